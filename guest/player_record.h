@@ -10,10 +10,38 @@ constexpr u32 kRecords = 0x802F4060u;
 constexpr u32 kRecordSize = 1140;
 constexpr u32 kRecord1 = 0x802F44D4u;     // player 2's record: kRecords + kRecordSize
 constexpr u32 kLocalIndex = 0x802CEE28u;  // word: this cabinet's player index, 0 or 1
-constexpr u32 kFlags = 0x370;             // offset of the flags word in a record
 constexpr u32 kFlags0 = 0x802F43D0u;      // player 1's flags word
 constexpr u32 kFlags1 = 0x802F4844u;      // player 2's flags word
 constexpr u32 kSideBit = 0x80000000u;     // flags word: the record of player 2
+
+// Fields of a record (offsets from its start).
+constexpr u32 PR_POS = 0;               // three s32: the view position x, y, z
+constexpr u32 PR_ANGLES = 12;           // three s16: the view angles about x, y, z
+constexpr u32 PR_STATE = 92;            // word: state bits; bit 0 the record runs on its opened track
+constexpr u32 PR_TRACK_POS = 104;       // s16: frame reached on the track
+constexpr u32 PR_TRACK_LEN = 106;       // s16: the track's frame count
+constexpr u32 PR_CALLBACK = 192;        // word: timed per-frame callback routine
+constexpr u32 PR_CALLBACK_COUNT = 220;  // s16: frames of the callback done
+constexpr u32 PR_CALLBACK_LIMIT = 222;  // s16: length of the callback in frames
+constexpr u32 PR_TRACK = 224;           // the track state
+constexpr u32 PR_CMD_COUNTER = 420;     // word: command counter in 1/256 frame
+constexpr u32 PR_COUNTER = 424;         // word: record counter (travels across the cabinet link)
+constexpr u32 PR_NODE = 856;            // word: address of the record's route node (its parameter and sequence record)
+constexpr u32 PR_OBJECT_KEY = 868;      // word: key of the associated pool object
+constexpr u32 PR_POOL_INDEX = 872;      // s16: pool index of the object the player is linked to
+constexpr u32 PR_FLAGS = 880;           // word: the player flags; kSideBit marks player 2's record
+constexpr u32 PR_FLAGS_PREV = 884;      // word: PR_FLAGS as it was when the update began
+constexpr u32 PR_REQUESTS = 890;        // u16: request bits
+constexpr u32 PR_SEG_POINTS = 900;      // s32: the first score word
+constexpr u32 PR_POINTS = 904;          // s32: the second score word, never below 0
+constexpr u32 PR_SCORE = 908;           // s32: the score word the status display shows
+constexpr u32 PR_TIME_A = 912;          // word: play-time counter in frames
+constexpr u32 PR_TIME_B = 916;          // word: the second play-time counter
+constexpr u32 PR_RESULT = 924;          // u16: result bits (areas won, continues taken)
+constexpr u32 PR_SHOTS = 926;           // s16: shots left in the magazine
+constexpr u32 PR_LIVES = 928;           // s16: life counter, started from the settings
+constexpr u32 PR_HOLD = 932;            // u16: hold timer
+constexpr u32 PR_UPDATE = 1136;         // word: the record's own per-frame routine, 0 = none
 
 inline u32 record(u32 index) { return kRecords + kRecordSize * index; }
 inline u32 local_record() { return record(g::rd32(kLocalIndex)); }

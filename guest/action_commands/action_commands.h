@@ -37,9 +37,9 @@ constexpr u32 kPlayerPoint = 0x00;   // three words; point B at +0x28 when bit 0
 constexpr u32 kPlayerPointB = 0x28;
 constexpr u32 kPlayerMode = 0x5C;    // word
 constexpr u32 kPlayerId = 0x368;     // s16
-constexpr u32 kPlayerFlags = 0x370;  // word: bit 1 the side, bit 15 takes part, bits 24-25 selection
 using player_record::kFlags0;
 using player_record::kFlags1;
+using player_record::PR_FLAGS;
 
 // Per-side flag bytes of the game-state block.
 using prog::kSideFlags1;
@@ -108,11 +108,11 @@ inline bool link_send_ok(u32 blk) {
 // Word +0x370 of this cabinet's player record and of the other cabinet's.
 inline u32 local_flags() {
   g::charge(7);
-  return g::rd32(player_record::record(g::rd32(player_record::kLocalIndex)) + kPlayerFlags);
+  return g::rd32(player_record::record(g::rd32(player_record::kLocalIndex)) + PR_FLAGS);
 }
 inline u32 other_flags() {
   g::charge(8);
-  return g::rd32(player_record::record(1u - g::rd32(player_record::kLocalIndex)) + kPlayerFlags);
+  return g::rd32(player_record::record(1u - g::rd32(player_record::kLocalIndex)) + PR_FLAGS);
 }
 // Queues an acknowledged link message whose encoder reads the argument
 // block at `arg`; false while an unwind passes. v0 < 0: refused.

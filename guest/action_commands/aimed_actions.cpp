@@ -39,7 +39,7 @@ s32 chosen_player(u32 blk) {
   u32 m = 0;
   for (u32 k = 0; k < 2; ++k) {
     const u32 rec = player_record::record(k);
-    const u32 flags = g::rd32(rec + kPlayerFlags);
+    const u32 flags = g::rd32(rec + PR_FLAGS);
     const s16 id = want != -1 ? g::rds16(rec + kPlayerId) : s16(-1);
     if ((flags & mask) && (flags & 0x8000u) && id == want) m |= 1u << k;
     g::charge(12);

@@ -41,12 +41,12 @@ flow choose_target(const aim_layout& A, const records& rec) {
   if (id < 0) {
     g::pc(A.players);
     const u32 mask = ((aim & AIM_PLAYER0) ? kPlayerSide0 : 0u) | ((aim & AIM_PLAYER1) ? kPlayerSide1 : 0u);
-    const u32 w0 = g::rd32(kRecords + PLAYER_FLAGS), w1 = g::rd32(kPlayer1 + PLAYER_FLAGS);
+    const u32 w0 = g::rd32(kRecords + PR_FLAGS), w1 = g::rd32(kPlayer1 + PR_FLAGS);
     const s32 filter = g::rds16(obj + OBJ_PLAYER_FILTER);
     u32 h0 = 0xFFFFFFFFu, h1 = 0xFFFFFFFFu;
     if (filter != -1) {
-      h0 = g::rd16(kRecords + PLAYER_ID);
-      h1 = g::rd16(kPlayer1 + PLAYER_ID);
+      h0 = g::rd16(kRecords + PR_POOL_INDEX);
+      h1 = g::rd16(kPlayer1 + PR_POOL_INDEX);
     }
     const u32 a = (qualifies(mask, w0, h0, filter) ? 1u : 0u) | (qualifies(mask, w1, h1, filter) ? 2u : 0u);
     g::charge(span(A.players, A.lookup_call) - 12);

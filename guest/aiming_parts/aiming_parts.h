@@ -81,7 +81,8 @@ using prog::kAttachedPiece;
 using prog::kDefaultHandler;
 
 // ---- player records ---------------------------------------------------------------------------
-enum : u32 { PLAYER_ID = 872, PLAYER_FLAGS = 880 };
+using player_record::PR_FLAGS;
+using player_record::PR_POOL_INDEX;
 constexpr u32 kPlayerActive = 0x00008000u;
 constexpr u32 kPlayerSide0 = 0x01000000u;
 constexpr u32 kPlayerSide1 = 0x02000000u;

@@ -88,12 +88,12 @@ using player_record::kLocalIndex;
 using player_record::record;
 using player_record::local_record;
 using player_record::is_local;
+using player_record::PR_FLAGS;
+using player_record::PR_HOLD;
+using player_record::PR_LIVES;
+using player_record::PR_RESULT;
 enum : u32 {
-  PR_FLAGS = 0x370,     // word
   PR_PROGRESS = 0x379,  // u8
-  PR_PLAYER_FLAGS = 0x39C,  // u16
-  PR_LIVES = 0x3A0,     // u16
-  PR_HOLD = 0x3A4,      // u16
 };
 enum : u32 {
   PF_VOICE2 = 0x2,

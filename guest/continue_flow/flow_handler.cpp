@@ -34,7 +34,7 @@ bool continue_sequence(u32 rec, u32 base) {
   g::pc(base + 0x60u);
   g::wr16(rec + PR_LIVES, g::rd8(kStartLives));
   g::wr16(rec + PR_HOLD, kHoldFrames);
-  g::wr16(rec + PR_PLAYER_FLAGS, u16(g::rd16(rec + PR_PLAYER_FLAGS) | kContinueTaken));
+  g::wr16(rec + PR_RESULT, u16(g::rd16(rec + PR_RESULT) | kContinueTaken));
   g::charge(8);
   return true;
 }

@@ -18,11 +18,11 @@ GUEST_ROUTINE(8008D560, 8008D620) {
   if (!gx::call3(prog::kSetViewOrigin, 0x8008D5D0u, 0, 0, 0)) return;
   if (!gx::call1(prog::kRotationSelect, 0x8008D5D8u, 2)) return;
   g::pc(0x8008D5E0u);
-  g::wr16(kRecords + REC_SHOTS, 8);
+  g::wr16(kRecords + PR_SHOTS, 8);
   g::wr16(kAimAngles + 4, 0);
   g::wr16(kAimAngles + 2, 0);
   g::wr16(kAimAngles + 0, 0);
-  g::wr32(kRecords + REC_FLAGS, g::rd32(kRecords + REC_FLAGS) | 8);
+  g::wr32(kRecords + PR_FLAGS, g::rd32(kRecords + PR_FLAGS) | 8);
   g::wr32(kTopMode, u32(kModeAimStatus));
   g::charge(14);
   fr.pop();
@@ -45,13 +45,13 @@ GUEST_ROUTINE(8008D624, 8008D838) {
   g::charge(3);
   if (!gx::call4(prog::kViewRotation, 0x8008D644u, a0, a1, a2, 4)) return;
   g::pc(0x8008D64Cu);
-  const u32 shots = u32(s32(g::rds16(kRecords + REC_SHOTS)));
+  const u32 shots = u32(s32(g::rds16(kRecords + PR_SHOTS)));
   g::charge(2);
   if (!gx::call1(prog::kAimStep, 0x8008D654u, shots)) return;
   g::pc(0x8008D65Cu);
   g::charge(2);
-  if (g::r(g::V0) != 0 && (g::rd32(kRecords + REC_FLAGS) & 8) == 0) {
-    g::wr16(kRecords + REC_SHOTS, u16(g::rd16(kRecords + REC_SHOTS) - 1));
+  if (g::r(g::V0) != 0 && (g::rd32(kRecords + PR_FLAGS) & 8) == 0) {
+    g::wr16(kRecords + PR_SHOTS, u16(g::rd16(kRecords + PR_SHOTS) - 1));
     g::charge(4);
   }
   // The pass counter as a countdown of 6,000 frames (the division by the
@@ -71,11 +71,11 @@ GUEST_ROUTINE(8008D624, 8008D838) {
     g::charge(5);
   }
   if (bit(kSwitchNew, 0x0080)) {
-    g::wr16(kRecords + REC_SHOTS, 8);
+    g::wr16(kRecords + PR_SHOTS, 8);
     g::charge(2);
   }
   if (bit(kP1New, kLeaveBit)) {
-    g::wr32(kRecords + REC_FLAGS, g::rd32(kRecords + REC_FLAGS) & 0xFFFFFFF7u);
+    g::wr32(kRecords + PR_FLAGS, g::rd32(kRecords + PR_FLAGS) & 0xFFFFFFF7u);
     g::wr32(kTopMode, u32(kModeMenu));
     g::charge(6);
   }

@@ -26,10 +26,14 @@ constexpr s32 kModeMenu = 3;
 
 // Player record 0, addressed directly.
 using player_record::kRecords;
+using player_record::PR_CMD_COUNTER;
+using player_record::PR_COUNTER;
+using player_record::PR_FLAGS;
+using player_record::PR_SHOTS;
 constexpr u32 kRecord1 = player_record::kRecords + player_record::kRecordSize;
 enum : u32 {
-  REC_FLAGS = 0x370, REC_WORD_1A4 = 0x1A4, REC_WORD_1A8 = 0x1A8, REC_PASS_A = 0x38C, REC_PASS_B = 0x390,
-  REC_SHOTS = 0x39E, REC_COUNTER = 0x3A0, REC_COUNTDOWN = 0x3A2,
+  REC_PASS_A = 0x38C, REC_PASS_B = 0x390,
+  REC_COUNTER = 0x3A0, REC_COUNTDOWN = 0x3A2,
 };
 
 // ---- aim and status display ---------------------------------------------------------------

@@ -68,10 +68,10 @@ GUEST_ROUTINE(8008E658, 8008E6B0) {
   if (!gx::call1(kLoadPreset, 0x8008E680u, 0)) return;
   g::pc(0x8008E688u);
   g::wr32(kTopMode, u32(kModeSceneView));
-  g::wr32(kRecords + REC_WORD_1A8, 0);
-  g::wr32(kRecords + REC_WORD_1A4, 0);
-  g::wr32(kRecord1 + REC_WORD_1A8, 0);
-  g::wr32(kRecord1 + REC_WORD_1A4, 0);
+  g::wr32(kRecords + PR_COUNTER, 0);
+  g::wr32(kRecords + PR_CMD_COUNTER, 0);
+  g::wr32(kRecord1 + PR_COUNTER, 0);
+  g::wr32(kRecord1 + PR_CMD_COUNTER, 0);
   g::charge(9);
   fr.pop();
   g::ret();

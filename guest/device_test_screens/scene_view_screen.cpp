@@ -121,8 +121,8 @@ GUEST_ROUTINE(8008E6B4, 8008EDBC) {
     }
   }
   if (bit(kP1Now, 0x0004)) {
-    g::wr32(kRecords + REC_WORD_1A8, g::rd32(kRecords + REC_WORD_1A8) + 832);
-    g::wr32(kRecords + REC_WORD_1A4, g::rd32(kRecords + REC_WORD_1A4) + 256);
+    g::wr32(kRecords + PR_COUNTER, g::rd32(kRecords + PR_COUNTER) + 832);
+    g::wr32(kRecords + PR_CMD_COUNTER, g::rd32(kRecords + PR_CMD_COUNTER) + 256);
     g::wr32(kMoverPosition, g::rd32(kMoverPosition) + 256);
     g::charge(9);
   }
@@ -207,7 +207,7 @@ GUEST_ROUTINE(8008E6B4, 8008EDBC) {
   };
   static constexpr field kFields[] = {{kSceneView + SV_HEADING, 2, 6, 24, 4}, {kSceneView + SV_X, 4, 2, 25, 8},
                                       {kSceneView + SV_Y, 4, 2, 26, 8},       {kSceneView + SV_Z, 4, 2, 27, 8},
-                                      {kRecords + REC_WORD_1A8, 4, 2, 28, 8}};
+                                      {kRecords + PR_COUNTER, 4, 2, 28, 8}};
   u32 site = 0x8008ECACu;
   for (const field& f : kFields) {
     g::pc(site - 12);

@@ -58,12 +58,10 @@ using prog::kGameState;                  // 0x802F4000: the block's base, left i
 using player_record::kFlags0;   // player 1's flags word; bit 24 picks the first record
 using player_record::kRecord1;  // the second record
 using player_record::kRecords;  // the first record
+using player_record::PR_STATE;
+using player_record::PR_TRACK_LEN;
+using player_record::PR_TRACK_POS;
 constexpr u32 kFollowFirst = 0x01000000u;
-enum : u32 {
-  PR_STATE = 0x5C,      // word; bit 0: running on an opened track
-  PR_TRACK_POS = 0x68,  // s16: frame reached on the track
-  PR_TRACK_LEN = 0x6A,  // s16: the track's frame count
-};
 
 // ---- program data ---------------------------------------------------------------------------------
 constexpr u32 kPlaceScale = 0x802C2430u;  // single: Q14 element to a factor (placement)

@@ -42,6 +42,7 @@ using player_record::kRecords;
 using player_record::kRecordSize;
 using player_record::kLocalIndex;
 using player_record::local_record;
+using player_record::PR_FLAGS;
 using prog::kPause;   // s16
 
 enum : u32 {
@@ -50,7 +51,6 @@ enum : u32 {
   PR_LIGHT_X = 0x34E,     // u16: direction, angle about x
   PR_LIGHT_Y = 0x350,     // u16: direction, angle about y
   PR_LIGHT_RGB = 0x352,   // three bytes
-  PR_GAME_FLAGS = 0x370,  // word
 };
 constexpr u32 kLightGroup1 = 0x01000000u, kLightGroup2 = 0x02000000u, kRecordInPlay = 0x8000u;
 

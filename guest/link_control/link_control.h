@@ -20,12 +20,14 @@ constexpr u32 kPlayer0 = link_codecs::kRecords;  // player index 0
 constexpr u32 kPlayer1 = link_codecs::kRecord1;  // player index 1
 constexpr u32 kPlayerSize = link_codecs::kPlayerSize;
 using player_record::kLocalIndex;     // word: this cabinet's player record
+using player_record::PR_FLAGS;
+using player_record::PR_STATE;
+using player_record::PR_TIME_A;
+using player_record::PR_TIME_B;
+using player_record::PR_TRACK_POS;
 enum : u32 {
-  PR_STEP_FLAGS = 92,  // word: bit 0 = the record follows its track
-  PR_TRACK_POS = 104,  // halfword
   PR_SETUP_BYTE = 889,
   PR_MARK_A = 892, PR_MARK_B = 894,  // halfwords
-  PR_TIME_A = 912, PR_TIME_B = 916,  // words
   PR_CODE = 920,                     // word
 };
 using prog::kStartKeys;  // two halfwords: the records' keys at the transfer start
@@ -82,7 +84,6 @@ constexpr copies kCopies[2] = {
     {0x802F4024u, 0x802F4028u, 0x802F4034u, 0x802F4038u, 0x802F4044u},
     {0x802F402Cu, 0x802F4030u, 0x802F403Cu, 0x802F4040u, 0x802F4046u},
 };
-constexpr u32 PR_STATE = 880;     // word: bit 1 = the record's set
 constexpr u32 PRS_SECOND_SET = 2;
 inline u32 own_player() { return kPlayer0 + kPlayerSize * g::rd32(kLocalIndex); }
 

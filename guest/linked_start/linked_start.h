@@ -26,10 +26,8 @@ using player_record::kRecords;
 using player_record::kRecordSize;
 using player_record::kLocalIndex;
 using player_record::record;
-enum : u32 {
-  PR_FLAGS = 0x370,  // word
-  PR_HOLD = 0x3A4,   // u16
-};
+using player_record::PR_FLAGS;
+using player_record::PR_HOLD;
 constexpr u32 PF_OPENING = 0x800;        // set every opening frame
 constexpr u32 PF_COUNTERS_OFF = 0x20000000u;
 constexpr u16 kHoldFrames = 240;

@@ -17,14 +17,6 @@ using player_record::kLocalIndex;
 using player_record::record;
 using player_record::is_local;
 enum : u32 {
-  PR_STATE = 0x5C,       // word; bit 0: the time limit counts down
-  PR_SEQUENCE = 0x358,   // word: address of the current sequence record
-  PR_FLAGS = 0x370,      // word
-  PR_REQUESTS = 0x37A,   // u16; bit 1: time-limit reload
-  PR_SCORE = 0x38C,      // s32: the number the status display shows
-  PR_TIME_A = 0x390,     // s32: play-time counters in frames
-  PR_TIME_B = 0x394,
-  PR_RESULT = 0x39C,     // u16; bits 12-13: continues taken
   PR_TIME_LIMIT = 0x3A2, // s16: frames left
 };
 enum : u32 {
@@ -70,6 +62,14 @@ constexpr u32 kSlotResult0 = 0x802F4044u;  // u16
 constexpr u32 kSlotResult1 = 0x802F4046u;  // u16
 using player_record::kFlags0;
 using player_record::kFlags1;
+using player_record::PR_FLAGS;
+using player_record::PR_NODE;
+using player_record::PR_REQUESTS;
+using player_record::PR_RESULT;
+using player_record::PR_SCORE;
+using player_record::PR_STATE;
+using player_record::PR_TIME_A;
+using player_record::PR_TIME_B;
 
 // ---- the hand-over the panel screens run -----------------------------------------------------------
 using link_handover::kCounter;

@@ -51,13 +51,7 @@ using prog::kSoundSet;
 
 // ---- player-record fields ------------------------------------------------------------------------
 enum : u32 {
-  PR_STATE = 0x5C,     // word; bit 0: running on an opened track
-  PR_TRACK_POS = 0x68, // u16
-  PR_TRACK_LEN = 0x6A, // u16
   PR_NODE_VALUE = 0x70,  // s16
-  PR_FLAGS = 0x370,
-  PR_FLAGS_PREV = 0x374,
-  PR_SHOTS = 0x39E,    // s16
 };
 enum : u32 {
   PF_AUTO_FIRE = 0x08,
@@ -118,10 +112,16 @@ using prog::kRecRatioBase;
 constexpr u32 kLinkShots = 0x802F3FE8u;      // u16
 using player_record::kFlags0;
 using player_record::kFlags1;
+using player_record::PR_FLAGS;
+using player_record::PR_FLAGS_PREV;
+using player_record::PR_NODE;
+using player_record::PR_SHOTS;
+using player_record::PR_STATE;
+using player_record::PR_TRACK_LEN;
+using player_record::PR_TRACK_POS;
 enum : u32 {
   PR_VIEW_POS = 0x28,    // three words
   PR_VIEW_ANGLES = 0x34, // three s16
-  PR_NODE = 0x358,       // word: route node; node word +0x54: jump record or -1
   PF_JUMP_READY = 0x01,
   PF_JUMP_PROMPT = 0x04,
 };

@@ -27,11 +27,11 @@ GUEST_ROUTINE(80026E00, 80026EDC) {
   g::charge(3);
   if (!(g::rd32(rec + PR_STATE) & 1u)) return leave();
   g::pc(0x80026E30u);
-  const u16 latch = g::rd16(rec + PR_HIT_LATCH);
+  const u16 latch = g::rd16(rec + PR_REQUESTS);
   g::charge(3);
   if (latch & 1u) return leave();
   g::pc(0x80026E3Cu);
-  g::wr16(rec + PR_HIT_LATCH, u16(latch | 1u));
+  g::wr16(rec + PR_REQUESTS, u16(latch | 1u));
   g::charge(2);
   g::pc(0x80026E44u);
   g::charge(7);

@@ -19,23 +19,23 @@ using player_record::kRecordSize;
 using player_record::kLocalIndex;
 using player_record::record;
 using player_record::is_local;
+using player_record::PR_ANGLES;
+using player_record::PR_FLAGS;
+using player_record::PR_FLAGS_PREV;
+using player_record::PR_LIVES;
+using player_record::PR_NODE;
+using player_record::PR_OBJECT_KEY;
+using player_record::PR_POINTS;
+using player_record::PR_POS;
+using player_record::PR_REQUESTS;
+using player_record::PR_SCORE;
+using player_record::PR_SEG_POINTS;
+using player_record::PR_SHOTS;
+using player_record::PR_STATE;
 
 enum : u32 {
-  PR_POS = 0,            // three words
-  PR_ANGLES = 12,        // three 16-bit angles about X, Y, Z
   PR_OFFSET = 80,        // three words added to a shot's position
-  PR_STATE = 92,         // word: bit 0 in play
-  PR_LINKED = 856,       // word: address of a record whose word +76 the object report tests
   PR_STAGE_CODE = 860,   // u16
-  PR_OBJECT_KEY = 868,   // word: key of the associated pool object
-  PR_FLAGS = 880,        // word: player_flags
-  PR_FLAGS_PREV = 884,   // word: player_flags when the update began
-  PR_HIT_LATCH = 890,    // u16: bit 0 set by the hit event
-  PR_SCORE0 = 900,       // three score words
-  PR_SCORE1 = 904,
-  PR_SCORE2 = 908,
-  PR_SHOTS = 926,        // s16: shots left in the magazine
-  PR_LIVES = 928,        // s16: life counter
 };
 constexpr u32 kLinkedOff = 76;  // the word of the associated record tested against -1
 

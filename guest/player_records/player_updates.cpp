@@ -34,9 +34,9 @@ bool random_byte(u32 site, u32* v) {
 bool begin(u32 rec, u32 at) {
   g::pc(at);
   g::wr32(rec + PR_FLAGS_PREV, flags_of(rec));
-  g::wr32(rec + PR_SCORE2, 0);
-  g::wr32(rec + PR_SCORE1, 0);
-  g::wr32(rec + PR_SCORE0, 0);
+  g::wr32(rec + PR_SCORE, 0);
+  g::wr32(rec + PR_POINTS, 0);
+  g::wr32(rec + PR_SEG_POINTS, 0);
   g::charge(6);
   return call_rec(kStatusBits, at + 0x18, rec);
 }
@@ -122,7 +122,7 @@ bool object_report(u32 rec, u32 at) {
   g::charge(3);
   if (!(g::rd32(rec + PR_STATE) & 1u)) return true;
   g::charge(4);
-  if (g::rd32(g::rd32(rec + PR_LINKED) + kLinkedOff) == 0xFFFFFFFFu) return true;
+  if (g::rd32(g::rd32(rec + PR_NODE) + kLinkedOff) == 0xFFFFFFFFu) return true;
   g::r(g::A0, g::rd32(rec + PR_OBJECT_KEY));
   g::charge(1);
   if (!g::call(kFindByKey, at + 0x30)) return false;

@@ -4,10 +4,27 @@
 // The record layout and the flag bits are the player-record topic's.
 #pragma once
 #include "guest/gx.h"
+#include "guest/player_record.h"
 #include "guest/player_records/player_records.h"
 #include "guest/program_addresses.h"
 
 namespace player_routes {
+
+using player_record::PR_FLAGS;
+using player_record::PR_FLAGS_PREV;
+using player_record::PR_HOLD;
+using player_record::PR_LIVES;
+using player_record::PR_NODE;
+using player_record::PR_OBJECT_KEY;
+using player_record::PR_POINTS;
+using player_record::PR_POOL_INDEX;
+using player_record::PR_REQUESTS;
+using player_record::PR_SCORE;
+using player_record::PR_SEG_POINTS;
+using player_record::PR_STATE;
+using player_record::PR_TRACK_LEN;
+using player_record::PR_TRACK_POS;
+using player_record::PR_UPDATE;
 
 using player_records::kLocalIndex;
 using player_records::kRecords;
@@ -15,17 +32,9 @@ using player_records::kRecordSize;
 using player_records::record;
 
 enum : u32 {
-  PR_STATE2 = 0x5C,        // word: second flag word
   PR_ROUTINE = 0x80,       // word: address of the stand-bit routine
-  PR_NODE = 0x358,         // word: current route node
   PR_OTHER = 0x36C,        // word: the other record
-  PR_FLAGS = 0x370,
-  PR_FLAGS_PREV = 0x374,
-  PR_SEG_POINTS = 0x384,   // s32
-  PR_POINTS = 0x388,       // s32, never below 0
-  PR_SHOWN_POINTS = 0x38C, // s32, never below 0
   PR_SEG_FRAMES = 0x398,
-  PR_COUNTDOWN = 0x3A0,    // s16: from the settings byte
 };
 enum : u32 {
   PF_CHARACTER2 = 0x2,
@@ -66,10 +75,7 @@ inline bool owned(u32 flags) { return ((flags & PF_SIDE) != 0) == (g::rd32(kLoca
 // ---- route nodes -------------------------------------------------------------------------------------
 namespace player_routes {
 enum : u32 {
-  PR_TRACK_POS = 0x68,  // s16
-  PR_TRACK_LEN = 0x6A,  // s16
   PR_JUMP_ID = 0x360,   // s16
-  PR_OBJECT_KEY = 0x364,
 };
 enum : u32 {
   NODE_CONDITION = 0x40,  // -1 or a condition record: word +0 = routine
@@ -121,11 +127,7 @@ namespace player_routes {
 enum : u32 {
   PR_NODE_ID = 0x35C,      // s16
   PR_LINK_NODE_ID = 0x35E, // s16: -1 = none
-  PR_POOL_INDEX = 0x368,   // s16
-  PR_REQUESTS = 0x37A,     // u16: bit 0 starts the timed states
-  PR_TIMER11 = 0x3A4,      // s16
   PR_TIMER18 = 0x3A6,      // s16
-  PR_EXTRA = 0x470,        // word: extra per-frame routine or 0
 };
 enum : u32 {
   PF_AUTO_GUN = 0x8,

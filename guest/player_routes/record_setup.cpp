@@ -33,7 +33,7 @@ GUEST_ROUTINE(80013D44, 80013E98) {
       {0x34E, 2, 0x1000},   {0x350, 2, 0},        {0x352, 1, 0xFF},       {0x353, 1, 0xFF},
       {0x354, 1, 0xFF},     {0x35E, 2, 0xFFFF},   {PR_FLAGS_PREV, 4, flags}, {PR_FLAGS, 4, flags},
       {0x37A, 2, 0},        {0x37C, 2, 0xFFFF},   {0x37E, 2, 0xFFFF},     {0x380, 2, 0},
-      {PR_SEG_POINTS, 4, 0}, {PR_POINTS, 4, 0},   {PR_SHOWN_POINTS, 4, 0}, {0x390, 4, 0xFFFFFFFFu},
+      {PR_SEG_POINTS, 4, 0}, {PR_POINTS, 4, 0},   {PR_SCORE, 4, 0}, {0x390, 4, 0xFFFFFFFFu},
       {0x394, 4, 0xFFFFFFFFu}, {PR_SEG_FRAMES, 4, 0}, {0x39C, 2, 0},      {0x39E, 2, 9},
   };
   for (const field& f : fields) {
@@ -41,7 +41,7 @@ GUEST_ROUTINE(80013D44, 80013E98) {
     else if (f.size == 2) g::wr16(rec + f.off, u16(f.value));
     else g::wr8(rec + f.off, u8(f.value));
   }
-  g::wr16(rec + PR_COUNTDOWN, g::rd8(kStartLives));
+  g::wr16(rec + PR_LIVES, g::rd8(kStartLives));
   const field rest[] = {{0x3A2, 2, 2400}, {0x3A4, 2, 0}, {0x3A6, 2, 0}, {0x3AA, 2, 0},
                         {0x3A8, 2, 0},    {0x470, 4, 0}, {PR_NODE, 4, node}};
   for (const field& f : rest) {
@@ -64,9 +64,9 @@ GUEST_ROUTINE(80013D44, 80013E98) {
 GUEST_ROUTINE(80013C20, 80013C50) {
   const u32 rec = g::r(g::A0);
   g::pc(0x80013C20u);
-  const u32 s = g::rd32(rec + PR_STATE2);
+  const u32 s = g::rd32(rec + PR_STATE);
   const bool stand = (g::rd32(rec + PR_FLAGS) & PF_STAND) != 0;
-  g::wr32(rec + PR_STATE2, stand ? (s & ~kState2StandBit) : (s | kState2StandBit));
+  g::wr32(rec + PR_STATE, stand ? (s & ~kState2StandBit) : (s | kState2StandBit));
   g::charge(10);
   g::ret();
 }
@@ -112,9 +112,9 @@ GUEST_ROUTINE(80013C54, 80013D40) {
 GUEST_ROUTINE(80014B48, 80014B88) {
   const u32 rec = g::r(g::A0), n = g::r(g::A1);
   g::pc(0x80014B48u);
-  for (u32 off : {PR_SEG_POINTS, PR_POINTS, PR_SHOWN_POINTS}) g::wr32(rec + off, g::rd32(rec + off) + n);
+  for (u32 off : {PR_SEG_POINTS, PR_POINTS, PR_SCORE}) g::wr32(rec + off, g::rd32(rec + off) + n);
   g::charge(10);
-  for (u32 off : {PR_POINTS, PR_SHOWN_POINTS}) {
+  for (u32 off : {PR_POINTS, PR_SCORE}) {
     g::charge(3);
     if (g::rds32(rec + off) < 0) g::wr32(rec + off, 0);
   }

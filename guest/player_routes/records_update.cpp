@@ -35,8 +35,8 @@ GUEST_ROUTINE(80014794, 80014990) {
   if (g::rds16(kPause) == 0) {
     g::charge(3);
     if (flags(rec) & PF_TIMED11) {
-      const s16 t = s16(g::rd16(rec + PR_TIMER11) - 1u);
-      g::wr16(rec + PR_TIMER11, u16(t));
+      const s16 t = s16(g::rd16(rec + PR_HOLD) - 1u);
+      g::wr16(rec + PR_HOLD, u16(t));
       if (t <= 0) clear_bits(rec, PF_TIMED11);
       g::charge(8);
     }
@@ -89,12 +89,12 @@ GUEST_ROUTINE(80014794, 80014990) {
   if (req & 1u) {
     g::wr16(rec + PR_REQUESTS, u16(req & ~1u));
     set_bits(rec, 0x40C00u);
-    g::wr16(rec + PR_TIMER11, 240);
+    g::wr16(rec + PR_HOLD, 240);
     g::wr16(rec + PR_TIMER18, 70);
     g::charge(12);
   }
   g::charge(3);
-  const u32 extra = g::rd32(rec + PR_EXTRA);
+  const u32 extra = g::rd32(rec + PR_UPDATE);
   if (extra != 0) {
     g::r(g::A0, rec);
     g::pc(0x80014958u);
@@ -143,7 +143,7 @@ GUEST_ROUTINE(80014994, 80014B44) {
   for (u32 rec : {r0, r1}) {
     g::charge(4);
     if (flags(rec) & PF_NODE_DONE) {
-      g::wr32(rec + PR_STATE2, g::rd32(rec + PR_STATE2) | 0x8u);
+      g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | 0x8u);
       g::charge(3);
     }
   }

@@ -12,6 +12,8 @@
 
 namespace projected_models {
 
+using player_record::PR_FLAGS;
+
 using namespace object_record;  // the object record's shared layout
 
 using g::fr;
@@ -80,7 +82,6 @@ constexpr u32 kPartThreshold3 = 0x802C07F0u;
 constexpr s32 kSideModel0 = 0x13D6;
 constexpr s32 kSideModel1 = 0x13D5;
 constexpr s32 kSwappedModel = 0x13D7;
-constexpr u32 kPlayerFlags = 880;  // word of a player record; its top two bits choose the swap
 
 // ---- routines of other parts of the program ---------------------------------------------------
 using prog::kObjectUpdate;

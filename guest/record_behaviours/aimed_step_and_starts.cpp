@@ -20,12 +20,12 @@ GUEST_ROUTINE(800A2BBC, 800A3000) {
   g::wr32(sp + 20, rec);
   g::wr32(sp + 24, rec + PR_ANGLES);
   g::charge(7);
-  if (!gx::call4(kTrackPoseB, 0x800A2DD4u, u32(s32(g::rds16(rec + PR_FRAME))), rec + PR_TRACK, slot_of(rec),
+  if (!gx::call4(kTrackPoseB, 0x800A2DD4u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, slot_of(rec),
                  u32(s32(s16(target)))))
     return;
   g::pc(0x800A2DDCu);
   g::charge(5);
-  if (g::rds16(rec + PR_FRAME) == s32(g::rds16(rec + PR_FRAME_LIMIT)) - 1) {
+  if (g::rds16(rec + PR_TRACK_POS) == s32(g::rds16(rec + PR_TRACK_LEN)) - 1) {
     for (u32 k = 0; k < 12; k += 4) g::wr32(rec + PR_OFFSET_STEP + k, 0u - g::rd32(rec + PR_OFFSET_POINT + k));
     for (u32 k = 0; k < 6; k += 2) g::wr16(rec + PR_TARGET_ANGLES + k, g::rd16(rec + PR_ANGLES + k));
     g::charge(15);
@@ -43,7 +43,7 @@ GUEST_ROUTINE(800A2BBC, 800A3000) {
 GUEST_ROUTINE(800A3004, 800A3018) {
   const u32 rec = g::r(g::A0);
   g::pc(0x800A3004u);
-  g::wr16(rec + PR_FRAME, u16(g::rd16(rec + PR_FRAME_LIMIT) - 1));
+  g::wr16(rec + PR_TRACK_POS, u16(g::rd16(rec + PR_TRACK_LEN) - 1));
   g::wr16(rec + PR_COUNTDOWN, u16(-30));
   g::charge(6);
   g::ret();
@@ -53,7 +53,7 @@ GUEST_ROUTINE(800A3004, 800A3018) {
 GUEST_ROUTINE(800A301C, 800A3060) {
   const u32 rec = g::r(g::A0);
   g::pc(0x800A301Cu);
-  g::wr16(rec + PR_FRAME, u16(g::rd16(rec + PR_FRAME_LIMIT) - 1));
+  g::wr16(rec + PR_TRACK_POS, u16(g::rd16(rec + PR_TRACK_LEN) - 1));
   g::wr16(rec + PR_COUNTDOWN, u16(-30));
   g::charge(5);
   end_mirror(rec);
@@ -64,8 +64,8 @@ GUEST_ROUTINE(800A301C, 800A3060) {
 GUEST_ROUTINE(800A3064, 800A307C) {
   const u32 rec = g::r(g::A0);
   g::pc(0x800A3064u);
-  g::wr16(rec + PR_FRAME, 0);
-  g::wr16(rec + PR_FRAME_LIMIT, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 6));
+  g::wr16(rec + PR_TRACK_POS, 0);
+  g::wr16(rec + PR_TRACK_LEN, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 6));
   g::wr16(rec + PR_COUNTDOWN, u16(-30));
   g::charge(7);
   g::ret();

@@ -37,7 +37,7 @@ void frame_wrapper(u32 member, u32 base) {
   mark(rec);
   g::pc(base + 0x1C);
   g::charge(3);
-  if ((g::rd32(rec + PR_CONTROL) & CT_LINK_FED) != 0) {
+  if ((g::rd32(rec + PR_FLAGS) & CT_LINK_FED) != 0) {
     if (!g::call(kLinkAge, base + 0x2C)) return;  // frames of link lag
     g::pc(base + 0x34);
     const u32 n = g::r(g::V0);
@@ -132,9 +132,9 @@ GUEST_ROUTINE(800A3F70, 800A4010) {
   for (u32 k = 0; k < 6; k += 2) g::wr16(rec + 496 + k, g::rd16(rec + PR_ANGLES + k));
   g::charge(30);
   g::wr16(rec + 432, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 6));
-  g::wr16(rec + 434, g::rd16(rec + PR_FRAME_LIMIT));
-  g::wr16(rec + PR_FRAME_LIMIT, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 10));
-  g::wr16(rec + PR_FRAME, 0);
+  g::wr16(rec + 434, g::rd16(rec + PR_TRACK_LEN));
+  g::wr16(rec + PR_TRACK_LEN, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 10));
+  g::wr16(rec + PR_TRACK_POS, 0);
   g::wr32(rec + PR_UPDATE, kSwayDrawRamp);
   g::charge(14);
   g::ret();

@@ -123,7 +123,7 @@ GUEST_ROUTINE(800A2944, 800A2B70) {
   g::wr32(sp + 20, rec);
   g::wr32(sp + 24, rec + PR_ANGLES);
   g::charge(7);
-  if (!gx::call4(kTrackPoseB, 0x800A2B5Cu, u32(s32(g::rds16(rec + PR_FRAME))), rec + PR_TRACK, slot_of(rec),
+  if (!gx::call4(kTrackPoseB, 0x800A2B5Cu, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, slot_of(rec),
                  u32(s32(s16(target)))))
     return;
   g::charge(3);

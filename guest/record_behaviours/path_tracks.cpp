@@ -119,7 +119,7 @@ void path_frame(bool layout_b, u32 scale, u32 cues, u32 base) {
     const u32 id = g::rd32(entry + 4);
     g::wr16(rec + PR_NEXT_TRACK, u16(id));
     g::charge(8);
-    if (!gx::call4(kOpenById, base + 0x2B0, id & 0xFFFFu, 0xFFFFFFFFu, rec + PR_TRACK, rec + PR_FRAME_LIMIT))
+    if (!gx::call4(kOpenById, base + 0x2B0, id & 0xFFFFu, 0xFFFFFFFFu, rec + PR_TRACK, rec + PR_TRACK_LEN))
       return;
     g::pc(base + 0x2B8);
     for (u32 w = 0; w < 12; w += 4) g::wr32(rec + WK_START_POS + w, g::rd32(entry + 8 + w));
@@ -129,10 +129,10 @@ void path_frame(bool layout_b, u32 scale, u32 cues, u32 base) {
   // End mirror: segment and path both at their ends.
   g::pc(base + 0x2E0);
   const u32 st = g::rd32(rec + PR_STATE);
-  const u32 ct = g::rd32(rec + PR_CONTROL);
+  const u32 ct = g::rd32(rec + PR_FLAGS);
   const bool at_end =
       (st & ST_END) != 0 && g::rds16(rec + WK_PATH_FRAME) >= s32(g::rds16(rec + WK_PATH_COUNT)) - 1;
-  g::wr32(rec + PR_CONTROL, at_end ? (ct | CT_END_MIRROR) : (ct & ~CT_END_MIRROR));
+  g::wr32(rec + PR_FLAGS, at_end ? (ct | CT_END_MIRROR) : (ct & ~CT_END_MIRROR));
   g::charge(12);
 
   // The segment track, bent from the start point to the target pose.
@@ -141,7 +141,7 @@ void path_frame(bool layout_b, u32 scale, u32 cues, u32 base) {
   g::wr32(sp + 20, rec);
   g::wr32(sp + 24, rec + PR_ANGLES);
   g::charge(6);
-  if (!gx::call4(kReaimedStartEnd, base + 0x33C, u32(s32(g::rds16(rec + PR_FRAME))), rec + PR_TRACK, rec + WK_START_POS,
+  if (!gx::call4(kReaimedStartEnd, base + 0x33C, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, rec + WK_START_POS,
                  rec + PR_TARGET_POS))
     return;
   g::charge(3);

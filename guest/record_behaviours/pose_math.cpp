@@ -6,8 +6,8 @@
 namespace record_behaviours {
 
 void linear_pose(u32 rec, u32 target_pos, u32 target_angles, u32 angle_stride) {
-  const s32 frame = g::rds16(rec + PR_FRAME);
-  const s32 last = s32(g::rds16(rec + PR_FRAME_LIMIT)) - 1;
+  const s32 frame = g::rds16(rec + PR_TRACK_POS);
+  const s32 last = s32(g::rds16(rec + PR_TRACK_LEN)) - 1;
   const g::fs t0 = g::fs::cvt(frame);
   const g::fs t = t0 / g::fs::cvt(last);
   g::charge(8);

@@ -61,7 +61,7 @@ GUEST_ROUTINE(800A2768, 800A27D8) {
   g::wr32(fr.sp() + 16, rec);
   g::wr32(fr.sp() + 20, rec + PR_ANGLES);
   g::charge(4);
-  if (!gx::call4(kReaimedStart, 0x800A2794u, u32(s32(g::rds16(rec + PR_FRAME))), rec + PR_TRACK,
+  if (!gx::call4(kReaimedStart, 0x800A2794u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK,
                  rec + WK_START_POS, rec + WK_START_ANGLES))
     return;
   g::pc(0x800A279Cu);
@@ -85,7 +85,7 @@ GUEST_ROUTINE(800A27DC, 800A28F8) {
   const s16 i = s16(g::r(g::V0));
   const u32 signal = i >= 0 ? g::rd8(pool_record(i) + POOL_WANTED) : 0u;
   g::charge(10);
-  if (signal == 0 || (g::rd32(rec + PR_CONTROL) & CT_TRIGGER_HOLD) != 0) {
+  if (signal == 0 || (g::rd32(rec + PR_FLAGS) & CT_TRIGGER_HOLD) != 0) {
     if (!gx::call_args(kTrackPosition, 0x800A2840u, 1, rec)) return;
     g::charge(3);
     fr.pop();
@@ -95,11 +95,11 @@ GUEST_ROUTINE(800A27DC, 800A28F8) {
   g::pc(0x800A2850u);
   g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) & ~u32(ST_END | ST_REVERSE));
   g::wr8(rec + PR_BLEND_MARK, 1);
-  g::wr16(rec + PR_FRAME, 0);
+  g::wr16(rec + PR_TRACK_POS, 0);
   const u32 id = g::rd32(object + WAIT_TRACK);
   g::wr16(rec + PR_NEXT_TRACK, u16(id));
   g::charge(10);
-  if (!gx::call4(kOpenById, 0x800A2888u, id & 0xFFFFu, 0xFFFFFFFFu, rec + PR_TRACK, rec + PR_FRAME_LIMIT)) return;
+  if (!gx::call4(kOpenById, 0x800A2888u, id & 0xFFFFu, 0xFFFFFFFFu, rec + PR_TRACK, rec + PR_TRACK_LEN)) return;
   g::pc(0x800A2890u);
   keep_start_pose(rec);
   g::wr32(rec + PR_SEGMENT_ROUTINE, kShiftedFrame);

@@ -12,7 +12,7 @@ namespace {
 bool open_entry(u32 rec, u32 entry, u32 site) {
   g::wr16(rec + PR_TRACK_ID, u16(entry));
   g::charge(3);
-  return gx::call4(kOpenById, site, entry & 0xFFFFu, 0xFFFFFFFFu, rec + PR_TRACK, rec + PR_FRAME_LIMIT);
+  return gx::call4(kOpenById, site, entry & 0xFFFFu, 0xFFFFFFFFu, rec + PR_TRACK, rec + PR_TRACK_LEN);
 }
 
 }  // namespace
@@ -28,7 +28,7 @@ GUEST_ROUTINE(800A2010, 800A2078) {
   if (s16(entry) != -1) {
     if (!open_entry(rec, entry, 0x800A2050u)) return;
     g::pc(0x800A2058u);
-    g::wr16(rec + PR_FRAME, 0);
+    g::wr16(rec + PR_TRACK_POS, 0);
     g::wr32(rec + WK_LIST_INDEX, g::rd32(rec + WK_LIST_INDEX) + 1);
     g::charge(4);
   }
@@ -42,8 +42,8 @@ GUEST_ROUTINE(800A207C, 800A2154) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::pc(0x800A2084u);
-  const s32 frame = g::rds16(rec + PR_FRAME);
-  const s32 last = s32(g::rds16(rec + PR_FRAME_LIMIT)) - 1;
+  const s32 frame = g::rds16(rec + PR_TRACK_POS);
+  const s32 last = s32(g::rds16(rec + PR_TRACK_LEN)) - 1;
   const s32 i = g::rds32(rec + WK_LIST_INDEX);
   g::charge(8);
   bool mirror = true;
@@ -58,7 +58,7 @@ GUEST_ROUTINE(800A207C, 800A2154) {
     } else {
       if (!open_entry(rec, entry, 0x800A20E8u)) return;
       g::pc(0x800A20F0u);
-      g::wr16(rec + PR_FRAME, 0);
+      g::wr16(rec + PR_TRACK_POS, 0);
       g::wr32(rec + WK_LIST_INDEX, u32(i + 1));
       g::charge(3);
     }
@@ -69,7 +69,7 @@ GUEST_ROUTINE(800A207C, 800A2154) {
   }
   g::pc(0x800A2130u);
   g::charge(2);
-  if (!gx::call4(kTrackEval, 0x800A2140u, u32(s32(g::rds16(rec + PR_FRAME))), rec + PR_TRACK, rec, rec + PR_ANGLES))
+  if (!gx::call4(kTrackEval, 0x800A2140u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, rec, rec + PR_ANGLES))
     return;
   g::charge(3);
   fr.pop();
@@ -82,8 +82,8 @@ GUEST_ROUTINE(800A2158, 800A21B0) {
   const u32 rec = g::r(g::A0);
   g::pc(0x800A2158u);
   const s16 length = g::rds16(g::rd32(rec + PR_IDLE_OBJECT) + LIN_LENGTH + 2);
-  g::wr16(rec + PR_FRAME_LIMIT, u16(length < 2 ? 2 : length));
-  g::wr16(rec + PR_FRAME, 0);
+  g::wr16(rec + PR_TRACK_LEN, u16(length < 2 ? 2 : length));
+  g::wr16(rec + PR_TRACK_POS, 0);
   g::charge(8);
   for (u32 k = 0; k < 12; k += 4) g::wr32(rec + WK_START_POS + k, g::rd32(rec + PR_POS + k));
   for (u32 k = 0; k < 6; k += 2) g::wr16(rec + WK_START_ANGLES + k, g::rd16(rec + PR_ANGLES + k));

@@ -24,15 +24,15 @@ s32 by_length(u32 n, s32 length, u32 at) { return gx::div_checked(n, u32(length)
 GUEST_ROUTINE(800A817C, 800A83EC) {
   const shake_frame fr(0x30, 0x2C, kSlots, 1);
   const u32 rec = g::r(g::A0);
-  const s32 c = g::rds16(rec + PR_CB_DONE);
+  const s32 c = g::rds16(rec + PR_CALLBACK_COUNT);
   g::pc(0x800A8190u);
   const u32 k = table_index(c, 0xCCCCCCCDu, 2, 5);
   const s32 ax = g::rds8(kFiveX + k), ay = g::rds8(kFiveY + k);
-  s32 length = g::rds16(rec + PR_CB_LENGTH);
+  s32 length = g::rds16(rec + PR_CALLBACK_LIMIT);
   g::mult(u32(length - c) << 7, u32(ax));
   g::charge(20);
   g::wr32(rec + PR_CB_OFFSET, u32(by_length(g::lo(), length, 0x800A81E0u)));
-  length = g::rds16(rec + PR_CB_LENGTH);
+  length = g::rds16(rec + PR_CALLBACK_LIMIT);
   g::mult(0u - (u32(length - c) << 8), u32(ay));
   g::charge(10);
   g::wr32(rec + PR_CB_OFFSET + 4, u32(by_length(g::lo(), length, 0x800A8220u)));
@@ -46,11 +46,11 @@ GUEST_ROUTINE(800A817C, 800A83EC) {
 GUEST_ROUTINE(800A83F0, 800A8614) {
   const shake_frame fr(0x30, 0x2C, kSlots, 1);
   const u32 rec = g::r(g::A0);
-  const s32 c = g::rds16(rec + PR_CB_DONE);
+  const s32 c = g::rds16(rec + PR_CALLBACK_COUNT);
   g::pc(0x800A8404u);
   const u32 k = table_index(c, 0x38E38E39u, 1, 9);
   const s32 ax = g::rds8(kNineX + k);
-  const s32 length = g::rds16(rec + PR_CB_LENGTH);
+  const s32 length = g::rds16(rec + PR_CALLBACK_LIMIT);
   g::mult(u32(length - c) << 10, u32(ax));
   g::charge(20);
   g::wr32(rec + PR_CB_OFFSET, u32(by_length(g::lo(), length, 0x800A8440u)));
@@ -65,15 +65,15 @@ GUEST_ROUTINE(800A83F0, 800A8614) {
 GUEST_ROUTINE(800A8618, 800A8894) {
   const shake_frame fr(0x30, 0x2C, kSlots, 1);
   const u32 rec = g::r(g::A0);
-  const s32 c = g::rds16(rec + PR_CB_DONE);
+  const s32 c = g::rds16(rec + PR_CALLBACK_COUNT);
   g::pc(0x800A862Cu);
   const u32 k = table_index(c, 0xAAAAAAABu, 2, 6);
   const s32 ax = g::rds8(kSixX + k), ay = g::rds8(kSixY + k);
-  s32 length = g::rds16(rec + PR_CB_LENGTH);
+  s32 length = g::rds16(rec + PR_CALLBACK_LIMIT);
   g::mult(u32(length - c) << 4, u32(ax));
   g::charge(22);
   g::wr32(rec + PR_CB_OFFSET, u32(by_length(g::lo(), length, 0x800A8680u)));
-  length = g::rds16(rec + PR_CB_LENGTH);
+  length = g::rds16(rec + PR_CALLBACK_LIMIT);
   g::mult(0u - ((u32(length - c) * 3u) << 3), u32(ay));
   g::charge(10);
   g::wr32(rec + PR_CB_OFFSET + 4, u32(by_length(g::lo(), length, 0x800A86C0u)));

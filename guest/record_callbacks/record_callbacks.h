@@ -15,19 +15,19 @@ using player_record::kRecords;
 using player_record::kRecordSize;
 using player_record::kLocalIndex;
 using player_record::local_record;
+using player_record::PR_ANGLES;
+using player_record::PR_CALLBACK;
+using player_record::PR_CALLBACK_COUNT;
+using player_record::PR_CALLBACK_LIMIT;
+using player_record::PR_POS;
+using player_record::PR_STATE;
 using prog::kPause;   // s16: non-zero while paused
 
 // This cabinet's record, formed as the program forms it (32-bit wrap).
 
 enum : u32 {
-  PR_POS = 0x00,         // three s32: x, y, z
-  PR_ANGLES = 0x0C,      // three s16: about x, y, z
-  PR_FLAGS = 0x5C,       // word; bit 0x20: a callback is running
-  PR_CB_ROUTINE = 0xC0,  // word: guest address of the callback
   PR_CB_OFFSET = 0xC4,   // three s32: offset x, y, z in the record's axes
   PR_CB_RATE = 0xD0,     // three s32: the springs' rates x, y, z
-  PR_CB_DONE = 0xDC,     // s16: frames done
-  PR_CB_LENGTH = 0xDE,   // s16: length in frames
 };
 constexpr u32 kCallbackRunning = 0x20u;
 

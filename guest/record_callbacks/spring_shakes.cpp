@@ -47,7 +47,7 @@ GUEST_ROUTINE(800A78B0, 800A7BC8) {
   static const u32 slots[] = {0x38, 0x3C, 0x40, 0x44};
   const shake_frame fr(0x50, 0x48, slots, 4);
   const u32 rec = g::r(g::A0), targets = fr.sp() + 0x10;
-  const s32 c = g::rds16(rec + PR_CB_DONE);
+  const s32 c = g::rds16(rec + PR_CALLBACK_COUNT);
   u32 a = 0;
   int extra = 0;
   g::pc(0x800A78D4u);
@@ -90,7 +90,7 @@ GUEST_ROUTINE(800A7BCC, 800A7E30) {
   static const u32 slots[] = {0x28, 0x2C, 0x30, 0x34};
   const shake_frame fr(0x40, 0x38, slots, 4);
   const u32 rec = g::r(g::A0);
-  const s32 c = g::rds16(rec + PR_CB_DONE);
+  const s32 c = g::rds16(rec + PR_CALLBACK_COUNT);
   g::pc(0x800A7BECu);
   g::multu(u32(c), 0xAAAAAAABu);
   const u32 k = u32(c) - 12u * (g::hi() >> 3);
@@ -99,7 +99,7 @@ GUEST_ROUTINE(800A7BCC, 800A7E30) {
   s32 r = 0;
   if (!random_centred(0x800A7C1Cu, &r)) return;
   g::wr32(rec + PR_CB_OFFSET, u32(r >> 2));
-  const s32 length = g::rds16(rec + PR_CB_LENGTH);
+  const s32 length = g::rds16(rec + PR_CALLBACK_LIMIT);
   g::mult(u32(length - c) << 9, u32(w));
   g::charge(8);
   const s32 q = by_length(s32(g::lo()), length, 0x800A7C48u);
@@ -117,8 +117,8 @@ GUEST_ROUTINE(800A7E34, 800A8178) {
   static const u32 slots[] = {0x38, 0x3C, 0x40, 0x44};
   const shake_frame fr(0x50, 0x48, slots, 4);
   const u32 rec = g::r(g::A0), targets = fr.sp() + 0x10;
-  const s32 c = g::rds16(rec + PR_CB_DONE);
-  const s32 length = g::rds16(rec + PR_CB_LENGTH);
+  const s32 c = g::rds16(rec + PR_CALLBACK_COUNT);
+  const s32 length = g::rds16(rec + PR_CALLBACK_LIMIT);
   g::pc(0x800A7E58u);
   g::mult(u32(length - c), g::rd8(kFadingTable + (u32(c) & 15u)));
   const s32 amp = s32(g::lo());

@@ -18,20 +18,28 @@ using player_record::kRecords;
 using player_record::kRecordSize;
 using player_record::kLocalIndex;
 using player_record::record;
+using player_record::PR_ANGLES;
+using player_record::PR_CALLBACK;
+using player_record::PR_CALLBACK_COUNT;
+using player_record::PR_CALLBACK_LIMIT;
+using player_record::PR_COUNTER;
+using player_record::PR_FLAGS;
+using player_record::PR_NODE;
+using player_record::PR_POS;
+using player_record::PR_STATE;
+using player_record::PR_TRACK;
+using player_record::PR_TRACK_LEN;
+using player_record::PR_TRACK_POS;
+using player_record::PR_UPDATE;
 
 enum : u32 {
-  PR_POS = 0,              // three words: track position
-  PR_ANGLES = 12,          // three halfwords: track angles
   PR_TARGET_POS = 40,      // three words
   PR_TARGET_ANGLES = 52,   // three halfwords
   PR_OFFSET_POINT = 60,    // three words
   PR_OFFSET_ANGLES = 72,   // three halfwords: copy of the target angles
   PR_OFFSET_STEP = 80,     // three words
-  PR_STATE = 92,           // word: state bits
   PR_ADVANCE_BOUND = 96,   // word
   PR_ADVANCE_COUNT = 100,  // word
-  PR_FRAME = 104,          // s16: track frame
-  PR_FRAME_LIMIT = 106,    // s16: frames of the current segment
   PR_COUNTDOWN = 108,      // s16: rests at -30
   PR_TRACK_ID = 110,       // u16
   PR_NEXT_TRACK = 112,     // s16: track id of the next segment, -1 = none
@@ -43,18 +51,10 @@ enum : u32 {
   PR_SHAKE_OFFSET = 164,   // three words
   PR_SHAKE_VELOCITY = 176, // three words
   PR_SHAKE_FRAMES = 188,   // s16
-  PR_CALLBACK = 192,       // word: timed per-frame callback
-  PR_CALLBACK_COUNT = 220, // s16
-  PR_CALLBACK_LIMIT = 222, // s16
-  PR_TRACK = 224,          // track state
-  PR_COUNTER = 424,        // word: record counter
   PR_WORK = 428,           // behaviour work area
   PR_WORK_HALF = 440,      // s16 of the work area the info panel shows
   PR_LIGHT = 842,          // 12-byte light setting
-  PR_BLOCK = 856,          // word: parameter block
-  PR_CONTROL = 880,        // word: control bits
   PR_BLEND_MARK = 888,     // byte
-  PR_UPDATE = 1136,        // word: update routine
 };
 
 // state bits (+92)
@@ -89,8 +89,8 @@ enum : u32 { BLOCK_NAME = 4, BLOCK_FADE_MODE = 70 };
 // The end mirror: bit 0x04000000 of +880 follows the segment-end bit of +92.
 inline void end_mirror(u32 rec) {
   const u32 st = g::rd32(rec + PR_STATE);
-  const u32 ct = g::rd32(rec + PR_CONTROL);
-  g::wr32(rec + PR_CONTROL, (st & ST_END) ? (ct | CT_END_MIRROR) : (ct & ~CT_END_MIRROR));
+  const u32 ct = g::rd32(rec + PR_FLAGS);
+  g::wr32(rec + PR_FLAGS, (st & ST_END) ? (ct | CT_END_MIRROR) : (ct & ~CT_END_MIRROR));
   g::charge(8);
 }
 

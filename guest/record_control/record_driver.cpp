@@ -13,7 +13,7 @@ GUEST_ROUTINE(800A10DC, 800A1138) {
   g::pc(0x800A10E4u);
   end_mirror(rec);
   g::pc(0x800A1118u);
-  const s16 frame = g::rds16(rec + PR_FRAME);
+  const s16 frame = g::rds16(rec + PR_TRACK_POS);
   g::charge(2);
   if (!gx::call4(kTrackEval, 0x800A1128u, u32(s32(frame)), rec + PR_TRACK, rec, rec + PR_ANGLES)) return;
   g::charge(2);
@@ -77,7 +77,7 @@ GUEST_ROUTINE(800A1AA8, 800A1CC4) {
   if (!gx::call_args(kTrackStep, 0x800A1B00u, 1, rec)) return;
 
   g::pc(0x800A1B08u);
-  const u32 block = g::rd32(rec + PR_BLOCK);
+  const u32 block = g::rd32(rec + PR_NODE);
   const u32 state = g::rd32(kTopMode);
   g::charge(6);
   if (state != 20 && state != 22) {
@@ -88,8 +88,8 @@ GUEST_ROUTINE(800A1AA8, 800A1CC4) {
   g::charge(4);
   if (mode == 0) {
     g::pc(0x800A1B40u);
-    const s32 frame = g::rds16(rec + PR_FRAME);
-    const s32 limit = g::rds16(rec + PR_FRAME_LIMIT);
+    const s32 frame = g::rds16(rec + PR_TRACK_POS);
+    const s32 limit = g::rds16(rec + PR_TRACK_LEN);
     g::charge(6);
     if (frame == limit - 2) {
       if (!gx::call_args(kFadeDown, 0x800A1B5Cu, 2, 0, 60)) return;  // fade out of black, 60 frames
@@ -97,8 +97,8 @@ GUEST_ROUTINE(800A1AA8, 800A1CC4) {
     if (!gx::call_args(kDisplayBits, 0x800A1B6Cu, 2, 0, 1)) return;
   } else if (mode >= 101 && mode <= 254) {
     g::pc(0x800A1B80u);
-    const s32 frame = g::rds16(rec + PR_FRAME);
-    const s32 limit = g::rds16(rec + PR_FRAME_LIMIT);
+    const s32 frame = g::rds16(rec + PR_TRACK_POS);
+    const s32 limit = g::rds16(rec + PR_TRACK_LEN);
     g::charge(8);
     if (frame == limit - 31) {
       if (!gx::call_args(kFadeUp, 0x800A1B9Cu, 2, 0, 30)) return;  // fade into black, 30 frames
@@ -139,7 +139,7 @@ GUEST_ROUTINE(800A1AA8, 800A1CC4) {
   g::pc(0x800A1C4Cu);
   const u32 other = record(1u - g::rd32(kLocalIndex));
   g::charge(8);
-  if ((g::rd32(other + PR_CONTROL) & CT_STEP_HERE) != 0) {
+  if ((g::rd32(other + PR_FLAGS) & CT_STEP_HERE) != 0) {
     if (!gx::call_args(kTrackStep, 0x800A1C8Cu, 1, other)) return;
   }
   if (!gx::call_args(kEmptyHook, 0x800A1CA0u, 1, saved)) return;
@@ -156,7 +156,7 @@ GUEST_ROUTINE(800A1CC8, 800A1DA8) {
   g::r(g::A0, kRecords);
   const u32 rec = record(g::rd32(kLocalIndex));
   g::charge(7);
-  if ((g::rd32(rec + PR_CONTROL) & CT_HOLD) != 0) {
+  if ((g::rd32(rec + PR_FLAGS) & CT_HOLD) != 0) {
     g::charge(2);
     fr.pop();
     g::ret();

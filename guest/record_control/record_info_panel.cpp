@@ -16,14 +16,14 @@ GUEST_ROUTINE(800A1DAC, 800A1F24) {
   if (!gx::call4(kPrint, 0x800A1DD8u, c, r, kPanelLabel1, 0xF000)) return;
   if (!gx::call4(kPrint, 0x800A1DECu, c + 6, r, kPanelText1, 0xF000)) return;
   g::pc(0x800A1DF4u);
-  const u32 name = g::rd32(g::rd32(rec + PR_BLOCK) + BLOCK_NAME);
+  const u32 name = g::rd32(g::rd32(rec + PR_NODE) + BLOCK_NAME);
   g::charge(2);
   if (!gx::call4(kPrint, 0x800A1E08u, c + 6, r, name, 0xC000)) return;
   if (!gx::call4(kPrint, 0x800A1E1Cu, c, r + 1, kPanelLabel2, 0xF000)) return;
   g::pc(0x800A1E24u);
   const u32 attr = (g::rd32(rec + PR_STATE) & ST_RUNNING) != 0 ? 0xD000u : 0xC000u;
   g::charge(5);
-  if (!gx::call5(kPrintDec, 0x800A1E4Cu, c + 6, r + 1, u32(s32(g::rds16(rec + PR_FRAME))), 4, attr)) return;
+  if (!gx::call5(kPrintDec, 0x800A1E4Cu, c + 6, r + 1, u32(s32(g::rds16(rec + PR_TRACK_POS))), 4, attr)) return;
   g::pc(0x800A1E54u);
   g::charge(4);
   if ((g::rd32(rec + PR_STATE) & ST_SHOW_HALF) != 0) {

@@ -36,8 +36,8 @@ GUEST_ROUTINE(800A113C, 800A1408) {
   g::charge(3);
   if ((g::rd32(rec + PR_STATE) & ST_RUNNING) == 0) {
     state_and(rec, 0xFFFCFFFFu);
-    const s32 frame = g::rds16(rec + PR_FRAME);
-    const s32 limit = g::rds16(rec + PR_FRAME_LIMIT);
+    const s32 frame = g::rds16(rec + PR_TRACK_POS);
+    const s32 limit = g::rds16(rec + PR_TRACK_LEN);
     g::charge(5);
     if (frame >= limit - 1) {
       if (!gx::call_args(kSegmentOpen, 0x800A1194u, 1, rec)) return;  // opens the segment +112
@@ -68,20 +68,20 @@ GUEST_ROUTINE(800A113C, 800A1408) {
   g::charge(3);
   if ((st & ST_FRAME_HOLD) == 0) {
     if ((st & ST_COUNT_DOWN) != 0) {
-      const u16 f = u16(g::rd16(rec + PR_FRAME) - 1);
-      g::wr16(rec + PR_FRAME, f);
+      const u16 f = u16(g::rd16(rec + PR_TRACK_POS) - 1);
+      g::wr16(rec + PR_TRACK_POS, f);
       g::charge(5);
       if (s16(f) < 0) {
-        g::wr16(rec + PR_FRAME, 0);
+        g::wr16(rec + PR_TRACK_POS, 0);
         g::charge(1);
       }
     } else {
-      const u16 f = u16(g::rd16(rec + PR_FRAME) + 1);
-      g::wr16(rec + PR_FRAME, f);
-      const s32 limit = g::rds16(rec + PR_FRAME_LIMIT);
+      const u16 f = u16(g::rd16(rec + PR_TRACK_POS) + 1);
+      g::wr16(rec + PR_TRACK_POS, f);
+      const s32 limit = g::rds16(rec + PR_TRACK_LEN);
       g::charge(6);
       if (s16(f) >= limit) {
-        g::wr16(rec + PR_FRAME, u16(limit - 1));
+        g::wr16(rec + PR_TRACK_POS, u16(limit - 1));
         g::charge(2);
       }
     }
@@ -97,17 +97,17 @@ GUEST_ROUTINE(800A113C, 800A1408) {
       state_or(rec, ST_END);
     } else {
       const u32 now = g::rd32(rec + PR_STATE);
-      const s32 frame = g::rds16(rec + PR_FRAME);
+      const s32 frame = g::rds16(rec + PR_TRACK_POS);
       g::charge(5);
-      const bool end = (now & ST_REVERSE) != 0 ? frame == 0 : frame >= g::rds16(rec + PR_FRAME_LIMIT) - 1;
+      const bool end = (now & ST_REVERSE) != 0 ? frame == 0 : frame >= g::rds16(rec + PR_TRACK_LEN) - 1;
       if (end) state_or(rec, ST_END);
     }
   } else {
     g::charge(6);
-    if (g::rds16(rec + PR_NEXT_TRACK) == -1 && g::rds16(rec + PR_FRAME) >= g::rds16(rec + PR_FRAME_LIMIT) - 1)
+    if (g::rds16(rec + PR_NEXT_TRACK) == -1 && g::rds16(rec + PR_TRACK_POS) >= g::rds16(rec + PR_TRACK_LEN) - 1)
       state_or(rec, ST_END);
     g::charge(3);
-    if ((g::rd32(rec + PR_CONTROL) & CT_END_SOURCE) != 0) state_or(rec, ST_END);
+    if ((g::rd32(rec + PR_FLAGS) & CT_END_SOURCE) != 0) state_or(rec, ST_END);
   }
   // Positioning.
   g::pc(0x800A1330u);
@@ -137,7 +137,7 @@ GUEST_ROUTINE(800A113C, 800A1408) {
   if (!positioned) {
     g::pc(0x800A1390u);
     end_mirror(rec);
-    const s32 frame = g::rds16(rec + PR_FRAME);
+    const s32 frame = g::rds16(rec + PR_TRACK_POS);
     g::charge(2);
     if (!gx::call4(kTrackEval, 0x800A13D0u, u32(frame), rec + PR_TRACK, rec, rec + PR_ANGLES)) return;
   }
@@ -162,7 +162,7 @@ GUEST_ROUTINE(800A140C, 800A159C) {
   const u32 rec = g::r(g::A0);
   g::pc(0x800A1414u);
   g::charge(4);
-  if ((g::rd32(rec + PR_CONTROL) & CT_SHAKE_REQUEST) != 0) {
+  if ((g::rd32(rec + PR_FLAGS) & CT_SHAKE_REQUEST) != 0) {
     state_or(rec, ST_SHAKING);
     u32 site = 0x800A1430u;
     auto draw = [&](u32& r) {

@@ -46,8 +46,8 @@ s32 drop_of(s32 k, s32 divisor, u32 at) {
 // falls from 0x1800 at the first frame to 0 at the last.
 void drop_pose(u32 rec, u32 at) {
   g::pc(at);
-  const s32 f = g::rds16(rec + PR_FRAME);
-  const s32 l = g::rds16(rec + PR_FRAMES);
+  const s32 f = g::rds16(rec + PR_TRACK_POS);
+  const s32 l = g::rds16(rec + PR_TRACK_LEN);
   g::wr32(rec + PR_POS, g::rd32(rec + PR_END_POS));
   g::charge(12);
   const s32 drop = drop_of(s32(u32(l) - u32(f + 1)), s32(u32(l) - 1u), at + 0x20u);
@@ -80,8 +80,8 @@ GUEST_ROUTINE(800A4DD8, 800A5120) {
   g::charge(4);
 
   // Drop.
-  const s32 f = g::rds16(rec + PR_FRAME);
-  const s32 l = g::rds16(rec + PR_FRAMES);
+  const s32 f = g::rds16(rec + PR_TRACK_POS);
+  const s32 l = g::rds16(rec + PR_TRACK_LEN);
   const s32 n = g::rds16(rec + kRampFrames);
   const s32 left = s32(u32(l) - u32(f + 1));
   u32 m;
@@ -160,8 +160,8 @@ GUEST_ROUTINE(800A5124, 800A52FC) {
   g::pc(0x800A51D8u);
   g::charge(3);
   if (g::rd32(rec + PR_STATE) & ST_BACKWARD) {
-    const s32 f = g::rds16(rec + PR_FRAME);
-    const s32 l = g::rds16(rec + PR_FRAMES);
+    const s32 f = g::rds16(rec + PR_TRACK_POS);
+    const s32 l = g::rds16(rec + PR_TRACK_LEN);
     g::charge(8);
     if (f == l / 2) {
       g::charge(6);

@@ -49,7 +49,7 @@ GUEST_ROUTINE(800A6C14, 800A6CAC) {
   g::pc(0x800A6C1Cu);
   flag_mirror(rec);
   const s32 code = g::rds16(rec + kTargetCode);
-  const u32 frame = u32(s32(g::rds16(rec + PR_FRAME)));
+  const u32 frame = u32(s32(g::rds16(rec + PR_TRACK_POS)));
   g::charge(4);
   if (code >= 0) {
     const u32 sp = fr.sp();

@@ -54,7 +54,7 @@ void copy_pose(u32 rec) {
   g::charge(10);
 }
 
-s32 last_frame(u32 rec) { return s32(g::rds16(rec + PR_FRAMES)) - 1; }
+s32 last_frame(u32 rec) { return s32(g::rds16(rec + PR_TRACK_LEN)) - 1; }
 
 }  // namespace
 
@@ -91,7 +91,7 @@ GUEST_ROUTINE(800A5598, 800A5778) {
   const s32 code = g::rds16(rec + kTargetCode);
   g::charge(3);
   if (code >= 0) {
-    if (!pose_on(rec, g::rds16(rec + PR_FRAME), code, rec + PR_POS, rec + PR_ANGLES, 0x800A575Cu)) return;
+    if (!pose_on(rec, g::rds16(rec + PR_TRACK_POS), code, rec + PR_POS, rec + PR_ANGLES, 0x800A575Cu)) return;
   }
   g::pc(0x800A5764u);
   fr.restore(g::S0, 0x18);
@@ -157,7 +157,7 @@ GUEST_ROUTINE(800A5CA0, 800A60E0) {
   g::pc(0x800A5E48u);
   g::charge(3);
   if (g::rds16(rec + kTargetCode) >= 0) {
-    if (!pose_on(rec, g::rds16(rec + PR_FRAME), g::rds16(rec + kTargetCode), rec + PR_POS, rec + PR_ANGLES,
+    if (!pose_on(rec, g::rds16(rec + PR_TRACK_POS), g::rds16(rec + kTargetCode), rec + PR_POS, rec + PR_ANGLES,
                  0x800A5E6Cu))
       return;
   }

@@ -81,7 +81,7 @@ struct end_frame {
 
 // The end pose placed at the last frame, its end point and the angle copy.
 bool placed_end(u32 rec, u32 sp, u32 offset, u32 factor, u32 fetch_site, u32 pose_site, u32 matrix_site) {
-  const s32 last = s32(g::rds16(rec + PR_FRAMES)) - 1;
+  const s32 last = s32(g::rds16(rec + PR_TRACK_LEN)) - 1;
   if (!placed_pose(rec, last, sp + 0x18, sp + 0x28, rec + PR_END_POS, rec + PR_END_ANGLES, fetch_site, pose_site))
     return false;
   if (!offset_point(rec + PR_END_POS, rec + PR_END_ANGLES, offset, factor, rec + PR_END_POINT, sp + 0x18,
@@ -114,7 +114,7 @@ GUEST_ROUTINE(800A60E4, 800A6108) {
 // Start: the counter cleared, then as the start above.
 GUEST_ROUTINE(800A610C, 800A6134) {
   const u32 rec = g::r(g::A0);
-  g::wr32(rec + PR_COUNTER, 0);
+  g::wr32(rec + PR_CMD_COUNTER, 0);
   placed_start(rec);
   g::charge(9);
   g::ret();
@@ -123,7 +123,7 @@ GUEST_ROUTINE(800A610C, 800A6134) {
 // Start: the counter cleared and the command bit set; mode and index stay.
 GUEST_ROUTINE(800A6138, 800A614C) {
   const u32 rec = g::r(g::A0);
-  g::wr32(rec + PR_COUNTER, 0);
+  g::wr32(rec + PR_CMD_COUNTER, 0);
   set_command_bit(rec);
   g::charge(4);
   g::ret();
@@ -133,7 +133,7 @@ GUEST_ROUTINE(800A6138, 800A614C) {
 GUEST_ROUTINE(800A62F0, 800A6320) {
   const u32 rec = g::r(g::A0);
   placed_start(rec);
-  g::wr16(rec + PR_FRAME, u16(g::rd16(rec + PR_FRAMES) - 1));
+  g::wr16(rec + PR_TRACK_POS, u16(g::rd16(rec + PR_TRACK_LEN) - 1));
   g::charge(11);
   g::ret();
 }
@@ -165,7 +165,7 @@ GUEST_ROUTINE(800A61C8, 800A62EC) {
   if (!placed_frame_start(rec, 0x800A6210u)) return;
   g::pc(0x800A6238u);
   flag_mirror(rec);
-  if (!placed_pose(rec, g::rds16(rec + PR_FRAME), sp + 0x30, sp + 0x40, rec + PR_POS, rec + PR_ANGLES, 0x800A627Cu,
+  if (!placed_pose(rec, g::rds16(rec + PR_TRACK_POS), sp + 0x30, sp + 0x40, rec + PR_POS, rec + PR_ANGLES, 0x800A627Cu,
                    0x800A62C8u))
     return;
   g::pc(0x800A62D0u);
@@ -179,10 +179,10 @@ GUEST_ROUTINE(800A6324, 800A6454) {
   const u32 sp = w.fr.sp();
   if (!placed_frame_start(rec, 0x800A636Cu)) return;
   g::pc(0x800A6390u);
-  g::wr16(rec + PR_FRAME, u16(g::rd16(rec + PR_FRAMES) - 1));
+  g::wr16(rec + PR_TRACK_POS, u16(g::rd16(rec + PR_TRACK_LEN) - 1));
   g::charge(4);
   flag_mirror(rec);
-  if (!placed_pose(rec, g::rds16(rec + PR_FRAME), sp + 0x30, sp + 0x40, rec + PR_POS, rec + PR_ANGLES, 0x800A63E4u,
+  if (!placed_pose(rec, g::rds16(rec + PR_TRACK_POS), sp + 0x30, sp + 0x40, rec + PR_POS, rec + PR_ANGLES, 0x800A63E4u,
                    0x800A6430u))
     return;
   g::pc(0x800A6438u);
@@ -213,7 +213,7 @@ GUEST_ROUTINE(800A66C8, 800A6A48) {
   if (!placed_frame_start(rec, 0x800A6714u)) return;
   g::pc(0x800A673Cu);
   flag_mirror(rec);
-  if (!placed_pose(rec, g::rds16(rec + PR_FRAME), sp + 0x18, sp + 0x28, rec + PR_POS, rec + PR_ANGLES, 0x800A6780u,
+  if (!placed_pose(rec, g::rds16(rec + PR_TRACK_POS), sp + 0x18, sp + 0x28, rec + PR_POS, rec + PR_ANGLES, 0x800A6780u,
                    0x800A67CCu))
     return;
   g::pc(0x800A67D4u);

@@ -36,7 +36,7 @@ void blend_frame(u32 blend, u32 at) {
   const u32 args[6] = {rec + kCmdPos, rec + kCmdAngles, sp + 0x38, sp + 0x50, rec + PR_POS, rec + PR_ANGLES};
   for (u32 i = 0; i < 6; ++i) g::wr32(sp + 0x10 + 4 * i, args[i]);
   g::charge(12);
-  if (!gx::call4(blend, at + 0x160u, u32(s32(g::rds16(rec + PR_FRAME))), rec + PR_TRACK, sp + 0x28, sp + 0x48))
+  if (!gx::call4(blend, at + 0x160u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, sp + 0x28, sp + 0x48))
     return;
   g::pc(at + 0x168u);
   fr.restore(g::S0, 0x58);

@@ -69,10 +69,10 @@ bool counter_step(u32 rec, u32 site) {
   if (flags & PF_LINK_DRIVEN) {
     if (!g::call(kLinkAge, site)) return false;
     g::pc(site + 8);
-    g::wr32(rec + PR_COUNTER, g::rd32(rec + PR_COUNTER) + (g::r(g::V0) << 8));
+    g::wr32(rec + PR_CMD_COUNTER, g::rd32(rec + PR_CMD_COUNTER) + (g::r(g::V0) << 8));
     g::charge(4);
   } else {
-    g::wr32(rec + PR_COUNTER, g::rd32(rec + PR_COUNTER) + 0x100u);
+    g::wr32(rec + PR_CMD_COUNTER, g::rd32(rec + PR_CMD_COUNTER) + 0x100u);
     g::charge(4);
   }
   return true;

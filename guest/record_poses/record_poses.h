@@ -20,29 +20,29 @@ using player_record::kRecords;
 using player_record::kRecordSize;
 using player_record::kLocalIndex;
 using player_record::record;
+using player_record::PR_ANGLES;
+using player_record::PR_CMD_COUNTER;
+using player_record::PR_FLAGS;
+using player_record::PR_POS;
+using player_record::PR_STATE;
+using player_record::PR_TRACK;
+using player_record::PR_TRACK_LEN;
+using player_record::PR_TRACK_POS;
+using player_record::PR_UPDATE;
 using prog::kPause;
 using prog::kSoundSet;
 
 enum : u32 {
-  PR_POS = 0x00,          // three s32
-  PR_ANGLES = 0x0C,       // three s16
   PR_POSE_COPY = 0x14,    // five words: copy of +0x00..+0x13
   PR_END_POS = 0x28,      // three s32: end pose position
   PR_END_ANGLES = 0x34,   // three s16
   PR_END_POINT = 0x3C,    // three s32
   PR_END_COPY = 0x48,     // three s16: copy of the end pose angles
   PR_MOTION = 0x50,       // three s32: end point change over the last call
-  PR_STATE = 0x5C,        // u32 flags
-  PR_FRAME = 0x68,        // s16: current track frame
-  PR_FRAMES = 0x6A,       // s16: frame count
   PR_CMD1 = 0x74,         // u32: first-track command entry
   PR_CMD2 = 0x78,         // u32: second-track command entry
-  PR_TRACK = 0xE0,        // track state
-  PR_COUNTER = 0x1A4,     // u32: command counter in 1/256 frame
   PR_SUB = 0x1AC,         // the sub-block of the command in force
   PR_MODE = 0x348,        // s16: mode halfword
-  PR_FLAGS = 0x370,       // u32 flags
-  PR_DRAW = 0x470,        // u32: per-frame drawing routine
 };
 
 // +0x5C bits

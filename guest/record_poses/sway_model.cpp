@@ -118,8 +118,8 @@ GUEST_ROUTINE(800A40A4, 800A45E4) {
   }
 
   g::pc(0x800A41C8u);
-  const s32 c = g::rds16(rec + PR_FRAME);
-  const s32 n = s32(u32(g::rds16(rec + PR_FRAMES)) - u32(c + 1));
+  const s32 c = g::rds16(rec + PR_TRACK_POS);
+  const s32 n = s32(u32(g::rds16(rec + PR_TRACK_LEN)) - u32(c + 1));
   const s32 ramp = g::rds16(rec + kRampFrames);
   g::charge(8);
   const fs bob = g::rdf(rec + kBob);
@@ -199,8 +199,8 @@ GUEST_ROUTINE(800A45E8, 800A4940) {
   }
 
   g::pc(0x800A4614u);
-  const s32 c = g::rds16(rec + PR_FRAME);
-  u32 d = u32(g::rds16(rec + PR_FRAMES) - 1);
+  const s32 c = g::rds16(rec + PR_TRACK_POS);
+  u32 d = u32(g::rds16(rec + PR_TRACK_LEN) - 1);
   g::charge(28);
   if (d == 0) {
     d = 1;

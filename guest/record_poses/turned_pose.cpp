@@ -25,7 +25,7 @@ void copy_halves(u32 from, u32 to) {
 bool end_pose(u32 rec, u32 p, u32 a, u32 site) {
   g::wr32(g::r(g::SP) + 0x14, rec + PR_END_ANGLES);
   g::charge(3);
-  return gx::call5(kPoseOnParent, site, u32(s32(g::rds16(rec + PR_FRAMES)) - 1), rec + PR_TRACK, p, a,
+  return gx::call5(kPoseOnParent, site, u32(s32(g::rds16(rec + PR_TRACK_LEN)) - 1), rec + PR_TRACK, p, a,
                    rec + PR_END_POS);
 }
 
@@ -126,7 +126,7 @@ GUEST_ROUTINE(800A72E0, 800A783C) {
   const u32 args[5] = {sp + 0x38, u32(target), u32(s32(g::rds16(rec + kTurnFrame))), rec + PR_POS, rec + PR_ANGLES};
   for (u32 i = 0; i < 5; ++i) g::wr32(sp + 0x10 + 4 * i, args[i]);
   g::charge(12);
-  if (!gx::call4(kBasedTrackPose, 0x800A7590u, u32(s32(g::rds16(rec + PR_FRAME))), rec + PR_TRACK, aim_slot(rec),
+  if (!gx::call4(kBasedTrackPose, 0x800A7590u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, aim_slot(rec),
                  sp + 0x28))
     return;
 
@@ -137,7 +137,7 @@ GUEST_ROUTINE(800A72E0, 800A783C) {
   if (!end_pose(rec, sp + 0x40, sp + 0x50, 0x800A7620u)) return;
   g::pc(0x800A7628u);
   g::charge(6);
-  if (g::rds16(rec + PR_FRAME) == s32(g::rds16(rec + PR_FRAMES)) - 1) copy_halves(rec + PR_ANGLES, rec + PR_END_ANGLES);
+  if (g::rds16(rec + PR_TRACK_POS) == s32(g::rds16(rec + PR_TRACK_LEN)) - 1) copy_halves(rec + PR_ANGLES, rec + PR_END_ANGLES);
   if (!offset_point(rec + PR_END_POS, rec + PR_END_ANGLES, kFrameOffset, kFrameFactor, rec + PR_END_POINT, sp + 0x40,
                     0x800A7660u))
     return;

@@ -39,16 +39,16 @@ enum : u32 {
 // ---- player records -----------------------------------------------------------------------------
 using player_record::kLocalIndex;  // word: this cabinet's player index w
 using player_record::record;
-constexpr u32 PR_FLAGS = player_record::kFlags;    // word
+using player_record::PR_FLAGS;
+using player_record::PR_POINTS;
+using player_record::PR_RESULT;
+using player_record::PR_SCORE;
 constexpr u32 PRF_SIDE = link_control::PRS_SECOND_SET;  // flags bit 1: the record's side
 constexpr u32 PRF_REMOTE = link_codecs::PLF_REMOTE;     // flags bit 30
-constexpr u32 PR_STEP_FLAGS = link_control::PR_STEP_FLAGS;  // word: bit 0 takes the caption down
+constexpr u32 PR_STATE = link_control::PR_STATE;  // word: bit 0 takes the caption down
 enum : u32 {
-  PR_POINTS = 0x388,  // s32: second total
-  PR_SCORE = 0x38C,   // s32: first total, the number the status display shows
   PR_TIME_A = link_control::PR_TIME_A,  // s32: time 1, seconds
   PR_TIME_B = link_control::PR_TIME_B,  // s32: time 2, seconds
-  PR_RESULT = 0x39C,  // u16: area mask, bit 8 - n = area n won
 };
 inline u32 own_record() { return record(g::rd32(kLocalIndex)); }
 inline u32 other_record() { return record(1u - g::rd32(kLocalIndex)); }

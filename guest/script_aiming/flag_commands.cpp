@@ -39,7 +39,7 @@ GUEST_ROUTINE(800BE200, 800BE264) {
   const s16 v = g::rds16(g::rd32(b + SB_COMMAND));
   g::charge(4);
   for (u32 i = 0; i < 2; ++i) {
-    const u32 at = player_record::record(i) + kPlayerBits;
+    const u32 at = player_record::record(i) + PR_FLAGS;
     const u32 w = g::rd32(at);
     g::wr32(at, v != 0 ? (w | 4u) : (w & 0xFFFFFFFBu));
     g::charge(4);

@@ -10,6 +10,8 @@
 
 namespace script_aiming {
 
+using player_record::PR_FLAGS;
+
 using namespace object_record;  // the object record's shared layout
 
 // ---- script block (offsets from the block, the record's +24) ------------------------------
@@ -55,7 +57,6 @@ constexpr u32 kNoRemote = 0x80000000u;  // script flag: the object does not run 
 constexpr u32 kWaitFlag = 0x100u;       // script flag: a waiting command is running
 
 // Player record word +880: bit 1 tells which of the two player kinds it is.
-constexpr u32 kPlayerBits = 880;
 
 // ---- part records (offsets from the record) --------------------------------------------------
 enum : u32 {

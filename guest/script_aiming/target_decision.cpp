@@ -24,7 +24,7 @@ u32 eligible(u32 b, u32 bit) {
   for (u32 p = 0; p < 2; ++p) {
     const u32 rec = player_record::record(p);
     g::charge(8);
-    if ((g::rd32(rec + kPlayerBits) & need) == need && g::rds16(rec + 872) == g::rds16(b + 132)) mask |= 1u << p;
+    if ((g::rd32(rec + PR_FLAGS) & need) == need && g::rds16(rec + 872) == g::rds16(b + 132)) mask |= 1u << p;
   }
   return mask;
 }
@@ -198,7 +198,7 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
   const bool own = p == g::rd32(player_record::kLocalIndex);
   u32 x = 2, y = 4;
   if (!own) {
-    const bool bit30 = (g::rd32(player + kPlayerBits) & 0x40000000u) != 0;
+    const bool bit30 = (g::rd32(player + PR_FLAGS) & 0x40000000u) != 0;
     x = bit30 ? 4u : 3u;
     y = bit30 ? 2u : 4u;
   }

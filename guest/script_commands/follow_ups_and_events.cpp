@@ -50,7 +50,7 @@ GUEST_ROUTINE(800BB698, 800BB7C8) {
       g::charge(5);
     }
     g::pc(0x800BB748u);
-    const bool first = (g::rd32(player_record::record(p) + kPlayerFlags) & kChosenFlag) != 0;
+    const bool first = (g::rd32(player_record::record(p) + PR_FLAGS) & kChosenFlag) != 0;
     script = g::rd32(b + (first ? SB_FOLLOW_A : SB_FOLLOW_B));
     g::charge(8);
   }

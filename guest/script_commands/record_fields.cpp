@@ -111,7 +111,7 @@ GUEST_ROUTINE(800BA760, 800BA84C) {
     if (s == 3) {
       u32 m = 0;
       for (u32 p = 0; p < 2; ++p) {
-        const u32 f = g::rd32(player_record::record(p) + kPlayerFlags);
+        const u32 f = g::rd32(player_record::record(p) + PR_FLAGS);
         if ((f & kInPlay) != 0) m |= f & kSelectionBits;
         g::charge(6);
       }

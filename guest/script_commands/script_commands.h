@@ -10,6 +10,8 @@
 
 namespace script_commands {
 
+using player_record::PR_FLAGS;
+
 // ---- script block fields (offsets from the block = record + 24) ------------------------------
 enum : u32 {
   SB_FLAGS = 0,        // word: script flags
@@ -107,7 +109,6 @@ constexpr u32 kPlayerParams = 856;
 inline u32 player_key() { return g::rd16(g::rd32(player_record::local_record() + kPlayerParams) + 10); }
 
 // Word +880 of a player record: its state flags.
-constexpr u32 kPlayerFlags = 880;
 constexpr u32 kInPlay = 0x8000;
 constexpr u32 kSelectionBits = 0x3000000;
 

@@ -40,7 +40,7 @@ void hit_test(u32 at, u32 bit, bool want) {
   bool yes = false;
   for (u32 p = 0; p < 2 && !yes; ++p) {
     const u32 rec = player_record::record(p);
-    const u32 f = g::rd32(rec + kPlayerFlags);
+    const u32 f = g::rd32(rec + PR_FLAGS);
     g::charge(6);
     if ((sel & f) == 0 || (f & kInPlay) == 0) continue;
     const s16 linked = g::rds16(b + SB_LINKED);
@@ -108,9 +108,9 @@ GUEST_ROUTINE(800BB278, 800BB2CC) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BB278u);
   g::charge(5);
-  bool yes = (g::rd32(player_record::record(0) + kPlayerFlags) & 0x9000) == 0x9000;
+  bool yes = (g::rd32(player_record::record(0) + PR_FLAGS) & 0x9000) == 0x9000;
   if (!yes) {
-    yes = (g::rd32(player_record::record(1) + kPlayerFlags) & 0x9000) == 0x9000;
+    yes = (g::rd32(player_record::record(1) + PR_FLAGS) & 0x9000) == 0x9000;
     g::charge(4);
   }
   answer(b, yes, 4);
@@ -145,7 +145,7 @@ GUEST_ROUTINE(800BB35C, 800BB4F0) {
   const u32 sel = selection(b, g::rd32(g::rd32(b + SB_CMD)));
   bool yes = false;
   for (u32 p = 0; p < 2 && !yes; ++p) {
-    const u32 f = g::rd32(player_record::record(p) + kPlayerFlags);
+    const u32 f = g::rd32(player_record::record(p) + PR_FLAGS);
     g::charge(6);
     if ((sel & f) == 0 || (f & kInPlay) == 0) continue;
     const u32 side = f & 0xC0000000u;

@@ -30,12 +30,12 @@ s32 choose_player(u32 owner, u32 ctl, u32 pc) {
   u32 mask = (ctl & CTL_PLAYER_A) ? 0x01000000u : 0u;
   if (ctl & CTL_PLAYER_B) mask |= 0x02000000u;
   g::r(g::A2, owner + object_pool::REC_BLOCK);
-  const u32 w0 = g::rd32(player_record::record(0) + PLAYER_STATUS);
-  const u32 w1 = g::rd32(player_record::record(1) + PLAYER_STATUS);
+  const u32 w0 = g::rd32(player_record::record(0) + PR_FLAGS);
+  const u32 w1 = g::rd32(player_record::record(1) + PR_FLAGS);
   u32 h0 = 0xFFFFFFFFu, h1 = 0xFFFFFFFFu;
   if (g::rds16(owner + OWN_KEY) != -1) {
-    h0 = g::rd16(player_record::record(0) + PLAYER_KEY);
-    h1 = g::rd16(player_record::record(1) + PLAYER_KEY);
+    h0 = g::rd16(player_record::record(0) + PR_POOL_INDEX);
+    h1 = g::rd16(player_record::record(1) + PR_POOL_INDEX);
   }
   u32 n = 0;
   if ((mask & w0) && (w0 & kPlayerAimable)) n = s16(h0) == g::rds16(owner + OWN_KEY) ? 1 : 0;

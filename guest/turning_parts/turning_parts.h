@@ -71,8 +71,8 @@ enum : u32 {
 constexpr s32 kFirstModel = 128;  // model numbers below stand for no model
 
 // ---- player records ------------------------------------------------------------------------
-constexpr u32 PLAYER_KEY = 872;     // u16
-constexpr u32 PLAYER_STATUS = 880;  // u32: bit 15 = may be aimed at
+using player_record::PR_FLAGS;
+using player_record::PR_POOL_INDEX;
 constexpr u32 kPlayerAimable = 0x8000;
 
 // ---- guest data ----------------------------------------------------------------------------

@@ -46,7 +46,7 @@ class AimedActionsTest : public GuestRoutineTest {
     }
   }
   void player(u32 rec, u32 flags, s16 id, u32 mode, s32 x, s32 z) {
-    poke32(rec + kPlayerFlags, flags);
+    poke32(rec + PR_FLAGS, flags);
     poke16(rec + kPlayerId, u16(id));
     poke32(rec + kPlayerMode, mode);
     poke32(rec + ((mode & 1) ? kPlayerPointB : 0), u32(x));

@@ -40,8 +40,8 @@ class ColourCommandsTest : public GuestRoutineTest {
     poke32(kCmd, w0);
     poke32(kCmd + 4, w1);
     poke32(player_record::kLocalIndex, local);
-    poke32(player_record::record(local) + kPlayerFlags, fl);
-    poke32(player_record::record(1 - local) + kPlayerFlags, fo);
+    poke32(player_record::record(local) + PR_FLAGS, fl);
+    poke32(player_record::record(1 - local) + PR_FLAGS, fo);
     g::r(g::A0, blk);
     return run(routine);
   }

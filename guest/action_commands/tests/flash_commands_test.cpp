@@ -41,8 +41,8 @@ class FlashCommandsTest : public GuestRoutineTest {
   }
   bool go(u32 routine, u32 w, u32 fl, u32 fo) {
     poke32(kCmd, w);
-    poke32(player_record::record(0) + kPlayerFlags, fl);
-    poke32(player_record::record(1) + kPlayerFlags, fo);
+    poke32(player_record::record(0) + PR_FLAGS, fl);
+    poke32(player_record::record(1) + PR_FLAGS, fo);
     g::r(g::A0, blk);
     return run(routine);
   }

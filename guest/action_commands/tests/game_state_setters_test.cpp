@@ -71,8 +71,8 @@ TEST_F(GameStateSettersTest, GaugeStartersForThisCabinetsSide) {
     poke8(kSideFlags1, k.init1);
     poke8(kSideFlags2, k.init2);
     poke32(player_record::kLocalIndex, 1);
-    poke32(player_record::record(1) + kPlayerFlags, k.local_flags);
-    poke32(player_record::record(0) + kPlayerFlags, k.local_flags ^ 2u);
+    poke32(player_record::record(1) + PR_FLAGS, k.local_flags);
+    poke32(player_record::record(0) + PR_FLAGS, k.local_flags ^ 2u);
     ASSERT_TRUE(go(k.routine, k.a0));
     EXPECT_EQ(g::rd8(kSideFlags1), k.want1) << std::hex << k.routine << " " << k.a0;
     EXPECT_EQ(g::rd8(kSideFlags2), k.want2);

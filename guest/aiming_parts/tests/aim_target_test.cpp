@@ -54,10 +54,10 @@ class AimTargetTest : public AimTest {
     }
   }
   void players(u32 f0, u16 id0, u32 f1, u16 id1) {
-    poke32(kPlayer0 + PLAYER_FLAGS, f0);
-    poke16(kPlayer0 + PLAYER_ID, id0);
-    poke32(kPlayer1 + PLAYER_FLAGS, f1);
-    poke16(kPlayer1 + PLAYER_ID, id1);
+    poke32(kPlayer0 + PR_FLAGS, f0);
+    poke16(kPlayer0 + PR_POOL_INDEX, id0);
+    poke32(kPlayer1 + PR_FLAGS, f1);
+    poke16(kPlayer1 + PR_POOL_INDEX, id1);
   }
 };
 

@@ -59,7 +59,7 @@ class TiltingAimersTest : public AimTest {
       pokef(0x802C0460u + c, 0.5f);           // blend after the set-up
     }
     fill(kRecords, 1140, 0);
-    poke32(kRecords + PLAYER_FLAGS, 0x01008000u);
+    poke32(kRecords + PR_FLAGS, 0x01008000u);
     stub(kMatrixBlend, [this](u32) {
       note(kMatrixBlend);
       const u32 sp = g::r(g::SP);

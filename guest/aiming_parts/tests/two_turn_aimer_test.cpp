@@ -63,7 +63,7 @@ class TwoTurnAimerTest : public AimTest {
     for (u32 i = 0; i < 2; ++i)
       for (u32 k = 0; k < 6; ++k) pokef(0x802C03FCu + 24 * i + 4 * k, row_consts[i][k]);
     fill(kRecords, 1140, 0);
-    poke32(kRecords + PLAYER_FLAGS, 0x01008000u);
+    poke32(kRecords + PR_FLAGS, 0x01008000u);
   }
   // The part aims at player 0 at `p` with the blend already there.
   void aim_at(vec3 p) {

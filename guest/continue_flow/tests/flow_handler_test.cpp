@@ -57,7 +57,7 @@ class FlowHandlerTest : public FlowTest {
     poke32(record(1) + PR_FLAGS, 0x80006000u);
     poke16(rec + PR_LIVES, 0);
     poke16(rec + PR_HOLD, 0x1111);
-    poke16(rec + PR_PLAYER_FLAGS, 0x0202);
+    poke16(rec + PR_RESULT, 0x0202);
     poke8(kStartLives, 0x83);
     poke32(kTopMode, 6);
   }
@@ -209,7 +209,7 @@ TEST_F(FlowHandlerTest, ExitsRestoreTheRecordAndEndTheFrame) {
     EXPECT_EQ(peek32(rec + PR_FLAGS), r.through_handler ? 0xFFFBDFEFu : 0xFFFBDFFFu);
     EXPECT_EQ(peek16(rec + PR_HOLD), 240u);
     EXPECT_EQ(peek16(rec + PR_LIVES), r.continue_exit ? 0x83u : 0u);
-    EXPECT_EQ(peek16(rec + PR_PLAYER_FLAGS), r.continue_exit ? 0x1202u : 0x0202u);
+    EXPECT_EQ(peek16(rec + PR_RESULT), r.continue_exit ? 0x1202u : 0x0202u);
     EXPECT_EQ(peek32(kTopMode), 6u);
     EXPECT_EQ(peek32(kCountdown), 777u);
     EXPECT_EQ(g::r(g::SP), kStackTop);

@@ -107,7 +107,7 @@ TEST_F(FlowScenarioTest, CreditsAndAYesShotContinueThePlay) {
   next_frame();  // 162: 60 frames after YES
   EXPECT_FALSE(in_flow());
   EXPECT_EQ(peek16(rec + PR_LIVES), 3u);
-  EXPECT_EQ(peek16(rec + PR_PLAYER_FLAGS) & 0x1000u, 0x1000u);
+  EXPECT_EQ(peek16(rec + PR_RESULT) & 0x1000u, 0x1000u);
   EXPECT_EQ(peek32(kTopMode), 6u);
   EXPECT_EQ(count(kContinueStart), 1);
   EXPECT_TRUE(fade_frames.empty());

@@ -26,7 +26,7 @@ TEST_F(AimStatusScreenTest, SetUpPreparesViewDisplayAndRecordThenSelectsItsMode)
   fill(kStackTop - 32, 32, 0xAA);
   u32 sixth = 0;
   stub(prog::kProjection, [&](u32) { sixth = g::rd32(g::r(g::SP) + 20); });
-  poke32(kRecords + REC_FLAGS, 0x40000001u);
+  poke32(kRecords + PR_FLAGS, 0x40000001u);
   poke32(kAimAngles, 0x11112222u);
   poke16(kAimAngles + 4, 0x3333);
   ASSERT_TRUE(run(kSetUp));
@@ -43,10 +43,10 @@ TEST_F(AimStatusScreenTest, SetUpPreparesViewDisplayAndRecordThenSelectsItsMode)
   EXPECT_EQ((std::vector<u32>{calls()[6].a[0], calls()[6].a[1], calls()[6].a[2], calls()[6].a[3]}),
             (std::vector<u32>{0, 0, 0, 4}));
   EXPECT_EQ(calls()[8].a[0], 2u);
-  EXPECT_EQ(peek16(kRecords + REC_SHOTS), 8u);
+  EXPECT_EQ(peek16(kRecords + PR_SHOTS), 8u);
   EXPECT_EQ(peek32(kAimAngles), 0u);
   EXPECT_EQ(peek16(kAimAngles + 4), 0u);
-  EXPECT_EQ(peek32(kRecords + REC_FLAGS), 0x40000009u);
+  EXPECT_EQ(peek32(kRecords + PR_FLAGS), 0x40000009u);
   EXPECT_EQ(peek32(kTopMode), 0x20u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
@@ -88,12 +88,12 @@ TEST_F(AimStatusScreenTest, ShotCounterCountsRegisteredShotsOnlyWithTheFlagClear
   for (const auto& c : cases) {
     SetUp();
     stub_pass(c.aim);
-    poke32(kRecords + REC_FLAGS, c.flags);
-    poke16(kRecords + REC_SHOTS, c.shots);
+    poke32(kRecords + PR_FLAGS, c.flags);
+    poke16(kRecords + PR_SHOTS, c.shots);
     poke16(kSwitchNew, c.switch_new);
     ASSERT_TRUE(run(kPass));
     EXPECT_EQ(calls_of(prog::kAimStep)[0].a[0], c.passed);
-    EXPECT_EQ(peek16(kRecords + REC_SHOTS), c.after) << c.shots;
+    EXPECT_EQ(peek16(kRecords + PR_SHOTS), c.after) << c.shots;
     TearDown();
   }
 }
@@ -159,14 +159,14 @@ TEST_F(AimStatusScreenTest, LeaveClearsTheFlagSelectsModeThreeAndTheRestOfThePas
   u32 mode_at_display = 0;
   stub(kStatusDisplay, [&](u32) { mode_at_display = peek32(kTopMode); });
   poke32(kTopMode, 0x20);
-  poke32(kRecords + REC_FLAGS, 0x8000000Fu);
+  poke32(kRecords + PR_FLAGS, 0x8000000Fu);
   poke16(kP1New, kLeaveBit | 0x0004);
   poke32(kStepCounter, 2);
   poke16(kP1Now, 0x0080);
   ASSERT_TRUE(run(kPass));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{prog::kViewRotation, prog::kAimStep, kStatusDisplay}));
   EXPECT_EQ(mode_at_display, 3u);
-  EXPECT_EQ(peek32(kRecords + REC_FLAGS), 0x80000007u);
+  EXPECT_EQ(peek32(kRecords + PR_FLAGS), 0x80000007u);
   EXPECT_EQ(peek32(kStepCounter), 3u);
   EXPECT_EQ(peek16(kAimAngles), 0x0100u);
   EXPECT_EQ(g::r(g::SP), kStackTop);

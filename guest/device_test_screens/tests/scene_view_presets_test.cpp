@@ -81,10 +81,10 @@ TEST_F(SceneViewPresetsTest, EntryClearsSecondHooksLoadsPresetZeroAndSelectsTheS
   stub(prog::kClearPage);
   poke32(kScenePreset, 5);
   for (u32 r : {kRecords, kRecord1}) {
-    poke32(r + REC_WORD_1A4 - 4, 0xCAFE);
-    poke32(r + REC_WORD_1A4, 0x1A4);
-    poke32(r + REC_WORD_1A8, 0x1A8);
-    poke32(r + REC_WORD_1A8 + 4, 0xBEEF);
+    poke32(r + PR_CMD_COUNTER - 4, 0xCAFE);
+    poke32(r + PR_CMD_COUNTER, 0x1A4);
+    poke32(r + PR_COUNTER, 0x1A8);
+    poke32(r + PR_COUNTER + 4, 0xBEEF);
   }
   ASSERT_TRUE(run(kEntry));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{prog::kClearPage}));  // then the preset load itself
@@ -95,9 +95,9 @@ TEST_F(SceneViewPresetsTest, EntryClearsSecondHooksLoadsPresetZeroAndSelectsTheS
   EXPECT_EQ(peek16(kSceneView + SV_HEADING), 0xA000u);
   EXPECT_EQ(peek32(kTopMode), 63u);
   for (u32 r : {kRecords, kRecord1}) {
-    EXPECT_EQ(peek32(r + REC_WORD_1A4), 0u);
-    EXPECT_EQ(peek32(r + REC_WORD_1A8), 0u);
-    EXPECT_EQ(peek32(r + REC_WORD_1A4 - 4), 0xCAFEu);
-    EXPECT_EQ(peek32(r + REC_WORD_1A8 + 4), 0xBEEFu);
+    EXPECT_EQ(peek32(r + PR_CMD_COUNTER), 0u);
+    EXPECT_EQ(peek32(r + PR_COUNTER), 0u);
+    EXPECT_EQ(peek32(r + PR_CMD_COUNTER - 4), 0xCAFEu);
+    EXPECT_EQ(peek32(r + PR_COUNTER + 4), 0xBEEFu);
   }
 }

@@ -114,13 +114,13 @@ TEST_F(SceneViewScreenTest, HeadingHeightAndCountersFromHeldBits) {
     TearDown();
   }
   SetUp();
-  poke32(kRecords + REC_WORD_1A8, 1);
-  poke32(kRecords + REC_WORD_1A4, 2);
+  poke32(kRecords + PR_COUNTER, 1);
+  poke32(kRecords + PR_CMD_COUNTER, 2);
   poke32(kMoverPosition, 3);
   poke16(kP1Now, 0x0404);
   ASSERT_TRUE(run(kPass));
-  EXPECT_EQ(peek32(kRecords + REC_WORD_1A8), 833u);
-  EXPECT_EQ(peek32(kRecords + REC_WORD_1A4), 258u);
+  EXPECT_EQ(peek32(kRecords + PR_COUNTER), 833u);
+  EXPECT_EQ(peek32(kRecords + PR_CMD_COUNTER), 258u);
   EXPECT_EQ(peek32(kMoverPosition), 259u);
 }
 
@@ -155,7 +155,7 @@ TEST_F(SceneViewScreenTest, PlainViewDrawShotAndReadOut) {
   poke32(kSceneView + SV_X, 0xFFFFFFFFu);
   poke32(kSceneView + SV_Y, 0x12345678u);
   poke32(kSceneView + SV_Z, 7);
-  poke32(kRecords + REC_WORD_1A8, 0xCAFEBABEu);
+  poke32(kRecords + PR_COUNTER, 0xCAFEBABEu);
   poke16(kP1New, kLeaveBit | 0x0002);
   poke32(kSceneParamIndex, 1);
   stub_ret(prog::kAimStep, 1);

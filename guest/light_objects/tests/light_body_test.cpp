@@ -25,7 +25,7 @@ class LightBodyTest : public LightTest {
     poke16(rec + LO_INTENSITY1, 0x1000);
     poke16(rec + LO_INTENSITY2, 0x0800);
     poke16(rec + OBJ_DRAW_FLAGS, 0x4);
-    poke32(kRec0 + PR_GAME_FLAGS, kLightGroup1 | kRecordInPlay);
+    poke32(kRec0 + PR_FLAGS, kLightGroup1 | kRecordInPlay);
     fill(kRec0 + 0x348, 0x10, 0xEE);
     fill(kRec1 + 0x348, 0x10, 0xEE);
   }
@@ -121,8 +121,8 @@ TEST_F(LightBodyTest, TheLightGoesToTheRecordsOfTheObjectsGroups) {
   for (const auto& c : cases) {
     SetUp();
     poke16(rec + OBJ_DRAW_FLAGS, c.groups);
-    poke32(kRec0 + PR_GAME_FLAGS, c.f0);
-    poke32(kRec1 + PR_GAME_FLAGS, c.f1);
+    poke32(kRec0 + PR_FLAGS, c.f0);
+    poke32(kRec1 + PR_FLAGS, c.f1);
     run_body();
     const u32 recs[2] = {kRec0, kRec1};
     const bool to[2] = {c.to0, c.to1};

@@ -79,7 +79,7 @@ TEST_F(PlayerCopiesTest, StreamedEncoderSendsTheCopiesOfTheRecordsSet) {
     poke16(c.h924, u16(0x5500 + s));
   }
   for (u32 s = 0; s < 2; ++s) {
-    poke32(kPlayer0 + PR_STATE, s ? 0xFFFFFFFFu : 0xFFFFFFFDu);
+    poke32(kPlayer0 + PR_FLAGS, s ? 0xFFFFFFFFu : 0xFFFFFFFDu);
     EXPECT_EQ(encode_at_stream(0x800B1710u, kPlayer0),
               (std::vector<u8>{u8(0x5D + s), 0x11, 0, 0, u8(s), 0x22, 0, 0, u8(s), 0x33, 0, 0, u8(s),
                                0x44, 0, 0, u8(s), 0x55, u8(s)}));

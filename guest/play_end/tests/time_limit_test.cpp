@@ -24,7 +24,7 @@ class TimeLimitTest : public GuestRoutineTest {
     for (u32 i = 0; i < 2; ++i) {
       const u32 r = record(i);
       poke32(r + PR_STATE, 0x81);
-      poke32(r + PR_SEQUENCE, kSeq);
+      poke32(r + PR_NODE, kSeq);
       poke32(r + PR_FLAGS, i ? u32(PF_SIDE) : 0u);
       poke16(r + PR_REQUESTS, 0x8001);
     }

@@ -24,7 +24,7 @@ class HitEventTest : public PlayerTest {
   void in_play(u32 rec, u32 flag_bits, s16 lives) {
     set_flags(rec, flag_bits);
     poke32(rec + PR_STATE, 0x00000101);
-    poke16(rec + PR_HIT_LATCH, 0x8000);
+    poke16(rec + PR_REQUESTS, 0x8000);
     poke16(rec + PR_LIVES, u16(lives));
   }
   void hit(u32 rec, u32 code) {
@@ -45,10 +45,10 @@ TEST_F(HitEventTest, BlockedRecordsAreLeftAlone) {
     local(0);
     set_flags(kRec0, c.flags);
     poke32(kRec0 + PR_STATE, c.state);
-    poke16(kRec0 + PR_HIT_LATCH, u16(c.latch));
+    poke16(kRec0 + PR_REQUESTS, u16(c.latch));
     poke16(kRec0 + PR_LIVES, 3);
     hit(kRec0, 12);
-    EXPECT_EQ(peek16(kRec0 + PR_HIT_LATCH), c.latch) << std::hex << c.flags << " " << c.state;
+    EXPECT_EQ(peek16(kRec0 + PR_REQUESTS), c.latch) << std::hex << c.flags << " " << c.state;
     EXPECT_EQ(peek16(kRec0 + PR_LIVES), 3u);
     EXPECT_TRUE(calls().empty());
     EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -67,7 +67,7 @@ TEST_F(HitEventTest, ThisCabinetsPlayerLosesALifeWithReactionAndSound) {
     g::r(g::S0, 0x5151);
     hit(c.rec, 103);
     EXPECT_EQ(peek16(c.rec + PR_LIVES), 2u);
-    EXPECT_EQ(peek16(c.rec + PR_HIT_LATCH), 0x8001u);
+    EXPECT_EQ(peek16(c.rec + PR_REQUESTS), 0x8001u);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kHitReaction, kSoundRequest}));
     EXPECT_EQ(calls()[0].a[0], 103u);
     const auto& sound = calls()[1];
@@ -86,7 +86,7 @@ TEST_F(HitEventTest, TheOtherCabinetsPlayerOnlyLatches) {
   local(0);
   in_play(kRec1, PF_SIDE, 3);
   hit(kRec1, 0);
-  EXPECT_EQ(peek16(kRec1 + PR_HIT_LATCH), 0x8001u);
+  EXPECT_EQ(peek16(kRec1 + PR_REQUESTS), 0x8001u);
   EXPECT_EQ(peek16(kRec1 + PR_LIVES), 3u);
   EXPECT_TRUE(calls().empty());
 }

@@ -32,8 +32,8 @@ class PlayerUpdatesTest : public PlayerTest {
     stub(kShotEffect);
     stub(kResolveShot);
     local(0);
-    poke32(kRec0 + PR_LINKED, kLinked);
-    poke32(kRec1 + PR_LINKED, kLinked);
+    poke32(kRec0 + PR_NODE, kLinked);
+    poke32(kRec1 + PR_NODE, kLinked);
     poke16(kRec0 + PR_STAGE_CODE, 0x0800);  // stage code (3, 0): no hold-off
     poke16(kRec1 + PR_STAGE_CODE, 0x0800);
   }
@@ -46,10 +46,10 @@ class PlayerUpdatesTest : public PlayerTest {
   }
   void pause(bool on) { poke16(kPause, on ? 1 : 0); }
   void scores(u32 rec, u32 v) {
-    for (u32 off : {PR_SCORE0, PR_SCORE1, PR_SCORE2}) poke32(rec + off, v);
+    for (u32 off : {PR_SEG_POINTS, PR_POINTS, PR_SCORE}) poke32(rec + off, v);
   }
   bool scores_clear(u32 rec) {
-    return peek32(rec + PR_SCORE0) == 0 && peek32(rec + PR_SCORE1) == 0 && peek32(rec + PR_SCORE2) == 0;
+    return peek32(rec + PR_SEG_POINTS) == 0 && peek32(rec + PR_POINTS) == 0 && peek32(rec + PR_SCORE) == 0;
   }
 };
 
@@ -64,7 +64,7 @@ TEST_F(PlayerUpdatesTest, IdleRecordsAreLeftAloneByTheAutomaticAndPartnerUpdates
     update(routine, kRec1);
     EXPECT_TRUE(calls().empty());
     EXPECT_EQ(peek32(kRec1 + PR_FLAGS_PREV), 0x1234u);
-    EXPECT_EQ(peek32(kRec1 + PR_SCORE2), 77u);
+    EXPECT_EQ(peek32(kRec1 + PR_SCORE), 77u);
     TearDown();
   }
   // The demonstration and local updates ignore the bit.

@@ -22,7 +22,7 @@ class NodeAdvanceTest : public GuestRoutineTest {
     poke32(kLocalIndex, 0);
     poke32(rec + PR_NODE, kNode);
     poke32(rec + PR_FLAGS, 0x8000);
-    poke32(rec + PR_STATE2, 0);
+    poke32(rec + PR_STATE, 0);
     poke16(rec + PR_TRACK_POS, 0);
     poke16(rec + PR_TRACK_LEN, 100);
     poke32(rec + PR_OBJECT_KEY, 0x1234);
@@ -89,7 +89,7 @@ TEST_F(NodeAdvanceTest, CheckByConditionAndTiedObject) {
     SetUp();
     node(0, r.has_cond ? kCond : 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu);
     poke32(rec + PR_FLAGS, r.flags_in);
-    poke32(rec + PR_STATE2, r.state2);
+    poke32(rec + PR_STATE, r.state2);
     poke16(rec + PR_TRACK_POS, u16(r.pos));
     poke16(rec + PR_TRACK_LEN, u16(r.len));
     stub_ret(kCondRoutine, r.cond_result);

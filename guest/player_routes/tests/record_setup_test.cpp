@@ -73,19 +73,19 @@ TEST_F(RecordSetupTest, InitialisationStoresTheFieldsThenRunsTheNodeStepOrStageS
 
 TEST_F(RecordSetupTest, StandRoutineMirrorsTheStandBit) {
   const u32 rec = record(1);
-  poke32(rec + PR_STATE2, 0x12);
+  poke32(rec + PR_STATE, 0x12);
   poke32(rec + PR_FLAGS, 0);
   g::r(g::A0, rec);
   ASSERT_TRUE(run(kStandRoutine));
-  EXPECT_EQ(peek32(rec + PR_STATE2), 0x10012u);
+  EXPECT_EQ(peek32(rec + PR_STATE), 0x10012u);
   poke32(rec + PR_FLAGS, PF_STAND);
   g::r(g::A0, rec);
   ASSERT_TRUE(run(kStandRoutine));
-  EXPECT_EQ(peek32(rec + PR_STATE2), 0x12u);
+  EXPECT_EQ(peek32(rec + PR_STATE), 0x12u);
   poke32(rec + PR_FLAGS, 0);
   g::r(g::A0, rec);
   ASSERT_TRUE(run(kStandRoutine));
-  EXPECT_EQ(peek32(rec + PR_STATE2), 0x10012u);
+  EXPECT_EQ(peek32(rec + PR_STATE), 0x10012u);
 }
 
 TEST_F(RecordSetupTest, SegmentStart) {
@@ -154,13 +154,13 @@ TEST_F(RecordSetupTest, PointsNeverLeaveTheTotalsBelowZero) {
   for (const row& r : rows) {
     poke32(rec + PR_SEG_POINTS, u32(r.seg));
     poke32(rec + PR_POINTS, u32(r.total));
-    poke32(rec + PR_SHOWN_POINTS, u32(r.shown));
+    poke32(rec + PR_SCORE, u32(r.shown));
     g::r(g::A0, rec);
     g::r(g::A1, u32(r.n));
     ASSERT_TRUE(run(kAddPoints));
     EXPECT_EQ(s32(peek32(rec + PR_SEG_POINTS)), r.seg_out);
     EXPECT_EQ(s32(peek32(rec + PR_POINTS)), r.total_out);
-    EXPECT_EQ(s32(peek32(rec + PR_SHOWN_POINTS)), r.shown_out);
+    EXPECT_EQ(s32(peek32(rec + PR_SCORE)), r.shown_out);
   }
   EXPECT_EQ(peek32(rec + PR_SEG_FRAMES), 0xABABABABu);
 }

@@ -41,7 +41,7 @@ TEST_F(RecordsUpdateTest, TimedStatesCountDownWithTheirCalls) {
   step(r0);
   EXPECT_EQ(peek32(r0 + PR_FLAGS), 0x48C00u);
   EXPECT_EQ(peek16(r0 + PR_REQUESTS), 2u);
-  EXPECT_EQ(peek16(r0 + PR_TIMER11), 240u);
+  EXPECT_EQ(peek16(r0 + PR_HOLD), 240u);
   EXPECT_EQ(peek16(r0 + PR_TIMER18), 70u);
   // Bit 10 lasts one frame; the state of bit 18 calls on its last eight frames.
   std::vector<u32> moved_at;
@@ -49,7 +49,7 @@ TEST_F(RecordsUpdateTest, TimedStatesCountDownWithTheirCalls) {
   for (int i = 0; i < 70; ++i) step(r0);
   EXPECT_EQ(moved_at, (std::vector<u32>{7, 6, 5, 4, 3, 2, 1, 0}));
   EXPECT_EQ(peek32(r0 + PR_FLAGS), 0x8800u);
-  EXPECT_EQ(peek16(r0 + PR_TIMER11), 170u);
+  EXPECT_EQ(peek16(r0 + PR_HOLD), 170u);
   for (int i = 0; i < 170; ++i) step(r0);
   EXPECT_EQ(peek32(r0 + PR_FLAGS), 0x8000u);
   EXPECT_EQ(peek32(r0 + PR_SEG_FRAMES), 241u);
@@ -59,7 +59,7 @@ TEST_F(RecordsUpdateTest, TimedStatesCountDownWithTheirCalls) {
   poke16(kPause, 1);
   const int checks = count(kNodeCheck);
   step(r0);
-  EXPECT_EQ(peek16(r0 + PR_TIMER11), 240u);
+  EXPECT_EQ(peek16(r0 + PR_HOLD), 240u);
   EXPECT_EQ(peek16(r0 + PR_TIMER18), 70u);
   EXPECT_EQ(peek32(r0 + PR_SEG_FRAMES), 242u);
   EXPECT_EQ(count(kNodeCheck), checks + 1);
@@ -111,26 +111,26 @@ TEST_F(RecordsUpdateTest, CharacterVoiceAndAutomaticGun) {
 
 TEST_F(RecordsUpdateTest, ExtraRoutineAndLinkDrivenRecords) {
   poke32(r0 + PR_FLAGS, 0);
-  poke32(r0 + PR_EXTRA, kExtra);
+  poke32(r0 + PR_UPDATE, kExtra);
   step(r0);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kExtra, kNodeCheck}));
   EXPECT_EQ(calls()[0].a[0], r0);
   // The extra routine hands the record to the link: no node check.
   SetUp();
   poke32(r0 + PR_FLAGS, 0);
-  poke32(r0 + PR_EXTRA, kExtra);
+  poke32(r0 + PR_UPDATE, kExtra);
   stub(kExtra, [&](u32) { poke32(r0 + PR_FLAGS, PF_LINK_DRIVEN); });
   step(r0);
   EXPECT_EQ(called_addrs(), std::vector<u32>{kExtra});
   // A link-driven record is left alone.
   SetUp();
   poke32(r0 + PR_FLAGS, PF_LINK_DRIVEN | 0x800);
-  poke16(r0 + PR_TIMER11, 5);
+  poke16(r0 + PR_HOLD, 5);
   poke16(r0 + PR_REQUESTS, 1);
-  poke32(r0 + PR_EXTRA, kExtra);
+  poke32(r0 + PR_UPDATE, kExtra);
   step(r0);
   EXPECT_TRUE(calls().empty());
-  EXPECT_EQ(peek16(r0 + PR_TIMER11), 5u);
+  EXPECT_EQ(peek16(r0 + PR_HOLD), 5u);
   EXPECT_EQ(peek16(r0 + PR_REQUESTS), 1u);
 }
 
@@ -198,12 +198,12 @@ TEST_F(RecordsUpdateTest, BothRecordsFrame) {
   SetUp();
   stub(kRecordStep);
   poke32(r0 + PR_FLAGS, PF_NODE_DONE);
-  poke32(r0 + PR_STATE2, 0x10);
-  poke32(r1 + PR_STATE2, 0x10);
+  poke32(r0 + PR_STATE, 0x10);
+  poke32(r1 + PR_STATE, 0x10);
   poke16(kSoundStop, 2);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(run(kRecordsUpdate));
   EXPECT_EQ(count(kStopAll), 2);
   EXPECT_EQ(peek16(kSoundStop), 0u);
-  EXPECT_EQ(peek32(r0 + PR_STATE2), 0x18u);
-  EXPECT_EQ(peek32(r1 + PR_STATE2), 0x10u);
+  EXPECT_EQ(peek32(r0 + PR_STATE), 0x18u);
+  EXPECT_EQ(peek32(r1 + PR_STATE), 0x10u);
 }

@@ -150,8 +150,8 @@ TEST_F(LinkedPointModelTest, ModelSwappedOnLinkedCabinets) {
     poke16(own + PART_MODEL, u16(c.model));
     poke32(player_record::kLocalIndex, c.index);
     // The other cabinet's record holds the flags; this cabinet's the opposite.
-    poke32(player_record::record(1 - c.index) + kPlayerFlags, c.other_flags);
-    poke32(player_record::record(c.index) + kPlayerFlags, ~c.other_flags);
+    poke32(player_record::record(1 - c.index) + PR_FLAGS, c.other_flags);
+    poke32(player_record::record(c.index) + PR_FLAGS, ~c.other_flags);
     run_handler();
     ASSERT_EQ(view_draws.size(), 1u);
     EXPECT_EQ(view_draws[0].model, c.drawn) << c.link << c.side << c.index << std::hex << c.other_flags;

@@ -10,11 +10,11 @@ TEST_F(AimTest, AimedStepMovesTheOffsetPointOnTheLastFrameOnly) {
   for (s16 frame : {8, 9, 10}) {
     SetUp();
     arrange(search_cases()[3]);  // kind 1 linked, wanted 0: target 10
-    poke16(R + PR_FRAME, u16(frame));
-    poke16(R + PR_FRAME_LIMIT, 10);
+    poke16(R + PR_TRACK_POS, u16(frame));
+    poke16(R + PR_TRACK_LEN, 10);
     poke16(R + WK_AIM_FRAME, 4);
     poke32(R + PR_STATE, 0);
-    poke32(R + PR_CONTROL, CT_END_MIRROR);
+    poke32(R + PR_FLAGS, CT_END_MIRROR);
     for (u32 k = 0; k < 3; ++k) {
       poke32(R + PR_TARGET_POS + 4 * k, 1000 * (k + 1));
       poke32(R + PR_OFFSET_POINT + 4 * k, 100 + k);
@@ -38,7 +38,7 @@ TEST_F(AimTest, AimedStepMovesTheOffsetPointOnTheLastFrameOnly) {
     poke32(kAimVector + 8, u32(-30));
     g::r(g::A0, R);
     ASSERT_TRUE(run(kAimedStep));
-    EXPECT_EQ(peek32(R + PR_CONTROL), 0u);  // mirror of a clear end bit
+    EXPECT_EQ(peek32(R + PR_FLAGS), 0u);  // mirror of a clear end bit
     const auto ev = calls_of(kTrackPoseB);
     ASSERT_EQ(ev.size(), 1u);
     EXPECT_EQ(ev[0].a[0], u32(frame));
@@ -96,18 +96,18 @@ TEST_F(RecordTest, TrackStartRoutinesSetFrameLimitAndCountdown) {
     stub(kTrackEval);
     poke32(R + PR_IDLE_OBJECT, obj);
     poke32(obj + 4, 0x00120034u);
-    poke16(R + PR_FRAME, 7);
-    poke16(R + PR_FRAME_LIMIT, u16(r.limit));
+    poke16(R + PR_TRACK_POS, 7);
+    poke16(R + PR_TRACK_LEN, u16(r.limit));
     poke16(R + PR_TRACK_ID, r.track_id);
     poke16(R + PR_COUNTDOWN, 12);
     poke32(R + PR_STATE, ST_END);
-    poke32(R + PR_CONTROL, 0x1);
+    poke32(R + PR_FLAGS, 0x1);
     g::r(g::A0, R);
     ASSERT_TRUE(run(r.routine));
-    EXPECT_EQ(s16(peek16(R + PR_FRAME)), r.frame_after) << std::hex << r.routine;
-    EXPECT_EQ(s16(peek16(R + PR_FRAME_LIMIT)), r.limit_after);
+    EXPECT_EQ(s16(peek16(R + PR_TRACK_POS)), r.frame_after) << std::hex << r.routine;
+    EXPECT_EQ(s16(peek16(R + PR_TRACK_LEN)), r.limit_after);
     EXPECT_EQ(s16(peek16(R + PR_COUNTDOWN)), -30);
-    EXPECT_EQ(peek32(R + PR_CONTROL), r.mirrored ? 0x04000001u : 0x1u);
+    EXPECT_EQ(peek32(R + PR_FLAGS), r.mirrored ? 0x04000001u : 0x1u);
     const auto ev = calls_of(kTrackEval);
     ASSERT_EQ(ev.size(), r.evaluated ? 1u : 0u);
     if (r.evaluated) {

@@ -38,7 +38,7 @@ TEST_F(EntryTest, FrameWrappersAdvanceTheCounterThenCallTheirMember) {
         g::r(g::S0, 0xBAD);
       });
       poke32(R + PR_STATE, 0x1);
-      poke32(R + PR_CONTROL, r.control);
+      poke32(R + PR_FLAGS, r.control);
       poke32(R + PR_COUNTER, r.counter);
       g::r(g::S0, 0x5150);
       g::r(g::A0, R);
@@ -114,8 +114,8 @@ TEST_F(EntryTest, PathInstallerPreparesTheWorkArea) {
     poke32(R + 4 * k, 0x01000000u * (k + 1));
     poke16(R + 12 + 2 * k, u16(0xA000 + k));
   }
-  poke16(R + PR_FRAME, 33);
-  poke16(R + PR_FRAME_LIMIT, 0x4444);
+  poke16(R + PR_TRACK_POS, 33);
+  poke16(R + PR_TRACK_LEN, 0x4444);
   g::r(g::A0, R);
   ASSERT_TRUE(run(kInstallPath));
   EXPECT_EQ(peek32(R + PR_STATE), 0x02000000u);
@@ -131,8 +131,8 @@ TEST_F(EntryTest, PathInstallerPreparesTheWorkArea) {
     EXPECT_EQ(peek16(R + 496 + 2 * k), 0xA000 + k);
   }
   EXPECT_EQ(peek16(R + 502), 0xEEEE);
-  EXPECT_EQ(peek16(R + PR_FRAME_LIMIT), 0xDEF0);
-  EXPECT_EQ(peek16(R + PR_FRAME), 0);
+  EXPECT_EQ(peek16(R + PR_TRACK_LEN), 0xDEF0);
+  EXPECT_EQ(peek16(R + PR_TRACK_POS), 0);
   EXPECT_EQ(peek32(R + PR_UPDATE), kSwayDrawRamp);
 }
 

@@ -18,7 +18,7 @@ TEST_F(AimTest, StartKeepsIdFrameAndEndPoseInTheRecordsSlot) {
     poke32(obj + 4, id_at);
     poke16(id_at, 0xFFF5);
     poke32(obj + 8, 0x7777FF9Cu);
-    poke32(R + PR_CONTROL, r.control);
+    poke32(R + PR_FLAGS, r.control);
     stub(kAimSetupB);
     g::r(g::A0, R);
     ASSERT_TRUE(run(r.routine));
@@ -37,13 +37,13 @@ TEST_F(AimTest, PerFrameSearchesTheTargetAndEvaluatesAimed) {
   for (const search_case& c : search_cases()) {
     SetUp();
     arrange(c);
-    poke16(R + PR_FRAME, 0xFFFD);
+    poke16(R + PR_TRACK_POS, 0xFFFD);
     poke16(R + WK_AIM_FRAME, 0xFFF0);
     poke32(R + PR_STATE, ST_END);
-    poke32(R + PR_CONTROL, CT_SLOT2);
+    poke32(R + PR_FLAGS, CT_SLOT2);
     u32 mirror_at_lookup = 0;
     stub(kFindBody, [&](u32) {
-      mirror_at_lookup = g::rd32(R + PR_CONTROL);
+      mirror_at_lookup = g::rd32(R + PR_FLAGS);
       g::r(g::V0, c.block);
     });
     g::r(g::A0, R);

@@ -145,8 +145,8 @@ TEST_F(PathTest, PerFrameStepCueMirrorAndBentPositioning) {
   path(4, 10);
   poke32(R + PR_STATE, 0x2);
   poke32(R + PR_ADVANCE_BOUND, 0xFFFFFFFFu);
-  poke16(R + PR_FRAME, 0xFFF8);
-  poke16(R + PR_FRAME_LIMIT, 0x3333);
+  poke16(R + PR_TRACK_POS, 0xFFF8);
+  poke16(R + PR_TRACK_LEN, 0x3333);
   for (u32 k = 0; k < 3; ++k) poke32(R + PR_OFFSET_POINT + 4 * k, 400 + 2 * k + 1);  // frame 4's point
   cue(PATH_CUES_A, 0, 5, 0x00010005u, 9000);
   cue(PATH_CUES_A, 1, 3, 0x00000006u, 8000);
@@ -168,8 +168,8 @@ TEST_F(PathTest, PerFrameStepCueMirrorAndBentPositioning) {
   EXPECT_EQ(open[0].a[0], 5u);
   EXPECT_EQ(open[0].a[2], R + 224);
   EXPECT_EQ(open[0].a[3], R + 106);
-  EXPECT_EQ(peek16(R + PR_FRAME), 0xFFF8);
-  EXPECT_EQ(peek32(R + PR_CONTROL), 0u);  // the path is not at its end
+  EXPECT_EQ(peek16(R + PR_TRACK_POS), 0xFFF8);
+  EXPECT_EQ(peek32(R + PR_FLAGS), 0u);  // the path is not at its end
   const auto bent = calls_of(kReaimedStartEnd);
   ASSERT_EQ(bent.size(), 1u);
   EXPECT_EQ(bent[0].a[0], 0xFFFFFFF8u);
@@ -190,11 +190,11 @@ TEST_F(PathTest, PerFrameStepCueMirrorAndBentPositioning) {
   EXPECT_EQ(count(kOpenById), 2);
   // At the path's last frame with the segment at its end: the mirror bit.
   EXPECT_EQ(path_frame(), 9);
-  EXPECT_EQ(peek32(R + PR_CONTROL), u32(CT_END_MIRROR));
+  EXPECT_EQ(peek32(R + PR_FLAGS), u32(CT_END_MIRROR));
   poke32(R + PR_STATE, 0);
-  poke32(R + PR_CONTROL, 0xFFFFFFFFu);
+  poke32(R + PR_FLAGS, 0xFFFFFFFFu);
   ASSERT_TRUE(step(kPathFrameA));
-  EXPECT_EQ(peek32(R + PR_CONTROL), ~u32(CT_END_MIRROR));
+  EXPECT_EQ(peek32(R + PR_FLAGS), ~u32(CT_END_MIRROR));
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 

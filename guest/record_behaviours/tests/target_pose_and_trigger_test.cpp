@@ -77,8 +77,8 @@ TEST_F(PoseTest, PerFrameMovesToTheRecordsTarget) {
   poke16(R + PR_TARGET_ANGLES, 0x9000);
   poke16(R + PR_TARGET_ANGLES + 2, 100);
   poke16(R + PR_TARGET_ANGLES + 4, 0xFFFF);
-  poke16(R + PR_FRAME, 1);
-  poke16(R + PR_FRAME_LIMIT, 3);
+  poke16(R + PR_TRACK_POS, 1);
+  poke16(R + PR_TRACK_LEN, 3);
   poke32(R + PR_STATE, ST_END);
   g::r(g::A0, R);
   ASSERT_TRUE(run(kPoseFrame));
@@ -88,14 +88,14 @@ TEST_F(PoseTest, PerFrameMovesToTheRecordsTarget) {
   EXPECT_EQ(s16(peek16(R + 12)), 0);
   EXPECT_EQ(s16(peek16(R + 14)), 50);
   EXPECT_EQ(s16(peek16(R + 16)), 0);  // -1 x 0.5 truncates to 0
-  EXPECT_EQ(peek32(R + PR_CONTROL), u32(CT_END_MIRROR));
+  EXPECT_EQ(peek32(R + PR_FLAGS), u32(CT_END_MIRROR));
 }
 
 TEST_F(PoseTest, EmptyRoutineAndShiftedTrack) {
   fill(R, 1140, 0x5A);
   g::r(g::A0, R);
   ASSERT_TRUE(run(kNothing));
-  EXPECT_EQ(peek32(R + PR_CONTROL), 0x5A5A5A5Au);
+  EXPECT_EQ(peek32(R + PR_FLAGS), 0x5A5A5A5Au);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 
   u32 out = 0, out_angles = 0;
@@ -103,7 +103,7 @@ TEST_F(PoseTest, EmptyRoutineAndShiftedTrack) {
     out = stack_arg(4);
     out_angles = stack_arg(5);
   });
-  poke16(R + PR_FRAME, 0xFFFE);
+  poke16(R + PR_TRACK_POS, 0xFFFE);
   poke32(R + PR_STATE, 0);
   g::r(g::A0, R);
   ASSERT_TRUE(run(kShiftedFrame));
@@ -115,7 +115,7 @@ TEST_F(PoseTest, EmptyRoutineAndShiftedTrack) {
   EXPECT_EQ(c[0].a[3], R + 440);
   EXPECT_EQ(out, R);
   EXPECT_EQ(out_angles, R + 12);
-  EXPECT_EQ(peek32(R + PR_CONTROL), 0x5A5A5A5Au & ~u32(CT_END_MIRROR));
+  EXPECT_EQ(peek32(R + PR_FLAGS), 0x5A5A5A5Au & ~u32(CT_END_MIRROR));
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
@@ -144,9 +144,9 @@ TEST_F(PoseTest, TriggerWaitStartsTheTrackOnTheSignal) {
     stub(kTrackPosition);
     stub(kOpenById);
     stub(kShiftedFrame);
-    poke32(R + PR_CONTROL, r.control);
+    poke32(R + PR_FLAGS, r.control);
     poke32(R + PR_STATE, 0xFFFFFFFFu);
-    poke16(R + PR_FRAME, 12);
+    poke16(R + PR_TRACK_POS, 12);
     for (u32 k = 0; k < 3; ++k) {
       poke32(R + 4 * k, 0x1000 + k);
       poke16(R + 12 + 2 * k, u16(0x20 + k));
@@ -158,12 +158,12 @@ TEST_F(PoseTest, TriggerWaitStartsTheTrackOnTheSignal) {
       EXPECT_EQ(called_addrs(), (std::vector<u32>{kFindByKey, kTrackPosition}));
       EXPECT_EQ(calls_of(kTrackPosition)[0].a[0], R);
       EXPECT_EQ(peek32(R + PR_STATE), 0xFFFFFFFFu);
-      EXPECT_EQ(peek16(R + PR_FRAME), 12);
+      EXPECT_EQ(peek16(R + PR_TRACK_POS), 12);
     } else {
       EXPECT_EQ(called_addrs(), (std::vector<u32>{kFindByKey, kOpenById, kShiftedFrame}));
       EXPECT_EQ(peek32(R + PR_STATE), 0xFFFFFFF9u);
       EXPECT_EQ(peek8(R + PR_BLEND_MARK), 1);
-      EXPECT_EQ(peek16(R + PR_FRAME), 0);
+      EXPECT_EQ(peek16(R + PR_TRACK_POS), 0);
       EXPECT_EQ(peek16(R + PR_NEXT_TRACK), 0x0123);
       const auto open = calls_of(kOpenById);
       EXPECT_EQ(open[0].a[0], 0x0123u);

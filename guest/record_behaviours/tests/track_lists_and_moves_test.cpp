@@ -14,7 +14,7 @@ class ListTest : public RecordTest {
   void SetUp() override {
     RecordTest::SetUp();
     poke32(R + PR_IDLE_OBJECT, L);
-    stub(kOpenById, [](u32) { g::wr16(R + PR_FRAME_LIMIT, 50); });
+    stub(kOpenById, [](u32) { g::wr16(R + PR_TRACK_LEN, 50); });
     stub(kTrackEval);
   }
   void list(std::vector<u32> entries) {
@@ -25,12 +25,12 @@ class ListTest : public RecordTest {
 TEST_F(ListTest, StartOpensTheFirstEntryUnlessTheListIsEmpty) {
   list({0xABCD0012u, 0x0000FFFFu});
   poke32(R + WK_LIST_INDEX, 9);
-  poke16(R + PR_FRAME, 33);
+  poke16(R + PR_TRACK_POS, 33);
   g::r(g::A0, R);
   ASSERT_TRUE(run(kListStart));
   EXPECT_EQ(peek32(R + WK_LIST_INDEX), 1u);
   EXPECT_EQ(peek16(R + PR_TRACK_ID), 0x12);
-  EXPECT_EQ(peek16(R + PR_FRAME), 0);
+  EXPECT_EQ(peek16(R + PR_TRACK_POS), 0);
   const auto c = calls_of(kOpenById);
   ASSERT_EQ(c.size(), 1u);
   EXPECT_EQ(c[0].a[0], 0x12u);
@@ -43,12 +43,12 @@ TEST_F(ListTest, StartOpensTheFirstEntryUnlessTheListIsEmpty) {
   list({0x1234FFFFu});
   poke32(R + WK_LIST_INDEX, 9);
   poke16(R + PR_TRACK_ID, 77);
-  poke16(R + PR_FRAME, 33);
+  poke16(R + PR_TRACK_POS, 33);
   g::r(g::A0, R);
   ASSERT_TRUE(run(kListStart));
   EXPECT_EQ(peek32(R + WK_LIST_INDEX), 0u);
   EXPECT_EQ(peek16(R + PR_TRACK_ID), 77);
-  EXPECT_EQ(peek16(R + PR_FRAME), 33);
+  EXPECT_EQ(peek16(R + PR_TRACK_POS), 33);
   EXPECT_TRUE(calls().empty());
 }
 
@@ -72,11 +72,11 @@ TEST_F(ListTest, PerFrameOpensTheNextEntryAtTheEndOfEachTrack) {
   for (const row& r : rows) {
     SetUp();
     if (r.index >= 0) poke32(L + 4 + 4 * u32(r.index), r.entry);
-    poke16(R + PR_FRAME, u16(r.frame));
-    poke16(R + PR_FRAME_LIMIT, u16(r.limit));
+    poke16(R + PR_TRACK_POS, u16(r.frame));
+    poke16(R + PR_TRACK_LEN, u16(r.limit));
     poke32(R + WK_LIST_INDEX, u32(r.index));
     poke32(R + PR_STATE, ST_END);
-    poke32(R + PR_CONTROL, 0x10);
+    poke32(R + PR_FLAGS, 0x10);
     g::r(g::A0, R);
     ASSERT_TRUE(run(kListFrame));
     EXPECT_EQ(count(kOpenById), r.opened ? 1 : 0) << r.frame << " " << r.index;
@@ -85,7 +85,7 @@ TEST_F(ListTest, PerFrameOpensTheNextEntryAtTheEndOfEachTrack) {
       EXPECT_EQ(peek16(R + PR_TRACK_ID), 7);
     }
     EXPECT_EQ(s32(peek32(R + WK_LIST_INDEX)), r.index_after);
-    EXPECT_EQ(peek32(R + PR_CONTROL), r.mirrored ? 0x04000010u : 0x10u);
+    EXPECT_EQ(peek32(R + PR_FLAGS), r.mirrored ? 0x04000010u : 0x10u);
     const auto ev = calls_of(kTrackEval);
     ASSERT_EQ(ev.size(), 1u);
     EXPECT_EQ(ev[0].a[0], u32(s32(r.frame_after)));
@@ -114,7 +114,7 @@ TEST_F(LinearTest, StartKeepsThePoseWithALengthOfAtLeastTwo) {
   for (const row& r : {row{0x00000000u, 2}, row{0x00000001u, 2}, row{0xFFFF0003u, 3}, row{0x00008000u, 2}}) {
     SetUp();
     poke32(L + 4, r.word);
-    poke16(R + PR_FRAME, 9);
+    poke16(R + PR_TRACK_POS, 9);
     for (u32 k = 0; k < 3; ++k) {
       poke32(R + 4 * k, 0x01010101u * (k + 1));
       poke16(R + 12 + 2 * k, u16(0x9000 + k));
@@ -122,8 +122,8 @@ TEST_F(LinearTest, StartKeepsThePoseWithALengthOfAtLeastTwo) {
     poke16(R + 446, 0x5555);
     g::r(g::A0, R);
     ASSERT_TRUE(run(kLinearStart));
-    EXPECT_EQ(s16(peek16(R + PR_FRAME_LIMIT)), r.limit) << std::hex << r.word;
-    EXPECT_EQ(peek16(R + PR_FRAME), 0);
+    EXPECT_EQ(s16(peek16(R + PR_TRACK_LEN)), r.limit) << std::hex << r.word;
+    EXPECT_EQ(peek16(R + PR_TRACK_POS), 0);
     for (u32 k = 0; k < 3; ++k) {
       EXPECT_EQ(peek32(R + WK_START_POS + 4 * k), 0x01010101u * (k + 1));
       EXPECT_EQ(peek16(R + WK_START_ANGLES + 2 * k), 0x9000 + k);
@@ -157,17 +157,17 @@ TEST_F(LinearTest, PerFrameInterpolatesPositionIn24BitsAndAnglesPlainly) {
       poke32(L + LIN_TARGET + 4 * k, target[k]);
       poke32(L + 20 + 4 * k, 0xABCD0000u | u16(a_target[k]));
     }
-    poke16(R + PR_FRAME, u16(r.frame));
-    poke16(R + PR_FRAME_LIMIT, u16(r.limit));
+    poke16(R + PR_TRACK_POS, u16(r.frame));
+    poke16(R + PR_TRACK_LEN, u16(r.limit));
     poke32(R + PR_STATE, r.frame == 2 ? u32(ST_END) : 0u);
-    poke32(R + PR_CONTROL, r.frame == 2 ? 0u : u32(CT_END_MIRROR));
+    poke32(R + PR_FLAGS, r.frame == 2 ? 0u : u32(CT_END_MIRROR));
     g::r(g::A0, R);
     ASSERT_TRUE(run(kLinearFrame));
     for (u32 k = 0; k < 3; ++k) {
       EXPECT_EQ(s32(peek32(R + 4 * k)), r.pos[k]) << r.frame << " axis " << k;
       EXPECT_EQ(s16(peek16(R + 12 + 2 * k)), r.ang[k]) << r.frame << " angle " << k;
     }
-    EXPECT_EQ(peek32(R + PR_CONTROL), r.frame == 2 ? CT_END_MIRROR : 0u);
+    EXPECT_EQ(peek32(R + PR_FLAGS), r.frame == 2 ? CT_END_MIRROR : 0u);
     TearDown();
   }
 }

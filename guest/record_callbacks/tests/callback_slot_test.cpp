@@ -28,25 +28,25 @@ TEST_F(CallbackSlotTest, RegistrationStartsOrStopsTheSlotOfThisCabinetsRecord) {
     poke32(kLocalIndex, c.index);
     const u32 mine = kRecords + kRecordSize * c.index, other = kRecords + kRecordSize * (1 - c.index);
     fill(other, kRecordSize, 0xA5);
-    poke32(mine + PR_FLAGS, 0x12345678u);  // bit 0x20 set, among others
-    poke32(mine + PR_CB_ROUTINE, 0x800A0000u);
-    poke16(mine + PR_CB_DONE, 3);
-    poke16(mine + PR_CB_LENGTH, 9);
+    poke32(mine + PR_STATE, 0x12345678u);  // bit 0x20 set, among others
+    poke32(mine + PR_CALLBACK, 0x800A0000u);
+    poke16(mine + PR_CALLBACK_COUNT, 3);
+    poke16(mine + PR_CALLBACK_LIMIT, 9);
     set3(mine + PR_CB_OFFSET, {11, 22, 33});
     set3(mine + PR_CB_RATE, {44, 55, 66});
     g::r(g::A0, 0x800A817Cu);
     g::r(g::A1, c.frames);
     EXPECT_EQ(spent(kRegisterCallback), cost(c.starts ? 22 : 19)) << c.frames;
     if (c.starts) {
-      EXPECT_EQ(peek32(mine + PR_FLAGS), 0x12345678u);
-      EXPECT_EQ(peek32(mine + PR_CB_ROUTINE), 0x800A817Cu);
-      EXPECT_EQ(peek16(mine + PR_CB_DONE), 0);
-      EXPECT_EQ(peek16(mine + PR_CB_LENGTH), c.length);
+      EXPECT_EQ(peek32(mine + PR_STATE), 0x12345678u);
+      EXPECT_EQ(peek32(mine + PR_CALLBACK), 0x800A817Cu);
+      EXPECT_EQ(peek16(mine + PR_CALLBACK_COUNT), 0);
+      EXPECT_EQ(peek16(mine + PR_CALLBACK_LIMIT), c.length);
     } else {
-      EXPECT_EQ(peek32(mine + PR_FLAGS), 0x12345658u);
-      EXPECT_EQ(peek32(mine + PR_CB_ROUTINE), 0x800A0000u);
-      EXPECT_EQ(peek16(mine + PR_CB_DONE), 3);
-      EXPECT_EQ(peek16(mine + PR_CB_LENGTH), 9);
+      EXPECT_EQ(peek32(mine + PR_STATE), 0x12345658u);
+      EXPECT_EQ(peek32(mine + PR_CALLBACK), 0x800A0000u);
+      EXPECT_EQ(peek16(mine + PR_CALLBACK_COUNT), 3);
+      EXPECT_EQ(peek16(mine + PR_CALLBACK_LIMIT), 9);
     }
     EXPECT_EQ(get3(mine + PR_CB_OFFSET), (vec3{11, 22, 33}));
     EXPECT_EQ(get3(mine + PR_CB_RATE), (vec3{44, 55, 66}));
@@ -57,18 +57,18 @@ TEST_F(CallbackSlotTest, RegistrationStartsOrStopsTheSlotOfThisCabinetsRecord) {
 }
 
 TEST_F(CallbackSlotTest, ARegistrationReplacesTheRunningCallbackAndSetsTheBit) {
-  poke32(rec + PR_FLAGS, 0x00000001u);
+  poke32(rec + PR_STATE, 0x00000001u);
   g::r(g::A0, 0x800A7E34u);
   g::r(g::A1, 30);
   ASSERT_TRUE(run(kRegisterCallback));
-  poke16(rec + PR_CB_DONE, 17);
+  poke16(rec + PR_CALLBACK_COUNT, 17);
   g::r(g::A0, 0x800A8618u);
   g::r(g::A1, 60);
   ASSERT_TRUE(run(kRegisterCallback));
-  EXPECT_EQ(peek32(rec + PR_FLAGS), 0x21u);
-  EXPECT_EQ(peek32(rec + PR_CB_ROUTINE), 0x800A8618u);
-  EXPECT_EQ(peek16(rec + PR_CB_DONE), 0);
-  EXPECT_EQ(peek16(rec + PR_CB_LENGTH), 60);
+  EXPECT_EQ(peek32(rec + PR_STATE), 0x21u);
+  EXPECT_EQ(peek32(rec + PR_CALLBACK), 0x800A8618u);
+  EXPECT_EQ(peek16(rec + PR_CALLBACK_COUNT), 0);
+  EXPECT_EQ(peek16(rec + PR_CALLBACK_LIMIT), 60);
 }
 
 TEST_F(CallbackSlotTest, TheEmptyRoutineOnlyReturns) {

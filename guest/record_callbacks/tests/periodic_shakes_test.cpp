@@ -52,8 +52,8 @@ TEST_F(PeriodicShakesTest, OffsetsFadeOverTheFramesLeftAndMoveThePosition) {
       set3(rec + PR_POS, {-5000, 7, 123456});
       set3(rec + PR_CB_OFFSET, {0x11111111, 0x22222222, 0x33333333});
       set3(rec + PR_CB_RATE, {0x44, -0x55, 0x66});
-      poke32(rec + PR_FLAGS, 0x20);
-      poke32(rec + PR_CB_ROUTINE, s.routine);
+      poke32(rec + PR_STATE, 0x20);
+      poke32(rec + PR_CALLBACK, s.routine);
       g::r(g::A0, rec);
       const s32 before = kq_budget;
       run_shake(s.routine, 0x30, 0x10);
@@ -63,10 +63,10 @@ TEST_F(PeriodicShakesTest, OffsetsFadeOverTheFramesLeftAndMoveThePosition) {
       EXPECT_EQ(get3(rec + PR_POS), moved({-5000, 7, 123456}, want));
       // The slot's fields and the spring words stay.
       EXPECT_EQ(get3(rec + PR_CB_RATE), (vec3{0x44, -0x55, 0x66}));
-      EXPECT_EQ(peek32(rec + PR_FLAGS), 0x20u);
-      EXPECT_EQ(peek32(rec + PR_CB_ROUTINE), s.routine);
-      EXPECT_EQ(s16(peek16(rec + PR_CB_DONE)), c.c);
-      EXPECT_EQ(s16(peek16(rec + PR_CB_LENGTH)), c.l);
+      EXPECT_EQ(peek32(rec + PR_STATE), 0x20u);
+      EXPECT_EQ(peek32(rec + PR_CALLBACK), s.routine);
+      EXPECT_EQ(s16(peek16(rec + PR_CALLBACK_COUNT)), c.c);
+      EXPECT_EQ(s16(peek16(rec + PR_CALLBACK_LIMIT)), c.l);
       TearDown();
     }
   }

@@ -42,8 +42,8 @@ class ShakeTest : public GuestRoutineTest {
     return v;
   }
   void slot(s16 done, s16 length) {
-    poke16(rec + PR_CB_DONE, u16(done));
-    poke16(rec + PR_CB_LENGTH, u16(length));
+    poke16(rec + PR_CALLBACK_COUNT, u16(done));
+    poke16(rec + PR_CALLBACK_LIMIT, u16(length));
   }
   void bytes(u32 a, const std::vector<int>& v) {
     for (size_t i = 0; i < v.size(); ++i) poke8(a + u32(i), u8(v[i]));

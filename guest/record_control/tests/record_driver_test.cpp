@@ -46,10 +46,10 @@ class DriverTest : public RecordTest {
     poke32(kLocalIndex, index);
     poke32(kTopMode, state);
     const u32 rec = record(index);
-    poke32(rec + PR_BLOCK, block_);
+    poke32(rec + PR_NODE, block_);
     poke8(block_ + BLOCK_FADE_MODE, mode);
-    poke16(rec + PR_FRAME, u16(frame));
-    poke16(rec + PR_FRAME_LIMIT, u16(limit));
+    poke16(rec + PR_TRACK_POS, u16(frame));
+    poke16(rec + PR_TRACK_LEN, u16(limit));
     poke32(kSegmentOpened, 0x55);
     logging(kGauge);
     logging(kEmptyHook, [] { g::r(g::V0, g::r(g::A0) == 0x008080FFu ? 0x12345u : 0u); });
@@ -100,7 +100,7 @@ TEST_F(DriverTest, StepsFadesAndSwitchBitsInOrder) {
     open_segment_ = r.open;
     arrange(r.index, r.state, r.mode, r.frame, r.limit);
     const u32 other = record(1 - r.index);
-    poke32(other + PR_CONTROL, r.other ? 0x8000u : 0xFFFF7FFFu & ~CT_HOLD);
+    poke32(other + PR_FLAGS, r.other ? 0x8000u : 0xFFFF7FFFu & ~CT_HOLD);
     ASSERT_TRUE(run(kRecordDriver));
     EXPECT_EQ(log_, r.expect) << r.index << " state " << r.state << " mode " << int(r.mode);
     EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -116,7 +116,7 @@ TEST_F(DriverTest, HoldOfRecordZeroOrSuspensionLeavesOnlyTheGauge) {
     SetUp();
     log_.clear();
     arrange(r.index, 5, 0, 0, 10);
-    poke32(kRec0 + PR_CONTROL, r.hold0);
+    poke32(kRec0 + PR_FLAGS, r.hold0);
     poke32(kHoldFlag, r.suspended);
     ASSERT_TRUE(run(kRecordDriver));
     EXPECT_EQ(log_, (std::vector<logged>{{kGauge, 0, 0}})) << r.index;
@@ -126,7 +126,7 @@ TEST_F(DriverTest, HoldOfRecordZeroOrSuspensionLeavesOnlyTheGauge) {
   // The hold bit of record 1 does not stop the driver.
   SetUp();
   arrange(1, 5, 0, 0, 10);
-  poke32(kRec1 + PR_CONTROL, CT_HOLD);
+  poke32(kRec1 + PR_FLAGS, CT_HOLD);
   ASSERT_TRUE(run(kRecordDriver));
   EXPECT_EQ(count(kTrackStep), 1);
 }
@@ -204,8 +204,8 @@ TEST_F(HookTest, NewStartRoutinesRunOnceThenTheDrawPass) {
     poke32(kSeenA, r.seen_a);
     poke32(kSeenB, r.seen_b);
     poke32(kHoldFlag, r.suspended);
-    poke32(kRec0 + PR_CONTROL, CT_HOLD);  // record 0's hold matters only when it is this cabinet's
-    if (r.index == 0) poke32(kRec0 + PR_CONTROL, 0);
+    poke32(kRec0 + PR_FLAGS, CT_HOLD);  // record 0's hold matters only when it is this cabinet's
+    if (r.index == 0) poke32(kRec0 + PR_FLAGS, 0);
     ASSERT_TRUE(run(kHookCaller));
     EXPECT_EQ(log_, r.expect) << r.index << " " << std::hex << r.a << " " << r.b;
     EXPECT_EQ(peek32(kSeenA), r.a);
@@ -216,7 +216,7 @@ TEST_F(HookTest, NewStartRoutinesRunOnceThenTheDrawPass) {
 
 TEST_F(HookTest, HeldRecordRunsNothing) {
   poke32(kLocalIndex, 1);
-  poke32(kRec1 + PR_CONTROL, CT_HOLD);
+  poke32(kRec1 + PR_FLAGS, CT_HOLD);
   poke32(kRec1 + PR_START_A, kA);
   poke32(kSeenA, 0x99);
   ASSERT_TRUE(run(kHookCaller));
@@ -229,12 +229,12 @@ TEST_F(RecordTest, TrackPositionMirrorsTheEndBitThenEvaluates) {
     SetUp();
     const u32 q = kRec1;
     poke32(q + PR_STATE, state);
-    poke32(q + PR_CONTROL, state & 2 ? 0x00000001u : 0xFFFFFFFFu);
-    poke16(q + PR_FRAME, 0xFFF0);
+    poke32(q + PR_FLAGS, state & 2 ? 0x00000001u : 0xFFFFFFFFu);
+    poke16(q + PR_TRACK_POS, 0xFFF0);
     stub(kTrackEval);
     g::r(g::A0, q);
     ASSERT_TRUE(run(kTrackPosition));
-    EXPECT_EQ(peek32(q + PR_CONTROL), state & 2 ? 0x04000001u : 0xFBFFFFFFu);
+    EXPECT_EQ(peek32(q + PR_FLAGS), state & 2 ? 0x04000001u : 0xFBFFFFFFu);
     const auto c = calls_of(kTrackEval);
     ASSERT_EQ(c.size(), 1u);
     EXPECT_EQ(c[0].a[0], 0xFFFFFFF0u);

@@ -49,10 +49,10 @@ TEST_F(PanelTest, InfoPanelShowsNameFrameAndOneFurtherValue) {
   for (const row& r : rows) {
     SetUp();
     poke32(kLocalIndex, 1);
-    poke32(kRec1 + PR_BLOCK, 0x80470000u);
+    poke32(kRec1 + PR_NODE, 0x80470000u);
     poke32(0x80470000u + 4, name);
     poke32(kRec1 + PR_STATE, r.state);
-    poke16(kRec1 + PR_FRAME, 0xFFFE);
+    poke16(kRec1 + PR_TRACK_POS, 0xFFFE);
     poke16(kRec1 + PR_WORK_HALF, 0xFF85);
     poke32(kRec1 + PR_WORK, 0xABCDEF12u);
     g::r(g::A0, 0);

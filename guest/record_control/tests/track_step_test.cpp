@@ -19,13 +19,13 @@ class TrackStepTest : public RecordTest {
     stub(kSegmentOpen, [](u32) {
       if (g::rds16(R + PR_NEXT_TRACK) != -1) {
         g::wr32(R + PR_STATE, g::rd32(R + PR_STATE) | ST_RUNNING);
-        g::wr16(R + PR_FRAME, 0);
-        g::wr16(R + PR_FRAME_LIMIT, 5);
+        g::wr16(R + PR_TRACK_POS, 0);
+        g::wr16(R + PR_TRACK_LEN, 5);
       }
     });
     stub(kStandRoutine, [](u32) {
       const u32 st = g::rd32(R + PR_STATE);
-      g::wr32(R + PR_STATE, (g::rd32(R + PR_CONTROL) & 0x10) ? st & ~0x10000u : st | 0x10000u);
+      g::wr32(R + PR_STATE, (g::rd32(R + PR_FLAGS) & 0x10) ? st & ~0x10000u : st | 0x10000u);
     });
     stub(kTrackEval);
     stub(kSegRoutine);
@@ -73,9 +73,9 @@ TEST_F(TrackStepTest, CountsEndsAndPositions) {
     SetUp();
     arrange();
     poke32(R + PR_STATE, r.state);
-    poke32(R + PR_CONTROL, r.control);
-    poke16(R + PR_FRAME, u16(r.frame));
-    poke16(R + PR_FRAME_LIMIT, u16(r.limit));
+    poke32(R + PR_FLAGS, r.control);
+    poke16(R + PR_TRACK_POS, u16(r.frame));
+    poke16(R + PR_TRACK_LEN, u16(r.limit));
     poke16(R + PR_NEXT_TRACK, u16(r.next));
     poke32(R + PR_SEGMENT_OBJECT, r.seg ? kSegObject : 0xFFFFFFFFu);
     poke32(R + PR_IDLE_OBJECT, r.idle ? kIdleObject : 0xFFFFFFFFu);
@@ -85,13 +85,13 @@ TEST_F(TrackStepTest, CountsEndsAndPositions) {
     ASSERT_TRUE(run(kTrackStep));
     const std::string what = "state " + std::to_string(r.state) + " frame " + std::to_string(r.frame);
     EXPECT_EQ(peek32(R + PR_STATE), r.state_after) << what;
-    EXPECT_EQ(s16(peek16(R + PR_FRAME)), r.frame_after) << what;
+    EXPECT_EQ(s16(peek16(R + PR_TRACK_POS)), r.frame_after) << what;
     EXPECT_EQ(s16(peek16(R + PR_COUNTDOWN)), r.countdown_after) << what;
     EXPECT_EQ(peek32(R + PR_ADVANCE_BOUND), 0xFFFFFFFFu);
     EXPECT_EQ(count(kSegmentOpen), r.opened ? 1 : 0) << what;
     EXPECT_EQ(count(kSegRoutine), r.how == SEG ? 1 : 0) << what;
     EXPECT_EQ(count(kIdleRoutine), r.how == IDLE ? 1 : 0) << what;
-    EXPECT_EQ(peek32(R + PR_CONTROL), r.control_after) << what;
+    EXPECT_EQ(peek32(R + PR_FLAGS), r.control_after) << what;
     const auto ev = calls_of(kTrackEval);
     ASSERT_EQ(ev.size(), r.how == EVAL ? 1u : 0u) << what;
     if (r.how == EVAL) {
@@ -112,15 +112,15 @@ TEST_F(TrackStepTest, PausedStepChangesNothing) {
   poke16(kPause, 1);
   poke32(R + PR_STATE, 0x1);
   poke32(R + PR_SEGMENT_OBJECT, kSegObject);
-  poke16(R + PR_FRAME, 3);
-  poke16(R + PR_FRAME_LIMIT, 10);
+  poke16(R + PR_TRACK_POS, 3);
+  poke16(R + PR_TRACK_LEN, 10);
   poke16(R + PR_COUNTDOWN, 5);
   poke32(R + PR_ADVANCE_BOUND, 0x1234);
   g::r(g::A0, R);
   ASSERT_TRUE(run(kTrackStep));
   EXPECT_TRUE(calls().empty());
   EXPECT_EQ(peek32(R + PR_STATE), 0x1u);
-  EXPECT_EQ(peek16(R + PR_FRAME), 3);
+  EXPECT_EQ(peek16(R + PR_TRACK_POS), 3);
   EXPECT_EQ(peek16(R + PR_COUNTDOWN), 5);
   EXPECT_EQ(peek32(R + PR_ADVANCE_BOUND), 0x1234u);
 }
@@ -137,7 +137,7 @@ class ShakeTest : public RecordTest {
 };
 
 TEST_F(ShakeTest, RequestStartsAndTheFirstCallMoves) {
-  poke32(R + PR_CONTROL, CT_SHAKE_REQUEST);
+  poke32(R + PR_FLAGS, CT_SHAKE_REQUEST);
   poke32(R + PR_STATE, 0x80000000u);
   g::r(g::A0, R);
   ASSERT_TRUE(run(kShake));
@@ -160,7 +160,7 @@ TEST_F(ShakeTest, RequestStartsAndTheFirstCallMoves) {
 
 TEST_F(ShakeTest, PausedRequestRestartsWithoutMoving) {
   poke16(kPause, 0xFFFF);
-  poke32(R + PR_CONTROL, CT_SHAKE_REQUEST);
+  poke32(R + PR_FLAGS, CT_SHAKE_REQUEST);
   poke16(R + PR_SHAKE_FRAMES, 3);
   g::r(g::A0, R);
   ASSERT_TRUE(run(kShake));
@@ -171,10 +171,10 @@ TEST_F(ShakeTest, PausedRequestRestartsWithoutMoving) {
 }
 
 TEST_F(ShakeTest, RunsDownOverSeventyCalls) {
-  poke32(R + PR_CONTROL, CT_SHAKE_REQUEST);
+  poke32(R + PR_FLAGS, CT_SHAKE_REQUEST);
   g::r(g::A0, R);
   ASSERT_TRUE(run(kShake));
-  poke32(R + PR_CONTROL, 0);
+  poke32(R + PR_FLAGS, 0);
   int moving = 1;
   while (peek32(R + PR_STATE) & ST_SHAKING) {
     ASSERT_LT(moving, 100);

@@ -186,7 +186,7 @@ TEST_F(LightTest, IdleSlotPauseAndSlotChoice) {
   EXPECT_EQ(power(), 100);
   // Slot 2 followed while slot 1 runs; slot 1 still counts down.
   poke16(kPause, 0);
-  poke32(R + PR_CONTROL, CT_SLOT2);
+  poke32(R + PR_FLAGS, CT_SLOT2);
   poke32(kSlot2Length, 0);
   poke32(kSlot2Left, 0);
   blend();

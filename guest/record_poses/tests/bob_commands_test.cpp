@@ -40,8 +40,8 @@ class BobCommandsTest : public PoseTest {
     pose(kRec, {1100, 0x2000, -1300}, {-0x7000, 0x100, 0x20}, PR_END_POS);
   }
   void frames(s16 f, s16 l, s16 n = 0) {
-    poke16(kRec + PR_FRAME, u16(f));
-    poke16(kRec + PR_FRAMES, u16(l));
+    poke16(kRec + PR_TRACK_POS, u16(f));
+    poke16(kRec + PR_TRACK_LEN, u16(l));
     poke16(kRec + 0x1B2, u16(n));
   }
   bool run_on(u32 routine) {

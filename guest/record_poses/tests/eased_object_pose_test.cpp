@@ -71,7 +71,7 @@ TEST_F(EasedObjectPoseTest, FrameTakesEasedPoseWithTargetAndBareTrackWithout) {
   for (s16 code : {s16(0), s16(37), s16(-1), s16(-3)}) {
     SetUp();
     poke16(kRec + 0x1C2, u16(code));
-    poke16(kRec + PR_FRAME, u16(-2));
+    poke16(kRec + PR_TRACK_POS, u16(-2));
     poke32(kRec + PR_FLAGS, PF_AT_END | 0x10);  // bit 1 of +0x5C clear: the mirror clears it
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(kEasedPose));

@@ -147,7 +147,7 @@ TEST_F(ObjectPosesTest, FirstTrackPoseFollowsTheTargetOrStays) {
     ids[0x22] = r.found;
     command(0x33, 0);  // the entry's id is not read again
     poke16(kRec + kTargetId, 0x22);
-    poke16(kRec + PR_FRAME, 9);
+    poke16(kRec + PR_TRACK_POS, 9);
     poke32(kRec + PR_STATE, r.state);
     poke32(kRec + PR_FLAGS, r.flags_in);
     pose(kRec, {1, 2, 3}, {4, 5, 6});
@@ -182,7 +182,7 @@ TEST_F(ObjectPosesTest, SecondTrackStartKeepsEndPoseOnTargetAndInTrackCoordinate
     pool(10, 1, 1, -1);
     ids[0x44] = found ? 10 : 0xFFFFFFFFu;
     command(0x44, 0);
-    poke16(kRec + PR_FRAMES, 6);
+    poke16(kRec + PR_TRACK_LEN, 6);
     pose(kRec, {11, 12, 13}, {14, 15, 16});
     poke16(kRec + 0x12, 0x1717);
     pose(kRec, {0x28, 0x2C, 0x30}, {0x34, 0x36, 0x38}, PR_END_POS);
@@ -231,8 +231,8 @@ TEST_F(ObjectPosesTest, SecondTrackFrameRecordsTheEndPointMotion) {
   ids[0x44] = 10;
   command(0x44, 0);
   poke16(kRec + kTargetId, 0x44);
-  poke16(kRec + PR_FRAMES, 6);
-  poke16(kRec + PR_FRAME, 3);
+  poke16(kRec + PR_TRACK_LEN, 6);
+  poke16(kRec + PR_TRACK_POS, 3);
   poke32(kRec + PR_FLAGS, PF_LINK_DRIVEN);
   words(kRec + PR_END_POINT, {100, 0x7FFFFFFF, -3});
   g::r(g::A0, kRec);
@@ -248,7 +248,7 @@ TEST_F(ObjectPosesTest, SecondTrackFrameRecordsTheEndPointMotion) {
   EXPECT_EQ(halves(kRec + PR_END_COPY), (std::array<s16, 3>{5, 10, 7}));
   // New minus old (100, 0x7FFFFFFF, -3), wrapping.
   EXPECT_EQ(words(kRec + PR_MOTION), (std::array<s32, 3>{-310916, 2143625209, 827998}));
-  EXPECT_EQ(peek32(kRec + PR_COUNTER), 0u);
+  EXPECT_EQ(peek32(kRec + PR_CMD_COUNTER), 0u);
 
   // Target lost: pose, end pose, end point and motion keep their values; the
   // copy is refreshed from the unchanged pose.

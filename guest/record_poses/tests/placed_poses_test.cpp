@@ -82,17 +82,17 @@ TEST_F(PlacedPosesTest, StartRoutinesSetModeIndexCounterAndFrame) {
     poke32(kRec + PR_STATE, 0x11);
     poke16(kRec + PR_MODE, 7);
     poke16(kRec + PR_SUB, 0x5555);
-    poke32(kRec + PR_COUNTER, 0x1234);
-    poke16(kRec + PR_FRAME, 4);
-    poke16(kRec + PR_FRAMES, r.frames);
+    poke32(kRec + PR_CMD_COUNTER, 0x1234);
+    poke16(kRec + PR_TRACK_POS, 4);
+    poke16(kRec + PR_TRACK_LEN, r.frames);
     poke32(kCmd + 4, 0xABCD2345u);  // only the low half counts
     g::r(g::A0, kRec);
     EXPECT_EQ(spent(r.routine), cost(r.own)) << std::hex << r.routine;
     EXPECT_EQ(peek32(kRec + PR_STATE), 0x4000011u);
     EXPECT_EQ(peek16(kRec + PR_MODE), r.mode) << std::hex << r.routine;
     EXPECT_EQ(peek16(kRec + PR_SUB), r.index) << std::hex << r.routine;
-    EXPECT_EQ(peek16(kRec + PR_FRAME), r.frame) << std::hex << r.routine;
-    EXPECT_EQ(peek32(kRec + PR_COUNTER), r.counter) << std::hex << r.routine;
+    EXPECT_EQ(peek16(kRec + PR_TRACK_POS), r.frame) << std::hex << r.routine;
+    EXPECT_EQ(peek32(kRec + PR_CMD_COUNTER), r.counter) << std::hex << r.routine;
     TearDown();
   }
 }
@@ -111,10 +111,10 @@ TEST_F(PlacedPosesTest, CounterStepFollowsTheLinkFrameCounter) {
     SetUp();
     stub_ret(kLinkAge, r.link);
     poke32(kRec + PR_FLAGS, r.flags);
-    poke32(kRec + PR_COUNTER, r.counter);
+    poke32(kRec + PR_CMD_COUNTER, r.counter);
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(kCountedTrack));
-    EXPECT_EQ(peek32(kRec + PR_COUNTER), r.counter_out) << std::hex << r.counter;
+    EXPECT_EQ(peek32(kRec + PR_CMD_COUNTER), r.counter_out) << std::hex << r.counter;
     EXPECT_EQ(peek32(kRec + PR_STATE), ST_COMMAND);
     std::vector<u32> expected;
     if (r.flags) expected.push_back(kLinkAge);
@@ -143,8 +143,8 @@ TEST_F(PlacedPosesTest, PosePlacedOnTheEntryAtTheCurrentOrLastFrame) {
     SetUp();
     entry(5, 0x12800001u, 0xFF7FFFFFu, 0x00000010u, 0xABCD8000u);  // bit 23 is the sign; top byte dropped
     poke16(kRec + PR_SUB, 5);
-    poke16(kRec + PR_FRAME, 6);
-    poke16(kRec + PR_FRAMES, r.frames);
+    poke16(kRec + PR_TRACK_POS, 6);
+    poke16(kRec + PR_TRACK_LEN, r.frames);
     poke32(kRec + PR_STATE, r.state);
     poke32(kRec + PR_FLAGS, r.state ? 0 : PF_AT_END | 1);
     g::r(g::A0, kRec);
@@ -158,12 +158,12 @@ TEST_F(PlacedPosesTest, PosePlacedOnTheEntryAtTheCurrentOrLastFrame) {
     EXPECT_EQ(c.angles, (std::array<s16, 3>{0, s16(-0x8000), 0}));
     EXPECT_EQ(c.out_pos, kRec + PR_POS);
     EXPECT_EQ(c.out_angles, kRec + PR_ANGLES);
-    EXPECT_EQ(s16(peek16(kRec + PR_FRAME)), r.frame_out);
+    EXPECT_EQ(s16(peek16(kRec + PR_TRACK_POS)), r.frame_out);
     EXPECT_EQ(words(kRec), (std::array<s32, 3>{-0x7FFFFF + r.frame_out, 0x7FFFFF + 7, 0x10 - 7}));
     EXPECT_EQ(peek32(kRec + PR_FLAGS), r.state ? PF_AT_END : 1u);
     EXPECT_EQ(peek32(kRec + PR_STATE), r.state | ST_COMMAND);
     EXPECT_EQ(peek16(kRec + PR_MODE), 1u);
-    EXPECT_EQ(peek32(kRec + PR_COUNTER), 0x100u);
+    EXPECT_EQ(peek32(kRec + PR_CMD_COUNTER), 0x100u);
     EXPECT_EQ(g::r(g::S1), 0x51515151u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -178,8 +178,8 @@ TEST_F(PlacedPosesTest, SecondTrackPairKeepsEndPoseEndPointAndMotion) {
   words(0x802C3570u, {-7, 11, 4000});
   entry(0x7FFF, 0x00001000u, 0x00F00000u, 0x00000100u, 0x4000u);
   poke32(kCmd2 + 4, 0x00017FFFu);
-  poke16(kRec + PR_FRAMES, 9);
-  poke16(kRec + PR_FRAME, 2);
+  poke16(kRec + PR_TRACK_LEN, 9);
+  poke16(kRec + PR_TRACK_POS, 2);
   pose(kRec, {1, 2, 3}, {4, 5, 6});
   words(kRec + PR_MOTION, {0x11, 0x22, 0x33});
   g::r(g::A0, kRec);
@@ -203,7 +203,7 @@ TEST_F(PlacedPosesTest, SecondTrackPairKeepsEndPoseEndPointAndMotion) {
   // Pose, motion and counter stay.
   EXPECT_EQ(words(kRec), (std::array<s32, 3>{1, 2, 3}));
   EXPECT_EQ(words(kRec + PR_MOTION), (std::array<s32, 3>{0x11, 0x22, 0x33}));
-  EXPECT_EQ(peek32(kRec + PR_COUNTER), 0u);
+  EXPECT_EQ(peek32(kRec + PR_CMD_COUNTER), 0u);
 
   // Per frame: the pose, then the end pose again and its motion.
   g::r(g::A0, kRec);
@@ -220,7 +220,7 @@ TEST_F(PlacedPosesTest, SecondTrackPairKeepsEndPoseEndPointAndMotion) {
   const std::array<s32, 3> point1 = {17534886, -31908668, -83900600};
   EXPECT_EQ(words(kRec + PR_END_POINT), point1);
   EXPECT_EQ(words(kRec + PR_MOTION), (std::array<s32, 3>{23201982, -39995099, -116240848}));
-  EXPECT_EQ(peek32(kRec + PR_COUNTER), 0x100u);
+  EXPECT_EQ(peek32(kRec + PR_CMD_COUNTER), 0x100u);
   // A still entry: no motion on the next call.
   g::r(g::A0, kRec);
   ASSERT_TRUE(run(kPlacedPose2));

@@ -86,8 +86,8 @@ TEST_F(PlacementBlendsTest, FrameTwinsHandBothEntriesToTheirBlend) {
     poke32(kPlacements + 16 * 9 + 12, 0x2000u);
     poke16(kRec + 0x1C0, 3);
     poke16(kRec + 0x1C2, 9);
-    poke16(kRec + PR_FRAME, 0x8001);
-    poke32(kRec + PR_COUNTER, 0x400);
+    poke16(kRec + PR_TRACK_POS, 0x8001);
+    poke32(kRec + PR_CMD_COUNTER, 0x400);
     poke32(kRec + PR_STATE, ST_AT_END);
     poke32(kRec + PR_FLAGS, r.flags);
     g::r(g::A0, kRec);
@@ -105,7 +105,7 @@ TEST_F(PlacementBlendsTest, FrameTwinsHandBothEntriesToTheirBlend) {
     EXPECT_EQ(c.stack[1], kRec + 0x1B8);
     EXPECT_EQ(c.stack[4], kRec + PR_POS);
     EXPECT_EQ(c.stack[5], kRec + PR_ANGLES);
-    EXPECT_EQ(peek32(kRec + PR_COUNTER), r.counter_out);
+    EXPECT_EQ(peek32(kRec + PR_CMD_COUNTER), r.counter_out);
     EXPECT_EQ(peek32(kRec + PR_FLAGS), r.flags | PF_AT_END);
     EXPECT_EQ(peek32(kRec + PR_STATE), ST_AT_END | ST_COMMAND);
     EXPECT_EQ(peek16(kRec + PR_MODE), 2u);

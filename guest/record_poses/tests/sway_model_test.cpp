@@ -57,8 +57,8 @@ class SwayModelTest : public PoseTest {
     poke32(kRec + 0x1EC, u32(z.vel));
   }
   void frames(s16 c, s16 n, s16 l) {
-    poke16(kRec + PR_FRAME, u16(c));
-    poke16(kRec + PR_FRAMES, u16(n));
+    poke16(kRec + PR_TRACK_POS, u16(c));
+    poke16(kRec + PR_TRACK_LEN, u16(n));
     poke16(kRec + 0x1B2, u16(l));
   }
   bool run_on(u32 routine) {

@@ -81,7 +81,7 @@ TEST_F(TurnedPoseTest, StartReadsTheCommandPlacesTheEndPoseAndReadiesTheAim) {
   poke32(kCmd + 8, kIdWord);
   poke16(kIdWord, 0x0321);
   poke32(kCmd + 12, 0xFFFF0010u);
-  poke16(kRec + PR_FRAMES, 12);
+  poke16(kRec + PR_TRACK_LEN, 12);
   poke32(kRec + PR_FLAGS, 0x80000002u);
   pose(kRec, {1, 2, 3}, {4, 5, 6});
   words(kRec + PR_MOTION, {-4, -5, -6});
@@ -105,7 +105,7 @@ TEST_F(TurnedPoseTest, StartReadsTheCommandPlacesTheEndPoseAndReadiesTheAim) {
   EXPECT_EQ(aim[0].a[1], 1u);
   EXPECT_EQ(words(kRec), (std::array<s32, 3>{1, 2, 3}));
   EXPECT_EQ(words(kRec + PR_MOTION), (std::array<s32, 3>{-4, -5, -6}));
-  EXPECT_EQ(peek32(kRec + PR_COUNTER), 0u);
+  EXPECT_EQ(peek32(kRec + PR_CMD_COUNTER), 0u);
 }
 
 TEST_F(TurnedPoseTest, FrameResolvesTheDesignatedTarget) {
@@ -140,8 +140,8 @@ TEST_F(TurnedPoseTest, FrameResolvesTheDesignatedTarget) {
     poke16(kRec + 0x1AC, 5);
     poke16(kRec + 0x1AE, 0xFEDC);
     poke16(kRec + 0x1B0, 0xFFFE);
-    poke16(kRec + PR_FRAME, 3);
-    poke16(kRec + PR_FRAMES, 12);
+    poke16(kRec + PR_TRACK_POS, 3);
+    poke16(kRec + PR_TRACK_LEN, 12);
     poke32(kRec + PR_FLAGS, 0);
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(kTurnPose)) << r.what;
@@ -177,11 +177,11 @@ TEST_F(TurnedPoseTest, FrameRecomputesEndPoseEndPointAndMotion) {
   for (const row& r : rows) {
     SetUp();
     poke16(kRec + 0x1AC, 5);
-    poke16(kRec + PR_FRAME, r.frame);
-    poke16(kRec + PR_FRAMES, 12);
+    poke16(kRec + PR_TRACK_POS, r.frame);
+    poke16(kRec + PR_TRACK_LEN, 12);
     poke32(kRec + PR_FLAGS, PF_LINK_DRIVEN | PF_AIM_SLOT);
     poke32(kRec + PR_STATE, ST_AT_END);
-    poke32(kRec + PR_COUNTER, 0x10);
+    poke32(kRec + PR_CMD_COUNTER, 0x10);
     words(kRec + PR_END_POINT, {1000, -2000, 0x7FFFFFFF});
     stub_ret(kFindBody, 0xFFFFFFFFu);
     g::r(g::A0, kRec);
@@ -189,7 +189,7 @@ TEST_F(TurnedPoseTest, FrameRecomputesEndPoseEndPointAndMotion) {
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kLinkAge, kFindBody, kEntryCopy, kBasedTrackPose,
                                                 kEntryCopy, kPoseOnParent, kAngleMatrix}));
     EXPECT_EQ(turns[0].a[2], 1u);
-    EXPECT_EQ(peek32(kRec + PR_COUNTER), 0x210u);
+    EXPECT_EQ(peek32(kRec + PR_CMD_COUNTER), 0x210u);
     EXPECT_EQ(peek32(kRec + PR_FLAGS), PF_LINK_DRIVEN | PF_AIM_SLOT | PF_AT_END);
     EXPECT_EQ(peek16(kRec + PR_MODE), 3u);
     EXPECT_EQ(words(kRec), (std::array<s32, 3>{7, 8, 9}));

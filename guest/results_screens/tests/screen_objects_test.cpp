@@ -121,8 +121,8 @@ TEST_F(ScreenObjectsTest, CaptionUpForTheAreaUntilTakenDown) {
   for (const auto& c : cases) {
     SetUp();
     poke32(kLocalIndex, 1);
-    poke32(kP1 + PR_STEP_FLAGS, c.own_word);
-    poke32(kP0 + PR_STEP_FLAGS, c.own_word ^ 1u);
+    poke32(kP1 + PR_STATE, c.own_word);
+    poke32(kP0 + PR_STATE, c.own_word ^ 1u);
     poke32(kGamePart, u32(c.part));
     poke32(kStagePoint, u32(c.point));
     poke16(prog::kPause, u16(c.pause));

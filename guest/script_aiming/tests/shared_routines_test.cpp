@@ -88,7 +88,7 @@ TEST_F(SharedRoutinesTest, RoutineByPlayerKind) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.s);
     SetUp();
-    poke32(kRecords + kPlayerBits, c.bits);
+    poke32(kRecords + PR_FLAGS, c.bits);
     shared_answer = c.answer;
     ASSERT_TRUE(go(kByPlayer, u32(u16(c.s)) << 16 | 0x51u));
     if (c.code == 0) {

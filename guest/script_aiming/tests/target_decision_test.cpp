@@ -47,7 +47,7 @@ class TargetDecisionTest : public GuestRoutineTest {
       poke16(kTableB + 16 * e + 14, u16(0xB0 + e));
     }
     for (u32 p = 0; p < 2; ++p) {
-      poke32(player_record::record(p) + kPlayerBits, 0x03008040u);
+      poke32(player_record::record(p) + PR_FLAGS, 0x03008040u);
       poke16(player_record::record(p) + 872, u16(kLinked));
       poke32(player_record::record(p) + 92, 0);
     }
@@ -112,8 +112,8 @@ TEST_F(TargetDecisionTest, SelectionAndPlayers) {
     SCOPED_TRACE(c.what);
     SetUp();
     poke32(kBlock + SB_FLAGS, c.flags);
-    poke32(kRecords + kPlayerBits, c.f0);
-    poke32(kP1 + kPlayerBits, c.f1);
+    poke32(kRecords + PR_FLAGS, c.f0);
+    poke32(kP1 + PR_FLAGS, c.f1);
     poke16(kBlock + SB_OBJ_FLAGS, c.obj_flags);
     stub_ret(prog::kRandomByte, c.tie);
     poke32(kBlock + SB_SLOT_A, 0xFFFFFFFFu);
@@ -188,8 +188,8 @@ TEST_F(TargetDecisionTest, SlotListActions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    poke32(kRecords + kPlayerBits, c.players_flags);
-    poke32(kP1 + kPlayerBits, 0);  // player 0 alone can be chosen
+    poke32(kRecords + PR_FLAGS, c.players_flags);
+    poke32(kP1 + PR_FLAGS, 0);  // player 0 alone can be chosen
     poke32(kBlock + SB_SLOT_A, c.own_slot_a);
     poke16(kBlock + 132, u16(c.linked));
     poke16(kRecords + 872, u16(c.linked));
@@ -248,8 +248,8 @@ TEST_F(TargetDecisionTest, AimedRequests) {
     SCOPED_TRACE(c.what);
     SetUp();
     poke32(player_record::kLocalIndex, c.local);
-    poke32(kRecords + kPlayerBits, c.player_flags0);
-    poke32(kP1 + kPlayerBits, c.player_flags1 | (c.bit30 ? 0x40000000u : 0));
+    poke32(kRecords + PR_FLAGS, c.player_flags0);
+    poke32(kP1 + PR_FLAGS, c.player_flags1 | (c.bit30 ? 0x40000000u : 0));
     poke32(kRecords + 92, c.pose_bits);
     poke32(kP1 + 92, c.pose_bits);
     for (u32 k = 0; k < 3; ++k) {
@@ -273,7 +273,7 @@ TEST_F(TargetDecisionTest, AimedRequests) {
 
 TEST_F(TargetDecisionTest, NoPartRecordStillSends) {
   poke16(record(kCur) + REC_FLAGS, 0);
-  poke32(kP1 + kPlayerBits, 0);
+  poke32(kP1 + PR_FLAGS, 0);
   EXPECT_EQ(go(1, 0x0014), 1u);
   EXPECT_EQ(g::rd16(record(kCur + 1) + PART_REQUESTS), 0);
   EXPECT_EQ(message.size(), 5u);

@@ -94,7 +94,7 @@ TEST_F(VoiceSelectorTest, ArgumentRoutineCommand) {
     poke32(kBlock + SB_FLAGS, c.flags);
     poke32(kBlock + SB_COMMAND, kCmd);
     poke32(kCmd, c.word);
-    poke32(kPlayer + kPlayerBits, c.bits);
+    poke32(kPlayer + PR_FLAGS, c.bits);
     stub_ret(kPlayerOf, kPlayer);
     stub_ret(kRunBothArg, u32(c.answer));
     g::r(g::A0, kBlock);

@@ -39,8 +39,8 @@ TEST_F(FollowUpsTest, ChoosesTheScriptByPlayerFlag) {
     SetUp();
     stub_ret(prog::kRandomByte, c.random);
     g::wr32(player_record::kLocalIndex, c.local);
-    g::wr32(player_record::record(0) + kPlayerFlags, c.f0);
-    g::wr32(player_record::record(1) + kPlayerFlags, c.f1);
+    g::wr32(player_record::record(0) + PR_FLAGS, c.f0);
+    g::wr32(player_record::record(1) + PR_FLAGS, c.f1);
     set_flags(self, c.flags | 0x1100);
     ASSERT_TRUE(go(kFollowUp));
     EXPECT_EQ(cmd_ptr(), c.want) << std::hex << c.flags;

@@ -113,8 +113,8 @@ TEST_F(RecordFieldsTest, PlayerSelection) {
   for (const auto& c : cases) {
     SetUp();
     stub_ret(prog::kRandomByte, c.random);
-    g::wr32(player_record::record(0) + kPlayerFlags, c.f0);
-    g::wr32(player_record::record(1) + kPlayerFlags, c.f1);
+    g::wr32(player_record::record(0) + PR_FLAGS, c.f0);
+    g::wr32(player_record::record(1) + PR_FLAGS, c.f1);
     set_flags(self, c.block_flags);
     g::wr16(self + SB_OBJ_FLAGS, 0xFFFF);
     cmd_words({0xFC000047u | (c.k << 8)});

@@ -18,8 +18,8 @@ class WorldTestsTest : public ScriptTest {
     g::wr16(self + SB_LINKED, 0xFFFF);
   }
   void players(u32 f0, u32 f1) {
-    g::wr32(player_record::record(0) + kPlayerFlags, f0);
-    g::wr32(player_record::record(1) + kPlayerFlags, f1);
+    g::wr32(player_record::record(0) + PR_FLAGS, f0);
+    g::wr32(player_record::record(1) + PR_FLAGS, f1);
   }
   u8 cond() { return g::rd8(self + SB_COND); }
 };

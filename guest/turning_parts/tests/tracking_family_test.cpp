@@ -171,10 +171,10 @@ TEST_F(TrackingFamilyTest, APlayerIsChosenWhenExactlyOneQualifies) {
       poke16(kOwner + OWN_TARGET_ID, 0xFFFF);
       poke16(kOwner + OWN_KEY, u16(c.key));
       poke16(kOwner + OWN_SELECT, c.select);
-      poke32(player_record::record(0) + PLAYER_STATUS, c.w0);
-      poke32(player_record::record(1) + PLAYER_STATUS, c.w1);
-      poke16(player_record::record(0) + PLAYER_KEY, c.k0);
-      poke16(player_record::record(1) + PLAYER_KEY, c.k1);
+      poke32(player_record::record(0) + PR_FLAGS, c.w0);
+      poke32(player_record::record(1) + PR_FLAGS, c.w1);
+      poke16(player_record::record(0) + PR_POOL_INDEX, c.k0);
+      poke16(player_record::record(1) + PR_POOL_INDEX, c.k1);
       set_pos(player_record::record(0), {111, 222, 333});
       set_pos(player_record::record(1), {444, 555, 666});
       run_part(m.routine);
@@ -206,7 +206,7 @@ TEST_F(TrackingFamilyTest, TheAimSelectorChoosesAimingPlayersAndObjects) {
     poke16(kOwner + OBJ_DRAW_FLAGS, CTL_PLAYER_A);  // bit 0x0080 plays no part
     poke16(kOwner + OWN_TARGET_ID, 0xFFFF);
     poke16(kOwner + OWN_SELECT, c.select);
-    poke32(player_record::record(0) + PLAYER_STATUS, 0x01008000u);
+    poke32(player_record::record(0) + PR_FLAGS, 0x01008000u);
     poke16(kOwner + OWN_KEY, 0xFFFF);
     run_part(kSelector);
     EXPECT_EQ(s16(peek16(kPart + PART_TARGET_KEY)), c.code) << std::hex << c.select;
