@@ -28,14 +28,12 @@ enum : u32 { TRACK_COUNT = 2 };  // s16: number of frames
 
 // ---- player records -------------------------------------------------------------------------------
 using player_record::kRecords;
+using player_record::PR_ANGLES;
+using player_record::PR_FLAGS;
+using player_record::PR_POOL_INDEX;
+using player_record::PR_POS;
 constexpr u32 kPlayerSize = 1140;
 inline u32 player(u32 i) { return kRecords + kPlayerSize * i; }
-enum : u32 {
-  PL_VIEW_POS = 0,       // 3 x s32
-  PL_VIEW_ANGLES = 12,   // 3 x s16
-  PL_OBJECT = 872,       // s16: the player's object index
-  PL_FLAGS = 880,        // u32
-};
 enum : u32 { PF_ACTIVE = 0x8000u, PF_PLAYER1 = 0x01000000u, PF_PLAYER2 = 0x02000000u };
 enum : u32 { DF_TARGET1 = 0x0004u, DF_TARGET2 = 0x0008u };  // record draw_flags
 

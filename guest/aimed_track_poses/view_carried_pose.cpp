@@ -14,10 +14,10 @@ constexpr u32 kFrame = 80, kViewRotation = 16, kSlotS0 = 36, kSlotRa = 64, kSlot
 // players, it is active, and its object is the record's bound object when
 // the record is bound.
 bool qualifies(u32 p, u32 mask, s32 bound) {
-  const u32 w = g::rd32(p + PL_FLAGS);
+  const u32 w = g::rd32(p + PR_FLAGS);
   g::charge(8);
   if ((mask & w) == 0 || (w & PF_ACTIVE) == 0) return false;
-  return bound == -1 || g::rds16(p + PL_OBJECT) == bound;
+  return bound == -1 || g::rds16(p + PR_POOL_INDEX) == bound;
 }
 
 bool pose(u32 rec, u32 sp) {
@@ -36,9 +36,9 @@ bool pose(u32 rec, u32 sp) {
   if (sel == 1 || sel == 2) {
     const u32 p = player(sel - 1);
     f = sp + kViewRotation;
-    o = p + PL_VIEW_POS;
-    if (!gx::call4(kAngleMatrix, 0x8003D63Cu, u32(g::rds16(p + PL_VIEW_ANGLES)), u32(g::rds16(p + PL_VIEW_ANGLES + 2)),
-                   u32(g::rds16(p + PL_VIEW_ANGLES + 4)), f))
+    o = p + PR_POS;
+    if (!gx::call4(kAngleMatrix, 0x8003D63Cu, u32(g::rds16(p + PR_ANGLES)), u32(g::rds16(p + PR_ANGLES + 2)),
+                   u32(g::rds16(p + PR_ANGLES + 4)), f))
       return false;
   }
   g::pc(0x8003D650u);

@@ -9,6 +9,8 @@
 
 namespace detach_and_projection {
 
+using player_record::PR_STATE;
+
 using g::fs;
 using prog::kPause;
 
@@ -26,6 +28,5 @@ constexpr s32 kDefaultProjection = 1440;
 using namespace object_record;
 constexpr u32 OBJ_PROJECTION = 132;  // s16: 8192 = the default projection
 
-constexpr u32 PL_STATE = 92;        // player record word: bit 0 keeps the default projection
 
 }  // namespace detach_and_projection

@@ -71,7 +71,7 @@ GUEST_ROUTINE(800FE1C0, 800FE2B4) {
     g::charge(4);
   } else {
     g::pc(0x800FE274u);
-    const u32 flags = g::rd32(player_record::local_record() + PL_STATE);
+    const u32 flags = g::rd32(player_record::local_record() + PR_STATE);
     g::charge(9);
     if (flags & 1u) {
       g::wr16(kProjectionParam, u16(kDefaultProjection));

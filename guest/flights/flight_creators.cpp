@@ -17,12 +17,12 @@ s32 target_code(u32 l) {
   u32 cls = (h & 0x0004) ? kClassA : 0;
   if (h & 0x0008) cls |= kClassB;
   const u32 p1 = player_record::record(0), p2 = player_record::record(1);
-  const u32 w1 = g::rd32(p1 + PL_FLAGS), w2 = g::rd32(p2 + PL_FLAGS);
+  const u32 w1 = g::rd32(p1 + PR_FLAGS), w2 = g::rd32(p2 + PR_FLAGS);
   u32 q1 = 0xFFFFFFFFu, q2 = 0xFFFFFFFFu;
   g::charge(18);
   if (g::rds16(l + LR_PLAYER_REF) != -1) {
-    q1 = g::rd16(p1 + PL_REF);
-    q2 = g::rd16(p2 + PL_REF);
+    q1 = g::rd16(p1 + PR_POOL_INDEX);
+    q2 = g::rd16(p2 + PR_POOL_INDEX);
     g::charge(4);
   }
   s32 m1 = 0, m2 = 0;

@@ -11,6 +11,9 @@
 
 namespace flights {
 
+using player_record::PR_FLAGS;
+using player_record::PR_POOL_INDEX;
+
 using namespace object_record;  // the object record's shared layout
 
 using g::fr;
@@ -61,7 +64,7 @@ enum : u32 { LR_PLAYER_REF = 156, LR_CLASS = 282 };
 // Kind-5 record beside each new flight record.
 enum : u32 { K5_LINK = 24, K5_ONE = 26, K5_DESCRIPTOR = 28, K5_POS = 48, K5_MATRIX = 76 };
 // Player records.
-enum : u32 { PL_DRIFT = 80, PL_REF = 872, PL_FLAGS = 880 };
+enum : u32 { PL_DRIFT = 80 };
 constexpr u32 kPlayerEnable = 0x8000u;
 constexpr u32 kClassA = 0x01000000u, kClassB = 0x02000000u;
 

@@ -54,8 +54,8 @@ using player_record::kLocalIndex;    // own record index, 0 or 1
 using player_record::kRecords;
 using player_record::kRecordSize;
 using player_record::record;
-constexpr u32 kRecFlags = 0x370;             // play flags
-constexpr u32 kRecSetting = 0x3A0;           // s16
+using player_record::PR_FLAGS;
+using player_record::PR_LIVES;
 constexpr u32 kRecCountdown = 0x3A2;         // s16
 constexpr u32 kSuspendBit = 0x20000000u;
 using prog::kLinkMode;

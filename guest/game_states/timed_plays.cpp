@@ -189,7 +189,7 @@ GUEST_ROUTINE(8001E340, 8001E4AC) {
   if (!call1(kSelectSet, 0x8001E3F4u, 2)) return;
   if (!init_records(kPlayBOwnData, kPlayBOtherData, 0x8001E418u)) return;
   g::pc(0x8001E448u);
-  const u32 setting = own_record() + kRecSetting;
+  const u32 setting = own_record() + PR_LIVES;
   g::charge(8);
   if (g::rds16(setting) == 1) {
     g::wr16(setting, 2);
@@ -303,7 +303,7 @@ GUEST_ROUTINE(8001E82C, 8001E978) {
   gx::frame fr(24, 20);
   if (!follow_sound_set(0x8001E868u)) return;
   g::pc(0x8001E870u);
-  g::wr16(own_record() + kRecSetting, 4);
+  g::wr16(own_record() + PR_LIVES, 4);
   g::charge(8);
   if (!call1(kDemoUpdate, 0x8001E890u, own_record())) return;
   if (!call1(kAutoUpdate, 0x8001E8B4u, other_record())) return;

@@ -9,6 +9,8 @@
 
 namespace heading_tracking {
 
+using player_record::PR_FLAGS;
+
 using g::fs;
 
 using prog::kTrackTarget;
@@ -30,7 +32,6 @@ enum : u32 {
   TR_MATRIX = 584,       // nine s16
 };
 constexpr u32 kHold = 0x200u;
-constexpr u32 PL_STATUS = 880;  // player record word: bit 15 may be a target, bits 24, 25 matched
 
 // Guest-data floats.
 constexpr u32 kMatrixScale = 0x802C1F20u;

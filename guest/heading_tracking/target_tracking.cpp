@@ -64,8 +64,8 @@ GUEST_ROUTINE(800FE2B8, 800FE8D8) {
     g::charge(4);
     if (f & 0x80u) {
       const u32 m = ((f & 0x4u) ? 0x01000000u : 0u) | ((f & 0x8u) ? 0x02000000u : 0u);
-      const u32 st1 = g::rd32(player_record::record(0) + PL_STATUS);
-      const u32 st2 = g::rd32(player_record::record(1) + PL_STATUS);
+      const u32 st1 = g::rd32(player_record::record(0) + PR_FLAGS);
+      const u32 st2 = g::rd32(player_record::record(1) + PR_FLAGS);
       const bool first = (st1 & m) != 0 && (st1 & 0x8000u) != 0;
       const bool second = (st2 & m) != 0 && (st2 & 0x8000u) != 0;
       g::charge(20);

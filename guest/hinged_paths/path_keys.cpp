@@ -8,10 +8,10 @@ namespace hinged_paths {
 
 namespace {
 
+using player_record::PR_ANGLES;
+using player_record::PR_FLAGS;
 enum : u32 {
-  PL_ANGLES = 12,   // 3 x s16
   PL_POINT = 60,    // 3 x s32
-  PL_FLAGS = 880,   // u32
 };
 constexpr u32 kKindPlayerScale = 0x802C0B6Cu;  // parent frame reached from kinds 1 and 2
 constexpr u32 kPlayerFrameScale = 0x802C0B70u;
@@ -23,7 +23,7 @@ constexpr u32 kPartScale = 0x802C0B7Cu;
 // qualifies, or both do).
 s32 choose_player(s32 c) {
   const u32 bit = c == 1 ? 0x01000000u : 0x02000000u;
-  const u32 f0 = g::rd32(player_record::record(0) + PL_FLAGS), f1 = g::rd32(player_record::record(1) + PL_FLAGS);
+  const u32 f0 = g::rd32(player_record::record(0) + PR_FLAGS), f1 = g::rd32(player_record::record(1) + PR_FLAGS);
   u32 v = 0;
   if (f0 & bit) v = (f0 & 0x8000u) ? 1u : 0u;
   if ((f1 & bit) && (f1 & 0x8000u)) v |= 2u;
@@ -95,8 +95,8 @@ GUEST_ROUTINE(8006EF9C, 8006FBB0) {
     const s32 p = choose_player(kind - 2);
     if (p >= 0) {
       const u32 rec = player_record::record(u32(p));
-      if (!gx::call4(kAngleMatrix, 0x8006F1E8u, u32(s32(g::rds16(rec + PL_ANGLES))),
-                     u32(s32(g::rds16(rec + PL_ANGLES + 2))), u32(s32(g::rds16(rec + PL_ANGLES + 4))), fr.sp() + 16))
+      if (!gx::call4(kAngleMatrix, 0x8006F1E8u, u32(s32(g::rds16(rec + PR_ANGLES))),
+                     u32(s32(g::rds16(rec + PR_ANGLES + 2))), u32(s32(g::rds16(rec + PR_ANGLES + 4))), fr.sp() + 16))
         return;
       g::pc(0x8006F1F0u);
       frame_position(out, key, fr.sp() + 16, player_record::record(u32(p)), kPlayerFrameScale);

@@ -56,19 +56,19 @@ constexpr u32 kDipNoPauseSwitch = 0x0080;
 // ---- player records --------------------------------------------------------------------------
 using player_record::kRecords;
 using player_record::kRecord1;
+using player_record::PR_CMD_COUNTER;
+using player_record::PR_COUNTER;
+using player_record::PR_FLAGS;
+using player_record::PR_FLAGS_PREV;
+using player_record::PR_NODE;
+using player_record::PR_REQUESTS;
+using player_record::PR_STATE;
 constexpr u32 kPlayerSize = player_record::kRecordSize;
 enum : u32 {
-  PL_ITEM_REQUEST = 92,  // word: bits 24-26 ask for one optional item
-  PL_ITEM_WORD_B = 420,  // word: items 0x07/0x08
-  PL_ITEM_WORD_A = 424,  // word: items 0x05/0x06
   PL_ITEM_HALF = 440,    // halfword: items 0x03/0x04
-  PL_VALUE_PTR = 856,    // word: address of the halfword the 0x0D watcher copies
   PL_VALUE = 860,        // s16
   PL_PEER_VALUE = 862,   // s16
   PL_NOTICE = 864,       // s16: the value of item 0x0F
-  PL_FLAGS = 880,        // word
-  PL_PREV_FLAGS = 884,   // word
-  PL_MARKS = 890,        // halfword
 };
 constexpr u32 PLF_REMOTE = 0x40000000u;  // the record is driven by the other cabinet
 using prog::kMusicState;      // u16: ours

@@ -10,7 +10,7 @@ namespace {
 
 // The optional item of one record: the lowest request bit of +92 wins.
 void put_item(writer& out, u32 rec, u32 op_half, u32 op_word_a, u32 op_word_b) {
-  const u32 req = g::rd32(rec + PL_ITEM_REQUEST);
+  const u32 req = g::rd32(rec + PR_STATE);
   g::charge(4);
   if (req & 0x01000000u) {
     out.b(op_half);
@@ -18,11 +18,11 @@ void put_item(writer& out, u32 rec, u32 op_half, u32 op_word_a, u32 op_word_b) {
     g::charge(7);
   } else if (req & 0x02000000u) {
     out.b(op_word_a);
-    out.w(g::rd32(rec + PL_ITEM_WORD_A));
+    out.w(g::rd32(rec + PR_COUNTER));
     g::charge(11);
   } else if (req & 0x04000000u) {
     out.b(op_word_b);
-    out.w(g::rd32(rec + PL_ITEM_WORD_B));
+    out.w(g::rd32(rec + PR_CMD_COUNTER));
     g::charge(11);
   }
 }
@@ -30,12 +30,12 @@ void put_item(writer& out, u32 rec, u32 op_half, u32 op_word_a, u32 op_word_b) {
 // One receiving record takes a sender's record: only a record driven by the
 // other cabinet, and only for a non-zero value.
 void take_record(u32 rec, u32 flags24, u32 value) {
-  const u32 w = g::rd32(rec + PL_FLAGS);
+  const u32 w = g::rd32(rec + PR_FLAGS);
   g::charge(5);
   if (!(w & PLF_REMOTE) || value == 0) return;
   g::wr16(rec + PL_PEER_VALUE, u16(value));
-  g::wr32(rec + PL_PREV_FLAGS, g::rd32(rec + PL_FLAGS));
-  g::wr32(rec + PL_FLAGS, (g::rd32(rec + PL_FLAGS) & 0xFF000000u) | flags24);
+  g::wr32(rec + PR_FLAGS_PREV, g::rd32(rec + PR_FLAGS));
+  g::wr32(rec + PR_FLAGS, (g::rd32(rec + PR_FLAGS) & 0xFF000000u) | flags24);
   g::charge(9);
 }
 
@@ -49,7 +49,7 @@ void take_item(u32 base, u32 width, u32 field) {
   reader in{a0};
   const u32 v = width == 2 ? in.h() : in.w();
   g::charge(width == 2 ? 10 : 16);
-  if (g::rd32(kLinkTimeout) != 0 && (g::rd32(rec + PL_FLAGS) & PLF_REMOTE)) {
+  if (g::rd32(kLinkTimeout) != 0 && (g::rd32(rec + PR_FLAGS) & PLF_REMOTE)) {
     if (width == 2) g::wr16(rec + field, u16(v));
     else g::wr32(rec + field, v);
     g::charge(5);
@@ -66,13 +66,13 @@ GUEST_ROUTINE(800AB018, 800AB2E4) {
   writer out{g::rd32(kStreamPtr)};
   out.b(0x02);
   for (u32 rec : {kRecords, kRecord1}) {
-    out.b(g::rd8(rec + PL_FLAGS + 1));
-    out.b(g::rd8(rec + PL_FLAGS + 2));
-    out.b(g::rd8(rec + PL_FLAGS + 3));
+    out.b(g::rd8(rec + PR_FLAGS + 1));
+    out.b(g::rd8(rec + PR_FLAGS + 2));
+    out.b(g::rd8(rec + PR_FLAGS + 3));
   }
   g::charge(16);
   for (u32 rec : {kRecords, kRecord1}) {
-    out.h((g::rd32(rec + PL_FLAGS) & PLF_REMOTE) ? 0u : g::rd16(rec + PL_VALUE));
+    out.h((g::rd32(rec + PR_FLAGS) & PLF_REMOTE) ? 0u : g::rd16(rec + PL_VALUE));
     g::charge(8);
   }
   out.h(g::rd16(kMusicState));
@@ -124,5 +124,5 @@ GUEST_ROUTINE(800AB2E8, 800AB440) {
 }
 
 GUEST_ROUTINE(800AB444, 800AB4A8) { take_item(0x802F3304u, 2, PL_ITEM_HALF); }
-GUEST_ROUTINE(800AB4AC, 800AB528) { take_item(0x802F2A1Cu, 4, PL_ITEM_WORD_A); }
-GUEST_ROUTINE(800AB52C, 800AB5A8) { take_item(0x802F2134u, 4, PL_ITEM_WORD_B); }
+GUEST_ROUTINE(800AB4AC, 800AB528) { take_item(0x802F2A1Cu, 4, PR_COUNTER); }
+GUEST_ROUTINE(800AB52C, 800AB5A8) { take_item(0x802F2134u, 4, PR_CMD_COUNTER); }

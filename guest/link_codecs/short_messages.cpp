@@ -22,10 +22,10 @@ void put_opcode(u32 op) {
 // masks unless the record is driven by the other cabinet. v0 = a0.
 void player_state(u32 clear, u32 set) {
   const u32 a0 = g::r(g::A0);
-  const u32 w = g::rd32(kRecords + PL_FLAGS);
+  const u32 w = g::rd32(kRecords + PR_FLAGS);
   g::charge(6);
   if (!(w & PLF_REMOTE)) {
-    g::wr32(kRecords + PL_FLAGS, (w & ~clear) | set);
+    g::wr32(kRecords + PR_FLAGS, (w & ~clear) | set);
     g::charge(5);
   }
   give(a0);
@@ -81,7 +81,7 @@ GUEST_ROUTINE(800AB61C, 800AB64C) {
   g::pc(0x800AB61Cu);
   g::charge(6);
   if (g::rds16(kRecord1 + PL_VALUE) != g::rds16(kNotice0D)) {
-    g::wr16(kNotice0D, g::rd16(g::rd32(kRecord1 + PL_VALUE_PTR)));
+    g::wr16(kNotice0D, g::rd16(g::rd32(kRecord1 + PR_NODE)));
     g::wr32(kCount0D, kNoticeFrames);
     g::charge(6);
   }
@@ -115,10 +115,10 @@ GUEST_ROUTINE(800AB790, 800AB7E4) {
   const u32 a0 = g::r(g::A0);
   if (cut_off(a0, 2)) return give(kInEnd);
   const s32 x = reader{a0}.sh();
-  const u32 w = g::rd32(kRecords + PL_FLAGS);
+  const u32 w = g::rd32(kRecords + PR_FLAGS);
   g::charge(10);
   if (!(w & PLF_REMOTE) && g::rds16(kRecords + PL_VALUE) == x) {
-    g::wr32(kRecords + PL_FLAGS, g::rd32(kRecords + PL_FLAGS) | 0x00080000u);
+    g::wr32(kRecords + PR_FLAGS, g::rd32(kRecords + PR_FLAGS) | 0x00080000u);
     g::charge(5);
   }
   give(a0 + 2);
@@ -130,10 +130,10 @@ GUEST_ROUTINE(800AB7E8, 800AB840) {
   const u32 a0 = g::r(g::A0);
   if (cut_off(a0, 2)) return give(kInEnd);
   const s32 x = reader{a0}.sh();
-  const u32 w = g::rd32(kRecords + PL_FLAGS);
+  const u32 w = g::rd32(kRecords + PR_FLAGS);
   g::charge(10);
   if (!(w & PLF_REMOTE) && g::rds16(kRecords + PL_VALUE) != x) {
-    g::wr32(kRecords + PL_FLAGS, g::rd32(kRecords + PL_FLAGS) | 0x08000000u);
+    g::wr32(kRecords + PR_FLAGS, g::rd32(kRecords + PR_FLAGS) | 0x08000000u);
     g::wr16(kRecords + PL_NOTICE, u16(x));
     g::charge(6);
   }
@@ -143,10 +143,10 @@ GUEST_ROUTINE(800AB7E8, 800AB840) {
 // 0x0E: the second record gains bit 19 when it has both bits 16 and 26.
 GUEST_ROUTINE(800AB844, 800AB870) {
   const u32 a0 = g::r(g::A0);
-  const u32 w = g::rd32(kRecord1 + PL_FLAGS);
+  const u32 w = g::rd32(kRecord1 + PR_FLAGS);
   g::charge(6);
   if ((w & 0x04010000u) == 0x04010000u) {
-    g::wr32(kRecord1 + PL_FLAGS, w | 0x00080000u);
+    g::wr32(kRecord1 + PR_FLAGS, w | 0x00080000u);
     g::charge(3);
   }
   give(a0);

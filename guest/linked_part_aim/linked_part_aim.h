@@ -11,6 +11,9 @@
 
 namespace linked_part_aim {
 
+using player_record::PR_FLAGS;
+using player_record::PR_POOL_INDEX;
+
 using namespace object_record;  // the object record's shared layout
 
 using g::fr;
@@ -60,7 +63,6 @@ enum : u32 { POSE_MIRROR = 0x0002 };
 enum : u32 { DRAW_LIT = 0x1000 };
 
 // ---- player records -------------------------------------------------------------------------------
-enum : u32 { PL_LINK = 872, PL_STATE = 880 };
 enum : u32 { PL_ACTIVE = 0x8000u, PL_QUAL_A = 0x01000000u, PL_QUAL_B = 0x02000000u };
 
 // ---- guest data -----------------------------------------------------------------------------------

@@ -128,8 +128,8 @@ s32 select_player(u32 owner) {
   s32 found = -1, n_found = 0;
   for (u32 n = 0; n < 2; ++n) {
     const u32 pl = player_record::record(n);
-    const u32 state = g::rd32(pl + PL_STATE);
-    const s32 link = match == -1 ? -1 : s32(s16(g::rd16(pl + PL_LINK)));
+    const u32 state = g::rd32(pl + PR_FLAGS);
+    const s32 link = match == -1 ? -1 : s32(s16(g::rd16(pl + PR_POOL_INDEX)));
     if ((state & mask) != 0 && (state & PL_ACTIVE) != 0 && link == match) {
       found = s32(n);
       ++n_found;

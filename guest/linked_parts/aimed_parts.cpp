@@ -79,8 +79,8 @@ bool choose_target(const aim_member& a, u32 part, u32 owner, s32* code) {
   const u32 players[2] = {kRecords, kRecord1};
   int found = -1, qualified = 0;
   for (int p = 0; p < 2; ++p) {
-    const s16 pkey = key == -1 ? s16(-1) : g::rds16(players[p] + PL_KEY);
-    const u32 state = g::rd32(players[p] + PL_STATE);
+    const s16 pkey = key == -1 ? s16(-1) : g::rds16(players[p] + PR_POOL_INDEX);
+    const u32 state = g::rd32(players[p] + PR_FLAGS);
     g::charge(10);
     if ((state & mask) != 0 && (state & 0x8000u) != 0 && pkey == key) {
       found = p;

@@ -65,7 +65,8 @@ enum : u32 {
 // Player records.
 using player_record::kRecords;
 using player_record::kRecord1;
-enum : u32 { PL_KEY = 0x368, PL_STATE = 0x370 };
+using player_record::PR_FLAGS;
+using player_record::PR_POOL_INDEX;
 
 // ---- globals and guest data -------------------------------------------------------------------
 using prog::kPointSlot1;  // three s32 each

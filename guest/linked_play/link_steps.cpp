@@ -124,7 +124,7 @@ GUEST_ROUTINE(800B2968, 800B2AC0) {
   g::charge(3);
   if (g::rds32(kLinkTimeout) == 0) {
     const u32 pl = other_player();
-    g::wr32(pl + PL_FLAGS, g::rd32(pl + PL_FLAGS) & ~PLF_LINK_BITS);
+    g::wr32(pl + PR_FLAGS, g::rd32(pl + PR_FLAGS) & ~PLF_LINK_BITS);
     g::charge(10);
   }
   if (!g::call(kSendStep, 0x800B2A90u)) return;  // one step of the state transfer

@@ -28,7 +28,7 @@ bool display(u32 points, u32 combo, u32 site) {
 
 // The flags of an event for player record `rec`: its set bits from +880.
 u32 record_flags(u32 rec) {
-  const u32 w = g::rd32(rec + PL_FLAGS);
+  const u32 w = g::rd32(rec + PR_FLAGS);
   g::charge(8);
   return ((w >> 1) & 1) | (((w >> 3) & 1) << 1);
 }

@@ -10,6 +10,11 @@
 
 namespace object_bodies {
 
+using player_record::PR_FLAGS;
+using player_record::PR_NODE;
+using player_record::PR_OBJECT_KEY;
+using player_record::PR_UPDATE;
+
 using namespace object_record;  // the object record's shared layout
 
 // ---- bodies in the pool -----------------------------------------------------------------------
@@ -135,16 +140,12 @@ constexpr u32 kStopTrack = 272;
 // Player-record fields.
 enum : u32 {
   P_VALUES = 842,   // 12 bytes
-  P_BLOCK = 856,    // word: parameter block, -1 = none
   P_860 = 860,
-  P_KEY = 868,
-  P_FLAGS = 880,
   P_888 = 888,
   P_889 = 889,
   P_FIRST_ID = 892,
   P_SECOND_ID = 894,
   P_896 = 896,
-  P_1136 = 1136,
 };
 
 // ---- link messages ------------------------------------------------------------------------------------

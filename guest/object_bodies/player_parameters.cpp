@@ -58,11 +58,11 @@ GUEST_ROUTINE(800B63F0, 800B66D8) {
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
   g::pc(0x800B6404u);
-  g::wr32(rec + P_FLAGS, g::rd32(rec + P_FLAGS) & 0xFFF4FFFFu);
+  g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) & 0xFFF4FFFFu);
   g::wr8(rec + P_888, 0);
   g::wr16(rec + P_896, 0);
-  g::wr32(rec + P_1136, 0);
-  const u32 p = g::rd32(rec + P_BLOCK);
+  g::wr32(rec + PR_UPDATE, 0);
+  const u32 p = g::rd32(rec + PR_NODE);
   g::r(g::S1, p);
   g::charge(12);
   if (p == 0xFFFFFFFFu) {
@@ -72,7 +72,7 @@ GUEST_ROUTINE(800B63F0, 800B66D8) {
   g::pc(0x800B6448u);
   g::wr16(rec + P_860, g::rd16(p));
   g::charge(8);
-  if (player_record::is_local(g::rd32(rec + P_FLAGS), g::rd32(player_record::kLocalIndex))) {
+  if (player_record::is_local(g::rd32(rec + PR_FLAGS), g::rd32(player_record::kLocalIndex))) {
     if (!gx::call3(kSplitFields, 0x800B6478u, u32(s32(g::rds16(p))), kGamePart, kStagePoint)) return;
     g::pc(0x800B6480u);
     if (!select_music(g::rds16(p + 68), 0x800B6490u)) return;
@@ -101,10 +101,10 @@ GUEST_ROUTINE(800B63F0, 800B66D8) {
   const u16 fl = g::rd16(p + 70);
   g::charge(4);
   if (!(fl & 0x10u)) {
-    const u32 f24 = (g::rd32(rec + P_FLAGS) & ~0x01000000u) | ((fl & 4u) ? 0x01000000u : 0u);
-    g::wr32(rec + P_FLAGS, f24);
-    const u32 f25 = (g::rd32(rec + P_FLAGS) & ~0x02000000u) | ((fl & 8u) ? 0x02000000u : 0u);
-    g::wr32(rec + P_FLAGS, f25);
+    const u32 f24 = (g::rd32(rec + PR_FLAGS) & ~0x01000000u) | ((fl & 4u) ? 0x01000000u : 0u);
+    g::wr32(rec + PR_FLAGS, f24);
+    const u32 f25 = (g::rd32(rec + PR_FLAGS) & ~0x02000000u) | ((fl & 8u) ? 0x02000000u : 0u);
+    g::wr32(rec + PR_FLAGS, f25);
     g::charge(16);
   }
   if (fl & 0x80u) {
@@ -116,7 +116,7 @@ GUEST_ROUTINE(800B63F0, 800B66D8) {
   if (b70 != 0xFF) g::wr8(rec + P_889, b70);
   if (!gx::call1(kRecordFromBlock, 0x800B66A8u, rec)) return;  // record fields from the block
   g::pc(0x800B66B0u);
-  g::wr32(rec + P_KEY, g::rd32(p + 20));
+  g::wr32(rec + PR_OBJECT_KEY, g::rd32(p + 20));
   g::charge(3);
   leave(0);
 }
@@ -138,7 +138,7 @@ GUEST_ROUTINE(800B66DC, 800B680C) {
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
   g::pc(0x800B66ECu);
-  const u32 p = g::rd32(rec + P_BLOCK);
+  const u32 p = g::rd32(rec + PR_NODE);
   g::r(g::S1, p);
   g::charge(5);
   if (!g::call(kApplyBlock, 0x800B66F4u)) return;
@@ -155,7 +155,7 @@ GUEST_ROUTINE(800B66DC, 800B680C) {
   for (u32 n = 0; n < 4; ++n) g::wr16(v + 2 * n, u16(g::rd32(e + 4 * n)));
   for (u32 n = 0; n < 3; ++n) g::wr8(v + 8 + n, g::rd8(e + 17 + n));
   g::charge(18);
-  const bool second = (g::rd32(rec + P_FLAGS) & 2u) != 0;
+  const bool second = (g::rd32(rec + PR_FLAGS) & 2u) != 0;
   if (!gx::call2(second ? kSetSlot2 : kSetSlot1, 0x800B6780u, v, 0)) return;
   g::pc(0x800B6788u);
   const u32 bytes = second ? kValueSlot2Bytes : kValueSlot1Bytes;

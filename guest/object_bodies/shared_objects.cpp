@@ -75,7 +75,7 @@ step_result companion(u32 rec, u32 key, u32 slot, u32 flags_or, bool first, u32 
   g::wr16(b + B_PAIR_FLAGS, u16(first ? pair | 0x2000u : pair & ~0x2000u));
   g::wr16(b + B_154, 0);
   g::charge(18);
-  if (g::rd32(rec + P_FLAGS) & 2u) g::wr16(b + B_OBJ_FLAGS, u16(g::rd16(b + B_OBJ_FLAGS) | OF_SECOND_PLAYER));
+  if (g::rd32(rec + PR_FLAGS) & 2u) g::wr16(b + B_OBJ_FLAGS, u16(g::rd16(b + B_OBJ_FLAGS) | OF_SECOND_PLAYER));
   if (!(g::rd8(prog::kGameFlags) & 0x80u)) g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) | F_COPY);
   g::charge(10);
   *made = b;
@@ -97,7 +97,7 @@ GUEST_ROUTINE(800B6094, 800B633C) {
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
   g::pc(0x800B60ACu);
-  const u32 block = g::rd32(rec + P_BLOCK);
+  const u32 block = g::rd32(rec + PR_NODE);
   g::r(g::S1, block);
   g::charge(8);
   u32 second = 0, first = 0;

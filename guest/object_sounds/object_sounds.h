@@ -10,6 +10,8 @@
 
 namespace object_sounds {
 
+using player_record::PR_FLAGS;
+
 // ---- sound set ------------------------------------------------------------------------------
 using prog::kSoundSetNumber;     // word: the last set selected
 using prog::kSoundSet;  // word: address of the set's four s16 switches
@@ -31,7 +33,6 @@ constexpr u32 kParamConsts = 0x802C14D4u;  // eight singles C0-C7
 
 // ---- player records and voice tables -------------------------------------------------------
 constexpr u32 kRecPosition = 60;     // three words
-constexpr u32 kRecFlags = 880;       // word: bit 1 character, bit 31 side
 constexpr u32 kRecCueCounter = 926;  // s16
 constexpr u32 kVoices0 = 0x8023F6E0u, kVoices1 = 0x8023F6E8u;  // four u16 codes each
 constexpr u32 kCharFlags0 = 0x802F404Fu, kCharFlags1 = 0x802F4050u;

@@ -68,7 +68,7 @@ GUEST_ROUTINE(800B4244, 800B42A8, 0x800B42A8u) {
   const u32 rec = g::r(g::A0);
   g::pc(0x800B424Cu);
   g::charge(8);
-  if (player_record::is_local(g::rd32(rec + kRecFlags), g::rd32(player_record::kLocalIndex))) {
+  if (player_record::is_local(g::rd32(rec + PR_FLAGS), g::rd32(player_record::kLocalIndex))) {
     g::charge(3);
     if (g::rd32(kOnceFlag) == 0) {
       if (sound_switch(kRecordSwitch) != 0) {
@@ -96,7 +96,7 @@ GUEST_ROUTINE(800B42AC, 800B42D0, 0x800B42D0u) {
   g::pc(0x800B42ACu);
   const u32 rec = g::r(g::A0);
   g::charge(8);
-  if (player_record::is_local(g::rd32(rec + kRecFlags), g::rd32(player_record::kLocalIndex))) {
+  if (player_record::is_local(g::rd32(rec + PR_FLAGS), g::rd32(player_record::kLocalIndex))) {
     g::wr32(kOnceFlag, 0);
     g::charge(1);
   }

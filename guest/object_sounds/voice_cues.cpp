@@ -9,7 +9,7 @@ namespace {
 
 // The character's voice table and flag byte by bit 1 of the player flags.
 void character(u32 rec, u32* table, u32* flags) {
-  const bool second = (g::rd32(rec + kRecFlags) & 2u) != 0;
+  const bool second = (g::rd32(rec + PR_FLAGS) & 2u) != 0;
   *table = second ? kVoices1 : kVoices0;
   *flags = g::rd8(second ? kCharFlags1 : kCharFlags0);
   g::charge(10);
@@ -46,7 +46,7 @@ GUEST_ROUTINE(800B3EC8, 800B3FF0, 0x800B3FF0u) {
       g::pc(0x800B3F58u);
       const u32 delay = 43u + (g::r(g::V0) & 15u);
       g::charge(6);
-      if (player_record::is_local(g::rd32(rec + kRecFlags), g::rd32(player_record::kLocalIndex)) &&
+      if (player_record::is_local(g::rd32(rec + PR_FLAGS), g::rd32(player_record::kLocalIndex)) &&
           sound_switch(kObjectSwitch) != 0) {
         // The delayed cue sounds at the player's position: the frame words
         // handed to the request are filled with it first.

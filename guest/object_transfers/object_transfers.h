@@ -32,7 +32,7 @@ using prog::kStagePoint;  // s32: likewise
 
 // Player record 0 fields adjusted when a request of the variant ends.
 using player_record::kRecords;
-constexpr u32 kRecFlags = 0x370;   // word
+using player_record::PR_FLAGS;
 constexpr u32 kRecByte379 = 0x379; // byte
 constexpr u32 kRecHalf39C = 0x39C; // halfword
 constexpr u32 kRecMode = 0x5C;     // word

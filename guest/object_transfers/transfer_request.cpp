@@ -101,7 +101,7 @@ GUEST_ROUTINE(800C9444, 800C94E0) {
     g::ret();
     return;
   }
-  g::wr32(kRecords + kRecFlags, g::rd32(kRecords + kRecFlags) & 0xBFFFEFFFu);
+  g::wr32(kRecords + PR_FLAGS, g::rd32(kRecords + PR_FLAGS) & 0xBFFFEFFFu);
   if (g::rd32(kGamePart) == 1 && g::rd32(kStagePoint) == 1 && g::rd8(kRecords + kRecByte379) < 6) {
     g::wr16(kRecords + kRecHalf39C, u16(g::rd16(kRecords + kRecHalf39C) & 0xDFFF));
   } else {

@@ -138,9 +138,9 @@ bool pair_side(u32 b) {
     g::charge(6);
   }
   const u32 rec0 = player_record::record(0);
-  const bool second = ((g::rd16(b + B_PLAYER) >> 8) & 1u) != ((g::rd32(rec0 + P_FLAGS880) >> 1) & 1u);
+  const bool second = ((g::rd16(b + B_PLAYER) >> 8) & 1u) != ((g::rd32(rec0 + PR_FLAGS) >> 1) & 1u);
   const u32 p = second ? player_record::record(1) : rec0;
-  const u32 pf = g::rd32(p + P_FLAGS880);
+  const u32 pf = g::rd32(p + PR_FLAGS);
   const bool own = player_record::is_local(pf, g::rd32(player_record::kLocalIndex));
   g::charge(14);
   bool set;
@@ -163,10 +163,10 @@ void nearest_pass(u32 b) {
   for (u32 i = 0; i < 2; ++i) {
     const u32 rec = player_record::record(i);
     g::pc(0x800B6F40u);
-    const u32 f92 = g::rd32(rec + P_FLAGS92);
+    const u32 f92 = g::rd32(rec + PR_STATE);
     const s16 link = g::rds16(b + B_LINK_INDEX);
     g::charge(6);
-    if ((f92 & 0x01000000u) && g::rds16(rec + P_LINKED) == link && link != -1) {
+    if ((f92 & 0x01000000u) && g::rds16(rec + PR_POOL_INDEX) == link && link != -1) {
       const u32 ref = (f92 & 1u) ? 40u : 0u;
       const s32 dx = s32(g::rd32(b + B_X) - g::rd32(rec + ref));
       const s32 dz = s32(g::rd32(b + B_Z) - g::rd32(rec + ref + 8));

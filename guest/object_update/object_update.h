@@ -9,6 +9,10 @@
 
 namespace object_update {
 
+using player_record::PR_FLAGS;
+using player_record::PR_POOL_INDEX;
+using player_record::PR_STATE;
+
 // ---- object body (pool record + 24) --------------------------------------------------------
 using prog::kFirstBlock;
 inline u32 body_of(s32 index) { return kFirstBlock + object_pool::kRecordSize * u32(index); }
@@ -72,10 +76,7 @@ using prog::kSideFlags2;
 constexpr u32 kScriptEnd = 0xFFFFFFFFu;
 
 // Player-record fields.
-constexpr u32 P_FLAGS92 = 92;
 constexpr u32 P_NEAREST = 96;
-constexpr u32 P_LINKED = 872;
-constexpr u32 P_FLAGS880 = 880;
 
 // ---- routines ---------------------------------------------------------------------------------
 using prog::kEmptyHook;

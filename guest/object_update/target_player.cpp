@@ -16,7 +16,7 @@ GUEST_ROUTINE(800B7740, 800B780C) {
   if (p == 3) {
     u32 m = 0;
     for (u32 i = 0; i < 2; ++i) {
-      const u32 f = g::rd32(player_record::record(i) + P_FLAGS880);
+      const u32 f = g::rd32(player_record::record(i) + PR_FLAGS);
       if (f & 0x8000u) m |= f & 0x03000000u;
       g::charge(6);
     }

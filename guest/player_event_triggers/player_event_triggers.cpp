@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr u32 kFlags = 880;        // word: the player record's status bits
+using player_record::PR_FLAGS;
 constexpr u32 kMayTake = 0x40u;
 constexpr u32 kBlocked = 0x800u;
 constexpr u32 kEvent = 0x67;
@@ -18,9 +18,9 @@ constexpr u32 kSelector = 492;     // word of the caller's record: 3 player 0, 4
 bool raise(u32 rec, u32 site, bool& ok) {
   ok = true;
   g::charge(4);
-  if (!(g::rd32(rec + kFlags) & kMayTake)) return false;
+  if (!(g::rd32(rec + PR_FLAGS) & kMayTake)) return false;
   g::charge(4);
-  if (g::rd32(rec + kFlags) & kBlocked) return false;
+  if (g::rd32(rec + PR_FLAGS) & kBlocked) return false;
   ok = gx::call2(prog::kPlayerHitEvent, site, rec, kEvent);
   return true;
 }

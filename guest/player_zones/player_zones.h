@@ -8,6 +8,10 @@
 
 namespace player_zones {
 
+using player_record::PR_ANGLES;
+using player_record::PR_FLAGS;
+using player_record::PR_POS;
+
 using g::fs;
 
 using prog::kZoneTest;
@@ -18,12 +22,7 @@ enum : u32 {
   ZONE_PLAYER = 0x1C,  // word: player index, 0 or 1
 };
 
-// Player record fields.
-enum : u32 {
-  PL_POS = 0x00,     // three s32
-  PL_ANGLES = 0x0C,  // three u16: about x, y, z
-  PL_STATE = 0x370,  // word: state flags
-};
+// Bits of the player flags (PR_FLAGS).
 enum : u32 {
   PLS_IN_PLAY = 0x40,     // must be set for the event
   PLS_NO_EVENT = 0x800,   // must be clear for the event

@@ -15,6 +15,7 @@ namespace record_predicates {
 using player_record::kRecords;                              // 0x802F4060
 using player_record::kRecord1;                              // 0x802F44D4
 using player_record::kLocalIndex;
+using player_record::PR_FLAGS;
 using prog::kLinkMode;
 using prog::kGameFlagWord;
 using prog::kLeads;
@@ -41,7 +42,6 @@ constexpr u32 kPrLastSeen = 0x3AA;  // u16: +0x1B8 as last seen
 constexpr u32 kPrTrack = 0x3AC;     // track state of the following object
 constexpr u32 kPrHeightLift = 0x2C; // word: copied less 0x3000 into a following object
 constexpr u32 kPrParams = 0x358;    // word: parameter block address
-constexpr u32 kPrFlags = 0x370;     // word
 constexpr u32 kPrMark = 0x378;      // byte
 constexpr u32 kPrOrder = 0x384;     // s32
 constexpr u32 kPr388 = 0x388;       // s32

@@ -64,7 +64,7 @@ void flag_byte(u32 site, u32 bit) {
   g::charge(5);
   if (!(g::rd32(o + kObFlags) & 0x80000000u)) {
     if (!gx::call_args(kPlayerOf, site, 1, o)) return;
-    clear = !(g::rd32(g::r(g::V0) + kPrFlags) & bit);
+    clear = !(g::rd32(g::r(g::V0) + PR_FLAGS) & bit);
     g::charge(4);
   }
   g::wr8(o + kObByte81, clear ? 0 : 4);
@@ -88,7 +88,7 @@ void side_message(u32 site, u32 site2, u32 side1, u32 side2) {
     return;
   }
   if (!gx::call_args(kPlayerOf, site, 1, o)) return;
-  const u32 code = (g::rd32(g::r(g::V0) + kPrFlags) & 2) ? side2 : side1;
+  const u32 code = (g::rd32(g::r(g::V0) + PR_FLAGS) & 2) ? side2 : side1;
   g::charge(4);
   if (!gx::call_args(kRunBoth, site2, 2, o, code)) return;
   answer(s32(g::r(g::V0)) >= 0);
@@ -121,7 +121,7 @@ GUEST_ROUTINE(800CA1C0, 800CA2F8) {
   const u32 o = g::r(g::A0);
   const u32 h = g::rd16(o + kObSelect);
   const u32 m = ((h & 4) ? 0x01000000u : 0u) | ((h & 8) ? 0x02000000u : 0u);
-  const u32 s0 = g::rd32(kRecords + kPrFlags), s1 = g::rd32(kRecord1 + kPrFlags);
+  const u32 s0 = g::rd32(kRecords + PR_FLAGS), s1 = g::rd32(kRecord1 + PR_FLAGS);
   u32 k = 0;
   if (m & s0) k = (s0 & 0x8000) ? 1 : 0;
   if ((m & s1) && (s1 & 0x8000)) k |= 2;

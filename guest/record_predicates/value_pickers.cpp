@@ -8,7 +8,7 @@ using namespace record_predicates;
 
 namespace {
 
-u32 flags(u32 rec) { return g::rd32(rec + kPrFlags); }
+u32 flags(u32 rec) { return g::rd32(rec + PR_FLAGS); }
 bool takes_part(u32 rec) { return (flags(rec) & 0x8000) != 0; }
 u32 gated(u32 rec) { return (g::rd32(rec + kPrMode) & kPrPickGate) ? g::rd32(rec + kPrPick) : 0; }
 u32 pick(u32 rec, u32 absent) { return takes_part(rec) ? gated(rec) : absent; }

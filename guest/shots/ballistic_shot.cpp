@@ -16,9 +16,9 @@ constexpr u32 kFinished = 0x10000u;
 bool target_ready(u32 rec) {
   const s32 sel = g::rds32(rec + SHOT_PLAYER);
   g::charge(8);
-  if (sel == 0) return g::rd32(kRecords + PL_STATE) & 0x40u;
-  if (sel == 1) return g::rd32(kRecord1 + PL_STATE) & 0x40u;
-  if (sel == 2) return (g::rd32(kRecords + PL_STATE) & 0x40u) || (g::rd32(kRecord1 + PL_STATE) & 0x40u);
+  if (sel == 0) return g::rd32(kRecords + PR_FLAGS) & 0x40u;
+  if (sel == 1) return g::rd32(kRecord1 + PR_FLAGS) & 0x40u;
+  if (sel == 2) return (g::rd32(kRecords + PR_FLAGS) & 0x40u) || (g::rd32(kRecord1 + PR_FLAGS) & 0x40u);
   return false;
 }
 
@@ -31,7 +31,7 @@ void finish(u32 rec) {
 bool hit_player(u32 index, u32 site) {
   const u32 p = player_record::record(index);
   g::charge(6);
-  if ((g::rd32(p + PL_STATE) & 0x840u) != 0x40u) return true;
+  if ((g::rd32(p + PR_FLAGS) & 0x840u) != 0x40u) return true;
   return gx::call2(kPlayerHitEvent, site, p, 12);
 }
 

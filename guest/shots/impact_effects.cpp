@@ -46,7 +46,7 @@ bool react(const literals& L, const sites& s, u32 owner, u32 e, u32 res) {
   const u32 p = player_record::local_record();
   g::charge(24);
   bool visible = false;
-  if (g::rd32(p + PL_FLAGS) & 1u) {
+  if (g::rd32(p + PR_STATE) & 1u) {
     if (!gx::call4(kEyeProject, s.eye, p + PL_EYE, p + PL_EYE_ANG, owner + SHOT_POS, res)) return false;
     visible = g::rds32(res + 12) < kVisible;
     g::charge(3);

@@ -34,12 +34,12 @@ s32 player_match(u32 linked) {
   if (bits & 0x4u) mask = 0x01000000u;
   if (bits & 0x8u) mask |= 0x02000000u;
   const s16 key = g::rds16(linked + LNK_KEY);
-  const u32 f0 = g::rd32(kRecords + PL_STATE);
-  const u32 f1 = g::rd32(kRecord1 + PL_STATE);
+  const u32 f0 = g::rd32(kRecords + PR_FLAGS);
+  const u32 f1 = g::rd32(kRecord1 + PR_FLAGS);
   s16 k0 = -1, k1 = -1;
   if (key != -1) {
-    k0 = g::rds16(kRecords + PL_KEY);
-    k1 = g::rds16(kRecord1 + PL_KEY);
+    k0 = g::rds16(kRecords + PR_POOL_INDEX);
+    k1 = g::rds16(kRecord1 + PR_POOL_INDEX);
   }
   s32 code = 0;
   if ((f0 & mask) && (f0 & 0x8000u) && k0 == key) code = 1;

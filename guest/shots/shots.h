@@ -85,9 +85,6 @@ enum : u32 {
   PL_EYE = 40,      // three words: eye position
   PL_EYE_ANG = 52,  // three halfwords
   PL_DRIFT = 80,    // three words
-  PL_FLAGS = 92,    // word: bit 0 projects through the own eye
-  PL_KEY = 872,     // u16
-  PL_STATE = 880,   // word
 };
 using player_record::kRecords;
 using player_record::kRecord1;
@@ -96,6 +93,9 @@ using player_record::kRecord1;
 using prog::kPause;
 using prog::kSoundSet;
 using player_record::kLocalIndex;
+using player_record::PR_FLAGS;
+using player_record::PR_POOL_INDEX;
+using player_record::PR_STATE;
 using prog::kCameraOrigin;       // three s32
 using prog::kViewMatrix;
 using prog::kSineTable;         // Q14 sine table, uncached alias

@@ -24,7 +24,7 @@ void follower(const twin& t) {
   if ((g::rd32(rec + FL_BLOCK_FLAGS) & kActiveBits) != 0) {
     const u32 p = (g::rd32(t.slot_word) >> 1) & 1u;
     g::r(g::S1, p);
-    const u32 w = g::rd32(player_record::record(p) + kPlayerWord);
+    const u32 w = g::rd32(player_record::record(p) + PR_FLAGS);
     g::charge(12);
     if (g::rds16(rec + FL_STARTED) == 0 && (w & kHoldBit) == 0) {
       g::pc(t.base + 0x60);

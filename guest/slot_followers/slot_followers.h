@@ -11,6 +11,8 @@
 
 namespace slot_followers {
 
+using player_record::PR_FLAGS;
+
 constexpr u32 kFollowerA = 0x800E4248u;  // slot from player 0's word, object type 82
 constexpr u32 kFollowerB = 0x800E44F8u;  // slot from player 1's word, object type 94
 constexpr u32 kPlaceHook = 0x800E5088u;  // (_, &source, &destination)
@@ -40,7 +42,6 @@ constexpr u32 kActiveBits = 0x00A00000u;  // block flags: bit 21 or 23
 constexpr u32 kSlotBit = 0x00000002u;      // player word +880: the slot
 constexpr u32 kStartBlockBit = 0x01000000u;
 constexpr u32 kHoldBit = 0x20000000u;
-constexpr u32 kPlayerWord = 880;
 
 using prog::kCreateMultiPart;
 using prog::kAnchoredBlend;

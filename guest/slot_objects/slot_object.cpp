@@ -21,7 +21,7 @@ void slot_object(u32 start, u32 slot_word, u32 type) {
     g::charge(6);
     bool go = true;
     if (g::rds16(rec + SLOT_READY) == 0) {
-      const u32 w = g::rd32(player_record::kRecords + player_record::kRecordSize * s + kPlayerState);
+      const u32 w = g::rd32(player_record::kRecords + player_record::kRecordSize * s + PR_FLAGS);
       g::charge(10);
       if ((w & kSetupBlocked) == 0) {
         u32 block;
@@ -93,7 +93,7 @@ void slot_object(u32 start, u32 slot_word, u32 type) {
 
 }  // namespace
 
-GUEST_ROUTINE(800D73CC, 800D7678) { slot_object(0x800D73CCu, player_record::kRecords + kPlayerState, 82); }
+GUEST_ROUTINE(800D73CC, 800D7678) { slot_object(0x800D73CCu, player_record::kRecords + PR_FLAGS, 82); }
 GUEST_ROUTINE(800D767C, 800D7924) {
-  slot_object(0x800D767Cu, player_record::kRecords + player_record::kRecordSize + kPlayerState, 94);
+  slot_object(0x800D767Cu, player_record::kRecords + player_record::kRecordSize + PR_FLAGS, 94);
 }

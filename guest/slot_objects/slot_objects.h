@@ -9,6 +9,8 @@
 
 namespace slot_objects {
 
+using player_record::PR_FLAGS;
+
 using object_pool::kPool;
 using object_pool::kRecordSize;
 using object_pool::REC_FLAGS;
@@ -29,7 +31,6 @@ enum : u32 { OBJ_PART_COUNT = 0x286 };
 enum : u32 { MARK_SET = 0x0040, MARK_CLEAR = 0xFFFE };
 
 // Player word bits.
-constexpr u32 kPlayerState = 0x370;
 constexpr u32 kSlotBit = 0x2;             // bit 1 of the slot-giving word
 constexpr u32 kSetupBlocked = 0x20000000u;
 constexpr u32 kSecondSet = 0x01000000u;

@@ -46,13 +46,13 @@ u32 admitted(u32 obj, u32 selection, bool check_key) {
   u32 e = 0;
   for (u32 p = 0; p < 2; ++p) {
     const u32 pl = player_record::record(p);
-    const u32 w = g::rd32(pl + PL_STATE);
+    const u32 w = g::rd32(pl + PR_FLAGS);
     g::charge(5);
     if ((w & selection) == 0 || (w & PS_AIMABLE) == 0) continue;
     if (check_key) {
       const s16 key = g::rds16(obj + OBJ_PLAYER_KEY);
       g::charge(4);
-      if (key != -1 && g::rds16(pl + PL_FOCUS) != key) continue;
+      if (key != -1 && g::rds16(pl + PR_POOL_INDEX) != key) continue;
     }
     e |= 1u << p;
     g::charge(1);
@@ -174,8 +174,8 @@ s32 toss(u32 site) {
 }
 
 s32 preferred_or_toss(u32 site) {
-  const bool p0 = (g::rd32(player_record::record(0) + PL_STATE) & PS_PREFERRED) != 0;
-  const bool p1 = (g::rd32(player_record::record(1) + PL_STATE) & PS_PREFERRED) != 0;
+  const bool p0 = (g::rd32(player_record::record(0) + PR_FLAGS) & PS_PREFERRED) != 0;
+  const bool p1 = (g::rd32(player_record::record(1) + PR_FLAGS) & PS_PREFERRED) != 0;
   g::charge(6);
   if (p0 != p1) return p0 ? 0 : 1;
   return toss(site);
@@ -204,7 +204,7 @@ variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_si
   const u32 pl = player_record::record(t);
   bool from_block = false;
   if (v == 2) {
-    from_block = (g::rd32(pl + PL_BLOCK_SEL) & 1u) != 0;
+    from_block = (g::rd32(pl + PR_STATE) & 1u) != 0;
     g::charge(3);
   }
   g::pc(s.recheck);
@@ -220,7 +220,7 @@ variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_si
     if (t == local) {
       keep_code = a, keep_index = 2, send_code = 7 - a, send_index = 4;
     } else {
-      const bool other = (g::rd32(pl + PL_STATE) & PS_OTHER_INDEXES) != 0;
+      const bool other = (g::rd32(pl + PR_FLAGS) & PS_OTHER_INDEXES) != 0;
       keep_code = 7 - a, keep_index = other ? 4 : 3, send_code = a, send_index = other ? 2 : 4;
       g::charge(4);
     }
@@ -263,7 +263,7 @@ bool player_aim(u32 obj, u32 t, u32 block, u32 queue_site) {
   if (t == local) {
     keep_code = a, keep_index = 2, send_code = 7 - a, send_index = 4;
   } else {
-    const bool other = (g::rd32(pl + PL_STATE) & PS_OTHER_INDEXES) != 0;
+    const bool other = (g::rd32(pl + PR_FLAGS) & PS_OTHER_INDEXES) != 0;
     keep_code = 7 - a, keep_index = other ? 4 : 3, send_code = a, send_index = other ? 2 : 4;
     g::charge(4);
   }

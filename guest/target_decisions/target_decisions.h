@@ -12,6 +12,10 @@
 
 namespace target_decisions {
 
+using player_record::PR_FLAGS;
+using player_record::PR_POOL_INDEX;
+using player_record::PR_STATE;
+
 // ---- object record (pool record + 24) --------------------------------------------------------
 enum : u32 {
   OBJ_FLAGS = 0,          // u32: OF_*
@@ -58,9 +62,6 @@ enum : u32 {
 enum : u32 {
   PL_POSITION = 60,   // 3 x s32: the position block
   PL_ANGLES = 72,     // 3 x s16 of the position block
-  PL_BLOCK_SEL = 92,  // u32: bit 0, the position block is the one in use
-  PL_FOCUS = 872,     // s16: focus index
-  PL_STATE = 880,     // u32: PS_*
 };
 enum : u32 {
   PS_PREFERRED = 0x40u,

@@ -311,7 +311,7 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
         if (g::rd32(rec + DEB_ZONE_TEST) == 0) return draw(fr, rec);
         const u32 pl = player_record::kRecords + player_record::kRecordSize * g::rd32(player_record::kLocalIndex);
         g::charge(10);
-        if ((g::rd32(pl + kPlayerState) & kZoneMask) == kZoneWant) {
+        if ((g::rd32(pl + PR_FLAGS) & kZoneMask) == kZoneWant) {
           const u32 y = g::rd32(rec + DEB_POS + 4);
           const fs py = fs::cvt(s32(g::rd32(target + 4) - y)) * k;
           g::wr32(rec + DEB_POS + 4, u32(fs::trunc(fs::cvt(s32(y)) + py)));

@@ -10,6 +10,8 @@
 
 namespace tumbling_debris {
 
+using player_record::PR_FLAGS;
+
 using g::fs;
 using object_pool::kPool;
 using object_pool::kRecordSize;
@@ -108,7 +110,6 @@ constexpr s32 kMarkerTilt = -2641;
 using prog::kEncodeTargetHit;
 constexpr u32 kLinkFlags = 0x00020004u;    // priority 2, four frames, no acknowledgement
 constexpr u32 kZoneMask = 0x840, kZoneWant = 0x40;  // player state bits of the vertical pull
-constexpr u32 kPlayerState = 0x370;
 constexpr u32 DEB_ZONE_REACHED = 0x10000;  // in DEB_STATE
 
 // Spawning record fields (read only).

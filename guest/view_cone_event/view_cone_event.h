@@ -7,14 +7,15 @@
 
 namespace view_cone_event {
 
+using player_record::PR_FLAGS;
+using player_record::PR_POS;
+
 constexpr u32 kViewConeTest = 0x800DF0D0u;  // (&point): v0 = 2 event raised, 0 not
 
 // Player record fields.
 enum : u32 {
-  PL_POSITION = 0,   // three s32
   PL_PITCH = 12,     // s16: facing angle above the horizontal plane
   PL_YAW = 14,       // s16: facing angle about the vertical axis
-  PL_STATUS = 880,   // word
 };
 constexpr u32 kStatusActive = 0x40u;    // the test runs only with this bit set
 constexpr u32 kStatusBlocked = 0x800u;  // and this one clear

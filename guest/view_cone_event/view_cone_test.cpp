@@ -17,15 +17,15 @@ GUEST_ROUTINE(800DF0D0, 800DF33C) {
   const u32 point = g::r(g::A0);
   const u32 pl = player_record::local_record();
   g::r(g::S0, pl);
-  const u32 status = g::rd32(pl + PL_STATUS);
+  const u32 status = g::rd32(pl + PR_FLAGS);
   g::charge(12);
   u32 result = 0;
   if ((status & kStatusBlocked) == 0 && (status & kStatusActive) != 0) {
     g::pc(0x800DF120u);
     const fs zero = fs::cvt(0);
-    const fs dx = fs::cvt(s32(g::rd32(point) - g::rd32(pl + PL_POSITION)));
-    const fs dy = fs::cvt(s32(g::rd32(point + 4) - g::rd32(pl + PL_POSITION + 4)));
-    const fs dz = fs::cvt(s32(g::rd32(point + 8) - g::rd32(pl + PL_POSITION + 8)));
+    const fs dx = fs::cvt(s32(g::rd32(point) - g::rd32(pl + PR_POS)));
+    const fs dy = fs::cvt(s32(g::rd32(point + 4) - g::rd32(pl + PR_POS + 4)));
+    const fs dz = fs::cvt(s32(g::rd32(point + 8) - g::rd32(pl + PR_POS + 8)));
     const fs xx = dx * dx;
     const fs yy = dy * dy;
     fs s = xx + yy;

@@ -176,10 +176,10 @@ TEST_P(AimStepsTest, TargetChoice) {
     poke16(root + OBJ_DRAW_FLAGS, c.flags);
     poke16(root + OWN_TARGET_ID, u16(c.id));
     poke16(root + OWN_TARGET_MATCH, u16(c.match));
-    poke32(p0 + PL_STATE, c.s0);
-    poke32(p1 + PL_STATE, c.s1);
-    poke16(p0 + PL_LINK, u16(c.k0));
-    poke16(p1 + PL_LINK, u16(c.k1));
+    poke32(p0 + PR_FLAGS, c.s0);
+    poke32(p1 + PR_FLAGS, c.s1);
+    poke16(p0 + PR_POOL_INDEX, u16(c.k0));
+    poke16(p1 + PR_POOL_INDEX, u16(c.k1));
     put(p0, pl0);
     put(p1, pl1);
     lookup = c.found;
@@ -218,7 +218,7 @@ TEST_P(AimStepsTest, NewTargetRestartsTheBlend) {
   for (const auto& c : cases) {
     SetUp();
     poke16(root + OBJ_DRAW_FLAGS, 0x0084);
-    poke32(p0 + PL_STATE, 0x01008000u);
+    poke32(p0 + PR_FLAGS, 0x01008000u);
     put(p0, {100, 7112, 300});
     poke16(part + PART_TARGET_KEY, u16(c.old_key));
     pokef(part + PART_AIM_WEIGHT, c.weight);

@@ -20,10 +20,10 @@ class ViewCarriedPoseTest : public AimedTest {
   void SetUp() override {
     AimedTest::SetUp();
     record(kSelf, 0, local, la);
-    put(player(0) + PL_VIEW_POS, vec{10, 20, 30});
-    put(player(0) + PL_VIEW_ANGLES, angles{0x0100, 0x0200, 0x0300});
-    put(player(1) + PL_VIEW_POS, vec{-1000, 2000, 3000});
-    put(player(1) + PL_VIEW_ANGLES, angles{-0x0400, 0x0500, 0x0600});
+    put(player(0) + PR_POS, vec{10, 20, 30});
+    put(player(0) + PR_ANGLES, angles{0x0100, 0x0200, 0x0300});
+    put(player(1) + PR_POS, vec{-1000, 2000, 3000});
+    put(player(1) + PR_ANGLES, angles{-0x0400, 0x0500, 0x0600});
     write(kViewMatrix, rotation(0x0700, -0x0800, 0x0900));
     put(kCameraOrigin, vec{111, 222, 333});
   }
@@ -54,10 +54,10 @@ TEST_F(ViewCarriedPoseTest, CarriedByTheOneQualifyingPlayerElseTheCamera) {
     SetUp();
     poke16(self + OBJ_DRAW_FLAGS, c.draw_flags);
     poke16(self + OBJ_BOUND_INDEX, u16(c.bound));
-    poke32(player(0) + PL_FLAGS, c.flags0);
-    poke32(player(1) + PL_FLAGS, c.flags1);
-    poke16(player(0) + PL_OBJECT, u16(c.object0));
-    poke16(player(1) + PL_OBJECT, u16(c.object0));
+    poke32(player(0) + PR_FLAGS, c.flags0);
+    poke32(player(1) + PR_FLAGS, c.flags1);
+    poke16(player(0) + PR_POOL_INDEX, u16(c.object0));
+    poke16(player(1) + PR_POOL_INDEX, u16(c.object0));
     ASSERT_TRUE(go());
     const auto rot = calls_of(kAngleMatrix);
     matrix f;
@@ -70,13 +70,13 @@ TEST_F(ViewCarriedPoseTest, CarriedByTheOneQualifyingPlayerElseTheCamera) {
     } else {
       ASSERT_EQ(rot.size(), 2u);
       const u32 p = player(u32(c.carrier));
-      const angles va = get_angles(p + PL_VIEW_ANGLES);
+      const angles va = get_angles(p + PR_ANGLES);
       EXPECT_EQ(rot[1].a[0], u32(s32(va[0])));
       EXPECT_EQ(rot[1].a[1], u32(s32(va[1])));
       EXPECT_EQ(rot[1].a[2], u32(s32(va[2])));
       EXPECT_EQ(rot[1].a[3], kSp + 16);
       f = rotation(va[0], va[1], va[2]);
-      o = get(p + PL_VIEW_POS);
+      o = get(p + PR_POS);
       EXPECT_EQ(calls_of(kMatrixProduct)[0].a[0], kSp + 16);
     }
     EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{carry(f, 0, local, o[0]), carry(f, 1, local, o[1]), carry(f, 2, local, o[2])}))

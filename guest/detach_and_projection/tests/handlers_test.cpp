@@ -61,8 +61,8 @@ TEST_F(HandlersTest, ProjectionValueScaledTowardZero) {
   for (const auto& c : cases) {
     SetUp();
     poke32(player_record::kLocalIndex, 1);
-    poke32(player_record::record(0) + PL_STATE, c.player_state ^ 1u);
-    poke32(player_record::record(1) + PL_STATE, c.player_state);
+    poke32(player_record::record(0) + PR_STATE, c.player_state ^ 1u);
+    poke32(player_record::record(1) + PR_STATE, c.player_state);
     poke16(kRecord + OBJ_PROJECTION, u16(c.factor));
     poke16(kProjectionParam, 0x1234);
     stub(prog::kObjectUpdate);

@@ -44,8 +44,8 @@ class DrawnEffectsTest : public ShotsTest {
     poke32(kSrc + effect_kinds::REQ_PLAYER, 0);
     for (u32 k = 0; k < 6; ++k) pokef(0x802C0E48u + 4 * k, 100.0f);
     put3(kRecords, {1000, -2000, 3009});
-    poke32(kRecords + PL_FLAGS, 1);
-    poke32(kRecords + PL_STATE, 0);
+    poke32(kRecords + PR_STATE, 1);
+    poke32(kRecords + PR_FLAGS, 0);
   }
 };
 
@@ -140,12 +140,12 @@ TEST_F(DrawnEffectsTest, UpdateShakesTheViewOfTheNearPlayer) {
       SetUp();
       stub_ret(p.init, 0x77);
       put3(kRecord1, {1000, -2012, 3000});
-      poke32(kRecord1 + PL_FLAGS, 1);
+      poke32(kRecord1 + PR_STATE, 1);
       poke32(kSrc + effect_kinds::REQ_CLASS, u32(t.cls));
       poke32(kSrc + effect_kinds::REQ_PLAYER, t.player);
       poke32(kLocalIndex, t.local);
-      poke32(player_record::record(t.local) + PL_FLAGS, t.flags);
-      poke32(player_record::record(t.local) + PL_STATE, t.state);
+      poke32(player_record::record(t.local) + PR_STATE, t.flags);
+      poke32(player_record::record(t.local) + PR_FLAGS, t.state);
       pokef(p.limit, t.limit);
       g::r(g::A0, kSrc);
       ASSERT_TRUE(run(p.update));

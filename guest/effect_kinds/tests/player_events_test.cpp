@@ -37,8 +37,8 @@ TEST_F(PlayerEventsTest, EventByPlayerIndex) {
   };
   for (const c& t : cases) {
     SetUp();
-    poke32(kRecords + PL_STATE, t.state);
-    poke32(kRecord1 + PL_STATE, t.state);
+    poke32(kRecords + PR_FLAGS, t.state);
+    poke32(kRecord1 + PR_FLAGS, t.state);
     g::r(g::A0, t.index);
     g::r(g::A1, t.sel);
     ASSERT_TRUE(run(kByIndex));
@@ -66,8 +66,8 @@ TEST_F(PlayerEventsTest, EventByTargetCodeAndFrame) {
     SetUp();
     poke32(obj() + PAR_TARGET, u32(t.target));
     poke16(linked() + LNK_FRAME, t.frame);
-    poke32(kRecords + PL_STATE, t.s0);
-    poke32(kRecord1 + PL_STATE, t.s1);
+    poke32(kRecords + PR_FLAGS, t.s0);
+    poke32(kRecord1 + PR_FLAGS, t.s1);
     g::r(g::A0, obj());
     g::r(g::S4, 0x4444);
     ASSERT_TRUE(run(kByObject));
@@ -90,7 +90,7 @@ TEST_F(PlayerEventsTest, EventByTargetCodeAndFrame) {
 TEST_F(PlayerEventsTest, SoundOffKeepsTheEvent) {
   poke16(0x802C3600u + 4, 0);
   poke32(obj() + PAR_TARGET, 3);
-  poke32(kRecords + PL_STATE, 0x40);
+  poke32(kRecords + PR_FLAGS, 0x40);
   g::r(g::A0, obj());
   ASSERT_TRUE(run(kByObject));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kPlayerHitEvent}));
@@ -106,8 +106,8 @@ TEST_F(PlayerEventsTest, Queries) {
   for (const c& t : cases) {
     SetUp();
     poke32(kLocalIndex, t.local);
-    poke32(kRecords + PL_STATE, t.s0);
-    poke32(kRecord1 + PL_STATE, t.s1);
+    poke32(kRecords + PR_FLAGS, t.s0);
+    poke32(kRecord1 + PR_FLAGS, t.s1);
     g::r(g::V0, 0x5555);
     ASSERT_TRUE(run(t.routine));
     EXPECT_EQ(g::r(g::V0), t.v0) << std::hex << t.routine << " " << t.local;

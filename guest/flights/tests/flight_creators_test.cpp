@@ -71,8 +71,8 @@ class CreatorsTest : public FlightTest {
     poke16(kLinked + REC_ID, 0xFFF0);
     poke16(kLinked + LR_PLAYER_REF, 0xFFFF);
     poke16(kLinked + LR_CLASS, 0x000C);
-    poke32(kP1 + PL_FLAGS, kClassA | kPlayerEnable);
-    poke32(kP2 + PL_FLAGS, kClassB | kPlayerEnable);
+    poke32(kP1 + PR_FLAGS, kClassA | kPlayerEnable);
+    poke32(kP2 + PR_FLAGS, kClassB | kPlayerEnable);
     for (const auto& c : kCreators) {
       poke32(c.table, c.first);
       poke32(c.table + 4, c.second);
@@ -212,10 +212,10 @@ TEST_F(CreatorsTest, TargetPlayerCode) {
     SetUp();
     poke16(kLinked + LR_CLASS, c.cls);
     poke16(kLinked + LR_PLAYER_REF, u16(c.ref));
-    poke32(kP1 + PL_FLAGS, c.w1);
-    poke32(kP2 + PL_FLAGS, c.w2);
-    poke16(kP1 + PL_REF, c.q1);
-    poke16(kP2 + PL_REF, c.q2);
+    poke32(kP1 + PR_FLAGS, c.w1);
+    poke32(kP2 + PR_FLAGS, c.w2);
+    poke16(kP1 + PR_POOL_INDEX, c.q1);
+    poke16(kP2 + PR_POOL_INDEX, c.q2);
     ASSERT_TRUE(create_with(kCreators[2]));
     EXPECT_EQ(s32(peek32(kF + FL_TARGET)), c.code) << c.cls << " " << c.ref;
     TearDown();

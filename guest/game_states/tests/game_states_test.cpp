@@ -67,8 +67,8 @@ class GameStatesTest : public GuestRoutineTest {
         if (a == kRecordInit) {
           const u32 rec = record(g::r(g::A0));
           poke32(rec + 0x358, g::r(g::A1));
-          poke32(rec + kRecFlags, g::r(g::A2));
-          poke16(rec + kRecSetting, 1);
+          poke32(rec + PR_FLAGS, g::r(g::A2));
+          poke16(rec + PR_LIVES, 1);
           poke16(rec + kRecCountdown, 2400);
         }
       });
@@ -80,8 +80,8 @@ class GameStatesTest : public GuestRoutineTest {
     poke32(kLinkTimeout, 16);
     poke32(kSide, 0);
     poke8(kGameFlags, 0x43);
-    poke32(kRec0 + kRecFlags, 0x00000101u);
-    poke32(kRec1 + kRecFlags, 0x80000001u);
+    poke32(kRec0 + PR_FLAGS, 0x00000101u);
+    poke32(kRec1 + PR_FLAGS, 0x80000001u);
   }
   std::vector<u32> addrs() const {
     std::vector<u32> v;
@@ -160,8 +160,8 @@ TEST_F(GameStatesTest, LinkedStateStartSuspendsBothRecordsAndOpensTheLink) {
                                       {kResetGameState, {}},
                                       {kLinkTrackReset, {}},
                                       {kReqStart, {0}}}));
-  EXPECT_EQ(peek32(kRec0 + kRecFlags), 0x20000101u);
-  EXPECT_EQ(peek32(kRec1 + kRecFlags), 0xA0000001u);
+  EXPECT_EQ(peek32(kRec0 + PR_FLAGS), 0x20000101u);
+  EXPECT_EQ(peek32(kRec1 + PR_FLAGS), 0xA0000001u);
   EXPECT_EQ(peek32(kLocalIndex), 0u);
   EXPECT_EQ(peek32(kLinkMode), 0u);
   EXPECT_EQ(peek32(kLinkTimeout), 0u);
@@ -235,8 +235,8 @@ TEST_F(GameStatesTest, TimedPlaysSetUpTheirWordsLinkAndRecords) {
     EXPECT_EQ(peek32(kLinkTimeout), 0u);
     EXPECT_EQ(peek8(kGameFlags), 0xC3u);
     // Play B turns the own record's setting 1 into 2.
-    EXPECT_EQ(peek16(kRec0 + kRecSetting), a ? 1u : 2u);
-    EXPECT_EQ(peek16(kRec1 + kRecSetting), 1u);
+    EXPECT_EQ(peek16(kRec0 + PR_LIVES), a ? 1u : 2u);
+    EXPECT_EQ(peek16(kRec1 + PR_LIVES), 1u);
     TearDown();
   }
 }
@@ -373,7 +373,7 @@ TEST_F(GameStatesTest, PlayCFrameFadesToBlack31FramesBeforeItsEnd) {
   EXPECT_EQ(addrs(), cat(cat({kDemoUpdate, kAutoUpdate}, kPlayFrameTail), {kDemoShotRay}));
   EXPECT_EQ(calls_to(kDemoUpdate)[0].args, std::vector<u32>{kRec0});
   EXPECT_EQ(calls_to(kAutoUpdate)[0].args, std::vector<u32>{kRec1});
-  EXPECT_EQ(peek16(kRec0 + kRecSetting), 4u);
+  EXPECT_EQ(peek16(kRec0 + PR_LIVES), 4u);
   EXPECT_EQ(peek32(kPlayCTimer), 3599u);
   EXPECT_EQ(peek16(kPause), 0u);
 

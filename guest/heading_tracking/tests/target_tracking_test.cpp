@@ -116,8 +116,8 @@ TEST_F(TargetTrackingTest, TargetChoice) {
     if (c.ref_id == 0x33) {
       poke16(kRec + TR_TARGET_ID, 0x44);  // the record's own settings are not used
     }
-    poke32(kPlayer1 + PL_STATUS, c.st1);
-    poke32(kPlayer2 + PL_STATUS, c.st2);
+    poke32(kPlayer1 + PR_FLAGS, c.st1);
+    poke32(kPlayer2 + PR_FLAGS, c.st2);
     pokef(kRec + TR_Y_RATE, 3.0f);
     track(0x0100, 1);
     EXPECT_EQ(ids.front(), s32(c.ref_id));

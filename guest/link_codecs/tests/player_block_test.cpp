@@ -9,16 +9,16 @@ class PlayerBlockTest : public LinkCodecTest {
   static constexpr u32 kEncoder = 0x800AB018u, kDecoder = 0x800AB2E8u;
   void SetUp() override {
     LinkCodecTest::SetUp();
-    poke32(kRecords + PL_FLAGS, 0x81A2B3C4u);
-    poke32(kRecord1 + PL_FLAGS, 0x02D5E6F7u);
+    poke32(kRecords + PR_FLAGS, 0x81A2B3C4u);
+    poke32(kRecord1 + PR_FLAGS, 0x02D5E6F7u);
     poke16(kRecords + PL_VALUE, 0x1357);
     poke16(kRecord1 + PL_VALUE, 0x2468);
     poke16(kMusicState, 0x9ABC);
     for (u32 r : {kRecords, kRecord1}) {
-      poke32(r + PL_ITEM_REQUEST, 0);
+      poke32(r + PR_STATE, 0);
       poke16(r + PL_ITEM_HALF, u16(r == kRecords ? 0x1111 : 0x2222));
-      poke32(r + PL_ITEM_WORD_A, r == kRecords ? 0xA1A2A3A4u : 0xB1B2B3B4u);
-      poke32(r + PL_ITEM_WORD_B, r == kRecords ? 0xC1C2C3C4u : 0xD1D2D3D4u);
+      poke32(r + PR_COUNTER, r == kRecords ? 0xA1A2A3A4u : 0xB1B2B3B4u);
+      poke32(r + PR_CMD_COUNTER, r == kRecords ? 0xC1C2C3C4u : 0xD1D2D3D4u);
     }
     poke32(kCount0F, 0);
     poke32(kCount0D, 0);
@@ -42,7 +42,7 @@ TEST_F(PlayerBlockTest, BareBlockIsThirteenBytes) {
 }
 
 TEST_F(PlayerBlockTest, RemoteRecordSendsZeroValueButItsFlags) {
-  poke32(kRecord1 + PL_FLAGS, 0x40D5E6F7u);
+  poke32(kRecord1 + PR_FLAGS, 0x40D5E6F7u);
   std::vector<u8> want = head();
   want[9] = want[10] = 0;
   EXPECT_EQ(encode_at_stream(kEncoder), want);
@@ -61,14 +61,14 @@ TEST_F(PlayerBlockTest, ItemsFollowInOrderLowestRequestBitWinning) {
   };
   for (const C& c : cases) {
     SetUp();
-    poke32(kRecords + PL_ITEM_REQUEST, c.req1);
-    poke32(kRecord1 + PL_ITEM_REQUEST, c.req2);
+    poke32(kRecords + PR_STATE, c.req1);
+    poke32(kRecord1 + PR_STATE, c.req2);
     poke32(kCount0F, u32(c.c0f));
     poke32(kCount0D, u32(c.c0d));
     EXPECT_EQ(encode_at_stream(kEncoder), cat(head(), c.tail)) << std::hex << c.req1 << " " << c.req2;
     EXPECT_EQ(s32(peek32(kCount0F)), c.c0f_after);
     EXPECT_EQ(s32(peek32(kCount0D)), c.c0d_after);
-    EXPECT_EQ(peek32(kRecords + PL_ITEM_REQUEST), c.req1);
+    EXPECT_EQ(peek32(kRecords + PR_STATE), c.req1);
     TearDown();
   }
 }
@@ -77,28 +77,28 @@ TEST_F(PlayerBlockTest, DecoderCrossesRecordsWhileLinked) {
   const std::vector<u8> ops = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC};
   // Linked: our first record takes the sender's second (0x445566, 0x99AA).
   poke32(kLinkTimeout, 16);
-  poke32(kRecords + PL_FLAGS, 0xC0000001u);
-  poke32(kRecord1 + PL_FLAGS, 0x00000002u);
-  poke32(kRecords + PL_PREV_FLAGS, 0);
+  poke32(kRecords + PR_FLAGS, 0xC0000001u);
+  poke32(kRecord1 + PR_FLAGS, 0x00000002u);
+  poke32(kRecords + PR_FLAGS_PREV, 0);
   poke16(kRecords + PL_PEER_VALUE, 0);
   poke16(kRecord1 + PL_PEER_VALUE, 0);
   EXPECT_EQ(decode(kDecoder, 0x02, ops), 12);
   EXPECT_EQ(peek16(kPeerMusicState), 0xBBCC);
-  EXPECT_EQ(peek32(kRecords + PL_FLAGS), 0xC0445566u);
-  EXPECT_EQ(peek32(kRecords + PL_PREV_FLAGS), 0xC0000001u);
+  EXPECT_EQ(peek32(kRecords + PR_FLAGS), 0xC0445566u);
+  EXPECT_EQ(peek32(kRecords + PR_FLAGS_PREV), 0xC0000001u);
   EXPECT_EQ(peek16(kRecords + PL_PEER_VALUE), 0x99AA);
-  EXPECT_EQ(peek32(kRecord1 + PL_FLAGS), 0x00000002u);  // not driven by the other cabinet
+  EXPECT_EQ(peek32(kRecord1 + PR_FLAGS), 0x00000002u);  // not driven by the other cabinet
   EXPECT_EQ(peek16(kRecord1 + PL_PEER_VALUE), 0);
   // A zero value carries no update; not linked: only the music word.
   std::vector<u8> zero = ops;
   zero[8] = zero[9] = 0;
-  poke32(kRecords + PL_FLAGS, 0x40000001u);
+  poke32(kRecords + PR_FLAGS, 0x40000001u);
   EXPECT_EQ(decode(kDecoder, 0x02, zero), 12);
-  EXPECT_EQ(peek32(kRecords + PL_FLAGS), 0x40000001u);
+  EXPECT_EQ(peek32(kRecords + PR_FLAGS), 0x40000001u);
   poke32(kLinkTimeout, 0);
   poke16(kPeerMusicState, 0);
   EXPECT_EQ(decode(kDecoder, 0x02, ops), 12);
-  EXPECT_EQ(peek32(kRecords + PL_FLAGS), 0x40000001u);
+  EXPECT_EQ(peek32(kRecords + PR_FLAGS), 0x40000001u);
   EXPECT_EQ(peek16(kPeerMusicState), 0xBBCC);
 }
 
@@ -106,17 +106,17 @@ TEST_F(PlayerBlockTest, ItemDecodersPickTheRecordFromTheOpcode) {
   struct C { u32 addr; u8 op; u32 rec, field; s32 width; };
   const std::vector<C> cases = {
       {0x800AB444u, 0x03, kRecords, PL_ITEM_HALF, 2}, {0x800AB444u, 0x04, kRecord1, PL_ITEM_HALF, 2},
-      {0x800AB4ACu, 0x05, kRecords, PL_ITEM_WORD_A, 4}, {0x800AB4ACu, 0x06, kRecord1, PL_ITEM_WORD_A, 4},
-      {0x800AB52Cu, 0x07, kRecords, PL_ITEM_WORD_B, 4}, {0x800AB52Cu, 0x08, kRecord1, PL_ITEM_WORD_B, 4},
+      {0x800AB4ACu, 0x05, kRecords, PR_COUNTER, 4}, {0x800AB4ACu, 0x06, kRecord1, PR_COUNTER, 4},
+      {0x800AB52Cu, 0x07, kRecords, PR_CMD_COUNTER, 4}, {0x800AB52Cu, 0x08, kRecord1, PR_CMD_COUNTER, 4},
   };
   const std::vector<u8> ops = {0x87, 0x65, 0x43, 0x21};
   for (const C& c : cases) {
     for (int applied = 0; applied < 3; ++applied) {
       SetUp();
       poke32(kLinkTimeout, applied == 2 ? 0u : 5u);
-      poke32(c.rec + PL_FLAGS, applied ? 0x40000000u : 0xBFFFFFFFu);
+      poke32(c.rec + PR_FLAGS, applied ? 0x40000000u : 0xBFFFFFFFu);
       const u32 other = c.rec == kRecords ? kRecord1 : kRecords;
-      poke32(other + PL_FLAGS, 0x40000000u);
+      poke32(other + PR_FLAGS, 0x40000000u);
       const u32 before = peek32(c.rec + c.field), other_before = peek32(other + c.field);
       EXPECT_EQ(decode(c.addr, c.op, ops), c.width);
       const u32 want = applied == 1 ? (c.width == 2 ? (0x8765u << 16) | (before & 0xFFFF) : 0x87654321u) : before;

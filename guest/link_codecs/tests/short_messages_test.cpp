@@ -26,11 +26,11 @@ TEST_F(ShortMessagesTest, PlayerStateDecodersChangeTheFirstRecordUnlessRemote) {
       {0x800AB754u, 0x40301001u, 0x40301001u},
   };
   for (const C& c : cases) {
-    poke32(kRecords + PL_FLAGS, c.in);
-    poke32(kRecord1 + PL_FLAGS, 0x12345678u);
+    poke32(kRecords + PR_FLAGS, c.in);
+    poke32(kRecord1 + PR_FLAGS, 0x12345678u);
     EXPECT_EQ(decode(c.addr, 0, {}), 0);
-    EXPECT_EQ(peek32(kRecords + PL_FLAGS), c.out) << std::hex << c.addr << " " << c.in;
-    EXPECT_EQ(peek32(kRecord1 + PL_FLAGS), 0x12345678u);
+    EXPECT_EQ(peek32(kRecords + PR_FLAGS), c.out) << std::hex << c.addr << " " << c.in;
+    EXPECT_EQ(peek32(kRecord1 + PR_FLAGS), 0x12345678u);
   }
 }
 
@@ -45,11 +45,11 @@ TEST_F(ShortMessagesTest, ValueDecodersCompareSignedWithTheFirstRecord) {
       {0x800AB7E8u, 0x40000000u, 5, {0x80, 0x01}, 0x40000000u, 0x7777},
   };
   for (const C& c : cases) {
-    poke32(kRecords + PL_FLAGS, c.flags);
+    poke32(kRecords + PR_FLAGS, c.flags);
     poke16(kRecords + PL_VALUE, u16(c.value));
     poke16(kRecords + PL_NOTICE, 0x7777);
     EXPECT_EQ(decode(c.addr, 0x0D, c.ops), 2);
-    EXPECT_EQ(peek32(kRecords + PL_FLAGS), c.flags_after) << std::hex << c.addr;
+    EXPECT_EQ(peek32(kRecords + PR_FLAGS), c.flags_after) << std::hex << c.addr;
     EXPECT_EQ(peek16(kRecords + PL_NOTICE), c.notice_after);
   }
 }
@@ -57,16 +57,16 @@ TEST_F(ShortMessagesTest, ValueDecodersCompareSignedWithTheFirstRecord) {
 TEST_F(ShortMessagesTest, Decoder0ENeedsBothBitsOfTheSecondRecord) {
   for (const auto& [in, out] : std::vector<std::pair<u32, u32>>{
            {0x04010000u, 0x04090000u}, {0x00010000u, 0x00010000u}, {0x44000000u, 0x44000000u}, {0x44010000u, 0x44090000u}}) {
-    poke32(kRecord1 + PL_FLAGS, in);
+    poke32(kRecord1 + PR_FLAGS, in);
     EXPECT_EQ(decode(0x800AB844u, 0x0E, {}), 0);
-    EXPECT_EQ(peek32(kRecord1 + PL_FLAGS), out) << std::hex << in;
+    EXPECT_EQ(peek32(kRecord1 + PR_FLAGS), out) << std::hex << in;
   }
 }
 
 TEST_F(ShortMessagesTest, WatchersArmTheNotices) {
   // 0x0D watcher: differs -> copies the pointed halfword and arms 32.
   poke16(kRecord1 + PL_VALUE, 0x0010);
-  poke32(kRecord1 + PL_VALUE_PTR, 0x80620000u);
+  poke32(kRecord1 + PR_NODE, 0x80620000u);
   poke16(0x80620000u, 0xBEEF);
   poke16(kNotice0D, 0x0011);
   poke32(kCount0D, 3);
@@ -145,7 +145,7 @@ TEST_F(ShortMessagesTest, EntryDecodersCreateTheOtherCopy) {
 TEST_F(ShortMessagesTest, CutOffRecordsAreNotApplied) {
   stub(kDescriptorOf);
   stub(kSetupLinked);
-  poke32(kRecords + PL_FLAGS, 1);
+  poke32(kRecords + PR_FLAGS, 1);
   poke16(kRecords + PL_VALUE, 0);
   for (u32 addr : {0x800AB790u, 0x800AB7E8u, 0x800AB974u, 0x800ABABCu}) {
     g::r(g::A0, kInEnd - 1);
@@ -153,7 +153,7 @@ TEST_F(ShortMessagesTest, CutOffRecordsAreNotApplied) {
     EXPECT_EQ(g::r(g::V0), kInEnd) << std::hex << addr;
   }
   EXPECT_TRUE(calls().empty());
-  EXPECT_EQ(peek32(kRecords + PL_FLAGS), 1u);
+  EXPECT_EQ(peek32(kRecords + PR_FLAGS), 1u);
 }
 
 }  // namespace

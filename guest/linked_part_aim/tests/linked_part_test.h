@@ -87,8 +87,8 @@ class LinkedPartTest : public GuestRoutineTest {
   void player(u32 n, s32 x, s32 y, s32 z, u32 state, s16 link = -1) {
     const u32 p = player_record::record(n);
     put3(p, x, y, z);
-    poke16(p + lpa::PL_LINK, u16(link));
-    poke32(p + lpa::PL_STATE, state);
+    poke16(p + lpa::PR_POOL_INDEX, u16(link));
+    poke32(p + lpa::PR_FLAGS, state);
   }
   // An object record that the lookup finds.
   u32 object(s32 ix, u32 object_flags, s32 x, s32 y, s32 z) {

@@ -51,8 +51,8 @@ class AimedPartsTest : public LinkedPartsTest {
   void player(int p, const vec3& pos, u32 state, s16 key) {
     const u32 r = p ? kRecord1 : kRecords;
     put3(r, pos);
-    poke32(r + PL_STATE, state);
-    poke16(r + PL_KEY, u16(key));
+    poke32(r + PR_FLAGS, state);
+    poke16(r + PR_POOL_INDEX, u16(key));
   }
   // Aim state of a part already set up: target code, weight, blend, start
   // point, target point and direction.

@@ -16,7 +16,7 @@ class LinkStepsTest : public LinkCodecTest {
       stub(a);
     stub_ret(kEmptyHook, 0xFFFFFFFFu);
     poke32(kLocalIndex, 0);
-    poke32(other() + PL_FLAGS, 0xFFFFFFFFu);
+    poke32(other() + PR_FLAGS, 0xFFFFFFFFu);
     poke32(kOwnStamp, 0x1234);
     poke32(kPeerStamp, 0x1234);
   }
@@ -47,7 +47,7 @@ TEST_F(LinkStepsTest, ReceiveStepChoosesTableAndKeepsTimeout) {
     ASSERT_EQ(count(kInterpret), 1);
     EXPECT_EQ(calls_of(kInterpret)[0].a[0], c.table) << c.state << " " << int(c.type) << " " << c.t;
     EXPECT_EQ(peek32(kLinkTimeout), u32(c.t_after));
-    EXPECT_EQ(peek32(other() + PL_FLAGS), c.t_after == 0 ? 0xBFFFDFFFu : 0xFFFFFFFFu);
+    EXPECT_EQ(peek32(other() + PR_FLAGS), c.t_after == 0 ? 0xBFFFDFFFu : 0xFFFFFFFFu);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kEmptyHook, kInterpret, kSendStep, kEmptyHook}));
     EXPECT_EQ(calls_of(kEmptyHook)[0].a[0], 0x008000FFu);
     EXPECT_EQ(calls_of(kEmptyHook)[1].a[0], 0xFFFFFFFFu);

@@ -145,8 +145,8 @@ TEST_F(ScoreEventsTest, DisplayFollowsTheRun) {
 
 TEST_F(ScoreEventsTest, RoutingAppliesOwnAndSendsOther) {
   stub(kApply);
-  poke32(kPlayer1 + PL_FLAGS, 0x0A);  // bits 1 and 3
-  poke32(kPlayer1 + kPlayerSize + PL_FLAGS, 0x02);
+  poke32(kPlayer1 + PR_FLAGS, 0x0A);  // bits 1 and 3
+  poke32(kPlayer1 + kPlayerSize + PR_FLAGS, 0x02);
   struct C { u32 addr; u32 rec; u32 a1; u32 a3; u32 flags; };
   const std::vector<C> cases = {
       {0x800B37C8u, kPlayer1, 1, 0x1C1, 0x0F | 0xC0},
@@ -184,7 +184,7 @@ TEST_F(ScoreEventsTest, KindEventAppliesThenQueuesAHit) {
   for (u32 k : {0u, 1u, 2u, 3u, 0xFFFFFFFFu}) {
     SetUp();
     stub(kApply);
-    poke32(kPlayer1 + PL_FLAGS, 0x08);
+    poke32(kPlayer1 + PR_FLAGS, 0x08);
     for (u32 j = 0; j < 3; ++j) {
       poke32(kKindWords + 8 * j, j == 1 ? 0 : 0x100);
       poke16(kKindPoints + 8 * j, u16(j == 2 ? 0x8000 : 300 + j));

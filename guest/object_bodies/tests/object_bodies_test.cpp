@@ -358,7 +358,7 @@ TEST_F(ObjectBodiesTest, PlayerRecordOfAnObjectAndPerPlayerValues) {
       {2, 0x80650000u, 0x9002u},
   };
   for (const v& x : values) {
-    poke32(player_record::record(1) + P_FLAGS, x.flags);
+    poke32(player_record::record(1) + PR_FLAGS, x.flags);
     g::r(g::A0, player_record::record(1));
     g::r(g::A1, x.entry);
     ASSERT_TRUE(run(kPerPlayerValue));

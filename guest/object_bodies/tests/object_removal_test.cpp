@@ -259,14 +259,14 @@ class CompanionTest : public RemovalTest {
       g::r(g::V0, id == 0x0222 ? body(12) : id == 0x0111 ? body(11) : 0xFFFFFFFFu);
     });
     stub_ret(kFindByKey, 0xFFFFFFFFu);
-    poke32(prec + P_BLOCK, block);
+    poke32(prec + PR_NODE, block);
     poke32(block + 12, key1);
     poke32(block + 16, key2);
     poke16(key1, 0x1A1A);
     poke16(key2, 0x2B2B);
     poke16(prec + P_FIRST_ID, 0x0111);
     poke16(prec + P_SECOND_ID, 0x0222);
-    poke32(prec + P_FLAGS, 2);
+    poke32(prec + PR_FLAGS, 2);
     poke32(body(11) + B_FLAGS, 0);
     poke32(body(12) + B_FLAGS, F_COPY);
     poke8(prog::kGameFlags, 0x00);
@@ -311,7 +311,7 @@ TEST_F(CompanionTest, MissingKeysLiveObjectsAndAFullPool) {
   SetUp();
   poke32(block + 16, 0xFFFFFFFFu);
   poke8(prog::kGameFlags, 0x80);
-  poke32(prec + P_FLAGS, 0);
+  poke32(prec + PR_FLAGS, 0);
   poke16(prec + P_FIRST_ID, 0xFFFF);
   next_index = {6};
   go();

@@ -97,8 +97,8 @@ class BlockTest : public ParametersTest {
     ParametersTest::SetUp();
     for (u32 a : {kSplitFields, kMusicSelect, kStatusSwitch, kRecordFromBlock, kRankingEntry}) stub(a);
     fill(prec, 1140, 0x5A);
-    poke32(prec + P_BLOCK, block);
-    poke32(prec + P_FLAGS, 0x020F0002u);
+    poke32(prec + PR_NODE, block);
+    poke32(prec + PR_FLAGS, 0x020F0002u);
     poke32(player_record::kLocalIndex, 0);
     poke16(block, 0x0E5A);
     poke32(block + 20, 0x80690000u);
@@ -121,7 +121,7 @@ class BlockTest : public ParametersTest {
     EXPECT_EQ(g::r(g::SP), kStackTop);
     EXPECT_EQ(peek8(prec + P_888), 0u);
     EXPECT_EQ(peek16(prec + P_896), 0u);
-    EXPECT_EQ(peek32(prec + P_1136), 0u);
+    EXPECT_EQ(peek32(prec + PR_UPDATE), 0u);
   }
 };
 
@@ -135,10 +135,10 @@ TEST_F(BlockTest, ThisCabinetsRecordGetsTheWholeBlock) {
   EXPECT_EQ(peek16(kMusicTrack), 9u);
   EXPECT_EQ(arg(kStatusSwitch, 0, 0), 1u);
   EXPECT_EQ(arg(kRecordFromBlock, 0, 0), prec);
-  EXPECT_EQ(peek32(prec + P_FLAGS), 0x01040002u);  // 16, 17, 19 cleared; 24 set, 25 cleared
+  EXPECT_EQ(peek32(prec + PR_FLAGS), 0x01040002u);  // 16, 17, 19 cleared; 24 set, 25 cleared
   EXPECT_EQ(peek16(prec + P_860), 0x0E5Au);
   EXPECT_EQ(peek8(prec + P_889), 0x4Cu);
-  EXPECT_EQ(peek32(prec + P_KEY), 0x80690000u);
+  EXPECT_EQ(peek32(prec + PR_OBJECT_KEY), 0x80690000u);
   EXPECT_EQ(peek8(prog::kGameFlags), 0x42u);
   EXPECT_EQ(peek16(body(3) + B_REMOVAL), 0xFFFFu);
   EXPECT_EQ(peek16(body(4) + B_REMOVAL), 4u);  // not live
@@ -146,11 +146,11 @@ TEST_F(BlockTest, ThisCabinetsRecordGetsTheWholeBlock) {
 }
 
 TEST_F(BlockTest, TheOtherCabinetsRecordAndNoBlock) {
-  poke32(prec + P_FLAGS, 0x830F0002u);
+  poke32(prec + PR_FLAGS, 0x830F0002u);
   poke16(block + 70, 0xFF1D);  // bit 4: bits 24 and 25 stay; no status bit 7
   apply(0);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kRecordFromBlock}));
-  EXPECT_EQ(peek32(prec + P_FLAGS), 0x83040002u);
+  EXPECT_EQ(peek32(prec + PR_FLAGS), 0x83040002u);
   EXPECT_EQ(peek16(prec + P_860), 0x0E5Au);
   EXPECT_EQ(peek8(prec + P_889), 0x5Au);
   EXPECT_EQ(peek8(prog::kGameFlags), 0x40u);
@@ -158,11 +158,11 @@ TEST_F(BlockTest, TheOtherCabinetsRecordAndNoBlock) {
   EXPECT_EQ(peek16(body(5) + B_REMOVAL), 5u);
 
   SetUp();
-  poke32(prec + P_BLOCK, 0xFFFFFFFFu);
+  poke32(prec + PR_NODE, 0xFFFFFFFFu);
   apply(1);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kRankingEntry}));
   EXPECT_EQ(arg(kRankingEntry, 0, 0), prec);
-  EXPECT_EQ(peek32(prec + P_FLAGS), 0x02040002u);
+  EXPECT_EQ(peek32(prec + PR_FLAGS), 0x02040002u);
   EXPECT_EQ(peek16(prec + P_860), 0x5A5Au);
 }
 
@@ -185,7 +185,7 @@ TEST_F(BlockTest, FullStepCreatesObjectsAndSetsAValueSlot) {
     poke32(block + 88, kValues);
     poke_bytes(kValues, {0x11, 0x11, 0x22, 0x22, 0x33, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x66, 0x77, 0x77,
                          0x88, 0x88, 0xAA, 0xBB, 0xCC, 0xDD});
-    poke32(prec + P_FLAGS, second ? 2u : 0u);
+    poke32(prec + PR_FLAGS, second ? 2u : 0u);
     stub_ret(kApplyBlock, 0);
     stub(kKeyedCreate);
     stub(kCompanions);

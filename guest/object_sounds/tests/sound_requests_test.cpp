@@ -27,7 +27,7 @@ TEST_F(SoundRequestsTest, ViewOriginSounds) {
 TEST_F(SoundRequestsTest, OnceOnlySoundForThisCabinetsPlayer) {
   poke32(player_record::kLocalIndex, 1);
   position(kRec + kRecPosition, 0x10, 0x20, 0x30);
-  poke32(kRec + kRecFlags, 0);  // the other side's record
+  poke32(kRec + PR_FLAGS, 0);  // the other side's record
   poke32(kOnceFlag, 0);
   g::r(g::A0, kRec);
   ASSERT_TRUE(run(kOnceSound));
@@ -37,7 +37,7 @@ TEST_F(SoundRequestsTest, OnceOnlySoundForThisCabinetsPlayer) {
   ASSERT_TRUE(run(kOnceClear));
   EXPECT_EQ(peek32(kOnceFlag), 5u);
 
-  poke32(kRec + kRecFlags, 0x80000000u);
+  poke32(kRec + PR_FLAGS, 0x80000000u);
   poke32(kOnceFlag, 0);
   ASSERT_TRUE(run(kOnceSound));
   g::r(g::A0, kRec);

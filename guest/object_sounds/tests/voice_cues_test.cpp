@@ -21,7 +21,7 @@ class VoiceCuesTest : public SoundsTest {
   }
   void player(s16 counter, u32 flags, u8 char0, u8 char1, u32 local) {
     poke16(kRec + kRecCueCounter, u16(counter));
-    poke32(kRec + kRecFlags, flags);
+    poke32(kRec + PR_FLAGS, flags);
     poke8(kCharFlags0, char0);
     poke8(kCharFlags1, char1);
     poke32(player_record::kLocalIndex, local);

@@ -269,8 +269,8 @@ TEST_F(FrameUpdateTest, PairSideBit) {
     poke16(kBody + B_PARTNER, 0x0077);
     poke16(kBody + B_PAIR, 0x4000);
     poke16(kBody + B_PLAYER, 0x0100);  // differs from record 0's bit 1: record 1
-    poke32(rec0 + P_FLAGS880, 0);
-    poke32(rec1 + P_FLAGS880, t.rec1_flags);
+    poke32(rec0 + PR_FLAGS, 0);
+    poke32(rec1 + PR_FLAGS, t.rec1_flags);
     poke32(player_record::kLocalIndex, t.local);
     poke8(kSideFlags2, t.status1);
     poke16(kPartner + B_PAIR, t.partner_flags);
@@ -298,12 +298,12 @@ TEST_F(FrameUpdateTest, NearestDistanceCodes) {
     const u32 ref = t.second_point ? 40 : 0;
     poke32(rec0 + ref, 1000);
     poke32(rec0 + ref + 8, u32(-500));
-    poke32(rec0 + P_FLAGS92, 0x01000000u | (t.second_point ? 1u : 0u));
-    poke16(rec0 + P_LINKED, 12);
+    poke32(rec0 + PR_STATE, 0x01000000u | (t.second_point ? 1u : 0u));
+    poke16(rec0 + PR_POOL_INDEX, 12);
     poke32(rec0 + P_NEAREST, t.before);
     // Record 1 names another object: untouched.
-    poke32(rec1 + P_FLAGS92, 0x01000000u);
-    poke16(rec1 + P_LINKED, 13);
+    poke32(rec1 + PR_STATE, 0x01000000u);
+    poke16(rec1 + PR_POOL_INDEX, 13);
     poke32(rec1 + P_NEAREST, 0xFFFFFFFFu);
     update();
     EXPECT_EQ(peek32(rec0 + P_NEAREST), t.after) << t.dx << "," << t.dz;

@@ -59,8 +59,8 @@ TEST_F(ObjectHelpersTest, TargetPlayerChoice) {
        }) {
     SetUp();
     poke16(kBody + B_PLAYER, 0xABCC);
-    poke32(rec0 + P_FLAGS880, t.f0);
-    poke32(rec1 + P_FLAGS880, t.f1);
+    poke32(rec0 + PR_FLAGS, t.f0);
+    poke32(rec1 + PR_FLAGS, t.f1);
     stub_ret(prog::kRandomByte, 0x300u | t.random);
     g::r(g::A0, kBody);
     g::r(g::A1, 0xFFFFFFFFu);

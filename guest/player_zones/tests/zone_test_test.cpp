@@ -31,13 +31,13 @@ class ZoneTest : public GuestRoutineTest {
     g::wr32(kZoneLow, f32_bits(-100.0f));
     g::wr32(kZoneHigh, f32_bits(100.0f));
     for (u32 pl : {kPl0, kPl1}) {
-      poke32(pl + PL_POS, u32(kPx));
-      poke32(pl + PL_POS + 4, u32(kPy));
-      poke32(pl + PL_POS + 8, u32(kPz));
-      poke16(pl + PL_ANGLES, 0x0001);
-      poke16(pl + PL_ANGLES + 2, 0x8000);
-      poke16(pl + PL_ANGLES + 4, 0xFFFF);
-      poke32(pl + PL_STATE, PLS_IN_PLAY);
+      poke32(pl + PR_POS, u32(kPx));
+      poke32(pl + PR_POS + 4, u32(kPy));
+      poke32(pl + PR_POS + 8, u32(kPz));
+      poke16(pl + PR_ANGLES, 0x0001);
+      poke16(pl + PR_ANGLES + 2, 0x8000);
+      poke16(pl + PR_ANGLES + 4, 0xFFFF);
+      poke32(pl + PR_FLAGS, PLS_IN_PLAY);
     }
     poke32(kBlock + ZONE_PLAYER, 0);
   }
@@ -119,8 +119,8 @@ TEST_F(ZoneTest, PlayerIndexAndStateFlags) {
   for (const auto& c : cases) {
     SetUp();
     poke32(kBlock + ZONE_PLAYER, c.index);
-    poke32(kPl0 + PL_STATE, c.flags0);
-    poke32(kPl1 + PL_STATE, c.flags1);
+    poke32(kPl0 + PR_FLAGS, c.flags0);
+    poke32(kPl1 + PR_FLAGS, c.flags1);
     EXPECT_EQ(test_at(0, 0, 0), c.v0) << c.index;
     EXPECT_EQ(count(kRotYXZ), c.built ? 1 : 0) << c.index;
     const auto ev = calls_of(kPlayerHitEvent);

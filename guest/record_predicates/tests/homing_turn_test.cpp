@@ -41,8 +41,8 @@ class HomingTurnTest : public GuestRoutineTest {
     stub_ret(kFindBody, kOther);
     poke16(kObj + kObTargetId, 0xFFFF);
     poke16(kObj + kObSelect, 0x0084);  // player target, selection bit 2
-    poke32(kRecords + kPrFlags, 0x01008000u);
-    poke32(kRecord1 + kPrFlags, 0x02008000u);
+    poke32(kRecords + PR_FLAGS, 0x01008000u);
+    poke32(kRecord1 + PR_FLAGS, 0x02008000u);
     // Object at (1000, 2000, 3000); player 0 at +(100, 41, 10).
     poke32(kObj + kObPosition, 1000);
     poke32(kObj + kObPosition + 4, 2000);
@@ -119,8 +119,8 @@ TEST_F(HomingTurnTest, TargetChoice) {
     SetUp();
     poke16(kObj + kObTargetId, c.id);
     poke16(kObj + kObSelect, c.select);
-    poke32(kRecords + kPrFlags, c.w0);
-    poke32(kRecord1 + kPrFlags, c.w1);
+    poke32(kRecords + PR_FLAGS, c.w0);
+    poke32(kRecord1 + PR_FLAGS, c.w1);
     poke32(kRecord1, 1200);
     poke32(kRecord1 + 4, 2060);
     poke32(kRecord1 + 8, 2980);

@@ -72,13 +72,13 @@ TEST_F(RecordConditionsTest, AbsentObjectsStopsAtTheFirstPresentId) {
 TEST_F(RecordConditionsTest, OrderAndThresholds) {
   poke32(kRecords + kPrOrder, u32(-3));
   poke32(kRecord1 + kPrOrder, u32(-3));
-  poke32(kRecords + kPrFlags, 0);
+  poke32(kRecords + PR_FLAGS, 0);
   EXPECT_EQ(ask(0x800C9F20u, kRecords, kRecord1), 1u);
-  poke32(kRecords + kPrFlags, 0x01000000u);
+  poke32(kRecords + PR_FLAGS, 0x01000000u);
   EXPECT_EQ(ask(0x800C9F20u, kRecords, kRecord1), 1u);
   poke32(kRecord1 + kPrOrder, 5);
   EXPECT_EQ(ask(0x800C9F20u, kRecords, kRecord1), 0u);
-  poke32(kRecords + kPrFlags, 0);
+  poke32(kRecords + PR_FLAGS, 0);
   EXPECT_EQ(ask(0x800C9F20u, kRecords, kRecord1), 1u);
 
   poke32(kLimits + 8, u32(-4));
@@ -110,7 +110,7 @@ TEST_F(RecordConditionsTest, CompletedFlagsAgainstTheRecordState) {
     poke32(kLimits + 8, c.x);
     poke32(kGameFlagWord, c.flags);
     poke32(kLocalIndex, c.local);
-    poke32(kRecords + kPrFlags, c.state);
+    poke32(kRecords + PR_FLAGS, c.state);
     for (u32 routine : {0x800CA0B8u, 0x800CA13Cu})
       EXPECT_EQ(ask(routine, kRecords), c.want) << c.x << " " << std::hex << c.flags << " " << c.state;
   }

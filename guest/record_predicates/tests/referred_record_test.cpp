@@ -90,7 +90,7 @@ TEST_F(ReferredRecordTest, FlagByteFollowsTheRecordFlag) {
   for (const auto& c : cases) {
     SetUp();
     poke32(kObj + kObFlags, c.obj_flags);
-    poke32(kRecord1 + kPrFlags, c.rec_flags);
+    poke32(kRecord1 + PR_FLAGS, c.rec_flags);
     poke8(kObj + kObByte81, 0x77);
     EXPECT_EQ(call(c.routine), 1u);
     EXPECT_EQ(peek8(kObj + kObByte81), c.want);
@@ -107,7 +107,7 @@ TEST_F(ReferredRecordTest, SideMessageCodeAndQueueAnswer) {
   for (const auto& c : cases) {
     SetUp();
     stub_ret(kRunBoth, c.queue);
-    poke32(kRecord1 + kPrFlags, c.rec_flags);
+    poke32(kRecord1 + PR_FLAGS, c.rec_flags);
     EXPECT_EQ(call(c.routine), c.want);
     ASSERT_EQ(count(kRunBoth), 1);
     EXPECT_EQ(calls_of(kRunBoth)[0].a[0], kObj);
@@ -138,8 +138,8 @@ TEST_F(ReferredRecordTest, ValueOfTheSelectedRecords) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kObj + kObSelect, c.select);
-    poke32(kRecords + kPrFlags, c.s0);
-    poke32(kRecord1 + kPrFlags, c.s1);
+    poke32(kRecords + PR_FLAGS, c.s0);
+    poke32(kRecord1 + PR_FLAGS, c.s1);
     poke32(kRecords + kPrMode, c.m0);
     poke32(kRecord1 + kPrMode, c.m1);
     poke16(kRecords + kPrValue, u16(-5));

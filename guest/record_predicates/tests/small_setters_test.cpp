@@ -52,10 +52,10 @@ TEST_F(SmallSettersTest, FlagWordAndMarkChangeOnlyInModeOne) {
     EXPECT_EQ(peek32(kGameFlagWord), on ? 0u : 0x100u);
     EXPECT_EQ(call(0x800CA068u), on ? 1u : 0u);
     EXPECT_EQ(call(0x800C9F58u), on ? 1u : 0u);
-    poke32(r1 + kPrFlags, 2);
+    poke32(r1 + PR_FLAGS, 2);
     EXPECT_EQ(call(0x800CA014u, r1), 0u);
     EXPECT_EQ(call(0x800CA040u, r1), on ? 1u : 0u);
-    poke32(r1 + kPrFlags, ~2u);
+    poke32(r1 + PR_FLAGS, ~2u);
     EXPECT_EQ(call(0x800CA014u, r1), on ? 1u : 0u);
     EXPECT_EQ(call(0x800CA040u, r1), 0u);
     TearDown();

@@ -24,10 +24,10 @@ class ValuePickersTest : public GuestRoutineTest {
     poke32(kObj + kObFlags, 1);
   }
   void records(Rec r0, Rec r1) {
-    poke32(kRecords + kPrFlags, r0.flags);
+    poke32(kRecords + PR_FLAGS, r0.flags);
     poke32(kRecords + kPrMode, r0.mode);
     poke32(kRecords + kPrPick, r0.value);
-    poke32(kRecord1 + kPrFlags, r1.flags);
+    poke32(kRecord1 + PR_FLAGS, r1.flags);
     poke32(kRecord1 + kPrMode, r1.mode);
     poke32(kRecord1 + kPrPick, r1.value);
   }

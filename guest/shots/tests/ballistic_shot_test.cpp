@@ -123,7 +123,7 @@ TEST_F(BallisticShotTest, FrameLimitWindows) {
     poke16(r + SHOT_FRAME, u16(t.e2));
     poke16(r + SHOT_LIFE, u16(t.c - 1));
     poke32(r + SHOT_PLAYER, 0);
-    poke32(kRecords + PL_STATE, t.ready ? 0x40u : 0u);
+    poke32(kRecords + PR_FLAGS, t.ready ? 0x40u : 0u);
     g::r(g::A0, r);
     ASSERT_TRUE(run(kHandler));
     EXPECT_EQ(finished(), t.ends) << t.e1 << " " << t.e2 << " " << t.c << " " << t.ready;
@@ -150,8 +150,8 @@ TEST_F(BallisticShotTest, HitReportedToEachTargetPlayer) {
     poke16(r + SHOT_LIFE, 5);
     poke32(r + SHOT_PLAYER, u32(t.sel));
     poke32(kLocalIndex, t.local);
-    poke32(kRecords + PL_STATE, t.f0);
-    poke32(kRecord1 + PL_STATE, t.f1);
+    poke32(kRecords + PR_FLAGS, t.f0);
+    poke32(kRecord1 + PR_FLAGS, t.f1);
     g::r(g::A0, r);
     ASSERT_TRUE(run(kHandler));
     std::vector<u32> seen;

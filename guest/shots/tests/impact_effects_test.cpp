@@ -162,7 +162,7 @@ TEST_F(ImpactEffectsTest, SizeShrinksByTheQuadrantsReferencePoint) {
 
 TEST_F(ImpactEffectsTest, OwnEyeProjectsFirst) {
   const u32 p = kRecords;
-  poke32(p + PL_FLAGS, 1);
+  poke32(p + PR_STATE, 1);
   camera_at(5);
   eye = {0, 0, -300, -773};
   g::r(g::A0, owner());
@@ -177,7 +177,7 @@ TEST_F(ImpactEffectsTest, OwnEyeProjectsFirst) {
   EXPECT_EQ(count(kCameraProject), 0);
 
   SetUp();
-  poke32(p + PL_FLAGS, 1);
+  poke32(p + PR_STATE, 1);
   eye = {0, 0, -300, -400};  // not below -400: the camera decides
   cam = {0, 0, -300, 1};
   g::r(g::A0, owner());

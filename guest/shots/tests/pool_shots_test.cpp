@@ -114,10 +114,10 @@ TEST_F(PoolShotsTest, PlayersSelectedByTheLinkedRecord) {
     SetUp();
     poke16(linked() + LNK_PLAYERS, t.bits);
     poke16(linked() + LNK_KEY, u16(t.key));
-    poke32(kRecords + PL_STATE, t.f0);
-    poke32(kRecord1 + PL_STATE, t.f1);
-    poke16(kRecords + PL_KEY, u16(t.k0));
-    poke16(kRecord1 + PL_KEY, u16(t.k1));
+    poke32(kRecords + PR_FLAGS, t.f0);
+    poke32(kRecord1 + PR_FLAGS, t.f1);
+    poke16(kRecords + PR_POOL_INDEX, u16(t.k0));
+    poke16(kRecord1 + PR_POOL_INDEX, u16(t.k1));
     g::r(g::A0, parent());
     ASSERT_TRUE(run(k8));
     EXPECT_EQ(s32(peek32(rec(kN) + SHOT_PLAYER)), t.code) << t.bits << " " << t.key;

@@ -62,15 +62,15 @@ TEST_F(SlotObjectTest, SetUpFillsTheSlotTablesAndMarksTheObject) {
   };
   // Slot 1 from bit 1 of the routine's own player word; the second set by bit 0x01000000.
   const scase cases[] = {
-      {kSlotObjectA, kPl0 + kPlayerState, 0, 82, kDataFirst, 0x1111},
-      {kSlotObjectA, kPl0 + kPlayerState, kSecondSet, 82, kDataSecond, 0x2222},
-      {kSlotObjectB, kPl1 + kPlayerState, 0, 94, kDataFirst, 0x1111},
+      {kSlotObjectA, kPl0 + PR_FLAGS, 0, 82, kDataFirst, 0x1111},
+      {kSlotObjectA, kPl0 + PR_FLAGS, kSecondSet, 82, kDataSecond, 0x2222},
+      {kSlotObjectB, kPl1 + PR_FLAGS, 0, 94, kDataFirst, 0x1111},
   };
   for (const auto& c : cases) {
     SetUp();
     // Slot 1: bit 1 of the slot-giving word; the slot's record is player 1.
     poke32(c.slot_word_addr, g::rd32(c.slot_word_addr) | kSlotBit | 0x5);
-    poke32(kPl1 + kPlayerState, g::rd32(kPl1 + kPlayerState) | c.state | kSlotBit);
+    poke32(kPl1 + PR_FLAGS, g::rd32(kPl1 + PR_FLAGS) | c.state | kSlotBit);
     ASSERT_TRUE(step(c.routine));
     const auto cr = calls_of(kCreateMultiPart);
     ASSERT_EQ(cr.size(), 1u);
@@ -137,7 +137,7 @@ TEST_F(SlotObjectTest, NoSetUpWhenBlockedOrTheObjectFails) {
   for (const auto& c : cases) {
     SetUp();
     poke32(kRec + SLOT_KIND, c.kind);
-    poke32(kPl0 + kPlayerState, c.state);
+    poke32(kPl0 + PR_FLAGS, c.state);
     stub_ret(kCreateMultiPart, c.created);
     ASSERT_TRUE(step());
     EXPECT_EQ(called_addrs(), c.calls) << c.what;
@@ -170,7 +170,7 @@ TEST_F(SlotObjectTest, FollowsTheSlotsObjectRecord) {
     SetUp();
     poke16(kRec + SLOT_READY, 1);
     poke16(kRec + SLOT_FRAME, u16(c.frame));
-    poke32(kPl0 + kPlayerState, kSlotBit);  // slot 1
+    poke32(kPl0 + PR_FLAGS, kSlotBit);  // slot 1
     poke32(kSlotObject + 4, c.index);
     for (u32 i = 0; i < 3; ++i) poke32(src + SLOT_POS + 4 * i, 0x100 + i);
     for (u32 i = 0; i < 3; ++i) poke16(src + SLOT_ANGLES + 2 * i, u16(0xF000 + i));

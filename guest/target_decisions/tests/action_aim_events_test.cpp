@@ -52,8 +52,8 @@ TEST_F(ActionAimEventsTest, ScriptEventAimsFromThePlayersTurnedOffset) {
   for (const auto& r : rows) {
     SetUp();
     poke32(player_record::kLocalIndex, r.local);
-    if (!r.p0) poke32(player(0) + td::PL_STATE, td::PS_PLAYER0);  // only player 1 may be aimed at
-    if (!r.p1) poke32(player(1) + td::PL_STATE, td::PS_PLAYER1);
+    if (!r.p0) poke32(player(0) + td::PR_FLAGS, td::PS_PLAYER0);  // only player 1 may be aimed at
+    if (!r.p1) poke32(player(1) + td::PR_FLAGS, td::PS_PLAYER1);
     seeded = {r.coin};
     poke32(kScript, 0x00000014u);  // a wait of 0 frames
     poke32(kScript + 4, 0xFFFFFFFFu);
@@ -144,7 +144,7 @@ TEST_F(ActionAimEventsTest, TableEventsFollowTheEntriesUnderTheCodeLock) {
       poke16(e + 18, r.code_a[k]);
       poke16(e + 22, u16(0x20 + k));
     }
-    poke32(player(0) + td::PL_STATE, td::PS_PLAYER0);  // only player 1 may be aimed at
+    poke32(player(0) + td::PR_FLAGS, td::PS_PLAYER0);  // only player 1 may be aimed at
     poke16(obj + td::OBJ_ACTION_LENGTH, 10);
     EXPECT_EQ(call(kTableEvents, kTable, u32(r.n)), 1u);
     ASSERT_EQ(count(td::kActionHelper), 1);

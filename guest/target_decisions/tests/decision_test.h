@@ -57,8 +57,8 @@ class DecisionTest : public GuestRoutineTest {
     poke8(td::kLinkSetting, 0);
     poke32(player_record::kLocalIndex, 0);
     for (u32 p = 0; p < 2; ++p) {
-      poke32(player(p) + td::PL_STATE, state_of(p));
-      poke16(player(p) + td::PL_FOCUS, u16(20 + p));
+      poke32(player(p) + td::PR_FLAGS, state_of(p));
+      poke16(player(p) + td::PR_POOL_INDEX, u16(20 + p));
       for (u32 j = 0; j < 3; ++j) poke32(player(p) + td::PL_POSITION + 4 * j, 0x11000000u * (p + 1) + 0x100 * j + 7);
     }
     poke16(obj + td::OBJ_PLAYER_KEY, 0xFFFF);

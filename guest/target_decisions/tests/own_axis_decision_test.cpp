@@ -104,7 +104,7 @@ TEST_F(OwnAxisDecisionTest, VariantAimStepsTheChanceIndex) {
   poke16(obj + td::OBJ_CHANCES, 0x0000);
   poke16(obj + td::OBJ_CHANCES + 2, 0x007F);
   poke16(obj + td::OBJ_CHANCES + 4, 0x7F00);
-  poke32(player(1) + td::PL_BLOCK_SEL, 1);
+  poke32(player(1) + td::PR_STATE, 1);
   poke32(player_record::kLocalIndex, 1);
   poke16(obj + td::OBJ_TARGET_BITS, td::TB_PLAYER1);
   const u32 codes[] = {6, 8, 4, 4};  // variants 0, 1, 2, 2 aimed at player 1
@@ -135,7 +135,7 @@ TEST_F(OwnAxisDecisionTest, VariantAimStepsTheChanceIndex) {
 }
 
 TEST_F(OwnAxisDecisionTest, PreferredPlayerBeforeTheCoin) {
-  poke32(player(1) + td::PL_STATE, state_of(1) | td::PS_PREFERRED);
+  poke32(player(1) + td::PR_FLAGS, state_of(1) | td::PS_PREFERRED);
   call();
   EXPECT_EQ(count(td::kRandomByte), 0);
   EXPECT_EQ(peek32(rcv + td::RCV_CODE), 6u);  // variant 0 at player 1 from cabinet 0

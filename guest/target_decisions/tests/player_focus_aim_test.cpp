@@ -40,8 +40,8 @@ TEST_F(PlayerFocusAimTest, OnlyASinglePlayerMatchIsAimedAt) {
     SetUp();
     poke16(obj + td::OBJ_TARGET_BITS, r.bits);
     poke16(obj + td::OBJ_PLAYER_KEY, r.key);
-    poke32(player(0) + td::PL_STATE, r.state0);
-    poke32(player(1) + td::PL_STATE, r.state1);
+    poke32(player(0) + td::PR_FLAGS, r.state0);
+    poke32(player(1) + td::PR_FLAGS, r.state1);
     call(r.mode);
     if (r.target >= 0) {
       ASSERT_EQ(sent.size(), 1u) << r.mode;
@@ -68,7 +68,7 @@ TEST_F(PlayerFocusAimTest, PlayerAimMirrorsCodesAndIndexes) {
   for (const auto& r : rows) {
     SetUp();
     poke32(player_record::kLocalIndex, r.local);
-    if (r.other_bit) poke32(player(r.target) + td::PL_STATE, state_of(r.target) | td::PS_OTHER_INDEXES);
+    if (r.other_bit) poke32(player(r.target) + td::PR_FLAGS, state_of(r.target) | td::PS_OTHER_INDEXES);
     call(r.target + 1);
     EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 1u);
     EXPECT_EQ(peek32(rcv + td::RCV_CODE), r.keep_code);

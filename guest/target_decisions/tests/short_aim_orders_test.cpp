@@ -37,8 +37,8 @@ TEST_F(ShortAimOrdersTest, PickArmsTheChosenPlayersCodeAndSendsTheOther) {
   for (const auto& r : rows) {
     SetUp();
     poke32(player_record::kLocalIndex, r.local);
-    poke32(player(0) + td::PL_STATE, r.state0);
-    poke32(player(1) + td::PL_STATE, r.state1);
+    poke32(player(0) + td::PR_FLAGS, r.state0);
+    poke32(player(1) + td::PR_FLAGS, r.state1);
     poke16(obj + td::OBJ_TARGET_BITS, r.bits);
     poke16(obj + td::OBJ_PLAYER_KEY, 99);  // the key plays no part here
     poke16(obj + td::OBJ_LINK_ID, 0x8001);

@@ -93,8 +93,8 @@ TEST_F(TargetingDecisionTest, TargetFromSelectionKeyPreferenceAndCoin) {
   };
   for (const auto& r : rows) {
     SetUp();
-    poke32(player(0) + td::PL_STATE, r.state0);
-    poke32(player(1) + td::PL_STATE, r.state1);
+    poke32(player(0) + td::PR_FLAGS, r.state0);
+    poke32(player(1) + td::PR_FLAGS, r.state1);
     poke16(obj + td::OBJ_PLAYER_KEY, r.key);
     seeded = {r.coin};
     EXPECT_EQ(decide(r.selector, 0), r.result) << r.selector << " " << r.state0 << " " << r.state1;
@@ -128,7 +128,7 @@ TEST_F(TargetingDecisionTest, VariantDrawnFromTheChanceWord) {
     SetUp();
     poke8(td::kLinkSetting, r.setting);
     pokef(td::kChanceScales + 4 * (r.setting & 7u), r.scale);
-    poke32(player(0) + td::PL_BLOCK_SEL, 1);
+    poke32(player(0) + td::PR_STATE, 1);
     counter = {r.byte};
     EXPECT_EQ(decide(1, r.chance), 1u);
     const u32 codes[3] = {5, 7, 3};
@@ -158,8 +158,8 @@ TEST_F(TargetingDecisionTest, AimAndMessageMirrorEachOther) {
   for (const auto& r : rows) {
     SetUp();
     poke32(player_record::kLocalIndex, r.local);
-    poke32(player(r.target) + td::PL_BLOCK_SEL, r.block_sel);
-    poke32(player(r.target) + td::PL_STATE, state_of(r.target) | (r.other_bit ? u32(td::PS_OTHER_INDEXES) : 0u));
+    poke32(player(r.target) + td::PR_STATE, r.block_sel);
+    poke32(player(r.target) + td::PR_FLAGS, state_of(r.target) | (r.other_bit ? u32(td::PS_OTHER_INDEXES) : 0u));
     counter = {0x00};
     EXPECT_EQ(decide(r.target + 1, r.chance), r.target + 1);
     const auto pt = r.point_routine ? point_of(r.point_routine, r.target) : position_of(r.target);

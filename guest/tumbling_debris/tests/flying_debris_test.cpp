@@ -398,8 +398,8 @@ TEST_F(FlyingDebrisTest, ApproachPullsTowardTheTarget) {
     poke32(kTarget + 8, u32(100064 - 6400 + c.dz));
     poke32(kRec + DEB_ZONE_TEST, c.zone ? kZoneStub : 0);
     poke32(player_record::kLocalIndex, c.local);
-    poke32(player_record::record(0) + kPlayerState, c.state0);
-    poke32(player_record::record(1) + kPlayerState, c.state1);
+    poke32(player_record::record(0) + PR_FLAGS, c.state0);
+    poke32(player_record::record(1) + PR_FLAGS, c.state1);
     ASSERT_TRUE(step());
     if (c.dz == 999) {
       // 800 x (64 / 999) = 51.25...: 1051.

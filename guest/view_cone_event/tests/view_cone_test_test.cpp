@@ -32,7 +32,7 @@ class ViewConeTest : public GuestRoutineTest {
     for (u32 i = 0; i < 3; ++i) poke32(pl + 4 * i, u32(pos[i]));
     poke16(pl + PL_PITCH, u16(pitch));
     poke16(pl + PL_YAW, u16(yaw));
-    poke32(pl + PL_STATUS, status);
+    poke32(pl + PR_FLAGS, status);
   }
   u32 test(std::array<s32, 3> p) {
     for (u32 i = 0; i < 3; ++i) poke32(kPoint + 4 * i, u32(p[i]));
