@@ -6,7 +6,11 @@
 // entry there.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -73,6 +77,7 @@ struct scanner {
   scan::program p;
   std::map<int, std::set<int>> wrappers;  // function -> target parameters
   std::set<std::string> target_fields;    // "topic/field": record fields passed as targets (s->routine)
+  std::set<std::string> target_arrays;    // "topic/name": word arrays indexed for a target (kEnd[i])
   std::vector<std::string> faults;
   int constant_targets = 0, dynamic_targets = 0, table_addresses = 0, internal_blocks = 0;
 
@@ -141,6 +146,7 @@ struct scanner {
       if (!v) {
         ++dynamic_targets;
         if (e - b >= 3 && (t[e - 2].s == "." || t[e - 2].s == "->")) target_fields.insert(topic(fi) + "/" + t[e - 1].s);
+        if (e - b >= 4 && t[b].k == scan::tok::id && t[b + 1].s == "[" && t[e - 1].s == "]") target_arrays.insert(topic(fi) + "/" + t[b].s);
         return;
       }
       for (uint64_t a : *v) {
@@ -258,16 +264,22 @@ struct scanner {
       const auto& t = p.files[fi].t;
       const int n = int(t.size());
       for (int i = 1; i + 1 < n; ++i) {
-        // name [ ... ] (=)? {
-        if (t[i].k != scan::tok::id || t[i + 1].s != "[") continue;
-        int j = scan::program::close_of(t, i + 1) + 1;
+        // `T name[...] = {...}`, `T name[] {...}`, and one record `T name = {...}` / `T name{...}`.
+        if (t[i].k != scan::tok::id || t[i - 1].k != scan::tok::id) continue;
+        const bool array = t[i + 1].s == "[";
+        int j = array ? scan::program::close_of(t, i + 1) + 1 : i + 1;
         if (j < n && t[j].s == "=") ++j;
         if (j >= n || t[j].s != "{") continue;
         const std::string type = t[i - 1].s;
         const int close = scan::program::close_of(t, j);
-        const auto elems = scan::program::args(t, j);  // works on braces as on parentheses
-        if (type == "u32" || type == "uint32_t") {
-          for (const auto& el : elems) check_table_value(fi, el.first, el.first, el.second, "table word", false);
+        auto elems = scan::program::args(t, j);  // works on braces as on parentheses
+        if (!array) elems = {{j, close + 1}};
+        if (array && (type == "u32" || type == "uint32_t")) {
+          // Words a routine calls through must all be entries; other words
+          // are checked where they are code addresses.
+          const bool called = target_arrays.count(topic(fi) + "/" + t[i].s) > 0;
+          for (const auto& el : elems)
+            check_table_value(fi, el.first, el.first, el.second, called ? "called entry" : "table word", called);
         } else {
           auto range = structs.equal_range(type);
           const std::vector<std::string>* fields = nullptr;
@@ -287,18 +299,91 @@ struct scanner {
       }
     }
   }
+
 };
+
+void run(scanner& s, const std::string& root) {
+  s.p.read_tree(root);
+  s.find_wrappers();
+  s.check_calls();
+  s.read_structs();
+  s.read_routines();
+  s.check_compares();
+  s.check_tables();
+}
+
+// The scanner itself on a small tree: names through every way a file sees
+// them, a helper that passes its second parameter on, both arms of a
+// conditional. 0x80002B30 starts a routine; 0x80002B34 lies inside it.
+TEST(GuestCallTargets, TheScanFollowsNamesAndHelpers) {
+  const auto root = std::filesystem::temp_directory_path() / ("call_scan_" + std::to_string(getpid()));
+  std::filesystem::create_directories(root / "topic");
+  std::ofstream(root / "topic/topic.h") << "#pragma once\n"
+                                            "namespace prog { constexpr u32 kA = 0x80002B30u; constexpr u32 kBad = kA + 4; }\n"
+                                            "namespace topic {\n"
+                                            "using prog::kA;\n"
+                                            "constexpr u32 kOwn = 0x80002B30u;\n"
+                                            "inline bool via(u32 site, u32 routine) { return g::call(routine, site); }\n"
+                                            "}\n";
+  std::ofstream(root / "topic/calls.cpp") << "#include \"topic/topic.h\"\n"
+                                              "namespace { using prog::kBad; }\n"
+                                              "namespace topic {\n"
+                                              "void f(u32 kA) { (void)g::call(kA, 1); }\n"
+                                              "void h() { const u32 kA = prog::kBad; (void)g::call(kA, 2); }\n"
+                                              "void k() { (void)via(0x10, kOwn); }\n"
+                                              "void m(bool b) { (void)g::call(b ? kA : kBad, 3); }\n"
+                                              "}\n"
+                                              "namespace al = prog;\n"
+                                              "void n() { g::jump(al::kA); g::jump(kBad); }\n";
+  scanner s;
+  run(s, root.string());
+  std::filesystem::remove_all(root);
+  EXPECT_EQ(s.constant_targets, 6);  // h, k, both arms of m, both jumps of n
+  EXPECT_EQ(s.dynamic_targets, 2);   // f's parameter, and the helper's own call
+  const std::vector<std::string> want = {
+      "topic/calls.cpp:5: call to 80002B34 (kA): inside",
+      "topic/calls.cpp:7: call to 80002B34 (b?kA:kBad): inside",
+      "topic/calls.cpp:10: jump to 80002B34 (kBad): inside",
+  };
+  ASSERT_EQ(s.faults.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(s.faults[i].rfind(want[i], 0), 0u) << s.faults[i];
+}
+
+// Tables and comparisons: a block of a routine of the same topic is the
+// routine's own branch; elsewhere a code address must be an entry, and every
+// word of a record field that a routine calls through must be one.
+TEST(GuestCallTargets, TheScanChecksTablesAndComparisons) {
+  const auto root = std::filesystem::temp_directory_path() / ("table_scan_" + std::to_string(getpid()));
+  std::filesystem::create_directories(root / "palette");
+  std::filesystem::create_directories(root / "other");
+  std::ofstream(root / "palette/colours.cpp") << "GUEST_ROUTINE(80002B30, 80002CE4) {\n"
+                                                  "  switch (pc) { case 0x80002B34u: break; }\n"
+                                                  "}\n";
+  std::ofstream(root / "other/tables.cpp") << "constexpr u32 kTable[2] = {0x80002B30u, 0x80002B38u};\n"
+                                               "struct step { u32 routine; u32 site; };\n"
+                                               "const step kSteps[2] = {{0x80002B30u, 1}, {0x80002B3Cu, 2}};\n"
+                                               "void r(int i, u32 w) {\n"
+                                               "  if (w == 0x80002B34u) return;\n"
+                                               "  (void)g::call(kSteps[i].routine, kSteps[i].site);\n"
+                                               "}\n";
+  scanner s;
+  run(s, root.string());
+  std::filesystem::remove_all(root);
+  EXPECT_EQ(s.internal_blocks, 1);   // the case label of the palette routine
+  EXPECT_EQ(s.table_addresses, 6);   // that label, the comparison, two table words, two called entries
+  const std::vector<std::string> want = {
+      "other/tables.cpp:5: compared with 80002B34 (0x80002B34u): inside",
+      "other/tables.cpp:1: table word 80002B38 (0x80002B38u): inside",
+      "other/tables.cpp:3: called entry 80002B3C (0x80002B3Cu): inside",
+  };
+  ASSERT_EQ(s.faults.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(s.faults[i].rfind(want[i], 0), 0u) << s.faults[i];
+}
 
 scanner& program_scan() {
   static scanner* s = [] {
     auto* s = new scanner;
-    s->p.read_tree(VDL_GUEST_SOURCES);
-    s->find_wrappers();
-    s->check_calls();
-    s->read_structs();
-    s->read_routines();
-    s->check_compares();
-    s->check_tables();
+    run(*s, VDL_GUEST_SOURCES);
     return s;
   }();
   return *s;
@@ -316,7 +401,7 @@ TEST(GuestCallTargets, EveryConstantCallTargetIsARoutineEntry) {
   // A scanner that lost its way would find next to nothing and pass.
   EXPECT_GE(s.p.files.size(), 800u);
   EXPECT_GE(s.constant_targets, 3000);
-  EXPECT_GE(s.table_addresses, 100);
+  EXPECT_GE(s.table_addresses, 300);
 }
 
 }  // namespace

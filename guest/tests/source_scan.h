@@ -643,7 +643,10 @@ struct program {
         const std::string op = t[i].s;
         ++i;
         vals r = binary(prec(op));
-        if (!l || !r || l->size() != 1 || r->size() != 1) return std::nullopt;
+        if (!l || !r || l->size() != 1 || r->size() != 1) {
+          l = std::nullopt;  // not constant; the rest is still read
+          continue;
+        }
         const uint64_t a = (*l)[0], b = (*r)[0];
         uint64_t v = 0;
         if (op == "+") v = a + b;
@@ -668,7 +671,7 @@ struct program {
         const std::string op = t[i].s;
         ++i;
         vals v = unary();
-        if (!v || v->size() != 1) return std::nullopt;
+        if (!v || v->size() != 1) return std::nullopt;  // the operand was read whole
         const uint64_t a = (*v)[0];
         return std::vector<uint64_t>{op == "-" ? uint64_t(0) - a : op == "~" ? ~a : op == "!" ? uint64_t(!a) : a};
       }
@@ -678,6 +681,14 @@ struct program {
       return s == "u32" || s == "s32" || s == "u16" || s == "s16" || s == "u8" || s == "s8" || s == "int" || s == "unsigned" ||
              s == "uint32_t" || s == "int32_t" || s == "u64" || s == "s64";
     }
+    // Calls, subscripts and members after a name: read over, not evaluated.
+    void postfix() {
+      while (i < e) {
+        if (at("(") || at("[")) i = close_of(t, i) + 1;
+        else if ((at(".") || at("->")) && i + 1 < e) i += 2;
+        else break;
+      }
+    }
     vals primary() {
       if (i >= e) return std::nullopt;
       if (at("(")) {
@@ -685,6 +696,7 @@ struct program {
         vals v = expr();
         if (!at(")")) return std::nullopt;
         ++i;
+        if (at("(") || at("[") || at(".") || at("->")) { postfix(); return std::nullopt; }
         return v;
       }
       if (t[i].k == tok::num) {
@@ -717,7 +729,10 @@ struct program {
         name = t[i + 1].s;
         i += 2;
       }
-      if (i < e && (t[i].s == "(" || t[i].s == "[" || t[i].s == "." || t[i].s == "->")) return std::nullopt;
+      if (i < e && (t[i].s == "(" || t[i].s == "[" || t[i].s == "." || t[i].s == "->")) {
+        postfix();
+        return std::nullopt;
+      }
       return p.value_of(name, qual, where{file, start}, depth + 1);
     }
   };
