@@ -68,6 +68,24 @@ using prog::kViewAngleY;  // the second view angle
 using prog::kSineTable;       // Q14 sine table, uncached alias
 constexpr u32 kPanelBlank = 0x802C410Cu;
 constexpr u32 kPanelTitle = 0x802C4078u;  // the object panel's title; its field labels follow to 0x802C410B
+// The object panel's field labels, one string each, for the field named.
+constexpr u32 kLabelId = 0x802C4090u;         // record id
+constexpr u32 kLabelWord36 = 0x802C4098u;     // word +36
+constexpr u32 kLabelPosX = 0x802C409Cu;       // local position x
+constexpr u32 kLabelPosY = 0x802C40A0u;       // local position y
+constexpr u32 kLabelPosZ = 0x802C40A4u;       // local position z
+constexpr u32 kLabelAngleX = 0x802C40A8u;     // local angle x
+constexpr u32 kLabelAngleY = 0x802C40B0u;     // local angle y
+constexpr u32 kLabelAngleZ = 0x802C40B8u;     // local angle z
+constexpr u32 kLabelStateFlags = 0x802C40C0u;  // state flags
+constexpr u32 kLabelByte152 = 0x802C40C4u;    // byte +152
+constexpr u32 kLabelBoundId = 0x802C40D0u;    // bound id
+constexpr u32 kLabelHalf164 = 0x802C40D8u;    // halfword +164
+constexpr u32 kLabelDrawFlags = 0x802C40E0u;  // draw flags
+constexpr u32 kLabelHalf168 = 0x802C40E8u;    // halfword +168
+constexpr u32 kLabelHalf132 = 0x802C40F0u;    // halfword +132
+constexpr u32 kLabelByte134 = 0x802C40F8u;    // byte +134
+constexpr u32 kLabelTrackFrame = 0x802C4104u;  // track frame
 inline u32 list_record(s32 pos) { return object_pool::record(g::rds16(kViewList + 2u * u32(pos))); }
 
 // ---- player records and the editing pages -------------------------------------------------------

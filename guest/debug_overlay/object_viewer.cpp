@@ -261,12 +261,12 @@ GUEST_ROUTINE(800D257C, 800D2908) {
     kind k;
     s32 value_col;
   } fields[] = {
-      {2, 17, 0x802C4090u, REC_ID, H16, 23},  {3, 17, 0x802C4098u, 36, W32, 19},   {4, 17, 0x802C409Cu, OBJ_LOCAL_POS, W32, 19},
-      {5, 17, 0x802C40A0u, OBJ_LOCAL_POS + 4, W32, 19},  {6, 17, 0x802C40A4u, OBJ_LOCAL_POS + 8, W32, 19},  {7, 17, 0x802C40A8u, OBJ_LOCAL_ANGLES, H16, 23},
-      {8, 17, 0x802C40B0u, OBJ_LOCAL_ANGLES + 2, H16, 23},  {9, 17, 0x802C40B8u, OBJ_LOCAL_ANGLES + 4, H16, 23},  {10, 17, 0x802C40C0u, OBJ_STATE_FLAGS, W32, 19},
-      {2, 28, 0x802C40C4u, 152, B8, 36},   {3, 28, 0x802C40D0u, OBJ_BOUND_ID, H16, 34},  {4, 28, 0x802C40D8u, 164, H16, 34},
-      {6, 28, 0x802C40E0u, OBJ_DRAW_FLAGS, H16, 34},  {7, 28, 0x802C40E8u, 168, H16, 34},  {8, 28, 0x802C40F0u, 132, H16, 34},
-      {9, 28, 0x802C40F8u, 134, B8, 36},   {10, 28, 0x802C4104u, OBJ_TRACK_FRAME, H16, 34},
+      {2, 17, kLabelId, REC_ID, H16, 23},  {3, 17, kLabelWord36, 36, W32, 19},   {4, 17, kLabelPosX, OBJ_LOCAL_POS, W32, 19},
+      {5, 17, kLabelPosY, OBJ_LOCAL_POS + 4, W32, 19},  {6, 17, kLabelPosZ, OBJ_LOCAL_POS + 8, W32, 19},  {7, 17, kLabelAngleX, OBJ_LOCAL_ANGLES, H16, 23},
+      {8, 17, kLabelAngleY, OBJ_LOCAL_ANGLES + 2, H16, 23},  {9, 17, kLabelAngleZ, OBJ_LOCAL_ANGLES + 4, H16, 23},  {10, 17, kLabelStateFlags, OBJ_STATE_FLAGS, W32, 19},
+      {2, 28, kLabelByte152, 152, B8, 36},   {3, 28, kLabelBoundId, OBJ_BOUND_ID, H16, 34},  {4, 28, kLabelHalf164, 164, H16, 34},
+      {6, 28, kLabelDrawFlags, OBJ_DRAW_FLAGS, H16, 34},  {7, 28, kLabelHalf168, 168, H16, 34},  {8, 28, kLabelHalf132, 132, H16, 34},
+      {9, 28, kLabelByte134, 134, B8, 36},   {10, 28, kLabelTrackFrame, OBJ_TRACK_FRAME, H16, 34},
   };
   u32 site = 0x800D25D0u;
   for (const auto& f : fields) {

@@ -25,43 +25,43 @@ choice by_sub(s32 sub, std::initializer_list<std::pair<s32, u32>> ranges, u32 re
 
 choice pick(s32 code, s32 sub) {
   if (code >= 187 && code <= 199) {
-    u32 list = 0x80232324u;
-    if (sub >= 41) list = 0x80232360u;
-    if (sub >= 120) list = 0x80232518u;
-    if (sub >= 255) list = 0x802323B0u;
-    if (sub >= 335) list = 0x80232518u;
-    if (sub >= 409) list = 0x80232400u;
-    if (sub >= 526) list = 0x80232518u;
-    if (sub >= 661) list = 0x80232450u;
-    if (sub >= 718) list = 0x802324B4u;
+    u32 list = kList187Sub0;
+    if (sub >= 41) list = kList187Sub41;
+    if (sub >= 120) list = kList187Sub120;
+    if (sub >= 255) list = kList187Sub255;
+    if (sub >= 335) list = kList187Sub120;
+    if (sub >= 409) list = kList187Sub409;
+    if (sub >= 526) list = kList187Sub120;
+    if (sub >= 661) list = kList187Sub661;
+    if (sub >= 718) list = kList187Sub718;
     return {list, 268};
   }
   if (code >= 431 && code <= 443)
     return by_sub(sub,
-                  {{210, 0x80231E74u}, {266, 0x80231F14u}, {280, 0x80231FB4u}, {413, 0x80232054u},
-                   {476, 0x80232108u}, {545, 0x80232194u}, {645, 0x80232248u}},
-                  0x80231DE8u);
-  if (code >= 204 && code <= 208) return {0x80232AF4u, 338};
-  if (code >= 448 && code <= 451) return {0x80232AF4u, 338};
+                  {{210, kList431Sub210}, {266, kList431Sub266}, {280, kList431Sub280}, {413, kList431Sub413},
+                   {476, kList431Sub476}, {545, kList431Sub545}, {645, kList431Sub645}},
+                  kList431Sub0);
+  if (code >= 204 && code <= 208) return {kList204, 338};
+  if (code >= 448 && code <= 451) return {kList204, 338};
   switch (code) {
-    case 185: return {0x80231960u, 198};
-    case 186: return {0x802318C0u, 198};
-    case 200: return {0x80231B40u, 198};
-    case 201: return {0x80231BF4u, 198};
-    case 202: return {0x802326F8u, 268};
-    case 203: return {0x80232540u, 268};
-    case 213: return {0x802327E8u, 268};
-    case 214: return {0x802329B4u, 338};
-    case 429: return {0x80231AA0u, 198};
-    case 430: return {0x80231A00u, 198};
-    case 444: return {0x80231C94u, 198};
-    case 445: return {0x80231D34u, 198};
-    case 446: return {0x80232770u, 268};
-    case 447: return {0x80232608u, 268};
-    case 452: return {0x80232B44u, 338};
-    case 457: return {0x802328ECu, 268};
-    case 458: return {0x80232A54u, 338};
-    default: return {0x802318ACu, 198};
+    case 185: return {kList185, 198};
+    case 186: return {kList186, 198};
+    case 200: return {kList200, 198};
+    case 201: return {kList201, 198};
+    case 202: return {kList202, 268};
+    case 203: return {kList203, 268};
+    case 213: return {kList213, 268};
+    case 214: return {kList214, 338};
+    case 429: return {kList429, 198};
+    case 430: return {kList430, 198};
+    case 444: return {kList444, 198};
+    case 445: return {kList445, 198};
+    case 446: return {kList446, 268};
+    case 447: return {kList447, 268};
+    case 452: return {kList452, 338};
+    case 457: return {kList457, 268};
+    case 458: return {kList458, 338};
+    default: return {kListDefault, 198};
   }
 }
 

@@ -104,4 +104,40 @@ bool scaled_draw(u32 site, u32 model, u32 x, u32 y, u32 z, u32 ax, u32 ay, u32 a
 
 inline u32 sx16(u32 v) { return u32(s32(s16(u16(v)))); }
 
+// ---- placed-model lists of the coded scenery (20-byte entries: model, x, y, z, turn; model -1 ends) ----
+constexpr u32 kListDefault = 0x802318ACu;     // codes without a list of their own
+constexpr u32 kList186 = 0x802318C0u;         // code 186
+constexpr u32 kList185 = 0x80231960u;         // code 185
+constexpr u32 kList430 = 0x80231A00u;         // code 430
+constexpr u32 kList429 = 0x80231AA0u;         // code 429
+constexpr u32 kList200 = 0x80231B40u;         // code 200
+constexpr u32 kList201 = 0x80231BF4u;         // code 201
+constexpr u32 kList444 = 0x80231C94u;         // code 444
+constexpr u32 kList445 = 0x80231D34u;         // code 445
+constexpr u32 kList431Sub0 = 0x80231DE8u;     // codes 431-443 from this sub-code
+constexpr u32 kList431Sub210 = 0x80231E74u;   // codes 431-443 from this sub-code
+constexpr u32 kList431Sub266 = 0x80231F14u;   // codes 431-443 from this sub-code
+constexpr u32 kList431Sub280 = 0x80231FB4u;   // codes 431-443 from this sub-code
+constexpr u32 kList431Sub413 = 0x80232054u;   // codes 431-443 from this sub-code
+constexpr u32 kList431Sub476 = 0x80232108u;   // codes 431-443 from this sub-code
+constexpr u32 kList431Sub545 = 0x80232194u;   // codes 431-443 from this sub-code
+constexpr u32 kList431Sub645 = 0x80232248u;   // codes 431-443 from this sub-code
+constexpr u32 kList187Sub0 = 0x80232324u;     // codes 187-199 from this sub-code
+constexpr u32 kList187Sub41 = 0x80232360u;    // codes 187-199 from this sub-code
+constexpr u32 kList187Sub255 = 0x802323B0u;   // codes 187-199 from this sub-code
+constexpr u32 kList187Sub409 = 0x80232400u;   // codes 187-199 from this sub-code
+constexpr u32 kList187Sub661 = 0x80232450u;   // codes 187-199 from this sub-code
+constexpr u32 kList187Sub718 = 0x802324B4u;   // codes 187-199 from this sub-code
+constexpr u32 kList187Sub120 = 0x80232518u;   // codes 187-199 from this sub-code; also from 335 and 526
+constexpr u32 kList203 = 0x80232540u;         // code 203
+constexpr u32 kList447 = 0x80232608u;         // code 447
+constexpr u32 kList202 = 0x802326F8u;         // code 202
+constexpr u32 kList446 = 0x80232770u;         // code 446
+constexpr u32 kList213 = 0x802327E8u;         // code 213
+constexpr u32 kList457 = 0x802328ECu;         // code 457
+constexpr u32 kList214 = 0x802329B4u;         // code 214
+constexpr u32 kList458 = 0x80232A54u;         // code 458
+constexpr u32 kList204 = 0x80232AF4u;         // codes 204-208 and 448-451
+constexpr u32 kList452 = 0x80232B44u;         // code 452
+
 }  // namespace scenes
