@@ -56,9 +56,7 @@ struct file {
   std::vector<tok> t;
   std::vector<int> fn_at;           // per token: innermost function or -1
   std::vector<int> ns_at;           // per token: index into namespaces
-  std::vector<frame_kind> kind_at;  // per token: innermost frame kind
   std::vector<std::string> namespaces;
-  std::vector<std::string> directives;                  // using namespace X (as written)
   std::map<std::string, std::string> ns_aliases;        // namespace a = b::c
 };
 
@@ -254,7 +252,6 @@ struct program {
     const int n = int(t.size());
     f.fn_at.assign(n, -1);
     f.ns_at.assign(n, 0);
-    f.kind_at.assign(n, frame_kind::ns);
     std::vector<std::string> ns;
     f.namespaces.push_back("");
     std::vector<frame> st;
@@ -277,7 +274,6 @@ struct program {
       }
       f.fn_at[i] = cur_fn();
       f.ns_at[i] = cur_ns;
-      f.kind_at[i] = top();
       const tok& x = t[i];
       if (x.k == tok::punct && x.s == "{") {
         const frame_kind in = top();
@@ -306,7 +302,7 @@ struct program {
           fr.k = frame_kind::init;
         } else if (p && p->k == tok::id && p->s == "return") {
           fr.k = frame_kind::init;
-        } else if (head_ns && (in == frame_kind::ns)) {
+        } else if (head_ns && in == frame_kind::ns) {
           fr.k = frame_kind::ns;
           std::string name;
           for (int j = stmt; j < i; ++j) if (t[j].k == tok::id && t[j].s != "namespace" && t[j].s != "inline") name += (name.empty() ? "" : "::") + t[j].s;
@@ -465,7 +461,6 @@ struct program {
     if (t[b].s == "using" && b + 1 < e && t[b + 1].s == "namespace") {
       std::string q;
       for (int j = b + 2; j < e; ++j) q += t[j].s;
-      f.directives.push_back(q);
       def d{def::alias, "@using", ns, fi, b, fn};
       d.target = q;
       add_def(d);
