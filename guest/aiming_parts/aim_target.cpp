@@ -40,7 +40,7 @@ flow choose_target(const aim_layout& A, const records& rec) {
   s32 key;
   if (id < 0) {
     g::pc(A.players);
-    const u32 mask = ((aim & AIM_PLAYER0) ? kPlayerSide0 : 0u) | ((aim & AIM_PLAYER1) ? kPlayerSide1 : 0u);
+    const u32 mask = ((aim & DRAWF_TARGET_1) ? kPlayerSide0 : 0u) | ((aim & DRAWF_TARGET_2) ? kPlayerSide1 : 0u);
     const u32 w0 = g::rd32(kRecords + PR_FLAGS), w1 = g::rd32(kPlayer1 + PR_FLAGS);
     const s32 filter = g::rds16(obj + OBJ_PLAYER_FILTER);
     u32 h0 = 0xFFFFFFFFu, h1 = 0xFFFFFFFFu;

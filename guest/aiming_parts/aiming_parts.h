@@ -41,22 +41,12 @@ enum : u32 { REQ_CALLBACK = 0x0001, REQ_SPAWN = 0x0002 };
 enum : u32 {
   OBJ_PLAYER_FILTER = 156,  // s16: -1 any player
   OBJ_BOUNCE_HIGH = 244,    // word
-  OBJ_PIECE_ANGLE = 256,    // s16
-  OBJ_BUILDER_FLAGS = 290, // u16: DRAW_THIRD
-  OBJ_TARGET_ID = 348,      // s16: negative = aim at a player
-  OBJ_STATE = 644,          // s16: 0 reset, 1 open then evaluate, else evaluate
-  OBJ_MODE = 652,           // u16: MODE_MIRRORED
-  OBJ_DRAW = 658,           // s16: <0 no draw, >0 second model allowed
 };
 enum : u32 {
-  AIM_PLAYER0 = 0x0004,
-  AIM_PLAYER1 = 0x0008,
   AIM_BOUNCE_HIGH = 0x0020,
   AIM_ON = 0x0080,
-  AIM_ALT_BUILDER = 0x0200,
   AIM_CLEAR_READY = 0x0400,
   DRAW_THIRD = 0x1000,
-  MODE_MIRRORED = 0x0002,
 };
 constexpr u32 kOwnFlags = 0x4007;
 constexpr u32 kSharedFlags = 0xBFF8;

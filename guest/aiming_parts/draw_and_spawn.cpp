@@ -14,7 +14,7 @@ constexpr u16 kPieceTilt = 0xC000;
 
 FS_SEQUENCED(throw_angle);
 // The throw angle: (object angle * factor) / divisor.
-fr throw_angle(u32 obj, fs factor, fs divisor) { return (fs::cvt(g::rds16(obj + OBJ_PIECE_ANGLE)) * factor) / divisor; }
+fr throw_angle(u32 obj, fs factor, fs divisor) { return (fs::cvt(g::rds16(obj + OBJ_WORLD_ANGLE_Y)) * factor) / divisor; }
 
 // The piece at `d` hangs from `anchor` (index i) with its offset from `pos`.
 void attach(const spawn_layout& S, u32 d, s32 i, u32 part, u32 pos) {
@@ -27,7 +27,7 @@ void attach(const spawn_layout& S, u32 d, s32 i, u32 part, u32 pos) {
 
 s32 choose_model(const records& rec, u32 pc) {
   g::pc(pc);
-  const s32 o = g::rds16(rec.object + OBJ_DRAW);
+  const s32 o = g::rds16(rec.object + OBJ_DRAW_SELECT);
   if (o < 0) {
     g::charge(3);
     return -1;
@@ -49,7 +49,7 @@ s32 choose_model(const records& rec, u32 pc) {
 bool draw_part(const draw_sites& D, const records& rec, s32 m, u32 sp) {
   const u32 pos = rec.part + PART_POS, mat = rec.part + PART_MATRIX;
   g::pc(D.pc);
-  if (g::rd16(rec.object + OBJ_DRAW_FLAGS) & AIM_ALT_BUILDER) {
+  if (g::rd16(rec.object + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
     g::charge(3);
     if (!gx::call3(kModelPacketAlt, D.alt_call, u32(m), pos, mat)) return false;  // model packet, second kind
     g::charge(2);

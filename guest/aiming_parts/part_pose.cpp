@@ -93,7 +93,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   if (f & kReleased) return FINISH;
 
   g::pc(L.dispatch);
-  const s32 state = g::rds16(rec.object + OBJ_STATE);
+  const s32 state = g::rds16(rec.object + OBJ_FRAME_STATE);
   if (state == 0) {
     g::charge(4);
     reset(L, part);
@@ -102,7 +102,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   if (state == 1) {
     g::charge(5);
     g::pc(L.open);
-    const bool mirrored = (g::rd16(rec.object + OBJ_MODE) & MODE_MIRRORED) != 0;
+    const bool mirrored = (g::rd16(rec.object + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
     const s32 track = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
     g::r(g::A0, g::rd32(rec.object + OBJ_TRACK_BANK));
     g::r(g::A1, u32(track));
@@ -128,7 +128,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   if (!g::call(kTrackEval, L.eval_call)) return UNWIND;  // evaluate the track at the object's frame
 
   g::pc(L.mirror);
-  if (g::rd16(rec.object + OBJ_MODE) & MODE_MIRRORED) {
+  if (g::rd16(rec.object + OBJ_PART_CONTROL) & PARTC_MIRRORED) {
     g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
     g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
     g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));

@@ -43,7 +43,7 @@ GUEST_ROUTINE(800539F4, 80053DE0) {
   bool take = false;
   if (g::rd16(part + REC_FLAGS) & kReleased) {
     g::charge(3);
-  } else if (g::rds16(rec.object + OBJ_STATE) == 0) {
+  } else if (g::rds16(rec.object + OBJ_FRAME_STATE) == 0) {
     g::charge(6);
   } else if (!(requests & REQ_SPAWN)) {
     g::charge(9);

@@ -233,7 +233,7 @@ bool first_turn(const records& rec, u32 sp) {
   fs a2 = g::f(0);
   const fs h = (g::rdf(part + PART_AIM_VEC + 4) * g::rdf(0x802C03D8u)).abs();
   const fs gap = g::rdf(0x802C03DCu) - h;
-  const bool mirrored = (g::rd16(obj + OBJ_MODE) & MODE_MIRRORED) != 0;
+  const bool mirrored = (g::rd16(obj + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
   const fs e = gap * g::rdf(mirrored ? 0x802C03E4u : 0x802C03E0u);
   a2 = a2 + e;
   for (u32 k = 0; k < 3; ++k) g::wr32(sp + kAxis1 + 4 * k, u32(elem(par + PART_MATRIX, 1, k)));

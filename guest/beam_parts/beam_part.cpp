@@ -22,11 +22,11 @@ fs cvt_s32(u32 a) { return fs::cvt(g::rds32(a)); }
 // Target code, target point and fire kind; false while an unwind passes.
 [[nodiscard]] bool choose_target(u32 rec, u32 root, s32* code, s32* kind) {
   g::charge(4);
-  if ((g::rd16(root + ROOT_TARGETING) & 0x80u) == 0) {
+  if ((g::rd16(root + OBJ_DRAW_FLAGS) & 0x80u) == 0) {
     *code = -1;
     return true;
   }
-  const s32 id = g::rds16(root + ROOT_TARGET_ID);
+  const s32 id = g::rds16(root + OBJ_TARGET_ID);
   if (id >= 0) {
     g::r(g::A0, u32(id));
     g::charge(2);
@@ -43,13 +43,13 @@ fs cvt_s32(u32 a) { return fs::cvt(g::rds32(a)); }
       *code = kNoUsableTarget;
       return true;
     }
-    for (u32 j = 0; j < 3; ++j) g::wr32(rec + BEAM_TARGET + 4 * j, g::rd32(t + ROOT_POS + 4 * j));
+    for (u32 j = 0; j < 3; ++j) g::wr32(rec + BEAM_TARGET + 4 * j, g::rd32(t + OBJ_WORLD_POS + 4 * j));
     if (g::rd32(t + object_pool::REC_HANDLER) == kFiringHandler) *kind = g::rds32(t + TARGET_FIRE_KIND);
-    *code = g::rds16(root + ROOT_TARGET_ID) + 2;
+    *code = g::rds16(root + OBJ_TARGET_ID) + 2;
     g::charge(14);
     return true;
   }
-  const u16 sel = g::rd16(root + ROOT_TARGETING);
+  const u16 sel = g::rd16(root + OBJ_DRAW_FLAGS);
   const u32 mask = ((sel & 0x04u) ? 0x01000000u : 0u) | ((sel & 0x08u) ? 0x02000000u : 0u);
   const u32 f0 = g::rd32(targeting_parts::kPlayerFlags0), f1 = g::rd32(targeting_parts::kPlayerFlags1);
   const s32 want = g::rds16(root + ROOT_PLAYER_MATCH);
@@ -122,8 +122,8 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
 
   // Reference pose and world position.
   const bool on_root = root == parent;
-  const u32 pos = on_root ? root + ROOT_POS : parent + PART_POS;
-  const u32 mat = on_root ? root + ROOT_MATRIX : parent + PART_MATRIX;
+  const u32 pos = on_root ? root + OBJ_WORLD_POS : parent + PART_POS;
+  const u32 mat = on_root ? root + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
   g::pc(0x800F7C40u);
   const fs k = g::rdf(kBeamQ14);
   const fs x = cvt_s32(rec + PART_OFFSET), y = cvt_s32(rec + PART_OFFSET + 4), z = cvt_s32(rec + PART_OFFSET + 8);
@@ -157,9 +157,9 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
     g::charge(4);
     if (model >= object_parts::kFirstDrawnModel) {
       g::charge(4);
-      if (g::rd16(root + ROOT_TARGETING) & 0x200u) {
+      if (g::rd16(root + OBJ_DRAW_FLAGS) & 0x200u) {
         if (!gx::call3(prog::kModelPacketAlt, 0x800F7D50u, u32(model), r + PART_POS, r + PART_MATRIX)) return;
-      } else if (g::rd16(root + ROOT_DRAW2) & 0x1000u) {
+      } else if (g::rd16(root + OBJ_BUILDER_FLAGS) & 0x1000u) {
         if (!gx::call5(prog::kModelPacketThird, 0x800F7D70u, u32(model), r + PART_POS, r + PART_MATRIX, 15, 0x060E))
           return;
       } else {
@@ -231,7 +231,7 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
       g::charge(4);
     }
     if (kind == kGroundFireKind) {
-      const u32 ground = (g::rd16(root + ROOT_TARGETING) & 0x20u) ? root + ROOT_GROUND_B : root + ROOT_GROUND_A;
+      const u32 ground = (g::rd16(root + OBJ_DRAW_FLAGS) & 0x20u) ? root + ROOT_GROUND_B : root + ROOT_GROUND_A;
       const s32 h = s32(g::rd32(ground) - g::rd32(r + BEAM_MUZZLE + 4));
       g::pc(0x800F8040u);
       const fs twice = dy + dy;

@@ -11,6 +11,8 @@
 
 namespace beam_parts {
 
+using namespace object_record;  // the object record's shared layout (OBJ_DRAW_FLAGS bit 0x20: ground height; 0x200: draw builder)
+
 using object_parts::PART_ANGLES;
 using object_parts::PART_MATRIX;
 using object_parts::PART_MODEL;
@@ -18,8 +20,6 @@ using object_parts::PART_OFFSET;
 using object_parts::PART_PARENT;
 using object_parts::PART_POS;
 using object_parts::PART_OWNER;
-using object_parts::ROOT_MATRIX;
-using object_parts::ROOT_POS;
 using object_pool::REC_FLAGS;
 using prog::kPause;
 using prog::kStateFields;
@@ -38,9 +38,6 @@ enum : u32 {
   BEAM_TARGET_CODE = 0x20C, // s16: -1 none, -255 none usable, 0/1 player, id + 2 object
 };
 using targeting_parts::ROOT_PLAYER_MATCH;
-using targeting_parts::ROOT_TARGETING;  // also 0x20 ground height, 0x200 draw builder
-using targeting_parts::ROOT_TARGET_ID;
-constexpr u32 ROOT_DRAW2 = object_parts::ROOT_DRAW2;  // u16: bit 0x1000 third builder
 constexpr u32 ROOT_GROUND_A = 0xD0, ROOT_GROUND_B = 0xF4;  // s32 ground heights of fire kind 38
 constexpr u32 TARGET_FIRE_KIND = 0x54;  // s32 of a target object
 constexpr u32 kFiringHandler = 0x8007049Cu;  // targets with this handler carry a fire kind

@@ -35,8 +35,8 @@ void copy_world(u32 part) {
 // Phase 7: the target code, the target point copied where there is one.
 // False while an unwind passes.
 bool target_code(u32 part, u32 root, s32* code) {
-  const u16 r = g::rd16(root + ROOT_DRAW);
-  const s32 id = g::rds16(root + ROOT_TARGET_ID);
+  const u16 r = g::rd16(root + OBJ_DRAW_FLAGS);
+  const s32 id = g::rds16(root + OBJ_TARGET_ID);
   g::charge(6);
   if (id >= 0) {
     if (!gx::call1(kFindObject, 0x800DA534u, u32(id))) return false;  // the object with that id
@@ -51,7 +51,7 @@ bool target_code(u32 part, u32 root, s32* code) {
     const u32 obj = kPool + kRecordSize * u32(n);
     g::charge(8);
     if (g::rd32(obj + 0x18) & 0x40) {
-      copy3(part + AIM_TARGET, obj + ROOT_POS);
+      copy3(part + AIM_TARGET, obj + OBJ_WORLD_POS);
       *code = id + 2;
     } else {
       *code = -1;
@@ -59,8 +59,8 @@ bool target_code(u32 part, u32 root, s32* code) {
     return true;
   }
   u32 m = 0;
-  if (r & ROOT_PLAYER_A) m += 0x01000000u;
-  if (r & ROOT_PLAYER_B) m += 0x02000000u;
+  if (r & DRAWF_TARGET_1) m += 0x01000000u;
+  if (r & DRAWF_TARGET_2) m += 0x02000000u;
   const u32 w0 = g::rd32(player_record::record(0) + 0x370);
   const u32 w1 = g::rd32(player_record::record(1) + 0x370);
   const s32 key = g::rds16(root + ROOT_PLAYER_KEY);
@@ -101,7 +101,7 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
   if (flags & FLAG_RELEASE) return leave(fr);
 
   // Pose mode and track.
-  const s32 mode = g::rds16(root + ROOT_POSE_MODE);
+  const s32 mode = g::rds16(root + OBJ_FRAME_STATE);
   g::charge(3);
   if (mode == 0) {
     for (u32 o : {8u, 4u, 0u}) g::wr32(part + PART_OFFSET + o, 0);
@@ -111,29 +111,29 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
     return leave(fr);
   }
   if (mode == 1) {
-    const bool mirrored = (g::rd16(root + ROOT_MIRROR) & 2) != 0;
+    const bool mirrored = (g::rd16(root + OBJ_PART_CONTROL) & 2) != 0;
     const u32 e = u32(s32(g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO))));
     g::charge(8);
-    if (!gx::call4(kTrackOpen, 0x800D9F24u, g::rd32(root + ROOT_BANK), e, part + PART_TRACK_STATE, sp + 24))
+    if (!gx::call4(kTrackOpen, 0x800D9F24u, g::rd32(root + OBJ_TRACK_BANK), e, part + PART_TRACK_STATE, sp + 24))
       return;  // open the part's track
     g::pc(0x800D9F2Cu);
   }
   g::charge(6);
   if (g::rds16(part + PART_TRACK_STATE) != 0 && g::rds16(part + PART_MODEL) >= kFirstDrawnModel) {
-    if (!gx::call4(kTrackEval, 0x800D9F4Cu, u32(s32(g::rds16(root + ROOT_FRAME))), part + PART_TRACK_STATE,
+    if (!gx::call4(kTrackEval, 0x800D9F4Cu, u32(s32(g::rds16(root + OBJ_TRACK_FRAME))), part + PART_TRACK_STATE,
                    part + PART_OFFSET, part + PART_ANGLES))
       return;  // the track at the root's frame
     g::pc(0x800D9F54u);
     g::charge(3);
-    if (g::rd16(root + ROOT_MIRROR) & 2) {
+    if (g::rd16(root + OBJ_PART_CONTROL) & 2) {
       g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
       g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
       g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
       g::charge(10);
     }
     const bool on_root = root == parent;
-    const u32 t = on_root ? root + ROOT_POS : parent + PART_POS;
-    const u32 p = on_root ? root + ROOT_MATRIX : parent + PART_MATRIX;
+    const u32 t = on_root ? root + OBJ_WORLD_POS : parent + PART_POS;
+    const u32 p = on_root ? root + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
     g::charge(6);
     g::pc(0x800D9F88u);
     compose_position(part, p, t, AIM_SCALE);
@@ -158,7 +158,7 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
   // Target choice.
   g::pc(0x800DA410u);
   g::charge(4);
-  if ((g::rd16(root + ROOT_DRAW) & ROOT_AIMING) == 0) {
+  if ((g::rd16(root + OBJ_DRAW_FLAGS) & ROOT_AIMING) == 0) {
     g::wr16(part + AIM_CODE, u16(kNoTarget));
   } else {
     s32 code;
@@ -253,9 +253,9 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
   g::pc(0x800DA88Cu);
   const u32 model = u32(s32(g::rds16(part + PART_MODEL)));
   g::charge(6);
-  if (g::rd16(root + ROOT_DRAW) & 0x200) {
+  if (g::rd16(root + OBJ_DRAW_FLAGS) & 0x200) {
     if (!gx::call3(kModelPacketAlt, 0x800DA8A0u, model, part + PART_POS, part + PART_MATRIX)) return;
-  } else if (g::rd16(root + ROOT_DRAW2) & 0x1000) {
+  } else if (g::rd16(root + OBJ_BUILDER_FLAGS) & 0x1000) {
     g::wr32(sp + 16, 0x060E);
     if (!gx::call4(kModelPacketThird, 0x800DA8D0u, model, part + PART_POS, part + PART_MATRIX, 15)) return;
   } else {

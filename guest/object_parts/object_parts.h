@@ -33,23 +33,9 @@ enum : u32 {
 };
 constexpr s32 kFirstDrawnModel = 128;
 
-// Fields of a root record.
+// Field of the root record used by the zone reports (the report word is
+// OBJ_STATE_FLAGS).
 enum : u32 {
-  ROOT_BLOCK = 0x18,        // the object block
-  ROOT_POS = 0xCC,          // three s32
-  ROOT_DRAW = 0x11A,        // u16: bit 0x200 second builder
-  ROOT_FRAME = 0x11E,       // s16: current track frame
-  ROOT_DRAW2 = 0x122,       // u16: bit 0x1000 third builder
-  ROOT_MATRIX = 0x248,      // nine s16
-  ROOT_BANK = 0x27C,        // word: track bank address
-  ROOT_POSE_MODE = 0x284,   // s16: 0 rest, 1 open the track, else evaluate
-  ROOT_MIRROR = 0x28C,      // u16: bit 0x2 mirrored
-};
-
-// Fields of the root record used by the zone reports.
-enum : u32 {
-  ROOT_REPORT_WORD = 0x18,  // word: bit 16 set by a report; the report encoder's argument
-  ROOT_ID = 0x9A,           // s16: object id
   ROOT_REPORT = 0x168,      // byte: report code
 };
 constexpr u32 ROOT_REPORTED = 0x10000;
@@ -114,10 +100,7 @@ enum : u32 {
 };
 enum : u32 {
   ROOT_PLAYER_KEY = 0x9C,  // s16: -1 matches any player
-  ROOT_TARGET_ID = 0x15C,  // s16: negative: a player is the target
-  ROOT_AIMING = 0x0080,    // in ROOT_DRAW
-  ROOT_PLAYER_A = 0x0004,  // in ROOT_DRAW: player flag 0x01000000 counts
-  ROOT_PLAYER_B = 0x0008,  // in ROOT_DRAW: player flag 0x02000000 counts
+  ROOT_AIMING = 0x0080,    // in OBJ_DRAW_FLAGS
 };
 constexpr s32 kNoTarget = -255;
 constexpr s32 kAimLift = 5120;

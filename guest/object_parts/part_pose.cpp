@@ -70,9 +70,9 @@ bool draw_part(u32 part, u32 root, u32 sp, u32 site) {
   g::charge(3);
   if (m < kFirstDrawnModel) return true;
   g::charge(4);
-  if (g::rd16(root + ROOT_DRAW) & 0x200) return gx::call3(kModelPacketAlt, site, u32(m), part + PART_POS, part + PART_MATRIX);
+  if (g::rd16(root + OBJ_DRAW_FLAGS) & 0x200) return gx::call3(kModelPacketAlt, site, u32(m), part + PART_POS, part + PART_MATRIX);
   g::charge(4);
-  if (g::rd16(root + ROOT_DRAW2) & 0x1000) {
+  if (g::rd16(root + OBJ_BUILDER_FLAGS) & 0x1000) {
     g::wr32(sp + 16, 0x060E);
     return gx::call4(kModelPacketThird, site, u32(m), part + PART_POS, part + PART_MATRIX, 0x000F);
   }

@@ -19,8 +19,8 @@ GUEST_ROUTINE(800D729C, 800D73C8) {
   if ((flags & FLAG_RELEASE) == 0) {
     for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_OFFSET + 4 * i, 0);
     for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
-    for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_POS + 4 * i, g::rd32(root + ROOT_POS + 4 * i));
-    for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(root + ROOT_MATRIX + 2 * i));
+    for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_POS + 4 * i, g::rd32(root + OBJ_WORLD_POS + 4 * i));
+    for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(root + OBJ_WORLD_MATRIX + 2 * i));
     const s32 model = g::rds16(part + PART_MODEL);
     g::charge(36);
     if (model >= kFirstDrawnModel &&

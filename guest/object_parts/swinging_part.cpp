@@ -79,7 +79,7 @@ GUEST_ROUTINE(800D79B8, 800D804C) {
       u16(g::rd16(part + REC_FLAGS) | ((g::rd16(root + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & PART_ROOT_FLAGS));
   g::wr16(part + REC_FLAGS, flags);
   g::charge(26);
-  if ((flags & FLAG_RELEASE) == 0 && g::rds16(root + ROOT_POSE_MODE) != 0) {
+  if ((flags & FLAG_RELEASE) == 0 && g::rds16(root + OBJ_FRAME_STATE) != 0) {
     g::charge(4);
     if (g::rds16(kPause) == 0) {
       const s32 s = g::rds32(part + SWING_STATE);
@@ -88,8 +88,8 @@ GUEST_ROUTINE(800D79B8, 800D804C) {
       else if (s == 2) swing(part, dir);
     }
     const bool on_root = root == parent;
-    const u32 t = on_root ? root + ROOT_POS : parent + PART_POS;
-    const u32 p = on_root ? root + ROOT_MATRIX : parent + PART_MATRIX;
+    const u32 t = on_root ? root + OBJ_WORLD_POS : parent + PART_POS;
+    const u32 p = on_root ? root + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
     g::charge(5);
     g::pc(0x800D7C00u);
     compose_position(part, p, t, kSwingScale);

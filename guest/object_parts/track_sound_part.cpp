@@ -14,7 +14,7 @@ GUEST_ROUTINE(800D7928, 800D79B4) {
   g::pc(0x800D7940u);
   const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_OWNER)));
   g::charge(8);
-  bool sound = g::rds16(root + ROOT_POSE_MODE) != 0;
+  bool sound = g::rds16(root + OBJ_FRAME_STATE) != 0;
   if (sound) {
     g::charge(3);
     sound = g::rds16(kPause) == 0;
@@ -27,7 +27,7 @@ GUEST_ROUTINE(800D7928, 800D79B4) {
     g::charge(3);
     sound = g::rds16(part + PART_MODEL) >= kFirstDrawnModel;
   }
-  if (sound && !gx::call2(kMovementSound, 0x800D79A0u, root + ROOT_BLOCK, part + PART_POS)) return;  // movement sound
+  if (sound && !gx::call2(kMovementSound, 0x800D79A0u, root + REC_BLOCK, part + PART_POS)) return;  // movement sound
   g::pc(0x800D79A8u);
   fr.restore(g::S0, 16);
   g::charge(4);

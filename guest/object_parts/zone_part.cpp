@@ -43,7 +43,7 @@ void hand_over(const gx::frame& fr, u32 part, u32 root, u16 flags) {
   g::wr32(r + SEQ_TABLE, g::rd32(kHandOverTable));
   for (u32 i = 0; i < 3; ++i) g::wr32(r + SEQ_POS + 4 * i, g::rd32(part + PART_POS + 4 * i));
   for (u32 i = 0; i < 9; ++i) g::wr16(r + SEQ_MATRIX + 2 * i, g::rd16(part + PART_MATRIX + 2 * i));
-  const u32 key = (u32(s32(g::rds16(root + ROOT_ID))) << 8) | u32(s32(g::rds16(part + PART_NO)));
+  const u32 key = (u32(s32(g::rds16(root + REC_ID))) << 8) | u32(s32(g::rds16(part + PART_NO)));
   g::charge(60);
   if (g::rds16(g::rd32(kSoundSet) + 4) != 0) {
     if (!gx::call1(kSoundCodePick, 0x800D5E58u, kHandOverSound)) return;  // the code to request
@@ -83,7 +83,7 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   if (g::rds16(kPause) == 0 && g::rds16(part + PART_MODEL) < kFirstDrawnModel) return hand_over(fr, part, root, flags);
 
   const u32 sp = fr.sp();
-  const s32 mode = g::rds16(root + ROOT_POSE_MODE);
+  const s32 mode = g::rds16(root + OBJ_FRAME_STATE);
   g::charge(3);
   if (mode == 0) {
     for (u32 off : {8u, 4u, 0u}) g::wr32(part + PART_OFFSET + off, 0);
@@ -93,29 +93,29 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
     return leave(fr);
   }
   if (mode == 1) {
-    const bool mirrored = (g::rd16(root + ROOT_MIRROR) & 2) != 0;
+    const bool mirrored = (g::rd16(root + OBJ_PART_CONTROL) & 2) != 0;
     const u32 entry = u32(s32(g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO))));
     g::charge(8);
-    if (!gx::call4(kTrackOpen, 0x800D5F04u, g::rd32(root + ROOT_BANK), entry, part + PART_TRACK_STATE, sp + 32))
+    if (!gx::call4(kTrackOpen, 0x800D5F04u, g::rd32(root + OBJ_TRACK_BANK), entry, part + PART_TRACK_STATE, sp + 32))
       return;  // open the part's track
     g::pc(0x800D5F0Cu);
   }
   g::charge(3);
   if (g::rds16(part + PART_TRACK_STATE) != 0) {
-    if (!gx::call4(kTrackEval, 0x800D5F24u, u32(s32(g::rds16(root + ROOT_FRAME))), part + PART_TRACK_STATE,
+    if (!gx::call4(kTrackEval, 0x800D5F24u, u32(s32(g::rds16(root + OBJ_TRACK_FRAME))), part + PART_TRACK_STATE,
                    part + PART_OFFSET, part + PART_ANGLES))
       return;  // the track at the root's frame
     g::pc(0x800D5F2Cu);
     g::charge(3);
-    if (g::rd16(root + ROOT_MIRROR) & 2) {
+    if (g::rd16(root + OBJ_PART_CONTROL) & 2) {
       g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
       g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
       g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
       g::charge(10);
     }
     const bool on_root = root == parent;
-    const u32 p = on_root ? root + ROOT_POS : parent + PART_POS;
-    const u32 m = on_root ? root + ROOT_MATRIX : parent + PART_MATRIX;
+    const u32 p = on_root ? root + OBJ_WORLD_POS : parent + PART_POS;
+    const u32 m = on_root ? root + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
     g::charge(6);
     g::pc(0x800D5F78u);
     compose_position(part, m, p, kZonePartScale);
@@ -185,9 +185,9 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   if (g::r(g::V0) != 0) {
     const u32 o = kPool + kRecordSize * u32(s32(g::rds16(part + PART_OWNER)));
     g::wr8(o + ROOT_REPORT, u8(g::rd8(part + PART_NO + 1) & 0x0Fu));
-    g::wr32(o + ROOT_REPORT_WORD, g::rd32(o + ROOT_REPORT_WORD) | ROOT_REPORTED);
+    g::wr32(o + OBJ_STATE_FLAGS, g::rd32(o + OBJ_STATE_FLAGS) | ROOT_REPORTED);
     g::charge(14);
-    if (!gx::call4(kLinkQueue, 0x800D6510u, kEncodeObjectHit, o + ROOT_REPORT_WORD, 0, kLinkFlags)) return;  // report
+    if (!gx::call4(kLinkQueue, 0x800D6510u, kEncodeObjectHit, o + OBJ_STATE_FLAGS, 0, kLinkFlags)) return;  // report
     g::pc(0x800D6518u);
   }
   g::wr32(sp + 68, 1u - g::rd32(player_record::kLocalIndex));

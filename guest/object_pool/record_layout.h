@@ -41,20 +41,29 @@ constexpr u32 OBJ_PARENT_PART = 162;   // s16: pool index of the part record who
 constexpr u32 OBJ_LOCAL_POS = 192;     // three s32: position in the parent's frame (the world position when unattached)
 constexpr u32 OBJ_WORLD_POS = 204;     // three s32: world position
 constexpr u32 OBJ_LOCAL_ANGLES = 248;  // three 16-bit angles of the local rotation (0x10000 a full turn)
+constexpr u32 OBJ_LOCAL_ANGLE_Y = 250; // the second of them, the angle about y
 constexpr u32 OBJ_WORLD_ANGLES = 254;  // three 16-bit angles derived from OBJ_WORLD_MATRIX
+constexpr u32 OBJ_WORLD_ANGLE_Y = 256; // the second of them, the angle about y (the heading)
 constexpr u32 OBJ_DRAW_FLAGS = 282;    // u16: DRAWF_* bits
 constexpr u32 OBJ_TRACK_FRAME = 286;   // s16: the track's current frame
 constexpr u32 OBJ_FRAME_COUNT = 288;   // s16: the track's frame count
+constexpr u32 OBJ_BUILDER_FLAGS = 290; // u16: bit 0x1000 draws the parts with the third packet builder
+constexpr u32 OBJ_TARGET_ID = 348;     // s16: id of the object aimed at; negative = a player is the target
 constexpr u32 OBJ_TRACK_STATE = 368;   // the track state (its first halfword cleared by the creators)
 constexpr u32 OBJ_LOCAL_MATRIX = 564;  // nine Q14 s16, row-major: the rotation of OBJ_LOCAL_ANGLES
 constexpr u32 OBJ_WORLD_MATRIX = 584;  // nine Q14 s16, row-major: element (i, j) at +584 + 6i + 2j
 constexpr u32 OBJ_TRACK_BANK = 636;    // word: address of the object's track bank
 constexpr u32 OBJ_MODEL = 640;         // s16: model number; drawn only from 128 up
 constexpr u32 OBJ_MODEL_LAST = 642;    // s16: last model of a multi-part object
+constexpr u32 OBJ_FRAME_STATE = 644;   // s16: 0 rest (the track not yet opened), 1 open the track, else evaluate it
+constexpr u32 OBJ_PART_CONTROL = 652;  // u16: PARTC_* control bits the parts read
+constexpr u32 OBJ_DRAW_SELECT = 658;   // s16: < 0 not drawn, 0 the model, > 0 the alternative models allowed
 constexpr u32 OBJ_SKIP_UPDATE = 668;   // s16: non-zero = the next object update is skipped (and the flag cleared)
 // Bits of OBJ_STATE_FLAGS.
 constexpr u32 OBJF_NO_DRAW = 0x04000000u;  // the object is not drawn
 constexpr u32 OBJF_REMOVE = 0x08000000u;   // removal bit: the object's handler releases the record
+// Bits of OBJ_PART_CONTROL.
+constexpr u32 PARTC_MIRRORED = 0x0002;  // the parts use PART_TRACK_MIRROR in place of PART_NO
 // Bits of OBJ_DRAW_FLAGS.
 constexpr u32 DRAWF_TARGET_1 = 0x0004;    // target-player bit of player value 1
 constexpr u32 DRAWF_TARGET_2 = 0x0008;    // target-player bit of player value 2

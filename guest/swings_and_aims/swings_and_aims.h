@@ -46,7 +46,6 @@ inline u32 swing_request_bit(u32 group) { return 0x08000000u >> group; }
 // ---- aiming ---------------------------------------------------------------------------------------
 enum : u32 {
   REC_SIDE_KIND = 280,  // u16: kSideKind keeps the turn at or below 0, all others at or above 0
-  OBJ_BUILDER_FLAGS = 290,  // u16: DRAW_THIRD selects the third packet builder
 };
 // OBJ_DRAW_FLAGS is the aim-control halfword: AIM_ON, the player selectors
 // DRAWF_TARGET_1/2 and the draw-builder bit DRAWF_ALT_BUILDER. The aiming

@@ -290,7 +290,7 @@ void per_frame(const pair_kind& k) {
   g::wr16(rec + REC_FLAGS, flags);
   g::charge(36);
   if (flags & FLAG_RELEASE) return leave(fr, k.frame);
-  const s32 mode = g::rds16(root + ROOT_POSE_MODE);
+  const s32 mode = g::rds16(root + OBJ_FRAME_STATE);
   g::charge(3);
   if (mode == 0) {
     for (u32 o : {8u, 4u, 0u}) g::wr32(rec + PART_OFFSET + o, 0);
@@ -301,10 +301,10 @@ void per_frame(const pair_kind& k) {
   }
   // P8: the track.
   if (mode == 1) {
-    const bool mirrored = (g::rd16(root + ROOT_MIRROR) & 2) != 0;
+    const bool mirrored = (g::rd16(root + OBJ_PART_CONTROL) & 2) != 0;
     const u32 e = u32(s32(g::rds16(rec + (mirrored ? PART_TRACK_MIRROR : PART_NO))));
     g::charge(8);
-    if (!gx::call4(kTrackOpen, 0x800D8A00u + off, g::rd32(root + ROOT_BANK), e, rec + PART_TRACK_STATE, sp + 0x38))
+    if (!gx::call4(kTrackOpen, 0x800D8A00u + off, g::rd32(root + OBJ_TRACK_BANK), e, rec + PART_TRACK_STATE, sp + 0x38))
       return;  // open the part's track
     g::pc(0x800D8A08u + off);
   }
@@ -312,20 +312,20 @@ void per_frame(const pair_kind& k) {
   if (g::rds16(rec + PART_TRACK_STATE) == 0) return leave(fr, k.frame);
   g::charge(3);
   if (g::rds16(rec + PART_MODEL) < kFirstDrawnModel) return leave(fr, k.frame);
-  if (!gx::call4(kTrackEval, 0x800D8A28u + off, u32(s32(g::rds16(root + ROOT_FRAME))), rec + PART_TRACK_STATE,
+  if (!gx::call4(kTrackEval, 0x800D8A28u + off, u32(s32(g::rds16(root + OBJ_TRACK_FRAME))), rec + PART_TRACK_STATE,
                  rec + PART_OFFSET, rec + PART_ANGLES))
     return;  // the track at the root's frame
   g::pc(0x800D8A30u + off);
   g::charge(3);
-  if (g::rd16(root + ROOT_MIRROR) & 2) {
+  if (g::rd16(root + OBJ_PART_CONTROL) & 2) {
     g::wr32(rec + PART_OFFSET, 0u - g::rd32(rec + PART_OFFSET));
     g::wr16(rec + PART_ANGLES + 2, u16(0u - g::rd16(rec + PART_ANGLES + 2)));
     g::wr16(rec + PART_ANGLES + 4, u16(0u - g::rd16(rec + PART_ANGLES + 4)));
     g::charge(10);
   }
   const bool on_root = root == par;
-  const u32 bp = on_root ? root + ROOT_POS : par + PART_POS;
-  const u32 bm = on_root ? root + ROOT_MATRIX : par + PART_MATRIX;
+  const u32 bp = on_root ? root + OBJ_WORLD_POS : par + PART_POS;
+  const u32 bm = on_root ? root + OBJ_WORLD_MATRIX : par + PART_MATRIX;
   g::r(g::V1, bp);
   g::r(g::T5, bm);
   g::r(g::T7, rec + PART_POS);
@@ -339,7 +339,7 @@ void per_frame(const pair_kind& k) {
   g::pc(0x800D8E78u + off);
   const u32 model = u32(s32(g::rds16(rec + PART_MODEL)));
   g::charge(4);
-  if (g::rd16(root + ROOT_DRAW) & 0x200) {
+  if (g::rd16(root + OBJ_DRAW_FLAGS) & 0x200) {
     if (!gx::call3(kModelPacketAlt, 0x800D8E90u + off, model, rec + PART_POS, rec + PART_MATRIX)) return;
   } else {
     if (!gx::call3(kModelPacket, 0x800D8EA8u + off, model, rec + PART_POS, rec + PART_MATRIX)) return;

@@ -22,7 +22,7 @@ fs cvt_s32(u32 a) { return fs::cvt(g::rds32(a)); }
 // The target code of step "choose": -1 none, 0/1 a player, id + 2 an object;
 // fills the target point. `false` while an unwind passes.
 [[nodiscard]] bool choose_target(u32 rec, u32 root, s32* code) {
-  const s32 id = g::rds16(root + ROOT_TARGET_ID);
+  const s32 id = g::rds16(root + OBJ_TARGET_ID);
   g::charge(4);
   if (id >= 0) {
     g::r(g::A0, u32(id));
@@ -41,12 +41,12 @@ fs cvt_s32(u32 a) { return fs::cvt(g::rds32(a)); }
       *code = -1;
       return true;
     }
-    for (u32 j = 0; j < 3; ++j) g::wr32(rec + AIM_TARGET + 4 * j, g::rd32(t + ROOT_POS + 4 * j));
-    *code = g::rds16(root + ROOT_TARGET_ID) + 2;
+    for (u32 j = 0; j < 3; ++j) g::wr32(rec + AIM_TARGET + 4 * j, g::rd32(t + OBJ_WORLD_POS + 4 * j));
+    *code = g::rds16(root + OBJ_TARGET_ID) + 2;
     g::charge(9);
     return true;
   }
-  const u16 sel = g::rd16(root + ROOT_TARGETING);
+  const u16 sel = g::rd16(root + OBJ_DRAW_FLAGS);
   const u32 mask = ((sel & 0x04u) ? 0x01000000u : 0u) | ((sel & 0x08u) ? 0x02000000u : 0u);
   const u32 f0 = g::rd32(kPlayerFlags0), f1 = g::rd32(kPlayerFlags1);
   const s32 want = g::rds16(root + ROOT_PLAYER_MATCH);
@@ -98,8 +98,8 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
 
   // Reference frame and world position.
   const bool on_root = root == parent;
-  const u32 pos = on_root ? root + ROOT_POS : parent + PART_POS;
-  const u32 mat = on_root ? root + ROOT_MATRIX : parent + PART_MATRIX;
+  const u32 pos = on_root ? root + OBJ_WORLD_POS : parent + PART_POS;
+  const u32 mat = on_root ? root + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
   g::pc(0x800F60C0u);
   const fs k = g::rdf(kQ14ToSingle);
   const fs x = cvt_s32(rec + PART_OFFSET), y = cvt_s32(rec + PART_OFFSET + 4), z = cvt_s32(rec + PART_OFFSET + 8);
@@ -139,7 +139,7 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
   g::charge(4);
 
   // Target code and target point.
-  if ((g::rd16(root + ROOT_TARGETING) & 0x80u) == 0) {
+  if ((g::rd16(root + OBJ_DRAW_FLAGS) & 0x80u) == 0) {
     g::wr32(rec + AIM_FLIP, g::rd16(rec + AIM_TARGET_WORD) & 1u);
     g::wr16(rec + AIM_TARGET_WORD, u16(g::rd16(rec + AIM_TARGET_WORD) | 0xFFFEu));
     g::charge(10);

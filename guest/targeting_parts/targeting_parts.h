@@ -20,11 +20,6 @@ using object_parts::PART_OFFSET;
 using object_parts::PART_PARENT;
 using object_parts::PART_POS;
 using object_parts::PART_OWNER;
-using object_parts::ROOT_BLOCK;
-using object_parts::ROOT_DRAW2;
-using object_parts::ROOT_MATRIX;
-using object_parts::ROOT_POS;
-using object_parts::ROOT_POSE_MODE;
 using object_pool::REC_FLAGS;
 
 // The aiming part's own fields.
@@ -46,11 +41,8 @@ enum : u32 {
 // The root record's targeting fields.
 enum : u32 {
   ROOT_PLAYER_MATCH = 0x9C,  // s16: compared with the players' match value; -1 any
-  ROOT_TARGETING = 0x11A,    // u16: 0x80 on; 0x04, 0x08 the players that may be targeted
-  ROOT_TARGET_ID = 0x15C,    // s16: object id, negative = the players
-  ROOT_DRAW_SELECT = 0x292,  // s16: of the turning part's root: < 0 no draw, 0 the model, > 0 the alternative
 };
-constexpr u32 ROOT_HOLD = 0x02000000u;  // in ROOT_BLOCK: with bit 0 of the frame counter the turning part holds
+constexpr u32 ROOT_HOLD = 0x02000000u;  // in OBJ_STATE_FLAGS: with bit 0 of the frame counter the turning part holds
 constexpr u32 TARGET_FLAGS = 0x18;     // word of the target object: bit 0x40 may be targeted
 constexpr u32 kPlayerMatch0 = 0x802F43C8u, kPlayerMatch1 = 0x802F483Cu;  // u16 +0x368 of the players
 constexpr u32 kPlayerFlags0 = 0x802F43D0u, kPlayerFlags1 = 0x802F4844u;  // word +0x370

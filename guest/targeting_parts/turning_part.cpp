@@ -27,7 +27,7 @@ s32 conv(fs v, fs limit) {
 // own negative answer; fills the target point. Returns false while an
 // unwind passes.
 [[nodiscard]] bool choose_target(u32 part, u32 root, s32* code) {
-  const s32 id = g::rds16(root + ROOT_TARGET_ID);
+  const s32 id = g::rds16(root + OBJ_TARGET_ID);
   g::charge(4);
   if (id >= 0) {
     if (!gx::call1(kFindObject, 0x800F1440u, u32(id))) return false;
@@ -48,12 +48,12 @@ s32 conv(fs v, fs limit) {
       *code = -1;
       return true;
     }
-    for (u32 j = 0; j < 3; ++j) g::wr32(part + AIM_TARGET + 4 * j, g::rd32(t + ROOT_POS + 4 * j));
-    *code = g::rds16(root + ROOT_TARGET_ID) + 2;
+    for (u32 j = 0; j < 3; ++j) g::wr32(part + AIM_TARGET + 4 * j, g::rd32(t + OBJ_WORLD_POS + 4 * j));
+    *code = g::rds16(root + OBJ_TARGET_ID) + 2;
     g::charge(10);
     return true;
   }
-  const u16 sel = g::rd16(root + ROOT_TARGETING);
+  const u16 sel = g::rd16(root + OBJ_DRAW_FLAGS);
   const u32 mask = ((sel & 0x04u) ? 0x01000000u : 0u) | ((sel & 0x08u) ? 0x02000000u : 0u);
   const s32 key = g::rds16(root + ROOT_PLAYER_MATCH);
   const auto qualifies = [&](u32 flags_at, u32 match_at) {
@@ -123,10 +123,10 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
     for (u32 j = 0; j < 3; ++j) g::wrf(part + AIM_DIR + 4 * j, fs::cvt(g::rds16(part + PART_MATRIX + 12 + 2 * j)));
     g::charge(26);
   }
-  g::wr16(root + ROOT_POSE_MODE, u16(kRunMode));
+  g::wr16(root + OBJ_FRAME_STATE, u16(kRunMode));
   g::charge(6);
-  if ((g::rd32(root + ROOT_BLOCK) & ROOT_HOLD) && (g::rd32(prog::kFrameCounter) & 1u)) {
-    g::wr16(root + ROOT_POSE_MODE, u16(kHoldMode));
+  if ((g::rd32(root + REC_BLOCK) & ROOT_HOLD) && (g::rd32(prog::kFrameCounter) & 1u)) {
+    g::wr16(root + OBJ_FRAME_STATE, u16(kHoldMode));
     g::charge(2);
     return leave();
   }
@@ -136,8 +136,8 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
 
   // The parent's (or the root's) frame, taken as it stands.
   const bool on_root = root == parent;
-  const u32 pos = on_root ? root + ROOT_POS : parent + PART_POS;
-  const u32 mat = on_root ? root + ROOT_MATRIX : parent + PART_MATRIX;
+  const u32 pos = on_root ? root + OBJ_WORLD_POS : parent + PART_POS;
+  const u32 mat = on_root ? root + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
   for (u32 j = 0; j < 3; ++j) g::wr32(part + PART_POS + 4 * j, g::rd32(pos + 4 * j));
   for (u32 i = 0; i < 9; ++i) g::wr16(part + AIM_REF_MATRIX + 2 * i, g::rd16(mat + 2 * i));
   for (u32 i = 0; i < 3; ++i)
@@ -148,7 +148,7 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
 
   // Target choice.
   g::charge(4);
-  if ((g::rd16(root + ROOT_TARGETING) & 0x40u) == 0) {
+  if ((g::rd16(root + OBJ_DRAW_FLAGS) & 0x40u) == 0) {
     g::wr16(part + AIM_TARGET_WORD, 0xFFFF);
     g::charge(2);
   } else {
@@ -269,7 +269,7 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
   // The model, chosen by the root, through the builder its bits choose.
   {
     const u32 r = g::r(g::S0), o = g::r(g::S1);
-    const s32 select = g::rds16(o + ROOT_DRAW_SELECT);
+    const s32 select = g::rds16(o + OBJ_DRAW_SELECT);
     g::pc(0x800F1A30u);
     g::charge(3);
     if (select >= 0) {
@@ -283,11 +283,11 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
           if (alt >= object_parts::kFirstDrawnModel) model = alt;
         }
         g::charge(3);
-        if (g::rd16(o + ROOT_TARGETING) & 0x200u) {
+        if (g::rd16(o + OBJ_DRAW_FLAGS) & 0x200u) {
           if (!gx::call3(kModelPacketAlt, 0x800F1A90u, u32(model), r + PART_POS, r + PART_MATRIX)) return;
         } else {
           g::charge(3);
-          if (g::rd16(o + ROOT_DRAW2) & 0x1000u) {
+          if (g::rd16(o + OBJ_BUILDER_FLAGS) & 0x1000u) {
             if (!gx::call5(kModelPacketThird, 0x800F1AC0u, u32(model), r + PART_POS, r + PART_MATRIX, 15, 0x060E))
               return;
           } else {

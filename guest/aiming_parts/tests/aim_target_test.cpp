@@ -41,7 +41,7 @@ class AimTargetTest : public AimTest {
     for (u32 d : {0x802C03ECu, 0x802C0430u}) pokef(d, 1.0f);  // the two-turn aimer's angle divisors
     stub(kPlaneAngle, [](u32) { g::f(0, fs::of_bits(0)); });
     stub(kAtan, [](u32) { g::f(0, fs::of_bits(0)); });
-    poke16(kObject + OBJ_DRAW, 0xFFFF);
+    poke16(kObject + OBJ_DRAW_SELECT, 0xFFFF);
   }
   // The constants of the other handlers hold other values.
   void use(const variant& v) {

@@ -77,7 +77,7 @@ class AimTest : public GuestRoutineTest {
     set_pos(kObject + OBJ_WORLD_POS, {1000, 2000, 3000});
     set_mat(kObject + OBJ_WORLD_MATRIX, kIdentity);
     poke32(kObject + OBJ_TRACK_BANK, kBank);
-    poke16(kObject + OBJ_STATE, 2);
+    poke16(kObject + OBJ_FRAME_STATE, 2);
     poke16(kObject + OBJ_TRACK_FRAME, 33);
     poke16(kObject + OBJ_TARGET_ID, 0xFFFF);
     poke16(kObject + OBJ_PLAYER_FILTER, 0xFFFF);

@@ -46,7 +46,7 @@ TEST_F(PartDrawTest, ModelAndBuilder) {
   for (const variant& v : kVariants) {
     for (const draw_case& c : cases) {
       SetUp();
-      poke16(kObject + OBJ_DRAW, u16(c.look));
+      poke16(kObject + OBJ_DRAW_SELECT, u16(c.look));
       poke16(kPart + PART_MODEL, u16(c.model));
       poke16(kPart + PART_MODEL_ALT, u16(c.alt));
       poke16(kObject + OBJ_DRAW_FLAGS, c.aim_flags);

@@ -53,7 +53,7 @@ TEST_F(PartPoseTest, ReleasedAndResetPartsStopEarly) {
       poke16(kPart + REC_FLAGS, 0xFFFF);
       poke16(kParent + REC_FLAGS, 0x0010);
       poke16(kObject + REC_FLAGS, released ? 0x8000 : 0x0100);
-      poke16(kObject + OBJ_STATE, released ? 1 : 0);
+      poke16(kObject + OBJ_FRAME_STATE, released ? 1 : 0);
       set_pos(kPart + PART_OFFSET, {1, 2, 3});
       set_pos(kPart + PART_POS, {4, 5, 6});
       set_mat(kPart + PART_MATRIX, kTurnZ);
@@ -92,13 +92,13 @@ TEST_F(PartPoseTest, TrackOpenEvaluationAndMirror) {
     for (const pose_case& c : cases) {
       SetUp();
       use(v);
-      poke16(kObject + OBJ_STATE, u16(c.state));
-      poke16(kObject + OBJ_MODE, c.mode);
+      poke16(kObject + OBJ_FRAME_STATE, u16(c.state));
+      poke16(kObject + OBJ_PART_CONTROL, c.mode);
       poke16(kObject + OBJ_DRAW_FLAGS, c.aim_flags);
       pokef(kPart + PART_BLEND, 9.0f);
       track_off = {5, 6, 7};
       track_ang = {0x0100, 0x1000, -0x8000};
-      poke16(kObject + OBJ_DRAW, 0xFFFF);  // no draw
+      poke16(kObject + OBJ_DRAW_SELECT, 0xFFFF);  // no draw
       run_part(v.routine);
       const auto opens = calls_of(kTrackOpen);
       ASSERT_EQ(opens.size(), c.opened ? 1u : 0u);
@@ -118,7 +118,7 @@ TEST_F(PartPoseTest, TrackOpenEvaluationAndMirror) {
       EXPECT_EQ(evals[0].a[2], kPart + PART_OFFSET);
       EXPECT_EQ(evals[0].a[3], kPart + PART_ANGLES);
       EXPECT_EQ(ras_of(kTrackEval), std::vector<u32>{v.eval_site + 8});
-      const bool mirrored = c.mode & MODE_MIRRORED;
+      const bool mirrored = c.mode & PARTC_MIRRORED;
       EXPECT_EQ(get_pos(kPart + PART_OFFSET), (vec3{mirrored ? -5 : 5, 6, 7}));
       EXPECT_EQ(peek16(kPart + PART_ANGLES), 0x0100u);
       EXPECT_EQ(peek16(kPart + PART_ANGLES + 2), mirrored ? 0xF000u : 0x1000u);

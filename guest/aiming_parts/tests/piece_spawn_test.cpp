@@ -39,9 +39,9 @@ class PieceSpawnTest : public AimTest {
     on_object();
     track_off = {kPos[0] - 1000, kPos[1] - 2000, kPos[2] - 3000};
     poke32(kObject + PART_POS, 0x12345);  // the parent's word +128: the object's
-    poke16(kObject + OBJ_PIECE_ANGLE, 0x100);
+    poke16(kObject + OBJ_WORLD_ANGLE_Y, 0x100);
     poke32(kObject + OBJ_BOUNCE_HIGH, u32(-777));
-    poke16(kObject + OBJ_DRAW, 0xFFFF);
+    poke16(kObject + OBJ_DRAW_SELECT, 0xFFFF);
     poke32(kPart + PART_SPAWN_MODEL, 0x00AB1234u);
     fill(kPiece, 96, 0xEE);
     for (u32 r : {kObj, kPartRec}) fill(r, 696, 0);
@@ -108,7 +108,7 @@ TEST_F(PieceSpawnTest, RequestTakenOnlyFromALivePart) {
       use(v);
       poke16(kPart + PART_REQUESTS, c.requests);
       poke16(kObject + REC_FLAGS, c.object_flags);
-      poke16(kObject + OBJ_STATE, u16(c.state));
+      poke16(kObject + OBJ_FRAME_STATE, u16(c.state));
       stub_ret(kAlloc, u32(c.alloc));
       run_part(v.routine);
       EXPECT_EQ(count(kAlloc), c.allocates ? 1 : 0) << std::hex << v.routine << " " << c.requests;

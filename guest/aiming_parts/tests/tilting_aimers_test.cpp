@@ -44,7 +44,7 @@ class TiltingAimersTest : public AimTest {
     blend_result = 1;
     callback_sets = 0;
     on_object();
-    poke16(kObject + OBJ_DRAW, 0xFFFF);
+    poke16(kObject + OBJ_DRAW_SELECT, 0xFFFF);
     for (const variant& v : kVariants) {
       const u32 c = v.c;
       pokef(0x802C0470u + c, 1.0f);           // the whole of the blend
@@ -92,7 +92,7 @@ class TiltingAimersTest : public AimTest {
   // The aim point at `d` from the part; a player target (key 0) or none.
   void aim_at(vec3 d, bool target) {
     const vec3 p = {kPos[0] + d[0], kPos[1] + d[1], kPos[2] + d[2]};
-    if (target) poke16(kObject + OBJ_DRAW_FLAGS, AIM_ON | AIM_PLAYER0);
+    if (target) poke16(kObject + OBJ_DRAW_FLAGS, AIM_ON | DRAWF_TARGET_1);
     set_pos(kRecords, p);
     poke16(kPart + PART_TARGET_KEY, target ? 0 : 0xFFFF);
     set_pos(kPart + PART_START, p);

@@ -67,7 +67,7 @@ class TwoTurnAimerTest : public AimTest {
   }
   // The part aims at player 0 at `p` with the blend already there.
   void aim_at(vec3 p) {
-    poke16(kObject + OBJ_DRAW_FLAGS, AIM_ON | AIM_PLAYER0);
+    poke16(kObject + OBJ_DRAW_FLAGS, AIM_ON | DRAWF_TARGET_1);
     set_pos(kRecords, p);
     poke16(kPart + PART_TARGET_KEY, 0);
     set_pos(kPart + PART_START, p);
@@ -153,7 +153,7 @@ TEST_F(TwoTurnAimerTest, TheTwoTurns) {
     SetUp();
     poke16(kPart + PART_PARENT, kParentIndex);
     set_mat(kParent + PART_MATRIX, kIdentity);
-    if (c.mirrored) poke16(kObject + OBJ_MODE, MODE_MIRRORED);
+    if (c.mirrored) poke16(kObject + OBJ_PART_CONTROL, PARTC_MIRRORED);
     pokef(0x802C03C8u, 1e30f);
     pokef(kPart + PART_WEIGHT, 1.125f);  // 1.0 after the fall
     set_vec(kPart + PART_AIM_VEC, c.aim);

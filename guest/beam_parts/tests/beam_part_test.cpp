@@ -48,11 +48,11 @@ class BeamPartTest : public GuestRoutineTest {
     poke16(kRec + PART_OWNER, 3);
     poke16(kRec + PART_PARENT, 3);
     poke16(kRec + PART_MODEL, 200);
-    for (u32 i = 0; i < 9; i += 4) poke16(kRoot + ROOT_MATRIX + 2 * i, 16384);
+    for (u32 i = 0; i < 9; i += 4) poke16(kRoot + OBJ_WORLD_MATRIX + 2 * i, 16384);
     // The world matrix the product leaves: row 2 along z.
     poke16(kRec + PART_MATRIX + 16, 16384);
-    poke16(kRoot + ROOT_TARGETING, 0x84);
-    poke16(kRoot + ROOT_TARGET_ID, 0xFFFF);
+    poke16(kRoot + OBJ_DRAW_FLAGS, 0x84);
+    poke16(kRoot + OBJ_TARGET_ID, 0xFFFF);
     poke16(kRoot + ROOT_PLAYER_MATCH, 0xFFFF);
     // Player 0 at (0, 400, 4717): 300 beyond the muzzle (0, 0, 4417) along z.
     poke32(targeting_parts::kPlayerFlags0, 0x01008000u);
@@ -68,12 +68,12 @@ class BeamPartTest : public GuestRoutineTest {
     g::r(g::S1, 0x6060);
   }
   void object_target(s32 kind, u32 handler = kFiringHandler) {
-    poke16(kRoot + ROOT_TARGET_ID, 7);
+    poke16(kRoot + OBJ_TARGET_ID, 7);
     poke32(kTarget + targeting_parts::TARGET_FLAGS, 0x40);
     poke32(kTarget, handler);
     poke32(kTarget + TARGET_FIRE_KIND, u32(kind));
-    poke32(kTarget + ROOT_POS + 4, 400);
-    poke32(kTarget + ROOT_POS + 8, 4717);
+    poke32(kTarget + OBJ_WORLD_POS + 4, 400);
+    poke32(kTarget + OBJ_WORLD_POS + 8, 4717);
   }
 };
 
@@ -121,7 +121,7 @@ TEST_F(BeamPartTest, SpinLevel) {
     EXPECT_EQ(rot[0].a[2], u32(s32(s16(c.angle_after))));
     EXPECT_EQ(rot[0].a[3], kRec + BEAM_LOCAL_MATRIX);
     const auto prod = calls_of(prog::kMatrixProduct)[0];
-    EXPECT_EQ(prod.a[0], kRoot + ROOT_MATRIX);
+    EXPECT_EQ(prod.a[0], kRoot + OBJ_WORLD_MATRIX);
     EXPECT_EQ(prod.a[1], kRec + BEAM_LOCAL_MATRIX);
     EXPECT_EQ(prod.a[2], kRec + PART_MATRIX);
     TearDown();
@@ -145,8 +145,8 @@ TEST_F(BeamPartTest, DrawBuilder) {
     SetUp();
     prepare();
     poke16(kRec + PART_MODEL, u16(c.model));
-    poke16(kRoot + ROOT_TARGETING, c.targeting);
-    poke16(kRoot + ROOT_DRAW2, c.draw2);
+    poke16(kRoot + OBJ_DRAW_FLAGS, c.targeting);
+    poke16(kRoot + OBJ_BUILDER_FLAGS, c.draw2);
     u32 fifth = 0;
     stub(prog::kModelPacketThird, [&fifth](u32) { fifth = g::rd32(g::r(g::SP) + 16); });
     ASSERT_TRUE(run(kBeam));
@@ -199,9 +199,9 @@ TEST_F(BeamPartTest, TargetCodeAndBeamLevel) {
     prepare();
     stub_ret(targeting_parts::kFindObject, c.lookup);
     object_target(0);
-    poke16(kRoot + ROOT_TARGET_ID, u16(c.id));
+    poke16(kRoot + OBJ_TARGET_ID, u16(c.id));
     poke32(kTarget + targeting_parts::TARGET_FLAGS, c.t_flags);
-    poke16(kRoot + ROOT_TARGETING, c.targeting);
+    poke16(kRoot + OBJ_DRAW_FLAGS, c.targeting);
     poke32(targeting_parts::kPlayerFlags1, c.f1);
     poke16(kRec + BEAM_LEVEL, c.level);
     ASSERT_TRUE(run(kBeam));
@@ -311,9 +311,9 @@ TEST_F(BeamPartTest, GroundHeight) {
     SetUp();
     prepare();
     object_target(38);
-    poke16(kRoot + ROOT_TARGETING, c.targeting);
+    poke16(kRoot + OBJ_DRAW_FLAGS, c.targeting);
     poke32(kRec + PART_OFFSET + 4, u32(c.offset_y));
-    poke32(kTarget + ROOT_POS + 4, u32(c.offset_y + 400));
+    poke32(kTarget + OBJ_WORLD_POS + 4, u32(c.offset_y + 400));
     poke32(kRoot + ROOT_GROUND_B, u32(c.ground_b));
     ASSERT_TRUE(run(kBeam));
     ASSERT_EQ(block.size(), 8u);

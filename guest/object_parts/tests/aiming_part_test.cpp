@@ -50,14 +50,14 @@ class AimingPartTest : public GuestRoutineTest {
     fill(kParent, kRecordSize, 0xBB);
     poke16(kRoot + REC_FLAGS, 0);
     poke16(kParent + REC_FLAGS, 0);
-    poke16(kRoot + ROOT_POSE_MODE, 2);
-    poke16(kRoot + ROOT_MIRROR, 0);
-    poke16(kRoot + ROOT_DRAW, 0);
-    poke16(kRoot + ROOT_DRAW2, 0);
-    poke32(kRoot + ROOT_BANK, kBank);
-    poke16(kRoot + ROOT_FRAME, 5);
+    poke16(kRoot + OBJ_FRAME_STATE, 2);
+    poke16(kRoot + OBJ_PART_CONTROL, 0);
+    poke16(kRoot + OBJ_DRAW_FLAGS, 0);
+    poke16(kRoot + OBJ_BUILDER_FLAGS, 0);
+    poke32(kRoot + OBJ_TRACK_BANK, kBank);
+    poke16(kRoot + OBJ_TRACK_FRAME, 5);
     poke16(kRoot + ROOT_PLAYER_KEY, 7);
-    poke16(kRoot + ROOT_TARGET_ID, 0xFFFF);
+    poke16(kRoot + OBJ_TARGET_ID, 0xFFFF);
     poke16(kPart + REC_FLAGS, 0);
     poke16(kPart + PART_OWNER, 140);
     poke16(kPart + PART_PARENT, 142);
@@ -78,9 +78,9 @@ class AimingPartTest : public GuestRoutineTest {
     player_at(kPl0, 100, 200, 300);
     player_at(kPl1, -100, -200, -300);
     poke32(kObj + 0x18, 0x40);
-    poke32(kObj + ROOT_POS, 11);
-    poke32(kObj + ROOT_POS + 4, 22);
-    poke32(kObj + ROOT_POS + 8, 33);
+    poke32(kObj + OBJ_WORLD_POS, 11);
+    poke32(kObj + OBJ_WORLD_POS + 4, 22);
+    poke32(kObj + OBJ_WORLD_POS + 8, 33);
   }
   void parent_at(s32 x, s32 y, s32 z) {
     poke32(kParent + PART_POS, u32(x));
@@ -144,7 +144,7 @@ TEST_F(AimingPartTest, SetUpTakesTheWorldThirdRowAsTheAimVector) {
 }
 
 TEST_F(AimingPartTest, PlayerTargetSnapsAndTurnsTheDrawnOrientation) {
-  poke16(kRoot + ROOT_DRAW, ROOT_AIMING | ROOT_PLAYER_A);
+  poke16(kRoot + OBJ_DRAW_FLAGS, ROOT_AIMING | DRAWF_TARGET_1);
   poke32(kPl0 + 0x370, 0x01008000u);
   parent_at(100, 200 - 5120 + 3, 304);
   ASSERT_TRUE(step());
@@ -168,7 +168,7 @@ TEST_F(AimingPartTest, PlayerTargetSnapsAndTurnsTheDrawnOrientation) {
   // The turn fails: the world orientation is drawn.
   SetUp();
   turn_result = 0;
-  poke16(kRoot + ROOT_DRAW, ROOT_AIMING | ROOT_PLAYER_A);
+  poke16(kRoot + OBJ_DRAW_FLAGS, ROOT_AIMING | DRAWF_TARGET_1);
   poke32(kPl0 + 0x370, 0x01008000u);
   parent_at(100, 200 - 5120 + 3, 304);
   ASSERT_TRUE(step());
@@ -195,7 +195,7 @@ TEST_F(AimingPartTest, WhichPlayerQualifies) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRoot + ROOT_DRAW, c.draw);
+    poke16(kRoot + OBJ_DRAW_FLAGS, c.draw);
     poke32(kPl0 + 0x370, c.w0);
     poke32(kPl1 + 0x370, c.w1);
     poke16(kRoot + ROOT_PLAYER_KEY, u16(c.key));
@@ -225,8 +225,8 @@ TEST_F(AimingPartTest, ObjectTarget) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRoot + ROOT_DRAW, ROOT_AIMING);
-    poke16(kRoot + ROOT_TARGET_ID, 0x25);
+    poke16(kRoot + OBJ_DRAW_FLAGS, ROOT_AIMING);
+    poke16(kRoot + OBJ_TARGET_ID, 0x25);
     stub_ret(kFindObject, c.found);
     poke32(kObj + 0x18, c.aimable);
     ASSERT_TRUE(step());
@@ -240,11 +240,11 @@ TEST_F(AimingPartTest, ObjectTarget) {
 TEST_F(AimingPartTest, BlendWeightAndRetargeting) {
   // Set-up done; an object target held at (1000, 0, 0), the aim point at (200, 0, 0).
   poke16(kPart + AIM_SETUP, 1);
-  poke16(kRoot + ROOT_DRAW, ROOT_AIMING);
-  poke16(kRoot + ROOT_TARGET_ID, 0x25);
-  poke32(kObj + ROOT_POS, 1000);
-  poke32(kObj + ROOT_POS + 4, 0);
-  poke32(kObj + ROOT_POS + 8, 0);
+  poke16(kRoot + OBJ_DRAW_FLAGS, ROOT_AIMING);
+  poke16(kRoot + OBJ_TARGET_ID, 0x25);
+  poke32(kObj + OBJ_WORLD_POS, 1000);
+  poke32(kObj + OBJ_WORLD_POS + 4, 0);
+  poke32(kObj + OBJ_WORLD_POS + 8, 0);
   for (u32 i = 0; i < 3; ++i) {
     poke32(kPart + AIM_START + 4 * i, 0);
     poke32(kPart + AIM_POINT + 4 * i, 0);
@@ -271,11 +271,11 @@ TEST_F(AimingPartTest, BlendWeightAndRetargeting) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kPart + AIM_SETUP, 1);
-    poke16(kRoot + ROOT_DRAW, ROOT_AIMING);
-    poke16(kRoot + ROOT_TARGET_ID, 0x25);
-    poke32(kObj + ROOT_POS, 1000);
-    poke32(kObj + ROOT_POS + 4, 0);
-    poke32(kObj + ROOT_POS + 8, 0);
+    poke16(kRoot + OBJ_DRAW_FLAGS, ROOT_AIMING);
+    poke16(kRoot + OBJ_TARGET_ID, 0x25);
+    poke32(kObj + OBJ_WORLD_POS, 1000);
+    poke32(kObj + OBJ_WORLD_POS + 4, 0);
+    poke32(kObj + OBJ_WORLD_POS + 8, 0);
     for (u32 i = 0; i < 3; ++i) {
       poke32(kPart + AIM_START + 4 * i, 0);
       poke32(kPart + AIM_POINT + 4 * i, 0);
@@ -305,7 +305,7 @@ TEST_F(AimingPartTest, WeightFalls) {
   const wcase cases[] = {
       {"no target", 0, -5117, 0.5f, 0.25f, true},
       {"no target, floor at 0", 0, -5117, 0.125f, 0.0f, false},
-      {"zero-length vector", ROOT_AIMING | ROOT_PLAYER_A, -5120, 0.5f, 0.25f, true},
+      {"zero-length vector", ROOT_AIMING | DRAWF_TARGET_1, -5120, 0.5f, 0.25f, true},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -319,7 +319,7 @@ TEST_F(AimingPartTest, WeightFalls) {
     player_at(kPl0, 0, 0, 0);
     poke32(kPl0 + 0x370, 0x01008000u);
     pokef(kPart + AIM_BLEND, 0.5f);
-    poke16(kRoot + ROOT_DRAW, c.draw);
+    poke16(kRoot + OBJ_DRAW_FLAGS, c.draw);
     parent_at(0, c.py, 0);
     pokef(kPart + AIM_WEIGHT, c.weight);
     ASSERT_TRUE(step());
@@ -355,11 +355,11 @@ TEST_F(AimingPartTest, PoseModesDrawAndCallback) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kRoot + REC_FLAGS, c.root_flags);
-    poke16(kRoot + ROOT_POSE_MODE, u16(c.mode));
+    poke16(kRoot + OBJ_FRAME_STATE, u16(c.mode));
     poke16(kPart + PART_MODEL, u16(c.model));
-    poke16(kRoot + ROOT_MIRROR, c.mirror);
-    poke16(kRoot + ROOT_DRAW, c.draw);
-    poke16(kRoot + ROOT_DRAW2, c.draw2);
+    poke16(kRoot + OBJ_PART_CONTROL, c.mirror);
+    poke16(kRoot + OBJ_DRAW_FLAGS, c.draw);
+    poke16(kRoot + OBJ_BUILDER_FLAGS, c.draw2);
     poke16(kPart + PART_TRACK_STATE, c.format);
     poke16(kPart + PART_REQUESTS, c.req);
     poke32(kPart + PART_ROUTINE, c.hook);

@@ -48,10 +48,10 @@ class DetachingPartTest : public GuestRoutineTest {
     poke16(kRoot + REC_FLAGS, 0);
     poke16(kParent + REC_FLAGS, 0);
     poke16(kRoot + 0x9A, 0xFEDC);
-    poke16(kRoot + ROOT_POSE_MODE, 2);
-    poke16(kRoot + ROOT_MIRROR, 0);
-    poke32(kRoot + ROOT_BANK, kBank);
-    poke16(kRoot + ROOT_FRAME, 9);
+    poke16(kRoot + OBJ_FRAME_STATE, 2);
+    poke16(kRoot + OBJ_PART_CONTROL, 0);
+    poke32(kRoot + OBJ_TRACK_BANK, kBank);
+    poke16(kRoot + OBJ_TRACK_FRAME, 9);
     poke16(kPart + REC_FLAGS, 0x4006);
     poke16(kPart + PART_OWNER, 130);
     poke16(kPart + PART_PARENT, 132);
@@ -66,8 +66,8 @@ class DetachingPartTest : public GuestRoutineTest {
     poke32(kParent + PART_POS + 8, 3000);
     const s16 m[9] = {0, 0x4000, 0, 0x2000, 0, 0, 0, 0, 0x4000};
     for (u32 i = 0; i < 9; ++i) poke16(kParent + PART_MATRIX + 2 * i, u16(m[i]));
-    for (u32 i = 0; i < 3; ++i) poke32(kRoot + ROOT_POS + 4 * i, 7000 + i);
-    for (u32 i = 0; i < 9; ++i) poke16(kRoot + ROOT_MATRIX + 2 * i, u16(i % 4 == 0 ? 0x4000 : 0));
+    for (u32 i = 0; i < 3; ++i) poke32(kRoot + OBJ_WORLD_POS + 4 * i, 7000 + i);
+    for (u32 i = 0; i < 9; ++i) poke16(kRoot + OBJ_WORLD_MATRIX + 2 * i, u16(i % 4 == 0 ? 0x4000 : 0));
     pokef(kDetachScale, 1.0f / 16384.0f);
     const u32 triples[4] = {kDetachTurnZ0, kDetachTurnY, kDetachTurnZ, kDetachTurnX};
     for (u32 c = 0; c < 4; ++c) {
@@ -94,7 +94,7 @@ class DetachingPartTest : public GuestRoutineTest {
   // matrix is the root matrix given here.
   void world_matrix(std::vector<s16> w) {
     poke16(kPart + PART_PARENT, 130);
-    for (u32 i = 0; i < 9; ++i) poke16(kRoot + ROOT_MATRIX + 2 * i, u16(w[i]));
+    for (u32 i = 0; i < 9; ++i) poke16(kRoot + OBJ_WORLD_MATRIX + 2 * i, u16(w[i]));
     stub(kTrackEval, [](u32) {
       for (u32 i = 0; i < 3; ++i) g::wr32(g::r(g::A2) + 4 * i, 0);
       for (u32 i = 0; i < 3; ++i) g::wr16(g::r(g::A3) + 2 * i, 0);
@@ -138,9 +138,9 @@ TEST_F(DetachingPartTest, ModesFlagsMirrorAndModel) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRoot + ROOT_POSE_MODE, u16(c.mode));
+    poke16(kRoot + OBJ_FRAME_STATE, u16(c.mode));
     poke16(kPart + PART_MODEL, u16(c.model));
-    poke16(kRoot + ROOT_MIRROR, c.mirror);
+    poke16(kRoot + OBJ_PART_CONTROL, c.mirror);
     poke16(kRoot + REC_FLAGS, c.root_flags);
     poke16(kPart + PART_REQUESTS, c.req);
     poke16(kPart + REC_FLAGS, 0x7FFF);
@@ -210,8 +210,8 @@ TEST_F(DetachingPartTest, HookAndDetachRequests) {
 
 TEST_F(DetachingPartTest, FallingPieceTakesOver) {
   world_matrix({0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
-  poke16(kRoot + ROOT_POSE_MODE, 2);
-  for (u32 i = 0; i < 3; ++i) poke32(kRoot + ROOT_POS + 4 * i, 0x12FF + i);
+  poke16(kRoot + OBJ_FRAME_STATE, 2);
+  for (u32 i = 0; i < 3; ++i) poke32(kRoot + OBJ_WORLD_POS + 4 * i, 0x12FF + i);
   poke16(kPart + PART_REQUESTS, 2);
   ASSERT_TRUE(step());
   EXPECT_EQ(peek16(kNewRec + REC_INDEX), kNew);
@@ -241,7 +241,7 @@ TEST_F(DetachingPartTest, SpinFromThePartsX) {
   for (const auto& c : cases) {
     SetUp();
     world_matrix({0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
-    poke32(kRoot + ROOT_POS, c.x);
+    poke32(kRoot + OBJ_WORLD_POS, c.x);
     poke16(kPart + PART_REQUESTS, 2);
     ASSERT_TRUE(step());
     EXPECT_EQ(peek16(kNewRec + FALL_RATES), c.rx) << std::hex << c.x;

@@ -27,8 +27,8 @@ class RootFramePartTest : public GuestRoutineTest {
     poke16(kPart + PART_MODEL, 200);
     poke16(kPart + PART_REQUESTS, 0x0003);
     poke32(kPart + PART_ROUTINE, kHook);
-    for (u32 i = 0; i < 3; ++i) poke32(kRoot + ROOT_POS + 4 * i, 0x100 * (i + 1) + 0x80000000u);
-    for (u32 i = 0; i < 9; ++i) poke16(kRoot + ROOT_MATRIX + 2 * i, u16(0x1000 + i));
+    for (u32 i = 0; i < 3; ++i) poke32(kRoot + OBJ_WORLD_POS + 4 * i, 0x100 * (i + 1) + 0x80000000u);
+    for (u32 i = 0; i < 9; ++i) poke16(kRoot + OBJ_WORLD_MATRIX + 2 * i, u16(0x1000 + i));
   }
   bool step() {
     g::r(g::A0, kPart);
@@ -101,7 +101,7 @@ namespace {
 
 TEST_F(RootFramePartTest, NeitherThePauseNorTheRootsPoseModeStopsIt) {
   poke16(prog::kPause, 1);
-  poke16(kRoot + ROOT_POSE_MODE, 0);
+  poke16(kRoot + OBJ_FRAME_STATE, 0);
   poke16(kPart + PART_REQUESTS, 0);
   ASSERT_TRUE(step());
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kModelPacket}));

@@ -32,16 +32,16 @@ class SwingingPartTest : public GuestRoutineTest {
     poke16(kPart + PART_OWNER, 90);
     poke16(kPart + PART_PARENT, 92);
     poke16(kPart + PART_MODEL, 200);
-    poke16(kRoot + ROOT_POSE_MODE, 1);
-    poke16(kRoot + ROOT_DRAW, 0);
-    poke16(kRoot + ROOT_DRAW2, 0);
+    poke16(kRoot + OBJ_FRAME_STATE, 1);
+    poke16(kRoot + OBJ_DRAW_FLAGS, 0);
+    poke16(kRoot + OBJ_BUILDER_FLAGS, 0);
     poke32(kPart + SWING_STATE, 0);
     for (u32 i = 0; i < 3; ++i) poke16(kPart + PART_ANGLES + 2 * i, 0);
     poke32(kPart + PART_OFFSET, 100);
     poke32(kPart + PART_OFFSET + 4, u32(-200));
     poke32(kPart + PART_OFFSET + 8, 60);
     frame(kParent + PART_POS, kParent + PART_MATRIX, 1000);
-    frame(kRoot + ROOT_POS, kRoot + ROOT_MATRIX, 5000);
+    frame(kRoot + OBJ_WORLD_POS, kRoot + OBJ_WORLD_MATRIX, 5000);
     pokef(kSwingScale, 1.0f / 16384.0f);
   }
   void sine_entry(u32 i, s16 v) { poke16(sine_table::kSineTable + 2 * i, u16(v)); }
@@ -108,9 +108,9 @@ TEST_F(SwingingPartTest, StopsAndDrawChoice) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kRoot + REC_FLAGS, c.root_flags);
-    poke16(kRoot + ROOT_DRAW, c.draw);
-    poke16(kRoot + ROOT_DRAW2, c.draw2);
-    poke16(kRoot + ROOT_POSE_MODE, u16(c.mode));
+    poke16(kRoot + OBJ_DRAW_FLAGS, c.draw);
+    poke16(kRoot + OBJ_BUILDER_FLAGS, c.draw2);
+    poke16(kRoot + OBJ_FRAME_STATE, u16(c.mode));
     poke16(kPart + PART_MODEL, u16(c.model));
     poke32(kPart + SWING_STATE, 2);
     poke16(kPart + SWING_DRIVE, 1);

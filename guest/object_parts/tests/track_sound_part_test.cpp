@@ -18,7 +18,7 @@ class TrackSoundPartTest : public GuestRoutineTest {
     stub(kPartPoseChosen);
     stub(kMovementSound);
     poke16(kPart + PART_OWNER, 70);
-    poke16(kRoot + ROOT_POSE_MODE, 2);
+    poke16(kRoot + OBJ_FRAME_STATE, 2);
     poke16(kPart + PART_TRACK_STATE, 0xFFFF);
     poke16(kPart + PART_MODEL, 128);
   }
@@ -41,7 +41,7 @@ TEST_F(TrackSoundPartTest, SoundOnlyWhenPosedUnpausedTrackedAndDrawn) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRoot + ROOT_POSE_MODE, u16(c.mode));
+    poke16(kRoot + OBJ_FRAME_STATE, u16(c.mode));
     poke16(prog::kPause, u16(c.pause));
     poke16(kPart + PART_TRACK_STATE, u16(c.format));
     poke16(kPart + PART_MODEL, u16(c.model));
@@ -55,7 +55,7 @@ TEST_F(TrackSoundPartTest, SoundOnlyWhenPosedUnpausedTrackedAndDrawn) {
     const auto s = calls_of(kMovementSound);
     ASSERT_EQ(s.size(), c.sound ? 1u : 0u) << c.what;
     if (c.sound) {
-      EXPECT_EQ(s[0].a[0], kRoot + ROOT_BLOCK);
+      EXPECT_EQ(s[0].a[0], kRoot + REC_BLOCK);
       EXPECT_EQ(s[0].a[1], kPart + PART_POS);
     }
     EXPECT_EQ(g::r(g::S0), 0x77u);

@@ -67,16 +67,16 @@ class ZonePartTest : public GuestRoutineTest {
     poke16(kPart + PART_NO, 0x0045);
     poke16(kPart + PART_TRACK_MIRROR, 0x0077);
     poke16(kPart + PART_TRACK_STATE, 0);
-    poke16(kRoot + ROOT_POSE_MODE, 1);
-    poke16(kRoot + ROOT_MIRROR, 0);
-    poke32(kRoot + ROOT_BANK, kBank);
-    poke16(kRoot + ROOT_FRAME, 0xFFF9);
-    poke16(kRoot + ROOT_ID, 0x0123);
-    poke32(kRoot + ROOT_REPORT_WORD, 0x00000001u);
+    poke16(kRoot + OBJ_FRAME_STATE, 1);
+    poke16(kRoot + OBJ_PART_CONTROL, 0);
+    poke32(kRoot + OBJ_TRACK_BANK, kBank);
+    poke16(kRoot + OBJ_TRACK_FRAME, 0xFFF9);
+    poke16(kRoot + REC_ID, 0x0123);
+    poke32(kRoot + OBJ_STATE_FLAGS, 0x00000001u);
     // The base frames: (1000, 2000, 3000) on M = [0x2000 0 0x4000; 0 0x4000 0; 0x4000 0 0].
     base(kParent + PART_POS, kParent + PART_MATRIX);
-    base(kRoot + ROOT_POS, kRoot + ROOT_MATRIX);
-    poke32(kRoot + ROOT_POS, 5000);  // the root's frame differs in x
+    base(kRoot + OBJ_WORLD_POS, kRoot + OBJ_WORLD_MATRIX);
+    poke32(kRoot + OBJ_WORLD_POS, 5000);  // the root's frame differs in x
     poke32(player_record::kLocalIndex, 1);
   }
   void base(u32 p, u32 m) {
@@ -161,7 +161,7 @@ TEST_F(ZonePartTest, HeadingFromTheDrawnFirstRow) {
 }
 
 TEST_F(ZonePartTest, MirroredOnTheRootsFrame) {
-  poke16(kRoot + ROOT_MIRROR, 0x0002);
+  poke16(kRoot + OBJ_PART_CONTROL, 0x0002);
   poke16(kPart + PART_PARENT, 80);
   ASSERT_TRUE(step());
   EXPECT_EQ(calls_of(kTrackOpen)[0].a[1], 0x77u);
@@ -193,7 +193,7 @@ TEST_F(ZonePartTest, PoseModesAndTrackFormat) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRoot + ROOT_POSE_MODE, u16(c.mode));
+    poke16(kRoot + OBJ_FRAME_STATE, u16(c.mode));
     poke16(kPart + PART_TRACK_STATE, c.format);
     ASSERT_TRUE(step());
     EXPECT_EQ(called_addrs(), c.calls) << c.what;
@@ -307,7 +307,7 @@ TEST_F(ZonePartTest, MarkerHeightTiltAndHeading) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRoot + ROOT_POSE_MODE, 2);
+    poke16(kRoot + OBJ_FRAME_STATE, 2);
     poke16(kPart + PART_TRACK_STATE, 0);  // the stored pose is drawn
     poke32(kPart + PART_POS, 7);
     poke32(kPart + PART_POS + 8, u32(c.z));
@@ -344,12 +344,12 @@ TEST_F(ZonePartTest, ZoneReports) {
     ASSERT_EQ(q.size(), c.report ? 1u : 0u);
     if (c.report) {
       EXPECT_EQ(q[0].a[0], 0x800ACB70u);
-      EXPECT_EQ(q[0].a[1], kRoot + ROOT_REPORT_WORD);
+      EXPECT_EQ(q[0].a[1], kRoot + OBJ_STATE_FLAGS);
       EXPECT_EQ(q[0].a[2], 0u);
       EXPECT_EQ(q[0].a[3], 0x00020004u);
     }
     EXPECT_EQ(peek8(kRoot + ROOT_REPORT), c.report ? 0x0A : 0xCC);
-    EXPECT_EQ(peek32(kRoot + ROOT_REPORT_WORD), c.report ? 0x00010001u : 0x00000001u);
+    EXPECT_EQ(peek32(kRoot + OBJ_STATE_FLAGS), c.report ? 0x00010001u : 0x00000001u);
     EXPECT_EQ(peek16(kPart + PART_MODEL), c.model);
     TearDown();
   }

@@ -66,12 +66,12 @@ class LinkedPairTest : public GuestRoutineTest {
     poke16(kRoot + REC_KIND, 2);
     poke16(kRoot + PART_OWNER, 40);
     poke16(kRoot + REC_FLAGS, 0);
-    poke16(kRoot + ROOT_POSE_MODE, 1);
-    poke16(kRoot + ROOT_MIRROR, 0);
-    poke16(kRoot + ROOT_DRAW, 0);
-    poke16(kRoot + ROOT_DRAW2, 0x1000);
-    poke32(kRoot + ROOT_BANK, kBank);
-    poke16(kRoot + ROOT_FRAME, 0xFFFE);
+    poke16(kRoot + OBJ_FRAME_STATE, 1);
+    poke16(kRoot + OBJ_PART_CONTROL, 0);
+    poke16(kRoot + OBJ_DRAW_FLAGS, 0);
+    poke16(kRoot + OBJ_BUILDER_FLAGS, 0x1000);
+    poke32(kRoot + OBJ_TRACK_BANK, kBank);
+    poke16(kRoot + OBJ_TRACK_FRAME, 0xFFFE);
     poke16(kParent + REC_FLAGS, 0);
     poke16(kPart + REC_FLAGS, 0x0001);
     poke16(kPart + PART_OWNER, 30);
@@ -86,8 +86,8 @@ class LinkedPairTest : public GuestRoutineTest {
     poke32(kParent + PART_POS + 8, 3000);
     const s16 m[9] = {0, 0x4000, 0, 0x2000, 0, 0, 0, 0, 0x4000};
     for (u32 i = 0; i < 9; ++i) poke16(kParent + PART_MATRIX + 2 * i, u16(m[i]));
-    for (u32 i = 0; i < 3; ++i) poke32(kRoot + ROOT_POS + 4 * i, 7000 + i);
-    for (u32 i = 0; i < 9; ++i) poke16(kRoot + ROOT_MATRIX + 2 * i, u16(i % 4 == 0 ? 0x4000 : 0));
+    for (u32 i = 0; i < 3; ++i) poke32(kRoot + OBJ_WORLD_POS + 4 * i, 7000 + i);
+    for (u32 i = 0; i < 9; ++i) poke16(kRoot + OBJ_WORLD_MATRIX + 2 * i, u16(i % 4 == 0 ? 0x4000 : 0));
     for (u32 lit : {kLiteralsA, kLiteralsB}) {
       for (u32 c = 0; c < 5; ++c) {
         pokef(lit + 12 * c, float(c + 1));
@@ -233,10 +233,10 @@ TEST_F(LinkedPairTest, DrivePathVariants) {
   for (const auto& c : cases) {
     SetUp();
     poke32(kStateLevel, kPairs[0].drive_word);
-    poke16(kRoot + ROOT_POSE_MODE, u16(c.mode));
+    poke16(kRoot + OBJ_FRAME_STATE, u16(c.mode));
     poke16(kPart + PART_MODEL, u16(c.model));
-    poke16(kRoot + ROOT_MIRROR, c.mirror);
-    poke16(kRoot + ROOT_DRAW, c.draw);
+    poke16(kRoot + OBJ_PART_CONTROL, c.mirror);
+    poke16(kRoot + OBJ_DRAW_FLAGS, c.draw);
     poke16(kRoot + REC_FLAGS, c.root_flags);
     poke16(kPart + PART_TRACK_STATE, 0xFFFF);
     const u16 fmt = c.format_after_open;

@@ -45,10 +45,10 @@ class AimingPartTest : public GuestRoutineTest {
     poke16(kRec + PART_PARENT, 3);
     poke16(kRec + AIM_STARTED, 1);
     poke16(kRec + PART_MODEL, 200);
-    poke32(kRoot + ROOT_POS + 4, 6912);
-    set_matrix(kRoot + ROOT_MATRIX, kIdentity);
-    poke16(kRoot + ROOT_TARGETING, 0x80 | 0x04);
-    poke16(kRoot + ROOT_TARGET_ID, 0xFFFF);
+    poke32(kRoot + OBJ_WORLD_POS + 4, 6912);
+    set_matrix(kRoot + OBJ_WORLD_MATRIX, kIdentity);
+    poke16(kRoot + OBJ_DRAW_FLAGS, 0x80 | 0x04);
+    poke16(kRoot + OBJ_TARGET_ID, 0xFFFF);
     poke16(kRoot + ROOT_PLAYER_MATCH, 0xFFFF);
     // Player 0 admitted, aimed at (0, 0, 4096).
     poke32(kPlayerFlags0, 0x01008000u);
@@ -92,17 +92,17 @@ TEST_F(AimingPartTest, ReferenceFrame) {
   for (bool on_root : {true, false}) {
     SetUp();
     prepare();
-    poke16(kRoot + ROOT_TARGETING, 0);  // targeting off
+    poke16(kRoot + OBJ_DRAW_FLAGS, 0);  // targeting off
     poke32(kRec + PART_OFFSET, 100);
     poke32(kRec + PART_OFFSET + 4, 200);
     poke32(kRec + PART_OFFSET + 8, 300);
-    const u32 pos = on_root ? kRoot + ROOT_POS : kParent + PART_POS;
-    const u32 mat = on_root ? kRoot + ROOT_MATRIX : kParent + PART_MATRIX;
+    const u32 pos = on_root ? kRoot + OBJ_WORLD_POS : kParent + PART_POS;
+    const u32 mat = on_root ? kRoot + OBJ_WORLD_MATRIX : kParent + PART_MATRIX;
     poke32(pos, 1000);
     poke32(pos + 4, 2000);
     poke32(pos + 8, 3000);
     set_matrix(mat, swap);
-    set_matrix(on_root ? kParent + PART_MATRIX : kRoot + ROOT_MATRIX, kIdentity);
+    set_matrix(on_root ? kParent + PART_MATRIX : kRoot + OBJ_WORLD_MATRIX, kIdentity);
     if (!on_root) poke16(kRec + PART_PARENT, 4);
     pokef(kRec + AIM_WEIGHT, 0.25f);  // falls to 0: no aim rotation
     ASSERT_TRUE(run(kAim));
@@ -148,12 +148,12 @@ TEST_F(AimingPartTest, TargetChoice) {
     SetUp();
     prepare();
     stub_ret(kFindObject, c.lookup);
-    poke16(kRoot + ROOT_TARGET_ID, u16(c.id));
+    poke16(kRoot + OBJ_TARGET_ID, u16(c.id));
     poke32(kTarget + TARGET_FLAGS, c.t_flags);
-    poke32(kTarget + ROOT_POS, 11);
-    poke32(kTarget + ROOT_POS + 4, 12);
-    poke32(kTarget + ROOT_POS + 8, 13);
-    poke16(kRoot + ROOT_TARGETING, c.select);
+    poke32(kTarget + OBJ_WORLD_POS, 11);
+    poke32(kTarget + OBJ_WORLD_POS + 4, 12);
+    poke32(kTarget + OBJ_WORLD_POS + 8, 13);
+    poke16(kRoot + OBJ_DRAW_FLAGS, c.select);
     poke16(kRoot + ROOT_PLAYER_MATCH, u16(c.match));
     poke32(kPlayerFlags0, c.f0);
     poke32(kPlayerFlags1, c.f1);
@@ -277,7 +277,7 @@ TEST_F(AimingPartTest, PivotAndWeight) {
   for (const auto& c : cases) {
     SetUp();
     prepare();
-    poke16(kRoot + ROOT_TARGETING, 0);  // no target: code -1
+    poke16(kRoot + OBJ_DRAW_FLAGS, 0);  // no target: code -1
     pokef(kRec + AIM_BLEND, 1.0f);      // stays at the greatest value: the aim point is the target
     pokef(kRec + AIM_WEIGHT, c.weight);
     for (u32 j = 0; j < 3; ++j) poke32(kRec + AIM_TARGET + 4 * j, u32(c.target[j]));
@@ -330,7 +330,7 @@ TEST_F(AimingPartTest, DrawAndOneShot) {
 TEST_F(AimingPartTest, FirstCall) {
   prepare();
   poke16(kRec + AIM_STARTED, 0);
-  poke16(kRoot + ROOT_TARGETING, 0);
+  poke16(kRoot + OBJ_DRAW_FLAGS, 0);
   poke16(kRec + AIM_TARGET_WORD, 0x1235);
   pokef(kRec + AIM_WEIGHT, 0.5f);
   for (u32 j = 0; j < 3; ++j) {

@@ -56,10 +56,10 @@ class TurningPartTest : public GuestRoutineTest {
     poke16(kPart + AIM_STARTED, 1);
     poke16(kPart + PART_MODEL, 200);
     poke16(kPart + AIM_TARGET_WORD, 0xFFFF);
-    set_vec(kRoot + ROOT_POS, {1000, 1000, 2000});
-    set_matrix(kRoot + ROOT_MATRIX, kM);
-    poke16(kRoot + ROOT_TARGETING, 0x40 | 0x04);
-    poke16(kRoot + ROOT_TARGET_ID, 0xFFFF);
+    set_vec(kRoot + OBJ_WORLD_POS, {1000, 1000, 2000});
+    set_matrix(kRoot + OBJ_WORLD_MATRIX, kM);
+    poke16(kRoot + OBJ_DRAW_FLAGS, 0x40 | 0x04);
+    poke16(kRoot + OBJ_TARGET_ID, 0xFFFF);
     poke16(kRoot + ROOT_PLAYER_MATCH, 0xFFFF);
     poke32(kPlayerFlags0, 0x01008000u);
     set_vec(0x802F4060u, {1000, 6120, 3024});
@@ -91,7 +91,7 @@ TEST_F(TurningPartTest, AFirstRunOnANewPlayerTargetTurnsTowardIt) {
   g::f(20, g::fs::of_bits(0x20202020u));
   ASSERT_TRUE(go());
   EXPECT_EQ(peek16(kPart + AIM_STARTED), 1u);
-  EXPECT_EQ(peek16(kRoot + ROOT_POSE_MODE), 2u);
+  EXPECT_EQ(peek16(kRoot + OBJ_FRAME_STATE), 2u);
   EXPECT_EQ(get_vec(kPart + PART_OFFSET), (vec{0, 0, 0}));
   EXPECT_EQ(peek16(kPart + PART_ANGLES + 4), 0u);
   EXPECT_EQ(get_vec(kPart + PART_POS), (vec{1000, 1000, 2000}));
@@ -221,14 +221,14 @@ TEST_F(TurningPartTest, TheTargetCode) {
   };
   for (const auto& c : rows) {
     SetUp();
-    poke16(kRoot + ROOT_TARGETING, c.targeting);
+    poke16(kRoot + OBJ_DRAW_FLAGS, c.targeting);
     poke16(kRoot + ROOT_PLAYER_MATCH, u16(c.key));
     poke16(0x802F4060u + 872, u16(c.match0));
     poke16(kP1 + 872, u16(c.match1));
     poke32(kPlayerFlags0, c.flags0);
     poke32(kPlayerFlags1, c.flags1);
     set_vec(kP1, {1000, 6120, 3024});
-    poke16(kRoot + ROOT_TARGET_ID, u16(c.id));
+    poke16(kRoot + OBJ_TARGET_ID, u16(c.id));
     stub_ret(kFindObject, c.found);
     poke32(kTarget + 24, c.target_flags);
     set_vec(kTarget + 204, {1000, 1000, 3024});
@@ -263,11 +263,11 @@ TEST_F(TurningPartTest, TheHoldAndTheReleaseMark) {
     SetUp();
     poke16(kPart + 8, 0x4001);
     poke16(kRoot + 8, c.root_flags);
-    poke16(kRoot + ROOT_POSE_MODE, 0x5555);
-    poke32(kRoot + ROOT_BLOCK, c.block);
+    poke16(kRoot + OBJ_FRAME_STATE, 0x5555);
+    poke32(kRoot + REC_BLOCK, c.block);
     poke32(prog::kFrameCounter, c.counter);
     ASSERT_TRUE(go());
-    EXPECT_EQ(peek16(kRoot + ROOT_POSE_MODE), c.pose_mode) << std::hex << c.block << " " << c.counter;
+    EXPECT_EQ(peek16(kRoot + OBJ_FRAME_STATE), c.pose_mode) << std::hex << c.block << " " << c.counter;
     EXPECT_EQ(peek32(kPart + PART_OFFSET), c.cleared ? 0u : 0x33333333u);
     EXPECT_EQ(peek16(kPart + PART_ANGLES), c.cleared ? 0u : 0x4444u);
     EXPECT_EQ(count(kModelPacket), c.drawn ? 1 : 0);
@@ -277,7 +277,7 @@ TEST_F(TurningPartTest, TheHoldAndTheReleaseMark) {
 }
 
 TEST_F(TurningPartTest, AnAimPointOnThePartLeavesDirectionAndWeight) {
-  poke16(kRoot + ROOT_TARGETING, 0);  // no target: the aim point keeps moving toward the old one
+  poke16(kRoot + OBJ_DRAW_FLAGS, 0);  // no target: the aim point keeps moving toward the old one
   poke16(kPart + PART_PARENT, 4);
   set_vec(kParent + PART_POS, {1000, 1000, 3024});
   set_matrix(kParent + PART_MATRIX, kMT);
@@ -313,11 +313,11 @@ TEST_F(TurningPartTest, TheModelAndItsBuilder) {
   };
   for (const auto& c : rows) {
     SetUp();
-    poke16(kRoot + ROOT_DRAW_SELECT, u16(c.select));
+    poke16(kRoot + OBJ_DRAW_SELECT, u16(c.select));
     poke16(kPart + PART_MODEL, u16(c.model));
     poke16(kPart + PART_MODEL_ALT, u16(c.alt));
-    poke16(kRoot + ROOT_TARGETING, u16(0x44 | c.bits282));
-    poke16(kRoot + ROOT_DRAW2, c.bits290);
+    poke16(kRoot + OBJ_DRAW_FLAGS, u16(0x44 | c.bits282));
+    poke16(kRoot + OBJ_BUILDER_FLAGS, c.bits290);
     ASSERT_TRUE(go());
     const int drawn = count(kModelPacket) + count(kModelPacketAlt) + count(kModelPacketThird);
     EXPECT_EQ(drawn, c.builder ? 1 : 0) << c.select << " " << c.model;
