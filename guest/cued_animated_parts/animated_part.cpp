@@ -15,7 +15,6 @@ using spinning_parts::PART_OFFSET;
 using spinning_parts::PART_POS;
 using spinning_parts::PART_OWNER;
 using spinning_parts::PART_SPIN;
-using spinning_parts::ROOT_POSE;
 
 namespace {
 
@@ -60,17 +59,17 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
   g::r(g::S2, mount);
   if (spinning_parts::merge_flags(part, root, mount)) return leave();
 
-  const s32 pose = g::rds16(root + ROOT_POSE);
+  const s32 pose = g::rds16(root + OBJ_FRAME_STATE);
   g::charge(3);
   if (pose == POSE_REST) {
     spinning_parts::rest_pose(part);
     return leave();
   }
-  auto mirrored = [&] { return (g::rd16(root + ROOT_MIRROR) & MIRRORED) != 0; };
+  auto mirrored = [&] { return (g::rd16(root + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0; };
   if (pose == POSE_START) {
     const u32 entry = u32(s32(g::rds16(part + (mirrored() ? PART_TRACK_MIRROR : PART_NO))));
     g::charge(6);
-    if (!gx::call4(kTrackOpen, 0x800F00B0u, g::rd32(root + ROOT_TRACK_BANK), entry, part + PART_TRACK_STATE,
+    if (!gx::call4(kTrackOpen, 0x800F00B0u, g::rd32(root + OBJ_TRACK_BANK), entry, part + PART_TRACK_STATE,
                    fr.sp() + kScratch))
       return;
   }
@@ -79,7 +78,7 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
   if (g::rd16(part + PART_TRACK_STATE) != 0) {
     g::charge(5);
     if (g::rds16(part + PART_MODEL) < 128 && (g::rd16(part + PART_REQUESTS) & REQ_SPAWN) == 0) goto sound;
-    if (!gx::call4(kTrackEval, 0x800F0110u, u32(s32(g::rds16(root + ROOT_FRAME))), part + PART_TRACK_STATE,
+    if (!gx::call4(kTrackEval, 0x800F0110u, u32(s32(g::rds16(root + OBJ_TRACK_FRAME))), part + PART_TRACK_STATE,
                    part + PART_OFFSET, part + PART_ANGLES))
       return;
     if (mirrored()) {
@@ -121,7 +120,7 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
   }
 
 sound:
-  if ((g::rd16(root + ROOT_SIGNALS) & SIGNAL_SOUND) == 0) {
+  if ((g::rd16(root + OBJ_DRAW_FLAGS) & SIGNAL_SOUND) == 0) {
     g::wr16(part + PART_FLAG_FRAMES, 0);
     g::wr16(part + PART_FLAG_SEEN, 0);
     g::charge(6);
@@ -144,7 +143,7 @@ sound:
       if (!gx::call4(kSoundCodePick, 0x800F0680u, kSoundId)) return;
       const u32 code = u32(s32(s16(g::r(g::V0))));
       if (!gx::call4(kSoundRequest, 0x800F06A0u, code, fr.sp() + kPoint, 0,
-                     u32(s32(g::rds16(g::r(g::S1) + ROOT_OBJECT_ID)))))
+                     u32(s32(g::rds16(g::r(g::S1) + REC_ID)))))
         return;
     }
   }
@@ -153,7 +152,7 @@ sound:
   if (s16(frames) < kSoundFrames) {
     g::wr16(part + PART_FLAG_SEEN, SIGNAL_SOUND);
   } else {
-    g::wr16(root + ROOT_SIGNALS, u16(g::rd16(root + ROOT_SIGNALS) & ~SIGNAL_SOUND));
+    g::wr16(root + OBJ_DRAW_FLAGS, u16(g::rd16(root + OBJ_DRAW_FLAGS) & ~SIGNAL_SOUND));
     g::wr16(part + PART_FLAG_SEEN, 0);
   }
   g::charge(10);

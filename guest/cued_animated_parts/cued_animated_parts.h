@@ -36,13 +36,8 @@ enum : u32 {
 
 // ---- root record -----------------------------------------------------------------------------
 enum : u32 {
-  ROOT_OBJECT_ID = 0x9A,    // s16: owner of the requested sound
-  ROOT_SIGNALS = 0x11A,     // u16: SIGNAL_SOUND for the parts
-  ROOT_FRAME = 0x11E,       // s16: current frame of the root's animation
-  ROOT_TRACK_BANK = 0x27C,  // word
-  ROOT_MIRROR = 0x28C,      // u16: MIRRORED
 };
-enum : u32 { SIGNAL_SOUND = 0x0800, MIRRORED = 0x0002 };
+enum : u32 { SIGNAL_SOUND = 0x0800 };
 enum : s32 { POSE_REST = 0, POSE_START = 1 };
 constexpr s32 kSoundFrames = 33;  // the part clears the root's flag after this many frames
 constexpr u32 kSoundId = 0xC2;

@@ -15,7 +15,6 @@ using spinning_parts::PART_PARENT;
 using spinning_parts::PART_OFFSET;
 using spinning_parts::PART_POS;
 using spinning_parts::PART_OWNER;
-using spinning_parts::ROOT_POSE;
 
 namespace {
 
@@ -61,7 +60,7 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   g::charge(24);
   if (f & object_pool::RECF_RELEASE) return leave();
 
-  const s32 pose = g::rds16(root + ROOT_POSE);
+  const s32 pose = g::rds16(root + OBJ_FRAME_STATE);
   g::charge(4);
   if (pose == POSE_REST) {
     for (u32 o : {PART_OFFSET + 8u, PART_OFFSET + 4u, u32(PART_OFFSET), PART_POS + 8u, PART_POS + 4u, u32(PART_POS)})
@@ -70,15 +69,15 @@ GUEST_ROUTINE(800F0810, 800F1238) {
     g::charge(17);
     return leave();
   }
-  const auto mirrored = [&] { return (g::rd16(g::r(g::S1) + ROOT_MIRROR) & MIRRORED) != 0; };
+  const auto mirrored = [&] { return (g::rd16(g::r(g::S1) + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0; };
   if (pose == POSE_START) {
     const u32 entry = u32(s32(g::rds16(part + (mirrored() ? PART_TRACK_MIRROR : PART_NO))));
     g::charge(8);
-    if (!gx::call4(kTrackOpen, 0x800F08F0u, g::rd32(root + ROOT_TRACK_BANK), entry, part + PART_TRACK_STATE, sp + kScratch))
+    if (!gx::call4(kTrackOpen, 0x800F08F0u, g::rd32(root + OBJ_TRACK_BANK), entry, part + PART_TRACK_STATE, sp + kScratch))
       return;
   }
   g::charge(3);
-  if (!gx::call4(kTrackEval, 0x800F0910u, u32(s32(g::rds16(g::r(g::S1) + ROOT_FRAME))), g::r(g::S0) + PART_TRACK_STATE,
+  if (!gx::call4(kTrackEval, 0x800F0910u, u32(s32(g::rds16(g::r(g::S1) + OBJ_TRACK_FRAME))), g::r(g::S0) + PART_TRACK_STATE,
                  g::r(g::S0) + PART_OFFSET, g::r(g::S0) + spinning_parts::PART_ANGLES))
     return;
   const u32 p = g::r(g::S0);

@@ -61,7 +61,7 @@ flow pose(const layout& L, records& rec, u32 sp, bool gates) {
   if (f & kReleased) return FINISH;
 
   g::pc(L.phase);
-  const s32 command = g::rds16(rec.root + ROOT_PHASE);
+  const s32 command = g::rds16(rec.root + OBJ_FRAME_STATE);
   g::charge(5);
   if (command == 0) {
     // Offsets and position zero, the identity orientation.
@@ -76,7 +76,7 @@ flow pose(const layout& L, records& rec, u32 sp, bool gates) {
   }
   if (command == 1) {
     g::pc(L.open);
-    const bool mirrored = (g::rd16(rec.root + ROOT_MODE_FLAGS) & MODE_MIRRORED) != 0;
+    const bool mirrored = (g::rd16(rec.root + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
     const s32 t = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
     g::charge(span(L.open, L.open_call) - 4);
     if (!gx::call4(kTrackOpen, L.open_call, g::rd32(rec.root + OBJ_TRACK_BANK), u32(t), part + PART_TRACK_STATE,

@@ -100,7 +100,7 @@ bool ending(s32 index) { return (g::rd32(object_pool::record(index) + OBJ_STATE_
 }  // namespace
 
 steps_end frame_steps(u32 rec, const routine_data& d) {
-  g::wr16(rec + OBJ_STATE, 2);
+  g::wr16(rec + OBJ_FRAME_STATE, 2);
   g::charge(6);
   if (g::rds16(prog::kPause) == 0) {
     g::charge(6);

@@ -13,8 +13,6 @@ namespace hanging_objects {
 // the two fields particular to these objects.
 using namespace object_record;
 enum : u32 {
-  OBJ_STATE = 644,    // s16: 2 on every call
-  OBJ_VISIBLE = 658,  // s16: 0 visible, -1 no reference point visible
 };
 constexpr u32 kEnding = 0x08000000u;
 constexpr u32 kNotAgain = 0xFFFEFFFFu;  // clears bit 16 of the flags word

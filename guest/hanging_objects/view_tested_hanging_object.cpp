@@ -37,7 +37,7 @@ fs sqrt_or_zero(fs v) {
 // Step 10: +658 := 0 when a point can be seen (or the view is inside the
 // box), -1 otherwise. False while an unwind passes.
 bool visibility(u32 rec, u32 sp) {
-  g::wr16(rec + OBJ_VISIBLE, 0);
+  g::wr16(rec + OBJ_DRAW_SELECT, 0);
   const s32 d[3] = {sx24(g::rd32(prog::kCameraOrigin) - g::rd32(rec + OBJ_WORLD_POS)),
                     sx24(g::rd32(prog::kCameraOrigin + 4) - g::rd32(rec + OBJ_WORLD_POS + 4)),
                     sx24(g::rd32(prog::kCameraOrigin + 8) - g::rd32(rec + OBJ_WORLD_POS + 8))};
@@ -91,7 +91,7 @@ bool visibility(u32 rec, u32 sp) {
       return true;
     }
   }
-  g::wr16(rec + OBJ_VISIBLE, 0xFFFF);
+  g::wr16(rec + OBJ_DRAW_SELECT, 0xFFFF);
   g::charge(2);
   return true;
 }
@@ -108,7 +108,7 @@ GUEST_ROUTINE(800E5D80, 800E6E78) {
     if (!visibility(rec, sv.fr.sp())) return;
     const s32 model = g::rds16(rec + OBJ_MODEL);
     g::charge(5);
-    if (g::rds16(rec + OBJ_VISIBLE) >= 0 && model >= kDrawLimit &&
+    if (g::rds16(rec + OBJ_DRAW_SELECT) >= 0 && model >= kDrawLimit &&
         !gx::call3(prog::kModelPacket, 0x800E6E40u, u32(model), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX))
       return;
   }

@@ -26,17 +26,7 @@ enum : u32 {
 
 // ---- root record fields (object layout) ------------------------------------------------------
 enum : u32 {
-  ROOT_BLOCK = 24,      // the update block handed to the movement sound
-  ROOT_ID = 154,        // s16: owner of the parts' sound requests
-  ROOT_POS = 204,       // three s32: world position
-  ROOT_TRIGGER = 282,   // u16: bit 0x0800 = trigger of the trigger-sound parts
-  ROOT_FRAME = 286,     // s16: current animation frame
-  ROOT_MATRIX = 584,    // nine s16: world orientation, Q14
-  ROOT_BANK = 636,      // word: address of the parts' track bank
-  ROOT_ANIM = 644,      // s16: 0 reset, 1 start, else running
-  ROOT_MIRROR = 652,    // u16: bit 0x0002 = mirrored
 };
-constexpr u32 kMirrored = 0x0002u;
 constexpr u32 kOwnFlags = 0x4007u;
 constexpr u32 kTakenFlags = 0xBFF8u;
 constexpr s32 kDrawLimit = 128;
@@ -80,7 +70,7 @@ struct pose {
 };
 inline pose parent_pose(const links& l) {
   g::charge(4);
-  if (l.parent == l.root) return {l.root + ROOT_POS, l.root + ROOT_MATRIX};
+  if (l.parent == l.root) return {l.root + OBJ_WORLD_POS, l.root + OBJ_WORLD_MATRIX};
   return {l.parent + PART_POS, l.parent + PART_MATRIX};
 }
 

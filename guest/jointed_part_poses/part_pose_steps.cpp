@@ -46,7 +46,7 @@ void reset_pose(u32 part) {
 
 void mirror(u32 part, u32 root) {
   g::charge(4);
-  if (!(g::rd16(root + ROOT_MIRROR) & kMirrored)) return;
+  if (!(g::rd16(root + OBJ_PART_CONTROL) & PARTC_MIRRORED)) return;
   g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
   g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
   g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));

@@ -33,22 +33,22 @@ GUEST_ROUTINE(800E6E7C, 800E7898) {
   links l;
   g::pc(0x800E6E9Cu);
   if (!part_links(part, l) || tie_flags(part, l, false)) return leave();
-  const s32 state = g::rds16(l.root + ROOT_ANIM);
+  const s32 state = g::rds16(l.root + OBJ_FRAME_STATE);
   g::charge(4);
   if (state == 0) {
     reset_pose(part);
     return leave();
   }
   if (state == 1) {
-    const bool mirrored = (g::rd16(l.root + ROOT_MIRROR) & kMirrored) != 0;
+    const bool mirrored = (g::rd16(l.root + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
     const s32 index = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
-    if (!gx::call4(prog::kTrackOpen, 0x800E6F9Cu, g::rd32(l.root + ROOT_BANK), u32(index), part + PART_TRACK_STATE,
+    if (!gx::call4(prog::kTrackOpen, 0x800E6F9Cu, g::rd32(l.root + OBJ_TRACK_BANK), u32(index), part + PART_TRACK_STATE,
                    fr.sp() + 16))
       return;
   }
   const pose p = parent_pose(l);
   // Next frame, clamped to the track's last frame.
-  s32 f = g::rds16(l.root + ROOT_FRAME) + 1;
+  s32 f = g::rds16(l.root + OBJ_TRACK_FRAME) + 1;
   const s32 n = g::rds16(part + PART_TRACK_STATE + 2);
   if (!(f < n)) f = n - 1;
   g::charge(8);
@@ -59,7 +59,7 @@ GUEST_ROUTINE(800E6E7C, 800E7898) {
   g::pc(0x800E7000u);
   place(part, p, kNextScale, part + PART_NEXT_POS);
   orient(part, p.matrix, part + PART_NEXT_MATRIX);
-  if (!gx::call4(prog::kTrackEval, 0x800E741Cu, u32(s32(g::rds16(l.root + ROOT_FRAME))), part + PART_TRACK_STATE,
+  if (!gx::call4(prog::kTrackEval, 0x800E741Cu, u32(s32(g::rds16(l.root + OBJ_TRACK_FRAME))), part + PART_TRACK_STATE,
                  part + PART_OFFSET, part + PART_ANGLES))
     return;
   mirror(part, l.root);
@@ -70,6 +70,6 @@ GUEST_ROUTINE(800E6E7C, 800E7898) {
   g::charge(3);
   if (model < kDrawLimit) return leave();
   if (!gx::call3(prog::kModelPacket, 0x800E7864u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
-  if (!gx::call2(kMovementSound, 0x800E7870u, l.root + ROOT_BLOCK, part + PART_POS)) return;
+  if (!gx::call2(kMovementSound, 0x800E7870u, l.root + REC_BLOCK, part + PART_POS)) return;
   leave();
 }

@@ -35,20 +35,20 @@ GUEST_ROUTINE(800E9810, 800E9ED8) {
   links l;
   g::pc(0x800E982Cu);
   if (!part_links(part, l) || tie_flags(part, l, false)) return leave();
-  const s32 state = g::rds16(l.root + ROOT_ANIM);
+  const s32 state = g::rds16(l.root + OBJ_FRAME_STATE);
   g::charge(4);
   if (state == 0) {
     reset_pose(part);
     return leave();
   }
   if (state == 1) {
-    const bool mirrored = (g::rd16(l.root + ROOT_MIRROR) & kMirrored) != 0;
+    const bool mirrored = (g::rd16(l.root + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
     const s32 index = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
-    if (!gx::call4(prog::kTrackOpen, 0x800E992Cu, g::rd32(l.root + ROOT_BANK), u32(index), part + PART_TRACK_STATE,
+    if (!gx::call4(prog::kTrackOpen, 0x800E992Cu, g::rd32(l.root + OBJ_TRACK_BANK), u32(index), part + PART_TRACK_STATE,
                    fr.sp() + 16))
       return;
   }
-  if (!gx::call4(prog::kTrackEval, 0x800E9940u, u32(s32(g::rds16(l.root + ROOT_FRAME))), part + PART_TRACK_STATE,
+  if (!gx::call4(prog::kTrackEval, 0x800E9940u, u32(s32(g::rds16(l.root + OBJ_TRACK_FRAME))), part + PART_TRACK_STATE,
                  part + PART_OFFSET, part + PART_ANGLES))
     return;
   mirror(part, l.root);
@@ -76,7 +76,7 @@ GUEST_ROUTINE(800E9810, 800E9ED8) {
   }
   // The trigger: one request on its first frame, then the hold count.
   g::charge(4);
-  if ((g::rd16(l.root + ROOT_TRIGGER) & kTrigger) == 0) {
+  if ((g::rd16(l.root + OBJ_DRAW_FLAGS) & kTrigger) == 0) {
     g::wr16(part + PART_HOLD, 0);
     g::wr16(part + PART_LATCH, 0);
     return leave();
@@ -91,7 +91,7 @@ GUEST_ROUTINE(800E9810, 800E9ED8) {
     if ((g::rd32(player + player_record::PR_FLAGS) & kSoundAllowed) && g::rd16(g::rd32(prog::kSoundSet) + 4) != 0) {
       if (!gx::call1(prog::kSoundCodePick, 0x800E9E68u, kSoundCode)) return;
       const u32 code = u32(s32(s16(g::r(g::V0))));
-      if (!gx::call4(prog::kSoundRequest, 0x800E9E80u, code, v, 0, u32(s32(g::rds16(l.root + ROOT_ID))))) return;
+      if (!gx::call4(prog::kSoundRequest, 0x800E9E80u, code, v, 0, u32(s32(g::rds16(l.root + REC_ID))))) return;
     }
   }
   const u32 n = (g::rd16(part + PART_HOLD) + 1u) & 0xFFFFu;
@@ -101,7 +101,7 @@ GUEST_ROUTINE(800E9810, 800E9ED8) {
     g::wr16(part + PART_LATCH, u16(kTrigger));
     return leave();
   }
-  g::wr16(l.root + ROOT_TRIGGER, u16(g::rd16(l.root + ROOT_TRIGGER) & 0xF7FFu));
+  g::wr16(l.root + OBJ_DRAW_FLAGS, u16(g::rd16(l.root + OBJ_DRAW_FLAGS) & 0xF7FFu));
   g::wr16(part + PART_LATCH, 0);
   leave();
 }

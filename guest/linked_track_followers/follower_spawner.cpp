@@ -51,7 +51,7 @@ GUEST_ROUTINE(800EFE18, 800EFFB0) {
   g::charge(48);
 
   // h stays in a register across the print.
-  const u32 h = g::rd16(root + ROOT_ANGLE_Y);
+  const u32 h = g::rd16(root + OBJ_LOCAL_ANGLE_Y);
   if (!gx::call4(kWindowHex, 0x800EFF40u, h, 4)) return;
   u32 id;
   if (h - 0x1000u > 0xBFFFu) id = 0x1AB;

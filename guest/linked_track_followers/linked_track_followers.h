@@ -42,14 +42,11 @@ constexpr s32 kBlendFrames = 30;
 // ---- linked record -------------------------------------------------------------------------
 using spinning_parts::PART_MATRIX;
 using spinning_parts::PART_POS;
-using spinning_parts::ROOT_MATRIX;
-using spinning_parts::ROOT_POS;
 
 // ---- spawning part and its root ----------------------------------------------------------------
 enum : u32 {
   ROOT_LINK_A = 0xA0,       // s16: first associated record, negative = none
   ROOT_LINK_B = 0xA2,       // s16: second associated record
-  ROOT_ANGLE_Y = 0xFA,      // u16: second orientation angle, picks the track
 };
 
 // ---- constants and routines ----------------------------------------------------------------

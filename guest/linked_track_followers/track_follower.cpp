@@ -129,7 +129,7 @@ GUEST_ROUTINE(800EF4AC, 800EFE14) {
   const s32 kind = g::rds16(link + REC_KIND);
   g::charge(6);
   spinning_parts::mount_frame m;
-  if (kind == object_pool::KIND_OBJECT) m = {link + ROOT_POS, link + ROOT_MATRIX};
+  if (kind == object_pool::KIND_OBJECT) m = {link + OBJ_WORLD_POS, link + OBJ_WORLD_MATRIX};
   else if (kind == object_pool::KIND_PART) m = {link + PART_POS, link + PART_MATRIX};
   else return end();
 

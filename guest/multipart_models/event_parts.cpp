@@ -46,7 +46,7 @@ constexpr u16 kDebrisPitch = 0xC000;  // -16384: a quarter turn about x
 
 FS_SEQUENCED(throw_angle);
 // The throw angle from the root's heading: (heading * A) / B.
-fr throw_angle(u32 root, fs a, fs b) { return (fs::cvt(g::rds16(root + ROOT_HEADING)) * a) / b; }
+fr throw_angle(u32 root, fs a, fs b) { return (fs::cvt(g::rds16(root + OBJ_WORLD_ANGLE_Y)) * a) / b; }
 
 // The event call: bit 0x0001 of the requests is cleared, then the part's
 // event routine runs (when it has one). Returns the requests as they stand

@@ -34,7 +34,7 @@ constexpr hide_layout kHideThird = {
 // already 0).
 bool hidden(const hide_layout& H, const records& rec) {
   g::pc(H.gate);
-  const s32 look = g::rds16(rec.root + ROOT_LOOK);
+  const s32 look = g::rds16(rec.root + OBJ_DRAW_SELECT);
   bool hide = look < 0 && look != kPlaceOnly;
   g::charge(4);
   if (!hide) {

@@ -31,18 +31,11 @@ enum : u32 { EV_CALL = 0x0001, EV_SPAWN = 0x0002 };
 // ---- root object record ------------------------------------------------------------------------
 enum : u32 {
   ROOT_ANCHOR_Y = 244,       // s32
-  ROOT_HEADING = 256,        // s16
-  ROOT_DRAW_FLAGS2 = 290,    // u16: DRAW2_THIRD
-  ROOT_PHASE = 644,          // s16: 0 reset, 1 open then evaluate, else evaluate
-  ROOT_MODE_FLAGS = 652,     // u16: MODE_MIRRORED
-  ROOT_LOOK = 658,           // s16: <0 not drawn, >0 alternate models
 };
 enum : u32 {
   DRAW_NO_OBJECT_MODEL = 0x0010,
   DRAW_ANCHOR_Y = 0x0020,
-  DRAW_ALT_BUILDER = 0x0200,
   DRAW2_THIRD = 0x1000,
-  MODE_MIRRORED = 0x0002,
 };
 constexpr u32 kOwnFlags = 0x4007;     // part flag bits the part keeps
 constexpr u32 kSharedFlags = 0xBFF8;  // part flag bits taken from root and parent

@@ -116,7 +116,7 @@ flow begin(const layout& L, records& rec, u32 sp) {
   if (f & kReleased) return FINISH;
 
   g::pc(L.phase);
-  const s32 p = g::rds16(rec.root + ROOT_PHASE);
+  const s32 p = g::rds16(rec.root + OBJ_FRAME_STATE);
   if (p == 0) {
     g::charge(3);
     reset(L, part);
@@ -130,7 +130,7 @@ flow begin(const layout& L, records& rec, u32 sp) {
 
   // Phase 1: open the part's track (the mirrored one under a mirrored root).
   g::pc(L.open);
-  const bool mirrored = (g::rd16(rec.root + ROOT_MODE_FLAGS) & MODE_MIRRORED) != 0;
+  const bool mirrored = (g::rd16(rec.root + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
   const s32 t = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
   g::r(g::A0, g::rd32(rec.root + OBJ_TRACK_BANK));
   g::r(g::A1, u32(t));
@@ -155,7 +155,7 @@ flow evaluate(const layout& L, const records& rec) {
 void place(const layout& L, const records& rec) {
   const u32 part = rec.part;
   g::pc(L.mirror);
-  if (g::rd16(rec.root + ROOT_MODE_FLAGS) & MODE_MIRRORED) {
+  if (g::rd16(rec.root + OBJ_PART_CONTROL) & PARTC_MIRRORED) {
     g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
     g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
     g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
@@ -182,7 +182,7 @@ void place(const layout& L, const records& rec) {
 
 s32 choose_model(const layout& L, const records& rec, bool model_test) {
   g::pc(L.visible);
-  const s32 look = g::rds16(rec.root + ROOT_LOOK);
+  const s32 look = g::rds16(rec.root + OBJ_DRAW_SELECT);
   if (look < 0) {
     g::charge(4);
     return -1;
@@ -203,11 +203,11 @@ s32 choose_model(const layout& L, const records& rec, bool model_test) {
 bool draw(const layout& L, const records& rec, s32 m, u32 sp) {
   const u32 pos = rec.part + PART_POS, mat = rec.part + PART_MATRIX;
   g::pc(L.draw);
-  if (g::rd16(rec.root + OBJ_DRAW_FLAGS) & DRAW_ALT_BUILDER) {
+  if (g::rd16(rec.root + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
     g::charge(3);
     return call3(kModelPacketAlt, L.alt_call, u32(m), pos, mat);  // model packet, second kind
   }
-  if (L.third_call && (g::rd16(rec.root + ROOT_DRAW_FLAGS2) & DRAW2_THIRD)) {
+  if (L.third_call && (g::rd16(rec.root + OBJ_BUILDER_FLAGS) & DRAW2_THIRD)) {
     g::pc(L.third_call - 0x14);
     g::wr32(sp + 16, 0x060E);
     g::r(g::A3, 15);

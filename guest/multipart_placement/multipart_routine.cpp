@@ -118,7 +118,7 @@ flow set_up(step& s, entry& e) {
   }
 
   g::pc(s.p1(0x800610DCu));
-  const s32 m = g::rds16(s.obj + OBJ_TRACK_MODE);
+  const s32 m = g::rds16(s.obj + OBJ_FRAME_STATE);
   if (m >= 2 || m < 0) {
     g::charge(m >= 2 ? 7 : 11);
     e = m == 2 ? SEARCH : CHECK;
@@ -156,7 +156,7 @@ flow set_up(step& s, entry& e) {
 flow track_phase(step& s, entry e) {
   if (e == OPEN) {
     g::pc(s.p1(0x80061400u));
-    const bool mirrored = (g::rd16(s.obj + OBJ_MIRROR) & MIRROR_BIT) != 0;
+    const bool mirrored = (g::rd16(s.obj + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
     const s32 id = g::rds16(s.part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
     g::charge(span(0x80061400u, 0x80061420u) - 4);
     if (!gx::call4(kTrackOpen, s.p1(0x80061420u), g::rd32(s.obj + OBJ_TRACK_BANK), u32(id),
@@ -201,7 +201,7 @@ flow track_phase(step& s, entry e) {
   // Mirror: x of the position and the turns about y and z change sign.
   const u32 part = s.part;
   g::pc(s.p3(0x80061728u));
-  if (g::rd16(s.obj + OBJ_MIRROR) & MIRROR_BIT) {
+  if (g::rd16(s.obj + OBJ_PART_CONTROL) & PARTC_MIRRORED) {
     g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
     g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
     g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
@@ -428,12 +428,12 @@ bool spawn(const step& s, u32 f) {
   g::f(20, speed);
   g::f(24, k1);
   g::f(22, k2);
-  g::f(12, (fs::cvt(g::rds16(obj + OBJ_SPAWN_ANGLE)) * k1) / k2);
+  g::f(12, (fs::cvt(g::rds16(obj + OBJ_WORLD_ANGLE_Y)) * k1) / k2);
   g::charge(span(0x800620DCu, 0x80062104u));
   if (!g::call(kCos, s.p3(0x80062104u))) return false;  // cosine of the spawn angle
   g::pc(s.p3(0x8006210Cu));
   g::wr32(n + SPAWN_STEP, u32(fs::trunc((-g::f(0)) * speed)));
-  g::f(12, (fs::cvt(g::rds16(obj + OBJ_SPAWN_ANGLE)) * k1) / k2);
+  g::f(12, (fs::cvt(g::rds16(obj + OBJ_WORLD_ANGLE_Y)) * k1) / k2);
   g::charge(span(0x8006210Cu, 0x8006213Cu));
   if (!g::call(kFloatSine, s.p3(0x8006213Cu))) return false;  // sine of the spawn angle
   g::pc(s.p3(0x80062144u));
@@ -452,7 +452,7 @@ bool spawn(const step& s, u32 f) {
 flow finish(step& s) {
   const u32 part = s.part, obj = s.obj;
   g::pc(s.p3(0x80061F78u));
-  const s32 sel = g::rds16(obj + OBJ_SELECTOR);
+  const s32 sel = g::rds16(obj + OBJ_DRAW_SELECT);
   if (sel < 0) {
     g::charge(3);
   } else if (s32 m = g::rds16(part + PART_MODEL); m < 128) {
@@ -463,7 +463,7 @@ flow finish(step& s) {
       if (alt >= 128) m = alt;
     }
     g::charge(span(0x80061F78u, 0x80061FB0u));
-    if (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAW_ALT_BUILDER) {
+    if (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
       g::charge(1);
       if (!gx::call3(kModelPacketAlt, s.p3(0x80061FBCu), u32(m), part + PART_POS, part + PART_MATRIX))
         return UNWIND;  // model packet, second variant

@@ -49,7 +49,7 @@ void draw_extra(u32 start, u32 last, u32 step_routine, u32 scale, bool second) {
   u32 src = obj;  // gives the model number and the two flag bits
   bool draw;
   if (!second) {
-    draw = g::rds16(obj + OBJ_SELECTOR) >= 0 && g::rds16(part + PART_MODEL) >= 128 && g::rds16(obj + OBJ_MODEL) >= 128 &&
+    draw = g::rds16(obj + OBJ_DRAW_SELECT) >= 0 && g::rds16(part + PART_MODEL) >= 128 && g::rds16(obj + OBJ_MODEL) >= 128 &&
            !(g::rd16(obj + OBJ_DRAW_FLAGS) & DRAW_NO_EXTRA);
   } else {
     const s32 x = g::rds16(obj + OBJ_PARENT_INDEX);

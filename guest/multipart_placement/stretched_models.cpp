@@ -74,7 +74,7 @@ void stretched(u32 start, u32 last, u32 step_routine, u32 consts, bool second) {
   u32 src = obj;  // gives the model number and the flag that suppresses it
   bool draw;
   if (!second) {
-    draw = g::rds16(obj + OBJ_SELECTOR) >= 0 && g::rds16(part + PART_MODEL) >= 128;
+    draw = g::rds16(obj + OBJ_DRAW_SELECT) >= 0 && g::rds16(part + PART_MODEL) >= 128;
   } else {
     const s32 x = g::rds16(obj + OBJ_PARENT_INDEX);
     draw = x >= 0;

@@ -44,7 +44,7 @@ bool place(const track_routine& t, u32 sp) {
   if (f & FLAG_RELEASE) return true;
 
   g::pc(p1(0x80064190u));
-  const s32 mode = g::rds16(obj + OBJ_TRACK_MODE);
+  const s32 mode = g::rds16(obj + OBJ_FRAME_STATE);
   if (mode == 0) {
     g::pc(p1(0x800641A0u));
     static constexpr u32 kCleared[6] = {PART_OFFSET + 8, PART_OFFSET + 4, PART_OFFSET, PART_POS + 8, PART_POS + 4, PART_POS};
@@ -56,7 +56,7 @@ bool place(const track_routine& t, u32 sp) {
   g::charge(4);
   if (mode == 1) {
     g::pc(p1(0x80064208u));
-    const bool mirrored = (g::rd16(obj + OBJ_MIRROR) & MIRROR_BIT) != 0;
+    const bool mirrored = (g::rd16(obj + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
     const s32 id = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
     g::charge(8);
     if (!gx::call4(kTrackOpen, p1(0x80064234u), g::rd32(obj + OBJ_TRACK_BANK), u32(id), part + PART_TRACK_STATE,
@@ -72,7 +72,7 @@ bool place(const track_routine& t, u32 sp) {
 
   // Mirror in x: the position's x and the turns about y and z.
   g::pc(p2(0x80064260u));
-  if (g::rd16(obj + OBJ_MIRROR) & MIRROR_BIT) {
+  if (g::rd16(obj + OBJ_PART_CONTROL) & PARTC_MIRRORED) {
     g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
     g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
     g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));

@@ -60,7 +60,7 @@ void pulse(u32 base, const element* el, int n, const pulse_consts& k, bool alway
   const mount_frame m = frame_of(root, mount);
   u32 heading;
   if (root == mount) {
-    heading = g::rd16(root + ROOT_HEADING);
+    heading = g::rd16(root + OBJ_WORLD_ANGLE_Y);
     g::charge(4);
   } else {
     g::pc(base + 0xC0);

@@ -9,6 +9,8 @@
 
 namespace pulsing_parts {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fr;
 using g::fs;
 using object_pool::REC_FLAGS;
@@ -23,7 +25,6 @@ using spinning_parts::PART_SPIN;
 
 enum : u32 {
   PART_PULSE = 0x0E,    // s16: pulse counter, 0..63
-  ROOT_HEADING = 0x100, // s16: the root record's heading
 };
 constexpr s32 kPulsePeriod = 64;
 

@@ -58,7 +58,7 @@ flow begin_pose(const layout& L, records& rec, u32 sp) {
   if (f & kReleased) return FINISH;
 
   g::pc(L.phase);
-  const s32 command = g::rds16(rec.root + ROOT_PHASE);
+  const s32 command = g::rds16(rec.root + OBJ_FRAME_STATE);
   g::charge(5);
   if (command == 0) {
     g::pc(L.reset);
@@ -72,7 +72,7 @@ flow begin_pose(const layout& L, records& rec, u32 sp) {
   }
   if (command == 1) {
     g::pc(L.open);
-    const bool mirrored = (g::rd16(rec.root + ROOT_MODE_FLAGS) & MODE_MIRRORED) != 0;
+    const bool mirrored = (g::rd16(rec.root + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
     const s32 t = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
     g::charge(span(L.open, L.open_call) - 4);
     if (!gx::call4(kTrackOpen, L.open_call, g::rd32(rec.root + OBJ_TRACK_BANK), u32(t), part + PART_TRACK_STATE,
@@ -101,7 +101,7 @@ bool draw_part(const layout& L, const records& rec, bool low, bool model_test) {
     if (alt >= kFirstModel) m = alt;
   }
   g::pc(L.draw);
-  const bool second = (g::rd16(rec.root + OWNER_OBJECT_FLAGS) & DRAW_ALT_BUILDER) != 0;
+  const bool second = (g::rd16(rec.root + OWNER_OBJECT_FLAGS) & DRAWF_ALT_BUILDER) != 0;
   g::charge(5);
   return gx::call3(second ? kModelPacketAlt : kModelPacket, second ? L.alt_call : L.draw_call, u32(m), part + PART_POS,
                    part + PART_MATRIX);

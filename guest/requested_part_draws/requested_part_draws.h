@@ -30,7 +30,7 @@ constexpr s32 kPoseOnly = -2;      // owner display: posed, not drawn
 enum : u32 {
   OWNER_OBJECT_FLAGS = OBJ_DRAW_FLAGS,  // u16: bit 0x0200 the second packet builder
   OWNER_TRACK = 290,                     // u16: track number in the low 10 bits
-  OWNER_DISPLAY = ROOT_LOOK,             // s16
+  OWNER_DISPLAY = OBJ_DRAW_SELECT,             // s16
 };
 
 // ---- constants and routines of other topics ----------------------------------------------------

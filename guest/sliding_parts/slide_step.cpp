@@ -138,7 +138,7 @@ GUEST_ROUTINE(800E79B8, 800E810C) {
     if (g::rd16(g::rd32(prog::kSoundSet) + 4) != 0) {
       if (!gx::call1(prog::kSoundCodePick, 0x800E80D0u, code)) return;
       const u32 ch = u32(s32(s16(g::r(g::V0))));
-      if (!gx::call4(prog::kSoundRequest, 0x800E80E8u, ch, pt, 0, u32(s32(g::rds16(l.root + ROOT_ID))))) return;
+      if (!gx::call4(prog::kSoundRequest, 0x800E80E8u, ch, pt, 0, u32(s32(g::rds16(l.root + REC_ID))))) return;
     }
   }
   g::wr16(kSoundTrigger, 0);

@@ -40,7 +40,7 @@ GUEST_ROUTINE(800E9FE0, 800EACDC) {
   g::r(g::S1, root);
   g::r(g::S2, mount);
   if (merge_flags(part, root, mount)) return leave();
-  if (g::rds16(root + ROOT_POSE) == 0) {
+  if (g::rds16(root + OBJ_FRAME_STATE) == 0) {
     rest_pose(part);
     return leave();
   }
@@ -109,7 +109,7 @@ GUEST_ROUTINE(800E9FE0, 800EACDC) {
       }
       if (!gx::call4(kModelPacket, 0x800EAB80u, kCrossModel, q, d)) return;
     }
-    if (!gx::call4(kParamSound9A, 0x800EAC40u, root + ROOT_BLOCK, part + PART_POS)) return;
+    if (!gx::call4(kParamSound9A, 0x800EAC40u, root + REC_BLOCK, part + PART_POS)) return;
   }
   if (fast && odd) g::wr16(part + PART_SPIN, u16(g::rd16(part + PART_SPIN) + 0x8000u));
   g::charge(5);

@@ -27,13 +27,9 @@ enum : u32 {
 
 // ---- root record -------------------------------------------------------------------------------
 enum : u32 {
-  ROOT_BLOCK = 0x18,          // the object block the sound cues take
   ROOT_HOLD_ANGLE_1 = 0x54,   // word: low halfword = angle b of the first held part
   ROOT_HOLD_ANGLE_2 = 0x58,   // word: low halfword = angle b of the second held part
   ROOT_SPIN_RATE = 0x84,      // s16: angle units the spin angle falls per unpaused frame
-  ROOT_POS = 0xCC,            // three s32
-  ROOT_MATRIX = 0x248,        // nine s16, Q14
-  ROOT_POSE = 0x284,          // s16: 0 rest pose
 };
 enum : u32 {
   OWN_FLAGS = 0x4007,     // kept from the part itself
@@ -86,7 +82,7 @@ struct mount_frame {
   u32 pos, matrix;
 };
 inline mount_frame frame_of(u32 root, u32 mount) {
-  if (root == mount) return {root + ROOT_POS, root + ROOT_MATRIX};
+  if (root == mount) return {root + OBJ_WORLD_POS, root + OBJ_WORLD_MATRIX};
   return {mount + PART_POS, mount + PART_MATRIX};
 }
 

@@ -75,7 +75,7 @@ void spin_twin(const twin_member& t) {
   g::r(g::S1, root);
   g::r(g::S2, mount);
   if (merge_flags(part, root, mount)) return leave();
-  if (g::rds16(root + ROOT_POSE) == 0) {
+  if (g::rds16(root + OBJ_FRAME_STATE) == 0) {
     rest_pose(part);
     return leave();
   }
@@ -144,7 +144,7 @@ void spin_twin(const twin_member& t) {
     g::charge(6);
     if (scaled) {
       if (stale || g::lt(d, g::rdf(kSlotDistance))) {
-        if (!gx::call4(kParamSound9C, t.base + 0xBA0, root + ROOT_BLOCK, part + PART_POS)) return;
+        if (!gx::call4(kParamSound9C, t.base + 0xBA0, root + REC_BLOCK, part + PART_POS)) return;
         g::wr32(kSlotStamp, g::rd32(kFrameCounter));
         g::wrf(kSlotDistance, d);
         g::charge(4);
@@ -156,7 +156,7 @@ void spin_twin(const twin_member& t) {
       g::charge(10);
     } else {
       const u32 at = g::lt(d, g::rdf(kSlotDistance)) ? part + PART_POS : kSlotPos;
-      if (!gx::call4(kParamSound9C, t.base + 0xBA0, root + ROOT_BLOCK, at)) return;
+      if (!gx::call4(kParamSound9C, t.base + 0xBA0, root + REC_BLOCK, at)) return;
     }
   }
   half_turn();

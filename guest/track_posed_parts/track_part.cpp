@@ -49,7 +49,7 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   if (flags & kReleased) return leave(fr);
 
   g::pc(0x800FD7D8u);
-  const s16 code = g::rds16(obj + ROOT_PHASE);
+  const s16 code = g::rds16(obj + OBJ_FRAME_STATE);
   g::charge(3);
   if (code == 0) {
     g::pc(0x800FD7E8u);
@@ -60,7 +60,7 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   }
   if (code == 1) {
     g::pc(0x800FD83Cu);
-    const bool mirrored = (g::rd16(obj + ROOT_MODE_FLAGS) & MODE_MIRRORED) != 0;
+    const bool mirrored = (g::rd16(obj + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
     const s16 entry = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
     g::charge(6);
     if (!gx::call4(kTrackOpen, 0x800FD860u, g::rd32(obj + OBJ_TRACK_BANK), u32(s32(entry)),
@@ -74,7 +74,7 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
 
   // Mirror: offset x and angles y, z negated in the record.
   g::pc(0x800FD880u);
-  const bool mirrored = (g::rd16(obj + ROOT_MODE_FLAGS) & MODE_MIRRORED) != 0;
+  const bool mirrored = (g::rd16(obj + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
   g::charge(4);
   if (mirrored) {
     g::wr32(part + PART_OFFSET, u32(0) - g::rd32(part + PART_OFFSET));

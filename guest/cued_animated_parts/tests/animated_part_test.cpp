@@ -14,11 +14,11 @@ using cap::PART_REQUESTS;
 using cap::PART_TRACK_STATE;
 using cap::PART_NO;
 using cap::PART_TRACK_MIRROR;
-using cap::ROOT_FRAME;
-using cap::ROOT_MIRROR;
-using cap::ROOT_OBJECT_ID;
-using cap::ROOT_SIGNALS;
-using cap::ROOT_TRACK_BANK;
+using cap::OBJ_TRACK_FRAME;
+using cap::OBJ_PART_CONTROL;
+using cap::REC_ID;
+using cap::OBJ_DRAW_FLAGS;
+using cap::OBJ_TRACK_BANK;
 
 namespace {
 
@@ -42,9 +42,9 @@ class AnimatedPartTest : public SpinningTest {
     });
     stub_ret(cap::kSoundCodePick, 0x000180C2u);
     pokef(cap::kOffsetScale, 1.0f / 16384.0f);
-    poke32(kRoot + ROOT_TRACK_BANK, 0x80600000u);
-    poke16(kRoot + ROOT_FRAME, 0xFFFB);
-    poke16(kRoot + ROOT_OBJECT_ID, 0xFFFE);
+    poke32(kRoot + OBJ_TRACK_BANK, 0x80600000u);
+    poke16(kRoot + OBJ_TRACK_FRAME, 0xFFFB);
+    poke16(kRoot + REC_ID, 0xFFFE);
     poke16(kPart + PART_TRACK_STATE, 1);
     poke16(kPart + PART_NO, 3);
     poke16(kPart + PART_TRACK_MIRROR, 4);
@@ -55,8 +55,8 @@ class AnimatedPartTest : public SpinningTest {
 };
 
 TEST_F(AnimatedPartTest, RestPoseKeepsTheSoundState) {
-  poke16(kRoot + ROOT_POSE, 0);
-  poke16(kRoot + ROOT_SIGNALS, 0x0800);
+  poke16(kRoot + OBJ_FRAME_STATE, 0);
+  poke16(kRoot + OBJ_DRAW_FLAGS, 0x0800);
   poke16(kPart + PART_FLAG_SEEN, 0x0800);
   poke16(kPart + PART_FLAG_FRAMES, 5);
   poke16(kPart + PART_REQUESTS, 3);
@@ -86,8 +86,8 @@ TEST_F(AnimatedPartTest, TrackOpenAndPlayFollowTheMirror) {
   };
   for (const track_case& c : cases) {
     SetUp();
-    poke16(kRoot + ROOT_POSE, u16(c.pose));
-    poke16(kRoot + ROOT_MIRROR, c.mirror ? 0x0002 : 0x0001);
+    poke16(kRoot + OBJ_FRAME_STATE, u16(c.pose));
+    poke16(kRoot + OBJ_PART_CONTROL, c.mirror ? 0x0002 : 0x0001);
     track_ang = {0x10, 0x20, 0x30};
     run_part(kAnimated);
     SCOPED_TRACE(testing::Message() << "pose " << c.pose << " mirror " << c.mirror);
@@ -120,9 +120,9 @@ TEST_F(AnimatedPartTest, PoseInTheMountFrame) {
       poke16(kPart + PART_PARENT, kMountIndex);
       set_pos(kMount + PART_POS, {1000, 2000, 3000});
       set_mat(kMount + PART_MATRIX, kCycle);
-      set_mat(kRoot + ROOT_MATRIX, kIdentity);
+      set_mat(kRoot + OBJ_WORLD_MATRIX, kIdentity);
     } else {
-      set_mat(kRoot + ROOT_MATRIX, kCycle);
+      set_mat(kRoot + OBJ_WORLD_MATRIX, kCycle);
     }
     run_part(kAnimated);
     // Zero angles: the orientation is the mount's; the cycle takes z into x, x into y, y into z.
@@ -156,7 +156,7 @@ TEST_F(AnimatedPartTest, DrawCallbackAndSpawnRequests) {
     poke16(kPart + PART_TRACK_STATE, c.track);
     poke16(kPart + PART_REQUESTS, c.req);
     poke32(kPart + PART_ROUTINE, c.callback);
-    poke16(kRoot + ROOT_POSE, 2);
+    poke16(kRoot + OBJ_FRAME_STATE, 2);
     set_pos(kPart + PART_POS, {7, 8, 9});
     run_part(kAnimated);
     SCOPED_TRACE(testing::Message() << "model " << c.model << " req " << c.req);
@@ -216,7 +216,7 @@ TEST_F(AnimatedPartTest, SoundOnTheRisingEdgeForTheNearerCabinet) {
     poke16(kPart + PART_TRACK_STATE, 0);
     set_pos(kPart + PART_POS, {100, 200, 300});
     set_mat(kPart + PART_MATRIX, {9, 9, 9, 9, 9, 9, 1, -2, 3});
-    poke16(kRoot + ROOT_SIGNALS, c.signals);
+    poke16(kRoot + OBJ_DRAW_FLAGS, c.signals);
     poke16(kPart + PART_FLAG_SEEN, c.seen);
     poke16(kPart + PART_FLAG_FRAMES, c.frames);
     poke32(player_record::kLocalIndex, c.local);
@@ -240,7 +240,7 @@ TEST_F(AnimatedPartTest, SoundOnTheRisingEdgeForTheNearerCabinet) {
     }
     EXPECT_EQ(peek16(kPart + PART_FLAG_SEEN), c.seen_after);
     EXPECT_EQ(peek16(kPart + PART_FLAG_FRAMES), c.frames_after);
-    EXPECT_EQ(peek16(kRoot + ROOT_SIGNALS), c.signals_after);
+    EXPECT_EQ(peek16(kRoot + OBJ_DRAW_FLAGS), c.signals_after);
     TearDown();
   }
 }

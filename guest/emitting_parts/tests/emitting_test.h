@@ -100,7 +100,7 @@ class EmittingTest : public GuestRoutineTest {
     poke16(kPart + PART_NO, 5);
     poke16(kPart + PART_TRACK_MIRROR, 6);
     poke16(kPart + PART_TRACK_STATE, 1);
-    poke16(kOwner + ROOT_PHASE, 2);
+    poke16(kOwner + OBJ_FRAME_STATE, 2);
     poke32(kOwner + OBJ_TRACK_BANK, 0x80170000u);
     poke16(kOwner + OWNER_OBJECT_ID, 0xFF85);  // -123
     set9(kOwner + OBJ_WORLD_MATRIX, kIdentity);

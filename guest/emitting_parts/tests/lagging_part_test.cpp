@@ -26,7 +26,7 @@ TEST_F(LaggingPartTest, DrawnOneRunLate) {
   };
   poke16(kPart + LAG_STARTED, 0);
   for (const auto& r : runs) {
-    poke16(kOwner + ROOT_PHASE, u16(r.command));
+    poke16(kOwner + OBJ_FRAME_STATE, u16(r.command));
     poke16(prog::kPause, r.paused ? 1 : 0);
     track_offset = {r.offset_x, 0, 0};
     draws.clear();

@@ -57,8 +57,8 @@ TEST_F(SpawningPartTest, ResetOpenMirrorAndGates) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kOwner + ROOT_PHASE, u16(c.command));
-    poke16(kOwner + ROOT_MODE_FLAGS, c.mirrored ? 0xFFFF : 0xFFFD);
+    poke16(kOwner + OBJ_FRAME_STATE, u16(c.command));
+    poke16(kOwner + OBJ_PART_CONTROL, c.mirrored ? 0xFFFF : 0xFFFD);
     poke16(kPart + PART_TRACK_STATE, c.format);
     poke16(kPart + PART_MODEL, u16(c.model));
     poke16(kOwner + OBJ_TRACK_FRAME, 0xFFF0);
@@ -89,7 +89,7 @@ TEST_F(SpawningPartTest, ResetOpenMirrorAndGates) {
 }
 
 TEST_F(SpawningPartTest, ResetPoseLeavesAnglesAndCallsNothing) {
-  poke16(kOwner + ROOT_PHASE, 0);
+  poke16(kOwner + OBJ_FRAME_STATE, 0);
   set3(kPart + PART_OFFSET, {1, 2, 3});
   set3(kPart + PART_POS, {4, 5, 6});
   set9(kPart + PART_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});

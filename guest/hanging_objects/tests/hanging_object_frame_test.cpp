@@ -47,7 +47,7 @@ TEST_F(HangingObjectFrameTest, Bookkeeping) {
       stub(prog::kObjectUpdate, [](u32) { g::wr32(g::r(g::A0), g::rd32(g::r(g::A0)) | 0x08000000u); });
     words(kRec + OBJ_WORLD_POS, {1, 2, 3});
     go(kFrame);
-    EXPECT_EQ(peek16(kRec + OBJ_STATE), 2u) << c.what;
+    EXPECT_EQ(peek16(kRec + OBJ_FRAME_STATE), 2u) << c.what;
     EXPECT_EQ(count(prog::kObjectUpdate), c.updated ? 1 : 0) << c.what;
     if (c.updated) {
       EXPECT_EQ(calls()[0].a[0], kRec + 24) << c.what;

@@ -37,7 +37,7 @@ class ViewTestedHangingObjectTest : public HangingTest {
   void view(std::vector<s32> d) { words(prog::kCameraOrigin, {1000 + d[0], 2000 + d[1], 3000 + d[2]}); }
   // Reference point i at the view's offset (100000, 0, 0) plus q.
   void point(u32 i, std::vector<s32> q) { words(kPoints + 12 * i, {100000 + q[0], q[1], q[2]}); }
-  s16 visible() { return s16(peek16(kRec + OBJ_VISIBLE)); }
+  s16 visible() { return s16(peek16(kRec + OBJ_DRAW_SELECT)); }
 };
 
 TEST_F(ViewTestedHangingObjectTest, BoxAroundTheObject) {
@@ -54,7 +54,7 @@ TEST_F(ViewTestedHangingObjectTest, BoxAroundTheObject) {
     SetUp();
     view(c.d);
     world = {0, 0, 0, 0, 0, 0, 16384, 0, 0};  // w = (-16384, 0, 0): every point lies behind
-    poke16(kRec + OBJ_VISIBLE, 0x7777);
+    poke16(kRec + OBJ_DRAW_SELECT, 0x7777);
     go(kFrame);
     EXPECT_EQ(count(prog::kMatrixProduct), c.inside ? 0 : 1) << c.d[0] << " " << c.d[1] << " " << c.d[2];
     EXPECT_EQ(visible(), c.inside ? 0 : -1) << c.d[0] << " " << c.d[1] << " " << c.d[2];
@@ -116,7 +116,7 @@ TEST_F(ViewTestedHangingObjectTest, ReferencePoints) {
     pokef(kFar, c.far_d);
     pokef(kCosLimit, c.limit);
     world = {0, 0, 0, 0, 0, 0, c.w_row[0], c.w_row[1], c.w_row[2]};
-    poke16(kRec + OBJ_VISIBLE, 0x7777);
+    poke16(kRec + OBJ_DRAW_SELECT, 0x7777);
     go(kFrame);
     EXPECT_EQ(visible(), c.seen ? 0 : -1) << c.what;
     EXPECT_EQ(count(prog::kModelPacket), c.seen ? 1 : 0) << c.what;
@@ -146,9 +146,9 @@ TEST_F(ViewTestedHangingObjectTest, PausedTestsEndingKeepsTheResult) {
   EXPECT_EQ(count(prog::kModelPacket), 0);
   SetUp();
   stub(prog::kObjectUpdate, [](u32) { g::wr32(g::r(g::A0), 0x08000000u); });
-  poke16(kRec + OBJ_VISIBLE, 0x7777);
+  poke16(kRec + OBJ_DRAW_SELECT, 0x7777);
   go(kFrame);
-  EXPECT_EQ(peek16(kRec + OBJ_VISIBLE), 0x7777u);
+  EXPECT_EQ(peek16(kRec + OBJ_DRAW_SELECT), 0x7777u);
   EXPECT_EQ(peek16(kRec + object_pool::REC_FLAGS), 0x8000u);
   EXPECT_EQ(count(prog::kModelPacket), 0);
 }

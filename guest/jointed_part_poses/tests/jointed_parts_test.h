@@ -24,13 +24,13 @@ class JointedTest : public GuestRoutineTest {
     // sin 0 = 0, sin 0x4000 = 1, sin 0x8000 = 0, sin 0xC000 = -1.
     poke16(sine_table::entry(0x4000), 16384);
     poke16(sine_table::entry(0xC000), u16(-16384));
-    poke32(kRoot + ROOT_POS, 1000);
-    poke32(kRoot + ROOT_POS + 4, 2000);
-    poke32(kRoot + ROOT_POS + 8, 3000);
-    matrix(kRoot + ROOT_MATRIX, kIdentity);
-    poke32(kRoot + ROOT_BANK, kBank);
-    poke16(kRoot + ROOT_ANIM, 2);
-    poke16(kRoot + ROOT_ID, 0x0321);
+    poke32(kRoot + OBJ_WORLD_POS, 1000);
+    poke32(kRoot + OBJ_WORLD_POS + 4, 2000);
+    poke32(kRoot + OBJ_WORLD_POS + 8, 3000);
+    matrix(kRoot + OBJ_WORLD_MATRIX, kIdentity);
+    poke32(kRoot + OBJ_TRACK_BANK, kBank);
+    poke16(kRoot + OBJ_FRAME_STATE, 2);
+    poke16(kRoot + REC_ID, 0x0321);
     poke32(kParentPart + PART_POS, 10);
     poke32(kParentPart + PART_POS + 4, 20);
     poke32(kParentPart + PART_POS + 8, 30);

@@ -18,9 +18,9 @@ TEST_F(RigidPartsTest, CopiesTheParentPoseExactly) {
   for (const Case& c : cases) {
     SetUp();
     // Coordinates beyond 24 bits pass unchanged.
-    poke32(kRoot + ROOT_POS, 0x01234567u);
+    poke32(kRoot + OBJ_WORLD_POS, 0x01234567u);
     poke32(kParentPart + PART_POS + 8, 0xFEDCBA99u);
-    poke16(kRoot + ROOT_ANIM, u16(c.state));
+    poke16(kRoot + OBJ_FRAME_STATE, u16(c.state));
     if (c.on_part) poke16(kPart + PART_PARENT, u16(kParentIdx));
     for (u32 i = 0; i < 3; ++i) {
       poke32(kPart + PART_OFFSET + 4 * i, 0x11111111u);

@@ -19,7 +19,7 @@ class TrackPartsTest : public JointedTest {
     pokef(kCurrentFactor, 1.0f / 16384);
     for (u32 a : {prog::kTrackOpen, prog::kModelPacket, kMovementSound}) stub(a);
     poke16(kPart + PART_TRACK_STATE + 2, 10);  // frame count
-    poke16(kRoot + ROOT_FRAME, 3);
+    poke16(kRoot + OBJ_TRACK_FRAME, 3);
     track({0, 0, 0}, {0, 0, 0});
   }
 };
@@ -43,12 +43,12 @@ TEST_F(TrackPartsTest, BothPassesOnAParentPart) {
   EXPECT_EQ(draw.a[1], kPart + PART_POS);
   EXPECT_EQ(draw.a[2], kPart + PART_MATRIX);
   const auto sound = calls_of(kMovementSound)[0];
-  EXPECT_EQ(sound.a[0], kRoot + ROOT_BLOCK);
+  EXPECT_EQ(sound.a[0], kRoot + REC_BLOCK);
   EXPECT_EQ(sound.a[1], kPart + PART_POS);
 }
 
 TEST_F(TrackPartsTest, MirroredRootNegatesXOffsetAndYZAnglesAfterEachEvaluation) {
-  poke16(kRoot + ROOT_MIRROR, 0x0002);
+  poke16(kRoot + OBJ_PART_CONTROL, 0x0002);
   track({100, 200, 300}, {0x1234, 0, 0x4000});
   // Only sin/cos of 0 and quarter turns are in the table: x = 0x1234 reads 0.
   go(kTrackPart);
@@ -59,7 +59,7 @@ TEST_F(TrackPartsTest, MirroredRootNegatesXOffsetAndYZAnglesAfterEachEvaluation)
 }
 
 TEST_F(TrackPartsTest, MirrorKeepsTheMostNegativeValues) {
-  poke16(kRoot + ROOT_MIRROR, 0x0002);
+  poke16(kRoot + OBJ_PART_CONTROL, 0x0002);
   track({s32(0x80000000u), 0, 0}, {0, -0x8000, -0x8000});
   go(kTrackPart);
   EXPECT_EQ(peek32(kPart + PART_OFFSET), 0x80000000u);
@@ -78,7 +78,7 @@ TEST_F(TrackPartsTest, RotationOrderAndMirroredTurn) {
   };
   for (const Case& c : cases) {
     SetUp();
-    poke16(kRoot + ROOT_MIRROR, c.mirror);
+    poke16(kRoot + OBJ_PART_CONTROL, c.mirror);
     track({0, 0, 0}, c.angles);
     go(kTrackPart);
     EXPECT_EQ(matrix_at(kPart + PART_MATRIX), c.expected) << c.angles[0] << " " << c.angles[1] << " " << c.angles[2];
@@ -93,7 +93,7 @@ TEST_F(TrackPartsTest, NextFrameIsClampedToTheLastOne) {
   } cases[] = {{3, {4, 3}}, {8, {9, 8}}, {9, {9, 9}}, {10, {9, 10}}, {-5, {-4, -5}}};
   for (const Case& c : cases) {
     SetUp();
-    poke16(kRoot + ROOT_FRAME, u16(c.frame));
+    poke16(kRoot + OBJ_TRACK_FRAME, u16(c.frame));
     go(kTrackPart);
     EXPECT_EQ(frames, c.asked) << c.frame;
     TearDown();
@@ -110,8 +110,8 @@ TEST_F(TrackPartsTest, RootStates) {
                {-1, 0, false, false, 0}};
   for (const Case& c : cases) {
     SetUp();
-    poke16(kRoot + ROOT_ANIM, u16(c.state));
-    poke16(kRoot + ROOT_MIRROR, c.mirror);
+    poke16(kRoot + OBJ_FRAME_STATE, u16(c.state));
+    poke16(kRoot + OBJ_PART_CONTROL, c.mirror);
     poke16(kPart + PART_NO, 5);
     poke16(kPart + PART_TRACK_MIRROR, 6);
     for (u32 at : {u32(PART_OFFSET), u32(PART_POS), u32(PART_NEXT_POS)})

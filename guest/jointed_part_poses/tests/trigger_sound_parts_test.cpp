@@ -26,18 +26,18 @@ class TriggerSoundPartsTest : public JointedTest {
       for (u32 i = 0; i < 3; ++i) point.push_back(s32(g::rd32(g::r(g::A1) + 4 * i)));
     });
     track({100, 200, 300}, {0, 0, 0});
-    poke16(kRoot + ROOT_FRAME, 3);
+    poke16(kRoot + OBJ_TRACK_FRAME, 3);
     poke32(prog::kSoundSet, kSounds);
     poke16(kSounds + 4, 1);
     poke32(kPlayer0 + 880, 0x01000000u);
   }
   u16 hold() { return peek16(kPart + PART_HOLD); }
   u16 latch() { return peek16(kPart + PART_LATCH); }
-  bool trigger() { return (peek16(kRoot + ROOT_TRIGGER) & 0x0800) != 0; }
+  bool trigger() { return (peek16(kRoot + OBJ_DRAW_FLAGS) & 0x0800) != 0; }
 };
 
 TEST_F(TriggerSoundPartsTest, OnePassAtTheRootsFrame) {
-  poke16(kRoot + ROOT_MIRROR, 0x0002);
+  poke16(kRoot + OBJ_PART_CONTROL, 0x0002);
   go(kHandler);
   EXPECT_EQ(frames, (std::vector<s32>{3}));
   EXPECT_EQ(words(kPart + PART_OFFSET), (std::vector<s32>{-100, 200, 300}));
@@ -47,7 +47,7 @@ TEST_F(TriggerSoundPartsTest, OnePassAtTheRootsFrame) {
 }
 
 TEST_F(TriggerSoundPartsTest, HeldTriggerSoundsOnceAndIsClearedIn33rdFrame) {
-  poke16(kRoot + ROOT_TRIGGER, 0x0801);
+  poke16(kRoot + OBJ_DRAW_FLAGS, 0x0801);
   poke16(kPart + PART_HOLD, 0);
   for (int f = 1; f <= 34; ++f) {
     go(kHandler);
@@ -59,7 +59,7 @@ TEST_F(TriggerSoundPartsTest, HeldTriggerSoundsOnceAndIsClearedIn33rdFrame) {
     EXPECT_EQ(latch(), f < 33 ? 0x0800u : 0u) << "frame " << f;
     EXPECT_EQ(trigger(), f < 33) << "frame " << f;
   }
-  EXPECT_EQ(peek16(kRoot + ROOT_TRIGGER), 0x0001u);  // the other bits kept
+  EXPECT_EQ(peek16(kRoot + OBJ_DRAW_FLAGS), 0x0001u);  // the other bits kept
   ASSERT_EQ(count(prog::kSoundRequest), 1);
   EXPECT_EQ(calls_of(prog::kSoundCodePick)[0].a[0], 194u);
   const auto r = calls_of(prog::kSoundRequest)[0];
@@ -71,7 +71,7 @@ TEST_F(TriggerSoundPartsTest, HeldTriggerSoundsOnceAndIsClearedIn33rdFrame) {
 }
 
 TEST_F(TriggerSoundPartsTest, TriggerRaisedAgainRightAfterTheClear) {
-  poke16(kRoot + ROOT_TRIGGER, 0x0800);
+  poke16(kRoot + OBJ_DRAW_FLAGS, 0x0800);
   poke16(kPart + PART_HOLD, 33);
   poke16(kPart + PART_LATCH, 0);
   go(kHandler);
@@ -99,7 +99,7 @@ TEST_F(TriggerSoundPartsTest, SoundGates) {
     poke32(kPlayer1 + 880, c.flags1);
     poke16(kSounds + 4, c.gate);
     poke16(kSounds + 2, 1);
-    poke16(kRoot + ROOT_TRIGGER, 0x0800);
+    poke16(kRoot + OBJ_DRAW_FLAGS, 0x0800);
     go(kHandler);
     EXPECT_EQ(count(prog::kSoundRequest), c.requested ? 1 : 0) << c.local << " " << c.gate;
     EXPECT_EQ(hold(), 1u);
@@ -122,7 +122,7 @@ TEST_F(TriggerSoundPartsTest, CallbackOncePerRequest) {
     u32 seen_request = 0xFFFF;
     stub(kCallback, [&](u32) {
       seen_request = g::rd16(g::r(g::A0) + PART_REQUESTS);
-      g::wr16(kRoot + ROOT_TRIGGER, 0x0800);  // seen by this frame's trigger step
+      g::wr16(kRoot + OBJ_DRAW_FLAGS, 0x0800);  // seen by this frame's trigger step
     });
     go(kHandler);
     ASSERT_EQ(count(kCallback), c.called ? 1 : 0);
@@ -137,10 +137,10 @@ TEST_F(TriggerSoundPartsTest, CallbackOncePerRequest) {
 }
 
 TEST_F(TriggerSoundPartsTest, ResetStateAndUndrawnModel) {
-  poke16(kRoot + ROOT_ANIM, 0);
+  poke16(kRoot + OBJ_FRAME_STATE, 0);
   poke32(kPart + PART_ROUTINE, kCallback);
   poke16(kPart + PART_REQUESTS, 1);
-  poke16(kRoot + ROOT_TRIGGER, 0x0800);
+  poke16(kRoot + OBJ_DRAW_FLAGS, 0x0800);
   go(kHandler);
   EXPECT_TRUE(calls().empty());
   EXPECT_EQ(peek16(kPart + PART_REQUESTS), 1u);
@@ -153,7 +153,7 @@ TEST_F(TriggerSoundPartsTest, ResetStateAndUndrawnModel) {
     poke16(kPart + PART_MODEL, u16(model));
     poke32(kPart + PART_ROUTINE, kCallback);
     poke16(kPart + PART_REQUESTS, 1);
-    poke16(kRoot + ROOT_TRIGGER, 0x0800);
+    poke16(kRoot + OBJ_DRAW_FLAGS, 0x0800);
     go(kHandler);
     EXPECT_EQ(count(prog::kModelPacket), 0);
     EXPECT_EQ(count(kCallback), 1);

@@ -42,7 +42,7 @@ TEST_F(FollowerSpawnerTest, TrackIdByTheQuarterOfTheRootAngle) {
   };
   for (const id_case& c : cases) {
     SetUp();
-    poke16(kRoot + ltf::ROOT_ANGLE_Y, c.h);
+    poke16(kRoot + ltf::OBJ_LOCAL_ANGLE_Y, c.h);
     spawn();
     ASSERT_EQ(called_addrs(), (std::vector<u32>{ltf::kAlloc, ltf::kWindowHex, ltf::kOpenById}));
     EXPECT_EQ(calls()[1].a[0], u32(c.h));

@@ -44,7 +44,7 @@ class TrackFollowerTest : public SpinningTest {
     pokef(ltf::kRow2Length, 16384.0f);
     // Linked to the root record (kind 1) at (600, 1900, 3500), identity.
     poke16(kRoot + REC_KIND, 1);
-    set_pos(kRoot + ROOT_POS, {600, 1900, 3500});
+    set_pos(kRoot + OBJ_WORLD_POS, {600, 1900, 3500});
     poke16(kFol + REC_FLAGS, 0x4000);
     poke16(kFol + FOL_LINK, kRootIndex);
     poke16(kFol + FOL_MODEL, 200);
@@ -110,11 +110,11 @@ TEST_F(TrackFollowerTest, FollowsTheLinkedFrameAfterTheBlend) {
       poke16(kFol + FOL_FRAME, 30);
       track_ang = {0, 0x1000, 0};
       if (kind == 1) {
-        set_mat(kRoot + ROOT_MATRIX, kCycle);
+        set_mat(kRoot + OBJ_WORLD_MATRIX, kCycle);
       } else {
         set_pos(kRoot + PART_POS, {600, 1900, 3500});
         set_mat(kRoot + PART_MATRIX, kCycle);
-        set_mat(kRoot + ROOT_MATRIX, kIdentity);  // the kind-1 frame, not read here
+        set_mat(kRoot + OBJ_WORLD_MATRIX, kIdentity);  // the kind-1 frame, not read here
       }
       run_fol();
       SCOPED_TRACE(testing::Message() << "kind " << kind << " pause " << pause);
@@ -201,7 +201,7 @@ TEST_F(TrackFollowerTest, RowsWithoutLengthFallBackToTheStartOrientation) {
     pokef(ltf::kRow3Length, 8192.0f);  // the row 2 stored first would show
     poke16(kFol + FOL_FRAME, 0);
     set_mat(kFol + FOL_START_MATRIX, c.start);
-    set_mat(kRoot + ROOT_MATRIX, c.link);
+    set_mat(kRoot + OBJ_WORLD_MATRIX, c.link);
     run_fol();
     EXPECT_EQ(get_mat(kFol + FOL_BLEND_MATRIX), c.start);
     ASSERT_EQ(draws.size(), 1u);

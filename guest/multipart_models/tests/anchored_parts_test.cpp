@@ -65,9 +65,9 @@ TEST_F(AnchoredPartsTest, PhaseDecidesResetOpenAndEvaluation) {
   for (const copy& c : kCopies) {
     for (const phase_case& k : cases) {
       SetUp();
-      poke16(kRoot + ROOT_PHASE, u16(k.phase));
+      poke16(kRoot + OBJ_FRAME_STATE, u16(k.phase));
       poke16(kRoot + OBJ_TRACK_FRAME, u16(-5));
-      if (k.mirrored) poke16(kRoot + ROOT_MODE_FLAGS, MODE_MIRRORED);
+      if (k.mirrored) poke16(kRoot + OBJ_PART_CONTROL, PARTC_MIRRORED);
       run_part(c.routine);
       ASSERT_EQ(count(kTrackOpen), k.opens) << k.phase;
       ASSERT_EQ(count(kTrackEval), k.evals);
@@ -92,7 +92,7 @@ TEST_F(AnchoredPartsTest, PhaseDecidesResetOpenAndEvaluation) {
 TEST_F(AnchoredPartsTest, PhaseZeroPutsThePartToRest) {
   for (const copy& c : kCopies) {
     SetUp();
-    poke16(kRoot + ROOT_PHASE, 0);
+    poke16(kRoot + OBJ_FRAME_STATE, 0);
     set_pos(kPart + PART_OFFSET, {1, 2, 3});
     set_pos(kPart + PART_POS, {4, 5, 6});
     fill(kPart + PART_ANGLES, 6, 0x77);
@@ -129,7 +129,7 @@ TEST_F(AnchoredPartsTest, PlacesThePartInItsParentsFrame) {
         set_pos(kRoot + PART_POS, {9, 9, 9});
         for (u32 k = 0; k < 8; ++k) poke16(kRoot + PART_MATRIX + 2 * k, 0x2222);  // +204 is obj_pos_x
       }
-      if (k.mirrored) poke16(kRoot + ROOT_MODE_FLAGS, MODE_MIRRORED);
+      if (k.mirrored) poke16(kRoot + OBJ_PART_CONTROL, PARTC_MIRRORED);
       track_off = k.off;
       run_part(c.routine);
       EXPECT_EQ(part_pos(), k.pos) << k.root_parent << k.mirrored;
@@ -140,7 +140,7 @@ TEST_F(AnchoredPartsTest, PlacesThePartInItsParentsFrame) {
 }
 
 TEST_F(AnchoredPartsTest, MirrorNegatesOffsetXAndAnglesYZ) {
-  poke16(kRoot + ROOT_MODE_FLAGS, MODE_MIRRORED | 0x8000);
+  poke16(kRoot + OBJ_PART_CONTROL, PARTC_MIRRORED | 0x8000);
   track_off = {100, -20, 30};
   track_ang = {0x1234, -32768, 0x4000};
   run_part(kCopies[0].routine);
@@ -210,7 +210,7 @@ TEST_F(AnchoredPartsTest, ModelChoiceBuilderAndAnchor) {
   for (const copy& c : kCopies) {
     for (const draw_case& k : cases) {
       SetUp();
-      poke16(kRoot + ROOT_LOOK, u16(k.look));
+      poke16(kRoot + OBJ_DRAW_SELECT, u16(k.look));
       poke16(kPart + PART_MODEL, u16(k.model));
       poke16(kPart + PART_MODEL_ALT, u16(k.alt));
       poke16(kRoot + OBJ_DRAW_FLAGS, k.flags);

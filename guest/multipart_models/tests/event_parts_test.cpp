@@ -36,7 +36,7 @@ class EventPartsTest : public PartTest {
     on_root();
     track_off = {kPos[0] - 1000, kPos[1] - 2000, kPos[2] - 3000};
     poke32(kRoot + PART_POS, 0x12345);  // the parent's word +128: the root's
-    poke16(kRoot + ROOT_HEADING, 0x100);
+    poke16(kRoot + OBJ_WORLD_ANGLE_Y, 0x100);
     poke16(kRoot + OBJ_PARENT_INDEX, 0xFFFF);
     poke16(kRoot + OBJ_PARENT_PART, 0xFFFF);
     poke32(kPart + PART_ROUTINE, kEventRoutine);
@@ -94,7 +94,7 @@ TEST_F(EventPartsTest, EventCallAndSpawnRequests) {
       if (!k.routine) poke32(kPart + PART_ROUTINE, 0);
       set_by_event = k.sets;
       cleared_by_event = k.clears;
-      poke16(kRoot + ROOT_LOOK, u16(k.look));
+      poke16(kRoot + OBJ_DRAW_SELECT, u16(k.look));
       run_part(v.routine);
       EXPECT_EQ(served(), k.served) << std::hex << k.events;
       EXPECT_EQ(peek16(kPart + PART_REQUESTS), k.after);
@@ -110,7 +110,7 @@ TEST_F(EventPartsTest, ReleasedOrResetPartServesNothing) {
       SetUp();
       poke16(kPart + PART_REQUESTS, 0x0003);
       if (released) poke16(kRoot + REC_FLAGS, 0x8000);
-      else poke16(kRoot + ROOT_PHASE, 0);
+      else poke16(kRoot + OBJ_FRAME_STATE, 0);
       run_part(v.routine);
       EXPECT_TRUE(calls().empty());
       EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0x0003);

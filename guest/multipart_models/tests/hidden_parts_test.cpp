@@ -26,7 +26,7 @@ TEST_F(HiddenPartsTest, GateHidesPlacesOrDraws) {
   for (u32 routine : kRoutines) {
     for (const gate_case& k : cases) {
       SetUp();
-      poke16(kRoot + ROOT_LOOK, u16(k.look));
+      poke16(kRoot + OBJ_DRAW_SELECT, u16(k.look));
       poke16(kPart + PART_MODEL, u16(k.model));
       poke16(kPart + PART_MODEL_ALT, u16(k.alt));
       set_pos(kPart + PART_OFFSET, {5, 6, 7});
@@ -61,7 +61,7 @@ TEST_F(HiddenPartsTest, HiddenPartOnTheRootTakesTheRootsFrame) {
     on_root();
     set_mat(kRoot + OBJ_WORLD_MATRIX, m);
     set_pos(kRoot + PART_POS, {9, 9, 9});
-    poke16(kRoot + ROOT_LOOK, 0xFFFF);
+    poke16(kRoot + OBJ_DRAW_SELECT, 0xFFFF);
     run_part(routine);
     EXPECT_EQ(part_pos(), (vec3{1000, 2000, 3000}));
     EXPECT_EQ(part_mat(), m);
@@ -72,8 +72,8 @@ TEST_F(HiddenPartsTest, HiddenPartOnTheRootTakesTheRootsFrame) {
 TEST_F(HiddenPartsTest, PhaseOneOpensBeforeHiding) {
   for (u32 routine : kRoutines) {
     SetUp();
-    poke16(kRoot + ROOT_PHASE, 1);
-    poke16(kRoot + ROOT_LOOK, 0xFFFF);
+    poke16(kRoot + OBJ_FRAME_STATE, 1);
+    poke16(kRoot + OBJ_DRAW_SELECT, 0xFFFF);
     run_part(routine);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackOpen}));
     EXPECT_EQ(peek16(kPart + PART_TRACK_STATE), 0x5A5A);
@@ -86,10 +86,10 @@ TEST_F(HiddenPartsTest, ResetAndReleaseSkipTheGate) {
   for (u32 routine : kRoutines) {
     for (int released = 0; released < 2; ++released) {
       SetUp();
-      poke16(kRoot + ROOT_LOOK, 0xFFFF);
+      poke16(kRoot + OBJ_DRAW_SELECT, 0xFFFF);
       set_pos(kPart + PART_OFFSET, {5, 6, 7});
       if (released) poke16(kParent + REC_FLAGS, 0x8000);
-      else poke16(kRoot + ROOT_PHASE, 0);
+      else poke16(kRoot + OBJ_FRAME_STATE, 0);
       run_part(routine);
       EXPECT_TRUE(calls().empty());
       EXPECT_EQ(part_off(), released ? (vec3{5, 6, 7}) : (vec3{0, 0, 0}));

@@ -64,7 +64,7 @@ TEST_F(ObjectModelPartsTest, SecondMatrixTurnsAboutY) {
 }
 
 TEST_F(ObjectModelPartsTest, MirroredRootMirrorsTheSecondDraw) {
-  poke16(kRoot + ROOT_MODE_FLAGS, MODE_MIRRORED);
+  poke16(kRoot + OBJ_PART_CONTROL, PARTC_MIRRORED);
   track_ang = {0, -0x4000, 0};  // mirrored to a quarter turn
   run_part(kRoutine);
   ASSERT_EQ(packets.size(), 2u);
@@ -93,8 +93,8 @@ TEST_F(ObjectModelPartsTest, FlagsAndExitsDecideTheDraws) {
     fill(0x802CEF20u, 12, 0xAA);
     poke16(kRoot + OBJ_DRAW_FLAGS, k.flags);
     poke16(kRoot + OBJ_MODEL, u16(k.obj_model));
-    poke16(kRoot + ROOT_LOOK, u16(k.look));
-    poke16(kRoot + ROOT_PHASE, u16(k.phase));
+    poke16(kRoot + OBJ_DRAW_SELECT, u16(k.look));
+    poke16(kRoot + OBJ_FRAME_STATE, u16(k.phase));
     poke16(kPart + PART_MODEL, u16(k.model));
     run_part(kRoutine);
     std::vector<u32> got;

@@ -58,7 +58,7 @@ class PartTest : public GuestRoutineTest {
     set_pos(kRoot + OBJ_WORLD_POS, {1000, 2000, 3000});
     set_mat(kRoot + OBJ_WORLD_MATRIX, kIdentity);
     poke32(kRoot + OBJ_TRACK_BANK, kBank);
-    poke16(kRoot + ROOT_PHASE, 2);
+    poke16(kRoot + OBJ_FRAME_STATE, 2);
     poke16(kRoot + OBJ_TRACK_FRAME, 33);
     poke32(kRoot + ROOT_ANCHOR_Y, u32(-777));
     // Parent part at (-50, 60, 70), turned a quarter about z.

@@ -116,7 +116,7 @@ TEST_F(SwingingPartsTest, MirrorKeepsTheSwingAndNoAnchorIsWritten) {
   for (const variant& v : kVariants) {
     SetUp();
     fill(0x802CEF20u, 12, 0xAA);
-    poke16(kRoot + ROOT_MODE_FLAGS, MODE_MIRRORED);
+    poke16(kRoot + OBJ_PART_CONTROL, PARTC_MIRRORED);
     poke16(kRoot + OBJ_TRACK_FRAME, 8);
     osc(8, 0, 0x0380);
     poke16(kSineTable + 2 * 0x0380, 0x2000);
@@ -135,7 +135,7 @@ TEST_F(SwingingPartsTest, ResetAndReleaseLeaveTheSwingFields) {
       poke16(kRoot + OBJ_TRACK_FRAME, 12);
       osc(11, 0x1234, 0x0390);
       if (released) poke16(kRoot + REC_FLAGS, 0x8000);
-      else poke16(kRoot + ROOT_PHASE, 0);
+      else poke16(kRoot + OBJ_FRAME_STATE, 0);
       run_part(v.routine);
       EXPECT_TRUE(calls().empty());
       EXPECT_EQ(peek16(kPart + PART_OSC_FRAME), 11);

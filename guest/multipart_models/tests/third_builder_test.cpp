@@ -40,9 +40,9 @@ TEST_F(ThirdBuilderTest, ChoosesOneOfThreeBuilders) {
       const u32 sp = kStackTop - v.frame;
       fill(sp, 32, 0xCC);
       poke16(kRoot + OBJ_DRAW_FLAGS, k.flags);
-      poke16(kRoot + ROOT_DRAW_FLAGS2, k.flags2);
+      poke16(kRoot + OBJ_BUILDER_FLAGS, k.flags2);
       poke16(kPart + PART_TRACK_MIRROR, k.own290);
-      poke16(kRoot + ROOT_LOOK, u16(k.look));
+      poke16(kRoot + OBJ_DRAW_SELECT, u16(k.look));
       poke16(kPart + PART_MODEL_ALT, u16(k.alt));
       track_off = {100, 20, -3};
       run_part(v.routine);
@@ -75,7 +75,7 @@ TEST_F(ThirdBuilderTest, ChoosesOneOfThreeBuilders) {
 TEST_F(ThirdBuilderTest, TrackOpenGetsTheScratchAtSp24) {
   for (const variant& v : kVariants) {
     SetUp();
-    poke16(kRoot + ROOT_PHASE, 1);
+    poke16(kRoot + OBJ_FRAME_STATE, 1);
     run_part(v.routine);
     ASSERT_EQ(count(kTrackOpen), 1);
     EXPECT_EQ(calls_of(kTrackOpen)[0].a[3], kStackTop - v.frame + 24);

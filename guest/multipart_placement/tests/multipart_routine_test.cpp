@@ -41,7 +41,7 @@ TEST_F(MultipartRoutineTest, FirstCallFlagMergeAndReleaseMark) {
       poke16(kPart + REC_FLAGS, k.flags);
       poke16(kObj + REC_FLAGS, k.obj_flags);
       poke16(kParent + REC_FLAGS, k.parent_flags);
-      poke16(kObj + OBJ_TRACK_MODE, u16(k.mode));
+      poke16(kObj + OBJ_FRAME_STATE, u16(k.mode));
       poke16(kPart + PART_LINK, u16(k.link));
       set_pos(kPart + PART_POS, {11, 22, 33});
       run_part(twin);
@@ -64,7 +64,7 @@ TEST_F(MultipartRoutineTest, FirstCallFlagMergeAndReleaseMark) {
 TEST_F(MultipartRoutineTest, TrackModeZeroResetsThePose) {
   for (u32 twin : kTwins) {
     SetUp();
-    poke16(kObj + OBJ_TRACK_MODE, 0);
+    poke16(kObj + OBJ_FRAME_STATE, 0);
     poke16(kPart + REC_FLAGS, 0x4007);
     poke16(kPart + PART_LINK, 21);
     set_pos(kPart + PART_OFFSET, {1, 2, 3});
@@ -151,7 +151,7 @@ TEST_F(MultipartRoutineTest, LinkChoiceByPartId) {
     for (const chain_case& k : cases) {
       SetUp();
       fill(rec(23), 696, 0);
-      poke16(kObj + OBJ_TRACK_MODE, 1);
+      poke16(kObj + OBJ_FRAME_STATE, 1);
       poke16(kPart + PART_LINK, 22);
       k.lay();
       run_part(twin);
@@ -210,7 +210,7 @@ TEST_F(MultipartRoutineTest, EvaluationMirrorAndPositionBlend) {
       set_pos(kObj + OBJ_WORLD_POS, {0, 0, 0});
       poke16(kPart + PART_LINK, kLinkedIndex);
       pokef(kObj + OBJ_WEIGHT, k.weight);
-      if (k.mirror) poke16(kObj + OBJ_MIRROR, 0x0002);
+      if (k.mirror) poke16(kObj + OBJ_PART_CONTROL, 0x0002);
       track_pos = {100, -11, 7};
       track_ang = {-32768, -32768, 1000};
       run_part(kTwins[t]);
@@ -232,8 +232,8 @@ TEST_F(MultipartRoutineTest, EvaluationMirrorAndPositionBlend) {
 }
 
 TEST_F(MultipartRoutineTest, MirrorBitChoosesTheEntry) {
-  poke16(kObj + OBJ_TRACK_MODE, 1);
-  poke16(kObj + OBJ_MIRROR, 0x0002);
+  poke16(kObj + OBJ_FRAME_STATE, 1);
+  poke16(kObj + OBJ_PART_CONTROL, 0x0002);
   run_part(kPartStep);
   ASSERT_EQ(count(kTrackOpen), 1);
   EXPECT_EQ(calls_of(kTrackOpen)[0].a[1], 4u);
@@ -386,7 +386,7 @@ TEST_F(MultipartRoutineTest, ModelChoiceAndBuilder) {
     for (const draw_case& k : cases) {
       SetUp();
       poke16(kPart + PART_LINK, kLinkedIndex);
-      poke16(kObj + OBJ_SELECTOR, u16(k.selector));
+      poke16(kObj + OBJ_DRAW_SELECT, u16(k.selector));
       poke16(kPart + PART_MODEL, u16(k.model));
       poke16(kPart + PART_MODEL_ALT, u16(k.alt));
       poke16(kObj + OBJ_DRAW_FLAGS, k.flags);
@@ -431,7 +431,7 @@ class SpawnTest : public MultipartRoutineTest {
     poke16(kPart + PART_LINK, kLinkedIndex);
     track_pos = {0x345679, -1, 0x3FF};
     poke32(kPart + PART_SPAWN_MODEL, 0xABCD0123u);
-    poke16(kObj + OBJ_SPAWN_ANGLE, u16(-100));
+    poke16(kObj + OBJ_WORLD_ANGLE_Y, u16(-100));
     pokef(kPlainConsts + 32, 2.0f);
     pokef(kPlainConsts + 36, 4.0f);
     poke32(kObj + OBJ_ALT_HEIGHT, 4444);

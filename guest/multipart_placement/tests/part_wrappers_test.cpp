@@ -125,7 +125,7 @@ TEST_F(PartWrappersTest, OwnModelTests) {
   };
   for (const own_case& k : cases) {
     SetUp();
-    poke16(kObj + OBJ_SELECTOR, u16(k.selector));
+    poke16(kObj + OBJ_DRAW_SELECT, u16(k.selector));
     poke16(kPart + PART_MODEL, u16(k.part_model));
     poke16(kObj + OBJ_MODEL, u16(k.model));
     poke16(kObj + OBJ_DRAW_FLAGS, k.flags);
@@ -161,7 +161,7 @@ TEST_F(PartWrappersTest, SecondObjectModelTests) {
   for (const second_case& k : cases) {
     SetUp();
     fill(second, 696, 0);
-    poke16(kObj + OBJ_SELECTOR, 0xFFFF);  // not read by this wrapper
+    poke16(kObj + OBJ_DRAW_SELECT, 0xFFFF);  // not read by this wrapper
     poke16(kPart + PART_MODEL, 0);
     poke16(kObj + OBJ_PARENT_INDEX, u16(k.anchor));
     poke16(kObj + OBJ_PARENT_PART, u16(k.anchor_part));

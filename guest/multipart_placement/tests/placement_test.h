@@ -70,7 +70,7 @@ class PlacementTest : public GuestRoutineTest {
     set_pos(kObj + OBJ_WORLD_POS, {1000, 2000, 3000});
     set_mat(kObj + OBJ_WORLD_MATRIX, kIdentity);
     poke32(kObj + OBJ_TRACK_BANK, kBank);
-    poke16(kObj + OBJ_TRACK_MODE, 2);
+    poke16(kObj + OBJ_FRAME_STATE, 2);
     poke16(kObj + OBJ_TRACK_FRAME, 33);
     poke16(kObj + OBJ_LINK_HEAD, kObj2Index);
     poke16(kObj + OBJ_PARENT_INDEX, 0xFFFF);

@@ -42,7 +42,7 @@ TEST_F(TrackTransformsTest, FlagsResetAndTrackModes) {
       poke16(kPart + REC_FLAGS, k.flags);
       poke16(kObj + REC_FLAGS, k.obj_flags);
       poke16(kParent + REC_FLAGS, k.parent_flags);
-      poke16(kObj + OBJ_TRACK_MODE, u16(k.mode));
+      poke16(kObj + OBJ_FRAME_STATE, u16(k.mode));
       set_pos(kPart + PART_OFFSET, {1, 2, 3});
       set_pos(kPart + PART_POS, {4, 5, 6});
       poke16(kPart + PART_HOLD_FRAME, 20);
@@ -100,8 +100,8 @@ TEST_F(TrackTransformsTest, MirrorAndWorldPosition) {
         on_object();
         set_pos(kObj + OBJ_WORLD_POS, {0, 0, 0});
       }
-      if (k.mirror) poke16(kObj + OBJ_MIRROR, 0x0002);
-      poke16(kObj + OBJ_TRACK_MODE, 1);
+      if (k.mirror) poke16(kObj + OBJ_PART_CONTROL, 0x0002);
+      poke16(kObj + OBJ_FRAME_STATE, 1);
       track_pos = k.local;
       track_ang = {-32768, -32768, 7};
       run_part(kRoutines[r]);

@@ -10,7 +10,7 @@
 using namespace spt;
 using pulsing_parts::kArctan;
 using pulsing_parts::PART_PULSE;
-using pulsing_parts::ROOT_HEADING;
+using pulsing_parts::OBJ_WORLD_ANGLE_Y;
 
 namespace {
 
@@ -141,7 +141,7 @@ TEST_F(PulsingModelsTest, FlagMergeStoresTheOwnBitsFirst) {
 TEST_F(PulsingModelsTest, HeadingFromTheRootRecordTurnsTheViewMatrix) {
   for (auto routine : {kPair, kTrio}) {
     SetUp();
-    poke16(kRoot + ROOT_HEADING, 0x4000);
+    poke16(kRoot + OBJ_WORLD_ANGLE_Y, 0x4000);
     set_mat(prog::kViewMatrix, kCycle);
     run_with(routine, 200, 200, 200);
     EXPECT_TRUE(atan_args.empty());
@@ -170,7 +170,7 @@ TEST_F(PulsingModelsTest, HeadingFromTheMountMatrix) {
     for (const heading_case& c : cases) {
       SetUp();
       poke16(kPart + PART_PARENT, kMountIndex);
-      poke16(kMount + ROOT_HEADING, 0x1234);
+      poke16(kMount + OBJ_WORLD_ANGLE_Y, 0x1234);
       set_mat(kMount + PART_MATRIX, {3, 0, -7, 0, 0x4000, 0, 0, 0, 0x4000});
       atan_result = c.angle;
       run_with(routine, 200, 200, 200);

@@ -23,7 +23,7 @@ TEST_F(FollowPartTest, DisplayAndModel) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kOwner + ROOT_PHASE, 1);
+    poke16(kOwner + OBJ_FRAME_STATE, 1);
     poke16(kOwner + OWNER_DISPLAY, u16(c.display));
     poke16(kPart + PART_MODEL, u16(c.model));
     if (c.on_owner) poke16(kPart + PART_PARENT, 21);

@@ -92,7 +92,7 @@ TEST_F(HeightPartTest, NoMachineOnResetOrRelease) {
   } cases[] = {{0, 0}, {2, 0x8000}};
   for (const auto& c : cases) {
     SetUp();
-    poke16(kOwner + ROOT_PHASE, u16(c.command));
+    poke16(kOwner + OBJ_FRAME_STATE, u16(c.command));
     poke16(kParent + REC_FLAGS, c.parent_flags);
     poke16(kPart + PART_HEIGHT_STATE, 2);
     set3(kParent + PART_POS, {0, -5, 0});

@@ -68,7 +68,7 @@ class PartDrawTest : public GuestRoutineTest {
     poke16(kPart + PART_MODEL_ALT, 300);
     poke16(kPart + PART_NO, 5);
     poke16(kPart + PART_TRACK_MIRROR, 6);
-    poke16(kOwner + ROOT_PHASE, 2);
+    poke16(kOwner + OBJ_FRAME_STATE, 2);
     set9(kOwner + OBJ_WORLD_MATRIX, kIdentity);
     set9(kParent + PART_MATRIX, kIdentity);
     for (u32 k : {kRequestScale, kHeightScale, kFollowScale}) pokef(k, 1.0f / 16384);

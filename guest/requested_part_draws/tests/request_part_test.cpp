@@ -19,7 +19,7 @@ TEST_F(RequestPartTest, ResetAndRelease) {
   } cases[] = {{0, 0, true}, {0, 0x8000, false}, {2, 0x8000, false}};
   for (const auto& c : cases) {
     SetUp();
-    poke16(kOwner + ROOT_PHASE, u16(c.command));
+    poke16(kOwner + OBJ_FRAME_STATE, u16(c.command));
     poke16(kOwner + REC_FLAGS, c.owner_flags);
     set9(kPartRestMatrix, {1, -2, 3, -4, 5, -6, 7, -8, 9});
     set3(kPart + PART_OFFSET, {1, 2, 3});
@@ -46,8 +46,8 @@ TEST_F(RequestPartTest, OpenMirrorAndPoseWithoutATrackGate) {
   } cases[] = {{1, false, 5}, {1, true, 6}, {3, true, -1}};
   for (const auto& c : cases) {
     SetUp();
-    poke16(kOwner + ROOT_PHASE, u16(c.command));
-    poke16(kOwner + ROOT_MODE_FLAGS, c.mirrored ? 2 : 0);
+    poke16(kOwner + OBJ_FRAME_STATE, u16(c.command));
+    poke16(kOwner + OBJ_PART_CONTROL, c.mirrored ? 2 : 0);
     poke16(kPart + PART_TRACK_STATE, 0);  // no format test: the track is evaluated all the same
     poke16(kPart + PART_PARENT, 21);      // on the owner
     set3(kOwner + OBJ_WORLD_POS, {100, 200, 300});

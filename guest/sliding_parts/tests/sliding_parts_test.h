@@ -27,11 +27,11 @@ class SlidingTest : public GuestRoutineTest {
     for (u32 i = 0; i < 6; ++i) poke32(kStateTable + 4 * i, table[i]);
     poke32(prog::kSoundSet, kSounds);
     poke16(kSounds + 4, 1);
-    poke32(kRoot + ROOT_POS, 1000);
-    poke32(kRoot + ROOT_POS + 4, 2000);
-    poke32(kRoot + ROOT_POS + 8, 3000);
-    matrix(kRoot + ROOT_MATRIX, {16384, 0, 0, 0, 16384, 0, 0, 0, 16384});
-    poke16(kRoot + ROOT_ID, 0x0321);
+    poke32(kRoot + OBJ_WORLD_POS, 1000);
+    poke32(kRoot + OBJ_WORLD_POS + 4, 2000);
+    poke32(kRoot + OBJ_WORLD_POS + 8, 3000);
+    matrix(kRoot + OBJ_WORLD_MATRIX, {16384, 0, 0, 0, 16384, 0, 0, 0, 16384});
+    poke16(kRoot + REC_ID, 0x0321);
     poke16(kPart + PART_OWNER, u16(kRootIdx));
     poke16(kPart + PART_PARENT, u16(kRootIdx));
     poke16(kPart + PART_MODEL, 200);

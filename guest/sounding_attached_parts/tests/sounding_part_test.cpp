@@ -36,8 +36,8 @@ TEST_F(SoundingPartTest, PosedWhateverTheTrackAndModel) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kOwner + ROOT_PHASE, u16(c.command));
-    poke16(kOwner + ROOT_MODE_FLAGS, c.mirrored ? 2 : 0);
+    poke16(kOwner + OBJ_FRAME_STATE, u16(c.command));
+    poke16(kOwner + OBJ_PART_CONTROL, c.mirrored ? 2 : 0);
     poke16(kPart + PART_TRACK_STATE, c.format);
     poke16(kPart + PART_MODEL, u16(c.model));
     poke16(prog::kPause, c.paused ? 1 : 0);
@@ -75,8 +75,8 @@ TEST_F(SoundingPartTest, OpenAndScale) {
   } cases[] = {{false, 5}, {true, 6}};
   for (const auto& c : cases) {
     SetUp();
-    poke16(kOwner + ROOT_PHASE, 1);
-    poke16(kOwner + ROOT_MODE_FLAGS, c.mirrored ? 2 : 0);
+    poke16(kOwner + OBJ_FRAME_STATE, 1);
+    poke16(kOwner + OBJ_PART_CONTROL, c.mirrored ? 2 : 0);
     pokef(kSoundingScale, 1.0f / 4096);
     track_offset = {0, 5, 0};
     run_part(kSoundingPart);

@@ -61,7 +61,7 @@ TEST_F(HeldPartsTest, ReleasedRootIsStillPosedAndHandedOn) {
   for (u32 routine : {kFirst, kSecond}) {
     SetUp();
     poke16(kRoot + REC_FLAGS, 0x8000);
-    poke16(kRoot + ROOT_POSE, 0);
+    poke16(kRoot + OBJ_FRAME_STATE, 0);
     run_part(routine);
     EXPECT_EQ(seen, (std::vector<u32>{kRotYXZ, kPlacePart})) << std::hex << routine;
     EXPECT_EQ(peek16(kPart + REC_FLAGS), 0);  // the placement routine merges the flags, not these

@@ -51,7 +51,7 @@ TEST_F(SpinningPartTest, FlagMergeKeepsOwnBitsAndEndsOnARelease) {
 }
 
 TEST_F(SpinningPartTest, RestPoseZeroesAndWaitsForTheFirstCall) {
-  poke16(kRoot + ROOT_POSE, 0);
+  poke16(kRoot + OBJ_FRAME_STATE, 0);
   poke16(kPart + PART_FIRST, 0);
   for (u32 k = 0; k < 3; ++k) {
     poke32(kPart + PART_OFFSET + 4 * k, 0x111 * (k + 1));
@@ -149,7 +149,7 @@ TEST_F(SpinningPartTest, SpinPicturesByRatePauseFrameAndModel) {
     ASSERT_EQ(count(kParamSound9A), c.cue ? 1 : 0);
     if (c.cue) {
       EXPECT_EQ(order.back(), kParamSound9A);
-      EXPECT_EQ(calls_of(kParamSound9A)[0].a[0], kRoot + ROOT_BLOCK);
+      EXPECT_EQ(calls_of(kParamSound9A)[0].a[0], kRoot + REC_BLOCK);
       EXPECT_EQ(calls_of(kParamSound9A)[0].a[1], kPart + PART_POS);
     }
     TearDown();
@@ -157,7 +157,7 @@ TEST_F(SpinningPartTest, SpinPicturesByRatePauseFrameAndModel) {
 }
 
 TEST_F(SpinningPartTest, OddFastFrameDrawsTheCrossModelFromTheUnscaledAxis) {
-  set_mat(kRoot + ROOT_MATRIX, kCycle);
+  set_mat(kRoot + OBJ_WORLD_MATRIX, kCycle);
   poke16(kRoot + ROOT_SPIN_RATE, 512);
   poke32(kFrameCounter, 7);
   run_part(kSpinning);
@@ -197,7 +197,7 @@ TEST_F(SpinningPartTest, PlacementInTheMountFrame) {
       poke16(kPart + PART_PARENT, kMountIndex);
       set_mat(kMount + PART_MATRIX, c.n);
     } else {
-      set_mat(kRoot + ROOT_MATRIX, c.n);
+      set_mat(kRoot + OBJ_WORLD_MATRIX, c.n);
     }
     run_part(kSpinning);
     EXPECT_EQ(get_pos(kPart + PART_OFFSET), (vec3{0x1AE, 0x6500, -0x22F6}));

@@ -62,9 +62,9 @@ class SpinningTest : public GuestRoutineTest {
     order.clear();
     for (u32 i = 0; i <= 0xFFFF; ++i) poke16(prog::kSineTable + 2 * i, u16(sine_of(i)));
     for (u32 r : {kRoot, kMount, kPart}) fill(r, 696, 0);
-    set_pos(kRoot + ROOT_POS, {1000, 2000, 3000});
-    set_mat(kRoot + ROOT_MATRIX, kIdentity);
-    poke16(kRoot + ROOT_POSE, 2);
+    set_pos(kRoot + OBJ_WORLD_POS, {1000, 2000, 3000});
+    set_mat(kRoot + OBJ_WORLD_MATRIX, kIdentity);
+    poke16(kRoot + OBJ_FRAME_STATE, 2);
     set_pos(kMount + PART_POS, {-100, -200, -300});
     set_mat(kMount + PART_MATRIX, kIdentity);
     poke16(kPart + PART_OWNER, kRootIndex);

@@ -59,7 +59,7 @@ TEST_F(SpinningTwinsTest, ReleaseAndRestPose) {
     TearDown();
 
     SetUp();
-    poke16(kRoot + ROOT_POSE, 0);
+    poke16(kRoot + OBJ_FRAME_STATE, 0);
     poke16(kPart + PART_FIRST, 0);
     poke32(kPart + PART_POS + 4, 77);
     poke32(kPart + PART_OFFSET + 8, 77);
@@ -201,8 +201,8 @@ TEST_F(SpinningTwinsTest, NearestSoundSlot) {
     for (const slot_case& c : cases) {
       if (c.scaled != t.scaled) continue;
       SetUp();
-      set_mat(kRoot + ROOT_MATRIX, {0, 0, 0, 0, 0, 0, 0, 0, 0});
-      set_pos(kRoot + ROOT_POS, {3, 4, 12});
+      set_mat(kRoot + OBJ_WORLD_MATRIX, {0, 0, 0, 0, 0, 0, 0, 0, 0});
+      set_pos(kRoot + OBJ_WORLD_POS, {3, 4, 12});
       set_pos(kSlotPos, {-5, -6, -7});
       poke32(kSlotStamp, c.stamp);
       pokef(kSlotDistance, c.dist);
@@ -212,7 +212,7 @@ TEST_F(SpinningTwinsTest, NearestSoundSlot) {
       ASSERT_EQ(count(kParamSound9C), c.cue_at == kNone ? 0 : 1);
       if (c.cue_at != kNone) {
         EXPECT_EQ(order.back(), kParamSound9C);
-        EXPECT_EQ(calls_of(kParamSound9C)[0].a[0], kRoot + ROOT_BLOCK);
+        EXPECT_EQ(calls_of(kParamSound9C)[0].a[0], kRoot + REC_BLOCK);
         EXPECT_EQ(calls_of(kParamSound9C)[0].a[1], c.cue_at);
       }
       EXPECT_EQ(peek32(kSlotStamp), c.stamp_after);
@@ -227,8 +227,8 @@ TEST_F(SpinningTwinsTest, NearestSoundSlot) {
 TEST_F(SpinningTwinsTest, FirstCallInAFrameAlreadyServedStartsTheSlotAgain) {
   for (const twin& t : kTwins) {
     SetUp();
-    set_mat(kRoot + ROOT_MATRIX, {0, 0, 0, 0, 0, 0, 0, 0, 0});
-    set_pos(kRoot + ROOT_POS, {3, 4, 12});
+    set_mat(kRoot + OBJ_WORLD_MATRIX, {0, 0, 0, 0, 0, 0, 0, 0, 0});
+    set_pos(kRoot + OBJ_WORLD_POS, {3, 4, 12});
     poke16(kPart + PART_FIRST, 0);
     pokef(kSlotDistance, 1.0f);  // a nearer part already in this frame
     run_part(t.routine);

@@ -28,7 +28,7 @@ class TrackPartTest : public GuestRoutineTest {
     poke16(kPart + PART_MODEL, 0x200);
     poke16(kPart + PART_NO, 7);
     poke16(kPart + PART_TRACK_MIRROR, 9);
-    poke16(kObj + ROOT_PHASE, 2);
+    poke16(kObj + OBJ_FRAME_STATE, 2);
     poke16(kObj + OBJ_TRACK_FRAME, 33);
     poke32(kObj + OBJ_TRACK_BANK, 0x80260000u);
     // Object at (1000, 2000, 3000) with (0,1) = 1.0, (1,0) = 0.5, (2,2) = 1.0.
@@ -101,7 +101,7 @@ TEST_F(TrackPartTest, ReleasedByObjectOrParentKeepsOnlyItsOwnBits) {
 }
 
 TEST_F(TrackPartTest, TrackStateCodeZeroParksThePart) {
-  poke16(kObj + ROOT_PHASE, 0);
+  poke16(kObj + OBJ_FRAME_STATE, 0);
   for (u32 o = 110; o < 140; o += 2) poke16(kPart + o, 0x5555);
   run_part(0);
   for (u32 o = 116; o < 140; o += 4) EXPECT_EQ(peek32(kPart + o), 0u) << o;
@@ -120,8 +120,8 @@ TEST_F(TrackPartTest, TrackOpenedOnCodeOneWithTheMirroredEntry) {
   const open_case cases[] = {{1, 0x0000, 1, 7}, {1, 0x0002, 1, 9}, {1, 0xFFFD, 1, 7}, {2, 0x0002, 0, 0}, {-1, 0, 0, 0}};
   for (const auto& c : cases) {
     SetUp();
-    poke16(kObj + ROOT_PHASE, u16(c.code));
-    poke16(kObj + ROOT_MODE_FLAGS, c.mode_flags);
+    poke16(kObj + OBJ_FRAME_STATE, u16(c.code));
+    poke16(kObj + OBJ_PART_CONTROL, c.mode_flags);
     run_part(0);
     ASSERT_EQ(count(kTrackOpen), c.opens) << c.code << " " << c.mode_flags;
     if (c.opens) {
@@ -176,7 +176,7 @@ TEST_F(TrackPartTest, PoseInTheParentsFrame) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kPart + PART_PARENT, c.parent);
-    poke16(kObj + ROOT_MODE_FLAGS, c.mode_flags);
+    poke16(kObj + OBJ_PART_CONTROL, c.mode_flags);
     eval_angles = c.angles;
     poke16(kPart + PART_MODEL, 5);
     run_part(0);
