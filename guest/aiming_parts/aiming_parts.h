@@ -40,10 +40,8 @@ enum : u32 { REQ_CALLBACK = 0x0001, REQ_SPAWN = 0x0002 };
 // ---- object record ----------------------------------------------------------------------------
 enum : u32 {
   OBJ_PLAYER_FILTER = 156,  // s16: -1 any player
-  OBJ_BOUNCE_HIGH = 244,    // word
 };
 enum : u32 {
-  AIM_BOUNCE_HIGH = 0x0020,
   AIM_ON = 0x0080,
   AIM_CLEAR_READY = 0x0400,
   DRAW_THIRD = 0x1000,

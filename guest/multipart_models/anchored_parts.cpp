@@ -44,8 +44,8 @@ void run(const layout& L, u32 anchor) {
       g::wr32(anchor, g::rd32(rec.part + PART_POS));
       g::wr32(anchor + 4, g::rd32(rec.root + OBJ_WORLD_POS + 4));
       g::wr32(anchor + 8, g::rd32(rec.part + PART_POS + 8));
-      const bool high = (g::rd16(rec.root + OBJ_DRAW_FLAGS) & DRAW_ANCHOR_Y) != 0;
-      if (high) g::wr32(anchor + 4, g::rd32(rec.root + ROOT_ANCHOR_Y));
+      const bool high = (g::rd16(rec.root + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) != 0;
+      if (high) g::wr32(anchor + 4, g::rd32(rec.root + OBJ_ALT_HEIGHT));
       g::charge(high ? span(L.draw_call + 8, L.ret) : span(L.draw_call + 8, L.ret) - 2);
     }
   }

@@ -98,8 +98,8 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
   g::wr32(d + REC_HANDLER, kFreePiece);
   g::wr16(d + DEBRIS_MODEL, u16(g::rd32(part + PART_SPAWN_MODEL)));
   g::wr16(d + DEBRIS_LIFE, u16(kDebrisLife));
-  const bool high = (g::rd16(root + OBJ_DRAW_FLAGS) & DRAW_ANCHOR_Y) != 0;
-  g::wr32(d + DEBRIS_GROUND_Y, g::rd32(root + (high ? ROOT_ANCHOR_Y : OBJ_WORLD_POS + 4)));
+  const bool high = (g::rd16(root + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) != 0;
+  g::wr32(d + DEBRIS_GROUND_Y, g::rd32(root + (high ? OBJ_ALT_HEIGHT : OBJ_WORLD_POS + 4)));
   for (u32 k = 0; k < 3; ++k) g::wr32(d + DEBRIS_POS + 4 * k, g::rd32(part + PART_POS + 4 * k));
   g::wr16(d + DEBRIS_ANGLE, kDebrisPitch);
   g::wr16(d + DEBRIS_ANGLE + 2, 0);

@@ -30,11 +30,9 @@ enum : u32 { EV_CALL = 0x0001, EV_SPAWN = 0x0002 };
 
 // ---- root object record ------------------------------------------------------------------------
 enum : u32 {
-  ROOT_ANCHOR_Y = 244,       // s32
 };
 enum : u32 {
   DRAW_NO_OBJECT_MODEL = 0x0010,
-  DRAW_ANCHOR_Y = 0x0020,
   DRAW2_THIRD = 0x1000,
 };
 constexpr u32 kOwnFlags = 0x4007;     // part flag bits the part keeps

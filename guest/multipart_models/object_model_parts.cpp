@@ -66,8 +66,8 @@ bool object_model(const records& rec, u32 sp) {
   g::charge(span(kSecondMatrix, kSecondAnchor));
 
   g::pc(kSecondAnchor);
-  if (g::rd16(root + OBJ_DRAW_FLAGS) & DRAW_ANCHOR_Y) {
-    g::wr32(sp + kPosSlot + 4, g::rd32(root + ROOT_ANCHOR_Y));
+  if (g::rd16(root + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) {
+    g::wr32(sp + kPosSlot + 4, g::rd32(root + OBJ_ALT_HEIGHT));
     g::charge(span(kSecondAnchor, kSecondDraw));
   } else {
     g::charge(span(kSecondAnchor, kSecondDraw) - 2);

@@ -37,13 +37,11 @@ enum : u32 { REQ_ROUTINE = 0x0001, REQ_SPAWN = 0x0002 };
 
 // ---- object record -----------------------------------------------------------------------
 enum : u32 {
-  OBJ_ALT_HEIGHT = 244,    // s32
   OBJ_LINK_HEAD = 674,     // s16
   OBJ_WEIGHT = 688,        // f32
 };
 enum : u32 {
   DRAW_NO_EXTRA = 0x0010,
-  DRAW_ALT_HEIGHT = 0x0020,
 };
 constexpr u32 kNoSpawnAnchor = 0x08000000u;  // object +24: nothing attaches to it
 

@@ -411,7 +411,7 @@ bool spawn(const step& s, u32 f) {
   g::wr32(n + REC_HANDLER, kFreePiece);
   g::wr16(n + SPAWN_MODEL, u16(g::rd32(part + PART_SPAWN_MODEL)));
   g::wr16(n + SPAWN_LIFE, 90);
-  const bool alt = (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAW_ALT_HEIGHT) != 0;
+  const bool alt = (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) != 0;
   g::wr32(n + SPAWN_FLOOR, g::rd32(obj + (alt ? OBJ_ALT_HEIGHT : OBJ_WORLD_POS + 4)));
   for (u32 k = 0; k < 12; k += 4) g::wr32(n + SPAWN_POS + k, g::rd32(part + PART_POS + k));
   g::wr16(n + SPAWN_ANGLES, 0xC000);

@@ -22,7 +22,7 @@ void publish(u32 start, u32 step_routine, u32 slot) {
   g::wr32(slot + 4, g::rd32(obj + OBJ_WORLD_POS + 4));
   g::wr32(slot + 8, g::rd32(part + PART_POS + 8));
   g::charge(22);
-  if (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAW_ALT_HEIGHT) {
+  if (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) {
     g::wr32(slot + 4, g::rd32(obj + OBJ_ALT_HEIGHT));
     g::charge(2);
   }
@@ -79,7 +79,7 @@ void draw_extra(u32 start, u32 last, u32 step_routine, u32 scale, bool second) {
       const fs p = t2 + fs::cvt(g::rds32(obj + OBJ_WORLD_POS + 4 * j));
       g::wr32(sp + 32 + 4 * j, u32(fs::trunc(p)));
     }
-    if (g::rd16(src + OBJ_DRAW_FLAGS) & DRAW_ALT_HEIGHT) g::wr32(sp + 36, g::rd32(src + OBJ_ALT_HEIGHT));
+    if (g::rd16(src + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) g::wr32(sp + 36, g::rd32(src + OBJ_ALT_HEIGHT));
 
     // Turn about y: rows (cs, 0, -sn), (0, 1, 0), (sn, 0, cs) times M.
     const s32 a = g::rds16(part + PART_ANGLES + 2);

@@ -68,7 +68,7 @@ void stretched(u32 start, u32 last, u32 step_routine, u32 consts, bool second) {
   g::wr32(kPointSlot2, g::rd32(part + PART_POS));
   g::wr32(kPointSlot2 + 4, g::rd32(obj + OBJ_WORLD_POS + 4));
   g::wr32(kPointSlot2 + 8, g::rd32(part + PART_POS + 8));
-  if (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAW_ALT_HEIGHT) g::wr32(kPointSlot2 + 4, g::rd32(obj + OBJ_ALT_HEIGHT));
+  if (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) g::wr32(kPointSlot2 + 4, g::rd32(obj + OBJ_ALT_HEIGHT));
   g::charge(24);
 
   u32 src = obj;  // gives the model number and the flag that suppresses it

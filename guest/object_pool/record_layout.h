@@ -40,6 +40,7 @@ constexpr u32 OBJ_PARENT_INDEX = 160;  // s16: pool index of the object whose fr
 constexpr u32 OBJ_PARENT_PART = 162;   // s16: pool index of the part record whose frame is used instead; negative = none
 constexpr u32 OBJ_LOCAL_POS = 192;     // three s32: position in the parent's frame (the world position when unattached)
 constexpr u32 OBJ_WORLD_POS = 204;     // three s32: world position
+constexpr u32 OBJ_ALT_HEIGHT = 244;    // s32: height used in place of the world y while DRAWF_ALT_HEIGHT is set
 constexpr u32 OBJ_LOCAL_ANGLES = 248;  // three 16-bit angles of the local rotation (0x10000 a full turn)
 constexpr u32 OBJ_LOCAL_ANGLE_Y = 250; // the second of them, the angle about y
 constexpr u32 OBJ_WORLD_ANGLES = 254;  // three 16-bit angles derived from OBJ_WORLD_MATRIX
@@ -67,6 +68,7 @@ constexpr u32 PARTC_MIRRORED = 0x0002;  // the parts use PART_TRACK_MIRROR in pl
 // Bits of OBJ_DRAW_FLAGS.
 constexpr u32 DRAWF_TARGET_1 = 0x0004;    // target-player bit of player value 1
 constexpr u32 DRAWF_TARGET_2 = 0x0008;    // target-player bit of player value 2
+constexpr u32 DRAWF_ALT_HEIGHT = 0x0020;  // parts and pieces take OBJ_ALT_HEIGHT as the object's height
 constexpr u32 DRAWF_ALT_BUILDER = 0x0200; // draw with the second packet builder
 
 // ---- part records (kind 2) -------------------------------------------------------------------

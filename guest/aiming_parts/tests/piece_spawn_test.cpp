@@ -40,7 +40,7 @@ class PieceSpawnTest : public AimTest {
     track_off = {kPos[0] - 1000, kPos[1] - 2000, kPos[2] - 3000};
     poke32(kObject + PART_POS, 0x12345);  // the parent's word +128: the object's
     poke16(kObject + OBJ_WORLD_ANGLE_Y, 0x100);
-    poke32(kObject + OBJ_BOUNCE_HIGH, u32(-777));
+    poke32(kObject + OBJ_ALT_HEIGHT, u32(-777));
     poke16(kObject + OBJ_DRAW_SELECT, 0xFFFF);
     poke32(kPart + PART_SPAWN_MODEL, 0x00AB1234u);
     fill(kPiece, 96, 0xEE);
@@ -126,7 +126,7 @@ TEST_F(PieceSpawnTest, FieldsOfAFreePiece) {
       SetUp();
       use(v);
       poke16(kPart + PART_REQUESTS, REQ_SPAWN);
-      if (high) poke16(kObject + OBJ_DRAW_FLAGS, AIM_BOUNCE_HIGH);
+      if (high) poke16(kObject + OBJ_DRAW_FLAGS, DRAWF_ALT_HEIGHT);
       run_part(v.routine);
       const auto alloc = calls_of(kAlloc);
       ASSERT_EQ(alloc.size(), 1u);

@@ -121,7 +121,7 @@ TEST_F(EventPartsTest, ReleasedOrResetPartServesNothing) {
 
 TEST_F(EventPartsTest, SpawnFillsTheDebrisPiece) {
   for (const variant& v : kVariants) {
-    for (u16 flags : {u16(0), u16(DRAW_ANCHOR_Y)}) {
+    for (u16 flags : {u16(0), u16(DRAWF_ALT_HEIGHT)}) {
       SetUp();
       poke16(kPart + PART_REQUESTS, 0x0002);
       poke16(kRoot + OBJ_DRAW_FLAGS, flags);

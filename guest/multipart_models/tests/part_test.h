@@ -60,7 +60,7 @@ class PartTest : public GuestRoutineTest {
     poke32(kRoot + OBJ_TRACK_BANK, kBank);
     poke16(kRoot + OBJ_FRAME_STATE, 2);
     poke16(kRoot + OBJ_TRACK_FRAME, 33);
-    poke32(kRoot + ROOT_ANCHOR_Y, u32(-777));
+    poke32(kRoot + OBJ_ALT_HEIGHT, u32(-777));
     // Parent part at (-50, 60, 70), turned a quarter about z.
     poke16(kParent + REC_KIND, 2);
     set_pos(kParent + PART_POS, {-50, 60, 70});
