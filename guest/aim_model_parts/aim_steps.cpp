@@ -51,7 +51,7 @@ void animated_matrix(u32 part, u32 pm) {
 
 frame_result animated_pose(u32 part, u32 root, u32 parent, const pose_sites& s) {
   if (merge_flags(part, root, parent)) return FRAME_DONE;
-  const s32 phase = g::rds16(root + OWN_POSE_MODE);
+  const s32 phase = g::rds16(root + OBJ_FRAME_STATE);
   g::charge(4);
   if (phase == 0) {
     reset(part);
@@ -100,7 +100,7 @@ bool choose_target(u32 part, u32 root, u32 find_site, s32* key, bool* found) {
     *key = kAimOff;
     return true;
   }
-  const s32 id = g::rds16(root + OWN_TARGET_ID);
+  const s32 id = g::rds16(root + OBJ_TARGET_ID);
   g::charge(2);
   if (id < 0) {
     const s32 p = select_player(root);
@@ -128,7 +128,7 @@ bool choose_target(u32 part, u32 root, u32 find_site, s32* key, bool* found) {
     return true;
   }
   copy3(part + PART_AIM_TARGET, t + OBJ_WORLD_POS);
-  *key = add(g::rds16(root + OWN_TARGET_ID), 2);
+  *key = add(g::rds16(root + OBJ_TARGET_ID), 2);
   *found = true;
   return true;
 }
@@ -242,7 +242,7 @@ bool draw(u32 part, u32 root, const draw_sites& s) {
   g::charge(6);
   if (g::rd16(root + OBJ_DRAW_FLAGS) & PF_ALT_BUILDER) return gx::call3(kModelPacketAlt, s.alt, model, pos, mat);
   g::charge(3);
-  if (g::rd16(root + OWN_DRAW_FLAGS) & DRAW_LIT)
+  if (g::rd16(root + OBJ_BUILDER_FLAGS) & DRAW_LIT)
     return gx::call5(kModelPacketThird, s.lit, model, pos, mat, u32(kDrawLitA), u32(kDrawLitB));
   return gx::call3(kModelPacket, s.plain, model, pos, mat);
 }

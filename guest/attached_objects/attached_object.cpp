@@ -152,7 +152,7 @@ bool quiet_draw_and_effects(u32 rec) {
 bool body(u32 rec, const member& v) {
   if (!v.quiet) {
     g::pc(0x800DCA90u);
-    g::wr16(rec + OWN_POSE_MODE, 2);
+    g::wr16(rec + OBJ_FRAME_STATE, 2);
     g::charge(2);
   }
   g::pc(0x800DCA98u + v.code);

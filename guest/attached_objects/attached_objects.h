@@ -15,7 +15,7 @@ using namespace object_record;  // the object record's shared layout
 // u32: the distance moved that the movement sound leaves in the state block.
 constexpr u32 EMIT_AMOUNT = object_pool::REC_BLOCK + object_sounds::kObjValue;
 // s16: the phase a multi-part object's parts follow; 2 = only evaluate their tracks.
-using linked_part_aim::OWN_POSE_MODE;
+using object_record::OBJ_FRAME_STATE;
 // Movement sound on; EMIT_AMOUNT feeds the particles.
 constexpr u32 DF_MOVING = object_sounds::kSoundFlag;
 using attached_poses::DF_ALT_DRAW;

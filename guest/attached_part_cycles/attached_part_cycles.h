@@ -6,8 +6,13 @@
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
+#include "guest/object_pool/record_layout.h"
 
 namespace attached_part_cycles {
+
+using object_record::OBJ_WORLD_POS;
+using object_record::OBJ_DRAW_FLAGS;
+using object_record::OBJ_WORLD_MATRIX;
 
 using g::fr;
 using g::fs;
@@ -36,11 +41,8 @@ constexpr s32 kFirstDrawn = 128;
 // ---- owner record --------------------------------------------------------------------------------------
 enum : u32 {
   OW_STATE = 24,          // s32: negative = the cycle stands still for its parts
-  OW_POS = 204,           // three s32: position when the parent is the owner
-  OW_DRAW_FLAGS = 282,    // u16: bit 0x200 chooses the second packet form
   OW_CYCLE_MODEL = 286,   // u16: current model of the cycle (first twin)
   OW_DRAW_FLAGS2 = 290,   // u16: bit 0x1000 the prefixed packet; bits 15, 14 the cycle code (second twin)
-  OW_MATRIX = 584,        // nine s16 Q14: rotation when the parent is the owner
 };
 constexpr u16 kAltPacket = 0x0200;
 constexpr u16 kPrefixPacket = 0x1000;

@@ -44,8 +44,8 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
 
   g::pc(0x800F59C4u);
   const bool on_owner = parent == owner;
-  const u32 pos = on_owner ? owner + OW_POS : parent + AP_POS;
-  const u32 m = on_owner ? owner + OW_MATRIX : parent + AP_MATRIX;
+  const u32 pos = on_owner ? owner + OBJ_WORLD_POS : parent + AP_POS;
+  const u32 m = on_owner ? owner + OBJ_WORLD_MATRIX : parent + AP_MATRIX;
   g::charge(on_owner ? 5 : 4);
 
   // World position = local offset (a row vector) x M + P, column by column.
@@ -81,7 +81,7 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
   g::charge(3);
   if (model >= kFirstDrawn) {
     g::charge(3);
-    if (g::rd16(owner + OW_DRAW_FLAGS) & kAltPacket) {
+    if (g::rd16(owner + OBJ_DRAW_FLAGS) & kAltPacket) {
       if (!gx::call3(kModelPacketAlt, 0x800F5B38u, u32(model), part + AP_POS, part + AP_MATRIX)) return;
     } else {
       g::charge(3);

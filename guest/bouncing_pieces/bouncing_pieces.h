@@ -43,8 +43,6 @@ constexpr s16 kPieceLife = 90;
 enum : u32 { SRC_MODEL = 104, SRC_POS = 128 };
 enum : u32 {
   OWN_FLOOR = 208,
-  OWN_FLOOR_ALT = 244,
-  OWN_HEADING = 256,
 };
 
 // Part record fields of the attached-part handlers.

@@ -10,7 +10,7 @@ namespace {
 
 // The heading of the launch in the unit of the sine routines.
 fr heading(u32 owner, u32 factor, u32 divisor) {
-  return (fs::cvt(g::rds16(owner + OWN_HEADING)) * g::rdf(factor)) / g::rdf(divisor);
+  return (fs::cvt(g::rds16(owner + OBJ_WORLD_ANGLE_Y)) * g::rdf(factor)) / g::rdf(divisor);
 }
 
 // The offset of the piece from an anchor point.
@@ -32,7 +32,7 @@ bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor
   g::wr16(r + PC_LIFE, u16(kPieceLife));
   g::charge(22);
 
-  g::wr32(r + PC_FLOOR, g::rd32(owner + ((g::rd16(owner + OBJ_DRAW_FLAGS) & 0x20) ? OWN_FLOOR_ALT : OWN_FLOOR)));
+  g::wr32(r + PC_FLOOR, g::rd32(owner + ((g::rd16(owner + OBJ_DRAW_FLAGS) & 0x20) ? OBJ_ALT_HEIGHT : OWN_FLOOR)));
   for (u32 i = 0; i < 3; ++i) g::wr32(r + PC_POS + 4 * i, g::rd32(src + SRC_POS + 4 * i));
   g::wr16(r + PC_ANG, 0xC000);
   g::wr16(r + PC_ANG + 2, 0);

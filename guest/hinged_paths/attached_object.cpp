@@ -143,11 +143,11 @@ GUEST_ROUTINE(8006C90C, 8006D5A4) {
     g::charge(4);
     if (((g::rd32(s + R_TABLE) + 1u) & 0xFFFFFFFEu) == 0) return leave();
     g::wr32(s + OBJ_STATE_FLAGS, f & 0xFFFEFFFDu);
-    g::wr16(s + R_ANIM, 1);
+    g::wr16(s + OBJ_FRAME_STATE, 1);
     if ((g::rd32(s + OBJ_STATE_FLAGS) & SF_HOLD) == 0) g::wr16(s + OBJ_TRACK_FRAME, 0);
     g::charge(10);
-  } else if (g::rds16(s + R_ANIM) != 0) {
-    g::wr16(s + R_ANIM, 2);
+  } else if (g::rds16(s + OBJ_FRAME_STATE) != 0) {
+    g::wr16(s + OBJ_FRAME_STATE, 2);
     if ((g::rd32(s + OBJ_STATE_FLAGS) & SF_HOLD) == 0) g::wr16(s + OBJ_TRACK_FRAME, u16(g::rd16(s + OBJ_TRACK_FRAME) + 1));
     g::charge(10);
   }

@@ -52,7 +52,7 @@ void turning(u32 s, s32 dir) {
   const s32 r = s16(u32(n) - g::rd16(s + H_TARGET));
   g::charge(50);
   if (mul(dir, r) < 0) return;
-  g::wr16(s + R_ANIM, 3);
+  g::wr16(s + OBJ_FRAME_STATE, 3);
   g::wr16(s + H_HINGE, g::rd16(s + H_TARGET));
   g::wr16(s + H_AMP, u16(step));
   g::wr16(s + H_SPEED, 0);
@@ -237,7 +237,7 @@ GUEST_ROUTINE(8006DEA0, 8006ED80) {
       g::charge(5);
       return leave();
     }
-    const s32 state = g::rds16(s + R_ANIM);
+    const s32 state = g::rds16(s + OBJ_FRAME_STATE);
     g::charge(4);
     if (state == 2) {
       turning(s, dir);

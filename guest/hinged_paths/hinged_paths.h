@@ -19,7 +19,6 @@ using object_pool::record;
 // ---- pool record fields (attached objects, hinged attachments, path followers) -------------------
 enum : u32 {
   R_TABLE = 176,       // u32 a table of the program's data (0 or -1 = none)
-  R_ANIM = 644,        // s16 animation or hinge state
   // Of a part record (kind 2).
 };
 enum : u32 {

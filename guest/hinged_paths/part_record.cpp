@@ -187,7 +187,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
   g::charge(22);
   if (flags & object_pool::RECF_RELEASE) return leave();
 
-  const s32 state = g::rds16(o + R_ANIM);
+  const s32 state = g::rds16(o + OBJ_FRAME_STATE);
   g::charge(4);
   if (state == 0) {
     // Reset: no path, the reset matrix, no frame list; nothing drawn.

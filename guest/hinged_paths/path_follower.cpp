@@ -146,11 +146,11 @@ GUEST_ROUTINE(8007049C, 80070810) {
     g::wr16(s + F_TIME, 0);
     g::wr16(s + F_START, 0);
     if ((g::rd16(s + F_OPTIONS) & 0x3FFu) == 0) g::wr16(s + F_LENGTH, 1);
-    g::wr16(s + R_ANIM, 2);
+    g::wr16(s + OBJ_FRAME_STATE, 2);
     g::charge(14);
     if (g::rds16(s + F_KIND) < 0) {
       g::wr32(s + F_CODE, 0);
-      g::wr16(s + R_ANIM, 0);
+      g::wr16(s + OBJ_FRAME_STATE, 0);
       g::wr16(s + F_LENGTH, 1);
       g::wr16(s + F_TIME, 0);
       g::charge(8);
@@ -160,7 +160,7 @@ GUEST_ROUTINE(8007049C, 80070810) {
   // Evaluation.
   g::pc(0x80070730u);
   g::charge(3);
-  if (g::rds16(s + R_ANIM) == 0) {
+  if (g::rds16(s + OBJ_FRAME_STATE) == 0) {
     g::wr16(s + F_KIND, 0);
     g::wr32(s + OBJ_LOCAL_POS + 8, 0);
     g::wr32(s + OBJ_LOCAL_POS + 4, 0);

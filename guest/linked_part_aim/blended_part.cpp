@@ -183,7 +183,7 @@ bool fragment(u32 part, u32 owner, u32 parent) {
   g::wr32(fr + object_pool::REC_HANDLER, kFreePiece);
   g::wr16(fr + FR_MODEL, g::rd16(part + PART_SPAWN_MODEL + 2));
   g::wr16(fr + FR_LIFE, u16(kFragmentLife));
-  const u32 floor = (g::rd16(owner + OBJ_DRAW_FLAGS) & PF_FLOOR_ALT) ? g::rd32(owner + OWN_FLOOR_ALT)
+  const u32 floor = (g::rd16(owner + OBJ_DRAW_FLAGS) & PF_FLOOR_ALT) ? g::rd32(owner + OBJ_ALT_HEIGHT)
                                                                       : g::rd32(owner + OBJ_WORLD_POS + 4);
   g::wr32(fr + FR_FLOOR, floor);
   for (u32 k = 0; k < 3; ++k) g::wr32(fr + FR_POS + 4 * k, g::rd32(part + PART_POS + 4 * k));
@@ -195,11 +195,11 @@ bool fragment(u32 part, u32 owner, u32 parent) {
   // position's low bits.
   g::pc(0x80060330u);
   const fs r = fs::cvt(s32((g::rd32(part + PART_POS + 4) & 0x1Fu) + 128u));
-  g::f(12, (fs::cvt(g::rds16(owner + OWN_THROW_ANGLE)) * g::rdf(kThrowFactor)) / g::rdf(kThrowDiv));
+  g::f(12, (fs::cvt(g::rds16(owner + OBJ_WORLD_ANGLE_Y)) * g::rdf(kThrowFactor)) / g::rdf(kThrowDiv));
   g::charge(12);
   if (!g::call(kCos, 0x80060350u)) return false;
   g::wr32(fr + FR_VEL, u32(fs::trunc(r * -g::f(0))));
-  g::f(12, (fs::cvt(g::rds16(owner + OWN_THROW_ANGLE)) * g::rdf(kThrowFactor)) / g::rdf(kThrowDiv));
+  g::f(12, (fs::cvt(g::rds16(owner + OBJ_WORLD_ANGLE_Y)) * g::rdf(kThrowFactor)) / g::rdf(kThrowDiv));
   g::charge(14);
   if (!g::call(kFloatSine, 0x800603A0u)) return false;
   g::wr32(fr + FR_VEL + 8, u32(fs::trunc(r * g::f(0))));
@@ -242,7 +242,7 @@ bool fragment(u32 part, u32 owner, u32 parent) {
 // Steps after the flag merge up to the fragment; false while an unwind passes.
 bool body(u32 part, u32 owner, u32 parent, u32 sp) {
   g::pc(0x8005F578u);
-  const s32 mode = g::rds16(owner + OWN_POSE_MODE);
+  const s32 mode = g::rds16(owner + OBJ_FRAME_STATE);
   g::charge(3);
   if (mode == 0) {
     set_flags(part, flags_of(part) & 0xFFF9u);

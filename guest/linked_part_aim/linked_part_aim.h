@@ -43,13 +43,6 @@ enum : u32 { ROUTINE_BITS = 0x0006, OWN_BITS = 0x4007, INHERITED_BITS = 0xBFF8 }
 enum : u32 {
   OWN_TARGET_SELECT = 132, // u16: bit 0 wanted, bits 0-14 id (0x7FFF player), bit 15 other player
   OWN_TARGET_MATCH = 156,  // s16: -1 any player
-  OWN_FLOOR_ALT = 244,     // s32
-  OWN_THROW_ANGLE = 256,   // s16
-  OWN_DRAW_FLAGS = 290,    // u16: bit 0x1000 the lit builder
-  OWN_TARGET_ID = 348,     // s16: target A of the two-target parts
-  OWN_POSE_MODE = 644,     // s16
-  OWN_POSE_FLAGS = 652,    // u16: bit 0x2 mirror
-  OWN_MODEL_MODE = 658,    // s16
   OWN_TAKEOVER = 676,      // s16
   OWN_TAKEOVER_PREV = 678, // s16
   OWN_BLEND_WEIGHT = 688,  // f32

@@ -25,7 +25,7 @@ void rest_pose(u32 part) {
 }
 
 bool open_track(u32 part, u32 owner, u32 scratch, u32 site) {
-  const bool mirrored = (g::rd16(owner + OWN_POSE_FLAGS) & POSE_MIRROR) != 0;
+  const bool mirrored = (g::rd16(owner + OBJ_PART_CONTROL) & POSE_MIRROR) != 0;
   const s32 entry = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
   g::charge(5);
   return gx::call4(kTrackOpen, site, g::rd32(owner + OBJ_TRACK_BANK), u32(entry), part + PART_TRACK_STATE, scratch);
@@ -40,7 +40,7 @@ bool eval_track(u32 part, u32 owner, u32 site) {
 
 void mirror_pose(u32 part, u32 owner) {
   g::charge(3);
-  if ((g::rd16(owner + OWN_POSE_FLAGS) & POSE_MIRROR) == 0) return;
+  if ((g::rd16(owner + OBJ_PART_CONTROL) & POSE_MIRROR) == 0) return;
   g::wr32(part + PART_OFFSET, u32(sub(0, g::rds32(part + PART_OFFSET))));
   g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
   g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
@@ -101,7 +101,7 @@ void world_matrix(u32 part, u32 pm) {
 
 frame_result frame_sequence(u32 part, u32 owner, u32 parent, u32 scratch, u32 scale, const frame_sites& s) {
   if (merge_flags(part, owner, parent)) return FRAME_DONE;
-  const s32 mode = g::rds16(owner + OWN_POSE_MODE);
+  const s32 mode = g::rds16(owner + OBJ_FRAME_STATE);
   g::charge(3);
   if (mode == 0) {
     rest_pose(part);
@@ -173,7 +173,7 @@ void step_weight(u32 part, bool up, u32 rise, u32 limit, u32 fall) {
 }
 
 bool draw_part(u32 part, u32 owner, u32 models, const draw_sites& s) {
-  const s32 mode = g::rds16(owner + OWN_MODEL_MODE);
+  const s32 mode = g::rds16(owner + OBJ_DRAW_SELECT);
   g::charge(3);
   if (mode < 0) return true;
   s32 m = g::rds16(models + PART_MODEL);
@@ -183,7 +183,7 @@ bool draw_part(u32 part, u32 owner, u32 models, const draw_sites& s) {
   g::charge(6);
   const u32 pos = part + PART_POS, mat = part + PART_MATRIX;
   if (g::rd16(owner + OBJ_DRAW_FLAGS) & PF_ALT_BUILDER) return gx::call3(kModelPacketAlt, s.alt, u32(m), pos, mat);
-  if (s.lit && (g::rd16(owner + OWN_DRAW_FLAGS) & DRAW_LIT))
+  if (s.lit && (g::rd16(owner + OBJ_BUILDER_FLAGS) & DRAW_LIT))
     return gx::call5(kModelPacketThird, s.lit, u32(m), pos, mat, u32(kDrawLitA), u32(kDrawLitB));
   return gx::call3(kModelPacket, s.plain, u32(m), pos, mat);
 }

@@ -91,7 +91,7 @@ bool acquire(u32 owner, target* a, target* b, bool* asked) {
   if (!*asked) return true;
   a->key = -1;
   if (pf & PF_TARGET_A) {
-    const s32 id = g::rds16(owner + OWN_TARGET_ID);
+    const s32 id = g::rds16(owner + OBJ_TARGET_ID);
     g::charge(3);
     if (id < 0) {
       s32 p = select_player(owner);
@@ -101,7 +101,7 @@ bool acquire(u32 owner, target* a, target* b, bool* asked) {
       }
     } else {
       if (!object_target(u32(id), 0, 0x8005DFF0u, a)) return false;
-      if (a->key >= 0) a->key = add(g::rds16(owner + OWN_TARGET_ID), 2);
+      if (a->key >= 0) a->key = add(g::rds16(owner + OBJ_TARGET_ID), 2);
     }
   }
   b->key = -1;
@@ -302,7 +302,7 @@ bool turn(u32 part, u32 owner, u32 parent, u32 sp) {
   fs h = g::rdf(part + PART_AIM_DIR + 4) * g::rdf(kBiasY);
   h = h.abs();
   h = g::rdf(kBiasBase) - h;
-  h = h * g::rdf((g::rd16(owner + OWN_POSE_FLAGS) & POSE_MIRROR) ? kBiasMirror : kBias);
+  h = h * g::rdf((g::rd16(owner + OBJ_PART_CONTROL) & POSE_MIRROR) ? kBiasMirror : kBias);
   a_aim = a_aim + h;
   const s32 a1[3] = {g::rds16(parent + PART_MATRIX + 6), g::rds16(parent + PART_MATRIX + 8),
                      g::rds16(parent + PART_MATRIX + 10)};

@@ -47,7 +47,7 @@ bool choose_target(const aim_member& a, u32 part, u32 owner, s32* code) {
     g::charge(2);
     return true;
   }
-  const s16 id = g::rds16(owner + OWN_TARGET_ID);
+  const s16 id = g::rds16(owner + OBJ_TARGET_ID);
   g::charge(3);
   if (id >= 0) {
     if (!gx::call1(kFindObject, a.find_site, u32(s32(id)))) return false;
@@ -66,7 +66,7 @@ bool choose_target(const aim_member& a, u32 part, u32 owner, s32* code) {
       return true;
     }
     for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_TARGET + 4 * k, g::rd32(obj + OBJ_WORLD_POS + 4 * k));
-    *code = s32(g::rds16(owner + OWN_TARGET_ID)) + 2;
+    *code = s32(g::rds16(owner + OBJ_TARGET_ID)) + 2;
     g::charge(9);
     return true;
   }

@@ -115,7 +115,7 @@ GUEST_ROUTINE(8004F074, 8004FB3C) {
     u32 y;
     g::charge(4);
     if (alt) {
-      y = g::rd32(owner + OWN_ALT_Y);
+      y = g::rd32(owner + OBJ_ALT_HEIGHT);
     } else {
       y = g::rd32(blk);
       g::charge(3);

@@ -53,7 +53,7 @@ pose_result pose(const member& m, u32 sp) {
   if (merged & 0x8000u) return POSE_DONE;
 
   // Pose mode.
-  const s16 mode = g::rds16(owner + OWN_POSE_MODE);
+  const s16 mode = g::rds16(owner + OBJ_FRAME_STATE);
   g::charge(4);
   if (mode == 0) {
     // Reset pose: no translation, the origin, the reset orientation.
@@ -63,7 +63,7 @@ pose_result pose(const member& m, u32 sp) {
     return POSE_DONE;
   }
   if (mode == 1) {
-    const bool mirrored = (g::rd16(owner + OWN_MIRROR) & MIRROR_BIT) != 0;
+    const bool mirrored = (g::rd16(owner + OBJ_PART_CONTROL) & MIRROR_BIT) != 0;
     const u32 track = half(g::rd16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO)));
     g::charge(7);
     if (!gx::call4(kTrackOpen, m.open_site, g::rd32(owner + OBJ_TRACK_BANK), track, part + PART_TRACK_STATE,
@@ -81,7 +81,7 @@ pose_result pose(const member& m, u32 sp) {
   // Rest-pose gates.
   bool rest = false;
   if (m.rest) {
-    const s16 d = g::rds16(owner + OWN_DISPLAY);
+    const s16 d = g::rds16(owner + OBJ_DRAW_SELECT);
     g::charge(4);
     if (d != -2) {
       g::charge(2);
@@ -114,7 +114,7 @@ pose_result pose(const member& m, u32 sp) {
 
   // Mirror: x translation and the Y and Z angles change sign.
   g::charge(4);
-  if (g::rd16(owner + OWN_MIRROR) & MIRROR_BIT) {
+  if (g::rd16(owner + OBJ_PART_CONTROL) & MIRROR_BIT) {
     g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
     g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
     g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
@@ -168,7 +168,7 @@ pose_result pose(const member& m, u32 sp) {
 bool draw_part(const member& m, u32 orient, bool* drawn) {
   *drawn = false;
   const u32 part = g::r(g::S0), owner = g::r(g::S1);
-  const s16 d = g::rds16(owner + OWN_DISPLAY);
+  const s16 d = g::rds16(owner + OBJ_DRAW_SELECT);
   g::charge(3);
   if (d < 0) return true;
   s16 model = g::rds16(part + PART_MODEL);
@@ -203,7 +203,7 @@ void publish(u32 point, u32 part, u32 owner) {
   g::wr32(point + 8, g::rd32(part + PART_POS + 8));
   g::charge(10);
   if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAW_ALT_Y) {
-    g::wr32(point + 4, g::rd32(owner + OWN_ALT_Y));
+    g::wr32(point + 4, g::rd32(owner + OBJ_ALT_HEIGHT));
     g::charge(2);
   }
 }

@@ -40,13 +40,8 @@ enum : u32 {
 // Fields of an owner record (and of a parent that is the owner).
 enum : u32 {
   OWN_PLAYER_KEY = 0x9C,  // s16
-  OWN_ALT_Y = 0xF4,       // s32: published y under DRAW_ALT_Y
   OWN_DRAW2 = 0x122,      // u16: further draw bits
-  OWN_TARGET_ID = 0x15C,  // s16
   OWN_SPAN_MODEL = 0x280, // s16
-  OWN_POSE_MODE = 0x284,  // s16: 0 reset, 1 reopen, else keep
-  OWN_MIRROR = 0x28C,     // u16: bit 0x0002
-  OWN_DISPLAY = 0x292,    // s16: display state
 };
 
 // Owner draw flags (+0x11A) and further bits.

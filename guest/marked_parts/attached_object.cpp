@@ -48,9 +48,9 @@ constexpr u32 kPartPointsOf(s32 model) { return kPartPointTable + 4u + 12u * u32
     if (index < 0) return true;
     const u32 e = object_pool::record(index);
     g::pc(0x800FC000u);
-    init_effect(e, u32(index), g::rd16(rec + object_pool::REC_INDEX), p, rec + ATT_WORLD_MATRIX);
+    init_effect(e, u32(index), g::rd16(rec + object_pool::REC_INDEX), p, rec + OBJ_WORLD_MATRIX);
     for (u32 j = 0; j < 3; ++j)
-      g::wr32(e + EFF_POS + 4 * j, u32(place_axis(p, rec + ATT_WORLD_MATRIX, g::f(20), rec + ATT_WORLD_POS, j)));
+      g::wr32(e + EFF_POS + 4 * j, u32(place_axis(p, rec + OBJ_WORLD_MATRIX, g::f(20), rec + OBJ_WORLD_POS, j)));
     g::pc(0x800FC1F0u);
     const bool sound = g::rd16(g::rd32(prog::kSoundSet) + 4) != 0;
     g::charge(5);
@@ -125,7 +125,7 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
   g::charge(8);
   bool detach = false;
   if (obj_index < 0) {
-    copy_pose(rec, ATT_LOCAL_POS, ATT_WORLD_POS, ATT_LOCAL_ANGLE, ATT_WORLD_ANGLE, ATT_OWN_MATRIX, ATT_WORLD_MATRIX);
+    copy_pose(rec, ATT_LOCAL_POS, OBJ_WORLD_POS, ATT_LOCAL_ANGLE, ATT_WORLD_ANGLE, ATT_OWN_MATRIX, OBJ_WORLD_MATRIX);
   } else if (part_index == obj_index || part_index < 0) {
     const u32 p = object_pool::record(obj_index);
     g::pc(0x800FB220u);
@@ -133,12 +133,12 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
     if (g::rd32(p + ATT_STATE) & kStateGone) {
       detach = true;
     } else {
-      second = (g::rd16(p + ATT_DRAW_FLAGS) & kAltBuilder) != 0;
+      second = (g::rd16(p + OBJ_DRAW_FLAGS) & kAltBuilder) != 0;
       if (g::rds16(p + ATT_MODEL) < 0) g::wr16(rec + ATT_MODEL, 0xFFFFu);
       g::charge(8);
-      follow_position(rec, p + ATT_WORLD_MATRIX, p + ATT_WORLD_POS, kParentObjectScale);
-      if (!gx::call3(prog::kMatrixProduct, 0x800FB3B8u, p + ATT_WORLD_MATRIX, rec + ATT_OWN_MATRIX,
-                     rec + ATT_WORLD_MATRIX))
+      follow_position(rec, p + OBJ_WORLD_MATRIX, p + OBJ_WORLD_POS, kParentObjectScale);
+      if (!gx::call3(prog::kMatrixProduct, 0x800FB3B8u, p + OBJ_WORLD_MATRIX, rec + ATT_OWN_MATRIX,
+                     rec + OBJ_WORLD_MATRIX))
         return;
       if (!world_angles(rec, kAnglesAfterObject, 0x800FB3C8u)) return;
     }
@@ -151,12 +151,12 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
         g::rds16(b + object_pool::REC_KIND) != 2) {
       detach = true;
     } else {
-      second = (g::rd16(a + ATT_DRAW_FLAGS) & kAltBuilder) != 0;
+      second = (g::rd16(a + OBJ_DRAW_FLAGS) & kAltBuilder) != 0;
       if (g::rds16(b + multipart_models::PART_MODEL) < 0) g::wr16(rec + ATT_MODEL, 0xFFFFu);
       g::charge(8);
       follow_position(rec, b + multipart_models::PART_MATRIX, b + multipart_models::PART_POS, kParentPartScale);
       if (!gx::call3(prog::kMatrixProduct, 0x800FB9E4u, b + multipart_models::PART_MATRIX, rec + ATT_OWN_MATRIX,
-                     rec + ATT_WORLD_MATRIX))
+                     rec + OBJ_WORLD_MATRIX))
         return;
       if (!world_angles(rec, kAnglesAfterPart, 0x800FB9F4u)) return;
     }
@@ -165,7 +165,7 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
     g::pc(0x800FBD90u);
     g::wr16(rec + ATT_PARENT_OBJ, 0xFFFFu);
     g::wr16(rec + ATT_PARENT_PART, 0xFFFFu);
-    copy_pose(rec, ATT_WORLD_POS, ATT_LOCAL_POS, ATT_WORLD_ANGLE, ATT_LOCAL_ANGLE, ATT_WORLD_MATRIX, ATT_OWN_MATRIX);
+    copy_pose(rec, OBJ_WORLD_POS, ATT_LOCAL_POS, ATT_WORLD_ANGLE, ATT_LOCAL_ANGLE, OBJ_WORLD_MATRIX, ATT_OWN_MATRIX);
     g::wr16(rec + ATT_MODEL, 0xFFFFu);
     g::charge(4);
   }
@@ -201,11 +201,11 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
   for (u32 n = 0; n < 8; ++n) {
     g::pc(0x800FC2A0u);
     if ((state >> n) & 1u) {
-      const bool alt = second || (g::rd16(rec + ATT_DRAW_FLAGS) & kAltBuilder) != 0;
+      const bool alt = second || (g::rd16(rec + OBJ_DRAW_FLAGS) & kAltBuilder) != 0;
       const u32 m = u32(s32(s16(u16(g::rd16(rec + ATT_MODEL) + n))));
       g::charge(6);
       if (!gx::call3(alt ? prog::kModelPacketAlt : prog::kModelPacket, alt ? 0x800FC2C8u : 0x800FC2D8u, m,
-                     rec + ATT_WORLD_POS, rec + ATT_WORLD_MATRIX))
+                     rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX))
         return;
     }
     g::loop(4);

@@ -6,8 +6,13 @@
 #include "guest/multipart_models/multipart_models.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
+#include "guest/object_pool/record_layout.h"
 
 namespace marked_parts {
+
+using object_record::OBJ_WORLD_POS;
+using object_record::OBJ_DRAW_FLAGS;
+using object_record::OBJ_WORLD_MATRIX;
 
 using g::fr;
 using g::fs;
@@ -28,13 +33,10 @@ enum : u32 {
   ATT_PARENT_OBJ = 160,   // s16: parent object index, negative = none
   ATT_PARENT_PART = 162,  // s16: parent part index, negative or = +160: follow the object
   ATT_LOCAL_POS = 192,    // three s32
-  ATT_WORLD_POS = 204,    // three s32
   ATT_LOCAL_ANGLE = 248,  // three s16
   ATT_WORLD_ANGLE = 254,  // three s16
-  ATT_DRAW_FLAGS = 282,   // u16: bit 9 = second packet builder
   ATT_EVENTS = 290,       // u16: part events of this call in bits 0-7 (the byte +291)
   ATT_OWN_MATRIX = 564,   // nine s16, Q14
-  ATT_WORLD_MATRIX = 584, // nine s16, Q14
   ATT_HIT_CALLBACK = 628, // u32: called by the shot test
   ATT_MODEL = 640,        // s16: base model, part n draws model + n
   ATT_SKIP_UPDATE = 668,  // s16: non-zero skips the per-frame update once

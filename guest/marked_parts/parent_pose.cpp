@@ -27,7 +27,7 @@ u16 convert_angle(fs v, u32 consts) {
 // The world angles +254/+256/+258 from the world matrix, in the sense of the
 // Rz.Rx.Ry rotation builder; false while an unwind passes.
 [[nodiscard]] bool world_angles(u32 rec, const angle_consts& k, u32 at) {
-  const u32 m = rec + ATT_WORLD_MATRIX;
+  const u32 m = rec + OBJ_WORLD_MATRIX;
   auto el = [m](u32 i, u32 j) { return g::rds16(m + 2 * (3 * i + j)); };
   g::pc(at);
   g::wr16(rec + ATT_WORLD_ANGLE + 4, 0);
@@ -103,7 +103,7 @@ void follow_position(u32 rec, u32 matrix, u32 pos, u32 scale) {
   const fs k = g::rdf(scale);
   s32 l[3];
   for (u32 j = 0; j < 3; ++j) l[j] = g::rds32(rec + ATT_LOCAL_POS + 4 * j);
-  for (u32 j = 0; j < 3; ++j) g::wr32(rec + ATT_WORLD_POS + 4 * j, u32(place_axis(l, matrix, k, pos, j)));
+  for (u32 j = 0; j < 3; ++j) g::wr32(rec + OBJ_WORLD_POS + 4 * j, u32(place_axis(l, matrix, k, pos, j)));
 }
 
 void copy_pose(u32 rec, u32 pos_from, u32 pos_to, u32 angle_from, u32 angle_to, u32 mat_from, u32 mat_to) {

@@ -27,7 +27,7 @@ GUEST_ROUTINE(80068310, 80068504) {
 
   g::pc(0x80068390u);
   g::charge(4);
-  if (g::rds16(owner + OW_ANIMATION) == 0) {
+  if (g::rds16(owner + OBJ_FRAME_STATE) == 0) {
     g::charge(4);
     if (g::rd32(owner + REC_HANDLER) != kAttachedPose) {
       reset_part(part);

@@ -60,7 +60,7 @@ bool pose_part(u32 part, const member& v, u32 sp) {
   if (!take_flags(part, &owner, &parent)) return true;
 
   g::pc(at + 0x80);
-  const s32 state = g::rds16(owner + OW_ANIMATION);
+  const s32 state = g::rds16(owner + OBJ_FRAME_STATE);
   g::charge(3);
   if (state == 0) {
     reset_part(part);

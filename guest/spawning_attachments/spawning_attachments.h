@@ -73,7 +73,6 @@ constexpr u16 kPartTakenFlags = 0xBFF8;
 enum : u32 {
   OW_HEIGHT_ALT = 244,    // s32
   OW_MODE_BITS = 290,     // u16
-  OW_ANIMATION = 644,     // s16: 0 reset, 1 open tracks
   OW_MIRROR_BITS = 652,   // u16
 };
 enum : u16 {

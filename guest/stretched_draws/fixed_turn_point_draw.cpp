@@ -71,7 +71,7 @@ GUEST_ROUTINE(800F4458, 800F4BEC) {
   const s32 model = g::rds16(rec + SD_MODEL);
   g::charge(6);
   if (model < 128) return leave();
-  if (g::rd16(owner + OW_DRAW_FLAGS) & kNoDraw) return leave();
+  if (g::rd16(owner + OBJ_DRAW_FLAGS) & kNoDraw) return leave();
 
   for (u32 k = 0; k < 9; ++k) g::wr16(sp + kBase + 2 * k, u16(kTurn[k]));
   s32 gc[3];

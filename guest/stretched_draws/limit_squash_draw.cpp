@@ -122,7 +122,7 @@ GUEST_ROUTINE(800F3624, 800F4424) {
   g::pc(0x800F3C00u);
   for (u32 pt : {kPoint1, kPoint2, kPoint3}) {
     u32 y;
-    if (g::rd16(owner + OW_DRAW_FLAGS) & kAltY) {
+    if (g::rd16(owner + OBJ_DRAW_FLAGS) & kAltY) {
       y = g::rd32(owner + OW_ALT_Y);
     } else if (const u32 w = g::rd32(g::rd32(rec + SD_IDS) + IDB_Y); w != 0) {
       y = w;
@@ -137,7 +137,7 @@ GUEST_ROUTINE(800F3624, 800F4424) {
   const s32 model = g::rds16(rec + SD_MODEL);
   g::charge(6);
   if (model < 128) return leave(0);
-  if (g::rd16(owner + OW_DRAW_FLAGS) & kNoDraw) return leave(0);
+  if (g::rd16(owner + OBJ_DRAW_FLAGS) & kNoDraw) return leave(0);
 
   const s32 fx = squash_and_push(x, 0);
   const s32 fz = squash_and_push(z, 8);

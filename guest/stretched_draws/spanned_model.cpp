@@ -143,7 +143,7 @@ GUEST_ROUTINE(800F1D7C, 800F253C) {
   g::charge(4);
   if (model < 128) return leave();
   g::charge(5);
-  if (g::rd16(owner + OW_DRAW_FLAGS) & kNoDraw) return leave();
+  if (g::rd16(owner + OBJ_DRAW_FLAGS) & kNoDraw) return leave();
   if (!gx::call2(kSpanDraw, 0x800F2528u, fr.sp() + kBuilt, u32(model))) return;
   leave();
 }

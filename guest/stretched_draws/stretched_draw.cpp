@@ -123,7 +123,7 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
   g::pc(0x800F2D00u);
   for (u32 at : {kPoint1, kPoint2, kPoint3}) {
     u32 y;
-    if (g::rd16(owner + OW_DRAW_FLAGS) & kAltY) {
+    if (g::rd16(owner + OBJ_DRAW_FLAGS) & kAltY) {
       y = g::rd32(owner + OW_ALT_Y);
     } else if (const u32 w = g::rd32(g::rd32(rec + SD_IDS) + IDB_Y); w != 0) {
       y = w;
@@ -138,7 +138,7 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
   const s32 model = g::rds16(rec + SD_MODEL);
   g::charge(6);
   if (model < 128) return leave();
-  if (g::rd16(owner + OW_DRAW_FLAGS) & kNoDraw) return leave();
+  if (g::rd16(owner + OBJ_DRAW_FLAGS) & kNoDraw) return leave();
 
   s32 squash = 0x4000;
   if (overrun > 0) {

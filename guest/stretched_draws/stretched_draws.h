@@ -6,8 +6,11 @@
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
 #include "guest/state_mailboxes/state_mailboxes.h"
+#include "guest/object_pool/record_layout.h"
 
 namespace stretched_draws {
+
+using object_record::OBJ_DRAW_FLAGS;
 
 using g::fr;
 using g::fs;
@@ -47,7 +50,6 @@ enum : u32 {
 enum : u32 {
   OW_Y = 208,        // s32: the owner's y
   OW_ALT_Y = 244,    // s32: the common y when bit 0x20 of +282 is set
-  OW_DRAW_FLAGS = 282,
 };
 constexpr u16 kAltY = 0x20, kNoDraw = 0x10;
 constexpr u16 kOwnBits = 0x4007, kTakenBits = 0xBFF8;

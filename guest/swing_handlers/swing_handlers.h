@@ -21,8 +21,6 @@ enum : u32 {
   REC_W10 = 0x10,
   REC_W12 = 0x12,
   REC_W14 = 0x14,
-  REC_ANGLE_Y = 0xFA,
-  REC_OBJ_STATE = 0x284,  // s16
 };
 constexpr u32 kFinished = 0x08000000u;
 

@@ -39,15 +39,15 @@ void event_swing(const member& k) {
     g::charge(6);
   }
   g::charge(3);
-  if (g::rds16(rec + REC_OBJ_STATE) == 0) {
-    if (k.has_start) g::wr16(rec + REC_ANGLE_Y, k.start);
+  if (g::rds16(rec + OBJ_FRAME_STATE) == 0) {
+    if (k.has_start) g::wr16(rec + OBJ_LOCAL_ANGLE_Y, k.start);
     g::wr16(rec + REC_FIRST, k.target);
     g::wr16(rec + REC_W10, 0);
     g::wr16(rec + REC_W12, k.speed);
     g::wr16(rec + REC_W14, k.frames);
     g::charge(12);
     if (g::rd32(kGameState) & k.bit) {
-      g::wr16(rec + REC_OBJ_STATE, 2);
+      g::wr16(rec + OBJ_FRAME_STATE, 2);
       if (!swing_sound(rec, k.base + 0x90u)) return;
     }
   }
@@ -89,14 +89,14 @@ GUEST_ROUTINE(800D327C, 800D3428) {
   if (g::rds16(rec + 14) == 0) g::wr32(kGameState, g::rd32(kGameState) & ~kSwingTriggered);
   g::charge(4);
   if (g::rd32(kGameState) & kSwingTriggered) {
-    if (g::rds16(rec + REC_OBJ_STATE) == 0) {
+    if (g::rds16(rec + OBJ_FRAME_STATE) == 0) {
       // Another record of this kind started the swing: follow its angle.
-      g::wr16(rec + REC_OBJ_STATE, 2);
-      g::wr8(rec + REC_ANGLE_Y, g::rd8(kGameState));
+      g::wr16(rec + OBJ_FRAME_STATE, 2);
+      g::wr8(rec + OBJ_LOCAL_ANGLE_Y, g::rd8(kGameState));
       g::charge(6);
     }
-  } else if (g::rds16(rec + REC_OBJ_STATE) == 0) {
-    g::wr16(rec + REC_ANGLE_Y, 0x4000);
+  } else if (g::rds16(rec + OBJ_FRAME_STATE) == 0) {
+    g::wr16(rec + OBJ_LOCAL_ANGLE_Y, 0x4000);
     g::wr16(rec + 14, 0xE7AF);
     g::wr16(rec + 16, 0);
     g::wr16(rec + 18, 0x100);
@@ -106,13 +106,13 @@ GUEST_ROUTINE(800D327C, 800D3428) {
     const bool blocked = ((g::rd32(p0 + 880) | g::rd32(p1 + 880)) & 0x20000000u) != 0;
     g::charge(6);
     if (!blocked && (reached(p0) || reached(p1))) {
-      g::wr16(rec + REC_OBJ_STATE, 2);
+      g::wr16(rec + OBJ_FRAME_STATE, 2);
       g::wr32(kGameState, g::rd32(kGameState) | kSwingTriggered);
       if (!swing_sound(rec, 0x800D33A0u)) return;
     }
   }
   if (!gx::call3(kSwingObject, 0x800D33F0u, 0xFFFFFFFFu, 0, rec)) return;  // swing, place, draw
-  g::wr8(kGameState, g::rd8(rec + REC_ANGLE_Y));
+  g::wr8(kGameState, g::rd8(rec + OBJ_LOCAL_ANGLE_Y));
   g::charge(4);
   fr.pop();
   g::ret();

@@ -16,7 +16,7 @@ void tipping(u32 base, bool lowered) {
   if (!gx::call1(kSpawningAttachment, base + 0x14u, rec)) return;  // the large per-object routine
   g::pc(base + 0x1Cu);
   g::charge(3);
-  if (g::rds16(rec + REC_OBJ_STATE) != 2) {
+  if (g::rds16(rec + OBJ_FRAME_STATE) != 2) {
     fr.pop();
     g::ret();
     return;
@@ -71,7 +71,7 @@ GUEST_ROUTINE(800D4DC8, 800D4E54) {
   g::charge(12);
   // A parent index past the pool names no parent: no sound.
   const bool sound = index >= 0 && index < object_pool::kRecords &&
-                     g::rds16(object_pool::record(index) + REC_OBJ_STATE) != 0 && g::rds16(prog::kPause) == 0 &&
+                     g::rds16(object_pool::record(index) + OBJ_FRAME_STATE) != 0 && g::rds16(prog::kPause) == 0 &&
                      g::rds16(part + 0x124) != 0 && g::rds16(part + 0x64) >= 128;
   if (sound && !gx::call2(kMovementSound, 0x800D4E40u, object_pool::record(index) + object_pool::REC_BLOCK,
                           part + 0x80))

@@ -109,7 +109,7 @@ bool body(u32 part, u32 sp) {
   g::pc(0x800DD89Cu);
   if (merge_flags(part, root, parent)) return true;
   g::pc(0x800DD8CCu);
-  const s32 phase = g::rds16(root + OWN_POSE_MODE);
+  const s32 phase = g::rds16(root + OBJ_FRAME_STATE);
   g::charge(4);
   if (phase == 0) {
     reset(part);

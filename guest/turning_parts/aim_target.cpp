@@ -80,7 +80,7 @@ bool family_target(const target_layout& T, const records& rec, target& out) {
     const u32 ctl = g::rd16(owner + OBJ_DRAW_FLAGS);
     g::r(g::A0, ctl);
     aims = (ctl & CTL_AIMS) != 0;
-    id = u32(s32(g::rds16(owner + OWN_TARGET_ID)));
+    id = u32(s32(g::rds16(owner + OBJ_TARGET_ID)));
     player = s32(id) < 0;
   }
   g::charge(4);
@@ -122,7 +122,7 @@ bool family_target(const target_layout& T, const records& rec, target& out) {
     const u32 r = object_pool::record(idx);
     if (g::rd32(r + OBJ_STATE_FLAGS) & STATUS_HAS_POSITION) {
       take_target(part, r + OBJ_WORLD_POS);
-      code = s32(T.by_selector ? id : u32(s32(g::rds16(owner + OWN_TARGET_ID)))) + 2;
+      code = s32(T.by_selector ? id : u32(s32(g::rds16(owner + OBJ_TARGET_ID)))) + 2;
     } else {
       code = -1;
     }

@@ -239,7 +239,7 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
 bool draw_part(const aim_layout& A, const records& rec, u32 sp) {
   const u32 part = rec.part, owner = rec.owner;
   g::pc(A.choice);
-  const s32 d = g::rds16(owner + OWN_DRAW_SELECT);
+  const s32 d = g::rds16(owner + OBJ_DRAW_SELECT);
   if (d < 0) {
     g::charge(4);
     return true;

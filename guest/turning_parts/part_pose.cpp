@@ -122,7 +122,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   if (f & kReleased) return FINISH;
 
   g::pc(L.drive);
-  const s32 st = g::rds16(owner + OWN_DRIVE);
+  const s32 st = g::rds16(owner + OBJ_FRAME_STATE);
   if (st == 0) {
     g::charge(4);
     park(L, part);
@@ -131,7 +131,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   if (st == 1) {
     g::charge(6);
     g::pc(L.open);
-    const bool mirrored = (g::rd16(owner + OWN_MODE) & MODE_MIRROR) != 0;
+    const bool mirrored = (g::rd16(owner + OBJ_PART_CONTROL) & MODE_MIRROR) != 0;
     const s32 t = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
     g::r(g::A0, g::rd32(owner + OBJ_TRACK_BANK));
     g::r(g::A1, u32(t));
@@ -162,7 +162,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   if (!g::call(kTrackEval, L.eval_call)) return UNWIND;  // the track's values at the owner's frame
 
   g::pc(L.mirror);
-  if (g::rd16(owner + OWN_MODE) & MODE_MIRROR) {
+  if (g::rd16(owner + OBJ_PART_CONTROL) & MODE_MIRROR) {
     g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
     g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
     g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));

@@ -43,7 +43,7 @@ bool choose_target(const records& rec) {
     return true;
   }
   g::pc(0x80056F18u);
-  const s32 id = g::rds16(owner + OWN_TARGET_ID);
+  const s32 id = g::rds16(owner + OBJ_TARGET_ID);
   g::charge(7);
 
   s32 code;
@@ -69,7 +69,7 @@ bool choose_target(const records& rec) {
     const u32 r = object_pool::record(idx);
     if (g::rd32(r + OBJ_STATE_FLAGS) & STATUS_HAS_POSITION) {
       take_target(part, r + OBJ_WORLD_POS);
-      code = s32(g::rds16(owner + OWN_TARGET_ID)) + 2;
+      code = s32(g::rds16(owner + OBJ_TARGET_ID)) + 2;
     } else {
       code = -1;
     }
@@ -247,7 +247,7 @@ bool turn(const records& rec, u32 sp) {
   fs aim = g::f(0);
   const fs h = (g::rdf(part + PART_AIM_DIR + 4) * g::f(20)).abs();
   const fs base = k(0x802C051Cu) - h;
-  const bool mirrored = (g::rd16(rec.owner + OWN_MODE) & MODE_MIRROR) != 0;
+  const bool mirrored = (g::rd16(rec.owner + OBJ_PART_CONTROL) & MODE_MIRROR) != 0;
   aim = aim + (base * k(mirrored ? 0x802C0524u : 0x802C0520u));
   g::charge(span(0x80057588u, 0x800575C0u) - (mirrored ? 0 : 2));
 

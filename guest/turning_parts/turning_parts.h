@@ -51,12 +51,8 @@ enum : u32 {
   OWN_SELECT = 132,       // u16: bit 15 = the other player / relay events; aim selector
   OWN_KEY = 156,          // s16: player key, -1 = any
   OWN_DRAW2 = 290,        // u16: DRAW2_THIRD
-  OWN_TARGET_ID = 348,    // s16: object id, < 0 = a player
   OWN_ROW1 = 590,
   OWN_ROW2 = 596,
-  OWN_DRIVE = 644,        // s16: 0 park, 1 open the track, other run it
-  OWN_MODE = 652,         // u16: MODE_MIRROR
-  OWN_DRAW_SELECT = 658,  // s16: < 0 no draw, 0 primary, > 0 alternative
 };
 enum : u32 {
   CTL_PLAYER_A = 0x0004,   // player status bit 24 selects

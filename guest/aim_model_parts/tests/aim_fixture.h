@@ -83,10 +83,10 @@ class AimTest : public GuestRoutineTest {
     stub(kCallback);
     poke16(root + object_pool::REC_KIND, 1);
     poke16(root + object_pool::REC_NEXT, 0xFFFF);
-    poke16(root + OWN_POSE_MODE, 2);
+    poke16(root + OBJ_FRAME_STATE, 2);
     poke32(root + OBJ_TRACK_BANK, 0x80200000u);
     poke16(root + OBJ_TRACK_FRAME, 17);
-    poke16(root + OWN_TARGET_ID, 0xFFFF);
+    poke16(root + OBJ_TARGET_ID, 0xFFFF);
     poke16(root + OWN_TARGET_MATCH, 0xFFFF);
     put(root + OBJ_WORLD_POS, {1000, -2000, 30});
     write(root + OBJ_WORLD_MATRIX, kIdentity);

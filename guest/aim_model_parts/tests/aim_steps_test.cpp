@@ -46,8 +46,8 @@ TEST_P(AimStepsTest, FlagsPhasesAndGuards) {
     SetUp();
     poke16(part + object_pool::REC_FLAGS, 0x0001);
     poke16(root + object_pool::REC_FLAGS, c.root_flags);
-    poke16(root + OWN_POSE_MODE, u16(c.phase));
-    poke16(root + OWN_POSE_FLAGS, c.mirror);
+    poke16(root + OBJ_FRAME_STATE, u16(c.phase));
+    poke16(root + OBJ_PART_CONTROL, c.mirror);
     poke16(part + PART_MODEL, u16(c.model));
     poke16(part + PART_TRACK_STATE, c.track_open ? 0xFFFF : 0);
     put(part + PART_OFFSET, {1, 2, 3});
@@ -174,7 +174,7 @@ TEST_P(AimStepsTest, TargetChoice) {
   for (const auto& c : cases) {
     SetUp();
     poke16(root + OBJ_DRAW_FLAGS, c.flags);
-    poke16(root + OWN_TARGET_ID, u16(c.id));
+    poke16(root + OBJ_TARGET_ID, u16(c.id));
     poke16(root + OWN_TARGET_MATCH, u16(c.match));
     poke32(p0 + PR_FLAGS, c.s0);
     poke32(p1 + PR_FLAGS, c.s1);
@@ -339,7 +339,7 @@ TEST_P(AimStepsTest, DrawBuilder) {
   for (const auto& c : cases) {
     SetUp();
     poke16(root + OBJ_DRAW_FLAGS, c.part_flags);
-    poke16(root + OWN_DRAW_FLAGS, c.draw_flags);
+    poke16(root + OBJ_BUILDER_FLAGS, c.draw_flags);
     poke16(part + PART_MODEL, 0x8123);
     ASSERT_TRUE(go());
     ASSERT_EQ(count(c.builder), 1);

@@ -136,7 +136,7 @@ TEST_F(TiltAimerTest, OneShotRoutine) {
     SetUp();
     poke16(part + PART_REQUESTS, c.requests);
     poke32(part + PART_ROUTINE, c.routine);
-    poke16(root + OWN_POSE_MODE, u16(c.phase));
+    poke16(root + OBJ_FRAME_STATE, u16(c.phase));
     ASSERT_TRUE(go());
     EXPECT_EQ(peek16(part + PART_REQUESTS), c.after) << c.requests;
     ASSERT_EQ(count(kCallback), c.called ? 1 : 0) << c.requests;

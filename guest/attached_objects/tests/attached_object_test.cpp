@@ -67,7 +67,7 @@ class AttachedObjectTest : public GuestRoutineTest, public ::testing::WithParamI
     poke16(self + OBJ_LOCAL_ANGLES + 4, 0x0300);
     put(self + OBJ_LOCAL_POS, {10, 20, 30});
     poke16(self + OBJ_MODEL, 300);
-    poke16(self + OWN_POSE_MODE, 7);
+    poke16(self + OBJ_FRAME_STATE, 7);
     links(-1, -1);
   }
   void triple(u32 at, float k1) {
@@ -129,7 +129,7 @@ TEST_P(AttachedObjectTest, EntryUpdatesAndReleases) {
     EXPECT_EQ(peek32(self + OBJ_STATE_FLAGS) & 0x00030000u, cleared ? 0x00020000u : 0x00030000u);
     EXPECT_EQ(peek16(self + OBJ_SKIP_UPDATE), cleared ? 0u : u16(c.skip));
     EXPECT_EQ(peek16(self + object_pool::REC_FLAGS), c.released ? 0x8041u : 0x0041u);
-    EXPECT_EQ(peek16(self + OWN_POSE_MODE), m().quiet ? 7u : 2u);
+    EXPECT_EQ(peek16(self + OBJ_FRAME_STATE), m().quiet ? 7u : 2u);
     EXPECT_EQ(count(kAngleMatrix), c.released ? 0 : 1);
     EXPECT_EQ(count(kPlain), c.released ? 0 : 1);
     TearDown();

@@ -42,8 +42,8 @@ class SpawnerTest : public GuestRoutineTest {
     poke16(kOwnerRec + OBJ_PARENT_INDEX, 0xFFFF);
     poke16(kOwnerRec + OBJ_PARENT_PART, 0xFFFF);
     poke32(kOwnerRec + OWN_FLOOR, 208);
-    poke32(kOwnerRec + OWN_FLOOR_ALT, 244);
-    poke16(kOwnerRec + OWN_HEADING, 0x2000);
+    poke32(kOwnerRec + OBJ_ALT_HEIGHT, 244);
+    poke16(kOwnerRec + OBJ_WORLD_ANGLE_Y, 0x2000);
     fill(kPieceRec, kRecordSize, 0xEE);
   }
   bool spawn() {

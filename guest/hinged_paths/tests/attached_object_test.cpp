@@ -61,7 +61,7 @@ TEST_F(AttachedObjectTest, GatesAndAnimationState) {
     poke16(s + OBJ_SKIP_UPDATE, u16(c.skip));
     poke32(s + OBJ_STATE_FLAGS, c.state);
     poke32(s + R_TABLE, c.table);
-    poke16(s + R_ANIM, u16(c.anim));
+    poke16(s + OBJ_FRAME_STATE, u16(c.anim));
     poke16(s + OBJ_TRACK_FRAME, c.frame);
     poke16(s + REC_FLAGS, 1);
     g::r(g::S3, 0x33333333u);
@@ -71,7 +71,7 @@ TEST_F(AttachedObjectTest, GatesAndAnimationState) {
     EXPECT_EQ(peek32(s + OBJ_STATE_FLAGS), c.state_after) << c.name;
     EXPECT_EQ(peek16(s + REC_FLAGS), c.flags_after) << c.name;
     EXPECT_EQ(s16(peek16(s + OBJ_SKIP_UPDATE)), c.skip_after) << c.name;
-    EXPECT_EQ(s16(peek16(s + R_ANIM)), c.anim_after) << c.name;
+    EXPECT_EQ(s16(peek16(s + OBJ_FRAME_STATE)), c.anim_after) << c.name;
     EXPECT_EQ(peek16(s + OBJ_TRACK_FRAME), c.frame_after) << c.name;
     EXPECT_EQ(g::r(g::S3), 0x33333333u);
     EXPECT_EQ(g::r(g::SP), kStackTop);

@@ -40,7 +40,7 @@ class HingedAttachmentTest : public HingedTest {
     poke16(s + 18, u16(speed));
     poke16(s + 20, u16(boost));
     poke16(s + 250, angle);
-    poke16(s + R_ANIM, u16(state));
+    poke16(s + OBJ_FRAME_STATE, u16(state));
   }
 };
 
@@ -103,7 +103,7 @@ TEST_F(HingedAttachmentTest, TurnsTowardsTheTargetAndArrives) {
     hinge(c.target, c.counter, c.speed, c.boost, c.angle, 2);
     ASSERT_TRUE(go(c.dir)) << c.name;
     EXPECT_EQ(peek16(s + 250), c.angle_after) << c.name;
-    EXPECT_EQ(s16(peek16(s + R_ANIM)), c.state_after) << c.name;
+    EXPECT_EQ(s16(peek16(s + OBJ_FRAME_STATE)), c.state_after) << c.name;
     EXPECT_EQ(s16(peek16(s + 16)), c.amp_after) << c.name;
     EXPECT_EQ(s16(peek16(s + 18)), c.speed_after) << c.name;
     EXPECT_EQ(s16(peek16(s + 20)), c.boost_after) << c.name;

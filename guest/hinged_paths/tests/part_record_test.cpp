@@ -22,7 +22,7 @@ class PartRecordTest : public HingedTest {
     poke16(s + 98, kCoOwner);
     poke16(s + 288, 2);
     poke32(o + R_TABLE, kDefs);
-    poke16(o + R_ANIM, 2);
+    poke16(o + OBJ_FRAME_STATE, 2);
     write(o + OBJ_WORLD_MATRIX, kIdentity);
     poke32(s + 184, 1);
     stub_seq(kRandomByte, {0});
@@ -64,7 +64,7 @@ TEST_F(PartRecordTest, OwnersReleaseMarkEndsTheRun) {
 }
 
 TEST_F(PartRecordTest, OwnerStateZeroResetsThePart) {
-  poke16(o + R_ANIM, 0);
+  poke16(o + OBJ_FRAME_STATE, 0);
   const matrix reset = {11, -12, 13, 14, 15, 16, 17, 18, -19};
   write(0x802C2E9Cu, reset);
   for (u32 off = 116; off < 140; off += 4) poke32(s + off, 0x5555u);
@@ -101,7 +101,7 @@ TEST_F(PartRecordTest, InitialisationFromTheDefinition) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(o + R_ANIM, 1);
+    poke16(o + OBJ_FRAME_STATE, 1);
     script_read(kDipSwitches, {c.dip});
     stub_seq(kRandomByte, {c.random});
     definition({1, 2, 3, 0x10010, 0x20, -0x30, 4, 5, 6, 7, 8, 9, c.kind, 0x8001, -2, c.divisor, c.mode});

@@ -33,7 +33,7 @@ class PathFollowerTest : public HingedTest {
     poke16(s + 14, 1);
     poke16(s + 288, 31);
     poke16(s + 290, 0x3FF);
-    poke16(s + R_ANIM, 2);
+    poke16(s + OBJ_FRAME_STATE, 2);
     poke16(s + 18, 3);
     poke32(s + 108, 3);
     poke32(s + REC_DESCRIPTOR, 1);
@@ -74,7 +74,7 @@ TEST_F(PathFollowerTest, FirstRunLoadsAndEvaluatesInOneFrame) {
   EXPECT_EQ(peek32(s + 108), 3u);
   EXPECT_EQ(peek16(s + 18), 3u);
   EXPECT_EQ(peek32(s + 636), kTable + 8);
-  EXPECT_EQ(s16(peek16(s + R_ANIM)), 2);
+  EXPECT_EQ(s16(peek16(s + OBJ_FRAME_STATE)), 2);
   const auto& e = calls_of(kPathEval);
   ASSERT_EQ(e.size(), 1u);
   EXPECT_EQ(e[0].a[0], 3u);
@@ -196,7 +196,7 @@ TEST_F(PathFollowerTest, LoadChecksTheTable) {
     poke16(s + 20, 5);
     ASSERT_TRUE(go()) << c.name;
     EXPECT_EQ(peek16(s + 288), c.length) << c.name;
-    EXPECT_EQ(s16(peek16(s + R_ANIM)), c.ok ? 2 : 0) << c.name;
+    EXPECT_EQ(s16(peek16(s + OBJ_FRAME_STATE)), c.ok ? 2 : 0) << c.name;
     EXPECT_EQ(peek16(s + 18), c.ok ? u16(c.kind) : 0u) << c.name;
     EXPECT_EQ(peek32(s + 108), c.ok ? u32(c.hold) : 77u) << c.name;
     EXPECT_EQ(peek16(s + 286), 0u) << c.name;
@@ -227,7 +227,7 @@ TEST_F(PathFollowerTest, PublishedKeyCodes) {
   }
   // Without a running path: kind 0 and position 0, the old code filtered.
   SetUp();
-  poke16(s + R_ANIM, 0);
+  poke16(s + OBJ_FRAME_STATE, 0);
   poke32(s + 84, 12);
   put(s + OBJ_LOCAL_POS, {1, 2, 3});
   ASSERT_TRUE(go());

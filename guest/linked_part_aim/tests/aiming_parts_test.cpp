@@ -52,7 +52,7 @@ TEST_F(AimingPartsTest, EarlyExitsTouchNothingButTheFlags) {
     SetUp();
     poke16(owner + object_pool::REC_FLAGS, c.owner_flags);
     poke16(part + object_pool::REC_FLAGS, c.part_flags);
-    poke16(owner + lpa::OWN_POSE_MODE, u16(c.mode));
+    poke16(owner + lpa::OBJ_FRAME_STATE, u16(c.mode));
     put3(part + lpa::PART_OFFSET, 1, 2, 3);
     put3(part + lpa::PART_POS, 4, 5, 6);
     poke16(part + lpa::PART_REQUESTS, lpa::REQ_KICK);
@@ -75,7 +75,7 @@ TEST_F(AimingPartsTest, EarlyExitsTouchNothingButTheFlags) {
 }
 
 TEST_F(AimingPartsTest, MirroredTrackOpenAndSetUpAgain) {
-  poke16(owner + lpa::OWN_POSE_FLAGS, lpa::POSE_MIRROR);
+  poke16(owner + lpa::OBJ_PART_CONTROL, lpa::POSE_MIRROR);
   poke16(owner + lpa::OBJ_DRAW_FLAGS, lpa::PF_RESETUP);
   poke16(part + lpa::PART_SETUP_DONE, 1);
   poke16(part + lpa::PART_TARGET_KEY, 3);
@@ -104,7 +104,7 @@ TEST_F(AimingPartsTest, WorldPoseFromTheParentFrame) {
   const mat quarter_z{0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x4000};
   for (bool from_owner : {true, false}) {
     SetUp();
-    poke16(owner + lpa::OWN_POSE_MODE, 2);  // evaluate only
+    poke16(owner + lpa::OBJ_FRAME_STATE, 2);  // evaluate only
     if (from_owner) {
       // The part layout's frame fields are not the owner's frame (its +204
       // is both the last matrix entry and the position's x).
@@ -132,7 +132,7 @@ TEST_F(AimingPartsTest, WorldPoseFromTheParentFrame) {
 TEST_F(AimingPartsTest, RotationShiftsNegatedProductsDown) {
   // sin y = 1 and cos x = 1 in a doctored table: -(1 x 1) >> 14 is -1;
   // the x sine enters the matrix unshifted.
-  poke16(owner + lpa::OWN_POSE_MODE, 2);
+  poke16(owner + lpa::OBJ_FRAME_STATE, 2);
   poke16(lpa::kSineTable + 2 * 0x0010, 1);
   poke16(lpa::kSineTable + 2 * 0x4020, 1);
   poke16(lpa::kSineTable + 2 * 0x0020, 7);
@@ -143,7 +143,7 @@ TEST_F(AimingPartsTest, RotationShiftsNegatedProductsDown) {
 }
 
 TEST_F(AimingPartsTest, FirstCallSetsUpTheAim) {
-  poke16(owner + lpa::OWN_POSE_MODE, 2);
+  poke16(owner + lpa::OBJ_FRAME_STATE, 2);
   track_angle = {0x4000, 0, 0};  // row 1 becomes (0, 0, 1)
   put3(part + lpa::PART_AIM_TARGET, 7, 8, 9);
   run_checked(kKickAim);
@@ -258,7 +258,7 @@ TEST_F(AimingPartsTest, KickTurnsTheAimDirectionUp) {
     SetUp();
     hang_from_parent();
     poke16(parent + lpa::PART_PARENT, kOwnerIx);
-    poke16(owner + lpa::OWN_POSE_MODE, 2);
+    poke16(owner + lpa::OBJ_FRAME_STATE, 2);
     holding_object(0, 0, 10000);
     poke16(kick_record(c.routine) + lpa::PART_KICK, u16(c.kick));
     run_checked(c.routine);
@@ -286,7 +286,7 @@ TEST_F(AimingPartsTest, RefusedDirectionKeepsTheLastOne) {
   };
   for (const tc& c : cases) {
     SetUp();
-    poke16(owner + lpa::OWN_POSE_MODE, 2);
+    poke16(owner + lpa::OBJ_FRAME_STATE, 2);
     put_mat(owner + lpa::OBJ_WORLD_MATRIX, c.owner_m);
     holding_object(c.target[0], c.target[1], c.target[2]);
     put3(part + lpa::PART_AIM_DIR, 0x11111111, 0x22222222, 0x33333333);
@@ -314,7 +314,7 @@ TEST_F(AimingPartsTest, WeightAndTurnTowardTheAim) {
   };
   for (const tc& c : cases) {
     SetUp();
-    poke16(owner + lpa::OWN_POSE_MODE, 2);
+    poke16(owner + lpa::OBJ_FRAME_STATE, 2);
     holding_object(0, 0, 10000);
     poke16(owner + lpa::PART_KICK, u16(s16(-128)));  // no kick at all
     poke16(owner + lpa::PART_ON_TARGET, u16(c.on_target));
@@ -367,12 +367,12 @@ TEST_F(AimingPartsTest, DrawingChoosesModelAndBuilder) {
   for (u32 routine : {kAim, kKickAim})
     for (const tc& c : cases) {
       SetUp();
-      poke16(owner + lpa::OWN_POSE_MODE, 2);
-      poke16(owner + lpa::OWN_MODEL_MODE, u16(c.mode));
+      poke16(owner + lpa::OBJ_FRAME_STATE, 2);
+      poke16(owner + lpa::OBJ_DRAW_SELECT, u16(c.mode));
       poke16(part + lpa::PART_MODEL, u16(c.model));
       poke16(part + lpa::PART_MODEL_ALT, u16(c.alt));
       poke16(owner + lpa::OBJ_DRAW_FLAGS, c.part_flags);
-      poke16(owner + lpa::OWN_DRAW_FLAGS, c.draw_flags);
+      poke16(owner + lpa::OBJ_BUILDER_FLAGS, c.draw_flags);
       u32 fifth = 0;
       stub(lpa::kModelPacketThird, [&](u32) { fifth = peek32(g::r(g::SP) + 16); });
       run_checked(routine);
@@ -396,8 +396,8 @@ TEST_F(AimingPartsTest, DrawingChoosesModelAndBuilder) {
 }
 
 TEST_F(AimingPartsTest, KickSequenceAndKickRequest) {
-  poke16(owner + lpa::OWN_POSE_MODE, 2);
-  poke16(owner + lpa::OWN_MODEL_MODE, u16(s16(-1)));  // nothing drawn: the sequence still runs
+  poke16(owner + lpa::OBJ_FRAME_STATE, 2);
+  poke16(owner + lpa::OBJ_DRAW_SELECT, u16(s16(-1)));  // nothing drawn: the sequence still runs
   poke32(part + lpa::PART_ROUTINE, kKickRoutine);
   stub(kKickRoutine);
   // The kick record of the kick twin is the grandparent: the owner's parent field names it.

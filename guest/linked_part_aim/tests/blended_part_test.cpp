@@ -48,7 +48,7 @@ class BlendedPartTest : public LinkedPartTest {
   void linked() {
     poke16(part + lpa::PART_SETUP_DONE, 1);
     poke16(part + lpa::PART_BLEND_SOURCE, 33);
-    poke16(owner + lpa::OWN_POSE_MODE, 2);
+    poke16(owner + lpa::OBJ_FRAME_STATE, 2);
   }
 };
 
@@ -107,7 +107,7 @@ TEST_F(BlendedPartTest, PoseModesKeepOrSearchTheLink) {
     SetUp();
     poke16(part + lpa::PART_SETUP_DONE, 1);
     poke16(part + lpa::PART_BLEND_SOURCE, u16(c.preset));
-    poke16(owner + lpa::OWN_POSE_MODE, u16(c.mode));
+    poke16(owner + lpa::OBJ_FRAME_STATE, u16(c.mode));
     poke16(part + object_pool::REC_FLAGS, 0x0006);
     put3(part + lpa::PART_POS, 1, 2, 3);
     poke16(part + lpa::PART_REQUESTS, lpa::REQ_FRAGMENT);
@@ -188,7 +188,7 @@ TEST_F(BlendedPartTest, PoseWithoutBlendIsTheFramePose) {
   const mat quarter_z{0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x4000};
   put_mat(owner + lpa::OBJ_WORLD_MATRIX, quarter_z);
   put3(owner + lpa::OBJ_WORLD_POS, 1000, 2000, 3000);
-  poke16(owner + lpa::OWN_POSE_FLAGS, lpa::POSE_MIRROR);
+  poke16(owner + lpa::OBJ_PART_CONTROL, lpa::POSE_MIRROR);
   track_offset = {100, 20, 3};
   track_angle = {0, 0, 0};
   put3(src + lpa::PART_OFFSET, 7, 7, 7);
@@ -262,9 +262,9 @@ TEST_F(BlendedPartTest, DrawsTheBlendSourcesModel) {
   for (const tc& c : cases) {
     SetUp();
     linked();
-    poke16(owner + lpa::OWN_MODEL_MODE, u16(c.mode));
+    poke16(owner + lpa::OBJ_DRAW_SELECT, u16(c.mode));
     poke16(owner + lpa::OBJ_DRAW_FLAGS, c.part_flags);
-    poke16(owner + lpa::OWN_DRAW_FLAGS, 0x1000);  // no lit builder here
+    poke16(owner + lpa::OBJ_BUILDER_FLAGS, 0x1000);  // no lit builder here
     poke16(src + lpa::PART_MODEL, u16(c.model));
     poke16(src + lpa::PART_MODEL_ALT, u16(c.alt));
     run_checked(kRoutine);
@@ -320,9 +320,9 @@ TEST_F(BlendedPartTest, FragmentThrownOnRequest) {
     poke32(part + lpa::PART_SPAWN_MODEL, 0xABCD1234u);
     poke32(owner + lpa::PART_POS, 0x12345678u);  // the parent (the owner) word +128
     track_offset = {0x12345, 0x21, 0x3FF};             // the world position, from the origin
-    poke16(owner + lpa::OWN_THROW_ANGLE, 100);
+    poke16(owner + lpa::OBJ_WORLD_ANGLE_Y, 100);
     poke16(owner + lpa::OBJ_DRAW_FLAGS, 0x0020);
-    poke32(owner + lpa::OWN_FLOOR_ALT, u32(-77));
+    poke32(owner + lpa::OBJ_ALT_HEIGHT, u32(-77));
     poke16(owner + lpa::OBJ_PARENT_INDEX, u16(c.a));
     poke16(owner + lpa::OBJ_PARENT_PART, u16(c.b));
     const u32 ra = lpa::rec(30);
@@ -357,7 +357,7 @@ TEST_F(BlendedPartTest, FragmentThrownOnRequest) {
 
 TEST_F(BlendedPartTest, FullPoolLosesTheRequest) {
   linked();
-  poke16(owner + lpa::OWN_MODEL_MODE, u16(s16(-1)));  // nothing drawn; the request is still served
+  poke16(owner + lpa::OBJ_DRAW_SELECT, u16(s16(-1)));  // nothing drawn; the request is still served
   poke16(part + lpa::PART_REQUESTS, lpa::REQ_FRAGMENT);
   run_checked(kRoutine);
   EXPECT_EQ(peek16(part + lpa::PART_REQUESTS), 0);

@@ -47,9 +47,9 @@ class LinkedPartTest : public GuestRoutineTest {
     poke16(owner + object_pool::REC_KIND, 1);
     poke16(owner + object_pool::REC_FLAGS, 0x0001);
     poke32(owner + lpa::OBJ_TRACK_BANK, kBank);
-    poke16(owner + lpa::OWN_POSE_MODE, 1);
+    poke16(owner + lpa::OBJ_FRAME_STATE, 1);
     poke16(owner + lpa::OBJ_TRACK_FRAME, 7);
-    poke16(owner + lpa::OWN_MODEL_MODE, 0);
+    poke16(owner + lpa::OBJ_DRAW_SELECT, 0);
     poke16(owner + lpa::OWN_TARGET_MATCH, 0xFFFF);  // any player may qualify
     put_mat(owner + lpa::OBJ_WORLD_MATRIX, kIdent);
     poke16(parent + object_pool::REC_KIND, 2);

@@ -36,7 +36,7 @@ class TwoTargetPartTest : public LinkedPartTest {
       atan_arg = g::f(12).host();
       g::f(0, g::fs::of_bits(0x3E000000u));  // 0.125
     });
-    poke16(owner + lpa::OWN_POSE_MODE, 2);
+    poke16(owner + lpa::OBJ_FRAME_STATE, 2);
     poke16(owner + lpa::OBJ_DRAW_FLAGS, lpa::PF_PLAYER_A);
   }
   // A part already set up that holds player 0 as target A (key 0) at `at`,
@@ -46,7 +46,7 @@ class TwoTargetPartTest : public LinkedPartTest {
     poke16(part + lpa::PART_TARGET_KEY, 0);
     poke16(part + lpa::PART_ON_TARGET, 0xFFFF);
     poke16(owner + lpa::OBJ_DRAW_FLAGS, lpa::PF_PLAYER_A | lpa::PF_TARGET_A);
-    poke16(owner + lpa::OWN_TARGET_ID, u16(s16(-1)));
+    poke16(owner + lpa::OBJ_TARGET_ID, u16(s16(-1)));
     player(0, x, y, z, 0x01008000u);
     put3(part + lpa::PART_AIM_FROM, x, y, z);
   }
@@ -58,14 +58,14 @@ class TwoTargetPartTest : public LinkedPartTest {
 
 TEST_F(TwoTargetPartTest, FirstCallSetsUpAfterTheFrame) {
   // A first call that ends in the rest pose sets nothing up.
-  poke16(owner + lpa::OWN_POSE_MODE, 0);
+  poke16(owner + lpa::OBJ_FRAME_STATE, 0);
   put3(part + lpa::PART_AIM_DIR, 1, 2, 3);
   run_checked(kRoutine);
   EXPECT_EQ(peek16(part + lpa::PART_SETUP_DONE), 0);
   EXPECT_EQ(get3(part + lpa::PART_AIM_DIR), (std::array<s32, 3>{1, 2, 3}));
   EXPECT_TRUE(calls().empty());
   // The next one, posed, sets up from the world matrix just made.
-  poke16(owner + lpa::OWN_POSE_MODE, 2);
+  poke16(owner + lpa::OBJ_FRAME_STATE, 2);
   track_angle = {0x4000, 0, 0};  // row 2 becomes (0, -1, 0)
   put_mat(part + lpa::PART_TURN_MATRIX, mat{1, 2, 3, 4, 5, 6, 7, 8, 9});
   run_checked(kRoutine);
@@ -117,7 +117,7 @@ TEST_F(TwoTargetPartTest, TwoTargetsAndTheirMidpoint) {
     put3(part + lpa::PART_AIM_TARGET, 7, 8, 9);
     poke16(owner + lpa::OBJ_DRAW_FLAGS, c.part_flags);
     poke16(owner + lpa::OWN_TARGET_SELECT, c.select);
-    poke16(owner + lpa::OWN_TARGET_ID, u16(c.target_id));
+    poke16(owner + lpa::OBJ_TARGET_ID, u16(c.target_id));
     player(0, -1, 1, 0, c.state0);
     player(1, -2, 2, 0, c.state1);
     if (c.obj_flags) object(40, c.obj_flags, 1000, 2000, 3000);
@@ -219,7 +219,7 @@ TEST_F(TwoTargetPartTest, AimTurns) {
     hang_from_parent();  // the turn axis and the measuring plane are the parent's rows
     pokef(part + lpa::PART_AIM_WEIGHT, 1.0f);
     pokef(0x802C06E0u, c.mirror ? 0.125f : 0.0f);  // bias base: 0.125 x the bias factor
-    if (c.mirror) poke16(owner + lpa::OWN_POSE_FLAGS, lpa::POSE_MIRROR);
+    if (c.mirror) poke16(owner + lpa::OBJ_PART_CONTROL, lpa::POSE_MIRROR);
     pokef(0x802C06F4u, c.wrap);
     plane_angles(0.0f, c.mirror ? 0.125f : 0.25f);
     run_checked(kRoutine);
@@ -261,11 +261,11 @@ TEST_F(TwoTargetPartTest, DrawingHasTwoBuilders) {
   };
   for (const tc& c : cases) {
     SetUp();
-    poke16(owner + lpa::OWN_MODEL_MODE, u16(c.mode));
+    poke16(owner + lpa::OBJ_DRAW_SELECT, u16(c.mode));
     poke16(part + lpa::PART_MODEL, u16(c.model));
     poke16(part + lpa::PART_MODEL_ALT, u16(c.alt));
     poke16(owner + lpa::OBJ_DRAW_FLAGS, c.part_flags);
-    poke16(owner + lpa::OWN_DRAW_FLAGS, c.draw_flags);
+    poke16(owner + lpa::OBJ_BUILDER_FLAGS, c.draw_flags);
     run_checked(kRoutine);
     if (c.builder == 0) {
       EXPECT_TRUE(draws().empty()) << c.model;

@@ -33,7 +33,7 @@ class AimedPartsTest : public LinkedPartsTest {
     literals(kAimLiterals, kValues);
     literals(kAimLiterals3, kValues);
     poke16(owner() + OBJ_DRAW_FLAGS, DRAW_TARGETING | DRAW_PLAYER_A);
-    poke16(owner() + OWN_TARGET_ID, 0xFFFFu);
+    poke16(owner() + OBJ_TARGET_ID, 0xFFFFu);
     poke16(owner() + OWN_PLAYER_KEY, 0xFFFFu);
     player(0, {1000, 2000 + 5120, 3000 + 4096}, 0x01008000u, 1);
     player(1, {9, 9, 9}, 0, 1);
@@ -162,7 +162,7 @@ TEST_F(AimedPartsTest, ObjectChoice) {
     SCOPED_TRACE(c.name);
     SetUp();
     stub_ret(kFindObject, c.v0);
-    poke16(owner() + OWN_TARGET_ID, 7);
+    poke16(owner() + OBJ_TARGET_ID, 7);
     poke32(kObj + OBJ_STATE_FLAGS, c.word24);
     put3(kObj + OBJ_WORLD_POS, {-5000, 6000, -7000});
     aim_state(-1, 0.0f, 0.0f, {1, 2, 3}, {4, 5, 6}, {0, 0, 16384});
@@ -179,7 +179,7 @@ TEST_F(AimedPartsTest, IdsThatOverflowTheCodeRestartTheBlendOnEveryCall) {
   stub_ret(kFindObject, 20);
   poke32(kObj + OBJ_STATE_FLAGS, 0x40);
   put3(kObj + OBJ_WORLD_POS, {1000, 2000, 7096});
-  poke16(owner() + OWN_TARGET_ID, 32766);
+  poke16(owner() + OBJ_TARGET_ID, 32766);
   for (int call = 0; call < 2; ++call) {
     go(kAimedPart);
     EXPECT_EQ(peek16(part() + PART_TARGET_KEY), 0x8000u);
@@ -246,7 +246,7 @@ TEST_F(AimedPartsTest, PoseStopsKeepTheAimStateAndReopenResetsIt) {
   // Pose mode 0 and flag bit 15: every aim field stays.
   for (int k = 0; k < 2; ++k) {
     SetUp();
-    if (k == 0) poke16(owner() + OWN_POSE_MODE, 0);
+    if (k == 0) poke16(owner() + OBJ_FRAME_STATE, 0);
     else poke16(parent() + REC_FLAGS, 0x8000u);
     aim_state(1, 0.5f, 0.5f, {1, 2, 3}, {4, 5, 6}, {7, 8, 9});
     put_matrix(part() + PART_AIMED, kOwnerM);
@@ -286,7 +286,7 @@ TEST_F(AimedPartsTest, DrawGates) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    poke16(owner() + OWN_DISPLAY, u16(c.display));
+    poke16(owner() + OBJ_DRAW_SELECT, u16(c.display));
     poke16(part() + PART_MODEL, u16(c.model));
     poke16(part() + PART_MODEL_ALT, u16(c.alt));
     poke16(owner() + OBJ_DRAW_FLAGS, u16(DRAW_TARGETING | DRAW_PLAYER_A | c.draw));

@@ -28,7 +28,7 @@ class AnchorSpanTest : public LinkedPartsTest {
     poke32(part() + PART_ANCHORS, kBlock);
     poke16(part() + PART_MODEL, 200);
     poke32(owner() + OBJ_WORLD_POS + 4, 777);
-    poke32(owner() + OWN_ALT_Y, 0x5555);
+    poke32(owner() + OBJ_ALT_HEIGHT, 0x5555);
     block(0, 11, 12, 13);
     pokef(kSpanAnchors.limit, kL);
     pokef(kSpanAnchors.stretch, kK);

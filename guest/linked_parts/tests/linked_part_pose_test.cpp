@@ -62,7 +62,7 @@ TEST_F(LinkedPartPoseTest, MirrorOpensTheOtherTrackAndNegatesXAndTwoAngles) {
   } cases[] = {{{0x1234, s16(-0x2345), 0x0F00}, 0}, {{0x0100, s16(-32768), s16(-32768)}, DRAW_ALT_Y}};
   for (const auto& c : cases) {
     SetUp();
-    poke16(owner() + OWN_MIRROR, 0xFFFFu);
+    poke16(owner() + OBJ_PART_CONTROL, 0xFFFFu);
     poke16(owner() + OBJ_DRAW_FLAGS, c.draw);
     track_angles = c.angles;
     go(kPointAPart);
@@ -102,8 +102,8 @@ TEST_F(LinkedPartPoseTest, PoseModeAndDisplayStateChooseThePath) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    poke16(owner() + OWN_POSE_MODE, u16(c.mode));
-    poke16(owner() + OWN_DISPLAY, u16(c.display));
+    poke16(owner() + OBJ_FRAME_STATE, u16(c.mode));
+    poke16(owner() + OBJ_DRAW_SELECT, u16(c.display));
     poke16(owner() + OBJ_DRAW_FLAGS, c.draw);
     poke16(part() + PART_MODEL, u16(c.model));
     poke16(part() + PART_MODEL_ALT, u16(c.alt));
@@ -189,7 +189,7 @@ TEST_F(LinkedPartPoseTest, OwnerAsParentGivesItsOwnPoseAlsoAtRest) {
 
   SetUp();
   poke16(part() + PART_PARENT, u16(kOwnerIx));
-  poke16(owner() + OWN_DISPLAY, 0xFFFFu);
+  poke16(owner() + OBJ_DRAW_SELECT, 0xFFFFu);
   go(kPointAPart);
   EXPECT_EQ(get3(part() + PART_POS), (vec3{-700, 800, 900}));
   EXPECT_EQ(get_matrix(part() + PART_MATRIX), kOwnerM);

@@ -232,10 +232,10 @@ class LinkedPartsTest : public GuestRoutineTest {
     poke16(parent() + REC_FLAGS, 0x0041u);
     poke32(owner() + OBJ_TRACK_BANK, 0x80400000u);
     poke16(owner() + OBJ_TRACK_FRAME, 0xFFF9u);  // -7
-    poke16(owner() + OWN_POSE_MODE, 1);
-    poke16(owner() + OWN_DISPLAY, 0);
+    poke16(owner() + OBJ_FRAME_STATE, 1);
+    poke16(owner() + OBJ_DRAW_SELECT, 0);
     put3(owner() + OBJ_WORLD_POS, {-700, 800, 900});
-    poke32(owner() + OWN_ALT_Y, 0x12345);
+    poke32(owner() + OBJ_ALT_HEIGHT, 0x12345);
     put_matrix(owner() + OBJ_WORLD_MATRIX, kOwnerM);
     put3(parent() + PART_POS, {100000, -2000, 3000});
     put_matrix(parent() + PART_MATRIX, kParentM);

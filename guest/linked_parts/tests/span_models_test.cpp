@@ -182,7 +182,7 @@ TEST_F(SpanModelsTest, FormsDifferInTheirGates) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    poke16(owner() + OWN_DISPLAY, u16(c.display));
+    poke16(owner() + OBJ_DRAW_SELECT, u16(c.display));
     poke16(part() + PART_MODEL, u16(c.model));
     go(c.routine);
     EXPECT_EQ(called_addrs(), c.calls);

@@ -31,21 +31,21 @@ class AttachedObjectTest : public GuestRoutineTest {
     for (u32 j = 0; j < 3; ++j) {
       poke32(kRec + ATT_LOCAL_POS + 4 * j, u32(100 * (j + 1)));
       poke16(kRec + ATT_LOCAL_ANGLE + 2 * j, u16(0x100 * (j + 1)));
-      poke32(kRec + ATT_WORLD_POS + 4 * j, u32(-7 * s32(j + 1)));
+      poke32(kRec + OBJ_WORLD_POS + 4 * j, u32(-7 * s32(j + 1)));
       poke16(kRec + ATT_WORLD_ANGLE + 2 * j, u16(0x700 + j));
     }
     for (u32 e = 0; e < 9; ++e) {
       poke16(kRec + ATT_OWN_MATRIX + 2 * e, u16(0x10 + e));
-      poke16(kRec + ATT_WORLD_MATRIX + 2 * e, u16(0x70 + e));
+      poke16(kRec + OBJ_WORLD_MATRIX + 2 * e, u16(0x70 + e));
     }
     // The parent object at (1000, 2000, 3000) with (0,1) = 1, (1,0) = 0.5, (2,2) = 1.
     const s16 m[9] = {0, 0x4000, 0, 0x2000, 0, 0, 0, 0, 0x4000};
     for (u32 e = 0; e < 9; ++e) {
-      poke16(kObj + ATT_WORLD_MATRIX + 2 * e, u16(m[e]));
+      poke16(kObj + OBJ_WORLD_MATRIX + 2 * e, u16(m[e]));
       poke16(kPart + multipart_models::PART_MATRIX + 2 * e, u16(m[e]));
     }
     for (u32 j = 0; j < 3; ++j) {
-      poke32(kObj + ATT_WORLD_POS + 4 * j, 1000 * (j + 1));
+      poke32(kObj + OBJ_WORLD_POS + 4 * j, 1000 * (j + 1));
       poke32(kPart + multipart_models::PART_POS + 4 * j, u32(-1000 * s32(j + 1)));
     }
     poke16(kObj + ATT_MODEL, 5);
@@ -87,8 +87,8 @@ class AttachedObjectTest : public GuestRoutineTest {
   std::vector<u32> drawn(u32 builder) {
     std::vector<u32> v;
     for (const auto& c : calls_of(builder)) {
-      EXPECT_EQ(c.a[1], kRec + ATT_WORLD_POS);
-      EXPECT_EQ(c.a[2], kRec + ATT_WORLD_MATRIX);
+      EXPECT_EQ(c.a[1], kRec + OBJ_WORLD_POS);
+      EXPECT_EQ(c.a[2], kRec + OBJ_WORLD_MATRIX);
       v.push_back(c.a[0]);
     }
     return v;
@@ -147,10 +147,10 @@ TEST_F(AttachedObjectTest, UpdateGatesAndPause) {
 TEST_F(AttachedObjectTest, StandingAloneCopiesTheLocalPose) {
   attach(0);
   for (u32 j = 0; j < 3; ++j) {
-    EXPECT_EQ(word(kRec + ATT_WORLD_POS + 4 * j), s32(100 * (j + 1)));
+    EXPECT_EQ(word(kRec + OBJ_WORLD_POS + 4 * j), s32(100 * (j + 1)));
     EXPECT_EQ(peek16(kRec + ATT_WORLD_ANGLE + 2 * j), 0x100 * (j + 1));
   }
-  for (u32 e = 0; e < 9; ++e) EXPECT_EQ(peek16(kRec + ATT_WORLD_MATRIX + 2 * e), 0x10 + e);
+  for (u32 e = 0; e < 9; ++e) EXPECT_EQ(peek16(kRec + OBJ_WORLD_MATRIX + 2 * e), 0x10 + e);
   const auto m = calls_of(prog::kAngleMatrix);
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].a[0], 0x100u);
@@ -197,16 +197,16 @@ TEST_F(AttachedObjectTest, FollowingTheObjectOrAPart) {
       for (u32 e = 0; e < 9; ++e) EXPECT_EQ(peek16(kRec + ATT_OWN_MATRIX + 2 * e), 0x70 + e);
     } else {
       ASSERT_EQ(prod.size(), 1u);
-      const u32 m = c.on_part ? kPart + multipart_models::PART_MATRIX : kObj + ATT_WORLD_MATRIX;
+      const u32 m = c.on_part ? kPart + multipart_models::PART_MATRIX : kObj + OBJ_WORLD_MATRIX;
       EXPECT_EQ(prod[0].a[0], m);
       EXPECT_EQ(prod[0].a[1], kRec + ATT_OWN_MATRIX);
-      EXPECT_EQ(prod[0].a[2], kRec + ATT_WORLD_MATRIX);
+      EXPECT_EQ(prod[0].a[2], kRec + OBJ_WORLD_MATRIX);
       // Local (100, 200, 300): x = 200 * 0.5, y = 100, z = 300, scaled by 1
       // after the object and by 2 after a part, plus the parent's position.
       const s32 k = c.on_part ? 2 : 1, sign = c.on_part ? -1 : 1;
-      EXPECT_EQ(word(kRec + ATT_WORLD_POS), 100 * k + sign * 1000) << c.part;
-      EXPECT_EQ(word(kRec + ATT_WORLD_POS + 4), 100 * k + sign * 2000) << c.part;
-      EXPECT_EQ(word(kRec + ATT_WORLD_POS + 8), 300 * k + sign * 3000) << c.part;
+      EXPECT_EQ(word(kRec + OBJ_WORLD_POS), 100 * k + sign * 1000) << c.part;
+      EXPECT_EQ(word(kRec + OBJ_WORLD_POS + 4), 100 * k + sign * 2000) << c.part;
+      EXPECT_EQ(word(kRec + OBJ_WORLD_POS + 8), 300 * k + sign * 3000) << c.part;
       EXPECT_EQ(peek16(kRec + ATT_MODEL), 200u);
     }
     TearDown();
@@ -310,8 +310,8 @@ TEST_F(AttachedObjectTest, DrawsTheMarkedPartsWithTheChosenBuilder) {
   for (const auto& c : cases) {
     SetUp();
     update_events = c.events;
-    poke16(kRec + ATT_DRAW_FLAGS, c.own_flags);
-    poke16(kObj + ATT_DRAW_FLAGS, c.parent_flags);
+    poke16(kRec + OBJ_DRAW_FLAGS, c.own_flags);
+    poke16(kObj + OBJ_DRAW_FLAGS, c.parent_flags);
     if (c.follow) poke16(kRec + ATT_PARENT_OBJ, 11);
     poke32(kRec + ATT_STATE, c.state);
     const u32 v0 = attach(c.byte);

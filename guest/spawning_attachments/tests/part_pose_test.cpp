@@ -50,7 +50,7 @@ class PartPoseTest : public AttachmentTest {
     poke16(part + PART_NO, 5);
     poke16(part + PT_TRACK_MIRROR, 6);
     poke16(part + PART_TRACK_STATE, 0xFFFF);
-    poke16(owner + OW_ANIMATION, 1);
+    poke16(owner + OBJ_FRAME_STATE, 1);
     poke16(owner + OBJ_TRACK_FRAME, 17);
     poke32(owner + OBJ_TRACK_BANK, kBank);
     put(owner + OBJ_WORLD_POS, vec{50000, 600, -7000});
@@ -145,7 +145,7 @@ TEST_F(PartPoseTest, OwnerStateTrackAndModelDecideBetweenPoseAndReset) {
       SetUp();
       format = c.format;
       if (c.state != 1) poke16(part + PART_TRACK_STATE, u16(c.format));
-      poke16(owner + OW_ANIMATION, u16(c.state));
+      poke16(owner + OBJ_FRAME_STATE, u16(c.state));
       poke16(owner + OW_MIRROR_BITS, c.mirror);
       poke16(part + PART_MODEL, u16(c.model));
       put(part + PT_LOCAL_POS, vec{9, 9, 9});
@@ -292,7 +292,7 @@ TEST_F(PartPoseTest, FlattenedDrawTakesTheHeightOut) {
   for (const auto& c : cases) {
     SetUp();
     if (!c.from_owner) poke16(part + PART_PARENT, kParent);
-    poke16(owner + OW_ANIMATION, u16(c.state));
+    poke16(owner + OBJ_FRAME_STATE, u16(c.state));
     poke32(owner + REC_HANDLER, c.handler);
     poke16(part + PART_MODEL, u16(c.model));
     poke16(owner + OBJ_DRAW_FLAGS, c.draw_bits);

@@ -21,7 +21,7 @@ class SwingingObjectsTest : public GuestRoutineTest {
     stub_ret(prog::kSoundCodePick, 0x0001FF80u);  // requested as the signed halfword 0xFF80
     stub(prog::kSoundRequest);
     // The swing routine moves the angle so that its effect on the shared byte shows.
-    stub(kSwingObject, [](u32) { g::wr16(g::r(g::A2) + REC_ANGLE_Y, u16(g::rd16(g::r(g::A2) + REC_ANGLE_Y) + 0x1234)); });
+    stub(kSwingObject, [](u32) { g::wr16(g::r(g::A2) + OBJ_LOCAL_ANGLE_Y, u16(g::rd16(g::r(g::A2) + OBJ_LOCAL_ANGLE_Y) + 0x1234)); });
     poke32(prog::kSoundSet, kSoundSetAt);
     poke16(kSoundSetAt + 4, 1);
   }
@@ -68,12 +68,12 @@ TEST_F(SwingingObjectsTest, TrackSwingTrigger) {
       poke16(kP1 + 104, u16(c.frame1));
       poke32((block1 ? kP1 : kP0) + 880, c.block);
       ASSERT_TRUE(call(kTrackSwing));
-      EXPECT_EQ(peek16(kRec + REC_OBJ_STATE), c.fires ? 2u : 0u) << c.frame0 << " " << c.frame1;
+      EXPECT_EQ(peek16(kRec + OBJ_FRAME_STATE), c.fires ? 2u : 0u) << c.frame0 << " " << c.frame1;
       EXPECT_EQ(peek16(kRec + 14), 0xE7AFu);
       EXPECT_EQ(peek16(kRec + 18), 0x100u);
       EXPECT_EQ(peek16(kRec + 20), 8u);
       // Idle values, then the swing moved the angle; its high byte is shared.
-      EXPECT_EQ(peek16(kRec + REC_ANGLE_Y), 0x5234u);
+      EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLE_Y), 0x5234u);
       EXPECT_EQ(peek32(kGameState), (c.fires ? 0x52F80000u : 0x52F00000u));
       if (c.fires) {
         expect_sound();
@@ -92,26 +92,26 @@ TEST_F(SwingingObjectsTest, TrackSwingSharedStateAndFirstCall) {
   // Triggered by another record: state 2, high byte of the angle from the word.
   poke32(kGameState, 0x77080000u);
   poke16(kRec + 14, 0xE7AF);
-  poke16(kRec + REC_ANGLE_Y, 0x1199);
+  poke16(kRec + OBJ_LOCAL_ANGLE_Y, 0x1199);
   ASSERT_TRUE(call(kTrackSwing));
-  EXPECT_EQ(peek16(kRec + REC_OBJ_STATE), 2u);
-  EXPECT_EQ(peek16(kRec + REC_ANGLE_Y), 0x89CDu);  // 0x7799 moved by the swing
+  EXPECT_EQ(peek16(kRec + OBJ_FRAME_STATE), 2u);
+  EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLE_Y), 0x89CDu);  // 0x7799 moved by the swing
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kSwingObject}));
   EXPECT_EQ(peek32(kGameState), 0x89080000u);
   // Already swinging: nothing but the swing.
   SetUp();
   poke32(kGameState, 0x00080000u);
   poke16(kRec + 14, 0xE7AF);
-  poke16(kRec + REC_OBJ_STATE, 3);
-  poke16(kRec + REC_ANGLE_Y, 0x0100);
+  poke16(kRec + OBJ_FRAME_STATE, 3);
+  poke16(kRec + OBJ_LOCAL_ANGLE_Y, 0x0100);
   ASSERT_TRUE(call(kTrackSwing));
-  EXPECT_EQ(peek16(kRec + REC_OBJ_STATE), 3u);
+  EXPECT_EQ(peek16(kRec + OBJ_FRAME_STATE), 3u);
   EXPECT_EQ(peek32(kGameState), 0x13080000u);
   // First call with the bit left by an earlier record: cleared, stays idle.
   SetUp();
   poke32(kGameState, 0x00080000u);
   ASSERT_TRUE(call(kTrackSwing));
-  EXPECT_EQ(peek16(kRec + REC_OBJ_STATE), 0u);
+  EXPECT_EQ(peek16(kRec + OBJ_FRAME_STATE), 0u);
   EXPECT_EQ(peek32(kGameState), 0x52000000u);
   // Sound set switched off: the trigger fires silently.
   SetUp();
@@ -120,7 +120,7 @@ TEST_F(SwingingObjectsTest, TrackSwingSharedStateAndFirstCall) {
   poke32(kP0 + 92, 1);
   poke16(kP0 + 104, 15);
   ASSERT_TRUE(call(kTrackSwing));
-  EXPECT_EQ(peek16(kRec + REC_OBJ_STATE), 2u);
+  EXPECT_EQ(peek16(kRec + OBJ_FRAME_STATE), 2u);
   EXPECT_EQ(peek32(kGameState), 0x52080000u);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kSwingObject}));
 }
@@ -155,12 +155,12 @@ TEST_F(SwingingObjectsTest, EventSwingHandlers) {
     SetUp();
     stub(kSwingObject);
     poke32(kGameState, 0xFFFFFFFFu);
-    poke16(kRec + REC_ANGLE_Y, 0x1111);
+    poke16(kRec + OBJ_LOCAL_ANGLE_Y, 0x1111);
     poke16(kRec + REC_W10, 0x2222);
     ASSERT_TRUE(call(c.routine));
     EXPECT_EQ(peek32(kGameState), ~c.bit);
-    EXPECT_EQ(peek16(kRec + REC_OBJ_STATE), 0u);
-    EXPECT_EQ(peek16(kRec + REC_ANGLE_Y), c.start < 0 ? 0x1111u : u32(c.start));
+    EXPECT_EQ(peek16(kRec + OBJ_FRAME_STATE), 0u);
+    EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLE_Y), c.start < 0 ? 0x1111u : u32(c.start));
     EXPECT_EQ(peek16(kRec + REC_FIRST), c.target);
     EXPECT_EQ(peek16(kRec + REC_W10), 0u);
     EXPECT_EQ(peek16(kRec + REC_W12), c.speed);
@@ -174,7 +174,7 @@ TEST_F(SwingingObjectsTest, EventSwingHandlers) {
     poke32(kGameState, c.bit);
     size_t from = calls().size();
     ASSERT_TRUE(call(c.routine));
-    EXPECT_EQ(peek16(kRec + REC_OBJ_STATE), 2u);
+    EXPECT_EQ(peek16(kRec + OBJ_FRAME_STATE), 2u);
     expect_sound(from);
     EXPECT_EQ(peek32(kGameState), c.bit);
     // Swinging: only the swing; the parameters are left alone.
@@ -190,7 +190,7 @@ TEST_F(SwingingObjectsTest, EventSwingHandlers) {
   SetUp();
   stub(kSwingObject);
   poke32(kGameState, 0x40000u);
-  poke16(kRec + REC_OBJ_STATE, 3);
+  poke16(kRec + OBJ_FRAME_STATE, 3);
   poke16(kRec + REC_W12, 0x3333);
   ASSERT_TRUE(call(0x800D4840u));
   EXPECT_EQ(peek16(kRec + REC_FIRST), 1u);
@@ -203,6 +203,6 @@ TEST_F(SwingingObjectsTest, EventSwingHandlers) {
   poke16(kRec + REC_FIRST, 1);
   poke32(kGameState, 0x8000u);
   ASSERT_TRUE(call(0x800D4BBCu));
-  EXPECT_EQ(peek16(kRec + REC_OBJ_STATE), 2u);
+  EXPECT_EQ(peek16(kRec + OBJ_FRAME_STATE), 2u);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kSwingObject}));
 }

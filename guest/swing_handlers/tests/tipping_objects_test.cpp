@@ -20,7 +20,7 @@ class TippingObjectsTest : public GuestRoutineTest {
     stub(kPartPose);
     stub(kMovementSound);
     pokef(kLowering, 2.5f);
-    poke16(kRec + REC_OBJ_STATE, 2);
+    poke16(kRec + OBJ_FRAME_STATE, 2);
     poke32(kRec + OBJ_LOCAL_POS, 11);
     poke32(kRec + OBJ_LOCAL_POS + 4, 100);
     poke32(kRec + OBJ_LOCAL_POS + 8, u32(-13));
@@ -83,7 +83,7 @@ TEST_F(TippingObjectsTest, OtherStatesOnlyRunTheObject) {
   for (u16 state : {0, 1, 3}) {
     for (u32 routine : {kLowered, kPlain}) {
       SetUp();
-      poke16(kRec + REC_OBJ_STATE, state);
+      poke16(kRec + OBJ_FRAME_STATE, state);
       poke16(kRec + REC_W12, 0x1234);
       ASSERT_TRUE(go(routine));
       EXPECT_EQ(called_addrs(), (std::vector<u32>{kSpawningAttachment}));
@@ -108,7 +108,7 @@ TEST_F(TippingObjectsTest, PartMovementSound) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kRec + 0x60, u16(c.parent));
-    poke16(kParent + REC_OBJ_STATE, c.parent_state);
+    poke16(kParent + OBJ_FRAME_STATE, c.parent_state);
     poke16(prog::kPause, c.pause);
     poke16(kRec + 0x124, c.track);
     poke16(kRec + 0x64, c.model);

@@ -48,7 +48,7 @@ class PartTest : public GuestRoutineTest {
     poke16(part + PART_TRACK_STATE, 0xFFFF);  // an open track
     poke16(part + PART_NO, 4);
     poke16(part + PART_TRACK_MIRROR, 5);
-    poke16(root + OWN_POSE_MODE, 2);
+    poke16(root + OBJ_FRAME_STATE, 2);
     poke32(root + OBJ_TRACK_BANK, 0x80200000u);
     poke16(root + OBJ_TRACK_FRAME, 17);
     put(root + OBJ_WORLD_POS, {1000, -2000, 30});

@@ -57,7 +57,7 @@ TEST_F(TrackedPartTest, FlagsMergeAndReleaseStopsAll) {
     poke16(part + object_pool::REC_FLAGS, c.own);
     poke16(root + object_pool::REC_FLAGS, c.root_flags);
     poke16(parent + object_pool::REC_FLAGS, c.parent_flags);
-    poke16(root + OWN_POSE_MODE, 0);  // a reset would show in the position
+    poke16(root + OBJ_FRAME_STATE, 0);  // a reset would show in the position
     put(part + PART_POS, {1, 2, 3});
     ASSERT_TRUE(go());
     EXPECT_EQ(peek16(part + object_pool::REC_FLAGS), c.merged) << c.own;
@@ -67,7 +67,7 @@ TEST_F(TrackedPartTest, FlagsMergeAndReleaseStopsAll) {
 }
 
 TEST_F(TrackedPartTest, PhaseZeroResets) {
-  poke16(root + OWN_POSE_MODE, 0);
+  poke16(root + OBJ_FRAME_STATE, 0);
   put(part + PART_OFFSET, {1, 2, 3});
   put(part + PART_POS, {4, 5, 6});
   write(part + PART_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});
@@ -99,8 +99,8 @@ TEST_F(TrackedPartTest, PhaseOneOpensTheTrackAndGuardsHold) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(root + OWN_POSE_MODE, u16(c.phase));
-    poke16(root + OWN_POSE_FLAGS, c.mirror);
+    poke16(root + OBJ_FRAME_STATE, u16(c.phase));
+    poke16(root + OBJ_PART_CONTROL, c.mirror);
     poke16(part + PART_MODEL, u16(c.model));
     if (c.open_empty) stub(kTrackOpen, [](u32) { g::wr16(g::r(g::A2), 0); });
     ASSERT_TRUE(go());
@@ -125,7 +125,7 @@ TEST_F(TrackedPartTest, PhaseOneOpensTheTrackAndGuardsHold) {
 }
 
 TEST_F(TrackedPartTest, MirrorNegatesXAndTheYAndZAngles) {
-  poke16(root + OWN_POSE_FLAGS, 2);
+  poke16(root + OBJ_PART_CONTROL, 2);
   track_pos = {100, 20, 30};
   track_angles = {0x10, 0x20, -0x30};
   sine(0x10, 0, 16384);

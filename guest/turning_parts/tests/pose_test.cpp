@@ -41,7 +41,7 @@ TEST_F(PoseTest, FlagMergeKeepsOwnLowBitsAndEndsOnARelease) {
 TEST_F(PoseTest, DriveStateZeroParksThePart) {
   for (const member& m : kMembers) {
     SetUp();
-    poke16(kOwner + OWN_DRIVE, 0);
+    poke16(kOwner + OBJ_FRAME_STATE, 0);
     for (u32 k = 0; k < 3; ++k) {
       poke32(kPart + PART_OFFSET + 4 * k, 0x111 * (k + 1));
       poke32(kPart + PART_POS + 4 * k, 0x222 * (k + 1));
@@ -63,8 +63,8 @@ TEST_F(PoseTest, DriveStateOneOpensTheMirroredTrackAndMirrorsItsValues) {
   for (const member& m : kMembers) {
     for (bool mirror : {false, true}) {
       SetUp();
-      poke16(kOwner + OWN_DRIVE, 1);
-      poke16(kOwner + OWN_MODE, mirror ? u16(MODE_MIRROR) : u16(0));
+      poke16(kOwner + OBJ_FRAME_STATE, 1);
+      poke16(kOwner + OBJ_PART_CONTROL, mirror ? u16(MODE_MIRROR) : u16(0));
       track_pos = {5, 6, 7};
       track_ang = {0x10, s16(0x8000), 0x20};
       run_part(m.routine);
@@ -94,7 +94,7 @@ TEST_F(PoseTest, DriveStateOneOpensTheMirroredTrackAndMirrorsItsValues) {
 TEST_F(PoseTest, DriveStateTwoEvaluatesWithoutOpeningAndStillMirrors) {
   for (const member& m : kMembers) {
     SetUp();
-    poke16(kOwner + OWN_MODE, MODE_MIRROR);
+    poke16(kOwner + OBJ_PART_CONTROL, MODE_MIRROR);
     track_pos = {s32(0x80000000), 1, 2};
     run_part(m.routine);
     EXPECT_EQ(count(kTrackOpen), 0);
@@ -108,7 +108,7 @@ TEST_F(PoseTest, TrackOpenWithTheRestartBitStartsTheAimAfresh) {
   for (const member& m : kMembers) {
     for (bool restart : {false, true}) {
       SetUp();
-      poke16(kOwner + OWN_DRIVE, 1);
+      poke16(kOwner + OBJ_FRAME_STATE, 1);
       poke16(kOwner + OBJ_DRAW_FLAGS, restart ? u16(CTL_RESTART) : u16(0));
       poke16(kOwner + OWN_SELECT, 0xFFFF);
       pokef(kPart + PART_PROGRESS, 3.0f);

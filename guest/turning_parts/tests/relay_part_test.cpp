@@ -44,7 +44,7 @@ TEST_F(RelayPartTest, TheParentsTiltSourceDecaysUnlessPaused) {
       SetUp();
       poke16(kPause, c.pause);
       poke16(kOwner + PART_TILT, c.before);
-      poke16(kOwner + OWN_DRAW_SELECT, u16(look));
+      poke16(kOwner + OBJ_DRAW_SELECT, u16(look));
       run_part(kRelay);
       EXPECT_EQ(peek16(kOwner + PART_TILT), c.after) << c.pause << " " << c.before;
       TearDown();
@@ -52,7 +52,7 @@ TEST_F(RelayPartTest, TheParentsTiltSourceDecaysUnlessPaused) {
   }
   // A part that ends early leaves the tilt source and the event alone.
   SetUp();
-  poke16(kOwner + OWN_DRIVE, 0);
+  poke16(kOwner + OBJ_FRAME_STATE, 0);
   poke16(kOwner + PART_TILT, 1820);
   poke16(kPart + PART_REQUESTS, 1);
   run_part(kRelay);

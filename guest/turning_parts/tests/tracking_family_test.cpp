@@ -168,7 +168,7 @@ TEST_F(TrackingFamilyTest, APlayerIsChosenWhenExactlyOneQualifies) {
     for (const player_case& c : cases) {
       SetUp();
       poke16(kOwner + OBJ_DRAW_FLAGS, u16(CTL_AIMS | c.ctl));
-      poke16(kOwner + OWN_TARGET_ID, 0xFFFF);
+      poke16(kOwner + OBJ_TARGET_ID, 0xFFFF);
       poke16(kOwner + OWN_KEY, u16(c.key));
       poke16(kOwner + OWN_SELECT, c.select);
       poke32(player_record::record(0) + PR_FLAGS, c.w0);
@@ -204,7 +204,7 @@ TEST_F(TrackingFamilyTest, TheAimSelectorChoosesAimingPlayersAndObjects) {
   for (const selector_case& c : cases) {
     SetUp();
     poke16(kOwner + OBJ_DRAW_FLAGS, CTL_PLAYER_A);  // bit 0x0080 plays no part
-    poke16(kOwner + OWN_TARGET_ID, 0xFFFF);
+    poke16(kOwner + OBJ_TARGET_ID, 0xFFFF);
     poke16(kOwner + OWN_SELECT, c.select);
     poke32(player_record::record(0) + PR_FLAGS, 0x01008000u);
     poke16(kOwner + OWN_KEY, 0xFFFF);
@@ -249,7 +249,7 @@ TEST_F(TrackingFamilyTest, TheDrawSelectorModelsAndOwnerBitsChooseWhatIsDrawn) {
       poke16(kOwner + OBJ_DRAW_FLAGS, c.ctl);  // no aim
       poke16(kOwner + OWN_SELECT, 0);
       poke16(kOwner + OWN_DRAW2, c.draw2);
-      poke16(kOwner + OWN_DRAW_SELECT, u16(c.select));
+      poke16(kOwner + OBJ_DRAW_SELECT, u16(c.select));
       poke16(kPart + PART_MODEL, u16(c.model));
       poke16(kPart + PART_MODEL_ALT, u16(c.alt));
       run_part(m.routine);
@@ -294,7 +294,7 @@ TEST_F(TrackingFamilyTest, EveryCallReturnsToItsSite) {
   };
   for (const site_case& c : cases) {
     SetUp();
-    poke16(kOwner + OWN_DRIVE, 1);
+    poke16(kOwner + OBJ_FRAME_STATE, 1);
     poke16(kOwner + OBJ_DRAW_FLAGS, c.ctl);
     poke16(kOwner + OWN_DRAW2, c.draw2);
     if (!(c.ctl & CTL_AIMS)) poke16(kOwner + OWN_SELECT, 0);

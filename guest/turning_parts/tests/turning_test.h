@@ -87,10 +87,10 @@ class TurningTest : public GuestRoutineTest {
     set_pos(kOwner + OBJ_WORLD_POS, {1000, 2000, 3000});
     set_mat(kOwner + OBJ_WORLD_MATRIX, kIdentity);
     poke32(kOwner + OBJ_TRACK_BANK, kBank);
-    poke16(kOwner + OWN_DRIVE, 2);
+    poke16(kOwner + OBJ_FRAME_STATE, 2);
     poke16(kOwner + OBJ_TRACK_FRAME, 33);
     poke16(kOwner + OBJ_DRAW_FLAGS, CTL_AIMS);
-    poke16(kOwner + OWN_TARGET_ID, 5);
+    poke16(kOwner + OBJ_TARGET_ID, 5);
     poke16(kOwner + OWN_SELECT, 0x0005);
     poke16(kOwner + PART_AIMING, 1);  // the aiming flag of the owner as a parent
     // Parent: a part at (-50, 60, 70) with the identity.
