@@ -175,7 +175,8 @@ int vd_game_main(int argc, char** argv) {
   while (base.size() > 1 && (base.back() == '/' || base.back() == '\\')) base.pop_back();
   if (base.empty()) base.assign(1, '.');
 
-  if (!vdl_rom_setup("extracted", base.c_str()) || !vdl_rom_boot("extracted", vdl_boot)) {
+  if (!vdl_rom_setup("extracted", base.c_str()) || !vdl_rom_boot("extracted", vdl_boot) ||
+      !vdl_program_image_ok(vdl_boot)) {
     const char* text = vdl_rom_error[0] ? vdl_rom_error
                                         : "The game could not read its ROM files in extracted/ (see the log).";
     // The log is a file now; say it on the console too, so that a user who

@@ -12,6 +12,9 @@ int vdl_rom_boot(const char* folder, u8* buf);
 int vdl_rom_sub(const char* folder, u8* buf, u32 len);
 int vdl_rom_io(const char* folder, u8* buf, u32 len);
 int vdl_load_data(const char* folder);
+// 1 when the boot ROM's program image passes the header checks of the boot
+// code; otherwise logs what failed, fills vdl_rom_error and returns 0.
+int vdl_program_image_ok(const u8* boot);
 
 // This game's loaders (the descriptor's load_boot, load_sub, load_io).
 int rom_boot(const char* folder, u8* buf);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/descriptor.h"
 #include "core/env.h"
@@ -54,6 +55,20 @@ class ProgramRun : public ::testing::Test {
     }
   }
 
+  // Writes bytes into the boot ROM of the set at boot-ROM offset `at`: the
+  // even bytes live in one file, the odd bytes in the other.
+  void boot_bytes(u32 at, const std::vector<u8>& bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const u32 offset = at + u32(i);
+      const std::string path = dir_ + "/extracted/" + vdl_game.chips[offset % 2 == 0 ? 1 : 0].name;
+      FILE* f = std::fopen(path.c_str(), "r+b");
+      ASSERT_NE(f, nullptr);
+      std::fseek(f, long(offset / 2), SEEK_SET);
+      std::fputc(bytes[i], f);
+      std::fclose(f);
+    }
+  }
+
   std::string dir_;
 };
 
@@ -90,16 +105,77 @@ TEST_F(ProgramRun, SetPairsAreGatheredAndBadOnesReportedOnTheConsole) {
   EXPECT_NE(file("stderr.txt").find("[SET] ignored \"B\": use --set KEY=VALUE\n"), std::string::npos);
 }
 
-// The all-zero boot ROM holds no valid program image, so the boot code signals
-// that on the lamps for ever and the headless run ends at its default limit
-// of 3,000,000 instructions (checked at the end of slices of at most 1000).
-TEST_F(ProgramRun, PowersOnWithARomSetAndRunsToTheInstructionLimit) {
+// The header of the program image (an ELF file at boot-ROM offset 0x20000)
+// that passes every check of the boot code: one program header entry, whose
+// all-zero type loads nothing.
+std::vector<u8> good_header() {
+  std::vector<u8> h(0x34, 0);
+  const u8 mark[] = {0x7F, 'E', 'L', 'F', 1, 2, 1, 0};
+  std::copy(mark, mark + 8, h.begin());
+  h[0x13] = 8;     // machine: MIPS
+  h[0x1F] = 0x34;  // program headers right after the header
+  h[0x2B] = 0x20;  // program header entry size
+  h[0x2D] = 1;     // one entry
+  h[0x2F] = 0x28;  // section header entry size
+  return h;
+}
+
+TEST_F(ProgramRun, PowersOnWithAGoodProgramImageAndRunsToTheInstructionLimit) {
   make_rom_set();
+  std::vector<u8> h = good_header();
+  h[0x13] = 10;  // the other machine number the boot code takes
+  h[0x06] = 0xEE;  // the version byte is not checked
+  boot_bytes(0x20000, h);
   EXPECT_EQ(run("--headless"), EXIT_OK);
   const std::string log = file("vdl.log");
   EXPECT_NE(log.find("[VDL] power-on: PC BFC00000, Status 00400004\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("[VDL] the lifted program returned to the host at "), std::string::npos) << log;
+  // Limit 3,000,000, checked at the end of slices of at most 1000.
   EXPECT_NE(log.find("[VDL] 3000"), std::string::npos) << log;
+}
+
+// A program image that the boot code's check refuses would leave the boot
+// code signalling on the lamps for ever: start-up stops instead, with code 1
+// and what failed, on the console and in the log. One case per check, in the
+// boot code's order, each with the header good but for that field.
+TEST_F(ProgramRun, ProgramImageFailingTheBootCheckStopsStartUpSayingWhatFailed) {
+  struct Case {
+    u32 at;
+    u8 value;
+    const char* says;
+  };
+  const Case cases[] = {
+      {0x00, 0x00, "it begins 00 45 4C 46, not with the ELF mark 7F 45 4C 46"},
+      {0x03, 0x47, "it begins 7F 45 4C 47, not with the ELF mark"},
+      {0x13, 0x03, "its machine field is 3, not 8 (MIPS) or 10"},
+      {0x13, 0x09, "its machine field is 9,"},
+      {0x04, 0x02, "its class and byte order are 02 02, not 01 02"},
+      {0x05, 0x01, "its class and byte order are 01 01, not 01 02"},
+      {0x2B, 0x40, "its program header entries are 64 bytes long, not 32"},
+      {0x2D, 0x00, "it has no program header entries"},
+      {0x2F, 0x20, "its section header entries are 32 bytes long, not 40"},
+  };
+  make_rom_set();
+  for (const Case& c : cases) {
+    std::vector<u8> h = good_header();
+    h[c.at] = c.value;
+    boot_bytes(0x20000, h);
+    EXPECT_EQ(run("--headless"), EXIT_STARTUP) << c.says;
+    const std::string out = file("stdout.txt");
+    EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    EXPECT_NE(out.find("boot-even.bin and boot-odd.bin"), std::string::npos) << out;
+    const std::string log = file("vdl.log");
+    EXPECT_NE(log.find("[ROM] the game program in the boot ROM (boot-even.bin and boot-odd.bin, offset 0x20000) "
+                       "fails the boot code's image check: "),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(c.says), std::string::npos) << log;
+    EXPECT_EQ(log.find("power-on"), std::string::npos) << log;
+  }
+  // The all-zero boot ROM of a bare set fails the first check.
+  boot_bytes(0x20000, std::vector<u8>(0x34, 0));
+  EXPECT_EQ(run("--headless 100000000"), EXIT_STARTUP);
+  EXPECT_NE(file("stdout.txt").find("it begins 00 00 00 00"), std::string::npos);
 }
 
 // The accumulator of "--set" pairs, in process.

@@ -1,0 +1,64 @@
+// The program image check at start-up. The game program is an ELF file at
+// offset 0x20000 of the boot ROM; the boot code checks its header at power-on
+// and, when a check fails, stops for good, signalling on the lamps. Nothing
+// on the host would ever see that: a headless run would idle to its
+// instruction limit and end as if all went well. So the same header checks
+// run here, in the boot code's order, before power-on, and a failed one ends
+// start-up with what failed.
+#include <cstdio>
+
+#include "core/descriptor.h"
+#include "core/log.h"
+#include "core/memory.h"
+#include "rom/rom_setup.h"
+
+namespace {
+
+constexpr u32 kImageOffset = 0x20000;  // the program's ELF file in the boot ROM
+constexpr u32 kHeaderBytes = 0x30;     // the header fields the boot code reads
+
+// What the first failed header check found, in `why`; 1 when all pass.
+int header_ok(const u8* h, char* why, size_t size) {
+  const u32 magic = be32_load(h);
+  const u32 machine = be16_load(h + 0x12);
+  const u32 ident = be16_load(h + 0x04);
+  const u32 phentsize = be16_load(h + 0x2A);
+  const u32 phnum = be16_load(h + 0x2C);
+  const u32 shentsize = be16_load(h + 0x2E);
+  if (magic != 0x7F454C46u)
+    std::snprintf(why, size, "it begins %02X %02X %02X %02X, not with the ELF mark 7F 45 4C 46", h[0], h[1], h[2],
+                  h[3]);
+  else if (machine != 8 && machine != 10)
+    std::snprintf(why, size, "its machine field is %u, not 8 (MIPS) or 10", unsigned(machine));
+  else if (ident != 0x0102)
+    std::snprintf(why, size, "its class and byte order are %02X %02X, not 01 02 (32-bit, big-endian)", h[4], h[5]);
+  else if (phentsize != 0x20)
+    std::snprintf(why, size, "its program header entries are %u bytes long, not 32", unsigned(phentsize));
+  else if (phnum == 0)
+    std::snprintf(why, size, "it has no program header entries");
+  else if (shentsize != 0x28)
+    std::snprintf(why, size, "its section header entries are %u bytes long, not 40", unsigned(shentsize));
+  else
+    return 1;
+  return 0;
+}
+
+}  // namespace
+
+int vdl_program_image_ok(const u8* boot) {
+  char why[128];
+  if (vdl_game.boot_rom_size >= kImageOffset + kHeaderBytes && header_ok(boot + kImageOffset, why, sizeof why))
+    return 1;
+  if (vdl_game.boot_rom_size < kImageOffset + kHeaderBytes)
+    std::snprintf(why, sizeof why, "the boot ROM is too small to hold it");
+  const char* even = vdl_game.chips[1].name;
+  const char* odd = vdl_game.chips[0].name;
+  vdl_log("[ROM] the game program in the boot ROM (%s and %s, offset 0x%X) fails the boot code's image check: %s\n",
+          even, odd, unsigned(kImageOffset), why);
+  std::snprintf(vdl_rom_error, sizeof vdl_rom_error,
+                "%s cannot start: the game program in its boot ROM files (%s and %s) is damaged or not this "
+                "game's: %s.\n\nPut %s in the \"roms\" folder next to the game, or its files into the \"extracted\" "
+                "folder, then start it again.",
+                vdl_game.title, even, odd, why, vdl_game.set_description);
+  return 0;
+}
