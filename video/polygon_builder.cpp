@@ -32,12 +32,21 @@ namespace {
 
 constexpr u32 PTROM_WORDS = 0x800100;  // the point ROM buffer, spare words included
 constexpr u32 PTROM_SPARE = 256;       // a polygon read never reaches past these
+constexpr u32 PAIR_WORDS = 0x200000;   // point-ROM words of one pair of files
+constexpr u32 MAX_PAIRS = 4;
 constexpr u32 MAX_DEPTH = 0x1FFFFF;
 constexpr u32 MAX_MODEL_VERTS = 15;    // a header's 4-bit vertex count
 // Point-ROM words walked per frame: far above what real frames read (the
 // polygon store fills long before), low enough that a display list pointing
 // every entry at empty data cannot stall the worker.
 constexpr u64 WALK_BUDGET = u64(1) << 24;
+// Polygon headers one model entry may walk. A frame holds no more polygons
+// than its store, so a run of more headers than that without the model's end
+// mark is no model: empty or garbage data, whose polygons of fewer than three
+// vertices would otherwise be walked to the end of the point ROM.
+constexpr u32 MODEL_HEADERS = BUILT_MAX_POLYS;
+// Frames whose cut model entries are logged; later ones are only counted.
+constexpr u32 CUT_REPORTS = 8;
 
 // ---------------------------------------------------------------- settings
 
@@ -219,6 +228,8 @@ struct build_ctx {
   s32 alpha_color;      // parameter 3
   u32 limit;            // point-ROM words the builder may address
   u64 walk_left;        // point-ROM words the walk may still read
+  u32 headers_left;     // polygon headers the current entry may still walk
+  s32 entries_cut;      // model entries that ran out of headers
   unsigned long dropped;  // polygons not made because the store was full
   s32 entries_unwalked;   // model entries skipped for want of walk budget
   int uv_logged;
@@ -354,10 +365,22 @@ void unpack_normal(u32 w, s32 n[3]) {
   n[2] = normal_component(w);
 }
 
+// Counts one polygon header against the entry's allowance; false (with the
+// entry counted as cut) when none is left.
+bool take_header(build_ctx& c) {
+  if (c.headers_left == 0) {
+    ++c.entries_cut;
+    return false;
+  }
+  --c.headers_left;
+  return true;
+}
+
 // Counts the polygons of a model from word offset `m` on without making them
 // (the store is full). Shares the walk budget.
 void count_rest(build_ctx& c, u32 s, u32 s2, u32 m) {
   while (s + m < c.limit && s2 + m < c.limit && c.walk_left > 0) {
+    if (!take_header(c)) return;
     const u32* p = ptrom + s + m;
     const u32 h = p[0];
     const u32 n = (h >> 8) & 15;
@@ -372,6 +395,7 @@ void count_rest(build_ctx& c, u32 s, u32 s2, u32 m) {
 void model_entry(build_ctx& c, const render_entry& e, int index) {
   const u32 s = ptrom[e.m.model], s2 = ptrom[e.m.model2];
   if (s >= c.limit || s2 >= c.limit) return;
+  c.headers_left = MODEL_HEADERS;
   if (store_full(c)) {
     count_rest(c, s, s2, 0);
     return;
@@ -392,6 +416,7 @@ void model_entry(build_ctx& c, const render_entry& e, int index) {
       count_rest(c, s, s2, m);
       return;
     }
+    if (!take_header(c)) return;
     const u32* p = ptrom + s + m;
     const u32 h = p[0], a = p[1];
     const u32 n = (h >> 8) & 15;
@@ -882,7 +907,10 @@ void build(built_frame* f) {
   build_ctx c{};
   c.f = f;
   c.alpha_color = f->params[FP_ALPHA_COLOR];
-  c.limit = u32(std::min<u64>(u64(ptrom_limit) << 23, PTROM_WORDS - PTROM_SPARE));
+  // The words the chip may address, and of those only the ones that hold
+  // point-ROM data: past the loaded files the buffer is zero fill.
+  const u32 loaded = std::min(vdl_game.point_pairs, MAX_PAIRS) * PAIR_WORDS;
+  c.limit = u32(std::min<u64>({u64(ptrom_limit) << 23, PTROM_WORDS - PTROM_SPARE, loaded}));
   c.walk_left = WALK_BUDGET;
   c.mid = mid;
   if ((f->params[FP_LAYERS] & 1) && roms_ok && ptrom && f->entry_count > 0) display_list(c);
@@ -893,6 +921,13 @@ void build(built_frame* f) {
   if (!mid && c.walk_left == 0)
     vdl_log("[3D] frame %lu: model data walk stopped after %llu words, %d model entries not built\n",
             vdl_render_frames, (unsigned long long)WALK_BUDGET, c.entries_unwalked);
+  if (!mid && c.entries_cut) {
+    static u32 cut_reports;
+    if (cut_reports < CUT_REPORTS)
+      vdl_log("[3D] frame %lu: %d model entries walked %u polygons without their end mark and were cut there%s\n",
+              vdl_render_frames, c.entries_cut, unsigned(MODEL_HEADERS),
+              ++cut_reports == CUT_REPORTS ? " (further frames with such entries are not logged)" : "");
+  }
 
   sort_polys(f);
   layer_2d(f);

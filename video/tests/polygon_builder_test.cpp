@@ -668,6 +668,61 @@ TEST_F(BuilderTest, EndlessModelDataIsBounded) {
   EXPECT_EQ(count_of(log, "model data walk stopped"), 1) << log;
 }
 
+// A model entry over empty data (polygons of no vertices, no end mark) is
+// cut after as many polygon headers as a frame can hold polygons, so it
+// neither stalls the build nor starves the entries after it; a model of
+// exactly that many headers, its last with the end mark, is still whole.
+TEST_F(BuilderTest, ModelEntriesOverEmptyDataAreCutAfterTheStoreSizeInHeaders) {
+  const std::vector<pvert> tri = {{0, 0, 0, 0, 0}, {UNIT, 0, 0, 0, 0}, {0, UNIT, 0, 0, 0}};
+  scene::model_writer w{R};
+  w.begin(6);
+  w.poly(0, 0, tri);
+  w.end();
+  // Model 7: 29,999 empty polygons, then a triangle that ends the model (the
+  // 30,000th header); model 8: one empty polygon more before the same.
+  for (u32 model : {7u, 8u}) {
+    w.begin(model);
+    for (u32 i = 0; i < (model == 7 ? 29999u : 30000u); ++i) w.poly(0, 0, {});
+    w.poly(0, 0, tri);
+    w.end();
+  }
+  R.pt[5] = 0x300000;  // empty words up to the end of the point-ROM data
+  for (int i = 0; i < 100; ++i) scene::add_entry(f.get(), scene::model_entry(5, 0, 0, 4 * UNIT));
+  scene::add_entry(f.get(), scene::model_entry(6, 0, 0, 4 * UNIT));
+  scene::add_entry(f.get(), scene::model_entry(7, 0, 0, 4 * UNIT));
+  scene::add_entry(f.get(), scene::model_entry(8, 0, 0, 4 * UNIT));
+  testing::internal::CaptureStderr();
+  build(f.get());
+  const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(f->poly_count, 2) << log;
+  EXPECT_EQ(f->polys[0].entry, 100);
+  EXPECT_EQ(f->polys[1].entry, 101);
+  EXPECT_EQ(count_of(log, "model data walk stopped"), 0) << log;
+  EXPECT_NE(log.find("101 model entries walked 30000 polygons without their end mark and were cut there"),
+            std::string::npos)
+      << log;
+}
+
+// The walk reads point-ROM data only: the three pairs of files fill words
+// 0..0x5FFFFF, and a model whose table offset lies past them yields nothing.
+TEST_F(BuilderTest, ModelsPastTheLoadedPointRomDataYieldNothing) {
+  const std::vector<pvert> tri = {{0, 0, 0, 0, 0}, {UNIT, 0, 0, 0, 0}, {0, UNIT, 0, 0, 0}};
+  scene::model_writer w{R};
+  R.next_word = 0x5FFFF4;  // the triangle's 12 words end at the last word of the data
+  w.begin(6);
+  w.poly(0, 0, tri);
+  w.end();
+  R.next_word = 0x600000;
+  w.begin(7);
+  w.poly(0, 0, tri);
+  w.end();
+  scene::add_entry(f.get(), scene::model_entry(6, 0, 0, 4 * UNIT));
+  scene::add_entry(f.get(), scene::model_entry(7, 0, 0, 4 * UNIT));
+  build(f.get());
+  ASSERT_EQ(f->poly_count, 1);
+  EXPECT_EQ(f->polys[0].entry, 0);
+}
+
 TEST_F(BuilderTest, GarbageDisplayListsBuildSafely) {
   scene::lcg rng{12345};
   for (u32 i = 0; i < 0x20000; ++i) R.pt[i] = rng.next() * 2654435761u;
