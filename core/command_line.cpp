@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "core/platform.h"
 #include "core/startup.h"
+#include "rom/romzip.h"
 #include "vr/front_end.h"
 
 int eng_args_strip(int argc, char** argv) {
@@ -61,6 +62,12 @@ int vdl_main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--headless") == 0) headless = true;
 
+  // The ROM search looks in the folder the user started from, which the
+  // change into the program's folder below would lose.
+  const std::string start = plat_current_dir();
+  if (start.size() < sizeof eng_romzip_start_dir)
+    std::memcpy(eng_romzip_start_dir, start.c_str(), start.size() + 1);
+
   const std::string dir = plat_exe_dir();
   if (!dir.empty()) plat_chdir(dir.c_str());
 
@@ -93,7 +100,9 @@ int vdl_main(int argc, char** argv) {
 
   const int result = vd_game_main(n, fwd);
   std::free(fwd);
-  if (result != 0 && !no_box) {
+  // After the ROM box has told the user what is missing, a second box about
+  // the headset would only mislead.
+  if (result != 0 && !no_box && !vdl_startup_told) {
     plat_error_box("Vandrel II VR",
                    "Startup failed. See vdl.log next to the executable.\n"
                    "For VR, connect your headset and select an OpenXR runtime with OpenGL support (such as SteamVR).\n"

@@ -25,6 +25,11 @@ std::string plat_exe_path() {
 
 int plat_chdir(const char* dir) { return chdir(dir) == 0; }
 
+std::string plat_current_dir() {
+  char buf[PATH_MAX];
+  return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+}
+
 int plat_error_box(const char* title, const char* text) {
   return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) == 0;
 }

@@ -10,6 +10,8 @@ std::string plat_exe_dir();
 // Full path of the executable, or "" when unknown.
 std::string plat_exe_path();
 int plat_chdir(const char* dir);
+// The working directory's full path, or "" when unknown.
+std::string plat_current_dir();
 // Shows an error box; returns 0 when no box could be shown (no display).
 int plat_error_box(const char* title, const char* text);
 // Performance counter in seconds since an arbitrary start.

@@ -26,6 +26,7 @@
 u64 ins_total;
 u64 ins_limit = 3000000;
 int vdl_crashing;
+int vdl_startup_told;
 void (*vdl_stop_hook)(int code, const char* reason);
 
 namespace {
@@ -182,7 +183,7 @@ int vd_game_main(int argc, char** argv) {
     // The log is a file now; say it on the console too, so that a user who
     // started the program from a terminal sees what is missing.
     std::printf("%s\n", text);
-    if (window) plat_error_box(vdl_game.title, text);
+    if (window) vdl_startup_told = plat_error_box(vdl_game.title, text);
     return 1;
   }
   if (!vdl_load_data("extracted")) return 1;

@@ -16,6 +16,9 @@ enum : int {
 extern u64 ins_total;
 extern u64 ins_limit;
 extern int vdl_crashing;
+// 1 once start-up has shown a box that says why it failed (the ROM box);
+// the process entry then shows no second one.
+extern int vdl_startup_told;
 
 int vdl_main(int argc, char** argv);
 int vd_game_main(int argc, char** argv);

@@ -66,14 +66,17 @@ int vdl_rom_setup(const char* folder, const char* base) {
   char msg[512];
   msg[0] = 0;
   if (eng_romzip_autosetup(folder, base, g.zips, g.zip_count, g.chips, g.chip_count, msg, sizeof msg)) {
-    vdl_log("[ROM] unpacked %s into %s/\n", first_zip, folder);
+    // The archives the files really came from, whatever their names.
+    vdl_log("[ROM] unpacked %s into %s/\n", msg[0] ? msg : first_zip, folder);
     return 1;
   }
   vdl_log("[ROM] %s\n[ROM] Put %s in the roms/ folder beside the game.\n", msg, g.set_description);
+  // The reason stands alone in its paragraph: most reasons end in a remark in
+  // parentheses of their own.
   const int n = std::snprintf(vdl_rom_error, sizeof vdl_rom_error,
-                              "%s needs its ROM file (no game data is included).\n\nPut %s in the \"roms\" folder "
-                              "next to the game, then start it again.\n\n(%s)",
-                              g.title, g.set_description, msg);
+                              "%s needs its ROM %s (no game data is included).\n\nPut %s in the \"roms\" folder "
+                              "next to the game, then start it again.\n\n%s",
+                              g.title, g.zip_count > 1 ? "files" : "file", g.set_description, msg);
   // Every other way in: the set's second archive, the unpacked files
   // themselves, and where the list of files is.
   if (n > 0 && size_t(n) < sizeof vdl_rom_error) {

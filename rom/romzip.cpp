@@ -524,18 +524,37 @@ int extract_mem(const u8* data, u64 size, const char* label, const char* folder,
     } else {
       u64 entries = le16(data + end + 10);
       u64 cd_off = le32(data + end + 16);
+      // The disk of this end record and the disk where the central directory
+      // begins: both 0 in a whole archive, higher in the last part of a
+      // split one (0xFFFF: the Zip64 end record holds the number).
+      u64 disk = le16(data + end + 4), cd_disk = le16(data + end + 6);
+      if (disk == 0xFFFF) disk = 0;
+      if (cd_disk == 0xFFFF) cd_disk = 0;
       if (end >= 20 && le32(data + end - 20) == 0x07064b50u) {
         const u64 z = le64(data + end - 20 + 8);
         if (z <= size && size - z >= 56 && le32(data + z) == 0x06064b50u) {
           entries = le64(data + z + 32);
           cd_off = le64(data + z + 48);
+          disk = le32(data + z + 16);
+          cd_disk = le32(data + z + 20);
         }
       }
-      std::error_code ec;
-      std::filesystem::create_directory(folder, ec);
-      if (walk(&x, cd_off, entries) == 0) {
-        result = 0;
-        for (u32 i = 0; i < count; i++) result += x.written[i];
+      if (disk || cd_disk) {
+        // Its members' offsets count from the first part, which is another
+        // file: read here they would only look damaged.
+        const char* dot = std::strrchr(x.short_name, '.');
+        const int stem = int(dot ? dot - x.short_name : std::strlen(x.short_name));
+        put_msg(msg, msg_size,
+                "%s is one part of a split archive (made with zip -s): join the parts into one archive with "
+                "\"zip -s 0 %s --out %.*s-whole.zip\" in their folder",
+                label, x.short_name, stem, x.short_name);
+      } else {
+        std::error_code ec;
+        std::filesystem::create_directory(folder, ec);
+        if (walk(&x, cd_off, entries) == 0) {
+          result = 0;
+          for (u32 i = 0; i < count; i++) result += x.written[i];
+        }
       }
     }
   }

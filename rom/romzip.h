@@ -6,7 +6,15 @@
 // The first row of the table whose file in the folder is absent or has
 // another size, or null when none is missing.
 const rom_file* eng_romzip_missing(const char* folder, const rom_file* chips, u32 count);
-// Unpacks the set into the folder; 1 only when no row is missing any more,
-// else 0 with a message for the user.
+// The folder the user started the program from, by its full path; start-up
+// notes it before it changes into the program's folder. The search looks
+// there (and in its "roms" folder) before the program's folder; empty, it
+// looks in the working directory instead.
+extern char eng_romzip_start_dir[1024];
+
+// Unpacks the set into the folder, searching beside an AppImage, the start
+// folder and the base folder (the program's), each with its "roms" folder;
+// 1 only when no row is missing any more, with the archives that gave files
+// in the message buffer (", " between), else 0 with a message for the user.
 int eng_romzip_autosetup(const char* folder, const char* base, const char* const* zips, u64 zip_count,
                          const rom_file* chips, u32 count, char* msg, size_t msg_size);

@@ -1,15 +1,16 @@
 // The ROM archive search: which row of the ROM table is still missing from
 // the unpacked folder, where the user's archives may stand (beside an AppImage,
-// the working directory, the program's folder, and their "roms" folders), the
+// the folder the user started the program from, the program's folder, and
+// their "roms" folders, each by its full path and once), the
 // two passes over them (the set's own archive names, then any archive whose
 // name begins like them), and the one message that tells the user what is
 // still missing and why.
 //
-// An archive is tried once however many paths lead to it (the working
-// directory is usually the program's folder too): files are told apart by
-// device and inode. Each archive tried and each archive skipped as damaged
+// An archive is tried once however many paths lead to it: files are told
+// apart by device and inode. Each archive tried and each archive skipped as damaged
 // gets a line in the log.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -21,6 +22,7 @@
 #include "core/log.h"
 #include "rom/romzip_internal.h"
 
+char eng_romzip_start_dir[1024];
 char g_why[256][240];
 u16 g_why_name_len[256];
 u64 g_why_files[256];
@@ -48,6 +50,7 @@ struct search {
   int ntried;
   char tried_list[600];  // every archive tried, ", " between
   char read_list[600];   // those of them that could be read as zip archives
+  char given_list[600];  // those of them that gave files
   char skipped[600];     // why the others were skipped, "; " between
   size_t skipped_end[MAX_TRIED + MAX_EMPTY];  // where each entry of it ends
   int nskipped;          // entries in the text
@@ -64,16 +67,54 @@ int prefix_ieq(const char* s, const char* prefix, size_t n) {
   return 1;
 }
 
+// The same folder: equal paths once links and "." and ".." are resolved as
+// far as the folders exist.
+int same_folder(const char* a, const char* b) {
+  if (!std::strcmp(a, b)) return 1;
+  std::error_code ea, eb;
+  const std::filesystem::path ca = std::filesystem::weakly_canonical(a, ea);
+  const std::filesystem::path cb = std::filesystem::weakly_canonical(b, eb);
+  return !ea && !eb && ca == cb;
+}
+
+// Runs of "/" become one, and a "/" at the end goes (a lone "/" stays).
+void tidy_path(char* p) {
+  size_t w = 0;
+  for (size_t r = 0; p[r]; r++)
+    if (p[r] != '/' || w == 0 || p[w - 1] != '/') p[w++] = p[r];
+  while (w > 1 && p[w - 1] == '/') w--;
+  p[w] = 0;
+}
+
+// Adds the folder (a full path, or one relative to the working directory,
+// which is then made full) unless it is already listed.
 void add_folder(search* s, const char* fmt, const char* part) __attribute__((format(printf, 2, 0)));
 void add_folder(search* s, const char* fmt, const char* part) {
   if (s->nfolders >= MAX_FOLDERS) return;
   char* dst = s->folders[s->nfolders];
-  const int n = std::snprintf(dst, sizeof s->folders[0], fmt, part);
+  char given[1024];
+  int n = std::snprintf(given, sizeof given, fmt, part);
+  if (n >= 0 && size_t(n) < sizeof given && given[0] != '/') {
+    char cwd[1024];
+    if (getcwd(cwd, sizeof cwd)) {
+      const char* rest = given;
+      while (rest[0] == '.' && (rest[1] == '/' || !rest[1])) rest += rest[1] ? 2 : 1;
+      n = std::snprintf(dst, sizeof s->folders[0], "%s%s%s", cwd, rest[0] && std::strcmp(cwd, "/") ? "/" : "",
+                        rest);
+    } else {
+      n = -1;
+    }
+  } else if (n >= 0 && size_t(n) < sizeof given) {
+    std::memcpy(dst, given, size_t(n) + 1);
+  }
   // A path cut short would name another folder: such a folder is not searched.
   if (n < 0 || size_t(n) >= sizeof s->folders[0]) {
     vdl_log("[ROM] folder path too long, not searched: %.80s...\n", part);
     return;
   }
+  tidy_path(dst);
+  for (int i = 0; i < s->nfolders; i++)
+    if (same_folder(s->folders[i], dst)) return;
   s->nfolders++;
 }
 
@@ -212,6 +253,7 @@ int try_archive(search* s, const char* where, const char* name, const char* fold
   }
   vdl_log("[ROM] unpacked %d file%s from %s into %s/\n", r, r == 1 ? "" : "s", id.path, folder);
   append(s->read_list, sizeof s->read_list, ", ", id.path);
+  if (r > 0) append(s->given_list, sizeof s->given_list, ", ", id.path);
   return 1;
 }
 
@@ -334,11 +376,14 @@ int eng_romzip_autosetup(const char* folder, const char* base, const char* const
       add_folder(&s, "%s/roms", dir);
     }
   }
-  add_folder(&s, "%s", ".");
-  add_folder(&s, "%s", "roms");
+  // The folder the user started the program from (the working directory when
+  // no start folder was noted), then the program's own folder.
+  const char* start = eng_romzip_start_dir[0] ? eng_romzip_start_dir : ".";
+  add_folder(&s, "%s", start);
+  add_folder(&s, "%s/roms", start);
   if (base && *base) {
-    add_folder(&s, "%s", base);
-    add_folder(&s, "%s/roms", base);
+    add_folder(&s, "%.1000s", base);
+    add_folder(&s, "%.1000s/roms", base);
   }
 
   std::memset(g_why, 0, sizeof g_why);
@@ -359,6 +404,7 @@ done:
   const rom_file* m = eng_romzip_missing(folder, chips, count);
   if (!m) {
     std::puts("ROMs unpacked.");
+    put_msg(msg, msg_size, "%s", s.given_list);
     return 1;
   }
   const char* first = zip_count && zips[0] ? zips[0] : "";
@@ -390,12 +436,15 @@ done:
             "(docs/ROM_CHECKSUMS.md lists the files this game uses)",
             m->name, damaged, m->crc ? " or checksum" : "", s.skipped_total ? s.read_list : s.tried_list, where);
   } else {
-    char looked[401] = "";
-    for (int i = 0; i < s.nfolders; i++) {
-      const size_t have = std::strlen(looked);
-      std::snprintf(looked + have, sizeof looked - have, "%s%s", i ? ", " : "", s.folders[i]);
-    }
-    put_msg(msg, msg_size, "no %s found (looked in: %s)", first, looked);
+    // Every folder searched, by its full path; one that does not fit whole
+    // is left out rather than cut into another folder's name.
+    char head[400];
+    std::snprintf(head, sizeof head, "still missing %s -- no %s found (looked in: ", m->name, first);
+    const size_t used = std::strlen(head) + 2;
+    char looked[1100] = "";
+    const size_t room = msg_size > used ? std::min(msg_size - used + 1, sizeof looked) : 1;
+    for (int i = 0; i < s.nfolders; i++) append(looked, room, ", ", s.folders[i]);
+    put_msg(msg, msg_size, "%s%s)", head, looked);
   }
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "core/descriptor.h"
 #include "core/env.h"
 #include "core/startup.h"
+#include "rom/tests/zip_writer.h"
 
 namespace {
 
@@ -176,6 +177,50 @@ TEST_F(ProgramRun, ProgramImageFailingTheBootCheckStopsStartUpSayingWhatFailed) 
   boot_bytes(0x20000, std::vector<u8>(0x34, 0));
   EXPECT_EQ(run("--headless 100000000"), EXIT_STARTUP);
   EXPECT_NE(file("stdout.txt").find("it begins 00 00 00 00"), std::string::npos);
+}
+
+// The program changes into its own folder first; the folder the user started
+// it from is searched all the same, before the program's own, and the console
+// names the first missing file and every folder once by its full path.
+TEST_F(ProgramRun, SearchesTheFolderItWasStartedFrom) {
+  const std::string start = dir_ + "/start";
+  ASSERT_EQ(mkdir(start.c_str(), 0755), 0);
+  const auto run_from = [&](const std::string& folder) {
+    const std::string cmd = "cd " + folder + " && env -u VDL_INSTANCE " + dir_ + "/vdl --headless 1000 >" + dir_ +
+                            "/stdout.txt 2>" + dir_ + "/stderr.txt </dev/null";
+    const int st = std::system(cmd.c_str());
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  };
+  EXPECT_EQ(run_from(start), EXIT_STARTUP);
+  const std::string out = file("stdout.txt");
+  EXPECT_NE(out.find("still missing boot-odd.bin -- no vandrel2.zip found (looked in: " + start + ", " + start +
+                     "/roms, " + dir_ + ", " + dir_ + "/roms)\n"),
+            std::string::npos)
+      << out;
+
+  // The set's two files that are missing come in archives beside the start
+  // folder and in its "roms" folder.
+  make_rom_set();
+  boot_bytes(0x20000, good_header());
+  for (const char* name : {"sound-cpu.bin", "io-board.bin"})
+    ASSERT_EQ(std::remove((dir_ + "/extracted/" + name).c_str()), 0);
+  ASSERT_EQ(mkdir((start + "/roms").c_str(), 0755), 0);
+  const auto put = [](const std::string& path, const char* member, size_t size) {
+    const zw::bytes arc = zw::archive({zw::deflated(member, zw::bytes(size, 0))});
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(arc.data()), std::streamsize(arc.size()));
+  };
+  put(start + "/Vandrel2 (1).zip", "sound-cpu.bin", 524288);
+  put(start + "/roms/orsek_zqlio.zip", "io-board.bin", 262144);
+  EXPECT_EQ(run_from(start), EXIT_OK);
+  const std::string log = file("vdl.log");
+  // The set's own name is tried first in every folder, then names like it.
+  EXPECT_NE(log.find("[ROM] unpacked " + start + "/roms/orsek_zqlio.zip, " + start + "/Vandrel2 (1).zip into "
+                     "extracted/\n"),
+            std::string::npos)
+      << log;
+  struct stat st;
+  EXPECT_EQ(stat((dir_ + "/extracted/io-board.bin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 262144);
 }
 
 // The accumulator of "--set" pairs, in process.

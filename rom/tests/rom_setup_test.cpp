@@ -93,19 +93,19 @@ TEST_F(RomTest, MissingFolderTellsTheUserWhereTheSetGoes) {
             std::string::npos)
       << log;
 
-  const std::string box = vdl_rom_error;
-  EXPECT_EQ(box.rfind("Vandrel 2 needs its ROM file (no game data is included).\n\nPut vandrel2.zip (Vandrel II, US ZQL3 "
-                      "Ver. B) in the \"roms\" folder next to the game, then start it again.\n\n(",
-                      0),
-            0u)
-      << box;
-  EXPECT_NE(box.find("(no vandrel2.zip found (looked in: "), std::string::npos) << box;
-  // After the reason, every other way in.
-  const std::string ways = ")\n\nThe I/O board's program comes in orsek_zqlio.zip: put it in the \"roms\" folder too. "
-                           "Or put the 22 files themselves into the \"extracted\" folder next to the game. "
-                           "docs/ROM_CHECKSUMS.md lists them.";
-  ASSERT_GT(box.size(), ways.size());
-  EXPECT_EQ(box.substr(box.size() - ways.size()), ways) << box;
+  // The whole box: the two archives need the plural, the reason names the
+  // first missing file and every folder searched once by its full path, and
+  // no parenthesis is doubled.
+  const std::string here = fs::current_path().string();
+  EXPECT_EQ(std::string(vdl_rom_error),
+            "Vandrel 2 needs its ROM files (no game data is included).\n\nPut vandrel2.zip (Vandrel II, US ZQL3 Ver. "
+            "B) in the \"roms\" folder next to the game, then start it again.\n\nstill missing boot-odd.bin -- no "
+            "vandrel2.zip found (looked in: " +
+                here + ", " + here +
+                "/roms)\n\nThe I/O board's program comes in orsek_zqlio.zip: put it in the \"roms\" folder too. Or "
+                "put the 22 files themselves into the \"extracted\" folder next to the game. docs/ROM_CHECKSUMS.md "
+                "lists them.");
+  EXPECT_EQ(std::string(vdl_rom_error).find("))"), std::string::npos);
 }
 
 TEST_F(RomTest, LogNamesEveryArchiveUnpacked) {
@@ -118,20 +118,23 @@ TEST_F(RomTest, LogNamesEveryArchiveUnpacked) {
       m.level = 1;
       (i == 3 ? io : set).add(m);
     }
+    // Under the names a browser or another system gives them: found by the
+    // second pass, and named as they are.
     fs::create_directory("roms");
-    write_whole("roms/vandrel2.zip", set.finish());
-    write_whole("roms/orsek_zqlio.zip", io.finish());
+    write_whole("Vandrel2 (1).zip", set.finish());
+    write_whole("roms/ORSEK_ZQLIO.ZIP", io.finish());
   }
   int ok = -1;
   ::testing::internal::CaptureStdout();
   const std::string log = setup(&ok);
   ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(ok, 1);
+  const std::string here = fs::current_path().string();
   EXPECT_EQ(log,
             "[ROM] extracted/boot-odd.bin missing: looking for vandrel2.zip (here, roms/, beside the program)\n"
-            "[ROM] unpacked 21 files from roms/vandrel2.zip into extracted/\n"
-            "[ROM] unpacked 1 file from roms/orsek_zqlio.zip into extracted/\n"
-            "[ROM] unpacked vandrel2.zip into extracted/\n");
+            "[ROM] unpacked 21 files from " + here + "/Vandrel2 (1).zip into extracted/\n"
+            "[ROM] unpacked 1 file from " + here + "/roms/ORSEK_ZQLIO.ZIP into extracted/\n"
+            "[ROM] unpacked " + here + "/Vandrel2 (1).zip, " + here + "/roms/ORSEK_ZQLIO.ZIP into extracted/\n");
 }
 
 TEST_F(RomTest, FilesOfAnotherSizeCountAsMissing) {

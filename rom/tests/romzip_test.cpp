@@ -65,6 +65,14 @@ const bytes A = pattern(1000, 1), B = pattern(3000, 2), C = pattern(4096, 3), D 
             E = pattern(1500, 5), F = pattern(700, 6), G = pattern(900, 7);
 const char* const ZIPS[] = {"vandrel2.zip", "orsek_zqlio.zip"};
 
+// The text with the folder's full path and the "/" after it taken out, so
+// that paths of the search read as relative to that folder.
+std::string rel(std::string text, const std::string& folder) {
+  const std::string prefix = folder + "/";
+  for (size_t at; (at = text.find(prefix)) != std::string::npos;) text.erase(at, prefix.size());
+  return text;
+}
+
 class RomzipTest : public ::testing::TestWithParam<int> {
  protected:
   rom_file rows[ROWS];
@@ -127,6 +135,8 @@ bytes with_tail(bytes b, size_t n) {
   return b;
 }
 
+const std::string SPLIT = "set.zip is one part of a split archive (made with zip -s): join the parts into one archive "
+                          "with \"zip -s 0 set.zip --out set-whole.zip\" in their folder";
 const std::string UNSUPPORTED = ", which this program cannot read (re-zip it with ordinary Deflate or Store)";
 
 std::vector<archive_case> archive_cases() {
@@ -156,6 +166,43 @@ std::vector<archive_case> archive_cases() {
                         true);
        },
        {2, {{ALPHA, A}, {BETA, B}}, -1, "", ""}},
+      // Real archivers write extra fields in the local header (timestamps,
+      // owners, Zip64 sizes), often longer than the central header's: the
+      // data begins after the local header's own extra fields.
+      {"stored behind local extra fields longer than the central ones",
+       [] {
+         return archive({with(stored("alpha.bin", A), [](member& m) {
+           m.local_extra = timestamp_field(true);
+           const bytes owner = extra_field(0x7875, {1, 4, 0xE8, 3, 0, 0, 4, 0xE8, 3, 0, 0});
+           m.local_extra.insert(m.local_extra.end(), owner.begin(), owner.end());
+           m.central_extra = timestamp_field(false);
+         })});
+       },
+       {1, {{ALPHA, A}}, -1, "", ""}},
+      {"deflated behind a local extra field, none in the central header",
+       [] { return archive({with(deflated("beta.bin", B), [](member& m) { m.local_extra = timestamp_field(true); })}); },
+       {1, {{BETA, B}}, -1, "", ""}},
+      {"Zip64 member whose local header carries its own Zip64 field",
+       [] {
+         return archive({with(deflated("gamma.bin", C), [](member& m) {
+           m.zip64 = true;
+           bytes sizes;
+           zw::put64(sizes, C.size());
+           zw::put64(sizes, deflate_raw(C).size());
+           m.local_extra = extra_field(0x0001, sizes);
+         })},
+                        true);
+       },
+       {1, {{GAMMA, C}}, -1, "", ""}},
+      {"an archive inside behind a local extra field",
+       [] {
+         return archive({with(stored("vandrel2.zip", archive({deflated("beta.bin", B)})),
+                              [](member& m) { m.local_extra = timestamp_field(true); })});
+       },
+       {1, {{BETA, B}}, -1, "", ""}},
+      {"local extra length reaching past the end of the archive",
+       [] { return archive({with(stored("alpha.bin", A), [](member& m) { m.local_extra_len = 0xFFFF; })}); },
+       {0, {}, ALPHA, "\"alpha.bin\" in set.zip: the zip is truncated (an incomplete download or copy?)", ""}},
       {"folder entries skipped, name after the folder in another case",
        [] { return archive({stored("ROMS/", {}), stored("ROMS\\", {}), deflated("ROMS/ALPHA.BIN", A)}); },
        {1, {{ALPHA, A}}, -1, "", ""}},
@@ -332,6 +379,24 @@ std::vector<archive_case> archive_cases() {
        {-1, {}, -1, "", "set.zip is not a zip file (or is damaged)"}},
       {"shorter than an end record", [] { return bytes(21, 0); },
        {-1, {}, -1, "", "set.zip is not a zip file (or is damaged)"}},
+      // "zip -s" writes the central directory and the end record into the
+      // last part, with the member offsets counted from the first part.
+      {"the last part of a split archive",
+       [] {
+         zw::writer w;
+         w.add(stored("alpha.bin", A));
+         w.disk = 2;
+         return w.finish();
+       },
+       {-1, {}, -1, "", SPLIT}},
+      {"the last part of a split archive with Zip64 end records",
+       [] {
+         zw::writer w;
+         w.add(stored("alpha.bin", A));
+         w.disk = 1;
+         return w.finish(true);
+       },
+       {-1, {}, -1, "", SPLIT}},
       {"Zip64 locator pointing outside keeps the classic record",
        [] {
          bytes z = archive({stored("alpha.bin", A)}, true);
@@ -511,6 +576,7 @@ class RomzipSearchTest : public RomzipTest {
   int setup(char* msg, size_t n, const char* base = "", const char* const* zips = ZIPS, u64 nz = 2) {
     return eng_romzip_autosetup("out", base, zips, nz, rows, ROWS, msg, n);
   }
+  std::string here(const std::string& text) const { return rel(text, root); }
   void put_set(const std::string& dir, const std::string& first, const std::string& second) {
     fs::create_directories(dir);
     write_file(dir + "/" + first,
@@ -550,11 +616,13 @@ TEST_P(RomzipSearchTest, UnpacksFromTheRomsFolder) {
   char msg[512] = "x";
   testing::internal::CaptureStdout();
   EXPECT_EQ(setup(msg, sizeof msg), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(here(testing::internal::GetCapturedStdout()),
             "Unpacking ROMs from roms/vandrel2.zip into out ...\n"
             "Unpacking ROMs from roms/orsek_zqlio.zip into out ...\n"
             "ROMs unpacked.\n");
   EXPECT_EQ(eng_romzip_missing("out", rows, ROWS), nullptr);
+  // On success the message names the archives that gave files, by full path.
+  EXPECT_EQ(std::string(msg), root + "/roms/vandrel2.zip, " + root + "/roms/orsek_zqlio.zip");
 }
 
 TEST_P(RomzipSearchTest, SecondPassTakesArchivesNamedLikeTheSet) {
@@ -563,7 +631,7 @@ TEST_P(RomzipSearchTest, SecondPassTakesArchivesNamedLikeTheSet) {
   char msg[512];
   testing::internal::CaptureStdout();
   EXPECT_EQ(setup(msg, sizeof msg, "base"), 1);
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = here(testing::internal::GetCapturedStdout());
   EXPECT_NE(out.find("Unpacking ROMs from base/roms/Vandrel2 (1).ZIP into out ...\n"), std::string::npos);
   EXPECT_NE(out.find("Unpacking ROMs from base/roms/orsek_other.zip into out ...\n"), std::string::npos);
   EXPECT_EQ(out.find("unrelated"), std::string::npos);
@@ -589,24 +657,68 @@ TEST_P(RomzipSearchTest, ArchiveNamesBeginWithTheStemAndEndInZip) {
   EXPECT_FALSE(name_ieq_zip("vandrel2zip", "vandrel2"));
 }
 
-TEST_P(RomzipSearchTest, NoArchiveAnywhereListsTheFolders) {
+TEST_P(RomzipSearchTest, NoArchiveAnywhereNamesTheFileAndListsEveryFolderOnceByItsFullPath) {
   char msg[512];
+  const std::string head = "still missing alpha.bin -- no vandrel2.zip found (looked in: ";
   EXPECT_EQ(setup(msg, sizeof msg, "/nowhere/game"), 0);
-  EXPECT_STREQ(msg, "no vandrel2.zip found (looked in: ., roms, /nowhere/game, /nowhere/game/roms)");
+  EXPECT_EQ(std::string(msg), head + root + ", " + root + "/roms, /nowhere/game, /nowhere/game/roms)");
+  // The program's folder that is also the start folder is listed once,
+  // whatever path names it.
+  fs::create_directory_symlink(root, "link");
+  for (const std::string& base : {root, std::string("."), root + "/link", root + "/"}) {
+    EXPECT_EQ(setup(msg, sizeof msg, base.c_str()), 0);
+    EXPECT_EQ(std::string(msg), head + root + ", " + root + "/roms)") << base;
+  }
+  // A relative base is made full.
+  EXPECT_EQ(setup(msg, sizeof msg, "game"), 0);
+  EXPECT_EQ(std::string(msg), head + root + ", " + root + "/roms, " + root + "/game, " + root + "/game/roms)");
+  // A folder that does not fit the message whole is left out.
+  const size_t fits_one = head.size() + root.size() + 2;
+  EXPECT_EQ(setup(msg, fits_one, "/nowhere/game"), 0);
+  EXPECT_EQ(std::string(msg), head + root + ")");
+
   setenv("APPIMAGE", "/opt/app/Game.AppImage", 1);
   EXPECT_EQ(setup(msg, sizeof msg, ""), 0);
-  EXPECT_STREQ(msg, "no vandrel2.zip found (looked in: /opt/app, /opt/app/roms, ., roms)");
+  EXPECT_EQ(std::string(msg), head + "/opt/app, /opt/app/roms, " + root + ", " + root + "/roms)");
   setenv("APPIMAGE", "/Game.AppImage", 1);
   EXPECT_EQ(setup(msg, sizeof msg, ""), 0);
-  EXPECT_STREQ(msg, "no vandrel2.zip found (looked in: /, //roms, ., roms)");
+  EXPECT_EQ(std::string(msg), head + "/, /roms, " + root + ", " + root + "/roms)");
   setenv("APPIMAGE", "Game.AppImage", 1);  // no folder part: not used
   EXPECT_EQ(setup(msg, sizeof msg, ""), 0);
-  EXPECT_STREQ(msg, "no vandrel2.zip found (looked in: ., roms)");
+  EXPECT_EQ(std::string(msg), head + root + ", " + root + "/roms)");
   setenv("APPIMAGE", ("/" + std::string(1100, 'd') + "/Game.AppImage").c_str(), 1);  // too long: not cut short
   testing::internal::CaptureStderr();
   EXPECT_EQ(setup(msg, sizeof msg, ""), 0);
   testing::internal::GetCapturedStderr();
-  EXPECT_STREQ(msg, "no vandrel2.zip found (looked in: ., roms)");
+  EXPECT_EQ(std::string(msg), head + root + ", " + root + "/roms)");
+  unsetenv("APPIMAGE");
+}
+
+TEST_P(RomzipSearchTest, TheStartFolderIsSearchedInsteadOfTheWorkingDirectory) {
+  // The program runs in its own folder ("game" here); the user started it
+  // from "start", where the set stands in "roms".
+  fs::create_directories("game");
+  put_set("start/roms", "vandrel2.zip", "orsek_zqlio.zip");
+  put_set(".", "vandrel2.zip", "orsek_zqlio.zip");  // never looked at
+  std::snprintf(eng_romzip_start_dir, sizeof eng_romzip_start_dir, "%s/start", root.c_str());
+  char msg[512];
+  fs::current_path("game");
+  testing::internal::CaptureStdout();
+  const int ok = setup(msg, sizeof msg, (root + "/game").c_str());
+  const std::string out = here(testing::internal::GetCapturedStdout());
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(out, "Unpacking ROMs from start/roms/vandrel2.zip into out ...\n"
+                 "Unpacking ROMs from start/roms/orsek_zqlio.zip into out ...\n"
+                 "ROMs unpacked.\n");
+  EXPECT_EQ(here(msg), "start/roms/vandrel2.zip, start/roms/orsek_zqlio.zip");
+  EXPECT_EQ(eng_romzip_missing("out", rows, ROWS), nullptr);
+  fs::remove_all("out");
+  fs::remove_all(root + "/start/roms");
+  EXPECT_EQ(setup(msg, sizeof msg, (root + "/game").c_str()), 0);
+  EXPECT_EQ(here(msg), "still missing alpha.bin -- no vandrel2.zip found (looked in: start, start/roms, game, "
+                       "game/roms)");
+  eng_romzip_start_dir[0] = 0;
+  fs::current_path(root);
 }
 
 TEST_P(RomzipSearchTest, RowWithAReasonNamesIt) {
@@ -629,7 +741,7 @@ TEST_P(RomzipSearchTest, RowWithoutAReasonIsStillMissing) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(setup(msg, sizeof msg), 0);
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(std::string(msg),
+  EXPECT_EQ(here(msg),
             "still missing delta.bin -- no file of that name or checksum in roms/vandrel2.zip, roms/orsek_zqlio.zip "
             "(it belongs at the top level of the zip); if your ROM set keeps it in a separate zip (a split or "
             "non-merged set without devices), put that zip in the roms folder too (docs/ROM_CHECKSUMS.md lists the "
@@ -640,7 +752,7 @@ TEST_P(RomzipSearchTest, RowWithoutAReasonIsStillMissing) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(setup(msg, sizeof msg), 0);
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(std::string(msg),
+  EXPECT_EQ(here(msg),
             "still missing eta.bin -- no file of that name in roms/vandrel2.zip, roms/orsek_zqlio.zip (it belongs at "
             "sub/eta-alt.bin, or anywhere else in the zip); if your ROM set keeps it in a separate zip (a split or "
             "non-merged set without devices), put that zip in the roms folder too (docs/ROM_CHECKSUMS.md lists the "
@@ -663,6 +775,9 @@ const std::string UNPACKING = "Unpacking ROMs from roms/vandrel2.zip into out ..
 const std::string SPLIT_HINT = "; if your ROM set keeps it in a separate zip (a split or non-merged set without "
                                "devices), put that zip in the roms folder too (docs/ROM_CHECKSUMS.md lists the files "
                                "this game uses)";
+const std::string SPLIT_PART = "roms/vandrel2.zip is one part of a split archive (made with zip -s): join the parts "
+                               "into one archive with \"zip -s 0 vandrel2.zip --out vandrel2-whole.zip\" in their "
+                               "folder";
 const std::string ENCRYPTED = " in vandrel2.zip is encrypted (password-protected zip)";
 
 // A member for every row of the private table, each changed as asked.
@@ -714,6 +829,15 @@ std::vector<message_case> message_cases() {
            "; no file of that name in roms/orsek_zqlio.zip (it belongs at the top level of the zip)" + SPLIT_HINT,
        UNPACKING + "  (" + NOT_ZIP + " -- skipped)\nUnpacking ROMs from roms/orsek_zqlio.zip into out ...\n",
        "[ROM] " + NOT_ZIP + " -- skipped\n[ROM] unpacked 1 file from roms/orsek_zqlio.zip into out/\n"},
+      {"the last part of a split archive",
+       [] {
+         zw::writer w;
+         w.add(zw::stored("alpha.bin", A));
+         w.disk = 3;
+         put_vandrel(w.finish());
+       },
+       false, "still missing alpha.bin -- " + SPLIT_PART, UNPACKING + "  (" + SPLIT_PART + " -- skipped)\n",
+       "[ROM] " + SPLIT_PART + " -- skipped\n"},
       {"one archive reached by two paths and under a second name",
        [] {
          put_vandrel(zw::archive({zw::stored("alpha.bin", A)}));
@@ -771,9 +895,9 @@ TEST_P(RomzipSearchTest, WhatTheUserReadsAboutUnusableArchives) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(setup(msg, sizeof msg, c.base_here ? root.c_str() : ""), 0);
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
-    EXPECT_EQ(log, c.log);
-    EXPECT_EQ(std::string(msg), c.msg);
+    EXPECT_EQ(here(testing::internal::GetCapturedStdout()), c.out);
+    EXPECT_EQ(here(log), c.log);
+    EXPECT_EQ(here(msg), c.msg);
   }
 }
 
@@ -784,7 +908,7 @@ TEST_P(RomzipSearchTest, BrokenArchivesAreSkippedAndTriedOnce) {
   char msg[512];
   testing::internal::CaptureStdout();
   EXPECT_EQ(setup(msg, sizeof msg), 1);
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = here(testing::internal::GetCapturedStdout());
   const std::string once = "Unpacking ROMs from roms/vandrel2.zip into out ...\n"
                            "  (roms/vandrel2.zip is not a zip file (or is damaged) -- skipped)\n";
   ASSERT_NE(out.find(once), std::string::npos);
@@ -804,7 +928,7 @@ TEST_P(RomzipSearchTest, AtMost24ArchivesAreTried) {
   EXPECT_EQ(n, 24u);
   // The message names the damaged archives in whole entries only, and counts
   // those it has no room for.
-  std::string rest = msg;
+  std::string rest = here(msg);
   const std::string head = "still missing alpha.bin -- ";
   ASSERT_EQ(rest.rfind(head, 0), 0u) << rest;
   rest.erase(0, head.size());
@@ -815,7 +939,7 @@ TEST_P(RomzipSearchTest, AtMost24ArchivesAreTried) {
     EXPECT_EQ(entry.substr(entry.find(".zip")), ".zip is not a zip file (or is damaged)") << entry;
     rest.erase(0, cut + 2);
   }
-  EXPECT_GT(named, 5u);
+  EXPECT_GE(named, 5u);  // entries of full paths, each about 80 characters
   EXPECT_EQ(rest, std::to_string(24 - named) + " more archives skipped");
   EXPECT_LT(std::string(msg).size(), 512u);
 }
@@ -826,7 +950,7 @@ TEST_P(RomzipSearchTest, WriteFailureStopsTheSearch) {
   char msg[512];
   testing::internal::CaptureStdout();
   EXPECT_EQ(setup(msg, sizeof msg), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unpacking ROMs from roms/vandrel2.zip into out ...\n");
+  EXPECT_EQ(here(testing::internal::GetCapturedStdout()), "Unpacking ROMs from roms/vandrel2.zip into out ...\n");
   EXPECT_STREQ(msg, "cannot write out/alpha.bin");
 }
 
@@ -859,8 +983,8 @@ TEST(RomzipGameTable, UnpacksTheWholeSetFromTheTwoArchives) {
   char msg[512] = "";
   testing::internal::CaptureStdout();
   EXPECT_EQ(eng_romzip_autosetup("extracted", "", g.zips, g.zip_count, g.chips, g.chip_count, msg, sizeof msg), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Unpacking ROMs from ./orsek_zqlio.zip into extracted ...\n"
+  EXPECT_EQ(rel(testing::internal::GetCapturedStdout(), tmpl),
+            "Unpacking ROMs from orsek_zqlio.zip into extracted ...\n"
             "Unpacking ROMs from roms/vandrel2.zip into extracted ...\n"
             "ROMs unpacked.\n");
   EXPECT_EQ(eng_romzip_missing("extracted", g.chips, g.chip_count), nullptr);

@@ -1,7 +1,9 @@
 // A small ZIP writer for tests, the fuzzer and the benchmark: builds archives
 // in memory with stored or deflated members, data descriptors, Zip64 records,
-// archive comments, and deliberate faults (wrong CRC-32, sizes or signatures,
-// other methods, the encrypted flag, bytes cut off).
+// extra fields in the local and the central headers (of different lengths, as
+// real archivers write them), archive comments, the last part of a split
+// archive, and deliberate faults (wrong CRC-32, sizes or signatures, other
+// methods, the encrypted flag, bytes cut off).
 #pragma once
 #include <zlib.h>
 
@@ -52,7 +54,27 @@ struct member {
   uint64_t local_off_value = 0;
   bool bad_local_signature = false;
   std::string local_name;   // a different name in the local header when set
+  // Extra fields as written: in the local header, and in the central header
+  // after the Zip64 field. Archivers write other fields, or other lengths of
+  // the same fields, in the two places.
+  bytes local_extra;
+  bytes central_extra;
+  int local_extra_len = -1;  // a different extra length in the local header (a fault) when 0 or more
 };
+
+// An extra field: its id, its length and its data.
+inline bytes extra_field(uint16_t id, const bytes& data) {
+  bytes b = {uint8_t(id), uint8_t(id >> 8), uint8_t(data.size()), uint8_t(data.size() >> 8)};
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+// The extended timestamp field as the local header carries it (flags and
+// three times) and as the central header does (flags and one time).
+inline bytes timestamp_field(bool local) {
+  bytes data = {7, 0x10, 0x32, 0x54, 0x65};
+  if (local) data.insert(data.end(), {0x11, 0x32, 0x54, 0x65, 0x12, 0x32, 0x54, 0x65});
+  return extra_field(0x5455, data);
+}
 
 inline void put16(bytes& b, uint32_t v) {
   b.push_back(uint8_t(v));
@@ -91,6 +113,7 @@ class writer {
     e.usize = m.set_usize ? m.usize_value : m.data.size();
     e.local_off = m.set_local_off ? m.local_off_value : out.size();
     e.zip64 = m.zip64;
+    e.extra = m.central_extra;
     const uint64_t at = out.size();
     const std::string& lname = m.local_name.empty() ? m.name : m.local_name;
     put32(out, m.bad_local_signature ? 0x04034b51u : 0x04034b50u);
@@ -102,8 +125,9 @@ class writer {
     put32(out, m.descriptor ? 0 : uint32_t(stored.size()));
     put32(out, m.descriptor ? 0 : uint32_t(e.usize));
     put16(out, uint32_t(lname.size()));
-    put16(out, 0);
+    put16(out, m.local_extra_len >= 0 ? uint32_t(m.local_extra_len) : uint32_t(m.local_extra.size()));
     out.insert(out.end(), lname.begin(), lname.end());
+    out.insert(out.end(), m.local_extra.begin(), m.local_extra.end());
     out.insert(out.end(), stored.begin(), stored.end());
     if (m.descriptor) {
       put32(out, 0x08074b50u);
@@ -114,6 +138,10 @@ class writer {
     entries_.push_back(e);
     return at;
   }
+
+  // The disk number of the end records: 0 for a whole archive, the number of
+  // the last part (counted from 0) in the last part of a split archive.
+  uint32_t disk = 0;
 
   // Appends raw bytes (for archives stored inside this one at a known place).
   void append(const bytes& b) { out.insert(out.end(), b.begin(), b.end()); }
@@ -132,6 +160,7 @@ class writer {
         put64(extra, e.csize);
         put64(extra, e.local_off);
       }
+      extra.insert(extra.end(), e.extra.begin(), e.extra.end());
       put32(out, 0x02014b50u);
       put16(out, 45);
       put16(out, 20);
@@ -159,20 +188,20 @@ class writer {
       put64(out, 44);
       put16(out, 45);
       put16(out, 45);
-      put32(out, 0);
-      put32(out, 0);
+      put32(out, disk);
+      put32(out, disk);
       put64(out, count);
       put64(out, count);
       put64(out, cd_size);
       put64(out, cd);
       put32(out, 0x07064b50u);
-      put32(out, 0);
+      put32(out, disk);
       put64(out, z);
-      put32(out, 1);
+      put32(out, disk + 1);
     }
     put32(out, 0x06054b50u);
-    put16(out, 0);
-    put16(out, 0);
+    put16(out, zip64_end ? 0xFFFF : disk);
+    put16(out, zip64_end ? 0xFFFF : disk);
     put16(out, zip64_end ? 0xFFFF : uint32_t(count));
     put16(out, zip64_end ? 0xFFFF : uint32_t(count));
     put32(out, zip64_end ? 0xFFFFFFFFu : uint32_t(cd_size));
@@ -189,6 +218,7 @@ class writer {
     uint32_t crc;
     uint64_t csize, usize, local_off;
     bool zip64;
+    bytes extra;
   };
   std::vector<entry> entries_;
 };
