@@ -22,36 +22,49 @@ namespace {
 
 bool idle() { return online_cfg.inited && !connected_any(); }
 
-// Reads 1 to `max_digits` decimal digits; false on none, on more, or on a
-// value above `limit`.
-bool read_decimal(const char*& p, int max_digits, unsigned limit, unsigned* out) {
-  unsigned v = 0;
-  int n = 0;
-  while (*p >= '0' && *p <= '9') {
-    if (++n > max_digits) return false;
-    v = v * 10 + unsigned(*p - '0');
-    ++p;
-  }
-  if (n == 0 || v > limit) return false;
-  *out = v;
+// One number as a formatted read of "%u" or "%d" takes it: white space
+// skipped, an optional sign, decimal digits. The value stops growing past any
+// bound instead of wrapping, so a number written too large stays too large.
+// False when no digit follows.
+bool scan_number(const char*& p, long long* out) {
+  const char* q = p;
+  while (*q == ' ' || (*q >= '\t' && *q <= '\r')) ++q;
+  bool negative = false;
+  if (*q == '+' || *q == '-') negative = *q++ == '-';
+  if (*q < '0' || *q > '9') return false;
+  long long v = 0;
+  for (; *q >= '0' && *q <= '9'; ++q)
+    if (v < 1000000) v = v * 10 + (*q - '0');
+  p = q;
+  *out = negative ? -v : v;
   return true;
 }
 
-// "a.b.c.d" or "a.b.c.d:port" and nothing else; parts 0-255, port 1-65535.
+// The join address read as "%u.%u.%u.%u:%d%c" reads it: four numbers with
+// dots between, then, after a ":", an optional port, after which nothing may
+// follow; after the fourth number without a ":", the rest is not read, and a
+// ":" without a number leaves the default port. Kept refusals: a part over 255
+// (also one written negative, which the unsigned read wraps) and a port outside
+// 1-65535, both as written, never after a wrap.
 bool parse_join_ip(const char* text, u8 ip[4], int* port) {
   const char* p = text;
-  unsigned a[4];
+  long long part[4];
   for (int i = 0; i < 4; ++i) {
-    if (i > 0 && *p++ != '.') return false;
-    if (!read_decimal(p, 3, 255, &a[i])) return false;
+    if (i > 0) {
+      if (*p != '.') return false;
+      ++p;
+    }
+    if (!scan_number(p, &part[i])) return false;
   }
-  unsigned pt = 27750;
+  long long pt = 27750;
   if (*p == ':') {
     ++p;
-    if (!read_decimal(p, 5, 65535, &pt) || pt == 0) return false;
+    if (scan_number(p, &pt) && *p) return false;
   }
-  if (*p) return false;
-  for (int i = 0; i < 4; ++i) ip[i] = u8(a[i]);
+  for (int i = 0; i < 4; ++i)
+    if (part[i] < 0 || part[i] > 255) return false;
+  if (pt < 1 || pt > 65535) return false;
+  for (int i = 0; i < 4; ++i) ip[i] = u8(part[i]);
   *port = int(pt);
   return true;
 }

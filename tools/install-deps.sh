@@ -1,23 +1,34 @@
 #!/usr/bin/env bash
-# Installs the compiler, build tools and libraries the program and its tests
-# need (Debian 12). Safe to run again: apt skips what is there.
+# Installs what the program needs to build and run (Debian 12); with --tests
+# also what the tests, the benchmarks, the fuzz targets and the headset
+# validation need. Installing takes root: run it as root, or as a user who may
+# use sudo. Safe to run again: only missing packages are installed.
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
 PKGS=(
-  build-essential cmake pkg-config git
-  clang libclang-rt-14-dev
-  libsdl2-dev zlib1g-dev libopus-dev libspeexdsp-dev libopenxr-dev openxr-layer-corevalidation
+  build-essential cmake pkg-config
+  libsdl2-dev zlib1g-dev libopus-dev libspeexdsp-dev libopenxr-dev libx11-dev
   libgl-dev libegl-dev libgl1-mesa-dri
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth unzip
 )
+if [ "${1:-}" = "--tests" ]; then
+  PKGS+=(
+    git clang libclang-rt-14-dev
+    libgtest-dev libgmock-dev libbenchmark-dev openxr-layer-corevalidation
+    xvfb xauth unzip
+  )
+fi
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ "${#missing[@]}" -gt 0 ]; then
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+[ "${#missing[@]}" -gt 0 ] || exit 0
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "tools/install-deps.sh: installing ${missing[*]} needs root: run this as root (sudo is not installed)" >&2
+    exit 1
+  fi
+  SUDO=(sudo)
 fi
+"${SUDO[@]}" apt-get update -qq
+"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and what it needs at run time
-# (not the tests: tools/test.sh builds those), and starts it. Arguments go to
-# the program (for example --desktop, --headless).
+# Installs what the program needs, builds the program alone (not the tests:
+# tools/test.sh builds those) and starts it from this folder, so that a
+# "roms" folder here is searched for the ROM set. Arguments go to the program
+# (for example --desktop, --headless).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
-BUILD_TARGET=vdl bash tools/build.sh
+# A new build folder is set up for the program alone; one that tools/test.sh
+# set up keeps its tests.
+opts=()
+[ -f build/CMakeCache.txt ] || opts=(-DVDL_TESTS=OFF -DVDL_BENCH=OFF)
+BUILD_TARGET=vdl bash tools/build.sh "${opts[@]}"
 exec ./build/vdl "$@"

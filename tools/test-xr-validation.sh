@@ -2,21 +2,28 @@
 # Runs the headset tests (which drive the front end through the OpenXR
 # loader) a second time with the Khronos core validation layer between the
 # front end and the test runtime, and fails on any message of the layer.
-# The build in $BUILD_DIR (default build/) must be there already.
+# The build in $BUILD_DIR (default build/) must be there already. Nothing is
+# written into it: the test runner's records and the layer's messages go to
+# a folder of their own, so this can run beside other work in the same build
+# (with half the processors; $VDL_XR_JOBS sets another number).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR="${BUILD_DIR:-build}"
+BUILD_DIR="$(cd "${BUILD_DIR:-build}" && pwd)"
 export XR_API_LAYER_PATH=/usr/share/openxr/1/api_layers/explicit.d
 if ! ls "$XR_API_LAYER_PATH"/XrApiLayer_core_validation*.json >/dev/null 2>&1; then
-  echo "xr validation: the core validation layer is not installed (tools/install-deps.sh)" >&2
+  echo "xr validation: the core validation layer is not installed (tools/install-deps.sh --tests)" >&2
   exit 1
 fi
-messages=$(mktemp -d)
-trap 'rm -rf "$messages"' EXIT
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
+# The test runner keeps its records beside the list of tests it reads: a
+# list here that names the build's tests keeps them here.
+echo "subdirs(\"$BUILD_DIR/tests\")" > "$results/CTestTestfile.cmake"
+jobs="${VDL_XR_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}"
 export XR_ENABLE_API_LAYERS=XR_APILAYER_LUNARG_core_validation
 export XR_CORE_VALIDATION_EXPORT_TYPE=text
-export XR_CORE_VALIDATION_FILE_NAME="$messages/messages.txt"
-ctest --test-dir "$BUILD_DIR" -R '^vr_headset_' --output-on-failure -j"$(nproc)"
+export XR_CORE_VALIDATION_FILE_NAME="$results/messages.txt"
+ctest --test-dir "$results" -R '^vr_headset_' --output-on-failure -j"$jobs"
 if [ -s "$XR_CORE_VALIDATION_FILE_NAME" ]; then
   cat "$XR_CORE_VALIDATION_FILE_NAME"
   echo "xr validation: the layer reported the messages above" >&2

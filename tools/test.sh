@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing (with the test packages), builds everything and
+# runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
-bash tools/build.sh
+bash tools/install-deps.sh --tests
+bash tools/build.sh -DVDL_TESTS=ON -DVDL_BENCH=ON
 ctest --test-dir build --output-on-failure -j"$(nproc)"

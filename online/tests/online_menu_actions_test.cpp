@@ -159,15 +159,31 @@ TEST_F(OnlineMenu, JoinAddressSetting) {
   EXPECT_EQ(online_cfg.join_ip[3], 5);
   EXPECT_EQ(online_cfg.join_port, 27750);
   start();
+  // Read as "%u.%u.%u.%u:%d%c" reads it: white space before a number and a
+  // sign are taken, a ":" without a number keeps the default port, text after
+  // the fourth number without a ":" is not read, nothing may follow a port;
+  // parts over 255 and ports outside 1-65535 are refused as written.
   struct Case {
     const char* text;
     bool ok;
     int port;
+    int first;  // the first part taken
   };
   const Case cases[] = {
-      {"192.168.1.20:4000", true, 4000}, {"192.168.1.21", true, 27750}, {"192.168.1.22:4000x", false, 0},
-      {"192.168.1.256", false, 0},       {"192.168.1.23:0", false, 0},  {"192.168.1.24:70000", false, 0},
-      {"192.168.1", false, 0},           {"4294967297.1.1.1", false, 0}, {"192.168.1.25:", false, 0},
+      {"192.168.1.20:4000", true, 4000, 192},  {"192.168.1.21", true, 27750, 192},
+      {"192.168.1.22:4000x", false, 0, 0},     {"192.168.1.22:4000 ", false, 0, 0},
+      {"192.168.1.256", false, 0, 0},          {"192.168.1.255", true, 27750, 192},
+      {"192.168.1.23:0", false, 0, 0},         {"192.168.1.23:1", true, 1, 192},
+      {"192.168.1.24:70000", false, 0, 0},     {"192.168.1.24:65535", true, 65535, 192},
+      {"192.168.1.24:65536", false, 0, 0},     {"192.168.1", false, 0, 0},
+      {"4294967297.1.1.1", false, 0, 0},       {"1.2.3.4:4294967376", false, 0, 0},
+      {"192.168.1.25:", true, 27750, 192},     {" 10.0.0.5", true, 27750, 10},
+      {"1.2.3.4: 80", true, 80, 1},            {"1.2.3.4:+80", true, 80, 1},
+      {"1.2.3.4:-80", false, 0, 0},            {"1.2.3.-1", false, 0, 0},
+      {"-0.2.3.4", true, 27750, 0},            {"0255.2.3.4", true, 27750, 255},
+      {"1. 2.3.4", true, 27750, 1},            {"1.2.3.4 (lan)", true, 27750, 1},
+      {"1.2.3.4:x", true, 27750, 1},           {"1..2.3.4", false, 0, 0},
+      {"", false, 0, 0},                       {"1.2.3.4.", true, 27750, 1},
   };
   for (const Case& k : cases) {
     online_cfg.toast[0] = 0;
@@ -175,13 +191,14 @@ TEST_F(OnlineMenu, JoinAddressSetting) {
     EXPECT_EQ(vdl_online_set_join_ip(k.text), k.ok) << k.text;
     if (k.ok) {
       EXPECT_EQ(online_cfg.join_port, k.port) << k.text;
+      EXPECT_EQ(online_cfg.join_ip[0], k.first) << k.text;
       EXPECT_EQ(toast(), "") << k.text;
     } else {
       EXPECT_EQ(online_cfg.join_port, 1) << k.text;
       EXPECT_EQ(toast(), "THAT ADDRESS IS NOT VALID") << k.text;
     }
   }
-  EXPECT_NE(slurp("online.cfg").find("join=192.168.1.21:27750\n"), std::string::npos);
+  EXPECT_NE(slurp("online.cfg").find("join=1.2.3.4:27750\n"), std::string::npos);
   // A valid address that cannot be saved is taken for this session, and says so.
   ASSERT_EQ(mkdir("online.cfg.tmp", 0700), 0);
   online_cfg.toast[0] = 0;
@@ -189,7 +206,7 @@ TEST_F(OnlineMenu, JoinAddressSetting) {
   EXPECT_EQ(online_cfg.join_port, 5000);
   EXPECT_EQ(toast(), "");
   rmdir("online.cfg.tmp");
-  EXPECT_NE(slurp("online.cfg").find("join=192.168.1.21:27750\n"), std::string::npos);
+  EXPECT_NE(slurp("online.cfg").find("join=1.2.3.4:27750\n"), std::string::npos);
 }
 
 TEST_F(OnlineMenu, ViewBeforeStartUpAndOfTheVoiceSettings) {
