@@ -1,11 +1,20 @@
 // Start-up as a user meets it: the program run in a folder of its own, with
-// and without a ROM set, and the argument handling behind it.
+// and without a ROM set, the message boxes of a failed start, and the
+// argument handling behind it.
+//
+// This program defines its own plat_error_box, which takes the place of the
+// library's, and writes each box into "boxes.txt" instead of showing it; the
+// box cases run the process entry in a copy of this program in a folder of
+// its own (the entry changes into the program's folder and writes its log
+// there).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,10 +22,35 @@
 
 #include "core/descriptor.h"
 #include "core/env.h"
+#include "core/platform.h"
 #include "core/startup.h"
 #include "rom/tests/zip_writer.h"
 
+int plat_error_box(const char* title, const char* text) {
+  if (std::FILE* f = std::fopen("boxes.txt", "a")) {
+    std::fprintf(f, "[%s] %s\n", title, text);
+    std::fclose(f);
+  }
+  return 1;
+}
+
 namespace {
+
+// In the copy (VDL_BOX_ARGS set): runs the process entry with those
+// arguments (words split at spaces) before any test, and ends with its result.
+int run_entry_when_asked() {
+  const char* args = std::getenv("VDL_BOX_ARGS");
+  if (!args) return 0;
+  static char name[] = "vdl";
+  static std::string words;
+  words = args;
+  char* argv[8] = {name};
+  int argc = 1;
+  for (char* w = std::strtok(words.data(), " "); w && argc < 7; w = std::strtok(nullptr, " ")) argv[argc++] = w;
+  argv[argc] = nullptr;
+  std::exit(vdl_main(argc, argv));
+}
+[[maybe_unused]] const int entry_run = run_entry_when_asked();
 
 std::string slurp(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -221,6 +255,52 @@ TEST_F(ProgramRun, SearchesTheFolderItWasStartedFrom) {
   struct stat st;
   EXPECT_EQ(stat((dir_ + "/extracted/io-board.bin").c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 262144);
+}
+
+// The process entry in a copy of this program, whose boxes are written into
+// "boxes.txt"; no display and no headset runtime.
+class Boxes : public ProgramRun {
+ protected:
+  void SetUp() override {
+    ProgramRun::SetUp();
+    ASSERT_EQ(std::system(("cp /proc/" + std::to_string(getpid()) + "/exe " + dir_ + "/vdl").c_str()), 0);
+  }
+  // The boxes the entry showed for these arguments, and its result.
+  std::string boxes(const std::string& args, int* result) {
+    std::remove((dir_ + "/boxes.txt").c_str());
+    *result = run("", "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy XR_RUNTIME_JSON=/nonexistent.json "
+                      "VDL_BOX_ARGS='" + args + "'");
+    return file("boxes.txt");
+  }
+};
+
+// Without its ROM files the window mode shows the ROM box, which says what
+// is missing, and no second box about the headset.
+TEST_F(Boxes, TheRomBoxIsTheOnlyOne) {
+  int result = 0;
+  const std::string shown = boxes("", &result);
+  EXPECT_EQ(result, EXIT_STARTUP);
+  EXPECT_EQ(shown.rfind("[Vandrel 2] Vandrel 2 needs its ROM files (no game data is included).", 0), 0u) << shown;
+  EXPECT_EQ(shown.find("Startup failed"), std::string::npos) << shown;
+  // Headless, the ROM box belongs to the window mode alone and the start-up
+  // box is suppressed.
+  EXPECT_EQ(boxes("--headless", &result), "");
+  EXPECT_EQ(result, EXIT_STARTUP);
+}
+
+// A failure after the ROM set-up (here the front end, which finds no headset
+// and no display) still gets the start-up box, as it stands.
+TEST_F(Boxes, AFailureAfterTheRomsGetsTheStartupBox) {
+  make_rom_set();
+  boot_bytes(0x20000, good_header());
+  int result = 0;
+  EXPECT_EQ(boxes("", &result),
+            "[Vandrel II VR] Startup failed. See vdl.log next to the executable.\n"
+            "For VR, connect your headset and select an OpenXR runtime with OpenGL support (such as SteamVR).\n"
+            "Use Play Desktop.cmd to play without a headset.\n");
+  EXPECT_EQ(result, EXIT_STARTUP);
+  EXPECT_EQ(boxes("--no-dialog", &result), "");
+  EXPECT_EQ(result, EXIT_STARTUP);
 }
 
 // The accumulator of "--set" pairs, in process.
