@@ -4,6 +4,7 @@
 // the first row measured about the third; and the angle conversion's
 // threshold, divisor and sign, seen in the yaw handed on.
 #include "guest/attached_placement/tests/placement_fixture.h"
+#include "guest/testing/world_angles.h"
 
 using namespace placement_test;
 
@@ -67,6 +68,42 @@ TEST_F(WorldAnglesTest, ConversionOfTheYaw) {
     ASSERT_EQ(count(kTrackTarget), 1);
     EXPECT_EQ(calls_of(kTrackTarget)[0].a[1], c.a1) << c.m << " " << c.k;
     TearDown();
+  }
+}
+
+// The parent and the node path with world matrices that have no zero, one
+// or mirrored element, every triple of the two paths given its own
+// multiplier, divisor and split (a path that read another triple, or the
+// other path's, stores other angles), and arctangents that answer each call
+// differently: every step of the full, the flat and the upright path.
+TEST_F(WorldAnglesTest, EveryTermAndEveryTripleOfBothPaths) {
+  const fixture::world_angle_consts parent_triples = {
+      {2.5f, 0.625f, 150.0f}, {3.25f, 1.25f, 120.0f}, {1.75f, 0.625f, 500.0f}, {5.5f, 1.5f, 250.0f}};
+  const fixture::world_angle_consts node_triples = {
+      {1.25f, 0.3125f, 400.0f}, {2.25f, 0.75f, 900.0f}, {3.75f, 1.5f, 140.0f}, {6.5f, 2.5f, 1000.0f}};
+  const fixture::q14_matrix flat = {9001, -3001, 5003, 2003, 11003, -7001, 0, -6007, 0};
+  const fixture::q14_matrix upright = {9001, -3001, 5003, 0, 11003, 0, -4001, 6007, 13001};
+  const std::vector<float> answers = {50.5f, 60.25f, 70.75f, 80.125f};
+  for (bool on_node : {false, true}) {
+    for (const auto* world : {&fixture::kFrameA, &flat, &upright}) {
+      SetUp();
+      const auto p = triples_at(kTurningBlock + BLK_PARENT_ANGLES);
+      const auto n = triples_at(kTurningBlock + BLK_NODE_ANGLES);
+      fixture::put_consts(p.flat, p.second, p.first, p.third, parent_triples);
+      fixture::put_consts(n.flat, n.second, n.first, n.third, node_triples);
+      for (size_t e = 0; e < 9; ++e) own[e] = (*world)[e];
+      atan_results = {answers.begin(), answers.end()};
+      attach(5, on_node ? 7 : -1);
+      place(kTurningTransform);
+      const auto want = fixture::world_angles(*world, answers, on_node ? node_triples : parent_triples);
+      ASSERT_EQ(atan_args.size(), want.asked.size() + 1) << on_node;
+      for (size_t i = 0; i < want.asked.size(); ++i) {
+        EXPECT_EQ(atan_args[i].first, want.asked[i].y) << on_node << " " << i;
+        EXPECT_EQ(atan_args[i].second, want.asked[i].x) << on_node << " " << i;
+      }
+      EXPECT_EQ(halves(kRec + OBJ_WORLD_ANGLES), want.angles) << on_node;
+      TearDown();
+    }
   }
 }
 

@@ -188,6 +188,9 @@ TEST_F(MessageObjectTest, PostedMessageBytes) {
       {0x05, -1, 4, false, 0, 0, -1, 0},                 // below the threshold 14
       {0x00, -1, 4, true, 0, 0x00FFFFFFu, 0, 0},         // 0 always passes
       {0x0E, -1, 4, true, 14, 0x00FFFFFFu, 0x0E, 0},     // at the threshold
+      {0x0D, -1, 4, false, 0, 0, -1, 0},                 // one below it
+      {0x0F, -1, 4, true, 15, 0x00FFFFFFu, 0x0F, 0},     // one above it
+      {0x80, 0x00, 4, true, 0, 0x00123456u, 0x80, 0},    // number 0 with bit 7: blanked in the record's colour
       {0x8E, 0x0E, 4, true, 14, 0x00123456u, 0x8E, 0},   // bit 7 only: the record's colour
       {0x14, -1, 0x15, false, 0, 0, -1, 0},              // entry 5 (low four bits): 100
       {0x03, -1, 6, true, 3, 0x00FFFFFFu, 3, 0},         // threshold -5, compared signed

@@ -260,6 +260,10 @@ TEST_F(ChainFollowersTest, PartnerPull) {
       {"far", kPartnerIdx, 14, 0x0001, {12799, 0, -51300}, 8, {1, 2, 3}},
       {"squared distance at the limit is far", kPartnerIdx, 14, 0x0001, {12799, 0, -51300}, 16, {1, 2, 3}},
       {"near", kPartnerIdx, 14, 0x0001, {12799, 0, -51300}, 17, {1, 2, 3.75f}},
+      // -51200 is a whole -4 x 12800 (12801 would give -3); -12799 truncates
+      // toward zero to 0 (not -1).
+      {"far, a whole multiple", kPartnerIdx, 14, 0x0001, {-12799, 0, -51200}, 8, {1, 2, 3}},
+      {"near, a whole multiple", kPartnerIdx, 14, 0x0001, {-12799, 0, -51200}, 17, {1, 2, 3.75f}},
       {"on top: x direction, near pull", kPartnerIdx, 14, 0x0001, {0, 0, 0}, 8, {2, 2, 4}},
       {"no partner", -1, 14, 0x0001, {12799, 0, -51300}, 8, {1, 2, 4}},
       {"partner being released", kPartnerIdx, 14, 0x8001, {12799, 0, -51300}, 8, {1, 2, 4}},

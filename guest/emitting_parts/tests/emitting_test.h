@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <deque>
 #include <vector>
 
 #include "guest/emitting_parts/emitting_parts.h"
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/world_angles.h"
 
 namespace emitting_test {
 
@@ -118,6 +121,103 @@ class EmittingTest : public GuestRoutineTest {
   void run_part(u32 routine) {
     g::r(g::A0, kPart);
     ASSERT_TRUE(run(routine)) << std::hex << routine;
+  }
+
+  // A fixture in which every term shows: the whole sine table, track angles
+  // that turn all three axes, owner and parent frames with no zero, one or
+  // mirrored element (different from each other), and each block its own
+  // matrix scale and five conversions that differ from each other and from
+  // the other blocks' (none with factor or divisor 1).
+  static constexpr vec3 kOffset = {1237, -2081, 733};
+  static constexpr vec3 kOwnerAt = {40009, -12011, 7001}, kParentAt = {-3011, 25013, -9001};
+  static constexpr u32 kBlocks[3] = {kSpawningConsts, kMeasuredConsts, kLaggingConsts};
+  static float block_scale(int b) { return float(3 + 2 * b) / 65536.0f; }
+  static fixture::conv_consts block_conv(int b, int k) {
+    return {1.0f + 0.75f * float(5 * b + k), 0.5f + 0.125f * float(k) + 0.03125f * float(b),
+            100.0f + 37.0f * float(k) + 11.0f * float(b)};
+  }
+  void every_term_shows() {
+    fixture::fill_sine_table(prog::kSineTable);
+    for (int b = 0; b < 3; ++b) {
+      pokef(kBlocks[b], block_scale(b));
+      for (int k = 1; k <= 5; ++k) {
+        const auto c = block_conv(b, k);
+        pokef(conversion(kBlocks[b], k), c.k1);
+        pokef(conversion(kBlocks[b], k) + 4, c.k2);
+        pokef(conversion(kBlocks[b], k) + 8, c.split);
+      }
+    }
+    set9(kOwner + OBJ_WORLD_MATRIX, fixture::kFrameB);
+    set9(kParent + PART_MATRIX, fixture::kFrameA);
+    set3(kOwner + OBJ_WORLD_POS, kOwnerAt);
+    set3(kParent + PART_POS, kParentAt);
+    track_offset = kOffset;
+    track_angles = {fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]};
+    atan_results = {50.5f, 60.25f, 70.75f};
+  }
+
+  // The pose worked out from the track's offset and angles (y and z angles
+  // and the x offset negated when mirrored) on the owner's or the parent
+  // part's frame, with block b's matrix scale.
+  struct pose {
+    vec3 pos;
+    fixture::q14_matrix matrix;
+  };
+  static pose expected_pose(bool on_owner, bool mirrored, int b) {
+    const auto& m = on_owner ? fixture::kFrameB : fixture::kFrameA;
+    const vec3 at = on_owner ? kOwnerAt : kParentAt;
+    const vec3 off = {mirrored ? -kOffset[0] : kOffset[0], kOffset[1], kOffset[2]};
+    const s32 ax = fixture::kAngles[0];
+    const s32 ay = mirrored ? s16(-fixture::kAngles[1]) : fixture::kAngles[1];
+    const s32 az = mirrored ? s16(-fixture::kAngles[2]) : fixture::kAngles[2];
+    pose p{};
+    p.pos = fixture::part_position(off, m, at, block_scale(b));
+    p.matrix = fixture::q14_product(fixture::part_rotation(ax, ay, az), m);
+    return p;
+  }
+
+  // The emitter's angles (x, y, z) from a part matrix through block b's
+  // conversions, and the arctangents asked for, for arctangent answers in
+  // turn: row 1 up or down (case A), row 1 on +y with row 0 flat (case B),
+  // every other matrix (case C). With `no_z` the z angle is 0 and not asked.
+  struct emit_steps {
+    std::vector<fixture::atan_args> asked;
+    ang3 angles;
+  };
+  static emit_steps expected_emit(const mat9& m, const std::vector<float>& answers, int b, bool no_z) {
+    emit_steps out{{}, {0, 0, 0}};
+    size_t next = 0;
+    auto ask = [&](float y, float x) {
+      out.asked.push_back({y, x});
+      return next < answers.size() ? answers[next++] : 0.0f;
+    };
+    auto conv = [b](float v, int k) { return s16(fixture::conv_angle(v, block_conv(b, k))); };
+    const s32 m00 = m[0], m01 = m[1], m02 = m[2], m10 = m[3], m11 = m[4], m12 = m[5], m20 = m[6], m22 = m[8];
+    if (m10 == 0 && m11 == 0) {
+      out.angles[0] = m12 >= 0 ? 0x4000 : s16(0xC000);
+      if (!no_z) out.angles[2] = conv(ask(float(m01), float(m00)), 1);
+      return out;
+    }
+    if (m10 == 0 && m11 > 0 && m12 == 0) {
+      out.angles[1] = conv(ask(float(m20), float(m22)), 2);
+      return out;
+    }
+    if (!no_z) out.angles[2] = conv(ask(-float(m10), float(m11)), 3);
+    const float h = float(m10) * float(m10) + float(m11) * float(m11);
+    out.angles[0] = conv(ask(float(m12), h < 0.0f ? 0.0f : std::sqrt(h)), 4);
+    const float u0 = float(m11), u1 = float(-m10);
+    const float w0 = float(s32(u32(m12) * u32(m10))), w1 = float(s32(u32(m11) * (0u - u32(m12))));
+    const float w2 = float(s32(u32(m10) * u32(m10) + u32(m11) * u32(m11)));
+    float a = (u0 * float(m00) + u1 * float(m01)) + 0.0f * float(m02);
+    float bb = (w0 * float(m00) + w1 * float(m01)) + w2 * float(m02);
+    const float big_u = (u0 * u0 + u1 * u1) + 0.0f;
+    if (big_u <= 0.0f) return out;
+    a = a / std::sqrt(big_u);
+    const float big_w = (w0 * w0 + w1 * w1) + w2 * w2;
+    if (big_w <= 0.0f) return out;
+    bb = bb / std::sqrt(big_w);
+    out.angles[1] = conv(ask(-bb, a), 5);
+    return out;
   }
 };
 

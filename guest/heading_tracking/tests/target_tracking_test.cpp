@@ -3,9 +3,11 @@
 // their dead zones and the drag band, and the no-target heading follow.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 
 #include "guest/heading_tracking/heading_tracking.h"
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 
 using namespace heading_tracking;
@@ -227,6 +229,124 @@ TEST_F(TargetTrackingTest, DragBandOfModeZero) {
     track(0, 0);
     EXPECT_EQ(peekf(kRec + TR_Y_RATE), c.rate_end) << c.rate << " " << c.theta;
     EXPECT_EQ(s16(peek16(kRec + TR_Y_ANGLE)), s16(100 + s32(c.rate_end)));
+    TearDown();
+  }
+}
+
+// The own frame and every constant at once: a matrix with no zero, one or
+// mirrored element, an offset with three distinct components, and constants
+// that differ from each other and from 0 and 1 (a multiplier read as its
+// divisor, a damping read as a gain, or one rate's constants read for the
+// other's, changes the result). The expected values follow the routine's
+// steps in single precision.
+struct tracking_consts {
+  float scale = 3.0f / 65536.0f, hmul = 2.5f, hdiv = 0.625f, hsplit = 60000.0f;
+  float emul = 3.5f, ediv = 1.75f, esplit = 60000.0f, xdamp = 0.3125f, xgain = 0.4375f;
+  float ydamp = 0.375f, ygain = 0.75f, ydrag = 0.1875f, ydraggain = 1.25f, high = 40.0f, low = 1.5f, dragdiv = 2.5f;
+};
+s32 split_convert(float x, float k) { return k <= x ? s32(u32(s32(x - k)) | 0x80000000u) : s32(x); }
+
+TEST_F(TargetTrackingTest, TheOwnFrameAndEveryConstantShow) {
+  struct row {
+    const char* what;
+    u32 mode;
+    float theta, phi;
+    float hsplit, esplit;
+    float low = 1.5f;  // the drag's low bound; the drag of a rate of 3 is 1.6875
+  };
+  const row rows[] = {
+      {"mode 1, heading pushed", 1, 1234.5f, 0.0f, 60000.0f, 60000.0f},
+      {"mode 1, heading above the split", 1, 1234.5f, 0.0f, 4000.0f, 60000.0f},  // 938: in the dead zone
+      {"mode 1, heading on the split", 1, 1234.5f, 0.0f, 4938.0f, 60000.0f},     // 0
+      {"mode 1, heading just below the split", 1, 1234.5f, 0.0f, 4938.5f, 60000.0f},
+      {"mode 2, elevation pushed", 2, -1234.5f, 700.25f, 60000.0f, 60000.0f},  // e = 1400.5, p = 1400
+      {"mode 2, elevation above the split", 2, -1234.5f, 700.25f, 60000.0f, 900.0f},  // p = 500 | bit 31
+      {"mode 2, elevation on the split", 2, -1234.5f, 700.25f, 60000.0f, 1400.5f},
+      {"mode 0, drag inside the band", 0, 1234.5f, 0.0f, 60000.0f, 60000.0f},
+      {"mode 0, drag below the band", 0, 1234.5f, 0.0f, 60000.0f, 60000.0f, 1.75f},
+      {"mode 0, drag below the band, negative rate", 0, -1234.5f, 0.0f, 60000.0f, 60000.0f, 1.75f},
+  };
+  const s32 own[3] = {1000, 2000, -500}, d[3] = {37, -53, 71};
+  for (const auto& c : rows) {
+    SetUp();
+    tracking_consts k;
+    k.hsplit = c.hsplit;
+    k.esplit = c.esplit;
+    k.low = c.low;
+    pokef(kMatrixScale, k.scale);
+    pokef(kHeadingMul, k.hmul);
+    pokef(kHeadingDiv, k.hdiv);
+    pokef(kHeadingSplit, k.hsplit);
+    pokef(kElevMul, k.emul);
+    pokef(kElevDiv, k.ediv);
+    pokef(kElevSplit, k.esplit);
+    pokef(kXDamp, k.xdamp);
+    pokef(kXGain, k.xgain);
+    pokef(kYDamp, k.ydamp);
+    pokef(kYGain, k.ygain);
+    pokef(kYDrag, k.ydrag);
+    pokef(kYDragGain, k.ydraggain);
+    pokef(kDragHigh, k.high);
+    pokef(kDragLow, k.low);
+    pokef(kDragDiv, k.dragdiv);
+    fixture::put(kRec + TR_MATRIX, fixture::kFrameA);
+    for (u32 j = 0; j < 3; ++j) {
+      poke32(kRec + TR_POS + 4 * j, u32(own[j]));
+      poke32(kTarget + TR_POS + 4 * j, u32(own[j] - d[j]));
+    }
+    poke16(kRec + TR_TARGET_ID, 0x44);
+    const float y_rate = 3.0f, x_rate = 8.0f;
+    pokef(kRec + TR_Y_RATE, y_rate);
+    pokef(kRec + TR_X_RATE, x_rate);
+    atan_results = {c.theta, c.phi};
+    track(0, c.mode);
+
+    // The target in the own frame: row i of the matrix, scaled, against d.
+    s32 l[3];
+    for (int i = 0; i < 3; ++i) {
+      const float m0 = float(fixture::kFrameA[size_t(3 * i)]) * k.scale;
+      const float m1 = float(fixture::kFrameA[size_t(3 * i + 1)]) * k.scale;
+      const float m2 = float(fixture::kFrameA[size_t(3 * i + 2)]) * k.scale;
+      const float a = m0 * float(d[0]);
+      const float b = m1 * float(d[1]);
+      const float e = m2 * float(d[2]);
+      l[i] = s32((a + b) + e);
+    }
+    EXPECT_EQ((std::array<s32, 3>{l[0], l[1], l[2]}), (std::array<s32, 3>{38, -46, 20}));
+    ASSERT_EQ(atan_args.size(), c.mode == 2 ? 2u : 1u) << c.what;
+    EXPECT_EQ(atan_args[0].first, float(l[0])) << c.what;
+    EXPECT_EQ(atan_args[0].second, float(l[2])) << c.what;
+
+    const u32 u = u32(split_convert((c.theta * k.hmul) / k.hdiv, k.hsplit)) & 0xFFFFu;
+    s16 x_angle = 10;
+    float x_rate_end = x_rate;
+    if (c.mode == 2) {
+      EXPECT_EQ(atan_args[1].first, -float(l[1])) << c.what;
+      EXPECT_EQ(atan_args[1].second, std::sqrt(float(l[0]) * float(l[0]) + float(l[2]) * float(l[2]))) << c.what;
+      const u32 p = u32(split_convert((c.phi * k.emul) / k.ediv, k.esplit));
+      const float damp = x_rate * k.xdamp;
+      float r = x_rate;
+      if (((p - 513u) & 0xFFFFu) >= 511u) r = r + float(s16(u16(p - 512u))) * k.xgain;
+      x_rate_end = r - damp;
+      const s32 n = s32(float(x_angle) + x_rate_end);
+      x_angle = (n & 0x8000) ? 0 : s16(n);
+    }
+    float next;
+    if (c.mode != 0) {
+      const float damp = y_rate * k.ydamp;
+      float r = y_rate;
+      if (((u + 1791u) & 0xFFFFu) >= 3583u) r = r + float(s16(u16(u))) * k.ygain;
+      next = r - damp;
+    } else {
+      const float drag = (y_rate * y_rate) * k.ydrag;
+      const float r1 = y_rate + float(s16(u16(u))) * k.ydraggain;
+      if (k.high < drag || drag < k.low) next = 0.0f <= r1 ? r1 - drag : r1 + drag;
+      else next = r1 / k.dragdiv;
+    }
+    EXPECT_EQ(peekf(kRec + TR_Y_RATE), next) << c.what;
+    EXPECT_EQ(peek16(kRec + TR_Y_ANGLE), u16(s32(float(100) + next))) << c.what;
+    EXPECT_EQ(peekf(kRec + TR_X_RATE), x_rate_end) << c.what;
+    EXPECT_EQ(s16(peek16(kRec + TR_X_ANGLE)), x_angle) << c.what;
     TearDown();
   }
 }

@@ -143,6 +143,33 @@ TEST_F(PartPlacementTest, FlagsAndRelease) {
   }
 }
 
+// A part that names itself as its root or its parent reads its own flags
+// after its own bits were stored: none of its other bits (the release bit
+// among them) comes back through the link.
+TEST_F(PartPlacementTest, APartThatNamesItselfReadsItsMaskedFlags) {
+  struct Case {
+    const char* what;
+    s32 root, parent;
+    u16 result;
+  } cases[] = {
+      {"itself as parent", kRootIdx, kPartIdx, 0x4017},
+      {"itself as root", kPartIdx, kParentIdx, 0x4027},
+      {"itself as both", kPartIdx, kPartIdx, 0x4007},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    poke16(kPart + PART_OWNER, u16(c.root));
+    poke16(kPart + PART_PARENT, u16(c.parent));
+    poke16(kPart + REC_FLAGS, 0xFFFF);
+    poke16(kRoot + REC_FLAGS, 0x0010);
+    poke16(kParentPart + REC_FLAGS, 0x0020);
+    go(kAttachedPartStep);
+    EXPECT_EQ(peek16(kPart + REC_FLAGS), c.result) << c.what;
+    EXPECT_EQ(calls().size(), 3u) << c.what;  // placed and drawn
+    TearDown();
+  }
+}
+
 // A link outside the pool names no record: the part is left alone.
 TEST_F(PartPlacementTest, LinkOutsideThePoolStops) {
   for (s16 bad : {s16(400), s16(-1)}) {

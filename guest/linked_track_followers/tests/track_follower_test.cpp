@@ -4,6 +4,7 @@
 #include "guest/linked_track_followers/linked_track_followers.h"
 #include "guest/spinning_parts/tests/spinning_test.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace spt;
 namespace ltf = linked_track_followers;
@@ -206,6 +207,80 @@ TEST_F(TrackFollowerTest, RowsWithoutLengthFallBackToTheStartOrientation) {
     EXPECT_EQ(get_mat(kFol + FOL_BLEND_MATRIX), c.start);
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].m, c.start);
+    TearDown();
+  }
+}
+
+// Every term of the pose and of the blend: track angles that turn all three
+// axes, a linked and a start orientation with no zero, one or mirrored
+// element, and blend constants that differ from each other and from 0 and 1
+// (units Ke and Ko apart, so reading one for the other shows). Frames 3, 12
+// and 20 give an orientation weight below 0, between 0 and the cap, and
+// above the cap; frame 30 draws the track orientation. The expected values
+// follow the routine's steps in single precision.
+TEST_F(TrackFollowerTest, EveryTermOfThePoseAndTheBlend) {
+  const float kq = 3.0f / 65536.0f, kd = 37.0f, ke = 1.25f, kc = 0.8125f, ko = 1.5f, kr3 = 12000.0f, kr2 = 9000.0f;
+  const vec3 link_at = {40009, -12011, 7001}, start = {-3011, 25013, -9001}, off = {1237, -2081, 733};
+  for (s16 n : {s16(3), s16(12), s16(20), s16(30)}) {
+    SetUp();
+    fixture::fill_sine_table(prog::kSineTable);
+    pokef(ltf::kOffsetScale, kq);
+    pokef(ltf::kBlendDivisor, kd);
+    pokef(ltf::kBlendUnit, ke);
+    pokef(ltf::kWeightCap, kc);
+    pokef(ltf::kOrientUnit, ko);
+    pokef(ltf::kRow3Length, kr3);
+    pokef(ltf::kRow2Length, kr2);
+    set_pos(kRoot + OBJ_WORLD_POS, link_at);
+    fixture::put(kRoot + OBJ_WORLD_MATRIX, fixture::kFrameB);
+    fixture::put(kFol + FOL_START_MATRIX, fixture::kFrameA);
+    set_pos(kFol + FOL_START_POS, start);
+    track_off = off;
+    track_ang = {u16(fixture::kAngles[0]), u16(fixture::kAngles[1]), u16(fixture::kAngles[2])};
+    poke16(kFol + FOL_FRAME, u16(n));
+    run_fol();
+    SCOPED_TRACE(testing::Message() << "frame " << n);
+
+    const vec3 placed = fixture::part_position(off, fixture::kFrameB, link_at, kq);
+    const auto o = fixture::q14_product(
+        fixture::part_rotation(fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]), fixture::kFrameB);
+    EXPECT_EQ(fixture::get_q14(kFol + PART_MATRIX), o);
+    ASSERT_EQ(draws.size(), 1u);
+    if (n >= 30) {
+      EXPECT_EQ(get_pos(kFol + PART_POS), placed);
+      EXPECT_EQ(draws[0].mat, kFol + PART_MATRIX);
+      TearDown();
+      continue;
+    }
+    const float u = ke - float(n) / kd;
+    const float u4 = ((u * u) * u) * u;
+    const float w = ke - u4, v = ke - w;
+    vec3 pos;
+    for (size_t j = 0; j < 3; ++j) pos[j] = s32(w * float(placed[j]) + v * float(start[j]));
+    EXPECT_EQ(get_pos(kFol + PART_POS), pos);
+    float c = w;
+    if (0.0f > w) c = 0.0f;
+    if (w > kc) c = kc;
+    const float d = ko - c;
+    float b[9] = {};
+    for (size_t k : {0u, 1u, 2u, 6u, 7u, 8u})
+      b[k] = d * float(fixture::kFrameA[k]) + c * float(o[k]);
+    const float l3 = std::sqrt((b[6] * b[6] + b[7] * b[7]) + b[8] * b[8]);
+    const float g3 = kr3 / l3;
+    fixture::q14_matrix e{};
+    for (size_t j = 0; j < 3; ++j) e[6 + j] = s16(s32(b[6 + j] * g3));
+    const float x = b[7] * b[2] - b[1] * b[8];
+    const float y = b[8] * b[0] - b[2] * b[6];
+    const float z = b[6] * b[1] - b[0] * b[7];
+    const float g2 = kr2 / std::sqrt((x * x + y * y) + z * z);
+    e[3] = s16(s32(x * g2));
+    e[4] = s16(s32(y * g2));
+    e[5] = s16(s32(z * g2));
+    e[0] = s16((e[4] * e[8] - e[5] * e[7]) >> 14);
+    e[1] = s16((e[6] * e[5] - e[3] * e[8]) >> 14);
+    e[2] = s16((e[7] * e[3] - e[4] * e[6]) >> 14);
+    EXPECT_EQ(fixture::get_q14(kFol + FOL_BLEND_MATRIX), e);
+    EXPECT_EQ(draws[0].mat, kFol + FOL_BLEND_MATRIX);
     TearDown();
   }
 }

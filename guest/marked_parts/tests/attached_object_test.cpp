@@ -5,6 +5,7 @@
 
 #include "guest/marked_parts/marked_parts.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/world_angles.h"
 
 using namespace marked_parts;
 
@@ -94,6 +95,32 @@ class AttachedObjectTest : public GuestRoutineTest {
     return v;
   }
   s32 word(u32 a) { return s32(peek32(a)); }
+  // Events for parts 0 and 2 on model 0x130, whose point list has entries
+  // for parts 2 and 0 (A = (j, 0, 0), B = C = 0), and the sound on.
+  void two_part_points() {
+    update_events = 0x0005;
+    poke16(kRec + ATT_MODEL, 0x130);
+    poke32(kPartPointTable + 12 * (0x130 - 128) + 4, kList);
+    poke8(kList, 2);
+    for (u32 i = 1; i < 28; ++i) poke8(kList + i, 0);
+    poke8(kList + 3, 2);
+    poke8(kList + 28, 0);
+    for (u32 i = 1; i < 28; ++i) poke8(kList + 28 + i, 0);
+    poke8(kList + 28 + 3, 1);
+    poke8(kList + 56, 0xFF);
+    stub(kUnpackVector, [](u32) {
+      for (u32 j = 0; j < 3; ++j) {
+        const u32 at = g::r(g::A0) + 3 * j;
+        u32 v = (u32(g::rd8(at)) << 16) | (u32(g::rd8(at + 1)) << 8) | g::rd8(at + 2);
+        if (v & 0x800000u) v |= 0xFF000000u;
+        g::wr32(g::r(g::A1) + 4 * j, v);
+      }
+    });
+    poke32(prog::kSoundSet, 0x80250000u);
+    poke16(0x80250004u, 1);
+    stub_ret(prog::kSoundCodePick, 0x1FFFF);
+    stub(prog::kSoundRequest);
+  }
   u16 update_events = 0;
   u32 update_state = 0;
   float atan_result = 0;
@@ -323,30 +350,8 @@ TEST_F(AttachedObjectTest, DrawsTheMarkedPartsWithTheChosenBuilder) {
 }
 
 TEST_F(AttachedObjectTest, EventsLeaveEffectsAndSounds) {
-  update_events = 0x0005;
-  poke16(kRec + ATT_MODEL, 0x130);
-  poke32(kPartPointTable + 12 * (0x130 - 128) + 4, kList);
-  // Entries for parts 2 and 0: A = (j, 0, 0), B = C = 0.
-  poke8(kList, 2);
-  for (u32 i = 1; i < 28; ++i) poke8(kList + i, 0);
-  poke8(kList + 3, 2);
-  poke8(kList + 28, 0);
-  for (u32 i = 1; i < 28; ++i) poke8(kList + 28 + i, 0);
-  poke8(kList + 28 + 3, 1);
-  poke8(kList + 56, 0xFF);
-  stub(kUnpackVector, [](u32) {
-    for (u32 j = 0; j < 3; ++j) {
-      const u32 at = g::r(g::A0) + 3 * j;
-      u32 v = (u32(g::rd8(at)) << 16) | (u32(g::rd8(at + 1)) << 8) | g::rd8(at + 2);
-      if (v & 0x800000u) v |= 0xFF000000u;
-      g::wr32(g::r(g::A1) + 4 * j, v);
-    }
-  });
+  two_part_points();
   stub_seq(object_pool::kAlloc, {30, 31});
-  poke32(prog::kSoundSet, 0x80250000u);
-  poke16(0x80250004u, 1);
-  stub_ret(prog::kSoundCodePick, 0x1FFFF);
-  stub(prog::kSoundRequest);
   // World matrix of the record: the identity.
   for (u32 e = 0; e < 9; ++e) poke16(kRec + ATT_OWN_MATRIX + 2 * e, (e % 4 == 0) ? 0x4000 : 0);
   EXPECT_EQ(attach(0), 0x05u);
@@ -376,6 +381,94 @@ TEST_F(AttachedObjectTest, EventsLeaveEffectsAndSounds) {
     EXPECT_EQ(reqs[n].a[3], 0u);
   }
   EXPECT_EQ(drawn(prog::kModelPacket), (std::vector<u32>{0x130, 0x132}));
+}
+
+TEST_F(AttachedObjectTest, AFullPoolEndsTheSpawnLoopButNotTheDraws) {
+  // Part 0 first, then part 2: a full pool at the first allocation creates
+  // nothing and looks at no further part; at the second, one effect and one
+  // sound stand. Both parts' events still reach the result and the draws.
+  struct row {
+    const char* what;
+    std::vector<u32> alloc;
+    int allocs, effects;
+  };
+  const row rows[] = {
+      {"full at once", {u32(-1), 31}, 1, 0},
+      {"full at the second", {30, u32(-1)}, 2, 1},
+  };
+  for (const auto& c : rows) {
+    SetUp();
+    two_part_points();
+    stub_seq(object_pool::kAlloc, c.alloc);
+    fill(pool(31), 8, 0x5A);
+    EXPECT_EQ(attach(0x40), 0x45u) << c.what;
+    EXPECT_EQ(count(object_pool::kAlloc), c.allocs) << c.what;
+    EXPECT_EQ(count(prog::kSoundRequest), c.effects) << c.what;
+    EXPECT_EQ(peek32(pool(30)), c.effects ? 0x80085B34u : 0u) << c.what;
+    EXPECT_EQ(peek32(pool(31)), 0x5A5A5A5Au) << c.what;
+    EXPECT_EQ(drawn(prog::kModelPacket), (std::vector<u32>{0x130, 0x132, 0x136})) << c.what;
+    TearDown();
+  }
+}
+
+// Following an object or a part with a world matrix that has no zero, one or
+// mirrored element and constant blocks that differ between the two branches
+// and from each other: the world position and every step of the world
+// angles, on the full path, the flat path (m20 = m22 = 0) and the upright
+// path (row 1 on the y axis).
+TEST_F(AttachedObjectTest, EveryTermAndEveryConstantBlockOfBothBranches) {
+  const fixture::world_angle_consts after_object = {
+      {2.5f, 0.625f, 150.0f}, {3.25f, 1.25f, 120.0f}, {1.75f, 0.625f, 500.0f}, {5.5f, 1.5f, 250.0f}};
+  const fixture::world_angle_consts after_part = {
+      {1.25f, 0.3125f, 400.0f}, {2.25f, 0.75f, 900.0f}, {3.75f, 1.5f, 140.0f}, {6.5f, 2.5f, 1000.0f}};
+  fixture::q14_matrix part_frame;
+  for (size_t e = 0; e < 9; ++e) part_frame[e] = s16(-fixture::kFrameB[e]);
+  const fixture::q14_matrix flat = {9001, -3001, 5003, 2003, 11003, -7001, 0, -6007, 0};
+  const fixture::q14_matrix upright = {9001, -3001, 5003, 0, 11003, 0, -4001, 6007, 13001};
+  const std::vector<float> answers = {50.5f, 60.25f, 70.75f};
+  const s32 local[3] = {1237, -2081, 733};
+  for (bool on_part : {false, true}) {
+    for (const auto* world : {&fixture::kFrameA, &flat, &upright}) {
+      SetUp();
+      fixture::put_consts(0x802C1EA8u, 0x802C1EB4u, 0x802C1EC0u, 0x802C1ECCu, after_object);
+      fixture::put_consts(0x802C1EDCu, 0x802C1EE8u, 0x802C1EF4u, 0x802C1F00u, after_part);
+      const float scale = on_part ? 5.0f / 65536.0f : 3.0f / 65536.0f;
+      pokef(0x802C1EA4u, 3.0f / 65536.0f);
+      pokef(0x802C1ED8u, 5.0f / 65536.0f);
+      fixture::put(kObj + OBJ_WORLD_MATRIX, fixture::kFrameB);
+      fixture::put(kPart + multipart_models::PART_MATRIX, part_frame);
+      for (u32 j = 0; j < 3; ++j) poke32(kRec + ATT_LOCAL_POS + 4 * j, u32(local[j]));
+      const fixture::q14_matrix m = *world;
+      stub(prog::kMatrixProduct, [m](u32) { fixture::put(g::r(g::A2), m); });
+      std::vector<float> left = answers;
+      stub(prog::kArctan, [this, &left](u32) {
+        atan_args.push_back({g::f(12).host(), g::f(14).host()});
+        g::f(0, g::fs::of_bits(f32_bits(left.front())));
+        left.erase(left.begin());
+      });
+      poke16(kRec + ATT_PARENT_OBJ, 11);
+      poke16(kRec + ATT_PARENT_PART, on_part ? 12 : 0xFFFF);
+      attach(0);
+
+      const auto& frame = on_part ? part_frame : fixture::kFrameB;
+      const u32 origin = on_part ? kPart + multipart_models::PART_POS : kObj + OBJ_WORLD_POS;
+      for (u32 j = 0; j < 3; ++j) {
+        float t = float(local[0]) * (float(frame[j]) * scale);
+        t = t + float(local[1]) * (float(frame[3 + j]) * scale);
+        t = t + float(local[2]) * (float(frame[6 + j]) * scale);
+        t = t + float(s32(peek32(origin + 4 * j)));
+        EXPECT_EQ(word(kRec + OBJ_WORLD_POS + 4 * j), s32(t)) << on_part << " " << j;
+      }
+      const auto want = fixture::world_angles(m, answers, on_part ? after_part : after_object);
+      ASSERT_EQ(atan_args.size(), want.asked.size()) << on_part;
+      for (size_t i = 0; i < want.asked.size(); ++i) {
+        EXPECT_EQ(atan_args[i].first, want.asked[i].y) << on_part << " " << i;
+        EXPECT_EQ(atan_args[i].second, want.asked[i].x) << on_part << " " << i;
+      }
+      for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kRec + ATT_WORLD_ANGLE + 2 * i), want.angles[i]) << on_part << " " << i;
+      TearDown();
+    }
+  }
 }
 
 }  // namespace

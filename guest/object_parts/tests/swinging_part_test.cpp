@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/object_parts/object_parts.h"
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 
 using namespace object_parts;
@@ -86,6 +87,44 @@ TEST_F(SwingingPartTest, TurnedByTheSwungAngle) {
   ASSERT_TRUE(step());
   const s16 want[9] = {-0x4000, 0, 0, 0, 0x4000, 0, 0x2000, 0, 0x4000};
   for (u32 i = 0; i < 9; ++i) EXPECT_EQ(h(PART_MATRIX + 2 * i), want[i]) << i;
+}
+
+TEST_F(SwingingPartTest, TurnedOnEveryAxisOnEitherFrame) {
+  // All three angles turn and the frames have no zero, one or mirrored
+  // element: every term of the local rotation and of its product with the
+  // frame shows. The parent's and the root's frames differ everywhere.
+  for (bool on_root : {false, true}) {
+    SetUp();
+    fixture::fill_sine_table(sine_table::kSineTable);
+    const float k = 3.0f / 65536.0f;
+    pokef(kSwingScale, k);
+    if (on_root) poke16(kPart + PART_PARENT, 90);
+    const u32 t = on_root ? kRoot + OBJ_WORLD_POS : kParent + PART_POS;
+    fixture::put(kParent + PART_MATRIX, fixture::kFrameA);
+    fixture::put(kRoot + OBJ_WORLD_MATRIX, fixture::kFrameB);
+    const auto& frame = on_root ? fixture::kFrameB : fixture::kFrameA;
+    for (u32 i = 0; i < 3; ++i) poke16(kPart + PART_ANGLES + 2 * i, u16(fixture::kAngles[i]));
+    const s32 l[3] = {1237, -2081, 733};
+    for (u32 i = 0; i < 3; ++i) poke32(kPart + PART_OFFSET + 4 * i, u32(l[i]));
+    poke32(kParent + PART_POS, u32(-1701));
+    poke32(kRoot + OBJ_WORLD_POS, 4409);
+    ASSERT_TRUE(step());
+    for (u32 j = 0; j < 3; ++j) {
+      // c0, c1, c2 from column j of the frame, summed in the order l0, l1, l2.
+      const float c0 = float(frame[j]) * k, c1 = float(frame[3 + j]) * k, c2 = float(frame[6 + j]) * k;
+      float x = float(l[0]) * c0;
+      const float y = float(l[1]) * c1;
+      x = x + y;
+      const float z = float(l[2]) * c2;
+      x = x + z;
+      x = x + float(s32(peek32(t + 4 * j)));
+      EXPECT_EQ(s32(peek32(kPart + PART_POS + 4 * j)), s32(x)) << on_root << " " << j;
+    }
+    const auto want = fixture::q14_product(
+        fixture::part_rotation(fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]), frame);
+    EXPECT_EQ(fixture::get_q14(kPart + PART_MATRIX), want) << on_root;
+    TearDown();
+  }
 }
 
 TEST_F(SwingingPartTest, StopsAndDrawChoice) {

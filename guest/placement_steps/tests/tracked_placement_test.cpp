@@ -6,6 +6,7 @@
 #include "guest/multipart_models/multipart_models.h"
 #include "guest/placement_steps/placement_steps.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/world_angles.h"
 
 using namespace placement_steps;
 
@@ -180,6 +181,83 @@ TEST_F(TrackedPlacementTest, InstallerArmsAndPlaces) {
   EXPECT_EQ(count(kTrackTarget), 1);
   EXPECT_EQ(word(kRec + PL_POS), 100);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+// Following an object or a part with matrices that have no zero, one or
+// mirrored element, and every constant block of the two branches different
+// (a branch that read the other's blocks, or one block for another, would
+// store other angles): the world position, the world angles through every
+// step of the extraction, and the heading handed over.
+TEST_F(TrackedPlacementTest, EveryTermAndEveryConstantBlockOfBothBranches) {
+  const fixture::world_angle_consts after_object = {
+      {2.5f, 0.625f, 150.0f}, {3.25f, 1.25f, 120.0f}, {1.75f, 0.625f, 500.0f}, {5.5f, 1.5f, 250.0f}};
+  const fixture::conv_consts heading_object = {4.5f, 0.75f, 700.0f};
+  const fixture::world_angle_consts after_part = {
+      {1.25f, 0.3125f, 400.0f}, {2.25f, 0.75f, 900.0f}, {3.75f, 1.5f, 140.0f}, {6.5f, 2.5f, 1000.0f}};
+  const fixture::conv_consts heading_part = {1.5f, 0.375f, 200.0f};
+  fixture::q14_matrix part_frame;
+  for (size_t e = 0; e < 9; ++e) part_frame[e] = s16(-fixture::kFrameB[e]);
+  // The own matrix: a full one, one with m20 = m22 = 0, one with row 1 on
+  // the y axis.
+  const fixture::q14_matrix flat = {9001, -3001, 5003, 2003, 11003, -7001, 0, -6007, 0};
+  const fixture::q14_matrix upright = {9001, -3001, 5003, 0, 11003, 0, -4001, 6007, 13001};
+  const std::vector<float> answers = {50.5f, 60.25f, 70.75f, 80.125f};
+  const s32 local[3] = {1237, -2081, 733};
+  for (bool on_part : {false, true}) {
+    for (const auto* own : {&fixture::kFrameA, &flat, &upright}) {
+      SetUp();
+      fixture::put_consts(0x802C1F88u, 0x802C1F94u, 0x802C1FA0u, 0x802C1FACu, after_object);
+      fixture::put_consts(0x802C1FC8u, 0x802C1FD4u, 0x802C1FE0u, 0x802C1FECu, after_part);
+      pokef(kHeadingAfterObject, heading_object.k1);
+      pokef(kHeadingAfterObject + 4, heading_object.k2);
+      pokef(kHeadingAfterObject + 8, heading_object.split);
+      pokef(kHeadingAfterPart, heading_part.k1);
+      pokef(kHeadingAfterPart + 4, heading_part.k2);
+      pokef(kHeadingAfterPart + 8, heading_part.split);
+      const float scale = on_part ? 5.0f / 65536.0f : 3.0f / 65536.0f;
+      pokef(kPlacedObjectScale, 3.0f / 65536.0f);
+      pokef(kPlacedPartScale, 5.0f / 65536.0f);
+      fixture::put(kObj + PL_MATRIX, fixture::kFrameB);
+      fixture::put(kPart + multipart_models::PART_MATRIX, part_frame);
+      for (u32 j = 0; j < 3; ++j) poke32(kRec + 192 + 4 * j, u32(local[j]));
+      const fixture::q14_matrix own_matrix = *own;
+      stub(prog::kAngleMatrix, [own_matrix](u32) { fixture::put(g::r(g::A3), own_matrix); });
+      std::vector<float> left = answers;
+      stub(prog::kArctan, [this, &left](u32) {
+        atan_args.push_back({g::f(12).host(), g::f(14).host()});
+        g::f(0, g::fs::of_bits(f32_bits(left.front())));
+        left.erase(left.begin());
+      });
+      poke16(kRec + PL_PARENT_OBJ, 3);
+      poke16(kRec + PL_PARENT_PART, on_part ? 4 : 0xFFFF);
+      place();
+
+      const auto& frame = on_part ? part_frame : fixture::kFrameB;
+      const u32 origin = on_part ? kPart + multipart_models::PART_POS : kObj + PL_POS;
+      for (u32 j = 0; j < 3; ++j) {
+        float t = float(local[0]) * (float(frame[j]) * scale);
+        t = t + float(local[1]) * (float(frame[3 + j]) * scale);
+        t = t + float(local[2]) * (float(frame[6 + j]) * scale);
+        t = t + float(s32(peek32(origin + 4 * j)));
+        EXPECT_EQ(word(kRec + PL_POS + 4 * j), s32(t)) << on_part << " " << j;
+      }
+      EXPECT_EQ(fixture::get_q14(kRec + PL_MATRIX), own_matrix);
+      const auto want = fixture::world_angles(own_matrix, answers, on_part ? after_part : after_object);
+      ASSERT_EQ(atan_args.size(), want.asked.size() + 1) << on_part;
+      for (size_t i = 0; i < want.asked.size(); ++i) {
+        EXPECT_EQ(atan_args[i].first, want.asked[i].y) << on_part << " " << i;
+        EXPECT_EQ(atan_args[i].second, want.asked[i].x) << on_part << " " << i;
+      }
+      for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kRec + 254 + 2 * i), want.angles[i]) << on_part << " " << i;
+      // The heading from the parent's m20 and m22, through the branch's block.
+      EXPECT_EQ(atan_args.back().first, float(frame[6]));
+      EXPECT_EQ(atan_args.back().second, float(frame[8]));
+      const u16 heading = fixture::conv_angle(answers[want.asked.size()], on_part ? heading_part : heading_object);
+      ASSERT_EQ(count(kTrackTarget), 1);
+      EXPECT_EQ(calls_of(kTrackTarget)[0].a[1], u32(s32(s16(heading)))) << on_part;
+      TearDown();
+    }
+  }
 }
 
 }  // namespace

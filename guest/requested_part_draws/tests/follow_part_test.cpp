@@ -74,4 +74,9 @@ TEST_F(FollowPartTest, LowModelAndBuilder) {
   }
 }
 
+// Track angles that turn all three axes on frames with no zero, one or
+// mirrored element, and this routine's own matrix scale (the other two
+// routines' differ): the pose on the owner's and on the parent part's frame.
+TEST_F(FollowPartTest, EveryTermOfThePoseOnEitherFrame) { check_every_term(kFollowPart, kScaleOf[2]); }
+
 }  // namespace

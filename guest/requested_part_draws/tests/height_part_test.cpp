@@ -103,4 +103,9 @@ TEST_F(HeightPartTest, NoMachineOnResetOrRelease) {
   }
 }
 
+// Track angles that turn all three axes on frames with no zero, one or
+// mirrored element, and this routine's own matrix scale (the other two
+// routines' differ): the pose on the owner's and on the parent part's frame.
+TEST_F(HeightPartTest, EveryTermOfThePoseOnEitherFrame) { check_every_term(kHeightPart, kScaleOf[1]); }
+
 }  // namespace

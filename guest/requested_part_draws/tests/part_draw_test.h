@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "guest/requested_part_draws/requested_part_draws.h"
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 
 namespace part_draw_test {
@@ -76,6 +78,56 @@ class PartDrawTest : public GuestRoutineTest {
   void run_part(u32 routine) {
     g::r(g::A0, kPart);
     ASSERT_TRUE(run(routine)) << std::hex << routine;
+  }
+
+  // A fixture in which every term of the pose shows: the whole sine table,
+  // track angles that turn all three axes, owner and parent frames with no
+  // zero, one or mirrored element (different from each other), and each
+  // routine's matrix scale different from the other two.
+  static constexpr vec3 kOffset = {1237, -2081, 733};
+  static constexpr vec3 kOwnerAt = {40009, -12011, 7001}, kParentAt = {-3011, 25013, -9001};
+  static constexpr float kScaleOf[3] = {3.0f / 65536.0f, 5.0f / 65536.0f, 7.0f / 65536.0f};  // request, height, follow
+  void every_term_shows() {
+    fixture::fill_sine_table(prog::kSineTable);
+    pokef(kRequestScale, kScaleOf[0]);
+    pokef(kHeightScale, kScaleOf[1]);
+    pokef(kFollowScale, kScaleOf[2]);
+    set9(kOwner + OBJ_WORLD_MATRIX, fixture::kFrameB);
+    set9(kParent + PART_MATRIX, fixture::kFrameA);
+    set3(kOwner + OBJ_WORLD_POS, kOwnerAt);
+    set3(kParent + PART_POS, kParentAt);
+    track_offset = kOffset;
+    track_angles = {fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]};
+  }
+  // The pose worked out from the track's offset and angles (the y and z
+  // angles and the x offset negated when mirrored) on the owner's or the
+  // parent part's frame, with scale k.
+  static std::pair<vec3, mat9> expected_pose(bool on_owner, bool mirrored, float k) {
+    const auto& m = on_owner ? fixture::kFrameB : fixture::kFrameA;
+    const vec3 off = {mirrored ? -kOffset[0] : kOffset[0], kOffset[1], kOffset[2]};
+    const s32 ay = mirrored ? s16(-fixture::kAngles[1]) : fixture::kAngles[1];
+    const s32 az = mirrored ? s16(-fixture::kAngles[2]) : fixture::kAngles[2];
+    return {fixture::part_position(off, m, on_owner ? kOwnerAt : kParentAt, k),
+            fixture::q14_product(fixture::part_rotation(fixture::kAngles[0], ay, az), m)};
+  }
+  // Runs `routine` on each frame, mirrored or not, and checks the pose it
+  // stores and draws.
+  void check_every_term(u32 routine, float k) {
+    for (bool on_owner : {false, true}) {
+      for (bool mirrored : {false, true}) {
+        SetUp();
+        every_term_shows();
+        if (on_owner) poke16(kPart + PART_PARENT, 21);
+        poke16(kOwner + OBJ_PART_CONTROL, mirrored ? 0x0002 : 0xFFFD);
+        run_part(routine);
+        const auto [pos, matrix] = expected_pose(on_owner, mirrored, k);
+        EXPECT_EQ(get3(kPart + PART_POS), pos) << on_owner << mirrored;
+        EXPECT_EQ(get9(kPart + PART_MATRIX), matrix) << on_owner << mirrored;
+        ASSERT_EQ(draws.size(), 1u) << on_owner << mirrored;
+        EXPECT_EQ(draws[0].pos, pos) << on_owner << mirrored;
+        TearDown();
+      }
+    }
   }
 };
 

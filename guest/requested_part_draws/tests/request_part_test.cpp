@@ -171,4 +171,9 @@ TEST_F(RequestPartDeathTest, HookThatNamesNoCodeStopsAtTheCoresTrap) {
               "\\[TRAP\\] .* -> 0x00001230: jump to an address that is no known instruction");
 }
 
+// Track angles that turn all three axes on frames with no zero, one or
+// mirrored element, and this routine's own matrix scale (the other two
+// routines' differ): the pose on the owner's and on the parent part's frame.
+TEST_F(RequestPartTest, EveryTermOfThePoseOnEitherFrame) { check_every_term(kRequestPart, kScaleOf[0]); }
+
 }  // namespace

@@ -207,4 +207,25 @@ TEST_F(SixStepPartsTest, DrawBuilder) {
   }
 }
 
+// The linked record the root names counts from index 0 to the pool's last
+// record, 399; -1 and 400 name none, whatever lies at their addresses.
+TEST_F(SixStepPartsTest, LinkedIndexOnBothSidesOfThePoolsBounds) {
+  struct Case {
+    s16 linked;
+    u32 builder;
+  } cases[] = {{-1, kModelPacket}, {0, kModelPacketAlt}, {399, kModelPacketAlt}, {400, kModelPacket}};
+  for (u32 r : {kForward, kBackward}) {
+    for (const Case& c : cases) {
+      SetUp();
+      started(0);
+      poke16(kRoot + OBJ_PARENT_INDEX, u16(c.linked));
+      poke16(object_pool::record(c.linked) + OBJ_DRAW_FLAGS, 0x0200);
+      poke16(kPart + PART_MODEL, 0x123);
+      go(r);
+      EXPECT_EQ(drawn_with(), c.builder) << std::hex << r << std::dec << " " << c.linked;
+      TearDown();
+    }
+  }
+}
+
 }  // namespace

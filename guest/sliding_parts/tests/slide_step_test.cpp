@@ -114,6 +114,17 @@ TEST_F(SlideStepTest, EdgesOfTheMoves) {
       {"back at rest", 3, 0, 234, 0, 0, 0},
       // Out when already at the end: the rate and clamp, state 2, no sound.
       {"out at end", 1, 14080, 234, 14080, 2, 0},
+      // Travel that lands on each end, and one short of it: 13015 + 1000 +
+      // 5 x 13015 / 1000 (65) = 14080; 1065 - 65 - 1000 = 0;
+      // 10850 + 576 + 5 x 10850 / 576 (94) = 11520; 670 - 576 - 94 = 0.
+      {"out lands on the far end", 1, 13015, 1000, 14080, 2, 0},
+      {"out one short of the far end", 1, 13014, 1000, 14079, 1, 0},
+      {"back lands on 0", 3, 1065, 1000, 0, 0, 0},
+      {"back one short of 0", 3, 1066, 1000, 1, 3, 0},
+      {"fixed out lands on the near end", 4, 10850, 234, 11520, 5, 0},
+      {"fixed out one short of the near end", 4, 10849, 234, 11519, 4, 0},
+      {"fixed back lands on 0", 6, 670, 234, 0, 0, 0},
+      {"fixed back one short of 0", 6, 671, 234, 1, 6, 0},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -123,7 +134,7 @@ TEST_F(SlideStepTest, EdgesOfTheMoves) {
     EXPECT_EQ(travel(), c.travel) << c.what;
     EXPECT_EQ(state(), c.end_state) << c.what;
     EXPECT_EQ(peek16(kSoundTrigger), u16(c.trigger)) << c.what;
-    const bool stopped = c.state == 3 && c.end_state == 0;
+    const bool stopped = (c.state == 3 || c.state == 6) && c.end_state == 0;
     EXPECT_EQ(count(prog::kSoundCodePick), stopped ? 1 : 0) << c.what;
     TearDown();
   }

@@ -4,9 +4,12 @@
 // answer is 1 only when both squashes are complete.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "guest/stretched_draws/stretched_draws.h"
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 
 using namespace stretched_draws;
@@ -116,6 +119,165 @@ TEST_F(LimitSquashDrawTest, AModelBelow128IsClampedButNotPushed) {
   EXPECT_EQ(g::r(g::V0), 0u);
   EXPECT_EQ(g::r(g::S4), 0x4444u);
   EXPECT_EQ(peek32(kFrameSp + 168), 0x4444u);  // s4 kept at +168
+}
+
+// The drawn matrix when the farthest offset is longer than the threshold:
+// the base rotation about y by the first record's angle times the stretch
+// along that offset, worked out here step by step in single precision. The
+// four constants differ from each other and from 0 and 1, the angle is
+// neither 0 nor a quarter turn, and the offset has x and z both non-zero.
+struct stretch_consts {
+  float t, u, v, w;
+};
+fixture::q14_matrix stretched(s32 angle, const vec& d, const stretch_consts& k) {
+  const s32 c = fixture::cosine(angle), s = fixture::sine(angle);
+  const s32 y[9] = {c, 0, -s, 0, 0x4000, 0, s, 0, c};
+  const s32 q = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+  const float len = std::sqrt(float(q));
+  s32 v = s32((len * k.u) / k.t);
+  v = std::clamp(v, -0x7FFF, 0x7FFF);
+  const float kk = float(v - 0x4000);
+  const float fx = float(d[0]), fy = float(d[1]), fz = float(d[2]);
+  const float ld = std::sqrt((fx * fx + fy * fy) + fz * fz);
+  const float r = k.v / ld;
+  const float nx = fx * r, ny = fy * r, nz = fz * r;
+  const float px = kk * nx, py = kk * ny, pz = kk * nz;
+  s32 st[9];
+  st[0] = s32(px * nx + k.w);
+  st[1] = s32(px * ny);
+  st[2] = s32(px * nz);
+  st[3] = st[1];
+  st[4] = s32(py * ny + k.w);
+  st[5] = s32(py * nz);
+  st[6] = st[2];
+  st[7] = st[5];
+  st[8] = s32(pz * nz + k.w);
+  for (s32& e : st) e = s16(e);
+  fixture::q14_matrix out{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      out[size_t(3 * i + j)] = s16((y[3 * i] * st[j] + y[3 * i + 1] * st[3 + j] + y[3 * i + 2] * st[6 + j]) >> 14);
+  return out;
+}
+
+TEST_F(LimitSquashDrawTest, TheDrawnMatrixStretchedOrNotAboutTheThreshold) {
+  // Points (1100, -300, 500) x and (-700, 200, 950) z, y 64: the centroid is
+  // (433, 64, 150) and point 1's offset (667, 0, -850) is the farthest; its
+  // length is sqrt(1167389) = 1080.46. A threshold of 1080 stretches, 1081
+  // does not.
+  const stretch_consts k = {1080.0f, 2411.5f, 0.75f, 12000.0f};
+  const s32 angle = 0x1A2B;
+  for (float t : {1080.0f, 1081.0f}) {
+    SetUp();
+    fixture::fill_sine_table(kSineTable);
+    poke16(object_pool::record(kFound[0]) + SD_ANGLE_Y, u16(angle));
+    pokef(0x802C1D30u, t);
+    pokef(0x802C1D34u, k.u);
+    pokef(0x802C1D38u, k.v);
+    pokef(0x802C1D3Cu, k.w);
+    found_at({1100, -300, 500}, {-700, 200, 950});
+    ASSERT_TRUE(go(0, 0, 0, 0));
+    ASSERT_EQ(count(kScaledDraw), 1) << t;
+    const auto d = calls_of(kScaledDraw)[0];
+    EXPECT_EQ(peek32(kFrameSp + 56), 433u);
+    EXPECT_EQ(peek32(kFrameSp + 60), 64u);
+    EXPECT_EQ(peek32(kFrameSp + 64), 150u);
+    const s32 c = fixture::cosine(angle), s = fixture::sine(angle);
+    const fixture::q14_matrix base = {s16(c), 0, s16(-s), 0, 0x4000, 0, s16(s), 0, s16(c)};
+    EXPECT_EQ(fixture::get_q14(kFrameSp + 32), base) << t;
+    if (t < 1080.5f) {
+      EXPECT_EQ(d.a[2], kFrameSp + 120);
+      auto want = k;
+      want.t = t;
+      EXPECT_EQ(fixture::get_q14(kFrameSp + 120), stretched(angle, {667, 0, -850}, want));
+    } else {
+      EXPECT_EQ(d.a[2], kFrameSp + 32);
+    }
+    TearDown();
+  }
+}
+
+TEST_F(LimitSquashDrawTest, TheFarthestOffsetIsChosenWithTiesToPointTwoThenThree) {
+  // Each point in turn lies farthest from the centroid, then two of them tie;
+  // the chosen offset is copied to sp+104.
+  struct row {
+    const char* what;
+    vec x, z, chosen;
+  };
+  const row rows[] = {
+      {"point 1", {900, 0, 0}, {0, 30, -30}, {600, 0, 0}},
+      {"point 2", {0, 900, 0}, {30, 0, -30}, {600, 0, 0}},
+      {"point 3", {0, 0, 900}, {-30, 30, 0}, {600, 0, 0}},
+      {"2 and 3 tie: point 2", {0, 600, -600}, {0, 0, 0}, {600, 0, 0}},
+      {"1 and 2 tie: point 2", {600, -600, 0}, {0, 0, 0}, {-600, 0, 0}},
+      {"1 and 3 tie: point 3", {600, 0, -600}, {0, 0, 0}, {-600, 0, 0}},
+  };
+  for (const auto& c : rows) {
+    SetUp();
+    found_at(c.x, c.z);
+    ASSERT_TRUE(go(0, 0, 0, 0));
+    const vec got = {s32(peek32(kFrameSp + 104)), s32(peek32(kFrameSp + 108)), s32(peek32(kFrameSp + 112))};
+    EXPECT_EQ(got, c.chosen) << c.what;
+    TearDown();
+  }
+}
+
+TEST_F(LimitSquashDrawTest, StopsAndTheCommonY) {
+  struct row {
+    const char* what;
+    u16 owner_flags, bits282;
+    s32 block_y;
+    s16 model;
+    s32 y;
+    bool drawn;
+  };
+  const row rows[] = {
+      {"owner's y", 0, 0, 0, 500, 64, true},
+      {"the block's y", 0, 0, -77, 500, -77, true},
+      {"the owner's other y before the block's", 0, 0x20, -77, 500, 9191, true},
+      {"bit 4 holds the draw", 0, 0x10, 0, 500, 64, false},
+      {"other bits of +282 change nothing", 0, 0xFFCF, 0, 500, 64, true},
+      {"model 128", 0, 0, 0, 128, 64, true},
+      {"negative model", 0, 0, 0, -200, 64, false},
+  };
+  for (const auto& c : rows) {
+    SetUp();
+    poke16(owner + OBJ_DRAW_FLAGS, c.bits282);
+    poke32(owner + OW_ALT_Y, 9191);
+    poke32(kIdBlock + IDB_Y, u32(c.block_y));
+    poke16(rec + SD_MODEL, u16(c.model));
+    found_at({1100, 0, 500}, {0, 0, 0});
+    ASSERT_TRUE(go(1000, 1, 0, 0));
+    for (u32 pt : {kPoint1, kPoint2, kPoint3}) EXPECT_EQ(s32(peek32(pt + 4)), c.y) << c.what;
+    EXPECT_EQ(count(kScaledDraw), c.drawn ? 1 : 0) << c.what;
+    // Pushed only when drawn: x overrun 100 pushes 46.
+    EXPECT_EQ(xs(), c.drawn ? (vec{1046, 46, 546}) : (vec{1000, 0, 500})) << c.what;
+    if (c.drawn) {
+      EXPECT_EQ(calls_of(kScaledDraw)[0].a[0], u32(s32(c.model))) << c.what;
+    }
+    EXPECT_EQ(g::r(g::V0), 0u) << c.what;
+    TearDown();
+  }
+}
+
+TEST_F(LimitSquashDrawTest, TheReleaseMarkFromOwnerOrParentStopsTheCall) {
+  const u32 parent = object_pool::record(86);
+  for (int who = 0; who < 3; ++who) {
+    SetUp();
+    poke16(rec + 98, 86);
+    poke16(rec + object_pool::REC_FLAGS, 0xFFFF);
+    poke16(owner + object_pool::REC_FLAGS, who == 1 ? 0x8010 : 0x0010);
+    poke16(parent + object_pool::REC_FLAGS, who == 2 ? 0x8200 : 0x0200);
+    found_at({1100, 0, 500}, {0, 0, 0});
+    poke32(kPoint1, 0x5A5A5A5A);
+    ASSERT_TRUE(go(1000, 1, 0, 0));
+    // Own bits 0x4007 kept, the others the owner's and the parent's.
+    EXPECT_EQ(peek16(rec + object_pool::REC_FLAGS), who == 0 ? 0x4217 : 0xC217) << who;
+    EXPECT_EQ(count(kScaledDraw), who == 0 ? 1 : 0) << who;
+    EXPECT_EQ(peek32(kPoint1), who == 0 ? 1046u : 0x5A5A5A5Au) << who;
+    EXPECT_EQ(g::r(g::V0), 0u) << who;
+    TearDown();
+  }
 }
 
 }  // namespace
