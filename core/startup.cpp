@@ -171,6 +171,10 @@ int vd_game_main(int argc, char** argv) {
   const char* mode = argc > 1 ? argv[1] : "--window";
   const bool window = std::strcmp(mode, "--window") == 0;
   if (!window && argc > 2) ins_limit = vdl_parse_auto(argv[2]);
+  if (const char* frames = vdl_env("VDL_MAX_FRAMES"); frames && !window)
+    vdl_log("[VDL] --frames %s (VDL_MAX_FRAMES) ends window mode only: this run without window ends at its "
+            "instruction limit of %llu\n",
+            frames, (unsigned long long)ins_limit);
 
   std::string base = plat_exe_dir();
   while (base.size() > 1 && (base.back() == '/' || base.back() == '\\')) base.pop_back();

@@ -29,7 +29,7 @@ struct front_end_state {
   u8 paused;        // the pause menu is open
   u8 quit;          // the frame loop ends at its next pass
   u8 restart_app;   // start a new copy of the program after the teardown
-  u8 replay_input;  // recorded inputs are replayed: never write the input word
+  u8 replay_input;  // recorded or scripted inputs drive the game: never write the input word
   s64 game_deadline;  // headset time (ns) at which the next emulated frame is due; 0 none
 
   // Game input state, turned into the input word once per emulated frame.
@@ -129,3 +129,8 @@ void fe_apply_volume();
 // Neutral game inputs: no trigger, pedal or pending shot; the input word 0
 // unless inputs are replayed. The gun coordinates stay.
 void fe_inputs_neutral();
+// 1 when the frame step gives the game its inputs: a replay ("VDL_REPLAY") or
+// scripted inputs ("VDL_PRESS", which also carries the scripted aim). The
+// front end then leaves the input word and the gun position alone, or it
+// would overwrite them after the frame step set them.
+u8 fe_inputs_given();

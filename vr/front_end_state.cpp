@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/env.h"
 #include "core/inputs.h"
 #include "online/online_menu.h"
 #include "vr/front_end_internal.h"
@@ -62,6 +63,8 @@ void fe_apply_volume() {
   const bool heard = (fe.focused || fe.desktop) && !fe.skipping && (!fe.paused || fe_svc.online_session());
   fe_svc.audio_volume(heard ? fe.options.game_volume : 0);
 }
+
+u8 fe_inputs_given() { return (vdl_env_set("VDL_REPLAY") || vdl_env_set("VDL_PRESS")) ? 1 : 0; }
 
 void fe_inputs_neutral() {
   fe.pedal = fe.trigger = 0.0f;

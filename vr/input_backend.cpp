@@ -1,13 +1,12 @@
 // The input-backend entry points over the front end's input state.
 #include "vr/input_backend.h"
 
-#include "core/env.h"
 #include "vr/front_end_internal.h"
 
 void pz31_input_neutral() { fe_inputs_neutral(); }
 
 int pz31_input_init() {
-  fe.replay_input = vdl_env_set("VDL_REPLAY") ? 1 : 0;
+  fe.replay_input = fe_inputs_given();
   return fe.replay_input;
 }
 

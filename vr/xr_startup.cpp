@@ -367,7 +367,7 @@ u8 open_common() {
 }  // namespace
 
 int vdl_vr_open() {
-  fe.replay_input = vdl_env_set("VDL_REPLAY") ? 1 : 0;
+  fe.replay_input = fe_inputs_given();
   qoptions_load(FE_OPTIONS_FILE, &fe.options);
   fe_svc.gl_set_filter(fe.options.texture_filtering);
   fe.boot_player_side = fe.options.player_side;

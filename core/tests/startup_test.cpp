@@ -167,6 +167,18 @@ TEST_F(ProgramRun, PowersOnWithAGoodProgramImageAndRunsToTheInstructionLimit) {
   EXPECT_EQ(log.find("[VDL] the lifted program returned to the host at "), std::string::npos) << log;
   // Limit 3,000,000, checked at the end of slices of at most 1000.
   EXPECT_NE(log.find("[VDL] 3000"), std::string::npos) << log;
+  EXPECT_EQ(log.find("VDL_MAX_FRAMES"), std::string::npos) << log;
+
+  // "--frames" ends window mode only: without window the run goes on to its
+  // limit (vertical blanks at 2,826,921 and 5,653,841), and the log says so.
+  EXPECT_EQ(run("--headless 6000000 --frames 1"), EXIT_OK);
+  const std::string limited = file("vdl.log");
+  EXPECT_NE(limited.find("[VDL] --frames 1 (VDL_MAX_FRAMES) ends window mode only: this run without window ends at "
+                         "its instruction limit of 6000000\n"),
+            std::string::npos)
+      << limited;
+  EXPECT_NE(limited.find(" instructions, 2 frames, "), std::string::npos) << limited;
+  EXPECT_NE(limited.find("[VDL] 6000"), std::string::npos) << limited;
 }
 
 // A program image that the boot code's check refuses would leave the boot

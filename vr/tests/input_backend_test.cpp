@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "vr/tests/front_end_fixture.h"
 
@@ -21,6 +22,7 @@ class InputBackend : public FrontEndTest {
   }
   void TearDown() override {
     unsetenv("VDL_REPLAY");
+    unsetenv("VDL_PRESS");
     FrontEndTest::TearDown();
   }
 };
@@ -43,19 +45,25 @@ TEST_F(InputBackend, NeutralClearsTheInputsButNotTheGun) {
   }
 }
 
-TEST_F(InputBackend, InitReadsTheReplaySwitch) {
+// A replay or scripted inputs give the game its inputs; either one set (an
+// empty value counts) keeps the front end from writing them.
+TEST_F(InputBackend, InitReadsTheReplayAndScriptedInputSwitches) {
   struct Case {
-    const char* value;  // nullptr: not set
+    const char* replay;  // nullptr: not set
+    const char* press;
     int expected;
   };
-  const Case cases[] = {{nullptr, 0}, {"", 1}, {"session.rec", 1}};
+  const Case cases[] = {{nullptr, nullptr, 0}, {"", nullptr, 1},   {"session.rec", nullptr, 1},
+                        {nullptr, "", 1},      {nullptr, "1@60", 1}, {"session.rec", "10@5+3", 1}};
   for (const Case& c : cases) {
-    if (c.value)
-      setenv("VDL_REPLAY", c.value, 1);
-    else
-      unsetenv("VDL_REPLAY");
+    for (auto [name, value] : {std::pair{"VDL_REPLAY", c.replay}, std::pair{"VDL_PRESS", c.press}}) {
+      if (value)
+        setenv(name, value, 1);
+      else
+        unsetenv(name);
+    }
     fe.replay_input = 1 - c.expected;
-    EXPECT_EQ(pz31_input_init(), c.expected) << (c.value ? c.value : "unset");
+    EXPECT_EQ(pz31_input_init(), c.expected) << (c.replay ? c.replay : "unset") << " " << (c.press ? c.press : "unset");
     EXPECT_EQ(fe.replay_input, c.expected);
   }
 }

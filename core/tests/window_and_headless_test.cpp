@@ -1,0 +1,166 @@
+// One program in both modes: the real executable on a synthetic ROM set, run
+// for some frames in window mode (the desktop window under a private X
+// server) and without window up to the same instruction, must run the guest
+// the same way: the same instructions, frames and interrupts, the same
+// program counter at every frame, the same interrupt counts per source and
+// the same text layer and backup RAM at the end, with the same inputs given
+// by a script or a recording. And scripted inputs reach the game in window
+// mode too, where the front end would otherwise write its own.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "core/startup.h"
+#include "vr/tests/x_server.h"
+
+namespace {
+
+constexpr int kTimeoutSeconds = 100;
+constexpr u32 kSetSeed = 1;
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// Runs a shell command; its exit code, or 128 + the signal that ended it.
+int shell(const std::string& cmd) {
+  const int st = std::system(cmd.c_str());
+  if (WIFEXITED(st)) return WEXITSTATUS(st);
+  return WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
+}
+
+// The lines of a log that show how the guest ran: the program counter at
+// every frame, the interrupt counts and the run's summary.
+std::string guest_trace(const std::string& log) {
+  std::istringstream in(log);
+  std::string line, out;
+  while (std::getline(in, line))
+    if (line.rfind("[PC] ", 0) == 0 || line.rfind("[IRQSTAT]", 0) == 0 ||
+        std::regex_search(line, std::regex("^\\[VDL\\] [0-9]+ instructions, ")))
+      out += line + "\n";
+  return out;
+}
+
+struct summary {
+  unsigned long long instructions = 0;
+  unsigned frames = 0;
+  unsigned long long interrupts = 0;
+};
+
+summary summary_of(const std::string& log) {
+  summary s;
+  std::smatch m;
+  if (std::regex_search(log, m, std::regex("\\[VDL\\] ([0-9]+) instructions, ([0-9]+) frames, ([0-9]+) interrupts"))) {
+    s.instructions = std::stoull(m[1]);
+    s.frames = unsigned(std::stoul(m[2]));
+    s.interrupts = std::stoull(m[3]);
+  }
+  return s;
+}
+
+class WindowAndHeadless : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!server_.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
+    char tmpl[] = "/tmp/vdl-modes-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ASSERT_EQ(shell(std::string(VDL_HOSTILE_ROMS) + " " + dir_ + " " + std::to_string(kSetSeed) + " >/dev/null"), 0);
+    const std::string exe = VDL_EXE;
+    ASSERT_EQ(shell("cp " + exe + " " + dir_ + "/vdl"), 0);
+    // The front end loads its gun models from beside the executable.
+    ASSERT_EQ(shell("cp -r " + exe.substr(0, exe.rfind('/')) + "/models " + dir_ + "/models"), 0);
+  }
+  void TearDown() override {
+    if (!dir_.empty()) shell("rm -rf " + dir_);
+  }
+
+  // Runs the program in its folder; returns the exit code and keeps the log
+  // as `name`.log.
+  int run(const std::string& name, const std::string& args, const std::string& env) {
+    const std::string cmd = "cd " + dir_ + " && rm -f vdl.log && timeout " + std::to_string(kTimeoutSeconds) +
+                            " env -u VDL_INSTANCE SDL_AUDIODRIVER=dummy VDVR_FAST=1 " + env + " ./vdl " + args +
+                            " >stdout.txt 2>stderr.txt </dev/null && cp vdl.log " + name + ".log";
+    const int code = shell(cmd);
+    if (code != 0) shell("cd " + dir_ + " && cp vdl.log " + name + ".log");
+    return code;
+  }
+  std::string file(const std::string& name) { return slurp(dir_ + "/" + name); }
+
+  // Window mode for `frames` frames, then the run without window up to the
+  // instruction at which the window-mode run ended, each with `env` and its
+  // own dumps; both logs are checked against each other.
+  void both_modes(u32 frames, const std::string& env, summary* seen) {
+    const std::string n = std::to_string(frames);
+    shell("cd " + dir_ + " && rm -f window.nv headless.nv text-window.bin text-headless.bin");
+    const std::string common = "VDL_PCLOG=1 VDL_IRQSTAT=1 VDL_NO_STANDIN=1 VDL_MENU_TIMEOUT=1 " + env;
+    // Mesa's worker threads are still live when the window-mode run exits.
+    ASSERT_EQ(run("window", "--desktop --no-dialog --frames " + n,
+                  common + " ASAN_OPTIONS=detect_leaks=0 VDL_TEXTDUMP=" + n + ":text-window.bin VDL_BACKUP=window.nv"),
+              EXIT_OK)
+        << file("vdl.log");
+    const std::string window = file("window.log");
+    const summary w = summary_of(window);
+    ASSERT_EQ(w.frames, frames) << window;
+    ASSERT_EQ(run("headless", "--headless " + std::to_string(w.instructions),
+                  common + " VDL_TEXTDUMP=" + n + ":text-headless.bin VDL_BACKUP=headless.nv"),
+              EXIT_OK)
+        << file("vdl.log");
+    const std::string headless = file("headless.log");
+    EXPECT_NE(window.find("[VDLVR] normal shutdown at frame " + n + "\n"), std::string::npos) << window;
+    EXPECT_EQ(guest_trace(window), guest_trace(headless)) << window << "\n----\n" << headless;
+    EXPECT_FALSE(file("text-window.bin").empty());
+    EXPECT_TRUE(file("text-window.bin") == file("text-headless.bin"));
+    EXPECT_TRUE(file("window.nv") == file("headless.nv"));
+    *seen = w;
+  }
+
+  x_test::XServer server_;
+  std::string dir_;
+};
+
+// The set's program fails soon after the boot code has started it; the
+// frames before, the boot code's RAM test with interrupts off, run alike.
+// A frame is 2,826,920 or 2,826,921 instructions (169,344,000 ticks per
+// second at 59.906 frames per second).
+TEST_F(WindowAndHeadless, SameSetAndInputsRunTheGuestAlike) {
+  summary s;
+  both_modes(8, "VDL_PRESS=1@2+2,10@5+3", &s);
+  EXPECT_EQ(s.instructions, 22615375u);
+  EXPECT_EQ(s.interrupts, 0u);
+
+  // A recording replayed in both modes.
+  std::ofstream(dir_ + "/coins.rec") << "# VDL session: F frame inputs gunx guny off\n"
+                                        "F 1 0000 457 161 0\nF 3 0001 300 200 0\nF 4 0000 300 200 1\n";
+  both_modes(6, "VDL_REPLAY=coins.rec", &s);
+  EXPECT_EQ(s.instructions, 16961536u);
+  EXPECT_EQ(s.interrupts, 0u);
+}
+
+// Scripted switch bits and gun positions reach the game in window mode: the
+// session's recording, written after the front end's frame, holds them.
+TEST_F(WindowAndHeadless, ScriptedInputsReachTheGameInWindowMode) {
+  ASSERT_EQ(run("window", "--desktop --no-dialog --frames 9",
+                "ASAN_OPTIONS=detect_leaks=0 VDL_PRESS=10@5+3 VDL_AIM=0.5:0.25@3"),
+            EXIT_OK)
+      << file("vdl.log");
+  // 91 + 733 x 0.5 and 38 + 247 x 0.25, truncated.
+  EXPECT_EQ(file("vdl_last.rec"),
+            "# VDL session: F frame inputs gunx guny off\n"
+            "F 1 0000 457 161 0\n"
+            "F 3 0000 457 99 0\n"
+            "F 5 0010 457 99 0\n"
+            "F 8 0000 457 99 0\n");
+}
+
+}  // namespace
