@@ -9,16 +9,15 @@
 // four apart), VDL_HOSTILE_FRAMES frames per run (default 60),
 // VDL_HOSTILE_INSTRUCTIONS the instruction limit of a run (default 60 million).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/startup.h"
+#include "core/testing/shell_run.h"
+#include "core/testing/temp_dir.h"
 
 namespace {
 
@@ -29,20 +28,6 @@ constexpr int kTimeoutSeconds = 240;
 u32 env_u32(const char* name, u32 def) {
   const char* v = std::getenv(name);
   return v && *v ? u32(std::strtoul(v, nullptr, 10)) : def;
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-// Runs a shell command; its exit code, or 128 + the signal that ended it.
-int shell(const std::string& cmd) {
-  const int st = std::system(cmd.c_str());
-  if (WIFEXITED(st)) return WEXITSTATUS(st);
-  return WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
 }
 
 std::string with_option(const char* var, const char* option) {
@@ -63,15 +48,15 @@ TEST_P(HostileImage, ProgramEndsWithItsSummaryAndADocumentedCode) {
     char tmpl[] = "/tmp/vdl-hostile-image-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string dir = tmpl;
-    ASSERT_EQ(shell(std::string(VDL_HOSTILE_ROMS) + " " + dir + " " + std::to_string(seed)), 0);
-    ASSERT_EQ(shell("cp " + std::string(VDL_EXE) + " " + dir + "/vdl"), 0);
+    ASSERT_EQ(shell_run(std::string(VDL_HOSTILE_ROMS) + " " + dir + " " + std::to_string(seed)), 0);
+    ASSERT_EQ(shell_run("cp " + std::string(VDL_EXE) + " " + dir + "/vdl"), 0);
     // The boot code's RAM test and load take about 30 million instructions;
     // the limit leaves the program as many again for its frames.
     const std::string run = "./vdl --headless " + std::to_string(limit) + " --frames " + std::to_string(frames);
     const std::string env = "env -u VDL_INSTANCE " + with_option("ASAN_OPTIONS", "exitcode=86") + " " +
                             with_option("UBSAN_OPTIONS", "exitcode=86");
-    const int code = shell("cd " + dir + " && timeout " + std::to_string(kTimeoutSeconds) + " " + env + " " + run +
-                           " >stdout.txt 2>stderr.txt </dev/null");
+    const int code = shell_run("cd " + dir + " && timeout " + std::to_string(kTimeoutSeconds) + " " + env + " " +
+                               run + " >stdout.txt 2>stderr.txt </dev/null");
     const std::string log = slurp(dir + "/vdl.log");
     const std::string err = slurp(dir + "/stderr.txt");
     const std::string replay = "replay: " + std::string(VDL_HOSTILE_ROMS) + " DIR " + std::to_string(seed) +
@@ -85,7 +70,7 @@ TEST_P(HostileImage, ProgramEndsWithItsSummaryAndADocumentedCode) {
                             << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
     EXPECT_NE(log.find(" instructions, "), std::string::npos) << "seed " << seed << ": no exit summary\n" << replay;
     std::printf("[HOSTILE] image seed %u: exit code %d\n", seed, code);
-    if (!HasFailure()) shell("rm -rf " + dir);
+    if (!HasFailure()) shell_run("rm -rf " + dir);
   }
 }
 

@@ -7,7 +7,6 @@
 // by a script or a recording. And scripted inputs reach the game in window
 // mode too, where the front end would otherwise write its own.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,26 +17,14 @@
 #include <string>
 
 #include "core/startup.h"
+#include "core/testing/shell_run.h"
+#include "core/testing/temp_dir.h"
 #include "vr/tests/x_server.h"
 
 namespace {
 
 constexpr int kTimeoutSeconds = 100;
 constexpr u32 kSetSeed = 1;
-
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-// Runs a shell command; its exit code, or 128 + the signal that ended it.
-int shell(const std::string& cmd) {
-  const int st = std::system(cmd.c_str());
-  if (WIFEXITED(st)) return WEXITSTATUS(st);
-  return WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
-}
 
 // The lines of a log that show how the guest ran: the program counter at
 // every frame, the interrupt counts and the run's summary.
@@ -75,14 +62,15 @@ class WindowAndHeadless : public ::testing::Test {
     char tmpl[] = "/tmp/vdl-modes-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
-    ASSERT_EQ(shell(std::string(VDL_HOSTILE_ROMS) + " " + dir_ + " " + std::to_string(kSetSeed) + " >/dev/null"), 0);
+    const std::string set = std::string(VDL_HOSTILE_ROMS) + " " + dir_ + " " + std::to_string(kSetSeed);
+    ASSERT_EQ(shell_run(set + " >/dev/null"), 0);
     const std::string exe = VDL_EXE;
-    ASSERT_EQ(shell("cp " + exe + " " + dir_ + "/vdl"), 0);
+    ASSERT_EQ(shell_run("cp " + exe + " " + dir_ + "/vdl"), 0);
     // The front end loads its gun models from beside the executable.
-    ASSERT_EQ(shell("cp -r " + exe.substr(0, exe.rfind('/')) + "/models " + dir_ + "/models"), 0);
+    ASSERT_EQ(shell_run("cp -r " + exe.substr(0, exe.rfind('/')) + "/models " + dir_ + "/models"), 0);
   }
   void TearDown() override {
-    if (!dir_.empty()) shell("rm -rf " + dir_);
+    if (!dir_.empty()) shell_run("rm -rf " + dir_);
   }
 
   // Runs the program in its folder; returns the exit code and keeps the log
@@ -91,8 +79,8 @@ class WindowAndHeadless : public ::testing::Test {
     const std::string cmd = "cd " + dir_ + " && rm -f vdl.log && timeout " + std::to_string(kTimeoutSeconds) +
                             " env -u VDL_INSTANCE SDL_AUDIODRIVER=dummy VDVR_FAST=1 " + env + " ./vdl " + args +
                             " >stdout.txt 2>stderr.txt </dev/null && cp vdl.log " + name + ".log";
-    const int code = shell(cmd);
-    if (code != 0) shell("cd " + dir_ + " && cp vdl.log " + name + ".log");
+    const int code = shell_run(cmd);
+    if (code != 0) shell_run("cd " + dir_ + " && cp vdl.log " + name + ".log");
     return code;
   }
   std::string file(const std::string& name) { return slurp(dir_ + "/" + name); }
@@ -102,7 +90,7 @@ class WindowAndHeadless : public ::testing::Test {
   // own dumps; both logs are checked against each other.
   void both_modes(u32 frames, const std::string& env, summary* seen) {
     const std::string n = std::to_string(frames);
-    shell("cd " + dir_ + " && rm -f window.nv headless.nv text-window.bin text-headless.bin");
+    shell_run("cd " + dir_ + " && rm -f window.nv headless.nv text-window.bin text-headless.bin");
     const std::string common = "VDL_PCLOG=1 VDL_IRQSTAT=1 VDL_NO_STANDIN=1 VDL_MENU_TIMEOUT=1 " + env;
     // Mesa's worker threads are still live when the window-mode run exits.
     ASSERT_EQ(run("window", "--desktop --no-dialog --frames " + n,
