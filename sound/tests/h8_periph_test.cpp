@@ -199,6 +199,27 @@ TEST_F(H8Periph, FreeRunningCounter) {
   at(32 * 0x30 + 32);
   EXPECT_EQ(p.frc, 0);
   EXPECT_EQ(p.frt_tcsr & 2, 2);
+  // The flag is set when the counter passes 0xFFFF, not when it reaches it.
+  wr(0x91, 0x00);
+  EXPECT_EQ(p.frt_tcsr & 2, 0);
+  h8p_write_word(&p, 0xFF92, 0xFFFE);
+  at(32 * 0x30 + 64);
+  EXPECT_EQ(p.frc, 0xFFFF);
+  EXPECT_EQ(p.frt_tcsr & 2, 0) << "no overflow at 0xFFFF";
+  at(32 * 0x30 + 96);
+  EXPECT_EQ(p.frc, 0);
+  EXPECT_EQ(p.frt_tcsr & 2, 2);
+  // Also within one longer step: 0xFFF0 and 0x20 counts.
+  wr(0x91, 0x00);
+  h8p_write_word(&p, 0xFF92, 0xFFF0);
+  at(32 * 0x30 + 96 + 32 * 0x1F);
+  EXPECT_EQ(p.frc, 0x000F);
+  EXPECT_EQ(p.frt_tcsr & 2, 2);
+  wr(0x91, 0x00);
+  h8p_write_word(&p, 0xFF92, 0xFFE0);
+  at(32 * 0x30 + 96 + 32 * 0x3E);
+  EXPECT_EQ(p.frc, 0xFFFF);
+  EXPECT_EQ(p.frt_tcsr & 2, 0);
 }
 
 // Asynchronous channel of the I/O board at 115,200 bit/s: 128 states a bit.
