@@ -269,6 +269,117 @@ TEST_F(SoundDriver, VolumeEnvelopeFallsHoldsAndReleases) {
   EXPECT_FALSE(g_k9t4.voices[2].flags & K9T4_BUSY);
 }
 
+// Falls to targets other than 0, where the borrow cannot end the segment:
+// one step reaches the target's high byte exactly, the next segment's step
+// passes its target; each lands on the target x 256 + 0x80.
+TEST_F(SoundDriver, VolumeEnvelopeFallsLandOnTheirTargets) {
+  rom_.le16(kVolEnv + 2, 0x8A10);
+  rom_.bytes(0x8A10, {0x10, 0x4F,   // step R[0x10] = 0x1000 down to 0x4F
+                      0x08, 0x40,   // step R[0x08] = 0x0800 down to 0x40
+                      0xFE, 0xFF});
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
+                 C_FIELD, 0x80, 0x06, 0x02,  // volume envelope 2
+                 C_INSTRUMENT, 0x80, 0x00, 0x00, C_NOTE, 0x80, 0x30, 0xFF});
+  boot();
+  request(0, 0);
+  run_driver_ticks(2);
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  EXPECT_EQ(ram16(vr + sd_vc::ENV_ATT), 0xEFFF) << "from silence, one step";
+  run_driver_ticks(9);
+  EXPECT_EQ(ram16(vr + sd_vc::ENV_ATT), 0x5FFF);
+  EXPECT_EQ(ram16(vr + sd_vc::VOL_ROUTINE), sd_at::VOL_ENV_FALL);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(vr + sd_vc::ENV_ATT), 0x4F80) << "0x4FFF reaches 0x4F";
+  EXPECT_EQ(ram8(vr + sd_vc::ENV_TARGET), 0x40);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(vr + sd_vc::ENV_ATT), 0x4780) << "0x4780 is above 0x40: the fall goes on";
+  EXPECT_EQ(ram16(vr + sd_vc::VOL_ROUTINE), sd_at::VOL_ENV_FALL);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(vr + sd_vc::ENV_ATT), 0x4080) << "0x3F80 passes 0x40";
+  EXPECT_EQ(ram16(vr + sd_vc::VOL_ROUTINE), sd_at::VOL_ENV_HOLD);
+  run_driver_ticks(3);
+  EXPECT_EQ(ram16(vr + sd_vc::ENV_ATT), 0x4080) << "held";
+  EXPECT_EQ(ram8(vr + sd_vc::ACTIVE), 0xFF);
+}
+
+// The pitch envelope on voice 2: a rate and a depth, then points (centre
+// 0x64) that the envelope glides between as its phase runs, a rate and depth
+// change (0xFD), a loop back to the point after it (0xFE), and an end.
+class PitchEnvelope : public SoundDriver {
+ protected:
+  static constexpr u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  // Plays a note with pitch envelope 1, whose data is `env`; returns after
+  // the envelope's first tick.
+  void play(std::initializer_list<u8> env) {
+    rom_.le16(0x8300, 0x8B00);
+    rom_.bytes(0x8B00, env);
+    rom_.sequence(0, 0x9000,
+                  {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
+                   C_FIELD, 0x80, 0x07, 0x01,  // pitch envelope 1
+                   C_INSTRUMENT, 0x80, 0x00, 0x00, C_NOTE, 0x80, 0x30, 0xFF});
+    boot();
+    request(0, 0);
+    run_driver_ticks(2);
+  }
+};
+
+TEST_F(PitchEnvelope, GlidesBetweenPointsChangesRateAndLoops) {
+  play({0x50, 0x90,                // rate, depth
+        0x64, 0x7A, 0x50,          // points
+        0xFD, 0xA0, 0x40,          // new rate and depth; the loop starts after them
+        0x60, 0x68, 0xFE});        // points, loop
+  struct Tick {
+    u16 value, offset;
+    u8 cur, phase, rate, depth;
+  };
+  // value = current x 256 + (next - current) x phase, signed; offset = the
+  // value's distance from 0x6400, halved, times the depth / 256, one's
+  // complemented below 0x6400.
+  const Tick ticks[] = {
+      {0x6AE0, 0x01EF, 0x64, 0x50, 0x50, 0x90},  // towards 0x7A
+      {0x71C0, 0x03DE, 0x64, 0xA0, 0x50, 0x90},
+      {0x78A0, 0x05CD, 0x64, 0xF0, 0x50, 0x90},
+      {0x6F80, 0x033C, 0x7A, 0x40, 0x50, 0x90},  // the phase carried: at 0x7A, towards 0x50
+      {0x6260, 0xFF8A, 0x7A, 0x90, 0x50, 0x90},  // below the centre
+      {0x5540, 0xFBD9, 0x7A, 0xE0, 0x50, 0x90},
+      {0x5300, 0xFDDF, 0x50, 0x30, 0xA0, 0x40},  // at 0x50; rate 0xA0, depth 0x40, towards 0x60
+      {0x5D00, 0xFF1F, 0x50, 0xD0, 0xA0, 0x40},
+      {0x6380, 0xFFEF, 0x60, 0x70, 0xA0, 0x40},
+      {0x6780, 0x0070, 0x68, 0x10, 0xA0, 0x40},  // at 0x68, looped: towards 0x60
+      {0x6280, 0xFFCF, 0x68, 0xB0, 0xA0, 0x40},
+      {0x6280, 0xFFCF, 0x60, 0x50, 0xA0, 0x40},  // at 0x60, towards 0x68 again
+      {0x6780, 0x0070, 0x60, 0xF0, 0xA0, 0x40},
+      {0x6380, 0xFFEF, 0x68, 0x90, 0xA0, 0x40},
+  };
+  for (size_t t = 0; t < std::size(ticks); ++t) {
+    const Tick& k = ticks[t];
+    if (t) run_driver_ticks(1);
+    EXPECT_EQ(ram16(vr + sd_vc::PENV_VALUE), k.value) << "tick " << t + 1;
+    EXPECT_EQ(ram16(vr + sd_vc::PENV_OFFSET), k.offset) << "tick " << t + 1;
+    EXPECT_EQ(ram8(vr + sd_vc::PENV_CUR), k.cur) << "tick " << t + 1;
+    EXPECT_EQ(ram8(vr + sd_vc::PENV_PHASE), k.phase) << "tick " << t + 1;
+    EXPECT_EQ(ram8(vr + sd_vc::PENV_RATE), k.rate) << "tick " << t + 1;
+    EXPECT_EQ(ram8(vr + sd_vc::PENV_DEPTH), k.depth) << "tick " << t + 1;
+  }
+}
+
+// Any other command ends the envelope at its current point and clears the
+// voice's envelope number; with a depth of 0 the offset is left as it is.
+TEST_F(PitchEnvelope, EndsAtTheCurrentPointAndDepthZeroLeavesTheOffset) {
+  play({0x80, 0x00, 0x70, 0x6A, 0xF3, 0x50});
+  EXPECT_EQ(ram16(vr + sd_vc::PENV_VALUE), 0x6D00);
+  poke16(vr + sd_vc::PENV_OFFSET, 0x1234);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(vr + sd_vc::PENV_VALUE), 0x6A00) << "ended at 0x6A";
+  EXPECT_EQ(ram8(vr + sd_vc::PITCH_ENV), 0);
+  EXPECT_EQ(ram8(vr + sd_vc::PITCH_ENV_HI), 0);
+  EXPECT_EQ(ram16(vr + sd_vc::PENV_OFFSET), 0x1234);
+  run_driver_ticks(2);
+  EXPECT_EQ(ram16(vr + sd_vc::PENV_VALUE), 0x6A00);
+  EXPECT_EQ(ram8(vr + sd_vc::PENV_PHASE), 0x00) << "no envelope runs";
+}
+
 TEST_F(SoundDriver, FadeOutStopsTheSlotAt0xD000) {
   rom_.sequence(0, 0x9000, {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, 0xFF, C_JUMP, 0x06, 0x90, 0x00});
   boot();
