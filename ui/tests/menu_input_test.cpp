@@ -142,6 +142,28 @@ TEST_F(MenuInput, TabStripWrapsAndRowsStepTheirValues) {
   frame(key(0, 0, true));  // select takes the next choice
   EXPECT_EQ(values[0], 0);
 
+  // "Aiming aid" has three choices: left from the first takes the last, and
+  // left and right step apart from each other.
+  frame(key(0, -1));
+  EXPECT_EQ(M.focus, ID_ROW + 1);
+  ASSERT_EQ(values[1], 0);
+  frame(key(-1, 0));
+  EXPECT_EQ(values[1], 2);
+  frame(key(-1, 0));
+  EXPECT_EQ(values[1], 1);
+  frame(key(1, 0));
+  EXPECT_EQ(values[1], 2);
+  frame(key(1, 0));
+  EXPECT_EQ(values[1], 0);
+  // On a two-choice row left from the first choice wraps to the second.
+  frame(key(0, 1));
+  EXPECT_EQ(M.focus, ID_ROW + 0);
+  ASSERT_EQ(values[0], 0);
+  frame(key(-1, 0));
+  EXPECT_EQ(values[0], 1);
+  frame(key(-1, 0));
+  EXPECT_EQ(values[0], 0);
+
   frame(key(0, -1));
   frame(key(0, -1));  // "Gun angle": left/right step by 1
   EXPECT_EQ(M.focus, ID_ROW + 2);

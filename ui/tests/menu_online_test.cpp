@@ -126,6 +126,34 @@ TEST_F(MenuOnline, VoiceChoicesAndPartnerVolume) {
   EXPECT_NE(std::string(M.help).find("while you hold V. Echo"), std::string::npos);
 }
 
+// The focused voice row steps both ways through its three choices, wrapping
+// at both ends: left from the first choice takes the last.
+TEST_F(MenuOnline, VoiceRowStepsLeftAndRight) {
+  struct Case {
+    bool voice_on, push_to_talk;  // the current choice: OPEN MIC, PUSH TO TALK or OFF
+    int step;
+    Calls want;
+  };
+  const Case cases[] = {
+      {true, false, -1, {"set_voice 0"}},                           // OPEN MIC, left: OFF
+      {true, false, 1, {"set_push_to_talk 1"}},                     // OPEN MIC, right: PUSH TO TALK
+      {true, true, -1, {"set_push_to_talk 0"}},                     // PUSH TO TALK, left: OPEN MIC
+      {true, true, 1, {"set_voice 0"}},                             // PUSH TO TALK, right: OFF
+      {false, false, 1, {"set_push_to_talk 0", "set_voice 1"}},     // OFF, right: OPEN MIC
+      {false, false, -1, {"set_push_to_talk 1", "set_voice 1"}},    // OFF, left: PUSH TO TALK
+  };
+  for (const Case& c : cases) {
+    view.voice_on = c.voice_on;
+    view.push_to_talk = c.push_to_talk;
+    frame();
+    take_calls();
+    M.focus = KIND_VOICE * 256 + 9;
+    M.stick_mode = true;
+    frame(key(c.step, 0));
+    EXPECT_EQ(take_calls(), c.want) << c.voice_on << c.push_to_talk << " step " << c.step;
+  }
+}
+
 TEST_F(MenuOnline, BrowserPagesOfFiveWrap) {
   for (int i = 0; i < 12; ++i) games.push_back(game("ROOM", "AB3C", 1, 2, 0));
   click(ID_ON + 2);
