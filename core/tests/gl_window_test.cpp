@@ -62,12 +62,19 @@ TEST(GlWindow, ContextForAWindowUnderAnXServer) {
 // Without an X display, in a process of its own (the video driver and the GL
 // library are chosen once per process): brings the window library up with the
 // driver given, makes a window when it can, and reports what the entry gave.
-[[noreturn]] void headless_run(const char* driver, const char* gl_version) {
+// With `leftover`, the window library holds another request first (a
+// compatibility profile of OpenGL 2.1), as an earlier context may leave it.
+[[noreturn]] void headless_run(const char* driver, const char* gl_version, bool leftover = false) {
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
   setenv("SDL_VIDEODRIVER", driver, 1);
   if (gl_version) setenv("MESA_GL_VERSION_OVERRIDE", gl_version, 1);
   SDL_Window* window = SDL_Init(SDL_INIT_VIDEO) == 0 ? gl_window() : nullptr;
+  if (leftover) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  }
   const char* error = nullptr;
   if (eng_gl_create_win(window, &error)) {
     GLint major = 0, minor = 0, profile = 0;
@@ -87,6 +94,12 @@ class GlWindowHeadless : public ::testing::Test {
 
 TEST_F(GlWindowHeadless, OffscreenDriverGivesACoreContext) {
   EXPECT_EXIT(headless_run("offscreen", nullptr), ::testing::ExitedWithCode(0), "context 4\\.[3-9] core\n");
+}
+
+// The entry asks for the core profile of OpenGL 4.3 itself, whatever was
+// asked before.
+TEST_F(GlWindowHeadless, AnEarlierRequestIsReplacedByTheCoreProfile) {
+  EXPECT_EXIT(headless_run("offscreen", nullptr, true), ::testing::ExitedWithCode(0), "context 4\\.[3-9] core\n");
 }
 
 TEST_F(GlWindowHeadless, NoDisplayMeansNoWindowAndTheErrorText) {

@@ -61,11 +61,30 @@ TEST_F(XrStartup, NoRuntimeTakesTheFailurePathAndTearsDown) {
   EXPECT_EQ(up, 0);
   EXPECT_NE(log.find("[XR] xrEnumerateInstanceExtensionProperties(nullptr, 0, &n, nullptr): -"), std::string::npos)
       << log;
+  // Each failed call is logged twice: with the tag "[XR]" and, through the
+  // second log line, with "[VDVR]".
+  EXPECT_NE(log.find("[VDVR] xrEnumerateInstanceExtensionProperties(nullptr, 0, &n, nullptr): -"), std::string::npos)
+      << log;
   EXPECT_NE(log.find("[XR] initialization failed; SDL: "), std::string::npos) << log;
   EXPECT_EQ(xr.window, nullptr);
   EXPECT_EQ(xr.context, nullptr);
   EXPECT_EQ(xr.instance, XR_NULL_HANDLE);
   EXPECT_EQ(xr.active, 0);
+}
+
+// A result of 0 or more passes silently; a failure is logged as "[XR] call:
+// result" and again as "[VDVR] call: result", the result by its number when
+// there is no instance to name it.
+TEST(XrOk, PassesSuccessesAndLogsEachFailureTwice) {
+  xr_state_reset();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(xr_ok(XR_SUCCESS, "xrFirst(a)"), 1);
+  EXPECT_EQ(xr_ok(XR_TIMEOUT_EXPIRED, "xrSecond(a,&b)"), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(xr_ok(XR_ERROR_RUNTIME_FAILURE, "xrThird(session,&info)"), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[XR] xrThird(session,&info): -2\n[VDVR] xrThird(session,&info): -2\n");
 }
 
 TEST_F(XrStartup, GarbageRefreshRateFileIsIgnoredWithALogLine) {
