@@ -49,6 +49,16 @@ void write_whole(const fs::path& p, const zw::bytes& b) {
 
 const rom_file& row(int n) { return vdl_game.chips[n - 1]; }  // rows count from 1
 
+// A relative folder path of exactly `len` characters (components of at most
+// 200), created with its parents.
+std::string long_folder(size_t len, char fill) {
+  std::string p;
+  while (len - p.size() > 201) p += std::string(200, fill) + "/";
+  p += std::string(len - p.size(), fill);
+  fs::create_directories(p);
+  return p;
+}
+
 class RomTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -258,6 +268,44 @@ TEST_F(RomTest, DataRomFillsBothBanksFromEvenAndOddFiles) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(vdl_load_data("extracted"), 0);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[VDL] cannot read extracted/data-b-low.bin\n");
+}
+
+// The loaders join folder and name into a path of at most 1,023 characters:
+// one that fits is read, one a character longer is refused with its log line
+// (never cut short into another file's path), even where the file exists.
+TEST_F(RomTest, PathsUpToTheBufferAreReadAndLongerOnesRefused) {
+  const std::string name = row(4).name;  // io-board.bin
+  const std::string fits = long_folder(1023 - 1 - name.size(), 'f');
+  const std::string over = long_folder(1024 - 1 - name.size(), 'o');
+  for (const std::string& folder : {fits, over}) make_full(fs::path(folder) / name, row(4).size, 4);
+  std::vector<u8> buf(16, 0xCC);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(vdl_rom_read(fits.c_str(), name.c_str(), buf.data(), 16), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(buf[15], pat(4, 15));
+  std::fill(buf.begin(), buf.end(), 0xCC);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(vdl_rom_read(over.c_str(), name.c_str(), buf.data(), 16), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[ROM] cannot read " + over + "/" + name + "\n");
+  EXPECT_EQ(buf[0], 0xCC);
+
+  // The data ROM's loader: the longest of its four names decides.
+  const std::string longest = vdl_game.data_roms[0];  // data-a-high.bin
+  const std::string data_fits = long_folder(1023 - 1 - longest.size(), 'g');
+  const std::string data_over = long_folder(1024 - 1 - longest.size(), 'p');
+  for (const std::string& folder : {data_fits, data_over})
+    for (u32 i = 0; i < 4; ++i) make_file(fs::path(folder) / vdl_game.data_roms[i], 0x800000, 10 + i, {{0, 16}});
+  std::memset(vdl_data, 0xCC, 32);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(vdl_load_data(data_fits.c_str()), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(vdl_data[0], pat(10, 0));
+  EXPECT_EQ(vdl_data[1], pat(11, 0));
+  std::memset(vdl_data, 0xCC, 32);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(vdl_load_data(data_over.c_str()), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[VDL] cannot read " + data_over + "/" + longest + "\n");
+  EXPECT_EQ(vdl_data[0], 0xCC);
 }
 
 }  // namespace
