@@ -1,0 +1,59 @@
+// Writes the demonstration ROM set: every file of the set at its size in
+// <folder>/extracted, with a program image (a big-endian MIPS ELF file in the
+// boot ROM) whose data segments hold the tables, constants and pointers the
+// program reads from power-on to a started game, and data ROMs holding what
+// that road draws and plays. It is a test fixture, not game data: where the
+// program's own data would come with a ROM set, the topic files pick
+// plausible values and say so beside them.
+//
+//   vdl_demo_set FOLDER
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/descriptor.h"
+#include "tools/demo_set/boot_rom.h"
+#include "tools/demo_set/demo_set.h"
+#include "tools/demo_set/elf_writer.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    return 2;
+  }
+  const std::string dir = std::string(argv[1]) + "/extracted";
+  mkdir(argv[1], 0755);
+  mkdir(dir.c_str(), 0755);
+
+  demo::guest_image img;
+  demo::put_startup_tables(img);
+  demo::put_maths_constants(img);
+  demo::put_render_tables(img);
+  demo::put_memory_test_tables(img);
+  demo::put_interrupt_check_tables(img);
+
+  demo::boot_rom boot = demo::boot_rom_make("DEMO SET");
+  const std::vector<u8> elf = demo::elf_write(img, demo::kProgramEntry);
+  if (elf.size() > demo::boot_rom_image_room(boot)) {
+    std::fprintf(stderr, "%s: the program image (%zu bytes) does not fit the boot ROM\n", argv[0], elf.size());
+    return 1;
+  }
+  std::copy(elf.begin(), elf.end(), boot.b.begin() + demo::kImageOffset);
+
+  demo::rom_set set;
+  set.files.resize(vdl_game.chip_count);
+  for (u32 i = 2; i < vdl_game.chip_count; ++i) set.files[i].assign(vdl_game.chips[i].size, 0);
+
+  demo::put_sound_cpu_rom(set.files[2]);
+  demo::put_io_board_rom(set.files[3]);
+
+  bool ok = demo::boot_rom_write(boot, dir);
+  for (u32 i = 2; ok && i < vdl_game.chip_count; ++i)
+    ok = demo::write_file(dir + "/" + vdl_game.chips[i].name, set.files[i]);
+  if (!ok) {
+    std::fprintf(stderr, "%s: cannot write the ROM set into %s\n", argv[0], dir.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,31 @@
+// What the topic files of the demonstration set write: the program's tables
+// into the RAM image, and the contents of the data, texture, point, sound
+// and wave ROMs.
+#pragma once
+#include <vector>
+
+#include "tools/demo_set/guest_image.h"
+
+namespace demo {
+
+// The 32 MB data ROM as the program reads it (bank A then bank B), and the
+// other ROM files by their row in the set's file table.
+struct rom_set {
+  std::vector<u8> data;
+  std::vector<std::vector<u8>> files;  // indexed by the file table's row
+  void d32(u32 offset, u32 v) { be32_store(&data[offset], v); }
+  void d16(u32 offset, u16 v) { be16_store(&data[offset], v); }
+};
+
+// Program tables, one function per topic.
+void put_startup_tables(guest_image& img);
+void put_maths_constants(guest_image& img);
+void put_render_tables(guest_image& img);
+void put_memory_test_tables(guest_image& img);
+void put_interrupt_check_tables(guest_image& img);
+
+// The sub-CPUs' ROMs.
+void put_sound_cpu_rom(std::vector<u8>& rom);
+void put_io_board_rom(std::vector<u8>& rom);
+
+}  // namespace demo
