@@ -9,6 +9,7 @@
 #include "core/log.h"
 
 kq_cache_entry kq_fn_cache[KQ_CACHE_SIZE];
+void (*kq_resolve_hook)(u32 target);
 
 namespace {
 
@@ -114,6 +115,7 @@ kq_fn kq_resolve(u32 target) {
 kq_fn kq_lookup_slow(u32 target) {
   kq_fn fn = kq_resolve(target);
   if (fn) {
+    if (kq_resolve_hook) kq_resolve_hook(target);
     kq_cache_entry& e = slot(target);
     e.addr = target;
     e.fn = fn;

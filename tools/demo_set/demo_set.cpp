@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
   demo::put_startup_tables(img);
   demo::put_maths_constants(img);
   demo::put_render_tables(img);
+  demo::put_link_tables(img);
   demo::put_memory_test_tables(img);
   demo::put_interrupt_check_tables(img);
 

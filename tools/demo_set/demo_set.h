@@ -21,6 +21,7 @@ struct rom_set {
 void put_startup_tables(guest_image& img);
 void put_maths_constants(guest_image& img);
 void put_render_tables(guest_image& img);
+void put_link_tables(guest_image& img);
 void put_memory_test_tables(guest_image& img);
 void put_interrupt_check_tables(guest_image& img);
 
