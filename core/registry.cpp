@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/registry_hook.h"
 
 kq_cache_entry kq_fn_cache[KQ_CACHE_SIZE];
 void (*kq_resolve_hook)(u32 target);

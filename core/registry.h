@@ -36,10 +36,6 @@ u32 kq_known_written_count();  // known routine starts that have their routine
 // null.
 const kq_routine* kq_written_routine(u32 i);
 void kq_log_written();   // "[VDL] guest routines written: ..." line
-// Test-only: when set, called with every guest address the registry
-// resolves to a routine for the first time at its cache slot (so at least
-// once for every address entered). Nothing outside tests sets it.
-extern void (*kq_resolve_hook)(u32 target);
 
 struct kq_registrar {
   kq_registrar(u32 start, u32 last, kq_fn fn, const u32* entries, u32 n) {

@@ -108,6 +108,14 @@ constexpr u32 kFrameCounter = 0x802CED10u;  // passes of the main loop
 constexpr u32 kTopMode = 0x802CED8Cu;       // top-level mode
 constexpr u32 kSoundRunning = 0x802CEFB0u;  // s16: 1-10 while the sound CPU runs
 constexpr u32 kMemoryResults = 0x802D2F50u; // 17 results of 8 bytes
+constexpr u32 kSceneByte = 0x8033B1F4u;     // the set-up mode's scene
+constexpr u32 kCredits = 0x802CEE40u;
+
+bool entered(const whole_run& r, u32 routine) {
+  for (u32 a : r.routines)
+    if (a == routine) return true;
+  return false;
+}
 
 TEST(WholeProgram, PowerOnWithDefaultSwitchesPassesTheChecksAndReachesTheMainLoop) {
   const whole_run r = run_whole("power-on", 260);
@@ -118,8 +126,34 @@ TEST(WholeProgram, PowerOnWithDefaultSwitchesPassesTheChecksAndReachesTheMainLoo
     EXPECT_EQ(r.word(kMemoryResults + 8 * i), 0u) << "item " << i;
     EXPECT_EQ(r.word(kMemoryResults + 8 * i + 4), 0u) << "item " << i;
   }
-  std::printf("[WHOLE] main loop passes %u, mode %d, sound %d; %u routines in the RAM program\n", r.word(kFrameCounter),
-              r.sword(kTopMode), s16(r.half(kSoundRunning)), ram_program_routines());
+  // The check screens ran: memory test and second pass, sound CPU start,
+  // interrupt check; none waited for a button, so the main loop runs the
+  // countdown mode (1) that waits for the sound CPU.
+  for (u32 routine : {0x801146D0u, 0x80110200u, 0x801191E0u, 0x8000A2B0u, 0x80009A90u, 0x80009AD8u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  EXPECT_GT(r.word(kFrameCounter), 10u);
+  EXPECT_EQ(r.sword(kTopMode), 1);
+  std::printf("[WHOLE] main loop passes %u; %u routines in the RAM program\n", r.word(kFrameCounter),
+              ram_program_routines());
+  if (!HasFailure()) shell("rm -rf " + r.dir);
+}
+
+// After the countdown the set-up mode runs the attract cycle: the opening
+// (scenes 20, 21), the flash (22, 23) and the title (24-27), then the cycle
+// starts again at scene 20.
+TEST(WholeProgram, AttractCycleRunsThroughItsScenesAndStartsAgain) {
+  const whole_run r = run_whole("attract", 1500);
+  expect_clean(r);
+  EXPECT_EQ(r.sword(kTopMode), 11);
+  for (u32 routine : {0x80017664u, 0x800178D0u, 0x80018660u, 0x80018820u, 0x80018A60u, 0x80018B78u, 0x80018C48u,
+                      0x80018EA0u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  const u32 scene = r.ram.size() > (kSceneByte & 0x3FFFFFu) ? r.ram[kSceneByte & 0x3FFFFFu] : 0xFF;
+  EXPECT_TRUE(scene == 20 || scene == 21) << "scene " << scene;
+  EXPECT_EQ(r.sword(kCredits), 0);
+  EXPECT_GT(r.word(kFrameCounter), 1200u);
+  // The countdown handed over only once the sound CPU ran.
+  EXPECT_GE(s16(r.half(kSoundRunning)), 1);
   if (!HasFailure()) shell("rm -rf " + r.dir);
 }
 

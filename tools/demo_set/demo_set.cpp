@@ -10,12 +10,21 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "core/descriptor.h"
 #include "tools/demo_set/boot_rom.h"
 #include "tools/demo_set/demo_set.h"
 #include "tools/demo_set/elf_writer.h"
+
+std::vector<u8>& demo::rom_set::file(const char* name) {
+  for (u32 i = 0; i < vdl_game.chip_count; ++i)
+    if (std::strcmp(vdl_game.chips[i].name, name) == 0) return files[i];
+  std::fprintf(stderr, "no ROM file %s in the set\n", name);
+  std::abort();
+}
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -31,6 +40,9 @@ int main(int argc, char** argv) {
   demo::put_maths_constants(img);
   demo::put_render_tables(img);
   demo::put_link_tables(img);
+  demo::put_mode_tables(img);
+  demo::put_scene_tables(img);
+  demo::put_flow_tables(img);
   demo::put_memory_test_tables(img);
   demo::put_interrupt_check_tables(img);
 
@@ -48,6 +60,7 @@ int main(int argc, char** argv) {
 
   demo::put_sound_cpu_rom(set.files[2]);
   demo::put_io_board_rom(set.files[3]);
+  demo::put_point_rom(set);
 
   bool ok = demo::boot_rom_write(boot, dir);
   for (u32 i = 2; ok && i < vdl_game.chip_count; ++i)

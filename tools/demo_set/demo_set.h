@@ -15,6 +15,8 @@ struct rom_set {
   std::vector<std::vector<u8>> files;  // indexed by the file table's row
   void d32(u32 offset, u32 v) { be32_store(&data[offset], v); }
   void d16(u32 offset, u16 v) { be16_store(&data[offset], v); }
+  // The file of the set's file table with this name.
+  std::vector<u8>& file(const char* name);
 };
 
 // Program tables, one function per topic.
@@ -22,11 +24,17 @@ void put_startup_tables(guest_image& img);
 void put_maths_constants(guest_image& img);
 void put_render_tables(guest_image& img);
 void put_link_tables(guest_image& img);
+void put_mode_tables(guest_image& img);
+void put_scene_tables(guest_image& img);
+void put_flow_tables(guest_image& img);
 void put_memory_test_tables(guest_image& img);
 void put_interrupt_check_tables(guest_image& img);
 
 // The sub-CPUs' ROMs.
 void put_sound_cpu_rom(std::vector<u8>& rom);
 void put_io_board_rom(std::vector<u8>& rom);
+
+// The other ROMs.
+void put_point_rom(rom_set& set);
 
 }  // namespace demo

@@ -42,6 +42,11 @@ void put_maths_constants(guest_image& img) {
   reduction(img, 0x802BF940u, 0x802BF944u, 0x802BF948u, 0x802BF94Cu, 0x802BF950u, 0x802BF954u);
   reduction(img, 0x802BF958u, 0x802BF960u, 0x802BF964u, 0x802BF968u, 0x802BF96Cu, 0x802BF970u);
   img.wf(0x802BF95Cu, 2.0f);
+  // The view set-up's tangent of half the view angle: theta / 2, reduced
+  // by quadrants like the tangent.
+  img.wf(0x802BFA44u, 2.0f);
+  reduction(img, 0x802BFA48u, 0x802BFA4Cu, 0x802BFA50u, 0x802BFA54u, 0x802BFA58u, 0x802BFA5Cu);
+  img.wf(0x802BFA60u, -1.0f);
 }
 
 }  // namespace demo

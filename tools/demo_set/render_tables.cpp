@@ -1,5 +1,6 @@
-// The 3D set-up's tables: the two six-entry tables of rotation-matrix
-// builders (one per axis order) and the projection's start scale.
+// The 3D set-up's tables: the three six-entry tables of rotation-matrix
+// builders (one per axis order: the view's two and the selectable builder's)
+// and the projection's constants.
 #include "tools/demo_set/demo_set.h"
 
 namespace demo {
@@ -9,6 +10,7 @@ constexpr u32 kBuildersA = 0x8020317Cu;
 constexpr u32 kBuildersB = 0x80203194u;
 constexpr u32 kBuilders[6] = {0x8008F77Cu, 0x8008F8F4u, 0x8008FA70u, 0x8008FBECu, 0x8008FD64u, 0x8008FEDCu};
 constexpr u32 kStartScale = 0x802BF854u;
+constexpr u32 kSelectable = 0x80230DB0u;  // the selectable builder's table
 }  // namespace
 
 void put_render_tables(guest_image& img) {
@@ -17,8 +19,20 @@ void put_render_tables(guest_image& img) {
   for (u32 i = 0; i < 6; ++i) {
     img.w32(kBuildersA + 4 * i, kBuilders[i]);
     img.w32(kBuildersB + 4 * i, kBuilders[i]);
+    img.w32(kSelectable + 4 * i, kBuilders[i]);
   }
-  img.wf(kStartScale, 1.0f);  // plausible: unit scale
+  img.wf(kStartScale, 1.0471976f);  // plausible: a 60-degree view
+  // The projection's view angle from a focal distance and back: the set
+  // maps distance 1440 (the program's usual one) to 60 degrees in radians,
+  // linearly (plausible values; they come with a ROM set).
+  for (u32 c : {0x802BF830u, 0x802BF83Cu}) {
+    img.wf(c, 1440.0f);
+    img.wf(c + 4, 1.0471976f);
+    img.wf(c + 8, 1.0f);
+  }
+  img.wf(0x802BF848u, 1440.0f);
+  img.wf(0x802BF84Cu, 1.0f);
+  img.wf(0x802BF850u, 1.0471976f);
 }
 
 }  // namespace demo

@@ -11,6 +11,7 @@
 
 #include "core/memory.h"
 #include "core/registry.h"
+#include "core/registry_hook.h"
 #include "core/startup.h"
 
 namespace {

@@ -1,0 +1,62 @@
+// The set-up mode's tables: the link agreement code's status and phase
+// cases, and for each of the 42 scenes its case entry in the set-up
+// handler and its routine. Which scene takes which case and routine comes
+// with a ROM set; this set's attract cycle runs the opening (scenes 20,
+// 21), the flash (22, 23) and the title (24-27) sequences, and every other
+// scene of the cycle leads back to scene 20. A coin in the cycle leads to
+// the overlay screen of scenes 0 and 1, which waits for a start.
+#include "tools/demo_set/demo_set.h"
+
+namespace demo {
+
+namespace {
+constexpr u32 kStatusCases = 0x8011ACE0u;
+constexpr u32 kPhaseCases = 0x8011ACF8u;
+constexpr u32 kSceneCases = 0x8011AD10u;
+constexpr u32 kSceneRoutines = 0x8022A7B0u;
+
+// Case entries of the set-up handler.
+constexpr u32 kCaseNone = 0x80017D38u;       // no scene change
+constexpr u32 kCaseToCycle = 0x80017BB0u;    // scene 20
+constexpr u32 kCaseToOverlay = 0x80017BC0u;  // scene 0
+constexpr u32 kCaseGameState = 0x80017DC0u;  // keeps the game state of scenes 12, 13 running
+constexpr u32 kCaseCycle = 0x800181B4u;      // common tail: a coin or a start leads to scene 0
+// Redirect entries: store scene 20 (or 0) and run its set-up.
+constexpr u32 kToOpening[4] = {0x80019888u, 0x800198B4u, 0x80019A58u, 0x80019A84u};
+constexpr u32 kToOverlay = 0x800198E0u;
+}  // namespace
+
+void put_scene_tables(guest_image& img) {
+  // Peer link status: 0 no frame and 5 another program's frame (not
+  // linked), 1 and 2 set-up frames (by the peer's phase), 3 play (code 5),
+  // 4 linked play (code 2).
+  const u32 status[6] = {0x8001743Cu, 0x800173A4u, 0x800173A4u, 0x8001742Cu, 0x80017434u, 0x8001743Cu};
+  for (u32 s = 0; s < 6; ++s) img.w32(kStatusCases + 4 * s, status[s]);
+  const u32 phase[6] = {0x800173E8u, 0x800173F0u, 0x800173F8u, 0x80017400u, 0x80017408u, 0x80017410u};
+  for (u32 p = 0; p < 6; ++p) img.w32(kPhaseCases + 4 * p, phase[p]);
+
+  for (u32 n = 0; n < 42; ++n) {
+    u32 c = kCaseToCycle, r = kToOpening[n % 4];
+    if (n <= 1) {
+      c = kCaseNone;
+      r = n == 0 ? 0x80019400u : 0x80019594u;
+    } else if (n <= 7) {
+      c = kCaseToOverlay;
+      r = kToOverlay;
+    } else if (n <= 15) {
+      static const u32 timed[8] = {0x80019E34u, 0x80019EE8u, 0x8001A008u, 0x8001A18Cu,
+                                   0x8001A2A8u, 0x8001A380u, 0x8001A400u, 0x8001A58Cu};
+      c = (n == 12 || n == 13) ? kCaseGameState : kCaseNone;
+      r = timed[n - 8];
+    } else if (n >= 20 && n <= 27) {
+      static const u32 cycle[8] = {0x80019A58u, 0x80018820u, 0x80018A60u, 0x80018B78u,
+                                   0x80018C48u, 0x80018EA0u, 0x80018C48u, 0x80018EA0u};
+      c = kCaseCycle;
+      r = cycle[n - 20];
+    }
+    img.w32(kSceneCases + 4 * n, c);
+    img.w32(kSceneRoutines + 4 * n, r);
+  }
+}
+
+}  // namespace demo
