@@ -5,7 +5,6 @@
 // known instruction, and leave the game's own state words as the road
 // demands; each prints how many routines of the RAM program it entered.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "core/registry.h"
+#include "core/testing/shell_run.h"
 
 namespace {
 
@@ -30,11 +30,6 @@ std::string slurp(const std::string& path) {
   return s.str();
 }
 
-int shell(const std::string& cmd) {
-  const int st = std::system(cmd.c_str());
-  if (WIFEXITED(st)) return WEXITSTATUS(st);
-  return WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
-}
 
 // What a run left behind.
 struct whole_run {
@@ -67,11 +62,11 @@ whole_run run_whole(const char* name, u32 frames, const std::string& env = "") {
   char tmpl[] = "/tmp/vdl-whole-XXXXXX";
   if (!mkdtemp(tmpl)) return r;
   r.dir = tmpl;
-  if (shell(std::string(VDL_DEMO_SET) + " " + r.dir) != 0) return r;
-  if (shell("cp " + std::string(VDL_WHOLE_RUN) + " " + r.dir + "/vdl") != 0) return r;
+  if (shell_run(std::string(VDL_DEMO_SET) + " " + r.dir) != 0) return r;
+  if (shell_run("cp " + std::string(VDL_WHOLE_RUN) + " " + r.dir + "/vdl") != 0) return r;
   const unsigned long long limit = (unsigned long long)(frames * kInstructionsPerFrame);
   const std::string run = "./vdl --headless " + std::to_string(limit);
-  r.code = shell("cd " + r.dir + " && timeout " + std::to_string(kTimeoutSeconds) + " env -u VDL_INSTANCE " + env +
+  r.code = shell_run("cd " + r.dir + " && timeout " + std::to_string(kTimeoutSeconds) + " env -u VDL_INSTANCE " + env +
                  " " + run + " >stdout.txt 2>stderr.txt </dev/null");
   r.log = slurp(r.dir + "/vdl.log");
   std::istringstream list(slurp(r.dir + "/whole-run.txt"));
@@ -135,7 +130,7 @@ TEST(WholeProgram, PowerOnWithDefaultSwitchesPassesTheChecksAndReachesTheMainLoo
   EXPECT_EQ(r.sword(kTopMode), 1);
   std::printf("[WHOLE] main loop passes %u; %u routines in the RAM program\n", r.word(kFrameCounter),
               ram_program_routines());
-  if (!HasFailure()) shell("rm -rf " + r.dir);
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 
 // After the countdown the set-up mode runs the attract cycle: the opening
@@ -154,7 +149,7 @@ TEST(WholeProgram, AttractCycleRunsThroughItsScenesAndStartsAgain) {
   EXPECT_GT(r.word(kFrameCounter), 1200u);
   // The countdown handed over only once the sound CPU ran.
   EXPECT_GE(s16(r.half(kSoundRunning)), 1);
-  if (!HasFailure()) shell("rm -rf " + r.dir);
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 
 }  // namespace
