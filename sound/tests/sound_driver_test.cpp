@@ -96,6 +96,17 @@ class SoundDriver : public H8Board {
     return r;
   }
 
+  // Note 48 on voice 2 from channel 0 of slot 0, with one more channel field
+  // set (an envelope number); returns after the note's first driver tick.
+  void play_note(u8 field, u8 value) {
+    rom_.sequence(0, 0x9000,
+                  {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
+                   C_FIELD, 0x80, field, value, C_INSTRUMENT, 0x80, 0x00, 0x00, C_NOTE, 0x80, 0x30, 0xFF});
+    boot();
+    request(0, 0);
+    run_driver_ticks(2);
+  }
+
   rom_image rom_;
   std::vector<std::pair<u32, u16>> writes_;
 };
@@ -277,13 +288,7 @@ TEST_F(SoundDriver, VolumeEnvelopeFallsLandOnTheirTargets) {
   rom_.bytes(0x8A10, {0x10, 0x4F,   // step R[0x10] = 0x1000 down to 0x4F
                       0x08, 0x40,   // step R[0x08] = 0x0800 down to 0x40
                       0xFE, 0xFF});
-  rom_.sequence(0, 0x9000,
-                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
-                 C_FIELD, 0x80, 0x06, 0x02,  // volume envelope 2
-                 C_INSTRUMENT, 0x80, 0x00, 0x00, C_NOTE, 0x80, 0x30, 0xFF});
-  boot();
-  request(0, 0);
-  run_driver_ticks(2);
+  play_note(0x06, 0x02);  // volume envelope 2
   const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
   EXPECT_EQ(ram16(vr + sd_vc::ENV_ATT), 0xEFFF) << "from silence, one step";
   run_driver_ticks(9);
@@ -314,13 +319,7 @@ class PitchEnvelope : public SoundDriver {
   void play(std::initializer_list<u8> env) {
     rom_.le16(0x8300, 0x8B00);
     rom_.bytes(0x8B00, env);
-    rom_.sequence(0, 0x9000,
-                  {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
-                   C_FIELD, 0x80, 0x07, 0x01,  // pitch envelope 1
-                   C_INSTRUMENT, 0x80, 0x00, 0x00, C_NOTE, 0x80, 0x30, 0xFF});
-    boot();
-    request(0, 0);
-    run_driver_ticks(2);
+    play_note(0x07, 0x01);  // pitch envelope 1
   }
 };
 
