@@ -379,6 +379,42 @@ TEST_F(PitchEnvelope, EndsAtTheCurrentPointAndDepthZeroLeavesTheOffset) {
   EXPECT_EQ(ram8(vr + sd_vc::PENV_PHASE), 0x00) << "no envelope runs";
 }
 
+// Portamento on voice 2: a note with speed 0 takes its pitch at once; with a
+// speed the pitch glides toward note x 256 + fine by speed x (k + 1) / 2 a
+// tick upward and speed x (k - 1) / 2 downward, k the signed high byte of
+// the way left, so the glide slows near the note; a step that reaches or
+// passes the note ends on it.
+TEST_F(SoundDriver, PortamentoGlidesAndSlowsTowardTheNote) {
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
+                 C_INSTRUMENT, 0x80, 0x00, 0x00,
+                 C_FIELD, 0x80, 0x04, 0x40, C_NOTE, 0x80, 0x30,  // 0x3040 at once
+                 0x84,
+                 C_FIELD, 0x80, 0x0D, 0x20, C_NOTE, 0x80, 0x33,  // up to 0x3340 at speed 0x20
+                 0xA8,
+                 C_FIELD, 0x80, 0x04, 0x14, C_NOTE, 0x80, 0x31,  // down to 0x3114
+                 0xFF});
+  boot();
+  request(0, 0);
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  std::vector<u16> path;
+  for (int t = 0; t < 80; ++t) {
+    run_driver_ticks(1);
+    const u16 pitch = ram16(vr + sd_vc::PITCH);
+    if (path.empty() || path.back() != pitch) path.push_back(pitch);
+  }
+  const std::vector<u16> want = {
+      0x0000, 0x3040,
+      // up: 0x0300 to go, k = 3, steps of 0x20 x 4 / 2 = 0x40, then 0x30, 0x20, 0x10
+      0x3080, 0x30B0, 0x30E0, 0x3110, 0x3140, 0x3170, 0x3190, 0x31B0, 0x31D0, 0x31F0, 0x3210, 0x3230, 0x3250,
+      0x3260, 0x3270, 0x3280, 0x3290, 0x32A0, 0x32B0, 0x32C0, 0x32D0, 0x32E0, 0x32F0, 0x3300, 0x3310, 0x3320,
+      0x3330, 0x3340,
+      // down: -0x022C to go, k = -3, steps of 0x20 x -4 / 2 = -0x40, then -0x30, -0x20; the last passes
+      0x3300, 0x32D0, 0x32A0, 0x3270, 0x3240, 0x3210, 0x31F0, 0x31D0, 0x31B0, 0x3190, 0x3170, 0x3150, 0x3130,
+      0x3114};
+  EXPECT_EQ(path, want);
+}
+
 TEST_F(SoundDriver, FadeOutStopsTheSlotAt0xD000) {
   rom_.sequence(0, 0x9000, {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, 0xFF, C_JUMP, 0x06, 0x90, 0x00});
   boot();
