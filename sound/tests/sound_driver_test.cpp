@@ -415,6 +415,47 @@ TEST_F(SoundDriver, PortamentoGlidesAndSlowsTowardTheNote) {
   EXPECT_EQ(path, want);
 }
 
+// The LFO's sawtooth (shape 0x0C) on voice 2, from LFO record 2: a delay of
+// two ticks, then every tick the speed and the depth move toward their
+// targets (the depth passing its target, the speed reaching it), the phase's
+// high byte advances by the speed and is the value, and the offset is
+// depth x value / 4, or for a value from 0x80 the product with its magnitude
+// one's complemented, / 4 with the top three bits set.
+TEST_F(SoundDriver, LfoSawtoothAfterItsDelay) {
+  rom_.bytes(0x8600, {0x00, 0x09, 0x11, 0x22, 0x33, 0x44, 0x05, 0x06});  // record 1, not used
+  rom_.bytes(0x8608, {0x0C,         // sawtooth
+                      0x02,         // delay
+                      0x50, 0x20,   // speed, depth
+                      0x70, 0x25,   // their targets
+                      0x08, 0x02}); // their steps: R[8] = 0x0800, R[2] = 0x0200
+  play_note(0x0C, 0x02);  // LFO 2
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  EXPECT_EQ(ram8(vr + sd_vc::LFO_DELAY), 1) << "the first tick counted the delay down";
+  EXPECT_EQ(ram16(vr + sd_vc::LFO_OFFSET), 0);
+  struct Tick {
+    u16 speed, depth;
+    u8 value;
+    u16 offset;
+  };
+  const Tick ticks[] = {
+      {0x5000, 0x2000, 0x00, 0x0000},  // the delay's second tick
+      {0x5800, 0x2200, 0x58, 0x02EC},  // 0x22 x 0x58 / 4
+      {0x6000, 0x2400, 0xB8, 0xFD77},  // 0x24 x 0x48 = 0x0A20: ~ 0xF5DF, / 4 = 0x3D77, | 0xE000
+      {0x6800, 0x2500, 0x20, 0x0128},  // the depth passes 0x25: 0x25 x 0x20 / 4
+      {0x7000, 0x2500, 0x90, 0xFBF3},  // the speed reaches 0x70; 0x25 x 0x70 = 0x1030
+      {0x7000, 0x2500, 0x00, 0x0000},
+      {0x7000, 0x2500, 0x70, 0x040C},
+  };
+  for (size_t t = 0; t < std::size(ticks); ++t) {
+    const Tick& k = ticks[t];
+    run_driver_ticks(1);
+    EXPECT_EQ(ram16(vr + sd_vc::LFO_SPEED), k.speed) << "tick " << t + 2;
+    EXPECT_EQ(ram16(vr + sd_vc::LFO_DEPTH), k.depth) << "tick " << t + 2;
+    EXPECT_EQ(ram8(vr + sd_vc::LFO_PHASE), k.value) << "tick " << t + 2;
+    EXPECT_EQ(ram16(vr + sd_vc::LFO_OFFSET), k.offset) << "tick " << t + 2;
+  }
+}
+
 TEST_F(SoundDriver, FadeOutStopsTheSlotAt0xD000) {
   rom_.sequence(0, 0x9000, {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, 0xFF, C_JUMP, 0x06, 0x90, 0x00});
   boot();
