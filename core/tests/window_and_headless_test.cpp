@@ -57,13 +57,14 @@ summary summary_of(const std::string& log) {
 
 class WindowAndHeadless : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // A fresh folder with the executable, its gun models and the set that
+  // `generator` writes, given the folder and then `arguments`.
+  void make_set(const std::string& generator, const std::string& arguments = "") {
     if (!server_.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
     char tmpl[] = "/tmp/vdl-modes-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
-    const std::string set = std::string(VDL_HOSTILE_ROMS) + " " + dir_ + " " + std::to_string(kSetSeed);
-    ASSERT_EQ(shell_run(set + " >/dev/null"), 0);
+    ASSERT_EQ(shell_run(generator + " " + dir_ + " " + arguments + " >/dev/null"), 0);
     const std::string exe = VDL_EXE;
     ASSERT_EQ(shell_run("cp " + exe + " " + dir_ + "/vdl"), 0);
     // The front end loads its gun models from beside the executable.
@@ -117,11 +118,17 @@ class WindowAndHeadless : public ::testing::Test {
   std::string dir_;
 };
 
+// A hostile set: a valid program image around random data.
+class HostileSet : public WindowAndHeadless {
+ protected:
+  void SetUp() override { make_set(VDL_HOSTILE_ROMS, std::to_string(kSetSeed)); }
+};
+
 // The set's program fails soon after the boot code has started it; the
 // frames before, the boot code's RAM test with interrupts off, run alike.
 // A frame is 2,826,920 or 2,826,921 instructions (169,344,000 ticks per
 // second at 59.906 frames per second).
-TEST_F(WindowAndHeadless, SameSetAndInputsRunTheGuestAlike) {
+TEST_F(HostileSet, SameSetAndInputsRunTheGuestAlike) {
   summary s;
   both_modes(8, "VDL_PRESS=1@2+2,10@5+3", &s);
   EXPECT_EQ(s.instructions, 22615375u);
@@ -137,7 +144,7 @@ TEST_F(WindowAndHeadless, SameSetAndInputsRunTheGuestAlike) {
 
 // Scripted switch bits and gun positions reach the game in window mode: the
 // session's recording, written after the front end's frame, holds them.
-TEST_F(WindowAndHeadless, ScriptedInputsReachTheGameInWindowMode) {
+TEST_F(HostileSet, ScriptedInputsReachTheGameInWindowMode) {
   ASSERT_EQ(run("window", "--desktop --no-dialog --frames 9",
                 "ASAN_OPTIONS=detect_leaks=0 VDL_PRESS=10@5+3 VDL_AIM=0.5:0.25@3"),
             EXIT_OK)
@@ -152,3 +159,56 @@ TEST_F(WindowAndHeadless, ScriptedInputsReachTheGameInWindowMode) {
 }
 
 }  // namespace
+
+// The demonstration set: the program runs from power-on into its attract
+// cycle. It runs on the timer interrupt first, and takes the vertical blank
+// too from about frame 212 on.
+class DemoSet : public WindowAndHeadless {
+ protected:
+  void SetUp() override { make_set(VDL_DEMO_SET); }
+  std::string irqstat(const std::string& log) {
+    const size_t at = log.find("[IRQSTAT]");
+    return at == std::string::npos ? "" : log.substr(at, log.find('\n', at) - at);
+  }
+};
+
+// With the online layer's stand-in and menu time-out off, window mode runs
+// the guest exactly as the run without window does, a recording of a coin
+// and a shot included.
+TEST_F(DemoSet, ARecordingRunsTheGuestAlikeInBothModes) {
+  std::ofstream(dir_ + "/play.rec") << "# VDL session: F frame inputs gunx guny off\n"
+                                       "F 1 0000 457 161 0\nF 150 0001 457 161 0\nF 154 0000 457 161 0\n"
+                                       "F 200 0010 300 120 0\nF 202 0000 300 120 1\n";
+  summary s;
+  both_modes(240, "VDL_REPLAY=play.rec", &s);
+  EXPECT_EQ(s.interrupts, 287u);
+  // Timer interrupts all along, a vertical-blank interrupt per frame once
+  // the game takes them (the one of frame 240 comes after the window-mode
+  // run has ended); no link interrupt.
+  EXPECT_EQ(irqstat(file("window.log")),
+            "[IRQSTAT] vblank 49 K2R8 0 sub 0 K3P7 0 K3J6 0 K6H9 0 K1D5 0 RS232 0 timer 260; taken on pin (pending & "
+            "enabled): IP2 27 IP3 0 IP4 0 IP5 0 IP6 0 IP7 260");
+}
+
+// The stand-in partner of the online layer, which runs in window mode only,
+// answers the link chip from the first frame on: its interrupt line is up
+// at every interrupt window mode takes, and never without window.
+TEST_F(DemoSet, TheStandInPartnerAnswersTheLinkInWindowModeOnly) {
+  ASSERT_EQ(run("window", "--desktop --no-dialog --frames 60",
+                "ASAN_OPTIONS=detect_leaks=0 VDL_IRQSTAT=1 VDL_PCLOG=1 VDL_PRESS=0@0"),
+            EXIT_OK)
+      << file("vdl.log");
+  const std::string window = file("window.log");
+  EXPECT_NE(window.find("[LINK] stand-in partner ON (an idle right cabinet)\n"), std::string::npos) << window;
+  const summary w = summary_of(window);
+  ASSERT_EQ(run("headless", "--headless " + std::to_string(w.instructions), "VDL_IRQSTAT=1 VDL_PCLOG=1 VDL_PRESS=0@0"),
+            EXIT_OK)
+      << file("vdl.log");
+  const std::string headless = file("headless.log");
+  EXPECT_EQ(irqstat(window),
+            "[IRQSTAT] vblank 5 K2R8 0 sub 0 K3P7 0 K3J6 62 K6H9 0 K1D5 0 RS232 0 timer 62; taken on pin (pending & "
+            "enabled): IP2 0 IP3 0 IP4 0 IP5 0 IP6 0 IP7 62");
+  EXPECT_EQ(irqstat(headless),
+            "[IRQSTAT] vblank 5 K2R8 0 sub 0 K3P7 0 K3J6 0 K6H9 0 K1D5 0 RS232 0 timer 62; taken on pin (pending & "
+            "enabled): IP2 0 IP3 0 IP4 0 IP5 0 IP6 0 IP7 62");
+}
