@@ -127,7 +127,7 @@ fe_services fe_services_default();
 // desktop mode), not skipping the start-up, and not paused unless linked.
 void fe_apply_volume();
 // Neutral game inputs: no trigger, pedal or pending shot; the input word 0
-// unless inputs are replayed. The gun coordinates stay.
+// unless inputs are replayed or scripted. The gun coordinates stay.
 void fe_inputs_neutral();
 // 1 when the frame step gives the game its inputs: a replay ("VDL_REPLAY") or
 // scripted inputs ("VDL_PRESS", which also carries the scripted aim). The

@@ -5,10 +5,11 @@
 #include "core/types.h"
 
 // Neutral game inputs (no trigger, pedal or pending shot; the word 0 unless
-// inputs are replayed).
+// inputs are replayed or scripted).
 void pz31_input_neutral();
-// Reads "VDL_REPLAY" into the replay switch and returns it (1 while recorded
-// inputs are replayed and the front end writes no inputs).
+// Reads "VDL_REPLAY" and "VDL_PRESS" into the replay switch and returns it
+// (1 while recorded or scripted inputs drive the game and the front end
+// writes no inputs).
 int pz31_input_init();
 // The backend's current input page: there is only one.
 int pz31_input_page();
