@@ -139,6 +139,14 @@ const std::string SPLIT = "set.zip is one part of a split archive (made with zip
                           "with \"zip -s 0 set.zip --out set-whole.zip\" in their folder";
 const std::string UNSUPPORTED = ", which this program cannot read (re-zip it with ordinary Deflate or Store)";
 
+// The member behind another one (so that its offset is not 0), with the
+// given fields in a Zip64 extra field.
+bytes zip64_member(zw::member m, int fields) {
+  m.zip64 = true;
+  m.zip64_fields = fields;
+  return zw::archive({zw::stored("x/pad.bin", bytes(37, 1)), m});
+}
+
 std::vector<archive_case> archive_cases() {
   using namespace zw;
   char notexp[160];
@@ -203,6 +211,24 @@ std::vector<archive_case> archive_cases() {
       {"local extra length reaching past the end of the archive",
        [] { return archive({with(stored("alpha.bin", A), [](member& m) { m.local_extra_len = 0xFFFF; })}); },
        {0, {}, ALPHA, "\"alpha.bin\" in set.zip: the zip is truncated (an incomplete download or copy?)", ""}},
+      // The Zip64 field holds only the values whose 32-bit fields are
+      // 0xFFFFFFFF, in the order uncompressed size, compressed size, offset:
+      // each case reads its values from other places in the field.
+      {"Zip64 field with the uncompressed size only",
+       [] { return zip64_member(deflated("beta.bin", B), 1); },
+       {1, {{BETA, B}}, -1, "", ""}},
+      {"Zip64 field with the compressed size only",
+       [] { return zip64_member(deflated("beta.bin", B), 2); },
+       {1, {{BETA, B}}, -1, "", ""}},
+      {"Zip64 field with the offset only",
+       [] { return zip64_member(deflated("beta.bin", B), 4); },
+       {1, {{BETA, B}}, -1, "", ""}},
+      {"Zip64 field with the uncompressed size and the offset",
+       [] { return zip64_member(deflated("beta.bin", B), 5); },
+       {1, {{BETA, B}}, -1, "", ""}},
+      {"Zip64 field with both sizes, stored",
+       [] { return zip64_member(stored("alpha.bin", A), 3); },
+       {1, {{ALPHA, A}}, -1, "", ""}},
       {"folder entries skipped, name after the folder in another case",
        [] { return archive({stored("ROMS/", {}), stored("ROMS\\", {}), deflated("ROMS/ALPHA.BIN", A)}); },
        {1, {{ALPHA, A}}, -1, "", ""}},

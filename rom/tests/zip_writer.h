@@ -40,6 +40,7 @@ struct member {
   uint16_t flags = 0;       // bit 0: encrypted
   bool descriptor = false;  // sizes and CRC-32 after the data (flag bit 3), zeros in the local header
   bool zip64 = false;       // central sizes and offset as 0xFFFFFFFF with a Zip64 extra field
+  int zip64_fields = 7;     // which of them: 1 uncompressed size, 2 compressed size, 4 local offset
   bool raw_given = false;   // `raw` holds the bytes as stored (the data is not compressed)
   bytes raw;
   int level = 6;
@@ -112,7 +113,7 @@ class writer {
     e.csize = m.set_csize ? m.csize_value : stored.size();
     e.usize = m.set_usize ? m.usize_value : m.data.size();
     e.local_off = m.set_local_off ? m.local_off_value : out.size();
-    e.zip64 = m.zip64;
+    e.zip64 = m.zip64 ? m.zip64_fields : 0;
     e.extra = m.central_extra;
     const uint64_t at = out.size();
     const std::string& lname = m.local_name.empty() ? m.name : m.local_name;
@@ -151,14 +152,16 @@ class writer {
   bytes finish(bool zip64_end = false, const std::string& comment = std::string(), int count_override = -1) {
     const uint64_t cd = out.size();
     for (const entry& e : entries_) {
-      const bool z = e.zip64;
+      // The Zip64 field holds, in this order, the values whose 32-bit
+      // fields are 0xFFFFFFFF.
+      const int z = e.zip64;
       bytes extra;
       if (z) {
         put16(extra, 0x0001);
-        put16(extra, 24);
-        put64(extra, e.usize);
-        put64(extra, e.csize);
-        put64(extra, e.local_off);
+        put16(extra, 8 * uint32_t(((z & 1) != 0) + ((z & 2) != 0) + ((z & 4) != 0)));
+        if (z & 1) put64(extra, e.usize);
+        if (z & 2) put64(extra, e.csize);
+        if (z & 4) put64(extra, e.local_off);
       }
       extra.insert(extra.end(), e.extra.begin(), e.extra.end());
       put32(out, 0x02014b50u);
@@ -168,15 +171,15 @@ class writer {
       put16(out, e.method);
       put32(out, 0);
       put32(out, e.crc);
-      put32(out, z ? 0xFFFFFFFFu : uint32_t(e.csize));
-      put32(out, z ? 0xFFFFFFFFu : uint32_t(e.usize));
+      put32(out, (z & 2) ? 0xFFFFFFFFu : uint32_t(e.csize));
+      put32(out, (z & 1) ? 0xFFFFFFFFu : uint32_t(e.usize));
       put16(out, uint32_t(e.m_name.size()));
       put16(out, uint32_t(extra.size()));
       put16(out, 0);  // comment
       put16(out, 0);  // disk
       put16(out, 0);  // internal attributes
       put32(out, 0);  // external attributes
-      put32(out, z ? 0xFFFFFFFFu : uint32_t(e.local_off));
+      put32(out, (z & 4) ? 0xFFFFFFFFu : uint32_t(e.local_off));
       out.insert(out.end(), e.m_name.begin(), e.m_name.end());
       out.insert(out.end(), extra.begin(), extra.end());
     }
@@ -217,7 +220,7 @@ class writer {
     uint16_t flags, method;
     uint32_t crc;
     uint64_t csize, usize, local_off;
-    bool zip64;
+    int zip64;  // the fields in the Zip64 extra field (0: none)
     bytes extra;
   };
   std::vector<entry> entries_;
