@@ -280,8 +280,10 @@ class Boxes : public ProgramRun {
   // The boxes the entry showed for these arguments, and its result.
   std::string boxes(const std::string& args, int* result) {
     std::remove((dir_ + "/boxes.txt").c_str());
+    // The window libraries' failure path keeps allocations that a leak check
+    // would report (the front end's own teardown is checked by its tests).
     *result = run("", "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy XR_RUNTIME_JSON=/nonexistent.json "
-                      "VDL_BOX_ARGS='" + args + "'");
+                      "ASAN_OPTIONS=detect_leaks=0 VDL_BOX_ARGS='" + args + "'");
     return file("boxes.txt");
   }
 };
