@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
   demo::put_mode_tables(img);
   demo::put_scene_tables(img);
   demo::put_flow_tables(img);
+  demo::put_sound_tables(img);
+  demo::put_start_screen_tables(img);
   demo::put_memory_test_tables(img);
   demo::put_interrupt_check_tables(img);
 

@@ -27,6 +27,8 @@ void put_link_tables(guest_image& img);
 void put_mode_tables(guest_image& img);
 void put_scene_tables(guest_image& img);
 void put_flow_tables(guest_image& img);
+void put_sound_tables(guest_image& img);
+void put_start_screen_tables(guest_image& img);
 void put_memory_test_tables(guest_image& img);
 void put_interrupt_check_tables(guest_image& img);
 

@@ -14,12 +14,17 @@ constexpr struct {
     {0x00, 0x80009A90u},  // countdown until the sound CPU runs: set-up
     {0x01, 0x80009AD8u},  // ... its frames, then mode 2
     {0x02, 0x80017664u},  // after the countdown and after test mode: the set-up mode's entry
+    {0x05, 0x80012CB0u},  // game set-up after the screen sequence (exit code other than 3)
+    {0x06, 0x80012EE4u},  // a frame of a running game (the set-up selects it)
+    {0x07, 0x80012CB0u},  // game set-up after a linked decision (exit code 3)
     {0x08, 0x80017250u},  // a linked frame of the opening
     {0x0A, 0x80017664u},  // entry of the set-up mode (screens before a game)
     {0x0B, 0x800178D0u},  // the set-up mode's frames
     {0x0C, 0x80017860u},  // entry of the screen-sequence mode
     {0x0D, 0x800183E0u},  // the screen-sequence mode's frames
+    {0x0E, 0x800210D0u},  // a game start: the screen sequence's start
     {0x0F, 0x8002127Cu},  // the screen sequence's frames
+    {0x10, 0x800213D4u},  // the screen sequence's second mode
     {0x11, 0x80015AE8u},  // the word in 3D letters after a game: set-up
     {0x12, 0x80015958u},  // ... its frames
     {0x13, 0x8001541Cu},  // panel screen after a play: set-up

@@ -1,0 +1,32 @@
+// The screen sequence between plays: its thirteen steps (the routines the
+// steps themselves imply: entry routines that set the next step, per-frame
+// routines), the play-mode choice screen's bodies by link-state code and
+// the sweep's divisor.
+#include "tools/demo_set/demo_set.h"
+
+namespace demo {
+
+namespace {
+constexpr u32 kStepTable = 0x8022A8F0u;
+constexpr u32 kSteps[13] = {
+    0x8001F31Cu, 0x8001F384u, 0x8001FC54u, 0x8001FCCCu, 0x8001FFCCu, 0x80020088u, 0x80020A84u,
+    0x80020AECu, 0x8001FF2Cu, 0x8001FF6Cu, 0x800207B4u, 0x80020800u, 0x8002088Cu,
+};
+constexpr u32 kBodyTable = 0x8011AE40u;  // link-state codes 1-10
+constexpr u32 kB1 = 0x8001F50Cu, kB2 = 0x8001F5DCu, kB3 = 0x8001F714u, kB4 = 0x8001F7ECu, kD = 0x8001F978u;
+}  // namespace
+
+void put_start_screen_tables(guest_image& img) {
+  for (u32 s = 0; s < 13; ++s) img.w32(kStepTable + 4 * s, kSteps[s]);
+  // Which body a code selects comes with a ROM set: not linked (1) and the
+  // codes of no agreement take the single-play body D; the peer in linked
+  // play (2) B1; agreement with aligned timers (3) B4; the peer choosing
+  // (5, 6) B3; the peer in its opening (7, 8) B2.
+  const u32 bodies[10] = {kD, kB1, kB4, kD, kB3, kB3, kB2, kB2, kD, kD};
+  for (u32 c = 0; c < 10; ++c) img.w32(kBodyTable + 4 * c, bodies[c]);
+  // The sequence's swept angle: (sine + 0x4000) runs 0-32768, so dividing
+  // by 32768 sweeps the whole range between its two ends.
+  img.wf(0x802BF890u, 32768.0f);
+}
+
+}  // namespace demo
