@@ -152,4 +152,44 @@ TEST(WholeProgram, AttractCycleRunsThroughItsScenesAndStartsAgain) {
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 
+// Two coins through the I/O board (counted by the sound CPU, converted to
+// credits), the start the overlay screen takes once both are in, the
+// screen sequence's play-mode choice (its countdown runs out: single play),
+// the single-play start screen, the game set-up and then the stage: the
+// players' records on the route, the scenery drawn each frame.
+TEST(WholeProgram, CoinsAndStartLeadThroughThePreGameScreensIntoARunningStage) {
+  const whole_run r = run_whole("coins and start", 2100, "VDL_PRESS=1@600+6,1@640+6");
+  expect_clean(r);
+  // Both coins were taken by the start.
+  EXPECT_EQ(r.word(0x802F3D2Cu), 2u);
+  // Overlay screen, start request, the screen sequence's steps 0-3, game
+  // set-up, the player set-up, the game step and the draw pass.
+  for (u32 routine : {0x8001DE4Cu, 0x80019400u, 0x800210D0u, 0x8001F31Cu, 0x8001F384u, 0x8001FC54u, 0x8001FCCCu,
+                      0x80012CB0u, 0x80013058u, 0x80013D44u, 0x800B63F0u, 0x80012EE4u, 0x80094D58u, 0x80092120u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  EXPECT_EQ(r.sword(kTopMode), 6);  // play
+  // The display lists reached the renderer: models and polygons drawn.
+  const size_t at = r.log.rfind("[3D] ");
+  ASSERT_NE(at, std::string::npos);
+  unsigned long frames = 0, models = 0, immediate = 0, polys = 0;
+  ASSERT_EQ(std::sscanf(r.log.c_str() + at, "[3D] %lu frames: %lu model entries, %lu immediate polygons, %lu polygons",
+                        &frames, &models, &immediate, &polys),
+            4);
+  EXPECT_GT(models, 1000u);
+  EXPECT_GT(polys, 1000u);
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
+}
+
+// The test switch, held as the cabinet's switch stays on, enters test mode
+// (0x40) on its top page; the next and previous buttons step its cursor.
+TEST(WholeProgram, TestSwitchEntersTestModeAndItsTopPage) {
+  const whole_run r = run_whole("test mode", 800, "VDL_PRESS=8@650+150,80@720+3,80@740+3,40@760+3");
+  expect_clean(r);
+  EXPECT_EQ(r.sword(kTopMode), 0x40);
+  for (u32 routine : {0x80010198u, 0x8000FFDCu, 0x8000FE58u, 0x8000C52Cu}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  EXPECT_EQ(r.half(0x802CE7D4u), 0u);  // page 0
+  EXPECT_EQ(r.half(0x802CEDF6u), 1u);  // two steps down, one up
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
+}
+
 }  // namespace

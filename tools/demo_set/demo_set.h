@@ -29,6 +29,7 @@ void put_scene_tables(guest_image& img);
 void put_flow_tables(guest_image& img);
 void put_sound_tables(guest_image& img);
 void put_start_screen_tables(guest_image& img);
+void put_test_page_tables(guest_image& img);
 // The stage's tile grid (its address returned) and the route that names it.
 u32 put_scenery_tables(guest_image& img);
 void put_route_tables(guest_image& img, u32 grid);
