@@ -456,6 +456,89 @@ TEST_F(SoundDriver, LfoSawtoothAfterItsDelay) {
   }
 }
 
+// Sample chains (instrument flags bit 5, here with linked looping so that the
+// chip keeps playing and reports each pass of its loop) on voice 2, from
+// instrument 2 at 0x8820: p starts at the record + 2.
+class SampleChain : public SoundDriver {
+ protected:
+  static constexpr u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  // Plays a note of instrument 2 whose record holds `rec`; returns after the
+  // chain's first call.
+  void play(std::initializer_list<u16> rec) {
+    rom_.le16(kInstruments + 4, 0x8820);
+    u32 at = 0x8820;
+    for (u16 w : rec) rom_.le16(at, w), at += 2;
+    rom_.sequence(0, 0x9000,
+                  {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
+                   C_INSTRUMENT, 0x80, 0x00, 0x02, C_NOTE, 0x80, 0x30, 0xFF});
+    boot();
+    request(0, 0);
+    for (int t = 0; t < 6 && ram8(vr + sd_vc::CHAIN_STATE) != 0x7F; ++t) run_driver_ticks(1);
+    ASSERT_EQ(ram8(vr + sd_vc::CHAIN_STATE), 0x7F) << "the first call";
+  }
+  const k9t4_voice& chip = g_k9t4.voices[2];
+};
+
+// The first call reprograms the chip's start and loop from the words at
+// p + 8 and p + 0x0C, adds 1 to the voice's word +0x06 when the word at
+// p + 0x0A has bit 15, and steps p by 8. The next call, with the loop passed,
+// finds bit 5 clear in the step's word at p + 2: the chip's flags, end and
+// loop come from the words at p + 2, p + 6 and p + 8, p stays, and without
+// bit 5 the chain is done.
+TEST_F(SampleChain, FirstStepThenAPlainStep) {
+  play({0x0000, 0x0001,  // pitch offset, bank
+        0x0022,          // flags: a chain, linked looping
+        0x0010, 0x0014,  // start, end
+        0x0011,          // loop; p + 8: the chain's first start
+        0x8102,          // p + 0x0A: bit 15; then the step's flags, bit 5 clear
+        0x0012,          // p + 0x0C: the chain's first loop
+        0x0017,          // the step's end
+        0x0013});        // the step's loop
+  EXPECT_EQ(chip.start, 0x0011);
+  EXPECT_EQ(chip.loop, 0x0012);
+  EXPECT_EQ(chip.end, 0x0014) << "the instrument's";
+  EXPECT_EQ(ram16(vr + sd_vc::VOL_ENV), 0x0001) << "word +0x06 counted up";
+  EXPECT_EQ(ram16(vr + sd_vc::CHAIN), 0x8822 + 8);
+  run_driver_ticks(1);
+  EXPECT_EQ(chip.end, 0x0017);
+  EXPECT_EQ(chip.loop, 0x0013);
+  EXPECT_EQ(chip.start, 0x0011);
+  EXPECT_EQ(chip.flags & 0x00FF, 0x0002);
+  EXPECT_EQ(ram16(vr + sd_vc::CHAIN), 0x8822 + 8) << "p stays";
+  run_driver_ticks(3);
+  EXPECT_EQ(chip.end, 0x0017);
+  EXPECT_EQ(chip.loop, 0x0013);
+  EXPECT_EQ(ram16(vr + sd_vc::CHAIN), 0x8822 + 8);
+}
+
+// A step whose flags word at p + 2 has bit 5 moves on: to the word at
+// p + 0x0A when the word at p + 8 has bit 15 (else to p + 8); the chip's
+// flags become that word with bit 0 taken from the new step's word at + 2,
+// its start and loop the new step's words at + 0 and + 4, and p the new step.
+// Those flags (ping-pong looping) pass no loop: the chain then waits.
+TEST_F(SampleChain, AStepWithBit5JumpsToTheNextPiece) {
+  const u16 piece[] = {0x0030, 0x8103, 0x0031, 0x0039, 0x0032};  // start, flags, loop, end, next
+  for (u32 i = 0; i < std::size(piece); ++i) rom_.le16(0x8860 + 2 * i, piece[i]);
+  play({0x0000, 0x0001, 0x0022, 0x0010, 0x0014,
+        0x0011,          // the chain's first start
+        0x0022,          // p + 0x0A: no bit 15; then the step's flags, bit 5 set, bit 0 clear
+        0x0012,          // the chain's first loop
+        0x0017,          // the step's end
+        0x8000,          // the step's p + 8: bit 15, so
+        0x8860});        // p + 0x0A is the next piece
+  EXPECT_EQ(ram16(vr + sd_vc::VOL_ENV), 0x0000) << "no bit 15 at p + 0x0A";
+  run_driver_ticks(1);
+  EXPECT_EQ(chip.end, 0x0017);
+  EXPECT_EQ(chip.start, 0x0030);
+  EXPECT_EQ(chip.loop, 0x0031);
+  EXPECT_EQ(chip.flags & 0x00FF, 0x0023) << "bit 0 from the next piece's flags";
+  EXPECT_EQ(ram16(vr + sd_vc::CHAIN), 0x8860);
+  run_driver_ticks(3);
+  EXPECT_EQ(chip.end, 0x0017) << "no loop passed: the chain waits";
+  EXPECT_EQ(chip.loop, 0x0031);
+  EXPECT_EQ(ram16(vr + sd_vc::CHAIN), 0x8860);
+}
+
 TEST_F(SoundDriver, FadeOutStopsTheSlotAt0xD000) {
   rom_.sequence(0, 0x9000, {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, 0xFF, C_JUMP, 0x06, 0x90, 0x00});
   boot();
