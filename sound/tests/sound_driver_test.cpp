@@ -456,6 +456,41 @@ TEST_F(SoundDriver, LfoSawtoothAfterItsDelay) {
   }
 }
 
+// A one-position pan envelope (mode 0x7E) on voice 2, envelope 2 of the
+// table: a delay, a start position, a segment upward by R[0x10] = 0x1000 a
+// tick that passes 0xFF (positions count modulo 256), one downward by
+// R[0x100 - 0xF8] = 0x0800, each ending on its target, then the end, which
+// hands the voice back to the static pan.
+TEST_F(SoundDriver, OnePositionPanEnvelopeMovesWrapsAndEnds) {
+  rom_.le16(0x8500, 0x8C00);  // envelope 1, not used
+  rom_.bytes(0x8C00, {0x01, 0x40, 0x80});
+  rom_.le16(0x8502, 0x8C10);
+  rom_.bytes(0x8C10, {0x02, 0xF0,   // delay 2, start at 0xF0
+                      0x10, 0x20,   // up to 0x20
+                      0xF8, 0x10,   // down to 0x10
+                      0x80});       // end
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
+                 C_INSTRUMENT, 0x80, 0x00, 0x00, C_FIELD, 0x80, 0x0E, 0x7E, C_FIELD, 0x80, 0x03, 0x02,
+                 C_NOTE, 0x80, 0x30, 0xFF});
+  boot();
+  request(0, 0);
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  std::vector<u16> path;
+  int delayed = 0;
+  for (int t = 0; t < 20 && ram16(vr + sd_vc::PAN_ROUTINE) != sd_at::PAN_STATIC; ++t) {
+    run_driver_ticks(1);
+    if (ram16(vr + sd_vc::PAN_ROUTINE) != sd_at::PAN_ENV_ONE) continue;
+    const u16 at = ram16(vr + sd_vc::PANENV_POS1);
+    if (path.empty() || path.back() != at) path.push_back(at);
+    delayed += ram8(vr + sd_vc::PANENV_DELAY) != 0;
+  }
+  EXPECT_EQ(ram16(vr + sd_vc::PAN_ROUTINE), sd_at::PAN_STATIC);
+  EXPECT_EQ(delayed, 1) << "the delay of 2: the start's tick counts 1, the next reads on";
+  EXPECT_EQ(path, (std::vector<u16>{0xF000, 0x0000, 0x1000, 0x2000, 0x1800}));
+  EXPECT_EQ(ram16(vr + sd_vc::PANENV_POS1), 0x1000) << "on its last target when it ended";
+}
+
 // Sample chains (instrument flags bit 5, here with linked looping so that the
 // chip keeps playing and reports each pass of its loop) on voice 2, from
 // instrument 2 at 0x8820: p starts at the record + 2.
