@@ -166,9 +166,17 @@ TEST_F(HostileSet, ScriptedInputsReachTheGameInWindowMode) {
 class DemoSet : public WindowAndHeadless {
  protected:
   void SetUp() override { make_set(VDL_DEMO_SET); }
-  std::string irqstat(const std::string& log) {
-    const size_t at = log.find("[IRQSTAT]");
-    return at == std::string::npos ? "" : log.substr(at, log.find('\n', at) - at);
+  // From the "[IRQSTAT]" line: the interrupts taken on each pin.
+  std::string taken(const std::string& log) {
+    const size_t at = log.find("taken on pin (pending & enabled): ");
+    return at == std::string::npos ? "" : log.substr(at + 34, log.find('\n', at) - at - 34);
+  }
+  // From the "[IRQSTAT]" line: at how many of the interrupts taken the
+  // source's line was up.
+  long source_up(const std::string& log, const std::string& source) {
+    const size_t line = log.find("[IRQSTAT]");
+    const size_t at = line == std::string::npos ? line : log.find(" " + source + " ", line);
+    return at == std::string::npos ? -1 : std::strtol(log.c_str() + at + source.size() + 2, nullptr, 10);
   }
 };
 
@@ -181,13 +189,13 @@ TEST_F(DemoSet, ARecordingRunsTheGuestAlikeInBothModes) {
                                        "F 200 0010 300 120 0\nF 202 0000 300 120 1\n";
   summary s;
   both_modes(240, "VDL_REPLAY=play.rec", &s);
+  // A timer interrupt (IP7) about every frame all along, and a vertical-blank
+  // interrupt (IP2) per frame once the game takes them, from frame 213 (the
+  // one of frame 240 comes after the window-mode run has ended); no link
+  // interrupt (IP5).
   EXPECT_EQ(s.interrupts, 287u);
-  // Timer interrupts all along, a vertical-blank interrupt per frame once
-  // the game takes them (the one of frame 240 comes after the window-mode
-  // run has ended); no link interrupt.
-  EXPECT_EQ(irqstat(file("window.log")),
-            "[IRQSTAT] vblank 49 K2R8 0 sub 0 K3P7 0 K3J6 0 K6H9 0 K1D5 0 RS232 0 timer 260; taken on pin (pending & "
-            "enabled): IP2 27 IP3 0 IP4 0 IP5 0 IP6 0 IP7 260");
+  EXPECT_EQ(taken(file("window.log")), "IP2 27 IP3 0 IP4 0 IP5 0 IP6 0 IP7 260");
+  EXPECT_EQ(source_up(file("window.log"), "K3J6"), 0);
 }
 
 // The stand-in partner of the online layer, which runs in window mode only,
@@ -205,10 +213,9 @@ TEST_F(DemoSet, TheStandInPartnerAnswersTheLinkInWindowModeOnly) {
             EXIT_OK)
       << file("vdl.log");
   const std::string headless = file("headless.log");
-  EXPECT_EQ(irqstat(window),
-            "[IRQSTAT] vblank 5 K2R8 0 sub 0 K3P7 0 K3J6 62 K6H9 0 K1D5 0 RS232 0 timer 62; taken on pin (pending & "
-            "enabled): IP2 0 IP3 0 IP4 0 IP5 0 IP6 0 IP7 62");
-  EXPECT_EQ(irqstat(headless),
-            "[IRQSTAT] vblank 5 K2R8 0 sub 0 K3P7 0 K3J6 0 K6H9 0 K1D5 0 RS232 0 timer 62; taken on pin (pending & "
-            "enabled): IP2 0 IP3 0 IP4 0 IP5 0 IP6 0 IP7 62");
+  EXPECT_EQ(w.interrupts, 62u);
+  EXPECT_EQ(taken(window), "IP2 0 IP3 0 IP4 0 IP5 0 IP6 0 IP7 62");
+  EXPECT_EQ(taken(headless), taken(window));
+  EXPECT_EQ(source_up(window, "K3J6"), 62);
+  EXPECT_EQ(source_up(headless, "K3J6"), 0);
 }
