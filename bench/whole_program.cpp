@@ -1,0 +1,232 @@
+// The whole program on the demonstration ROM set, headless: emulated seconds
+// per host second during the attract cycle and during the stage, and where
+// the host time goes. Each run is a child process that starts the program
+// as the executable does (power-on, boot ROM, program load) in the set's
+// folder; a profiling timer samples it every millisecond of CPU time, noting
+// the frame, the thread and the host address. Samples of the render worker
+// count as the polygon builder; on the main thread, samples in a guest
+// routine (`L_<addr>_at`) count as guest routines and samples in the two H8
+// CPUs' code and the sound chip (symbols naming h8 or k9t4) as the sound
+// CPUs; a helper of theirs without such a name counts as other host time.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "core/memory.h"
+#include "core/runtime.h"
+#include "core/startup.h"
+#include "online/link.h"
+#include "rom/rom_setup.h"
+#include "sound/h8_host.h"
+#include "video/render.h"
+
+namespace {
+
+constexpr double kInstructionsPerFrame = 2826920.25;
+constexpr double kFramesPerSecond = 59.906;
+constexpr u32 kMaxSamples = 1u << 20;
+
+struct sample {
+  u64 pc;
+  u32 frame;
+  u32 worker;  // 1: not the main thread
+};
+
+// Child side: filled by the signal handler, written at exit.
+sample* samples;
+volatile u32 sample_count;
+pid_t main_tid;
+u32 phase_first, phase_end;
+double t_first, t_end;
+std::string result_path;
+
+double now_seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+u64 context_pc(void* uc) {
+#if defined(__x86_64__)
+  return u64(static_cast<ucontext_t*>(uc)->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+  return u64(static_cast<ucontext_t*>(uc)->uc_mcontext.pc);
+#else
+  (void)uc;
+  return 0;
+#endif
+}
+
+void on_prof(int, siginfo_t*, void* uc) {
+  const u32 frame = kq_frame;
+  if (frame >= phase_first && t_first == 0) t_first = now_seconds();
+  if (frame >= phase_end && t_end == 0) t_end = now_seconds();
+  const u32 n = sample_count;
+  if (n >= kMaxSamples) return;
+  samples[n] = sample{context_pc(uc), frame, pid_t(syscall(SYS_gettid)) == main_tid ? 0u : 1u};
+  sample_count = n + 1;
+}
+
+void write_results() {
+  struct itimerval off {};
+  setitimer(ITIMER_PROF, &off, nullptr);
+  std::FILE* f = std::fopen(result_path.c_str(), "wb");
+  if (!f) return;
+  std::fwrite(&t_first, sizeof t_first, 1, f);
+  std::fwrite(&t_end, sizeof t_end, 1, f);
+  const u32 n = sample_count;
+  std::fwrite(&n, sizeof n, 1, f);
+  std::fwrite(samples, sizeof(sample), n, f);
+  std::fclose(f);
+}
+
+// The child: the program's start-up order, run to the instruction limit.
+[[noreturn]] void child_run(const std::string& dir, u32 frames, const char* press) {
+  if (chdir(dir.c_str()) != 0) _exit(2);
+  if (!std::freopen("bench.log", "w", stderr)) _exit(2);
+  if (press) setenv("VDL_PRESS", press, 1);
+  samples = static_cast<sample*>(std::calloc(kMaxSamples, sizeof(sample)));
+  main_tid = pid_t(syscall(SYS_gettid));
+  std::atexit(write_results);
+  if (!vdl_rom_setup("extracted", ".") || !vdl_rom_boot("extracted", vdl_boot) || !vdl_load_data("extracted"))
+    _exit(3);
+  vdl_link_init();
+  vdl_h8_init("extracted");
+  vdl_render_init("extracted");
+  ins_limit = u64(double(frames) * kInstructionsPerFrame);
+  struct sigaction sa {};
+  sa.sa_sigaction = on_prof;
+  sa.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigaction(SIGPROF, &sa, nullptr);
+  struct itimerval every_ms {{0, 1000}, {0, 1000}};
+  setitimer(ITIMER_PROF, &every_ms, nullptr);
+  const u32 entry = vdl_power_on();
+  kq_jump(entry, entry);
+  std::exit(0);
+}
+
+// Parent side: the set, once, and the program's symbols.
+std::string set_dir;
+struct symbol {
+  u64 addr;
+  int kind;  // 0 other, 1 guest routine, 2 sound CPUs
+};
+std::vector<symbol> symbols;
+u64 load_base;
+
+bool prepare() {
+  if (!set_dir.empty()) return true;
+  char tmpl[] = "/tmp/vdl-bench-whole-XXXXXX";
+  if (!mkdtemp(tmpl)) return false;
+  if (std::system((std::string(VDL_DEMO_SET) + " " + tmpl + " >/dev/null").c_str()) != 0) return false;
+  char exe[4096];
+  const ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (len <= 0) return false;
+  exe[len] = 0;
+  std::FILE* p = popen(("nm --defined-only '" + std::string(exe) + "'").c_str(), "r");
+  if (!p) return false;
+  char line[4096];
+  u64 power_on = 0;
+  while (std::fgets(line, sizeof line, p)) {
+    unsigned long long a = 0;
+    char type = 0, name[4000];
+    if (std::sscanf(line, "%llx %c %3999s", &a, &type, name) != 3) continue;
+    if (type != 't' && type != 'T') continue;
+    int kind = 0;
+    if (std::strlen(name) == 13 && name[0] == 'L' && name[1] == '_' && std::strcmp(name + 10, "_at") == 0) kind = 1;
+    else if (std::strstr(name, "h8") || std::strstr(name, "H8") || std::strstr(name, "k9t4")) kind = 2;
+    if (std::strcmp(name, "_Z12vdl_power_onv") == 0) power_on = a;
+    symbols.push_back(symbol{a, kind});
+  }
+  pclose(p);
+  std::sort(symbols.begin(), symbols.end(), [](const symbol& x, const symbol& y) { return x.addr < y.addr; });
+  load_base = power_on ? u64(reinterpret_cast<uintptr_t>(&vdl_power_on)) - power_on : 0;
+  if (symbols.empty()) return false;
+  set_dir = tmpl;
+  return true;
+}
+
+int kind_of(u64 pc) {
+  const u64 a = pc - load_base;
+  auto it = std::upper_bound(symbols.begin(), symbols.end(), a, [](u64 v, const symbol& s) { return v < s.addr; });
+  return it == symbols.begin() ? 0 : std::prev(it)->kind;
+}
+
+void run_phase(benchmark::State& state, u32 first, u32 end, const char* press) {
+  if (!prepare()) {
+    state.SkipWithError("cannot write the demonstration set");
+    return;
+  }
+  double rate = 0, guest = 0, builder = 0, sound = 0;
+  for (auto _ : state) {
+    result_path = set_dir + "/bench-result.bin";
+    std::remove(result_path.c_str());
+    phase_first = first;
+    phase_end = end;
+    const pid_t pid = fork();
+    if (pid == 0) child_run(set_dir, end + 2, press);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    std::FILE* f = std::fopen(result_path.c_str(), "rb");
+    double t0 = 0, t1 = 0;
+    u32 n = 0;
+    std::vector<sample> got;
+    if (f && std::fread(&t0, sizeof t0, 1, f) == 1 && std::fread(&t1, sizeof t1, 1, f) == 1 &&
+        std::fread(&n, sizeof n, 1, f) == 1) {
+      got.resize(n);
+      got.resize(std::fread(got.data(), sizeof(sample), n, f));
+    }
+    if (f) std::fclose(f);
+    if (t0 == 0 || t1 <= t0) {
+      state.SkipWithError("the run did not reach the measured frames");
+      return;
+    }
+    state.SetIterationTime(t1 - t0);
+    rate = (double(end - first) / kFramesPerSecond) / (t1 - t0);
+    u32 in_phase = 0, g = 0, b = 0, s = 0;
+    for (const sample& x : got) {
+      if (x.frame < first || x.frame >= end) continue;
+      ++in_phase;
+      if (x.worker) {
+        ++b;
+        continue;
+      }
+      const int k = kind_of(x.pc);
+      if (k == 1) ++g;
+      else if (k == 2) ++s;
+    }
+    if (in_phase) {
+      guest = double(g) / in_phase;
+      builder = double(b) / in_phase;
+      sound = double(s) / in_phase;
+    }
+  }
+  state.counters["emulated_s_per_host_s"] = rate;
+  state.counters["share_guest_routines"] = guest;
+  state.counters["share_polygon_builder"] = builder;
+  state.counters["share_sound_cpus"] = sound;
+}
+
+// Frames 800-1100: the opening and flash sequences of the attract cycle.
+void BM_WholeProgramAttract(benchmark::State& state) { run_phase(state, 800, 1100, nullptr); }
+BENCHMARK(BM_WholeProgramAttract)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Two coins, the pre-game screens, then frames 1700-2000 of the stage.
+void BM_WholeProgramStage(benchmark::State& state) { run_phase(state, 1700, 2000, "1@600+6,1@640+6"); }
+BENCHMARK(BM_WholeProgramStage)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
