@@ -197,6 +197,24 @@ TEST_F(LimitSquashDrawTest, TheDrawnMatrixStretchedOrNotAboutTheThreshold) {
   }
 }
 
+// A length exactly on the threshold: points (300, 0, 0) x and 0 z give
+// point 1 the offset (200, 0, 0), a length of exactly 200. A threshold of
+// 200 draws the base matrix, 199.75 the stretched one.
+TEST_F(LimitSquashDrawTest, TheThresholdItselfDoesNotStretch) {
+  for (float t : {200.0f, 199.75f}) {
+    SetUp();
+    pokef(0x802C1D30u, t);
+    pokef(0x802C1D34u, 2411.5f);
+    pokef(0x802C1D38u, 0.75f);
+    pokef(0x802C1D3Cu, 12000.0f);
+    found_at({300, 0, 0}, {0, 0, 0});
+    ASSERT_TRUE(go(0, 0, 0, 0));
+    ASSERT_EQ(count(kScaledDraw), 1) << t;
+    EXPECT_EQ(calls_of(kScaledDraw)[0].a[2], t == 200.0f ? kFrameSp + 32 : kFrameSp + 120) << t;
+    TearDown();
+  }
+}
+
 TEST_F(LimitSquashDrawTest, TheFarthestOffsetIsChosenWithTiesToPointTwoThenThree) {
   // Each point in turn lies farthest from the centroid, then two of them tie;
   // the chosen offset is copied to sp+104.
