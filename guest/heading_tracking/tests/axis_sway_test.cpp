@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/heading_tracking/heading_tracking.h"
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 
 using namespace heading_tracking;
@@ -82,6 +83,59 @@ TEST_F(AxisSwayTest, TurnOfTheAxisPushesTheRates) {
     EXPECT_EQ(peek16(kRec + TR_X_ANGLE), c.x_angle);
     EXPECT_EQ(peek16(kRec + SW_Z_ANGLE), c.z_angle);
     for (u32 j = 0; j < 3; ++j) EXPECT_EQ(s16(peek16(kRec + SW_LAST_AXIS + 2 * j)), c.v[j]);
+    TearDown();
+  }
+}
+
+// Axes with three non-zero components, a heading that is no quarter turn,
+// rates and angles that are not 0, and gains, spring and damping that
+// differ from each other: every term of the push and of the spring-damper.
+// The expected values follow the routine's steps in single precision.
+TEST_F(AxisSwayTest, EveryTermOfThePushAndTheSpring) {
+  const float k = 3.0f / 65536.0f, gx = 4.75f, gz = 8.25f, spring = 0.3125f, damp = 0.1875f;
+  const s16 u[3] = {5003, -7001, 3011}, v[3] = {-2003, 6007, 9001};
+  struct row {
+    u16 psi;
+    float x_rate, z_rate;
+    s16 x_angle, z_angle;
+  };
+  const row rows[] = {{0x1234, 2.5f, -3.75f, 120, -340}, {0xD3C8, -1.25f, 6.5f, -75, 410}};
+  for (const auto& c : rows) {
+    SetUp();
+    fixture::fill_sine_table(prog::kSineTable);
+    pokef(kSwayScale, k);
+    pokef(kSwayGainX, gx);
+    pokef(kSwayGainZ, gz);
+    pokef(kSwaySpring, spring);
+    pokef(kSwayDamp, damp);
+    for (u32 j = 0; j < 3; ++j) {
+      poke16(kRec + SW_LAST_AXIS + 2 * j, u16(u[j]));
+      poke16(kAxis + 2 * j, u16(v[j]));
+    }
+    poke16(kRec + TR_Y_ANGLE, c.psi);
+    pokef(kRec + TR_X_RATE, c.x_rate);
+    pokef(kRec + SW_Z_RATE, c.z_rate);
+    poke16(kRec + TR_X_ANGLE, u16(c.x_angle));
+    poke16(kRec + SW_Z_ANGLE, u16(c.z_angle));
+    sway(kAxis);
+
+    float fu[3], fv[3];
+    for (int j = 0; j < 3; ++j) {
+      fu[j] = float(u[j]) * k;
+      fv[j] = float(v[j]) * k;
+    }
+    const float cx = fu[1] * fv[2] - fu[2] * fv[1];
+    const float cz = fu[0] * fv[1] - fu[1] * fv[0];
+    const float cos_psi = float(fixture::cosine(c.psi)) * k, sin_psi = float(fixture::sine(c.psi)) * k;
+    float xr = c.x_rate + ((cx * cos_psi + cz * sin_psi) * gx);
+    float zr = c.z_rate + ((-cx * sin_psi + cz * cos_psi) * gz);
+    xr = xr - (float(c.x_angle) * spring + xr * damp);
+    zr = zr - (float(c.z_angle) * spring + zr * damp);
+    EXPECT_EQ(peekf(kRec + TR_X_RATE), xr) << c.psi;
+    EXPECT_EQ(peekf(kRec + SW_Z_RATE), zr) << c.psi;
+    EXPECT_EQ(s16(peek16(kRec + TR_X_ANGLE)), s16(s32(float(c.x_angle) + xr))) << c.psi;
+    EXPECT_EQ(s16(peek16(kRec + SW_Z_ANGLE)), s16(s32(float(c.z_angle) + zr))) << c.psi;
+    for (u32 j = 0; j < 3; ++j) EXPECT_EQ(s16(peek16(kRec + SW_LAST_AXIS + 2 * j)), v[j]);
     TearDown();
   }
 }

@@ -3,7 +3,10 @@
 // the draw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "guest/hinged_paths/tests/hinged_test.h"
+#include "guest/testing/world_angles.h"
 
 using namespace hinged_paths;
 
@@ -189,6 +192,65 @@ TEST_F(AttachedObjectTest, WorldAnglesOfTheWorldMatrix) {
     }
     EXPECT_EQ(get_angles(s + OBJ_WORLD_ANGLES), c.want) << c.name;
     TearDown();
+  }
+}
+
+// Following the parent or the part record with a local and a frame matrix
+// that have no zero, one or mirrored element, the two paths' triples all
+// different (a path that read the other's, or one triple for another,
+// stores other angles), arctangents that answer each call differently, and
+// world matrices on the full, the level and the upright path: every step of
+// the world angles.
+TEST_F(AttachedObjectTest, EveryTermAndEveryTripleOfBothPaths) {
+  const fixture::world_angle_consts parent_set = {
+      {2.5f, 0.625f, 150.0f}, {3.25f, 1.25f, 120.0f}, {1.75f, 0.625f, 500.0f}, {5.5f, 1.5f, 250.0f}};
+  const fixture::world_angle_consts part_set = {
+      {1.25f, 0.3125f, 400.0f}, {2.25f, 0.75f, 900.0f}, {3.75f, 1.5f, 140.0f}, {6.5f, 2.5f, 1000.0f}};
+  // A local and a frame matrix whose product is full; and worlds forced
+  // through the level and the upright path by a local identity (the frame
+  // matrix is then the world matrix).
+  const matrix level = {9001, -3001, 5003, 2003, 11003, -7001, 0, -6007, 0};
+  const matrix upright = {9001, -3001, 5003, 0, 11003, 0, -4001, 6007, 13001};
+  struct world_case {
+    const char* name;
+    matrix local, frame;
+  };
+  matrix frame_a, frame_b;
+  std::copy(fixture::kFrameA.begin(), fixture::kFrameA.end(), frame_a.begin());
+  std::copy(fixture::kFrameB.begin(), fixture::kFrameB.end(), frame_b.begin());
+  const world_case worlds[] = {
+      {"full", frame_a, frame_b},
+      {"level", kIdentity, level},
+      {"upright", kIdentity, upright},
+  };
+  const std::vector<float> answers = {50.5f, 60.25f, 70.75f};
+  for (bool part : {false, true}) {
+    for (const auto& w : worlds) {
+      SetUp();
+      fixture::put_consts(kParentLits + 4, kParentLits + 16, kParentLits + 28, kParentLits + 40, parent_set);
+      fixture::put_consts(kPartLits + 4, kPartLits + 16, kPartLits + 28, kPartLits + 40, part_set);
+      const matrix frame_m = w.frame;
+      const u32 frame = record(part ? kPart : kParent);
+      poke16(s + OBJ_PARENT_INDEX, kParent);
+      poke16(s + OBJ_PARENT_PART, part ? u16(kPart) : u16(kParent));
+      poke16(record(kPart) + REC_KIND, 2);
+      write(frame + (part ? PART_MATRIX : OBJ_WORLD_MATRIX), frame_m);
+      write(s + OBJ_LOCAL_MATRIX, w.local);
+      atan_results.assign(answers.begin(), answers.end());
+      ASSERT_TRUE(go()) << w.name;
+      const matrix world = read(s + OBJ_WORLD_MATRIX);
+      EXPECT_EQ(world, product(w.local, frame_m)) << w.name;
+      fixture::q14_matrix wm;
+      std::copy(world.begin(), world.end(), wm.begin());
+      const auto want = fixture::world_angles(wm, answers, part ? part_set : parent_set);
+      ASSERT_EQ(atans.size(), want.asked.size()) << part << " " << w.name;
+      for (size_t i = 0; i < atans.size(); ++i) {
+        EXPECT_EQ(atans[i].y, want.asked[i].y) << part << " " << w.name << " " << i;
+        EXPECT_EQ(atans[i].x, want.asked[i].x) << part << " " << w.name << " " << i;
+      }
+      EXPECT_EQ(get_angles(s + OBJ_WORLD_ANGLES), want.angles) << part << " " << w.name;
+      TearDown();
+    }
   }
 }
 

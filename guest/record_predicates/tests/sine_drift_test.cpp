@@ -108,6 +108,9 @@ TEST_F(SineDriftTest, EasedTurnFollowsTheCosineAndLandsOnTheTarget) {
       {0xF000, 0x1000, 2, {0x0000, 0x1000}, 0x11000},          // upward through 0
       {0x1000, 0xF000, 2, {0x0000, 0xF000}, 0xFFFFF000u},      // downward through 0
       {0, 0x8000, 2, {0x4000, 0x8000}, 0x8000},                // exactly half a turn: no adjustment
+      {0x8000, 0, 2, {0x4000, 0x0000}, 0},                     // exactly half a turn down: no adjustment
+      {0, 0x8001, 2, {0xC000, 0x8001}, 0xFFFF8001u},           // one past half a turn up: the other way
+      {0x8001, 0, 2, {0xC000, 0x0000}, 0x10000},               // one past half a turn down: the other way
   };
   for (const auto& c : cases) {
     SetUp();
