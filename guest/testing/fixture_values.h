@@ -91,6 +91,32 @@ inline std::array<s32, 3> part_position(const std::array<s32, 3>& l, const q14_m
   return out;
 }
 
+// The track pose the part tests evaluate: an offset with three distinct
+// components and the angles kAngles.
+inline constexpr std::array<s32, 3> kTrackOffset = {1237, -2081, 733};
+// Writes it where a stubbed track evaluation writes: the three offset words
+// at a2, the three angle halfwords at a3.
+inline void write_track_pose() {
+  for (u32 i = 0; i < 3; ++i) g::wr32(g::r(g::A2) + 4 * i, u32(kTrackOffset[i]));
+  for (u32 i = 0; i < 3; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(kAngles[i]));
+}
+// The pose a part stores for that track pose on a frame (matrix and origin)
+// with position scale k; mirrored, the x offset and the second and third
+// angles are negated first.
+struct part_pose {
+  std::array<s32, 3> pos;
+  q14_matrix matrix;
+};
+inline part_pose expected_part_pose(bool mirrored, const q14_matrix& frame, const std::array<s32, 3>& origin,
+                                    float k) {
+  const std::array<s32, 3> local = {mirrored ? -kTrackOffset[0] : kTrackOffset[0], kTrackOffset[1], kTrackOffset[2]};
+  const s32 b = mirrored ? s16(-kAngles[1]) : kAngles[1];
+  const s32 c = mirrored ? s16(-kAngles[2]) : kAngles[2];
+  return {part_position(local, frame, origin, k), q14_product(part_rotation(kAngles[0], b, c), frame)};
+}
+// Three words at `at`.
+inline std::array<s32, 3> words3(u32 at) { return {s32(g::rd32(at)), s32(g::rd32(at + 4)), s32(g::rd32(at + 8))}; }
+
 // Writes and reads a Q14 matrix of nine halfwords at `at`.
 inline void put(u32 at, const q14_matrix& m) {
   for (u32 i = 0; i < 9; ++i) g::wr16(at + 2 * i, u16(m[i]));

@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <cmath>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,38 @@ struct atan_args {
   float y, x;
   bool operator==(const atan_args& o) const { return y == o.y && x == o.x; }
 };
+inline std::ostream& operator<<(std::ostream& os, const atan_args& a) { return os << "(" << a.y << ", " << a.x << ")"; }
+
+// The arctangent arguments a fixture recorded, as (y, x) pairs of floats,
+// of float bits, or records with members y and x.
+inline std::vector<atan_args> asked(const std::vector<std::pair<float, float>>& v) {
+  std::vector<atan_args> out;
+  for (const auto& [y, x] : v) out.push_back({y, x});
+  return out;
+}
+inline std::vector<atan_args> asked(const std::vector<std::pair<u32, u32>>& v) {
+  std::vector<atan_args> out;
+  for (const auto& [y, x] : v) out.push_back({bits_f32(y), bits_f32(x)});
+  return out;
+}
+template <class T>
+std::vector<atan_args> asked(const std::vector<T>& v) {
+  std::vector<atan_args> out;
+  for (const auto& a : v) out.push_back({a.y, a.x});
+  return out;
+}
+
+// Two sets of the four blocks, different in every value and from 0 and 1,
+// for the two paths of a routine; world matrices that take the level path
+// (m20 = m22 = 0) and the upright path (row 1 on +y); arctangent answers
+// that differ call by call.
+inline constexpr world_angle_consts kAngleSetA = {
+    {2.5f, 0.625f, 150.0f}, {3.25f, 1.25f, 120.0f}, {1.75f, 0.625f, 500.0f}, {5.5f, 1.5f, 250.0f}};
+inline constexpr world_angle_consts kAngleSetB = {
+    {1.25f, 0.3125f, 400.0f}, {2.25f, 0.75f, 900.0f}, {3.75f, 1.5f, 140.0f}, {6.5f, 2.5f, 1000.0f}};
+inline constexpr q14_matrix kLevelFrame = {9001, -3001, 5003, 2003, 11003, -7001, 0, -6007, 0};
+inline constexpr q14_matrix kUprightFrame = {9001, -3001, 5003, 0, 11003, 0, -4001, 6007, 13001};
+inline const std::vector<float> kAtanAnswers = {50.5f, 60.25f, 70.75f, 80.125f};
 
 // The steps of the extraction from matrix m: the arctangents asked for, in
 // order, and the angles x, y, z stored when they answer `answers` in turn.

@@ -145,14 +145,12 @@ TEST_F(AttachedPoseTest, FlaggedEntrySetsThePoseFlagFirst) {
 // different (a path that read the other's, or one triple for another,
 // stores another pose), and arctangents that answer each call differently.
 TEST_F(AttachedPoseTest, EveryTermAndEveryTripleOfBothPaths) {
-  const fixture::world_angle_consts parent_set = {
-      {2.5f, 0.625f, 150.0f}, {3.25f, 1.25f, 120.0f}, {1.75f, 0.625f, 500.0f}, {5.5f, 1.5f, 250.0f}};
-  const fixture::world_angle_consts node_set = {
-      {1.25f, 0.3125f, 400.0f}, {2.25f, 0.75f, 900.0f}, {3.75f, 1.5f, 140.0f}, {6.5f, 2.5f, 1000.0f}};
+  const auto& parent_set = fixture::kAngleSetA;
+  const auto& node_set = fixture::kAngleSetB;
   const float parent_scale = 3.0f / 65536.0f, node_scale = 5.0f / 65536.0f;
   fixture::q14_matrix node_frame;
   for (size_t e = 0; e < 9; ++e) node_frame[e] = s16(-fixture::kFrameB[e]);
-  const std::vector<float> answers = {50.5f, 60.25f, 70.75f};
+  const std::vector<float>& answers = fixture::kAtanAnswers;
   const std::array<s32, 3> local = {1237, -2081, 733};
   for (bool on_node : {false, true}) {
     SetUp();
@@ -174,11 +172,7 @@ TEST_F(AttachedPoseTest, EveryTermAndEveryTripleOfBothPaths) {
     EXPECT_EQ(words(kRec + OBJ_WORLD_POS), fixture::part_position(local, frame, origin, on_node ? node_scale : parent_scale))
         << on_node;
     const auto want = fixture::world_angles(fixture::kFrameA, answers, on_node ? node_set : parent_set);
-    ASSERT_EQ(atan_args.size(), want.asked.size()) << on_node;
-    for (size_t i = 0; i < want.asked.size(); ++i) {
-      EXPECT_EQ(atan_args[i].first, want.asked[i].y) << on_node << " " << i;
-      EXPECT_EQ(atan_args[i].second, want.asked[i].x) << on_node << " " << i;
-    }
+    EXPECT_EQ(fixture::asked(atan_args), want.asked) << on_node;
     EXPECT_EQ(halves(kRec + OBJ_WORLD_ANGLES), want.angles) << on_node;
     TearDown();
   }

@@ -77,15 +77,11 @@ TEST_F(WorldAnglesTest, ConversionOfTheYaw) {
 // other path's, stores other angles), and arctangents that answer each call
 // differently: every step of the full, the flat and the upright path.
 TEST_F(WorldAnglesTest, EveryTermAndEveryTripleOfBothPaths) {
-  const fixture::world_angle_consts parent_triples = {
-      {2.5f, 0.625f, 150.0f}, {3.25f, 1.25f, 120.0f}, {1.75f, 0.625f, 500.0f}, {5.5f, 1.5f, 250.0f}};
-  const fixture::world_angle_consts node_triples = {
-      {1.25f, 0.3125f, 400.0f}, {2.25f, 0.75f, 900.0f}, {3.75f, 1.5f, 140.0f}, {6.5f, 2.5f, 1000.0f}};
-  const fixture::q14_matrix flat = {9001, -3001, 5003, 2003, 11003, -7001, 0, -6007, 0};
-  const fixture::q14_matrix upright = {9001, -3001, 5003, 0, 11003, 0, -4001, 6007, 13001};
-  const std::vector<float> answers = {50.5f, 60.25f, 70.75f, 80.125f};
+  const auto& parent_triples = fixture::kAngleSetA;
+  const auto& node_triples = fixture::kAngleSetB;
+  const std::vector<float>& answers = fixture::kAtanAnswers;
   for (bool on_node : {false, true}) {
-    for (const auto* world : {&fixture::kFrameA, &flat, &upright}) {
+    for (const auto* world : {&fixture::kFrameA, &fixture::kLevelFrame, &fixture::kUprightFrame}) {
       SetUp();
       const auto p = triples_at(kTurningBlock + BLK_PARENT_ANGLES);
       const auto n = triples_at(kTurningBlock + BLK_NODE_ANGLES);
@@ -96,11 +92,10 @@ TEST_F(WorldAnglesTest, EveryTermAndEveryTripleOfBothPaths) {
       attach(5, on_node ? 7 : -1);
       place(kTurningTransform);
       const auto want = fixture::world_angles(*world, answers, on_node ? node_triples : parent_triples);
-      ASSERT_EQ(atan_args.size(), want.asked.size() + 1) << on_node;
-      for (size_t i = 0; i < want.asked.size(); ++i) {
-        EXPECT_EQ(atan_args[i].first, want.asked[i].y) << on_node << " " << i;
-        EXPECT_EQ(atan_args[i].second, want.asked[i].x) << on_node << " " << i;
-      }
+      auto asked = fixture::asked(atan_args);
+      ASSERT_EQ(asked.size(), want.asked.size() + 1) << on_node;
+      asked.pop_back();  // the yaw's
+      EXPECT_EQ(asked, want.asked) << on_node;
       EXPECT_EQ(halves(kRec + OBJ_WORLD_ANGLES), want.angles) << on_node;
       TearDown();
     }

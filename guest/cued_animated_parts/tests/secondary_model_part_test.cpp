@@ -8,7 +8,7 @@
 #include <array>
 
 #include "guest/cued_animated_parts/cued_animated_parts.h"
-#include "guest/testing/fixture_values.h"
+#include "guest/testing/part_pose_checks.h"
 #include "guest/testing/routine_test.h"
 
 using namespace cued_animated_parts;
@@ -152,33 +152,16 @@ TEST_F(SecondaryModelPartTest, ThePartsPoseOnItsRootOrMount) {
 // on a mount's frame with no zero, one or mirrored element (different from
 // each other) and a scale that is no power of two: every term of the pose.
 TEST_F(SecondaryModelPartTest, ThePoseTurnedOnEveryAxisOnTheRootOrAMount) {
-  const vec off = {1237, -2081, 733};
-  for (bool on_mount : {false, true}) {
-    for (bool mirrored : {false, true}) {
-      SetUp();
-      fixture::fill_sine_table(0xA02D3090u);
-      const float k = 3.0f / 65536.0f;
-      pokef(0x802C1C80u, k);
-      fixture::put(kRoot + 0x248, fixture::kFrameB);
-      fixture::put(kMount + 0xBC, fixture::kFrameA);
-      set_vec(kMount + 0x80, {-3011, 25013, -9001});
-      if (on_mount) poke16(kPart + 0x62, 52);
-      poke16(kRoot + 0x28C, mirrored ? 2 : 0);
-      offset = off;
-      angles = {fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]};
-      ASSERT_TRUE(go());
-      const auto& frame = on_mount ? fixture::kFrameA : fixture::kFrameB;
-      const vec origin = get_vec(on_mount ? kMount + 0x80 : kRoot + 0xCC);
-      const vec local = {mirrored ? -off[0] : off[0], off[1], off[2]};
-      EXPECT_EQ(get_vec(kPart + 0x80), fixture::part_position(local, frame, origin, k)) << on_mount << mirrored;
-      const s32 b = mirrored ? s16(-fixture::kAngles[1]) : fixture::kAngles[1];
-      const s32 c = mirrored ? s16(-fixture::kAngles[2]) : fixture::kAngles[2];
-      EXPECT_EQ(fixture::get_q14(kPart + 0xBC),
-                fixture::q14_product(fixture::part_rotation(fixture::kAngles[0], b, c), frame))
-          << on_mount << mirrored;
-      TearDown();
-    }
-  }
+  const fixture::part_pose_layout L = {kPart, kRoot, kMount, 0x802C1C80u, 0x62,        51,   0x28C,
+                                       0xCC,  0x248, 0x80,   0xBC,        0xA02D3090u, 0x80, 0xBC};
+  const auto start = [this] {
+    SetUp();
+    set_vec(kMount + 0x80, {-3011, 25013, -9001});
+    poke16(kPart + 0x62, 52);
+    offset = fixture::kTrackOffset;
+    angles = {fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]};
+  };
+  fixture::check_part_pose(L, start, [this] { return go(); }, [this] { TearDown(); });
 }
 
 TEST_F(SecondaryModelPartTest, RestPoseReleaseAndUndrawnModels) {

@@ -128,7 +128,6 @@ class EmittingTest : public GuestRoutineTest {
   // mirrored element (different from each other), and each block its own
   // matrix scale and five conversions that differ from each other and from
   // the other blocks' (none with factor or divisor 1).
-  static constexpr vec3 kOffset = {1237, -2081, 733};
   static constexpr vec3 kOwnerAt = {40009, -12011, 7001}, kParentAt = {-3011, 25013, -9001};
   static constexpr u32 kBlocks[3] = {kSpawningConsts, kMeasuredConsts, kLaggingConsts};
   static float block_scale(int b) { return float(3 + 2 * b) / 65536.0f; }
@@ -151,29 +150,16 @@ class EmittingTest : public GuestRoutineTest {
     set9(kParent + PART_MATRIX, fixture::kFrameA);
     set3(kOwner + OBJ_WORLD_POS, kOwnerAt);
     set3(kParent + PART_POS, kParentAt);
-    track_offset = kOffset;
+    track_offset = fixture::kTrackOffset;
     track_angles = {fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]};
     atan_results = {50.5f, 60.25f, 70.75f};
   }
 
-  // The pose worked out from the track's offset and angles (y and z angles
-  // and the x offset negated when mirrored) on the owner's or the parent
-  // part's frame, with block b's matrix scale.
-  struct pose {
-    vec3 pos;
-    fixture::q14_matrix matrix;
-  };
-  static pose expected_pose(bool on_owner, bool mirrored, int b) {
-    const auto& m = on_owner ? fixture::kFrameB : fixture::kFrameA;
-    const vec3 at = on_owner ? kOwnerAt : kParentAt;
-    const vec3 off = {mirrored ? -kOffset[0] : kOffset[0], kOffset[1], kOffset[2]};
-    const s32 ax = fixture::kAngles[0];
-    const s32 ay = mirrored ? s16(-fixture::kAngles[1]) : fixture::kAngles[1];
-    const s32 az = mirrored ? s16(-fixture::kAngles[2]) : fixture::kAngles[2];
-    pose p{};
-    p.pos = fixture::part_position(off, m, at, block_scale(b));
-    p.matrix = fixture::q14_product(fixture::part_rotation(ax, ay, az), m);
-    return p;
+  // The pose the member stores on the owner's or the parent part's frame
+  // with block b's matrix scale.
+  static fixture::part_pose expected_pose(bool on_owner, bool mirrored, int b) {
+    return fixture::expected_part_pose(mirrored, on_owner ? fixture::kFrameB : fixture::kFrameA,
+                                       on_owner ? kOwnerAt : kParentAt, block_scale(b));
   }
 
   // The emitter's angles (x, y, z) from a part matrix through block b's
@@ -218,6 +204,34 @@ class EmittingTest : public GuestRoutineTest {
     bb = bb / std::sqrt(big_w);
     out.angles[1] = conv(ask(-bb, a), 5);
     return out;
+  }
+  // Runs `routine` (block b; `no_z`: no z angle) on the owner's and on the
+  // parent part's frame, mirrored or not, in the fixture above, and checks
+  // the drawn pose, the arctangents asked for and the emitter's angles.
+  void check_every_term(u32 routine, int b, bool no_z) {
+    for (bool on_owner : {false, true}) {
+      for (bool mirrored : {false, true}) {
+        SetUp();
+        every_term_shows();
+        if (on_owner) poke16(kPart + PART_PARENT, 11);
+        poke16(kOwner + OBJ_PART_CONTROL, mirrored ? 0x0002 : 0xFFFD);
+        run_part(routine);
+        const auto want = expected_pose(on_owner, mirrored, b);
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_EQ(draws[0].pos, want.pos) << on_owner << mirrored;
+        EXPECT_EQ(draws[0].mat, want.matrix) << on_owner << mirrored;
+        EXPECT_EQ(get9(kPart + PART_MATRIX), want.matrix) << on_owner << mirrored;
+        const auto e = expected_emit(want.matrix, {50.5f, 60.25f, 70.75f}, b, no_z);
+        ASSERT_EQ(atans.size(), e.asked.size()) << on_owner << mirrored;
+        for (size_t i = 0; i < atans.size(); ++i) {
+          EXPECT_EQ(atans[i].y, e.asked[i].y) << on_owner << mirrored << i;
+          EXPECT_EQ(atans[i].x, e.asked[i].x) << on_owner << mirrored << i;
+        }
+        ASSERT_EQ(emits.size(), 1u);
+        EXPECT_EQ(emits[0].angles, e.angles) << on_owner << mirrored;
+        TearDown();
+      }
+    }
   }
 };
 

@@ -85,30 +85,6 @@ TEST_F(MeasuredPartTest, PausedNoMeasureNoEmitter) {
 // mirrored element, mirrored or not, on the owner's or the parent part's
 // frame, and this member's own constants (the other members' differ): the
 // drawn pose, the arctangents and the emitter's angles.
-TEST_F(MeasuredPartTest, EveryTermOnTheOwnersOrTheParentsFrame) {
-  for (bool on_owner : {false, true}) {
-    for (bool mirrored : {false, true}) {
-      SetUp();
-      every_term_shows();
-      if (on_owner) poke16(kPart + PART_PARENT, 11);
-      poke16(kOwner + OBJ_PART_CONTROL, mirrored ? 0x0002 : 0xFFFD);
-      run_part(kMeasuredPart);
-      const auto want = expected_pose(on_owner, mirrored, 1);
-      ASSERT_EQ(draws.size(), 1u);
-      EXPECT_EQ(draws[0].pos, want.pos) << on_owner << mirrored;
-      EXPECT_EQ(draws[0].mat, want.matrix) << on_owner << mirrored;
-      EXPECT_EQ(get9(kPart + PART_MATRIX), want.matrix) << on_owner << mirrored;
-      const auto e = expected_emit(want.matrix, {50.5f, 60.25f, 70.75f}, 1, true);
-      ASSERT_EQ(atans.size(), e.asked.size()) << on_owner << mirrored;
-      for (size_t i = 0; i < atans.size(); ++i) {
-        EXPECT_EQ(atans[i].y, e.asked[i].y) << on_owner << mirrored << i;
-        EXPECT_EQ(atans[i].x, e.asked[i].x) << on_owner << mirrored << i;
-      }
-      ASSERT_EQ(emits.size(), 1u);
-      EXPECT_EQ(emits[0].angles, e.angles) << on_owner << mirrored;
-      TearDown();
-    }
-  }
-}
+TEST_F(MeasuredPartTest, EveryTermOnTheOwnersOrTheParentsFrame) { check_every_term(kMeasuredPart, 1, true); }
 
 }  // namespace

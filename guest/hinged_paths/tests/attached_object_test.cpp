@@ -3,8 +3,6 @@
 // the draw.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "guest/hinged_paths/tests/hinged_test.h"
 #include "guest/testing/world_angles.h"
 
@@ -202,28 +200,21 @@ TEST_F(AttachedObjectTest, WorldAnglesOfTheWorldMatrix) {
 // world matrices on the full, the level and the upright path: every step of
 // the world angles.
 TEST_F(AttachedObjectTest, EveryTermAndEveryTripleOfBothPaths) {
-  const fixture::world_angle_consts parent_set = {
-      {2.5f, 0.625f, 150.0f}, {3.25f, 1.25f, 120.0f}, {1.75f, 0.625f, 500.0f}, {5.5f, 1.5f, 250.0f}};
-  const fixture::world_angle_consts part_set = {
-      {1.25f, 0.3125f, 400.0f}, {2.25f, 0.75f, 900.0f}, {3.75f, 1.5f, 140.0f}, {6.5f, 2.5f, 1000.0f}};
+  const auto& parent_set = fixture::kAngleSetA;
+  const auto& part_set = fixture::kAngleSetB;
   // A local and a frame matrix whose product is full; and worlds forced
   // through the level and the upright path by a local identity (the frame
   // matrix is then the world matrix).
-  const matrix level = {9001, -3001, 5003, 2003, 11003, -7001, 0, -6007, 0};
-  const matrix upright = {9001, -3001, 5003, 0, 11003, 0, -4001, 6007, 13001};
   struct world_case {
     const char* name;
     matrix local, frame;
   };
-  matrix frame_a, frame_b;
-  std::copy(fixture::kFrameA.begin(), fixture::kFrameA.end(), frame_a.begin());
-  std::copy(fixture::kFrameB.begin(), fixture::kFrameB.end(), frame_b.begin());
   const world_case worlds[] = {
-      {"full", frame_a, frame_b},
-      {"level", kIdentity, level},
-      {"upright", kIdentity, upright},
+      {"full", fixture::kFrameA, fixture::kFrameB},
+      {"level", kIdentity, fixture::kLevelFrame},
+      {"upright", kIdentity, fixture::kUprightFrame},
   };
-  const std::vector<float> answers = {50.5f, 60.25f, 70.75f};
+  const std::vector<float>& answers = fixture::kAtanAnswers;
   for (bool part : {false, true}) {
     for (const auto& w : worlds) {
       SetUp();
@@ -240,14 +231,8 @@ TEST_F(AttachedObjectTest, EveryTermAndEveryTripleOfBothPaths) {
       ASSERT_TRUE(go()) << w.name;
       const matrix world = read(s + OBJ_WORLD_MATRIX);
       EXPECT_EQ(world, product(w.local, frame_m)) << w.name;
-      fixture::q14_matrix wm;
-      std::copy(world.begin(), world.end(), wm.begin());
-      const auto want = fixture::world_angles(wm, answers, part ? part_set : parent_set);
-      ASSERT_EQ(atans.size(), want.asked.size()) << part << " " << w.name;
-      for (size_t i = 0; i < atans.size(); ++i) {
-        EXPECT_EQ(atans[i].y, want.asked[i].y) << part << " " << w.name << " " << i;
-        EXPECT_EQ(atans[i].x, want.asked[i].x) << part << " " << w.name << " " << i;
-      }
+      const auto want = fixture::world_angles(world, answers, part ? part_set : parent_set);
+      EXPECT_EQ(fixture::asked(atans), want.asked) << part << " " << w.name;
       EXPECT_EQ(get_angles(s + OBJ_WORLD_ANGLES), want.angles) << part << " " << w.name;
       TearDown();
     }

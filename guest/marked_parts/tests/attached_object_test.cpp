@@ -417,18 +417,14 @@ TEST_F(AttachedObjectTest, AFullPoolEndsTheSpawnLoopButNotTheDraws) {
 // angles, on the full path, the flat path (m20 = m22 = 0) and the upright
 // path (row 1 on the y axis).
 TEST_F(AttachedObjectTest, EveryTermAndEveryConstantBlockOfBothBranches) {
-  const fixture::world_angle_consts after_object = {
-      {2.5f, 0.625f, 150.0f}, {3.25f, 1.25f, 120.0f}, {1.75f, 0.625f, 500.0f}, {5.5f, 1.5f, 250.0f}};
-  const fixture::world_angle_consts after_part = {
-      {1.25f, 0.3125f, 400.0f}, {2.25f, 0.75f, 900.0f}, {3.75f, 1.5f, 140.0f}, {6.5f, 2.5f, 1000.0f}};
+  const auto& after_object = fixture::kAngleSetA;
+  const auto& after_part = fixture::kAngleSetB;
   fixture::q14_matrix part_frame;
   for (size_t e = 0; e < 9; ++e) part_frame[e] = s16(-fixture::kFrameB[e]);
-  const fixture::q14_matrix flat = {9001, -3001, 5003, 2003, 11003, -7001, 0, -6007, 0};
-  const fixture::q14_matrix upright = {9001, -3001, 5003, 0, 11003, 0, -4001, 6007, 13001};
-  const std::vector<float> answers = {50.5f, 60.25f, 70.75f};
+  const std::vector<float>& answers = fixture::kAtanAnswers;
   const s32 local[3] = {1237, -2081, 733};
   for (bool on_part : {false, true}) {
-    for (const auto* world : {&fixture::kFrameA, &flat, &upright}) {
+    for (const auto* world : {&fixture::kFrameA, &fixture::kLevelFrame, &fixture::kUprightFrame}) {
       SetUp();
       fixture::put_consts(0x802C1EA8u, 0x802C1EB4u, 0x802C1EC0u, 0x802C1ECCu, after_object);
       fixture::put_consts(0x802C1EDCu, 0x802C1EE8u, 0x802C1EF4u, 0x802C1F00u, after_part);
@@ -460,11 +456,7 @@ TEST_F(AttachedObjectTest, EveryTermAndEveryConstantBlockOfBothBranches) {
         EXPECT_EQ(word(kRec + OBJ_WORLD_POS + 4 * j), s32(t)) << on_part << " " << j;
       }
       const auto want = fixture::world_angles(m, answers, on_part ? after_part : after_object);
-      ASSERT_EQ(atan_args.size(), want.asked.size()) << on_part;
-      for (size_t i = 0; i < want.asked.size(); ++i) {
-        EXPECT_EQ(atan_args[i].first, want.asked[i].y) << on_part << " " << i;
-        EXPECT_EQ(atan_args[i].second, want.asked[i].x) << on_part << " " << i;
-      }
+      EXPECT_EQ(fixture::asked(atan_args), want.asked) << on_part;
       for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kRec + ATT_WORLD_ANGLE + 2 * i), want.angles[i]) << on_part << " " << i;
       TearDown();
     }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/object_parts/object_parts.h"
-#include "guest/testing/fixture_values.h"
+#include "guest/testing/part_pose_checks.h"
 #include "guest/testing/routine_test.h"
 
 using namespace object_parts;
@@ -126,36 +126,15 @@ TEST_F(DetachingPartTest, PosedOnTheParentsFrameAndDrawn) {
 // a root's frame with no zero, one or mirrored element (different from each
 // other): every term of the world position and orientation.
 TEST_F(DetachingPartTest, TurnedOnEveryAxisOnEitherFrameMirroredOrNot) {
-  const std::array<s32, 3> off = {1237, -2081, 733};
-  for (bool on_root : {false, true}) {
-    for (bool mirrored : {false, true}) {
-      SetUp();
-      fixture::fill_sine_table(sine_table::kSineTable);
-      const float k = 3.0f / 65536.0f;
-      pokef(kDetachScale, k);
-      stub(kTrackEval, [&off](u32) {
-        for (u32 i = 0; i < 3; ++i) g::wr32(g::r(g::A2) + 4 * i, u32(off[i]));
-        for (u32 i = 0; i < 3; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(fixture::kAngles[i]));
-      });
-      fixture::put(kParent + PART_MATRIX, fixture::kFrameA);
-      fixture::put(kRoot + OBJ_WORLD_MATRIX, fixture::kFrameB);
-      if (on_root) poke16(kPart + PART_PARENT, 130);
-      if (mirrored) poke16(kRoot + OBJ_PART_CONTROL, 0x0002);
-      ASSERT_TRUE(step());
-      const auto& frame = on_root ? fixture::kFrameB : fixture::kFrameA;
-      const u32 at = on_root ? kRoot + OBJ_WORLD_POS : kParent + PART_POS;
-      const std::array<s32, 3> origin = {s32(peek32(at)), s32(peek32(at + 4)), s32(peek32(at + 8))};
-      const std::array<s32, 3> local = {mirrored ? -off[0] : off[0], off[1], off[2]};
-      const auto want_pos = fixture::part_position(local, frame, origin, k);
-      for (u32 i = 0; i < 3; ++i) EXPECT_EQ(s32(peek32(kPart + PART_POS + 4 * i)), want_pos[i]) << on_root << mirrored << i;
-      const s32 b = mirrored ? s16(-fixture::kAngles[1]) : fixture::kAngles[1];
-      const s32 c = mirrored ? s16(-fixture::kAngles[2]) : fixture::kAngles[2];
-      EXPECT_EQ(fixture::get_q14(kPart + PART_MATRIX),
-                fixture::q14_product(fixture::part_rotation(fixture::kAngles[0], b, c), frame))
-          << on_root << mirrored;
-      TearDown();
-    }
-  }
+  const fixture::part_pose_layout L = {kPart,          kRoot,          kParent,   kDetachScale,          PART_PARENT,
+                                       130,            OBJ_PART_CONTROL, OBJ_WORLD_POS, OBJ_WORLD_MATRIX, PART_POS,
+                                       PART_MATRIX,    sine_table::kSineTable, PART_POS, PART_MATRIX};
+  fixture::check_part_pose(
+      L, [this] {
+        SetUp();
+        stub(kTrackEval, [](u32) { fixture::write_track_pose(); });
+      }, [this] { return step(); },
+      [this] { TearDown(); });
 }
 
 TEST_F(DetachingPartTest, ModesFlagsMirrorAndModel) {

@@ -109,17 +109,8 @@ TEST_F(SwingingPartTest, TurnedOnEveryAxisOnEitherFrame) {
     poke32(kParent + PART_POS, u32(-1701));
     poke32(kRoot + OBJ_WORLD_POS, 4409);
     ASSERT_TRUE(step());
-    for (u32 j = 0; j < 3; ++j) {
-      // c0, c1, c2 from column j of the frame, summed in the order l0, l1, l2.
-      const float c0 = float(frame[j]) * k, c1 = float(frame[3 + j]) * k, c2 = float(frame[6 + j]) * k;
-      float x = float(l[0]) * c0;
-      const float y = float(l[1]) * c1;
-      x = x + y;
-      const float z = float(l[2]) * c2;
-      x = x + z;
-      x = x + float(s32(peek32(t + 4 * j)));
-      EXPECT_EQ(s32(peek32(kPart + PART_POS + 4 * j)), s32(x)) << on_root << " " << j;
-    }
+    EXPECT_EQ(fixture::words3(kPart + PART_POS), fixture::part_position({l[0], l[1], l[2]}, frame, fixture::words3(t), k))
+        << on_root;
     const auto want = fixture::q14_product(
         fixture::part_rotation(fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]), frame);
     EXPECT_EQ(fixture::get_q14(kPart + PART_MATRIX), want) << on_root;

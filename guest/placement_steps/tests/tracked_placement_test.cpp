@@ -189,22 +189,18 @@ TEST_F(TrackedPlacementTest, InstallerArmsAndPlaces) {
 // store other angles): the world position, the world angles through every
 // step of the extraction, and the heading handed over.
 TEST_F(TrackedPlacementTest, EveryTermAndEveryConstantBlockOfBothBranches) {
-  const fixture::world_angle_consts after_object = {
-      {2.5f, 0.625f, 150.0f}, {3.25f, 1.25f, 120.0f}, {1.75f, 0.625f, 500.0f}, {5.5f, 1.5f, 250.0f}};
+  const auto& after_object = fixture::kAngleSetA;
   const fixture::conv_consts heading_object = {4.5f, 0.75f, 700.0f};
-  const fixture::world_angle_consts after_part = {
-      {1.25f, 0.3125f, 400.0f}, {2.25f, 0.75f, 900.0f}, {3.75f, 1.5f, 140.0f}, {6.5f, 2.5f, 1000.0f}};
+  const auto& after_part = fixture::kAngleSetB;
   const fixture::conv_consts heading_part = {1.5f, 0.375f, 200.0f};
   fixture::q14_matrix part_frame;
   for (size_t e = 0; e < 9; ++e) part_frame[e] = s16(-fixture::kFrameB[e]);
   // The own matrix: a full one, one with m20 = m22 = 0, one with row 1 on
   // the y axis.
-  const fixture::q14_matrix flat = {9001, -3001, 5003, 2003, 11003, -7001, 0, -6007, 0};
-  const fixture::q14_matrix upright = {9001, -3001, 5003, 0, 11003, 0, -4001, 6007, 13001};
-  const std::vector<float> answers = {50.5f, 60.25f, 70.75f, 80.125f};
+  const std::vector<float>& answers = fixture::kAtanAnswers;
   const s32 local[3] = {1237, -2081, 733};
   for (bool on_part : {false, true}) {
-    for (const auto* own : {&fixture::kFrameA, &flat, &upright}) {
+    for (const auto* own : {&fixture::kFrameA, &fixture::kLevelFrame, &fixture::kUprightFrame}) {
       SetUp();
       fixture::put_consts(0x802C1F88u, 0x802C1F94u, 0x802C1FA0u, 0x802C1FACu, after_object);
       fixture::put_consts(0x802C1FC8u, 0x802C1FD4u, 0x802C1FE0u, 0x802C1FECu, after_part);
@@ -243,15 +239,12 @@ TEST_F(TrackedPlacementTest, EveryTermAndEveryConstantBlockOfBothBranches) {
       }
       EXPECT_EQ(fixture::get_q14(kRec + PL_MATRIX), own_matrix);
       const auto want = fixture::world_angles(own_matrix, answers, on_part ? after_part : after_object);
-      ASSERT_EQ(atan_args.size(), want.asked.size() + 1) << on_part;
-      for (size_t i = 0; i < want.asked.size(); ++i) {
-        EXPECT_EQ(atan_args[i].first, want.asked[i].y) << on_part << " " << i;
-        EXPECT_EQ(atan_args[i].second, want.asked[i].x) << on_part << " " << i;
-      }
+      auto asked = fixture::asked(atan_args);
+      ASSERT_EQ(asked.size(), want.asked.size() + 1) << on_part;
+      EXPECT_EQ(std::vector<fixture::atan_args>(asked.begin(), asked.end() - 1), want.asked) << on_part;
       for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kRec + 254 + 2 * i), want.angles[i]) << on_part << " " << i;
       // The heading from the parent's m20 and m22, through the branch's block.
-      EXPECT_EQ(atan_args.back().first, float(frame[6]));
-      EXPECT_EQ(atan_args.back().second, float(frame[8]));
+      EXPECT_EQ(asked.back(), (fixture::atan_args{float(frame[6]), float(frame[8])}));
       const u16 heading = fixture::conv_angle(answers[want.asked.size()], on_part ? heading_part : heading_object);
       ASSERT_EQ(count(kTrackTarget), 1);
       EXPECT_EQ(calls_of(kTrackTarget)[0].a[1], u32(s32(s16(heading)))) << on_part;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <utility>
 #include <vector>
 
 #include "guest/requested_part_draws/requested_part_draws.h"
@@ -84,7 +83,6 @@ class PartDrawTest : public GuestRoutineTest {
   // track angles that turn all three axes, owner and parent frames with no
   // zero, one or mirrored element (different from each other), and each
   // routine's matrix scale different from the other two.
-  static constexpr vec3 kOffset = {1237, -2081, 733};
   static constexpr vec3 kOwnerAt = {40009, -12011, 7001}, kParentAt = {-3011, 25013, -9001};
   static constexpr float kScaleOf[3] = {3.0f / 65536.0f, 5.0f / 65536.0f, 7.0f / 65536.0f};  // request, height, follow
   void every_term_shows() {
@@ -96,19 +94,8 @@ class PartDrawTest : public GuestRoutineTest {
     set9(kParent + PART_MATRIX, fixture::kFrameA);
     set3(kOwner + OBJ_WORLD_POS, kOwnerAt);
     set3(kParent + PART_POS, kParentAt);
-    track_offset = kOffset;
+    track_offset = fixture::kTrackOffset;
     track_angles = {fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]};
-  }
-  // The pose worked out from the track's offset and angles (the y and z
-  // angles and the x offset negated when mirrored) on the owner's or the
-  // parent part's frame, with scale k.
-  static std::pair<vec3, mat9> expected_pose(bool on_owner, bool mirrored, float k) {
-    const auto& m = on_owner ? fixture::kFrameB : fixture::kFrameA;
-    const vec3 off = {mirrored ? -kOffset[0] : kOffset[0], kOffset[1], kOffset[2]};
-    const s32 ay = mirrored ? s16(-fixture::kAngles[1]) : fixture::kAngles[1];
-    const s32 az = mirrored ? s16(-fixture::kAngles[2]) : fixture::kAngles[2];
-    return {fixture::part_position(off, m, on_owner ? kOwnerAt : kParentAt, k),
-            fixture::q14_product(fixture::part_rotation(fixture::kAngles[0], ay, az), m)};
   }
   // Runs `routine` on each frame, mirrored or not, and checks the pose it
   // stores and draws.
@@ -120,11 +107,12 @@ class PartDrawTest : public GuestRoutineTest {
         if (on_owner) poke16(kPart + PART_PARENT, 21);
         poke16(kOwner + OBJ_PART_CONTROL, mirrored ? 0x0002 : 0xFFFD);
         run_part(routine);
-        const auto [pos, matrix] = expected_pose(on_owner, mirrored, k);
-        EXPECT_EQ(get3(kPart + PART_POS), pos) << on_owner << mirrored;
-        EXPECT_EQ(get9(kPart + PART_MATRIX), matrix) << on_owner << mirrored;
+        const auto want = fixture::expected_part_pose(mirrored, on_owner ? fixture::kFrameB : fixture::kFrameA,
+                                                      on_owner ? kOwnerAt : kParentAt, k);
+        EXPECT_EQ(get3(kPart + PART_POS), want.pos) << on_owner << mirrored;
+        EXPECT_EQ(get9(kPart + PART_MATRIX), want.matrix) << on_owner << mirrored;
         ASSERT_EQ(draws.size(), 1u) << on_owner << mirrored;
-        EXPECT_EQ(draws[0].pos, pos) << on_owner << mirrored;
+        EXPECT_EQ(draws[0].pos, want.pos) << on_owner << mirrored;
         TearDown();
       }
     }

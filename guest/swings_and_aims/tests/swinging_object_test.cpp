@@ -140,15 +140,11 @@ TEST_F(SwingingObjectTest, WorldAngles) {
 // each call differently: every step of the world angles, the z path's
 // mixed terms among them.
 TEST_F(SwingingObjectTest, EveryTermAndEveryTripleOfBothPaths) {
-  const fixture::world_angle_consts parent_set = {
-      {2.5f, 0.625f, 150.0f}, {3.25f, 1.25f, 120.0f}, {1.75f, 0.625f, 500.0f}, {5.5f, 1.5f, 250.0f}};
-  const fixture::world_angle_consts link_set = {
-      {1.25f, 0.3125f, 400.0f}, {2.25f, 0.75f, 900.0f}, {3.75f, 1.5f, 140.0f}, {6.5f, 2.5f, 1000.0f}};
-  const fixture::q14_matrix flat = {9001, -3001, 5003, 2003, 11003, -7001, 0, -6007, 0};
-  const fixture::q14_matrix upright = {9001, -3001, 5003, 0, 11003, 0, -4001, 6007, 13001};
-  const std::vector<float> answers = {50.5f, 60.25f, 70.75f};
+  const auto& parent_set = fixture::kAngleSetA;
+  const auto& link_set = fixture::kAngleSetB;
+  const std::vector<float>& answers = fixture::kAtanAnswers;
   for (bool via_link : {false, true}) {
-    for (const auto* m : {&fixture::kFrameA, &flat, &upright}) {
+    for (const auto* m : {&fixture::kFrameA, &fixture::kLevelFrame, &fixture::kUprightFrame}) {
       SetUp();
       const u32 p = kSwingingConsts + 4, l = kSwingingConsts + 0x38;
       fixture::put_consts(p, p + 12, p + 24, p + 36, parent_set);
@@ -163,9 +159,7 @@ TEST_F(SwingingObjectTest, EveryTermAndEveryTripleOfBothPaths) {
       if (via_link) poke16(kRec + 162, 12);
       ASSERT_TRUE(go());
       const auto want = fixture::world_angles(*m, answers, via_link ? link_set : parent_set);
-      ASSERT_EQ(atan_args.size(), want.asked.size()) << via_link;
-      for (size_t i = 0; i < want.asked.size(); ++i)
-        EXPECT_EQ(atan_args[i], args(want.asked[i].y, want.asked[i].x)) << via_link << " " << i;
+      EXPECT_EQ(fixture::asked(atan_args), want.asked) << via_link;
       EXPECT_EQ(angles(), (std::vector<u32>{want.angles[0], want.angles[1], want.angles[2]})) << via_link;
       TearDown();
     }
