@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "guest/stretched_draws/stretched_draws.h"
+#include "guest/stretched_draws/tests/stretch_expectation.h"
 #include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 
@@ -121,51 +122,12 @@ TEST_F(LimitSquashDrawTest, AModelBelow128IsClampedButNotPushed) {
   EXPECT_EQ(peek32(kFrameSp + 168), 0x4444u);  // s4 kept at +168
 }
 
-// The drawn matrix when the farthest offset is longer than the threshold:
-// the base rotation about y by the first record's angle times the stretch
-// along that offset, worked out here step by step in single precision. The
-// four constants differ from each other and from 0 and 1, the angle is
-// neither 0 nor a quarter turn, and the offset has x and z both non-zero.
-struct stretch_consts {
-  float t, u, v, w;
-};
-fixture::q14_matrix stretched(s32 angle, const vec& d, const stretch_consts& k) {
-  const s32 c = fixture::cosine(angle), s = fixture::sine(angle);
-  const s32 y[9] = {c, 0, -s, 0, 0x4000, 0, s, 0, c};
-  const s32 q = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-  const float len = std::sqrt(float(q));
-  s32 v = s32((len * k.u) / k.t);
-  v = std::clamp(v, -0x7FFF, 0x7FFF);
-  const float kk = float(v - 0x4000);
-  const float fx = float(d[0]), fy = float(d[1]), fz = float(d[2]);
-  const float ld = std::sqrt((fx * fx + fy * fy) + fz * fz);
-  const float r = k.v / ld;
-  const float nx = fx * r, ny = fy * r, nz = fz * r;
-  const float px = kk * nx, py = kk * ny, pz = kk * nz;
-  s32 st[9];
-  st[0] = s32(px * nx + k.w);
-  st[1] = s32(px * ny);
-  st[2] = s32(px * nz);
-  st[3] = st[1];
-  st[4] = s32(py * ny + k.w);
-  st[5] = s32(py * nz);
-  st[6] = st[2];
-  st[7] = st[5];
-  st[8] = s32(pz * nz + k.w);
-  for (s32& e : st) e = s16(e);
-  fixture::q14_matrix out{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      out[size_t(3 * i + j)] = s16((y[3 * i] * st[j] + y[3 * i + 1] * st[3 + j] + y[3 * i + 2] * st[6 + j]) >> 14);
-  return out;
-}
-
 TEST_F(LimitSquashDrawTest, TheDrawnMatrixStretchedOrNotAboutTheThreshold) {
   // Points (1100, -300, 500) x and (-700, 200, 950) z, y 64: the centroid is
   // (433, 64, 150) and point 1's offset (667, 0, -850) is the farthest; its
   // length is sqrt(1167389) = 1080.46. A threshold of 1080 stretches, 1081
   // does not.
-  const stretch_consts k = {1080.0f, 2411.5f, 0.75f, 12000.0f};
+  const stretch_test::stretch_consts k = {1080.0f, 2411.5f, 0.75f, 12000.0f};
   const s32 angle = 0x1A2B;
   for (float t : {1080.0f, 1081.0f}) {
     SetUp();
@@ -189,7 +151,8 @@ TEST_F(LimitSquashDrawTest, TheDrawnMatrixStretchedOrNotAboutTheThreshold) {
       EXPECT_EQ(d.a[2], kFrameSp + 120);
       auto want = k;
       want.t = t;
-      EXPECT_EQ(fixture::get_q14(kFrameSp + 120), stretched(angle, {667, 0, -850}, want));
+      EXPECT_EQ(fixture::get_q14(kFrameSp + 120),
+                stretch_test::stretched(fixture::cosine(angle), fixture::sine(angle), {667, 0, -850}, want));
     } else {
       EXPECT_EQ(d.a[2], kFrameSp + 32);
     }

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "guest/stretched_draws/stretched_draws.h"
+#include "guest/stretched_draws/tests/stretch_expectation.h"
 #include "guest/testing/routine_test.h"
 
 using namespace stretched_draws;
@@ -252,6 +253,34 @@ TEST_F(StretchedDrawTest, AStretchBelowTheClampKeepsItsFactor) {
   ASSERT_TRUE(go());
   // -1111 * 0.5 = -555.5 -> -556 (arithmetic shift); 2222 * 0.5 = 1111.
   EXPECT_EQ(drawn, (matrix{2222, 0, -556, 0, 0x4000, 0, 1111, 0, 1111}));
+}
+
+// An offset with x and z both non-zero, and the four stretch constants
+// different from each other and from 0 and 1: every term of the stretch.
+// The points of the first case give point 1 the offset (21, 0, -10), of
+// length sqrt(541) = 23.26: a threshold of 20.5 stretches, 23.5 does not.
+TEST_F(StretchedDrawTest, AnOffsetOffTheAxesStretchesEveryElement) {
+  const stretch_test::stretch_consts k = {20.5f, 16000.0f, 0.75f, 12000.0f};
+  for (float t : {20.5f, 23.5f}) {
+    SetUp();
+    pokef(0x802C1D20u, t);
+    pokef(0x802C1D24u, k.u);
+    pokef(0x802C1D28u, k.v);
+    pokef(0x802C1D2Cu, k.w);
+    at(0, 30, -9);
+    at(1, 0, 3);
+    at(2, -3, 10);
+    ASSERT_TRUE(go());
+    EXPECT_EQ(point(kFrameSp + 104), (vec{21, 0, -10}));
+    if (t < 21.0f) {
+      EXPECT_EQ(calls_of(kDraw)[0].a[2], kFrameSp + 120);
+      EXPECT_EQ(drawn, stretch_test::stretched(2222, 1111, {21, 0, -10}, k));
+    } else {
+      EXPECT_EQ(calls_of(kDraw)[0].a[2], kFrameSp + 32);
+      EXPECT_EQ(drawn, kBase);
+    }
+    TearDown();
+  }
 }
 
 }  // namespace

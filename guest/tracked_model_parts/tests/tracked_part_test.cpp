@@ -3,6 +3,7 @@
 // of its draw matrix and the particles.
 #include <vector>
 
+#include "guest/testing/part_pose_checks.h"
 #include "guest/tracked_model_parts/tests/part_fixture.h"
 
 using namespace part_fixture;
@@ -174,6 +175,24 @@ TEST_F(TrackedPartTest, PoseInTheParentsFrame) {
     EXPECT_EQ(read(part + PART_MATRIX), c.draw) << c.angles[0];
     TearDown();
   }
+}
+
+// Track angles that turn all three axes, mirrored or not, on the root's and
+// the parent part's frame with no zero, one or mirrored element (different
+// from each other), the whole sine table and a scale that is no power of
+// two: every term of the pose.
+TEST_F(TrackedPartTest, PoseTurnedOnEveryAxisOnEitherFrame) {
+  const fixture::part_pose_layout L = {part,         root,             parent,        kTrackScale,      PART_PARENT,
+                                       kRoot,        OBJ_PART_CONTROL, OBJ_WORLD_POS, OBJ_WORLD_MATRIX, PART_POS,
+                                       PART_MATRIX,  prog::kSineTable, PART_POS,      PART_MATRIX};
+  const auto start = [this] {
+    SetUp();
+    poke16(part + PART_PARENT, kParent);
+    put(parent + PART_POS, {-3011, 25013, -9001});
+    track_pos = fixture::kTrackOffset;
+    track_angles = {fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]};
+  };
+  fixture::check_part_pose(L, start, [this] { return go(); }, [this] { TearDown(); });
 }
 
 TEST_F(TrackedPartTest, DrawBuilderFollowsTheRootsFlag) {

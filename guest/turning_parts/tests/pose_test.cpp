@@ -2,6 +2,7 @@
 // parking, the track open (mirrored) and evaluation, the restart of the aim
 // state, and the world position and matrix on the parent's or the owner's
 // transform, for each of the four routines with its own frame and scale.
+#include "guest/testing/part_pose_checks.h"
 #include "guest/turning_parts/tests/turning_test.h"
 
 using namespace tpt;
@@ -176,6 +177,32 @@ TEST_F(PoseTest, WorldPoseIsTheTrackRotationTimesTheBaseTransform) {
         TearDown();
       }
     }
+  }
+}
+
+// Track angles that turn all three axes, mirrored or not, on the owner's
+// and the parent part's frame with no zero, one or mirrored element
+// (different from each other), the whole sine table and each member's scale
+// (no power of two; the other members' differ): every term of the pose.
+TEST_F(PoseTest, WorldPoseTurnedOnEveryAxisOnEitherFrame) {
+  for (const member& m : kMembers) {
+    const fixture::part_pose_layout L = {kPart,        kOwner,           kParent,       m.scale,          PART_PARENT,
+                                         kOwnerIndex,  OBJ_PART_CONTROL, OBJ_WORLD_POS, OBJ_WORLD_MATRIX, PART_POS,
+                                         PART_MATRIX,  kSineTable,       PART_POS,      PART_MATRIX};
+    const auto start = [this] {
+      SetUp();
+      for (const member& o : kMembers) pokef(o.scale, 5.0f / 65536.0f);
+      poke16(kPart + PART_PARENT, kParentIndex);
+      poke16(kOwner + OBJ_DRAW_FLAGS, 0);  // no aim: the pose alone is drawn
+      poke16(kOwner + OWN_SELECT, 0);
+      track_pos = fixture::kTrackOffset;
+      track_ang = {fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]};
+    };
+    const auto run = [this, &m] {
+      run_part(m.routine);
+      return true;
+    };
+    fixture::check_part_pose(L, start, run, [this] { TearDown(); });
   }
 }
 
