@@ -3,6 +3,7 @@
 // movement and wrapping, sliders, reset buttons and the restart dialogs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -277,6 +278,47 @@ TEST_F(MenuInput, PointerSmoothingSnapsAfterAbsenceOrJumps) {
   point(330, 210);
   qmenu_pointer(&x, &y);
   EXPECT_EQ(x, 330);
+}
+
+// The smoothed pointer moves toward the raw one by 1 - e^(-dt / 0.035) in x
+// and in y; a jump of more than 80 pixels in either, or a time step of 0 or
+// more than 0.25 s, takes the raw position; both sides of each bound.
+TEST_F(MenuInput, PointerSmoothingFactorAndItsBoundsInBothAxes) {
+  float x, y;
+  const auto at = [&](double t, float px, float py) {
+    now = t;
+    point(px, py);
+    EXPECT_TRUE(qmenu_pointer(&x, &y));
+  };
+  frame();
+  at(16.0, 300, 200);  // back: snaps
+  EXPECT_EQ(x, 300);
+  EXPECT_EQ(y, 200);
+  const double f72 = 1 - std::exp(-(1.0 / 72) / 0.035);  // 0.32753 for a 72 Hz frame
+  at(16.0 + 1.0 / 72, 340, 260);
+  EXPECT_NEAR(x, 300 + 40 * f72, 1e-3);
+  EXPECT_NEAR(y, 200 + 60 * f72, 1e-3);
+
+  at(18.0, 300, 200);  // a pause of more than 0.25 s: snaps
+  EXPECT_EQ(x, 300);
+  EXPECT_EQ(y, 200);
+  at(18.25, 300, 280);  // a step of 0.25 s and a jump of 80 pixels in y: both still smooth
+  const double f25 = 1 - std::exp(-0.25 / 0.035);
+  EXPECT_EQ(x, 300);
+  EXPECT_NEAR(y, 200 + 80 * f25, 1e-3);
+  EXPECT_LT(y, 280);
+
+  at(20.0, 300, 200);
+  at(20.0 + 1.0 / 64, 300, 280.5);  // 80.5 pixels in y: snaps
+  EXPECT_EQ(y, 280.5);
+  at(20.0 + 2.0 / 64, 219.5, 280.5);  // 80.5 pixels in x: snaps
+  EXPECT_EQ(x, 219.5);
+  at(20.0 + 2.0 / 64, 229.5, 290.5);  // no time passed: snaps
+  EXPECT_EQ(x, 229.5);
+  EXPECT_EQ(y, 290.5);
+  at(20.0 + 2.0 / 64 + 0.2578125, 239.5, 300.5);  // a step just over 0.25 s: snaps
+  EXPECT_EQ(x, 239.5);
+  EXPECT_EQ(y, 300.5);
 }
 
 TEST_F(MenuInput, HoverStaysNearAWidgetEdgeAndTheMenuDoesNotRedraw) {
