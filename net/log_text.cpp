@@ -31,9 +31,12 @@ int utf8_sequence(const u8* p, u32* cp) {
   return need + 1;
 }
 
-// C1 controls and the direction embeddings, overrides and isolates.
+// C1 controls, the direction marks (U+200E, U+200F, U+061C), the line and
+// paragraph separators (U+2028, U+2029, which editors take as line ends),
+// and the direction embeddings, overrides and isolates.
 bool escaped_cp(u32 cp) {
-  return (cp >= 0x80 && cp <= 0x9F) || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+  return (cp >= 0x80 && cp <= 0x9F) || cp == 0x061C || cp == 0x200E || cp == 0x200F || cp == 0x2028 ||
+         cp == 0x2029 || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
 }
 
 }  // namespace
@@ -49,10 +52,12 @@ const char* net_log_text(const char* text, char* out, int size) {
     if (n > 0) {
       escape = escaped_cp(cp);
     } else {
-      // A single byte: C0, DEL and the bytes 0x80-0x9F outside a sequence
-      // (a raw C1 control) are escaped; other stray bytes stay.
+      // A single byte: C0, DEL and every byte from 0x80 up that starts no
+      // well-formed sequence (a raw C1 control, a stray continuation byte, a
+      // lead byte whose sequence is cut or broken) are escaped, so the log
+      // stays valid UTF-8.
       n = 1;
-      escape = p[0] < 0x20 || p[0] == 0x7F || (p[0] >= 0x80 && p[0] <= 0x9F);
+      escape = p[0] < 0x20 || p[0] >= 0x7F;
     }
     const int room = escape ? 4 * n : n;
     if (o + room > size - 1) break;

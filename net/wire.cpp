@@ -83,6 +83,12 @@ int net_utf8_cut(const char* s, int n) {
   return (need > 1 && n - i < need) ? i : n;
 }
 
+int net_name_keep(const u8* src, int n, char* dst) {
+  const int k = net_utf8_cut(dst, net_text_keep(src, n, dst, NET_NAME_MAX));
+  dst[k] = 0;
+  return k;
+}
+
 int net_read_members(const u8* p, int len, int off, net_member* out) {
   if (off < 0 || off >= len) return -1;
   const int count = p[off];
@@ -96,7 +102,7 @@ int net_read_members(const u8* p, int len, int off, net_member* out) {
       net_member& m = out[stored++];
       m.slot = u8(slot);
       m.ready = u8(ready);
-      net_text_keep(p + pos + 3, nl < NET_NAME_MAX ? nl : NET_NAME_MAX, m.name, NET_NAME_MAX);
+      net_name_keep(p + pos + 3, nl < NET_NAME_MAX ? nl : NET_NAME_MAX, m.name);
     }
     pos += 3 + nl;
   }

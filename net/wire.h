@@ -35,7 +35,11 @@ enum {
   NET_NAME_MAX = 16,
   NET_ROOM_NAME_MAX = 24,
   NET_CHAT_MAX = 96,
-  NET_HELLO_PAYLOAD = 128
+  NET_HELLO_PAYLOAD = 128,
+  // An INFO_REQ carries zero bytes up to this payload length: a host answers
+  // an address that is no member with nothing longer than the request, and
+  // an INFO is at most 16 + 1 + 16 + 6 = 39 bytes.
+  NET_INFO_REQ_PAYLOAD = 24
 };
 
 enum {
@@ -103,6 +107,12 @@ int net_text_keep(const u8* src, int n, char* dst, int limit);
 // complete at the end goes, with its continuation bytes.
 int net_utf8_cut(const char* s, int n);
 
+// A player name as it is kept and sent: the text bytes of src[0..n) up to
+// 16, cut back to the start of a UTF-8 character that the 16 bytes would
+// split (a name never ends in half a character). Writes dst (room for 17)
+// and returns the length.
+int net_name_keep(const u8* src, int n, char* dst);
+
 // Member entry: slot, ready, name length, name.
 struct net_member {
   u8 slot;
@@ -112,7 +122,8 @@ struct net_member {
 // The member list whose count byte is at payload offset off. Entries with a
 // slot above 15 are stepped over. Returns the entries stored in out (up to
 // 16), or -1 when the count byte is missing or above 16 or an entry would
-// run past the payload. Names keep the text bytes of their first 16 bytes.
+// run past the payload. Names keep the text bytes of their first 16 bytes,
+// cut on a character boundary.
 int net_read_members(const u8* p, int len, int off, net_member* out);
 // Appends one member entry at pos; returns the new position, or -1 when it
 // does not fit in cap.

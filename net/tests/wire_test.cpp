@@ -95,6 +95,34 @@ TEST(Wire, TextFilterAndUtf8TailCut) {
   }
 }
 
+TEST(Wire, NamesAreCutOnACharacterBoundaryAtSixteenBytes) {
+  struct Case {
+    std::string in;
+    std::string kept;
+  } cases[] = {
+      {"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOP"},                               // 16 of 17 plain bytes
+      {"ABCDEFGHIJKLMN\xC3\xA9", "ABCDEFGHIJKLMN\xC3\xA9"},                  // a letter in bytes 15-16
+      {"ABCDEFGHIJKLMNO\xC3\xA9", "ABCDEFGHIJKLMNO"},                         // the 16th byte starts one
+      {"ABCDEFGHIJKLM\xE2\x82\xAC", "ABCDEFGHIJKLM\xE2\x82\xAC"},            // a sign in bytes 14-16
+      {"ABCDEFGHIJKLMN\xE2\x82\xAC", "ABCDEFGHIJKLMN"},                      // two of its three bytes fit
+      {"ABCDEFGHIJKL\xF0\x9F\x98\x80", "ABCDEFGHIJKL\xF0\x9F\x98\x80"},    // four bytes, 13-16
+      {"ABCDEFGHIJKLM\xF0\x9F\x98\x80", "ABCDEFGHIJKLM"},                   // three of four fit
+      {std::string("AB\x01\xC3\xA9", 5), "AB\xC3\xA9"},                     // controls go first
+  };
+  for (const Case& c : cases) {
+    char out[NET_NAME_MAX + 1];
+    const int n = net_name_keep(reinterpret_cast<const u8*>(c.in.data()), int(c.in.size()), out);
+    EXPECT_EQ(std::string(out), c.kept) << c.in;
+    EXPECT_EQ(n, int(c.kept.size()));
+  }
+  // A member list keeps names the same way.
+  std::vector<u8> p;
+  put_members(p, {{1, 0, "ABCDEFGHIJKLMNO\xC3\xA9"}});
+  net_member ms[NET_SLOTS];
+  ASSERT_EQ(net_read_members(p.data(), int(p.size()), 0, ms), 1);
+  EXPECT_STREQ(ms[0].name, "ABCDEFGHIJKLMNO");
+}
+
 TEST(Wire, EntriesAreReadOnlyInsideThePayload) {
   std::vector<u8> p;
   put_members(p, {{0, 1, "ANNA"}, {16, 0, "X"}, {15, 0, "ABCDEFGHIJKLMNOPQRS"}});
