@@ -60,7 +60,7 @@ int take(Member& m, int kind, u8* payload, u16* seq) {
 }
 
 void BM_LanHostRelayTwoMembersAt60Hz(benchmark::State& state) {
-  *eng_net_settings() = net_settings{NET_PORT, "127.0.0.1", {"", "", "", ""}};
+  *eng_net_settings() = net_settings{NET_PORT, "127.0.0.1", {"", "", "", ""}, 0};
   if (!eng_nethost_start(0, &game)) {
     state.SkipWithError("cannot start the LAN host");
     return;

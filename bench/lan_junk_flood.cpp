@@ -4,12 +4,18 @@
 // copy of the same client) each run the online frame loop as the game does:
 // at most 60 frames a second, each frame first waiting at the frame gate
 // (1 ms steps of a paused poll, lead from the measured ping, stall of at
-// most 1000 ms), then one poll that sends the frame. A third thread sends
-// 64-byte junk datagrams from four ports at the given rate.
+// most 1000 ms), then one poll that sends the frame. Four threads send
+// 64-byte datagrams from four ports at the given rate: junk (second
+// argument 0), which the system itself drops where it can look at a
+// datagram first, or datagrams with this game's header that no stranger has
+// any business sending (1: a member list), which the host reads and drops
+// after a look at their first bytes.
 //
 // Counters: the frames each member ran per second (60 when the flood costs
-// nothing) and the CPU the hosting copy's thread used, in percent of one
-// core.
+// nothing); the frames each member received from the other per second and
+// the share of the other's frames that never arrived (by frame number: the
+// newest number seen plus one, against the frames taken); and the CPU the
+// hosting copy's thread used, in percent of one core.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,12 +44,31 @@ u32 bench_ticks() {
 s64 bench_wall() { return s64(std::time(nullptr)); }
 void bench_sleep(u32 ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-u32 frames_in;
+// Frames taken from the partner while measuring, and the lowest and highest
+// frame numbers among them.
+struct Received {
+  u32 frames = 0;
+  u32 first = 0, last = 0;
+  bool measuring = false;
+};
+Received received;
 int cb_out(u8* buf) {
   std::memset(buf, 0x5A, 1024);
   return 1;
 }
-void cb_in(int, const u8*, u32) { ++frames_in; }
+void cb_in(int, const u8*, u32 number) {
+  if (!received.measuring) return;
+  if (received.frames == 0) received.first = number;
+  received.last = number;
+  ++received.frames;
+}
+
+// What a member reports of its run.
+struct Report {
+  double fps = -1;          // frames run per second
+  double in_per_s = 0;      // partner frames taken per second
+  double lost_share = 1;    // partner frames that never arrived
+};
 
 const net_game_info game = {{'q', '7'}, 1, 2, 1024, "VDL_BENCH_NET", "game", 0,
                             nullptr, nullptr, cb_out, cb_in, nullptr, nullptr};
@@ -52,17 +77,20 @@ const double kFrame = 1.0 / 60.0;
 const double kMeasure = 4.0;
 
 // Runs the frame loop until the session is on, then for kMeasure seconds;
-// returns the frames run per second, or -1 when no session came about.
-double run_member(bool hosting, double* cpu_percent, void (*on_session)() = nullptr) {
+// fps stays -1 when no session came about.
+Report run_member(bool hosting, double* cpu_percent, void (*on_session)() = nullptr) {
+  Report r;
   const steady::time_point give_up = steady::now() + std::chrono::seconds(10);
   while (!eng_net_session_active()) {
     eng_net_poll_paused();
     if (eng_net_connected() && eng_net_roster_count() == 2 && !eng_net_self_ready()) eng_net_set_ready(1);
     if (hosting && eng_net_all_ready()) eng_net_request_start();
-    if (steady::now() > give_up) return -1;
+    if (steady::now() > give_up) return r;
     bench_sleep(2);
   }
   if (on_session) on_session();
+  received = Received();
+  received.measuring = true;
   const double c0 = plat_thread_cpu_seconds();
   const steady::time_point start = steady::now();
   steady::time_point next = start;
@@ -84,8 +112,13 @@ double run_member(bool hosting, double* cpu_percent, void (*on_session)() = null
       next = now;
   }
   const double seconds = std::chrono::duration<double>(steady::now() - start).count();
+  received.measuring = false;
   if (cpu_percent) *cpu_percent = (plat_thread_cpu_seconds() - c0) / seconds * 100.0;
-  return frames / seconds;
+  r.fps = frames / seconds;
+  r.in_per_s = received.frames / seconds;
+  const double sent = received.frames ? double(received.last - received.first) + 1 : 0;
+  r.lost_share = sent > 0 ? 1.0 - received.frames / sent : 1.0;
+  return r;
 }
 
 std::atomic<bool> flood_go;
@@ -93,7 +126,7 @@ void start_flood() { flood_go.store(true); }
 
 // Sends junk datagrams from one port at the rate (per second) until told
 // to stop; four of these run at a quarter of the rate each.
-void flood(int port, int rate, const std::atomic<bool>* stop, std::atomic<u64>* sent) {
+void flood(int port, int rate, int with_header, const std::atomic<bool>* stop, std::atomic<u64>* sent) {
   char ps[12];
   std::snprintf(ps, sizeof ps, "%d", port);
   net_addr to;
@@ -104,6 +137,7 @@ void flood(int port, int rate, const std::atomic<bool>* stop, std::atomic<u64>* 
   sock_bind(s, &any);
   u8 junk[64];
   for (int i = 0; i < 64; ++i) junk[i] = u8(i * 37 + 11);
+  if (with_header) net_finish(junk, 2, NK_ROSTER, 0, 1, game.id, game.version, 64 - NET_HDR);
   while (!flood_go.load() && !stop->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   const steady::time_point start = steady::now();
   u64 n = 0;
@@ -111,7 +145,7 @@ void flood(int port, int rate, const std::atomic<bool>* stop, std::atomic<u64>* 
     const double t = std::chrono::duration<double>(steady::now() - start).count();
     const u64 due = u64(t * rate);
     while (n < due) {
-      junk[0] = u8(n);
+      junk[with_header ? 20 : 0] = u8(n);
       sock_send(s, junk, sizeof junk, &to);
       ++n;
     }
@@ -134,11 +168,12 @@ int free_port() {
 
 void BM_LanSessionUnderJunkFlood(benchmark::State& state) {
   const int rate = int(state.range(0));
+  const int with_header = int(state.range(1));
   static const net_clock_fns clock = {bench_ticks, bench_wall, bench_sleep};
   net_set_clock(&clock);
   for (auto _ : state) {
     eng_net_reset();
-    *eng_net_settings() = net_settings{free_port(), "127.0.0.1", {"", "", "", ""}};
+    *eng_net_settings() = net_settings{free_port(), "127.0.0.1", {"", "", "", ""}, 0};
     eng_net_init(&game);
     eng_net_set_name("HOST");
     if (!eng_net_host_start()) {
@@ -163,8 +198,8 @@ void BM_LanSessionUnderJunkFlood(benchmark::State& state) {
       std::snprintf(server, sizeof server, "127.0.0.1:%d", port);
       eng_net_set_server(server);
       eng_net_connect();
-      double fps = run_member(false, nullptr);
-      if (write(pipe_fd[1], &fps, sizeof fps) != sizeof fps) _exit(2);
+      const Report rep = run_member(false, nullptr);
+      if (write(pipe_fd[1], &rep, sizeof rep) != sizeof rep) _exit(2);
       // Stay in the session until the host is done measuring.
       const steady::time_point end = steady::now() + std::chrono::seconds(3);
       while (steady::now() < end) {
@@ -178,34 +213,39 @@ void BM_LanSessionUnderJunkFlood(benchmark::State& state) {
     std::atomic<u64> sent{0};
     flood_go.store(false);
     std::thread junk[4];
-    for (std::thread& t : junk) t = std::thread(flood, port, rate / 4, &stop, &sent);
+    for (std::thread& t : junk) t = std::thread(flood, port, rate / 4, with_header, &stop, &sent);
     double cpu = 0;
-    frames_in = 0;
-    const double host_fps = run_member(true, &cpu, start_flood);
-    double partner_fps = -1;
-    if (read(pipe_fd[0], &partner_fps, sizeof partner_fps) != sizeof partner_fps) partner_fps = -1;
+    const Report host = run_member(true, &cpu, start_flood);
+    Report partner;
+    if (read(pipe_fd[0], &partner, sizeof partner) != sizeof partner) partner.fps = -1;
     stop.store(true);
     for (std::thread& t : junk) t.join();
     close(pipe_fd[0]);
     int status = 0;
     waitpid(child, &status, 0);
     eng_net_host_stop();
-    if (host_fps < 0 || partner_fps < 0) {
+    if (host.fps < 0 || partner.fps < 0) {
       state.SkipWithError("no session");
       return;
     }
-    state.counters["host_fps"] = host_fps;
-    state.counters["partner_fps"] = partner_fps;
+    state.counters["host_fps"] = host.fps;
+    state.counters["partner_fps"] = partner.fps;
+    state.counters["host_frames_in_per_s"] = host.in_per_s;
+    state.counters["host_lost_percent"] = host.lost_share * 100.0;
+    state.counters["partner_frames_in_per_s"] = partner.in_per_s;
+    state.counters["partner_lost_percent"] = partner.lost_share * 100.0;
     state.counters["host_thread_cpu_percent"] = cpu;
     state.counters["junk_sent_per_second"] = double(sent.load()) / kMeasure;
   }
   net_set_clock(nullptr);
 }
 BENCHMARK(BM_LanSessionUnderJunkFlood)
-    ->Arg(0)
-    ->Arg(10000)
-    ->Arg(50000)
-    ->Arg(200000)
+    ->Args({0, 0})
+    ->Args({10000, 0})
+    ->Args({50000, 0})
+    ->Args({200000, 0})
+    ->Args({50000, 1})
+    ->Args({200000, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -74,7 +74,7 @@ void setup_once() {
   sock_set_send_hook(check_send);
   const char* ports[N_SOURCES] = {"27750", "40001", "40002", "40003"};
   for (int i = 0; i < N_SOURCES; ++i) sock_resolve("127.0.0.1", ports[i], &sources[i]);
-  *eng_net_settings() = net_settings{27750, "127.0.0.1", {"", "", "", ""}};
+  *eng_net_settings() = net_settings{27750, "127.0.0.1", {"", "", "", ""}, 0};
 }
 
 void read_client_texts() {

@@ -18,8 +18,9 @@ static const net_game_info g_none = {{'z', 'z'}, 1, 2, 1, "ENG_NET", "game", 0,
                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 // The client's receive buffer, like the LAN host's, holds a few frames of a
-// 50 Mbit/s flood; a poll reads at most this many datagrams that are not the
-// server's before it stops.
+// 50 Mbit/s flood; a poll reads at most NET_CLIENT_DRAIN_MAX datagrams, so
+// that a server sending faster than they can be read cannot hold up the
+// emulated frame.
 enum { NET_CLIENT_RECV_BUFFER = 1 << 20, NET_CLIENT_DRAIN_MAX = 8192 };
 
 static const char* const st_name[] = {"OFFLINE", "CONNECTING", "LOBBY", "SESSION"};
@@ -28,7 +29,7 @@ net_client nc;
 int eng_net_room_request;
 char eng_net_room_request_name[32];
 
-static net_settings settings = {NET_PORT, "0.0.0.0", {"255.255.255.255", "127.0.0.1", "", ""}};
+static net_settings settings = {NET_PORT, "0.0.0.0", {"255.255.255.255", "127.0.0.1", "", ""}, NET_MEMBER_SHARE};
 static int exit_hook_set;
 
 static void init_state() {
@@ -132,10 +133,8 @@ void net_send_leave_twice() {
   net_send(nc.proto, NK_LEAVE, 0, nullptr, 0);
 }
 
-// The player name as it goes on the wire: its first 16 text bytes, "?" when
-// it has none.
-static int wire_name(char* out) {
-  const int n = net_text_keep(reinterpret_cast<const u8*>(nc.my_name), int(std::strlen(nc.my_name)), out, NET_NAME_MAX);
+int net_wire_name(char* out) {
+  const int n = net_name_keep(reinterpret_cast<const u8*>(nc.my_name), int(std::strlen(nc.my_name)), out);
   if (n) return n;
   std::strcpy(out, "?");
   return 1;
@@ -146,7 +145,7 @@ static void send_hello_version(int version) {
   u8 p[NET_HELLO_PAYLOAD];
   std::memset(p, 0, sizeof p);
   char name[NET_NAME_MAX + 1];
-  const int n = wire_name(name);
+  const int n = net_wire_name(name);
   p[0] = u8(n);
   std::memcpy(p + 1, name, size_t(n));
   const int sel = nc.hello_room_sel;
@@ -287,6 +286,13 @@ static int open_server_socket() {
     return SOCK_NONE;
   }
   sock_set_recv_buffer(s, NET_CLIENT_RECV_BUFFER);
+  // The hosting copy joining its own LAN host: the host trusts this address.
+  if (sock_is_loopback(&nc.srv) && eng_nethost_running() && sock_port(&nc.srv) == eng_nethost_port()) {
+    char port[12];
+    std::snprintf(port, sizeof port, "%d", sock_local_port(s));
+    net_addr own;
+    if (sock_resolve("127.0.0.1", port, &own)) eng_nethost_set_own_client(&own);
+  }
   return s;
 }
 
@@ -309,6 +315,7 @@ int eng_net_connect() {
 
   nc.note[0] = 0;
   nc.ping_ms = -1;
+  nc.ping_out_n = 0;
   nc.proto = 2;
   nc.my_room = 0;
   nc.hello_room_sel = valid_request(eng_net_room_request) ? eng_net_room_request : 0;
@@ -400,8 +407,9 @@ static void on_welcome(const net_msg& m) {
       nc.switching = 0;
       nc.my_slot = slot;
       net_take_members(&m, m.version == 2 ? 10 : 6);
-      vdl_log("[NET] joined %s as slot %d ('%s') in room %u%s\n", nc.srv_text, slot, nc.my_name,
-              unsigned(nc.my_room), m.version == 1 ? " [KQN1]" : "");
+      char where[net_log_text_room(sizeof nc.srv_text)], who[net_log_text_room(sizeof nc.my_name)];
+      vdl_log("[NET] joined %s as slot %d ('%s') in room %u%s\n", net_log_text(nc.srv_text, where, sizeof where), slot,
+              net_log_text(nc.my_name, who, sizeof who), unsigned(nc.my_room), m.version == 1 ? " [KQN1]" : "");
       net_enter(ST_LOBBY);
     } else if (slot == 255) {
       if (nc.switching)
@@ -476,9 +484,13 @@ static void on_go(const net_msg& m) {
 // Whether a FRAME numbered f is taken from a slot that already delivered
 // one (see NET_FRAME_WINDOW). Numbers wrap: "ahead" is the difference modulo
 // 2^32, so old and repeated numbers lie far ahead and are dropped as well.
-static int frame_number_taken(int slot, u32 f) {
+static int frame_number_taken(int slot, u32 f, u32 now) {
   const u32 ahead = f - nc.last_fseq[slot];
   if (ahead >= 1 && ahead <= NET_FRAME_WINDOW) return 1;
+  if (now - nc.fseq_taken_ms[slot] < NET_FRAME_QUIET_MS) {
+    nc.run_n[slot] = 0;
+    return 0;
+  }
   const u32 step = f - nc.run_fseq[slot];
   if (nc.run_n[slot] > 0 && step >= 1 && step <= NET_FRAME_RUN_STEP) {
     nc.run_fseq[slot] = f;
@@ -489,17 +501,45 @@ static int frame_number_taken(int slot, u32 f) {
   return 0;
 }
 
-static void on_frame(const net_msg& m) {
+static void on_frame(const net_msg& m, u32 now) {
   const net_game_info* g = net_g();
   const u8* p = m.payload;
   const u32 sid = le32_load(p), fnum = le32_load(p + 4);
   const int slot = p[8];
   if (sid != nc.session_id || slot >= NET_SLOTS || slot == nc.my_slot) return;
-  if (nc.last_fseq[slot] != NET_NO_FRAME && !frame_number_taken(slot, fnum)) return;
+  if (nc.last_fseq[slot] != NET_NO_FRAME && !frame_number_taken(slot, fnum, now)) return;
   nc.last_fseq[slot] = fnum;
+  nc.fseq_taken_ms[slot] = now;
   nc.run_n[slot] = 0;
   if (g->frame_in) g->frame_in(slot, p + 9, fnum);
   ++nc.n_frx;
+}
+
+static void send_ping(u32 now) {
+  if (now - nc.last_ping_tx < 1000) return;
+  u8 p[NET_PING_PAYLOAD] = {};
+  le32_store(p, now);
+  net_send(nc.proto, NK_PING, 0, p, NET_PING_PAYLOAD);
+  nc.last_ping_tx = now;
+  if (nc.ping_out_n == NET_PINGS_OUT) {
+    std::memmove(nc.ping_out, nc.ping_out + 1, sizeof nc.ping_out[0] * (NET_PINGS_OUT - 1));
+    --nc.ping_out_n;
+  }
+  nc.ping_out[nc.ping_out_n++] = now;
+}
+
+// A PONG echoing the tick t: the ping when t is an outstanding PING of ours
+// sent at most NET_PING_MAX_MS ago; that PING and the older ones are then
+// no longer outstanding. Anything else changes nothing.
+static void on_pong(u32 t, u32 now) {
+  for (int i = 0; i < nc.ping_out_n; ++i) {
+    if (nc.ping_out[i] != t) continue;
+    const int rest = nc.ping_out_n - (i + 1);
+    std::memmove(nc.ping_out, nc.ping_out + i + 1, sizeof nc.ping_out[0] * size_t(rest));
+    nc.ping_out_n = rest;
+    if (now - t <= NET_PING_MAX_MS) nc.ping_ms = int(now - t);
+    return;
+  }
 }
 
 void net_handle(const u8* d, int n, u32 now) {
@@ -518,10 +558,10 @@ void net_handle(const u8* d, int n, u32 now) {
       if (joined && m.len >= 5 && in_room) on_go(m);
       break;
     case NK_FRAME:
-      if (joined && nc.st == ST_SESSION && m.len == g->frame_size + 9) on_frame(m);
+      if (joined && nc.st == ST_SESSION && m.len == g->frame_size + 9) on_frame(m, now);
       break;
     case NK_PONG:
-      if (joined && m.len >= 4) nc.ping_ms = int(now - le32_load(m.payload));
+      if (joined && m.len >= 4) on_pong(le32_load(m.payload), now);
       break;
     case NK_CHAT:
       if (joined && m.len >= 2 && in_room) net_on_chat(&m);
@@ -541,14 +581,6 @@ void eng_net_rx(const u8* d, int n, const net_addr* from, u32 now) {
   if (!nc.have_srv || !sock_same_addr(from, &nc.srv)) return;
   if (net_sim_take(d, n, now)) return;
   net_handle(d, n, now);
-}
-
-static void send_ping(u32 now) {
-  if (now - nc.last_ping_tx < 1000) return;
-  u8 p[4];
-  le32_store(p, now);
-  net_send(nc.proto, NK_PING, 0, p, 4);
-  nc.last_ping_tx = now;
 }
 
 static void send_frame() {
@@ -591,9 +623,9 @@ static void read_first_switches() {
   }
 }
 
-enum { NET_CLIENT_STEP_BUDGET = 32 };
-static u8 rx_bufs[NET_CLIENT_STEP_BUDGET][NET_MAX_DGRAM];
-static sock_dgram rx[NET_CLIENT_STEP_BUDGET];
+enum { NET_CLIENT_BATCH = 32 };
+static u8 rx_bufs[NET_CLIENT_BATCH][NET_MAX_DGRAM];
+static sock_dgram rx[NET_CLIENT_BATCH];
 
 static void poll_step() {
   const net_game_info* g = net_g();
@@ -604,17 +636,17 @@ static void poll_step() {
   const u32 now = net_ticks();
   net_lobby_switches(now);
 
-  // At most 32 datagrams of the server are acted on per poll, read in
-  // batches no larger than what is left of that bound (the rest waits in the
-  // kernel); anything from another source costs none of it.
-  int budget = NET_CLIENT_STEP_BUDGET, drained = 0;
-  while (budget > 0 && drained < NET_CLIENT_DRAIN_MAX && nc.sock != SOCK_NONE) {
-    for (int i = 0; i < budget; ++i) {
+  // Everything waiting is read, in batches, so that nothing the server sent
+  // is lost to a full receive buffer; the socket is connected to the
+  // server, so nothing else reaches it.
+  int drained = 0;
+  while (drained < NET_CLIENT_DRAIN_MAX && nc.sock != SOCK_NONE) {
+    for (int i = 0; i < NET_CLIENT_BATCH; ++i) {
       rx[i].buf = rx_bufs[i];
       rx[i].cap = NET_MAX_DGRAM;
     }
     const int s = nc.sock;
-    const int n = sock_recv_batch(s, rx, budget);
+    const int n = sock_recv_batch(s, rx, NET_CLIENT_BATCH);
     if (n < 0) {
       if (n == SOCK_ERROR && nc.st != ST_SESSION) net_fail("socket error");
       break;
@@ -625,9 +657,9 @@ static void poll_step() {
     for (int i = 0; i < n && nc.sock == s; ++i) {
       if (rx[i].len < 0) continue;  // longer than any message: dropped like other bad datagrams
       if (!nc.have_srv || !sock_same_addr(&rx[i].from, &nc.srv)) continue;
-      --budget;
       eng_net_rx(rx[i].buf, rx[i].len, &rx[i].from, now);
     }
+    if (n < NET_CLIENT_BATCH) break;  // the socket is empty
   }
   net_sim_release(now);
 

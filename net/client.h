@@ -17,12 +17,28 @@ enum {
 };
 enum { NET_NO_FRAME = 0xFFFFFFFFu };
 // A FRAME is taken when its number lies at most NET_FRAME_WINDOW ahead of
-// the newest one taken from that slot; one further away is dropped, unless
-// NET_FRAME_RUN frames in a row each come at most NET_FRAME_RUN_STEP above
-// the one before (the partner's real count after a long gap, or after a
-// forged number was taken): then the last of them is taken and the count
-// goes on from it.
-enum { NET_FRAME_WINDOW = 600, NET_FRAME_RUN = 8, NET_FRAME_RUN_STEP = 8 };
+// the newest one taken from that slot. Any other number (repeated, older,
+// or further ahead) is dropped while the slot's frames keep coming: a burst
+// of such frames, forged or stray, costs nothing but themselves. Only once
+// no frame of the slot was taken for NET_FRAME_QUIET_MS (the partner's
+// count really moved away, say after this copy was held up for longer than
+// the window, or after a forged number was taken) does a new count start:
+// when NET_FRAME_RUN frames in a row each come at most NET_FRAME_RUN_STEP
+// above the one before, the last of them is taken and the count goes on
+// from it. 600 frames are 10 s of play; 500 ms are 30 frames, far more than
+// the gaps of a working link and short against the stall limit of 1000 ms.
+enum { NET_FRAME_WINDOW = 600, NET_FRAME_RUN = 8, NET_FRAME_RUN_STEP = 8, NET_FRAME_QUIET_MS = 500 };
+
+// A PONG counts only when it echoes one of the last NET_PINGS_OUT PINGs
+// sent and not yet answered, sent at most NET_PING_MAX_MS ago: a PING is
+// sent each second, so eight cover any ping the pacing can use (a ping of
+// 5000 ms already asks for a lead of 302 frames), and a measured ping is
+// never larger. A PING's payload is its four tick bytes and zero padding up
+// to NET_PING_PAYLOAD bytes: a host sends an address that has not yet shown
+// that it hears the host no more bytes than it received from it, and the
+// padding pays for the GO and member lists a joining client needs before
+// its first GO_ACK.
+enum { NET_PINGS_OUT = 8, NET_PING_MAX_MS = 5000, NET_PING_PAYLOAD = 64 };
 
 struct net_room_entry {
   u16 number;
@@ -80,9 +96,12 @@ struct net_client {
   // newest of a run rising in small steps and the run's length.
   u32 run_fseq[NET_SLOTS];
   int run_n[NET_SLOTS];
+  u32 fseq_taken_ms[NET_SLOTS];  // when the newest frame of the slot was taken
   u8 last_frame[NET_MAX_FRAME + 9];
   int have_last_frame;
   u32 last_ping_tx, rooms_tx;
+  u32 ping_out[NET_PINGS_OUT];  // ticks of the PINGs not yet answered
+  int ping_out_n;
   int poll_paused;
   int debug, autostart;
   u32 n_poll, n_ftx, n_frx, n_roster;
@@ -144,6 +163,10 @@ void net_fail(const char* text);
 void net_send(int version, int kind, u16 seq, const u8* payload, int plen);
 void net_send_room(int version, int kind, u16 seq, u16 room, const u8* payload, int plen);
 void net_send_hello();
+// The player name as it goes on the wire: its first 16 text bytes, cut on a
+// character boundary, "?" when it has none. Writes out (room for 17) and
+// returns the length.
+int net_wire_name(char* out);
 void net_send_leave_twice();
 // Clears the pending READY and START.
 void net_clear_pending();

@@ -19,9 +19,12 @@ static void send_info_requests() {
     if (!target[0]) continue;
     net_addr a;
     if (!sock_resolve(target, port, &a)) continue;
-    u8 d[NET_HDR];
-    sock_send(nc.dsock, d, net_finish(d, 2, NK_INFO_REQ, 0, 0, g->id, g->version, 0), &a);
-    if (g->accept_v1) sock_send(nc.dsock, d, net_finish(d, 1, NK_INFO_REQ, 0, 0, g->id, g->version, 0), &a);
+    u8 d[NET_HDR + NET_INFO_REQ_PAYLOAD] = {};
+    sock_send(nc.dsock, d, net_finish(d, 2, NK_INFO_REQ, 0, 0, g->id, g->version, NET_INFO_REQ_PAYLOAD), &a);
+    if (g->accept_v1) {
+      std::memset(d, 0, sizeof d);
+      sock_send(nc.dsock, d, net_finish(d, 1, NK_INFO_REQ, 0, 0, g->id, g->version, NET_INFO_REQ_PAYLOAD), &a);
+    }
   }
 }
 
@@ -87,12 +90,12 @@ void eng_net_discovery_rx(const u8* d, int n, const net_addr* from, u32 now) {
                                                              : unsigned(eng_net_settings()->port);
   std::snprintf(h.text, sizeof h.text, "%s:%u", host, port);
   if (m.version == 2) {
-    net_text_keep(p + 1, nl < NET_NAME_MAX ? nl : NET_NAME_MAX, h.name, NET_NAME_MAX);
+    net_name_keep(p + 1, nl < NET_NAME_MAX ? nl : NET_NAME_MAX, h.name);
     h.players = le16_load(p + 1 + nl);
     h.rooms = le16_load(p + 3 + nl);
     h.busy = h.rooms != 0 && le16_load(p + 5 + nl) == 0;
   } else {
-    net_text_keep(p + 3, nl < NET_NAME_MAX ? nl : NET_NAME_MAX, h.name, NET_NAME_MAX);
+    net_name_keep(p + 3, nl < NET_NAME_MAX ? nl : NET_NAME_MAX, h.name);
     h.players = p[1];
     h.rooms = 0;
     h.busy = p[0] != 0;

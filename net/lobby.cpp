@@ -24,18 +24,16 @@ void eng_net_set_name(const char* text) {
   char old[sizeof nc.my_name];
   std::memcpy(old, nc.my_name, sizeof old);
   // The name also reaches logs and the INFO of a hosted game: keep text bytes only.
-  const int n = text ? net_text_keep(reinterpret_cast<const u8*>(text), int(std::strlen(text)), nc.my_name,
-                                     int(sizeof nc.my_name) - 1)
-                     : 0;
+  int n = text ? net_text_keep(reinterpret_cast<const u8*>(text), int(std::strlen(text)), nc.my_name,
+                               int(sizeof nc.my_name) - 1)
+               : 0;
+  n = net_utf8_cut(nc.my_name, n);
+  nc.my_name[n] = 0;
   if (n == 0) std::strcpy(nc.my_name, "PLAYER");
   if (!in_room() || nc.sock == SOCK_NONE || std::strcmp(old, nc.my_name) == 0) return;
   u8 p[NET_NAME_MAX + 1];
   char name[NET_NAME_MAX + 1];
-  int k = net_text_keep(reinterpret_cast<const u8*>(nc.my_name), int(std::strlen(nc.my_name)), name, NET_NAME_MAX);
-  if (!k) {
-    std::strcpy(name, "?");
-    k = 1;
-  }
+  const int k = net_wire_name(name);
   p[0] = u8(k);
   std::memcpy(p + 1, name, size_t(k));
   net_send(nc.proto, NK_RENAME, 0, p, k + 1);
@@ -342,7 +340,7 @@ void net_on_history(const net_msg* m) {
   const int n = p[4];
   if (m->len <= 5 + n) return;
   char name[NET_NAME_MAX + 1], text[NET_CHAT_MAX + 1];
-  net_text_keep(p + 5, n < NET_NAME_MAX ? n : NET_NAME_MAX, name, NET_NAME_MAX);
+  net_name_keep(p + 5, n < NET_NAME_MAX ? n : NET_NAME_MAX, name);
   net_text_keep(p + 5 + n, m->len - 5 - n, text, NET_CHAT_MAX);
   char line[123];
   std::snprintf(line, sizeof line, "%s: %s", name[0] ? name : "?", text);

@@ -12,11 +12,15 @@
 // 27750 (server default, LAN host port, discovery target port, room browser
 // default), the LAN host bound to 0.0.0.0, discovery sent to
 // 255.255.255.255 and 127.0.0.1. Tests point these at loopback and free ports.
-enum { NET_DISCOVERY_TARGETS = 4 };
+// The LAN host acts on at most member_share datagrams a second of each
+// member (0: NET_MEMBER_SHARE, made for a game of 60 frames a second; tests
+// that play faster than that raise it).
+enum { NET_DISCOVERY_TARGETS = 4, NET_MEMBER_SHARE = 300 };
 struct net_settings {
   int port;
   char host_bind[64];
   char discovery[NET_DISCOVERY_TARGETS][64];  // empty = unused
+  int member_share;
 };
 net_settings* eng_net_settings();
 

@@ -2,13 +2,22 @@
 // header version; the host keeps no frames, it forwards each FRAME to the
 // other members as it came.
 //
+// Nothing that arrives can starve the rest: each step reads the socket
+// until it is empty, drops what is no message of this game or comes from a
+// stranger who asks for nothing after a look at a few bytes, and acts on a
+// member's datagrams only within that member's own share; a member that
+// keeps sending beyond it is dropped and kept out for a while.
+//
 // Traffic toward addresses is bounded so that the host cannot be used to
-// flood a third party whose address a datagram pretends to come from:
-// answers to addresses that are no members, when longer than the request,
-// draw on a shared budget (16 answers, 8 more per second); and everything
-// sent to a member draws on that member's credit, which grows with the
-// bytes the member itself sends (times the number of other slots, the
-// fan-out of a relay), by 512 bytes a second, and from 4 KB at joining.
+// flood a third party whose address a datagram pretends to come from: an
+// answer to an address that is no member is sent only when it is no longer
+// than the request; a member that has not yet shown that it hears the host
+// (by acknowledging a GO, whose number it cannot guess) receives no more
+// bytes than it sent; once it has, what it receives draws on a credit that
+// grows with the bytes it sends (times the number of other slots, the
+// fan-out of a relay), by 512 bytes a second, and from 4 KB at that moment.
+// The hosting copy's own client (on the loopback address, which no datagram
+// from the network can carry) is exempt.
 #include "net/nethost.h"
 
 #include <cstdio>
@@ -35,27 +44,67 @@ struct host_slot {
   int chat_n;
   s64 credit;  // thousandths of a byte
   u32 credit_t;
+  int own;          // the hosting copy's own client
+  int proven;       // acknowledged a GO (or is the own client)
+  int go_unheard;   // GOs sent since the member was last heard, while not proven
+  int roster_owed;  // a member list waits for credit
+  s64 share;        // datagrams it may still send now, in thousandths
+  u32 share_t;
+  u32 abuse_t0;     // start of the current second of the abuse count
+  int over_n;       // datagrams beyond the share in that second
+  int abuse_secs;   // seconds in a row with datagrams beyond the share
+  u32 over_total;
+  s64 frame_share;  // FRAMEs it may still have relayed now, in thousandths
+  u32 frame_share_t;
+  int sent_frame;   // it sent a FRAME in this session, the last at frame_t
+  u32 frame_t;
 };
 
-enum {
-  STRANGER_BURST = 16,
-  STRANGER_MS_PER_ANSWER = 125,
-  CREDIT_JOIN = 4096,
-  CREDIT_PER_SECOND = 512,
-  CREDIT_CAP = 128 * 1024
-};
+enum { CREDIT_JOIN = 4096, CREDIT_PER_SECOND = 512, CREDIT_CAP = 128 * 1024 };
 
-// What one service step takes from the socket. Everything waiting is read
-// in batches, but at most 64 datagrams are acted on, so that a flood cannot
-// hold up the emulated frame; datagrams that no member sent and that ask for
-// no lobby feature are dropped by a look at a few bytes and cost nothing of
-// that bound, and lobby requests of strangers use at most 16 of it (their
-// senders repeat them). A batch is never larger than what is left of the
-// bound, so a member's datagram is never read and then dropped: past the
-// bound it waits in the kernel for the next step. The receive buffer holds a
-// few frames of a 50 Mbit/s flood, kernel overhead per datagram included
-// (the system may grant less).
-enum { HOST_STEP_BUDGET = 64, HOST_STRANGER_BUDGET = 16, HOST_DRAIN_MAX = 8192, HOST_RECV_BUFFER = 1 << 20 };
+// A member's share of what the host acts on: NET_MEMBER_SHARE (300)
+// datagrams a second unless the settings say otherwise, and up to two
+// seconds of it at once. A client sends at most one FRAME per emulated frame
+// (60 a second), a READY per frame while its own entry is not yet shown
+// ready, and a few PINGs, GO_ACKs, STARTs and chat lines a second: about 70
+// at the very most. Five times the frame rate leaves room for any of it;
+// the burst covers what piles up while this copy is held up for two
+// seconds. Of those datagrams, FRAMEs are relayed at FRAME_SHARE_PARTS
+// fifths of the share (twice the frame rate), with the same burst: the
+// FRAMEs of one member cost the others no more than two members' worth of
+// play. The hosting copy's own client has no share: it is this program.
+enum { SHARE_BURST_SECONDS = 2, FRAME_SHARE_PARTS = 2 };
+// A member counts as playing while its last FRAME is at most this old: the
+// frame gate holds a client back for at most 1000 ms.
+enum { RELAY_PLAYING_MS = 2000 };
+// A member with datagrams beyond its share in ABUSE_SECONDS seconds in a
+// row keeps sending beyond any use of the protocol: it is dropped, and its
+// address is not heard for BAN_MS (up to BANS addresses at a time).
+enum { ABUSE_SECONDS = 3, BAN_MS = 60000, BANS = 8 };
+// A member that has not yet acknowledged a GO gets at most GO_UNHEARD_MAX
+// GOs without a datagram from it in between (besides the byte bound above).
+enum { GO_UNHEARD_MAX = 3 };
+// When no slot is free, a new member may take the slot of one that has not
+// acknowledged a GO and is either sending beyond its share or silent for
+// SILENT_SLOT_MS (a client sends a PING each second): a flood of HELLOs or
+// a HELLO in another's name does not keep the real partner out.
+enum { SILENT_SLOT_MS = 1500 };
+// Member lists go out at the end of a step, one for all the changes of the
+// step, and at most ROSTERS_PER_S a second after a burst of ROSTER_BURST: a
+// member toggling its ready flag as fast as its share allows cannot fill the
+// others' links with lists.
+enum { ROSTER_BURST = 8, ROSTERS_PER_S = 20 };
+
+// What one service step takes from the socket: everything waiting, read in
+// batches of HOST_BATCH, so that the kernel never drops a member's datagram
+// because junk filled the receive buffer; HOST_DRAIN_MAX bounds one step's
+// reading under a flood faster than it can be read. Datagrams that no member
+// sent and that ask for no lobby feature are dropped after a look at a few
+// bytes; lobby requests of strangers are acted on at most
+// HOST_STRANGER_BUDGET a step (their senders repeat them). The receive
+// buffer holds a few frames of a 50 Mbit/s flood, kernel overhead per
+// datagram included (the system may grant less).
+enum { HOST_BATCH = 64, HOST_STRANGER_BUDGET = 16, HOST_DRAIN_MAX = 16384, HOST_RECV_BUFFER = 4 << 20 };
 
 int sk = SOCK_NONE;
 const net_game_info* G;
@@ -69,8 +118,16 @@ u16 nseq = 1;
 char host_name[NET_NAME_MAX + 1] = "HOST";
 int bound_port;
 u32 t_now;
-int stranger_tokens;
-u32 stranger_t;
+net_addr own_client;
+int roster_pending;
+s64 roster_tokens;  // thousandths of a member list
+u32 roster_t;
+struct ban_entry {
+  net_addr addr;
+  u32 until;
+  int used;
+};
+ban_entry bans[BANS];
 
 int used_count() {
   int n = 0;
@@ -92,9 +149,11 @@ int find_member(const net_addr* a) {
 
 int version_of(int i) { return sl[i].legacy ? 1 : 2; }
 
+// Credit of a member: see the top of this file.
 void credit_refill(host_slot& h) {
   const u32 el = t_now - h.credit_t;
   h.credit_t = t_now;
+  if (!h.proven) return;
   h.credit += s64(el) * CREDIT_PER_SECOND;
   if (h.credit > s64(CREDIT_CAP) * 1000) h.credit = s64(CREDIT_CAP) * 1000;
 }
@@ -102,36 +161,84 @@ void credit_refill(host_slot& h) {
 void credit_earn(int i, int bytes) {
   host_slot& h = sl[i];
   credit_refill(h);
-  const int fan = nslots - 1 > 1 ? nslots - 1 : 1;
+  const int fan = h.proven && nslots - 1 > 1 ? nslots - 1 : 1;
   h.credit += s64(bytes) * fan * 1000;
   if (h.credit > s64(CREDIT_CAP) * 1000) h.credit = s64(CREDIT_CAP) * 1000;
 }
 
-void member_send(int i, const u8* d, int len) {
-  if (len <= 0) return;
+// Sends to a member when its credit pays for it; 1 when sent.
+int member_send(int i, const u8* d, int len) {
+  if (len <= 0) return 0;
   host_slot& h = sl[i];
-  credit_refill(h);
-  if (h.credit < s64(len) * 1000) return;
-  h.credit -= s64(len) * 1000;
+  if (!h.own) {
+    credit_refill(h);
+    if (h.credit < s64(len) * 1000) return 0;
+    h.credit -= s64(len) * 1000;
+  }
   sock_send(sk, d, len, &h.addr);
+  return 1;
 }
 
+// An answer to an address that is no member: never longer than its request.
 void stranger_send(const net_addr* to, const u8* d, int len, int request_len) {
-  if (len <= 0) return;
-  if (len > request_len) {
-    const u32 el = t_now - stranger_t;
-    if (el >= STRANGER_MS_PER_ANSWER) {
-      const u32 add = el / STRANGER_MS_PER_ANSWER;
-      stranger_tokens = add >= STRANGER_BURST ? STRANGER_BURST
-                                              : (stranger_tokens + int(add) > STRANGER_BURST ? STRANGER_BURST
-                                                                                             : stranger_tokens + int(add));
-      stranger_t += add * STRANGER_MS_PER_ANSWER;
-    }
-    if (stranger_tokens <= 0) return;
-    --stranger_tokens;
-  }
+  if (len <= 0 || len > request_len) return;
   sock_send(sk, d, len, to);
 }
+
+int banned(const net_addr* a) {
+  for (ban_entry& b : bans) {
+    if (!b.used || !sock_same_addr(&b.addr, a)) continue;
+    if (!net_time_reached(t_now, b.until)) return 1;
+    b.used = 0;
+  }
+  return 0;
+}
+
+void ban(const net_addr* a) {
+  ban_entry* slot = &bans[0];
+  for (ban_entry& b : bans) {
+    if (!b.used || net_time_reached(t_now, b.until)) {
+      slot = &b;
+      break;
+    }
+    if (s32(b.until - slot->until) < 0) slot = &b;  // the one that ends first
+  }
+  slot->addr = *a;
+  slot->until = t_now + BAN_MS;
+  slot->used = 1;
+}
+
+// Datagrams a second of a member's share.
+s64 share_per_s() {
+  const int s = eng_net_settings()->member_share;
+  return s > 0 ? s : NET_MEMBER_SHARE;
+}
+
+// Takes one datagram (per_s a second, in thousandths) from a share; 0, and
+// counted against the member, when the share is used up.
+int take_from(host_slot& h, s64& share, u32& t, s64 per_s) {
+  if (h.own) return 1;
+  const u32 el = t_now - t;
+  t = t_now;
+  share += s64(el) * per_s;
+  if (share > per_s * SHARE_BURST_SECONDS * 1000) share = per_s * SHARE_BURST_SECONDS * 1000;
+  if (share >= 1000) {
+    share -= 1000;
+    return 1;
+  }
+  ++h.over_n;
+  ++h.over_total;
+  return 0;
+}
+
+int share_take(host_slot& h) { return take_from(h, h.share, h.share_t, share_per_s()); }
+
+// The same for a FRAME to be relayed.
+int frame_share_take(host_slot& h) {
+  return take_from(h, h.frame_share, h.frame_share_t, share_per_s() * FRAME_SHARE_PARTS / 5);
+}
+
+int throttled(const host_slot& h) { return h.over_n > 0 || h.abuse_secs > 0; }
 
 // Wraps a payload placed at d + header length.
 int finish(u8* d, int version, int kind, u16 seq, int plen) {
@@ -190,18 +297,41 @@ void refuse(const net_addr* to, int version, u16 seq, int reason, int request_le
     stranger_send(to, d, len, request_len);
 }
 
-void send_roster_all() {
+// The member list changed: it goes to every member at the end of the step.
+void send_roster_all() { roster_pending = 1; }
+
+// Sends the member list to every member it is owed to and that can pay for
+// it; a new list is owed to all when one is pending and the rate allows.
+void flush_rosters() {
+  const u32 el = t_now - roster_t;
+  roster_t = t_now;
+  roster_tokens += s64(el) * ROSTERS_PER_S;
+  if (roster_tokens > s64(ROSTER_BURST) * 1000) roster_tokens = s64(ROSTER_BURST) * 1000;
+  if (roster_pending && roster_tokens >= 1000) {
+    roster_tokens -= 1000;
+    roster_pending = 0;
+    for (int i = 0; i < nslots; ++i) sl[i].roster_owed = sl[i].used;
+  }
   u8 payload[NET_MAX_PAYLOAD];
-  payload[0] = u8(state);
-  le32_store(payload + 1, sid);
-  const int plen = put_members(payload, NET_MAX_PAYLOAD, 5);
-  if (plen < 0) return;
+  int plen = -1;
   for (int i = 0; i < nslots; ++i) {
-    if (!sl[i].used) continue;
+    if (!sl[i].used || !sl[i].roster_owed) continue;
+    // A GO waiting for its acknowledgement goes first: it carries the
+    // members too, and a member short of credit needs it more.
+    if (state == 1 && !sl[i].go_acked && !sl[i].own) continue;
+    if (plen < 0) {
+      payload[0] = u8(state);
+      le32_store(payload + 1, sid);
+      plen = put_members(payload, NET_MAX_PAYLOAD, 5);
+      if (plen < 0) {
+        for (int k = 0; k < nslots; ++k) sl[k].roster_owed = 0;
+        return;
+      }
+    }
     u8 d[NET_MAX_DGRAM];
     const int v = version_of(i);
     std::memcpy(d + net_hdr_len(v), payload, size_t(plen));
-    member_send(i, d, finish(d, v, NK_ROSTER, 0, plen));
+    if (member_send(i, d, finish(d, v, NK_ROSTER, 0, plen))) sl[i].roster_owed = 0;
   }
 }
 
@@ -212,13 +342,14 @@ void send_go(int i, u32 now) {
     if (nseq == 0) nseq = 1;
   }
   h.go_sent = now;
+  if (!h.proven && h.go_unheard >= GO_UNHEARD_MAX) return;
   u8 d[NET_MAX_DGRAM];
   const int v = version_of(i);
   u8* p = d + net_hdr_len(v);
   le32_store(p, sid);
   const int plen = put_members(p, NET_MAX_PAYLOAD, 4);
   if (plen < 0) return;
-  member_send(i, d, finish(d, v, NK_GO, h.go_seq, plen));
+  if (member_send(i, d, finish(d, v, NK_GO, h.go_seq, plen)) && !h.proven) ++h.go_unheard;
 }
 
 u32 new_session_id() {
@@ -240,13 +371,49 @@ void join(const net_addr* from, const net_msg& m, int name_len, int request_len,
   h.legacy = m.version == 1;
   h.addr = *from;
   h.last_heard = now;
-  h.credit = s64(CREDIT_JOIN) * 1000;
+  h.own = own_client.len > 0 && sock_same_addr(from, &own_client);
+  h.proven = h.own;
+  h.credit = h.proven ? s64(CREDIT_JOIN) * 1000 : 0;
   h.credit_t = now;
-  net_text_keep(m.payload + 1, name_len, h.name, NET_NAME_MAX);
+  h.share = share_per_s() * SHARE_BURST_SECONDS * 1000;
+  h.share_t = now;
+  h.frame_share = share_per_s() * FRAME_SHARE_PARTS / 5 * SHARE_BURST_SECONDS * 1000;
+  h.frame_share_t = now;
+  h.abuse_t0 = now;
+  net_name_keep(m.payload + 1, name_len, h.name);
   credit_earn(s, request_len);
   u8 d[NET_MAX_DGRAM];
   member_send(s, d, build_welcome(d, m.version, m.seq, s, 0));
   send_roster_all();
+}
+
+// Frees a member's slot with a log line; a member that kept sending beyond
+// its share is kept out for a while.
+void give_up_slot(int i, const char* why) {
+  char shown[net_log_text_room(NET_NAME_MAX)];
+  vdl_log("[NETD] slot %d '%s' dropped: %s (%u datagrams beyond its share)\n", i,
+          net_log_text(sl[i].name, shown, sizeof shown), why, unsigned(sl[i].over_total));
+  if (throttled(sl[i])) ban(&sl[i].addr);
+  free_slot_at(i);
+  send_roster_all();
+}
+
+// A slot a new member may take when none is free (see SILENT_SLOT_MS), or -1.
+int displaceable_slot(u32 now) {
+  if (state) return -1;
+  for (int i = 0; i < nslots; ++i) {
+    const host_slot& h = sl[i];
+    if (!h.used || h.proven) continue;
+    if (throttled(h)) {
+      give_up_slot(i, "it sends beyond any use of the protocol and a new member asks for its place");
+      return i;
+    }
+    if (now - h.last_heard > SILENT_SLOT_MS) {
+      give_up_slot(i, "silent, and a new member asks for its place");
+      return i;
+    }
+  }
+  return -1;
 }
 
 void on_hello(int me, const net_addr* from, const net_msg& m, int request_len, u32 now) {
@@ -261,7 +428,7 @@ void on_hello(int me, const net_addr* from, const net_msg& m, int request_len, u
   if (n > NET_NAME_MAX) n = NET_NAME_MAX;
   if (n > m.len - 1) n = m.len - 1;
   if (m.version == 1) {
-    if (state || free_slot() < 0) {
+    if (state || (free_slot() < 0 && displaceable_slot(now) < 0)) {
       refuse(from, 1, m.seq, 0, request_len);
       return;
     }
@@ -275,7 +442,7 @@ void on_hello(int me, const net_addr* from, const net_msg& m, int request_len, u
     reason = 4;
   else if (state)
     reason = 2;
-  else if (free_slot() < 0)
+  else if (free_slot() < 0 && displaceable_slot(now) < 0)
     reason = 1;
   if (reason) {
     refuse(from, 2, m.seq, reason, request_len);
@@ -292,10 +459,25 @@ void start_session(u32 now) {
   for (int i = 0; i < nslots; ++i) {
     if (!sl[i].used) continue;
     sl[i].go_seq = 0;
+    sl[i].sent_frame = 0;
     sl[i].go_acked = 0;
     send_go(i, now);
   }
   send_roster_all();
+}
+
+// Sends a relayed FRAME: none to a member whose GO is not acknowledged (it
+// is not in the session yet, and the GO needs its credit first); free for a
+// member that plays (it acknowledged its GO and sent a FRAME of its own
+// within RELAY_PLAYING_MS), so that another member's traffic can never use
+// up the credit its partner's frames need; drawn on the credit otherwise.
+void relay_send(int i, const u8* d, int len) {
+  const host_slot& h = sl[i];
+  if (!h.go_acked && !h.own) return;
+  if (h.proven && h.sent_frame && t_now - h.frame_t <= RELAY_PLAYING_MS)
+    sock_send(sk, d, len, &h.addr);
+  else
+    member_send(i, d, len);
 }
 
 void relay_frame(int from_slot, const u8* d, int n, const net_msg& m) {
@@ -304,7 +486,7 @@ void relay_frame(int from_slot, const u8* d, int n, const net_msg& m) {
   for (int i = 0; i < nslots; ++i) {
     if (!sl[i].used || i == from_slot) continue;
     if (sl[i].legacy == sl[from_slot].legacy) {
-      member_send(i, d, n);
+      relay_send(i, d, n);
       continue;
     }
     if (!other_len) {
@@ -312,7 +494,7 @@ void relay_frame(int from_slot, const u8* d, int n, const net_msg& m) {
       std::memcpy(other + net_hdr_len(v), m.payload, size_t(m.len));
       other_len = finish(other, v, NK_FRAME, 0, m.len);
     }
-    member_send(i, other, other_len);
+    relay_send(i, other, other_len);
   }
 }
 
@@ -390,6 +572,8 @@ int eng_nethost_start(int port, const net_game_info* g) {
     return 0;
   }
   sock_set_recv_buffer(s, HOST_RECV_BUFFER);
+  // Junk never reaches the receive buffer where the system can look first.
+  sock_filter_magic(s, "WJT2", NET_HDR, G->id, G->accept_v1 ? "KQN1" : nullptr);
   sk = s;
   bound_port = sock_local_port(s);
   for (int i = 0; i < NET_SLOTS; ++i) free_slot_at(i);
@@ -397,10 +581,23 @@ int eng_nethost_start(int port, const net_game_info* g) {
   sid = 0;
   rng = u32(net_wall_seconds()) ^ (net_ticks() * 2654435761u) ^ 2654435769u;
   if (rng == 0) rng = 1;
-  stranger_tokens = STRANGER_BURST;
-  stranger_t = net_ticks();
+  // GO numbers start anywhere: a GO_ACK then shows that its sender heard
+  // the GO, since it could not guess the number.
+  nseq = u16(new_session_id() >> 16);
+  if (nseq == 0) nseq = 1;
+  roster_pending = 0;
+  roster_tokens = s64(ROSTER_BURST) * 1000;
+  roster_t = net_ticks();
+  std::memset(bans, 0, sizeof bans);
   vdl_log("[NETD] hosting on UDP port %d (%c%c, %d players)\n", bound_port, G->id[0], G->id[1], nslots);
   return 1;
+}
+
+void eng_nethost_set_own_client(const net_addr* a) {
+  if (a)
+    own_client = *a;
+  else
+    std::memset(&own_client, 0, sizeof own_client);
 }
 
 void eng_nethost_stop() {
@@ -411,6 +608,7 @@ void eng_nethost_stop() {
   state = 0;
   sid = 0;
   bound_port = 0;
+  std::memset(&own_client, 0, sizeof own_client);
   vdl_log("[NETD] stopped\n");
 }
 
@@ -441,6 +639,7 @@ void eng_nethost_rx(const u8* d, int n, const net_addr* from, u32 now) {
   if (me >= 0 && version_of(me) != m.version) return;
   if (me >= 0) {
     sl[me].last_heard = now;
+    sl[me].go_unheard = 0;
     credit_earn(me, n);
   }
   const u8* p = m.payload;
@@ -467,8 +666,11 @@ void eng_nethost_rx(const u8* d, int n, const net_addr* from, u32 now) {
       }
       break;
     case NK_FRAME:
-      if (me >= 0 && state == 1 && m.len == G->frame_size + 9 && le32_load(p) == sid && p[8] == me) {
+      if (me >= 0 && state == 1 && m.len == G->frame_size + 9 && le32_load(p) == sid && p[8] == me &&
+          frame_share_take(sl[me])) {
         last_frame = now;
+        sl[me].sent_frame = 1;
+        sl[me].frame_t = now;
         relay_frame(me, d, n, m);
       }
       break;
@@ -484,7 +686,16 @@ void eng_nethost_rx(const u8* d, int n, const net_addr* from, u32 now) {
       }
       break;
     case NK_GO_ACK:
-      if (me >= 0 && m.len >= 2 && sl[me].go_seq != 0 && le16_load(p) == sl[me].go_seq) sl[me].go_acked = 1;
+      if (me >= 0 && m.len >= 2 && sl[me].go_seq != 0 && le16_load(p) == sl[me].go_seq) {
+        host_slot& h = sl[me];
+        h.go_acked = 1;
+        if (!h.proven) {
+          // It heard the GO: from now on the open credit applies.
+          credit_refill(h);
+          h.proven = 1;
+          h.credit += s64(CREDIT_JOIN) * 1000;
+        }
+      }
       break;
     case NK_INFO_REQ: send_info(from, me, m.version, n); break;
     case NK_CHAT:
@@ -495,7 +706,7 @@ void eng_nethost_rx(const u8* d, int n, const net_addr* from, u32 now) {
         int k = p[0];
         if (k > NET_NAME_MAX) k = NET_NAME_MAX;
         if (k > m.len - 1) k = m.len - 1;
-        net_text_keep(p + 1, k, sl[me].name, NET_NAME_MAX);
+        net_name_keep(p + 1, k, sl[me].name);
         send_roster_all();
       }
       break;
@@ -506,6 +717,14 @@ void eng_nethost_rx(const u8* d, int n, const net_addr* from, u32 now) {
 void eng_nethost_tick(u32 now) {
   if (sk == SOCK_NONE) return;
   t_now = now;
+  for (int i = 0; i < nslots; ++i) {
+    host_slot& h = sl[i];
+    if (!h.used || now - h.abuse_t0 < 1000) continue;
+    h.abuse_secs = h.over_n > 0 ? h.abuse_secs + 1 : 0;
+    h.over_n = 0;
+    h.abuse_t0 = now;
+    if (h.abuse_secs >= ABUSE_SECONDS) give_up_slot(i, "it kept sending beyond any use of the protocol");
+  }
   int changed = 0;
   for (int i = 0; i < nslots; ++i) {
     if (!sl[i].used || now - sl[i].last_heard <= 5000) continue;
@@ -515,7 +734,10 @@ void eng_nethost_tick(u32 now) {
     changed = 1;
   }
   if (changed) send_roster_all();
-  if (state != 1) return;
+  if (state != 1) {
+    flush_rosters();
+    return;
+  }
   const char* why = nullptr;
   if (used_count() == 0)
     why = "everyone left";
@@ -531,52 +753,67 @@ void eng_nethost_tick(u32 now) {
       sl[i].ready = 0;
       sl[i].go_acked = 0;
       sl[i].go_seq = 0;
+      sl[i].sent_frame = 0;
     }
     send_roster_all();
+    flush_rosters();
     return;
   }
   for (int i = 0; i < nslots; ++i)
     if (sl[i].used && !sl[i].go_acked && now - sl[i].go_sent >= 500) send_go(i, now);
+  flush_rosters();
 }
 
 namespace {
 
-// 0 drop, 1 from a member, 2 a stranger's lobby request (HELLO, INFO_REQ, PING).
+// What a look at the first bytes says of a datagram: HOST_DROP, HOST_STRANGER
+// (a lobby request of an address that is no member: HELLO, INFO_REQ, PING)
+// or the slot of the member that sent it.
+enum { HOST_DROP = -1, HOST_STRANGER = -2 };
 int host_admits(const u8* d, int n, const net_addr* from) {
-  if (n < NET_HDR_V1) return 0;
+  if (n < NET_HDR_V1) return HOST_DROP;
   const int v2 = d[0] == 'W' && d[1] == 'J' && d[2] == 'T' && d[3] == '2';
   const int v1 = G->accept_v1 && d[0] == 'K' && d[1] == 'Q' && d[2] == 'N' && d[3] == '1';
-  if (!v2 && !v1) return 0;
-  if (find_member(from) >= 0) return 1;
+  if (!v2 && !v1) return HOST_DROP;
+  if (v2 && (n < NET_HDR || d[10] != u8(G->id[0]) || d[11] != u8(G->id[1]))) return HOST_DROP;
+  const int me = find_member(from);
+  if (me >= 0) return me;
   const int kind = d[4];
-  return kind == NK_HELLO || kind == NK_INFO_REQ || kind == NK_PING ? 2 : 0;
+  if (kind != NK_HELLO && kind != NK_INFO_REQ && kind != NK_PING) return HOST_DROP;
+  return banned(from) ? HOST_DROP : HOST_STRANGER;
 }
 
-u8 rx_bufs[HOST_STEP_BUDGET][NET_MAX_DGRAM];
-sock_dgram rx[HOST_STEP_BUDGET];
+u8 rx_bufs[HOST_BATCH][NET_MAX_DGRAM];
+sock_dgram rx[HOST_BATCH];
 
 }  // namespace
 
 void eng_nethost_poll() {
   if (sk == SOCK_NONE) return;
   const u32 now = net_ticks();
-  int budget = HOST_STEP_BUDGET, strangers = HOST_STRANGER_BUDGET, drained = 0;
-  while (budget > 0 && drained < HOST_DRAIN_MAX && sk != SOCK_NONE) {
-    for (int i = 0; i < budget; ++i) {
+  t_now = now;
+  int strangers = HOST_STRANGER_BUDGET, drained = 0;
+  while (drained < HOST_DRAIN_MAX && sk != SOCK_NONE) {
+    for (int i = 0; i < HOST_BATCH; ++i) {
       rx[i].buf = rx_bufs[i];
       rx[i].cap = NET_MAX_DGRAM;
     }
-    const int n = sock_recv_batch(sk, rx, budget);
+    const int n = sock_recv_batch(sk, rx, HOST_BATCH);
     if (n <= 0) break;
     drained += n;
     for (int i = 0; i < n && sk != SOCK_NONE; ++i) {
       if (rx[i].len < 0) continue;
       const int who = host_admits(rx[i].buf, rx[i].len, &rx[i].from);
-      if (who == 0 || (who == 2 && strangers == 0)) continue;
-      if (who == 2) --strangers;
-      --budget;
+      if (who == HOST_DROP) continue;
+      if (who == HOST_STRANGER) {
+        if (strangers == 0) continue;
+        --strangers;
+      } else if (!share_take(sl[who])) {
+        continue;
+      }
       eng_nethost_rx(rx[i].buf, rx[i].len, &rx[i].from, now);
     }
+    if (n < HOST_BATCH) break;  // the socket is empty
   }
   eng_nethost_tick(now);
 }

@@ -15,6 +15,9 @@ int eng_nethost_running();
 // The port the running host is bound to, 0 when stopped.
 int eng_nethost_port();
 void eng_nethost_set_name(const char* text);
+// The address of the hosting copy's own client (null: none). It is trusted
+// from its HELLO on: what it receives is not bounded by what it sent.
+void eng_nethost_set_own_client(const net_addr* a);
 void eng_nethost_poll();
 
 // One datagram as the host's receive step would take it, without the

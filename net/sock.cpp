@@ -2,6 +2,9 @@
 #include "net/sock.h"
 
 #include <arpa/inet.h>
+#if defined(__linux__)
+#include <linux/filter.h>
+#endif
 #include <errno.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -126,6 +129,36 @@ int sock_set_recv_buffer(int s, int bytes) {
   socklen_t gl = sizeof got;
   if (getsockopt(s, SOL_SOCKET, SO_RCVBUF, &got, &gl) != 0) return 0;
   return got;
+}
+
+int sock_filter_magic(int s, const char magic2[4], int min2, const char* id, const char* magic1) {
+#if defined(__linux__)
+  if (s < 0) return 0;
+  auto word = [](const char* m) {
+    return u32(u8(m[0])) << 24 | u32(u8(m[1])) << 16 | u32(u8(m[2])) << 8 | u32(u8(m[3]));
+  };
+  // A datagram socket's filter sees the UDP header (8 bytes) and then the
+  // payload; a load past the end drops the datagram.
+  enum { UDP = 8 };
+  const u32 keep = 0xFFFFFFFFu;
+  sock_filter prog[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, UDP + 0),                    // 0: the first four bytes
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, word(magic2), 0, 5),       // 1: not magic2: to 7
+      BPF_STMT(BPF_LD | BPF_W | BPF_LEN, 0),                         // 2: the length
+      BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, u32(UDP + min2), 0, 5),    // 3: too short: drop
+      BPF_STMT(BPF_LD | BPF_H | BPF_ABS, UDP + 10),                  // 4: bytes 10 and 11
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, id ? u32(u8(id[0])) << 8 | u8(id[1]) : 0u, 2, 0),  // 5: id: keep
+      BPF_JUMP(BPF_JMP | BPF_JA, id ? 2u : 1u, 0, 0),                // 6: another id: drop
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, magic1 ? word(magic1) : 0u, u8(magic1 ? 0 : 1), 1),  // 7
+      BPF_STMT(BPF_RET | BPF_K, keep),                               // 8: keep
+      BPF_STMT(BPF_RET | BPF_K, 0),                                  // 9: drop
+  };
+  sock_fprog fp = {u16(sizeof prog / sizeof prog[0]), prog};
+  return setsockopt(s, SOL_SOCKET, SO_ATTACH_FILTER, &fp, sizeof fp) == 0;
+#else
+  (void)s, (void)magic2, (void)min2, (void)id, (void)magic1;
+  return 0;
+#endif
 }
 
 int sock_is_loopback(const net_addr* a) {

@@ -57,6 +57,13 @@ int sock_connect(int s, const net_addr* peer);
 // Asks for a kernel receive buffer of the size in bytes; the system may
 // grant less. Returns the size granted as the system reports it, 0 on failure.
 int sock_set_recv_buffer(int s, int bytes);
+// Lets the system itself drop every datagram that is no message of the
+// game: one whose first four bytes are not magic2, or that is shorter than
+// min2 bytes, or whose bytes 10 and 11 are not id (when id is given), unless
+// magic1 is given and its first four bytes are that. Such datagrams then
+// never take room in the receive buffer, however fast they come. 1 when the
+// system took the filter; 0 where it has none (the reader drops them then).
+int sock_filter_magic(int s, const char magic2[4], int min2, const char* id, const char* magic1);
 // The address is an IPv4 loopback address (127.0.0.0/8).
 int sock_is_loopback(const net_addr* a);
 

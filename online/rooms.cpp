@@ -28,8 +28,8 @@ int room_count;
 vdl_room_info rooms[32];
 
 void send_requests() {
-  u8 d[NET_HDR + 400];
-  sock_send(sock, d, net_finish(d, 2, NK_INFO_REQ, 0, 0, game_id, version, 0), &addr);
+  u8 d[NET_HDR + 400] = {};
+  sock_send(sock, d, net_finish(d, 2, NK_INFO_REQ, 0, 0, game_id, version, NET_INFO_REQ_PAYLOAD), &addr);
   // The browser is no member: its room-list request carries 400 zero bytes.
   std::memset(d + NET_HDR, 0, 400);
   sock_send(sock, d, net_finish(d, 2, NK_ROOMS_REQ, 0, 0, game_id, version, 400), &addr);

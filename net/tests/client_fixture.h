@@ -21,7 +21,7 @@ class ClientTest : public ::testing::Test {
     use_fake_clock(50000);
     calls = Calls();
     cb_frame_size = 32;
-    *eng_net_settings() = net_settings{NET_PORT, "127.0.0.1", {"127.0.0.1", "", "", ""}};
+    *eng_net_settings() = net_settings{NET_PORT, "127.0.0.1", {"127.0.0.1", "", "", ""}, 0};
     eng_net_init(&game);
     ASSERT_TRUE(server.bound);
   }

@@ -323,7 +323,7 @@ TEST_F(Client, DroppedByTheServerRejoinsWithinThePoll) {
   EXPECT_EQ(calls.events.back(), "hint Online: server restarted - rejoining 240");
 }
 
-TEST_F(Client, FrameNumbersFarFromTheLastTakenWaitForARunOfThem) {
+TEST_F(Client, FrameNumbersOutsideTheWindowCostOnlyThemselves) {
   join();
   start_session(0xABCD);
   auto feed = [&](const std::vector<u32>& numbers) {
@@ -337,28 +337,97 @@ TEST_F(Client, FrameNumbersFarFromTheLastTakenWaitForARunOfThem) {
   EXPECT_EQ(feed({100}), (std::vector<u32>{100}));
   // 600 ahead is inside the window, 601 is not.
   EXPECT_EQ(feed({700, 1301}), (std::vector<u32>{700}));
-  // 1301 began a run: the eighth number rising by 1 is taken, and the count
+  // While the partner's frames keep coming, bursts of numbers far ahead or
+  // behind are dropped whole, however well they rise, and the partner's
+  // next frames are taken as if they had not come.
+  const std::vector<u32> ahead = {5000, 5001, 5002, 5003, 5004, 5005, 5006, 5007, 5008, 5009};
+  const std::vector<u32> behind = {300, 301, 302, 303, 304, 305, 306, 307, 308, 309};
+  const std::vector<u32> wrapped = {0xFFFFFFF0u, 0xFFFFFFF1u, 0xFFFFFFF2u, 0xFFFFFFF3u, 0xFFFFFFF4u,
+                                    0xFFFFFFF5u, 0xFFFFFFF6u, 0xFFFFFFF7u, 0xFFFFFFF8u};
+  EXPECT_EQ(feed(ahead), (std::vector<u32>{}));
+  EXPECT_EQ(feed({701}), (std::vector<u32>{701}));
+  g_now += 499;  // the newest frame taken is 499 ms old: still no quiet
+  EXPECT_EQ(feed(behind), (std::vector<u32>{}));
+  EXPECT_EQ(feed(wrapped), (std::vector<u32>{}));
+  EXPECT_EQ(feed({702, 703}), (std::vector<u32>{702, 703}));
+  EXPECT_EQ(eng_net_lead(), -704);  // the gate counts from the partner's real frames
+
+  // No frame taken for 500 ms: the partner's count moved on (this copy was
+  // held up); the eighth of a run rising by 1 to 8 is taken and the count
   // goes on from it.
-  EXPECT_EQ(feed({1302, 1303, 1304, 1305, 1306, 1307}), (std::vector<u32>{}));
-  EXPECT_EQ(feed({1308, 1309}), (std::vector<u32>{1308, 1309}));
-  // Thirty forged numbers far ahead change nothing.
-  std::vector<u32> forged(30, 0x7FFFFFF0u);
-  forged.push_back(1310);
-  EXPECT_EQ(feed(forged), (std::vector<u32>{1310}));
-  // A run may rise by up to 8 a frame; by 9 it never builds.
+  g_now += 500;
+  EXPECT_EQ(feed({1401, 1402, 1403, 1404, 1405, 1406, 1407}), (std::vector<u32>{}));
+  EXPECT_EQ(feed({1408, 1409}), (std::vector<u32>{1408, 1409}));
+  g_now += 500;
   EXPECT_EQ(feed({5000, 5008, 5016, 5024, 5032, 5040, 5048, 5056}), (std::vector<u32>{5056}));
+  g_now += 500;
   EXPECT_EQ(feed({9000, 9009, 9018, 9027, 9036, 9045, 9054, 9063, 9072}), (std::vector<u32>{}));
   // Old and repeated numbers stay dropped.
   EXPECT_EQ(feed({5050, 5056, 5057}), (std::vector<u32>{5057}));
 
   // A forged number taken as a slot's first frame after a GO: the partner's
-  // real count takes over after eight frames.
+  // real count takes over once nothing was taken for 500 ms, after eight
+  // frames.
   send(NK_GO, go(0x5555, two), 10);
   eng_net_poll_paused();
   calls.frames_in.clear();
   for (u32 n : {0x7FFFFFF0u, 0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) send(NK_FRAME, frame(0x5555, n, 1, 32));
   eng_net_poll_paused();
-  EXPECT_EQ(calls.frames_in, (std::vector<std::pair<int, u32>>{{1, 0x7FFFFFF0u}, {1, 7}, {1, 8}}));
+  EXPECT_EQ(calls.frames_in, (std::vector<std::pair<int, u32>>{{1, 0x7FFFFFF0u}}));
+  g_now += 500;
+  calls.frames_in.clear();
+  for (u32 n = 9; n <= 17; ++n) send(NK_FRAME, frame(0x5555, n, 1, 32));
+  eng_net_poll_paused();
+  EXPECT_EQ(calls.frames_in, (std::vector<std::pair<int, u32>>{{1, 16}, {1, 17}}));
+}
+
+TEST_F(Client, APongCountsOnlyForAnOutstandingPingOfOurs) {
+  join();
+  const u32 t0 = g_now;
+  poll_at(t0 + 1000);
+  std::vector<Dgram> pings = server.take_kind(NK_PING);
+  ASSERT_EQ(pings.size(), 1u);
+  EXPECT_EQ(pings[0].m.len, NET_PING_PAYLOAD);  // the tick and zero padding
+  EXPECT_EQ(pings[0].payload(), [&] {
+    std::vector<u8> p;
+    put32(p, t0 + 1000);
+    p.resize(NET_PING_PAYLOAD, 0);
+    return p;
+  }());
+  auto pong = [&](u32 tick) {
+    std::vector<u8> p;
+    put32(p, tick);
+    send(NK_PONG, p);
+    eng_net_poll_paused();
+  };
+  // Echoes of ticks never sent change nothing: one from the future (which
+  // made the ping 967,626,131 ms), one a millisecond off.
+  g_now = t0 + 1040;
+  pong(u32(t0 + 1040 - 967626131u));
+  pong(t0 + 1001);
+  EXPECT_EQ(eng_net_ping_ms(), -1);
+  pong(t0 + 1000);
+  EXPECT_EQ(eng_net_ping_ms(), 40);
+  // The same PONG again, or one of an older PING answered after a newer
+  // one, is no answer any more.
+  poll_at(t0 + 2000);
+  poll_at(t0 + 3000);
+  server.take();
+  g_now = t0 + 3010;
+  pong(t0 + 3000);
+  EXPECT_EQ(eng_net_ping_ms(), 10);
+  pong(t0 + 3000);
+  pong(t0 + 2000);
+  EXPECT_EQ(eng_net_ping_ms(), 10);
+  // A ping is at most 5000 ms: a PONG that took longer does not count.
+  poll_at(t0 + 4000);
+  poll_at(t0 + 5000);
+  g_now = t0 + 9000;
+  pong(t0 + 4000);
+  EXPECT_EQ(eng_net_ping_ms(), 5000);
+  g_now = t0 + 10001;
+  pong(t0 + 5000);
+  EXPECT_EQ(eng_net_ping_ms(), 5000);
 }
 
 TEST_F(Client, TheSocketTakesDatagramsFromItsServerOnly) {

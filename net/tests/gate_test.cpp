@@ -25,10 +25,14 @@ class Gate : public ClientTest {
     send(NK_FRAME, frame(sid, number, 1, 32));
     eng_net_poll_paused();
   }
+  // A PING goes out, and its PONG comes back ms later.
   void set_ping(int ms) {
-    std::vector<u8> p;
-    put32(p, g_now - u32(ms));
-    send(NK_PONG, p);
+    g_now += 1000;
+    eng_net_poll_paused();
+    std::vector<Dgram> pings = server.take_kind(NK_PING);
+    ASSERT_FALSE(pings.empty());
+    g_now += u32(ms);
+    send(NK_PONG, pings.back().payload());
     eng_net_poll_paused();
   }
 };
@@ -98,7 +102,7 @@ TEST_F(Gate, AutoLeadCoversOnePingOfFramesPlusTwo) {
   join();
   struct Case {
     int ping, lead;
-  } cases[] = {{0, 2}, {17, 4}, {100, 8}, {1000, 62}, {-5, 2}};
+  } cases[] = {{0, 2}, {17, 4}, {100, 8}, {1000, 62}, {5000, 302}};
   for (const Case& c : cases) {
     set_ping(c.ping);
     EXPECT_EQ(eng_net_ping_ms(), c.ping);

@@ -94,7 +94,7 @@ int guest(int port) {
   while (calls.frames_in.size() < FRAMES || pace.frames < FRAMES) {
     if (wall_s() > end) return 15;
     play_step(pace, LIMIT);
-    usleep(2000);  // the slower player
+    usleep(5000);  // the slower player, at about 200 frames a second
   }
   if (!poll_until([] { return chat_has("HOSTER: hello from host") || chat_has("HOSTER [P2]: hello from host"); }, 5))
     return 16;
@@ -116,7 +116,7 @@ class LanPlay : public ::testing::Test {
     eng_net_reset();
     calls = Calls();
     port = free_port();
-    *eng_net_settings() = net_settings{port, "127.0.0.1", {"127.0.0.1", "", "", ""}};
+    *eng_net_settings() = net_settings{port, "127.0.0.1", {"127.0.0.1", "", "", ""}, 0};
     eng_net_init(&game);
     eng_net_set_name("HOSTER");
   }
@@ -160,12 +160,16 @@ TEST_F(LanPlay, TwoProcessesJoinChatAndPlayInStep) {
   EXPECT_TRUE(poll_until([] { return eng_net_all_ready() != 0; }, 10));
   eng_net_request_start();
   EXPECT_TRUE(poll_until([] { return eng_net_session_active() != 0; }, 10));
-  EXPECT_TRUE(eng_net_chat_send("hello from host"));
 
   Pace pace;
   int status = -1;
+  bool chatted = false;
   const double end = wall_s() + 30;
   while (wall_s() < end) {
+    // Once the guest's frames come, it has acknowledged its GO: until then
+    // the host sends it no more bytes than it sent, and a chat line could
+    // find no room.
+    if (!chatted && !calls.frames_in.empty()) chatted = eng_net_chat_send("hello from host");
     play_step(pace, LIMIT);  // the faster player: the gate holds it back
     usleep(200);
     if (waitpid(child, &status, WNOHANG) == child) break;

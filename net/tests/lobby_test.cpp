@@ -341,7 +341,9 @@ TEST_F(Lobby, DiscoveryListsEachHostOnceAndJoinsTheFirstFreeOne) {
   EXPECT_TRUE(eng_net_discovering());
   std::vector<Dgram> req = host.take_kind(NK_INFO_REQ);
   ASSERT_EQ(req.size(), 1u);
-  EXPECT_EQ(req[0].m.len, 0);
+  // Zero bytes up to NET_INFO_REQ_PAYLOAD: a host answers no more bytes
+  // than it was sent.
+  EXPECT_EQ(req[0].payload(), std::vector<u8>(NET_INFO_REQ_PAYLOAD, 0));
   EXPECT_EQ(req[0].m.game_version, 3);
 
   auto info = [](const std::string& name, u16 players, u16 rooms, u16 open) {
@@ -364,6 +366,27 @@ TEST_F(Lobby, DiscoveryListsEachHostOnceAndJoinsTheFirstFreeOne) {
   const std::string where = "127.0.0.1:" + std::to_string(host.port());
   EXPECT_EQ(std::string(label), "Den  " + where + "  1 player(s)");
   EXPECT_EQ(std::string(addr), where);
+
+  // An INFO one byte shorter than its name asks for is refused: alone from
+  // another host, it lists nothing; taken from a buffer of exactly its size,
+  // nothing is read past its end (the sanitizer run would tell).
+  const std::vector<u8> whole = info("Hall", 3, 1, 1);
+  for (size_t drop : {size_t(1), size_t(0)}) {
+    const std::vector<u8> d = host.build(NK_INFO, std::vector<u8>(whole.begin(), whole.end() - long(drop)));
+    u8* exact = new u8[d.size()];
+    std::memcpy(exact, d.data(), d.size());
+    const net_addr other = loopback(41000);
+    eng_net_discovery_rx(exact, int(d.size()), &other, g_now);
+    delete[] exact;
+    EXPECT_EQ(eng_net_found_count(), drop ? 1 : 2) << drop;
+  }
+  // The first listing still stands for the rest of this case.
+  eng_net_discover();
+  req = host.take_kind(NK_INFO_REQ);
+  ASSERT_EQ(req.size(), 1u);
+  host.send(req[0].from, NK_INFO, info("Den", 1, 1, 1));
+  eng_net_poll();
+  ASSERT_EQ(eng_net_found_count(), 1);
 
   // Requests go out again each second for four seconds.
   const u32 t0 = g_now;

@@ -12,6 +12,13 @@ using namespace nettest;
 
 namespace {
 
+// A PING as the client sends it: the tick and zero bytes up to 64.
+std::vector<u8> ping(u8 first = 0) {
+  std::vector<u8> p(NET_PING_PAYLOAD, 0);
+  p[0] = first;
+  return p;
+}
+
 class Host : public ::testing::Test {
  protected:
   net_game_info game = test_game();
@@ -20,7 +27,7 @@ class Host : public ::testing::Test {
   void SetUp() override {
     eng_nethost_stop();
     use_fake_clock(50000);
-    *eng_net_settings() = net_settings{NET_PORT, "127.0.0.1", {"", "", "", ""}};
+    *eng_net_settings() = net_settings{NET_PORT, "127.0.0.1", {"", "", "", ""}, 0};
     start(game);
   }
   void TearDown() override {
@@ -36,15 +43,21 @@ class Host : public ::testing::Test {
     host = loopback(eng_nethost_port());
   }
   std::string started_log;
+  u32 session_id = 0;  // of the last session()
 
   static void tick(u32 t) {
     g_now = t;
     eng_nethost_poll();
   }
   static void step() { eng_nethost_poll(); }
-  // Joins and returns the WELCOME's payload.
+  // Joins and returns the WELCOME's payload. Until a member acknowledges a
+  // GO the host sends it no more bytes than it received from it: this HELLO
+  // carries zero bytes up to 1,024 so that it pays for the lists and GOs a
+  // case has it receive (a real client's padded PINGs do that over time).
   std::vector<u8> hello(Peer& p, const std::string& name, u16 seq = 1, int frame_size = 32) {
-    p.send(host, NK_HELLO, nettest::hello(name, frame_size), seq);
+    std::vector<u8> h = nettest::hello(name, frame_size);
+    h.resize(1024, 0);
+    p.send(host, NK_HELLO, h, seq);
     step();
     std::vector<Dgram> w = p.take_kind(NK_WELCOME);
     EXPECT_EQ(w.size(), 1u) << name;
@@ -54,8 +67,9 @@ class Host : public ::testing::Test {
     p.send(host, NK_READY, {u8(v)}, 1);
     step();
   }
-  // Both members ready and started; returns the GO sequence numbers.
-  std::pair<u16, u16> session(Peer& a, Peer& b) {
+  // Both members ready and started, and both acknowledge their GO (unless
+  // told not to); returns the GO sequence numbers.
+  std::pair<u16, u16> session(Peer& a, Peer& b, bool ack = true) {
     ready(a);
     ready(b);
     a.take();
@@ -66,6 +80,15 @@ class Host : public ::testing::Test {
     EXPECT_EQ(ga.size(), 1u);
     EXPECT_EQ(gb.size(), 1u);
     if (ga.empty() || gb.empty()) return {0, 0};
+    session_id = le32_load(ga[0].payload().data());
+    if (ack) {
+      for (auto [p, seq] : {std::pair<Peer*, u16>{&a, ga[0].m.seq}, {&b, gb[0].m.seq}}) {
+        std::vector<u8> v;
+        put16(v, seq);
+        p->send(host, NK_GO_ACK, v);
+      }
+      step();
+    }
     return {ga[0].m.seq, gb[0].m.seq};
   }
 };
@@ -111,8 +134,18 @@ TEST_F(Host, RefusesWithTheReasonsOfTheProtocol) {
   std::vector<u8> r = refusal(c, nettest::hello("CY", 32));
   EXPECT_EQ(r, (std::vector<u8>{255, 0, 0, 0, 0, 0, 1, 2, 32, 0, 0}));
   EXPECT_EQ(refusal(c, nettest::hello("CY", 33))[6], 4);
-  EXPECT_EQ(refusal(c, {2, 'C', 'Y'})[6], 7);
-  EXPECT_EQ(refusal(c, {2, 'C', 'Y', 0, 2, 32})[6], 7);  // the frame size's high byte is missing
+  // A HELLO that ends after a 16-byte name (33 bytes): reason 7 (27 bytes).
+  std::vector<u8> only_name = {16};
+  append(only_name, "SIXTEEN-LETTERS!");
+  EXPECT_EQ(refusal(c, only_name)[6], 7);
+  only_name.insert(only_name.end(), {0, 2, 32});  // the frame size's high byte is missing
+  EXPECT_EQ(refusal(c, only_name)[6], 7);
+  // A refusal longer than its request goes to no one: the source address
+  // may be another's.
+  c.send(host, NK_HELLO, {2, 'C', 'Y'}, 45);
+  c.send(host, NK_HELLO, {2, 'C', 'Y', 0, 2, 32}, 46);
+  step();
+  EXPECT_TRUE(c.take().empty());
   d.game_version = 4;
   EXPECT_EQ(refusal(d, nettest::hello("DI", 32))[6], 4);
 
@@ -120,6 +153,12 @@ TEST_F(Host, RefusesWithTheReasonsOfTheProtocol) {
   Peer e;
   eng_nethost_stop();
   start(game);
+  // It joins at once; its WELCOME (32 bytes) waits for a repeat of the
+  // 23-byte HELLO, since a member gets no more bytes than it sent before it
+  // acknowledged a GO.
+  e.send(host, NK_HELLO, {2, 'E', 'V', 0, 2, 32, 0}, 1);
+  step();
+  EXPECT_TRUE(e.take_kind(NK_WELCOME).empty());
   e.send(host, NK_HELLO, {2, 'E', 'V', 0, 2, 32, 0}, 1);
   step();
   std::vector<Dgram> w = e.take_kind(NK_WELCOME);
@@ -156,11 +195,19 @@ TEST_F(Host, SessionStartsWhenAllAreReadyAndGoIsRepeatedUntilAcknowledged) {
   step();
   const std::string log = testing::internal::GetCapturedStderr();
   std::vector<Dgram> all_a = a.take(), gb = b.take_kind(NK_GO);
-  ASSERT_EQ(all_a.size(), 2u);
+  // The GO alone: the member list (which the GO also carries) waits for the
+  // GO's acknowledgement.
+  ASSERT_EQ(all_a.size(), 1u);
   ASSERT_EQ(all_a[0].kind(), NK_GO);
-  ASSERT_EQ(all_a[1].kind(), NK_ROSTER);
   ASSERT_EQ(gb.size(), 1u);
-  const std::vector<u8> go_a = all_a[0].payload(), ros = all_a[1].payload();
+  std::vector<u8> first_ack;
+  put16(first_ack, all_a[0].m.seq);
+  a.send(host, NK_GO_ACK, first_ack);
+  step();
+  std::vector<Dgram> lists = a.take_kind(NK_ROSTER);
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_TRUE(b.take_kind(NK_ROSTER).empty());
+  const std::vector<u8> go_a = all_a[0].payload(), ros = lists[0].payload();
   const u32 sid = le32_load(go_a.data());
   EXPECT_NE(sid, 0u);
   char expect[80];
@@ -176,21 +223,17 @@ TEST_F(Host, SessionStartsWhenAllAreReadyAndGoIsRepeatedUntilAcknowledged) {
 
   const u32 t0 = g_now;
   tick(t0 + 499);
-  EXPECT_TRUE(a.take_kind(NK_GO).empty());
+  EXPECT_TRUE(b.take_kind(NK_GO).empty());
   tick(t0 + 500);
   std::vector<Dgram> ra = a.take_kind(NK_GO), rb = b.take_kind(NK_GO);
-  ASSERT_EQ(ra.size(), 1u);
+  EXPECT_TRUE(ra.empty());  // acknowledged
   ASSERT_EQ(rb.size(), 1u);
-  EXPECT_EQ(ra[0].m.seq, sa);
   EXPECT_EQ(rb[0].m.seq, sb);
-  std::vector<u8> ack_a, ack_wrong, ack_b;
-  put16(ack_a, sa);
+  std::vector<u8> ack_wrong, ack_b;
   put16(ack_wrong, u16(sb + 1));
   put16(ack_b, sb);
-  a.send(host, NK_GO_ACK, ack_a);
   b.send(host, NK_GO_ACK, ack_wrong);
   tick(t0 + 1000);
-  EXPECT_TRUE(a.take_kind(NK_GO).empty());
   EXPECT_EQ(b.take_kind(NK_GO).size(), 1u);
   b.send(host, NK_GO_ACK, ack_b);
   tick(t0 + 1500);
@@ -204,14 +247,9 @@ TEST_F(Host, FramesAreRelayedUnchangedToTheOthersOnly) {
   session(a, b);
   a.take();
   b.take();
-  // The session id as the members learned it.
   ready(a);  // ignored during a session
   EXPECT_TRUE(a.take().empty());
-  tick(g_now + 500);
-  const std::vector<Dgram> g = a.take_kind(NK_GO);
-  ASSERT_EQ(g.size(), 1u);
-  const u32 sid = le32_load(g[0].payload().data());
-  b.take();
+  const u32 sid = session_id;  // as the members learned it from their GO
 
   const std::vector<u8> good = a.build(NK_FRAME, frame(sid, 0, 0, 32, 0x5A));
   a.send_raw(host, good);
@@ -288,6 +326,16 @@ TEST_F(Host, ReceivedNamesReachTheLogWithControlsEscaped) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[NETD] timeout slot 1 'B\\xE2\\x80\\xAEx\\x9By\\xC2\\x9B'\n");
   // The wire keeps the name as it came.
   b.take();
+  // A left-to-right mark, and a name of 16 bytes that ends in the first
+  // byte of a letter: the name is cut before the letter, the mark escaped.
+  Peer c;
+  hello(c, "\xE2\x80\x8E" "ABCDEFGHIJKL\xC3");
+  const u32 t1 = g_now;
+  a.send(host, NK_PING, {1, 2, 3, 4});
+  tick(t1 + 4000);
+  testing::internal::CaptureStderr();
+  tick(t1 + 5001);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[NETD] timeout slot 1 '\\xE2\\x80\\x8EABCDEFGHIJKL'\n");
 }
 
 TEST_F(Host, JunkIsDrainedWithoutUsingTheStepBound) {
@@ -307,19 +355,123 @@ TEST_F(Host, JunkIsDrainedWithoutUsingTheStepBound) {
   EXPECT_TRUE(stranger.take().empty());
 }
 
-TEST_F(Host, AStepActsOnAtMost64DatagramsAndLeavesTheRestWaiting) {
+TEST_F(Host, EachMemberIsActedOnWithinItsOwnShare) {
   Peer a, b;
   hello(a, "ANNA");
   hello(b, "BOB");
   a.take();
-  for (int i = 0; i < 70; ++i) a.send(host, NK_PING, {u8(i), 0, 0, 0});
+  b.take();
+  sock_set_recv_buffer(a.s, 4 << 20);  // room for all the answers
+  // 700 PINGs of one member in one step: 600 (two seconds' share) are
+  // answered, the rest are read and dropped; the other member's PING is
+  // answered all the same, in the same step.
+  for (int i = 0; i < 700; ++i) a.send(host, NK_PING, ping(u8(i)));
+  b.send(host, NK_PING, ping(7));
   step();
-  EXPECT_EQ(a.take_kind(NK_PONG).size(), 64u);
+  std::vector<Dgram> pongs = a.take_kind(NK_PONG);
+  ASSERT_EQ(pongs.size(), 600u);
+  EXPECT_EQ(pongs[599].payload()[0], u8(599));
+  EXPECT_EQ(b.take_kind(NK_PONG).size(), 1u);
   step();
-  std::vector<Dgram> rest = a.take_kind(NK_PONG);
-  ASSERT_EQ(rest.size(), 6u);
-  EXPECT_EQ(rest[0].payload()[0], 64);
-  EXPECT_EQ(rest[5].payload()[0], 69);
+  EXPECT_TRUE(a.take_kind(NK_PONG).empty());  // nothing was left waiting
+  // The share comes back at 300 a second.
+  tick(g_now + 100);
+  for (int i = 0; i < 40; ++i) a.send(host, NK_PING, ping());
+  step();
+  EXPECT_EQ(a.take_kind(NK_PONG).size(), 30u);
+}
+
+TEST_F(Host, AMemberThatKeepsSendingBeyondItsShareIsDroppedAndKeptOut) {
+  Peer a, b;
+  hello(a, "ANNA");
+  hello(b, "BOB");
+  const u32 t0 = g_now;
+  // Beyond the share in each of three seconds in a row: dropped, with a
+  // line that says why, and its HELLOs are no longer heard.
+  std::string log;
+  for (u32 k = 1; k <= 3; ++k) {
+    for (int i = 0; i < 1000; ++i) a.send(host, NK_READY, {u8(i & 1)}, 1);
+    b.send(host, NK_PING, ping());
+    testing::internal::CaptureStderr();
+    tick(t0 + 1000 * k);
+    log += testing::internal::GetCapturedStderr();
+    if (k < 3) {
+      EXPECT_EQ(log, "") << k;
+    }
+  }
+  EXPECT_EQ(log, "[NETD] slot 0 'ANNA' dropped: it kept sending beyond any use of the protocol (1800 datagrams "
+                 "beyond its share)\n");
+  std::vector<Dgram> r = b.take_kind(NK_ROSTER);
+  ASSERT_FALSE(r.empty());
+  EXPECT_EQ(r.back().payload()[5], 1);  // BOB alone
+  a.take();
+  a.send(host, NK_HELLO, nettest::hello("ANNA", 32), 2);
+  a.send(host, NK_PING, ping());
+  tick(t0 + 3100);
+  EXPECT_TRUE(a.take().empty());
+  // One second short of three is no abuse: the count starts again.
+  Peer c;
+  hello(c, "CY");
+  const u32 t1 = g_now;
+  for (u32 k = 1; k <= 4; ++k) {
+    if (k != 3) {
+      for (int i = 0; i < 1000; ++i) c.send(host, NK_PING, ping());
+    }
+    testing::internal::CaptureStderr();
+    tick(t1 + 1000 * k);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << k;
+  }
+  // Sixty seconds later the address may join again.
+  tick(t0 + 3000 + 60000);
+  b.take();
+  b.send(host, NK_PING, ping());
+  step();
+  EXPECT_EQ(hello(a, "ANNA")[0], 0);
+}
+
+TEST_F(Host, AHelloFloodDoesNotKeepTheRealPartnerOut) {
+  Peer own, flood, partner;
+  // The hosting copy's own client is in slot 0; one address floods HELLOs.
+  const net_addr own_addr = own.addr();
+  eng_nethost_set_own_client(&own_addr);
+  EXPECT_EQ(hello(own, "HOST")[0], 0);
+  for (int i = 0; i < 2000; ++i) flood.send(host, NK_HELLO, nettest::hello("X", 32), u16(i));
+  step();
+  flood.take();
+  // The real partner asks while the flood goes on: it gets the flooder's slot.
+  for (int i = 0; i < 2000; ++i) flood.send(host, NK_HELLO, nettest::hello("X", 32), u16(i));
+  testing::internal::CaptureStderr();
+  const std::vector<u8> w = hello(partner, "REAL");
+  const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(w.empty());
+  EXPECT_EQ(w[0], 1);
+  EXPECT_EQ(log, "[NETD] slot 1 'X' dropped: it sends beyond any use of the protocol and a new member asks for its "
+                 "place (3399 datagrams beyond its share)\n");
+  // A slot taken by a HELLO in another's name, silent since, is given up
+  // after 1,500 ms to a new member, not before; the hosting copy's own
+  // client never is.
+  eng_nethost_stop();
+  start(game);
+  Peer silent, late;
+  eng_nethost_set_own_client(&own_addr);
+  hello(own, "HOST");
+  hello(silent, "GHOST");
+  own.send(host, NK_PING, ping());
+  tick(g_now + 1500);
+  late.send(host, NK_HELLO, nettest::hello("LATE", 32), 1);
+  step();
+  std::vector<Dgram> refused = late.take_kind(NK_WELCOME);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].payload()[6], 1);  // room full
+  tick(g_now + 1);
+  EXPECT_EQ(hello(late, "LATE")[0], 1);
+  tick(g_now + 1400);
+  Peer later;
+  later.send(host, NK_HELLO, nettest::hello("LATER", 32), 1);
+  step();
+  refused = later.take_kind(NK_WELCOME);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].payload()[6], 1);  // the own client, silent as long, stays
 }
 
 TEST_F(Host, AStepActsOnAtMost16RequestsOfStrangers) {
@@ -353,7 +505,7 @@ TEST_F(Host, SessionsEndByTimeLimitSilenceOrWhenEveryoneLeft) {
     session(a, b);
     const u32 t0 = g_now;  // the session's start
     tick(t0 + 500);
-    const u32 sid = le32_load(a.take_kind(NK_GO)[0].payload().data());
+    const u32 sid = session_id;
     if (c.leave) {
       a.send(host, NK_LEAVE, {});
       b.send(host, NK_LEAVE, {});
@@ -364,15 +516,15 @@ TEST_F(Host, SessionsEndByTimeLimitSilenceOrWhenEveryoneLeft) {
     }
     testing::internal::CaptureStderr();
     for (u32 t = t0 + 4000; t + 4000 < t0 + c.end_after; t += 4000) {
-      a.send(host, NK_PING, {0, 0, 0, 0});
-      b.send(host, NK_PING, {0, 0, 0, 0});
+      a.send(host, NK_PING, ping());
+      b.send(host, NK_PING, ping());
       if (c.frames && (t - t0) % 60000 < 4000) a.send(host, NK_FRAME, frame(sid, t, 0, 32));
       tick(t);
       a.take();
       b.take();
     }
-    a.send(host, NK_PING, {0, 0, 0, 0});
-    b.send(host, NK_PING, {0, 0, 0, 0});
+    a.send(host, NK_PING, ping());
+    b.send(host, NK_PING, ping());
     tick(t0 + c.end_after - 1);
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log.find("session over"), std::string::npos) << c.why;
@@ -394,7 +546,7 @@ TEST_F(Host, InfoAnswersAnyoneWithNameAndOccupancy) {
   Peer a, b, asker;
   eng_nethost_set_name("Den\nHall");
   asker.game_version = 77;  // INFO_REQ passes whatever the version
-  asker.send(host, NK_INFO_REQ, {});
+  asker.send(host, NK_INFO_REQ, std::vector<u8>(NET_INFO_REQ_PAYLOAD, 0));
   step();
   std::vector<Dgram> i = asker.take_kind(NK_INFO);
   ASSERT_EQ(i.size(), 1u);
@@ -402,7 +554,7 @@ TEST_F(Host, InfoAnswersAnyoneWithNameAndOccupancy) {
   hello(a, "ANNA");
   hello(b, "BOB");
   eng_nethost_set_name("");
-  asker.send(host, NK_INFO_REQ, {});
+  asker.send(host, NK_INFO_REQ, std::vector<u8>(NET_INFO_REQ_PAYLOAD, 0));
   step();
   i = asker.take_kind(NK_INFO);
   ASSERT_EQ(i.size(), 1u);
@@ -413,7 +565,7 @@ TEST_F(Host, StrangersThatPingAreToldToJoinAgainAndMembersGetPong) {
   Peer a, stranger;
   hello(a, "ANNA");
   a.take();
-  stranger.send(host, NK_PING, {9, 9, 9, 9});
+  stranger.send(host, NK_PING, ping(9));
   a.send(host, NK_PING, {1, 2, 3, 4});
   step();
   std::vector<Dgram> w = stranger.take_kind(NK_WELCOME);
@@ -432,52 +584,84 @@ TEST_F(Host, StrangersThatPingAreToldToJoinAgainAndMembersGetPong) {
   EXPECT_EQ(r[0].payload(), (std::vector<u8>{0, 0, 0, 0, 0, 1, 0, 0, 4, 'Z', 'e', 'd', '!'}));
 }
 
-TEST_F(Host, AnswersTowardStrangersAreBounded) {
+TEST_F(Host, AnswersTowardStrangersAreNoLongerThanTheirRequests) {
   Peer victim;
-  for (int i = 0; i < 100; ++i) victim.send(host, NK_PING, {0, 0, 0, 0});
-  for (int i = 0; i < 100; ++i) victim.send(host, NK_INFO_REQ, {});
+  // An INFO (31 bytes here) and a refusal (27 bytes) are longer than an
+  // empty INFO_REQ (16) or a bare PING (20): neither is answered.
+  for (int i = 0; i < 10; ++i) victim.send(host, NK_PING, {0, 0, 0, 0});
+  for (int i = 0; i < 10; ++i) victim.send(host, NK_INFO_REQ, {});
   step();
+  EXPECT_TRUE(victim.take().empty());
+  // Requests padded as the client pads them are answered, each with fewer
+  // bytes than it had; one byte short of the answer's length is not.
+  for (int i = 0; i < 10; ++i) victim.send(host, NK_PING, ping());
+  for (int i = 0; i < 5; ++i) victim.send(host, NK_INFO_REQ, std::vector<u8>(NET_INFO_REQ_PAYLOAD, 0));
+  step();  // (a step acts on at most 16 requests of strangers)
+  victim.send(host, NK_INFO_REQ, std::vector<u8>(10, 0));  // 26 bytes for an INFO of 27
+  victim.send(host, NK_INFO_REQ, std::vector<u8>(11, 0));  // 27 bytes
   step();
-  step();
-  step();
-  EXPECT_EQ(victim.take().size(), 16u);
-  tick(g_now + 1000);
-  for (int i = 0; i < 100; ++i) victim.send(host, NK_INFO_REQ, {});
-  step();
-  step();
-  EXPECT_EQ(victim.take().size(), 8u);
-  // Answers no longer than their request are not limited (a step acts on at
-  // most 16 requests of strangers, so they come 10 to a step).
-  for (int k = 0; k < 4; ++k) {
-    for (int i = 0; i < 10; ++i) victim.send(host, NK_HELLO, nettest::hello("X", 99));
-    step();
-  }
-  EXPECT_EQ(victim.take().size(), 40u);
+  size_t in = 10 * (16 + NET_PING_PAYLOAD) + 5 * (16 + NET_INFO_REQ_PAYLOAD) + 27 + 26, out = 0;
+  const std::vector<Dgram> got = victim.take();
+  for (const Dgram& d : got) out += d.bytes.size();
+  EXPECT_EQ(got.size(), 16u);
+  EXPECT_LE(out, in);
 }
 
-TEST_F(Host, AMemberThatNeverSpeaksReceivesLittle) {
-  // One HELLO in another's name: the host then believes a member lives there.
+TEST_F(Host, AnAddressThatNeverAnswersGetsNoMoreBytesThanItSent) {
+  // A HELLO, a READY and a PING a second in another's name: the host then
+  // believes a member lives there, which never acknowledges its GO.
   Peer victim, a;
-  hello(victim, "V");
+  size_t sent = 0, received = 0;
+  auto forge = [&](int kind, const std::vector<u8>& payload, u16 seq) {
+    victim.send(host, kind, payload, seq);
+    sent += 16 + payload.size();
+  };
+  forge(NK_HELLO, nettest::hello("V", 32), 1);
+  step();
   hello(a, "ANNA");
-  size_t received = 0;
-  const u32 t0 = g_now;
-  for (int i = 0; i < 400; ++i) {
+  forge(NK_READY, {1}, 2);
+  // The other member toggles its ready flag and renames itself as fast as
+  // it likes: the lists it causes are not paid by the victim.
+  for (int i = 0; i < 200; ++i) {
     a.send(host, NK_RENAME, {1, u8('a' + i % 26)});
     a.send(host, NK_READY, {u8(i & 1)}, u16(i));
-    if (i % 40 == 0) tick(t0 + u32(i) * 10);
+    if (i % 40 == 0) tick(g_now + 100);
     step();
-    for (const Dgram& d : victim.take()) received += d.bytes.size();
   }
-  EXPECT_LT(received, 4096u + 144u + 4u * 512u + 512u);
-  EXPECT_GT(a.take().size(), 0u);
+  a.send(host, NK_READY, {1}, 300);
+  step();
+  a.send(host, NK_START, {}, 301);
+  step();
+  std::vector<Dgram> go = a.take_kind(NK_GO);
+  ASSERT_EQ(go.size(), 1u);
+  std::vector<u8> ack;
+  put16(ack, go[0].m.seq);
+  a.send(host, NK_GO_ACK, ack);
+  const u32 sid = le32_load(go[0].payload().data());
+  int gos = 0;
+  for (int t = 0; t < 30000; t += 100) {
+    if (t % 1000 == 0) forge(NK_PING, {0, 0, 0, 0}, 0);
+    if (t % 1000 == 0) a.send(host, NK_PING, ping());
+    a.send(host, NK_FRAME, frame(sid, u32(t / 100), 0, 32));
+    tick(g_now + 100);
+    for (const Dgram& d : victim.take()) {
+      received += d.bytes.size();
+      gos += d.kind() == NK_GO;
+    }
+    a.take();
+  }
+  EXPECT_LE(received, sent);
+  EXPECT_LE(gos, 3);
+  EXPECT_GT(received, 0u);
 }
 
 TEST_F(Host, LegacyMembersGetFramesInTheirOwnHeader) {
   net_game_info g = test_game(32, 2, 1);
   start(g);
   Peer old, now;
-  old.send(host, NK_HELLO, {3, 'O', 'L', 'D'}, 1, 0, 1);
+  std::vector<u8> old_hello = {3, 'O', 'L', 'D'};
+  old_hello.resize(1024, 0);  // pays for what it receives, like the other members' HELLOs
+  old.send(host, NK_HELLO, old_hello, 1, 0, 1);
   step();
   std::vector<Dgram> w = old.take_kind(NK_WELCOME);
   ASSERT_EQ(w.size(), 1u);
@@ -503,6 +687,9 @@ TEST_F(Host, LegacyMembersGetFramesInTheirOwnHeader) {
   std::vector<Dgram> go_old = old.take_kind(NK_GO);
   ASSERT_EQ(go_old.size(), 1u);
   EXPECT_EQ(go_old[0].m.version, 1);
+  std::vector<u8> ack;
+  put16(ack, go_old[0].m.seq);
+  old.send(host, NK_GO_ACK, ack, 0, 0, 1);
   const std::vector<u8> f = frame(sid, 0, 1, 32, 0x33);
   now.send(host, NK_FRAME, f);
   step();
@@ -521,7 +708,7 @@ TEST_F(Host, StopLogsAndForgetsTheMembers) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[NETD] stopped\n");
   EXPECT_FALSE(eng_nethost_running());
   start(game);
-  a.send(host, NK_PING, {0, 0, 0, 0});
+  a.send(host, NK_PING, ping());
   step();
   EXPECT_EQ(a.take_kind(NK_WELCOME).size(), 1u);  // no longer a member
 }

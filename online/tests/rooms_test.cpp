@@ -51,7 +51,7 @@ TEST_F(Rooms, AQueryAsksForTheServerLineAndAPaddedRoomList) {
   std::vector<Dgram> got = server.take();
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].kind(), NK_INFO_REQ);
-  EXPECT_EQ(got[0].bytes.size(), 16u);
+  EXPECT_EQ(got[0].payload(), std::vector<u8>(NET_INFO_REQ_PAYLOAD, 0));  // pays for the INFO
   EXPECT_EQ(got[0].m.game_version, 1);
   EXPECT_EQ(got[0].m.room, 0);
   EXPECT_EQ(got[1].kind(), NK_ROOMS_REQ);
@@ -170,8 +170,8 @@ TEST(RoomCodes, ValidCodesAndMadeOnes) {
   struct Case {
     const char* code;
     int valid;
-  } cases[] = {{"ACDE", 1}, {"3467", 1}, {"acde", 0}, {"ACD", 0}, {"ACDEF", 0}, {"ACBE", 0},
-               {"AC0E", 0}, {"", 0},     {nullptr, 0}};
+  } cases[] = {{"ACDE", 1}, {"3467", 1}, {"acde", 0}, {"ACD", 0},  {"ACDEF", 0}, {"ACBE", 0}, {"AC0E", 0},
+               {"ACDB", 0}, {"ACD0", 0}, {"ACDe", 0}, {"ACD ", 0}, {"", 0},      {nullptr, 0}};  // a bad last one alone
   for (const Case& c : cases) EXPECT_EQ(vdl_room_code_valid(c.code), c.valid) << (c.code ? c.code : "null");
   EXPECT_EQ(std::string(vdl_room_code_chars).size(), 26u);
   std::set<std::string> seen;

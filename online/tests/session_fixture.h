@@ -46,7 +46,8 @@ inline void reset_online(int port) {
   online_settings_reset();
   online_session_reset();
   online_address_source(no_addresses);
-  *eng_net_settings() = net_settings{port, "127.0.0.1", {"127.0.0.1", "", "", ""}};
+  // The copies here play as fast as they can, not at 60 frames a second.
+  *eng_net_settings() = net_settings{port, "127.0.0.1", {"127.0.0.1", "", "", ""}, 5000};
   link_chip* c = vdl_link_chip();
   lc_init(c, c->ram, true);
   for (u32 a : {u32(G_PARTNER_STATE), u32(G_CREDITS), u32(G_COIN_COUNTER), u32(G_GAME_MODE), u32(G_MODE_SELECT_A), u32(G_MODE_SELECT_B),
