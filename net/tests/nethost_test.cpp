@@ -314,28 +314,28 @@ TEST_F(Host, SilentMembersAreFreedAfterFiveSeconds) {
 }
 
 TEST_F(Host, ReceivedNamesReachTheLogWithControlsEscaped) {
-  Peer a, b;
+  Peer a;
   hello(a, "ANNA");
+  // What the log says when the second member, who never speaks, times out
+  // (the first keeps pinging).
+  auto timeout_line = [&](Peer& p, const std::string& name) {
+    hello(p, name);
+    const u32 t0 = g_now;
+    a.send(host, NK_PING, {1, 2, 3, 4});
+    tick(t0 + 4000);
+    testing::internal::CaptureStderr();
+    tick(t0 + 5001);
+    return testing::internal::GetCapturedStderr();
+  };
   // A right-to-left override and a C1 control (raw and UTF-8 encoded) in a name.
-  hello(b, "B\xE2\x80\xAE" "x\x9B" "y\xC2\x9B");
-  const u32 t0 = g_now;
-  a.send(host, NK_PING, {1, 2, 3, 4});
-  tick(t0 + 4000);
-  testing::internal::CaptureStderr();
-  tick(t0 + 5001);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[NETD] timeout slot 1 'B\\xE2\\x80\\xAEx\\x9By\\xC2\\x9B'\n");
-  // The wire keeps the name as it came.
-  b.take();
+  Peer b;
+  EXPECT_EQ(timeout_line(b, "B\xE2\x80\xAE" "x\x9B" "y\xC2\x9B"),
+            "[NETD] timeout slot 1 'B\\xE2\\x80\\xAEx\\x9By\\xC2\\x9B'\n");
   // A left-to-right mark, and a name of 16 bytes that ends in the first
   // byte of a letter: the name is cut before the letter, the mark escaped.
   Peer c;
-  hello(c, "\xE2\x80\x8E" "ABCDEFGHIJKL\xC3");
-  const u32 t1 = g_now;
-  a.send(host, NK_PING, {1, 2, 3, 4});
-  tick(t1 + 4000);
-  testing::internal::CaptureStderr();
-  tick(t1 + 5001);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[NETD] timeout slot 1 '\\xE2\\x80\\x8EABCDEFGHIJKL'\n");
+  EXPECT_EQ(timeout_line(c, "\xE2\x80\x8E" "ABCDEFGHIJKL\xC3"),
+            "[NETD] timeout slot 1 '\\xE2\\x80\\x8EABCDEFGHIJKL'\n");
 }
 
 TEST_F(Host, JunkIsDrainedWithoutUsingTheStepBound) {
