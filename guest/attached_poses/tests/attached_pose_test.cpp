@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/attached_poses/tests/pose_test.h"
+#include "guest/testing/world_angles.h"
 
 using namespace attached_poses;
 
@@ -157,6 +158,37 @@ TEST_P(AttachedPoseTest, FollowsParentAndPartRecords) {
       EXPECT_EQ(d.a[2], self + OBJ_WORLD_MATRIX);
     }
     TearDown();
+  }
+}
+
+// The two halves with their own four triples each (different from each
+// other, from the other half's and from 0 and 1), world matrices on the
+// full, the vertical and the upright path, and arctangents that answer each
+// call differently: every step of the conversion back to angles.
+TEST_P(AttachedPoseTest, EveryTripleOfBothHalves) {
+  for (bool on_part : {false, true}) {
+    for (const auto* w : {&fixture::kFrameA, &fixture::kLevelFrame, &fixture::kUprightFrame}) {
+      SetUp();
+      const u32 p = 0x802BFDB4u + m().k, q = 0x802BFDE8u + m().k;
+      fixture::put_consts(p, p + 12, p + 24, p + 36, fixture::kAngleSetA);
+      fixture::put_consts(q, q + 12, q + 24, q + 36, fixture::kAngleSetB);
+      record(kSelf, 0, {0, 0, 0}, {0, 0, 0}, kParent, on_part ? kPart : kParent);
+      poke16(rec(kPart) + REC_KIND, 2);
+      const fixture::q14_matrix world = *w;
+      stub(kMatrixProduct, [world](u32) { fixture::put(g::r(g::A2), world); });
+      std::vector<float> left = fixture::kAtanAnswers;
+      stub(kArctan, [this, &left](u32) {
+        atans.push_back({g::f(12).host(), g::f(14).host()});
+        g::f(0, g::fs::of_bits(f32_bits(left.front())));
+        left.erase(left.begin());
+      });
+      ASSERT_TRUE(go());
+      const auto want = fixture::world_angles(world, fixture::kAtanAnswers, on_part ? fixture::kAngleSetB : fixture::kAngleSetA);
+      EXPECT_EQ(fixture::asked(atans), want.asked) << on_part;
+      const angles a = get_angles(self + OBJ_WORLD_ANGLES);
+      EXPECT_EQ((std::array<u16, 3>{u16(a[0]), u16(a[1]), u16(a[2])}), want.angles) << on_part;
+      TearDown();
+    }
   }
 }
 
