@@ -124,4 +124,64 @@ inline world_angle_steps world_angles(const q14_matrix& m, const std::vector<flo
   return out;
 }
 
+// The angles (x, y, z) that the part routines turn back out of a matrix by
+// its row 1 (the inverse of the Ry.Rx.Rz builder), through five
+// conversions: c[0] the z of a vertical row 1 (m10 = m11 = 0), c[1] the y of
+// an upright one (m10 = 0, m11 > 0, m12 = 0), otherwise c[2] z, c[3] x and
+// c[4] y, the last from row 0 against the axes u = (m11, -m10, 0) and
+// w = (m12 m10, -(m11 m12), m10^2 + m11^2). With `no_z` the z angle stays 0
+// and is not asked for.
+inline world_angle_steps row_one_angles(const q14_matrix& m, const std::vector<float>& answers,
+                                        const std::array<conv_consts, 5>& c, bool no_z) {
+  world_angle_steps out{{}, {0, 0, 0}};
+  size_t next = 0;
+  auto ask = [&](float y, float x) {
+    out.asked.push_back({y, x});
+    return next < answers.size() ? answers[next++] : 0.0f;
+  };
+  const s32 m00 = m[0], m01 = m[1], m02 = m[2], m10 = m[3], m11 = m[4], m12 = m[5], m20 = m[6], m22 = m[8];
+  if (m10 == 0 && m11 == 0) {
+    out.angles[0] = m12 >= 0 ? 0x4000 : 0xC000;
+    if (!no_z) out.angles[2] = conv_angle(ask(float(m01), float(m00)), c[0]);
+    return out;
+  }
+  if (m10 == 0 && m11 > 0 && m12 == 0) {
+    out.angles[1] = conv_angle(ask(float(m20), float(m22)), c[1]);
+    return out;
+  }
+  if (!no_z) out.angles[2] = conv_angle(ask(-float(m10), float(m11)), c[2]);
+  const float h = float(m10) * float(m10) + float(m11) * float(m11);
+  out.angles[0] = conv_angle(ask(float(m12), h < 0.0f ? 0.0f : std::sqrt(h)), c[3]);
+  const float u0 = float(m11), u1 = float(-m10);
+  const float w0 = float(s32(u32(m12) * u32(m10))), w1 = float(s32(u32(m11) * (0u - u32(m12))));
+  const float w2 = float(s32(u32(m10) * u32(m10) + u32(m11) * u32(m11)));
+  float a = (u0 * float(m00) + u1 * float(m01)) + 0.0f * float(m02);
+  float b = (w0 * float(m00) + w1 * float(m01)) + w2 * float(m02);
+  const float big_u = (u0 * u0 + u1 * u1) + 0.0f;
+  if (big_u <= 0.0f) return out;
+  a = a / std::sqrt(big_u);
+  const float big_w = (w0 * w0 + w1 * w1) + w2 * w2;
+  if (big_w <= 0.0f) return out;
+  b = b / std::sqrt(big_w);
+  out.angles[1] = conv_angle(ask(-b, a), c[4]);
+  return out;
+}
+// Five conversions, different from each other and from 0 and 1; set `n`
+// (0, 1, 2, ...) gives another five.
+inline std::array<conv_consts, 5> row_one_consts(int n) {
+  std::array<conv_consts, 5> c{};
+  for (int k = 1; k <= 5; ++k)
+    c[size_t(k - 1)] = {1.0f + 0.75f * float(5 * n + k), 0.5f + 0.125f * float(k) + 0.03125f * float(n),
+                        100.0f + 37.0f * float(k) + 11.0f * float(n)};
+  return c;
+}
+// Writes five conversions at `first`, 12 bytes apart.
+inline void put_row_one_consts(u32 first, const std::array<conv_consts, 5>& c) {
+  for (u32 k = 0; k < 5; ++k) {
+    g::wr32(first + 12 * k, f32_bits(c[k].k1));
+    g::wr32(first + 12 * k + 4, f32_bits(c[k].k2));
+    g::wr32(first + 12 * k + 8, f32_bits(c[k].split));
+  }
+}
+
 }  // namespace fixture

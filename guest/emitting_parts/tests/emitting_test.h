@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cmath>
 #include <deque>
 #include <vector>
 
@@ -126,25 +125,16 @@ class EmittingTest : public GuestRoutineTest {
   // A fixture in which every term shows: the whole sine table, track angles
   // that turn all three axes, owner and parent frames with no zero, one or
   // mirrored element (different from each other), and each block its own
-  // matrix scale and five conversions that differ from each other and from
-  // the other blocks' (none with factor or divisor 1).
+  // matrix scale and five conversions (fixture::row_one_consts(b)) that
+  // differ from each other and from the other blocks'.
   static constexpr vec3 kOwnerAt = {40009, -12011, 7001}, kParentAt = {-3011, 25013, -9001};
   static constexpr u32 kBlocks[3] = {kSpawningConsts, kMeasuredConsts, kLaggingConsts};
   static float block_scale(int b) { return float(3 + 2 * b) / 65536.0f; }
-  static fixture::conv_consts block_conv(int b, int k) {
-    return {1.0f + 0.75f * float(5 * b + k), 0.5f + 0.125f * float(k) + 0.03125f * float(b),
-            100.0f + 37.0f * float(k) + 11.0f * float(b)};
-  }
   void every_term_shows() {
     fixture::fill_sine_table(prog::kSineTable);
     for (int b = 0; b < 3; ++b) {
       pokef(kBlocks[b], block_scale(b));
-      for (int k = 1; k <= 5; ++k) {
-        const auto c = block_conv(b, k);
-        pokef(conversion(kBlocks[b], k), c.k1);
-        pokef(conversion(kBlocks[b], k) + 4, c.k2);
-        pokef(conversion(kBlocks[b], k) + 8, c.split);
-      }
+      fixture::put_row_one_consts(conversion(kBlocks[b], 1), fixture::row_one_consts(b));
     }
     set9(kOwner + OBJ_WORLD_MATRIX, fixture::kFrameB);
     set9(kParent + PART_MATRIX, fixture::kFrameA);
@@ -162,49 +152,6 @@ class EmittingTest : public GuestRoutineTest {
                                        on_owner ? kOwnerAt : kParentAt, block_scale(b));
   }
 
-  // The emitter's angles (x, y, z) from a part matrix through block b's
-  // conversions, and the arctangents asked for, for arctangent answers in
-  // turn: row 1 up or down (case A), row 1 on +y with row 0 flat (case B),
-  // every other matrix (case C). With `no_z` the z angle is 0 and not asked.
-  struct emit_steps {
-    std::vector<fixture::atan_args> asked;
-    ang3 angles;
-  };
-  static emit_steps expected_emit(const mat9& m, const std::vector<float>& answers, int b, bool no_z) {
-    emit_steps out{{}, {0, 0, 0}};
-    size_t next = 0;
-    auto ask = [&](float y, float x) {
-      out.asked.push_back({y, x});
-      return next < answers.size() ? answers[next++] : 0.0f;
-    };
-    auto conv = [b](float v, int k) { return s16(fixture::conv_angle(v, block_conv(b, k))); };
-    const s32 m00 = m[0], m01 = m[1], m02 = m[2], m10 = m[3], m11 = m[4], m12 = m[5], m20 = m[6], m22 = m[8];
-    if (m10 == 0 && m11 == 0) {
-      out.angles[0] = m12 >= 0 ? 0x4000 : s16(0xC000);
-      if (!no_z) out.angles[2] = conv(ask(float(m01), float(m00)), 1);
-      return out;
-    }
-    if (m10 == 0 && m11 > 0 && m12 == 0) {
-      out.angles[1] = conv(ask(float(m20), float(m22)), 2);
-      return out;
-    }
-    if (!no_z) out.angles[2] = conv(ask(-float(m10), float(m11)), 3);
-    const float h = float(m10) * float(m10) + float(m11) * float(m11);
-    out.angles[0] = conv(ask(float(m12), h < 0.0f ? 0.0f : std::sqrt(h)), 4);
-    const float u0 = float(m11), u1 = float(-m10);
-    const float w0 = float(s32(u32(m12) * u32(m10))), w1 = float(s32(u32(m11) * (0u - u32(m12))));
-    const float w2 = float(s32(u32(m10) * u32(m10) + u32(m11) * u32(m11)));
-    float a = (u0 * float(m00) + u1 * float(m01)) + 0.0f * float(m02);
-    float bb = (w0 * float(m00) + w1 * float(m01)) + w2 * float(m02);
-    const float big_u = (u0 * u0 + u1 * u1) + 0.0f;
-    if (big_u <= 0.0f) return out;
-    a = a / std::sqrt(big_u);
-    const float big_w = (w0 * w0 + w1 * w1) + w2 * w2;
-    if (big_w <= 0.0f) return out;
-    bb = bb / std::sqrt(big_w);
-    out.angles[1] = conv(ask(-bb, a), 5);
-    return out;
-  }
   // Runs `routine` (block b; `no_z`: no z angle) on the owner's and on the
   // parent part's frame, mirrored or not, in the fixture above, and checks
   // the drawn pose, the arctangents asked for and the emitter's angles.
@@ -221,14 +168,11 @@ class EmittingTest : public GuestRoutineTest {
         EXPECT_EQ(draws[0].pos, want.pos) << on_owner << mirrored;
         EXPECT_EQ(draws[0].mat, want.matrix) << on_owner << mirrored;
         EXPECT_EQ(get9(kPart + PART_MATRIX), want.matrix) << on_owner << mirrored;
-        const auto e = expected_emit(want.matrix, {50.5f, 60.25f, 70.75f}, b, no_z);
-        ASSERT_EQ(atans.size(), e.asked.size()) << on_owner << mirrored;
-        for (size_t i = 0; i < atans.size(); ++i) {
-          EXPECT_EQ(atans[i].y, e.asked[i].y) << on_owner << mirrored << i;
-          EXPECT_EQ(atans[i].x, e.asked[i].x) << on_owner << mirrored << i;
-        }
+        // The emitter's angles from the part matrix through the member's block.
+        const auto e = fixture::row_one_angles(want.matrix, {50.5f, 60.25f, 70.75f}, fixture::row_one_consts(b), no_z);
+        EXPECT_EQ(fixture::asked(atans), e.asked) << on_owner << mirrored;
         ASSERT_EQ(emits.size(), 1u);
-        EXPECT_EQ(emits[0].angles, e.angles) << on_owner << mirrored;
+        EXPECT_EQ(emits[0].angles, (ang3{s16(e.angles[0]), s16(e.angles[1]), s16(e.angles[2])})) << on_owner << mirrored;
         TearDown();
       }
     }

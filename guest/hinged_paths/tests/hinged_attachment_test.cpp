@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/hinged_paths/tests/hinged_test.h"
+#include "guest/testing/world_angles.h"
 
 using namespace hinged_paths;
 
@@ -223,6 +224,37 @@ TEST_F(HingedAttachmentTest, AttachedPoseAndWorldAngles) {
     EXPECT_EQ(get_angles(s + OBJ_WORLD_ANGLES), c.want) << c.name;
     EXPECT_EQ(count(kModelPacket), 1);
     TearDown();
+  }
+}
+
+// Both paths with their own five conversions (different from each other and
+// from the other path's), world matrices on the general path (no zero, one
+// or mirrored element), with row 1 vertical and with row 1 upright, and
+// arctangents that answer each call differently: every step of the angles
+// read back by row 1.
+TEST_F(HingedAttachmentTest, EveryConversionOfBothPaths) {
+  const auto parent_set = fixture::row_one_consts(0), part_set = fixture::row_one_consts(1);
+  const fixture::q14_matrix vertical = {9001, -3001, 5003, 0, 0, -7001, -4001, 6007, 13001};
+  const fixture::q14_matrix upright = {9001, -3001, 5003, 0, 11003, 0, -4001, 6007, 13001};
+  for (bool part : {false, true}) {
+    for (const auto* w : {&fixture::kFrameA, &vertical, &upright}) {
+      SetUp();
+      fixture::put_row_one_consts(kParentLits + 4, parent_set);
+      fixture::put_row_one_consts(kPartLits + 4, part_set);
+      const u32 frame = record(part ? kPart : kParent);
+      poke16(s + OBJ_PARENT_INDEX, kParent);
+      poke16(s + OBJ_PARENT_PART, part ? u16(kPart) : u16(kParent));
+      poke16(record(kPart) + REC_KIND, 2);
+      write(frame + (part ? PART_MATRIX : OBJ_WORLD_MATRIX), *w);
+      stub(kRotYXZ, [](u32) { write(g::r(g::A3), kIdentity); });
+      atan_results.assign(fixture::kAtanAnswers.begin(), fixture::kAtanAnswers.end());
+      ASSERT_TRUE(go());
+      ASSERT_EQ(read(s + OBJ_WORLD_MATRIX), *w);
+      const auto want = fixture::row_one_angles(*w, fixture::kAtanAnswers, part ? part_set : parent_set, false);
+      EXPECT_EQ(fixture::asked(atans), want.asked) << part << " " << (*w)[4];
+      EXPECT_EQ(get_angles(s + OBJ_WORLD_ANGLES), want.angles) << part << " " << (*w)[4];
+      TearDown();
+    }
   }
 }
 
