@@ -120,3 +120,9 @@ TEST_F(AimingObjectTest, PauseModelAndRemoval) {
   EXPECT_EQ(peek16(kRec + 8), 0x8000u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
+
+// Carried by the parent or through the link record: every step of the
+// world angles through each path's own triples.
+TEST_F(AimingObjectTest, EveryTermAndEveryTripleOfBothPaths) {
+  check_every_triple([this] { return go(); });
+}

@@ -3,9 +3,11 @@
 // writes a world matrix the test chooses, the arctangent answers 1.0 and
 // records its arguments), and constants that tell every conversion apart.
 #pragma once
+#include <functional>
 #include <initializer_list>
 #include "guest/swings_and_aims/swings_and_aims.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/world_angles.h"
 
 namespace carried_test {
 
@@ -76,6 +78,37 @@ class CarriedTest : public GuestRoutineTest {
     poke32(kRec + 192, 100);
     poke32(kRec + 196, 201);
     poke32(kRec + 200, 300);
+  }
+  // Carried by the parent or through the link record, with world matrices
+  // that have no zero, one or mirrored element (full, upright, row 1 on y),
+  // the two paths' four triples (at the routine's constants + 4 and + 0x38)
+  // all different, and arctangents that answer each call differently: every
+  // step of the world angles, the z path's mixed terms among them. `go`
+  // runs the routine; the fixture is started again for each case.
+  void check_every_triple(const std::function<bool()>& go) {
+    const u32 base = consts;
+    for (bool via_link : {false, true}) {
+      for (const auto* m : {&fixture::kFrameA, &fixture::kLevelFrame, &fixture::kUprightFrame}) {
+        SetUp();
+        const u32 p = base + 4, l = base + 0x38;
+        fixture::put_consts(p, p + 12, p + 24, p + 36, fixture::kAngleSetA);
+        fixture::put_consts(l, l + 12, l + 24, l + 36, fixture::kAngleSetB);
+        for (u32 i = 0; i < 9; ++i) world[i] = u16((*m)[i]);
+        std::vector<float> left = fixture::kAtanAnswers;
+        stub(kArctan, [this, &left](u32) {
+          atan_args.push_back({g::f(12).bits, g::f(14).bits});
+          g::f(0, g::fs::of_bits(f32_bits(left.front())));
+          left.erase(left.begin());
+        });
+        if (via_link) poke16(kRec + 162, 12);
+        ASSERT_TRUE(go());
+        const auto want =
+            fixture::world_angles(*m, fixture::kAtanAnswers, via_link ? fixture::kAngleSetB : fixture::kAngleSetA);
+        EXPECT_EQ(fixture::asked(atan_args), want.asked) << via_link;
+        EXPECT_EQ(angles(), (std::vector<u32>{want.angles[0], want.angles[1], want.angles[2]})) << via_link;
+        TearDown();
+      }
+    }
   }
   void set_world(std::initializer_list<u16> v) { std::copy(v.begin(), v.end(), world); }
   std::vector<u32> angles() { return {peek16(kRec + 254), peek16(kRec + 256), peek16(kRec + 258)}; }

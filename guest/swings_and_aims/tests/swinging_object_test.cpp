@@ -2,7 +2,6 @@
 // local matrix, the world transform from parent, link record or its own
 // values, the detach, the world angles, and the model draw.
 #include "guest/swings_and_aims/tests/carried_fixture.h"
-#include "guest/testing/world_angles.h"
 
 using namespace carried_test;
 
@@ -134,36 +133,10 @@ TEST_F(SwingingObjectTest, WorldAngles) {
   }
 }
 
-// Carried by the parent or through the link record, with world matrices
-// that have no zero, one or mirrored element (full, upright, row 1 on y),
-// the two paths' four triples all different, and arctangents that answer
-// each call differently: every step of the world angles, the z path's
-// mixed terms among them.
+// Carried by the parent or through the link record: every step of the
+// world angles through each path's own triples.
 TEST_F(SwingingObjectTest, EveryTermAndEveryTripleOfBothPaths) {
-  const auto& parent_set = fixture::kAngleSetA;
-  const auto& link_set = fixture::kAngleSetB;
-  const std::vector<float>& answers = fixture::kAtanAnswers;
-  for (bool via_link : {false, true}) {
-    for (const auto* m : {&fixture::kFrameA, &fixture::kLevelFrame, &fixture::kUprightFrame}) {
-      SetUp();
-      const u32 p = kSwingingConsts + 4, l = kSwingingConsts + 0x38;
-      fixture::put_consts(p, p + 12, p + 24, p + 36, parent_set);
-      fixture::put_consts(l, l + 12, l + 24, l + 36, link_set);
-      for (u32 i = 0; i < 9; ++i) world[i] = u16((*m)[i]);
-      std::vector<float> left = answers;
-      stub(kArctan, [this, &left](u32) {
-        atan_args.push_back({g::f(12).bits, g::f(14).bits});
-        g::f(0, g::fs::of_bits(f32_bits(left.front())));
-        left.erase(left.begin());
-      });
-      if (via_link) poke16(kRec + 162, 12);
-      ASSERT_TRUE(go());
-      const auto want = fixture::world_angles(*m, answers, via_link ? link_set : parent_set);
-      EXPECT_EQ(fixture::asked(atan_args), want.asked) << via_link;
-      EXPECT_EQ(angles(), (std::vector<u32>{want.angles[0], want.angles[1], want.angles[2]})) << via_link;
-      TearDown();
-    }
-  }
+  check_every_triple([this] { return go(); });
 }
 
 TEST_F(SwingingObjectTest, UpdatePauseAndRemoval) {
