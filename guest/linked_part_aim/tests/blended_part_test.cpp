@@ -1,4 +1,5 @@
 #include "guest/linked_part_aim/tests/linked_part_test.h"
+#include "guest/testing/part_pose_checks.h"
 
 namespace {
 
@@ -197,6 +198,30 @@ TEST_F(BlendedPartTest, PoseWithoutBlendIsTheFramePose) {
   EXPECT_EQ(get3(part + lpa::PART_POS), (std::array<s32, 3>{980, 1900, 3003}));
   EXPECT_EQ(get_mat(part + lpa::PART_MATRIX), quarter_z);
   EXPECT_EQ(count(lpa::kRotYXZ), 0);
+}
+
+// Without a blend: track angles that turn all three axes, mirrored or not,
+// on the owner's and the parent part's frame with no zero, one or mirrored
+// element (different from each other) and a scale that is no power of two:
+// every term of the frame pose.
+TEST_F(BlendedPartTest, PoseWithoutBlendTurnedOnEveryAxisOnEitherFrame) {
+  const fixture::part_pose_layout L = {part,      owner,         parent,           0x802C0748u,     lpa::PART_PARENT,
+                                       kOwnerIx,  lpa::OBJ_PART_CONTROL, lpa::OBJ_WORLD_POS, lpa::OBJ_WORLD_MATRIX,
+                                       lpa::PART_POS, lpa::PART_MATRIX, lpa::kSineTable, lpa::PART_POS, lpa::PART_MATRIX};
+  const auto start = [this] {
+    SetUp();
+    linked();
+    hang_from_parent();
+    put3(owner + lpa::OBJ_WORLD_POS, 40009, -12011, 7001);
+    put3(parent + lpa::PART_POS, -3011, 25013, -9001);
+    track_offset = fixture::kTrackOffset;
+    track_angle = {fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]};
+  };
+  const auto run = [this] {
+    run_checked(kRoutine);
+    return true;
+  };
+  fixture::check_part_pose(L, start, run, [this] { TearDown(); });
 }
 
 TEST_F(BlendedPartTest, BlendedPose) {
