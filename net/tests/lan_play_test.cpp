@@ -94,7 +94,7 @@ int guest(int port) {
   while (calls.frames_in.size() < FRAMES || pace.frames < FRAMES) {
     if (wall_s() > end) return 15;
     play_step(pace, LIMIT);
-    usleep(5000);  // the slower player, at about 200 frames a second
+    usleep(2000);  // the slower player
   }
   if (!poll_until([] { return chat_has("HOSTER: hello from host") || chat_has("HOSTER [P2]: hello from host"); }, 5))
     return 16;
@@ -116,7 +116,9 @@ class LanPlay : public ::testing::Test {
     eng_net_reset();
     calls = Calls();
     port = free_port();
-    *eng_net_settings() = net_settings{port, "127.0.0.1", {"127.0.0.1", "", "", ""}, 0};
+    // The players here run as fast as the gate lets them, not at 60 frames
+    // a second: the host's share for each member is raised to match.
+    *eng_net_settings() = net_settings{port, "127.0.0.1", {"127.0.0.1", "", "", ""}, 5000};
     eng_net_init(&game);
     eng_net_set_name("HOSTER");
   }
