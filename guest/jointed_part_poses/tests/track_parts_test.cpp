@@ -3,6 +3,7 @@
 // their factors, the mirror after each evaluation, the rotation order and
 // the parent pose, the draw limit with the movement sound, and release.
 #include "guest/jointed_part_poses/tests/jointed_parts_test.h"
+#include "guest/testing/part_pose_checks.h"
 
 using namespace jointed_test;
 
@@ -84,6 +85,38 @@ TEST_F(TrackPartsTest, RotationOrderAndMirroredTurn) {
     EXPECT_EQ(matrix_at(kPart + PART_MATRIX), c.expected) << c.angles[0] << " " << c.angles[1] << " " << c.angles[2];
     TearDown();
   }
+}
+
+// Track angles that turn all three axes, mirrored or not, on the root's and
+// the parent part's frame with no zero, one or mirrored element (different
+// from each other): every term of both passes, the current one with its
+// factor and the next one with its own.
+TEST_F(TrackPartsTest, BothPassesTurnedOnEveryAxisOnEitherFrame) {
+  const fixture::part_pose_layout L = {kPart,       kRoot,            kParentPart,   kCurrentFactor,   PART_PARENT,
+                                       kRootIdx,    OBJ_PART_CONTROL, OBJ_WORLD_POS, OBJ_WORLD_MATRIX, PART_POS,
+                                       PART_MATRIX, sine_table::kSineTable, PART_POS, PART_MATRIX};
+  const float next = 5.0f / 65536.0f;
+  bool on_root = false, mirrored = false;
+  const auto start = [&] {
+    SetUp();
+    pokef(kNextFactor, next);
+    poke16(kPart + PART_PARENT, u16(kParentIdx));
+    const auto& o = fixture::kTrackOffset;
+    track({o[0], o[1], o[2]}, {fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]});
+  };
+  const auto run = [&] {
+    go(kTrackPart);
+    // The next frame's pass, checked here with its own factor.
+    on_root = s16(peek16(kPart + PART_PARENT)) == kRootIdx;
+    mirrored = (peek16(kRoot + OBJ_PART_CONTROL) & 2) != 0;
+    const auto want = fixture::expected_part_pose(mirrored, on_root ? fixture::kFrameB : fixture::kFrameA,
+                                                  fixture::words3(on_root ? kRoot + OBJ_WORLD_POS : kParentPart + PART_POS),
+                                                  next);
+    EXPECT_EQ(fixture::words3(kPart + PART_NEXT_POS), want.pos) << on_root << mirrored;
+    EXPECT_EQ(fixture::get_q14(kPart + PART_NEXT_MATRIX), want.matrix) << on_root << mirrored;
+    return true;
+  };
+  fixture::check_part_pose(L, start, run, [this] { TearDown(); });
 }
 
 TEST_F(TrackPartsTest, NextFrameIsClampedToTheLastOne) {

@@ -2,6 +2,7 @@
 // the callback request, the held trigger (one request, 33 frames, the root's
 // bit cleared), its re-trigger, the two sound gates and the sound point.
 #include "guest/jointed_part_poses/tests/jointed_parts_test.h"
+#include "guest/testing/part_pose_checks.h"
 
 using namespace jointed_test;
 
@@ -44,6 +45,27 @@ TEST_F(TriggerSoundPartsTest, OnePassAtTheRootsFrame) {
   EXPECT_EQ(words(kPart + PART_POS), (std::vector<s32>{900, 2200, 3300}));
   EXPECT_EQ(matrix_at(kPart + PART_MATRIX), kIdentity);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{prog::kTrackEval, prog::kModelPacket}));
+}
+
+// Track angles that turn all three axes, mirrored or not, on the root's and
+// the parent part's frame with no zero, one or mirrored element (different
+// from each other) and a factor that is no power of two: every term of the
+// pose.
+TEST_F(TriggerSoundPartsTest, PoseTurnedOnEveryAxisOnEitherFrame) {
+  const fixture::part_pose_layout L = {kPart,       kRoot,            kParentPart,   kFactor,          PART_PARENT,
+                                       kRootIdx,    OBJ_PART_CONTROL, OBJ_WORLD_POS, OBJ_WORLD_MATRIX, PART_POS,
+                                       PART_MATRIX, sine_table::kSineTable, PART_POS, PART_MATRIX};
+  const auto start = [this] {
+    SetUp();
+    poke16(kPart + PART_PARENT, u16(kParentIdx));
+    const auto& o = fixture::kTrackOffset;
+    track({o[0], o[1], o[2]}, {fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]});
+  };
+  const auto run = [this] {
+    go(kHandler);
+    return true;
+  };
+  fixture::check_part_pose(L, start, run, [this] { TearDown(); });
 }
 
 TEST_F(TriggerSoundPartsTest, HeldTriggerSoundsOnceAndIsClearedIn33rdFrame) {
