@@ -1,6 +1,7 @@
 // The screen sequence between plays: its thirteen steps (the routines the
 // steps themselves imply: entry routines that set the next step, per-frame
-// routines), the play-mode choice screen's bodies by link-state code and
+// routines), the play-mode choice and linked-play screens' bodies and ends
+// by link-state code and
 // the sweep's divisor.
 #include "tools/demo_set/demo_set.h"
 
@@ -14,6 +15,12 @@ constexpr u32 kSteps[13] = {
 };
 constexpr u32 kBodyTable = 0x8011AE40u;  // link-state codes 1-10
 constexpr u32 kB1 = 0x8001F50Cu, kB2 = 0x8001F5DCu, kB3 = 0x8001F714u, kB4 = 0x8001F7ECu, kD = 0x8001F978u;
+// The first linked-play screen's bodies (codes 1-10) and timer ends (codes
+// 1-11), and the linked-play decision's ends (codes 1-11).
+constexpr u32 kLinkedScreens = 0x8011AE68u, kLinkedEnds = 0x8011AE90u, kDecisionEnds = 0x8011AEC0u;
+constexpr u32 kS1 = 0x800201F4u, kS2 = 0x800202C4u, kS3 = 0x8002038Cu, kSD = 0x800204D0u;
+constexpr u32 kEndSingle = 0x8002068Cu, kEndLinked = 0x80020694u, kEndClosing = 0x800206C0u, kEndStep6 = 0x800206D0u;
+constexpr u32 kDecSingle = 0x80020970u, kDecLinked = 0x80020978u, kDecClosing = 0x800209A4u, kDecStep6 = 0x800209B4u;
 }  // namespace
 
 void put_start_screen_tables(guest_image& img) {
@@ -24,6 +31,20 @@ void put_start_screen_tables(guest_image& img) {
   // (5, 6) B3; the peer in its opening (7, 8) B2.
   const u32 bodies[10] = {kD, kB1, kB4, kD, kB3, kB3, kB2, kB2, kD, kD};
   for (u32 c = 0; c < 10; ++c) img.w32(kBodyTable + 4 * c, bodies[c]);
+  // The linked branch (the set's choice, as above): codes of agreement (3)
+  // end in a linked start, codes of a choosing peer (5, 6) go on to step 6,
+  // codes of a peer in play or its opening (2, 7, 8) close, the rest (not
+  // linked) end in single play.
+  const u32 screens[10] = {kSD, kS1, kS3, kSD, kS3, kS3, kS2, kS2, kSD, kSD};
+  const u32 ends[11] = {kEndSingle,  kEndClosing, kEndLinked,  kEndSingle, kEndStep6, kEndStep6,
+                        kEndClosing, kEndClosing, kEndSingle, kEndSingle, kEndSingle};
+  const u32 decisions[11] = {kDecSingle,  kDecClosing, kDecLinked,  kDecSingle, kDecStep6, kDecStep6,
+                             kDecClosing, kDecClosing, kDecSingle, kDecSingle, kDecSingle};
+  for (u32 c = 0; c < 10; ++c) img.w32(kLinkedScreens + 4 * c, screens[c]);
+  for (u32 c = 0; c < 11; ++c) {
+    img.w32(kLinkedEnds + 4 * c, ends[c]);
+    img.w32(kDecisionEnds + 4 * c, decisions[c]);
+  }
   // The sequence's swept angle: (sine + 0x4000) runs 0-32768, so dividing
   // by 32768 sweeps the whole range between its two ends.
   img.wf(0x802BF890u, 32768.0f);
