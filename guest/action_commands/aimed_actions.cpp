@@ -3,6 +3,7 @@
 // the player the object is set on, then count the action's passes down and
 // move the script on; the second form also walks the object to a target point.
 #include "guest/action_commands/action_commands.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace action_commands;
 
@@ -23,12 +24,7 @@ constexpr u32 kFrameSize = 48, kRaSlot = 40, kBuffer = 24;
 s32 diff24(u32 a, u32 b) { return s32((a - b) << 8) >> 8; }
 
 // An angle in single precision scaled into 16-bit units.
-u16 scaled_angle(g::fs a, u32 consts) {
-  const g::fs t = (a * g::rdf(consts)) / g::rdf(consts + 4);
-  const g::fs split = g::rdf(consts + 8);
-  if (g::le(split, t)) return u16(u32(g::fs::trunc(t - split)) | 0x80000000u);
-  return u16(u32(g::fs::trunc(t)));
-}
+u16 scaled_angle(g::fs a, u32 consts) { return u16(pose_maths::angle_word(a, consts, 0)); }
 
 // The player the object is set on: 0 or 1, or -1 when none qualifies.
 s32 chosen_player(u32 blk) {

@@ -3,6 +3,7 @@
 // reference frame, roll 0.
 #include "guest/action_commands/action_commands.h"
 #include "guest/program_addresses.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace action_commands;
 
@@ -15,12 +16,7 @@ s32 diff24(u32 a, u32 b) { return s32((a - b) << 8) >> 8; }
 
 // An angle in single precision scaled into 16-bit units, the split
 // conversion from the threshold on.
-u16 scaled(g::fs a, u32 consts) {
-  const g::fs v = (a * g::rdf(consts)) / g::rdf(consts + 4);
-  const g::fs t = g::rdf(consts + 8);
-  if (g::le(t, v)) return u16(u32(g::fs::trunc(v - t)) | 0x80000000u);
-  return u16(u32(g::fs::trunc(v)));
-}
+u16 scaled(g::fs a, u32 consts) { return u16(pose_maths::angle_word(a, consts, 0)); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 // that turns its matrix about the parent's up row toward the aim, then builds
 // a second turn about its own first row, and draws its model.
 #include "guest/aiming_parts/aiming_parts.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace aiming_parts;
 
@@ -126,9 +127,7 @@ u32 turn_angle(u32 part, fs p, fs q, u32 m, u32 d, u32 u) {
   x = x * g::rdf(part + PART_WEIGHT);
   x = x * g::rdf(m);
   x = x / g::rdf(d);
-  const fs lim = g::rdf(u);
-  if (g::le(lim, x)) return u32(fs::trunc(x - lim)) | 0x80000000u;
-  return u32(fs::trunc(x));
+  return pose_maths::unsigned_word(x, g::rdf(u));
 }
 
 // The rotation by angle n about the axis (three words at `axis`), in Q14 at

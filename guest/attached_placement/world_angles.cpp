@@ -3,17 +3,11 @@
 // free record and of one let go, and the world angles turned back out of
 // the world matrix (the angles of its Rz.Rx.Ry rotation).
 #include "guest/attached_placement/attached_placement.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace attached_placement {
 
-u32 convert_angle(fs r, u32 triple) {
-  const fs scaled = r * g::rdf(triple);
-  const fs q = scaled / g::rdf(triple + 4);
-  const fs k = g::rdf(triple + 8);
-  g::charge(9);
-  if (g::le(k, q)) return u32(fs::trunc(q - k)) | 0x80000000u;
-  return u32(fs::trunc(q));
-}
+u32 convert_angle(fs r, u32 triple) { return pose_maths::angle_word(r, triple, 9); }
 
 bool arctan(fs y, fs x, u32 site) {
   g::f(12, y);

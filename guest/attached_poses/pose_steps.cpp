@@ -3,6 +3,7 @@
 // the conversion of a world matrix back to three angles, detaching from a
 // carrier, the unattached pose and the draw of the record's model.
 #include "guest/attached_poses/attached_poses.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace attached_poses {
 
@@ -12,13 +13,7 @@ s32 el(u32 m, u32 i) { return g::rds16(m + 2 * i); }
 fr fl(s32 v) { return fs::cvt(v); }
 }  // namespace
 
-u16 angle_of(fs r, u32 k) {
-  const fs t = (r * g::rdf(k)) / g::rdf(k + 4);
-  const fs kt = g::rdf(k + 8);
-  g::charge(8);
-  if (g::le(kt, t)) return u16(u32(fs::trunc(t - kt)) | 0x80000000u);
-  return u16(fs::trunc(t));
-}
+u16 angle_of(fs r, u32 k) { return u16(pose_maths::angle_word(r, k, 8)); }
 
 bool atan_angle(u32 site, fs y, fs x, u32 k, u16* out) {
   g::f(12, y);

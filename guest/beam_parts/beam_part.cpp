@@ -3,6 +3,7 @@
 // rises while it has a target, the beam model stretched from the muzzle to
 // the target, and the target kind's fire routine on a countdown.
 #include "guest/beam_parts/beam_parts.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace beam_parts;
 using g::fs;
@@ -12,10 +13,7 @@ namespace {
 constexpr u32 kFireBlock = 24;  // eight words in the frame
 constexpr s32 kLevelStep = 256, kLevelMax = 4096;
 
-s32 conv(fs v, fs limit) {
-  if (g::le(limit, v)) return s32(u32(fs::trunc(v - limit)) | 0x80000000u);
-  return fs::trunc(v);
-}
+s32 conv(fs v, fs limit) { return s32(pose_maths::unsigned_word(v, limit)); }
 fs cvt_s16(u32 a) { return fs::cvt(g::rds16(a)); }
 fs cvt_s32(u32 a) { return fs::cvt(g::rds32(a)); }
 

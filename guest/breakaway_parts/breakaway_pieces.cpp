@@ -2,6 +2,7 @@
 // when their pair of the game-state word or a negative model asks for it,
 // break off into a loose piece that carries their world position and angles.
 #include "guest/breakaway_parts/breakaway_parts.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace breakaway_parts;
 using g::fs;
@@ -19,13 +20,7 @@ struct breakaway_piece {
 constexpr s32 kPieceOffsetY = -1779;
 
 // The arctangent's angle to a 16-bit angle with the triple at `at`.
-u16 to_angle(fs a, u32 at) {
-  const fs t = a * g::rdf(at);
-  const fs x = t / g::rdf(at + 4);
-  const fs limit = g::rdf(at + 8);
-  if (g::le(limit, x)) return u16(u32(fs::trunc(x - limit)) | 0x80000000u);
-  return u16(fs::trunc(x));
-}
+u16 to_angle(fs a, u32 at) { return u16(pose_maths::angle_word(a, at, 0)); }
 
 // atan2(y, x) through the guest routine; false while an unwind passes.
 [[nodiscard]] bool arctan(fs y, fs x, u32 site) {

@@ -4,6 +4,7 @@
 // the detach when the carrier goes, and the local values when it has none.
 #include "guest/carrier_placed_objects/carrier_placed_objects.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using g::fr;
 using g::fs;
@@ -35,15 +36,7 @@ bool arctan(fs y, fs x, u32 site) {
 
 // f0 in 16-bit angle units with the triple at k: multiplier, divisor, and
 // the limit from which the value is taken as unsigned (bit 31 set).
-u16 angle(u32 k) {
-  const fs a = g::f(0);
-  const fs t = a * g::rdf(k);
-  const fs y = t / g::rdf(k + 4);
-  const fs limit = g::rdf(k + 8);
-  g::charge(10);
-  if (g::le(limit, y)) return u16(u32(fs::trunc(y - limit)) | 0x80000000u);
-  return u16(u32(fs::trunc(y)));
-}
+u16 angle(u32 k) { return u16(pose_maths::angle_word(g::f(0), k, 10)); }
 
 // World position: the local position as a row vector times the carrier's
 // matrix x, scaled by K, plus the carrier's position q; axis by axis.

@@ -7,6 +7,7 @@
 #include "guest/drawn_records/drawn_records.h"
 #include "guest/program_addresses.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using g::fr;
 using g::fs;
@@ -33,8 +34,7 @@ bool take_flags(u32 rec) {
 // A single turned into a 32-bit unsigned value, bit 31 set from the limit up.
 u32 to_unsigned(fs y, fs limit) {
   g::charge(6);
-  if (g::le(limit, y)) return u32(fs::trunc(y - limit)) | 0x80000000u;
-  return u32(fs::trunc(y));
+  return pose_maths::unsigned_word(y, limit);
 }
 
 // f0 of the arctangent in 16-bit angle units.

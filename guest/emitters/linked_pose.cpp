@@ -3,6 +3,7 @@
 // followed matrix, the world matrix as local x followed, and the three world
 // angles read back from that matrix.
 #include "guest/emitters/emitters.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace emitters {
 
@@ -33,13 +34,7 @@ bool arctan(fs y, fs x, u32 ret) {
 }
 
 // The arctangent's result in f0 as a 16-bit angle, with the triple at `t`.
-u16 to_angle(u32 t) {
-  const fs x = (g::f(0) * g::rdf(t)) / g::rdf(t + 4);
-  const fs b = g::rdf(t + 8);
-  g::charge(10);
-  if (g::le(b, x)) return u16(u32(fs::trunc(x - b)) | 0x80000000u);
-  return u16(u32(fs::trunc(x)));
-}
+u16 to_angle(u32 t) { return u16(pose_maths::angle_word(g::f(0), t, 10)); }
 
 }  // namespace
 

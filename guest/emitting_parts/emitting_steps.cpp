@@ -2,6 +2,7 @@
 // reset, track open, gates, evaluation, placement on the parent) and the
 // recovery of three angles from the part's world matrix for the emitter.
 #include "guest/emitting_parts/emitting_parts.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace emitting_parts {
 
@@ -99,14 +100,7 @@ namespace {
 
 // Angle conversion: a x factor / divisor, to unsigned against the threshold;
 // the low 16 bits.
-u16 convert(fs a, u32 c) {
-  const fs t0 = a * g::rdf(c);
-  const fs t = t0 / g::rdf(c + 4);
-  const fs threshold = g::rdf(c + 8);
-  g::charge(8);
-  if (g::le(threshold, t)) return u16(u32(fs::trunc(t - threshold)) | 0x80000000u);
-  return u16(u32(fs::trunc(t)));
-}
+u16 convert(fs a, u32 c) { return u16(pose_maths::angle_word(a, c, 8)); }
 
 // atan(y, x) into *out; false while an unwind passes.
 bool arctan(fs y, fs x, u32 site, fs* out) {

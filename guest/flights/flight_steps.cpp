@@ -3,18 +3,16 @@
 // flying record and its model draw, and the launch that aims a carried
 // record at its destination and hands it to its flight handler.
 #include "guest/flights/flights.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace flights {
 
 u16 angle_word(fs v, u32 threshold) {
-  const fs t = g::rdf(threshold);
   g::charge(4);
-  if (g::le(t, v)) {
-    g::charge(4);
-    return u16(u32(fs::trunc(v - t)) | 0x80000000u);
-  }
+  // 4 more on the split's path, 2 on the plain one.
+  const u16 a = u16(pose_maths::unsigned_word(v, g::rdf(threshold), 2));
   g::charge(2);
-  return u16(fs::trunc(v));
+  return a;
 }
 
 bool arctan_angle(fs y, fs x, u32 k, u32 site, u16* out) {

@@ -2,6 +2,7 @@
 // on a carrier part: common update, placement in the holder's frame (or
 // detach when the holder goes), world angles from the world matrix, draw.
 #include "guest/hanging_objects/hanging_objects.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using g::fr;
 using g::fs;
@@ -23,15 +24,7 @@ bool arctan(fs y, fs x, u32 site) {
 }
 
 // f0 turned into a 16-bit angle with the triple at k.
-u16 angle(u32 k) {
-  const fs t = g::f(0);
-  const fs p = t * g::rdf(k);
-  const fs u = p / g::rdf(k + 4);
-  const fs k3 = g::rdf(k + 8);
-  g::charge(10);
-  if (g::le(k3, u)) return u16(u32(fs::trunc(u - k3)) | 0x80000000u);
-  return u16(u32(fs::trunc(u)));
-}
+u16 angle(u32 k) { return u16(pose_maths::angle_word(g::f(0), k, 10)); }
 
 // Step 7: world angles from W, with the path's triples at k.
 bool world_angles(u32 rec, u32 k, const u32 site[4]) {

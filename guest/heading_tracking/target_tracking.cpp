@@ -3,6 +3,7 @@
 // the elevation mode the pitch) drives the turn rates. Without a target the
 // heading follows the change of the reference heading the caller hands in.
 #include "guest/heading_tracking/heading_tracking.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace heading_tracking;
 
@@ -13,8 +14,7 @@ constexpr int kSaved[] = {g::S0, g::S1, g::S2, g::S3, g::S4};
 
 s32 unsigned_convert(fs x, fs split) {
   g::charge(6);
-  if (g::le(split, x)) return s32(u32(fs::trunc(x - split)) | 0x80000000u);
-  return fs::trunc(x);
+  return s32(pose_maths::unsigned_word(x, split));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // call, an arctangent result turned into a 16-bit angle, and a position
 // carried into a parent's frame.
 #include "guest/hinged_paths/hinged_paths.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace hinged_paths {
 
@@ -12,13 +13,7 @@ bool arctan(fs y, fs x, u32 site) {
   return g::call(kArctan, site);
 }
 
-u16 to_angle(u32 t) {
-  const fs q = (g::f(0) * g::rdf(t)) / g::rdf(t + 4);
-  const fs b = g::rdf(t + 8);
-  g::charge(10);
-  if (g::le(b, q)) return u16(u32(fs::trunc(q - b)) | 0x80000000u);
-  return u16(u32(fs::trunc(q)));
-}
+u16 to_angle(u32 t) { return u16(pose_maths::angle_word(g::f(0), t, 10)); }
 
 void frame_position(u32 out, u32 local, u32 m, u32 t, u32 k_addr) {
   const fs K = g::rdf(k_addr);

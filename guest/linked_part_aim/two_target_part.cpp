@@ -3,6 +3,7 @@
 // cone about its owner's forward axis, and turns in two stages: about its
 // parent's up axis here, about its own side axis for the parts below it.
 #include "guest/linked_part_aim/linked_part_aim.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace linked_part_aim;
 
@@ -216,10 +217,8 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
 // A 16-bit turn angle from a float, the threshold `wrap` subtracted (and
 // bit 31 set) at or above it.
 s32 angle16(fs v, u32 wrap) {
-  const fs t = g::rdf(wrap);
   g::charge(8);
-  if (g::le(t, v)) return s16(u32(fs::trunc(v - t)) | 0x80000000u);
-  return s16(fs::trunc(v));
+  return s16(pose_maths::unsigned_word(v, g::rdf(wrap)));
 }
 
 // The angle between the float vector p and the halfword vector at q, from

@@ -2,19 +2,13 @@
 // parent's matrix, the pose copies of standing alone and of the detach, and
 // the world angles turned back out of a world matrix (Rz.Rx.Ry).
 #include "guest/marked_parts/marked_parts.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace marked_parts {
 
 // An arctangent angle scaled to the 16-bit unit: (v * K1) / K2 converted to
 // an unsigned word (through the split point K3); its low 16 bits.
-u16 convert_angle(fs v, u32 consts) {
-  const fs scaled = v * g::rdf(consts);
-  const fs f = scaled / g::rdf(consts + 4);
-  const fs split = g::rdf(consts + 8);
-  g::charge(8);
-  if (g::le(split, f)) return u16(u32(fs::trunc(f - split)) | 0x80000000u);
-  return u16(fs::trunc(f));
-}
+u16 convert_angle(fs v, u32 consts) { return u16(pose_maths::angle_word(v, consts, 8)); }
 
 // f0 = atan2(y, x); false while an unwind passes.
 [[nodiscard]] bool arctan(fs y, fs x, u32 site) {

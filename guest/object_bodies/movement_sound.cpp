@@ -3,6 +3,7 @@
 // reaches the threshold, and the sound requested at the new position with
 // the distance as its parameter.
 #include "guest/object_bodies/object_bodies.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace object_bodies;
 using g::fr;
@@ -32,8 +33,7 @@ GUEST_ROUTINE(800B4FAC, 800B511C) {
     const fs t = g::rdf(kJumpThreshold);
     g::charge(30);
     g::pc(0x800B5060u);
-    if (g::le(t, d)) g::wr32(b + B_MOVED, u32(fs::trunc(d - t)) | 0x80000000u);
-    else g::wr32(b + B_MOVED, u32(fs::trunc(d)));
+    g::wr32(b + B_MOVED, pose_maths::unsigned_word(d, t));
     g::charge(8);
   }
   g::wr32(b + B_LAST_POS, x);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "guest/object_parts/object_parts.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace object_parts;
 
@@ -14,14 +15,7 @@ const fs kZero = fs::of_bits(0);
 
 // An arctangent result turned into a 16-bit angle: (f0 x K1) / K2, the
 // unsigned conversion against K3.
-u16 angle_of(fs f0, u32 lit) {
-  const fs t = f0 * g::rdf(lit);
-  const fs v = t / g::rdf(lit + 4);
-  const fs th = g::rdf(lit + 8);
-  g::charge(10);
-  if (g::le(th, v)) return u16(u32(fs::trunc(v - th)) | 0x80000000u);
-  return u16(u32(fs::trunc(v)));
-}
+u16 angle_of(fs f0, u32 lit) { return u16(pose_maths::angle_word(f0, lit, 10)); }
 
 bool arctan(fs y, fs x, u32 site) {
   g::f(12, y);

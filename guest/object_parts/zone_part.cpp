@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "guest/object_parts/object_parts.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace object_parts;
 
@@ -153,18 +154,9 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   g::charge(8);
   if (!g::call(kArctan, 0x800D63F4u)) return;  // angle of (f14, f12)
   g::pc(0x800D63FCu);
-  const fs g0 = g::f(0) * g::rdf(kZonePartHeadMul);
-  const fs q = g0 / g::rdf(kZonePartHeadDiv);
-  const fs wrap = g::rdf(kZonePartHeadWrap);
-  u32 yaw;
-  g::charge(10);
-  if (g::le(wrap, q)) {
-    yaw = u32(fs::trunc(q - wrap)) | 0x80000000u;
-    g::charge(8);
-  } else {
-    yaw = u32(fs::trunc(q));
-    g::charge(5);
-  }
+  static_assert(kZonePartHeadDiv == kZonePartHeadMul + 4 && kZonePartHeadWrap == kZonePartHeadMul + 8);
+  // 8 more on the threshold's path, 5 on the plain one.
+  const u32 yaw = pose_maths::angle_word(g::f(0), kZonePartHeadMul, 15, 3);
   if (!gx::call1(kRotationSelect, 0x800D6458u, 3)) return;  // angles to matrix: order 3
   g::pc(0x800D6460u);
   g::wr32(sp + 16, u32(s32(s16(u16(tilt)))));

@@ -3,6 +3,7 @@
 // bit 31), requested with the object's fixed code, plain, with its owner
 // tag, or by which player the object belongs to.
 #include "guest/object_sounds/object_sounds.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace object_sounds;
 using g::fr;
@@ -43,10 +44,7 @@ void movement_sound(u32 base, u32 threshold, u32 code, tail kind) {
     g::charge(36);
     g::pc(base + 0xD4u);
     const fs t = g::rdf(threshold);
-    u32 value;
-    if (g::le(t, d)) value = u32(fs::trunc(d - t)) | 0x80000000u;
-    else value = u32(fs::trunc(d));
-    g::wr32(rec + kObjValue, value);
+    g::wr32(rec + kObjValue, pose_maths::unsigned_word(d, t));
     g::charge(10);
   }
   g::pc(base + 0x114u);

@@ -2,6 +2,7 @@
 // sound switch-on, and an object's sound parameter: its speed and the
 // movement's component towards this cabinet's player.
 #include "guest/object_sounds/object_sounds.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace object_sounds;
 using g::fr;
@@ -63,8 +64,7 @@ GUEST_ROUTINE(800B3BB8, 800B3E5C) {
         const fs gv = fs::cvt(k + 0x4000) * f;
         const fs c7 = g::rdf(kParamConsts + 28u);
         g::charge(20);
-        if (g::le(c7, gv)) value = u32(fs::trunc(gv - c7)) | 0x80000000u;
-        else value = u32(fs::trunc(gv));
+        value = pose_maths::unsigned_word(gv, c7);
       }
     }
     g::wr32(rec + kObjValue, value);

@@ -3,6 +3,7 @@
 // (the inverse of the Rz.Rx.Ry builder), the position placed through a
 // parent matrix, and the Q14 matrix product the orientations compose with.
 #include "guest/parent_track_poses/parent_track_poses.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace parent_track_poses {
 
@@ -26,12 +27,7 @@ bool arctan(fs y, fs x, u32 site) {
 // Radians to a 16-bit angle with triple `k` (1-4) of the block at `lits`:
 // t = (r * M) / D, converted to an unsigned word through the threshold B.
 u16 to_angle(fs r, u32 lits, int k) {
-  const u32 t3 = lits + 12u * u32(k - 1);
-  const fs t = (r * g::rdf(t3)) / g::rdf(t3 + 4);
-  const fs b = g::rdf(t3 + 8);
-  g::charge(9);
-  if (g::le(b, t)) return u16(u32(fs::trunc(t - b)) | 0x80000000u);
-  return u16(u32(fs::trunc(t)));
+  return u16(pose_maths::angle_word(r, lits + 12u * u32(k - 1), 9));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "guest/placement_layout/placement_layout.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace placement_layout;
 using g::fr;
@@ -47,8 +48,7 @@ fr layout_time() {
 // A single as an unsigned count: above the threshold through the top bit.
 s32 unsigned_of(fs x, fs threshold) {
   g::charge(6);
-  if (g::le(threshold, x)) return s32(u32(fs::trunc(x - threshold)) | 0x80000000u);
-  return fs::trunc(x);
+  return s32(pose_maths::unsigned_word(x, threshold));
 }
 
 // The view looks across the strip: the second view angle in 0x4001..0xBFFF.

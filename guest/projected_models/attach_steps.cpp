@@ -3,6 +3,7 @@
 // placement of the rider through the carrier, the world matrix turned back
 // into three angles, and the free and detached poses.
 #include "guest/projected_models/projected_models.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace projected_models {
 
@@ -14,16 +15,7 @@ fr sqrtg(fs s) { return fr(g::lt(s, kZero) ? kZero : fs::sqrt(s)); }
 
 // An arctangent result turned into a 16-bit angle with the multiplier,
 // divisor and threshold at k, k + 4, k + 8.
-u16 angle_of(fs r, u32 k) {
-  const fs v = (r * g::rdf(k)) / g::rdf(k + 4);
-  const fs t = g::rdf(k + 8);
-  g::charge(9);
-  if (g::le(t, v)) {
-    g::charge(3);
-    return u16(u32(fs::trunc(v - t)) | 0x80000000u);
-  }
-  return u16(fs::trunc(v));
-}
+u16 angle_of(fs r, u32 k) { return u16(pose_maths::angle_word(r, k, 9, 3)); }
 
 FS_SEQUENCED(atan_to);
 // atan2(y, x) called at `site`, converted with the triple at k into the

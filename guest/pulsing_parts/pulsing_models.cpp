@@ -2,6 +2,7 @@
 // fixed offsets in the mount frame, turned by the mount's heading in the view
 // plane and drawn at a size that rises and falls every 64 frames.
 #include "guest/pulsing_parts/pulsing_parts.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace pulsing_parts;
 using spinning_parts::frame_of;
@@ -71,13 +72,7 @@ void pulse(u32 base, const element* el, int n, const pulse_consts& k, bool alway
     g::pc(base + 0xD8);
     const fs p = g::f(0) * g::rdf(k.mul);
     const fs t = p / g::rdf(k.div);
-    u32 u;
-    if (g::le(g::rdf(k.threshold), t)) {
-      u = u32(fs::trunc(t - g::rdf(k.threshold))) | 0x80000000u;
-    } else {
-      u = u32(fs::trunc(t));
-    }
-    heading = u & 0xFFFFu;
+    heading = pose_maths::unsigned_word(t, g::rdf(k.threshold)) & 0xFFFFu;
     g::charge(60);
   }
   g::wr16(part + PART_ANGLES, 0);

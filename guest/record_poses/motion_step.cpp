@@ -4,6 +4,7 @@
 // the end point, its angle copy and its change in this call.
 #include "guest/record_poses/record_poses.h"
 #include "guest/program_addresses.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace record_poses;
 
@@ -33,13 +34,8 @@ const fs kZero = fs::of_bits(0);
 
 // A single converted to an unsigned word through the threshold t.
 u32 to_unsigned(fs x, fs t) {
-  g::charge(6);
-  if (g::le(t, x)) {
-    g::charge(3);
-    return u32(fs::trunc(x - t)) | 0x80000000u;
-  }
-  g::charge(1);
-  return u32(fs::trunc(x));
+  g::charge(7);  // 3 on the threshold's path, 1 on the plain one
+  return pose_maths::unsigned_word(x, t, 2);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // toward a chosen player or another object, measured in the frame of its own
 // three turn angles.
 #include "guest/record_predicates/record_predicates.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace record_predicates;
 using g::fs;
@@ -91,16 +92,7 @@ GUEST_ROUTINE(800CAF9C, 800CB2DC) {
   g::charge(60);
   if (!g::call(prog::kArctan, 0x800CB1F0u)) return;
   g::pc(0x800CB1F8u);
-  const fs a = g::f(0);
-  const fs scaled = a * g::rdf(0x802C15E4u);
-  const fs s = scaled / g::rdf(0x802C15E8u);
-  const fs k4 = g::rdf(0x802C15ECu);
-  u32 n;
-  if (g::le(k4, s)) {
-    n = u32(fs::trunc(s - k4)) | 0x80000000u;
-  } else {
-    n = u32(fs::trunc(s));
-  }
+  const u32 n = pose_maths::angle_word(g::f(0), 0x802C15E4u, 0);
   const s32 step = s32(s16(u16(n))) >> 3;
   const u32 o2 = g::r(g::S0);
   g::wr16(o2 + kObHeading, u16(g::rd16(o2 + kObHeading) + u32(step)));

@@ -2,6 +2,7 @@
 // record's orientation matrix with the arctangent, the copy's motion cleared,
 // then the per-frame handler of the record's form installed and run at once.
 #include "guest/record_setters/record_setters.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace record_setters;
 
@@ -24,13 +25,7 @@ struct form {
 
 // The angle of the arctangent in f0 by the triple at `k`; its low half is
 // stored.
-u16 angle(u32 k) {
-  const fs w = (g::f(0) * g::rdf(k)) / g::rdf(k + 4);
-  const fs t = g::rdf(k + 8);
-  g::charge(10);
-  if (g::le(t, w)) return u16(u32(fs::trunc(w - t)) | 0x80000000u);
-  return u16(u32(fs::trunc(w)));
-}
+u16 angle(u32 k) { return u16(pose_maths::angle_word(g::f(0), k, 10)); }
 
 FS_SEQUENCED(arctan);
 // The arctangent of (y, x) into f0. False while an unwind passes.

@@ -8,6 +8,7 @@
 #include "guest/object_pool/object_pool.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace shots {
 
@@ -193,10 +194,7 @@ void effect_at_shot(u32 e, u32 shot);
 
 // A single converted to an unsigned word by the compiler's rule (threshold
 // subtracted and bit 31 set at or above it).
-inline u32 to_unsigned(fs v, fs threshold) {
-  if (g::le(threshold, v)) return u32(fs::trunc(v - threshold)) | 0x80000000u;
-  return u32(fs::trunc(v));
-}
+inline u32 to_unsigned(fs v, fs threshold) { return pose_maths::unsigned_word(v, threshold); }
 // A word's low 24 bits as a signed number, converted to a single.
 inline fr low24(u32 w) { return fs::cvt(s32(w << 8) >> 8); }
 FS_SEQUENCED(square_sum);

@@ -9,6 +9,7 @@
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
 #include "guest/sound_interface/sound_interface.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace spawners {
 
@@ -71,8 +72,7 @@ inline u32 to_angle(fs t, const angle_consts& k) {
   const fs u = (t * g::rdf(k.mul)) / g::rdf(k.div);
   const fs thr = g::rdf(k.thr);
   g::charge(10);
-  if (g::le(thr, u)) return u32(fs::trunc(u - thr)) | 0x80000000u;
-  return u32(fs::trunc(u));
+  return pose_maths::unsigned_word(u, thr);
 }
 FS_SEQUENCED(arctan);
 // The arctangent call with f12 and f14 set; false while an unwind passes.

@@ -4,6 +4,7 @@
 // away, spawns a record of a requested kind at its world pose, and draws its
 // model.
 #include "guest/spawning_attachments/spawning_attachments.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace spawning_attachments;
 
@@ -66,13 +67,7 @@ fr sqrt_guarded(fs v) { return fr(g::lt(v, kZero) ? kZero : fs::sqrt(v)); }
 
 // An arctangent result turned into a 16-bit angle with the triple at k:
 // (r x K1) / K2, less K3 with bit 31 set from K3 up, truncated.
-u16 angle_of(fs r, u32 k) {
-  const fs q = (r * g::rdf(k)) / g::rdf(k + 4);
-  const fs k3 = g::rdf(k + 8);
-  g::charge(9);
-  if (g::le(k3, q)) return u16(u32(fs::trunc(q - k3)) | 0x80000000u);
-  return u16(fs::trunc(q));
-}
+u16 angle_of(fs r, u32 k) { return u16(pose_maths::angle_word(r, k, 9)); }
 
 FS_SEQUENCED(atan_angle);
 // atan2(y, x) through the arctangent routine, then the conversion i of the

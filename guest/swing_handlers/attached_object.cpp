@@ -2,6 +2,7 @@
 // carrier's) position and rotation with a local offset and rotation, draws
 // its model and four sub-models, and stays where it was when its parent ends.
 #include "guest/swing_handlers/swing_handlers.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace swing_handlers;
 using g::fr;
@@ -25,13 +26,7 @@ bool atan2(fs y, fs x, u32 site) {
 
 // One angle conversion of the arctangent's result with the triple at k:
 // the unsigned conversion of (r x Mu) / Dv, bounded by Ub, low 16 bits kept.
-u16 ang(fs r, u32 k) {
-  const fs q = (r * g::rdf(k)) / g::rdf(k + 4);
-  const fs ub = g::rdf(k + 8);
-  g::charge(10);
-  if (g::le(ub, q)) return u16(u32(fs::trunc(q - ub)) | 0x80000000u);
-  return u16(u32(fs::trunc(q)));
-}
+u16 ang(fs r, u32 k) { return u16(pose_maths::angle_word(r, k, 10)); }
 
 fr sqrt0(fs v) {
   g::charge(4);

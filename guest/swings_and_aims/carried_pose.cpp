@@ -4,6 +4,7 @@
 // (a parent, or a part record of kind 2), or its own values when it hangs on
 // nothing; it detaches and keeps its last world transform when the carrier goes.
 #include "guest/swings_and_aims/swings_and_aims.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace swings_and_aims {
 
@@ -119,14 +120,7 @@ bool world_angles(u32 rec, u32 k, const u32 (&site)[4]) {
 
 }  // namespace
 
-u16 angle_of(fs f0, u32 k) {
-  const fs t = f0 * g::rdf(k);
-  const fs y = t / g::rdf(k + 4);
-  const fs T = g::rdf(k + 8);
-  g::charge(9);
-  if (g::le(T, y)) return u16(u32(fs::trunc(y - T)) | 0x80000000u);
-  return u16(u32(fs::trunc(y)));
-}
+u16 angle_of(fs f0, u32 k) { return u16(pose_maths::angle_word(f0, k, 9)); }
 
 void keep(const gx::frame& fr, const saves& s) {
   for (int i = 0; i < s.count; ++i) fr.keep(g::S0 + i, s.s0_slot + 4u * u32(i));

@@ -7,6 +7,7 @@
 
 #include "guest/object_parts/object_parts.h"
 #include "guest/switched_parts/switched_parts.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace switched_parts;
 using namespace object_parts;
@@ -59,14 +60,7 @@ void setup(const pair_kind& k) {
 
 // An arctangent result turned into a 16-bit angle with one conversion's
 // three literals.
-u16 angle_of(fs f0, u32 lit) {
-  const fs t = f0 * g::rdf(lit);
-  const fs v = t / g::rdf(lit + 4);
-  const fs th = g::rdf(lit + 8);
-  g::charge(10);
-  if (g::le(th, v)) return u16(u32(fs::trunc(v - th)) | 0x80000000u);
-  return u16(u32(fs::trunc(v)));
-}
+u16 angle_of(fs f0, u32 lit) { return u16(pose_maths::angle_word(f0, lit, 10)); }
 
 // The arctangent of (x, y); false while an unwind passes.
 bool arctan(fs y, fs x, u32 site) {

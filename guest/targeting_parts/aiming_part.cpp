@@ -4,6 +4,7 @@
 // scaled with a weight that rises with a target and falls without, and is
 // drawn; then its one-shot routine runs when pending.
 #include "guest/targeting_parts/targeting_parts.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace targeting_parts;
 using g::fs;
@@ -11,10 +12,7 @@ using g::fs;
 namespace {
 
 // Single to unsigned word against a limit, as the compiler converts.
-s32 conv(fs v, fs limit) {
-  if (g::le(limit, v)) return s32(u32(fs::trunc(v - limit)) | 0x80000000u);
-  return fs::trunc(v);
-}
+s32 conv(fs v, fs limit) { return s32(pose_maths::unsigned_word(v, limit)); }
 
 fs cvt_s16(u32 a) { return fs::cvt(g::rds16(a)); }
 fs cvt_s32(u32 a) { return fs::cvt(g::rds32(a)); }

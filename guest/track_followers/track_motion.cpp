@@ -3,6 +3,7 @@
 // per-step drift and the descent to a stop level), and three 16-bit angles
 // read back from a Q14 matrix in the axis order of the rotation builder.
 #include "guest/track_followers/track_followers.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace track_followers {
 
@@ -101,13 +102,7 @@ namespace {
 
 // One angle from an arctangent result and its conversion triple.
 void store_angle(u32 at, fs r, u32 triple) {
-  const fs v = (r * g::rdf(triple)) / g::rdf(triple + 4);
-  const fs h = g::rdf(triple + 8);
-  u32 u;
-  if (g::le(h, v)) u = u32(fs::trunc(v - h)) | 0x80000000u;
-  else u = u32(fs::trunc(v));
-  g::wr16(at, u16(u));
-  g::charge(12);
+  g::wr16(at, u16(pose_maths::angle_word(r, triple, 12)));
 }
 
 FS_SEQUENCED(dot3);

@@ -3,20 +3,14 @@
 // walk along the track, and the carrier transform with the copies of free
 // and detached objects.
 #include "guest/track_objects/track_objects.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace track_objects {
 
 u16 angle_of(fs r, fs s, fs d, fs t) {
   const fs v = (r * s) / d;
-  u32 n;
-  if (g::le(t, v)) {
-    n = u32(fs::trunc(v - t)) | 0x80000000u;
-    g::charge(12);
-  } else {
-    n = u32(fs::trunc(v));
-    g::charge(9);
-  }
-  return u16(n);
+  g::charge(9);
+  return u16(pose_maths::unsigned_word(v, t, 3));
 }
 
 bool arctan(fs y, fs x, u32 site) {

@@ -4,6 +4,7 @@
 // itself over the cabinet link and gives way to a spinning sequence. Every
 // frame that keeps it draws its model and a marker on the floor below it.
 #include "guest/tumbling_debris/tumbling_debris.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace tumbling_debris;
 
@@ -95,18 +96,9 @@ void draw(const gx::frame& fr, u32 rec) {
   g::charge(8);
   if (!g::call(kArctan, 0x800D57C4u)) return;  // angle of (f14, f12)
   g::pc(0x800D57CCu);
-  const fs t0 = g::f(0) * g::rdf(FLY_HEAD_MUL);
-  const fs t = t0 / g::rdf(FLY_HEAD_DIV);
-  const fs wrap = g::rdf(FLY_HEAD_WRAP);
-  u32 heading;
-  g::charge(10);
-  if (g::le(wrap, t)) {
-    heading = u32(fs::trunc(t - wrap)) | 0x80000000u;
-    g::charge(8);
-  } else {
-    heading = u32(fs::trunc(t));
-    g::charge(5);
-  }
+  static_assert(FLY_HEAD_DIV == FLY_HEAD_MUL + 4 && FLY_HEAD_WRAP == FLY_HEAD_MUL + 8);
+  // 8 more on the threshold's path, 5 on the plain one.
+  const u32 heading = pose_maths::angle_word(g::f(0), FLY_HEAD_MUL, 15, 3);
   g::r(g::S1, heading);
   if (!gx::call1(kRotationSelect, 0x800D5820u, 3)) return;  // angles to matrix: order 3
   g::pc(0x800D5828u);

@@ -2,6 +2,7 @@
 // conversion of a turn to a 16-bit angle, and the Q14 rotation matrix about
 // an axis by an angle read from the sine table.
 #include "guest/turning_parts/turning_parts.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace turning_parts {
 
@@ -18,10 +19,7 @@ fr length_of_words(u32 at) {
   return length(a, b, c);
 }
 
-u32 angle_word(fs v, fs t) {
-  if (g::le(t, v)) return u32(fs::trunc(v - t)) | 0x80000000u;
-  return u32(fs::trunc(v));
-}
+u32 angle_word(fs v, fs t) { return pose_maths::unsigned_word(v, t); }
 
 void axis_rotation(u32 axis, fs len, fs norm, u32 angle, fs unit, u32 dest, bool t_first) {
   const fs f = norm / len;

@@ -1,0 +1,109 @@
+// The shared angle steps: the compiler's single-to-unsigned conversion on
+// both sides of its split (and exactly on it), the arctangent result scaled
+// by a triple with the product taken before the quotient, the charges of the
+// plain and the split path, and the arctangent call with its arguments.
+#include <gtest/gtest.h>
+
+#include "guest/pose_maths/pose_maths.h"
+#include "guest/testing/routine_test.h"
+
+namespace {
+
+using g::fs;
+
+fs F(float v) { return fs::of_bits(f32_bits(v)); }
+
+constexpr u32 kTripleA = 0x802C0100u;  // 7, 3, split 100
+constexpr u32 kTripleB = 0x802C0110u;  // 49, 7, split 1000
+constexpr u32 kTripleC = 0x802C0120u;  // 3, 2, split 99
+
+class AngleStepsTest : public GuestRoutineTest {
+ protected:
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    put_triple(kTripleA, 7.0f, 3.0f, 100.0f);
+    put_triple(kTripleB, 49.0f, 7.0f, 1000.0f);
+    put_triple(kTripleC, 3.0f, 2.0f, 99.0f);
+  }
+  void put_triple(u32 at, float m, float d, float split) {
+    pokef(at, m);
+    pokef(at + 4, d);
+    pokef(at + 8, split);
+  }
+};
+
+TEST_F(AngleStepsTest, UnsignedWordOnBothSidesOfTheSplit) {
+  struct row {
+    float v, split;
+    u32 want;
+  };
+  const row rows[] = {
+      {97.5f, 99.0f, 97u},                      // below: truncated
+      {98.99f, 99.0f, 98u},                     // just below
+      {99.0f, 99.0f, 0x80000000u},              // on the split: split path, nothing left
+      {105.75f, 99.0f, 0x80000006u},            // above: the rest truncated, bit 31 set
+      {-1.5f, 99.0f, 0xFFFFFFFFu},              // negative: toward zero
+      {-0.75f, 99.0f, 0u},                      // toward zero, not down
+      {3000000000.0f, 2147483648.0f, 0xB2D05E00u},  // the compiler's 2^31 split
+      {2147483520.0f, 2147483648.0f, 0x7FFFFF80u},  // just below 2^31
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.v);
+    EXPECT_EQ(pose_maths::unsigned_word(F(r.v), F(r.split)), r.want);
+  }
+}
+
+TEST_F(AngleStepsTest, AngleWordScalesProductFirstThenConverts) {
+  struct row {
+    float r;
+    u32 triple;
+    u32 want;
+  };
+  const row rows[] = {
+      {27.0f, kTripleA, 63u},           // (27 * 7) / 3; 27 * (7 / 3) gives 62
+      {31.0f, kTripleB, 217u},          // (31 * 49) / 7; (31 / 7) * 49 gives 216
+      {65.0f, kTripleC, 97u},           // 97.5 below the split
+      {66.0f, kTripleC, 0x80000000u},   // 99 on the split
+      {70.0f, kTripleC, 0x80000006u},   // 105 above it
+      {-1.0f, kTripleC, 0xFFFFFFFFu},   // -1.5 toward zero
+      {-70.0f, kTripleC, 0xFFFFFF97u},  // -105: below the split, no bit 31 path
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.r);
+    EXPECT_EQ(pose_maths::angle_word(F(r.r), r.triple, 0), r.want);
+  }
+}
+
+TEST_F(AngleStepsTest, AngleWordChargesThePlainOrTheSplitPath) {
+  struct row {
+    float r;
+    int charge, high;
+    s32 want;
+  };
+  const row rows[] = {
+      {65.0f, 9, 3, 9}, {66.0f, 9, 3, 12}, {70.0f, 10, 0, 10}, {65.0f, 15, 3, 15}, {70.0f, 15, 3, 18},
+  };
+  for (const row& r : rows) {
+    const s32 before = kq_budget;
+    pose_maths::angle_word(F(r.r), kTripleC, r.charge, r.high);
+    EXPECT_EQ(before - kq_budget, r.want) << r.r << " " << r.charge;
+  }
+}
+
+TEST_F(AngleStepsTest, ArctanPassesYInF12AndXInF14) {
+  std::vector<std::pair<u32, u32>> seen;
+  stub(prog::kArctan, [&](u32) {
+    seen.push_back({g::f(12).bits, g::f(14).bits});
+    g::f(0, F(0.5f));
+  });
+  const s32 before = kq_budget;
+  kq_pc = 0x80041000u;
+  ASSERT_TRUE(pose_maths::arctan(F(-3.0f), F(4.0f), 0x80041000u));
+  EXPECT_EQ(seen, (std::vector<std::pair<u32, u32>>{{f32_bits(-3.0f), f32_bits(4.0f)}}));
+  EXPECT_EQ(g::f(0).bits, f32_bits(0.5f));
+  EXPECT_EQ(before - kq_budget, 2 + 2 + 2);  // the two moves, the call, the stub's return
+  ASSERT_EQ(calls().size(), 1u);
+  EXPECT_EQ(calls()[0].addr, prog::kArctan);
+}
+
+}  // namespace
