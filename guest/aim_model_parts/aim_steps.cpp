@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "guest/aim_model_parts/aim_model_parts.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace aim_model_parts {
 
@@ -20,31 +21,8 @@ void reset(u32 part) {
 // The local rotation of the part's three angles times the frame matrix `pm`,
 // into the animated matrix.
 void animated_matrix(u32 part, u32 pm) {
-  const s32 x = g::rds16(part + PART_ANGLES), y = g::rds16(part + PART_ANGLES + 2),
-            z = g::rds16(part + PART_ANGLES + 4);
-  const s32 cx = cosine(u32(x)), cy = cosine(u32(y)), cz = cosine(u32(z));
-  const s32 sx = sine(u32(x)), sy = sine(u32(y)), sz = sine(u32(z));
-  s32 r[9];
-  const s32 u = mul(sy, sx) >> 14;
-  r[0] = sub(mul(cz, cy), mul(sz, u)) >> 14;
-  r[1] = add(mul(cz, u), mul(sz, cy)) >> 14;
-  r[2] = sub(0, mul(sy, cx)) >> 14;
-  r[3] = sub(0, mul(sz, cx)) >> 14;
-  r[4] = mul(cz, cx) >> 14;
-  r[5] = sx;
-  const s32 v = mul(cy, sx) >> 14;
-  r[6] = add(mul(sz, v), mul(cz, sy)) >> 14;
-  r[7] = sub(mul(sz, sy), mul(cz, v)) >> 14;
-  r[8] = mul(cy, cx) >> 14;
-  g::charge(80);
-  for (u32 i = 0; i < 3; ++i)
-    for (u32 j = 0; j < 3; ++j) {
-      const s32 p0 = mul(r[3 * i], g::rds16(pm + 2 * j));
-      const s32 p1 = mul(r[3 * i + 1], g::rds16(pm + 6 + 2 * j));
-      const s32 p2 = mul(r[3 * i + 2], g::rds16(pm + 12 + 2 * j));
-      g::wr16(part + PART_LOOK_MATRIX + 6 * i + 2 * j, u16(add(add(p0, p1), p2) >> 14));
-      g::charge(18);
-    }
+  pose_maths::compose_rotation(part + PART_ANGLES, pm, part + PART_LOOK_MATRIX, pose_maths::BASE_READ_PER_ELEMENT);
+  g::charge(80 + 9 * 18);
 }
 
 }  // namespace

@@ -46,8 +46,6 @@ enum : u32 {
   AIM_CLEAR_READY = 0x0400,
   DRAW_THIRD = 0x1000,
 };
-constexpr u32 kOwnFlags = 0x4007;
-constexpr u32 kSharedFlags = 0xBFF8;
 constexpr u32 kReleased = 0x8000;
 constexpr s32 kFirstModel = 128;
 

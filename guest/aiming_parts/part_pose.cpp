@@ -4,6 +4,8 @@
 // its parent's world transform: position by the parent matrix, orientation
 // as the local rotation times the parent matrix.
 #include "guest/aiming_parts/aiming_parts.h"
+#include "guest/object_pool/part_flags.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace aiming_parts {
 
@@ -16,28 +18,6 @@ void reset(const pose_layout& L, u32 part) {
   for (u32 w : kWords) g::wr32(part + w, 0);
   for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(kRestMatrix + 2 * k));
   g::charge(span(L.reset, L.open));
-}
-
-// Column j of the position: the offset turned by the parent matrix (scaled
-// by k), plus the parent's position word j.
-s32 position(u32 part, u32 m, u32 p, u32 j, fs k) {
-  const fs m0 = fs::cvt(elem(m, 0, j)) * k;
-  const fs m1 = fs::cvt(elem(m, 1, j)) * k;
-  const fs m2 = fs::cvt(elem(m, 2, j)) * k;
-  fs s = fs::cvt(g::rds32(part + PART_OFFSET)) * m0;
-  s = s + fs::cvt(g::rds32(part + PART_OFFSET + 4)) * m1;
-  s = s + fs::cvt(g::rds32(part + PART_OFFSET + 8)) * m2;
-  s = s + fs::cvt(g::rds32(p + 4 * j));
-  return fs::trunc(s);
-}
-
-// Row r of the part matrix: row r of the local rotation times the parent
-// matrix, element by element (the parent matrix is read afresh for each).
-void matrix_row(u32 part, u32 m, u32 r, const s32 (&rot)[3]) {
-  for (u32 j = 0; j < 3; ++j) {
-    const s32 w = q14(mul(rot[0], elem(m, 0, j)) + mul(rot[1], elem(m, 1, j)) + mul(rot[2], elem(m, 2, j)));
-    g::wr16(part + PART_MATRIX + 2 * (3 * r + j), u16(w));
-  }
 }
 
 }  // namespace
@@ -85,10 +65,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
 
   // The part keeps its bits 0x4007 and takes the others from object and parent.
   g::pc(L.merge);
-  const u32 own = g::rd16(part + REC_FLAGS) & kOwnFlags;
-  g::wr16(part + REC_FLAGS, u16(own));
-  const u32 f = own | ((g::rd16(rec.object + REC_FLAGS) | g::rd16(rec.parent + REC_FLAGS)) & kSharedFlags);
-  g::wr16(part + REC_FLAGS, u16(f));
+  const u32 f = object_pool::merge_part_flags(part, rec.object, rec.parent);
   g::charge(span(L.merge, L.dispatch));
   if (f & kReleased) return FINISH;
 
@@ -147,31 +124,18 @@ void world_transform(const pose_layout& L, const records& rec) {
   const u32 m = on_object ? rec.object + OBJ_WORLD_MATRIX : rec.parent + PART_MATRIX;
   g::charge(span(L.parent, L.position));
 
-  const fs k = g::rdf(L.scale);
-  for (u32 j = 0; j < 3; ++j) {
-    g::pc(L.position + 0x7C * j + 0x10);
-    g::wr32(part + PART_POS + 4 * j, u32(position(part, m, p, j, k)));
-  }
+  pose_maths::place_offset(part + PART_OFFSET, m, p, L.scale, part + PART_POS, 0, L.position + 0x10, 0x7C);
   g::charge(span(L.position, L.angles));
 
   g::pc(L.angles);
-  const s32 ax = g::rds16(part + PART_ANGLES), ay = g::rds16(part + PART_ANGLES + 2),
-            az = g::rds16(part + PART_ANGLES + 4);
-  const s32 cx = cosine(u32(ax)), cy = cosine(u32(ay)), cz = cosine(u32(az));
-  const s32 sx = sine(u32(ax)), sy = sine(u32(ay)), sz = sine(u32(az));
+  s32 r[9];
+  pose_maths::local_rotation(part + PART_ANGLES, r);
   g::charge(span(L.angles, L.matrix));
 
-  // The local rotation row by row, each row turned into the parent's frame
-  // before the next is formed.
+  // The local rotation turned into the parent's frame, the parent matrix
+  // read afresh for each element.
   g::pc(L.matrix);
-  const s32 t = q14(mul(sx, sy));
-  const s32 row0[3] = {q14(mul(cy, cz) - mul(t, sz)), q14(mul(t, cz) + mul(cy, sz)), q14(0u - mul(cx, sy))};
-  matrix_row(part, m, 0, row0);
-  const s32 row1[3] = {q14(0u - mul(cx, sz)), q14(mul(cx, cz)), sx};
-  matrix_row(part, m, 1, row1);
-  const s32 u = q14(mul(sx, cy));
-  const s32 row2[3] = {q14(mul(u, sz) + mul(sy, cz)), q14(mul(sy, sz) - mul(u, cz)), q14(mul(cx, cy))};
-  matrix_row(part, m, 2, row2);
+  pose_maths::rotate_into(r, m, part + PART_MATRIX, pose_maths::BASE_READ_PER_ELEMENT);
   g::charge(span(L.matrix, L.end));
 }
 

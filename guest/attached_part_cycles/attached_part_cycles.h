@@ -33,8 +33,6 @@ enum : u32 {
   AP_MATRIX = 188,         // nine s16 Q14: world rotation
   AP_LOCAL_MATRIX = 208,   // nine s16 Q14: rotation relative to the parent
 };
-constexpr u16 kOwnBits = 0x4007;
-constexpr u16 kTakenBits = 0xBFF8;
 constexpr u16 kRelease = object_pool::RECF_RELEASE;
 constexpr s32 kFirstDrawn = 128;
 

@@ -3,6 +3,7 @@
 // parent's frame, its model is drawn with the packet form the owner asks
 // for, and a pending request runs the part routine once.
 #include "guest/attached_part_cycles/attached_part_cycles.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace attached_part_cycles;
 
@@ -30,11 +31,7 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
   // Own bits kept first, so a part that is its own owner or parent adds
   // only those.
   g::pc(0x800F5990u);
-  u32 f = g::rd16(part + REC_FLAGS) & kOwnBits;
-  g::wr16(part + REC_FLAGS, u16(f));
-  const u32 taken = (g::rd16(owner + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & kTakenBits;
-  f |= taken;
-  g::wr16(part + REC_FLAGS, u16(f));
+  const u32 f = object_pool::merge_part_flags(part, owner, parent);
   g::charge(11);
   if (f & kRelease) {
     g::r(g::V0, f & kRelease);

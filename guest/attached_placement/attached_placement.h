@@ -8,6 +8,7 @@
 #include "guest/object_sounds/object_sounds.h"
 #include "guest/placement_steps/placement_steps.h"
 #include "guest/program_addresses.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace attached_placement {
 
@@ -68,8 +69,7 @@ inline s32 pool_index(s32 index) { return index < object_pool::kRecords ? index 
 // q = (r * m) / d; at or above the threshold k, trunc(q - k) | 0x80000000,
 // else trunc(q). The low 16 bits are the angle.
 u32 convert_angle(fs r, u32 triple);
-// f0 := the arctangent of (y, x); false while an unwind passes.
-[[nodiscard]] bool arctan(fs y, fs x, u32 site);
+using pose_maths::arctan;  // f0 := atan2(y, x), called at `site`
 // The three world angles of `rec` from its world matrix; `at` is the guest
 // address of the step. False while an unwind passes.
 [[nodiscard]] bool world_angles(u32 rec, const angle_triples& t, u32 at);

@@ -8,7 +8,6 @@
 namespace attached_poses {
 
 namespace {
-const fs kZero = fs::of_bits(0);
 s32 el(u32 m, u32 i) { return g::rds16(m + 2 * i); }
 fr fl(s32 v) { return fs::cvt(v); }
 }  // namespace
@@ -26,65 +25,8 @@ bool atan_angle(u32 site, fs y, fs x, u32 k, u16* out) {
 }
 
 bool matrix_angles(u32 m, u32 out, const angle_steps& s) {
-  g::wr16(out + 4, 0);
-  g::charge(6);
-  if ((el(m, 6) | el(m, 8)) == 0) {
-    g::wr16(out, el(m, 7) < 0 ? 0xC000u : 0x4000u);
-    g::charge(8);
-    u16 a;
-    const fs t0 = -fl(el(m, 2));
-    if (!atan_angle(s.at_vertical_y, t0, fl(el(m, 0)), s.k_vertical_y, &a)) return false;
-    g::wr16(out + 2, a);
-    return true;
-  }
-  u16 a;
-  const fs t1 = fl(el(m, 6));
-  if (!atan_angle(s.at_y, t1, fl(el(m, 8)), s.k_y, &a)) return false;
-  g::wr16(out + 2, a);
-  g::charge(6);
-  if ((el(m, 3) | el(m, 5)) == 0 && el(m, 4) > 0) {
-    g::wr16(out, 0);
-    return true;
-  }
-  {
-    const fs f6 = fl(el(m, 6)), f8 = fl(el(m, 8));
-    const fs t2 = f6 * f6;
-    const fs sum = t2 + f8 * f8;
-    const fs h = g::lt(sum, kZero) ? kZero : fs::sqrt(sum);
-    g::charge(12);
-    if (!atan_angle(s.at_x, -fl(el(m, 7)), h, s.k_x, &a)) return false;
-    g::wr16(out, a);
-  }
-  // The z angle: row 0 measured against the horizontal axis a square to
-  // row 2 and the axis b = row 2 x a.
-  const s32 m6 = el(m, 6), m7 = el(m, 7), m8 = el(m, 8);
-  const s32 b0 = s32((0u - u32(m6)) * u32(m7));
-  const s32 b1 = s32(u32(m6) * u32(m6) + u32(m8) * u32(m8));
-  const s32 b2 = s32(u32(m7) * (0u - u32(m8)));
-  const fs ax = fl(m8), az = fl(s32(0u - u32(m6)));
-  const fs bx = fl(b0), by = fl(b1), bz = fl(b2);
-  const fs f0 = fl(el(m, 0)), f1 = fl(el(m, 1)), f2 = fl(el(m, 2));
-  const fs t3 = ax * f0;
-  const fs t4 = t3 + f1 * kZero;
-  fs dx = t4 + az * f2;
-  const fs t5 = bx * f0;
-  const fs t6 = t5 + by * f1;
-  fs dy = t6 + bz * f2;
-  const fs t7 = ax * ax + kZero;
-  const fs na = t7 + az * az;
-  g::charge(40);
-  if (g::le(na, kZero)) return true;
-  dx = dx / fs::sqrt(na);
-  const fs t8 = bx * bx;
-  const fs t9 = t8 + by * by;
-  const fs nb = t9 + bz * bz;
-  g::charge(10);
-  if (g::le(nb, kZero)) return true;
-  dy = dy / fs::sqrt(nb);
-  if (!atan_angle(s.at_z, dy, dx, s.k_z, &a)) return false;
-  g::wr16(out + 4, a);
-  g::charge(3);
-  return true;
+  return pose_maths::world_angles({m, out, s.k_vertical_y, s.k_y, s.k_x, s.k_z, s.at_vertical_y, s.at_y, s.at_x, s.at_z,
+                                   pose_maths::PROJECT_ROW_BY_ROW, {6, 8, 0, 0, 6, 0, 0, 12, 40, 10, 0, 3, 8, 0}});
 }
 
 s32 carried(u32 pos, u32 mat, u32 j, fs k, u32 origin) {

@@ -4,6 +4,7 @@
 // the target, and the target kind's fire routine on a countdown.
 #include "guest/beam_parts/beam_parts.h"
 #include "guest/pose_maths/pose_maths.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace beam_parts;
 using g::fs;
@@ -94,9 +95,7 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
   const u32 root = object_pool::record(g::rds16(rec + PART_OWNER));
   const u32 parent = object_pool::record(g::rds16(rec + PART_PARENT));
   g::r(g::S1, root);
-  const u16 flags = u16((g::rd16(rec + REC_FLAGS) & 0x4007u) |
-                        ((g::rd16(root + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & 0xBFF8u));
-  g::wr16(rec + REC_FLAGS, flags);
+  const u16 flags = object_pool::merge_part_flags(rec, root, parent, object_pool::STORED_ONCE);
   g::charge(24);
   if (flags & 0x8000u) {
     leave(fr);

@@ -3,6 +3,7 @@
 // draws its model with the builder its object's flags choose, and serves its
 // one-shot request routine.
 #include "guest/bouncing_pieces/bouncing_pieces.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace bouncing_pieces;
 
@@ -16,10 +17,7 @@ void part_handler(builders kind, u32 base, u32 frame_size) {
   const u32 o = pool_record(g::rds16(p + PART_OWNER));
   const u32 q = pool_record(g::rds16(p + PART_PARENT));
   g::pc(base + 0x10);
-  u16 f = g::rd16(p + REC_FLAGS) & 0x4007;
-  g::wr16(p + REC_FLAGS, f);
-  f = u16(f | ((g::rd16(o + REC_FLAGS) | g::rd16(q + REC_FLAGS)) & 0xBFF8));
-  g::wr16(p + REC_FLAGS, f);
+  const u16 f = object_pool::merge_part_flags(p, o, q);
   g::charge(24);
   if (!(f & 0x8000)) {
     for (u32 i = 0; i < 3; ++i) g::wr32(p + PT_LOFS + 4 * i, 0);

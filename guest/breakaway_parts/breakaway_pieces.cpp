@@ -22,13 +22,8 @@ constexpr s32 kPieceOffsetY = -1779;
 // The arctangent's angle to a 16-bit angle with the triple at `at`.
 u16 to_angle(fs a, u32 at) { return u16(pose_maths::angle_word(a, at, 0)); }
 
-// atan2(y, x) through the guest routine; false while an unwind passes.
-[[nodiscard]] bool arctan(fs y, fs x, u32 site) {
-  g::f(12, y);
-  g::f(14, x);
-  g::charge(2);
-  return g::call(kArctan, site);
-}
+// f0 := atan2(y, x), the arctangent called at `site`.
+using pose_maths::arctan;
 
 u32 game_state_pair(const breakaway_piece& p) {
   // The member n = 3 reads its pair through the word's top byte.

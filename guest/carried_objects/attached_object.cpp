@@ -3,77 +3,18 @@
 // and orientation, takes its world angles back from its world matrix,
 // detaches when the carrier goes, steps its blink timer and draws its model.
 #include "guest/carried_objects/carried_objects.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace carried_objects {
 namespace {
-
-// One site of the world-angle conversion: S, D, T at `at`.
-u16 site_angle(u32 at) { return angle_at(g::f(0), at, at + 4, at + 8); }
 
 // World matrix (Rz.Rx.Ry) back into the world angles; the four sites of S,
 // D, T start at `lit`, the arctangent calls at `calls`. False while an
 // unwind passes.
 bool world_angles(u32 rec, u32 lit, const u32 calls[4]) {
-  const u32 m = rec + OBJ_WORLD_MATRIX, wa = rec + OBJ_WORLD_ANGLES;
-  s32 e[9];
-  read_matrix(m, e);
-  g::wr16(wa + 4, 0);
-  g::charge(8);
-  if ((u16(e[6]) | u16(e[8])) == 0) {
-    // Row 2 vertical: heading from row 0.
-    g::wr16(wa, e[7] < 0 ? 0xC000 : 0x4000);
-    g::charge(8);
-    const fs t0 = -cvt(e[2]);
-    if (!arctan(t0, cvt(e[0]), calls[0])) return false;
-    g::wr16(wa + 2, site_angle(lit));
-    return true;
-  }
-  g::charge(6);
-  const fs t1 = cvt(e[6]);
-  if (!arctan(t1, cvt(e[8]), calls[1])) return false;
-  g::wr16(wa + 2, site_angle(lit + 12));
-  read_matrix(m, e);
-  g::charge(8);
-  if (e[3] == 0 && e[5] == 0 && e[4] > 0) {
-    g::wr16(wa, 0);
-    g::charge(2);
-    return true;
-  }
-  const fs t2 = cvt(e[6]);
-  fs h = t2 * cvt(e[6]);
-  const fs t3 = cvt(e[8]);
-  h = h + t3 * cvt(e[8]);
-  const fs q = sqrt0(h);
-  g::charge(12);
-  if (!arctan(-cvt(e[7]), q, calls[2])) return false;
-  g::wr16(wa, site_angle(lit + 24));
-  read_matrix(m, e);
-  // Row 0 about row 2: v = Y x row 2, u = row 2 x v.
-  const fs vx = cvt(e[8]), vz = cvt(-e[6]);
-  const fs ux = cvt(s32(0u - u32(e[6]) * u32(e[7])));
-  const fs uy = cvt(s32(u32(e[6]) * u32(e[6]) + u32(e[8]) * u32(e[8])));
-  const fs uz = cvt(s32(0u - u32(e[8]) * u32(e[7])));
-  const fs g0 = cvt(e[0]), g1 = cvt(e[1]), g2 = cvt(e[2]);
-  fs pv = vx * g0;
-  pv = pv + zero() * g1;
-  pv = pv + vz * g2;
-  fs pu = ux * g0;
-  pu = pu + uy * g1;
-  pu = pu + uz * g2;
-  fs vv = vx * vx + zero();
-  vv = vv + vz * vz;
-  g::charge(50);
-  if (g::le(vv, zero())) return true;
-  pv = pv / sqrt0(vv);
-  const fs t4 = ux * ux;
-  fs uu = t4 + uy * uy;
-  uu = uu + uz * uz;
-  g::charge(12);
-  if (g::le(uu, zero())) return true;
-  g::charge(4);
-  if (!arctan(pu / sqrt0(uu), pv, calls[3])) return false;
-  g::wr16(wa + 4, site_angle(lit + 36));
-  return true;
+  return pose_maths::world_angles({rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, lit, lit + 12, lit + 24, lit + 36,
+                                   calls[0], calls[1], calls[2], calls[3], pose_maths::PROJECT_ROW_BY_ROW,
+                                   {8, 8, 0, 6, 8, 0, 2, 12, 50, 12, 4, 0, 9, 3}});
 }
 
 constexpr u32 kParentCalls[4] = {0x80041750u, 0x800417C8u, 0x8004189Cu, 0x80041A34u};

@@ -8,6 +8,7 @@
 #include "guest/program_addresses.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/pose_maths/pose_maths.h"
+#include "guest/object_pool/part_flags.h"
 
 using g::fr;
 using g::fs;
@@ -21,12 +22,9 @@ using object_pool::record;
 // and the record it follows (read after its own are stored, as either may be
 // the follower itself). True when that brings in the release mark.
 bool take_flags(u32 rec) {
-  const u16 own = u16(g::rd16(rec + REC_FLAGS) & kOwnFlags);
-  g::wr16(rec + REC_FLAGS, own);
   const u32 s = record(g::rds16(rec + PART_OWNER));
   const u32 f = record(g::rds16(rec + PART_PARENT));
-  const u16 merged = u16(own | ((g::rd16(s + REC_FLAGS) | g::rd16(f + REC_FLAGS)) & kTakenFlags));
-  g::wr16(rec + REC_FLAGS, merged);
+  const u16 merged = object_pool::merge_part_flags(rec, s, f);
   g::charge(16);
   return (merged & object_pool::RECF_RELEASE) != 0;
 }

@@ -32,10 +32,6 @@ enum : u32 {
   FOLLOWER_LAST_POS = 140,   // three s32: PART_POS of the step before
   FOLLOWER_PARTNER = 288,    // s16: index of the partner record; negative: none
 };
-// The flag bits a follower keeps; it takes the others from its spawner and
-// the record it follows, so the release mark travels down the chain.
-constexpr u32 kOwnFlags = 0x4007u;
-constexpr u32 kTakenFlags = 0xBFF8u;
 
 // ---- the program's data -----------------------------------------------------------------------------
 constexpr u32 kElevations = 0x80135CE0u;  // one byte per member number

@@ -7,6 +7,7 @@
 #include "guest/cued_animated_parts/cued_animated_parts.h"
 #include "guest/object_parts/object_parts.h"
 #include "guest/program_addresses.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace cued_animated_parts;
 using spinning_parts::PART_MATRIX;
@@ -53,10 +54,7 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   g::r(g::S1, root);
   g::r(g::S2, mount);
   // The own bits go back first, so a part that names itself adds only those.
-  u32 f = g::rd16(part + REC_FLAGS) & spinning_parts::OWN_FLAGS;
-  g::wr16(part + REC_FLAGS, u16(f));
-  f |= (g::rd16(root + REC_FLAGS) | g::rd16(mount + REC_FLAGS)) & spinning_parts::LINKED_FLAGS;
-  g::wr16(part + REC_FLAGS, u16(f));
+  const u32 f = object_pool::merge_part_flags(part, root, mount);
   g::charge(24);
   if (f & object_pool::RECF_RELEASE) return leave();
 

@@ -3,6 +3,7 @@
 // recovery of three angles from the part's world matrix for the emitter.
 #include "guest/emitting_parts/emitting_parts.h"
 #include "guest/pose_maths/pose_maths.h"
+#include "guest/object_pool/part_flags.h"
 
 namespace emitting_parts {
 
@@ -55,9 +56,7 @@ flow pose(const layout& L, records& rec, u32 sp, bool gates) {
 
   // The part keeps its bits 0x4007 and takes the others from owner and parent.
   g::pc(L.merge);
-  const u32 f = (g::rd16(part + REC_FLAGS) & kOwnFlags) |
-                ((g::rd16(rec.root + REC_FLAGS) | g::rd16(rec.parent + REC_FLAGS)) & kSharedFlags);
-  g::wr16(part + REC_FLAGS, u16(f));
+  const u32 f = object_pool::merge_part_flags(part, rec.root, rec.parent, object_pool::STORED_ONCE);
   g::charge(span(L.merge, L.phase));
   if (f & kReleased) return FINISH;
 

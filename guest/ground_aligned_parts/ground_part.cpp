@@ -2,6 +2,7 @@
 // the ground rule of the range its x lies in and lies flat (tilted in the
 // first range) or along the normal of the ground sampled at four corners.
 #include "guest/ground_aligned_parts/ground_aligned_parts.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace ground_aligned_parts;
 
@@ -86,10 +87,7 @@ GUEST_ROUTINE(800E33D0, 800E3AA4) {
 
   // The part's own bits are stored before the others' flags are read.
   g::pc(0x800E3410u);
-  const u32 own = g::rd16(part + REC_FLAGS) & kOwnFlags;
-  g::wr16(part + REC_FLAGS, u16(own));
-  const u32 flags = own | ((g::rd16(owner + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & kSharedFlags);
-  g::wr16(part + REC_FLAGS, u16(flags));
+  const u32 flags = object_pool::merge_part_flags(part, owner, parent);
   g::charge(10);
   bool go = (flags & kReleased) == 0;
   if (go) {

@@ -3,6 +3,7 @@
 // the world angles read back from the world matrix, letting go of a finished
 // parent, and the draw of its model.
 #include "guest/hinged_paths/hinged_paths.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace hinged_paths {
 
@@ -17,72 +18,12 @@ struct saved {
 };
 constexpr saved kSaved[] = {{g::S0, 16}, {g::S1, 20}, {g::S2, 24}, {g::S3, 28}, {g::S4, 32}, {g::S5, 36}, {g::S6, 40}};
 
-s32 w(u32 s, int i, int j) { return g::rds16(s + OBJ_WORLD_MATRIX + 2u * u32(3 * i + j)); }
-fr fw(u32 s, int i, int j) { return fs::cvt(w(s, i, j)); }
-fr root(fs v) {
-  const fs zero = fs::of_bits(0);
-  return g::fr(g::lt(v, zero) ? zero : fs::sqrt(v));
-}
-
 // World angles from the world matrix; false while an unwind passes.
 bool world_angles(u32 s, u32 lits, u32 site) {
   g::pc(site - 0x20u);
-  g::wr16(s + OBJ_WORLD_ANGLES + 4, 0);
-  g::charge(8);
-  if (w(s, 2, 0) == 0 && w(s, 2, 2) == 0) {
-    g::wr16(s + OBJ_WORLD_ANGLES, w(s, 2, 1) >= 0 ? 0x4000u : 0xC000u);
-    const fs t0 = -fw(s, 0, 2);
-    if (!arctan(t0, fw(s, 0, 0), site)) return false;
-    g::pc(site + 8);
-    g::wr16(s + OBJ_WORLD_ANGLES + 2, to_angle(lits + 4));
-    return true;
-  }
-  const fs t1 = fw(s, 2, 0);
-  const fs t2 = fw(s, 2, 2);
-  if (!arctan(t1, t2, site + 0x50u)) return false;
-  g::pc(site + 0x58u);
-  g::wr16(s + OBJ_WORLD_ANGLES + 2, to_angle(lits + 16));
-  g::charge(8);
-  if (w(s, 1, 0) == 0 && w(s, 1, 2) == 0 && w(s, 1, 1) > 0) {
-    g::wr16(s + OBJ_WORLD_ANGLES, 0);
-    return true;
-  }
-  {
-    const fs a = fw(s, 2, 0), c = fw(s, 2, 2);
-    const fs t3 = a * a;
-    const fs r = root(t3 + c * c);
-    g::charge(12);
-    if (!arctan(-fw(s, 2, 1), r, site + 0x110u)) return false;
-  }
-  g::pc(site + 0x118u);
-  g::wr16(s + OBJ_WORLD_ANGLES, to_angle(lits + 28));
-  const s32 w00 = w(s, 0, 0), w01 = w(s, 0, 1), w02 = w(s, 0, 2);
-  const s32 w20 = w(s, 2, 0), w21 = w(s, 2, 1), w22 = w(s, 2, 2);
-  const fs zero = fs::of_bits(0);
-  const fs R0 = fs::cvt(w22), R2 = fs::cvt(-w20);
-  const fs U0 = fs::cvt(mul(-w20, w21)), U1 = fs::cvt(s32(u32(mul(w22, w22)) + u32(mul(w20, w20)))),
-           U2 = fs::cvt(mul(-w22, w21));
-  const fs t4 = R0 * fs::cvt(w00);
-  const fs t5 = t4 + fs::cvt(w01) * zero;
-  fs rc = t5 + R2 * fs::cvt(w02);
-  const fs t6 = U0 * fs::cvt(w00);
-  const fs t7 = t6 + U1 * fs::cvt(w01);
-  fs rs = t7 + U2 * fs::cvt(w02);
-  const fs t8 = R0 * R0 + zero;
-  const fs L = t8 + R2 * R2;
-  g::charge(50);
-  if (g::le(L, zero)) return true;
-  rc = rc / root(L);
-  const fs t9 = U0 * U0;
-  const fs t10 = t9 + U1 * U1;
-  const fs M = t10 + U2 * U2;
-  g::charge(12);
-  if (g::le(M, zero)) return true;
-  rs = rs / root(M);
-  if (!arctan(rs, rc, site + 0x2A0u)) return false;
-  g::pc(site + 0x2A8u);
-  g::wr16(s + OBJ_WORLD_ANGLES + 4, to_angle(lits + 40));
-  return true;
+  return pose_maths::world_angles({s + OBJ_WORLD_MATRIX, s + OBJ_WORLD_ANGLES, lits + 4, lits + 16, lits + 28, lits + 40,
+                                   site, site + 0x50u, site + 0x110u, site + 0x2A0u, pose_maths::PROJECT_ROW_BY_ROW,
+                                   {8, 0, 0, 0, 8, 0, 0, 12, 50, 12, 0, 0, 10, 0}});
 }
 
 void copy_pose(u32 s, u32 to_pos, u32 from_pos, u32 to_ang, u32 from_ang) {

@@ -6,6 +6,7 @@
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace hinged_paths {
 
@@ -52,10 +53,8 @@ inline s32 cosine(u32 a) { return sine(a + 0x4000u); }
 inline s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
 inline bool valid_kind(s32 k) { return u32(k) - 1u < 461u; }
 
-FS_SEQUENCED(arctan);
 // ---- shared steps ----------------------------------------------------------------------------------
-// The arctangent of (x, y), called at `site`; false while an unwind passes.
-[[nodiscard]] bool arctan(fs y, fs x, u32 site);
+using pose_maths::arctan;  // f0 := atan2(y, x), called at `site`
 // f0 as a 16-bit angle through the triple (multiplier, divisor, bound) at `t`.
 u16 to_angle(u32 t);
 // World position words at `out`: the position words at `local` through the

@@ -7,6 +7,8 @@
 
 #include "guest/hinged_paths/hinged_paths.h"
 #include "guest/program_addresses.h"
+#include "guest/object_pool/part_flags.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace hinged_paths {
 
@@ -180,10 +182,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
   g::pc(0x8006D5B8u);
   const u32 o = record(g::rds16(s + Q_OWNER)), b = record(g::rds16(s + Q_CO_OWNER));
   g::r(g::S1, o);
-  const u16 f = u16(g::rd16(s + REC_FLAGS) & 0x4007u);
-  g::wr16(s + REC_FLAGS, f);
-  const u16 flags = u16(f | ((g::rd16(o + REC_FLAGS) | g::rd16(b + REC_FLAGS)) & 0xBFF8u));
-  g::wr16(s + REC_FLAGS, flags);
+  const u16 flags = object_pool::merge_part_flags(s, o, b);
   g::charge(22);
   if (flags & object_pool::RECF_RELEASE) return leave();
 
@@ -215,24 +214,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
 
   // World matrix: the local rotation times the owner's matrix.
   g::pc(0x8006D7F0u);
-  const u32 ax = u32(s32(g::rds16(s + Q_ANGLES))), ay = u32(s32(g::rds16(s + Q_ANGLES + 2))),
-            az = u32(s32(g::rds16(s + Q_ANGLES + 4)));
-  const s32 sx = sine(ax), cx = cosine(ax), sy = sine(ay), cy = cosine(ay), sz = sine(az), cz = cosine(az);
-  const s32 sysx = mul(sy, sx) >> 14, cysx = mul(cy, sx) >> 14;
-  const s32 r[9] = {
-      s32(u32(mul(cz, cy)) - u32(mul(sz, sysx))) >> 14, s32(u32(mul(cz, sysx)) + u32(mul(sz, cy))) >> 14,
-      (-mul(sy, cx)) >> 14,
-      (-mul(sz, cx)) >> 14, mul(cz, cx) >> 14, sx,
-      s32(u32(mul(sz, cysx)) + u32(mul(cz, sy))) >> 14, s32(u32(mul(sz, sy)) - u32(mul(cz, cysx))) >> 14,
-      mul(cy, cx) >> 14,
-  };
-  const u32 om = o + OBJ_WORLD_MATRIX;
-  for (u32 i = 0; i < 3; ++i)
-    for (u32 j = 0; j < 3; ++j) {
-      u32 sum = 0;
-      for (u32 k = 0; k < 3; ++k) sum += u32(mul(r[3 * i + k], g::rds16(om + 2 * (3 * k + j))));
-      g::wr16(s + Q_MATRIX + 2 * (3 * i + j), u16(s32(sum) >> 14));
-    }
+  pose_maths::compose_rotation(s + Q_ANGLES, o + OBJ_WORLD_MATRIX, s + Q_MATRIX, pose_maths::BASE_READ_PER_ELEMENT);
   g::charge(150);
 
   // Local position along the path, timed by the owner's frame counter.
@@ -247,7 +229,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
 
   // World position in the owner's frame.
   g::pc(0x8006DA80u);
-  frame_position(s + Q_WORLD_POS, s + Q_LOCAL_POS, om, o + OBJ_WORLD_POS, kScale);
+  frame_position(s + Q_WORLD_POS, s + Q_LOCAL_POS, o + OBJ_WORLD_MATRIX, o + OBJ_WORLD_POS, kScale);
 
   const u32 list = g::rd32(s + Q_LIST);
   g::charge(3);

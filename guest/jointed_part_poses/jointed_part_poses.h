@@ -8,6 +8,7 @@
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
 #include "guest/sine_table/sine_table.h"
+#include "guest/object_pool/part_flags.h"
 
 namespace jointed_part_poses {
 
@@ -27,8 +28,6 @@ enum : u32 {
 // ---- root record fields (object layout) ------------------------------------------------------
 enum : u32 {
 };
-constexpr u32 kOwnFlags = 0x4007u;
-constexpr u32 kTakenFlags = 0xBFF8u;
 constexpr s32 kDrawLimit = 128;
 
 constexpr u32 kMovementSound = 0x800B4B64u;  // (update block, &position words): sound 0x9E while moving
@@ -53,12 +52,7 @@ inline bool part_links(u32 part, links& l) {
 // reading root and parent (the sliding parts' order). True when the part has
 // been released (bit 15) and does nothing more this frame.
 inline bool tie_flags(u32 part, const links& l, bool own_first) {
-  u32 own = g::rd16(part + object_pool::REC_FLAGS) & kOwnFlags;
-  if (own_first) g::wr16(part + object_pool::REC_FLAGS, u16(own));
-  own = own_first ? g::rd16(part + object_pool::REC_FLAGS) : own;
-  const u32 taken = (g::rd16(l.root + object_pool::REC_FLAGS) | g::rd16(l.parent + object_pool::REC_FLAGS)) & kTakenFlags;
-  const u32 f = own | taken;
-  g::wr16(part + object_pool::REC_FLAGS, u16(f));
+  const u32 f = object_pool::merge_part_flags(part, l.root, l.parent, own_first ? object_pool::KEPT_STORED_FIRST : object_pool::STORED_ONCE);
   g::charge(12);
   return (f & object_pool::RECF_RELEASE) != 0;
 }

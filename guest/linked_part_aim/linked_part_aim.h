@@ -37,7 +37,7 @@ enum : u32 {
   PART_TAKEN_BITS = 530,    // u16
 };
 enum : u32 { REQ_KICK = 0x0001, REQ_FRAGMENT = 0x0002 };
-enum : u32 { ROUTINE_BITS = 0x0006, OWN_BITS = 0x4007, INHERITED_BITS = 0xBFF8 };
+enum : u32 { ROUTINE_BITS = 0x0006 };
 
 // ---- owner and object records (kind 1) ------------------------------------------------------------
 enum : u32 {

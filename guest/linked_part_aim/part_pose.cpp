@@ -4,15 +4,13 @@
 // player choice, the aim blend and weight steps, the model drawing and the
 // axis-angle rotation that several handlers use.
 #include "guest/linked_part_aim/linked_part_aim.h"
+#include "guest/object_pool/part_flags.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace linked_part_aim {
 
 bool merge_flags(u32 part, u32 owner, u32 parent) {
-  const u32 own = g::rd16(part + object_pool::REC_FLAGS) & OWN_BITS;
-  g::wr16(part + object_pool::REC_FLAGS, u16(own));
-  const u32 merged =
-      own | ((g::rd16(owner + object_pool::REC_FLAGS) | g::rd16(parent + object_pool::REC_FLAGS)) & INHERITED_BITS);
-  g::wr16(part + object_pool::REC_FLAGS, u16(merged));
+  const u32 merged = object_pool::merge_part_flags(part, owner, parent);
   g::charge(10);
   return (merged & object_pool::RECF_RELEASE) != 0;
 }
@@ -58,44 +56,14 @@ u32 parent_position(u32 part, u32 owner, u32 parent) {
 }
 
 void world_position(u32 part, u32 pm, u32 pp, u32 scale) {
-  for (u32 j = 0; j < 3; ++j) {
-    const fs s = g::rdf(scale);
-    const fs a = cvt16(pm + 2 * j) * s;
-    const fs b = cvt16(pm + 6 + 2 * j) * s;
-    const fs c = cvt16(pm + 12 + 2 * j) * s;
-    fs w = fs::cvt(g::rds32(part + PART_OFFSET)) * a;
-    w = w + fs::cvt(g::rds32(part + PART_OFFSET + 4)) * b;
-    w = w + fs::cvt(g::rds32(part + PART_OFFSET + 8)) * c;
-    w = w + fs::cvt(g::rds32(pp + 4 * j));
-    g::wr32(part + PART_POS + 4 * j, u32(fs::trunc(w)));
-    g::charge(30);
-  }
+  pose_maths::place_offset(part + PART_OFFSET, pm, pp, scale, part + PART_POS, 30);
 }
 
 void world_matrix(u32 part, u32 pm) {
-  const s32 x = g::rds16(part + PART_ANGLES), y = g::rds16(part + PART_ANGLES + 2),
-            z = g::rds16(part + PART_ANGLES + 4);
-  const s32 sx = sine(x), cx = cosine(x), sy = sine(y), cy = cosine(y), sz = sine(z), cz = cosine(z);
   s32 r[9];
-  const s32 u = mul(sy, sx) >> 14;
-  r[0] = sub(mul(cz, cy), mul(sz, u)) >> 14;
-  r[1] = add(mul(cz, u), mul(sz, cy)) >> 14;
-  r[2] = sub(0, mul(sy, cx)) >> 14;
-  r[3] = sub(0, mul(sz, cx)) >> 14;
-  r[4] = mul(cz, cx) >> 14;
-  r[5] = sx;
-  const s32 v = mul(cy, sx) >> 14;
-  r[6] = add(mul(sz, v), mul(cz, sy)) >> 14;
-  r[7] = sub(mul(sz, sy), mul(cz, v)) >> 14;
-  r[8] = mul(cy, cx) >> 14;
+  pose_maths::local_rotation(part + PART_ANGLES, r);
   g::charge(80);
-  s32 p[9];
-  for (u32 k = 0; k < 9; ++k) p[k] = g::rds16(pm + 2 * k);
-  for (u32 i = 0; i < 3; ++i)
-    for (u32 j = 0; j < 3; ++j) {
-      const s32 e = add(add(mul(r[3 * i], p[j]), mul(r[3 * i + 1], p[3 + j])), mul(r[3 * i + 2], p[6 + j])) >> 14;
-      g::wr16(part + PART_MATRIX + 6 * i + 2 * j, u16(e));
-    }
+  pose_maths::rotate_into(r, pm, part + PART_MATRIX, pose_maths::BASE_READ_FIRST);
   g::charge(9 * 18);
 }
 

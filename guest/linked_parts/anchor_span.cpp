@@ -4,6 +4,7 @@
 // at their centroid, turned by anchor B's heading and stretched along the
 // longest span.
 #include "guest/linked_parts/linked_parts.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace linked_parts;
 
@@ -72,10 +73,7 @@ GUEST_ROUTINE(8004F074, 8004FB3C) {
   g::charge(10);
 
   // Flags: the part's own bits first, then the owner's and the parent's.
-  const u16 kept = u16(g::rd16(part + REC_FLAGS) & 0x4007u);
-  g::wr16(part + REC_FLAGS, kept);
-  const u16 merged = u16(kept | ((g::rd16(owner + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & 0xBFF8u));
-  g::wr16(part + REC_FLAGS, merged);
+  const u16 merged = object_pool::merge_part_flags(part, owner, parent);
   g::charge(12);
   const u32 blk = g::rd32(part + PART_ANCHORS);
   g::charge(3);

@@ -3,6 +3,7 @@
 // parent's pose (or takes the reset or rest pose), then draws its model and
 // publishes its position for the span models. The plain member publishes A.
 #include "guest/linked_parts/linked_parts.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace linked_parts;
 
@@ -45,10 +46,7 @@ pose_result pose(const member& m, u32 sp) {
   g::charge(12);
 
   // Flags: the part's own bits first, then the owner's and the parent's.
-  const u16 kept = u16(g::rd16(part + REC_FLAGS) & 0x4007u);
-  g::wr16(part + REC_FLAGS, kept);
-  const u16 merged = u16(kept | ((g::rd16(owner + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & 0xBFF8u));
-  g::wr16(part + REC_FLAGS, merged);
+  const u16 merged = object_pool::merge_part_flags(part, owner, parent);
   g::charge(12);
   if (merged & 0x8000u) return POSE_DONE;
 

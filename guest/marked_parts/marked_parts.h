@@ -95,11 +95,6 @@ s32 place_axis(const s32 p[3], u32 matrix, fs k, u32 pos, u32 j);
 struct angle_consts {
   u32 y_flat, y, x, z;  // addresses of the three floats of each angle
 };
-// An arctangent angle scaled to the 16-bit unit: (v * K1) / K2 converted to
-// an unsigned word through the split point; its low 16 bits.
-u16 convert_angle(fs v, u32 consts);
-// f0 = atan2(y, x) by the maths library; false while an unwind passes.
-[[nodiscard]] bool arctan(fs y, fs x, u32 site);
 // The world angles (+254/+256/+258) from the world matrix (+584) of the
 // record; `at` is the guest pc of the step. False while an unwind passes.
 [[nodiscard]] bool world_angles(u32 rec, const angle_consts& k, u32 at);

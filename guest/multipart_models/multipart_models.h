@@ -35,8 +35,6 @@ enum : u32 {
   DRAW_NO_OBJECT_MODEL = 0x0010,
   DRAW2_THIRD = 0x1000,
 };
-constexpr u32 kOwnFlags = 0x4007;     // part flag bits the part keeps
-constexpr u32 kSharedFlags = 0xBFF8;  // part flag bits taken from root and parent
 constexpr u32 kReleased = 0x8000;
 constexpr s32 kFirstModel = 128;      // model numbers below are not drawn
 

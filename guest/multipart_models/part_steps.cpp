@@ -3,6 +3,8 @@
 // the track open and evaluation at the root's frame, the mirror, the
 // placement of the part in its parent's frame and its model draw.
 #include "guest/multipart_models/multipart_models.h"
+#include "guest/object_pool/part_flags.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace multipart_models {
 
@@ -26,48 +28,15 @@ void reset(const layout& L, u32 part) {
   g::charge(span(L.reset, L.open));
 }
 
-// One row of the position transform: a, b, c from row i of M scaled by k,
-// then offset x * a + offset y * b + offset z * c + P[i], in that order.
-s32 position_row(u32 m, u32 i, fs k, u32 off, u32 p) {
-  const fs a = fs::cvt(g::rds16(m + 2 * i)) * k;
-  const fs b = fs::cvt(g::rds16(m + 6 + 2 * i)) * k;
-  const fs c = fs::cvt(g::rds16(m + 12 + 2 * i)) * k;
-  fs s = fs::cvt(g::rds32(off)) * a;
-  s = s + fs::cvt(g::rds32(off + 4)) * b;
-  s = s + fs::cvt(g::rds32(off + 8)) * c;
-  s = s + fs::cvt(g::rds32(p + 4 * i));
-  return fs::trunc(s);
-}
-
 // Steps 11 and 12: the local rotation Rz * Rx * Ry from the part's angles,
-// turned into the parent's orientation, column by column.
+// turned into the parent's orientation.
 void orient(const layout& L, u32 part, u32 m) {
   g::pc(L.sines);
-  const s32 ax = g::rds16(part + PART_ANGLES), ay = g::rds16(part + PART_ANGLES + 2), az = g::rds16(part + PART_ANGLES + 4);
-  const s32 cx = sine(u32(ax + 0x4000)), cy = sine(u32(ay + 0x4000)), cz = sine(u32(az + 0x4000));
-  const s32 sx = sine(u32(ax)), sy = sine(u32(ay)), sz = sine(u32(az));
+  s32 r[9];
+  pose_maths::local_rotation(part + PART_ANGLES, r);
   g::charge(span(L.sines, L.compose));
-
   g::pc(L.compose);
-  s32 l[3][3];  // l[j][i]: column j, row i
-  const s32 q = q14(mul(sx, sy));
-  l[0][0] = q14(mul(cz, cy) - mul(sz, q));
-  l[0][1] = q14(mul(cz, q) + mul(sz, cy));
-  l[0][2] = q14(0u - mul(cx, sy));
-  l[1][0] = q14(0u - mul(sz, cx));
-  l[1][1] = q14(mul(cz, cx));
-  l[1][2] = sx;
-  const s32 r = q14(mul(sx, cy));
-  l[2][0] = q14(mul(sz, r) + mul(cz, sy));
-  l[2][1] = q14(mul(sz, sy) - mul(cz, r));
-  l[2][2] = q14(mul(cy, cx));
-  for (u32 j = 0; j < 3; ++j) {
-    for (u32 i = 0; i < 3; ++i) {
-      const s32 w = q14(mul(g::rds16(m + 2 * i), l[j][0]) + mul(g::rds16(m + 6 + 2 * i), l[j][1]) +
-                        mul(g::rds16(m + 12 + 2 * i), l[j][2]));
-      g::wr16(part + PART_MATRIX + 2 * (3 * j + i), u16(w));
-    }
-  }
+  pose_maths::rotate_into(r, m, part + PART_MATRIX, pose_maths::BASE_READ_PER_ELEMENT);
   g::charge(span(L.compose, L.visible));
 }
 
@@ -108,10 +77,7 @@ flow begin(const layout& L, records& rec, u32 sp) {
 
   // The part keeps its bits 0x4007 and takes the others from root and parent.
   g::pc(L.merge);
-  const u32 own = g::rd16(part + REC_FLAGS) & kOwnFlags;
-  g::wr16(part + REC_FLAGS, u16(own));
-  const u32 f = own | ((g::rd16(rec.root + REC_FLAGS) | g::rd16(rec.parent + REC_FLAGS)) & kSharedFlags);
-  g::wr16(part + REC_FLAGS, u16(f));
+  const u32 f = object_pool::merge_part_flags(part, rec.root, rec.parent);
   g::charge(span(L.merge, L.phase));
   if (f & kReleased) return FINISH;
 
@@ -170,11 +136,7 @@ void place(const layout& L, const records& rec) {
   g::charge(span(L.parent, L.place));
 
   g::pc(L.place);
-  const fs k = g::rdf(L.scale);
-  for (u32 i = 0; i < 3; ++i) {
-    g::pc(L.place + 0x10 + 0x7C * i);
-    g::wr32(part + PART_POS + 4 * i, u32(position_row(src.matrix, i, k, part + PART_OFFSET, src.pos)));
-  }
+  pose_maths::place_offset(part + PART_OFFSET, src.matrix, src.pos, L.scale, part + PART_POS, 0, L.place + 0x10, 0x7C);
   g::charge(span(L.place, L.sines));
 
   orient(L, part, src.matrix);

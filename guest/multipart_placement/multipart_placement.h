@@ -20,9 +20,7 @@ enum : u32 {
   FLAG_STOP = 0x0001,      // ends the part-id search
   FLAG_LINKED = 0x0006,    // the part's bits 1 and 2
   FLAG_RELEASE = 0x8000,   // the pool's release mark
-  OWN_FLAGS = 0x4007,      // kept by the multi-part routine
   OWN_FLAGS_TRACK = 0x4001,  // kept by the track-driven routines
-  SHARED_FLAGS = 0xBFF8,   // taken from the object and the parent
 };
 
 // ---- part record ---------------------------------------------------------------------------
@@ -96,10 +94,6 @@ inline u32 mul(s32 a, s32 b) { return u32(a) * u32(b); }
 inline s32 q14(u32 x) { return s32(x) >> 14; }
 inline fs zero() { return fs::of_bits(0); }
 
-// The rotation that the placing routines build in line from three angles
-// (entries at full 32-bit width), and its product with a parent matrix
-// (nine s16 at `parent`) stored row by row as Q14 halfwords at `out`.
-void rotate_into(s32 x, s32 y, s32 z, u32 parent, u32 out);
 
 // The hold oscillation after a track evaluation (guest pc `at`, the random
 // byte called at `random_site`): while the object's frame equals the one seen

@@ -5,6 +5,8 @@
 // starts a short-lived spawned record on request. Two twins share the code;
 // the second adds a hold oscillation and reads its own constants.
 #include "guest/multipart_placement/multipart_placement.h"
+#include "guest/object_pool/part_flags.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace multipart_placement {
 
@@ -107,10 +109,7 @@ flow set_up(step& s, entry& e) {
 
   // Bits 0-2 and 14 stay the part's; the rest comes from object and parent.
   g::pc(s.p1(0x800610ACu));
-  const u32 own = g::rd16(s.part + REC_FLAGS) & OWN_FLAGS;
-  g::wr16(s.part + REC_FLAGS, u16(own));
-  const u32 f = own | ((g::rd16(s.obj + REC_FLAGS) | g::rd16(s.parent + REC_FLAGS)) & SHARED_FLAGS);
-  g::wr16(s.part + REC_FLAGS, u16(f));
+  const u32 f = object_pool::merge_part_flags(s.part, s.obj, s.parent);
   g::charge(span(0x800610ACu, 0x800610D4u) + 2);
   if (f & FLAG_RELEASE) {
     g::r(g::V0, 1);
@@ -323,18 +322,8 @@ flow blend(step& s) {
 flow place(step& s) {
   const u32 part = s.part;
   g::pc(s.p3(0x80061804u));
-  const fs k = s.k(C_SCALE);
-  for (u32 j = 0; j < 3; ++j) {
-    g::pc(s.p3(0x80061808u + 0x54 * j));
-    const fs m0 = fs::cvt(g::rds16(s.pmat + 2 * j)) * k;
-    const fs m1 = fs::cvt(g::rds16(s.pmat + 6 + 2 * j)) * k;
-    const fs m2 = fs::cvt(g::rds16(s.pmat + 12 + 2 * j)) * k;
-    fs acc = fs::cvt(g::rds32(part + PART_OFFSET)) * m0;
-    acc = acc + fs::cvt(g::rds32(part + PART_OFFSET + 4)) * m1;
-    acc = acc + fs::cvt(g::rds32(part + PART_OFFSET + 8)) * m2;
-    acc = acc + fs::cvt(g::rds32(s.porg + 4 * j));
-    g::wr32(part + PART_POS + 4 * j, u32(fs::trunc(acc)));
-  }
+  pose_maths::place_offset(part + PART_OFFSET, s.pmat, s.porg, s.t.consts + C_SCALE, part + PART_POS, 0,
+                           s.p3(0x80061808u), 0x54);
   g::charge(span(0x80061804u, 0x80061970u));
 
   g::pc(s.p3(0x80061970u));
@@ -342,8 +331,7 @@ flow place(step& s) {
   // Direct path: the part's own angles alone.
   g::charge(4);
   g::pc(s.p3(0x80061CF8u));
-  rotate_into(g::rds16(part + PART_ANGLES), g::rds16(part + PART_ANGLES + 2), g::rds16(part + PART_ANGLES + 4), s.pmat,
-              part + PART_MATRIX);
+  pose_maths::compose_rotation(part + PART_ANGLES, s.pmat, part + PART_MATRIX, pose_maths::BASE_READ_PER_ELEMENT);
   g::charge(span(0x80061CF8u, 0x80061F78u) + 10);
   return GO_ON;
 }

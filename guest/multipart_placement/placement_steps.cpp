@@ -1,37 +1,9 @@
-// Steps that the multi-part routine and the track-driven placing routines
-// share: the local rotation built in line from a part's three angles and
-// turned into its parent's orientation, and the hold oscillation that moves
-// a part along its local y while its object's frame stands still.
+// A step that the multi-part routine and the track-driven placing routines
+// share: the hold oscillation that moves a part along its local y while its
+// object's frame stands still.
 #include "guest/multipart_placement/multipart_placement.h"
 
 namespace multipart_placement {
-
-void rotate_into(s32 x, s32 y, s32 z, u32 parent, u32 out) {
-  const s32 cx = cosine(x), cy = cosine(y), cz = cosine(z);
-  const s32 sx = sine(x), sy = sine(y), sz = sine(z);
-  // Each compound entry is summed at 32 bits and shifted once.
-  s32 r[3][3];
-  const s32 p = q14(mul(sx, sy));
-  r[0][0] = q14(mul(cy, cz) - mul(p, sz));
-  r[0][1] = q14(mul(p, cz) + mul(cy, sz));
-  r[0][2] = q14(0u - mul(cx, sy));
-  r[1][0] = q14(0u - mul(cx, sz));
-  r[1][1] = q14(mul(cx, cz));
-  r[1][2] = sx;
-  const s32 q = q14(mul(sx, cy));
-  r[2][0] = q14(mul(q, sz) + mul(sy, cz));
-  r[2][1] = q14(mul(sy, sz) - mul(q, cz));
-  r[2][2] = q14(mul(cx, cy));
-  // The parent's elements are read again for every output: a part that is
-  // its own parent sees the rows it has already written.
-  for (u32 i = 0; i < 3; ++i) {
-    for (u32 j = 0; j < 3; ++j) {
-      const u32 sum = mul(r[i][0], g::rds16(parent + 2 * j)) + mul(r[i][1], g::rds16(parent + 6 + 2 * j)) +
-                      mul(r[i][2], g::rds16(parent + 12 + 2 * j));
-      g::wr16(out + 6 * i + 2 * j, u16(q14(sum)));
-    }
-  }
-}
 
 bool hold_oscillation(u32 part, u32 obj, u32 at, u32 random_site) {
   g::pc(at);

@@ -4,6 +4,8 @@
 // part's world position and orientation. No link, blend or drawing; the
 // second routine adds the hold oscillation.
 #include "guest/multipart_placement/multipart_placement.h"
+#include "guest/object_pool/part_flags.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace multipart_placement {
 
@@ -36,10 +38,7 @@ bool place(const track_routine& t, u32 sp) {
 
   // Bits 0 and 14 stay the part's, bits 1 and 2 end cleared.
   g::pc(p1(0x80064154u));
-  const u32 own = g::rd16(part + REC_FLAGS) & OWN_FLAGS_TRACK;
-  g::wr16(part + REC_FLAGS, u16(own));
-  const u32 f = own | ((g::rd16(obj + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & SHARED_FLAGS);
-  g::wr16(part + REC_FLAGS, u16(f));
+  const u32 f = object_pool::merge_part_flags(part, obj, parent, object_pool::KEPT_STORED_FIRST, OWN_FLAGS_TRACK);
   g::charge(14);
   if (f & FLAG_RELEASE) return true;
 
@@ -88,22 +87,11 @@ bool place(const track_routine& t, u32 sp) {
   g::charge(10);
 
   g::pc(p2(0x800642C8u));
-  const fs k = g::rdf(t.scale);
-  for (u32 j = 0; j < 3; ++j) {
-    const fs w0 = fs::cvt(g::rds16(m + 2 * j)) * k;
-    const fs w1 = fs::cvt(g::rds16(m + 6 + 2 * j)) * k;
-    const fs w2 = fs::cvt(g::rds16(m + 12 + 2 * j)) * k;
-    fs acc = fs::cvt(g::rds32(part + PART_OFFSET)) * w0;
-    acc = acc + fs::cvt(g::rds32(part + PART_OFFSET + 4)) * w1;
-    acc = acc + fs::cvt(g::rds32(part + PART_OFFSET + 8)) * w2;
-    acc = acc + fs::cvt(g::rds32(origin + 4 * j));
-    g::wr32(part + PART_POS + 4 * j, u32(fs::trunc(acc)));
-  }
+  pose_maths::place_offset(part + PART_OFFSET, m, origin, t.scale, part + PART_POS, 0);
   g::charge(span(0x800642C8u, 0x800643F0u));
 
   g::pc(p2(0x800643F0u));
-  rotate_into(g::rds16(part + PART_ANGLES), g::rds16(part + PART_ANGLES + 2), g::rds16(part + PART_ANGLES + 4), m,
-              part + PART_MATRIX);
+  pose_maths::compose_rotation(part + PART_ANGLES, m, part + PART_MATRIX, pose_maths::BASE_READ_PER_ELEMENT);
   g::charge(span(0x800643F0u, 0x80064690u));
   return true;
 }

@@ -4,6 +4,7 @@
 // angles again with two-argument arctangents. The matrix-to-angles steps
 // are shared with the default object handler.
 #include "guest/object_math/object_math.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace object_math {
 
@@ -12,14 +13,8 @@ namespace {
 s32 el(u32 p, u32 r, u32 c) { return g::rds16(p + 2 * (3 * r + c)); }
 g::fr fl(u32 p, u32 r, u32 c) { return g::fs::cvt(el(p, r, c)); }
 
-FS_SEQUENCED(arctan);
-// arctan(y, x): y in f12, x in f14, the angle in f0.
-bool arctan(g::fs y, g::fs x, u32 site) {
-  g::f(12, y);
-  g::f(14, x);
-  g::charge(2);
-  return g::call(kArctan, site);
-}
+// f0 := atan2(y, x), the arctangent called at `site`.
+using pose_maths::arctan;
 
 }  // namespace
 

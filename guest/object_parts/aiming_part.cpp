@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "guest/object_parts/object_parts.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace object_parts;
 
@@ -93,10 +94,7 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
   const u32 parent = kPool + kRecordSize * u32(s32(g::rds16(part + PART_PARENT)));
   g::r(g::S2, root);
   g::r(g::S1, parent);
-  g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) & PART_OWN_FLAGS));
-  const u16 flags =
-      u16(g::rd16(part + REC_FLAGS) | ((g::rd16(root + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & PART_ROOT_FLAGS));
-  g::wr16(part + REC_FLAGS, flags);
+  const u16 flags = object_pool::merge_part_flags(part, root, parent);
   g::charge(36);
   if (flags & FLAG_RELEASE) return leave(fr);
 

@@ -6,6 +6,7 @@
 
 #include "guest/object_parts/object_parts.h"
 #include "guest/pose_maths/pose_maths.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace object_parts;
 
@@ -17,12 +18,8 @@ const fs kZero = fs::of_bits(0);
 // unsigned conversion against K3.
 u16 angle_of(fs f0, u32 lit) { return u16(pose_maths::angle_word(f0, lit, 10)); }
 
-bool arctan(fs y, fs x, u32 site) {
-  g::f(12, y);
-  g::f(14, x);
-  g::charge(2);
-  return g::call(kArctan, site);
-}
+// f0 := atan2(y, x), the arctangent called at `site`.
+using pose_maths::arctan;
 
 fs guarded_root(fs v) { return g::lt(v, kZero) ? kZero : fs::sqrt(v); }
 
@@ -87,7 +84,8 @@ bool detach(u32 part, u32 root) {
         g::wr16(n + FALL_ANGLES + 4, 0);
         general = false;
       } else {
-        if (!arctan(fs::cvt(w01), fs::cvt(w00), 0x800D7024u)) return false;
+        const fs y = fs::cvt(w01);
+        if (!arctan(y, fs::cvt(w00), 0x800D7024u)) return false;
         g::pc(0x800D702Cu);
         g::wr16(n + FALL_ANGLES + 4, angle_of(g::f(0), kDetachTurnZ));
       }
@@ -167,10 +165,7 @@ GUEST_ROUTINE(800D67CC, 800D7298) {
   const u32 parent = kPool + kRecordSize * u32(s32(g::rds16(part + PART_PARENT)));
   g::r(g::S2, root);
   g::r(g::S1, parent);
-  g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) & PART_OWN_FLAGS));
-  const u16 flags =
-      u16(g::rd16(part + REC_FLAGS) | ((g::rd16(root + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & PART_ROOT_FLAGS));
-  g::wr16(part + REC_FLAGS, flags);
+  const u16 flags = object_pool::merge_part_flags(part, root, parent);
   g::charge(32);
   bool requests = false;
   if ((flags & FLAG_RELEASE) == 0) {

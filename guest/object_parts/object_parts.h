@@ -27,8 +27,6 @@ inline u32 pool_record(s32 index) { return object_pool::record(index); }
 enum : u32 {
   REQ_HOOK = 0x0001,
   REQ_DETACH = 0x0002,
-  PART_OWN_FLAGS = 0x4007,    // kept from the part's own flags
-  PART_ROOT_FLAGS = 0xBFF8,   // taken from the root (and parent)
   FLAG_RELEASE = 0x8000,
 };
 constexpr s32 kFirstDrawnModel = 128;

@@ -2,6 +2,7 @@
 // position and orientation as its own, draws its model and runs its hook once
 // when asked.
 #include "guest/object_parts/object_parts.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace object_parts;
 
@@ -12,9 +13,7 @@ GUEST_ROUTINE(800D729C, 800D73C8) {
   g::r(g::S0, part);
   g::pc(0x800D72ACu);
   const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_OWNER)));
-  g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) & PART_OWN_FLAGS));
-  const u16 flags = u16(g::rd16(part + REC_FLAGS) | (g::rd16(root + REC_FLAGS) & PART_ROOT_FLAGS));
-  g::wr16(part + REC_FLAGS, flags);
+  const u16 flags = object_pool::merge_part_flags(part, root, root);  // the root only
   g::charge(16);
   if ((flags & FLAG_RELEASE) == 0) {
     for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_OFFSET + 4 * i, 0);

@@ -2,6 +2,7 @@
 // wobbles about it with a dying amplitude, and is posed on its parent's frame
 // and drawn each frame. The common tail of the switched part routines.
 #include "guest/object_parts/object_parts.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace object_parts;
 
@@ -74,10 +75,7 @@ GUEST_ROUTINE(800D79B8, 800D804C) {
   g::pc(0x800D79C0u);
   const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_OWNER)));
   const u32 parent = kPool + kRecordSize * u32(s32(g::rds16(part + PART_PARENT)));
-  g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) & PART_OWN_FLAGS));
-  const u16 flags =
-      u16(g::rd16(part + REC_FLAGS) | ((g::rd16(root + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & PART_ROOT_FLAGS));
-  g::wr16(part + REC_FLAGS, flags);
+  const u16 flags = object_pool::merge_part_flags(part, root, parent);
   g::charge(26);
   if ((flags & FLAG_RELEASE) == 0 && g::rds16(root + OBJ_FRAME_STATE) != 0) {
     g::charge(4);

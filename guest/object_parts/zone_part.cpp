@@ -6,6 +6,7 @@
 
 #include "guest/object_parts/object_parts.h"
 #include "guest/pose_maths/pose_maths.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace object_parts;
 
@@ -73,10 +74,7 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   const u32 parent = kPool + kRecordSize * u32(s32(g::rds16(part + PART_PARENT)));
   g::r(g::S0, root);
   g::r(g::S1, parent);
-  u16 flags = u16(g::rd16(part + REC_FLAGS) & PART_OWN_FLAGS);
-  g::wr16(part + REC_FLAGS, flags);
-  flags = u16(flags | ((g::rd16(root + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & PART_ROOT_FLAGS));
-  g::wr16(part + REC_FLAGS, flags);
+  const u16 flags = object_pool::merge_part_flags(part, root, parent);
   g::charge(38);
   if (flags & FLAG_RELEASE) return leave(fr);
 

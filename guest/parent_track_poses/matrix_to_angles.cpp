@@ -15,14 +15,8 @@ using g::fs;
 s32 el(u32 p, u32 k) { return g::rds16(p + 2 * k); }
 fr fel(u32 p, u32 k) { return fs::cvt(el(p, k)); }
 
-FS_SEQUENCED(arctan);
-// arctan(y, x) with y in f12 and x in f14; the angle comes back in f0.
-bool arctan(fs y, fs x, u32 site) {
-  g::f(12, y);
-  g::f(14, x);
-  g::charge(2);
-  return g::call(kArctan, site);
-}
+// f0 := atan2(y, x), the arctangent called at `site`.
+using pose_maths::arctan;
 
 // Radians to a 16-bit angle with triple `k` (1-4) of the block at `lits`:
 // t = (r * M) / D, converted to an unsigned word through the threshold B.

@@ -7,6 +7,8 @@
 #include <initializer_list>
 
 #include "guest/part_tracks/part_tracks.h"
+#include "guest/object_pool/part_flags.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace part_tracks;
 
@@ -20,10 +22,6 @@ struct variant {
   bool builders;   // the object's flags choose among three draw builders
 };
 
-s32 sine(s32 a) { return g::rds16(kSineTable + 2 * (u32(a) & 0xFFFFu)); }
-s32 cosine(s32 a) { return sine(s32(u32(a) + 0x4000u)); }
-s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
-
 void run_part(const variant& v) {
   const u32 p = g::r(g::A0);
   gx::frame fr(v.frame, int(v.frame) - 0x1C);
@@ -31,10 +29,7 @@ void run_part(const variant& v) {
   g::pc(v.base + 0x24);
   const u32 o = pool_record(g::rds16(p + PART_OWNER));
   const u32 q = pool_record(g::rds16(p + PART_PARENT));
-  u16 f = g::rd16(p + REC_FLAGS) & 0x4007;
-  g::wr16(p + REC_FLAGS, f);
-  f = u16(f | ((g::rd16(o + REC_FLAGS) | g::rd16(q + REC_FLAGS)) & 0xBFF8));
-  g::wr16(p + REC_FLAGS, f);
+  const u16 f = object_pool::merge_part_flags(p, o, q);
   g::charge(30);
   auto leave = [&] {
     g::charge(12);
@@ -75,41 +70,12 @@ void run_part(const variant& v) {
   // The pose of the record the part hangs on.
   const u32 base = q == o ? o + OBJ_WORLD_POS : q + PART_POS;
   const u32 m = q == o ? o + OBJ_WORLD_MATRIX : q + PART_MATRIX;
-  auto mm = [m](u32 r, u32 c) { return s32(g::rds16(m + 6 * r + 2 * c)); };
   g::charge(6);
-  for (u32 c = 0; c < 3; ++c) {
-    const fs k = g::rdf(v.k);
-    const fs e0 = fs::cvt(mm(0, c)) * k;
-    const fs e1 = fs::cvt(mm(1, c)) * k;
-    const fs e2 = fs::cvt(mm(2, c)) * k;
-    fs w = fs::cvt(g::rds32(p + PT_LOFS)) * e0;
-    const fs w1 = fs::cvt(g::rds32(p + PT_LOFS + 4)) * e1;
-    w = w + w1;
-    const fs w2 = fs::cvt(g::rds32(p + PT_LOFS + 8)) * e2;
-    w = w + w2;
-    w = w + fs::cvt(g::rds32(base + 4 * c));
-    g::wr32(p + PART_POS + 4 * c, u32(fs::trunc(w)));
-    g::charge(32);
-  }
+  pose_maths::place_offset(p + PT_LOFS, m, base, v.k, p + PART_POS, 32);
 
   // The local rotation from the sine table, times the base matrix.
-  const s32 ax = g::rds16(p + PT_LANG), ay = g::rds16(p + PT_LANG + 2), az = g::rds16(p + PT_LANG + 4);
-  const s32 sx = sine(ax), cx = cosine(ax), sy = sine(ay), cy = cosine(ay), sz = sine(az), cz = cosine(az);
-  const s32 sxsy = mul(sx, sy) >> 14, sxcy = mul(sx, cy) >> 14;
-  const s32 rot[3][3] = {
-      {s32(u32(mul(cy, cz)) - u32(mul(sxsy, sz))) >> 14, s32(u32(mul(sxsy, cz)) + u32(mul(cy, sz))) >> 14,
-       s32(0u - u32(mul(cx, sy))) >> 14},
-      {s32(0u - u32(mul(cx, sz))) >> 14, mul(cx, cz) >> 14, sx},
-      {s32(u32(mul(sxcy, sz)) + u32(mul(sy, cz))) >> 14, s32(u32(mul(sy, sz)) - u32(mul(sxcy, cz))) >> 14,
-       mul(cx, cy) >> 14},
-  };
-  g::charge(60);
-  for (u32 r = 0; r < 3; ++r)
-    for (u32 c = 0; c < 3; ++c) {
-      const u32 sum = u32(mul(rot[r][0], mm(0, c))) + u32(mul(rot[r][1], mm(1, c))) + u32(mul(rot[r][2], mm(2, c)));
-      g::wr16(p + PART_MATRIX + 6 * r + 2 * c, u16(s32(sum) >> 14));
-      g::charge(16);
-    }
+  pose_maths::compose_rotation(p + PT_LANG, m, p + PART_MATRIX, pose_maths::BASE_READ_PER_ELEMENT);
+  g::charge(60 + 9 * 16);
 
   // The model.
   g::pc(v.base + 0x5C0);

@@ -7,6 +7,7 @@
 #include "guest/marked_parts/marked_parts.h"
 #include "guest/multipart_models/multipart_models.h"
 #include "guest/placement_steps/placement_steps.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace placement_steps;
 using marked_parts::angle_consts;
@@ -87,8 +88,8 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
       if (!marked_parts::world_angles(rec, kAnglesAfterObject, 0x800FEFE0u)) return;
       const fs y = fs::cvt(g::rds16(p + PL_MATRIX + 12));
       const fs x = fs::cvt(g::rds16(p + PL_MATRIX + 16));
-      if (!marked_parts::arctan(y, x, 0x800FF358u)) return;
-      heading = marked_parts::convert_angle(g::f(0), kHeadingAfterObject);
+      if (!pose_maths::arctan(y, x, 0x800FF358u)) return;
+      heading = u16(pose_maths::angle_word(g::f(0), kHeadingAfterObject, 8));
       axis = p + PL_MATRIX + 6;
       g::charge(4);
     }
@@ -106,8 +107,8 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
       if (!marked_parts::world_angles(rec, kAnglesAfterPart, 0x800FF560u)) return;
       const fs y = fs::cvt(g::rds16(b + multipart_models::PART_MATRIX + 12));
       const fs x = fs::cvt(g::rds16(b + multipart_models::PART_MATRIX + 16));
-      if (!marked_parts::arctan(y, x, 0x800FF8D8u)) return;
-      heading = marked_parts::convert_angle(g::f(0), kHeadingAfterPart);
+      if (!pose_maths::arctan(y, x, 0x800FF8D8u)) return;
+      heading = u16(pose_maths::angle_word(g::f(0), kHeadingAfterPart, 8));
       axis = b + multipart_models::PART_MATRIX + 6;
       g::charge(4);
     }

@@ -1,8 +1,8 @@
 // Steps that many guest routines share word for word: the compiler's
 // single-to-unsigned conversion, an arctangent's radians turned into a 16-bit
-// angle, and the arctangent call itself. A routine passes its own literal
-// addresses, call sites and charges; the float operations run in the order
-// the program gives them.
+// angle, the arctangent call itself, and the world angles read back out of a
+// Q14 rotation. A routine passes its own literal addresses, call sites and
+// charges; the float operations run in the order the program gives them.
 #pragma once
 #include "core/guest.h"
 #include "guest/program_addresses.h"
@@ -44,5 +44,107 @@ FS_SEQUENCED(arctan);
   g::charge(2);
   return g::call(prog::kArctan, site);
 }
+
+// ---- world angles out of a rotation ------------------------------------------------------
+// The steps that turn a Q14 rotation Rz.Rx.Ry (nine signed halfwords m0..m8,
+// row-major) back into its angles x, y, z (halfwords at angles, +2, +4):
+//   z := 0;
+//   m6 = m8 = 0 (the third row on the y axis): x := 0x4000, or 0xC000 when
+//     m7 < 0 (stored as they are); y := A(atan2(-m2, m0), pole triple); done;
+//   y := A(atan2(m6, m8), y triple);
+//   m3 = m5 = 0 and m4 > 0: x := 0; done;
+//   x := A(atan2(-m7, h), x triple), h = sqrt(m6 m6 + m8 m8) (0 below 0);
+//   z := A(atan2(dw, du), z triple): the first row along u = (m8, 0, -m6) and
+//     along w = (-m6 m7, m6 m6 + m8 m8, -m8 m7) (32-bit integer products),
+//     each over its vector's length; a length whose square is not above 0
+//     ends the step with z = 0.
+// A is angle_word with the routine's conversion charges.
+//
+// The projections' order of float operations, as the routine's code has it:
+enum projection_order {
+  // du, then dw, then |u|^2, its test and du / |u|, then |w|^2.
+  PROJECT_ROW_BY_ROW,
+  // du; dw's first two products and their sum, dw's third product; |u|^2;
+  // the test of |u|^2; then dw's last sum (made whether or not the test ends
+  // the step); du / |u|; then |w|^2.
+  PROJECT_INTERLEAVED,
+  // As row by row, but du and |u|^2 leave out u's zero component: du is
+  // ux m0 + uz m2, |u|^2 is ux ux + uz uz.
+  PROJECT_WITHOUT_ZERO_TERM,
+  // du, then |u|^2, then dw; the test of |u|^2 and du / |u|; then |w|^2.
+  PROJECT_U_THEN_W,
+};
+
+// What one routine's copy of the steps charges between its tick points (the
+// four arctangent calls): `entry` for z cleared and the pole test, `pole`
+// more before the pole's call, `pole_tail` after its angle; `y_args` more
+// before the y call on the general path; `upright_test` after the y angle,
+// `upright_second` more when m3 = m5 = 0 sends it on to m4, `upright` more
+// when the shortcut is taken; `x_args` before the x call;
+// `z_vectors` after the x angle up to the first length test, `z_second` up to
+// the second, `z_args` before the z call, `z_tail` after the z angle;
+// `conv`/`conv_high` in every angle conversion (the plain path, and more at
+// the split).
+struct world_angle_charges {
+  int entry, pole, pole_tail, y_args, upright_test, upright_second, upright, x_args, z_vectors, z_second, z_args, z_tail;
+  int conv, conv_high;
+};
+
+struct world_angle_step {
+  u32 matrix;              // nine Q14 halfwords
+  u32 angles;              // x, y, z halfwords
+  u32 pole_triple, y_triple, x_triple, z_triple;  // multiplier, divisor, split
+  u32 pole_site, y_site, x_site, z_site;          // the arctangent calls
+  projection_order order;
+  world_angle_charges charge;
+  // A stack word that keeps the z angle's address across the z call, the
+  // store then made through the word read back (0: the code keeps it in a
+  // register).
+  u32 z_slot = 0;
+};
+
+// The steps for one routine; false while an unwind passes (the angles
+// stored so far stay).
+[[nodiscard]] bool world_angles(const world_angle_step& s);
+
+// ---- a local pose placed in a base frame ------------------------------------------------------
+// The world position of a local offset (three words at `offset`) in a base
+// frame (nine Q14 halfwords at `base`, position words at `base_pos`), axis
+// by axis j = 0, 1, 2: a, b, c = float(base[j]), float(base[3 + j]),
+// float(base[6 + j]) each times the single at `scale`; then
+// ((x a + y b) + z c) + float(base_pos[j]), truncated into out[j]. Every
+// product and sum a single-precision operation in that order, the base
+// read again for each axis (after the axes before it are stored).
+// `charge` is charged per axis (as a loop pass, a tick point, when
+// `counted_loop`); with `axis_pc` not 0, axis j's steps run at axis_pc +
+// j * axis_step.
+void place_offset(u32 offset, u32 base, u32 base_pos, u32 scale, u32 out, int charge, u32 axis_pc = 0,
+                  u32 axis_step = 0, bool counted_loop = false);
+
+// The local rotation Rz.Rx.Ry of the angles x, y, z (three signed halfwords
+// at `angles`), row-major, from the Q14 sine table: with p = (sx sy) >> 14
+// and q = (sx cy) >> 14, the rows are
+//   ((cz cy - sz p) >> 14, (cz p + sz cy) >> 14, -(cx sy) >> 14),
+//   (-(sz cx) >> 14, (cz cx) >> 14, sx),
+//   ((sz q + cz sy) >> 14, (sz sy - cz q) >> 14, (cy cx) >> 14),
+// every product and sum a 32-bit integer operation, ">> 14" arithmetic.
+void local_rotation(u32 angles, s32 r[9]);
+// The same of angles already at hand (their low 16 bits).
+void rotation_of(u32 x, u32 y, u32 z, s32 r[9]);
+
+// When a routine reads the base matrix of a rotation product: all nine
+// halfwords before its first store, or each as the element that uses it is
+// formed (a part that is its own base then reads rows it already wrote).
+enum base_reads { BASE_READ_FIRST, BASE_READ_PER_ELEMENT };
+
+// out := r x base in Q14: element (i, j) = (r(i,0) base(0,j) + r(i,1) base(1,j)
+// + r(i,2) base(2,j)) >> 14 in 32-bit integers, its low 16 bits stored, in
+// row-major order. A routine that forms the elements in a counted loop
+// passes its per-element cost as `element_loop` (a tick point each).
+void rotate_into(const s32 r[9], u32 base, u32 out, base_reads reads, int element_loop = 0);
+
+// Both in a row: the local rotation of the angles at `angles` turned into
+// the base's orientation at `out`.
+void compose_rotation(u32 angles, u32 base, u32 out, base_reads reads, int element_loop = 0);
 
 }  // namespace pose_maths

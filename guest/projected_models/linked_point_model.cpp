@@ -4,6 +4,7 @@
 // point's projected screen position, with a value graded by its distance.
 // On linked cabinets one model is swapped by the other player's state.
 #include "guest/projected_models/projected_models.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace projected_models;
 
@@ -40,10 +41,7 @@ GUEST_ROUTINE(800651E4, 80065670) {
 
   // Own bits 0x4007 kept, the others taken from the two records.
   g::pc(0x80065224u);
-  u16 f = u16(g::rd16(rec + REC_FLAGS) & 0x4007u);
-  g::wr16(rec + REC_FLAGS, f);
-  f = u16(f | ((g::rd16(a + REC_FLAGS) | g::rd16(b + REC_FLAGS)) & 0xBFF8u));
-  g::wr16(rec + REC_FLAGS, f);
+  const u16 f = object_pool::merge_part_flags(rec, a, b);
   g::r(g::V0, f);
   g::charge(12);
   auto leave = [&] {

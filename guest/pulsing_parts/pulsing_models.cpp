@@ -3,6 +3,7 @@
 // plane and drawn at a size that rises and falls every 64 frames.
 #include "guest/pulsing_parts/pulsing_parts.h"
 #include "guest/pose_maths/pose_maths.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace pulsing_parts;
 using spinning_parts::frame_of;
@@ -51,10 +52,7 @@ void pulse(u32 base, const element* el, int n, const pulse_consts& k, bool alway
   if (!in_pool(ri) || !in_pool(mi)) return leave();
   const u32 root = object_pool::record(ri), mount = object_pool::record(mi);
   // Own bits stored first, then the linked ones read.
-  g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) & spinning_parts::OWN_FLAGS));
-  const u32 linked = (g::rd16(root + REC_FLAGS) | g::rd16(mount + REC_FLAGS)) & spinning_parts::LINKED_FLAGS;
-  const u32 flags = g::rd16(part + REC_FLAGS) | linked;
-  g::wr16(part + REC_FLAGS, u16(flags));
+  const u32 flags = object_pool::merge_part_flags(part, root, mount);
   g::charge(12);
   if (flags & object_pool::RECF_RELEASE) return leave();
 

@@ -2,6 +2,7 @@
 // pose or track open, and the draw of the part's model or its alternative
 // with the owner's packet builder.
 #include "guest/requested_part_draws/requested_part_draws.h"
+#include "guest/object_pool/part_flags.h"
 
 namespace requested_part_draws {
 
@@ -51,9 +52,7 @@ flow begin_pose(const layout& L, records& rec, u32 sp) {
   g::charge(span(L.related, L.merge));
 
   g::pc(L.merge);
-  const u32 f = (g::rd16(part + REC_FLAGS) & kOwnFlags) |
-                ((g::rd16(rec.root + REC_FLAGS) | g::rd16(rec.parent + REC_FLAGS)) & kSharedFlags);
-  g::wr16(part + REC_FLAGS, u16(f));
+  const u32 f = object_pool::merge_part_flags(part, rec.root, rec.parent, object_pool::STORED_ONCE);
   g::charge(span(L.merge, L.phase));
   if (f & kReleased) return FINISH;
 

@@ -5,6 +5,7 @@
 // relative angles are printed in the text window.
 #include "guest/script_commands/script_commands.h"
 #include "guest/program_addresses.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace script_commands;
 
@@ -82,14 +83,8 @@ void store_angle(u32 dest, u32 k_at) {
   g::charge(14);
 }
 
-FS_SEQUENCED(arctan);
-// atan(y, x) into f0; false while an unwind passes.
-bool arctan(g::fs y, g::fs x, u32 site) {
-  g::f(12, y);
-  g::f(14, x);
-  g::charge(2);
-  return g::call(prog::kArctan, site);
-}
+// f0 := atan2(y, x), the arctangent called at `site`.
+using pose_maths::arctan;
 
 void leave(u32 sp) {
   g::pc(0x800BCC00u);

@@ -55,6 +55,14 @@ inline s32 growth(s32 factor, s32 x, s32 d, u32 at) {
   return ((u32(q) ^ u32(d)) & 0x8000u) ? -q : q;
 }
 
+// The setters of a part's state field: the game-state word keeps the bits
+// of `keep` and takes those of `field`; then the routine returns.
+inline void set_state(u32 keep, u32 field) {
+  g::wr32(kStateLevel, (g::rd32(kStateLevel) & keep) | field);
+  g::charge(6);
+  g::ret();
+}
+
 // Local offset, position in the parent's frame with the factor at `scale`,
 // orientation copied from the parent, and the draw of a model of 128 or more.
 // False while an unwind passes.

@@ -149,12 +149,6 @@ void run(const two_stage& p, bool init, u32 site) {
   g::ret();
 }
 
-void set_state(u32 keep, u32 field) {
-  g::wr32(kStateLevel, (g::rd32(kStateLevel) & keep) | field);
-  g::charge(6);
-  g::ret();
-}
-
 }  // namespace
 
 GUEST_ROUTINE(800E943C, 800E94E0) { run(k1, false, 0x800E94A8u); }

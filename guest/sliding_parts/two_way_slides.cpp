@@ -107,12 +107,6 @@ void run(const two_way& p, bool init, u32 site) {
   g::ret();
 }
 
-void set_state(u32 keep, u32 field) {
-  g::wr32(kStateLevel, (g::rd32(kStateLevel) & keep) | field);
-  g::charge(6);
-  g::ret();
-}
-
 }  // namespace
 
 GUEST_ROUTINE(800E8A7C, 800E8AF4) { run(kA, false, 0x800E8AB8u); }

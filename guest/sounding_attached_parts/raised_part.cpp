@@ -3,6 +3,7 @@
 // also marks its owner's word +104 with -1.
 #include "guest/sounding_attached_parts/sounding_attached_parts.h"
 #include "guest/program_addresses.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace sounding_attached_parts;
 
@@ -18,9 +19,7 @@ GUEST_ROUTINE(800E4A84, 800E4BC4) {
   const u32 owner = object_pool::record(g::rds16(part + PART_OWNER));
   const u32 parent = object_pool::record(g::rds16(part + PART_PARENT));
   g::charge(14);
-  const u32 flags = (g::rd16(part + REC_FLAGS) & kOwnFlags) |
-                    ((g::rd16(owner + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & kSharedFlags);
-  g::wr16(part + REC_FLAGS, u16(flags));
+  const u32 flags = object_pool::merge_part_flags(part, owner, parent, object_pool::STORED_ONCE);
   g::charge(10);
   if ((flags & kReleased) == 0) {
     g::charge(4);

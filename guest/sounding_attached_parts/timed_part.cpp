@@ -2,6 +2,7 @@
 // there and serves its hook request; its 121st run outside the pause marks it
 // for release instead.
 #include "guest/sounding_attached_parts/sounding_attached_parts.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace sounding_attached_parts;
 
@@ -15,9 +16,7 @@ GUEST_ROUTINE(800E4070, 800E421C) {
   const u32 parent = object_pool::record(g::rds16(part + PART_PARENT));
   g::charge(14);
   g::pc(0x800E40A4u);
-  const u32 flags = (g::rd16(part + REC_FLAGS) & kOwnFlags) |
-                    ((g::rd16(owner + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & kSharedFlags);
-  g::wr16(part + REC_FLAGS, u16(flags));
+  const u32 flags = object_pool::merge_part_flags(part, owner, parent, object_pool::STORED_ONCE);
   g::charge(10);
   bool go = (flags & kReleased) == 0;
   if (go) {

@@ -74,14 +74,8 @@ inline u32 to_angle(fs t, const angle_consts& k) {
   g::charge(10);
   return pose_maths::unsigned_word(u, thr);
 }
-FS_SEQUENCED(arctan);
-// The arctangent call with f12 and f14 set; false while an unwind passes.
-[[nodiscard]] inline bool arctan(fs y, fs x, u32 site) {
-  g::f(12, y);
-  g::f(14, x);
-  g::charge(2);
-  return g::call(prog::kArctan, site);
-}
+// f0 := atan2(y, x), the arctangent called at `site`.
+using pose_maths::arctan;
 // Elevation: atan2(y, the horizontal length); heading: atan2(-x, -z).
 [[nodiscard]] inline bool elevation(u32 dir, u32 site) {
   const fs x = g::rdf(dir), z = g::rdf(dir + 8);

@@ -2,6 +2,7 @@
 // horizontal placement and orientation with every vertical component taken
 // out of the matrix, at the owner's height. No track is evaluated.
 #include "guest/spawning_attachments/spawning_attachments.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace spawning_attachments;
 
@@ -14,10 +15,7 @@ GUEST_ROUTINE(80068310, 80068504) {
   g::pc(0x8006831Cu);
   const u32 owner = record(g::rds16(part + PART_OWNER));
   const u32 parent = record(g::rds16(part + PART_PARENT));
-  const u16 own = u16(g::rd16(part + REC_FLAGS) & kPartOwnFlags);
-  g::wr16(part + REC_FLAGS, own);
-  const u16 flags = u16(own | ((g::rd16(owner + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & kPartTakenFlags));
-  g::wr16(part + REC_FLAGS, flags);
+  const u16 flags = object_pool::merge_part_flags(part, owner, parent);
   g::charge(28);
   if (flags & kRelease) {
     fr.pop();

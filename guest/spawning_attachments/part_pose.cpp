@@ -5,6 +5,7 @@
 // by the owner's bits, and a short entry first draws a model at the
 // viewpoint.
 #include "guest/spawning_attachments/spawning_attachments.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace spawning_attachments;
 
@@ -42,11 +43,7 @@ s32 q14(s32 a, s32 b) { return s32(u32(a) * u32(b)) >> 14; }
 bool take_flags(u32 part, u32* owner, u32* parent) {
   *owner = record(g::rds16(part + PART_OWNER));
   *parent = record(g::rds16(part + PART_PARENT));
-  const u16 own = u16(g::rd16(part + REC_FLAGS) & kPartOwnFlags);
-  g::wr16(part + REC_FLAGS, own);
-  const u16 taken = u16((g::rd16(*owner + REC_FLAGS) | g::rd16(*parent + REC_FLAGS)) & kPartTakenFlags);
-  const u16 v = u16(own | taken);
-  g::wr16(part + REC_FLAGS, v);
+  const u16 v = object_pool::merge_part_flags(part, *owner, *parent);
   g::charge(28);
   return (v & kRelease) == 0;
 }

@@ -67,8 +67,6 @@ enum : u32 {
   PT_LOCAL_POS = 116,     // three s32
   PT_TRACK_MIRROR = 290,  // s16 track number while the owner mirrors
 };
-constexpr u16 kPartOwnFlags = 0x4007;  // flag bits a part keeps; the rest come from owner and parent
-constexpr u16 kPartTakenFlags = 0xBFF8;
 // Owner record of parts.
 enum : u32 {
   OW_HEIGHT_ALT = 244,    // s32

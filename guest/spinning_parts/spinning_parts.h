@@ -8,6 +8,8 @@
 #include "guest/object_sounds/object_sounds.h"
 #include "guest/program_addresses.h"
 #include "guest/sine_table/sine_table.h"
+#include "guest/object_pool/part_flags.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace spinning_parts {
 
@@ -30,10 +32,6 @@ enum : u32 {
   ROOT_HOLD_ANGLE_1 = 0x54,   // word: low halfword = angle b of the first held part
   ROOT_HOLD_ANGLE_2 = 0x58,   // word: low halfword = angle b of the second held part
   ROOT_SPIN_RATE = 0x84,      // s16: angle units the spin angle falls per unpaused frame
-};
-enum : u32 {
-  OWN_FLAGS = 0x4007,     // kept from the part itself
-  LINKED_FLAGS = 0xBFF8,  // taken from the root record and the mount
 };
 
 // ---- globals and constants -------------------------------------------------------------------
@@ -60,10 +58,7 @@ inline bool in_pool(s32 index) { return index >= 0 && index < object_pool::kReco
 // The flag merge: the part's own bits, the linked records' others; true when
 // the result carries the release mark.
 inline bool merge_flags(u32 part, u32 root, u32 mount) {
-  const u32 own = g::rd16(part + REC_FLAGS) & OWN_FLAGS;
-  const u32 linked = (g::rd16(root + REC_FLAGS) | g::rd16(mount + REC_FLAGS)) & LINKED_FLAGS;
-  const u32 v = own | linked;
-  g::wr16(part + REC_FLAGS, u16(v));
+  const u32 v = object_pool::merge_part_flags(part, root, mount, object_pool::STORED_ONCE);
   g::charge(10);
   return (v & object_pool::RECF_RELEASE) != 0;
 }
@@ -86,47 +81,20 @@ inline mount_frame frame_of(u32 root, u32 mount) {
   return {mount + PART_POS, mount + PART_MATRIX};
 }
 
-// Position := offset x N x K + V, one column at a time in single precision,
-// the scale read again at each use.
+// Position := offset x N x K + V, one column at a time in single precision.
 inline void place(u32 part, mount_frame m, u32 scale_addr) {
-  for (u32 j = 0; j < 3; ++j) {
-    const fs n0 = fs::cvt(g::rds16(m.matrix + 2 * j)) * g::rdf(scale_addr);
-    const fs n1 = fs::cvt(g::rds16(m.matrix + 2 * (3 + j))) * g::rdf(scale_addr);
-    const fs n2 = fs::cvt(g::rds16(m.matrix + 2 * (6 + j))) * g::rdf(scale_addr);
-    fs t = fs::cvt(g::rds32(part + PART_OFFSET)) * n0;
-    t = t + fs::cvt(g::rds32(part + PART_OFFSET + 4)) * n1;
-    t = t + fs::cvt(g::rds32(part + PART_OFFSET + 8)) * n2;
-    t = t + fs::cvt(g::rds32(m.pos + 4 * j));
-    g::wr32(part + PART_POS + 4 * j, u32(fs::trunc(t)));
-    g::charge(26);
-  }
+  pose_maths::place_offset(part + PART_OFFSET, m.matrix, m.pos, scale_addr, part + PART_POS, 26);
 }
 
-// 32-bit wrapping products and sums, shifted arithmetically by 14.
+// A 32-bit wrapping product.
 inline s32 mul(s32 x, s32 y) { return s32(u32(x) * u32(y)); }
-inline s32 sh14(s32 x) { return x >> 14; }
 
-// dest := Rot(a, b, c) combined with N, the rotation's entries shifted once
-// at their end (Ry x Rx x Rz for row vectors), then the Q14 product with N.
+// dest := the rotation of the angles a, b, c turned into N's orientation,
+// N read whole before the first store.
 inline void rotate_into(u32 a, u32 b, u32 c, u32 n, u32 dest) {
-  using sine_table::cosine;
-  using sine_table::sine;
-  const s32 sa = sine(a), ca = cosine(a), sb = sine(b), cb = cosine(b), sc = sine(c), cc = cosine(c);
-  const s32 u = sh14(mul(sb, sa)), w = sh14(mul(cb, sa));
-  const s32 r[9] = {
-      sh14(s32(u32(mul(cc, cb)) - u32(mul(sc, u)))), sh14(s32(u32(mul(cc, u)) + u32(mul(sc, cb)))),
-      sh14(s32(0u - u32(mul(sb, ca)))),
-      sh14(s32(0u - u32(mul(sc, ca)))), sh14(mul(cc, ca)), sa,
-      sh14(s32(u32(mul(sc, w)) + u32(mul(cc, sb)))), sh14(s32(u32(mul(sc, sb)) - u32(mul(cc, w)))),
-      sh14(mul(cb, ca)),
-  };
-  s32 nm[9];
-  for (u32 k = 0; k < 9; ++k) nm[k] = g::rds16(n + 2 * k);
-  for (u32 i = 0; i < 3; ++i)
-    for (u32 j = 0; j < 3; ++j) {
-      const u32 sum = u32(mul(r[3 * i], nm[j])) + u32(mul(r[3 * i + 1], nm[3 + j])) + u32(mul(r[3 * i + 2], nm[6 + j]));
-      g::wr16(dest + 2 * (3 * i + j), u16(u32(sh14(s32(sum)))));
-    }
+  s32 r[9];
+  pose_maths::rotation_of(a, b, c, r);
+  pose_maths::rotate_into(r, n, dest, pose_maths::BASE_READ_FIRST);
   g::charge(120);
 }
 

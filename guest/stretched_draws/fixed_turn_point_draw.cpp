@@ -2,6 +2,7 @@
 // found record's x past a mark turns into a Q14 factor that moves the
 // point's x and flattens the third row of a fixed turn.
 #include "guest/stretched_draws/stretched_draws.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace stretched_draws;
 
@@ -31,10 +32,7 @@ GUEST_ROUTINE(800F4458, 800F4BEC) {
   g::pc(0x800F4460u);
   const u32 owner = object_pool::record(g::rds16(rec + SD_OWNER));
   const u32 parent = object_pool::record(g::rds16(rec + SD_PARENT));
-  u32 f = g::rd16(rec + object_pool::REC_FLAGS) & kOwnBits;
-  g::wr16(rec + object_pool::REC_FLAGS, u16(f));
-  f |= (g::rd16(owner + object_pool::REC_FLAGS) | g::rd16(parent + object_pool::REC_FLAGS)) & kTakenBits;
-  g::wr16(rec + object_pool::REC_FLAGS, u16(f));
+  const u32 f = object_pool::merge_part_flags(rec, owner, parent);
   g::charge(24);
   if (f & object_pool::RECF_RELEASE) return leave();
   g::charge(3);

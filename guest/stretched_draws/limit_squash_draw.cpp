@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "guest/stretched_draws/stretched_draws.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace stretched_draws;
 
@@ -85,10 +86,7 @@ GUEST_ROUTINE(800F3624, 800F4424) {
   g::pc(0x800F3650u);
   const u32 owner = object_pool::record(g::rds16(rec + SD_OWNER));
   const u32 parent = object_pool::record(g::rds16(rec + SD_PARENT));
-  u32 f = g::rd16(rec + object_pool::REC_FLAGS) & kOwnBits;
-  g::wr16(rec + object_pool::REC_FLAGS, u16(f));
-  f |= (g::rd16(owner + object_pool::REC_FLAGS) | g::rd16(parent + object_pool::REC_FLAGS)) & kTakenBits;
-  g::wr16(rec + object_pool::REC_FLAGS, u16(f));
+  const u32 f = object_pool::merge_part_flags(rec, owner, parent);
   g::charge(24);
   if (f & object_pool::RECF_RELEASE) return leave(0);
   g::charge(3);
@@ -120,18 +118,7 @@ GUEST_ROUTINE(800F3624, 800F4424) {
   take_point(kPoint3, object_pool::record(i3), x, z);
 
   g::pc(0x800F3C00u);
-  for (u32 pt : {kPoint1, kPoint2, kPoint3}) {
-    u32 y;
-    if (g::rd16(owner + OBJ_DRAW_FLAGS) & kAltY) {
-      y = g::rd32(owner + OW_ALT_Y);
-    } else if (const u32 w = g::rd32(g::rd32(rec + SD_IDS) + IDB_Y); w != 0) {
-      y = w;
-    } else {
-      y = g::rd32(owner + OW_Y);
-    }
-    g::wr32(pt + 4, y);
-    g::charge(10);
-  }
+  common_y(rec, owner);
 
   g::pc(0x800F3CA0u);
   const s32 model = g::rds16(rec + SD_MODEL);

@@ -4,6 +4,7 @@
 // stretched toward the farthest; a stop bit of the game-state word retires
 // such records.
 #include "guest/stretched_draws/stretched_draws.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace stretched_draws;
 
@@ -104,10 +105,7 @@ GUEST_ROUTINE(800F1D7C, 800F253C) {
   g::pc(0x800F1DB0u);
   const u32 owner = object_pool::record(g::rds16(rec + SD_OWNER));
   const u32 parent = object_pool::record(g::rds16(rec + SD_PARENT));
-  u32 f = g::rd16(rec + object_pool::REC_FLAGS) & kOwnBits;
-  g::wr16(rec + object_pool::REC_FLAGS, u16(f));
-  f |= (g::rd16(owner + object_pool::REC_FLAGS) | g::rd16(parent + object_pool::REC_FLAGS)) & kTakenBits;
-  g::wr16(rec + object_pool::REC_FLAGS, u16(f));
+  object_pool::merge_part_flags(rec, owner, parent);
   g::charge(24);
   if (g::rd32(kStateLevel) & kStopBit) {
     g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) | object_pool::RECF_RELEASE));

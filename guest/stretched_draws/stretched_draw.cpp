@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "guest/stretched_draws/stretched_draws.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace stretched_draws;
 
@@ -74,10 +75,7 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
   g::pc(0x800F27F8u);
   const u32 owner = object_pool::record(g::rds16(rec + SD_OWNER));
   const u32 parent = object_pool::record(g::rds16(rec + SD_PARENT));
-  u32 f = g::rd16(rec + object_pool::REC_FLAGS) & kOwnBits;
-  g::wr16(rec + object_pool::REC_FLAGS, u16(f));
-  f |= (g::rd16(owner + object_pool::REC_FLAGS) | g::rd16(parent + object_pool::REC_FLAGS)) & kTakenBits;
-  g::wr16(rec + object_pool::REC_FLAGS, u16(f));
+  const u32 f = object_pool::merge_part_flags(rec, owner, parent);
   g::charge(24);
   if (f & object_pool::RECF_RELEASE) return leave();
   g::charge(3);
@@ -121,18 +119,7 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
 
   // The common y, its source read again for each point.
   g::pc(0x800F2D00u);
-  for (u32 at : {kPoint1, kPoint2, kPoint3}) {
-    u32 y;
-    if (g::rd16(owner + OBJ_DRAW_FLAGS) & kAltY) {
-      y = g::rd32(owner + OW_ALT_Y);
-    } else if (const u32 w = g::rd32(g::rd32(rec + SD_IDS) + IDB_Y); w != 0) {
-      y = w;
-    } else {
-      y = g::rd32(owner + OW_Y);
-    }
-    g::wr32(at + 4, y);
-    g::charge(10);
-  }
+  common_y(rec, owner);
 
   g::pc(0x800F2DA0u);
   const s32 model = g::rds16(rec + SD_MODEL);

@@ -2,6 +2,8 @@
 // draw about the view origin that they share, the two entries of the
 // stretched draw and their suppress bits in the game-state word.
 #pragma once
+#include <initializer_list>
+
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
@@ -52,7 +54,6 @@ enum : u32 {
   OW_ALT_Y = 244,    // s32: the common y when bit 0x20 of +282 is set
 };
 constexpr u16 kAltY = 0x20, kNoDraw = 0x10;
-constexpr u16 kOwnBits = 0x4007, kTakenBits = 0xBFF8;
 
 // The search of the active list for the record whose tag is `id`, from the
 // start record `start`: its index, -2 when the walk ends, -3 at a record of
@@ -84,6 +85,24 @@ fs centroid_and_farthest(u32 centroid, u32 off2, u32 off3, u32 chosen);
 // A signed division by 3 as the compiler emits it: the high word of the
 // product with 0x55555556 minus the sign.
 inline s32 div3(s32 sum) { return s32((s64(sum) * 0x55555556LL) >> 32) - (sum >> 31); }
+
+// The common y of the three point globals: the owner's alternative y while
+// its draw flags have kAltY, else the id block's y word when it is not 0,
+// else the owner's y; the source is read again for each point.
+inline void common_y(u32 rec, u32 owner) {
+  for (u32 pt : {kPoint1, kPoint2, kPoint3}) {
+    u32 y;
+    if (g::rd16(owner + OBJ_DRAW_FLAGS) & kAltY) {
+      y = g::rd32(owner + OW_ALT_Y);
+    } else if (const u32 w = g::rd32(g::rd32(rec + SD_IDS) + IDB_Y); w != 0) {
+      y = w;
+    } else {
+      y = g::rd32(owner + OW_Y);
+    }
+    g::wr32(pt + 4, y);
+    g::charge(10);
+  }
+}
 
 
 // ---- routines ---------------------------------------------------------------------------------------

@@ -15,25 +15,6 @@ constexpr u32 kSubModel = 0x900u;
 s32 m(u32 mtx, int r, int c) { return g::rds16(mtx + 6u * u32(r) + 2u * u32(c)); }
 fr fm(u32 mtx, int r, int c) { return fs::cvt(m(mtx, r, c)); }
 
-FS_SEQUENCED(atan2);
-// The arctangent of (x, y), f0 on return; false while an unwind passes.
-bool atan2(fs y, fs x, u32 site) {
-  g::f(12, y);
-  g::f(14, x);
-  g::charge(3);
-  return g::call(prog::kArctan, site);
-}
-
-// One angle conversion of the arctangent's result with the triple at k:
-// the unsigned conversion of (r x Mu) / Dv, bounded by Ub, low 16 bits kept.
-u16 ang(fs r, u32 k) { return u16(pose_maths::angle_word(r, k, 10)); }
-
-fr sqrt0(fs v) {
-  g::charge(4);
-  if (g::lt(v, fs::of_bits(0))) return g::fr(fs::of_bits(0));
-  return fs::sqrt(v);
-}
-
 void copy_transform(u32 rec, u32 pos_to, u32 pos_from, u32 ang_to, u32 ang_from, u32 mtx_to, u32 mtx_from) {
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + pos_to + 4 * i, g::rd32(rec + pos_from + 4 * i));
   for (u32 i = 0; i < 3; ++i) g::wr16(rec + ang_to + 2 * i, g::rd16(rec + ang_from + 2 * i));
@@ -48,56 +29,10 @@ bool finished(s32 index) { return (g::rd32(object_pool::record(index) + OBJ_STAT
 namespace swing_handlers {
 
 bool world_angles(u32 rec, const angle_consts& k, u32 site) {
-  const u32 w = rec + OBJ_WORLD_MATRIX;
-  const fs zero = fs::of_bits(0);
-  g::wr16(rec + 0x102, 0);
-  g::charge(6);
-  if (m(w, 2, 0) == 0 && m(w, 2, 2) == 0) {
-    g::wr16(rec + 0xFE, m(w, 2, 1) >= 0 ? 0x4000 : 0xC000);
-    const fs t0 = -fm(w, 0, 2);
-    if (!atan2(t0, fm(w, 0, 0), site)) return false;
-    g::wr16(rec + 0x100, ang(g::f(0), k.y_upright));
-    return true;
-  }
-  const fs t1 = fm(w, 2, 0);
-  const fs t2 = fm(w, 2, 2);
-  if (!atan2(t1, t2, site + 0x40)) return false;
-  g::wr16(rec + 0x100, ang(g::f(0), k.y_general));
-  g::charge(8);
-  if (m(w, 1, 0) == 0 && m(w, 1, 2) == 0 && m(w, 1, 1) > 0) {
-    g::wr16(rec + 0xFE, 0);
-    return true;
-  }
-  const fs t3 = fm(w, 2, 0);
-  const fs t4 = t3 * fm(w, 2, 0);
-  const fs t5 = fm(w, 2, 2);
-  const fs h = sqrt0(t4 + t5 * fm(w, 2, 2));
-  if (!atan2(-fm(w, 2, 1), h, site + 0x80)) return false;
-  g::wr16(rec + 0xFE, ang(g::f(0), k.x));
-  const fs rx = fm(w, 2, 2), rz = fs::cvt(-m(w, 2, 0));
-  const fs t6 = rx * fm(w, 0, 0);
-  const fs t7 = t6 + fm(w, 0, 1) * zero;
-  fs cz = t7 + rz * fm(w, 0, 2);
-  const fs t8 = rx * rx + zero;
-  const fs l = t8 + rz * rz;
-  const s32 m20 = m(w, 2, 0), m21 = m(w, 2, 1), m22 = m(w, 2, 2);
-  const fs ux = fs::cvt(s32(u32(m21) * u32(-m20)));
-  const fs uy = fs::cvt(s32(u32(m20) * u32(m20) + u32(m22) * u32(m22)));
-  const fs uz = fs::cvt(s32(u32(-m22) * u32(m21)));
-  const fs t9 = ux * fm(w, 0, 0);
-  const fs t10 = t9 + uy * fm(w, 0, 1);
-  fs sz = t10 + uz * fm(w, 0, 2);
-  g::charge(40);
-  if (g::le(l, zero)) return true;
-  cz = cz / sqrt0(l);
-  const fs t11 = ux * ux;
-  const fs t12 = t11 + uy * uy;
-  const fs u = t12 + uz * uz;
-  if (g::le(u, zero)) return true;
-  sz = sz / sqrt0(u);
-  if (!atan2(sz, cz, site + 0xC0)) return false;
-  g::wr16(rec + 0x102, ang(g::f(0), k.z));
-  return true;
+  // The arctangent calls charge 3 where the shared step charges 2.
+  return pose_maths::world_angles({rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, k.y_upright, k.y_general, k.x, k.z,
+                                   site, site + 0x40, site + 0x80, site + 0xC0, pose_maths::PROJECT_U_THEN_W,
+                                   {6, 1, 0, 1, 8, 0, 0, 5, 40, 4, 5, 0, 10, 0}});
 }
 
 }  // namespace swing_handlers

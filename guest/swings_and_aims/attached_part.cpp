@@ -3,6 +3,7 @@
 // carrier through an offset and three local angles, draws its model through
 // one of three builders and runs its event routine when asked.
 #include "guest/swings_and_aims/swings_and_aims.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace swings_and_aims;
 
@@ -38,10 +39,7 @@ GUEST_ROUTINE(8010AEA0, 8010B21C) {
   g::r(g::S2, CR);
 
   // The flags: the part's own bits, the others from its two links.
-  const u16 own = u16(g::rd16(part + REC_FLAGS) & kOwnFlags);
-  g::wr16(part + REC_FLAGS, own);
-  const u16 flags = u16(own | ((g::rd16(RT + REC_FLAGS) | g::rd16(CR + REC_FLAGS)) & kSharedFlags));
-  g::wr16(part + REC_FLAGS, flags);
+  const u16 flags = object_pool::merge_part_flags(part, RT, CR);
   g::charge(12);
   if (flags & RECF_RELEASE) return leave();
 

@@ -10,45 +10,12 @@ namespace swings_and_aims {
 
 namespace {
 
-s32 elem(u32 m, int r, int c) { return g::rds16(m + 6u * u32(r) + 2u * u32(c)); }
-fr felem(u32 m, int r, int c) { return fs::cvt(elem(m, r, c)); }
-fs zero() { return fs::of_bits(0); }
-// sqrt.s of a sum of squares, 0 when the sum is below 0.
-fr root(fs v) {
-  g::charge(4);
-  if (g::lt(v, zero())) return fr(zero());
-  return fs::sqrt(v);
-}
-
-FS_SEQUENCED(arctan);
-// f0 := the arctangent of (x, y): f12 = y, f14 = x. False while an unwind passes.
-bool arctan(fs y, fs x, u32 site) {
-  g::f(12, y);
-  g::f(14, x);
-  g::charge(2);
-  return g::call(kArctan, site);
-}
-
 bool removed(s32 index) { return (g::rd32(object_pool::record(index) + OBJ_STATE_FLAGS) & OBJF_REMOVE) != 0; }
 
 // The world position: the local position as a row vector times the carrier's
 // matrix X (scaled by the float at k), plus the carrier's position words Q.
 void place(u32 rec, u32 X, u32 Q, u32 k) {
-  const fs K = g::rdf(k);
-  for (int c = 0; c < 3; ++c) {
-    const fs e0 = felem(X, 0, c) * K;
-    const fs e1 = felem(X, 1, c) * K;
-    const fs e2 = felem(X, 2, c) * K;
-    const fs lx = fs::cvt(g::rds32(rec + OBJ_LOCAL_POS));
-    fs s = lx * e0;
-    const fs ly = fs::cvt(g::rds32(rec + OBJ_LOCAL_POS + 4));
-    s = s + ly * e1;
-    const fs lz = fs::cvt(g::rds32(rec + OBJ_LOCAL_POS + 8));
-    s = s + lz * e2;
-    s = s + fs::cvt(g::rds32(Q + 4u * u32(c)));
-    g::wr32(rec + OBJ_WORLD_POS + 4u * u32(c), u32(fs::trunc(s)));
-    g::charge(30);
-  }
+  pose_maths::place_offset(rec + OBJ_LOCAL_POS, X, Q, k, rec + OBJ_WORLD_POS, 30);
 }
 
 void copy_words(u32 to, u32 from) {
@@ -62,60 +29,9 @@ void copy_halves(u32 to, u32 from, u32 n) {
 // z from rows 0 and 2. `k` is the first of the four triples (y of the
 // upright case, y, x, z); false while an unwind passes.
 bool world_angles(u32 rec, u32 k, const u32 (&site)[4]) {
-  const u32 w = rec + OBJ_WORLD_MATRIX;
-  const u32 ax = rec + OBJ_WORLD_ANGLES, ay = ax + 2, az = ax + 4;
-  g::wr16(az, 0);
-  g::charge(6);
-  if ((elem(w, 2, 0) | elem(w, 2, 2)) == 0) {
-    g::wr16(ax, elem(w, 2, 1) >= 0 ? 0x4000 : 0xC000);
-    const fs y = -felem(w, 0, 2);
-    if (!arctan(y, felem(w, 0, 0), site[0])) return false;
-    g::wr16(ay, angle_of(g::f(0), k));
-    return true;
-  }
-  const fs m20 = felem(w, 2, 0);
-  if (!arctan(m20, felem(w, 2, 2), site[1])) return false;
-  g::wr16(ay, angle_of(g::f(0), k + 12));
-  g::charge(8);
-  if ((elem(w, 1, 0) | elem(w, 1, 2)) == 0 && elem(w, 1, 1) > 0) {
-    g::wr16(ax, 0);
-    return true;
-  }
-  const fs a = felem(w, 2, 0);
-  const fs a2 = a * a;
-  const fs b = felem(w, 2, 2);
-  const fs h = a2 + b * b;
-  const fs r = root(h);
-  if (!arctan(-felem(w, 2, 1), r, site[2])) return false;
-  g::wr16(ax, angle_of(g::f(0), k + 24));
-
-  const s32 i20 = elem(w, 2, 0), i21 = elem(w, 2, 1), i22 = elem(w, 2, 2);
-  const fs u0 = fs::cvt(i22), u1 = zero(), u2 = fs::cvt(s32(0u - u32(i20)));
-  const fs w0 = fs::cvt(s32(u32(-i20) * u32(i21)));
-  const fs w1 = fs::cvt(s32(u32(i20) * u32(i20) + u32(i22) * u32(i22)));
-  const fs w2 = fs::cvt(s32(u32(-i22) * u32(i21)));
-  const fs m00 = felem(w, 0, 0), m01 = felem(w, 0, 1), m02 = felem(w, 0, 2);
-  const fs p0 = u0 * m00;
-  const fs p1 = p0 + u1 * m01;
-  fs p = p1 + u2 * m02;
-  const fs q0 = w0 * m00;
-  const fs q1 = q0 + w1 * m01;
-  fs q = q1 + w2 * m02;
-  const fs nu0 = u0 * u0 + zero();
-  const fs nu = nu0 + u2 * u2;
-  g::charge(40);
-  if (g::le(nu, zero())) return true;
-  p = p / root(nu);
-  const fs nw0 = w0 * w0;
-  const fs nw1 = nw0 + w1 * w1;
-  const fs nw = nw1 + w2 * w2;
-  g::charge(8);
-  if (g::le(nw, zero())) return true;
-  g::f(14, p);
-  q = q / root(nw);
-  if (!arctan(q, p, site[3])) return false;
-  g::wr16(az, angle_of(g::f(0), k + 36));
-  return true;
+  return pose_maths::world_angles({rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, k, k + 12, k + 24, k + 36, site[0],
+                                   site[1], site[2], site[3], pose_maths::PROJECT_ROW_BY_ROW,
+                                   {6, 0, 0, 0, 8, 0, 0, 4, 40, 12, 4, 0, 9, 0}});
 }
 
 }  // namespace

@@ -73,7 +73,6 @@ enum : u32 {
 };
 // PART_OWNER is the part's root record, PART_PARENT the record it hangs on
 // (the root itself, or another part).
-constexpr u32 kOwnFlags = 0x4007, kSharedFlags = 0xBFF8;
 constexpr u32 kFirstOffsetY = 0x1AC0;
 
 // ---- constants in the small-data area -----------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "guest/object_parts/object_parts.h"
 #include "guest/switched_parts/switched_parts.h"
 #include "guest/pose_maths/pose_maths.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace switched_parts;
 using namespace object_parts;
@@ -62,13 +63,8 @@ void setup(const pair_kind& k) {
 // three literals.
 u16 angle_of(fs f0, u32 lit) { return u16(pose_maths::angle_word(f0, lit, 10)); }
 
-// The arctangent of (x, y); false while an unwind passes.
-bool arctan(fs y, fs x, u32 site) {
-  g::f(12, y);
-  g::f(14, x);
-  g::charge(2);
-  return g::call(kArctan, site);
-}
+// f0 := atan2(y, x), the arctangent called at `site`.
+using pose_maths::arctan;
 
 // P4: the relative orientation turned into the three angles.
 bool relative_angles(const pair_kind& k, u32 rec) {
@@ -87,7 +83,8 @@ bool relative_angles(const pair_kind& k, u32 rec) {
   if (which == 1) {
     g::wr16(rec + PART_ANGLES, r12 < 0 ? 0xC000 : 0x4000);
     g::charge(6);
-    if (!arctan(fs::cvt(r01), fs::cvt(r00), 0x800D83A8u + off)) return false;
+    const fs y = fs::cvt(r01);
+    if (!arctan(y, fs::cvt(r00), 0x800D83A8u + off)) return false;
     g::pc(0x800D83B0u + off);
     g::wr16(rec + PART_ANGLES + 4, angle_of(g::f(0), k.lit + LIT_CASE1));
     return true;
@@ -96,7 +93,8 @@ bool relative_angles(const pair_kind& k, u32 rec) {
     g::wr16(rec + PART_ANGLES, 0);
     const s32 r20 = g::rds16(rec + SW_RELATIVE + 12), r22 = g::rds16(rec + SW_RELATIVE + 16);
     g::charge(8);
-    if (!arctan(fs::cvt(r20), fs::cvt(r22), 0x800D843Cu + off)) return false;
+    const fs y = fs::cvt(r20);
+    if (!arctan(y, fs::cvt(r22), 0x800D843Cu + off)) return false;
     g::pc(0x800D8444u + off);
     g::wr16(rec + PART_ANGLES + 2, angle_of(g::f(0), k.lit + LIT_CASE2));
     g::wr16(rec + PART_ANGLES + 4, 0);
@@ -104,7 +102,8 @@ bool relative_angles(const pair_kind& k, u32 rec) {
   }
   // The general case.
   g::charge(6);
-  if (!arctan(-fs::cvt(r10), fs::cvt(r11), 0x800D84B8u + off)) return false;
+  const fs y = -fs::cvt(r10);
+  if (!arctan(y, fs::cvt(r11), 0x800D84B8u + off)) return false;
   g::pc(0x800D84C0u + off);
   g::wr16(rec + PART_ANGLES + 4, angle_of(g::f(0), k.lit + LIT_CASE3_Z));
   const fs f10 = fs::cvt(r10), f11 = fs::cvt(r11);
@@ -278,10 +277,7 @@ void per_frame(const pair_kind& k) {
   const u32 par = kPool + kRecordSize * u32(s32(g::rds16(rec + PART_PARENT)));
   g::r(g::S2, root);
   g::r(g::S0, par);
-  g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) & PART_OWN_FLAGS));
-  const u16 flags =
-      u16(g::rd16(rec + REC_FLAGS) | ((g::rd16(root + REC_FLAGS) | g::rd16(par + REC_FLAGS)) & PART_ROOT_FLAGS));
-  g::wr16(rec + REC_FLAGS, flags);
+  const u16 flags = object_pool::merge_part_flags(rec, root, par);
   g::charge(36);
   if (flags & FLAG_RELEASE) return leave(fr, k.frame);
   const s32 mode = g::rds16(root + OBJ_FRAME_STATE);

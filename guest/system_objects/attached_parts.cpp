@@ -3,6 +3,7 @@
 // parent records, places itself in the parent's frame (offset scaled through
 // the parent's matrix, rotation after the parent's) and draws its model.
 #include "guest/system_objects/system_objects.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace system_objects;
 
@@ -11,9 +12,7 @@ namespace system_objects {
 part_refs part_inherit(u32 part) {
   const u32 root = record(g::rds16(part + PART_OWNER));
   const u32 parent = record(g::rds16(part + PART_PARENT));
-  const u32 taken = (g::rd16(root + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & kPartTakenFlags;
-  const u32 flags = (g::rd16(part + REC_FLAGS) & kPartOwnFlags) | taken;
-  g::wr16(part + REC_FLAGS, u16(flags));
+  const u32 flags = object_pool::merge_part_flags(part, root, parent, object_pool::STORED_ONCE);
   g::charge(20);
   return {root, parent, (flags & RECF_RELEASE) != 0};
 }

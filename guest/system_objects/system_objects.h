@@ -59,8 +59,6 @@ enum : u32 {
   ROOT_DURATION = 0x11E, // s16
   ROOT_MODEL = 0x122,    // s16: 0 = not ready
 };
-constexpr u32 kPartOwnFlags = 0x4007;   // bits of the part's flags that stay its own
-constexpr u32 kPartTakenFlags = 0xBFF8; // bits taken from the root and parent each frame
 constexpr u32 kScale = 0x802C2460u;     // single: offset scale of the placement
 constexpr u32 kScaleCopy = 0x802C2470u; // single: the same for the placement's copy
 

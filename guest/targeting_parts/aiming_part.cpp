@@ -5,6 +5,7 @@
 // drawn; then its one-shot routine runs when pending.
 #include "guest/targeting_parts/targeting_parts.h"
 #include "guest/pose_maths/pose_maths.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace targeting_parts;
 using g::fs;
@@ -82,9 +83,7 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
   // Links and flags.
   const s16 ia = g::rds16(rec + PART_OWNER), ib = g::rds16(rec + PART_PARENT);
   const u32 root = object_pool::record(ia), parent = object_pool::record(ib);
-  const u16 flags = u16((g::rd16(rec + REC_FLAGS) & 0x4007u) |
-                        ((g::rd16(root + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & 0xBFF8u));
-  g::wr16(rec + REC_FLAGS, flags);
+  const u16 flags = object_pool::merge_part_flags(rec, root, parent, object_pool::STORED_ONCE);
   g::charge(22);
   if (flags & 0x8000u) {
     fr.restore(g::S0, 56);

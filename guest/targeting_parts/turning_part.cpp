@@ -4,6 +4,7 @@
 // a yaw that fade in with a weight while there is a target and out while
 // there is none; then it is drawn and its one-shot routine runs when asked.
 #include "guest/targeting_parts/targeting_parts.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace targeting_parts;
 using g::fs;
@@ -105,10 +106,7 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
   const u32 parent = object_pool::record(g::rds16(part + PART_PARENT));
   g::r(g::S1, root);
   g::r(g::S2, parent);
-  u32 f = g::rd16(part + REC_FLAGS) & 0x4007u;
-  g::wr16(part + REC_FLAGS, u16(f));
-  f |= (g::rd16(root + REC_FLAGS) | g::rd16(parent + REC_FLAGS)) & 0xBFF8u;
-  g::wr16(part + REC_FLAGS, u16(f));
+  const u32 f = object_pool::merge_part_flags(part, root, parent);
   g::charge(24);
   if (f & 0x8000u) return leave();
 

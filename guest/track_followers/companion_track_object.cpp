@@ -4,6 +4,7 @@
 // record's frame and is placed in the world through the linked record's
 // anchors, with its world angles read back from the world matrix.
 #include "guest/track_followers/track_followers.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace track_followers;
 
@@ -154,8 +155,8 @@ bool control(u32 rec, u32 sp) {
   g::pc(0x8004529Cu);
   g::wr16(rec + OBJ_DRAW_FLAGS, g::rd16(rec + OBJ_DRAW_FLAGS) | 0x1000);
   const u32 link = pool_record(g::rds16(rec + OB_LINK));
-  const u16 flags = u16((g::rd16(rec + REC_FLAGS) & 0x4001) | (g::rd16(link + REC_FLAGS) & 0xBFF8));
-  g::wr16(rec + REC_FLAGS, flags);
+  // Bits 0 and 14 kept, the others taken from the link alone.
+  const u16 flags = object_pool::merge_part_flags(rec, link, link, object_pool::STORED_ONCE, 0x4001);
   g::charge(18);
   if (flags & 0x8000) return true;
   g::wr16(rec + OB_CALL_STATE, 0);

@@ -13,14 +13,6 @@ u16 angle_of(fs r, fs s, fs d, fs t) {
   return u16(pose_maths::unsigned_word(v, t, 3));
 }
 
-bool arctan(fs y, fs x, u32 site) {
-  g::f(12, y);
-  g::f(14, x);
-  g::charge(2);
-  if (!g::call(kArctan, site)) return false;
-  return true;
-}
-
 conv_copy conv_copy_at(u32 base, u32 first_call, u32 call_step) {
   conv_copy c;
   conv_site* sites[5] = {&c.pole, &c.yaw, &c.gz, &c.gx, &c.gy};
@@ -150,18 +142,7 @@ bool link_step(u32 rec, u32 sp, s32 k, bool mirror, fs q, const s32 p[3], u32 m,
 }
 
 bool carrier_transform(u32 rec, u32 cm, u32 origin, u32 k, u32 site) {
-  s32 m[9];
-  read_matrix(cm, m);
-  const fs kk = g::rdf(k);
-  for (u32 j = 0; j < 3; ++j) {
-    const fs c0 = cvt(m[j]) * kk, c1 = cvt(m[3 + j]) * kk, c2 = cvt(m[6 + j]) * kk;
-    fs s = cvt(g::rds32(rec + OBJ_LOCAL_POS)) * c0;
-    s = s + cvt(g::rds32(rec + OBJ_LOCAL_POS + 4)) * c1;
-    s = s + cvt(g::rds32(rec + OBJ_LOCAL_POS + 8)) * c2;
-    s = s + cvt(g::rds32(origin + 4 * j));
-    g::wr32(rec + OBJ_WORLD_POS + 4 * j, u32(fs::trunc(s)));
-    g::charge(30);
-  }
+  pose_maths::place_offset(rec + OBJ_LOCAL_POS, cm, origin, k, rec + OBJ_WORLD_POS, 30);
   return gx::call_args(kMatrixProduct, site, 3, cm, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX);  // world := local x carrier
 }
 

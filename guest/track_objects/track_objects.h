@@ -8,6 +8,7 @@
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
 #include "guest/text_layer/text_layer.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace track_objects {
 
@@ -160,10 +161,7 @@ inline void release_record(u32 rec) { g::wr16(rec + REC_FLAGS, u16(g::rd16(rec +
 u16 angle_of(fs r, fs s, fs d, fs t);
 // The same with S, D and T read from guest memory.
 inline u16 angle_at(fs r, u32 s, u32 d, u32 t) { return angle_of(r, g::rdf(s), g::rdf(d), g::rdf(t)); }
-FS_SEQUENCED(arctan);
-// atan2(y, x) through the arctangent routine called at `site`; f0 holds the
-// result. False while an unwind passes.
-bool arctan(fs y, fs x, u32 site);
+using pose_maths::arctan;  // f0 := atan2(y, x), called at `site`
 
 // The constants and call sites of one copy of the Ry.Rx.Rz matrix-to-angles
 // conversion: per site (pole z, pure yaw y, general z, x, y) S, D and T.

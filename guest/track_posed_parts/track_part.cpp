@@ -4,6 +4,8 @@
 #include <initializer_list>
 
 #include "guest/track_posed_parts/track_posed_parts.h"
+#include "guest/object_pool/part_flags.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace track_posed_parts;
 
@@ -42,9 +44,7 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   const u32 par = object_pool::record(g::rds16(part + PART_PARENT));
   g::r(g::S1, obj);
   g::r(g::S2, par);
-  const u32 flags = (g::rd16(part + REC_FLAGS) & kOwnFlags) |
-                    ((g::rd16(obj + REC_FLAGS) | g::rd16(par + REC_FLAGS)) & kSharedFlags);
-  g::wr16(part + REC_FLAGS, u16(flags));
+  const u32 flags = object_pool::merge_part_flags(part, obj, par, object_pool::STORED_ONCE);
   g::charge(24);
   if (flags & kReleased) return leave(fr);
 
@@ -90,48 +90,13 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   g::charge(6);
 
   // World position, axis by axis.
-  const fs k = g::rdf(kOffsetScale);
-  for (u32 c = 0; c < 3; ++c) {
-    g::pc(0x800FD8E0u + 0x60 * c);
-    const fs m0 = fs::cvt(g::rds16(base_mat + 2 * c)) * k;
-    const fs m1 = fs::cvt(g::rds16(base_mat + 6 + 2 * c)) * k;
-    const fs m2 = fs::cvt(g::rds16(base_mat + 12 + 2 * c)) * k;
-    fs acc = fs::cvt(g::rds32(part + PART_OFFSET)) * m0;
-    acc = acc + fs::cvt(g::rds32(part + PART_OFFSET + 4)) * m1;
-    acc = acc + fs::cvt(g::rds32(part + PART_OFFSET + 8)) * m2;
-    acc = acc + fs::cvt(g::rds32(base_pos + 4 * c));
-    g::wr32(part + PART_POS + 4 * c, u32(fs::trunc(acc)));
-    g::charge(24);
-  }
+  pose_maths::place_offset(part + PART_OFFSET, base_mat, base_pos, kOffsetScale, part + PART_POS, 24, 0x800FD8E0u, 0x60);
 
-  // The track angles' rotation, Ry.Rx.Rz with the program's roundings.
+  // The track angles' rotation with the program's roundings, times the
+  // parent matrix.
   g::pc(0x800FDA00u);
-  const u32 ax = g::rd16(part + PART_ANGLES), ay = g::rd16(part + PART_ANGLES + 2), az = g::rd16(part + PART_ANGLES + 4);
-  const s32 sx = sine_table::sine(ax), cx = sine_table::cosine(ax);
-  const s32 sy = sine_table::sine(ay), cy = sine_table::cosine(ay);
-  const s32 sz = sine_table::sine(az), cz = sine_table::cosine(az);
-  const s32 sxsy = q14(mul(sx, sy)), sxcy = q14(mul(sx, cy));
-  s32 r[9];
-  r[0] = q14(mul(cy, cz) - mul(sxsy, sz));
-  r[1] = q14(mul(sxsy, cz) + mul(cy, sz));
-  r[2] = q14(0u - mul(cx, sy));
-  r[3] = q14(0u - mul(cx, sz));
-  r[4] = q14(mul(cx, cz));
-  r[5] = sx;
-  r[6] = q14(mul(sxcy, sz) + mul(sy, cz));
-  r[7] = q14(mul(sy, sz) - mul(sxcy, cz));
-  r[8] = q14(mul(cx, cy));
-  g::charge(80);
-
-  // World matrix W = R x M.
-  for (u32 i = 0; i < 3; ++i) {
-    for (u32 j = 0; j < 3; ++j) {
-      const u32 sum = mul(r[3 * i], g::rds16(base_mat + 2 * j)) + mul(r[3 * i + 1], g::rds16(base_mat + 6 + 2 * j)) +
-                      mul(r[3 * i + 2], g::rds16(base_mat + 12 + 2 * j));
-      g::wr16(part + PART_MATRIX + 2 * (3 * i + j), u16(q14(sum)));
-      g::charge(20);
-    }
-  }
+  pose_maths::compose_rotation(part + PART_ANGLES, base_mat, part + PART_MATRIX, pose_maths::BASE_READ_PER_ELEMENT);
+  g::charge(80 + 9 * 20);
 
   g::pc(0x800FDC70u);
   const s32 model = g::rds16(part + PART_MODEL);

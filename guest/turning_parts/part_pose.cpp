@@ -3,6 +3,8 @@
 // it), the track values at the owner's frame, the mirror, and the world
 // position and Q14 world matrix built on the parent's (or owner's) transform.
 #include "guest/turning_parts/turning_parts.h"
+#include "guest/object_pool/part_flags.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace turning_parts {
 
@@ -21,18 +23,7 @@ void park(const pose_layout& L, u32 part) {
 // matrix scaled by K, plus the base position; each axis reads its words anew.
 void place(const pose_layout& L, u32 part, u32 base_pos, u32 base_mat) {
   g::pc(L.position);
-  const fs k = g::rdf(L.scale);
-  for (u32 j = 0; j < 3; ++j) {
-    g::pc(L.position + 8 + 0x78 * j);
-    const fs a = fs::cvt(g::rds16(base_mat + 2 * j)) * k;
-    const fs b = fs::cvt(g::rds16(base_mat + 2 * (3 + j))) * k;
-    const fs c = fs::cvt(g::rds16(base_mat + 2 * (6 + j))) * k;
-    fs s = fs::cvt(g::rds32(part + PART_OFFSET)) * a;
-    s = s + fs::cvt(g::rds32(part + PART_OFFSET + 4)) * b;
-    s = s + fs::cvt(g::rds32(part + PART_OFFSET + 8)) * c;
-    s = s + fs::cvt(g::rds32(base_pos + 4 * j));
-    g::wr32(part + PART_POS + 4 * j, u32(fs::trunc(s)));
-  }
+  pose_maths::place_offset(part + PART_OFFSET, base_mat, base_pos, L.scale, part + PART_POS, 0, L.position + 8, 0x78);
   g::charge(span(L.position, L.matrix));
 }
 
@@ -114,10 +105,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
 
   // The part keeps its bits 0-2 and 14 and takes the others from owner and parent.
   g::pc(L.merge);
-  const u32 own = g::rd16(part + REC_FLAGS) & kOwnFlags;
-  g::wr16(part + REC_FLAGS, u16(own));
-  const u32 f = own | ((g::rd16(owner + REC_FLAGS) | g::rd16(rec.parent + REC_FLAGS)) & kSharedFlags);
-  g::wr16(part + REC_FLAGS, u16(f));
+  const u32 f = object_pool::merge_part_flags(part, owner, rec.parent);
   g::charge(span(L.merge, L.drive));
   if (f & kReleased) return FINISH;
 

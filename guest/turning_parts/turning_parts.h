@@ -27,8 +27,6 @@ enum : u32 {
 };
 constexpr u32 STATUS_HAS_POSITION = 0x40;
 constexpr u32 FLAG_FINDABLE = 0x0001;
-constexpr u32 kOwnFlags = 0x4007;     // part flag bits the part keeps
-constexpr u32 kSharedFlags = 0xBFF8;  // part flag bits taken from owner and parent
 constexpr u32 kReleased = 0x8000;
 
 // ---- part record ---------------------------------------------------------------------------

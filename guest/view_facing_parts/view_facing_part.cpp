@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "guest/view_facing_parts/view_facing_parts.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace view_facing_parts;
 
@@ -28,9 +29,7 @@ GUEST_ROUTINE(800FA870, 800FAAC4) {
   g::pc(0x800FA890u);
   const u32 obj = object_pool::record(g::rds16(part + PART_OWNER));
   const u32 par = object_pool::record(g::rds16(part + PART_PARENT));
-  g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) & kOwnFlags));
-  const u32 flags = g::rd16(part + REC_FLAGS) | ((g::rd16(obj + REC_FLAGS) | g::rd16(par + REC_FLAGS)) & kSharedFlags);
-  g::wr16(part + REC_FLAGS, u16(flags));
+  const u32 flags = object_pool::merge_part_flags(part, obj, par);
   g::charge(30);
   if (flags & kReleased) {
     g::wr16(part + PART_MODEL, 0xFFFFu);

@@ -1,0 +1,31 @@
+// The flag merge that every part record makes on each call: it keeps its own
+// flag bits and takes every other bit, the release mark included, from the
+// two records it hangs on (its root or owner, and its parent), so a part is
+// released together with either of them.
+#pragma once
+#include "core/guest.h"
+#include "guest/object_pool/object_pool.h"
+
+namespace object_pool {
+
+constexpr u16 PART_OWN_FLAGS = 0x4007;    // bits 0-2 and 14: the part's own
+constexpr u16 PART_TAKEN_FLAGS = 0xBFF8;  // bits 3-13 and 15: the OR of the two records' bits
+
+// Whether the part's kept bits are stored before the two records' flags are
+// read (a part that names itself then adds only its kept bits), or the
+// merged value is stored once after all three reads.
+enum flags_order { KEPT_STORED_FIRST, STORED_ONCE };
+
+// part +8 := (part +8 AND own) OR ((a +8 OR b +8) AND 0xBFF8), the store(s)
+// in the routine's order; the merged flags. `own` is 0x4007 for every part
+// routine but the track-driven ones, which keep 0x4001 (their bits 1 and 2
+// end cleared). No charge: each routine charges its own instructions.
+inline u16 merge_part_flags(u32 part, u32 a, u32 b, flags_order order = KEPT_STORED_FIRST, u16 own = PART_OWN_FLAGS) {
+  const u16 kept = u16(g::rd16(part + REC_FLAGS) & own);
+  if (order == KEPT_STORED_FIRST) g::wr16(part + REC_FLAGS, kept);
+  const u16 merged = u16(kept | ((g::rd16(a + REC_FLAGS) | g::rd16(b + REC_FLAGS)) & PART_TAKEN_FLAGS));
+  g::wr16(part + REC_FLAGS, merged);
+  return merged;
+}
+
+}  // namespace object_pool

@@ -1,0 +1,70 @@
+// A local pose placed in a base frame: the offset carried into world
+// position words, and the local rotation of three angles turned into the
+// base's orientation. The part and attached-object routines share it.
+#include "guest/pose_maths/pose_maths.h"
+#include "guest/sine_table/sine_table.h"
+
+namespace pose_maths {
+
+namespace {
+u32 mul(s32 a, s32 b) { return u32(a) * u32(b); }
+s32 q14(u32 v) { return s32(v) >> 14; }
+}  // namespace
+
+void place_offset(u32 offset, u32 base, u32 base_pos, u32 scale, u32 out, int charge, u32 axis_pc, u32 axis_step,
+                  bool counted_loop) {
+  for (u32 j = 0; j < 3; ++j) {
+    if (axis_pc != 0) g::pc(axis_pc + j * axis_step);
+    const fs k = g::rdf(scale);
+    const fs a = fs::cvt(g::rds16(base + 2 * j)) * k;
+    const fs b = fs::cvt(g::rds16(base + 6 + 2 * j)) * k;
+    const fs c = fs::cvt(g::rds16(base + 12 + 2 * j)) * k;
+    fs s = fs::cvt(g::rds32(offset)) * a;
+    s = s + fs::cvt(g::rds32(offset + 4)) * b;
+    s = s + fs::cvt(g::rds32(offset + 8)) * c;
+    s = s + fs::cvt(g::rds32(base_pos + 4 * j));
+    g::wr32(out + 4 * j, u32(fs::trunc(s)));
+    if (counted_loop) g::loop(charge);
+    else g::charge(charge);
+  }
+}
+
+void local_rotation(u32 angles, s32 r[9]) { rotation_of(g::rd16(angles), g::rd16(angles + 2), g::rd16(angles + 4), r); }
+
+void rotation_of(u32 x, u32 y, u32 z, s32 r[9]) {
+  using sine_table::cosine;
+  using sine_table::sine;
+  const s32 sx = sine(x), cx = cosine(x), sy = sine(y), cy = cosine(y), sz = sine(z), cz = cosine(z);
+  const s32 p = q14(mul(sx, sy));
+  r[0] = q14(mul(cz, cy) - mul(sz, p));
+  r[1] = q14(mul(cz, p) + mul(sz, cy));
+  r[2] = q14(0u - mul(cx, sy));
+  r[3] = q14(0u - mul(sz, cx));
+  r[4] = q14(mul(cz, cx));
+  r[5] = sx;
+  const s32 q = q14(mul(sx, cy));
+  r[6] = q14(mul(sz, q) + mul(cz, sy));
+  r[7] = q14(mul(sz, sy) - mul(cz, q));
+  r[8] = q14(mul(cy, cx));
+}
+
+void rotate_into(const s32 r[9], u32 base, u32 out, base_reads reads, int element_loop) {
+  s32 m[9];
+  if (reads == BASE_READ_FIRST)
+    for (u32 k = 0; k < 9; ++k) m[k] = g::rds16(base + 2 * k);
+  auto el = [&](u32 k) { return reads == BASE_READ_FIRST ? m[k] : s32(g::rds16(base + 2 * k)); };
+  for (u32 i = 0; i < 3; ++i)
+    for (u32 j = 0; j < 3; ++j) {
+      const u32 sum = (mul(r[3 * i], el(j)) + mul(r[3 * i + 1], el(3 + j))) + mul(r[3 * i + 2], el(6 + j));
+      g::wr16(out + 6 * i + 2 * j, u16(u32(q14(sum))));
+      if (element_loop != 0) g::loop(element_loop);
+    }
+}
+
+void compose_rotation(u32 angles, u32 base, u32 out, base_reads reads, int element_loop) {
+  s32 r[9];
+  local_rotation(angles, r);
+  rotate_into(r, base, out, reads, element_loop);
+}
+
+}  // namespace pose_maths

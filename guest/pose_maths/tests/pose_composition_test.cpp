@@ -1,0 +1,136 @@
+// A local pose placed in a base frame: the offset through the scaled base
+// matrix onto the base position (rounding of every single-precision step),
+// the local rotation's entries from the sine table (with the 32-bit wrap),
+// the Q14 product with the base read whole or per element (a part that is
+// its own base), the angles read from guest memory, and the tick points of
+// the counted loop.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "guest/pose_maths/pose_maths.h"
+#include "guest/testing/routine_test.h"
+
+namespace {
+
+constexpr u32 kBase = 0x80500000u, kBasePos = 0x80500020u, kOffset = 0x80500040u, kOut = 0x80500060u;
+constexpr u32 kAngles = 0x80500080u, kScale = 0x802C0300u;
+constexpr std::array<s16, 9> kBaseMatrix = {16000, -2000, 300, -400, 15000, 2500, 600, -700, 14000};
+
+class PoseCompositionTest : public GuestRoutineTest {
+ protected:
+  void put_matrix(u32 at, const std::array<s16, 9>& m) {
+    for (u32 i = 0; i < 9; ++i) poke16(at + 2 * i, u16(m[i]));
+  }
+  std::array<s16, 9> matrix_at(u32 at) {
+    std::array<s16, 9> m;
+    for (u32 i = 0; i < 9; ++i) m[i] = s16(peek16(at + 2 * i));
+    return m;
+  }
+  void put3(u32 at, const std::array<s32, 3>& v) {
+    for (u32 i = 0; i < 3; ++i) poke32(at + 4 * i, u32(v[i]));
+  }
+  // Sine-table entries for the angles 0x1000, 0x2000, 0x3000 and their
+  // cosines 0x5000, 0x6000, 0x7000.
+  void sines(s16 sx, s16 cx, s16 sy, s16 cy, s16 sz, s16 cz) {
+    const std::pair<u32, s16> e[] = {{0x1000, sx}, {0x5000, cx}, {0x2000, sy}, {0x6000, cy}, {0x3000, sz}, {0x7000, cz}};
+    for (const auto& [i, v] : e) poke16(prog::kSineTable + 2 * i, u16(v));
+  }
+};
+
+TEST_F(PoseCompositionTest, PlaceOffsetRoundsEveryStepInOrder) {
+  struct row {
+    std::array<s32, 3> offset, pos;
+    std::array<s16, 9> base;
+    float scale;
+    std::array<s32, 3> want;
+  };
+  const row rows[] = {
+      {{100, -200, 300}, {1000, 2000, -3000}, kBaseMatrix, 0.25f, {466000, -850500, 929500}},
+      {{123457, -98765, 4321}, {-7, 8, 9}, kBaseMatrix, 1.0f / 16384.0f, {123125, -105669, -9108}},
+      // 16777217 rounds to 16777216 before the product; then + 3 * 3 rounds again.
+      {{16777217, 3, -5}, {0, 0, 0}, {1, 0, 0, 3, 16384, 0, 0, 0, 16384}, 1.0f, {16777224, 49152, -81920}},
+  };
+  for (const row& r : rows) {
+    SetUp();
+    put_matrix(kBase, r.base);
+    put3(kBasePos, r.pos);
+    put3(kOffset, r.offset);
+    pokef(kScale, r.scale);
+    fill(kOut + 12, 4, 0xCC);
+    const s32 before = kq_budget;
+    pose_maths::place_offset(kOffset, kBase, kBasePos, kScale, kOut, 7);
+    EXPECT_EQ(before - kq_budget, 3 * 7);
+    EXPECT_EQ((std::array<s32, 3>{s32(peek32(kOut)), s32(peek32(kOut + 4)), s32(peek32(kOut + 8))}), r.want);
+    EXPECT_EQ(peek32(kOut + 12), 0xCCCCCCCCu);
+    TearDown();
+  }
+}
+
+TEST_F(PoseCompositionTest, LocalRotationEntriesFromTheSineTable) {
+  struct row {
+    std::array<s16, 6> s;  // sx, cx, sy, cy, sz, cz
+    std::array<s32, 9> want;
+  };
+  const row rows[] = {
+      {{1000, 2000, 3000, 4000, 5000, 6000}, {1408, 1287, -367, -611, 732, 1000, 1173, 826, 488}},
+      {{-32768, -32768, -32768, -32768, -32768, -32768}, {-65536, -65536, -65536, -65536, 65536, -32768, -65536, -65536, 65536}},
+      {{16384, 0, 0, 16384, 0, 16384}, {16384, 0, 0, 0, 0, 16384, 0, -16384, 0}},
+  };
+  for (const row& r : rows) {
+    SetUp();
+    sines(r.s[0], r.s[1], r.s[2], r.s[3], r.s[4], r.s[5]);
+    poke16(kAngles, 0x1000);
+    poke16(kAngles + 2, 0x2000);
+    poke16(kAngles + 4, 0x3000);
+    s32 got[9];
+    pose_maths::local_rotation(kAngles, got);
+    EXPECT_EQ((std::array<s32, 9>{got[0], got[1], got[2], got[3], got[4], got[5], got[6], got[7], got[8]}), r.want)
+        << r.s[0];
+    // The same angles at hand, above 16 bits: only their low 16 bits count.
+    pose_maths::rotation_of(0x31000, 0xFFFF2000u, 0x3000, got);
+    EXPECT_EQ(got[0], r.want[0]);
+    EXPECT_EQ(got[6], r.want[6]);
+    TearDown();
+  }
+}
+
+TEST_F(PoseCompositionTest, RotateIntoReadsTheBaseWholeOrPerElement) {
+  const s32 r[9] = {1408, 1287, -367, -611, 732, 1000, 1173, 826, 488};
+  const std::array<s16, 9> product = {1330, 1022, -92, -578, 702, 954, 1143, 592, 564};
+  struct row {
+    bool own_base;
+    pose_maths::base_reads reads;
+    std::array<s16, 9> want;
+  };
+  const row rows[] = {
+      {false, pose_maths::BASE_READ_FIRST, product},
+      {false, pose_maths::BASE_READ_PER_ELEMENT, product},
+      {true, pose_maths::BASE_READ_FIRST, product},
+      // Rows 1 and 2 read the rows already written.
+      {true, pose_maths::BASE_READ_PER_ELEMENT, {1330, 1022, -92, -31, 589, 969, 111, 82, 459}},
+  };
+  for (const row& c : rows) {
+    SetUp();
+    put_matrix(kBase, kBaseMatrix);
+    const u32 out = c.own_base ? kBase : kOut;
+    pose_maths::rotate_into(r, kBase, out, c.reads);
+    EXPECT_EQ(matrix_at(out), c.want) << c.own_base << " " << int(c.reads);
+    if (!c.own_base) EXPECT_EQ(matrix_at(kBase), kBaseMatrix);
+    TearDown();
+  }
+}
+
+TEST_F(PoseCompositionTest, ComposeRotationTicksOncePerElementInACountedLoop) {
+  sines(1000, 2000, 3000, 4000, 5000, 6000);
+  poke16(kAngles, 0x1000);
+  poke16(kAngles + 2, 0x2000);
+  poke16(kAngles + 4, 0x3000);
+  put_matrix(kBase, kBaseMatrix);
+  const s32 before = kq_budget;
+  pose_maths::compose_rotation(kAngles, kBase, kOut, pose_maths::BASE_READ_PER_ELEMENT, 16);
+  EXPECT_EQ(before - kq_budget, 9 * 16);
+  EXPECT_EQ(matrix_at(kOut), (std::array<s16, 9>{1330, 1022, -92, -578, 702, 954, 1143, 592, 564}));
+}
+
+}  // namespace

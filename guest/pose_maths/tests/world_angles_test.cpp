@@ -1,0 +1,245 @@
+// The world angles read back out of a Q14 rotation: the pole case on both
+// signs of m7 (and m7 = 0), the upright shortcut and both sides of its
+// bounds, the general path's x and z arguments (with the 32-bit wrap of the
+// integer products), each angle through its own triple and call site, the
+// matrix read again after every call, every projection order giving the
+// same angles, the charges between the calls, and the z address kept in a
+// stack word across the last call.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+
+#include "guest/pose_maths/pose_maths.h"
+#include "guest/testing/routine_test.h"
+
+namespace {
+
+using pose_maths::world_angle_step;
+
+constexpr u32 kMatrix = 0x80500000u;
+constexpr u32 kAngles = 0x80500040u;
+constexpr u32 kTriples = 0x802C0200u;  // pole y, y, x, z: multipliers 3, 5, 7, 9; divisor 2
+constexpr u32 kSites[4] = {0x80041000u, 0x80041100u, 0x80041200u, 0x80041300u};
+constexpr u32 kSlot = 0x803EFF00u;
+
+struct arctan_call {
+  u32 y, x, ra;
+  bool operator==(const arctan_call& o) const { return y == o.y && x == o.x && ra == o.ra; }
+};
+std::ostream& operator<<(std::ostream& os, const arctan_call& c) {
+  return os << std::hex << "{y " << c.y << ", x " << c.x << ", ra " << c.ra << "}" << std::dec;
+}
+
+u32 fb(float v) { return f32_bits(v); }
+
+world_angle_step step(pose_maths::projection_order order = pose_maths::PROJECT_ROW_BY_ROW) {
+  return {kMatrix,
+          kAngles,
+          kTriples,
+          kTriples + 12,
+          kTriples + 24,
+          kTriples + 36,
+          kSites[0],
+          kSites[1],
+          kSites[2],
+          kSites[3],
+          order,
+          {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
+}
+
+class WorldAnglesTest : public GuestRoutineTest {
+ protected:
+  std::vector<arctan_call> seen;
+  std::vector<float> answers = {10.0f, 20.0f, 30.0f, 40.0f};
+  std::function<void(int)> on_call;
+
+  void SetUp() override {
+    GuestRoutineTest::SetUp();
+    seen.clear();
+    for (u32 i = 0; i < 4; ++i) {
+      pokef(kTriples + 12 * i, float(3 + 2 * i));
+      pokef(kTriples + 12 * i + 4, 2.0f);
+      pokef(kTriples + 12 * i + 8, 1.0e9f);
+    }
+    fill(kAngles - 4, 14, 0xCC);
+    stub(prog::kArctan, [this](u32) {
+      const int n = int(seen.size());
+      seen.push_back({g::f(12).bits, g::f(14).bits, g::r(g::RA)});
+      if (on_call) on_call(n);
+      g::f(0, g::fs::of_bits(fb(answers[size_t(n) % answers.size()])));
+    });
+  }
+  void matrix(const std::array<s16, 9>& m) {
+    for (u32 i = 0; i < 9; ++i) poke16(kMatrix + 2 * i, u16(m[i]));
+  }
+  std::array<u16, 3> angles() { return {peek16(kAngles), peek16(kAngles + 2), peek16(kAngles + 4)}; }
+  void run_step(const world_angle_step& s) {
+    kq_pc = 0x80040F00u;
+    ASSERT_TRUE(pose_maths::world_angles(s));
+    EXPECT_EQ(peek32(kAngles - 4), 0xCCCCCCCCu);
+    EXPECT_EQ(peek32(kAngles + 6), 0xCCCCCCCCu);
+  }
+};
+
+// Angles of the stub's answers through the triples: trunc(r * M / 2).
+constexpr u16 kPoleY = 15, kY = 25, kX = 70, kZ = 135;  // 10*3/2, 10*5/2, 20*7/2, 30*9/2
+
+TEST_F(WorldAnglesTest, PoleCaseTakesXFromM7sSignAndYFromTheFirstRow) {
+  struct row {
+    s16 m7;
+    u16 x;
+  };
+  const row rows[] = {{-16384, 0xC000}, {-1, 0xC000}, {0, 0x4000}, {16384, 0x4000}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.m7);
+    SetUp();
+    matrix({-300, 77, 500, 9, 9, 9, 0, r.m7, 0});
+    run_step(step());
+    EXPECT_EQ(angles(), (std::array<u16, 3>{r.x, kPoleY, 0}));
+    EXPECT_EQ(seen, (std::vector<arctan_call>{{fb(-500.0f), fb(-300.0f), kSites[0] + 8}}));
+    TearDown();
+  }
+}
+
+TEST_F(WorldAnglesTest, UprightShortcutNeedsM3AndM5ZeroAndM4Positive) {
+  struct row {
+    s16 m3, m4, m5;
+    bool shortcut;
+  };
+  const row rows[] = {
+      {0, 16384, 0, true}, {0, 1, 0, true}, {0, 0, 0, false}, {0, -16384, 0, false}, {1, 16384, 0, false},
+      {0, 16384, -1, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.m3 << " " << r.m4 << " " << r.m5);
+    SetUp();
+    matrix({100, 200, 300, r.m3, r.m4, r.m5, 3072, 1000, 4096});
+    run_step(step());
+    ASSERT_GE(seen.size(), 1u);
+    EXPECT_EQ(seen[0], (arctan_call{fb(3072.0f), fb(4096.0f), kSites[1] + 8}));  // y from m6, m8
+    if (r.shortcut) {
+      EXPECT_EQ(seen.size(), 1u);
+      EXPECT_EQ(angles(), (std::array<u16, 3>{0, kY, 0}));
+    } else {
+      EXPECT_EQ(seen.size(), 3u);
+      EXPECT_EQ(angles(), (std::array<u16, 3>{kX, kY, kZ}));
+    }
+    TearDown();
+  }
+}
+
+TEST_F(WorldAnglesTest, GeneralPathArgumentsOfXAndZ) {
+  struct row {
+    std::array<s16, 9> m;
+    u32 h;         // sqrt(m6 m6 + m8 m8)
+    u32 zy, zx;    // dw / |w|, du / |u|
+  };
+  const row rows[] = {
+      // h = 5120 exactly; du = 4096*100 - 3072*300, |u| = 5120: x = -100.
+      {{100, 200, 300, 5, 0, 0, 3072, 1000, 4096}, 0x45A00000u, 0x430AC8B0u, 0xC2C80000u},
+      // m6 m6 + m8 m8 = 2^31 wraps to -2^31 before the conversion.
+      {{-16000, 7, 123, 0, 0, 0, -32768, -32768, -32768}, 0x473504F3u, 0x45CA6057u, 0x463222BBu},
+      // Small values: the rounding of every step shows.
+      {{5, -9, 11, 0, -5, 0, 1, -2, 3}, 0x404A62C2u, 0xBF97739Eu, 0x3FA1E89Bu},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.m[0]);
+    SetUp();
+    matrix(r.m);
+    run_step(step());
+    const u32 m7 = fb(-float(r.m[7]));
+    EXPECT_EQ(seen, (std::vector<arctan_call>{{fb(float(r.m[6])), fb(float(r.m[8])), kSites[1] + 8},
+                                              {m7, r.h, kSites[2] + 8},
+                                              {r.zy, r.zx, kSites[3] + 8}}));
+    EXPECT_EQ(angles(), (std::array<u16, 3>{kX, kY, kZ}));
+    TearDown();
+  }
+}
+
+TEST_F(WorldAnglesTest, EveryProjectionOrderGivesTheSameAngles) {
+  for (auto order : {pose_maths::PROJECT_ROW_BY_ROW, pose_maths::PROJECT_INTERLEAVED, pose_maths::PROJECT_WITHOUT_ZERO_TERM,
+                     pose_maths::PROJECT_U_THEN_W}) {
+    SCOPED_TRACE(int(order));
+    SetUp();
+    matrix({5, -9, 11, 0, -5, 0, 1, -2, 3});
+    run_step(step(order));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2], (arctan_call{0xBF97739Eu, 0x3FA1E89Bu, kSites[3] + 8}));
+    TearDown();
+  }
+}
+
+TEST_F(WorldAnglesTest, AnglesAtOrAboveTheSplitKeepTheRestOnly) {
+  pokef(kTriples + 24 + 8, 50.0f);  // x: 20*7/2 = 70 reaches the split 50
+  matrix({100, 200, 300, 5, 0, 0, 3072, 1000, 4096});
+  run_step(step());
+  EXPECT_EQ(angles(), (std::array<u16, 3>{20, kY, kZ}));
+}
+
+TEST_F(WorldAnglesTest, MatrixIsReadAgainAfterEveryCall) {
+  matrix({100, 200, 300, 0, 16384, 0, 3072, 1000, 4096});
+  // An interrupt during the y call tilts the second row: no shortcut, and
+  // x reads the m7 written meanwhile.
+  on_call = [this](int n) {
+    if (n == 0) {
+      poke16(kMatrix + 6, 1);
+      poke16(kMatrix + 14, u16(-2000));
+    }
+  };
+  run_step(step());
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[1].y, fb(2000.0f));
+}
+
+TEST_F(WorldAnglesTest, ChargesBetweenTheCalls) {
+  world_angle_step s = step();
+  // entry, pole, pole_tail, y_args, upright_test, upright_second, upright,
+  // x_args, z_vectors, z_second, z_args, z_tail, conv, conv_high
+  s.charge = {1, 10, 100, 1000, 3, 30, 300, 7, 70, 700, 7000, 11, 5, 50};
+  constexpr s32 kCall = 2 + 2 + 2;  // the two moves, the call, the stub's return
+  struct row {
+    std::array<s16, 9> m;
+    s32 want;
+  };
+  const row rows[] = {
+      {{1, 2, 3, 4, 5, 6, 0, 7, 0}, 1 + 10 + kCall + 5 + 100},
+      {{1, 2, 3, 0, 5, 0, 1, 7, 1}, 1 + 1000 + kCall + 5 + 3 + 30 + 300},
+      {{1, 2, 3, 0, -5, 0, 1, 7, 1}, 1 + 1000 + kCall + 5 + 3 + 30 + 7 + kCall + 5 + 70 + 700 + 7000 + kCall + 5 + 11},
+      {{1, 2, 3, 4, 5, 0, 1, 7, 1}, 1 + 1000 + kCall + 5 + 3 + 7 + kCall + 5 + 70 + 700 + 7000 + kCall + 5 + 11},
+  };
+  for (const row& r : rows) {
+    SetUp();
+    matrix(r.m);
+    const s32 before = kq_budget;
+    run_step(s);
+    EXPECT_EQ(before - kq_budget, r.want) << r.m[3] << " " << r.m[4];
+    TearDown();
+  }
+  // The split's extra charge: the y angle 25 reaches a split of 20.
+  matrix({1, 2, 3, 0, 5, 0, 1, 7, 1});
+  pokef(kTriples + 12 + 8, 20.0f);
+  const s32 before = kq_budget;
+  run_step(s);
+  EXPECT_EQ(before - kq_budget, 1 + 1000 + kCall + 5 + 50 + 3 + 30 + 300);
+}
+
+TEST_F(WorldAnglesTest, ZAddressKeptInTheStackWordAcrossTheLastCall) {
+  matrix({100, 200, 300, 5, 0, 0, 3072, 1000, 4096});
+  world_angle_step s = step();
+  s.z_slot = kSlot;
+  u32 slot_at_call = 0;
+  on_call = [&](int n) {
+    if (n == 2) {
+      slot_at_call = peek32(kSlot);
+      poke32(kSlot, kAngles + 0x20);  // the word read back decides where z goes
+    }
+  };
+  fill(kAngles + 0x20, 2, 0xCC);
+  run_step(s);
+  EXPECT_EQ(slot_at_call, kAngles + 4);
+  EXPECT_EQ(peek16(kAngles + 4), 0u);
+  EXPECT_EQ(peek16(kAngles + 0x20), kZ);
+}
+
+}  // namespace

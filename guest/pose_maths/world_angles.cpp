@@ -1,0 +1,113 @@
+// The world angles turned back out of a Q14 rotation: the one copy of the
+// steps that the routines of attached, carried and hanging objects share,
+// with each routine's matrix, literal triples, call sites and charges.
+#include "guest/pose_maths/pose_maths.h"
+
+namespace pose_maths {
+
+bool world_angles(const world_angle_step& s) {
+  const world_angle_charges& c = s.charge;
+  // The matrix is read again after every call: an interrupt may rewrite it.
+  auto m = [&s](int i) { return s32(g::rds16(s.matrix + 2u * u32(i))); };
+  auto fm = [&m](int i) { return fs::cvt(m(i)); };
+  auto angle = [&c](u32 triple) { return u16(angle_word(g::f(0), triple, c.conv, c.conv_high)); };
+  const fs zero = fs::of_bits(0);
+
+  g::wr16(s.angles + 4, 0);
+  g::charge(c.entry);
+  if ((g::rd16(s.matrix + 12) | g::rd16(s.matrix + 16)) == 0) {
+    // The third row on the y axis: x a quarter turn by m7's sign, y from
+    // the first row.
+    g::wr16(s.angles, m(7) < 0 ? 0xC000u : 0x4000u);
+    const fs m2 = fm(2);
+    g::charge(c.pole);
+    if (!arctan(-m2, fm(0), s.pole_site)) return false;
+    g::pc(s.pole_site + 8);
+    g::wr16(s.angles + 2, angle(s.pole_triple));
+    g::charge(c.pole_tail);
+    return true;
+  }
+
+  {
+    const fs m6 = fm(6);
+    g::charge(c.y_args);
+    if (!arctan(m6, fm(8), s.y_site)) return false;
+    g::pc(s.y_site + 8);
+    g::wr16(s.angles + 2, angle(s.y_triple));
+  }
+  g::charge(c.upright_test);
+  if ((g::rd16(s.matrix + 6) | g::rd16(s.matrix + 10)) == 0) {
+    g::charge(c.upright_second);
+    if (m(4) > 0) {
+      // Upright: no pitch, no roll.
+      g::wr16(s.angles, 0);
+      g::charge(c.upright);
+      return true;
+    }
+  }
+
+  {
+    const fs a6 = fm(6);
+    const fs h6 = a6 * a6;
+    const fs a8 = fm(8);
+    const fs h8 = a8 * a8;
+    const fs h = h6 + h8;
+    const fs len = g::lt(h, zero) ? zero : fs(fs::sqrt(h));
+    const fs m7 = fm(7);
+    g::charge(c.x_args);
+    if (!arctan(-m7, len, s.x_site)) return false;
+    g::pc(s.x_site + 8);
+    g::wr16(s.angles, angle(s.x_triple));
+  }
+
+  // z: the first row along u = (m8, 0, -m6) and along w = the third row x u.
+  const u32 w6 = u32(m(6)), w7 = u32(m(7)), w8 = u32(m(8));
+  const fs ux = fs::cvt(s32(w8)), uz = fs::cvt(s32(0u - w6));
+  const fs wx = fs::cvt(s32((0u - w6) * w7));
+  const fs wy = fs::cvt(s32(w6 * w6 + w8 * w8));
+  const fs wz = fs::cvt(s32((0u - w8) * w7));
+  const fs r0 = fm(0), r1 = fm(1), r2 = fm(2);
+  const bool zero_term = s.order != PROJECT_WITHOUT_ZERO_TERM;
+  fs du = ux * r0;
+  if (zero_term) du = du + zero * r1;
+  const fs du2 = uz * r2;
+  du = du + du2;
+  auto u_square = [&] {
+    fs n = ux * ux;
+    if (zero_term) n = n + zero;
+    const fs n2 = uz * uz;
+    return fs(n + n2);
+  };
+  fs nu = zero;
+  if (s.order == PROJECT_U_THEN_W) nu = u_square();
+  const fs dw0 = wx * r0;
+  const fs dw1 = wy * r1;
+  const fs dw01 = dw0 + dw1;
+  const fs dw2 = wz * r2;
+  fs dw = dw01;
+  if (s.order != PROJECT_INTERLEAVED) dw = dw01 + dw2;
+  if (s.order != PROJECT_U_THEN_W) nu = u_square();
+  const bool flat_u = g::le(nu, zero);
+  if (s.order == PROJECT_INTERLEAVED) dw = dw01 + dw2;
+  g::charge(c.z_vectors);
+  if (flat_u) return true;
+  const fs x = du / fs::sqrt(nu);
+  const fs nw0 = wx * wx;
+  const fs nw1 = wy * wy;
+  const fs nw01 = nw0 + nw1;
+  const fs nw2 = wz * wz;
+  const fs nw = nw01 + nw2;
+  g::charge(c.z_second);
+  if (g::le(nw, zero)) return true;
+  const fs y = dw / fs::sqrt(nw);
+  if (s.z_slot != 0) g::wr32(s.z_slot, s.angles + 4);
+  g::charge(c.z_args);
+  if (!arctan(y, x, s.z_site)) return false;
+  g::pc(s.z_site + 8);
+  const u32 z_at = s.z_slot != 0 ? g::rd32(s.z_slot) : s.angles + 4;
+  g::wr16(z_at, angle(s.z_triple));
+  g::charge(c.z_tail);
+  return true;
+}
+
+}  // namespace pose_maths
