@@ -116,7 +116,9 @@ TEST_F(PoseCompositionTest, RotateIntoReadsTheBaseWholeOrPerElement) {
     const u32 out = c.own_base ? kBase : kOut;
     pose_maths::rotate_into(r, kBase, out, c.reads);
     EXPECT_EQ(matrix_at(out), c.want) << c.own_base << " " << int(c.reads);
-    if (!c.own_base) EXPECT_EQ(matrix_at(kBase), kBaseMatrix);
+    if (!c.own_base) {
+      EXPECT_EQ(matrix_at(kBase), kBaseMatrix);
+    }
     TearDown();
   }
 }

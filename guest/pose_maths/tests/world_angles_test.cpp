@@ -217,6 +217,7 @@ TEST_F(WorldAnglesTest, ChargesBetweenTheCalls) {
     TearDown();
   }
   // The split's extra charge: the y angle 25 reaches a split of 20.
+  SetUp();
   matrix({1, 2, 3, 0, 5, 0, 1, 7, 1});
   pokef(kTriples + 12 + 8, 20.0f);
   const s32 before = kq_budget;
