@@ -45,22 +45,8 @@ void put_image(boot_rom& r, rng& g) {
   u8* b = r.b.data() + kImage;
   const u32 room = u32(r.b.size()) - kImage;
   const u32 n = 3 + g.below(6);
-  const u32 phoff = 0x34;
   u32 offset = 0x1000;
-  std::memset(b, 0, 0x34);
-  be32_store(b + 0, 0x7F454C46u);
-  b[4] = 1;  // 32-bit
-  b[5] = 2;  // big-endian
-  b[6] = 1;
-  be16_store(b + 16, 2);  // executable
-  be16_store(b + 18, 8);  // MIPS
-  be32_store(b + 20, 1);
-  be32_store(b + 24, kProgramEntry);
-  be32_store(b + 28, phoff);
-  be16_store(b + 40, 52);
-  be16_store(b + 42, 32);
-  be16_store(b + 44, u16(n));
-  be16_store(b + 46, 40);
+  demo::elf_header(b, kProgramEntry, n);
   for (u32 i = 0; i < n; ++i) {
     const u32 left = room - offset;
     u32 filesz = (0x1000 + g.below(0x80000)) & ~3u;
@@ -69,15 +55,7 @@ void put_image(boot_rom& r, rng& g) {
     // that most globals and tables lie in.
     const u32 vaddr = i == 0 ? 0x802C0000u : 0x80010000u + (g.below(0x3D0000u - filesz) & ~3u);
     const u32 memsz = filesz + (g.below(4) == 0 ? g.below(0x1000) & ~3u : 0);
-    u8* h = b + phoff + 32 * i;
-    std::memset(h, 0, 32);
-    be32_store(h + 0, 1);  // loadable
-    be32_store(h + 4, offset);
-    be32_store(h + 8, vaddr);
-    be32_store(h + 12, vaddr);
-    be32_store(h + 16, filesz);
-    be32_store(h + 20, memsz);
-    be32_store(h + 24, 7);
+    demo::elf_segment(b + demo::kElfHeaderSize + demo::kElfProgramHeaderSize * i, offset, vaddr, filesz, memsz);
     for (u32 k = 0; k < filesz; ++k) b[offset + k] = u8(g.next());
     offset += filesz;
   }
