@@ -182,14 +182,18 @@ TEST(WholeProgram, CoinsAndStartLeadThroughThePreGameScreensIntoARunningStage) {
 }
 
 // The test switch, held as the cabinet's switch stays on, enters test mode
-// (0x40) on its top page; the next and previous buttons step its cursor.
-TEST(WholeProgram, TestSwitchEntersTestModeAndItsTopPage) {
-  const whole_run r = run_whole("test mode", 800, "VDL_PRESS=8@650+150,80@720+3,80@740+3,40@760+3");
+// (0x40) on its top page; the next and previous buttons step its cursor and
+// the confirm button opens the page of the line under it (line 1: page 2),
+// with the top page and its cursor on the page stack.
+TEST(WholeProgram, TestSwitchEntersTestModeAndItsPages) {
+  const whole_run r = run_whole("test mode", 800, "VDL_PRESS=8@650+150,80@720+3,80@740+3,40@760+3,100@780+2");
   expect_clean(r);
   EXPECT_EQ(r.sword(kTopMode), 0x40);
-  for (u32 routine : {0x80010198u, 0x8000FFDCu, 0x8000FE58u, 0x8000C52Cu}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
-  EXPECT_EQ(r.half(0x802CE7D4u), 0u);  // page 0
-  EXPECT_EQ(r.half(0x802CEDF6u), 1u);  // two steps down, one up
+  for (u32 routine : {0x80010198u, 0x8000FFDCu, 0x8000FE58u, 0x8000C52Cu, 0x8000CE9Cu})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  EXPECT_EQ(r.half(0x802CE7D4u), 2u);          // the page opened
+  EXPECT_EQ(r.half(0x802CE7DAu), 1u);          // one page on the stack
+  EXPECT_EQ(r.word(0x802CFAA0u), 0x00000001u);  // the top page (0) with its cursor (1)
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 
