@@ -35,8 +35,11 @@ constexpr u32 PR_REQUESTS = 890;        // u16: request bits
 constexpr u32 PR_SEG_POINTS = 900;      // s32: the first score word
 constexpr u32 PR_POINTS = 904;          // s32: the second score word, never below 0
 constexpr u32 PR_SCORE = 908;           // s32: the score word the status display shows
+// The play times count frames (60 to the second): the time-limit step adds
+// one per unpaused frame of a counting sequence, capped at 359999
+// (just under 100 minutes), and the results screens show them through the time block.
 constexpr u32 PR_TIME_A = 912;          // word: play-time counter in frames
-constexpr u32 PR_TIME_B = 916;          // word: the second play-time counter
+constexpr u32 PR_TIME_B = 916;          // word: the second play-time counter, in frames
 constexpr u32 PR_RESULT = 924;          // u16: result bits (areas won, continues taken)
 constexpr u32 PR_SHOTS = 926;           // s16: shots left in the magazine
 constexpr u32 PR_LIVES = 928;           // s16: life counter, started from the settings

@@ -651,7 +651,10 @@ constexpr u32 kMessageTable = 0x8011ADC0u;    // 8-byte entries: s16 length, 2 u
 constexpr u32 kMessage1 = 0x8011B398u;
 constexpr u32 kDescriptorPlain = 0x8014E01Cu;
 constexpr u32 kHandOverTable = 0x801501BCu;   // word: model table of the sequence it ends as
-constexpr u32 kSelectorWords = 0x80150E40u;   // 47 words: aim index 1..46 selects its word, else word 0
+// 47 code addresses, one per request code 0-46: the routine a request record
+// keeps (its +516) and a beam part calls to fire; callers that bound the
+// code take entry 0 for one outside 1..46.
+constexpr u32 kRequestRoutines = 0x80150E40u;
 constexpr u32 kSharedRoutines = 0x80150F00u;  // code addresses run on both cabinets
 constexpr u32 kBankTableA = 0x80151400u;      // 8-byte entries: bank address, s16 length
 constexpr u32 kBankTableB = 0x80152DD0u;      // ids 1..645, used for a negative track index
@@ -697,7 +700,12 @@ constexpr u32 kPeerSetting = 0x802CEFF0u;     // s32, -1 until received
 constexpr u32 kPeerStatus2 = 0x802F3FFEu;     // byte: the other's, the frame before
 constexpr u32 kEcho = 0x802F3FFFu;            // byte: our status as the other last saw it
 constexpr u32 kStateFields = 0x802F4010u;     // u32: group fields in bits 20-27, others' fields below
-constexpr u32 kStateLevel = 0x802F4014u;      // word: its top byte a level the setters raise, bit 23 a stop
+// The parts' command word: the two-bit command fields of the sliding,
+// swinging, hinged and switched parts (bits 31-28 the switched pairs'
+// fields A and B), the swing request bits and the stretched draws' stop
+// bits; its top byte doubles as a level that the state setters raise, bit 23
+// a stop.
+constexpr u32 kPartCommandWord = 0x802F4014u;
 constexpr u32 kGameFlagWord = 0x802F4020u;    // block of game state holding the two selector bytes
 constexpr u32 kLeads = 0x802F4048u;           // s16 lead halfwords of the game-state block (two set here)
 constexpr u32 kFirstBlock = 0x802F4DC8u;      // body of record i at kBodies + 696 * i

@@ -20,7 +20,7 @@ enum : u32 {
 
 // ---- shared steps ------------------------------------------------------------------------------
 // Flag merge, phase, track and parent frame up to the animated matrix
-// (PART_LOOK_MATRIX). FRAME_DONE: the call ends here.
+// (PART_AIM_MATRIX). FRAME_DONE: the call ends here.
 struct pose_sites {
   u32 open, eval;
   u32 scale;     // single: scale of the parent matrix's elements

@@ -21,7 +21,7 @@ void reset(u32 part) {
 // The local rotation of the part's three angles times the frame matrix `pm`,
 // into the animated matrix.
 void animated_matrix(u32 part, u32 pm) {
-  pose_maths::compose_rotation(part + PART_ANGLES, pm, part + PART_LOOK_MATRIX, pose_maths::BASE_READ_PER_ELEMENT);
+  pose_maths::compose_rotation(part + PART_ANGLES, pm, part + PART_AIM_MATRIX, pose_maths::BASE_READ_PER_ELEMENT);
   g::charge(80 + 9 * 18);
 }
 
@@ -54,8 +54,8 @@ namespace {
 // First call: the aim fields' starting values.
 void first_call(u32 part, u32 k) {
   g::charge(2);
-  if (g::rds16(part + PART_SETUP_DONE) != 0) return;
-  g::wr16(part + PART_SETUP_DONE, 1);
+  if (g::rds16(part + PART_AIM_SETUP) != 0) return;
+  g::wr16(part + PART_AIM_SETUP, 1);
   g::wr16(part + PART_TARGET_KEY, u16(kAimOff));
   g::wr32(part + PART_AIM_BLEND, g::rd32(k + K_SETUP_BLEND));
   for (u32 i = 0; i < 3; ++i) {
@@ -63,7 +63,7 @@ void first_call(u32 part, u32 k) {
     g::wr32(part + PART_AIM_FROM + 4 * i, 0);
   }
   g::wr32(part + PART_AIM_WEIGHT, 0);
-  for (u32 i = 0; i < 3; ++i) g::wrf(part + PART_AIM_DIR + 4 * i, cvt16(part + PART_LOOK_MATRIX + 12 + 2 * i));
+  for (u32 i = 0; i < 3; ++i) g::wrf(part + PART_AIM_DIR + 4 * i, cvt16(part + PART_AIM_MATRIX + 12 + 2 * i));
   g::charge(28);
 }
 
@@ -74,7 +74,7 @@ bool choose_target(u32 part, u32 root, u32 find_site, s32* key, bool* found) {
   *found = false;
   const u32 flags = g::rd16(root + OBJ_DRAW_FLAGS);
   g::charge(4);
-  if ((flags & PF_TARGET_A) == 0) {
+  if ((flags & DRAWF_AIMING) == 0) {
     *key = kAimOff;
     return true;
   }
@@ -95,13 +95,13 @@ bool choose_target(u32 part, u32 root, u32 find_site, s32* key, bool* found) {
   const s32 n = s16(g::r(g::V0));
   g::charge(4);
   if (n < 0) {
-    *key = n;
+    *key = n;  // the lookup's negative result, stored as it is
     return true;
   }
-  // An index past the pool names no record.
-  const u32 t = n < object_pool::kRecords ? rec(n) : 0;
+  // An index outside the pool names no record: the lookup's none.
+  const u32 t = object_pool::in_pool(n) ? rec(n) : 0;
   g::charge(8);
-  if (t == 0 || (g::rd32(t + OBJ_STATE_FLAGS) & OBJ_TARGETABLE) == 0) {
+  if (t == 0 || (g::rd32(t + OBJ_STATE_FLAGS) & OBJF_TARGETABLE) == 0) {
     *key = -1;
     return true;
   }
@@ -179,14 +179,14 @@ s32 reference_part(u32 part, s32 track) {
   } else if (kind == object_pool::KIND_PART) {
     const s32 r = g::rds16(root + PART_OWNER);
     // A root index past the pool names no record: the walk has nowhere to start.
-    i = (r >= 0 && r < object_pool::kRecords) ? g::rds16(rec(r) + object_pool::REC_NEXT) : -1;
+    i = object_pool::in_pool(r) ? g::rds16(rec(r) + object_pool::REC_NEXT) : -1;
     g::charge(10);
   } else {
     return -3;
   }
   // Indices past the pool end the walk like the list's end.
   for (;;) {
-    if (i < 0 || i >= object_pool::kRecords) return -2;
+    if (!object_pool::in_pool(i)) return -2;
     const u32 e = rec(i);
     g::loop(12);
     if (g::rd16(e + object_pool::REC_FLAGS) & object_pool::RECF_FINDABLE) return -2;
@@ -218,9 +218,9 @@ void turn_by(u32 part, u32 q) {
 bool draw(u32 part, u32 root, const draw_sites& s) {
   const u32 model = u32(g::rds16(part + PART_MODEL)), pos = part + PART_POS, mat = part + PART_MATRIX;
   g::charge(6);
-  if (g::rd16(root + OBJ_DRAW_FLAGS) & PF_ALT_BUILDER) return gx::call3(kModelPacketAlt, s.alt, model, pos, mat);
+  if (g::rd16(root + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) return gx::call3(kModelPacketAlt, s.alt, model, pos, mat);
   g::charge(3);
-  if (g::rd16(root + OBJ_BUILDER_FLAGS) & DRAW_LIT)
+  if (g::rd16(root + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER)
     return gx::call5(kModelPacketThird, s.lit, model, pos, mat, u32(kDrawLitA), u32(kDrawLitB));
   return gx::call3(kModelPacket, s.plain, model, pos, mat);
 }

@@ -29,7 +29,7 @@ bool draw_matrix(u32 part, u32 sp) {
   g::charge(5);
   if (g::eq(w, fzero()) || ref < 0) {
     g::pc(0x800DB8CCu);
-    for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(part + PART_LOOK_MATRIX + 2 * i));
+    for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(part + PART_AIM_MATRIX + 2 * i));
     g::charge(20);
     return true;
   }

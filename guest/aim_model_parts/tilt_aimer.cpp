@@ -110,7 +110,7 @@ bool draw_matrix(u32 part) {
     }
   }
   g::pc(0x800DC900u);
-  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(part + PART_LOOK_MATRIX + 2 * i));
+  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(part + PART_AIM_MATRIX + 2 * i));
   g::charge(20);
   return true;
 }

@@ -15,7 +15,7 @@ enum : u32 { FRAME = 72, SLOT_P = 24, SLOT_Q = 36, SLOT_D = 48, SLOT_S0 = 60, SL
 // stopping at an object's first record, a foreign kind or the list's end.
 u32 find_part(s32 start, s32 n) {
   for (s32 i = start;; ) {
-    if (i < 0 || i >= object_pool::kRecords) return 0;
+    if (!object_pool::in_pool(i)) return 0;
     const u32 r = object_pool::record(i);
     g::charge(6);
     if (g::rd16(r + AN_FLAGS) & 1u) return 0;
@@ -64,7 +64,7 @@ bool target(u32 block, u32 anchor, u32 q) {
     rec = n == 0 ? anchor : find_part(g::rds16(anchor + AN_NEXT), n);
   } else if (kind == 2) {
     const s32 o = g::rds16(anchor + AN_OWNER);
-    if (o < 0 || o >= object_pool::kRecords) return false;  // no owner record
+    if (!object_pool::in_pool(o)) return false;  // no owner record
     const u32 owner = object_pool::record(o);
     rec = n == 0 ? owner : find_part(g::rds16(owner + AN_NEXT), n);
   }
@@ -90,7 +90,7 @@ GUEST_ROUTINE(800E4BC8, 800E5084) {
   if (!gx::call1(kFindObject, 0x800E4C00u, u32(s32(g::rds16(block + SC_ANCHOR))))) return;
   const s32 t = s16(g::r(g::V0));
   g::charge(4);
-  if (t >= 0 && t < object_pool::kRecords) {
+  if (object_pool::in_pool(t)) {
     const u32 anchor = object_pool::record(t);
     g::r(g::S1, anchor);
     if (target(block, anchor, sp + SLOT_Q)) {

@@ -31,7 +31,7 @@ flow choose_target(const aim_layout& A, const records& rec) {
   const u32 part = rec.part, obj = rec.object;
   g::pc(A.choose);
   const u32 aim = g::rd16(obj + OBJ_DRAW_FLAGS);
-  if (!(aim & AIM_ON)) {
+  if (!(aim & DRAWF_AIMING)) {
     no_target(part);
     g::charge(5);
     return GO_ON;
@@ -42,7 +42,7 @@ flow choose_target(const aim_layout& A, const records& rec) {
     g::pc(A.players);
     const u32 mask = ((aim & DRAWF_TARGET_1) ? kPlayerSide0 : 0u) | ((aim & DRAWF_TARGET_2) ? kPlayerSide1 : 0u);
     const u32 w0 = g::rd32(kRecords + PR_FLAGS), w1 = g::rd32(kPlayer1 + PR_FLAGS);
-    const s32 filter = g::rds16(obj + OBJ_PLAYER_FILTER);
+    const s32 filter = g::rds16(obj + OBJ_BOUND_INDEX);
     u32 h0 = 0xFFFFFFFFu, h1 = 0xFFFFFFFFu;
     if (filter != -1) {
       h0 = g::rd16(kRecords + PR_POOL_INDEX);
@@ -56,7 +56,7 @@ flow choose_target(const aim_layout& A, const records& rec) {
       return GO_ON;
     }
     key = a == 1 ? 0 : 1;
-    copy3(part + PART_TARGET, player_record::record(u32(key)));
+    copy3(part + PART_AIM_TARGET, player_record::record(u32(key)));
     g::charge(9);
   } else {
     g::charge(4);
@@ -69,12 +69,12 @@ flow choose_target(const aim_layout& A, const records& rec) {
       return GO_ON;
     }
     const u32 t = object_pool::record(j);
-    if (!(g::rd32(t + OBJ_STATE_FLAGS) & kStatusAimable)) {
+    if (!(g::rd32(t + OBJ_STATE_FLAGS) & OBJF_TARGETABLE)) {
       no_target(part);
       g::charge(span(A.object_target, A.object_target + 0x30));
       return GO_ON;
     }
-    copy3(part + PART_TARGET, t + OBJ_WORLD_POS);
+    copy3(part + PART_AIM_TARGET, t + OBJ_WORLD_POS);
     key = g::rds16(obj + OBJ_TARGET_ID) + 2;
     g::charge(span(A.object_target, A.compare));
   }
@@ -87,12 +87,12 @@ flow choose_target(const aim_layout& A, const records& rec) {
     g::charge(5);
     return GO_ON;
   }
-  if (g::eq(g::rdf(part + PART_WEIGHT), zero())) {
-    copy3(part + PART_START, part + PART_TARGET);
-    g::wrf(part + PART_BLEND, g::rdf(A.new_blend));
+  if (g::eq(g::rdf(part + PART_AIM_WEIGHT), zero())) {
+    copy3(part + PART_AIM_FROM, part + PART_AIM_TARGET);
+    g::wrf(part + PART_AIM_BLEND, g::rdf(A.new_blend));
   } else {
-    copy3(part + PART_START, part + PART_AIM_POINT);
-    g::wrf(part + PART_BLEND, zero());
+    copy3(part + PART_AIM_FROM, part + PART_AIM_POINT);
+    g::wrf(part + PART_AIM_BLEND, zero());
   }
   g::wr16(part + PART_TARGET_KEY, u16(key));
   g::charge(span(A.compare, A.blend) - 6);
@@ -101,15 +101,15 @@ flow choose_target(const aim_layout& A, const records& rec) {
 
 void blend_aim_point(const aim_layout& A, u32 part) {
   g::pc(A.blend);
-  const fs t0 = g::rdf(part + PART_BLEND) + g::rdf(A.step);
-  g::wrf(part + PART_BLEND, t0);
+  const fs t0 = g::rdf(part + PART_AIM_BLEND) + g::rdf(A.step);
+  g::wrf(part + PART_AIM_BLEND, t0);
   const fs max = g::rdf(A.max);
-  if (g::lt(max, t0)) g::wrf(part + PART_BLEND, max);
-  const fs w = g::rdf(A.one) - g::rdf(part + PART_BLEND);
+  if (g::lt(max, t0)) g::wrf(part + PART_AIM_BLEND, max);
+  const fs w = g::rdf(A.one) - g::rdf(part + PART_AIM_BLEND);
   for (u32 k = 0; k < 3; ++k) {
-    const fs t = g::rdf(part + PART_BLEND);
-    const fs t1 = w * fs::cvt(g::rds32(part + PART_START + 4 * k));
-    const fs v = t1 + (t * fs::cvt(g::rds32(part + PART_TARGET + 4 * k)));
+    const fs t = g::rdf(part + PART_AIM_BLEND);
+    const fs t1 = w * fs::cvt(g::rds32(part + PART_AIM_FROM + 4 * k));
+    const fs v = t1 + (t * fs::cvt(g::rds32(part + PART_AIM_TARGET + 4 * k)));
     g::wr32(part + PART_AIM_POINT + 4 * k, u32(fs::trunc(v)));
   }
   g::charge(span(A.blend, A.end));

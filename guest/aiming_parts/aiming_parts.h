@@ -20,32 +20,15 @@ using namespace object_record;  // the object record's shared layout
 using g::fr;
 using g::fs;
 
-constexpr u32 kStatusAimable = 0x40;          // may be aimed at
-constexpr u32 kStatusNoAnchor = 0x08000000u;  // no piece attaches to it
 
 // ---- part record ------------------------------------------------------------------------------
 enum : u32 {
-  PART_AIM_READY = 14,    // s16: 0 = the aim set-up is due
   PART_AIM_STATE = 16,    // s16: 1 while the target is held
-  PART_WEIGHT = 24,       // single: aim weight
-  PART_BLEND = 28,        // single: blend parameter of the aim point
-  PART_AIM_VEC = 32,      // three singles
-  PART_START = 44,        // three words: blend start point
-  PART_AIM_POINT = 56,    // three words
-  PART_TARGET = 68,       // three words: target point
-  PART_TURN = 208,        // nine s16: output of a turn step
 };
 enum : u32 { REQ_CALLBACK = 0x0001, REQ_SPAWN = 0x0002 };
 
-// ---- object record ----------------------------------------------------------------------------
-enum : u32 {
-  OBJ_PLAYER_FILTER = 156,  // s16: -1 any player
-};
-enum : u32 {
-  AIM_ON = 0x0080,
-  AIM_CLEAR_READY = 0x0400,
-  DRAW_THIRD = 0x1000,
-};
+// ---- object record: OBJ_BOUND_INDEX, OBJ_DRAW_FLAGS with DRAWF_AIMING and DRAWF_RESET_AIM,
+// OBJ_TRACK_SELECT with TRACKSEL_THIRD_BUILDER ------------------------------------------------------
 constexpr u32 kReleased = 0x8000;
 constexpr s32 kFirstModel = 128;
 
@@ -140,7 +123,7 @@ struct pose_layout {
   int grandparent_reg;    // -1: the handler does not look the grandparent up
   u32 open_out;           // frame offset of the halfword the track open fills
   u32 scale;              // single: scale of the parent matrix in the position
-  bool clears_aim_ready;  // a track open clears the aim-ready flag on AIM_CLEAR_READY
+  bool clears_aim_ready;  // a track open clears the aim-ready flag on DRAWF_RESET_AIM
   // Guest pcs: the steps, and the first instruction after the part matrix.
   u32 start, records, grandparent, merge, dispatch, reset, open, open_call, clear, eval, eval_call, mirror, parent,
       position, angles, matrix, end;

@@ -55,7 +55,7 @@ bool draw_part(const draw_sites& D, const records& rec, s32 m, u32 sp) {
     g::charge(2);
     return true;
   }
-  if (D.third_call && (g::rd16(rec.object + OBJ_BUILDER_FLAGS) & DRAW_THIRD)) {
+  if (D.third_call && (g::rd16(rec.object + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER)) {
     g::pc(D.third_call - 0x0C);
     g::wr32(sp + 16, 0x060E);
     g::r(g::A3, 15);
@@ -135,7 +135,7 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
   const u32 p = object_pool::record(j);
   if (k == j || k < 0) {
     g::charge(10);
-    if (g::rd32(p + OBJ_STATE_FLAGS) & kStatusNoAnchor) return GO_ON;
+    if (g::rd32(p + OBJ_STATE_FLAGS) & OBJF_REMOVE) return GO_ON;
     g::charge(4);
     if (g::rd32(p + REC_HANDLER) == kDefaultHandler) return GO_ON;
     g::charge(3);
@@ -145,7 +145,7 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
     return GO_ON;
   }
   g::charge(12);
-  if (g::rd32(p + OBJ_STATE_FLAGS) & kStatusNoAnchor) return GO_ON;
+  if (g::rd32(p + OBJ_STATE_FLAGS) & OBJF_REMOVE) return GO_ON;
   const u32 q = object_pool::record(k);
   g::charge(8);
   if (g::rds16(q + REC_KIND) != object_pool::KIND_PART) return GO_ON;

@@ -89,7 +89,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
     if (!g::call(kTrackOpen, L.open_call)) return UNWIND;  // open the part's track
     if (L.clears_aim_ready) {
       g::pc(L.clear);
-      if (g::rd16(rec.object + OBJ_DRAW_FLAGS) & AIM_CLEAR_READY) g::wr16(part + PART_AIM_READY, 0);
+      if (g::rd16(rec.object + OBJ_DRAW_FLAGS) & DRAWF_RESET_AIM) g::wr16(part + PART_AIM_SETUP, 0);
       g::charge(span(L.clear, L.eval));
     }
   } else {

@@ -19,7 +19,7 @@ constexpr draw_sites kDrawSites = {0x800539ACu, 0x800539BCu, 0, 0x800539CCu};
 
 // W := W x G, row by row: the three reads of a row come before its stores.
 void extra_turn(u32 part, u32 grand) {
-  const u32 w = part + PART_MATRIX, gm = grand + PART_TURN;
+  const u32 w = part + PART_MATRIX, gm = grand + PART_AIM_MATRIX;
   for (u32 i = 0; i < 3; ++i) {
     g::pc(0x800537B0u + 0x98 * i);
     const s32 w0 = elem(w, i, 0), w1 = elem(w, i, 1), w2 = elem(w, i, 2);

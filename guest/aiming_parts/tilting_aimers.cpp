@@ -80,19 +80,19 @@ constexpr u32 kTilt = 104;    // nine halfwords
 // second row.
 void aim_setup(const aimer_layout& A, u32 part) {
   g::pc(A.at(0x800546FCu));
-  if (g::rds16(part + PART_AIM_READY) != 0) {
+  if (g::rds16(part + PART_AIM_SETUP) != 0) {
     g::charge(3);
     return;
   }
-  g::wr16(part + PART_AIM_READY, 1);
+  g::wr16(part + PART_AIM_SETUP, 1);
   if (!A.twin) g::wr16(part + PART_AIM_STATE, 0);
   g::wr16(part + PART_TARGET_KEY, 0xFFFF);
-  g::wrf(part + PART_BLEND, g::rdf(A.setup_blend));
-  static constexpr u32 kZero[7] = {PART_TARGET, PART_START, PART_TARGET + 4, PART_START + 4, PART_TARGET + 8,
-                                   PART_START + 8, PART_WEIGHT};
+  g::wrf(part + PART_AIM_BLEND, g::rdf(A.setup_blend));
+  static constexpr u32 kZero[7] = {PART_AIM_TARGET, PART_AIM_FROM, PART_AIM_TARGET + 4, PART_AIM_FROM + 4, PART_AIM_TARGET + 8,
+                                   PART_AIM_FROM + 8, PART_AIM_WEIGHT};
   for (u32 w : kZero) g::wr32(part + w, 0);
   for (u32 k = 0; k < 3; ++k)
-    g::wrf(part + PART_AIM_VEC + 4 * k, fs::cvt(s32(0u - u32(g::rds16(part + PART_MATRIX + 6 + 2 * k)))));
+    g::wrf(part + PART_AIM_DIR + 4 * k, fs::cvt(s32(0u - u32(g::rds16(part + PART_MATRIX + 6 + 2 * k)))));
   g::charge(span(0x800546FCu, 0x80054784u) - (A.twin ? 1 : 0));
 }
 
@@ -217,7 +217,7 @@ bool tilted_aim(const aimer_layout& A, const records& rec, u32 sp) {
     g::charge(4);
     return false;
   }
-  for (u32 k = 0; k < 3; ++k) g::wrf(part + PART_AIM_VEC + 4 * k, g::rdf(sp + kDir + 4 * k));
+  for (u32 k = 0; k < 3; ++k) g::wrf(part + PART_AIM_DIR + 4 * k, g::rdf(sp + kDir + 4 * k));
   g::r(flag, 1);
   g::charge(span(0x80054FA8u, 0x80054FDCu) - 1);
   return true;
@@ -258,16 +258,16 @@ bool holds_target(const aimer_layout& A, const records& rec, bool aimed) {
 void aim_weight(const aimer_layout& A, u32 part, bool rise) {
   if (rise) {
     g::pc(A.at(0x80054FF4u));
-    const fs a = g::rdf(part + PART_WEIGHT) + g::rdf(A.w_up);
-    g::wrf(part + PART_WEIGHT, a);
+    const fs a = g::rdf(part + PART_AIM_WEIGHT) + g::rdf(A.w_up);
+    g::wrf(part + PART_AIM_WEIGHT, a);
     const fs max = g::rdf(A.w_max);
-    if (g::lt(max, a)) g::wrf(part + PART_WEIGHT, max);
+    if (g::lt(max, a)) g::wrf(part + PART_AIM_WEIGHT, max);
     g::charge(9);
   } else {
     g::pc(A.at(0x80055014u));
-    const fs a = g::rdf(part + PART_WEIGHT) - g::rdf(A.w_down);
-    g::wrf(part + PART_WEIGHT, a);
-    if (g::lt(a, zero())) g::wrf(part + PART_WEIGHT, zero());
+    const fs a = g::rdf(part + PART_AIM_WEIGHT) - g::rdf(A.w_down);
+    g::wrf(part + PART_AIM_WEIGHT, a);
+    if (g::lt(a, zero())) g::wrf(part + PART_AIM_WEIGHT, zero());
     g::charge(span(0x80055014u, 0x8005503Cu));
   }
 }
@@ -278,22 +278,22 @@ bool matrix_turn(const aimer_layout& A, const records& rec, u32 sp) {
   const u32 part = rec.part, om = rec.object + OBJ_WORLD_MATRIX;
   g::pc(A.at(0x8005503Cu));
   g::r(g::A0, part + PART_MATRIX);
-  const bool on = g::lt(zero(), g::rdf(part + PART_WEIGHT));
+  const bool on = g::lt(zero(), g::rdf(part + PART_AIM_WEIGHT));
   g::charge(span(0x8005503Cu, 0x80055058u));
   if (!on) return true;
   g::pc(A.at(0x80055058u));
-  for (u32 k = 0; k < 3; ++k) g::wrf(sp + kDir + 4 * k, -g::rdf(part + PART_AIM_VEC + 4 * k));
+  for (u32 k = 0; k < 3; ++k) g::wrf(sp + kDir + 4 * k, -g::rdf(part + PART_AIM_DIR + 4 * k));
   for (u32 k = 0; k < 3; ++k) g::wrf(sp + kCross + 4 * k, fs::cvt(elem(om, 1, k)));
-  g::wr32(sp + 16, part + PART_TURN);
+  g::wr32(sp + 16, part + PART_AIM_MATRIX);
   g::charge(span(0x80055058u, 0x800550C8u) - 4);
-  if (!gx::call4(kMatrixBlend, A.blend_call, part + PART_MATRIX, sp + kDir, sp + kCross, g::rd32(part + PART_WEIGHT)))
+  if (!gx::call4(kMatrixBlend, A.blend_call, part + PART_MATRIX, sp + kDir, sp + kCross, g::rd32(part + PART_AIM_WEIGHT)))
     return false;  // blend the matrix toward the aim
   g::pc(A.at(0x800550D0u));
   if (g::r(g::V0) == 0) {
     g::charge(2);
     return true;
   }
-  for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(part + PART_TURN + 2 * k));
+  for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(part + PART_AIM_MATRIX + 2 * k));
   g::charge(span(0x800550D0u, 0x80055120u));
   return true;
 }

@@ -46,17 +46,17 @@ constexpr u32 kAxis2 = 72;  // three words: the second turn's axis
 // third row.
 void aim_setup(u32 part) {
   g::pc(0x800520ECu);
-  if (g::rds16(part + PART_AIM_READY) != 0) {
+  if (g::rds16(part + PART_AIM_SETUP) != 0) {
     g::charge(3);
     return;
   }
-  g::wr16(part + PART_AIM_READY, 1);
+  g::wr16(part + PART_AIM_SETUP, 1);
   g::wr16(part + PART_TARGET_KEY, 0xFFFF);
-  g::wrf(part + PART_BLEND, g::rdf(0x802C03A4u));
-  static constexpr u32 kZero[7] = {PART_TARGET, PART_START, PART_TARGET + 4, PART_START + 4, PART_TARGET + 8,
-                                   PART_START + 8, PART_WEIGHT};
+  g::wrf(part + PART_AIM_BLEND, g::rdf(0x802C03A4u));
+  static constexpr u32 kZero[7] = {PART_AIM_TARGET, PART_AIM_FROM, PART_AIM_TARGET + 4, PART_AIM_FROM + 4, PART_AIM_TARGET + 8,
+                                   PART_AIM_FROM + 8, PART_AIM_WEIGHT};
   for (u32 w : kZero) g::wr32(part + w, 0);
-  for (u32 k = 0; k < 3; ++k) g::wrf(part + PART_AIM_VEC + 4 * k, fs::cvt(g::rds16(part + PART_MATRIX + 12 + 2 * k)));
+  for (u32 k = 0; k < 3; ++k) g::wrf(part + PART_AIM_DIR + 4 * k, fs::cvt(g::rds16(part + PART_MATRIX + 12 + 2 * k)));
   g::charge(span(0x800520ECu, 0x80052164u));
 }
 
@@ -97,7 +97,7 @@ bool aim_vector(const records& rec, u32 sp) {
     g::charge(4);
     return false;
   }
-  for (u32 k = 0; k < 3; ++k) g::wrf(part + PART_AIM_VEC + 4 * k, g::rdf(sp + kVec + 4 * k));
+  for (u32 k = 0; k < 3; ++k) g::wrf(part + PART_AIM_DIR + 4 * k, g::rdf(sp + kVec + 4 * k));
   g::charge(span(0x800525C4u, 0x800525FCu));
   return true;
 }
@@ -107,14 +107,14 @@ bool aim_vector(const records& rec, u32 sp) {
 void aim_weight(u32 part, bool updated) {
   g::pc(0x800525FCu);
   if (updated && g::rds16(part + PART_TARGET_KEY) >= 0) {
-    const fs a = g::rdf(part + PART_WEIGHT) + g::rdf(0x802C03CCu);
-    g::wrf(part + PART_WEIGHT, a);
+    const fs a = g::rdf(part + PART_AIM_WEIGHT) + g::rdf(0x802C03CCu);
+    g::wrf(part + PART_AIM_WEIGHT, a);
     const fs max = g::rdf(0x802C03D0u);
-    if (g::lt(max, a)) g::wrf(part + PART_WEIGHT, max);
+    if (g::lt(max, a)) g::wrf(part + PART_AIM_WEIGHT, max);
   } else {
-    const fs a = g::rdf(part + PART_WEIGHT) - g::rdf(0x802C03D4u);
-    g::wrf(part + PART_WEIGHT, a);
-    if (g::lt(a, zero())) g::wrf(part + PART_WEIGHT, zero());
+    const fs a = g::rdf(part + PART_AIM_WEIGHT) - g::rdf(0x802C03D4u);
+    g::wrf(part + PART_AIM_WEIGHT, a);
+    if (g::lt(a, zero())) g::wrf(part + PART_AIM_WEIGHT, zero());
   }
   g::charge(span(0x800525FCu, 0x80052660u));
 }
@@ -124,7 +124,7 @@ void aim_weight(u32 part, bool updated) {
 // above U.
 u32 turn_angle(u32 part, fs p, fs q, u32 m, u32 d, u32 u) {
   fs x = p - q;
-  x = x * g::rdf(part + PART_WEIGHT);
+  x = x * g::rdf(part + PART_AIM_WEIGHT);
   x = x * g::rdf(m);
   x = x / g::rdf(d);
   return pose_maths::unsigned_word(x, g::rdf(u));
@@ -227,10 +227,10 @@ bool first_turn(const records& rec, u32 sp) {
   if (!gx::call3(kPlaneAngle, 0x800526B8u, sp + kVec, g::r(g::S0), g::r(g::S1))) return false;  // plane angle
   g::f(20, g::f(0));
   g::charge(3);
-  if (!gx::call3(kPlaneAngle, 0x800526CCu, part + PART_AIM_VEC, g::r(g::S0), g::r(g::S1))) return false;  // plane angle
+  if (!gx::call3(kPlaneAngle, 0x800526CCu, part + PART_AIM_DIR, g::r(g::S0), g::r(g::S1))) return false;  // plane angle
   g::pc(0x800526D4u);
   fs a2 = g::f(0);
-  const fs h = (g::rdf(part + PART_AIM_VEC + 4) * g::rdf(0x802C03D8u)).abs();
+  const fs h = (g::rdf(part + PART_AIM_DIR + 4) * g::rdf(0x802C03D8u)).abs();
   const fs gap = g::rdf(0x802C03DCu) - h;
   const bool mirrored = (g::rd16(obj + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
   const fs e = gap * g::rdf(mirrored ? 0x802C03E4u : 0x802C03E0u);
@@ -269,7 +269,7 @@ bool second_turn(const records& rec, u32 sp) {
   fs a1, a2;
   if (!row_angle(kRowAngle1, sp + kVec, part, a1)) return false;
   g::f(20, a1);
-  if (!row_angle(kRowAngle2, part + PART_AIM_VEC, part, a2)) return false;
+  if (!row_angle(kRowAngle2, part + PART_AIM_DIR, part, a2)) return false;
   g::f(4, a2);
   g::pc(0x80052ED8u);
   for (u32 k = 0; k < 3; ++k) g::wr32(sp + kAxis2 + 4 * k, u32(elem(part + PART_MATRIX, 0, k)));
@@ -279,7 +279,7 @@ bool second_turn(const records& rec, u32 sp) {
   g::r(g::V1, n);
   g::charge(span(0x80052EF0u, 0x80052F48u) - 2);
   g::pc(0x80052F48u);
-  axis_turn(sp + kAxis2, n, part + PART_TURN, 0x802C0438u, 0x802C043Cu);
+  axis_turn(sp + kAxis2, n, part + PART_AIM_MATRIX, 0x802C0438u, 0x802C043Cu);
   g::charge(span(0x80052F48u, 0x80053140u));
   return true;
 }
@@ -302,13 +302,13 @@ GUEST_ROUTINE(80051B34, 800531EC) {
     g::pc(0x80052660u);
     g::r(g::S0, rec.parent + 200);
     g::charge(4);
-    if (g::lt(zero(), g::rdf(part + PART_WEIGHT))) {
+    if (g::lt(zero(), g::rdf(part + PART_AIM_WEIGHT))) {
       if (!first_turn(rec, fr.sp())) return;
       if (!second_turn(rec, fr.sp())) return;
     } else {
       // No aim: the second turn matrix is the identity.
       g::pc(0x80053140u);
-      store_identity(part + PART_TURN);
+      store_identity(part + PART_AIM_MATRIX);
       g::charge(span(0x80053140u, 0x80053168u));
     }
     const s32 m = choose_model(rec, 0x80053168u);

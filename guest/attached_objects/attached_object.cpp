@@ -27,11 +27,8 @@ constexpr u32 kFrame = 56, kSlotS0 = 16, kSlotRa = 44, kSlotF20 = 48, kSlotF22 =
 constexpr u32 kParentScale = 0x802C18B0u;  // single: scale of the parent matrix's elements
 constexpr u32 kPartScale = 0x802C18E4u;    // single: scale of the part matrix's elements
 
-// A link index; past the pool it is no link.
-s32 link(u32 rec, u32 field) {
-  const s32 i = g::rds16(rec + field);
-  return i >= object_pool::kRecords ? -1 : i;
-}
+// A link index; outside the pool it is no link.
+s32 link(u32 rec, u32 field) { return object_pool::pool_index(g::rds16(rec + field)); }
 
 enum class path { detach, posed, unwound };
 

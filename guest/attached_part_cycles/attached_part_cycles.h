@@ -10,6 +10,9 @@
 
 namespace attached_part_cycles {
 
+using object_record::OBJ_TRACK_SELECT;  // the owner's: TRACKSEL_THIRD_BUILDER, bits 15, 14 the cycle code (second twin)
+using object_record::TRACKSEL_THIRD_BUILDER;
+
 using object_record::OBJ_WORLD_POS;
 using object_record::OBJ_DRAW_FLAGS;
 using object_record::OBJ_WORLD_MATRIX;
@@ -40,10 +43,8 @@ constexpr s32 kFirstDrawn = 128;
 enum : u32 {
   OW_STATE = 24,          // s32: negative = the cycle stands still for its parts
   OW_CYCLE_MODEL = 286,   // u16: current model of the cycle (first twin)
-  OW_DRAW_FLAGS2 = 290,   // u16: bit 0x1000 the prefixed packet; bits 15, 14 the cycle code (second twin)
 };
 constexpr u16 kAltPacket = 0x0200;
-constexpr u16 kPrefixPacket = 0x1000;
 constexpr u32 kPrefixA3 = 15;
 constexpr u32 kPrefixWord = 0x060E;
 

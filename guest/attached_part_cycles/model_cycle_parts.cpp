@@ -71,7 +71,7 @@ void cycle_part(u32 at, keep k) {
     if (k == keep::model)
       g::wr16(owner + OW_CYCLE_MODEL, u16(kCycleRest));
     else
-      g::wr16(owner + OW_DRAW_FLAGS2, u16(g::rd16(owner + OW_DRAW_FLAGS2) | 0xC000u));
+      g::wr16(owner + OBJ_TRACK_SELECT, u16(g::rd16(owner + OBJ_TRACK_SELECT) | 0xC000u));
     g::wr16(kCycleLength, 1);
     g::wr16(kCycleFirst, 0);
     g::wr16(kCycleHold, 0);
@@ -87,11 +87,11 @@ void cycle_part(u32 at, keep k) {
       g::charge(3);
     } else {
       const u32 c = u32(3 - a);
-      g::wr16(owner + OW_DRAW_FLAGS2, u16(g::rd16(owner + OW_DRAW_FLAGS2) & 0x3FFFu));
-      u32 w = g::rd16(owner + OW_DRAW_FLAGS2);
+      g::wr16(owner + OBJ_TRACK_SELECT, u16(g::rd16(owner + OBJ_TRACK_SELECT) & 0x3FFFu));
+      u32 w = g::rd16(owner + OBJ_TRACK_SELECT);
       if (c & 1u) w |= 0x8000u;
       if (c & 2u) w |= 0x4000u;
-      g::wr16(owner + OW_DRAW_FLAGS2, u16(w));
+      g::wr16(owner + OBJ_TRACK_SELECT, u16(w));
       g::charge(14);
     }
   }
@@ -100,7 +100,7 @@ void cycle_part(u32 at, keep k) {
     g::wr16(part + AP_MODEL, g::rd16(owner + OW_CYCLE_MODEL));
     g::charge(3);
   } else {
-    const u32 w = g::rd16(owner + OW_DRAW_FLAGS2);
+    const u32 w = g::rd16(owner + OBJ_TRACK_SELECT);
     const u32 v = (w >> 15) | ((w & 0x4000u) ? 2u : 0u);
     g::wr16(part + AP_MODEL, u16(u32(kCycleHoldModel) + v));
     g::charge(8);

@@ -82,7 +82,7 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
       if (!gx::call3(kModelPacketAlt, 0x800F5B38u, u32(model), part + AP_POS, part + AP_MATRIX)) return;
     } else {
       g::charge(3);
-      if (g::rd16(owner + OW_DRAW_FLAGS2) & kPrefixPacket) {
+      if (g::rd16(owner + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
         if (!gx::call5(kModelPacketThird, 0x800F5B70u, u32(model), part + AP_POS, part + AP_MATRIX, kPrefixA3,
                        kPrefixWord))
           return;

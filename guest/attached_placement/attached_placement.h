@@ -33,7 +33,7 @@ using placement_steps::kTrackTarget;    // (record, yaw, mode): turns the record
 using object_sounds::kObjectSound;       // (state block, &position words): the object's own sound
 
 // ---- record fields beyond the shared layout -------------------------------------------------------
-using placement_steps::kLinkFed;            // state word bit 31: the closing hand-over is left out
+using object_record::OBJF_LINK_FED;        // the closing hand-over is left out for it
 constexpr u32 kPoseFlag = 0x00002000u;     // state word: set by kFlaggedAttachedPose
 constexpr u32 kFrameFlag = 0x00010000u;    // state word: cleared on every unpaused frame
 
@@ -60,9 +60,9 @@ constexpr u32 kPoseParentScale = 0x802C2160u, kPoseNodeScale = 0x802C2194u;
 constexpr angle_triples kPoseParentAngles = triples_at(0x802C2164u);
 constexpr angle_triples kPoseNodeAngles = triples_at(0x802C2198u);
 
-// A parent or node index as the placements use it: an index past the
-// pool's end names no record and counts as none (-1).
-inline s32 pool_index(s32 index) { return index < object_pool::kRecords ? index : object_pool::kNone; }
+// A parent or node index as the placements use it: outside the pool it
+// names no record and counts as none (-1).
+using object_pool::pool_index;
 
 // ---- the shared steps ---------------------------------------------------------------------------------
 // An arctangent result r turned into an angle with the triple at `triple`:

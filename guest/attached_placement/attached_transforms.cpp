@@ -127,7 +127,7 @@ void world_transform(const transform_kind& k) {
   // The closing hand-over to the aim step (and the roll).
   g::pc(at + 0xD90);
   g::charge(4);
-  if (g::rd32(rec + OBJ_STATE_FLAGS) & kLinkFed) return leave();
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_LINK_FED) return leave();
   g::charge(3);
   if (g::rds16(prog::kPause) != 0) return leave();
   if (!gx::call3(kTrackTarget, at + 0xDE0, rec, u32(s32(s16(u16(yaw)))), k.mode)) return;

@@ -22,7 +22,7 @@ void run_beam_handler(u32 start, s32 z, s32 muzzle, bool plus_side, int own) {
     g::wr16(rec + BEAM_SPIN, 0);
     g::wr16(rec + BEAM_LEVEL, 0);
     g::wr16(rec + BEAM_COUNTDOWN, 0);
-    g::wr16(rec + BEAM_TARGET_CODE, u16(kNoUsableTarget));
+    g::wr16(rec + PART_TARGET_KEY, u16(kNoUsableTarget));
     g::charge(14);
   }
   const u32 w = g::rd32(kStateFields);

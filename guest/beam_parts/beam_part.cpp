@@ -32,13 +32,13 @@ fs cvt_s32(u32 a) { return fs::cvt(g::rds32(a)); }
     if (!g::call(targeting_parts::kFindObject, 0x800F7D9Cu)) return false;
     const s32 i = s16(u16(g::r(g::V0)));
     g::charge(3);
-    if (i < 0 || i >= object_pool::kRecords) {  // outside the pool counts as the lookup's -1
+    if (!object_pool::in_pool(i)) {  // outside the pool counts as the lookup's -1
       *code = -1;
       return true;
     }
     const u32 t = object_pool::record(i);
     g::charge(5);
-    if ((g::rd32(t + targeting_parts::TARGET_FLAGS) & 0x40u) == 0) {
+    if ((g::rd32(t + object_record::OBJ_STATE_FLAGS) & object_record::OBJF_TARGETABLE) == 0) {
       *code = kNoUsableTarget;
       return true;
     }
@@ -50,18 +50,18 @@ fs cvt_s32(u32 a) { return fs::cvt(g::rds32(a)); }
   }
   const u16 sel = g::rd16(root + OBJ_DRAW_FLAGS);
   const u32 mask = ((sel & 0x04u) ? 0x01000000u : 0u) | ((sel & 0x08u) ? 0x02000000u : 0u);
-  const u32 f0 = g::rd32(targeting_parts::kPlayerFlags0), f1 = g::rd32(targeting_parts::kPlayerFlags1);
-  const s32 want = g::rds16(root + ROOT_PLAYER_MATCH);
+  const u32 f0 = g::rd32(player_record::kFlags0), f1 = g::rd32(player_record::kFlags1);
+  const s32 want = g::rds16(root + OBJ_BOUND_INDEX);
   s32 q0 = -1, q1 = -1;
   if (want != -1) {
-    q0 = g::rds16(targeting_parts::kPlayerMatch0);
-    q1 = g::rds16(targeting_parts::kPlayerMatch1);
+    q0 = g::rds16(player_record::record(0) + player_record::PR_POOL_INDEX);
+    q1 = g::rds16(player_record::record(1) + player_record::PR_POOL_INDEX);
   }
   u32 m = ((mask & f0) != 0 && (f0 & 0x8000u) != 0 && q0 == want) ? 1u : 0u;
   if ((mask & f1) != 0 && (f1 & 0x8000u) != 0 && q1 == want) m |= 2u;
   g::charge(30);
   if (m == 1 || m == 2) {
-    const u32 pr = targeting_parts::kRecords + targeting_parts::kPlayerSize * (m - 1);
+    const u32 pr = player_record::kRecords + player_record::kRecordSize * (m - 1);
     for (u32 j = 0; j < 3; ++j) g::wr32(rec + BEAM_TARGET + 4 * j, g::rd32(pr + 4 * j));
     *code = s32(m - 1);
     g::charge(10);
@@ -156,7 +156,7 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
       g::charge(4);
       if (g::rd16(root + OBJ_DRAW_FLAGS) & 0x200u) {
         if (!gx::call3(prog::kModelPacketAlt, 0x800F7D50u, u32(model), r + PART_POS, r + PART_MATRIX)) return;
-      } else if (g::rd16(root + OBJ_BUILDER_FLAGS) & 0x1000u) {
+      } else if (g::rd16(root + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
         if (!gx::call5(prog::kModelPacketThird, 0x800F7D70u, u32(model), r + PART_POS, r + PART_MATRIX, 15, 0x060E))
           return;
       } else {
@@ -187,10 +187,10 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
   const u32 r = g::r(g::S0);
   s32 code = -1, kind = kNoFireKind;
   if (!choose_target(r, root, &code, &kind)) return;
-  g::wr16(r + BEAM_TARGET_CODE, u16(code));
+  g::wr16(r + PART_TARGET_KEY, u16(code));
   {
     s32 level = g::rds16(r + BEAM_LEVEL);
-    const s32 c = g::rds16(r + BEAM_TARGET_CODE);
+    const s32 c = g::rds16(r + PART_TARGET_KEY);
     if (c >= 0) {
       level = s16(u16(level + kLevelStep));
       if (level >= kLevelMax) level = kLevelMax;
@@ -258,7 +258,7 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
       g::wr16(r + BEAM_COUNTDOWN, 1);
       const u32 tail[5] = {0, 0, 0, 0xFFFFFFFFu, 0};
       for (u32 i = 0; i < 5; ++i) g::wr32(block + 12 + 4 * i, tail[i]);
-      const u32 fire = g::rd32(kSelectorWords + 4u * u32(kind));
+      const u32 fire = g::rd32(kRequestRoutines + 4u * u32(kind));
       g::r(g::A0, block);
       g::charge(14);
       g::pc(0x800F8130u);

@@ -35,13 +35,12 @@ enum : u32 {
   BEAM_SPIN = 0x10C,        // s16: 0..4096
   BEAM_LEVEL = 0x10E,       // s16: 0..4096
   BEAM_COUNTDOWN = 0x110,   // s16: fire countdown
-  BEAM_TARGET_CODE = 0x20C, // s16: -1 none, -255 none usable, 0/1 player, id + 2 object
 };
-using targeting_parts::ROOT_PLAYER_MATCH;
+using object_record::OBJ_BOUND_INDEX;
 constexpr u32 ROOT_GROUND_A = 0xD0, ROOT_GROUND_B = 0xF4;  // s32 ground heights of fire kind 38
 constexpr u32 TARGET_FIRE_KIND = 0x54;  // s32 of a target object
 constexpr u32 kFiringHandler = 0x8007049Cu;  // targets with this handler carry a fire kind
-using prog::kSelectorWords;
+using prog::kRequestRoutines;
 constexpr s32 kNoFireKind = -4444;
 constexpr s32 kGroundFireKind = 38;
 constexpr s16 kNoUsableTarget = -255;

@@ -38,22 +38,15 @@ constexpr s16 kPieceKind = 4;
 constexpr u16 kPieceFlags = 0x4000;
 constexpr s16 kPieceLife = 90;
 
-// Source record: model word and position. Owner record: anchors, floors,
+// Source record: model word (PART_SPAWN_MODEL) and position (PART_POS). Owner record: anchors, floors,
 // heading and flags. Anchors: kind 1 objects and kind 2 part records.
-enum : u32 { SRC_MODEL = 104, SRC_POS = 128 };
 enum : u32 {
   OWN_FLOOR = 208,
 };
 
 // Part record fields of the attached-part handlers.
 enum : u32 {
-  PT_REQUEST = 88,    // u32: request routine
-  PT_MODEL2 = 102,    // s16
-  PT_BITS = 108,      // u16: request bits
-  PT_LANG = 110,      // three s16: local angles
-  PT_LOFS = 116,      // three s32: local offset
 };
-enum : u32 { OB_BANK = 290, OB_DISPLAY = 658 };
 
 // ---- globals and guest data ---------------------------------------------------------------------
 using prog::kPause;

@@ -20,8 +20,8 @@ void part_handler(builders kind, u32 base, u32 frame_size) {
   const u16 f = object_pool::merge_part_flags(p, o, q);
   g::charge(24);
   if (!(f & 0x8000)) {
-    for (u32 i = 0; i < 3; ++i) g::wr32(p + PT_LOFS + 4 * i, 0);
-    for (u32 i = 0; i < 3; ++i) g::wr16(p + PT_LANG + 2 * i, 0);
+    for (u32 i = 0; i < 3; ++i) g::wr32(p + PART_OFFSET + 4 * i, 0);
+    for (u32 i = 0; i < 3; ++i) g::wr16(p + PART_ANGLES + 2 * i, 0);
     const u32 pos = q == o ? o + OBJ_WORLD_POS : q + PART_POS;
     const u32 mat = q == o ? o + OBJ_WORLD_MATRIX : q + PART_MATRIX;
     for (u32 i = 0; i < 3; ++i) g::wr32(p + PART_POS + 4 * i, g::rd32(pos + 4 * i));
@@ -34,7 +34,7 @@ void part_handler(builders kind, u32 base, u32 frame_size) {
     s32 m = 0;
     if (kind != ONE_BUILDER) {
       g::charge(3);
-      shown = g::rds16(o + OB_DISPLAY) >= 0;
+      shown = g::rds16(o + OBJ_DRAW_SELECT) >= 0;
     }
     if (shown) {
       m = g::rds16(p + PART_MODEL);
@@ -43,7 +43,7 @@ void part_handler(builders kind, u32 base, u32 frame_size) {
     }
     if (shown && kind != ONE_BUILDER) {
       g::charge(5);
-      if (g::rds16(o + OB_DISPLAY) > 0 && g::rds16(p + PT_MODEL2) >= 128) m = g::rds16(p + PT_MODEL2);
+      if (g::rds16(o + OBJ_DRAW_SELECT) > 0 && g::rds16(p + PART_MODEL_ALT) >= 128) m = g::rds16(p + PART_MODEL_ALT);
     }
     if (shown) {
       const u32 site = base + 0x100;
@@ -51,7 +51,7 @@ void part_handler(builders kind, u32 base, u32 frame_size) {
       bool ok;
       if (kind != ONE_BUILDER && (g::rd16(o + OBJ_DRAW_FLAGS) & 0x200)) {
         ok = gx::call_args(kModelPacketAlt, site, 3, u32(m), p + PART_POS, p + PART_MATRIX);
-      } else if (kind == THREE_BUILDERS && (g::rd16(o + OB_BANK) & 0x1000)) {
+      } else if (kind == THREE_BUILDERS && (g::rd16(o + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER)) {
         g::charge(3);
         ok = gx::call5(kModelPacketThird, site + 0x10, u32(m), p + PART_POS, p + PART_MATRIX, 15, 1550);
       } else {
@@ -62,11 +62,11 @@ void part_handler(builders kind, u32 base, u32 frame_size) {
 
     // The one-shot request.
     g::pc(base + 0x140);
-    const u16 req = g::rd16(p + PT_BITS);
+    const u16 req = g::rd16(p + PART_REQUESTS);
     g::charge(4);
     if (req & 1) {
-      g::wr16(p + PT_BITS, req & 0xFFFE);
-      const u32 routine = g::rd32(p + PT_REQUEST);
+      g::wr16(p + PART_REQUESTS, req & 0xFFFE);
+      const u32 routine = g::rd32(p + PART_ROUTINE);
       g::charge(5);
       if (routine != 0) {
         g::r(g::A0, p);

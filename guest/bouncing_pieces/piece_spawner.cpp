@@ -15,7 +15,7 @@ fr heading(u32 owner, u32 factor, u32 divisor) {
 
 // The offset of the piece from an anchor point.
 void offset_from(u32 r, u32 src, u32 point) {
-  for (u32 i = 0; i < 3; ++i) g::wr32(r + PC_OFFSET + 4 * i, g::rd32(src + SRC_POS + 4 * i) - g::rd32(point + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr32(r + PC_OFFSET + 4 * i, g::rd32(src + PART_POS + 4 * i) - g::rd32(point + 4 * i));
   g::charge(15);
 }
 
@@ -28,19 +28,19 @@ bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor
   g::wr16(r + REC_KIND, u16(kPieceKind));
   for (u32 i = 0; i < 4; ++i) g::wr16(r + PC_ZERO + 2 * i, 0);
   g::wr32(r + REC_HANDLER, kFreePiece);
-  g::wr16(r + PC_MODEL, u16(g::rd32(src + SRC_MODEL)));
+  g::wr16(r + PC_MODEL, u16(g::rd32(src + PART_SPAWN_MODEL)));
   g::wr16(r + PC_LIFE, u16(kPieceLife));
   g::charge(22);
 
   g::wr32(r + PC_FLOOR, g::rd32(owner + ((g::rd16(owner + OBJ_DRAW_FLAGS) & 0x20) ? OBJ_ALT_HEIGHT : OWN_FLOOR)));
-  for (u32 i = 0; i < 3; ++i) g::wr32(r + PC_POS + 4 * i, g::rd32(src + SRC_POS + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr32(r + PC_POS + 4 * i, g::rd32(src + PART_POS + 4 * i));
   g::wr16(r + PC_ANG, 0xC000);
   g::wr16(r + PC_ANG + 2, 0);
-  g::wr16(r + PC_ANG + 4, u16((g::rd32(seed + SRC_POS) & 0xFFF) + 2432));
+  g::wr16(r + PC_ANG + 4, u16((g::rd32(seed + PART_POS) & 0xFFF) + 2432));
   g::charge(22);
 
   // Launch: a speed from the low bits of the height, along the heading.
-  const fs speed = fs::cvt(s32((g::rd32(src + SRC_POS + 4) & 0x1F) + 128));
+  const fs speed = fs::cvt(s32((g::rd32(src + PART_POS + 4) & 0x1F) + 128));
   g::f(12, heading(owner, factor, divisor));
   g::charge(12);
   if (!g::call(kCos, cos_site)) return false;
@@ -51,9 +51,9 @@ bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor
   if (!g::call(kFloatSine, sin_site)) return false;
   g::pc(sin_site + 8);
   g::wr32(r + PC_VEL + 8, u32(fs::trunc(g::f(0) * speed)));
-  g::wr32(r + PC_VEL + 4, (g::rd32(src + SRC_POS + 8) & 0x1FF) + 256);
-  g::wr16(r + PC_SPIN, u16(g::rd8(src + SRC_POS + 3) + 512));
-  g::wr16(r + PC_SPIN + 2, u16(256 - (g::rd32(src + SRC_POS) & 0x1F)));
+  g::wr32(r + PC_VEL + 4, (g::rd32(src + PART_POS + 8) & 0x1FF) + 256);
+  g::wr16(r + PC_SPIN, u16(g::rd8(src + PART_POS + 3) + 512));
+  g::wr16(r + PC_SPIN + 2, u16(256 - (g::rd32(src + PART_POS) & 0x1F)));
   g::wr16(r + PC_SPIN + 4, 0);
   g::wr16(r + PC_ANCHOR, 0xFFFF);
   g::charge(26);

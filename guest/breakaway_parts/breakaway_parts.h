@@ -21,12 +21,10 @@ enum : u32 {
   BREAK_LOCAL_MATRIX = 0xD0,                      // nine s16 Q14
 };
 // Fields of the linked record the turning parts read.
-enum : u32 {
-  LINK_TURN = 286,      // u16: the turning angle, full form
-  LINK_TURN_PACKED = 290,  // u16: bits 0-9 the angle in 1/1024 turn, bits 10-15 other flags
-  LINK_VEL_X = 596,     // s16
-  LINK_VEL_Z = 600,     // s16
-};
+using object_record::TURNED_ANGLE;
+using object_record::TURNED_PACKED;
+using object_record::TURNED_VEL_X;
+using object_record::TURNED_VEL_Z;
 // Fields of a loose piece that the break-off routine makes.
 enum : u32 {
   LOOSE_CARRIER = 24,   // s16: record the piece moves with, -1 = free
@@ -51,12 +49,12 @@ enum : u32 {
   PIECE_POS = object_parts::PART_POS,        // three s32: world position
   PIECE_MATRIX = object_parts::PART_MATRIX,  // nine s16 Q14: world matrix m0..m8
 };
-// The linked record's word that the loose piece takes over.
-enum : u32 {
-  LINK_DRAW = 0x11A,       // u16: bit 0x20 picks LINK_WORD_B
-  LINK_WORD_A = 208,       // word
-  LINK_WORD_B = 244,       // word
-};
+// The linked record's height that the loose piece takes over: its world y,
+// or OBJ_ALT_HEIGHT while its OBJ_DRAW_FLAGS has DRAWF_ALT_HEIGHT.
+using object_record::OBJ_DRAW_FLAGS;
+using object_record::DRAWF_ALT_HEIGHT;
+using object_record::OBJ_WORLD_POS;
+using object_record::OBJ_ALT_HEIGHT;
 // The loose piece's record as the break-off fills it.
 enum : u32 {
   NEW_KIND = object_pool::REC_KIND,

@@ -88,7 +88,7 @@ void run_breakaway_piece(const breakaway_piece& p) {
   const s32 index = g::rs(g::V0);
   g::charge(2);
   // An index outside the pool counts as none, like the allocator's -1.
-  if (index >= 0 && index < object_pool::kRecords) {
+  if (object_pool::in_pool(index)) {
     const u32 np = object_pool::record(index);
     const u32 lk = g::r(g::S1);
     g::wr16(np + NEW_INDEX, u16(index));
@@ -98,8 +98,8 @@ void run_breakaway_piece(const breakaway_piece& p) {
     g::wr32(np + object_pool::REC_HANDLER, g::rd32(kLooseHandlers + 4u * u32(p.n)));
     g::wr16(np + NEW_MODEL, g::rd16(kLooseModels + 2u * u32(p.n - 2)));
     g::wr16(np + NEW_LIFE, kLooseLife);
-    const bool second = (g::rd16(lk + LINK_DRAW) & 0x20u) != 0;
-    g::wr32(np + NEW_LINK_WORD, g::rd32(lk + (second ? LINK_WORD_B : LINK_WORD_A)));
+    const bool second = (g::rd16(lk + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) != 0;
+    g::wr32(np + NEW_LINK_WORD, g::rd32(lk + (second ? OBJ_ALT_HEIGHT : OBJ_WORLD_POS + 4)));
     for (u32 i = 0; i < 3; ++i) g::wr32(np + NEW_POS + 4 * i, g::rd32(rec + PIECE_POS + 4 * i));
     g::wr16(np + NEW_ANGLES + 4, 0);
     g::charge(40);

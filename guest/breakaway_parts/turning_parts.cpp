@@ -35,9 +35,9 @@ void run_turning_part(const turning_part& p) {
     g::wr16(rec + BREAK_STARTED, 1);
     const u32 l = linked(rec);
     if (p.packed)
-      g::wr16(l + LINK_TURN_PACKED, u16(g::rd16(l + LINK_TURN_PACKED) & 0xFC00u));
+      g::wr16(l + TURNED_PACKED, u16(g::rd16(l + TURNED_PACKED) & 0xFC00u));
     else
-      g::wr16(l + LINK_TURN, 0);
+      g::wr16(l + TURNED_ANGLE, 0);
     g::wr32(kStateFields, g::rd32(kStateFields) & ~F);
     g::charge(p.packed ? 15 : 13);
   }
@@ -51,7 +51,7 @@ void run_turning_part(const turning_part& p) {
     return;
   }
   const u32 l = linked(rec);
-  const u16 a = p.packed ? u16((g::rd16(l + LINK_TURN_PACKED) & 0x3FFu) << 6) : g::rd16(l + LINK_TURN);
+  const u16 a = p.packed ? u16((g::rd16(l + TURNED_PACKED) & 0x3FFu) << 6) : g::rd16(l + TURNED_ANGLE);
   g::wr16(rec + BREAK_ANGLES + 4, a);
   g::charge(p.packed ? 9 : 7);
   const u32 ax = u32(s32(g::rds16(rec + BREAK_ANGLES)));
@@ -67,8 +67,8 @@ void run_turning_part(const turning_part& p) {
     g::charge(2);
     if (piece != 0) {
       const u32 l2 = linked(rec);
-      const s32 vx = g::rds16(l2 + LINK_VEL_X);
-      const s32 vz = g::rds16(l2 + LINK_VEL_Z);
+      const s32 vx = g::rds16(l2 + TURNED_VEL_X);
+      const s32 vz = g::rds16(l2 + TURNED_VEL_Z);
       g::wr16(piece + LOOSE_CARRIER, 0xFFFF);
       g::wr32(piece + LOOSE_VEL, u32(p.negate_vel ? -vx : vx));
       g::wr32(piece + LOOSE_VEL + 4, 0);

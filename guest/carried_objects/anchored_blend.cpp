@@ -91,7 +91,7 @@ GUEST_ROUTINE(80043248, 80043A60) {
     const u32 mode = g::rd32(rec + OBJ_STATE_FLAGS);
     const s16 ai = g::rds16(rec + OR_ANCHOR_INDEX);
     g::charge(12);
-    if (!(mode & MW_PEER) && ai >= 0 && (mode & MW_START) && (g::rd16(rec + OR_TRACK_SELECT) & 0x8000))
+    if (!(mode & MW_PEER) && ai >= 0 && (mode & MW_START) && (g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_ANCHORED))
       pose_copy(rec, pool_record(ai));
   }
 
@@ -123,7 +123,7 @@ GUEST_ROUTINE(80043248, 80043A60) {
   // Blend-in over the first frames.
   const s32 f = g::rds16(rec + OBJ_TRACK_FRAME);
   g::charge(4);
-  if ((g::rd16(rec + OR_TRACK_SELECT) & 0x8000) && f <= ramp) {
+  if ((g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_ANCHORED) && f <= ramp) {
     if (f < 2) pose_copy(rec, anchor);
     const fs t0 = cvt(f);
     const fs t = t0 / cvt(ramp);
@@ -131,7 +131,7 @@ GUEST_ROUTINE(80043248, 80043A60) {
     g::charge(6);
   }
   // Blend-out over the last frames.
-  const u16 sel = g::rd16(rec + OR_TRACK_SELECT);
+  const u16 sel = g::rd16(rec + OBJ_TRACK_SELECT);
   g::charge(4);
   if (sel & 0x4000) {
     const s32 rem = count - f - 1;

@@ -114,7 +114,7 @@ GUEST_ROUTINE(80041480, 80042300) {
   g::charge(3);
   if (g::rd16(rec + OBJ_DRAW_FLAGS) & kFlags2Pinned) {
     if (!gx::call_args(kModelPacketAlt, 0x80042284u, 3, a0, pos, mat)) return;  // model draw, own prefix
-  } else if (g::rd16(rec + OR_TRACK_SELECT) & kBlinkPhase) {
+  } else if (g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
     if (!gx::call5(kModelPacketThird, 0x800422A8u, a0, pos, mat, 15, 0x060E)) return;  // model draw with parameters
   } else {
     if (!gx::call_args(kModelPacket, 0x800422C4u, 3, a0, pos, mat)) return;  // model draw

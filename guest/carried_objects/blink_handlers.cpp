@@ -34,9 +34,9 @@ bool blink_step(u32 rec, u32 b, u32 div_at, u32 draw_site) {
   }
   g::charge(4);
   if (g::rd16(rec + OBJ_DRAW_FLAGS) & kFlags2Pinned) g::wr16(b + BT_COUNT, 0xFFFF);
-  const u32 ts = rec + OR_TRACK_SELECT;
+  const u32 ts = rec + OBJ_TRACK_SELECT;
   if (g::rds16(b + BT_ON) == 0) {
-    g::wr16(ts, u16(g::rd16(ts) & ~kBlinkPhase));
+    g::wr16(ts, u16(g::rd16(ts) & ~TRACKSEL_THIRD_BUILDER));
     g::charge(5);
     return true;
   }
@@ -45,10 +45,10 @@ bool blink_step(u32 rec, u32 b, u32 div_at, u32 draw_site) {
   g::charge(12);
   if (g::rds16(b + BT_COUNT) < 0) {
     if (!gx::call_args(kModelPacket, draw_site, 3, kBlinkModel, kCameraOrigin, kViewMatrix)) return false;  // view model
-    g::wr16(ts, u16(g::rd16(ts) | kBlinkPhase));
+    g::wr16(ts, u16(g::rd16(ts) | TRACKSEL_THIRD_BUILDER));
     g::charge(4);
   } else {
-    g::wr16(ts, u16(g::rd16(ts) & ~kBlinkPhase));
+    g::wr16(ts, u16(g::rd16(ts) & ~TRACKSEL_THIRD_BUILDER));
     g::charge(4);
   }
   return true;

@@ -9,6 +9,10 @@
 
 namespace carried_objects {
 
+using object_record::OBJ_TRACK_SELECT;
+using object_record::TRACKSEL_THIRD_BUILDER;  // the blink phase: set in a frame whose blink model was drawn
+using object_record::TRACKSEL_ANCHORED;
+
 using namespace track_objects;
 
 // ---- routines of this topic ----------------------------------------------------------------------
@@ -30,7 +34,6 @@ using prog::kModelPacketAlt; // the same with its own prefix
 enum : u32 { BT_ON = 0, BT_SEEN = 2, BT_COUNT = 4, BT_PERIOD = 6 };
 constexpr s16 kBlinkDefaultPeriod = 20;
 constexpr u32 kBlinkModel = 0x14F0;
-constexpr u16 kBlinkPhase = 0x1000;   // bit of track_select
 constexpr u16 kFlags2Pinned = 0x200;  // bit of flags2
 constexpr s16 kFirstModel = 128;      // models below are not drawn
 

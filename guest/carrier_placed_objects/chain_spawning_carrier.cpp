@@ -46,7 +46,7 @@ bool spawn_chain(u32 rec) {
   g::charge(5);
   for (u32 i = 0; i < n; ++i) {
     // A list link past the pool names no record: the chain ends there.
-    if (idx < 0 || idx >= object_pool::kRecords) break;
+    if (!object_pool::in_pool(idx)) break;
     const u32 c = record(idx);
     g::pc(0x801073B0u);
     g::wr32(c + REC_HANDLER, cf::kStart);

@@ -13,11 +13,8 @@ namespace {
 
 using object_pool::record;
 
-// An index past the pool names no record, like a negative one.
-s32 index_at(u32 at) {
-  const s32 i = g::rds16(at);
-  return i < object_pool::kRecords ? i : -1;
-}
+// An index outside the pool names no record.
+s32 index_at(u32 at) { return object_pool::pool_index(g::rds16(at)); }
 
 bool removed(u32 rec) { return (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) != 0; }
 

@@ -114,7 +114,7 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
     g::pc(0x80105E50u);
     const s32 pi = g::rds16(rec + FOLLOWER_PARTNER);
     g::charge(4);
-    if (pi >= 0 && pi < object_pool::kRecords) {
+    if (object_pool::in_pool(pi)) {
       const u32 p = record(pi);
       g::charge(8);
       if ((g::rd16(p + REC_FLAGS) & object_pool::RECF_RELEASE) == 0 && g::rds16(p + REC_KIND) == KIND_CHAIN_FOLLOWER) {

@@ -7,14 +7,14 @@
 
 using namespace cued_animated_parts;
 using spinning_parts::PART_ANGLES;
-using spinning_parts::PART_ANGLE_C;
+using object_record::PART_ANGLE_Z;
 using spinning_parts::PART_MATRIX;
 using spinning_parts::PART_MODEL;
 using spinning_parts::PART_PARENT;
 using spinning_parts::PART_OFFSET;
 using spinning_parts::PART_POS;
 using spinning_parts::PART_OWNER;
-using spinning_parts::PART_SPIN;
+using object_record::PART_ANGLE_Y;
 
 namespace {
 
@@ -83,14 +83,14 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
       return;
     if (mirrored()) {
       g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
-      g::wr16(part + PART_SPIN, u16(0u - g::rd16(part + PART_SPIN)));
-      g::wr16(part + PART_ANGLE_C, u16(0u - g::rd16(part + PART_ANGLE_C)));
+      g::wr16(part + PART_ANGLE_Y, u16(0u - g::rd16(part + PART_ANGLE_Y)));
+      g::wr16(part + PART_ANGLE_Z, u16(0u - g::rd16(part + PART_ANGLE_Z)));
       g::charge(9);
     }
     const spinning_parts::mount_frame m = spinning_parts::frame_of(root, mount);
     g::pc(0x800F0180u);
     spinning_parts::place(part, m, kOffsetScale);
-    spinning_parts::rotate_into(g::rd16(part + PART_ANGLES), g::rd16(part + PART_SPIN), g::rd16(part + PART_ANGLE_C),
+    spinning_parts::rotate_into(g::rd16(part + PART_ANGLES), g::rd16(part + PART_ANGLE_Y), g::rd16(part + PART_ANGLE_Z),
                                 m.matrix, part + PART_MATRIX);
     g::charge(3);
     if (g::rds16(part + PART_MODEL) >= 128) {

@@ -24,7 +24,8 @@ constexpr u32 kPartScale = 0x802C1C80u;    // single: per Q14 unit of the mount 
 constexpr u32 kSecondScale = 0x802C1C84u;  // single: per Q14 unit of the part's matrix
 constexpr u32 kPull = 0x802C1C88u;         // single: how far the secondary moves toward the view
 constexpr u32 kRowScale = 0x802C1C8Cu;     // single: rows 0 and 1 of the secondary's matrix
-constexpr u32 kRow2ScaleOdd = 0x802C1C90u, kRow2ScaleEven = 0x802C1C94u;  // row 2, by counter bit 1
+constexpr u32 kRow2ScaleBit1Set = 0x802C1C90u;    // single: row 2 while bit 1 of the counter is set
+constexpr u32 kRow2ScaleBit1Clear = 0x802C1C94u;  // single: row 2 while it is clear
 constexpr s32 kSecondZ = -21376;
 constexpr u32 kSecondModel = 0x11C2, kSecondParam = 0x5FFF;
 using prog::kCameraOrigin;
@@ -49,8 +50,14 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
   g::pc(0x800F0830u);
-  const u32 root = object_pool::record(g::rds16(part + PART_OWNER));
-  const u32 mount = object_pool::record(g::rds16(part + PART_PARENT));
+  // An owner or parent index outside the pool names no record: nothing to follow.
+  const s32 ri = g::rds16(part + PART_OWNER), mi = g::rds16(part + PART_PARENT);
+  if (!object_pool::in_pool(ri) || !object_pool::in_pool(mi)) {
+    g::charge(6);
+    return leave();
+  }
+  const u32 root = object_pool::record(ri);
+  const u32 mount = object_pool::record(mi);
   g::r(g::S1, root);
   g::r(g::S2, mount);
   // The own bits go back first, so a part that names itself adds only those.
@@ -82,8 +89,8 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   g::charge(4);
   if (mirrored()) {
     g::wr32(p + PART_OFFSET, 0u - g::rd32(p + PART_OFFSET));
-    g::wr16(p + spinning_parts::PART_SPIN, u16(0u - g::rd16(p + spinning_parts::PART_SPIN)));
-    g::wr16(p + spinning_parts::PART_ANGLE_C, u16(0u - g::rd16(p + spinning_parts::PART_ANGLE_C)));
+    g::wr16(p + PART_ANGLE_Y, u16(0u - g::rd16(p + PART_ANGLE_Y)));
+    g::wr16(p + PART_ANGLE_Z, u16(0u - g::rd16(p + PART_ANGLE_Z)));
     g::charge(9);
   }
 
@@ -173,7 +180,7 @@ GUEST_ROUTINE(800F0810, 800F1238) {
     const u32 h = r + SEC_MATRIX + 2 * k;
     g::wr16(h, u16(fs::trunc(fs::cvt(g::rds16(h)) * k3)));
   }
-  const fs k4 = g::rdf((g::rd16(r + SEC_COUNTER) & 2u) ? kRow2ScaleOdd : kRow2ScaleEven);
+  const fs k4 = g::rdf((g::rd16(r + SEC_COUNTER) & 2u) ? kRow2ScaleBit1Set : kRow2ScaleBit1Clear);
   for (u32 k = 6; k < 9; ++k) {
     const u32 h = r + SEC_MATRIX + 2 * k;
     g::wr16(h, u16(fs::trunc(fs::cvt(g::rds16(h)) * k4)));

@@ -31,12 +31,9 @@ enum : u32 {
   DR_DRIFT_FACTOR = 170,  // s16: Q14 factor of the velocity
   DR_DRIFT_PERIOD = 172,  // s16
   DR_DRIFT_COUNT = 174,   // u16
-  DR_SIGNAL = 282,        // u16: signal bits read on parents
 };
 constexpr u32 kReleaseMark = 0x8000u;
 constexpr u32 kParentGone = 0x08000000u;  // in a parent's flag word +24
-constexpr u32 kSignalFollow = 0x0200u;    // signal halfword: hand over to the follower
-constexpr u32 kSignalDetach = 0x0400u;    // signal halfword: the second follower detaches
 
 // Parent record fields, by kind.
 enum : u32 {

@@ -35,7 +35,7 @@ void run_follower(const follower& fw) {
         g::charge(6);
         keep = (g::rd32(par + OBJ_STATE_FLAGS) & kParentGone) == 0;
         if (keep && fw.signal_detaches) {
-          keep = (g::rd16(par + DR_SIGNAL) & kSignalDetach) == 0;
+          keep = (g::rd16(par + DRAWN_SIGNALS) & DRAWN_SIGNAL_DETACH) == 0;
           g::charge(4);
         }
         m = par + OBJ_WORLD_MATRIX;
@@ -45,7 +45,7 @@ void run_follower(const follower& fw) {
         g::charge(16);
         keep = (g::rd32(lnk + OBJ_STATE_FLAGS) & kParentGone) == 0;
         if (keep && fw.signal_detaches) {
-          keep = (g::rd16(lnk + DR_SIGNAL) & kSignalDetach) == 0;
+          keep = (g::rd16(lnk + DRAWN_SIGNALS) & DRAWN_SIGNAL_DETACH) == 0;
           g::charge(4);
         }
         m = par + PART_MATRIX;
@@ -102,10 +102,10 @@ GUEST_ROUTINE(80085E04, 80085F18) {
       bool known = true;
       u32 b = 0;
       if (kind == 1) {
-        b = g::rd16(par + DR_SIGNAL) & kSignalFollow;
+        b = g::rd16(par + DRAWN_SIGNALS) & DRAWN_SIGNAL_FOLLOW;
         g::charge(4);
       } else if (kind == 2) {
-        b = g::rd16(record(g::rds16(par + PAR_LINK)) + DR_SIGNAL) & kSignalFollow;
+        b = g::rd16(record(g::rds16(par + PAR_LINK)) + DRAWN_SIGNALS) & DRAWN_SIGNAL_FOLLOW;
         g::charge(14);
       } else {
         known = false;

@@ -17,10 +17,8 @@ enum : u32 {
   PAR_CODE2 = 102,  // s16
 };
 // Linked record fields.
-enum : u32 {
-  LNK_FRAME = 290,  // u16: low 10 bits a frame number
-  LNK_SPAWN = 658,  // s16: negative forbids a model-point effect
-};
+using object_record::EVENT_FRAME;
+using object_record::EVENT_SPAWN;
 // Request record of the drawn effects.
 enum : u32 {
   REQ_POS = 0,     // three s32

@@ -22,7 +22,7 @@ GUEST_ROUTINE(80079C14, 80079E54) {
     g::ret();
   };
   g::charge(6);
-  if (g::rds16(pool_record(g::rds16(par + PAR_LINKED)) + LNK_SPAWN) < 0) return done();
+  if (g::rds16(pool_record(g::rds16(par + PAR_LINKED)) + EVENT_SPAWN) < 0) return done();
   s32 ix;
   if (!allocate(0x80079C48u, &ix)) return;
   if (ix < 0) return done();

@@ -63,7 +63,7 @@ GUEST_ROUTINE(80079AD8, 80079C10) {
   const u32 owner = u32(s32(g::rds16(linked + REC_ID)));
   g::charge(10);
   if (sound_on() && !positioned_sound(50, obj + PART_POS, owner, 0x80079B2Cu, 0x80079B44u)) return;
-  const u32 f = g::rd16(linked + LNK_FRAME) & 0x3FFu;
+  const u32 f = g::rd16(linked + EVENT_FRAME) & 0x3FFu;
   const bool late = f < 291 && f >= 287;
   const s32 code = g::rds32(obj + PAR_TARGET);
   g::charge(12);

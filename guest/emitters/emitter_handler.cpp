@@ -74,7 +74,7 @@ void spawn() {
   const u32 r = g::r(g::S1);
   g::pc(kSpawn);
   g::wr32(r + OBJ_STATE_FLAGS, g::rd32(r + OBJ_STATE_FLAGS) & ~SF_TRIGGER);
-  g::wr16(r + EM_MARKER, 2);
+  g::wr16(r + EMITTER_MARKER, 2);
   g::charge(6);
   if (!g::call(kAlloc, 0x8006A9B0u)) return;
   g::pc(0x8006A9B8u);
@@ -91,7 +91,7 @@ void spawn() {
   g::wr16(s + REC_KIND, u16(object_pool::KIND_TYPED));
   for (u32 o = 14; o <= 20; o += 2) g::wr16(s + o, 0);
   g::wr16(s + NR_COUNT, 0);
-  const u32 v = g::rd16(r + EM_NEW_KEY);
+  const u32 v = g::rd16(r + EMITTER_NEW_KEY);
   g::wr32(s + NR_SCALE, v);
   if (v == 0) g::wr32(s + NR_SCALE, 0x4000u);
   if (g::rds32(s + NR_SCALE) >= 0x7FFF) g::wr32(s + NR_SCALE, 0x7FFFu);
@@ -112,7 +112,7 @@ void link_select() {
   }
   g::r(g::FP, u32(link));
   g::charge(10);
-  if (((g::rd32(r + EM_PARAMS) + 1u) & 0xFFFFFFFEu) == 0) {
+  if (((g::rd32(r + EMITTER_PARAMS) + 1u) & 0xFFFFFFFEu) == 0) {
     g::charge(4);
     emitter_exit();
     return;
@@ -131,7 +131,7 @@ void placement() {
                  u32(s32(g::rds16(r + OBJ_WORLD_ANGLES + 4))), s + NR_MATRIX))
     return;
   g::pc(0x8006B5F0u);
-  g::wr32(s + NR_PARAMS, g::rd32(r + EM_PARAMS));
+  g::wr32(s + NR_PARAMS, g::rd32(r + EMITTER_PARAMS));
   const s32 k = g::rs(g::S5);
   g::charge(6);
   if (u32(k) - 1u >= 9u) {
@@ -198,7 +198,7 @@ void gates() {
     emitter_exit();
     return;
   }
-  const s32 k = s32(g::rd16(r + EM_KIND) & 0x1FFu);
+  const s32 k = s32(g::rd16(r + EMITTER_KIND) & 0x1FFu);
   g::r(g::S5, u32(k));
   g::charge(4);
   if (k >= 462) {

@@ -16,14 +16,7 @@ using g::fs;
 using object_pool::kPool;
 using object_pool::record;
 
-// ---- the emitter record -------------------------------------------------------------------------
-enum : u32 {
-  EM_PARAMS = 176,       // u32 parameter list address; 0 or -1 = none
-  EM_FLOOR = 244,        // s32 floor height of the fragments
-  EM_KIND = 290,         // u16; low 9 bits the kind
-  EM_NEW_KEY = 332,      // u16; value of the new record's +32
-  EM_MARKER = 644,       // u16 spawn marker
-};
+// ---- the emitter record: the EMITTER_* fields of the object record's layout ---------------------
 enum : u32 {
   SF_TRIGGER = 0x2u,
   SF_FRAME = 0x10000u,      // cleared on every run that passes the gates

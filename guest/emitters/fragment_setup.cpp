@@ -36,7 +36,7 @@ void fragment_setup(bool oriented) {
   const u32 r = g::r(g::S1), s = g::r(g::S7);
   const u32 base = oriented ? kOriented : kLevelScatter;
   g::pc(base);
-  const u32 floor = (g::rd16(r + OBJ_DRAW_FLAGS) & 0x20u) ? g::rd32(r + EM_FLOOR) : g::rd32(r + OBJ_WORLD_POS + 4);
+  const u32 floor = (g::rd16(r + OBJ_DRAW_FLAGS) & 0x20u) ? g::rd32(r + EMITTER_FLOOR) : g::rd32(r + OBJ_WORLD_POS + 4);
   g::wr32(s + NR_FLOOR, floor);
   g::wr32(s + REC_HANDLER, kBouncingObject);
   g::wr32(s + NR_TRAIL, 0xFFFFFFFFu);

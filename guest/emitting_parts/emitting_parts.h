@@ -10,6 +10,9 @@
 
 namespace emitting_parts {
 
+using object_record::OBJ_TRACK_SELECT;  // the owner's track number in TRACKSEL_NUMBER
+using object_record::TRACKSEL_NUMBER;
+
 using g::fs;
 using namespace multipart_models;
 
@@ -25,7 +28,6 @@ enum : u32 {
   OWNER_SOUND_POSITION = 228,
   OWNER_MOVED = 240,         // word: distance of the last movement measure
   OWNER_OBJECT_FLAGS = OBJ_DRAW_FLAGS,  // u16: OF_*
-  OWNER_TRACK = 290,         // u16: track number in the low 10 bits
 };
 enum : u32 {
   OF_NO_EMITTER = 0x0400,

@@ -45,7 +45,7 @@ GUEST_ROUTINE(800DF68C, 800E0140) {
           return;
       }
       g::pc(0x800E0080u);
-      const u32 t = g::rd16(owner + OWNER_TRACK) & 0x3FFu;
+      const u32 t = g::rd16(owner + OBJ_TRACK_SELECT) & TRACKSEL_NUMBER;
       const s32 n = g::rds16(owner + OBJ_TRACK_FRAME);
       g::charge(8);
       for (const burst& b : kBursts) {

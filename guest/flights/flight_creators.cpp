@@ -13,22 +13,22 @@ namespace {
 // The target-player code of a flight from its linked record and both player
 // records: -1 none, 0 first player, 1 second player, 2 both.
 s32 target_code(u32 l) {
-  const u16 h = g::rd16(l + LR_CLASS);
+  const u16 h = g::rd16(l + OBJ_DRAW_FLAGS);
   u32 cls = (h & 0x0004) ? kClassA : 0;
   if (h & 0x0008) cls |= kClassB;
   const u32 p1 = player_record::record(0), p2 = player_record::record(1);
   const u32 w1 = g::rd32(p1 + PR_FLAGS), w2 = g::rd32(p2 + PR_FLAGS);
   u32 q1 = 0xFFFFFFFFu, q2 = 0xFFFFFFFFu;
   g::charge(18);
-  if (g::rds16(l + LR_PLAYER_REF) != -1) {
+  if (g::rds16(l + OBJ_BOUND_INDEX) != -1) {
     q1 = g::rd16(p1 + PR_POOL_INDEX);
     q2 = g::rd16(p2 + PR_POOL_INDEX);
     g::charge(4);
   }
   s32 m1 = 0, m2 = 0;
   g::charge(10);
-  if ((cls & w1) && (w1 & kPlayerEnable)) m1 = s16(q1) == g::rds16(l + LR_PLAYER_REF);
-  if ((cls & w2) && (w2 & kPlayerEnable)) m2 = s16(q2) == g::rds16(l + LR_PLAYER_REF);
+  if ((cls & w1) && (w1 & kPlayerEnable)) m1 = s16(q1) == g::rds16(l + OBJ_BOUND_INDEX);
+  if ((cls & w2) && (w2 & kPlayerEnable)) m2 = s16(q2) == g::rds16(l + OBJ_BOUND_INDEX);
   return m1 + 2 * m2 - 1;
 }
 

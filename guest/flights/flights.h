@@ -60,7 +60,6 @@ enum : u32 {
   CR_ARRIVAL = 516,     // word
 };
 // Linked record.
-enum : u32 { LR_PLAYER_REF = 156, LR_CLASS = 282 };
 // Kind-5 record beside each new flight record.
 enum : u32 { K5_LINK = 24, K5_ONE = 26, K5_DESCRIPTOR = 28, K5_POS = 48, K5_MATRIX = 76 };
 // Player records.

@@ -49,11 +49,9 @@ steps_end frame_steps(u32 rec, const routine_data& d) {
                  u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4))),
                  rec + OBJ_LOCAL_MATRIX))
     return steps_end::unwound;
-  s32 p = g::rds16(rec + OBJ_PARENT_INDEX), q = g::rds16(rec + OBJ_PARENT_PART);
+  const s32 p = object_pool::pool_index(g::rds16(rec + OBJ_PARENT_INDEX));
+  const s32 q = object_pool::pool_index(g::rds16(rec + OBJ_PARENT_PART));
   g::charge(6);
-  // An index past the pool's end names no record.
-  if (p >= object_pool::kRecords) p = -1;
-  if (q >= object_pool::kRecords) q = -1;
   enum { NOTHING, PARENT, CARRIER, DETACH } path;
   if (p < 0) path = NOTHING;
   else if (q == p || q < 0) path = ending(p) ? DETACH : PARENT;

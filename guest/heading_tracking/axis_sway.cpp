@@ -31,14 +31,14 @@ GUEST_ROUTINE(800FE8DC, 800FEB0C) {
   g::pc(0x800FE8E4u);
   g::charge(3);
   if (axis == 0) {
-    for (u32 j = 0; j < 3; ++j) g::wr16(rec + SW_LAST_AXIS + 2 * j, 0);
+    for (u32 j = 0; j < 3; ++j) g::wr16(rec + PLACED_LAST_AXIS + 2 * j, 0);
     g::charge(4);
   } else {
     g::pc(0x800FE8F8u);
     const fs s = g::rdf(kSwayScale);
-    const fs ux = fs::cvt(g::rds16(rec + SW_LAST_AXIS)) * s;
-    const fs uy = fs::cvt(g::rds16(rec + SW_LAST_AXIS + 2)) * s;
-    const fs uz = fs::cvt(g::rds16(rec + SW_LAST_AXIS + 4)) * s;
+    const fs ux = fs::cvt(g::rds16(rec + PLACED_LAST_AXIS)) * s;
+    const fs uy = fs::cvt(g::rds16(rec + PLACED_LAST_AXIS + 2)) * s;
+    const fs uz = fs::cvt(g::rds16(rec + PLACED_LAST_AXIS + 4)) * s;
     const fs vx = fs::cvt(g::rds16(axis)) * s;
     const fs vy = fs::cvt(g::rds16(axis + 2)) * s;
     const fs vz = fs::cvt(g::rds16(axis + 4)) * s;
@@ -46,23 +46,23 @@ GUEST_ROUTINE(800FE8DC, 800FEB0C) {
     const fs cx = p0 - uz * vy;
     const fs p1 = ux * vy;
     const fs cz = p1 - uy * vx;
-    const u32 psi = g::rd16(rec + TR_Y_ANGLE);
+    const u32 psi = g::rd16(rec + OBJ_LOCAL_ANGLE_Y);
     const fs cos_psi = fs::cvt(g::rds16(prog::kSineTable + 2u * ((psi + 0x4000u) & 0xFFFFu))) * s;
     const fs sin_psi = fs::cvt(g::rds16(prog::kSineTable + 2u * (psi & 0xFFFFu))) * s;
     const fs x0 = cx * cos_psi;
     const fs x1 = x0 + cz * sin_psi;
     const fs xpush = x1 * g::rdf(kSwayGainX);
-    g::wrf(rec + TR_X_RATE, g::rdf(rec + TR_X_RATE) + xpush);
+    g::wrf(rec + PLACED_X_RATE, g::rdf(rec + PLACED_X_RATE) + xpush);
     const fs z0 = -cx * sin_psi;
     const fs z1 = z0 + cz * cos_psi;
     const fs zpush = z1 * g::rdf(kSwayGainZ);
-    g::wrf(rec + SW_Z_RATE, g::rdf(rec + SW_Z_RATE) + zpush);
-    for (u32 j = 0; j < 3; ++j) g::wr16(rec + SW_LAST_AXIS + 2 * j, g::rd16(axis + 2 * j));
+    g::wrf(rec + PLACED_Z_RATE, g::rdf(rec + PLACED_Z_RATE) + zpush);
+    for (u32 j = 0; j < 3; ++j) g::wr16(rec + PLACED_LAST_AXIS + 2 * j, g::rd16(axis + 2 * j));
     g::charge(80);
   }
   g::pc(0x800FEA58u);
-  settle(rec + TR_X_RATE, rec + TR_X_ANGLE);
-  settle(rec + SW_Z_RATE, rec + SW_Z_ANGLE);
+  settle(rec + PLACED_X_RATE, rec + OBJ_LOCAL_ANGLES);
+  settle(rec + PLACED_Z_RATE, rec + OBJ_LOCAL_ANGLE_Z);
   fr.pop();
   g::charge(1);
   g::ret();

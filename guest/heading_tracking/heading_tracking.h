@@ -4,6 +4,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/object_pool/record_layout.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
 
@@ -17,20 +18,21 @@ using prog::kTrackTarget;
 using prog::kFindBody;
 using prog::kArctan;
 
-enum : u32 {
-  TR_LAST_HEADING = 20,  // u16: the reference heading of the previous call
-  TR_STATE = 24,         // u32: bit 9 holds the tracking
-  TR_PARENT_OBJ = 160,   // s16
-  TR_REFERENCE_ID = 176, // s16: whose target settings count, -1 = own
-  TR_X_RATE = 180,       // single
-  TR_Y_RATE = 184,       // single
-  TR_POS = 204,          // three s32
-  TR_X_ANGLE = 248,      // s16
-  TR_Y_ANGLE = 250,      // s16
-  TR_TARGET_FLAGS = 282, // u16: bit 7 players may be targets, bits 2 and 3 pick status bits 24, 25
-  TR_TARGET_ID = 348,    // s16: -1 = none
-  TR_MATRIX = 584,       // nine s16
-};
+using object_record::PLACED_LAST_HEADING;
+using object_record::OBJ_STATE_FLAGS;   // bit 9 holds the tracking
+using object_record::OBJ_PARENT_INDEX;
+using object_record::PLACED_REFERENCE_ID;
+using object_record::PLACED_X_RATE;
+using object_record::PLACED_Y_RATE;
+using object_record::OBJ_WORLD_POS;
+using object_record::OBJ_LOCAL_ANGLES;  // the x angle first
+using object_record::OBJ_LOCAL_ANGLE_Y;
+using object_record::OBJ_DRAW_FLAGS;    // DRAWF_AIMING: players by DRAWF_TARGET_1/2
+using object_record::DRAWF_AIMING;
+using object_record::DRAWF_TARGET_1;
+using object_record::DRAWF_TARGET_2;
+using object_record::OBJ_TARGET_ID;     // -1 = none
+using object_record::OBJ_WORLD_MATRIX;
 constexpr u32 kHold = 0x200u;
 
 // Guest-data floats.
@@ -44,11 +46,9 @@ constexpr u32 kDragHigh = 0x802C1F54u, kDragLow = 0x802C1F58u, kDragDiv = 0x802C
 
 // The sway about x and z.
 using prog::kAxisSway;
-enum : u32 {
-  SW_LAST_AXIS = 14,  // three s16: the reference axis of the previous call
-  SW_Z_RATE = 188,    // single
-  SW_Z_ANGLE = 252,   // s16
-};
+using object_record::PLACED_LAST_AXIS;
+using object_record::PLACED_Z_RATE;
+using object_record::OBJ_LOCAL_ANGLE_Z;
 constexpr u32 kSwayScale = 0x802C1F60u;  // axis halfwords and sine entries to floats
 constexpr u32 kSwayGainX = 0x802C1F64u, kSwayGainZ = 0x802C1F68u;
 constexpr u32 kSwayDamp = 0x802C1F6Cu, kSwaySpring = 0x802C1F70u;

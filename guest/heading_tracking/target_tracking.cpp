@@ -32,38 +32,38 @@ GUEST_ROUTINE(800FE2B8, 800FE8D8) {
   g::charge(12);
   auto leave = [&]() {
     g::pc(0x800FE8B0u);
-    g::wr16(rec + TR_LAST_HEADING, u16(heading));
+    g::wr16(rec + PLACED_LAST_HEADING, u16(heading));
     for (u32 i = 0; i < 5; ++i) fr.restore(kSaved[i], 88 + 4 * i);
     g::charge(9);
     fr.pop();
     g::ret();
   };
   g::pc(0x800FE2E8u);
-  if (g::rd32(rec + TR_STATE) & kHold) return leave();
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & kHold) return leave();
 
-  if (!gx::call1(kFindBody, 0x800FE2F8u, u32(s32(g::rds16(rec + TR_REFERENCE_ID))))) return;
+  if (!gx::call1(kFindBody, 0x800FE2F8u, u32(s32(g::rds16(rec + PLACED_REFERENCE_ID))))) return;
   const u32 ref = g::rs(g::V0) == -1 ? rec : g::r(g::V0) - 24;
   g::charge(4);
   bool target = false;
   s32 t[3] = {0, 0, 0};
   g::pc(0x800FE310u);
-  const s16 target_id = g::rds16(ref + TR_TARGET_ID);
+  const s16 target_id = g::rds16(ref + OBJ_TARGET_ID);
   g::charge(3);
   if (target_id != -1) {
     if (!gx::call1(kFindBody, 0x800FE320u, u32(s32(target_id)))) return;
     g::charge(3);
     if (g::rs(g::V0) != -1) {
       const u32 found = g::r(g::V0) - 24;
-      for (u32 j = 0; j < 3; ++j) t[j] = g::rds32(found + TR_POS + 4 * j);
+      for (u32 j = 0; j < 3; ++j) t[j] = g::rds32(found + OBJ_WORLD_POS + 4 * j);
       target = true;
       g::charge(6);
     }
   } else {
     g::pc(0x800FE350u);
-    const u32 f = g::rd16(ref + TR_TARGET_FLAGS);
+    const u32 f = g::rd16(ref + OBJ_DRAW_FLAGS);
     g::charge(4);
-    if (f & 0x80u) {
-      const u32 m = ((f & 0x4u) ? 0x01000000u : 0u) | ((f & 0x8u) ? 0x02000000u : 0u);
+    if (f & DRAWF_AIMING) {
+      const u32 m = ((f & DRAWF_TARGET_1) ? 0x01000000u : 0u) | ((f & DRAWF_TARGET_2) ? 0x02000000u : 0u);
       const u32 st1 = g::rd32(player_record::record(0) + PR_FLAGS);
       const u32 st2 = g::rd32(player_record::record(1) + PR_FLAGS);
       const bool first = (st1 & m) != 0 && (st1 & 0x8000u) != 0;
@@ -80,10 +80,10 @@ GUEST_ROUTINE(800FE2B8, 800FE8D8) {
 
   if (!target) {
     g::pc(0x800FE86Cu);
-    g::wr32(rec + TR_Y_RATE, 0);
+    g::wr32(rec + PLACED_Y_RATE, 0);
     g::charge(4);
-    if (g::rds16(rec + TR_PARENT_OBJ) >= 0) {
-      g::wr16(rec + TR_Y_ANGLE, u16(heading - g::rd16(rec + TR_LAST_HEADING) + g::rd16(rec + TR_Y_ANGLE)));
+    if (g::rds16(rec + OBJ_PARENT_INDEX) >= 0) {
+      g::wr16(rec + OBJ_LOCAL_ANGLE_Y, u16(heading - g::rd16(rec + PLACED_LAST_HEADING) + g::rd16(rec + OBJ_LOCAL_ANGLE_Y)));
       g::charge(7);
     }
     return leave();
@@ -91,15 +91,15 @@ GUEST_ROUTINE(800FE2B8, 800FE8D8) {
 
   // The target in the record's own frame.
   g::pc(0x800FE3F0u);
-  const fs dx = fs::cvt(s32(g::rd32(rec + TR_POS) - u32(t[0])));
-  const fs dy = fs::cvt(s32(g::rd32(rec + TR_POS + 4) - u32(t[1])));
-  const fs dz = fs::cvt(s32(g::rd32(rec + TR_POS + 8) - u32(t[2])));
+  const fs dx = fs::cvt(s32(g::rd32(rec + OBJ_WORLD_POS) - u32(t[0])));
+  const fs dy = fs::cvt(s32(g::rd32(rec + OBJ_WORLD_POS + 4) - u32(t[1])));
+  const fs dz = fs::cvt(s32(g::rd32(rec + OBJ_WORLD_POS + 8) - u32(t[2])));
   s32 l[3];
   for (u32 i = 0; i < 3; ++i) {
     const fs k = g::rdf(kMatrixScale);
-    const fs m0 = fs::cvt(g::rds16(rec + TR_MATRIX + 6 * i)) * k;
-    const fs m1 = fs::cvt(g::rds16(rec + TR_MATRIX + 6 * i + 2)) * k;
-    const fs m2 = fs::cvt(g::rds16(rec + TR_MATRIX + 6 * i + 4)) * k;
+    const fs m0 = fs::cvt(g::rds16(rec + OBJ_WORLD_MATRIX + 6 * i)) * k;
+    const fs m1 = fs::cvt(g::rds16(rec + OBJ_WORLD_MATRIX + 6 * i + 2)) * k;
+    const fs m2 = fs::cvt(g::rds16(rec + OBJ_WORLD_MATRIX + 6 * i + 4)) * k;
     const fs a = m0 * dx;
     const fs b = a + m1 * dy;
     l[i] = fs::trunc(b + m2 * dz);
@@ -131,24 +131,24 @@ GUEST_ROUTINE(800FE2B8, 800FE8D8) {
     const fs e0 = g::f(0) * g::rdf(kElevMul);
     const fs e = e0 / g::rdf(kElevDiv);
     const u32 p = u32(unsigned_convert(e, g::rdf(kElevSplit)));
-    const fs r = g::rdf(rec + TR_X_RATE);
+    const fs r = g::rdf(rec + PLACED_X_RATE);
     const fs damp = r * g::rdf(kXDamp);
     g::charge(8);
     if (((p - 513u) & 0xFFFFu) >= 511u) {
       const fs push = fs::cvt(s16(u16(p - 512u))) * g::rdf(kXGain);
-      g::wrf(rec + TR_X_RATE, r + push);
+      g::wrf(rec + PLACED_X_RATE, r + push);
       g::charge(8);
     }
-    const fs xr = g::rdf(rec + TR_X_RATE) - damp;
-    g::wrf(rec + TR_X_RATE, xr);
-    const s32 n = fs::trunc(fs::cvt(g::rds16(rec + TR_X_ANGLE)) + xr);
-    g::wr16(rec + TR_X_ANGLE, (n & 0x8000) ? 0 : u16(n));
+    const fs xr = g::rdf(rec + PLACED_X_RATE) - damp;
+    g::wrf(rec + PLACED_X_RATE, xr);
+    const s32 n = fs::trunc(fs::cvt(g::rds16(rec + OBJ_LOCAL_ANGLES)) + xr);
+    g::wr16(rec + OBJ_LOCAL_ANGLES, (n & 0x8000) ? 0 : u16(n));
     g::charge(14);
   }
 
   // Heading rate and angle.
   g::pc(0x800FE6A0u);
-  const fs r = g::rdf(rec + TR_Y_RATE);
+  const fs r = g::rdf(rec + PLACED_Y_RATE);
   const fs su = fs::cvt(s16(u16(u)));
   fs next;
   if (mode != 0) {
@@ -156,16 +156,16 @@ GUEST_ROUTINE(800FE2B8, 800FE8D8) {
     g::charge(6);
     if (((u + 1791u) & 0xFFFFu) >= 3583u) {
       const fs push = su * g::rdf(kYGain);
-      g::wrf(rec + TR_Y_RATE, r + push);
+      g::wrf(rec + PLACED_Y_RATE, r + push);
       g::charge(6);
     }
-    next = g::rdf(rec + TR_Y_RATE) - damp;
+    next = g::rdf(rec + PLACED_Y_RATE) - damp;
   } else {
     const fs rr = r * r;
     const fs drag = rr * g::rdf(kYDrag);
     const fs push = su * g::rdf(kYDragGain);
     const fs r1 = r + push;
-    g::wrf(rec + TR_Y_RATE, r1);
+    g::wrf(rec + PLACED_Y_RATE, r1);
     g::charge(14);
     if (g::lt(g::rdf(kDragHigh), drag) || g::lt(drag, g::rdf(kDragLow))) {
       next = g::le(fs::of_bits(0), r1) ? fs(r1 - drag) : fs(r1 + drag);
@@ -174,9 +174,9 @@ GUEST_ROUTINE(800FE2B8, 800FE8D8) {
     }
     g::charge(6);
   }
-  g::wrf(rec + TR_Y_RATE, next);
-  const s32 n = fs::trunc(fs::cvt(g::rds16(rec + TR_Y_ANGLE)) + next);
-  g::wr16(rec + TR_Y_ANGLE, u16(n));
+  g::wrf(rec + PLACED_Y_RATE, next);
+  const s32 n = fs::trunc(fs::cvt(g::rds16(rec + OBJ_LOCAL_ANGLE_Y)) + next);
+  g::wr16(rec + OBJ_LOCAL_ANGLE_Y, u16(n));
   g::charge(10);
   leave();
 }

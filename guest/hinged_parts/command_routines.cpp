@@ -11,8 +11,8 @@ namespace {
 // v0 is left with the new word, or with the block's base where the routine
 // had the base in v0 when it stored.
 void command(u32 keep, u32 set, int own, bool word_in_v0) {
-  const u32 w = (g::rd32(kStateLevel) & keep) | set;
-  g::wr32(kStateLevel, w);
+  const u32 w = (g::rd32(kPartCommandWord) & keep) | set;
+  g::wr32(kPartCommandWord, w);
   g::r(g::V0, word_in_v0 ? w : kGameState);
   g::charge(own - 2);  // the return is charged by the call
   g::ret();

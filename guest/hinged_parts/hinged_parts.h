@@ -25,7 +25,6 @@ using linked_parts::PART_OFFSET;      // three s32: local offset in the parent's
 enum : u32 {
   PART_SWING = 0x0E,      // u16: SWING_* bits; 0 = not set up yet
   PART_RATE = 0x10,       // s16: swing rate, angle units per call
-  PART_ANGLE_Z = PART_ANGLES + 4,  // s16: the swinging angle
   PART_POINT = 0x8C,      // three s32: second point, in the parent's frame
   PART_POINT_POS = 0x98,  // three s32: world position of the second point
 };
@@ -42,8 +41,6 @@ enum : u32 {
 constexpr s32 kOpenLimit = 0x4C00;  // the open angle of the hinges
 
 // ---- root (owner) record fields beyond the shared layout --------------------------------------
-using linked_parts::OWN_DRAW2;         // u16 +0x122: the root's mode or switch bits
-using linked_parts::DRAW2_THIRD_FORM;  // in OWN_DRAW2: draw with the third packet builder
 constexpr u32 OWN_LEAN = 0x84;         // s16: the root's lean value, an angle
 // OBJ_TRACK_FRAME (+0x11E) holds two bytes here: the length of the root's
 // current motion, then the frame it has reached.
@@ -51,7 +48,7 @@ constexpr u32 OWN_MOTION_LENGTH = OBJ_TRACK_FRAME;
 constexpr u32 OWN_MOTION_FRAME = OBJ_TRACK_FRAME + 1;
 
 // ---- the part command word ----------------------------------------------------------------------
-using prog::kStateLevel;
+using prog::kPartCommandWord;
 using prog::kGameState;                  // 0x802F4000: the block's base, left in v0 by some setters
 
 // ---- player records (the follow command) -------------------------------------------------------
@@ -118,7 +115,7 @@ bool orient(u32 part, const pose& f, u32 rotation, u32 local, u32 site);
 // The draw of the part's model (+0x64, from 0 on) at its world pose through
 // the builder the root's flags choose: the second form when the root's
 // draw flags or `linked` have bit 9, the third (a3 = 15, 0x060E at sp + 16)
-// when the root's OWN_DRAW2 has bit 12, else the plain one. The calls at
+// when the root's OBJ_TRACK_SELECT has bit 12, else the plain one. The calls at
 // `site`. False while an unwind passes.
 bool draw_chosen(u32 part, u32 root, u32 linked, u32 site);
 

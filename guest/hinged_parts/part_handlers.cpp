@@ -62,13 +62,13 @@ void hinged_part(const hinged& h) {
     g::wr32(part + PART_OFFSET + 4, 46720);
     g::wr32(part + PART_OFFSET + 8, 0);
     g::wr32(part + PART_POINT, u32(h.point));
-    g::wr32(kStateLevel, (g::rd32(kStateLevel) & ~h.field) | h.initial);
+    g::wr32(kPartCommandWord, (g::rd32(kPartCommandWord) & ~h.field) | h.initial);
     g::charge(h.setup_cost);
   }
   // The command, read after the set-up: a part just set up gets its initial one.
   u32 command;
-  if (h.shift == 16) command = g::rd16(kStateLevel) & 1u;  // the halfword's low bit is bit 16 of the word
-  else command = (g::rd32(kStateLevel) & h.field) >> h.shift;
+  if (h.shift == 16) command = g::rd16(kPartCommandWord) & 1u;  // the halfword's low bit is bit 16 of the word
+  else command = (g::rd32(kPartCommandWord) & h.field) >> h.shift;
   g::charge(4);
   if (!gx::call2(h.swing, h.start + 0x78u, part, command)) return;
   if (!gx::call1(kAttachedPartStep, h.start + 0x80u, g::r(g::S0))) return;

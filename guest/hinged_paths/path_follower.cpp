@@ -21,7 +21,6 @@ enum : u32 {
   F_TABLE_X = 252,  // u16
   F_TIME = 286,     // s16 path time
   F_LENGTH = 288,   // s16 path length
-  F_OPTIONS = 290,  // u16
   F_CURRENT = 636,  // u32 current-key cell
 };
 enum : u32 { K_DURATION = 12, K_CURVE = 16, K_CODE = 20, kKeySize = 24 };
@@ -83,7 +82,7 @@ GUEST_ROUTINE(8007049C, 80070810) {
     g::wr16(s + REC_FLAGS, u16(g::rd16(s + REC_FLAGS) & 0xFFF9u));
     g::wr16(s + F_LENGTH, 1);
     g::wr16(s + F_TIME, 0);
-    g::wr16(s + F_OPTIONS, 0x3FF);
+    g::wr16(s + OBJ_TRACK_SELECT, 0x3FF);
     g::wr32(s + F_CODE, 0);
     g::charge(14);
   }
@@ -145,7 +144,7 @@ GUEST_ROUTINE(8007049C, 80070810) {
     g::wr16(s + F_KIND, u16(result));
     g::wr16(s + F_TIME, 0);
     g::wr16(s + F_START, 0);
-    if ((g::rd16(s + F_OPTIONS) & 0x3FFu) == 0) g::wr16(s + F_LENGTH, 1);
+    if ((g::rd16(s + OBJ_TRACK_SELECT) & 0x3FFu) == 0) g::wr16(s + F_LENGTH, 1);
     g::wr16(s + OBJ_FRAME_STATE, 2);
     g::charge(14);
     if (g::rds16(s + F_KIND) < 0) {

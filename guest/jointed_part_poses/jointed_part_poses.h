@@ -42,7 +42,7 @@ struct links {
 inline bool part_links(u32 part, links& l) {
   const s32 a = g::rds16(part + PART_OWNER), p = g::rds16(part + PART_PARENT);
   g::charge(12);
-  if (a < 0 || a >= object_pool::kRecords || p < 0 || p >= object_pool::kRecords) return false;
+  if (!object_pool::in_pool(a) || !object_pool::in_pool(p)) return false;
   l = {object_pool::record(a), object_pool::record(p)};
   return true;
 }

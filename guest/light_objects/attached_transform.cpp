@@ -24,8 +24,8 @@ struct variant {
   int test_cost;
 };
 
-constexpr variant kParent = {kCarrierPos,
-                             kCarrierMatrix,
+constexpr variant kParent = {OBJ_WORLD_POS,
+                             OBJ_WORLD_MATRIX,
                              0x802C1410u,
                              {0x802C1414u, 0x802C1418u, 0x802C141Cu},
                              {0x802C1420u, 0x802C1424u, 0x802C1428u},
@@ -39,8 +39,8 @@ constexpr variant kParent = {kCarrierPos,
                              0x800A8CC8u,
                              0x800A8E60u,
                              12};
-constexpr variant kPart = {kPartPos,
-                           kPartMatrix,
+constexpr variant kPart = {PART_POS,
+                           PART_MATRIX,
                            0x802C1444u,
                            {0x802C1448u, 0x802C144Cu, 0x802C1450u},
                            {0x802C1454u, 0x802C1458u, 0x802C145Cu},

@@ -27,8 +27,8 @@ void put_intensity(u32 at, u16 v) {
 }
 
 void publish(u32 rec, u32 b) {
-  put_intensity(b + PR_LIGHT1, g::rd16(rec + LO_INTENSITY1));
-  put_intensity(b + PR_LIGHT2, g::rd16(rec + LO_INTENSITY2));
+  put_intensity(b + PR_LIGHT1, g::rd16(rec + LIGHT_INTENSITY1));
+  put_intensity(b + PR_LIGHT2, g::rd16(rec + LIGHT_INTENSITY2));
   const s32 first = g::rds16(b + PR_LIGHT1);
   if (first + g::rds16(b + PR_LIGHT2) >= 0x4001) g::wr16(b + PR_LIGHT2, u16(0x4000 - first));
   g::wr16(b + PR_LIGHT_X, g::rd16(rec + OBJ_WORLD_ANGLES));

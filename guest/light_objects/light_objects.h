@@ -19,16 +19,9 @@ using object_pool::kPool;
 constexpr u32 kPoolRecordSize = 696;
 inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
 
-enum : u32 {
-  LO_TURN_X = 0x0E,         // u16: follows the elevation plus a quarter turn (mark light)
-  LO_TURN_Y = 0x10,         // u16: follows the heading (mark light)
-  LO_COLOUR = 0xB0,         // word: bytes +0xB1 red, +0xB2 green, +0xB3 blue
-  LO_INTENSITY2 = 0x11E,    // s16, Q14
-  LO_INTENSITY1 = 0x122,    // s16, Q14
-};
-// Carrier fields: an ordinary pool object, and a part record (kind 2).
-constexpr u32 kCarrierPos = 0xCC, kCarrierMatrix = 0x248;
-constexpr u32 kPartPos = 0x80, kPartMatrix = 0xBC;
+// The light object's fields are the LIGHT_* fields of the object record's
+// layout; a carrier is an ordinary pool object (OBJ_WORLD_POS,
+// OBJ_WORLD_MATRIX) or a part record (PART_POS, PART_MATRIX).
 
 // Bits of the object's flag word.
 constexpr u32 kObjectEnded = 0x08000000u;
@@ -106,11 +99,11 @@ enum update_result { UPDATE_GOES_ON, UPDATE_PAUSED, UPDATE_ENDED, UPDATE_UNWOUND
 update_result update_and_end_test(u32 rec, const update_costs& c);
 
 // The colour of the light object into a light block's three bytes: the
-// low byte of halfword +0xB0, then bits 8-15 and 0-7 of word +0xB0.
+// low byte of halfword LIGHT_COLOUR, then bits 8-15 and 0-7 of its word.
 inline void copy_colour(u32 rec, u32 rgb) {
-  g::wr8(rgb, u8(g::rd16(rec + LO_COLOUR)));
-  g::wr8(rgb + 1, u8(g::rd32(rec + LO_COLOUR) >> 8));
-  g::wr8(rgb + 2, u8(g::rd32(rec + LO_COLOUR)));
+  g::wr8(rgb, u8(g::rd16(rec + LIGHT_COLOUR)));
+  g::wr8(rgb + 1, u8(g::rd32(rec + LIGHT_COLOUR) >> 8));
+  g::wr8(rgb + 2, u8(g::rd32(rec + LIGHT_COLOUR)));
 }
 
 // The placement of a light object riding on a carrier (the pool record of

@@ -117,7 +117,7 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
   // The object's angles turn a step toward the elevation and the heading.
   if (g::rds16(kPause) == 0) {
     g::pc(0x800A9AA0u);
-    const u32 tx = g::rd16(rec + LO_TURN_X);
+    const u32 tx = g::rd16(rec + LIGHT_TURN_X);
     s32 d = s16(u16(u32(elevation) - tx));
     if (d < 0) {
       d = -d;
@@ -125,14 +125,14 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
     }
     d = s16(u16(u32(d)));
     g::mult(u32(d), 0x66666667u);
-    g::wr16(rec + LO_TURN_X, u16(tx + u32((s32(g::hi()) >> 3) - (d >> 31))));
-    const s32 ty = g::rds16(rec + LO_TURN_Y);
+    g::wr16(rec + LIGHT_TURN_X, u16(tx + u32((s32(g::hi()) >> 3) - (d >> 31))));
+    const s32 ty = g::rds16(rec + LIGHT_TURN_Y);
     s32 h = s32(s16(heading)) - ty;
     if (h < 0) {
       h += 3;
       g::charge(1);
     }
-    g::wr16(rec + LO_TURN_Y, u16(u32(ty) + u32(h >> 2)));
+    g::wr16(rec + LIGHT_TURN_Y, u16(u32(ty) + u32(h >> 2)));
     g::charge(29);
   }
 
@@ -141,14 +141,14 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
   g::pc(0x800A9B20u);
   g::charge(8);
   if (g::eq(over, zero)) {
-    g::wr16(b + 4, g::rd16(rec + LO_TURN_X));
+    g::wr16(b + 4, g::rd16(rec + LIGHT_TURN_X));
   } else {
     g::charge(16);
     if (g::lt(lit(kOvershootLimit), over)) {
       over = lit(kOvershootLimit);
       g::charge(1);
     }
-    const s32 own = g::rds16(rec + LO_TURN_X);
+    const s32 own = g::rds16(rec + LIGHT_TURN_X);
     const g::fs t2 = g::fs::cvt(g::rds16(b + 4) - own) * over;
     const g::fs blended = t2 + g::fs::cvt(own);
     g::wr16(b + 4, u16(u32(g::fs::trunc(blended))));

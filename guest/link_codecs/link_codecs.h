@@ -98,8 +98,6 @@ enum : u32 {
   OR_X = 192, OR_Y = 196, OR_Z = 200,
   OR_AGE = 266,         // byte: bits 0-4 frames since the last state message
   OR_EXTRA_A = 268, OR_EXTRA_B = 272, OR_EXTRA_BYTES = 276,
-  OR_ACTION_FLAGS = 282,
-  OR_ACTION = 290,      // u16: the action number in bits 0-9
   OR_ACTION_CODE = 492, OR_ACTION_TAG = 496,
   OR_VALUES = 500,      // up to four words
   OR_TABLE_WORD = 516,
@@ -125,7 +123,7 @@ constexpr u32 kShortOpcodes = 0x80135AA0u;   // bytes, by action kind
 constexpr u32 kLongOpcodes = 0x80135AACu;    // 4 bytes
 constexpr u32 kActionOpcodesA = 0x80135AB0u; // 2 bytes
 constexpr u32 kActionOpcodesB = 0x80135AB4u; // 2 bytes
-using prog::kSelectorWords;
+using prog::kRequestRoutines;
 constexpr u32 kSelectorCount = 47;
 constexpr u32 kViewScale = 0x802C14C0u;      // float
 constexpr u32 kViewFloatA = 0x802CEFA0u, kViewFloatB = 0x802CEFA4u;

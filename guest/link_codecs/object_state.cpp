@@ -11,7 +11,7 @@ namespace {
 // The 26-byte object body of 0x17-0x19, from record `rec`.
 void put_body(writer& out, u32 rec) {
   out.h(g::rd16(rec + REC_ID));
-  out.h(g::rd16(rec + OR_ACTION));
+  out.h(g::rd16(rec + OBJ_TRACK_SELECT));
   out.h(g::rd16(rec + OBJ_TRACK_FRAME));
   out.w24(g::rd32(rec + OR_X));
   out.w24(g::rd32(rec + OR_Y));
@@ -19,7 +19,7 @@ void put_body(writer& out, u32 rec) {
   for (u32 k = 0; k < 3; ++k) out.h(g::rd16(rec + OBJ_LOCAL_ANGLES + 2 * k));
   out.h(g::rd16(rec + OR_STATE));
   out.b(g::rd8(rec + OR_STATE_BYTE));
-  out.h(g::rd16(rec + OR_ACTION_FLAGS));
+  out.h(g::rd16(rec + OBJ_DRAW_FLAGS));
   g::charge(80);
 }
 
@@ -77,11 +77,11 @@ void take_action(u32 rec, const body& v) {
   g::wr32(rec + OBJ_STATE_FLAGS, w1);
   g::charge(5);
   if (w1 & OW_LONG) {
-    if ((g::rd16(rec + OR_ACTION) & 0x3FF) != (v.action & 0x3FF)) {
+    if ((g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_NUMBER) != (v.action & 0x3FF)) {
       g::wr32(rec + OBJ_STATE_FLAGS, w1 | OW_NEW_ACTION);
       g::charge(2);
     }
-    g::wr16(rec + OR_ACTION, u16(v.action));
+    g::wr16(rec + OBJ_TRACK_SELECT, u16(v.action));
     g::charge(7);
   }
 }
@@ -94,7 +94,7 @@ void take_body(u32 rec, const body& v) {
   for (u32 k = 0; k < 3; ++k) g::wr16(rec + OBJ_LOCAL_ANGLES + 2 * k, u16(v.angle[k]));
   g::wr16(rec + OR_STATE, u16(v.state));
   g::wr8(rec + OR_STATE_BYTE, u8(v.state_byte));
-  g::wr16(rec + OR_ACTION_FLAGS, u16(v.flags));
+  g::wr16(rec + OBJ_DRAW_FLAGS, u16(v.flags));
   g::charge(10);
 }
 

@@ -116,7 +116,7 @@ GUEST_ROUTINE(800ACE48, 800AD110) {
     g::wr32(r + OR_ACTION_CODE, n);
     for (u32 k = 0; k < 3; ++k) g::wr32(r + OR_VALUES + 4 * k, u32(v[k]));
     const u32 e = (s >= 1 && s < kSelectorCount) ? s : 0;
-    g::wr32(r + OR_TABLE_WORD, g::rd32(kSelectorWords + 4 * e));
+    g::wr32(r + OR_TABLE_WORD, g::rd32(kRequestRoutines + 4 * e));
     g::charge(14);
   }
   done(fr, a0 + 12);

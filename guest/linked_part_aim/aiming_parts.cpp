@@ -48,8 +48,8 @@ void leave(gx::frame& fr) {
 
 void setup(u32 part, const twin& t) {
   g::charge(2);
-  if (g::rds16(part + PART_SETUP_DONE) != 0) return;
-  g::wr16(part + PART_SETUP_DONE, 1);
+  if (g::rds16(part + PART_AIM_SETUP) != 0) return;
+  g::wr16(part + PART_AIM_SETUP, 1);
   g::wr16(part + PART_TARGET_KEY, 0xFFFF);
   g::wr32(part + PART_AIM_BLEND, g::rd32(t.lit + L_SETUP_BLEND));
   for (u32 i = 0; i < 3; ++i) {
@@ -92,7 +92,7 @@ bool acquire(u32 part, u32 owner, const twin& t) {
     }
     const u32 r = rec(n);
     g::charge(6);
-    if ((g::rd32(r + OBJ_STATE_FLAGS) & OBJ_TARGETABLE) == 0) {
+    if ((g::rd32(r + OBJ_STATE_FLAGS) & OBJF_TARGETABLE) == 0) {
       g::wr16(part + PART_TARGET_KEY, 0xFFFF);
       return true;
     }
@@ -191,11 +191,11 @@ bool turn_and_draw(u32 part, u32 owner, u32 kick, bool aimed, const twin& t, u32
     for (u32 i = 0; i < 3; ++i) g::wrf(sp + SLOT_U + 4 * i, cvt16(owner + OBJ_WORLD_MATRIX + 6 + 2 * i));
     g::charge(20);
     if (!gx::call5(kMatrixBlend, t.look_site, part + PART_MATRIX, sp + SLOT_F, sp + SLOT_U, w.bits,
-                   part + PART_LOOK_MATRIX))
+                   part + PART_AIM_MATRIX))
       return false;
     g::charge(2);
     if (g::r(g::V0) != 0) {
-      for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(part + PART_LOOK_MATRIX + 2 * i));
+      for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(part + PART_AIM_MATRIX + 2 * i));
       g::charge(18);
     }
   }

@@ -183,7 +183,7 @@ bool fragment(u32 part, u32 owner, u32 parent) {
   g::wr32(fr + object_pool::REC_HANDLER, kFreePiece);
   g::wr16(fr + FR_MODEL, g::rd16(part + PART_SPAWN_MODEL + 2));
   g::wr16(fr + FR_LIFE, u16(kFragmentLife));
-  const u32 floor = (g::rd16(owner + OBJ_DRAW_FLAGS) & PF_FLOOR_ALT) ? g::rd32(owner + OBJ_ALT_HEIGHT)
+  const u32 floor = (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) ? g::rd32(owner + OBJ_ALT_HEIGHT)
                                                                       : g::rd32(owner + OBJ_WORLD_POS + 4);
   g::wr32(fr + FR_FLOOR, floor);
   for (u32 k = 0; k < 3; ++k) g::wr32(fr + FR_POS + 4 * k, g::rd32(part + PART_POS + 4 * k));
@@ -219,14 +219,14 @@ bool fragment(u32 part, u32 owner, u32 parent) {
   u32 from;
   g::charge(6);
   if (b == a || b < 0) {
-    if ((g::rd32(ra + OBJ_STATE_FLAGS) & OBJ_NO_ATTACH) || g::rd32(ra + object_pool::REC_HANDLER) == kDefaultHandler ||
+    if ((g::rd32(ra + OBJ_STATE_FLAGS) & OBJF_REMOVE) || g::rd32(ra + object_pool::REC_HANDLER) == kDefaultHandler ||
         g::rds16(ra + object_pool::REC_KIND) != object_pool::KIND_OBJECT)
       return true;
     anchor = a;
     from = ra + OBJ_WORLD_POS;
   } else {
     const u32 rb = rec(b);
-    if ((g::rd32(ra + OBJ_STATE_FLAGS) & OBJ_NO_ATTACH) || g::rds16(rb + object_pool::REC_KIND) != object_pool::KIND_PART)
+    if ((g::rd32(ra + OBJ_STATE_FLAGS) & OBJF_REMOVE) || g::rds16(rb + object_pool::REC_KIND) != object_pool::KIND_PART)
       return true;
     anchor = b;
     from = rb + PART_POS;
@@ -315,8 +315,8 @@ GUEST_ROUTINE(8005F45C, 80060584) {
   g::charge(24);
   g::pc(0x8005F4DCu);
   g::charge(2);
-  if (g::rds16(part + PART_SETUP_DONE) == 0) {
-    g::wr16(part + PART_SETUP_DONE, 1);
+  if (g::rds16(part + PART_AIM_SETUP) == 0) {
+    g::wr16(part + PART_AIM_SETUP, 1);
     g::wr16(part + PART_BLEND_SOURCE, 0xFFFF);
     g::wr16(part + PART_TAKEN_BITS, 0);
     g::charge(5);

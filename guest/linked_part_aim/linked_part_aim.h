@@ -20,19 +20,13 @@ using g::fr;
 using g::fs;
 
 // ---- part records (kind 2) -------------------------------------------------------------------
+// The aim state: PART_AIM_SETUP (0 until the first-frame set-up ran), the
+// PART_AIM_* fields and PART_AIM_MATRIX of the shared layout.
 enum : u32 {
-  PART_SETUP_DONE = 14,     // s16: 0 until the first-frame set-up ran
   PART_ON_TARGET = 16,      // s16: kick records: 1 while aimed at a held target; two-target parts: key of target B
   PART_KICK = 18,           // s16: kick records: 0 idle, 1..3 codes, else an angle
-  PART_AIM_WEIGHT = 24,     // f32
-  PART_AIM_BLEND = 28,      // f32
-  PART_AIM_DIR = 32,        // 3 x f32
-  PART_AIM_FROM = 44,       // 3 x s32
-  PART_AIM_POINT = 56,      // 3 x s32
-  PART_AIM_TARGET = 68,     // 3 x s32
   PART_AUX_ROUTINE = 80,    // u32
   PART_AUX_WORD = 84,       // u32
-  PART_LOOK_MATRIX = 208,   // 9 x s16
   PART_BLEND_SOURCE = 528,  // s16
   PART_TAKEN_BITS = 530,    // u16
 };
@@ -42,18 +36,11 @@ enum : u32 { ROUTINE_BITS = 0x0006 };
 // ---- owner and object records (kind 1) ------------------------------------------------------------
 enum : u32 {
   OWN_TARGET_SELECT = 132, // u16: bit 0 wanted, bits 0-14 id (0x7FFF player), bit 15 other player
-  OWN_TARGET_MATCH = 156,  // s16: -1 any player
   OWN_TAKEOVER = 676,      // s16
   OWN_TAKEOVER_PREV = 678, // s16
   OWN_BLEND_WEIGHT = 688,  // f32
 };
-enum : u32 {
-  PF_PLAYER_A = 0x0004, PF_PLAYER_B = 0x0008, PF_FLOOR_ALT = 0x0020, PF_TARGET_A = 0x0080,
-  PF_ALT_BUILDER = 0x0200, PF_RESETUP = 0x0400,
-};
-enum : u32 { OBJ_TARGETABLE = 0x40u, OBJ_NO_ATTACH = 0x08000000u };
 enum : u32 { POSE_MIRROR = 0x0002 };
-enum : u32 { DRAW_LIT = 0x1000 };
 
 // ---- player records -------------------------------------------------------------------------------
 enum : u32 { PL_ACTIVE = 0x8000u, PL_QUAL_A = 0x01000000u, PL_QUAL_B = 0x02000000u };

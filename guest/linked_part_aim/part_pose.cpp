@@ -78,7 +78,7 @@ frame_result frame_sequence(u32 part, u32 owner, u32 parent, u32 scratch, u32 sc
   if (mode == 1) {
     if (!open_track(part, owner, scratch, s.open)) return FRAME_UNWIND;
     g::charge(4);
-    if (g::rd16(owner + OBJ_DRAW_FLAGS) & PF_RESETUP) g::wr16(part + PART_SETUP_DONE, 0);
+    if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_RESET_AIM) g::wr16(part + PART_AIM_SETUP, 0);
   }
   if (!eval_track(part, owner, s.eval)) return FRAME_UNWIND;
   mirror_pose(part, owner);
@@ -91,8 +91,8 @@ frame_result frame_sequence(u32 part, u32 owner, u32 parent, u32 scratch, u32 sc
 
 s32 select_player(u32 owner) {
   const u32 pf = g::rd16(owner + OBJ_DRAW_FLAGS);
-  const u32 mask = ((pf & PF_PLAYER_A) ? PL_QUAL_A : 0u) | ((pf & PF_PLAYER_B) ? PL_QUAL_B : 0u);
-  const s32 match = g::rds16(owner + OWN_TARGET_MATCH);
+  const u32 mask = ((pf & DRAWF_TARGET_1) ? PL_QUAL_A : 0u) | ((pf & DRAWF_TARGET_2) ? PL_QUAL_B : 0u);
+  const s32 match = g::rds16(owner + OBJ_BOUND_INDEX);
   s32 found = -1, n_found = 0;
   for (u32 n = 0; n < 2; ++n) {
     const u32 pl = player_record::record(n);
@@ -150,8 +150,8 @@ bool draw_part(u32 part, u32 owner, u32 models, const draw_sites& s) {
   if (mode > 0 && g::rds16(models + PART_MODEL_ALT) >= kNoDrawBelow) m = g::rds16(models + PART_MODEL_ALT);
   g::charge(6);
   const u32 pos = part + PART_POS, mat = part + PART_MATRIX;
-  if (g::rd16(owner + OBJ_DRAW_FLAGS) & PF_ALT_BUILDER) return gx::call3(kModelPacketAlt, s.alt, u32(m), pos, mat);
-  if (s.lit && (g::rd16(owner + OBJ_BUILDER_FLAGS) & DRAW_LIT))
+  if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) return gx::call3(kModelPacketAlt, s.alt, u32(m), pos, mat);
+  if (s.lit && (g::rd16(owner + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER))
     return gx::call5(kModelPacketThird, s.lit, u32(m), pos, mat, u32(kDrawLitA), u32(kDrawLitB));
   return gx::call3(kModelPacket, s.plain, u32(m), pos, mat);
 }

@@ -40,8 +40,8 @@ struct target {
 
 void setup(u32 part) {
   g::charge(2);
-  if (g::rds16(part + PART_SETUP_DONE) != 0) return;
-  g::wr16(part + PART_SETUP_DONE, 1);
+  if (g::rds16(part + PART_AIM_SETUP) != 0) return;
+  g::wr16(part + PART_AIM_SETUP, 1);
   g::wr16(part + PART_TARGET_KEY, 0xFFFF);
   g::wr16(part + PART_ON_TARGET, 0xFFFF);
   g::wr32(part + PART_AIM_BLEND, g::rd32(kSetupBlend));
@@ -65,7 +65,7 @@ bool object_target(u32 id, s32 key, u32 site, target* t) {
   }
   const u32 r = rec(n);
   g::charge(6);
-  if ((g::rd32(r + OBJ_STATE_FLAGS) & OBJ_TARGETABLE) == 0) {
+  if ((g::rd32(r + OBJ_STATE_FLAGS) & OBJF_TARGETABLE) == 0) {
     t->key = -1;
     return true;
   }
@@ -88,10 +88,10 @@ bool acquire(u32 owner, target* a, target* b, bool* asked) {
   const u32 pf = g::rd16(owner + OBJ_DRAW_FLAGS);
   const u32 sel = g::rd16(owner + OWN_TARGET_SELECT);
   g::charge(6);
-  *asked = (pf & PF_TARGET_A) != 0 || (sel & 1) != 0;
+  *asked = (pf & DRAWF_AIMING) != 0 || (sel & 1) != 0;
   if (!*asked) return true;
   a->key = -1;
-  if (pf & PF_TARGET_A) {
+  if (pf & DRAWF_AIMING) {
     const s32 id = g::rds16(owner + OBJ_TARGET_ID);
     g::charge(3);
     if (id < 0) {
@@ -279,7 +279,7 @@ bool turn(u32 part, u32 owner, u32 parent, u32 sp) {
   g::charge(3);
   if (!g::lt(fzero(), w0)) {
     static const s16 kIdentity[9] = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
-    store_matrix(part + PART_LOOK_MATRIX, kIdentity);
+    store_matrix(part + PART_AIM_MATRIX, kIdentity);
     return true;
   }
   fs o[3];
@@ -339,7 +339,7 @@ bool turn(u32 part, u32 owner, u32 parent, u32 sp) {
   g::charge(14);
   s16 lm[9];
   axis_matrix(lm, a2, angle16(g2, kTurn2Wrap), kTurn2Axis, kTurn2Whole);
-  store_matrix(part + PART_LOOK_MATRIX, lm);
+  store_matrix(part + PART_AIM_MATRIX, lm);
   return true;
 }
 

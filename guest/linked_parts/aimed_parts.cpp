@@ -31,7 +31,7 @@ constexpr aim_member kAimed3 = {
 fs lit(const aim_member& a, u32 role) { return g::rdf(a.lit + role); }
 
 void copy_world_to_aimed(u32 part) {
-  for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_AIMED + 2 * k, g::rd16(part + PART_MATRIX + 2 * k));
+  for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_AIM_MATRIX + 2 * k, g::rd16(part + PART_MATRIX + 2 * k));
   g::charge(20);
 }
 
@@ -42,7 +42,7 @@ bool choose_target(const aim_member& a, u32 part, u32 owner, s32* code) {
   *code = -1;
   const u16 f = g::rd16(owner + OBJ_DRAW_FLAGS);
   g::charge(4);
-  if (!(f & DRAW_TARGETING)) {
+  if (!(f & DRAWF_TARGETING)) {
     g::wr16(part + PART_TARGET_KEY, 0xFFFFu);
     g::charge(2);
     return true;
@@ -65,16 +65,16 @@ bool choose_target(const aim_member& a, u32 part, u32 owner, s32* code) {
       g::charge(2);
       return true;
     }
-    for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_TARGET + 4 * k, g::rd32(obj + OBJ_WORLD_POS + 4 * k));
+    for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_AIM_TARGET + 4 * k, g::rd32(obj + OBJ_WORLD_POS + 4 * k));
     *code = s32(g::rds16(owner + OBJ_TARGET_ID)) + 2;
     g::charge(9);
     return true;
   }
   // A player: eligible by state bits, present (bit 15) and of the owner's key.
   u32 mask = 0;
-  if (f & DRAW_PLAYER_A) mask = 0x01000000u;
-  if (f & DRAW_PLAYER_B) mask |= 0x02000000u;
-  const s16 key = g::rds16(owner + OWN_PLAYER_KEY);
+  if (f & DRAWF_TARGET_1) mask = 0x01000000u;
+  if (f & DRAWF_TARGET_2) mask |= 0x02000000u;
+  const s16 key = g::rds16(owner + OBJ_BOUND_INDEX);
   g::charge(10);
   const u32 players[2] = {kRecords, kRecord1};
   int found = -1, qualified = 0;
@@ -94,9 +94,9 @@ bool choose_target(const aim_member& a, u32 part, u32 owner, s32* code) {
     return true;
   }
   const u32 pl = players[found];
-  g::wr32(part + PART_TARGET, g::rd32(pl));
-  g::wr32(part + PART_TARGET + 4, g::rd32(pl + 4) - 0x1400u);
-  g::wr32(part + PART_TARGET + 8, g::rd32(pl + 8));
+  g::wr32(part + PART_AIM_TARGET, g::rd32(pl));
+  g::wr32(part + PART_AIM_TARGET + 4, g::rd32(pl + 4) - 0x1400u);
+  g::wr32(part + PART_AIM_TARGET + 8, g::rd32(pl + 8));
   *code = found;
   g::charge(10);
   return true;
@@ -110,15 +110,15 @@ bool aim(const aim_member& a, u32 sp) {
 
   // Set-up.
   g::charge(3);
-  if (g::rds16(part + PART_SETUP) == 0) {
-    g::wr16(part + PART_SETUP, 1);
+  if (g::rds16(part + PART_AIM_SETUP) == 0) {
+    g::wr16(part + PART_AIM_SETUP, 1);
     g::wr16(part + PART_TARGET_KEY, 0xFFFFu);
-    g::wrf(part + PART_BLEND, lit(a, AIM_T_SETUP));
+    g::wrf(part + PART_AIM_BLEND, lit(a, AIM_T_SETUP));
     for (u32 k = 0; k < 3; ++k) {
-      g::wr32(part + PART_TARGET + 4 * k, 0);
-      g::wr32(part + PART_START + 4 * k, 0);
+      g::wr32(part + PART_AIM_TARGET + 4 * k, 0);
+      g::wr32(part + PART_AIM_FROM + 4 * k, 0);
     }
-    g::wr32(part + PART_WEIGHT, 0);
+    g::wr32(part + PART_AIM_WEIGHT, 0);
     g::pc(at + 0x640u);
     for (u32 k = 0; k < 3; ++k) g::wrf(part + PART_AIM_DIR + 4 * k, fs::cvt(g::rds16(part + PART_MATRIX + 12 + 2 * k)));
     g::charge(30);
@@ -132,12 +132,12 @@ bool aim(const aim_member& a, u32 sp) {
     if (s32(g::rds16(part + PART_TARGET_KEY)) != code) {
       g::pc(at + 0x740u);
       g::charge(4);
-      if (g::eq(g::rdf(part + PART_WEIGHT), kZero)) {
-        for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_START + 4 * k, g::rd32(part + PART_TARGET + 4 * k));
-        g::wrf(part + PART_BLEND, lit(a, AIM_T_NEW));
+      if (g::eq(g::rdf(part + PART_AIM_WEIGHT), kZero)) {
+        for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_AIM_FROM + 4 * k, g::rd32(part + PART_AIM_TARGET + 4 * k));
+        g::wrf(part + PART_AIM_BLEND, lit(a, AIM_T_NEW));
       } else {
-        for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_START + 4 * k, g::rd32(part + PART_AIM + 4 * k));
-        g::wr32(part + PART_BLEND, 0);
+        for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_AIM_FROM + 4 * k, g::rd32(part + PART_AIM_POINT + 4 * k));
+        g::wr32(part + PART_AIM_BLEND, 0);
       }
       g::wr16(part + PART_TARGET_KEY, u16(code));
       g::charge(12);
@@ -146,19 +146,19 @@ bool aim(const aim_member& a, u32 sp) {
 
   // Aim point: from the start point toward the target point.
   g::pc(at + 0x7A0u);
-  fs t = g::rdf(part + PART_BLEND) + lit(a, AIM_T_STEP);
+  fs t = g::rdf(part + PART_AIM_BLEND) + lit(a, AIM_T_STEP);
   const fs t_max = lit(a, AIM_T_MAX);
   g::charge(8);
   if (g::lt(t_max, t)) {
     t = t_max;
     g::charge(1);
   }
-  g::wrf(part + PART_BLEND, t);
+  g::wrf(part + PART_AIM_BLEND, t);
   const fs u = lit(a, AIM_T_BASE) - t;
   for (u32 k = 0; k < 3; ++k) {
-    const fs t0 = u * fs::cvt(g::rds32(part + PART_START + 4 * k));
-    const fs p = t0 + (t * fs::cvt(g::rds32(part + PART_TARGET + 4 * k)));
-    g::wr32(part + PART_AIM + 4 * k, u32(fs::trunc(p)));
+    const fs t0 = u * fs::cvt(g::rds32(part + PART_AIM_FROM + 4 * k));
+    const fs p = t0 + (t * fs::cvt(g::rds32(part + PART_AIM_TARGET + 4 * k)));
+    g::wr32(part + PART_AIM_POINT + 4 * k, u32(fs::trunc(p)));
   }
   g::charge(4 + 3 * 12);
 
@@ -168,7 +168,7 @@ bool aim(const aim_member& a, u32 sp) {
            f2 = fs::cvt(g::rds16(part + PART_MATRIX + 16));
   fs d[3];
   for (u32 k = 0; k < 3; ++k) {
-    d[k] = fs::cvt(s32(g::rd32(part + PART_AIM + 4 * k) - g::rd32(part + PART_POS + 4 * k)));
+    d[k] = fs::cvt(s32(g::rd32(part + PART_AIM_POINT + 4 * k) - g::rd32(part + PART_POS + 4 * k)));
     g::wrf(sp + a.dir_slot + 4 * k, d[k]);
   }
   g::charge(9 + 3 * 7);
@@ -226,7 +226,7 @@ bool aim(const aim_member& a, u32 sp) {
 
   // Aim weight.
   g::pc(at + 0xA80u);
-  fs w = g::rdf(part + PART_WEIGHT);
+  fs w = g::rdf(part + PART_AIM_WEIGHT);
   g::charge(6);
   if (ahead && g::rds16(part + PART_TARGET_KEY) >= 0) {
     w = w + lit(a, AIM_W_UP);
@@ -238,7 +238,7 @@ bool aim(const aim_member& a, u32 sp) {
     g::charge(6);
     if (g::lt(w, kZero)) w = kZero;
   }
-  g::wrf(part + PART_WEIGHT, w);
+  g::wrf(part + PART_AIM_WEIGHT, w);
   g::charge(2);
 
   // Aimed orientation.
@@ -247,7 +247,7 @@ bool aim(const aim_member& a, u32 sp) {
     copy_world_to_aimed(part);
     return true;
   }
-  if (!gx::call4(kTurnToward, a.turn_site, part + PART_MATRIX, part + PART_AIM_DIR, w.bits, part + PART_AIMED))
+  if (!gx::call4(kTurnToward, a.turn_site, part + PART_MATRIX, part + PART_AIM_DIR, w.bits, part + PART_AIM_MATRIX))
     return false;
   const u32 p2 = g::r(g::S0);
   g::charge(2);
@@ -269,7 +269,7 @@ void aimed_part(const aim_member& a) {
   if (res == POSE_ON) {
     if (!aim(a, fr.sp())) return;
     bool drawn = false;
-    if (!draw_part(m, g::r(g::S0) + PART_AIMED, &drawn)) return;
+    if (!draw_part(m, g::r(g::S0) + PART_AIM_MATRIX, &drawn)) return;
   }
   finish(m, fr);
 }

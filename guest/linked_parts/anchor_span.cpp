@@ -109,7 +109,7 @@ GUEST_ROUTINE(8004F074, 8004FB3C) {
 
   if (go) {
     // One height for all three points.
-    const bool alt = (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAW_ALT_Y) != 0;
+    const bool alt = (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) != 0;
     u32 y;
     g::charge(4);
     if (alt) {

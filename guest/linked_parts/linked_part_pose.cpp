@@ -69,8 +69,8 @@ pose_result pose(const member& m, u32 sp) {
       return POSE_UNWIND;
     if (m.aim) {
       g::charge(4);
-      if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAW_RESET_AIM) {
-        g::wr16(part + PART_SETUP, 0);
+      if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_RESET_AIM) {
+        g::wr16(part + PART_AIM_SETUP, 0);
         g::charge(1);
       }
     }
@@ -180,12 +180,12 @@ bool draw_part(const member& m, u32 orient, bool* drawn) {
     g::charge(3);
     if (alt >= 128) model = alt;
   }
-  const bool second = (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAW_SECOND_BUILDER) != 0;
+  const bool second = (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) != 0;
   g::charge(4);
   *drawn = true;
   if (!second && m.third) {
     g::charge(3);
-    if (g::rd16(owner + OWN_DRAW2) & DRAW2_THIRD_FORM) {
+    if (g::rd16(owner + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
       // The third form draws the world orientation, with two fixed values.
       g::charge(1);
       return gx::call5(kModelPacketThird, m.draw_site + 0x18u, u32(s32(model)), part + PART_POS, part + PART_MATRIX, 15,
@@ -200,7 +200,7 @@ void publish(u32 point, u32 part, u32 owner) {
   g::wr32(point + 4, g::rd32(owner + OBJ_WORLD_POS + 4));
   g::wr32(point + 8, g::rd32(part + PART_POS + 8));
   g::charge(10);
-  if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAW_ALT_Y) {
+  if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) {
     g::wr32(point + 4, g::rd32(owner + OBJ_ALT_HEIGHT));
     g::charge(2);
   }

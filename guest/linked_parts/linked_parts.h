@@ -26,34 +26,17 @@ inline u32 pool_record(s32 index) { return kPool + kRecordSize * u32(index); }
 // Fields of a part record (and of any pool record where the name says so).
 enum : u32 {
   PART_SEARCH = 0x0C,     // s16: search base of the anchor search
-  PART_SETUP = 0x0E,      // s16: 0 = the aim state is set up on the next call
-  PART_WEIGHT = 0x18,     // single: aim weight
-  PART_BLEND = 0x1C,      // single: blend fraction of the aim point
-  PART_AIM_DIR = 0x20,    // three singles: aim direction
-  PART_START = 0x2C,      // three s32: blend start point
-  PART_AIM = 0x38,        // three s32: aim point
-  PART_TARGET = 0x44,     // three s32: target point
   PART_ANCHORS = 0x54,    // u32: address of the anchor block
-  PART_AIMED = 0xD0,      // nine s16: aimed orientation, Q14
 };
 
 // Fields of an owner record (and of a parent that is the owner).
 enum : u32 {
-  OWN_PLAYER_KEY = 0x9C,  // s16
-  OWN_DRAW2 = 0x122,      // u16: further draw bits
   OWN_SPAN_MODEL = 0x280, // s16
 };
 
-// Owner draw flags (+0x11A) and further bits.
+// The owner's OBJ_DRAW_FLAGS (DRAWF_* bits and one of this topic) and further bits.
 enum : u32 {
-  DRAW_PLAYER_A = 0x0004,
-  DRAW_PLAYER_B = 0x0008,
-  DRAW_NO_SPAN = 0x0010,
-  DRAW_ALT_Y = 0x0020,
-  DRAW_TARGETING = 0x0040,
-  DRAW_SECOND_BUILDER = 0x0200,
-  DRAW_RESET_AIM = 0x0400,
-  DRAW2_THIRD_FORM = 0x1000,  // in +0x122
+  DRAW_NO_SPAN = 0x0010,  // in OBJ_DRAW_FLAGS: no span model
   MIRROR_BIT = 0x0002,
 };
 

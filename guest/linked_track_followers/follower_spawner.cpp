@@ -39,7 +39,7 @@ GUEST_ROUTINE(800EFE18, 800EFFB0) {
   g::wr32(rec + REC_HANDLER, kFollowerHandler);
   g::charge(16);
 
-  const s32 a = g::rds16(root + ROOT_LINK_A), b = g::rds16(root + ROOT_LINK_B);
+  const s32 a = g::rds16(root + OBJ_PARENT_INDEX), b = g::rds16(root + OBJ_PARENT_PART);
   s32 link;
   if (a < 0) link = -1;
   else if (b >= 0 && b != a) link = b;

@@ -45,8 +45,6 @@ using spinning_parts::PART_POS;
 
 // ---- spawning part and its root ----------------------------------------------------------------
 enum : u32 {
-  ROOT_LINK_A = 0xA0,       // s16: first associated record, negative = none
-  ROOT_LINK_B = 0xA2,       // s16: second associated record
 };
 
 // ---- constants and routines ----------------------------------------------------------------

@@ -28,11 +28,11 @@ constexpr u32 kPartPointsOf(s32 model) { return kPartPointTable + 4u + 12u * u32
   g::charge(3);
   for (u32 n = 0; n < 8; ++n) {
     g::pc(0x800FBE80u);
-    if (((g::rd16(rec + ATT_EVENTS) >> n) & 1u) == 0) {
+    if (((g::rd16(rec + MARKED_EVENTS) >> n) & 1u) == 0) {
       g::loop(5);
       continue;
     }
-    const u32 list = g::rd32(kPartPointsOf(g::rds16(rec + ATT_MODEL)));
+    const u32 list = g::rd32(kPartPointsOf(g::rds16(rec + OBJ_MODEL)));
     g::charge(8);
     const u32 entry = list ? find_part_point(list, n) : 0;
     if (entry == 0) {
@@ -80,7 +80,7 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
   g::charge(16);
   auto leave = [&]() {
     g::pc(0x800FC300u);
-    g::r(g::V0, g::rd8(rec + ATT_EVENTS + 1) | state);
+    g::r(g::V0, g::rd8(rec + MARKED_EVENTS + 1) | state);
     for (u32 i = 0; i < 9; ++i) fr.restore(kSaved[i], 88 + 4 * i);
     g::f(20, g::rdf(fr.sp() + 80));
     g::f(22, g::rdf(fr.sp() + 84));
@@ -92,18 +92,18 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
   // The per-frame update and the removal test.
   g::pc(0x800FB14Cu);
   if (g::rds16(prog::kPause) == 0) {
-    g::wr16(rec + ATT_EVENTS, 0);
-    const bool update = g::rds16(rec + ATT_SKIP_UPDATE) == 0 && g::rd32(rec + ATT_KEY) != 0;
+    g::wr16(rec + MARKED_EVENTS, 0);
+    const bool update = g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0;
     g::charge(9);
     if (update) {
-      if (!gx::call1(prog::kObjectUpdate, 0x800FB178u, rec + ATT_STATE)) return;
+      if (!gx::call1(prog::kObjectUpdate, 0x800FB178u, rec + OBJ_STATE_FLAGS)) return;
     }
     g::pc(0x800FB180u);
-    const u32 word = g::rd32(rec + ATT_STATE) & kStateKeepMask;
-    g::wr32(rec + ATT_STATE, word);
-    g::wr16(rec + ATT_SKIP_UPDATE, 0);
+    const u32 word = g::rd32(rec + OBJ_STATE_FLAGS) & kStateKeepMask;
+    g::wr32(rec + OBJ_STATE_FLAGS, word);
+    g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(8);
-    if (word & kStateGone) {
+    if (word & OBJF_REMOVE) {
       g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) | 0x8000u));
       g::charge(4);
       return leave();
@@ -112,32 +112,33 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
 
   // The own rotation.
   g::pc(0x800FB1B0u);
-  if (!gx::call4(prog::kAngleMatrix, 0x800FB1C4u, u32(s32(g::rds16(rec + ATT_LOCAL_ANGLE))),
-                 u32(s32(g::rds16(rec + ATT_LOCAL_ANGLE + 2))), u32(s32(g::rds16(rec + ATT_LOCAL_ANGLE + 4))),
-                 rec + ATT_OWN_MATRIX))
+  if (!gx::call4(prog::kAngleMatrix, 0x800FB1C4u, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))),
+                 u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4))),
+                 rec + OBJ_LOCAL_MATRIX))
     return;
 
   // The parent.
   g::pc(0x800FB1CCu);
   bool second = false;
-  const s32 obj_index = g::rds16(rec + ATT_PARENT_OBJ);
-  const s32 part_index = g::rds16(rec + ATT_PARENT_PART);
+  // An index outside the pool names no record, like a negative one.
+  const s32 obj_index = object_pool::pool_index(g::rds16(rec + OBJ_PARENT_INDEX));
+  const s32 part_index = object_pool::pool_index(g::rds16(rec + OBJ_PARENT_PART));
   g::charge(8);
   bool detach = false;
   if (obj_index < 0) {
-    copy_pose(rec, ATT_LOCAL_POS, OBJ_WORLD_POS, ATT_LOCAL_ANGLE, ATT_WORLD_ANGLE, ATT_OWN_MATRIX, OBJ_WORLD_MATRIX);
+    copy_pose(rec, OBJ_LOCAL_POS, OBJ_WORLD_POS, OBJ_LOCAL_ANGLES, OBJ_WORLD_ANGLES, OBJ_LOCAL_MATRIX, OBJ_WORLD_MATRIX);
   } else if (part_index == obj_index || part_index < 0) {
     const u32 p = object_pool::record(obj_index);
     g::pc(0x800FB220u);
     g::charge(5);
-    if (g::rd32(p + ATT_STATE) & kStateGone) {
+    if (g::rd32(p + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       detach = true;
     } else {
-      second = (g::rd16(p + OBJ_DRAW_FLAGS) & kAltBuilder) != 0;
-      if (g::rds16(p + ATT_MODEL) < 0) g::wr16(rec + ATT_MODEL, 0xFFFFu);
+      second = (g::rd16(p + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) != 0;
+      if (g::rds16(p + OBJ_MODEL) < 0) g::wr16(rec + OBJ_MODEL, 0xFFFFu);
       g::charge(8);
       follow_position(rec, p + OBJ_WORLD_MATRIX, p + OBJ_WORLD_POS, kParentObjectScale);
-      if (!gx::call3(prog::kMatrixProduct, 0x800FB3B8u, p + OBJ_WORLD_MATRIX, rec + ATT_OWN_MATRIX,
+      if (!gx::call3(prog::kMatrixProduct, 0x800FB3B8u, p + OBJ_WORLD_MATRIX, rec + OBJ_LOCAL_MATRIX,
                      rec + OBJ_WORLD_MATRIX))
         return;
       if (!world_angles(rec, kAnglesAfterObject, 0x800FB3C8u)) return;
@@ -147,15 +148,15 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
     const u32 b = object_pool::record(part_index);
     g::pc(0x800FB720u);
     g::charge(12);
-    if ((g::rd32(a + ATT_STATE) & kStateGone) || (g::rd16(b + object_pool::REC_FLAGS) & 0x8000u) ||
+    if ((g::rd32(a + OBJ_STATE_FLAGS) & OBJF_REMOVE) || (g::rd16(b + object_pool::REC_FLAGS) & 0x8000u) ||
         g::rds16(b + object_pool::REC_KIND) != 2) {
       detach = true;
     } else {
-      second = (g::rd16(a + OBJ_DRAW_FLAGS) & kAltBuilder) != 0;
-      if (g::rds16(b + multipart_models::PART_MODEL) < 0) g::wr16(rec + ATT_MODEL, 0xFFFFu);
+      second = (g::rd16(a + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) != 0;
+      if (g::rds16(b + multipart_models::PART_MODEL) < 0) g::wr16(rec + OBJ_MODEL, 0xFFFFu);
       g::charge(8);
       follow_position(rec, b + multipart_models::PART_MATRIX, b + multipart_models::PART_POS, kParentPartScale);
-      if (!gx::call3(prog::kMatrixProduct, 0x800FB9E4u, b + multipart_models::PART_MATRIX, rec + ATT_OWN_MATRIX,
+      if (!gx::call3(prog::kMatrixProduct, 0x800FB9E4u, b + multipart_models::PART_MATRIX, rec + OBJ_LOCAL_MATRIX,
                      rec + OBJ_WORLD_MATRIX))
         return;
       if (!world_angles(rec, kAnglesAfterPart, 0x800FB9F4u)) return;
@@ -163,29 +164,29 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
   }
   if (detach) {
     g::pc(0x800FBD90u);
-    g::wr16(rec + ATT_PARENT_OBJ, 0xFFFFu);
-    g::wr16(rec + ATT_PARENT_PART, 0xFFFFu);
-    copy_pose(rec, OBJ_WORLD_POS, ATT_LOCAL_POS, ATT_WORLD_ANGLE, ATT_LOCAL_ANGLE, OBJ_WORLD_MATRIX, ATT_OWN_MATRIX);
-    g::wr16(rec + ATT_MODEL, 0xFFFFu);
+    g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFFu);
+    g::wr16(rec + OBJ_PARENT_PART, 0xFFFFu);
+    copy_pose(rec, OBJ_WORLD_POS, OBJ_LOCAL_POS, OBJ_WORLD_ANGLES, OBJ_LOCAL_ANGLES, OBJ_WORLD_MATRIX, OBJ_LOCAL_MATRIX);
+    g::wr16(rec + OBJ_MODEL, 0xFFFFu);
     g::charge(4);
   }
 
   // The call counter and the release of a record without a model.
   g::pc(0x800FBE08u);
   if (g::rds16(prog::kPause) == 0) {
-    const u16 count = u16(g::rd16(rec + ATT_COUNTER) + 1u);
-    g::wr16(rec + ATT_COUNTER, count);
+    const u16 count = u16(g::rd16(rec + MARKED_COUNTER) + 1u);
+    g::wr16(rec + MARKED_COUNTER, count);
     g::charge(6);
     if (s16(count) >= 16) {
-      g::wr16(rec + ATT_COUNTER, 16);
-      if (g::rds16(rec + ATT_MODEL) < 0)
+      g::wr16(rec + MARKED_COUNTER, 16);
+      if (g::rds16(rec + OBJ_MODEL) < 0)
         g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) | 0x8000u));
       g::charge(6);
     }
   }
 
   g::pc(0x800FBE50u);
-  const s32 model = g::rds16(rec + ATT_MODEL);
+  const s32 model = g::rds16(rec + OBJ_MODEL);
   g::charge(3);
   if (model < 128) return leave();
   g::pc(0x800FBE5Cu);
@@ -194,15 +195,15 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
     if (!spawn_events(rec, fr.sp())) return;
   }
   g::pc(0x800FC278u);
-  state |= g::rd8(rec + ATT_EVENTS + 1);
+  state |= g::rd8(rec + MARKED_EVENTS + 1);
   g::r(g::S1, state);
   g::charge(4);
-  if (g::rd32(rec + ATT_STATE) & kStateNoDraw) return leave();
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_NO_DRAW) return leave();
   for (u32 n = 0; n < 8; ++n) {
     g::pc(0x800FC2A0u);
     if ((state >> n) & 1u) {
-      const bool alt = second || (g::rd16(rec + OBJ_DRAW_FLAGS) & kAltBuilder) != 0;
-      const u32 m = u32(s32(s16(u16(g::rd16(rec + ATT_MODEL) + n))));
+      const bool alt = second || (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) != 0;
+      const u32 m = u32(s32(s16(u16(g::rd16(rec + OBJ_MODEL) + n))));
       g::charge(6);
       if (!gx::call3(alt ? prog::kModelPacketAlt : prog::kModelPacket, alt ? 0x800FC2C8u : 0x800FC2D8u, m,
                      rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX))

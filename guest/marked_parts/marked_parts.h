@@ -26,25 +26,23 @@ inline u32 group_shift(u32 g) { return 26u - 2u * g; }
 inline u32 group_mask(u32 g) { return 3u << group_shift(g); }
 
 // ---- attached part-state object (an object record) ------------------------------------------
-enum : u32 {
-  ATT_COUNTER = 14,       // u16: call counter, saturates at 16
-  ATT_STATE = 24,         // u32: state word (the object block starts here)
-  ATT_KEY = 32,           // u32: 0 = no per-frame update
-  ATT_PARENT_OBJ = 160,   // s16: parent object index, negative = none
-  ATT_PARENT_PART = 162,  // s16: parent part index, negative or = +160: follow the object
-  ATT_LOCAL_POS = 192,    // three s32
-  ATT_LOCAL_ANGLE = 248,  // three s16
-  ATT_WORLD_ANGLE = 254,  // three s16
-  ATT_EVENTS = 290,       // u16: part events of this call in bits 0-7 (the byte +291)
-  ATT_OWN_MATRIX = 564,   // nine s16, Q14
-  ATT_HIT_CALLBACK = 628, // u32: called by the shot test
-  ATT_MODEL = 640,        // s16: base model, part n draws model + n
-  ATT_SKIP_UPDATE = 668,  // s16: non-zero skips the per-frame update once
-};
-constexpr u32 kStateGone = 0x08000000u;     // state word: being removed
-constexpr u32 kStateNoDraw = 0x04000000u;   // state word: draw nothing
+using object_record::OBJ_STATE_FLAGS;
+using object_record::REC_DESCRIPTOR;   // 0 = no per-frame update
+using object_record::OBJ_PARENT_INDEX;
+using object_record::OBJ_PARENT_PART;
+using object_record::OBJ_LOCAL_POS;
+using object_record::OBJ_LOCAL_ANGLES;
+using object_record::OBJ_WORLD_ANGLES;
+using object_record::OBJ_LOCAL_MATRIX;
+using object_record::OBJ_HIT_TEST;     // called by the shot test
+using object_record::OBJ_MODEL;        // base model, part n draws model + n
+using object_record::OBJ_SKIP_UPDATE;
+using object_record::MARKED_COUNTER;
+using object_record::MARKED_EVENTS;
+using object_record::OBJF_REMOVE;
+using object_record::OBJF_NO_DRAW;
+using object_record::DRAWF_ALT_BUILDER;
 constexpr u32 kStateKeepMask = 0xFFFEFFFFu; // bit 16 cleared on every unpaused call
-constexpr u32 kAltBuilder = 0x0200u;
 
 // ---- routines of this topic -------------------------------------------------------------------
 constexpr u32 kAttachedObject = 0x800FB104u;  // (record, variant byte): v0 = byte | events

@@ -10,14 +10,14 @@ namespace marked_parts {
 // Rz.Rx.Ry rotation builder; false while an unwind passes.
 [[nodiscard]] bool world_angles(u32 rec, const angle_consts& k, u32 at) {
   g::pc(at);
-  return pose_maths::world_angles({rec + OBJ_WORLD_MATRIX, rec + ATT_WORLD_ANGLE, k.y_flat, k.y, k.x, k.z, at + 0x30,
+  return pose_maths::world_angles({rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, k.y_flat, k.y, k.x, k.z, at + 0x30,
                                    at + 0x70, at + 0x100, at + 0x2F0, pose_maths::PROJECT_ROW_BY_ROW,
                                    {6, 0, 0, 0, 6, 0, 0, 12, 40, 14, 6, 0, 8, 0}});
 }
 
 // World position from the local one under a parent's matrix and position.
 void follow_position(u32 rec, u32 matrix, u32 pos, u32 scale) {
-  pose_maths::place_offset(rec + ATT_LOCAL_POS, matrix, pos, scale, rec + OBJ_WORLD_POS, 22);
+  pose_maths::place_offset(rec + OBJ_LOCAL_POS, matrix, pos, scale, rec + OBJ_WORLD_POS, 22);
 }
 
 void copy_pose(u32 rec, u32 pos_from, u32 pos_to, u32 angle_from, u32 angle_to, u32 mat_from, u32 mat_to) {

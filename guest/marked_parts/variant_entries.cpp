@@ -13,12 +13,12 @@ void variant_entry(u32 start, u32 k) {
   const u32 rec = g::r(g::A0);
   g::r(g::S0, variant_byte(k));
   g::pc(start + 0x14);
-  const s16 counter = g::rds16(rec + ATT_COUNTER);
+  const s16 counter = g::rds16(rec + MARKED_COUNTER);
   g::charge(7);
   if (counter == 0) {
     g::pc(start + 0x20);
-    g::wr16(rec + ATT_COUNTER, 1);
-    g::wr32(rec + ATT_HIT_CALLBACK, kFirstHitCallback + kHitCallbackStep * k);
+    g::wr16(rec + MARKED_COUNTER, 1);
+    g::wr32(rec + OBJ_HIT_TEST, kFirstHitCallback + kHitCallbackStep * k);
     g::wr8(variant_byte(k), 0);
     g::charge(6);
   }

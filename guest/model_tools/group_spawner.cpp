@@ -12,17 +12,11 @@ constexpr u32 kFrame = 64;
 // Saved registers: s0-s4, fp and ra.
 constexpr u32 kSaveS0 = 36, kSaveFp = 56, kSaveRa = 60;
 
-// Leader and part fields.
-enum : u32 {
-  REC_HANDLER = 0, REC_NEXT = 6, REC_FLAGS = 8, REC_ROLE = 10, REC_INDEX = 12,
-  REC_STATE_DATA = 32, REC_FRAME = 286, REC_FRAMES = 288, REC_TRACK_B = 290,
-  LEAD_BANK = 636, LEAD_MODEL = 640, LEAD_FRAME_STATE = 644, LEAD_COUNT = 646,
-  LEAD_TRACK = 648, LEAD_TRACK_B = 650, LEAD_CONTROL = 652, LEAD_668 = 668,
-  PART_80 = 80, PART_HANDLER = 88, PART_LEADER = 96, PART_PARENT = 98, PART_MODEL = 100, PART_BITS = 108,
-};
+// Leader and part fields: the object record's layout.
+using namespace object_record;
 
 void clear_14_to_20(u32 rec) {
-  for (u32 o = 14; o <= 20; o += 2) g::wr16(rec + o, 0);
+  for (u32 o = REC_WORK; o <= REC_MODEL_FIRST; o += 2) g::wr16(rec + o, 0);
   g::charge(4);
 }
 
@@ -95,31 +89,31 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
   g::wr16(lead + REC_INDEX, u16(r));
   g::wr16(lead + REC_FLAGS, 0);
   if (second) {
-    g::wr16(lead + REC_ROLE, 1);
+    g::wr16(lead + REC_KIND, 1);
     clear_14_to_20(lead);
     g::wr32(lead + REC_HANDLER, kTrackObject);
-    g::wr16(lead + LEAD_COUNT, u16(n));
-    g::wr16(lead + LEAD_MODEL, g::rd16(pos));
+    g::wr16(lead + OBJ_PART_COUNT, u16(n));
+    g::wr16(lead + OBJ_MODEL, g::rd16(pos));
     const u16 track = g::rd16(pos + 2);
-    g::wr16(lead + LEAD_TRACK, track);
-    g::wr16(lead + LEAD_TRACK_B, track);
+    g::wr16(lead + OBJ_TRACK_ENTRY, track);
+    g::wr16(lead + OBJ_TRACK_ENTRY_MIRROR, track);
     pos += 4;
   } else {
     g::wr32(lead + REC_HANDLER, kTrackObject);
-    g::wr16(lead + REC_ROLE, 1);
-    g::wr16(lead + LEAD_COUNT, u16(n));
-    g::wr16(lead + LEAD_MODEL, g::rd16(pos + 2));  // h1 is skipped unread
-    g::wr16(lead + LEAD_TRACK, 0);
-    g::wr16(lead + LEAD_TRACK_B, 0);
+    g::wr16(lead + REC_KIND, 1);
+    g::wr16(lead + OBJ_PART_COUNT, u16(n));
+    g::wr16(lead + OBJ_MODEL, g::rd16(pos + 2));  // h1 is skipped unread
+    g::wr16(lead + OBJ_TRACK_ENTRY, 0);
+    g::wr16(lead + OBJ_TRACK_ENTRY_MIRROR, 0);
     pos += 4;
   }
-  g::wr16(lead + LEAD_668, 0);
-  g::wr32(lead + REC_STATE_DATA, 0);
+  g::wr16(lead + OBJ_SKIP_UPDATE, 0);
+  g::wr32(lead + REC_DESCRIPTOR, 0);
   g::charge(28);
   if (!call4(kInitBody, 0x8002C98Cu, lead + 24)) return;
   g::pc(0x8002C994u);
-  g::wr16(lead + LEAD_CONTROL, 0);
-  g::wr16(lead + LEAD_FRAME_STATE, 0);
+  g::wr16(lead + OBJ_PART_CONTROL, 0);
+  g::wr16(lead + OBJ_FRAME_STATE, 0);
   g::charge(6);
 
   q = r;
@@ -130,30 +124,30 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
     g::wr16(part + REC_INDEX, u16(q));
     g::wr16(part + REC_FLAGS, 0);
     if (second) {
-      g::wr16(part + REC_ROLE, 2);
+      g::wr16(part + REC_KIND, 2);
       clear_14_to_20(part);
       g::wr32(part + REC_HANDLER, kPartRoutine);
     } else {
       g::wr32(part + REC_HANDLER, kPartRoutine);
-      g::wr16(part + REC_ROLE, 2);
+      g::wr16(part + REC_KIND, 2);
     }
-    for (u32 o = PART_80; o <= PART_80 + 12; o += 4) g::wr32(part + o, 0);
-    g::wr16(part + PART_LEADER, u16(r));
+    for (u32 o = PART_WORK_WORDS; o <= PART_WORK_WORDS + 12; o += 4) g::wr32(part + o, 0);
+    g::wr16(part + PART_OWNER, u16(r));
     const s32 parent = g::rds16(pos);
     g::wr16(part + PART_PARENT, u16(g::rd32(scratch + 4 * u32(parent))));
     g::wr16(part + PART_MODEL, g::rd16(pos + 2));
-    g::wr16(part + PART_BITS, 0);
+    g::wr16(part + PART_REQUESTS, 0);
     const u16 track = second ? g::rd16(pos + 4) : u16(j);
-    g::wr16(part + REC_FRAMES, track);
-    g::wr16(part + REC_TRACK_B, track);
+    g::wr16(part + PART_NO, track);
+    g::wr16(part + PART_TRACK_MIRROR, track);
     pos += second ? 6 : 4;
     g::loop(second ? 40 : 34);
   }
 
   g::pc(0x8002CB8Cu);
-  g::wr32(lead + LEAD_BANK, pos);
-  g::wr16(lead + REC_FRAME, 0xFF00);
-  g::wr16(lead + REC_FRAMES, 0xFE00);
+  g::wr32(lead + OBJ_TRACK_BANK, pos);
+  g::wr16(lead + OBJ_TRACK_FRAME, 0xFF00);
+  g::wr16(lead + OBJ_FRAME_COUNT, 0xFE00);
   g::charge(8);
   leave(u32(r));
 }

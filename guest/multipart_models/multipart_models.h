@@ -30,10 +30,7 @@ enum : u32 { EV_CALL = 0x0001, EV_SPAWN = 0x0002 };
 
 // ---- root object record ------------------------------------------------------------------------
 enum : u32 {
-};
-enum : u32 {
   DRAW_NO_OBJECT_MODEL = 0x0010,
-  DRAW2_THIRD = 0x1000,
 };
 constexpr u32 kReleased = 0x8000;
 constexpr s32 kFirstModel = 128;      // model numbers below are not drawn

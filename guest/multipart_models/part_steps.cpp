@@ -28,8 +28,10 @@ void reset(const layout& L, u32 part) {
   g::charge(span(L.reset, L.open));
 }
 
-// Steps 11 and 12: the local rotation Rz * Rx * Ry from the part's angles,
-// turned into the parent's orientation.
+// Steps 11 and 12: the local rotation L = Rz(z) * Rx(x) * Ry(y) of the part's
+// angles (column vectors), composed with the parent's matrix: the stored
+// matrix, row-major like every record matrix, is L-transposed times the
+// parent's, its row j being column j of L applied to the parent's rows.
 void orient(const layout& L, u32 part, u32 m) {
   g::pc(L.sines);
   s32 r[9];
@@ -169,7 +171,7 @@ bool draw(const layout& L, const records& rec, s32 m, u32 sp) {
     g::charge(3);
     return call3(kModelPacketAlt, L.alt_call, u32(m), pos, mat);  // model packet, second kind
   }
-  if (L.third_call && (g::rd16(rec.root + OBJ_BUILDER_FLAGS) & DRAW2_THIRD)) {
+  if (L.third_call && (g::rd16(rec.root + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER)) {
     g::pc(L.third_call - 0x14);
     g::wr32(sp + 16, 0x060E);
     g::r(g::A3, 15);

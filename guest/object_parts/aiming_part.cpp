@@ -29,7 +29,7 @@ void copy3(u32 to, u32 from) {
 }
 
 void copy_world(u32 part) {
-  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(part + AIM_WORLD + 2 * i));
+  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(part + PART_AIM_MATRIX + 2 * i));
   g::charge(18);
 }
 
@@ -44,15 +44,15 @@ bool target_code(u32 part, u32 root, s32* code) {
     g::pc(0x800DA53Cu);
     const s32 n = s16(u16(g::r(g::V0)));
     g::charge(3);
-    // An index past the pool is no record, as a failed lookup is.
-    if (n < 0 || n >= object_pool::kRecords) {
+    // An index outside the pool is no record, as a failed lookup is.
+    if (!object_pool::in_pool(n)) {
       *code = kNoTarget;
       return true;
     }
     const u32 obj = kPool + kRecordSize * u32(n);
     g::charge(8);
-    if (g::rd32(obj + 0x18) & 0x40) {
-      copy3(part + AIM_TARGET, obj + OBJ_WORLD_POS);
+    if (g::rd32(obj + OBJ_STATE_FLAGS) & OBJF_TARGETABLE) {
+      copy3(part + PART_AIM_TARGET, obj + OBJ_WORLD_POS);
       *code = id + 2;
     } else {
       *code = -1;
@@ -62,20 +62,20 @@ bool target_code(u32 part, u32 root, s32* code) {
   u32 m = 0;
   if (r & DRAWF_TARGET_1) m += 0x01000000u;
   if (r & DRAWF_TARGET_2) m += 0x02000000u;
-  const u32 w0 = g::rd32(player_record::record(0) + 0x370);
-  const u32 w1 = g::rd32(player_record::record(1) + 0x370);
-  const s32 key = g::rds16(root + ROOT_PLAYER_KEY);
+  const u32 w0 = g::rd32(player_record::record(0) + player_record::PR_FLAGS);
+  const u32 w1 = g::rd32(player_record::record(1) + player_record::PR_FLAGS);
+  const s32 key = g::rds16(root + OBJ_BOUND_INDEX);
   s32 h0 = -1, h1 = -1;
   if (key != -1) {
-    h0 = g::rds16(player_record::record(0) + 0x368);
-    h1 = g::rds16(player_record::record(1) + 0x368);
+    h0 = g::rds16(player_record::record(0) + player_record::PR_POOL_INDEX);
+    h1 = g::rds16(player_record::record(1) + player_record::PR_POOL_INDEX);
   }
   s32 s = ((m & w0) != 0 && (w0 & 0x8000) != 0 && h0 == key) ? 1 : 0;
   if ((m & w1) != 0 && (w1 & 0x8000) != 0 && h1 == key) s |= 2;
   if (s != 1 && s != 2) s = 0;
   *code = s - 1;
   g::charge(40);
-  if (*code == 0 || *code == 1) copy3(part + AIM_TARGET, player_record::record(u32(*code)));
+  if (*code == 0 || *code == 1) copy3(part + PART_AIM_TARGET, player_record::record(u32(*code)));
   return true;
 }
 
@@ -136,60 +136,60 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
     g::pc(0x800D9F88u);
     compose_position(part, p, t, AIM_SCALE);
     g::pc(0x800DA118u);
-    compose_orientation(part, p, AIM_WORLD);
+    compose_orientation(part, p, PART_AIM_MATRIX);
   }
 
   // Set-up on first use.
   g::pc(0x800DA398u);
   g::charge(3);
-  if (g::rds16(part + AIM_SETUP) == 0) {
-    g::wr16(part + AIM_SETUP, 1);
-    g::wr16(part + AIM_CODE, u16(kNoTarget));
-    g::wr32(part + AIM_BLEND, g::rd32(AIM_T_SETUP));
-    for (u32 o : std::initializer_list<u32>{AIM_TARGET, AIM_START, AIM_TARGET + 4, AIM_START + 4, AIM_TARGET + 8,
-                                            AIM_START + 8, AIM_WEIGHT})
+  if (g::rds16(part + PART_AIM_SETUP) == 0) {
+    g::wr16(part + PART_AIM_SETUP, 1);
+    g::wr16(part + PART_TARGET_KEY, u16(kNoTarget));
+    g::wr32(part + PART_AIM_BLEND, g::rd32(AIM_T_SETUP));
+    for (u32 o : std::initializer_list<u32>{PART_AIM_TARGET, PART_AIM_FROM, PART_AIM_TARGET + 4, PART_AIM_FROM + 4, PART_AIM_TARGET + 8,
+                                            PART_AIM_FROM + 8, PART_AIM_WEIGHT})
       g::wr32(part + o, 0);
-    for (u32 i = 0; i < 3; ++i) g::wrf(part + AIM_DIR + 4 * i, fs::cvt(g::rds16(part + AIM_WORLD + 12 + 2 * i)));
+    for (u32 i = 0; i < 3; ++i) g::wrf(part + PART_AIM_DIR + 4 * i, fs::cvt(g::rds16(part + PART_AIM_MATRIX + 12 + 2 * i)));
     g::charge(26);
   }
 
   // Target choice.
   g::pc(0x800DA410u);
   g::charge(4);
-  if ((g::rd16(root + OBJ_DRAW_FLAGS) & ROOT_AIMING) == 0) {
-    g::wr16(part + AIM_CODE, u16(kNoTarget));
+  if ((g::rd16(root + OBJ_DRAW_FLAGS) & DRAWF_AIMING) == 0) {
+    g::wr16(part + PART_TARGET_KEY, u16(kNoTarget));
   } else {
     s32 code;
     if (!target_code(part, root, &code)) return;
     g::pc(0x800DA5D0u);
     g::charge(4);
     if (code < 0) {
-      g::wr16(part + AIM_CODE, u16(code));
-    } else if (g::rds16(part + AIM_CODE) != code) {
+      g::wr16(part + PART_TARGET_KEY, u16(code));
+    } else if (g::rds16(part + PART_TARGET_KEY) != code) {
       g::charge(6);
-      if (g::eq(g::rdf(part + AIM_WEIGHT), kZero)) {
-        copy3(part + AIM_START, part + AIM_TARGET);
-        g::wr32(part + AIM_BLEND, g::rd32(AIM_T_SNAP));
+      if (g::eq(g::rdf(part + PART_AIM_WEIGHT), kZero)) {
+        copy3(part + PART_AIM_FROM, part + PART_AIM_TARGET);
+        g::wr32(part + PART_AIM_BLEND, g::rd32(AIM_T_SNAP));
       } else {
-        copy3(part + AIM_START, part + AIM_POINT);
-        g::wr32(part + AIM_BLEND, 0);
+        copy3(part + PART_AIM_FROM, part + PART_AIM_POINT);
+        g::wr32(part + PART_AIM_BLEND, 0);
       }
-      g::wr16(part + AIM_CODE, u16(code));
+      g::wr16(part + PART_TARGET_KEY, u16(code));
     }
   }
 
   // Aim point.
   g::pc(0x800DA624u);
   {
-    fs t = g::rdf(part + AIM_BLEND) + g::rdf(AIM_T_STEP);
+    fs t = g::rdf(part + PART_AIM_BLEND) + g::rdf(AIM_T_STEP);
     const fs lim = g::rdf(AIM_T_MAX);
     if (g::lt(lim, t)) t = lim;
-    g::wrf(part + AIM_BLEND, t);
+    g::wrf(part + PART_AIM_BLEND, t);
     const fs u = g::rdf(AIM_UNIT) - t;
     for (u32 i = 0; i < 3; ++i) {
-      const fs a = u * fs::cvt(g::rds32(part + AIM_START + 4 * i));
-      const fs b = g::rdf(part + AIM_BLEND) * fs::cvt(g::rds32(part + AIM_TARGET + 4 * i));
-      g::wr32(part + AIM_POINT + 4 * i, u32(fs::trunc(a + b)));
+      const fs a = u * fs::cvt(g::rds32(part + PART_AIM_FROM + 4 * i));
+      const fs b = g::rdf(part + PART_AIM_BLEND) * fs::cvt(g::rds32(part + PART_AIM_TARGET + 4 * i));
+      g::wr32(part + PART_AIM_POINT + 4 * i, u32(fs::trunc(a + b)));
       g::charge(12);
     }
     g::charge(10);
@@ -198,9 +198,9 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
   // Aim vector and weight.
   g::pc(0x800DA6C8u);
   {
-    const fs dx = fs::cvt(s32(g::rd32(part + PART_POS) - g::rd32(part + AIM_POINT)));
-    const fs dy = fs::cvt(s32(g::rd32(part + PART_POS + 4) - (g::rd32(part + AIM_POINT + 4) - u32(kAimLift))));
-    const fs dz = fs::cvt(s32(g::rd32(part + PART_POS + 8) - g::rd32(part + AIM_POINT + 8)));
+    const fs dx = fs::cvt(s32(g::rd32(part + PART_POS) - g::rd32(part + PART_AIM_POINT)));
+    const fs dy = fs::cvt(s32(g::rd32(part + PART_POS + 4) - (g::rd32(part + PART_AIM_POINT + 4) - u32(kAimLift))));
+    const fs dz = fs::cvt(s32(g::rd32(part + PART_POS + 8) - g::rd32(part + PART_AIM_POINT + 8)));
     g::wrf(sp + 32, dx);
     g::wrf(sp + 36, dy);
     g::wrf(sp + 40, dz);
@@ -214,32 +214,32 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
     g::charge(30);
     if (!g::le(len, kZero)) {
       const fs s = g::rdf(AIM_LENGTH) / len;
-      g::wrf(part + AIM_DIR, g::rdf(sp + 32) * s);
-      g::wrf(part + AIM_DIR + 4, g::rdf(sp + 36) * s);
-      g::wrf(part + AIM_DIR + 8, g::rdf(sp + 40) * s);
+      g::wrf(part + PART_AIM_DIR, g::rdf(sp + 32) * s);
+      g::wrf(part + PART_AIM_DIR + 4, g::rdf(sp + 36) * s);
+      g::wrf(part + PART_AIM_DIR + 8, g::rdf(sp + 40) * s);
       ok = true;
       g::charge(16);
     }
     fs w;
-    if (ok && g::rds16(part + AIM_CODE) != kNoTarget) {
-      w = g::rdf(part + AIM_WEIGHT) + g::rdf(AIM_W_UP);
+    if (ok && g::rds16(part + PART_TARGET_KEY) != kNoTarget) {
+      w = g::rdf(part + PART_AIM_WEIGHT) + g::rdf(AIM_W_UP);
       const fs lim = g::rdf(AIM_W_MAX);
       if (g::lt(lim, w)) w = lim;
     } else {
-      w = g::rdf(part + AIM_WEIGHT) - g::rdf(AIM_W_DOWN);
+      w = g::rdf(part + PART_AIM_WEIGHT) - g::rdf(AIM_W_DOWN);
       if (g::lt(w, kZero)) w = kZero;
     }
-    g::wrf(part + AIM_WEIGHT, w);
+    g::wrf(part + PART_AIM_WEIGHT, w);
     g::charge(12);
   }
 
   // Drawn orientation.
   g::pc(0x800DA810u);
   g::charge(4);
-  if (g::eq(g::rdf(part + AIM_WEIGHT), kZero)) {
+  if (g::eq(g::rdf(part + PART_AIM_WEIGHT), kZero)) {
     copy_world(part);
   } else {
-    if (!gx::call4(kTurnToward, 0x800DA834u, part + AIM_WORLD, part + AIM_DIR, g::rd32(part + AIM_WEIGHT),
+    if (!gx::call4(kTurnToward, 0x800DA834u, part + PART_AIM_MATRIX, part + PART_AIM_DIR, g::rd32(part + PART_AIM_WEIGHT),
                    part + PART_MATRIX))
       return;  // turn toward the aim
     g::pc(0x800DA83Cu);
@@ -253,7 +253,7 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
   g::charge(6);
   if (g::rd16(root + OBJ_DRAW_FLAGS) & 0x200) {
     if (!gx::call3(kModelPacketAlt, 0x800DA8A0u, model, part + PART_POS, part + PART_MATRIX)) return;
-  } else if (g::rd16(root + OBJ_BUILDER_FLAGS) & 0x1000) {
+  } else if (g::rd16(root + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
     g::wr32(sp + 16, 0x060E);
     if (!gx::call4(kModelPacketThird, 0x800DA8D0u, model, part + PART_POS, part + PART_MATRIX, 15)) return;
   } else {

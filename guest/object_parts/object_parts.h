@@ -84,22 +84,10 @@ enum : u32 {
 using prog::kFallingPiece;
 constexpr u32 kPieceModel = 0x097E;
 
-// Fields of an aiming part.
-enum : u32 {
-  AIM_SETUP = 0x0E,      // s16: 0 until the aim state is set up
-  AIM_WEIGHT = 0x18,     // single
-  AIM_BLEND = 0x1C,      // single: blend factor t
-  AIM_DIR = 0x20,        // three singles: aim vector
-  AIM_START = 0x2C,      // three s32: where the blend began
-  AIM_POINT = 0x38,      // three s32: current aim point
-  AIM_TARGET = 0x44,     // three s32: target point
-  AIM_WORLD = 0xD0,      // nine s16: world orientation before the aim
-  AIM_CODE = 0x20C,      // s16: -255 none, -1 not available, 0/1 player, id + 2 object
-};
-enum : u32 {
-  ROOT_PLAYER_KEY = 0x9C,  // s16: -1 matches any player
-  ROOT_AIMING = 0x0080,    // in OBJ_DRAW_FLAGS
-};
+// An aiming part keeps its aim state in the PART_AIM_* fields (the world
+// orientation before the aim in PART_AIM_MATRIX) and its target in
+// PART_TARGET_KEY: kNoTarget while the root's aiming is off, -1 while the
+// chosen target is not available, else 0/1 a player or id + 2 an object.
 constexpr s32 kNoTarget = -255;
 constexpr s32 kAimLift = 5120;
 // Literals of the aiming part.

@@ -18,6 +18,14 @@ constexpr s32 kNone = -1;            // "no record" in every index field and glo
 // arithmetic wraps like the guest's.
 inline u32 record(s32 index) { return kPool + kRecordSize * u32(index); }
 
+// The one rule for record indices read from guest data (owner, parent, link
+// and target fields, allocator and lookup results): only 0 .. kRecords - 1
+// names a record. An index outside the pool is "none", and a routine does
+// with it what it does with its own "none" (usually a negative index).
+inline bool in_pool(s32 index) { return index >= 0 && index < kRecords; }
+// The index, or kNone when it lies outside the pool.
+inline s32 pool_index(s32 index) { return in_pool(index) ? index : kNone; }
+
 // The record's fields: the header and the shared layout (record_layout.h).
 using namespace object_record;
 

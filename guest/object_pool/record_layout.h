@@ -34,44 +34,75 @@ constexpr s32 KIND_TYPED = 5;   // an object created by type
 // ---- objects with a state block (kind 1 and the heads of multi-part objects) --------------------
 constexpr u32 OBJ_STATE_FLAGS = 24;    // u32: the state block's first word, OBJF_* bits
 constexpr u32 OBJ_NAME = 28;           // word: address of the object's name string (descriptor +4)
-constexpr u32 OBJ_BOUND_INDEX = 156;   // s16: pool index the object is bound to, -1 none (resolved from the id at +158)
+// OBJ_BOUND_INDEX: the pool index the object is bound to, -1 none (the
+// object update resolves it from the id at OBJ_BOUND_ID). The target choices
+// of parts, shots and flights let a player qualify only when the player's
+// PR_POOL_INDEX equals it; -1 lets every player qualify.
+constexpr u32 OBJ_BOUND_INDEX = 156;   // s16
 constexpr u32 OBJ_BOUND_ID = 158;      // s16: id whose pool index the object update stores in OBJ_BOUND_INDEX
-constexpr u32 OBJ_PARENT_INDEX = 160;  // s16: pool index of the object whose frame this one follows; negative = none
-constexpr u32 OBJ_PARENT_PART = 162;   // s16: pool index of the part record whose frame is used instead; negative = none
+// The carrier: the object whose frame this one follows, and the part record
+// of it that carries this one. A negative part index, or one equal to the
+// object index, means the object itself carries it.
+constexpr u32 OBJ_PARENT_INDEX = 160;  // s16: pool index of the carrying object; negative = none (free)
+constexpr u32 OBJ_PARENT_PART = 162;   // s16: pool index of the carrying part record; negative = the object
 constexpr u32 OBJ_LOCAL_POS = 192;     // three s32: position in the parent's frame (the world position when unattached)
 constexpr u32 OBJ_WORLD_POS = 204;     // three s32: world position
 constexpr u32 OBJ_ALT_HEIGHT = 244;    // s32: height used in place of the world y while DRAWF_ALT_HEIGHT is set
 constexpr u32 OBJ_LOCAL_ANGLES = 248;  // three 16-bit angles of the local rotation (0x10000 a full turn)
 constexpr u32 OBJ_LOCAL_ANGLE_Y = 250; // the second of them, the angle about y
+constexpr u32 OBJ_LOCAL_ANGLE_Z = 252; // the third of them, the angle about z
 constexpr u32 OBJ_WORLD_ANGLES = 254;  // three 16-bit angles derived from OBJ_WORLD_MATRIX
 constexpr u32 OBJ_WORLD_ANGLE_Y = 256; // the second of them, the angle about y (the heading)
-constexpr u32 OBJ_DRAW_FLAGS = 282;    // u16: DRAWF_* bits
+constexpr u32 OBJ_DRAW_FLAGS = 282;    // u16: the object's second flag word, DRAWF_* bits (drawing, target players, height)
 constexpr u32 OBJ_TRACK_FRAME = 286;   // s16: the track's current frame
 constexpr u32 OBJ_FRAME_COUNT = 288;   // s16: the track's frame count
-constexpr u32 OBJ_BUILDER_FLAGS = 290; // u16: bit 0x1000 draws the parts with the third packet builder
+// OBJ_TRACK_SELECT: the action halfword that the object's script and the
+// action helper set (object block +0x10A): bits 0-9 the number of the track
+// (the action) the object plays, bits 10-15 flags (TRACKSEL_*). Part
+// routines read the head record's value: the number as the root's motion
+// mode or the track to follow, single bits as switches.
+constexpr u32 OBJ_TRACK_SELECT = 290;  // u16
 constexpr u32 OBJ_TARGET_ID = 348;     // s16: id of the object aimed at; negative = a player is the target
 constexpr u32 OBJ_TRACK_STATE = 368;   // the track state (its first halfword cleared by the creators)
 constexpr u32 OBJ_LOCAL_MATRIX = 564;  // nine Q14 s16, row-major: the rotation of OBJ_LOCAL_ANGLES
 constexpr u32 OBJ_WORLD_MATRIX = 584;  // nine Q14 s16, row-major: element (i, j) at +584 + 6i + 2j
+constexpr u32 OBJ_HIT_TEST = 628;      // word: the routine the shot test calls for the object (kind 1)
+constexpr u32 OBJ_HIT_DATA = 632;      // word: that test's descriptor or face list
 constexpr u32 OBJ_TRACK_BANK = 636;    // word: address of the object's track bank
 constexpr u32 OBJ_MODEL = 640;         // s16: model number; drawn only from 128 up
 constexpr u32 OBJ_MODEL_LAST = 642;    // s16: last model of a multi-part object
 constexpr u32 OBJ_FRAME_STATE = 644;   // s16: 0 rest (the track not yet opened), 1 open the track, else evaluate it
+constexpr u32 OBJ_PART_COUNT = 646;    // s16: records of a multi-part object, the head included
+constexpr u32 OBJ_TRACK_ENTRY = 648;   // s16: entry number of the track within the track bank
+constexpr u32 OBJ_TRACK_ENTRY_MIRROR = 650;  // s16: the entry used while mirrored (PARTC_MIRRORED)
 constexpr u32 OBJ_PART_CONTROL = 652;  // u16: PARTC_* control bits the parts read
 constexpr u32 OBJ_DRAW_SELECT = 658;   // s16: < 0 not drawn, 0 the model, > 0 the alternative models allowed
 constexpr u32 OBJ_SKIP_UPDATE = 668;   // s16: non-zero = the next object update is skipped (and the flag cleared)
+// Bits of OBJ_TRACK_SELECT.
+constexpr u32 TRACKSEL_NUMBER = 0x03FF;         // the track (action) number
+constexpr u32 TRACKSEL_THIRD_BUILDER = 0x1000;  // draw with the third packet builder (the blink phase of blink records)
+constexpr u32 TRACKSEL_BLEND_OUT = 0x4000;      // anchored records: blend out
+constexpr u32 TRACKSEL_ANCHORED = 0x8000;       // anchored records: anchored start
 // Bits of OBJ_STATE_FLAGS.
+constexpr u32 OBJF_TARGETABLE = 0x00000040u;  // the object may be aimed at
 constexpr u32 OBJF_NO_DRAW = 0x04000000u;  // the object is not drawn
 constexpr u32 OBJF_REMOVE = 0x08000000u;   // removal bit: the object's handler releases the record
+constexpr u32 OBJF_LINK_FED = 0x80000000u; // the object is fed by the cabinet link (the other cabinet's object)
 // Bits of OBJ_PART_CONTROL.
 constexpr u32 PARTC_MIRRORED = 0x0002;  // the parts use PART_TRACK_MIRROR in place of PART_NO
 // Bits of OBJ_DRAW_FLAGS.
 constexpr u32 DRAWF_TARGET_1 = 0x0004;    // target-player bit of player value 1
 constexpr u32 DRAWF_TARGET_2 = 0x0008;    // target-player bit of player value 2
 constexpr u32 DRAWF_ALT_HEIGHT = 0x0020;  // parts and pieces take OBJ_ALT_HEIGHT as the object's height
+constexpr u32 DRAWF_TARGETING = 0x0040;   // targeting on (the linked parts' aim)
+constexpr u32 DRAWF_AIMING = 0x0080;      // aiming on (the aiming parts, the heading tracking)
 constexpr u32 DRAWF_ALT_BUILDER = 0x0200; // draw with the second packet builder
+constexpr u32 DRAWF_RESET_AIM = 0x0400;   // the parts' aim set-up runs again when a track is opened
+constexpr u32 DRAWF_NO_SHOTS = 0x1000;    // the shot resolution does not test the object
+constexpr u32 DRAWF_ODD_RESPONSE = 0x8000;  // the shot resolution takes the odd entry of the response pair
 
 // ---- part records (kind 2) -------------------------------------------------------------------
+constexpr u32 PART_WORK_WORDS = 80;    // four words (+80 .. +92) cleared by the creators, the parts' own use
 constexpr u32 PART_ROUTINE = 88;       // word: the part's own routine, called with a0 = the part; 0 = none
 constexpr u32 PART_OWNER = 96;         // s16: index of the multi-part object's head record
 constexpr u32 PART_PARENT = 98;        // s16: index of the record the part hangs from
@@ -80,6 +111,8 @@ constexpr u32 PART_MODEL_ALT = 102;    // s16: the part's second model
 constexpr u32 PART_SPAWN_MODEL = 104;  // word: its low halfword is the model of a piece the part spawns
 constexpr u32 PART_REQUESTS = 108;     // u16: request bits; bit 0 asks for one call of PART_ROUTINE
 constexpr u32 PART_ANGLES = 110;       // three s16: local angles x, y, z
+constexpr u32 PART_ANGLE_Y = 112;      // the second of them, the angle about y (the spinning parts' spin)
+constexpr u32 PART_ANGLE_Z = 114;      // the third of them, the angle about z
 constexpr u32 PART_OFFSET = 116;       // three s32: local offset x, y, z in the parent's axes
 constexpr u32 PART_POS = 128;          // three s32: the part's world position
 constexpr u32 PART_MATRIX = 188;       // nine Q14 s16: the part's world rotation
@@ -88,5 +121,93 @@ constexpr u32 PART_NO = 288;           // s16: the part's number within its obje
 constexpr u32 PART_TRACK_MIRROR = 290; // s16: the track number used while the head record is mirrored
 constexpr u32 PART_TRACK_STATE = 292;  // the part's track state
 constexpr u32 PART_TARGET_KEY = 524;   // s16: the aim's target: -1 none, 0/1 a player record, id + 2 an object
+
+// ---- views of one offset by the kinds that read it their own way ---------------------------------
+// Each block names the fields of one kind of record where they differ from
+// the shared names above; the offset the view overlays is given beside it.
+
+// Placed objects (heading tracking and the tracked placement with its roll
+// and sway steps): turn rates and the previous call's references.
+constexpr u32 PLACED_LAST_AXIS = 14;      // three s16 over REC_WORK: the sway's reference axis of the previous call
+constexpr u32 PLACED_LAST_HEADING = 20;   // u16 over REC_MODEL_FIRST: the reference heading of the previous call
+constexpr u32 PLACED_REF_ANGLES = 116;    // three s32: the local angles of the previous call, sign-extended
+constexpr u32 PLACED_REFERENCE_ID = 176;  // s16: id of the object whose target settings count, -1 = its own
+constexpr u32 PLACED_X_RATE = 180;        // single: turn rate of the x angle
+constexpr u32 PLACED_Y_RATE = 184;        // single: turn rate of the y angle
+constexpr u32 PLACED_Z_RATE = 188;        // single: turn rate of the z angle (roll and sway)
+constexpr u32 PLACED_PREV_POS = 228;      // three s32: the world position of the previous call, all 0 = none
+
+// Marked-part objects (the attached part-state object of the marked parts).
+constexpr u32 MARKED_COUNTER = 14;        // u16 over REC_WORK: call counter, saturates at 16
+constexpr u32 MARKED_EVENTS = 290;        // u16 over OBJ_TRACK_SELECT: part events of this call in bits 0-7 (the byte +291)
+
+// Aiming parts (part records that turn toward a target): the aim state in
+// the part's work area.
+constexpr u32 PART_AIM_SETUP = 14;        // s16 over REC_WORK: 0 = the aim state is set up on the next call
+constexpr u32 PART_AIM_WEIGHT = 24;       // single: aim weight
+constexpr u32 PART_AIM_BLEND = 28;        // single: blend fraction t of the aim point
+constexpr u32 PART_AIM_DIR = 32;          // three singles: aim direction in the world
+constexpr u32 PART_AIM_FROM = 44;         // three s32: where the blend began
+constexpr u32 PART_AIM_POINT = 56;        // three s32: the current aim point
+constexpr u32 PART_AIM_TARGET = 68;       // three s32: the target point
+constexpr u32 PART_AIM_MATRIX = 208;      // nine Q14 s16: the orientation the aim works on (the pose before the aim, a turn's result)
+// The targeting parts' aiming part keeps PART_TARGET_KEY shifted up by one
+// with its flip bit below it; their turning part keeps the plain key.
+constexpr u32 PART_TARGET_FLIPPED = 524;  // u16 over PART_TARGET_KEY: (key << 1) | flip bit
+// The targeting parts' aim direction: in world words, then in the part's
+// frame (PART_TURN_MATRIX times the world words); the aiming part's flip.
+constexpr u32 PART_AIM_DIR_WORDS = 140;   // three s32
+constexpr u32 PART_AIM_DIR_LOCAL = 152;   // three s32
+constexpr u32 PART_AIM_FLIP = 488;        // s32: 0 or 1, written by the caller
+
+// Records that read OBJ_TRACK_SELECT (+290) their own way, and the fields
+// that go with that reading.
+// The track mover (a system object that moves a published position).
+constexpr u32 MOVER_START = 134;          // u8: the second hit counter; non-zero starts the move
+constexpr u32 MOVER_POSITION = 192;       // s32
+constexpr u32 MOVER_TARGET = 196;         // s32
+constexpr u32 MOVER_SPEED = 200;          // s32
+constexpr u32 MOVER_COUNTER = 248;        // s16: ramp frames
+constexpr u32 MOVER_STATE = 290;          // u16 over OBJ_TRACK_SELECT: 0 waiting, 1 ramp, 2 cruise, 3 ease-in, 4 arrived
+// The roots of the system objects' time display and sliding model.
+constexpr u32 TIME_ROOT_FRAMES = 132;     // s16: the time display's frame count
+constexpr u32 SLIDER_START_X = 192;       // s32: sliding model start x, y, end x (over OBJ_LOCAL_POS)
+constexpr u32 SLIDER_Y = 196;
+constexpr u32 SLIDER_END_X = 200;
+constexpr u32 SLIDER_DURATION = 286;      // s16 over OBJ_TRACK_FRAME: frames of the slide
+constexpr u32 SLIDER_MODEL = 290;         // s16 over OBJ_TRACK_SELECT: the model slid; 0 = not ready
+// Light objects (hand their light to the player records).
+constexpr u32 LIGHT_TURN_X = 14;          // u16 over REC_WORK: follows the elevation plus a quarter turn (mark light)
+constexpr u32 LIGHT_TURN_Y = 16;          // u16 over REC_WORK: follows the heading (mark light)
+constexpr u32 LIGHT_COLOUR = 176;         // word: bytes +177 red, +178 green, +179 blue
+constexpr u32 LIGHT_INTENSITY2 = 286;     // s16 over OBJ_TRACK_FRAME, Q14
+constexpr u32 LIGHT_INTENSITY1 = 290;     // s16 over OBJ_TRACK_SELECT, Q14
+// Emitters.
+constexpr u32 EMITTER_PARAMS = 176;       // u32: parameter list address; 0 or -1 = none
+constexpr u32 EMITTER_FLOOR = 244;        // s32 over OBJ_ALT_HEIGHT: floor height of the fragments
+constexpr u32 EMITTER_KIND = 290;         // u16 over OBJ_TRACK_SELECT: low 9 bits the kind
+constexpr u32 EMITTER_NEW_KEY = 332;      // u16: value of the new record's REC_DESCRIPTOR
+constexpr u32 EMITTER_MARKER = 644;       // u16 over OBJ_FRAME_STATE: spawn marker
+// The spawning attachment.
+constexpr u32 SPAWNER_VALID = 14;         // s16 over REC_WORK: world pose computed or copied at least once
+constexpr u32 SPAWNER_KIND = 290;         // u16 over OBJ_TRACK_SELECT: bits 0-8 the kind to spawn
+constexpr u32 SPAWNER_KEY = 332;          // u16: key of the spawned record
+constexpr u32 SPAWNER_HOLD = 644;         // s16 over OBJ_FRAME_STATE: non-zero keeps the stored pose
+// The record the breakaway turning parts follow.
+constexpr u32 TURNED_ANGLE = 286;          // u16 over OBJ_TRACK_FRAME: the turning angle, full form
+constexpr u32 TURNED_PACKED = 290;         // u16 over OBJ_TRACK_SELECT: bits 0-9 the angle in 1/1024 turn, bits 10-15 other flags
+constexpr u32 TURNED_VEL_X = 596;          // s16
+constexpr u32 TURNED_VEL_Z = 600;          // s16
+// The record a player event's effect kinds read.
+constexpr u32 EVENT_FRAME = 290;          // u16 over OBJ_TRACK_SELECT: low 10 bits a frame number
+constexpr u32 EVENT_SPAWN = 658;          // s16 over OBJ_DRAW_SELECT: negative forbids a model-point effect
+// The parents that drawn records follow read OBJ_DRAW_FLAGS as signals.
+constexpr u32 DRAWN_SIGNALS = 282;        // u16 over OBJ_DRAW_FLAGS: DRAWN_SIGNAL_* bits
+constexpr u32 DRAWN_SIGNAL_FOLLOW = 0x0200;  // hand over to the follower
+constexpr u32 DRAWN_SIGNAL_DETACH = 0x0400;  // the second follower detaches
+// The results screens' objects.
+constexpr u32 RESULTS_PHASE = 14;         // s16 over REC_WORK: 0 open on the next run, then 1 (caption: -1 taken down)
+constexpr u32 RESULTS_DONE = 16;          // u16 over REC_WORK: one-shot requests already served, by request bit
+constexpr u32 RESULTS_REQUESTS = 290;     // u16 over OBJ_TRACK_SELECT: request bits the object's script sets
 
 }  // namespace object_record

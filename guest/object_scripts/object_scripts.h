@@ -26,7 +26,7 @@ inline u32 condition_of(u32 w0) { return (w0 >> 8) & 0xFu; }
 inline u32 reg_body(u32 b, u32 sel) {
   if (!(sel & 8u)) return b;
   const s16 i = g::rds16(b + B_LINK_INDEX);
-  return (i >= 0 && i < object_pool::kRecords) ? body_of(i) : 0u;
+  return object_pool::in_pool(i) ? body_of(i) : 0u;
 }
 // Guest address of the register a selector names, 0 for none.
 inline u32 reg_addr(u32 b, u32 sel) {

@@ -14,21 +14,11 @@ using g::fr;
 using g::fs;
 using bouncing_pieces::pool_record;
 
-// Part record fields.
+// Part record fields: the shared ones (PART_ROUTINE the request routine,
+// PART_MODEL_ALT the last model of the model cycle, PART_REQUESTS bit 0 the
+// request routine and bit 1 a thrown piece) and this one.
 enum : u32 {
-  PT_FIRST_MODEL = 20,  // s16: first model of the model cycle, 0 = not captured
-  PT_REQUEST = 88,      // u32: request routine
-  PT_LAST_MODEL = 102,  // s16
-  PT_BITS = 108,        // u16: bit 0 request routine, bit 1 thrown piece
-  PT_LANG = 110,        // three s16: local angles
-  PT_LOFS = 116,        // three s32: local offset
-  PT_TRACK_MIRRORED = 290,  // s16
-};
-// Object record fields.
-enum : u32 {
-  OB_BANK = 290,
-  OB_CALL_STATE = 644,
-  OB_MIRROR = 652,
+  PT_FIRST_MODEL = 20,  // s16 over REC_MODEL_FIRST: first model of the model cycle, 0 = not captured
 };
 
 using prog::kPause;

@@ -39,31 +39,31 @@ void run_part(const variant& v) {
   if (f & 0x8000) return leave();
 
   // The object's call state: reset, reopen the track, or run it.
-  const s16 state = g::rds16(o + OB_CALL_STATE);
+  const s16 state = g::rds16(o + OBJ_FRAME_STATE);
   g::charge(3);
   if (state == 0) {
-    for (u32 off : {u32(PT_LOFS + 8), u32(PT_LOFS + 4), u32(PT_LOFS), u32(PART_POS + 8), u32(PART_POS + 4), u32(PART_POS)}) g::wr32(p + off, 0);
+    for (u32 off : {u32(PART_OFFSET + 8), u32(PART_OFFSET + 4), u32(PART_OFFSET), u32(PART_POS + 8), u32(PART_POS + 4), u32(PART_POS)}) g::wr32(p + off, 0);
     for (u32 i = 0; i < 9; ++i) g::wr16(p + PART_MATRIX + 2 * i, g::rd16(kRestMatrix + 2 * i));
     g::charge(30);
     return leave();
   }
   if (state == 1) {
-    const u32 field = (g::rd16(o + OB_MIRROR) & 2) ? PT_TRACK_MIRRORED : PART_NO;
+    const u32 field = (g::rd16(o + OBJ_PART_CONTROL) & PARTC_MIRRORED) ? PART_TRACK_MIRROR : PART_NO;
     g::charge(8);
     if (!gx::call4(kTrackOpen, v.base + 0xB0, g::rd32(o + OBJ_TRACK_BANK), u32(s32(g::rds16(p + field))),
                    p + PART_TRACK_STATE, sp + v.scratch))
       return;
   }
   g::charge(3);
-  if (!gx::call4(kTrackEval, v.base + 0xD0, u32(s32(g::rds16(o + OBJ_TRACK_FRAME))), p + PART_TRACK_STATE, p + PT_LOFS,
-                 p + PT_LANG))
+  if (!gx::call4(kTrackEval, v.base + 0xD0, u32(s32(g::rds16(o + OBJ_TRACK_FRAME))), p + PART_TRACK_STATE, p + PART_OFFSET,
+                 p + PART_ANGLES))
     return;
   g::pc(v.base + 0xD8);
   g::charge(4);
-  if (g::rd16(o + OB_MIRROR) & 2) {
-    g::wr32(p + PT_LOFS, 0u - g::rd32(p + PT_LOFS));
-    g::wr16(p + PT_LANG + 2, u16(0u - g::rd16(p + PT_LANG + 2)));
-    g::wr16(p + PT_LANG + 4, u16(0u - g::rd16(p + PT_LANG + 4)));
+  if (g::rd16(o + OBJ_PART_CONTROL) & PARTC_MIRRORED) {
+    g::wr32(p + PART_OFFSET, 0u - g::rd32(p + PART_OFFSET));
+    g::wr16(p + PART_ANGLES + 2, u16(0u - g::rd16(p + PART_ANGLES + 2)));
+    g::wr16(p + PART_ANGLES + 4, u16(0u - g::rd16(p + PART_ANGLES + 4)));
     g::charge(10);
   }
 
@@ -71,10 +71,10 @@ void run_part(const variant& v) {
   const u32 base = q == o ? o + OBJ_WORLD_POS : q + PART_POS;
   const u32 m = q == o ? o + OBJ_WORLD_MATRIX : q + PART_MATRIX;
   g::charge(6);
-  pose_maths::place_offset(p + PT_LOFS, m, base, v.k, p + PART_POS, 32);
+  pose_maths::place_offset(p + PART_OFFSET, m, base, v.k, p + PART_POS, 32);
 
   // The local rotation from the sine table, times the base matrix.
-  pose_maths::compose_rotation(p + PT_LANG, m, p + PART_MATRIX, pose_maths::BASE_READ_PER_ELEMENT);
+  pose_maths::compose_rotation(p + PART_ANGLES, m, p + PART_MATRIX, pose_maths::BASE_READ_PER_ELEMENT);
   g::charge(60 + 9 * 16);
 
   // The model.
@@ -87,7 +87,7 @@ void run_part(const variant& v) {
     if (v.builders && (g::rd16(o + OBJ_DRAW_FLAGS) & 0x200)) {
       g::charge(3);
       ok = gx::call_args(bouncing_pieces::kModelPacketAlt, site, 3, u32(model), p + PART_POS, p + PART_MATRIX);
-    } else if (v.builders && (g::rd16(o + OB_BANK) & 0x1000)) {
+    } else if (v.builders && (g::rd16(o + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER)) {
       g::charge(6);
       ok = gx::call5(bouncing_pieces::kModelPacketThird, site + 0x10, u32(model), p + PART_POS, p + PART_MATRIX, 15, 1550);
     } else {
@@ -99,11 +99,11 @@ void run_part(const variant& v) {
 
   // The request routine, then the thrown piece.
   g::pc(v.base + 0x610);
-  u16 bits = g::rd16(p + PT_BITS);
+  u16 bits = g::rd16(p + PART_REQUESTS);
   g::charge(3);
   if (bits & 1) {
-    g::wr16(p + PT_BITS, bits & 0xFFFE);
-    const u32 routine = g::rd32(p + PT_REQUEST);
+    g::wr16(p + PART_REQUESTS, bits & 0xFFFE);
+    const u32 routine = g::rd32(p + PART_ROUTINE);
     g::charge(5);
     if (routine != 0) {
       g::r(g::A0, p);
@@ -111,12 +111,12 @@ void run_part(const variant& v) {
       if (!g::call_ptr(routine)) return;
     }
     g::pc(v.base + 0x630);
-    bits = g::rd16(p + PT_BITS);
+    bits = g::rd16(p + PART_REQUESTS);
     g::charge(2);
   }
   g::charge(2);
   if (!(bits & 2)) return leave();
-  g::wr16(p + PT_BITS, bits & 0xFFFD);
+  g::wr16(p + PART_REQUESTS, bits & 0xFFFD);
   g::charge(2);
   if (!g::call(bouncing_pieces::kAlloc, v.base + 0x640)) return;
   g::pc(v.base + 0x648);
@@ -149,10 +149,10 @@ GUEST_ROUTINE(80048344, 800483CC) {
   if (!g::call(kPartRoutine, 0x80048368u)) return;
   g::pc(0x80048370u);
   g::charge(6);
-  if (g::rds16(p + PT_FIRST_MODEL) < g::rds16(p + PT_LAST_MODEL) && g::rds16(kPause) == 0) {
+  if (g::rds16(p + PT_FIRST_MODEL) < g::rds16(p + PART_MODEL_ALT) && g::rds16(kPause) == 0) {
     g::wr16(p + PART_MODEL, u16(g::rd16(p + PART_MODEL) + 1));
     g::charge(6);
-    if (g::rds16(p + PT_LAST_MODEL) < g::rds16(p + PART_MODEL)) {
+    if (g::rds16(p + PART_MODEL_ALT) < g::rds16(p + PART_MODEL)) {
       g::wr16(p + PART_MODEL, g::rd16(p + PT_FIRST_MODEL));
       g::charge(2);
     }

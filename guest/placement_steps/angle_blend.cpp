@@ -12,7 +12,7 @@ GUEST_ROUTINE(800FEC80, 800FED28) {
   fr.keep(g::S0, 16);
   g::r(g::S0, rec);
   g::pc(0x800FEC90u);
-  const bool fed = (g::rd32(rec + PL_STATE) & kLinkFed) != 0;
+  const bool fed = (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_LINK_FED) != 0;
   g::charge(6);
   if (fed) {
     if (!g::call(kAgeDropped, 0x800FECA0u)) return;
@@ -20,12 +20,12 @@ GUEST_ROUTINE(800FEC80, 800FED28) {
     if (g::r(g::V0) != 0) {
       for (u32 j = 0; j < 3; ++j) {
         g::pc(0x800FECB0u + 16 * j);
-        const s32 sum = g::rds16(rec + PL_ANGLE + 2 * j) + g::rds16(rec + PL_REF_ANGLE + 4 * j + 2);
-        g::wr16(rec + PL_ANGLE + 2 * j, u16((sum + s32(u32(sum) >> 31)) >> 1));
+        const s32 sum = g::rds16(rec + OBJ_LOCAL_ANGLES + 2 * j) + g::rds16(rec + PLACED_REF_ANGLES + 4 * j + 2);
+        g::wr16(rec + OBJ_LOCAL_ANGLES + 2 * j, u16((sum + s32(u32(sum) >> 31)) >> 1));
         g::charge(7);
       }
     }
-    for (u32 j = 0; j < 3; ++j) g::wr32(rec + PL_REF_ANGLE + 4 * j, u32(s32(g::rds16(rec + PL_ANGLE + 2 * j))));
+    for (u32 j = 0; j < 3; ++j) g::wr32(rec + PLACED_REF_ANGLES + 4 * j, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2 * j))));
     g::charge(6);
   }
   fr.restore(g::S0, 16);

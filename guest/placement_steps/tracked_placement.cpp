@@ -18,7 +18,6 @@ constexpr angle_consts kAnglesAfterObject = {0x802C1F88u, 0x802C1F94u, 0x802C1FA
 constexpr angle_consts kAnglesAfterPart = {0x802C1FC8u, 0x802C1FD4u, 0x802C1FE0u, 0x802C1FECu};
 // Frame of 64 bytes: s0-s7 at +16..+44, ra at +48, f20 at +52, f22 at +56.
 constexpr int kSaved[] = {g::S0, g::S1, g::S2, g::S3, g::S4, g::S5, g::S6, g::S7};
-constexpr u32 kOwnMatrix = 564, kWorldAngle = 254;
 
 }  // namespace
 
@@ -42,16 +41,16 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
 
   g::pc(0x800FED68u);
   if (g::rds16(prog::kPause) == 0) {
-    const bool update = g::rds16(rec + PL_SKIP_UPDATE) == 0 && g::rd32(rec + PL_KEY) != 0;
+    const bool update = g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0;
     g::charge(8);
     if (update) {
-      if (!gx::call1(prog::kObjectUpdate, 0x800FED8Cu, rec + PL_STATE)) return;
+      if (!gx::call1(prog::kObjectUpdate, 0x800FED8Cu, rec + OBJ_STATE_FLAGS)) return;
     }
     g::pc(0x800FED94u);
-    g::wr32(rec + PL_STATE, g::rd32(rec + PL_STATE) & 0xFFFEFFFFu);
-    g::wr16(rec + PL_SKIP_UPDATE, 0);
+    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & 0xFFFEFFFFu);
+    g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(7);
-    if (g::rd32(rec + PL_STATE) & 0x08000000u) {
+    if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       g::wr16(rec + 8, u16(g::rd16(rec + 8) | 0x8000u));
       g::charge(4);
       return leave();
@@ -60,37 +59,38 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
 
   if (!gx::call1(kAngleBlend, 0x800FEDC8u, rec)) return;
   g::pc(0x800FEDD0u);
-  if (!gx::call4(prog::kAngleMatrix, 0x800FEDE4u, u32(s32(g::rds16(rec + PL_ANGLE))),
-                 u32(s32(g::rds16(rec + PL_ANGLE + 2))), u32(s32(g::rds16(rec + PL_ANGLE + 4))), rec + kOwnMatrix))
+  if (!gx::call4(prog::kAngleMatrix, 0x800FEDE4u, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))),
+                 u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4))), rec + OBJ_LOCAL_MATRIX))
     return;
   g::pc(0x800FEDECu);
-  u32 heading = g::rd16(rec + PL_ANGLE + 2);
+  u32 heading = g::rd16(rec + OBJ_LOCAL_ANGLES + 2);
   u32 axis = 0;
-  const s32 obj_index = g::rds16(rec + PL_PARENT_OBJ);
-  const s32 part_index = g::rds16(rec + PL_PARENT_PART);
+  // An index outside the pool names no record, like a negative one.
+  const s32 obj_index = object_pool::pool_index(g::rds16(rec + OBJ_PARENT_INDEX));
+  const s32 part_index = object_pool::pool_index(g::rds16(rec + OBJ_PARENT_PART));
   g::charge(8);
   bool detach = false;
   auto copy_own_matrix = [rec]() {
-    for (u32 e = 0; e < 9; ++e) g::wr16(rec + PL_MATRIX + 2 * e, g::rd16(rec + kOwnMatrix + 2 * e));
+    for (u32 e = 0; e < 9; ++e) g::wr16(rec + OBJ_WORLD_MATRIX + 2 * e, g::rd16(rec + OBJ_LOCAL_MATRIX + 2 * e));
     g::charge(18);
   };
   if (obj_index < 0) {
-    marked_parts::copy_pose(rec, 192, PL_POS, PL_ANGLE, kWorldAngle, kOwnMatrix, PL_MATRIX);
+    marked_parts::copy_pose(rec, OBJ_LOCAL_POS, OBJ_WORLD_POS, OBJ_LOCAL_ANGLES, OBJ_WORLD_ANGLES, OBJ_LOCAL_MATRIX, OBJ_WORLD_MATRIX);
   } else if (part_index == obj_index || part_index < 0) {
     const u32 p = object_pool::record(obj_index);
     g::pc(0x800FEE40u);
     g::charge(5);
-    if (g::rd32(p + PL_STATE) & 0x08000000u) {
+    if (g::rd32(p + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       detach = true;
     } else {
-      marked_parts::follow_position(rec, p + PL_MATRIX, p + PL_POS, kPlacedObjectScale);
+      marked_parts::follow_position(rec, p + OBJ_WORLD_MATRIX, p + OBJ_WORLD_POS, kPlacedObjectScale);
       copy_own_matrix();
       if (!marked_parts::world_angles(rec, kAnglesAfterObject, 0x800FEFE0u)) return;
-      const fs y = fs::cvt(g::rds16(p + PL_MATRIX + 12));
-      const fs x = fs::cvt(g::rds16(p + PL_MATRIX + 16));
+      const fs y = fs::cvt(g::rds16(p + OBJ_WORLD_MATRIX + 12));
+      const fs x = fs::cvt(g::rds16(p + OBJ_WORLD_MATRIX + 16));
       if (!pose_maths::arctan(y, x, 0x800FF358u)) return;
       heading = u16(pose_maths::angle_word(g::f(0), kHeadingAfterObject, 8));
-      axis = p + PL_MATRIX + 6;
+      axis = p + OBJ_WORLD_MATRIX + 6;
       g::charge(4);
     }
   } else {
@@ -98,7 +98,7 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
     const u32 b = object_pool::record(part_index);
     g::pc(0x800FF3A0u);
     g::charge(8);
-    if ((g::rd32(a + PL_STATE) & 0x08000000u) || g::rds16(b + object_pool::REC_KIND) != 2) {
+    if ((g::rd32(a + OBJ_STATE_FLAGS) & OBJF_REMOVE) || g::rds16(b + object_pool::REC_KIND) != 2) {
       detach = true;
     } else {
       marked_parts::follow_position(rec, b + multipart_models::PART_MATRIX, b + multipart_models::PART_POS,
@@ -115,15 +115,15 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
   }
   if (detach) {
     g::pc(0x800FF920u);
-    g::wr16(rec + PL_PARENT_OBJ, 0xFFFFu);
-    g::wr16(rec + PL_PARENT_PART, 0xFFFFu);
-    marked_parts::copy_pose(rec, PL_POS, 192, kWorldAngle, PL_ANGLE, PL_MATRIX, kOwnMatrix);
+    g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFFu);
+    g::wr16(rec + OBJ_PARENT_PART, 0xFFFFu);
+    marked_parts::copy_pose(rec, OBJ_WORLD_POS, OBJ_LOCAL_POS, OBJ_WORLD_ANGLES, OBJ_LOCAL_ANGLES, OBJ_WORLD_MATRIX, OBJ_LOCAL_MATRIX);
     g::charge(3);
   }
 
   // The hand-over.
   g::pc(0x800FFB40u);
-  if ((g::rd32(rec + PL_STATE) & kLinkFed) || g::rds16(prog::kPause) != 0) {
+  if ((g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_LINK_FED) || g::rds16(prog::kPause) != 0) {
     g::charge(6);
     return leave();
   }

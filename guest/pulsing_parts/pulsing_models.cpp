@@ -74,9 +74,9 @@ void pulse(u32 base, const element* el, int n, const pulse_consts& k, bool alway
     g::charge(60);
   }
   g::wr16(part + PART_ANGLES, 0);
-  g::wr16(part + PART_SPIN, 0);
-  g::wr16(part + PART_ANGLE_C, u16(heading));
-  rotate_into(g::rd16(part + PART_ANGLES), g::rd16(part + PART_SPIN), heading, kViewMatrix, part + PART_MATRIX);
+  g::wr16(part + PART_ANGLE_Y, 0);
+  g::wr16(part + PART_ANGLE_Z, u16(heading));
+  rotate_into(g::rd16(part + PART_ANGLES), g::rd16(part + PART_ANGLE_Y), heading, kViewMatrix, part + PART_MATRIX);
 
   const s32 c = g::rds16(part + PART_PULSE);
   const s32 t = c < 32 ? c : 63 - c;

@@ -15,13 +15,11 @@ using g::fr;
 using g::fs;
 using object_pool::REC_FLAGS;
 using spinning_parts::PART_ANGLES;
-using spinning_parts::PART_ANGLE_C;
 using spinning_parts::PART_MATRIX;
 using spinning_parts::PART_PARENT;
 using spinning_parts::PART_OFFSET;
 using spinning_parts::PART_POS;
 using spinning_parts::PART_OWNER;
-using spinning_parts::PART_SPIN;
 
 enum : u32 {
   PART_PULSE = 0x0E,    // s16: pulse counter, 0..63

@@ -26,7 +26,7 @@ GUEST_ROUTINE(800CA310, 800CA370) {
     const u32 p = g::r(g::V0);
     g::wr16(p + kPrChanges, 0);
     g::wr16(p + kPrLastSeen, 0);
-    const u32 id = g::rd16(g::rd32(o + kObSteps) + 6);
+    const u32 id = g::rd16(g::rd32(o + kObSlotWord5) + 6);
     g::charge(6);
     if (!gx::call4(kOpenById, 0x800CA35Cu, id, 0xFFFFFFFFu, p + kPrTrack, fr.sp() + 16)) return;
   }
@@ -67,7 +67,7 @@ GUEST_ROUTINE(800CA374, 800CA570) {
   if (!gx::call1(kPlayerOf, 0x800CA3C0u, o)) return;
   const u32 p = g::r(g::V0);
   g::r(g::S1, p);
-  const u32 t = g::rd32(o + kObSteps);
+  const u32 t = g::rd32(o + kObSlotWord5);
   g::r(g::S2, t);
   g::wr32(o + kObFlags, g::rd32(o + kObFlags) & ~0x600u);
   const u32 mode = g::rd32(p + kPrMode);

@@ -49,8 +49,12 @@ constexpr u32 kPr398 = 0x398;       // s32
 
 // Object script block fields.
 constexpr u32 kObFlags = 0x000;     // word; bit 31 held out, bit 8 two-phase marker
-constexpr u32 kObPhase = 0x04C;     // word: phase of the sine step; the pickers' result
-constexpr u32 kObSteps = 0x050;     // word: address of the step table; the pickers' base
+// Words 4 and 5 of the action slot table (+0x3C + 4k), which these objects
+// use for their own values: the sine drift keeps its phase in word 4; the
+// record followers keep the address of their step table in word 5; the
+// smaller-value picker writes word 4 from word 5 shifted up by 8.
+constexpr u32 kObSlotWord4 = 0x04C;  // word
+constexpr u32 kObSlotWord5 = 0x050;  // word
 constexpr u32 kObValue58 = 0x058;   // s32
 constexpr u32 kObTurnStart = 0x05C; // word: eased turn's start angle
 constexpr u32 kObTurnEnd = 0x060;   // word: eased turn's target, within 0x8000 of the start

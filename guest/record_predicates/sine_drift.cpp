@@ -17,7 +17,7 @@ bool held_out(u32 o) { return (g::rd32(o + kObFlags) & 0x80000000u) != 0; }
 
 // +0xAC += the sine of 8 x phase, a positive entry / 32, a negative one / 16.
 void sine_step(u32 o) {
-  const s32 s = sine(g::rd32(o + kObPhase) << 3);
+  const s32 s = sine(g::rd32(o + kObSlotWord4) << 3);
   g::wr32(o + kObDrift, g::rd32(o + kObDrift) + u32(s > 0 ? s >> 5 : s >> 4));
   g::charge(14);
 }
@@ -27,7 +27,7 @@ void sine_step(u32 o) {
 // v0 = the phase.
 GUEST_ROUTINE(800CA574, 800CA57C) {
   g::charge(1);
-  answer_ret(g::rd32(g::r(g::A0) + kObPhase));
+  answer_ret(g::rd32(g::r(g::A0) + kObSlotWord4));
 }
 
 // Clears +0x98, held out or not.

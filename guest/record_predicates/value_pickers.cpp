@@ -35,8 +35,8 @@ GUEST_ROUTINE(800CA740, 800CA854) {
   const u32 o = g::r(g::A0);
   const u32 p0 = pick(kRecords, 0), p1 = pick(kRecord1, 0);
   const u32 rec = s32(p1) < s32(p0) ? kRecord1 : kRecords;
-  const u32 v = (g::rd32(o + kObSteps) << 8) + g::rd32(rec + kPrPick);
-  g::wr32(o + kObPhase, v);
+  const u32 v = (g::rd32(o + kObSlotWord5) << 8) + g::rd32(rec + kPrPick);
+  g::wr32(o + kObSlotWord4, v);
   g::charge(40);
   if (!gx::call2(kWindowHex, 0x800CA83Cu, v, 8)) return;
   fr.pop();

@@ -9,6 +9,9 @@
 
 namespace requested_part_draws {
 
+using object_record::OBJ_TRACK_SELECT;  // the owner's track number in TRACKSEL_NUMBER
+using object_record::TRACKSEL_NUMBER;
+
 using g::fs;
 using namespace multipart_models;
 
@@ -29,7 +32,6 @@ constexpr s32 kPoseOnly = -2;      // owner display: posed, not drawn
 // ---- owner record fields -----------------------------------------------------------------------
 enum : u32 {
   OWNER_OBJECT_FLAGS = OBJ_DRAW_FLAGS,  // u16: bit 0x0200 the second packet builder
-  OWNER_TRACK = 290,                     // u16: track number in the low 10 bits
   OWNER_DISPLAY = OBJ_DRAW_SELECT,             // s16
 };
 

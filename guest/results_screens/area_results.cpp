@@ -32,7 +32,7 @@ GUEST_ROUTINE(8010437C, 80104954) {
   g::pc(0x80104394u);
   const u32 p = own_record();
   g::r(g::S1, p);
-  const s16 phase = g::rds16(rec + REC_PHASE);
+  const s16 phase = g::rds16(rec + RESULTS_PHASE);
   g::charge(12);
 
   if (phase == 0) {
@@ -62,8 +62,8 @@ GUEST_ROUTINE(8010437C, 80104954) {
     }
     g::pc(0x80104494u);
     g::wr32(kBonus, 0);
-    g::wr16(rec + REC_DONE, 0);
-    g::wr16(rec + REC_PHASE, u16(g::rd16(rec + REC_PHASE) + 1u));
+    g::wr16(rec + RESULTS_DONE, 0);
+    g::wr16(rec + RESULTS_PHASE, u16(g::rd16(rec + RESULTS_PHASE) + 1u));
     g::charge(6);
   }
 
@@ -86,10 +86,10 @@ GUEST_ROUTINE(8010437C, 80104954) {
 
   // Requests.
   g::pc(0x8010453Cu);
-  const u32 rq = g::rd16(rec + OBJ_REQUESTS);
+  const u32 rq = g::rd16(rec + RESULTS_REQUESTS);
   g::r(g::S2, rq);
   g::charge(4);
-  if (rq == 0 || g::rds16(rec + REC_PHASE) <= 0) {
+  if (rq == 0 || g::rds16(rec + RESULTS_PHASE) <= 0) {
     g::charge(4);
     fr.restore(g::S0, 24);
     fr.restore(g::S1, 20);
@@ -105,10 +105,10 @@ GUEST_ROUTINE(8010437C, 80104954) {
   g::pc(0x8010456Cu);
   g::charge(3);
   if (rq & RQ_PAGE) {
-    const u32 done = g::rd16(rec + REC_DONE);
+    const u32 done = g::rd16(rec + RESULTS_DONE);
     g::charge(3);
     if ((done & RQ_PAGE) == 0) {
-      g::wr16(rec + REC_DONE, u16(done | RQ_PAGE));
+      g::wr16(rec + RESULTS_DONE, u16(done | RQ_PAGE));
       g::charge(2);
       if (!g::call(kArmLabel, 0x80104590u)) return;
     }
@@ -161,10 +161,10 @@ GUEST_ROUTINE(8010437C, 80104954) {
   g::pc(0x80104890u);
   g::charge(3);
   if (rq & RQ_WINNER) {
-    const u32 done = g::rd16(rec + REC_DONE);
+    const u32 done = g::rd16(rec + RESULTS_DONE);
     g::charge(3);
     if ((done & RQ_WINNER) == 0) {
-      g::wr16(rec + REC_DONE, u16(done | RQ_WINNER));
+      g::wr16(rec + RESULTS_DONE, u16(done | RQ_WINNER));
       g::charge(2);
       if (!g::call(kResultMarks, 0x80104928u)) return;
     }
@@ -184,7 +184,7 @@ GUEST_ROUTINE(80104958, 80104B10) {
   const u32 rec = g::r(g::A0);
   g::pc(0x80104964u);
   g::charge(5);
-  if (g::rds16(rec + REC_PHASE) != 0) {
+  if (g::rds16(rec + RESULTS_PHASE) != 0) {
     if (!g::call(kReset, 0x80104970u)) return;
   }
   g::pc(0x80104978u);

@@ -11,10 +11,10 @@ namespace {
 // A one-shot request: its bit set in the done halfword first, then true for
 // the action; false when it was served already.
 bool take_once(u32 rec, u32 bit) {
-  const u32 done = g::rd16(rec + REC_DONE);
+  const u32 done = g::rd16(rec + RESULTS_DONE);
   g::charge(4);
   if (done & bit) return false;
-  g::wr16(rec + REC_DONE, u16(done | bit));
+  g::wr16(rec + RESULTS_DONE, u16(done | bit));
   g::charge(2);
   return true;
 }
@@ -43,7 +43,7 @@ GUEST_ROUTINE(80104C98, 80105188) {
   if (ended) {
     g::pc(0x80104D00u);
     g::charge(3);
-    if (g::rds16(rec + REC_PHASE) != 0) {
+    if (g::rds16(rec + RESULTS_PHASE) != 0) {
       if (!g::call(kReset, 0x80104D0Cu)) return;
     }
     g::pc(0x80104D14u);
@@ -59,15 +59,15 @@ GUEST_ROUTINE(80104C98, 80105188) {
   const u32 p = own_record();
   g::r(g::S1, p);
   g::charge(6);
-  if (g::rds16(rec + REC_PHASE) == 0) {
+  if (g::rds16(rec + RESULTS_PHASE) == 0) {
     // First run: screen 9 opened, this side's totals and areas in its slots,
     // the other side reset unless its record is remote, the table packed.
     const u32 variant = g::rd32(kSide) + (g::rds32(kLinkMode) != 1 ? 2u : 0u);
     g::charge(6);
     if (!gx::call2(kOpen, 0x80104D50u, u32(kClosingScreen), variant)) return;
     g::pc(0x80104D58u);
-    g::wr16(rec + REC_DONE, 0);
-    g::wr16(rec + REC_PHASE, u16(g::rd16(rec + REC_PHASE) + 1u));
+    g::wr16(rec + RESULTS_DONE, 0);
+    g::wr16(rec + RESULTS_PHASE, u16(g::rd16(rec + RESULTS_PHASE) + 1u));
     g::charge(5);
     const auto& own = kCopies[(g::rd32(p + PR_FLAGS) & PRF_SIDE) ? 1 : 0];
     g::wr32(own.w908, g::rd32(p + PR_SCORE));
@@ -101,9 +101,9 @@ GUEST_ROUTINE(80104C98, 80105188) {
 
   // Requests.
   g::pc(0x80104E84u);
-  const u32 rq = g::rd16(rec + OBJ_REQUESTS);
+  const u32 rq = g::rd16(rec + RESULTS_REQUESTS);
   g::charge(4);
-  if (rq == 0 || g::rds16(rec + REC_PHASE) <= 0) {
+  if (rq == 0 || g::rds16(rec + RESULTS_PHASE) <= 0) {
     g::charge(3);
     fr.restore(g::S0, 16);
     fr.restore(g::S1, 20);

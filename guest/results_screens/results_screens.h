@@ -18,9 +18,7 @@ namespace results_screens {
 using namespace object_record;
 
 // ---- the screens' own record fields --------------------------------------------------------
-constexpr u32 REC_PHASE = REC_WORK;      // s16: 0 open on the next run, then 1 (caption: -1 taken down)
-constexpr u32 REC_DONE = REC_WORK + 2;   // u16: one-shot requests already served, by request bit
-constexpr u32 OBJ_REQUESTS = 0x122;      // u16: request bits the object's script sets (state block +0x10A)
+// RESULTS_PHASE, RESULTS_DONE and RESULTS_REQUESTS of the object record's layout.
 // Request bits.
 enum : u32 {
   RQ_HEADING = 0x0001,
@@ -45,11 +43,9 @@ using player_record::PR_RESULT;
 using player_record::PR_SCORE;
 constexpr u32 PRF_SIDE = link_control::PRS_SECOND_SET;  // flags bit 1: the record's side
 constexpr u32 PRF_REMOTE = link_codecs::PLF_REMOTE;     // flags bit 30
-constexpr u32 PR_STATE = link_control::PR_STATE;  // word: bit 0 takes the caption down
-enum : u32 {
-  PR_TIME_A = link_control::PR_TIME_A,  // s32: time 1, seconds
-  PR_TIME_B = link_control::PR_TIME_B,  // s32: time 2, seconds
-};
+using player_record::PR_STATE;   // bit 0 takes the caption down
+using player_record::PR_TIME_A;  // time 1 in frames
+using player_record::PR_TIME_B;  // time 2 in frames
 inline u32 own_record() { return record(g::rd32(kLocalIndex)); }
 inline u32 other_record() { return record(1u - g::rd32(kLocalIndex)); }
 
@@ -91,7 +87,7 @@ using statistics_screen::kHeading;
 using statistics_screen::kArmLabel;
 using statistics_screen::kSidePanels;     // (side 0 total, side 1 total, side 0 mask, side 1 mask)
 using statistics_screen::kTotalRow;       // (count)
-using statistics_screen::kTimeBlock;      // (seconds, bonus)
+using statistics_screen::kTimeBlock;      // (frames, bonus)
 using statistics_screen::kResultMarks;
 using statistics_screen::kPercentPanel;   // (side 0 ratio, side 1 ratio)
 using statistics_screen::kReset;

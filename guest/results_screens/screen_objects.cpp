@@ -53,13 +53,13 @@ GUEST_ROUTINE(80104BBC, 80104C94) {
   if (!area_screen(fr, rec, 0x80104BBCu)) return;
   g::pc(0x80104C44u);
   g::charge(3);
-  if (g::rds16(rec + REC_PHASE) > 0) {
+  if (g::rds16(rec + RESULTS_PHASE) > 0) {
     g::charge(3);
-    if (g::rd16(rec + OBJ_REQUESTS) & RQ_PHASE_STEP) {
-      const u32 done = g::rd16(rec + REC_DONE);
+    if (g::rd16(rec + RESULTS_REQUESTS) & RQ_PHASE_STEP) {
+      const u32 done = g::rd16(rec + RESULTS_DONE);
       g::charge(3);
       if ((done & RQ_PHASE_STEP) == 0) {
-        g::wr16(rec + REC_DONE, u16(done | RQ_PHASE_STEP));
+        g::wr16(rec + RESULTS_DONE, u16(done | RQ_PHASE_STEP));
         g::charge(2);
         if (!g::call(kStartFlash, 0x80104C74u)) return;
       }
@@ -80,7 +80,7 @@ GUEST_ROUTINE(8010518C, 801052B8) {
   g::r(g::S0, rec);
   bool ended;
   if (!object_step(rec, 0x801051BCu, ended)) return;
-  const s16 phase = g::rds16(rec + REC_PHASE);
+  const s16 phase = g::rds16(rec + RESULTS_PHASE);
   g::charge(3);
   if (ended) {
     // The caption set on the first run comes down with the object.
@@ -92,7 +92,7 @@ GUEST_ROUTINE(8010518C, 801052B8) {
     const s32 n = area_index();
     if (!gx::call1(kSetCaption, 0x80105248u, u32(n))) return;
     g::pc(0x80105250u);
-    g::wr16(rec + REC_PHASE, 1);
+    g::wr16(rec + RESULTS_PHASE, 1);
     g::charge(2);
   } else {
     g::pc(0x80105260u);
@@ -100,7 +100,7 @@ GUEST_ROUTINE(8010518C, 801052B8) {
     if (g::rd32(own_record() + PR_STATE) & 1u) {
       if (!gx::call1(kSetCaption, 0x80105288u, 0xFFFFFFFFu)) return;
       g::pc(0x80105290u);
-      g::wr16(rec + REC_PHASE, 0xFFFFu);
+      g::wr16(rec + RESULTS_PHASE, 0xFFFFu);
       g::charge(2);
     }
   }

@@ -98,8 +98,8 @@ GUEST_ROUTINE(8010BC24, 8010BD50) {
   const s32 root_index = g::rds16(part + PART_OWNER);
   u32 trigger = 0;
   g::charge(8);
-  if (root_index >= 0 && root_index < object_pool::kRecords)
-    trigger = (u32(g::rd16(object_pool::record(root_index) + OWN_DRAW2)) >> (bit & 31u)) & 1u;
+  if (object_pool::in_pool(root_index))
+    trigger = (u32(g::rd16(object_pool::record(root_index) + OBJ_TRACK_SELECT)) >> (bit & 31u)) & 1u;
   const s32 state = g::rds16(part + MORPH_STATE);
   g::charge(4);
   if (state == 0) {

@@ -76,7 +76,7 @@ GUEST_ROUTINE(8010D5E4, 8010D9DC) {
   g::wr32(part + PART_OFFSET + 8, u32(-119680));
   g::wr16(part + PART_ANGLES, 0);
   g::wr16(part + PART_ANGLES + 4, 0);
-  const s32 mode = g::rds16(l.root + OWN_DRAW2);
+  const s32 mode = g::rds16(l.root + OBJ_TRACK_SELECT);
   g::charge(12);
   if (mode == 0) {
     g::wr16(part + PART_ANGLES + 2, 0x8000);  // facing back
@@ -124,7 +124,7 @@ GUEST_ROUTINE(8010D9E0, 8010E080) {
   g::wr32(part + PART_OFFSET + 8, 1280);
   g::wr16(part + PART_ANGLES + 2, 0);
   g::wr16(part + PART_ANGLES + 4, 0);
-  const s32 mode = g::rds16(l.root + OWN_DRAW2);
+  const s32 mode = g::rds16(l.root + OBJ_TRACK_SELECT);
   g::charge(10);
   if (mode == 0) {
     g::wr32(part + PART_OFFSET + 4, u32(-7680));

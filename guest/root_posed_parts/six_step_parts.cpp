@@ -16,7 +16,7 @@ struct stepper {
 
 // The z angle from the step count and, in motion mode 1, the root's motion.
 s32 step_angle(const stepper& s, u32 part, u32 root) {
-  const s32 mode = g::rds16(root + OWN_DRAW2);
+  const s32 mode = g::rds16(root + OBJ_TRACK_SELECT);
   g::charge(4);
   if (mode != 1) {
     const s32 c = g::rds16(part + STEP_COUNT);
@@ -93,7 +93,7 @@ void six_step_part(const stepper& s) {
   const s32 linked_index = g::rds16(l.root + OBJ_PARENT_INDEX);
   u32 linked = 0;
   g::charge(4);
-  if (linked_index >= 0 && linked_index < object_pool::kRecords) {
+  if (object_pool::in_pool(linked_index)) {
     linked = g::rd16(object_pool::record(linked_index) + OBJ_DRAW_FLAGS);
     g::charge(5);
   }

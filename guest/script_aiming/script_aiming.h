@@ -95,7 +95,7 @@ using prog::kWindowHex;
 using prog::kEmptyMessage;
 using prog::kEmptyDecision;
 using prog::kEncodeAction;
-using prog::kSelectorWords;
+using prog::kRequestRoutines;
 constexpr u32 kActionFlags = 0x00020004u;   // priority 2, send limit 4 frames, unacknowledged
 constexpr u32 kEncodeAttach = 0x800AE678u;  // encoder of link message 0x3C
 constexpr u32 kEncodePartA = 0x800AE78Cu;   // encoder of link message 0x3D

@@ -93,12 +93,12 @@ next first_phase(u32 sp, bool* to_outcome) {
       bool test = true;
       u32 model = 0, pos = 0, mat = 0, cb_word = 0, site = 0;
       if (kind == 1) {
-        test = !(g::rd16(rec + REC_SHOT_BITS) & SHOT_NONE);
+        test = !(g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_NO_SHOTS);
         model = u32(s32(g::rds16(rec + OBJ_MODEL))), pos = rec + OBJ_WORLD_POS, mat = rec + OBJ_WORLD_MATRIX;
         cb_word = rec + K1_HIT_TEST, site = 0x80084738u;
       } else if (kind == 2) {
         const u32 p = object_pool::record(g::rds16(rec + K2_PARENT));
-        test = !(g::rd16(p + REC_SHOT_BITS) & SHOT_NONE);
+        test = !(g::rd16(p + OBJ_DRAW_FLAGS) & DRAWF_NO_SHOTS);
         model = u32(s32(g::rds16(rec + PART_MODEL))), pos = rec + PART_POS, mat = rec + PART_MATRIX;
         cb_word = rec + K2_HIT_TEST, site = 0x800846F4u;
       } else {
@@ -137,9 +137,9 @@ next first_phase(u32 sp, bool* to_outcome) {
       u32 pos = 0;
       if (kind == 2) {
         const u32 p = object_pool::record(g::rds16(rec + K2_PARENT));
-        if (!(g::rd16(p + REC_SHOT_BITS) & SHOT_NONE)) pos = rec + PART_POS;
+        if (!(g::rd16(p + OBJ_DRAW_FLAGS) & DRAWF_NO_SHOTS)) pos = rec + PART_POS;
       } else if (kind == 1) {
-        if (!(g::rd16(rec + REC_SHOT_BITS) & SHOT_NONE)) pos = rec + OBJ_WORLD_POS;
+        if (!(g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_NO_SHOTS)) pos = rec + OBJ_WORLD_POS;
       } else if (kind == 12) {
         pos = rec + K12_POSITION;
       }
@@ -245,7 +245,7 @@ next candidate_pass(u32 sp) {
           g::r(g::S0, anchor);
           g::wr8(anchor + REC_HIT_BYTE, u8(code & 15u));
           u32 j = (code & 0x0F00u) >> 7;
-          if (g::rd16(anchor + REC_SHOT_BITS) & SHOT_ODD) j += 1;
+          if (g::rd16(anchor + OBJ_DRAW_FLAGS) & DRAWF_ODD_RESPONSE) j += 1;
           g::charge(10);
           if (!respond(j, sp + F_SCRATCH, r, anchor, 0x80084B70u)) return next::unwind;
           if (!record_response(g::r(g::S0), true, 0x80084BA8u)) return next::unwind;
@@ -254,7 +254,7 @@ next candidate_pass(u32 sp) {
         } else if (kind == 1) {
           g::wr8(r + REC_HIT_BYTE, u8(code & 15u));
           u32 j = (code & 0x0F00u) >> 7;
-          if (g::rd16(r + REC_SHOT_BITS) & SHOT_ODD) j += 1;
+          if (g::rd16(r + OBJ_DRAW_FLAGS) & DRAWF_ODD_RESPONSE) j += 1;
           g::charge(10);
           if (!respond(j, sp + F_SCRATCH, r, r, 0x80084CECu)) return next::unwind;
           if (!record_response(g::r(g::S1), false, 0x80084CFCu)) return next::unwind;

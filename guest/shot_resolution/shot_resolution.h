@@ -49,14 +49,13 @@ enum : u32 {
   K12_POSITION = 120,
   K12_ACTION = 170,     // s16: player action of a shot kind-12 record
   REC_HEADING = 256,    // s16
-  REC_SHOT_BITS = 282,  // u16: 0x1000 takes no shots, 0x8000 the odd response entry
   REC_HIT_BYTE = 360,
   REC_HIT_HIGH = 361,
   K1_HIT_TEST = 628,
   K1_HIT_DATA = 632,
   REC_RESPONSE = 656,   // u16
 };
-enum : u16 { FLAG_CANDIDATE = 0x0002, FLAG_MODEL_TESTED = 0x0004, SHOT_NONE = 0x1000, SHOT_ODD = 0x8000 };
+enum : u16 { FLAG_CANDIDATE = 0x0002, FLAG_MODEL_TESTED = 0x0004 };
 enum : u32 { CODE_SILENT = 0x2000, CODE_PASS = 0x4000 };
 
 // ---- other topics -----------------------------------------------------------------------------------

@@ -29,11 +29,11 @@ bool positioned_sound(u32 sound, u32 pos, u32 owner, u32 pick_site, u32 request_
 }
 
 s32 player_match(u32 linked) {
-  const u16 bits = g::rd16(linked + LNK_PLAYERS);
+  const u16 bits = g::rd16(linked + OBJ_DRAW_FLAGS);
   u32 mask = 0;
   if (bits & 0x4u) mask = 0x01000000u;
   if (bits & 0x8u) mask |= 0x02000000u;
-  const s16 key = g::rds16(linked + LNK_KEY);
+  const s16 key = g::rds16(linked + OBJ_BOUND_INDEX);
   const u32 f0 = g::rd32(kRecords + PR_FLAGS);
   const u32 f1 = g::rd32(kRecord1 + PR_FLAGS);
   s16 k0 = -1, k1 = -1;

@@ -40,8 +40,6 @@ enum : u32 {
 
 // Linked record.
 enum : u32 {
-  LNK_KEY = 156,    // s16: compared with the players' keys; -1 matches all
-  LNK_PLAYERS = 282,  // u16: bit 0x4 player flag 0x01000000, bit 0x8 0x02000000
 };
 
 // Shot record (the moving object).

@@ -16,11 +16,11 @@ constexpr slider kSecond{0x800E83A0u, kSecondState, kSecondTravel, kSecondKeep, 
 // The handler's work: state field out, one step, state field back (the word
 // read again after the step). False while an unwind passes.
 bool step(const slider& p, u32 part, u32 site) {
-  g::wr16(p.state_at, u16((g::rd32(kStateLevel) >> p.shift) & p.field_mask));
+  g::wr16(p.state_at, u16((g::rd32(kPartCommandWord) >> p.shift) & p.field_mask));
   g::charge(5);
   if (!gx::call5(kSlideStep, site, part, p.rate, p.sound_mode, p.state_at, p.travel_at)) return false;
   const u32 st = g::rd16(p.state_at);
-  g::wr32(kStateLevel, (g::rd32(kStateLevel) & p.keep) | ((st & p.field_mask) << p.shift));
+  g::wr32(kPartCommandWord, (g::rd32(kPartCommandWord) & p.keep) | ((st & p.field_mask) << p.shift));
   g::charge(8);
   return true;
 }
@@ -41,7 +41,7 @@ void initialiser(const slider& p, u32 field, s32 travel, u32 site) {
   fr.keep(g::S0, 24);
   const u32 part = g::r(g::A0);
   g::wr16(kSoundTrigger, 0);
-  g::wr32(kStateLevel, (g::rd32(kStateLevel) & p.keep) | field);
+  g::wr32(kPartCommandWord, (g::rd32(kPartCommandWord) & p.keep) | field);
   g::wr16(p.travel_at, u16(travel));
   g::wr32(part + object_pool::REC_HANDLER, p.handler);
   g::charge(12);
@@ -61,7 +61,7 @@ void setter(const slider& p, bool outward, s32 limit, u32 field) {
     g::wr16(kSoundTrigger, 1);
     g::charge(2);
   }
-  g::wr32(kStateLevel, (g::rd32(kStateLevel) & p.keep) | field);
+  g::wr32(kPartCommandWord, (g::rd32(kPartCommandWord) & p.keep) | field);
   g::charge(6);
   g::ret();
 }

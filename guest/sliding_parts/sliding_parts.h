@@ -11,7 +11,7 @@ namespace sliding_parts {
 using namespace jointed_part_poses;
 
 // ---- the game-state word and the globals ------------------------------------------------------
-using prog::kStateLevel;
+using prog::kPartCommandWord;
 constexpr u32 kSoundTrigger = 0x802CECD4u;  // s16: 1 start sound, 2 stop sound; cleared by each step
 
 // The first and second sliding part (one travel, start and stop sounds).
@@ -58,7 +58,7 @@ inline s32 growth(s32 factor, s32 x, s32 d, u32 at) {
 // The setters of a part's state field: the game-state word keeps the bits
 // of `keep` and takes those of `field`; then the routine returns.
 inline void set_state(u32 keep, u32 field) {
-  g::wr32(kStateLevel, (g::rd32(kStateLevel) & keep) | field);
+  g::wr32(kPartCommandWord, (g::rd32(kPartCommandWord) & keep) | field);
   g::charge(6);
   g::ret();
 }

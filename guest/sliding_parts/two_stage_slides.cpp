@@ -127,7 +127,7 @@ void run(const two_stage& p, bool init, u32 site) {
   fr.keep(g::S0, 56);
   const u32 part = g::r(g::A0);
   if (init) {
-    g::wr32(kStateLevel, g::rd32(kStateLevel) & p.keep);
+    g::wr32(kPartCommandWord, g::rd32(kPartCommandWord) & p.keep);
     g::wr16(p.values, u16(kRest1));
     g::wr16(p.values + 2, 0);
     g::wr16(p.values + 4, u16(kWait));
@@ -135,13 +135,13 @@ void run(const two_stage& p, bool init, u32 site) {
     g::charge(14);
   }
   const u32 copy = fr.sp() + 48;
-  g::wr16(copy, u16((g::rd32(kStateLevel) >> p.shift) & 3u));
+  g::wr16(copy, u16((g::rd32(kPartCommandWord) >> p.shift) & 3u));
   const u32 sp = fr.sp();
   const u32 words[8] = {0u, p.out2, p.step2, kWait, copy, p.values, p.values + 2, p.values + 4};
   for (u32 i = 0; i < 8; ++i) g::wr32(sp + 16 + 4 * i, words[i]);
   g::charge(14);
   if (!gx::call4(kTwoStageStep, site, part, kRest1, kOut1, kStep1)) return;
-  g::wr32(kStateLevel, (g::rd32(kStateLevel) & p.keep) | ((u32(g::rds16(copy)) & 3u) << p.shift));
+  g::wr32(kPartCommandWord, (g::rd32(kPartCommandWord) & p.keep) | ((u32(g::rds16(copy)) & 3u) << p.shift));
   g::charge(8);
   fr.restore(g::S0, 56);
   g::charge(3);

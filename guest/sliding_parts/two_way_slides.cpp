@@ -82,10 +82,10 @@ constexpr two_way kB{0x800E8B9Cu, kTravelB, kKeepB, 23, u32(-28160), u32(-586)};
 // step, the copy written back into the word read again.
 bool step(const two_way& p, u32 part, const gx::frame& fr, u32 site) {
   const u32 copy = fr.sp() + 24;
-  g::wr16(copy, u16((g::rd32(kStateLevel) >> p.shift) & 3u));
+  g::wr16(copy, u16((g::rd32(kPartCommandWord) >> p.shift) & 3u));
   g::charge(5);
   if (!gx::call6(kTwoWayStep, site, part, 0, p.end, p.rate, copy, p.travel_at)) return false;
-  g::wr32(kStateLevel, (g::rd32(kStateLevel) & p.keep) | ((g::rd16(copy) & 3u) << p.shift));
+  g::wr32(kPartCommandWord, (g::rd32(kPartCommandWord) & p.keep) | ((g::rd16(copy) & 3u) << p.shift));
   g::charge(8);
   return true;
 }
@@ -95,7 +95,7 @@ void run(const two_way& p, bool init, u32 site) {
   fr.keep(g::S0, 32);
   const u32 part = g::r(g::A0);
   if (init) {
-    g::wr32(kStateLevel, g::rd32(kStateLevel) & p.keep);
+    g::wr32(kPartCommandWord, g::rd32(kPartCommandWord) & p.keep);
     g::wr16(p.travel_at, 0);
     g::wr32(part + object_pool::REC_HANDLER, p.handler);
     g::charge(10);

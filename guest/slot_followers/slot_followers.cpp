@@ -37,9 +37,9 @@ void follower(const twin& t) {
       if (!gx::call2(kCreateMultiPart, t.base + 0x100, t.type, 0)) return;
       const s32 first = s16(g::r(g::V0));
       g::charge(3);
-      if (first >= 0 && first < object_pool::kRecords) {
+      if (object_pool::in_pool(first)) {
         // Mark the object's records: bit 14 set, bit 0 cleared.
-        s32 n = g::rds16(object_pool::record(first) + FL_PART_COUNT);
+        s32 n = g::rds16(object_pool::record(first) + OBJ_PART_COUNT);
         s32 r = first;
         for (;;) {
           const u32 a = object_pool::record(r);
@@ -48,7 +48,7 @@ void follower(const twin& t) {
           g::charge(8);
           if (n <= 0) break;
           r = g::rds16(a + object_pool::REC_NEXT);
-          if (r < 0 || r >= object_pool::kRecords) break;  // end of the list (or no record)
+          if (!object_pool::in_pool(r)) break;  // end of the list (or no record)
           g::loop(4);
         }
         g::wr32(kSlotObject + 4 * p, u32(-1));
@@ -62,7 +62,7 @@ void follower(const twin& t) {
       const s32 i = g::rds16(kSlotObject + 4 * p + 2);
       g::wr16(rec + FL_FOLLOW, u16(i));
       g::charge(8);
-      if (i >= 0 && i < object_pool::kRecords && g::rds16(rec + FL_FRAME) <= 0) {
+      if (object_pool::in_pool(i) && g::rds16(rec + FL_FRAME) <= 0) {
         const u32 src = object_pool::record(i);
         for (u32 k = 0; k < 3; ++k) g::wr32(rec + FL_LOCAL_POS + 4 * k, g::rd32(src + FL_LOCAL_POS + 4 * k));
         for (u32 k = 0; k < 3; ++k) g::wr16(rec + FL_LOCAL_ANG + 2 * k, g::rd16(src + FL_LOCAL_ANG + 2 * k));

@@ -11,6 +11,8 @@
 
 namespace slot_followers {
 
+using object_record::OBJ_PART_COUNT;  // of the created object's first record
+
 using player_record::PR_FLAGS;
 
 constexpr u32 kFollowerA = 0x800E4248u;  // slot from player 0's word, object type 82
@@ -35,7 +37,6 @@ enum : u32 {
   FL_LOCAL_POS = 192,     // three s32
   FL_LOCAL_ANG = 248,     // three s16
   FL_FRAME = 286,         // s16
-  FL_PART_COUNT = 646,    // s16: of the created object's first record
   FL_FOLLOW = 674,        // s16
 };
 constexpr u32 kActiveBits = 0x00A00000u;  // block flags: bit 21 or 23

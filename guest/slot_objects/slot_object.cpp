@@ -54,7 +54,7 @@ void slot_object(u32 start, u32 slot_word, u32 type) {
             }
             r = g::rds16(rr + REC_NEXT);
             // A link past the pool ends the walk as the end of the list does.
-            if (r < 0 || r >= object_pool::kRecords) {
+            if (!object_pool::in_pool(r)) {
               g::charge(11);
               break;
             }
@@ -74,7 +74,7 @@ void slot_object(u32 start, u32 slot_word, u32 type) {
       const s32 k = s16(u16(v));
       g::charge(8);
       // An index past the pool is no record: nothing to follow.
-      if (k >= 0 && k < object_pool::kRecords && g::rds16(rec + SLOT_FRAME) <= 0) {
+      if (object_pool::in_pool(k) && g::rds16(rec + SLOT_FRAME) <= 0) {
         const u32 src = kPool + kRecordSize * u32(k);
         for (u32 i = 0; i < 3; ++i) g::wr32(rec + SLOT_POS + 4 * i, g::rd32(src + SLOT_POS + 4 * i));
         for (u32 i = 0; i < 3; ++i) g::wr16(rec + SLOT_ANGLES + 2 * i, g::rd16(src + SLOT_ANGLES + 2 * i));

@@ -27,7 +27,7 @@ enum : u32 {
 };
 constexpr u32 kKindActive = 0x00A00000u;
 // The first record of a created object.
-enum : u32 { OBJ_PART_COUNT = 0x286 };
+using object_record::OBJ_PART_COUNT;
 enum : u32 { MARK_SET = 0x0040, MARK_CLEAR = 0xFFFE };
 
 // Player word bits.

@@ -76,8 +76,8 @@ GUEST_ROUTINE(80068310, 80068504) {
   g::wr32(part + PART_POS + 4, g::rd32(owner + OBJ_WORLD_POS + 4));
   g::wr32(part + PART_POS + 8, g::rd32(pos + 8));
   g::charge(9);
-  if (g::rd16(owner + OBJ_DRAW_FLAGS) & OWD_ALT_HEIGHT) {
-    g::wr32(part + PART_POS + 4, g::rd32(owner + OW_HEIGHT_ALT));
+  if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) {
+    g::wr32(part + PART_POS + 4, g::rd32(owner + OBJ_ALT_HEIGHT));
     g::charge(2);
   }
   if (!gx::call3(kModelPacket, 0x800684ECu, u32(g::rds16(part + PART_MODEL)), part + PART_POS, part + PART_MATRIX))

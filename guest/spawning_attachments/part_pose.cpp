@@ -12,7 +12,7 @@ using namespace spawning_attachments;
 namespace spawning_attachments {
 
 void reset_part(u32 part) {
-  static constexpr u32 kZeroed[] = {PT_LOCAL_POS + 8, PT_LOCAL_POS + 4, PT_LOCAL_POS,
+  static constexpr u32 kZeroed[] = {PART_OFFSET + 8, PART_OFFSET + 4, PART_OFFSET,
                                     PART_POS + 8, PART_POS + 4, PART_POS};
   for (u32 off : kZeroed) g::wr32(part + off, 0);
   for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(kRestMatrix + 2 * k));
@@ -64,8 +64,8 @@ bool pose_part(u32 part, const member& v, u32 sp) {
     return true;
   }
   if (state == 1) {
-    const bool mirror = (g::rd16(owner + OW_MIRROR_BITS) & OWR_MIRROR) != 0;
-    const s32 n = g::rds16(part + (mirror ? PT_TRACK_MIRROR : PART_NO));
+    const bool mirror = (g::rd16(owner + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
+    const s32 n = g::rds16(part + (mirror ? PART_TRACK_MIRROR : PART_NO));
     g::charge(8);
     if (!gx::call4(kTrackOpen, at + 0xC0, g::rd32(owner + OBJ_TRACK_BANK), u32(n), part + PART_TRACK_STATE,
                    sp + v.count_slot))
@@ -83,15 +83,15 @@ bool pose_part(u32 part, const member& v, u32 sp) {
     return true;
   }
   if (!gx::call4(kTrackEval, at + 0xF0, u32(g::rds16(owner + OBJ_TRACK_FRAME)), part + PART_TRACK_STATE,
-                 part + PT_LOCAL_POS, part + PT_ANGLES))
+                 part + PART_OFFSET, part + PART_ANGLES))
     return false;
 
   g::pc(at + 0xF8);
   g::charge(4);
-  if (g::rd16(owner + OW_MIRROR_BITS) & OWR_MIRROR) {
-    g::wr32(part + PT_LOCAL_POS, 0u - g::rd32(part + PT_LOCAL_POS));
-    g::wr16(part + PT_ANGLES + 2, u16(0u - g::rd16(part + PT_ANGLES + 2)));
-    g::wr16(part + PT_ANGLES + 4, u16(0u - g::rd16(part + PT_ANGLES + 4)));
+  if (g::rd16(owner + OBJ_PART_CONTROL) & PARTC_MIRRORED) {
+    g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
+    g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
+    g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
     g::charge(9);
   }
 
@@ -102,12 +102,12 @@ bool pose_part(u32 part, const member& v, u32 sp) {
   g::charge(6);
   const fs c = g::rdf(v.scale);
   for (u32 j = 0; j < 3; ++j)
-    g::wr32(part + PART_POS + 4 * j, u32(carried(part + PT_LOCAL_POS, mat, j, c, pos + 4 * j)));
+    g::wr32(part + PART_POS + 4 * j, u32(carried(part + PART_OFFSET, mat, j, c, pos + 4 * j)));
 
   // Local rotation of the angles (second axis, then first, then third),
   // from the sine table, then the world matrix R x M.
   g::pc(at + 0x2D0);
-  const u32 ax = g::rd16(part + PT_ANGLES), ay = g::rd16(part + PT_ANGLES + 2), az = g::rd16(part + PT_ANGLES + 4);
+  const u32 ax = g::rd16(part + PART_ANGLES), ay = g::rd16(part + PART_ANGLES + 2), az = g::rd16(part + PART_ANGLES + 4);
   const s32 sx = sine(ax), cx = cosine(ax), sy = sine(ay), cy = cosine(ay), sz = sine(az), cz = cosine(az);
   const s32 u = q14(sy, sx);
   const s32 w = q14(cy, sx);
@@ -134,10 +134,10 @@ bool pose_part(u32 part, const member& v, u32 sp) {
   const u32 model = u32(g::rds16(part + PART_MODEL));
   if (v.chooses) {
     g::charge(6);
-    if (g::rd16(owner + OBJ_DRAW_FLAGS) & OWD_ALT_PACKET)
+    if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER)
       return gx::call3(kModelPacketAlt, at + 0x5C0, model, part + PART_POS, part + PART_MATRIX);
     g::charge(4);
-    if (g::rd16(owner + OW_MODE_BITS) & OWM_VIEW_MODEL) {
+    if (g::rd16(owner + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
       g::wr32(sp + 16, 0x0000060Eu);
       g::charge(2);
       return gx::call4(kModelPacketThird, at + 0x5F0, model, part + PART_POS, part + PART_MATRIX, 15);
@@ -178,7 +178,7 @@ GUEST_ROUTINE(8006829C, 8006830C) {
   g::pc(0x800682A8u);
   const u32 owner = record(g::rds16(part + PART_OWNER));
   g::charge(14);
-  if (g::rd16(owner + OW_MODE_BITS) & OWM_VIEW_MODEL) {
+  if (g::rd16(owner + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
     if (!gx::call3(kModelPacket, 0x800682E4u, kViewpointModel, kCameraOrigin, kViewMatrix)) return;
   }
   g::pc(0x800682ECu);

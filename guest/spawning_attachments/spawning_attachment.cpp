@@ -287,7 +287,7 @@ bool frame_pose(u32 rec) {
     g::pc(0x800699ACu);
     let_go(rec);
     g::charge(3);
-    if (g::rds16(rec + AT_VALID) == 0) {
+    if (g::rds16(rec + SPAWNER_VALID) == 0) {
       g::pc(0x80069FDCu);
       local_to_world(rec);
     } else {
@@ -295,7 +295,7 @@ bool frame_pose(u32 rec) {
     }
   }
   g::pc(0x8006A054u);
-  g::wr16(rec + AT_VALID, 1);
+  g::wr16(rec + SPAWNER_VALID, 1);
   g::charge(2);
   return true;
 }
@@ -333,7 +333,7 @@ u32 spawn_record(u32 rec, u32 kind) {
     g::charge(2);
   }
   g::pc(0x80068688u);
-  g::wr32(rn + SP_KEY, g::rd16(rec + AT_SPAWN_KEY));
+  g::wr32(rn + SP_KEY, g::rd16(rec + SPAWNER_KEY));
   g::charge(2);
   return rn;
 }
@@ -370,10 +370,10 @@ int entry_and_spawn(u32 rec) {
 
   g::pc(0x800685A8u);
   g::wr32(rec + OBJ_STATE_FLAGS, w & ~ST_ONE_FRAME & ~ST_SPAWN);
-  g::wr16(rec + AT_HOLD, 2);
+  g::wr16(rec + SPAWNER_HOLD, 2);
   g::charge(5);
   g::pc(0x800685BCu);
-  const u32 kind = g::rd16(rec + AT_SPAWN_KIND) & 0x01FFu;
+  const u32 kind = g::rd16(rec + SPAWNER_KIND) & 0x01FFu;
   g::charge(4);
   if (kind >= kSpawnKinds) return 0;
   const u32 rn = spawn_record(rec, kind);
@@ -383,9 +383,9 @@ int entry_and_spawn(u32 rec) {
 
   g::pc(0x80068690u);
   g::charge(3);
-  if (g::rds16(rec + AT_VALID) == 0) {
+  if (g::rds16(rec + SPAWNER_VALID) == 0) {
     g::pc(0x8006869Cu);
-    g::wr16(rec + AT_VALID, 1);
+    g::wr16(rec + SPAWNER_VALID, 1);
     if (!local_matrix(rec, 0x800686ACu)) return -1;
     if (!spawn_pose(rec)) return -1;
   }
@@ -426,7 +426,7 @@ GUEST_ROUTINE(80068508, 8006A0A4) {
   if (frame_path) {
     g::pc(0x80069388u);
     g::charge(3);
-    if (g::rds16(rec + AT_HOLD) == 0) {
+    if (g::rds16(rec + SPAWNER_HOLD) == 0) {
       g::pc(0x80069394u);
       if (!local_matrix(rec, 0x800693A0u)) return;
       if (!frame_pose(rec)) return;

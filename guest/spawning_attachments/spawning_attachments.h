@@ -42,13 +42,7 @@ enum : u32 {
   SP_MATRIX = 76,    // nine s16 Q14
 };
 
-// ---- attached record (the spawning attachment) -----------------------------------------------------
-enum : u32 {
-  AT_VALID = 14,          // s16: world pose computed or copied at least once
-  AT_SPAWN_KIND = 290,    // u16: bits 0-8 the kind to spawn
-  AT_SPAWN_KEY = 332,     // u16: key of the spawned record
-  AT_HOLD = 644,          // s16: non-zero keeps the stored pose
-};
+// ---- attached record (the spawning attachment): the SPAWNER_* fields of the object record's layout
 enum : u32 {
   ST_RELEASE = 0x08000000u,  // release request (also read in the parent)
   ST_ONE_FRAME = 0x00010000u,
@@ -61,24 +55,11 @@ using prog::kDipSwitches;
 constexpr u16 kDipKindBit = 0x0040;
 using prog::kBlendedDraw;
 
-// ---- part records (of multi-part models) --------------------------------------------------------------
-enum : u32 {
-  PT_ANGLES = 110,        // three s16
-  PT_LOCAL_POS = 116,     // three s32
-  PT_TRACK_MIRROR = 290,  // s16 track number while the owner mirrors
-};
-// Owner record of parts.
-enum : u32 {
-  OW_HEIGHT_ALT = 244,    // s32
-  OW_MODE_BITS = 290,     // u16
-  OW_MIRROR_BITS = 652,   // u16
-};
+// ---- part records (of multi-part models): the shared part fields --------------------------------------
+// Owner record of parts: the shared fields; TRACKSEL_THIRD_BUILDER in its
+// OBJ_TRACK_SELECT draws the parameter packet and the viewpoint model.
 enum : u16 {
-  OWD_ALT_PACKET = 0x0200,  // +282: the prefixed packet
-  OWD_NO_FLAT = 0x0010,     // +282: no flattened draw
-  OWD_ALT_HEIGHT = 0x0020,  // +282: flattened height from +244
-  OWM_VIEW_MODEL = 0x1000,  // +290: parameter packet, and the viewpoint model
-  OWR_MIRROR = 0x0002,      // +652
+  OWD_NO_FLAT = 0x0010,     // in OBJ_DRAW_FLAGS: no flattened draw
 };
 using prog::kRestMatrix;  // nine s16 in guest data
 using prog::kSineTable;

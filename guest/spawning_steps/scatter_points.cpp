@@ -108,7 +108,7 @@ GUEST_ROUTINE(800F4F1C, 800F509C) {
       const s32 index = g::rs(g::V0);
       g::charge(2);
       // An index outside the pool counts as a full pool.
-      if (index < 0 || index >= object_pool::kRecords) return leave();
+      if (!object_pool::in_pool(index)) return leave();
       const u32 rec = record(index);
       g::wr16(rec + object_pool::REC_INDEX, u16(index));
       g::wr16(rec + object_pool::REC_FLAGS, object_pool::RECF_DEFERRED);

@@ -27,11 +27,11 @@ void hold(const held_member& h, u32 call_rot, u32 call_place) {
     g::wr32(part + PART_OFFSET + 4, h.offset_y);
     g::wr32(part + PART_OFFSET + 8, h.offset_z);
     g::wr16(part + PART_ANGLES, u16(h.angle_a));
-    g::wr16(part + PART_SPIN, u16(g::rd32(root + h.root_word)));
-    g::wr16(part + PART_ANGLE_C, 0);
+    g::wr16(part + PART_ANGLE_Y, u16(g::rd32(root + h.root_word)));
+    g::wr16(part + PART_ANGLE_Z, 0);
     g::charge(14);
     if (!gx::call4(kRotYXZ, call_rot, u32(s32(g::rds16(part + PART_ANGLES))),
-                   u32(s32(g::rds16(part + PART_SPIN))), 0, part + PART_COPY_MATRIX))
+                   u32(s32(g::rds16(part + PART_ANGLE_Y))), 0, part + PART_COPY_MATRIX))
       return;
     g::r(g::A0, g::r(g::S0));
     g::charge(1);

@@ -52,25 +52,25 @@ GUEST_ROUTINE(800E9FE0, 800EACDC) {
   }
   for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_OFFSET + 4 * k, kOffset[k]);
   g::wr16(part + PART_ANGLES, 0);
-  g::wr16(part + PART_ANGLE_C, 0);
+  g::wr16(part + PART_ANGLE_Z, 0);
   g::charge(9);
 
   // Spin, and the fast-spin mode with its half turn on odd frames.
   const bool running = g::rds16(kPause) == 0;
   const s32 rate = g::rds16(root + ROOT_SPIN_RATE);
-  if (running) g::wr16(part + PART_SPIN, u16(g::rd16(part + PART_SPIN) - u32(rate)));
+  if (running) g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) - u32(rate)));
   const bool fast = running && rate >= kFastRate;
   const bool odd = (g::rd32(kFrameCounter) & 1u) != 0;
-  if (fast && odd) g::wr16(part + PART_SPIN, u16(g::rd16(part + PART_SPIN) + 0x8000u));
+  if (fast && odd) g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) + 0x8000u));
   g::charge(14);
 
   const mount_frame m = frame_of(root, mount);
   g::pc(0x800EA140u);
   place(part, m, kMountScale);
   auto rot = [&](u32 b, u32 dest) {
-    rotate_into(g::rd16(part + PART_ANGLES), b, g::rd16(part + PART_ANGLE_C), m.matrix, dest);
+    rotate_into(g::rd16(part + PART_ANGLES), b, g::rd16(part + PART_ANGLE_Z), m.matrix, dest);
   };
-  rot(g::rd16(part + PART_SPIN), part + PART_MATRIX);
+  rot(g::rd16(part + PART_ANGLE_Y), part + PART_MATRIX);
 
   const s32 model = g::rds16(part + PART_MODEL);
   g::charge(4);
@@ -80,14 +80,14 @@ GUEST_ROUTINE(800E9FE0, 800EACDC) {
     } else if (!odd) {
       if (!gx::call4(kModelPacket, 0x800EA6D0u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
       for (int k = 0; k < 3; ++k) {
-        g::wr16(part + PART_SPIN, u16(g::rd16(part + PART_SPIN) + kGhostStep));
-        rot(g::rd16(part + PART_SPIN), part + PART_COPY_MATRIX);
+        g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) + kGhostStep));
+        rot(g::rd16(part + PART_ANGLE_Y), part + PART_COPY_MATRIX);
         if (!gx::call4(kModelPacket, 0x800EA7F8u, u32(g::rds16(part + PART_MODEL)), part + PART_POS,
                        part + PART_COPY_MATRIX))
           return;
         g::loop(6);
       }
-      g::wr16(part + PART_SPIN, u16(g::rd16(part + PART_SPIN) - 3 * kGhostStep));
+      g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) - 3 * kGhostStep));
       g::charge(4);
     } else {
       // The cross-laid model: turned a quarter about z, shifted along the spin
@@ -111,7 +111,7 @@ GUEST_ROUTINE(800E9FE0, 800EACDC) {
     }
     if (!gx::call4(kParamSound9A, 0x800EAC40u, root + REC_BLOCK, part + PART_POS)) return;
   }
-  if (fast && odd) g::wr16(part + PART_SPIN, u16(g::rd16(part + PART_SPIN) + 0x8000u));
+  if (fast && odd) g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) + 0x8000u));
   g::charge(5);
   leave();
 }

@@ -22,8 +22,6 @@ using object_pool::REC_FLAGS;
 // ---- part record -----------------------------------------------------------------------------
 enum : u32 {
   PART_FIRST = 0x0E,         // s16: 0 until the first call with a non-zero pose state
-  PART_SPIN = PART_ANGLES + 2,     // s16: angle b, about y (the second local angle)
-  PART_ANGLE_C = PART_ANGLES + 4,  // s16: about z (the third local angle)
   PART_COPY_MATRIX = 0xD0,   // nine s16, Q14: ghost copy / local rotation
 };
 
@@ -53,7 +51,7 @@ using prog::kPlacePart;
 // ---- shared helpers ------------------------------------------------------------------------------
 
 // A link index that names no pool record counts as none.
-inline bool in_pool(s32 index) { return index >= 0 && index < object_pool::kRecords; }
+using object_pool::in_pool;
 
 // The flag merge: the part's own bits, the linked records' others; true when
 // the result carries the release mark.

@@ -94,21 +94,21 @@ void spin_twin(const twin_member& t) {
   // The half turn of odd frames is taken back at the end of the call.
   auto half_turn = [&] {
     if (g::rds16(kPause) == 0 && (g::rd32(kFrameCounter) & 1u) != 0)
-      g::wr16(part + PART_SPIN, u16(g::rd16(part + PART_SPIN) + 0x8000u));
+      g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) + 0x8000u));
     g::charge(8);
   };
   if (g::rds16(kPause) == 0) {
-    g::wr16(part + PART_SPIN, u16(g::rd16(part + PART_SPIN) - g::rd16(root + ROOT_SPIN_RATE)));
+    g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) - g::rd16(root + ROOT_SPIN_RATE)));
     half_turn();
   }
-  g::wr16(part + PART_ANGLE_C, 0);
+  g::wr16(part + PART_ANGLE_Z, 0);
   g::charge(6);
 
   const mount_frame m = frame_of(root, mount);
   g::pc(t.base + 0x140);
   place(part, m, t.mount_scale);
   auto rot = [&](u32 dest) {
-    rotate_into(g::rd16(part + PART_ANGLES), g::rd16(part + PART_SPIN), g::rd16(part + PART_ANGLE_C), m.matrix,
+    rotate_into(g::rd16(part + PART_ANGLES), g::rd16(part + PART_ANGLE_Y), g::rd16(part + PART_ANGLE_Z), m.matrix,
                 dest);
   };
   rot(part + PART_MATRIX);
@@ -127,12 +127,12 @@ void spin_twin(const twin_member& t) {
       const s32 step = (t.turned_over ? rate > 0 : rate < 0) ? -kGhostStep : kGhostStep;
       g::charge(6);
       for (int k = 0; k < 2; ++k) {
-        g::wr16(part + PART_SPIN, u16(g::rd16(part + PART_SPIN) + u32(step)));
+        g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) + u32(step)));
         rot(part + PART_COPY_MATRIX);
         if (!draw(part + PART_COPY_MATRIX, t.ghost_view_scale, fr.sp() + kGhostPos, t.base + 0x900)) return;
         g::loop(6);
       }
-      g::wr16(part + PART_SPIN, u16(g::rd16(part + PART_SPIN) - u32(2 * step)));
+      g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) - u32(2 * step)));
       g::charge(4);
     }
 

@@ -10,11 +10,11 @@ namespace {
 // The level byte becomes max(byte, n) (stored also when it equals n); v0 = n.
 void raise_level(u32 at, u32 n) {
   g::pc(at);
-  const u32 b = g::rd8(kStateLevel);
+  const u32 b = g::rd8(kPartCommandWord);
   g::charge(4);
   if (b < n + 1) {
     g::pc(at + 0x10);
-    g::wr8(kStateLevel, u8(n));
+    g::wr8(kPartCommandWord, u8(n));
     g::charge(1);
   }
   g::r(g::V0, n);
@@ -34,11 +34,11 @@ GUEST_ROUTINE(800F1D58, 800F1D78) { raise_level(0x800F1D58u, 3); }
 GUEST_ROUTINE(800F2540, 800F2558) {
   g::pc(0x800F2540u);
   g::r(g::V0, kGameState);
-  const u32 w = g::rd32(kStateLevel) | kStopBit;
+  const u32 w = g::rd32(kPartCommandWord) | kStopBit;
   g::r(g::A0, kStopBit);
   g::r(g::V1, w);
   g::charge(5);
   g::pc(0x800F2554u);
-  g::wr32(kStateLevel, w);
+  g::wr32(kPartCommandWord, w);
   g::ret();
 }

@@ -23,8 +23,8 @@ constexpr u16 kRequestValue = 0x7FFF;
 // ---- game-state words ----------------------------------------------------------------------------
 using prog::kGameState;
 using prog::kStateFields;
-using prog::kStateLevel;
-constexpr u32 kStopBit = 0x00800000u;      // bit 23 of kStateLevel
+using prog::kPartCommandWord;
+constexpr u32 kStopBit = 0x00800000u;      // bit 23 of kPartCommandWord
 
 // ---- program data: the models a threshold swap puts in place ----------------------------------------
 constexpr u32 kSwapTableA = 0x80240240u;  // u16 per model 5643 .. 5660

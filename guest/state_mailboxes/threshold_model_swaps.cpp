@@ -14,11 +14,11 @@ void swap_and_step(u32 at, u32 threshold) {
   g::charge(5);
   if (g::rds16(part + REC_FIRST_RUN) == 0) {
     g::wr16(part + REC_FIRST_RUN, 1);
-    g::wr8(kStateLevel, 0);
+    g::wr8(kPartCommandWord, 0);
     g::charge(3);
   }
   g::pc(at + 0x20);
-  const u32 level = g::rd8(kStateLevel);
+  const u32 level = g::rd8(kPartCommandWord);
   g::charge(3);
   if (level >= threshold) {
     const u32 m = g::rd16(part + PART_MODEL);

@@ -40,7 +40,7 @@ GUEST_ROUTINE(800F4458, 800F4BEC) {
 
   g::pc(0x800F44D0u);
   const s32 i = find_by_id(g::rds16(g::rd32(rec + SD_IDS) + IDB_FIRST), g::rds16(rec + object_pool::REC_INDEX));
-  if (i < 0 || i >= object_pool::kRecords) return leave();
+  if (!object_pool::in_pool(i)) return leave();
 
   g::pc(0x800F45D0u);
   g::wr32(kPoint1, u32(kMarkX));

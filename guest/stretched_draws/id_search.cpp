@@ -6,9 +6,7 @@
 
 namespace stretched_draws {
 
-namespace {
-bool in_pool(s32 i) { return i >= 0 && i < object_pool::kRecords; }
-}  // namespace
+using object_pool::in_pool;
 
 s32 find_by_id(s32 id, s32 start) {
   using object_pool::record;

@@ -94,7 +94,7 @@ GUEST_ROUTINE(800F3624, 800F4424) {
 
   const auto search = [&](u32 id_at) {
     const s32 i = find_by_id(g::rds16(g::rd32(rec + SD_IDS) + id_at), g::rds16(rec + object_pool::REC_INDEX));
-    return i >= 0 && i < object_pool::kRecords ? i : -1;
+    return object_pool::pool_index(i);
   };
   g::pc(0x800F36C0u);
   const s32 i1 = search(IDB_FIRST);

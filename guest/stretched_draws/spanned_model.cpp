@@ -98,7 +98,7 @@ GUEST_ROUTINE(800F1D7C, 800F253C) {
   g::charge(5);
   if (g::rds16(rec + SD_FIRST_RUN) == 0) {
     g::wr16(rec + SD_FIRST_RUN, 1);
-    g::wr32(kStateLevel, g::rd32(kStateLevel) & ~kStopBit);
+    g::wr32(kPartCommandWord, g::rd32(kPartCommandWord) & ~kStopBit);
     g::charge(8);
   }
 
@@ -107,7 +107,7 @@ GUEST_ROUTINE(800F1D7C, 800F253C) {
   const u32 parent = object_pool::record(g::rds16(rec + SD_PARENT));
   object_pool::merge_part_flags(rec, owner, parent);
   g::charge(24);
-  if (g::rd32(kStateLevel) & kStopBit) {
+  if (g::rd32(kPartCommandWord) & kStopBit) {
     g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) | object_pool::RECF_RELEASE));
     g::charge(5);
   }
@@ -118,7 +118,7 @@ GUEST_ROUTINE(800F1D7C, 800F253C) {
 
   const auto search = [&](u32 id_at) {
     const s32 i = find_by_id(g::rds16(g::rd32(rec + SD_IDS) + id_at), g::rds16(rec + object_pool::REC_INDEX));
-    return i >= 0 && i < object_pool::kRecords ? i : -1;
+    return object_pool::pool_index(i);
   };
   g::pc(0x800F1E40u);
   const s32 i1 = search(IDB_FIRST);

@@ -26,8 +26,6 @@ constexpr point_limits kPoints[3] = {
     {kPoint3, 0x802C1D18u, 0x802C1D1Cu},
 };
 
-bool found(s32 i) { return i >= 0 && i < object_pool::kRecords; }
-
 // The z of a found record into its point, held below the ceiling; a z at or
 // below the floor adds its depth there to the overrun sum.
 void point_z(const point_limits& p, u32 rec, s32& overrun) {
@@ -85,7 +83,7 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
   // First record: point 1 and the base matrix.
   g::pc(0x800F2860u);
   const s32 i1 = find_by_id(g::rds16(g::rd32(rec + SD_IDS) + IDB_FIRST), g::rds16(rec + object_pool::REC_INDEX));
-  if (!found(i1)) return leave();
+  if (!object_pool::in_pool(i1)) return leave();
   const u32 r1 = object_pool::record(i1);
   g::pc(0x800F2960u);
   g::wr32(kPoint1, g::rd32(r1 + SD_POS));
@@ -99,14 +97,14 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
 
   g::pc(0x800F2A20u);
   const s32 i2 = find_by_id(g::rds16(g::rd32(rec + SD_IDS) + IDB_SECOND), g::rds16(rec + object_pool::REC_INDEX));
-  if (!found(i2)) return leave();
+  if (!object_pool::in_pool(i2)) return leave();
   const u32 r2 = object_pool::record(i2);
   g::wr32(kPoint2, g::rd32(r2 + SD_POS));
   point_z(kPoints[1], r2, overrun);
 
   g::pc(0x800F2BC0u);
   const s32 i3 = find_by_id(g::rds16(g::rd32(rec + SD_IDS) + IDB_THIRD), g::rds16(rec + object_pool::REC_INDEX));
-  if (!found(i3)) return leave();
+  if (!object_pool::in_pool(i3)) return leave();
   const u32 r3 = object_pool::record(i3);
   g::wr32(kPoint3, g::rd32(r3 + SD_POS));
   const fs x3 = fs::cvt(s32(g::rd32(kPoint3)));

@@ -14,12 +14,12 @@ void entry(u32 at, u32 bit, u32 word) {
   g::charge(5);
   if (g::rds16(rec + SD_FIRST_RUN) == 0) {
     g::wr16(rec + SD_FIRST_RUN, 1);
-    g::wr32(kStateLevel, g::rd32(kStateLevel) & ~bit);
+    g::wr32(kPartCommandWord, g::rd32(kPartCommandWord) & ~bit);
     g::charge(8);
   }
   g::pc(at + 0x40);
   g::charge(5);
-  if (!(g::rd32(kStateLevel) & bit)) {
+  if (!(g::rd32(kPartCommandWord) & bit)) {
     if (!gx::call2(kStretchedDraw, at + 0x54, rec, word)) return;
   }
   g::charge(2);
@@ -31,7 +31,7 @@ void entry(u32 at, u32 bit, u32 word) {
 void change(u32 at, u32 and_mask, u32 or_bits, int own) {
   g::pc(at);
   g::r(g::V0, kGameState);
-  g::wr32(kStateLevel, (g::rd32(kStateLevel) & and_mask) | or_bits);
+  g::wr32(kPartCommandWord, (g::rd32(kPartCommandWord) & and_mask) | or_bits);
   g::charge(own - 2);
   g::pc(at + 4u * u32(own - 2));
   g::ret();

@@ -24,7 +24,7 @@ enum : u32 {
 
 // ---- game-state word and its suppress bits ---------------------------------------------------------
 using prog::kGameState;
-using prog::kStateLevel;
+using prog::kPartCommandWord;
 constexpr u32 kSuppress3400 = 0x00400000u;  // holds back the entry with draw word 0x3400
 constexpr u32 kSuppress3600 = 0x00200000u;  // holds back the entry with draw word 0x3600
 using state_mailboxes::kStopBit;            // retires the spanned models until their next first run

@@ -67,11 +67,9 @@ GUEST_ROUTINE(800D342C, 800D41A8) {
   if (!gx::call4(prog::kAngleMatrix, 0x800D3520u, u32(s32(g::rds16(rec + 0xF8))), u32(s32(g::rds16(rec + 0xFA))),
                  u32(s32(g::rds16(rec + 0xFC))), rec + OBJ_LOCAL_MATRIX))
     return;
-  s32 a = g::rds16(rec + OBJ_PARENT_INDEX), b = g::rds16(rec + OBJ_PARENT_PART);
+  const s32 a = object_pool::pool_index(g::rds16(rec + OBJ_PARENT_INDEX));
+  const s32 b = object_pool::pool_index(g::rds16(rec + OBJ_PARENT_PART));
   g::charge(6);
-  // A link past the pool's end names no record: it counts as no link.
-  if (a >= object_pool::kRecords) a = -1;
-  if (b >= object_pool::kRecords) b = -1;
   enum { FREE, PARENT, CARRIER, DETACH } mode;
   if (a < 0) mode = FREE;
   else if (b == a || b < 0) mode = finished(a) ? DETACH : PARENT;

@@ -70,7 +70,7 @@ GUEST_ROUTINE(800D4DC8, 800D4E54) {
   const s32 index = g::rds16(part + 0x60);
   g::charge(12);
   // A parent index past the pool names no parent: no sound.
-  const bool sound = index >= 0 && index < object_pool::kRecords &&
+  const bool sound = object_pool::in_pool(index) &&
                      g::rds16(object_pool::record(index) + OBJ_FRAME_STATE) != 0 && g::rds16(prog::kPause) == 0 &&
                      g::rds16(part + 0x124) != 0 && g::rds16(part + 0x64) >= 128;
   if (sound && !gx::call2(kMovementSound, 0x800D4E40u, object_pool::record(index) + object_pool::REC_BLOCK,

@@ -63,7 +63,7 @@ GUEST_ROUTINE(80109A00, 80109D8C) {
   const u32 h = g::rd16(rec + OBJ_DRAW_FLAGS);
   s16 bearing = 0;
   g::charge(6);
-  const int p = (h & AIM_ON) ? aimed_player(h) : -1;
+  const int p = (h & DRAWF_AIMING) ? aimed_player(h) : -1;
   if (p >= 0) {
     s32 d[3];
     difference(player_record::record(u32(p)), rec + OBJ_WORLD_POS, d);
@@ -106,7 +106,7 @@ GUEST_ROUTINE(8010AB10, 8010AE9C) {
   const u32 h = g::rd16(g::r(g::A1) + 258);
   s16 elevation = 0;
   g::charge(6);
-  const int p = (h & AIM_ON) ? aimed_player(h) : -1;
+  const int p = (h & DRAWF_AIMING) ? aimed_player(h) : -1;
   if (p >= 0) {
     s32 d[3];
     difference(player_record::record(u32(p)), part + PART_POS, d);

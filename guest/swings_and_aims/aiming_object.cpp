@@ -37,7 +37,7 @@ GUEST_ROUTINE(80109D90, 8010AB0C) {
       g::charge(6);
       if ((g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) || (g::r(g::S7) & DRAWF_ALT_BUILDER)) {
         if (!gx::call3(kModelPacketAlt, 0x8010AA88u, u32(model), pos, mtx)) return;
-      } else if (g::rd16(rec + OBJ_BUILDER_FLAGS) & DRAW_THIRD) {
+      } else if (g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
         g::charge(2);
         if (!gx::call5(kModelPacketThird, 0x8010AAB8u, u32(model), pos, mtx, kThirdBuilderA3, kThirdBuilderArg5))
           return;

@@ -30,7 +30,7 @@ GUEST_ROUTINE(8010AEA0, 8010B21C) {
     g::ret();
   };
   g::pc(0x8010AEB4u);
-  const s32 root = pool_index(part + PART_OWNER), carrier = pool_index(part + PART_PARENT);
+  const s32 root = pool_index_at(part + PART_OWNER), carrier = pool_index_at(part + PART_PARENT);
   g::charge(10);
   // A link that names no record: the part has nothing to hang on this frame.
   if (root < 0 || carrier < 0) return leave();
@@ -85,7 +85,7 @@ GUEST_ROUTINE(8010AEA0, 8010B21C) {
   // The draw: the second builder when the root or the root's parent has the
   // draw bit, the third when the root's builder bit is set, else the first.
   g::pc(0x8010B128u);
-  const s32 rp = pool_index(RT + OBJ_PARENT_INDEX);
+  const s32 rp = pool_index_at(RT + OBJ_PARENT_INDEX);
   const u32 a = rp < 0 ? 0u : g::rd16(object_pool::record(rp) + OBJ_DRAW_FLAGS);
   const s32 model = g::rds16(part + PART_MODEL);
   g::charge(12);
@@ -94,7 +94,7 @@ GUEST_ROUTINE(8010AEA0, 8010B21C) {
     g::charge(6);
     if ((g::rd16(RT + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) || (a & DRAWF_ALT_BUILDER)) {
       if (!gx::call3(kModelPacketAlt, 0x8010B18Cu, u32(model), pos, mtx)) return;
-    } else if (g::rd16(RT + OBJ_BUILDER_FLAGS) & DRAW_THIRD) {
+    } else if (g::rd16(RT + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
       g::charge(2);
       if (!gx::call5(kModelPacketThird, 0x8010B1BCu, u32(model), pos, mtx, kThirdBuilderA3, kThirdBuilderArg5))
         return;

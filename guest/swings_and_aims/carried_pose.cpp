@@ -78,8 +78,8 @@ carried_flow place_carried(const carried_layout& L, u32 rec, u32& parent_flags) 
                  u32(s32(g::rds16(la + 4))), rec + OBJ_LOCAL_MATRIX))
     return CARRIED_UNWIND;
 
-  const s32 parent = pool_index(rec + OBJ_PARENT_INDEX);
-  const s32 link = pool_index(rec + OBJ_PARENT_PART);
+  const s32 parent = pool_index_at(rec + OBJ_PARENT_INDEX);
+  const s32 link = pool_index_at(rec + OBJ_PARENT_PART);
   g::charge(7);
   if (parent < 0) {
     // No carrier: the local transform is the world transform.

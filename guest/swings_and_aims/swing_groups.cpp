@@ -40,14 +40,14 @@ void head(const group& G) {
     g::wr16(rec + REC_SWING_STATE, G.state);
     g::wr16(rec + REC_REST_ANGLE, G.rest);
     g::r(g::A0, prog::kGameState);
-    g::wr32(kStateLevel, g::rd32(kStateLevel) & ~swing_request_bit(G.k));
+    g::wr32(kPartCommandWord, g::rd32(kPartCommandWord) & ~swing_request_bit(G.k));
     g::r(g::V1, swing_entry(G.k));
     g::r(g::V0, 0xFFFFFFFFu);
     g::wr32(swing_entry(G.k), u32(CMD_TAKEN));
     g::wr32(swing_entry(G.k) + 4, 0);
     g::charge(15);
   }
-  const u32 bit = (g::rd32(kStateLevel) >> (27 - G.k)) & 1u;
+  const u32 bit = (g::rd32(kPartCommandWord) >> (27 - G.k)) & 1u;
   g::charge(5 - d);
   if (!gx::call_args(kSwingCommandStep, G.start + 0x6Cu - 4u * u32(d), 0, rec, bit, G.k, g::r(g::A3))) return;
   // a0 again from s0: the command step changed it.
@@ -66,20 +66,20 @@ void head(const group& G) {
 void set_request(const group& G, u32 at) {
   g::pc(at);
   g::r(g::V0, prog::kGameState);
-  g::r(g::V1, g::rd32(kStateLevel));
+  g::r(g::V1, g::rd32(kPartCommandWord));
   g::r(g::A0, swing_request_bit(G.k));
   g::r(g::V1, g::r(g::V1) | g::r(g::A0));
-  g::wr32(kStateLevel, g::r(g::V1));
+  g::wr32(kPartCommandWord, g::r(g::V1));
   g::charge(5);
   g::ret();
 }
 void clear_request(const group& G, u32 at) {
   g::pc(at);
   g::r(g::V0, prog::kGameState);
-  g::r(g::V1, g::rd32(kStateLevel));
+  g::r(g::V1, g::rd32(kPartCommandWord));
   g::r(g::A0, ~swing_request_bit(G.k));
   g::r(g::V1, g::r(g::V1) & g::r(g::A0));
-  g::wr32(kStateLevel, g::r(g::V1));
+  g::wr32(kPartCommandWord, g::r(g::V1));
   g::charge(6);
   g::ret();
 }
@@ -87,7 +87,7 @@ void clear_request(const group& G, u32 at) {
 void pulse(const group& G, u32 at) {
   g::pc(at);
   g::r(g::A0, prog::kGameState);
-  g::wr32(kStateLevel, g::rd32(kStateLevel) & ~swing_request_bit(G.k));
+  g::wr32(kPartCommandWord, g::rd32(kPartCommandWord) & ~swing_request_bit(G.k));
   g::r(g::V1, swing_entry(G.k));
   g::wr32(swing_entry(G.k), u32(CMD_OUT));
   g::r(g::V0, 2);

@@ -40,18 +40,16 @@ constexpr u32 kSwingCommands = 0x802D28C0u;
 constexpr s32 CMD_BACK = 0, CMD_OUT = 1, CMD_TAKEN = -1;
 inline u32 swing_entry(u32 group) { return kSwingCommands + 8u * group; }
 // The swing request bits: bit 27 - k of the game-state word for group k.
-using prog::kStateLevel;
+using prog::kPartCommandWord;
 inline u32 swing_request_bit(u32 group) { return 0x08000000u >> group; }
 
 // ---- aiming ---------------------------------------------------------------------------------------
 enum : u32 {
   REC_SIDE_KIND = 280,  // u16: kSideKind keeps the turn at or below 0, all others at or above 0
 };
-// OBJ_DRAW_FLAGS is the aim-control halfword: AIM_ON, the player selectors
+// OBJ_DRAW_FLAGS is the aim-control halfword: DRAWF_AIMING, the player selectors
 // DRAWF_TARGET_1/2 and the draw-builder bit DRAWF_ALT_BUILDER. The aiming
 // object keeps its blink timer in the four halfwords at REC_WORK.
-constexpr u32 AIM_ON = 0x0080;
-constexpr u32 DRAW_THIRD = 0x1000;
 constexpr u32 kSideKind = 459;
 constexpr u32 kPlayerActive = 0x00008000u;  // player flags: bit that must be set as well
 constexpr u32 kPlayerSel1 = 0x01000000u;    // player flags: picked by DRAWF_TARGET_1
@@ -102,12 +100,9 @@ using prog::kSoundCodePick;
 using prog::kSoundRequest;
 using prog::kSoundSet;
 
-// A pool index the program reads from a record: indices past the pool's end
-// name no record and count as none (-1).
-inline s32 pool_index(u32 addr) {
-  const s32 i = g::rds16(addr);
-  return i >= object_pool::kRecords ? -1 : i;
-}
+// A pool index the program reads from a record: outside the pool it names
+// no record and counts as none (-1).
+inline s32 pool_index_at(u32 addr) { return object_pool::pool_index(g::rds16(addr)); }
 
 // ---- the carried objects' placement --------------------------------------------------------------
 // The two carried objects of this module run the same stages: the update and

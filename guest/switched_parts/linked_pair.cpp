@@ -36,7 +36,7 @@ void setup(const pair_kind& k) {
   const u32 rec = g::r(g::A0);
   g::r(g::A2, rec);
   g::pc(k.setup + 0x10);
-  const u32 field = (g::rd32(kStateLevel) >> k.shift) & 3u;
+  const u32 field = (g::rd32(kPartCommandWord) >> k.shift) & 3u;
   g::charge(8);
   if (field < 2) {
     if (!gx::call3(kSwingingPart, k.part_site, u32(k.dir), 1, rec)) return;  // the part step
@@ -182,11 +182,11 @@ void per_frame(const pair_kind& k) {
   g::pc(0x800D8134u + off);
   g::charge(3);
   if (g::rds16(rec + SW_FIRST_CALL) == 0) {
-    g::wr32(kStateLevel, (g::rd32(kStateLevel) & k.keep) | k.one);
+    g::wr32(kPartCommandWord, (g::rd32(kPartCommandWord) & k.keep) | k.one);
     g::charge(6);
   }
   g::charge(4);
-  if ((g::rd32(kStateLevel) & k.drive) == 0) {
+  if ((g::rd32(kPartCommandWord) & k.drive) == 0) {
     // P2: the parent search.
     g::pc(0x800D81A0u + off);
     const s32 l = g::rds16(rec + PART_OWNER);
@@ -200,7 +200,7 @@ void per_frame(const pair_kind& k) {
       g::charge(6);
       for (;;) {
         // An index past the pool ends the walk as the end of the list does.
-        if (i < 0 || i >= object_pool::kRecords) {
+        if (!object_pool::in_pool(i)) {
           r = -2;
           break;
         }

@@ -11,7 +11,7 @@ namespace switched_parts {
 
 // The shared state word and the two fields the part pairs read.
 using prog::kGameState;
-using prog::kStateLevel;
+using prog::kPartCommandWord;
 constexpr u32 kFieldAKeep = 0x3FFFFFFFu;  // every bit but field A (31-30)
 constexpr u32 kFieldBKeep = 0xCFFFFFFFu;  // every bit but field B (29-28)
 constexpr u32 kFieldASet2 = 0x80000000u;

@@ -194,9 +194,9 @@ GUEST_ROUTINE(8010F198, 8010F2F4) {
   g::charge(3);
   if (g::rds16(part + REC_SETUP) == 0) {
     g::charge(3);
-    if (g::rds16(root + ROOT_MODEL) != 0) {
+    if (g::rds16(root + SLIDER_MODEL) != 0) {
       g::wr16(part + REC_SETUP, 1);
-      g::wr16(part + REC_COUNT, g::rd16(root + ROOT_DURATION));
+      g::wr16(part + REC_COUNT, g::rd16(root + SLIDER_DURATION));
       g::charge(4);
     }
     leave(fr, 0x8010F2E4u);
@@ -213,19 +213,19 @@ GUEST_ROUTINE(8010F198, 8010F2F4) {
     }
   }
   g::pc(0x8010F24Cu);
-  const s32 n = g::rds16(root + ROOT_DURATION);
-  const u32 end = g::rd32(root + ROOT_END_X);
+  const s32 n = g::rds16(root + SLIDER_DURATION);
+  const u32 end = g::rd32(root + SLIDER_END_X);
   g::charge(4);
   u32 x = end;
   if (n > 0) {
-    const u32 span = g::rd32(root + ROOT_START_X) - end;
+    const u32 span = g::rd32(root + SLIDER_START_X) - end;
     const s32 c = g::rds16(part + REC_COUNT);
     g::charge(6);
     x = end + u32(div_checked(s32(span * u32(c)), n, 0x8010F274u));
   }
   g::pc(0x8010F2A0u);
-  const s32 model = g::rds16(root + ROOT_MODEL);
-  const u32 y = g::rd32(root + ROOT_Y);
+  const s32 model = g::rds16(root + SLIDER_MODEL);
+  const u32 y = g::rd32(root + SLIDER_Y);
   g::charge(3);
   if (!draw(0x8010F2D4u, model, x, y, kSlideDepth)) return;
   leave(fr, 0x8010F2E4u);

@@ -38,27 +38,11 @@ enum : u32 {
   OBJ_CHANGED = 0x00000002u,  // the track mover's motion state changed this frame
 };
 
-// ---- track mover (record offsets) ---------------------------------------------------------------
-enum : u32 {
-  MOVER_START = 134,     // u8: the second hit counter; non-zero starts the move
-  MOVER_POSITION = 192,  // s32
-  MOVER_TARGET = 196,    // s32
-  MOVER_SPEED = 200,     // s32
-  MOVER_COUNTER = 248,   // s16: ramp frames
-  MOVER_STATE = 290,     // u16: 0 waiting, 1 ramp, 2 cruise, 3 ease-in, 4 arrived
-};
+// ---- track mover: the MOVER_* fields of the object record's layout -----------------------------
 // Link-smoothed object: position x, y, z and the previous frame's values.
 enum : u32 { SMOOTH_POSITION = 192, SMOOTH_PREVIOUS = 228 };
 
-// ---- part records ----------------------------------------------------------------------------------
-enum : u32 {
-  ROOT_TIME = 132,       // s16: the time display's frame count
-  ROOT_START_X = 0xC0,   // sliding model: s32 start x, y, end x
-  ROOT_Y = 0xC4,
-  ROOT_END_X = 0xC8,
-  ROOT_DURATION = 0x11E, // s16
-  ROOT_MODEL = 0x122,    // s16: 0 = not ready
-};
+// ---- part records: their roots' fields are TIME_ROOT_FRAMES and the SLIDER_* fields of the object record's layout
 constexpr u32 kScale = 0x802C2460u;     // single: offset scale of the placement
 constexpr u32 kScaleCopy = 0x802C2470u; // single: the same for the placement's copy
 

@@ -49,7 +49,7 @@ void digit_handler(digit which, u32 base, s32 x, s32 y, u32 at) {
   }
   if (!call4(kPlaceCopy, at + 0xA0, part, refs.root, refs.parent)) return;
   g::pc(at + 0xA8);
-  const s32 t = g::rds16(refs.root + ROOT_TIME);
+  const s32 t = g::rds16(refs.root + TIME_ROOT_FRAMES);
   const s32 model = s16(u16(base + u32(work_out(which, t))));
   g::charge(which == digit::hundredths ? 40 : 28);
   if (!call4(kModelPacket, at + 0x130, u32(model), part + PART_POS, part + PART_MATRIX)) return;

@@ -62,7 +62,7 @@ u32 admitted(u32 obj, u32 selection, bool check_key) {
 
 u32 aim_word(s32 index) {
   g::charge(4);
-  return g::rd32(kSelectorWords + ((index >= 1 && index <= 46) ? 4u * u32(index) : 0u));
+  return g::rd32(kRequestRoutines + ((index >= 1 && index <= 46) ? 4u * u32(index) : 0u));
 }
 
 u32 aim_tag(u32 link_id, u32 seq) { return (u32(s32(s16(link_id))) << 8) | (seq & 0xFFu); }

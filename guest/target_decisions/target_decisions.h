@@ -72,7 +72,7 @@ enum : u32 {
 };
 
 // ---- program data -------------------------------------------------------------------------------
-using prog::kSelectorWords;
+using prog::kRequestRoutines;
 using prog::kChanceScales;
 using prog::kLinkSetting;  // u8: setting byte 5 of the settings copy
 constexpr u32 kNoTargetText = 0x802C3D58u; // handed to the empty message routine

@@ -30,39 +30,39 @@ fs cvt_s32(u32 a) { return fs::cvt(g::rds32(a)); }
     const s32 i = s16(u16(g::r(g::V0)));
     g::charge(3);
     // An index outside the pool counts as none, like the lookup's -1.
-    if (i < 0 || i >= object_pool::kRecords) {
+    if (!object_pool::in_pool(i)) {
       *code = -1;
       return true;
     }
     const u32 t = object_pool::record(i);
     g::charge(5);
-    if ((g::rd32(t + TARGET_FLAGS) & 0x40u) == 0) {
+    if ((g::rd32(t + OBJ_STATE_FLAGS) & OBJF_TARGETABLE) == 0) {
       *code = -1;
       return true;
     }
-    for (u32 j = 0; j < 3; ++j) g::wr32(rec + AIM_TARGET + 4 * j, g::rd32(t + OBJ_WORLD_POS + 4 * j));
+    for (u32 j = 0; j < 3; ++j) g::wr32(rec + PART_AIM_TARGET + 4 * j, g::rd32(t + OBJ_WORLD_POS + 4 * j));
     *code = g::rds16(root + OBJ_TARGET_ID) + 2;
     g::charge(9);
     return true;
   }
   const u16 sel = g::rd16(root + OBJ_DRAW_FLAGS);
   const u32 mask = ((sel & 0x04u) ? 0x01000000u : 0u) | ((sel & 0x08u) ? 0x02000000u : 0u);
-  const u32 f0 = g::rd32(kPlayerFlags0), f1 = g::rd32(kPlayerFlags1);
-  const s32 want = g::rds16(root + ROOT_PLAYER_MATCH);
+  const u32 f0 = g::rd32(kFlags0), f1 = g::rd32(kFlags1);
+  const s32 want = g::rds16(root + OBJ_BOUND_INDEX);
   s32 q0 = -1, q1 = -1;
   if (want != -1) {
-    q0 = g::rds16(kPlayerMatch0);
-    q1 = g::rds16(kPlayerMatch1);
+    q0 = g::rds16(player_record::record(0) + PR_POOL_INDEX);
+    q1 = g::rds16(player_record::record(1) + PR_POOL_INDEX);
   }
   u32 m = ((mask & f0) != 0 && (f0 & 0x8000u) != 0 && q0 == want) ? 1u : 0u;
   if ((mask & f1) != 0 && (f1 & 0x8000u) != 0 && q1 == want) m |= 2u;
   g::charge(30);
   if (m == 1 || m == 2) {
     const u32 p = m - 1;
-    const u32 pr = kRecords + kPlayerSize * p;
-    g::wr32(rec + AIM_TARGET, g::rd32(pr));
-    g::wr32(rec + AIM_TARGET + 4, g::rd32(pr + 4) - u32(kTargetDrop));
-    g::wr32(rec + AIM_TARGET + 8, g::rd32(pr + 8));
+    const u32 pr = kRecords + kRecordSize * p;
+    g::wr32(rec + PART_AIM_TARGET, g::rd32(pr));
+    g::wr32(rec + PART_AIM_TARGET + 4, g::rd32(pr + 4) - u32(kTargetDrop));
+    g::wr32(rec + PART_AIM_TARGET + 8, g::rd32(pr + 8));
     *code = s32(p);
     g::charge(12);
   } else {
@@ -115,80 +115,80 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
   }
 
   // Matrix copies: the reference, its transpose, the world matrix.
-  for (u32 i = 0; i < 9; ++i) g::wr16(rec + AIM_REF_MATRIX + 2 * i, g::rd16(mat + 2 * i));
+  for (u32 i = 0; i < 9; ++i) g::wr16(rec + PART_AIM_MATRIX + 2 * i, g::rd16(mat + 2 * i));
   for (u32 i = 0; i < 3; ++i)
-    for (u32 j = 0; j < 3; ++j) g::wr16(rec + AIM_ROTATION + 2 * (3 * i + j), g::rd16(mat + 2 * (3 * j + i)));
-  for (u32 i = 0; i < 9; ++i) g::wr16(rec + PART_MATRIX + 2 * i, g::rd16(rec + AIM_REF_MATRIX + 2 * i));
+    for (u32 j = 0; j < 3; ++j) g::wr16(rec + PART_TURN_MATRIX + 2 * (3 * i + j), g::rd16(mat + 2 * (3 * j + i)));
+  for (u32 i = 0; i < 9; ++i) g::wr16(rec + PART_MATRIX + 2 * i, g::rd16(rec + PART_AIM_MATRIX + 2 * i));
   g::charge(60);
 
   // First call.
-  if (g::rds16(rec + AIM_STARTED) == 0) {
-    g::wr16(rec + AIM_STARTED, 1);
-    g::wr16(rec + AIM_TARGET_WORD, 0xFFFE);
-    g::wrf(rec + AIM_BLEND, g::rdf(kBlendFirst));
-    const u32 cleared[] = {AIM_TARGET, AIM_FROM, AIM_TARGET + 4, AIM_FROM + 4, AIM_TARGET + 8, AIM_FROM + 8, AIM_WEIGHT};
+  if (g::rds16(rec + PART_AIM_SETUP) == 0) {
+    g::wr16(rec + PART_AIM_SETUP, 1);
+    g::wr16(rec + PART_TARGET_FLIPPED, 0xFFFE);
+    g::wrf(rec + PART_AIM_BLEND, g::rdf(kBlendFirst));
+    const u32 cleared[] = {PART_AIM_TARGET, PART_AIM_FROM, PART_AIM_TARGET + 4, PART_AIM_FROM + 4, PART_AIM_TARGET + 8, PART_AIM_FROM + 8, PART_AIM_WEIGHT};
     for (u32 off : cleared) g::wr32(rec + off, 0);
     g::pc(0x800F6200u);
-    for (u32 j = 0; j < 3; ++j) g::wrf(rec + AIM_DIR + 4 * j, cvt_s16(rec + PART_MATRIX + 12 + 2 * j));
+    for (u32 j = 0; j < 3; ++j) g::wrf(rec + PART_AIM_DIR + 4 * j, cvt_s16(rec + PART_MATRIX + 12 + 2 * j));
     g::charge(22);
   }
-  g::wr32(rec + AIM_FLIP, g::rd32(rec + AIM_FLIP) & 1u);
+  g::wr32(rec + PART_AIM_FLIP, g::rd32(rec + PART_AIM_FLIP) & 1u);
   g::charge(4);
 
   // Target code and target point.
   if ((g::rd16(root + OBJ_DRAW_FLAGS) & 0x80u) == 0) {
-    g::wr32(rec + AIM_FLIP, g::rd16(rec + AIM_TARGET_WORD) & 1u);
-    g::wr16(rec + AIM_TARGET_WORD, u16(g::rd16(rec + AIM_TARGET_WORD) | 0xFFFEu));
+    g::wr32(rec + PART_AIM_FLIP, g::rd16(rec + PART_TARGET_FLIPPED) & 1u);
+    g::wr16(rec + PART_TARGET_FLIPPED, u16(g::rd16(rec + PART_TARGET_FLIPPED) | 0xFFFEu));
     g::charge(10);
   } else {
     s32 c = -1;
     if (!choose_target(rec, root, &c)) return;
-    const s32 stored = s32(g::rds16(rec + AIM_TARGET_WORD)) >> 1;
+    const s32 stored = s32(g::rds16(rec + PART_TARGET_FLIPPED)) >> 1;
     g::charge(6);
     if (c >= 0 && c != stored) {
       g::pc(0x800F6400u);
-      if (g::eq(g::rdf(rec + AIM_WEIGHT), zero)) {
-        for (u32 j = 0; j < 3; ++j) g::wr32(rec + AIM_FROM + 4 * j, g::rd32(rec + AIM_TARGET + 4 * j));
-        g::wrf(rec + AIM_BLEND, g::rdf(kBlendNewTarget));
+      if (g::eq(g::rdf(rec + PART_AIM_WEIGHT), zero)) {
+        for (u32 j = 0; j < 3; ++j) g::wr32(rec + PART_AIM_FROM + 4 * j, g::rd32(rec + PART_AIM_TARGET + 4 * j));
+        g::wrf(rec + PART_AIM_BLEND, g::rdf(kBlendNewTarget));
         g::charge(12);
       } else {
-        if ((g::rd16(rec + AIM_TARGET_WORD) & 1u) == g::rd32(rec + AIM_FLIP)) {
-          for (u32 j = 0; j < 3; ++j) g::wr32(rec + AIM_FROM + 4 * j, g::rd32(rec + AIM_POINT + 4 * j));
+        if ((g::rd16(rec + PART_TARGET_FLIPPED) & 1u) == g::rd32(rec + PART_AIM_FLIP)) {
+          for (u32 j = 0; j < 3; ++j) g::wr32(rec + PART_AIM_FROM + 4 * j, g::rd32(rec + PART_AIM_POINT + 4 * j));
         } else {
           for (u32 j = 0; j < 3; ++j)
-            g::wr32(rec + AIM_FROM + 4 * j, 2u * g::rd32(rec + PART_POS + 4 * j) - g::rd32(rec + AIM_POINT + 4 * j));
+            g::wr32(rec + PART_AIM_FROM + 4 * j, 2u * g::rd32(rec + PART_POS + 4 * j) - g::rd32(rec + PART_AIM_POINT + 4 * j));
         }
-        g::wr32(rec + AIM_BLEND, 0);
+        g::wr32(rec + PART_AIM_BLEND, 0);
         g::charge(22);
       }
     }
-    g::wr16(rec + AIM_TARGET_WORD, u16((u32(c) << 1) | g::rd32(rec + AIM_FLIP)));
+    g::wr16(rec + PART_TARGET_FLIPPED, u16((u32(c) << 1) | g::rd32(rec + PART_AIM_FLIP)));
     g::charge(5);
   }
 
   // Blend value and aim point.
   g::pc(0x800F64C0u);
-  const fs t = g::rdf(rec + AIM_BLEND) + g::rdf(kBlendStep);
-  g::wrf(rec + AIM_BLEND, t);
+  const fs t = g::rdf(rec + PART_AIM_BLEND) + g::rdf(kBlendStep);
+  g::wrf(rec + PART_AIM_BLEND, t);
   const fs tmax = g::rdf(kBlendMax);
-  if (g::lt(tmax, t)) g::wrf(rec + AIM_BLEND, tmax);
+  if (g::lt(tmax, t)) g::wrf(rec + PART_AIM_BLEND, tmax);
   g::charge(10);
   {
-    const fs tb = g::rdf(rec + AIM_BLEND);
+    const fs tb = g::rdf(rec + PART_AIM_BLEND);
     const fs u = g::rdf(kBlendOne) - tb;
     for (u32 j = 0; j < 3; ++j) {
-      const fs a = cvt_s32(rec + AIM_FROM + 4 * j) * u;
-      const fs b = tb * cvt_s32(rec + AIM_TARGET + 4 * j);
-      g::wr32(rec + AIM_POINT + 4 * j, u32(fs::trunc(a + b)));
+      const fs a = cvt_s32(rec + PART_AIM_FROM + 4 * j) * u;
+      const fs b = tb * cvt_s32(rec + PART_AIM_TARGET + 4 * j);
+      g::wr32(rec + PART_AIM_POINT + 4 * j, u32(fs::trunc(a + b)));
       g::charge(10);
     }
   }
 
   // Distance from the pivot below the part.
   g::pc(0x800F65A0u);
-  const fs X = fs::cvt(s32(g::rd32(rec + AIM_POINT) - g::rd32(rec + PART_POS)));
-  const fs Y = fs::cvt(s32(g::rd32(rec + AIM_POINT + 4) - (g::rd32(rec + PART_POS + 4) - u32(kPivotDrop))));
-  const fs Z = fs::cvt(s32(g::rd32(rec + AIM_POINT + 8) - g::rd32(rec + PART_POS + 8)));
+  const fs X = fs::cvt(s32(g::rd32(rec + PART_AIM_POINT) - g::rd32(rec + PART_POS)));
+  const fs Y = fs::cvt(s32(g::rd32(rec + PART_AIM_POINT + 4) - (g::rd32(rec + PART_POS + 4) - u32(kPivotDrop))));
+  const fs Z = fs::cvt(s32(g::rd32(rec + PART_AIM_POINT + 8) - g::rd32(rec + PART_POS + 8)));
   const fs xx = X * X;
   const fs yy = Y * Y;
   const fs sxy = xx + yy;
@@ -199,34 +199,34 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
   bool aimed = false;
   if (g::lt(zero, d)) {
     const fs q = g::rdf(kDirLength) / d;
-    g::wrf(rec + AIM_DIR, X * q);
-    g::wrf(rec + AIM_DIR + 4, Y * q);
-    g::wrf(rec + AIM_DIR + 8, Z * q);
+    g::wrf(rec + PART_AIM_DIR, X * q);
+    g::wrf(rec + PART_AIM_DIR + 4, Y * q);
+    g::wrf(rec + PART_AIM_DIR + 8, Z * q);
     g::charge(10);
     // Weight.
-    if (g::rds16(rec + AIM_TARGET_WORD) >= 0) {
-      const fs w = g::rdf(rec + AIM_WEIGHT) + g::rdf(kWeightUp);
-      g::wrf(rec + AIM_WEIGHT, w);
+    if (g::rds16(rec + PART_TARGET_FLIPPED) >= 0) {
+      const fs w = g::rdf(rec + PART_AIM_WEIGHT) + g::rdf(kWeightUp);
+      g::wrf(rec + PART_AIM_WEIGHT, w);
       const fs wmax = g::rdf(kWeightMax);
-      if (g::lt(wmax, w)) g::wrf(rec + AIM_WEIGHT, wmax);
+      if (g::lt(wmax, w)) g::wrf(rec + PART_AIM_WEIGHT, wmax);
     } else {
-      const fs w = g::rdf(rec + AIM_WEIGHT) - g::rdf(kWeightDown);
-      g::wrf(rec + AIM_WEIGHT, w);
-      if (g::lt(w, zero)) g::wrf(rec + AIM_WEIGHT, zero);
+      const fs w = g::rdf(rec + PART_AIM_WEIGHT) - g::rdf(kWeightDown);
+      g::wrf(rec + PART_AIM_WEIGHT, w);
+      if (g::lt(w, zero)) g::wrf(rec + PART_AIM_WEIGHT, zero);
     }
     g::charge(14);
-    aimed = g::lt(zero, g::rdf(rec + AIM_WEIGHT));
+    aimed = g::lt(zero, g::rdf(rec + PART_AIM_WEIGHT));
     g::charge(3);
   }
 
   if (aimed) {
     g::pc(0x800F6700u);
-    for (u32 j = 0; j < 3; ++j) g::wr32(rec + AIM_DIR_WORDS + 4 * j, u32(fs::trunc(g::rdf(rec + AIM_DIR + 4 * j))));
+    for (u32 j = 0; j < 3; ++j) g::wr32(rec + PART_AIM_DIR_WORDS + 4 * j, u32(fs::trunc(g::rdf(rec + PART_AIM_DIR + 4 * j))));
     g::charge(9);
-    if (!gx::call3(kRowTimes, 0x800F6730u, rec + AIM_ROTATION, rec + AIM_DIR_WORDS, rec + AIM_DIR_LOCAL)) return;
+    if (!gx::call3(kRowTimes, 0x800F6730u, rec + PART_TURN_MATRIX, rec + PART_AIM_DIR_WORDS, rec + PART_AIM_DIR_LOCAL)) return;
     const u32 r = g::r(g::S0);
-    const s32 lx = g::rds32(r + AIM_DIR_LOCAL), ly = g::rds32(r + AIM_DIR_LOCAL + 4),
-              lz = g::rds32(r + AIM_DIR_LOCAL + 8);
+    const s32 lx = g::rds32(r + PART_AIM_DIR_LOCAL), ly = g::rds32(r + PART_AIM_DIR_LOCAL + 4),
+              lz = g::rds32(r + PART_AIM_DIR_LOCAL + 8);
     g::pc(0x800F6740u);
     const fs fx = fs::cvt(lx);
     const fs qx = fx * fx;
@@ -244,8 +244,8 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
       const fs a = g::f(0) * g::rdf(kPitchScale);
       pitch = conv(a / g::rdf(kPitchDiv), g::rdf(kPitchLimit));
     }
-    g::f(12, fs::cvt(g::rds32(r + AIM_DIR_LOCAL)));
-    g::f(14, fs::cvt(g::rds32(r + AIM_DIR_LOCAL + 8)));
+    g::f(12, fs::cvt(g::rds32(r + PART_AIM_DIR_LOCAL)));
+    g::f(14, fs::cvt(g::rds32(r + PART_AIM_DIR_LOCAL + 8)));
     g::charge(20);
     if (!g::call(kArctan, 0x800F6800u)) return;
     g::pc(0x800F6808u);
@@ -255,17 +255,17 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
       heading = conv(a / g::rdf(kHeadingDiv), g::rdf(kHeadingLimit));
     }
     g::charge(16);
-    if (g::rd32(r + AIM_FLIP) != 0) {
+    if (g::rd32(r + PART_AIM_FLIP) != 0) {
       pitch = s32(0u - u32(pitch));
       heading = s32(u32(heading) - 0x8000u);
       g::charge(4);
     }
-    const fs w = g::rdf(r + AIM_WEIGHT);
+    const fs w = g::rdf(r + PART_AIM_WEIGHT);
     const s32 ax = s16(u16(fs::trunc(fs::cvt(s16(u16(pitch))) * w)));
     const s32 ay = s16(u16(fs::trunc(fs::cvt(s16(u16(heading))) * w)));
     g::charge(14);
-    if (!gx::call4(kAngleMatrix, 0x800F68A0u, u32(ax), u32(ay), 0, r + AIM_ROTATION)) return;
-    if (!gx::call3(kMatrixProduct, 0x800F68B8u, g::r(g::S0) + AIM_REF_MATRIX, g::r(g::S0) + AIM_ROTATION,
+    if (!gx::call4(kAngleMatrix, 0x800F68A0u, u32(ax), u32(ay), 0, r + PART_TURN_MATRIX)) return;
+    if (!gx::call3(kMatrixProduct, 0x800F68B8u, g::r(g::S0) + PART_AIM_MATRIX, g::r(g::S0) + PART_TURN_MATRIX,
                    g::r(g::S0) + PART_MATRIX))
       return;
   }

@@ -32,7 +32,7 @@ void run_loose_aiming_part(const loose_aiming_part& p) {
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
   g::charge(5);
-  if (g::rds16(rec + AIM_STARTED) == 0) {
+  if (g::rds16(rec + PART_AIM_SETUP) == 0) {
     g::wr32(kStateFields, g::rd32(kStateFields) & ~F);
     g::charge(5);
   }
@@ -51,7 +51,7 @@ void run_loose_aiming_part(const loose_aiming_part& p) {
   g::wr16(rec + PART_ANGLES, 0);
   g::wr16(rec + PART_ANGLES + 2, 0);
   g::wr16(rec + PART_ANGLES + 4, 0);
-  g::wr32(rec + AIM_FLIP, (g::rd32(kStateFields) >> p.flip_bit) & 1u);
+  g::wr32(rec + PART_AIM_FLIP, (g::rd32(kStateFields) >> p.flip_bit) & 1u);
   g::charge(14);
   if (!gx::call1(kTargetingPart, p.start + 0x70, rec)) return;
   g::charge(4);

@@ -22,32 +22,18 @@ using object_parts::PART_POS;
 using object_parts::PART_OWNER;
 using object_pool::REC_FLAGS;
 
-// The aiming part's own fields.
-enum : u32 {
-  AIM_STARTED = object_pool::REC_WORK,  // s16: 0 until the first call
-  AIM_WEIGHT = 0x18,       // single
-  AIM_BLEND = 0x1C,        // single: t
-  AIM_DIR = 0x20,          // three singles: aim direction in the world
-  AIM_FROM = 0x2C,         // three s32: blend start point
-  AIM_POINT = 0x38,        // three s32
-  AIM_TARGET = 0x44,       // three s32: target point
-  AIM_DIR_WORDS = 0x8C,    // three s32
-  AIM_DIR_LOCAL = 0x98,    // three s32
-  AIM_REF_MATRIX = 0xD0,   // nine s16: copy of the reference matrix
-  AIM_ROTATION = 0xE4,     // nine s16: reference transposed, then the aim rotation
-  AIM_FLIP = 0x1E8,        // s32: 0 or 1, written by the caller
-  AIM_TARGET_WORD = 0x20C, // u16: (target code << 1) | flip bit; the turning part keeps the plain code
-};
-// The root record's targeting fields.
-enum : u32 {
-  ROOT_PLAYER_MATCH = 0x9C,  // s16: compared with the players' match value; -1 any
-};
+// The aiming part keeps its aim state in the PART_AIM_* fields (PART_AIM_SETUP
+// is 0 until the first call; PART_AIM_MATRIX holds a copy of the reference
+// matrix, PART_TURN_MATRIX the reference transposed, then the aim rotation)
+// and its target in PART_TARGET_FLIPPED; the turning part keeps the plain
+// PART_TARGET_KEY. The root's OBJ_BOUND_INDEX is matched against the
+// players' PR_POOL_INDEX; a target object must have OBJF_TARGETABLE.
 constexpr u32 ROOT_HOLD = 0x02000000u;  // in OBJ_STATE_FLAGS: with bit 0 of the frame counter the turning part holds
-constexpr u32 TARGET_FLAGS = 0x18;     // word of the target object: bit 0x40 may be targeted
-constexpr u32 kPlayerMatch0 = 0x802F43C8u, kPlayerMatch1 = 0x802F483Cu;  // u16 +0x368 of the players
-constexpr u32 kPlayerFlags0 = 0x802F43D0u, kPlayerFlags1 = 0x802F4844u;  // word +0x370
+using player_record::kFlags0;
+using player_record::kFlags1;
 using player_record::kRecords;
-constexpr u32 kPlayerSize = 1140;
+using player_record::kRecordSize;
+using player_record::PR_POOL_INDEX;
 constexpr s32 kPivotDrop = 6912;  // the aim pivot lies this far below the part
 constexpr s32 kTargetDrop = 5120; // a player is aimed at this far below its position
 

@@ -38,41 +38,41 @@ s32 conv(fs v, fs limit) {
       *code = i;
       return true;
     }
-    // An index past the pool counts as not found.
-    if (i >= object_pool::kRecords) {
-      *code = -1;
+    // An index outside the pool counts as not found.
+    if (!object_pool::in_pool(i)) {
+      *code = object_pool::kNone;
       return true;
     }
     const u32 t = object_pool::record(i);
     g::charge(5);
-    if ((g::rd32(t + TARGET_FLAGS) & 0x40u) == 0) {
+    if ((g::rd32(t + OBJ_STATE_FLAGS) & OBJF_TARGETABLE) == 0) {
       *code = -1;
       return true;
     }
-    for (u32 j = 0; j < 3; ++j) g::wr32(part + AIM_TARGET + 4 * j, g::rd32(t + OBJ_WORLD_POS + 4 * j));
+    for (u32 j = 0; j < 3; ++j) g::wr32(part + PART_AIM_TARGET + 4 * j, g::rd32(t + OBJ_WORLD_POS + 4 * j));
     *code = g::rds16(root + OBJ_TARGET_ID) + 2;
     g::charge(10);
     return true;
   }
   const u16 sel = g::rd16(root + OBJ_DRAW_FLAGS);
   const u32 mask = ((sel & 0x04u) ? 0x01000000u : 0u) | ((sel & 0x08u) ? 0x02000000u : 0u);
-  const s32 key = g::rds16(root + ROOT_PLAYER_MATCH);
+  const s32 key = g::rds16(root + OBJ_BOUND_INDEX);
   const auto qualifies = [&](u32 flags_at, u32 match_at) {
     const u32 f = g::rd32(flags_at);
     g::charge(8);
     return (f & mask) != 0 && (f & 0x8000u) != 0 && (key == -1 || g::rds16(match_at) == key);
   };
-  u32 m = qualifies(kPlayerFlags0, kPlayerMatch0) ? 1u : 0u;
-  if (qualifies(kPlayerFlags1, kPlayerMatch1)) m += 2;
+  u32 m = qualifies(kFlags0, player_record::record(0) + PR_POOL_INDEX) ? 1u : 0u;
+  if (qualifies(kFlags1, player_record::record(1) + PR_POOL_INDEX)) m += 2;
   g::charge(10);
   if (m != 1 && m != 2) {
     *code = -1;
     return true;
   }
-  const u32 pr = kRecords + kPlayerSize * (m - 1);
-  g::wr32(part + AIM_TARGET, g::rd32(pr));
-  g::wr32(part + AIM_TARGET + 4, g::rd32(pr + 4) - u32(kTargetDrop));
-  g::wr32(part + AIM_TARGET + 8, g::rd32(pr + 8));
+  const u32 pr = kRecords + kRecordSize * (m - 1);
+  g::wr32(part + PART_AIM_TARGET, g::rd32(pr));
+  g::wr32(part + PART_AIM_TARGET + 4, g::rd32(pr + 4) - u32(kTargetDrop));
+  g::wr32(part + PART_AIM_TARGET + 8, g::rd32(pr + 8));
   *code = s32(m - 1);
   g::charge(12);
   return true;
@@ -112,13 +112,13 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
 
   g::pc(0x800F1300u);
   g::charge(3);
-  if (g::rds16(part + AIM_STARTED) == 0) {
-    g::wr16(part + AIM_STARTED, 1);
-    g::wr16(part + AIM_TARGET_WORD, 0xFFFF);
-    g::wrf(part + AIM_BLEND, g::rdf(kTFirst));
-    const u32 cleared[] = {AIM_TARGET, AIM_FROM, AIM_TARGET + 4, AIM_FROM + 4, AIM_TARGET + 8, AIM_FROM + 8, AIM_WEIGHT};
+  if (g::rds16(part + PART_AIM_SETUP) == 0) {
+    g::wr16(part + PART_AIM_SETUP, 1);
+    g::wr16(part + PART_TARGET_FLIPPED, 0xFFFF);
+    g::wrf(part + PART_AIM_BLEND, g::rdf(kTFirst));
+    const u32 cleared[] = {PART_AIM_TARGET, PART_AIM_FROM, PART_AIM_TARGET + 4, PART_AIM_FROM + 4, PART_AIM_TARGET + 8, PART_AIM_FROM + 8, PART_AIM_WEIGHT};
     for (u32 off : cleared) g::wr32(part + off, 0);
-    for (u32 j = 0; j < 3; ++j) g::wrf(part + AIM_DIR + 4 * j, fs::cvt(g::rds16(part + PART_MATRIX + 12 + 2 * j)));
+    for (u32 j = 0; j < 3; ++j) g::wrf(part + PART_AIM_DIR + 4 * j, fs::cvt(g::rds16(part + PART_MATRIX + 12 + 2 * j)));
     g::charge(26);
   }
   g::wr16(root + OBJ_FRAME_STATE, u16(kRunMode));
@@ -137,51 +137,51 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
   const u32 pos = on_root ? root + OBJ_WORLD_POS : parent + PART_POS;
   const u32 mat = on_root ? root + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
   for (u32 j = 0; j < 3; ++j) g::wr32(part + PART_POS + 4 * j, g::rd32(pos + 4 * j));
-  for (u32 i = 0; i < 9; ++i) g::wr16(part + AIM_REF_MATRIX + 2 * i, g::rd16(mat + 2 * i));
+  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_AIM_MATRIX + 2 * i, g::rd16(mat + 2 * i));
   for (u32 i = 0; i < 3; ++i)
     for (u32 j = 0; j < 3; ++j)
-      g::wr16(part + AIM_ROTATION + 2 * (3 * i + j), g::rd16(part + AIM_REF_MATRIX + 2 * (3 * j + i)));
-  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(part + AIM_REF_MATRIX + 2 * i));
+      g::wr16(part + PART_TURN_MATRIX + 2 * (3 * i + j), g::rd16(part + PART_AIM_MATRIX + 2 * (3 * j + i)));
+  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(part + PART_AIM_MATRIX + 2 * i));
   g::charge(on_root ? 66 : 65);
 
   // Target choice.
   g::charge(4);
-  if ((g::rd16(root + OBJ_DRAW_FLAGS) & 0x40u) == 0) {
-    g::wr16(part + AIM_TARGET_WORD, 0xFFFF);
+  if ((g::rd16(root + OBJ_DRAW_FLAGS) & DRAWF_TARGETING) == 0) {
+    g::wr16(part + PART_TARGET_FLIPPED, 0xFFFF);
     g::charge(2);
   } else {
     s32 c = -1;
     if (!choose_target(part, root, &c)) return;
     const u32 p = g::r(g::S0);
     g::charge(4);
-    if (c >= 0 && g::rds16(p + AIM_TARGET_WORD) != c) {
+    if (c >= 0 && g::rds16(p + PART_TARGET_FLIPPED) != c) {
       g::pc(0x800F15C0u);
-      if (g::eq(g::rdf(p + AIM_WEIGHT), zero)) {
-        for (u32 j = 0; j < 3; ++j) g::wr32(p + AIM_FROM + 4 * j, g::rd32(p + AIM_TARGET + 4 * j));
-        g::wrf(p + AIM_BLEND, g::rdf(kTNewTarget));
+      if (g::eq(g::rdf(p + PART_AIM_WEIGHT), zero)) {
+        for (u32 j = 0; j < 3; ++j) g::wr32(p + PART_AIM_FROM + 4 * j, g::rd32(p + PART_AIM_TARGET + 4 * j));
+        g::wrf(p + PART_AIM_BLEND, g::rdf(kTNewTarget));
       } else {
-        for (u32 j = 0; j < 3; ++j) g::wr32(p + AIM_FROM + 4 * j, g::rd32(p + AIM_POINT + 4 * j));
-        g::wrf(p + AIM_BLEND, zero);
+        for (u32 j = 0; j < 3; ++j) g::wr32(p + PART_AIM_FROM + 4 * j, g::rd32(p + PART_AIM_POINT + 4 * j));
+        g::wrf(p + PART_AIM_BLEND, zero);
       }
       g::charge(14);
     }
-    g::wr16(p + AIM_TARGET_WORD, u16(c));
+    g::wr16(p + PART_TARGET_FLIPPED, u16(c));
     g::charge(2);
   }
 
   // The aim point moves from the start toward the target.
   const u32 p = g::r(g::S0);
   g::pc(0x800F1640u);
-  fs t = g::rdf(p + AIM_BLEND) + g::rdf(kTStep);
+  fs t = g::rdf(p + PART_AIM_BLEND) + g::rdf(kTStep);
   const fs tmax = g::rdf(kTMax);
   if (g::lt(tmax, t)) t = tmax;
-  g::wrf(p + AIM_BLEND, t);
+  g::wrf(p + PART_AIM_BLEND, t);
   const fs u = g::rdf(kTBase) - t;
   g::charge(12);
   for (u32 j = 0; j < 3; ++j) {
-    const fs a = u * fs::cvt(g::rds32(p + AIM_FROM + 4 * j));
-    const fs b = t * fs::cvt(g::rds32(p + AIM_TARGET + 4 * j));
-    g::wr32(p + AIM_POINT + 4 * j, u32(fs::trunc(a + b)));
+    const fs a = u * fs::cvt(g::rds32(p + PART_AIM_FROM + 4 * j));
+    const fs b = t * fs::cvt(g::rds32(p + PART_AIM_TARGET + 4 * j));
+    g::wr32(p + PART_AIM_POINT + 4 * j, u32(fs::trunc(a + b)));
     g::charge(12);
   }
 
@@ -189,7 +189,7 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
   g::pc(0x800F1720u);
   fs d[3];
   for (u32 j = 0; j < 3; ++j) {
-    d[j] = fs::cvt(s32(g::rd32(p + AIM_POINT + 4 * j) - g::rd32(p + PART_POS + 4 * j)));
+    d[j] = fs::cvt(s32(g::rd32(p + PART_AIM_POINT + 4 * j) - g::rd32(p + PART_POS + 4 * j)));
     g::wrf(sp + kDiff + 4 * j, d[j]);
   }
   const fs xx = d[0] * d[0];
@@ -202,37 +202,37 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
   bool turn = false;
   if (g::lt(zero, len)) {
     const fs n = g::rdf(kDirLen) / len;
-    for (u32 j = 0; j < 3; ++j) g::wrf(p + AIM_DIR + 4 * j, g::rdf(sp + kDiff + 4 * j) * n);
+    for (u32 j = 0; j < 3; ++j) g::wrf(p + PART_AIM_DIR + 4 * j, g::rdf(sp + kDiff + 4 * j) * n);
     g::charge(14);
-    if (g::rds16(p + AIM_TARGET_WORD) >= 0) {
-      const fs w = g::rdf(p + AIM_WEIGHT) + g::rdf(kWUp);
-      g::wrf(p + AIM_WEIGHT, w);
+    if (g::rds16(p + PART_TARGET_FLIPPED) >= 0) {
+      const fs w = g::rdf(p + PART_AIM_WEIGHT) + g::rdf(kWUp);
+      g::wrf(p + PART_AIM_WEIGHT, w);
       const fs wmax = g::rdf(kWMax);
-      if (g::lt(wmax, w)) g::wrf(p + AIM_WEIGHT, wmax);
+      if (g::lt(wmax, w)) g::wrf(p + PART_AIM_WEIGHT, wmax);
     } else {
-      const fs w = g::rdf(p + AIM_WEIGHT) - g::rdf(kWDown);
-      g::wrf(p + AIM_WEIGHT, w);
-      if (g::lt(w, zero)) g::wrf(p + AIM_WEIGHT, zero);
+      const fs w = g::rdf(p + PART_AIM_WEIGHT) - g::rdf(kWDown);
+      g::wrf(p + PART_AIM_WEIGHT, w);
+      if (g::lt(w, zero)) g::wrf(p + PART_AIM_WEIGHT, zero);
     }
     g::charge(14);
-    turn = g::lt(zero, g::rdf(p + AIM_WEIGHT));
+    turn = g::lt(zero, g::rdf(p + PART_AIM_WEIGHT));
     g::charge(3);
   }
 
   if (turn) {
     g::pc(0x800F1860u);
-    for (u32 j = 0; j < 3; ++j) g::wr32(p + AIM_DIR_WORDS + 4 * j, u32(fs::trunc(g::rdf(p + AIM_DIR + 4 * j))));
+    for (u32 j = 0; j < 3; ++j) g::wr32(p + PART_AIM_DIR_WORDS + 4 * j, u32(fs::trunc(g::rdf(p + PART_AIM_DIR + 4 * j))));
     g::charge(9);
-    if (!gx::call3(kRowTimes, 0x800F1890u, p + AIM_ROTATION, p + AIM_DIR_WORDS, p + AIM_DIR_LOCAL)) return;
+    if (!gx::call3(kRowTimes, 0x800F1890u, p + PART_TURN_MATRIX, p + PART_AIM_DIR_WORDS, p + PART_AIM_DIR_LOCAL)) return;
     const u32 r = g::r(g::S0);
     g::pc(0x800F18A0u);
-    const fs lx = fs::cvt(g::rds32(r + AIM_DIR_LOCAL));
+    const fs lx = fs::cvt(g::rds32(r + PART_AIM_DIR_LOCAL));
     const fs qx = lx * lx;
-    const fs lz = fs::cvt(g::rds32(r + AIM_DIR_LOCAL + 8));
+    const fs lz = fs::cvt(g::rds32(r + PART_AIM_DIR_LOCAL + 8));
     const fs qz = lz * lz;
     const fs sh = qx + qz;
     const fs h = g::lt(sh, zero) ? zero : fs(fs::sqrt(sh));
-    g::f(12, fs::cvt(s32(0u - g::rd32(r + AIM_DIR_LOCAL + 4))));
+    g::f(12, fs::cvt(s32(0u - g::rd32(r + PART_AIM_DIR_LOCAL + 4))));
     g::f(14, h);
     g::charge(18);
     if (!g::call(kArctan, 0x800F18F0u)) return;
@@ -243,8 +243,8 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
       pitch = conv(a / g::rdf(kTurnPitchDiv), g::rdf(kTurnPitchLim));
     }
     const u32 r2 = g::r(g::S0);
-    g::f(12, fs::cvt(g::rds32(r2 + AIM_DIR_LOCAL)));
-    g::f(14, fs::cvt(g::rds32(r2 + AIM_DIR_LOCAL + 8)));
+    g::f(12, fs::cvt(g::rds32(r2 + PART_AIM_DIR_LOCAL)));
+    g::f(14, fs::cvt(g::rds32(r2 + PART_AIM_DIR_LOCAL + 8)));
     g::charge(22);
     if (!g::call(kArctan, 0x800F1970u)) return;
     g::pc(0x800F1978u);
@@ -254,14 +254,14 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
       yaw = conv(a / g::rdf(kTurnYawDiv), g::rdf(kTurnYawLim));
     }
     const u32 r3 = g::r(g::S0);
-    const fs w = g::rdf(r3 + AIM_WEIGHT);
+    const fs w = g::rdf(r3 + PART_AIM_WEIGHT);
     g::f(20, w);
     const s32 ax = s16(u16(fs::trunc(fs::cvt(s16(u16(pitch))) * w)));
     const s32 ay = s16(u16(fs::trunc(fs::cvt(s16(u16(yaw))) * w)));
     g::charge(26);
-    if (!gx::call4(kAngleMatrix, 0x800F1A08u, u32(ax), u32(ay), 0, r3 + AIM_ROTATION)) return;
+    if (!gx::call4(kAngleMatrix, 0x800F1A08u, u32(ax), u32(ay), 0, r3 + PART_TURN_MATRIX)) return;
     const u32 r4 = g::r(g::S0);
-    if (!gx::call3(kMatrixProduct, 0x800F1A20u, r4 + AIM_REF_MATRIX, r4 + AIM_ROTATION, r4 + PART_MATRIX)) return;
+    if (!gx::call3(kMatrixProduct, 0x800F1A20u, r4 + PART_AIM_MATRIX, r4 + PART_TURN_MATRIX, r4 + PART_MATRIX)) return;
   }
 
   // The model, chosen by the root, through the builder its bits choose.
@@ -285,7 +285,7 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
           if (!gx::call3(kModelPacketAlt, 0x800F1A90u, u32(model), r + PART_POS, r + PART_MATRIX)) return;
         } else {
           g::charge(3);
-          if (g::rd16(o + OBJ_BUILDER_FLAGS) & 0x1000u) {
+          if (g::rd16(o + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
             if (!gx::call5(kModelPacketThird, 0x800F1AC0u, u32(model), r + PART_POS, r + PART_MATRIX, 15, 0x060E))
               return;
           } else {

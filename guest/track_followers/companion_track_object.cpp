@@ -96,17 +96,17 @@ bool set_up(u32 rec) {
   g::wr16(rec + OB_SAVED3, g::rd16(rec + OB_PARAM3));
   const s32 n = g::rds16(rec + OB_LINK_PARAM);
   const u32 link = pool_record(n);
-  s32 c = g::rds16(link + OB_TAKEOVER);
-  g::wr16(rec + OB_TAKEOVER, 17);
-  g::wr16(rec + OB_ENTRY, 128);
-  g::wr16(rec + OB_650, 0);
+  s32 c = g::rds16(link + OBJ_PART_COUNT);
+  g::wr16(rec + OBJ_PART_COUNT, 17);
+  g::wr16(rec + OBJ_TRACK_ENTRY, 128);
+  g::wr16(rec + OBJ_TRACK_ENTRY_MIRROR, 0);
   g::wr16(rec + OBJ_SKIP_UPDATE, 0);
   g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFF);
   g::wr32(rec + REC_DESCRIPTOR, 0);
   g::charge(34);
   if (!gx::call_args(kInitBody, 0x8004516Cu, 1, rec + OBJ_STATE_FLAGS)) return false;
   g::pc(0x80045174u);
-  g::wr16(rec + OB_MIRROR, 0);
+  g::wr16(rec + OBJ_PART_CONTROL, 0);
   g::wr16(rec + OB_670, 0);
   g::wr16(rec + OB_PARTNER, 0xFFFF);
   g::wr16(rec + OB_CALL_STATE, 0);
@@ -129,7 +129,7 @@ bool set_up(u32 rec) {
     if (g::rds16(r + REC_KIND) == 2) {
       if (17 < g::rds16(r + PART_NO)) {
         g::wr16(r + PART_NO, u16(g::rd16(r + PART_NO) - 17));
-        g::wr16(r + PT_TRACK2, u16(g::rd16(r + PT_TRACK2) - 17));
+        g::wr16(r + PART_TRACK_MIRROR, u16(g::rd16(r + PART_TRACK_MIRROR) - 17));
       } else {
         g::wr16(r + PART_NO, u16(g::rd16(r + PART_NO) + 127));
         g::wr16(r + PART_OWNER, own);
@@ -166,8 +166,8 @@ bool control(u32 rec, u32 sp) {
   for (u32 i = 0; i < 3; ++i) g::wrf(rec + OB_SCALE + 4 * i, scale);
   for (u32 i = 0; i < 4; ++i) g::wr16(rec + OB_TURN + 2 * i, 0);
   g::wr32(rec + OB_DESCENT, 0);
-  g::wr16(rec + OB_MIRROR, 0);
-  if (g::rd16(rec + OBJ_DRAW_FLAGS) & 0x2000) g::wr16(rec + OB_MIRROR, 2);
+  g::wr16(rec + OBJ_PART_CONTROL, 0);
+  if (g::rd16(rec + OBJ_DRAW_FLAGS) & 0x2000) g::wr16(rec + OBJ_PART_CONTROL, 2);
   g::wr16(rec + OB_CALL_STATE, 2);
   g::charge(26);
   if (g::rds16(rec + OB_TIMER) < 0 && (g::rd32(rec + OBJ_STATE_FLAGS) & 2u)) {
@@ -190,7 +190,7 @@ bool control(u32 rec, u32 sp) {
     const fs k = g::rdf(kCompanionK);
     g::wr16(rec + OBJ_TRACK_FRAME, u16(g::rd16(rec + OBJ_TRACK_FRAME) + 1));
     g::wr16(rec + OB_TIMER, g::rd16(link + OBJ_TRACK_FRAME));
-    const bool mirror = (g::rd16(rec + OB_MIRROR) & 2) != 0;
+    const bool mirror = (g::rd16(rec + OBJ_PART_CONTROL) & 2) != 0;
     g::charge(14);
     if (s32(g::rds16(rec + OBJ_FRAME_COUNT)) - 1 < g::rds16(rec + OBJ_TRACK_FRAME)) {
       g::wr16(rec + OBJ_TRACK_FRAME, u16(g::rds16(rec + OBJ_FRAME_COUNT) - 1));

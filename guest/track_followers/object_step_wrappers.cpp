@@ -27,7 +27,7 @@ bool hand_over(u32 rec, u32 link) {
   g::wr16(link + OB_TIMER, u16(-2));
   g::wr32(link + OBJ_STATE_FLAGS, g::rd32(link + OBJ_STATE_FLAGS) | 2u);
   copy_halves(rec + OBJ_DRAW_FLAGS, link + OBJ_DRAW_FLAGS, 1);
-  copy_halves(rec + OB_BANK, link + OB_BANK, 1);
+  copy_halves(rec + OBJ_TRACK_SELECT, link + OBJ_TRACK_SELECT, 1);
   copy_halves(rec + OBJ_TRACK_FRAME, link + OBJ_TRACK_FRAME, 1);
   copy_words(rec + OBJ_LOCAL_POS, link + OBJ_LOCAL_POS, 3);
   copy_halves(rec + OBJ_LOCAL_ANGLES, link + OBJ_LOCAL_ANGLES, 3);
@@ -36,13 +36,13 @@ bool hand_over(u32 rec, u32 link) {
   copy_halves(rec + OBJ_WORLD_ANGLES, link + OBJ_WORLD_ANGLES, 3);
   copy_halves(rec + OBJ_WORLD_MATRIX, link + OBJ_WORLD_MATRIX, 9);
   g::charge(80);
-  const u32 id = g::rd16(link + OB_BANK) & 0x3FFu;
+  const u32 id = g::rd16(link + OBJ_TRACK_SELECT) & TRACKSEL_NUMBER;
   g::charge(4);
   if (id < u32(kBanks)) {
     const u32 bank = g::rd32(kBankTableA + 8 * id);
     g::wr32(link + OBJ_TRACK_BANK, bank);
     g::charge(6);
-    if (!gx::call4(kTrackOpen, 0x80044FB0u, bank, u32(s32(g::rds16(link + OB_ENTRY)) - 128), link + OBJ_TRACK_STATE,
+    if (!gx::call4(kTrackOpen, 0x80044FB0u, bank, u32(s32(g::rds16(link + OBJ_TRACK_ENTRY)) - 128), link + OBJ_TRACK_STATE,
                    link + OBJ_FRAME_COUNT))
       return false;
     g::pc(0x80044FB8u);
@@ -54,10 +54,10 @@ bool hand_over(u32 rec, u32 link) {
     g::charge(6);
   }
   g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | 2u);
-  const u16 bank = u16((g::rd16(rec + OB_BANK) & 0xFC00) | (g::rd16(rec + OB_SWITCH) & 0x3FFF));
-  g::wr16(rec + OB_BANK, bank);
+  const u16 bank = u16((g::rd16(rec + OBJ_TRACK_SELECT) & 0xFC00) | (g::rd16(rec + OB_SWITCH) & 0x3FFF));
+  g::wr16(rec + OBJ_TRACK_SELECT, bank);
   g::wr16(rec + OBJ_TRACK_FRAME, 1);
-  g::wr16(rec + OB_SWITCH, u16(0x4000 | (g::rd16(rec + OB_BANK) & 0x3FF)));
+  g::wr16(rec + OB_SWITCH, u16(0x4000 | (g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_NUMBER)));
   g::charge(18);
   return true;
 }
@@ -103,9 +103,9 @@ bool before_step(u32 rec, bool* done) {
     const u16 w = g::rd16(rec + OB_SWITCH);
     g::charge(10);
     if ((fw & 0x80000002u) == 2u && (w & 0xC000) == 0 && (w & 0x3FFF) != 0) {
-      const u16 b = g::rd16(rec + OB_BANK);
+      const u16 b = g::rd16(rec + OBJ_TRACK_SELECT);
       g::wr16(rec + OB_SWITCH, u16(0x8000 | (b & 0x3FF)));
-      g::wr16(rec + OB_BANK, u16((b & 0xFC00) | (w & 0x3FF)));
+      g::wr16(rec + OBJ_TRACK_SELECT, u16((b & 0xFC00) | (w & 0x3FF)));
       g::charge(10);
     }
   }
@@ -119,7 +119,7 @@ bool before_step(u32 rec, bool* done) {
     if (w & 0x8000) {
       // The transition length: half the outgoing length, at most 30, and
       // below the incoming length.
-      s32 n = bank_length(g::rd16(rec + OB_BANK) & 0x3FFu) / 2;
+      s32 n = bank_length(g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_NUMBER) / 2;
       if (n >= 31) n = 30;
       const s32 m = bank_length(g::rd16(rec + OB_SWITCH) & 0x3FFFu) - 1;
       if (m < n) n = m;
@@ -160,8 +160,8 @@ GUEST_ROUTINE(80044B80, 800450D4) {
     for (u32 i = 0; i < 3; ++i) g::wrf(rec + OB_SCALE + 4 * i, scale);
     for (u32 i = 0; i < 4; ++i) g::wr16(rec + OB_TURN + 2 * i, 0);
     g::wr32(rec + OB_DESCENT, 0);
-    g::wr16(rec + OB_MIRROR, 0);
-    if (g::rd16(rec + OBJ_DRAW_FLAGS) & 0x2000) g::wr16(rec + OB_MIRROR, 2);
+    g::wr16(rec + OBJ_PART_CONTROL, 0);
+    if (g::rd16(rec + OBJ_DRAW_FLAGS) & 0x2000) g::wr16(rec + OBJ_PART_CONTROL, 2);
     g::charge(24);
   }
   bool done = false;

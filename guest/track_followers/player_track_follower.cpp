@@ -56,7 +56,7 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
       const u32 bank = g::rd32(kBankTableA + 8 * n);
       g::wr32(rec + OBJ_TRACK_BANK, bank);
       g::charge(6);
-      if (!gx::call4(kTrackOpen, 0x80043BF4u, bank, u32(s32(g::rds16(rec + OB_ENTRY))), rec + OBJ_TRACK_STATE,
+      if (!gx::call4(kTrackOpen, 0x80043BF4u, bank, u32(s32(g::rds16(rec + OBJ_TRACK_ENTRY))), rec + OBJ_TRACK_STATE,
                      rec + OBJ_FRAME_COUNT))
         return;
       g::pc(0x80043BFCu);
@@ -65,7 +65,7 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
       for (u32 i = 0; i < 4; ++i) g::wr16(rec + OB_TURN + 2 * i, 0);
       g::wr32(rec + OB_DESCENT, 0);
       g::wr32(slot, u32(s32(g::rds16(rec + REC_INDEX))));
-      g::wr16(rec + OB_MIRROR, 0);
+      g::wr16(rec + OBJ_PART_CONTROL, 0);
       g::wr16(rec + OBJ_TRACK_FRAME, 1);
       g::charge(24);
       if (!track_step(rec, 1, g::rdf(kFollowerK0), false, loc, {0x80043C64u, 0x80043EE0u})) return;

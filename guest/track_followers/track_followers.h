@@ -34,7 +34,6 @@ enum : u32 {
   OB_PARAM3 = 102,       // s16
   OB_SWITCH = 132,       // u16: transition word
   OB_LINK_ID = 176,      // s16: id of the object to link
-  OB_BANK = 290,         // u16: bank word
   OB_SCALE = 604,        // three floats: displacement scales
   OB_TURN = 616,         // s16: turn offset
   OB_DRIFT = 618,        // three s16: per-step drift
@@ -44,10 +43,6 @@ enum : u32 {
   OB_SAVED2 = 640,       // s16
   OB_SAVED3 = 642,       // s16
   OB_CALL_STATE = 644,   // s16
-  OB_TAKEOVER = 646,     // s16: records the part take-over visits
-  OB_ENTRY = 648,        // s16: track entry index plus 128
-  OB_650 = 650,          // s16
-  OB_MIRROR = 652,       // s16: 2 = mirrored
   OB_PARTNER = 654,      // s16: record released together with this one
   OB_DISPLAY = 658,      // s16: part display state
   OB_670 = 670,
@@ -57,9 +52,8 @@ enum : u32 {
   OB_SPAN = 682,         // s16: transition length
   OB_RATIO = 688,        // float: transition ratio
 };
-// Part record fields read by the companion's take-over and placement.
-enum : u32 { PT_TRACK2 = 290 };
-
+// Part records: the companion's take-over and placement read the shared
+// part fields (PART_NO, PART_TRACK_MIRROR).
 constexpr u32 kReleaseAsked = 0x08000000u;  // object flag word bit 27
 
 // ---- globals and guest data ---------------------------------------------------------------------

@@ -31,7 +31,7 @@ bool open_run(u32 rec) {
   g::wr16(rec + OR_TRACK_STATUS, 1);
   g::charge(48);
 
-  const u32 n = g::rd16(rec + OR_TRACK_SELECT) & 0x3FFu;
+  const u32 n = g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_NUMBER;
   g::charge(4);
   if (n == 0 || n >= u32(kTrackNumbers)) {
     g::wr16(rec + OBJ_TRACK_STATE, 0);
@@ -43,7 +43,7 @@ bool open_run(u32 rec) {
     const u32 bank = g::rd32(kBankTableA + 8 * n);
     g::wr32(rec + OBJ_TRACK_BANK, bank);
     g::charge(6);
-    if (!gx::call4(kTrackOpen, 0x8003DFB0u, bank, half(g::rd16(rec + OR_TRACK_ENTRY)), rec + OBJ_TRACK_STATE,
+    if (!gx::call4(kTrackOpen, 0x8003DFB0u, bank, half(g::rd16(rec + OBJ_TRACK_ENTRY)), rec + OBJ_TRACK_STATE,
                    rec + OBJ_FRAME_COUNT))
       return false;  // opens the track entry into the track state
   }

@@ -40,8 +40,14 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   g::r(g::S0, part);
   g::r(g::S3, mode);
   g::pc(0x800FD770u);
-  const u32 obj = object_pool::record(g::rds16(part + PART_OWNER));
-  const u32 par = object_pool::record(g::rds16(part + PART_PARENT));
+  // An owner or parent index outside the pool names no record: nothing to follow.
+  const s32 oi = g::rds16(part + PART_OWNER), pi = g::rds16(part + PART_PARENT);
+  if (!object_pool::in_pool(oi) || !object_pool::in_pool(pi)) {
+    g::charge(6);
+    return leave(fr);
+  }
+  const u32 obj = object_pool::record(oi);
+  const u32 par = object_pool::record(pi);
   g::r(g::S1, obj);
   g::r(g::S2, par);
   const u32 flags = object_pool::merge_part_flags(part, obj, par, object_pool::STORED_ONCE);

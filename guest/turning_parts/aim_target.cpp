@@ -7,16 +7,16 @@ namespace turning_parts {
 
 void init_aim(const init_layout& I, u32 part) {
   g::pc(I.pc);
-  if (g::rds16(part + PART_FIRST) != 0) {
+  if (g::rds16(part + PART_AIM_SETUP) != 0) {
     g::charge(3);
     return;
   }
-  g::wr16(part + PART_FIRST, 1);
+  g::wr16(part + PART_AIM_SETUP, 1);
   if (I.clears_aiming) g::wr16(part + PART_AIMING, 0);
   g::wr16(part + PART_TARGET_KEY, 0xFFFF);
-  g::wr32(part + PART_PROGRESS, g::rd32(I.progress));
-  static constexpr u32 kZeroed[7] = {PART_TARGET_POS,     PART_AIM_START,     PART_TARGET_POS + 4, PART_AIM_START + 4,
-                                     PART_TARGET_POS + 8, PART_AIM_START + 8, PART_WEIGHT};
+  g::wr32(part + PART_AIM_BLEND, g::rd32(I.progress));
+  static constexpr u32 kZeroed[7] = {PART_AIM_TARGET,     PART_AIM_FROM,     PART_AIM_TARGET + 4, PART_AIM_FROM + 4,
+                                     PART_AIM_TARGET + 8, PART_AIM_FROM + 8, PART_AIM_WEIGHT};
   for (u32 w : kZeroed) g::wr32(part + w, 0);
   for (u32 k = 0; k < 3; ++k) {
     const s32 h = g::rds16(part + PART_MATRIX + 6 * I.row + 2 * k);
@@ -33,13 +33,13 @@ s32 choose_player(u32 owner, u32 ctl, u32 pc) {
   const u32 w0 = g::rd32(player_record::record(0) + PR_FLAGS);
   const u32 w1 = g::rd32(player_record::record(1) + PR_FLAGS);
   u32 h0 = 0xFFFFFFFFu, h1 = 0xFFFFFFFFu;
-  if (g::rds16(owner + OWN_KEY) != -1) {
+  if (g::rds16(owner + OBJ_BOUND_INDEX) != -1) {
     h0 = g::rd16(player_record::record(0) + PR_POOL_INDEX);
     h1 = g::rd16(player_record::record(1) + PR_POOL_INDEX);
   }
   u32 n = 0;
-  if ((mask & w0) && (w0 & kPlayerAimable)) n = s16(h0) == g::rds16(owner + OWN_KEY) ? 1 : 0;
-  if ((mask & w1) && (w1 & kPlayerAimable) && s16(h1) == g::rds16(owner + OWN_KEY)) n |= 2;
+  if ((mask & w0) && (w0 & kPlayerAimable)) n = s16(h0) == g::rds16(owner + OBJ_BOUND_INDEX) ? 1 : 0;
+  if ((mask & w1) && (w1 & kPlayerAimable) && s16(h1) == g::rds16(owner + OBJ_BOUND_INDEX)) n |= 2;
   return n - 1 < 2 ? s32(n) - 1 : -1;
 }
 
@@ -56,7 +56,7 @@ bool find_object(u32 id, u32 site, s32& idx) {
 }
 
 void take_target(u32 part, u32 from) {
-  for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_TARGET_POS + 4 * k, g::rd32(from + 4 * k));
+  for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_AIM_TARGET + 4 * k, g::rd32(from + 4 * k));
 }
 
 bool family_target(const target_layout& T, const records& rec, target& out) {

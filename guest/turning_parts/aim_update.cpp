@@ -91,27 +91,27 @@ void tilt(const aim_layout& A, const records& rec, u32 sp, u32 angle, fs inv) {
 }  // namespace
 
 void restart_approach(u32 part, u32 progress) {
-  const bool resting = g::eq(g::rdf(part + PART_WEIGHT), fs{});
-  const u32 from = resting ? PART_TARGET_POS : PART_AIM_POINT;
-  for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_AIM_START + 4 * k, g::rd32(part + from + 4 * k));
-  g::wr32(part + PART_PROGRESS, resting ? g::rd32(progress) : 0u);
+  const bool resting = g::eq(g::rdf(part + PART_AIM_WEIGHT), fs{});
+  const u32 from = resting ? PART_AIM_TARGET : PART_AIM_POINT;
+  for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_AIM_FROM + 4 * k, g::rd32(part + from + 4 * k));
+  g::wr32(part + PART_AIM_BLEND, resting ? g::rd32(progress) : 0u);
 }
 
 void approach(u32 part, u32 consts, u32 pc_progress, u32 pc_point, u32 pc_end) {
   auto c = [consts](u32 k) { return g::rdf(consts + 4 * k); };
   g::pc(pc_progress);
-  const fs t = g::rdf(part + PART_PROGRESS) + c(0);
-  g::wrf(part + PART_PROGRESS, t);
-  if (g::lt(c(1), t)) g::wrf(part + PART_PROGRESS, c(1));
+  const fs t = g::rdf(part + PART_AIM_BLEND) + c(0);
+  g::wrf(part + PART_AIM_BLEND, t);
+  if (g::lt(c(1), t)) g::wrf(part + PART_AIM_BLEND, c(1));
   g::charge(span(pc_progress, pc_point));
 
   g::pc(pc_point);
-  fs p = g::rdf(part + PART_PROGRESS);
+  fs p = g::rdf(part + PART_AIM_BLEND);
   const fs q = c(2) - p;
   for (u32 k = 0; k < 3; ++k) {
-    if (k) p = g::rdf(part + PART_PROGRESS);
-    const fs a = q * fs::cvt(g::rds32(part + PART_AIM_START + 4 * k));
-    const fs b = p * fs::cvt(g::rds32(part + PART_TARGET_POS + 4 * k));
+    if (k) p = g::rdf(part + PART_AIM_BLEND);
+    const fs a = q * fs::cvt(g::rds32(part + PART_AIM_FROM + 4 * k));
+    const fs b = p * fs::cvt(g::rds32(part + PART_AIM_TARGET + 4 * k));
     g::wr32(part + PART_AIM_POINT + 4 * k, u32(fs::trunc(a + b)));
   }
   g::charge(span(pc_point, pc_end));
@@ -201,21 +201,21 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
     rise = g::r(flag_reg) != 0 && g::rds16(part + PART_TARGET_KEY) >= 0;
   if (rise) {
     if (A.weight == WEIGHT_OWN_FLAG) g::wr16(part + PART_AIMING, 1);
-    const fs w = g::rdf(part + PART_WEIGHT) + c(9);
-    g::wrf(part + PART_WEIGHT, w);
-    if (g::lt(c(10), w)) g::wrf(part + PART_WEIGHT, c(10));
+    const fs w = g::rdf(part + PART_AIM_WEIGHT) + c(9);
+    g::wrf(part + PART_AIM_WEIGHT, w);
+    if (g::lt(c(10), w)) g::wrf(part + PART_AIM_WEIGHT, c(10));
   } else {
     if (A.weight == WEIGHT_OWN_FLAG) g::wr16(part + PART_AIMING, 0);
-    const fs w = g::rdf(part + PART_WEIGHT) - c(11);
-    g::wrf(part + PART_WEIGHT, w);
-    if (g::lt(w, zero)) g::wrf(part + PART_WEIGHT, zero);
+    const fs w = g::rdf(part + PART_AIM_WEIGHT) - c(11);
+    g::wrf(part + PART_AIM_WEIGHT, w);
+    if (g::lt(w, zero)) g::wrf(part + PART_AIM_WEIGHT, zero);
   }
   g::charge(span(A.rise, A.reorient) / 2 + 4);
 
   // Step 11: the world matrix turned toward the aim direction by the weight.
   g::pc(A.reorient);
   g::r(g::A0, part + PART_MATRIX);
-  if (!g::lt(zero, g::rdf(part + PART_WEIGHT))) {
+  if (!g::lt(zero, g::rdf(part + PART_AIM_WEIGHT))) {
     g::charge(5);
     return true;
   }
@@ -223,12 +223,12 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
   for (u32 k = 0; k < 3; ++k) g::wrf(sp + 64 + 4 * k, fs::cvt(g::rds16(owner + OWN_ROW1 + 2 * k)));
   g::charge(span(A.reorient, A.turn_call + 8) - 2 - 5);
   // Turns the world matrix toward the two vectors by the weight into +208.
-  if (!gx::call5(kMatrixBlend, A.turn_call, part + PART_MATRIX, sp + 48, sp + 64, g::rd32(part + PART_WEIGHT),
-                 part + PART_AIMED))
+  if (!gx::call5(kMatrixBlend, A.turn_call, part + PART_MATRIX, sp + 48, sp + 64, g::rd32(part + PART_AIM_WEIGHT),
+                 part + PART_AIM_MATRIX))
     return false;
   g::pc(A.turn_call + 8);
   if (g::r(g::V0) != 0) {
-    for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(part + PART_AIMED + 2 * k));
+    for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(part + PART_AIM_MATRIX + 2 * k));
     g::charge(span(A.turn_call + 8, A.choice));
   } else {
     g::charge(2);
@@ -263,7 +263,7 @@ bool draw_part(const aim_layout& A, const records& rec, u32 sp) {
     g::charge(2);
     return true;
   }
-  if (A.third_call && (g::rd16(owner + OWN_DRAW2) & DRAW2_THIRD)) {
+  if (A.third_call && (g::rd16(owner + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER)) {
     g::pc(A.third_call - 0x10);
     g::wr32(sp + 16, 0x060E);
     g::r(g::A3, 15);

@@ -157,13 +157,13 @@ bool cone_test(const records& rec, u32 sp) {
 void weigh(u32 part, bool inside) {
   g::pc(0x80057440u);
   if (inside && g::rds16(part + PART_TARGET_KEY) >= 0) {
-    const fs w = g::rdf(part + PART_WEIGHT) + k(0x802C050Cu);
-    g::wrf(part + PART_WEIGHT, w);
-    if (g::lt(k(0x802C0510u), w)) g::wrf(part + PART_WEIGHT, k(0x802C0510u));
+    const fs w = g::rdf(part + PART_AIM_WEIGHT) + k(0x802C050Cu);
+    g::wrf(part + PART_AIM_WEIGHT, w);
+    if (g::lt(k(0x802C0510u), w)) g::wrf(part + PART_AIM_WEIGHT, k(0x802C0510u));
   } else {
-    const fs w = g::rdf(part + PART_WEIGHT) - k(0x802C0514u);
-    g::wrf(part + PART_WEIGHT, w);
-    if (g::lt(w, fs{})) g::wrf(part + PART_WEIGHT, fs{});
+    const fs w = g::rdf(part + PART_AIM_WEIGHT) - k(0x802C0514u);
+    g::wrf(part + PART_AIM_WEIGHT, w);
+    if (g::lt(w, fs{})) g::wrf(part + PART_AIM_WEIGHT, fs{});
   }
   g::charge(span(0x80057440u, 0x80057498u) / 2 + 3);
 }
@@ -256,7 +256,7 @@ bool turn(const records& rec, u32 sp) {
   g::charge(6);
 
   g::pc(0x800575D8u);
-  const fs a1 = (((aim - g::f(22)) * g::rdf(part + PART_WEIGHT)) * k(0x802C0528u)) / k(0x802C052Cu);
+  const fs a1 = (((aim - g::f(22)) * g::rdf(part + PART_AIM_WEIGHT)) * k(0x802C0528u)) / k(0x802C052Cu);
   const u32 turn1 = angle_word(a1, k(0x802C0530u));
   g::r(g::V1, turn1);
   g::charge(span(0x800575D8u, 0x80057630u) - 2);
@@ -287,20 +287,20 @@ bool turn(const records& rec, u32 sp) {
 
   g::pc(0x80057D88u);
   for (u32 j = 0; j < 3; ++j) g::wr32(sp + 72 + 4 * j, u32(s32(g::rds16(part + PART_MATRIX + 2 * j))));
-  const fs a2 = (((aim_row - g::f(22)) * g::rdf(part + PART_WEIGHT)) * k(0x802C056Cu)) / k(0x802C0570u);
+  const fs a2 = (((aim_row - g::f(22)) * g::rdf(part + PART_AIM_WEIGHT)) * k(0x802C056Cu)) / k(0x802C0570u);
   const u32 turn2 = angle_word(a2, k(0x802C0574u));
   g::r(g::V1, turn2);
   g::charge(span(0x80057D88u, 0x80057DF8u) - 2);
 
   g::pc(0x80057DF8u);
   const fs r2 = length_of_words(sp + 72);
-  g::r(g::A0, part + PART_AIMED);
+  g::r(g::A0, part + PART_AIM_MATRIX);
   if (g::le(r2, zero)) {
-    store_identity(part + PART_AIMED);
+    store_identity(part + PART_AIM_MATRIX);
     g::charge(span(0x80057DF8u, 0x80057E80u));
   } else {
     g::pc(0x80057E80u);
-    axis_rotation(sp + 72, r2, k(0x802C0578u), turn2, k(0x802C057Cu), part + PART_AIMED, false);
+    axis_rotation(sp + 72, r2, k(0x802C0578u), turn2, k(0x802C057Cu), part + PART_AIM_MATRIX, false);
     g::charge(span(0x80057DF8u, 0x80057FF0u) - 11);
   }
   return true;
@@ -318,11 +318,11 @@ bool aim_and_draw(const records& rec, u32 sp) {
   g::pc(0x80057498u);
   g::r(g::S0, rec.parent + PART_MATRIX + 12);
   g::charge(7);
-  if (!g::lt(fs{}, g::rdf(part + PART_WEIGHT))) {
+  if (!g::lt(fs{}, g::rdf(part + PART_AIM_WEIGHT))) {
     // At rest: the second aim rotation is the identity.
     g::pc(0x80057FF0u);
     g::r(g::V0, 0x4000);
-    store_identity(part + PART_AIMED);
+    store_identity(part + PART_AIM_MATRIX);
     g::charge(span(0x80057FF0u, 0x80058018u));
     return draw_part(kDrawing, rec, sp);
   }

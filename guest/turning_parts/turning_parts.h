@@ -31,24 +31,14 @@ constexpr u32 kReleased = 0x8000;
 
 // ---- part record ---------------------------------------------------------------------------
 enum : u32 {
-  PART_FIRST = 14,         // s16: 0 = initialise the aim state this frame
   PART_AIMING = 16,        // s16: 1 while aiming at a live target
   PART_TILT = 18,          // s16: tilt source
-  PART_WEIGHT = 24,        // single: aim weight
-  PART_PROGRESS = 28,      // single: aim progress from the start point to the target
-  PART_AIM_DIR = 32,       // three singles: aim direction
-  PART_AIM_START = 44,     // three s32
-  PART_AIM_POINT = 56,     // three s32
-  PART_TARGET_POS = 68,    // three s32
-  PART_AIMED = 208,        // nine s16: second aim rotation / aimed matrix
   PART_EVENT_DATA = 492,   // words +492, +500, +504, +508, +516 go with an event
 };
 
 // ---- owner record --------------------------------------------------------------------------
 enum : u32 {
   OWN_SELECT = 132,       // u16: bit 15 = the other player / relay events; aim selector
-  OWN_KEY = 156,          // s16: player key, -1 = any
-  OWN_DRAW2 = 290,        // u16: DRAW2_THIRD
   OWN_ROW1 = 590,
   OWN_ROW2 = 596,
 };
@@ -58,7 +48,6 @@ enum : u32 {
   CTL_AIMS = 0x0080,
   CTL_ALT_BUILDER = 0x0200,
   CTL_RESTART = 0x0400,
-  DRAW2_THIRD = 0x1000,
   MODE_MIRROR = 0x0002,
   SELECT_OTHER = 0x8000,
 };

@@ -27,8 +27,14 @@ GUEST_ROUTINE(800FA870, 800FAAC4) {
     g::ret();
   };
   g::pc(0x800FA890u);
-  const u32 obj = object_pool::record(g::rds16(part + PART_OWNER));
-  const u32 par = object_pool::record(g::rds16(part + PART_PARENT));
+  // An owner or parent index outside the pool names no record: nothing to follow.
+  const s32 oi = g::rds16(part + PART_OWNER), pi = g::rds16(part + PART_PARENT);
+  if (!object_pool::in_pool(oi) || !object_pool::in_pool(pi)) {
+    g::charge(6);
+    return leave();
+  }
+  const u32 obj = object_pool::record(oi);
+  const u32 par = object_pool::record(pi);
   const u32 flags = object_pool::merge_part_flags(part, obj, par);
   g::charge(30);
   if (flags & kReleased) {
@@ -37,8 +43,8 @@ GUEST_ROUTINE(800FA870, 800FAAC4) {
     return leave();
   }
   g::pc(0x800FA910u);
-  for (u32 o : {116u, 120u, 124u}) g::wr32(part + o, 0);
-  for (u32 o : {110u, 112u, 114u}) g::wr16(part + o, 0);
+  for (u32 j = 0; j < 3; ++j) g::wr32(part + PART_OFFSET + 4 * j, 0);
+  for (u32 j = 0; j < 3; ++j) g::wr16(part + PART_ANGLES + 2 * j, 0);
   const bool on_object = obj == par;
   const u32 pos = on_object ? obj + OBJ_WORLD_POS : par + PART_POS;
   const u32 mat = on_object ? obj + OBJ_WORLD_MATRIX : par + PART_MATRIX;

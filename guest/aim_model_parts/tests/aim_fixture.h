@@ -87,7 +87,7 @@ class AimTest : public GuestRoutineTest {
     poke32(root + OBJ_TRACK_BANK, 0x80200000u);
     poke16(root + OBJ_TRACK_FRAME, 17);
     poke16(root + OBJ_TARGET_ID, 0xFFFF);
-    poke16(root + OWN_TARGET_MATCH, 0xFFFF);
+    poke16(root + OBJ_BOUND_INDEX, 0xFFFF);
     put(root + OBJ_WORLD_POS, {1000, -2000, 30});
     write(root + OBJ_WORLD_MATRIX, kIdentity);
     poke16(parent + object_pool::REC_KIND, 2);
@@ -97,7 +97,7 @@ class AimTest : public GuestRoutineTest {
     poke16(part + PART_MODEL, 300);
     poke16(part + PART_NO, 4);
     poke16(part + PART_TRACK_MIRROR, 5);
-    poke16(part + PART_SETUP_DONE, 1);
+    poke16(part + PART_AIM_SETUP, 1);
     poke16(part + PART_TARGET_KEY, u16(kAimOff));
     put(part + PART_POS, {0, -kAimHeight, 0});
   }

@@ -52,7 +52,7 @@ TEST_P(AimStepsTest, FlagsPhasesAndGuards) {
     poke16(part + PART_TRACK_STATE, c.track_open ? 0xFFFF : 0);
     put(part + PART_OFFSET, {1, 2, 3});
     put(part + PART_POS, {4, 5, 6});
-    write(part + PART_LOOK_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    write(part + PART_AIM_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});
     write(part + PART_MATRIX, {9, 9, 9, 9, 9, 9, 9, 9, 9});
     track_pos = {100, 20, 30};
     ASSERT_TRUE(go());
@@ -76,10 +76,10 @@ TEST_P(AimStepsTest, FlagsPhasesAndGuards) {
     if (c.evaluated) {
       EXPECT_EQ(get(part + PART_OFFSET), (vec{c.mirror ? -100 : 100, 20, 30}));
       EXPECT_EQ(get(part + PART_POS), (vec{c.mirror ? 900 : 1100, -1980, 60}));
-      EXPECT_EQ(read(part + PART_LOOK_MATRIX), kIdentity);
+      EXPECT_EQ(read(part + PART_AIM_MATRIX), kIdentity);
     } else if (c.phase != 0) {
       EXPECT_EQ(get(part + PART_POS), (vec{4, 5, 6}));
-      EXPECT_EQ(read(part + PART_LOOK_MATRIX), (matrix{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+      EXPECT_EQ(read(part + PART_AIM_MATRIX), (matrix{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     }
     TearDown();
   }
@@ -111,27 +111,27 @@ TEST_P(AimStepsTest, AnimatedMatrixInTheParentsFrame) {
       poke16(part + PART_PARENT, kParent);
       put(parent + PART_POS, {5, 6, 7});
       write(parent + PART_MATRIX, quarter);
-      write(parent + PART_LOOK_MATRIX, kIdentity);  // not the frame
+      write(parent + PART_AIM_MATRIX, kIdentity);  // not the frame
     }
     track_angles = c.angles;
     ASSERT_TRUE(go());
     EXPECT_EQ(get(part + PART_POS), c.pos) << c.angles[0];
-    EXPECT_EQ(read(part + PART_LOOK_MATRIX), c.animated) << c.angles[0];
+    EXPECT_EQ(read(part + PART_AIM_MATRIX), c.animated) << c.angles[0];
     EXPECT_EQ(read(part + PART_MATRIX), c.animated);  // weight 0: the draw matrix is a copy
     TearDown();
   }
 }
 
 TEST_P(AimStepsTest, FirstCallSetsUpTheAimFields) {
-  poke16(part + PART_SETUP_DONE, 0);
+  poke16(part + PART_AIM_SETUP, 0);
   poke16(part + PART_TARGET_KEY, 3);
-  write(part + PART_LOOK_MATRIX, {1, 2, 3, 4, 5, 6, 3, -4, 16384});
+  write(part + PART_AIM_MATRIX, {1, 2, 3, 4, 5, 6, 3, -4, 16384});
   put(part + PART_AIM_TARGET, {7, 7, 7});
   put(part + PART_AIM_FROM, {8, 8, 8});
   put(part + PART_AIM_POINT, {9, 9, 9});
   pokef(part + PART_AIM_WEIGHT, 0.5f);
   ASSERT_TRUE(go());
-  EXPECT_EQ(peek16(part + PART_SETUP_DONE), 1u);
+  EXPECT_EQ(peek16(part + PART_AIM_SETUP), 1u);
   EXPECT_EQ(s16(peek16(part + PART_TARGET_KEY)), kAimOff);
   EXPECT_EQ(get(part + PART_AIM_TARGET), (vec{0, 0, 0}));
   EXPECT_EQ(get(part + PART_AIM_FROM), (vec{0, 0, 0}));
@@ -175,7 +175,7 @@ TEST_P(AimStepsTest, TargetChoice) {
     SetUp();
     poke16(root + OBJ_DRAW_FLAGS, c.flags);
     poke16(root + OBJ_TARGET_ID, u16(c.id));
-    poke16(root + OWN_TARGET_MATCH, u16(c.match));
+    poke16(root + OBJ_BOUND_INDEX, u16(c.match));
     poke32(p0 + PR_FLAGS, c.s0);
     poke32(p1 + PR_FLAGS, c.s1);
     poke16(p0 + PR_POOL_INDEX, u16(c.k0));
@@ -304,7 +304,7 @@ TEST_P(AimStepsTest, ReferencePartSearch) {
     }
     pokef(part + PART_AIM_WEIGHT, 0.5f);
     putf(part + PART_AIM_DIR, {0.0f, 0.0f, 1.0f});
-    write(part + PART_LOOK_MATRIX, animated);
+    write(part + PART_AIM_MATRIX, animated);
     ASSERT_TRUE(go());
     EXPECT_EQ(read(part + PART_MATRIX), c.found < 0 ? animated : ref) << c.what;
     TearDown();
@@ -339,7 +339,7 @@ TEST_P(AimStepsTest, DrawBuilder) {
   for (const auto& c : cases) {
     SetUp();
     poke16(root + OBJ_DRAW_FLAGS, c.part_flags);
-    poke16(root + OBJ_BUILDER_FLAGS, c.draw_flags);
+    poke16(root + OBJ_TRACK_SELECT, c.draw_flags);
     poke16(part + PART_MODEL, 0x8123);
     ASSERT_TRUE(go());
     ASSERT_EQ(count(c.builder), 1);

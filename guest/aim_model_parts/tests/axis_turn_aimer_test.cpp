@@ -26,7 +26,7 @@ class AxisTurnAimerTest : public AimTest {
     poke16(root + object_pool::REC_NEXT, kRef);
     pokef(part + PART_AIM_WEIGHT, 0.5f);
     putf(part + PART_AIM_DIR, {1.0f, 2.0f, 3.0f});
-    write(part + PART_LOOK_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    write(part + PART_AIM_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});
     sine(0x1000, 50, 100);
     sine(96, 10, 200);
     sine(0xF000, -50, 100);

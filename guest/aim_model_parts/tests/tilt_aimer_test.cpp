@@ -36,7 +36,7 @@ class TiltAimerTest : public AimTest {
     poke16(root + object_pool::REC_NEXT, kRef);
     write(ref + PART_MATRIX, {16384, 0, 0, 0, 16384, 0, 0, 0, 16384});
     pokef(part + PART_AIM_WEIGHT, 0.5f);
-    write(part + PART_LOOK_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    write(part + PART_AIM_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});
   }
   bool go() {
     g::r(g::A0, part);

@@ -94,21 +94,21 @@ TEST_F(AimTargetTest, ChoiceOfTheTarget) {
       on_object();
       poke16(kObject + OBJ_DRAW_FLAGS, c.aim);
       poke16(kObject + OBJ_TARGET_ID, u16(c.id));
-      poke16(kObject + OBJ_PLAYER_FILTER, u16(c.filter));
+      poke16(kObject + OBJ_BOUND_INDEX, u16(c.filter));
       players(c.f0, c.id0, c.f1, c.id1);
       poke32(kTargetRec + OBJ_STATE_FLAGS, c.status);
       stub(kFindObject, [this, &c](u32) {
         note(kFindObject);
         g::r(g::V0, u32(c.found));
       });
-      set_pos(kPart + PART_TARGET, kOld);
+      set_pos(kPart + PART_AIM_TARGET, kOld);
       run_part(v.routine);
       const std::string what = "routine " + std::to_string(v.routine) + " aim " + std::to_string(c.aim) + " key " +
                                std::to_string(c.key);
       EXPECT_EQ(s16(peek16(kPart + PART_TARGET_KEY)), c.key) << what;
-      EXPECT_EQ(get_pos(kPart + PART_TARGET), c.target) << what;
+      EXPECT_EQ(get_pos(kPart + PART_AIM_TARGET), c.target) << what;
       const auto looks = calls_of(kFindObject);
-      if (c.id >= 0 && (c.aim & AIM_ON)) {
+      if (c.id >= 0 && (c.aim & DRAWF_AIMING)) {
         ASSERT_EQ(looks.size(), 1u) << what;
         EXPECT_EQ(looks[0].a[0], u32(c.id));
         EXPECT_EQ(ras_of(kFindObject), std::vector<u32>{v.lookup_site + 8});
@@ -142,18 +142,18 @@ TEST_F(AimTargetTest, BlendRestartsOnANewKey) {
       SetUp();
       use(v);
       on_object();
-      poke16(kObject + OBJ_DRAW_FLAGS, AIM_ON);
+      poke16(kObject + OBJ_DRAW_FLAGS, DRAWF_AIMING);
       poke16(kObject + OBJ_TARGET_ID, u16(c.id));
       poke32(kTargetRec + OBJ_STATE_FLAGS, 0x40);
       stub_ret(kFindObject, kTargetIndex);
       poke16(kPart + PART_TARGET_KEY, u16(c.stored_key));
-      pokef(kPart + PART_WEIGHT, c.weight);
-      pokef(kPart + PART_BLEND, c.blend);
-      set_pos(kPart + PART_START, {-8, -8, -8});
+      pokef(kPart + PART_AIM_WEIGHT, c.weight);
+      pokef(kPart + PART_AIM_BLEND, c.blend);
+      set_pos(kPart + PART_AIM_FROM, {-8, -8, -8});
       set_pos(kPart + PART_AIM_POINT, {100, 200, 300});
       run_part(v.routine);
-      EXPECT_EQ(get_pos(kPart + PART_START), c.start) << c.stored_key;
-      EXPECT_EQ(peekf(kPart + PART_BLEND), c.blend_after) << c.stored_key;
+      EXPECT_EQ(get_pos(kPart + PART_AIM_FROM), c.start) << c.stored_key;
+      EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), c.blend_after) << c.stored_key;
       EXPECT_EQ(get_pos(kPart + PART_AIM_POINT), c.aim_after) << c.stored_key;
       EXPECT_EQ(s16(peek16(kPart + PART_TARGET_KEY)), s16(c.id + 2));
     }
@@ -171,11 +171,11 @@ TEST_F(AimTargetTest, BlendParameterClampsAtItsMaximum) {
       use(v);
       on_object();
       pokef(v.max, c.max);
-      pokef(kPart + PART_BLEND, c.blend);
-      set_pos(kPart + PART_START, {0, 0, 0});
-      set_pos(kPart + PART_TARGET, {400, -400, 8});
+      pokef(kPart + PART_AIM_BLEND, c.blend);
+      set_pos(kPart + PART_AIM_FROM, {0, 0, 0});
+      set_pos(kPart + PART_AIM_TARGET, {400, -400, 8});
       run_part(v.routine);
-      EXPECT_EQ(peekf(kPart + PART_BLEND), c.after);
+      EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), c.after);
       EXPECT_EQ(get_pos(kPart + PART_AIM_POINT),
                 (vec3{s32(400 * c.after), s32(-400 * c.after), s32(8 * c.after)}));
     }

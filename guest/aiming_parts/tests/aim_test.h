@@ -80,7 +80,7 @@ class AimTest : public GuestRoutineTest {
     poke16(kObject + OBJ_FRAME_STATE, 2);
     poke16(kObject + OBJ_TRACK_FRAME, 33);
     poke16(kObject + OBJ_TARGET_ID, 0xFFFF);
-    poke16(kObject + OBJ_PLAYER_FILTER, 0xFFFF);
+    poke16(kObject + OBJ_BOUND_INDEX, 0xFFFF);
     poke16(kObject + OBJ_PARENT_INDEX, 0xFFFF);
     poke16(kObject + OBJ_PARENT_PART, 0xFFFF);
     // Parent part at (-50, 60, 70), turned a quarter about z.
@@ -95,7 +95,7 @@ class AimTest : public GuestRoutineTest {
     poke16(kPart + PART_MODEL_ALT, 300);
     poke16(kPart + PART_NO, 3);
     poke16(kPart + PART_TRACK_MIRROR, 4);
-    poke16(kPart + PART_AIM_READY, 1);
+    poke16(kPart + PART_AIM_SETUP, 1);
     poke16(kPart + PART_TARGET_KEY, 0xFFFF);
     stub(kTrackOpen, [this](u32) {
       note(kTrackOpen);

@@ -50,7 +50,7 @@ TEST_F(PartDrawTest, ModelAndBuilder) {
       poke16(kPart + PART_MODEL, u16(c.model));
       poke16(kPart + PART_MODEL_ALT, u16(c.alt));
       poke16(kObject + OBJ_DRAW_FLAGS, c.aim_flags);
-      poke16(kObject + OBJ_BUILDER_FLAGS, c.draw_flags);
+      poke16(kObject + OBJ_TRACK_SELECT, c.draw_flags);
       run_part(v.routine);
       if (c.drawn < 0) {
         EXPECT_TRUE(packets.empty());

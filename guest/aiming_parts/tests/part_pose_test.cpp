@@ -31,7 +31,7 @@ class PartPoseTest : public AimTest {
     // The grandparent's turn matrix is the identity: the extra turn keeps
     // the pose.
     fill(kGrand, 696, 0);
-    set_mat(kGrand + PART_TURN, kIdentity);
+    set_mat(kGrand + PART_AIM_MATRIX, kIdentity);
     poke16(kParent + PART_PARENT, kGrandIndex);
     for (const variant& v : kVariants)
       if (v.setup_blend) pokef(v.setup_blend, 0.75f);
@@ -95,7 +95,7 @@ TEST_F(PartPoseTest, TrackOpenEvaluationAndMirror) {
       poke16(kObject + OBJ_FRAME_STATE, u16(c.state));
       poke16(kObject + OBJ_PART_CONTROL, c.mode);
       poke16(kObject + OBJ_DRAW_FLAGS, c.aim_flags);
-      pokef(kPart + PART_BLEND, 9.0f);
+      pokef(kPart + PART_AIM_BLEND, 9.0f);
       track_off = {5, 6, 7};
       track_ang = {0x0100, 0x1000, -0x8000};
       poke16(kObject + OBJ_DRAW_SELECT, 0xFFFF);  // no draw
@@ -125,10 +125,10 @@ TEST_F(PartPoseTest, TrackOpenEvaluationAndMirror) {
       EXPECT_EQ(peek16(kPart + PART_ANGLES + 4), 0x8000u);
       // The aim-ready flag is cleared only at an open with bit 0x0400: the
       // aim set-up then runs in the same call.
-      const bool setup = v.setup_blend && c.opened && (c.aim_flags & AIM_CLEAR_READY);
-      EXPECT_EQ(peekf(kPart + PART_BLEND), setup ? 0.75f : 9.0f) << std::hex << v.routine;
+      const bool setup = v.setup_blend && c.opened && (c.aim_flags & DRAWF_RESET_AIM);
+      EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), setup ? 0.75f : 9.0f) << std::hex << v.routine;
       if (!v.setup_blend) {
-        EXPECT_EQ(peek16(kPart + PART_AIM_READY), 1u);
+        EXPECT_EQ(peek16(kPart + PART_AIM_SETUP), 1u);
       }
     }
   }

@@ -29,7 +29,7 @@ TEST_F(PosedPartsTest, ExtraTurnByTheGrandparentMatrix) {
     SetUp();
     fill(kGrand, 696, 0);
     poke16(kParent + PART_PARENT, kGrandIndex);
-    set_mat(kGrand + PART_TURN, c.g);
+    set_mat(kGrand + PART_AIM_MATRIX, c.g);
     run_part(kRoutine);
     EXPECT_EQ(part_mat(), c.want);
     ASSERT_EQ(packets.size(), 1u);
@@ -43,7 +43,7 @@ TEST_F(PosedPartsTest, GrandparentOfAPartOnTheObject) {
   fill(kGrand, 696, 0);
   on_object();
   poke16(kObject + PART_PARENT, kGrandIndex);
-  set_mat(kGrand + PART_TURN, kTurnZ);
+  set_mat(kGrand + PART_AIM_MATRIX, kTurnZ);
   run_part(kRoutine);
   EXPECT_EQ(part_mat(), kTurnZ);
 }

@@ -92,12 +92,12 @@ class TiltingAimersTest : public AimTest {
   // The aim point at `d` from the part; a player target (key 0) or none.
   void aim_at(vec3 d, bool target) {
     const vec3 p = {kPos[0] + d[0], kPos[1] + d[1], kPos[2] + d[2]};
-    if (target) poke16(kObject + OBJ_DRAW_FLAGS, AIM_ON | DRAWF_TARGET_1);
+    if (target) poke16(kObject + OBJ_DRAW_FLAGS, DRAWF_AIMING | DRAWF_TARGET_1);
     set_pos(kRecords, p);
     poke16(kPart + PART_TARGET_KEY, target ? 0 : 0xFFFF);
-    set_pos(kPart + PART_START, p);
-    set_pos(kPart + PART_TARGET, p);
-    pokef(kPart + PART_BLEND, 0.5f);
+    set_pos(kPart + PART_AIM_FROM, p);
+    set_pos(kPart + PART_AIM_TARGET, p);
+    pokef(kPart + PART_AIM_BLEND, 0.5f);
   }
 };
 
@@ -105,23 +105,23 @@ TEST_F(TiltingAimersTest, FirstCallSetsTheAimUp) {
   for (const variant& v : kVariants) {
     SetUp();
     use(v);
-    poke16(kPart + PART_AIM_READY, 0);
+    poke16(kPart + PART_AIM_SETUP, 0);
     poke16(kPart + PART_AIM_STATE, 7);
-    pokef(kPart + PART_WEIGHT, 3.0f);
-    set_pos(kPart + PART_START, {7, 7, 7});
-    set_pos(kPart + PART_TARGET, {8, 8, 8});
+    pokef(kPart + PART_AIM_WEIGHT, 3.0f);
+    set_pos(kPart + PART_AIM_FROM, {7, 7, 7});
+    set_pos(kPart + PART_AIM_TARGET, {8, 8, 8});
     set_mat(kObject + OBJ_WORLD_MATRIX, {0x4000, 0, 0, 0x0123, -0x0456, 0x0789, 0, 0, 0x4000});
     set_pos(kObject + OBJ_WORLD_POS, {0, 0, 1000});  // the aim point, zeroed, lies behind the part
     tilt(v);
     run_part(v.routine);
-    EXPECT_EQ(peek16(kPart + PART_AIM_READY), 1u);
+    EXPECT_EQ(peek16(kPart + PART_AIM_SETUP), 1u);
     EXPECT_EQ(peek16(kPart + PART_AIM_STATE), v.twin ? 7u : 0u);
-    EXPECT_EQ(peekf(kPart + PART_BLEND), 0.5f);
-    EXPECT_EQ(get_pos(kPart + PART_START), (vec3{0, 0, 0}));
-    EXPECT_EQ(get_pos(kPart + PART_TARGET), (vec3{0, 0, 0}));
-    EXPECT_EQ(peekf(kPart + PART_WEIGHT), 0.0f);
+    EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), 0.5f);
+    EXPECT_EQ(get_pos(kPart + PART_AIM_FROM), (vec3{0, 0, 0}));
+    EXPECT_EQ(get_pos(kPart + PART_AIM_TARGET), (vec3{0, 0, 0}));
+    EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 0.0f);
     // The aim vector starts as the negated second row.
-    EXPECT_EQ(get_vec(kPart + PART_AIM_VEC), (std::array<float, 3>{-291.0f, 1110.0f, -1929.0f}));
+    EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), (std::array<float, 3>{-291.0f, 1110.0f, -1929.0f}));
   }
 }
 
@@ -151,14 +151,14 @@ TEST_F(TiltingAimersTest, TiltFrontTestAndWeight) {
       aim_at(c.d, c.target);
       poke16(kObject + PART_AIM_STATE, u16(c.parent_state));
       poke16(kPart + PART_AIM_STATE, 5);
-      set_vec(kPart + PART_AIM_VEC, kOld);
-      pokef(kPart + PART_WEIGHT, 0.5f);
+      set_vec(kPart + PART_AIM_DIR, kOld);
+      pokef(kPart + PART_AIM_WEIGHT, 0.5f);
       run_part(v.routine);
       const std::string what = std::to_string(v.routine) + " d " + std::to_string(c.d[2]) + " target " +
                                std::to_string(c.target) + " parent " + std::to_string(c.parent_state);
-      EXPECT_EQ(get_vec(kPart + PART_AIM_VEC), c.vec) << what;
+      EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), c.vec) << what;
       const bool rises = v.twin ? c.rises_twin : c.rises;
-      EXPECT_EQ(peekf(kPart + PART_WEIGHT), rises ? 0.75f : 0.375f) << what;
+      EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), rises ? 0.75f : 0.375f) << what;
       EXPECT_EQ(peek16(kPart + PART_AIM_STATE), v.twin ? 5u : (c.rises ? 1u : 0u)) << what;
       EXPECT_EQ(blends.size(), 1u) << what;
     }
@@ -175,9 +175,9 @@ TEST_F(TiltingAimersTest, WeightStopsAtItsMaximum) {
       tilt(v);
       aim_at({0, 0, 100}, true);
       poke16(kObject + PART_AIM_STATE, 1);
-      pokef(kPart + PART_WEIGHT, w);
+      pokef(kPart + PART_AIM_WEIGHT, w);
       run_part(v.routine);
-      EXPECT_EQ(peekf(kPart + PART_WEIGHT), 1.0f) << std::hex << v.routine;
+      EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 1.0f) << std::hex << v.routine;
     }
   }
 }
@@ -191,7 +191,7 @@ TEST_F(TiltingAimersTest, DirectionAlongTheUpRowIsNotTilted) {
     set_mat(kObject + OBJ_WORLD_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0x4000, 0});
     aim_at({0, 100, 0}, true);
     run_part(v.routine);
-    EXPECT_EQ(get_vec(kPart + PART_AIM_VEC), (std::array<float, 3>{0.0f, 100.0f, 0.0f}));
+    EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), (std::array<float, 3>{0.0f, 100.0f, 0.0f}));
   }
 }
 
@@ -212,9 +212,9 @@ TEST_F(TiltingAimersTest, MatrixTurnThroughTheBlend) {
       SetUp();
       use(v);
       aim_at({0, 0, 0}, false);  // the weight falls by 0.125
-      set_vec(kPart + PART_AIM_VEC, {1.0f, -2.0f, 0.0f});
+      set_vec(kPart + PART_AIM_DIR, {1.0f, -2.0f, 0.0f});
       set_mat(kObject + OBJ_WORLD_MATRIX, {0x4000, 0, 0, 0x0011, -0x0022, 0x0033, 0, 0, 0x4000});
-      pokef(kPart + PART_WEIGHT, c.weight);
+      pokef(kPart + PART_AIM_WEIGHT, c.weight);
       blend_result = c.result;
       run_part(v.routine);
       ASSERT_EQ(blends.size(), c.called ? 1u : 0u);
@@ -224,7 +224,7 @@ TEST_F(TiltingAimersTest, MatrixTurnThroughTheBlend) {
         EXPECT_EQ(b.a[1], kSp + 48);
         EXPECT_EQ(b.a[2], kSp + 64);
         EXPECT_EQ(b.a[3], fbits(c.weight - 0.125f));
-        EXPECT_EQ(b.out, kPart + PART_TURN);
+        EXPECT_EQ(b.out, kPart + PART_AIM_MATRIX);
         EXPECT_EQ(ras_of(kMatrixBlend), std::vector<u32>{v.blend_site + 8});
         EXPECT_EQ(b.p, (std::array<float, 3>{-1.0f, 2.0f, -0.0f}));
         EXPECT_EQ(fbits(b.p[2]), 0x80000000u);

@@ -67,33 +67,33 @@ class TwoTurnAimerTest : public AimTest {
   }
   // The part aims at player 0 at `p` with the blend already there.
   void aim_at(vec3 p) {
-    poke16(kObject + OBJ_DRAW_FLAGS, AIM_ON | DRAWF_TARGET_1);
+    poke16(kObject + OBJ_DRAW_FLAGS, DRAWF_AIMING | DRAWF_TARGET_1);
     set_pos(kRecords, p);
     poke16(kPart + PART_TARGET_KEY, 0);
-    set_pos(kPart + PART_START, p);
-    set_pos(kPart + PART_TARGET, p);
+    set_pos(kPart + PART_AIM_FROM, p);
+    set_pos(kPart + PART_AIM_TARGET, p);
   }
 };
 
 TEST_F(TwoTurnAimerTest, FirstCallSetsTheAimUp) {
-  poke16(kPart + PART_AIM_READY, 0);
-  pokef(kPart + PART_WEIGHT, 3.0f);
-  set_pos(kPart + PART_START, {7, 7, 7});
-  set_pos(kPart + PART_TARGET, {8, 8, 8});
-  set_vec(kPart + PART_AIM_VEC, {1.0f, 1.0f, 1.0f});
+  poke16(kPart + PART_AIM_SETUP, 0);
+  pokef(kPart + PART_AIM_WEIGHT, 3.0f);
+  set_pos(kPart + PART_AIM_FROM, {7, 7, 7});
+  set_pos(kPart + PART_AIM_TARGET, {8, 8, 8});
+  set_vec(kPart + PART_AIM_DIR, {1.0f, 1.0f, 1.0f});
   pokef(0x802C03C8u, 1e30f);  // the cone test fails: the aim vector stays
   set_mat(kObject + OBJ_WORLD_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0x0123, -0x0456, 0x0789});
   run_part(kRoutine);
-  EXPECT_EQ(peek16(kPart + PART_AIM_READY), 1u);
+  EXPECT_EQ(peek16(kPart + PART_AIM_SETUP), 1u);
   EXPECT_EQ(s16(peek16(kPart + PART_TARGET_KEY)), -1);
-  EXPECT_EQ(peekf(kPart + PART_BLEND), 0.375f);
-  EXPECT_EQ(get_pos(kPart + PART_START), (vec3{0, 0, 0}));
-  EXPECT_EQ(get_pos(kPart + PART_TARGET), (vec3{0, 0, 0}));
-  EXPECT_EQ(peekf(kPart + PART_WEIGHT), 0.0f);
+  EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), 0.375f);
+  EXPECT_EQ(get_pos(kPart + PART_AIM_FROM), (vec3{0, 0, 0}));
+  EXPECT_EQ(get_pos(kPart + PART_AIM_TARGET), (vec3{0, 0, 0}));
+  EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 0.0f);
   // The aim vector starts as the part matrix's third row.
-  EXPECT_EQ(get_vec(kPart + PART_AIM_VEC), (std::array<float, 3>{291.0f, -1110.0f, 1929.0f}));
+  EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), (std::array<float, 3>{291.0f, -1110.0f, 1929.0f}));
   // No weight: no turn, the second turn matrix is the identity.
-  EXPECT_EQ(get_mat(kPart + PART_TURN), kIdentity);
+  EXPECT_EQ(get_mat(kPart + PART_AIM_MATRIX), kIdentity);
   EXPECT_EQ(count(kPlaneAngle), 0);
 }
 
@@ -117,16 +117,16 @@ TEST_F(TwoTurnAimerTest, ConeTestAndAimWeight) {
     pokef(0x802C03C8u, c.threshold);
     aim_at({1000, 2001, 3000 + c.dz});
     if (!c.aiming) poke16(kObject + OBJ_DRAW_FLAGS, 0);
-    pokef(kPart + PART_WEIGHT, c.weight);
-    set_vec(kPart + PART_AIM_VEC, {7.0f, 8.0f, 9.0f});
+    pokef(kPart + PART_AIM_WEIGHT, c.weight);
+    set_vec(kPart + PART_AIM_DIR, {7.0f, 8.0f, 9.0f});
     set_mat(kPart + PART_TURN_MATRIX, kTurnZ);
     run_part(kRoutine);
-    EXPECT_EQ(peekf(kPart + PART_WEIGHT), c.weight_after) << c.threshold << " " << c.weight;
-    EXPECT_EQ(get_vec(kPart + PART_AIM_VEC),
+    EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), c.weight_after) << c.threshold << " " << c.weight;
+    EXPECT_EQ(get_vec(kPart + PART_AIM_DIR),
               c.updated ? (std::array<float, 3>{0.0f, 0.0f, 5.0f}) : (std::array<float, 3>{7.0f, 8.0f, 9.0f}));
     EXPECT_EQ(count(kPlaneAngle), c.weight_after > 0.0f ? 2 : 0);
     if (c.weight_after == 0.0f) {
-      EXPECT_EQ(get_mat(kPart + PART_TURN), kIdentity);
+      EXPECT_EQ(get_mat(kPart + PART_AIM_MATRIX), kIdentity);
       EXPECT_EQ(get_mat(kPart + PART_TURN_MATRIX), kTurnZ);
       EXPECT_EQ(part_mat(), kIdentity);
     }
@@ -155,8 +155,8 @@ TEST_F(TwoTurnAimerTest, TheTwoTurns) {
     set_mat(kParent + PART_MATRIX, kIdentity);
     if (c.mirrored) poke16(kObject + OBJ_PART_CONTROL, PARTC_MIRRORED);
     pokef(0x802C03C8u, 1e30f);
-    pokef(kPart + PART_WEIGHT, 1.125f);  // 1.0 after the fall
-    set_vec(kPart + PART_AIM_VEC, c.aim);
+    pokef(kPart + PART_AIM_WEIGHT, 1.125f);  // 1.0 after the fall
+    set_vec(kPart + PART_AIM_DIR, c.aim);
     // First turn: angle (0 + offset) - (offset - 0x4000) = a quarter turn.
     plane_angles = {c.offset - 16384.0f, 0.0f};
     const u32 i2 = u32(c.n2) & 0xFFFF, c2 = (u32(c.n2) + 0x4000) & 0xFFFF;
@@ -167,7 +167,7 @@ TEST_F(TwoTurnAimerTest, TheTwoTurns) {
     ASSERT_EQ(pa.size(), 2u);
     EXPECT_EQ(ras_of(kPlaneAngle), (std::vector<u32>{0x800526C0u, 0x800526D4u}));
     EXPECT_EQ(pa[0].a[0], kSp + 40);
-    EXPECT_EQ(pa[1].a[0], kPart + PART_AIM_VEC);
+    EXPECT_EQ(pa[1].a[0], kPart + PART_AIM_DIR);
     for (const auto& call : pa) {
       EXPECT_EQ(call.a[1], kParent + PART_MATRIX + 12);
       EXPECT_EQ(call.a[2], kParent + PART_MATRIX);
@@ -177,7 +177,7 @@ TEST_F(TwoTurnAimerTest, TheTwoTurns) {
     EXPECT_EQ(get_mat(kPart + PART_TURN_MATRIX), quarter_y) << c.n2;
     EXPECT_EQ(part_mat(), quarter_y);
     // The second turn about the new first row (0, 0, -1).
-    EXPECT_EQ(get_mat(kPart + PART_TURN), (mat9{0x0456, -0x0123, 0, 0x0123, 0x0456, 0, 0, 0, 0x4000})) << c.n2;
+    EXPECT_EQ(get_mat(kPart + PART_AIM_MATRIX), (mat9{0x0456, -0x0123, 0, 0x0123, 0x0456, 0, 0, 0, 0x4000})) << c.n2;
     EXPECT_EQ(ras_of(kAtan), c.atan ? std::vector<u32>{0x80052ED0u} : std::vector<u32>{});
     if (c.atan) {
       EXPECT_NEAR(bits_f32(atan_args[0]), 1.0f, 1e-5f);

@@ -32,7 +32,7 @@ TEST_F(BeamHandlersTest, SetUpAndCall) {
       SetUp();
       u16 seen_code = 0, seen_level = 0xAAAA;
       stub(kBeamPart, [&](u32) {
-        seen_code = g::rd16(kRec + BEAM_TARGET_CODE);
+        seen_code = g::rd16(kRec + PART_TARGET_KEY);
         seen_level = g::rd16(kRec + BEAM_LEVEL);
       });
       poke32(kStateFields, c.word);
@@ -43,7 +43,7 @@ TEST_F(BeamHandlersTest, SetUpAndCall) {
       poke16(kRec + BEAM_SPIN, 0x222);
       poke16(kRec + BEAM_LEVEL, 0x333);
       poke16(kRec + BEAM_COUNTDOWN, 0x444);
-      poke16(kRec + BEAM_TARGET_CODE, 7);
+      poke16(kRec + PART_TARGET_KEY, 7);
       g::r(g::A0, kRec);
       g::r(g::S0, 0x5050);
       EXPECT_EQ(spent(c.routine), cost(started ? c.routine == 0x800F8530u ? 14 : 15

@@ -53,14 +53,14 @@ class BeamPartTest : public GuestRoutineTest {
     poke16(kRec + PART_MATRIX + 16, 16384);
     poke16(kRoot + OBJ_DRAW_FLAGS, 0x84);
     poke16(kRoot + OBJ_TARGET_ID, 0xFFFF);
-    poke16(kRoot + ROOT_PLAYER_MATCH, 0xFFFF);
+    poke16(kRoot + OBJ_BOUND_INDEX, 0xFFFF);
     // Player 0 at (0, 400, 4717): 300 beyond the muzzle (0, 0, 4417) along z.
-    poke32(targeting_parts::kPlayerFlags0, 0x01008000u);
-    poke32(targeting_parts::kRecords + 4, 400);
-    poke32(targeting_parts::kRecords + 8, 4717);
+    poke32(player_record::kFlags0, 0x01008000u);
+    poke32(player_record::kRecords + 4, 400);
+    poke32(player_record::kRecords + 8, 4717);
     poke16(kRec + BEAM_LEVEL, 256);
-    poke32(kSelectorWords + 4 * 5, kFire);
-    poke32(kSelectorWords + 4 * 38, kFire);
+    poke32(kRequestRoutines + 4 * 5, kFire);
+    poke32(kRequestRoutines + 4 * 38, kFire);
     g::r(g::A0, kRec);
     g::r(g::A1, 4417);
     g::r(g::A2, active ? 1 : 0);
@@ -69,7 +69,7 @@ class BeamPartTest : public GuestRoutineTest {
   }
   void object_target(s32 kind, u32 handler = kFiringHandler) {
     poke16(kRoot + OBJ_TARGET_ID, 7);
-    poke32(kTarget + targeting_parts::TARGET_FLAGS, 0x40);
+    poke32(kTarget + object_record::OBJ_STATE_FLAGS, 0x40);
     poke32(kTarget, handler);
     poke32(kTarget + TARGET_FIRE_KIND, u32(kind));
     poke32(kTarget + OBJ_WORLD_POS + 4, 400);
@@ -146,7 +146,7 @@ TEST_F(BeamPartTest, DrawBuilder) {
     prepare();
     poke16(kRec + PART_MODEL, u16(c.model));
     poke16(kRoot + OBJ_DRAW_FLAGS, c.targeting);
-    poke16(kRoot + OBJ_BUILDER_FLAGS, c.draw2);
+    poke16(kRoot + OBJ_TRACK_SELECT, c.draw2);
     u32 fifth = 0;
     stub(prog::kModelPacketThird, [&fifth](u32) { fifth = g::rd32(g::r(g::SP) + 16); });
     ASSERT_TRUE(run(kBeam));
@@ -200,12 +200,12 @@ TEST_F(BeamPartTest, TargetCodeAndBeamLevel) {
     stub_ret(targeting_parts::kFindObject, c.lookup);
     object_target(0);
     poke16(kRoot + OBJ_TARGET_ID, u16(c.id));
-    poke32(kTarget + targeting_parts::TARGET_FLAGS, c.t_flags);
+    poke32(kTarget + object_record::OBJ_STATE_FLAGS, c.t_flags);
     poke16(kRoot + OBJ_DRAW_FLAGS, c.targeting);
-    poke32(targeting_parts::kPlayerFlags1, c.f1);
+    poke32(player_record::kFlags1, c.f1);
     poke16(kRec + BEAM_LEVEL, c.level);
     ASSERT_TRUE(run(kBeam));
-    EXPECT_EQ(s16(peek16(kRec + BEAM_TARGET_CODE)), c.code) << c.targeting << " " << c.id;
+    EXPECT_EQ(s16(peek16(kRec + PART_TARGET_KEY)), c.code) << c.targeting << " " << c.id;
     EXPECT_EQ(peek16(kRec + BEAM_LEVEL), c.level_after) << c.targeting << " " << c.id;
     EXPECT_EQ(count(prog::kAngleMatrix), c.level_after ? 1 : 0);
     TearDown();
@@ -219,7 +219,7 @@ TEST_F(BeamPartTest, Beam) {
     SetUp();
     prepare();
     g::r(g::A1, u32(muzzle));
-    if (muzzle < 0) poke32(targeting_parts::kRecords + 8, u32(-4417 + 300));
+    if (muzzle < 0) poke32(player_record::kRecords + 8, u32(-4417 + 300));
     poke16(kRec + PART_ANGLES + 4, 0x0123);
     poke16(prog::kPause, 1);  // no spin change; the beam still follows
     ASSERT_TRUE(run(kBeam));
@@ -249,8 +249,8 @@ TEST_F(BeamPartTest, Beam) {
 // A far target: the length stops at the greatest value (1000 -> row 2 x 1000).
 TEST_F(BeamPartTest, BeamLengthLimit) {
   prepare();
-  poke32(targeting_parts::kRecords + 4, 4000);
-  poke32(targeting_parts::kRecords + 8, 4417 + 3000);  // d = 5000, 0.5 x d = 2500
+  poke32(player_record::kRecords + 4, 4000);
+  poke32(player_record::kRecords + 8, 4417 + 3000);  // d = 5000, 0.5 x d = 2500
   ASSERT_TRUE(run(kBeam));
   EXPECT_EQ(s16(peek16(kRec + BEAM_LOCAL_MATRIX + 12)), 2000);
   EXPECT_EQ(s16(peek16(kRec + BEAM_LOCAL_MATRIX + 14)), -4000);

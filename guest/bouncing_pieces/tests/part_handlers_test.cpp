@@ -25,12 +25,12 @@ class PartTest : public GuestRoutineTest {
     poke16(kRec + PART_OWNER, kObject);
     poke16(kRec + PART_PARENT, kParent);
     poke16(kRec + PART_MODEL, 300);
-    poke16(kRec + PT_MODEL2, 0xFFFF);
+    poke16(kRec + PART_MODEL_ALT, 0xFFFF);
     for (u32 i = 0; i < 3; ++i) {
       poke32(kObj + OBJ_WORLD_POS + 4 * i, 100 + i);
       poke32(kPar + PART_POS + 4 * i, 200 + i);
-      poke32(kRec + PT_LOFS + 4 * i, 0x77);
-      poke16(kRec + PT_LANG + 2 * i, 0x77);
+      poke32(kRec + PART_OFFSET + 4 * i, 0x77);
+      poke16(kRec + PART_ANGLES + 2 * i, 0x77);
     }
     for (u32 i = 0; i < 9; ++i) {
       poke16(kObj + OBJ_WORLD_MATRIX + 2 * i, u16(1000 + i));
@@ -59,15 +59,15 @@ TEST_F(PartTest, FlagsMergeAndAReleaseStopsThePartAtOnce) {
       poke16(kRec + REC_FLAGS, c.own);
       poke16(kObj + REC_FLAGS, c.object);
       poke16(kPar + REC_FLAGS, c.parent);
-      poke16(kRec + PT_BITS, 1);
-      poke32(kRec + PT_REQUEST, kRequest);
+      poke16(kRec + PART_REQUESTS, 1);
+      poke32(kRec + PART_ROUTINE, kRequest);
       ASSERT_TRUE(call(routine));
       EXPECT_EQ(peek16(kRec + REC_FLAGS), c.after);
       const bool released = c.after & 0x8000;
-      EXPECT_EQ(peek32(kRec + PT_LOFS) == 0x77, released);
-      EXPECT_EQ(peek16(kRec + PT_LANG) == 0x77, released);
+      EXPECT_EQ(peek32(kRec + PART_OFFSET) == 0x77, released);
+      EXPECT_EQ(peek16(kRec + PART_ANGLES) == 0x77, released);
       EXPECT_EQ(peek32(kRec + PART_POS) == 0, released);
-      EXPECT_EQ(peek16(kRec + PT_BITS), released ? 1 : 0);
+      EXPECT_EQ(peek16(kRec + PART_REQUESTS), released ? 1 : 0);
       EXPECT_EQ(calls().empty(), released);
       TearDown();
     }
@@ -81,8 +81,8 @@ TEST_F(PartTest, PoseComesFromTheObjectOrFromTheParentPart) {
     ASSERT_TRUE(call(kPlain));
     for (u32 i = 0; i < 3; ++i) {
       EXPECT_EQ(peek32(kRec + PART_POS + 4 * i), (on_object ? 100u : 200u) + i);
-      EXPECT_EQ(peek32(kRec + PT_LOFS + 4 * i), 0u);
-      EXPECT_EQ(peek16(kRec + PT_LANG + 2 * i), 0u);
+      EXPECT_EQ(peek32(kRec + PART_OFFSET + 4 * i), 0u);
+      EXPECT_EQ(peek16(kRec + PART_ANGLES + 2 * i), 0u);
     }
     for (u32 i = 0; i < 9; ++i) EXPECT_EQ(peek16(kRec + PART_MATRIX + 2 * i), (on_object ? 1000u : 2000u) + i);
     auto d = calls_of(kModelPacket);
@@ -116,12 +116,12 @@ TEST_F(PartTest, ModelAndBuilderFollowTheObjectsStateAndFlags) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kObj + OB_DISPLAY, u16(c.display));
+    poke16(kObj + OBJ_DRAW_SELECT, u16(c.display));
     poke16(kRec + PART_MODEL, u16(c.model));
-    poke16(kRec + PT_MODEL2, u16(c.model2));
+    poke16(kRec + PART_MODEL_ALT, u16(c.model2));
     poke16(kObj + OBJ_DRAW_FLAGS, c.draw_flags);
-    poke16(kObj + OB_BANK, c.bank_flags);
-    poke16(kRec + PT_BITS, 1);
+    poke16(kObj + OBJ_TRACK_SELECT, c.bank_flags);
+    poke16(kRec + PART_REQUESTS, 1);
     ASSERT_TRUE(call(c.routine));
     int drawn = 0;
     for (u32 b : {kModelPacket, kModelPacketAlt, kModelPacketThird}) drawn += count(b);
@@ -137,7 +137,7 @@ TEST_F(PartTest, ModelAndBuilderFollowTheObjectsStateAndFlags) {
         EXPECT_EQ(peek32(d[0].sp + 16), 1550u);
       }
     }
-    EXPECT_EQ(peek16(kRec + PT_BITS), 0);  // the request is served either way
+    EXPECT_EQ(peek16(kRec + PART_REQUESTS), 0);  // the request is served either way
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -152,10 +152,10 @@ TEST_F(PartTest, RequestRoutineRunsOnceWhenAsked) {
   } cases[] = {{0x0003, kRequest, 0x0002, true}, {0x0001, 0, 0, false}, {0x0002, kRequest, 0x0002, false}};
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRec + PT_BITS, c.bits);
-    poke32(kRec + PT_REQUEST, c.routine);
+    poke16(kRec + PART_REQUESTS, c.bits);
+    poke32(kRec + PART_ROUTINE, c.routine);
     ASSERT_TRUE(call(kThree));
-    EXPECT_EQ(peek16(kRec + PT_BITS), c.after);
+    EXPECT_EQ(peek16(kRec + PART_REQUESTS), c.after);
     auto v = calls_of(kRequest);
     ASSERT_EQ(v.size(), c.called ? 1u : 0u);
     if (c.called) {
@@ -169,8 +169,8 @@ TEST_F(PartTest, RequestRoutineRunsOnceWhenAsked) {
 using PartDeathTest = PartTest;
 
 TEST_F(PartDeathTest, ARequestRoutineThatIsNoCodeStopsAtTheCoresTrap) {
-  poke16(kRec + PT_BITS, 1);
-  poke32(kRec + PT_REQUEST, 0x00000100u);
+  poke16(kRec + PART_REQUESTS, 1);
+  poke32(kRec + PART_ROUTINE, 0x00000100u);
   EXPECT_EXIT(call(kThree), testing::ExitedWithCode(EXIT_CAME_BACK),
               "\\[TRAP\\] .* -> 0x00000100: jump to an address that is no known instruction");
 }

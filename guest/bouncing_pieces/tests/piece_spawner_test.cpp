@@ -34,11 +34,11 @@ class SpawnerTest : public GuestRoutineTest {
     });
     pokef(kHeadingFactor, 3.0f);
     pokef(kHeadingDivisor, 7.0f);
-    poke32(kSource + SRC_MODEL, 0xABCD0A91u);
-    poke32(kSource + SRC_POS, 0x123);
-    poke32(kSource + SRC_POS + 4, 0x25);
-    poke32(kSource + SRC_POS + 8, 0x3FF);
-    poke32(kSeed + SRC_POS, 0x1234);
+    poke32(kSource + PART_SPAWN_MODEL, 0xABCD0A91u);
+    poke32(kSource + PART_POS, 0x123);
+    poke32(kSource + PART_POS + 4, 0x25);
+    poke32(kSource + PART_POS + 8, 0x3FF);
+    poke32(kSeed + PART_POS, 0x1234);
     poke16(kOwnerRec + OBJ_PARENT_INDEX, 0xFFFF);
     poke16(kOwnerRec + OBJ_PARENT_PART, 0xFFFF);
     poke32(kOwnerRec + OWN_FLOOR, 208);

@@ -56,9 +56,9 @@ class BreakawayPiecesTest : public GuestRoutineTest {
     for (u32 i = 0; i < 9; ++i) pokef(m.constants + 4 * i, k[i]);
     poke32(kLooseHandlers + 4u * u32(m.n), 0x800F88F8u + 0x100u * u32(m.n));
     for (u32 i = 0; i < 4; ++i) poke16(kLooseModels - 4 + 2 * i, u16(0xB00 + i));
-    poke16(kLinked + LINK_DRAW, 0x0020);
-    poke32(kLinked + LINK_WORD_A, 0xAAAA0001u);
-    poke32(kLinked + LINK_WORD_B, 0xBBBB0002u);
+    poke16(kLinked + OBJ_DRAW_FLAGS, 0x0020);
+    poke32(kLinked + OBJ_WORLD_POS + 4, 0xAAAA0001u);
+    poke32(kLinked + OBJ_ALT_HEIGHT, 0xBBBB0002u);
     poke32(kNew + 4, 0x11112222u);  // +4, +96 and the like are not written
     poke16(kNew + NEW_ANGLES + 4, 0x5555);
     g::r(g::A0, kRec);
@@ -147,7 +147,7 @@ TEST_F(BreakawayPiecesTest, LoosePieceFields) {
   }
   // Without bit 0x20 the loose piece takes +208.
   prepare(kMembers[2], 1, 0, 200, kNewIndex, {100}, kLevel);
-  poke16(kLinked + LINK_DRAW, 0xFFDF);
+  poke16(kLinked + OBJ_DRAW_FLAGS, 0xFFDF);
   ASSERT_TRUE(run(kMembers[2].routine));
   EXPECT_EQ(peek32(kNew + NEW_LINK_WORD), 0xAAAA0001u);
 }

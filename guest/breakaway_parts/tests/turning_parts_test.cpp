@@ -37,10 +37,10 @@ class TurningPartsTest : public GuestRoutineTest {
     poke32(kRec + BREAK_OFFSET + 4, 1);
     poke16(kRec + BREAK_ANGLES, 0x1111);
     poke16(kRec + BREAK_ANGLES + 2, 0x2222);
-    poke16(kLinked + LINK_TURN, 0x8000);           // full form: half a turn
-    poke16(kLinked + LINK_TURN_PACKED, 0xFFFF);    // packed: 0x3FF << 6 = 0xFFC0
-    poke16(kLinked + LINK_VEL_X, 0x8000);          // -32768
-    poke16(kLinked + LINK_VEL_Z, 300);
+    poke16(kLinked + TURNED_ANGLE, 0x8000);           // full form: half a turn
+    poke16(kLinked + TURNED_PACKED, 0xFFFF);    // packed: 0x3FF << 6 = 0xFFC0
+    poke16(kLinked + TURNED_VEL_X, 0x8000);          // -32768
+    poke16(kLinked + TURNED_VEL_Z, 300);
     poke16(kPiece + LOOSE_CARRIER, 7);
     poke16(kPiece + LOOSE_SPIN, 0x0100);
     poke32(kPiece + LOOSE_VEL + 4, 55);
@@ -80,11 +80,11 @@ TEST_F(TurningPartsTest, BreakOffPairStates) {
       // The first call resets the angle in L: packed keeps bits 10-15.
       if (!c.started) {
         if (m.packed) {
-          EXPECT_EQ(peek16(kLinked + LINK_TURN_PACKED), 0xFC00u);
-          EXPECT_EQ(peek16(kLinked + LINK_TURN), 0x8000u);
+          EXPECT_EQ(peek16(kLinked + TURNED_PACKED), 0xFC00u);
+          EXPECT_EQ(peek16(kLinked + TURNED_ANGLE), 0x8000u);
         } else {
-          EXPECT_EQ(peek16(kLinked + LINK_TURN), 0u);
-          EXPECT_EQ(peek16(kLinked + LINK_TURN_PACKED), 0xFFFFu);
+          EXPECT_EQ(peek16(kLinked + TURNED_ANGLE), 0u);
+          EXPECT_EQ(peek16(kLinked + TURNED_PACKED), 0xFFFFu);
         }
       }
       if (c.released) {

@@ -37,7 +37,7 @@ class AnchoredBlendTest : public CarriedTest {
   void track(s16 count, s16 frame, u16 select) {
     poke16(rec + OBJ_FRAME_COUNT, u16(count));
     poke16(rec + OBJ_TRACK_FRAME, u16(frame));
-    poke16(rec + OR_TRACK_SELECT, select);
+    poke16(rec + OBJ_TRACK_SELECT, select);
   }
   bool copied() { return get3(rec + OBJ_LOCAL_POS) == vec3{-1, -2, -3}; }
   float weight() { return peekf(rec + OR_ANCHOR_WEIGHT); }

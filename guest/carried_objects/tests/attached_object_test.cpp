@@ -182,17 +182,17 @@ TEST_F(AttachedObjectTest, ModelIsDrawnWithTheSelectedBuilder) {
       {-1, 0, 0, 0, 0},
       {128, 0, 0, 0, kModelPacket},
       {300, MW_HIDDEN, 0, 0, 0},
-      {300, 0, 0x200, kBlinkPhase, kModelPacketAlt},
+      {300, 0, 0x200, TRACKSEL_THIRD_BUILDER, kModelPacketAlt},
       // The blink step clears a stale phase bit; skipped (peer-driven), it keeps it.
-      {300, 0, 0, kBlinkPhase, kModelPacket},
-      {300, MW_PEER, 0, kBlinkPhase, kModelPacketThird},
+      {300, 0, 0, TRACKSEL_THIRD_BUILDER, kModelPacket},
+      {300, MW_PEER, 0, TRACKSEL_THIRD_BUILDER, kModelPacketThird},
   };
   for (const auto& c : cases) {
     SetUp();
     poke16(rec + OBJ_MODEL, u16(c.model));
     poke32(rec + OBJ_STATE_FLAGS, c.mode);
     poke16(rec + OBJ_DRAW_FLAGS, c.flags2);
-    poke16(rec + OR_TRACK_SELECT, c.select);
+    poke16(rec + OBJ_TRACK_SELECT, c.select);
     run_attached();
     if (c.routine == 0) {
       EXPECT_TRUE(draws.empty()) << c.model;

@@ -28,7 +28,7 @@ class BlinkTest : public CarriedTest {
     poke16(at + 6, u16(t.period));
   }
   timer get_timer(u32 at) { return {s16(peek16(at)), s16(peek16(at + 2)), s16(peek16(at + 4)), s16(peek16(at + 6))}; }
-  bool phase() { return (peek16(rec + OR_TRACK_SELECT) & kBlinkPhase) != 0; }
+  bool phase() { return (peek16(rec + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) != 0; }
   const draw_call kView{kModelPacket, kBlinkModel, kCameraOrigin, kViewMatrix, 0, 0};
 };
 
@@ -72,13 +72,13 @@ TEST_F(BlinkTest, OneStepOfTheTimer) {
     poke32(rec + OR_BLINK_THRESHOLD, u32(c.threshold));
     poke32(rec + OBJ_STATE_FLAGS, c.mode);
     poke16(rec + OBJ_DRAW_FLAGS, c.flags2);
-    poke16(rec + OR_TRACK_SELECT, 0x2000 | kBlinkPhase);
+    poke16(rec + OBJ_TRACK_SELECT, 0x2000 | TRACKSEL_THIRD_BUILDER);
     poke16(kPause, c.paused);
     ASSERT_TRUE(run_handler(kBlinkTimer, kTimer));
     EXPECT_EQ(get_timer(kTimer), c.after) << c.before << " " << c.level << " " << c.threshold;
     EXPECT_EQ(get_timer(rec + OR_BLINK), (timer{11, 12, 13, 14}));
     EXPECT_EQ(phase(), c.phase);
-    EXPECT_EQ(peek16(rec + OR_TRACK_SELECT) & 0x2000, 0x2000);
+    EXPECT_EQ(peek16(rec + OBJ_TRACK_SELECT) & 0x2000, 0x2000);
     EXPECT_EQ(draws, c.drawn ? std::vector<draw_call>{kView} : std::vector<draw_call>{});
     EXPECT_EQ(count(kObjectStep), 0);
     TearDown();

@@ -107,8 +107,8 @@ TEST_F(AnimatedPartTest, TrackOpenAndPlayFollowTheMirror) {
     EXPECT_EQ(ev.a[3], kPart + PART_ANGLES);
     EXPECT_EQ(get_pos(kPart + PART_OFFSET), c.offset);
     EXPECT_EQ(peek16(kPart + PART_ANGLES), c.angles[0]);
-    EXPECT_EQ(peek16(kPart + PART_SPIN), c.angles[1]);
-    EXPECT_EQ(peek16(kPart + PART_ANGLE_C), c.angles[2]);
+    EXPECT_EQ(peek16(kPart + PART_ANGLE_Y), c.angles[1]);
+    EXPECT_EQ(peek16(kPart + PART_ANGLE_Z), c.angles[2]);
     TearDown();
   }
 }

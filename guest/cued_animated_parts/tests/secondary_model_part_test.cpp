@@ -9,6 +9,7 @@
 
 #include "guest/cued_animated_parts/cued_animated_parts.h"
 #include "guest/testing/part_pose_checks.h"
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 
 using namespace cued_animated_parts;
@@ -86,6 +87,40 @@ class SecondaryModelPartTest : public GuestRoutineTest {
     return run(kRoutine);
   }
 };
+
+// An owner or parent index outside the pool (400 and up, or negative) names
+// no record: the part does nothing. Index 399, the pool's last record, is
+// followed like any other.
+TEST_F(SecondaryModelPartTest, OwnerOrMountOutsideThePoolLeavesThePartAlone) {
+  struct index_case {
+    s16 owner, mount;
+    bool acts;
+  };
+  const index_case cases[] = {
+      {399, 399, true}, {51, 399, true}, {400, 51, false}, {51, 400, false},
+      {0x7FFF, 51, false}, {51, 0x7FFF, false}, {-2, 51, false}, {51, -2, false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    pool_bounds::copy_record(51, 399);  // the root again as the pool's last record
+    pool_bounds::fill_past_pool();
+    poke16(kPart + PART_OWNER, u16(c.owner));
+    poke16(kPart + PART_PARENT, u16(c.mount));
+    poke16(kPart + REC_FLAGS, 0x0FFF);
+    set_vec(kPart + PART_POS, {7, 8, 9});
+    ASSERT_TRUE(go());
+    if (c.acts) {
+      EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x0007u) << c.owner << " " << c.mount;
+      EXPECT_EQ(count(kTrackEval), 1) << c.owner << " " << c.mount;
+    } else {
+      EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x0FFFu) << c.owner << " " << c.mount;
+      EXPECT_EQ(get_vec(kPart + PART_POS), (vec{7, 8, 9})) << c.owner << " " << c.mount;
+      EXPECT_TRUE(calls().empty()) << c.owner << " " << c.mount;
+    }
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
 
 TEST_F(SecondaryModelPartTest, ThePartsPoseOnItsRootOrMount) {
   struct row {

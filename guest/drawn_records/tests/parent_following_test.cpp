@@ -75,11 +75,11 @@ TEST_F(ParentFollowingTest, LostParentDetachesAndTheRecordIsStillDrawn) {
       {kFollower, 20, 0, 0, 0, 0, 0, 0, true},
       {kFollower, 20, 3, 0, 0, 0, 0, 0, true},
       {kFollower, 20, 1, 0, kParentGone, 0, 0, 0, true},
-      {kFollower, 20, 1, 0, 0, 0, kSignalDetach, 0, false},
-      {kFollower2, 20, 1, 0, 0, 0, kSignalDetach, 0, true},
+      {kFollower, 20, 1, 0, 0, 0, DRAWN_SIGNAL_DETACH, 0, false},
+      {kFollower2, 20, 1, 0, 0, 0, DRAWN_SIGNAL_DETACH, 0, true},
       {kFollower, 20, 2, 0, 0, kParentGone, 0, 0, true},
-      {kFollower2, 20, 2, 0, kParentGone, 0, kSignalDetach, 0, false},  // kind 2 reads the named record
-      {kFollower2, 20, 2, 0, 0, 0, 0, kSignalDetach, true},
+      {kFollower2, 20, 2, 0, kParentGone, 0, DRAWN_SIGNAL_DETACH, 0, false},  // kind 2 reads the named record
+      {kFollower2, 20, 2, 0, 0, 0, 0, DRAWN_SIGNAL_DETACH, true},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -88,8 +88,8 @@ TEST_F(ParentFollowingTest, LostParentDetachesAndTheRecordIsStillDrawn) {
     poke16(kPar + REC_FLAGS, c.par_flags);
     poke32(kPar + OBJ_STATE_FLAGS, c.par_word);
     poke32(kLnk + OBJ_STATE_FLAGS, c.lnk_word);
-    poke16(kPar + DR_SIGNAL, c.par_signal);
-    poke16(kLnk + DR_SIGNAL, c.lnk_signal);
+    poke16(kPar + DRAWN_SIGNALS, c.par_signal);
+    poke16(kLnk + DRAWN_SIGNALS, c.lnk_signal);
     handle(c.routine);
     EXPECT_EQ(peek32(kRec + REC_HANDLER), c.detached ? kSequenceDraw : kFollower) << std::hex << c.routine << " "
                                                                                  << c.kind;
@@ -118,10 +118,10 @@ TEST_F(ParentFollowingTest, ParentWatchHandsOverWaitsOrReleases) {
   } cases[] = {
       {-1, 1, 0, 0, 0, 0, false, false, true, 0},
       {20, 4, 0, 0, 0, 0, false, false, true, 0},
-      {20, 1, 0x8000, kSignalFollow, 0, 0, false, false, true, 0},
-      {20, 1, 0, kSignalFollow, 0, 5, false, true, false, 5},
-      {20, 2, 0, 0, kSignalFollow, 5, true, true, false, 5},
-      {20, 2, 0, kSignalFollow, 0, 5, false, false, false, 6},  // kind 2 reads the named record
+      {20, 1, 0x8000, DRAWN_SIGNAL_FOLLOW, 0, 0, false, false, true, 0},
+      {20, 1, 0, DRAWN_SIGNAL_FOLLOW, 0, 5, false, true, false, 5},
+      {20, 2, 0, 0, DRAWN_SIGNAL_FOLLOW, 5, true, true, false, 5},
+      {20, 2, 0, DRAWN_SIGNAL_FOLLOW, 0, 5, false, false, false, 6},  // kind 2 reads the named record
       {20, 1, 0, 0, 0, 31, false, false, false, 32},
       {20, 1, 0, 0, 0, 32, false, false, true, 33},
       {20, 1, 0, 0, 0, 32, true, false, false, 32},
@@ -135,8 +135,8 @@ TEST_F(ParentFollowingTest, ParentWatchHandsOverWaitsOrReleases) {
     poke16(kPar + REC_KIND, u16(c.kind));
     poke16(kPar + PAR_LINK, 30);
     poke16(kPar + REC_FLAGS, c.par_flags);
-    poke16(kPar + DR_SIGNAL, c.par_signal);
-    poke16(kLnk + DR_SIGNAL, c.lnk_signal);
+    poke16(kPar + DRAWN_SIGNALS, c.par_signal);
+    poke16(kLnk + DRAWN_SIGNALS, c.lnk_signal);
     poke16(kRec + DR_COUNTDOWN, c.wait);
     pause(c.paused);
     handle(kParentWatch);

@@ -26,7 +26,7 @@ TEST_F(ModelPointEffectTest, EffectAtThePointTurnedByTheRandomAngle) {
   for (u32 r : {0u, 128u, 255u}) {
     SetUp();
     randoms = {r};
-    poke16(linked() + effect_kinds::LNK_SPAWN, 0);
+    poke16(linked() + effect_kinds::EVENT_SPAWN, 0);
     g::r(g::A0, parent());
     g::r(g::S2, 0x2222);
     ASSERT_TRUE(run(kSpawner));
@@ -50,7 +50,7 @@ TEST_F(ModelPointEffectTest, EffectAtThePointTurnedByTheRandomAngle) {
 }
 
 TEST_F(ModelPointEffectTest, NegativeSpawnWordOrEmptyPool) {
-  poke16(linked() + effect_kinds::LNK_SPAWN, 0x8000);
+  poke16(linked() + effect_kinds::EVENT_SPAWN, 0x8000);
   g::r(g::A0, parent());
   ASSERT_TRUE(run(kSpawner));
   EXPECT_TRUE(calls().empty());

@@ -65,7 +65,7 @@ TEST_F(PlayerEventsTest, EventByTargetCodeAndFrame) {
   for (const c& t : cases) {
     SetUp();
     poke32(obj() + PAR_TARGET, u32(t.target));
-    poke16(linked() + LNK_FRAME, t.frame);
+    poke16(linked() + EVENT_FRAME, t.frame);
     poke32(kRecords + PR_FLAGS, t.s0);
     poke32(kRecord1 + PR_FLAGS, t.s1);
     g::r(g::A0, obj());

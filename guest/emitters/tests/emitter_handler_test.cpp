@@ -55,7 +55,7 @@ TEST_F(EmitterHandlerTest, GatesStopBeforeTheSpawn) {
     EXPECT_EQ(peek32(em + OBJ_STATE_FLAGS), c.state_after) << c.name;
     EXPECT_EQ(peek16(em + REC_FLAGS), c.flags_after) << c.name;
     EXPECT_EQ(s16(peek16(em + OBJ_SKIP_UPDATE)), c.skip_after) << c.name;
-    EXPECT_EQ(peek16(em + EM_MARKER), c.spawned ? 2u : 0u) << c.name;
+    EXPECT_EQ(peek16(em + EMITTER_MARKER), c.spawned ? 2u : 0u) << c.name;
     EXPECT_EQ(g::r(g::S1), 0x11111111u);
     EXPECT_EQ(g::r(g::S5), 0x55555555u);
     EXPECT_EQ(g::r(g::S7), 0x77777777u);
@@ -74,7 +74,7 @@ TEST_F(EmitterHandlerTest, NewRecordIsSetUpAndTakesItsKind) {
   for (const key_case c : {key_case{0, 0x4000}, {0x9000, 0x7FFF}, {0x1234, 0x1234}, {0x7FFF, 0x7FFF}}) {
     SetUp();
     fill(nr, 696, 0xEE);
-    poke16(em + EM_NEW_KEY, c.key);
+    poke16(em + EMITTER_NEW_KEY, c.key);
     put(em + OBJ_LOCAL_POS, {1, -2, 3});
     put_angles(em + OBJ_LOCAL_ANGLES, 0x100, -0x200, 0x7FFF);
     ASSERT_TRUE(go());
@@ -110,7 +110,7 @@ TEST_F(EmitterHandlerTest, FullPoolLosesTheSpawn) {
   put(em + OBJ_WORLD_POS, {7, 8, 9});
   ASSERT_TRUE(go());
   EXPECT_EQ(peek32(em + OBJ_STATE_FLAGS) & SF_TRIGGER, 0u);
-  EXPECT_EQ(peek16(em + EM_MARKER), 2u);
+  EXPECT_EQ(peek16(em + EMITTER_MARKER), 2u);
   EXPECT_EQ(get(em + OBJ_WORLD_POS), (vec{7, 8, 9}));
   EXPECT_EQ(count(kAngleMatrix), 0);
   EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -143,7 +143,7 @@ TEST_F(EmitterHandlerTest, LinkSelectionGivesTheLinkIndex) {
     SetUp();
     poke32(kFirstTable, kLinkSelect);
     kind(1);
-    poke32(em + EM_PARAMS, list);
+    poke32(em + EMITTER_PARAMS, list);
     ASSERT_TRUE(go());
     EXPECT_EQ(count(kAlloc), 0);
     EXPECT_EQ(peek32(em + OBJ_STATE_FLAGS), SF_TRIGGER | SF_RUN);

@@ -78,12 +78,12 @@ class EmitterTest : public GuestRoutineTest {
     poke32(em + emitters::REC_DESCRIPTOR, 1);
     poke16(em + emitters::OBJ_PARENT_INDEX, 0xFFFFu);
     poke16(em + emitters::OBJ_PARENT_PART, 0xFFFFu);
-    poke32(em + emitters::EM_PARAMS, kParams);
+    poke32(em + object_record::EMITTER_PARAMS, kParams);
     kind(20);
     script_read(emitters::kDipSwitches, {0x00FFu});
   }
 
-  void kind(u32 k) { poke16(em + emitters::EM_KIND, u16(0xFE00u | k)); }
+  void kind(u32 k) { poke16(em + object_record::EMITTER_KIND, u16(0xFE00u | k)); }
   bool go() {
     g::r(g::A0, em);
     return run(emitters::kEmitter);

@@ -24,7 +24,7 @@ TEST_F(KindBlocksTest, LevelFragmentTakesItsList) {
     SetUp();
     block(kLevelScatter);
     put(em + OBJ_LOCAL_POS, {100, 200, 300});
-    poke32(em + EM_FLOOR, u32(-77));
+    poke32(em + EMITTER_FLOOR, u32(-77));
     poke16(em + OBJ_DRAW_FLAGS, high_floor ? 0x0020 : 0xFFDF);
     params({10, 20, 30, 1000, -50, 0, 0x1000, 0x3000, 90, 15, 200, 4, 461, 7200});
     stub_seq(kRandomByte, {0x1FF, 7, 201});
@@ -148,7 +148,7 @@ TEST_F(KindBlocksTest, BillboardSwaysAcrossTheView) {
                              {-0x2000, 462, false}}) {
     SetUp();
     block(kBillboard);
-    poke16(em + EM_NEW_KEY, 0x1234);
+    poke16(em + EMITTER_NEW_KEY, 0x1234);
     poke16(kViewAngleY, u16(c.view));
     params({300, 40, 1, -2, 3, 0x11, 0x22, 64, 1000, c.kind});
     fill(nr + NR_DATA, 4, 0xEE);

@@ -69,7 +69,7 @@ TEST_F(LaggingPartTest, SoundAndEmitterAtTheCopy) {
     SetUp();
     poke16(kOwner + OWNER_OBJECT_FLAGS, c.flags);
     poke32(kOwner + OWNER_MOVED, 1234);
-    poke16(kOwner + OWNER_TRACK, 260);
+    poke16(kOwner + OBJ_TRACK_SELECT, 260);
     poke16(kOwner + OBJ_TRACK_FRAME, 44);
     track_offset = {5, 6, 7};
     run_part(kLaggingPart);

@@ -17,7 +17,7 @@ TEST_F(MeasuredPartTest, MeasureThenEmitThreeTimesTheDistance) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kOwner + OWNER_OBJECT_FLAGS, c.flags);
-    poke16(kOwner + OWNER_TRACK, 258);
+    poke16(kOwner + OBJ_TRACK_SELECT, 258);
     poke16(kOwner + OBJ_TRACK_FRAME, 20);
     set3(kParent + PART_POS, {103, 204, 300});
     stub(kMovementMeasure, [&](u32) { g::wr32(g::r(g::A0) + 216, c.moved); });

@@ -151,7 +151,7 @@ TEST_F(SpawningPartTest, SoundEmitterGateAndStrength) {
     SetUp();
     poke16(kOwner + OWNER_OBJECT_FLAGS, c.flags);
     poke32(kOwner + OWNER_MOVED, 0x87654321u);
-    poke16(kOwner + OWNER_TRACK, 258);
+    poke16(kOwner + OBJ_TRACK_SELECT, 258);
     poke16(kOwner + OBJ_TRACK_FRAME, 20);
     set3(kParent + PART_POS, {7, 8, 9});
     run_part(kSpawningPart);
@@ -247,7 +247,7 @@ TEST_F(SpawningPartTest, TimedBursts) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kOwner + OWNER_TRACK, c.track);
+    poke16(kOwner + OBJ_TRACK_SELECT, c.track);
     poke16(kOwner + OBJ_TRACK_FRAME, u16(c.frame));
     run_part(kSpawningPart);
     const auto sp = calls_of(kPairedSpawn);
@@ -263,7 +263,7 @@ TEST_F(SpawningPartTest, TimedBursts) {
 
 TEST_F(SpawningPartTest, PausedPoseAndDrawOnly) {
   poke16(prog::kPause, 0x8000);
-  poke16(kOwner + OWNER_TRACK, 258);
+  poke16(kOwner + OBJ_TRACK_SELECT, 258);
   poke16(kOwner + OBJ_TRACK_FRAME, 20);
   run_part(kSpawningPart);
   EXPECT_EQ(draws.size(), 1u);

@@ -69,8 +69,8 @@ class CreatorsTest : public FlightTest {
     poke32(kCaller + CR_ARRIVAL, kArrivalWord);
     poke16(kLinked + REC_INDEX, u16(kLinkIndex));
     poke16(kLinked + REC_ID, 0xFFF0);
-    poke16(kLinked + LR_PLAYER_REF, 0xFFFF);
-    poke16(kLinked + LR_CLASS, 0x000C);
+    poke16(kLinked + OBJ_BOUND_INDEX, 0xFFFF);
+    poke16(kLinked + OBJ_DRAW_FLAGS, 0x000C);
     poke32(kP1 + PR_FLAGS, kClassA | kPlayerEnable);
     poke32(kP2 + PR_FLAGS, kClassB | kPlayerEnable);
     for (const auto& c : kCreators) {
@@ -210,8 +210,8 @@ TEST_F(CreatorsTest, TargetPlayerCode) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kLinked + LR_CLASS, c.cls);
-    poke16(kLinked + LR_PLAYER_REF, u16(c.ref));
+    poke16(kLinked + OBJ_DRAW_FLAGS, c.cls);
+    poke16(kLinked + OBJ_BOUND_INDEX, u16(c.ref));
     poke32(kP1 + PR_FLAGS, c.w1);
     poke32(kP2 + PR_FLAGS, c.w2);
     poke16(kP1 + PR_POOL_INDEX, c.q1);

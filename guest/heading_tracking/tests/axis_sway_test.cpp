@@ -35,18 +35,18 @@ class AxisSwayTest : public GuestRoutineTest {
 };
 
 TEST_F(AxisSwayTest, NoAxisClearsItAndTheSpringStillRuns) {
-  for (u32 j = 0; j < 3; ++j) poke16(kRec + SW_LAST_AXIS + 2 * j, 0x1111);
-  pokef(kRec + TR_X_RATE, 2.0f);
-  poke16(kRec + TR_X_ANGLE, 10);
-  pokef(kRec + SW_Z_RATE, -4.0f);
-  poke16(kRec + SW_Z_ANGLE, u16(-20));
+  for (u32 j = 0; j < 3; ++j) poke16(kRec + PLACED_LAST_AXIS + 2 * j, 0x1111);
+  pokef(kRec + PLACED_X_RATE, 2.0f);
+  poke16(kRec + OBJ_LOCAL_ANGLES, 10);
+  pokef(kRec + PLACED_Z_RATE, -4.0f);
+  poke16(kRec + OBJ_LOCAL_ANGLE_Z, u16(-20));
   sway(0);
-  for (u32 j = 0; j < 3; ++j) EXPECT_EQ(peek16(kRec + SW_LAST_AXIS + 2 * j), 0u);
+  for (u32 j = 0; j < 3; ++j) EXPECT_EQ(peek16(kRec + PLACED_LAST_AXIS + 2 * j), 0u);
   // x: 2 - (10 * 0.5 + 2 * 0.25) = -3.5, angle trunc(6.5); z: -4 - (-10 - 1) = 7, angle -13.
-  EXPECT_EQ(peekf(kRec + TR_X_RATE), -3.5f);
-  EXPECT_EQ(peek16(kRec + TR_X_ANGLE), 6u);
-  EXPECT_EQ(peekf(kRec + SW_Z_RATE), 7.0f);
-  EXPECT_EQ(s16(peek16(kRec + SW_Z_ANGLE)), -13);
+  EXPECT_EQ(peekf(kRec + PLACED_X_RATE), -3.5f);
+  EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLES), 6u);
+  EXPECT_EQ(peekf(kRec + PLACED_Z_RATE), 7.0f);
+  EXPECT_EQ(s16(peek16(kRec + OBJ_LOCAL_ANGLE_Z)), -13);
 }
 
 TEST_F(AxisSwayTest, TurnOfTheAxisPushesTheRates) {
@@ -73,16 +73,16 @@ TEST_F(AxisSwayTest, TurnOfTheAxisPushesTheRates) {
   for (const auto& c : cases) {
     SetUp();
     for (u32 j = 0; j < 3; ++j) {
-      poke16(kRec + SW_LAST_AXIS + 2 * j, u16(c.u[j]));
+      poke16(kRec + PLACED_LAST_AXIS + 2 * j, u16(c.u[j]));
       poke16(kAxis + 2 * j, u16(c.v[j]));
     }
-    poke16(kRec + TR_Y_ANGLE, c.psi);
+    poke16(kRec + OBJ_LOCAL_ANGLE_Y, c.psi);
     sway(kAxis);
-    EXPECT_EQ(peekf(kRec + TR_X_RATE), c.x_rate) << c.psi;
-    EXPECT_EQ(peekf(kRec + SW_Z_RATE), c.z_rate) << c.psi;
-    EXPECT_EQ(peek16(kRec + TR_X_ANGLE), c.x_angle);
-    EXPECT_EQ(peek16(kRec + SW_Z_ANGLE), c.z_angle);
-    for (u32 j = 0; j < 3; ++j) EXPECT_EQ(s16(peek16(kRec + SW_LAST_AXIS + 2 * j)), c.v[j]);
+    EXPECT_EQ(peekf(kRec + PLACED_X_RATE), c.x_rate) << c.psi;
+    EXPECT_EQ(peekf(kRec + PLACED_Z_RATE), c.z_rate) << c.psi;
+    EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLES), c.x_angle);
+    EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLE_Z), c.z_angle);
+    for (u32 j = 0; j < 3; ++j) EXPECT_EQ(s16(peek16(kRec + PLACED_LAST_AXIS + 2 * j)), c.v[j]);
     TearDown();
   }
 }
@@ -109,14 +109,14 @@ TEST_F(AxisSwayTest, EveryTermOfThePushAndTheSpring) {
     pokef(kSwaySpring, spring);
     pokef(kSwayDamp, damp);
     for (u32 j = 0; j < 3; ++j) {
-      poke16(kRec + SW_LAST_AXIS + 2 * j, u16(u[j]));
+      poke16(kRec + PLACED_LAST_AXIS + 2 * j, u16(u[j]));
       poke16(kAxis + 2 * j, u16(v[j]));
     }
-    poke16(kRec + TR_Y_ANGLE, c.psi);
-    pokef(kRec + TR_X_RATE, c.x_rate);
-    pokef(kRec + SW_Z_RATE, c.z_rate);
-    poke16(kRec + TR_X_ANGLE, u16(c.x_angle));
-    poke16(kRec + SW_Z_ANGLE, u16(c.z_angle));
+    poke16(kRec + OBJ_LOCAL_ANGLE_Y, c.psi);
+    pokef(kRec + PLACED_X_RATE, c.x_rate);
+    pokef(kRec + PLACED_Z_RATE, c.z_rate);
+    poke16(kRec + OBJ_LOCAL_ANGLES, u16(c.x_angle));
+    poke16(kRec + OBJ_LOCAL_ANGLE_Z, u16(c.z_angle));
     sway(kAxis);
 
     float fu[3], fv[3];
@@ -131,11 +131,11 @@ TEST_F(AxisSwayTest, EveryTermOfThePushAndTheSpring) {
     float zr = c.z_rate + ((-cx * sin_psi + cz * cos_psi) * gz);
     xr = xr - (float(c.x_angle) * spring + xr * damp);
     zr = zr - (float(c.z_angle) * spring + zr * damp);
-    EXPECT_EQ(peekf(kRec + TR_X_RATE), xr) << c.psi;
-    EXPECT_EQ(peekf(kRec + SW_Z_RATE), zr) << c.psi;
-    EXPECT_EQ(s16(peek16(kRec + TR_X_ANGLE)), s16(s32(float(c.x_angle) + xr))) << c.psi;
-    EXPECT_EQ(s16(peek16(kRec + SW_Z_ANGLE)), s16(s32(float(c.z_angle) + zr))) << c.psi;
-    for (u32 j = 0; j < 3; ++j) EXPECT_EQ(s16(peek16(kRec + SW_LAST_AXIS + 2 * j)), v[j]);
+    EXPECT_EQ(peekf(kRec + PLACED_X_RATE), xr) << c.psi;
+    EXPECT_EQ(peekf(kRec + PLACED_Z_RATE), zr) << c.psi;
+    EXPECT_EQ(s16(peek16(kRec + OBJ_LOCAL_ANGLES)), s16(s32(float(c.x_angle) + xr))) << c.psi;
+    EXPECT_EQ(s16(peek16(kRec + OBJ_LOCAL_ANGLE_Z)), s16(s32(float(c.z_angle) + zr))) << c.psi;
+    for (u32 j = 0; j < 3; ++j) EXPECT_EQ(s16(peek16(kRec + PLACED_LAST_AXIS + 2 * j)), v[j]);
     TearDown();
   }
 }

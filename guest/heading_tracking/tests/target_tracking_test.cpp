@@ -25,7 +25,7 @@ class TargetTrackingTest : public GuestRoutineTest {
     atan_results.clear();
     atan_args.clear();
     ids.clear();
-    for (u32 e = 0; e < 9; ++e) poke16(kRec + TR_MATRIX + 2 * e, (e % 4 == 0) ? 0x4000 : 0);
+    for (u32 e = 0; e < 9; ++e) poke16(kRec + OBJ_WORLD_MATRIX + 2 * e, (e % 4 == 0) ? 0x4000 : 0);
     pokef(kMatrixScale, 1.0f / 16384.0f);
     for (u32 a : {kHeadingMul, kHeadingDiv, kElevMul, kElevDiv}) pokef(a, 1.0f);
     pokef(kHeadingSplit, 100000.0f);
@@ -39,15 +39,15 @@ class TargetTrackingTest : public GuestRoutineTest {
     pokef(kDragHigh, 10.0f);
     pokef(kDragLow, 2.0f);
     pokef(kDragDiv, 2.0f);
-    poke16(kRec + TR_REFERENCE_ID, 0xFFFF);
-    poke16(kRec + TR_TARGET_ID, 0xFFFF);
-    poke16(kRec + TR_PARENT_OBJ, 0xFFFF);
-    poke16(kRec + TR_Y_ANGLE, 100);
-    poke16(kRec + TR_X_ANGLE, 10);
-    poke16(kRec + TR_LAST_HEADING, 0x0100);
+    poke16(kRec + PLACED_REFERENCE_ID, 0xFFFF);
+    poke16(kRec + OBJ_TARGET_ID, 0xFFFF);
+    poke16(kRec + OBJ_PARENT_INDEX, 0xFFFF);
+    poke16(kRec + OBJ_LOCAL_ANGLE_Y, 100);
+    poke16(kRec + OBJ_LOCAL_ANGLES, 10);
+    poke16(kRec + PLACED_LAST_HEADING, 0x0100);
     for (u32 j = 0; j < 3; ++j) {
-      poke32(kRec + TR_POS + 4 * j, 1000);
-      poke32(kTarget + TR_POS + 4 * j, 1000 - 10 * (j + 1));  // L = (10, 20, 30)
+      poke32(kRec + OBJ_WORLD_POS + 4 * j, 1000);
+      poke32(kTarget + OBJ_WORLD_POS + 4 * j, 1000 - 10 * (j + 1));  // L = (10, 20, 30)
       poke32(kPlayer1 + 4 * j, 1000 - (j + 1));               // L = (1, 2, 3)
       poke32(kPlayer2 + 4 * j, 1000 - 100 * (j + 1));         // L = (100, 200, 300)
     }
@@ -79,13 +79,13 @@ class TargetTrackingTest : public GuestRoutineTest {
 };
 
 TEST_F(TargetTrackingTest, HoldOnlyRemembersTheHeading) {
-  poke32(kRec + TR_STATE, kHold);
-  pokef(kRec + TR_Y_RATE, 3.0f);
+  poke32(kRec + OBJ_STATE_FLAGS, kHold);
+  pokef(kRec + PLACED_Y_RATE, 3.0f);
   track(0xFFFF8123u, 1);
   EXPECT_TRUE(calls().empty());
-  EXPECT_EQ(peek16(kRec + TR_LAST_HEADING), 0x8123u);
-  EXPECT_EQ(peekf(kRec + TR_Y_RATE), 3.0f);
-  EXPECT_EQ(peek16(kRec + TR_Y_ANGLE), 100u);
+  EXPECT_EQ(peek16(kRec + PLACED_LAST_HEADING), 0x8123u);
+  EXPECT_EQ(peekf(kRec + PLACED_Y_RATE), 3.0f);
+  EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLE_Y), 100u);
 }
 
 TEST_F(TargetTrackingTest, TargetChoice) {
@@ -111,16 +111,16 @@ TEST_F(TargetTrackingTest, TargetChoice) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRec + TR_REFERENCE_ID, u16(c.ref_id));
+    poke16(kRec + PLACED_REFERENCE_ID, u16(c.ref_id));
     const u32 ref = c.ref_id == 0x33 ? kRef : kRec;
-    poke16(ref + TR_TARGET_ID, u16(c.target_id));
-    poke16(ref + TR_TARGET_FLAGS, c.flags);
+    poke16(ref + OBJ_TARGET_ID, u16(c.target_id));
+    poke16(ref + OBJ_DRAW_FLAGS, c.flags);
     if (c.ref_id == 0x33) {
-      poke16(kRec + TR_TARGET_ID, 0x44);  // the record's own settings are not used
+      poke16(kRec + OBJ_TARGET_ID, 0x44);  // the record's own settings are not used
     }
     poke32(kPlayer1 + PR_FLAGS, c.st1);
     poke32(kPlayer2 + PR_FLAGS, c.st2);
-    pokef(kRec + TR_Y_RATE, 3.0f);
+    pokef(kRec + PLACED_Y_RATE, 3.0f);
     track(0x0100, 1);
     EXPECT_EQ(ids.front(), s32(c.ref_id));
     if (c.target) {
@@ -129,7 +129,7 @@ TEST_F(TargetTrackingTest, TargetChoice) {
       EXPECT_EQ(atan_args[0].second, c.l2);
     } else {
       EXPECT_TRUE(atan_args.empty()) << c.flags;
-      EXPECT_EQ(peek32(kRec + TR_Y_RATE), 0u);
+      EXPECT_EQ(peek32(kRec + PLACED_Y_RATE), 0u);
     }
     TearDown();
   }
@@ -138,11 +138,11 @@ TEST_F(TargetTrackingTest, TargetChoice) {
 TEST_F(TargetTrackingTest, NoTargetFollowsTheReferenceHeadingWithAParent) {
   for (const s16 parent : {s16(-1), s16(0), s16(7)}) {
     SetUp();
-    poke16(kRec + TR_PARENT_OBJ, u16(parent));
-    poke16(kRec + TR_Y_ANGLE, 0xFFF0);
+    poke16(kRec + OBJ_PARENT_INDEX, u16(parent));
+    poke16(kRec + OBJ_LOCAL_ANGLE_Y, 0xFFF0);
     track(0xFFFF8050u, 0);  // 0x8050 - 0x0100 + 0xFFF0
-    EXPECT_EQ(peek16(kRec + TR_Y_ANGLE), parent < 0 ? 0xFFF0u : 0x7F40u) << parent;
-    EXPECT_EQ(peek16(kRec + TR_LAST_HEADING), 0x8050u);
+    EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLE_Y), parent < 0 ? 0xFFF0u : 0x7F40u) << parent;
+    EXPECT_EQ(peek16(kRec + PLACED_LAST_HEADING), 0x8050u);
     TearDown();
   }
 }
@@ -156,10 +156,10 @@ TEST_F(TargetTrackingTest, HeadingDeadZone) {
   const zone_case cases[] = {{1791.0f, 100}, {1792.0f, 996}, {-1791.0f, 100}, {-1792.0f, 0xFCE4}, {0.0f, 100}};
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRec + TR_TARGET_ID, 0x44);
+    poke16(kRec + OBJ_TARGET_ID, 0x44);
     atan_results = {c.theta};
     track(0, 1);
-    EXPECT_EQ(peek16(kRec + TR_Y_ANGLE), c.y_angle) << c.theta;
+    EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLE_Y), c.y_angle) << c.theta;
     TearDown();
   }
 }
@@ -177,30 +177,30 @@ TEST_F(TargetTrackingTest, ElevationStep) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRec + TR_TARGET_ID, 0x44);
-    pokef(kRec + TR_X_RATE, 8.0f);
+    poke16(kRec + OBJ_TARGET_ID, 0x44);
+    pokef(kRec + PLACED_X_RATE, 8.0f);
     // L = (3, 7, 4) for the elevation's arguments.
-    poke32(kTarget + TR_POS, 997);
-    poke32(kTarget + TR_POS + 4, 993);
-    poke32(kTarget + TR_POS + 8, 996);
+    poke32(kTarget + OBJ_WORLD_POS, 997);
+    poke32(kTarget + OBJ_WORLD_POS + 4, 993);
+    poke32(kTarget + OBJ_WORLD_POS + 8, 996);
     atan_results = {0.0f, c.phi};
     track(0, 2);
     ASSERT_EQ(atan_args.size(), 2u);
     EXPECT_EQ(atan_args[1].first, -7.0f);
     EXPECT_EQ(atan_args[1].second, 5.0f);
-    EXPECT_EQ(peek16(kRec + TR_X_ANGLE), c.x_angle) << c.phi;
-    EXPECT_EQ(peekf(kRec + TR_X_RATE), c.x_rate) << c.phi;
+    EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLES), c.x_angle) << c.phi;
+    EXPECT_EQ(peekf(kRec + PLACED_X_RATE), c.x_rate) << c.phi;
     TearDown();
   }
   // Modes 0 and 1 leave the x-angle alone.
   for (const u32 mode : {0u, 1u}) {
     SetUp();
-    poke16(kRec + TR_TARGET_ID, 0x44);
-    pokef(kRec + TR_X_RATE, 8.0f);
+    poke16(kRec + OBJ_TARGET_ID, 0x44);
+    pokef(kRec + PLACED_X_RATE, 8.0f);
     track(0, mode);
     EXPECT_EQ(atan_args.size(), 1u);
-    EXPECT_EQ(peek16(kRec + TR_X_ANGLE), 10u);
-    EXPECT_EQ(peekf(kRec + TR_X_RATE), 8.0f);
+    EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLES), 10u);
+    EXPECT_EQ(peekf(kRec + PLACED_X_RATE), 8.0f);
     TearDown();
   }
 }
@@ -221,14 +221,14 @@ TEST_F(TargetTrackingTest, DragBandOfModeZero) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRec + TR_TARGET_ID, 0x44);
-    pokef(kRec + TR_Y_RATE, c.rate);
+    poke16(kRec + OBJ_TARGET_ID, 0x44);
+    pokef(kRec + PLACED_Y_RATE, c.rate);
     pokef(kDragHigh, c.high);
     pokef(kDragLow, c.low);
     atan_results = {c.theta};
     track(0, 0);
-    EXPECT_EQ(peekf(kRec + TR_Y_RATE), c.rate_end) << c.rate << " " << c.theta;
-    EXPECT_EQ(s16(peek16(kRec + TR_Y_ANGLE)), s16(100 + s32(c.rate_end)));
+    EXPECT_EQ(peekf(kRec + PLACED_Y_RATE), c.rate_end) << c.rate << " " << c.theta;
+    EXPECT_EQ(s16(peek16(kRec + OBJ_LOCAL_ANGLE_Y)), s16(100 + s32(c.rate_end)));
     TearDown();
   }
 }
@@ -289,15 +289,15 @@ TEST_F(TargetTrackingTest, TheOwnFrameAndEveryConstantShow) {
     pokef(kDragHigh, k.high);
     pokef(kDragLow, k.low);
     pokef(kDragDiv, k.dragdiv);
-    fixture::put(kRec + TR_MATRIX, fixture::kFrameA);
+    fixture::put(kRec + OBJ_WORLD_MATRIX, fixture::kFrameA);
     for (u32 j = 0; j < 3; ++j) {
-      poke32(kRec + TR_POS + 4 * j, u32(own[j]));
-      poke32(kTarget + TR_POS + 4 * j, u32(own[j] - d[j]));
+      poke32(kRec + OBJ_WORLD_POS + 4 * j, u32(own[j]));
+      poke32(kTarget + OBJ_WORLD_POS + 4 * j, u32(own[j] - d[j]));
     }
-    poke16(kRec + TR_TARGET_ID, 0x44);
+    poke16(kRec + OBJ_TARGET_ID, 0x44);
     const float y_rate = 3.0f, x_rate = 8.0f;
-    pokef(kRec + TR_Y_RATE, y_rate);
-    pokef(kRec + TR_X_RATE, x_rate);
+    pokef(kRec + PLACED_Y_RATE, y_rate);
+    pokef(kRec + PLACED_X_RATE, x_rate);
     atan_results = {c.theta, c.phi};
     track(0, c.mode);
 
@@ -343,10 +343,10 @@ TEST_F(TargetTrackingTest, TheOwnFrameAndEveryConstantShow) {
       if (k.high < drag || drag < k.low) next = 0.0f <= r1 ? r1 - drag : r1 + drag;
       else next = r1 / k.dragdiv;
     }
-    EXPECT_EQ(peekf(kRec + TR_Y_RATE), next) << c.what;
-    EXPECT_EQ(peek16(kRec + TR_Y_ANGLE), u16(s32(float(100) + next))) << c.what;
-    EXPECT_EQ(peekf(kRec + TR_X_RATE), x_rate_end) << c.what;
-    EXPECT_EQ(s16(peek16(kRec + TR_X_ANGLE)), x_angle) << c.what;
+    EXPECT_EQ(peekf(kRec + PLACED_Y_RATE), next) << c.what;
+    EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLE_Y), u16(s32(float(100) + next))) << c.what;
+    EXPECT_EQ(peekf(kRec + PLACED_X_RATE), x_rate_end) << c.what;
+    EXPECT_EQ(s16(peek16(kRec + OBJ_LOCAL_ANGLES)), x_angle) << c.what;
     TearDown();
   }
 }

@@ -28,15 +28,15 @@ TEST_F(CommandRoutinesTest, EachChangesOnlyItsField) {
   for (const Command& c : kCommands) {
     for (u32 w : words) {
       SetUp();
-      poke32(kStateLevel - 4, 0xC0C0C0C0u);
-      poke32(kStateLevel + 4, 0xC1C1C1C1u);
-      poke32(kStateLevel, w);
+      poke32(kPartCommandWord - 4, 0xC0C0C0C0u);
+      poke32(kPartCommandWord + 4, 0xC1C1C1C1u);
+      poke32(kPartCommandWord, w);
       EXPECT_EQ(spent(c.routine), cost(c.instructions)) << std::hex << c.routine;
       const u32 expected = (w & c.keep) | c.set;
-      EXPECT_EQ(peek32(kStateLevel), expected) << std::hex << c.routine << " " << w;
+      EXPECT_EQ(peek32(kPartCommandWord), expected) << std::hex << c.routine << " " << w;
       EXPECT_EQ(g::r(g::V0), c.word_in_v0 ? expected : 0x802F4000u);
-      EXPECT_EQ(peek32(kStateLevel - 4), 0xC0C0C0C0u);
-      EXPECT_EQ(peek32(kStateLevel + 4), 0xC1C1C1C1u);
+      EXPECT_EQ(peek32(kPartCommandWord - 4), 0xC0C0C0C0u);
+      EXPECT_EQ(peek32(kPartCommandWord + 4), 0xC1C1C1C1u);
       EXPECT_TRUE(calls().empty());
       TearDown();
     }
@@ -45,13 +45,13 @@ TEST_F(CommandRoutinesTest, EachChangesOnlyItsField) {
 
 // Shut then open leaves bits 17-18 at 1; follow on 3 gives 2.
 TEST_F(CommandRoutinesTest, FollowHingeSequence) {
-  poke32(kStateLevel, 0x00060000u | 0x0001E000u);
+  poke32(kPartCommandWord, 0x00060000u | 0x0001E000u);
   ASSERT_TRUE(run(0x8010D1DCu));
   ASSERT_TRUE(run(0x8010D1FCu));
-  EXPECT_EQ(peek32(kStateLevel), 0x00020000u | 0x0001E000u);
-  poke32(kStateLevel, 0x00060000u);
+  EXPECT_EQ(peek32(kPartCommandWord), 0x00020000u | 0x0001E000u);
+  poke32(kPartCommandWord, 0x00060000u);
   ASSERT_TRUE(run(0x8010D1B4u));
-  EXPECT_EQ(peek32(kStateLevel), 0x00040000u);
+  EXPECT_EQ(peek32(kPartCommandWord), 0x00040000u);
 }
 
 }  // namespace

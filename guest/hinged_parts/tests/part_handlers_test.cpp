@@ -66,7 +66,7 @@ TEST_F(PartHandlersTest, SetUpOnTheFirstCall) {
   for (const Hinged& h : kHinged) {
     for (u32 word : {0xFFFFFFFFu, 0x00000000u}) {
       SetUp();
-      poke32(kStateLevel, word);
+      poke32(kPartCommandWord, word);
       fill(kPart + PART_ANGLES, 6 + 12, 0x5A);
       fill(kPart + PART_POINT, 12, 0x5A);
       go(h.routine);
@@ -75,7 +75,7 @@ TEST_F(PartHandlersTest, SetUpOnTheFirstCall) {
       EXPECT_EQ(words(kPart + PART_OFFSET), (std::vector<s32>{h.x, 46720, 0}));
       EXPECT_EQ(s32(peek32(kPart + PART_POINT)), h.point);
       EXPECT_EQ(peek32(kPart + PART_POINT + 4), 0x5A5A5A5Au);
-      EXPECT_EQ(peek32(kStateLevel), (word & ~h.field) | h.initial) << std::hex << h.routine;
+      EXPECT_EQ(peek32(kPartCommandWord), (word & ~h.field) | h.initial) << std::hex << h.routine;
       ASSERT_EQ(called_addrs(), (std::vector<u32>{h.swing, kAttachedPartStep}));
       EXPECT_EQ(calls()[0].a[0], kPart);
       EXPECT_EQ(calls()[0].a[1], h.initial >> h.shift);
@@ -96,7 +96,7 @@ TEST_F(PartHandlersTest, LaterCallsReadTheirOwnField) {
       if (c.command == 2 && h.shift != 17) continue;
       SetUp();
       poke16(kPart + PART_SWING, 0x0101);
-      poke32(kStateLevel, c.word);
+      poke32(kPartCommandWord, c.word);
       fill(kPart + PART_ANGLES, 6 + 12, 0x5A);
       fill(kPart + PART_POINT, 4, 0x5A);
       go(h.routine);
@@ -104,7 +104,7 @@ TEST_F(PartHandlersTest, LaterCallsReadTheirOwnField) {
       EXPECT_EQ(peek32(kPart + PART_OFFSET), 0x5A5A5A5Au);
       EXPECT_EQ(peek16(kPart + PART_ANGLES + 4), 0x5A5A);
       EXPECT_EQ(peek32(kPart + PART_POINT), 0x5A5A5A5Au);
-      EXPECT_EQ(peek32(kStateLevel), c.word);
+      EXPECT_EQ(peek32(kPartCommandWord), c.word);
       ASSERT_EQ(called_addrs(), (std::vector<u32>{h.swing, kAttachedPartStep}));
       EXPECT_EQ(calls()[0].a[1], c.command) << std::hex << h.routine << " " << c.word;
       TearDown();

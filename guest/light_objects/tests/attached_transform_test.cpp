@@ -56,9 +56,9 @@ TEST_F(AttachedTransformTest, CarrierIsChosenByTheTwoIndices) {
     s16 p, j;
     u32 matrix;  // the carrier matrix handed to the product; 0: no product
   } cases[] = {
-      {-1, 7, 0},   {-1, -1, 0},  {-2, 3, 0},   {3, -1, pool_record(3) + kCarrierMatrix},
-      {3, 3, pool_record(3) + kCarrierMatrix}, {3, -5, pool_record(3) + kCarrierMatrix},
-      {3, 7, pool_record(7) + kPartMatrix},     {7, 3, pool_record(3) + kPartMatrix},
+      {-1, 7, 0},   {-1, -1, 0},  {-2, 3, 0},   {3, -1, pool_record(3) + OBJ_WORLD_MATRIX},
+      {3, 3, pool_record(3) + OBJ_WORLD_MATRIX}, {3, -5, pool_record(3) + OBJ_WORLD_MATRIX},
+      {3, 7, pool_record(7) + PART_MATRIX},     {7, 3, pool_record(3) + PART_MATRIX},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -96,10 +96,10 @@ TEST_F(AttachedTransformTest, WorldPositionIsTheLocalOneThroughTheCarriersMatrix
     if (c.on_part) ride_on_part();
     poke32(c.on_part ? kPartLit.scale : kParentLit.scale, f32(c.scale));
     // The other carrier's fields hold other values.
-    put_matrix(pool_record(3) + kCarrierMatrix, c.on_part ? kIdentity : c.m);
-    set3(pool_record(3) + kCarrierPos, c.on_part ? vec3{999, 999, 999} : c.at);
-    put_matrix(part + kPartMatrix, c.on_part ? c.m : kIdentity);
-    set3(part + kPartPos, c.on_part ? c.at : vec3{777, 777, 777});
+    put_matrix(pool_record(3) + OBJ_WORLD_MATRIX, c.on_part ? kIdentity : c.m);
+    set3(pool_record(3) + OBJ_WORLD_POS, c.on_part ? vec3{999, 999, 999} : c.at);
+    put_matrix(part + PART_MATRIX, c.on_part ? c.m : kIdentity);
+    set3(part + PART_POS, c.on_part ? c.at : vec3{777, 777, 777});
     set3(rec + OBJ_LOCAL_POS, c.local);
     run_body();
     EXPECT_EQ(get3(rec + OBJ_WORLD_POS), c.want) << c.what;

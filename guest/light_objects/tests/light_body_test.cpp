@@ -21,9 +21,9 @@ class LightBodyTest : public LightTest {
     set3(rec + OBJ_LOCAL_POS, {-7, 8, -9});
     set_angles(rec + OBJ_LOCAL_ANGLES, 0x8123, 0x0456, 0xF789);
     set3(rec + OBJ_WORLD_POS, {0x5555, 0x5555, 0x5555});
-    poke32(rec + LO_COLOUR, 0x77A1B2C3u);
-    poke16(rec + LO_INTENSITY1, 0x1000);
-    poke16(rec + LO_INTENSITY2, 0x0800);
+    poke32(rec + LIGHT_COLOUR, 0x77A1B2C3u);
+    poke16(rec + LIGHT_INTENSITY1, 0x1000);
+    poke16(rec + LIGHT_INTENSITY2, 0x0800);
     poke16(rec + OBJ_DRAW_FLAGS, 0x4);
     poke32(kRec0 + PR_FLAGS, kLightGroup1 | kRecordInPlay);
     fill(kRec0 + 0x348, 0x10, 0xEE);
@@ -157,8 +157,8 @@ TEST_F(LightBodyTest, IntensitiesAreClampedAndTheirSumHeld) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(rec + LO_INTENSITY1, c.first);
-    poke16(rec + LO_INTENSITY2, c.second);
+    poke16(rec + LIGHT_INTENSITY1, c.first);
+    poke16(rec + LIGHT_INTENSITY2, c.second);
     run_body();
     EXPECT_EQ(peek16(kRec0 + PR_LIGHT1), c.want_first) << std::hex << c.first << " " << c.second;
     EXPECT_EQ(peek16(kRec0 + PR_LIGHT2), c.want_second) << std::hex << c.first << " " << c.second;

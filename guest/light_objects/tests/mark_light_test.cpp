@@ -41,8 +41,8 @@ class MarkLightTest : public LightTest {
   s32 light(s32 t, float heading, float elevation, u16 turn_x, u16 turn_y) {
     poke32(kMoverPosition, u32(t));
     arctan_answers = {heading, elevation};
-    poke16(rec + LO_TURN_X, turn_x);
-    poke16(rec + LO_TURN_Y, turn_y);
+    poke16(rec + LIGHT_TURN_X, turn_x);
+    poke16(rec + LIGHT_TURN_Y, turn_y);
     g::r(g::A0, kBlock);
     g::r(g::A1, rec);
     const s32 before = kq_budget;
@@ -118,8 +118,8 @@ TEST_F(MarkLightTest, TheObjectsAnglesTurnTowardElevationAndHeading) {
   for (const auto& c : cases) {
     SetUp();
     light(76800, c.heading, c.elevation, c.turn_x, c.turn_y);
-    EXPECT_EQ(peek16(rec + LO_TURN_X), c.want_x) << c.heading << " " << c.elevation;
-    EXPECT_EQ(peek16(rec + LO_TURN_Y), c.want_y) << c.heading << " " << c.elevation;
+    EXPECT_EQ(peek16(rec + LIGHT_TURN_X), c.want_x) << c.heading << " " << c.elevation;
+    EXPECT_EQ(peek16(rec + LIGHT_TURN_Y), c.want_y) << c.heading << " " << c.elevation;
     EXPECT_EQ(peek16(kBlock + 4), c.want_x);  // copied after the turn
     EXPECT_EQ(peek16(kStackTop - 0x40 + 0x24), 0);
     TearDown();
@@ -207,7 +207,7 @@ TEST_F(MarkLightTest, HandlerUpdatesThenLightsThisCabinetsRecord) {
     poke16(rec + OBJ_SKIP_UPDATE, u16(c.skip));
     poke32(rec + REC_DESCRIPTOR, c.want_update);
     poke32(rec + OBJ_STATE_FLAGS, 0x00010000u | (c.ended_before ? kObjectEnded : 0));
-    poke32(rec + LO_COLOUR, 0x99A1B2C3u);
+    poke32(rec + LIGHT_COLOUR, 0x99A1B2C3u);
     end_on_update = c.ends;
     g::r(g::A0, rec);
     EXPECT_EQ(spent(kMarkLightHandler), cost(c.exec, int(c.calls.size()))) << c.what;

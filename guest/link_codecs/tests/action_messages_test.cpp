@@ -101,7 +101,7 @@ TEST_F(ActionMessagesTest, ShortPartActionRoundTrip) {
   poke16(kArgs + 18, 0x8001);
   const std::vector<u8> msg = encode(0x800ACDA8u);
   EXPECT_EQ(msg, (std::vector<u8>{0x23, 0x80, 0x01, 0x00, 0x00, 0x05, 0x80, 0x00, 0x00, 0xFF, 0xFF, 0xFE, 0x07}));
-  for (u32 k = 0; k < kSelectorCount; ++k) poke32(kSelectorWords + 4 * k, 0xA000 + k);
+  for (u32 k = 0; k < kSelectorCount; ++k) poke32(kRequestRoutines + 4 * k, 0xA000 + k);
   struct C { u8 sel; u32 word; };
   for (const C& c : std::vector<C>{{7, 0xA007}, {46, 0xA000 + 46}, {0, 0xA000}, {47, 0xA000}, {255, 0xA000}}) {
     parts({{1, 0}, {2, 9}});

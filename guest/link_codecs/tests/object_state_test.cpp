@@ -20,7 +20,7 @@ class ObjectStateTest : public LinkCodecTest {
     poke16(r + OR_BOUND_ID, 0xE0E1);
     poke16(r + OR_BINDING, 0x1234);
     poke16(r + REC_ID, 0x0123);
-    poke16(r + OR_ACTION, 0x0F01);
+    poke16(r + OBJ_TRACK_SELECT, 0x0F01);
     poke16(r + OBJ_TRACK_FRAME, 0x0F02);
     poke32(r + OR_X, 0x01234567u);
     poke32(r + OR_Y, 0x00876543u);
@@ -28,7 +28,7 @@ class ObjectStateTest : public LinkCodecTest {
     poke16(r + OBJ_LOCAL_ANGLES, 0x1A1B);
     poke16(r + OBJ_LOCAL_ANGLES + 2, 0x2A2B);
     poke16(r + OBJ_LOCAL_ANGLES + 4, 0x3A3B);
-    poke16(r + OR_ACTION_FLAGS, 0x4A4B);
+    poke16(r + OBJ_DRAW_FLAGS, 0x4A4B);
   }
   static std::vector<u8> body() {
     return {0x01, 0x23, 0x0F, 0x01, 0x0F, 0x02, 0x23, 0x45, 0x67, 0x87, 0x65, 0x43, 0xFF, 0xFF, 0xFF,
@@ -98,7 +98,7 @@ TEST_F(ObjectStateTest, LongFormsArriveInTheRemoteCopy) {
     lookups({{0x0123, 7}});
     EXPECT_EQ(decode(c.decoder, msg[0], std::vector<u8>(msg.begin() + 1, msg.end())), c.length);
     EXPECT_EQ(peek32(r + OBJ_STATE_FLAGS), c.word_after) << std::hex << c.word << " " << c.copy_word;
-    EXPECT_EQ(peek16(r + OR_ACTION), c.action_after);
+    EXPECT_EQ(peek16(r + OBJ_TRACK_SELECT), c.action_after);
     EXPECT_EQ(peek32(r + OR_REPEAT), c.repeat_after);
     EXPECT_EQ(peek16(r + OR_BINDING), c.binding_after);
     EXPECT_EQ(peek8(r + OR_AGE), 0xE0);
@@ -110,7 +110,7 @@ TEST_F(ObjectStateTest, LongFormsArriveInTheRemoteCopy) {
     EXPECT_EQ(peek16(r + OR_STATE), 0x4567);
     EXPECT_EQ(peek8(r + OR_STATE_BYTE), 0x89);
     EXPECT_EQ(peek8(r + OR_STATE_BYTE + 1), 0x5C);
-    EXPECT_EQ(peek16(r + OR_ACTION_FLAGS), 0x4A4B);
+    EXPECT_EQ(peek16(r + OBJ_DRAW_FLAGS), 0x4A4B);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -120,11 +120,11 @@ TEST_F(ObjectStateTest, ActionBitOnlyForAChangeInTheLowTenBits) {
   sender(0x70);
   const std::vector<u8> msg = encode_at_stream(kEncode, block(3));
   object(7, 0x0123, 0x80000040u);
-  poke16(rec(7) + OR_ACTION, 0xFF01);  // same action number, other flags
+  poke16(rec(7) + OBJ_TRACK_SELECT, 0xFF01);  // same action number, other flags
   lookups({{0x0123, 7}});
   decode(0x800AC0E8u, 0x17, std::vector<u8>(msg.begin() + 1, msg.end()));
   EXPECT_EQ(peek32(rec(7) + OBJ_STATE_FLAGS), 0x90000040u);
-  EXPECT_EQ(peek16(rec(7) + OR_ACTION), 0x0F01);
+  EXPECT_EQ(peek16(rec(7) + OBJ_TRACK_SELECT), 0x0F01);
 }
 
 TEST_F(ObjectStateTest, ShortFormsApplyOnlyToRemoteCopies) {

@@ -26,10 +26,10 @@ class AimingPartsTest : public LinkedPartTest {
   // A part already set up, holding object 5 (key 7) at `at` with its aim
   // blend start there too.
   void holding_object(s32 x, s32 y, s32 z) {
-    poke16(part + lpa::PART_SETUP_DONE, 1);
+    poke16(part + lpa::PART_AIM_SETUP, 1);
     poke16(part + lpa::PART_TARGET_KEY, 7);
     poke16(owner + lpa::OWN_TARGET_SELECT, 5);
-    object(40, lpa::OBJ_TARGETABLE, x, y, z);
+    object(40, lpa::OBJF_TARGETABLE, x, y, z);
     put3(part + lpa::PART_AIM_FROM, x, y, z);
   }
 };
@@ -60,7 +60,7 @@ TEST_F(AimingPartsTest, EarlyExitsTouchNothingButTheFlags) {
     run_checked(c.routine);
     EXPECT_EQ(peek16(part + object_pool::REC_FLAGS), c.want_flags);
     EXPECT_TRUE(calls().empty());
-    EXPECT_EQ(peek16(part + lpa::PART_SETUP_DONE), 0);
+    EXPECT_EQ(peek16(part + lpa::PART_AIM_SETUP), 0);
     EXPECT_EQ(peek16(part + lpa::PART_REQUESTS), lpa::REQ_KICK);  // a kick request waits
     EXPECT_EQ(peek16(owner + lpa::PART_KICK), 700);
     if (c.rest) {
@@ -76,8 +76,8 @@ TEST_F(AimingPartsTest, EarlyExitsTouchNothingButTheFlags) {
 
 TEST_F(AimingPartsTest, MirroredTrackOpenAndSetUpAgain) {
   poke16(owner + lpa::OBJ_PART_CONTROL, lpa::POSE_MIRROR);
-  poke16(owner + lpa::OBJ_DRAW_FLAGS, lpa::PF_RESETUP);
-  poke16(part + lpa::PART_SETUP_DONE, 1);
+  poke16(owner + lpa::OBJ_DRAW_FLAGS, lpa::DRAWF_RESET_AIM);
+  poke16(part + lpa::PART_AIM_SETUP, 1);
   poke16(part + lpa::PART_TARGET_KEY, 3);
   track_offset = {100, 20, 3};
   track_angle = {0x0100, 0x4000, 0x0200};
@@ -96,7 +96,7 @@ TEST_F(AimingPartsTest, MirroredTrackOpenAndSetUpAgain) {
   EXPECT_EQ(peek16(part + lpa::PART_ANGLES + 2), 0xC000);
   EXPECT_EQ(peek16(part + lpa::PART_ANGLES + 4), 0xFE00);
   // The set-up ran again: no target wanted, so the key is -1.
-  EXPECT_EQ(peek16(part + lpa::PART_SETUP_DONE), 1);
+  EXPECT_EQ(peek16(part + lpa::PART_AIM_SETUP), 1);
   EXPECT_EQ(s16(peek16(part + lpa::PART_TARGET_KEY)), -1);
 }
 
@@ -147,7 +147,7 @@ TEST_F(AimingPartsTest, FirstCallSetsUpTheAim) {
   track_angle = {0x4000, 0, 0};  // row 1 becomes (0, 0, 1)
   put3(part + lpa::PART_AIM_TARGET, 7, 8, 9);
   run_checked(kKickAim);
-  EXPECT_EQ(peek16(part + lpa::PART_SETUP_DONE), 1);
+  EXPECT_EQ(peek16(part + lpa::PART_AIM_SETUP), 1);
   EXPECT_EQ(s16(peek16(part + lpa::PART_TARGET_KEY)), -1);
   EXPECT_EQ(get3(part + lpa::PART_AIM_TARGET), (std::array<s32, 3>{0, 0, 0}));
   EXPECT_EQ(get3(part + lpa::PART_AIM_FROM), (std::array<s32, 3>{0, 0, 0}));
@@ -177,20 +177,20 @@ TEST_F(AimingPartsTest, TargetAcquisition) {
       {"no qualification bits", 0x7FFF, 0x0, -1, q, 0, -1, -1, 0, -1, canary},
       {"not active", 0x7FFF, 0x8, -1, 0x02000000u, 0, -1, -1, 0, -1, canary},
       {"link match", 0x7FFF, 0xC, 3, q, 0x02008000u, 3, 4, 0, 1, p1},
-      {"object", 0x0005, 0, -1, 0, 0, -1, -1, lpa::OBJ_TARGETABLE, 7, obj},
+      {"object", 0x0005, 0, -1, 0, 0, -1, -1, lpa::OBJF_TARGETABLE, 7, obj},
       {"object not targetable", 0x0005, 0, -1, 0, 0, -1, -1, 0x80u, -1, canary},
       {"object not found", 0x0005, 0, -1, 0, 0, -1, -1, 0, -1, canary},
   };
   for (const tc& c : cases) {
     SetUp();
-    poke16(part + lpa::PART_SETUP_DONE, 1);
+    poke16(part + lpa::PART_AIM_SETUP, 1);
     poke16(part + lpa::PART_TARGET_KEY, 0xFFFF);
     put3(part + lpa::PART_AIM_TARGET, 7, 8, 9);
     put3(part + lpa::PART_AIM_FROM, 1, 2, 3);
     pokef(part + lpa::PART_AIM_BLEND, 0.5f);
     poke16(owner + lpa::OWN_TARGET_SELECT, c.select);
     poke16(owner + lpa::OBJ_DRAW_FLAGS, c.part_flags);
-    poke16(owner + lpa::OWN_TARGET_MATCH, u16(c.match));
+    poke16(owner + lpa::OBJ_BOUND_INDEX, u16(c.match));
     player(0, p0[0], p0[1], p0[2], c.state0, c.link0);
     player(1, p1[0], p1[1], p1[2], c.state1, c.link1);
     if (c.obj_flags) object(40, c.obj_flags, obj[0], obj[1], obj[2]);
@@ -227,13 +227,13 @@ TEST_F(AimingPartsTest, ChangeOfTargetWhileTurnedBlendsFromTheAimPoint) {
   };
   for (const tc& c : cases) {
     SetUp();
-    poke16(part + lpa::PART_SETUP_DONE, 1);
+    poke16(part + lpa::PART_AIM_SETUP, 1);
     poke16(part + lpa::PART_TARGET_KEY, u16(c.held));
     pokef(part + lpa::PART_AIM_WEIGHT, 0.5f);
     pokef(part + lpa::PART_AIM_BLEND, 0.5f);
     put3(part + lpa::PART_AIM_POINT, 800, 1600, -800);
     poke16(owner + lpa::OWN_TARGET_SELECT, 5);
-    object(40, lpa::OBJ_TARGETABLE, 8000, 0, 800);
+    object(40, lpa::OBJF_TARGETABLE, 8000, 0, 800);
     put3(part + lpa::PART_AIM_FROM, 0, 0, 0);
     run_checked(kAim);
     EXPECT_EQ(s16(peek16(part + lpa::PART_TARGET_KEY)), 7);
@@ -324,8 +324,8 @@ TEST_F(AimingPartsTest, WeightAndTurnTowardTheAim) {
     stub(lpa::kMatrixBlend, [&](u32) {
       for (u32 i = 0; i < 3; ++i) seen[i] = peekf(g::r(g::A1) + 4 * i);
       for (u32 i = 0; i < 3; ++i) seen[3 + i] = peekf(g::r(g::A2) + 4 * i);
-      EXPECT_EQ(peek32(g::r(g::SP) + 16), part + lpa::PART_LOOK_MATRIX);
-      put_mat(part + lpa::PART_LOOK_MATRIX, look);
+      EXPECT_EQ(peek32(g::r(g::SP) + 16), part + lpa::PART_AIM_MATRIX);
+      put_mat(part + lpa::PART_AIM_MATRIX, look);
       g::r(g::V0, c.look_result);
     });
     run_checked(kAim);
@@ -372,7 +372,7 @@ TEST_F(AimingPartsTest, DrawingChoosesModelAndBuilder) {
       poke16(part + lpa::PART_MODEL, u16(c.model));
       poke16(part + lpa::PART_MODEL_ALT, u16(c.alt));
       poke16(owner + lpa::OBJ_DRAW_FLAGS, c.part_flags);
-      poke16(owner + lpa::OBJ_BUILDER_FLAGS, c.draw_flags);
+      poke16(owner + lpa::OBJ_TRACK_SELECT, c.draw_flags);
       u32 fifth = 0;
       stub(lpa::kModelPacketThird, [&](u32) { fifth = peek32(g::r(g::SP) + 16); });
       run_checked(routine);

@@ -47,7 +47,7 @@ class BlendedPartTest : public LinkedPartTest {
   }
   // Set up and linked to record 33, posed by evaluation only.
   void linked() {
-    poke16(part + lpa::PART_SETUP_DONE, 1);
+    poke16(part + lpa::PART_AIM_SETUP, 1);
     poke16(part + lpa::PART_BLEND_SOURCE, 33);
     poke16(owner + lpa::OBJ_FRAME_STATE, 2);
   }
@@ -78,7 +78,7 @@ TEST_F(BlendedPartTest, BlendSourceSearch) {
     poke16(lpa::rec(c.ref) + object_pool::REC_KIND, u16(c.kind_ref));
     poke16(part + object_pool::REC_FLAGS, 0x0006);
     run_checked(kRoutine);
-    EXPECT_EQ(peek16(part + lpa::PART_SETUP_DONE), 1) << c.name;
+    EXPECT_EQ(peek16(part + lpa::PART_AIM_SETUP), 1) << c.name;
     EXPECT_EQ(s16(peek16(part + lpa::PART_BLEND_SOURCE)), c.want) << c.name;
     EXPECT_EQ(count(lpa::kTrackOpen), 1) << c.name;
     EXPECT_EQ(calls_of(lpa::kTrackOpen)[0].a[3], kFrameSp + 16) << c.name;
@@ -106,7 +106,7 @@ TEST_F(BlendedPartTest, PoseModesKeepOrSearchTheLink) {
   };
   for (const tc& c : cases) {
     SetUp();
-    poke16(part + lpa::PART_SETUP_DONE, 1);
+    poke16(part + lpa::PART_AIM_SETUP, 1);
     poke16(part + lpa::PART_BLEND_SOURCE, u16(c.preset));
     poke16(owner + lpa::OBJ_FRAME_STATE, u16(c.mode));
     poke16(part + object_pool::REC_FLAGS, 0x0006);
@@ -289,7 +289,7 @@ TEST_F(BlendedPartTest, DrawsTheBlendSourcesModel) {
     linked();
     poke16(owner + lpa::OBJ_DRAW_SELECT, u16(c.mode));
     poke16(owner + lpa::OBJ_DRAW_FLAGS, c.part_flags);
-    poke16(owner + lpa::OBJ_BUILDER_FLAGS, 0x1000);  // no lit builder here
+    poke16(owner + lpa::OBJ_TRACK_SELECT, 0x1000);  // no lit builder here
     poke16(src + lpa::PART_MODEL, u16(c.model));
     poke16(src + lpa::PART_MODEL_ALT, u16(c.alt));
     run_checked(kRoutine);
@@ -322,9 +322,9 @@ TEST_F(BlendedPartTest, FragmentThrownOnRequest) {
       {"the reference root", 30, -1, 0, 0x80201234u, 2, attached, 30, {0x12345 - 10, 0x21 - 20, 0x3FF - 30}},
       {"both the same", 30, 30, 0, 0x80201234u, 2, attached, 30, {0x12345 - 10, 0x21 - 20, 0x3FF - 30}},
       {"root still on the default handler", 30, -1, 0, dflt, 2, free_, -1, canary},
-      {"root lets go", 30, -1, lpa::OBJ_NO_ATTACH, 0x80201234u, 2, free_, -1, canary},
+      {"root lets go", 30, -1, lpa::OBJF_REMOVE, 0x80201234u, 2, free_, -1, canary},
       {"the second reference", 30, 33, 0, dflt, 2, attached, 33, {0x12345 - 100, 0x21 - 200, 0x3FF - 300}},
-      {"second, the first lets go", 30, 33, lpa::OBJ_NO_ATTACH, 0x80201234u, 2, free_, -1, canary},
+      {"second, the first lets go", 30, 33, lpa::OBJF_REMOVE, 0x80201234u, 2, free_, -1, canary},
       {"second of another kind", 30, 33, 0, 0x80201234u, 1, free_, -1, canary},
   };
   for (const tc& c : cases) {

@@ -50,7 +50,7 @@ class LinkedPartTest : public GuestRoutineTest {
     poke16(owner + lpa::OBJ_FRAME_STATE, 1);
     poke16(owner + lpa::OBJ_TRACK_FRAME, 7);
     poke16(owner + lpa::OBJ_DRAW_SELECT, 0);
-    poke16(owner + lpa::OWN_TARGET_MATCH, 0xFFFF);  // any player may qualify
+    poke16(owner + lpa::OBJ_BOUND_INDEX, 0xFFFF);  // any player may qualify
     put_mat(owner + lpa::OBJ_WORLD_MATRIX, kIdent);
     poke16(parent + object_pool::REC_KIND, 2);
     poke16(parent + lpa::PART_OWNER, kOwnerIx);

@@ -37,15 +37,15 @@ class TwoTargetPartTest : public LinkedPartTest {
       g::f(0, g::fs::of_bits(0x3E000000u));  // 0.125
     });
     poke16(owner + lpa::OBJ_FRAME_STATE, 2);
-    poke16(owner + lpa::OBJ_DRAW_FLAGS, lpa::PF_PLAYER_A);
+    poke16(owner + lpa::OBJ_DRAW_FLAGS, lpa::DRAWF_TARGET_1);
   }
   // A part already set up that holds player 0 as target A (key 0) at `at`,
   // with the aim blend started there.
   void holding_player0(s32 x, s32 y, s32 z) {
-    poke16(part + lpa::PART_SETUP_DONE, 1);
+    poke16(part + lpa::PART_AIM_SETUP, 1);
     poke16(part + lpa::PART_TARGET_KEY, 0);
     poke16(part + lpa::PART_ON_TARGET, 0xFFFF);
-    poke16(owner + lpa::OBJ_DRAW_FLAGS, lpa::PF_PLAYER_A | lpa::PF_TARGET_A);
+    poke16(owner + lpa::OBJ_DRAW_FLAGS, lpa::DRAWF_TARGET_1 | lpa::DRAWF_AIMING);
     poke16(owner + lpa::OBJ_TARGET_ID, u16(s16(-1)));
     player(0, x, y, z, 0x01008000u);
     put3(part + lpa::PART_AIM_FROM, x, y, z);
@@ -61,7 +61,7 @@ TEST_F(TwoTargetPartTest, FirstCallSetsUpAfterTheFrame) {
   poke16(owner + lpa::OBJ_FRAME_STATE, 0);
   put3(part + lpa::PART_AIM_DIR, 1, 2, 3);
   run_checked(kRoutine);
-  EXPECT_EQ(peek16(part + lpa::PART_SETUP_DONE), 0);
+  EXPECT_EQ(peek16(part + lpa::PART_AIM_SETUP), 0);
   EXPECT_EQ(get3(part + lpa::PART_AIM_DIR), (std::array<s32, 3>{1, 2, 3}));
   EXPECT_TRUE(calls().empty());
   // The next one, posed, sets up from the world matrix just made.
@@ -69,7 +69,7 @@ TEST_F(TwoTargetPartTest, FirstCallSetsUpAfterTheFrame) {
   track_angle = {0x4000, 0, 0};  // row 2 becomes (0, -1, 0)
   put_mat(part + lpa::PART_TURN_MATRIX, mat{1, 2, 3, 4, 5, 6, 7, 8, 9});
   run_checked(kRoutine);
-  EXPECT_EQ(peek16(part + lpa::PART_SETUP_DONE), 1);
+  EXPECT_EQ(peek16(part + lpa::PART_AIM_SETUP), 1);
   EXPECT_EQ(s16(peek16(part + lpa::PART_TARGET_KEY)), -1);
   EXPECT_EQ(s16(peek16(part + lpa::PART_ON_TARGET)), -1);
   EXPECT_EQ(get3f(part + lpa::PART_AIM_DIR), (std::array<float, 3>{0.0f, -16384.0f, 0.0f}));
@@ -77,7 +77,7 @@ TEST_F(TwoTargetPartTest, FirstCallSetsUpAfterTheFrame) {
   EXPECT_FLOAT_EQ(peekf(part + lpa::PART_AIM_BLEND), 0.625f);
   // Weight 0: no turn, the look matrix is the identity, the turn matrix stays.
   EXPECT_EQ(peek32(part + lpa::PART_AIM_WEIGHT), 0u);
-  EXPECT_EQ(get_mat(part + lpa::PART_LOOK_MATRIX), kIdent);
+  EXPECT_EQ(get_mat(part + lpa::PART_AIM_MATRIX), kIdent);
   EXPECT_EQ(get_mat(part + lpa::PART_TURN_MATRIX), (mat{1, 2, 3, 4, 5, 6, 7, 8, 9}));
   EXPECT_EQ(count(lpa::kPlaneAngle), 0);
   EXPECT_EQ(draws(), (std::vector<std::pair<u32, s32>>{{lpa::kModelPacket, 200}}));
@@ -97,10 +97,10 @@ TEST_F(TwoTargetPartTest, TwoTargetsAndTheirMidpoint) {
   const u32 q = 0x01008000u;
   const std::array<s32, 3> canary{7, 8, 9};
   const tc cases[] = {
-      {"nothing asked", 0x04, 0x0006, 5, q, 0, lpa::OBJ_TARGETABLE, -1, -1, canary, {}},
-      {"object A", 0x84, 0x0000, 5, 0, 0, lpa::OBJ_TARGETABLE, 7, -1, {1000, 2000, 3000}, {5}},
+      {"nothing asked", 0x04, 0x0006, 5, q, 0, lpa::OBJF_TARGETABLE, -1, -1, canary, {}},
+      {"object A", 0x84, 0x0000, 5, 0, 0, lpa::OBJF_TARGETABLE, 7, -1, {1000, 2000, 3000}, {5}},
       {"object A not targetable", 0x84, 0x0000, 5, 0, 0, 0x80, -1, -1, canary, {5}},
-      {"object B", 0x04, 0x0007, 5, 0, 0, lpa::OBJ_TARGETABLE, -1, 9, {1000, 2000, 3000}, {7}},
+      {"object B", 0x04, 0x0007, 5, 0, 0, lpa::OBJF_TARGETABLE, -1, 9, {1000, 2000, 3000}, {7}},
       {"object B not found", 0x04, 0x0009, 5, 0, 0, 0, -1, -1, canary, {9}},
       {"player A", 0x84, 0x0000, -200, q, 0, 0, 0, -1, {-1, 1, 0}, {}},
       {"player A swapped", 0x84, 0x8000, -1, q, 0, 0, 1, -1, {-2, 2, 0}, {}},
@@ -111,7 +111,7 @@ TEST_F(TwoTargetPartTest, TwoTargetsAndTheirMidpoint) {
   };
   for (const tc& c : cases) {
     SetUp();
-    poke16(part + lpa::PART_SETUP_DONE, 1);
+    poke16(part + lpa::PART_AIM_SETUP, 1);
     poke16(part + lpa::PART_TARGET_KEY, 0xFFFF);
     poke16(part + lpa::PART_ON_TARGET, 0xFFFF);
     put3(part + lpa::PART_AIM_TARGET, 7, 8, 9);
@@ -238,7 +238,7 @@ TEST_F(TwoTargetPartTest, AimTurns) {
       EXPECT_NEAR(atan_arg, 1.0f, 1e-3) << c.name;
     }
     if (c.look_checked) {
-      EXPECT_EQ(get_mat(part + lpa::PART_LOOK_MATRIX), (mat{0, -0x4000, 0, 0x4000, 0, 0, 0, 0, 0x4000})) << c.name;
+      EXPECT_EQ(get_mat(part + lpa::PART_AIM_MATRIX), (mat{0, -0x4000, 0, 0x4000, 0, 0, 0, 0, 0x4000})) << c.name;
     }
     TearDown();
   }
@@ -265,7 +265,7 @@ TEST_F(TwoTargetPartTest, DrawingHasTwoBuilders) {
     poke16(part + lpa::PART_MODEL, u16(c.model));
     poke16(part + lpa::PART_MODEL_ALT, u16(c.alt));
     poke16(owner + lpa::OBJ_DRAW_FLAGS, c.part_flags);
-    poke16(owner + lpa::OBJ_BUILDER_FLAGS, c.draw_flags);
+    poke16(owner + lpa::OBJ_TRACK_SELECT, c.draw_flags);
     run_checked(kRoutine);
     if (c.builder == 0) {
       EXPECT_TRUE(draws().empty()) << c.model;

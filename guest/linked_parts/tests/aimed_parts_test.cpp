@@ -32,9 +32,9 @@ class AimedPartsTest : public LinkedPartsTest {
     put3(parent() + PART_POS, kPos);
     literals(kAimLiterals, kValues);
     literals(kAimLiterals3, kValues);
-    poke16(owner() + OBJ_DRAW_FLAGS, DRAW_TARGETING | DRAW_PLAYER_A);
+    poke16(owner() + OBJ_DRAW_FLAGS, DRAWF_TARGETING | DRAWF_TARGET_1);
     poke16(owner() + OBJ_TARGET_ID, 0xFFFFu);
-    poke16(owner() + OWN_PLAYER_KEY, 0xFFFFu);
+    poke16(owner() + OBJ_BOUND_INDEX, 0xFFFFu);
     player(0, {1000, 2000 + 5120, 3000 + 4096}, 0x01008000u, 1);
     player(1, {9, 9, 9}, 0, 1);
     turn_v0 = 1;
@@ -57,17 +57,17 @@ class AimedPartsTest : public LinkedPartsTest {
   // Aim state of a part already set up: target code, weight, blend, start
   // point, target point and direction.
   void aim_state(s16 code, float w, float t, const vec3& start, const vec3& target, std::array<float, 3> dir) {
-    poke16(part() + PART_SETUP, 1);
+    poke16(part() + PART_AIM_SETUP, 1);
     poke16(part() + PART_TARGET_KEY, u16(code));
-    pokef(part() + PART_WEIGHT, w);
-    pokef(part() + PART_BLEND, t);
-    put3(part() + PART_START, start);
-    put3(part() + PART_TARGET, target);
+    pokef(part() + PART_AIM_WEIGHT, w);
+    pokef(part() + PART_AIM_BLEND, t);
+    put3(part() + PART_AIM_FROM, start);
+    put3(part() + PART_AIM_TARGET, target);
     for (u32 k = 0; k < 3; ++k) pokef(part() + PART_AIM_DIR + 4 * k, dir[k]);
   }
   s16 code() { return s16(peek16(part() + PART_TARGET_KEY)); }
-  float weight() { return peekf(part() + PART_WEIGHT); }
-  float blend() { return peekf(part() + PART_BLEND); }
+  float weight() { return peekf(part() + PART_AIM_WEIGHT); }
+  float blend() { return peekf(part() + PART_AIM_BLEND); }
   std::array<float, 3> dir() {
     return {peekf(part() + PART_AIM_DIR), peekf(part() + PART_AIM_DIR + 4), peekf(part() + PART_AIM_DIR + 8)};
   }
@@ -78,34 +78,34 @@ TEST_F(AimedPartsTest, FirstCallSetsUpTakesThePlayerAndTurns) {
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackOpen, kTrackEval, kTurnToward, kModelPacket}));
   EXPECT_EQ(calls_of(kTrackOpen).at(0).a[3], 0x803F0000u - 112 + 16);
   EXPECT_EQ(get3(part() + PART_POS), kPos);
-  EXPECT_EQ(peek16(part() + PART_SETUP), 1u);
+  EXPECT_EQ(peek16(part() + PART_AIM_SETUP), 1u);
   EXPECT_EQ(code(), 0);
   const vec3 target = {1000, 2000, 7096};  // the player's y less 5120
-  EXPECT_EQ(get3(part() + PART_TARGET), target);
-  EXPECT_EQ(get3(part() + PART_START), target);
+  EXPECT_EQ(get3(part() + PART_AIM_TARGET), target);
+  EXPECT_EQ(get3(part() + PART_AIM_FROM), target);
   EXPECT_EQ(blend(), 0.75f);  // k_t_new, then a step
-  EXPECT_EQ(get3(part() + PART_AIM), target);
+  EXPECT_EQ(get3(part() + PART_AIM_POINT), target);
   EXPECT_EQ(dir(), (std::array<float, 3>{0.0f, 0.0f, 16384.0f}));
   EXPECT_EQ(weight(), 0.25f);
   const auto turn = calls_of(kTurnToward).at(0);
   EXPECT_EQ(turn.a[0], part() + PART_MATRIX);
   EXPECT_EQ(turn.a[1], part() + PART_AIM_DIR);
   EXPECT_EQ(turn.a[2], B(0.25f));
-  EXPECT_EQ(turn.a[3], part() + PART_AIMED);
+  EXPECT_EQ(turn.a[3], part() + PART_AIM_MATRIX);
   ASSERT_EQ(draws.size(), 1u);
   EXPECT_EQ(draws[0].addr, kModelPacket);
   EXPECT_EQ(draws[0].model, 200);
   EXPECT_EQ(draws[0].pos_at, part() + PART_POS);
-  EXPECT_EQ(draws[0].m_at, part() + PART_AIMED);
+  EXPECT_EQ(draws[0].m_at, part() + PART_AIM_MATRIX);
   EXPECT_EQ(draws[0].m, kResetM);
 
   // The same target again: the blend goes on, the target point follows.
   player(0, {1000, 7120, 3000 + 8192}, 0x01008000u, 1);
   go(kAimedPart);
   EXPECT_EQ(code(), 0);
-  EXPECT_EQ(get3(part() + PART_START), target);
+  EXPECT_EQ(get3(part() + PART_AIM_FROM), target);
   EXPECT_EQ(blend(), 1.0f);
-  EXPECT_EQ(get3(part() + PART_AIM), (vec3{1000, 2000, 11192}));
+  EXPECT_EQ(get3(part() + PART_AIM_POINT), (vec3{1000, 2000, 11192}));
   EXPECT_EQ(weight(), 0.5f);
 }
 
@@ -117,28 +117,28 @@ TEST_F(AimedPartsTest, PlayerChoice) {
     u32 state0, state1;
     s16 code;
   } cases[] = {
-      {"player 0 by mask A", DRAW_TARGETING | DRAW_PLAYER_A, -1, 5, 5, 0x01008000u, 0x02008000u, 0},
-      {"player 1 by mask B", DRAW_TARGETING | DRAW_PLAYER_B, -1, 5, 5, 0x01008000u, 0x02008000u, 1},
-      {"both qualify: none", DRAW_TARGETING | DRAW_PLAYER_A | DRAW_PLAYER_B, -1, 5, 5, 0x01008000u, 0x02008000u, -1},
-      {"no mask: none", DRAW_TARGETING, -1, 5, 5, 0x03008000u, 0x03008000u, -1},
-      {"bit 15 needed", DRAW_TARGETING | DRAW_PLAYER_A, -1, 5, 5, 0x01000000u, 0x01008000u, 1},
-      {"owner key picks player 1", DRAW_TARGETING | DRAW_PLAYER_A, 3, 4, 3, 0x01008000u, 0x01008000u, 1},
-      {"owner key picks player 0", DRAW_TARGETING | DRAW_PLAYER_A, 3, 3, -1, 0x01008000u, 0x01008000u, 0},
-      {"key -1 of a player does not match key 3", DRAW_TARGETING | DRAW_PLAYER_A, 3, -1, -1, 0x01008000u,
+      {"player 0 by mask A", DRAWF_TARGETING | DRAWF_TARGET_1, -1, 5, 5, 0x01008000u, 0x02008000u, 0},
+      {"player 1 by mask B", DRAWF_TARGETING | DRAWF_TARGET_2, -1, 5, 5, 0x01008000u, 0x02008000u, 1},
+      {"both qualify: none", DRAWF_TARGETING | DRAWF_TARGET_1 | DRAWF_TARGET_2, -1, 5, 5, 0x01008000u, 0x02008000u, -1},
+      {"no mask: none", DRAWF_TARGETING, -1, 5, 5, 0x03008000u, 0x03008000u, -1},
+      {"bit 15 needed", DRAWF_TARGETING | DRAWF_TARGET_1, -1, 5, 5, 0x01000000u, 0x01008000u, 1},
+      {"owner key picks player 1", DRAWF_TARGETING | DRAWF_TARGET_1, 3, 4, 3, 0x01008000u, 0x01008000u, 1},
+      {"owner key picks player 0", DRAWF_TARGETING | DRAWF_TARGET_1, 3, 3, -1, 0x01008000u, 0x01008000u, 0},
+      {"key -1 of a player does not match key 3", DRAWF_TARGETING | DRAWF_TARGET_1, 3, -1, -1, 0x01008000u,
        0x01008000u, -1},
-      {"targeting off", DRAW_PLAYER_A, -1, 5, 5, 0x01008000u, 0x01008000u, -1},
+      {"targeting off", DRAWF_TARGET_1, -1, 5, 5, 0x01008000u, 0x01008000u, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
     poke16(owner() + OBJ_DRAW_FLAGS, c.draw);
-    poke16(owner() + OWN_PLAYER_KEY, u16(c.key));
+    poke16(owner() + OBJ_BOUND_INDEX, u16(c.key));
     player(0, {100, 5220, 300}, c.state0, c.key0);
     player(1, {400, 5520, 600}, c.state1, c.key1);
     go(kAimedPart);
     EXPECT_EQ(code(), c.code);
     const vec3 want = c.code == 0 ? vec3{100, 100, 300} : c.code == 1 ? vec3{400, 400, 600} : vec3{0, 0, 0};
-    EXPECT_EQ(get3(part() + PART_TARGET), want);
+    EXPECT_EQ(get3(part() + PART_AIM_TARGET), want);
     EXPECT_EQ(calls_of(kFindObject).size(), 0u);
     TearDown();
   }
@@ -170,7 +170,7 @@ TEST_F(AimedPartsTest, ObjectChoice) {
     ASSERT_EQ(calls_of(kFindObject).size(), 1u);
     EXPECT_EQ(calls_of(kFindObject)[0].a[0], 7u);
     EXPECT_EQ(code(), c.code);
-    EXPECT_EQ(get3(part() + PART_TARGET), (c.refreshed ? vec3{-5000, 6000, -7000} : vec3{4, 5, 6}));
+    EXPECT_EQ(get3(part() + PART_AIM_TARGET), (c.refreshed ? vec3{-5000, 6000, -7000} : vec3{4, 5, 6}));
     TearDown();
   }
 }
@@ -210,7 +210,7 @@ TEST_F(AimedPartsTest, AimDirectionAndWeight) {
     aim_state(0, c.w0, 1.0f, c.target, c.target, {1.0f, 2.0f, 3.0f});
     player(0, {c.target[0], c.target[1] + 5120, c.target[2]}, 0x01008000u, 1);
     go(kAimedPart);
-    EXPECT_EQ(get3(part() + PART_AIM), c.target);
+    EXPECT_EQ(get3(part() + PART_AIM_POINT), c.target);
     EXPECT_EQ(weight(), c.w);
     const auto d = dir();
     if (c.dir[0] == kNone) {
@@ -225,19 +225,19 @@ TEST_F(AimedPartsTest, AimDirectionAndWeight) {
 
 TEST_F(AimedPartsTest, WeightZeroOrAFailedTurnDrawsTheWorldOrientation) {
   put_matrix(parent() + PART_MATRIX, kOwnerM);
-  poke16(owner() + OBJ_DRAW_FLAGS, DRAW_PLAYER_A);  // no target: the weight falls
+  poke16(owner() + OBJ_DRAW_FLAGS, DRAWF_TARGET_1);  // no target: the weight falls
   aim_state(-1, 0.1f, 1.0f, kPos, kPos, {0, 0, 16384});
   go(kAimedPart);
   EXPECT_EQ(weight(), 0.0f);
   EXPECT_EQ(count(kTurnToward), 0);
-  EXPECT_EQ(get_matrix(part() + PART_AIMED), get_matrix(part() + PART_MATRIX));
+  EXPECT_EQ(get_matrix(part() + PART_AIM_MATRIX), get_matrix(part() + PART_MATRIX));
 
   SetUp();
   put_matrix(parent() + PART_MATRIX, kOwnerM);
   turn_v0 = 0;
   go(kAimedPart);
   EXPECT_EQ(count(kTurnToward), 1);
-  EXPECT_EQ(get_matrix(part() + PART_AIMED), get_matrix(part() + PART_MATRIX));
+  EXPECT_EQ(get_matrix(part() + PART_AIM_MATRIX), get_matrix(part() + PART_MATRIX));
   ASSERT_EQ(draws.size(), 1u);
   EXPECT_EQ(draws[0].m, get_matrix(part() + PART_MATRIX));
 }
@@ -249,23 +249,23 @@ TEST_F(AimedPartsTest, PoseStopsKeepTheAimStateAndReopenResetsIt) {
     if (k == 0) poke16(owner() + OBJ_FRAME_STATE, 0);
     else poke16(parent() + REC_FLAGS, 0x8000u);
     aim_state(1, 0.5f, 0.5f, {1, 2, 3}, {4, 5, 6}, {7, 8, 9});
-    put_matrix(part() + PART_AIMED, kOwnerM);
-    const auto aim_before = bytes(part() + PART_SETUP, PART_TARGET + 12 - PART_SETUP);
+    put_matrix(part() + PART_AIM_MATRIX, kOwnerM);
+    const auto aim_before = bytes(part() + PART_AIM_SETUP, PART_AIM_TARGET + 12 - PART_AIM_SETUP);
     go(kAimedPart);
-    EXPECT_EQ(bytes(part() + PART_SETUP, PART_TARGET + 12 - PART_SETUP), aim_before);
-    EXPECT_EQ(get_matrix(part() + PART_AIMED), kOwnerM);
+    EXPECT_EQ(bytes(part() + PART_AIM_SETUP, PART_AIM_TARGET + 12 - PART_AIM_SETUP), aim_before);
+    EXPECT_EQ(get_matrix(part() + PART_AIM_MATRIX), kOwnerM);
     EXPECT_EQ(code(), 1);
     EXPECT_TRUE(draws.empty());
     TearDown();
   }
   // Reopen with draw flag 0x0400: set up again on this call.
   SetUp();
-  poke16(owner() + OBJ_DRAW_FLAGS, DRAW_TARGETING | DRAW_PLAYER_A | DRAW_RESET_AIM);
+  poke16(owner() + OBJ_DRAW_FLAGS, DRAWF_TARGETING | DRAWF_TARGET_1 | DRAWF_RESET_AIM);
   aim_state(0, 0.5f, 1.0f, {1, 2, 3}, {4, 5, 6}, {7, 8, 9});
   go(kAimedPart);
-  EXPECT_EQ(peek16(part() + PART_SETUP), 1u);
+  EXPECT_EQ(peek16(part() + PART_AIM_SETUP), 1u);
   EXPECT_EQ(code(), 0);  // -1 after the set-up, so the player is a new target
-  EXPECT_EQ(get3(part() + PART_START), (vec3{1000, 2000, 7096}));
+  EXPECT_EQ(get3(part() + PART_AIM_FROM), (vec3{1000, 2000, 7096}));
   EXPECT_EQ(blend(), 0.75f);
   EXPECT_EQ(weight(), 0.25f);
 }
@@ -281,7 +281,7 @@ TEST_F(AimedPartsTest, DrawGates) {
       {"negative display", -1, 200, 300, 0, 0, 0},
       {"model 127 with an alternate", 1, 127, 300, 0, 0, 0},
       {"alternate model", 1, 200, 300, 0, kModelPacket, 300},
-      {"second builder", 0, 200, 300, DRAW_SECOND_BUILDER, kModelPacketAlt, 200},
+      {"second builder", 0, 200, 300, DRAWF_ALT_BUILDER, kModelPacketAlt, 200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -289,7 +289,7 @@ TEST_F(AimedPartsTest, DrawGates) {
     poke16(owner() + OBJ_DRAW_SELECT, u16(c.display));
     poke16(part() + PART_MODEL, u16(c.model));
     poke16(part() + PART_MODEL_ALT, u16(c.alt));
-    poke16(owner() + OBJ_DRAW_FLAGS, u16(DRAW_TARGETING | DRAW_PLAYER_A | c.draw));
+    poke16(owner() + OBJ_DRAW_FLAGS, u16(DRAWF_TARGETING | DRAWF_TARGET_1 | c.draw));
     go(kAimedPart);
     EXPECT_EQ(weight(), 0.25f);  // the aim runs all the same
     if (c.builder == 0) {
@@ -298,7 +298,7 @@ TEST_F(AimedPartsTest, DrawGates) {
       ASSERT_EQ(draws.size(), 1u);
       EXPECT_EQ(draws[0].addr, c.builder);
       EXPECT_EQ(draws[0].model, c.drawn);
-      EXPECT_EQ(draws[0].m_at, part() + PART_AIMED);
+      EXPECT_EQ(draws[0].m_at, part() + PART_AIM_MATRIX);
     }
     TearDown();
   }
@@ -310,16 +310,16 @@ TEST_F(AimedPartsTest, TwinHasItsOwnLiteralsFrameAndThirdDrawForm) {
     u32 builder;
   } cases[] = {
       {0, 0, kModelPacket},
-      {DRAW_SECOND_BUILDER, DRAW2_THIRD_FORM, kModelPacketAlt},
-      {0, DRAW2_THIRD_FORM, kModelPacketThird},
+      {DRAWF_ALT_BUILDER, TRACKSEL_THIRD_BUILDER, kModelPacketAlt},
+      {0, TRACKSEL_THIRD_BUILDER, kModelPacketThird},
   };
   for (const auto& c : cases) {
     SetUp();
     aim_values v = kValues;
     v.w_up = 0.5f;
     literals(kAimLiterals3, v);
-    poke16(owner() + OBJ_DRAW_FLAGS, u16(DRAW_TARGETING | DRAW_PLAYER_A | c.draw));
-    poke16(owner() + OWN_DRAW2, c.draw2);
+    poke16(owner() + OBJ_DRAW_FLAGS, u16(DRAWF_TARGETING | DRAWF_TARGET_1 | c.draw));
+    poke16(owner() + OBJ_TRACK_SELECT, c.draw2);
     u32 turn_ra = 0;
     stub(kTurnToward, [&turn_ra](u32) {
       turn_ra = g::r(g::RA);
@@ -336,7 +336,7 @@ TEST_F(AimedPartsTest, TwinHasItsOwnLiteralsFrameAndThirdDrawForm) {
       EXPECT_EQ(draws[0].a3, 15u);
       EXPECT_EQ(draws[0].arg5, 0x0000060Eu);
     } else {
-      EXPECT_EQ(draws[0].m_at, part() + PART_AIMED);
+      EXPECT_EQ(draws[0].m_at, part() + PART_AIM_MATRIX);
     }
     TearDown();
   }
@@ -347,7 +347,7 @@ TEST_F(AimedPartsTest, TwinHasItsOwnLiteralsFrameAndThirdDrawForm) {
     turn_ra = g::r(g::RA);
     g::r(g::V0, 1);
   });
-  poke16(owner() + OWN_DRAW2, DRAW2_THIRD_FORM);
+  poke16(owner() + OBJ_TRACK_SELECT, TRACKSEL_THIRD_BUILDER);
   go(kAimedPart);
   EXPECT_EQ(turn_ra, 0x80050B4Cu);
   ASSERT_EQ(draws.size(), 1u);

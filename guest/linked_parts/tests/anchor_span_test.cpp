@@ -159,8 +159,8 @@ TEST_F(AnchorSpanTest, CommonHeight) {
   } cases[] = {
       {0, 0, 777},
       {0, -9, -9},
-      {DRAW_ALT_Y, -9, 0x5555},
-      {DRAW_ALT_Y, 0, 0x5555},
+      {DRAWF_ALT_HEIGHT, -9, 0x5555},
+      {DRAWF_ALT_HEIGHT, 0, 0x5555},
   };
   for (const auto& c : cases) {
     SetUp();

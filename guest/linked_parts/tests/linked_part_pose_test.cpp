@@ -59,7 +59,7 @@ TEST_F(LinkedPartPoseTest, MirrorOpensTheOtherTrackAndNegatesXAndTwoAngles) {
   struct {
     std::array<s16, 3> angles;
     u16 draw;
-  } cases[] = {{{0x1234, s16(-0x2345), 0x0F00}, 0}, {{0x0100, s16(-32768), s16(-32768)}, DRAW_ALT_Y}};
+  } cases[] = {{{0x1234, s16(-0x2345), 0x0F00}, 0}, {{0x0100, s16(-32768), s16(-32768)}, DRAWF_ALT_HEIGHT}};
   for (const auto& c : cases) {
     SetUp();
     poke16(owner() + OBJ_PART_CONTROL, 0xFFFFu);
@@ -97,7 +97,7 @@ TEST_F(LinkedPartPoseTest, PoseModeAndDisplayStateChooseThePath) {
       {"alternate model", 1, 1, 200, 300, 0, {kTrackOpen, kTrackEval, kModelPacket}, DRAWN, 300},
       {"alternate model below 128", 1, 3, 200, 127, 0, {kTrackOpen, kTrackEval, kModelPacket}, DRAWN, 200},
       {"alternate model 128", 1, 3, 200, 128, 0, {kTrackOpen, kTrackEval, kModelPacket}, DRAWN, 128},
-      {"second builder", 1, 0, 200, 300, DRAW_SECOND_BUILDER, {kTrackOpen, kTrackEval, kModelPacketAlt}, DRAWN, 200},
+      {"second builder", 1, 0, 200, 300, DRAWF_ALT_BUILDER, {kTrackOpen, kTrackEval, kModelPacketAlt}, DRAWN, 200},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

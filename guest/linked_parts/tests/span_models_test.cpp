@@ -144,8 +144,8 @@ TEST_F(SpanModelsTest, SpanGatesAndBuilders) {
       {"span model 127", 127, 0, {kModelPacket}},
       {"negative span model", -1, 0, {kModelPacket}},
       {"span suppressed", 400, DRAW_NO_SPAN, {kModelPacket}},
-      {"second builder for the part only", 400, DRAW_SECOND_BUILDER, {kModelPacketAlt, kModelPacket}},
-      {"span model 128", 128, DRAW_ALT_Y, {kModelPacket, kModelPacket}},
+      {"second builder for the part only", 400, DRAWF_ALT_BUILDER, {kModelPacketAlt, kModelPacket}},
+      {"span model 128", 128, DRAWF_ALT_HEIGHT, {kModelPacket, kModelPacket}},
   };
   for (u32 routine : {kSpanPart, kRestSpanPart}) {
     for (const auto& c : cases) {
@@ -158,7 +158,7 @@ TEST_F(SpanModelsTest, SpanGatesAndBuilders) {
       for (const auto& d : draws) got.push_back(d.addr);
       EXPECT_EQ(got, c.draws);
       const vec3 pos = get3(part() + PART_POS);
-      EXPECT_EQ(get3(kPointSlot2), (vec3{pos[0], (c.draw & DRAW_ALT_Y) ? 0x12345 : 800, pos[2]}));
+      EXPECT_EQ(get3(kPointSlot2), (vec3{pos[0], (c.draw & DRAWF_ALT_HEIGHT) ? 0x12345 : 800, pos[2]}));
       TearDown();
     }
   }

@@ -21,8 +21,8 @@ class FollowerSpawnerTest : public SpinningTest {
     stub_ret(ltf::kAlloc, kNewIndex);
     stub(ltf::kWindowHex);
     stub(ltf::kOpenById);
-    poke16(kRoot + ltf::ROOT_LINK_A, 5);
-    poke16(kRoot + ltf::ROOT_LINK_B, 0xFFFF);
+    poke16(kRoot + ltf::OBJ_PARENT_INDEX, 5);
+    poke16(kRoot + ltf::OBJ_PARENT_PART, 0xFFFF);
   }
   void spawn() {
     g::r(g::A1, kRoot);
@@ -64,8 +64,8 @@ TEST_F(FollowerSpawnerTest, LinkedRecordFromTheRootsAssociates) {
   const link_case cases[] = {{5, -1, 5}, {5, 7, 7}, {5, 5, 5}, {-1, 7, -1}, {0, 7, 7}};
   for (const link_case& c : cases) {
     SetUp();
-    poke16(kRoot + ltf::ROOT_LINK_A, u16(c.a));
-    poke16(kRoot + ltf::ROOT_LINK_B, u16(c.b));
+    poke16(kRoot + ltf::OBJ_PARENT_INDEX, u16(c.a));
+    poke16(kRoot + ltf::OBJ_PARENT_PART, u16(c.b));
     spawn();
     EXPECT_EQ(s16(peek16(kNew + ltf::FOL_LINK)), c.link) << c.a << " " << c.b;
     TearDown();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/marked_parts/marked_parts.h"
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 #include "guest/testing/world_angles.h"
 
@@ -25,18 +26,18 @@ class AttachedObjectTest : public GuestRoutineTest {
     atan_result = 0;
     atan_args.clear();
     poke16(kRec + 12, 10);
-    poke16(kRec + ATT_PARENT_OBJ, 0xFFFF);
-    poke16(kRec + ATT_PARENT_PART, 0xFFFF);
-    poke16(kRec + ATT_MODEL, 200);
-    poke32(kRec + ATT_KEY, 1);
+    poke16(kRec + OBJ_PARENT_INDEX, 0xFFFF);
+    poke16(kRec + OBJ_PARENT_PART, 0xFFFF);
+    poke16(kRec + OBJ_MODEL, 200);
+    poke32(kRec + REC_DESCRIPTOR, 1);
     for (u32 j = 0; j < 3; ++j) {
-      poke32(kRec + ATT_LOCAL_POS + 4 * j, u32(100 * (j + 1)));
-      poke16(kRec + ATT_LOCAL_ANGLE + 2 * j, u16(0x100 * (j + 1)));
+      poke32(kRec + OBJ_LOCAL_POS + 4 * j, u32(100 * (j + 1)));
+      poke16(kRec + OBJ_LOCAL_ANGLES + 2 * j, u16(0x100 * (j + 1)));
       poke32(kRec + OBJ_WORLD_POS + 4 * j, u32(-7 * s32(j + 1)));
-      poke16(kRec + ATT_WORLD_ANGLE + 2 * j, u16(0x700 + j));
+      poke16(kRec + OBJ_WORLD_ANGLES + 2 * j, u16(0x700 + j));
     }
     for (u32 e = 0; e < 9; ++e) {
-      poke16(kRec + ATT_OWN_MATRIX + 2 * e, u16(0x10 + e));
+      poke16(kRec + OBJ_LOCAL_MATRIX + 2 * e, u16(0x10 + e));
       poke16(kRec + OBJ_WORLD_MATRIX + 2 * e, u16(0x70 + e));
     }
     // The parent object at (1000, 2000, 3000) with (0,1) = 1, (1,0) = 0.5, (2,2) = 1.
@@ -49,7 +50,7 @@ class AttachedObjectTest : public GuestRoutineTest {
       poke32(kObj + OBJ_WORLD_POS + 4 * j, 1000 * (j + 1));
       poke32(kPart + multipart_models::PART_POS + 4 * j, u32(-1000 * s32(j + 1)));
     }
-    poke16(kObj + ATT_MODEL, 5);
+    poke16(kObj + OBJ_MODEL, 5);
     poke16(kPart + 10, 2);
     poke16(kPart + multipart_models::PART_MODEL, 5);
     pokef(0x802C1EA4u, 1.0f / 16384.0f);
@@ -63,8 +64,8 @@ class AttachedObjectTest : public GuestRoutineTest {
     }
     pokef(kAttachedPointScale, 1.0f / 16384.0f);
     stub(prog::kObjectUpdate, [this](u32) {
-      g::wr16(kRec + ATT_EVENTS, update_events);
-      g::wr32(kRec + ATT_STATE, g::rd32(kRec + ATT_STATE) | update_state);
+      g::wr16(kRec + MARKED_EVENTS, update_events);
+      g::wr32(kRec + OBJ_STATE_FLAGS, g::rd32(kRec + OBJ_STATE_FLAGS) | update_state);
     });
     stub(prog::kAngleMatrix);
     stub(prog::kMatrixProduct);
@@ -99,7 +100,7 @@ class AttachedObjectTest : public GuestRoutineTest {
   // for parts 2 and 0 (A = (j, 0, 0), B = C = 0), and the sound on.
   void two_part_points() {
     update_events = 0x0005;
-    poke16(kRec + ATT_MODEL, 0x130);
+    poke16(kRec + OBJ_MODEL, 0x130);
     poke32(kPartPointTable + 12 * (0x130 - 128) + 4, kList);
     poke8(kList, 2);
     for (u32 i = 1; i < 28; ++i) poke8(kList + i, 0);
@@ -130,11 +131,11 @@ class AttachedObjectTest : public GuestRoutineTest {
 TEST_F(AttachedObjectTest, RemovalReleasesAndReturnsTheEventsOfTheUpdate) {
   update_events = 0x0102;
   update_state = 0x08000000u;
-  poke32(kRec + ATT_STATE, 0x00010000u);
+  poke32(kRec + OBJ_STATE_FLAGS, 0x00010000u);
   poke16(kRec + 8, 0x0004);
   EXPECT_EQ(attach(0x40), 0x42u);
   EXPECT_EQ(peek16(kRec + 8), 0x8004u);
-  EXPECT_EQ(peek32(kRec + ATT_STATE), 0x08000000u);
+  EXPECT_EQ(peek32(kRec + OBJ_STATE_FLAGS), 0x08000000u);
   EXPECT_EQ(called_addrs(), std::vector<u32>{prog::kObjectUpdate});
 }
 
@@ -155,18 +156,18 @@ TEST_F(AttachedObjectTest, UpdateGatesAndPause) {
     SetUp();
     update_events = 0x0003;
     poke16(prog::kPause, u16(c.pause));
-    poke32(kRec + ATT_KEY, c.key);
-    poke16(kRec + ATT_SKIP_UPDATE, u16(c.skip));
-    poke16(kRec + ATT_EVENTS, 0x0550);
-    poke16(kRec + ATT_COUNTER, 3);
-    poke32(kRec + ATT_STATE, 0x04010000u);  // nothing drawn
+    poke32(kRec + REC_DESCRIPTOR, c.key);
+    poke16(kRec + OBJ_SKIP_UPDATE, u16(c.skip));
+    poke16(kRec + MARKED_EVENTS, 0x0550);
+    poke16(kRec + MARKED_COUNTER, 3);
+    poke32(kRec + OBJ_STATE_FLAGS, 0x04010000u);  // nothing drawn
     const u32 v0 = attach(0x80);
     EXPECT_EQ(count(prog::kObjectUpdate), c.update ? 1 : 0) << c.pause << c.key << c.skip;
-    EXPECT_EQ(peek16(kRec + ATT_EVENTS), c.events_end);
+    EXPECT_EQ(peek16(kRec + MARKED_EVENTS), c.events_end);
     EXPECT_EQ(v0, 0x80u | (c.events_end & 0xFF));
-    EXPECT_EQ(peek16(kRec + ATT_COUNTER), c.counter_end);
-    EXPECT_EQ(peek32(kRec + ATT_STATE), c.pause ? 0x04010000u : 0x04000000u);
-    EXPECT_EQ(peek16(kRec + ATT_SKIP_UPDATE), c.pause ? u16(c.skip) : 0u);
+    EXPECT_EQ(peek16(kRec + MARKED_COUNTER), c.counter_end);
+    EXPECT_EQ(peek32(kRec + OBJ_STATE_FLAGS), c.pause ? 0x04010000u : 0x04000000u);
+    EXPECT_EQ(peek16(kRec + OBJ_SKIP_UPDATE), c.pause ? u16(c.skip) : 0u);
     TearDown();
   }
 }
@@ -175,7 +176,7 @@ TEST_F(AttachedObjectTest, StandingAloneCopiesTheLocalPose) {
   attach(0);
   for (u32 j = 0; j < 3; ++j) {
     EXPECT_EQ(word(kRec + OBJ_WORLD_POS + 4 * j), s32(100 * (j + 1)));
-    EXPECT_EQ(peek16(kRec + ATT_WORLD_ANGLE + 2 * j), 0x100 * (j + 1));
+    EXPECT_EQ(peek16(kRec + OBJ_WORLD_ANGLES + 2 * j), 0x100 * (j + 1));
   }
   for (u32 e = 0; e < 9; ++e) EXPECT_EQ(peek16(kRec + OBJ_WORLD_MATRIX + 2 * e), 0x10 + e);
   const auto m = calls_of(prog::kAngleMatrix);
@@ -183,7 +184,7 @@ TEST_F(AttachedObjectTest, StandingAloneCopiesTheLocalPose) {
   EXPECT_EQ(m[0].a[0], 0x100u);
   EXPECT_EQ(m[0].a[1], 0x200u);
   EXPECT_EQ(m[0].a[2], 0x300u);
-  EXPECT_EQ(m[0].a[3], kRec + ATT_OWN_MATRIX);
+  EXPECT_EQ(m[0].a[3], kRec + OBJ_LOCAL_MATRIX);
 }
 
 TEST_F(AttachedObjectTest, FollowingTheObjectOrAPart) {
@@ -205,28 +206,28 @@ TEST_F(AttachedObjectTest, FollowingTheObjectOrAPart) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRec + ATT_PARENT_OBJ, u16(c.obj));
-    poke16(kRec + ATT_PARENT_PART, u16(c.part));
-    poke32(kObj + ATT_STATE, c.obj_state);
+    poke16(kRec + OBJ_PARENT_INDEX, u16(c.obj));
+    poke16(kRec + OBJ_PARENT_PART, u16(c.part));
+    poke32(kObj + OBJ_STATE_FLAGS, c.obj_state);
     poke16(kPart + 8, c.part_flags);
     poke16(kPart + 10, c.part_kind);
     attach(0);
     const auto prod = calls_of(prog::kMatrixProduct);
     if (c.detach) {
       EXPECT_TRUE(prod.empty());
-      EXPECT_EQ(peek16(kRec + ATT_PARENT_OBJ), 0xFFFFu);
-      EXPECT_EQ(peek16(kRec + ATT_PARENT_PART), 0xFFFFu);
-      EXPECT_EQ(peek16(kRec + ATT_MODEL), 0xFFFFu);
+      EXPECT_EQ(peek16(kRec + OBJ_PARENT_INDEX), 0xFFFFu);
+      EXPECT_EQ(peek16(kRec + OBJ_PARENT_PART), 0xFFFFu);
+      EXPECT_EQ(peek16(kRec + OBJ_MODEL), 0xFFFFu);
       for (u32 j = 0; j < 3; ++j) {
-        EXPECT_EQ(word(kRec + ATT_LOCAL_POS + 4 * j), -7 * s32(j + 1));
-        EXPECT_EQ(peek16(kRec + ATT_LOCAL_ANGLE + 2 * j), 0x700 + j);
+        EXPECT_EQ(word(kRec + OBJ_LOCAL_POS + 4 * j), -7 * s32(j + 1));
+        EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLES + 2 * j), 0x700 + j);
       }
-      for (u32 e = 0; e < 9; ++e) EXPECT_EQ(peek16(kRec + ATT_OWN_MATRIX + 2 * e), 0x70 + e);
+      for (u32 e = 0; e < 9; ++e) EXPECT_EQ(peek16(kRec + OBJ_LOCAL_MATRIX + 2 * e), 0x70 + e);
     } else {
       ASSERT_EQ(prod.size(), 1u);
       const u32 m = c.on_part ? kPart + multipart_models::PART_MATRIX : kObj + OBJ_WORLD_MATRIX;
       EXPECT_EQ(prod[0].a[0], m);
-      EXPECT_EQ(prod[0].a[1], kRec + ATT_OWN_MATRIX);
+      EXPECT_EQ(prod[0].a[1], kRec + OBJ_LOCAL_MATRIX);
       EXPECT_EQ(prod[0].a[2], kRec + OBJ_WORLD_MATRIX);
       // Local (100, 200, 300): x = 200 * 0.5, y = 100, z = 300, scaled by 1
       // after the object and by 2 after a part, plus the parent's position.
@@ -234,7 +235,54 @@ TEST_F(AttachedObjectTest, FollowingTheObjectOrAPart) {
       EXPECT_EQ(word(kRec + OBJ_WORLD_POS), 100 * k + sign * 1000) << c.part;
       EXPECT_EQ(word(kRec + OBJ_WORLD_POS + 4), 100 * k + sign * 2000) << c.part;
       EXPECT_EQ(word(kRec + OBJ_WORLD_POS + 8), 300 * k + sign * 3000) << c.part;
-      EXPECT_EQ(peek16(kRec + ATT_MODEL), 200u);
+      EXPECT_EQ(peek16(kRec + OBJ_MODEL), 200u);
+    }
+    TearDown();
+  }
+}
+
+// Parent indices outside the pool (400 and up, or negative) name no record:
+// an object index there stands the record alone, a part index there lets it
+// follow the object; index 399 is the pool's last record and is followed.
+TEST_F(AttachedObjectTest, ParentIndicesOutsideThePoolNameNoRecord) {
+  const u32 kLast = pool(399);
+  struct index_case {
+    s16 obj, part;
+    bool object_at_last, part_at_last;
+    u32 matrix;  // the parent matrix multiplied, 0 = standing alone
+    s32 sign, k;
+  };
+  const index_case cases[] = {
+      {399, -1, true, false, kLast + OBJ_WORLD_MATRIX, 1, 1},
+      {400, -1, false, false, 0, 0, 0},
+      {0x7FFF, -1, false, false, 0, 0, 0},
+      {-300, 12, false, false, 0, 0, 0},
+      {11, 399, false, true, kLast + multipart_models::PART_MATRIX, -1, 2},
+      {11, 400, false, false, kObj + OBJ_WORLD_MATRIX, 1, 1},
+      {11, 0x7FFF, false, false, kObj + OBJ_WORLD_MATRIX, 1, 1},
+      {11, -300, false, false, kObj + OBJ_WORLD_MATRIX, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    pool_bounds::fill_past_pool();
+    if (c.object_at_last) pool_bounds::copy_record(11, 399);
+    if (c.part_at_last) pool_bounds::copy_record(12, 399);
+    poke16(kRec + OBJ_PARENT_INDEX, u16(c.obj));
+    poke16(kRec + OBJ_PARENT_PART, u16(c.part));
+    attach(0);
+    // The indices are left as they were: nothing was detached.
+    EXPECT_EQ(peek16(kRec + OBJ_PARENT_INDEX), u16(c.obj)) << c.obj << " " << c.part;
+    EXPECT_EQ(peek16(kRec + OBJ_PARENT_PART), u16(c.part)) << c.obj << " " << c.part;
+    EXPECT_EQ(peek16(kRec + OBJ_MODEL), 200u) << c.obj << " " << c.part;
+    const auto prod = calls_of(prog::kMatrixProduct);
+    if (c.matrix == 0) {
+      EXPECT_TRUE(prod.empty()) << c.obj;
+      for (u32 j = 0; j < 3; ++j) EXPECT_EQ(word(kRec + OBJ_WORLD_POS + 4 * j), s32(100 * (j + 1))) << c.obj;
+    } else {
+      ASSERT_EQ(prod.size(), 1u) << c.obj << " " << c.part;
+      EXPECT_EQ(prod[0].a[0], c.matrix) << c.obj << " " << c.part;
+      EXPECT_EQ(word(kRec + OBJ_WORLD_POS), 100 * c.k + c.sign * 1000) << c.obj << " " << c.part;
+      EXPECT_EQ(word(kRec + OBJ_WORLD_POS + 8), 300 * c.k + c.sign * 3000) << c.obj << " " << c.part;
     }
     TearDown();
   }
@@ -243,12 +291,12 @@ TEST_F(AttachedObjectTest, FollowingTheObjectOrAPart) {
 TEST_F(AttachedObjectTest, ParentWithoutAModelTakesTheModelAway) {
   for (const s16 part : {s16(-1), s16(12)}) {
     SetUp();
-    poke16(kRec + ATT_PARENT_OBJ, 11);
-    poke16(kRec + ATT_PARENT_PART, u16(part));
-    poke16(kObj + ATT_MODEL, part < 0 ? 0xFFFF : 5);
+    poke16(kRec + OBJ_PARENT_INDEX, 11);
+    poke16(kRec + OBJ_PARENT_PART, u16(part));
+    poke16(kObj + OBJ_MODEL, part < 0 ? 0xFFFF : 5);
     poke16(kPart + multipart_models::PART_MODEL, part < 0 ? 5 : 0xFFFF);
     attach(0xFF);
-    EXPECT_EQ(peek16(kRec + ATT_MODEL), 0xFFFFu);
+    EXPECT_EQ(peek16(kRec + OBJ_MODEL), 0xFFFFu);
     EXPECT_EQ(count(prog::kModelPacket), 0);
     TearDown();
   }
@@ -273,15 +321,15 @@ TEST_F(AttachedObjectTest, WorldAngles) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRec + ATT_PARENT_OBJ, 11);
+    poke16(kRec + OBJ_PARENT_INDEX, 11);
     stub(prog::kMatrixProduct, [&c](u32) {
       for (u32 e = 0; e < 9; ++e) g::wr16(g::r(g::A2) + 2 * e, u16(c.m[e]));
     });
     atan_result = c.atan;
     attach(0);
-    EXPECT_EQ(peek16(kRec + ATT_WORLD_ANGLE), c.x);
-    EXPECT_EQ(peek16(kRec + ATT_WORLD_ANGLE + 2), c.y);
-    EXPECT_EQ(peek16(kRec + ATT_WORLD_ANGLE + 4), c.z);
+    EXPECT_EQ(peek16(kRec + OBJ_WORLD_ANGLES), c.x);
+    EXPECT_EQ(peek16(kRec + OBJ_WORLD_ANGLES + 2), c.y);
+    EXPECT_EQ(peek16(kRec + OBJ_WORLD_ANGLES + 4), c.z);
     ASSERT_EQ(atan_args.size(), c.args.size()) << c.m[0] << " " << c.m[7];
     for (u32 i = 0; i < c.args.size(); ++i) {
       EXPECT_FLOAT_EQ(atan_args[i].first, c.args[i].first) << i;
@@ -306,10 +354,10 @@ TEST_F(AttachedObjectTest, CounterAndRelease) {
   for (const auto& c : cases) {
     SetUp();
     poke16(prog::kPause, u16(c.pause));
-    poke16(kRec + ATT_COUNTER, c.counter);
-    poke16(kRec + ATT_MODEL, u16(c.model));
+    poke16(kRec + MARKED_COUNTER, c.counter);
+    poke16(kRec + OBJ_MODEL, u16(c.model));
     attach(0xFF);
-    EXPECT_EQ(peek16(kRec + ATT_COUNTER), c.counter_end) << c.counter;
+    EXPECT_EQ(peek16(kRec + MARKED_COUNTER), c.counter_end) << c.counter;
     EXPECT_EQ((peek16(kRec + 8) & 0x8000) != 0, c.released) << c.counter;
     EXPECT_EQ(count(prog::kModelPacket), 0);
     TearDown();
@@ -339,8 +387,8 @@ TEST_F(AttachedObjectTest, DrawsTheMarkedPartsWithTheChosenBuilder) {
     update_events = c.events;
     poke16(kRec + OBJ_DRAW_FLAGS, c.own_flags);
     poke16(kObj + OBJ_DRAW_FLAGS, c.parent_flags);
-    if (c.follow) poke16(kRec + ATT_PARENT_OBJ, 11);
-    poke32(kRec + ATT_STATE, c.state);
+    if (c.follow) poke16(kRec + OBJ_PARENT_INDEX, 11);
+    poke32(kRec + OBJ_STATE_FLAGS, c.state);
     const u32 v0 = attach(c.byte);
     EXPECT_EQ(v0, c.byte | (c.events & 0xFF));
     EXPECT_EQ(drawn(c.alt ? prog::kModelPacketAlt : prog::kModelPacket), c.models) << c.byte;
@@ -353,7 +401,7 @@ TEST_F(AttachedObjectTest, EventsLeaveEffectsAndSounds) {
   two_part_points();
   stub_seq(object_pool::kAlloc, {30, 31});
   // World matrix of the record: the identity.
-  for (u32 e = 0; e < 9; ++e) poke16(kRec + ATT_OWN_MATRIX + 2 * e, (e % 4 == 0) ? 0x4000 : 0);
+  for (u32 e = 0; e < 9; ++e) poke16(kRec + OBJ_LOCAL_MATRIX + 2 * e, (e % 4 == 0) ? 0x4000 : 0);
   EXPECT_EQ(attach(0), 0x05u);
   ASSERT_EQ(count(object_pool::kAlloc), 2);
   const u32 points[2] = {1, 2};  // part 0 first, then part 2
@@ -433,7 +481,7 @@ TEST_F(AttachedObjectTest, EveryTermAndEveryConstantBlockOfBothBranches) {
       pokef(0x802C1ED8u, 5.0f / 65536.0f);
       fixture::put(kObj + OBJ_WORLD_MATRIX, fixture::kFrameB);
       fixture::put(kPart + multipart_models::PART_MATRIX, part_frame);
-      for (u32 j = 0; j < 3; ++j) poke32(kRec + ATT_LOCAL_POS + 4 * j, u32(local[j]));
+      for (u32 j = 0; j < 3; ++j) poke32(kRec + OBJ_LOCAL_POS + 4 * j, u32(local[j]));
       const fixture::q14_matrix m = *world;
       stub(prog::kMatrixProduct, [m](u32) { fixture::put(g::r(g::A2), m); });
       std::vector<float> left = answers;
@@ -442,8 +490,8 @@ TEST_F(AttachedObjectTest, EveryTermAndEveryConstantBlockOfBothBranches) {
         g::f(0, g::fs::of_bits(f32_bits(left.front())));
         left.erase(left.begin());
       });
-      poke16(kRec + ATT_PARENT_OBJ, 11);
-      poke16(kRec + ATT_PARENT_PART, on_part ? 12 : 0xFFFF);
+      poke16(kRec + OBJ_PARENT_INDEX, 11);
+      poke16(kRec + OBJ_PARENT_PART, on_part ? 12 : 0xFFFF);
       attach(0);
 
       const auto& frame = on_part ? part_frame : fixture::kFrameB;
@@ -457,7 +505,7 @@ TEST_F(AttachedObjectTest, EveryTermAndEveryConstantBlockOfBothBranches) {
       }
       const auto want = fixture::world_angles(m, answers, on_part ? after_part : after_object);
       EXPECT_EQ(fixture::asked(atan_args), want.asked) << on_part;
-      for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kRec + ATT_WORLD_ANGLE + 2 * i), want.angles[i]) << on_part << " " << i;
+      for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kRec + OBJ_WORLD_ANGLES + 2 * i), want.angles[i]) << on_part << " " << i;
       TearDown();
     }
   }

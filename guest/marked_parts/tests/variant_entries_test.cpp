@@ -35,8 +35,8 @@ TEST_F(VariantEntriesTest, FirstCallSetsUpThenEveryCallRunsTheSharedRoutine) {
     SetUp();
     for (u32 k = 0; k < 16; ++k) poke8(variant_byte(k), u8(0xE0 + k));
     poke8(variant_byte(c.k), c.byte);
-    poke16(kRecord + ATT_COUNTER, u16(c.counter));
-    poke32(kRecord + ATT_HIT_CALLBACK, 0xCAFEF00Du);
+    poke16(kRecord + MARKED_COUNTER, u16(c.counter));
+    poke32(kRecord + OBJ_HIT_TEST, 0xCAFEF00Du);
     const u32 result = c.result;
     stub(kAttachedObject, [result](u32) { g::r(g::V0, result); });
     g::r(g::A0, kRecord);
@@ -46,8 +46,8 @@ TEST_F(VariantEntriesTest, FirstCallSetsUpThenEveryCallRunsTheSharedRoutine) {
     EXPECT_EQ(calls()[0].a[0], kRecord);
     EXPECT_EQ(calls()[0].a[1], c.a1_seen) << c.k;
     EXPECT_EQ(peek8(variant_byte(c.k)), u8(c.result)) << c.k;
-    EXPECT_EQ(peek32(kRecord + ATT_HIT_CALLBACK), c.callback) << c.k;
-    EXPECT_EQ(peek16(kRecord + ATT_COUNTER), c.counter_after) << c.k;
+    EXPECT_EQ(peek32(kRecord + OBJ_HIT_TEST), c.callback) << c.k;
+    EXPECT_EQ(peek16(kRecord + MARKED_COUNTER), c.counter_after) << c.k;
     EXPECT_EQ(g::r(g::V0), c.result);
     EXPECT_EQ(g::r(g::S0), 0x5050u);
     for (u32 k = 0; k < 16; ++k)

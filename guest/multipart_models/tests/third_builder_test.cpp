@@ -40,7 +40,7 @@ TEST_F(ThirdBuilderTest, ChoosesOneOfThreeBuilders) {
       const u32 sp = kStackTop - v.frame;
       fill(sp, 32, 0xCC);
       poke16(kRoot + OBJ_DRAW_FLAGS, k.flags);
-      poke16(kRoot + OBJ_BUILDER_FLAGS, k.flags2);
+      poke16(kRoot + OBJ_TRACK_SELECT, k.flags2);
       poke16(kPart + PART_TRACK_MIRROR, k.own290);
       poke16(kRoot + OBJ_DRAW_SELECT, u16(k.look));
       poke16(kPart + PART_MODEL_ALT, u16(k.alt));

@@ -54,10 +54,10 @@ class AimingPartTest : public GuestRoutineTest {
     poke16(kRoot + OBJ_FRAME_STATE, 2);
     poke16(kRoot + OBJ_PART_CONTROL, 0);
     poke16(kRoot + OBJ_DRAW_FLAGS, 0);
-    poke16(kRoot + OBJ_BUILDER_FLAGS, 0);
+    poke16(kRoot + OBJ_TRACK_SELECT, 0);
     poke32(kRoot + OBJ_TRACK_BANK, kBank);
     poke16(kRoot + OBJ_TRACK_FRAME, 5);
-    poke16(kRoot + ROOT_PLAYER_KEY, 7);
+    poke16(kRoot + OBJ_BOUND_INDEX, 7);
     poke16(kRoot + OBJ_TARGET_ID, 0xFFFF);
     poke16(kPart + REC_FLAGS, 0);
     poke16(kPart + PART_OWNER, 140);
@@ -67,7 +67,7 @@ class AimingPartTest : public GuestRoutineTest {
     poke16(kPart + PART_NO, 0x41);
     poke16(kPart + PART_TRACK_MIRROR, 0x42);
     poke16(kPart + PART_TRACK_STATE, 0xFFFF);
-    poke16(kPart + AIM_SETUP, 0);
+    poke16(kPart + PART_AIM_SETUP, 0);
     // The parent: (0, -5117, 4) on the identity with a third row (0, 0x2000, 0x4000).
     parent_at(0, -5117, 4);
     const s16 m[9] = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0x2000, 0x4000};
@@ -112,22 +112,22 @@ TEST_F(AimingPartTest, FirstUseWithoutAiming) {
   EXPECT_EQ(w(PART_POS), 0);
   EXPECT_EQ(w(PART_POS + 4), -5117);
   EXPECT_EQ(w(PART_POS + 8), 4);
-  EXPECT_EQ(h(AIM_SETUP), 1);
-  EXPECT_EQ(h(AIM_CODE), -255);
-  EXPECT_EQ(f(AIM_BLEND), 0.5f);  // 0.25, then one step
-  for (u32 o : {AIM_TARGET, AIM_START}) {
+  EXPECT_EQ(h(PART_AIM_SETUP), 1);
+  EXPECT_EQ(h(PART_TARGET_KEY), -255);
+  EXPECT_EQ(f(PART_AIM_BLEND), 0.5f);  // 0.25, then one step
+  for (u32 o : {PART_AIM_TARGET, PART_AIM_FROM}) {
     for (u32 i = 0; i < 3; ++i) EXPECT_EQ(w(o + 4 * i), 0);
   }
-  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(w(AIM_POINT + 4 * i), 0);
+  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(w(PART_AIM_POINT + 4 * i), 0);
   // d = (0, -5117 - (0 - 5120), 4) = (0, 3, 4): length 5, scaled to 5.
-  EXPECT_EQ(f(AIM_DIR), 0.0f);
-  EXPECT_EQ(f(AIM_DIR + 4), 3.0f);
-  EXPECT_EQ(f(AIM_DIR + 8), 4.0f);
-  EXPECT_EQ(f(AIM_WEIGHT), 0.0f);
+  EXPECT_EQ(f(PART_AIM_DIR), 0.0f);
+  EXPECT_EQ(f(PART_AIM_DIR + 4), 3.0f);
+  EXPECT_EQ(f(PART_AIM_DIR + 8), 4.0f);
+  EXPECT_EQ(f(PART_AIM_WEIGHT), 0.0f);
   // Drawn orientation: the world orientation.
   const s16 want[9] = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0x2000, 0x4000};
   for (u32 i = 0; i < 9; ++i) {
-    EXPECT_EQ(h(AIM_WORLD + 2 * i), want[i]) << i;
+    EXPECT_EQ(h(PART_AIM_MATRIX + 2 * i), want[i]) << i;
     EXPECT_EQ(h(PART_MATRIX + 2 * i), want[i]) << i;
   }
   const auto d = calls_of(kModelPacket)[0];
@@ -142,7 +142,7 @@ TEST_F(AimingPartTest, FirstUseWithoutAiming) {
 TEST_F(AimingPartTest, WorldPoseTurnedOnEveryAxisOnEitherFrame) {
   const fixture::part_pose_layout L = {kPart,          kRoot,          kParent,   AIM_SCALE,             PART_PARENT,
                                        140,            OBJ_PART_CONTROL, OBJ_WORLD_POS, OBJ_WORLD_MATRIX, PART_POS,
-                                       PART_MATRIX,    sine_table::kSineTable, PART_POS, AIM_WORLD};
+                                       PART_MATRIX,    sine_table::kSineTable, PART_POS, PART_AIM_MATRIX};
   const auto start = [this] {
     SetUp();
     stub(kTrackEval, [](u32) { fixture::write_track_pose(); });
@@ -154,37 +154,37 @@ TEST_F(AimingPartTest, WorldPoseTurnedOnEveryAxisOnEitherFrame) {
 TEST_F(AimingPartTest, SetUpTakesTheWorldThirdRowAsTheAimVector) {
   parent_at(0, -5120, 0);  // zero-length vector: the set-up's vector stays
   ASSERT_TRUE(step());
-  EXPECT_EQ(f(AIM_DIR), 0.0f);
-  EXPECT_EQ(f(AIM_DIR + 4), 8192.0f);
-  EXPECT_EQ(f(AIM_DIR + 8), 16384.0f);
+  EXPECT_EQ(f(PART_AIM_DIR), 0.0f);
+  EXPECT_EQ(f(PART_AIM_DIR + 4), 8192.0f);
+  EXPECT_EQ(f(PART_AIM_DIR + 8), 16384.0f);
 }
 
 TEST_F(AimingPartTest, PlayerTargetSnapsAndTurnsTheDrawnOrientation) {
-  poke16(kRoot + OBJ_DRAW_FLAGS, ROOT_AIMING | DRAWF_TARGET_1);
+  poke16(kRoot + OBJ_DRAW_FLAGS, DRAWF_AIMING | DRAWF_TARGET_1);
   poke32(kPl0 + 0x370, 0x01008000u);
   parent_at(100, 200 - 5120 + 3, 304);
   ASSERT_TRUE(step());
-  EXPECT_EQ(h(AIM_CODE), 0);
-  EXPECT_EQ(w(AIM_TARGET), 100);
-  EXPECT_EQ(w(AIM_START + 8), 300);  // snapped to the target
-  EXPECT_EQ(f(AIM_BLEND), 0.75f);    // 0.5, then one step
-  EXPECT_EQ(w(AIM_POINT), 100);
-  EXPECT_EQ(w(AIM_POINT + 4), 200);
-  EXPECT_EQ(w(AIM_POINT + 8), 300);
-  EXPECT_EQ(f(AIM_DIR + 4), 3.0f);
-  EXPECT_EQ(f(AIM_DIR + 8), 4.0f);
-  EXPECT_EQ(f(AIM_WEIGHT), 0.5f);
+  EXPECT_EQ(h(PART_TARGET_KEY), 0);
+  EXPECT_EQ(w(PART_AIM_TARGET), 100);
+  EXPECT_EQ(w(PART_AIM_FROM + 8), 300);  // snapped to the target
+  EXPECT_EQ(f(PART_AIM_BLEND), 0.75f);    // 0.5, then one step
+  EXPECT_EQ(w(PART_AIM_POINT), 100);
+  EXPECT_EQ(w(PART_AIM_POINT + 4), 200);
+  EXPECT_EQ(w(PART_AIM_POINT + 8), 300);
+  EXPECT_EQ(f(PART_AIM_DIR + 4), 3.0f);
+  EXPECT_EQ(f(PART_AIM_DIR + 8), 4.0f);
+  EXPECT_EQ(f(PART_AIM_WEIGHT), 0.5f);
   const auto t = calls_of(kTurnToward);
   ASSERT_EQ(t.size(), 1u);
-  EXPECT_EQ(t[0].a[0], kPart + AIM_WORLD);
-  EXPECT_EQ(t[0].a[1], kPart + AIM_DIR);
+  EXPECT_EQ(t[0].a[0], kPart + PART_AIM_MATRIX);
+  EXPECT_EQ(t[0].a[1], kPart + PART_AIM_DIR);
   EXPECT_EQ(t[0].a[2], 0x3F000000u);
   EXPECT_EQ(t[0].a[3], kPart + PART_MATRIX);
   for (u32 i = 0; i < 9; ++i) EXPECT_EQ(h(PART_MATRIX + 2 * i), 0x700 + s16(i));
   // The turn fails: the world orientation is drawn.
   SetUp();
   turn_result = 0;
-  poke16(kRoot + OBJ_DRAW_FLAGS, ROOT_AIMING | DRAWF_TARGET_1);
+  poke16(kRoot + OBJ_DRAW_FLAGS, DRAWF_AIMING | DRAWF_TARGET_1);
   poke32(kPl0 + 0x370, 0x01008000u);
   parent_at(100, 200 - 5120 + 3, 304);
   ASSERT_TRUE(step());
@@ -214,12 +214,12 @@ TEST_F(AimingPartTest, WhichPlayerQualifies) {
     poke16(kRoot + OBJ_DRAW_FLAGS, c.draw);
     poke32(kPl0 + 0x370, c.w0);
     poke32(kPl1 + 0x370, c.w1);
-    poke16(kRoot + ROOT_PLAYER_KEY, u16(c.key));
+    poke16(kRoot + OBJ_BOUND_INDEX, u16(c.key));
     poke16(kPl0 + 0x368, u16(c.h0));
     poke16(kPl1 + 0x368, u16(c.h1));
     ASSERT_TRUE(step());
-    EXPECT_EQ(h(AIM_CODE), c.code) << c.what;
-    EXPECT_EQ(w(AIM_TARGET), c.code == 0 ? 100 : c.code == 1 ? -100 : 0) << c.what;
+    EXPECT_EQ(h(PART_TARGET_KEY), c.code) << c.what;
+    EXPECT_EQ(w(PART_AIM_TARGET), c.code == 0 ? 100 : c.code == 1 ? -100 : 0) << c.what;
     TearDown();
   }
 }
@@ -241,31 +241,31 @@ TEST_F(AimingPartTest, ObjectTarget) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRoot + OBJ_DRAW_FLAGS, ROOT_AIMING);
+    poke16(kRoot + OBJ_DRAW_FLAGS, DRAWF_AIMING);
     poke16(kRoot + OBJ_TARGET_ID, 0x25);
     stub_ret(kFindObject, c.found);
     poke32(kObj + 0x18, c.aimable);
     ASSERT_TRUE(step());
     EXPECT_EQ(calls_of(kFindObject)[0].a[0], 0x25u);
-    EXPECT_EQ(h(AIM_CODE), c.code) << c.what;
-    EXPECT_EQ(w(AIM_TARGET), c.target_x) << c.what;
+    EXPECT_EQ(h(PART_TARGET_KEY), c.code) << c.what;
+    EXPECT_EQ(w(PART_AIM_TARGET), c.target_x) << c.what;
     TearDown();
   }
 }
 
 TEST_F(AimingPartTest, BlendWeightAndRetargeting) {
   // Set-up done; an object target held at (1000, 0, 0), the aim point at (200, 0, 0).
-  poke16(kPart + AIM_SETUP, 1);
-  poke16(kRoot + OBJ_DRAW_FLAGS, ROOT_AIMING);
+  poke16(kPart + PART_AIM_SETUP, 1);
+  poke16(kRoot + OBJ_DRAW_FLAGS, DRAWF_AIMING);
   poke16(kRoot + OBJ_TARGET_ID, 0x25);
   poke32(kObj + OBJ_WORLD_POS, 1000);
   poke32(kObj + OBJ_WORLD_POS + 4, 0);
   poke32(kObj + OBJ_WORLD_POS + 8, 0);
   for (u32 i = 0; i < 3; ++i) {
-    poke32(kPart + AIM_START + 4 * i, 0);
-    poke32(kPart + AIM_POINT + 4 * i, 0);
+    poke32(kPart + PART_AIM_FROM + 4 * i, 0);
+    poke32(kPart + PART_AIM_POINT + 4 * i, 0);
   }
-  poke32(kPart + AIM_POINT, 200);
+  poke32(kPart + PART_AIM_POINT, 200);
   struct bcase {
     const char* what;
     s16 code_before;
@@ -286,26 +286,26 @@ TEST_F(AimingPartTest, BlendWeightAndRetargeting) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kPart + AIM_SETUP, 1);
-    poke16(kRoot + OBJ_DRAW_FLAGS, ROOT_AIMING);
+    poke16(kPart + PART_AIM_SETUP, 1);
+    poke16(kRoot + OBJ_DRAW_FLAGS, DRAWF_AIMING);
     poke16(kRoot + OBJ_TARGET_ID, 0x25);
     poke32(kObj + OBJ_WORLD_POS, 1000);
     poke32(kObj + OBJ_WORLD_POS + 4, 0);
     poke32(kObj + OBJ_WORLD_POS + 8, 0);
     for (u32 i = 0; i < 3; ++i) {
-      poke32(kPart + AIM_START + 4 * i, 0);
-      poke32(kPart + AIM_POINT + 4 * i, 0);
+      poke32(kPart + PART_AIM_FROM + 4 * i, 0);
+      poke32(kPart + PART_AIM_POINT + 4 * i, 0);
     }
-    poke32(kPart + AIM_POINT, 200);
-    poke16(kPart + AIM_CODE, u16(c.code_before));
-    pokef(kPart + AIM_WEIGHT, c.weight);
-    pokef(kPart + AIM_BLEND, c.blend);
+    poke32(kPart + PART_AIM_POINT, 200);
+    poke16(kPart + PART_TARGET_KEY, u16(c.code_before));
+    pokef(kPart + PART_AIM_WEIGHT, c.weight);
+    pokef(kPart + PART_AIM_BLEND, c.blend);
     ASSERT_TRUE(step());
-    EXPECT_EQ(h(AIM_CODE), 0x27) << c.what;
-    EXPECT_EQ(w(AIM_START), c.start_x) << c.what;
-    EXPECT_EQ(f(AIM_BLEND), c.blend_after) << c.what;
-    EXPECT_EQ(w(AIM_POINT), c.point_x) << c.what;
-    EXPECT_EQ(f(AIM_WEIGHT), c.weight_after) << c.what;
+    EXPECT_EQ(h(PART_TARGET_KEY), 0x27) << c.what;
+    EXPECT_EQ(w(PART_AIM_FROM), c.start_x) << c.what;
+    EXPECT_EQ(f(PART_AIM_BLEND), c.blend_after) << c.what;
+    EXPECT_EQ(w(PART_AIM_POINT), c.point_x) << c.what;
+    EXPECT_EQ(f(PART_AIM_WEIGHT), c.weight_after) << c.what;
     TearDown();
   }
 }
@@ -321,28 +321,28 @@ TEST_F(AimingPartTest, WeightFalls) {
   const wcase cases[] = {
       {"no target", 0, -5117, 0.5f, 0.25f, true},
       {"no target, floor at 0", 0, -5117, 0.125f, 0.0f, false},
-      {"zero-length vector", ROOT_AIMING | DRAWF_TARGET_1, -5120, 0.5f, 0.25f, true},
+      {"zero-length vector", DRAWF_AIMING | DRAWF_TARGET_1, -5120, 0.5f, 0.25f, true},
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kPart + AIM_SETUP, 1);
-    poke16(kPart + AIM_CODE, 0);
+    poke16(kPart + PART_AIM_SETUP, 1);
+    poke16(kPart + PART_TARGET_KEY, 0);
     for (u32 i = 0; i < 3; ++i) {
-      poke32(kPart + AIM_START + 4 * i, 0);
-      poke32(kPart + AIM_TARGET + 4 * i, 0);
-      pokef(kPart + AIM_DIR + 4 * i, 9.0f);
+      poke32(kPart + PART_AIM_FROM + 4 * i, 0);
+      poke32(kPart + PART_AIM_TARGET + 4 * i, 0);
+      pokef(kPart + PART_AIM_DIR + 4 * i, 9.0f);
     }
     player_at(kPl0, 0, 0, 0);
     poke32(kPl0 + 0x370, 0x01008000u);
-    pokef(kPart + AIM_BLEND, 0.5f);
+    pokef(kPart + PART_AIM_BLEND, 0.5f);
     poke16(kRoot + OBJ_DRAW_FLAGS, c.draw);
     parent_at(0, c.py, 0);
-    pokef(kPart + AIM_WEIGHT, c.weight);
+    pokef(kPart + PART_AIM_WEIGHT, c.weight);
     ASSERT_TRUE(step());
-    EXPECT_EQ(f(AIM_WEIGHT), c.after) << c.what;
+    EXPECT_EQ(f(PART_AIM_WEIGHT), c.after) << c.what;
     EXPECT_EQ(count(kTurnToward), c.turned ? 1 : 0) << c.what;
     if (c.py == -5120) {
-      EXPECT_EQ(f(AIM_DIR), 9.0f);  // not rewritten
+      EXPECT_EQ(f(PART_AIM_DIR), 9.0f);  // not rewritten
     }
     TearDown();
   }
@@ -375,7 +375,7 @@ TEST_F(AimingPartTest, PoseModesDrawAndCallback) {
     poke16(kPart + PART_MODEL, u16(c.model));
     poke16(kRoot + OBJ_PART_CONTROL, c.mirror);
     poke16(kRoot + OBJ_DRAW_FLAGS, c.draw);
-    poke16(kRoot + OBJ_BUILDER_FLAGS, c.draw2);
+    poke16(kRoot + OBJ_TRACK_SELECT, c.draw2);
     poke16(kPart + PART_TRACK_STATE, c.format);
     poke16(kPart + PART_REQUESTS, c.req);
     poke32(kPart + PART_ROUTINE, c.hook);

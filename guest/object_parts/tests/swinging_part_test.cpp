@@ -35,7 +35,7 @@ class SwingingPartTest : public GuestRoutineTest {
     poke16(kPart + PART_MODEL, 200);
     poke16(kRoot + OBJ_FRAME_STATE, 1);
     poke16(kRoot + OBJ_DRAW_FLAGS, 0);
-    poke16(kRoot + OBJ_BUILDER_FLAGS, 0);
+    poke16(kRoot + OBJ_TRACK_SELECT, 0);
     poke32(kPart + SWING_STATE, 0);
     for (u32 i = 0; i < 3; ++i) poke16(kPart + PART_ANGLES + 2 * i, 0);
     poke32(kPart + PART_OFFSET, 100);
@@ -139,7 +139,7 @@ TEST_F(SwingingPartTest, StopsAndDrawChoice) {
     SetUp();
     poke16(kRoot + REC_FLAGS, c.root_flags);
     poke16(kRoot + OBJ_DRAW_FLAGS, c.draw);
-    poke16(kRoot + OBJ_BUILDER_FLAGS, c.draw2);
+    poke16(kRoot + OBJ_TRACK_SELECT, c.draw2);
     poke16(kRoot + OBJ_FRAME_STATE, u16(c.mode));
     poke16(kPart + PART_MODEL, u16(c.model));
     poke32(kPart + SWING_STATE, 2);

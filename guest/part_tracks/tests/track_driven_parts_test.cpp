@@ -47,8 +47,8 @@ class PartTrackTest : public GuestRoutineTest {
     poke16(P + PART_PARENT, kQ);
     poke16(P + PART_MODEL, 200);
     poke16(P + PART_NO, 4);
-    poke16(P + PT_TRACK_MIRRORED, 5);
-    poke16(O + OB_CALL_STATE, 2);
+    poke16(P + PART_TRACK_MIRROR, 5);
+    poke16(O + OBJ_FRAME_STATE, 2);
     poke16(O + OBJ_TRACK_FRAME, 17);
     poke32(O + OBJ_TRACK_BANK, 0x80300000u);
     poke16(O + 160, 0xFFFF);
@@ -75,19 +75,19 @@ class PartTrackTest : public GuestRoutineTest {
 TEST_F(PartTrackTest, ResetStateClearsThePoseAndDoesNothingElse) {
   const matrix rest = {1, -2, 3, -4, 5, -6, 7, -8, 9};
   for (u32 i = 0; i < 9; ++i) poke16(kRestMatrix + 2 * i, u16(rest[i]));
-  poke16(O + OB_CALL_STATE, 0);
-  poke16(P + PT_BITS, 3);
-  poke32(P + PT_REQUEST, kRequest);
-  for (u32 i = 0; i < 3; ++i) poke32(P + PT_LOFS + 4 * i, 0x11), poke32(P + PART_POS + 4 * i, 0x22);
-  poke16(P + PT_LANG, 0x33);
+  poke16(O + OBJ_FRAME_STATE, 0);
+  poke16(P + PART_REQUESTS, 3);
+  poke32(P + PART_ROUTINE, kRequest);
+  for (u32 i = 0; i < 3; ++i) poke32(P + PART_OFFSET + 4 * i, 0x11), poke32(P + PART_POS + 4 * i, 0x22);
+  poke16(P + PART_ANGLES, 0x33);
   ASSERT_TRUE(call());
   for (u32 i = 0; i < 3; ++i) {
-    EXPECT_EQ(peek32(P + PT_LOFS + 4 * i), 0u);
+    EXPECT_EQ(peek32(P + PART_OFFSET + 4 * i), 0u);
     EXPECT_EQ(peek32(P + PART_POS + 4 * i), 0u);
   }
   EXPECT_EQ(draw_matrix(), rest);
-  EXPECT_EQ(peek16(P + PT_LANG), 0x33);
-  EXPECT_EQ(peek16(P + PT_BITS), 3);
+  EXPECT_EQ(peek16(P + PART_ANGLES), 0x33);
+  EXPECT_EQ(peek16(P + PART_REQUESTS), 3);
   EXPECT_TRUE(calls().empty());
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
@@ -101,14 +101,14 @@ TEST_F(PartTrackTest, FlagsMergeAndAReleaseStopsThePart) {
     poke16(P + REC_FLAGS, c.own);
     poke16(O + REC_FLAGS, c.object);
     poke16(Q + REC_FLAGS, c.parent);
-    poke16(P + PT_BITS, 3);
+    poke16(P + PART_REQUESTS, 3);
     poke32(P + PART_POS, 0x5555);
     ASSERT_TRUE(call());
     EXPECT_EQ(peek16(P + REC_FLAGS), c.after);
     const bool released = c.after & 0x8000;
     EXPECT_EQ(calls().empty(), released);
     EXPECT_EQ(peek32(P + PART_POS) == 0x5555u, released);
-    EXPECT_EQ(peek16(P + PT_BITS), released ? 3 : 0);
+    EXPECT_EQ(peek16(P + PART_REQUESTS), released ? 3 : 0);
     TearDown();
   }
 }
@@ -122,8 +122,8 @@ TEST_F(PartTrackTest, CallStateOneReopensTheTrackTheMirrorChooses) {
   } cases[] = {{1, 0, true, 4}, {1, 0xFFFE, true, 5}, {2, 2, false, 0}, {-1, 0, false, 0}};
   for (const auto& c : cases) {
     SetUp();
-    poke16(O + OB_CALL_STATE, u16(c.state));
-    poke16(O + OB_MIRROR, c.mirror);
+    poke16(O + OBJ_FRAME_STATE, u16(c.state));
+    poke16(O + OBJ_PART_CONTROL, c.mirror);
     ASSERT_TRUE(call());
     auto open = calls_of(kTrackOpen);
     ASSERT_EQ(open.size(), c.opened ? 1u : 0u);
@@ -138,14 +138,14 @@ TEST_F(PartTrackTest, CallStateOneReopensTheTrackTheMirrorChooses) {
     ASSERT_EQ(eval.size(), 1u);
     EXPECT_EQ(eval[0].a[0], 17u);
     EXPECT_EQ(eval[0].a[1], P + PART_TRACK_STATE);
-    EXPECT_EQ(eval[0].a[2], P + PT_LOFS);
-    EXPECT_EQ(eval[0].a[3], P + PT_LANG);
+    EXPECT_EQ(eval[0].a[2], P + PART_OFFSET);
+    EXPECT_EQ(eval[0].a[3], P + PART_ANGLES);
     TearDown();
   }
 }
 
 TEST_F(PartTrackTest, MirroredObjectNegatesTheXOffsetAndTheYAndZAngles) {
-  poke16(O + OB_MIRROR, 2);
+  poke16(O + OBJ_PART_CONTROL, 2);
   offset = {100, 7, -9};
   angles = {0x10, 0x20, -0x30};
   sine(0x10, 0);
@@ -155,12 +155,12 @@ TEST_F(PartTrackTest, MirroredObjectNegatesTheXOffsetAndTheYAndZAngles) {
   sine(0x30, 0);
   sine(0x4030, 16384);
   ASSERT_TRUE(call());
-  EXPECT_EQ(s32(peek32(P + PT_LOFS)), -100);
-  EXPECT_EQ(s32(peek32(P + PT_LOFS + 4)), 7);
-  EXPECT_EQ(s32(peek32(P + PT_LOFS + 8)), -9);
-  EXPECT_EQ(s16(peek16(P + PT_LANG)), 0x10);
-  EXPECT_EQ(s16(peek16(P + PT_LANG + 2)), -0x20);
-  EXPECT_EQ(s16(peek16(P + PT_LANG + 4)), 0x30);
+  EXPECT_EQ(s32(peek32(P + PART_OFFSET)), -100);
+  EXPECT_EQ(s32(peek32(P + PART_OFFSET + 4)), 7);
+  EXPECT_EQ(s32(peek32(P + PART_OFFSET + 8)), -9);
+  EXPECT_EQ(s16(peek16(P + PART_ANGLES)), 0x10);
+  EXPECT_EQ(s16(peek16(P + PART_ANGLES + 2)), -0x20);
+  EXPECT_EQ(s16(peek16(P + PART_ANGLES + 4)), 0x30);
   EXPECT_EQ(position(), (std::array<s32, 3>{900, 2007, 2991}));
 }
 
@@ -221,9 +221,9 @@ TEST_F(PartTrackTest, BuilderFollowsTheModelAndTheVariantsFlags) {
     SetUp();
     poke16(P + PART_MODEL, u16(c.model));
     poke16(O + OBJ_DRAW_FLAGS, c.draw_flags);
-    poke16(O + OB_BANK, c.bank_flags);
-    poke16(P + PT_BITS, 1);
-    poke32(P + PT_REQUEST, kRequest);
+    poke16(O + OBJ_TRACK_SELECT, c.bank_flags);
+    poke16(P + PART_REQUESTS, 1);
+    poke32(P + PART_ROUTINE, kRequest);
     ASSERT_TRUE(call(c.routine));
     int drawn = 0;
     for (u32 b : {bp::kModelPacket, bp::kModelPacketAlt, bp::kModelPacketThird}) drawn += count(b);
@@ -260,18 +260,18 @@ TEST_F(PartTrackTest, RequestsRunTheRoutineThenThrowAPiece) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(P + PT_BITS, c.bits);
-    poke32(P + PT_REQUEST, c.routine);
+    poke16(P + PART_REQUESTS, c.bits);
+    poke32(P + PART_ROUTINE, c.routine);
     stub_ret(bp::kAlloc, u32(c.allocated));
     stub(kRequest, [c](u32) {
-      if (c.routine_sets_piece) g::wr16(g::r(g::A0) + PT_BITS, g::rd16(g::r(g::A0) + PT_BITS) | 2);
+      if (c.routine_sets_piece) g::wr16(g::r(g::A0) + PART_REQUESTS, g::rd16(g::r(g::A0) + PART_REQUESTS) | 2);
     });
     poke32(P + 104, 0xFFFF0ABCu);
     offset = {0x123, 0x25, 0x3FF};
     base(Q + PART_POS, Q + PART_MATRIX, {0x1456, 0, 0}, kBase);
     fill(S, bp::kRecordSize, 0xEE);
     ASSERT_TRUE(call());
-    EXPECT_EQ(peek16(P + PT_BITS), 0);
+    EXPECT_EQ(peek16(P + PART_REQUESTS), 0);
     EXPECT_EQ(count(kRequest), c.called ? 1 : 0);
     EXPECT_EQ(count(bp::kAlloc), (c.bits & 2) || c.routine_sets_piece ? 1 : 0);
     if (c.thrown) {
@@ -296,7 +296,7 @@ TEST_F(PartTrackTest, VariantReadsItsOwnConstants) {
   pokef(kFactor2, 2.0f);
   pokef(kDivisor2, 8.0f);
   poke16(O + 256, 100);
-  poke16(P + PT_BITS, 2);
+  poke16(P + PART_REQUESTS, 2);
   std::vector<float> args;
   stub(bp::kCos, [&](u32) {
     args.push_back(g::f(12).host());
@@ -312,7 +312,7 @@ TEST_F(PartTrackTest, ModelCycleStepsThroughItsRangeWhileNotPaused) {
   std::vector<s16> drawn;
   stub(kPart, [&](u32) { drawn.push_back(s16(peek16(P + PART_MODEL))); });
   poke16(P + PART_MODEL, 10);
-  poke16(P + PT_LAST_MODEL, 12);
+  poke16(P + PART_MODEL_ALT, 12);
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(call(kCycle));
   EXPECT_EQ(drawn, (std::vector<s16>{10, 11, 12, 10, 11}));
   EXPECT_EQ(peek16(P + PT_FIRST_MODEL), 10);
@@ -327,7 +327,7 @@ TEST_F(PartTrackTest, ModelCycleStepsThroughItsRangeWhileNotPaused) {
   stub(kPart, [&](u32) { drawn.push_back(s16(peek16(P + PART_MODEL))); });
   poke16(P + PT_FIRST_MODEL, 12);
   poke16(P + PART_MODEL, 12);
-  poke16(P + PT_LAST_MODEL, 12);
+  poke16(P + PART_MODEL_ALT, 12);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(call(kCycle));
   EXPECT_EQ(drawn, (std::vector<s16>{12, 12, 12}));
   EXPECT_EQ(calls_of(kPart).at(0).a[0], P);

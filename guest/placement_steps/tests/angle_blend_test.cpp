@@ -33,20 +33,20 @@ TEST_F(AngleBlendTest, BlendAndKeep) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kRec + PL_STATE, c.state);
+    poke32(kRec + OBJ_STATE_FLAGS, c.state);
     for (u32 j = 0; j < 3; ++j) {
-      poke16(kRec + PL_ANGLE + 2 * j, u16(c.angles[j]));
-      poke32(kRec + PL_REF_ANGLE + 4 * j, u32(c.refs[j]));
+      poke16(kRec + OBJ_LOCAL_ANGLES + 2 * j, u16(c.angles[j]));
+      poke32(kRec + PLACED_REF_ANGLES + 4 * j, u32(c.refs[j]));
     }
     stub_ret(kAgeDropped, c.fresh);
     g::r(g::A0, kRec);
     g::r(g::S0, 0x1234);
     ASSERT_TRUE(run(kAngleBlend));
-    const bool fed = (c.state & kLinkFed) != 0;
+    const bool fed = (c.state & OBJF_LINK_FED) != 0;
     EXPECT_EQ(count(kAgeDropped), fed ? 1 : 0);
     for (u32 j = 0; j < 3; ++j) {
-      EXPECT_EQ(s16(peek16(kRec + PL_ANGLE + 2 * j)), c.angles_end[j]) << j;
-      EXPECT_EQ(s32(peek32(kRec + PL_REF_ANGLE + 4 * j)), fed ? s32(c.angles_end[j]) : c.refs[j]) << j;
+      EXPECT_EQ(s16(peek16(kRec + OBJ_LOCAL_ANGLES + 2 * j)), c.angles_end[j]) << j;
+      EXPECT_EQ(s32(peek32(kRec + PLACED_REF_ANGLES + 4 * j)), fed ? s32(c.angles_end[j]) : c.refs[j]) << j;
     }
     EXPECT_EQ(g::r(g::S0), 0x1234u);
     EXPECT_EQ(g::r(g::SP), kStackTop);

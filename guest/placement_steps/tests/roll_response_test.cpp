@@ -50,19 +50,19 @@ TEST_F(RollResponseTest, SidewaysMovementDrivesTheRoll) {
     pokef(kRollSpring, 0.5f);
     pokef(kRollDamp, 0.25f);
     for (u32 j = 0; j < 3; ++j) {
-      poke32(kRec + PL_POS + 4 * j, u32(c.pos[j]));
-      poke32(kRec + PL_PREV_POS + 4 * j, u32(c.prev[j]));
-      poke16(kRec + PL_MATRIX + 2 * j, u16(c.row0[j]));
+      poke32(kRec + OBJ_WORLD_POS + 4 * j, u32(c.pos[j]));
+      poke32(kRec + PLACED_PREV_POS + 4 * j, u32(c.prev[j]));
+      poke16(kRec + OBJ_WORLD_MATRIX + 2 * j, u16(c.row0[j]));
     }
-    pokef(kRec + PL_Z_RATE, c.rate);
-    poke16(kRec + PL_ANGLE + 4, u16(c.z));
-    poke16(kRec + PL_ANGLE + 2, 0x5555);
+    pokef(kRec + PLACED_Z_RATE, c.rate);
+    poke16(kRec + OBJ_LOCAL_ANGLES + 4, u16(c.z));
+    poke16(kRec + OBJ_LOCAL_ANGLES + 2, 0x5555);
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(kRollResponse));
-    EXPECT_FLOAT_EQ(peekf(kRec + PL_Z_RATE), c.rate_end) << c.pos[0] << " " << c.rate;
-    EXPECT_EQ(peek16(kRec + PL_ANGLE + 4), c.z_end) << c.pos[0] << " " << c.rate;
-    for (u32 j = 0; j < 3; ++j) EXPECT_EQ(s32(peek32(kRec + PL_PREV_POS + 4 * j)), c.pos[j]);
-    EXPECT_EQ(peek16(kRec + PL_ANGLE + 2), 0x5555u);
+    EXPECT_FLOAT_EQ(peekf(kRec + PLACED_Z_RATE), c.rate_end) << c.pos[0] << " " << c.rate;
+    EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLES + 4), c.z_end) << c.pos[0] << " " << c.rate;
+    for (u32 j = 0; j < 3; ++j) EXPECT_EQ(s32(peek32(kRec + PLACED_PREV_POS + 4 * j)), c.pos[j]);
+    EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLES + 2), 0x5555u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     EXPECT_TRUE(calls().empty());
     TearDown();

@@ -5,6 +5,7 @@
 
 #include "guest/multipart_models/multipart_models.h"
 #include "guest/placement_steps/placement_steps.h"
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 #include "guest/testing/world_angles.h"
 
@@ -19,22 +20,22 @@ class TrackedPlacementTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    poke16(kRec + PL_PARENT_OBJ, 0xFFFF);
-    poke16(kRec + PL_PARENT_PART, 0xFFFF);
-    poke32(kRec + PL_KEY, 1);
+    poke16(kRec + OBJ_PARENT_INDEX, 0xFFFF);
+    poke16(kRec + OBJ_PARENT_PART, 0xFFFF);
+    poke32(kRec + REC_DESCRIPTOR, 1);
     for (u32 j = 0; j < 3; ++j) {
-      poke32(kRec + 192 + 4 * j, u32(100 * (j + 1)));
-      poke32(kRec + PL_POS + 4 * j, u32(-7 * s32(j + 1)));
-      poke16(kRec + PL_ANGLE + 2 * j, u16(0x100 * (j + 1)));
-      poke16(kRec + 254 + 2 * j, u16(0x700 + j));
-      poke32(kObj + PL_POS + 4 * j, 1000 * (j + 1));
+      poke32(kRec + OBJ_LOCAL_POS + 4 * j, u32(100 * (j + 1)));
+      poke32(kRec + OBJ_WORLD_POS + 4 * j, u32(-7 * s32(j + 1)));
+      poke16(kRec + OBJ_LOCAL_ANGLES + 2 * j, u16(0x100 * (j + 1)));
+      poke16(kRec + OBJ_WORLD_ANGLES + 2 * j, u16(0x700 + j));
+      poke32(kObj + OBJ_WORLD_POS + 4 * j, 1000 * (j + 1));
       poke32(kPart + multipart_models::PART_POS + 4 * j, u32(-1000 * s32(j + 1)));
     }
-    for (u32 e = 0; e < 9; ++e) poke16(kRec + PL_MATRIX + 2 * e, u16(0x70 + e));
+    for (u32 e = 0; e < 9; ++e) poke16(kRec + OBJ_WORLD_MATRIX + 2 * e, u16(0x70 + e));
     // Parents' matrices: (0,1) = 1, (1,0) = 0.5, (2,0) = m20 = 3, (2,2) = m22 = 1.
     const s16 m[9] = {0, 0x4000, 0, 0x2000, 0, 0, 3, 0, 0x4000};
     for (u32 e = 0; e < 9; ++e) {
-      poke16(kObj + PL_MATRIX + 2 * e, u16(m[e]));
+      poke16(kObj + OBJ_WORLD_MATRIX + 2 * e, u16(m[e]));
       poke16(kPart + multipart_models::PART_MATRIX + 2 * e, u16(m[e]));
     }
     poke16(kPart + 10, 2);
@@ -46,7 +47,7 @@ class TrackedPlacementTest : public GuestRoutineTest {
       pokef(a + 4, 1.0f);
       pokef(a + 8, 100000.0f);
     }
-    stub(prog::kObjectUpdate, [this](u32) { g::wr32(kRec + PL_STATE, g::rd32(kRec + PL_STATE) | update_state); });
+    stub(prog::kObjectUpdate, [this](u32) { g::wr32(kRec + OBJ_STATE_FLAGS, g::rd32(kRec + OBJ_STATE_FLAGS) | update_state); });
     stub(kAngleBlend);
     // The own matrix: the identity.
     stub(prog::kAngleMatrix, [](u32) {
@@ -84,14 +85,14 @@ TEST_F(TrackedPlacementTest, RemovalAndPause) {
   for (const auto& c : cases) {
     SetUp();
     poke16(prog::kPause, u16(c.pause));
-    poke32(kRec + PL_STATE, 0x08010000u);
+    poke32(kRec + OBJ_STATE_FLAGS, 0x08010000u);
     poke16(kRec + 8, 0x0001);
     place();
     EXPECT_EQ(peek16(kRec + 8), c.released ? 0x8001u : 0x0001u);
     EXPECT_EQ(count(prog::kObjectUpdate), c.pause ? 0 : 1);
-    EXPECT_EQ(peek32(kRec + PL_STATE), c.pause ? 0x08010000u : 0x08000000u);
+    EXPECT_EQ(peek32(kRec + OBJ_STATE_FLAGS), c.pause ? 0x08010000u : 0x08000000u);
     EXPECT_EQ(count(kAngleBlend), c.placed ? 1 : 0);
-    EXPECT_EQ(word(kRec + PL_POS), c.placed ? 100 : -7);
+    EXPECT_EQ(word(kRec + OBJ_WORLD_POS), c.placed ? 100 : -7);
     EXPECT_EQ(count(kTrackTarget) + count(kAxisSway), c.handed_over ? 2 : 0);
     TearDown();
   }
@@ -126,22 +127,22 @@ TEST_F(TrackedPlacementTest, ParentsAndHandOver) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRec + PL_PARENT_OBJ, u16(c.obj));
-    poke16(kRec + PL_PARENT_PART, u16(c.part));
-    poke32(kObj + PL_STATE, c.obj_state);
+    poke16(kRec + OBJ_PARENT_INDEX, u16(c.obj));
+    poke16(kRec + OBJ_PARENT_PART, u16(c.part));
+    poke32(kObj + OBJ_STATE_FLAGS, c.obj_state);
     poke16(kPart + 10, c.part_kind);
-    poke32(kRec + PL_STATE, c.state);
+    poke32(kRec + OBJ_STATE_FLAGS, c.state);
     place();
-    for (u32 j = 0; j < 3; ++j) EXPECT_EQ(word(kRec + PL_POS + 4 * j), c.pos[j]) << c.obj << " " << c.part << " " << j;
+    for (u32 j = 0; j < 3; ++j) EXPECT_EQ(word(kRec + OBJ_WORLD_POS + 4 * j), c.pos[j]) << c.obj << " " << c.part << " " << j;
     if (c.detached) {
-      EXPECT_EQ(peek16(kRec + PL_PARENT_OBJ), 0xFFFFu);
-      EXPECT_EQ(peek16(kRec + PL_PARENT_PART), 0xFFFFu);
-      for (u32 j = 0; j < 3; ++j) EXPECT_EQ(word(kRec + 192 + 4 * j), c.pos[j]);
-      EXPECT_EQ(peek16(kRec + PL_ANGLE), 0x700u);
-      EXPECT_EQ(peek16(kRec + 564), 0x70u);
+      EXPECT_EQ(peek16(kRec + OBJ_PARENT_INDEX), 0xFFFFu);
+      EXPECT_EQ(peek16(kRec + OBJ_PARENT_PART), 0xFFFFu);
+      for (u32 j = 0; j < 3; ++j) EXPECT_EQ(word(kRec + OBJ_LOCAL_POS + 4 * j), c.pos[j]);
+      EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLES), 0x700u);
+      EXPECT_EQ(peek16(kRec + OBJ_LOCAL_MATRIX), 0x70u);
     } else {
       // The world matrix is the own one (the identity), also after a parent.
-      for (u32 e = 0; e < 9; ++e) EXPECT_EQ(peek16(kRec + PL_MATRIX + 2 * e), (e % 4 == 0) ? 0x4000u : 0u);
+      for (u32 e = 0; e < 9; ++e) EXPECT_EQ(peek16(kRec + OBJ_WORLD_MATRIX + 2 * e), (e % 4 == 0) ? 0x4000u : 0u);
     }
     if (c.obj >= 0 && !c.detached) {
       ASSERT_FALSE(atan_args.empty());
@@ -166,6 +167,47 @@ TEST_F(TrackedPlacementTest, ParentsAndHandOver) {
   }
 }
 
+// Parent indices outside the pool (400 and up, or negative) name no record:
+// an object index there places the record alone, a part index there places
+// it after the object; index 399 is the pool's last record and is followed.
+TEST_F(TrackedPlacementTest, ParentIndicesOutsideThePoolNameNoRecord) {
+  const u32 kLast = pool(399);
+  struct index_case {
+    s16 obj, part;
+    bool object_at_last, part_at_last;
+    std::vector<s32> pos;
+    u32 heading, axis;
+  };
+  const index_case cases[] = {
+      {399, -1, true, false, {1100, 2100, 3300}, 77, kLast + 590},
+      {400, -1, false, false, {100, 200, 300}, 0x200, 0},
+      {0x7FFF, -1, false, false, {100, 200, 300}, 0x200, 0},
+      {-300, 4, false, false, {100, 200, 300}, 0x200, 0},
+      {3, 399, false, true, {-799, 200 - 2000, 600 - 3000}, 77, kLast + 194},
+      {3, 400, false, false, {1100, 2100, 3300}, 77, kObj + 590},
+      {3, 0x7FFF, false, false, {1100, 2100, 3300}, 77, kObj + 590},
+      {3, -300, false, false, {1100, 2100, 3300}, 77, kObj + 590},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    pool_bounds::fill_past_pool();
+    if (c.object_at_last) pool_bounds::copy_record(3, 399);
+    if (c.part_at_last) pool_bounds::copy_record(4, 399);
+    poke16(kRec + OBJ_PARENT_INDEX, u16(c.obj));
+    poke16(kRec + OBJ_PARENT_PART, u16(c.part));
+    place();
+    for (u32 j = 0; j < 3; ++j)
+      EXPECT_EQ(word(kRec + OBJ_WORLD_POS + 4 * j), c.pos[j]) << c.obj << " " << c.part << " " << j;
+    // Nothing was detached: the indices stay.
+    EXPECT_EQ(peek16(kRec + OBJ_PARENT_INDEX), u16(c.obj));
+    EXPECT_EQ(peek16(kRec + OBJ_PARENT_PART), u16(c.part));
+    ASSERT_EQ(count(kTrackTarget), 1);
+    EXPECT_EQ(calls_of(kTrackTarget)[0].a[1], c.heading) << c.obj << " " << c.part;
+    EXPECT_EQ(calls_of(kAxisSway)[0].a[1], c.axis) << c.obj << " " << c.part;
+    TearDown();
+  }
+}
+
 TEST_F(TrackedPlacementTest, InstallerArmsAndPlaces) {
   for (u32 o = 14; o <= 20; o += 2) poke16(kRec + o, 0x1111);
   poke32(kRec + 128, 0x2222);
@@ -179,7 +221,7 @@ TEST_F(TrackedPlacementTest, InstallerArmsAndPlaces) {
   for (u32 o : {180u, 184u, 188u}) EXPECT_EQ(peek32(kRec + o), 0u);
   EXPECT_EQ(peek32(kRec), kTrackedPlacement);
   EXPECT_EQ(count(kTrackTarget), 1);
-  EXPECT_EQ(word(kRec + PL_POS), 100);
+  EXPECT_EQ(word(kRec + OBJ_WORLD_POS), 100);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
@@ -213,7 +255,7 @@ TEST_F(TrackedPlacementTest, EveryTermAndEveryConstantBlockOfBothBranches) {
       const float scale = on_part ? 5.0f / 65536.0f : 3.0f / 65536.0f;
       pokef(kPlacedObjectScale, 3.0f / 65536.0f);
       pokef(kPlacedPartScale, 5.0f / 65536.0f);
-      fixture::put(kObj + PL_MATRIX, fixture::kFrameB);
+      fixture::put(kObj + OBJ_WORLD_MATRIX, fixture::kFrameB);
       fixture::put(kPart + multipart_models::PART_MATRIX, part_frame);
       for (u32 j = 0; j < 3; ++j) poke32(kRec + 192 + 4 * j, u32(local[j]));
       const fixture::q14_matrix own_matrix = *own;
@@ -224,20 +266,20 @@ TEST_F(TrackedPlacementTest, EveryTermAndEveryConstantBlockOfBothBranches) {
         g::f(0, g::fs::of_bits(f32_bits(left.front())));
         left.erase(left.begin());
       });
-      poke16(kRec + PL_PARENT_OBJ, 3);
-      poke16(kRec + PL_PARENT_PART, on_part ? 4 : 0xFFFF);
+      poke16(kRec + OBJ_PARENT_INDEX, 3);
+      poke16(kRec + OBJ_PARENT_PART, on_part ? 4 : 0xFFFF);
       place();
 
       const auto& frame = on_part ? part_frame : fixture::kFrameB;
-      const u32 origin = on_part ? kPart + multipart_models::PART_POS : kObj + PL_POS;
+      const u32 origin = on_part ? kPart + multipart_models::PART_POS : kObj + OBJ_WORLD_POS;
       for (u32 j = 0; j < 3; ++j) {
         float t = float(local[0]) * (float(frame[j]) * scale);
         t = t + float(local[1]) * (float(frame[3 + j]) * scale);
         t = t + float(local[2]) * (float(frame[6 + j]) * scale);
         t = t + float(s32(peek32(origin + 4 * j)));
-        EXPECT_EQ(word(kRec + PL_POS + 4 * j), s32(t)) << on_part << " " << j;
+        EXPECT_EQ(word(kRec + OBJ_WORLD_POS + 4 * j), s32(t)) << on_part << " " << j;
       }
-      EXPECT_EQ(fixture::get_q14(kRec + PL_MATRIX), own_matrix);
+      EXPECT_EQ(fixture::get_q14(kRec + OBJ_WORLD_MATRIX), own_matrix);
       const auto want = fixture::world_angles(own_matrix, answers, on_part ? after_part : after_object);
       auto asked = fixture::asked(atan_args);
       ASSERT_EQ(asked.size(), want.asked.size() + 1) << on_part;

@@ -146,8 +146,8 @@ TEST_F(PulsingModelsTest, HeadingFromTheRootRecordTurnsTheViewMatrix) {
     run_with(routine, 200, 200, 200);
     EXPECT_TRUE(atan_args.empty());
     EXPECT_EQ(peek16(kPart + PART_ANGLES), 0);
-    EXPECT_EQ(peek16(kPart + PART_SPIN), 0);
-    EXPECT_EQ(peek16(kPart + PART_ANGLE_C), 0x4000);
+    EXPECT_EQ(peek16(kPart + PART_ANGLE_Y), 0);
+    EXPECT_EQ(peek16(kPart + PART_ANGLE_Z), 0x4000);
     // E = rows (0, 1, 0), (-1, 0, 0), (0, 0, 1) for a quarter turn; E x V takes V's rows 1, -0, 2.
     EXPECT_EQ(get_mat(kPart + PART_MATRIX), (mat9{0, 0, 0x4000, 0, -0x4000, 0, 0x4000, 0, 0}));
     TearDown();
@@ -177,7 +177,7 @@ TEST_F(PulsingModelsTest, HeadingFromTheMountMatrix) {
       ASSERT_EQ(atan_args.size(), 1u);
       EXPECT_EQ(atan_args[0][0], f32_bits(3.0f));   // y = M(0,0)
       EXPECT_EQ(atan_args[0][1], f32_bits(-7.0f));  // x = M(0,2)
-      EXPECT_EQ(peek16(kPart + PART_ANGLE_C), c.heading) << std::hex << routine << " " << c.angle;
+      EXPECT_EQ(peek16(kPart + PART_ANGLE_Z), c.heading) << std::hex << routine << " " << c.angle;
       TearDown();
     }
   }

@@ -24,7 +24,7 @@ class RecordFollowersTest : public GuestRoutineTest {
     stub(kOpenById);
     stub(kActionHelper, [this](u32) { poke16(kObj + kObAction, u16(0xC000 | g::r(g::A0))); });
     poke32(kObj + kObFlags, 0x00000001u);
-    poke32(kObj + kObSteps, kTable);
+    poke32(kObj + kObSlotWord5, kTable);
     poke16(kTable + 2, 0x0123);
     poke16(kTable + 6, 0x0045);
   }

@@ -44,7 +44,7 @@ TEST_F(SineDriftTest, SineStepMovesNegativeEntriesTwiceAsFar) {
     for (u32 routine : {0x800CA58Cu, 0x800CA600u}) {
       SetUp();
       sine(c.entry_at, c.entry);
-      poke32(kObj + kObPhase, c.phase);
+      poke32(kObj + kObSlotWord4, c.phase);
       poke32(kObj + kObDrift, 1000);
       EXPECT_EQ(call(routine), 1u);
       EXPECT_EQ(s32(peek32(kObj + kObDrift)), 1000 + c.add) << c.entry;
@@ -91,7 +91,7 @@ TEST_F(SineDriftTest, HeldOutObjectsStayExceptForTheClearOf98) {
   EXPECT_EQ(call(0x800CA5DCu), 1u);
   EXPECT_EQ(peek32(kObj + kObClear98), 0u);
   EXPECT_EQ(peek32(kObj + kObTurnRate), 0u);
-  poke32(kObj + kObPhase, 0xDEADBEEFu);
+  poke32(kObj + kObSlotWord4, 0xDEADBEEFu);
   EXPECT_EQ(call(0x800CA574u), 0xDEADBEEFu);
 }
 

@@ -136,9 +136,9 @@ TEST_F(ValuePickersTest, SmallerSignedRecordGivesTheBasePlusItsOwnValue) {
   for (const auto& c : cases) {
     SetUp();
     records(c.r0, c.r1);
-    poke32(kObj + kObSteps, 0xAB123456u);
+    poke32(kObj + kObSlotWord5, 0xAB123456u);
     call(0x800CA740u);
-    EXPECT_EQ(peek32(kObj + kObPhase), c.want);
+    EXPECT_EQ(peek32(kObj + kObSlotWord4), c.want);
     ASSERT_EQ(count(kWindowHex), 1);
     EXPECT_EQ(calls_of(kWindowHex)[0].a[0], c.want);
     EXPECT_EQ(calls_of(kWindowHex)[0].a[1], 8u);

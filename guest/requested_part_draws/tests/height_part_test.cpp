@@ -44,7 +44,7 @@ TEST_F(HeightPartTest, StateMachine) {
     SetUp();
     pokef(kArmHeight, c.arm);
     poke16(kPart + PART_HEIGHT_STATE, u16(c.state));
-    poke16(kOwner + OWNER_TRACK, c.track);
+    poke16(kOwner + OBJ_TRACK_SELECT, c.track);
     set3(kParent + PART_POS, {11, c.y, 13});
     run_part(kHeightPart);
     EXPECT_EQ(s16(peek16(kPart + PART_HEIGHT_STATE)), c.want) << c.state << " " << c.y << " " << c.track;

@@ -41,9 +41,9 @@ class AreaResultsTest : public GuestRoutineTest {
     poke16(kCopies[side].h924, mask);
   }
   void step(s16 phase, u16 requests, u16 done = 0) {
-    poke16(kRec + REC_PHASE, u16(phase));
-    poke16(kRec + OBJ_REQUESTS, requests);
-    poke16(kRec + REC_DONE, done);
+    poke16(kRec + RESULTS_PHASE, u16(phase));
+    poke16(kRec + RESULTS_REQUESTS, requests);
+    poke16(kRec + RESULTS_DONE, done);
     g::r(g::A0, kRec);
     g::r(g::S0, 0x5150);
     g::r(g::S2, 0x5352);
@@ -94,7 +94,7 @@ TEST_F(AreaResultsTest, OpeningFillsOwnSlotsAndClearsTheOthers) {
     slots(other, 0x01010101u, 0x02020202u, 0x03030303u, 0xF0000000u, 0x0505);
     slots(c.own_side, 9, 9, 9, 9, 0x7777);
     poke32(kBonus, 777);
-    poke16(kRec + REC_DONE, 0xFF);
+    poke16(kRec + RESULTS_DONE, 0xFF);
     step(0, 0, 0xFF);
     ASSERT_EQ(called_addrs(), (std::vector<u32>{kOpen, kSendResults})) << c.local;
     EXPECT_EQ(calls()[0].a[0], c.index);
@@ -116,8 +116,8 @@ TEST_F(AreaResultsTest, OpeningFillsOwnSlotsAndClearsTheOthers) {
       EXPECT_EQ(peek16(kCopies[other].h924), 0x0505u);
     }
     EXPECT_EQ(peek32(kBonus), 0u);
-    EXPECT_EQ(peek16(kRec + REC_DONE), 0u);
-    EXPECT_EQ(peek16(kRec + REC_PHASE), 1u);
+    EXPECT_EQ(peek16(kRec + RESULTS_DONE), 0u);
+    EXPECT_EQ(peek16(kRec + RESULTS_PHASE), 1u);
     TearDown();
   }
 }
@@ -176,7 +176,7 @@ TEST_F(AreaResultsTest, LaterPhasesOnlyServeRequests) {
     entry(kBonusTable1, 0, 0, 0, 1, 0);
     step(c.phase, c.requests);
     EXPECT_EQ(called_addrs(), c.want) << c.phase << " " << c.requests;
-    EXPECT_EQ(peek16(kRec + REC_PHASE), u16(c.phase));
+    EXPECT_EQ(peek16(kRec + RESULTS_PHASE), u16(c.phase));
     TearDown();
   }
 }
@@ -199,7 +199,7 @@ TEST_F(AreaResultsTest, OneShotRequestsActOncePerOpening) {
     players(0, 0, kSide1);
     step(2, c.requests, c.done);
     EXPECT_EQ(called_addrs(), c.want) << c.requests << " " << c.done;
-    EXPECT_EQ(peek16(kRec + REC_DONE), c.done_after);
+    EXPECT_EQ(peek16(kRec + RESULTS_DONE), c.done_after);
     TearDown();
   }
 }
@@ -310,7 +310,7 @@ TEST_F(AreaResultsTest, CloseClearsTheAreaWordsAndCreditsTheBonus) {
     poke32(kP0 + PR_SCORE, 1000);
     poke32(kP1 + PR_SCORE, 2000);
     poke32(kBonus, 5);
-    poke16(kRec + REC_PHASE, u16(c.phase));
+    poke16(kRec + RESULTS_PHASE, u16(c.phase));
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(kAreaClose));
     EXPECT_EQ(count(kReset), c.phase != 0 ? 1 : 0);

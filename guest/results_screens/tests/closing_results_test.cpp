@@ -46,9 +46,9 @@ class ClosingResultsTest : public GuestRoutineTest {
     poke16(kCopies[side].h924, mask);
   }
   void screen(s16 phase, u16 requests, u16 done = 0) {
-    poke16(kRec + REC_PHASE, u16(phase));
-    poke16(kRec + OBJ_REQUESTS, requests);
-    poke16(kRec + REC_DONE, done);
+    poke16(kRec + RESULTS_PHASE, u16(phase));
+    poke16(kRec + RESULTS_REQUESTS, requests);
+    poke16(kRec + RESULTS_DONE, done);
     g::r(g::A0, kRec);
     g::r(g::S0, 0x5150);
     g::r(g::S1, 0x5151);
@@ -137,8 +137,8 @@ TEST_F(ClosingResultsTest, FirstRunPreparesSlotsCountersAndRankings) {
     EXPECT_EQ(calls()[1].a[1], c.variant);
     EXPECT_EQ(calls()[2].a[0], 0x802F4990u);
     EXPECT_EQ(calls()[2].a[1], 0x802D2800u);
-    EXPECT_EQ(peek16(kRec + REC_PHASE), 1u);
-    EXPECT_EQ(peek16(kRec + REC_DONE), 0u);
+    EXPECT_EQ(peek16(kRec + RESULTS_PHASE), 1u);
+    EXPECT_EQ(peek16(kRec + RESULTS_DONE), 0u);
     // Own side: totals and areas only; its times stay.
     const u32 t = c.own ? 0x20 : 0x10;
     EXPECT_EQ(peek32(kCopies[c.own].w912), t + 1);
@@ -188,7 +188,7 @@ TEST_F(ClosingResultsTest, LaterRunsExchangeEvenWithoutRequests) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].a[0], kP1);
     EXPECT_EQ(calls_of(kSendRankings)[0].a[0], 0x802D2800u);
-    EXPECT_EQ(peek16(kRec + REC_PHASE), u16(c.phase));
+    EXPECT_EQ(peek16(kRec + RESULTS_PHASE), u16(c.phase));
     TearDown();
   }
 }
@@ -212,7 +212,7 @@ TEST_F(ClosingResultsTest, RequestsInOrderWithTheirOneShotBits) {
     players(0, 0, kSide1);
     screen(2, c.requests, c.done);
     EXPECT_EQ(called_addrs(), cat(cat({kObjectUpdate}, kExchange), c.want)) << c.requests << " " << c.done;
-    EXPECT_EQ(peek16(kRec + REC_DONE), c.done_after);
+    EXPECT_EQ(peek16(kRec + RESULTS_DONE), c.done_after);
     TearDown();
   }
   // The fades' colours and lengths, and the K5M1 values.

@@ -57,7 +57,7 @@ TEST_F(ScreenObjectsTest, AreaObjectsStepOrClose) {
       else ending_update();
     }
     // The phase the step leaves is positive, but no request 0x20 is set.
-    poke16(kRec + REC_PHASE, 1);
+    poke16(kRec + RESULTS_PHASE, 1);
     go(c.routine);
     EXPECT_EQ(called_addrs(), c.want) << std::hex << c.routine << " " << c.pause << " " << c.ends;
     EXPECT_EQ(calls().back().a[0], kRec);
@@ -83,14 +83,14 @@ TEST_F(ScreenObjectsTest, PhaseRequestOnceAfterAPositiveStep) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRec + REC_PHASE, 0);
-    poke16(kRec + OBJ_REQUESTS, c.requests);
-    poke16(kRec + REC_DONE, c.done);
+    poke16(kRec + RESULTS_PHASE, 0);
+    poke16(kRec + RESULTS_REQUESTS, c.requests);
+    poke16(kRec + RESULTS_DONE, c.done);
     const s16 ph = c.phase_after_step;
-    stub(kAreaStep, [ph](u32) { g::wr16(kRec + REC_PHASE, u16(ph)); });
+    stub(kAreaStep, [ph](u32) { g::wr16(kRec + RESULTS_PHASE, u16(ph)); });
     go(kAreaScreenPhased);
     EXPECT_EQ(count(kStartFlash), c.served ? 1 : 0) << c.phase_after_step << " " << c.requests << " " << c.done;
-    EXPECT_EQ(peek16(kRec + REC_DONE), c.done_after);
+    EXPECT_EQ(peek16(kRec + RESULTS_DONE), c.done_after);
     TearDown();
   }
 }
@@ -130,12 +130,12 @@ TEST_F(ScreenObjectsTest, CaptionUpForTheAreaUntilTakenDown) {
       if (c.pause) poke32(kRec + OBJ_STATE_FLAGS, kEnd);
       else ending_update();
     }
-    poke16(kRec + REC_PHASE, u16(c.phase));
+    poke16(kRec + RESULTS_PHASE, u16(c.phase));
     go(kAreaCaption);
     std::vector<u32> got;
     for (const auto& call : calls_of(kSetCaption)) got.push_back(call.a[0]);
     EXPECT_EQ(got, c.captions) << c.pause << " " << c.ends << " " << c.phase;
-    EXPECT_EQ(s16(peek16(kRec + REC_PHASE)), c.phase_after);
+    EXPECT_EQ(s16(peek16(kRec + RESULTS_PHASE)), c.phase_after);
     EXPECT_EQ(peek16(kRec + REC_FLAGS), c.ends && !c.pause ? 0x8004u : 0x0004u);
     TearDown();
   }

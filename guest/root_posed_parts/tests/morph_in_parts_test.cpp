@@ -56,7 +56,7 @@ TEST_F(MorphInPartsTest, RampStates) {
     poke16(sine_table::entry(6553), 1234);
     poke16(sine_table::entry(4915), u16(-5));
     poke16(kPause, c.paused ? 1 : 0);
-    poke16(kRoot + OWN_DRAW2, c.switches);
+    poke16(kRoot + OBJ_TRACK_SELECT, c.switches);
     morph(c.state, c.ramp, c.frames);
     EXPECT_EQ(ramp(3, 10), c.level) << c.state << " " << c.ramp;
     expect_morph(c.state_after, c.ramp_after, c.frames_after);
@@ -68,7 +68,7 @@ TEST_F(MorphInPartsTest, RampStates) {
 TEST_F(MorphInPartsTest, RiseOfTenFrames) {
   const u32 at[] = {0, 1638, 3276, 4915, 6553, 8192, 9830, 11468, 13107, 14745, 16384};
   for (u32 i : at) poke16(sine_table::entry(i), u16(i + 1));
-  poke16(kRoot + OWN_DRAW2, 0x0020);
+  poke16(kRoot + OBJ_TRACK_SELECT, 0x0020);
   std::vector<u32> levels, expected;
   for (int k = 0; k <= 10; ++k) {
     levels.push_back(ramp(5, 10));
@@ -115,7 +115,7 @@ TEST_F(MorphInPartsTest, BodyPoseAndBlend) {
     SetUp();
     poke16(sine_table::entry(0), 5);  // the level of the first frame
     if (c.on_part) poke16(kPart + PART_PARENT, u16(kParentIdx));
-    poke16(kRoot + OWN_DRAW2, c.seen ? 0x0020 : 0xFFDF);
+    poke16(kRoot + OBJ_TRACK_SELECT, c.seen ? 0x0020 : 0xFFDF);
     poke16(kPart + PART_MODEL, u16(c.first));
     poke16(kPart + PART_MODEL_ALT, u16(c.second));
     fill(kPart + PART_ANGLES, 6 + 12, 0x5A);
@@ -148,7 +148,7 @@ TEST_F(MorphInPartsTest, Release) {
     SetUp();
     poke16(kPart + PART_PARENT, u16(kParentIdx));
     poke16(kParentPart + REC_FLAGS, 0x8000);
-    poke16(kRoot + OWN_DRAW2, 0xFFFF);
+    poke16(kRoot + OBJ_TRACK_SELECT, 0xFFFF);
     morph(0, 0, 4);
     fill(kPart + PART_POS, 12, 0x5A);
     g::r(g::A1, 5);
@@ -183,7 +183,7 @@ TEST_F(MorphInPartsTest, BlinkingModel) {
   };
   for (const Case& c : cases) {
     SetUp();
-    poke16(kRoot + OWN_DRAW2, 0x0100);
+    poke16(kRoot + OBJ_TRACK_SELECT, 0x0100);
     morph(c.state, 17, c.frames_before);
     poke16(kPart + PART_MODEL, u16(c.first));
     poke16(kPart + PART_MODEL_ALT, 0x300);
@@ -204,7 +204,7 @@ TEST_F(MorphInPartsTest, BlinkingSwitchAndLength) {
   } cases[] = {{0, 0, 0xFEFF, 0}, {0, 0, 0x0100, 1}, {1, 16, 0, 1}, {1, 17, 0, 2}};
   for (const Case& c : cases) {
     SetUp();
-    poke16(kRoot + OWN_DRAW2, c.switches);
+    poke16(kRoot + OBJ_TRACK_SELECT, c.switches);
     morph(c.state, c.ramp, 0);
     go(kBlinking);
     EXPECT_EQ(s16(peek16(kPart + MORPH_STATE)), c.state_after);

@@ -19,7 +19,7 @@ class RootDrivenPosesTest : public RootPosedTest {
     stub(kCallback);
   }
   void root(s16 mode, u8 length, u8 frame, s16 lean = 0x1357) {
-    poke16(kRoot + OWN_DRAW2, u16(mode));
+    poke16(kRoot + OBJ_TRACK_SELECT, u16(mode));
     poke8(kRoot + OWN_MOTION_LENGTH, length);
     poke8(kRoot + OWN_MOTION_FRAME, frame);
     poke16(kRoot + OWN_LEAN, u16(lean));

@@ -16,7 +16,7 @@ class SixStepPartsTest : public RootPosedTest {
     poke16(kPart + STEP_COUNT, count);
   }
   void motion(s16 mode, u8 length, u8 frame) {
-    poke16(kRoot + OWN_DRAW2, u16(mode));
+    poke16(kRoot + OBJ_TRACK_SELECT, u16(mode));
     poke8(kRoot + OWN_MOTION_LENGTH, length);
     poke8(kRoot + OWN_MOTION_FRAME, frame);
   }
@@ -188,7 +188,7 @@ TEST_F(SixStepPartsTest, DrawBuilder) {
     poke16(kRoot + OBJ_PARENT_INDEX, u16(c.linked));
     poke16(kParentPart + OBJ_DRAW_FLAGS, c.linked_draw);
     poke16(object_pool::record(-1) + OBJ_DRAW_FLAGS, 0x0200);  // what an unchecked -1 would read
-    poke16(kRoot + OWN_DRAW2, c.mode);
+    poke16(kRoot + OBJ_TRACK_SELECT, c.mode);
     poke16(kPart + PART_MODEL, u16(c.model));
     go(kForward);
     EXPECT_EQ(drawn_with(), c.builder) << c.root_draw << " " << c.linked << " " << c.mode;

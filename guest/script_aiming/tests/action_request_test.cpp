@@ -30,7 +30,7 @@ class ActionRequestTest : public GuestRoutineTest {
     poke32(kPoint, 0x01000005u);
     poke32(kPoint + 4, 0xFFFFFFFFu);
     poke32(kPoint + 8, 77);
-    for (u32 c = 0; c < 47; ++c) poke32(kSelectorWords + 4 * c, 0xC0DE0000u + c);
+    for (u32 c = 0; c < 47; ++c) poke32(kRequestRoutines + 4 * c, 0xC0DE0000u + c);
     stub(kLinkQueue, [this](u32) {
       EXPECT_EQ(g::r(g::A0), kEncodeAction);
       EXPECT_EQ(g::r(g::A2), 0u);

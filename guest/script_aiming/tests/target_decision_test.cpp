@@ -54,7 +54,7 @@ class TargetDecisionTest : public GuestRoutineTest {
     poke32(player_record::kLocalIndex, 0);
     poke8(0x802CEE05u, 0x0B);
     for (u32 k = 0; k < 8; ++k) pokef(0x8023FC70u + 4 * k, k == 3 ? 1.0f : 100.0f);
-    for (u32 c = 0; c < 47; ++c) poke32(kSelectorWords + 4 * c, 0xC0DE0000u + c);
+    for (u32 c = 0; c < 47; ++c) poke32(kRequestRoutines + 4 * c, 0xC0DE0000u + c);
     stub_ret(prog::kRandomByte, 1);
     stub_ret(kCounter, 0xFF);  // a = 0
     stub(kActionRequest);

@@ -167,12 +167,12 @@ TEST_F(ShotTest, CandidateListKeepsShootableRecordsInFront) {
   const u32 a = add(1, 1, FLAG_CANDIDATE, {50, 7, 7});
   const u32 b = add(2, 2, FLAG_CANDIDATE, {60, 0, 0});
   poke16(b + K2_PARENT, 9);
-  poke16(rec(9) + REC_SHOT_BITS, SHOT_NONE);  // its parent takes no shots
+  poke16(rec(9) + OBJ_DRAW_FLAGS, DRAWF_NO_SHOTS);  // its parent takes no shots
   add(3, 12, FLAG_CANDIDATE, {-1, 0, 0});     // behind the origin
   const u32 d = add(4, 12, FLAG_CANDIDATE, {0, 90, 0});  // key exactly 0
   add(5, 5, FLAG_CANDIDATE, {10, 0, 0});      // another kind
   const u32 f = add(6, 1, FLAG_CANDIDATE, {30, 0, 0});
-  poke16(f + REC_SHOT_BITS, SHOT_NONE);
+  poke16(f + OBJ_DRAW_FLAGS, DRAWF_NO_SHOTS);
   const u32 h = add(7, 12, FLAG_CANDIDATE | FLAG_MODEL_TESTED, {5, 0, 0});  // only model-tested
   test_word(a, 1, 0);
   test_word(d, 12, 1);
@@ -206,7 +206,7 @@ TEST_F(ShotTest, ModelTestedRecordsKeepTheNearestHit) {
     if (kind == 2) poke16(r + K2_PARENT, model == 204 ? 30 : 31);
     recs.push_back(r);
   }
-  poke16(rec(30) + REC_SHOT_BITS, SHOT_NONE);
+  poke16(rec(30) + OBJ_DRAW_FLAGS, DRAWF_NO_SHOTS);
   poke32(recs[3] + K1_HIT_TEST, kCallback);
   // The nearest (201, kind 2) maps through its code map to a silent code.
   poke32(recs[1] + K2_HIT_DATA, kMaps);
@@ -245,7 +245,7 @@ TEST_F(ShotTest, CandidateHitOnAPartAnswersItsParent) {
       const u32 anchor = rec(12);
       poke16(r + K2_PARENT, 12);
       poke16(anchor + REC_HEADING, 0x1000);
-      poke16(anchor + REC_SHOT_BITS, odd ? SHOT_ODD : 0);
+      poke16(anchor + OBJ_DRAW_FLAGS, odd ? DRAWF_ODD_RESPONSE : 0);
       poke16(anchor + REC_ID, 0x0BCD);
       poke8(anchor + REC_HIT_BYTE, 0xFF);
       test_word(r, 2, 3);
@@ -310,7 +310,7 @@ TEST_F(ShotTest, TargetRecordSendsItsPayloadAndPlayerAction) {
   for (u32 code : {0x8000u | 0x0500u, 0x8000u | 0x2500u}) {
     SetUp();
     const u32 r = add(1, 12, FLAG_CANDIDATE, {10, 0, 0});
-    poke16(rec(1) + REC_SHOT_BITS, SHOT_ODD);  // never the odd entry for kind 12
+    poke16(rec(1) + OBJ_DRAW_FLAGS, DRAWF_ODD_RESPONSE);  // never the odd entry for kind 12
     poke32(r + K12_PAYLOAD, 0xAB123456u);
     poke16(r + K12_ACTION, 2);
     test_word(r, 12, 4);

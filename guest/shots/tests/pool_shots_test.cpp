@@ -112,8 +112,8 @@ TEST_F(PoolShotsTest, PlayersSelectedByTheLinkedRecord) {
   };
   for (const c& t : cases) {
     SetUp();
-    poke16(linked() + LNK_PLAYERS, t.bits);
-    poke16(linked() + LNK_KEY, u16(t.key));
+    poke16(linked() + OBJ_DRAW_FLAGS, t.bits);
+    poke16(linked() + OBJ_BOUND_INDEX, u16(t.key));
     poke32(kRecords + PR_FLAGS, t.f0);
     poke32(kRecord1 + PR_FLAGS, t.f1);
     poke16(kRecords + PR_POOL_INDEX, u16(t.k0));

@@ -100,8 +100,8 @@ class ShotsTest : public GuestRoutineTest {
     put3(parent() + PAR_POINT, {7, 8, 9});
     poke32(parent() + PAR_TEST, 0x8002759Cu);
     poke16(linked() + REC_ID, 0x1234);
-    poke16(linked() + LNK_KEY, 5);
-    poke16(linked() + LNK_PLAYERS, 0);
+    poke16(linked() + OBJ_BOUND_INDEX, 5);
+    poke16(linked() + OBJ_DRAW_FLAGS, 0);
   }
   // The effect matrix of a random byte: rows (c, 0, s), (-s, 0, c), (0, -1, 0) times M.
   static mat3 turned(const mat3& m, u32 r) {

@@ -25,7 +25,7 @@ class SlideControlsTest : public SlidingTest {
                        g::rd16(g::r(g::A3)),
                        g::rd16(kSoundTrigger)});
       g::wr16(g::r(g::A3), u16(step_state));
-      g::wr32(kStateLevel, g::rd32(kStateLevel) | step_sets);  // another part's bit changes meanwhile
+      g::wr32(kPartCommandWord, g::rd32(kPartCommandWord) | step_sets);  // another part's bit changes meanwhile
     });
   }
   void go(u32 routine) {
@@ -48,7 +48,7 @@ TEST_F(SlideControlsTest, HandlersCopyTheFieldOutAndBack) {
   };
   for (const Case& c : cases) {
     SetUp();
-    poke32(kStateLevel, c.word);
+    poke32(kPartCommandWord, c.word);
     step_state = c.left;
     step_sets = 0x01000000u;
     go(c.routine);
@@ -60,7 +60,7 @@ TEST_F(SlideControlsTest, HandlersCopyTheFieldOutAndBack) {
     EXPECT_EQ(s.a[3], c.state_at);
     EXPECT_EQ(s.fifth, c.travel_at);
     EXPECT_EQ(s.state, c.copy) << std::hex << c.word;
-    EXPECT_EQ(peek32(kStateLevel), c.after) << std::hex << c.word;
+    EXPECT_EQ(peek32(kPartCommandWord), c.after) << std::hex << c.word;
     TearDown();
   }
 }
@@ -78,7 +78,7 @@ TEST_F(SlideControlsTest, InitialisersSetRestOrHeldAndInstallTheHandler) {
   };
   for (const Case& c : cases) {
     SetUp();
-    poke32(kStateLevel, kOthers | 0xF8000000u);  // both fields full
+    poke32(kPartCommandWord, kOthers | 0xF8000000u);  // both fields full
     poke16(kSoundTrigger, 1);
     poke16(c.travel_at, 5000);
     step_state = c.copy;
@@ -90,7 +90,7 @@ TEST_F(SlideControlsTest, InitialisersSetRestOrHeldAndInstallTheHandler) {
     EXPECT_EQ(peek32(kPart + object_pool::REC_HANDLER), c.handler);
     // Only the part's own field changed.
     const u32 other_field = c.handler == 0x800E8110u ? 0x18000000u : 0xE0000000u;
-    EXPECT_EQ(peek32(kStateLevel) & ~(c.handler == 0x800E8110u ? 0xE0000000u : 0x18000000u),
+    EXPECT_EQ(peek32(kPartCommandWord) & ~(c.handler == 0x800E8110u ? 0xE0000000u : 0x18000000u),
               kOthers | other_field);
     TearDown();
   }
@@ -119,12 +119,12 @@ TEST_F(SlideControlsTest, SettersTriggerTheStartSoundOnlyWhenTheTravelCanMove) {
   for (const Case& c : cases) {
     for (u32 before : {0u, 0xFFFFFFFFu}) {
       SetUp();
-      poke32(kStateLevel, (kOthers & ~c.field_mask) | (before & c.field_mask));
+      poke32(kPartCommandWord, (kOthers & ~c.field_mask) | (before & c.field_mask));
       poke16(c.travel_at, u16(c.travel));
       poke16(kSoundTrigger, 0);
       ASSERT_TRUE(run(c.routine));
       EXPECT_EQ(peek16(kSoundTrigger), c.trigger ? 1u : 0u) << std::hex << c.routine << " " << c.travel;
-      EXPECT_EQ(peek32(kStateLevel), (kOthers & ~c.field_mask) | c.field) << std::hex << c.routine << " " << before;
+      EXPECT_EQ(peek32(kPartCommandWord), (kOthers & ~c.field_mask) | c.field) << std::hex << c.routine << " " << before;
       EXPECT_TRUE(calls().empty());
       TearDown();
     }

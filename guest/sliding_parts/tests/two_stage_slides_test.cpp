@@ -32,7 +32,7 @@ class TwoStageSlidesTest : public SlidingTest {
     for (u32 i = 0; i < 8; ++i) poke32(kStackTop + 16 + 4 * i, words[i]);
     ASSERT_TRUE(run(kStep));
   }
-  u32 field(bool one) { return (peek32(kStateLevel) >> (one ? 21 : 19)) & 3; }
+  u32 field(bool one) { return (peek32(kPartCommandWord) >> (one ? 21 : 19)) & 3; }
 };
 
 TEST_F(TwoStageSlidesTest, InstancesMoveOutAndBackStageByStage) {
@@ -40,7 +40,7 @@ TEST_F(TwoStageSlidesTest, InstancesMoveOutAndBackStageByStage) {
     SetUp();
     const u32 values = one ? kStage1Values : kStage2Values;
     const s32 sign = one ? 1 : -1;
-    poke32(kStateLevel, kOthers);
+    poke32(kPartCommandWord, kOthers);
     poke16(values, 1024);
     poke16(values + 2, 0);
     poke16(values + 4, 20);
@@ -82,7 +82,7 @@ TEST_F(TwoStageSlidesTest, InstancesMoveOutAndBackStageByStage) {
     const std::vector<s16> back1{51, 110, 178, 256, 347, 452, 573, 713, 875, 1024};
     for (size_t i = 0; i < 10; ++i) EXPECT_EQ(v1[44 + i], back1[i]) << "back step " << 45 + i;
     EXPECT_EQ(field(one), 0u);
-    EXPECT_EQ(peek32(kStateLevel) & kOthers, kOthers);
+    EXPECT_EQ(peek32(kPartCommandWord) & kOthers, kOthers);
     TearDown();
   }
 }
@@ -154,14 +154,14 @@ TEST_F(TwoStageSlidesTest, InitialisersPutTheirInstanceAtRest) {
   for (bool one : {true, false}) {
     SetUp();
     const u32 values = one ? kStage1Values : kStage2Values, other = one ? kStage2Values : kStage1Values;
-    poke32(kStateLevel, 0xFFFFFFFFu);
+    poke32(kPartCommandWord, 0xFFFFFFFFu);
     for (u32 i = 0; i < 3; ++i) {
       poke16(values + 2 * i, 0x7777);
       poke16(other + 2 * i, 0x7777);
     }
     g::r(g::A0, kPart);
     ASSERT_TRUE(run(one ? kInit1 : kInit2));
-    EXPECT_EQ(peek32(kStateLevel), one ? 0xFF9FFFFFu : 0xFFE7FFFFu);
+    EXPECT_EQ(peek32(kPartCommandWord), one ? 0xFF9FFFFFu : 0xFFE7FFFFu);
     EXPECT_EQ(peek16(values), 1024u);
     EXPECT_EQ(peek16(values + 2), 0u);
     EXPECT_EQ(peek16(values + 4), 20u);
@@ -184,9 +184,9 @@ TEST_F(TwoStageSlidesTest, SettersWriteOnlyTheirField) {
   for (const Case& c : cases) {
     for (u32 before : {0u, 0x55555555u, 0xAAAAAAAAu, 0xFFFFFFFFu}) {
       SetUp();
-      poke32(kStateLevel, before);
+      poke32(kPartCommandWord, before);
       ASSERT_TRUE(run(c.routine));
-      EXPECT_EQ(peek32(kStateLevel), (before & ~c.mask) | c.field) << std::hex << c.routine << " " << before;
+      EXPECT_EQ(peek32(kPartCommandWord), (before & ~c.mask) | c.field) << std::hex << c.routine << " " << before;
       TearDown();
     }
   }

@@ -30,7 +30,7 @@ class TwoWaySlidesTest : public SlidingTest {
     poke32(kStackTop + 20, kTravel);
     ASSERT_TRUE(run(kStep));
   }
-  u32 field(bool a) { return (peek32(kStateLevel) >> (a ? 25 : 23)) & 3; }
+  u32 field(bool a) { return (peek32(kPartCommandWord) >> (a ? 25 : 23)) & 3; }
 };
 
 TEST_F(TwoWaySlidesTest, InstancesMoveOutAndBackThroughTheirSequences) {
@@ -49,7 +49,7 @@ TEST_F(TwoWaySlidesTest, InstancesMoveOutAndBackThroughTheirSequences) {
   for (const Case& c : cases) {
     SetUp();
     const u32 travel_at = c.a ? kTravelA : kTravelB;
-    poke32(kStateLevel, kOthers | (c.out ? 0u : (c.a ? 0x04000000u : 0x01000000u)));  // at rest or held
+    poke32(kPartCommandWord, kOthers | (c.out ? 0u : (c.a ? 0x04000000u : 0x01000000u)));  // at rest or held
     poke16(travel_at, c.out ? 0 : u16(c.a ? 28160 : -28160));
     ASSERT_TRUE(run(c.a ? (c.out ? kOutA : kBackA) : (c.out ? kOutB : kBackB)));
     std::vector<s16> seen;
@@ -63,7 +63,7 @@ TEST_F(TwoWaySlidesTest, InstancesMoveOutAndBackThroughTheirSequences) {
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(seen[34 + i], c.last3[i]) << c.a << c.out;
     EXPECT_EQ(seen[37], c.end);
     EXPECT_EQ(field(c.a), c.end_state);
-    EXPECT_EQ(peek32(kStateLevel) & kOthers, kOthers);
+    EXPECT_EQ(peek32(kPartCommandWord) & kOthers, kOthers);
     EXPECT_EQ(peek32(kPart + PART_OFFSET), 0u);
     TearDown();
   }
@@ -129,10 +129,10 @@ TEST_F(TwoWaySlidesTest, PlacesOnTheThirdAxisAndDrawsFrom128) {
 
 TEST_F(TwoWaySlidesTest, ReleasedPartReturnsTwoAndKeepsItsState) {
   poke16(kRoot + object_pool::REC_FLAGS, 0x8000);
-  poke32(kStateLevel, kOthers | 0x02000000u);
+  poke32(kPartCommandWord, kOthers | 0x02000000u);
   poke16(kTravelA, 700);
   handler(kHandlerA);
-  EXPECT_EQ(peek32(kStateLevel), kOthers | 0x02000000u);
+  EXPECT_EQ(peek32(kPartCommandWord), kOthers | 0x02000000u);
   EXPECT_EQ(peek16(kTravelA), 700u);
   EXPECT_EQ(peek16(kPart + object_pool::REC_FLAGS), 0x8000u);
   EXPECT_TRUE(calls().empty());
@@ -145,12 +145,12 @@ TEST_F(TwoWaySlidesTest, ReleasedPartReturnsTwoAndKeepsItsState) {
 TEST_F(TwoWaySlidesTest, InitialisersPutTheirInstanceAtRestAndPlaceIt) {
   for (bool a : {true, false}) {
     SetUp();
-    poke32(kStateLevel, 0xFFFFFFFFu);
+    poke32(kPartCommandWord, 0xFFFFFFFFu);
     poke16(a ? kTravelA : kTravelB, 9000);
     poke16(a ? kTravelB : kTravelA, 1234);
     g::r(g::A0, kPart);
     ASSERT_TRUE(run(a ? kInitA : kInitB));
-    EXPECT_EQ(peek32(kStateLevel), a ? 0xF9FFFFFFu : 0xFE7FFFFFu);
+    EXPECT_EQ(peek32(kPartCommandWord), a ? 0xF9FFFFFFu : 0xFE7FFFFFu);
     EXPECT_EQ(peek16(a ? kTravelA : kTravelB), 0u);
     EXPECT_EQ(peek16(a ? kTravelB : kTravelA), 1234u);
     EXPECT_EQ(peek32(kPart + object_pool::REC_HANDLER), a ? kHandlerA : kHandlerB);
@@ -170,9 +170,9 @@ TEST_F(TwoWaySlidesTest, SettersWriteOnlyTheirField) {
   for (const Case& c : cases) {
     for (u32 before : {0u, 0x55555555u, 0xFFFFFFFFu}) {
       SetUp();
-      poke32(kStateLevel, before);
+      poke32(kPartCommandWord, before);
       ASSERT_TRUE(run(c.routine));
-      EXPECT_EQ(peek32(kStateLevel), (before & ~c.mask) | c.field) << std::hex << c.routine << " " << before;
+      EXPECT_EQ(peek32(kPartCommandWord), (before & ~c.mask) | c.field) << std::hex << c.routine << " " << before;
       TearDown();
     }
   }

@@ -51,7 +51,7 @@ TEST_F(SlotFollowersTest, SetUpFillsTheSlotAndCreates) {
     poke32(kWord0, c.word0);
     poke32(kWord1, c.word1);
     stub_ret(kCreateMultiPart, 60);
-    poke16(object_pool::record(60) + FL_PART_COUNT, 1);
+    poke16(object_pool::record(60) + OBJ_PART_COUNT, 1);
     const u32 p = c.slot;
     run_follower(c.routine);
     const auto cr = calls_of(kCreateMultiPart);
@@ -91,7 +91,7 @@ TEST_F(SlotFollowersTest, GatesHoldAndFailedCreation) {
     poke32(kRec + FL_BLOCK_FLAGS, c.block_flags);
     poke32(kWord0, c.word0);
     stub_ret(kCreateMultiPart, c.created);
-    poke16(object_pool::record(5) + FL_PART_COUNT, 1);
+    poke16(object_pool::record(5) + OBJ_PART_COUNT, 1);
     run_follower(kFollowerA);
     EXPECT_EQ(count(kCreateMultiPart), c.creates);
     EXPECT_EQ(count(kAnchoredBlend), c.steps);
@@ -115,7 +115,7 @@ TEST_F(SlotFollowersTest, MarksExactlyTheObjectsRecords) {
       poke16(r + object_pool::REC_FLAGS, 0x0031);
       poke16(r + object_pool::REC_NEXT, u16(next[i]));
     }
-    poke16(object_pool::record(70) + FL_PART_COUNT, u16(c.count));
+    poke16(object_pool::record(70) + OBJ_PART_COUNT, u16(c.count));
     run_follower(kFollowerA);
     for (s32 i = 0; i < 5; ++i)
       EXPECT_EQ(peek16(object_pool::record(70 + i) + object_pool::REC_FLAGS), i < c.marked ? 0x4030u : 0x0031u)

@@ -48,7 +48,7 @@ class PartPoseTest : public AttachmentTest {
     poke16(part + PART_PARENT, kOwner);
     poke16(part + PART_MODEL, 200);
     poke16(part + PART_NO, 5);
-    poke16(part + PT_TRACK_MIRROR, 6);
+    poke16(part + PART_TRACK_MIRROR, 6);
     poke16(part + PART_TRACK_STATE, 0xFFFF);
     poke16(owner + OBJ_FRAME_STATE, 1);
     poke16(owner + OBJ_TRACK_FRAME, 17);
@@ -64,7 +64,7 @@ class PartPoseTest : public AttachmentTest {
   }
   int draws() const { return count(kModelPacket) + count(kModelPacketAlt) + count(kModelPacketThird); }
   void expect_reset(const char* name) {
-    EXPECT_EQ(get(part + PT_LOCAL_POS), (vec{0, 0, 0})) << name;
+    EXPECT_EQ(get(part + PART_OFFSET), (vec{0, 0, 0})) << name;
     EXPECT_EQ(get(part + PART_POS), (vec{0, 0, 0})) << name;
     EXPECT_EQ(read(part + PART_MATRIX), kReset) << name;
     EXPECT_EQ(draws(), 0) << name;
@@ -146,11 +146,11 @@ TEST_F(PartPoseTest, OwnerStateTrackAndModelDecideBetweenPoseAndReset) {
       format = c.format;
       if (c.state != 1) poke16(part + PART_TRACK_STATE, u16(c.format));
       poke16(owner + OBJ_FRAME_STATE, u16(c.state));
-      poke16(owner + OW_MIRROR_BITS, c.mirror);
+      poke16(owner + OBJ_PART_CONTROL, c.mirror);
       poke16(part + PART_MODEL, u16(c.model));
-      put(part + PT_LOCAL_POS, vec{9, 9, 9});
+      put(part + PART_OFFSET, vec{9, 9, 9});
       put(part + PART_POS, vec{9, 9, 9});
-      put(part + PT_ANGLES, angles{0x11, 0x22, 0x33});
+      put(part + PART_ANGLES, angles{0x11, 0x22, 0x33});
       ASSERT_TRUE(go(m.addr)) << m.name << " " << c.name;
       ASSERT_EQ(count(kTrackOpen), c.opens) << m.name << " " << c.name;
       if (c.opens) {
@@ -163,14 +163,14 @@ TEST_F(PartPoseTest, OwnerStateTrackAndModelDecideBetweenPoseAndReset) {
       if (c.reset) {
         expect_reset(c.name);
         EXPECT_EQ(count(kTrackEval), 0) << c.name;
-        EXPECT_EQ(get_angles(part + PT_ANGLES), (angles{0x11, 0x22, 0x33})) << c.name;
+        EXPECT_EQ(get_angles(part + PART_ANGLES), (angles{0x11, 0x22, 0x33})) << c.name;
       } else {
         ASSERT_EQ(count(kTrackEval), 1) << c.name;
         const auto e = calls_of(kTrackEval)[0];
         EXPECT_EQ(e.a[0], 17u);
         EXPECT_EQ(e.a[1], part + PART_TRACK_STATE);
-        EXPECT_EQ(e.a[2], part + PT_LOCAL_POS);
-        EXPECT_EQ(e.a[3], part + PT_ANGLES);
+        EXPECT_EQ(e.a[2], part + PART_OFFSET);
+        EXPECT_EQ(e.a[3], part + PART_ANGLES);
         EXPECT_EQ(draws(), 1) << c.name;
       }
       TearDown();
@@ -183,12 +183,12 @@ TEST_F(PartPoseTest, ParentCarriesTheEvaluatedPose) {
       for (bool mirror : {false, true}) {
         SetUp();
         if (!from_owner) poke16(part + PART_PARENT, kParent);
-        if (mirror) poke16(owner + OW_MIRROR_BITS, 0x0002);
+        if (mirror) poke16(owner + OBJ_PART_CONTROL, 0x0002);
         ASSERT_TRUE(go(m.addr));
         const vec lp = mirror ? vec{-eval_pos[0], eval_pos[1], eval_pos[2]} : eval_pos;
         const angles la = mirror ? angles{eval_angles[0], s16(-eval_angles[1]), s16(-eval_angles[2])} : eval_angles;
-        EXPECT_EQ(get(part + PT_LOCAL_POS), lp);
-        EXPECT_EQ(get_angles(part + PT_ANGLES), la);
+        EXPECT_EQ(get(part + PART_OFFSET), lp);
+        EXPECT_EQ(get_angles(part + PART_ANGLES), la);
         const u32 pos = from_owner ? owner + OBJ_WORLD_POS : parent + PART_POS;
         const matrix pm = read(from_owner ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX);
         const vec pp = get(pos);
@@ -217,7 +217,7 @@ TEST_F(PartPoseTest, OwnerBitsChooseThePacketForm) {
     for (const auto& m : kMembers) {
       SetUp();
       poke16(owner + OBJ_DRAW_FLAGS, c.draw_bits);
-      poke16(owner + OW_MODE_BITS, c.mode_bits);
+      poke16(owner + OBJ_TRACK_SELECT, c.mode_bits);
       ASSERT_TRUE(go(m.addr));
       const u32 expected = m.addr == kPartPose ? kModelPacket : c.routine;
       ASSERT_EQ(count(expected), 1) << m.name << " " << c.draw_bits << " " << c.mode_bits;
@@ -243,7 +243,7 @@ TEST_F(PartPoseTest, ViewpointModelComesFirstEvenForAHiddenPart) {
   const view_case cases[] = {{0x1000, 0, 1}, {0x1000, 0x8000, 0}, {0x0000, 0, 1}};
   for (const auto& c : cases) {
     SetUp();
-    poke16(owner + OW_MODE_BITS, c.mode_bits);
+    poke16(owner + OBJ_TRACK_SELECT, c.mode_bits);
     poke16(owner + REC_FLAGS, c.owner_flags);
     g::r(g::S0, 0xABCD);
     ASSERT_TRUE(go(kPartPoseViewpoint));
@@ -297,11 +297,11 @@ TEST_F(PartPoseTest, FlattenedDrawTakesTheHeightOut) {
     poke16(part + PART_MODEL, u16(c.model));
     poke16(owner + OBJ_DRAW_FLAGS, c.draw_bits);
     poke16(owner + REC_FLAGS, c.owner_flags);
-    poke32(owner + OW_HEIGHT_ALT, 0x5555);
+    poke32(owner + OBJ_ALT_HEIGHT, 0x5555);
     const u32 mat = c.from_owner ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
     const u32 pos = c.from_owner ? owner + OBJ_WORLD_POS : parent + PART_POS;
     write(mat, matrix{-1000, 2000, 3000, 4000, c.middle, 6000, 7000, 8000, -9000});
-    put(part + PT_LOCAL_POS, vec{9, 9, 9});
+    put(part + PART_OFFSET, vec{9, 9, 9});
     put(part + PART_POS, vec{9, 9, 9});
     write(part + PART_MATRIX, kIdentity);
     ASSERT_TRUE(go(kFlatPart)) << c.name;
@@ -314,7 +314,7 @@ TEST_F(PartPoseTest, FlattenedDrawTakesTheHeightOut) {
         const vec p = get(pos);
         const s32 height = c.draw_bits & 0x20 ? 0x5555 : 600;
         EXPECT_EQ(get(part + PART_POS), (vec{p[0], height, p[2]})) << c.name;
-        EXPECT_EQ(get(part + PT_LOCAL_POS), (vec{9, 9, 9})) << c.name;
+        EXPECT_EQ(get(part + PART_OFFSET), (vec{9, 9, 9})) << c.name;
         ASSERT_EQ(count(kModelPacket), 1) << c.name;
         EXPECT_EQ(calls_of(kModelPacket)[0].a[0], 200u);
         EXPECT_EQ(calls_of(kModelPacket)[0].a[1], part + PART_POS);

@@ -62,8 +62,8 @@ class SpawningAttachmentTest : public AttachmentTest {
   // A spawn request of `kind` on an otherwise quiet record.
   void request(u16 kind) {
     poke32(self + OBJ_STATE_FLAGS, ST_SPAWN | ST_ONE_FRAME | 0x100u);
-    poke16(self + AT_SPAWN_KIND, kind);
-    poke16(self + AT_SPAWN_KEY, 0xBEEF);
+    poke16(self + SPAWNER_KIND, kind);
+    poke16(self + SPAWNER_KEY, 0xBEEF);
   }
   // A carrier with a turned matrix and a far position; the record on it.
   const matrix carrier_m = rotation_yx(0x0900, -0x3100, 0x0500);
@@ -133,7 +133,7 @@ TEST_F(SpawningAttachmentTest, EntryTestsDecideWhatTheCallDoes) {
     EXPECT_EQ(draws(), c.draws) << c.name;
     if (c.draws) {
       EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{4, 5, 6})) << c.name;
-      EXPECT_EQ(peek16(self + AT_VALID), 1u) << c.name;
+      EXPECT_EQ(peek16(self + SPAWNER_VALID), 1u) << c.name;
     }
     TearDown();
   }
@@ -159,7 +159,7 @@ TEST_F(SpawningAttachmentTest, SpawnsTheRequestedKindFromTheTable) {
     }
     fill(fresh, 700, 0x5A);
     stored_pose();
-    poke16(self + AT_VALID, 1);
+    poke16(self + SPAWNER_VALID, 1);
     ASSERT_TRUE(go());
     EXPECT_EQ(reads_of(kDipSwitches), c.dip_reads) << c.requested;
     EXPECT_EQ(peek32(fresh + REC_HANDLER), 0x80120000u + c.entry);
@@ -173,7 +173,7 @@ TEST_F(SpawningAttachmentTest, SpawnsTheRequestedKindFromTheTable) {
     EXPECT_EQ(peek16(fresh + SP_FRAME), 0u);
     EXPECT_EQ(peek32(fresh + SP_KEY), 0xBEEFu);
     EXPECT_EQ(peek32(self + OBJ_STATE_FLAGS), 0x100u);
-    EXPECT_EQ(s16(peek16(self + AT_HOLD)), 2);
+    EXPECT_EQ(s16(peek16(self + SPAWNER_HOLD)), 2);
     // The stored pose is handed over unchanged and the record not drawn.
     EXPECT_EQ(get(fresh + SP_POS), old_pos);
     ASSERT_EQ(count(kRotXYZ), 1);
@@ -195,12 +195,12 @@ TEST_F(SpawningAttachmentTest, RefusedKindFullPoolAndDefaultHandler) {
   stored_pose();
   ASSERT_TRUE(go());
   EXPECT_EQ(count(kAlloc), 0);
-  EXPECT_EQ(s16(peek16(self + AT_HOLD)), 2);
+  EXPECT_EQ(s16(peek16(self + SPAWNER_HOLD)), 2);
   EXPECT_EQ(peek32(self + OBJ_STATE_FLAGS), 0x100u);
   EXPECT_EQ(count(kRotYXZ), 0);
   ASSERT_EQ(draws(), 1);
   EXPECT_EQ(calls_of(kModelPacket)[0].a[1], self + OBJ_WORLD_POS);
-  EXPECT_EQ(peek16(self + AT_VALID), 0u);
+  EXPECT_EQ(peek16(self + SPAWNER_VALID), 0u);
   TearDown();
 
   // A full pool: the request is lost, nothing else happens.
@@ -210,7 +210,7 @@ TEST_F(SpawningAttachmentTest, RefusedKindFullPoolAndDefaultHandler) {
   fill(fresh, 696, 0x5A);
   ASSERT_TRUE(go());
   EXPECT_EQ(peek32(self + OBJ_STATE_FLAGS), 0x100u);
-  EXPECT_EQ(s16(peek16(self + AT_HOLD)), 2);
+  EXPECT_EQ(s16(peek16(self + SPAWNER_HOLD)), 2);
   EXPECT_EQ(peek32(fresh), 0x5A5A5A5Au);
   EXPECT_EQ(count(kRotYXZ) + count(kRotXYZ) + draws(), 0);
   TearDown();
@@ -235,7 +235,7 @@ TEST_F(SpawningAttachmentTest, SpawnWithoutParentHandsOverTheLocalPose) {
   g::f(20, g::fs::of_bits(0x3F800000u));
   g::f(22, g::fs::of_bits(0x40000000u));
   ASSERT_TRUE(go());
-  EXPECT_EQ(peek16(self + AT_VALID), 1u);
+  EXPECT_EQ(peek16(self + SPAWNER_VALID), 1u);
   ASSERT_EQ(count(kRotYXZ), 1);
   EXPECT_EQ(calls_of(kRotYXZ)[0].a[1], 0xFFFFE000u);
   EXPECT_EQ(calls_of(kRotYXZ)[0].a[3], self + OBJ_LOCAL_MATRIX);
@@ -307,7 +307,7 @@ TEST_F(SpawningAttachmentTest, EachCopyCarriesThePoseWithItsOwnConstants) {
       EXPECT_EQ(calls_of(kModelPacket)[0].a[0], 300u);
       EXPECT_EQ(calls_of(kModelPacket)[0].a[2], self + OBJ_WORLD_MATRIX);
     }
-    EXPECT_EQ(peek16(self + AT_VALID), 1u);
+    EXPECT_EQ(peek16(self + SPAWNER_VALID), 1u);
     TearDown();
   }
 }
@@ -414,12 +414,12 @@ TEST_F(SpawningAttachmentTest, CarrierThatGoesAwayDetachesTheRecord) {
     poke16(rec(kPart) + REC_KIND, u16(c.part_kind));
     poke32(rec(kParent) + OBJ_STATE_FLAGS, c.parent_released ? ST_RELEASE : 0u);
     stored_pose();
-    poke16(self + AT_VALID, u16(c.valid));
+    poke16(self + SPAWNER_VALID, u16(c.valid));
     ASSERT_TRUE(go()) << c.name;
     EXPECT_EQ(s16(peek16(self + OBJ_PARENT_INDEX)), -1) << c.name;
     EXPECT_EQ(s16(peek16(self + OBJ_PARENT_PART)), -1) << c.name;
     EXPECT_EQ(count(kMatrixProduct) + int(atans.size()), 0) << c.name;
-    EXPECT_EQ(peek16(self + AT_VALID), 1u) << c.name;
+    EXPECT_EQ(peek16(self + SPAWNER_VALID), 1u) << c.name;
     if (c.valid || c.spawn) {
       // The stored world pose stays and becomes the local pose.
       EXPECT_EQ(get(self + OBJ_WORLD_POS), old_pos) << c.name;
@@ -444,13 +444,13 @@ TEST_F(SpawningAttachmentTest, CarrierThatGoesAwayDetachesTheRecord) {
 }
 
 TEST_F(SpawningAttachmentTest, HoldDrawsTheStoredPoseAndModelThreshold) {
-  poke16(self + AT_HOLD, 2);
+  poke16(self + SPAWNER_HOLD, 2);
   carried_by(false);
   stored_pose();
   ASSERT_TRUE(go());
   EXPECT_EQ(count(kRotYXZ) + count(kMatrixProduct), 0);
   EXPECT_EQ(get(self + OBJ_WORLD_POS), old_pos);
-  EXPECT_EQ(peek16(self + AT_VALID), 0u);
+  EXPECT_EQ(peek16(self + SPAWNER_VALID), 0u);
   ASSERT_EQ(draws(), 1);
   TearDown();
 
@@ -458,7 +458,7 @@ TEST_F(SpawningAttachmentTest, HoldDrawsTheStoredPoseAndModelThreshold) {
     SetUp();
     poke16(self + OBJ_MODEL, u16(model));
     ASSERT_TRUE(go());
-    EXPECT_EQ(peek16(self + AT_VALID), 1u);
+    EXPECT_EQ(peek16(self + SPAWNER_VALID), 1u);
     EXPECT_EQ(draws(), model >= 128 ? 1 : 0) << model;
     if (model >= 128) { EXPECT_EQ(calls_of(kModelPacket)[0].a[0], u32(s32(model))); }
     TearDown();

@@ -39,13 +39,13 @@ TEST_F(HeldPartsTest, PosesAtItsMountingPointFromTheRootWord) {
     SetUp();
     poke32(kRoot + ROOT_HOLD_ANGLE_1, c.word54);
     poke32(kRoot + ROOT_HOLD_ANGLE_2, c.word58);
-    poke16(kPart + PART_ANGLE_C, 0x5555);
+    poke16(kPart + PART_ANGLE_Z, 0x5555);
     run_part(c.routine);
     SCOPED_TRACE(testing::Message() << std::hex << c.routine << " " << c.word54 << " " << c.word58);
     EXPECT_EQ(get_pos(kPart + PART_OFFSET), c.offset);
     EXPECT_EQ(peek16(kPart + PART_ANGLES), c.angle_a);
-    EXPECT_EQ(peek16(kPart + PART_SPIN), u16(c.a1));
-    EXPECT_EQ(peek16(kPart + PART_ANGLE_C), 0);
+    EXPECT_EQ(peek16(kPart + PART_ANGLE_Y), u16(c.a1));
+    EXPECT_EQ(peek16(kPart + PART_ANGLE_Z), 0);
     EXPECT_EQ(seen, (std::vector<u32>{kRotYXZ, kPlacePart}));
     const auto rot = calls_of(kRotYXZ).at(0);
     EXPECT_EQ(rot.a[0], c.a0);

@@ -18,7 +18,7 @@ class SpinningPartTest : public SpinningTest {
     pokef(kShift, 1.0f / 64.0f);
     pokef(kScaleX, 0.5f);
     pokef(kScaleYZ, 0.25f);
-    poke16(kPart + PART_SPIN, 0x1000);
+    poke16(kPart + PART_ANGLE_Y, 0x1000);
   }
 };
 
@@ -45,7 +45,7 @@ TEST_F(SpinningPartTest, FlagMergeKeepsOwnBitsAndEndsOnARelease) {
     EXPECT_EQ(peek16(kPart + REC_FLAGS), c.merged) << std::hex << c.part;
     EXPECT_EQ(calls().empty(), c.ends);
     EXPECT_EQ(peek32(kPart + PART_POS) == 0xCAFEF00Du, c.ends);
-    EXPECT_EQ(peek16(kPart + PART_SPIN) == 0x1000, c.ends);
+    EXPECT_EQ(peek16(kPart + PART_ANGLE_Y) == 0x1000, c.ends);
     TearDown();
   }
 }
@@ -66,7 +66,7 @@ TEST_F(SpinningPartTest, RestPoseZeroesAndWaitsForTheFirstCall) {
   EXPECT_EQ(get_mat(kPart + PART_COPY_MATRIX), kCycle);
   EXPECT_EQ(peek16(kPart + PART_FIRST), 0);
   EXPECT_EQ(peek16(kRoot + ROOT_SPIN_RATE), 0);
-  EXPECT_EQ(peek16(kPart + PART_SPIN), 0x1000);
+  EXPECT_EQ(peek16(kPart + PART_ANGLE_Y), 0x1000);
 }
 
 TEST_F(SpinningPartTest, FirstCallSetsAMissingSpinRate) {
@@ -90,7 +90,7 @@ TEST_F(SpinningPartTest, FirstCallSetsAMissingSpinRate) {
     run_part(kSpinning);
     EXPECT_EQ(peek16(kPart + PART_FIRST), 1);
     EXPECT_EQ(peek16(kRoot + ROOT_SPIN_RATE), c.rate_after);
-    EXPECT_EQ(peek16(kPart + PART_SPIN), c.spin_after) << c.first << " " << c.rate;
+    EXPECT_EQ(peek16(kPart + PART_ANGLE_Y), c.spin_after) << c.first << " " << c.rate;
     EXPECT_EQ(draws.size(), c.draws);
     TearDown();
   }
@@ -131,10 +131,10 @@ TEST_F(SpinningPartTest, SpinPicturesByRatePauseFrameAndModel) {
     poke16(kPause, c.pause);
     poke32(kFrameCounter, c.frame);
     poke16(kPart + PART_MODEL, u16(c.model));
-    poke16(kPart + PART_SPIN, c.spin0);
+    poke16(kPart + PART_ANGLE_Y, c.spin0);
     run_part(kSpinning);
     SCOPED_TRACE(testing::Message() << "rate " << c.rate << " frame " << c.frame << " model " << c.model);
-    EXPECT_EQ(peek16(kPart + PART_SPIN), c.spin_after);
+    EXPECT_EQ(peek16(kPart + PART_ANGLE_Y), c.spin_after);
     EXPECT_EQ(get_mat(bc), spin_matrix(c.main_angle));
     ASSERT_EQ(draws.size(), c.draws.size());
     for (size_t k = 0; k < draws.size(); ++k) {
@@ -172,7 +172,7 @@ TEST_F(SpinningPartTest, OddFastFrameDrawsTheCrossModelFromTheUnscaledAxis) {
   // +0xBC: Rot(0, b + 0x8000, 0) first, the mount's cycle second: rows (-s, c, 0), (0, 0, 1), (c, s, 0).
   const s16 s = sine_of(0x8E00), c = sine_of(0xCE00);
   EXPECT_EQ(get_mat(kPart + PART_MATRIX), (mat9{s16(-s), c, 0, 0, 0, 0x4000, c, s, 0}));
-  EXPECT_EQ(peek16(kPart + PART_SPIN), 0x0E00);
+  EXPECT_EQ(peek16(kPart + PART_ANGLE_Y), 0x0E00);
   EXPECT_EQ(count(kParamSound9A), 1);
 }
 
@@ -214,7 +214,7 @@ TEST_F(SpinningPartTest, LinkOutsideThePoolLeavesThePartAlone) {
     run_part(kSpinning);
     EXPECT_TRUE(calls().empty());
     EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x0123);
-    EXPECT_EQ(peek16(kPart + PART_SPIN), 0x1000);
+    EXPECT_EQ(peek16(kPart + PART_ANGLE_Y), 0x1000);
     TearDown();
   }
 }

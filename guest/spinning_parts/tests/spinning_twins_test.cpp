@@ -36,7 +36,7 @@ class SpinningTwinsTest : public SpinningTest {
         pokef(t.ghost_scale, 0.5f);
       }
     }
-    poke16(kPart + PART_SPIN, 0x1000);
+    poke16(kPart + PART_ANGLE_Y, 0x1000);
     poke16(kRoot + ROOT_SPIN_RATE, 0x100);
     poke32(kFrameCounter, 10);
     poke32(kSlotStamp, 10);
@@ -55,7 +55,7 @@ TEST_F(SpinningTwinsTest, ReleaseAndRestPose) {
     run_part(t.routine);
     EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x8009) << std::hex << t.routine;
     EXPECT_TRUE(calls().empty());
-    EXPECT_EQ(peek16(kPart + PART_SPIN), 0x1000);
+    EXPECT_EQ(peek16(kPart + PART_ANGLE_Y), 0x1000);
     TearDown();
 
     SetUp();
@@ -88,7 +88,7 @@ TEST_F(SpinningTwinsTest, FirstCallSetsTheRateAndResetsTheStamp) {
       EXPECT_EQ(peek16(kPart + PART_FIRST), 1);
       EXPECT_EQ(peek16(kRoot + ROOT_SPIN_RATE), first ? 0x7777 : 0x438) << std::hex << t.routine;
       EXPECT_EQ(peek32(kSlotStamp), first ? 10u : 9u);
-      EXPECT_EQ(peek16(kPart + PART_SPIN), u16(0x1000 - (first ? 0x7777 : 0x438)));
+      EXPECT_EQ(peek16(kPart + PART_ANGLE_Y), u16(0x1000 - (first ? 0x7777 : 0x438)));
       EXPECT_EQ(get_pos(kPart + PART_OFFSET), t.offset);
       EXPECT_EQ(peek16(kPart + PART_ANGLES), t.turned ? 0x8000 : 0);
       TearDown();
@@ -129,7 +129,7 @@ TEST_F(SpinningTwinsTest, SpinAndGhostCopies) {
       set_mat(kPart + PART_COPY_MATRIX, kCycle);
       run_part(t.routine);
       SCOPED_TRACE(testing::Message() << std::hex << t.routine << " rate " << c.rate << " frame " << c.frame);
-      EXPECT_EQ(peek16(kPart + PART_SPIN), c.spin_after);
+      EXPECT_EQ(peek16(kPart + PART_ANGLE_Y), c.spin_after);
       EXPECT_EQ(get_mat(kPart + PART_MATRIX), pose(t, c.angles.empty() ? 0x8F00 : c.angles[0]));
       ASSERT_EQ(draws.size(), c.angles.size());
       for (size_t k = 0; k < draws.size(); ++k) {

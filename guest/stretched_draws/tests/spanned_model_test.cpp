@@ -125,9 +125,9 @@ TEST_F(SpannedModelTest, TheStopBitRetiresTheRecordAfterTheFirstRun) {
     SetUp();
     poke16(rec + 14, u16(c.first_run));
     poke16(rec + 8, 0x4003);
-    poke32(kStateLevel, c.before);
+    poke32(kPartCommandWord, c.before);
     ASSERT_TRUE(go());
-    EXPECT_EQ(peek32(kStateLevel), c.after);
+    EXPECT_EQ(peek32(kPartCommandWord), c.after);
     EXPECT_EQ(peek16(rec + 14), 1u);
     EXPECT_EQ(count(kSpanDraw), c.drawn ? 1 : 0) << std::hex << c.before;
     EXPECT_EQ(peek16(rec + 8), c.drawn ? 0x4003u : 0xC003u);

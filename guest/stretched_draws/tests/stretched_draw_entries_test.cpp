@@ -34,10 +34,10 @@ TEST_F(StretchedDrawEntriesTest, AnEntryDrawsUnlessItsBitIsSet) {
     SetUp();
     stub(kStretchedDraw);
     poke16(kRec + 14, u16(c.first_run));
-    poke32(kStateLevel, c.before);
+    poke32(kPartCommandWord, c.before);
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(c.entry));
-    EXPECT_EQ(peek32(kStateLevel), c.after) << std::hex << c.entry << " " << c.before;
+    EXPECT_EQ(peek32(kPartCommandWord), c.after) << std::hex << c.entry << " " << c.before;
     EXPECT_EQ(peek16(kRec + 14), 1u);
     ASSERT_EQ(count(kStretchedDraw), c.drawn ? 1 : 0) << std::hex << c.entry << " " << c.before;
     if (c.drawn) {
@@ -61,10 +61,10 @@ TEST_F(StretchedDrawEntriesTest, TheSettersChangeOnlyTheirBit) {
   };
   for (const auto& c : rows) {
     SetUp();
-    poke32(kStateLevel, c.before);
+    poke32(kPartCommandWord, c.before);
     poke32(0x802F4010u, 0x55555555u);
     EXPECT_EQ(spent(c.routine), cost(c.own));
-    EXPECT_EQ(peek32(kStateLevel), c.after) << std::hex << c.routine;
+    EXPECT_EQ(peek32(kPartCommandWord), c.after) << std::hex << c.routine;
     EXPECT_EQ(peek32(0x802F4010u), 0x55555555u);
     EXPECT_EQ(g::r(g::V0), 0x802F4000u);
     TearDown();

@@ -36,16 +36,16 @@ TEST_F(FieldSettersTest, EachSetterRewritesOnlyItsField) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kStateLevel - 4, 0x11111111u);
-    poke32(kStateLevel + 4, 0x22222222u);
-    poke32(kStateLevel, c.before);
+    poke32(kPartCommandWord - 4, 0x11111111u);
+    poke32(kPartCommandWord + 4, 0x22222222u);
+    poke32(kPartCommandWord, c.before);
     ASSERT_TRUE(run(c.routine));
-    EXPECT_EQ(peek32(kStateLevel), c.after) << std::hex << c.routine << " " << c.before;
+    EXPECT_EQ(peek32(kPartCommandWord), c.after) << std::hex << c.routine << " " << c.before;
     // Running it again changes nothing more.
     ASSERT_TRUE(run(c.routine));
-    EXPECT_EQ(peek32(kStateLevel), c.after) << std::hex << c.routine << " " << c.before;
-    EXPECT_EQ(peek32(kStateLevel - 4), 0x11111111u);
-    EXPECT_EQ(peek32(kStateLevel + 4), 0x22222222u);
+    EXPECT_EQ(peek32(kPartCommandWord), c.after) << std::hex << c.routine << " " << c.before;
+    EXPECT_EQ(peek32(kPartCommandWord - 4), 0x11111111u);
+    EXPECT_EQ(peek32(kPartCommandWord + 4), 0x22222222u);
     TearDown();
   }
 }
@@ -63,7 +63,7 @@ TEST_F(FieldSettersTest, RegistersLeftAsTheSettersUseThem) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kStateLevel, 0xFFFFFFFFu);
+    poke32(kPartCommandWord, 0xFFFFFFFFu);
     ASSERT_TRUE(run(c.routine));
     EXPECT_EQ(g::r64(g::V0), u64(s64(s32(c.v0)))) << std::hex << c.routine;
     EXPECT_EQ(g::r64(g::V1), u64(s64(s32(c.v1)))) << std::hex << c.routine;

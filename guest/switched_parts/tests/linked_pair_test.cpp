@@ -70,7 +70,7 @@ class LinkedPairTest : public GuestRoutineTest {
     poke16(kRoot + OBJ_FRAME_STATE, 1);
     poke16(kRoot + OBJ_PART_CONTROL, 0);
     poke16(kRoot + OBJ_DRAW_FLAGS, 0);
-    poke16(kRoot + OBJ_BUILDER_FLAGS, 0x1000);
+    poke16(kRoot + OBJ_TRACK_SELECT, 0x1000);
     poke32(kRoot + OBJ_TRACK_BANK, kBank);
     poke16(kRoot + OBJ_TRACK_FRAME, 0xFFFE);
     poke16(kParent + REC_FLAGS, 0);
@@ -126,7 +126,7 @@ TEST_F(LinkedPairTest, SetUpWaitsUntilItsFieldIsArmed) {
   for (const auto& p : kPairs) {
     SetUp();
     poke32(kPart + REC_HANDLER, p.setup);
-    poke32(kStateLevel, p.wait);
+    poke32(kPartCommandWord, p.wait);
     std::vector<u8> before(kRecordSize);
     for (u32 i = 0; i < kRecordSize; ++i) before[i] = peek8(kPart + i);
     ASSERT_TRUE(call(p.setup));
@@ -150,7 +150,7 @@ TEST_F(LinkedPairTest, SetUpSwitchesToThePerFrameRoutine) {
     for (const auto& k : kinds) {
       SetUp();
       stub(p.frame);
-      poke32(kStateLevel, p.armed);
+      poke32(kPartCommandWord, p.armed);
       poke16(kRoot + REC_KIND, u16(k.kind));
       ASSERT_TRUE(call(p.setup));
       EXPECT_EQ(h(SW_FIRST_CALL), 0) << p.name;
@@ -158,7 +158,7 @@ TEST_F(LinkedPairTest, SetUpSwitchesToThePerFrameRoutine) {
       EXPECT_EQ(peek32(kPart + REC_HANDLER), p.frame) << p.name;
       ASSERT_EQ(called_addrs(), (std::vector<u32>{p.frame})) << p.name;
       EXPECT_EQ(calls()[0].a[0], kPart);
-      EXPECT_EQ(peek32(kStateLevel), p.armed);
+      EXPECT_EQ(peek32(kPartCommandWord), p.armed);
       TearDown();
     }
   }
@@ -167,19 +167,19 @@ TEST_F(LinkedPairTest, SetUpSwitchesToThePerFrameRoutine) {
 TEST_F(LinkedPairTest, FirstCallAcknowledgesThenDrives) {
   for (const auto& p : kPairs) {
     SetUp();
-    poke32(kStateLevel, p.first_before);
+    poke32(kPartCommandWord, p.first_before);
     poke16(kPart + SW_FIRST_CALL, 0);
     ASSERT_TRUE(call(p.frame));
-    EXPECT_EQ(peek32(kStateLevel), p.first_after) << p.name;
+    EXPECT_EQ(peek32(kPartCommandWord), p.first_after) << p.name;
     EXPECT_EQ(peek16(kPart + SWING_REST), p.rest) << p.name;
     EXPECT_EQ(h(SWING_RATE), 0x80);
     EXPECT_EQ(h(SWING_SPEED), 0x10);
     EXPECT_EQ(h(SWING_DRIVE), 0x1E);
     EXPECT_EQ(peek32(kPart + SWING_STATE), 2u);
     // The next call leaves the word alone.
-    poke32(kStateLevel, p.first_before);
+    poke32(kPartCommandWord, p.first_before);
     ASSERT_TRUE(call(p.frame));
-    EXPECT_EQ(peek32(kStateLevel), p.first_before) << p.name;
+    EXPECT_EQ(peek32(kPartCommandWord), p.first_before) << p.name;
     TearDown();
   }
 }
@@ -187,7 +187,7 @@ TEST_F(LinkedPairTest, FirstCallAcknowledgesThenDrives) {
 TEST_F(LinkedPairTest, DrivenFromTheTrackOnTheParentsFrame) {
   for (const auto& p : kPairs) {
     SetUp();
-    poke32(kStateLevel, p.drive_word);
+    poke32(kPartCommandWord, p.drive_word);
     ASSERT_TRUE(call(p.frame));
     EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x0001);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackOpen, kTrackEval, kModelPacket})) << p.name;
@@ -226,7 +226,7 @@ TEST_F(LinkedPairTest, DrivenPoseTurnedOnEveryAxisOnEitherFrame) {
     // The other pair's drive scale differs.
     const auto run = [this, &p] {
       pokef((p.lit == kLiteralsA ? kLiteralsB : kLiteralsA) + LIT_DRIVE, 5.0f / 65536.0f);
-      poke32(kStateLevel, p.drive_word);
+      poke32(kPartCommandWord, p.drive_word);
       return call(p.frame);
     };
     fixture::check_part_pose(
@@ -257,7 +257,7 @@ TEST_F(LinkedPairTest, DrivePathVariants) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kStateLevel, kPairs[0].drive_word);
+    poke32(kPartCommandWord, kPairs[0].drive_word);
     poke16(kRoot + OBJ_FRAME_STATE, u16(c.mode));
     poke16(kPart + PART_MODEL, u16(c.model));
     poke16(kRoot + OBJ_PART_CONTROL, c.mirror);
@@ -328,7 +328,7 @@ TEST_F(LinkedPairTest, ParentSearch) {
   const u32 m = pool_record(40);
   for (const auto& c : cases) {
     SetUp();
-    poke32(kStateLevel, 0);
+    poke32(kPartCommandWord, 0);
     poke16(kRoot + REC_KIND, u16(c.root_kind));
     poke16(kRoot + object_pool::REC_NEXT, u16(c.root_next));
     poke16(m + object_pool::REC_NEXT, u16(c.m_next));
@@ -348,7 +348,7 @@ TEST_F(LinkedPairTest, ParentSearch) {
 TEST_F(LinkedPairTest, CaptureAndHandBack) {
   for (const auto& p : kPairs) {
     SetUp();
-    poke32(kStateLevel, 0xFFFFFFFFu & ~(p.drive_word | (p.drive_word << 1)));
+    poke32(kPartCommandWord, 0xFFFFFFFFu & ~(p.drive_word | (p.drive_word << 1)));
     poke16(kRoot + REC_KIND, 1);
     poke16(kRoot + object_pool::REC_NEXT, 32);
     poke16(kParent + REC_KIND, 2);
@@ -397,7 +397,7 @@ TEST_F(LinkedPairTest, RelativeAnglesByCase) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kStateLevel, 0);
+    poke32(kPartCommandWord, 0);
     relative(c.r);
     ASSERT_TRUE(call(kFrameA));
     ASSERT_EQ(atan_args.size(), c.atan.size()) << c.what;
@@ -428,7 +428,7 @@ TEST_F(LinkedPairTest, ConversionAtItsThresholdAndTheSecondPairsLiterals) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kStateLevel, 0);
+    poke32(kPartCommandWord, 0);
     relative({9, 7, 0, 0, 0, 0x4000, 0, 0, 0});
     pokef(c.lit + LIT_CASE1 + 8, c.threshold);
     ASSERT_TRUE(call(c.frame));

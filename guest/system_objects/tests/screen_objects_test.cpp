@@ -174,11 +174,11 @@ class SlidingModelTest : public ScreenObjectsTest {
     poke16(part + PART_PARENT, 8);
     poke16(root + REC_FLAGS, 0x0001);
     poke16(parent + REC_FLAGS, 0x0001);
-    poke32(root + ROOT_START_X, 0);
-    poke32(root + ROOT_Y, u32(-4321));
-    poke32(root + ROOT_END_X, 1000);
-    poke16(root + ROOT_DURATION, 10);
-    poke16(root + ROOT_MODEL, 0x0456);
+    poke32(root + SLIDER_START_X, 0);
+    poke32(root + SLIDER_Y, u32(-4321));
+    poke32(root + SLIDER_END_X, 1000);
+    poke16(root + SLIDER_DURATION, 10);
+    poke16(root + SLIDER_MODEL, 0x0456);
   }
   std::vector<s32> xs(int frames) {
     std::vector<s32> v;
@@ -195,13 +195,13 @@ class SlidingModelTest : public ScreenObjectsTest {
 };
 
 TEST_F(SlidingModelTest, WaitsForTheRootsModelThenSetsUpWithoutDrawing) {
-  poke16(root + ROOT_MODEL, 0);
+  poke16(root + SLIDER_MODEL, 0);
   ASSERT_TRUE(run_with(kSliding, part));
   EXPECT_TRUE(made.empty());
   EXPECT_EQ(peek16(part + REC_SETUP), 0u);
   EXPECT_EQ(peek16(part + REC_COUNT), 0u);
 
-  poke16(root + ROOT_MODEL, 0x0456);
+  poke16(root + SLIDER_MODEL, 0x0456);
   ASSERT_TRUE(run_with(kSliding, part));
   EXPECT_TRUE(made.empty());
   EXPECT_EQ(peek16(part + REC_SETUP), 1u);
@@ -233,9 +233,9 @@ TEST_F(SlidingModelTest, SlidesFromStartToEndAndStays) {
     poke16(part + REC_SETUP, 1);
     poke32(kPauseCopy, c.pause_copy);
     poke16(part + REC_COUNT, u16(c.count));
-    poke16(root + ROOT_DURATION, u16(c.duration));
-    poke32(root + ROOT_START_X, u32(c.start));
-    poke32(root + ROOT_END_X, u32(c.end));
+    poke16(root + SLIDER_DURATION, u16(c.duration));
+    poke32(root + SLIDER_START_X, u32(c.start));
+    poke32(root + SLIDER_END_X, u32(c.end));
     EXPECT_EQ(xs(1), (std::vector<s32>{c.want_x})) << c.what;
     EXPECT_EQ(s16(peek16(part + REC_COUNT)), c.want_count) << c.what;
     TearDown();

@@ -32,7 +32,7 @@ class TimeDigitsTest : public ObjectsTest {
   }
   std::vector<u32> models_for(u16 t) {
     std::vector<u32> v;
-    poke16(root + ROOT_TIME, t);
+    poke16(root + TIME_ROOT_FRAMES, t);
     for (u32 d : kDigits) {
       made.clear();
       EXPECT_TRUE(run_with(d, part));
@@ -67,7 +67,7 @@ TEST_F(TimeDigitsTest, SetsUpOncePlacesThenDraws) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(root + ROOT_TIME, 0);
+    poke16(root + TIME_ROOT_FRAMES, 0);
     ASSERT_TRUE(run_with(c.routine, part));
     EXPECT_EQ(peek16(part + REC_SETUP), 1u);
     EXPECT_EQ(s32(peek32(part + PART_OFFSET)), c.x) << std::hex << c.routine;
@@ -93,7 +93,7 @@ TEST_F(TimeDigitsTest, SetsUpOncePlacesThenDraws) {
 TEST_F(TimeDigitsTest, RootAsParentAndReleaseWithTheParent) {
   // The root is also the parent: the time still comes from its +0x84.
   poke16(part + PART_PARENT, 1);
-  poke16(root + ROOT_TIME, 3725);
+  poke16(root + TIME_ROOT_FRAMES, 3725);
   ASSERT_TRUE(run_with(kDigits[2], part));
   EXPECT_EQ(made, (std::vector<obj_call>{call_of(kPlaceCopy, part, root, root),
                                          call_of(kModelPacket, 0x0CAC, part + PART_POS, part + PART_MATRIX)}));

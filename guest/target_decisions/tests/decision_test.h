@@ -52,7 +52,7 @@ class DecisionTest : public GuestRoutineTest {
     link(13, 14, 0, 2, 5);
     link(14, -1, 1, 1);
     poke32(object_pool::kCurrentObject, cur);
-    for (u32 i = 0; i < 47; ++i) poke32(td::kSelectorWords + 4 * i, aim_word_value(i));
+    for (u32 i = 0; i < 47; ++i) poke32(td::kRequestRoutines + 4 * i, aim_word_value(i));
     for (u32 i = 0; i < 8; ++i) pokef(td::kChanceScales + 4 * i, 1.0f);
     poke8(td::kLinkSetting, 0);
     poke32(player_record::kLocalIndex, 0);

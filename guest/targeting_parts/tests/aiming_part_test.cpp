@@ -43,19 +43,19 @@ class AimingPartTest : public GuestRoutineTest {
     // (0, 6912, 0), so the pivot is the origin.
     poke16(kRec + PART_OWNER, 3);
     poke16(kRec + PART_PARENT, 3);
-    poke16(kRec + AIM_STARTED, 1);
+    poke16(kRec + PART_AIM_SETUP, 1);
     poke16(kRec + PART_MODEL, 200);
     poke32(kRoot + OBJ_WORLD_POS + 4, 6912);
     set_matrix(kRoot + OBJ_WORLD_MATRIX, kIdentity);
     poke16(kRoot + OBJ_DRAW_FLAGS, 0x80 | 0x04);
     poke16(kRoot + OBJ_TARGET_ID, 0xFFFF);
-    poke16(kRoot + ROOT_PLAYER_MATCH, 0xFFFF);
+    poke16(kRoot + OBJ_BOUND_INDEX, 0xFFFF);
     // Player 0 admitted, aimed at (0, 0, 4096).
-    poke32(kPlayerFlags0, 0x01008000u);
+    poke32(kFlags0, 0x01008000u);
     poke32(kRecords + 4, 5120);
     poke32(kRecords + 8, 4096);
-    poke16(kRec + AIM_TARGET_WORD, 0xFFFE);
-    pokef(kRec + AIM_BLEND, 0.5f);
+    poke16(kRec + PART_TARGET_FLIPPED, 0xFFFE);
+    pokef(kRec + PART_AIM_BLEND, 0.5f);
     g::r(g::A0, kRec);
     g::r(g::S0, 0x5050);
   }
@@ -65,7 +65,7 @@ class AimingPartTest : public GuestRoutineTest {
   std::array<s32, 3> words(u32 at) {
     return {s32(peek32(at)), s32(peek32(at + 4)), s32(peek32(at + 8))};
   }
-  s32 code() { return s32(s16(peek16(kRec + AIM_TARGET_WORD))) >> 1; }
+  s32 code() { return s32(s16(peek16(kRec + PART_TARGET_FLIPPED))) >> 1; }
 };
 
 }  // namespace
@@ -73,14 +73,14 @@ class AimingPartTest : public GuestRoutineTest {
 TEST_F(AimingPartTest, FlagMergeAndRelease) {
   prepare();
   poke16(kRec + REC_FLAGS, 0x4017);
-  poke16(kRec + AIM_STARTED, 0);
+  poke16(kRec + PART_AIM_SETUP, 0);
   poke16(kRoot + REC_FLAGS, 0x8100);
   poke16(kParent + REC_FLAGS, 0x4020);
   poke16(kRec + PART_PARENT, 4);
   ASSERT_TRUE(run(kAim));
   EXPECT_EQ(peek16(kRec + REC_FLAGS), 0xC127u);
   EXPECT_TRUE(calls().empty());
-  EXPECT_EQ(peek16(kRec + AIM_STARTED), 0u);
+  EXPECT_EQ(peek16(kRec + PART_AIM_SETUP), 0u);
   EXPECT_EQ(peek32(kRec + PART_POS + 4), 0u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
@@ -104,15 +104,15 @@ TEST_F(AimingPartTest, ReferenceFrame) {
     set_matrix(mat, swap);
     set_matrix(on_root ? kParent + PART_MATRIX : kRoot + OBJ_WORLD_MATRIX, kIdentity);
     if (!on_root) poke16(kRec + PART_PARENT, 4);
-    pokef(kRec + AIM_WEIGHT, 0.25f);  // falls to 0: no aim rotation
+    pokef(kRec + PART_AIM_WEIGHT, 0.25f);  // falls to 0: no aim rotation
     ASSERT_TRUE(run(kAim));
     EXPECT_EQ(words(kRec + PART_POS), (std::array<s32, 3>{800, 2100, 3300})) << on_root;
     for (u32 i = 0; i < 9; ++i) {
-      EXPECT_EQ(s16(peek16(kRec + AIM_REF_MATRIX + 2 * i)), swap[i]);
+      EXPECT_EQ(s16(peek16(kRec + PART_AIM_MATRIX + 2 * i)), swap[i]);
       EXPECT_EQ(s16(peek16(kRec + PART_MATRIX + 2 * i)), swap[i]);
-      EXPECT_EQ(s16(peek16(kRec + AIM_ROTATION + 2 * i)), swap[3 * (i % 3) + i / 3]);
+      EXPECT_EQ(s16(peek16(kRec + PART_TURN_MATRIX + 2 * i)), swap[3 * (i % 3) + i / 3]);
     }
-    EXPECT_EQ(peekf(kRec + AIM_WEIGHT), 0.0f);
+    EXPECT_EQ(peekf(kRec + PART_AIM_WEIGHT), 0.0f);
     EXPECT_EQ(count(kRowTimes), 0);
     TearDown();
   }
@@ -149,23 +149,23 @@ TEST_F(AimingPartTest, TargetChoice) {
     prepare();
     stub_ret(kFindObject, c.lookup);
     poke16(kRoot + OBJ_TARGET_ID, u16(c.id));
-    poke32(kTarget + TARGET_FLAGS, c.t_flags);
+    poke32(kTarget + OBJ_STATE_FLAGS, c.t_flags);
     poke32(kTarget + OBJ_WORLD_POS, 11);
     poke32(kTarget + OBJ_WORLD_POS + 4, 12);
     poke32(kTarget + OBJ_WORLD_POS + 8, 13);
     poke16(kRoot + OBJ_DRAW_FLAGS, c.select);
-    poke16(kRoot + ROOT_PLAYER_MATCH, u16(c.match));
-    poke32(kPlayerFlags0, c.f0);
-    poke32(kPlayerFlags1, c.f1);
-    poke16(kPlayerMatch0, c.q0);
-    poke16(kPlayerMatch1, c.q1);
-    poke32(kRecords + kPlayerSize, 21);
-    poke32(kRecords + kPlayerSize + 4, 22);
-    poke32(kRecords + kPlayerSize + 8, 23);
-    for (u32 j = 0; j < 3; ++j) poke32(kRec + AIM_TARGET + 4 * j, 7 + j);
+    poke16(kRoot + OBJ_BOUND_INDEX, u16(c.match));
+    poke32(kFlags0, c.f0);
+    poke32(kFlags1, c.f1);
+    poke16(player_record::record(0) + PR_POOL_INDEX, c.q0);
+    poke16(player_record::record(1) + PR_POOL_INDEX, c.q1);
+    poke32(kRecords + kRecordSize, 21);
+    poke32(kRecords + kRecordSize + 4, 22);
+    poke32(kRecords + kRecordSize + 8, 23);
+    for (u32 j = 0; j < 3; ++j) poke32(kRec + PART_AIM_TARGET + 4 * j, 7 + j);
     ASSERT_TRUE(run(kAim));
     EXPECT_EQ(code(), c.code) << c.id << " " << c.select << " " << c.match;
-    EXPECT_EQ(words(kRec + AIM_TARGET), c.point) << c.id << " " << c.select << " " << c.match;
+    EXPECT_EQ(words(kRec + PART_AIM_TARGET), c.point) << c.id << " " << c.select << " " << c.match;
     if (c.id >= 0 && (c.select & 0x80)) {
       ASSERT_EQ(count(kFindObject), 1);
       EXPECT_EQ(calls_of(kFindObject)[0].a[0], 5u);
@@ -195,20 +195,20 @@ TEST_F(AimingPartTest, StartPointAtATargetChange) {
   for (const auto& c : cases) {
     SetUp();
     prepare();
-    pokef(kRec + AIM_WEIGHT, c.weight);
-    poke16(kRec + AIM_TARGET_WORD, c.word);
-    poke32(kRec + AIM_FLIP, c.flip | 0x10);  // only bit 0 counts
+    pokef(kRec + PART_AIM_WEIGHT, c.weight);
+    poke16(kRec + PART_TARGET_FLIPPED, c.word);
+    poke32(kRec + PART_AIM_FLIP, c.flip | 0x10);  // only bit 0 counts
     for (u32 j = 0; j < 3; ++j) {
-      poke32(kRec + AIM_POINT + 4 * j, 100 * (j + 1));
-      poke32(kRec + AIM_FROM + 4 * j, 5 + j);
+      poke32(kRec + PART_AIM_POINT + 4 * j, 100 * (j + 1));
+      poke32(kRec + PART_AIM_FROM + 4 * j, 5 + j);
     }
     ASSERT_TRUE(run(kAim));
-    EXPECT_EQ(words(kRec + AIM_FROM), c.from) << c.weight << " " << c.flip;
-    EXPECT_EQ(peekf(kRec + AIM_BLEND), c.blend);
-    EXPECT_EQ(peek16(kRec + AIM_TARGET_WORD), c.flip);  // code 0, the flip bit
-    EXPECT_EQ(peek32(kRec + AIM_FLIP), c.flip);
+    EXPECT_EQ(words(kRec + PART_AIM_FROM), c.from) << c.weight << " " << c.flip;
+    EXPECT_EQ(peekf(kRec + PART_AIM_BLEND), c.blend);
+    EXPECT_EQ(peek16(kRec + PART_TARGET_FLIPPED), c.flip);  // code 0, the flip bit
+    EXPECT_EQ(peek32(kRec + PART_AIM_FLIP), c.flip);
     if (c.weight == 0.0f) {
-      EXPECT_EQ(words(kRec + AIM_POINT), (std::array<s32, 3>{0, 0, 4096}));
+      EXPECT_EQ(words(kRec + PART_AIM_POINT), (std::array<s32, 3>{0, 0, 4096}));
     }
     TearDown();
   }
@@ -231,28 +231,28 @@ TEST_F(AimingPartTest, AimAngles) {
   for (const auto& c : cases) {
     SetUp();
     prepare(c.atans, {3, 3, 4});
-    poke16(kRec + AIM_TARGET_WORD, c.flip);
-    poke32(kRec + AIM_FLIP, c.flip);
+    poke16(kRec + PART_TARGET_FLIPPED, c.flip);
+    poke32(kRec + PART_AIM_FLIP, c.flip);
     ASSERT_TRUE(run(kAim));
-    EXPECT_EQ(peekf(kRec + AIM_DIR + 8), 2.0f);
-    EXPECT_EQ(peekf(kRec + AIM_WEIGHT), 0.5f);
-    EXPECT_EQ(words(kRec + AIM_DIR_WORDS), (std::array<s32, 3>{0, 0, 2}));
+    EXPECT_EQ(peekf(kRec + PART_AIM_DIR + 8), 2.0f);
+    EXPECT_EQ(peekf(kRec + PART_AIM_WEIGHT), 0.5f);
+    EXPECT_EQ(words(kRec + PART_AIM_DIR_WORDS), (std::array<s32, 3>{0, 0, 2}));
     EXPECT_EQ(atan_args, (std::vector<std::pair<float, float>>{{-3.0f, 5.0f}, {3.0f, 4.0f}}));
     const auto rows = calls_of(kRowTimes);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].a[0], kRec + AIM_ROTATION);
-    EXPECT_EQ(rows[0].a[1], kRec + AIM_DIR_WORDS);
-    EXPECT_EQ(rows[0].a[2], kRec + AIM_DIR_LOCAL);
+    EXPECT_EQ(rows[0].a[0], kRec + PART_TURN_MATRIX);
+    EXPECT_EQ(rows[0].a[1], kRec + PART_AIM_DIR_WORDS);
+    EXPECT_EQ(rows[0].a[2], kRec + PART_AIM_DIR_LOCAL);
     const auto turn = calls_of(kAngleMatrix);
     ASSERT_EQ(turn.size(), 1u);
     EXPECT_EQ(turn[0].a[0], c.ax) << c.flip << " " << c.atans[0];
     EXPECT_EQ(turn[0].a[1], c.ay) << c.flip << " " << c.atans[0];
     EXPECT_EQ(turn[0].a[2], 0u);
-    EXPECT_EQ(turn[0].a[3], kRec + AIM_ROTATION);
+    EXPECT_EQ(turn[0].a[3], kRec + PART_TURN_MATRIX);
     const auto prod = calls_of(kMatrixProduct);
     ASSERT_EQ(prod.size(), 1u);
-    EXPECT_EQ(prod[0].a[0], kRec + AIM_REF_MATRIX);
-    EXPECT_EQ(prod[0].a[1], kRec + AIM_ROTATION);
+    EXPECT_EQ(prod[0].a[0], kRec + PART_AIM_MATRIX);
+    EXPECT_EQ(prod[0].a[1], kRec + PART_TURN_MATRIX);
     EXPECT_EQ(prod[0].a[2], kRec + PART_MATRIX);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kRowTimes, kArctan, kArctan, kAngleMatrix, kMatrixProduct,
                                                 kModelPacket}));
@@ -278,13 +278,13 @@ TEST_F(AimingPartTest, PivotAndWeight) {
     SetUp();
     prepare();
     poke16(kRoot + OBJ_DRAW_FLAGS, 0);  // no target: code -1
-    pokef(kRec + AIM_BLEND, 1.0f);      // stays at the greatest value: the aim point is the target
-    pokef(kRec + AIM_WEIGHT, c.weight);
-    for (u32 j = 0; j < 3; ++j) poke32(kRec + AIM_TARGET + 4 * j, u32(c.target[j]));
+    pokef(kRec + PART_AIM_BLEND, 1.0f);      // stays at the greatest value: the aim point is the target
+    pokef(kRec + PART_AIM_WEIGHT, c.weight);
+    for (u32 j = 0; j < 3; ++j) poke32(kRec + PART_AIM_TARGET + 4 * j, u32(c.target[j]));
     ASSERT_TRUE(run(kAim));
-    EXPECT_EQ(peekf(kRec + AIM_BLEND), 1.0f);
-    EXPECT_EQ(words(kRec + AIM_POINT), c.target);
-    EXPECT_EQ(peekf(kRec + AIM_WEIGHT), c.after);
+    EXPECT_EQ(peekf(kRec + PART_AIM_BLEND), 1.0f);
+    EXPECT_EQ(words(kRec + PART_AIM_POINT), c.target);
+    EXPECT_EQ(peekf(kRec + PART_AIM_WEIGHT), c.after);
     EXPECT_EQ(count(kAngleMatrix), c.turned ? 1 : 0);
     TearDown();
   }
@@ -329,21 +329,21 @@ TEST_F(AimingPartTest, DrawAndOneShot) {
 // origin, weight 0, flip bit 0; with targeting off the code stays -1.
 TEST_F(AimingPartTest, FirstCall) {
   prepare();
-  poke16(kRec + AIM_STARTED, 0);
+  poke16(kRec + PART_AIM_SETUP, 0);
   poke16(kRoot + OBJ_DRAW_FLAGS, 0);
-  poke16(kRec + AIM_TARGET_WORD, 0x1235);
-  pokef(kRec + AIM_WEIGHT, 0.5f);
+  poke16(kRec + PART_TARGET_FLIPPED, 0x1235);
+  pokef(kRec + PART_AIM_WEIGHT, 0.5f);
   for (u32 j = 0; j < 3; ++j) {
-    poke32(kRec + AIM_TARGET + 4 * j, 99);
-    poke32(kRec + AIM_FROM + 4 * j, 99);
+    poke32(kRec + PART_AIM_TARGET + 4 * j, 99);
+    poke32(kRec + PART_AIM_FROM + 4 * j, 99);
   }
-  poke32(kRec + AIM_FLIP, 1);
+  poke32(kRec + PART_AIM_FLIP, 1);
   ASSERT_TRUE(run(kAim));
-  EXPECT_EQ(peek16(kRec + AIM_STARTED), 1u);
-  EXPECT_EQ(peek16(kRec + AIM_TARGET_WORD), 0xFFFEu);
-  EXPECT_EQ(peek32(kRec + AIM_FLIP), 0u);  // taken back from the new word's bit 0
-  EXPECT_EQ(peekf(kRec + AIM_BLEND), 0.75f);
-  EXPECT_EQ(words(kRec + AIM_TARGET), (std::array<s32, 3>{0, 0, 0}));
-  EXPECT_EQ(words(kRec + AIM_FROM), (std::array<s32, 3>{0, 0, 0}));
-  EXPECT_EQ(peekf(kRec + AIM_WEIGHT), 0.0f);
+  EXPECT_EQ(peek16(kRec + PART_AIM_SETUP), 1u);
+  EXPECT_EQ(peek16(kRec + PART_TARGET_FLIPPED), 0xFFFEu);
+  EXPECT_EQ(peek32(kRec + PART_AIM_FLIP), 0u);  // taken back from the new word's bit 0
+  EXPECT_EQ(peekf(kRec + PART_AIM_BLEND), 0.75f);
+  EXPECT_EQ(words(kRec + PART_AIM_TARGET), (std::array<s32, 3>{0, 0, 0}));
+  EXPECT_EQ(words(kRec + PART_AIM_FROM), (std::array<s32, 3>{0, 0, 0}));
+  EXPECT_EQ(peekf(kRec + PART_AIM_WEIGHT), 0.0f);
 }

@@ -52,16 +52,16 @@ TEST_F(LooseAimingPartsTest, FieldStates) {
       u32 flip_seen = 99;
       const u32 shift = m.Q == 0x4000 ? 14 : 12;
       stub(kTargetingPart, [&](u32) {
-        flip_seen = g::rd32(kRec + AIM_FLIP);
+        flip_seen = g::rd32(kRec + PART_AIM_FLIP);
         g::wr32(kStateFields, g::rd32(kStateFields) | (c.raised << shift));
       });
       stub_ret(kLoosePart, kPiece);
       const u32 other = (m.flip == 0x20000000u ? 0x10000000u : 0x20000000u) | 0x00300005u;
       poke32(kStateFields, other | (c.field << shift) | (c.flip ? m.flip : 0));
-      poke16(kRec + AIM_STARTED, c.started ? 1 : 0);
+      poke16(kRec + PART_AIM_SETUP, c.started ? 1 : 0);
       poke16(kRec + REC_FLAGS, 0x0002);
       poke16(kRec + PART_OWNER, 3);
-      poke32(kRec + AIM_FLIP, 7);
+      poke32(kRec + PART_AIM_FLIP, 7);
       poke32(kRec + BREAK_SPAWN_MODEL, 0xDEAD);
       poke16(kPiece + LOOSE_CARRIER, 9);
       poke16(kPiece + LOOSE_SPIN, 0x8000);
@@ -73,7 +73,7 @@ TEST_F(LooseAimingPartsTest, FieldStates) {
       EXPECT_EQ(peek16(kRec + REC_FLAGS), c.released ? 0x8002u : 0x0002u);
       if (c.released) {
         EXPECT_TRUE(calls().empty());
-        EXPECT_EQ(peek32(kRec + AIM_FLIP), 7u);
+        EXPECT_EQ(peek32(kRec + PART_AIM_FLIP), 7u);
       } else {
         EXPECT_EQ(flip_seen, c.flip ? 1u : 0u);
         EXPECT_EQ(s32(peek32(kRec + PART_OFFSET)), m.x);
@@ -104,7 +104,7 @@ TEST_F(LooseAimingPartsTest, SpinAndEmptyPool) {
       stub(kTargetingPart);
       stub_ret(kLoosePart, piece);
       poke32(kStateFields, m.Q);
-      poke16(kRec + AIM_STARTED, 1);
+      poke16(kRec + PART_AIM_SETUP, 1);
       poke16(kPiece + LOOSE_SPIN, 0x0100);
       poke16(kPiece + LOOSE_CARRIER, 9);
       g::r(g::A0, kRec);

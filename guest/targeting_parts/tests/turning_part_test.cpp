@@ -53,15 +53,15 @@ class TurningPartTest : public GuestRoutineTest {
     // (1000, 6120, 3024), so its target point lies 1024 ahead in z.
     poke16(kPart + PART_OWNER, 3);
     poke16(kPart + PART_PARENT, 3);
-    poke16(kPart + AIM_STARTED, 1);
+    poke16(kPart + PART_AIM_SETUP, 1);
     poke16(kPart + PART_MODEL, 200);
-    poke16(kPart + AIM_TARGET_WORD, 0xFFFF);
+    poke16(kPart + PART_TARGET_FLIPPED, 0xFFFF);
     set_vec(kRoot + OBJ_WORLD_POS, {1000, 1000, 2000});
     set_matrix(kRoot + OBJ_WORLD_MATRIX, kM);
     poke16(kRoot + OBJ_DRAW_FLAGS, 0x40 | 0x04);
     poke16(kRoot + OBJ_TARGET_ID, 0xFFFF);
-    poke16(kRoot + ROOT_PLAYER_MATCH, 0xFFFF);
-    poke32(kPlayerFlags0, 0x01008000u);
+    poke16(kRoot + OBJ_BOUND_INDEX, 0xFFFF);
+    poke32(kFlags0, 0x01008000u);
     set_vec(0x802F4060u, {1000, 6120, 3024});
     for (u32 j = 0; j < 3; ++j) poke32(kPart + PART_OFFSET + 4 * j, 0x33333333u);
     for (u32 j = 0; j < 3; ++j) poke16(kPart + PART_ANGLES + 2 * j, 0x4444);
@@ -85,35 +85,35 @@ class TurningPartTest : public GuestRoutineTest {
 };
 
 TEST_F(TurningPartTest, AFirstRunOnANewPlayerTargetTurnsTowardIt) {
-  poke16(kPart + AIM_STARTED, 0);
+  poke16(kPart + PART_AIM_SETUP, 0);
   set_matrix(kPart + PART_MATRIX, {0, 0, 0, 0, 0, 0, 100, -200, 300});
   g::r(g::S0, 0x50), g::r(g::S1, 0x51), g::r(g::S2, 0x52);
   g::f(20, g::fs::of_bits(0x20202020u));
   ASSERT_TRUE(go());
-  EXPECT_EQ(peek16(kPart + AIM_STARTED), 1u);
+  EXPECT_EQ(peek16(kPart + PART_AIM_SETUP), 1u);
   EXPECT_EQ(peek16(kRoot + OBJ_FRAME_STATE), 2u);
   EXPECT_EQ(get_vec(kPart + PART_OFFSET), (vec{0, 0, 0}));
   EXPECT_EQ(peek16(kPart + PART_ANGLES + 4), 0u);
   EXPECT_EQ(get_vec(kPart + PART_POS), (vec{1000, 1000, 2000}));
-  EXPECT_EQ(get_matrix(kPart + AIM_REF_MATRIX), kM);
-  EXPECT_EQ(get_matrix(kPart + AIM_ROTATION), kMT);
+  EXPECT_EQ(get_matrix(kPart + PART_AIM_MATRIX), kM);
+  EXPECT_EQ(get_matrix(kPart + PART_TURN_MATRIX), kMT);
   EXPECT_EQ(get_matrix(kPart + PART_MATRIX), kM);
   // A new target while the weight is 0: start = target, t = 0.5 + 0.25.
-  EXPECT_EQ(peek16(kPart + AIM_TARGET_WORD), 0u);
-  EXPECT_EQ(get_vec(kPart + AIM_TARGET), (vec{1000, 1000, 3024}));
-  EXPECT_EQ(get_vec(kPart + AIM_FROM), (vec{1000, 1000, 3024}));
-  EXPECT_EQ(get_vec(kPart + AIM_POINT), (vec{1000, 1000, 3024}));
-  EXPECT_EQ(peekf(kPart + AIM_BLEND), 0.75f);
+  EXPECT_EQ(peek16(kPart + PART_TARGET_FLIPPED), 0u);
+  EXPECT_EQ(get_vec(kPart + PART_AIM_TARGET), (vec{1000, 1000, 3024}));
+  EXPECT_EQ(get_vec(kPart + PART_AIM_FROM), (vec{1000, 1000, 3024}));
+  EXPECT_EQ(get_vec(kPart + PART_AIM_POINT), (vec{1000, 1000, 3024}));
+  EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), 0.75f);
   // Direction (0, 0, 1024) scaled to 64; weight 0 + 0.25.
-  EXPECT_EQ(peekf(kPart + AIM_DIR), 0.0f);
-  EXPECT_EQ(peekf(kPart + AIM_DIR + 8), 64.0f);
-  EXPECT_EQ(peekf(kPart + AIM_WEIGHT), 0.25f);
-  EXPECT_EQ(get_vec(kPart + AIM_DIR_WORDS), (vec{0, 0, 64}));
+  EXPECT_EQ(peekf(kPart + PART_AIM_DIR), 0.0f);
+  EXPECT_EQ(peekf(kPart + PART_AIM_DIR + 8), 64.0f);
+  EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 0.25f);
+  EXPECT_EQ(get_vec(kPart + PART_AIM_DIR_WORDS), (vec{0, 0, 64}));
   const auto rt = calls_of(kRowTimes);
   ASSERT_EQ(rt.size(), 1u);
-  EXPECT_EQ(rt[0].a[0], kPart + AIM_ROTATION);
-  EXPECT_EQ(rt[0].a[1], kPart + AIM_DIR_WORDS);
-  EXPECT_EQ(rt[0].a[2], kPart + AIM_DIR_LOCAL);
+  EXPECT_EQ(rt[0].a[0], kPart + PART_TURN_MATRIX);
+  EXPECT_EQ(rt[0].a[1], kPart + PART_AIM_DIR_WORDS);
+  EXPECT_EQ(rt[0].a[2], kPart + PART_AIM_DIR_LOCAL);
   // Local (3, -4, 4): pitch from (4, 5), yaw from (3, 4).
   ASSERT_EQ(atan_args.size(), 2u);
   EXPECT_EQ(atan_args[0], (std::pair<float, float>{4.0f, 5.0f}));
@@ -125,11 +125,11 @@ TEST_F(TurningPartTest, AFirstRunOnANewPlayerTargetTurnsTowardIt) {
   EXPECT_EQ(am[0].a[0], 12u);
   EXPECT_EQ(am[0].a[1], 1808u);
   EXPECT_EQ(am[0].a[2], 0u);
-  EXPECT_EQ(am[0].a[3], kPart + AIM_ROTATION);
+  EXPECT_EQ(am[0].a[3], kPart + PART_TURN_MATRIX);
   const auto mp = calls_of(kMatrixProduct);
   ASSERT_EQ(mp.size(), 1u);
-  EXPECT_EQ(mp[0].a[0], kPart + AIM_REF_MATRIX);
-  EXPECT_EQ(mp[0].a[1], kPart + AIM_ROTATION);
+  EXPECT_EQ(mp[0].a[0], kPart + PART_AIM_MATRIX);
+  EXPECT_EQ(mp[0].a[1], kPart + PART_TURN_MATRIX);
   EXPECT_EQ(mp[0].a[2], kPart + PART_MATRIX);
   ASSERT_EQ(count(kModelPacket), 1);
   EXPECT_EQ(calls_of(kModelPacket)[0].a[0], 200u);
@@ -167,31 +167,31 @@ TEST_F(TurningPartTest, TheAnglesAtTheConversionLimit) {
 
 TEST_F(TurningPartTest, ANewTargetWhileTurnedStartsFromTheAimPoint) {
   // Aiming at player 0 with weight 0.25; player 1 takes over.
-  poke16(kPart + AIM_TARGET_WORD, 0);
-  pokef(kPart + AIM_WEIGHT, 0.25f);
-  pokef(kPart + AIM_BLEND, 1.0f);
-  set_vec(kPart + AIM_POINT, {1000, 1000, 3024});
-  poke32(kPlayerFlags0, 0);
-  poke32(kPlayerFlags1, 0x01008000u);
+  poke16(kPart + PART_TARGET_FLIPPED, 0);
+  pokef(kPart + PART_AIM_WEIGHT, 0.25f);
+  pokef(kPart + PART_AIM_BLEND, 1.0f);
+  set_vec(kPart + PART_AIM_POINT, {1000, 1000, 3024});
+  poke32(kFlags0, 0);
+  poke32(kFlags1, 0x01008000u);
   set_vec(kP1, {2024, 6120, 3024});
   ASSERT_TRUE(go());
-  EXPECT_EQ(peek16(kPart + AIM_TARGET_WORD), 1u);
-  EXPECT_EQ(get_vec(kPart + AIM_FROM), (vec{1000, 1000, 3024}));
-  EXPECT_EQ(peekf(kPart + AIM_BLEND), 0.25f);
-  EXPECT_EQ(get_vec(kPart + AIM_POINT), (vec{1256, 1000, 3024}));  // 0.75 start + 0.25 target
-  EXPECT_EQ(peekf(kPart + AIM_WEIGHT), 0.5f);
+  EXPECT_EQ(peek16(kPart + PART_TARGET_FLIPPED), 1u);
+  EXPECT_EQ(get_vec(kPart + PART_AIM_FROM), (vec{1000, 1000, 3024}));
+  EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), 0.25f);
+  EXPECT_EQ(get_vec(kPart + PART_AIM_POINT), (vec{1256, 1000, 3024}));  // 0.75 start + 0.25 target
+  EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 0.5f);
 }
 
 TEST_F(TurningPartTest, TheSameTargetGoesOnAndTIsCapped) {
-  poke16(kPart + AIM_TARGET_WORD, 0);
-  pokef(kPart + AIM_WEIGHT, 0.5f);
-  pokef(kPart + AIM_BLEND, 0.875f);
-  set_vec(kPart + AIM_FROM, {0, 0, 0});
+  poke16(kPart + PART_TARGET_FLIPPED, 0);
+  pokef(kPart + PART_AIM_WEIGHT, 0.5f);
+  pokef(kPart + PART_AIM_BLEND, 0.875f);
+  set_vec(kPart + PART_AIM_FROM, {0, 0, 0});
   ASSERT_TRUE(go());
-  EXPECT_EQ(get_vec(kPart + AIM_FROM), (vec{0, 0, 0}));
-  EXPECT_EQ(peekf(kPart + AIM_BLEND), 1.0f);
-  EXPECT_EQ(get_vec(kPart + AIM_POINT), (vec{1000, 1000, 3024}));
-  EXPECT_EQ(peekf(kPart + AIM_WEIGHT), 0.5f);  // capped
+  EXPECT_EQ(get_vec(kPart + PART_AIM_FROM), (vec{0, 0, 0}));
+  EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), 1.0f);
+  EXPECT_EQ(get_vec(kPart + PART_AIM_POINT), (vec{1000, 1000, 3024}));
+  EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 0.5f);  // capped
 }
 
 TEST_F(TurningPartTest, TheTargetCode) {
@@ -222,21 +222,21 @@ TEST_F(TurningPartTest, TheTargetCode) {
   for (const auto& c : rows) {
     SetUp();
     poke16(kRoot + OBJ_DRAW_FLAGS, c.targeting);
-    poke16(kRoot + ROOT_PLAYER_MATCH, u16(c.key));
+    poke16(kRoot + OBJ_BOUND_INDEX, u16(c.key));
     poke16(0x802F4060u + 872, u16(c.match0));
     poke16(kP1 + 872, u16(c.match1));
-    poke32(kPlayerFlags0, c.flags0);
-    poke32(kPlayerFlags1, c.flags1);
+    poke32(kFlags0, c.flags0);
+    poke32(kFlags1, c.flags1);
     set_vec(kP1, {1000, 6120, 3024});
     poke16(kRoot + OBJ_TARGET_ID, u16(c.id));
     stub_ret(kFindObject, c.found);
     poke32(kTarget + 24, c.target_flags);
     set_vec(kTarget + 204, {1000, 1000, 3024});
-    pokef(kPart + AIM_WEIGHT, 0.25f);
+    pokef(kPart + PART_AIM_WEIGHT, 0.25f);
     ASSERT_TRUE(go());
-    EXPECT_EQ(peek16(kPart + AIM_TARGET_WORD), c.code) << c.what;
+    EXPECT_EQ(peek16(kPart + PART_TARGET_FLIPPED), c.code) << c.what;
     // With a code the weight rises, without one it falls.
-    EXPECT_EQ(peekf(kPart + AIM_WEIGHT), s16(c.code) >= 0 ? 0.5f : 0.125f) << c.what;
+    EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), s16(c.code) >= 0 ? 0.5f : 0.125f) << c.what;
     if (c.id >= 0) {
       ASSERT_EQ(count(kFindObject), 1);
       EXPECT_EQ(calls_of(kFindObject)[0].a[0], u32(c.id));
@@ -281,16 +281,16 @@ TEST_F(TurningPartTest, AnAimPointOnThePartLeavesDirectionAndWeight) {
   poke16(kPart + PART_PARENT, 4);
   set_vec(kParent + PART_POS, {1000, 1000, 3024});
   set_matrix(kParent + PART_MATRIX, kMT);
-  set_vec(kPart + AIM_FROM, {1000, 1000, 3024});
-  set_vec(kPart + AIM_TARGET, {1000, 1000, 3024});
-  pokef(kPart + AIM_WEIGHT, 0.25f);
-  pokef(kPart + AIM_DIR, 9.0f);
+  set_vec(kPart + PART_AIM_FROM, {1000, 1000, 3024});
+  set_vec(kPart + PART_AIM_TARGET, {1000, 1000, 3024});
+  pokef(kPart + PART_AIM_WEIGHT, 0.25f);
+  pokef(kPart + PART_AIM_DIR, 9.0f);
   ASSERT_TRUE(go());
   EXPECT_EQ(get_vec(kPart + PART_POS), (vec{1000, 1000, 3024}));
   EXPECT_EQ(get_matrix(kPart + PART_MATRIX), kMT);
-  EXPECT_EQ(get_matrix(kPart + AIM_ROTATION), kM);
-  EXPECT_EQ(peekf(kPart + AIM_WEIGHT), 0.25f);
-  EXPECT_EQ(peekf(kPart + AIM_DIR), 9.0f);
+  EXPECT_EQ(get_matrix(kPart + PART_TURN_MATRIX), kM);
+  EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 0.25f);
+  EXPECT_EQ(peekf(kPart + PART_AIM_DIR), 9.0f);
   EXPECT_EQ(count(kArctan), 0);
   EXPECT_EQ(count(kModelPacket), 1);
 }
@@ -317,7 +317,7 @@ TEST_F(TurningPartTest, TheModelAndItsBuilder) {
     poke16(kPart + PART_MODEL, u16(c.model));
     poke16(kPart + PART_MODEL_ALT, u16(c.alt));
     poke16(kRoot + OBJ_DRAW_FLAGS, u16(0x44 | c.bits282));
-    poke16(kRoot + OBJ_BUILDER_FLAGS, c.bits290);
+    poke16(kRoot + OBJ_TRACK_SELECT, c.bits290);
     ASSERT_TRUE(go());
     const int drawn = count(kModelPacket) + count(kModelPacketAlt) + count(kModelPacketThird);
     EXPECT_EQ(drawn, c.builder ? 1 : 0) << c.select << " " << c.model;

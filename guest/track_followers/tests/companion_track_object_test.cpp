@@ -54,7 +54,7 @@ class CompanionTest : public FollowerTest {
     const u32 r = pool_record(i);
     poke16(r + REC_KIND, u16(kind));
     poke16(r + PART_NO, u16(track));
-    poke16(r + PT_TRACK2, u16(track2));
+    poke16(r + PART_TRACK_MIRROR, u16(track2));
     poke16(r + PART_OWNER, 0x7777);
     poke16(r + 6, u16(next));
   }
@@ -80,7 +80,7 @@ TEST_F(CompanionTest, SetUpLinksBothWaysAndTakesOverTheChainsParts) {
     poke16(kRec + OBJ_TRACK_STATE, 0x3333);
     poke16(kRec + OB_CALL_STATE, 9);
     poke16(kLink + REC_KIND, 1);
-    poke16(kLink + OB_TAKEOVER, c.count);
+    poke16(kLink + OBJ_PART_COUNT, c.count);
     poke16(kLink + 6, 30);
     part(30, 2, c.tracks[0], 40, 31);
     part(31, 2, c.tracks[1], 40, 32);
@@ -89,7 +89,7 @@ TEST_F(CompanionTest, SetUpLinksBothWaysAndTakesOverTheChainsParts) {
     std::array<s16, 3> t, t2, o;
     for (int i = 0; i < 3; ++i) {
       t[i] = s16(peek16(pool_record(30 + i) + PART_NO));
-      t2[i] = s16(peek16(pool_record(30 + i) + PT_TRACK2));
+      t2[i] = s16(peek16(pool_record(30 + i) + PART_TRACK_MIRROR));
       o[i] = s16(peek16(pool_record(30 + i) + PART_OWNER));
     }
     EXPECT_EQ(t, c.after_track) << c.count;
@@ -103,8 +103,8 @@ TEST_F(CompanionTest, SetUpLinksBothWaysAndTakesOverTheChainsParts) {
     EXPECT_EQ(s16(peek16(kRec + OBJ_FRAME_COUNT)), -200);
     EXPECT_EQ(peek16(kRec + OB_CALL_STATE), 0);
     EXPECT_EQ(peek16(kRec + OBJ_TRACK_STATE), 0);
-    EXPECT_EQ(peek16(kRec + OB_TAKEOVER), 17);
-    EXPECT_EQ(peek16(kRec + OB_ENTRY), 128);
+    EXPECT_EQ(peek16(kRec + OBJ_PART_COUNT), 17);
+    EXPECT_EQ(peek16(kRec + OBJ_TRACK_ENTRY), 128);
     EXPECT_EQ(s16(peek16(kRec + OB_PARTNER)), -1);
     EXPECT_EQ(peek32(kRec + OB_SAVED0), 0xA0A0A0A0u);  // taken before the defaults
     EXPECT_EQ(peek32(kRec + OB_SAVED1), 0xB1B1B1B1u);
@@ -209,7 +209,7 @@ TEST_F(CompanionTest, MirroredStepNegatesTheXDisplacementAndTheYAndZTurns) {
   words(kRec + OBJ_LOCAL_POS, {1000, 0, 0});
   track = [](s32) { return track_values{{100, 0, 0}, {0x0300, 0x1000, 0x0200}}; };
   ASSERT_TRUE(call());
-  EXPECT_EQ(peek16(kRec + OB_MIRROR), 2);
+  EXPECT_EQ(peek16(kRec + OBJ_PART_CONTROL), 2);
   ASSERT_EQ(rotations.size(), 1u);
   EXPECT_EQ(rotations[0], (std::array<s32, 3>{0x0300, -0x1000, -0x0200}));
   EXPECT_EQ(words(kRec + OBJ_LOCAL_POS)[0], 900);

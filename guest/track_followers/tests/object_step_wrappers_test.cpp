@@ -67,7 +67,7 @@ TEST_F(TransitionTest, PendingSwitchNegatesTheFrameForTheUpdateAndResetsTheStepP
     EXPECT_EQ(peekf(kRec + OB_SCALE + 4) == 2.5f, reset);
     EXPECT_EQ(peek16(kRec + OB_DRIFT + 2) == 0, reset);
     EXPECT_EQ(peek32(kRec + OB_DESCENT) == 0, reset);
-    EXPECT_EQ(peek16(kRec + OB_MIRROR) == 2, reset);
+    EXPECT_EQ(peek16(kRec + OBJ_PART_CONTROL) == 2, reset);
     TearDown();
   }
 }
@@ -80,7 +80,7 @@ TEST_F(TransitionTest, TransitionLengthIsHalfTheNewLengthCappedBelowTheOldOne) {
     SetUp();
     poke32(kRec + OBJ_STATE_FLAGS, 2);
     poke16(kRec + OB_SWITCH, 0x8000 | 0x155);
-    poke16(kRec + OB_BANK, 0xF800 | 0x0AA);
+    poke16(kRec + OBJ_TRACK_SELECT, 0xF800 | 0x0AA);
     bank(0x0AA, 0, c.new_length);
     bank(0x155, 0, c.old_length);
     ASSERT_TRUE(call());
@@ -94,22 +94,22 @@ TEST_F(TransitionTest, TransitionLengthIsHalfTheNewLengthCappedBelowTheOldOne) {
 TEST_F(TransitionTest, SwapModeTurnsABareBankIdIntoAPendingSwitch) {
   poke32(kRec + OBJ_STATE_FLAGS, 2);
   poke16(kRec + OB_SWITCH, 0x0123);
-  poke16(kRec + OB_BANK, 0xFC45);
+  poke16(kRec + OBJ_TRACK_SELECT, 0xFC45);
   bank(0x123, 0, 40);
   bank(0x45, 0, 50);
   ASSERT_TRUE(call());
   EXPECT_EQ(peek16(kRec + OB_SWITCH), 0x8045);
-  EXPECT_EQ(peek16(kRec + OB_BANK), 0xFD23);
+  EXPECT_EQ(peek16(kRec + OBJ_TRACK_SELECT), 0xFD23);
   EXPECT_EQ(peek16(kRec + OB_SPAN), 20);
 
   // Bit 31 blocks the swap; the bare id is then dropped.
   SetUp();
   poke32(kRec + OBJ_STATE_FLAGS, 0x80000002u);
   poke16(kRec + OB_SWITCH, 0x0123);
-  poke16(kRec + OB_BANK, 0xFC45);
+  poke16(kRec + OBJ_TRACK_SELECT, 0xFC45);
   ASSERT_TRUE(call());
   EXPECT_EQ(peek16(kRec + OB_SWITCH), 0);
-  EXPECT_EQ(peek16(kRec + OB_BANK), 0xFC45);
+  EXPECT_EQ(peek16(kRec + OBJ_TRACK_SELECT), 0xFC45);
   EXPECT_EQ(s16(peek16(kRec + OB_SPAN)), -1);
 }
 
@@ -117,7 +117,7 @@ TEST_F(TransitionTest, HandOverGivesTheLinkedRecordThePoseAndTheOutgoingTrack) {
   for (u32 id : {0x1A0u, 900u}) {
     SetUp();
     poke16(kRec + OB_SWITCH, 0x8000 | 0x50);
-    poke16(kRec + OB_BANK, u16(0xC000 | id));
+    poke16(kRec + OBJ_TRACK_SELECT, u16(0xC000 | id));
     poke16(kRec + OBJ_DRAW_FLAGS, 0x1234);
     poke16(kRec + OBJ_TRACK_FRAME, 95);
     poke16(kRec + OBJ_FRAME_COUNT, 100);
@@ -128,7 +128,7 @@ TEST_F(TransitionTest, HandOverGivesTheLinkedRecordThePoseAndTheOutgoingTrack) {
     words(kRec + OBJ_WORLD_POS, {16, 17, 18});
     halves(kRec + OBJ_WORLD_ANGLES, {19, 20, 21});
     put_matrix(kRec + OBJ_WORLD_MATRIX, {22, 23, 24, 25, 26, 27, 28, 29, 30});
-    poke16(kLink + OB_ENTRY, 131);
+    poke16(kLink + OBJ_TRACK_ENTRY, 131);
     poke32(kLink + OBJ_STATE_FLAGS, 0x100);
     poke32(kLink + OBJ_TRACK_BANK, 0xCAFE);
     poke16(kLink + OBJ_TRACK_STATE, 0x7777);
@@ -138,7 +138,7 @@ TEST_F(TransitionTest, HandOverGivesTheLinkedRecordThePoseAndTheOutgoingTrack) {
     EXPECT_EQ(s16(peek16(kLink + OB_TIMER)), -2);
     EXPECT_EQ(peek32(kLink + OBJ_STATE_FLAGS), 0x102u);
     EXPECT_EQ(peek16(kLink + OBJ_DRAW_FLAGS), 0x1234);
-    EXPECT_EQ(peek16(kLink + OB_BANK), u16(0xC000 | id));
+    EXPECT_EQ(peek16(kLink + OBJ_TRACK_SELECT), u16(0xC000 | id));
     EXPECT_EQ(peek16(kLink + OBJ_TRACK_FRAME), 95);
     EXPECT_EQ(words(kLink + OBJ_LOCAL_POS), (std::array<s32, 3>{1, 2, 3}));
     EXPECT_EQ(halves(kLink + OBJ_LOCAL_ANGLES), (std::array<s16, 3>{4, 5, 6}));
@@ -164,7 +164,7 @@ TEST_F(TransitionTest, HandOverGivesTheLinkedRecordThePoseAndTheOutgoingTrack) {
     }
     // The record restarts at frame 1 on the new bank, in the ratio phase.
     EXPECT_EQ(peek32(kRec + OBJ_STATE_FLAGS), 2u);
-    EXPECT_EQ(peek16(kRec + OB_BANK), 0xC050);
+    EXPECT_EQ(peek16(kRec + OBJ_TRACK_SELECT), 0xC050);
     EXPECT_EQ(peek16(kRec + OBJ_TRACK_FRAME), 1);
     EXPECT_EQ(peek16(kRec + OB_SWITCH), 0x4050);
     EXPECT_EQ(peekf(kRec + OB_RATIO), 0.2f);
@@ -189,7 +189,7 @@ TEST_F(TransitionTest, LinkedFrameTestHandsOverAgainOnlyToALinkedRecordThatIsFre
     SetUp();
     poke32(kRec + OBJ_STATE_FLAGS, c.flags);
     poke16(kRec + OB_SWITCH, 0x4050);
-    poke16(kRec + OB_BANK, 0x20);
+    poke16(kRec + OBJ_TRACK_SELECT, 0x20);
     poke16(kRec + OBJ_TRACK_FRAME, 1);
     poke16(kRec + OB_LINK, u16(c.link_index));
     poke16(kLink + OBJ_TRACK_FRAME, u16(c.link_frame));

@@ -62,7 +62,7 @@ TEST_F(PlayerFollowerTest, SetUpTakesTheStartPoseOpensTheTrackAndAppliesFrameOne
   halves(kSideAngles + 6 * kSide, {0x100, 0x200, 0x300});
   poke32(kBankWord, 0xFC05);  // bank 5 in the low ten bits
   poke32(kBankTableA + 8 * 5, kBank);
-  poke16(kRec + OB_ENTRY, 7);
+  poke16(kRec + OBJ_TRACK_ENTRY, 7);
   poke16(kRec + REC_FLAGS, 0x0107);
   poke16(kRec + OB_TIMER, 40);
   track = [](s32) { return track_values{{16, 0, 0}, {}}; };

@@ -159,7 +159,7 @@ TEST_F(TrackObjectTest, StartRebuildsTheRunFlags) {
     poke16(rec + OBJ_DRAW_FLAGS, c.flags2);
     poke16(rec + OR_EXTRA_MODE, c.extra);
     poke16(rec + OR_MODE_FLAGS, c.flags_before);
-    poke16(rec + OR_TRACK_SELECT, 0);  // no track: nothing else runs
+    poke16(rec + OBJ_TRACK_SELECT, 0);  // no track: nothing else runs
     run_track();
     EXPECT_EQ(peek16(rec + OR_MODE_FLAGS) & ~RF_END_POINT, c.flags & ~RF_END_POINT) << c.mode;
     EXPECT_EQ(peek16(rec + OBJ_DRAW_FLAGS), c.flags2_after);
@@ -178,8 +178,8 @@ TEST_F(TrackObjectTest, StartOpensTheSelectedTrack) {
     SetUp();
     poke32(kBankTableA + 8 * (c.select & 0x3FF), 0x80123450u);
     poke32(rec + OBJ_STATE_FLAGS, MW_START);
-    poke16(rec + OR_TRACK_SELECT, c.select);
-    poke16(rec + OR_TRACK_ENTRY, 0xFFFE);
+    poke16(rec + OBJ_TRACK_SELECT, c.select);
+    poke16(rec + OBJ_TRACK_ENTRY, 0xFFFE);
     poke32(rec + OBJ_TRACK_BANK, 0xCAFEF00Du);
     poke16(rec + OBJ_TRACK_STATE, 0x1234);
     poke16(rec + OBJ_TRACK_STATE + 2, 0x5678);

@@ -128,7 +128,7 @@ class TrackTest : public GuestRoutineTest {
     poke32(kConeLimit, f32(0.5f));
     // Track bank 7 and the object: identity matrices, a parked parent.
     poke32(kBankTableA + 8 * 7, 0x80200000u);
-    poke16(rec + OR_TRACK_SELECT, 7);
+    poke16(rec + OBJ_TRACK_SELECT, 7);
     poke16(rec + OBJ_PARENT_INDEX, 0xFFFF);
     poke16(rec + OBJ_PARENT_PART, 0xFFFF);
     poke16(rec + OR_COMPANION, 0xFFFF);

@@ -3,6 +3,7 @@
 // track angles, and the draw mode and scale choices of the packet builder.
 #include <gtest/gtest.h>
 
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 #include "guest/track_posed_parts/track_posed_parts.h"
 
@@ -76,6 +77,39 @@ class TrackPartTest : public GuestRoutineTest {
   std::vector<s16> eval_angles;
   std::vector<s16> drawn_matrix;
 };
+
+// An owner or parent index outside the pool (400 and up, or negative) names
+// no record: the part does nothing. Index 399, the pool's last record, is
+// followed like any other.
+TEST_F(TrackPartTest, OwnerOrParentOutsideThePoolLeavesThePartAlone) {
+  struct index_case {
+    s16 owner, parent;
+    bool acts;
+  };
+  const index_case cases[] = {
+      {399, 399, true}, {4, 399, true}, {400, 4, false}, {4, 400, false},
+      {0x7FFF, 4, false}, {4, 0x7FFF, false}, {-2, 4, false}, {4, -2, false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    pool_bounds::copy_record(4, 399);  // the object again as the pool's last record
+    pool_bounds::fill_past_pool();
+    poke16(kPart + PART_OWNER, u16(c.owner));
+    poke16(kPart + PART_PARENT, u16(c.parent));
+    poke16(kPart + 8, 0x0FFF);
+    poke32(kPart + PART_POS, 0x12345678u);
+    run_part(0);
+    if (c.acts) {
+      EXPECT_EQ(peek16(kPart + 8), 0x0007u) << c.owner << " " << c.parent;
+      EXPECT_EQ(count(kTrackEval), 1) << c.owner << " " << c.parent;
+    } else {
+      EXPECT_EQ(peek16(kPart + 8), 0x0FFFu) << c.owner << " " << c.parent;
+      EXPECT_EQ(peek32(kPart + PART_POS), 0x12345678u) << c.owner << " " << c.parent;
+      EXPECT_TRUE(calls().empty()) << c.owner << " " << c.parent;
+    }
+    TearDown();
+  }
+}
 
 TEST_F(TrackPartTest, ReleasedByObjectOrParentKeepsOnlyItsOwnBits) {
   struct flag_case {

@@ -44,7 +44,7 @@ TEST_F(RigidPartTest, TakesItsParentsPoseAndIsDrawn) {
     poke16(prog::kPause, 1);          // not read
     write(root + OBJ_WORLD_MATRIX, root_m);
     write(parent + PART_MATRIX, parent_m);
-    write(parent + PART_LOOK_MATRIX, kIdentity);
+    write(parent + PART_AIM_MATRIX, kIdentity);
     put(parent + PART_POS, {5, 6, 7});
     put(part + PART_OFFSET, {1, 2, 3});
     for (u32 i = 0; i < 3; ++i) poke16(part + PART_ANGLES + 2 * i, 0x123);

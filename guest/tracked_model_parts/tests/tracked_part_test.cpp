@@ -167,7 +167,7 @@ TEST_F(TrackedPartTest, PoseInTheParentsFrame) {
       poke16(part + PART_PARENT, kParent);
       put(parent + PART_POS, {5, 6, 7});
       write(parent + PART_MATRIX, c.frame);
-      write(parent + PART_LOOK_MATRIX, kIdentity);  // not the frame
+      write(parent + PART_AIM_MATRIX, kIdentity);  // not the frame
     }
     track_angles = c.angles;
     ASSERT_TRUE(go());

@@ -47,14 +47,14 @@ TEST_F(PoseTest, DriveStateZeroParksThePart) {
       poke32(kPart + PART_OFFSET + 4 * k, 0x111 * (k + 1));
       poke32(kPart + PART_POS + 4 * k, 0x222 * (k + 1));
     }
-    poke16(kPart + PART_FIRST, 0);
+    poke16(kPart + PART_AIM_SETUP, 0);
     poke16(kPart + PART_TARGET_KEY, 0x1234);
     run_part(m.routine);
     EXPECT_TRUE(calls().empty());
     EXPECT_EQ(get_pos(kPart + PART_OFFSET), (vec3{0, 0, 0}));
     EXPECT_EQ(get_pos(kPart + PART_POS), (vec3{0, 0, 0}));
     EXPECT_EQ(part_mat(), get_mat(kRestMatrix));
-    EXPECT_EQ(peek16(kPart + PART_FIRST), 0);  // the aim state waits
+    EXPECT_EQ(peek16(kPart + PART_AIM_SETUP), 0);  // the aim state waits
     EXPECT_EQ(peek16(kPart + PART_TARGET_KEY), 0x1234);
     TearDown();
   }
@@ -112,11 +112,11 @@ TEST_F(PoseTest, TrackOpenWithTheRestartBitStartsTheAimAfresh) {
       poke16(kOwner + OBJ_FRAME_STATE, 1);
       poke16(kOwner + OBJ_DRAW_FLAGS, restart ? u16(CTL_RESTART) : u16(0));
       poke16(kOwner + OWN_SELECT, 0xFFFF);
-      pokef(kPart + PART_PROGRESS, 3.0f);
+      pokef(kPart + PART_AIM_BLEND, 3.0f);
       run_part(m.routine);
-      EXPECT_EQ(peek16(kPart + PART_FIRST), 1);
+      EXPECT_EQ(peek16(kPart + PART_AIM_SETUP), 1);
       // The progress then advances one step (0.25) up to its limit (1.0).
-      EXPECT_EQ(peekf(kPart + PART_PROGRESS), restart ? 0.375f : 1.0f) << std::hex << m.routine;
+      EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), restart ? 0.375f : 1.0f) << std::hex << m.routine;
       const bool clears = restart && m.routine == kSelector;
       EXPECT_EQ(peek16(kOwner + OWN_SELECT), clears ? 0x8000u : 0xFFFFu);
       TearDown();

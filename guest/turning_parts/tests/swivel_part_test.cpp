@@ -16,7 +16,7 @@ class SwivelPartTest : public TurningTest {
  protected:
   void SetUp() override {
     TurningTest::SetUp();
-    poke16(kPart + PART_FIRST, 0);
+    poke16(kPart + PART_AIM_SETUP, 0);
     fill(kPart + PART_TURN_MATRIX, 18, 0xA5);
     // The part hangs from the parent at (-50, 60, 70); the target is 16384 ahead.
     poke16(kPart + PART_PARENT, kParentIndex);
@@ -46,13 +46,13 @@ class SwivelPartTest : public TurningTest {
 TEST_F(SwivelPartTest, FirstFrameAcceptsTheTargetInsideTheConeAndMeasuresThePlaneAngles) {
   run_part(kSwivel);
   const u32 sp = frame_of(kMembers[0]);
-  EXPECT_EQ(peek16(kPart + PART_FIRST), 1);
+  EXPECT_EQ(peek16(kPart + PART_AIM_SETUP), 1);
   EXPECT_EQ(peek16(kPart + PART_TARGET_KEY), 7u);
-  EXPECT_EQ(get_pos(kPart + PART_AIM_START), (vec3{-50, 60, 70 + 16384}));
-  EXPECT_EQ(peekf(kPart + PART_PROGRESS), 0.5f);
+  EXPECT_EQ(get_pos(kPart + PART_AIM_FROM), (vec3{-50, 60, 70 + 16384}));
+  EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), 0.5f);
   EXPECT_EQ(get_pos(sp + 24), (vec3{-50, 60, 70}));  // the pivot
   EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), (std::array<float, 3>{0.0f, 0.0f, 1.0f}));
-  EXPECT_EQ(peekf(kPart + PART_WEIGHT), 0.5f);
+  EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 0.5f);
   ASSERT_EQ(plane_args.size(), 2u);
   EXPECT_EQ(plane_args[0], (std::array<u32, 3>{sp + 40, kParent + 200, kParent + 188}));
   EXPECT_EQ(plane_args[1], (std::array<u32, 3>{kPart + PART_AIM_DIR, kParent + 200, kParent + 188}));
@@ -82,7 +82,7 @@ TEST_F(SwivelPartTest, TheFirstTurnIsAboutTheParentsRowOne) {
     EXPECT_EQ(get_mat(kPart + PART_TURN_MATRIX), c.expected) << c.threshold;
     EXPECT_EQ(part_mat(), c.expected);  // the identity world matrix turned
     // The second turn is by 0: the identity.
-    EXPECT_EQ(get_mat(kPart + PART_AIMED), kIdentity);
+    EXPECT_EQ(get_mat(kPart + PART_AIM_MATRIX), kIdentity);
     ASSERT_EQ(draws.size(), 1u);
     TearDown();
   }
@@ -101,14 +101,14 @@ TEST_F(SwivelPartTest, TheSecondTurnIsAboutTheNewRowZeroByTheRowAngles) {
   poke16(kSineTable + 2 * 0x4007, 0x3000);
   // The axis is row 0 = (0x4000, 0, 0): a turn about x.
   run_part(kSwivel);
-  EXPECT_EQ(get_mat(kPart + PART_AIMED), (mat9{0x4000, 0, 0, 0, 0x3000, 0x1000, 0, -0x1000, 0x3000}));
+  EXPECT_EQ(get_mat(kPart + PART_AIM_MATRIX), (mat9{0x4000, 0, 0, 0, 0x3000, 0x1000, 0, -0x1000, 0x3000}));
 }
 
 TEST_F(SwivelPartTest, AtRestTheSecondRotationIsTheIdentityAndNothingIsMeasured) {
   poke16(kOwner + OBJ_DRAW_FLAGS, 0);
   run_part(kSwivel);
-  EXPECT_EQ(peekf(kPart + PART_WEIGHT), 0.0f);
-  EXPECT_EQ(get_mat(kPart + PART_AIMED), kIdentity);
+  EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 0.0f);
+  EXPECT_EQ(get_mat(kPart + PART_AIM_MATRIX), kIdentity);
   for (u32 k = 0; k < 18; ++k) EXPECT_EQ(peek8(kPart + PART_TURN_MATRIX + k), 0xA5);
   EXPECT_TRUE(plane_args.empty());
   EXPECT_EQ(part_mat(), kIdentity);
@@ -119,7 +119,7 @@ TEST_F(SwivelPartTest, OutsideTheConeTheDirectionStaysAndTheWeightFalls) {
   pokef(0x802C0508u, 2.0f);  // the cosine must exceed 2: never
   run_part(kSwivel);
   EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), (std::array<float, 3>{0.0f, 0.0f, 16384.0f}));  // row 2
-  EXPECT_EQ(peekf(kPart + PART_WEIGHT), 0.0f);
+  EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 0.0f);
   EXPECT_TRUE(plane_args.empty());
 }
 

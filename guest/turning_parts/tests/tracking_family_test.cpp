@@ -14,7 +14,7 @@ class TrackingFamilyTest : public TurningTest {
  protected:
   // A first frame of `m` with no tilt.
   void first_frame(const member& m) {
-    poke16(kPart + PART_FIRST, 0);
+    poke16(kPart + PART_AIM_SETUP, 0);
     poke16(kPart + PART_AIMING, 5);
     if (m.routine == kSelector) poke16(kPart + PART_TILT, 0x8000);
   }
@@ -26,22 +26,22 @@ TEST_F(TrackingFamilyTest, FirstFrameTakesTheTargetTurnsTowardItAndDraws) {
     first_frame(m);
     run_part(m.routine);
     const u32 sp = frame_of(m);
-    EXPECT_EQ(peek16(kPart + PART_FIRST), 1);
+    EXPECT_EQ(peek16(kPart + PART_AIM_SETUP), 1);
     EXPECT_EQ(peek16(kPart + PART_TARGET_KEY), 7u) << std::hex << m.routine;
     EXPECT_EQ(calls_of(kFindObject).at(0).a[0], 5u);
-    EXPECT_EQ(get_pos(kPart + PART_TARGET_POS), kTargetPos);
-    EXPECT_EQ(get_pos(kPart + PART_AIM_START), kTargetPos);  // at rest: the approach starts at the target
-    EXPECT_EQ(peekf(kPart + PART_PROGRESS), 0.5f);
+    EXPECT_EQ(get_pos(kPart + PART_AIM_TARGET), kTargetPos);
+    EXPECT_EQ(get_pos(kPart + PART_AIM_FROM), kTargetPos);  // at rest: the approach starts at the target
+    EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), 0.5f);
     EXPECT_EQ(get_pos(kPart + PART_AIM_POINT), kTargetPos);
     EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), (std::array<float, 3>{0.0f, 0.0f, 1.0f}));
     EXPECT_EQ(peek16(kPart + PART_AIMING), m.routine == kRelay ? 5u : 1u);
-    EXPECT_EQ(peekf(kPart + PART_WEIGHT), 0.5f);
+    EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 0.5f);
     ASSERT_EQ(turns.size(), 1u);
     EXPECT_EQ(turns[0].m, kPart + PART_MATRIX);
     EXPECT_EQ(turns[0].v, sp + 48);
     EXPECT_EQ(turns[0].u, sp + 64);
     EXPECT_EQ(turns[0].weight, f32_bits(0.5f));
-    EXPECT_EQ(turns[0].n, kPart + PART_AIMED);
+    EXPECT_EQ(turns[0].n, kPart + PART_AIM_MATRIX);
     EXPECT_EQ(turns[0].vbits, (std::array<u32, 3>{0x80000000u, 0x80000000u, f32_bits(-1.0f)}));
     EXPECT_EQ(turns[0].ubits, (std::array<u32, 3>{0, f32_bits(16384.0f), 0}));
     EXPECT_EQ(part_mat(), turned);
@@ -55,14 +55,14 @@ TEST_F(TrackingFamilyTest, LaterFramesKeepTheApproachAndLosingTheTargetLetsTheWe
     SetUp();
     first_frame(m);
     run_part(m.routine);
-    set_pos(kPart + PART_AIM_START, {1, 2, 3});  // kept while the target stays
+    set_pos(kPart + PART_AIM_FROM, {1, 2, 3});  // kept while the target stays
     run_part(m.routine);
-    EXPECT_EQ(get_pos(kPart + PART_AIM_START), (vec3{1, 2, 3}));
-    EXPECT_EQ(peekf(kPart + PART_PROGRESS), 0.75f);
-    EXPECT_EQ(peekf(kPart + PART_WEIGHT), 1.0f);
+    EXPECT_EQ(get_pos(kPart + PART_AIM_FROM), (vec3{1, 2, 3}));
+    EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), 0.75f);
+    EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 1.0f);
     run_part(m.routine);
-    EXPECT_EQ(peekf(kPart + PART_PROGRESS), 1.0f);  // at the limit
-    EXPECT_EQ(peekf(kPart + PART_WEIGHT), 1.0f);
+    EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), 1.0f);  // at the limit
+    EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 1.0f);
 
     // The target is lost: no code, the weight falls, the target position stays.
     poke16(kOwner + OBJ_DRAW_FLAGS, 0);
@@ -70,8 +70,8 @@ TEST_F(TrackingFamilyTest, LaterFramesKeepTheApproachAndLosingTheTargetLetsTheWe
     set_pos(kObject + OBJ_WORLD_POS, {7, 7, 7});
     run_part(m.routine);
     EXPECT_EQ(peek16(kPart + PART_TARGET_KEY), 0xFFFFu);
-    EXPECT_EQ(get_pos(kPart + PART_TARGET_POS), kTargetPos);
-    EXPECT_EQ(peekf(kPart + PART_WEIGHT), 0.75f);
+    EXPECT_EQ(get_pos(kPart + PART_AIM_TARGET), kTargetPos);
+    EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 0.75f);
     EXPECT_EQ(peek16(kPart + PART_AIMING), m.routine == kRelay ? 5u : 0u);
 
     // Found again while aiming: the approach starts at the aim point, progress 0.
@@ -79,8 +79,8 @@ TEST_F(TrackingFamilyTest, LaterFramesKeepTheApproachAndLosingTheTargetLetsTheWe
     poke16(kOwner + OWN_SELECT, 5);
     set_pos(kPart + PART_AIM_POINT, {10, 20, 30});
     run_part(m.routine);
-    EXPECT_EQ(get_pos(kPart + PART_AIM_START), (vec3{10, 20, 30}));
-    EXPECT_EQ(peekf(kPart + PART_PROGRESS), 0.25f);
+    EXPECT_EQ(get_pos(kPart + PART_AIM_FROM), (vec3{10, 20, 30}));
+    EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), 0.25f);
     TearDown();
   }
 }
@@ -101,7 +101,7 @@ TEST_F(TrackingFamilyTest, AFailedTurnLeavesThePoseMatrixAndAWeightAtZeroSkipsTh
     set_pos(kObject + OBJ_WORLD_POS, {1000, 2000, 3000});
     run_part(m.routine);
     EXPECT_TRUE(turns.empty());
-    EXPECT_EQ(peekf(kPart + PART_WEIGHT), 0.0f);
+    EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 0.0f);
     EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), (std::array<float, 3>{0.0f, -16384.0f, 0.0f}));
     TearDown();
   }
@@ -111,7 +111,7 @@ TEST_F(TrackingFamilyTest, TheRelayPartRaisesItsWeightOnlyWhileItsParentAims) {
   first_frame(kMembers[2]);
   poke16(kOwner + PART_AIMING, 0);
   run_part(kRelay);
-  EXPECT_EQ(peekf(kPart + PART_WEIGHT), 0.0f);
+  EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 0.0f);
   EXPECT_TRUE(turns.empty());
   EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), (std::array<float, 3>{0.0f, 0.0f, 1.0f}));  // still accepted
 }
@@ -169,7 +169,7 @@ TEST_F(TrackingFamilyTest, APlayerIsChosenWhenExactlyOneQualifies) {
       SetUp();
       poke16(kOwner + OBJ_DRAW_FLAGS, u16(CTL_AIMS | c.ctl));
       poke16(kOwner + OBJ_TARGET_ID, 0xFFFF);
-      poke16(kOwner + OWN_KEY, u16(c.key));
+      poke16(kOwner + OBJ_BOUND_INDEX, u16(c.key));
       poke16(kOwner + OWN_SELECT, c.select);
       poke32(player_record::record(0) + PR_FLAGS, c.w0);
       poke32(player_record::record(1) + PR_FLAGS, c.w1);
@@ -182,7 +182,7 @@ TEST_F(TrackingFamilyTest, APlayerIsChosenWhenExactlyOneQualifies) {
       const s32 code = swivel && c.select ? 0 : c.code;  // the swivel part never swaps
       EXPECT_EQ(s16(peek16(kPart + PART_TARGET_KEY)), code) << std::hex << m.routine << " " << c.ctl << " " << c.select;
       const vec3 expected = code < 0 ? vec3{0, 0, 0} : code == 0 ? vec3{111, 222, 333} : vec3{444, 555, 666};
-      EXPECT_EQ(get_pos(kPart + PART_TARGET_POS), expected);
+      EXPECT_EQ(get_pos(kPart + PART_AIM_TARGET), expected);
       EXPECT_EQ(count(kFindObject), 0);
       TearDown();
     }
@@ -207,7 +207,7 @@ TEST_F(TrackingFamilyTest, TheAimSelectorChoosesAimingPlayersAndObjects) {
     poke16(kOwner + OBJ_TARGET_ID, 0xFFFF);
     poke16(kOwner + OWN_SELECT, c.select);
     poke32(player_record::record(0) + PR_FLAGS, 0x01008000u);
-    poke16(kOwner + OWN_KEY, 0xFFFF);
+    poke16(kOwner + OBJ_BOUND_INDEX, 0xFFFF);
     run_part(kSelector);
     EXPECT_EQ(s16(peek16(kPart + PART_TARGET_KEY)), c.code) << std::hex << c.select;
     TearDown();
@@ -220,7 +220,7 @@ TEST_F(TrackingFamilyTest, AnObjectWithoutAPositionIsNoTarget) {
     poke32(kObject + OBJ_STATE_FLAGS, ~STATUS_HAS_POSITION);
     run_part(m.routine);
     EXPECT_EQ(peek16(kPart + PART_TARGET_KEY), 0xFFFFu);
-    EXPECT_EQ(get_pos(kPart + PART_TARGET_POS), (vec3{0, 0, 0}));
+    EXPECT_EQ(get_pos(kPart + PART_AIM_TARGET), (vec3{0, 0, 0}));
     TearDown();
   }
 }
@@ -240,15 +240,15 @@ TEST_F(TrackingFamilyTest, TheDrawSelectorModelsAndOwnerBitsChooseWhatIsDrawn) {
       {1, 200, 50, 0, 0, kModelPacket, 200},
       {1, 200, 300, 0, 0, kModelPacket, 300},
       {1, 100, 300, 0, 0, 0, 0},
-      {0, 200, 300, CTL_ALT_BUILDER, DRAW2_THIRD, kModelPacketAlt, 200},
-      {0, 200, 300, 0, DRAW2_THIRD, kModelPacketThird, 200},
+      {0, 200, 300, CTL_ALT_BUILDER, TRACKSEL_THIRD_BUILDER, kModelPacketAlt, 200},
+      {0, 200, 300, 0, TRACKSEL_THIRD_BUILDER, kModelPacketThird, 200},
   };
   for (const member& m : kMembers) {
     for (const draw_case& c : cases) {
       SetUp();
       poke16(kOwner + OBJ_DRAW_FLAGS, c.ctl);  // no aim
       poke16(kOwner + OWN_SELECT, 0);
-      poke16(kOwner + OWN_DRAW2, c.draw2);
+      poke16(kOwner + OBJ_TRACK_SELECT, c.draw2);
       poke16(kOwner + OBJ_DRAW_SELECT, u16(c.select));
       poke16(kPart + PART_MODEL, u16(c.model));
       poke16(kPart + PART_MODEL_ALT, u16(c.alt));
@@ -284,19 +284,19 @@ TEST_F(TrackingFamilyTest, EveryCallReturnsToItsSite) {
       {kSwivel, CTL_ALT_BUILDER, 0, {0x80056A28u, 0x80056A4Cu, 0x80058064u}},
       {kTracking, CTL_AIMS, 0, {0x800581F0u, 0x80058214u, 0x80058824u, 0x8005908Cu, 0x80059168u}},
       {kTracking, CTL_ALT_BUILDER, 0, {0x800581F0u, 0x80058214u, 0x80059128u}},
-      {kTracking, 0, DRAW2_THIRD, {0x800581F0u, 0x80058214u, 0x80059154u}},
+      {kTracking, 0, TRACKSEL_THIRD_BUILDER, {0x800581F0u, 0x80058214u, 0x80059154u}},
       {kRelay, CTL_AIMS, 0, {0x800592E4u, 0x80059308u, 0x80059914u, 0x8005A178u, 0x8005A254u}},
       {kRelay, CTL_ALT_BUILDER, 0, {0x800592E4u, 0x80059308u, 0x8005A214u}},
-      {kRelay, 0, DRAW2_THIRD, {0x800592E4u, 0x80059308u, 0x8005A240u}},
+      {kRelay, 0, TRACKSEL_THIRD_BUILDER, {0x800592E4u, 0x80059308u, 0x8005A240u}},
       {kSelector, CTL_AIMS, 0, {0x8005A57Cu, 0x8005A5B0u, 0x8005ABD0u, 0x8005B488u, 0x8005B564u}},
       {kSelector, CTL_ALT_BUILDER, 0, {0x8005A57Cu, 0x8005A5B0u, 0x8005B524u}},
-      {kSelector, 0, DRAW2_THIRD, {0x8005A57Cu, 0x8005A5B0u, 0x8005B550u}},
+      {kSelector, 0, TRACKSEL_THIRD_BUILDER, {0x8005A57Cu, 0x8005A5B0u, 0x8005B550u}},
   };
   for (const site_case& c : cases) {
     SetUp();
     poke16(kOwner + OBJ_FRAME_STATE, 1);
     poke16(kOwner + OBJ_DRAW_FLAGS, c.ctl);
-    poke16(kOwner + OWN_DRAW2, c.draw2);
+    poke16(kOwner + OBJ_TRACK_SELECT, c.draw2);
     if (!(c.ctl & CTL_AIMS)) poke16(kOwner + OWN_SELECT, 0);
     if (c.routine == kSelector) poke16(kPart + PART_TILT, 0x8000);
     run_part(c.routine);

@@ -105,7 +105,7 @@ class TurningTest : public GuestRoutineTest {
     poke16(kPart + PART_NO, 3);
     poke16(kPart + PART_TRACK_MIRROR, 4);
     poke16(kPart + PART_TILT, s16(0xE000));  // no tilt for the tracking part
-    poke16(kPart + PART_FIRST, 1);
+    poke16(kPart + PART_AIM_SETUP, 1);
     poke16(kPart + PART_TARGET_KEY, 0xFFFF);
     // The target object, 16384 ahead of the owner along z.
     poke32(kObject + OBJ_STATE_FLAGS, STATUS_HAS_POSITION);

@@ -3,6 +3,7 @@
 // the packet builder.
 #include <gtest/gtest.h>
 
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 #include "guest/view_facing_parts/view_facing_parts.h"
 
@@ -62,6 +63,40 @@ TEST_F(ViewFacingPartTest, ReleasedWithTheRecordItHangsFrom) {
   EXPECT_EQ(peek32(kPart + PART_POS), 0x12345678u);
   EXPECT_EQ(peek16(kPart + PART_COUNTER), 5u);
   EXPECT_TRUE(calls().empty());
+}
+
+// An owner or parent index outside the pool (400 and up, or negative) names
+// no record: the part does nothing. Index 399, the pool's last record, is
+// followed like any other.
+TEST_F(ViewFacingPartTest, OwnerOrParentOutsideThePoolLeavesThePartAlone) {
+  struct index_case {
+    s16 owner, parent;
+    bool acts;
+  };
+  const index_case cases[] = {
+      {399, 5, true}, {4, 399, true}, {400, 5, false}, {4, 400, false},
+      {0x7FFF, 5, false}, {4, 0x7FFF, false}, {-2, 5, false}, {4, -2, false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    // The last record: an owner or a parent part like records 4 and 5.
+    pool_bounds::copy_record(c.owner == 399 ? 4 : 5, 399);
+    pool_bounds::fill_past_pool();
+    poke16(kPart + PART_OWNER, u16(c.owner));
+    poke16(kPart + PART_PARENT, u16(c.parent));
+    poke16(kPart + 8, 0x0FFF);
+    poke32(kPart + PART_POS, 0x12345678u);
+    run_part();
+    if (c.acts) {
+      EXPECT_EQ(peek16(kPart + 8), 0x0007u) << c.owner << " " << c.parent;
+      EXPECT_FALSE(calls().empty()) << c.owner << " " << c.parent;
+    } else {
+      EXPECT_EQ(peek16(kPart + 8), 0x0FFFu) << c.owner << " " << c.parent;
+      EXPECT_EQ(peek32(kPart + PART_POS), 0x12345678u) << c.owner << " " << c.parent;
+      EXPECT_TRUE(calls().empty()) << c.owner << " " << c.parent;
+    }
+    TearDown();
+  }
 }
 
 TEST_F(ViewFacingPartTest, SelfIndexContributesOnlyItsOwnBits) {
