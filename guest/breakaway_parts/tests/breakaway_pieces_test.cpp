@@ -4,6 +4,7 @@
 // world matrix on each path, and an empty pool.
 #include "guest/breakaway_parts/breakaway_parts.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/world_angles.h"
 
 using namespace breakaway_parts;
 
@@ -202,5 +203,67 @@ TEST_F(BreakawayPiecesTest, EmptyPool) {
     EXPECT_EQ(peek16(kRec + REC_FLAGS), 0x8001u);
     EXPECT_EQ(count(kArctan), 0);
     TearDown();
+  }
+}
+
+// Every member turns the world matrix that the place step writes into
+// angles through its own three triples (each member's block different from
+// the others', every value off 0 and 1), on each path: level (third row
+// vertical), upright (second row on +y) and the general one on a matrix of
+// primes, whose pitch asks against h = sqrt(m6^2 + m8^2) with both terms
+// non-zero. The place step writes the world position and matrix in the
+// call, so the loose piece must read them after it.
+TEST_F(BreakawayPiecesTest, EachMemberThroughItsOwnTriples) {
+  using fixture::conv_angle;
+  using fixture::kAtanAnswers;
+  const std::array<s32, 3> kPlaced = {-7919, 4073, 12011};
+  struct Case {
+    const char* name;
+    fixture::q14_matrix mat;
+  } cases[] = {{"level", fixture::kLevelFrame}, {"upright", fixture::kUprightFrame}, {"general", fixture::kFrameA}};
+  for (const auto& m : kMembers) {
+    for (const auto& c : cases) {
+      SetUp();
+      prepare(m, 1, 0, 200, kNewIndex, kAtanAnswers, kLevel);
+      for (const auto& other : kMembers) {
+        const auto k = fixture::row_one_consts(other.n);
+        for (u32 t = 0; t < 3; ++t) {
+          pokef(other.constants + 12 * t, k[t].k1);
+          pokef(other.constants + 12 * t + 4, k[t].k2);
+          pokef(other.constants + 12 * t + 8, k[t].split);
+        }
+      }
+      stub(kPlacePart, [&](u32) {
+        for (u32 i = 0; i < 3; ++i) poke32(kRec + PIECE_POS + 4 * i, u32(kPlaced[i]));
+        fixture::put(kRec + PIECE_MATRIX, c.mat);
+      });
+      ASSERT_TRUE(run(m.routine));
+      const auto k = fixture::row_one_consts(m.n);  // yaw (level), yaw, pitch
+      const s32 m0 = c.mat[0], m2 = c.mat[2], m3 = c.mat[3], m4 = c.mat[4], m5 = c.mat[5], m6 = c.mat[6], m7 = c.mat[7], m8 = c.mat[8];
+      std::vector<fixture::atan_args> asked;
+      u16 x = 0, y = 0;
+      if (m6 == 0 && m8 == 0) {
+        x = m7 < 0 ? 0xC000 : 0x4000;
+        asked.push_back({-float(m2), float(m0)});
+        y = conv_angle(kAtanAnswers[0], k[0]);
+      } else {
+        asked.push_back({float(m6), float(m8)});
+        y = conv_angle(kAtanAnswers[0], k[1]);
+        if (!(m3 == 0 && m5 == 0 && m4 > 0)) {
+          const float h = std::sqrt(float(m6) * float(m6) + float(m8) * float(m8));
+          asked.push_back({-float(m7), h});
+          x = conv_angle(kAtanAnswers[1], k[2]);
+        }
+      }
+      EXPECT_EQ(fixture::asked(atan_args), asked) << std::hex << m.routine << " " << c.name;
+      EXPECT_EQ(peek16(kNew + NEW_ANGLES), x) << std::hex << m.routine << " " << c.name;
+      EXPECT_EQ(peek16(kNew + NEW_ANGLES + 2), y) << std::hex << m.routine << " " << c.name;
+      EXPECT_EQ(peek16(kNew + NEW_ANGLES + 4), 0u);
+      // (-m6) >> 8 and (-m8) >> 8: 4001 >> 8 = 15, -13001 >> 8 = -51 (the shift rounds down).
+      EXPECT_EQ(s32(peek32(kNew + NEW_VEL)), m6 == 0 ? 0 : 15) << c.name;
+      EXPECT_EQ(s32(peek32(kNew + NEW_VEL + 8)), m8 == 0 ? 0 : -51) << c.name;
+      for (u32 i = 0; i < 3; ++i) EXPECT_EQ(s32(peek32(kNew + NEW_POS + 4 * i)), kPlaced[i]) << c.name;
+      TearDown();
+    }
   }
 }
