@@ -139,3 +139,28 @@ TEST_F(TurningPartsTest, NoFreeRecord) {
     TearDown();
   }
 }
+
+// Every call puts the part at (0, -5632, 0) with angles (0, 0, a), whatever
+// the record held; the request is read again after the place step, so one
+// raised there (by the part's one-shot routine) spawns in the same call.
+TEST_F(TurningPartsTest, PlacedEveryCallAndRequestReadAfterThePlaceStep) {
+  for (const auto& m : kMembers) {
+    SetUp();
+    prepare(m, true, 0, kPiece);
+    poke32(kRec + BREAK_OFFSET, 0x1234);
+    poke32(kRec + BREAK_OFFSET + 8, 0x5678);
+    poke16(kRec + BREAK_ANGLES + 4, 0x3333);
+    stub(kPlacePart, [&](u32) { poke32(kStateFields, peek32(kStateFields) | (1u << m.k)); });
+    ASSERT_TRUE(run(m.routine));
+    EXPECT_EQ(s32(peek32(kRec + BREAK_OFFSET)), 0) << std::hex << m.routine;
+    EXPECT_EQ(s32(peek32(kRec + BREAK_OFFSET + 4)), -5632);
+    EXPECT_EQ(s32(peek32(kRec + BREAK_OFFSET + 8)), 0);
+    EXPECT_EQ(peek16(kRec + BREAK_ANGLES), 0u);
+    EXPECT_EQ(peek16(kRec + BREAK_ANGLES + 2), 0u);
+    EXPECT_EQ(peek16(kRec + BREAK_ANGLES + 4), m.packed ? 0xFFC0u : 0x8000u);
+    EXPECT_EQ(count(kLoosePart), 1) << std::hex << m.routine;
+    EXPECT_EQ(peek32(kRec + BREAK_SPAWN_MODEL), m.model);
+    EXPECT_EQ(peek32(kStateFields), 0xA5000000u | (3u << m.k));
+    TearDown();
+  }
+}
