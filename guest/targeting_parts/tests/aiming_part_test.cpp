@@ -6,6 +6,7 @@
 
 #include "guest/targeting_parts/targeting_parts.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/world_angles.h"
 
 using namespace targeting_parts;
 
@@ -346,4 +347,87 @@ TEST_F(AimingPartTest, FirstCall) {
   EXPECT_EQ(words(kRec + PART_AIM_TARGET), (std::array<s32, 3>{0, 0, 0}));
   EXPECT_EQ(words(kRec + PART_AIM_FROM), (std::array<s32, 3>{0, 0, 0}));
   EXPECT_EQ(peekf(kRec + PART_AIM_WEIGHT), 0.0f);
+}
+
+// Every term at once: the part on a frame of primes (the parent's or the
+// root's, the other frame different in every element), an object target
+// that stays the same, the blend and the weight each below and past their
+// greatest value, and the sixteen singles all different, none 0 or 1, so
+// that the blend's greatest value and its one, the pitch and the heading
+// triples and the two weight steps cannot stand in for each other.
+// Expected values follow the described steps in single precision.
+TEST_F(AimingPartTest, EveryTermOnPrimeFrames) {
+  const float kSingles[16] = {0.00006f, 0.5f,  0.25f, 0.1875f, 0.875f, 1.125f, 3000.0f, 0.375f,
+                              0.8125f,  0.25f, 3.5f,  0.875f,  30000.0f, 5.25f, 1.75f,  25000.0f};
+  const std::array<s32, 3> kOffset = {1237, -2081, 733}, kFrom = {4000, -6000, 8000}, kTargetPos = {-9100, 15300, 2600};
+  const std::array<s32, 3> kParentPos = {5003, -7001, 9007}, kRootPos = {-3011, 8009, -1013};
+  const std::array<s32, 3> kLocal = {1733, -2351, 2897};  // the aim direction in the reference frame
+  const std::vector<float> kAnswers = {1234.5f, -2345.25f};
+  struct Case {
+    bool on_root;
+    float blend, weight;  // before the call
+  } cases[] = {{false, 0.3125f, 0.3125f}, {true, 0.3125f, 0.3125f}, {false, 0.8125f, 0.625f}};
+  for (const auto& c : cases) {
+    SetUp();
+    prepare(kAnswers, kLocal);
+    for (u32 i = 0; i < 16; ++i) pokef(kQ14ToSingle + 4 * i, kSingles[i]);
+    if (!c.on_root) poke16(kRec + PART_PARENT, 4);
+    fixture::put(kParent + PART_MATRIX, c.on_root ? fixture::kFrameB : fixture::kFrameA);
+    fixture::put(kRoot + OBJ_WORLD_MATRIX, c.on_root ? fixture::kFrameA : fixture::kFrameB);
+    for (u32 j = 0; j < 3; ++j) {
+      poke32(kParent + PART_POS + 4 * j, u32(kParentPos[j]));
+      poke32(kRoot + OBJ_WORLD_POS + 4 * j, u32(kRootPos[j]));
+      poke32(kRec + PART_OFFSET + 4 * j, u32(kOffset[j]));
+      poke32(kRec + PART_AIM_FROM + 4 * j, u32(kFrom[j]));
+      poke32(kTarget + OBJ_WORLD_POS + 4 * j, u32(kTargetPos[j]));
+    }
+    poke16(kRoot + OBJ_DRAW_FLAGS, 0x80);
+    poke16(kRoot + OBJ_TARGET_ID, 5);
+    poke32(kTarget + OBJ_STATE_FLAGS, 0x40);
+    poke16(kRec + PART_TARGET_FLIPPED, 7 << 1);  // the code of id 5 already: no change
+    pokef(kRec + PART_AIM_BLEND, c.blend);
+    pokef(kRec + PART_AIM_WEIGHT, c.weight);
+    ASSERT_TRUE(run(kAim));
+
+    const auto& frame = fixture::kFrameA;  // the reference frame of either path
+    const auto pos = fixture::part_position(kOffset, frame, c.on_root ? kRootPos : kParentPos, kSingles[0]);
+    EXPECT_EQ(words(kRec + PART_POS), pos) << c.on_root;
+    for (u32 i = 0; i < 9; ++i) {
+      EXPECT_EQ(s16(peek16(kRec + PART_AIM_MATRIX + 2 * i)), frame[i]);
+      EXPECT_EQ(s16(peek16(kRec + PART_TURN_MATRIX + 2 * i)), frame[3 * (i % 3) + i / 3]);
+    }
+    float t = c.blend + kSingles[3];
+    if (kSingles[4] < t) t = kSingles[4];
+    EXPECT_EQ(peekf(kRec + PART_AIM_BLEND), t);
+    const float u = kSingles[5] - t;
+    std::array<s32, 3> aim{};
+    for (size_t j = 0; j < 3; ++j) {
+      const float a = float(kFrom[j]) * u;
+      const float b = t * float(kTargetPos[j]);
+      aim[j] = s32(a + b);
+    }
+    EXPECT_EQ(words(kRec + PART_AIM_POINT), aim) << c.on_root << " " << c.blend;
+    const float X = float(aim[0] - pos[0]), Y = float(aim[1] - (pos[1] - 6912)), Z = float(aim[2] - pos[2]);
+    float s = X * X;
+    s = s + Y * Y;
+    s = s + Z * Z;
+    const float q = kSingles[6] / std::sqrt(s);
+    EXPECT_EQ(peekf(kRec + PART_AIM_DIR), X * q);
+    EXPECT_EQ(peekf(kRec + PART_AIM_DIR + 4), Y * q);
+    EXPECT_EQ(peekf(kRec + PART_AIM_DIR + 8), Z * q);
+    EXPECT_EQ(words(kRec + PART_AIM_DIR_WORDS), (std::array<s32, 3>{s32(X * q), s32(Y * q), s32(Z * q)}));
+    float w = c.weight + kSingles[7];
+    if (kSingles[8] < w) w = kSingles[8];
+    EXPECT_EQ(peekf(kRec + PART_AIM_WEIGHT), w) << c.weight;
+    const float lx = float(kLocal[0]), ly = float(kLocal[1]), lz = float(kLocal[2]);
+    const float h = std::sqrt(lx * lx + lz * lz);
+    EXPECT_EQ(fixture::asked(atan_args), (std::vector<fixture::atan_args>{{-ly, h}, {lx, lz}}));
+    const s16 pitch = s16(fixture::conv_angle(kAnswers[0], {kSingles[10], kSingles[11], kSingles[12]}));
+    const s16 heading = s16(fixture::conv_angle(kAnswers[1], {kSingles[13], kSingles[14], kSingles[15]}));
+    const auto turn = calls_of(kAngleMatrix);
+    ASSERT_EQ(turn.size(), 1u);
+    EXPECT_EQ(turn[0].a[0], u32(s32(s16(s32(float(pitch) * w))))) << c.weight;
+    EXPECT_EQ(turn[0].a[1], u32(s32(s16(s32(float(heading) * w))))) << c.weight;
+    TearDown();
+  }
 }
