@@ -6,6 +6,7 @@
 
 #include "guest/beam_parts/beam_parts.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/world_angles.h"
 
 using namespace beam_parts;
 
@@ -323,6 +324,78 @@ TEST_F(BeamPartTest, GroundHeight) {
     ASSERT_EQ(atan_args.size(), 2u);
     EXPECT_EQ(atan_args[1].first, c.second_atan.first);
     EXPECT_EQ(atan_args[1].second, c.second_atan.second);
+    TearDown();
+  }
+}
+
+// Every term at once: the part on its parent's frame of primes (the root's
+// differs in every element), a world matrix of primes from the product, so
+// that the muzzle takes all of row 2, the heading and pitch triples and the
+// other singles all different and none 0 or 1, an angle matrix of primes
+// stretched and scaled by the level; a near target (length below the
+// greatest value) and a far one (past it). Expected values follow the
+// described steps in single precision.
+TEST_F(BeamPartTest, EveryTermOnPrimeFrames) {
+  const float kSingles[9] = {0.00006f, 3.5f, 0.875f, 30000.0f, 5.25f, 1.75f, 25000.0f, 0.00075f, 1.75f};
+  const std::array<s32, 3> kOffset = {1237, -2081, 733}, kParentPos = {5003, -7001, 9007},
+                           kRootPos = {-3011, 8009, -1013};
+  const std::vector<float> kAnswers = {1234.5f, -2345.25f};
+  const auto& kWorld = fixture::kFrameB;      // what the product leaves as the part's world matrix
+  const auto& kTurned = fixture::kFrameA;     // what the angle matrix builds
+  constexpr s32 kMuzzle = 4417;
+  const std::array<s32, 3> kTargets[] = {{8000, -6500, 8400}, {-9100, 15300, 2600}};
+  for (const auto& target : kTargets) {
+    SetUp();
+    prepare();
+    for (u32 i = 0; i < 9; ++i) pokef(kBeamQ14 + 4 * i, kSingles[i]);
+    auto at = std::make_shared<size_t>(0);
+    stub(prog::kArctan, [this, at, kAnswers](u32) {
+      atan_args.push_back({g::f(12).host(), g::f(14).host()});
+      g::f(0, g::fs::of_bits(f32_bits(kAnswers[std::min(*at, kAnswers.size() - 1)])));
+      ++*at;
+    });
+    stub(prog::kMatrixProduct, [&](u32) { fixture::put(g::r(g::A2), kWorld); });
+    stub(prog::kAngleMatrix, [&](u32) { fixture::put(g::r(g::A3), kTurned); });
+    poke16(kRec + PART_PARENT, 4);
+    fixture::put(kParent + PART_MATRIX, fixture::kFrameA);
+    fixture::put(kRoot + OBJ_WORLD_MATRIX, fixture::kFrameB);
+    for (u32 j = 0; j < 3; ++j) {
+      poke32(kParent + PART_POS + 4 * j, u32(kParentPos[j]));
+      poke32(kRoot + OBJ_WORLD_POS + 4 * j, u32(kRootPos[j]));
+      poke32(kRec + PART_OFFSET + 4 * j, u32(kOffset[j]));
+      poke32(player_record::kRecords + 4 * j, u32(target[j]));
+    }
+    poke16(kRec + BEAM_LEVEL, 1000);
+    poke16(kRec + PART_ANGLES + 4, 0x0123);
+    poke16(prog::kPause, 1);
+    ASSERT_TRUE(run(kBeam));
+
+    const auto pos = fixture::part_position(kOffset, fixture::kFrameA, kParentPos, kSingles[0]);
+    EXPECT_EQ(fixture::words3(kRec + PART_POS), pos);
+    EXPECT_EQ(calls_of(prog::kMatrixProduct)[0].a[0], kParent + PART_MATRIX);
+    std::array<s32, 3> muzzle{};
+    for (size_t j = 0; j < 3; ++j) muzzle[j] = pos[j] + (s32(u32(s32(kWorld[6 + j])) * u32(kMuzzle)) >> 14);
+    EXPECT_EQ(fixture::words3(kRec + BEAM_MUZZLE), muzzle);
+    EXPECT_EQ(peek16(kRec + BEAM_LEVEL), 1256u);
+    const float dx = float(target[0] - muzzle[0]), dy = float(target[1] - muzzle[1]), dz = float(target[2] - muzzle[2]);
+    const float qx = dx * dx, qz = dz * dz;
+    const float hd = std::sqrt(qx + qz);
+    EXPECT_EQ(fixture::asked(atan_args), (std::vector<fixture::atan_args>{{-dx, -dz}, {dy, hd}}));
+    const s16 heading = s16(fixture::conv_angle(kAnswers[0], {kSingles[1], kSingles[2], kSingles[3]}));
+    const s16 pitch = s16(fixture::conv_angle(kAnswers[1], {kSingles[4], kSingles[5], kSingles[6]}));
+    const auto turn = calls_of(prog::kAngleMatrix);
+    ASSERT_EQ(turn.size(), 1u);
+    EXPECT_EQ(turn[0].a[0], u32(s32(pitch)));
+    EXPECT_EQ(turn[0].a[1], u32(s32(heading)));
+    EXPECT_EQ(turn[0].a[2], 0x123u);
+    float sd = qx + dy * dy;
+    sd = sd + qz;
+    float len = std::sqrt(sd) * kSingles[7];
+    if (kSingles[8] < len) len = kSingles[8];
+    for (u32 i = 0; i < 9; ++i) {
+      const s16 want = i >= 6 ? s16(s32(float(kTurned[i]) * len)) : s16(s32(u32(s32(kTurned[i])) * 1256u) >> 14);
+      EXPECT_EQ(s16(peek16(kRec + BEAM_LOCAL_MATRIX + 2 * i)), want) << i << " " << target[0];
+    }
     TearDown();
   }
 }
