@@ -18,12 +18,12 @@ u32 find_part(s32 start, s32 n) {
     if (!object_pool::in_pool(i)) return 0;
     const u32 r = object_pool::record(i);
     g::charge(6);
-    if (g::rd16(r + AN_FLAGS) & 1u) return 0;
-    const s32 kind = g::rds16(r + AN_KIND);
+    if (g::rd16(r + REC_FLAGS) & 1u) return 0;
+    const s32 kind = g::rds16(r + REC_KIND);
     g::charge(6);
-    if (kind == 2 && g::rds16(r + AN_TRACK) == n) return r;
+    if (kind == 2 && g::rds16(r + PART_NO) == n) return r;
     if (kind != 1 && kind != 2) return 0;
-    i = g::rds16(r + AN_NEXT);
+    i = g::rds16(r + REC_NEXT);
     g::loop(4);
   }
 }
@@ -41,15 +41,15 @@ bool target(u32 block, u32 anchor, u32 q) {
     g::pc(0x800E4D20u);
     const fs k = g::rdf(kOffsetScale);
     for (u32 i = 0; i < 3; ++i) {
-      const fs e0 = fs::cvt(g::rds16(anchor + AN_MATRIX + 2 * i)) * k;
-      const fs e1 = fs::cvt(g::rds16(anchor + AN_MATRIX + 2 * (3 + i))) * k;
-      const fs e2 = fs::cvt(g::rds16(anchor + AN_MATRIX + 2 * (6 + i))) * k;
+      const fs e0 = fs::cvt(g::rds16(anchor + OBJ_WORLD_MATRIX + 2 * i)) * k;
+      const fs e1 = fs::cvt(g::rds16(anchor + OBJ_WORLD_MATRIX + 2 * (3 + i))) * k;
+      const fs e2 = fs::cvt(g::rds16(anchor + OBJ_WORLD_MATRIX + 2 * (6 + i))) * k;
       const fs t0 = fs::cvt(g::rds32(block + SC_ARGS)) * e0;
       const fs t1 = fs::cvt(g::rds32(block + SC_ARGS + 4)) * e1;
       fs s = t0 + t1;
       const fs t2 = fs::cvt(g::rds32(block + SC_ARGS + 8)) * e2;
       s = s + t2;
-      s = s + fs::cvt(g::rds32(anchor + AN_POSITION + 4 * i));
+      s = s + fs::cvt(g::rds32(anchor + OBJ_WORLD_POS + 4 * i));
       g::wr32(q + 4 * i, u32(fs::trunc(s)));
       g::charge(30);
     }
@@ -57,19 +57,19 @@ bool target(u32 block, u32 anchor, u32 q) {
   }
   if (mode != 2) return false;
   const s32 n = g::rds32(block + SC_ARGS);
-  const s32 kind = g::rds16(anchor + AN_KIND);
+  const s32 kind = g::rds16(anchor + REC_KIND);
   g::charge(8);
   u32 rec = 0;
   if (kind == 1) {
-    rec = n == 0 ? anchor : find_part(g::rds16(anchor + AN_NEXT), n);
+    rec = n == 0 ? anchor : find_part(g::rds16(anchor + REC_NEXT), n);
   } else if (kind == 2) {
-    const s32 o = g::rds16(anchor + AN_OWNER);
+    const s32 o = g::rds16(anchor + PART_OWNER);
     if (!object_pool::in_pool(o)) return false;  // no owner record
     const u32 owner = object_pool::record(o);
-    rec = n == 0 ? owner : find_part(g::rds16(owner + AN_NEXT), n);
+    rec = n == 0 ? owner : find_part(g::rds16(owner + REC_NEXT), n);
   }
   if (rec == 0) return false;
-  for (u32 i = 0; i < 3; ++i) g::wr32(q + 4 * i, g::rd32(rec + AN_POINT + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr32(q + 4 * i, g::rd32(rec + PART_POS + 4 * i));
   g::charge(6);
   return true;
 }

@@ -9,6 +9,16 @@
 
 namespace aimed_spawn_command {
 
+// The records the command reads: the object record's layout.
+using object_record::REC_NEXT;
+using object_record::REC_FLAGS;     // bit 0 an object's first record
+using object_record::REC_KIND;      // 1 owner layout, 2 part
+using object_record::PART_OWNER;
+using object_record::PART_POS;      // the target taken from a record
+using object_record::PART_NO;
+using object_record::OBJ_WORLD_POS;
+using object_record::OBJ_WORLD_MATRIX;
+
 constexpr u32 kSpawnCommand = 0x800E4BC8u;  // (_, &block): v0 = 1
 
 // Parameter block.
@@ -22,14 +32,6 @@ enum : u32 {
 
 // Anchor and object records.
 enum : u32 {
-  AN_NEXT = 6,         // s16
-  AN_FLAGS = 8,        // u16: bit 0 an object's first record
-  AN_KIND = 10,        // s16: 1 owner layout, 2 part
-  AN_OWNER = 96,       // s16: of a part
-  AN_POINT = 128,      // three s32: the target taken from a record
-  AN_POSITION = 204,   // three s32
-  AN_TRACK = 288,      // s16: of a part
-  AN_MATRIX = 584,     // nine Q14 s16
 };
 
 constexpr u32 kOffsetScale = 0x802C1AF8u;   // single

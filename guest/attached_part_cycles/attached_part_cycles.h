@@ -22,29 +22,29 @@ using g::fs;
 using object_pool::record;
 using object_pool::REC_FLAGS;
 
-// ---- part record -----------------------------------------------------------------------------------
+// ---- part record: the shared part fields and these -------------------------------------------------
+using object_record::PART_ROUTINE;   // 0 = none
+using object_record::PART_OWNER;
+using object_record::PART_PARENT;    // may be the owner
+using object_record::PART_MODEL;     // drawn when 128 or more
+using object_record::PART_REQUESTS;  // bit 0 asks for the part routine once
+using object_record::PART_ANGLES;
+using object_record::PART_OFFSET;
+using object_record::PART_POS;
+using object_record::PART_MATRIX;
 enum : u32 {
   AP_FIRST_RUN = object_pool::REC_WORK,  // s16: 0 until the first run
-  AP_ROUTINE = 88,         // word: part routine, 0 = none
-  AP_OWNER = 96,           // s16: owner's pool index
-  AP_PARENT = 98,          // s16: parent's pool index (may be the owner)
-  AP_MODEL = 100,          // s16: drawn when 128 or more
-  AP_REQUEST = 108,        // u16: bit 0 asks for the part routine once
-  AP_ANGLES = 110,         // three s16: local angles
-  AP_OFFSET = 116,         // three s32: local offset in the parent's frame
-  AP_POS = 128,            // three s32: world position
-  AP_MATRIX = 188,         // nine s16 Q14: world rotation
   AP_LOCAL_MATRIX = 208,   // nine s16 Q14: rotation relative to the parent
 };
 constexpr u16 kRelease = object_pool::RECF_RELEASE;
 constexpr s32 kFirstDrawn = 128;
 
 // ---- owner record --------------------------------------------------------------------------------------
+using object_record::OBJ_STATE_FLAGS;    // negative = the cycle stands still for its parts
+using object_record::DRAWF_ALT_BUILDER;
 enum : u32 {
-  OW_STATE = 24,          // s32: negative = the cycle stands still for its parts
   OW_CYCLE_MODEL = 286,   // u16: current model of the cycle (first twin)
 };
-constexpr u16 kAltPacket = 0x0200;
 constexpr u32 kPrefixA3 = 15;
 constexpr u32 kPrefixWord = 0x060E;
 

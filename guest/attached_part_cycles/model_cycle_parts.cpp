@@ -60,9 +60,9 @@ void cycle_part(u32 at, keep k) {
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
   g::pc(at + 0xC);
-  const u32 owner = record(g::rds16(part + AP_OWNER));
-  for (u32 i = 0; i < 3; ++i) g::wr32(part + AP_OFFSET + 4 * i, 0);
-  for (u32 i = 0; i < 3; ++i) g::wr16(part + AP_ANGLES + 2 * i, 0);
+  const u32 owner = record(g::rds16(part + PART_OWNER));
+  for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_OFFSET + 4 * i, 0);
+  for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
   g::charge(14);
 
   g::charge(2);
@@ -80,7 +80,7 @@ void cycle_part(u32 at, keep k) {
   }
 
   g::charge(3);
-  if (s32(g::rd32(owner + OW_STATE)) >= 0) {
+  if (s32(g::rd32(owner + OBJ_STATE_FLAGS)) >= 0) {
     const s32 a = cycle_step(at + 0x60);
     if (k == keep::model) {
       g::wr16(owner + OW_CYCLE_MODEL, u16(kCycleRest - a));
@@ -97,19 +97,19 @@ void cycle_part(u32 at, keep k) {
   }
 
   if (k == keep::model) {
-    g::wr16(part + AP_MODEL, g::rd16(owner + OW_CYCLE_MODEL));
+    g::wr16(part + PART_MODEL, g::rd16(owner + OW_CYCLE_MODEL));
     g::charge(3);
   } else {
     const u32 w = g::rd16(owner + OBJ_TRACK_SELECT);
     const u32 v = (w >> 15) | ((w & 0x4000u) ? 2u : 0u);
-    g::wr16(part + AP_MODEL, u16(u32(kCycleHoldModel) + v));
+    g::wr16(part + PART_MODEL, u16(u32(kCycleHoldModel) + v));
     g::charge(8);
   }
 
   const u32 after = k == keep::model ? 0x800F5DD0u : 0x800F5FF0u;
   g::pc(after);
-  if (!gx::call4(kAngleMatrix, after + 0x10, u32(s32(g::rds16(part + AP_ANGLES))),
-                 u32(s32(g::rds16(part + AP_ANGLES + 2))), u32(s32(g::rds16(part + AP_ANGLES + 4))),
+  if (!gx::call4(kAngleMatrix, after + 0x10, u32(s32(g::rds16(part + PART_ANGLES))),
+                 u32(s32(g::rds16(part + PART_ANGLES + 2))), u32(s32(g::rds16(part + PART_ANGLES + 4))),
                  part + AP_LOCAL_MATRIX))
     return;
   if (!gx::call1(kPlacePart, after + 0x18, g::r(g::S0))) return;

@@ -24,8 +24,8 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
   };
   const u32 part = g::r(g::A0);
   g::pc(0x800F5960u);
-  const u32 owner = record(g::rds16(part + AP_OWNER));
-  const u32 parent = record(g::rds16(part + AP_PARENT));
+  const u32 owner = record(g::rds16(part + PART_OWNER));
+  const u32 parent = record(g::rds16(part + PART_PARENT));
   g::charge(14);
 
   // Own bits kept first, so a part that is its own owner or parent adds
@@ -41,8 +41,8 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
 
   g::pc(0x800F59C4u);
   const bool on_owner = parent == owner;
-  const u32 pos = on_owner ? owner + OBJ_WORLD_POS : parent + AP_POS;
-  const u32 m = on_owner ? owner + OBJ_WORLD_MATRIX : parent + AP_MATRIX;
+  const u32 pos = on_owner ? owner + OBJ_WORLD_POS : parent + PART_POS;
+  const u32 m = on_owner ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
   g::charge(on_owner ? 5 : 4);
 
   // World position = local offset (a row vector) x M + P, column by column.
@@ -56,49 +56,49 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
     const fs q1 = m1 * k;
     const fs m2 = fs::cvt(g::rds16(m + 12 + 2 * j));
     const fs q2 = m2 * k;
-    const fs x = fs::cvt(s32(g::rd32(part + AP_OFFSET)));
+    const fs x = fs::cvt(s32(g::rd32(part + PART_OFFSET)));
     fs s = x * q0;
-    const fs y = fs::cvt(s32(g::rd32(part + AP_OFFSET + 4)));
+    const fs y = fs::cvt(s32(g::rd32(part + PART_OFFSET + 4)));
     const fs ty = y * q1;
     s = s + ty;
-    const fs z = fs::cvt(s32(g::rd32(part + AP_OFFSET + 8)));
+    const fs z = fs::cvt(s32(g::rd32(part + PART_OFFSET + 8)));
     const fs tz = z * q2;
     s = s + tz;
     const fs p = fs::cvt(s32(g::rd32(pos + 4 * j)));
     s = s + p;
-    g::wr32(part + AP_POS + 4 * j, u32(fs::trunc(s)));
+    g::wr32(part + PART_POS + 4 * j, u32(fs::trunc(s)));
     g::charge(j < 2 ? 28 : 26);
   }
 
   g::pc(0x800F5AF8u);
-  if (!gx::call3(kMatrixProduct, 0x800F5B00u, m, part + AP_LOCAL_MATRIX, part + AP_MATRIX)) return;
+  if (!gx::call3(kMatrixProduct, 0x800F5B00u, m, part + AP_LOCAL_MATRIX, part + PART_MATRIX)) return;
 
   g::pc(0x800F5B08u);
-  const s32 model = g::rds16(part + AP_MODEL);
+  const s32 model = g::rds16(part + PART_MODEL);
   g::charge(3);
   if (model >= kFirstDrawn) {
     g::charge(3);
-    if (g::rd16(owner + OBJ_DRAW_FLAGS) & kAltPacket) {
-      if (!gx::call3(kModelPacketAlt, 0x800F5B38u, u32(model), part + AP_POS, part + AP_MATRIX)) return;
+    if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
+      if (!gx::call3(kModelPacketAlt, 0x800F5B38u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
     } else {
       g::charge(3);
       if (g::rd16(owner + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
-        if (!gx::call5(kModelPacketThird, 0x800F5B70u, u32(model), part + AP_POS, part + AP_MATRIX, kPrefixA3,
+        if (!gx::call5(kModelPacketThird, 0x800F5B70u, u32(model), part + PART_POS, part + PART_MATRIX, kPrefixA3,
                        kPrefixWord))
           return;
       } else {
-        if (!gx::call3(kModelPacket, 0x800F5B90u, u32(model), part + AP_POS, part + AP_MATRIX)) return;
+        if (!gx::call3(kModelPacket, 0x800F5B90u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
       }
     }
   }
 
   g::pc(0x800F5BE0u);
-  const u32 h = g::rd16(part + AP_REQUEST);
+  const u32 h = g::rd16(part + PART_REQUESTS);
   g::r(g::V0, h);
   g::charge(4);
   if (h & 1u) {
-    g::wr16(part + AP_REQUEST, u16(h & 0xFFFEu));
-    const u32 routine = g::rd32(part + AP_ROUTINE);
+    g::wr16(part + PART_REQUESTS, u16(h & 0xFFFEu));
+    const u32 routine = g::rd32(part + PART_ROUTINE);
     g::r(g::V0, routine);
     g::charge(6);
     if (routine != 0) {

@@ -118,7 +118,7 @@ GUEST_ROUTINE(80042BFC, 80042C44) {
   g::pc(0x80042C14u);
   const s16 model = g::rds16(rec + OBJ_MODEL);
   g::charge(4);
-  if (g::rds16(rec + OR_TRACK_STATUS) != 0 && model >= kFirstModel) {
+  if (g::rds16(rec + OBJ_FRAME_STATE) != 0 && model >= kFirstModel) {
     if (!gx::call_args(kModelPacket, 0x80042C30u, 3, u32(s32(model)), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX))
       return;  // model draw packet
   }

@@ -188,29 +188,29 @@ GUEST_ROUTINE(80042C48, 80043244) {
   const s16 p = g::rds16(rec + OBJ_PARENT_INDEX), q = g::rds16(rec + OBJ_PARENT_PART);
   g::charge(4);
   if (p < 0 || (q >= 0 && q != p)) {
-    g::wr16(rec + OR_TRACK_STATUS, 0);
+    g::wr16(rec + OBJ_FRAME_STATE, 0);
     g::charge(3);
     if (p == -1 || q == -1) return release();  // detached by the track object
   } else {
     const u32 c = pool_record(p);
     g::charge(6);
     if ((g::rd32(c + OBJ_STATE_FLAGS) & MW_RELEASE) || (g::rd16(c + REC_FLAGS) & kReleaseFlag)) return release();
-    if (g::rds16(c + OR_TRACK_STATUS) == 0 || g::rds16(c + OBJ_TRACK_STATE) == 0) g::wr16(rec + OR_TRACK_STATUS, 0);
+    if (g::rds16(c + OBJ_FRAME_STATE) == 0 || g::rds16(c + OBJ_TRACK_STATE) == 0) g::wr16(rec + OBJ_FRAME_STATE, 0);
     const s16 act = g::rds16(rec + EN_ACTIVE), prev = g::rds16(rec + EN_ACTIVE_PREV);
     g::charge(10);
     if (act != prev) {
       if (act == 1) {
         g::wr16(c + OR_HIDE_REQUEST, 1);
-        wr_s16(rec + OR_VISIBILITY, -2);
+        wr_s16(rec + OBJ_DRAW_SELECT, -2);
       } else if (act == 0) {
         g::wr16(c + OR_HIDE_REQUEST, 0);
       }
     } else if (act == 0) {
-      wr_s16(rec + OR_VISIBILITY, -1);
-      if (g::rds16(rec + OR_TRACK_STATUS) == 2) g::wr16(rec + OR_TRACK_STATUS, 0);
+      wr_s16(rec + OBJ_DRAW_SELECT, -1);
+      if (g::rds16(rec + OBJ_FRAME_STATE) == 2) g::wr16(rec + OBJ_FRAME_STATE, 0);
     }
-    const u16 mf = g::rd16(c + OR_MODE_FLAGS);
-    g::wr16(c + OR_MODE_FLAGS, (act == 1 && !negative) ? u16(mf | RF_HOLD) : u16(mf & ~RF_HOLD));
+    const u16 mf = g::rd16(c + OBJ_PART_CONTROL);
+    g::wr16(c + OBJ_PART_CONTROL, (act == 1 && !negative) ? u16(mf | RF_HOLD) : u16(mf & ~RF_HOLD));
     g::charge(10);
     if (!(g::rd32(c + OBJ_STATE_FLAGS) & MW_PEER)) {
       const u8 b = g::rd8(c + EN_CARRIER_BYTE);

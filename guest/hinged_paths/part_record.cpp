@@ -15,19 +15,12 @@ namespace hinged_paths {
 namespace {
 
 enum : u32 {
-  Q_OWNER = 96,        // s16 owner index
-  Q_CO_OWNER = 98,     // s16 co-owner index
-  Q_MODEL = 100,       // s16 single model
-  Q_ANGLES = 110,      // 3 x s16
-  Q_LOCAL_POS = 116,   // 3 x s32
-  Q_WORLD_POS = 128,   // 3 x s32
   Q_OFFSET = 140,      // 3 x s32
   Q_VELOCITY = 152,    // 3 x s32
   Q_ACCEL = 164,       // 3 x s32
   Q_LIST = 176,        // u32 frame list
   Q_REPEAT = 180,      // s32
   Q_DIVISOR = 184,     // s32
-  Q_MATRIX = 188,      // 9 x s16
   Q_PARAM = 208,       // s16
   Q_MODE = 210,        // s16
   Q_COUNTER = 212,     // s16
@@ -46,7 +39,7 @@ u32 initialise(u32 s, u32 o) {
   const u32 d = g::rd32(o + R_TABLE) + kDefinitionSize * u32(s32(g::rds16(s + Q_DEFINITION)) - 1);
   for (u32 i = 0; i < 3; ++i) {
     g::wr32(s + Q_OFFSET + 4 * i, g::rd32(d + 4 * i));
-    g::wr16(s + Q_ANGLES + 2 * i, u16(g::rd32(d + 12 + 4 * i)));
+    g::wr16(s + PART_ANGLES + 2 * i, u16(g::rd32(d + 12 + 4 * i)));
     g::wr32(s + Q_VELOCITY + 4 * i, g::rd32(d + 24 + 4 * i));
     g::wr32(s + Q_ACCEL + 4 * i, g::rd32(d + 36 + 4 * i));
   }
@@ -77,7 +70,7 @@ bool draw_entry(u32 s, u32 e, u32 sp) {
   g::charge(8);
   u32 m;
   if (mode == 0) {
-    m = s + Q_MATRIX;
+    m = s + PART_MATRIX;
   } else if (mode == 1) {
     m = kViewMatrix;
   } else if (mode == 2) {
@@ -91,7 +84,7 @@ bool draw_entry(u32 s, u32 e, u32 sp) {
   } else {
     return true;
   }
-  return gx::call4(kModelPacketParam, 0x8006DE60u, u32(entry_model(e)), s + Q_WORLD_POS, m, u32(s32(g::rds16(s + Q_PARAM))));
+  return gx::call4(kModelPacketParam, 0x8006DE60u, u32(entry_model(e)), s + PART_POS, m, u32(s32(g::rds16(s + Q_PARAM))));
 }
 
 // The frame list at L; false while an unwind passes.
@@ -180,7 +173,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
 
   // Owners and flags.
   g::pc(0x8006D5B8u);
-  const u32 o = record(g::rds16(s + Q_OWNER)), b = record(g::rds16(s + Q_CO_OWNER));
+  const u32 o = record(g::rds16(s + PART_OWNER)), b = record(g::rds16(s + PART_PARENT));
   g::r(g::S1, o);
   const u16 flags = object_pool::merge_part_flags(s, o, b);
   g::charge(22);
@@ -192,7 +185,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
     // Reset: no path, the reset matrix, no frame list; nothing drawn.
     g::pc(0x8006D640u);
     for (u32 off : {124u, 120u, 116u, 136u, 132u, 128u}) g::wr32(s + off, 0);
-    for (u32 i = 0; i < 9; ++i) g::wr16(s + Q_MATRIX + 2 * i, g::rd16(kRestMatrix + 2 * i));
+    for (u32 i = 0; i < 9; ++i) g::wr16(s + PART_MATRIX + 2 * i, g::rd16(kRestMatrix + 2 * i));
     g::wr32(s + Q_LIST, 0);
     g::charge(30);
     return leave();
@@ -214,7 +207,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
 
   // World matrix: the local rotation times the owner's matrix.
   g::pc(0x8006D7F0u);
-  pose_maths::compose_rotation(s + Q_ANGLES, o + OBJ_WORLD_MATRIX, s + Q_MATRIX, pose_maths::BASE_READ_PER_ELEMENT);
+  pose_maths::compose_rotation(s + PART_ANGLES, o + OBJ_WORLD_MATRIX, s + PART_MATRIX, pose_maths::BASE_READ_PER_ELEMENT);
   g::charge(150);
 
   // Local position along the path, timed by the owner's frame counter.
@@ -223,13 +216,13 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
     const s32 a = mul(t, mul(t, g::rds32(s + Q_ACCEL + 4 * k)));
     const s32 half = s32(u32(a) + (a < 0 ? 1u : 0u)) >> 1;
     const u32 v = u32(g::rds32(s + Q_OFFSET + 4 * k)) + (u32(mul(t, g::rds32(s + Q_VELOCITY + 4 * k))) + u32(half));
-    g::wr32(s + Q_LOCAL_POS + 4 * k, v);
+    g::wr32(s + PART_OFFSET + 4 * k, v);
   }
   g::charge(45);
 
   // World position in the owner's frame.
   g::pc(0x8006DA80u);
-  frame_position(s + Q_WORLD_POS, s + Q_LOCAL_POS, o + OBJ_WORLD_MATRIX, o + OBJ_WORLD_POS, kScale);
+  frame_position(s + PART_POS, s + PART_OFFSET, o + OBJ_WORLD_MATRIX, o + OBJ_WORLD_POS, kScale);
 
   const u32 list = g::rd32(s + Q_LIST);
   g::charge(3);
@@ -238,10 +231,10 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
     return leave();
   }
   g::pc(0x8006DE70u);
-  const s32 model = g::rds16(s + Q_MODEL);
+  const s32 model = g::rds16(s + PART_MODEL);
   g::charge(4);
   if (model >= 128) {
-    if (!gx::call3(kModelPacket, 0x8006DE80u, u32(model), s + Q_WORLD_POS, s + Q_MATRIX)) return;
+    if (!gx::call3(kModelPacket, 0x8006DE80u, u32(model), s + PART_POS, s + PART_MATRIX)) return;
   }
   leave();
 }

@@ -31,7 +31,6 @@ enum : u32 {
 
 // Fields of an owner record (and of a parent that is the owner).
 enum : u32 {
-  OWN_SPAN_MODEL = 0x280, // s16
 };
 
 // The owner's OBJ_DRAW_FLAGS (DRAWF_* bits and one of this topic) and further bits.

@@ -150,7 +150,7 @@ void span_part(const member& m, const span_literals& lit, u32 span_at, u32 span_
     if (drawn) {
       const u32 owner = g::r(g::S1);
       publish(kPointSlot2, g::r(g::S0), owner);
-      const s32 model = g::rds16(owner + OWN_SPAN_MODEL);
+      const s32 model = g::rds16(owner + OBJ_MODEL);
       g::charge(3);
       if (model >= 128) {
         g::charge(3);

@@ -62,15 +62,15 @@ bool init_head(s32 h, u32 layout, s32 n, bool creation, u32 descriptor, u32 site
   const u32 entry = g::rd32(layout + ITEM_ENTRY);
   header(r, h, RECF_FINDABLE, KIND_OBJECT);
   g::wr32(r + REC_HANDLER, g::rd32(entry + ENTRY_HANDLER));
-  contact_rule(r, entry, HEAD_CONTACT);
-  g::wr32(r + HEAD_632, g::rd32(entry + ENTRY_12));
+  contact_rule(r, entry, OBJ_HIT_TEST);
+  g::wr32(r + OBJ_HIT_DATA, g::rd32(entry + ENTRY_12));
   g::wr16(r + OBJ_MODEL, g::rd16(entry + ENTRY_MODEL));
   g::wr16(r + OBJ_MODEL_LAST, g::rd16(entry + ENTRY_MODEL));
   const s32 tested = g::rds16(entry + (creation ? ENTRY_MODEL : ENTRY_MODEL2));
   if (tested >= 0) g::wr16(r + OBJ_MODEL_LAST, g::rd16(entry + ENTRY_MODEL2));
-  g::wr16(r + HEAD_COUNT, u16(n));
-  g::wr16(r + HEAD_648, g::rd16(layout + ITEM_NUMBER));
-  g::wr16(r + HEAD_650, g::rd16(layout + ITEM_SECOND));
+  g::wr16(r + OBJ_PART_COUNT, u16(n));
+  g::wr16(r + OBJ_TRACK_ENTRY, g::rd16(layout + ITEM_NUMBER));
+  g::wr16(r + OBJ_TRACK_ENTRY_MIRROR, g::rd16(layout + ITEM_SECOND));
   g::wr16(r + OBJ_SKIP_UPDATE, 0);
   g::charge(24);
   if (creation) {
@@ -81,12 +81,12 @@ bool init_head(s32 h, u32 layout, s32 n, bool creation, u32 descriptor, u32 site
     if (!g::call(kInitBody, site)) return false;
     g::pc(site + 8);
   }
-  g::wr16(r + HEAD_652, 0);
+  g::wr16(r + OBJ_PART_CONTROL, 0);
   g::wr16(r + HEAD_670, 0);
   g::wr16(r + HEAD_654, 0xFFFF);
-  g::wr16(r + HEAD_644, 0);
+  g::wr16(r + OBJ_FRAME_STATE, 0);
   g::wr16(r + OBJ_TRACK_STATE, 0);
-  for (u32 i = 0; i < 5; ++i) g::wr16(r + HEAD_658 + 2 * i, 0);
+  for (u32 i = 0; i < 5; ++i) g::wr16(r + OBJ_DRAW_SELECT + 2 * i, 0);
   g::wr16(r + HEAD_672, 0);
   g::wr16(r + HEAD_676, 0);
   g::wr16(r + HEAD_674, 0xFFFF);
@@ -195,7 +195,7 @@ GUEST_ROUTINE(80032334, 8003245C) {
   if ((word & 0x0001FFFFu) == 0x00010001u) {
     const u32 clear = ~u32(RECF_CONTACT | RECF_NO_CONTACT);
     g::wr16(head + REC_FLAGS, u16(g::rd16(head + REC_FLAGS) & clear));
-    const s32 count = g::rds16(head + HEAD_COUNT);
+    const s32 count = g::rds16(head + OBJ_PART_COUNT);
     const s32 owner = g::rds16(head + REC_INDEX);
     g::charge(8);
     result = 0;

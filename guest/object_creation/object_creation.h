@@ -95,9 +95,8 @@ enum : u32 {
 };
 // Head fields.
 enum : u32 {
-  HEAD_CONTACT = 628, HEAD_632 = 632, HEAD_644 = 644,
-  HEAD_COUNT = 646, HEAD_648 = 648, HEAD_650 = 650, HEAD_652 = 652, HEAD_654 = 654,
-  HEAD_658 = 658, HEAD_670 = 670, HEAD_672 = 672, HEAD_674 = 674, HEAD_676 = 676,
+  HEAD_654 = 654,
+  HEAD_670 = 670, HEAD_672 = 672, HEAD_674 = 674, HEAD_676 = 676,
 };
 // Part fields.
 enum : u32 {

@@ -52,18 +52,18 @@ GUEST_ROUTINE(800651E4, 80065670) {
 
   g::pc(0x80065258u);
   g::charge(3);
-  if (g::rds16(a + OWNER_ACTIVE) == 0) return leave();
+  if (g::rds16(a + OBJ_FRAME_STATE) == 0) return leave();
   const u32 p = a == b ? a + OBJ_WORLD_POS : b + PART_POS;
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + PART_POS + 4 * i, g::rd32(p + 4 * i) + g::rd32(kFollowOffset + 4 * i));
   g::charge(18);
 
   g::pc(0x800652A8u);
   g::charge(3);
-  if (g::rds16(a + OWNER_VISIBLE) < 0) return leave();
+  if (g::rds16(a + OBJ_DRAW_SELECT) < 0) return leave();
   g::charge(3);
   if (g::rds16(rec + PART_MODEL) < kFirstModel) return leave();
   g::charge(3);
-  if (g::rds16(a + OWNER_DRAW_GATE) == 0) return leave();
+  if (g::rds16(a + OBJ_TRACK_STATE) == 0) return leave();
 
   const u32 res = fr.sp() + 32;
   g::charge(4);

@@ -31,18 +31,13 @@ enum : u32 {
   PART_SAVED_FLAGS = 20,   // u16: flag bits 0x0006 with every other bit set; 0 = not set up
   PART_LINK = 528,         // s16: pool index the shared part routine keeps; -1 = none
   // Owners of part records.
-  OWNER_DRAW_GATE = 368,   // s16: non-zero to draw the linked model
-  OWNER_ACTIVE = 644,      // s16: non-zero while the linked model follows
-  OWNER_VISIBLE = 658,     // s16: negative = the linked model is not drawn
   OWNER_VALUE = 688,       // float compared with a part handler's threshold
   // Attached objects.
-  ALT_HEIGHT = 244,        // s32: height drawn at when DF_ALT_HEIGHT is set
 };
 enum : u32 {
   SF_ONE_FRAME = 0x00010000u,  // cleared on every frame that is not paused
   SF_REMOVED = 0x08000000u,    // the object asks to be released
   DF_HIDDEN = 0x0010u,
-  DF_ALT_HEIGHT = 0x0020u,
 };
 constexpr s32 kFirstModel = 128;  // models below are never drawn
 

@@ -22,7 +22,7 @@ s32 cross_q14(u32 a, u32 b, u32 i) {
 // The height a carrier gives its riders.
 s32 carrier_height(u32 r) {
   g::charge(5);
-  if (g::rd16(r + OBJ_DRAW_FLAGS) & DF_ALT_HEIGHT) return g::rds32(r + ALT_HEIGHT);
+  if (g::rd16(r + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) return g::rds32(r + OBJ_ALT_HEIGHT);
   return g::rds32(r + OBJ_WORLD_POS + 4);
 }
 
@@ -84,8 +84,8 @@ bool upright_draw(u32 rec, s32 height, u32 sp) {
   g::wr32(pos, g::rd32(rec + OBJ_WORLD_POS));
   g::wr32(pos + 4, u32(height));
   g::charge(7);
-  if (g::rd16(rec + OBJ_DRAW_FLAGS) & DF_ALT_HEIGHT) {
-    g::wr32(pos + 4, g::rd32(rec + ALT_HEIGHT));
+  if (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) {
+    g::wr32(pos + 4, g::rd32(rec + OBJ_ALT_HEIGHT));
     g::charge(2);
   }
   g::wr32(pos + 8, g::rd32(rec + OBJ_WORLD_POS + 8));

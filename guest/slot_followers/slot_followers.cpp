@@ -21,7 +21,7 @@ void follower(const twin& t) {
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
   g::charge(6);
-  if ((g::rd32(rec + FL_BLOCK_FLAGS) & kActiveBits) != 0) {
+  if ((g::rd32(rec + OBJ_STATE_FLAGS) & kActiveBits) != 0) {
     const u32 p = (g::rd32(t.slot_word) >> 1) & 1u;
     g::r(g::S1, p);
     const u32 w = g::rd32(player_record::record(p) + PR_FLAGS);
@@ -62,10 +62,10 @@ void follower(const twin& t) {
       const s32 i = g::rds16(kSlotObject + 4 * p + 2);
       g::wr16(rec + FL_FOLLOW, u16(i));
       g::charge(8);
-      if (object_pool::in_pool(i) && g::rds16(rec + FL_FRAME) <= 0) {
+      if (object_pool::in_pool(i) && g::rds16(rec + OBJ_TRACK_FRAME) <= 0) {
         const u32 src = object_pool::record(i);
-        for (u32 k = 0; k < 3; ++k) g::wr32(rec + FL_LOCAL_POS + 4 * k, g::rd32(src + FL_LOCAL_POS + 4 * k));
-        for (u32 k = 0; k < 3; ++k) g::wr16(rec + FL_LOCAL_ANG + 2 * k, g::rd16(src + FL_LOCAL_ANG + 2 * k));
+        for (u32 k = 0; k < 3; ++k) g::wr32(rec + OBJ_LOCAL_POS + 4 * k, g::rd32(src + OBJ_LOCAL_POS + 4 * k));
+        for (u32 k = 0; k < 3; ++k) g::wr16(rec + OBJ_LOCAL_ANGLES + 2 * k, g::rd16(src + OBJ_LOCAL_ANGLES + 2 * k));
         g::charge(16);
       }
       if (!gx::call1(kAnchoredBlend, t.base + 0x290, rec)) return;

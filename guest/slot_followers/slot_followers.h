@@ -11,6 +11,11 @@
 
 namespace slot_followers {
 
+using object_record::OBJ_STATE_FLAGS;
+using object_record::OBJ_LOCAL_POS;
+using object_record::OBJ_LOCAL_ANGLES;
+using object_record::OBJ_TRACK_FRAME;
+
 using object_record::OBJ_PART_COUNT;  // of the created object's first record
 
 using player_record::PR_FLAGS;
@@ -33,10 +38,6 @@ constexpr u32 kTrackDataOffset = 28;
 // Fields of the follower record.
 enum : u32 {
   FL_STARTED = 14,        // s16
-  FL_BLOCK_FLAGS = 24,    // word
-  FL_LOCAL_POS = 192,     // three s32
-  FL_LOCAL_ANG = 248,     // three s16
-  FL_FRAME = 286,         // s16
   FL_FOLLOW = 674,        // s16
 };
 constexpr u32 kActiveBits = 0x00A00000u;  // block flags: bit 21 or 23

@@ -30,8 +30,8 @@ GUEST_ROUTINE(800F4458, 800F4BEC) {
   };
 
   g::pc(0x800F4460u);
-  const u32 owner = object_pool::record(g::rds16(rec + SD_OWNER));
-  const u32 parent = object_pool::record(g::rds16(rec + SD_PARENT));
+  const u32 owner = object_pool::record(g::rds16(rec + PART_OWNER));
+  const u32 parent = object_pool::record(g::rds16(rec + PART_PARENT));
   const u32 f = object_pool::merge_part_flags(rec, owner, parent);
   g::charge(24);
   if (f & object_pool::RECF_RELEASE) return leave();
@@ -46,7 +46,7 @@ GUEST_ROUTINE(800F4458, 800F4BEC) {
   g::wr32(kPoint1, u32(kMarkX));
   g::wr32(kPoint1 + 4, g::rd32(g::rd32(rec + SD_IDS) + IDB_Y));
   g::wr32(kPoint1 + 8, u32(kPointZ));
-  const s32 e = s32(g::rd32(object_pool::record(i) + SD_POS) - u32(kMarkX));
+  const s32 e = s32(g::rd32(object_pool::record(i) + PART_POS) - u32(kMarkX));
   s32 f3 = kUnitScale;
   g::charge(14);
   if (e > 0) {
@@ -66,7 +66,7 @@ GUEST_ROUTINE(800F4458, 800F4BEC) {
   g::charge(12);
 
   g::pc(0x800F46A0u);
-  const s32 model = g::rds16(rec + SD_MODEL);
+  const s32 model = g::rds16(rec + PART_MODEL);
   g::charge(6);
   if (model < 128) return leave();
   if (g::rd16(owner + OBJ_DRAW_FLAGS) & kNoDraw) return leave();

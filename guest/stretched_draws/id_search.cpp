@@ -19,7 +19,7 @@ s32 find_by_id(s32 id, s32 start) {
     if (id == 0) return start;
     j = g::rds16(t + object_pool::REC_NEXT);
   } else if (kind == object_pool::KIND_PART) {
-    const s32 o = g::rds16(t + SD_OWNER);
+    const s32 o = g::rds16(t + PART_OWNER);
     g::charge(2);
     if (id == 0) return o;
     if (!in_pool(o)) return -2;
@@ -35,7 +35,7 @@ s32 find_by_id(s32 id, s32 start) {
     const s32 k = g::rds16(r + object_pool::REC_KIND);
     if (k != object_pool::KIND_OBJECT) {
       if (k != object_pool::KIND_PART) return -3;
-      if (g::rds16(r + SD_TAG) == id) return j;
+      if (g::rds16(r + PART_NO) == id) return j;
     }
     j = g::rds16(r + object_pool::REC_NEXT);
     g::loop(14);

@@ -35,8 +35,8 @@ void hold(u32 point_word, u32 value, limit& l) {
 }
 
 void take_point(u32 pt, u32 found, limit& x, limit& z) {
-  hold(pt, g::rd32(found + SD_POS), x);
-  hold(pt + 8, g::rd32(found + SD_POS + 8), z);
+  hold(pt, g::rd32(found + PART_POS), x);
+  hold(pt + 8, g::rd32(found + PART_POS + 8), z);
 }
 
 // The squash factor of an overrun, and the push of the three points' `axis`.
@@ -84,8 +84,8 @@ GUEST_ROUTINE(800F3624, 800F4424) {
   };
 
   g::pc(0x800F3650u);
-  const u32 owner = object_pool::record(g::rds16(rec + SD_OWNER));
-  const u32 parent = object_pool::record(g::rds16(rec + SD_PARENT));
+  const u32 owner = object_pool::record(g::rds16(rec + PART_OWNER));
+  const u32 parent = object_pool::record(g::rds16(rec + PART_PARENT));
   const u32 f = object_pool::merge_part_flags(rec, owner, parent);
   g::charge(24);
   if (f & object_pool::RECF_RELEASE) return leave(0);
@@ -100,7 +100,7 @@ GUEST_ROUTINE(800F3624, 800F4424) {
   const s32 i1 = search(IDB_FIRST);
   if (i1 < 0) return leave(0);
   const u32 r1 = object_pool::record(i1);
-  const u32 a = g::rd16(r1 + SD_ANGLE_Y);
+  const u32 a = g::rd16(r1 + PART_ANGLE_Y);
   const s32 c = g::rds16(kSineTable + 2 * ((a + 0x4000u) & 0xFFFFu));
   const s32 s = g::rds16(kSineTable + 2 * (a & 0xFFFFu));
   const s32 base[9] = {c, 0, -s, 0, 0x4000, 0, s, 0, c};
@@ -121,7 +121,7 @@ GUEST_ROUTINE(800F3624, 800F4424) {
   common_y(rec, owner);
 
   g::pc(0x800F3CA0u);
-  const s32 model = g::rds16(rec + SD_MODEL);
+  const s32 model = g::rds16(rec + PART_MODEL);
   g::charge(6);
   if (model < 128) return leave(0);
   if (g::rd16(owner + OBJ_DRAW_FLAGS) & kNoDraw) return leave(0);

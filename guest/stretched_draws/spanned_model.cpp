@@ -75,11 +75,11 @@ void build_turn(u32 m, u32 found) {
 
 // A point from a found record: its x and z, and y = trunc(z * slope - offset).
 void take_point(const point_slot& p, u32 found) {
-  g::wr32(p.at, g::rd32(found + SD_POS));
-  const fs zf = fs::cvt(g::rds32(found + SD_POS + 8));
+  g::wr32(p.at, g::rd32(found + PART_POS));
+  const fs zf = fs::cvt(g::rds32(found + PART_POS + 8));
   const fs zs = zf * g::rdf(p.slope);
   g::wr32(p.at + 4, u32(fs::trunc(zs - g::rdf(p.offset))));
-  g::wr32(p.at + 8, g::rd32(found + SD_POS + 8));
+  g::wr32(p.at + 8, g::rd32(found + PART_POS + 8));
   g::charge(16);
 }
 
@@ -103,8 +103,8 @@ GUEST_ROUTINE(800F1D7C, 800F253C) {
   }
 
   g::pc(0x800F1DB0u);
-  const u32 owner = object_pool::record(g::rds16(rec + SD_OWNER));
-  const u32 parent = object_pool::record(g::rds16(rec + SD_PARENT));
+  const u32 owner = object_pool::record(g::rds16(rec + PART_OWNER));
+  const u32 parent = object_pool::record(g::rds16(rec + PART_PARENT));
   object_pool::merge_part_flags(rec, owner, parent);
   g::charge(24);
   if (g::rd32(kPartCommandWord) & kStopBit) {
@@ -137,7 +137,7 @@ GUEST_ROUTINE(800F1D7C, 800F253C) {
   take_point(kSlots[2], object_pool::record(i3));
 
   g::pc(0x800F24E0u);
-  const s32 model = g::rds16(rec + SD_MODEL);
+  const s32 model = g::rds16(rec + PART_MODEL);
   g::charge(4);
   if (model < 128) return leave();
   g::charge(5);

@@ -29,7 +29,7 @@ constexpr point_limits kPoints[3] = {
 // The z of a found record into its point, held below the ceiling; a z at or
 // below the floor adds its depth there to the overrun sum.
 void point_z(const point_limits& p, u32 rec, s32& overrun) {
-  g::wr32(p.at + 8, g::rd32(rec + SD_POS + 8));
+  g::wr32(p.at + 8, g::rd32(rec + PART_POS + 8));
   const fs z = fs::cvt(s32(g::rd32(p.at + 8)));
   g::charge(8);
   if (g::le(g::rdf(p.z_ceiling), z)) {
@@ -71,8 +71,8 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
   };
 
   g::pc(0x800F27F8u);
-  const u32 owner = object_pool::record(g::rds16(rec + SD_OWNER));
-  const u32 parent = object_pool::record(g::rds16(rec + SD_PARENT));
+  const u32 owner = object_pool::record(g::rds16(rec + PART_OWNER));
+  const u32 parent = object_pool::record(g::rds16(rec + PART_PARENT));
   const u32 f = object_pool::merge_part_flags(rec, owner, parent);
   g::charge(24);
   if (f & object_pool::RECF_RELEASE) return leave();
@@ -86,9 +86,9 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
   if (!object_pool::in_pool(i1)) return leave();
   const u32 r1 = object_pool::record(i1);
   g::pc(0x800F2960u);
-  g::wr32(kPoint1, g::rd32(r1 + SD_POS));
+  g::wr32(kPoint1, g::rd32(r1 + PART_POS));
   point_z(kPoints[0], r1, overrun);
-  const u32 a = g::rd16(r1 + SD_ANGLE_Y);
+  const u32 a = g::rd16(r1 + PART_ANGLE_Y);
   const s32 c = g::rds16(kSineTable + 2 * ((a + 0x4000u) & 0xFFFFu));
   const s32 s = g::rds16(kSineTable + 2 * (a & 0xFFFFu));
   const s32 base[9] = {c, 0, -s, 0, 0x4000, 0, s, 0, c};
@@ -99,14 +99,14 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
   const s32 i2 = find_by_id(g::rds16(g::rd32(rec + SD_IDS) + IDB_SECOND), g::rds16(rec + object_pool::REC_INDEX));
   if (!object_pool::in_pool(i2)) return leave();
   const u32 r2 = object_pool::record(i2);
-  g::wr32(kPoint2, g::rd32(r2 + SD_POS));
+  g::wr32(kPoint2, g::rd32(r2 + PART_POS));
   point_z(kPoints[1], r2, overrun);
 
   g::pc(0x800F2BC0u);
   const s32 i3 = find_by_id(g::rds16(g::rd32(rec + SD_IDS) + IDB_THIRD), g::rds16(rec + object_pool::REC_INDEX));
   if (!object_pool::in_pool(i3)) return leave();
   const u32 r3 = object_pool::record(i3);
-  g::wr32(kPoint3, g::rd32(r3 + SD_POS));
+  g::wr32(kPoint3, g::rd32(r3 + PART_POS));
   const fs x3 = fs::cvt(s32(g::rd32(kPoint3)));
   g::charge(8);
   if (g::le(g::rdf(kXCeiling3), x3)) {
@@ -120,7 +120,7 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
   common_y(rec, owner);
 
   g::pc(0x800F2DA0u);
-  const s32 model = g::rds16(rec + SD_MODEL);
+  const s32 model = g::rds16(rec + PART_MODEL);
   g::charge(6);
   if (model < 128) return leave();
   if (g::rd16(owner + OBJ_DRAW_FLAGS) & kNoDraw) return leave();

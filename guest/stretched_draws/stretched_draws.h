@@ -12,6 +12,17 @@
 
 namespace stretched_draws {
 
+// The part records' shared fields the draws read (PART_NO is the tag the
+// search compares, PART_ANGLE_Y the base matrix's angle of the first record
+// found), and the owner's heights.
+using object_record::PART_OWNER;
+using object_record::PART_PARENT;
+using object_record::PART_MODEL;
+using object_record::PART_ANGLE_Y;
+using object_record::PART_POS;
+using object_record::PART_NO;
+using object_record::OBJ_ALT_HEIGHT;
+
 using object_record::OBJ_DRAW_FLAGS;
 
 using g::fr;
@@ -36,12 +47,6 @@ constexpr s32 kUnitScale = 0x4000;
 // ---- records found by id --------------------------------------------------------------------------------
 enum : u32 {
   SD_IDS = 84,       // word: address of the id block (0 = none)
-  SD_OWNER = 96,     // s16: owner's pool index; of a kind-2 start record, the record the walk starts after
-  SD_PARENT = 98,    // s16: parent's pool index
-  SD_MODEL = 100,    // s16: drawn when 128 or more
-  SD_ANGLE_Y = 112,  // s16: of the first found record, the base matrix's angle
-  SD_POS = 128,      // three s32: a found record's world position
-  SD_TAG = 288,      // s16: of a kind-2 record, the tag the search compares
 };
 enum : u32 {
   IDB_Y = 0,         // s32: the common y when not 0
@@ -51,7 +56,6 @@ enum : u32 {
 };
 enum : u32 {
   OW_Y = 208,        // s32: the owner's y
-  OW_ALT_Y = 244,    // s32: the common y when bit 0x20 of +282 is set
 };
 constexpr u16 kAltY = 0x20, kNoDraw = 0x10;
 
@@ -93,7 +97,7 @@ inline void common_y(u32 rec, u32 owner) {
   for (u32 pt : {kPoint1, kPoint2, kPoint3}) {
     u32 y;
     if (g::rd16(owner + OBJ_DRAW_FLAGS) & kAltY) {
-      y = g::rd32(owner + OW_ALT_Y);
+      y = g::rd32(owner + OBJ_ALT_HEIGHT);
     } else if (const u32 w = g::rd32(g::rd32(rec + SD_IDS) + IDB_Y); w != 0) {
       y = w;
     } else {

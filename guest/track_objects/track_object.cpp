@@ -56,7 +56,7 @@ GUEST_ROUTINE(8003DC9C, 80041304) {
   };
 
   g::pc(0x8003DCD8u);
-  g::wr16(rec + OR_TRACK_STATUS, 0);
+  g::wr16(rec + OBJ_FRAME_STATE, 0);
   g::charge(3);
   if (!paused()) {
     g::pc(0x8003DCE8u);
@@ -82,7 +82,7 @@ GUEST_ROUTINE(8003DC9C, 80041304) {
     }
   }
   g::pc(0x8003DD84u);
-  if (g::rds16(rec + OBJ_TRACK_STATE) != 0) g::wr16(rec + OR_TRACK_STATUS, 2);
+  if (g::rds16(rec + OBJ_TRACK_STATE) != 0) g::wr16(rec + OBJ_FRAME_STATE, 2);
   g::charge(4);
 
   // Frame step.
@@ -94,7 +94,7 @@ GUEST_ROUTINE(8003DC9C, 80041304) {
     g::pc(0x8003DE54u);
     g::charge(4);
     if (paused()) return leave();
-    if (!(g::rd16(rec + OR_MODE_FLAGS) & RF_HOLD) && !(mode & MW_TRAIL))
+    if (!(g::rd16(rec + OBJ_PART_CONTROL) & RF_HOLD) && !(mode & MW_TRAIL))
       g::wr16(rec + OBJ_TRACK_FRAME, u16(g::rd16(rec + OBJ_TRACK_FRAME) + 1));
     g::charge(9);
   }

@@ -28,7 +28,6 @@ enum : u32 {
   OR_BLINK_THRESHOLD = 0x054, // s32
   OR_BLINK_LEVEL = 0x068,     // s32 (blink records)
   OR_ANCHOR_ID = 0x0B0,       // s16 object id of the anchor
-  OR_LANDING_REF = 0x0F4,     // s32
   OR_TARGET_YAW = 0x14A,      // s16
   OR_TARGET = 0x150,          // three s16 scale_q, or three s32 target_pos
   OR_HEADING = 0x169,         // u8, 1/256 turns
@@ -36,10 +35,7 @@ enum : u32 {
   OR_TURN_STEP = 0x268,       // s16
   OR_POS_STEP = 0x26A,        // three s16
   OR_HEIGHT_OFFSET = 0x270,   // s32
-  OR_TRACK_STATUS = 0x284,    // s16: 0 none, 1 started, 2 running
-  OR_MODE_FLAGS = 0x28C,      // u16 run flags
   OR_COMPANION = 0x28E,       // s16
-  OR_VISIBILITY = 0x292,      // s16
   OR_PEER_LAST = 0x294,       // s16
   OR_FRAME_SPEED = 0x296,     // s16
   OR_FRAME_LAST = 0x298,      // s16

@@ -74,7 +74,7 @@ bool running_pass(u32 rec, u32 sp, bool from_start) {
     if (!rebuild(rec, 0x8003F4D8u)) return false;
   }
   g::pc(0x8003F4E8u);
-  if (g::rds16(rec + OBJ_TRACK_STATE) == 0) g::wr16(rec + OR_TRACK_STATUS, 0);
+  if (g::rds16(rec + OBJ_TRACK_STATE) == 0) g::wr16(rec + OBJ_FRAME_STATE, 0);
   g::charge(5);
   bool done = false;
   if (g::rd32(rec + OBJ_STATE_FLAGS) & MW_TRAIL) {
@@ -83,7 +83,7 @@ bool running_pass(u32 rec, u32 sp, bool from_start) {
   }
   if (!done) {
     g::pc(0x8003F5E0u);
-    const bool mirror = (g::rd16(rec + OR_MODE_FLAGS) & RF_MIRROR) != 0;
+    const bool mirror = (g::rd16(rec + OBJ_PART_CONTROL) & RF_MIRROR) != 0;
     const s32 last = s32(g::rds16(rec + OBJ_FRAME_COUNT)) - 1;
     g::charge(8);
     if (last < g::rds16(rec + OBJ_TRACK_FRAME)) {
@@ -91,7 +91,7 @@ bool running_pass(u32 rec, u32 sp, bool from_start) {
       g::charge(3);
       if (!rebuild(rec, 0x8003F600u)) return false;
       done = true;
-    } else if ((g::rd16(rec + OR_MODE_FLAGS) & RF_HOLD) && g::rds16(rec + OR_TRACK_STATUS) != 1) {
+    } else if ((g::rd16(rec + OBJ_PART_CONTROL) & RF_HOLD) && g::rds16(rec + OBJ_FRAME_STATE) != 1) {
       g::charge(6);
       if (!rebuild(rec, 0x8003F620u)) return false;
       done = true;
@@ -104,7 +104,7 @@ bool running_pass(u32 rec, u32 sp, bool from_start) {
       if (!evaluate(rec, sp, g::rds16(rec + OBJ_TRACK_FRAME), mirror, g::rdf(kRunQ1), 0x8003F640u)) return false;
       g::pc(0x8003F980u);
       g::charge(3);
-      if (g::rd16(rec + OR_MODE_FLAGS) & RF_TWO_FRAMES) {
+      if (g::rd16(rec + OBJ_PART_CONTROL) & RF_TWO_FRAMES) {
         const u16 f = u16(g::rd16(rec + OBJ_TRACK_FRAME) + 1);
         g::wr16(rec + OBJ_TRACK_FRAME, f);
         const s32 last2 = s32(g::rds16(rec + OBJ_FRAME_COUNT)) - 1;

@@ -13,7 +13,7 @@ bool open_run(u32 rec) {
   g::pc(0x8003DE98u);
   u32 mode = g::rd32(rec + OBJ_STATE_FLAGS) & ~MW_START;
   g::wr32(rec + OBJ_STATE_FLAGS, mode);
-  u16 mf = u16(g::rd16(rec + OR_MODE_FLAGS) & RF_HOLD);
+  u16 mf = u16(g::rd16(rec + OBJ_PART_CONTROL) & RF_HOLD);
   if (mode & MW_TWO_FRAMES) mf |= RF_TWO_FRAMES;
   if (mode & MW_TURN) mf |= RF_TURN;
   if (mode & MW_END_POINT) mf |= RF_END_POINT;
@@ -25,10 +25,10 @@ bool open_run(u32 rec) {
     g::wr16(rec + OBJ_DRAW_FLAGS, f2);
   }
   mf |= g::rd16(rec + OR_EXTRA_MODE);
-  g::wr16(rec + OR_MODE_FLAGS, mf);
+  g::wr16(rec + OBJ_PART_CONTROL, mf);
   if (mf & RF_MIRROR) g::wr16(rec + OBJ_DRAW_FLAGS, u16(g::rd16(rec + OBJ_DRAW_FLAGS) | 0x2000));
   g::wr16(rec + OR_EXTRA_MODE, 0);
-  g::wr16(rec + OR_TRACK_STATUS, 1);
+  g::wr16(rec + OBJ_FRAME_STATE, 1);
   g::charge(48);
 
   const u32 n = g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_NUMBER;
@@ -37,7 +37,7 @@ bool open_run(u32 rec) {
     g::wr16(rec + OBJ_TRACK_STATE, 0);
     g::wr16(rec + OBJ_TRACK_STATE + 2, 0);
     g::wr16(rec + OBJ_FRAME_COUNT, 0);
-    g::wr16(rec + OR_TRACK_STATUS, 0);
+    g::wr16(rec + OBJ_FRAME_STATE, 0);
     g::charge(6);
   } else {
     const u32 bank = g::rd32(kBankTableA + 8 * n);
@@ -60,7 +60,7 @@ bool open_run(u32 rec) {
 // Scale, heading alignment, landing height and turn step.
 bool prepare_run(u32 rec, u32 sp) {
   g::pc(0x8003E004u);
-  u16 mf = g::rd16(rec + OR_MODE_FLAGS);
+  u16 mf = g::rd16(rec + OBJ_PART_CONTROL);
   g::charge(4);
   if (mf & RF_SCALE) {
     const fs k = g::rdf(kScaleUnit);
@@ -77,7 +77,7 @@ bool prepare_run(u32 rec, u32 sp) {
     const s32 z = g::rds32(tp + 8);
     g::charge(5);
     if (x != 0 || z != 0) {
-      if (!(g::rd16(rec + OR_MODE_FLAGS) & RF_MIRROR)) x = s32(0u - u32(x));
+      if (!(g::rd16(rec + OBJ_PART_CONTROL) & RF_MIRROR)) x = s32(0u - u32(x));
       g::charge(6);
       const fs t0 = cvt(x);
       if (!arctan(t0, cvt(s32(0u - u32(z))), 0x8003E0A8u)) return false;
@@ -89,18 +89,18 @@ bool prepare_run(u32 rec, u32 sp) {
     }
   }
   // Landing height.
-  mf = g::rd16(rec + OR_MODE_FLAGS);
+  mf = g::rd16(rec + OBJ_PART_CONTROL);
   g::charge(3);
   if (heading || (mf & RF_LANDING)) {
     mf = u16(mf & ~RF_LANDING);
-    g::wr16(rec + OR_MODE_FLAGS, mf);
+    g::wr16(rec + OBJ_PART_CONTROL, mf);
     g::charge(4);
     if (g::rd16(rec + OBJ_DRAW_FLAGS) & 0x20) {
-      const s32 h = s32(u32(g::rds32(rec + OR_LANDING_REF)) -
+      const s32 h = s32(u32(g::rds32(rec + OBJ_ALT_HEIGHT)) -
                         (u32(g::rds32(rec + OBJ_WORLD_POS + 4)) - u32(g::rds32(rec + OBJ_LOCAL_POS + 4))));
       g::wr32(rec + OR_HEIGHT_OFFSET, u32(h != 0 ? h : 1));
       mf |= RF_LANDING;
-      g::wr16(rec + OR_MODE_FLAGS, mf);
+      g::wr16(rec + OBJ_PART_CONTROL, mf);
       g::charge(14);
     }
   }
@@ -133,7 +133,7 @@ bool bend_run(u32 rec, u32 sp) {
                  half(g::rd16(rec + OBJ_LOCAL_ANGLES + 2)), half(g::rd16(rec + OBJ_LOCAL_ANGLES + 4)), m))
     return false;
   const s32 n = link_count(rec);
-  const bool mirror = (g::rd16(rec + OR_MODE_FLAGS) & RF_MIRROR) != 0;
+  const bool mirror = (g::rd16(rec + OBJ_PART_CONTROL) & RF_MIRROR) != 0;
   const fs q = g::rdf(kTipQ);
   g::charge(10);
   for (s32 k = 1; k <= n; ++k) {
@@ -181,7 +181,7 @@ bool bake_trail(u32 rec, u32 sp) {
   copy_halves(rec + OBJ_LOCAL_ANGLES, trail_angles(b, 0), 3);
   s32 n = s32(g::rds16(rec + OBJ_FRAME_COUNT)) - 1;
   if (n >= 20) n = 20;
-  const bool mirror = (g::rd16(rec + OR_MODE_FLAGS) & RF_MIRROR) != 0;
+  const bool mirror = (g::rd16(rec + OBJ_PART_CONTROL) & RF_MIRROR) != 0;
   const u32 m = sp + FR_ACC_MATRIX;
   g::charge(40);
   if (!gx::call4(kRotYXZ, 0x8003EC20u, half(g::rd16(trail_angles(b, 0))), half(g::rd16(trail_angles(b, 0) + 2)),
@@ -219,7 +219,7 @@ bool start_pass(u32 rec, u32 sp) {
   if (peer) return true;
   if (!prepare_run(rec, sp)) return false;
   g::pc(0x8003E210u);
-  const bool bend = (g::rd16(rec + OR_MODE_FLAGS) & RF_END_POINT) != 0;
+  const bool bend = (g::rd16(rec + OBJ_PART_CONTROL) & RF_END_POINT) != 0;
   g::charge(3);
   if (bend && !bend_run(rec, sp)) return false;
   // Companion decision.

@@ -46,7 +46,7 @@ bool world_pose(u32 rec) {
 
 bool view_class(u32 rec) {
   g::pc(0x80041034u);
-  g::wr16(rec + OR_VISIBILITY, 0);
+  g::wr16(rec + OBJ_DRAW_SELECT, 0);
   fs d[3];
   for (u32 j = 0; j < 3; ++j) {
     const u32 e = u32(g::rds32(rec + OBJ_WORLD_POS + 4 * j)) - u32(g::rds32(kCameraOrigin + 4 * j));
@@ -64,7 +64,7 @@ bool view_class(u32 rec) {
   const fs alen = sqrt0(t);
   g::charge(50);
   if (g::lt(g::rdf(kFarDistance), dist)) {
-    g::wr16(rec + OR_VISIBILITY, 1);
+    g::wr16(rec + OBJ_DRAW_SELECT, 1);
     g::charge(2);
   }
   g::charge(4);
@@ -79,7 +79,7 @@ bool view_class(u32 rec) {
       const fs limit = g::lt(g::rdf(kConeFar), dist) ? g::rdf(kConeLimit) : zero();
       g::charge(14);
       if (g::lt(c, limit)) {
-        g::wr16(rec + OR_VISIBILITY, 0xFFFF);
+        g::wr16(rec + OBJ_DRAW_SELECT, 0xFFFF);
         g::charge(2);
       }
     }
@@ -88,7 +88,7 @@ bool view_class(u32 rec) {
   const u32 mode = g::rd32(rec + OBJ_STATE_FLAGS);
   g::charge(4);
   if (mode & MW_HIDDEN) {
-    g::wr16(rec + OR_VISIBILITY, 0xFFFE);
+    g::wr16(rec + OBJ_DRAW_SELECT, 0xFFFE);
     g::charge(3);
     if (mode & MW_HIDDEN_WITH_ANCHOR) {
       bool drop = true;
@@ -101,12 +101,12 @@ bool view_class(u32 rec) {
         if (i >= 0 && i < kPoolRecords) drop = (g::rd32(pool_record(i) + OBJ_STATE_FLAGS) & MW_HIDDEN) != 0;
         g::charge(8);
       }
-      if (drop && g::rds16(rec + OR_TRACK_STATUS) == 2) g::wr16(rec + OR_TRACK_STATUS, 0);
+      if (drop && g::rds16(rec + OBJ_FRAME_STATE) == 2) g::wr16(rec + OBJ_FRAME_STATE, 0);
       g::charge(4);
     }
   }
   g::pc(0x80041280u);
-  if (g::rds16(rec + OR_HIDE_REQUEST) != 0) g::wr16(rec + OR_VISIBILITY, 0xFFFE);
+  if (g::rds16(rec + OR_HIDE_REQUEST) != 0) g::wr16(rec + OBJ_DRAW_SELECT, 0xFFFE);
   g::charge(4);
   if (!paused()) {
     g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~MW_FRESH);

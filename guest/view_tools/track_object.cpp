@@ -4,6 +4,7 @@
 // control, repeat and reload at the wrap), moves and turns along the track
 // in its own axes, draws its model, reads its three angles back from its
 // matrix, can aim the tool viewpoint at itself, and shows its read-out.
+#include "guest/object_pool/record_layout.h"
 #include "guest/view_tools/view_tools.h"
 
 using namespace view_tools;
@@ -19,9 +20,8 @@ constexpr u32 kTurn = 40;      // three halfwords: the frame's angle increment e
 constexpr u32 kTurnMatrix = 48;
 constexpr u32 kProduct = 72;   // nine halfwords (and a tenth, copied along)
 
-// Record fields.
-constexpr u32 kFlags = 8, kPos = 204, kAngles = 254, kCounter = 286, kFrames = 288, kTrackState = 368;
-constexpr u32 kMatrix = 584, kBank = 636, kModel = 640, kFrameState = 644, kEntry = 648;
+// Record fields: the object record's layout.
+using namespace object_record;
 
 constexpr u32 kQ14One = 0x38800000u;    // 2^-14
 constexpr u32 kHalfTurn = 0x47000000u;  // 32768.0
@@ -52,7 +52,7 @@ bool angle_of(fs y, fs x, u32 site, u16* out) {
 }
 
 void matrix_of(u32 rec, s32 m[9]) {
-  for (u32 i = 0; i < 9; ++i) m[i] = g::rds16(rec + kMatrix + 2 * i);
+  for (u32 i = 0; i < 9; ++i) m[i] = g::rds16(rec + OBJ_WORLD_MATRIX + 2 * i);
   g::charge(9);
 }
 
@@ -67,7 +67,7 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
   const u32 rec = g::r(g::A0);
   g::pc(0x8002BD80u);
   g::charge(16);
-  if (g::rd16(rec + kFlags) & 0x8000u) {
+  if (g::rd16(rec + REC_FLAGS) & 0x8000u) {
     g::charge(12);
     fr.pop();
     g::ret();
@@ -80,54 +80,54 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
   const u32 f = g::rd32(kPlayControl);
   g::charge(5);
   if ((f & 6u) != 2u) {
-    g::wr16(rec + kCounter, u16(g::rd16(rec + kCounter) + 1));
+    g::wr16(rec + OBJ_TRACK_FRAME, u16(g::rd16(rec + OBJ_TRACK_FRAME) + 1));
     g::charge(3);
   }
   g::charge(2);
   if (f & 1u) {
-    g::wr16(rec + kCounter, 0xFF00);
-    g::wr16(rec + kFrames, 0xFE00);
+    g::wr16(rec + OBJ_TRACK_FRAME, 0xFF00);
+    g::wr16(rec + OBJ_FRAME_COUNT, 0xFE00);
     g::charge(4);
   }
-  g::wr16(rec + kFrameState, 2);
-  g::wr32(kLastFrame, g::rds16(rec + kCounter) == g::rds16(rec + kFrames) - 1 ? 1u : 0u);
+  g::wr16(rec + OBJ_FRAME_STATE, 2);
+  g::wr32(kLastFrame, g::rds16(rec + OBJ_TRACK_FRAME) == g::rds16(rec + OBJ_FRAME_COUNT) - 1 ? 1u : 0u);
   g::charge(10);
 
   // The wrap: the track opened again, the counter to 0 (reload from point P)
   // or 1, the matrix rebuilt from the angles.
   g::pc(0x8002BDF8u);
   g::charge(5);
-  if (g::rds16(rec + kCounter) >= g::rds16(rec + kFrames)) {
-    g::wr16(rec + kFrameState, 1);
+  if (g::rds16(rec + OBJ_TRACK_FRAME) >= g::rds16(rec + OBJ_FRAME_COUNT)) {
+    g::wr16(rec + OBJ_FRAME_STATE, 1);
     g::charge(3);
-    if (!gx::call4(kTrackOpen, 0x8002BE1Cu, g::rd32(rec + kBank), half(g::rd16(rec + kEntry)), rec + kTrackState,
-                   rec + kFrames))
+    if (!gx::call4(kTrackOpen, 0x8002BE1Cu, g::rd32(rec + OBJ_TRACK_BANK), half(g::rd16(rec + OBJ_TRACK_ENTRY)), rec + OBJ_TRACK_STATE,
+                   rec + OBJ_FRAME_COUNT))
       return;
     g::pc(0x8002BE24u);
     bool reload = true;
     g::charge(4);
-    if (g::rds16(rec + kCounter) < -100) {
-      g::wr16(rec + kCounter, 0);
+    if (g::rds16(rec + OBJ_TRACK_FRAME) < -100) {
+      g::wr16(rec + OBJ_TRACK_FRAME, 0);
     } else {
       const s32 repeats = g::rds16(kSlotTableC + 2u * g::rd32(kSelectedSlot));
       g::charge(12);
       if (g::rds32(kRepeatCountdown) == repeats && g::rd32(kSlotReload) != 0) {
-        g::wr16(rec + kCounter, 0);
+        g::wr16(rec + OBJ_TRACK_FRAME, 0);
       } else {
-        g::wr16(rec + kCounter, 1);
+        g::wr16(rec + OBJ_TRACK_FRAME, 1);
         reload = false;
       }
     }
     g::charge(2);
     if (reload) {
       g::pc(0x8002BE9Cu);
-      for (u32 i = 0; i < 3; ++i) g::wr32(rec + kPos + 4 * i, g::rd32(kPointP + 4 * i));
-      for (u32 i = 0; i < 3; ++i) g::wr16(rec + kAngles + 2 * i, g::rd16(kPointAngles + 2 * i));
+      for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_WORLD_POS + 4 * i, g::rd32(kPointP + 4 * i));
+      for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_WORLD_ANGLES + 2 * i, g::rd16(kPointAngles + 2 * i));
       g::charge(18);
     }
     g::pc(0x8002BEE4u);
-    if (!gx::call4(kFloatRotation, 0x8002BF00u, half(g::rd16(rec + kAngles)), half(g::rd16(rec + kAngles + 2)),
-                   half(g::rd16(rec + kAngles + 4)), rec + kMatrix))
+    if (!gx::call4(kFloatRotation, 0x8002BF00u, half(g::rd16(rec + OBJ_WORLD_ANGLES)), half(g::rd16(rec + OBJ_WORLD_ANGLES + 2)),
+                   half(g::rd16(rec + OBJ_WORLD_ANGLES + 4)), rec + OBJ_WORLD_MATRIX))
       return;
   }
 
@@ -137,7 +137,7 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
   for (u32 i = 0; i < 3; ++i) g::wr16(sp + kTurn + 2 * i, 0);
   g::charge(10);
   if ((f & 4u) || (f & 3u) == 0) {
-    if (!gx::call4(kTrackEval, 0x8002BF48u, half(g::rd16(rec + kCounter)), rec + kTrackState, sp + kMove,
+    if (!gx::call4(kTrackEval, 0x8002BF48u, half(g::rd16(rec + OBJ_TRACK_FRAME)), rec + OBJ_TRACK_STATE, sp + kMove,
                    sp + kTurn))
       return;
   }
@@ -149,7 +149,7 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
   matrix_of(rec, m);
   s32 d[3], pos[3];
   for (u32 i = 0; i < 3; ++i) d[i] = g::rds32(sp + kMove + 4 * i);
-  for (u32 i = 0; i < 3; ++i) pos[i] = g::rds32(rec + kPos + 4 * i);
+  for (u32 i = 0; i < 3; ++i) pos[i] = g::rds32(rec + OBJ_WORLD_POS + 4 * i);
   g::charge(12);
   const fs k = fs::of_bits(kQ14One);
   s32 moved[3];
@@ -169,42 +169,42 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
   if (!gx::call4(kFloatRotation, 0x8002C0B8u, half(g::rd16(sp + kTurn)), half(g::rd16(sp + kTurn + 2)),
                  half(g::rd16(sp + kTurn + 4)), sp + kTurnMatrix))
     return;
-  if (!gx::call4(kMatrixProduct, 0x8002C0CCu, rec + kMatrix, sp + kTurnMatrix, sp + kProduct)) return;
+  if (!gx::call4(kMatrixProduct, 0x8002C0CCu, rec + OBJ_WORLD_MATRIX, sp + kTurnMatrix, sp + kProduct)) return;
   g::pc(0x8002C0D4u);
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + kPos + 4 * i, u32(moved[i]));
-  for (u32 i = 0; i < 10; ++i) g::wr16(rec + kMatrix + 2 * i, g::rd16(sp + kProduct + 2 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_WORLD_POS + 4 * i, u32(moved[i]));
+  for (u32 i = 0; i < 10; ++i) g::wr16(rec + OBJ_WORLD_MATRIX + 2 * i, g::rd16(sp + kProduct + 2 * i));
   g::charge(26);
 
   g::pc(0x8002C130u);
   g::charge(4);
-  if (g::rds16(rec + kModel) >= 128) {
-    if (!gx::call4(kModelPacket, 0x8002C148u, half(g::rd16(rec + kModel)), rec + kPos, rec + kMatrix)) return;
+  if (g::rds16(rec + OBJ_MODEL) >= 128) {
+    if (!gx::call4(kModelPacket, 0x8002C148u, half(g::rd16(rec + OBJ_MODEL)), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX)) return;
   }
 
   // The three angles read back from the new matrix.
   g::pc(0x8002C150u);
-  g::wr16(rec + kAngles + 2, 0);
+  g::wr16(rec + OBJ_WORLD_ANGLES + 2, 0);
   matrix_of(rec, m);
   u16 angle;
   g::charge(4);
   if (m[3] == 0 && m[4] == 0) {
-    g::wr16(rec + kAngles, m[5] >= 0 ? 0x4000 : 0xC000);
+    g::wr16(rec + OBJ_WORLD_ANGLES, m[5] >= 0 ? 0x4000 : 0xC000);
     g::charge(4);
     const fs t0 = cvt(m[1]);
     if (!angle_of(t0, cvt(m[0]), 0x8002C1A8u, &angle)) return;
-    g::wr16(rec + kAngles + 4, angle);
+    g::wr16(rec + OBJ_WORLD_ANGLES + 4, angle);
   } else if (m[3] == 0 && m[5] == 0 && m[4] > 0) {
-    g::wr16(rec + kAngles, 0);
+    g::wr16(rec + OBJ_WORLD_ANGLES, 0);
     g::charge(6);
     const fs t1 = cvt(m[6]);
     if (!angle_of(t1, cvt(m[8]), 0x8002C200u, &angle)) return;
-    g::wr16(rec + kAngles + 2, angle);
-    g::wr16(rec + kAngles + 4, 0);
+    g::wr16(rec + OBJ_WORLD_ANGLES + 2, angle);
+    g::wr16(rec + OBJ_WORLD_ANGLES + 4, 0);
   } else {
     g::charge(6);
     const fs t2 = -cvt(m[3]);
     if (!angle_of(t2, cvt(m[4]), 0x8002C25Cu, &angle)) return;
-    g::wr16(rec + kAngles + 4, angle);
+    g::wr16(rec + OBJ_WORLD_ANGLES + 4, angle);
     g::pc(0x8002C270u);
     matrix_of(rec, m);
     const fs m3 = cvt(m[3]), m4 = cvt(m[4]);
@@ -213,7 +213,7 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
     const fs h = root(s3 + s4);
     g::charge(6);
     if (!angle_of(cvt(m[5]), h, 0x8002C2C0u, &angle)) return;
-    g::wr16(rec + kAngles, angle);
+    g::wr16(rec + OBJ_WORLD_ANGLES, angle);
 
     // The angle about y from the first row against the axes u (horizontal,
     // across row 1) and w (row 1 crossed with u).
@@ -245,7 +245,7 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
         q = q / root(nw);
         g::charge(4);
         if (!angle_of(-q, p, 0x8002C434u, &angle)) return;
-        g::wr16(rec + kAngles + 2, angle);
+        g::wr16(rec + OBJ_WORLD_ANGLES + 2, angle);
       }
     }
   }
@@ -254,16 +254,16 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
   g::pc(0x8002C448u);
   g::charge(3);
   if (f & 0x100u) {
-    u32 x = g::rd32(rec + kPos), z = g::rd32(rec + kPos + 8);
+    u32 x = g::rd32(rec + OBJ_WORLD_POS), z = g::rd32(rec + OBJ_WORLD_POS + 8);
     u32 vx = g::rd32(kToolViewOrigin), vz = g::rd32(kToolViewOrigin + 8);
     g::charge(10);
     const fs t3 = cvt(s32(vx - x));
     if (!angle_of(t3, cvt(s32(vz - z)), 0x8002C4A0u, &angle)) return;
     g::wr16(kToolViewAngles + 2, angle);
     g::pc(0x8002C4B0u);
-    x = g::rd32(rec + kPos), z = g::rd32(rec + kPos + 8);
+    x = g::rd32(rec + OBJ_WORLD_POS), z = g::rd32(rec + OBJ_WORLD_POS + 8);
     vx = g::rd32(kToolViewOrigin), vz = g::rd32(kToolViewOrigin + 8);
-    const u32 y = g::rd32(rec + kPos + 4), vy = g::rd32(kToolViewOrigin + 4);
+    const u32 y = g::rd32(rec + OBJ_WORLD_POS + 4), vy = g::rd32(kToolViewOrigin + 4);
     const fs dx = cvt(s32(x - vx)), dz = cvt(s32(z - vz));
     const fs dx2 = dx * dx;
     const fs dz2 = dz * dz;
@@ -277,11 +277,11 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
   g::pc(0x8002C570u);
   g::charge(4);
   if (g::rd32(kToolPage) >= 4u) {
-    if (!gx::call5(kPositionReadout, 0x8002C598u, 30, 1, rec + kPos, rec + kAngles, 1)) return;
+    if (!gx::call5(kPositionReadout, 0x8002C598u, 30, 1, rec + OBJ_WORLD_POS, rec + OBJ_WORLD_ANGLES, 1)) return;
   }
   g::pc(0x8002C5A0u);
   g::charge(2);
-  if (!print_dec(0x8002C5C0u, 35, 28, half(g::rd16(rec + kCounter)), 4, kAttrLabel)) return;
+  if (!print_dec(0x8002C5C0u, 35, 28, half(g::rd16(rec + OBJ_TRACK_FRAME)), 4, kAttrLabel)) return;
   g::pc(0x8002C5C8u);
   g::wr32(kPlayControl, g::rd32(kPlayControl) & 0xFFFFFFFBu);
   g::charge(22);

@@ -37,7 +37,7 @@ class AimedSpawnCommandTest : public GuestRoutineTest {
     });
     for (u32 i = 0; i < 6; ++i) poke32(kCaseTable + 4 * i, kCases[5 - i]);  // selector i -> case 5 - i
     script_read(kDipSwitches, {0x00FF});
-    poke16(rec(10) + AN_KIND, 1);
+    poke16(rec(10) + REC_KIND, 1);
   }
   void block(vec3 from, u32 select, s16 id, s32 mode, vec3 args) {
     for (u32 i = 0; i < 3; ++i) {
@@ -67,10 +67,10 @@ TEST_F(AimedSpawnCommandTest, TargetsAndDirection) {
     SetUp();
     pokef(kOffsetScale, 1.0f / 16384);
     const s16 m[9] = {0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x4000};
-    for (u32 i = 0; i < 9; ++i) poke16(rec(10) + AN_MATRIX + 2 * i, u16(m[i]));
-    poke32(rec(10) + AN_POSITION, 1000);
-    poke32(rec(10) + AN_POSITION + 4, 2000);
-    poke32(rec(10) + AN_POSITION + 8, 3000);
+    for (u32 i = 0; i < 9; ++i) poke16(rec(10) + OBJ_WORLD_MATRIX + 2 * i, u16(m[i]));
+    poke32(rec(10) + OBJ_WORLD_POS, 1000);
+    poke32(rec(10) + OBJ_WORLD_POS + 4, 2000);
+    poke32(rec(10) + OBJ_WORLD_POS + 8, 3000);
     block({1, 2, 3}, 3, -7, c.mode, c.args);
     command();
     ASSERT_EQ(calls_of(kFindObject).size(), 1u);
@@ -101,21 +101,21 @@ TEST_F(AimedSpawnCommandTest, PartSearch) {
     const s16 kinds[6] = {1, 2, 1, 2, 1, 2};
     const s16 tracks[6] = {0, 4, 0, 6, 0, 8};
     for (s32 i = 0; i < 6; ++i) {
-      poke16(rec(10 + i) + AN_KIND, u16(kinds[i]));
-      poke16(rec(10 + i) + AN_TRACK, u16(tracks[i]));
-      poke16(rec(10 + i) + AN_NEXT, u16(i == 5 ? -1 : 11 + i));
-      poke16(rec(10 + i) + AN_FLAGS, i == 4 ? 1 : 0);
-      for (u32 k = 0; k < 3; ++k) poke32(rec(10 + i) + AN_POINT + 4 * k, u32(1000 * (10 + i) + k));
+      poke16(rec(10 + i) + REC_KIND, u16(kinds[i]));
+      poke16(rec(10 + i) + PART_NO, u16(tracks[i]));
+      poke16(rec(10 + i) + REC_NEXT, u16(i == 5 ? -1 : 11 + i));
+      poke16(rec(10 + i) + REC_FLAGS, i == 4 ? 1 : 0);
+      for (u32 k = 0; k < 3; ++k) poke32(rec(10 + i) + PART_POS + 4 * k, u32(1000 * (10 + i) + k));
     }
-    poke16(rec(10) + AN_FLAGS, 1);  // the anchor's own bit 0 is not tested
+    poke16(rec(10) + REC_FLAGS, 1);  // the anchor's own bit 0 is not tested
     if (c.anchor_kind != 1) {
       // The anchor is record 21, a part of the object whose first record is 20.
       stub_ret(kFindObject, 21);
-      poke16(rec(21) + AN_KIND, u16(c.anchor_kind));
-      poke16(rec(21) + AN_OWNER, 20);
-      poke16(rec(20) + AN_KIND, 1);
-      poke16(rec(20) + AN_NEXT, 11);
-      for (u32 k = 0; k < 3; ++k) poke32(rec(20) + AN_POINT + 4 * k, 20000 + k);
+      poke16(rec(21) + REC_KIND, u16(c.anchor_kind));
+      poke16(rec(21) + PART_OWNER, 20);
+      poke16(rec(20) + REC_KIND, 1);
+      poke16(rec(20) + REC_NEXT, 11);
+      for (u32 k = 0; k < 3; ++k) poke32(rec(20) + PART_POS + 4 * k, 20000 + k);
     }
     block({0, 0, 0}, 2, 1, 2, {c.n, 99, 99});
     command();

@@ -135,7 +135,7 @@ TEST_F(BlinkTest, ModelObjectDrawsWhileItsTrackShows) {
   for (const auto& c : cases) {
     SetUp();
     stub_core();
-    on_core = [this, c] { poke16(rec + OR_TRACK_STATUS, u16(c.status)); };
+    on_core = [this, c] { poke16(rec + OBJ_FRAME_STATE, u16(c.status)); };
     poke16(rec + OBJ_MODEL, u16(c.model));
     ASSERT_TRUE(run_handler(kModelObject));
     EXPECT_EQ(core_calls, 1);

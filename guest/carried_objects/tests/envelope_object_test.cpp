@@ -19,7 +19,7 @@ class EnvelopeObjectTest : public CarriedTest {
     for (u32 i = 0; i < 9; ++i) poke32(kEnvelopeK + 4 * i, f32(k[i]));
     poke16(rec + OBJ_PARENT_INDEX, 3);
     poke16(rec + OBJ_PARENT_PART, 0xFFFF);
-    poke16(parent + OR_TRACK_STATUS, 2);
+    poke16(parent + OBJ_FRAME_STATE, 2);
     poke16(parent + OBJ_TRACK_STATE, 0xFFFF);
     poke16(rec + OBJ_TRACK_STATE, 0xFFFF);
     poke16(rec + OBJ_FRAME_COUNT, 100);
@@ -153,33 +153,33 @@ TEST_F(EnvelopeObjectTest, RiseLevelsAndShortRise) {
 }
 
 TEST_F(EnvelopeObjectTest, CarrierIsToldWhileTheEnvelopeRuns) {
-  poke16(parent + OR_MODE_FLAGS, 0x0005);
+  poke16(parent + OBJ_PART_CONTROL, 0x0005);
   poke8(parent + EN_CARRIER_BYTE, 0x11);
-  poke16(rec + OR_TRACK_STATUS, 2);
-  on_core = [this] { poke16(rec + OR_TRACK_STATUS, 2); };
+  poke16(rec + OBJ_FRAME_STATE, 2);
+  on_core = [this] { poke16(rec + OBJ_FRAME_STATE, 2); };
   // Off and staying off: own class -1, status 2 dropped.
   step();
-  EXPECT_EQ(hw(OR_VISIBILITY), -1);
-  EXPECT_EQ(hw(OR_TRACK_STATUS), 0);
-  EXPECT_EQ(peek16(parent + OR_MODE_FLAGS), 0x0005);
+  EXPECT_EQ(hw(OBJ_DRAW_SELECT), -1);
+  EXPECT_EQ(hw(OBJ_FRAME_STATE), 0);
+  EXPECT_EQ(peek16(parent + OBJ_PART_CONTROL), 0x0005);
   // Starts: carrier hidden and held, own class -2, bit 7 of its byte.
   request(3, 1);
   step();
   EXPECT_EQ(peek16(parent + OR_HIDE_REQUEST), 1);
-  EXPECT_EQ(hw(OR_VISIBILITY), -2);
-  EXPECT_EQ(hw(OR_TRACK_STATUS), 2);
-  EXPECT_EQ(peek16(parent + OR_MODE_FLAGS), 0x0045);
+  EXPECT_EQ(hw(OBJ_DRAW_SELECT), -2);
+  EXPECT_EQ(hw(OBJ_FRAME_STATE), 2);
+  EXPECT_EQ(peek16(parent + OBJ_PART_CONTROL), 0x0045);
   EXPECT_EQ(peek8(parent + EN_CARRIER_BYTE), 0x91);
   // Runs on: nothing new for the class.
-  poke16(rec + OR_VISIBILITY, 0);
+  poke16(rec + OBJ_DRAW_SELECT, 0);
   step();
-  EXPECT_EQ(hw(OR_VISIBILITY), 0);
+  EXPECT_EQ(hw(OBJ_DRAW_SELECT), 0);
   // Ends: the carrier shows again and is let go.
   poke16(rec + EN_IN_LEFT, 0);
   poke16(rec + EN_OUT_LEFT, 0);
   step();
   EXPECT_EQ(peek16(parent + OR_HIDE_REQUEST), 0);
-  EXPECT_EQ(peek16(parent + OR_MODE_FLAGS), 0x0005);
+  EXPECT_EQ(peek16(parent + OBJ_PART_CONTROL), 0x0005);
   EXPECT_EQ(peek8(parent + EN_CARRIER_BYTE), 0x11);
 }
 
@@ -192,7 +192,7 @@ TEST_F(EnvelopeObjectTest, NegativeRequestKeepsItsCountersNegative) {
   EXPECT_EQ(hw(EN_OUT_LEFT), -4);
   EXPECT_EQ(hw(EN_IN_LEN), 3);
   EXPECT_EQ(hw(EN_OUT_LEN), 4);
-  EXPECT_EQ(peek16(parent + OR_MODE_FLAGS) & RF_HOLD, 0);
+  EXPECT_EQ(peek16(parent + OBJ_PART_CONTROL) & RF_HOLD, 0);
   EXPECT_EQ(peek16(parent + OR_HIDE_REQUEST), 1);
   EXPECT_EQ(peek8(parent + EN_CARRIER_BYTE), 0x11);
   step();
@@ -227,7 +227,7 @@ TEST_F(EnvelopeObjectTest, ReleaseWithTheCarrierOrOnDetach) {
         poke16(rec + OBJ_PARENT_PART, 0xFFFF);
       };
     }
-    poke16(rec + OR_TRACK_STATUS, 2);
+    poke16(rec + OBJ_FRAME_STATE, 2);
     request(-2, 0);
     step();
     EXPECT_EQ(peek16(rec + REC_FLAGS), c.released ? 0x8000 : 0) << c.p << " " << c.q;
@@ -235,7 +235,7 @@ TEST_F(EnvelopeObjectTest, ReleaseWithTheCarrierOrOnDetach) {
     // A release returns before the counters are made negative again.
     EXPECT_EQ(hw(EN_IN_LEFT), c.released ? 1 : -1);
     if (c.q == 7) {
-      EXPECT_EQ(hw(OR_TRACK_STATUS), 0);
+      EXPECT_EQ(hw(OBJ_FRAME_STATE), 0);
       EXPECT_EQ(peek16(parent + OR_HIDE_REQUEST), 0);
     }
     TearDown();
@@ -256,12 +256,12 @@ TEST_F(EnvelopeObjectTest, CarrierWithoutRunningTrackClearsTheOwnStatus) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(parent + OR_TRACK_STATUS, c.carrier_status);
+    poke16(parent + OBJ_FRAME_STATE, c.carrier_status);
     poke16(parent + OBJ_TRACK_STATE, c.carrier_state);
-    on_core = [this] { poke16(rec + OR_TRACK_STATUS, 1); };
+    on_core = [this] { poke16(rec + OBJ_FRAME_STATE, 1); };
     step();
-    EXPECT_EQ(hw(OR_TRACK_STATUS), c.own_after) << c.carrier_status << " " << c.carrier_state;
-    EXPECT_EQ(hw(OR_VISIBILITY), -1);
+    EXPECT_EQ(hw(OBJ_FRAME_STATE), c.own_after) << c.carrier_status << " " << c.carrier_state;
+    EXPECT_EQ(hw(OBJ_DRAW_SELECT), -1);
     TearDown();
   }
 }

@@ -54,7 +54,7 @@ TEST_F(UprightObjectTest, GatesComeFirst) {
     poke16(rec + OBJ_SKIP_UPDATE, u16(c.skip));
     poke16(rec + OR_COMPANION, u16(c.companion));
     poke32(rec + REC_DESCRIPTOR, 0x77);
-    poke16(rec + OR_TRACK_STATUS, 2);
+    poke16(rec + OBJ_FRAME_STATE, 2);
     poke16(rec + OBJ_PARENT_INDEX, 3);
     put_matrix(parent + OBJ_WORLD_MATRIX, kTilted);
     arctan_answers = {4660};
@@ -64,7 +64,7 @@ TEST_F(UprightObjectTest, GatesComeFirst) {
     EXPECT_EQ(h(OBJ_SKIP_UPDATE), c.skip_after);
     EXPECT_EQ(core_calls, c.core);
     EXPECT_EQ(count(kObjectUpdate), c.updates);
-    EXPECT_EQ(h(OR_TRACK_STATUS), 2);
+    EXPECT_EQ(h(OBJ_FRAME_STATE), 2);
     EXPECT_EQ(get_matrix(parent + OBJ_WORLD_MATRIX), kTilted);
     EXPECT_EQ(peek32(rec + REC_DESCRIPTOR), 0x77u);
     if (c.core) {

@@ -21,7 +21,7 @@ class SpanModelsTest : public LinkedPartsTest {
     lay_out();
     for (u32 base : {kScaleGSpan, kScaleRestSpan}) pokef(base, 0.37f);
     for (const auto& l : {kSpanG, kSpanRest}) literals(l, kL, kK, kU, kE);
-    poke16(owner() + OWN_SPAN_MODEL, 400);
+    poke16(owner() + OBJ_MODEL, 400);
     put3(kPointSlot1, {30000, 5000, -2000});
     put3(kPointSlot3, {-12000, 800, 9000});
     fill(kPointSlot2 - 4, 20, 0xEE);
@@ -151,7 +151,7 @@ TEST_F(SpanModelsTest, SpanGatesAndBuilders) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       SetUp();
-      poke16(owner() + OWN_SPAN_MODEL, u16(c.span_model));
+      poke16(owner() + OBJ_MODEL, u16(c.span_model));
       poke16(owner() + OBJ_DRAW_FLAGS, c.draw);
       go(routine);
       std::vector<u32> got;

@@ -86,15 +86,15 @@ class MultiPartTest : public CreationTest {
     EXPECT_EQ(peek16(r + REC_KIND), 1u);
     EXPECT_EQ(peek16(r + REC_INDEX), u16(h));
     for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(r + REC_CLEARED + 2 * i), 0u);
-    EXPECT_EQ(peek32(r + HEAD_CONTACT), 0u);
-    EXPECT_EQ(peek32(r + HEAD_632), 0xAAAA0001u);
+    EXPECT_EQ(peek32(r + OBJ_HIT_TEST), 0u);
+    EXPECT_EQ(peek32(r + OBJ_HIT_DATA), 0xAAAA0001u);
     EXPECT_EQ(peek16(r + OBJ_MODEL), 5u);
     EXPECT_EQ(peek16(r + OBJ_MODEL_LAST), model2);
-    EXPECT_EQ(peek16(r + HEAD_644), 0u);
-    EXPECT_EQ(peek16(r + HEAD_COUNT), 3u);
-    EXPECT_EQ(peek16(r + HEAD_648), 0x1111u);
-    EXPECT_EQ(peek16(r + HEAD_650), 0x2222u);
-    EXPECT_EQ(peek16(r + HEAD_652), 0u);
+    EXPECT_EQ(peek16(r + OBJ_FRAME_STATE), 0u);
+    EXPECT_EQ(peek16(r + OBJ_PART_COUNT), 3u);
+    EXPECT_EQ(peek16(r + OBJ_TRACK_ENTRY), 0x1111u);
+    EXPECT_EQ(peek16(r + OBJ_TRACK_ENTRY_MIRROR), 0x2222u);
+    EXPECT_EQ(peek16(r + OBJ_PART_CONTROL), 0u);
     EXPECT_EQ(peek16(r + HEAD_654), 0xFFFFu);
     for (u32 off = 658; off <= 672; off += 2) EXPECT_EQ(peek16(r + off), 0u) << off;
     EXPECT_EQ(peek16(r + HEAD_674), 0xFFFFu);
@@ -172,7 +172,7 @@ TEST_F(MultiPartTest, AOneRecordTypeMakesOnlyAHead) {
   layout(1, {0});
   link({40, 7});
   EXPECT_EQ(create(kType, 40), 40);
-  EXPECT_EQ(peek16(rec(40) + HEAD_COUNT), 1u);
+  EXPECT_EQ(peek16(rec(40) + OBJ_PART_COUNT), 1u);
   EXPECT_EQ(peek32(rec(7)), 0xA5A5A5A5u);
   // Attachment allocates nothing and makes a released record live again.
   SetUp();
@@ -245,7 +245,7 @@ class InteractionOffTest : public CreationTest {
     poke16(rec(i) + REC_KIND, 1);
     poke16(rec(i) + REC_INDEX, u16(i));
     poke16(rec(i) + REC_NEXT, u16(next));
-    poke16(rec(i) + HEAD_COUNT, u16(count));
+    poke16(rec(i) + OBJ_PART_COUNT, u16(count));
   }
   void part(s32 i, s16 owner, s16 next) {
     poke16(rec(i) + REC_FLAGS, 0x80FE);

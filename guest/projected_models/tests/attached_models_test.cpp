@@ -379,25 +379,25 @@ TEST_F(AttachedModelsTest, UprightDrawGatesAndHeight) {
       {FREE, -5, 0, 0, false, 0},
       {FREE, 128, 0, 0, true, -500},
       {FREE, 128, DF_HIDDEN, 0, false, 0},
-      {FREE, 128, DF_ALT_HEIGHT, 0, true, 4444},
+      {FREE, 128, DRAWF_ALT_HEIGHT, 0, true, 4444},
       {PARENT, 128, 0, 0, true, 2222},
-      {PARENT, 128, 0, DF_ALT_HEIGHT, true, 2244},
-      {PARENT, 128, DF_ALT_HEIGHT, DF_ALT_HEIGHT, true, 4444},
+      {PARENT, 128, 0, DRAWF_ALT_HEIGHT, true, 2244},
+      {PARENT, 128, DRAWF_ALT_HEIGHT, DRAWF_ALT_HEIGHT, true, 4444},
       {PART, 128, 0, 0, true, 9999},
-      {PART, 128, 0, DF_ALT_HEIGHT, true, 9944},
-      {DETACH, 128, 0, DF_ALT_HEIGHT, true, -77},
+      {PART, 128, 0, DRAWF_ALT_HEIGHT, true, 9944},
+      {DETACH, 128, 0, DRAWF_ALT_HEIGHT, true, -77},
   };
   for (const auto& c : cases) {
     SetUp();
     poke16(rec + OBJ_MODEL, u16(c.model));
     poke16(rec + OBJ_DRAW_FLAGS, c.own_flags);
-    poke32(rec + ALT_HEIGHT, 4444);
+    poke32(rec + OBJ_ALT_HEIGHT, 4444);
     words(rec + OBJ_WORLD_POS, {-66, -77, -88});
     put_matrix(rec + OBJ_WORLD_MATRIX, kIdentity);  // kept by the detach frame
     words(parent + OBJ_WORLD_POS, {0, 2222, 0});
-    poke32(parent + ALT_HEIGHT, 2244);
+    poke32(parent + OBJ_ALT_HEIGHT, 2244);
     words(owner + OBJ_WORLD_POS, {0, 9999, 0});
-    poke32(owner + ALT_HEIGHT, 9944);
+    poke32(owner + OBJ_ALT_HEIGHT, 9944);
     words(part + OBJ_WORLD_POS, {0, 5555, 0});  // the part's own heights are not used
     poke16(parent + OBJ_DRAW_FLAGS, c.path == PARENT || c.path == DETACH ? c.carrier_flags : 0);
     poke16(owner + OBJ_DRAW_FLAGS, c.path == PART ? c.carrier_flags : 0);

@@ -23,9 +23,9 @@ class LinkedPointModelTest : public ProjectedTest {
     poke16(own + PART_OWNER, u16(kA));
     poke16(own + PART_PARENT, u16(kB));
     poke16(own + PART_MODEL, 0x1234);
-    poke16(a + OWNER_ACTIVE, 1);
-    poke16(a + OWNER_DRAW_GATE, 1);
-    poke16(a + OWNER_VISIBLE, 0);
+    poke16(a + OBJ_FRAME_STATE, 1);
+    poke16(a + OBJ_TRACK_STATE, 1);
+    poke16(a + OBJ_DRAW_SELECT, 0);
     words(b + PART_POS, {290, -480, -230});  // own position (300, -500, -200)
     words(a + OBJ_WORLD_POS, {-10, 20, -530});   // own position (0, 0, -500)
   }
@@ -90,10 +90,10 @@ TEST_F(LinkedPointModelTest, FollowedPointAndDrawGates) {
     SetUp();
     if (c.same) poke16(own + PART_PARENT, u16(kA));
     words(own + PART_POS, {7, 7, 7});
-    poke16(a + OWNER_ACTIVE, u16(c.active));
-    poke16(a + OWNER_VISIBLE, u16(c.visible));
+    poke16(a + OBJ_FRAME_STATE, u16(c.active));
+    poke16(a + OBJ_DRAW_SELECT, u16(c.visible));
     poke16(own + PART_MODEL, u16(c.model));
-    poke16(a + OWNER_DRAW_GATE, u16(c.gate));
+    poke16(a + OBJ_TRACK_STATE, u16(c.gate));
     poke32(b + PART_POS + 8, u32(c.bz));
     run_handler();
     EXPECT_EQ(get_words(own + PART_POS), c.pos) << c.model;

@@ -22,7 +22,7 @@ class SlotFollowersTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     stub(kAnchoredBlend);
-    poke32(kRec + FL_BLOCK_FLAGS, 0x00200000u);
+    poke32(kRec + OBJ_STATE_FLAGS, 0x00200000u);
     for (u32 b : {kStartBlockA, kStartBlockB})
       for (u32 i = 0; i < 6; ++i) poke32(b + 4 * i, (b == kStartBlockA ? 0x1000u : 0x2000u) + 0x00010000u * i + i);
   }
@@ -88,7 +88,7 @@ TEST_F(SlotFollowersTest, GatesHoldAndFailedCreation) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kRec + FL_BLOCK_FLAGS, c.block_flags);
+    poke32(kRec + OBJ_STATE_FLAGS, c.block_flags);
     poke32(kWord0, c.word0);
     stub_ret(kCreateMultiPart, c.created);
     poke16(object_pool::record(5) + OBJ_PART_COUNT, 1);
@@ -134,19 +134,19 @@ TEST_F(SlotFollowersTest, FollowsTheSlotsRecord) {
     SetUp();
     poke16(kRec + FL_STARTED, 1);
     poke32(kSlotObject, c.slot);
-    poke16(kRec + FL_FRAME, u16(c.frame));
+    poke16(kRec + OBJ_TRACK_FRAME, u16(c.frame));
     const u32 src = object_pool::record(80);
     for (u32 i = 0; i < 3; ++i) {
-      poke32(src + FL_LOCAL_POS + 4 * i, 100 + i);
-      poke16(src + FL_LOCAL_ANG + 2 * i, u16(200 + i));
-      poke32(kRec + FL_LOCAL_POS + 4 * i, 7);
-      poke16(kRec + FL_LOCAL_ANG + 2 * i, 7);
+      poke32(src + OBJ_LOCAL_POS + 4 * i, 100 + i);
+      poke16(src + OBJ_LOCAL_ANGLES + 2 * i, u16(200 + i));
+      poke32(kRec + OBJ_LOCAL_POS + 4 * i, 7);
+      poke16(kRec + OBJ_LOCAL_ANGLES + 2 * i, 7);
     }
     run_follower(kFollowerA);
     EXPECT_EQ(peek16(kRec + FL_FOLLOW), c.slot & 0xFFFFu);
     for (u32 i = 0; i < 3; ++i) {
-      EXPECT_EQ(peek32(kRec + FL_LOCAL_POS + 4 * i), c.copies ? 100 + i : 7u);
-      EXPECT_EQ(peek16(kRec + FL_LOCAL_ANG + 2 * i), c.copies ? 200 + i : 7u);
+      EXPECT_EQ(peek32(kRec + OBJ_LOCAL_POS + 4 * i), c.copies ? 100 + i : 7u);
+      EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLES + 2 * i), c.copies ? 200 + i : 7u);
     }
     ASSERT_EQ(count(kAnchoredBlend), 1);
     EXPECT_EQ(calls_of(kAnchoredBlend)[0].a[0], kRec);

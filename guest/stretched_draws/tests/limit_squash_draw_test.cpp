@@ -132,7 +132,7 @@ TEST_F(LimitSquashDrawTest, TheDrawnMatrixStretchedOrNotAboutTheThreshold) {
   for (float t : {1080.0f, 1081.0f}) {
     SetUp();
     fixture::fill_sine_table(kSineTable);
-    poke16(object_pool::record(kFound[0]) + SD_ANGLE_Y, u16(angle));
+    poke16(object_pool::record(kFound[0]) + PART_ANGLE_Y, u16(angle));
     pokef(0x802C1D30u, t);
     pokef(0x802C1D34u, k.u);
     pokef(0x802C1D38u, k.v);
@@ -224,9 +224,9 @@ TEST_F(LimitSquashDrawTest, StopsAndTheCommonY) {
   for (const auto& c : rows) {
     SetUp();
     poke16(owner + OBJ_DRAW_FLAGS, c.bits282);
-    poke32(owner + OW_ALT_Y, 9191);
+    poke32(owner + OBJ_ALT_HEIGHT, 9191);
     poke32(kIdBlock + IDB_Y, u32(c.block_y));
-    poke16(rec + SD_MODEL, u16(c.model));
+    poke16(rec + PART_MODEL, u16(c.model));
     found_at({1100, 0, 500}, {0, 0, 0});
     ASSERT_TRUE(go(1000, 1, 0, 0));
     for (u32 pt : {kPoint1, kPoint2, kPoint3}) EXPECT_EQ(s32(peek32(pt + 4)), c.y) << c.what;

@@ -42,12 +42,12 @@ TEST_F(TrackObjectTest, GatesWaitForAnUnpausedCall) {
     poke16(rec + OR_COMPANION, u16(c.companion));
     poke32(rec + REC_DESCRIPTOR, c.behaviour);
     poke16(rec + OBJ_TRACK_FRAME, 4);
-    poke16(rec + OR_TRACK_STATUS, 7);
+    poke16(rec + OBJ_FRAME_STATE, 7);
     run_track();
     EXPECT_EQ(peek16(rec + REC_FLAGS), c.own_flags);
     EXPECT_EQ(peek16(pool_record(11) + REC_FLAGS), c.comp_flags);
     EXPECT_EQ(h(OBJ_SKIP_UPDATE), c.skip_after);
-    EXPECT_EQ(h(OR_TRACK_STATUS), c.status);
+    EXPECT_EQ(h(OBJ_FRAME_STATE), c.status);
     EXPECT_EQ(count(kObjectUpdate), c.updates);
     if (c.updates) {
       EXPECT_EQ(calls_of(kObjectUpdate)[0].a[0], rec + OBJ_STATE_FLAGS);
@@ -64,7 +64,7 @@ TEST_F(TrackObjectTest, TheUpdateMayStartARun) {
   on_update = [this] { poke32(rec + OBJ_STATE_FLAGS, peek32(rec + OBJ_STATE_FLAGS) | MW_START); };
   run_track();
   EXPECT_EQ(count(kTrackOpen), 1);
-  EXPECT_EQ(h(OR_TRACK_STATUS), 1);
+  EXPECT_EQ(h(OBJ_FRAME_STATE), 1);
   EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & MW_START, 0u);
 }
 
@@ -78,7 +78,7 @@ TEST_F(TrackObjectTest, FrameStepHoldsInHoldAndTrailMode) {
     SetUp();
     open_track(30);
     poke32(rec + OBJ_STATE_FLAGS, c.mode);
-    poke16(rec + OR_MODE_FLAGS, c.flags);
+    poke16(rec + OBJ_PART_CONTROL, c.flags);
     poke16(rec + OBJ_TRACK_FRAME, 4);
     run_track();
     EXPECT_EQ(h(OBJ_TRACK_FRAME), c.frame) << c.mode << " " << c.flags;
@@ -158,10 +158,10 @@ TEST_F(TrackObjectTest, StartRebuildsTheRunFlags) {
     poke32(rec + OBJ_STATE_FLAGS, MW_START | c.mode);
     poke16(rec + OBJ_DRAW_FLAGS, c.flags2);
     poke16(rec + OR_EXTRA_MODE, c.extra);
-    poke16(rec + OR_MODE_FLAGS, c.flags_before);
+    poke16(rec + OBJ_PART_CONTROL, c.flags_before);
     poke16(rec + OBJ_TRACK_SELECT, 0);  // no track: nothing else runs
     run_track();
-    EXPECT_EQ(peek16(rec + OR_MODE_FLAGS) & ~RF_END_POINT, c.flags & ~RF_END_POINT) << c.mode;
+    EXPECT_EQ(peek16(rec + OBJ_PART_CONTROL) & ~RF_END_POINT, c.flags & ~RF_END_POINT) << c.mode;
     EXPECT_EQ(peek16(rec + OBJ_DRAW_FLAGS), c.flags2_after);
     EXPECT_EQ(peek16(rec + OR_EXTRA_MODE), 0);
     EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & MW_START, 0u);
@@ -198,13 +198,13 @@ TEST_F(TrackObjectTest, StartOpensTheSelectedTrack) {
       EXPECT_EQ(call.a[2], rec + OBJ_TRACK_STATE);
       EXPECT_EQ(call.a[3], rec + OBJ_FRAME_COUNT);
       EXPECT_EQ(peek32(rec + OBJ_TRACK_BANK), 0x80123450u);
-      EXPECT_EQ(h(OR_TRACK_STATUS), 1);
+      EXPECT_EQ(h(OBJ_FRAME_STATE), 1);
       EXPECT_EQ(h(OBJ_TRACK_FRAME), 1);
     } else {
       EXPECT_EQ(peek32(rec + OBJ_TRACK_BANK), 0xCAFEF00Du);
       EXPECT_EQ(peek16(rec + OBJ_TRACK_STATE), 0);
       EXPECT_EQ(peek16(rec + OBJ_TRACK_STATE + 2), 0);
-      EXPECT_EQ(h(OR_TRACK_STATUS), 0);
+      EXPECT_EQ(h(OBJ_FRAME_STATE), 0);
       // Frame 1 from the start, clamped to frame_count - 1 = -1.
       EXPECT_EQ(h(OBJ_TRACK_FRAME), -1);
       EXPECT_TRUE(evals.empty());
@@ -228,7 +228,7 @@ TEST_F(TrackObjectTest, PeerDrivenStartStopsAfterTheDefaults) {
   EXPECT_EQ(count(kAlloc), 0);
   EXPECT_EQ(peek16(pool_record(11) + REC_FLAGS), 0);
   EXPECT_EQ(h(OBJ_TRACK_FRAME), 6);
-  EXPECT_EQ(h(OR_TRACK_STATUS), 1);
+  EXPECT_EQ(h(OBJ_FRAME_STATE), 1);
 }
 
 TEST_F(TrackObjectTest, ReleaseBranchResetsTheFrame) {

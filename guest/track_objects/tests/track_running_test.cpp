@@ -39,7 +39,7 @@ TEST_F(TrackRunningTest, FramesAreEvaluatedUntilTheEnd) {
     poke32(kRunQ2, f32(2.0f / 16384));
     for (s32 f = 0; f < 12; ++f) frames[f] = {{1, 0, 0}, {0, 0, 0}};
     poke16(rec + OBJ_TRACK_FRAME, u16(c.frame));
-    poke16(rec + OR_MODE_FLAGS, c.flags);
+    poke16(rec + OBJ_PART_CONTROL, c.flags);
     poke32(rec + OBJ_STATE_FLAGS, c.mode);
     set3(rec + OBJ_LOCAL_POS, {100, 0, 0});
     run_track();
@@ -54,10 +54,10 @@ TEST_F(TrackRunningTest, FramesAreEvaluatedUntilTheEnd) {
 
 TEST_F(TrackRunningTest, HeldObjectIsEvaluatedInItsStartCall) {
   poke32(rec + OBJ_STATE_FLAGS, MW_START);
-  poke16(rec + OR_MODE_FLAGS, RF_HOLD);
+  poke16(rec + OBJ_PART_CONTROL, RF_HOLD);
   run_track();
   EXPECT_EQ(evals, std::vector<s32>{1});
-  EXPECT_EQ(h(OR_TRACK_STATUS), 1);
+  EXPECT_EQ(h(OBJ_FRAME_STATE), 1);
 }
 
 TEST_F(TrackRunningTest, DisplacementIsTurnedByTheLocalMatrix) {

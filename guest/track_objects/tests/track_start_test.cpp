@@ -86,12 +86,12 @@ TEST_F(TrackStartTest, LandingHeightIsFixedAtTheStart) {
     start(c.mode);
     poke16(rec + OR_EXTRA_MODE, c.extra);
     poke16(rec + OBJ_DRAW_FLAGS, c.flags2);
-    poke32(rec + OR_LANDING_REF, u32(c.ref));
+    poke32(rec + OBJ_ALT_HEIGHT, u32(c.ref));
     poke32(rec + OBJ_WORLD_POS + 4, 300);
     poke32(rec + OBJ_LOCAL_POS + 4, 100);
     run_track();
     EXPECT_EQ(s32(peek32(rec + OR_HEIGHT_OFFSET)), c.height) << c.mode << " " << c.extra;
-    EXPECT_EQ((peek16(rec + OR_MODE_FLAGS) & RF_LANDING) != 0, c.landing);
+    EXPECT_EQ((peek16(rec + OBJ_PART_CONTROL) & RF_LANDING) != 0, c.landing);
     TearDown();
   }
 }

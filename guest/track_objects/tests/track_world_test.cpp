@@ -138,7 +138,7 @@ TEST_F(TrackWorldTest, ViewClassFollowsDistanceAndCone) {
     set3(rec + OBJ_LOCAL_POS, {c.pos[0] + 100, c.pos[1] + 200, c.pos[2] + 300});
     set_ang3(rec + OBJ_LOCAL_ANGLES, {0, 0, 0});
     run_track();
-    EXPECT_EQ(h(OR_VISIBILITY), c.vis) << c.pos[0] << " " << c.pos[1] << " " << c.pos[2];
+    EXPECT_EQ(h(OBJ_DRAW_SELECT), c.vis) << c.pos[0] << " " << c.pos[1] << " " << c.pos[2];
     TearDown();
   }
 }
@@ -174,8 +174,8 @@ TEST_F(TrackWorldTest, HiddenObjectsAndTheirAnchor) {
     poke32(pool_record(9) + OBJ_STATE_FLAGS, c.anchor_mode);
     poke16(rec + OR_HIDE_REQUEST, u16(c.hide));
     run_track();
-    EXPECT_EQ(h(OR_VISIBILITY), c.vis) << c.mode << " " << c.anchor_id;
-    EXPECT_EQ(h(OR_TRACK_STATUS), c.status);
+    EXPECT_EQ(h(OBJ_DRAW_SELECT), c.vis) << c.mode << " " << c.anchor_id;
+    EXPECT_EQ(h(OBJ_FRAME_STATE), c.status);
     ASSERT_EQ(count(kFindObject), c.lookups);
     if (c.lookups) {
       EXPECT_EQ(calls_of(kFindObject)[0].a[0], 0x42u);
@@ -190,7 +190,7 @@ TEST_F(TrackWorldTest, PausedPeerDrivenCallKeepsTheOneCallFlags) {
   poke16(rec + OBJ_SKIP_UPDATE, 4);
   set3(rec + OBJ_LOCAL_POS, {0, 0, -2000});
   run_track();
-  EXPECT_EQ(h(OR_VISIBILITY), 1);
+  EXPECT_EQ(h(OBJ_DRAW_SELECT), 1);
   EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{0, 0, -2000}));
   EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS), MW_PEER | MW_FRESH);
   EXPECT_EQ(h(OBJ_SKIP_UPDATE), 4);
