@@ -7,6 +7,7 @@
 #include <array>
 
 #include "guest/attached_part_cycles/attached_part_cycles.h"
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 
 using namespace attached_part_cycles;
@@ -71,6 +72,31 @@ TEST_F(PartPlacementTest, TheOffsetIsCarriedThroughTheParentsFrame) {
     EXPECT_EQ(p[0].a[1], part + 208);
     EXPECT_EQ(p[0].a[2], part + 188);
     EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+// On a frame of primes every element of the matrix and every component of
+// the offset and the origin shows, with a scale that is not a power of two;
+// the frame not in use differs in every element and value.
+TEST_F(PartPlacementTest, EveryElementOfTheFrameShows) {
+  const std::array<s32, 3> kOffset = {1237, -2081, 733}, kOrigin = {5003, -7001, 9007}, kDecoy = {-3011, 8009, -1013};
+  constexpr float kScale = 0.00006f;
+  for (s16 parent_idx : {kParentIdx, kOwnerIdx}) {
+    SetUp();
+    const bool on_owner = parent_idx == kOwnerIdx;
+    poke32(kPlaceScale, f32_bits(kScale));
+    poke16(part + 96, u16(kOwnerIdx));
+    poke16(part + 98, u16(parent_idx));
+    put3(part + 116, kOffset[0], kOffset[1], kOffset[2]);
+    const auto& own = on_owner ? kOrigin : kDecoy;
+    const auto& par = on_owner ? kDecoy : kOrigin;
+    put3(owner + 204, own[0], own[1], own[2]);
+    put(owner + 584, on_owner ? fixture::kFrameA : fixture::kFrameB);
+    put3(parent + 128, par[0], par[1], par[2]);
+    put(parent + 188, on_owner ? fixture::kFrameB : fixture::kFrameA);
+    ASSERT_TRUE(go());
+    EXPECT_EQ(pos(), fixture::part_position(kOffset, fixture::kFrameA, kOrigin, kScale)) << parent_idx;
     TearDown();
   }
 }
