@@ -5,6 +5,7 @@
 
 #include "guest/swing_handlers/swing_handlers.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/world_angles.h"
 
 using namespace swing_handlers;
 
@@ -245,4 +246,49 @@ TEST_F(AttachedObjectTest, WorldAngles) {
   EXPECT_EQ(atans[1], (std::pair<float, float>{-0.0f, 16384.0f}));
   // Reference axes (0, 0, -16384) and (0, 16384^2, 0), normalised: cz = 0, sz = 16384.
   EXPECT_EQ(atans[2], (std::pair<float, float>{16384.0f, 0.0f}));
+}
+
+// Parent and carrier each through their own scale and their own four
+// triples (all different between the paths), on frames of primes: the
+// world position takes every element of the frame in use (the other
+// record's frame differs in every element), and the world angles come out
+// of a full, a level and an upright world matrix with arctangents that
+// answer each call differently.
+TEST_F(AttachedObjectTest, EachPathThroughItsOwnScaleAndTriples) {
+  const std::array<s32, 3> kLocal = {1237, -2081, 733}, kFramePos = {5003, -7001, 9007}, kDecoyPos = {-3011, 8009, -1013};
+  constexpr float kScales[2] = {0.00006f, 0.0000715f};  // parent, carrier
+  for (bool carrier : {false, true}) {
+    for (const auto* m : {&fixture::kFrameA, &fixture::kLevelFrame, &fixture::kUprightFrame}) {
+      SetUp();
+      pokef(kParentScale, kScales[0]);
+      pokef(kCarrierScale, kScales[1]);
+      const auto& p = kParentAngles;
+      const auto& c = kCarrierAngles;
+      fixture::put_consts(p.y_upright, p.y_general, p.x, p.z, fixture::kAngleSetA);
+      fixture::put_consts(c.y_upright, c.y_general, c.x, c.z, fixture::kAngleSetB);
+      atan_results = fixture::kAtanAnswers;
+      poke16(kRec + OBJ_PARENT_INDEX, kParentIdx);
+      if (carrier) {
+        poke16(kRec + OBJ_PARENT_PART, kCarrierIdx);
+        poke16(kCarrier + object_pool::REC_KIND, 2);
+      }
+      local(kLocal[0], kLocal[1], kLocal[2]);
+      fixture::put(kParent + OBJ_WORLD_MATRIX, carrier ? fixture::kFrameB : fixture::kFrameA);
+      fixture::put(kCarrier + 0xBC, carrier ? fixture::kFrameA : fixture::kFrameB);
+      for (u32 j = 0; j < 3; ++j) {
+        poke32(kParent + OBJ_WORLD_POS + 4 * j, u32(carrier ? kDecoyPos[j] : kFramePos[j]));
+        poke32(kCarrier + 0x80 + 4 * j, u32(carrier ? kFramePos[j] : kDecoyPos[j]));
+      }
+      fixture::put(kRec + OBJ_WORLD_MATRIX, *m);  // what the product leaves
+      ASSERT_TRUE(go());
+      EXPECT_EQ(fixture::words3(kRec + OBJ_WORLD_POS),
+                fixture::part_position(kLocal, fixture::kFrameA, kFramePos, kScales[carrier ? 1 : 0]))
+          << carrier;
+      const auto want = fixture::world_angles(*m, fixture::kAtanAnswers, carrier ? fixture::kAngleSetB : fixture::kAngleSetA);
+      EXPECT_EQ(fixture::asked(atans), want.asked) << carrier << " " << (*m)[6];
+      EXPECT_EQ(angles(OBJ_WORLD_ANGLES), (std::vector<u16>{want.angles[0], want.angles[1], want.angles[2]}))
+          << carrier << " " << (*m)[6];
+      TearDown();
+    }
+  }
 }
