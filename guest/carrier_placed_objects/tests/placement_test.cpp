@@ -3,6 +3,7 @@
 // detach), the position transform, and the world angles with their
 // constants, the straight-up and upright shortcuts and the unsigned limit.
 #include "guest/carrier_placed_objects/tests/carrier_test.h"
+#include "guest/testing/world_angles.h"
 
 using namespace carrier_test;
 
@@ -113,6 +114,54 @@ TEST_F(PlacementTest, ParentAndPartPaths) {
       EXPECT_EQ(halves_at(kRec + OBJ_WORLD_ANGLES, 3), c.angles) << h.name << ": " << c.what;
       EXPECT_EQ(s16(peek16(kRec + OBJ_PARENT_INDEX)), c.parent) << h.name << ": " << c.what;
       TearDown();
+    }
+  }
+}
+
+// Parent and part each through their own scale and four triples (all
+// different between the paths and from 0 and 1), on frames of primes: the
+// world position takes every element of the carrier's frame (the other
+// carrier's differs in every element), and the world angles come out of a
+// full, a level and an upright world matrix, each arctangent answered
+// differently.
+TEST_F(PlacementTest, EachPathThroughItsOwnScaleAndTriples) {
+  const std::array<s32, 3> kLocalPos = {1237, -2081, 733}, kFramePos = {5003, -7001, 9007},
+                           kDecoyPos = {-3011, 8009, -1013};
+  constexpr float kScales[2] = {0.00006f, 0.0000715f};  // parent, part
+  for (const handler& h : kHandlers) {
+    for (bool on_part : {false, true}) {
+      for (const auto* m : {&fixture::kFrameA, &fixture::kLevelFrame, &fixture::kUprightFrame}) {
+        SetUp();
+        setup(h);
+        for (u32 path = 0; path < 2; ++path) {
+          const u32 base = h.consts + 52 * path;
+          pokef(base, kScales[path]);
+          fixture::put_consts(base + 4, base + 16, base + 28, base + 40, path ? fixture::kAngleSetB : fixture::kAngleSetA);
+        }
+        atan_results.assign(fixture::kAtanAnswers.begin(), fixture::kAtanAnswers.end());
+        poke16(kRec + OBJ_PARENT_INDEX, u16(kParentIdx));
+        poke16(kRec + OBJ_PARENT_PART, u16(on_part ? kPartIdx : -1));
+        words(kRec + OBJ_LOCAL_POS, {kLocalPos[0], kLocalPos[1], kLocalPos[2]});
+        fixture::put(kParent + OBJ_WORLD_MATRIX, on_part ? fixture::kFrameB : fixture::kFrameA);
+        fixture::put(kPart + PART_MATRIX, on_part ? fixture::kFrameA : fixture::kFrameB);
+        const auto& pp = on_part ? kDecoyPos : kFramePos;
+        const auto& qp = on_part ? kFramePos : kDecoyPos;
+        words(kParent + OBJ_WORLD_POS, {pp[0], pp[1], pp[2]});
+        words(kPart + PART_POS, {qp[0], qp[1], qp[2]});
+        world.assign(m->begin(), m->end());
+        go(h.entry);
+        const auto pos = fixture::part_position(kLocalPos, fixture::kFrameA, kFramePos, kScales[on_part ? 1 : 0]);
+        EXPECT_EQ(words_at(kRec + OBJ_WORLD_POS), (std::vector<s32>{pos[0], pos[1], pos[2]})) << h.name << " " << on_part;
+        const auto want =
+            fixture::world_angles(*m, fixture::kAtanAnswers, on_part ? fixture::kAngleSetB : fixture::kAngleSetA);
+        std::vector<fixture::atan_args> asked;
+        for (const auto& a : atans) asked.push_back({bits_f32(a.y), bits_f32(a.x)});
+        EXPECT_EQ(asked, want.asked) << h.name << " " << on_part << " " << (*m)[6];
+        EXPECT_EQ(halves_at(kRec + OBJ_WORLD_ANGLES, 3),
+                  (std::vector<s16>{s16(want.angles[0]), s16(want.angles[1]), s16(want.angles[2])}))
+            << h.name << " " << on_part << " " << (*m)[6];
+        TearDown();
+      }
     }
   }
 }
