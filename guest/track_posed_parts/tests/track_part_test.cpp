@@ -3,6 +3,7 @@
 // track angles, and the draw mode and scale choices of the packet builder.
 #include <gtest/gtest.h>
 
+#include "guest/testing/part_pose_checks.h"
 #include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 #include "guest/track_posed_parts/track_posed_parts.h"
@@ -222,6 +223,26 @@ TEST_F(TrackPartTest, PoseInTheParentsFrame) {
     }
     TearDown();
   }
+}
+
+// The pose turned on every axis, on the parent part's frame and on the
+// object's (frames of primes that differ in every element, a position scale
+// that is not a power of two), mirrored and not, with the whole sine table.
+TEST_F(TrackPartTest, PoseOnEveryAxisOnPrimeFrames) {
+  const fixture::part_pose_layout L = {kPart, kObj, kPar, kOffsetScale, PART_PARENT, 4, OBJ_PART_CONTROL,
+                                       OBJ_WORLD_POS, OBJ_WORLD_MATRIX, PART_POS, PART_MATRIX, prog::kSineTable,
+                                       PART_POS, PART_MATRIX};
+  const auto start = [&] {
+    SetUp();
+    poke16(kPart + PART_PARENT, 6);
+    stub(kTrackEval, [](u32) { fixture::write_track_pose(); });
+  };
+  const auto go = [&] {
+    g::r(g::A0, kPart);
+    g::r(g::A1, 0);
+    return run(kTrackPart);
+  };
+  fixture::check_part_pose(L, start, go, [this] { TearDown(); });
 }
 
 TEST_F(TrackPartTest, DrawModeAndScaleChooseTheBuilder) {
