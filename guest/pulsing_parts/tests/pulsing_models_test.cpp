@@ -6,6 +6,7 @@
 
 #include "guest/pulsing_parts/pulsing_parts.h"
 #include "guest/spinning_parts/tests/spinning_test.h"
+#include "guest/testing/world_angles.h"
 
 using namespace spt;
 using pulsing_parts::kArctan;
@@ -180,6 +181,49 @@ TEST_F(PulsingModelsTest, HeadingFromTheMountMatrix) {
       EXPECT_EQ(peek16(kPart + PART_ANGLE_Z), c.heading) << std::hex << routine << " " << c.angle;
       TearDown();
     }
+  }
+}
+
+// On the mount's frame of primes (the root's differs in every element):
+// the pair and the trio each turn the arctangent into a heading through
+// their own triple (different from each other, none 0 or 1), and each
+// element takes its own scale (all five different, none a power of two)
+// through every element of the frame.
+TEST_F(PulsingModelsTest, EachRoutineThroughItsOwnConstantsOnAPrimeFrame) {
+  const std::array<s32, 3> kMountPos = {5003, -7001, 9007};
+  const fixture::conv_consts kPairTriple = {2.75f, 1.25f, 30000.0f}, kTrioTriple = {3.5f, 0.875f, 25000.0f};
+  const float kPairScales[2] = {0.000071f, 0.000053f}, kTrioScales[3] = {0.000067f, 0.000047f, 0.000059f};
+  const std::array<s32, 3> kPairOffsets[2] = {{0x4600, 0x6680, -0x12700}, {-0x4600, 0x6680, -0x12700}};
+  const std::array<s32, 3> kTrioOffsets[3] = {{0x7723, -0x796F, 0x70E0}, {-0x7723, -0x796F, 0x70E0}, {0, -0x88D0, 0xD84C}};
+  for (auto routine : {kPair, kTrio}) {
+    SetUp();
+    const fixture::conv_consts* triples[2] = {&kPairTriple, &kTrioTriple};
+    for (u32 r = 0; r < 2; ++r) {
+      const u32 at = r ? 0x802C1C44u : 0x802C1C30u;
+      pokef(at, triples[r]->k1);
+      pokef(at + 4, triples[r]->k2);
+      pokef(at + 8, triples[r]->split);
+    }
+    for (u32 e = 0; e < 2; ++e) pokef(0x802C1C3Cu + 4 * e, kPairScales[e]);
+    for (u32 e = 0; e < 3; ++e) pokef(0x802C1C50u + 4 * e, kTrioScales[e]);
+    poke16(kPart + PART_PARENT, kMountIndex);
+    fixture::put(kMount + PART_MATRIX, fixture::kFrameA);
+    fixture::put(kRoot + OBJ_WORLD_MATRIX, fixture::kFrameB);
+    set_pos(kMount + PART_POS, {kMountPos[0], kMountPos[1], kMountPos[2]});
+    atan_result = 1234.5f;
+    run_with(routine, 200, 201, 202);
+    const bool trio = routine == kTrio;
+    ASSERT_EQ(atan_args.size(), 1u);
+    EXPECT_EQ(atan_args[0][0], f32_bits(9001.0f));  // M(0,0)
+    EXPECT_EQ(atan_args[0][1], f32_bits(5003.0f));  // M(0,2)
+    EXPECT_EQ(peek16(kPart + PART_ANGLE_Z), fixture::conv_angle(1234.5f, trio ? kTrioTriple : kPairTriple)) << trio;
+    ASSERT_EQ(draws.size(), trio ? 3u : 2u);
+    for (size_t e = 0; e < draws.size(); ++e) {
+      const auto p = fixture::part_position(trio ? kTrioOffsets[e] : kPairOffsets[e], fixture::kFrameA, kMountPos,
+                                            trio ? kTrioScales[e] : kPairScales[e]);
+      EXPECT_EQ(draws[e].p, (vec3{p[0], p[1], p[2]})) << trio << " " << e;
+    }
+    TearDown();
   }
 }
 
