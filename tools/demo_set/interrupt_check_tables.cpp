@@ -25,13 +25,17 @@ struct source_cases {
   u32 clear, verify, raise, wait;
 };
 constexpr u32 kClearReturn = 0x80119424u, kVerifyTest = 0x80119584u, kRaiseReturn = 0x8011974Cu;
-constexpr u32 kWaitReturn = 0x80119804u, kWaitStatusA = 0x801197BCu;
+constexpr u32 kWaitReturn = 0x80119804u, kWaitStatusB = 0x801197DCu;
 constexpr source_cases kCases[SOURCES] = {
     {0, 0x8011936Cu, 0x801194D0u, 0x80119674u, kWaitReturn},
     {1, 0x80119384u, 0x801194E8u, 0x8011968Cu, kWaitReturn},
     {2, 0x8011939Cu, 0x80119500u, kRaiseReturn, kWaitReturn},
-    {3, 0x801193ACu, 0x80119510u, 0x801196A4u, kWaitReturn},  // shares line 3 with the sound CPU
-    {3, 0x801193ACu, 0x80119510u, 0x801196C4u, kWaitStatusA},
+    // Raster and sound CPU share line 3. The board sets status bit 0x0400
+    // while the raster interrupt is pending, so the status wait on that bit
+    // accepts the line only while the sound CPU, not the raster, holds it:
+    // it belongs to the sound CPU; the raster takes the plain wait.
+    {3, 0x801193ACu, 0x80119510u, 0x801196A4u, kWaitReturn},
+    {3, 0x801193ACu, 0x80119510u, 0x801196C4u, kWaitStatusB},
     {4, 0x801193E0u, 0x80119540u, 0x801196DCu, kWaitReturn},
     {5, 0x801193FCu, 0x80119558u, 0x801196FCu, kWaitReturn},
     {7, 0x80119418u, 0x80119574u, 0x80119734u, kWaitReturn},
@@ -51,7 +55,8 @@ void put_interrupt_check_tables(guest_image& img) {
   const struct {
     u32 source;
     const char* name;
-  } checked[5] = {{SOFT0, "SOFTWARE 0"}, {SOFT1, "SOFTWARE 1"}, {VBLANK, "V-BLANK"}, {RASTER, "RASTER"}, {SOUND, "SOUND CPU"}};
+  } checked[5] = {  // not the timer: the system layer's timer handler, enabled all along, takes and clears it
+      {SOFT0, "SOFTWARE 0"}, {SOFT1, "SOFTWARE 1"}, {VBLANK, "V-BLANK"}, {RASTER, "RASTER"}, {SOUND, "SOUND CPU"}};
   for (u32 i = 0; i < 5; ++i) {
     img.w32(kSources + 4 * i, checked[i].source);
     img.w32(kNames + 4 * i, img.alloc_str(checked[i].name));
