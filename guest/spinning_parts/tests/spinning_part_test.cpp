@@ -2,6 +2,7 @@
 // with its fast-spin pictures (ghost copies on even frames, the cross-laid
 // model on odd ones), placement in the mount frame and the sound cue 0x9A.
 #include "guest/spinning_parts/tests/spinning_test.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace spt;
 
@@ -174,6 +175,38 @@ TEST_F(SpinningPartTest, OddFastFrameDrawsTheCrossModelFromTheUnscaledAxis) {
   EXPECT_EQ(get_mat(kPart + PART_MATRIX), (mat9{s16(-s), c, 0, 0, 0, 0x4000, c, s, 0}));
   EXPECT_EQ(peek16(kPart + PART_ANGLE_Y), 0x0E00);
   EXPECT_EQ(count(kParamSound9A), 1);
+}
+
+// The cross-laid model on the mount's frame of primes N (the root's differs
+// in every element), with scales, shift and row scales that are not powers
+// of two: the quarter turn about z lays the rows (-N1, N0, N2) exactly, the
+// model point is the part's position moved along that first row, and row 0
+// takes its own scale, rows 1 and 2 the other.
+TEST_F(SpinningPartTest, CrossModelOnAPrimeMountFrame) {
+  constexpr float kMountK = 0.00006f, kAxis = 0.043f, kRow0 = 0.6875f, kRows12 = 0.3125f;
+  const std::array<s32, 3> kMountPos = {5003, -7001, 9007};
+  pokef(kScale, kMountK);
+  pokef(kShift, kAxis);
+  pokef(kScaleX, kRow0);
+  pokef(kScaleYZ, kRows12);
+  poke16(kPart + PART_PARENT, kMountIndex);
+  fixture::put(kMount + PART_MATRIX, fixture::kFrameA);
+  fixture::put(kRoot + OBJ_WORLD_MATRIX, fixture::kFrameB);
+  set_pos(kMount + PART_POS, {kMountPos[0], kMountPos[1], kMountPos[2]});
+  poke16(kRoot + ROOT_SPIN_RATE, 600);
+  poke32(kFrameCounter, 9);
+  run_part(kSpinning);
+  const auto pos = fixture::part_position({0x1AE, 0x6500, -0x22F6}, fixture::kFrameA, kMountPos, kMountK);
+  EXPECT_EQ(get_pos(kPart + PART_POS), (vec3{pos[0], pos[1], pos[2]}));
+  const auto& n = fixture::kFrameA;
+  const s16 laid[9] = {s16(-n[3]), s16(-n[4]), s16(-n[5]), n[0], n[1], n[2], n[6], n[7], n[8]};
+  ASSERT_EQ(draws.size(), 1u);
+  vec3 point{};
+  for (size_t j = 0; j < 3; ++j) point[j] = s32(float(pos[j]) + float(laid[j]) * kAxis);
+  EXPECT_EQ(draws[0].p, point);
+  mat9 scaled{};
+  for (size_t k = 0; k < 9; ++k) scaled[k] = s16(s32(float(laid[k]) * (k < 3 ? kRow0 : kRows12)));
+  EXPECT_EQ(draws[0].m, scaled);
 }
 
 TEST_F(SpinningPartTest, PlacementInTheMountFrame) {
