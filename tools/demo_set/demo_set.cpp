@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
   demo::put_sound_tables(img);
   demo::put_start_screen_tables(img);
   demo::put_test_page_tables(img);
-  demo::put_route_tables(img, demo::put_scenery_tables(img));
+  const u32 grid = demo::put_scenery_tables(img);
+  demo::put_route_tables(img, grid, demo::put_object_tables(img));
   demo::put_memory_test_tables(img);
   demo::put_interrupt_check_tables(img);
 

@@ -32,7 +32,10 @@ void put_start_screen_tables(guest_image& img);
 void put_test_page_tables(guest_image& img);
 // The stage's tile grid (its address returned) and the route that names it.
 u32 put_scenery_tables(guest_image& img);
-void put_route_tables(guest_image& img, u32 grid);
+void put_route_tables(guest_image& img, u32 grid, u32 stage_script);
+// The stage's objects: command and layout tables, scripts; returns the
+// stage script the route's nodes name.
+u32 put_object_tables(guest_image& img);
 void put_memory_test_tables(guest_image& img);
 void put_interrupt_check_tables(guest_image& img);
 

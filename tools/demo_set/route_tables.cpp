@@ -21,12 +21,13 @@ enum : u32 {
   N_VALUE = 88,
 };
 
-void node(guest_image& img, u32 at, u16 id, u32 next, u32 grid) {
+void node(guest_image& img, u32 at, u16 id, u32 next, u32 grid, u32 stage_script) {
   for (u32 k = 0; k < kNodeSize; k += 4) img.w32(at + k, kNone);
   img.w16(at + N_ID, id);
   img.w16(at + 2, 0);
   img.w32(at + 4, 0);
   img.w32(at + 8, 0);
+  img.w32(at + N_KEY, stage_script);  // the stage's objects
   img.w32(at + N_40, grid);  // the scenery: first tile grid
   img.w32(at + N_48, kNone);  // no second grid
   img.w16(at + N_MUSIC, 0xFFFF);  // keep the music
@@ -35,10 +36,10 @@ void node(guest_image& img, u32 at, u16 id, u32 next, u32 grid) {
 }
 }  // namespace
 
-void put_route_tables(guest_image& img, u32 grid) {
+void put_route_tables(guest_image& img, u32 grid, u32 stage_script) {
   const u32 first = img.alloc(kNodeSize), second = img.alloc(kNodeSize);
-  node(img, first, 0x0000, second, grid);
-  node(img, second, 0x0001, first, grid);
+  node(img, first, 0x0000, second, grid, stage_script);
+  node(img, second, 0x0001, first, grid, stage_script);
   const u32 e = kSelectorEntries;
   img.w32(e + 0, 0);  // stage word - 1
   img.w32(e + 4, 0);  // part word - 1
