@@ -8,7 +8,8 @@
 // object: the head takes the handler of the type's layout entry, so each
 // type runs one object handler of the program. Which command code selects
 // which handler, the condition arms' order, the types' handlers, models and
-// the scripts are this set's own choices (they come with a ROM set).
+// the scripts are this set's own choices (they come with a ROM set); the
+// state tables of the handlers' steps hold the code addresses they name.
 #include "tools/demo_set/demo_set.h"
 
 namespace demo {
@@ -21,6 +22,9 @@ constexpr u32 kFrameScript = 0x8023FC40u;   // run before every object's own scr
 constexpr u32 kPartLayouts = 0x80230360u;   // word per multi-part type 1..584
 constexpr u32 kTypeCount = 584;
 constexpr u32 kDefaultHandler = 0x80030DA0u;  // runs the object's script each frame
+// The sliding parts' step: its state dispatch, states 1-6.
+constexpr u32 kSlideStates = 0x80135E90u;
+constexpr u32 kSlideTargets[6] = {0x800E7A90u, 0x800E7CDCu, 0x800E7B40u, 0x800E7BD0u, 0x800E7CDCu, 0x800E7C58u};
 
 // Command codes of this set (chosen).
 enum : u32 {
@@ -45,10 +49,108 @@ constexpr u32 kArms[16] = {0x800B7334u, 0x800B732Cu, 0x800B731Cu, 0x800B7314u, 0
                            0x800B72BCu, 0x800B729Cu, 0x800B726Cu, 0x800B7258u};
 constexpr u32 kAlways = 0;
 
-// Object handlers the stage's types run, one type each (a head without
-// parts); the first types of the table.
+// Object handlers the stage's types run, one type each (a head record
+// without parts), in type order from type 1: handlers that run on a plain
+// head record with this set's zeroed fields. Handlers that need fields a
+// spawner or a part layout of a real set fills in (a follow-up routine, a
+// track, a divisor) are left out.
 constexpr u32 kTypeHandlers[] = {
-    kDefaultHandler,
+    0x80022E54u,  // name_entry/screen_elements
+    0x80024C34u,  // ranking_display/scroll_and_models
+    0x8002FCECu,  // menus/menu_values
+    0x800450D8u,  // track_followers/companion_track_object
+    0x80046938u,  // bouncing_pieces/piece_handlers
+    0x80048344u,  // part_tracks/track_driven_parts
+    0x8005550Cu,  // aiming_parts/tilting_aimers
+    0x800646BCu,  // multipart_placement/track_transforms
+    0x80064D28u,  // projected_models/part_handlers
+    0x8006C90Cu,  // hinged_paths/attached_object
+    0x8006D5A8u,  // hinged_paths/part_record
+    0x80079AD8u,  // effect_kinds/player_events
+    0x80079C14u,  // effect_kinds/model_point_effect
+    0x80079E58u,  // effect_kinds/player_events
+    0x80079E7Cu,  // effect_kinds/player_events
+    0x80079E84u,  // effect_kinds/player_events
+    0x80079E8Cu,  // effect_kinds/player_events
+    0x8007C848u,  // effect_spawns/ballistic_spinner
+    0x80085F1Cu,  // drawn_records/dip_setups
+    0x80086020u,  // drawn_records/dip_setups
+    0x80086124u,  // drawn_records/dip_setups
+    0x8008624Cu,  // drawn_records/dip_setups
+    0x80086344u,  // drawn_records/dip_setups
+    0x8008643Cu,  // drawn_records/dip_setups
+    0x8008654Cu,  // drawn_records/dip_setups
+    0x8008754Cu,  // drawn_records/player_offset_draws
+    0x800886E8u,  // sequence_handlers/facing_blends
+    0x80088A54u,  // sequence_handlers/facing_blends
+    0x8008A6BCu,  // record_setters/frame_table_sprites
+    0x800D2FB4u,  // swing_handlers/menu_values
+    0x800D2FE4u,  // swing_handlers/menu_values
+    0x800D303Cu,  // swing_handlers/menu_values
+    0x800D3100u,  // swing_handlers/selected_player_model
+    0x800D327Cu,  // swing_handlers/swinging_objects
+    0x800D342Cu,  // swing_handlers/attached_object
+    0x800D4DC8u,  // swing_handlers/tipping_objects
+    0x800DA934u,  // aim_model_parts/axis_turn_aimer
+    0x800DB9A0u,  // aim_model_parts/tilt_aimer
+    0x800E17D0u,  // keyed_drawn_spawns/view_turned_spawns
+    0x800E1A00u,  // keyed_drawn_spawns/view_turned_spawns
+    0x800E4A84u,  // sounding_attached_parts/raised_part
+    0x800E50B0u,  // hanging_objects/hanging_object_frame
+    0x800E5D80u,  // hanging_objects/view_tested_hanging_object
+    0x800E789Cu,  // jointed_part_poses/rigid_parts
+    0x800E817Cu,  // sliding_parts/slide_controls
+    0x800E82B8u,  // sliding_parts/slide_controls
+    0x800E82F4u,  // sliding_parts/slide_controls
+    0x800E832Cu,  // sliding_parts/slide_controls
+    0x800E8368u,  // sliding_parts/slide_controls
+    0x800E8414u,  // sliding_parts/slide_controls
+    0x800E8560u,  // sliding_parts/slide_controls
+    0x800E859Cu,  // sliding_parts/slide_controls
+    0x800E8AF8u,  // sliding_parts/two_way_slides
+    0x800E8C18u,  // sliding_parts/two_way_slides
+    0x800E8CBCu,  // sliding_parts/two_way_slides
+    0x800E8CE4u,  // sliding_parts/two_way_slides
+    0x800E8D00u,  // sliding_parts/two_way_slides
+    0x800E8D28u,  // sliding_parts/two_way_slides
+    0x800E94E4u,  // sliding_parts/two_stage_slides
+    0x800E966Cu,  // sliding_parts/two_stage_slides
+    0x800E974Cu,  // sliding_parts/two_stage_slides
+    0x800E9774u,  // sliding_parts/two_stage_slides
+    0x800E9790u,  // sliding_parts/two_stage_slides
+    0x800E97B8u,  // sliding_parts/two_stage_slides
+    0x800E97D4u,  // sliding_parts/two_stage_slides
+    0x800E9810u,  // jointed_part_poses/trigger_sound_parts
+    0x800E9FE0u,  // spinning_parts/spinning_part
+    0x800EC514u,  // spinning_parts/held_parts
+    0x800EC5A4u,  // spinning_parts/held_parts
+    0x800EEA78u,  // pulsing_parts/pulsing_models
+    0x800EFFB4u,  // cued_animated_parts/animated_part
+    0x800F0810u,  // cued_animated_parts/secondary_model_part
+    0x800F1284u,  // targeting_parts/turning_part
+    0x800F1D7Cu,  // stretched_draws/spanned_model
+    0x800F4428u,  // stretched_draws/limit_set_handlers
+    0x800F4458u,  // stretched_draws/fixed_turn_point_draw
+    0x800F50A0u,  // spawning_steps/scatter_step
+    0x800F5474u,  // spawning_steps/part_group_step
+    0x800F7474u,  // timed_turns/third_turns
+    0x80109D90u,  // swings_and_aims/aiming_object
+    0x8010AEA0u,  // swings_and_aims/attached_part
+    0x8010BED4u,  // root_posed_parts/morph_in_parts
+    0x8010C2F8u,  // root_posed_parts/fixed_offset_part
+    0x8010D0D0u,  // hinged_parts/part_handlers
+    0x8010D3CCu,  // hinged_parts/part_handlers
+    0x8010D40Cu,  // hinged_parts/part_handlers
+    0x8010D5E4u,  // root_posed_parts/root_driven_poses
+    0x8010D9E0u,  // root_posed_parts/root_driven_poses
+    0x8010E084u,  // hinged_parts/part_handlers
+    0x8010E0C4u,  // hinged_parts/part_handlers
+    0x8010E100u,  // hinged_parts/part_handlers
+    0x8010E2E4u,  // system_objects/track_mover
+    0x8010E744u,  // system_objects/track_mover
+    0x8010EE90u,  // system_objects/screen_objects
+    0x8010EFF0u,  // system_objects/screen_objects
+    0x8010F198u,  // system_objects/screen_objects
 };
 
 // "Branch always" to the command itself: the script waits there.
@@ -78,6 +180,7 @@ u32 put_object_tables(guest_image& img) {
   for (const auto& c : kCommands) img.w32(kCommandTable + 4 * c[0], c[1]);
   for (u32 i = 0; i < 16; ++i) img.w32(kConditionArms + 4 * i, kArms[i]);
   img.w32(kFrameScript, C_RESUME);
+  for (u32 i = 0; i < 6; ++i) img.w32(kSlideStates + 4 * i, kSlideTargets[i]);
 
   // Every type has a layout; those past the handler list keep running
   // their scripts under the default handler.
