@@ -106,6 +106,10 @@ constexpr u32 kSoundRunning = 0x802CEFB0u;  // s16: 1-10 while the sound CPU run
 constexpr u32 kMemoryResults = 0x802D2F50u; // 17 results of 8 bytes
 constexpr u32 kSceneByte = 0x8033B1F4u;     // the set-up mode's scene
 constexpr u32 kCredits = 0x802CEE40u;
+constexpr u32 kActiveHead = 0x802CEEACu;    // s16: the object pool's active list
+constexpr u32 kPool = 0x802F4DB0u;          // records of 696 bytes: handler +0, next +6, flags +8
+constexpr u32 kPoolRecordSize = 696;
+constexpr u32 kPoolRecords = 400;
 
 bool entered(const whole_run& r, u32 routine) {
   for (u32 a : r.routines)
@@ -157,7 +161,8 @@ TEST(WholeProgram, AttractCycleRunsThroughItsScenesAndStartsAgain) {
 // credits), the start the overlay screen takes once both are in, the
 // screen sequence's play-mode choice (its countdown runs out: single play),
 // the single-play start screen, the game set-up and then the stage: the
-// players' records on the route, the scenery drawn each frame.
+// players' records on the route, the scenery drawn each frame, and the stage's
+// objects in the pool, each running its type's handler.
 TEST(WholeProgram, CoinsAndStartLeadThroughThePreGameScreensIntoARunningStage) {
   const whole_run r = run_whole("coins and start", 2100, "VDL_PRESS=1@600+6,1@640+6");
   expect_clean(r);
@@ -178,6 +183,32 @@ TEST(WholeProgram, CoinsAndStartLeadThroughThePreGameScreensIntoARunningStage) {
             4);
   EXPECT_GT(models, 1000u);
   EXPECT_GT(polys, 1000u);
+  // The stage's objects: the route node's stage script brought in its list
+  // (list creation), each listed object activated itself as its multi-part
+  // type and waits (activation, the type's head, the branch, the common
+  // frame script's resume), and the heads run their types' handlers, one of
+  // each family here.
+  for (u32 routine : {0x800B56ECu, 0x800B9C4Cu, 0x800B59C0u, 0x800BA330u, 0x80031F94u, 0x800B79E4u, 0x800B7710u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  for (u32 handler : {0x800E8AF8u, 0x8010D0D0u, 0x800D342Cu, 0x8010E2E4u, 0x80046938u, 0x80079C14u, 0x800886E8u,
+                      0x800E50B0u, 0x800E9FE0u, 0x8010BED4u, 0x800F1D7Cu, 0x800450D8u})
+    EXPECT_TRUE(entered(r, handler)) << std::hex << handler;
+  // The pool's active list at the end holds the stage's live objects, each
+  // with its own handler.
+  u32 active = 0, live = 0;
+  std::set<u32> handlers;
+  for (s32 i = s16(r.half(kActiveHead)); i >= 0 && active <= kPoolRecords; ++active) {
+    const u32 rec = kPool + kPoolRecordSize * u32(i);
+    if ((r.half(rec + 8) & 0x8001u) == 0x0001u) {
+      ++live;
+      handlers.insert(r.word(rec));
+    }
+    i = s16(r.half(rec + 6));
+  }
+  EXPECT_LE(active, kPoolRecords);
+  EXPECT_GE(live, 90u);
+  EXPECT_GE(handlers.size(), 80u);
+  std::printf("[WHOLE] stage objects: %u active records, %u live, %zu handlers\n", active, live, handlers.size());
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 
