@@ -39,6 +39,11 @@ TEST_F(AngleTurnTest, StepsToTheTarget) {
       {0x0000, 0x8000, 2, {0xC000, 0x8000}, -32768},        // half a turn: the negative way
       {0x1000, 0x12000, 2, {0x1800, 0x2000}, 0x2000},       // only a1's low 16 bits count
       {0x1000, 0x2000, 0x8001, {0x2000}, 0x2000},           // count reads negative: done at once
+      // A span the count does not divide, on the negative side: -256 x 1 / 3
+      // = -85.3 and -256 x 2 / 3 = -170.7 truncate toward zero (-85, -170),
+      // where a floor would give -86, -171 and a count one off other steps.
+      {0x1000, 0x0F00, 3, {0x0FAB, 0x0F56, 0x0F00}, 0x0F00},
+      {0x1000, 0x1100, 3, {0x1055, 0x10AA, 0x1100}, 0x1100},  // +85, +170 on the positive side
   };
   for (const auto& c : cases) {
     SetUp();

@@ -93,6 +93,18 @@ TEST_F(ThirdTurnsTest, StepsOverFrames) {
   }
 }
 
+// Four frames from 0x5555 backward: 21845 - 21845 x k / 4 for k = 2, 3, 4
+// (the count is taken down first) truncates the negative quotient toward
+// zero (-10922, -16383; a floor would give 10922, 5461), then the target 0.
+TEST_F(ThirdTurnsTest, NegativeStepsTruncateTowardZero) {
+  poke16(kRec + THIRD_ANGLE, 0x5555);
+  const u16 angles[] = {10923, 5462, 0, 0};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(call(kFull, 0, 4), i == 3 ? 1u : 0u) << i;
+    EXPECT_EQ(peek16(kRec + THIRD_ANGLE), angles[i]) << i;
+  }
+}
+
 // The packed angle from 0x5555 forward in two frames: the first call writes
 // 43690 narrowed to -21846 (field 683), the last the target word (682).
 TEST_F(ThirdTurnsTest, PackedStepNarrowsButTargetDoesNot) {
