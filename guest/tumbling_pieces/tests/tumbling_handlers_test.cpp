@@ -74,6 +74,7 @@ TEST_F(TumblingHandlersTest, Frames) {
       EXPECT_EQ(peek32(kRec + LOOSE_POS + 8), c.moves ? 0x80000000u : 0x7FFFFFFFu);
       EXPECT_EQ(peek32(kRec + LOOSE_VEL + 4), c.moves ? 0x7FFFFFE2u : 0x80000010u);  // falls without limit
       EXPECT_EQ(peek32(kRec + LOOSE_VEL), 5u);
+      EXPECT_EQ(peek32(kRec + LOOSE_VEL + 8), 1u);  // only y falls
       if (c.expires) {
         EXPECT_TRUE(calls().empty());
       } else {
