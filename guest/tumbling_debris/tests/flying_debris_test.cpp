@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 #include "guest/tumbling_debris/tumbling_debris.h"
 
@@ -146,6 +147,35 @@ TEST_F(FlyingDebrisTest, HeadingTakesTheTurnedFirstRow) {
   ASSERT_TRUE(step());
   EXPECT_EQ(y, -8192.0f);  // -M02 after the turn
   EXPECT_EQ(x, 4096.0f);
+}
+
+// A draw angle off the quarter turns on an orientation of primes, with the
+// whole sine table: each row's second and third elements (a, b) become
+// (a c - b s) >> 14 and (a s + b c) >> 14, every product showing; the first
+// column stays, and the heading asks for (-M02, M00) of the turned rows.
+TEST_F(FlyingDebrisTest, DrawTurnOnEveryElement) {
+  fixture::fill_sine_table(sine_table::kSineTable);
+  stub(kRotXYZ, [](u32) { fixture::put(g::r(g::A3), fixture::kFrameA); });
+  float y = 0, x = 0;
+  stub(kArctan, [&](u32) {
+    y = g::f(12).host();
+    x = g::f(14).host();
+    g::f(0, g::fs::of_bits(f32_bits(100.0f)));
+  });
+  const s32 angle = fixture::kAngles[0];
+  poke16(prog::kPause, 1);
+  poke16(kRec + DEB_DRAW_ANGLE, u16(angle));
+  ASSERT_TRUE(step());
+  const s64 c = fixture::cosine(angle), sn = fixture::sine(angle);
+  const auto& m = fixture::kFrameA;
+  for (u32 row = 0; row < 3; ++row) {
+    const s64 a = m[3 * row + 1], b = m[3 * row + 2];
+    EXPECT_EQ(drawn[3 * row], m[3 * row]) << row;
+    EXPECT_EQ(drawn[3 * row + 1], s16(s32(a * c - b * sn) >> 14)) << row;
+    EXPECT_EQ(drawn[3 * row + 2], s16(s32(a * sn + b * c) >> 14)) << row;
+  }
+  EXPECT_EQ(y, -float(drawn[2]));
+  EXPECT_EQ(x, float(drawn[0]));
 }
 
 TEST_F(FlyingDebrisTest, MarkerHeightTiltAndHeading) {
