@@ -93,4 +93,35 @@ TEST_F(ScatterStepTest, ConversionScatterAndForm) {
   }
 }
 
+// Each form through its own scale (none 0 or 1, none a power of two, all
+// four different) on an offset from the view origin whose three components
+// differ: the drawn point is origin + offset x scale, truncated toward zero.
+TEST_F(ScatterStepTest, EachFormThroughItsOwnScale) {
+  const float kFormScales[4] = {1.375f, 2.625f, 0.4375f, -0.3125f};
+  const s32 kOrigin[3] = {1000, -2000, 3000}, kOffset[3] = {37, -53, 71};
+  struct form_case {
+    u32 state;
+    s16 pause;
+    u16 blink;
+    u32 model;
+  } forms[4] = {{0x8, 0, 0, 0x7B8}, {0, 1, 0, 0x7B6}, {0, 0, 0x20, 0x7B6}, {0, 0, 0, 0x7B7}};
+  for (u32 f = 0; f < 4; ++f) {
+    SetUp();
+    for (u32 i = 0; i < 4; ++i) pokef(0x802C1D64u + 4 * i, kFormScales[i]);
+    for (u32 c = 0; c < 3; ++c) poke32(kRec + 204 + 4 * c, u32(kOrigin[c] + kOffset[c]));
+    poke16(kRec + 14, 1);
+    poke16(kRec + 640, 5);
+    poke32(kStateFields, forms[f].state);
+    poke16(kPause, u16(forms[f].pause));
+    poke16(kLinkFrameCounter, forms[f].blink);
+    g::r(g::A0, kRec);
+    ASSERT_TRUE(run(kRoutine));
+    EXPECT_EQ(calls_of(kModelPacketParam)[0].a[0], forms[f].model) << f;
+    vec want{};
+    for (u32 c = 0; c < 3; ++c) want[c] = s32(float(kOrigin[c]) + float(kOffset[c]) * kFormScales[f]);
+    EXPECT_EQ(drawn, want) << f;
+    TearDown();
+  }
+}
+
 }  // namespace
