@@ -3,6 +3,7 @@
 // the placement arithmetic, the world angles with their constant triples and
 // the draw limit.
 #include "guest/hanging_objects/tests/hanging_objects_test.h"
+#include "guest/testing/world_angles.h"
 
 using namespace hanging_test;
 
@@ -113,6 +114,54 @@ TEST_F(HangingObjectFrameTest, ParentAndCarrierPaths) {
     EXPECT_EQ(s16(peek16(kRec + OBJ_PARENT_INDEX)), c.parent);
     EXPECT_EQ(count(prog::kModelPacket), 1);
     TearDown();
+  }
+}
+
+// Parent and carrier each through their own scale and four triples (all
+// different between the paths and from 0 and 1), on frames of primes: the
+// world position takes every element of the holder's frame (the other
+// holder's differs in every element), and the world angles come out of a
+// full, a level and an upright world matrix, each arctangent answered
+// differently.
+TEST_F(HangingObjectFrameTest, EachPathThroughItsOwnScaleAndTriples) {
+  const std::array<s32, 3> kLocalPos = {1237, -2081, 733}, kFramePos = {5003, -7001, 9007},
+                           kDecoyPos = {-3011, 8009, -1013};
+  constexpr float kScales[2] = {0.00006f, 0.0000715f};  // parent, carrier
+  for (bool on_carrier : {false, true}) {
+    for (const auto* m : {&fixture::kFrameA, &fixture::kLevelFrame, &fixture::kUprightFrame}) {
+      SetUp();
+      for (u32 path = 0; path < 2; ++path) {
+        const u32 base = consts + 52 * path;
+        pokef(base, kScales[path]);
+        fixture::put_consts(base + 4, base + 16, base + 28, base + 40, path ? fixture::kAngleSetB : fixture::kAngleSetA);
+      }
+      std::vector<float> left = fixture::kAtanAnswers;
+      stub(prog::kArctan, [this, &left](u32) {
+        atans.push_back({g::f(12).host(), g::f(14).host()});
+        g::f(0, g::fs::of_bits(f32_bits(left.front())));
+        left.erase(left.begin());
+      });
+      poke16(kRec + OBJ_PARENT_INDEX, u16(kParentIdx));
+      poke16(kRec + OBJ_PARENT_PART, u16(on_carrier ? kCarrierIdx : -1));
+      words(kRec + OBJ_LOCAL_POS, {kLocalPos[0], kLocalPos[1], kLocalPos[2]});
+      fixture::put(kParent + OBJ_WORLD_MATRIX, on_carrier ? fixture::kFrameB : fixture::kFrameA);
+      fixture::put(kCarrier + PART_MATRIX, on_carrier ? fixture::kFrameA : fixture::kFrameB);
+      const auto& pp = on_carrier ? kDecoyPos : kFramePos;
+      const auto& qp = on_carrier ? kFramePos : kDecoyPos;
+      words(kParent + OBJ_WORLD_POS, {pp[0], pp[1], pp[2]});
+      words(kCarrier + PART_POS, {qp[0], qp[1], qp[2]});
+      world.assign(m->begin(), m->end());
+      go(kFrame);
+      const auto pos = fixture::part_position(kLocalPos, fixture::kFrameA, kFramePos, kScales[on_carrier ? 1 : 0]);
+      EXPECT_EQ(words_at(kRec + OBJ_WORLD_POS), (std::vector<s32>{pos[0], pos[1], pos[2]})) << on_carrier;
+      const auto want =
+          fixture::world_angles(*m, fixture::kAtanAnswers, on_carrier ? fixture::kAngleSetB : fixture::kAngleSetA);
+      EXPECT_EQ(fixture::asked(atans), want.asked) << on_carrier << " " << (*m)[6];
+      EXPECT_EQ(halves_at(kRec + OBJ_WORLD_ANGLES, 3),
+                (std::vector<s16>{s16(want.angles[0]), s16(want.angles[1]), s16(want.angles[2])}))
+          << on_carrier << " " << (*m)[6];
+      TearDown();
+    }
   }
 }
 
