@@ -206,8 +206,8 @@ TEST(WholeProgram, CoinsAndStartLeadThroughThePreGameScreensIntoARunningStage) {
     i = s16(r.half(rec + 6));
   }
   EXPECT_LE(active, kPoolRecords);
-  EXPECT_GE(live, 90u);
-  EXPECT_GE(handlers.size(), 80u);
+  EXPECT_GE(live, 150u);
+  EXPECT_GE(handlers.size(), 150u);
   std::printf("[WHOLE] stage objects: %u active records, %u live, %zu handlers\n", active, live, handlers.size());
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }

@@ -57,15 +57,50 @@ constexpr u32 kAlways = 0;
 constexpr u32 kTypeHandlers[] = {
     0x80022E54u,  // name_entry/screen_elements
     0x80024C34u,  // ranking_display/scroll_and_models
+    0x80024D44u,  // ranking_display/scroll_and_models
+    0x80024F7Cu,  // ranking_display/display_rows
     0x8002FCECu,  // menus/menu_values
+    0x80041480u,  // carried_objects/attached_object
     0x800450D8u,  // track_followers/companion_track_object
     0x80046938u,  // bouncing_pieces/piece_handlers
     0x80048344u,  // part_tracks/track_driven_parts
+    0x80048D48u,  // multipart_models/event_parts
+    0x800496A8u,  // multipart_models/hidden_parts
+    0x80049DB8u,  // multipart_models/event_parts
+    0x8004A748u,  // multipart_models/hidden_parts
+    0x8004AE88u,  // multipart_models/swinging_parts
+    0x8004B510u,  // multipart_models/swinging_parts
+    0x8004BBC8u,  // multipart_models/object_model_parts
+    0x8004C4ACu,  // multipart_models/anchored_parts
+    0x8004CAECu,  // multipart_models/anchored_parts
+    0x8004D12Cu,  // linked_parts/span_models
+    0x8004DCB0u,  // linked_parts/linked_part_pose
+    0x8004E3F0u,  // linked_parts/span_models
+    0x8004F074u,  // linked_parts/anchor_span
+    0x8004FE70u,  // linked_parts/aimed_parts
+    0x80050C14u,  // linked_parts/aimed_parts
+    0x80051B34u,  // aiming_parts/two_turn_aimer
+    0x800531F0u,  // aiming_parts/posed_parts
+    0x800539F4u,  // aiming_parts/spawning_parts
+    0x80054140u,  // aiming_parts/tilting_aimers
     0x8005550Cu,  // aiming_parts/tilting_aimers
+    0x800568D8u,  // turning_parts/swivel_part
+    0x800580A0u,  // turning_parts/tracking_part
+    0x80059194u,  // turning_parts/relay_part
+    0x8005A42Cu,  // turning_parts/selector_part
     0x800646BCu,  // multipart_placement/track_transforms
+    0x80064CE8u,  // projected_models/part_handlers
     0x80064D28u,  // projected_models/part_handlers
+    0x800665F4u,  // projected_models/upright_attached_model
+    0x80067690u,  // spawning_attachments/part_pose
+    0x80068310u,  // spawning_attachments/flattened_part
+    0x80068508u,  // spawning_attachments/spawning_attachment
+    0x8006A0A8u,  // spawning_attachments/bouncing_object
+    0x8006A6E4u,  // spawning_attachments/handler_counterparts
     0x8006C90Cu,  // hinged_paths/attached_object
     0x8006D5A8u,  // hinged_paths/part_record
+    0x80071298u,  // flights/launch_countdown
+    0x80071404u,  // flights/carried_launch
     0x80079AD8u,  // effect_kinds/player_events
     0x80079C14u,  // effect_kinds/model_point_effect
     0x80079E58u,  // effect_kinds/player_events
@@ -73,6 +108,9 @@ constexpr u32 kTypeHandlers[] = {
     0x80079E84u,  // effect_kinds/player_events
     0x80079E8Cu,  // effect_kinds/player_events
     0x8007C848u,  // effect_spawns/ballistic_spinner
+    0x80085500u,  // drawn_records/sequence_draws
+    0x80085B34u,  // drawn_records/parent_following
+    0x80085E04u,  // drawn_records/parent_following
     0x80085F1Cu,  // drawn_records/dip_setups
     0x80086020u,  // drawn_records/dip_setups
     0x80086124u,  // drawn_records/dip_setups
@@ -80,10 +118,24 @@ constexpr u32 kTypeHandlers[] = {
     0x80086344u,  // drawn_records/dip_setups
     0x8008643Cu,  // drawn_records/dip_setups
     0x8008654Cu,  // drawn_records/dip_setups
+    0x800871A0u,  // drawn_records/player_offset_draws
     0x8008754Cu,  // drawn_records/player_offset_draws
+    0x8008778Cu,  // drawn_records/model_sequences
+    0x80087AB8u,  // drawn_records/facing_sequence
+    0x80088180u,  // sequence_handlers/state_stubs
     0x800886E8u,  // sequence_handlers/facing_blends
     0x80088A54u,  // sequence_handlers/facing_blends
+    0x80089C78u,  // sequence_handlers/follow_marker
+    0x80089FB0u,  // record_setters/parent_offset
+    0x8008A28Cu,  // record_setters/frame_table_sprites
+    0x8008A5D8u,  // record_setters/frame_table_sprites
     0x8008A6BCu,  // record_setters/frame_table_sprites
+    0x8008A714u,  // record_setters/attached_sprites
+    0x8008AFA4u,  // record_setters/frame_table_variant
+    0x8008B138u,  // record_setters/tumbling_copies
+    0x8008B734u,  // record_setters/tumbling_copies
+    0x8008B8A4u,  // record_setters/tumbling_copies
+    0x800B3BB8u,  // object_sounds/sound_set
     0x800D2FB4u,  // swing_handlers/menu_values
     0x800D2FE4u,  // swing_handlers/menu_values
     0x800D303Cu,  // swing_handlers/menu_values
@@ -93,11 +145,22 @@ constexpr u32 kTypeHandlers[] = {
     0x800D4DC8u,  // swing_handlers/tipping_objects
     0x800DA934u,  // aim_model_parts/axis_turn_aimer
     0x800DB9A0u,  // aim_model_parts/tilt_aimer
+    0x800DE260u,  // tracked_model_parts/rigid_part
+    0x800DF68Cu,  // emitting_parts/spawning_part
+    0x800E0144u,  // emitting_parts/measured_part
+    0x800E0B54u,  // emitting_parts/lagging_part
     0x800E17D0u,  // keyed_drawn_spawns/view_turned_spawns
     0x800E1A00u,  // keyed_drawn_spawns/view_turned_spawns
+    0x800E1B24u,  // requested_part_draws/request_part
+    0x800E2184u,  // requested_part_draws/height_part
+    0x800E2850u,  // requested_part_draws/follow_part
+    0x800E33D0u,  // ground_aligned_parts/ground_part
+    0x800E3AA8u,  // sounding_attached_parts/sounding_part
+    0x800E4070u,  // sounding_attached_parts/timed_part
     0x800E4A84u,  // sounding_attached_parts/raised_part
     0x800E50B0u,  // hanging_objects/hanging_object_frame
     0x800E5D80u,  // hanging_objects/view_tested_hanging_object
+    0x800E6E7Cu,  // jointed_part_poses/track_parts
     0x800E789Cu,  // jointed_part_poses/rigid_parts
     0x800E817Cu,  // sliding_parts/slide_controls
     0x800E82B8u,  // sliding_parts/slide_controls
@@ -107,12 +170,14 @@ constexpr u32 kTypeHandlers[] = {
     0x800E8414u,  // sliding_parts/slide_controls
     0x800E8560u,  // sliding_parts/slide_controls
     0x800E859Cu,  // sliding_parts/slide_controls
+    0x800E85C8u,  // sliding_parts/two_way_slides
     0x800E8AF8u,  // sliding_parts/two_way_slides
     0x800E8C18u,  // sliding_parts/two_way_slides
     0x800E8CBCu,  // sliding_parts/two_way_slides
     0x800E8CE4u,  // sliding_parts/two_way_slides
     0x800E8D00u,  // sliding_parts/two_way_slides
     0x800E8D28u,  // sliding_parts/two_way_slides
+    0x800E8D44u,  // sliding_parts/two_stage_slides
     0x800E94E4u,  // sliding_parts/two_stage_slides
     0x800E966Cu,  // sliding_parts/two_stage_slides
     0x800E974Cu,  // sliding_parts/two_stage_slides
@@ -129,15 +194,46 @@ constexpr u32 kTypeHandlers[] = {
     0x800F0810u,  // cued_animated_parts/secondary_model_part
     0x800F1284u,  // targeting_parts/turning_part
     0x800F1D7Cu,  // stretched_draws/spanned_model
+    0x800F27D8u,  // stretched_draws/stretched_draw
+    0x800F3624u,  // stretched_draws/limit_squash_draw
     0x800F4428u,  // stretched_draws/limit_set_handlers
     0x800F4458u,  // stretched_draws/fixed_turn_point_draw
     0x800F50A0u,  // spawning_steps/scatter_step
     0x800F5474u,  // spawning_steps/part_group_step
     0x800F7474u,  // timed_turns/third_turns
+    0x800FA870u,  // view_facing_parts/view_facing_part
+    0x800FDE94u,  // track_posed_parts/landing_part
+    0x800FE180u,  // detach_and_projection/handlers
+    0x800FE1C0u,  // detach_and_projection/handlers
+    0x800FE2B8u,  // heading_tracking/target_tracking
+    0x800FE8DCu,  // heading_tracking/axis_sway
+    0x800FEB10u,  // placement_steps/roll_response
+    0x800FEC80u,  // placement_steps/angle_blend
+    0x800FED2Cu,  // placement_steps/tracked_placement
+    0x800FFBC8u,  // placement_steps/tracked_placement
+    0x800FFC18u,  // attached_placement/attached_transforms
+    0x80102770u,  // attached_placement/attached_pose
+    0x80103428u,  // attached_placement/attached_pose
+    0x80103450u,  // screen_point_models/screen_point_members
+    0x801034D4u,  // screen_point_models/screen_point_members
+    0x80103618u,  // screen_point_models/screen_point_members
+    0x8010374Cu,  // screen_point_models/screen_point_members
+    0x80103878u,  // screen_point_models/screen_point_members
+    0x80103A6Cu,  // screen_point_models/screen_point_members
+    0x80103B94u,  // screen_point_models/player_marker
+    0x80103ED4u,  // screen_point_models/screen_point_members
+    0x8010565Cu,  // amount_popups/popups
+    0x801074D8u,  // carrier_placed_objects/variant_model_carrier
+    0x8010837Cu,  // swings_and_aims/swing_steps
+    0x80108510u,  // swings_and_aims/swinging_object
     0x80109D90u,  // swings_and_aims/aiming_object
     0x8010AEA0u,  // swings_and_aims/attached_part
+    0x8010BC24u,  // root_posed_parts/morph_in_parts
+    0x8010BD54u,  // root_posed_parts/morph_in_parts
     0x8010BED4u,  // root_posed_parts/morph_in_parts
     0x8010C2F8u,  // root_posed_parts/fixed_offset_part
+    0x8010C5B0u,  // hinged_parts/part_placement
+    0x8010C83Cu,  // hinged_parts/part_placement
     0x8010D0D0u,  // hinged_parts/part_handlers
     0x8010D3CCu,  // hinged_parts/part_handlers
     0x8010D40Cu,  // hinged_parts/part_handlers
@@ -147,6 +243,7 @@ constexpr u32 kTypeHandlers[] = {
     0x8010E0C4u,  // hinged_parts/part_handlers
     0x8010E100u,  // hinged_parts/part_handlers
     0x8010E2E4u,  // system_objects/track_mover
+    0x8010E564u,  // system_objects/attached_parts
     0x8010E744u,  // system_objects/track_mover
     0x8010EE90u,  // system_objects/screen_objects
     0x8010EFF0u,  // system_objects/screen_objects
