@@ -339,7 +339,9 @@ TEST_F(BeamPartTest, EveryTermOnPrimeFrames) {
   const float kSingles[9] = {0.00006f, 3.5f, 0.875f, 30000.0f, 5.25f, 1.75f, 25000.0f, 0.00075f, 1.75f};
   const std::array<s32, 3> kOffset = {1237, -2081, 733}, kParentPos = {5003, -7001, 9007},
                            kRootPos = {-3011, 8009, -1013};
-  const std::vector<float> kAnswers = {1234.5f, -2345.25f};
+  // 7000 x 4 = 28000 and 9000 x 3 = 27000: each conversion lies between the
+  // two limits, so that either triple's limit read for the other shows.
+  const std::vector<float> kAnswers = {7000.0f, 9000.0f};
   const auto& kWorld = fixture::kFrameB;      // what the product leaves as the part's world matrix
   const auto& kTurned = fixture::kFrameA;     // what the angle matrix builds
   constexpr s32 kMuzzle = 4417;

@@ -362,7 +362,9 @@ TEST_F(AimingPartTest, EveryTermOnPrimeFrames) {
   const std::array<s32, 3> kOffset = {1237, -2081, 733}, kFrom = {4000, -6000, 8000}, kTargetPos = {-9100, 15300, 2600};
   const std::array<s32, 3> kParentPos = {5003, -7001, 9007}, kRootPos = {-3011, 8009, -1013};
   const std::array<s32, 3> kLocal = {1733, -2351, 2897};  // the aim direction in the reference frame
-  const std::vector<float> kAnswers = {1234.5f, -2345.25f};
+  // 7000 x 4 = 28000 and 9000 x 3 = 27000: each conversion lies between the
+  // two limits, so that either triple's limit read for the other shows.
+  const std::vector<float> kAnswers = {7000.0f, 9000.0f};
   struct Case {
     bool on_root;
     float blend, weight;  // before the call

@@ -9,6 +9,7 @@
 
 #include "guest/targeting_parts/targeting_parts.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/world_angles.h"
 
 using namespace targeting_parts;
 
@@ -140,6 +141,66 @@ TEST_F(TurningPartTest, AFirstRunOnANewPlayerTargetTurnsTowardIt) {
   EXPECT_EQ(g::r(g::S2), 0x52u);
   EXPECT_EQ(g::f(20).bits, 0x20202020u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+// Every term at once: the fifteen singles all different and none 0 or 1
+// (the blend's greatest value and its base, the pitch and yaw triples, the
+// two weight steps cannot stand in for each other), a target off every
+// axis, the blend and the weight each below and past their greatest values.
+// Expected values follow the described steps in single precision.
+TEST_F(TurningPartTest, EveryTermWithDistinctSingles) {
+  const float kSingles[15] = {0.3125f, 0.5f, 0.1875f, 0.875f, 1.125f, 3000.0f, 0.375f, 0.8125f,
+                              0.25f,   3.5f, 0.875f,  30000.0f, 5.25f, 1.75f, 25000.0f};
+  const vec kFrom = {4000, -6000, 8000}, kPlayer = {-9100, 20420, 2600}, kRootPos = {1000, 1000, 2000};
+  const vec kTargetPoint = {-9100, 15300, 2600};  // the player's point, 5120 lower
+  // Pitch 7000 x 4 = 28000 lies below its limit 30000 but above the yaw's 25000;
+  // yaw 9000 x 3 = 27000 lies above its limit but below the pitch's.
+  const std::array<float, 2> kAnswers = {7000.0f, 9000.0f};
+  struct Case {
+    float blend, weight;
+  } cases[] = {{0.3125f, 0.3125f}, {0.8125f, 0.625f}};
+  for (const auto& c : cases) {
+    SetUp();
+    for (u32 i = 0; i < 15; ++i) pokef(0x802C1CA0u + 4 * i, kSingles[i]);
+    atans = kAnswers;
+    set_vec(0x802F4060u, kPlayer);
+    set_vec(kPart + PART_AIM_FROM, kFrom);
+    poke16(kPart + PART_TARGET_FLIPPED, 0);  // player 0 already: no change
+    pokef(kPart + PART_AIM_BLEND, c.blend);
+    pokef(kPart + PART_AIM_WEIGHT, c.weight);
+    ASSERT_TRUE(go());
+    EXPECT_EQ(get_vec(kPart + PART_AIM_TARGET), kTargetPoint);
+    float t = c.blend + kSingles[2];
+    if (kSingles[3] < t) t = kSingles[3];
+    EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), t);
+    const float u = kSingles[4] - t;
+    vec aim{};
+    for (size_t j = 0; j < 3; ++j) {
+      const float a = u * float(kFrom[j]);
+      const float b = t * float(kTargetPoint[j]);
+      aim[j] = s32(a + b);
+    }
+    EXPECT_EQ(get_vec(kPart + PART_AIM_POINT), aim) << c.blend;
+    float d[3];
+    for (size_t j = 0; j < 3; ++j) d[j] = float(aim[j] - kRootPos[j]);
+    float s = d[0] * d[0];
+    s = s + d[1] * d[1];
+    s = s + d[2] * d[2];
+    const float n = kSingles[5] / std::sqrt(s);
+    for (u32 j = 0; j < 3; ++j) EXPECT_EQ(peekf(kPart + PART_AIM_DIR + 4 * j), d[j] * n) << j;
+    float w = c.weight + kSingles[6];
+    if (kSingles[7] < w) w = kSingles[7];
+    EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), w) << c.weight;
+    // The row product answers (3, -4, 4): pitch from (4, 5), yaw from (3, 4).
+    ASSERT_EQ(atan_args.size(), 2u);
+    const s16 pitch = s16(fixture::conv_angle(kAnswers[0], {kSingles[9], kSingles[10], kSingles[11]}));
+    const s16 yaw = s16(fixture::conv_angle(kAnswers[1], {kSingles[12], kSingles[13], kSingles[14]}));
+    const auto am = calls_of(kAngleMatrix);
+    ASSERT_EQ(am.size(), 1u);
+    EXPECT_EQ(am[0].a[0], u32(s32(s16(s32(float(pitch) * w))))) << c.weight;
+    EXPECT_EQ(am[0].a[1], u32(s32(s16(s32(float(yaw) * w))))) << c.weight;
+    TearDown();
+  }
 }
 
 TEST_F(TurningPartTest, TheAnglesAtTheConversionLimit) {
