@@ -102,8 +102,8 @@ void init_part(const std::vector<s32>& list, u32 k, u32 layout, s32 owner) {
   const u32 entry = g::rd32(item + ITEM_ENTRY);
   g::wr32(r + REC_HANDLER, g::rd32(entry + ENTRY_HANDLER));
   header(r, index, 0, KIND_PART);
-  contact_rule(r, entry, PART_CONTACT);
-  g::wr32(r + PART_84, g::rd32(entry + ENTRY_12));
+  contact_rule(r, entry, PART_HIT_TEST);
+  g::wr32(r + PART_HIT_DATA, g::rd32(entry + ENTRY_12));
   g::wr32(r + PART_ROUTINE, g::rd32(entry + ENTRY_16));
   g::wr32(r + PART_92, g::rd32(entry + ENTRY_20));
   g::wr16(r + PART_OWNER, u16(owner));

@@ -100,7 +100,7 @@ enum : u32 {
 };
 // Part fields.
 enum : u32 {
-  PART_CONTACT = 80, PART_84 = 84, PART_92 = 92,
+  PART_92 = 92,
   PART_488 = 488, PART_526 = 526,
 };
 constexpr u32 kMaxChain = 400;  // the pool's records: no chain is longer

@@ -103,6 +103,8 @@ constexpr u32 DRAWF_ODD_RESPONSE = 0x8000;  // the shot resolution takes the odd
 
 // ---- part records (kind 2) -------------------------------------------------------------------
 constexpr u32 PART_WORK_WORDS = 80;    // four words (+80 .. +92) cleared by the creators, the parts' own use
+constexpr u32 PART_HIT_TEST = 80;      // word: the routine the shot test calls for the part (the first work word)
+constexpr u32 PART_HIT_DATA = 84;      // word: that test's descriptor or face list
 constexpr u32 PART_ROUTINE = 88;       // word: the part's own routine, called with a0 = the part; 0 = none
 constexpr u32 PART_OWNER = 96;         // s16: index of the multi-part object's head record
 constexpr u32 PART_PARENT = 98;        // s16: index of the record the part hangs from
@@ -159,6 +161,14 @@ constexpr u32 PART_TARGET_FLIPPED = 524;  // u16 over PART_TARGET_KEY: (key << 1
 constexpr u32 PART_AIM_DIR_WORDS = 140;   // three s32
 constexpr u32 PART_AIM_DIR_LOCAL = 152;   // three s32
 constexpr u32 PART_AIM_FLIP = 488;        // s32: 0 or 1, written by the caller
+
+// Kind-12 records: their own hit test and the shot message they queue.
+constexpr u32 K12_HIT_TEST = 28;          // word over OBJ_NAME: hit-test routine
+constexpr u32 K12_HIT_DATA = 32;          // word over REC_DESCRIPTOR: the test's descriptor
+constexpr u32 K12_PAYLOAD = 40;           // word: low 24 bits go in message 0x34
+constexpr u32 K12_QUEUED = 44;            // word: bit 0x00010000 while message 0x34 is queued
+constexpr u32 K12_POSITION = 120;         // three s32
+constexpr u32 K12_ACTION = 170;           // s16: player action of a shot record
 
 // Records that read OBJ_TRACK_SELECT (+290) their own way, and the fields
 // that go with that reading.

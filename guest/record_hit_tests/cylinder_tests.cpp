@@ -213,9 +213,9 @@ void linked_cylinder(bool held_gate, u32 site) {
   if (held_gate && (g::rd8(kGameFlags) & 0x08u)) run = false;
   if (run && g::rds16(rec + object_pool::REC_KIND) != object_pool::KIND_PART) run = false;
   if (run) {
-    const s16 linked = g::rds16(rec + K2_PARENT);
+    const s16 linked = g::rds16(rec + PART_OWNER);
     g::charge(8);
-    if (g::rds16(object_pool::record(linked) + REC_CYLINDER_OFF) < 0) run = false;
+    if (g::rds16(object_pool::record(linked) + OBJ_DRAW_SELECT) < 0) run = false;
   }
   if (run) {
     if (!g::call(kCylinder, site)) return;

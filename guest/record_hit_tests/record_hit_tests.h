@@ -15,22 +15,11 @@ using namespace object_record;  // the object record's shared layout
 using g::fr;
 using g::fs;
 
-// ---- record fields ----------------------------------------------------------------------------
-enum : u32 {
-  // kind 1
-  K1_HIT_TEST = 628,  // word: hit-test routine
-  K1_HIT_DATA = 632,  // word: the test's descriptor or face list
-  // kind 2
-  K2_HIT_TEST = 80,
-  K2_HIT_DATA = 84,
-  K2_PARENT = 96,     // s16: pool index of the record that takes the hits
-  // kind 12
-  K12_HIT_TEST = 28,
-  K12_HIT_DATA = 32,
-  K12_POSITION = 120,
-  // the linked record of a kind 2
-  REC_CYLINDER_OFF = 658,  // s16: negative switches the linked kind-2 record's cylinder test off
-};
+// ---- record fields: the object record's layout ---------------------------------------------------
+// Kind 1: OBJ_HIT_TEST and OBJ_HIT_DATA; kind 2: PART_HIT_TEST, PART_HIT_DATA
+// and PART_OWNER (the record that takes the hits); kind 12: the K12_*
+// fields; a negative OBJ_DRAW_SELECT of the record a kind 2 is linked to
+// switches its cylinder test off.
 
 using prog::kGameFlags;
 using prog::kRayLength;  // single: length of the shot's direction
@@ -87,11 +76,11 @@ struct record_volume {
 };
 inline bool volume_of(u32 rec, s16 kind, record_volume* v) {
   if (kind == object_pool::KIND_OBJECT) {
-    *v = {g::rd32(rec + K1_HIT_DATA), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX};
+    *v = {g::rd32(rec + OBJ_HIT_DATA), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX};
     return true;
   }
   if (kind == object_pool::KIND_PART) {
-    *v = {g::rd32(rec + K2_HIT_DATA), rec + PART_POS, rec + PART_MATRIX};
+    *v = {g::rd32(rec + PART_HIT_DATA), rec + PART_POS, rec + PART_MATRIX};
     return true;
   }
   return false;

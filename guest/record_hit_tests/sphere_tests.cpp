@@ -112,11 +112,11 @@ GUEST_ROUTINE(80080F08, 800810F0) {
   u32 desc = 0, pos = 0;
   g::charge(8);
   if (kind == object_pool::KIND_PART) {
-    desc = g::rd32(rec + K2_HIT_DATA);
+    desc = g::rd32(rec + PART_HIT_DATA);
     pos = rec + PART_POS;
   } else if (kind < 3) {
     if (kind == object_pool::KIND_OBJECT) {
-      desc = g::rd32(rec + K1_HIT_DATA);
+      desc = g::rd32(rec + OBJ_HIT_DATA);
       pos = rec + OBJ_WORLD_POS;
     }
   } else if (kind == 12) {

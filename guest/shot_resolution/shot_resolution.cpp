@@ -21,7 +21,7 @@ fs zero() { return fs::of_bits(0); }
 // Side quadrant of a response angle against the anchor's heading: 0x00,
 // 0x10, 0x20 or 0x30 for the quarter turns centred on 0, 0x4000, 0x8000, 0xC000.
 u8 quadrant(u32 angle, u32 anchor) {
-  const u32 q = ((u32(s32(s16(angle))) - u32(s32(g::rds16(anchor + REC_HEADING))) + 0xFFFF2000u) & 0xC000u) >> 10;
+  const u32 q = ((u32(s32(s16(angle))) - u32(s32(g::rds16(anchor + OBJ_WORLD_ANGLE_Y))) + 0xFFFF2000u) & 0xC000u) >> 10;
   return u8(q);
 }
 
@@ -95,12 +95,12 @@ next first_phase(u32 sp, bool* to_outcome) {
       if (kind == 1) {
         test = !(g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_NO_SHOTS);
         model = u32(s32(g::rds16(rec + OBJ_MODEL))), pos = rec + OBJ_WORLD_POS, mat = rec + OBJ_WORLD_MATRIX;
-        cb_word = rec + K1_HIT_TEST, site = 0x80084738u;
+        cb_word = rec + OBJ_HIT_TEST, site = 0x80084738u;
       } else if (kind == 2) {
-        const u32 p = object_pool::record(g::rds16(rec + K2_PARENT));
+        const u32 p = object_pool::record(g::rds16(rec + PART_OWNER));
         test = !(g::rd16(p + OBJ_DRAW_FLAGS) & DRAWF_NO_SHOTS);
         model = u32(s32(g::rds16(rec + PART_MODEL))), pos = rec + PART_POS, mat = rec + PART_MATRIX;
-        cb_word = rec + K2_HIT_TEST, site = 0x800846F4u;
+        cb_word = rec + PART_HIT_TEST, site = 0x800846F4u;
       } else {
         test = false;
       }
@@ -136,7 +136,7 @@ next first_phase(u32 sp, bool* to_outcome) {
     } else if (flags & FLAG_CANDIDATE) {
       u32 pos = 0;
       if (kind == 2) {
-        const u32 p = object_pool::record(g::rds16(rec + K2_PARENT));
+        const u32 p = object_pool::record(g::rds16(rec + PART_OWNER));
         if (!(g::rd16(p + OBJ_DRAW_FLAGS) & DRAWF_NO_SHOTS)) pos = rec + PART_POS;
       } else if (kind == 1) {
         if (!(g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_NO_SHOTS)) pos = rec + OBJ_WORLD_POS;
@@ -221,7 +221,7 @@ next candidate_pass(u32 sp) {
     g::wr32(kDepthKey, g::rd32(e));
     const s16 kind = g::rds16(rec + object_pool::REC_KIND);
     g::charge(12);
-    const u32 word = kind == 2 ? u32(K2_HIT_TEST) : kind == 1 ? u32(K1_HIT_TEST) : kind == 12 ? u32(K12_HIT_TEST) : 0u;
+    const u32 word = kind == 2 ? u32(PART_HIT_TEST) : kind == 1 ? u32(OBJ_HIT_TEST) : kind == 12 ? u32(K12_HIT_TEST) : 0u;
     const u32 site = kind == 2 ? 0x80084A60u : kind == 1 ? 0x80084C08u : 0x80084D84u;
     const u32 test = word ? g::rd32(rec + word) : 0;
     g::charge(4);
@@ -241,7 +241,7 @@ next candidate_pass(u32 sp) {
       if (hit && within_nearest(sp)) {
         const u32 r = g::r(g::S1);
         if (kind == 2) {
-          const u32 anchor = object_pool::record(g::rds16(r + K2_PARENT));
+          const u32 anchor = object_pool::record(g::rds16(r + PART_OWNER));
           g::r(g::S0, anchor);
           g::wr8(anchor + REC_HIT_BYTE, u8(code & 15u));
           u32 j = (code & 0x0F00u) >> 7;
@@ -310,10 +310,10 @@ next outcome(u32 sp) {
     g::charge(4);
     if (kind == 1) {
       anchor = t;
-      g::wr32(sp + F_CODE_MAP, g::rd32(t + K1_HIT_DATA));
+      g::wr32(sp + F_CODE_MAP, g::rd32(t + OBJ_HIT_DATA));
     } else if (kind == 2) {
-      anchor = object_pool::record(g::rds16(t + K2_PARENT));
-      g::wr32(sp + F_CODE_MAP, g::rd32(t + K2_HIT_DATA));
+      anchor = object_pool::record(g::rds16(t + PART_OWNER));
+      g::wr32(sp + F_CODE_MAP, g::rd32(t + PART_HIT_DATA));
     } else {
       // The first phase keeps only kinds 1 and 2; a record whose kind a
       // callback changed since has no anchor and takes no answer.

@@ -40,19 +40,8 @@ enum : u32 {
 
 // ---- record fields ---------------------------------------------------------------------------------
 enum : u32 {
-  K12_HIT_TEST = 28,
-  K12_PAYLOAD = 40,     // word: low 24 bits go in message 0x34
-  K12_QUEUED = 44,      // word: bit 0x00010000 while message 0x34 is queued
-  K2_HIT_TEST = 80,
-  K2_HIT_DATA = 84,
-  K2_PARENT = 96,       // s16
-  K12_POSITION = 120,
-  K12_ACTION = 170,     // s16: player action of a shot kind-12 record
-  REC_HEADING = 256,    // s16
   REC_HIT_BYTE = 360,
   REC_HIT_HIGH = 361,
-  K1_HIT_TEST = 628,
-  K1_HIT_DATA = 632,
   REC_RESPONSE = 656,   // u16
 };
 enum : u16 { FLAG_CANDIDATE = 0x0002, FLAG_MODEL_TESTED = 0x0004 };

@@ -108,8 +108,8 @@ class MultiPartTest : public CreationTest {
     EXPECT_EQ(peek16(a + REC_FLAGS), 0x0000u);
     EXPECT_EQ(peek16(a + REC_KIND), 2u);
     EXPECT_EQ(peek16(a + REC_INDEX), u16(p1));
-    EXPECT_EQ(peek32(a + PART_CONTACT), 0u);
-    EXPECT_EQ(get3(a + PART_84), (vec3{s32(0xBBBB0001u), s32(0xBBBB0002u), s32(0xBBBB0003u)}));
+    EXPECT_EQ(peek32(a + PART_HIT_TEST), 0u);
+    EXPECT_EQ(get3(a + PART_HIT_DATA), (vec3{s32(0xBBBB0001u), s32(0xBBBB0002u), s32(0xBBBB0003u)}));
     EXPECT_EQ(peek16(a + PART_OWNER), u16(h));
     EXPECT_EQ(peek16(a + PART_PARENT), u16(h));
     EXPECT_EQ(peek16(a + PART_MODEL), 0x10u);
@@ -124,7 +124,7 @@ class MultiPartTest : public CreationTest {
     EXPECT_EQ(peek16(a + 22), 0xA5A5u);
     EXPECT_EQ(peek32(b + REC_HANDLER), 0x800A0200u);
     EXPECT_EQ(peek16(b + REC_FLAGS), 0x0002u);
-    EXPECT_EQ(peek32(b + PART_CONTACT), 0x800C1234u);
+    EXPECT_EQ(peek32(b + PART_HIT_TEST), 0x800C1234u);
     EXPECT_EQ(peek16(b + PART_OWNER), u16(h));
     EXPECT_EQ(peek16(b + PART_PARENT), u16(parent2));
     EXPECT_EQ(peek16(b + PART_MODEL), 0x20u);

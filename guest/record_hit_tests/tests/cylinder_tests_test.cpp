@@ -180,8 +180,8 @@ TEST_F(CylinderTest, WrappersRunTheTestOnlyForAnEnabledKindTwo) {
       SetUp();
       stub_ret(kCylinder, 0x8077u);
       poke16(kRec + object_pool::REC_KIND, u16(c.kind));
-      poke16(kRec + K2_PARENT, kLinkedIndex);
-      poke16(kLinked + REC_CYLINDER_OFF, u16(c.linked));
+      poke16(kRec + PART_OWNER, kLinkedIndex);
+      poke16(kLinked + OBJ_DRAW_SELECT, u16(c.linked));
       poke8(kGameFlags, c.flags);
       const bool runs = routine == kLinkedCylinder ? c.plain_runs : c.held_runs;
       EXPECT_EQ(shoot(routine), runs ? 0x8077u : 0u) << c.kind << " " << c.linked << " " << int(c.flags);

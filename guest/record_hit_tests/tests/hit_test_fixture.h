@@ -35,8 +35,8 @@ class HitTest : public GuestRoutineTest {
   void record(s16 kind, vec3 pos, mat9 m = kIdentity) {
     poke16(kRec + object_pool::REC_KIND, u16(kind));
     u32 p = 0, mt = 0, data = 0;
-    if (kind == 1) p = kRec + OBJ_WORLD_POS, mt = kRec + OBJ_WORLD_MATRIX, data = kRec + K1_HIT_DATA;
-    if (kind == 2) p = kRec + PART_POS, mt = kRec + PART_MATRIX, data = kRec + K2_HIT_DATA;
+    if (kind == 1) p = kRec + OBJ_WORLD_POS, mt = kRec + OBJ_WORLD_MATRIX, data = kRec + OBJ_HIT_DATA;
+    if (kind == 2) p = kRec + PART_POS, mt = kRec + PART_MATRIX, data = kRec + PART_HIT_DATA;
     if (kind == 12) p = kRec + K12_POSITION, data = kRec + K12_HIT_DATA;
     if (p == 0) return;
     for (u32 i = 0; i < 3; ++i) poke32(p + 4 * i, u32(pos[i]));

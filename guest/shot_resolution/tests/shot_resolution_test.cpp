@@ -107,7 +107,7 @@ class ShotTest : public GuestRoutineTest {
     return r;
   }
   void test_word(u32 r, s16 kind, u32 n) {
-    poke32(r + (kind == 1 ? K1_HIT_TEST : kind == 2 ? K2_HIT_TEST : K12_HIT_TEST), kTestRoutine + 0x100 * n);
+    poke32(r + (kind == 1 ? OBJ_HIT_TEST : kind == 2 ? PART_HIT_TEST : K12_HIT_TEST), kTestRoutine + 0x100 * n);
   }
   u32 shoot() {
     g::r(g::A0, kOrigin);
@@ -166,7 +166,7 @@ TEST_F(ShotTest, WorldHitsPlayTheirCueAndSpawnTheEffectForCodeSeven) {
 TEST_F(ShotTest, CandidateListKeepsShootableRecordsInFront) {
   const u32 a = add(1, 1, FLAG_CANDIDATE, {50, 7, 7});
   const u32 b = add(2, 2, FLAG_CANDIDATE, {60, 0, 0});
-  poke16(b + K2_PARENT, 9);
+  poke16(b + PART_OWNER, 9);
   poke16(rec(9) + OBJ_DRAW_FLAGS, DRAWF_NO_SHOTS);  // its parent takes no shots
   add(3, 12, FLAG_CANDIDATE, {-1, 0, 0});     // behind the origin
   const u32 d = add(4, 12, FLAG_CANDIDATE, {0, 90, 0});  // key exactly 0
@@ -203,13 +203,13 @@ TEST_F(ShotTest, ModelTestedRecordsKeepTheNearestHit) {
     const s16 kind = model == 201 || model == 204 ? 2 : 1;
     const u32 r = add(i++, kind, FLAG_MODEL_TESTED, {0, 0, 0});
     poke16(r + (kind == 1 ? OBJ_MODEL : PART_MODEL), u16(model));
-    if (kind == 2) poke16(r + K2_PARENT, model == 204 ? 30 : 31);
+    if (kind == 2) poke16(r + PART_OWNER, model == 204 ? 30 : 31);
     recs.push_back(r);
   }
   poke16(rec(30) + OBJ_DRAW_FLAGS, DRAWF_NO_SHOTS);
-  poke32(recs[3] + K1_HIT_TEST, kCallback);
+  poke32(recs[3] + OBJ_HIT_TEST, kCallback);
   // The nearest (201, kind 2) maps through its code map to a silent code.
-  poke32(recs[1] + K2_HIT_DATA, kMaps);
+  poke32(recs[1] + PART_HIT_DATA, kMaps);
   poke16(kMaps, 0x2000);
   poke16(rec(31) + REC_ID, 0x9123);
   world(0x8001, {1, 2, 3}, 35);
@@ -243,8 +243,8 @@ TEST_F(ShotTest, CandidateHitOnAPartAnswersItsParent) {
       SetUp();
       const u32 r = add(1, 2, FLAG_CANDIDATE, {50, 0, 0});
       const u32 anchor = rec(12);
-      poke16(r + K2_PARENT, 12);
-      poke16(anchor + REC_HEADING, 0x1000);
+      poke16(r + PART_OWNER, 12);
+      poke16(anchor + OBJ_WORLD_ANGLE_Y, 0x1000);
       poke16(anchor + OBJ_DRAW_FLAGS, odd ? DRAWF_ODD_RESPONSE : 0);
       poke16(anchor + REC_ID, 0x0BCD);
       poke8(anchor + REC_HIT_BYTE, 0xFF);
@@ -355,10 +355,10 @@ TEST_F(ShotTest, RecordOutcomeMapsTheModelsCode) {
     });
     const u32 r = add(1, c.kind, FLAG_MODEL_TESTED, {0, 0, 0});
     const u32 anchor = c.kind == 1 ? r : rec(8);
-    if (c.kind == 2) poke16(r + K2_PARENT, 8);
-    poke32(r + (c.kind == 1 ? K1_HIT_DATA : K2_HIT_DATA), kMaps);
+    if (c.kind == 2) poke16(r + PART_OWNER, 8);
+    poke32(r + (c.kind == 1 ? OBJ_HIT_DATA : PART_HIT_DATA), kMaps);
     for (u32 k = 0; k < c.map.size(); ++k) poke16(kMaps + 2 * k, u16(c.map[k]));
-    poke16(anchor + REC_HEADING, 0);
+    poke16(anchor + OBJ_WORLD_ANGLE_Y, 0);
     response_v0 = 0x8000;  // a half turn: quadrant 0x20, for kind 1 too
     EXPECT_EQ(shoot(), 1u);
     ASSERT_EQ(count(kResponse + 0x100 * c.entry), 1) << c.kind;
@@ -382,7 +382,7 @@ TEST_F(ShotTest, NearestRecordWhoseKindChangedTakesNoAnswer) {
     g::r(g::V0, 0x8001);
   });
   const u32 r = add(1, 1, FLAG_MODEL_TESTED, {0, 0, 0});
-  poke32(r + K1_HIT_TEST, kCallback);
+  poke32(r + OBJ_HIT_TEST, kCallback);
   stub(kCallback, [r](u32) { g::wr16(r + object_pool::REC_KIND, 5); });
   EXPECT_EQ(shoot(), 0u);
   EXPECT_EQ(peek32(kSp + F_NEAREST_REC), r);
