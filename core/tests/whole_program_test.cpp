@@ -193,6 +193,10 @@ TEST(WholeProgram, CoinsAndStartLeadThroughThePreGameScreensIntoARunningStage) {
   for (u32 handler : {0x800E8AF8u, 0x8010D0D0u, 0x800D342Cu, 0x8010E2E4u, 0x80046938u, 0x80079C14u, 0x800886E8u,
                       0x800E50B0u, 0x800E9FE0u, 0x8010BED4u, 0x800F1D7Cu, 0x800450D8u})
     EXPECT_TRUE(entered(r, handler)) << std::hex << handler;
+  // Objects of their own ran further script commands, one of each family
+  // here.
+  for (u32 command : {0x800C6350u, 0x800B7A48u, 0x800F75E8u, 0x800BCD80u, 0x800BA138u, 0x800CB2E0u, 0x800C0D1Cu})
+    EXPECT_TRUE(entered(r, command)) << std::hex << command;
   // The pool's active list at the end holds the stage's live objects, each
   // with its own handler.
   u32 active = 0, live = 0;

@@ -34,7 +34,9 @@ enum : u32 {
   C_CREATE_LIST = 0x04, // create every entry of a list
   C_RESUME = 0x05,      // the common frame script's end: the object's own script resumes
 };
+constexpr u32 kFirstFreeCode = 0x06;
 constexpr u32 kCommands[][2] = {
+    {0x00, 0x800B751Cu},  // a zero word is a no-op too
     {C_NOP, 0x800B751Cu},
     {C_BRANCH, 0x800B79E4u},
     {C_ACTIVATE, 0x800BA330u},
@@ -250,6 +252,135 @@ constexpr u32 kTypeHandlers[] = {
     0x8010F198u,  // system_objects/screen_objects
 };
 
+// Further script commands, codes from kFirstFreeCode on in this order, each
+// run once by an object of its own on zero operands: commands that keep to
+// the object on zeroed operands. Those that would follow a zero operand as
+// a script or routine address are left out.
+constexpr u32 kTriedCommands[] = {
+    0x800B74B8u,  // object_scripts/contexts
+    0x800B752Cu,  // object_scripts/branches
+    0x800B75CCu,  // object_scripts/branches
+    0x800B761Cu,  // object_scripts/contexts
+    0x800B7A48u,  // object_scripts/branches
+    0x800B7BA0u,  // object_scripts/branches
+    0x800B7C84u,  // object_scripts/branches
+    0x800B7D50u,  // object_scripts/branches
+    0x800B7DE4u,  // object_scripts/loads_stores
+    0x800B7E88u,  // object_scripts/loads_stores
+    0x800B7ECCu,  // object_scripts/loads_stores
+    0x800B7F6Cu,  // object_scripts/loads_stores
+    0x800B8130u,  // object_scripts/counter_transfers
+    0x800B8274u,  // object_scripts/counter_transfers
+    0x800B82D8u,  // object_scripts/counter_transfers
+    0x800B976Cu,  // object_scripts/register_misc
+    0x800B9960u,  // object_scripts/register_misc
+    0x800B9A64u,  // object_scripts/object_creation
+    0x800B9B8Cu,  // object_scripts/object_creation
+    0x800B9D88u,  // object_scripts/object_creation
+    0x800B9F28u,  // object_scripts/register_misc
+    0x800BA138u,  // script_commands/object_removal
+    0x800BA1ECu,  // script_commands/waits_and_signals
+    0x800BA60Cu,  // script_commands/object_removal
+    0x800BA760u,  // script_commands/record_fields
+    0x800BA9E4u,  // script_commands/waits_and_signals
+    0x800BAAB0u,  // script_commands/world_tests
+    0x800BAB58u,  // script_commands/world_tests
+    0x800BB698u,  // script_commands/follow_ups_and_events
+    0x800BB7CCu,  // script_commands/follow_ups_and_events
+    0x800BB91Cu,  // script_commands/actions
+    0x800BBB50u,  // script_commands/actions
+    0x800BBC38u,  // script_commands/actions
+    0x800BBD48u,  // script_commands/actions
+    0x800BBE84u,  // script_commands/actions
+    0x800BBF6Cu,  // script_commands/follow_ups_and_events
+    0x800BCD80u,  // script_aiming/part_values
+    0x800BD0CCu,  // script_aiming/part_presets
+    0x800BD2FCu,  // script_aiming/object_settings
+    0x800BD438u,  // script_aiming/object_settings
+    0x800BD5B0u,  // script_aiming/object_settings
+    0x800BD65Cu,  // script_aiming/shared_routines
+    0x800BD7B4u,  // script_aiming/shared_routines
+    0x800BD958u,  // script_aiming/voice_selector
+    0x800BDA5Cu,  // script_aiming/point_awards
+    0x800BDFB0u,  // script_aiming/point_display
+    0x800BE200u,  // script_aiming/flag_commands
+    0x800BE2D0u,  // script_aiming/move
+    0x800C0D1Cu,  // target_decisions/decision_commands
+    0x800C0EA0u,  // target_decisions/decision_commands
+    0x800C1024u,  // target_decisions/decision_commands
+    0x800C115Cu,  // target_decisions/decision_commands
+    0x800C1290u,  // target_decisions/scripted_aim_orders
+    0x800C1798u,  // target_decisions/action_aim_events
+    0x800C25B8u,  // target_decisions/scripted_aim_orders
+    0x800C2A40u,  // target_decisions/short_aim_orders
+    0x800C2D7Cu,  // target_decisions/keyed_aim_commands
+    0x800C35DCu,  // target_decisions/keyed_aim_commands
+    0x800C62A4u,  // action_commands/action_scripts
+    0x800C6350u,  // action_commands/action_scripts
+    0x800C6458u,  // action_commands/action_scripts
+    0x800C6E1Cu,  // action_commands/action_scripts
+    0x800C6F30u,  // action_commands/action_scripts
+    0x800C7060u,  // action_commands/game_state_setters
+    0x800C70E4u,  // action_commands/colour_commands
+    0x800C72C0u,  // action_commands/game_state_setters
+    0x800C72F8u,  // action_commands/game_state_setters
+    0x800C7330u,  // action_commands/game_state_setters
+    0x800C7380u,  // action_commands/value_commands
+    0x800C7518u,  // action_commands/value_commands
+    0x800C7EB4u,  // action_commands/value_slots
+    0x800C8054u,  // action_commands/value_slots
+    0x800C81CCu,  // action_commands/channel_commands
+    0x800C81E8u,  // action_commands/channel_commands
+    0x800C82C0u,  // action_commands/channel_commands
+    0x800C82E4u,  // action_commands/channel_commands
+    0x800C8318u,  // action_commands/value_slots
+    0x800C8594u,  // action_commands/flag_bits
+    0x800C85D0u,  // action_commands/sound_commands
+    0x800C86E8u,  // action_commands/sound_commands
+    0x800C8824u,  // action_commands/sound_commands
+    0x800C8900u,  // action_commands/sound_commands
+    0x800C8AB0u,  // action_commands/flag_bits
+    0x800C8B0Cu,  // action_commands/sound_commands
+    0x800C8B4Cu,  // action_commands/sound_commands
+    0x800C8BA0u,  // action_commands/sound_commands
+    0x800CB2E0u,  // script_steps/timed_waits
+    0x800CB2FCu,  // script_steps/timed_waits
+    0x800CB390u,  // script_steps/placement_motion
+    0x800CB3FCu,  // script_steps/placement_motion
+    0x800CB484u,  // script_steps/shared_view_mode
+    0x800CB51Cu,  // script_steps/view_transitions
+    0x800CB758u,  // script_steps/view_transitions
+    0x800CB7D4u,  // script_steps/view_transitions
+    0x800CB818u,  // script_steps/view_transitions
+    0x800CB85Cu,  // script_steps/placement_motion
+    0x800CB9B0u,  // script_steps/timed_waits
+    0x800CBA40u,  // script_steps/placement_motion
+    0x800CBA7Cu,  // script_steps/timed_waits
+    0x800CBC10u,  // script_steps/placement_motion
+    0x800CBC48u,  // script_steps/placement_motion
+    0x800CBC58u,  // script_steps/timed_waits
+    0x800CBC78u,  // script_steps/timed_waits
+    0x800CC5B0u,  // script_steps/decision_entries
+    0x800CC5D0u,  // script_steps/decision_entries
+    0x800CC5F0u,  // script_steps/eased_value
+    0x800CC6C8u,  // script_steps/eased_value
+    0x800CC6FCu,  // script_steps/eased_value
+    0x800F75E8u,  // part_commands/command_bit_setters
+    0x800F7608u,  // part_commands/command_bit_setters
+    0x800F7624u,  // part_commands/command_bit_setters
+    0x800F7644u,  // part_commands/command_bit_setters
+    0x800F7660u,  // part_commands/command_bit_setters
+    0x800F7694u,  // part_commands/command_bit_setters
+    0x800F76C4u,  // part_commands/command_bit_setters
+    0x800F76F4u,  // part_commands/command_bit_setters
+    0x800F7724u,  // part_commands/command_bit_setters
+    0x800F7754u,  // part_commands/command_bit_setters
+    0x800F8614u,  // part_commands/command_bit_setters
+    0x800F8630u,  // part_commands/command_bit_setters
+    0x800F8650u,  // part_commands/command_bit_setters
+    0x800F866Cu,  // part_commands/command_bit_setters
+};
+
 // "Branch always" to the command itself: the script waits there.
 u32 wait_here() { return (0xFFFFu << 16) | (kAlways << 8) | C_BRANCH; }
 
@@ -298,11 +429,30 @@ u32 put_object_tables(guest_image& img) {
   }
   img.w32(list + 4 * n, 0xFFFFFFFFu);
 
+  // One object per further command: its script runs the command once on
+  // zero operands (the zero words after it are no-ops), then waits.
+  const u32 m = sizeof kTriedCommands / sizeof kTriedCommands[0];
+  static_assert(kFirstFreeCode + sizeof kTriedCommands / sizeof kTriedCommands[0] <= 256);
+  const u32 list2 = img.alloc(4 * (m + 1));
+  for (u32 i = 0; i < m; ++i) {
+    const u32 code = kFirstFreeCode + i;
+    img.w32(kCommandTable + 4 * code, kTriedCommands[i]);
+    const u32 s = img.alloc(40);
+    img.w32(s + 0, ((0x0800u + i) << 16) | C_NOP);  // the object's id, then no operation
+    img.w32(s + 4, code);
+    for (u32 k = 8; k < 36; k += 4) img.w32(s + k, 0);
+    img.w32(s + 36, wait_here());
+    img.w32(list2 + 4 * i, s);
+  }
+  img.w32(list2 + 4 * m, 0xFFFFFFFFu);
+
   // The stage script: id 0x0FFF, brings in the list, then waits.
-  const u32 stage = img.alloc(12);
+  const u32 stage = img.alloc(20);
   img.w32(stage + 0, (0x0FFFu << 16) | C_CREATE_LIST);
   img.w32(stage + 4, list);
-  img.w32(stage + 8, wait_here());
+  img.w32(stage + 8, C_CREATE_LIST);
+  img.w32(stage + 12, list2);
+  img.w32(stage + 16, wait_here());
   return stage;
 }
 
