@@ -127,4 +127,18 @@ inline q14_matrix get_q14(u32 at) {
   return m;
 }
 
+// The frame a record is placed in and a decoy for the one it is not: the
+// position in use and one that differs in every component. put_holders
+// writes kFrameA and kFramePos at the holder in use, kFrameB and kDecoyPos
+// at the other.
+inline constexpr std::array<s32, 3> kFramePos = {5003, -7001, 9007}, kDecoyPos = {-3011, 8009, -1013};
+inline void put_holders(u32 used_matrix, u32 used_pos, u32 other_matrix, u32 other_pos) {
+  put(used_matrix, kFrameA);
+  put(other_matrix, kFrameB);
+  for (u32 j = 0; j < 3; ++j) {
+    g::wr32(used_pos + 4 * j, u32(kFramePos[j]));
+    g::wr32(other_pos + 4 * j, u32(kDecoyPos[j]));
+  }
+}
+
 }  // namespace fixture

@@ -25,6 +25,13 @@ inline u16 conv_angle(float v, const conv_consts& c) {
   if (c.split <= f) return u16(u32(s32(f - c.split)) | 0x80000000u);
   return u16(s32(f));
 }
+// An aiming part's turn angle: the arctangent's answer through its
+// conversion, taken as a signed halfword, scaled by the aim weight and
+// truncated to a halfword, as the turn builder receives it (sign-extended).
+inline u32 weighted_angle(float answer, const conv_consts& c, float w) {
+  const s16 a = s16(conv_angle(answer, c));
+  return u32(s32(s16(s32(float(a) * w))));
+}
 struct world_angle_consts {
   conv_consts y_flat, y, x, z;
 };

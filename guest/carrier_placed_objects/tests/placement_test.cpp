@@ -125,8 +125,7 @@ TEST_F(PlacementTest, ParentAndPartPaths) {
 // full, a level and an upright world matrix, each arctangent answered
 // differently.
 TEST_F(PlacementTest, EachPathThroughItsOwnScaleAndTriples) {
-  const std::array<s32, 3> kLocalPos = {1237, -2081, 733}, kFramePos = {5003, -7001, 9007},
-                           kDecoyPos = {-3011, 8009, -1013};
+  const std::array<s32, 3> kLocalPos = {1237, -2081, 733};
   constexpr float kScales[2] = {0.00006f, 0.0000715f};  // parent, part
   for (const handler& h : kHandlers) {
     for (bool on_part : {false, true}) {
@@ -142,15 +141,13 @@ TEST_F(PlacementTest, EachPathThroughItsOwnScaleAndTriples) {
         poke16(kRec + OBJ_PARENT_INDEX, u16(kParentIdx));
         poke16(kRec + OBJ_PARENT_PART, u16(on_part ? kPartIdx : -1));
         words(kRec + OBJ_LOCAL_POS, {kLocalPos[0], kLocalPos[1], kLocalPos[2]});
-        fixture::put(kParent + OBJ_WORLD_MATRIX, on_part ? fixture::kFrameB : fixture::kFrameA);
-        fixture::put(kPart + PART_MATRIX, on_part ? fixture::kFrameA : fixture::kFrameB);
-        const auto& pp = on_part ? kDecoyPos : kFramePos;
-        const auto& qp = on_part ? kFramePos : kDecoyPos;
-        words(kParent + OBJ_WORLD_POS, {pp[0], pp[1], pp[2]});
-        words(kPart + PART_POS, {qp[0], qp[1], qp[2]});
+        if (on_part)
+          fixture::put_holders(kPart + PART_MATRIX, kPart + PART_POS, kParent + OBJ_WORLD_MATRIX, kParent + OBJ_WORLD_POS);
+        else
+          fixture::put_holders(kParent + OBJ_WORLD_MATRIX, kParent + OBJ_WORLD_POS, kPart + PART_MATRIX, kPart + PART_POS);
         world.assign(m->begin(), m->end());
         go(h.entry);
-        const auto pos = fixture::part_position(kLocalPos, fixture::kFrameA, kFramePos, kScales[on_part ? 1 : 0]);
+        const auto pos = fixture::part_position(kLocalPos, fixture::kFrameA, fixture::kFramePos, kScales[on_part ? 1 : 0]);
         EXPECT_EQ(words_at(kRec + OBJ_WORLD_POS), (std::vector<s32>{pos[0], pos[1], pos[2]})) << h.name << " " << on_part;
         const auto want =
             fixture::world_angles(*m, fixture::kAtanAnswers, on_part ? fixture::kAngleSetB : fixture::kAngleSetA);

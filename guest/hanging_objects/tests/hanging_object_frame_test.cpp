@@ -124,8 +124,7 @@ TEST_F(HangingObjectFrameTest, ParentAndCarrierPaths) {
 // full, a level and an upright world matrix, each arctangent answered
 // differently.
 TEST_F(HangingObjectFrameTest, EachPathThroughItsOwnScaleAndTriples) {
-  const std::array<s32, 3> kLocalPos = {1237, -2081, 733}, kFramePos = {5003, -7001, 9007},
-                           kDecoyPos = {-3011, 8009, -1013};
+  const std::array<s32, 3> kLocalPos = {1237, -2081, 733};
   constexpr float kScales[2] = {0.00006f, 0.0000715f};  // parent, carrier
   for (bool on_carrier : {false, true}) {
     for (const auto* m : {&fixture::kFrameA, &fixture::kLevelFrame, &fixture::kUprightFrame}) {
@@ -144,15 +143,13 @@ TEST_F(HangingObjectFrameTest, EachPathThroughItsOwnScaleAndTriples) {
       poke16(kRec + OBJ_PARENT_INDEX, u16(kParentIdx));
       poke16(kRec + OBJ_PARENT_PART, u16(on_carrier ? kCarrierIdx : -1));
       words(kRec + OBJ_LOCAL_POS, {kLocalPos[0], kLocalPos[1], kLocalPos[2]});
-      fixture::put(kParent + OBJ_WORLD_MATRIX, on_carrier ? fixture::kFrameB : fixture::kFrameA);
-      fixture::put(kCarrier + PART_MATRIX, on_carrier ? fixture::kFrameA : fixture::kFrameB);
-      const auto& pp = on_carrier ? kDecoyPos : kFramePos;
-      const auto& qp = on_carrier ? kFramePos : kDecoyPos;
-      words(kParent + OBJ_WORLD_POS, {pp[0], pp[1], pp[2]});
-      words(kCarrier + PART_POS, {qp[0], qp[1], qp[2]});
+      if (on_carrier)
+        fixture::put_holders(kCarrier + PART_MATRIX, kCarrier + PART_POS, kParent + OBJ_WORLD_MATRIX, kParent + OBJ_WORLD_POS);
+      else
+        fixture::put_holders(kParent + OBJ_WORLD_MATRIX, kParent + OBJ_WORLD_POS, kCarrier + PART_MATRIX, kCarrier + PART_POS);
       world.assign(m->begin(), m->end());
       go(kFrame);
-      const auto pos = fixture::part_position(kLocalPos, fixture::kFrameA, kFramePos, kScales[on_carrier ? 1 : 0]);
+      const auto pos = fixture::part_position(kLocalPos, fixture::kFrameA, fixture::kFramePos, kScales[on_carrier ? 1 : 0]);
       EXPECT_EQ(words_at(kRec + OBJ_WORLD_POS), (std::vector<s32>{pos[0], pos[1], pos[2]})) << on_carrier;
       const auto want =
           fixture::world_angles(*m, fixture::kAtanAnswers, on_carrier ? fixture::kAngleSetB : fixture::kAngleSetA);

@@ -255,7 +255,7 @@ TEST_F(AttachedObjectTest, WorldAngles) {
 // of a full, a level and an upright world matrix with arctangents that
 // answer each call differently.
 TEST_F(AttachedObjectTest, EachPathThroughItsOwnScaleAndTriples) {
-  const std::array<s32, 3> kLocal = {1237, -2081, 733}, kFramePos = {5003, -7001, 9007}, kDecoyPos = {-3011, 8009, -1013};
+  const std::array<s32, 3> kLocal = {1237, -2081, 733};
   constexpr float kScales[2] = {0.00006f, 0.0000715f};  // parent, carrier
   for (bool carrier : {false, true}) {
     for (const auto* m : {&fixture::kFrameA, &fixture::kLevelFrame, &fixture::kUprightFrame}) {
@@ -273,16 +273,14 @@ TEST_F(AttachedObjectTest, EachPathThroughItsOwnScaleAndTriples) {
         poke16(kCarrier + object_pool::REC_KIND, 2);
       }
       local(kLocal[0], kLocal[1], kLocal[2]);
-      fixture::put(kParent + OBJ_WORLD_MATRIX, carrier ? fixture::kFrameB : fixture::kFrameA);
-      fixture::put(kCarrier + 0xBC, carrier ? fixture::kFrameA : fixture::kFrameB);
-      for (u32 j = 0; j < 3; ++j) {
-        poke32(kParent + OBJ_WORLD_POS + 4 * j, u32(carrier ? kDecoyPos[j] : kFramePos[j]));
-        poke32(kCarrier + 0x80 + 4 * j, u32(carrier ? kFramePos[j] : kDecoyPos[j]));
-      }
+      if (carrier)
+        fixture::put_holders(kCarrier + 0xBC, kCarrier + 0x80, kParent + OBJ_WORLD_MATRIX, kParent + OBJ_WORLD_POS);
+      else
+        fixture::put_holders(kParent + OBJ_WORLD_MATRIX, kParent + OBJ_WORLD_POS, kCarrier + 0xBC, kCarrier + 0x80);
       fixture::put(kRec + OBJ_WORLD_MATRIX, *m);  // what the product leaves
       ASSERT_TRUE(go());
       EXPECT_EQ(fixture::words3(kRec + OBJ_WORLD_POS),
-                fixture::part_position(kLocal, fixture::kFrameA, kFramePos, kScales[carrier ? 1 : 0]))
+                fixture::part_position(kLocal, fixture::kFrameA, fixture::kFramePos, kScales[carrier ? 1 : 0]))
           << carrier;
       const auto want = fixture::world_angles(*m, fixture::kAtanAnswers, carrier ? fixture::kAngleSetB : fixture::kAngleSetA);
       EXPECT_EQ(fixture::asked(atans), want.asked) << carrier << " " << (*m)[6];

@@ -424,12 +424,10 @@ TEST_F(AimingPartTest, EveryTermOnPrimeFrames) {
     const float lx = float(kLocal[0]), ly = float(kLocal[1]), lz = float(kLocal[2]);
     const float h = std::sqrt(lx * lx + lz * lz);
     EXPECT_EQ(fixture::asked(atan_args), (std::vector<fixture::atan_args>{{-ly, h}, {lx, lz}}));
-    const s16 pitch = s16(fixture::conv_angle(kAnswers[0], {kSingles[10], kSingles[11], kSingles[12]}));
-    const s16 heading = s16(fixture::conv_angle(kAnswers[1], {kSingles[13], kSingles[14], kSingles[15]}));
     const auto turn = calls_of(kAngleMatrix);
     ASSERT_EQ(turn.size(), 1u);
-    EXPECT_EQ(turn[0].a[0], u32(s32(s16(s32(float(pitch) * w))))) << c.weight;
-    EXPECT_EQ(turn[0].a[1], u32(s32(s16(s32(float(heading) * w))))) << c.weight;
+    EXPECT_EQ(turn[0].a[0], fixture::weighted_angle(kAnswers[0], {kSingles[10], kSingles[11], kSingles[12]}, w)) << c.weight;
+    EXPECT_EQ(turn[0].a[1], fixture::weighted_angle(kAnswers[1], {kSingles[13], kSingles[14], kSingles[15]}, w)) << c.weight;
     TearDown();
   }
 }

@@ -193,12 +193,10 @@ TEST_F(TurningPartTest, EveryTermWithDistinctSingles) {
     EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), w) << c.weight;
     // The row product answers (3, -4, 4): pitch from (4, 5), yaw from (3, 4).
     ASSERT_EQ(atan_args.size(), 2u);
-    const s16 pitch = s16(fixture::conv_angle(kAnswers[0], {kSingles[9], kSingles[10], kSingles[11]}));
-    const s16 yaw = s16(fixture::conv_angle(kAnswers[1], {kSingles[12], kSingles[13], kSingles[14]}));
     const auto am = calls_of(kAngleMatrix);
     ASSERT_EQ(am.size(), 1u);
-    EXPECT_EQ(am[0].a[0], u32(s32(s16(s32(float(pitch) * w))))) << c.weight;
-    EXPECT_EQ(am[0].a[1], u32(s32(s16(s32(float(yaw) * w))))) << c.weight;
+    EXPECT_EQ(am[0].a[0], fixture::weighted_angle(kAnswers[0], {kSingles[9], kSingles[10], kSingles[11]}, w)) << c.weight;
+    EXPECT_EQ(am[0].a[1], fixture::weighted_angle(kAnswers[1], {kSingles[12], kSingles[13], kSingles[14]}, w)) << c.weight;
     TearDown();
   }
 }
