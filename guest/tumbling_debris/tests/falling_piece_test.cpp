@@ -116,6 +116,27 @@ TEST_F(FallingPieceTest, MovesTumblesAndFallsThenDraws) {
   EXPECT_EQ(peek32(d.sp + 24), 1u);
 }
 
+// A gravity that is not a whole number: the new velocity truncates toward
+// zero on both sides (10 - 2.75 = 7.25 -> 7; -7 - 2.75 = -9.75 -> -9, where a
+// floor would give -10); every axis moves by its own velocity.
+TEST_F(FallingPieceTest, FractionalGravityTruncatesTowardZero) {
+  struct vcase {
+    s32 vy, after;
+  } cases[] = {{10, 7}, {-7, -9}};
+  for (const auto& c : cases) {
+    SetUp();
+    pokef(kFallGravity, 2.75f);
+    set3w(FALL_VEL, -7, c.vy, 13);
+    ASSERT_TRUE(step());
+    EXPECT_EQ(s32(peek32(kRec + FALL_VEL + 4)), c.after) << c.vy;
+    EXPECT_EQ(s32(peek32(kRec + FALL_VEL)), -7);
+    EXPECT_EQ(s32(peek32(kRec + FALL_VEL + 8)), 13);
+    EXPECT_EQ(s32(peek32(kRec + FALL_POS + 8)), 13);
+    EXPECT_EQ(s32(peek32(kRec + FALL_POS + 4)), 5000 + c.vy);
+    TearDown();
+  }
+}
+
 TEST_F(FallingPieceTest, PausedOnlyDraws) {
   poke16(prog::kPause, 1);
   place_after_move(-100, 0);  // below the floor: not tested while paused
@@ -159,6 +180,25 @@ TEST_F(FallingPieceTest, AtTheFloorASpinningSequenceAndTheLandingSound) {
   EXPECT_EQ(snd.a[1], kRec + FALL_POS);
   EXPECT_EQ(snd.a[2], 0u);
   EXPECT_EQ(snd.a[3], 0xFFFFFFFEu);
+}
+
+// The sequence's spin: the x rate times a scale that is not a power of two,
+// truncated toward zero on both sides (0x20 x 0.625 = 20; -0x21 x 0.625 =
+// -20.625 -> -20).
+TEST_F(FallingPieceTest, SpinScaleTruncatesTowardZero) {
+  struct scase {
+    s16 rate;
+    s16 spin;
+  } cases[] = {{0x20, 20}, {-0x21, -20}};
+  for (const auto& c : cases) {
+    SetUp();
+    pokef(kFallSpin, 0.625f);
+    set3h(FALL_RATES, u16(c.rate), 0x8000, 0xFFFF);
+    place_after_move(0, -1);
+    ASSERT_TRUE(step());
+    EXPECT_EQ(s16(peek16(kRepRec + SEQ_SPIN)), c.spin) << c.rate;
+    TearDown();
+  }
 }
 
 TEST_F(FallingPieceTest, LandingVariants) {
