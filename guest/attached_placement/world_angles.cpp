@@ -21,15 +21,7 @@ void frame_position(u32 rec, u32 matrix, u32 scale, u32 pos) {
 }
 
 void copy_pose(u32 rec, bool to_world) {
-  const u32 pos_from = to_world ? OBJ_LOCAL_POS : OBJ_WORLD_POS;
-  const u32 pos_to = to_world ? OBJ_WORLD_POS : OBJ_LOCAL_POS;
-  const u32 ang_from = to_world ? OBJ_LOCAL_ANGLES : OBJ_WORLD_ANGLES;
-  const u32 ang_to = to_world ? OBJ_WORLD_ANGLES : OBJ_LOCAL_ANGLES;
-  const u32 mat_from = to_world ? OBJ_LOCAL_MATRIX : OBJ_WORLD_MATRIX;
-  const u32 mat_to = to_world ? OBJ_WORLD_MATRIX : OBJ_LOCAL_MATRIX;
-  for (u32 j = 0; j < 3; ++j) g::wr32(rec + pos_to + 4 * j, g::rd32(rec + pos_from + 4 * j));
-  for (u32 j = 0; j < 3; ++j) g::wr16(rec + ang_to + 2 * j, g::rd16(rec + ang_from + 2 * j));
-  for (u32 e = 0; e < 9; ++e) g::wr16(rec + mat_to + 2 * e, g::rd16(rec + mat_from + 2 * e));
+  pose_maths::copy_pose(rec, to_world ? pose_maths::LOCAL_TO_WORLD : pose_maths::WORLD_TO_LOCAL);
   g::charge(30);
 }
 

@@ -7,11 +7,6 @@
 
 namespace attached_poses {
 
-namespace {
-s32 el(u32 m, u32 i) { return g::rds16(m + 2 * i); }
-fr fl(s32 v) { return fs::cvt(v); }
-}  // namespace
-
 u16 angle_of(fs r, u32 k) { return u16(pose_maths::angle_word(r, k, 8)); }
 
 bool atan_angle(u32 site, fs y, fs x, u32 k, u16* out) {
@@ -30,15 +25,8 @@ bool matrix_angles(u32 m, u32 out, const angle_steps& s) {
 }
 
 s32 carried(u32 pos, u32 mat, u32 j, fs k, u32 origin) {
-  const fs a = fl(el(mat, j)) * k;
-  const fs b = fl(el(mat, 3 + j)) * k;
-  const fs c = fl(el(mat, 6 + j)) * k;
-  const fs t0 = fl(g::rds32(pos)) * a;
-  const fs t1 = t0 + fl(g::rds32(pos + 4)) * b;
-  const fs t2 = t1 + fl(g::rds32(pos + 8)) * c;
-  const fs s = t2 + fl(g::rds32(origin));
   g::charge(30);
-  return fs::trunc(s);
+  return pose_maths::offset_axis(pos, mat, j, k, origin);
 }
 
 entry_result entry_phase(u32 rec, u32 start) {
@@ -83,11 +71,7 @@ carrier_path choose_path(u32 rec) {
 
 void detach(u32 rec) {
   g::r(g::V0, 0xFFFFFFFFu);
-  g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFF);
-  g::wr16(rec + OBJ_PARENT_PART, 0xFFFF);
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_LOCAL_POS + 4 * i, g::rd32(rec + OBJ_WORLD_POS + 4 * i));
-  for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_LOCAL_ANGLES + 2 * i, g::rd16(rec + OBJ_WORLD_ANGLES + 2 * i));
-  for (u32 i = 0; i < 9; ++i) g::wr16(rec + OBJ_LOCAL_MATRIX + 2 * i, g::rd16(rec + OBJ_WORLD_MATRIX + 2 * i));
+  pose_maths::detach_pose(rec);
   g::charge(33);
 }
 

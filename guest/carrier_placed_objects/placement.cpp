@@ -38,13 +38,6 @@ bool world_angles(u32 rec, u32 k, const u32 site[4], u32 at, const int row_reg[3
                                    {12, 10, 0, 8, 8, 0, 0, 16, 50, 20, 0, 0, 10, 0}});
 }
 
-void copy_words(u32 to, u32 from, u32 n) {
-  for (u32 i = 0; i < n; ++i) g::wr32(to + 4 * i, g::rd32(from + 4 * i));
-}
-void copy_halves(u32 to, u32 from, u32 n) {
-  for (u32 i = 0; i < n; ++i) g::wr16(to + 2 * i, g::rd16(from + 2 * i));
-}
-
 }  // namespace
 
 placed place(u32 rec, bool paused, const handler_data& d) {
@@ -90,20 +83,14 @@ placed place(u32 rec, bool paused, const handler_data& d) {
 
   if (path == NONE) {
     g::pc(d.at_none);
-    copy_words(rec + OBJ_WORLD_POS, rec + OBJ_LOCAL_POS, 3);
-    copy_halves(rec + OBJ_WORLD_ANGLES, rec + OBJ_LOCAL_ANGLES, 3);
-    copy_halves(rec + OBJ_WORLD_MATRIX, rec + OBJ_LOCAL_MATRIX, 9);
+    pose_maths::copy_pose(rec, pose_maths::LOCAL_TO_WORLD);
     g::charge(30);
     return placed::done;
   }
   if (path == DETACH) {
     // The carrier is gone: keep the last world placement as the local one.
     g::pc(d.at_detach);
-    g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFF);
-    g::wr16(rec + OBJ_PARENT_PART, 0xFFFF);
-    copy_words(rec + OBJ_LOCAL_POS, rec + OBJ_WORLD_POS, 3);
-    copy_halves(rec + OBJ_LOCAL_ANGLES, rec + OBJ_WORLD_ANGLES, 3);
-    copy_halves(rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX, 9);
+    pose_maths::detach_pose(rec);
     g::charge(33);
     return placed::done;
   }

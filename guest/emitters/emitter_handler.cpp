@@ -4,6 +4,7 @@
 // new record's placement and the dispatch by kind to the block that
 // configures it, and the common exit.
 #include "guest/emitters/emitters.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace emitters {
 
@@ -20,9 +21,6 @@ constexpr saved kSaved[] = {{g::S0, 72}, {g::S1, 76}, {g::S2, 80}, {g::S3, 84}, 
 void copy_words(u32 dst, u32 src, int n) {
   for (int i = 0; i < n; ++i) g::wr32(dst + 4u * u32(i), g::rd32(src + 4u * u32(i)));
 }
-void copy_halves(u32 dst, u32 src, int n) {
-  for (int i = 0; i < n; ++i) g::wr16(dst + 2u * u32(i), g::rd16(src + 2u * u32(i)));
-}
 
 void placement();
 
@@ -32,8 +30,7 @@ void world_pose() {
   g::pc(0x8006AA40u);
   g::charge(4);
   if (g::rds16(r + OBJ_PARENT_INDEX) < 0 || g::rs(g::FP) >= 0) {
-    copy_words(r + OBJ_WORLD_POS, r + OBJ_LOCAL_POS, 3);
-    copy_halves(r + OBJ_WORLD_ANGLES, r + OBJ_LOCAL_ANGLES, 3);
+    pose_maths::copy_pose(r, pose_maths::LOCAL_TO_WORLD, false);
     g::charge(14);
     placement();
     return;
@@ -60,10 +57,7 @@ void world_pose() {
   if (broken) {
     // The link is broken: the object stays where it was.
     g::pc(0x8006B594u);
-    g::wr16(r + OBJ_PARENT_INDEX, 0xFFFFu);
-    g::wr16(r + OBJ_PARENT_PART, 0xFFFFu);
-    copy_words(r + OBJ_LOCAL_POS, r + OBJ_WORLD_POS, 3);
-    copy_halves(r + OBJ_LOCAL_ANGLES, r + OBJ_WORLD_ANGLES, 3);
+    pose_maths::detach_pose(r, false);
     g::charge(16);
   }
   placement();

@@ -17,13 +17,6 @@ bool world_angles(u32 rec, u32 k, const u32 site[4]) {
                                    {8, 0, 0, 0, 8, 0, 0, 0, 60, 0, 0, 0, 10, 0}});
 }
 
-void copy_placement(u32 rec, u32 pos_to, u32 pos_from, u32 ang_to, u32 ang_from, u32 mtx_to, u32 mtx_from) {
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + pos_to + 4 * i, g::rd32(rec + pos_from + 4 * i));
-  for (u32 i = 0; i < 3; ++i) g::wr16(rec + ang_to + 2 * i, g::rd16(rec + ang_from + 2 * i));
-  for (u32 i = 0; i < 9; ++i) g::wr16(rec + mtx_to + 2 * i, g::rd16(rec + mtx_from + 2 * i));
-  g::charge(50);
-}
-
 bool ending(s32 index) { return (g::rd32(object_pool::record(index) + OBJ_STATE_FLAGS) & kEnding) != 0; }
 
 }  // namespace
@@ -60,13 +53,15 @@ steps_end frame_steps(u32 rec, const routine_data& d) {
   g::charge(8);
 
   if (path == NOTHING) {
-    copy_placement(rec, OBJ_WORLD_POS, OBJ_LOCAL_POS, OBJ_WORLD_ANGLES, OBJ_LOCAL_ANGLES, OBJ_WORLD_MATRIX, OBJ_LOCAL_MATRIX);
+    pose_maths::copy_pose(rec, pose_maths::LOCAL_TO_WORLD);
+    g::charge(50);
     return steps_end::place;
   }
   if (path == DETACH) {
     g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFF);
     g::wr16(rec + OBJ_PARENT_PART, 0xFFFF);
-    copy_placement(rec, OBJ_LOCAL_POS, OBJ_WORLD_POS, OBJ_LOCAL_ANGLES, OBJ_WORLD_ANGLES, OBJ_LOCAL_MATRIX, OBJ_WORLD_MATRIX);
+    pose_maths::copy_pose(rec, pose_maths::WORLD_TO_LOCAL);
+    g::charge(50);
     return steps_end::place;
   }
   const int c = path == CARRIER ? 1 : 0;

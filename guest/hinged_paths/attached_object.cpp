@@ -26,12 +26,6 @@ bool world_angles(u32 s, u32 lits, u32 site) {
                                    {8, 0, 0, 0, 8, 0, 0, 12, 50, 12, 0, 0, 10, 0}});
 }
 
-void copy_pose(u32 s, u32 to_pos, u32 from_pos, u32 to_ang, u32 from_ang) {
-  for (u32 i = 0; i < 3; ++i) g::wr32(s + to_pos + 4 * i, g::rd32(s + from_pos + 4 * i));
-  for (u32 i = 0; i < 3; ++i) g::wr16(s + to_ang + 2 * i, g::rd16(s + from_ang + 2 * i));
-  g::charge(14);
-}
-
 }  // namespace
 
 }  // namespace hinged_paths
@@ -98,7 +92,8 @@ GUEST_ROUTINE(8006C90C, 8006D5A4) {
   const s32 i = g::rds16(s + OBJ_PARENT_INDEX), j = g::rds16(s + OBJ_PARENT_PART);
   g::charge(6);
   if (i < 0) {
-    copy_pose(s, OBJ_WORLD_POS, OBJ_LOCAL_POS, OBJ_WORLD_ANGLES, OBJ_LOCAL_ANGLES);
+    pose_maths::copy_pose(s, pose_maths::LOCAL_TO_WORLD, false);
+    g::charge(14);
   } else {
     const u32 p = record(i);
     const bool on_parent = j == i || j < 0;
@@ -117,7 +112,8 @@ GUEST_ROUTINE(8006C90C, 8006D5A4) {
     if (let_go) {
       g::wr16(s + OBJ_PARENT_INDEX, 0xFFFFu);
       g::wr16(s + OBJ_PARENT_PART, 0xFFFFu);
-      copy_pose(s, OBJ_LOCAL_POS, OBJ_WORLD_POS, OBJ_LOCAL_ANGLES, OBJ_WORLD_ANGLES);
+      pose_maths::copy_pose(s, pose_maths::WORLD_TO_LOCAL, false);
+      g::charge(14);
     } else {
       g::pc(site - 0x1A0u);
       frame_position(s + OBJ_WORLD_POS, s + OBJ_LOCAL_POS, m, t, lits);

@@ -4,6 +4,7 @@
 // world angles read back from it) and drawn; a finished parent, or a part
 // record of another kind, makes it let go.
 #include "guest/hinged_paths/hinged_paths.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace hinged_paths {
 
@@ -145,13 +146,6 @@ bool world_angles(u32 s, u32 lits, u32 site) {
   return true;
 }
 
-void copy_pose(u32 s, u32 to_pos, u32 from_pos, u32 to_ang, u32 from_ang, u32 to_mat, u32 from_mat) {
-  for (u32 i = 0; i < 3; ++i) g::wr32(s + to_pos + 4 * i, g::rd32(s + from_pos + 4 * i));
-  for (u32 i = 0; i < 3; ++i) g::wr16(s + to_ang + 2 * i, g::rd16(s + from_ang + 2 * i));
-  for (u32 i = 0; i < 9; ++i) g::wr16(s + to_mat + 2 * i, g::rd16(s + from_mat + 2 * i));
-  g::charge(32);
-}
-
 // The pose in the parent's frame and the draw; false while an unwind passes.
 bool pose_and_draw(u32 s) {
   if (!gx::call4(kRotYXZ, 0x8006E0A8u, u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES))), u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES + 2))),
@@ -161,7 +155,8 @@ bool pose_and_draw(u32 s) {
   const s32 i = g::rds16(s + OBJ_PARENT_INDEX), j = g::rds16(s + OBJ_PARENT_PART);
   g::charge(6);
   if (i < 0) {
-    copy_pose(s, OBJ_WORLD_POS, OBJ_LOCAL_POS, OBJ_WORLD_ANGLES, OBJ_LOCAL_ANGLES, OBJ_WORLD_MATRIX, OBJ_LOCAL_MATRIX);
+    pose_maths::copy_pose(s, pose_maths::LOCAL_TO_WORLD);
+    g::charge(32);
   } else {
     const u32 p = record(i);
     bool let_go = (g::rd32(p + OBJ_STATE_FLAGS) & SF_FINISHED) != 0;
@@ -179,7 +174,8 @@ bool pose_and_draw(u32 s) {
     if (let_go) {
       g::wr16(s + OBJ_PARENT_INDEX, 0xFFFFu);
       g::wr16(s + OBJ_PARENT_PART, 0xFFFFu);
-      copy_pose(s, OBJ_LOCAL_POS, OBJ_WORLD_POS, OBJ_LOCAL_ANGLES, OBJ_WORLD_ANGLES, OBJ_LOCAL_MATRIX, OBJ_WORLD_MATRIX);
+      pose_maths::copy_pose(s, pose_maths::WORLD_TO_LOCAL);
+      g::charge(32);
     } else {
       g::pc(site - 0x1C0u);
       frame_position(s + OBJ_WORLD_POS, s + OBJ_LOCAL_POS, m, t, lits);

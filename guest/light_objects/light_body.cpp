@@ -3,6 +3,7 @@
 // carrier is gone), and its light handed to the player records whose current
 // sequence step belongs to one of the object's light groups.
 #include "guest/light_objects/light_objects.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace light_objects;
 
@@ -10,13 +11,6 @@ namespace {
 
 constexpr update_costs kBodyUpdate = {18, 3, 3, 8, 16, 0x800A8904u};
 constexpr u32 kSavedSlots[] = {0x20, 0x24, 0x28, 0x2C, 0x30, 0x34, 0x38};  // s0..s6
-
-void copy_words(u32 to, u32 from, u32 n) {
-  for (u32 i = 0; i < n; ++i) g::wr32(to + 4 * i, g::rd32(from + 4 * i));
-}
-void copy_halves(u32 to, u32 from, u32 n) {
-  for (u32 i = 0; i < n; ++i) g::wr16(to + 2 * i, g::rd16(from + 2 * i));
-}
 
 // An intensity into the block: a negative value gives 0, one above 0x4000
 // gives 0x4000.
@@ -71,9 +65,7 @@ GUEST_ROUTINE(800A88A0, 800A97A4) {
   if (p < 0) {
     g::charge(4);
     g::pc(0x800A94B4u);
-    copy_words(rec + OBJ_WORLD_POS, rec + OBJ_LOCAL_POS, 3);
-    copy_halves(rec + OBJ_WORLD_ANGLES, rec + OBJ_LOCAL_ANGLES, 3);
-    copy_halves(rec + OBJ_WORLD_MATRIX, rec + OBJ_LOCAL_MATRIX, 9);
+    pose_maths::copy_pose(rec, pose_maths::LOCAL_TO_WORLD);
     g::charge(30);
   } else {
     g::charge(8);
@@ -83,11 +75,7 @@ GUEST_ROUTINE(800A88A0, 800A97A4) {
       // The carrier is gone: the object stays where its last attached run
       // placed it, and rides on nothing from now on.
       g::pc(0x800A8F08u);
-      g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFF);
-      g::wr16(rec + OBJ_PARENT_PART, 0xFFFF);
-      copy_words(rec + OBJ_LOCAL_POS, rec + OBJ_WORLD_POS, 3);
-      copy_halves(rec + OBJ_LOCAL_ANGLES, rec + OBJ_WORLD_ANGLES, 3);
-      copy_halves(rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX, 9);
+      pose_maths::detach_pose(rec);
       g::charge(33);
     }
   }

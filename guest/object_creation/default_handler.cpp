@@ -4,6 +4,7 @@
 // to (detaching it when that binding is gone), and the growth into a
 // multi-part object once the object is activated.
 #include "guest/object_creation/object_creation.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace object_creation;
 using object_math::angle_solver;
@@ -55,13 +56,6 @@ bool follow(u32 obj, u32 p, u32 f, const frame_source& src) {
 
 // Copies three words, three halfwords and nine halfwords (position, angles,
 // matrix) from one set of an object's frame fields to the other.
-void copy_frame(u32 obj, u32 from_pos, u32 from_ang, u32 from_mat, u32 to_pos, u32 to_ang, u32 to_mat) {
-  for (u32 i = 0; i < 3; ++i) g::wr32(obj + to_pos + 4 * i, g::rd32(obj + from_pos + 4 * i));
-  for (u32 i = 0; i < 3; ++i) g::wr16(obj + to_ang + 2 * i, g::rd16(obj + from_ang + 2 * i));
-  for (u32 i = 0; i < 9; ++i) g::wr16(obj + to_mat + 2 * i, g::rd16(obj + from_mat + 2 * i));
-  g::charge(30);
-}
-
 }  // namespace
 
 // a0 = the object's record, run once a frame by the object pass.
@@ -93,7 +87,8 @@ GUEST_ROUTINE(80030DA0, 80031B30) {
     const s32 b = g::rds16(obj + OBJ_PARENT_INDEX);
     g::charge(3);
     if (b < 0) {
-      copy_frame(obj, OBJ_LOCAL_POS, OBJ_LOCAL_ANGLES, OBJ_LOCAL_MATRIX, OBJ_WORLD_POS, OBJ_WORLD_ANGLES, OBJ_WORLD_MATRIX);
+      pose_maths::copy_pose(obj, pose_maths::LOCAL_TO_WORLD);
+      g::charge(30);
     } else {
       const s32 ref = g::rds16(obj + OBJ_PARENT_PART);
       const bool ended = (g::rd32(record(b) + OBJ_STATE_FLAGS) & STATE_ENDED) != 0;
@@ -115,7 +110,8 @@ GUEST_ROUTINE(80030DA0, 80031B30) {
         g::wr16(obj + OBJ_PARENT_INDEX, 0xFFFF);
         g::wr16(obj + OBJ_PARENT_PART, 0xFFFF);
         g::charge(3);
-        copy_frame(obj, OBJ_WORLD_POS, OBJ_WORLD_ANGLES, OBJ_WORLD_MATRIX, OBJ_LOCAL_POS, OBJ_LOCAL_ANGLES, OBJ_LOCAL_MATRIX);
+        pose_maths::copy_pose(obj, pose_maths::WORLD_TO_LOCAL);
+        g::charge(30);
       }
     }
 

@@ -2,6 +2,7 @@
 // position words, and the local rotation of three angles turned into the
 // base's orientation. The part and attached-object routines share it.
 #include "guest/pose_maths/pose_maths.h"
+#include "guest/object_pool/record_layout.h"
 #include "guest/sine_table/sine_table.h"
 
 namespace pose_maths {
@@ -15,17 +16,38 @@ void place_offset(u32 offset, u32 base, u32 base_pos, u32 scale, u32 out, int ch
                   bool counted_loop) {
   for (u32 j = 0; j < 3; ++j) {
     if (axis_pc != 0) g::pc(axis_pc + j * axis_step);
-    const fs k = g::rdf(scale);
-    const fs a = fs::cvt(g::rds16(base + 2 * j)) * k;
-    const fs b = fs::cvt(g::rds16(base + 6 + 2 * j)) * k;
-    const fs c = fs::cvt(g::rds16(base + 12 + 2 * j)) * k;
-    fs s = fs::cvt(g::rds32(offset)) * a;
-    s = s + fs::cvt(g::rds32(offset + 4)) * b;
-    s = s + fs::cvt(g::rds32(offset + 8)) * c;
-    s = s + fs::cvt(g::rds32(base_pos + 4 * j));
-    g::wr32(out + 4 * j, u32(fs::trunc(s)));
+    g::wr32(out + 4 * j, u32(offset_axis(offset, base, j, g::rdf(scale), base_pos + 4 * j)));
     if (counted_loop) g::loop(charge);
     else g::charge(charge);
+  }
+}
+
+s32 offset_axis(u32 offset, u32 base, u32 j, fs k, u32 base_pos_word) {
+  const fs a = fs::cvt(g::rds16(base + 2 * j)) * k;
+  const fs b = fs::cvt(g::rds16(base + 6 + 2 * j)) * k;
+  const fs c = fs::cvt(g::rds16(base + 12 + 2 * j)) * k;
+  fs s = fs::cvt(g::rds32(offset)) * a;
+  s = s + fs::cvt(g::rds32(offset + 4)) * b;
+  s = s + fs::cvt(g::rds32(offset + 8)) * c;
+  s = s + fs::cvt(g::rds32(base_pos_word));
+  return fs::trunc(s);
+}
+
+void place_offset_term_by_term(u32 offset, u32 base, u32 base_pos, u32 scale, u32 out, int lead_charge, int charge) {
+  const fs k = g::rdf(scale);
+  const fs x = fs::cvt(g::rds32(offset)), y = fs::cvt(g::rds32(offset + 4)), z = fs::cvt(g::rds32(offset + 8));
+  g::charge(lead_charge);
+  for (u32 j = 0; j < 3; ++j) {
+    const fs a = fs::cvt(g::rds16(base + 2 * j)) * k;
+    const fs t0 = x * a;
+    const fs b = fs::cvt(g::rds16(base + 6 + 2 * j)) * k;
+    const fs t1 = y * b;
+    const fs s01 = t0 + t1;
+    const fs c = fs::cvt(g::rds16(base + 12 + 2 * j)) * k;
+    const fs t2 = z * c;
+    const fs s = s01 + t2;
+    g::wr32(out + 4 * j, u32(fs::trunc(s + fs::cvt(g::rds32(base_pos + 4 * j)))));
+    g::charge(charge);
   }
 }
 
@@ -65,6 +87,24 @@ void compose_rotation(u32 angles, u32 base, u32 out, base_reads reads, int eleme
   s32 r[9];
   local_rotation(angles, r);
   rotate_into(r, base, out, reads, element_loop);
+}
+
+void copy_pose(u32 rec, pose_way way, bool matrix) {
+  using namespace object_record;
+  const bool to_world = way == LOCAL_TO_WORLD;
+  const u32 pos_to = to_world ? OBJ_WORLD_POS : OBJ_LOCAL_POS, pos_from = to_world ? OBJ_LOCAL_POS : OBJ_WORLD_POS;
+  const u32 ang_to = to_world ? OBJ_WORLD_ANGLES : OBJ_LOCAL_ANGLES, ang_from = to_world ? OBJ_LOCAL_ANGLES : OBJ_WORLD_ANGLES;
+  const u32 mat_to = to_world ? OBJ_WORLD_MATRIX : OBJ_LOCAL_MATRIX, mat_from = to_world ? OBJ_LOCAL_MATRIX : OBJ_WORLD_MATRIX;
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + pos_to + 4 * i, g::rd32(rec + pos_from + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(rec + ang_to + 2 * i, g::rd16(rec + ang_from + 2 * i));
+  if (matrix)
+    for (u32 i = 0; i < 9; ++i) g::wr16(rec + mat_to + 2 * i, g::rd16(rec + mat_from + 2 * i));
+}
+
+void detach_pose(u32 rec, bool matrix) {
+  g::wr16(rec + object_record::OBJ_PARENT_INDEX, 0xFFFF);
+  g::wr16(rec + object_record::OBJ_PARENT_PART, 0xFFFF);
+  copy_pose(rec, WORLD_TO_LOCAL, matrix);
 }
 
 }  // namespace pose_maths

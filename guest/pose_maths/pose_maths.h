@@ -120,6 +120,14 @@ struct world_angle_step {
 // j * axis_step.
 void place_offset(u32 offset, u32 base, u32 base_pos, u32 scale, u32 out, int charge, u32 axis_pc = 0,
                   u32 axis_step = 0, bool counted_loop = false);
+// One axis j of it with the scale k at hand: the truncated sum, for the
+// routines that store it themselves; `base_pos_word` is base_pos[j].
+s32 offset_axis(u32 offset, u32 base, u32 j, fs k, u32 base_pos_word);
+// The same position as the code of some routines forms it: the three offset
+// words converted once (`lead_charge`), then per axis the terms in turn
+// (a's product with x, then b and its product, their sum, then c), the
+// base position added last; `charge` per axis.
+void place_offset_term_by_term(u32 offset, u32 base, u32 base_pos, u32 scale, u32 out, int lead_charge, int charge);
 
 // The local rotation Rz.Rx.Ry of the angles x, y, z (three signed halfwords
 // at `angles`), row-major, from the Q14 sine table: with p = (sx sy) >> 14
@@ -146,5 +154,18 @@ void rotate_into(const s32 r[9], u32 base, u32 out, base_reads reads, int elemen
 // Both in a row: the local rotation of the angles at `angles` turned into
 // the base's orientation at `out`.
 void compose_rotation(u32 angles, u32 base, u32 out, base_reads reads, int element_loop = 0);
+
+// ---- the pose copies of an attached object ---------------------------------------------------
+// Which way: the world pose from the local one (nothing carries the object),
+// or the local pose from the world one (the carrier is gone and the object
+// stays where it was).
+enum pose_way { LOCAL_TO_WORLD, WORLD_TO_LOCAL };
+// The object record's position words, angle halfwords and, with `matrix`,
+// matrix halfwords copied the given way. No charge: each routine counts its
+// own.
+void copy_pose(u32 rec, pose_way way, bool matrix = true);
+// Letting go of the carrier: both parent indices -1, then the world pose
+// kept as the local one.
+void detach_pose(u32 rec, bool matrix = true);
 
 }  // namespace pose_maths

@@ -71,18 +71,12 @@ bool world_angles(u32 rec, u32 k, u32 at) {
 }
 
 void copy_local_to_world(u32 rec) {
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_WORLD_POS + 4 * i, g::rd32(rec + OBJ_LOCAL_POS + 4 * i));
-  for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_WORLD_ANGLES + 2 * i, g::rd16(rec + OBJ_LOCAL_ANGLES + 2 * i));
-  for (u32 i = 0; i < 9; ++i) g::wr16(rec + OBJ_WORLD_MATRIX + 2 * i, g::rd16(rec + OBJ_LOCAL_MATRIX + 2 * i));
+  pose_maths::copy_pose(rec, pose_maths::LOCAL_TO_WORLD);
   g::charge(30);
 }
 
 void detach(u32 rec) {
-  g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFF);
-  g::wr16(rec + OBJ_PARENT_PART, 0xFFFF);
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_LOCAL_POS + 4 * i, g::rd32(rec + OBJ_WORLD_POS + 4 * i));
-  for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_LOCAL_ANGLES + 2 * i, g::rd16(rec + OBJ_WORLD_ANGLES + 2 * i));
-  for (u32 i = 0; i < 9; ++i) g::wr16(rec + OBJ_LOCAL_MATRIX + 2 * i, g::rd16(rec + OBJ_WORLD_MATRIX + 2 * i));
+  pose_maths::detach_pose(rec);
   g::charge(33);
 }
 

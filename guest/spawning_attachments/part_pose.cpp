@@ -6,6 +6,7 @@
 // viewpoint.
 #include "guest/spawning_attachments/spawning_attachments.h"
 #include "guest/object_pool/part_flags.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace spawning_attachments;
 
@@ -34,9 +35,6 @@ struct member {
 constexpr member kPlain{0x80067690u, 80, 76, 64, 0x802C0908u, 16, false};
 constexpr member kChosen{0x80067C68u, 88, 84, 72, 0x802C090Cu, 24, true};
 
-s32 sine(u32 a) { return g::rds16(kSineTable + 2 * (a & 0xFFFFu)); }
-s32 cosine(u32 a) { return sine(a + 0x4000u); }
-s32 q14(s32 a, s32 b) { return s32(u32(a) * u32(b)) >> 14; }
 
 // The owner and parent of a part, and the part's flags rebuilt from theirs.
 // Returns false when the part is hidden (bit 0x8000).
@@ -107,28 +105,8 @@ bool pose_part(u32 part, const member& v, u32 sp) {
   // Local rotation of the angles (second axis, then first, then third),
   // from the sine table, then the world matrix R x M.
   g::pc(at + 0x2D0);
-  const u32 ax = g::rd16(part + PART_ANGLES), ay = g::rd16(part + PART_ANGLES + 2), az = g::rd16(part + PART_ANGLES + 4);
-  const s32 sx = sine(ax), cx = cosine(ax), sy = sine(ay), cy = cosine(ay), sz = sine(az), cz = cosine(az);
-  const s32 u = q14(sy, sx);
-  const s32 w = q14(cy, sx);
-  s32 rm[9];
-  rm[0] = s32(u32(cz) * u32(cy) - u32(sz) * u32(u)) >> 14;
-  rm[1] = s32(u32(cz) * u32(u) + u32(sz) * u32(cy)) >> 14;
-  rm[2] = s32(0u - u32(sy) * u32(cx)) >> 14;
-  rm[3] = s32(0u - u32(sz) * u32(cx)) >> 14;
-  rm[4] = q14(cz, cx);
-  rm[5] = sx;
-  rm[6] = s32(u32(sz) * u32(w) + u32(cz) * u32(sy)) >> 14;
-  rm[7] = s32(u32(sz) * u32(sy) - u32(cz) * u32(w)) >> 14;
-  rm[8] = q14(cy, cx);
-  g::charge(80);
-  for (u32 i = 0; i < 3; ++i)
-    for (u32 j = 0; j < 3; ++j) {
-      const u32 s = u32(rm[3 * i]) * u32(g::rds16(mat + 2 * j)) + u32(rm[3 * i + 1]) * u32(g::rds16(mat + 6 + 2 * j)) +
-                    u32(rm[3 * i + 2]) * u32(g::rds16(mat + 12 + 2 * j));
-      g::wr16(part + PART_MATRIX + 2 * (3 * i + j), u16(s32(s) >> 14));
-      g::charge(20);
-    }
+  pose_maths::compose_rotation(part + PART_ANGLES, mat, part + PART_MATRIX, pose_maths::BASE_READ_PER_ELEMENT);
+  g::charge(80 + 9 * 20);
 
   g::pc(at + 0x5A0);
   const u32 model = u32(g::rds16(part + PART_MODEL));

@@ -11,15 +11,8 @@ using namespace spawning_attachments;
 namespace spawning_attachments {
 
 s32 carried(u32 pos, u32 mat, u32 j, fs k, u32 origin) {
-  const fs e0 = fs::cvt(g::rds16(mat + 2 * j)) * k;
-  const fs e1 = fs::cvt(g::rds16(mat + 6 + 2 * j)) * k;
-  const fs e2 = fs::cvt(g::rds16(mat + 12 + 2 * j)) * k;
-  fs s = fs::cvt(g::rds32(pos)) * e0;
-  s = s + fs::cvt(g::rds32(pos + 4)) * e1;
-  s = s + fs::cvt(g::rds32(pos + 8)) * e2;
-  s = s + fs::cvt(g::rds32(origin));
   g::charge(38);
-  return fs::trunc(s);
+  return pose_maths::offset_axis(pos, mat, j, k, origin);
 }
 
 }  // namespace spawning_attachments

@@ -15,13 +15,6 @@ constexpr u32 kSubModel = 0x900u;
 s32 m(u32 mtx, int r, int c) { return g::rds16(mtx + 6u * u32(r) + 2u * u32(c)); }
 fr fm(u32 mtx, int r, int c) { return fs::cvt(m(mtx, r, c)); }
 
-void copy_transform(u32 rec, u32 pos_to, u32 pos_from, u32 ang_to, u32 ang_from, u32 mtx_to, u32 mtx_from) {
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + pos_to + 4 * i, g::rd32(rec + pos_from + 4 * i));
-  for (u32 i = 0; i < 3; ++i) g::wr16(rec + ang_to + 2 * i, g::rd16(rec + ang_from + 2 * i));
-  for (u32 i = 0; i < 9; ++i) g::wr16(rec + mtx_to + 2 * i, g::rd16(rec + mtx_from + 2 * i));
-  g::charge(48);
-}
-
 bool finished(s32 index) { return (g::rd32(object_pool::record(index) + OBJ_STATE_FLAGS) & kFinished) != 0; }
 
 }  // namespace
@@ -78,11 +71,13 @@ GUEST_ROUTINE(800D342C, 800D41A8) {
   else mode = DETACH;
 
   if (mode == FREE) {
-    copy_transform(rec, OBJ_WORLD_POS, OBJ_LOCAL_POS, OBJ_WORLD_ANGLES, OBJ_LOCAL_ANGLES, OBJ_WORLD_MATRIX, OBJ_LOCAL_MATRIX);
+    pose_maths::copy_pose(rec, pose_maths::LOCAL_TO_WORLD);
+    g::charge(48);
   } else if (mode == DETACH) {
     g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFF);
     g::wr16(rec + OBJ_PARENT_PART, 0xFFFF);
-    copy_transform(rec, OBJ_LOCAL_POS, OBJ_WORLD_POS, OBJ_LOCAL_ANGLES, OBJ_WORLD_ANGLES, OBJ_LOCAL_MATRIX, OBJ_WORLD_MATRIX);
+    pose_maths::copy_pose(rec, pose_maths::WORLD_TO_LOCAL);
+    g::charge(48);
   } else {
     const bool parent = mode == PARENT;
     const u32 t = object_pool::record(parent ? a : b);

@@ -18,12 +18,6 @@ void place(u32 rec, u32 X, u32 Q, u32 k) {
   pose_maths::place_offset(rec + OBJ_LOCAL_POS, X, Q, k, rec + OBJ_WORLD_POS, 30);
 }
 
-void copy_words(u32 to, u32 from) {
-  for (u32 i = 0; i < 3; ++i) g::wr32(to + 4 * i, g::rd32(from + 4 * i));
-}
-void copy_halves(u32 to, u32 from, u32 n) {
-  for (u32 i = 0; i < n; ++i) g::wr16(to + 2 * i, g::rd16(from + 2 * i));
-}
 
 // The world angles from the world matrix M: x from M21, y from M20 and M22,
 // z from rows 0 and 2. `k` is the first of the four triples (y of the
@@ -83,9 +77,7 @@ carried_flow place_carried(const carried_layout& L, u32 rec, u32& parent_flags) 
   g::charge(7);
   if (parent < 0) {
     // No carrier: the local transform is the world transform.
-    copy_words(rec + OBJ_WORLD_POS, rec + OBJ_LOCAL_POS);
-    copy_halves(rec + OBJ_WORLD_ANGLES, rec + OBJ_LOCAL_ANGLES, 3);
-    copy_halves(rec + OBJ_WORLD_MATRIX, rec + OBJ_LOCAL_MATRIX, 9);
+    pose_maths::copy_pose(rec, pose_maths::LOCAL_TO_WORLD);
     g::charge(30);
     return CARRIED_PLACED;
   }
@@ -100,11 +92,7 @@ carried_flow place_carried(const carried_layout& L, u32 rec, u32& parent_flags) 
     else how = g::rds16(object_pool::record(link) + REC_KIND) == KIND_PART ? LINK : DETACH;
   }
   if (how == DETACH) {
-    g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFF);
-    g::wr16(rec + OBJ_PARENT_PART, 0xFFFF);
-    copy_words(rec + OBJ_LOCAL_POS, rec + OBJ_WORLD_POS);
-    copy_halves(rec + OBJ_LOCAL_ANGLES, rec + OBJ_WORLD_ANGLES, 3);
-    copy_halves(rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX, 9);
+    pose_maths::detach_pose(rec);
     g::charge(32);
     return CARRIED_PLACED;
   }

@@ -98,21 +98,7 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
   const u32 pos = on_root ? root + OBJ_WORLD_POS : parent + PART_POS;
   const u32 mat = on_root ? root + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
   g::pc(0x800F60C0u);
-  const fs k = g::rdf(kQ14ToSingle);
-  const fs x = cvt_s32(rec + PART_OFFSET), y = cvt_s32(rec + PART_OFFSET + 4), z = cvt_s32(rec + PART_OFFSET + 8);
-  g::charge(16);
-  for (u32 j = 0; j < 3; ++j) {
-    const fs e0 = cvt_s16(mat + 2 * j) * k;
-    const fs t0 = x * e0;
-    const fs e1 = cvt_s16(mat + 6 + 2 * j) * k;
-    const fs t1 = y * e1;
-    const fs s01 = t0 + t1;
-    const fs e2 = cvt_s16(mat + 12 + 2 * j) * k;
-    const fs t2 = z * e2;
-    const fs s = s01 + t2;
-    g::wr32(rec + PART_POS + 4 * j, u32(fs::trunc(s + cvt_s32(pos + 4 * j))));
-    g::charge(20);
-  }
+  pose_maths::place_offset_term_by_term(rec + PART_OFFSET, mat, pos, kQ14ToSingle, rec + PART_POS, 16, 20);
 
   // Matrix copies: the reference, its transpose, the world matrix.
   for (u32 i = 0; i < 9; ++i) g::wr16(rec + PART_AIM_MATRIX + 2 * i, g::rd16(mat + 2 * i));

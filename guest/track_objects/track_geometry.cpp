@@ -147,18 +147,12 @@ bool carrier_transform(u32 rec, u32 cm, u32 origin, u32 k, u32 site) {
 }
 
 void free_copy(u32 rec) {
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_WORLD_POS + 4 * i, g::rd32(rec + OBJ_LOCAL_POS + 4 * i));
-  copy_halves(rec + OBJ_LOCAL_ANGLES, rec + OBJ_WORLD_ANGLES, 3);
-  copy_halves(rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX, 9);
+  pose_maths::copy_pose(rec, pose_maths::LOCAL_TO_WORLD);
   g::charge(30);
 }
 
 void detach_copy(u32 rec) {
-  g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFF);
-  g::wr16(rec + OBJ_PARENT_PART, 0xFFFF);
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_LOCAL_POS + 4 * i, g::rd32(rec + OBJ_WORLD_POS + 4 * i));
-  copy_halves(rec + OBJ_WORLD_ANGLES, rec + OBJ_LOCAL_ANGLES, 3);
-  copy_halves(rec + OBJ_WORLD_MATRIX, rec + OBJ_LOCAL_MATRIX, 9);
+  pose_maths::detach_pose(rec);
   g::charge(32);
 }
 

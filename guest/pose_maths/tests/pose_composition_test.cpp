@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "guest/object_pool/record_layout.h"
 #include "guest/pose_maths/pose_maths.h"
 #include "guest/testing/routine_test.h"
 
@@ -133,6 +134,64 @@ TEST_F(PoseCompositionTest, ComposeRotationTicksOncePerElementInACountedLoop) {
   pose_maths::compose_rotation(kAngles, kBase, kOut, pose_maths::BASE_READ_PER_ELEMENT, 16);
   EXPECT_EQ(before - kq_budget, 9 * 16);
   EXPECT_EQ(matrix_at(kOut), (std::array<s16, 9>{1330, 1022, -92, -578, 702, 954, 1143, 592, 564}));
+}
+
+TEST_F(PoseCompositionTest, TermByTermOrderGivesTheSameWordsAndItsOwnCharges) {
+  put_matrix(kBase, kBaseMatrix);
+  put3(kBasePos, {-7, 8, 9});
+  put3(kOffset, {123457, -98765, 4321});
+  pokef(kScale, 1.0f / 16384.0f);
+  const s32 before = kq_budget;
+  pose_maths::place_offset_term_by_term(kOffset, kBase, kBasePos, kScale, kOut, 16, 20);
+  EXPECT_EQ(before - kq_budget, 16 + 3 * 20);
+  EXPECT_EQ((std::array<s32, 3>{s32(peek32(kOut)), s32(peek32(kOut + 4)), s32(peek32(kOut + 8))}),
+            (std::array<s32, 3>{123125, -105669, -9108}));
+  // One axis on its own, the scale at hand.
+  EXPECT_EQ(pose_maths::offset_axis(kOffset, kBase, 1, g::fs::of_bits(f32_bits(1.0f / 16384.0f)), kBasePos + 4), -105669);
+}
+
+TEST_F(PoseCompositionTest, PoseCopiesBetweenLocalAndWorld) {
+  using namespace object_record;
+  constexpr u32 kRec = 0x802F4DB0u + 696u * 9u;
+  struct row {
+    bool detach, to_world, matrix;
+  };
+  const row rows[] = {
+      {false, true, true}, {false, false, true}, {false, true, false}, {true, false, true}, {true, false, false},
+  };
+  for (const row& r : rows) {
+    SetUp();
+    fill(kRec, 696, 0xCC);
+    for (u32 i = 0; i < 3; ++i) {
+      poke32(kRec + OBJ_LOCAL_POS + 4 * i, 100 + i);
+      poke32(kRec + OBJ_WORLD_POS + 4 * i, 200 + i);
+      poke16(kRec + OBJ_LOCAL_ANGLES + 2 * i, u16(300 + i));
+      poke16(kRec + OBJ_WORLD_ANGLES + 2 * i, u16(400 + i));
+    }
+    for (u32 i = 0; i < 9; ++i) {
+      poke16(kRec + OBJ_LOCAL_MATRIX + 2 * i, u16(500 + i));
+      poke16(kRec + OBJ_WORLD_MATRIX + 2 * i, u16(600 + i));
+    }
+    poke16(kRec + OBJ_PARENT_INDEX, 5);
+    poke16(kRec + OBJ_PARENT_PART, 6);
+    if (r.detach) pose_maths::detach_pose(kRec, r.matrix);
+    else pose_maths::copy_pose(kRec, r.to_world ? pose_maths::LOCAL_TO_WORLD : pose_maths::WORLD_TO_LOCAL, r.matrix);
+    const bool to_world = r.to_world && !r.detach;
+    for (u32 i = 0; i < 3; ++i) {
+      EXPECT_EQ(peek32(kRec + OBJ_LOCAL_POS + 4 * i), to_world ? 100 + i : 200 + i);
+      EXPECT_EQ(peek32(kRec + OBJ_WORLD_POS + 4 * i), to_world ? 100 + i : 200 + i);
+      EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLES + 2 * i), to_world ? 300 + i : 400 + i);
+      EXPECT_EQ(peek16(kRec + OBJ_WORLD_ANGLES + 2 * i), to_world ? 300 + i : 400 + i);
+    }
+    for (u32 i = 0; i < 9; ++i) {
+      EXPECT_EQ(peek16(kRec + OBJ_LOCAL_MATRIX + 2 * i), r.matrix && !to_world ? 600 + i : 500 + i);
+      EXPECT_EQ(peek16(kRec + OBJ_WORLD_MATRIX + 2 * i), r.matrix && to_world ? 500 + i : 600 + i);
+    }
+    EXPECT_EQ(peek16(kRec + OBJ_PARENT_INDEX), r.detach ? 0xFFFFu : 5u);
+    EXPECT_EQ(peek16(kRec + OBJ_PARENT_PART), r.detach ? 0xFFFFu : 6u);
+    EXPECT_EQ(peek16(kRec + REC_FLAGS), 0xCCCCu);
+    TearDown();
+  }
 }
 
 }  // namespace
