@@ -2,6 +2,7 @@
 // point, takes the direction from the start point to it and has the spawner
 // create a record of the selected kind pair there, owned by the anchor.
 #include "guest/aimed_spawn_command/aimed_spawn_command.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace aimed_spawn_command;
 using g::fs;
@@ -39,20 +40,7 @@ bool target(u32 block, u32 anchor, u32 q) {
   }
   if (mode == 1) {
     g::pc(0x800E4D20u);
-    const fs k = g::rdf(kOffsetScale);
-    for (u32 i = 0; i < 3; ++i) {
-      const fs e0 = fs::cvt(g::rds16(anchor + OBJ_WORLD_MATRIX + 2 * i)) * k;
-      const fs e1 = fs::cvt(g::rds16(anchor + OBJ_WORLD_MATRIX + 2 * (3 + i))) * k;
-      const fs e2 = fs::cvt(g::rds16(anchor + OBJ_WORLD_MATRIX + 2 * (6 + i))) * k;
-      const fs t0 = fs::cvt(g::rds32(block + SC_ARGS)) * e0;
-      const fs t1 = fs::cvt(g::rds32(block + SC_ARGS + 4)) * e1;
-      fs s = t0 + t1;
-      const fs t2 = fs::cvt(g::rds32(block + SC_ARGS + 8)) * e2;
-      s = s + t2;
-      s = s + fs::cvt(g::rds32(anchor + OBJ_WORLD_POS + 4 * i));
-      g::wr32(q + 4 * i, u32(fs::trunc(s)));
-      g::charge(30);
-    }
+    pose_maths::place_offset(block + SC_ARGS, anchor + OBJ_WORLD_MATRIX, anchor + OBJ_WORLD_POS, kOffsetScale, q, 30);
     return true;
   }
   if (mode != 2) return false;

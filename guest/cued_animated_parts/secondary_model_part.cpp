@@ -8,6 +8,7 @@
 #include "guest/object_parts/object_parts.h"
 #include "guest/program_addresses.h"
 #include "guest/object_pool/part_flags.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace cued_animated_parts;
 using spinning_parts::PART_MATRIX;
@@ -134,21 +135,8 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   // Its world position: the fixed point carried through the part's frame.
   const u32 r = g::r(g::S0);
   g::pc(0x800F0D48u);
-  const fs k2 = g::rdf(kSecondScale);
   g::charge(2);
-  for (u32 j = 0; j < 3; ++j) {
-    const fs a = fs::cvt(g::rds16(r + PART_MATRIX + 2 * j)) * k2;
-    const fs b = fs::cvt(g::rds16(r + PART_MATRIX + 6 + 2 * j)) * k2;
-    const fs c = fs::cvt(g::rds16(r + PART_MATRIX + 12 + 2 * j)) * k2;
-    fs t = fs::cvt(g::rds32(r + SEC_OFFSET)) * a;
-    const fs ty = fs::cvt(g::rds32(r + SEC_OFFSET + 4)) * b;
-    t = t + ty;
-    const fs tz = fs::cvt(g::rds32(r + SEC_OFFSET + 8)) * c;
-    t = t + tz;
-    t = t + fs::cvt(g::rds32(r + PART_POS + 4 * j));
-    g::wr32(r + SEC_POS + 4 * j, u32(fs::trunc(t)));
-    g::charge(30);
-  }
+  pose_maths::place_offset(r + SEC_OFFSET, r + PART_MATRIX, r + PART_POS, kSecondScale, r + SEC_POS, 30);
 
   // Pulled toward the view by K along the line from the view origin.
   g::pc(0x800F0E80u);

@@ -36,19 +36,8 @@ const frame_source kReference = source(kReferenceConstants, 0x80031350u);
 // of that matrix.
 bool follow(u32 obj, u32 p, u32 f, const frame_source& src) {
   g::pc(src.matmul_site - 0xE0);
-  const g::fs k = g::rdf(src.k);
   g::charge(3);
-  for (u32 j = 0; j < 3; ++j) {
-    const g::fs m0 = g::fs::cvt(g::rds16(f + 2 * j)) * k;
-    const g::fs m1 = g::fs::cvt(g::rds16(f + 2 * (3 + j))) * k;
-    const g::fs m2 = g::fs::cvt(g::rds16(f + 2 * (6 + j))) * k;
-    g::fs s = g::fs::cvt(g::rds32(obj + OBJ_LOCAL_POS)) * m0;
-    s = s + g::fs::cvt(g::rds32(obj + OBJ_LOCAL_POS + 4)) * m1;
-    s = s + g::fs::cvt(g::rds32(obj + OBJ_LOCAL_POS + 8)) * m2;
-    s = s + g::fs::cvt(g::rds32(p + 4 * j));
-    g::wr32(obj + OBJ_WORLD_POS + 4 * j, u32(g::fs::trunc(s)));
-    g::charge(30);
-  }
+  pose_maths::place_offset(obj + OBJ_LOCAL_POS, f, p, src.k, obj + OBJ_WORLD_POS, 30);
   if (!call4(object_math::kMatrixProduct, src.matmul_site, f, obj + OBJ_LOCAL_MATRIX, obj + OBJ_WORLD_MATRIX)) return false;
   g::pc(src.matmul_site + 8);
   return object_math::matrix_angles(obj + OBJ_WORLD_MATRIX, src.angles, obj + OBJ_WORLD_ANGLES, obj + OBJ_WORLD_ANGLES + 2, obj + OBJ_WORLD_ANGLES + 4);

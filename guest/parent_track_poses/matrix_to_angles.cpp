@@ -137,19 +137,8 @@ bool guest_matrix_to_angles(u32 p, u32 out, u32 lits, u32 first_call) {
 }
 
 void place_position(u32 m, u32 scale, u32 local, u32 base, u32 out) {
-  const fs k = g::rdf(scale);
   g::charge(2);
-  for (u32 j = 0; j < 3; ++j) {
-    const fs e0 = fel(m, j) * k;
-    const fs e1 = fel(m, 3 + j) * k;
-    const fs e2 = fel(m, 6 + j) * k;
-    fs s = fs::cvt(g::rds32(local)) * e0;
-    s = s + fs::cvt(g::rds32(local + 4)) * e1;
-    s = s + fs::cvt(g::rds32(local + 8)) * e2;
-    s = s + fs::cvt(g::rds32(base + 4 * j));
-    g::wr32(out + 4 * j, u32(fs::trunc(s)));
-    g::charge(24);
-  }
+  pose_maths::place_offset(local, m, base, scale, out, 24);
 }
 
 void q14_times_in_place(u32 t, u32 m) {

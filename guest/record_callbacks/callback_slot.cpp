@@ -3,6 +3,7 @@
 // that runs there ends by moving the record's position, and so the view, by
 // its offset turned onto the record's axes.
 #include "guest/record_callbacks/record_callbacks.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace record_callbacks {
 
@@ -15,17 +16,8 @@ bool apply_offset(u32 rec, u32 matrix, u32 scale_at, u32 site, int tail) {
   g::pc(site + 8);
   g::charge(tail);
   const u32 m = g::r(g::V0);  // the matrix is read through the builder's result
-  const g::fs s = g::rdf(scale_at);
-  for (u32 c = 0; c < 3; ++c) {
-    const g::fs m0 = g::fs::cvt(g::rds16(m + 2 * c)) * s;
-    const g::fs m1 = g::fs::cvt(g::rds16(m + 2 * (3 + c))) * s;
-    const g::fs m2 = g::fs::cvt(g::rds16(m + 2 * (6 + c))) * s;
-    g::fs t = g::fs::cvt(g::rds32(rec + PR_CB_OFFSET)) * m0;
-    t = t + g::fs::cvt(g::rds32(rec + PR_CB_OFFSET + 4)) * m1;
-    t = t + g::fs::cvt(g::rds32(rec + PR_CB_OFFSET + 8)) * m2;
-    t = t + g::fs::cvt(g::rds32(rec + PR_POS + 4 * c));
-    g::wr32(rec + PR_POS + 4 * c, u32(g::fs::trunc(t)));
-  }
+  // The record's own position is the base: each axis adds its old word.
+  pose_maths::place_offset(rec + PR_CB_OFFSET, m, rec + PR_POS, scale_at, rec + PR_POS, 0);
   return true;
 }
 

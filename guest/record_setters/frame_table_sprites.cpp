@@ -3,6 +3,7 @@
 // newest alive), and the one-shot sprite that follows a parent at a fixed
 // offset, faces the camera and plays its table once at its own pace.
 #include "guest/record_setters/record_setters.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace record_setters {
 
@@ -26,15 +27,8 @@ parent_frame find_parent(u32 parent, bool parts) {
 }
 
 s32 carried(u32 offset, u32 matrix, u32 j, fs k, u32 parent_pos) {
-  const fs a = fs::cvt(g::rds16(matrix + 2 * j)) * k;
-  const fs b = fs::cvt(g::rds16(matrix + 6 + 2 * j)) * k;
-  const fs c = fs::cvt(g::rds16(matrix + 12 + 2 * j)) * k;
-  fs v = fs::cvt(g::rds32(offset)) * a;
-  v = v + fs::cvt(g::rds32(offset + 4)) * b;
-  v = v + fs::cvt(g::rds32(offset + 8)) * c;
-  v = v + fs::cvt(g::rds32(parent_pos));
   g::charge(30);
-  return fs::trunc(v);
+  return pose_maths::offset_axis(offset, matrix, j, k, parent_pos);
 }
 
 }  // namespace record_setters
