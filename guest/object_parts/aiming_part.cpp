@@ -102,18 +102,11 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
   const s32 mode = g::rds16(root + OBJ_FRAME_STATE);
   g::charge(3);
   if (mode == 0) {
-    for (u32 o : {8u, 4u, 0u}) g::wr32(part + PART_OFFSET + o, 0);
-    for (u32 o : {8u, 4u, 0u}) g::wr32(part + PART_POS + o, 0);
-    for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, (i % 4) == 0 ? 0x4000 : 0);
-    g::charge(20);
+    rest_pose(part);
     return leave(fr);
   }
   if (mode == 1) {
-    const bool mirrored = (g::rd16(root + OBJ_PART_CONTROL) & 2) != 0;
-    const u32 e = u32(s32(g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO))));
-    g::charge(8);
-    if (!gx::call4(kTrackOpen, 0x800D9F24u, g::rd32(root + OBJ_TRACK_BANK), e, part + PART_TRACK_STATE, sp + 24))
-      return;  // open the part's track
+    if (!open_track(part, root, sp + 24, 0x800D9F24u)) return;
     g::pc(0x800D9F2Cu);
   }
   g::charge(6);
@@ -122,13 +115,7 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
                    part + PART_OFFSET, part + PART_ANGLES))
       return;  // the track at the root's frame
     g::pc(0x800D9F54u);
-    g::charge(3);
-    if (g::rd16(root + OBJ_PART_CONTROL) & 2) {
-      g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
-      g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
-      g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
-      g::charge(10);
-    }
+    mirror_track_values(part, root);
     const bool on_root = root == parent;
     const u32 t = on_root ? root + OBJ_WORLD_POS : parent + PART_POS;
     const u32 p = on_root ? root + OBJ_WORLD_MATRIX : parent + PART_MATRIX;

@@ -172,29 +172,16 @@ GUEST_ROUTINE(800D67CC, 800D7298) {
     const s32 mode = g::rds16(root + OBJ_FRAME_STATE);
     g::charge(3);
     if (mode == 0) {
-      for (u32 o : {8u, 4u, 0u}) g::wr32(part + PART_OFFSET + o, 0);
-      for (u32 o : {8u, 4u, 0u}) g::wr32(part + PART_POS + o, 0);
-      for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, (i % 4) == 0 ? 0x4000 : 0);
-      g::charge(20);
+      rest_pose(part);
     } else {
       if (mode == 1) {
-        const bool mirrored = (g::rd16(root + OBJ_PART_CONTROL) & 2) != 0;
-        const u32 e = u32(s32(g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO))));
-        g::charge(8);
-        if (!gx::call4(kTrackOpen, 0x800D68FCu, g::rd32(root + OBJ_TRACK_BANK), e, part + PART_TRACK_STATE, fr.sp() + 16))
-          return;  // open the part's track
+        if (!open_track(part, root, fr.sp() + 16, 0x800D68FCu)) return;
       }
       if (!gx::call4(kTrackEval, 0x800D6910u, u32(s32(g::rds16(root + OBJ_TRACK_FRAME))), part + PART_TRACK_STATE,
                      part + PART_OFFSET, part + PART_ANGLES))
         return;  // the track at the root's frame
       g::pc(0x800D6918u);
-      g::charge(3);
-      if (g::rd16(root + OBJ_PART_CONTROL) & 2) {
-        g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
-        g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
-        g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
-        g::charge(10);
-      }
+      mirror_track_values(part, root);
       const bool on_root = root == parent;
       const u32 m = on_root ? root + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
       const u32 o = on_root ? root + OBJ_WORLD_POS : parent + PART_POS;

@@ -138,6 +138,16 @@ void compose_orientation(u32 part, u32 m, u32 out = PART_MATRIX);
 // matrix m (each entry scaled by the single at `scale`) plus the base
 // position p, truncated; written at +0x80.
 void compose_position(u32 part, u32 m, u32 p, u32 scale);
+// Pose mode 0 of the root: the part's offset and position words 0, the
+// identity orientation.
+void rest_pose(u32 part);
+// Pose mode 1: the part's track entry (the mirrored one while the root is
+// mirrored) opened from the root's bank into the part's track state, the
+// frame count at `scratch`, the call at `site`. False while an unwind passes.
+[[nodiscard]] bool open_track(u32 part, u32 root, u32 scratch, u32 site);
+// The track's values negated where the root is mirrored: the x offset and
+// the y and z angles.
+void mirror_track_values(u32 part, u32 root);
 
 // The part's model (+0x64, from 128 on) at its world position and
 // orientation, through the builder the root's draw bits choose; the three

@@ -1,6 +1,8 @@
 // The pose steps that several part routines share: the part's local offset
 // and angles placed on its base frame, giving its world position and world
 // orientation.
+#include <initializer_list>
+
 #include "guest/object_parts/object_parts.h"
 #include "guest/pose_maths/pose_maths.h"
 
@@ -8,6 +10,29 @@ namespace object_parts {
 
 void compose_position(u32 part, u32 m, u32 p, u32 scale) {
   pose_maths::place_offset(part + PART_OFFSET, m, p, scale, part + PART_POS, 30);
+}
+
+void rest_pose(u32 part) {
+  for (u32 o : {8u, 4u, 0u}) g::wr32(part + PART_OFFSET + o, 0);
+  for (u32 o : {8u, 4u, 0u}) g::wr32(part + PART_POS + o, 0);
+  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, (i % 4) == 0 ? 0x4000 : 0);
+  g::charge(20);
+}
+
+bool open_track(u32 part, u32 root, u32 scratch, u32 site) {
+  const bool mirrored = (g::rd16(root + OBJ_PART_CONTROL) & 2) != 0;
+  const u32 e = u32(s32(g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO))));
+  g::charge(8);
+  return gx::call4(kTrackOpen, site, g::rd32(root + OBJ_TRACK_BANK), e, part + PART_TRACK_STATE, scratch);
+}
+
+void mirror_track_values(u32 part, u32 root) {
+  g::charge(3);
+  if ((g::rd16(root + OBJ_PART_CONTROL) & 2) == 0) return;
+  g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
+  g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
+  g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
+  g::charge(10);
 }
 
 void compose_orientation(u32 part, u32 m, u32 out) {

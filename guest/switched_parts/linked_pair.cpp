@@ -283,19 +283,12 @@ void per_frame(const pair_kind& k) {
   const s32 mode = g::rds16(root + OBJ_FRAME_STATE);
   g::charge(3);
   if (mode == 0) {
-    for (u32 o : {8u, 4u, 0u}) g::wr32(rec + PART_OFFSET + o, 0);
-    for (u32 o : {8u, 4u, 0u}) g::wr32(rec + PART_POS + o, 0);
-    for (u32 i = 0; i < 9; ++i) g::wr16(rec + PART_MATRIX + 2 * i, (i % 4) == 0 ? 0x4000 : 0);
-    g::charge(20);
+    rest_pose(rec);
     return leave(fr, k.frame);
   }
   // P8: the track.
   if (mode == 1) {
-    const bool mirrored = (g::rd16(root + OBJ_PART_CONTROL) & 2) != 0;
-    const u32 e = u32(s32(g::rds16(rec + (mirrored ? PART_TRACK_MIRROR : PART_NO))));
-    g::charge(8);
-    if (!gx::call4(kTrackOpen, 0x800D8A00u + off, g::rd32(root + OBJ_TRACK_BANK), e, rec + PART_TRACK_STATE, sp + 0x38))
-      return;  // open the part's track
+    if (!open_track(rec, root, sp + 0x38, 0x800D8A00u + off)) return;
     g::pc(0x800D8A08u + off);
   }
   g::charge(3);
@@ -306,13 +299,7 @@ void per_frame(const pair_kind& k) {
                  rec + PART_OFFSET, rec + PART_ANGLES))
     return;  // the track at the root's frame
   g::pc(0x800D8A30u + off);
-  g::charge(3);
-  if (g::rd16(root + OBJ_PART_CONTROL) & 2) {
-    g::wr32(rec + PART_OFFSET, 0u - g::rd32(rec + PART_OFFSET));
-    g::wr16(rec + PART_ANGLES + 2, u16(0u - g::rd16(rec + PART_ANGLES + 2)));
-    g::wr16(rec + PART_ANGLES + 4, u16(0u - g::rd16(rec + PART_ANGLES + 4)));
-    g::charge(10);
-  }
+  mirror_track_values(rec, root);
   const bool on_root = root == par;
   const u32 bp = on_root ? root + OBJ_WORLD_POS : par + PART_POS;
   const u32 bm = on_root ? root + OBJ_WORLD_MATRIX : par + PART_MATRIX;
