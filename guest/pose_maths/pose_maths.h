@@ -1,8 +1,10 @@
 // Steps that many guest routines share word for word: the compiler's
 // single-to-unsigned conversion, an arctangent's radians turned into a 16-bit
-// angle, the arctangent call itself, and the world angles read back out of a
-// Q14 rotation. A routine passes its own literal addresses, call sites and
-// charges; the float operations run in the order the program gives them.
+// angle, the arctangent call itself, the world angles read back out of a Q14
+// rotation, a local offset and rotation placed in a base frame, and the pose
+// copies of an attached object. A routine passes its own literal addresses,
+// call sites and charges; the float operations run in the order the
+// program gives them.
 #pragma once
 #include "core/guest.h"
 #include "guest/program_addresses.h"
