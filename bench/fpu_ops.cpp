@@ -1,11 +1,13 @@
-// Throughput of the guest's single-precision add and multiply on ordinary
-// values (normal operands, inexact results, nothing reported), with the FCSR
-// the game runs with.
+// Throughput of the guest's single-precision add, subtract, multiply and
+// divide on ordinary values (normal operands, inexact results, nothing
+// reported), with the FCSR the game runs with, against the same loop doing
+// the plain host float operation (BM_Host*): the guest operation's cost is
+// read as a ratio to its host reference measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
-#include "core/runtime.h"
+#include "core/guest.h"
 
 namespace {
 
@@ -20,12 +22,15 @@ std::vector<u32> ordinary_values() {
   return v;
 }
 
-void run(benchmark::State& state, char op) {
+// Through the guest routines' own vocabulary (g::fs), as they use it.
+template <char op>
+void run(benchmark::State& state) {
   const std::vector<u32> v = ordinary_values();
   kq_set_fcsr(0x01000F00);
   size_t i = 0;
   for (auto _ : state) {
-    const u32 r = FOP2(v[i], v[(i + 1) & 1023], op);
+    const g::fs a = g::fs::of_bits(v[i]), b = g::fs::of_bits(v[(i + 1) & 1023]);
+    const u32 r = (op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : a / b).bits;
     benchmark::DoNotOptimize(r);
     i = (i + 1) & 1023;
   }
@@ -33,11 +38,38 @@ void run(benchmark::State& state, char op) {
   if (kq_n_fpe != 0) state.SkipWithError("ordinary values must not report");
 }
 
-void BM_Fop2Add(benchmark::State& state) { run(state, '+'); }
-void BM_Fop2Mul(benchmark::State& state) { run(state, '*'); }
+// The reference: the same loop over the same values with the host's own
+// float operation in place of the guest's.
+template <char op>
+void run_host(benchmark::State& state) {
+  const std::vector<u32> v = ordinary_values();
+  size_t i = 0;
+  for (auto _ : state) {
+    const float a = bits_f32(v[i]), b = bits_f32(v[(i + 1) & 1023]);
+    const float r = op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : a / b;
+    benchmark::DoNotOptimize(r);
+    i = (i + 1) & 1023;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Fop2Add(benchmark::State& state) { run<'+'>(state); }
+void BM_Fop2Sub(benchmark::State& state) { run<'-'>(state); }
+void BM_Fop2Mul(benchmark::State& state) { run<'*'>(state); }
+void BM_Fop2Div(benchmark::State& state) { run<'/'>(state); }
+void BM_HostAdd(benchmark::State& state) { run_host<'+'>(state); }
+void BM_HostSub(benchmark::State& state) { run_host<'-'>(state); }
+void BM_HostMul(benchmark::State& state) { run_host<'*'>(state); }
+void BM_HostDiv(benchmark::State& state) { run_host<'/'>(state); }
 
 }  // namespace
 
+BENCHMARK(BM_HostAdd);
 BENCHMARK(BM_Fop2Add);
+BENCHMARK(BM_HostSub);
+BENCHMARK(BM_Fop2Sub);
+BENCHMARK(BM_HostMul);
 BENCHMARK(BM_Fop2Mul);
+BENCHMARK(BM_HostDiv);
+BENCHMARK(BM_Fop2Div);
 BENCHMARK_MAIN();

@@ -2,13 +2,19 @@
 // entries (about 30,000 polygons after back-face culling, a few straddling
 // the near plane) with the 2D layer on.
 //   BM_BuildFrame: the polygon builder, one frame per iteration; reports
-//     ms per frame and polygons per ms (goal: under 4 ms on one core).
+//     ms per frame, polygons per ms (goal: 12,000 or more, the frame in
+//     2.5 ms or less on one core) and the bytes of the built frame
+//     written per frame and per second.
+//   BM_CopyFrameBytes: a plain memory copy of as many bytes as the build
+//     writes, the rate the machine allows in the same run: the ratio of
+//     the two times tells how close the builder is to it.
 //   BM_SoftRaster/N: the software rasteriser on the built frame at 640 x 480
 //     in N parallel bands; reports frames per second (goal: 120 or more).
 //   BM_BuildAndRaster/N: both, one after the other, as the render worker
 //     does for every frame (the frame time is 16.69 ms).
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <vector>
 
 #include "video/builder.h"
@@ -34,6 +40,12 @@ bench_scene& shared_scene() {
   return *s;
 }
 
+// The bytes of the frame record a build writes for the rasterisers: the
+// polygons, the draw order, the 2D layer and the side bands.
+size_t frame_bytes_written(const built_frame* f) {
+  return size_t(f->poly_count) * (sizeof(built_poly) + sizeof f->order[0]) + sizeof f->layer2d + sizeof f->side_band;
+}
+
 void BM_BuildFrame(benchmark::State& state) {
   bench_scene& s = shared_scene();
   s64 polys = 0;
@@ -45,8 +57,25 @@ void BM_BuildFrame(benchmark::State& state) {
   // The time column is the time per frame.
   state.counters["polygons"] = double(s.f->poly_count);
   state.counters["polygons_per_ms"] = benchmark::Counter(double(polys) * 1e-3, benchmark::Counter::kIsRate);
+  state.counters["bytes_written"] = double(frame_bytes_written(s.f.get()));
+  state.SetBytesProcessed(s64(state.iterations()) * s64(frame_bytes_written(s.f.get())));
 }
 BENCHMARK(BM_BuildFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CopyFrameBytes(benchmark::State& state) {
+  bench_scene& s = shared_scene();
+  build(s.f.get());
+  const size_t n = frame_bytes_written(s.f.get());
+  std::vector<u8> from(n, 0x5A), to(n);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), n);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["bytes_written"] = double(n);
+  state.SetBytesProcessed(s64(state.iterations()) * s64(n));
+}
+BENCHMARK(BM_CopyFrameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Argument: the number of bands drawn in parallel (1 = on one core).
 void BM_SoftRaster(benchmark::State& state) {
