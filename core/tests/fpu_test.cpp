@@ -149,6 +149,142 @@ TEST_P(FopCase, ResultFcsrAndReport) {
 INSTANTIATE_TEST_SUITE_P(Table, FopCase, ::testing::ValuesIn(kFopCases),
                          [](const testing::TestParamInfo<fop_case>& i) { return "case" + std::to_string(i.index); });
 
+// Edge operands of the four operations, each run under every rounding mode
+// (bits 0-1), with and without the flush bit (24), with no enables, the
+// game's enables and all five: the operations round to nearest and keep
+// denormals whatever those bits say, so result and cause never change with
+// them; the enables decide only between sticky flags and a report.
+constexpr u32 FLT_MAX_BITS = 0x7F7FFFFF, NFLT_MAX_BITS = 0xFF7FFFFF;
+constexpr u32 MIN_NORMAL = 0x00800000, MIN_NORMAL_NEXT = 0x00800001, NMIN_NORMAL_NEXT = 0x80800001;
+constexpr u32 MAX_DENORM = 0x007FFFFF, HALF = 0x3F000000, THIRD = 0x3EAAAAAB;
+constexpr u32 ONE_M24 = 0x3F7FFFFF;  // 1 - 2^-24
+constexpr u32 ONE_M23 = 0x3F7FFFFE;  // 1 - 2^-23
+constexpr u32 ONE_P23 = 0x3F800001;  // 1 + 2^-23
+constexpr u32 P2_P103 = 0x73000000, P2_P103_PREV = 0x72FFFFFF, P2_P127 = 0x7F000000;
+constexpr u32 P2_M25 = 0x33000000, P2_M64 = 0x1F800000;
+constexpr u32 C_I = 0x1000, C_U = 0x2000, C_O = 0x4000, C_Z = 0x8000, C_V = 0x10000, C_E = 0x20000;
+
+struct edge_case {
+  const char* what;
+  u32 a, b;
+  char op;
+  u32 result, cause;
+};
+void PrintTo(const edge_case& k, std::ostream* os) { *os << k.what; }
+
+const edge_case kEdgeCases[] = {
+    // Ordinary operands and results, exact and rounded (ties to even).
+    {"1.5+2.25 exact", 0x3FC00000, 0x40100000, '+', 0x40700000, 0},
+    {"1+2^-24 ties to even", ONE, P2_M24, '+', ONE, C_I},
+    {"1+1.5*2^-24 rounds up", ONE, 0x33C00000, '+', ONE_P23, C_I},
+    {"1-2^-25 ties to even", ONE, P2_M25, '-', ONE, C_I},
+    {"-1-2^-24 ties to even", NEG_ONE, P2_M24, '-', NEG_ONE, C_I},
+    {"3-1 exact", THREE, ONE, '-', TWO, 0},
+    {"3*(1/3) rounds to 1", THREE, THIRD, '*', ONE, C_I},
+    {"-3*(1/3) rounds to -1", 0xC0400000, THIRD, '*', NEG_ONE, C_I},
+    {"1.5*1.5 exact", 0x3FC00000, 0x3FC00000, '*', 0x40100000, 0},
+    {"1/3", ONE, THREE, '/', THIRD, C_I},
+    {"-1/10", NEG_ONE, 0x41200000, '/', 0xBDCCCCCD, C_I},
+    {"6/3 exact", SIX, THREE, '/', TWO, 0},
+    // Zero results.
+    {"1-1", ONE, ONE, '-', ZERO, 0},
+    {"-1+1", NEG_ONE, ONE, '+', ZERO, 0},
+    {"-0-0", NEG_ZERO, ZERO, '-', NEG_ZERO, 0},
+    {"0*-3", ZERO, 0xC0400000, '*', NEG_ZERO, 0},
+    {"0/-1", ZERO, NEG_ONE, '/', NEG_ZERO, 0},
+    // Around the smallest normal: U goes by the exact value, not by the
+    // rounded result.
+    {"(1-2^-24)*2^-126 rounds up to the smallest normal", ONE_M24, MIN_NORMAL, '*', MIN_NORMAL, C_U | C_I},
+    {"(1-2^-23)*2^-126 exact denormal", ONE_M23, MIN_NORMAL, '*', MAX_DENORM, C_U},
+    {"0.5*2^-125 is the smallest normal", HALF, P2_M125, '*', MIN_NORMAL, 0},
+    {"2^-125/2 is the smallest normal", P2_M125, TWO, '/', MIN_NORMAL, 0},
+    {"quotient ties up to the smallest normal", 0x00FFFFFF, TWO, '/', MIN_NORMAL, C_U | C_I},
+    {"quotient just under the smallest normal", MIN_NORMAL, ONE_P23, '/', MAX_DENORM, C_U | C_I},
+    {"difference of the two smallest normals", MIN_NORMAL_NEXT, MIN_NORMAL, '-', DENORM, C_U},
+    {"2^-125-2^-126 is the smallest normal", P2_M125, MIN_NORMAL, '-', MIN_NORMAL, 0},
+    {"sum just under the smallest normal", P2_M125, NMIN_NORMAL_NEXT, '+', MAX_DENORM, C_U},
+    {"2^-64*2^-64 exact denormal", P2_M64, P2_M64, '*', 0x00200000, C_U},
+    {"-2^-100*2^-100 rounds to -0", 0x8D800000, P2_M100, '*', NEG_ZERO, C_U | C_I},
+    {"2^-126*0.5 exact denormal", MIN_NORMAL, HALF, '*', 0x00400000, C_U},
+    // Around the largest finite value.
+    {"max+2^103 ties up to infinity", FLT_MAX_BITS, P2_P103, '+', INF, C_O | C_I},
+    {"max+(2^103 less an ulp) stays", FLT_MAX_BITS, P2_P103_PREV, '+', FLT_MAX_BITS, C_I},
+    {"-max-2^103", NFLT_MAX_BITS, P2_P103, '-', NINF, C_O | C_I},
+    {"2^127*2", P2_P127, TWO, '*', INF, C_O | C_I},
+    {"max*1 exact", FLT_MAX_BITS, ONE, '*', FLT_MAX_BITS, 0},
+    {"max*(1-2^-24)", FLT_MAX_BITS, ONE_M24, '*', 0x7F7FFFFE, C_I},
+    {"max/0.5", FLT_MAX_BITS, HALF, '/', INF, C_O | C_I},
+    {"max/2 exact", FLT_MAX_BITS, TWO, '/', 0x7EFFFFFF, 0},
+    {"-max/(1-2^-24) is -2^128", NFLT_MAX_BITS, ONE_M24, '/', NINF, C_O | C_I},
+    // Infinities.
+    {"inf+1", INF, ONE, '+', INF, 0},
+    {"1-inf", ONE, INF, '-', NINF, 0},
+    {"inf-inf", INF, INF, '-', DEFAULT_NAN, C_V},
+    {"-inf-(-inf)", NINF, NINF, '-', DEFAULT_NAN, C_V},
+    {"-inf*-inf", NINF, NINF, '*', INF, 0},
+    {"inf*0", INF, ZERO, '*', DEFAULT_NAN, C_V},
+    {"-0*inf", NEG_ZERO, INF, '*', DEFAULT_NAN, C_V},
+    {"inf/2", INF, TWO, '/', INF, 0},
+    {"-2/inf", 0xC0000000, INF, '/', NEG_ZERO, 0},
+    {"inf/inf", INF, INF, '/', DEFAULT_NAN, C_V},
+    {"inf/-0", INF, NEG_ZERO, '/', NINF, 0},
+    // Zero divisors.
+    {"1/0", ONE, ZERO, '/', INF, C_Z},
+    {"-1/-0", NEG_ONE, NEG_ZERO, '/', INF, C_Z},
+    {"0/0", ZERO, ZERO, '/', DEFAULT_NAN, C_V},
+    {"-0/0", NEG_ZERO, ZERO, '/', DEFAULT_NAN, C_V},
+    // NaNs: bit 22 set is signalling on the R4650, the host's default NaN
+    // among them.
+    {"signalling NaN+1", SNAN, ONE, '+', SNAN, C_V},
+    {"1-signalling NaN keeps its sign", ONE, SNAN, '-', SNAN, C_V},
+    {"the host's default NaN signals", DEFAULT_NAN, ONE, '*', DEFAULT_NAN, C_V},
+    {"quiet NaN*2", QNAN, TWO, '*', 0x7FC00001, 0},
+    {"2/-quiet NaN", TWO, 0xFF800005, '/', 0xFFC00005, 0},
+    {"inf*quiet NaN", INF, QNAN, '*', 0x7FC00001, 0},
+    {"0*quiet NaN", ZERO, QNAN, '*', 0x7FC00001, 0},
+    {"signalling NaN/0", SNAN, ZERO, '/', SNAN, C_V},
+    {"quiet+signalling NaN: the first, V", QNAN, SNAN, '+', 0x7FC00001, C_V},
+    {"two quiet NaNs: the first", QNAN, 0x7F800002, '-', 0x7FC00001, 0},
+    // Denormal operands: E before anything else, the unflushed result.
+    {"denormal*1024", DENORM, P2_P10, '*', 0x00000400, C_E},
+    {"-denormal+denormal", 0x80000001, DENORM, '+', ZERO, C_E},
+    {"largest denormal+smallest", MAX_DENORM, DENORM, '+', MIN_NORMAL, C_E},
+    {"1/denormal overflows", ONE, DENORM, '/', INF, C_E},
+    {"denormal/0", 0x00400000, ZERO, '/', INF, C_E},
+    {"denormal*inf", 0x00400000, INF, '*', INF, C_E},
+    {"0*denormal", ZERO, DENORM, '*', ZERO, C_E},
+    {"denormal-denormal", DENORM, DENORM, '-', ZERO, C_E},
+    {"denormal+signalling NaN", DENORM, SNAN, '+', SNAN, C_E},
+    {"-largest denormal*2 is normal", 0x807FFFFF, TWO, '*', 0x80FFFFFE, C_E},
+    {"denormal/denormal", 0x00000003, 0x00000003, '/', ONE, C_E},
+};
+
+class EdgeCase : public FpuTest, public ::testing::WithParamInterface<edge_case> {};
+
+TEST_P(EdgeCase, SameUnderEveryRoundingFlushAndEnableSetting) {
+  const edge_case& k = GetParam();
+  for (u32 rounding = 0; rounding < 4; ++rounding)
+    for (const u32 flush : {0u, 0x01000000u})
+      for (const u32 enables : {0u, 0x00000F00u, 0x00000F80u}) {
+        // A stale cause field to be replaced, the C bit and a sticky flag to
+        // be kept.
+        const u32 fcsr_in = rounding | flush | enables | 0x0003F000u | (rounding & 1) << 23 | (rounding == 2 ? 0x04u : 0);
+        const bool trap = (k.cause & C_E) != 0 || (k.cause & (enables << 5)) != 0;
+        const u32 fcsr_out = (fcsr_in & ~0x0003F000u) | k.cause | (trap ? 0 : (k.cause >> 10) & 0x7C);
+        kq_n_fpe = 0;
+        u32 r = 0;
+        const std::string log = logged(fcsr_in, [&] { r = FOP2(k.a, k.b, k.op); });
+        SCOPED_TRACE(testing::Message() << "FCSR in 0x" << std::hex << fcsr_in);
+        EXPECT_EQ(r, k.result) << std::hex << r;
+        EXPECT_EQ(kq_fcsr(), fcsr_out) << std::hex << kq_fcsr();
+        EXPECT_EQ(kq_n_fpe, trap ? 1u : 0u);
+        EXPECT_EQ(log.empty(), !trap) << log;
+      }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EdgeCase, ::testing::ValuesIn(kEdgeCases),
+                         [](const testing::TestParamInfo<edge_case>& i) { return "case" + std::to_string(i.index); });
+
 TEST_F(FpuTest, DivideByZeroReportLine) {
   kq_frame = 7;
   kq_pc = 0x80012340;
