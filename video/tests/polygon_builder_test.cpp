@@ -825,12 +825,11 @@ u64 built_checksum(const built_frame* f) {
 
 }  // namespace
 
-TEST_F(BuilderTest, VariedScenesMatchStoredBuilds) {
-  // (1) The crowded cube scene of the renderer benchmark; (2) cubes close to
-  // the eye (near-plane clipping) with every kind of model polygon (shade
-  // modes, depth words, colour modes, stencil, blend, alpha), blended and
-  // mirrored models, immediate polygons and direct quads. The built frames
-  // must keep the stored checksums.
+namespace {
+
+// Models 20 and 21 for the varied scene: every kind of model polygon (shade
+// modes, depth words, colour modes, stencil, blend, alpha), besides the cube.
+void write_varied_models(scene::roms& R) {
   scene::write_cube(R);
   scene::model_writer w{R};
   w.begin(20);
@@ -854,71 +853,146 @@ TEST_F(BuilderTest, VariedScenesMatchStoredBuilds) {
                         scene::normal_word(100, 0, -255), scene::normal_word(0, 0, -255)});
   }
   w.end();
+}
+
+// Cubes close to the eye (near-plane clipping), models 20 and 21 blended,
+// mirrored, transposed and scaled, immediate polygons and direct quads.
+void varied_scene(built_frame* f) {
+  scene::cube_scene(f, 600, 5, 0.6f, 12.0f);
+  scene::lcg rng{77};
+  for (int i = 0; i < 400; ++i) {
+    render_entry e = scene::model_entry(u16(20 + i % 2), s32(rng.unit() * 16 - 8) * UNIT,
+                                        s32(rng.unit() * 12 - 6) * UNIT, s32((rng.unit() * 20 - 0.5f) * UNIT));
+    scene::rotation(e.m.matrix, rng.unit() * 6.283f, rng.unit() * 6.283f);
+    e.m.model2 = (i % 5 == 0) ? u16(41 - e.m.model) : 0;
+    e.blend_factor = s16(rng.next() & 0x3FFF);
+    e.m.mirror = i % 7 == 0;
+    e.m.transposed = i % 3 == 0;
+    e.m.scale = 0.5f + rng.unit();
+    e.light_power = s16(rng.next() % 64);
+    e.light_ambient = s16(rng.next() % 32);
+    e.m.light_vector[0] = s32(rng.next() % 2000) - 1000;
+    e.m.light_vector[2] = -1000;
+    e.absolute_priority = s16(i % 4);
+    e.tx = s16(i % 9);
+    e.ty = s16(i % 5);
+    scene::add_entry(f, e);
+  }
+  for (int i = 0; i < 40; ++i) {
+    render_entry e;
+    std::memset(&e, 0, sizeof e);
+    e.type = 2;
+    e.vp_size_x = 320;
+    e.vp_size_y = 240;
+    e.focal = 320;
+    e.p.poly_word = s16((3 + i % 2) << 8);
+    e.p.attr = (i % 2) << 10 | (i % 3 == 0) << 11;
+    e.p.colour = (i * 0x0100) | (i % 4 == 0 ? 0x8000 : 0);
+    e.p.depth = (i % 5) * 0x1111;
+    for (int j = 0; j < 4; ++j) {
+      e.p.x[j] = s32((rng.unit() * 8 - 4) * UNIT);
+      e.p.y[j] = s32((rng.unit() * 6 - 3) * UNIT);
+      e.p.z[j] = s32((rng.unit() * 6 - 1) * UNIT);
+      e.p.u[j] = s32(rng.next() % 256);
+      e.p.v[j] = s32(rng.next() % 256);
+      e.p.shade[j] = s32(rng.next() % 64);
+    }
+    scene::add_entry(f, e);
+    std::memset(&e, 0, sizeof e);
+    e.type = 3;
+    e.d.words[0] = u16(rng.next());
+    e.d.words[1] = u16(rng.next());
+    e.d.words[2] = u16(rng.next());
+    for (int j = 0; j < 4; ++j) {
+      u16* d = e.d.words + 4 + 6 * j;
+      for (int c = 0; c < 6; ++c) d[c] = u16(rng.next());
+      d[2] = u16(s16(rng.next() % 700) - 30);
+      d[3] = u16(s16(rng.next() % 500) - 10);
+    }
+    scene::add_entry(f, e);
+  }
+  scene::set_reg(f, 0x1E, 0x15);
+  scene::set_reg(f, 0x22, 0x40);
+}
+
+}  // namespace
+
+TEST_F(BuilderTest, VariedScenesMatchStoredBuilds) {
+  // (1) The crowded cube scene of the renderer benchmark; (2) the varied
+  // scene. The built frames must keep the stored checksums.
+  write_varied_models(R);
   const u64 stored[2] = {0x8b5355dde675d518ull, 0xd71b12a514286bf8ull};
   for (int k = 0; k < 2; ++k) {
-    if (k == 0) {
-      scene::cube_scene(f.get(), 10000, 11);
-    } else {
-      scene::cube_scene(f.get(), 600, 5, 0.6f, 12.0f);
-      scene::lcg rng{77};
-      for (int i = 0; i < 400; ++i) {
-        render_entry e = scene::model_entry(u16(20 + i % 2), s32(rng.unit() * 16 - 8) * UNIT,
-                                            s32(rng.unit() * 12 - 6) * UNIT, s32((rng.unit() * 20 - 0.5f) * UNIT));
-        scene::rotation(e.m.matrix, rng.unit() * 6.283f, rng.unit() * 6.283f);
-        e.m.model2 = (i % 5 == 0) ? u16(41 - e.m.model) : 0;
-        e.blend_factor = s16(rng.next() & 0x3FFF);
-        e.m.mirror = i % 7 == 0;
-        e.m.transposed = i % 3 == 0;
-        e.m.scale = 0.5f + rng.unit();
-        e.light_power = s16(rng.next() % 64);
-        e.light_ambient = s16(rng.next() % 32);
-        e.m.light_vector[0] = s32(rng.next() % 2000) - 1000;
-        e.m.light_vector[2] = -1000;
-        e.absolute_priority = s16(i % 4);
-        e.tx = s16(i % 9);
-        e.ty = s16(i % 5);
-        scene::add_entry(f.get(), e);
-      }
-      for (int i = 0; i < 40; ++i) {
-        render_entry e;
-        std::memset(&e, 0, sizeof e);
-        e.type = 2;
-        e.vp_size_x = 320;
-        e.vp_size_y = 240;
-        e.focal = 320;
-        e.p.poly_word = s16((3 + i % 2) << 8);
-        e.p.attr = (i % 2) << 10 | (i % 3 == 0) << 11;
-        e.p.colour = (i * 0x0100) | (i % 4 == 0 ? 0x8000 : 0);
-        e.p.depth = (i % 5) * 0x1111;
-        for (int j = 0; j < 4; ++j) {
-          e.p.x[j] = s32((rng.unit() * 8 - 4) * UNIT);
-          e.p.y[j] = s32((rng.unit() * 6 - 3) * UNIT);
-          e.p.z[j] = s32((rng.unit() * 6 - 1) * UNIT);
-          e.p.u[j] = s32(rng.next() % 256);
-          e.p.v[j] = s32(rng.next() % 256);
-          e.p.shade[j] = s32(rng.next() % 64);
-        }
-        scene::add_entry(f.get(), e);
-        std::memset(&e, 0, sizeof e);
-        e.type = 3;
-        e.d.words[0] = u16(rng.next());
-        e.d.words[1] = u16(rng.next());
-        e.d.words[2] = u16(rng.next());
-        for (int j = 0; j < 4; ++j) {
-          u16* d = e.d.words + 4 + 6 * j;
-          for (int c = 0; c < 6; ++c) d[c] = u16(rng.next());
-          d[2] = u16(s16(rng.next() % 700) - 30);
-          d[3] = u16(s16(rng.next() % 500) - 10);
-        }
-        scene::add_entry(f.get(), e);
-      }
-      scene::set_reg(f.get(), 0x1E, 0x15);
-      scene::set_reg(f.get(), 0x22, 0x40);
-    }
+    if (k == 0) scene::cube_scene(f.get(), 10000, 11);
+    else varied_scene(f.get());
     scene::set_reg(f.get(), 0x3E, 0x05);
     std::memset(f->text_vram + 128, 0x12, 128);
     build(f.get());
     const u64 h = built_checksum(f.get());
+    EXPECT_EQ(h, stored[k]) << "scene " << k << std::hex << ": 0x" << h;
+  }
+}
+
+namespace {
+
+// FNV-1a over 64-bit words: the whole frame record, every byte of it.
+u64 whole_frame_checksum(const built_frame* f) {
+  static_assert(sizeof(built_frame) % 4 == 0);
+  u64 h = 1469598103934665603ull;
+  const u8* b = reinterpret_cast<const u8*>(f);
+  size_t i = 0;
+  for (; i + 8 <= sizeof(built_frame); i += 8) {
+    u64 w;
+    std::memcpy(&w, b + i, 8);
+    h = (h ^ w) * 1099511628211ull;
+  }
+  for (; i < sizeof(built_frame); ++i) h = (h ^ b[i]) * 1099511628211ull;
+  return h;
+}
+
+}  // namespace
+
+TEST_F(BuilderTest, WholeFrameRecordsMatchStoredBytes) {
+  // Every byte a build leaves in the frame record, unused vertex slots and
+  // polygons past the count included, on scenes that reach each path of the
+  // builder: (0) the benchmark's crowded cube scene with the 2D layer;
+  // (1) the varied scene with the 2D layer; (2) more cubes than the polygon
+  // store holds, the 2D layer off; (3) the varied scene as an in-between
+  // build with depth jitter; (4) the cube scene built again over the
+  // varied one's leftovers with a shorter display list.
+  write_varied_models(R);
+  const u64 stored[5] = {0x3a6f008d80e0f135ull, 0x945404a6d307dc9dull, 0xc2de65b75a1f8348ull, 0x2e7d6c3956d6a698ull,
+                         0xaf594cbfa7da670full};
+  for (int k = 0; k < 5; ++k) {
+    switch (k) {
+      case 0: scene::cube_scene(f.get(), 10000, 11); break;
+      case 1: varied_scene(f.get()); break;
+      case 2: scene::cube_scene(f.get(), 11000, 3, 2.0f, 60.0f); break;
+      case 3:
+        varied_scene(f.get());
+        setenv_reload("VDL_ZJITTER", "5");
+        building_mid = 1;
+        break;
+      default: {
+        varied_scene(f.get());
+        scene::set_reg(f.get(), 0x3E, 0x05);
+        build(f.get());
+        const scene::frame_ptr cubes = scene::alloc_frame();
+        scene::cube_scene(cubes.get(), 3000, 9);
+        std::memcpy(f->entries, cubes->entries, sizeof f->entries);
+        f->entry_count = cubes->entry_count;
+        break;
+      }
+    }
+    if (k != 2) scene::set_reg(f.get(), 0x3E, 0x05);
+    std::memset(f->text_vram + 128, 0x12, 128);
+    testing::internal::CaptureStderr();
+    build(f.get());
+    testing::internal::GetCapturedStderr();
+    building_mid = 0;
+    unsetenv("VDL_ZJITTER");
+    builder_settings_reload();
+    const u64 h = whole_frame_checksum(f.get());
     EXPECT_EQ(h, stored[k]) << "scene " << k << std::hex << ": 0x" << h;
   }
 }
