@@ -319,9 +319,20 @@ struct vertex_slot {
 vertex_slot vertex_cache[64];
 u32 vertex_entry;  // the current entry's tag (0 is never current)
 
+// The corners of the models met in this build (see number_corners), by
+// corner number: the current entry's transformed position, valid when
+// `entry` is the entry's tag.
+constexpr u32 MODEL_MAX_CORNERS = 1024;
+struct corner_slot {
+  u32 entry;
+  float out[3];
+};
+corner_slot corner_cache[MODEL_MAX_CORNERS];
+
 void vertex_cache_next() {
   if (++vertex_entry == 0) {
     std::memset(vertex_cache, 0, sizeof vertex_cache);
+    std::memset(corner_cache, 0, sizeof corner_cache);
     vertex_entry = 1;
   }
 }
@@ -346,6 +357,121 @@ inline void transform_cached(const model_xform& x, const u32* w, float out[3]) {
   slot.out[0] = out[0] = t0;
   slot.out[1] = out[1] = t1;
   slot.out[2] = out[2] = t2;
+}
+
+// ---- corner numbering
+// Within one build the point ROM does not change, and every entry of a model
+// walks the same vertex words. The first entry of a model in a build numbers
+// the distinct corners (the low 24 bits of the three words) of the vertices
+// in walk order; every entry of it then transforms each corner once and
+// copies it to the polygons that share it, where the vertex cache would
+// hash every vertex again. The numbering is bounded per model and per build;
+// vertices past it go through the vertex cache.
+constexpr u32 MODEL_SLOTS = 4096;         // models numbered per build, at most half of them
+constexpr u32 MODEL_MAX_REFS = 4096;      // vertices numbered per model
+constexpr u32 MODEL_MAX_WORDS = 1u << 16; // words a numbering walks per model
+constexpr u32 BUILD_MAX_REFS = 1u << 18;  // vertices numbered per build
+constexpr u32 CORNER_HASH = 2048;         // > MODEL_MAX_CORNERS, a power of 2
+
+struct model_numbering {
+  u32 start;      // the model's first word
+  u32 build;      // the build that numbered it (0: none)
+  u32 first_ref;  // its first vertex in corner_refs
+  u32 n_refs;     // vertices numbered, in walk order (polygons of 3 or more)
+};
+model_numbering model_table[MODEL_SLOTS];
+u32 models_numbered;
+u16 corner_refs[BUILD_MAX_REFS];  // corner number of each numbered vertex
+u32 refs_used;
+u32 numbering_build;  // this build's tag (0 is never current)
+
+struct corner_key {
+  u32 k[3];
+  u32 numbering;  // the numbering that filled the slot
+  u32 corner;
+};
+corner_key corner_hash[CORNER_HASH];
+u32 numbering_serial;
+
+void numbering_next_build() {
+  if (++numbering_build == 0) {
+    std::memset(model_table, 0, sizeof model_table);
+    numbering_build = 1;
+  }
+  models_numbered = 0;
+  refs_used = 0;
+}
+
+// Numbers the corners of the model at word `s` (walked as model_entry walks
+// it, up to `limit`).
+void number_model(model_numbering& mn, u32 s, u32 limit) {
+  if (++numbering_serial == 0) {
+    std::memset(corner_hash, 0, sizeof corner_hash);
+    numbering_serial = 1;
+  }
+  const u32 cap = std::min(MODEL_MAX_REFS, BUILD_MAX_REFS - refs_used);
+  u16* refs = corner_refs + refs_used;
+  u32 n_refs = 0, corners = 0;
+  for (u32 m = 0; s + m < limit && m < MODEL_MAX_WORDS;) {
+    const u32* p = ptrom + s + m;
+    const u32 h = p[0];
+    const u32 n = (h >> 8) & 15;
+    const u32 vert_at = 2 + ((h >> 12) & 1) + (((h >> 19) & 3) == 3 ? n : 1);
+    if (n >= 3) {
+      for (u32 k = 0; k < n; ++k) {
+        const u32* w = p + vert_at + 3 * k;
+        const u32 k0 = w[0] & 0xFFFFFF, k1 = w[1] & 0xFFFFFF, k2 = w[2] & 0xFFFFFF;
+        u32 at = ((k0 * 0x9E3779B1u) ^ (k1 * 0x85EBCA77u) ^ (k2 * 0xC2B2AE3Du)) >> 21;
+        while (corner_hash[at].numbering == numbering_serial &&
+               !(corner_hash[at].k[0] == k0 && corner_hash[at].k[1] == k1 && corner_hash[at].k[2] == k2))
+          at = (at + 1) & (CORNER_HASH - 1);
+        corner_key& key = corner_hash[at];
+        if (key.numbering != numbering_serial) {
+          if (corners == MODEL_MAX_CORNERS) goto done;
+          key = corner_key{{k0, k1, k2}, numbering_serial, corners++};
+        }
+        if (n_refs == cap) goto done;
+        refs[n_refs++] = u16(key.corner);
+      }
+    }
+    m += vert_at + 3 * n;
+    if (h & 0x10000) break;
+  }
+done:
+  mn.first_ref = refs_used;
+  mn.n_refs = n_refs;
+  refs_used += n_refs;
+}
+
+// The numbering of the model at word `s` in this build, made on first use;
+// null when the build has numbered as many models as it may.
+const model_numbering* model_corners(u32 s, u32 limit) {
+  u32 at = (s * 0x9E3779B1u) >> 20;
+  for (;; at = (at + 1) & (MODEL_SLOTS - 1)) {
+    model_numbering& mn = model_table[at];
+    if (mn.build != numbering_build) {
+      if (models_numbered >= MODEL_SLOTS / 2) return nullptr;
+      ++models_numbered;
+      mn.start = s;
+      mn.build = numbering_build;
+      number_model(mn, s, limit);
+      return &mn;
+    }
+    if (mn.start == s) return &mn;
+  }
+}
+
+// The transformed position of numbered corner `corner` whose vertex words
+// are `w`, computed at its first use in the entry.
+inline void transform_corner(const model_xform& x, u32 corner, const u32* w, float out[3]) {
+  corner_slot& slot = corner_cache[corner];
+  if (slot.entry != vertex_entry) {
+    transform(x, w, slot.out);
+    slot.entry = vertex_entry;
+  }
+  out[0] = slot.out[0];
+  out[1] = slot.out[1];
+  out[2] = slot.out[2];
 }
 
 float light_shade(const model_xform& x, const render_entry& e, const s32 n[3]) {
@@ -408,6 +534,10 @@ void model_entry(build_ctx& c, const render_entry& e, int index) {
   vertex_cache_next();
   const bool half_texel_ok = vdl_game.texel_offset_off == 0;
   const bool uvlog = !c.mid && S.uvlog_model == long(e.m.model);
+  const model_numbering* numbered = blending ? nullptr : model_corners(s, c.limit);
+  const u16* refs = numbered ? corner_refs + numbered->first_ref : nullptr;
+  const u32 n_refs = numbered ? numbered->n_refs : 0;
+  u32 ref = 0;  // vertices walked so far (polygons of 3 or more)
   float in[MAX_MODEL_VERTS][PV_COMPONENTS];
   u32 m = 0;
   while (s + m < c.limit && s2 + m < c.limit) {
@@ -443,7 +573,10 @@ void model_entry(build_ctx& c, const render_entry& e, int index) {
         for (int i = 0; i < 3; ++i) v[i] = v[i] * keep_g + v2[i] * g;
       }
     } else {
-      for (u32 k = 0; k < n; ++k) transform_cached(x, p + vert_at + 3 * k, in[k]);
+      for (u32 k = 0; k < n; ++k, ++ref) {
+        if (ref < n_refs) transform_corner(x, refs[ref], p + vert_at + 3 * k, in[k]);
+        else transform_cached(x, p + vert_at + 3 * k, in[k]);
+      }
     }
     // Back-face culling on the view-space vertices, before mirroring.
     if ((a & 0x20) && !(det3(in[0], in[1], in[2]) > 0 || (n >= 4 && det3(in[0], in[2], in[3]) > 0))) {
@@ -790,6 +923,15 @@ void pz31_gl_set_gun_flash(int level) { flash_level.store(std::clamp(level, 0, 1
 void builder_settings_reload() { S.loaded = false; }
 
 int zclip(int count, const float (*in)[PV_COMPONENTS], float (*out)[PV_COMPONENTS], float znear) {
+  // Nearly every polygon lies wholly in front of the plane: the clip then
+  // copies its first (at most 8) vertices as they are.
+  bool all_in = count > 0;
+  for (int i = 0; i < count; ++i) all_in &= in[i][CV_Z] >= znear;
+  if (all_in) {
+    const int kept = std::min(count, 8);
+    std::memcpy(out, in, sizeof(float) * PV_COMPONENTS * size_t(kept));
+    return kept;
+  }
   int n = 0;
   for (int i = 0; i < count && n < 8; ++i) {
     const float* a = in[i];
@@ -904,6 +1046,7 @@ void build(built_frame* f) {
   if (vdl_game.depth_cue_table && f->cz_on) f->params[FP_DEPTH_CUE] = build_depth_cue(f->pcz_live, f->depth_cue);
   if (!mid) k5m1_logs(f);
 
+  numbering_next_build();
   build_ctx c{};
   c.f = f;
   c.alpha_color = f->params[FP_ALPHA_COLOR];
