@@ -25,6 +25,7 @@
 #endif
 
 u32 kq_n_fpe;
+__thread u32 kq_fop_fcsr_be = KQ_FOP_NONE_BE;
 
 namespace {
 
@@ -55,7 +56,9 @@ inline bool is_snan(u32 x) { return is_nan(x) && (x & kQuiet) != 0; }
 // Guest results are right only in the host's default mode: round to nearest,
 // no flush-to-zero, denormal inputs kept, exceptions masked. Nothing of ours
 // changes it, but a library running on this thread could; the mode is checked
-// at every operation and put back when it was changed.
+// at every operation here and put back when it was changed. The inline
+// operations (kq_fop2) rely on the last check here until such code has run
+// (kq_fop_fcsr_be).
 #if defined(__SSE__)
 constexpr unsigned kMxcsrControl = 0xFFC0u;  // DAZ, exception masks, rounding, FTZ
 constexpr unsigned kMxcsrDefault = 0x1F80u;  // all masked, nearest, no flushing
@@ -92,6 +95,14 @@ inline void host_mode() {
 inline void after_mode(float& x) { asm volatile("" : "+m"(x)); }
 #endif
 
+// Lets the inline operations run from the FCSR `fcsr` on when it has the
+// inexact flag, inexact not enabled and no cause but inexact (the host's mode
+// was checked by the operation that set it).
+void fop_fast_arm(u32 fcsr) {
+  kq_fop_fcsr_be = (fcsr & (kCauseField & ~C_I)) == 0 && (fcsr & 0x84u) == 0x04u ? __builtin_bswap32(fcsr & ~C_I)
+                                                                                 : KQ_FOP_NONE_BE;
+}
+
 // The common FCSR update once an operation's cause `c` is known: the cause
 // field is replaced; without a trap the flags gain the causes (limited to
 // `flags`); with a trap the flags stay and the report goes out.
@@ -101,6 +112,7 @@ void fcsr_update(u32 c, char op, u32 flags) {
   u32 next = (fcsr & ~kCauseField) | c;
   if (!trap) next |= (c >> 10) & flags;
   kq_set_fcsr(next);
+  fop_fast_arm(next);
   if (trap) kq_fpe(c, next, op);
 }
 
@@ -152,7 +164,9 @@ u32 fop_cause(fop_kind kind, u32 a, u32 b, float fa, float fb, float r) {
 int compare_finish(u32 c, bool result) {
   fcsr_update(c, 'c', kFlagsAll);
   const u32 fcsr = kq_fcsr();
-  kq_set_fcsr(result ? (fcsr | FCSR_C) : (fcsr & ~FCSR_C));
+  const u32 next = result ? (fcsr | FCSR_C) : (fcsr & ~FCSR_C);
+  kq_set_fcsr(next);
+  if (kq_fop_fcsr_be != KQ_FOP_NONE_BE) fop_fast_arm(next);  // not after a report
   return result ? 1 : 0;
 }
 

@@ -25,7 +25,8 @@ enum : int {
 
 // ---- the guest's single-precision type ------------------------------------
 // Arithmetic goes through the core's FP operation (cause and flag bits,
-// FP-exception reports); never host float arithmetic on guest values.
+// FP-exception reports; its common case inline); never host float
+// arithmetic on guest values.
 //
 // The guest computes in its instruction order, and the cause bits, the FP
 // reports and a stop on trap follow that order. C++ leaves the order of an
@@ -59,10 +60,10 @@ struct fr : fs {
 };
 inline fr fs::cvt(s32 w) { return fr::of(kq_fp_cvt_s_w(u32(w))); }
 inline fr fs::sqrt(fs x) { return fr::of(kq_fp_sqrt(x.bits)); }
-inline fr operator+(fs a, fs b) { return fr::of(FOP2(a.bits, b.bits, '+')); }
-inline fr operator-(fs a, fs b) { return fr::of(FOP2(a.bits, b.bits, '-')); }
-inline fr operator*(fs a, fs b) { return fr::of(FOP2(a.bits, b.bits, '*')); }
-inline fr operator/(fs a, fs b) { return fr::of(FOP2(a.bits, b.bits, '/')); }
+inline fr operator+(fs a, fs b) { return fr::of(kq_fop2<'+'>(a.bits, b.bits)); }
+inline fr operator-(fs a, fs b) { return fr::of(kq_fop2<'-'>(a.bits, b.bits)); }
+inline fr operator*(fs a, fs b) { return fr::of(kq_fop2<'*'>(a.bits, b.bits)); }
+inline fr operator/(fs a, fs b) { return fr::of(kq_fop2<'/'>(a.bits, b.bits)); }
 inline fs operator-(fs a) { return fs::of_bits(a.bits ^ 0x80000000u); }  // NEG.S: no exception
 inline fr operator-(fr&& a) { return fr::of(a.bits ^ 0x80000000u); }
 // Two unnamed results side by side: which runs first is open. Name them.

@@ -156,6 +156,7 @@ int wide_write(u32 p) {
 }  // namespace
 
 u32 kq_read(u32 addr, int size) {
+  kq_fp_mode_unknown();  // device models run below
   // Accesses are 1, 2 or 4 bytes (at most 8); anything else reads nothing.
   if (u32(size) > 8) return 0;
   const u32 n = u32(size);
@@ -226,6 +227,7 @@ u32 kq_read(u32 addr, int size) {
 }
 
 void kq_write(u32 addr, int size, u32 value) {
+  kq_fp_mode_unknown();  // see kq_read
   if (u32(size) > 8) return;  // see kq_read
   const u32 n = u32(size);
   const bool wide = vdl_game.bus_29bit != 0;

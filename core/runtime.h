@@ -4,6 +4,10 @@
 #pragma once
 #include "core/cpu_state.h"
 
+#if defined(__x86_64__) && defined(__SSE__)
+#include <emmintrin.h>
+#endif
+
 typedef void (*kq_fn)(u32 pc);
 
 // The runtime state that every guest call and return reads and writes, kept
@@ -187,6 +191,79 @@ void kq_mips_setCopReg(u32 reg);
 // ---- floating point, traps, 64-bit accesses -----------------------------------
 // Single-precision add '+', subtract '-', multiply '*', divide (any other).
 u32 FOP2(u32 a, u32 b, char op);
+
+// The inline operations below (kq_fop2) run only while the FCSR, less its
+// inexact cause bit, equals this value: set by the full operations once they
+// have checked the host's floating-point mode, when the FCSR has the inexact
+// flag set, inexact not enabled and no other cause bit; KQ_FOP_NONE_BE (which
+// no FCSR less that bit equals) otherwise. It is put back to KQ_FOP_NONE
+// where control comes back to the guest from code outside it (device
+// models, the devices' and the front end's share of a slice, reports), where
+// a library could change the host's mode. With the FCSR as it expects, an
+// operation that raises only inexact or nothing stores a value that does not
+// depend on the FCSR it read, so that a run of operations does not wait on
+// each one's FCSR store.
+// It is kept as R holds the FCSR (guest byte order).
+enum : u32 { KQ_FOP_NONE_BE = __builtin_bswap32(FPC_I) };
+extern __thread u32 kq_fop_fcsr_be __attribute__((tls_model("initial-exec")));
+inline void kq_fp_mode_unknown() { kq_fop_fcsr_be = KQ_FOP_NONE_BE; }
+
+// FOP2 for an operation known where it is written ('+', '-', '*', '/'),
+// inline in guest code. It keeps to the common case: both operands normal,
+// the FCSR as kq_fop_fcsr_be expects it, and the result normal and finite above
+// the lowest binade (a result there may hide an underflow behind its
+// rounding). The cause is then inexact or nothing, and inexact is found
+// exactly: the rounding error of a sum (Knuth's two-sum, exact in single
+// precision), a product that is exact in double, or a quotient whose product
+// with the divisor is exact in double. Every other case goes to FOP2, which
+// computes it afresh.
+#if defined(__x86_64__) && defined(__SSE__)
+template <char op>
+inline u32 kq_fop2(u32 a, u32 b) {
+  static_assert(op == '+' || op == '-' || op == '*' || op == '/');
+  // The FCSR compared and stored as R holds it (guest byte order).
+  constexpr u32 inexact_be = __builtin_bswap32(FPC_I);
+  const u32 base_be = kq_fop_fcsr_be;
+  u32 fcsr_be;
+  std::memcpy(&fcsr_be, R.b + R_FCSR, 4);
+  if ((a & 0x7F800000u) - 0x00800000u < 0x7F000000u && (b & 0x7F800000u) - 0x00800000u < 0x7F000000u &&
+      (fcsr_be & ~inexact_be) == base_be) [[likely]] {
+    __m128 fa = _mm_castsi128_ps(_mm_cvtsi32_si128(int(a))), fb = _mm_castsi128_ps(_mm_cvtsi32_si128(int(b)));
+    asm volatile("" : "+x"(fa), "+x"(fb));  // the arithmetic stays after the mode check
+    __m128 r;
+    u32 inexact;  // all ones or zero
+    if constexpr (op == '+' || op == '-') {
+      // Two-sum: bv and av are the parts of r that came from b and a; the
+      // error is what each lost. For a - b it is the same with b negated.
+      r = op == '+' ? _mm_add_ss(fa, fb) : _mm_sub_ss(fa, fb);
+      const __m128 bv = _mm_sub_ss(r, fa);
+      const __m128 a_lost = _mm_sub_ss(fa, _mm_sub_ss(r, bv));
+      const __m128 err = op == '+' ? _mm_add_ss(a_lost, _mm_sub_ss(fb, bv)) : _mm_sub_ss(a_lost, _mm_add_ss(fb, bv));
+      inexact = u32(_mm_cvtsi128_si32(_mm_castps_si128(_mm_cmpneq_ss(err, _mm_setzero_ps()))));
+    } else if constexpr (op == '*') {
+      const __m128d p = _mm_mul_sd(_mm_cvtss_sd(_mm_setzero_pd(), fa), _mm_cvtss_sd(_mm_setzero_pd(), fb));  // exact
+      r = _mm_cvtsd_ss(fa, p);
+      inexact = u32(_mm_cvtsi128_si32(_mm_castpd_si128(_mm_cmpneq_sd(_mm_cvtss_sd(p, r), p))));
+    } else {
+      r = _mm_div_ss(fa, fb);
+      const __m128d back = _mm_mul_sd(_mm_cvtss_sd(_mm_setzero_pd(), r), _mm_cvtss_sd(_mm_setzero_pd(), fb));  // exact
+      inexact = u32(_mm_cvtsi128_si32(_mm_castpd_si128(_mm_cmpneq_sd(back, _mm_cvtss_sd(back, fa)))));
+    }
+    const u32 rb = u32(_mm_cvtsi128_si32(_mm_castps_si128(r)));
+    if ((rb & 0x7F800000u) - 0x01000000u < 0x7E800000u) [[likely]] {
+      const u32 next_be = base_be | (inexact & inexact_be);
+      std::memcpy(R.b + R_FCSR, &next_be, 4);
+      return rb;
+    }
+  }
+  return FOP2(a, b, op);
+}
+#else
+template <char op>
+inline u32 kq_fop2(u32 a, u32 b) {
+  return FOP2(a, b, op);
+}
+#endif
 u32 kq_fp_cvt_s_w(u32 word);          // CVT.S.W
 u32 kq_fp_trunc_w_s(u32 bits);        // single to word, truncating
 u32 kq_fp_sqrt(u32 bits);             // SQRT.S

@@ -132,6 +132,7 @@ void vdl_host_step(u32 n) {
   vdl_screen_advance(n);
   vdl_h8_run(vdl_cycles_now());
   vdl_link_step(n);
+  kq_fp_mode_unknown();  // the devices and the front end ran
   if (ins_total >= ins_limit) {
     if (vdl_stop_hook) vdl_stop_hook(EXIT_OK, "instruction limit");
     vdl_on_exit();
@@ -150,6 +151,7 @@ void kq_tick() {
     }
   }
   if (vdl_present_hook) vdl_present_hook();
+  kq_fp_mode_unknown();
   const u32 n = vdl_until_event();
   const s32 slice = (n >= 1 && n <= 999) ? s32(n) : 1000;
   granted = kq_budget = slice;

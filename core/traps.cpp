@@ -30,6 +30,7 @@ void trap_report(u32 origin, u32 target, const char* text) {
 }  // namespace
 
 void vdl_on_trap() {
+  kq_fp_mode_unknown();  // a report may have run the front end's stop hook
   if (!vdl_env_set("VDL_STOP_ON_TRAP")) return;
   vdl_log("[VDL] stopping after the report above (VDL_STOP_ON_TRAP is set)\n");
   vdl_on_exit();

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "core/memory.h"
 #include "core/runtime.h"
 
 #if defined(__SSE__)
@@ -62,6 +63,17 @@ void expect_report(const std::string& log, char op, const char* names) {
   EXPECT_EQ(log.rfind("[FPE] f", 0), 0u) << log;
   EXPECT_NE(log.find(want), std::string::npos) << log << "\nwanted: " << want;
   EXPECT_EQ(log.find('\n'), log.size() - 1) << "exactly one line: " << log;
+}
+
+// The guest routines' form of an operation: inline, with its common case
+// worked out on the spot (FOP2 for the rest).
+u32 fop_inline(u32 a, u32 b, char op) {
+  switch (op) {
+    case '+': return kq_fop2<'+'>(a, b);
+    case '-': return kq_fop2<'-'>(a, b);
+    case '*': return kq_fop2<'*'>(a, b);
+    default: return kq_fop2<'/'>(a, b);
+  }
 }
 
 struct fop_case {
@@ -138,12 +150,19 @@ class FopCase : public FpuTest, public ::testing::WithParamInterface<fop_case> {
 
 TEST_P(FopCase, ResultFcsrAndReport) {
   const fop_case& k = GetParam();
-  u32 r = 0;
-  const std::string log = logged(k.fcsr_in, [&] { r = FOP2(k.a, k.b, k.op); });
-  EXPECT_EQ(r, k.result) << std::hex << r;
-  EXPECT_EQ(kq_fcsr(), k.fcsr_out) << std::hex << kq_fcsr();
-  expect_report(log, k.op, k.report);
-  EXPECT_EQ(kq_n_fpe, k.report ? 1u : 0u);
+  // FOP2 itself, then the inline form where the operation has one.
+  const bool has_inline = k.op == '+' || k.op == '-' || k.op == '*' || k.op == '/';
+  for (int form = 0; form < (has_inline ? 2 : 1); ++form) {
+    SCOPED_TRACE(form ? "inline" : "FOP2");
+    kq_n_fpe = 0;
+    u32 r = 0;
+    const std::string log =
+        logged(k.fcsr_in, [&] { r = form ? fop_inline(k.a, k.b, k.op) : FOP2(k.a, k.b, k.op); });
+    EXPECT_EQ(r, k.result) << std::hex << r;
+    EXPECT_EQ(kq_fcsr(), k.fcsr_out) << std::hex << kq_fcsr();
+    expect_report(log, k.op, k.report);
+    EXPECT_EQ(kq_n_fpe, k.report ? 1u : 0u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FopCase, ::testing::ValuesIn(kFopCases),
@@ -265,21 +284,34 @@ TEST_P(EdgeCase, SameUnderEveryRoundingFlushAndEnableSetting) {
   const edge_case& k = GetParam();
   for (u32 rounding = 0; rounding < 4; ++rounding)
     for (const u32 flush : {0u, 0x01000000u})
-      for (const u32 enables : {0u, 0x00000F00u, 0x00000F80u}) {
-        // A stale cause field to be replaced, the C bit and a sticky flag to
-        // be kept.
-        const u32 fcsr_in = rounding | flush | enables | 0x0003F000u | (rounding & 1) << 23 | (rounding == 2 ? 0x04u : 0);
-        const bool trap = (k.cause & C_E) != 0 || (k.cause & (enables << 5)) != 0;
-        const u32 fcsr_out = (fcsr_in & ~0x0003F000u) | k.cause | (trap ? 0 : (k.cause >> 10) & 0x7C);
-        kq_n_fpe = 0;
-        u32 r = 0;
-        const std::string log = logged(fcsr_in, [&] { r = FOP2(k.a, k.b, k.op); });
-        SCOPED_TRACE(testing::Message() << "FCSR in 0x" << std::hex << fcsr_in);
-        EXPECT_EQ(r, k.result) << std::hex << r;
-        EXPECT_EQ(kq_fcsr(), fcsr_out) << std::hex << kq_fcsr();
-        EXPECT_EQ(kq_n_fpe, trap ? 1u : 0u);
-        EXPECT_EQ(log.empty(), !trap) << log;
-      }
+      for (const u32 enables : {0u, 0x00000F00u, 0x00000F80u})
+        for (int form = 0; form < 3; ++form) {
+          // FOP2 and the inline form from an FCSR with a stale cause field
+          // to be replaced and the C bit to be kept; then the inline form
+          // right after an inexact operation from an FCSR with the inexact
+          // flag and no cause, where it may work the operation out itself.
+          const bool primed = form == 2;
+          const u32 fcsr_in = rounding | flush | enables | (rounding & 1) << 23 |
+                              (primed ? 0x04u : 0x0003F000u | (rounding == 2 ? 0x04u : 0));
+          if (primed) {
+            kq_set_fcsr(fcsr_in);
+            testing::internal::CaptureStderr();
+            fop_inline(ONE, THREE, '/');
+            testing::internal::GetCapturedStderr();
+          }
+          const bool trap = (k.cause & C_E) != 0 || (k.cause & (enables << 5)) != 0;
+          const u32 fcsr_out = (fcsr_in & ~0x0003F000u) | k.cause | (trap ? 0 : (k.cause >> 10) & 0x7C);
+          kq_n_fpe = 0;
+          u32 r = 0;
+          const std::string log =
+              logged(fcsr_in, [&] { r = form ? fop_inline(k.a, k.b, k.op) : FOP2(k.a, k.b, k.op); });
+          SCOPED_TRACE(testing::Message() << (form == 0 ? "FOP2" : form == 1 ? "inline" : "inline, primed")
+                                          << ", FCSR in 0x" << std::hex << fcsr_in);
+          EXPECT_EQ(r, k.result) << std::hex << r;
+          EXPECT_EQ(kq_fcsr(), fcsr_out) << std::hex << kq_fcsr();
+          EXPECT_EQ(kq_n_fpe, trap ? 1u : 0u);
+          EXPECT_EQ(log.empty(), !trap) << log;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EdgeCase, ::testing::ValuesIn(kEdgeCases),
@@ -477,6 +509,28 @@ TEST_F(FpuTest, HostModeIsPutBack) {
   EXPECT_EQ(two_thirds, 0x3F2AAAABu);
   EXPECT_EQ(after & 0xFFC0u, 0x1F80u);
   EXPECT_NE(log.find("restored round-to-nearest"), std::string::npos) << log;
+}
+
+// The inline form checks the mode once after code outside the guest has run
+// (here a device access through the board's decode, which any device model
+// may follow): a mode changed there is put back before its arithmetic
+// (toward zero would give 0x3F2AAAAA).
+TEST_F(FpuTest, InlineFormChecksTheHostModeAfterOtherCode) {
+  const unsigned saved = _mm_getcsr();
+  for (const bool write : {false, true}) {
+    kq_set_fcsr(0x04);
+    EXPECT_EQ(kq_fop2<'/'>(ONE, THREE), 0x3EAAAAABu);  // checked, and the inline form armed
+    testing::internal::CaptureStderr();
+    _mm_setcsr((saved & ~0xFFC0u) | 0x1F80u | 0x6000u);
+    if (write) kq_write(0x80001000u, 4, 0);
+    else kq_read(0x80001000u, 4);
+    const u32 two_thirds = kq_fop2<'/'>(TWO, THREE);
+    const unsigned after = _mm_getcsr();
+    testing::internal::GetCapturedStderr();
+    _mm_setcsr(saved);
+    EXPECT_EQ(two_thirds, 0x3F2AAAABu) << write;
+    EXPECT_EQ(after & 0xFFC0u, 0x1F80u) << write;
+  }
 }
 #endif
 
