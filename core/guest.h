@@ -173,6 +173,19 @@ inline void loop(int n) {
 // callee's return, each with its delay slot (a return passes no tick point,
 // so charging it up front changes no event). False while an unwind passes
 // through this frame: the routine must return at once.
+//
+// Cost: a call and its return cost a few times a plain indirect host call
+// (bench_guest_call), all of it in the checks the core's contract asks for,
+// each a load or store in the register file or the hot record and a branch
+// that is predicted: ra written to the register file (the callee and an
+// unwind read it), the budget charge and tick point (interrupts and devices
+// keep time at every call), the shadow stack entry with its overflow check
+// and the return's match of ra and sp against it (a guest return that skips
+// frames unwinds the host stack to the frame it returns to, instead of
+// resuming the wrong one), the cached lookup by guest address (an unwritten
+// routine or an interior address that is no entry is reported, and tests
+// can stub any routine), the jump-target and ISA-mode slots a register jump
+// leaves, and the after-call check that stops an unwind at its frame.
 [[nodiscard]] inline bool call(u32 target) {
   const u32 ra = kq_pc + 8;
   kq_set_gpr_z(RA, ra);

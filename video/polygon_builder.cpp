@@ -502,6 +502,69 @@ bool take_header(build_ctx& c) {
   return true;
 }
 
+// finish, inline in the builder's own loops.
+[[gnu::always_inline]] inline int finish_poly(built_poly* poly, const render_entry* e, int entry_index, int seq,
+                                              int depth_mode, u32 depth_word, int sign_bit, u32 magnitude_mask,
+                                              u32 sign_fill) {
+  const float focal = e->focal;
+  const float cx = float(e->vp_size_x), cy = float(e->vp_size_y);
+  float near = 0, far = 0;
+  const int n = std::clamp(poly->count, 0, 8);
+  for (int k = 0; k < n; ++k) {
+    float* v = poly->v[k];
+    const float z = v[CV_Z];
+    // A vertex exactly at z = 0 (possible only with a near plane at or
+    // behind the eye) is projected as if at z = 1 so that no infinity
+    // reaches the rasterisers.
+    const float d = (z != 0) ? z : 1.0f;
+    const float q = 1.0f / d;
+    const float u = v[CV_U], t = v[CV_V], s = v[CV_S];
+    v[PV_X] = focal * (v[CV_X] / d) + cx;
+    v[PV_Y] = -focal * (v[CV_Y] / d) + cy;
+    v[PV_Q] = q;
+    v[PV_UQ] = u * q;
+    v[PV_VQ] = t * q;
+    v[PV_SQ] = s * q;
+    const float dd = d * 16384.0f;
+    if (k == 0) near = far = dd;
+    else near = std::min(near, dd), far = std::max(far, dd);
+  }
+  if (far < 0) return 0;
+  if (S.xycull > 0 && (poly->blend || S.xycull_all))
+    for (int k = 0; k < n; ++k)
+      if (!(std::fabs(poly->v[k][PV_X]) <= S.xycull && std::fabs(poly->v[k][PV_Y]) <= S.xycull)) return 0;
+  double value;
+  switch (depth_mode) {
+    case 0: value = double(near + 0.5f); break;
+    case 1: value = double(far + 0.5f); break;
+    default: value = double((near + far) / 2.0f + 0.5f); break;
+  }
+  const s64 depth = std::min<s64>(f2i_trunc(value), MAX_DEPTH);
+  const s32 prio = e->absolute_priority & 7;
+  s32 key_depth, key_prio;
+  if (depth_word & (1u << 21)) {
+    key_depth = s32(depth_word & MAX_DEPTH);
+    key_prio = prio;
+  } else {
+    // Two's-complement bias of sign_bit + 1 bits: the magnitude bits, the
+    // sign bit itself, and the fill above it when the sign is set.
+    const u32 sign = depth_word & (1u << sign_bit);
+    u32 bias = (depth_word & magnitude_mask) | sign;
+    if (sign) bias |= sign_fill;
+    key_depth = s32(clamp_s64(depth + s64(s32(bias)), 0, MAX_DEPTH));
+    key_prio = prio + s32((depth_word >> 18) & 7);
+  }
+  poly->zkey = key_depth | (key_prio << 21);
+  poly->seq = seq;
+  poly->vp_size_x = e->vp_size_x;
+  poly->vp_size_y = e->vp_size_y;
+  poly->vp_offset_x = e->vp_offset_x;
+  poly->vp_offset_y = e->vp_offset_y;
+  poly->entry = entry_index;
+  poly->model = (e->type == 1) ? s32(e->m.model) : -1;
+  return 1;
+}
+
 // Counts the polygons of a model from word offset `m` on without making them
 // (the store is full). Shares the walk budget.
 void count_rest(build_ctx& c, u32 s, u32 s2, u32 m) {
@@ -573,10 +636,16 @@ void model_entry(build_ctx& c, const render_entry& e, int index) {
         for (int i = 0; i < 3; ++i) v[i] = v[i] * keep_g + v2[i] * g;
       }
     } else {
-      for (u32 k = 0; k < n; ++k, ++ref) {
-        if (ref < n_refs) transform_corner(x, refs[ref], p + vert_at + 3 * k, in[k]);
-        else transform_cached(x, p + vert_at + 3 * k, in[k]);
+      if (ref + n <= n_refs) {
+        const u16* corner = refs + ref;
+        for (u32 k = 0; k < n; ++k) transform_corner(x, corner[k], p + vert_at + 3 * k, in[k]);
+      } else {
+        for (u32 k = 0; k < n; ++k) {
+          if (ref + k < n_refs) transform_corner(x, refs[ref + k], p + vert_at + 3 * k, in[k]);
+          else transform_cached(x, p + vert_at + 3 * k, in[k]);
+        }
       }
+      ref += n;
     }
     // Back-face culling on the view-space vertices, before mirroring.
     if ((a & 0x20) && !(det3(in[0], in[1], in[2]) > 0 || (n >= 4 && det3(in[0], in[2], in[3]) > 0))) {
@@ -629,7 +698,7 @@ void model_entry(build_ctx& c, const render_entry& e, int index) {
       poly->count = zclip(int(n), in, poly->v, S.znear);
       poly->blend = blend;
       if (poly->count >= 3 &&
-          finish(poly, &e, index, c.count, (a >> 8) & 3, depth_word, 17, 0x1FFFF, 0xFFFC0000u)) {
+          finish_poly(poly, &e, index, c.count, (a >> 8) & 3, depth_word, 17, 0x1FFFF, 0xFFFC0000u)) {
         const s32 bank = s32((a >> 24) & 0x7F);
         const s32 tbase = s32(((h >> 24) & 15) << 12 | ((h >> 31) & 1) << 16);
         keep(c, poly, s32((a >> 11) & 1), s32((h >> 28) & 7), tbase, bank, (a >> 31) ? 0 : 1,
@@ -949,63 +1018,7 @@ int zclip(int count, const float (*in)[PV_COMPONENTS], float (*out)[PV_COMPONENT
 
 int finish(built_poly* poly, const render_entry* e, int entry_index, int seq, int depth_mode, u32 depth_word,
            int sign_bit, u32 magnitude_mask, u32 sign_fill) {
-  const float focal = e->focal;
-  const float cx = float(e->vp_size_x), cy = float(e->vp_size_y);
-  float near = 0, far = 0;
-  const int n = std::clamp(poly->count, 0, 8);
-  for (int k = 0; k < n; ++k) {
-    float* v = poly->v[k];
-    const float z = v[CV_Z];
-    // A vertex exactly at z = 0 (possible only with a near plane at or
-    // behind the eye) is projected as if at z = 1 so that no infinity
-    // reaches the rasterisers.
-    const float d = (z != 0) ? z : 1.0f;
-    const float q = 1.0f / d;
-    const float u = v[CV_U], t = v[CV_V], s = v[CV_S];
-    v[PV_X] = focal * (v[CV_X] / d) + cx;
-    v[PV_Y] = -focal * (v[CV_Y] / d) + cy;
-    v[PV_Q] = q;
-    v[PV_UQ] = u * q;
-    v[PV_VQ] = t * q;
-    v[PV_SQ] = s * q;
-    const float dd = d * 16384.0f;
-    if (k == 0) near = far = dd;
-    else near = std::min(near, dd), far = std::max(far, dd);
-  }
-  if (far < 0) return 0;
-  if (S.xycull > 0 && (poly->blend || S.xycull_all))
-    for (int k = 0; k < n; ++k)
-      if (!(std::fabs(poly->v[k][PV_X]) <= S.xycull && std::fabs(poly->v[k][PV_Y]) <= S.xycull)) return 0;
-  double value;
-  switch (depth_mode) {
-    case 0: value = double(near + 0.5f); break;
-    case 1: value = double(far + 0.5f); break;
-    default: value = double((near + far) / 2.0f + 0.5f); break;
-  }
-  const s64 depth = std::min<s64>(f2i_trunc(value), MAX_DEPTH);
-  const s32 prio = e->absolute_priority & 7;
-  s32 key_depth, key_prio;
-  if (depth_word & (1u << 21)) {
-    key_depth = s32(depth_word & MAX_DEPTH);
-    key_prio = prio;
-  } else {
-    // Two's-complement bias of sign_bit + 1 bits: the magnitude bits, the
-    // sign bit itself, and the fill above it when the sign is set.
-    const u32 sign = depth_word & (1u << sign_bit);
-    u32 bias = (depth_word & magnitude_mask) | sign;
-    if (sign) bias |= sign_fill;
-    key_depth = s32(clamp_s64(depth + s64(s32(bias)), 0, MAX_DEPTH));
-    key_prio = prio + s32((depth_word >> 18) & 7);
-  }
-  poly->zkey = key_depth | (key_prio << 21);
-  poly->seq = seq;
-  poly->vp_size_x = e->vp_size_x;
-  poly->vp_size_y = e->vp_size_y;
-  poly->vp_offset_x = e->vp_offset_x;
-  poly->vp_offset_y = e->vp_offset_y;
-  poly->entry = entry_index;
-  poly->model = (e->type == 1) ? s32(e->m.model) : -1;
-  return 1;
+  return finish_poly(poly, e, entry_index, seq, depth_mode, depth_word, sign_bit, magnitude_mask, sign_fill);
 }
 
 bool cmp_poly(const built_poly& a, const built_poly& b) {
