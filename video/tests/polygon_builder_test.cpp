@@ -961,13 +961,13 @@ TEST_F(BuilderTest, WholeFrameRecordsMatchStoredBytes) {
   // build with depth jitter; (4) the cube scene built again over the
   // varied one's leftovers with a shorter display list.
   write_varied_models(R);
-  const u64 stored[5] = {0x3a6f008d80e0f135ull, 0x945404a6d307dc9dull, 0xc2de65b75a1f8348ull, 0x2e7d6c3956d6a698ull,
+  const u64 stored[5] = {0x3a6f008d80e0f135ull, 0x945404a6d307dc9dull, 0x5246d9586f857a33ull, 0x2e7d6c3956d6a698ull,
                          0xaf594cbfa7da670full};
   for (int k = 0; k < 5; ++k) {
     switch (k) {
       case 0: scene::cube_scene(f.get(), 10000, 11); break;
       case 1: varied_scene(f.get()); break;
-      case 2: scene::cube_scene(f.get(), 11000, 3, 2.0f, 60.0f); break;
+      case 2: scene::cube_scene(f.get(), RENDER_MAX_ENTRIES, 3, 2.0f, 60.0f); break;
       case 3:
         varied_scene(f.get());
         setenv_reload("VDL_ZJITTER", "5");

@@ -151,7 +151,12 @@ inline render_entry model_entry(u16 model, s32 tx, s32 ty, s32 tz) {
   return e;
 }
 
-inline void add_entry(built_frame* f, const render_entry& e) { f->entries[f->entry_count++] = e; }
+// Appends an entry; a scene asked for more entries than the frame holds gets
+// only as many as fit (nothing is written past the table).
+inline void add_entry(built_frame* f, const render_entry& e) {
+  if (f->entry_count >= s32(RENDER_MAX_ENTRIES)) return;
+  f->entries[f->entry_count++] = e;
+}
 
 // A built polygon straight in picture coordinates: position, 1/z, texture
 // coordinates and shade per vertex (stored multiplied by q, as the builder
