@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/marked_parts/marked_parts.h"
+#include "guest/marked_parts/tests/unpack_vector_stub.h"
 #include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 #include "guest/testing/world_angles.h"
@@ -109,14 +110,7 @@ class AttachedObjectTest : public GuestRoutineTest {
     for (u32 i = 1; i < 28; ++i) poke8(kList + 28 + i, 0);
     poke8(kList + 28 + 3, 1);
     poke8(kList + 56, 0xFF);
-    stub(kUnpackVector, [](u32) {
-      for (u32 j = 0; j < 3; ++j) {
-        const u32 at = g::r(g::A0) + 3 * j;
-        u32 v = (u32(g::rd8(at)) << 16) | (u32(g::rd8(at + 1)) << 8) | g::rd8(at + 2);
-        if (v & 0x800000u) v |= 0xFF000000u;
-        g::wr32(g::r(g::A1) + 4 * j, v);
-      }
-    });
+    stub(kUnpackVector, marked_parts_test::unpack_vector);
     poke32(prog::kSoundSet, 0x80250000u);
     poke16(0x80250004u, 1);
     stub_ret(prog::kSoundCodePick, 0x1FFFF);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/marked_parts/marked_parts.h"
+#include "guest/marked_parts/tests/unpack_vector_stub.h"
 #include "guest/testing/routine_test.h"
 
 using namespace marked_parts;
@@ -36,14 +37,7 @@ class RandomMarkingTest : public GuestRoutineTest {
     put_entry(kList + 56, 2, {99, 99, 99, 99, 99, 99, 99, 99, 99});
     poke8(kList + 84, 0xFF);
     // The unpacker: three big-endian 24-bit values to words.
-    stub(kUnpackVector, [](u32) {
-      for (u32 j = 0; j < 3; ++j) {
-        const u32 at = g::r(g::A0) + 3 * j;
-        u32 v = (u32(g::rd8(at)) << 16) | (u32(g::rd8(at + 1)) << 8) | g::rd8(at + 2);
-        if (v & 0x800000u) v |= 0xFF000000u;
-        g::wr32(g::r(g::A1) + 4 * j, v);
-      }
-    });
+    stub(kUnpackVector, marked_parts_test::unpack_vector);
     stub(0x8000453Cu);
     // A canary record where the new one lies.
     for (u32 o = 0; o < 696; o += 2) poke16(kNew + o, 0xEEEE);
