@@ -6,7 +6,10 @@
 #pragma once
 #include <array>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <ostream>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -50,6 +53,22 @@ struct atan_args {
   bool operator==(const atan_args& o) const { return y == o.y && x == o.x; }
 };
 inline std::ostream& operator<<(std::ostream& os, const atan_args& a) { return os << "(" << a.y << ", " << a.x << ")"; }
+
+// A stand-in for the arctangent call: each call's arguments (f12 = y,
+// f14 = x) go into `asked`, as floats or as their bits, and f0 answers with
+// the next of `answers`. A record of two words takes the bits.
+template <class Rec>
+std::function<void(u32)> answering_arctan(std::vector<Rec>& asked, std::vector<float> answers) {
+  auto left = std::make_shared<std::vector<float>>(std::move(answers));
+  return [&asked, left](u32) {
+    if constexpr (std::is_same_v<Rec, std::pair<u32, u32>>)
+      asked.push_back({g::f(12).bits, g::f(14).bits});
+    else
+      asked.push_back({g::f(12).host(), g::f(14).host()});
+    g::f(0, g::fs::of_bits(f32_bits(left->front())));
+    left->erase(left->begin());
+  };
+}
 
 // The arctangent arguments a fixture recorded, as (y, x) pairs of floats,
 // of float bits, or records with members y and x.

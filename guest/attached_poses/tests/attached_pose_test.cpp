@@ -176,12 +176,7 @@ TEST_P(AttachedPoseTest, EveryTripleOfBothHalves) {
       poke16(rec(kPart) + REC_KIND, 2);
       const fixture::q14_matrix world = *w;
       stub(kMatrixProduct, [world](u32) { fixture::put(g::r(g::A2), world); });
-      std::vector<float> left = fixture::kAtanAnswers;
-      stub(kArctan, [this, &left](u32) {
-        atans.push_back({g::f(12).host(), g::f(14).host()});
-        g::f(0, g::fs::of_bits(f32_bits(left.front())));
-        left.erase(left.begin());
-      });
+      stub(kArctan, fixture::answering_arctan(atans, fixture::kAtanAnswers));
       ASSERT_TRUE(go());
       const auto want = fixture::world_angles(world, fixture::kAtanAnswers, on_part ? fixture::kAngleSetB : fixture::kAngleSetA);
       EXPECT_EQ(fixture::asked(atans), want.asked) << on_part;

@@ -134,12 +134,7 @@ TEST_F(HangingObjectFrameTest, EachPathThroughItsOwnScaleAndTriples) {
         pokef(base, kScales[path]);
         fixture::put_consts(base + 4, base + 16, base + 28, base + 40, path ? fixture::kAngleSetB : fixture::kAngleSetA);
       }
-      std::vector<float> left = fixture::kAtanAnswers;
-      stub(prog::kArctan, [this, &left](u32) {
-        atans.push_back({g::f(12).host(), g::f(14).host()});
-        g::f(0, g::fs::of_bits(f32_bits(left.front())));
-        left.erase(left.begin());
-      });
+      stub(prog::kArctan, fixture::answering_arctan(atans, fixture::kAtanAnswers));
       poke16(kRec + OBJ_PARENT_INDEX, u16(kParentIdx));
       poke16(kRec + OBJ_PARENT_PART, u16(on_carrier ? kCarrierIdx : -1));
       words(kRec + OBJ_LOCAL_POS, {kLocalPos[0], kLocalPos[1], kLocalPos[2]});

@@ -478,12 +478,7 @@ TEST_F(AttachedObjectTest, EveryTermAndEveryConstantBlockOfBothBranches) {
       for (u32 j = 0; j < 3; ++j) poke32(kRec + OBJ_LOCAL_POS + 4 * j, u32(local[j]));
       const fixture::q14_matrix m = *world;
       stub(prog::kMatrixProduct, [m](u32) { fixture::put(g::r(g::A2), m); });
-      std::vector<float> left = answers;
-      stub(prog::kArctan, [this, &left](u32) {
-        atan_args.push_back({g::f(12).host(), g::f(14).host()});
-        g::f(0, g::fs::of_bits(f32_bits(left.front())));
-        left.erase(left.begin());
-      });
+      stub(prog::kArctan, fixture::answering_arctan(atan_args, answers));
       poke16(kRec + OBJ_PARENT_INDEX, 11);
       poke16(kRec + OBJ_PARENT_PART, on_part ? 12 : 0xFFFF);
       attach(0);

@@ -94,12 +94,7 @@ class CarriedTest : public GuestRoutineTest {
         fixture::put_consts(p, p + 12, p + 24, p + 36, fixture::kAngleSetA);
         fixture::put_consts(l, l + 12, l + 24, l + 36, fixture::kAngleSetB);
         for (u32 i = 0; i < 9; ++i) world[i] = u16((*m)[i]);
-        std::vector<float> left = fixture::kAtanAnswers;
-        stub(kArctan, [this, &left](u32) {
-          atan_args.push_back({g::f(12).bits, g::f(14).bits});
-          g::f(0, g::fs::of_bits(f32_bits(left.front())));
-          left.erase(left.begin());
-        });
+        stub(kArctan, fixture::answering_arctan(atan_args, fixture::kAtanAnswers));
         if (via_link) poke16(kRec + 162, 12);
         ASSERT_TRUE(go());
         const auto want =
