@@ -257,7 +257,7 @@ TEST_F(TrackedPlacementTest, EveryTermAndEveryConstantBlockOfBothBranches) {
       pokef(kPlacedPartScale, 5.0f / 65536.0f);
       fixture::put(kObj + OBJ_WORLD_MATRIX, fixture::kFrameB);
       fixture::put(kPart + multipart_models::PART_MATRIX, part_frame);
-      for (u32 j = 0; j < 3; ++j) poke32(kRec + 192 + 4 * j, u32(local[j]));
+      for (u32 j = 0; j < 3; ++j) poke32(kRec + OBJ_LOCAL_POS + 4 * j, u32(local[j]));
       const fixture::q14_matrix own_matrix = *own;
       stub(prog::kAngleMatrix, [own_matrix](u32) { fixture::put(g::r(g::A3), own_matrix); });
       stub(prog::kArctan, fixture::answering_arctan(atan_args, answers));

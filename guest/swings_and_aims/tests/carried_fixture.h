@@ -55,11 +55,11 @@ class CarriedTest : public GuestRoutineTest {
     }
     // The record: carried by record 11, a kind-2 link record 12 at hand.
     poke32(kRec + 32, 0x1234);
-    poke16(kRec + 160, 11);
-    poke16(kRec + 162, 11);
+    poke16(kRec + OBJ_PARENT_INDEX, 11);
+    poke16(kRec + OBJ_PARENT_PART, 11);
     poke16(kRec + 640, 0x0155);
     for (u32 i = 0; i < 3; ++i) {
-      poke32(kRec + 192 + 4 * i, 0x7000 + i);  // local position
+      poke32(kRec + OBJ_LOCAL_POS + 4 * i, 0x7000 + i);  // local position
       poke32(kRec + 204 + 4 * i, 0x3000 + i);  // last world position
       poke16(kRec + 248 + 2 * i, u16(0x0A00 + i));
       poke16(kRec + 254 + 2 * i, u16(0x0B00 + i));
@@ -75,8 +75,8 @@ class CarriedTest : public GuestRoutineTest {
     poke32(pos, u32(q0));
     poke32(pos + 4, u32(q1));
     poke32(pos + 8, u32(q2));
-    poke32(kRec + 192, 100);
-    poke32(kRec + 196, 201);
+    poke32(kRec + OBJ_LOCAL_POS, 100);
+    poke32(kRec + OBJ_LOCAL_POS + 4, 201);
     poke32(kRec + 200, 300);
   }
   // Carried by the parent or through the link record, with world matrices
@@ -95,7 +95,7 @@ class CarriedTest : public GuestRoutineTest {
         fixture::put_consts(l, l + 12, l + 24, l + 36, fixture::kAngleSetB);
         for (u32 i = 0; i < 9; ++i) world[i] = u16((*m)[i]);
         stub(kArctan, fixture::answering_arctan(atan_args, fixture::kAtanAnswers));
-        if (via_link) poke16(kRec + 162, 12);
+        if (via_link) poke16(kRec + OBJ_PARENT_PART, 12);
         ASSERT_TRUE(go());
         const auto want =
             fixture::world_angles(*m, fixture::kAtanAnswers, via_link ? fixture::kAngleSetB : fixture::kAngleSetA);

@@ -60,8 +60,8 @@ TEST_F(SwingingObjectTest, CarrierChoice) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRec + 160, u16(c.parent));
-    poke16(kRec + 162, u16(c.link));
+    poke16(kRec + OBJ_PARENT_INDEX, u16(c.parent));
+    poke16(kRec + OBJ_PARENT_PART, u16(c.link));
     poke16(kLink + 10, c.link_kind);
     if (c.parent_removed) poke32(kParent + 24, 0x08000000u);
     carrier(kParent + 584, kParent + 204, 1000, 2000, 3000);
@@ -85,9 +85,9 @@ TEST_F(SwingingObjectTest, CarrierChoice) {
         EXPECT_EQ(angles(), (std::vector<u32>{0, 0x60, 0}));
         break;
       case DETACH:
-        EXPECT_EQ(peek16(kRec + 160), 0xFFFFu) << where;
-        EXPECT_EQ(peek16(kRec + 162), 0xFFFFu);
-        EXPECT_EQ(words(kRec + 192), (std::vector<u32>{0x3000, 0x3001, 0x3002}));
+        EXPECT_EQ(peek16(kRec + OBJ_PARENT_INDEX), 0xFFFFu) << where;
+        EXPECT_EQ(peek16(kRec + OBJ_PARENT_PART), 0xFFFFu);
+        EXPECT_EQ(words(kRec + OBJ_LOCAL_POS), (std::vector<u32>{0x3000, 0x3001, 0x3002}));
         EXPECT_EQ(halves(kRec + 248, 3), (std::vector<u32>{0x0B00, 0x0B01, 0x0B02}));
         EXPECT_EQ(halves(kRec + 564, 9), halves(kRec + 584, 9));
         EXPECT_EQ(peek16(kRec + 584), 0x0C00u);  // the world transform stays
@@ -98,7 +98,7 @@ TEST_F(SwingingObjectTest, CarrierChoice) {
         EXPECT_EQ(angles(), (std::vector<u32>{0x0A00, 0x0A01, 0x0A02}));
         EXPECT_EQ(halves(kRec + 584, 9), halves(kRec + 564, 9));
         EXPECT_EQ(peek16(kRec + 584), 0x0100u);  // the local matrix of this frame
-        EXPECT_EQ(peek16(kRec + 160), u16(c.parent));
+        EXPECT_EQ(peek16(kRec + OBJ_PARENT_INDEX), u16(c.parent));
         break;
     }
     TearDown();
