@@ -4,118 +4,12 @@
 // needs them. Each run must end without a trap, an FP stop or a jump to no
 // known instruction, and leave the game's own state words as the road
 // demands; each prints how many routines of the RAM program it entered.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <set>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include "core/registry.h"
-#include "core/testing/shell_run.h"
+#include "core/testing/whole_run.h"
 #include "vr/tests/x_server.h"
 
 namespace {
 
-constexpr double kInstructionsPerFrame = 2826920.25;  // 169,344,000 / 59.906
-constexpr int kTimeoutSeconds = 500;
-
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-
-// What a run left behind.
-struct whole_run {
-  int code = -1;
-  std::string log;
-  std::vector<u32> routines;  // starts of the RAM program's routines entered
-  std::vector<u8> ram;        // main RAM's first 4 MB at the end
-  std::string dir;
-
-  u32 word(u32 addr) const {
-    const u32 p = addr & 0x003FFFFFu;
-    return p + 4 <= ram.size() ? u32(ram[p]) << 24 | u32(ram[p + 1]) << 16 | u32(ram[p + 2]) << 8 | ram[p + 3] : 0;
-  }
-  s32 sword(u32 addr) const { return s32(word(addr)); }
-  u16 half(u32 addr) const { return u16(word(addr) >> 16); }
-  // Count from the exit summary: "... N traps, N FP exceptions ...".
-  long summary(const char* what) const {
-    const size_t at = log.rfind(std::string(" ") + what);
-    if (at == std::string::npos) return -1;
-    const size_t start = log.rfind(' ', at - 1);
-    return std::strtol(log.c_str() + start + 1, nullptr, 10);
-  }
-  u32 frames() const { return u32(summary("frames,")); }
-};
-
-// Writes a fresh set, runs the program on it for `frames` frames with the
-// given environment settings.
-whole_run run_whole(const char* name, u32 frames, const std::string& env = "") {
-  whole_run r;
-  char tmpl[] = "/tmp/vdl-whole-XXXXXX";
-  if (!mkdtemp(tmpl)) return r;
-  r.dir = tmpl;
-  if (shell_run(std::string(VDL_DEMO_SET) + " " + r.dir) != 0) return r;
-  if (shell_run("cp " + std::string(VDL_WHOLE_RUN) + " " + r.dir + "/vdl") != 0) return r;
-  const unsigned long long limit = (unsigned long long)(frames * kInstructionsPerFrame);
-  const std::string run = "./vdl --headless " + std::to_string(limit);
-  r.code = shell_run("cd " + r.dir + " && timeout " + std::to_string(kTimeoutSeconds) + " env -u VDL_INSTANCE " + env +
-                 " " + run + " >stdout.txt 2>stderr.txt </dev/null");
-  r.log = slurp(r.dir + "/vdl.log");
-  std::istringstream list(slurp(r.dir + "/whole-run.txt"));
-  std::string line;
-  std::getline(list, line);
-  while (std::getline(list, line)) r.routines.push_back(u32(std::strtoul(line.c_str(), nullptr, 16)));
-  const std::string ram = slurp(r.dir + "/whole-run-ram.bin");
-  r.ram.assign(ram.begin(), ram.end());
-  std::printf("[WHOLE] %s: %zu routines entered, %u frames, exit code %d\n", name, r.routines.size(), r.frames(),
-              r.code);
-  return r;
-}
-
-// Routines of the RAM program the descriptions name.
-u32 ram_program_routines() {
-  u32 n = 0;
-  for (u32 i = 0; i < kq_known_count; ++i)
-    if (kq_known_routines[i].start < 0xA0000000u) ++n;
-  return n;
-}
-
-// Every run: it ended at its instruction limit with the exit summary, with
-// no trap, no FP exception and no jump to an unknown address.
-void expect_clean(const whole_run& r) {
-  EXPECT_EQ(r.code, 0) << r.log.substr(r.log.size() > 3000 ? r.log.size() - 3000 : 0);
-  EXPECT_EQ(r.summary("traps,"), 0);
-  EXPECT_EQ(r.summary("FP exceptions"), 0);
-  EXPECT_EQ(r.log.find("no known instruction"), std::string::npos);
-  EXPECT_EQ(r.log.find("not written yet"), std::string::npos);
-}
-
-// ---- the game's state words -------------------------------------------------------------
-constexpr u32 kFrameCounter = 0x802CED10u;  // passes of the main loop
-constexpr u32 kTopMode = 0x802CED8Cu;       // top-level mode
-constexpr u32 kSoundRunning = 0x802CEFB0u;  // s16: 1-10 while the sound CPU runs
-constexpr u32 kMemoryResults = 0x802D2F50u; // 17 results of 8 bytes
-constexpr u32 kSceneByte = 0x8033B1F4u;     // the set-up mode's scene
-constexpr u32 kCredits = 0x802CEE40u;
-constexpr u32 kActiveHead = 0x802CEEACu;    // s16: the object pool's active list
-constexpr u32 kPool = 0x802F4DB0u;          // records of 696 bytes: handler +0, next +6, flags +8
-constexpr u32 kPoolRecordSize = 696;
-constexpr u32 kPoolRecords = 400;
-
-bool entered(const whole_run& r, u32 routine) {
-  for (u32 a : r.routines)
-    if (a == routine) return true;
-  return false;
-}
+using namespace whole_test;
 
 TEST(WholeProgram, PowerOnWithDefaultSwitchesPassesTheChecksAndReachesTheMainLoop) {
   const whole_run r = run_whole("power-on", 260);
@@ -270,13 +164,7 @@ TEST(WholeProgram, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   whole_run r[2];
   for (int i = 0; i < 2; ++i) {
     r[i].dir = dirs[i];
-    r[i].log = slurp(dirs[i] + "/vdl.log");
-    std::istringstream list(slurp(dirs[i] + "/whole-run.txt"));
-    std::string line;
-    std::getline(list, line);
-    while (std::getline(list, line)) r[i].routines.push_back(u32(std::strtoul(line.c_str(), nullptr, 16)));
-    const std::string ram = slurp(dirs[i] + "/whole-run-ram.bin");
-    r[i].ram.assign(ram.begin(), ram.end());
+    read_run(r[i]);
     r[i].code = 0;
     std::printf("[WHOLE] linked, copy %d: %zu routines entered, %u frames\n", i + 1, r[i].routines.size(),
                 r[i].frames());
