@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/slot_objects/slot_objects.h"
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 
 using namespace slot_objects;
@@ -94,6 +95,41 @@ TEST_F(SlotObjectTest, SetUpFillsTheSlotTablesAndMarksTheObject) {
   }
 }
 
+// Slot 0: bit 1 of the slot-giving word clear while its neighbours (bits 0
+// and 2) are set, so reading another bit gives slot 1; the set-up writes
+// slot 0's entries and leaves slot 1's alone, and the object created at pool
+// index 0 (the bound of "0 or more") is marked and taken.
+TEST_F(SlotObjectTest, SlotZeroFromBitOneAndAnObjectAtIndexZero) {
+  for (u32 routine : {kSlotObjectA, kSlotObjectB}) {
+    SetUp();
+    const u32 word = routine == kSlotObjectA ? kPl0 + PR_FLAGS : kPl1 + PR_FLAGS;
+    poke32(word, 0x00000005u);
+    // Player 1 asks for the second set; slot 0 reads player 0 (first set).
+    poke32(kPl1 + PR_FLAGS, routine == kSlotObjectA ? kSecondSet | kSlotBit : kSecondSet | 0x5);
+    poke32(kSideBank + 4, 0x5A5A5A5Au);
+    poke32(kSlotRoutine + 4, 0x5A5A5A5Au);
+    stub_ret(kCreateMultiPart, 0x7FFF0000u);
+    chain({0, 101}, 2);
+    poke16(object_pool::record(101) + REC_FLAGS, 0x8003);
+    ASSERT_TRUE(step(routine));
+    EXPECT_EQ(peek32(kSideBank), kDataFirst);
+    EXPECT_EQ(peek32(kSideBank + 4), 0x5A5A5A5Au);
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(kSlotStart + 4 * i), 0x11110000u + i);
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kSideAngles + 2 * i), 3 + i);
+    EXPECT_EQ(peek32(kSlotStart + 12), 0xABABABABu);
+    EXPECT_EQ(peek16(kSideAngles + 6), 0xABAB);
+    EXPECT_EQ(peek32(kSlotRoutine), kSlotRoutineAddr);
+    EXPECT_EQ(peek32(kSlotRoutine + 4), 0x5A5A5A5Au);
+    EXPECT_EQ(peek32(kSlotObject), 0xFFFFFFFFu);
+    EXPECT_EQ(peek32(kSlotObject + 4), 0x12345678u);
+    EXPECT_EQ(peek16(kRec + SLOT_INDEX), 0xFFFF);
+    EXPECT_EQ(peek16(kRec + SLOT_READY), 1);
+    for (s32 r : {0, 101}) EXPECT_EQ(peek16(object_pool::record(r) + REC_FLAGS), 0x8042) << r;
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kCreateMultiPart, kAnchoredBlend}));
+    TearDown();
+  }
+}
+
 TEST_F(SlotObjectTest, MarkingWalksThePartCountOrTheChain) {
   struct mcase {
     s16 count;
@@ -164,10 +200,15 @@ TEST_F(SlotObjectTest, FollowsTheSlotsObjectRecord) {
       {0x00010007u, 0, true, 7},  // only the low half counts
       {0x00008000u, 0, false, 0x8000},
       {450, 0, false, 450},       // past the pool: nothing to follow
+      {0, 0, true, 0},            // "0 or more": record 0 is followed
+      {399, 0, true, 399},        // the pool's last record
+      {400, 0, false, 400},       // one past it
   };
-  const u32 src = object_pool::record(7);
   for (const auto& c : cases) {
     SetUp();
+    const s32 k = s16(u16(c.index));
+    const u32 src = object_pool::record(k >= 0 && k != 400 && k != 450 ? k : 7);
+    pool_bounds::fill_past_pool();
     poke16(kRec + SLOT_READY, 1);
     poke16(kRec + SLOT_FRAME, u16(c.frame));
     poke32(kPl0 + PR_FLAGS, kSlotBit);  // slot 1

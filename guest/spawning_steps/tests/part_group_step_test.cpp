@@ -122,6 +122,8 @@ TEST_F(PartGroupStepTest, WhichRequestsAreServed) {
       {"A only", 1, 0x00040000u, 0x000C0000u, {0xA93, 0xA8D, 0xA8E}},
       {"B done, A asked", 1, 0x00060000u, 0x000E0000u, {0xA93, 0xA8D, 0xA8E}},
       {"first call cancels the requests", 0, 0xFFF5FFFFu, 0xFFF0FFFFu, {}},
+      {"a mark of -1 is no first call", -1, 0x00040000u, 0x000C0000u, {0xA93, 0xA8D, 0xA8E}},
+      {"nor is a mark of 2", 2, 0x00010000u, 0x00030000u, {0xA94, 0xA8F, 0xA90}},
   };
   for (const auto& c : rows) {
     SetUp();
@@ -131,7 +133,7 @@ TEST_F(PartGroupStepTest, WhichRequestsAreServed) {
     ASSERT_TRUE(go());
     EXPECT_EQ(peek32(kStateFields), c.after) << c.what;
     EXPECT_EQ(models, c.models) << c.what;
-    EXPECT_EQ(peek16(kRec + 14), 1u);
+    EXPECT_EQ(peek16(kRec + 14), c.first_run == 0 ? 1u : u16(c.first_run)) << c.what;
     TearDown();
   }
 }

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "guest/spawning_steps/spawning_steps.h"
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 
 using namespace spawning_steps;
@@ -176,6 +177,24 @@ TEST_F(ScatterTest, AShapeWithoutItemsMakesNothing) {
   EXPECT_EQ(count(kScatterPoints), 1);
   EXPECT_EQ(count(object_pool::kAlloc), 0);
   EXPECT_EQ(count(kRandomByte), 0);
+}
+
+// The pool's last record (399) is filled; an index one past it (400) counts
+// as a full pool: the scatter stops there and writes nothing past the pool.
+TEST_F(ScatterTest, ThePoolsLastRecordIsFilledAndOnePastItStops) {
+  pool_bounds::fill_past_pool();
+  fill(record(399), 696, 0xEE);
+  stub_seq(object_pool::kAlloc, {399, 400, 11});
+  stub_ret(kRandomByte, 0);
+  ASSERT_TRUE(go());
+  EXPECT_EQ(count(object_pool::kAlloc), 2);
+  EXPECT_EQ(count(kAngleMatrix), 1);
+  EXPECT_EQ(peek16(record(399) + 12), 399u);
+  EXPECT_EQ(peek32(record(399) + 28), 0xDA7A0032u);
+  EXPECT_EQ(peek32(record(399) + 48), 0u);
+  EXPECT_EQ(peek32(record(400)), 0x01010101u);
+  EXPECT_EQ(peek32(record(400) + 8), 0x01010101u);
+  EXPECT_EQ(peek32(record(400) + 48), 0x01010101u);
 }
 
 }  // namespace

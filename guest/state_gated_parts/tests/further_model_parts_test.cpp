@@ -71,4 +71,34 @@ TEST_F(FurtherModelPartsTest, GateReleaseAndDrawnBlock) {
   }
 }
 
+// Every member on each bit of its own field (released, no call), on every
+// other bit set and on a clear word (the part routine, then its own block
+// of 32 models from its own base).
+TEST_F(FurtherModelPartsTest, EachMemberReadsItsOwnFieldAndDrawsItsOwnBlock) {
+  const u32 masks[4] = {0x0C000000u, 0x03000000u, 0x00C00000u, 0x00300000u};
+  for (int member = 0; member < 4; ++member) {
+    const u32 mask = masks[member], low = mask & (mask >> 1), high = mask & ~low;
+    const struct {
+      u32 word;
+      bool released;
+    } words[] = {{low, true}, {high, true}, {~mask, false}, {0, false}};
+    for (const auto& w : words) {
+      SetUp();
+      poke32(kStateFields, w.word);
+      poke16(kRecord + 8, 0x0001);
+      poke16(kRecord + PART_MODEL, 300);
+      stub(0x80047A20u);
+      stub(0x8000453Cu);
+      g::r(g::A0, kRecord);
+      ASSERT_TRUE(run(kFurtherModelParts[member]));
+      EXPECT_EQ(peek16(kRecord + 8), w.released ? 0x8001 : 0x0001) << member << std::hex << " " << w.word;
+      EXPECT_EQ(count(0x80047A20u), w.released ? 0 : 1) << member << std::hex << " " << w.word;
+      const auto draws = calls_of(0x8000453Cu);
+      ASSERT_EQ(draws.size(), w.released ? 0u : 32u) << member << std::hex << " " << w.word;
+      for (u32 i = 0; i < draws.size(); ++i) EXPECT_EQ(draws[i].a[0], kBases[member] + i) << member;
+      TearDown();
+    }
+  }
+}
+
 }  // namespace

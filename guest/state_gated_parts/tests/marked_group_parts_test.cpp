@@ -73,4 +73,39 @@ TEST_F(MarkedGroupPartsTest, GroupsHandedOverInOrder) {
   }
 }
 
+// Every member on each bit of its own field (released, no call), on every
+// other bit set and on a clear word (the part routine, then its own four
+// groups).
+TEST_F(MarkedGroupPartsTest, EachMemberReadsItsOwnFieldAndMarksItsOwnGroups) {
+  const u32 masks[4] = {0x0C000000u, 0x03000000u, 0x00C00000u, 0x00300000u};
+  for (int member = 0; member < 4; ++member) {
+    const u32 mask = masks[member], low = mask & (mask >> 1), high = mask & ~low;
+    const struct {
+      u32 word;
+      bool released;
+    } words[] = {{low, true}, {high, true}, {~mask, false}, {0, false}};
+    for (const auto& w : words) {
+      SetUp();
+      for (u32 k = 0; k < 16; ++k) poke8(kGameState + k, u8(0x10 + k));
+      poke32(kStateFields, w.word);
+      poke16(kRecord + 8, 0x0002);
+      poke16(kRecord + PART_MODEL, 300);
+      stub(0x80047A20u);
+      stub(kRandomMarking, [](u32) { g::r(g::V0, g::r(g::A3) | 0x80u); });
+      g::r(g::A0, kRecord);
+      ASSERT_TRUE(run(kMarkedGroupParts[member]));
+      EXPECT_EQ(peek16(kRecord + 8), w.released ? 0x8002 : 0x0002) << member << std::hex << " " << w.word;
+      EXPECT_EQ(count(0x80047A20u), w.released ? 0 : 1) << member << std::hex << " " << w.word;
+      const auto marks = calls_of(kRandomMarking);
+      ASSERT_EQ(marks.size(), w.released ? 0u : 4u) << member << std::hex << " " << w.word;
+      for (u32 i = 0; i < marks.size(); ++i) EXPECT_EQ(marks[i].a[2], 0xAAFu + 8 * (4 * u32(member) + i)) << member;
+      for (u32 k = 0; k < 16; ++k) {
+        const bool mine = !w.released && k / 4 == u32(member);
+        EXPECT_EQ(peek8(kGameState + k), mine ? u8(0x90 + k) : u8(0x10 + k)) << member << " " << k;
+      }
+      TearDown();
+    }
+  }
+}
+
 }  // namespace

@@ -93,4 +93,18 @@ TEST_F(ThresholdModelSwapsTest, TheFirstRunClearsTheLevelAndDoesNotSwap) {
   }
 }
 
+// Only a first-run mark of 0 is a first run: a mark of -1 or 2 (not 0,
+// though not 1 either) neither clears the level nor rewrites the mark, and
+// the swap goes on.
+TEST_F(ThresholdModelSwapsTest, AMarkOtherThanZeroIsNoFirstRun) {
+  for (s16 mark : {s16(-1), s16(2)}) {
+    SetUp();
+    ASSERT_TRUE(go(kSwap3, 6061, 3, mark));
+    EXPECT_EQ(peek16(kPart + 14), u16(mark)) << mark;
+    EXPECT_EQ(peek32(0x802F4014u), 0x03123456u) << mark;
+    EXPECT_EQ(peek16(kPart + 100), 0x0B01u) << mark;
+    TearDown();
+  }
+}
+
 }  // namespace

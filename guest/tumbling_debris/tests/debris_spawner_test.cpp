@@ -131,4 +131,18 @@ TEST_F(DebrisSpawnerTest, EntriesGiveRestOrARandomOddSpeed) {
   }
 }
 
+// Index 0 is a record ("0 or more"): it is filled like any other.
+TEST_F(DebrisSpawnerTest, ARecordAtIndexZeroIsFilled) {
+  stub_ret(kAlloc, 0);
+  fill(pool_record(0), kRecordSize, 0xEE);
+  g::r(g::A0, kSrc);
+  g::r(g::A1, 7);
+  ASSERT_TRUE(run(kSpawnDebris));
+  EXPECT_EQ(peek32(pool_record(0) + REC_HANDLER), kFlyingDebris);
+  EXPECT_EQ(peek16(pool_record(0) + REC_INDEX), 0);
+  EXPECT_EQ(peek16(pool_record(0) + REC_KIND), 12);
+  EXPECT_EQ(peek32(pool_record(0) + DEB_IDENT), 0xA1B2C3D4u);
+  EXPECT_EQ(peekf(pool_record(0) + DEB_VEL_Y), 7.0f);
+}
+
 }  // namespace

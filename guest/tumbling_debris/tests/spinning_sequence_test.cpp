@@ -3,6 +3,7 @@
 // skips it, and the sequence player called either way.
 #include <gtest/gtest.h>
 
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 #include "guest/tumbling_debris/tumbling_debris.h"
 
@@ -47,13 +48,41 @@ TEST_F(SpinningSequenceTest, TurnsColumnsOneAndTwoByTheAngle) {
 }
 
 TEST_F(SpinningSequenceTest, PausedLeavesTheMatrixButStillPlaysTheSequence) {
-  poke16(prog::kPause, 1);
-  g::r(g::A0, kRec);
-  ASSERT_TRUE(run(kSpinningSequence));
-  const s16 want[9] = {0x1111, 0x4000, 0, 0x2222, -1, 0, 0x3333, 0x100, 0x200};
-  for (u32 i = 0; i < 9; ++i) EXPECT_EQ(el(i), want[i]) << i;
-  ASSERT_EQ(count(kBlendedDraw), 1);
-  EXPECT_EQ(calls_of(kBlendedDraw)[0].a[0], kRec);
+  for (s16 pause : {s16(1), s16(-1)}) {
+    SetUp();
+    poke16(prog::kPause, u16(pause));
+    g::r(g::A0, kRec);
+    ASSERT_TRUE(run(kSpinningSequence));
+    const s16 want[9] = {0x1111, 0x4000, 0, 0x2222, -1, 0, 0x3333, 0x100, 0x200};
+    for (u32 i = 0; i < 9; ++i) EXPECT_EQ(el(i), want[i]) << pause << " " << i;
+    ASSERT_EQ(count(kBlendedDraw), 1);
+    EXPECT_EQ(calls_of(kBlendedDraw)[0].a[0], kRec);
+    TearDown();
+  }
+}
+
+// The whole sine table and a matrix with no zero, one or symmetric pair,
+// turned by an angle of either sign: each row's two elements from the old
+// pair, (a c - b s) >> 14 and (a s + b c) >> 14 in 32-bit arithmetic with
+// the shift toward minus infinity; column 0 untouched.
+TEST_F(SpinningSequenceTest, TurnsEveryRowOfAFullMatrix) {
+  for (s16 angle : {fixture::kAngles[0], fixture::kAngles[1]}) {
+    SetUp();
+    fixture::fill_sine_table(sine_table::kSineTable);
+    fixture::put(kRec + SEQ_MATRIX, fixture::kFrameA);
+    poke16(kRec + SEQ_SPIN, u16(angle));
+    g::r(g::A0, kRec);
+    ASSERT_TRUE(run(kSpinningSequence));
+    const s64 c = fixture::cosine(angle), sn = fixture::sine(angle);
+    auto want = fixture::kFrameA;
+    for (size_t r = 0; r < 3; ++r) {
+      const s64 a = fixture::kFrameA[3 * r + 1], b = fixture::kFrameA[3 * r + 2];
+      want[3 * r + 1] = s16(fixture::q14(a * c - b * sn));
+      want[3 * r + 2] = s16(fixture::q14(a * sn + b * c));
+    }
+    EXPECT_EQ(fixture::get_q14(kRec + SEQ_MATRIX), want) << angle;
+    TearDown();
+  }
 }
 
 }  // namespace

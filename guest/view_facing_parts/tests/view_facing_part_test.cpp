@@ -137,6 +137,9 @@ TEST_F(ViewFacingPartTest, CounterAndRelease) {
   const counter_case cases[] = {
       {0, 14, -1, 15, false}, {0, 15, -1, 16, true}, {0, 16, 0, 16, false}, {0, 16, 127, 16, false},
       {1, 15, -1, 15, false},
+      {-1, 15, -1, 15, false},        // any non-zero pause, negative too
+      {0, 16, -1, 16, true},          // already 16: every unpaused call checks
+      {0, 0x7FFF, -1, 0x8000, false},  // the new count read signed: below 16
   };
   for (const auto& c : cases) {
     SetUp();
@@ -161,6 +164,7 @@ TEST_F(ViewFacingPartTest, AngleTowardTheViewer) {
   // a = ((-theta * 100) / 4) - 100.
   const angle_case cases[] = {
       {0x180, 0.0f, u32(-100)}, {0x180, 2.0f, u32(-150)}, {0x180, -8.0f, 100},
+      {0x180, 0.14f, u32(-103)},  // -14 / 4 - 100 = -103.5: truncated toward zero
       {0x180, -2621440.0f, u32(-100)},  // 65536000 - 100 = 0x3E7FF9C: its low half, sign-extended
       {0x180, -1.0e30f, 0},                                          // out of range: 0x80000000
       {128, 0.0f, u32(-100)},
@@ -188,6 +192,49 @@ TEST_F(ViewFacingPartTest, AngleTowardTheViewer) {
     EXPECT_EQ(d.a[2], kPart + 188);
     EXPECT_EQ(d.a[3], c.angle) << c.theta;
     EXPECT_EQ(fifth, 0u);
+    TearDown();
+  }
+}
+
+// The flags: the part's own bits 0x4007 kept, the object's and the parent's
+// other bits (bit 14 excluded) merged in, from both records; the release bit
+// from the parent alone releases the part too.
+TEST_F(ViewFacingPartTest, FlagsFromTheObjectAndTheParent) {
+  struct flag_case {
+    u16 part, obj, par, merged;
+  };
+  const flag_case cases[] = {
+      {0x4FFF, 0x0100, 0x0010, 0x4117},
+      {0x0000, 0x4000, 0x4000, 0x0000},
+      {0x0002, 0x0000, 0x8008, 0x800A},
+      {0x0000, 0x0020, 0x0000, 0x0020},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kPart + 8, c.part);
+    poke16(kObj + 8, c.obj);
+    poke16(kPar + 8, c.par);
+    run_part();
+    const bool released = (c.merged & 0x8000) != 0;
+    EXPECT_EQ(peek16(kPart + 8), c.merged) << std::hex << c.part << " " << c.obj << " " << c.par;
+    EXPECT_EQ(peek16(kPart + PART_MODEL), released ? 0xFFFFu : 0x180u);
+    EXPECT_EQ(count(kParamPacket), released ? 0 : 1);
+    TearDown();
+  }
+}
+
+// On the object the reference model is the object's own (+640), not the
+// halfword +100 that a part's model sits at: each of the two negative alone.
+TEST_F(ViewFacingPartTest, OnTheObjectTheObjectsModelDecidesTheRelease) {
+  for (const bool own_negative : {true, false}) {
+    SetUp();
+    poke16(kPart + PART_PARENT, 4);
+    poke16(kPart + PART_COUNTER, 15);
+    poke16(kObj + OBJ_MODEL, own_negative ? 0xFFFF : 0x0005);
+    poke16(kObj + PART_MODEL, own_negative ? 0x0005 : 0xFFFF);
+    run_part();
+    EXPECT_EQ((peek16(kPart + 8) & 0x8000) != 0, own_negative);
+    EXPECT_EQ(peek16(kPart + PART_MODEL), own_negative ? 0xFFFFu : 0x180u);
     TearDown();
   }
 }
