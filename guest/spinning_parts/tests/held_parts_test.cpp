@@ -2,6 +2,7 @@
 // the root record's word, the local rotation request and the hand-over to the
 // placement routine, with no test of their own before it.
 #include "guest/spinning_parts/tests/spinning_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace spt;
 
@@ -66,6 +67,31 @@ TEST_F(HeldPartsTest, ReleasedRootIsStillPosedAndHandedOn) {
     EXPECT_EQ(seen, (std::vector<u32>{kRotYXZ, kPlacePart})) << std::hex << routine;
     EXPECT_EQ(peek16(kPart + REC_FLAGS), 0);  // the placement routine merges the flags, not these
     TearDown();
+  }
+}
+
+// A root index that names no pool record (400, one past the last, or a
+// negative one) leaves the part as it is; the last record (399) is a root
+// like any other.
+TEST_F(HeldPartsTest, ARootIndexPastThePoolLeavesThePartAlone) {
+  for (u32 routine : {kFirst, kSecond}) {
+    for (s16 root : {s16(399), s16(400), s16(-1)}) {
+      SetUp();
+      pool_bounds::fill_past_pool();
+      pool_bounds::copy_record(kRootIndex, 399);
+      poke32(object_pool::record(399) + ROOT_HOLD_ANGLE_1, 0x00000123u);
+      poke32(object_pool::record(399) + ROOT_HOLD_ANGLE_2, 0x00000123u);
+      poke16(kPart + PART_OWNER, u16(root));
+      poke16(kPart + PART_ANGLE_Y, 0x5555);
+      poke32(kPart + PART_OFFSET + 4, 0x7777);
+      run_part(routine);
+      const bool posed = root == 399;
+      SCOPED_TRACE(testing::Message() << std::hex << routine << " root " << root);
+      EXPECT_EQ(peek16(kPart + PART_ANGLE_Y), posed ? 0x0123 : 0x5555);
+      EXPECT_EQ(peek32(kPart + PART_OFFSET + 4), posed ? (routine == kFirst ? 0x6400u : 0xA000u) : 0x7777u);
+      EXPECT_EQ(seen, posed ? (std::vector<u32>{kRotYXZ, kPlacePart}) : std::vector<u32>{});
+      TearDown();
+    }
   }
 }
 

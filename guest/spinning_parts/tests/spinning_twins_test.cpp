@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "guest/spinning_parts/tests/spinning_test.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace spt;
 
@@ -236,6 +237,45 @@ TEST_F(SpinningTwinsTest, FirstCallInAFrameAlreadyServedStartsTheSlotAgain) {
     EXPECT_EQ(peek32(kSlotStamp), 10u);
     EXPECT_EQ(peekf(kSlotDistance), 169.0f);
     TearDown();
+  }
+}
+
+// The pose on the root's own frame (both links name the root) and on a
+// separate mount's, each a matrix with no zero, one or symmetric pair and a
+// position that differs from the other's in every component, the real sine
+// table, and a mount scale of each member's own (no power of two; every
+// member's scales differ): the position is the offset row vector times the
+// frame, scaled, plus the frame's origin; the main matrix is Rot(a, b, 0)
+// times the frame, each ghost's the same with b a ghost step further on.
+TEST_F(SpinningTwinsTest, PosedOnTheRootsOrTheMountsFrame) {
+  for (const twin& t : kTwins) {
+    for (const bool on_root : {true, false}) {
+      SetUp();
+      fixture::fill_sine_table(prog::kSineTable);
+      for (u32 a = 0x802C1C10u; a <= 0x802C1C2Cu; a += 4) pokef(a, float(3 + (a - 0x802C1C10u) / 2) / 65536.0f);
+      const float k = float(3 + (t.mount_scale - 0x802C1C10u) / 2) / 65536.0f;
+      if (on_root) {
+        fixture::put_holders(kRoot + OBJ_WORLD_MATRIX, kRoot + OBJ_WORLD_POS, kMount + PART_MATRIX, kMount + PART_POS);
+      } else {
+        poke16(kPart + PART_PARENT, kMountIndex);
+        fixture::put_holders(kMount + PART_MATRIX, kMount + PART_POS, kRoot + OBJ_WORLD_MATRIX, kRoot + OBJ_WORLD_POS);
+      }
+      run_part(t.routine);
+      SCOPED_TRACE(testing::Message() << std::hex << t.routine << " on root " << on_root);
+      const s32 a = t.turned ? 0x8000 : 0, b = 0x0F00, step = t.turned ? -400 : 400;
+      EXPECT_EQ(get_pos(kPart + PART_POS), fixture::part_position(t.offset, fixture::kFrameA, fixture::kFramePos, k));
+      const auto posed = [&](s32 angle_b) {
+        return fixture::q14_product(fixture::part_rotation(a, angle_b, 0), fixture::kFrameA);
+      };
+      EXPECT_EQ(get_mat(kPart + PART_MATRIX), posed(b));
+      ASSERT_EQ(draws.size(), 3u);
+      EXPECT_EQ(draws[0].m, posed(b));
+      EXPECT_EQ(draws[1].m, posed(b + step));
+      EXPECT_EQ(draws[2].m, posed(b + 2 * step));
+      EXPECT_EQ(get_mat(kPart + PART_COPY_MATRIX), posed(b + 2 * step));
+      EXPECT_EQ(peek16(kPart + PART_ANGLE_Y), u16(b));
+      TearDown();
+    }
   }
 }
 
