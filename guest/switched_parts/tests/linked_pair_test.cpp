@@ -9,6 +9,7 @@
 #include "guest/switched_parts/switched_parts.h"
 #include "guest/testing/part_pose_checks.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/world_angles.h"
 
 using namespace switched_parts;
 using namespace object_parts;
@@ -433,6 +434,75 @@ TEST_F(LinkedPairTest, ConversionAtItsThresholdAndTheSecondPairsLiterals) {
     pokef(c.lit + LIT_CASE1 + 8, c.threshold);
     ASSERT_TRUE(call(c.frame));
     EXPECT_EQ(peek16(kPart + PART_ANGLES + 4), c.tz) << std::hex << c.frame << " " << c.threshold;
+    TearDown();
+  }
+}
+
+// The relative orientation turned into angles through each pair's own five
+// conversions (no divisor of 1, every block different, the two pairs'
+// blocks different), on a full matrix (the general case), on one whose row
+// 1 lies along z and on an upright one, with arctangent answers that differ
+// call by call: the arctangents asked for and the angles stored.
+TEST_F(LinkedPairTest, RelativeAnglesThroughEachPairsOwnConversions) {
+  const fixture::q14_matrix vertical = {9001, -3001, 5003, 0, 0, -7001, -4001, 6007, 13001};
+  const fixture::q14_matrix upside = {9001, -3001, 5003, 0, -11003, 0, -4001, 6007, 13001};
+  const fixture::q14_matrix matrices[] = {fixture::kFrameA, fixture::kFrameB, vertical, fixture::kUprightFrame, upside};
+  for (const auto& p : kPairs) {
+    for (const auto& m : matrices) {
+      SetUp();
+      const auto mine = fixture::row_one_consts(p.lit == kLiteralsA ? 0 : 1);
+      fixture::put_row_one_consts(kLiteralsA, fixture::row_one_consts(0));
+      fixture::put_row_one_consts(kLiteralsB, fixture::row_one_consts(1));
+      poke32(kPartCommandWord, 0);
+      relative(std::vector<s16>(m.begin(), m.end()));
+      std::vector<std::pair<u32, u32>> asked;
+      stub(kArctan, fixture::answering_arctan(asked, fixture::kAtanAnswers));
+      ASSERT_TRUE(call(p.frame));
+      const auto want = fixture::row_one_angles(m, fixture::kAtanAnswers, mine, false);
+      SCOPED_TRACE(testing::Message() << p.name << " m10 " << m[3] << " m11 " << m[4] << " m12 " << m[5]);
+      EXPECT_EQ(fixture::asked(asked), want.asked);
+      EXPECT_EQ(peek16(kPart + PART_ANGLES), want.angles[0]);
+      EXPECT_EQ(peek16(kPart + PART_ANGLES + 2), want.angles[1]);
+      EXPECT_EQ(peek16(kPart + PART_ANGLES + 4), want.angles[2]);
+      TearDown();
+    }
+  }
+}
+
+// The capture on a parent whose matrix has no zero, one or symmetric pair,
+// each pair with its own capture scale (no power of two): the copy handed to
+// the product is the parent's transpose, and offset j is
+// ((dx P[j][0] K) + (dy P[j][1] K)) + dz P[j][2] K, truncated, with d the
+// own position less the parent's.
+TEST_F(LinkedPairTest, CaptureOnAFullParentFrameWithEachPairsOwnScale) {
+  const float scales[2] = {3.0f / 65536.0f, 5.0f / 65536.0f};
+  for (const auto& p : kPairs) {
+    SetUp();
+    pokef(kLiteralsA + LIT_CAPTURE, scales[0]);
+    pokef(kLiteralsB + LIT_CAPTURE, scales[1]);
+    const float k = scales[p.lit == kLiteralsA ? 0 : 1];
+    poke32(kPartCommandWord, 0xFFFFFFFFu & ~(p.drive_word | (p.drive_word << 1)));
+    poke16(kRoot + REC_KIND, 1);
+    poke16(kRoot + object_pool::REC_NEXT, 32);
+    poke16(kParent + REC_KIND, 2);
+    poke16(kParent + PART_NO, 2);
+    fixture::put(kParent + PART_MATRIX, fixture::kFrameA);
+    const std::array<s32, 3> d = fixture::kTrackOffset;
+    for (u32 j = 0; j < 3; ++j) poke32(kPart + PART_POS + 4 * j, u32(s32(peek32(kParent + PART_POS + 4 * j)) + d[j]));
+    ASSERT_TRUE(call(p.frame));
+    const auto& P = fixture::kFrameA;
+    std::vector<u16> transpose;
+    for (u32 r = 0; r < 3; ++r)
+      for (u32 c = 0; c < 3; ++c) transpose.push_back(u16(P[3 * c + r]));
+    EXPECT_EQ(transposed, transpose) << p.name;
+    for (u32 j = 0; j < 3; ++j) {
+      const float a = float(P[3 * j]) * k, b = float(P[3 * j + 1]) * k, c = float(P[3 * j + 2]) * k;
+      const float s0 = float(d[0]) * a;
+      const float s1 = float(d[1]) * b;
+      const float s01 = s0 + s1;
+      const float s2 = float(d[2]) * c;
+      EXPECT_EQ(s32(peek32(kPart + PART_OFFSET + 4 * j)), s32(s01 + s2)) << p.name << " " << j;
+    }
     TearDown();
   }
 }
