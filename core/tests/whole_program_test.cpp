@@ -110,24 +110,6 @@ TEST(WholeProgram, CoinsAndStartLeadThroughThePreGameScreensIntoARunningStage) {
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 
-// The test switch, held as the cabinet's switch stays on, enters test mode
-// (0x40) on its top page; the next and previous buttons step its cursor and
-// the confirm button opens the page of the line under it (line 1: page 2),
-// with the top page and its cursor on the page stack. Confirm acts once per
-// press: held past the 30th frame, where held switches repeat, it does not
-// act again on the new page's line 0, which would lead back to the top page.
-TEST(WholeProgram, TestSwitchEntersTestModeAndItsPages) {
-  const whole_run r = run_whole("test mode", 800, "VDL_PRESS=8@650+150,80@720+3,80@740+3,40@760+3,100@764+34");
-  expect_clean(r);
-  EXPECT_EQ(r.sword(kTopMode), 0x40);
-  for (u32 routine : {0x80010198u, 0x8000FFDCu, 0x8000FE58u, 0x8000C52Cu, 0x8000CE9Cu})
-    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
-  EXPECT_EQ(r.half(0x802CE7D4u), 2u);          // the page opened
-  EXPECT_EQ(r.half(0x802CE7DAu), 1u);          // one page on the stack
-  EXPECT_EQ(r.word(0x802CFAA0u), 0x00000001u);  // the top page (0) with its cursor (1)
-  if (!HasFailure()) shell_run("rm -rf " + r.dir);
-}
-
 // Two copies linked on loopback in window mode (the desktop window under a
 // private X server): the first hosts the LAN game, the second joins it. Each
 // copy receives the other's link frames: its copy of the other cabinet's

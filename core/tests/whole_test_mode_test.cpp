@@ -1,0 +1,170 @@
+// Test mode on the demonstration ROM set: the test switch held, the menu's
+// pages walked with scripted presses of the cabinet's switches, each page's
+// own state words checked at the end, no trap, FP stop or unknown jump.
+//
+// The scripted switches reach the switch word as: 0x40 up (0x1000), 0x80
+// down (0x2000), 0x100 select (0x0200, with 0x4000), 0x10 the trigger
+// switch (0x0100), 0x20 the pedal switch (0x0080), 0x08 the test switch
+// (0x0004).
+#include <string>
+
+#include "core/testing/whole_run.h"
+
+namespace {
+
+using namespace whole_test;
+
+// Test-menu state words.
+constexpr u32 kPage = 0x802CE7D4u;        // s16 current page
+constexpr u32 kDepth = 0x802CE7DAu;       // s16 page-stack depth
+constexpr u32 kStack = 0x802CFAA0u;       // {page, cursor} halfword pairs
+constexpr u32 kCursor = 0x802CEDF6u;      // s16
+constexpr u32 kSubPage = 0x802CE7DCu;     // s16 bookkeeping sub-page
+constexpr u32 kChoice = 0x802CE7C4u;      // confirmation pages' choice
+constexpr u32 kSettings = 0x802CEE00u;    // 22 bytes
+constexpr u32 kTestMode = 0x40;
+
+// Scripted presses for a walk through the menu, one action every 8 frames
+// from frame `first` on, each press 3 frames long (shorter than the 30
+// frames after which a held switch repeats): D down, U up, S select, T the
+// trigger switch, G the pedal switch, L leave (up held while select is
+// pressed), W a wait; blanks only group the actions. Returns the list and
+// sets `end` to the frame after the last action.
+std::string walk(const char* actions, u32 first, u32* end) {
+  std::string out;
+  u32 t = first;
+  auto press = [&](const char* bits, u32 at, u32 frames) {
+    out += "," + std::string(bits) + "@" + std::to_string(at) + "+" + std::to_string(frames);
+  };
+  for (const char* a = actions; *a; ++a) {
+    switch (*a) {
+      case ' ': continue;
+      case 'D': press("80", t, 3); break;
+      case 'U': press("40", t, 3); break;
+      case 'S': press("100", t, 3); break;
+      case 'T': press("10", t, 3); break;
+      case 'G': press("20", t, 3); break;
+      case 'L':
+        press("40", t, 6);
+        press("100", t + 2, 3);
+        break;
+      default: break;  // W
+    }
+    t += 8;
+  }
+  *end = t;
+  return out;
+}
+
+u8 byte(const whole_run& r, u32 addr) { return r.ram[addr & 0x3FFFFFu]; }
+
+// Every page of the menu from the top page: the system menu first (its
+// notice, the clear of all backup memory, the selector edit), then the two
+// settings menus and each of their edit pages (a step on each value), the
+// ranking reset, the status menu with the switch test, the one-shot gun
+// calibration, the pulse test and the second menu under it (four-step
+// calibration, sound-CPU status), the sound test with its two level pages
+// and the sound-number page, the pattern menu and three patterns, and the
+// bookkeeping browser through its six sub-pages to the clear of the
+// bookkeeping. Every page is left the way it came, so the walk ends on the
+// top page with the cursor on the bookkeeping line and an empty stack.
+TEST(WholeTestMode, TheTestSwitchWalksEveryPageOfTheMenuAndBackToTheTop) {
+  u32 end = 0;
+  const std::string presses =
+      walk("US DSS DDSUS USUS DDS"                      // system menu
+           "  DS DSUS DSDS DSUS DS"                     // game settings
+           "  DS DSUS DSUS DSUS DSDS DS"                // play settings, ranking reset
+           "  DS DSL DSL DSTS DS DSL DSS DS DS"         // status menu and the menu under it
+           "  DS DSUUS DSDS DSUSSS DS"                  // sound test
+           "  DS DSDDUS UUS"                            // patterns
+           "  DS DSSSSSS DSUS DS",                      // bookkeeping
+           670, &end);
+  const whole_run r = run_whole("test mode pages", end + 40, "VDL_PRESS=8@650+" + std::to_string(end - 610) + presses);
+  expect_clean(r);
+  EXPECT_EQ(r.sword(kTopMode), s32(kTestMode));
+  // Back on the top page, cursor on its line 5, nothing on the stack.
+  EXPECT_EQ(s16(r.half(kPage)), 0);
+  EXPECT_EQ(s16(r.half(kDepth)), 0);
+  EXPECT_EQ(s16(r.half(kCursor)), 5);
+  EXPECT_EQ(s16(r.half(kSubPage)), 0);  // the browser left on sub-page 0
+  EXPECT_EQ(r.word(kChoice), 0u);        // the confirmation pages reset it
+  // Each edit page stepped its byte once and saved it; leaving the sound
+  // test's level pages and the selector edit kept theirs. Every default is
+  // 0 on this set, so up gives the minimum of a range (1) and down from the
+  // minimum the maximum.
+  const struct {
+    u32 offset;
+    u8 value;
+  } edits[] = {
+      {0x00, 1},  // coins, up from 0
+      {0x01, 9},  // credits, down from 0 below the minimum 1: the maximum
+      {0x02, 1},  // coin switch, up
+      {0x04, 1},  // lives, up
+      {0x05, 1},  // level, up
+      {0x07, 1},  // demo sound, up
+      {0x0A, 0},  // the second level page: down from 0 stays 0
+      {0x0B, 2},  // the first level page: up twice
+      {0x10, 1},  // selector, up from 0 (after the clear of all memory)
+  };
+  for (const auto& e : edits) EXPECT_EQ(byte(r, kSettings + e.offset), e.value) << "settings byte " << e.offset;
+  // The pages and what they ran: every page of the walk, the bookkeeping's
+  // six sub-pages, the patterns' display reset and their first three
+  // patterns, the clears (all backup memory, the bookkeeping, the rankings),
+  // the pulse request and the sound check.
+  for (u32 routine :
+       {0x8000C52Cu, 0x8000C7E8u, 0x8000CE9Cu, 0x8000E368u, 0x8000F124u, 0x8000EB14u, 0x8000D780u, 0x8000D95Cu,
+        0x8000F94Cu, 0x8000FA78u, 0x8000DB28u, 0x8000FD60u, 0x8000EE3Cu, 0x8000E028u, 0x8000E1BCu, 0x8000EF70u,
+        0x8000CAB0u, 0x8000CC14u, 0x8000CD78u, 0x8000D128u, 0x8000D254u, 0x8000D37Cu, 0x8000D4A0u, 0x8000DD1Cu,
+        0x8000DF34u, 0x8000F370u, 0x8000E660u, 0x8000E774u, 0x8000E888u, 0x8000D630u, 0x80010EC8u, 0x80011868u,
+        0x80011BD4u, 0x80011DB8u, 0x80011F9Cu, 0x80012180u, 0x80026700u, 0x8002681Cu, 0x8002685Cu, 0x800268ACu,
+        0x80090628u, 0x800129F8u, 0x80023BA0u, 0x80090F70u, 0x8000E274u, 0x8009D9A8u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
+}
+
+// Select held when the test switch goes on: the direct entry opens page 12
+// (the one-shot gun calibration) over {page 0, line 2} and {page 10, line
+// 2}. The pedal switch starts a calibration and a shot at the screen's
+// centre ends it; the four-step calibration under the status menu takes
+// three shots. Releasing the test switch leaves the test mode: the settings
+// are saved, the credits taken and the set-up mode runs again.
+TEST(WholeTestMode, DirectEntryCalibratesTheGunAndReleasingTheSwitchLeaves) {
+  u32 end = 0;
+  const std::string presses = walk("GWWTWWWWL"             // one-shot page: start, shot, leave
+                                   " DDSDSGWWTWWTWWTWWWWL"  // four-step page: start, three shots, leave
+                                   " DDS DS",               // back to the top page
+                                   680, &end);
+  // Two coins first: a credit that leaving the test mode takes.
+  const std::string env = "VDL_AIM=0.5:0.5@0 VDL_PRESS=1@560+6,1@590+6,100@630+30,8@650+" +
+                          std::to_string(end - 650) + presses;
+  // A probe that stops while the one-shot page runs sees the direct entry.
+  const whole_run entry = run_whole("test mode direct entry", 700, env);
+  expect_clean(entry);
+  EXPECT_EQ(entry.sword(kTopMode), s32(kTestMode));
+  EXPECT_EQ(s16(entry.half(kPage)), 12);
+  EXPECT_EQ(s16(entry.half(kDepth)), 2);
+  EXPECT_EQ(entry.word(kStack), 0x00000002u);      // {page 0, line 2}
+  EXPECT_EQ(entry.word(kStack + 4), 0x000A0002u);  // {page 10, line 2}
+  EXPECT_EQ(s16(entry.half(kCursor)), 1);          // the calibration's step: the centre target
+  EXPECT_EQ(entry.half(kSettings + 0x0C), 1u);     // no reference while it runs
+  if (!HasFailure()) shell_run("rm -rf " + entry.dir);
+
+  const whole_run r = run_whole("test mode calibration and exit", end + 300, env);
+  expect_clean(r);
+  // Out of the test mode: the set-up mode's frames run again, the credit
+  // is gone.
+  EXPECT_EQ(r.sword(kTopMode), 11);
+  EXPECT_EQ(r.sword(kCredits), 0);
+  // The four-step calibration's result, saved when the test mode was left:
+  // the centre shot's readings as references (non-zero: the gun follows
+  // them), the fixed scales 98 and 120.
+  EXPECT_GE(r.half(kSettings + 0x0C), 2u);
+  EXPECT_NE(r.half(kSettings + 0x0E), 0u);
+  EXPECT_EQ(r.half(kSettings + 0x12), 98u);
+  EXPECT_EQ(r.half(kSettings + 0x14), 120u);
+  for (u32 routine : {0x8000F94Cu, 0x8000F51Cu, 0x8000F6C4u, 0x8000F874u, 0x8000FA78u, 0x80091010u, 0x80090C70u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
+}
+
+}  // namespace
