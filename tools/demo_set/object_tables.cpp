@@ -10,7 +10,11 @@
 // which handler, the condition arms' order, the types' handlers, models and
 // the scripts are this set's own choices (they come with a ROM set); the
 // state tables of the handlers' steps hold the code addresses they name.
+#include <cstdio>
+#include <cstdlib>
+
 #include "tools/demo_set/demo_set.h"
+#include "tools/demo_set/object_scripts.h"
 
 namespace demo {
 
@@ -35,6 +39,7 @@ enum : u32 {
   C_RESUME = 0x05,      // the common frame script's end: the object's own script resumes
 };
 constexpr u32 kFirstFreeCode = 0x06;
+constexpr u32 kWaitFrames = 0x800BA850u;  // waits the frames in its upper half
 constexpr u32 kCommands[][2] = {
     {0x00, 0x800B751Cu},  // a zero word is a no-op too
     {C_NOP, 0x800B751Cu},
@@ -381,9 +386,6 @@ constexpr u32 kTriedCommands[] = {
     0x800F866Cu,  // part_commands/command_bit_setters
 };
 
-// "Branch always" to the command itself: the script waits there.
-u32 wait_here() { return (0xFFFFu << 16) | (kAlways << 8) | C_BRANCH; }
-
 // A one-record layout: item 0 names an entry with the handler and a model.
 u32 layout(guest_image& img, u32 handler, u16 model) {
   const u32 entry = img.alloc(24);
@@ -403,6 +405,22 @@ u32 layout(guest_image& img, u32 handler, u16 model) {
 }
 
 }  // namespace
+
+u32 wait_here() { return (0xFFFFu << 16) | (kAlways << 8) | C_BRANCH; }
+
+u32 command_code(guest_image& img, u32 handler) {
+  for (u32 c = 0; c < 256; ++c)
+    if (img.r32(kCommandTable + 4 * c) == handler) return c;
+  for (u32 c = kFirstFreeCode; c < 256; ++c)
+    if (img.r32(kCommandTable + 4 * c) == 0) {
+      img.w32(kCommandTable + 4 * c, handler);
+      return c;
+    }
+  std::fprintf(stderr, "the command table has no free code for %08X\n", handler);
+  std::abort();
+}
+
+u32 command(guest_image& img, u32 handler, u32 bits) { return (bits & ~0xFFu) | command_code(img, handler); }
 
 u32 put_object_tables(guest_image& img) {
   for (const auto& c : kCommands) img.w32(kCommandTable + 4 * c[0], c[1]);
@@ -430,7 +448,8 @@ u32 put_object_tables(guest_image& img) {
   img.w32(list + 4 * n, 0xFFFFFFFFu);
 
   // One object per further command: its script runs the command once on
-  // zero operands (the zero words after it are no-ops), then waits.
+  // zero operands (the zero words after it are no-ops), then ends, which
+  // gives its record back to the pool for the next wave.
   const u32 m = sizeof kTriedCommands / sizeof kTriedCommands[0];
   static_assert(kFirstFreeCode + sizeof kTriedCommands / sizeof kTriedCommands[0] <= 256);
   const u32 list2 = img.alloc(4 * (m + 1));
@@ -441,18 +460,32 @@ u32 put_object_tables(guest_image& img) {
     img.w32(s + 0, ((0x0800u + i) << 16) | C_NOP);  // the object's id, then no operation
     img.w32(s + 4, code);
     for (u32 k = 8; k < 36; k += 4) img.w32(s + k, 0);
-    img.w32(s + 36, wait_here());
+    img.w32(s + 36, kScriptEnd);
     img.w32(list2 + 4 * i, s);
   }
   img.w32(list2 + 4 * m, 0xFFFFFFFFu);
 
-  // The stage script: id 0x0FFF, brings in the list, then waits.
-  const u32 stage = img.alloc(20);
+  // The stage script: id 0x0FFF. It brings in the objects in waves, each
+  // after the records of the one before have gone back to the pool: the
+  // types and the zero-operand commands, then the commands with operands,
+  // then the routine callers; then it waits.
+  put_object_frame_constants(img);
+  put_routine_table(img);
+  const u32 list3 = put_command_objects(img, img.r32(list));
+  const u32 list4 = put_routine_callers(img);
+  const u32 pause = command(img, kWaitFrames, 30u << 16);
+  const u32 stage = img.alloc(44);
   img.w32(stage + 0, (0x0FFFu << 16) | C_CREATE_LIST);
   img.w32(stage + 4, list);
   img.w32(stage + 8, C_CREATE_LIST);
   img.w32(stage + 12, list2);
-  img.w32(stage + 16, wait_here());
+  img.w32(stage + 16, pause);
+  img.w32(stage + 20, C_CREATE_LIST);
+  img.w32(stage + 24, list3);
+  img.w32(stage + 28, pause);
+  img.w32(stage + 32, C_CREATE_LIST);
+  img.w32(stage + 36, list4);
+  img.w32(stage + 40, wait_here());
   return stage;
 }
 

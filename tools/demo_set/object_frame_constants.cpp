@@ -1,0 +1,45 @@
+// The single-precision constants of the objects' frame routines: the scale
+// that turns a Q14 matrix element into a factor, and the three constants of
+// each conversion of an arctangent into a 16-bit angle (angle x Ka / Kb,
+// less Kc from Kc on). Their values come with a ROM set; this set keeps the
+// maths library's unit, radians: Ka / Kb = 32768 / pi turns a half turn
+// into 0x8000, and Kc = 2^31 is the compiler's single-to-unsigned bound,
+// which no angle reaches.
+#include "tools/demo_set/demo_set.h"
+#include "tools/demo_set/object_scripts.h"
+
+namespace demo {
+
+namespace {
+
+constexpr float kQ14 = 1.0f / 16384.0f;
+constexpr float kHalfTurn = 32768.0f;
+constexpr float kPi = 3.14159274f;  // pi rounded to single
+constexpr float kUnsignedBound = 2147483648.0f;
+
+// `n` conversions of three constants each from `first` on.
+void conversions(guest_image& img, u32 first, u32 n) {
+  for (u32 i = 0; i < n; ++i) {
+    img.wf(first + 12 * i, kHalfTurn);
+    img.wf(first + 12 * i + 4, kPi);
+    img.wf(first + 12 * i + 8, kUnsignedBound);
+  }
+}
+
+}  // namespace
+
+void put_object_frame_constants(guest_image& img) {
+  // The default handler's two frame sources (bound object, reference
+  // part): the scale, then five conversions each.
+  for (u32 source : {0x802BFA70u, 0x802BFAB0u}) {
+    img.wf(source, kQ14);
+    conversions(img, source + 4, 5);
+  }
+  // The orientation solver's five conversions and its scale; the matrix
+  // product's scale.
+  conversions(img, 0x802BFB18u, 5);
+  img.wf(0x802BFB54u, kQ14);
+  img.wf(0x802BFB58u, kQ14);
+}
+
+}  // namespace demo

@@ -1,0 +1,31 @@
+// What the files that write the stage's objects share: the script words
+// every object script uses, the command table's codes and the object lists
+// the stage script brings in.
+#pragma once
+#include "tools/demo_set/guest_image.h"
+
+namespace demo {
+
+constexpr u32 kScriptEnd = 0xFFFFFFFFu;  // ends a script, a sub-script or a list
+
+// The command code whose handler is `handler`: the code the command table
+// already gives it, or the first free code, which then gets it.
+u32 command_code(guest_image& img, u32 handler);
+// A command word: `bits` (operand fields) with the code of `handler`.
+u32 command(guest_image& img, u32 handler, u32 bits = 0);
+// "Branch always" to the command itself: the script waits there.
+u32 wait_here();
+
+// The objects' frame routines' constants: matrix scales and angle
+// conversions.
+void put_object_frame_constants(guest_image& img);
+// The shared routine table the scripts' coded routines run through.
+void put_routine_table(guest_image& img);
+// Objects that each run one script command on real operands, then end; and
+// objects that call one script-called routine each frame until it answers
+// done. `peer_key` is the key word of a live object of the stage (its first
+// halfword is that object's id). Each returns a list of key words.
+u32 put_command_objects(guest_image& img, u32 peer_key);
+u32 put_routine_callers(guest_image& img);
+
+}  // namespace demo
