@@ -1,6 +1,6 @@
 // Stage objects that exercise the script machine's commands on real
-// operands: each runs one command after setting two of its registers, then
-// ends (its record goes back to the pool); and objects that call one of the
+// operands: each runs a few commands, each after setting two of its
+// registers, then ends; and objects that call one of the
 // routines the scripts reach through their routine-call commands, once a
 // frame until the routine answers done. Also the shared routine table that
 // coded routines run through. The operands, the routine table's entries and
@@ -158,7 +158,13 @@ constexpr u32 kCalledRoutines[] = {
     0x800CA2FCu, 0x800CA310u, 0x800CA374u, 0x800CA574u, 0x800CA580u, 0x800CA58Cu, 0x800CA5DCu, 0x800CA600u,
     0x800CA728u, 0x800CA730u, 0x800CA738u, 0x800CA740u, 0x800CA858u, 0x800CA8E0u, 0x800CAA1Cu, 0x800CAA24u,
     0x800CABA8u, 0x800CAD2Cu, 0x800CAD6Cu, 0x800CAD7Cu, 0x800CADA8u, 0x800CADB8u, 0x800CADE4u, 0x800CAE5Cu,
-    0x800CAE80u, 0x800CAF9Cu, 0x800CB544u, 0x800CB624u, 0x800CBB24u, 0x800CBC98u, 0x800CC11Cu,
+    0x800CAE80u, 0x800CAF9Cu, 0x800CB624u, 0x800CBB24u, 0x800CBC98u, 0x800CC11Cu,
+};
+
+// Routines that a script calls only after a set-up routine: the view
+// parameters' step runs on the goals and rates that the hold sets.
+constexpr u32 kCalledAfter[][2] = {
+    {0x800CB51Cu, 0x800CB544u},
 };
 
 // The three routine-call commands, taken in turn: the short form (a0 only)
@@ -196,17 +202,24 @@ u32 put_command_objects(guest_image& img, u32 peer_key) {
   const u32 ret = img.alloc(4);
   img.w32(ret, command(img, 0x800B7AF8u, 0xFFFFF000u));  // return to the pushed address
 
+  // A few cases to an object, each after the register preamble.
+  constexpr u32 kChain = 8;
+  const std::vector<command_case>& cases = command_cases();
   std::vector<u32> keys;
-  u32 id = 0x0A00;
-  for (const command_case& c : command_cases()) {
-    const u32 words = 1 + 4 + 1 + u32(c.operands.size()) + 1;
+  for (u32 first = 0; first < cases.size(); first += kChain) {
+    const u32 last = first + kChain < cases.size() ? first + kChain : u32(cases.size());
+    u32 words = 2;
+    for (u32 i = first; i < last; ++i) words += 5 + u32(cases[i].operands.size());
     const u32 s = img.alloc(4 * words);
     u32 at = s;
-    img.w32(at, (id++ << 16) | command(img, 0x800B751Cu)), at += 4;  // the id, then no operation
-    img.w32(at, command(img, kSet, 1u << 12)), img.w32(at + 4, 7), at += 8;
-    img.w32(at, command(img, kSet, 2u << 12)), img.w32(at + 4, 3), at += 8;
-    img.w32(at, command(img, c.handler, c.bits)), at += 4;
-    for (u32 w : c.operands) img.w32(at, resolve(w, sub, ret, peer_key)), at += 4;
+    img.w32(at, ((0x0A00u + first / kChain) << 16) | command(img, 0x800B751Cu)), at += 4;  // the id, no-op
+    for (u32 i = first; i < last; ++i) {
+      const command_case& c = cases[i];
+      img.w32(at, command(img, kSet, 1u << 12)), img.w32(at + 4, 7), at += 8;
+      img.w32(at, command(img, kSet, 2u << 12)), img.w32(at + 4, 3), at += 8;
+      img.w32(at, command(img, c.handler, c.bits)), at += 4;
+      for (u32 w : c.operands) img.w32(at, resolve(w, sub, ret, peer_key)), at += 4;
+    }
     img.w32(at, kScriptEnd);
     keys.push_back(s);
   }
@@ -227,6 +240,18 @@ u32 put_routine_callers(guest_image& img) {
     img.w32(s + 12, block);
     img.w32(s + 16, 3);
     img.w32(s + 20, kScriptEnd);
+    keys.push_back(s);
+  }
+  for (const auto& pair : kCalledAfter) {
+    const u32 s = img.alloc(40);
+    img.w32(s + 0, (id++ << 16) | command(img, 0x800B751Cu));
+    for (u32 k = 0; k < 2; ++k) {
+      img.w32(s + 4 + 16 * k, command(img, kCallLong[k]));
+      img.w32(s + 8 + 16 * k, pair[k]);
+      img.w32(s + 12 + 16 * k, block);
+      img.w32(s + 16 + 16 * k, 3);
+    }
+    img.w32(s + 36, kScriptEnd);
     keys.push_back(s);
   }
   // The short form on the routines that answer done without arguments.

@@ -16,9 +16,9 @@ u32 command(guest_image& img, u32 handler, u32 bits = 0);
 // "Branch always" to the command itself: the script waits there.
 u32 wait_here();
 
-// The objects' frame routines' constants: matrix scales and angle
-// conversions.
-void put_object_frame_constants(guest_image& img);
+// The constants the objects' routines read: matrix scales, angle
+// conversions, the view parameters' divisors.
+void put_object_constants(guest_image& img);
 // The shared routine table the scripts' coded routines run through.
 void put_routine_table(guest_image& img);
 // Objects that each run one script command on real operands, then end; and

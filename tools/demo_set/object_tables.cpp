@@ -447,29 +447,35 @@ u32 put_object_tables(guest_image& img) {
   }
   img.w32(list + 4 * n, 0xFFFFFFFFu);
 
-  // One object per further command: its script runs the command once on
-  // zero operands (the zero words after it are no-ops), then ends, which
-  // gives its record back to the pool for the next wave.
+  // Further commands on zero operands, a few to an object (the pool's
+  // records are not given back while the stage runs): each command is
+  // followed by its zero operand words (no-ops when it steps over less),
+  // then the next; the object ends after the last.
   const u32 m = sizeof kTriedCommands / sizeof kTriedCommands[0];
   static_assert(kFirstFreeCode + sizeof kTriedCommands / sizeof kTriedCommands[0] <= 256);
-  const u32 list2 = img.alloc(4 * (m + 1));
-  for (u32 i = 0; i < m; ++i) {
-    const u32 code = kFirstFreeCode + i;
-    img.w32(kCommandTable + 4 * code, kTriedCommands[i]);
-    const u32 s = img.alloc(40);
-    img.w32(s + 0, ((0x0800u + i) << 16) | C_NOP);  // the object's id, then no operation
-    img.w32(s + 4, code);
-    for (u32 k = 8; k < 36; k += 4) img.w32(s + k, 0);
-    img.w32(s + 36, kScriptEnd);
-    img.w32(list2 + 4 * i, s);
+  for (u32 i = 0; i < m; ++i) img.w32(kCommandTable + 4 * (kFirstFreeCode + i), kTriedCommands[i]);
+  constexpr u32 kChain = 6, kCommandWords = 8;
+  const u32 groups = (m + kChain - 1) / kChain;
+  const u32 list2 = img.alloc(4 * (groups + 1));
+  for (u32 g = 0; g < groups; ++g) {
+    const u32 n = (g + 1) * kChain <= m ? kChain : m - g * kChain;
+    const u32 s = img.alloc(4 * (2 + n * kCommandWords));
+    img.w32(s + 0, ((0x0800u + g) << 16) | C_NOP);  // the object's id, then no operation
+    for (u32 k = 0; k < n; ++k) {
+      const u32 at = s + 4 + 4 * kCommandWords * k;
+      img.w32(at, kFirstFreeCode + g * kChain + k);
+      for (u32 w = 1; w < kCommandWords; ++w) img.w32(at + 4 * w, 0);
+    }
+    img.w32(s + 4 + 4 * kCommandWords * n, kScriptEnd);
+    img.w32(list2 + 4 * g, s);
   }
-  img.w32(list2 + 4 * m, 0xFFFFFFFFu);
+  img.w32(list2 + 4 * groups, kScriptEnd);
 
   // The stage script: id 0x0FFF. It brings in the objects in waves, each
   // after the records of the one before have gone back to the pool: the
   // types and the zero-operand commands, then the commands with operands,
   // then the routine callers; then it waits.
-  put_object_frame_constants(img);
+  put_object_constants(img);
   put_routine_table(img);
   const u32 list3 = put_command_objects(img, img.r32(list));
   const u32 list4 = put_routine_callers(img);

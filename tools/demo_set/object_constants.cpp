@@ -1,10 +1,11 @@
-// The single-precision constants of the objects' frame routines: the scale
-// that turns a Q14 matrix element into a factor, and the three constants of
-// each conversion of an arctangent into a 16-bit angle (angle x Ka / Kb,
-// less Kc from Kc on). Their values come with a ROM set; this set keeps the
-// maths library's unit, radians: Ka / Kb = 32768 / pi turns a half turn
-// into 0x8000, and Kc = 2^31 is the compiler's single-to-unsigned bound,
-// which no angle reaches.
+// The single-precision constants the stage objects' routines read: the
+// scale that turns a Q14 matrix element into a factor, the three constants
+// of each conversion of an arctangent into a 16-bit angle (angle x Ka / Kb,
+// less Kc from Kc on), and the view parameters' divisors and link scale.
+// Their values come with a ROM set; this set keeps the maths library's unit,
+// radians: Ka / Kb = 32768 / pi turns a half turn into 0x8000, and Kc = 2^31
+// is the compiler's single-to-unsigned bound, which no angle reaches; the
+// view parameters count in 256ths.
 #include "tools/demo_set/demo_set.h"
 #include "tools/demo_set/object_scripts.h"
 
@@ -16,6 +17,7 @@ constexpr float kQ14 = 1.0f / 16384.0f;
 constexpr float kHalfTurn = 32768.0f;
 constexpr float kPi = 3.14159274f;  // pi rounded to single
 constexpr float kUnsignedBound = 2147483648.0f;
+constexpr float kViewUnit = 256.0f;
 
 // `n` conversions of three constants each from `first` on.
 void conversions(guest_image& img, u32 first, u32 n) {
@@ -28,7 +30,7 @@ void conversions(guest_image& img, u32 first, u32 n) {
 
 }  // namespace
 
-void put_object_frame_constants(guest_image& img) {
+void put_object_constants(guest_image& img) {
   // The default handler's two frame sources (bound object, reference
   // part): the scale, then five conversions each.
   for (u32 source : {0x802BFA70u, 0x802BFAB0u}) {
@@ -40,6 +42,10 @@ void put_object_frame_constants(guest_image& img) {
   conversions(img, 0x802BFB18u, 5);
   img.wf(0x802BFB54u, kQ14);
   img.wf(0x802BFB58u, kQ14);
+  // The view parameters: the segment lists' and the two goals' divisors,
+  // and the scale of their values in the link message.
+  for (u32 divisor : {0x802C15F0u, 0x802C15F4u, 0x802C15F8u}) img.wf(divisor, kViewUnit);
+  img.wf(0x802C14C0u, kViewUnit);
 }
 
 }  // namespace demo
