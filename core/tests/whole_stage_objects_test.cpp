@@ -1,0 +1,91 @@
+// The stage's objects on the demonstration set, past the first wave of
+// types: the stage script brings in further waves of objects whose scripts
+// run the script machine's commands on real operands (register arithmetic,
+// calls and returns, waits, record fields, settings), call the routines
+// that scripts reach through their routine-call commands, and run coded
+// routines through the shared routine table. The run must stay clean and
+// the objects' own records must show what their commands did.
+#include <map>
+
+#include "core/testing/whole_run.h"
+
+namespace {
+
+using namespace whole_test;
+
+// Object body fields, from the pool record's start (the body is record +24).
+constexpr u32 kBody = 24;
+constexpr u32 kBodyFlags = kBody + 0;
+constexpr u32 kBodyRegisters = kBody + 60;  // R0-R7
+constexpr u32 kBodyFlagsByte = kBody + 129; // C 1, V 2, Z 4, N 8
+constexpr u32 kBodyId = kBody + 130;
+constexpr u32 kRemoved = 0x08000000u;       // the object has ended
+
+// Records of the active list by their object id.
+std::map<u32, u32> records_by_id(const whole_run& r) {
+  std::map<u32, u32> by_id;
+  u32 n = 0;
+  for (s32 i = s16(r.half(kActiveHead)); i >= 0 && n <= kPoolRecords; ++n) {
+    const u32 rec = kPool + kPoolRecordSize * u32(i);
+    by_id[r.half(rec + kBodyId)] = rec;
+    i = s16(r.half(rec + 6));
+  }
+  return by_id;
+}
+
+TEST(WholeStageObjects, CommandWavesRunOnRealOperandsAndLeaveTheirResults) {
+  const whole_run r = run_whole("stage objects", 2100, "VDL_PRESS=1@600+6,1@640+6");
+  expect_clean(r);
+  EXPECT_EQ(r.sword(kTopMode), 6);  // play
+
+  // The stage script's waits between the waves, and the register commands
+  // with an immediate and register to register.
+  for (u32 routine : {0x800BA850u, 0x800B8744u, 0x800B87E4u, 0x800B88ECu, 0x800B89F0u, 0x800B8AB4u, 0x800B8D7Cu,
+                      0x800B8E74u, 0x800B9344u, 0x800B966Cu, 0x800B980Cu, 0x800B8398u, 0x800B8558u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  // Calls of sub-scripts and the return, record fields, world tests, saved
+  // fields, binding to a parent, code lists and colour fades.
+  for (u32 routine : {0x800B797Cu, 0x800B7AF8u, 0x800BA46Cu, 0x800BA72Cu, 0x800BAD20u, 0x800BB2D0u, 0x800BB628u,
+                      0x800BB900u, 0x800BCC30u, 0x800BE738u, 0x800C7610u, 0x800C7A2Cu})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+
+  const std::map<u32, u32> by_id = records_by_id(r);
+  // Each case sets R1 = 7 and R2 = 3 first. The first object's last command
+  // compares R1 with 0x0F0F: 7 - 0x0F0F is negative and borrows, so N and C
+  // (0x09), R1 kept. The second one's last command is R1 := R1 XOR R2 = 4,
+  // which sets neither N nor Z.
+  ASSERT_TRUE(by_id.count(0x0A00) && by_id.count(0x0A01));
+  const u32 first = by_id.at(0x0A00), second = by_id.at(0x0A01);
+  EXPECT_EQ(r.word(first + kBodyRegisters + 4), 7u);
+  EXPECT_EQ(r.word(first + kBodyRegisters + 8), 3u);
+  EXPECT_EQ(r.ram[(first + kBodyFlagsByte) & 0x3FFFFFu], 0x09u);
+  EXPECT_EQ(r.word(second + kBodyRegisters + 4), 4u);
+  EXPECT_EQ(r.ram[(second + kBodyFlagsByte) & 0x3FFFFFu], 0x00u);
+  // Both ran to their scripts' end word.
+  EXPECT_NE(r.word(first + kBodyFlags) & kRemoved, 0u);
+  EXPECT_NE(r.word(second + kBodyFlags) & kRemoved, 0u);
+
+  // The shared routine table: the voice selector command on this cabinet's
+  // player (side 1) runs routine 0x5F for operand 0 and 0x5E for operand 1,
+  // the bit switches of the side-1 voice byte; the last one sets its bit 0.
+  for (u32 routine : {0x800BD724u, 0x800BD6C4u, 0x800BD6DCu, 0x800B720Cu})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  EXPECT_EQ(r.ram[0x802F404Fu & 0x3FFFFFu] & 1u, 1u);
+
+  // The routine callers: all three routine-call commands, and the routines
+  // they reach, from every family of them (referred record, globals, flags
+  // and marks, object setters, conditions, followers, sine drift, constant
+  // answers, value pickers, homing turn, view and placement steps).
+  for (u32 routine : {0x800B7810u, 0x800B7884u, 0x800B7900u, 0x800C9700u, 0x800C9B88u, 0x800C9D0Cu, 0x800C9BC0u,
+                      0x800C9F20u, 0x800CA374u, 0x800CA600u, 0x800CA728u, 0x800CA8E0u, 0x800CAF9Cu, 0x800CB544u,
+                      0x800CBB24u, 0x800CC11Cu})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  u32 callers = 0;
+  for (const auto& [id, rec] : by_id)
+    if ((id & 0xFF00u) == 0x0C00u) ++callers;
+  EXPECT_GE(callers, 80u);
+  std::printf("[WHOLE] stage objects: %zu objects by id, %u routine callers\n", by_id.size(), callers);
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
+}
+
+}  // namespace
