@@ -16,7 +16,7 @@ constexpr float kPi = 3.14159265f;
 const float kNaN = std::nanf("");
 
 // The continued fraction as the routine forms it, in host single precision.
-float fraction(float u) {
+float fraction(float u, float one = 1.0f) {
   float tail = 0.0f;
   for (int k = 24, odd = 49; k > 0; --k, odd -= 2) {
     float num = float(k * k);
@@ -26,7 +26,7 @@ float fraction(float u) {
     den = den + tail;
     tail = num / den;
   }
-  return u / (tail + 1.0f);
+  return u / (tail + one);
 }
 
 class Atan2Test : public GuestRoutineTest {
@@ -146,5 +146,39 @@ TEST_F(Atan2Test, AQuotientThatUnderflowsToZeroTakesTheLowAddendWhateverTheSignO
     const float r = atan2(y, -1e30f);
     EXPECT_EQ(r, 3000.0f) << y;
     EXPECT_EQ(g::rs(g::A1), 0);
+  }
+}
+
+// The range bounds, the lower range's numerator and the fraction's last
+// term as the program's data leaves them open: values other than 1 and -1
+// and different from each other, so that reading one for another, or a
+// literal 1 in place of one, changes the result. t on each side of each
+// bound and on it.
+TEST_F(Atan2Test, RangeBoundsNumeratorAndLastTermAsTheDataGivesThem) {
+  struct Case {
+    float y, x;
+    s32 code;
+  } cases[] = {
+      {3.0f, 1.0f, 1},     {1.5f, 1.0f, 1},   {1.25f, 1.0f, 0},  {1.0f, 1.0f, 0},  {0.5f, -1.0f, 0},
+      {-0.5f, 1.0f, 0},    {-0.75f, 1.0f, 0}, {-1.0f, 1.0f, -1}, {3.0f, -1.0f, -1}, {-3.0f, -1.0f, 1},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    marker_constants();
+    pokef(kAtanUpper, 1.25f);
+    pokef(kAtanLower, -0.75f);
+    pokef(kAtanLowerNum, 1.5f);
+    pokef(kAtanOne, 1.125f);
+    const float r = atan2(c.y, c.x);
+    const float t = c.y / c.x;
+    const float u = c.code == 1 ? 1.25f / t : c.code == -1 ? 1.5f / t : t;
+    const float a = fraction(u, 1.125f);
+    float want = a;
+    if (c.code != 0) want = ((c.code > 0) != (c.x > 0) ? 1000.0f : 2000.0f) - a;
+    else if (c.x < 0) want = a + (a > 0 ? 4000.0f : 3000.0f);
+    EXPECT_EQ(g::rs(g::A1), c.code) << c.y << " " << c.x;
+    EXPECT_EQ(f32_bits(g::f(12).host()), f32_bits(u)) << c.y << " " << c.x;
+    EXPECT_EQ(f32_bits(r), f32_bits(want)) << c.y << " " << c.x;
+    TearDown();
   }
 }

@@ -96,3 +96,29 @@ TEST_F(NormalisedCopyTest, ZeroAndNonPositiveSums) {
   EXPECT_EQ(peek32(kOut + 4), 0x7F800000u);
   EXPECT_EQ(peek32(kOut + 8), 0xFF800000u);
 }
+
+// The start bound and the divisor as the program's data leaves them open:
+// values that are neither 1 nor 2 (nor each other), so that a start taken
+// from the wrong word, or a divisor of 2 written in, changes the length.
+// The sums lie below the point where the first estimate from s grows
+// (0.25: from s the loop would stop at once), on the bound
+// (1.5), just above it, and well above it. With a divisor above 2 the
+// estimates overshoot the fixed point sqrt(s / 1.25) and stop there.
+TEST_F(NormalisedCopyTest, TheStartBoundAndTheDivisorAsTheDataGivesThem) {
+  struct Case {
+    float x, y, z;
+  } cases[] = {{0.3f, 0.4f, 0.0f}, {1.0f, 0.5f, 0.5f}, {1.0f, 0.5f, 0.75f}, {3.0f, 4.0f, 12.0f}, {-1.5f, 0.25f, 7.0f}};
+  for (const auto& c : cases) {
+    SetUp();
+    pokef(kRootStart, 1.5f);
+    pokef(kRootDivisor, 2.25f);
+    copy(c.x, c.y, c.z);
+    const float s = (c.x * c.x + c.y * c.y) + c.z * c.z;
+    const float len = length(s, 1.5f, 2.25f);
+    EXPECT_EQ(g::f(6).bits, f32_bits(len)) << c.x << " " << c.z;
+    EXPECT_EQ(peek32(kOut), f32_bits(c.x / len)) << c.x << " " << c.z;
+    EXPECT_EQ(peek32(kOut + 4), f32_bits(c.y / len)) << c.x << " " << c.z;
+    EXPECT_EQ(peek32(kOut + 8), f32_bits(c.z / len)) << c.x << " " << c.z;
+    TearDown();
+  }
+}

@@ -102,3 +102,53 @@ TEST_F(TangentPairTest, AnOddQuotientWithAZeroReducedTangentReturnsPlusZero) {
     EXPECT_EQ(g::f(0).bits, 0u);
   }
 }
+
+// Each twin with a block of its own: every constant different from the
+// other twin's and from the usual values (no divisor pi/2, no addend 0.5,
+// no L of 0, no One or K of 1), so that a twin that reads the other's
+// block, a literal in place of a constant, or the wrong addend shows. The
+// expected values follow the steps: q = x / D; n = trunc(q + the addend of
+// x's sign); r = (x - n H) + n L; nine passes c = r^2 / (k - c); t = r / (One
+// - c); the full tangent takes K / t for an odd n (0 when t is 0).
+TEST_F(TangentPairTest, EachTwinReadsItsOwnBlock) {
+  struct block {
+    float d, add_nonneg, add_neg, high, low, one, odd;
+  };
+  const block reduced_block = {1.25f, 0.375f, -0.625f, 1.5f, 0.0625f, 1.375f, 0.0f};
+  const block tan_block = {1.75f, 0.4375f, -0.3125f, 1.625f, -0.046875f, 1.1875f, -1.5f};
+  const auto put = [this](const tangent_consts& k, const block& b) {
+    pokef(k.divisor, b.d);
+    pokef(k.add_nonneg, b.add_nonneg);
+    pokef(k.add_neg, b.add_neg);
+    pokef(k.high, b.high);
+    pokef(k.low, b.low);
+    pokef(k.one, b.one);
+  };
+  for (const bool full : {false, true}) {
+    for (float x : {0.3f, -0.3f, 1.0f, -1.0f, 2.5f, -2.5f, 4.0f, -4.0f, 7.0f, -0.0f}) {
+      SetUp();
+      put(kTanReducedConsts, reduced_block);
+      put(kTanConsts, tan_block);
+      pokef(kTanConsts.odd, tan_block.odd);
+      const block& b = full ? tan_block : reduced_block;
+      arg(x);
+      g::r(g::A1, kQuotient);
+      ASSERT_TRUE(run(full ? kTan : kTanReduced));
+      const float q = x / b.d;
+      const s32 n = s32(0.0f <= x ? q + b.add_nonneg : q + b.add_neg);
+      const float nf = float(n);
+      float r = x - nf * b.high;
+      r = r + nf * b.low;
+      const float sq = r * r;
+      float c = 0.0f;
+      for (int k = 19; k >= 3; k -= 2) c = sq / (float(k) - c);
+      const float t = r / (b.one - c);
+      const float want = full && (n & 1) ? (t == 0.0f ? 0.0f : b.odd / t) : t;
+      SCOPED_TRACE(testing::Message() << (full ? "tangent " : "reduced ") << x);
+      EXPECT_EQ(s32(peek32(full ? kStackTop - 8 : kQuotient)), n);
+      EXPECT_EQ(g::f(4).bits, f32_bits(sq));
+      EXPECT_EQ(g::f(0).bits, f32_bits(want));
+      TearDown();
+    }
+  }
+}
