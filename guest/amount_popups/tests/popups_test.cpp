@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "guest/amount_popups/amount_popups.h"
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 
 using namespace amount_popups;
@@ -17,8 +18,77 @@ namespace {
 constexpr u32 kIndex = 5;
 constexpr u32 kRec = 0x802F4DB0u + 696u * kIndex;
 constexpr u32 kPoint = 0x80200000u;
-// Q14: elements 0, 3, 6 give x; 1, 4, 7 give y; 2, 5, 8 give z.
-constexpr std::array<s16, 9> kMatrix{0, 16384, 0, 4096, -16384, 8192, -16384, 0, 0};
+// The view matrix the stubbed builder writes: no 0, no 1.0, no symmetric
+// pair, so a row read for a column or a scaled element out of 3-5 shows.
+constexpr fixture::q14_matrix kMatrix = fixture::kFrameA;
+
+// The spring's two divisors, and each sign's draw constants (S, K_steady,
+// K_grow, K_dip, K_base): all distinct, none a power of two, so that one
+// sign's constant read on the other's path changes the result.
+constexpr float kDistance = 2.5f, kDamping = 1.25f;
+struct draw_values {
+  float scale, steady, grow, dip, base;
+};
+constexpr draw_values kGain{0x1.8p-14f, 0.75f, 2.5f, 6.25f, 1.75f};
+constexpr draw_values kLoss{0x1.4p-13f, 1.25f, 3.5f, 5.5f, 2.25f};
+
+// The damped spring on x, in the routine's described order: velocity and
+// float x after one unpaused run.
+struct spring_result {
+  float vel, x;
+};
+spring_result spring(float x, float target, float vel) {
+  float t = target - x;
+  t = t / kDistance;
+  const float u = vel / kDamping;
+  t = t - u;
+  const float v = vel + t;
+  return {v, x + v};
+}
+
+// Which height scale a number of frames left takes: steady at 30 and
+// below, the dip from 31 to 35, the growth from 36.
+enum class height { steady, dip, grow };
+float height_scale(const draw_values& k, height h, s32 c) {
+  switch (h) {
+    case height::steady:
+      return k.steady;
+    case height::dip:
+      return k.base - float(2 * (40 - c)) / k.dip;
+    case height::grow:
+      break;
+  }
+  return float(40 - c) / k.grow;
+}
+
+// The draw's expectations: the view-space vector -(p << 17) / 773 toward
+// zero, the world position through the unscaled matrix (the factors first,
+// then the three products and sums, then the view origin), and the matrix
+// with elements 3-5 scaled by f and truncated.
+constexpr std::array<s32, 3> kOrigin = {1000, -2000, 300};
+std::array<s32, 3> drawn_position(const std::array<s32, 3>& p, const draw_values& k) {
+  std::array<s32, 3> v{};
+  for (size_t i = 0; i < 3; ++i) v[i] = s32(0u - (u32(p[i]) << 17)) / 773;
+  std::array<s32, 3> out{};
+  for (size_t j = 0; j < 3; ++j) {
+    float a = float(kMatrix[j]) * k.scale;
+    float b = float(kMatrix[3 + j]) * k.scale;
+    const float d = float(kMatrix[6 + j]) * k.scale;
+    a = float(v[0]) * a;
+    b = float(v[1]) * b;
+    a = a + b;
+    b = float(v[2]) * d;
+    a = a + b;
+    a = a + float(kOrigin[j]);
+    out[j] = s32(a);
+  }
+  return out;
+}
+fixture::q14_matrix drawn_matrix(float f) {
+  fixture::q14_matrix m = kMatrix;
+  for (size_t k = 3; k < 6; ++k) m[k] = s16(s32(float(m[k]) * f));
+  return m;
+}
 
 struct drawn {
   int packets = 0;
@@ -49,18 +119,15 @@ class PopupsTest : public GuestRoutineTest {
       for (u32 i = 0; i < 9; ++i) d->m[i] = g::rds16(d->matrix_addr + 2 * i);
     });
     poke32(kLinkMode, 1);
-    // Spring 4 and 2; both signs scale Q14 by 2^-14. Gain: steady 0.5, growth
-    // 4, dip 8 from 2. Loss: steady 2, growth 8, dip 4 from 1.
-    pokef(kSpringDistance, 4.0f);
-    pokef(kSpringDamping, 2.0f);
-    const float k[2][5] = {{0x1p-14f, 0.5f, 4.0f, 8.0f, 2.0f}, {0x1p-14f, 2.0f, 8.0f, 4.0f, 1.0f}};
-    const draw_constants* sets[2] = {&kPositiveDraw, &kNegativeDraw};
-    for (int s = 0; s < 2; ++s) {
-      pokef(sets[s]->scale, k[s][0]);
-      pokef(sets[s]->steady, k[s][1]);
-      pokef(sets[s]->grow, k[s][2]);
-      pokef(sets[s]->dip, k[s][3]);
-      pokef(sets[s]->base, k[s][4]);
+    pokef(kSpringDistance, kDistance);
+    pokef(kSpringDamping, kDamping);
+    const std::pair<const draw_constants*, draw_values> sets[2] = {{&kPositiveDraw, kGain}, {&kNegativeDraw, kLoss}};
+    for (const auto& [at, k] : sets) {
+      pokef(at->scale, k.scale);
+      pokef(at->steady, k.steady);
+      pokef(at->grow, k.grow);
+      pokef(at->dip, k.dip);
+      pokef(at->base, k.base);
     }
     pokef(kTargetLeft, 11.5f);
     pokef(kTargetRight, -22.25f);
@@ -68,9 +135,7 @@ class PopupsTest : public GuestRoutineTest {
     poke16(kViewAngles, 0x1234);
     poke16(kViewAngles + 2, 0x8000);
     poke16(kViewAngles + 4, 0x0001);
-    poke32(kCameraOrigin, 1000);
-    poke32(kCameraOrigin + 4, u32(-2000));
-    poke32(kCameraOrigin + 8, 300);
+    for (u32 j = 0; j < 3; ++j) poke32(kCameraOrigin + 4 * j, u32(kOrigin[j]));
   }
   bool create(s32 x, s32 y, s32 amount) {
     poke32(kPoint, u32(x));
@@ -162,6 +227,7 @@ TEST_F(PopupsTest, CreatedRecordByAmountAndPlace) {
       {1000, 200, 120, 2554, kPositive, 0.0f, 33.0f, 7},
       {10000, -160, 121, 2563, kPositive, -160.0f, 0.0f, 7},
       {2000, 160, -5, 2555, kPositive, 160.0f, 33.0f, 7},
+      {4000, -161, 121, 2557, kPositive, 0.0f, 0.0f, 7},
       {-1000, -1, 0, 2544, kNegative, 11.5f, 33.0f, 0},
       {-10000, 0, 121, 2553, kNegative, -22.25f, 0.0f, 0},
       {-3000, 160, 500, 2546, kNegative, -22.25f, 0.0f, 0},
@@ -201,16 +267,20 @@ TEST_F(PopupsTest, GainDrawnInFrontOfTheView) {
   EXPECT_EQ(s32(peek32(kRec + POP_POS)), 10);
   EXPECT_EQ(s32(peek32(kRec + POP_POS + 4)), 22);    // + 33 / 16
   EXPECT_EQ(s32(peek32(kRec + POP_POS + 8)), -774);
-  EXPECT_EQ(peekf(kRec + POP_VELOCITY), -2.0f);       // (2 - 10) / 4 - 0 / 2
-  EXPECT_EQ(peekf(kRec + POP_X), 8.0f);
+  // (2 - 10) / 2.5 - 0 / 1.25 = -3.2; x 10 - 3.2.
+  const spring_result sp = spring(10.0f, 2.0f, 0.0f);
+  EXPECT_EQ(sp.vel, -3.2f);
+  EXPECT_EQ(peekf(kRec + POP_VELOCITY), sp.vel);
+  EXPECT_EQ(peekf(kRec + POP_X), sp.x);
   EXPECT_EQ(seen->angle_args, (std::array<u32, 4>{0x1234u, 0xFFFF8000u, 1u, seen->matrix_addr}));
   ASSERT_EQ(seen->packets, 1);
   EXPECT_EQ(seen->model, 2554u);
   // View space: x -1695, y -3730, depth 131241 (each -(p << 17) / 773 toward
-  // zero); x = 0.25 y - z + 1000, y = x - y - 2000, z = 0.5 y + 300.
-  EXPECT_EQ(seen->pos, (std::array<s32, 3>{-131173, 35, -1565}));
-  // Height scale 2 - 14 / 8 = 0.25 on elements 3-5 only.
-  EXPECT_EQ(seen->m, (std::array<s16, 9>{0, 16384, 0, 1024, -4096, 2048, -16384, 0, 0}));
+  // zero), through the gain's scale.
+  EXPECT_EQ(seen->pos, drawn_position({10, 22, -774}, kGain));
+  // Height scale 1.75 - 14 / 6.25 = -0.49 on elements 3-5 only.
+  EXPECT_EQ(seen->m, drawn_matrix(height_scale(kGain, height::dip, 33)));
+  EXPECT_EQ(seen->m[4], s16(s32(11003.0f * (1.75f - 14.0f / 6.25f))));
   EXPECT_EQ(peek16(kRec + POP_FRAMES), 32u);
   EXPECT_EQ(peek16(kRec + REC_FLAGS), 0u);
 }
@@ -226,9 +296,9 @@ TEST_F(PopupsTest, LossDrawnWithItsOwnConstants) {
   EXPECT_EQ(s32(peek32(kRec + POP_POS + 8)), -773);
   ASSERT_EQ(seen->packets, 1);
   EXPECT_EQ(seen->model, 2544u);
-  // View space: x -14412, y -3221, depth 131072.
-  EXPECT_EQ(seen->pos, (std::array<s32, 3>{-130877, -13191, -1310}));
-  EXPECT_EQ(seen->m, (std::array<s16, 9>{0, 16384, 0, 8192, -32768, 16384, -16384, 0, 0}));  // steady 2
+  // View space: x -14412, y -3221, depth 131072, through the loss's scale.
+  EXPECT_EQ(seen->pos, drawn_position({85, 19, -773}, kLoss));
+  EXPECT_EQ(seen->m, drawn_matrix(kLoss.steady));
   EXPECT_EQ(peek16(kRec + POP_FRAMES), 9u);
 }
 
@@ -241,26 +311,25 @@ TEST_F(PopupsTest, GainMotionScaleAndCountdown) {
     s16 model;
     bool moved;
     s32 y_after;
-    float vel_after, x_after;
     int packets;
-    s16 m5;  // element 5 (8192) after the height scale
+    height scale;  // the height scale the frames left take
     s16 frames_after;
     u16 flags_after;
   };
   const gain_case cases[] = {
-      {0, 0, 40, 1.0f, 2554, true, 22, -1.5f, 8.5f, 1, 0, 39, 0},        // first run: scale 0
-      {0, 0, 36, 0.0f, 2554, true, 22, -2.0f, 8.0f, 1, 8192, 35, 0},     // 4 / 4
-      {0, 0, 35, 0.0f, 2554, true, 22, -2.0f, 8.0f, 1, 6144, 34, 0},     // 2 - 10 / 8
-      {0, 0, 31, 0.0f, 2554, true, 21, -2.0f, 8.0f, 1, -2048, 30, 0},    // 2 - 18 / 8
-      {0, 0, 30, 0.0f, 2554, true, 21, -2.0f, 8.0f, 1, 4096, 29, 0},     // steady 0.5
-      {0, 0, 16, 0.0f, 2554, true, 21, -2.0f, 8.0f, 1, 4096, 15, 0},
-      {0, 0, 15, 0.0f, 2554, true, 20, -2.0f, 8.0f, 1, 4096, 14, 0},
-      {0, 0, 1, 0.0f, 2554, true, 20, -2.0f, 8.0f, 1, 4096, 0, 0x8000},  // last drawn run
-      {0, 0, 5, 0.0f, 0, true, 20, -2.0f, 8.0f, 0, 0, 4, 0},             // model 0: counted, not drawn
-      {0, 0, 5, 0.0f, -3, true, 20, -2.0f, 8.0f, 0, 0, 4, 0},
-      {1, 0, 40, 1.0f, 2554, false, 20, 1.0f, 10.0f, 1, 0, 40, 0},       // paused: frozen, drawn
-      {1, 0x8000, 1, 0.0f, 2554, false, 20, 0.0f, 10.0f, 1, 4096, 1, 0x8000},  // paused ignores the mark
-      {0, 0x8000, 20, 0.0f, 2554, false, 20, 0.0f, 10.0f, 0, 0, 20, 0x8000},   // marked: nothing
+      {0, 0, 40, 1.0f, 2554, true, 22, 1, height::grow, 39, 0},       // first run: scale 0
+      {0, 0, 36, 0.0f, 2554, true, 22, 1, height::grow, 35, 0},       // 4 / 2.5
+      {0, 0, 35, 0.0f, 2554, true, 22, 1, height::dip, 34, 0},        // 1.75 - 10 / 6.25
+      {0, 0, 31, 0.0f, 2554, true, 21, 1, height::dip, 30, 0},        // 1.75 - 18 / 6.25
+      {0, 0, 30, 0.0f, 2554, true, 21, 1, height::steady, 29, 0},     // steady 0.75
+      {0, 0, 16, 0.0f, 2554, true, 21, 1, height::steady, 15, 0},
+      {0, 0, 15, 0.0f, 2554, true, 20, 1, height::steady, 14, 0},
+      {0, 0, 1, 0.0f, 2554, true, 20, 1, height::steady, 0, 0x8000},  // last drawn run
+      {0, 0, 5, 0.0f, 0, true, 20, 0, height::steady, 4, 0},          // model 0: counted, not drawn
+      {0, 0, 5, 0.0f, -3, true, 20, 0, height::steady, 4, 0},
+      {1, 0, 40, 1.0f, 2554, false, 20, 1, height::grow, 40, 0},      // paused: frozen, drawn
+      {1, 0x8000, 1, 0.0f, 2554, false, 20, 1, height::steady, 1, 0x8000},  // paused ignores the mark
+      {0, 0x8000, 20, 0.0f, 2554, false, 20, 0, height::steady, 20, 0x8000},  // marked: nothing
   };
   for (const auto& c : cases) {
     SetUp();
@@ -270,14 +339,37 @@ TEST_F(PopupsTest, GainMotionScaleAndCountdown) {
     frame(kPositive);
     EXPECT_EQ(s32(peek32(kRec + POP_POS + 4)), c.y_after) << c.pause << " " << c.frames;
     EXPECT_EQ(s32(peek32(kRec + POP_POS + 8)), c.moved ? -774 : -773);
-    EXPECT_EQ(peekf(kRec + POP_VELOCITY), c.vel_after);
-    EXPECT_EQ(peekf(kRec + POP_X), c.x_after);
+    const spring_result sp = c.moved ? spring(10.0f, 2.0f, c.vel) : spring_result{c.vel, 10.0f};
+    EXPECT_EQ(peekf(kRec + POP_VELOCITY), sp.vel);
+    EXPECT_EQ(peekf(kRec + POP_X), sp.x);
     EXPECT_EQ(seen->packets, c.packets);
     if (c.packets) {
-      EXPECT_EQ(seen->m[5], c.m5);
+      EXPECT_EQ(seen->m, drawn_matrix(height_scale(kGain, c.scale, c.frames))) << c.frames;
+      EXPECT_EQ(seen->pos, drawn_position({10, c.y_after, c.moved ? -774 : -773}, kGain));
     }
     EXPECT_EQ(s16(peek16(kRec + POP_FRAMES)), c.frames_after);
     EXPECT_EQ(peek16(kRec + REC_FLAGS), c.flags_after);
+    TearDown();
+  }
+}
+
+// The loss's own height scales on each side of 30 and 36, and its own
+// position scale.
+TEST_F(PopupsTest, LossHeightScaleByFramesLeft) {
+  const std::pair<s16, height> cases[] = {
+      {40, height::grow}, {37, height::grow}, {36, height::grow}, {35, height::dip},
+      {31, height::dip},  {30, height::steady}, {29, height::steady},
+  };
+  for (const auto& [frames, scale] : cases) {
+    SetUp();
+    popup(40, 20, -773, frames, 0.0f, 40.0f, 20.0f, 0.0f, 2544);
+    poke16(kRec + POP_REGISTERED, 1);
+    poke16(kNegativeFlag, 1);
+    poke16(kPause, 1);  // frozen, so that the drawn position is the one set
+    frame(kNegative);
+    ASSERT_EQ(seen->packets, 1) << frames;
+    EXPECT_EQ(seen->m, drawn_matrix(height_scale(kLoss, scale, frames))) << frames;
+    EXPECT_EQ(seen->pos, drawn_position({40, 20, -773}, kLoss)) << frames;
     TearDown();
   }
 }
