@@ -23,8 +23,10 @@ TEST_F(HandlersTest, FragmentLetsGoAtOrBelowTheLimit) {
     bool detached;
   };
   const detach_case cases[] = {
-      {100, 100.0f, true}, {101, 100.0f, false}, {-5, -4.0f, true}, {-3, -4.0f, false},
-      {0, std::nanf(""), false},
+      {99, 100.0f, true},  {100, 100.0f, true},  {101, 100.0f, false}, {-5, -4.0f, true}, {-4, -4.0f, true},
+      {-3, -4.0f, false},  {0, std::nanf(""), false},
+      // A limit between two words: the word is converted, not the limit.
+      {-7, -6.5f, true},   {-6, -6.5f, false},   {250, 250.75f, true}, {251, 250.75f, false},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -27,6 +27,8 @@ class SwingingSlidingPartsTest : public GuestRoutineTest {
  protected:
   u32 mode = 0;        // fifth argument of the step
   u16 seen_value = 0;  // the moved halfword when the step was called
+  u16 seen_command = 0;  // the command copy when the step was called
+  u32 seen_offset_y = 0;  // the y offset word when the step was called
   void SetUp() override {
     GuestRoutineTest::SetUp();
     mode = 0;
@@ -36,6 +38,8 @@ class SwingingSlidingPartsTest : public GuestRoutineTest {
     stub(kAngleStep, [this](u32) {
       mode = g::rd32(g::r(g::SP) + 16);
       seen_value = g::rd16(g::r(g::A0));
+      seen_command = g::rd16(kRec + PART_COMMAND);
+      seen_offset_y = g::rd32(kRec + PART_OFFSET_Y);
       g::wr16(g::r(g::A0), u16(mode == 1 ? g::r(g::A2) : g::r(g::A3)));
     });
     stub(kRotYXZ);
@@ -83,6 +87,12 @@ TEST_F(SwingingSlidingPartsTest, MovesAsItsBitCommands) {
       EXPECT_EQ(steps[0].a[1], kRec + PART_RATE);
       EXPECT_EQ(steps[0].a[2], u32(m.far_end));
       EXPECT_EQ(steps[0].a[3], u32(m.rest_end));
+      // A first call stores the cleared command bit before the step; a later
+      // one leaves the copy of the previous call.
+      EXPECT_EQ(seen_command, first ? 0u : 9u) << std::hex << m.routine;
+      // The first call parks a sliding part's y offset; a swinging part's
+      // keeps its word until after the step.
+      EXPECT_EQ(s32(seen_offset_y), m.slides && first ? -9446 : -11000) << std::hex << m.routine;
       const s32 end = c.mode == 1 ? m.far_end : m.rest_end;
       if (m.slides) {
         // The working copy is the y offset: -9446 after a first call, else -11000.

@@ -29,6 +29,11 @@ TEST_F(PlayerEventTriggersTest, ByIndexTestsRangeAndBothFlagBits) {
       {1, 0x40, 0x00, false, 0},          // player 1's bit 0x40 clear
       {0, 0x840, 0x40, false, 0},         // bit 0x800 set blocks
       {0, 0xFFFFF7FFu, 0x40, true, kRec0},  // every other bit set: still sent
+      {0, 0xFFFFFFBFu, 0x40, false, 0},     // every bit but 0x40: not sent
+      {0, 0xFFFFF7BFu, 0x40, false, 0},     // every bit but 0x40 and 0x800
+      {1, 0x00, 0x40, true, kRec1},         // only the named record's flags count
+      {1, 0x840, 0x40, true, kRec1},
+      {0, 0x40, 0x840, true, kRec0},
       {2, 0x40, 0x40, false, 0},
       {0xFFFFFFFFu, 0x40, 0x40, false, 0},  // negative: not below 2 unsigned
   };
@@ -71,14 +76,29 @@ TEST_F(PlayerEventTriggersTest, BySelectorMapsThreeAndFourOnly) {
   }
 }
 
+// The selected record's flags decide; the other record's allow the
+// opposite, so that reading the wrong record's flags shows.
 TEST_F(PlayerEventTriggersTest, BySelectorHonoursTheFlagBits) {
-  for (u32 flags : {0x0u, 0x840u}) {
+  struct Case {
+    u32 selector, flags0, flags1;
+    u32 rec;  // 0 = no call
+  } cases[] = {
+      {4, 0x40, 0x0, 0},           {4, 0x40, 0x840, 0},          {4, 0x0, 0x40, kRec1},  {4, 0x840, 0x40, kRec1},
+      {3, 0x0, 0x40, 0},           {3, 0x840, 0x40, 0},          {3, 0x40, 0x0, kRec0},  {3, 0x40, 0x840, kRec0},
+      {3, 0xFFFFFFBFu, 0x40, 0},   {3, 0xFFFFF7BFu, 0x40, 0},    {3, 0xFFFFF7FFu, 0x0, kRec0},
+  };
+  for (const Case& c : cases) {
     SetUp();
-    poke32(kRec1 + 880, flags);
-    poke32(kCaller + 492, 4);
+    poke32(kRec0 + 880, c.flags0);
+    poke32(kRec1 + 880, c.flags1);
+    poke32(kCaller + 492, c.selector);
     g::r(g::A0, kCaller);
     ASSERT_TRUE(run(kBySelector));
-    EXPECT_EQ(count(prog::kPlayerHitEvent), 0) << flags;
+    ASSERT_EQ(count(prog::kPlayerHitEvent), c.rec ? 1 : 0) << c.selector << " " << c.flags0 << " " << c.flags1;
+    if (c.rec) {
+      EXPECT_EQ(calls()[0].a[0], c.rec);
+      EXPECT_EQ(calls()[0].a[1], 0x67u);
+    }
     TearDown();
   }
 }
