@@ -4,6 +4,8 @@
 // times and hit ratios.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "guest/results_screens/results_screens.h"
 #include "guest/testing/routine_test.h"
 
@@ -273,6 +275,7 @@ TEST_F(ClosingResultsTest, RatiosBySide) {
       {0, 3, 4, 1, 3, 750, 333},
       {kSide1, 3, 4, 1, 3, 333, 750},  // side 1: the own ratio goes second
       {0, 9, 0, 5, -2, 0, 0},          // count B of 0 or below: 0
+      {kSide1, 7, -1, 7, 0, 0, 0},
       {0, 5, 4, -1, 3, 1250, -333},    // above 1000; a negative count toward zero
       {0, 1, 1, 32767, 32767, 1000, 1000},
   };
@@ -283,7 +286,11 @@ TEST_F(ClosingResultsTest, RatiosBySide) {
     poke16(kOwnShots, u16(c.own_b));
     poke16(kPeerEvents, u16(c.other_a));
     poke16(kPeerShots, u16(c.other_b));
+    // A count B of 0 is never divided by: no divide trap.
+    testing::internal::CaptureStderr();
     screen(1, 0x0080);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("[TRAP]"), std::string::npos) << err;
     const auto pp = calls_of(kPercentPanel);
     ASSERT_EQ(pp.size(), 1u);
     EXPECT_EQ(s32(pp[0].a[0]), c.side0) << c.own_a << "/" << c.own_b << " " << c.other_a << "/" << c.other_b;
