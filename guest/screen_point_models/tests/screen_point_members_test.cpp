@@ -233,7 +233,8 @@ TEST_F(ScreenPointMembersTest, PauseMarkerDrawsAtTheMarkerPointWhilePaused) {
     bool drawn;
   };
   const marker_case cases[] = {
-      {1, 3, 336, true}, {0, 3, 336, false}, {1, 0, 336, false}, {1, -2, 336, false}, {1, 3, -1, false},
+      {1, 3, 336, true},   {0, 3, 336, false}, {1, 1, 336, true}, {1, 0, 336, false},
+      {1, -1, 336, false}, {1, -2, 336, false}, {1, 3, -1, false},
   };
   for (const auto& c : cases) {
     SetUp();
