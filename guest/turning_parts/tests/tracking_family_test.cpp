@@ -2,6 +2,9 @@
 // a first frame that finds its target, later frames that keep or lose it,
 // the turn toward the aim and its failure, the tilt angle of each member,
 // the choice of a player, and the choice of model and packet builder.
+#include <cmath>
+
+#include "guest/testing/fixture_values.h"
 #include "guest/turning_parts/tests/turning_test.h"
 
 using namespace tpt;
@@ -302,6 +305,120 @@ TEST_F(TrackingFamilyTest, EveryCallReturnsToItsSite) {
     run_part(c.routine);
     EXPECT_EQ(ras, c.ras) << std::hex << c.routine << " " << c.ctl << " " << c.draw2;
     TearDown();
+  }
+}
+
+// Each member with aim constants of its own (none 0 or 1, every member's
+// different), an owner frame with no zero, one or symmetric element, over
+// three frames: the first finds the target at rest (the approach starts at
+// the target with the restart progress), the second reaches the progress
+// cap, the third loses the target. Worked out from the steps: t = blend +
+// step, capped; aim point = trunc((one - t) from + t target); v = aim point
+// - position; f = num / |v|; facing = (((w0 v0 + w1 v1) + w2 v2) f) mult
+// with w the owner's row 2; direction = v f; weight + rise, capped, or -
+// fall, floored at 0; the turn gets -direction and the owner's row 1.
+TEST_F(TrackingFamilyTest, EachMembersOwnAimConstantsOverThreeFrames) {
+  for (u32 i = 0; i < 3; ++i) {
+    const member& m = kFamily[i];
+    const float fi = float(i);
+    const float c[12] = {0.375f + 0.0625f * fi, 0.1875f + 0.03125f * fi, 0.9375f, 1.25f + 0.125f * fi,
+                         3.5f + fi,             1.0f,                    16384.0f, 1.0f / 16384.0f,
+                         0.625f + 0.125f * fi,  0.3125f + 0.03125f * fi, 0.6875f,  0.1875f + 0.0625f * fi};
+    SetUp();
+    for (const member& other : kFamily)
+      for (u32 k = 0; k < 12; ++k) pokef(other.consts + 4 * k, 7.0f + float(k));  // decoys
+    for (u32 k = 0; k < 12; ++k) pokef(m.consts + 4 * k, c[k]);
+    set_mat(kOwner + OBJ_WORLD_MATRIX, fixture::kFrameA);
+    first_frame(m);
+    const vec3 T = kTargetPos;
+    const auto frame = [&](float blend, const vec3& from, float weight, bool found) {
+      run_part(m.routine);
+      const vec3 P = get_pos(kPart + PART_POS);
+      float t = blend + c[1];
+      if (c[2] < t) t = c[2];
+      EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), t) << "blend";
+      const float q = c[3] - t;
+      vec3 ap;
+      for (u32 k = 0; k < 3; ++k) ap[k] = s32(q * float(from[k]) + t * float(T[k]));
+      EXPECT_EQ(get_pos(kPart + PART_AIM_POINT), ap) << "aim point";
+      float v[3];
+      for (u32 k = 0; k < 3; ++k) v[k] = float(ap[k] - P[k]);
+      const float len = std::sqrt((v[0] * v[0] + v[1] * v[1]) + v[2] * v[2]);
+      const float f = c[4] / len;
+      const auto& M = fixture::kFrameA;
+      const float facing = ((((float(M[6]) * v[0]) + float(M[7]) * v[1]) + float(M[8]) * v[2]) * f) * c[8];
+      EXPECT_GT(facing, 0.0f);
+      const std::array<float, 3> dir = {v[0] * f, v[1] * f, v[2] * f};
+      EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), dir) << "direction";
+      float w = weight;
+      if (found) {
+        w = w + c[9];
+        if (c[10] < w) w = c[10];
+      } else {
+        w = w - c[11];
+        if (w < 0.0f) w = 0.0f;
+      }
+      EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), w) << "weight";
+      if (w > 0.0f) {
+        EXPECT_EQ(turns.back().weight, f32_bits(w));
+        EXPECT_EQ(turns.back().vbits, (std::array<u32, 3>{f32_bits(-dir[0]), f32_bits(-dir[1]), f32_bits(-dir[2])}));
+        EXPECT_EQ(turns.back().ubits, (std::array<u32, 3>{f32_bits(float(M[3])), f32_bits(float(M[4])), f32_bits(float(M[5]))}));
+      }
+      return w;
+    };
+    SCOPED_TRACE(testing::Message() << std::hex << m.routine);
+    // Frame 1: at rest, the approach starts at the target with the restart progress.
+    float w = frame(c[0], T, 0.0f, true);
+    EXPECT_EQ(get_pos(kPart + PART_AIM_FROM), T);
+    // Frame 2: a progress that passes the cap; the weight rises to, on or past its cap.
+    pokef(kPart + PART_AIM_BLEND, 0.8125f);
+    w = frame(0.8125f, T, w, true);
+    // Frame 3: the target lost, the weight falls.
+    poke16(kOwner + OBJ_DRAW_FLAGS, 0);
+    poke16(kOwner + OWN_SELECT, 0);
+    frame(0.9375f, T, w, false);
+    TearDown();
+  }
+}
+
+// The facing test's multiplier is the member's own: a negative one turns a
+// target straight ahead into one behind, so the direction is not taken and
+// the weight does not rise (a positive one of another member's block, or a
+// literal, would accept it).
+TEST_F(TrackingFamilyTest, TheFacingMultiplierDecidesTheSign) {
+  for (const member& m : kFamily) {
+    SetUp();
+    for (const member& other : kFamily) pokef(other.consts + 32, 0.625f);
+    pokef(m.consts + 32, -0.625f);
+    first_frame(m);
+    run_part(m.routine);
+    // The first frame's starting direction stays.
+    EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), (std::array<float, 3>{0.0f, -16384.0f, 0.0f})) << std::hex << m.routine;
+    EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 0.0f) << std::hex << m.routine;
+    EXPECT_TRUE(turns.empty());
+    TearDown();
+  }
+}
+
+// The facing test reads the owner's row 2, all three of its elements: a
+// target along +x, which row 2 of the owner's frame (-4001, 6007, 13001)
+// faces away from while rows 0 and 1 face toward it, is not taken; one
+// along +y is.
+TEST_F(TrackingFamilyTest, TheFacingTestReadsTheOwnersRowTwo) {
+  for (const member& m : kFamily) {
+    for (const bool along_x : {true, false}) {
+      SetUp();
+      set_mat(kOwner + OBJ_WORLD_MATRIX, fixture::kFrameA);
+      first_frame(m);
+      set_pos(kObject + OBJ_WORLD_POS, along_x ? vec3{1000 + 16384, 2000, 3000} : vec3{1000, 2000 + 16384, 3000});
+      run_part(m.routine);
+      // Not taken: the first frame's starting direction, the owner's row 1 negated.
+      const std::array<float, 3> taken = along_x ? std::array<float, 3>{-2003.0f, -11003.0f, 7001.0f}
+                                                 : std::array<float, 3>{0.0f, 1.0f, 0.0f};
+      EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), taken) << std::hex << m.routine << " " << along_x;
+      EXPECT_EQ(turns.empty(), along_x) << std::hex << m.routine << " " << along_x;
+      TearDown();
+    }
   }
 }
 
