@@ -3,6 +3,7 @@
 // its anchor, hide request; and the close of an unpaused call.
 #include <gtest/gtest.h>
 
+#include "guest/testing/world_angles.h"
 #include "guest/track_objects/tests/track_test.h"
 
 using namespace track_test;
@@ -194,4 +195,55 @@ TEST_F(TrackWorldTest, PausedPeerDrivenCallKeepsTheOneCallFlags) {
   EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{0, 0, -2000}));
   EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS), MW_PEER | MW_FRESH);
   EXPECT_EQ(h(OBJ_SKIP_UPDATE), 4);
+}
+
+// On either carrier, a frame with no zero, one or symmetric element (the
+// other carrier's a decoy that differs in every element and position
+// component), each carrier its own position factor and its own five angle
+// conversions (and the local copy a third set), none with a divisor of 1:
+// the world position is the local offset row vector times the carrier's
+// matrix, scaled, plus its origin; the world matrix local x carrier; the
+// world angles turned back out of it through the carrier's own set, after
+// the local angles through the local set, with answers that differ call by
+// call.
+TEST_F(TrackWorldTest, CarriedOnAFullFrameWithEachCarriersOwnFactorAndConversions) {
+  for (const bool on_part : {false, true}) {
+    SetUp();
+    const std::array<fixture::conv_consts, 5> local_set = fixture::row_one_consts(2),
+                                              parent_set = fixture::row_one_consts(0),
+                                              part_set = fixture::row_one_consts(1);
+    fixture::put_row_one_consts(kLocalConv, local_set);
+    fixture::put_row_one_consts(kParentConv, parent_set);
+    fixture::put_row_one_consts(kPartConv, part_set);
+    pokef(kParentK, 3.0f / 65536.0f);
+    pokef(kPartK, 5.0f / 65536.0f);
+    const std::array<s32, 3> local_pos = fixture::kTrackOffset;
+    set3(rec + OBJ_LOCAL_POS, {local_pos[0], local_pos[1], local_pos[2]});
+    if (on_part) {
+      carried(3, 7);
+      fixture::put_holders(part + PART_MATRIX, part + PART_POS, parent + OBJ_WORLD_MATRIX, parent + OBJ_WORLD_POS);
+    } else {
+      carried(3, -1);
+      fixture::put_holders(parent + OBJ_WORLD_MATRIX, parent + OBJ_WORLD_POS, part + PART_MATRIX, part + PART_POS);
+    }
+    arctan_answers.assign(fixture::kAtanAnswers.begin(), fixture::kAtanAnswers.end());
+    run_track();
+    SCOPED_TRACE(on_part ? "on the part" : "on the parent");
+    const float k = on_part ? 5.0f / 65536.0f : 3.0f / 65536.0f;
+    EXPECT_EQ(get3(rec + OBJ_WORLD_POS), fixture::part_position(local_pos, fixture::kFrameA, fixture::kFramePos, k));
+    const mat3 local = get_matrix(rec + OBJ_LOCAL_MATRIX);
+    const mat3 world = mat_mul(local, fixture::kFrameA);
+    EXPECT_EQ(get_matrix(rec + OBJ_WORLD_MATRIX), world);
+    // The local angles first, then the world's with the answers left.
+    const auto lw = fixture::row_one_angles(local, fixture::kAtanAnswers, local_set, false);
+    const std::vector<float> rest(fixture::kAtanAnswers.begin() + std::ptrdiff_t(lw.asked.size()),
+                                  fixture::kAtanAnswers.end());
+    const auto ww = fixture::row_one_angles(world, rest, on_part ? part_set : parent_set, false);
+    std::vector<fixture::atan_args> want = lw.asked;
+    want.insert(want.end(), ww.asked.begin(), ww.asked.end());
+    EXPECT_EQ(fixture::asked(arctan_args), want);
+    EXPECT_EQ(get_ang3(rec + OBJ_LOCAL_ANGLES), (ang3{lw.angles[0], lw.angles[1], lw.angles[2]}));
+    EXPECT_EQ(get_ang3(rec + OBJ_WORLD_ANGLES), (ang3{ww.angles[0], ww.angles[1], ww.angles[2]}));
+    TearDown();
+  }
 }
