@@ -3,6 +3,7 @@
 // height, trail mode, and the local angles taken back from the matrix.
 #include <gtest/gtest.h>
 
+#include "guest/testing/world_angles.h"
 #include "guest/track_objects/tests/track_test.h"
 
 using namespace track_test;
@@ -176,6 +177,58 @@ TEST_F(TrackRunningTest, AngleConversionKeepsTheLow16BitsAboveTheThreshold) {
     arctan_answers = {c.answer};
     run_track();
     EXPECT_EQ(peek16(rec + OBJ_LOCAL_ANGLES + 2), c.y) << c.answer;
+    TearDown();
+  }
+}
+
+// One link on a full local matrix (no zero, one or symmetric element), with
+// a track frame that moves along all three axes and turns all three, each
+// axis its own track scale, the first evaluation's factor not the second's,
+// a turn step, mirrored or not: the displacement (x negated when mirrored)
+// scaled per axis and truncated, as a row vector times the matrix times the
+// factor, plus the point and the position step; the step rotation asked for
+// with the angles (the second and third negated when mirrored, the turn
+// step added to the second) and multiplied in front of the matrix; then the
+// local angles turned back out of the new matrix through the local set.
+TEST_F(TrackRunningTest, OneLinkOnAFullMatrix) {
+  for (const bool mirror : {false, true}) {
+    SetUp();
+    poke32(kRunQ1, f32(3.0f / 65536));
+    poke32(kRunQ2, f32(5.0f / 65536));
+    const auto local_set = fixture::row_one_consts(2);
+    fixture::put_row_one_consts(kLocalConv, local_set);
+    poke16(rec + OBJ_TRACK_FRAME, 2);
+    poke16(rec + OBJ_PART_CONTROL, mirror ? RF_MIRROR : 0);
+    fixture::put(rec + OBJ_LOCAL_MATRIX, fixture::kFrameA);
+    set3(rec + OBJ_LOCAL_POS, {100, 200, 300});
+    const float scale[3] = {1.5f, 2.75f, 0.375f};
+    for (u32 i = 0; i < 3; ++i) poke32(rec + OR_TRACK_SCALE + 4 * i, f32(scale[i]));
+    poke16(rec + OR_TURN_STEP, 0x0321);
+    const s16 step[3] = {3, -4, 5};
+    for (u32 i = 0; i < 3; ++i) poke16(rec + OR_POS_STEP + 2 * i, u16(step[i]));
+    const auto off = fixture::kTrackOffset;
+    frames[3] = {{off[0], off[1], off[2]},
+                 {u16(fixture::kAngles[0]), u16(fixture::kAngles[1]), u16(fixture::kAngles[2])}};
+    stub(kRotYXZ, [this](u32) {
+      rotations.push_back({{u16(g::r(g::A0)), u16(g::r(g::A1)), u16(g::r(g::A2))}, g::r(g::A3)});
+      fixture::put(g::r(g::A3), fixture::kFrameB);
+    });
+    arctan_answers.assign(fixture::kAtanAnswers.begin(), fixture::kAtanAnswers.end());
+    run_track();
+    SCOPED_TRACE(mirror ? "mirrored" : "plain");
+    const std::array<s32, 3> d = {s32(float(mirror ? -off[0] : off[0]) * scale[0]), s32(float(off[1]) * scale[1]),
+                                  s32(float(off[2]) * scale[2])};
+    const auto w = fixture::part_position(d, fixture::kFrameA, {100, 200, 300}, 3.0f / 65536);
+    EXPECT_EQ(get3(rec + OBJ_LOCAL_POS), (vec3{w[0] + 3, w[1] - 4, w[2] + 5}));
+    ASSERT_EQ(rotations.size(), 1u);
+    const s16 b = mirror ? s16(-fixture::kAngles[1]) : fixture::kAngles[1];
+    const s16 c = mirror ? s16(-fixture::kAngles[2]) : fixture::kAngles[2];
+    EXPECT_EQ(rotations[0].first, (ang3{u16(fixture::kAngles[0]), u16(b + 0x0321), u16(c)}));
+    const auto m = fixture::q14_product(fixture::kFrameB, fixture::kFrameA);
+    EXPECT_EQ(get_matrix(rec + OBJ_LOCAL_MATRIX), m);
+    const auto want = fixture::row_one_angles(m, fixture::kAtanAnswers, local_set, false);
+    EXPECT_EQ(fixture::asked(arctan_args), want.asked);
+    EXPECT_EQ(get_ang3(rec + OBJ_LOCAL_ANGLES), (ang3{want.angles[0], want.angles[1], want.angles[2]}));
     TearDown();
   }
 }
