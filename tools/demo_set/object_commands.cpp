@@ -145,20 +145,27 @@ const std::vector<command_case>& command_cases() {
 }
 
 // Routines the scripts call through the routine-call commands, with a0 = the
-// object's body: predicates, setters and step routines. Each caller passes
+// object's body: predicates, setters and step routines. Each call passes
 // a1 = a zeroed block (a record to compare with, a halfword to read) and
-// a2 = 3 (a count of passes, a threshold).
-constexpr u32 kCalledRoutines[] = {
+// a2 = 3 (a count of passes, a threshold). A routine-call command repeats
+// until its routine answers done, so the routines that answer done on this
+// set's state share objects, a few after each other, each chain closed by
+// one that keeps answering 0 here (a condition of play that does not hold,
+// a step that goes on).
+constexpr u32 kAnswerDone[] = {
     0x800C9700u, 0x800C980Cu, 0x800C9920u, 0x800C9990u, 0x800C9A00u, 0x800C9A18u, 0x800C9A30u, 0x800C9A98u,
-    0x800C9AB0u, 0x800C9AC8u, 0x800C9B30u, 0x800C9B48u, 0x800C9B58u, 0x800C9B64u, 0x800C9B78u, 0x800C9B88u,
-    0x800C9BC0u, 0x800C9BFCu, 0x800C9C0Cu, 0x800C9C34u, 0x800C9C94u, 0x800C9CE8u, 0x800C9D0Cu, 0x800C9D48u,
-    0x800C9D60u, 0x800C9D80u, 0x800C9DA4u, 0x800C9DACu, 0x800C9DB4u, 0x800C9DC4u, 0x800C9DE4u, 0x800C9E20u,
-    0x800C9E44u, 0x800C9EDCu, 0x800C9EECu, 0x800C9EFCu, 0x800C9F20u, 0x800C9F58u, 0x800C9F6Cu, 0x800C9FA4u,
-    0x800C9FDCu, 0x800CA014u, 0x800CA040u, 0x800CA068u, 0x800CA090u, 0x800CA0B8u, 0x800CA13Cu, 0x800CA1C0u,
-    0x800CA2FCu, 0x800CA310u, 0x800CA374u, 0x800CA574u, 0x800CA580u, 0x800CA58Cu, 0x800CA5DCu, 0x800CA600u,
-    0x800CA728u, 0x800CA730u, 0x800CA738u, 0x800CA740u, 0x800CA858u, 0x800CA8E0u, 0x800CAA1Cu, 0x800CAA24u,
-    0x800CABA8u, 0x800CAD2Cu, 0x800CAD6Cu, 0x800CAD7Cu, 0x800CADA8u, 0x800CADB8u, 0x800CADE4u, 0x800CAE5Cu,
-    0x800CAE80u, 0x800CAF9Cu, 0x800CB624u, 0x800CBB24u, 0x800CBC98u, 0x800CC11Cu,
+    0x800C9AB0u, 0x800C9AC8u, 0x800C9B30u, 0x800C9B48u, 0x800C9B58u, 0x800C9B64u, 0x800C9B78u, 0x800C9BC0u,
+    0x800C9BFCu, 0x800C9C0Cu, 0x800C9C34u, 0x800C9C94u, 0x800C9CE8u, 0x800C9D0Cu, 0x800C9D48u, 0x800C9D60u,
+    0x800C9D80u, 0x800C9DA4u, 0x800C9DACu, 0x800C9DB4u, 0x800C9DC4u, 0x800C9DE4u, 0x800C9EFCu, 0x800C9F20u,
+    0x800C9F58u, 0x800C9F6Cu, 0x800C9FA4u, 0x800C9FDCu, 0x800CA014u, 0x800CA068u, 0x800CA1C0u, 0x800CA2FCu,
+    0x800CA310u, 0x800CA374u, 0x800CA580u, 0x800CA58Cu, 0x800CA5DCu, 0x800CA600u, 0x800CA728u, 0x800CA730u,
+    0x800CA738u, 0x800CA740u, 0x800CA858u, 0x800CA8E0u, 0x800CAA1Cu, 0x800CAA24u, 0x800CABA8u, 0x800CAD2Cu,
+    0x800CAD6Cu, 0x800CAD7Cu, 0x800CADA8u, 0x800CADB8u, 0x800CADE4u, 0x800CAE5Cu, 0x800CAE80u, 0x800CAF9Cu,
+    0x800CBB24u,
+};
+constexpr u32 kAnswerLater[] = {
+    0x800C9B88u, 0x800C9E20u, 0x800C9E44u, 0x800C9EDCu, 0x800C9EECu, 0x800CA040u, 0x800CA090u,
+    0x800CA0B8u, 0x800CA13Cu, 0x800CA574u, 0x800CB624u, 0x800CBC98u, 0x800CC11Cu,
 };
 
 // Routines that a script calls only after a set-up routine: the view
@@ -180,15 +187,14 @@ u32 resolve(u32 word, u32 sub, u32 ret, u32 peer) {
   }
 }
 
-// A list of key words from the given script starts.
+}  // namespace
+
 u32 key_list(guest_image& img, const std::vector<u32>& keys) {
   const u32 list = img.alloc(4 * u32(keys.size() + 1));
   for (u32 i = 0; i < keys.size(); ++i) img.w32(list + 4 * i, keys[i]);
   img.w32(list + 4 * u32(keys.size()), kScriptEnd);
   return list;
 }
-
-}  // namespace
 
 void put_routine_table(guest_image& img) {
   for (u32 n = 1; n < kRoutineCount; ++n) img.w32(kRoutineTable + 4 * n, kEmptyRoutine);
@@ -231,38 +237,43 @@ u32 put_routine_callers(guest_image& img) {
   std::vector<u32> keys;
   u32 id = 0x0C00;
   u32 turn = 0;
-  for (u32 routine : kCalledRoutines) {
-    const u32 s = img.alloc(28);
-    img.w32(s + 0, (id++ << 16) | command(img, 0x800B751Cu));
-    const u32 form = kCallLong[turn++ & 1];
-    img.w32(s + 4, command(img, form));  // condition 0: always
-    img.w32(s + 8, routine);
-    img.w32(s + 12, block);
-    img.w32(s + 16, 3);
-    img.w32(s + 20, kScriptEnd);
+  // One call of `routine` in the long form at `at`.
+  auto call = [&](u32 at, u32 routine) {
+    img.w32(at, command(img, kCallLong[turn++ & 1]));  // condition 0: always
+    img.w32(at + 4, routine);
+    img.w32(at + 8, block);
+    img.w32(at + 12, 3);
+  };
+  constexpr u32 chains = sizeof kAnswerLater / sizeof kAnswerLater[0];
+  constexpr u32 done = sizeof kAnswerDone / sizeof kAnswerDone[0];
+  for (u32 c = 0; c < chains; ++c) {
+    const u32 first = done * c / chains, last = done * (c + 1) / chains;
+    const u32 s = img.alloc(4 * (2 + 4 * (last - first + 1)));
+    img.w32(s, (id++ << 16) | command(img, 0x800B751Cu));
+    u32 at = s + 4;
+    for (u32 i = first; i < last; ++i, at += 16) call(at, kAnswerDone[i]);
+    call(at, kAnswerLater[c]);
+    img.w32(at + 16, kScriptEnd);
     keys.push_back(s);
   }
   for (const auto& pair : kCalledAfter) {
     const u32 s = img.alloc(40);
-    img.w32(s + 0, (id++ << 16) | command(img, 0x800B751Cu));
-    for (u32 k = 0; k < 2; ++k) {
-      img.w32(s + 4 + 16 * k, command(img, kCallLong[k]));
-      img.w32(s + 8 + 16 * k, pair[k]);
-      img.w32(s + 12 + 16 * k, block);
-      img.w32(s + 16 + 16 * k, 3);
-    }
+    img.w32(s, (id++ << 16) | command(img, 0x800B751Cu));
+    call(s + 4, pair[0]);
+    call(s + 20, pair[1]);
     img.w32(s + 36, kScriptEnd);
     keys.push_back(s);
   }
-  // The short form on the routines that answer done without arguments.
-  for (u32 routine : {0x800CA728u, 0x800CA730u}) {
-    const u32 s = img.alloc(16);
-    img.w32(s + 0, (id++ << 16) | command(img, 0x800B751Cu));
-    img.w32(s + 4, command(img, kCallShort));
-    img.w32(s + 8, routine);
-    img.w32(s + 12, kScriptEnd);
-    keys.push_back(s);
-  }
+  // The short form (a0 only) on two routines that answer done without
+  // arguments.
+  const u32 s = img.alloc(24);
+  img.w32(s, (id++ << 16) | command(img, 0x800B751Cu));
+  img.w32(s + 4, command(img, kCallShort));
+  img.w32(s + 8, 0x800CA728u);
+  img.w32(s + 12, command(img, kCallShort));
+  img.w32(s + 16, 0x800CA730u);
+  img.w32(s + 20, kScriptEnd);
+  keys.push_back(s);
   return key_list(img, keys);
 }
 

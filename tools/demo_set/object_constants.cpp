@@ -42,6 +42,15 @@ void put_object_constants(guest_image& img) {
   conversions(img, 0x802BFB18u, 5);
   img.wf(0x802BFB54u, kQ14);
   img.wf(0x802BFB58u, kQ14);
+  // The loose pieces' heading (a 16-bit angle times pi / 32768) for their
+  // spawner and the two track-driven part routines, with those routines'
+  // matrix scales.
+  for (u32 heading : {0x802C026Cu, 0x802C0288u, 0x802C0294u}) {
+    img.wf(heading, kPi);
+    img.wf(heading + 4, kHalfTurn);
+  }
+  img.wf(0x802C0284u, kQ14);
+  img.wf(0x802C0290u, kQ14);
   // The view parameters: the segment lists' and the two goals' divisors,
   // and the scale of their values in the link message.
   for (u32 divisor : {0x802C15F0u, 0x802C15F4u, 0x802C15F8u}) img.wf(divisor, kViewUnit);

@@ -2,6 +2,8 @@
 // every object script uses, the command table's codes and the object lists
 // the stage script brings in.
 #pragma once
+#include <vector>
+
 #include "tools/demo_set/guest_image.h"
 
 namespace demo {
@@ -16,6 +18,9 @@ u32 command(guest_image& img, u32 handler, u32 bits = 0);
 // "Branch always" to the command itself: the script waits there.
 u32 wait_here();
 
+// A list of key words (script starts), ended by kScriptEnd.
+u32 key_list(guest_image& img, const std::vector<u32>& keys);
+
 // The constants the objects' routines read: matrix scales, angle
 // conversions, the view parameters' divisors.
 void put_object_constants(guest_image& img);
@@ -27,5 +32,9 @@ void put_routine_table(guest_image& img);
 // halfword is that object's id). Each returns a list of key words.
 u32 put_command_objects(guest_image& img, u32 peer_key);
 u32 put_routine_callers(guest_image& img);
+// Multi-part types from `first_type` on, a head and a group of parts with
+// the program's part handlers each, and one object per type that activates
+// as it; returns their list of key words.
+u32 put_part_objects(guest_image& img, u32 first_type);
 
 }  // namespace demo

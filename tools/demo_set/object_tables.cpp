@@ -23,6 +23,7 @@ namespace {
 constexpr u32 kCommandTable = 0x8023F6F0u;  // 256 handler addresses by command code
 constexpr u32 kConditionArms = 0x80135B40u; // 16 arm entries by condition code
 constexpr u32 kFrameScript = 0x8023FC40u;   // run before every object's own script
+constexpr u32 kRestartScript = 0x8023FC54u; // where a restarted object's script goes on
 constexpr u32 kPartLayouts = 0x80230360u;   // word per multi-part type 1..584
 constexpr u32 kTypeCount = 584;
 constexpr u32 kDefaultHandler = 0x80030DA0u;  // runs the object's script each frame
@@ -426,6 +427,8 @@ u32 put_object_tables(guest_image& img) {
   for (const auto& c : kCommands) img.w32(kCommandTable + 4 * c[0], c[1]);
   for (u32 i = 0; i < 16; ++i) img.w32(kConditionArms + 4 * i, kArms[i]);
   img.w32(kFrameScript, C_RESUME);
+  // The fixed script a restarted object runs (chosen): it waits there.
+  img.w32(kRestartScript, wait_here());
   for (u32 i = 0; i < 6; ++i) img.w32(kSlideStates + 4 * i, kSlideTargets[i]);
 
   // Every type has a layout; those past the handler list keep running
@@ -474,13 +477,14 @@ u32 put_object_tables(guest_image& img) {
   // The stage script: id 0x0FFF. It brings in the objects in waves, each
   // after the records of the one before have gone back to the pool: the
   // types and the zero-operand commands, then the commands with operands,
-  // then the routine callers; then it waits.
+  // then the routine callers, then the multi-part objects; then it waits.
   put_object_constants(img);
   put_routine_table(img);
   const u32 list3 = put_command_objects(img, img.r32(list));
   const u32 list4 = put_routine_callers(img);
+  const u32 list5 = put_part_objects(img, n + 1);
   const u32 pause = command(img, kWaitFrames, 30u << 16);
-  const u32 stage = img.alloc(44);
+  const u32 stage = img.alloc(56);
   img.w32(stage + 0, (0x0FFFu << 16) | C_CREATE_LIST);
   img.w32(stage + 4, list);
   img.w32(stage + 8, C_CREATE_LIST);
@@ -491,7 +495,10 @@ u32 put_object_tables(guest_image& img) {
   img.w32(stage + 28, pause);
   img.w32(stage + 32, C_CREATE_LIST);
   img.w32(stage + 36, list4);
-  img.w32(stage + 40, wait_here());
+  img.w32(stage + 40, pause);
+  img.w32(stage + 44, C_CREATE_LIST);
+  img.w32(stage + 48, list5);
+  img.w32(stage + 52, wait_here());
   return stage;
 }
 

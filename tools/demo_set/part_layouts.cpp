@@ -1,0 +1,91 @@
+// Multi-part objects of the stage: types whose layouts hold a head and a
+// group of parts behind it, each part record with a part handler of the
+// program, and the objects that activate as those types. The records of an
+// object follow each other in the pool's active list, so the pass runs the
+// head's handler and then each part's. Which handlers share a type, the
+// models and the part numbers are this set's own choices (they come with a
+// ROM set); the layout and part-entry formats are the program's.
+#include <vector>
+
+#include "tools/demo_set/demo_set.h"
+#include "tools/demo_set/object_scripts.h"
+
+namespace demo {
+
+namespace {
+
+constexpr u32 kPartLayouts = 0x80230360u;  // word per multi-part type 1..584
+constexpr u32 kActivate = 0x800BA330u;     // activate now as the type in the upper half
+constexpr u32 kHeadHandler = 0x8004BBC8u;  // a multi-part object's model and its parts' frame
+constexpr u32 kPartsPerType = 10;
+
+// Part handlers, run with a0 = the part record (its head at +96, its parent
+// at +98, its model at +100, its part number at +288).
+constexpr u32 kPartHandlers[] = {
+    0x800D5CB8u, 0x800D67CCu, 0x800D729Cu, 0x800D7928u, 0x800D79B8u, 0x800D9E0Cu,  // object parts
+    0x800D8050u, 0x800D8EE4u,                                                      // switched pairs
+    0x800E8214u, 0x800E84B4u,                                                      // sliding pair
+    0x800EACE0u, 0x800EB8F8u, 0x800EC638u, 0x800ED468u,                            // spinning twins
+    0x800EEA54u, 0x800EEAD4u, 0x800EEAF8u,                                         // pulsing
+    0x800F34DCu, 0x800F5C34u, 0x800F5E1Cu,                                         // stretched, cycles
+    0x800F6024u, 0x800F6A1Cu, 0x800F6B50u,                                         // targeting
+    0x800F6C8Cu, 0x800F6E30u, 0x800F6FF0u, 0x800F71A0u,                            // breakaway turning
+    0x800F7B28u, 0x800F8530u, 0x800F85A0u, 0x800F8838u, 0x800F8898u,  // beam, sides
+    0x800F88F8u, 0x800F8A60u, 0x800F8BD4u, 0x800F8D48u,                            // tumbling pieces
+    0x800F8EBCu, 0x800F94F0u, 0x800F9B28u, 0x800FA164u,                            // breakaway pieces
+    0x800FAAC8u, 0x800FABA0u, 0x800FAC78u, 0x800FAD50u,                            // mark counters
+    0x800FC910u, 0x800FC9BCu, 0x800FCA68u, 0x800FCB14u,                            // further models
+    0x800FCBC0u, 0x800FCC08u, 0x800FCC50u, 0x800FCC98u, 0x800FCCDCu, 0x800FCD20u,  // gated parts
+    0x800FCD64u, 0x800FCDA8u, 0x800FCDECu,                                         //
+    0x800FD370u, 0x800FD45Cu, 0x800FD554u, 0x800FD64Cu,                            // marked groups
+    0x800FDE54u,                                                                   // track part
+    0x8010B220u, 0x8010B720u, 0x8010C048u, 0x8010C06Cu, 0x8010C090u, 0x8010C0B4u,  // root posed
+    0x8010C0D8u, 0x8010C0FCu, 0x8010C120u, 0x8010C144u,                            //
+    0x8010D110u, 0x8010D224u, 0x8010D2F8u, 0x8010D44Cu, 0x8010D518u,               // hinged
+    0x8010E84Cu, 0x8010E978u, 0x8010EA7Cu, 0x8010EB7Cu, 0x8010ECA0u, 0x8010ED90u,  // attached parts
+    0x8010F2F8u, 0x8010F4D8u, 0x8010F638u, 0x8010F7B8u, 0x8010F918u, 0x8010FA74u,  // time digits
+    0x80046FC4u, 0x8004713Cu, 0x800472F4u, 0x800483D0u,                            // piece parts, tracks
+    0x8005B590u, 0x8005C6E4u, 0x8005D8E0u, 0x8005F45Cu,                            // aimed parts
+    0x80060588u, 0x80061008u, 0x80062334u, 0x80062D64u, 0x800608ECu, 0x80060970u,  // placement
+    0x80062678u, 0x800626FCu, 0x8006829Cu,                                         //
+};
+
+// A part entry: the models, the handler, no contact routine.
+u32 part_entry(guest_image& img, u32 handler, u16 model) {
+  const u32 e = img.alloc(24);
+  img.w16(e + 0, model);
+  img.w16(e + 2, 0xFFFF);  // no second model
+  img.w32(e + 4, handler);
+  return e;
+}
+
+}  // namespace
+
+u32 put_part_objects(guest_image& img, u32 first_type) {
+  constexpr u32 n = sizeof kPartHandlers / sizeof kPartHandlers[0];
+  const u32 head = part_entry(img, kHeadHandler, 0x20);
+  std::vector<u32> keys;
+  for (u32 first = 0, type = first_type; first < n; first += kPartsPerType, ++type) {
+    const u32 parts = first + kPartsPerType <= n ? kPartsPerType : n - first;
+    const u32 items = img.alloc(12 * (parts + 1));
+    img.w32(items + 0, head);
+    img.w16(items + 4, u16(parts + 1));  // records, the head's included
+    for (u32 k = 1; k <= parts; ++k) {
+      const u32 at = items + 12 * k;
+      img.w32(at + 0, part_entry(img, kPartHandlers[first + k - 1], u16(0x21 + k)));
+      img.w16(at + 4, 0);       // the parent: the head
+      img.w16(at + 6, u16(k));  // part number
+      img.w16(at + 8, u16(k));  // second number
+    }
+    img.w32(kPartLayouts + 4 * type, items);
+    // The object: activates as the type (also its id), then waits.
+    const u32 s = img.alloc(12);
+    img.w32(s + 0, command(img, kActivate, type << 16));
+    img.w32(s + 4, kScriptEnd);  // no action once activated
+    img.w32(s + 8, wait_here());
+    keys.push_back(s);
+  }
+  return key_list(img, keys);
+}
+
+}  // namespace demo
