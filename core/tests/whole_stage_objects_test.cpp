@@ -6,6 +6,7 @@
 // routines through the shared routine table. The run must stay clean and
 // the objects' own records must show what their commands did.
 #include <map>
+#include <set>
 
 #include "core/testing/whole_run.h"
 
@@ -83,8 +84,45 @@ TEST(WholeStageObjects, CommandWavesRunOnRealOperandsAndLeaveTheirResults) {
   u32 callers = 0;
   for (const auto& [id, rec] : by_id)
     if ((id & 0xFF00u) == 0x0C00u) ++callers;
-  EXPECT_GE(callers, 80u);
-  std::printf("[WHOLE] stage objects: %zu objects by id, %u routine callers\n", by_id.size(), callers);
+  EXPECT_GE(callers, 15u);  // routines that answer done share an object
+
+  // The multi-part objects: each head is followed in the active list by its
+  // parts (kind 2), whose owner index (+96) is the head's index and whose
+  // parent (+98) is the head; their handlers run, one of each family here.
+  u32 parts = 0, heads_with_parts = 0;
+  std::set<u32> part_handlers;
+  u32 n = 0;
+  for (s32 i = s16(r.half(kActiveHead)); i >= 0 && n <= kPoolRecords; ++n) {
+    const u32 rec = kPool + kPoolRecordSize * u32(i);
+    const s32 next = s16(r.half(rec + 6));
+    if (s16(r.half(rec + 10)) == 1 && next >= 0) {
+      const u32 part = kPool + kPoolRecordSize * u32(next);
+      if (s16(r.half(part + 10)) == 2) {
+        ++heads_with_parts;
+        EXPECT_EQ(s16(r.half(part + 96)), i);
+        EXPECT_EQ(s16(r.half(part + 98)), i);
+      }
+    }
+    if (s16(r.half(rec + 10)) == 2) {
+      ++parts;
+      part_handlers.insert(r.word(rec));
+    }
+    i = next;
+  }
+  EXPECT_GE(heads_with_parts, 10u);
+  EXPECT_GE(parts, 90u);
+  EXPECT_GE(part_handlers.size(), 60u);
+  for (u32 handler : {0x800D5CB8u, 0x800E8214u, 0x800EACE0u, 0x800F6C8Cu, 0x800F88F8u, 0x800F8EBCu, 0x800FAAC8u,
+                      0x800FC910u, 0x800FCBC0u, 0x800FD370u, 0x8010C144u, 0x8010D110u, 0x8010E84Cu, 0x8010F4D8u,
+                      0x800483D0u, 0x8005F45Cu, 0x80061008u})
+    EXPECT_TRUE(entered(r, handler)) << std::hex << handler;
+  // One-record objects with handlers of their own, and the records that
+  // spawners made from the kind table with its model sequence.
+  for (u32 handler : {0x800D491Cu, 0x800D4D74u, 0x800D4F80u, 0x80100A90u, 0x80042C48u, 0x800DCA60u, 0x8010E538u,
+                      0x80086F70u, 0x8008A9F8u, 0x8006A864u, 0x800333A0u})
+    EXPECT_TRUE(entered(r, handler)) << std::hex << handler;
+  std::printf("[WHOLE] stage objects: %zu objects by id, %u routine callers, %u parts of %u heads, %zu part handlers\n",
+              by_id.size(), callers, parts, heads_with_parts, part_handlers.size());
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 

@@ -31,12 +31,15 @@ void conversions(guest_image& img, u32 first, u32 n) {
 }  // namespace
 
 void put_object_constants(guest_image& img) {
-  // The default handler's two frame sources (bound object, reference
-  // part): the scale, then five conversions each.
-  for (u32 source : {0x802BFA70u, 0x802BFAB0u}) {
+  // The frame sources of the default handler and of the track objects (a
+  // bound or carrying object, a reference part): the scale, then five
+  // conversions each.
+  for (u32 source : {0x802BFA70u, 0x802BFAB0u, 0x802C0010u, 0x802C0050u}) {
     img.wf(source, kQ14);
     conversions(img, source + 4, 5);
   }
+  // The track objects' local angles.
+  conversions(img, 0x802BFFD4u, 5);
   // The orientation solver's five conversions and its scale; the matrix
   // product's scale.
   conversions(img, 0x802BFB18u, 5);

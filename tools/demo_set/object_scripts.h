@@ -24,6 +24,9 @@ u32 key_list(guest_image& img, const std::vector<u32>& keys);
 // The constants the objects' routines read: matrix scales, angle
 // conversions, the view parameters' divisors.
 void put_object_constants(guest_image& img);
+// The kind table the spawners read, its model sequence, and the creation
+// by type's jump table.
+void put_kind_table(guest_image& img);
 // The shared routine table the scripts' coded routines run through.
 void put_routine_table(guest_image& img);
 // Objects that each run one script command on real operands, then end; and
@@ -32,9 +35,10 @@ void put_routine_table(guest_image& img);
 // halfword is that object's id). Each returns a list of key words.
 u32 put_command_objects(guest_image& img, u32 peer_key);
 u32 put_routine_callers(guest_image& img);
-// Multi-part types from `first_type` on, a head and a group of parts with
-// the program's part handlers each, and one object per type that activates
-// as it; returns their list of key words.
+// Object types from `first_type` on (multi-part types, a head and a group
+// of parts with the program's part handlers each, and one-record types
+// with object handlers) and one object per type that activates as it;
+// returns their list of key words.
 u32 put_part_objects(guest_image& img, u32 first_type);
 
 }  // namespace demo

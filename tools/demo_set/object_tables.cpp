@@ -479,6 +479,7 @@ u32 put_object_tables(guest_image& img) {
   // types and the zero-operand commands, then the commands with operands,
   // then the routine callers, then the multi-part objects; then it waits.
   put_object_constants(img);
+  put_kind_table(img);
   put_routine_table(img);
   const u32 list3 = put_command_objects(img, img.r32(list));
   const u32 list4 = put_routine_callers(img);

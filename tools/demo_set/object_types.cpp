@@ -1,10 +1,11 @@
-// Multi-part objects of the stage: types whose layouts hold a head and a
-// group of parts behind it, each part record with a part handler of the
-// program, and the objects that activate as those types. The records of an
-// object follow each other in the pool's active list, so the pass runs the
-// head's handler and then each part's. Which handlers share a type, the
-// models and the part numbers are this set's own choices (they come with a
-// ROM set); the layout and part-entry formats are the program's.
+// Further object types of the stage and the objects that activate as them:
+// multi-part types whose layouts hold a head and a group of parts behind
+// it, each part record with a part handler of the program (the records of
+// an object follow each other in the pool's active list, so the pass runs
+// the head's handler and then each part's), and one-record types with
+// object handlers of their own. Which handlers share a type, the models
+// and the part numbers are this set's own choices (they come with a ROM
+// set); the layout and part-entry formats are the program's.
 #include <vector>
 
 #include "tools/demo_set/demo_set.h"
@@ -50,6 +51,21 @@ constexpr u32 kPartHandlers[] = {
     0x80062678u, 0x800626FCu, 0x8006829Cu,                                         //
 };
 
+// Object handlers of one-record types, run with a0 = the object's record.
+constexpr u32 kObjectHandlers[] = {
+    0x800D458Cu, 0x800D46E8u, 0x800D4824u, 0x800D4840u, 0x800D491Cu, 0x800D49F8u,  // swinging, tipping
+    0x800D4AD8u, 0x800D4BBCu, 0x800D4C98u, 0x800D4CB4u, 0x800D4CD0u, 0x800D4D74u,  //
+    0x800D4E60u, 0x800D4F80u, 0x800D6574u,                                         // debris
+    0x801018B0u, 0x80102720u, 0x80100A40u, 0x80100A90u,                            // placed in the world
+    0x80042304u, 0x80042484u, 0x80042618u, 0x80042BFCu, 0x80042C48u,  // track, carried
+    0x80043248u, 0x8003C398u, 0x8003DC10u,                                         //
+    0x800DCA60u, 0x800DE3C4u, 0x8010E538u,               // attached, chains
+    0x800855BCu, 0x80085874u, 0x80085930u, 0x80085A50u, 0x80086614u, 0x80086908u,  // sequence draws
+    0x80086F70u, 0x800870BCu, 0x80087424u,  //
+    0x8008A9F8u, 0x8008ADF0u,                             // set-ups
+    0x800DF340u, 0x80043A64u, 0x8006A864u,                            // steps, followers
+};
+
 // A part entry: the models, the handler, no contact routine.
 u32 part_entry(guest_image& img, u32 handler, u16 model) {
   const u32 e = img.alloc(24);
@@ -65,7 +81,8 @@ u32 put_part_objects(guest_image& img, u32 first_type) {
   constexpr u32 n = sizeof kPartHandlers / sizeof kPartHandlers[0];
   const u32 head = part_entry(img, kHeadHandler, 0x20);
   std::vector<u32> keys;
-  for (u32 first = 0, type = first_type; first < n; first += kPartsPerType, ++type) {
+  u32 type = first_type;
+  for (u32 first = 0; first < n; first += kPartsPerType, ++type) {
     const u32 parts = first + kPartsPerType <= n ? kPartsPerType : n - first;
     const u32 items = img.alloc(12 * (parts + 1));
     img.w32(items + 0, head);
@@ -82,6 +99,18 @@ u32 put_part_objects(guest_image& img, u32 first_type) {
     const u32 s = img.alloc(12);
     img.w32(s + 0, command(img, kActivate, type << 16));
     img.w32(s + 4, kScriptEnd);  // no action once activated
+    img.w32(s + 8, wait_here());
+    keys.push_back(s);
+  }
+  // One-record types, one object each.
+  for (u32 handler : kObjectHandlers) {
+    const u32 items = img.alloc(12);
+    img.w32(items + 0, part_entry(img, handler, 0x30));
+    img.w16(items + 4, 1);
+    img.w32(kPartLayouts + 4 * type, items);
+    const u32 s = img.alloc(12);
+    img.w32(s + 0, command(img, kActivate, type++ << 16));
+    img.w32(s + 4, kScriptEnd);
     img.w32(s + 8, wait_here());
     keys.push_back(s);
   }
