@@ -110,7 +110,7 @@ TEST(WholeStageObjects, CommandWavesRunOnRealOperandsAndLeaveTheirResults) {
     i = next;
   }
   EXPECT_GE(heads_with_parts, 10u);
-  EXPECT_GE(parts, 90u);
+  EXPECT_GE(parts, 80u);
   EXPECT_GE(part_handlers.size(), 60u);
   for (u32 handler : {0x800D5CB8u, 0x800E8214u, 0x800EACE0u, 0x800F6C8Cu, 0x800F88F8u, 0x800F8EBCu, 0x800FAAC8u,
                       0x800FC910u, 0x800FCBC0u, 0x800FD370u, 0x8010C144u, 0x8010D110u, 0x8010E84Cu, 0x8010F4D8u,

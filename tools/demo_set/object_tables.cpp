@@ -12,6 +12,7 @@
 // state tables of the handlers' steps hold the code addresses they name.
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "tools/demo_set/demo_set.h"
 #include "tools/demo_set/object_scripts.h"
@@ -387,6 +388,20 @@ constexpr u32 kTriedCommands[] = {
     0x800F866Cu,  // part_commands/command_bit_setters
 };
 
+// Of those, the ones that wait on zero operands (they never step over
+// themselves there), each the last of its object's commands; so are all the
+// step routines and the game-state word's setters (from 0x800CB2E0 on).
+constexpr u32 kWaitingTried[] = {
+    0x800BA138u, 0x800BB698u, 0x800BBB50u, 0x800BE2D0u, 0x800C6350u, 0x800C7060u, 0x800C7330u, 0x800C7518u,
+};
+constexpr u32 kFirstStepRoutine = 0x800CB2E0u;
+bool waits_on_zero(u32 handler) {
+  if (handler >= kFirstStepRoutine) return true;
+  for (u32 w : kWaitingTried)
+    if (w == handler) return true;
+  return false;
+}
+
 // A one-record layout: item 0 names an entry with the handler and a model.
 u32 layout(guest_image& img, u32 handler, u16 model) {
   const u32 entry = img.alloc(24);
@@ -452,27 +467,33 @@ u32 put_object_tables(guest_image& img) {
 
   // Further commands on zero operands, a few to an object (the pool's
   // records are not given back while the stage runs): each command is
-  // followed by its zero operand words (no-ops when it steps over less),
-  // then the next; the object ends after the last.
+  // followed by its zero operand words (no-ops when it steps over less, the
+  // register switch's 36 bytes at most), then the next; the object ends
+  // after the last. A command that waits on zero operands closes its
+  // object's chain.
   const u32 m = sizeof kTriedCommands / sizeof kTriedCommands[0];
   static_assert(kFirstFreeCode + sizeof kTriedCommands / sizeof kTriedCommands[0] <= 256);
   for (u32 i = 0; i < m; ++i) img.w32(kCommandTable + 4 * (kFirstFreeCode + i), kTriedCommands[i]);
-  constexpr u32 kChain = 6, kCommandWords = 8;
-  const u32 groups = (m + kChain - 1) / kChain;
-  const u32 list2 = img.alloc(4 * (groups + 1));
-  for (u32 g = 0; g < groups; ++g) {
-    const u32 n = (g + 1) * kChain <= m ? kChain : m - g * kChain;
-    const u32 s = img.alloc(4 * (2 + n * kCommandWords));
-    img.w32(s + 0, ((0x0800u + g) << 16) | C_NOP);  // the object's id, then no operation
-    for (u32 k = 0; k < n; ++k) {
+  constexpr u32 kChain = 12, kCommandWords = 9;
+  std::vector<std::vector<u32>> chains(1);
+  for (u32 i = 0; i < m; ++i) {
+    if (chains.back().size() == kChain) chains.emplace_back();
+    chains.back().push_back(kFirstFreeCode + i);
+    if (waits_on_zero(kTriedCommands[i]) && i + 1 < m) chains.emplace_back();
+  }
+  std::vector<u32> keys;
+  for (const std::vector<u32>& chain : chains) {
+    const u32 s = img.alloc(4 * (2 + u32(chain.size()) * kCommandWords));
+    img.w32(s + 0, ((0x0800u + u32(keys.size())) << 16) | C_NOP);  // the object's id, then no operation
+    for (u32 k = 0; k < chain.size(); ++k) {
       const u32 at = s + 4 + 4 * kCommandWords * k;
-      img.w32(at, kFirstFreeCode + g * kChain + k);
+      img.w32(at, chain[k]);
       for (u32 w = 1; w < kCommandWords; ++w) img.w32(at + 4 * w, 0);
     }
-    img.w32(s + 4 + 4 * kCommandWords * n, kScriptEnd);
-    img.w32(list2 + 4 * g, s);
+    img.w32(s + 4 + 4 * kCommandWords * u32(chain.size()), kScriptEnd);
+    keys.push_back(s);
   }
-  img.w32(list2 + 4 * groups, kScriptEnd);
+  const u32 list2 = key_list(img, keys);
 
   // The stage script: id 0x0FFF. It brings in the objects in waves, each
   // after the records of the one before have gone back to the pool: the

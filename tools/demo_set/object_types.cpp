@@ -17,7 +17,6 @@ namespace {
 
 constexpr u32 kPartLayouts = 0x80230360u;  // word per multi-part type 1..584
 constexpr u32 kActivate = 0x800BA330u;     // activate now as the type in the upper half
-constexpr u32 kHeadHandler = 0x8004BBC8u;  // a multi-part object's model and its parts' frame
 constexpr u32 kPartsPerType = 10;
 
 // Part handlers, run with a0 = the part record (its head at +96, its parent
@@ -78,14 +77,17 @@ u32 part_entry(guest_image& img, u32 handler, u16 model) {
 }  // namespace
 
 u32 put_part_objects(guest_image& img, u32 first_type) {
+  // The multi-part types' heads take the first object handlers, the rest
+  // get one-record types.
   constexpr u32 n = sizeof kPartHandlers / sizeof kPartHandlers[0];
-  const u32 head = part_entry(img, kHeadHandler, 0x20);
+  constexpr u32 types = (n + kPartsPerType - 1) / kPartsPerType;
+  static_assert(types <= sizeof kObjectHandlers / sizeof kObjectHandlers[0]);
   std::vector<u32> keys;
   u32 type = first_type;
   for (u32 first = 0; first < n; first += kPartsPerType, ++type) {
     const u32 parts = first + kPartsPerType <= n ? kPartsPerType : n - first;
     const u32 items = img.alloc(12 * (parts + 1));
-    img.w32(items + 0, head);
+    img.w32(items + 0, part_entry(img, kObjectHandlers[type - first_type], 0x20));
     img.w16(items + 4, u16(parts + 1));  // records, the head's included
     for (u32 k = 1; k <= parts; ++k) {
       const u32 at = items + 12 * k;
@@ -103,7 +105,8 @@ u32 put_part_objects(guest_image& img, u32 first_type) {
     keys.push_back(s);
   }
   // One-record types, one object each.
-  for (u32 handler : kObjectHandlers) {
+  for (u32 i = types; i < sizeof kObjectHandlers / sizeof kObjectHandlers[0]; ++i) {
+    const u32 handler = kObjectHandlers[i];
     const u32 items = img.alloc(12);
     img.w32(items + 0, part_entry(img, handler, 0x30));
     img.w16(items + 4, 1);
