@@ -3,6 +3,7 @@
 // companion record and its baked trail.
 #include <gtest/gtest.h>
 
+#include "guest/testing/world_angles.h"
 #include "guest/track_objects/tests/track_test.h"
 
 using namespace track_test;
@@ -230,4 +231,119 @@ TEST_F(TrackStartTest, MirroredLinkKeepsTheTurnStepUnmirrored) {
   EXPECT_EQ(get3(trail_pos(b, 1)), (vec3{-100, 5, 7}));
   ASSERT_GE(rotations.size(), 2u);
   EXPECT_EQ(rotations[1].first, (ang3{0x0100, 0xFE10, 0xFD00}));
+}
+
+// The trail baked on full matrices: the start matrix and every link's step
+// rotation with no zero, one or symmetric element, a default scale of no
+// power of two, the trail's own factor (the tip pass's and the running
+// factors are decoys), five multipliers of its own with a shared divisor
+// and split that are neither 1 nor 32768, answers that differ call by
+// call. Point k is point k-1 plus the link's displacement (scaled and
+// truncated) as a row vector times the running matrix times the factor;
+// the running matrix becomes the step rotation times itself; point k's
+// angles are turned back out of it.
+TEST_F(TrackStartTest, TrailOnFullMatricesThroughItsOwnFactorAndConversions) {
+  const u32 b = pool_record(11);
+  frame_count = 3;  // two links
+  start(MW_TRAIL);
+  poke32(kDefaultScale, f32(1.25f));
+  poke32(kTrailQ, f32(3.0f / 65536));
+  poke32(kTipQ, f32(5.0f / 65536));
+  poke32(kRunQ1, f32(7.0f / 65536));
+  poke32(kRunQ2, f32(9.0f / 65536));
+  const float mult[5] = {1.75f, 2.25f, 2.75f, 3.25f, 3.75f};
+  for (u32 i = 0; i < 5; ++i) poke32(kTrailS + 4 * i, f32(mult[i]));
+  poke32(kTrailD, f32(0.625f));
+  poke32(kTrailT, f32(150.0f));
+  std::array<fixture::conv_consts, 5> conv{};
+  for (u32 i = 0; i < 5; ++i) conv[i] = {mult[i], 0.625f, 150.0f};
+  set3(rec + OBJ_LOCAL_POS, {1000, 2000, 3000});
+  frames[1] = {{1237, -2081, 733}, {0x0100, 0x0200, 0x0300}};
+  frames[2] = {{-911, 1409, -2203}, {0x0100, 0x0200, 0x0300}};
+  bool first = true;
+  stub(kRotYXZ, [this, &first](u32) {
+    rotations.push_back({{u16(g::r(g::A0)), u16(g::r(g::A1)), u16(g::r(g::A2))}, g::r(g::A3)});
+    fixture::put(g::r(g::A3), first ? fixture::kFrameA : fixture::kFrameB);
+    first = false;
+  });
+  const std::vector<float> answers = {50.5f, 60.25f, 70.75f, 80.125f, 90.375f, 100.625f};
+  arctan_answers.assign(answers.begin(), answers.end());
+  run_track();
+  fixture::q14_matrix m = fixture::kFrameA;
+  std::array<s32, 3> p = {1000, 2000, 3000};
+  std::vector<fixture::atan_args> asked;
+  size_t used = 0;
+  for (s32 k = 1; k <= 2; ++k) {
+    const auto& f = frames[k].pos;
+    const std::array<s32, 3> d = {s32(float(f[0]) * 1.25f), s32(float(f[1]) * 1.25f), s32(float(f[2]) * 1.25f)};
+    p = fixture::part_position(d, m, p, 3.0f / 65536);
+    EXPECT_EQ(get3(trail_pos(b, k)), (vec3{p[0], p[1], p[2]})) << k;
+    m = fixture::q14_product(fixture::kFrameB, m);
+    const std::vector<float> rest(answers.begin() + std::ptrdiff_t(used), answers.end());
+    const auto a = fixture::row_one_angles(m, rest, conv, false);
+    used += a.asked.size();
+    asked.insert(asked.end(), a.asked.begin(), a.asked.end());
+    EXPECT_EQ(get_ang3(trail_angles(b, k)), (ang3{a.angles[0], a.angles[1], a.angles[2]})) << k;
+  }
+  EXPECT_EQ(fixture::asked(arctan_args), asked);
+}
+
+// The heading's arctangent answer through the heading's own conversion (a
+// multiplier, divisor and split that are neither 1 nor 32768), on each
+// side of the split.
+TEST_F(TrackStartTest, HeadingThroughItsOwnConversion) {
+  const fixture::conv_consts k = {2.5f, 0.625f, 150.0f};
+  for (float answer : {30.5f, 37.5f, 40.25f}) {
+    SetUp();
+    frame_count = 1;
+    start(MW_HEADING);
+    set_ang(kHeadingS, k.k1, k.k2, k.split);
+    for (u32 i = 0; i < 5; ++i) set_ang(kLocalConv + 12 * i, 3.0f, 1.5f, 400.0f);  // decoys
+    frames[1] = {{30, 5, 40}, {0, 0, 0}};
+    arctan_answers = {answer};
+    poke16(rec + OBJ_LOCAL_ANGLES + 2, 0x1000);
+    poke8(rec + OR_HEADING, 0x10);
+    poke16(rec + OBJ_WORLD_ANGLES + 2, 0x0200);
+    run_track();
+    ASSERT_FALSE(rotations.empty());
+    EXPECT_EQ(rotations[0].first[1], u16(0x1000 + 0x1000 - fixture::conv_angle(answer, k) - 0x0200)) << answer;
+    TearDown();
+  }
+}
+
+// The tip pass on full matrices with its own factor (the trail's and the
+// running factors are decoys) and a default scale of no power of two: the
+// tip is the start point carried link by link (displacement as a row vector
+// times the running matrix times the factor; the running matrix becomes the
+// step rotation times itself), and the position step is what is left to the
+// target divided by the number of links, truncated.
+TEST_F(TrackStartTest, TipPassOnFullMatricesWithItsOwnFactor) {
+  frame_count = 3;  // two links
+  start(MW_END_POINT);
+  poke32(kDefaultScale, f32(1.25f));
+  poke32(kTipQ, f32(3.0f / 65536));
+  poke32(kTrailQ, f32(5.0f / 65536));
+  poke32(kRunQ1, f32(7.0f / 65536));
+  poke32(kRunQ2, f32(9.0f / 65536));
+  set3(rec + OBJ_LOCAL_POS, {1000, 2000, 3000});
+  set3(rec + OR_TARGET, {1500, 1200, 3333});
+  frames[1] = {{1237, -2081, 733}, {0x0100, 0x0200, 0x0300}};
+  frames[2] = {{-911, 1409, -2203}, {0x0100, 0x0200, 0x0300}};
+  bool first = true;
+  stub(kRotYXZ, [this, &first](u32) {
+    rotations.push_back({{u16(g::r(g::A0)), u16(g::r(g::A1)), u16(g::r(g::A2))}, g::r(g::A3)});
+    fixture::put(g::r(g::A3), first ? fixture::kFrameA : fixture::kFrameB);
+    first = false;
+  });
+  run_track();
+  fixture::q14_matrix m = fixture::kFrameA;
+  std::array<s32, 3> acc = {1000, 2000, 3000};
+  for (s32 k = 1; k <= 2; ++k) {
+    const auto& f = frames[k].pos;
+    const std::array<s32, 3> d = {s32(float(f[0]) * 1.25f), s32(float(f[1]) * 1.25f), s32(float(f[2]) * 1.25f)};
+    acc = fixture::part_position(d, m, acc, 3.0f / 65536);
+    m = fixture::q14_product(fixture::kFrameB, m);
+  }
+  const s32 target[3] = {1500, 1200, 3333};
+  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(h(OR_POS_STEP + 2 * i), s16((target[i] - acc[i]) / 2)) << i;
 }
