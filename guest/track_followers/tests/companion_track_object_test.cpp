@@ -5,6 +5,7 @@
 // linked record's anchors.
 #include <gtest/gtest.h>
 
+#include "guest/testing/world_angles.h"
 #include "guest/track_followers/tests/follower_test.h"
 
 using namespace track_followers;
@@ -291,6 +292,50 @@ TEST_F(CompanionTest, WorldAnglesUseTheTriplesOfTheAnchorInUse) {
     ASSERT_TRUE(call());
     EXPECT_EQ(atan_args, (std::vector<std::pair<float, float>>{{0.0f, 16384.0f}}));
     EXPECT_EQ(halves(kRec + OBJ_WORLD_ANGLES), (std::array<s16, 3>{0, 4096, 0})) << secondary;
+    TearDown();
+  }
+}
+
+// On either anchor, a frame with no zero, one or symmetric element (the
+// other anchor a decoy differing in every element and position component),
+// each anchor its own position factor and its own five angle conversions
+// (none with a divisor of 1), a local matrix that is no rotation of quarter
+// turns: the world position is the local position as a row vector times the
+// anchor's matrix, scaled, plus its origin; the world matrix local x
+// anchor; the world angles turned back out of it through the anchor's own
+// set, with answers that differ call by call.
+TEST_F(CompanionTest, PlacedOnAFullAnchorWithItsOwnFactorAndConversions) {
+  for (const bool secondary : {false, true}) {
+    SetUp();
+    ready(3, 60, 5, 5);
+    const auto primary_set = fixture::row_one_consts(0), secondary_set = fixture::row_one_consts(1);
+    fixture::put_row_one_consts(kPrimaryAngles, primary_set);
+    fixture::put_row_one_consts(kSecondaryAngles, secondary_set);
+    pokef(kPrimaryK, 3.0f / 65536);
+    pokef(kSecondaryK, 5.0f / 65536);
+    fixture::put(kRec + OBJ_LOCAL_MATRIX, fixture::kFrameB);
+    const std::array<s32, 3> local_pos = fixture::kTrackOffset;
+    words(kRec + OBJ_LOCAL_POS, local_pos);
+    poke16(kLink + OBJ_PARENT_INDEX, kPrimary);
+    poke16(kLink + OBJ_PARENT_PART, u16(secondary ? kSecondary : -1));
+    const u32 p = pool_record(kPrimary), q = pool_record(kSecondary);
+    poke16(q + REC_KIND, 2);
+    if (secondary)
+      fixture::put_holders(q + PART_MATRIX, q + PART_POS, p + OBJ_WORLD_MATRIX, p + OBJ_WORLD_POS);
+    else
+      fixture::put_holders(p + OBJ_WORLD_MATRIX, p + OBJ_WORLD_POS, q + PART_MATRIX, q + PART_POS);
+    std::vector<std::pair<u32, u32>> asked;
+    stub(kArctan, fixture::answering_arctan(asked, fixture::kAtanAnswers));
+    ASSERT_TRUE(call());
+    SCOPED_TRACE(secondary ? "secondary" : "primary");
+    EXPECT_EQ(words(kRec + OBJ_WORLD_POS),
+              fixture::part_position(local_pos, fixture::kFrameA, fixture::kFramePos, secondary ? 5.0f / 65536 : 3.0f / 65536));
+    const matrix world = product(fixture::kFrameB, fixture::kFrameA);
+    EXPECT_EQ(get_matrix(kRec + OBJ_WORLD_MATRIX), world);
+    const auto want = fixture::row_one_angles(world, fixture::kAtanAnswers, secondary ? secondary_set : primary_set, false);
+    EXPECT_EQ(fixture::asked(asked), want.asked);
+    EXPECT_EQ(halves(kRec + OBJ_WORLD_ANGLES),
+              (std::array<s16, 3>{s16(want.angles[0]), s16(want.angles[1]), s16(want.angles[2])}));
     TearDown();
   }
 }
