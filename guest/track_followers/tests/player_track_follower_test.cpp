@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "guest/testing/world_angles.h"
 #include "guest/track_followers/tests/follower_test.h"
 
 using namespace track_followers;
@@ -294,6 +295,42 @@ TEST_F(PlayerFollowerTest, GeneralReadBackFollowsTheStatedOperations) {
   v = v - 0.5f;
   EXPECT_EQ(s16(peek16(kRec + OBJ_LOCAL_ANGLES)), s16(s32(float(v))));
   EXPECT_EQ(s16(peek16(kRec + OBJ_LOCAL_ANGLES + 4)), s16(-400 * 1000 + 15000));
+}
+
+// One driven step on a full local matrix (no zero, one or symmetric
+// element) with each axis its own scale, the running factor its own (the
+// set-up's a decoy), a turn builder that answers a full matrix, then the
+// read-back through five conversions of the follower's own (no divisor of
+// 1) with answers that differ call by call: the displacement scaled per
+// axis and truncated, as a row vector times the matrix times the factor,
+// plus the position; the matrix becomes the turn times itself; its angles
+// turned back out of it.
+TEST_F(PlayerFollowerTest, ADrivenStepOnAFullMatrixAndItsReadBack) {
+  ready(0, 1);
+  drive(1);
+  pokef(kFollowerK0, 5.0f / 65536);
+  pokef(kFollowerK, 3.0f / 65536);
+  const auto set = fixture::row_one_consts(3);
+  fixture::put_row_one_consts(kFollowerAngles, set);
+  fixture::put(kRec + OBJ_LOCAL_MATRIX, fixture::kFrameA);
+  const float scale[3] = {1.5f, 2.75f, 0.375f};
+  for (u32 i = 0; i < 3; ++i) pokef(kRec + OB_SCALE + 4 * i, scale[i]);
+  words(kRec + OBJ_LOCAL_POS, {1000, 2000, 3000});
+  const auto off = fixture::kTrackOffset;
+  track = [off](s32) { return track_values{{off[0], off[1], off[2]}, {0x10, 0x20, 0x30}}; };
+  turn = fixture::kFrameB;
+  std::vector<std::pair<u32, u32>> asked;
+  stub(kArctan, fixture::answering_arctan(asked, fixture::kAtanAnswers));
+  ASSERT_TRUE(call());
+  const std::array<s32, 3> d = {s32(float(off[0]) * scale[0]), s32(float(off[1]) * scale[1]),
+                                s32(float(off[2]) * scale[2])};
+  EXPECT_EQ(words(kRec + OBJ_LOCAL_POS), fixture::part_position(d, fixture::kFrameA, {1000, 2000, 3000}, 3.0f / 65536));
+  const auto m = fixture::q14_product(fixture::kFrameB, fixture::kFrameA);
+  EXPECT_EQ(get_matrix(kRec + OBJ_LOCAL_MATRIX), m);
+  const auto want = fixture::row_one_angles(m, fixture::kAtanAnswers, set, false);
+  EXPECT_EQ(fixture::asked(asked), want.asked);
+  EXPECT_EQ(halves(kRec + OBJ_LOCAL_ANGLES),
+            (std::array<s16, 3>{s16(want.angles[0]), s16(want.angles[1]), s16(want.angles[2])}));
 }
 
 TEST_F(PlayerFollowerTest, SideEntriesPassTheSideThatTheirPlayerWordNames) {
