@@ -93,8 +93,6 @@ class EmittingTest : public GuestRoutineTest {
       g::f(0, g::fs::of_bits(f32_bits(r)));
     });
     for (u32 s : {kMovementSound, kMovementSoundByPlayer, kMovementMeasure, kPairedSpawn}) stub(s);
-    // Sine table: sin 0 = 0, cos 0 = 1.
-    poke16(prog::kSineTable + 2 * 0x4000, 0x4000);
     // The part: owner 11, parent 12, model 200, tracks 5 and 6, an open track.
     poke16(kPart + PART_OWNER, 11);
     poke16(kPart + PART_PARENT, 12);
@@ -105,9 +103,30 @@ class EmittingTest : public GuestRoutineTest {
     poke16(kOwner + OBJ_FRAME_STATE, 2);
     poke32(kOwner + OBJ_TRACK_BANK, 0x80170000u);
     poke16(kOwner + OWNER_OBJECT_ID, 0xFF85);  // -123
+    // By default every term shows: the whole sine table, the owner's and the
+    // parent part's frames with no zero, one or mirrored element, and each
+    // block its own matrix scale and conversions.
+    frames_that_show();
+  }
+  // The frames and blocks in which every term shows (see every_term_shows).
+  void frames_that_show() {
+    fixture::fill_sine_table(prog::kSineTable);
+    for (int b = 0; b < 3; ++b) {
+      pokef(kBlocks[b], block_scale(b));
+      fixture::put_row_one_consts(conversion(kBlocks[b], 1), fixture::row_one_consts(b));
+    }
+    set9(kOwner + OBJ_WORLD_MATRIX, fixture::kFrameB);
+    set9(kParent + PART_MATRIX, fixture::kFrameA);
+    set3(kOwner + OBJ_WORLD_POS, kOwnerAt);
+    set3(kParent + PART_POS, kParentAt);
+  }
+  // For the cases worked out on identity frames at the origin: matrix scale
+  // 2^-14 and conversions x 1 / 1 against 4096 in every block.
+  void identity_frames() {
     set9(kOwner + OBJ_WORLD_MATRIX, kIdentity);
     set9(kParent + PART_MATRIX, kIdentity);
-    // Every block: matrix scale 2^-14, conversions x 1 / 1 against 4096.
+    set3(kOwner + OBJ_WORLD_POS, {0, 0, 0});
+    set3(kParent + PART_POS, {0, 0, 0});
     for (u32 b : {kSpawningConsts, kMeasuredConsts, kLaggingConsts}) {
       pokef(b, 1.0f / 16384);
       for (int k = 1; k <= 5; ++k) {
@@ -131,15 +150,7 @@ class EmittingTest : public GuestRoutineTest {
   static constexpr u32 kBlocks[3] = {kSpawningConsts, kMeasuredConsts, kLaggingConsts};
   static float block_scale(int b) { return float(3 + 2 * b) / 65536.0f; }
   void every_term_shows() {
-    fixture::fill_sine_table(prog::kSineTable);
-    for (int b = 0; b < 3; ++b) {
-      pokef(kBlocks[b], block_scale(b));
-      fixture::put_row_one_consts(conversion(kBlocks[b], 1), fixture::row_one_consts(b));
-    }
-    set9(kOwner + OBJ_WORLD_MATRIX, fixture::kFrameB);
-    set9(kParent + PART_MATRIX, fixture::kFrameA);
-    set3(kOwner + OBJ_WORLD_POS, kOwnerAt);
-    set3(kParent + PART_POS, kParentAt);
+    frames_that_show();
     track_offset = fixture::kTrackOffset;
     track_angles = {fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]};
     atan_results = {50.5f, 60.25f, 70.75f};

@@ -11,6 +11,7 @@ namespace {
 class LaggingPartTest : public EmittingTest {};
 
 TEST_F(LaggingPartTest, DrawnOneRunLate) {
+  identity_frames();
   struct Run {
     s16 command;
     s32 offset_x;
@@ -67,6 +68,7 @@ TEST_F(LaggingPartTest, SoundAndEmitterAtTheCopy) {
   } cases[] = {{0x0000, true, 0}, {0x0800, true, 1234}, {0x0400, false, 0}};
   for (const auto& c : cases) {
     SetUp();
+    identity_frames();
     poke16(kOwner + OWNER_OBJECT_FLAGS, c.flags);
     poke32(kOwner + OWNER_MOVED, 1234);
     poke16(kOwner + OBJ_TRACK_SELECT, 260);
@@ -90,6 +92,7 @@ TEST_F(LaggingPartTest, SoundAndEmitterAtTheCopy) {
 }
 
 TEST_F(LaggingPartTest, ItsOwnConstants) {
+  identity_frames();
   pokef(kLaggingConsts, 1.0f / 4096);
   pokef(conversion(kLaggingConsts, 1), 3.0f);
   set9(kParent + PART_MATRIX, {3, 4, 5, 0, 0, 0x4000, 6, 7, 8});

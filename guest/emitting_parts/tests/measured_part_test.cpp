@@ -50,6 +50,7 @@ TEST_F(MeasuredPartTest, NoZAngle) {
   };
   for (const auto& c : cases) {
     SetUp();
+    identity_frames();
     set9(kParent + PART_MATRIX, c.m);
     atan_results = c.atans == 2 ? std::deque<float>{9.0f, 8.0f} : std::deque<float>{9.0f};
     run_part(kMeasuredPart);
@@ -61,6 +62,7 @@ TEST_F(MeasuredPartTest, NoZAngle) {
 }
 
 TEST_F(MeasuredPartTest, ItsOwnConstants) {
+  identity_frames();
   // The measured part reads its matrix scale and conversions from its own block.
   pokef(kMeasuredConsts, 1.0f / 8192);
   pokef(conversion(kMeasuredConsts, 2), 2.0f);

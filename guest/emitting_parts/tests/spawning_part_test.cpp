@@ -111,6 +111,7 @@ TEST_F(SpawningPartTest, PlacementOnOwnerOrParentPart) {
   } cases[] = {{true, {1000 - 5, 2000 + 3, 3000 + 7}}, {false, {-100 - 5, -200 + 3, -300 + 7}}};
   for (const auto& c : cases) {
     SetUp();
+    identity_frames();
     if (c.parent_is_owner) poke16(kPart + PART_PARENT, 11);
     set3(kOwner + OBJ_WORLD_POS, {1000, 2000, 3000});
     set3(kParent + PART_POS, {-100, -200, -300});
@@ -130,6 +131,7 @@ TEST_F(SpawningPartTest, PlacementOnOwnerOrParentPart) {
 }
 
 TEST_F(SpawningPartTest, NegationBeforeTheShift) {
+  identity_frames();
   // sin y = 1 and cos x = 1: L02 = (-(1 x 1)) >> 14 = -1.
   poke16(prog::kSineTable + 2 * 0x0100, 1);       // sin 0x100
   poke16(prog::kSineTable + 2 * 0x4100, 0x4000);  // cos 0x100
@@ -196,6 +198,7 @@ TEST_F(SpawningPartTest, MatrixAnglesOfTheThreeCases) {
   };
   for (const auto& c : cases) {
     SetUp();
+    identity_frames();
     set9(kParent + PART_MATRIX, c.m);  // zero angles give the parent's matrix
     atan_results.assign(c.results.begin(), c.results.end());
     run_part(kSpawningPart);
@@ -223,6 +226,7 @@ TEST_F(SpawningPartTest, AngleConversion) {
   };
   for (const auto& c : cases) {
     SetUp();
+    identity_frames();
     pokef(conversion(kSpawningConsts, 2), c.factor);
     pokef(conversion(kSpawningConsts, 2) + 4, c.divisor);
     pokef(conversion(kSpawningConsts, 2) + 8, c.threshold);
