@@ -23,6 +23,7 @@ TEST_F(FollowPartTest, DisplayAndModel) {
   };
   for (const auto& c : cases) {
     SetUp();
+    identity_frames();
     poke16(kOwner + OBJ_FRAME_STATE, 1);
     poke16(kOwner + OWNER_DISPLAY, u16(c.display));
     poke16(kPart + PART_MODEL, u16(c.model));

@@ -62,7 +62,6 @@ class PartDrawTest : public GuestRoutineTest {
         draws.push_back({b, g::r(g::A0), get3(g::r(g::A1)), g::r(g::A1), g::r(g::A2)});
       });
     for (u32 s : {kLoosePart, kViewTurnedPair, kViewTurnedSingle}) stub(s);
-    poke16(prog::kSineTable + 2 * 0x4000, 0x4000);
     poke16(kPart + PART_OWNER, 21);
     poke16(kPart + PART_PARENT, 22);
     poke16(kPart + PART_MODEL, 200);
@@ -70,8 +69,28 @@ class PartDrawTest : public GuestRoutineTest {
     poke16(kPart + PART_NO, 5);
     poke16(kPart + PART_TRACK_MIRROR, 6);
     poke16(kOwner + OBJ_FRAME_STATE, 2);
+    // By default every term shows: the whole sine table, frames with no
+    // zero, one or mirrored element, each routine its own matrix scale.
+    frames_that_show();
+  }
+  // The frames and scales in which every term shows (see every_term_shows).
+  void frames_that_show() {
+    fixture::fill_sine_table(prog::kSineTable);
+    pokef(kRequestScale, kScaleOf[0]);
+    pokef(kHeightScale, kScaleOf[1]);
+    pokef(kFollowScale, kScaleOf[2]);
+    set9(kOwner + OBJ_WORLD_MATRIX, fixture::kFrameB);
+    set9(kParent + PART_MATRIX, fixture::kFrameA);
+    set3(kOwner + OBJ_WORLD_POS, kOwnerAt);
+    set3(kParent + PART_POS, kParentAt);
+  }
+  // For the cases worked out on identity frames at the origin with the
+  // scale 2^-14.
+  void identity_frames() {
     set9(kOwner + OBJ_WORLD_MATRIX, kIdentity);
     set9(kParent + PART_MATRIX, kIdentity);
+    set3(kOwner + OBJ_WORLD_POS, {0, 0, 0});
+    set3(kParent + PART_POS, {0, 0, 0});
     for (u32 k : {kRequestScale, kHeightScale, kFollowScale}) pokef(k, 1.0f / 16384);
   }
   void run_part(u32 routine) {
@@ -86,14 +105,7 @@ class PartDrawTest : public GuestRoutineTest {
   static constexpr vec3 kOwnerAt = {40009, -12011, 7001}, kParentAt = {-3011, 25013, -9001};
   static constexpr float kScaleOf[3] = {3.0f / 65536.0f, 5.0f / 65536.0f, 7.0f / 65536.0f};  // request, height, follow
   void every_term_shows() {
-    fixture::fill_sine_table(prog::kSineTable);
-    pokef(kRequestScale, kScaleOf[0]);
-    pokef(kHeightScale, kScaleOf[1]);
-    pokef(kFollowScale, kScaleOf[2]);
-    set9(kOwner + OBJ_WORLD_MATRIX, fixture::kFrameB);
-    set9(kParent + PART_MATRIX, fixture::kFrameA);
-    set3(kOwner + OBJ_WORLD_POS, kOwnerAt);
-    set3(kParent + PART_POS, kParentAt);
+    frames_that_show();
     track_offset = fixture::kTrackOffset;
     track_angles = {fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]};
   }

@@ -46,6 +46,7 @@ TEST_F(RequestPartTest, OpenMirrorAndPoseWithoutATrackGate) {
   } cases[] = {{1, false, 5}, {1, true, 6}, {3, true, -1}};
   for (const auto& c : cases) {
     SetUp();
+    identity_frames();
     poke16(kOwner + OBJ_FRAME_STATE, u16(c.command));
     poke16(kOwner + OBJ_PART_CONTROL, c.mirrored ? 2 : 0);
     poke16(kPart + PART_TRACK_STATE, 0);  // no format test: the track is evaluated all the same
@@ -151,6 +152,7 @@ TEST_F(RequestPartTest, HookAndSpawnRequests) {
 }
 
 TEST_F(RequestPartTest, ItsOwnMatrixScale) {
+  identity_frames();
   pokef(kRequestScale, 1.0f / 4096);
   track_offset = {3, 0, 0};
   run_part(kRequestPart);
