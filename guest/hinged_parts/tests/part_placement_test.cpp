@@ -36,6 +36,7 @@ TEST_F(PartPlacementTest, PositionInTheParentsFrame) {
   };
   for (const Case& c : cases) {
     SetUp();
+    identity_frames();
     poke32(kPlaceScale, c.scale);
     if (c.on_part) {
       poke16(kPart + PART_PARENT, u16(kParentIdx));
@@ -51,6 +52,7 @@ TEST_F(PartPlacementTest, PositionInTheParentsFrame) {
 
 // Sums of -0.75 and -1.5 truncate toward zero: 0 and -1.
 TEST_F(PartPlacementTest, TruncatesTowardZero) {
+  identity_frames();
   poke32(kRoot + OBJ_WORLD_POS, 0);
   poke32(kRoot + OBJ_WORLD_POS + 4, 0);
   poke32(kPlaceScale, 0x37800000u);  // 2^-16: a Q14 one becomes 0.25
@@ -105,6 +107,7 @@ TEST_F(PartPlacementTest, ModelNumbersFromZeroAreDrawn) {
   } cases[] = {{0, 1}, {-1, 0}, {-32768, 0}, {0x7FFF, 1}};
   for (const Case& c : cases) {
     SetUp();
+    identity_frames();
     poke16(kPart + PART_MODEL, u16(c.model));
     go(kAttachedPartStep);
     EXPECT_EQ(count(kModelPacket), c.draws) << c.model;
@@ -128,6 +131,7 @@ TEST_F(PartPlacementTest, FlagsAndRelease) {
   };
   for (const Case& c : cases) {
     SetUp();
+    identity_frames();
     poke16(kPart + PART_PARENT, u16(kParentIdx));
     poke16(kPart + REC_FLAGS, c.own);
     poke16(kRoot + REC_FLAGS, c.root);
@@ -196,6 +200,7 @@ TEST_F(PartPlacementTest, SecondPoint) {
   };
   for (const Case& c : cases) {
     SetUp();
+    identity_frames();
     poke32(kPlaceScale, 0);  // not this scale
     if (c.on_part) poke16(kPart + PART_PARENT, u16(kParentIdx));
     poke16(kPart + REC_FLAGS, c.flags);
