@@ -1,9 +1,14 @@
-// Fixture of the jointed parts' tests: a root record at (1000, 2000, 3000)
-// with the identity orientation, a part on it, a second part (index 30) at
-// (10, 20, 30) turned a quarter about z that can serve as the parent, the
-// sine table's quarter turns, and the routines of other topics stubbed.
+// Fixture of the jointed parts' tests: a root record, a part on it, a
+// second part (index 30) that can serve as the parent, and the routines of
+// other topics stubbed. By default the whole sine table is in place and the
+// root's and the parent part's frames have no zero, one or mirrored element
+// and differ from each other; identity_frames() gives the cases worked out
+// by hand the root at (1000, 2000, 3000) with the identity orientation, the
+// parent part at (10, 20, 30) turned a quarter about z, and only the sine
+// table's quarter turns.
 #pragma once
 #include "guest/jointed_part_poses/jointed_part_poses.h"
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 
 namespace jointed_test {
@@ -16,28 +21,41 @@ const u32 kRoot = object_pool::record(kRootIdx), kPart = object_pool::record(kPa
 constexpr u32 kBank = 0x80250000u;
 const std::vector<s16> kIdentity{16384, 0, 0, 0, 16384, 0, 0, 0, 16384};
 const std::vector<s16> kQuarterZ{0, 16384, 0, -16384, 0, 0, 0, 0, 16384};
+// The default frames' origins.
+constexpr std::array<s32, 3> kRootAt = {40009, -12011, 7001}, kParentAt = {-3011, 25013, -9001};
 
 class JointedTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    // sin 0 = 0, sin 0x4000 = 1, sin 0x8000 = 0, sin 0xC000 = -1.
+    fixture::fill_sine_table(sine_table::entry(0));
+    for (u32 i = 0; i < 3; ++i) {
+      poke32(kRoot + OBJ_WORLD_POS + 4 * i, u32(kRootAt[i]));
+      poke32(kParentPart + PART_POS + 4 * i, u32(kParentAt[i]));
+    }
+    fixture::put(kRoot + OBJ_WORLD_MATRIX, fixture::kFrameB);
+    fixture::put(kParentPart + PART_MATRIX, fixture::kFrameA);
+    poke32(kRoot + OBJ_TRACK_BANK, kBank);
+    poke16(kRoot + OBJ_FRAME_STATE, 2);
+    poke16(kRoot + REC_ID, 0x0321);
+    poke16(kPart + PART_OWNER, u16(kRootIdx));
+    poke16(kPart + PART_PARENT, u16(kRootIdx));
+    poke16(kPart + PART_MODEL, 200);
+  }
+  // The frames the cases worked out by hand use (see the top).
+  void identity_frames() {
+    // sin 0 = 0, sin 0x4000 = 1, sin 0x8000 = 0, sin 0xC000 = -1, 0 elsewhere.
+    for (u32 a = 0; a <= 0x10000u; ++a) poke16(sine_table::entry(a), 0);
     poke16(sine_table::entry(0x4000), 16384);
     poke16(sine_table::entry(0xC000), u16(-16384));
     poke32(kRoot + OBJ_WORLD_POS, 1000);
     poke32(kRoot + OBJ_WORLD_POS + 4, 2000);
     poke32(kRoot + OBJ_WORLD_POS + 8, 3000);
     matrix(kRoot + OBJ_WORLD_MATRIX, kIdentity);
-    poke32(kRoot + OBJ_TRACK_BANK, kBank);
-    poke16(kRoot + OBJ_FRAME_STATE, 2);
-    poke16(kRoot + REC_ID, 0x0321);
     poke32(kParentPart + PART_POS, 10);
     poke32(kParentPart + PART_POS + 4, 20);
     poke32(kParentPart + PART_POS + 8, 30);
     matrix(kParentPart + PART_MATRIX, kQuarterZ);
-    poke16(kPart + PART_OWNER, u16(kRootIdx));
-    poke16(kPart + PART_PARENT, u16(kRootIdx));
-    poke16(kPart + PART_MODEL, 200);
   }
   void matrix(u32 at, const std::vector<s16>& v) {
     for (u32 i = 0; i < 9; ++i) poke16(at + 2 * i, u16(v[i]));

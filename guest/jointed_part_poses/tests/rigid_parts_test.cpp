@@ -17,7 +17,8 @@ TEST_F(RigidPartsTest, CopiesTheParentPoseExactly) {
   } cases[] = {{false, 0}, {false, 2}, {true, 1}, {true, 0}};
   for (const Case& c : cases) {
     SetUp();
-    // Coordinates beyond 24 bits pass unchanged.
+    // Coordinates beyond 24 bits pass unchanged; the frames have no
+    // symmetric pair, so a transposed copy shows.
     poke32(kRoot + OBJ_WORLD_POS, 0x01234567u);
     poke32(kParentPart + PART_POS + 8, 0xFEDCBA99u);
     poke16(kRoot + OBJ_FRAME_STATE, u16(c.state));
@@ -29,11 +30,11 @@ TEST_F(RigidPartsTest, CopiesTheParentPoseExactly) {
     }
     go(kRigid);
     if (c.on_part) {
-      EXPECT_EQ(words(kPart + PART_POS), (std::vector<s32>{10, 20, s32(0xFEDCBA99u)}));
-      EXPECT_EQ(matrix_at(kPart + PART_MATRIX), kQuarterZ);
+      EXPECT_EQ(words(kPart + PART_POS), (std::vector<s32>{kParentAt[0], kParentAt[1], s32(0xFEDCBA99u)}));
+      EXPECT_EQ(fixture::get_q14(kPart + PART_MATRIX), fixture::kFrameA);
     } else {
-      EXPECT_EQ(words(kPart + PART_POS), (std::vector<s32>{0x01234567, 2000, 3000}));
-      EXPECT_EQ(matrix_at(kPart + PART_MATRIX), kIdentity);
+      EXPECT_EQ(words(kPart + PART_POS), (std::vector<s32>{0x01234567, kRootAt[1], kRootAt[2]}));
+      EXPECT_EQ(fixture::get_q14(kPart + PART_MATRIX), fixture::kFrameB);
     }
     EXPECT_EQ(words(kPart + PART_OFFSET), (std::vector<s32>{0, 0, 0}));
     EXPECT_EQ(halves(kPart + PART_ANGLES), (std::vector<s16>{0, 0, 0}));
@@ -54,6 +55,7 @@ TEST_F(RigidPartsTest, FlagsFollowRootAndParentAndReleaseStops) {
   };
   for (const Case& c : cases) {
     SetUp();
+    identity_frames();
     poke16(kPart + PART_PARENT, u16(kParentIdx));
     poke16(kPart + object_pool::REC_FLAGS, c.own);
     poke16(kRoot + object_pool::REC_FLAGS, c.root);

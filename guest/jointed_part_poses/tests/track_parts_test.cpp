@@ -26,6 +26,7 @@ class TrackPartsTest : public JointedTest {
 };
 
 TEST_F(TrackPartsTest, BothPassesOnAParentPart) {
+  identity_frames();
   poke16(kPart + PART_PARENT, u16(kParentIdx));
   track({100, 200, 300}, {0x4000, 0, 0});
   go(kTrackPart);
@@ -49,6 +50,7 @@ TEST_F(TrackPartsTest, BothPassesOnAParentPart) {
 }
 
 TEST_F(TrackPartsTest, MirroredRootNegatesXOffsetAndYZAnglesAfterEachEvaluation) {
+  identity_frames();
   poke16(kRoot + OBJ_PART_CONTROL, 0x0002);
   track({100, 200, 300}, {0x1234, 0, 0x4000});
   // Only sin/cos of 0 and quarter turns are in the table: x = 0x1234 reads 0.
@@ -79,6 +81,7 @@ TEST_F(TrackPartsTest, RotationOrderAndMirroredTurn) {
   };
   for (const Case& c : cases) {
     SetUp();
+    identity_frames();
     poke16(kRoot + OBJ_PART_CONTROL, c.mirror);
     track({0, 0, 0}, c.angles);
     go(kTrackPart);
@@ -179,6 +182,7 @@ TEST_F(TrackPartsTest, RootStates) {
 TEST_F(TrackPartsTest, DrawLimitAndRelease) {
   for (auto [model, drawn] : {std::pair{127, false}, {128, true}, {-1, false}}) {
     SetUp();
+    identity_frames();
     poke16(kPart + PART_MODEL, u16(model));
     go(kTrackPart);
     EXPECT_EQ(count(prog::kModelPacket), drawn ? 1 : 0) << model;
@@ -187,6 +191,7 @@ TEST_F(TrackPartsTest, DrawLimitAndRelease) {
     TearDown();
   }
   SetUp();
+  identity_frames();
   poke16(kPart + PART_PARENT, u16(kParentIdx));
   poke16(kParentPart + object_pool::REC_FLAGS, 0x8000);
   poke32(kPart + PART_POS, 0x5A5A5A5Au);

@@ -38,6 +38,7 @@ class TriggerSoundPartsTest : public JointedTest {
 };
 
 TEST_F(TriggerSoundPartsTest, OnePassAtTheRootsFrame) {
+  identity_frames();
   poke16(kRoot + OBJ_PART_CONTROL, 0x0002);
   go(kHandler);
   EXPECT_EQ(frames, (std::vector<s32>{3}));
@@ -69,6 +70,7 @@ TEST_F(TriggerSoundPartsTest, PoseTurnedOnEveryAxisOnEitherFrame) {
 }
 
 TEST_F(TriggerSoundPartsTest, HeldTriggerSoundsOnceAndIsClearedIn33rdFrame) {
+  identity_frames();
   poke16(kRoot + OBJ_DRAW_FLAGS, 0x0801);
   poke16(kPart + PART_HOLD, 0);
   for (int f = 1; f <= 34; ++f) {
