@@ -4,6 +4,7 @@
 // the nearer cabinet, with the flag's frame count.
 #include "guest/cued_animated_parts/cued_animated_parts.h"
 #include "guest/spinning_parts/tests/spinning_test.h"
+#include "guest/testing/part_pose_checks.h"
 
 using namespace spt;
 namespace cap = cued_animated_parts;
@@ -243,6 +244,29 @@ TEST_F(AnimatedPartTest, SoundOnTheRisingEdgeForTheNearerCabinet) {
     EXPECT_EQ(peek16(kRoot + OBJ_DRAW_FLAGS), c.signals_after);
     TearDown();
   }
+}
+
+// Track angles that turn all three axes, mirrored or not, on the root's
+// frame and on a separate mount's, each with no zero, one or symmetric
+// element and different from the other, and an offset scale that is no
+// power of two: every term of the pose.
+TEST_F(AnimatedPartTest, PoseTurnedOnEveryAxisOnEitherFrame) {
+  const fixture::part_pose_layout L = {kPart,          kRoot,       kMount,           cap::kOffsetScale,
+                                       PART_PARENT,    kRootIndex,  OBJ_PART_CONTROL, OBJ_WORLD_POS,
+                                       OBJ_WORLD_MATRIX, PART_POS,  PART_MATRIX,      prog::kSineTable,
+                                       PART_POS,       PART_MATRIX};
+  fixture::check_part_pose(
+      L,
+      [this] {
+        SetUp();
+        poke16(kPart + PART_PARENT, kMountIndex);
+        stub(cap::kTrackEval, [](u32) { fixture::write_track_pose(); });
+      },
+      [this] {
+        g::r(g::A0, kPart);
+        return run(kAnimated);
+      },
+      [this] { TearDown(); });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 
 #include "guest/cued_animated_parts/cued_animated_parts.h"
 #include "guest/testing/part_pose_checks.h"
@@ -334,6 +335,56 @@ TEST_F(SecondaryModelPartTest, ASecondaryAtTheViewOriginTakesTheInvalidResult) {
   ASSERT_TRUE(go());
   ASSERT_EQ(at2.size(), 1u);
   EXPECT_EQ(at2[0], (vec{s32(0x80000000u), s32(0x80000000u), s32(0x80000000u)}));
+}
+
+// The secondary on a part posed on a full mount frame with angles on all
+// three axes, each single of its own (the secondary's scale not the part's,
+// a pull, row scale and the two row-2 scales that are no powers of two), a
+// view origin off every axis of the secondary, a product with no zero, one
+// or symmetric element, counter bit 1 clear and set: the fixed point
+// (0, 0, -21376) as a row vector times the part's matrix times the
+// secondary's scale plus the part's position; that point moved by pull / |d|
+// times d, d its difference from the view origin, |d| from ((dx dx + dy dy)
+// + dz dz); rows 0 and 1 of the product scaled by the row scale, row 2 by the
+// scale of counter bit 1, each truncated.
+TEST_F(SecondaryModelPartTest, TheSecondaryOnAFullPartFrame) {
+  const float part_k = 3.0f / 65536, second_k = 5.0f / 65536, pull = 300.5f, row_k = 0.625f, set_k = 0.375f,
+              clear_k = 1.375f;
+  for (const u16 counter : {u16(0), u16(2)}) {
+    SetUp();
+    fixture::fill_sine_table(0xA02D3090u);
+    const float singles[] = {part_k, second_k, pull, row_k, set_k, clear_k};
+    for (u32 i = 0; i < 6; ++i) pokef(0x802C1C80u + 4 * i, singles[i]);
+    poke16(kPart + 0x62, 52);
+    fixture::put(kMount + 0xBC, fixture::kFrameA);
+    set_vec(kMount + 0x80, {-3011, 25013, -9001});
+    offset = fixture::kTrackOffset;
+    angles = {fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]};
+    product = {1201, -2303, 3407, -4409, 5503, 6607, -7703, 8803, -9907};
+    set_vec(prog::kCameraOrigin, {1237, -2000, 500});
+    poke16(kPart + 0x0E, 0);
+    poke16(kPart + 0x10, counter);
+    ASSERT_TRUE(go());
+    SCOPED_TRACE(testing::Message() << "counter " << counter);
+    const auto pm = fixture::get_q14(kPart + 0xBC);
+    const auto pp = get_vec(kPart + 0x80);
+    const auto sec = fixture::part_position({0, 0, -21376}, pm, pp, second_k);
+    float d[3];
+    for (u32 j = 0; j < 3; ++j) d[j] = float(s32(u32(sec[j]) - peek32(prog::kCameraOrigin + 4 * j)));
+    float dd = d[0] * d[0];
+    dd = dd + d[1] * d[1];
+    dd = dd + d[2] * d[2];
+    const float f = pull / std::sqrt(dd);
+    vec want;
+    for (u32 j = 0; j < 3; ++j) want[j] = s32(float(sec[j]) + d[j] * f);
+    ASSERT_EQ(at2.size(), 1u);
+    EXPECT_EQ(at2[0], want);
+    const float k4 = counter == 2 ? set_k : clear_k;
+    matrix scaled;
+    for (u32 k = 0; k < 9; ++k) scaled[k] = s16(s32(float(product[k]) * (k < 6 ? row_k : k4)));
+    EXPECT_EQ(drawn2[0], scaled);
+    TearDown();
+  }
 }
 
 }  // namespace
