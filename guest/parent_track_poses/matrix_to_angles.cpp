@@ -9,131 +9,28 @@ namespace parent_track_poses {
 
 namespace {
 
-using g::fr;
-using g::fs;
-
 s32 el(u32 p, u32 k) { return g::rds16(p + 2 * k); }
-fr fel(u32 p, u32 k) { return fs::cvt(el(p, k)); }
-
-// f0 := atan2(y, x), the arctangent called at `site`.
-using pose_maths::arctan;
-
-// Radians to a 16-bit angle with triple `k` (1-4) of the block at `lits`:
-// t = (r * M) / D, converted to an unsigned word through the threshold B.
-u16 to_angle(fs r, u32 lits, int k) {
-  return u16(pose_maths::angle_word(r, lits + 12u * u32(k - 1), 9));
-}
 
 }  // namespace
 
+// The four arctangent calls lie at fixed distances from the first, the four
+// triples one after another at `lits`; every conversion charges 9.
 bool guest_matrix_to_angles(u32 p, u32 out, u32 lits, u32 first_call) {
-  const u32 site_y_gimbal = first_call, site_y = first_call + 0x78u;
-  const u32 site_x = first_call + 0x14Cu, site_z = first_call + 0x2E4u;
-  g::pc(first_call - 0x50u);
-  g::wr16(out + 4, 0);
-  g::charge(12);
-
-  // The third row along the second axis: gimbal case, angle y from the first row.
-  if ((el(p, 6) | el(p, 8)) == 0) {
-    g::wr16(out + 0, el(p, 7) < 0 ? 0xC000 : 0x4000);
-    g::pc(first_call - 0x14u);
-    const fs y = fel(p, 2);
-    const fs x = fel(p, 0);
-    g::charge(8);
-    if (!arctan(-y, x, site_y_gimbal)) return false;
-    g::pc(site_y_gimbal + 8);
-    g::wr16(out + 2, to_angle(g::f(0), lits, 1));
-    g::charge(2);
-    return true;
-  }
-
-  // Angle y from the third row.
-  g::pc(site_y - 0x10u);
-  {
-    const fs y = fel(p, 6);
-    const fs x = fel(p, 8);
-    g::charge(6);
-    if (!arctan(y, x, site_y)) return false;
-  }
-  g::pc(site_y + 8);
-  g::wr16(out + 2, to_angle(g::f(0), lits, 2));
-  g::charge(2);
-
-  // No tilt of the second row: angle x is 0 and there is no roll.
-  if (el(p, 3) == 0 && el(p, 5) == 0 && el(p, 4) > 0) {
-    g::wr16(out + 0, 0);
-    g::charge(8);
-    return true;
-  }
-
-  // Angle x from the third row's middle entry against its length in the other two.
-  g::pc(site_x - 0x3Cu);
-  {
-    const fs c6 = fel(p, 6);
-    fs s = c6 * c6;
-    const fs c8 = fel(p, 8);
-    const fs q = c8 * c8;
-    s = s + q;
-    const fs zero = fs::of_bits(0);
-    g::charge(14);
-    g::pc(site_x - 0x14u);
-    const fs h = g::lt(s, zero) ? zero : fs::sqrt(s);
-    const fs y = -fel(p, 7);
-    g::charge(6);
-    if (!arctan(y, h, site_x)) return false;
-  }
-  g::pc(site_x + 8);
-  g::wr16(out + 0, to_angle(g::f(0), lits, 3));
-  g::charge(2);
-
-  // The roll: the first row projected on u = (P8, 0, -P6) and on w = r x u.
-  g::pc(site_x + 0x20u);
-  const s32 p0 = el(p, 0), p1 = el(p, 1), p2 = el(p, 2);
-  const s32 p6 = el(p, 6), p7 = el(p, 7), p8 = el(p, 8);
-  const s32 w0 = s32(u32(-p6) * u32(p7));
-  const s32 w1 = s32(u32(p8) * u32(p8) + u32(p6) * u32(p6));
-  const s32 w2 = s32(u32(-p8) * u32(p7));
-  g::charge(24);
-  const fs u0 = fs::cvt(p8);
-  const fs zero = fs::of_bits(0);
-  const fs u2 = fs::cvt(-p6);
-  const fs W0 = fs::cvt(w0), W1 = fs::cvt(w1), W2 = fs::cvt(w2);
-  const fs Q0 = fs::cvt(p0);
-  fs xn = u0 * Q0;
-  const fs Q1 = fs::cvt(p1);
-  xn = xn + Q1 * zero;
-  const fs Q2 = fs::cvt(p2);
-  xn = xn + u2 * Q2;
-  fs yn = W0 * Q0;
-  yn = yn + W1 * Q1;
-  const fs e = W2 * Q2;
-  fs uu = u0 * u0;
-  uu = uu + zero;
-  const fs v = u2 * u2;
-  uu = uu + v;
-  g::charge(30);
-  g::pc(site_x + 0xC0u);
-  const bool flat_u = g::le(uu, zero);
-  yn = yn + e;
-  g::charge(4);
-  if (flat_u) return true;
-  g::pc(site_z - 0x50u);
-  const fs un = g::lt(uu, zero) ? zero : fs::sqrt(uu);
-  const fs x = xn / un;
-  fs ww = W0 * W0;
-  ww = ww + W1 * W1;
-  ww = ww + W2 * W2;
-  g::charge(16);
-  if (g::le(ww, zero)) return true;
-  g::pc(site_z - 4u);
-  const fs wn = g::lt(ww, zero) ? zero : fs::sqrt(ww);
-  const fs y = yn / wn;
-  g::charge(8);
-  if (!arctan(y, x, site_z)) return false;
-  g::pc(site_z + 8);
-  g::wr16(out + 4, to_angle(g::f(0), lits, 4));
-  g::charge(2);
-  return true;
+  pose_maths::world_angle_step s{p,
+                                 out,
+                                 lits,
+                                 lits + 12,
+                                 lits + 24,
+                                 lits + 36,
+                                 first_call,
+                                 first_call + 0x78u,
+                                 first_call + 0x14Cu,
+                                 first_call + 0x2E4u,
+                                 pose_maths::PROJECT_INTERLEAVED,
+                                 {12, 8, 2, 6, 2, 0, 8, 20, 60, 16, 8, 2, 9, 0}};
+  s.pcs = {first_call - 0x50u, first_call - 0x14u, first_call + 0x68u, first_call + 0x110u, first_call + 0x138u,
+           first_call + 0x16Cu, first_call + 0x20Cu, first_call + 0x294u, first_call + 0x2E0u};
+  return pose_maths::world_angles(s);
 }
 
 void place_position(u32 m, u32 scale, u32 local, u32 base, u32 out) {

@@ -103,6 +103,16 @@ struct world_angle_step {
   // store then made through the word read back (0: the code keeps it in a
   // register).
   u32 z_slot = 0;
+  // The guest pcs of the steps that can report an FP exception, for a
+  // routine whose code names them (each 0: the pc is left as it stands):
+  // `entry` before z is cleared; `pole_args` before the pole's arguments;
+  // `y_args` before the y arguments; `x_squares` before m6 m6 + m8 m8 and
+  // `x_root` before its square root; `z_vectors` before the projections;
+  // `u_test` before the test of |u|^2 (and, interleaved, dw's last sum);
+  // `u_root` before du / |u| and |w|^2; `w_root` before dw / |w|.
+  struct step_pcs {
+    u32 entry, pole_args, y_args, x_squares, x_root, z_vectors, u_test, u_root, w_root;
+  } pcs = {0, 0, 0, 0, 0, 0, 0, 0, 0};
 };
 
 // The steps for one routine; false while an unwind passes (the angles

@@ -12,13 +12,18 @@ bool world_angles(const world_angle_step& s) {
   auto fm = [&m](int i) { return fs::cvt(m(i)); };
   auto angle = [&c](u32 triple) { return u16(angle_word(g::f(0), triple, c.conv, c.conv_high)); };
   const fs zero = fs::of_bits(0);
+  auto at = [&s](u32 pc) {
+    if (pc != 0) g::pc(pc);
+  };
 
+  at(s.pcs.entry);
   g::wr16(s.angles + 4, 0);
   g::charge(c.entry);
   if ((g::rd16(s.matrix + 12) | g::rd16(s.matrix + 16)) == 0) {
     // The third row on the y axis: x a quarter turn by m7's sign, y from
     // the first row.
     g::wr16(s.angles, m(7) < 0 ? 0xC000u : 0x4000u);
+    at(s.pcs.pole_args);
     const fs m2 = fm(2);
     g::charge(c.pole);
     if (!arctan(-m2, fm(0), s.pole_site)) return false;
@@ -29,6 +34,7 @@ bool world_angles(const world_angle_step& s) {
   }
 
   {
+    at(s.pcs.y_args);
     const fs m6 = fm(6);
     g::charge(c.y_args);
     if (!arctan(m6, fm(8), s.y_site)) return false;
@@ -47,11 +53,13 @@ bool world_angles(const world_angle_step& s) {
   }
 
   {
+    at(s.pcs.x_squares);
     const fs a6 = fm(6);
     const fs h6 = a6 * a6;
     const fs a8 = fm(8);
     const fs h8 = a8 * a8;
     const fs h = h6 + h8;
+    at(s.pcs.x_root);
     const fs len = g::lt(h, zero) ? zero : fs(fs::sqrt(h));
     const fs m7 = fm(7);
     g::charge(c.x_args);
@@ -61,6 +69,7 @@ bool world_angles(const world_angle_step& s) {
   }
 
   // z: the first row along u = (m8, 0, -m6) and along w = the third row x u.
+  at(s.pcs.z_vectors);
   const u32 w6 = u32(m(6)), w7 = u32(m(7)), w8 = u32(m(8));
   const fs ux = fs::cvt(s32(w8)), uz = fs::cvt(s32(0u - w6));
   const fs wx = fs::cvt(s32((0u - w6) * w7));
@@ -87,10 +96,12 @@ bool world_angles(const world_angle_step& s) {
   fs dw = dw01;
   if (s.order != PROJECT_INTERLEAVED) dw = dw01 + dw2;
   if (s.order != PROJECT_U_THEN_W) nu = u_square();
+  at(s.pcs.u_test);
   const bool flat_u = g::le(nu, zero);
   if (s.order == PROJECT_INTERLEAVED) dw = dw01 + dw2;
   g::charge(c.z_vectors);
   if (flat_u) return true;
+  at(s.pcs.u_root);
   const fs x = du / fs::sqrt(nu);
   const fs nw0 = wx * wx;
   const fs nw1 = wy * wy;
@@ -99,6 +110,7 @@ bool world_angles(const world_angle_step& s) {
   const fs nw = nw01 + nw2;
   g::charge(c.z_second);
   if (g::le(nw, zero)) return true;
+  at(s.pcs.w_root);
   const fs y = dw / fs::sqrt(nw);
   if (s.z_slot != 0) g::wr32(s.z_slot, s.angles + 4);
   g::charge(c.z_args);
