@@ -170,7 +170,11 @@ bool aim_state(u32 part, u32 root, u32 k, u32 find_site, u32 vec) {
 }
 
 s32 reference_part(u32 part, s32 track) {
-  const u32 root = rec(g::rds16(part + PART_OWNER));
+  // A root index past the pool names no record: the walk has nowhere to
+  // start, as below.
+  const s32 root_index = g::rds16(part + PART_OWNER);
+  if (!object_pool::in_pool(root_index)) return -2;
+  const u32 root = rec(root_index);
   const s32 kind = g::rds16(root + object_pool::REC_KIND);
   g::charge(12);
   s32 i;

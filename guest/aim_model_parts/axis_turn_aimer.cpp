@@ -5,6 +5,7 @@
 // direction in the plane of rows 2 and 0; then it is drawn.
 #include "guest/aim_model_parts/aim_model_parts.h"
 #include "guest/attached_poses/attached_poses.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace aim_model_parts;
 
@@ -55,7 +56,8 @@ bool draw_matrix(u32 part, u32 sp) {
 
 bool body(u32 part, u32 sp) {
   g::pc(0x800DA958u);
-  const u32 root = rec(g::rds16(part + PART_OWNER)), parent = rec(g::rds16(part + PART_PARENT));
+  u32 root, parent;
+  if (!object_pool::part_links(part, &root, &parent)) return true;  // hangs on nothing: left alone
   g::r(g::S3, root);
   g::r(g::S1, parent);
   g::charge(20);

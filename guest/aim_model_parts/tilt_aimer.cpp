@@ -5,6 +5,7 @@
 // is drawn and serves its one-shot routine when asked.
 #include "guest/aim_model_parts/aim_model_parts.h"
 #include "guest/attached_poses/attached_poses.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace aim_model_parts;
 
@@ -117,7 +118,8 @@ bool draw_matrix(u32 part) {
 
 bool body(u32 part, u32 sp) {
   g::pc(0x800DB9C0u);
-  const u32 root = rec(g::rds16(part + PART_OWNER)), parent = rec(g::rds16(part + PART_PARENT));
+  u32 root, parent;
+  if (!object_pool::part_links(part, &root, &parent)) return true;  // hangs on nothing: left alone
   g::r(g::S3, root);
   g::r(g::S1, parent);
   g::charge(20);

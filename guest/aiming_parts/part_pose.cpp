@@ -50,14 +50,17 @@ void leave(const frame_layout& F, const gx::frame& fr, u32 ret, u32 last) {
 flow pose(const pose_layout& L, records& rec, u32 sp) {
   const u32 part = rec.part;
   g::pc(L.records);
-  rec.object = object_pool::record(g::rds16(part + PART_OWNER));
-  rec.parent = object_pool::record(g::rds16(part + PART_PARENT));
+  // A part that hangs on nothing (or whose parent does, where the
+  // grandparent is read) is left alone, like a released one.
+  if (!object_pool::part_links(part, &rec.object, &rec.parent)) return FINISH;
   g::r(L.object_reg, rec.object);
   g::r(L.parent_reg, rec.parent);
   if (L.grandparent_reg >= 0) {
     g::charge(span(L.records, L.grandparent));
     g::pc(L.grandparent);
-    g::r(L.grandparent_reg, object_pool::record(g::rds16(rec.parent + PART_PARENT)));
+    const s32 grand = g::rds16(rec.parent + PART_PARENT);
+    if (!object_pool::in_pool(grand)) return FINISH;
+    g::r(L.grandparent_reg, object_pool::record(grand));
     g::charge(span(L.grandparent, L.merge));
   } else {
     g::charge(span(L.records, L.merge));

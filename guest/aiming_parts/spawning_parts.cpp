@@ -3,6 +3,7 @@
 // one piece is thrown from its position (attached to a record the object
 // names when that one qualifies) and given the piece routine.
 #include "guest/aiming_parts/aiming_parts.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace aiming_parts;
 
@@ -32,7 +33,9 @@ GUEST_ROUTINE(800539F4, 80053DE0) {
   if (!gx::call1(kAimedPart, 0x80053A18u, part)) return;  // the common per-frame part routine
 
   g::pc(0x80053A20u);
-  records rec{part, object_pool::record(g::rds16(part + PART_OWNER)), object_pool::record(g::rds16(part + PART_PARENT))};
+  records rec{part, 0, 0};
+  // A part that hangs on nothing spawns nothing; its request waits.
+  if (!object_pool::part_links(part, &rec.object, &rec.parent)) return leave(kFrame, fr, 0x80053DB8u, 0x80053DE0u);
   g::r(g::S3, rec.object);
   g::r(g::S0, rec.parent);
   g::charge(span(0x80053A20u, 0x80053A70u));

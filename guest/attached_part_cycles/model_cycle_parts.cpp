@@ -60,7 +60,15 @@ void cycle_part(u32 at, keep k) {
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
   g::pc(at + 0xC);
-  const u32 owner = record(g::rds16(part + PART_OWNER));
+  const s32 owner_index = g::rds16(part + PART_OWNER);
+  if (!object_pool::in_pool(owner_index)) {  // hangs on nothing: left alone
+    fr.restore(g::S0, 40);
+    fr.pop();
+    g::charge(3);
+    g::ret();
+    return;
+  }
+  const u32 owner = record(owner_index);
   for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_OFFSET + 4 * i, 0);
   for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
   g::charge(14);

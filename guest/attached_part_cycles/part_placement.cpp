@@ -24,8 +24,8 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
   };
   const u32 part = g::r(g::A0);
   g::pc(0x800F5960u);
-  const u32 owner = record(g::rds16(part + PART_OWNER));
-  const u32 parent = record(g::rds16(part + PART_PARENT));
+  u32 owner, parent;
+  if (!object_pool::part_links(part, &owner, &parent)) return leave();  // hangs on nothing: left alone
   g::charge(14);
 
   // Own bits kept first, so a part that is its own owner or parent adds

@@ -93,14 +93,14 @@ bool pose(u32 rec, const member& v) {
   g::pc(0x8003AAA0u + v.code);
   bool detached = false;
   switch (choose_path(rec)) {
-    case PATH_UNATTACHED:
+    case object_pool::CARRIED_BY_NONE:
       g::pc(0x8003B5F8u + v.code);
       unattached_pose(rec);
       break;
-    case PATH_PARENT:
+    case object_pool::CARRIED_BY_PARENT:
       if (!parent_half(rec, v, &detached)) return false;
       break;
-    case PATH_PART:
+    case object_pool::CARRIED_BY_PART:
       if (!part_half(rec, v, &detached)) return false;
       break;
   }

@@ -75,10 +75,9 @@ s32 carried(u32 pos, u32 mat, u32 j, fs k, u32 origin);
 enum entry_result { ENTRY_POSE, ENTRY_RELEASED, ENTRY_UNWOUND };
 entry_result entry_phase(u32 rec, u32 start);
 
-// The pool record's path: 0 unattached, 1 carried by the parent itself,
-// 2 carried by a part record.
-enum carrier_path { PATH_UNATTACHED, PATH_PARENT, PATH_PART };
-carrier_path choose_path(u32 rec);
+// The pool record's path: unattached, carried by the parent itself, or
+// carried by a part record (object_pool::carrier_of).
+object_pool::carrier_kind choose_path(u32 rec);
 
 // The detach path: the record lets go of its carrier and keeps last
 // frame's world pose as its local pose.

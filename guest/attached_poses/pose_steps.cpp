@@ -59,15 +59,7 @@ entry_result entry_phase(u32 rec, u32 start) {
   return ENTRY_POSE;
 }
 
-carrier_path choose_path(u32 rec) {
-  const s32 p = g::rds16(rec + OBJ_PARENT_INDEX);
-  g::charge(3);
-  if (p < 0) return PATH_UNATTACHED;
-  const s32 q = g::rds16(rec + OBJ_PARENT_PART);
-  g::charge(4);
-  if (q == p || q < 0) return PATH_PARENT;
-  return PATH_PART;
-}
+object_pool::carrier_kind choose_path(u32 rec) { return object_pool::carrier_of(rec, 3, 4); }
 
 void detach(u32 rec) {
   g::r(g::V0, 0xFFFFFFFFu);

@@ -99,11 +99,11 @@ bool pose(u32 rec, u32 sp) {
   g::pc(0x8003C440u);
   bool detached = false;
   switch (choose_path(rec)) {
-    case PATH_UNATTACHED:
+    case object_pool::CARRIED_BY_NONE:
       g::pc(0x8003D3C8u);
       unattached_pose(rec);
       break;
-    case PATH_PARENT: {
+    case object_pool::CARRIED_BY_PARENT: {
       g::pc(0x8003C460u);
       const u32 parent = pool_record(g::rds16(rec + OBJ_PARENT_INDEX));
       g::charge(12);
@@ -118,7 +118,7 @@ bool pose(u32 rec, u32 sp) {
         return false;
       break;
     }
-    case PATH_PART: {
+    case object_pool::CARRIED_BY_PART: {
       g::pc(0x8003C98Cu);
       const u32 part = pool_record(g::rds16(rec + OBJ_PARENT_PART));
       const u32 parent = pool_record(g::rds16(rec + OBJ_PARENT_INDEX));

@@ -92,8 +92,11 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
   const fs zero = fs::of_bits(0);
 
   // Links and flags.
-  const u32 root = object_pool::record(g::rds16(rec + PART_OWNER));
-  const u32 parent = object_pool::record(g::rds16(rec + PART_PARENT));
+  u32 root, parent;
+  if (!object_pool::part_links(rec, &root, &parent)) {  // hangs on nothing: left alone
+    leave(fr);
+    return;
+  }
   g::r(g::S1, root);
   const u16 flags = object_pool::merge_part_flags(rec, root, parent, object_pool::STORED_ONCE);
   g::charge(24);

@@ -14,10 +14,11 @@ enum builders { ONE_BUILDER, FLAT_OR_DEFAULT, THREE_BUILDERS };
 void part_handler(builders kind, u32 base, u32 frame_size) {
   const u32 p = g::r(g::A0);
   gx::frame fr(frame_size, int(frame_size) - 4);
-  const u32 o = pool_record(g::rds16(p + PART_OWNER));
-  const u32 q = pool_record(g::rds16(p + PART_PARENT));
+  // A part that hangs on nothing is left alone, as a released part is.
+  u32 o = 0, q = 0;
+  const bool linked = object_pool::part_links(p, &o, &q);
   g::pc(base + 0x10);
-  const u16 f = object_pool::merge_part_flags(p, o, q);
+  const u16 f = linked ? object_pool::merge_part_flags(p, o, q) : u16(0x8000u);
   g::charge(24);
   if (!(f & 0x8000)) {
     for (u32 i = 0; i < 3; ++i) g::wr32(p + PART_OFFSET + 4 * i, 0);

@@ -20,10 +20,12 @@ using object_pool::record;
 
 // The follower keeps its own flag bits and takes the others from its spawner
 // and the record it follows (read after its own are stored, as either may be
-// the follower itself). True when that brings in the release mark.
+// the follower itself). True when that brings in the release mark, and for
+// a follower that hangs on nothing (an index outside the pool): it is left
+// alone, its flags untouched.
 bool take_flags(u32 rec) {
-  const u32 s = record(g::rds16(rec + PART_OWNER));
-  const u32 f = record(g::rds16(rec + PART_PARENT));
+  u32 s, f;
+  if (!object_pool::part_links(rec, &s, &f)) return true;
   const u16 merged = object_pool::merge_part_flags(rec, s, f);
   g::charge(16);
   return (merged & object_pool::RECF_RELEASE) != 0;

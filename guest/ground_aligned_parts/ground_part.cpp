@@ -79,15 +79,16 @@ GUEST_ROUTINE(800E33D0, 800E3AA4) {
   fr.keep(g::S3, SLOT_S3);
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
-  const u32 owner = object_pool::record(g::rds16(part + PART_OWNER));
-  const u32 parent = object_pool::record(g::rds16(part + PART_PARENT));
+  // A part that hangs on nothing is left alone, as a released part is.
+  u32 owner = 0, parent = 0;
+  const bool linked = object_pool::part_links(part, &owner, &parent);
   g::r(g::S1, owner);
   g::r(g::S2, parent);
   g::charge(16);
 
   // The part's own bits are stored before the others' flags are read.
   g::pc(0x800E3410u);
-  const u32 flags = object_pool::merge_part_flags(part, owner, parent);
+  const u32 flags = linked ? object_pool::merge_part_flags(part, owner, parent) : kReleased;
   g::charge(10);
   bool go = (flags & kReleased) == 0;
   if (go) {

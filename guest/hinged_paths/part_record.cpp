@@ -173,7 +173,8 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
 
   // Owners and flags.
   g::pc(0x8006D5B8u);
-  const u32 o = record(g::rds16(s + PART_OWNER)), b = record(g::rds16(s + PART_PARENT));
+  u32 o, b;
+  if (!object_pool::part_links(s, &o, &b)) return leave();  // hangs on nothing: left alone
   g::r(g::S1, o);
   const u16 flags = object_pool::merge_part_flags(s, o, b);
   g::charge(22);

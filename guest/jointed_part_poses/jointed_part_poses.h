@@ -40,11 +40,8 @@ struct links {
 // Reads the part's root and parent. A record index outside the pool names no
 // record: such a part has nothing to follow and the caller stops (false).
 inline bool part_links(u32 part, links& l) {
-  const s32 a = g::rds16(part + PART_OWNER), p = g::rds16(part + PART_PARENT);
   g::charge(12);
-  if (!object_pool::in_pool(a) || !object_pool::in_pool(p)) return false;
-  l = {object_pool::record(a), object_pool::record(p)};
-  return true;
+  return object_pool::part_links(part, &l.root, &l.parent);
 }
 
 // Ties the part's flags to its root's and parent's: its own bits stay, the

@@ -4,6 +4,7 @@
 // animated pose onto the target by a weight that fades in and out. The
 // second twin also runs the recoil sequence and fires its kick routine.
 #include "guest/linked_part_aim/linked_part_aim.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace linked_part_aim;
 
@@ -236,8 +237,13 @@ void aiming_part(const twin& t, bool grand) {
   const u32 part = g::r(g::A0);
   gx::frame fr(FRAME_SIZE, SLOT_RA);
   enter(fr);
-  const u32 owner = rec(g::rds16(part + PART_OWNER)), parent = rec(g::rds16(part + PART_PARENT));
-  const u32 kick = grand ? rec(g::rds16(parent + PART_PARENT)) : parent;
+  // A part that hangs on nothing (or, kicking its grandparent, whose parent
+  // hangs on nothing) is left alone, like a released one.
+  u32 owner, parent;
+  if (!object_pool::part_links(part, &owner, &parent)) return leave(fr);
+  const s32 grand_index = grand ? g::rds16(parent + PART_PARENT) : 0;
+  if (!object_pool::in_pool(grand_index)) return leave(fr);
+  const u32 kick = grand ? rec(grand_index) : parent;
   g::charge(grand ? 12 : 8);
   g::pc(t.frame.open - 0x100);
   switch (frame_sequence(part, owner, parent, fr.sp() + SLOT_COUNT, t.lit + L_SCALE, t.frame)) {

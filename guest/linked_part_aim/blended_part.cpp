@@ -4,6 +4,7 @@
 // take-over runs, blends its pose into the blend source's, draws the blend
 // source's model and throws off a fragment on request.
 #include "guest/linked_part_aim/linked_part_aim.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace linked_part_aim;
 
@@ -311,18 +312,21 @@ GUEST_ROUTINE(8005F45C, 80060584) {
   for (int i = 0; i < 6; ++i) fr.keep(g::S0 + i, SLOT_S0 + 4u * u32(i));
   for (int i = 0; i < 3; ++i) keep_f(fr.sp(), 20 + 2 * i, SLOT_F20 + 4u * u32(i));
   g::pc(0x8005F4A0u);
-  const u32 owner = rec(g::rds16(part + PART_OWNER)), parent = rec(g::rds16(part + PART_PARENT));
+  // A part that hangs on nothing is left alone, like a released one.
+  u32 owner = 0, parent = 0;
+  const bool linked = object_pool::part_links(part, &owner, &parent);
   g::charge(24);
   g::pc(0x8005F4DCu);
   g::charge(2);
-  if (g::rds16(part + PART_AIM_SETUP) == 0) {
+  if (linked && g::rds16(part + PART_AIM_SETUP) == 0) {
     g::wr16(part + PART_AIM_SETUP, 1);
     g::wr16(part + PART_BLEND_SOURCE, 0xFFFF);
     g::wr16(part + PART_TAKEN_BITS, 0);
     g::charge(5);
   }
   g::pc(0x8005F4F8u);
-  if (merge_flags(part, owner, parent)) {
+  if (!linked) {
+  } else if (merge_flags(part, owner, parent)) {
     give_back(part, owner);
   } else if (!body(part, owner, parent, fr.sp())) {
     return;

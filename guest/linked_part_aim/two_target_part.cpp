@@ -4,6 +4,7 @@
 // parent's up axis here, about its own side axis for the parts below it.
 #include "guest/linked_part_aim/linked_part_aim.h"
 #include "guest/pose_maths/pose_maths.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace linked_part_aim;
 
@@ -353,9 +354,12 @@ GUEST_ROUTINE(8005D8E0, 8005F458) {
   keep_f(fr.sp(), 20, SLOT_F20);
   keep_f(fr.sp(), 22, SLOT_F22);
   g::pc(0x8005D904u);
-  const u32 owner = rec(g::rds16(part + PART_OWNER)), parent = rec(g::rds16(part + PART_PARENT));
+  // A part that hangs on nothing is left alone, like a released one.
+  u32 owner = 0, parent = 0;
+  const bool linked = object_pool::part_links(part, &owner, &parent);
   g::charge(18);
-  const frame_result fres = frame_sequence(part, owner, parent, fr.sp() + SLOT_COUNT, kScale, kFrame);
+  const frame_result fres =
+      linked ? frame_sequence(part, owner, parent, fr.sp() + SLOT_COUNT, kScale, kFrame) : FRAME_DONE;
   if (fres == FRAME_UNWIND) return;
   if (fres == FRAME_POSED) {
     g::pc(0x8005DE98u);

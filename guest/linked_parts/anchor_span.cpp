@@ -68,12 +68,13 @@ GUEST_ROUTINE(8004F074, 8004FB3C) {
   fr.keep(g::S0, kS0Slot);
   const u32 sp = fr.sp();
   g::charge(3);
-  const u32 owner = pool_record(g::rds16(part + PART_OWNER));
-  const u32 parent = pool_record(g::rds16(part + PART_PARENT));
+  // A part that hangs on nothing is left alone, as a released part is.
+  u32 owner = 0, parent = 0;
+  const bool linked = object_pool::part_links(part, &owner, &parent);
   g::charge(10);
 
   // Flags: the part's own bits first, then the owner's and the parent's.
-  const u16 merged = object_pool::merge_part_flags(part, owner, parent);
+  const u16 merged = linked ? object_pool::merge_part_flags(part, owner, parent) : u16(0x8000u);
   g::charge(12);
   const u32 blk = g::rd32(part + PART_ANCHORS);
   g::charge(3);

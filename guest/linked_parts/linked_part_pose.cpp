@@ -39,8 +39,8 @@ pose_result pose(const member& m, u32 sp) {
   const u32 part = g::r(g::S0);
   // Links.
   g::pc(m.start + 0x18u);
-  const u32 owner = pool_record(g::rds16(part + PART_OWNER));
-  const u32 parent = pool_record(g::rds16(part + PART_PARENT));
+  u32 owner, parent;
+  if (!object_pool::part_links(part, &owner, &parent)) return POSE_DONE;  // hangs on nothing: left alone
   g::r(g::S1, owner);
   g::r(g::S2, parent);
   g::charge(12);

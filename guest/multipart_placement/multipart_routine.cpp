@@ -92,8 +92,10 @@ flow set_up(step& s, entry& e) {
   g::pc(s.p1(0x80061030u));
   s.part = g::r(g::A0);
   g::r(g::S2, s.part);
-  s.obj = record(g::rds16(s.part + PART_OWNER));
-  s.parent = record(g::rds16(s.part + PART_PARENT));
+  if (!object_pool::part_links(s.part, &s.obj, &s.parent)) {
+    g::r(g::V0, 1);  // hangs on nothing: left alone like a released part
+    return EXIT;
+  }
   g::r(g::S3, s.obj);
   g::r(g::S4, s.parent);
   g::charge(span(0x80061030u, 0x80061084u));

@@ -29,8 +29,8 @@ bool place(const track_routine& t, u32 sp) {
   const auto p2 = [&t](u32 a) { return a + t.d2; };
   g::pc(p1(0x8006411Cu));
   const u32 part = g::r(g::A0);
-  const u32 obj = record(g::rds16(part + PART_OWNER));
-  const u32 parent = record(g::rds16(part + PART_PARENT));
+  u32 obj, parent;
+  if (!object_pool::part_links(part, &obj, &parent)) return true;  // hangs on nothing: left alone
   g::r(g::S0, part);
   g::r(g::S1, obj);
   g::r(g::S2, parent);

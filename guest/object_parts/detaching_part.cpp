@@ -161,11 +161,12 @@ GUEST_ROUTINE(800D67CC, 800D7298) {
   g::r(g::S0, part);
   g::charge(12);
   g::pc(0x800D67FCu);
-  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_OWNER)));
-  const u32 parent = kPool + kRecordSize * u32(s32(g::rds16(part + PART_PARENT)));
+  // A part that hangs on nothing is left alone, as a released part is.
+  u32 root = 0, parent = 0;
+  const bool linked = object_pool::part_links(part, &root, &parent);
   g::r(g::S2, root);
   g::r(g::S1, parent);
-  const u16 flags = object_pool::merge_part_flags(part, root, parent);
+  const u16 flags = linked ? object_pool::merge_part_flags(part, root, parent) : u16(FLAG_RELEASE);
   g::charge(32);
   bool requests = false;
   if ((flags & FLAG_RELEASE) == 0) {

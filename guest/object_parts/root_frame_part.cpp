@@ -12,8 +12,12 @@ GUEST_ROUTINE(800D729C, 800D73C8) {
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
   g::pc(0x800D72ACu);
-  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_OWNER)));
-  const u16 flags = object_pool::merge_part_flags(part, root, root);  // the root only
+  // A root index outside the pool: the part hangs on nothing and is left
+  // alone, as a released part is.
+  const s32 root_index = g::rds16(part + PART_OWNER);
+  const bool linked = object_pool::in_pool(root_index);
+  const u32 root = linked ? object_pool::record(root_index) : 0;
+  const u16 flags = linked ? object_pool::merge_part_flags(part, root, root) : u16(FLAG_RELEASE);  // the root only
   g::charge(16);
   if ((flags & FLAG_RELEASE) == 0) {
     for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_OFFSET + 4 * i, 0);

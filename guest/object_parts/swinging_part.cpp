@@ -73,9 +73,10 @@ GUEST_ROUTINE(800D79B8, 800D804C) {
   const u32 hold = g::r(g::A1);
   const u32 part = g::r(g::A2);
   g::pc(0x800D79C0u);
-  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_OWNER)));
-  const u32 parent = kPool + kRecordSize * u32(s32(g::rds16(part + PART_PARENT)));
-  const u16 flags = object_pool::merge_part_flags(part, root, parent);
+  // A part that hangs on nothing is left alone, as a released part is.
+  u32 root = 0, parent = 0;
+  const bool linked = object_pool::part_links(part, &root, &parent);
+  const u16 flags = linked ? object_pool::merge_part_flags(part, root, parent) : u16(FLAG_RELEASE);
   g::charge(26);
   if ((flags & FLAG_RELEASE) == 0 && g::rds16(root + OBJ_FRAME_STATE) != 0) {
     g::charge(4);

@@ -12,9 +12,11 @@ GUEST_ROUTINE(800D7928, 800D79B4) {
   g::charge(4);
   if (!g::call(kPartPoseChosen, 0x800D7938u)) return;  // drive and draw from the track (a0-a3 passed on)
   g::pc(0x800D7940u);
-  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_OWNER)));
+  // A root index outside the pool names no root: no sound.
+  const s32 root_index = g::rds16(part + PART_OWNER);
+  const u32 root = object_pool::record(root_index);
   g::charge(8);
-  bool sound = g::rds16(root + OBJ_FRAME_STATE) != 0;
+  bool sound = object_pool::in_pool(root_index) && g::rds16(root + OBJ_FRAME_STATE) != 0;
   if (sound) {
     g::charge(3);
     sound = g::rds16(kPause) == 0;

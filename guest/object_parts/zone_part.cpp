@@ -70,8 +70,8 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   g::r(g::S2, part);
   g::r(g::S3, kPool);
   g::pc(0x800D5CD8u);
-  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(part + PART_OWNER)));
-  const u32 parent = kPool + kRecordSize * u32(s32(g::rds16(part + PART_PARENT)));
+  u32 root, parent;
+  if (!object_pool::part_links(part, &root, &parent)) return leave(fr);  // hangs on nothing: left alone
   g::r(g::S0, root);
   g::r(g::S1, parent);
   const u16 flags = object_pool::merge_part_flags(part, root, parent);

@@ -29,6 +29,22 @@ inline s32 pool_index(s32 index) { return in_pool(index) ? index : kNone; }
 // The record's fields: the header and the shared layout (record_layout.h).
 using namespace object_record;
 
+// What an attached object hangs on, by its OBJ_PARENT_INDEX and
+// OBJ_PARENT_PART: nothing (the parent index none), the parent record itself
+// (the part index the same as the parent's, or none), or a part of it; an
+// index outside the pool counts as none. `parent_charge` is charged after the
+// parent index is read, `part_charge` more after the part index.
+enum carrier_kind { CARRIED_BY_NONE, CARRIED_BY_PARENT, CARRIED_BY_PART };
+inline carrier_kind carrier_of(u32 rec, int parent_charge, int part_charge) {
+  const s32 p = pool_index(g::rds16(rec + OBJ_PARENT_INDEX));
+  g::charge(parent_charge);
+  if (p < 0) return CARRIED_BY_NONE;
+  const s32 q = pool_index(g::rds16(rec + OBJ_PARENT_PART));
+  g::charge(part_charge);
+  if (q == p || q < 0) return CARRIED_BY_PARENT;
+  return CARRIED_BY_PART;
+}
+
 // ---- list globals (halfwords) and the current-object word ------------------------------------
 constexpr u32 kActiveHead = 0x802CEEACu;
 constexpr u32 kActiveTail = 0x802CEEA6u;

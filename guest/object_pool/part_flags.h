@@ -28,4 +28,17 @@ inline u16 merge_part_flags(u32 part, u32 a, u32 b, flags_order order = KEPT_STO
   return merged;
 }
 
+// The two records a part hangs on: its owner (PART_OWNER, the multi-part
+// object's head) and its parent (PART_PARENT). False when either index lies
+// outside the pool: the part then hangs on nothing, and its routine leaves at
+// once without touching it (no flag merge, no pose, no draw), the one answer
+// every part routine of this shape gives. No charge.
+[[nodiscard]] inline bool part_links(u32 part, u32* owner, u32* parent) {
+  const s32 o = g::rds16(part + PART_OWNER), p = g::rds16(part + PART_PARENT);
+  if (!in_pool(o) || !in_pool(p)) return false;
+  *owner = record(o);
+  *parent = record(p);
+  return true;
+}
+
 }  // namespace object_pool

@@ -27,15 +27,15 @@ void run_part(const variant& v) {
   gx::frame fr(v.frame, int(v.frame) - 0x1C);
   const u32 sp = fr.sp();
   g::pc(v.base + 0x24);
-  const u32 o = pool_record(g::rds16(p + PART_OWNER));
-  const u32 q = pool_record(g::rds16(p + PART_PARENT));
-  const u16 f = object_pool::merge_part_flags(p, o, q);
-  g::charge(30);
   auto leave = [&] {
     g::charge(12);
     fr.pop();
     g::ret();
   };
+  u32 o, q;
+  if (!object_pool::part_links(p, &o, &q)) return leave();  // hangs on nothing: left alone
+  const u16 f = object_pool::merge_part_flags(p, o, q);
+  g::charge(30);
   if (f & 0x8000) return leave();
 
   // The object's call state: reset, reopen the track, or run it.

@@ -35,8 +35,12 @@ GUEST_ROUTINE(800651E4, 80065670) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(72, 64);
   g::charge(2);
-  const u32 a = record(g::rds16(rec + PART_OWNER));
-  const u32 b = record(g::rds16(rec + PART_PARENT));
+  u32 a, b;
+  if (!object_pool::part_links(rec, &a, &b)) {  // hangs on nothing: left alone
+    fr.pop();
+    g::ret();
+    return;
+  }
   g::charge(14);
 
   // Own bits 0x4007 kept, the others taken from the two records.

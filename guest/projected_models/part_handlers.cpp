@@ -35,9 +35,7 @@ void choose_part_routine(const choice& c) {
     g::charge(6);
   }
   g::pc(c.start + 0x58);
-  const u32 owner = record(g::rds16(rec + PART_OWNER));
-  const bool below = g::lt(g::rdf(owner + OWNER_VALUE), g::rdf(c.threshold));
-  g::charge(17);
+  const s32 owner_index = g::rds16(rec + PART_OWNER);
   auto leave = [&] {
     if (c.keeps_s0) {
       fr.restore(g::S0, 16);
@@ -47,6 +45,12 @@ void choose_part_routine(const choice& c) {
     fr.pop();
     g::ret();
   };
+  // An owner index outside the pool: the part hangs on nothing, and neither
+  // routine runs on it.
+  if (!object_pool::in_pool(owner_index)) return leave();
+  const u32 owner = record(owner_index);
+  const bool below = g::lt(g::rdf(owner + OWNER_VALUE), g::rdf(c.threshold));
+  g::charge(17);
   if (below) {
     g::r(g::A0, rec);
     g::charge(1);

@@ -45,8 +45,7 @@ layout member_layout(u32 s, u32 last, u32 scale) {
 flow begin_pose(const layout& L, records& rec, u32 sp) {
   const u32 part = rec.part;
   g::pc(L.related);
-  rec.root = object_pool::record(g::rds16(part + PART_OWNER));
-  rec.parent = object_pool::record(g::rds16(part + PART_PARENT));
+  if (!object_pool::part_links(part, &rec.root, &rec.parent)) return FINISH;  // hangs on nothing: left alone
   g::r(L.root_reg, rec.root);
   g::r(L.parent_reg, rec.parent);
   g::charge(span(L.related, L.merge));

@@ -16,10 +16,11 @@ constexpr u32 OWNER_MARK = 104;           // word of the owner set to -1 in scre
 // a0 = the part record.
 GUEST_ROUTINE(800E4A84, 800E4BC4) {
   const u32 part = g::r(g::A0);
-  const u32 owner = object_pool::record(g::rds16(part + PART_OWNER));
-  const u32 parent = object_pool::record(g::rds16(part + PART_PARENT));
+  // A part that hangs on nothing is left alone, as a released part is.
+  u32 owner = 0, parent = 0;
+  const bool linked = object_pool::part_links(part, &owner, &parent);
   g::charge(14);
-  const u32 flags = object_pool::merge_part_flags(part, owner, parent, object_pool::STORED_ONCE);
+  const u32 flags = linked ? object_pool::merge_part_flags(part, owner, parent, object_pool::STORED_ONCE) : kReleased;
   g::charge(10);
   if ((flags & kReleased) == 0) {
     g::charge(4);

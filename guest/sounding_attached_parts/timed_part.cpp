@@ -12,11 +12,12 @@ GUEST_ROUTINE(800E4070, 800E421C) {
   fr.keep(g::S0, 16);
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
-  const u32 owner = object_pool::record(g::rds16(part + PART_OWNER));
-  const u32 parent = object_pool::record(g::rds16(part + PART_PARENT));
+  // A part that hangs on nothing is left alone, as a released part is.
+  u32 owner = 0, parent = 0;
+  const bool linked = object_pool::part_links(part, &owner, &parent);
   g::charge(14);
   g::pc(0x800E40A4u);
-  const u32 flags = object_pool::merge_part_flags(part, owner, parent, object_pool::STORED_ONCE);
+  const u32 flags = linked ? object_pool::merge_part_flags(part, owner, parent, object_pool::STORED_ONCE) : kReleased;
   g::charge(10);
   bool go = (flags & kReleased) == 0;
   if (go) {

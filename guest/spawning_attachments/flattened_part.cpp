@@ -13,9 +13,10 @@ GUEST_ROUTINE(80068310, 80068504) {
   g::charge(3);
 
   g::pc(0x8006831Cu);
-  const u32 owner = record(g::rds16(part + PART_OWNER));
-  const u32 parent = record(g::rds16(part + PART_PARENT));
-  const u16 flags = object_pool::merge_part_flags(part, owner, parent);
+  // A part that hangs on nothing is left alone, as a released part is.
+  u32 owner = 0, parent = 0;
+  const bool linked = object_pool::part_links(part, &owner, &parent);
+  const u16 flags = linked ? object_pool::merge_part_flags(part, owner, parent) : u16(kRelease);
   g::charge(28);
   if (flags & kRelease) {
     fr.pop();

@@ -37,10 +37,10 @@ constexpr member kChosen{0x80067C68u, 88, 84, 72, 0x802C090Cu, 24, true};
 
 
 // The owner and parent of a part, and the part's flags rebuilt from theirs.
-// Returns false when the part is hidden (bit 0x8000).
+// Returns false when the part is hidden (bit 0x8000), and for a part that
+// hangs on nothing (an index outside the pool): it is left alone.
 bool take_flags(u32 part, u32* owner, u32* parent) {
-  *owner = record(g::rds16(part + PART_OWNER));
-  *parent = record(g::rds16(part + PART_PARENT));
+  if (!object_pool::part_links(part, owner, parent)) return false;
   const u16 v = object_pool::merge_part_flags(part, *owner, *parent);
   g::charge(28);
   return (v & kRelease) == 0;
@@ -154,9 +154,10 @@ GUEST_ROUTINE(8006829C, 8006830C) {
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
   g::pc(0x800682A8u);
-  const u32 owner = record(g::rds16(part + PART_OWNER));
+  // An owner index outside the pool names no owner: no viewpoint model.
+  const s32 owner_index = g::rds16(part + PART_OWNER);
   g::charge(14);
-  if (g::rd16(owner + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
+  if (object_pool::in_pool(owner_index) && (g::rd16(record(owner_index) + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER)) {
     if (!gx::call3(kModelPacket, 0x800682E4u, kViewpointModel, kCameraOrigin, kViewMatrix)) return;
   }
   g::pc(0x800682ECu);

@@ -191,16 +191,9 @@ bool local_matrix(u32 rec, u32 site) {
 }
 
 // What carries the record: nothing, the parent object, or a model part.
-enum carrier { CARRIER_NONE, CARRIER_PARENT, CARRIER_PART };
-carrier choose(u32 rec, u32 at) {
+object_pool::carrier_kind choose(u32 rec, u32 at) {
   g::pc(at);
-  const s32 a = g::rds16(rec + OBJ_PARENT_INDEX);
-  g::charge(3);
-  if (a < 0) return CARRIER_NONE;
-  const s32 b = g::rds16(rec + OBJ_PARENT_PART);
-  g::charge(5);
-  if (b == a || b < 0) return CARRIER_PARENT;
-  return CARRIER_PART;
+  return object_pool::carrier_of(rec, 3, 5);
 }
 
 // The parent's release request, and for a model part its kind: whether the
@@ -224,17 +217,17 @@ bool part_stays(u32 rec, u32 at) {
 // The spawn path's world pose. False while an unwind passes.
 bool spawn_pose(u32 rec) {
   switch (choose(rec, 0x800686B4u)) {
-    case CARRIER_NONE:
+    case object_pool::CARRIED_BY_NONE:
       g::pc(0x800692DCu);
       local_to_world(rec);
       return true;
-    case CARRIER_PARENT:
+    case object_pool::CARRIED_BY_PARENT:
       if (parent_stays(rec, 0x800686D4u)) {
         const u32 parent = record(g::rds16(rec + OBJ_PARENT_INDEX));
         return world_pose(rec, parent + OBJ_WORLD_POS, parent + OBJ_WORLD_MATRIX, kSpawnParent);
       }
       break;
-    case CARRIER_PART:
+    case object_pool::CARRIED_BY_PART:
       if (part_stays(rec, 0x80068C44u)) {
         const u32 part = record(g::rds16(rec + OBJ_PARENT_PART));
         return world_pose(rec, part + PART_POS, part + PART_MATRIX, kSpawnPart);
@@ -253,11 +246,11 @@ bool spawn_pose(u32 rec) {
 bool frame_pose(u32 rec) {
   bool detach = false;
   switch (choose(rec, 0x800693A8u)) {
-    case CARRIER_NONE:
+    case object_pool::CARRIED_BY_NONE:
       g::pc(0x80069FDCu);
       local_to_world(rec);
       break;
-    case CARRIER_PARENT:
+    case object_pool::CARRIED_BY_PARENT:
       if (parent_stays(rec, 0x800693C8u)) {
         const u32 parent = record(g::rds16(rec + OBJ_PARENT_INDEX));
         if (!world_pose(rec, parent + OBJ_WORLD_POS, parent + OBJ_WORLD_MATRIX, kFrameParent)) return false;
@@ -265,7 +258,7 @@ bool frame_pose(u32 rec) {
         detach = true;
       }
       break;
-    case CARRIER_PART:
+    case object_pool::CARRIED_BY_PART:
       if (part_stays(rec, 0x80069938u)) {
         const u32 part = record(g::rds16(rec + OBJ_PARENT_PART));
         if (!world_pose(rec, part + PART_POS, part + PART_MATRIX, kFramePart)) return false;

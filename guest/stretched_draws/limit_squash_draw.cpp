@@ -84,8 +84,8 @@ GUEST_ROUTINE(800F3624, 800F4424) {
   };
 
   g::pc(0x800F3650u);
-  const u32 owner = object_pool::record(g::rds16(rec + PART_OWNER));
-  const u32 parent = object_pool::record(g::rds16(rec + PART_PARENT));
+  u32 owner, parent;
+  if (!object_pool::part_links(rec, &owner, &parent)) return leave(0);  // hangs on nothing: left alone
   const u32 f = object_pool::merge_part_flags(rec, owner, parent);
   g::charge(24);
   if (f & object_pool::RECF_RELEASE) return leave(0);

@@ -103,8 +103,8 @@ GUEST_ROUTINE(800F1D7C, 800F253C) {
   }
 
   g::pc(0x800F1DB0u);
-  const u32 owner = object_pool::record(g::rds16(rec + PART_OWNER));
-  const u32 parent = object_pool::record(g::rds16(rec + PART_PARENT));
+  u32 owner, parent;
+  if (!object_pool::part_links(rec, &owner, &parent)) return leave();  // hangs on nothing: left alone
   object_pool::merge_part_flags(rec, owner, parent);
   g::charge(24);
   if (g::rd32(kPartCommandWord) & kStopBit) {

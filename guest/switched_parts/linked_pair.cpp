@@ -273,8 +273,8 @@ void per_frame(const pair_kind& k) {
   g::wr16(rec + SWING_DRIVE, 0x1E);
   g::wr32(rec + SWING_STATE, 2);
   g::pc(0x800D8900u + off);
-  const u32 root = kPool + kRecordSize * u32(s32(g::rds16(rec + PART_OWNER)));
-  const u32 par = kPool + kRecordSize * u32(s32(g::rds16(rec + PART_PARENT)));
+  u32 root, par;
+  if (!object_pool::part_links(rec, &root, &par)) return leave(fr, k.frame);  // hangs on nothing: left alone
   g::r(g::S2, root);
   g::r(g::S0, par);
   const u16 flags = object_pool::merge_part_flags(rec, root, par);

@@ -10,8 +10,9 @@ using namespace system_objects;
 namespace system_objects {
 
 part_refs part_inherit(u32 part) {
-  const u32 root = record(g::rds16(part + PART_OWNER));
-  const u32 parent = record(g::rds16(part + PART_PARENT));
+  // A part that hangs on nothing is left alone, as a released part is.
+  u32 root, parent;
+  if (!object_pool::part_links(part, &root, &parent)) return {0, 0, true};
   const u32 flags = object_pool::merge_part_flags(part, root, parent, object_pool::STORED_ONCE);
   g::charge(20);
   return {root, parent, (flags & RECF_RELEASE) != 0};

@@ -81,9 +81,10 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
   const fs zero = fs::of_bits(0);
 
   // Links and flags.
-  const s16 ia = g::rds16(rec + PART_OWNER), ib = g::rds16(rec + PART_PARENT);
-  const u32 root = object_pool::record(ia), parent = object_pool::record(ib);
-  const u16 flags = object_pool::merge_part_flags(rec, root, parent, object_pool::STORED_ONCE);
+  // A part that hangs on nothing is left alone, as a released part is.
+  u32 root = 0, parent = 0;
+  const bool linked = object_pool::part_links(rec, &root, &parent);
+  const u16 flags = linked ? object_pool::merge_part_flags(rec, root, parent, object_pool::STORED_ONCE) : u16(0x8000u);
   g::charge(22);
   if (flags & 0x8000u) {
     fr.restore(g::S0, 56);

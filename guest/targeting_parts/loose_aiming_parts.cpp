@@ -58,10 +58,14 @@ void run_loose_aiming_part(const loose_aiming_part& p) {
   if ((g::rd32(kStateFields) & F) == Q) {
     const u32 r = g::r(g::S0);
     g::wr32(r + SPAWN_MODEL, p.model);
-    const u32 root = object_pool::record(g::rds16(r + PART_OWNER));
+    const s32 root_index = g::rds16(r + PART_OWNER);
     g::charge(8);
-    if (!gx::call3(kLoosePart, p.start + 0xBC, r, root, r)) return;
-    const u32 piece = g::r(g::V0);
+    // An owner index outside the pool: nothing to break off from, no piece.
+    u32 piece = 0;
+    if (object_pool::in_pool(root_index)) {
+      if (!gx::call3(kLoosePart, p.start + 0xBC, r, object_pool::record(root_index), r)) return;
+      piece = g::r(g::V0);
+    }
     g::charge(2);
     if (piece != 0) {
       g::wr16(piece + LOOSE_CARRIER, 0xFFFF);

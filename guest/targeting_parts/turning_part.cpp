@@ -102,8 +102,8 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
 
   // Flags: the own bits kept first, so a part that names itself adds only those.
   g::pc(0x800F12A8u);
-  const u32 root = object_pool::record(g::rds16(part + PART_OWNER));
-  const u32 parent = object_pool::record(g::rds16(part + PART_PARENT));
+  u32 root, parent;
+  if (!object_pool::part_links(part, &root, &parent)) return leave();  // hangs on nothing: left alone
   g::r(g::S1, root);
   g::r(g::S2, parent);
   const u32 f = object_pool::merge_part_flags(part, root, parent);

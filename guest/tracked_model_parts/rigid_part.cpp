@@ -2,6 +2,7 @@
 // root's and parent's flags, clears its local pose, takes its parent's world
 // position and matrix as they stand, and is drawn.
 #include "guest/tracked_model_parts/tracked_model_parts.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace tracked_model_parts;
 
@@ -11,10 +12,12 @@ GUEST_ROUTINE(800DE260, 800DE3C0) {
   const u32 part = g::r(g::A0);
   g::charge(3);
   g::pc(0x800DE26Cu);
-  const u32 root = rec(g::rds16(part + PART_OWNER)), parent = rec(g::rds16(part + PART_PARENT));
+  // A part that hangs on nothing is left alone, like a released one.
+  u32 root = 0, parent = 0;
+  const bool linked = object_pool::part_links(part, &root, &parent);
   g::charge(20);
   g::pc(0x800DE2BCu);
-  if (!merge_flags(part, root, parent)) {
+  if (linked && !merge_flags(part, root, parent)) {
     g::pc(0x800DE2ECu);
     for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_OFFSET + 4 * i, 0);
     for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);

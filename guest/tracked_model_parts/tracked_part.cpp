@@ -6,6 +6,7 @@
 
 #include "guest/attached_poses/attached_poses.h"
 #include "guest/tracked_model_parts/tracked_model_parts.h"
+#include "guest/object_pool/part_flags.h"
 
 using namespace tracked_model_parts;
 
@@ -102,7 +103,8 @@ bool matrix_angles(u32 part, u32 out) {
 // Steps 2 to the particles; false while an unwind passes.
 bool body(u32 part, u32 sp) {
   g::pc(0x800DD84Cu);
-  const u32 root = rec(g::rds16(part + PART_OWNER)), parent = rec(g::rds16(part + PART_PARENT));
+  u32 root, parent;
+  if (!object_pool::part_links(part, &root, &parent)) return true;  // hangs on nothing: left alone
   g::r(g::S3, root);
   g::r(g::S1, parent);
   g::charge(20);

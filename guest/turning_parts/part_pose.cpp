@@ -96,9 +96,8 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   const u32 part = rec.part;
   g::pc(L.related);
   g::r(g::A0, object_pool::kPool);
-  rec.owner = object_pool::record(g::rds16(part + PART_OWNER));
+  if (!object_pool::part_links(part, &rec.owner, &rec.parent)) return FINISH;  // hangs on nothing: left alone
   g::r(L.owner_reg, rec.owner);
-  rec.parent = object_pool::record(g::rds16(part + PART_PARENT));
   g::r(L.parent_reg, rec.parent);
   g::charge(span(L.related, L.merge));
   const u32 owner = rec.owner;

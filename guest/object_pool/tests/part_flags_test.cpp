@@ -70,3 +70,56 @@ TEST_F(PartFlagsTest, PartNamingItselfSeesItsKeptBitsOnlyWhenStoredFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The records a part hangs on: both indices inside the pool (0 and 399
+// included) name their records; 400, 0x7FFF or a negative index in either
+// field is none, and the out-parameters stay as they were.
+TEST_F(PartFlagsTest, PartLinksNameRecordsOnlyInsideThePool) {
+  struct row {
+    s16 owner, parent;
+    bool linked;
+  };
+  const row rows[] = {{0, 399, true},     {399, 0, true},      {400, 5, false}, {5, 400, false},
+                      {0x7FFF, 5, false}, {5, 0x7FFF, false}, {-1, 5, false},  {5, -2, false},
+                      {-32768, 5, false}};
+  for (const row& r : rows) {
+    SetUp();
+    poke16(kPart + PART_OWNER, u16(r.owner));
+    poke16(kPart + PART_PARENT, u16(r.parent));
+    u32 owner = 0xAAAAAAAAu, parent = 0xBBBBBBBBu;
+    EXPECT_EQ(part_links(kPart, &owner, &parent), r.linked) << r.owner << " " << r.parent;
+    EXPECT_EQ(owner, r.linked ? record(r.owner) : 0xAAAAAAAAu) << r.owner;
+    EXPECT_EQ(parent, r.linked ? record(r.parent) : 0xBBBBBBBBu) << r.parent;
+    TearDown();
+  }
+}
+
+// What an attached object hangs on: a parent index outside the pool is none
+// (the part index then not read), a part index outside the pool or equal to
+// the parent's is the parent itself; the charges come after each read.
+TEST_F(PartFlagsTest, CarrierOfTakesIndicesOutsideThePoolAsNone) {
+  struct row {
+    s16 parent, part;
+    carrier_kind want;
+    s32 charge;
+  };
+  const row rows[] = {
+      {-1, 7, CARRIED_BY_NONE, 3},        {400, 7, CARRIED_BY_NONE, 3},    {0x7FFF, 7, CARRIED_BY_NONE, 3},
+      {399, 399, CARRIED_BY_PARENT, 8},   {0, -1, CARRIED_BY_PARENT, 8},   {5, 400, CARRIED_BY_PARENT, 8},
+      {5, 0x7FFF, CARRIED_BY_PARENT, 8},  {5, -300, CARRIED_BY_PARENT, 8}, {5, 399, CARRIED_BY_PART, 8},
+      {399, 0, CARRIED_BY_PART, 8},
+  };
+  for (const row& r : rows) {
+    SetUp();
+    poke16(kPart + OBJ_PARENT_INDEX, u16(r.parent));
+    poke16(kPart + OBJ_PARENT_PART, u16(r.part));
+    const s32 before = kq_budget;
+    EXPECT_EQ(carrier_of(kPart, 3, 5), r.want) << r.parent << " " << r.part;
+    EXPECT_EQ(before - kq_budget, r.charge) << r.parent << " " << r.part;
+    TearDown();
+  }
+}
+
+}  // namespace
