@@ -3,6 +3,7 @@
 // the two axis-angle turns it applies before the draw.
 #include <cmath>
 
+#include "guest/testing/fixture_values.h"
 #include "guest/turning_parts/tests/turning_test.h"
 
 using namespace tpt;
@@ -121,6 +122,106 @@ TEST_F(SwivelPartTest, OutsideTheConeTheDirectionStaysAndTheWeightFalls) {
   EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), (std::array<float, 3>{0.0f, 0.0f, 16384.0f}));  // row 2
   EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 0.0f);
   EXPECT_TRUE(plane_args.empty());
+}
+
+// The approach, the pivot, the cone and the weight through constants of
+// their own (no 0 or 1, no pivot step of 0), on a parent frame and an owner
+// frame with no zero, one or symmetric element: t = start + step; aim point
+// = trunc((one - t) target + t target); the pivot is the position moved by
+// row 1 of the part's matrix times k1, then by row 0 times k0, each
+// truncated; d = aim point - pivot; the cosine ((row 2 of the owner . d)
+// (num / |d|)) cos-scale is compared with the cone limit; the direction is
+// d (num / |d|) dir-scale; the weight rises by its step up to its cap, or
+// falls by its own step.
+TEST_F(SwivelPartTest, ApproachPivotConeAndWeightThroughTheirOwnConstants) {
+  const float c[13] = {0.375f, 0.1875f, 0.9375f, 1.25f, 0.3125f, -0.4375f, 2.5f,
+                       3.0f / 65536, 1.5f, 0.125f, 0.3125f, 0.6875f, 0.1875f};
+  struct frame_case {
+    float weight_before;
+    float cone;
+    float weight_after;
+  };
+  const frame_case cases[] = {
+      {0.0f, 0.125f, 0.3125f},     // rises
+      {0.5f, 0.125f, 0.6875f},     // to its cap
+      {0.5f, 1e9f, 0.3125f},       // outside the cone: falls by its own step
+  };
+  for (const auto& fc : cases) {
+    SetUp();
+    for (u32 k = 0; k < 13; ++k) pokef(0x802C04E4u + 4 * k, c[k]);
+    pokef(0x802C0508u, fc.cone);
+    set_mat(kParent + PART_MATRIX, fixture::kFrameA);
+    set_mat(kOwner + OBJ_WORLD_MATRIX, fixture::kFrameA);
+    pokef(kPart + PART_AIM_WEIGHT, fc.weight_before);
+    if (fc.weight_before != 0.0f) {
+      // Already aiming at this target: no restart.
+      poke16(kPart + PART_AIM_SETUP, 1);
+      poke16(kPart + PART_TARGET_KEY, 7);
+      set_pos(kPart + PART_AIM_FROM, {-50, 60, 70 + 16384});
+      set_pos(kPart + PART_AIM_TARGET, {-50, 60, 70 + 16384});
+      pokef(kPart + PART_AIM_BLEND, c[0]);
+    }
+    run_part(kSwivel);
+    SCOPED_TRACE(testing::Message() << fc.weight_before << " " << fc.cone);
+    const u32 sp = frame_of(kMembers[0]);
+    const vec3 T = {-50, 60, 70 + 16384};
+    const float t = c[0] + c[1];
+    EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), t);
+    const float q = c[3] - t;
+    vec3 ap;
+    for (u32 k = 0; k < 3; ++k) ap[k] = s32(q * float(T[k]) + t * float(T[k]));
+    EXPECT_EQ(get_pos(kPart + PART_AIM_POINT), ap);
+    const auto& M = fixture::kFrameA;
+    const vec3 P = {-50, 60, 70};
+    vec3 pivot;
+    for (u32 j = 0; j < 3; ++j) pivot[j] = s32(float(P[j]) + float(M[3 + j]) * c[4]);
+    for (u32 j = 0; j < 3; ++j) pivot[j] = s32(float(pivot[j]) + float(M[j]) * c[5]);
+    EXPECT_EQ(get_pos(sp + 24), pivot);
+    float d[3];
+    for (u32 j = 0; j < 3; ++j) d[j] = float(ap[j] - pivot[j]);
+    const float len = std::sqrt((d[0] * d[0] + d[1] * d[1]) + d[2] * d[2]);
+    const float inv = c[6] / len;
+    const float dot = (float(M[6]) * d[0] + float(M[7]) * d[1]) + float(M[8]) * d[2];
+    const float cosv = (dot * inv) * c[7];
+    const float f = inv * c[8];
+    const bool inside = fc.cone < cosv;
+    EXPECT_EQ(inside, fc.cone < 1.0f);
+    if (inside) {
+      EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), (std::array<float, 3>{d[0] * f, d[1] * f, d[2] * f}));
+    }
+    EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), fc.weight_after);
+    TearDown();
+  }
+}
+
+// The first turn's angle through constants of its own: the aim plane angle
+// corrected by (base - |height|) times the plain or the mirrored factor
+// (neither 0 nor 1, different from each other), then (aim - reference) x
+// weight x K1 / K2 with K1 / K2 = 2, while the second turn's block (ratio
+// 4) is a decoy. Aim direction (0, 0, 1): height 0. Plain: (8192 + 512 x 2)
+// x 0.5 x 2 = 0x2400; mirrored: (8192 - 512 x 3) x 0.5 x 2 = 0x1A00.
+TEST_F(SwivelPartTest, TheFirstTurnsAngleThroughItsOwnConstants) {
+  constexpr s16 kSinA = 0x0A00, kCosA = 0x3A00, kSinB = 0x0700, kCosB = 0x3700;
+  for (const bool mirrored : {false, true}) {
+    SetUp();
+    pokef(0x802C051Cu, 512.0f);
+    pokef(0x802C0520u, 2.0f);
+    pokef(0x802C0524u, -3.0f);
+    pokef(0x802C0528u, 1.5f);
+    pokef(0x802C052Cu, 0.75f);
+    pokef(0x802C056Cu, 2.5f);
+    pokef(0x802C0570u, 0.625f);
+    if (mirrored) poke16(kOwner + OBJ_PART_CONTROL, MODE_MIRROR);
+    poke16(kSineTable + 2 * 0x2400, u16(kSinA));
+    poke16(kSineTable + 2 * 0x6400, u16(kCosA));
+    poke16(kSineTable + 2 * 0x1A00, u16(kSinB));
+    poke16(kSineTable + 2 * 0x5A00, u16(kCosB));
+    plane_results = {100.0f, 100.0f + 2 * 4096.0f};
+    run_part(kSwivel);
+    const s16 sn = mirrored ? kSinB : kSinA, cs = mirrored ? kCosB : kCosA;
+    EXPECT_EQ(get_mat(kPart + PART_TURN_MATRIX), (mat9{cs, 0, s16(-sn), 0, 0x4000, 0, sn, 0, cs})) << mirrored;
+    TearDown();
+  }
 }
 
 }  // namespace
