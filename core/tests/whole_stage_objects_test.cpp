@@ -20,6 +20,7 @@ constexpr u32 kBodyFlags = kBody + 0;
 constexpr u32 kBodyRegisters = kBody + 60;  // R0-R7
 constexpr u32 kBodyFlagsByte = kBody + 129; // C 1, V 2, Z 4, N 8
 constexpr u32 kBodyId = kBody + 130;
+constexpr u32 kBodyCounter = kBody + 108;   // the halfword counter
 constexpr u32 kRemoved = 0x08000000u;       // the object has ended
 
 // Records of the active list by their object id.
@@ -51,17 +52,17 @@ TEST(WholeStageObjects, CommandWavesRunOnRealOperandsAndLeaveTheirResults) {
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 
   const std::map<u32, u32> by_id = records_by_id(r);
-  // Each case sets R1 = 7 and R2 = 3 first. The first object's last command
-  // compares R1 with 0x0F0F: 7 - 0x0F0F is negative and borrows, so N and C
-  // (0x09), R1 kept. The second one's last command is R1 := R1 XOR R2 = 4,
-  // which sets neither N nor Z.
+  // Each case sets R1 = 7 and then R2 = 3 first, which leaves the flags
+  // byte 0 (neither negative nor zero). The first object's last command is
+  // R1 := R1 XOR R2 = 4. The second one steps its halfword counter by 1 and
+  // then by 5 (key -1: the object itself).
   ASSERT_TRUE(by_id.count(0x0A00) && by_id.count(0x0A01));
   const u32 first = by_id.at(0x0A00), second = by_id.at(0x0A01);
-  EXPECT_EQ(r.word(first + kBodyRegisters + 4), 7u);
+  EXPECT_EQ(r.word(first + kBodyRegisters + 4), 4u);
   EXPECT_EQ(r.word(first + kBodyRegisters + 8), 3u);
-  EXPECT_EQ(r.ram[(first + kBodyFlagsByte) & 0x3FFFFFu], 0x09u);
-  EXPECT_EQ(r.word(second + kBodyRegisters + 4), 4u);
-  EXPECT_EQ(r.ram[(second + kBodyFlagsByte) & 0x3FFFFFu], 0x00u);
+  EXPECT_EQ(r.ram[(first + kBodyFlagsByte) & 0x3FFFFFu], 0x00u);
+  EXPECT_EQ(r.word(second + kBodyRegisters + 4), 7u);
+  EXPECT_EQ(r.half(second + kBodyCounter), 6u);
   // Both ran to their scripts' end word.
   EXPECT_NE(r.word(first + kBodyFlags) & kRemoved, 0u);
   EXPECT_NE(r.word(second + kBodyFlags) & kRemoved, 0u);
@@ -85,6 +86,12 @@ TEST(WholeStageObjects, CommandWavesRunOnRealOperandsAndLeaveTheirResults) {
   for (const auto& [id, rec] : by_id)
     if ((id & 0xFF00u) == 0x0C00u) ++callers;
   EXPECT_GE(callers, 15u);  // routines that answer done share an object
+
+  // Routines that script data calls to set a record's request halfword, the
+  // hinged parts' command word, the stretched draws' suppress bits and the
+  // model cycle's counts.
+  for (u32 routine : {0x800F1240u, 0x800F1270u, 0x8010D1FCu, 0x8010D5C8u, 0x800F3544u, 0x800F5E04u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 
   // The multi-part objects: each head is followed in the active list by its
   // parts (kind 2), whose owner index (+96) is the head's index and whose
@@ -119,7 +126,8 @@ TEST(WholeStageObjects, CommandWavesRunOnRealOperandsAndLeaveTheirResults) {
   // One-record objects with handlers of their own, and the records that
   // spawners made from the kind table with its model sequence.
   for (u32 handler : {0x800D491Cu, 0x800D4D74u, 0x800D4F80u, 0x80100A90u, 0x80042C48u, 0x800DCA60u, 0x8010E538u,
-                      0x80086F70u, 0x8008A9F8u, 0x8006A864u, 0x800333A0u})
+                      0x80086F70u, 0x8008A9F8u, 0x8006A864u, 0x800333A0u, 0x800FC350u, 0x800FC8B4u, 0x800F1B40u,
+                      0x800F7A34u})
     EXPECT_TRUE(entered(r, handler)) << std::hex << handler;
   std::printf("[WHOLE] stage objects: %zu objects by id, %u routine callers, %u parts of %u heads, %zu part handlers\n",
               by_id.size(), callers, parts, heads_with_parts, part_handlers.size());

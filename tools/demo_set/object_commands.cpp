@@ -73,6 +73,16 @@ const std::vector<command_case>& command_cases() {
       // Counter steps on the object itself (key -1).
       {0x800B8398u, 0, {kScriptEnd}},
       {0x800B8558u, 5u << 16, {kScriptEnd}},
+      // The conditional branch on every condition (displacement 0: it goes
+      // on with the next command either way), after a compare that leaves
+      // N and C set.
+      {0x800B8D7Cu, kR1, {0x0F0Fu}},
+      {0x800B79E4u, 0x0u << 8, {}}, {0x800B79E4u, 0x1u << 8, {}}, {0x800B79E4u, 0x2u << 8, {}},
+      {0x800B79E4u, 0x3u << 8, {}}, {0x800B79E4u, 0x4u << 8, {}}, {0x800B79E4u, 0x5u << 8, {}},
+      {0x800B79E4u, 0x6u << 8, {}}, {0x800B79E4u, 0x7u << 8, {}}, {0x800B79E4u, 0x8u << 8, {}},
+      {0x800B79E4u, 0x9u << 8, {}}, {0x800B79E4u, 0xAu << 8, {}}, {0x800B79E4u, 0xBu << 8, {}},
+      {0x800B79E4u, 0xCu << 8, {}}, {0x800B79E4u, 0xDu << 8, {}}, {0x800B79E4u, 0xEu << 8, {}},
+      {0x800B79E4u, 0xFu << 8, {}},
       // Calls, returns and the redirect.
       {0x800B797Cu, 0, {kSubScript}},
       {0x800B797Cu, 0, {kReturnScript}},
@@ -162,6 +172,11 @@ constexpr u32 kAnswerDone[] = {
     0x800CA738u, 0x800CA740u, 0x800CA858u, 0x800CA8E0u, 0x800CAA1Cu, 0x800CAA24u, 0x800CABA8u, 0x800CAD2Cu,
     0x800CAD6Cu, 0x800CAD7Cu, 0x800CADA8u, 0x800CADB8u, 0x800CADE4u, 0x800CAE5Cu, 0x800CAE80u, 0x800CAF9Cu,
     0x800CBB24u,
+    // Setters of the game-state words, the part command word and the
+    // module state word's group fields that script data calls.
+    0x800F1240u, 0x800F125Cu, 0x800F1270u, 0x8010D1FCu, 0x8010D2BCu, 0x8010D394u, 0x8010D4E4u, 0x8010D5B0u, 0x8010D1B4u, 0x8010D1DCu,
+    0x8010D2D8u, 0x8010D3ACu, 0x8010D4FCu, 0x8010D5C8u, 0x800F3544u, 0x800F3564u, 0x800F35E8u, 0x800F3608u,
+    0x800F5E04u, 0x800D4D38u,
 };
 constexpr u32 kAnswerLater[] = {
     0x800C9B88u, 0x800C9E20u, 0x800C9E44u, 0x800C9EDCu, 0x800C9EECu, 0x800CA040u, 0x800CA090u,
@@ -209,7 +224,7 @@ u32 put_command_objects(guest_image& img, u32 peer_key) {
   img.w32(ret, command(img, 0x800B7AF8u, 0xFFFFF000u));  // return to the pushed address
 
   // A few cases to an object, each after the register preamble.
-  constexpr u32 kChain = 8;
+  constexpr u32 kChain = 16;
   const std::vector<command_case>& cases = command_cases();
   std::vector<u32> keys;
   for (u32 first = 0; first < cases.size(); first += kChain) {

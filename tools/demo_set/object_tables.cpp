@@ -474,7 +474,7 @@ u32 put_object_tables(guest_image& img) {
   const u32 m = sizeof kTriedCommands / sizeof kTriedCommands[0];
   static_assert(kFirstFreeCode + sizeof kTriedCommands / sizeof kTriedCommands[0] <= 256);
   for (u32 i = 0; i < m; ++i) img.w32(kCommandTable + 4 * (kFirstFreeCode + i), kTriedCommands[i]);
-  constexpr u32 kChain = 12, kCommandWords = 9;
+  constexpr u32 kChain = 20, kCommandWords = 9;
   std::vector<std::vector<u32>> chains(1);
   for (u32 i = 0; i < m; ++i) {
     if (chains.back().size() == kChain) chains.emplace_back();

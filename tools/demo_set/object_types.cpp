@@ -47,7 +47,9 @@ constexpr u32 kPartHandlers[] = {
     0x80046FC4u, 0x8004713Cu, 0x800472F4u, 0x800483D0u,                            // piece parts, tracks
     0x8005B590u, 0x8005C6E4u, 0x8005D8E0u, 0x8005F45Cu,                            // aimed parts
     0x80060588u, 0x80061008u, 0x80062334u, 0x80062D64u, 0x800608ECu, 0x80060970u,  // placement
-    0x80062678u, 0x800626FCu, 0x8006829Cu,                                         //
+    0x80062678u, 0x800626FCu, 0x8006829Cu, 0x800609F4u, 0x80062780u,               //
+    0x800F7860u, 0x800F794Cu, 0x800F7A34u, 0x800F1B40u, 0x800F1BD8u, 0x800F1C74u,  // swung, swapped
+    0x800EF45Cu, 0x800EF484u, 0x800F4BF0u, 0x800F4C74u,                            // pulsing, limits
 };
 
 // Object handlers of one-record types, run with a0 = the object's record.
@@ -61,8 +63,11 @@ constexpr u32 kObjectHandlers[] = {
     0x800DCA60u, 0x800DE3C4u, 0x8010E538u,               // attached, chains
     0x800855BCu, 0x80085874u, 0x80085930u, 0x80085A50u, 0x80086614u, 0x80086908u,  // sequence draws
     0x80086F70u, 0x800870BCu, 0x80087424u,  //
-    0x8008A9F8u, 0x8008ADF0u,                             // set-ups
-    0x800DF340u, 0x80043A64u, 0x8006A864u,                            // steps, followers
+    0x8008A9F8u, 0x8008ADF0u,                                                      // set-ups
+    0x800DF340u, 0x80043A64u, 0x8006A864u,                                         // steps, followers
+    0x800FC350u, 0x800FC3ACu, 0x800FC408u, 0x800FC464u, 0x800FC4C0u, 0x800FC51Cu,  // attached part states
+    0x800FC578u, 0x800FC5D4u, 0x800FC630u, 0x800FC68Cu, 0x800FC6E8u, 0x800FC744u,  //
+    0x800FC7A0u, 0x800FC7FCu, 0x800FC858u, 0x800FC8B4u,                            //
 };
 
 // A part entry: the models, the handler, no contact routine.
@@ -78,16 +83,35 @@ u32 part_entry(guest_image& img, u32 handler, u16 model) {
 
 u32 put_part_objects(guest_image& img, u32 first_type) {
   // The multi-part types' heads take the first object handlers, the rest
-  // get one-record types.
+  // get one-record types. The one-record objects come first in the list:
+  // a multi-part head that finds the pool too short for its parts tries
+  // again on its next frame, a one-record object is not made at all.
   constexpr u32 n = sizeof kPartHandlers / sizeof kPartHandlers[0];
   constexpr u32 types = (n + kPartsPerType - 1) / kPartsPerType;
-  static_assert(types <= sizeof kObjectHandlers / sizeof kObjectHandlers[0]);
+  constexpr u32 heads = sizeof kObjectHandlers / sizeof kObjectHandlers[0];
+  static_assert(types <= heads);
   std::vector<u32> keys;
-  u32 type = first_type;
-  for (u32 first = 0; first < n; first += kPartsPerType, ++type) {
+  // The object of a type: activates as the type (also its id), then waits.
+  auto activating = [&](u32 type) {
+    const u32 s = img.alloc(12);
+    img.w32(s + 0, command(img, kActivate, type << 16));
+    img.w32(s + 4, kScriptEnd);  // no action once activated
+    img.w32(s + 8, wait_here());
+    keys.push_back(s);
+  };
+  for (u32 i = types; i < heads; ++i) {
+    const u32 type = first_type + i;
+    const u32 items = img.alloc(12);
+    img.w32(items + 0, part_entry(img, kObjectHandlers[i], 0x30));
+    img.w16(items + 4, 1);
+    img.w32(kPartLayouts + 4 * type, items);
+    activating(type);
+  }
+  for (u32 t = 0; t < types; ++t) {
+    const u32 first = t * kPartsPerType;
     const u32 parts = first + kPartsPerType <= n ? kPartsPerType : n - first;
     const u32 items = img.alloc(12 * (parts + 1));
-    img.w32(items + 0, part_entry(img, kObjectHandlers[type - first_type], 0x20));
+    img.w32(items + 0, part_entry(img, kObjectHandlers[t], 0x20));
     img.w16(items + 4, u16(parts + 1));  // records, the head's included
     for (u32 k = 1; k <= parts; ++k) {
       const u32 at = items + 12 * k;
@@ -96,26 +120,8 @@ u32 put_part_objects(guest_image& img, u32 first_type) {
       img.w16(at + 6, u16(k));  // part number
       img.w16(at + 8, u16(k));  // second number
     }
-    img.w32(kPartLayouts + 4 * type, items);
-    // The object: activates as the type (also its id), then waits.
-    const u32 s = img.alloc(12);
-    img.w32(s + 0, command(img, kActivate, type << 16));
-    img.w32(s + 4, kScriptEnd);  // no action once activated
-    img.w32(s + 8, wait_here());
-    keys.push_back(s);
-  }
-  // One-record types, one object each.
-  for (u32 i = types; i < sizeof kObjectHandlers / sizeof kObjectHandlers[0]; ++i) {
-    const u32 handler = kObjectHandlers[i];
-    const u32 items = img.alloc(12);
-    img.w32(items + 0, part_entry(img, handler, 0x30));
-    img.w16(items + 4, 1);
-    img.w32(kPartLayouts + 4 * type, items);
-    const u32 s = img.alloc(12);
-    img.w32(s + 0, command(img, kActivate, type++ << 16));
-    img.w32(s + 4, kScriptEnd);
-    img.w32(s + 8, wait_here());
-    keys.push_back(s);
+    img.w32(kPartLayouts + 4 * (first_type + t), items);
+    activating(first_type + t);
   }
   return key_list(img, keys);
 }
