@@ -1,4 +1,5 @@
 #include "guest/target_decisions/tests/decision_test.h"
+#include "guest/testing/fixture_values.h"
 
 namespace {
 
@@ -195,6 +196,57 @@ TEST_F(ActionAimEventsTest, TableEventsNeedATarget) {
   EXPECT_EQ(peek32(obj + td::BLK_WORK3), 2u);
   EXPECT_EQ(peek32(obj + td::BLK_WORK1), 1u);
   EXPECT_EQ(peek32(obj + td::BLK_WORK2), 0u);
+}
+
+// The aim point on a matrix with no zero, one or symmetric element, each
+// path with a scale of its own (no power of two): the offset as a row
+// vector times the matrix times the scale, plus the player's position, each
+// term in turn, truncated.
+TEST_F(ActionAimEventsTest, AimPointsOnAFullMatrixWithEachPathsOwnScale) {
+  const auto full = [](u32) {
+    fixture::put(g::r(g::A3), fixture::kFrameA);
+    g::r(g::V0, g::r(g::A3));
+  };
+  const auto as_words = [](const std::array<s32, 3>& v) { return std::array<u32, 3>{u32(v[0]), u32(v[1]), u32(v[2])}; };
+  // The script's event, aimed at player 0.
+  pokef(td::kScaleFromScript, 3.0f / 65536);
+  pokef(td::kScaleFromTable, 5.0f / 65536);
+  stub(prog::kAngleMatrix, full);
+  poke32(player(1) + td::PR_FLAGS, td::PS_PLAYER1);
+  poke32(kScript, 0x00000014u);
+  poke32(kScript + 4, 0xFFFFFFFFu);
+  poke32(kScript + 24, 0x00010014u);
+  poke32(kScript + 28, 0x0506ABCDu);
+  poke32(kScript + 32, 1237);
+  poke32(kScript + 36, u32(-2081));
+  poke32(kScript + 40, 733);
+  poke32(kScript + 44, 0x00777777u);
+  call(kScriptEvents);
+  const auto want0 = as_words(fixture::part_position({1237, -2081, 733}, fixture::kFrameA, {1000, 1100, 1200}, 3.0f / 65536));
+  EXPECT_EQ(rcv_point(), want0);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(block_point(sent[0]), want0);
+  TearDown();
+
+  // The table's first entry, aimed at player 1.
+  SetUp();
+  pokef(td::kScaleFromScript, 3.0f / 65536);
+  pokef(td::kScaleFromTable, 5.0f / 65536);
+  stub(prog::kAngleMatrix, full);
+  poke32(kTable, 3);
+  poke32(kTable + 4, 0x00000042u);
+  poke32(kTable + 8, 1);
+  poke32(kTable + 12, u32(-911));
+  poke32(kTable + 16, 1409);
+  poke32(kTable + 20, u32(-2203));
+  poke32(player(0) + td::PR_FLAGS, td::PS_PLAYER0);
+  poke16(obj + td::BLK_ACTION_LENGTH, 10);
+  call(kTableEvents, kTable, 3);
+  poke16(obj + td::BLK_ACTION_STEP, 2);
+  call(kTableEvents, kTable, 3);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(block_point(sent[0]),
+            as_words(fixture::part_position({-911, 1409, -2203}, fixture::kFrameA, {2000, 2100, 2200}, 5.0f / 65536)));
 }
 
 }  // namespace
