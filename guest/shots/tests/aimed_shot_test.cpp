@@ -163,4 +163,27 @@ TEST_F(AimedShotTest, EmptyPoolAtEitherAllocation) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
+// The pitch and the heading through conversions of their own (the two
+// ratios differ, no multiplier or divisor of 1), each split below, on and
+// above the converted value: (answer x mul) / div, at or past the split
+// (v - split) with bit 31, else v, its low 16 bits. The stand-in answers
+// 700 for the pitch (400 + 300) and 300 for the heading: 700 x 2.5 / 0.625
+// = 2800 and 300 x 1.75 / 1.25 = 420.
+TEST_F(AimedShotTest, PitchAndHeadingThroughTheirOwnConversions) {
+  struct c {
+    float pitch_top, head_top;
+    u16 pitch, heading;
+  };
+  for (const c& t : {c{5000.0f, 5000.0f, 2800, 420}, c{2800.0f, 420.0f, 0, 0}, c{2000.0f, 400.0f, 800, 20}}) {
+    SetUp();
+    pokef(0x802C0DDCu, 2.5f), pokef(0x802C0DE0u, 0.625f), pokef(0x802C0DE4u, t.pitch_top);
+    pokef(0x802C0DE8u, 1.75f), pokef(0x802C0DECu, 1.25f), pokef(0x802C0DF0u, t.head_top);
+    g::r(g::A0, parent());
+    ASSERT_TRUE(run(kSpawner));
+    EXPECT_EQ(peek16(rec(kA) + SHOT_ANGLES), t.pitch) << t.pitch_top;
+    EXPECT_EQ(peek16(rec(kA) + SHOT_ANGLES + 2), t.heading) << t.head_top;
+    TearDown();
+  }
+}
+
 }  // namespace
