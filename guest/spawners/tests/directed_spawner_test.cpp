@@ -4,6 +4,7 @@
 // answered with the heading alone, the held wrappers, and the message-only
 // member's side tag and kinds.
 #include "guest/spawners/tests/spawner_fixture.h"
+#include "guest/testing/world_angles.h"
 
 using namespace spawner_fixture;
 
@@ -134,4 +135,64 @@ TEST_F(DirectedSpawnerTest, AnnounceOnlyMakesNoRecord) {
     EXPECT_EQ(messages[0].kind, side == 0 ? 0x16 : 0x17);
     EXPECT_EQ(messages[0].halves, (std::array<u16, 4>{0x1234, 0xC000, 0x7C00, 0x0111}));
   }
+}
+
+// Every angle block of the topic its own (no multiplier or divisor of 1, a
+// split the converted value may reach), so that a path that reads another
+// path's block, or a literal 1, changes the angle: (answer x M) / D, at or
+// past the split (v - split) with bit 31, its low 16 bits.
+TEST_F(DirectedSpawnerTest, EachPathConvertsThroughItsOwnBlock) {
+  const u32 blocks[] = {0x802C0FB0u, 0x802C0FBCu, 0x802C0FCCu, 0x802C0FD8u, 0x802C0FE4u, 0x802C0FF0u, 0x802C0FFCu,
+                        0x802C1008u, 0x802C1014u, 0x802C1020u, 0x802C1034u, 0x802C1040u, 0x802C104Cu};
+  const auto put_blocks = [this, &blocks] {
+    for (u32 i = 0; i < 13; ++i) {
+      pokef(blocks[i], 1.25f + 0.25f * float(i));
+      pokef(blocks[i] + 4, 0.5f + 0.0625f * float(i));
+      pokef(blocks[i] + 8, 3000.0f + 700.0f * float(i));
+    }
+  };
+  const auto conv = [&blocks](u32 at, float answer) {
+    u32 i = 0;
+    while (blocks[i] != at) ++i;
+    return fixture::conv_angle(answer, {1.25f + 0.25f * float(i), 0.5f + 0.0625f * float(i), 3000.0f + 700.0f * float(i)});
+  };
+  const float a1 = 1234.5f, a2 = 2345.25f;
+  // The spawner with a record: elevation and heading through their blocks.
+  SetUp();
+  put_blocks();
+  parent(2, {0, 0, 0}, kIdentity);
+  atan_results = {a1, a2};
+  EXPECT_EQ(spawn(kDirectedSpawner, 1, kParent), u32(s32(s16(conv(0x802C0FE4u, a2)))));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].halves[0], conv(0x802C0FD8u, a1));
+  EXPECT_EQ(messages[0].halves[1], conv(0x802C0FE4u, a2));
+  TearDown();
+  // A full pool: the heading through the full-pool block.
+  SetUp();
+  put_blocks();
+  stub_ret(object_pool::kAlloc, 0xFFFFFFFFu);
+  atan_results = {a2};
+  EXPECT_EQ(spawn(kDirectedSpawner, 1, 0), u32(s32(s16(conv(0x802C0FCCu, a2)))));
+  TearDown();
+  // The message-only member: its own two blocks.
+  SetUp();
+  put_blocks();
+  parent(1, {0, 0, 0}, kIdentity);
+  atan_results = {a1, a2};
+  EXPECT_EQ(spawn(kAnnounceOnly, 0, kParent), u32(s32(s16(conv(0x802C0FFCu, a2)))));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].halves[0], conv(0x802C0FF0u, a1));
+  EXPECT_EQ(messages[0].halves[1], conv(0x802C0FFCu, a2));
+  TearDown();
+  // The held wrappers: each its own block.
+  for (u32 wrapper : {kDirectedSlot1, kDirectedSlot0}) {
+    SetUp();
+    put_blocks();
+    poke8(kGameFlags, 0x08);
+    atan_results = {a2};
+    EXPECT_EQ(spawn(wrapper, 0, kParent), u32(s32(s16(conv(wrapper == kDirectedSlot1 ? 0x802C1040u : 0x802C104Cu, a2)))))
+        << std::hex << wrapper;
+    TearDown();
+  }
+  SetUp();
 }
