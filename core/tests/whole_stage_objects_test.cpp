@@ -88,10 +88,15 @@ TEST(WholeStageObjects, CommandWavesRunOnRealOperandsAndLeaveTheirResults) {
   EXPECT_GE(callers, 15u);  // routines that answer done share an object
 
   // Routines that script data calls to set a record's request halfword, the
-  // hinged parts' command word, the stretched draws' suppress bits and the
-  // model cycle's counts.
-  for (u32 routine : {0x800F1240u, 0x800F1270u, 0x8010D1FCu, 0x8010D5C8u, 0x800F3544u, 0x800F5E04u})
+  // game-state words, the hinged parts' command word, the stretched draws'
+  // suppress bits, the model cycle's counts and the marked groups' fields,
+  // and the timed turns of the body's angles. The group spawner answers the
+  // requests the game-state setters raised: both groups spawned and done
+  // (bits 16-19 of 0x802F4010 all set).
+  for (u32 routine : {0x800F1240u, 0x800F1270u, 0x800F1D58u, 0x800F2540u, 0x800F58D4u, 0x800F5908u, 0x8010D1FCu,
+                      0x8010D5C8u, 0x800F3544u, 0x800F5E04u, 0x800FA7A0u, 0x800F736Cu, 0x800F7474u, 0x800FE180u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  EXPECT_EQ(r.word(0x802F4010u) & 0x000F0000u, 0x000F0000u);
 
   // The multi-part objects: each head is followed in the active list by its
   // parts (kind 2), whose owner index (+96) is the head's index and whose

@@ -174,9 +174,13 @@ constexpr u32 kAnswerDone[] = {
     0x800CBB24u,
     // Setters of the game-state words, the part command word and the
     // module state word's group fields that script data calls.
-    0x800F1240u, 0x800F125Cu, 0x800F1270u, 0x8010D1FCu, 0x8010D2BCu, 0x8010D394u, 0x8010D4E4u, 0x8010D5B0u, 0x8010D1B4u, 0x8010D1DCu,
+    0x800F1240u, 0x800F125Cu, 0x800F1270u, 0x800F1D10u, 0x800F1D34u, 0x800F1D58u, 0x800F2540u, 0x800F58D4u,
+    0x800F5908u, 0x8010D1FCu, 0x8010D2BCu, 0x8010D394u, 0x8010D4E4u, 0x8010D5B0u, 0x8010D1B4u, 0x8010D1DCu,
     0x8010D2D8u, 0x8010D3ACu, 0x8010D4FCu, 0x8010D5C8u, 0x800F3544u, 0x800F3564u, 0x800F35E8u, 0x800F3608u,
-    0x800F5E04u, 0x800D4D38u,
+    0x800F5E04u, 0x800D4D38u, 0x800FA7A0u, 0x800FA7D4u, 0x800FA808u, 0x800FA83Cu,
+    // The timed turns of the body's angle fields to the next third of a
+    // turn: a2 = 3 calls, done on the third.
+    0x800F736Cu, 0x800F7474u,
 };
 constexpr u32 kAnswerLater[] = {
     0x800C9B88u, 0x800C9E20u, 0x800C9E44u, 0x800C9EDCu, 0x800C9EECu, 0x800CA040u, 0x800CA090u,

@@ -40,6 +40,8 @@ void put_object_constants(guest_image& img) {
   }
   // The track objects' local angles.
   conversions(img, 0x802BFFD4u, 5);
+  // The breakaway pieces' three conversions each.
+  for (u32 member : {0x802C1DDCu, 0x802C1E0Cu, 0x802C1E3Cu, 0x802C1E6Cu}) conversions(img, member, 3);
   // The orientation solver's five conversions and its scale; the matrix
   // product's scale.
   conversions(img, 0x802BFB18u, 5);

@@ -209,7 +209,6 @@ constexpr u32 kTypeHandlers[] = {
     0x800F4458u,  // stretched_draws/fixed_turn_point_draw
     0x800F50A0u,  // spawning_steps/scatter_step
     0x800F5474u,  // spawning_steps/part_group_step
-    0x800F7474u,  // timed_turns/third_turns
     0x800FA870u,  // view_facing_parts/view_facing_part
     0x800FDE94u,  // track_posed_parts/landing_part
     0x800FE180u,  // detach_and_projection/handlers

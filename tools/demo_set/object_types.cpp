@@ -70,6 +70,13 @@ constexpr u32 kObjectHandlers[] = {
     0x800FC7A0u, 0x800FC7FCu, 0x800FC858u, 0x800FC8B4u,                            //
 };
 
+// What the four breakaway pieces leave behind when they break off (member n
+// = 0..3): the loose piece's handler, one of the tumbling pieces', and its
+// model.
+constexpr u32 kLooseHandlers = 0x802C4234u;  // word per member
+constexpr u32 kLooseModels = 0x802C422Cu;    // halfword per member
+constexpr u32 kTumblingPieces[4] = {0x800F88F8u, 0x800F8A60u, 0x800F8BD4u, 0x800F8D48u};
+
 // A part entry: the models, the handler, no contact routine.
 u32 part_entry(guest_image& img, u32 handler, u16 model) {
   const u32 e = img.alloc(24);
@@ -90,6 +97,10 @@ u32 put_part_objects(guest_image& img, u32 first_type) {
   constexpr u32 types = (n + kPartsPerType - 1) / kPartsPerType;
   constexpr u32 heads = sizeof kObjectHandlers / sizeof kObjectHandlers[0];
   static_assert(types <= heads);
+  for (u32 m = 0; m < 4; ++m) {
+    img.w32(kLooseHandlers + 4 * m, kTumblingPieces[m]);
+    img.w16(kLooseModels + 2 * m, u16(0x90 + m));
+  }
   std::vector<u32> keys;
   // The object of a type: activates as the type (also its id), then waits.
   auto activating = [&](u32 type) {
