@@ -4,6 +4,7 @@
 // kind, the message to the other cabinet, a full pool, and the three
 // wrappers' kinds by side and DIP switch.
 #include "guest/spawners/tests/spawner_fixture.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace spawner_fixture;
 
@@ -86,6 +87,37 @@ TEST_F(OrientedSpawnerTest, ParentGivesTagIndexAndFrame) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].halves[3], c.tag);
   }
+}
+
+// On a parent of kind 1 or 2 whose matrix has no zero, one or symmetric
+// element, with the spawner's own element scale (the random spawners' a
+// decoy): the local position is the offset from the parent times the
+// transpose of its matrix, scaled: element c = ((d0 P[c][0] k + d1 P[c][1]
+// k) + d2 P[c][2] k), truncated.
+TEST_F(OrientedSpawnerTest, TheOffsetInAFullParentFrameWithItsOwnScale) {
+  const std::array<s32, 3> d = fixture::kTrackOffset;
+  const float k = 3.0f / 65536;
+  for (s16 kind : {1, 2}) {
+    SetUp();
+    pokef(0x802C0FC8u, k);
+    pokef(0x802C102Cu, 5.0f / 65536);
+    kind_entry(11, 1, 0);
+    mat9 m;
+    for (u32 i = 0; i < 9; ++i) m[i] = fixture::kFrameA[i];
+    parent(kind, {kWorld[0] - d[0], kWorld[1] - d[1], kWorld[2] - d[2]}, m);
+    spawn(kParent);
+    vec3 want;
+    for (u32 c = 0; c < 3; ++c) {
+      const float f0 = float(m[3 * c]) * k, f1 = float(m[3 * c + 1]) * k, f2 = float(m[3 * c + 2]) * k;
+      float p = float(d[0]) * f0;
+      p = p + float(d[1]) * f1;
+      p = p + float(d[2]) * f2;
+      want[c] = s32(p);
+    }
+    EXPECT_EQ(words(kNew + REC_LOCAL), want) << kind;
+    TearDown();
+  }
+  SetUp();
 }
 
 TEST_F(OrientedSpawnerTest, FullPoolWritesNothing) {
