@@ -3,6 +3,7 @@
 // pose in a kind-1 parent's frame (and the identity frame of another kind),
 // a full pool, and the side wrapper's kinds.
 #include "guest/spawners/tests/spawner_fixture.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace spawner_fixture;
 
@@ -103,6 +104,34 @@ TEST_F(RandomSpawnerTest, ParentFrameSpawnerPlacesThePoseInTheParentsFrame) {
   stub_ret(object_pool::kAlloc, 0xFFFFFFFFu);
   EXPECT_EQ(go(kParentFrameSpawner, 0x26, kPos, kDir, 0), 0xFFFFFFFFu);
   EXPECT_EQ(called_addrs(), std::vector<u32>{object_pool::kAlloc});
+}
+
+// In a kind-1 parent's frame whose matrix has no zero, one or symmetric
+// element, with the spawner's own element scale (the oriented spawner's a
+// decoy): the local position is the offset from the parent times the
+// transpose of its matrix, scaled, element c = ((d0 P[c][0] k + d1 P[c][1]
+// k) + d2 P[c][2] k), truncated.
+TEST_F(RandomSpawnerTest, TheOffsetInAFullParentFrameWithItsOwnScale) {
+  const std::array<s32, 3> d = fixture::kTrackOffset;
+  const float k = 5.0f / 65536;
+  pokef(0x802C102Cu, k);
+  pokef(0x802C0FC8u, 3.0f / 65536);
+  kind_entry(0x26, 0x2626, 0x80602600u);
+  stub_seq(prog::kRandomByte, {1, 2, 3, 0x44});
+  atan_results = {4660.0f, 49152.0f};
+  mat9 m;
+  for (u32 i = 0; i < 9; ++i) m[i] = fixture::kFrameA[i];
+  parent(1, {kWorld[0] - d[0], kWorld[1] - d[1], kWorld[2] - d[2]}, m);
+  go(kParentFrameSpawner, 0x26, kPos, kDir, kParent);
+  vec3 want;
+  for (u32 c = 0; c < 3; ++c) {
+    const float f0 = float(m[3 * c]) * k, f1 = float(m[3 * c + 1]) * k, f2 = float(m[3 * c + 2]) * k;
+    float p = float(d[0]) * f0;
+    p = p + float(d[1]) * f1;
+    p = p + float(d[2]) * f2;
+    want[c] = s32(p);
+  }
+  EXPECT_EQ(words(kNew + REC_LOCAL), want);
 }
 
 TEST_F(RandomSpawnerTest, SideWrapperPicksOneOfFourKinds) {
