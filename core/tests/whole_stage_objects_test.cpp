@@ -98,6 +98,12 @@ TEST(WholeStageObjects, CommandWavesRunOnRealOperandsAndLeaveTheirResults) {
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   EXPECT_EQ(r.word(0x802F4010u) & 0x000F0000u, 0x000F0000u);
 
+  // Effects run on a body as their source: the drawn effects' updates and
+  // their set-ups, the spawn triggers and their spawns, each turning its new
+  // record through its rotation builder.
+  for (u32 routine : {0x8007A05Cu, 0x80079E94u, 0x8007B114u, 0x8007AF9Cu, 0x8007CA44u, 0x8008F8F4u, 0x8008FBECu})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+
   // The multi-part objects: each head is followed in the active list by its
   // parts (kind 2), whose owner index (+96) is the head's index and whose
   // parent (+98) is the head; their handlers run, one of each family here.
@@ -130,7 +136,7 @@ TEST(WholeStageObjects, CommandWavesRunOnRealOperandsAndLeaveTheirResults) {
     EXPECT_TRUE(entered(r, handler)) << std::hex << handler;
   // One-record objects with handlers of their own, and the records that
   // spawners made from the kind table with its model sequence.
-  for (u32 handler : {0x800D491Cu, 0x800D4D74u, 0x800D4F80u, 0x80100A90u, 0x80042C48u, 0x800DCA60u, 0x8010E538u,
+  for (u32 handler : {0x800D491Cu, 0x800D4D74u, 0x800D4E60u, 0x80100A90u, 0x80042C48u, 0x800DCA60u, 0x8010E538u,
                       0x80086F70u, 0x8008A9F8u, 0x8006A864u, 0x800333A0u, 0x800FC350u, 0x800FC8B4u, 0x800F1B40u,
                       0x800F7A34u})
     EXPECT_TRUE(entered(r, handler)) << std::hex << handler;

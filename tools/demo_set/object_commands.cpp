@@ -178,6 +178,11 @@ constexpr u32 kAnswerDone[] = {
     0x800F5908u, 0x8010D1FCu, 0x8010D2BCu, 0x8010D394u, 0x8010D4E4u, 0x8010D5B0u, 0x8010D1B4u, 0x8010D1DCu,
     0x8010D2D8u, 0x8010D3ACu, 0x8010D4FCu, 0x8010D5C8u, 0x800F3544u, 0x800F3564u, 0x800F35E8u, 0x800F3608u,
     0x800F5E04u, 0x800D4D38u, 0x800FA7A0u, 0x800FA7D4u, 0x800FA808u, 0x800FA83Cu,
+    // Effects that events leave behind, run on the body as their source:
+    // the drawn effects' updates and the spawn triggers.
+    0x8007A05Cu, 0x8007A340u, 0x8007A624u, 0x8007A908u, 0x8007ABECu, 0x8007AE80u, 0x8007B114u, 0x8007B3A8u,
+    0x8007B63Cu, 0x8007B8D0u, 0x8007BB64u, 0x8007BDF8u, 0x8007C08Cu, 0x8007C320u, 0x8007C5B4u, 0x8007CC80u,
+    0x8007CA44u, 0x8007D204u,
     // The timed turns of the body's angle fields to the next third of a
     // turn: a2 = 3 calls, done on the third.
     0x800F736Cu, 0x800F7474u,

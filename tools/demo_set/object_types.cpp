@@ -56,7 +56,7 @@ constexpr u32 kPartHandlers[] = {
 constexpr u32 kObjectHandlers[] = {
     0x800D458Cu, 0x800D46E8u, 0x800D4824u, 0x800D4840u, 0x800D491Cu, 0x800D49F8u,  // swinging, tipping
     0x800D4AD8u, 0x800D4BBCu, 0x800D4C98u, 0x800D4CB4u, 0x800D4CD0u, 0x800D4D74u,  //
-    0x800D4E60u, 0x800D4F80u, 0x800D6574u,                                         // debris
+    0x800D4E60u, 0x800D6574u,                                                      // debris
     0x801018B0u, 0x80102720u, 0x80100A40u, 0x80100A90u,                            // placed in the world
     0x80042304u, 0x80042484u, 0x80042618u, 0x80042BFCu, 0x80042C48u,  // track, carried
     0x80043248u, 0x8003C398u, 0x8003DC10u,                                         //
