@@ -100,8 +100,10 @@ TEST(WholeStageObjects, CommandWavesRunOnRealOperandsAndLeaveTheirResults) {
 
   // Effects run on a body as their source: the drawn effects' updates and
   // their set-ups, the spawn triggers and their spawns, each turning its new
-  // record through its rotation builder.
-  for (u32 routine : {0x8007A05Cu, 0x80079E94u, 0x8007B114u, 0x8007AF9Cu, 0x8007CA44u, 0x8008F8F4u, 0x8008FBECu})
+  // record through its rotation builder. The flight creators make their
+  // flight records with the body as the caller.
+  for (u32 routine : {0x8007A05Cu, 0x80079E94u, 0x8007B114u, 0x8007AF9Cu, 0x8007CA44u, 0x8008F8F4u, 0x8008FBECu,
+                      0x80072A38u, 0x80074F6Cu})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 
   // The multi-part objects: each head is followed in the active list by its

@@ -190,6 +190,8 @@ constexpr u32 kAnswerDone[] = {
 constexpr u32 kAnswerLater[] = {
     0x800C9B88u, 0x800C9E20u, 0x800C9E44u, 0x800C9EDCu, 0x800C9EECu, 0x800CA040u, 0x800CA090u,
     0x800CA0B8u, 0x800CA13Cu, 0x800CA574u, 0x800CB624u, 0x800CBC98u, 0x800CC11Cu,
+    // The flight creators, with the body as the caller record.
+    0x80072A38u, 0x80073268u, 0x80073AA4u, 0x80074254u, 0x800749FCu, 0x80074F6Cu,
 };
 
 // Routines that a script calls only after a set-up routine: the view
