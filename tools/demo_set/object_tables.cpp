@@ -494,32 +494,27 @@ u32 put_object_tables(guest_image& img) {
   }
   const u32 list2 = key_list(img, keys);
 
-  // The stage script: id 0x0FFF. It brings in the objects in waves, each
-  // after the records of the one before have gone back to the pool: the
-  // types and the zero-operand commands, then the commands with operands,
-  // then the routine callers, then the multi-part objects; then it waits.
+  // The stage script: id 0x0FFF. It brings in the objects in waves, 30
+  // frames apart: the types and the zero-operand commands, then the
+  // commands with operands, then the routine callers, then the further
+  // object types; then it waits.
   put_object_constants(img);
   put_kind_table(img);
   put_routine_table(img);
-  const u32 list3 = put_command_objects(img, img.r32(list));
-  const u32 list4 = put_routine_callers(img);
-  const u32 list5 = put_part_objects(img, n + 1);
+  const u32 waves[] = {list2, put_command_objects(img, img.r32(list)), put_routine_callers(img),
+                       put_part_objects(img, n + 1)};
   const u32 pause = command(img, kWaitFrames, 30u << 16);
-  const u32 stage = img.alloc(56);
+  const u32 stage = img.alloc(8 + 12 * 4 + 4);
   img.w32(stage + 0, (0x0FFFu << 16) | C_CREATE_LIST);
   img.w32(stage + 4, list);
-  img.w32(stage + 8, C_CREATE_LIST);
-  img.w32(stage + 12, list2);
-  img.w32(stage + 16, pause);
-  img.w32(stage + 20, C_CREATE_LIST);
-  img.w32(stage + 24, list3);
-  img.w32(stage + 28, pause);
-  img.w32(stage + 32, C_CREATE_LIST);
-  img.w32(stage + 36, list4);
-  img.w32(stage + 40, pause);
-  img.w32(stage + 44, C_CREATE_LIST);
-  img.w32(stage + 48, list5);
-  img.w32(stage + 52, wait_here());
+  u32 at = stage + 8;
+  for (u32 w : waves) {
+    if (w != list2) img.w32(at, pause), at += 4;
+    img.w32(at, C_CREATE_LIST);
+    img.w32(at + 4, w);
+    at += 8;
+  }
+  img.w32(at, wait_here());
   return stage;
 }
 
