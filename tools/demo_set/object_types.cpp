@@ -77,12 +77,21 @@ constexpr u32 kLooseHandlers = 0x802C4234u;  // word per member
 constexpr u32 kLooseModels = 0x802C422Cu;    // halfword per member
 constexpr u32 kTumblingPieces[4] = {0x800F88F8u, 0x800F8A60u, 0x800F8BD4u, 0x800F8D48u};
 
-// A part entry: the models, the handler, no contact routine.
-u32 part_entry(guest_image& img, u32 handler, u16 model) {
+// The marked parts' hit callbacks, the contact routines the parts get in
+// turn: the shot resolution calls a record's routine when a shot meets its
+// model.
+constexpr u32 kHitCallbacks[] = {
+    0x800FAE28u, 0x800FAE44u, 0x800FAE70u, 0x800FAE9Cu, 0x800FAEC8u, 0x800FAEF4u, 0x800FAF20u, 0x800FAF4Cu, 0x800FAF78u,
+    0x800FAFA4u, 0x800FAFD0u, 0x800FAFFCu, 0x800FB028u, 0x800FB054u, 0x800FB080u, 0x800FB0ACu, 0x800FB0D8u,
+};
+
+// A part entry: the models, the handler and the contact routine (0: none).
+u32 part_entry(guest_image& img, u32 handler, u16 model, u32 contact = 0) {
   const u32 e = img.alloc(24);
   img.w16(e + 0, model);
   img.w16(e + 2, 0xFFFF);  // no second model
   img.w32(e + 4, handler);
+  img.w32(e + 8, contact);
   return e;
 }
 
@@ -96,6 +105,7 @@ u32 put_part_objects(guest_image& img, u32 first_type) {
   constexpr u32 n = sizeof kPartHandlers / sizeof kPartHandlers[0];
   constexpr u32 types = (n + kPartsPerType - 1) / kPartsPerType;
   constexpr u32 heads = sizeof kObjectHandlers / sizeof kObjectHandlers[0];
+  constexpr u32 kCallbacks = sizeof kHitCallbacks / sizeof kHitCallbacks[0];
   static_assert(types <= heads);
   for (u32 m = 0; m < 4; ++m) {
     img.w32(kLooseHandlers + 4 * m, kTumblingPieces[m]);
@@ -126,7 +136,8 @@ u32 put_part_objects(guest_image& img, u32 first_type) {
     img.w16(items + 4, u16(parts + 1));  // records, the head's included
     for (u32 k = 1; k <= parts; ++k) {
       const u32 at = items + 12 * k;
-      img.w32(at + 0, part_entry(img, kPartHandlers[first + k - 1], u16(0x21 + k)));
+      const u32 i = first + k - 1;
+      img.w32(at + 0, part_entry(img, kPartHandlers[i], u16(0x21 + k), kHitCallbacks[i % kCallbacks]));
       img.w16(at + 4, 0);       // the parent: the head
       img.w16(at + 6, u16(k));  // part number
       img.w16(at + 8, u16(k));  // second number
