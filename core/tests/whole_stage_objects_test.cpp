@@ -46,9 +46,11 @@ TEST(WholeStageObjects, CommandWavesRunOnRealOperandsAndLeaveTheirResults) {
                       0x800B8E74u, 0x800B9344u, 0x800B966Cu, 0x800B980Cu, 0x800B8398u, 0x800B8558u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   // Calls of sub-scripts and the return, record fields, world tests, saved
-  // fields, binding to a parent, code lists and colour fades.
+  // fields, binding to a parent, code lists, colour fades, the flash and
+  // per-frame-routine commands and the aimed turns.
   for (u32 routine : {0x800B797Cu, 0x800B7AF8u, 0x800BA46Cu, 0x800BA72Cu, 0x800BAD20u, 0x800BB2D0u, 0x800BB628u,
-                      0x800BB900u, 0x800BCC30u, 0x800BE738u, 0x800C7610u, 0x800C7A2Cu})
+                      0x800BB900u, 0x800BCC30u, 0x800BE738u, 0x800C7610u, 0x800C7A2Cu, 0x800C7BD8u, 0x800C7D64u,
+                      0x800C64BCu, 0x800C6944u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 
   const std::map<u32, u32> by_id = records_by_id(r);

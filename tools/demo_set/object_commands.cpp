@@ -33,6 +33,14 @@ constexpr u32 kRoutines[][2] = {
     {0x71, 0x800C7060u}, {0x72, 0x800C7330u},
 };
 
+// The flash colours and the per-frame routines of the player record that
+// the flash and per-frame-routine commands choose from (chosen): four
+// colours, and the record callbacks of the view flash, the shake and the two
+// timed view steps.
+constexpr u32 kFlashColours = 0x80240C90u, kFrameRoutines = 0x80240CE8u;
+constexpr u32 kColours[4] = {0x00FFFFFFu, 0x00FF2020u, 0x0020FF20u, 0x002020FFu};
+constexpr u32 kRecordCallbacks[4] = {0x800A7E34u, 0x800A817Cu, 0x800A7BCCu, 0x800A8618u};
+
 constexpr u32 kSet = 0x800B8744u;  // register := immediate (8 bytes)
 
 // Operand values (chosen): registers R1 = 7 and R2 = 3 before each command.
@@ -150,6 +158,14 @@ const std::vector<command_case>& command_cases() {
       {0x800C7764u, 0x03u << 16, {0x00804020u}},
       {0x800C78B8u, 0x03u << 16, {0x40804020u}},
       {0x800C7A2Cu, 0x03u << 16, {0x40804020u}},
+      // The flash (colour 1, 5 frames) and the per-frame routine (routine 1,
+      // 3 frames) for both players; the turns to an angle (0x1000), from the
+      // object's own point and toward a target point, last as they wait for
+      // their action's track.
+      {0x800C7BD8u, (0x45u << 16) | 0x300u, {}},
+      {0x800C7D64u, (0x4003u << 16) | 0x300u, {}},
+      {0x800C64BCu, 0x1000u << 16, {0}},
+      {0x800C6944u, 0x1000u << 16, {0, 0x0100, 0x0200}},
   };
   return cases;
 }
@@ -224,6 +240,10 @@ u32 key_list(guest_image& img, const std::vector<u32>& keys) {
 
 void put_routine_table(guest_image& img) {
   for (u32 n = 1; n < kRoutineCount; ++n) img.w32(kRoutineTable + 4 * n, kEmptyRoutine);
+  for (u32 k = 0; k < 4; ++k) {
+    img.w32(kFlashColours + 4 * k, kColours[k]);
+    img.w32(kFrameRoutines + 4 * k, kRecordCallbacks[k]);
+  }
   for (const auto& r : kRoutines) img.w32(kRoutineTable + 4 * r[0], r[1]);
 }
 

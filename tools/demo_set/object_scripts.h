@@ -27,7 +27,8 @@ void put_object_constants(guest_image& img);
 // The kind table the spawners read, its model sequence, and the creation
 // by type's jump table.
 void put_kind_table(guest_image& img);
-// The shared routine table the scripts' coded routines run through.
+// The shared routine table the scripts' coded routines run through, and the
+// flash colours and per-frame routines the script commands choose from.
 void put_routine_table(guest_image& img);
 // Objects that each run one script command on real operands, then end; and
 // objects that call one script-called routine each frame until it answers
