@@ -77,11 +77,11 @@ constexpr u32 kLooseHandlers = 0x802C4234u;  // word per member
 constexpr u32 kLooseModels = 0x802C422Cu;    // halfword per member
 constexpr u32 kTumblingPieces[4] = {0x800F88F8u, 0x800F8A60u, 0x800F8BD4u, 0x800F8D48u};
 
-// The marked parts' hit callbacks, the contact routines the parts get in
-// turn: the shot resolution calls a record's routine when a shot meets its
-// model.
+// The marked parts' hit callbacks of the sixteen variants, the contact
+// routines the parts get in turn: the shot resolution calls a part's routine
+// (a0 = the hit code, a1 = the hit record) when a shot meets its model.
 constexpr u32 kHitCallbacks[] = {
-    0x800FAE28u, 0x800FAE44u, 0x800FAE70u, 0x800FAE9Cu, 0x800FAEC8u, 0x800FAEF4u, 0x800FAF20u, 0x800FAF4Cu, 0x800FAF78u,
+    0x800FAE44u, 0x800FAE70u, 0x800FAE9Cu, 0x800FAEC8u, 0x800FAEF4u, 0x800FAF20u, 0x800FAF4Cu, 0x800FAF78u,
     0x800FAFA4u, 0x800FAFD0u, 0x800FAFFCu, 0x800FB028u, 0x800FB054u, 0x800FB080u, 0x800FB0ACu, 0x800FB0D8u,
 };
 
