@@ -140,58 +140,51 @@ TEST_F(DirectedSpawnerTest, AnnounceOnlyMakesNoRecord) {
 // Every angle block of the topic its own (no multiplier or divisor of 1, a
 // split the converted value may reach), so that a path that reads another
 // path's block, or a literal 1, changes the angle: (answer x M) / D, at or
-// past the split (v - split) with bit 31, its low 16 bits.
+// past the split (v - split) with bit 31, its low 16 bits. Each path with
+// the blocks its result (and its message's first two angles) come from.
 TEST_F(DirectedSpawnerTest, EachPathConvertsThroughItsOwnBlock) {
   const u32 blocks[] = {0x802C0FB0u, 0x802C0FBCu, 0x802C0FCCu, 0x802C0FD8u, 0x802C0FE4u, 0x802C0FF0u, 0x802C0FFCu,
                         0x802C1008u, 0x802C1014u, 0x802C1020u, 0x802C1034u, 0x802C1040u, 0x802C104Cu};
-  const auto put_blocks = [this, &blocks] {
-    for (u32 i = 0; i < 13; ++i) {
-      pokef(blocks[i], 1.25f + 0.25f * float(i));
-      pokef(blocks[i] + 4, 0.5f + 0.0625f * float(i));
-      pokef(blocks[i] + 8, 3000.0f + 700.0f * float(i));
-    }
-  };
   const auto conv = [&blocks](u32 at, float answer) {
     u32 i = 0;
     while (blocks[i] != at) ++i;
     return fixture::conv_angle(answer, {1.25f + 0.25f * float(i), 0.5f + 0.0625f * float(i), 3000.0f + 700.0f * float(i)});
   };
   const float a1 = 1234.5f, a2 = 2345.25f;
-  // The spawner with a record: elevation and heading through their blocks.
-  SetUp();
-  put_blocks();
-  parent(2, {0, 0, 0}, kIdentity);
-  atan_results = {a1, a2};
-  EXPECT_EQ(spawn(kDirectedSpawner, 1, kParent), u32(s32(s16(conv(0x802C0FE4u, a2)))));
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].halves[0], conv(0x802C0FD8u, a1));
-  EXPECT_EQ(messages[0].halves[1], conv(0x802C0FE4u, a2));
-  TearDown();
-  // A full pool: the heading through the full-pool block.
-  SetUp();
-  put_blocks();
-  stub_ret(object_pool::kAlloc, 0xFFFFFFFFu);
-  atan_results = {a2};
-  EXPECT_EQ(spawn(kDirectedSpawner, 1, 0), u32(s32(s16(conv(0x802C0FCCu, a2)))));
-  TearDown();
-  // The message-only member: its own two blocks.
-  SetUp();
-  put_blocks();
-  parent(1, {0, 0, 0}, kIdentity);
-  atan_results = {a1, a2};
-  EXPECT_EQ(spawn(kAnnounceOnly, 0, kParent), u32(s32(s16(conv(0x802C0FFCu, a2)))));
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].halves[0], conv(0x802C0FF0u, a1));
-  EXPECT_EQ(messages[0].halves[1], conv(0x802C0FFCu, a2));
-  TearDown();
-  // The held wrappers: each its own block.
-  for (u32 wrapper : {kDirectedSlot1, kDirectedSlot0}) {
+  struct path {
+    const char* what;
+    u32 routine, slot, parent_addr;
+    s16 parent_kind;  // 0: none
+    bool pool_full, held;
+    u32 elevation_block, heading_block;  // elevation 0: no message, a2 the only answer
+  };
+  const path paths[] = {
+      {"a record", kDirectedSpawner, 1, kParent, 2, false, false, 0x802C0FD8u, 0x802C0FE4u},
+      {"a full pool", kDirectedSpawner, 1, 0, 0, true, false, 0, 0x802C0FCCu},
+      {"message only", kAnnounceOnly, 0, kParent, 1, false, false, 0x802C0FF0u, 0x802C0FFCu},
+      {"held, slot 1", kDirectedSlot1, 0, kParent, 0, false, true, 0, 0x802C1040u},
+      {"held, slot 0", kDirectedSlot0, 0, kParent, 0, false, true, 0, 0x802C104Cu},
+  };
+  for (const auto& c : paths) {
     SetUp();
-    put_blocks();
-    poke8(kGameFlags, 0x08);
-    atan_results = {a2};
-    EXPECT_EQ(spawn(wrapper, 0, kParent), u32(s32(s16(conv(wrapper == kDirectedSlot1 ? 0x802C1040u : 0x802C104Cu, a2)))))
-        << std::hex << wrapper;
+    for (u32 i = 0; i < 13; ++i) {
+      pokef(blocks[i], 1.25f + 0.25f * float(i));
+      pokef(blocks[i] + 4, 0.5f + 0.0625f * float(i));
+      pokef(blocks[i] + 8, 3000.0f + 700.0f * float(i));
+    }
+    if (c.parent_kind) parent(c.parent_kind, {0, 0, 0}, kIdentity);
+    if (c.pool_full) stub_ret(object_pool::kAlloc, 0xFFFFFFFFu);
+    if (c.held) poke8(kGameFlags, 0x08);
+    if (c.elevation_block)
+      atan_results = {a1, a2};
+    else
+      atan_results = {a2};
+    EXPECT_EQ(spawn(c.routine, c.slot, c.parent_addr), u32(s32(s16(conv(c.heading_block, a2))))) << c.what;
+    if (c.elevation_block) {
+      ASSERT_EQ(messages.size(), 1u) << c.what;
+      EXPECT_EQ(messages[0].halves[0], conv(c.elevation_block, a1)) << c.what;
+      EXPECT_EQ(messages[0].halves[1], conv(c.heading_block, a2)) << c.what;
+    }
     TearDown();
   }
   SetUp();

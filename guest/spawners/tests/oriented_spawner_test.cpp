@@ -106,15 +106,7 @@ TEST_F(OrientedSpawnerTest, TheOffsetInAFullParentFrameWithItsOwnScale) {
     for (u32 i = 0; i < 9; ++i) m[i] = fixture::kFrameA[i];
     parent(kind, {kWorld[0] - d[0], kWorld[1] - d[1], kWorld[2] - d[2]}, m);
     spawn(kParent);
-    vec3 want;
-    for (u32 c = 0; c < 3; ++c) {
-      const float f0 = float(m[3 * c]) * k, f1 = float(m[3 * c + 1]) * k, f2 = float(m[3 * c + 2]) * k;
-      float p = float(d[0]) * f0;
-      p = p + float(d[1]) * f1;
-      p = p + float(d[2]) * f2;
-      want[c] = s32(p);
-    }
-    EXPECT_EQ(words(kNew + REC_LOCAL), want) << kind;
+    EXPECT_EQ(words(kNew + REC_LOCAL), offset_in_parent(d, m, k)) << kind;
     TearDown();
   }
   SetUp();

@@ -123,15 +123,7 @@ TEST_F(RandomSpawnerTest, TheOffsetInAFullParentFrameWithItsOwnScale) {
   for (u32 i = 0; i < 9; ++i) m[i] = fixture::kFrameA[i];
   parent(1, {kWorld[0] - d[0], kWorld[1] - d[1], kWorld[2] - d[2]}, m);
   go(kParentFrameSpawner, 0x26, kPos, kDir, kParent);
-  vec3 want;
-  for (u32 c = 0; c < 3; ++c) {
-    const float f0 = float(m[3 * c]) * k, f1 = float(m[3 * c + 1]) * k, f2 = float(m[3 * c + 2]) * k;
-    float p = float(d[0]) * f0;
-    p = p + float(d[1]) * f1;
-    p = p + float(d[2]) * f2;
-    want[c] = s32(p);
-  }
-  EXPECT_EQ(words(kNew + REC_LOCAL), want);
+  EXPECT_EQ(words(kNew + REC_LOCAL), offset_in_parent(d, m, k));
 }
 
 TEST_F(RandomSpawnerTest, SideWrapperPicksOneOfFourKinds) {

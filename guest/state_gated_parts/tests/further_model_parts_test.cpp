@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/state_gated_parts/state_gated_parts.h"
+#include "guest/state_gated_parts/tests/own_field_words.h"
 #include "guest/testing/routine_test.h"
 
 using namespace state_gated_parts;
@@ -75,14 +76,8 @@ TEST_F(FurtherModelPartsTest, GateReleaseAndDrawnBlock) {
 // other bit set and on a clear word (the part routine, then its own block
 // of 32 models from its own base).
 TEST_F(FurtherModelPartsTest, EachMemberReadsItsOwnFieldAndDrawsItsOwnBlock) {
-  const u32 masks[4] = {0x0C000000u, 0x03000000u, 0x00C00000u, 0x00300000u};
   for (int member = 0; member < 4; ++member) {
-    const u32 mask = masks[member], low = mask & (mask >> 1), high = mask & ~low;
-    const struct {
-      u32 word;
-      bool released;
-    } words[] = {{low, true}, {high, true}, {~mask, false}, {0, false}};
-    for (const auto& w : words) {
+    for (const auto& w : state_gated_test::own_field_words(state_gated_test::kGroupFields[member])) {
       SetUp();
       poke32(kStateFields, w.word);
       poke16(kRecord + 8, 0x0001);

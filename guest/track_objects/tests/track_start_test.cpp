@@ -12,6 +12,36 @@ namespace {
 class TrackStartTest : public TrackTest {
  protected:
   void start(u32 mode) { poke32(rec + OBJ_STATE_FLAGS, MW_START | mode); }
+  // Two links on full matrices from (1000, 2000, 3000): a default scale of
+  // 1.25, the factor at `own` 3/65536 and the other three factors decoys,
+  // frames 1 and 2 moving along all three axes, the rotation builder
+  // answering kFrameA for the start matrix and kFrameB for each link's step.
+  void full_links(u32 own) {
+    frame_count = 3;
+    poke32(kDefaultScale, f32(1.25f));
+    float decoy = 5.0f;
+    for (u32 q : {kTipQ, kTrailQ, kRunQ1, kRunQ2}) {
+      poke32(q, f32((q == own ? 3.0f : decoy) / 65536));
+      if (q != own) decoy += 2.0f;
+    }
+    set3(rec + OBJ_LOCAL_POS, {1000, 2000, 3000});
+    frames[1] = {{1237, -2081, 733}, {0x0100, 0x0200, 0x0300}};
+    frames[2] = {{-911, 1409, -2203}, {0x0100, 0x0200, 0x0300}};
+    stub(kRotYXZ, [this](u32) {
+      rotations.push_back({{u16(g::r(g::A0)), u16(g::r(g::A1)), u16(g::r(g::A2))}, g::r(g::A3)});
+      fixture::put(g::r(g::A3), rotations.size() == 1 ? fixture::kFrameA : fixture::kFrameB);
+    });
+  }
+  // Link k of full_links from point p on the running matrix m: the frame's
+  // displacement scaled and truncated, as a row vector times m times the
+  // factor, plus p; m becomes the step rotation times itself.
+  std::array<s32, 3> next_link(s32 k, fixture::q14_matrix& m, const std::array<s32, 3>& p) {
+    const auto& f = frames[k].pos;
+    const std::array<s32, 3> d = {s32(float(f[0]) * 1.25f), s32(float(f[1]) * 1.25f), s32(float(f[2]) * 1.25f)};
+    const auto out = fixture::part_position(d, m, p, 3.0f / 65536);
+    m = fixture::q14_product(fixture::kFrameB, m);
+    return out;
+  }
 };
 }  // namespace
 
@@ -244,28 +274,14 @@ TEST_F(TrackStartTest, MirroredLinkKeepsTheTurnStepUnmirrored) {
 // angles are turned back out of it.
 TEST_F(TrackStartTest, TrailOnFullMatricesThroughItsOwnFactorAndConversions) {
   const u32 b = pool_record(11);
-  frame_count = 3;  // two links
   start(MW_TRAIL);
-  poke32(kDefaultScale, f32(1.25f));
-  poke32(kTrailQ, f32(3.0f / 65536));
-  poke32(kTipQ, f32(5.0f / 65536));
-  poke32(kRunQ1, f32(7.0f / 65536));
-  poke32(kRunQ2, f32(9.0f / 65536));
+  full_links(kTrailQ);
   const float mult[5] = {1.75f, 2.25f, 2.75f, 3.25f, 3.75f};
   for (u32 i = 0; i < 5; ++i) poke32(kTrailS + 4 * i, f32(mult[i]));
   poke32(kTrailD, f32(0.625f));
   poke32(kTrailT, f32(150.0f));
   std::array<fixture::conv_consts, 5> conv{};
   for (u32 i = 0; i < 5; ++i) conv[i] = {mult[i], 0.625f, 150.0f};
-  set3(rec + OBJ_LOCAL_POS, {1000, 2000, 3000});
-  frames[1] = {{1237, -2081, 733}, {0x0100, 0x0200, 0x0300}};
-  frames[2] = {{-911, 1409, -2203}, {0x0100, 0x0200, 0x0300}};
-  bool first = true;
-  stub(kRotYXZ, [this, &first](u32) {
-    rotations.push_back({{u16(g::r(g::A0)), u16(g::r(g::A1)), u16(g::r(g::A2))}, g::r(g::A3)});
-    fixture::put(g::r(g::A3), first ? fixture::kFrameA : fixture::kFrameB);
-    first = false;
-  });
   const std::vector<float> answers = {50.5f, 60.25f, 70.75f, 80.125f, 90.375f, 100.625f};
   arctan_answers.assign(answers.begin(), answers.end());
   run_track();
@@ -274,11 +290,8 @@ TEST_F(TrackStartTest, TrailOnFullMatricesThroughItsOwnFactorAndConversions) {
   std::vector<fixture::atan_args> asked;
   size_t used = 0;
   for (s32 k = 1; k <= 2; ++k) {
-    const auto& f = frames[k].pos;
-    const std::array<s32, 3> d = {s32(float(f[0]) * 1.25f), s32(float(f[1]) * 1.25f), s32(float(f[2]) * 1.25f)};
-    p = fixture::part_position(d, m, p, 3.0f / 65536);
+    p = next_link(k, m, p);
     EXPECT_EQ(get3(trail_pos(b, k)), (vec3{p[0], p[1], p[2]})) << k;
-    m = fixture::q14_product(fixture::kFrameB, m);
     const std::vector<float> rest(answers.begin() + std::ptrdiff_t(used), answers.end());
     const auto a = fixture::row_one_angles(m, rest, conv, false);
     used += a.asked.size();
@@ -318,32 +331,13 @@ TEST_F(TrackStartTest, HeadingThroughItsOwnConversion) {
 // step rotation times itself), and the position step is what is left to the
 // target divided by the number of links, truncated.
 TEST_F(TrackStartTest, TipPassOnFullMatricesWithItsOwnFactor) {
-  frame_count = 3;  // two links
   start(MW_END_POINT);
-  poke32(kDefaultScale, f32(1.25f));
-  poke32(kTipQ, f32(3.0f / 65536));
-  poke32(kTrailQ, f32(5.0f / 65536));
-  poke32(kRunQ1, f32(7.0f / 65536));
-  poke32(kRunQ2, f32(9.0f / 65536));
-  set3(rec + OBJ_LOCAL_POS, {1000, 2000, 3000});
+  full_links(kTipQ);
   set3(rec + OR_TARGET, {1500, 1200, 3333});
-  frames[1] = {{1237, -2081, 733}, {0x0100, 0x0200, 0x0300}};
-  frames[2] = {{-911, 1409, -2203}, {0x0100, 0x0200, 0x0300}};
-  bool first = true;
-  stub(kRotYXZ, [this, &first](u32) {
-    rotations.push_back({{u16(g::r(g::A0)), u16(g::r(g::A1)), u16(g::r(g::A2))}, g::r(g::A3)});
-    fixture::put(g::r(g::A3), first ? fixture::kFrameA : fixture::kFrameB);
-    first = false;
-  });
   run_track();
   fixture::q14_matrix m = fixture::kFrameA;
   std::array<s32, 3> acc = {1000, 2000, 3000};
-  for (s32 k = 1; k <= 2; ++k) {
-    const auto& f = frames[k].pos;
-    const std::array<s32, 3> d = {s32(float(f[0]) * 1.25f), s32(float(f[1]) * 1.25f), s32(float(f[2]) * 1.25f)};
-    acc = fixture::part_position(d, m, acc, 3.0f / 65536);
-    m = fixture::q14_product(fixture::kFrameB, m);
-  }
+  for (s32 k = 1; k <= 2; ++k) acc = next_link(k, m, acc);
   const s32 target[3] = {1500, 1200, 3333};
   for (u32 i = 0; i < 3; ++i) EXPECT_EQ(h(OR_POS_STEP + 2 * i), s16((target[i] - acc[i]) / 2)) << i;
 }
