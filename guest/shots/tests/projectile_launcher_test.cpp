@@ -71,6 +71,28 @@ TEST_F(ProjectileLauncherTest, ArcTowardTheTargetPoint) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
+// The rise factor and the time factor as the data gives them (neither 1):
+// time = (up x rise) + sqrt(fall), then time x factor, the horizontal
+// speeds the offsets (x 256) over that time. Up = sqrt(50 x 2) = 10, fall =
+// ((0 + 50 + 200) x 2) / 4 = 125.
+TEST_F(ProjectileLauncherTest, TheArcsTimeThroughItsOwnFactors) {
+  pokef(0x802C0E2Cu, 1.375f);
+  pokef(0x802C0E34u, 0.625f);
+  g::r(g::A0, parent());
+  g::r(g::A1, 0x123417C0u);
+  ASSERT_TRUE(run(kLaunch));
+  const u32 p = rec(kP);
+  volatile float down = std::sqrt(125.0f);
+  volatile float t = 10.0f * 1.375f;
+  t = t + down;
+  t = t * 0.625f;
+  volatile float vx = 25600.0f / t;
+  volatile float vz = -12800.0f / t;
+  EXPECT_EQ(peekf(p + SHOT_VEL + 4), 10.0f);
+  EXPECT_EQ(peekf(p + SHOT_VEL), vx);
+  EXPECT_EQ(peekf(p + SHOT_VEL + 8), vz);
+}
+
 TEST_F(ProjectileLauncherTest, TargetCodeBlocks) {
   struct c { s32 code; s32 sel; u32 drift; };
   for (const c& t : {c{2, 2, kStillDrift}, c{3, 0, kStillDrift}, c{4, 1, kStillDrift},
