@@ -142,7 +142,7 @@ TEST(WholeStageObjects, CommandWavesRunOnRealOperandsAndLeaveTheirResults) {
   // spawners made from the kind table with its model sequence.
   for (u32 handler : {0x800D491Cu, 0x800D4D74u, 0x800D4E60u, 0x80100A90u, 0x80042C48u, 0x800DCA60u, 0x8010E538u,
                       0x80086F70u, 0x8008A9F8u, 0x8006A864u, 0x800333A0u, 0x800FC350u, 0x800FC8B4u, 0x800F1B40u,
-                      0x800F7A34u})
+                      0x800F7A34u, 0x80064DC0u, 0x800A97A8u, 0x8007049Cu, 0x800E47A4u, 0x800D73CCu})
     EXPECT_TRUE(entered(r, handler)) << std::hex << handler;
   std::printf("[WHOLE] stage objects: %zu objects by id, %u routine callers, %u parts of %u heads, %zu part handlers\n",
               by_id.size(), callers, parts, heads_with_parts, part_handlers.size());

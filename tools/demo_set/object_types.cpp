@@ -50,6 +50,7 @@ constexpr u32 kPartHandlers[] = {
     0x80062678u, 0x800626FCu, 0x8006829Cu, 0x800609F4u, 0x80062780u,               //
     0x800F7860u, 0x800F794Cu, 0x800F7A34u, 0x800F1B40u, 0x800F1BD8u, 0x800F1C74u,  // swung, swapped
     0x800EF45Cu, 0x800EF484u, 0x800F4BF0u, 0x800F4C74u,                            // pulsing, limits
+    0x80064DC0u, 0x80064E64u, 0x80064F08u,                                         // projected models
 };
 
 // Object handlers of one-record types, run with a0 = the object's record.
@@ -65,6 +66,9 @@ constexpr u32 kObjectHandlers[] = {
     0x80086F70u, 0x800870BCu, 0x80087424u,  //
     0x8008A9F8u, 0x8008ADF0u,                                                      // set-ups
     0x800DF340u, 0x80043A64u, 0x8006A864u,                                         // steps, followers
+    0x80044B80u, 0x8007049Cu, 0x8003A9F0u,                                         //
+    0x800A97A8u, 0x800651E4u, 0x80065674u, 0x800E47A4u, 0x800E48F0u,               // light, models, swings
+    0x800D73CCu, 0x800D767Cu,                                                      // slot objects
     0x800FC350u, 0x800FC3ACu, 0x800FC408u, 0x800FC464u, 0x800FC4C0u, 0x800FC51Cu,  // attached part states
     0x800FC578u, 0x800FC5D4u, 0x800FC630u, 0x800FC68Cu, 0x800FC6E8u, 0x800FC744u,  //
     0x800FC7A0u, 0x800FC7FCu, 0x800FC858u, 0x800FC8B4u,                            //
