@@ -138,6 +138,24 @@ TEST_F(ProjectileLauncherTest, RefusedThrowsReleaseTheRecord) {
   }
 }
 
+// The least flight time is a bound the time must pass: with no lift the
+// time is sqrt(-2 y / 4) for a target at height y; at a least time of 1.0,
+// y = -1 (0.707) and y = -2 (exactly 1.0) are refused, y = -3 (1.22) flies.
+TEST_F(ProjectileLauncherTest, TheLeastTimeOnBothSides) {
+  struct c { s32 target_y; bool refused; };
+  for (const c& t : {c{-1, true}, c{-2, true}, c{-3, false}}) {
+    SetUp();
+    pokef(0x802C0E30u, 1.0f);
+    poke32(parent() + PAR_LIFT, 0);
+    poke32(parent() + PAR_POINT + 4, u32(t.target_y));
+    g::r(g::A0, parent());
+    ASSERT_TRUE(run(kLaunch));
+    EXPECT_EQ(peek16(rec(kP) + 8), t.refused ? 0xC002 : 0x4002) << t.target_y;
+    EXPECT_EQ(count(kArctan), t.refused ? 0 : 1) << t.target_y;
+    TearDown();
+  }
+}
+
 TEST_F(ProjectileLauncherTest, EmptyPoolWritesNothing) {
   free_ix = {};
   fill(rec(kP), 200, 0x5A);
