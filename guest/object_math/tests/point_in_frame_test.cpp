@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/object_math/tests/object_math_test.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace object_math_test;
 
@@ -84,3 +85,44 @@ TEST_F(PointInFrameTest, TheResultMayReplaceThePoint) {
   ASSERT_TRUE(run(kPointInFrame));
   EXPECT_EQ(get3(kPoint), (vec3{-22, -27, 9}));
 }
+
+// On a frame with no zero, one or symmetric element and a scale that is no
+// power of two, for an object and for a part (the other kind's fields a
+// decoy): element j = ((d0 M[j][0] k + d1 M[j][1] k) + d2 M[j][2] k),
+// truncated, d the point less the frame's position.
+TEST_F(PointInFrameTest, TheAxesOfAFullFrame) {
+  const float k = 3.0f / 65536;
+  const std::array<s32, 3> d = fixture::kTrackOffset;
+  for (s16 kind : {1, 2}) {
+    SetUp();
+    const u32 q = rec(7);
+    poke16(q + REC_KIND, u16(kind));
+    pokef(kFrameScale, k);
+    const bool part = kind == 2;
+    // The other kind's frame a decoy, written first: a part's matrix ends in
+    // the first halfword of an object's position.
+    fixture::put(q + (part ? OBJ_WORLD_MATRIX : PART_MATRIX), fixture::kFrameB);
+    put3(q + (part ? OBJ_WORLD_POS : PART_POS), {fixture::kDecoyPos[0], fixture::kDecoyPos[1], fixture::kDecoyPos[2]});
+    fixture::put(q + (part ? PART_MATRIX : OBJ_WORLD_MATRIX), fixture::kFrameA);
+    put3(q + (part ? PART_POS : OBJ_WORLD_POS), {fixture::kFramePos[0], fixture::kFramePos[1], fixture::kFramePos[2]});
+    const auto& P = fixture::kFramePos;
+    put3(kPoint, {P[0] + d[0], P[1] + d[1], P[2] + d[2]});
+    g::r(g::A0, kPoint);
+    g::r(g::A1, 7);
+    g::r(g::A2, kOut);
+    ASSERT_TRUE(run(kPointInFrame));
+    const auto& M = fixture::kFrameA;
+    vec3 want;
+    for (u32 j = 0; j < 3; ++j) {
+      const float t0 = float(M[3 * j]) * k, t1 = float(M[3 * j + 1]) * k, t2 = float(M[3 * j + 2]) * k;
+      float t = float(d[0]) * t0;
+      t = t + float(d[1]) * t1;
+      t = t + float(d[2]) * t2;
+      want[j] = s32(t);
+    }
+    EXPECT_EQ(get3(kOut), want) << kind;
+    TearDown();
+  }
+  SetUp();
+}
+
