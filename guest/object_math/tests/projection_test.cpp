@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/object_math/tests/object_math_test.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace object_math_test;
 
@@ -69,6 +70,22 @@ TEST_F(EyeProjectionTest, ProjectsPointsInFrontWithinTheLimit) {
     EXPECT_EQ(project(c.eye, c.point), c.want) << c.what;
     TearDown();
   }
+}
+
+// A matrix with no zero, one or symmetric element, a scale and a factor
+// that are no powers of two: the view point is the difference from the eye
+// as a row vector times the matrix times the scale, each element in turn,
+// truncated; the screen point (view x factor) / view z, truncated.
+TEST_F(EyeProjectionTest, AFullMatrixScaleAndFactor) {
+  const float k = 3.0f / 65536, f = 300.5f;
+  pokef(kEyeScale, k);
+  pokef(kEyeFactor, f);
+  rotation_writes(fixture::kFrameA);
+  const std::array<s32, 3> d = {1237, -2081, -7330};
+  const auto v = fixture::part_position(d, fixture::kFrameA, {0, 0, 0}, k);
+  ASSERT_LT(v[2], -200);
+  const s32 x = s32((float(v[0]) * f) / float(v[2])), y = s32((float(v[1]) * f) / float(v[2]));
+  EXPECT_EQ(project({100, 200, 300}, {100 + d[0], 200 + d[1], 300 + d[2]}), (std::array<s32, 4>{x, y, v[2], -773}));
 }
 
 TEST_F(EyeProjectionTest, TheMatrixIsThatOfTheNegatedAnglesAsSignedHalfwords) {
