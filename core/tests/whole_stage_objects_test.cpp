@@ -144,6 +144,20 @@ TEST(WholeStageObjects, CommandWavesRunOnRealOperandsAndLeaveTheirResults) {
                       0x80086F70u, 0x8008A9F8u, 0x8006A864u, 0x800333A0u, 0x800FC350u, 0x800FC8B4u, 0x800F1B40u,
                       0x800F7A34u, 0x80064DC0u, 0x800A97A8u, 0x8007049Cu, 0x800E47A4u, 0x800D73CCu})
     EXPECT_TRUE(entered(r, handler)) << std::hex << handler;
+  // Records that spawners made from the kind table: not objects or parts
+  // (kinds 5 and up), with the kind table's data word (the set's model
+  // sequence, the same for every kind) in +28.
+  const u32 kind_data = r.word(0x8014FFC4u + 8u);
+  u32 spawned = 0;
+  n = 0;
+  for (s32 i = s16(r.half(kActiveHead)); i >= 0 && n <= kPoolRecords; ++n) {
+    const u32 rec = kPool + kPoolRecordSize * u32(i);
+    if (s16(r.half(rec + 10)) >= 5 && r.word(rec + 28) == kind_data) ++spawned;
+    i = s16(r.half(rec + 6));
+  }
+  EXPECT_NE(kind_data, 0u);
+  EXPECT_GE(spawned, 1u);
+  std::printf("[WHOLE] stage objects: %u records spawned from the kind table\n", spawned);
   std::printf("[WHOLE] stage objects: %zu objects by id, %u routine callers, %u parts of %u heads, %zu part handlers\n",
               by_id.size(), callers, parts, heads_with_parts, part_handlers.size());
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
