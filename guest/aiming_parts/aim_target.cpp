@@ -5,24 +5,16 @@
 // parameter grows, restarted when the target changes.
 #include "guest/aiming_parts/aiming_parts.h"
 #include "guest/player_record.h"
+#include "guest/target_choice/target_choice.h"
 
 namespace aiming_parts {
 
 namespace {
 
-using player_record::kRecords;
-constexpr u32 kPlayer1 = player_record::kRecords + player_record::kRecordSize;
-
 void no_target(u32 part) { g::wr16(part + PART_TARGET_KEY, 0xFFFF); }
 
 void copy3(u32 to, u32 from) {
   for (u32 k = 0; k < 3; ++k) g::wr32(to + 4 * k, g::rd32(from + 4 * k));
-}
-
-// A player qualifies when one of its side bits is admitted, it is active and
-// its id matches the filter (the filter -1 takes any id as -1).
-bool qualifies(u32 mask, u32 flags, u32 id, s32 filter) {
-  return (mask & flags) != 0 && (flags & kPlayerActive) != 0 && s32(s16(id)) == filter;
 }
 
 }  // namespace
@@ -40,22 +32,13 @@ flow choose_target(const aim_layout& A, const records& rec) {
   s32 key;
   if (id < 0) {
     g::pc(A.players);
-    const u32 mask = ((aim & DRAWF_TARGET_1) ? kPlayerSide0 : 0u) | ((aim & DRAWF_TARGET_2) ? kPlayerSide1 : 0u);
-    const u32 w0 = g::rd32(kRecords + PR_FLAGS), w1 = g::rd32(kPlayer1 + PR_FLAGS);
-    const s32 filter = g::rds16(obj + OBJ_BOUND_INDEX);
-    u32 h0 = 0xFFFFFFFFu, h1 = 0xFFFFFFFFu;
-    if (filter != -1) {
-      h0 = g::rd16(kRecords + PR_POOL_INDEX);
-      h1 = g::rd16(kPlayer1 + PR_POOL_INDEX);
-    }
-    const u32 a = (qualifies(mask, w0, h0, filter) ? 1u : 0u) | (qualifies(mask, w1, h1, filter) ? 2u : 0u);
+    key = target_choice::admitted_player(obj);
     g::charge(span(A.players, A.lookup_call) - 12);
-    if (a != 1 && a != 2) {
+    if (key < 0) {
       no_target(part);
       g::charge(3);
       return GO_ON;
     }
-    key = a == 1 ? 0 : 1;
     copy3(part + PART_AIM_TARGET, player_record::record(u32(key)));
     g::charge(9);
   } else {
@@ -68,8 +51,9 @@ flow choose_target(const aim_layout& A, const records& rec) {
       g::charge(4);
       return GO_ON;
     }
-    const u32 t = object_pool::record(j);
-    if (!(g::rd32(t + OBJ_STATE_FLAGS) & OBJF_TARGETABLE)) {
+    // An index outside the pool names no record: no target, as below.
+    const u32 t = target_choice::targetable_object(j);
+    if (t == 0) {
       no_target(part);
       g::charge(span(A.object_target, A.object_target + 0x30));
       return GO_ON;

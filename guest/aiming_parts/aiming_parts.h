@@ -52,9 +52,6 @@ using prog::kDefaultHandler;
 // ---- player records ---------------------------------------------------------------------------
 using player_record::PR_FLAGS;
 using player_record::PR_POOL_INDEX;
-constexpr u32 kPlayerActive = 0x00008000u;
-constexpr u32 kPlayerSide0 = 0x01000000u;
-constexpr u32 kPlayerSide1 = 0x02000000u;
 
 // ---- guest data -------------------------------------------------------------------------------
 using prog::kRestMatrix;

@@ -5,6 +5,7 @@
 #include "guest/beam_parts/beam_parts.h"
 #include "guest/pose_maths/pose_maths.h"
 #include "guest/object_pool/part_flags.h"
+#include "guest/target_choice/target_choice.h"
 
 using namespace beam_parts;
 using g::fs;
@@ -19,55 +20,18 @@ fs cvt_s16(u32 a) { return fs::cvt(g::rds16(a)); }
 fs cvt_s32(u32 a) { return fs::cvt(g::rds32(a)); }
 
 // Target code, target point and fire kind; false while an unwind passes.
+// A target that may not be aimed at, or no admitted player, is
+// kNoUsableTarget; the lookup's none (and an index outside the pool) -1.
 [[nodiscard]] bool choose_target(u32 rec, u32 root, s32* code, s32* kind) {
   g::charge(4);
   if ((g::rd16(root + OBJ_DRAW_FLAGS) & 0x80u) == 0) {
     *code = -1;
     return true;
   }
-  const s32 id = g::rds16(root + OBJ_TARGET_ID);
-  if (id >= 0) {
-    g::r(g::A0, u32(id));
-    g::charge(2);
-    if (!g::call(targeting_parts::kFindObject, 0x800F7D9Cu)) return false;
-    const s32 i = s16(u16(g::r(g::V0)));
-    g::charge(3);
-    if (!object_pool::in_pool(i)) {  // outside the pool counts as the lookup's -1
-      *code = -1;
-      return true;
-    }
-    const u32 t = object_pool::record(i);
-    g::charge(5);
-    if ((g::rd32(t + object_record::OBJ_STATE_FLAGS) & object_record::OBJF_TARGETABLE) == 0) {
-      *code = kNoUsableTarget;
-      return true;
-    }
-    for (u32 j = 0; j < 3; ++j) g::wr32(rec + BEAM_TARGET + 4 * j, g::rd32(t + OBJ_WORLD_POS + 4 * j));
-    if (g::rd32(t + object_pool::REC_HANDLER) == kFiringHandler) *kind = g::rds32(t + TARGET_FIRE_KIND);
-    *code = g::rds16(root + OBJ_TARGET_ID) + 2;
-    g::charge(14);
-    return true;
-  }
-  const u16 sel = g::rd16(root + OBJ_DRAW_FLAGS);
-  const u32 mask = ((sel & 0x04u) ? 0x01000000u : 0u) | ((sel & 0x08u) ? 0x02000000u : 0u);
-  const u32 f0 = g::rd32(player_record::kFlags0), f1 = g::rd32(player_record::kFlags1);
-  const s32 want = g::rds16(root + OBJ_BOUND_INDEX);
-  s32 q0 = -1, q1 = -1;
-  if (want != -1) {
-    q0 = g::rds16(player_record::record(0) + player_record::PR_POOL_INDEX);
-    q1 = g::rds16(player_record::record(1) + player_record::PR_POOL_INDEX);
-  }
-  u32 m = ((mask & f0) != 0 && (f0 & 0x8000u) != 0 && q0 == want) ? 1u : 0u;
-  if ((mask & f1) != 0 && (f1 & 0x8000u) != 0 && q1 == want) m |= 2u;
-  g::charge(30);
-  if (m == 1 || m == 2) {
-    const u32 pr = player_record::kRecords + player_record::kRecordSize * (m - 1);
-    for (u32 j = 0; j < 3; ++j) g::wr32(rec + BEAM_TARGET + 4 * j, g::rd32(pr + 4 * j));
-    *code = s32(m - 1);
-    g::charge(10);
-  } else {
-    *code = kNoUsableTarget;
-  }
+  static constexpr target_choice::choice kChoice{0x800F7D9Cu, 0, 2, 3, 5, 14, 30, 10, BEAM_TARGET, 0, kNoUsableTarget, false};
+  u32 t = 0;
+  if (!target_choice::choose(kChoice, rec, root, code, &t)) return false;
+  if (t != 0 && g::rd32(t + object_pool::REC_HANDLER) == kFiringHandler) *kind = g::rds32(t + TARGET_FIRE_KIND);
   return true;
 }
 

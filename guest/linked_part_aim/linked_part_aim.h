@@ -42,9 +42,6 @@ enum : u32 {
 };
 enum : u32 { POSE_MIRROR = 0x0002 };
 
-// ---- player records -------------------------------------------------------------------------------
-enum : u32 { PL_ACTIVE = 0x8000u, PL_QUAL_A = 0x01000000u, PL_QUAL_B = 0x02000000u };
-
 // ---- guest data -----------------------------------------------------------------------------------
 using prog::kRestMatrix;
 using prog::kSineTable;        // Q14 sine, read through the uncached alias

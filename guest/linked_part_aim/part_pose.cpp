@@ -6,6 +6,7 @@
 #include "guest/linked_part_aim/linked_part_aim.h"
 #include "guest/object_pool/part_flags.h"
 #include "guest/pose_maths/pose_maths.h"
+#include "guest/target_choice/target_choice.h"
 
 namespace linked_part_aim {
 
@@ -90,22 +91,9 @@ frame_result frame_sequence(u32 part, u32 owner, u32 parent, u32 scratch, u32 sc
 }
 
 s32 select_player(u32 owner) {
-  const u32 pf = g::rd16(owner + OBJ_DRAW_FLAGS);
-  const u32 mask = ((pf & DRAWF_TARGET_1) ? PL_QUAL_A : 0u) | ((pf & DRAWF_TARGET_2) ? PL_QUAL_B : 0u);
-  const s32 match = g::rds16(owner + OBJ_BOUND_INDEX);
-  s32 found = -1, n_found = 0;
-  for (u32 n = 0; n < 2; ++n) {
-    const u32 pl = player_record::record(n);
-    const u32 state = g::rd32(pl + PR_FLAGS);
-    const s32 link = match == -1 ? -1 : s32(s16(g::rd16(pl + PR_POOL_INDEX)));
-    if ((state & mask) != 0 && (state & PL_ACTIVE) != 0 && link == match) {
-      found = s32(n);
-      ++n_found;
-    }
-    g::charge(12);
-  }
-  g::charge(8);
-  return n_found == 1 ? found : -1;
+  const s32 found = target_choice::admitted_player(owner);
+  g::charge(2 * 12 + 8);  // 12 per player, 8 for the choice
+  return found;
 }
 
 void copy3(u32 dst, u32 src) {

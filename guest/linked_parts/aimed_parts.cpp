@@ -3,6 +3,7 @@
 // orientation toward the aim point by a weight that rises while a target
 // lies ahead and falls otherwise; the aimed orientation is drawn.
 #include "guest/linked_parts/linked_parts.h"
+#include "guest/target_choice/target_choice.h"
 
 using namespace linked_parts;
 
@@ -58,9 +59,10 @@ bool choose_target(const aim_member& a, u32 part, u32 owner, s32* code) {
       g::charge(1);
       return true;
     }
-    const u32 obj = pool_record(n);
+    // An index outside the pool names no record: no target, as below.
+    const u32 obj = target_choice::targetable_object(n);
     g::charge(6);
-    if (!(g::rd32(obj + OBJ_STATE_FLAGS) & 0x40u)) {
+    if (obj == 0) {
       g::wr16(part + PART_TARGET_KEY, 0xFFFFu);
       g::charge(2);
       return true;
@@ -71,29 +73,14 @@ bool choose_target(const aim_member& a, u32 part, u32 owner, s32* code) {
     return true;
   }
   // A player: eligible by state bits, present (bit 15) and of the owner's key.
-  u32 mask = 0;
-  if (f & DRAWF_TARGET_1) mask = 0x01000000u;
-  if (f & DRAWF_TARGET_2) mask |= 0x02000000u;
-  const s16 key = g::rds16(owner + OBJ_BOUND_INDEX);
-  g::charge(10);
-  const u32 players[2] = {kRecords, kRecord1};
-  int found = -1, qualified = 0;
-  for (int p = 0; p < 2; ++p) {
-    const s16 pkey = key == -1 ? s16(-1) : g::rds16(players[p] + PR_POOL_INDEX);
-    const u32 state = g::rd32(players[p] + PR_FLAGS);
-    g::charge(10);
-    if ((state & mask) != 0 && (state & 0x8000u) != 0 && pkey == key) {
-      found = p;
-      ++qualified;
-    }
-  }
-  g::charge(3);
-  if (qualified != 1) {
+  const s32 found = target_choice::admitted_player(owner);
+  g::charge(33);
+  if (found < 0) {
     g::wr16(part + PART_TARGET_KEY, 0xFFFFu);
     g::charge(2);
     return true;
   }
-  const u32 pl = players[found];
+  const u32 pl = player_record::record(u32(found));
   g::wr32(part + PART_AIM_TARGET, g::rd32(pl));
   g::wr32(part + PART_AIM_TARGET + 4, g::rd32(pl + 4) - 0x1400u);
   g::wr32(part + PART_AIM_TARGET + 8, g::rd32(pl + 8));

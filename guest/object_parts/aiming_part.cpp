@@ -6,6 +6,7 @@
 
 #include "guest/object_parts/object_parts.h"
 #include "guest/object_pool/part_flags.h"
+#include "guest/target_choice/target_choice.h"
 
 using namespace object_parts;
 
@@ -36,7 +37,6 @@ void copy_world(u32 part) {
 // Phase 7: the target code, the target point copied where there is one.
 // False while an unwind passes.
 bool target_code(u32 part, u32 root, s32* code) {
-  const u16 r = g::rd16(root + OBJ_DRAW_FLAGS);
   const s32 id = g::rds16(root + OBJ_TARGET_ID);
   g::charge(6);
   if (id >= 0) {
@@ -49,9 +49,9 @@ bool target_code(u32 part, u32 root, s32* code) {
       *code = kNoTarget;
       return true;
     }
-    const u32 obj = kPool + kRecordSize * u32(n);
+    const u32 obj = target_choice::targetable_object(n);
     g::charge(8);
-    if (g::rd32(obj + OBJ_STATE_FLAGS) & OBJF_TARGETABLE) {
+    if (obj != 0) {
       copy3(part + PART_AIM_TARGET, obj + OBJ_WORLD_POS);
       *code = id + 2;
     } else {
@@ -59,21 +59,7 @@ bool target_code(u32 part, u32 root, s32* code) {
     }
     return true;
   }
-  u32 m = 0;
-  if (r & DRAWF_TARGET_1) m += 0x01000000u;
-  if (r & DRAWF_TARGET_2) m += 0x02000000u;
-  const u32 w0 = g::rd32(player_record::record(0) + player_record::PR_FLAGS);
-  const u32 w1 = g::rd32(player_record::record(1) + player_record::PR_FLAGS);
-  const s32 key = g::rds16(root + OBJ_BOUND_INDEX);
-  s32 h0 = -1, h1 = -1;
-  if (key != -1) {
-    h0 = g::rds16(player_record::record(0) + player_record::PR_POOL_INDEX);
-    h1 = g::rds16(player_record::record(1) + player_record::PR_POOL_INDEX);
-  }
-  s32 s = ((m & w0) != 0 && (w0 & 0x8000) != 0 && h0 == key) ? 1 : 0;
-  if ((m & w1) != 0 && (w1 & 0x8000) != 0 && h1 == key) s |= 2;
-  if (s != 1 && s != 2) s = 0;
-  *code = s - 1;
+  *code = target_choice::admitted_player(root);
   g::charge(40);
   if (*code == 0 || *code == 1) copy3(part + PART_AIM_TARGET, player_record::record(u32(*code)));
   return true;

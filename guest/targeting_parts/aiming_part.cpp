@@ -6,6 +6,7 @@
 #include "guest/targeting_parts/targeting_parts.h"
 #include "guest/pose_maths/pose_maths.h"
 #include "guest/object_pool/part_flags.h"
+#include "guest/target_choice/target_choice.h"
 
 using namespace targeting_parts;
 using g::fs;
@@ -18,58 +19,8 @@ s32 conv(fs v, fs limit) { return s32(pose_maths::unsigned_word(v, limit)); }
 fs cvt_s16(u32 a) { return fs::cvt(g::rds16(a)); }
 fs cvt_s32(u32 a) { return fs::cvt(g::rds32(a)); }
 
-// The target code of step "choose": -1 none, 0/1 a player, id + 2 an object;
-// fills the target point. `false` while an unwind passes.
-[[nodiscard]] bool choose_target(u32 rec, u32 root, s32* code) {
-  const s32 id = g::rds16(root + OBJ_TARGET_ID);
-  g::charge(4);
-  if (id >= 0) {
-    g::r(g::A0, u32(id));
-    g::charge(1);
-    if (!g::call(kFindObject, 0x800F6270u)) return false;
-    const s32 i = s16(u16(g::r(g::V0)));
-    g::charge(3);
-    // An index outside the pool counts as none, like the lookup's -1.
-    if (!object_pool::in_pool(i)) {
-      *code = -1;
-      return true;
-    }
-    const u32 t = object_pool::record(i);
-    g::charge(5);
-    if ((g::rd32(t + OBJ_STATE_FLAGS) & OBJF_TARGETABLE) == 0) {
-      *code = -1;
-      return true;
-    }
-    for (u32 j = 0; j < 3; ++j) g::wr32(rec + PART_AIM_TARGET + 4 * j, g::rd32(t + OBJ_WORLD_POS + 4 * j));
-    *code = g::rds16(root + OBJ_TARGET_ID) + 2;
-    g::charge(9);
-    return true;
-  }
-  const u16 sel = g::rd16(root + OBJ_DRAW_FLAGS);
-  const u32 mask = ((sel & 0x04u) ? 0x01000000u : 0u) | ((sel & 0x08u) ? 0x02000000u : 0u);
-  const u32 f0 = g::rd32(kFlags0), f1 = g::rd32(kFlags1);
-  const s32 want = g::rds16(root + OBJ_BOUND_INDEX);
-  s32 q0 = -1, q1 = -1;
-  if (want != -1) {
-    q0 = g::rds16(player_record::record(0) + PR_POOL_INDEX);
-    q1 = g::rds16(player_record::record(1) + PR_POOL_INDEX);
-  }
-  u32 m = ((mask & f0) != 0 && (f0 & 0x8000u) != 0 && q0 == want) ? 1u : 0u;
-  if ((mask & f1) != 0 && (f1 & 0x8000u) != 0 && q1 == want) m |= 2u;
-  g::charge(30);
-  if (m == 1 || m == 2) {
-    const u32 p = m - 1;
-    const u32 pr = kRecords + kRecordSize * p;
-    g::wr32(rec + PART_AIM_TARGET, g::rd32(pr));
-    g::wr32(rec + PART_AIM_TARGET + 4, g::rd32(pr + 4) - u32(kTargetDrop));
-    g::wr32(rec + PART_AIM_TARGET + 8, g::rd32(pr + 8));
-    *code = s32(p);
-    g::charge(12);
-  } else {
-    *code = -1;
-  }
-  return true;
-}
+// The target: -1 none, 0/1 a player, id + 2 an object.
+constexpr target_choice::choice kChoice{0x800F6270u, 4, 1, 3, 5, 9, 30, 12, PART_AIM_TARGET, kTargetDrop, -1, false};
 
 }  // namespace
 
@@ -129,7 +80,7 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
     g::charge(10);
   } else {
     s32 c = -1;
-    if (!choose_target(rec, root, &c)) return;
+    if (!target_choice::choose(kChoice, rec, root, &c)) return;
     const s32 stored = s32(g::rds16(rec + PART_TARGET_FLIPPED)) >> 1;
     g::charge(6);
     if (c >= 0 && c != stored) {

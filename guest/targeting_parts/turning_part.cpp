@@ -5,6 +5,7 @@
 // there is none; then it is drawn and its one-shot routine runs when asked.
 #include "guest/targeting_parts/targeting_parts.h"
 #include "guest/object_pool/part_flags.h"
+#include "guest/target_choice/target_choice.h"
 
 using namespace targeting_parts;
 using g::fs;
@@ -24,59 +25,9 @@ s32 conv(fs v, fs limit) {
   return fs::trunc(v);
 }
 
-// The target code: -1 none, 0/1 a player, id + 2 an object, or the lookup's
-// own negative answer; fills the target point. Returns false while an
-// unwind passes.
-[[nodiscard]] bool choose_target(u32 part, u32 root, s32* code) {
-  const s32 id = g::rds16(root + OBJ_TARGET_ID);
-  g::charge(4);
-  if (id >= 0) {
-    if (!gx::call1(kFindObject, 0x800F1440u, u32(id))) return false;
-    const s32 i = s16(u16(g::r(g::V0)));
-    g::charge(3);
-    if (i < 0) {
-      *code = i;
-      return true;
-    }
-    // An index outside the pool counts as not found.
-    if (!object_pool::in_pool(i)) {
-      *code = object_pool::kNone;
-      return true;
-    }
-    const u32 t = object_pool::record(i);
-    g::charge(5);
-    if ((g::rd32(t + OBJ_STATE_FLAGS) & OBJF_TARGETABLE) == 0) {
-      *code = -1;
-      return true;
-    }
-    for (u32 j = 0; j < 3; ++j) g::wr32(part + PART_AIM_TARGET + 4 * j, g::rd32(t + OBJ_WORLD_POS + 4 * j));
-    *code = g::rds16(root + OBJ_TARGET_ID) + 2;
-    g::charge(10);
-    return true;
-  }
-  const u16 sel = g::rd16(root + OBJ_DRAW_FLAGS);
-  const u32 mask = ((sel & 0x04u) ? 0x01000000u : 0u) | ((sel & 0x08u) ? 0x02000000u : 0u);
-  const s32 key = g::rds16(root + OBJ_BOUND_INDEX);
-  const auto qualifies = [&](u32 flags_at, u32 match_at) {
-    const u32 f = g::rd32(flags_at);
-    g::charge(8);
-    return (f & mask) != 0 && (f & 0x8000u) != 0 && (key == -1 || g::rds16(match_at) == key);
-  };
-  u32 m = qualifies(kFlags0, player_record::record(0) + PR_POOL_INDEX) ? 1u : 0u;
-  if (qualifies(kFlags1, player_record::record(1) + PR_POOL_INDEX)) m += 2;
-  g::charge(10);
-  if (m != 1 && m != 2) {
-    *code = -1;
-    return true;
-  }
-  const u32 pr = kRecords + kRecordSize * (m - 1);
-  g::wr32(part + PART_AIM_TARGET, g::rd32(pr));
-  g::wr32(part + PART_AIM_TARGET + 4, g::rd32(pr + 4) - u32(kTargetDrop));
-  g::wr32(part + PART_AIM_TARGET + 8, g::rd32(pr + 8));
-  *code = s32(m - 1);
-  g::charge(12);
-  return true;
-}
+// The target: -1 none, 0/1 a player, id + 2 an object, or the lookup's own
+// negative answer.
+constexpr target_choice::choice kChoice{0x800F1440u, 4, 1, 3, 5, 10, 26, 12, PART_AIM_TARGET, kTargetDrop, -1, true};
 
 }  // namespace
 
@@ -151,7 +102,7 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
     g::charge(2);
   } else {
     s32 c = -1;
-    if (!choose_target(part, root, &c)) return;
+    if (!target_choice::choose(kChoice, part, root, &c)) return;
     const u32 p = g::r(g::S0);
     g::charge(4);
     if (c >= 0 && g::rds16(p + PART_TARGET_FLIPPED) != c) {

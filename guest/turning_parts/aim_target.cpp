@@ -2,6 +2,7 @@
 // aim state, one of the two players (by the owner's selection bits and key)
 // or an object found by its id, and the copy of the target's position.
 #include "guest/turning_parts/turning_parts.h"
+#include "guest/target_choice/target_choice.h"
 
 namespace turning_parts {
 
@@ -25,22 +26,10 @@ void init_aim(const init_layout& I, u32 part) {
   g::charge(span(I.pc, I.next));
 }
 
-s32 choose_player(u32 owner, u32 ctl, u32 pc) {
+s32 choose_player(u32 owner, u32 pc) {
   g::pc(pc);
-  u32 mask = (ctl & CTL_PLAYER_A) ? 0x01000000u : 0u;
-  if (ctl & CTL_PLAYER_B) mask |= 0x02000000u;
   g::r(g::A2, owner + object_pool::REC_BLOCK);
-  const u32 w0 = g::rd32(player_record::record(0) + PR_FLAGS);
-  const u32 w1 = g::rd32(player_record::record(1) + PR_FLAGS);
-  u32 h0 = 0xFFFFFFFFu, h1 = 0xFFFFFFFFu;
-  if (g::rds16(owner + OBJ_BOUND_INDEX) != -1) {
-    h0 = g::rd16(player_record::record(0) + PR_POOL_INDEX);
-    h1 = g::rd16(player_record::record(1) + PR_POOL_INDEX);
-  }
-  u32 n = 0;
-  if ((mask & w0) && (w0 & kPlayerAimable)) n = s16(h0) == g::rds16(owner + OBJ_BOUND_INDEX) ? 1 : 0;
-  if ((mask & w1) && (w1 & kPlayerAimable) && s16(h1) == g::rds16(owner + OBJ_BOUND_INDEX)) n |= 2;
-  return n - 1 < 2 ? s32(n) - 1 : -1;
+  return target_choice::admitted_player(owner);
 }
 
 bool find_object(u32 id, u32 site, s32& idx) {
@@ -97,7 +86,7 @@ bool family_target(const target_layout& T, const records& rec, target& out) {
 
   s32 code;
   if (player) {
-    const s32 n = choose_player(owner, g::rd16(owner + OBJ_DRAW_FLAGS), T.player);
+    const s32 n = choose_player(owner, T.player);
     if (n < 0) {
       g::r(g::A0, 0xFFFFFFFFu);
       g::wr16(part + PART_TARGET_KEY, 0xFFFF);

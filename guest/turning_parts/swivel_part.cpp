@@ -48,7 +48,7 @@ bool choose_target(const records& rec) {
 
   s32 code;
   if (id < 0) {
-    const s32 n = choose_player(owner, ctl, 0x80056F24u);
+    const s32 n = choose_player(owner, 0x80056F24u);
     if (n < 0) {
       g::wr16(part + PART_TARGET_KEY, 0xFFFF);
       g::charge(span(0x80056F24u, 0x80057028u) - 20);

@@ -56,7 +56,6 @@ constexpr s32 kFirstModel = 128;  // model numbers below stand for no model
 // ---- player records ------------------------------------------------------------------------
 using player_record::PR_FLAGS;
 using player_record::PR_POOL_INDEX;
-constexpr u32 kPlayerAimable = 0x8000;
 
 // ---- guest data ----------------------------------------------------------------------------
 using prog::kRestMatrix;
@@ -135,9 +134,10 @@ struct init_layout {
 };
 void init_aim(const init_layout& I, u32 part);
 
-// The player the owner's control bits and key choose: 0, 1, or -1 when none
-// or both qualify. `pc` is where the choice begins.
-s32 choose_player(u32 owner, u32 ctl, u32 pc);
+// The player the owner's control bits and key choose
+// (target_choice::admitted_player): 0, 1, or -1 when none or both qualify.
+// `pc` is where the choice begins; a2 is left at the owner's block.
+s32 choose_player(u32 owner, u32 pc);
 // The object record the lookup finds for `id` (the call at `site`): its pool
 // index, negative when none; false while an unwind passes.
 bool find_object(u32 id, u32 site, s32& idx);

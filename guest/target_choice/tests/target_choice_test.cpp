@@ -1,0 +1,180 @@
+// The target choice: the one admitted player (side bits, the active bit, the
+// root's pool-index filter and its -1 wildcard, none when both qualify), the
+// looked-up object inside the pool and aimable, and the whole choice with
+// each routine's answers for a negative lookup, an index outside the pool, an
+// object that may not be aimed at and no player, the player's drop, and the
+// charges between the steps.
+#include <gtest/gtest.h>
+
+#include "guest/target_choice/target_choice.h"
+#include "guest/testing/pool_bounds.h"
+#include "guest/testing/routine_test.h"
+
+namespace {
+
+using namespace object_record;
+using player_record::PR_FLAGS;
+using player_record::PR_POOL_INDEX;
+
+const u32 kRoot = object_pool::record(20), kPart = object_pool::record(21);
+constexpr u32 kPoint = 0x1F0;  // the target point's words in the part
+
+class TargetChoiceTest : public GuestRoutineTest {
+ protected:
+  void players(u32 f0, u32 f1, s16 k0, s16 k1) {
+    poke32(player_record::record(0) + PR_FLAGS, f0);
+    poke32(player_record::record(1) + PR_FLAGS, f1);
+    poke16(player_record::record(0) + PR_POOL_INDEX, u16(k0));
+    poke16(player_record::record(1) + PR_POOL_INDEX, u16(k1));
+  }
+};
+
+TEST_F(TargetChoiceTest, ExactlyOneAdmittedPlayer) {
+  struct row {
+    const char* what;
+    u16 draw;
+    s16 filter;
+    u32 f0, f1;
+    s16 k0, k1;
+    s32 want;
+  };
+  const row rows[] = {
+      {"side 1 admits player 1", DRAWF_TARGET_1, -1, 0x01008000u, 0, 0, 0, 0},
+      {"side 2 admits player 2", DRAWF_TARGET_2, -1, 0x01008000u, 0x02008000u, 0, 0, 1},
+      {"both sides: both qualify, none", DRAWF_TARGET_1 | DRAWF_TARGET_2, -1, 0x01008000u, 0x02008000u, 0, 0, -1},
+      {"not active", DRAWF_TARGET_1, -1, 0x01000000u, 0, 0, 0, -1},
+      {"active without a side bit", DRAWF_TARGET_1, -1, 0x00008000u, 0x02008000u, 0, 0, -1},
+      {"no side bit of the root", 0, -1, 0x03008000u, 0x03008000u, 0, 0, -1},
+      {"the filter picks player 2", DRAWF_TARGET_1, 7, 0x01008000u, 0x01008000u, 6, 7, 1},
+      {"the filter picks player 1", DRAWF_TARGET_1, 6, 0x01008000u, 0x01008000u, 6, 7, 0},
+      {"the filter matches both", DRAWF_TARGET_1, 7, 0x01008000u, 0x01008000u, 7, 7, -1},
+      {"the filter matches none", DRAWF_TARGET_1, 5, 0x01008000u, 0x01008000u, 6, 7, -1},
+      {"-1 is a wildcard, not a key", DRAWF_TARGET_1, -1, 0x01008000u, 0, 6, -1, 0},
+  };
+  for (const row& r : rows) {
+    SetUp();
+    poke16(kRoot + OBJ_DRAW_FLAGS, r.draw);
+    poke16(kRoot + OBJ_BOUND_INDEX, u16(r.filter));
+    players(r.f0, r.f1, r.k0, r.k1);
+    const s32 before = kq_budget;
+    EXPECT_EQ(target_choice::admitted_player(kRoot), r.want) << r.what;
+    EXPECT_EQ(kq_budget, before) << r.what;
+    TearDown();
+  }
+}
+
+TEST_F(TargetChoiceTest, TargetableObjectOnlyInsideThePool) {
+  struct row {
+    s32 index;
+    u32 flags;
+    bool found;
+  };
+  const row rows[] = {{0, OBJF_TARGETABLE, true},  {399, OBJF_TARGETABLE, true}, {399, 0x3F | 0x80, false},
+                      {400, OBJF_TARGETABLE, false}, {0x7FFF, OBJF_TARGETABLE, false}, {-1, OBJF_TARGETABLE, false}};
+  for (const row& r : rows) {
+    SetUp();
+    pool_bounds::fill_past_pool();  // record 400's state word 0x01010101: no target bit, but nonzero
+    poke32(object_pool::record(400) + OBJ_STATE_FLAGS, 0xFFFFFFFFu);
+    if (object_pool::in_pool(r.index)) poke32(object_pool::record(r.index) + OBJ_STATE_FLAGS, r.flags);
+    EXPECT_EQ(target_choice::targetable_object(r.index), r.found ? object_pool::record(r.index) : 0u) << r.index;
+    TearDown();
+  }
+}
+
+// The three forms the aiming routines use: a lookup answer kept as it is or
+// read as -1, "none" -1 or the routine's own code, a player dropped or not.
+constexpr target_choice::choice kKeeps{0x800F1440u, 4, 1, 3, 5, 10, 26, 12, kPoint, 5120, -1, true};
+constexpr target_choice::choice kOwnNone{0x800F7D9Cu, 0, 2, 3, 5, 14, 30, 10, kPoint, 0, -255, false};
+
+TEST_F(TargetChoiceTest, ObjectByIdAndEachRoutinesAnswers) {
+  struct row {
+    const char* what;
+    const target_choice::choice* c;
+    u32 lookup;   // the lookup's v0
+    u32 flags;    // the found record's state
+    s32 code;
+    s32 charge;   // besides the call
+    bool point;
+  };
+  const row rows[] = {
+      {"found and aimable", &kKeeps, 399, OBJF_TARGETABLE, 33 + 2, 4 + 1 + 3 + 5 + 10, true},
+      {"found and aimable, own none", &kOwnNone, 12, OBJF_TARGETABLE, 33 + 2, 2 + 3 + 5 + 14, true},
+      {"the lookup's -2 kept", &kKeeps, 0xFFFEu, OBJF_TARGETABLE, -2, 4 + 1 + 3, false},
+      {"the lookup's -2 read as -1", &kOwnNone, 0xFFFEu, OBJF_TARGETABLE, -1, 2 + 3, false},
+      {"400 is the lookup's -1", &kKeeps, 400, OBJF_TARGETABLE, -1, 4 + 1 + 3, false},
+      {"0x7FFF is the lookup's -1", &kOwnNone, 0x7FFF, OBJF_TARGETABLE, -1, 2 + 3, false},
+      {"only the low halfword of v0", &kKeeps, 0x00010000u + 12, OBJF_TARGETABLE, 33 + 2, 4 + 1 + 3 + 5 + 10, true},
+      {"not aimable: -1", &kKeeps, 12, 0x3F, -1, 4 + 1 + 3 + 5, false},
+      {"not aimable: the routine's own none", &kOwnNone, 12, 0x3F, -255, 2 + 3 + 5, false},
+  };
+  for (const row& r : rows) {
+    SetUp();
+    pool_bounds::fill_past_pool();
+    poke16(kRoot + OBJ_TARGET_ID, 33);
+    const s32 index = s16(u16(r.lookup));
+    if (object_pool::in_pool(index)) {
+      const u32 t = object_pool::record(index);
+      poke32(t + OBJ_STATE_FLAGS, r.flags);
+      for (u32 j = 0; j < 3; ++j) poke32(t + OBJ_WORLD_POS + 4 * j, 0x1000u * (j + 1) + 7);
+    }
+    fill(kPart + kPoint, 12, 0xCC);
+    u32 ra = 0;
+    stub(prog::kFindObject, [&](u32) {
+      ra = g::r(g::RA);
+      g::r(g::V0, r.lookup);
+    });
+    s32 code = 0x5555;
+    u32 found = 0;
+    const s32 before = kq_budget;
+    ASSERT_TRUE(target_choice::choose(*r.c, kPart, kRoot, &code, &found)) << r.what;
+    EXPECT_EQ(code, r.code) << r.what;
+    EXPECT_EQ(before - kq_budget, r.charge + 4) << r.what;  // the call and the stub's return
+    ASSERT_EQ(calls_of(prog::kFindObject).size(), 1u) << r.what;
+    EXPECT_EQ(ra, r.c->find_site + 8) << r.what;
+    EXPECT_EQ(calls_of(prog::kFindObject)[0].a[0], 33u) << r.what;
+    EXPECT_EQ(found, r.point ? object_pool::record(index) : 0u) << r.what;
+    for (u32 j = 0; j < 3; ++j)
+      EXPECT_EQ(peek32(kPart + kPoint + 4 * j), r.point ? 0x1000u * (j + 1) + 7 : 0xCCCCCCCCu) << r.what << " " << j;
+    TearDown();
+  }
+}
+
+TEST_F(TargetChoiceTest, PlayerTargetsAndTheDrop) {
+  struct row {
+    const target_choice::choice* c;
+    u32 f1;
+    s32 code;
+    u32 y;
+    s32 charge;
+  };
+  const row rows[] = {
+      {&kKeeps, 0x02008000u, 1, 0x00020000u - 5120, 4 + 26 + 12},
+      {&kOwnNone, 0x02008000u, 1, 0x00020000u, 30 + 10},
+      {&kKeeps, 0, -1, 0xCCCCCCCCu, 4 + 26},
+      {&kOwnNone, 0, -255, 0xCCCCCCCCu, 30},
+  };
+  for (const row& r : rows) {
+    SetUp();
+    poke16(kRoot + OBJ_TARGET_ID, 0xFFFF);
+    poke16(kRoot + OBJ_DRAW_FLAGS, DRAWF_TARGET_2);
+    poke16(kRoot + OBJ_BOUND_INDEX, 0xFFFF);
+    players(0x02000000u, r.f1, 0, 0);
+    const u32 pl = player_record::record(1);
+    poke32(pl, 0x00010000u);
+    poke32(pl + 4, 0x00020000u);
+    poke32(pl + 8, 0xFFFF0000u);
+    fill(kPart + kPoint, 12, 0xCC);
+    s32 code = 0x5555;
+    const s32 before = kq_budget;
+    ASSERT_TRUE(target_choice::choose(*r.c, kPart, kRoot, &code));
+    EXPECT_EQ(code, r.code);
+    EXPECT_EQ(before - kq_budget, r.charge);
+    EXPECT_EQ(peek32(kPart + kPoint + 4), r.y);
+    EXPECT_EQ(peek32(kPart + kPoint), r.code >= 0 ? 0x00010000u : 0xCCCCCCCCu);
+    EXPECT_EQ(peek32(kPart + kPoint + 8), r.code >= 0 ? 0xFFFF0000u : 0xCCCCCCCCu);
+    EXPECT_TRUE(calls().empty());
+    TearDown();
+  }
+}
+
+}  // namespace
