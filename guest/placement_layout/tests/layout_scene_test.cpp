@@ -103,6 +103,84 @@ TEST_F(LayoutSceneTest, StripFollowsTheTimeAndTheViewTest) {
   }
 }
 
+// The strip's six constants as the data gives them (none 1, every one
+// different): f24 = ((t K1) / K2) / K3; p = trunc(f24 K4) less its whole
+// multiples of 131072; n = trunc((f24 K5) / K6) less 4 (20 across the
+// view), brought to 0-9; the first model n, the first z p + 0x80000
+// (0x280000 across the view), each next 0x20000 nearer.
+TEST_F(LayoutSceneTest, TheStripThroughItsOwnConstants) {
+  const float k[6] = {1.5f, 0.75f, 1.25f, 3.5f, 2.5f, 0.625f};
+  for (const u16 view : {u16(0x0000), u16(0x4001)}) {
+    for (const u32 t : {131075u, 77777u}) {
+      SetUp();
+      for (u32 i = 0; i < 6; ++i) pokef(0x802C1288u + 4 * i, k[i]);
+      time(t, 3, 0);
+      ASSERT_TRUE(scene(0, view));
+      float f24 = float(s32(t)) * k[0];
+      f24 = f24 / k[1];
+      f24 = f24 / k[2];
+      s32 p = s32(f24 * k[3]);
+      p = p - 131072 * (p / 131072);
+      s32 n = s32((f24 * k[4]) / k[5]);
+      const bool across = view == 0x4001;
+      n -= across ? 20 : 4;
+      while (n < 0) n += 10;
+      n %= 10;
+      const u32 z0 = u32(p) + (across ? 0x280000u : 0x80000u);
+      ASSERT_EQ(draws.size(), 25u);
+      for (u32 i = 0; i < 24; ++i)
+        ASSERT_EQ(draws[i], (drawn{100 + (u32(n) + i) % 10, 0, 0, z0 - 0x20000u * i, 0, 0, 0})) << view << " " << t << " " << i;
+      EXPECT_EQ(phase_seen, f32_bits(f24)) << view << " " << t;
+      TearDown();
+    }
+  }
+}
+
+// The rings' phases and their centre model's turn through their own
+// constants (none 1, every one different, each split above and below the
+// value): mode 1, phase = (((t A0) / A1) / A2) / A3, s = the unsigned
+// conversion of (phase A4) / A5 against A6, the turn s / 3; mode 2, phase =
+// (((2 (t B0)) / B1) / B2) / B3, s likewise through B4, B5 and B6, the turn
+// -s / 3 (both rounded toward zero, as halfwords).
+TEST_F(LayoutSceneTest, TheRingsPhasesThroughTheirOwnConstants) {
+  const float a[7] = {1.5f, 0.75f, 1.25f, 0.625f, 3.5f, 1.75f, 1e9f};
+  const float b[7] = {2.25f, 1.125f, 0.875f, 1.375f, 2.75f, 0.5625f, 1e9f};
+  for (const bool low_split : {false, true}) {
+    for (const s16 mode : {s16(1), s16(2)}) {
+      SetUp();
+      for (u32 i = 0; i < 7; ++i) pokef(0x802C12A0u + 4 * i, a[i]);
+      for (u32 i = 0; i < 7; ++i) pokef(0x802C12F4u + 4 * i, b[i]);
+      if (low_split) {
+        pokef(0x802C12B8u, 20000.0f);
+        pokef(0x802C130Cu, 20000.0f);
+      }
+      time(5000, 3, 0);
+      ASSERT_TRUE(scene(mode, 0));
+      const float t = 5000.0f;
+      float phase;
+      float v;
+      float split;
+      if (mode == 1) {
+        phase = ((((t * a[0]) / a[1]) / a[2]) / a[3]);
+        v = (phase * a[4]) / a[5];
+        split = low_split ? 20000.0f : a[6];
+      } else {
+        const float twice = t * b[0];
+        phase = (((twice + twice) / b[1]) / b[2]) / b[3];
+        v = (phase * b[4]) / b[5];
+        split = low_split ? 20000.0f : b[6];
+      }
+      const s32 sv = split <= v ? s32(u32(s32(v - split)) | 0x80000000u) : s32(v);
+      const s32 turn = mode == 1 ? sv / 3 : s32(0u - u32(sv)) / 3;
+      EXPECT_EQ(phase_seen, f32_bits(phase)) << mode << " " << low_split;
+      ASSERT_FALSE(draws.empty());
+      EXPECT_EQ(draws[0].model, 0x7E9u);
+      EXPECT_EQ(draws[0].ay, u32(s32(s16(turn)))) << mode << " " << low_split;
+      TearDown();
+    }
+  }
+}
+
 TEST_F(LayoutSceneTest, TimeWrapsAndHalvesPastTheSignBit) {
   struct Case {
     u32 later, stamp;
