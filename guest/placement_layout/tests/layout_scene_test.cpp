@@ -144,7 +144,7 @@ TEST_F(LayoutSceneTest, TheStripThroughItsOwnConstants) {
 // -s / 3 (both rounded toward zero, as halfwords).
 TEST_F(LayoutSceneTest, TheRingsPhasesThroughTheirOwnConstants) {
   const float a[7] = {1.5f, 0.75f, 1.25f, 0.625f, 3.5f, 1.75f, 1e9f};
-  const float b[7] = {2.25f, 1.125f, 0.875f, 1.375f, 2.75f, 0.5625f, 1e9f};
+  const float b[7] = {2.25f, 1.125f, 0.875f, 1.375f, 2.75f, 0.5625f, 5e8f};
   for (const bool low_split : {false, true}) {
     for (const s16 mode : {s16(1), s16(2)}) {
       SetUp();
@@ -152,7 +152,7 @@ TEST_F(LayoutSceneTest, TheRingsPhasesThroughTheirOwnConstants) {
       for (u32 i = 0; i < 7; ++i) pokef(0x802C12F4u + 4 * i, b[i]);
       if (low_split) {
         pokef(0x802C12B8u, 20000.0f);
-        pokef(0x802C130Cu, 20000.0f);
+        pokef(0x802C130Cu, 30000.0f);
       }
       time(5000, 3, 0);
       ASSERT_TRUE(scene(mode, 0));
@@ -168,7 +168,7 @@ TEST_F(LayoutSceneTest, TheRingsPhasesThroughTheirOwnConstants) {
         const float twice = t * b[0];
         phase = (((twice + twice) / b[1]) / b[2]) / b[3];
         v = (phase * b[4]) / b[5];
-        split = low_split ? 20000.0f : b[6];
+        split = low_split ? 30000.0f : b[6];
       }
       const s32 sv = split <= v ? s32(u32(s32(v - split)) | 0x80000000u) : s32(v);
       const s32 turn = mode == 1 ? sv / 3 : s32(0u - u32(sv)) / 3;
