@@ -5,7 +5,6 @@
 // known instruction, and leave the game's own state words as the road
 // demands; each prints how many routines of the RAM program it entered.
 #include "core/testing/whole_run.h"
-#include "vr/tests/x_server.h"
 
 namespace {
 
@@ -108,72 +107,6 @@ TEST(WholeProgram, CoinsAndStartLeadThroughThePreGameScreensIntoARunningStage) {
   EXPECT_GE(handlers.size(), 150u);
   std::printf("[WHOLE] stage objects: %u active records, %u live, %zu handlers\n", active, live, handlers.size());
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
-}
-
-// Two copies linked on loopback in window mode (the desktop window under a
-// private X server): the first hosts the LAN game, the second joins it. Each
-// copy receives the other's link frames: its copy of the other cabinet's
-// date-time stamp and side is the other's own. Window mode costs minutes
-// for the frames a linked start takes, so the run stops once the frames
-// flow; with VDL_WHOLE_LINKED_GAME set it runs on (2,400 frames): the
-// host's player puts in two coins and starts, the play-mode choice takes
-// the linked branch and the host's game starts as linked play. (The joining
-// copy's coins are held by the online session until the host has started;
-// its own start into the running game is not part of this run.)
-TEST(WholeProgram, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
-  const bool game = std::getenv("VDL_WHOLE_LINKED_GAME") != nullptr;
-  x_test::XServer server;
-  if (!server.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
-  const std::string exe = VDL_EXE;
-  std::string dirs[2];
-  for (std::string& dir : dirs) {
-    char tmpl[] = "/tmp/vdl-whole-link-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    ASSERT_EQ(shell_run(std::string(VDL_DEMO_SET) + " " + dir), 0);
-    ASSERT_EQ(shell_run("cp " + std::string(VDL_WHOLE_RUN) + " " + dir + "/vdl"), 0);
-    ASSERT_EQ(shell_run("cp -r " + exe.substr(0, exe.rfind('/')) + "/models " + dir + "/models"), 0);
-  }
-  const std::string common = "env -u VDL_INSTANCE SDL_AUDIODRIVER=dummy VDVR_FAST=1 VDL_NO_STANDIN=1 "
-                             "VDL_MENU_TIMEOUT=1 ASAN_OPTIONS=detect_leaks=0 ";
-  const std::string run = std::string(" ./vdl --desktop --no-dialog --frames ") + (game ? "2400" : "600") +
-                          " >stdout.txt 2>stderr.txt </dev/null";
-  const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_PRESS=1@600+6,1@640+6 VDL_NET_SCRIPT=30:host" + run;
-  const std::string join = "cd " + dirs[1] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_NET_SCRIPT=60:join=127.0.0.1:27750" + run;
-  EXPECT_EQ(shell_run("(" + host + ") & (" + join + ") & wait"), 0);
-  whole_run r[2];
-  for (int i = 0; i < 2; ++i) {
-    r[i].dir = dirs[i];
-    read_run(r[i]);
-    r[i].code = 0;
-    std::printf("[WHOLE] linked, copy %d: %zu routines entered, %u frames\n", i + 1, r[i].routines.size(),
-                r[i].frames());
-    expect_clean(r[i]);
-    EXPECT_NE(r[i].log.find("[LINK] K3J6 link CONNECTED"), std::string::npos) << r[i].log;
-  }
-  constexpr u32 kLinkMode = 0x802F3FD0u, kSide = 0x802F3FD4u, kLinkTimeout = 0x802F3FD8u;
-  constexpr u32 kPeerStamp = 0x802CEFE8u, kOwnStamp = 0x802CEFECu, kPeerSide = 0x802CEFF4u;
-  for (int i = 0; i < 2; ++i) {
-    const whole_run& me = r[i];
-    const whole_run& other = r[1 - i];
-    EXPECT_EQ(me.word(kPeerStamp), other.word(kOwnStamp)) << "copy " << i + 1;
-    EXPECT_EQ(me.word(kPeerSide), other.word(kSide)) << "copy " << i + 1;
-  }
-  EXPECT_NE(r[0].word(kSide), r[1].word(kSide));
-  if (!game) {
-    if (!HasFailure())
-      for (const std::string& dir : dirs) shell_run("rm -rf " + dir);
-    return;
-  }
-  // The host plays linked; the other copy still receives its frames.
-  EXPECT_EQ(r[0].sword(kTopMode), 6);
-  EXPECT_EQ(r[0].sword(kLinkMode), 2);
-  EXPECT_TRUE(entered(r[0], 0x80020088u));  // the first linked-play screen
-  EXPECT_GT(r[1].sword(kLinkTimeout), 0);
-  if (!HasFailure())
-    for (const std::string& dir : dirs) shell_run("rm -rf " + dir);
 }
 
 }  // namespace

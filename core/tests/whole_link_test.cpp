@@ -1,0 +1,129 @@
+// Two copies of the program on the demonstration ROM set, linked on
+// loopback in window mode (the desktop window under a private X server):
+// the first hosts the LAN game, the second joins it. Each must end without
+// a trap, an FP stop or a jump to no known instruction, and see the other's
+// link frames.
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "core/testing/whole_run.h"
+#include "vr/tests/x_server.h"
+
+namespace {
+
+using namespace whole_test;
+
+// The LAN host listens on the program's fixed port, which no setting
+// changes: two linked runs at once on one machine (two build folders'
+// test suites) would meet on it. A lock file in /tmp makes them take turns.
+constexpr int kLanPort = 27750;
+constexpr const char* kLockFile = "/tmp/vdl-whole-link.lock";
+
+class machine_lock {
+ public:
+  machine_lock() : fd_(open(kLockFile, O_RDWR | O_CREAT, 0666)) {
+    if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~machine_lock() {
+    if (fd_ >= 0) close(fd_);  // closing releases the lock
+  }
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// Whether a UDP socket can bind the port on every address, as the host
+// does.
+bool port_free(int port) {
+  const int s = socket(AF_INET, SOCK_DGRAM, 0);
+  if (s < 0) return false;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(u16(port));
+  a.sin_addr.s_addr = htonl(INADDR_ANY);
+  const bool ok = bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+  close(s);
+  return ok;
+}
+
+// Each copy receives the other's link frames: its copy of the other
+// cabinet's date-time stamp and side is the other's own, and the other's
+// set-up message went through the set-up decoder table. Window mode costs minutes for the frames a linked
+// start takes, so the run stops once the frames flow; with
+// VDL_WHOLE_LINKED_GAME set it runs on (3,300 frames): the host's player
+// puts in two coins and starts, the play-mode choice takes the linked
+// branch and the host's game starts as linked play; the joining copy's
+// coins, held by the online session until the host has started, then
+// start its own game.
+TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
+  const bool game = std::getenv("VDL_WHOLE_LINKED_GAME") != nullptr;
+  machine_lock lock;
+  ASSERT_TRUE(lock.held()) << kLockFile;
+  if (!port_free(kLanPort)) GTEST_SKIP() << "UDP port " << kLanPort << " is in use by another program";
+  x_test::XServer server;
+  if (!server.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
+  const std::string exe = VDL_EXE;
+  std::string dirs[2];
+  for (std::string& dir : dirs) {
+    char tmpl[] = "/tmp/vdl-whole-link-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    ASSERT_EQ(shell_run(std::string(VDL_DEMO_SET) + " " + dir), 0);
+    ASSERT_EQ(shell_run("cp " + std::string(VDL_WHOLE_RUN) + " " + dir + "/vdl"), 0);
+    ASSERT_EQ(shell_run("cp -r " + exe.substr(0, exe.rfind('/')) + "/models " + dir + "/models"), 0);
+  }
+  const std::string common = "env -u VDL_INSTANCE SDL_AUDIODRIVER=dummy VDVR_FAST=1 VDL_NO_STANDIN=1 "
+                             "VDL_MENU_TIMEOUT=1 ASAN_OPTIONS=detect_leaks=0 ";
+  const std::string run = std::string(" ./vdl --desktop --no-dialog --frames ") + (game ? "3300" : "600") +
+                          " >stdout.txt 2>stderr.txt </dev/null";
+  const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
+                           "VDL_PRESS=1@600+6,1@640+6 VDL_NET_SCRIPT=30:host" + run;
+  const std::string join = "cd " + dirs[1] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
+                           (game ? "VDL_PRESS=1@1500+6,1@1540+6 " : "") + "VDL_NET_SCRIPT=60:join=127.0.0.1:" +
+                           std::to_string(kLanPort) + run;
+  EXPECT_EQ(shell_run("(" + host + ") & (" + join + ") & wait"), 0);
+  whole_run r[2];
+  for (int i = 0; i < 2; ++i) {
+    r[i].dir = dirs[i];
+    read_run(r[i]);
+    r[i].code = 0;
+    std::printf("[WHOLE] linked, copy %d: %zu routines entered, %u frames\n", i + 1, r[i].routines.size(),
+                r[i].frames());
+    expect_clean(r[i]);
+    EXPECT_NE(r[i].log.find("[LINK] K3J6 link CONNECTED"), std::string::npos) << r[i].log;
+  }
+  constexpr u32 kLinkMode = 0x802F3FD0u, kSide = 0x802F3FD4u, kLinkTimeout = 0x802F3FD8u;
+  constexpr u32 kPeerStamp = 0x802CEFE8u, kOwnStamp = 0x802CEFECu, kPeerSide = 0x802CEFF4u;
+  for (int i = 0; i < 2; ++i) {
+    const whole_run& me = r[i];
+    const whole_run& other = r[1 - i];
+    EXPECT_EQ(me.word(kPeerStamp), other.word(kOwnStamp)) << "copy " << i + 1;
+    EXPECT_EQ(me.word(kPeerSide), other.word(kSide)) << "copy " << i + 1;
+    EXPECT_TRUE(entered(me, 0x800B2B10u)) << "copy " << i + 1;  // writes its set-up message
+    EXPECT_TRUE(entered(me, 0x800B307Cu)) << "copy " << i + 1;  // decodes the other's
+  }
+  EXPECT_NE(r[0].word(kSide), r[1].word(kSide));
+  if (!game) {
+    if (!HasFailure())
+      for (const std::string& dir : dirs) shell_run("rm -rf " + dir);
+    return;
+  }
+  // The host plays linked; the other copy still receives its frames.
+  EXPECT_EQ(r[0].sword(kTopMode), 6);
+  EXPECT_EQ(r[0].sword(kLinkMode), 2);
+  EXPECT_TRUE(entered(r[0], 0x80020088u));  // the first linked-play screen
+  EXPECT_GT(r[1].sword(kLinkTimeout), 0);
+  if (!HasFailure())
+    for (const std::string& dir : dirs) shell_run("rm -rf " + dir);
+}
+
+}  // namespace
