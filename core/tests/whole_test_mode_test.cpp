@@ -6,6 +6,7 @@
 // down (0x2000), 0x100 select (0x0200, with 0x4000), 0x10 the trigger
 // switch (0x0100), 0x20 the pedal switch (0x0080), 0x08 the test switch
 // (0x0004).
+#include <cstdio>
 #include <string>
 
 #include "core/testing/whole_run.h"
@@ -69,17 +70,18 @@ u8 byte(const whole_run& r, u32 addr) { return r.ram[addr & 0x3FFFFFu]; }
 // bookkeeping. Every page is left the way it came, so the walk ends on the
 // top page with the cursor on the bookkeeping line and an empty stack.
 TEST(WholeTestMode, TheTestSwitchWalksEveryPageOfTheMenuAndBackToTheTop) {
-  u32 end = 0;
-  const std::string presses =
-      walk("US DSS DDSUS USUS DDS"                      // system menu
-           "  DS DSUS DSDS DSUS DS"                     // game settings
-           "  DS DSUS DSUS DSUS DSDS DS"                // play settings, ranking reset
-           "  DS DSL DSL DSTS DS DSL DSS DS DS"         // status menu and the menu under it
-           "  DS DSUUS DSDS DSUSSS DS"                  // sound test
-           "  DS DSDDUS UUS"                            // patterns
-           "  DS DSSSSSS DSUS DS",                      // bookkeeping
-           670, &end);
-  const whole_run r = run_whole("test mode pages", end + 40, "VDL_PRESS=8@650+" + std::to_string(end - 610) + presses);
+  u32 sound_test = 0, end = 0;
+  std::string presses = walk("US DSS DDSUS USUS DDS"                // system menu
+                             "  DS DSUS DSDS DSUS DS"               // game settings
+                             "  DS DSUS DSUS DSUS DSDS DS"          // play settings, ranking reset
+                             "  DS DSL DSL DSTS DS DSL DSS DS DS",  // status menu and the menu under it
+                             670, &sound_test);
+  presses += walk("  DS DSUUS DSDS DSUSSS DS"  // sound test
+                  "  DS DSDDUS UUS"            // patterns
+                  "  DS DSSSSSS DSUS DS",      // bookkeeping
+                  sound_test, &end);
+  const whole_run r = run_whole("test mode pages", end + 40,
+                                "K9T4_KEYLOG=1 VDL_PRESS=8@650+" + std::to_string(end - 610) + presses);
   expect_clean(r);
   EXPECT_EQ(r.sword(kTopMode), s32(kTestMode));
   // Back on the top page, cursor on its line 5, nothing on the stack.
@@ -119,6 +121,20 @@ TEST(WholeTestMode, TheTestSwitchWalksEveryPageOfTheMenuAndBackToTheTop) {
         0x80011BD4u, 0x80011DB8u, 0x80011F9Cu, 0x80012180u, 0x80026700u, 0x8002681Cu, 0x8002685Cu, 0x800268ACu,
         0x80090628u, 0x800129F8u, 0x80023BA0u, 0x80090F70u, 0x8000E274u, 0x8009D9A8u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  // The sound test's select presses play sound 0, the music, on voice 0
+  // and, once the number page has made it 1, the effect on voice 1: the
+  // chip keys the set's wave (bank 1, one 256-sample cycle, looping) on.
+  bool music = false, effect = false;
+  for (size_t at = r.log.find("[KEYON] f"); at != std::string::npos; at = r.log.find("[KEYON] f", at + 1)) {
+    unsigned frame = 0, voice = 0, bank = 0, start = 0, stop = 0;
+    if (std::sscanf(r.log.c_str() + at, "[KEYON] f%u v%u %x:%x-%x", &frame, &voice, &bank, &start, &stop) != 5)
+      continue;
+    if (frame < sound_test || bank != 1 || start != 0 || stop != 0xFF) continue;
+    music = music || voice == 0;
+    effect = effect || voice == 1;
+  }
+  EXPECT_TRUE(music);
+  EXPECT_TRUE(effect);
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 

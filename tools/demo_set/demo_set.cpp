@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
   for (u32 i = 2; i < vdl_game.chip_count; ++i) set.files[i].assign(vdl_game.chips[i].size, 0);
 
   demo::put_sound_cpu_rom(set.files[2]);
+  demo::put_wave_rom(set.file("wave-low.bin"));
   demo::put_io_board_rom(set.files[3]);
   demo::put_point_rom(set);
 

@@ -39,8 +39,9 @@ u32 put_object_tables(guest_image& img);
 void put_memory_test_tables(guest_image& img);
 void put_interrupt_check_tables(guest_image& img);
 
-// The sub-CPUs' ROMs.
+// The sub-CPUs' ROMs, and the wave the sound data plays.
 void put_sound_cpu_rom(std::vector<u8>& rom);
+void put_wave_rom(std::vector<u8>& wave_low);
 void put_io_board_rom(std::vector<u8>& rom);
 
 // The other ROMs.
