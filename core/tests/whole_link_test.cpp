@@ -57,13 +57,15 @@ bool port_free(int port) {
 
 // Each copy receives the other's link frames: its copy of the other
 // cabinet's date-time stamp and side is the other's own, and the other's
-// set-up message went through the set-up decoder table. Window mode costs minutes for the frames a linked
-// start takes, so the run stops once the frames flow; with
-// VDL_WHOLE_LINKED_GAME set it runs on (3,300 frames): the host's player
-// puts in two coins and starts, the play-mode choice takes the linked
-// branch and the host's game starts as linked play; the joining copy's
-// coins, held by the online session until the host has started, then
-// start its own game.
+// set-up message went through the set-up decoder table. Window mode costs
+// minutes for the frames a linked start takes, so the run stops once the
+// frames flow; with VDL_WHOLE_LINKED_GAME set it runs on (2,400 frames):
+// the host's player puts in two coins and starts, the play-mode choice
+// takes the linked branch and the host's game starts as linked play. (The
+// joining copy's coins are held by the online session until the host has
+// started; its own start, a trigger pull and its own screen sequence after
+// that, would take minutes more in window mode and is not part of this
+// run.)
 TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   const bool game = std::getenv("VDL_WHOLE_LINKED_GAME") != nullptr;
   machine_lock lock;
@@ -83,13 +85,12 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   }
   const std::string common = "env -u VDL_INSTANCE SDL_AUDIODRIVER=dummy VDVR_FAST=1 VDL_NO_STANDIN=1 "
                              "VDL_MENU_TIMEOUT=1 ASAN_OPTIONS=detect_leaks=0 ";
-  const std::string run = std::string(" ./vdl --desktop --no-dialog --frames ") + (game ? "3300" : "600") +
+  const std::string run = std::string(" ./vdl --desktop --no-dialog --frames ") + (game ? "2400" : "600") +
                           " >stdout.txt 2>stderr.txt </dev/null";
   const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
                            "VDL_PRESS=1@600+6,1@640+6 VDL_NET_SCRIPT=30:host" + run;
   const std::string join = "cd " + dirs[1] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           (game ? "VDL_PRESS=1@1500+6,1@1540+6 " : "") + "VDL_NET_SCRIPT=60:join=127.0.0.1:" +
-                           std::to_string(kLanPort) + run;
+                           "VDL_NET_SCRIPT=60:join=127.0.0.1:" + std::to_string(kLanPort) + run;
   EXPECT_EQ(shell_run("(" + host + ") & (" + join + ") & wait"), 0);
   whole_run r[2];
   for (int i = 0; i < 2; ++i) {
