@@ -61,11 +61,9 @@ bool port_free(int port) {
 // minutes for the frames a linked start takes, so the run stops once the
 // frames flow; with VDL_WHOLE_LINKED_GAME set it runs on (2,400 frames):
 // the host's player puts in two coins and starts, the play-mode choice
-// takes the linked branch and the host's game starts as linked play. (The
-// joining copy's coins are held by the online session until the host has
-// started; its own start, a trigger pull and its own screen sequence after
-// that, would take minutes more in window mode and is not part of this
-// run.)
+// takes the linked branch and the host's game starts as linked play. The
+// joining copy's start, held by the online session until then, follows
+// later; its linked play would take minutes more in window mode.
 TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   const bool game = std::getenv("VDL_WHOLE_LINKED_GAME") != nullptr;
   machine_lock lock;
@@ -102,7 +100,7 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
     expect_clean(r[i]);
     EXPECT_NE(r[i].log.find("[LINK] K3J6 link CONNECTED"), std::string::npos) << r[i].log;
   }
-  constexpr u32 kLinkMode = 0x802F3FD0u, kSide = 0x802F3FD4u, kLinkTimeout = 0x802F3FD8u;
+  constexpr u32 kLinkMode = 0x802F3FD0u, kSide = 0x802F3FD4u;
   constexpr u32 kPeerStamp = 0x802CEFE8u, kOwnStamp = 0x802CEFECu, kPeerSide = 0x802CEFF4u;
   for (int i = 0; i < 2; ++i) {
     const whole_run& me = r[i];
@@ -118,11 +116,12 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
       for (const std::string& dir : dirs) shell_run("rm -rf " + dir);
     return;
   }
-  // The host plays linked; the other copy still receives its frames.
+  // The host plays linked. (The joining copy's own start follows on the
+  // online session's countdown in wall-clock seconds, so where it stands
+  // after these frames depends on the machine's speed.)
   EXPECT_EQ(r[0].sword(kTopMode), 6);
   EXPECT_EQ(r[0].sword(kLinkMode), 2);
   EXPECT_TRUE(entered(r[0], 0x80020088u));  // the first linked-play screen
-  EXPECT_GT(r[1].sword(kLinkTimeout), 0);
   if (!HasFailure())
     for (const std::string& dir : dirs) shell_run("rm -rf " + dir);
 }
