@@ -2,6 +2,7 @@
 // evaluation, mirror, world position and the in-line rotation, and the hold
 // oscillation of the second routine.
 #include "guest/multipart_placement/tests/placement_test.h"
+#include "guest/testing/part_pose_checks.h"
 
 using namespace plt;
 
@@ -111,6 +112,31 @@ TEST_F(TrackTransformsTest, MirrorAndWorldPosition) {
       EXPECT_EQ(angles(kPart), (std::array<s16, 3>{-32768, -32768, s16(k.mirror ? -7 : 7)}));
       TearDown();
     }
+  }
+}
+
+// Track angles that turn all three axes, mirrored or not, on the object's
+// frame and on a parent part's, each with no zero, one or symmetric element
+// and different from the other, each routine with its own scale (no power
+// of two; the other routine's a decoy): every term of the pose.
+TEST_F(TrackTransformsTest, PoseTurnedOnEveryAxisOnEitherFrame) {
+  for (int r = 0; r < 2; ++r) {
+    const fixture::part_pose_layout L = {kPart,        kObj,           kParent,    kScale[r],        PART_PARENT,
+                                         kObjIndex,    OBJ_PART_CONTROL, OBJ_WORLD_POS, OBJ_WORLD_MATRIX, PART_POS,
+                                         PART_MATRIX,  kSineTable,     PART_POS,   PART_MATRIX};
+    fixture::check_part_pose(
+        L,
+        [this, r] {
+          SetUp();
+          pokef(kScale[1 - r], 5.0f / 65536);
+          poke16(kObj + OBJ_FRAME_STATE, 2);
+          stub(kTrackEval, [](u32) { fixture::write_track_pose(); });
+        },
+        [this, r] {
+          g::r(g::A0, kPart);
+          return run(kRoutines[r]);
+        },
+        [this] { TearDown(); });
   }
 }
 
