@@ -63,25 +63,31 @@ u8 byte(const whole_run& r, u32 addr) { return r.ram[addr & 0x3FFFFFu]; }
 // notice, the clear of all backup memory, the selector edit), then the two
 // settings menus and each of their edit pages (a step on each value), the
 // ranking reset, the status menu with the switch test, the one-shot gun
-// calibration, the pulse test and the second menu under it (four-step
-// calibration, sound-CPU status), the sound test with its two level pages
-// and the sound-number page, the pattern menu and three patterns, and the
-// bookkeeping browser through its six sub-pages to the clear of the
-// bookkeeping. Every page is left the way it came, so the walk ends on the
+// calibration (the pedal switch starts it, a shot at the screen's centre
+// ends it), the pulse test and the second menu under it (the four-step
+// calibration with its three shots, sound-CPU status), the sound test with
+// its two level pages and the sound-number page, the pattern menu and its
+// ten patterns, and the bookkeeping browser through its six sub-pages to
+// the clear of the bookkeeping. Every page is left the way it came, so the walk ends on the
 // top page with the cursor on the bookkeeping line and an empty stack.
 TEST(WholeTestMode, TheTestSwitchWalksEveryPageOfTheMenuAndBackToTheTop) {
   u32 sound_test = 0, end = 0;
-  std::string presses = walk("US DSS DDSUS USUS DDS"                // system menu
-                             "  DS DSUS DSDS DSUS DS"               // game settings
-                             "  DS DSUS DSUS DSUS DSDS DS"          // play settings, ranking reset
-                             "  DS DSL DSL DSTS DS DSL DSS DS DS",  // status menu and the menu under it
+  std::string presses = walk("US DSS DDSUS USUS DDS"        // system menu
+                             "  DS DSUS DSDS DSUS DS"       // game settings
+                             "  DS DSUS DSUS DSUS DSDS DS"  // play settings, ranking reset
+                             "  DS DSL"                     // status menu: switch test
+                             " DSGWWTWWWWL"                 // one-shot calibration: start, shot, leave
+                             " DSTS"                        // pulse test
+                             " DS DSGWWTWWTWWTWWWWL"        // four-step calibration: start, three shots, leave
+                             " DSS DS DS",                  // sound-CPU status, back to the top
                              670, &sound_test);
   presses += walk("  DS DSUUS DSDS DSUSSS DS"  // sound test
-                  "  DS DSDDUS UUS"            // patterns
+                  "  DS DS DDDDDDDDDUD S DS"   // pattern menu, patterns 0-9
                   "  DS DSSSSSS DSUS DS",      // bookkeeping
                   sound_test, &end);
   const whole_run r = run_whole("test mode pages", end + 40,
-                                "K9T4_KEYLOG=1 VDL_PRESS=8@650+" + std::to_string(end - 610) + presses);
+                                "K9T4_KEYLOG=1 VDL_AIM=0.5:0.5@0 VDL_PRESS=8@650+" + std::to_string(end - 610) +
+                                    presses);
   expect_clean(r);
   EXPECT_EQ(r.sword(kTopMode), s32(kTestMode));
   // Back on the top page, cursor on its line 5, nothing on the stack.
@@ -109,17 +115,27 @@ TEST(WholeTestMode, TheTestSwitchWalksEveryPageOfTheMenuAndBackToTheTop) {
       {0x10, 1},  // selector, up from 0 (after the clear of all memory)
   };
   for (const auto& e : edits) EXPECT_EQ(byte(r, kSettings + e.offset), e.value) << "settings byte " << e.offset;
+  // The four-step calibration, the last one: the centre shot's readings as
+  // references (non-zero: the gun follows them), the fixed scales 98 and
+  // 120.
+  EXPECT_GE(r.half(kSettings + 0x0C), 2u);
+  EXPECT_NE(r.half(kSettings + 0x0E), 0u);
+  EXPECT_EQ(r.half(kSettings + 0x12), 98u);
+  EXPECT_EQ(r.half(kSettings + 0x14), 120u);
   // The pages and what they ran: every page of the walk, the bookkeeping's
-  // six sub-pages, the patterns' display reset and their first three
-  // patterns, the clears (all backup memory, the bookkeeping, the rankings),
-  // the pulse request and the sound check.
+  // six sub-pages, the patterns' display reset and the ten patterns'
+  // workers, the clears (all backup memory, the bookkeeping, the rankings),
+  // the pulse request, the sound check, the calibration screens with the
+  // gun step and the hand-over of the references.
   for (u32 routine :
        {0x8000C52Cu, 0x8000C7E8u, 0x8000CE9Cu, 0x8000E368u, 0x8000F124u, 0x8000EB14u, 0x8000D780u, 0x8000D95Cu,
         0x8000F94Cu, 0x8000FA78u, 0x8000DB28u, 0x8000FD60u, 0x8000EE3Cu, 0x8000E028u, 0x8000E1BCu, 0x8000EF70u,
         0x8000CAB0u, 0x8000CC14u, 0x8000CD78u, 0x8000D128u, 0x8000D254u, 0x8000D37Cu, 0x8000D4A0u, 0x8000DD1Cu,
         0x8000DF34u, 0x8000F370u, 0x8000E660u, 0x8000E774u, 0x8000E888u, 0x8000D630u, 0x80010EC8u, 0x80011868u,
         0x80011BD4u, 0x80011DB8u, 0x80011F9Cu, 0x80012180u, 0x80026700u, 0x8002681Cu, 0x8002685Cu, 0x800268ACu,
-        0x80090628u, 0x800129F8u, 0x80023BA0u, 0x80090F70u, 0x8000E274u, 0x8009D9A8u})
+        0x800268FCu, 0x8002693Cu, 0x8002697Cu, 0x800269BCu, 0x80026A3Cu, 0x80026A7Cu, 0x80026ABCu, 0x80090628u,
+        0x800129F8u, 0x80023BA0u, 0x80090F70u, 0x8000E274u, 0x8009D9A8u, 0x8000F51Cu, 0x8000F6C4u, 0x8000F874u,
+        0x80091010u, 0x80090C70u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   // The sound test's select presses play sound 0, the music, on voice 0
   // and, once the number page has made it 1, the effect on voice 1: the
@@ -139,21 +155,17 @@ TEST(WholeTestMode, TheTestSwitchWalksEveryPageOfTheMenuAndBackToTheTop) {
 }
 
 // Select held when the test switch goes on: the direct entry opens page 12
-// (the one-shot gun calibration) over {page 0, line 2} and {page 10, line
-// 2}. The pedal switch starts a calibration and a shot at the screen's
-// centre ends it; the four-step calibration under the status menu takes
-// three shots. Releasing the test switch leaves the test mode: the settings
-// are saved, the credits taken and the set-up mode runs again.
-TEST(WholeTestMode, DirectEntryCalibratesTheGunAndReleasingTheSwitchLeaves) {
+// (the gun's capture-and-test screen) over {page 0, line 2} and {page 10,
+// line 2}. A shot at the screen's centre is captured as the gun's
+// references; releasing the test switch leaves the test mode: the
+// settings are saved, the credits taken and the set-up mode runs again.
+TEST(WholeTestMode, DirectEntryCapturesTheGunAndReleasingTheSwitchLeaves) {
   u32 end = 0;
-  const std::string presses = walk("GWWTWWWWL"             // one-shot page: start, shot, leave
-                                   " DDSDSGWWTWWTWWTWWWWL"  // four-step page: start, three shots, leave
-                                   " DDS DS",               // back to the top page
-                                   680, &end);
+  const std::string presses = walk("WWWW T WWWWWWW", 680, &end);  // the shot at frame 712
   // Two coins first: a credit that leaving the test mode takes.
   const std::string env = "VDL_AIM=0.5:0.5@0 VDL_PRESS=1@560+6,1@590+6,100@630+30,8@650+" +
                           std::to_string(end - 650) + presses;
-  // A probe that stops while the one-shot page runs sees the direct entry.
+  // A probe that stops before the shot sees the direct entry.
   const whole_run entry = run_whole("test mode direct entry", 700, env);
   expect_clean(entry);
   EXPECT_EQ(entry.sword(kTopMode), s32(kTestMode));
@@ -161,24 +173,23 @@ TEST(WholeTestMode, DirectEntryCalibratesTheGunAndReleasingTheSwitchLeaves) {
   EXPECT_EQ(s16(entry.half(kDepth)), 2);
   EXPECT_EQ(entry.word(kStack), 0x00000002u);      // {page 0, line 2}
   EXPECT_EQ(entry.word(kStack + 4), 0x000A0002u);  // {page 10, line 2}
-  EXPECT_EQ(s16(entry.half(kCursor)), 1);          // the calibration's step: the centre target
-  EXPECT_EQ(entry.half(kSettings + 0x0C), 1u);     // no reference while it runs
+  EXPECT_EQ(s16(entry.half(kCursor)), 0);
+  EXPECT_EQ(entry.half(kSettings + 0x0C), 0u);  // no reference yet
   if (!HasFailure()) shell_run("rm -rf " + entry.dir);
 
-  const whole_run r = run_whole("test mode calibration and exit", end + 300, env);
+  const whole_run r = run_whole("test mode capture and exit", end + 300, env);
   expect_clean(r);
   // Out of the test mode: the set-up mode's frames run again, the credit
   // is gone.
   EXPECT_EQ(r.sword(kTopMode), 11);
   EXPECT_EQ(r.sword(kCredits), 0);
-  // The four-step calibration's result, saved when the test mode was left:
-  // the centre shot's readings as references (non-zero: the gun follows
-  // them), the fixed scales 98 and 120.
+  // The capture: the centre shot's readings as references, 98 in both
+  // scales.
   EXPECT_GE(r.half(kSettings + 0x0C), 2u);
   EXPECT_NE(r.half(kSettings + 0x0E), 0u);
   EXPECT_EQ(r.half(kSettings + 0x12), 98u);
-  EXPECT_EQ(r.half(kSettings + 0x14), 120u);
-  for (u32 routine : {0x8000F94Cu, 0x8000F51Cu, 0x8000F6C4u, 0x8000F874u, 0x8000FA78u, 0x80091010u, 0x80090C70u})
+  EXPECT_EQ(r.half(kSettings + 0x14), 98u);
+  for (u32 routine : {0x8000FE34u, 0x800912D8u, 0x80091010u, 0x80090C70u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }

@@ -28,9 +28,10 @@ enum : u16 {
   kSoundTest = 4,
   kBookkeeping = 6,
   kSystemMenu = 7,
+  kOneShotCalibration = 9,
   kStatusMenu = 10,
   kThreeLineMenu = 11,
-  kOneShotCalibration = 12,
+  kGunCapture = 12,
   kFourStepCalibration = 13,
   kSoundStatus = 14,
   kNotice = 15,
@@ -66,6 +67,7 @@ constexpr struct {
     {kStatusMenu, 0x8000D780u},
     {kThreeLineMenu, 0x8000D95Cu},
     {kOneShotCalibration, 0x8000F94Cu},
+    {kGunCapture, 0x8000FE34u},
     {kFourStepCalibration, 0x8000FA78u},
     {kSoundStatus, 0x8000DB28u},
     {kNotice, 0x8000FD60u},
@@ -106,7 +108,9 @@ void put_menu(guest_image& img, u32 table, const menu_line* lines, u32 n) {
 }
 
 // The top page's lines: line 2 opens page 10, as the direct entry's stack
-// ({0, 2}, {10, 2}) has it, and page 10's line 2 opens page 12.
+// ({0, 2}, {10, 2}) has it. Page 12, where the direct entry opens, is the
+// gun's capture-and-test screen, which no line opens: it is left only with
+// the test mode.
 constexpr menu_line kTopLines[7] = {
     {8, 5, "GAME SETTINGS", kGameSettings}, {8, 7, "PLAY SETTINGS", kPlaySettings}, {8, 9, "STATUS", kStatusMenu},
     {8, 11, "SOUND TEST", kSoundTest},      {8, 13, "PATTERN TEST", kPatternMenu}, {8, 15, "BOOKKEEPING", kBookkeeping},
