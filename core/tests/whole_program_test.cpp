@@ -32,19 +32,26 @@ TEST(WholeProgram, PowerOnWithDefaultSwitchesPassesTheChecksAndReachesTheMainLoo
 }
 
 // After the countdown the set-up mode runs the attract cycle: the opening
-// (scenes 20, 21), the flash (22, 23) and the title (24-27), then the cycle
-// starts again at scene 20.
+// (scenes 20, 21), the flash (22, 23), the title (24-27) and the ranking
+// display (28, 29), then the cycle starts again at scene 20.
 TEST(WholeProgram, AttractCycleRunsThroughItsScenesAndStartsAgain) {
-  const whole_run r = run_whole("attract", 1500);
+  const whole_run r = run_whole("attract", 2000);
   expect_clean(r);
   EXPECT_EQ(r.sword(kTopMode), 11);
   for (u32 routine : {0x80017664u, 0x800178D0u, 0x80018660u, 0x80018820u, 0x80018A60u, 0x80018B78u, 0x80018C48u,
                       0x80018EA0u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  // The ranking display: the sequence advance started it, the wait step
+  // held the cycle while its director, scroll, model and row objects ran,
+  // and it ended in its last phase (3) with its flag cleared.
+  for (u32 routine : {0x8001ABC0u, 0x8001ACC4u, 0x80025444u, 0x80025144u, 0x80024D44u, 0x80024C34u, 0x80024F7Cu})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  EXPECT_EQ(r.word(0x802CE988u), 3u);
+  EXPECT_EQ(r.word(0x802CEFFCu), 0u);
   const u32 scene = r.ram.size() > (kSceneByte & 0x3FFFFFu) ? r.ram[kSceneByte & 0x3FFFFFu] : 0xFF;
   EXPECT_TRUE(scene == 20 || scene == 21) << "scene " << scene;
   EXPECT_EQ(r.sword(kCredits), 0);
-  EXPECT_GT(r.word(kFrameCounter), 1200u);
+  EXPECT_GT(r.word(kFrameCounter), 1700u);
   // The countdown handed over only once the sound CPU ran.
   EXPECT_GE(s16(r.half(kSoundRunning)), 1);
   if (!HasFailure()) shell_run("rm -rf " + r.dir);

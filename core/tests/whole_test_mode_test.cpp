@@ -97,9 +97,9 @@ TEST(WholeTestMode, TheTestSwitchWalksEveryPageOfTheMenuAndBackToTheTop) {
   EXPECT_EQ(s16(r.half(kSubPage)), 0);  // the browser left on sub-page 0
   EXPECT_EQ(r.word(kChoice), 0u);        // the confirmation pages reset it
   // Each edit page stepped its byte once and saved it; leaving the sound
-  // test's level pages and the selector edit kept theirs. Every default is
-  // 0 on this set, so up gives the minimum of a range (1) and down from the
-  // minimum the maximum.
+  // test's level pages and the selector edit kept theirs. Every default but
+  // the lives (3) is 0 on this set, so up gives the minimum of a range (1)
+  // and down from the minimum the maximum.
   const struct {
     u32 offset;
     u8 value;
@@ -107,7 +107,7 @@ TEST(WholeTestMode, TheTestSwitchWalksEveryPageOfTheMenuAndBackToTheTop) {
       {0x00, 1},  // coins, up from 0
       {0x01, 9},  // credits, down from 0 below the minimum 1: the maximum
       {0x02, 1},  // coin switch, up
-      {0x04, 1},  // lives, up
+      {0x04, 4},  // lives, up from 3
       {0x05, 1},  // level, up
       {0x07, 1},  // demo sound, up
       {0x0A, 0},  // the second level page: down from 0 stays 0
@@ -174,7 +174,7 @@ TEST(WholeTestMode, DirectEntryCapturesTheGunAndReleasingTheSwitchLeaves) {
   EXPECT_EQ(entry.word(kStack), 0x00000002u);      // {page 0, line 2}
   EXPECT_EQ(entry.word(kStack + 4), 0x000A0002u);  // {page 10, line 2}
   EXPECT_EQ(s16(entry.half(kCursor)), 0);
-  EXPECT_EQ(entry.half(kSettings + 0x0C), 0u);  // no reference yet
+  EXPECT_EQ(entry.half(kSettings + 0x12), 97u);  // the set's default scales, before the capture
   if (!HasFailure()) shell_run("rm -rf " + entry.dir);
 
   const whole_run r = run_whole("test mode capture and exit", end + 300, env);

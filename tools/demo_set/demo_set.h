@@ -33,6 +33,12 @@ void put_test_page_tables(guest_image& img);
 // The stage's tile grid (its address returned) and the route that names it.
 u32 put_scenery_tables(guest_image& img);
 void put_route_tables(guest_image& img, u32 grid, u32 stage_script);
+// The player's tracks (by id in the track-bank table the route nodes name),
+// the settings' defaults and the segment step's constants.
+constexpr u32 kPlayerApproachTrack = 640, kPlayerSpotTrack = 641;
+void put_player_tables(guest_image& img);
+// The game's end: the continue prompt, name entry, rankings and results.
+void put_game_end_tables(guest_image& img);
 // The stage's objects: command and layout tables, scripts; returns the
 // stage script the route's nodes name.
 u32 put_object_tables(guest_image& img);

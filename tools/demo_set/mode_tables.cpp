@@ -31,6 +31,8 @@ constexpr struct {
     {0x14, 0x80015550u},  // ... its frames
     {0x15, 0x800155ECu},  // second panel screen: set-up
     {0x16, 0x80015710u},  // ... its frames
+    {0x17, 0x800238FCu},  // the name entry after a ranked game: its start
+    {0x18, 0x800237F4u},  // ... its frames
     {0x40, 0x8000FE58u},  // test mode: the test menu's page dispatcher
     {0x42, 0x80010388u},  // the hardware test pages' mode
 };

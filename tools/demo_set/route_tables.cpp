@@ -2,9 +2,12 @@
 // name, the four first route nodes), and the route nodes themselves. A
 // route node is also the parameter block the player record applies: its id,
 // the keys of the objects it creates, its track, set-up and end routines,
-// value pairs, music, flags and the ways on. The route of this set is the
-// set's own: two nodes that lead to each other.
+// value pairs, music, flags and the ways on. The routes of this set are the
+// set's own: single play (the first two first nodes) runs one stage node,
+// which ends when its pace object has ended, and then the route's end;
+// linked play (the last two) runs two nodes that lead to each other.
 #include "tools/demo_set/demo_set.h"
+#include "tools/demo_set/object_scripts.h"
 
 namespace demo {
 
@@ -12,39 +15,81 @@ namespace {
 constexpr u32 kSelectorEntries = 0x8023FD84u;  // 21 entries of 28 bytes
 constexpr u32 kNone = 0xFFFFFFFFu;
 constexpr u32 kNodeSize = 96;
+// Seconds the player has at each node before a life is lost; how long a
+// set gives is its own.
+constexpr u8 kTimeLimitSeconds = 5;
+// The single-play node's pace: a companion object that waits this many
+// frames and then ends the stage script's object, to which the node is
+// tied; the node is finished once that object has gone. Long enough for
+// three lives to run out and a continue to be taken first.
+constexpr u32 kNoOp = 0x800B751Cu, kWaitFrames = 0x800BA850u, kEndObject = 0x800BA60Cu;
+constexpr u16 kPaceId = 0x0F50;
+constexpr u16 kPaceFrames = 3500;
+constexpr u16 kMayLeave = 0x0040;  // the record leaves the node without the other
 
 // Node (parameter block) fields.
 enum : u32 {
-  N_ID = 0, N_COMPANION_A = 12, N_COMPANION_B = 16, N_KEY = 20, N_TRACK = 24, N_SETUP_FN = 28,
+  N_ID = 0, N_TIME_LIMIT = 9, N_COMPANION_A = 12, N_COMPANION_B = 16, N_KEY = 20, N_TRACK = 24, N_SETUP_FN = 28,
   N_NEXT_TRACK = 32, N_END_FN = 36, N_40 = 40, N_PAIR_A = 44, N_48 = 48, N_PAIR_B = 52, N_56 = 56, N_60 = 60,
   N_CONDITION = 64, N_MUSIC = 68, N_FLAGS = 70, N_NEXT = 72, N_ALT = 76, N_BRANCH = 80, N_JUMP = 84,
   N_VALUE = 88,
 };
 
-void node(guest_image& img, u32 at, u16 id, u32 next, u32 grid, u32 stage_script) {
+void node(guest_image& img, u32 at, u16 id, u32 next, u32 grid, u32 stage_script, u16 flags) {
   for (u32 k = 0; k < kNodeSize; k += 4) img.w32(at + k, kNone);
   img.w16(at + N_ID, id);
   img.w16(at + 2, 0);
   img.w32(at + 4, 0);
   img.w32(at + 8, 0);
+  img.w8(at + N_TIME_LIMIT, kTimeLimitSeconds);
   img.w32(at + N_KEY, stage_script);  // the stage's objects
+  // The player's approach track, then the firing spot's track opened at
+  // its end.
+  img.w32(at + N_TRACK, kPlayerApproachTrack);
+  img.w32(at + N_NEXT_TRACK, kPlayerSpotTrack);
   img.w32(at + N_40, grid);  // the scenery: first tile grid
   img.w32(at + N_48, kNone);  // no second grid
   img.w16(at + N_MUSIC, 0xFFFF);  // keep the music
-  img.w16(at + N_FLAGS, 0x00FF);  // no status switch, record +889 kept
+  // Bit 0 clear: the segment is not ended the moment it starts; no status
+  // switch; the continue prompt may run.
+  img.w16(at + N_FLAGS, flags);
   img.w32(at + N_NEXT, next);
+}
+
+// The pace object: its id, a wait of kPaceFrames, then the end of the
+// object whose key is the stage script.
+u32 pace_script(guest_image& img, u32 stage_script) {
+  const u32 s = img.alloc(20);
+  img.w32(s + 0, command(img, kNoOp, u32(kPaceId) << 16));
+  img.w32(s + 4, command(img, kWaitFrames, u32(kPaceFrames) << 16));
+  img.w32(s + 8, command(img, kEndObject));
+  img.w32(s + 12, stage_script);
+  img.w32(s + 16, kScriptEnd);
+  return s;
 }
 }  // namespace
 
 void put_route_tables(guest_image& img, u32 grid, u32 stage_script) {
+  // Single play: the stage node with its pace object; at its end the route
+  // ends.
+  const u32 single = img.alloc(kNodeSize);
+  node(img, single, 0x0002, kNone, grid, stage_script, kMayLeave);
+  img.w32(single + N_COMPANION_A, pace_script(img, stage_script));
+
+  // Linked play: two nodes that lead to each other.
   const u32 first = img.alloc(kNodeSize), second = img.alloc(kNodeSize);
-  node(img, first, 0x0000, second, grid, stage_script);
-  node(img, second, 0x0001, first, grid, stage_script);
+  node(img, first, 0x0000, second, grid, stage_script, 0);
+  node(img, second, 0x0001, first, grid, stage_script, 0);
   const u32 e = kSelectorEntries;
   img.w32(e + 0, 0);  // stage word - 1
   img.w32(e + 4, 0);  // part word - 1
   img.w32(e + 8, img.alloc_str("DEMO ROUTE"));
-  for (u32 k = 0; k < 4; ++k) img.w32(e + 12 + 4 * k, first);
+  // The local record of single play takes the stage node; the other record
+  // (not played) follows the linked nodes, whose way never ends.
+  img.w32(e + 12, single);
+  img.w32(e + 16, first);
+  img.w32(e + 20, first);
+  img.w32(e + 24, first);
 }
 
 }  // namespace demo

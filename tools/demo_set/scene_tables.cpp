@@ -2,8 +2,9 @@
 // cases, and for each of the 42 scenes its case entry in the set-up
 // handler and its routine. Which scene takes which case and routine comes
 // with a ROM set; this set's attract cycle runs the opening (scenes 20,
-// 21), the flash (22, 23) and the title (24-27) sequences, and every other
-// scene of the cycle leads back to scene 20. A coin in the cycle leads to
+// 21), the flash (22, 23) and the title (24-27) sequences and the ranking
+// display (28, 29), and every other scene of the cycle leads back to scene
+// 20. A coin in the cycle leads to
 // the overlay screen of scenes 0 and 1, which waits for a start.
 #include "tools/demo_set/demo_set.h"
 
@@ -21,9 +22,13 @@ constexpr u32 kCaseToCycle = 0x80017BB0u;    // scene 20
 constexpr u32 kCaseToOverlay = 0x80017BC0u;  // scene 0
 constexpr u32 kCaseGameState = 0x80017DC0u;  // keeps the game state of scenes 12, 13 running
 constexpr u32 kCaseCycle = 0x800181B4u;      // common tail: a coin or a start leads to scene 0
+constexpr u32 kCaseSequence = 0x80018080u;   // the same, keeping the screen sequence running
 // Redirect entries: store scene 20 (or 0) and run its set-up.
 constexpr u32 kToOpening[4] = {0x80019888u, 0x800198B4u, 0x80019A58u, 0x80019A84u};
 constexpr u32 kToOverlay = 0x800198E0u;
+// The ranking display in the cycle: the sequence advance starts it and
+// hands over to the wait step, which holds the cycle until it has shown.
+constexpr u32 kRankingsStart = 0x8001ABC0u, kRankingsWait = 0x8001ACC4u;
 }  // namespace
 
 void put_scene_tables(guest_image& img) {
@@ -48,10 +53,10 @@ void put_scene_tables(guest_image& img) {
                                    0x8001A2A8u, 0x8001A380u, 0x8001A400u, 0x8001A58Cu};
       c = (n == 12 || n == 13) ? kCaseGameState : kCaseNone;
       r = timed[n - 8];
-    } else if (n >= 20 && n <= 27) {
-      static const u32 cycle[8] = {0x80019A58u, 0x80018820u, 0x80018A60u, 0x80018B78u,
-                                   0x80018C48u, 0x80018EA0u, 0x80018C48u, 0x80018EA0u};
-      c = kCaseCycle;
+    } else if (n >= 20 && n <= 29) {
+      static const u32 cycle[10] = {0x80019A58u, 0x80018820u, 0x80018A60u, 0x80018B78u, 0x80018C48u,
+                                    0x80018EA0u, 0x80018C48u, 0x80018EA0u, kRankingsStart, kRankingsWait};
+      c = n >= 28 ? kCaseSequence : kCaseCycle;
       r = cycle[n - 20];
     }
     img.w32(kSceneCases + 4 * n, c);
