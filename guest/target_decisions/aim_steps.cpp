@@ -19,7 +19,8 @@ s32 chain_search() {
   g::charge(1);
   for (;;) {
     g::charge(2);
-    if (i < 0) return -2;
+    // An index past the pool ends the walk like the list's end.
+    if (!object_pool::in_pool(i)) return -2;
     const u32 r = object_pool::record(i);
     g::charge(4);
     if (g::rd16(r + REC_FLAGS) & 1u) return -2;

@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "guest/target_decisions/tests/decision_test.h"
+#include "guest/testing/pool_bounds.h"
 
 namespace {
 
@@ -31,9 +32,25 @@ TEST_F(TargetingDecisionTest, ChainSearchFindsTheFirstUsableReceiverOfTheChain) 
       {"kind 0 first", [] { g::wr16(object_pool::record(11) + 10, 0); }, -3},
       {"next chain start first", [] { g::wr32(object_pool::record(13) + 88, 0); }, -2},
       {"end of the list first", [] { g::wr16(object_pool::record(12) + 6, 0x8000); }, -2},
+      // An index past the pool ends the walk like the list's end; the
+      // pool's last record is walked like any other.
+      {"index 400 first, a receiver's copy there",
+       [] {
+         pool_bounds::copy_record(13, 400);
+         g::wr16(object_pool::record(12) + 6, 400);
+       },
+       -2},
+      {"index 0x7FFF first", [] { g::wr16(object_pool::record(12) + 6, 0x7FFF); }, -2},
+      {"the receiver at 399",
+       [] {
+         pool_bounds::copy_record(13, 399);
+         g::wr16(object_pool::record(12) + 6, 399);
+       },
+       399},
   };
   for (const auto& c : cases) {
     SetUp();
+    pool_bounds::fill_past_pool();
     c.edit();
     EXPECT_EQ(td::chain_search(), c.expected) << c.name;
     TearDown();
