@@ -47,41 +47,9 @@ layout member_layout(u32 s, u32 last, u32 scale) {
 
 flow pose(const layout& L, records& rec, u32 sp, bool gates) {
   const u32 part = rec.part;
-  g::pc(L.related);
-  if (!object_pool::part_links(part, &rec.root, &rec.parent)) return FINISH;  // hangs on nothing: left alone
-  g::r(L.root_reg, rec.root);
-  g::r(L.parent_reg, rec.parent);
-  g::charge(span(L.related, L.merge));
-
-  // The part keeps its bits 0x4007 and takes the others from owner and parent.
-  g::pc(L.merge);
-  const u32 f = object_pool::merge_part_flags(part, rec.root, rec.parent, object_pool::STORED_ONCE);
-  g::charge(span(L.merge, L.phase));
-  if (f & kReleased) return FINISH;
-
-  g::pc(L.phase);
-  const s32 command = g::rds16(rec.root + OBJ_FRAME_STATE);
-  g::charge(5);
-  if (command == 0) {
-    // Offsets and position zero, the identity orientation.
-    g::pc(L.reset);
-    for (u32 i = 0; i < 3; ++i) {
-      g::wr32(part + PART_OFFSET + 4 * i, 0);
-      g::wr32(part + PART_POS + 4 * i, 0);
-    }
-    for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, (i % 4 == 0) ? 0x4000 : 0);
-    g::charge(span(L.reset, L.open));
-    return FINISH;
-  }
-  if (command == 1) {
-    g::pc(L.open);
-    const bool mirrored = (g::rd16(rec.root + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
-    const s32 t = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
-    g::charge(span(L.open, L.open_call) - 4);
-    if (!gx::call4(kTrackOpen, L.open_call, g::rd32(rec.root + OBJ_TRACK_BANK), u32(t), part + PART_TRACK_STATE,
-                   sp + L.scratch))
-      return UNWIND;
-  }
+  // The reset takes the identity orientation.
+  const flow begun = multipart_models::begin_zeroed(L, rec, sp, 0);
+  if (begun != GO_ON) return begun;
   // Gates: an open track and a model number of 128 or more.
   if (gates) {
     g::pc(L.eval - 0x14);

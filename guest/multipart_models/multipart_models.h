@@ -117,6 +117,11 @@ void leave(const layout& L, const gx::frame& fr);
 // Steps 2 to 6: the related records, the flag merge (FINISH when the part is
 // released), the phase test with the reset (FINISH) or the track open.
 flow begin(const layout& L, records& rec, u32 sp);
+// The same steps as the emitting and the requested parts make them: the
+// merge stored once, a reset that zeroes offset and position and takes the
+// matrix from the nine halfwords at `rest` (0: the identity), the track
+// opened under command 1, any other command going on.
+flow begin_zeroed(const layout& L, records& rec, u32 sp, u32 rest);
 // Step 7: the track evaluation at the root's frame.
 flow evaluate(const layout& L, const records& rec);
 // Steps 8 to 12: mirror, parent frame, position transform, sines, matrix compose.

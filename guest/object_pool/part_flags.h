@@ -1,9 +1,10 @@
 // The flag merge that every part record makes on each call: it keeps its own
 // flag bits and takes every other bit, the release mark included, from the
 // two records it hangs on (its root or owner, and its parent), so a part is
-// released together with either of them.
+// released together with either of them; and the reading of those two
+// records' indices, with the entry steps that lead to the merge.
 #pragma once
-#include "core/guest.h"
+#include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 
 namespace object_pool {
@@ -39,6 +40,28 @@ inline u16 merge_part_flags(u32 part, u32 a, u32 b, flags_order order = KEPT_STO
   *owner = record(o);
   *parent = record(p);
   return true;
+}
+
+// The opening steps of a part routine that keeps its two records in
+// registers: at pc `related` the owner and parent (part_links) into
+// `owner_reg` and `parent_reg`, charged up to `merge`; there the flag merge
+// in `order`, charged up to `next`. False when the part hangs on nothing or
+// the merge brings in the release mark: the routine is done with it.
+struct part_entry {
+  u32 related, merge, next;  // guest pcs
+  int owner_reg, parent_reg;
+  flags_order order;
+};
+[[nodiscard]] inline bool enter_part(const part_entry& e, u32 part, u32* owner, u32* parent) {
+  g::pc(e.related);
+  if (!part_links(part, owner, parent)) return false;
+  g::r(e.owner_reg, *owner);
+  g::r(e.parent_reg, *parent);
+  g::charge(gx::span(e.related, e.merge));
+  g::pc(e.merge);
+  const u16 f = merge_part_flags(part, *owner, *parent, e.order);
+  g::charge(gx::span(e.merge, e.next));
+  return (f & RECF_RELEASE) == 0;
 }
 
 }  // namespace object_pool

@@ -94,19 +94,12 @@ void leave(const pose_layout& L, const gx::frame& fr) {
 
 flow pose(const pose_layout& L, records& rec, u32 sp) {
   const u32 part = rec.part;
-  g::pc(L.related);
   g::r(g::A0, object_pool::kPool);
-  if (!object_pool::part_links(part, &rec.owner, &rec.parent)) return FINISH;  // hangs on nothing: left alone
-  g::r(L.owner_reg, rec.owner);
-  g::r(L.parent_reg, rec.parent);
-  g::charge(span(L.related, L.merge));
-  const u32 owner = rec.owner;
-
   // The part keeps its bits 0-2 and 14 and takes the others from owner and parent.
-  g::pc(L.merge);
-  const u32 f = object_pool::merge_part_flags(part, owner, rec.parent);
-  g::charge(span(L.merge, L.drive));
-  if (f & kReleased) return FINISH;
+  if (!object_pool::enter_part({L.related, L.merge, L.drive, L.owner_reg, L.parent_reg, object_pool::KEPT_STORED_FIRST},
+                               part, &rec.owner, &rec.parent))
+    return FINISH;
+  const u32 owner = rec.owner;
 
   g::pc(L.drive);
   const s32 st = g::rds16(owner + OBJ_FRAME_STATE);
