@@ -91,6 +91,21 @@ inline std::array<s32, 3> part_position(const std::array<s32, 3>& l, const q14_m
   return out;
 }
 
+// A vector's coordinates along a frame's rows (the frame's transpose
+// applied): element j = ((d0 m[j][0] k + d1 m[j][1] k) + d2 m[j][2] k) in
+// single precision, each factor formed first, truncated.
+inline std::array<s32, 3> along_rows(const std::array<s32, 3>& d, const q14_matrix& m, float k) {
+  std::array<s32, 3> out{};
+  for (size_t j = 0; j < 3; ++j) {
+    const float f0 = float(m[3 * j]) * k, f1 = float(m[3 * j + 1]) * k, f2 = float(m[3 * j + 2]) * k;
+    float p = float(d[0]) * f0;
+    p = p + float(d[1]) * f1;
+    p = p + float(d[2]) * f2;
+    out[j] = s32(p);
+  }
+  return out;
+}
+
 // The track pose the part tests evaluate: an offset with three distinct
 // components and the angles kAngles.
 inline constexpr std::array<s32, 3> kTrackOffset = {1237, -2081, 733};

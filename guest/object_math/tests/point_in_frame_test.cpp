@@ -111,16 +111,7 @@ TEST_F(PointInFrameTest, TheAxesOfAFullFrame) {
     g::r(g::A1, 7);
     g::r(g::A2, kOut);
     ASSERT_TRUE(run(kPointInFrame));
-    const auto& M = fixture::kFrameA;
-    vec3 want;
-    for (u32 j = 0; j < 3; ++j) {
-      const float t0 = float(M[3 * j]) * k, t1 = float(M[3 * j + 1]) * k, t2 = float(M[3 * j + 2]) * k;
-      float t = float(d[0]) * t0;
-      t = t + float(d[1]) * t1;
-      t = t + float(d[2]) * t2;
-      want[j] = s32(t);
-    }
-    EXPECT_EQ(get3(kOut), want) << kind;
+    EXPECT_EQ(get3(kOut), fixture::along_rows(d, fixture::kFrameA, k)) << kind;
     TearDown();
   }
   SetUp();

@@ -102,11 +102,10 @@ TEST_F(OrientedSpawnerTest, TheOffsetInAFullParentFrameWithItsOwnScale) {
     pokef(0x802C0FC8u, k);
     pokef(0x802C102Cu, 5.0f / 65536);
     kind_entry(11, 1, 0);
-    mat9 m;
-    for (u32 i = 0; i < 9; ++i) m[i] = fixture::kFrameA[i];
+    const mat9 m = fixture::kFrameA;
     parent(kind, {kWorld[0] - d[0], kWorld[1] - d[1], kWorld[2] - d[2]}, m);
     spawn(kParent);
-    EXPECT_EQ(words(kNew + REC_LOCAL), offset_in_parent(d, m, k)) << kind;
+    EXPECT_EQ(words(kNew + REC_LOCAL), fixture::along_rows(d, m, k)) << kind;
     TearDown();
   }
   SetUp();

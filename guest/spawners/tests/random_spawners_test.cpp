@@ -119,11 +119,10 @@ TEST_F(RandomSpawnerTest, TheOffsetInAFullParentFrameWithItsOwnScale) {
   kind_entry(0x26, 0x2626, 0x80602600u);
   stub_seq(prog::kRandomByte, {1, 2, 3, 0x44});
   atan_results = {4660.0f, 49152.0f};
-  mat9 m;
-  for (u32 i = 0; i < 9; ++i) m[i] = fixture::kFrameA[i];
+  const mat9 m = fixture::kFrameA;
   parent(1, {kWorld[0] - d[0], kWorld[1] - d[1], kWorld[2] - d[2]}, m);
   go(kParentFrameSpawner, 0x26, kPos, kDir, kParent);
-  EXPECT_EQ(words(kNew + REC_LOCAL), offset_in_parent(d, m, k));
+  EXPECT_EQ(words(kNew + REC_LOCAL), fixture::along_rows(d, m, k));
 }
 
 TEST_F(RandomSpawnerTest, SideWrapperPicksOneOfFourKinds) {

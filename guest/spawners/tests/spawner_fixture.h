@@ -98,21 +98,6 @@ class SpawnerTest : public GuestRoutineTest {
     poke32(kKindTable + 8 * kind, word0);
     poke32(kKindTable + 8 * kind + 4, handler);
   }
-  // A spawner's local position in a parent's frame, from the steps: the
-  // offset d times the transpose of the parent's matrix m, each element
-  // scaled by k: element c = ((d0 m[c][0] k + d1 m[c][1] k) + d2 m[c][2] k),
-  // truncated.
-  static vec3 offset_in_parent(const std::array<s32, 3>& d, const mat9& m, float k) {
-    vec3 out;
-    for (u32 c = 0; c < 3; ++c) {
-      const float f0 = float(m[3 * c]) * k, f1 = float(m[3 * c + 1]) * k, f2 = float(m[3 * c + 2]) * k;
-      float p = float(d[0]) * f0;
-      p = p + float(d[1]) * f1;
-      p = p + float(d[2]) * f2;
-      out[c] = s32(p);
-    }
-    return out;
-  }
   vec3 words(u32 a) { return {s32(peek32(a)), s32(peek32(a + 4)), s32(peek32(a + 8))}; }
   mat9 halves9(u32 a) {
     mat9 m;
