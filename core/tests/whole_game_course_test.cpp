@@ -95,6 +95,26 @@ TEST(WholeGameCourse, AShotChoosesThePlayModeAndTheGunFiresRunsEmptyAndReloadsIn
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 
+// Trigger and pedal held as the screen sequence starts ask for the gun
+// adjustment: after the single-play start screen the adjustment screen
+// opens (mode 16); a shot at the picture's centre confirms the references,
+// a shot at its exit box closes it, and the game starts.
+TEST(WholeGameCourse, TriggerAndPedalHeldAtTheStartOpenTheGunAdjustmentBeforeThePlay) {
+  const std::string inputs = press(kCoins, 600, 6) + press(kCoins, 640, 6) + press(kTrigger | kPedal, 600, 80) +
+                             pulls(720, 1000, 12);
+  const whole_run r = run_whole("gun adjustment", 1100,
+                                "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@790,0.8875:0.35@850");
+  expect_clean(r);
+  EXPECT_EQ(r.word(0x802CE934u), 1u);  // the adjustment asked for
+  EXPECT_EQ(r.sword(0x802CEAB4u), 41);  // the screen closed
+  EXPECT_EQ(r.sword(kTopMode), 6);
+  // The sequence's second mode and its adjustment step; the screen's
+  // opening and steps.
+  for (u32 routine : {0x800213D4u, 0x8001FF2Cu, 0x80091A00u, 0x80091ADCu})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
+}
+
 // Standing in cover at the firing spot, the node's time limit (40 seconds,
 // then five after each reload) takes the three lives one by one and the
 // continue prompt comes up; pulls at its NO box (the gun points there from
