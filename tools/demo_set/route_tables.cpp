@@ -23,6 +23,14 @@ constexpr u8 kTimeLimitSeconds = 5;
 // tied; the node is finished once that object has gone. Long enough for
 // three lives to run out and a continue to be taken first.
 constexpr u32 kNoOp = 0x800B751Cu, kWaitFrames = 0x800BA850u, kEndObject = 0x800BA60Cu;
+constexpr u32 kCreateList = 0x800B9C4Cu, kActivate = 0x800BA330u;
+// The area results screen at the stage's end: an object of the last
+// multi-part type, whose one-record layout gives it the screen's handler,
+// shown for kResultsFrames before the stage script's object ends.
+constexpr u32 kPartLayouts = 0x80230360u;  // word per multi-part type 1..584
+constexpr u32 kResultsType = 584;
+constexpr u32 kResultsHandler = 0x80104BBCu;
+constexpr u16 kResultsFrames = 300;
 constexpr u16 kPaceId = 0x0F50;
 constexpr u16 kPaceFrames = 3500;
 constexpr u16 kMayLeave = 0x0040;  // the record leaves the node without the other
@@ -56,15 +64,35 @@ void node(guest_image& img, u32 at, u16 id, u32 next, u32 grid, u32 stage_script
   img.w32(at + N_NEXT, next);
 }
 
-// The pace object: its id, a wait of kPaceFrames, then the end of the
-// object whose key is the stage script.
+// The results screen's object: it activates as the results type and waits.
+u32 results_script(guest_image& img) {
+  const u32 entry = img.alloc(24);
+  img.w16(entry + 0, 0);       // model
+  img.w16(entry + 2, 0xFFFF);  // no second model
+  img.w32(entry + 4, kResultsHandler);
+  const u32 items = img.alloc(12);
+  img.w32(items + 0, entry);
+  img.w16(items + 4, 1);  // one record, part 0
+  img.w32(kPartLayouts + 4 * kResultsType, items);
+  const u32 s = img.alloc(12);
+  img.w32(s + 0, command(img, kActivate, kResultsType << 16));
+  img.w32(s + 4, 0xFFFFFFFFu);  // no action once activated
+  img.w32(s + 8, wait_here());
+  return s;
+}
+
+// The pace object: its id, a wait of kPaceFrames, the results screen, then
+// the end of the object whose key is the stage script.
 u32 pace_script(guest_image& img, u32 stage_script) {
-  const u32 s = img.alloc(20);
+  const u32 s = img.alloc(32);
   img.w32(s + 0, command(img, kNoOp, u32(kPaceId) << 16));
   img.w32(s + 4, command(img, kWaitFrames, u32(kPaceFrames) << 16));
-  img.w32(s + 8, command(img, kEndObject));
-  img.w32(s + 12, stage_script);
-  img.w32(s + 16, kScriptEnd);
+  img.w32(s + 8, command(img, kCreateList));
+  img.w32(s + 12, key_list(img, {results_script(img)}));
+  img.w32(s + 16, command(img, kWaitFrames, u32(kResultsFrames) << 16));
+  img.w32(s + 20, command(img, kEndObject));
+  img.w32(s + 24, stage_script);
+  img.w32(s + 28, kScriptEnd);
   return s;
 }
 }  // namespace
