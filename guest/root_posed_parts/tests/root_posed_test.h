@@ -15,6 +15,8 @@ class RootPosedTest : public HingedTest {
  protected:
   void SetUp() override {
     HingedTest::SetUp();
+    // These cases were worked out on the hand-worked frames described above.
+    identity_frames();
     // sin 0 = 0, sin 0x4000 = 1, sin 0x8000 = 0, sin 0xC000 = -1.
     poke16(sine_table::entry(0x4000), 16384);
     poke16(sine_table::entry(0xC000), u16(-16384));

@@ -13,6 +13,8 @@ class SoundingPartTest : public EmittingTest {
  protected:
   void SetUp() override {
     EmittingTest::SetUp();
+    // The cases are worked out on identity frames at the origin.
+    identity_frames();
     stub(kMovementSoundB3);
     pokef(kSoundingScale, 1.0f / 16384);
   }
