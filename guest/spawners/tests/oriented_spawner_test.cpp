@@ -111,6 +111,31 @@ TEST_F(OrientedSpawnerTest, TheOffsetInAFullParentFrameWithItsOwnScale) {
   SetUp();
 }
 
+// Each angle through its own block (elevation 0x802C0FB0, heading
+// 0x802C0FBC, every other block of the topic a decoy): the matrix's and the
+// message's first two angles and the heading returned.
+TEST_F(OrientedSpawnerTest, EachAngleThroughItsOwnBlock) {
+  own_blocks();
+  kind_entry(11, 1, 0);
+  stub_seq(prog::kRandomByte, {0x1AB});
+  const float a1 = 1234.5f, a2 = 2345.25f;
+  const u16 elevation = own_angle(0x802C0FB0u, a1), heading = own_angle(0x802C0FBCu, a2);
+  atan_results = {a1, a2};
+  g::r(g::A0, kPos);
+  g::r(g::A1, kDir);
+  g::r(g::A3, 0);
+  poke32(kStackTop + 16, 11);
+  poke32(kStackTop + 20, 0x0112);
+  ASSERT_TRUE(run(kOrientedSpawner));
+  EXPECT_EQ(g::r(g::V0), u32(s32(s16(heading))));
+  ASSERT_EQ(matrices.size(), 1u);
+  EXPECT_EQ(matrices[0].a[0], u32(s32(s16(elevation))));
+  EXPECT_EQ(matrices[0].a[1], u32(s32(s16(heading))));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].halves[0], elevation);
+  EXPECT_EQ(messages[0].halves[1], heading);
+}
+
 TEST_F(OrientedSpawnerTest, FullPoolWritesNothing) {
   stub_ret(object_pool::kAlloc, 0xFFFFFFFFu);
   EXPECT_EQ(spawn(0), 0xFFFFFFFFu);

@@ -125,6 +125,35 @@ TEST_F(RandomSpawnerTest, TheOffsetInAFullParentFrameWithItsOwnScale) {
   EXPECT_EQ(words(kNew + REC_LOCAL), fixture::along_rows(d, m, k));
 }
 
+// Each angle through its own block, every other block of the topic a decoy:
+// the world-hit effect's heading through 0x802C1008; the parent-frame
+// spawner's elevation through 0x802C1014 and heading through 0x802C1020,
+// in its message and its result.
+TEST_F(RandomSpawnerTest, EachAngleThroughItsOwnBlock) {
+  const float a1 = 1234.5f, a2 = 2345.25f;
+  own_blocks();
+  kind_entry(0x1C, 0x1C1C, 0x80601C00u);
+  stub_seq(prog::kRandomByte, {0x40, 0x80, 0x12, 0x34});
+  atan_results = {a2};
+  EXPECT_EQ(go(kRandomKindSpawner, kPos, kDir, 0, 0), u32(s32(s16(own_angle(0x802C1008u, a2)))));
+  TearDown();
+  for (u32 parent_addr : {0u, kParent}) {
+    SetUp();
+    own_blocks();
+    kind_entry(0x26, 0x2626, 0x80602600u);
+    parent(1, {kWorld[0] - 10, kWorld[1] - 20, kWorld[2] - 30}, fixture::kFrameA);
+    stub_seq(prog::kRandomByte, {1, 2, 3, 0x44});
+    atan_results = {a1, a2};
+    const u16 elevation = own_angle(0x802C1014u, a1), heading = own_angle(0x802C1020u, a2);
+    EXPECT_EQ(go(kParentFrameSpawner, 0x26, kPos, kDir, parent_addr), u32(s32(s16(heading)))) << parent_addr;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].halves[0], elevation);
+    EXPECT_EQ(messages[0].halves[1], heading);
+    TearDown();
+  }
+  SetUp();
+}
+
 TEST_F(RandomSpawnerTest, SideWrapperPicksOneOfFourKinds) {
   struct Case {
     s32 side;

@@ -12,6 +12,7 @@
 
 #include "guest/spawners/spawners.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/world_angles.h"
 
 namespace spawner_fixture {
 
@@ -28,6 +29,22 @@ constexpr vec3 kWorld = {0x01000010, -200, 300};
 // row 0 = (0, 1, 0), row 1 = (-1, 0, 0), row 2 = (0, 0, 1).
 constexpr mat9 kQuarter = {0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x4000};
 constexpr mat9 kIdentity = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
+
+// The topic's thirteen angle blocks (multiplier, divisor, split), in
+// address order.
+inline constexpr u32 kAngleBlocks[13] = {0x802C0FB0u, 0x802C0FBCu, 0x802C0FCCu, 0x802C0FD8u, 0x802C0FE4u,
+                                         0x802C0FF0u, 0x802C0FFCu, 0x802C1008u, 0x802C1014u, 0x802C1020u,
+                                         0x802C1034u, 0x802C1040u, 0x802C104Cu};
+// Block i given its own values (no multiplier or divisor of 1, a split that
+// an answer of a few thousand may reach), so that a path reading another
+// path's block, or a literal 1, changes the angle.
+inline fixture::conv_consts own_block(u32 at) {
+  u32 i = 0;
+  while (kAngleBlocks[i] != at) ++i;
+  return {1.25f + 0.25f * float(i), 0.5f + 0.0625f * float(i), 3000.0f + 700.0f * float(i)};
+}
+// The angle that the block at `at` makes of an arctangent's answer.
+inline u16 own_angle(u32 at, float answer) { return fixture::conv_angle(answer, own_block(at)); }
 
 struct message {
   u32 encoder, completion, flags;
@@ -93,6 +110,15 @@ class SpawnerTest : public GuestRoutineTest {
     const u32 mt = kParent + (kind == 1 ? OBJ_WORLD_MATRIX : PART_MATRIX);
     for (u32 i = 0; i < 3; ++i) poke32(p + 4 * i, u32(pos[i]));
     for (u32 i = 0; i < 9; ++i) poke16(mt + 2 * i, u16(m[i]));
+  }
+  // Writes every block's own values.
+  void own_blocks() {
+    for (u32 at : kAngleBlocks) {
+      const fixture::conv_consts k = own_block(at);
+      pokef(at, k.k1);
+      pokef(at + 4, k.k2);
+      pokef(at + 8, k.split);
+    }
   }
   void kind_entry(u32 kind, u32 word0, u32 handler) {
     poke32(kKindTable + 8 * kind, word0);
