@@ -167,3 +167,152 @@ TEST_F(BasePoseBlendsTest, AngleDifferencesTakeTheShorterArc) {
 }
 
 }  // namespace
+
+namespace {
+
+// The full fixture of both blends: base A's and base B's matrices and the
+// two track rotations differ in every element, each pose has its own scale
+// and its own conversion block, and the weights' constants are none 0 or 1
+// and differ from each other.
+class FullBlendTest : public BasePoseBlendsTest {
+ protected:
+  const vec3 a_pos_ = {12011, -7013, 3001}, d_ = {-1301, 2203, -4409}, b_pos_ = {-20011, 9001, 15013};
+  const ang3 e_ = {0x1357, 0xE024, 0x0B9D};
+  void SetUp() override {
+    BasePoseBlendsTest::SetUp();
+    pokef(kGrowingScale1, kScale1);
+    pokef(kGrowingScale2, kScale2);
+    pokef(kEasedBlendScale1, kScale1);
+    pokef(kEasedBlendScale2, kScale2);
+    full_literals(kGrowingAngles1, fixture::kAngleSetA);
+    full_literals(kGrowingAngles2, fixture::kAngleSetB);
+    full_literals(kEasedBlendAngles1, fixture::kAngleSetA);
+    full_literals(kEasedBlendAngles2, fixture::kAngleSetB);
+    pokef(kGrowingOne, 0.875f);
+    pokef(kEaseOne, 1.125f);
+    pokef(kEaseSpanCap, 6.5f);
+    pokef(kEaseLateWeight, 0.8125f);
+    pokef(kEaseMid, 0.5625f);
+    pokef(kEaseC1, 1.875f);
+    pokef(kEaseC2, 0.9375f);
+    pokef(kEaseK, 1.3125f);
+    yxz_out_ = {fixture::kFrameA, fixture::kFrameB};
+    zxy_out_ = {kFrameC, kFrameD};
+    answers_ = {50.5f, 60.25f, 70.75f, 11.5f, 21.25f, 31.75f};
+    arctan_out_ = answers_;
+    put3(kApos, a_pos_);
+    put3(kD, d_);
+    put_ang(kE, e_);
+    put3(kBpos, b_pos_);
+  }
+  std::vector<float> answers_;
+  // Pose 1: the track's pose at the frame on base A, converted with set A.
+  fixture::world_angle_steps pose1_angles() const {
+    return fixture::world_angles(fixture::q14_product(kFrameC, fixture::kFrameA), answers_, fixture::kAngleSetA);
+  }
+  // Pose 2's angles from the answers left after pose 1's.
+  fixture::world_angle_steps pose2_angles(size_t used) const {
+    return fixture::world_angles(fixture::q14_product(kFrameD, fixture::kFrameB),
+                                 std::vector<float>(answers_.begin() + long(used), answers_.end()),
+                                 fixture::kAngleSetB);
+  }
+  // The blend of the two poses with pose 2's weight w and pose 1's u.
+  void expect_blend(const vec3& p1, const ang3& a1, const vec3& p2, const ang3& a2, float w, float u) {
+    vec3 pos{};
+    ang3 ang{};
+    for (size_t j = 0; j < 3; ++j) {
+      const float x = w * float(p2[j]);
+      const float y = u * float(p1[j]);
+      pos[j] = s32(x + y);
+    }
+    for (size_t j = 0; j < 3; ++j) {
+      const s16 d = s16(u16(a2[j] - a1[j]));
+      const float wd = w * float(d);
+      ang[j] = u16(s32(float(s16(a1[j])) + wd));
+    }
+    EXPECT_EQ(get3(kPos), pos);
+    EXPECT_EQ(get_ang(kAng), ang);
+  }
+};
+
+// n = 5, f = 3: t = 0.75, w = t^8 by seven products, u = c - w with
+// c = 0.875; pose 2 is the track pose shifted by D less the last frame's
+// position, on base B.
+TEST_F(FullBlendTest, GrowingBlendShowsEveryTerm) {
+  const vec3 last = {-903, 1771, 2459};
+  frames_.clear();
+  frames_[3] = full_track_pose();
+  frames_[4] = {last, {0x0111, 0x0222, 0x0333}};
+  blend(kBlendGrowing, 3);
+  const vec3 p1 = fixture::part_position(fixture::kTrackOffset, fixture::kFrameA, a_pos_, kScale1);
+  const auto a1 = pose1_angles();
+  vec3 q{};
+  for (size_t j = 0; j < 3; ++j) q[j] = fixture::kTrackOffset[j] + d_[j] - last[j];
+  const vec3 p2 = fixture::part_position(q, fixture::kFrameB, b_pos_, kScale2);
+  const auto a2 = pose2_angles(a1.asked.size());
+  std::vector<fixture::atan_args> all = a1.asked;
+  all.insert(all.end(), a2.asked.begin(), a2.asked.end());
+  EXPECT_EQ(asked(), all);
+  // Pose 2's local angles: (E - last) + the frame's, angle by angle.
+  const ang3 g = {u16(e_[0] - 0x0111 + u16(fixture::kAngles[0])), u16(e_[1] - 0x0222 + u16(fixture::kAngles[1])),
+                  u16(e_[2] - 0x0333 + u16(fixture::kAngles[2]))};
+  ASSERT_EQ(zxy_calls_.size(), 2u);
+  EXPECT_EQ((ang3{u16(zxy_calls_[1][0]), u16(zxy_calls_[1][1]), u16(zxy_calls_[1][2])}), g);
+  const float t = float(3) / float(4);
+  float s = t * t;
+  for (int k = 0; k < 5; ++k) s = s * t;
+  const float w = t * s;
+  const float u = 0.875f - w;
+  expect_blend(p1, a1.angles, p2, a2.angles, w, u);
+}
+
+// The eased blend on each side of its mid-point and of its span cap, and
+// at and past the frame-80 cut: pose 2 is the stored pose on base B.
+TEST_F(FullBlendTest, EasedBlendShowsEveryTerm) {
+  struct tc {
+    const char* what;
+    s16 n;
+    s32 f;
+  };
+  const tc cases[] = {
+      {"first half, span n - 1 = 5 below the cap", 6, 1},
+      {"second half, span n - 1 = 5", 6, 3},
+      {"first half, span the cap 6.5", 40, 3},
+      {"second half, span the cap 6.5", 40, 4},
+      {"frame 79: still eased", 100, 79},
+      {"frame 80: pose 1 alone", 100, 80},
+  };
+  for (const tc& c : cases) {
+    SetUp();
+    track(c.n);
+    frames_.clear();
+    frames_[c.f] = full_track_pose();
+    blend(kBlendEased, c.f);
+    const vec3 p1 = fixture::part_position(fixture::kTrackOffset, fixture::kFrameA, a_pos_, kScale1);
+    const auto a1 = pose1_angles();
+    const vec3 p2 = fixture::part_position(d_, fixture::kFrameB, b_pos_, kScale2);
+    const auto a2 = pose2_angles(a1.asked.size());
+    std::vector<fixture::atan_args> all = a1.asked;
+    all.insert(all.end(), a2.asked.begin(), a2.asked.end());
+    EXPECT_EQ(asked(), all) << c.what;
+    float w = 0.0f, u = 0.8125f;
+    if (c.f < 80) {
+      const float span = std::min(float(c.n - 1), 6.5f);
+      const float t = float(c.f) / span;
+      const float v = t + t;
+      if (0.5625f <= t) {
+        const float sv = 1.875f - v;
+        const float h = 0.9375f - sv * sv;
+        u = h * 0.5625f + 0.5625f;
+      } else {
+        u = (v * v) * 1.3125f;
+      }
+      w = 1.125f - u;
+    }
+    SCOPED_TRACE(c.what);
+    expect_blend(p1, a1.angles, p2, a2.angles, w, u);
+    TearDown();
+  }
+}
+
+}  // namespace

@@ -200,3 +200,99 @@ TEST_F(ObjectFramePosesTest, EasedPoseIsPlacedBeforeTheBlend) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every term of the pose in a parent's frame: the parent's full matrix and
+// a track rotation that differs from it in every element, a scale that is
+// no power of two and a conversion block with four triples of their own,
+// each different from the eased variant's, on every kind of parent.
+TEST_F(ObjectFramePosesTest, FullParentFramesShowEveryTerm) {
+  struct tc {
+    const char* what;
+    s16 kind;
+    u32 handler, pos, matrix;
+  };
+  const tc cases[] = {
+      {"object", 1, 0, OBJ_WORLD_POS, OBJ_WORLD_MATRIX},
+      {"part", 2, 0x800E6E80u, PART_POS, PART_MATRIX},
+      {"part of the alternative handler", 2, kAltHandler, ALT_POSITION, ALT_MATRIX},
+  };
+  for (const tc& c : cases) {
+    SetUp();
+    pokef(kObjectScale, kScale1);
+    pokef(kEasedScale, kScale2);
+    full_literals(kObjectAngles, fixture::kAngleSetA);
+    full_literals(kEasedAngles, fixture::kAngleSetB);
+    arctan_out_ = fixture::kAtanAnswers;
+    zxy_out_ = {fixture::kFrameB};
+    frames_[4] = full_track_pose();
+    poke16(rec() + REC_KIND, u16(c.kind));
+    poke32(rec() + REC_HANDLER, c.handler);
+    put3(rec() + c.pos, fixture::kFramePos);
+    put_matrix(rec() + c.matrix, fixture::kFrameA);
+    on_object(4);
+    // The local offset through the parent's matrix, each element scaled;
+    // the track's rotation times the parent's, turned back into angles
+    // through this routine's own block.
+    const mat3 r = fixture::q14_product(fixture::kFrameB, fixture::kFrameA);
+    const auto want = fixture::world_angles(r, fixture::kAtanAnswers, fixture::kAngleSetA);
+    EXPECT_EQ(get3(kPos), fixture::part_position(fixture::kTrackOffset, fixture::kFrameA, fixture::kFramePos, kScale1))
+        << c.what;
+    EXPECT_EQ(get_matrix(kStackTop - 96 + 16), r) << c.what;
+    EXPECT_EQ(asked(), want.asked) << c.what;
+    EXPECT_EQ(get_ang(kAng), want.angles) << c.what;
+    TearDown();
+  }
+}
+
+// The eased variant on a full frame with its own scale and block, blended
+// with a base pose whose weight constant c is not 1: N = 9, f = 2, so
+// t = 0.25 and s = c - t; s8 = s^8 by seven products, w = c - s8.
+TEST_F(ObjectFramePosesTest, EasedPoseOnAFullFrameBlendsThroughItsOwnConstants) {
+  const float c = 1.125f;
+  track(9);
+  pokef(kObjectScale, kScale1);
+  pokef(kEasedScale, kScale2);
+  pokef(kEasedOne, c);
+  full_literals(kObjectAngles, fixture::kAngleSetA);
+  full_literals(kEasedAngles, fixture::kAngleSetB);
+  arctan_out_ = fixture::kAtanAnswers;
+  zxy_out_ = {fixture::kFrameB};
+  frames_[2] = full_track_pose();
+  poke16(rec() + REC_KIND, 1);
+  put3(rec() + OBJ_WORLD_POS, fixture::kFramePos);
+  put_matrix(rec() + OBJ_WORLD_MATRIX, fixture::kFrameA);
+  const vec3 base = {-30011, 17021, 9041};
+  const ang3 base_ang = {0x7F10, 0x0230, 0xC450};
+  put3(kBasePos, base);
+  put_ang(kBaseAng, base_ang);
+  eased(2);
+
+  const vec3 v = fixture::part_position(fixture::kTrackOffset, fixture::kFrameA, fixture::kFramePos, kScale2);
+  const auto placed = fixture::world_angles(fixture::q14_product(fixture::kFrameB, fixture::kFrameA),
+                                            fixture::kAtanAnswers, fixture::kAngleSetB);
+  EXPECT_EQ(asked(), placed.asked);
+  const float t = float(2) / float(8);
+  const float s = c - t;
+  float q = s * s;
+  for (int k = 0; k < 5; ++k) q = q * s;
+  const float s8 = s * q;
+  const float w = c - s8;
+  vec3 pos{};
+  ang3 ang{};
+  for (size_t j = 0; j < 3; ++j) {
+    const float a = w * float(v[j]);
+    const float b = s8 * float(base[j]);
+    pos[j] = s32(a + b);
+  }
+  for (size_t j = 0; j < 3; ++j) {
+    const s16 d = s16(u16(placed.angles[j] - base_ang[j]));
+    const float wd = w * float(d);
+    ang[j] = u16(s32(float(s16(base_ang[j])) + wd));
+  }
+  EXPECT_EQ(get3(kPos), pos);
+  EXPECT_EQ(get_ang(kAng), ang);
+}
+
+}  // namespace

@@ -81,3 +81,27 @@ TEST_F(ParentPoseTest, OverlappingBlocksSeeEarlierWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every term on full matrices: the parent's rotation (kFrameA) and the
+// track's (kFrameB) differ in every element, the scale is no power of two
+// and the four triples of the block are each their own.
+TEST_F(ParentPoseTest, FullMatricesShowEveryTerm) {
+  pokef(kParentScale, kScale1);
+  full_literals(kParentAngles, fixture::kAngleSetB);
+  arctan_out_ = fixture::kAtanAnswers;
+  yxz_out_ = {fixture::kFrameA};
+  zxy_out_ = {fixture::kFrameB};
+  frames_[5] = full_track_pose();
+  put3(kParentPos, fixture::kFramePos);
+  place(5);
+  const mat3 r = fixture::q14_product(fixture::kFrameB, fixture::kFrameA);
+  const auto want = fixture::world_angles(r, fixture::kAtanAnswers, fixture::kAngleSetB);
+  EXPECT_EQ(get3(kPos), fixture::part_position(fixture::kTrackOffset, fixture::kFrameA, fixture::kFramePos, kScale1));
+  EXPECT_EQ(get_matrix(kFrame + 56), r);
+  EXPECT_EQ(asked(), want.asked);
+  EXPECT_EQ(get_ang(kAng), want.angles);
+}
+
+}  // namespace

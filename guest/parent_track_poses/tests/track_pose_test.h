@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "guest/parent_track_poses/parent_track_poses.h"
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/world_angles.h"
 
 namespace track_pose_test {
 
@@ -55,6 +57,18 @@ inline mat3 zxy(double x, double y, double z) {
   mat3 r;
   for (int i = 0; i < 9; ++i) r[i] = s16(std::lround(m[i] * 16384.0));
   return r;
+}
+
+// Two more frames for the routines that compose four matrices: no 0, no
+// 0x4000, no symmetric pair, every element different from kFrameA's and
+// kFrameB's and from each other's.
+constexpr mat3 kFrameC = {7013, 10009, -3019, -6029, 2017, 12011, 11027, -5011, 4019};
+constexpr mat3 kFrameD = {-8017, 3023, 9013, 13007, -4013, -2027, 5021, 10037, -7019};
+// Position scales that are no powers of two, one per literal.
+constexpr float kScale1 = 3.0f / 65536.0f, kScale2 = 5.0f / 65536.0f;
+// The track pose the full cases evaluate.
+inline pose full_track_pose() {
+  return {fixture::kTrackOffset, {u16(fixture::kAngles[0]), u16(fixture::kAngles[1]), u16(fixture::kAngles[2])}};
 }
 
 class TrackPoseTest : public GuestRoutineTest {
@@ -131,6 +145,17 @@ class TrackPoseTest : public GuestRoutineTest {
   }
   // Conversions to 16-bit units: 32768 / pi per radian.
   void radian_literals(u32 block) { angle_literals(block, fb(32768.0f), fb(3.14159265f)); }
+  // The four triples of a conversion block from one of the fixture's sets,
+  // every triple its own.
+  void full_literals(u32 block, const fixture::world_angle_consts& set) {
+    fixture::put_consts(block, block + 12, block + 24, block + 36, set);
+  }
+  // The arctangents asked for so far, as floats.
+  std::vector<fixture::atan_args> asked() const {
+    std::vector<fixture::atan_args> out;
+    for (const arctan_call& c : arctans_) out.push_back({bits_f32(c.y), bits_f32(c.x)});
+    return out;
+  }
 
   void put3(u32 a, const vec3& v) {
     for (u32 i = 0; i < 3; ++i) poke32(a + 4 * i, u32(v[i]));
