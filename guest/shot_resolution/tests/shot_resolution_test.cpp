@@ -237,7 +237,8 @@ TEST_F(ShotTest, CandidateHitOnAPartAnswersItsParent) {
   struct Case {
     s32 angle;  // relative to the heading
     u8 quadrant;
-  } cases[] = {{0, 0x00}, {0x1FFF, 0x00}, {0x2000, 0x10}, {0x4000, 0x10}, {0x8000, 0x20}, {0xC000, 0x30}, {-0x2001, 0x30}};
+  } cases[] = {{0, 0x00},      {0x1FFF, 0x00}, {0x2000, 0x10}, {0x4000, 0x10},  {0x5FFF, 0x10}, {0x6000, 0x20},
+               {0x8000, 0x20}, {0x9FFF, 0x20}, {0xA000, 0x30}, {0xC000, 0x30},  {-0x2000, 0x00}, {-0x2001, 0x30}};
   for (const auto& c : cases) {
     for (bool odd : {false, true}) {
       SetUp();
@@ -400,4 +401,113 @@ TEST_F(ShotTest, EmptyHooksChangeNothing) {
     EXPECT_EQ(g::r(g::A0), 0x5678u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }
+}
+
+// The ray and the candidates' keys on all three axes from an origin off 0:
+// direction (2, 3, 6), length sqrt(4 + 9 + 36) = 7; the key of a record is
+// the direction's dot product with its offset from the origin: (10, 20, -5)
+// gives 20 + 60 - 30 = 50, (-7, 1, 2) gives -14 + 3 + 12 = 1, (3, 0, -1)
+// gives 6 - 6 = 0 (kept), (1, 2, -2) gives 2 + 6 - 12 = -4 (left out).
+TEST_F(ShotTest, RayLengthAndKeysTakeEveryAxisFromTheOrigin) {
+  const vec3 o = {100, -200, 300};
+  for (u32 i = 0; i < 3; ++i) poke32(kOrigin + 4 * i, u32(o[i]));
+  pokef(kDir, 2.0f);
+  pokef(kDir + 4, 3.0f);
+  pokef(kDir + 8, 6.0f);
+  const auto at = [&o](vec3 d) { return vec3{o[0] + d[0], o[1] + d[1], o[2] + d[2]}; };
+  const u32 a = add(1, 1, FLAG_CANDIDATE, at({10, 20, -5}));
+  const u32 b = add(2, 12, FLAG_CANDIDATE, at({-7, 1, 2}));
+  add(3, 12, FLAG_CANDIDATE, at({1, 2, -2}));
+  const u32 d = add(4, 2, FLAG_CANDIDATE, at({3, 0, -1}));
+  poke16(d + PART_OWNER, 9);
+  test_word(a, 1, 0);
+  test_word(b, 12, 1);
+  test_word(d, 2, 2);
+  std::vector<std::pair<float, u32>> keys;  // the list as the sort receives it
+  stub(kSortKeys, [&keys](u32) {
+    const u32 list = g::r(g::A1);
+    for (u32 i = 0; i < g::r(g::A0); ++i) keys.push_back({g::rdf(list + 8 * i).host(), g::rd32(list + 8 * i + 4)});
+    // Nearest first: 0, 1, 50.
+    const std::pair<float, u32> sorted[] = {{0.0f, 4}, {1.0f, 2}, {50.0f, 1}};
+    for (u32 i = 0; i < 3; ++i) {
+      g::wr32(list + 8 * i, f32_bits(sorted[i].first));
+      g::wr32(list + 8 * i + 4, sorted[i].second);
+    }
+  });
+  EXPECT_EQ(shoot(), 0u);
+  EXPECT_EQ(peekf(kRayLength), 7.0f);
+  EXPECT_EQ(keys, (std::vector<std::pair<float, u32>>{{50.0f, 1}, {1.0f, 2}, {0.0f, 4}}));
+  EXPECT_EQ(tested, (std::vector<u32>{d, b, a}));
+  EXPECT_EQ(peekf(kDepthKey), 50.0f);
+}
+
+// A candidate's hit point against the nearest model hit (13) by its distance
+// from an origin off 0 on all three axes: (12, -4, 3) is 13 away, on the
+// bound, and answers; (12, -4, 2) is sqrt(164) = 12.8 away and answers;
+// (12, -4, 4) is sqrt(176) = 13.3 away and does not (dropping its y or z
+// term would bring it inside).
+TEST_F(ShotTest, TheHitPointsDistanceTakesEveryAxisFromTheOrigin) {
+  const vec3 o = {100, -200, 300};
+  struct Case {
+    vec3 offset;
+    u32 v0;
+  } cases[] = {{{12, -4, 3}, 1}, {{12, -4, 2}, 1}, {{12, -4, 4}, 0}, {{-12, 4, -4}, 0}};
+  for (const auto& c : cases) {
+    SetUp();
+    for (u32 i = 0; i < 3; ++i) poke32(kOrigin + 4 * i, u32(o[i]));
+    const u32 r = add(1, 1, FLAG_CANDIDATE, {o[0] + 5, o[1], o[2]});
+    test_word(r, 1, 0);
+    plans[0] = {0x8001, {o[0] + c.offset[0], o[1] + c.offset[1], o[2] + c.offset[2]}};
+    world(0x8002, {0, 0, 0}, 13);
+    EXPECT_EQ(shoot(), c.v0) << c.offset[0] << " " << c.offset[1] << " " << c.offset[2];
+    EXPECT_EQ(int(payloads.size()), int(c.v0));
+    // Not answered: the world hit's cue.
+    EXPECT_EQ(count(kSoundCue), c.v0 ? 0 : 1);
+  }
+}
+
+// Model hits at equal distances keep the earlier one, and one at the world
+// hit's distance does not replace it; a kind-1 record that takes no shots is
+// not tested.
+TEST_F(ShotTest, EqualModelDistancesKeepTheEarlierHit) {
+  struct Case {
+    s32 first, second, world;
+    int nearest;  // index of the kept record, 0: the world hit
+  } cases[] = {{30, 30, 35, 1}, {31, 30, 35, 2}, {35, 36, 35, 0}, {34, 36, 35, 1}};
+  for (const auto& c : cases) {
+    SetUp();
+    stub(kModelRayTest, [c](u32) {
+      const u32 res = g::rd32(g::r(g::SP) + 20);
+      g::wr32(res + 12, u32(g::rs(g::A0) == 300 ? c.first : c.second));
+      g::r(g::V0, 0x8001);
+    });
+    const u32 r1 = add(1, 1, FLAG_MODEL_TESTED, {0, 0, 0});
+    const u32 shy = add(2, 1, FLAG_MODEL_TESTED, {0, 0, 0});
+    const u32 r2 = add(3, 1, FLAG_MODEL_TESTED, {0, 0, 0});
+    poke16(r1 + OBJ_MODEL, 300);
+    poke16(shy + OBJ_MODEL, 300);
+    poke16(shy + OBJ_DRAW_FLAGS, DRAWF_NO_SHOTS);
+    poke16(r2 + OBJ_MODEL, 301);
+    for (u32 r : {r1, r2}) poke32(r + OBJ_HIT_DATA, kMaps);
+    poke16(kMaps, 0x0100);
+    world(0x8003, {1, 2, 3}, c.world);
+    shoot();
+    EXPECT_EQ(count(kModelRayTest), 2) << c.first << " " << c.second;
+    EXPECT_EQ(peek32(kSp + F_NEAREST_REC), c.nearest == 0 ? 0u : c.nearest == 1 ? r1 : r2) << c.first << " " << c.second;
+    EXPECT_EQ(s32(peek32(kSp + F_NEAREST + 12)), std::min({c.first, c.second, c.world}));
+  }
+}
+
+// A part's candidate hit is any non-zero code, its low sixteen bits zero
+// too (a kind-1 record's is not): entry 0 answers for the part's parent.
+TEST_F(ShotTest, APartsHitWithZeroLowBitsStillAnswers) {
+  const u32 r = add(1, 2, FLAG_CANDIDATE, {50, 0, 0});
+  poke16(r + PART_OWNER, 12);
+  test_word(r, 2, 3);
+  plans[3] = {0x00010000u, {50, 0, 0}};
+  world(0x8001, {60, 0, 0}, 60);
+  EXPECT_EQ(shoot(), 1u);
+  ASSERT_EQ(count(kResponse), 1);
+  EXPECT_EQ(calls_of(kResponse)[0].a[3], rec(12));
+  EXPECT_EQ(count(kSoundCue), 0);
 }
