@@ -5,6 +5,7 @@
 #pragma once
 #include "guest/aimed_track_poses/aimed_track_poses.h"
 #include "guest/attached_poses/tests/pose_test.h"
+#include "guest/testing/world_angles.h"
 
 class AimedTest : public PoseTest {
  public:
@@ -45,6 +46,54 @@ class AimedTest : public PoseTest {
     pokef(first + 8, radius);
     pokef(first + 12, 0.25f);
     pokef(first + 16, 1.0f);
+  }
+
+  // The aim constants (damping, dead zone, radius, gain, unit) of the full
+  // cases: none 0 or 1, none a power of two.
+  struct aim_consts {
+    float kd, dead_zone, kr, kg, k1;
+  };
+  static constexpr aim_consts kFullAim = {0.375f, 100.0f, 37.25f, 0.625f, 1.25f};
+  void full_aim(u32 first, const aim_consts& k = kFullAim) {
+    pokef(first, k.kd);
+    pokef(first + 4, k.dead_zone);
+    pokef(first + 8, k.kr);
+    pokef(first + 12, k.kg);
+    pokef(first + 16, k.k1);
+  }
+  static void put_triple(u32 at, const fixture::conv_consts& c) {
+    g::wr32(at, f32_bits(c.k1));
+    g::wr32(at + 4, f32_bits(c.k2));
+    g::wr32(at + 8, f32_bits(c.split));
+  }
+  // One frame of steering toward (tx, ty), worked from the described steps:
+  // the rates damped, the error the short way, the acceleration beyond the
+  // dead zone, the aim moved by the rates.
+  static aim_state steered(aim_state e, u16 tx, u16 ty, const aim_consts& k) {
+    e.rate[0] = s16(s32(float(e.rate[0]) * k.kd));
+    e.rate[1] = s16(s32(float(e.rate[1]) * k.kd));
+    const float ex = float(s16(u16(tx - u16(e.aim[0])))), ey = float(s16(u16(ty - u16(e.aim[1]))));
+    const float sq = ex * ex;
+    const float sum = sq + ey * ey;
+    const float r = sum < 0.0f ? 0.0f : std::sqrt(sum);
+    if (!(r <= k.dead_zone)) {
+      const float ax = (ex - (ex * k.kr) / r) * k.kg;
+      e.rate[0] = s16(s32(float(e.rate[0]) + ax));
+      const float ay = (ey - (ey * k.kr) / r) * k.kg;
+      e.rate[1] = s16(s32(float(e.rate[1]) + ay));
+    }
+    e.aim[0] = s16(u16(e.aim[0] + e.rate[0]));
+    e.aim[1] = s16(u16(e.aim[1] + e.rate[1]));
+    return e;
+  }
+  // The aim's offset eased into the track's angles after `start`.
+  static angles eased(angles out, const aim_state& e, s32 frame, s32 start, s32 count, float k1) {
+    if (!(start < frame)) return out;
+    const float t = float(frame - start) / float(count - (start + 1));
+    const float u = k1 - t;
+    const float w = k1 - u * u;
+    for (size_t i = 0; i < 3; ++i) out[i] = s16(s32(float(out[i]) + float(s32(e.aim[i]) - s32(e.rest[i])) * w));
+    return out;
   }
 
   void put_state(u32 e, const aim_state& s) {

@@ -142,3 +142,75 @@ TEST_F(BasedTrackPoseTest, VerticalTrackRotationGivesAQuarterTurn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every term of the based pose: a base turned on all three axes, a target
+// seen through its own scale from a pivot off every axis, the x and y target
+// angles through triples of their own, steering and easing through constants
+// that are none 0 or 1, the placement through a scale of its own and the
+// composed rotation back to angles through four triples of their own.
+TEST_F(BasedTrackPoseTest, FullPoseShowsEveryTerm) {
+  const fixture::conv_consts tx_k = {9000.0f, 0.75f, 40000.0f}, ty_k = {7000.0f, 1.25f, 30000.0f};
+  const float k_view = 3.0f / 65536.0f, k_place = 5.0f / 65536.0f;
+  struct tc {
+    s16 kind;
+    u32 field;
+  };
+  for (const tc& c : {tc{1, attached_poses::OBJ_WORLD_POS}, tc{2, attached_poses::PART_POS}}) {
+    SetUp();
+    put_triple(0x802BFD20u, tx_k);
+    put_triple(0x802BFD2Cu, ty_k);
+    pokef(0x802BFD1Cu, k_view);
+    pokef(0x802BFD4Cu, k_place);
+    full_aim(kAimConsts);
+    fixture::put_consts(0x802BFD50u, 0x802BFD5Cu, 0x802BFD68u, 0x802BFD74u, fixture::kAngleSetB);
+    const std::vector<float> answers = {0.3125f, -0.4375f, 50.5f, 60.25f, 70.75f};
+    stub(attached_poses::kArctan, fixture::answering_arctan(atans, answers));
+    const angles base = {fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]};
+    const vec base_pos = {1000, -2000, 3000};
+    put(kBaseAng, base);
+    put(kBasePos, base_pos);
+    const u32 t = rec(5);
+    poke16(t + attached_poses::REC_KIND, u16(c.kind));
+    put(t + attached_poses::OBJ_WORLD_POS, vec{-4000, 5200, 7300});
+    put(t + attached_poses::PART_POS, vec{6100, -3300, -2900});
+    const vec pivot = {-110, 230, -370};
+    put(pivot_entry(kAimPivotA, 2), pivot);
+    const aim_state before = {{0x0100, 0x0200, 0x0300}, {0x0500, -0x0300, 0x0444}, {0x0040, -0x0030, 0x0555}};
+    const u32 e = state_entry(kAimStateA, 2);
+    put_state(e, before);
+    track_pos = {1237, -2081, 733};
+    track_ang = {0x0520, -0x0810, 0x0130};
+    poke16(kTrack + TRACK_COUNT, 9);
+    ASSERT_TRUE(pose(5, 6, 0xFFFF0005u, 2));
+
+    // The target in the base's frame, less the pivot.
+    const matrix m = rotation_yx(base[0], base[1], base[2]);
+    const vec tp = c.kind == 1 ? vec{-4000, 5200, 7300} : vec{6100, -3300, -2900};
+    const auto l = fixture::along_rows({tp[0] - base_pos[0], tp[1] - base_pos[1], tp[2] - base_pos[2]}, m, k_view);
+    const vec v = {l[0] - pivot[0], l[1] - pivot[1], l[2] - pivot[2]};
+    const float sx = float(v[0]) * float(v[0]);
+    const float h = std::sqrt(sx + float(v[2]) * float(v[2]));
+    const u16 tx = fixture::conv_angle(0.3125f, tx_k), ty = fixture::conv_angle(-0.4375f, ty_k);
+    const aim_state after = steered(before, tx, ty, kFullAim);
+    EXPECT_EQ(get_state(e), after) << c.kind;
+    // The eased angles, their rotation composed with the base's.
+    const angles a = eased(track_ang, after, 5, 2, 9, kFullAim.k1);
+    const auto r = fixture::q14_product(rotation(a[0], a[1], a[2]), m);
+    const auto back = fixture::world_angles(r, {50.5f, 60.25f, 70.75f}, fixture::kAngleSetB);
+    std::vector<fixture::atan_args> want = {{float(v[1]), h}, {-float(v[0]), -float(v[2])}};
+    want.insert(want.end(), back.asked.begin(), back.asked.end());
+    EXPECT_EQ(fixture::asked(atans), want) << c.kind;
+    const auto rot = calls_of(attached_poses::kAngleMatrix);
+    ASSERT_EQ(rot.size(), 1u);
+    EXPECT_EQ((angles{s16(rot[0].a[0]), s16(rot[0].a[1]), s16(rot[0].a[2])}), a) << c.kind;
+    const auto pos = fixture::part_position(track_pos, m, base_pos, k_place);
+    EXPECT_EQ(get(kOutPos), (vec{pos[0], pos[1], pos[2]})) << c.kind;
+    const angles want_ang = {s16(back.angles[0]), s16(back.angles[1]), s16(back.angles[2])};
+    EXPECT_EQ(get_angles(kOutAng), want_ang) << c.kind;
+    TearDown();
+  }
+}
+
+}  // namespace

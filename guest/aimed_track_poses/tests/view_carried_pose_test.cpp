@@ -146,3 +146,55 @@ TEST_F(ViewCarriedPoseTest, ConvertsWithItsOwnConstants) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every term on either carrier: a player's view turned on all three axes or
+// a camera matrix with no 0, 1 or symmetric pair, a local pose off every
+// axis, the position through a scale that is no power of two, and the world
+// angles through four triples of their own.
+TEST_F(ViewCarriedPoseTest, FullCarriersShowEveryTerm) {
+  struct carrier_case {
+    u16 draw_flags;
+    int carrier;  // player index, or -1 for the camera
+  };
+  const float k = 3.0f / 65536.0f;
+  for (const carrier_case& c : {carrier_case{DF_TARGET1, 0}, carrier_case{DF_TARGET2, 1}, carrier_case{0, -1}}) {
+    SetUp();
+    record(kSelf, 0, local, angles{fixture::kAngles2[0], fixture::kAngles2[1], fixture::kAngles2[2]});
+    pokef(0x802BFF24u, k);
+    fixture::put_consts(0x802BFF28u, 0x802BFF34u, 0x802BFF40u, 0x802BFF4Cu, fixture::kAngleSetA);
+    stub(kArctan, fixture::answering_arctan(atans, fixture::kAtanAnswers));
+    poke16(self + OBJ_DRAW_FLAGS, c.draw_flags);
+    poke16(self + OBJ_BOUND_INDEX, 0xFFFF);
+    poke32(player(0) + PR_FLAGS, PF_ACTIVE | PF_PLAYER1);
+    poke32(player(1) + PR_FLAGS, PF_ACTIVE | PF_PLAYER2);
+    put(player(0) + PR_ANGLES, angles{fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]});
+    put(player(1) + PR_ANGLES, angles{fixture::kAngles[2], fixture::kAngles[0], fixture::kAngles[1]});
+    put(player(0) + PR_POS, vec{fixture::kFramePos[0], fixture::kFramePos[1], fixture::kFramePos[2]});
+    put(player(1) + PR_POS, vec{fixture::kDecoyPos[0], fixture::kDecoyPos[1], fixture::kDecoyPos[2]});
+    write(kViewMatrix, fixture::kFrameB);
+    put(kCameraOrigin, vec{-7013, 2039, 11003});
+    ASSERT_TRUE(go());
+    matrix f = fixture::kFrameB;
+    vec o = {-7013, 2039, 11003};
+    if (c.carrier >= 0) {
+      const u32 p = player(u32(c.carrier));
+      const angles va = get_angles(p + PR_ANGLES);
+      f = rotation(va[0], va[1], va[2]);
+      o = get(p + PR_POS);
+    }
+    const auto pos = fixture::part_position({local[0], local[1], local[2]}, f, {o[0], o[1], o[2]}, k);
+    EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{pos[0], pos[1], pos[2]})) << c.carrier;
+    const matrix w = product(rotation(fixture::kAngles2[0], fixture::kAngles2[1], fixture::kAngles2[2]), f);
+    EXPECT_EQ(read(self + OBJ_WORLD_MATRIX), w) << c.carrier;
+    const auto back = fixture::world_angles(w, fixture::kAtanAnswers, fixture::kAngleSetA);
+    EXPECT_EQ(fixture::asked(atans), back.asked) << c.carrier;
+    EXPECT_EQ(get_angles(self + OBJ_WORLD_ANGLES),
+              (angles{s16(back.angles[0]), s16(back.angles[1]), s16(back.angles[2])}))
+        << c.carrier;
+    TearDown();
+  }
+}
+
+}  // namespace

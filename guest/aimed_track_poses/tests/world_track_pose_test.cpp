@@ -193,3 +193,61 @@ TEST_F(WorldTrackPoseTest, SetUpFillsASlotFromTheTracksLastFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every term of the pose without a base: the target seen from a pivot off
+// every axis, the x and y target angles through triples of their own,
+// steering and easing through constants that are none 0 or 1.
+TEST_F(WorldTrackPoseTest, FullAimShowsEveryTerm) {
+  const fixture::conv_consts tx_k = {11000.0f, 1.5f, 45000.0f}, ty_k = {6000.0f, 0.625f, 35000.0f};
+  put_triple(0x802BFD80u, tx_k);
+  put_triple(0x802BFD8Cu, ty_k);
+  full_aim(kAimConsts);
+  stub(attached_poses::kArctan, fixture::answering_arctan(atans, {0.3125f, -0.4375f}));
+  const u32 t = rec(5);
+  poke16(t + attached_poses::REC_KIND, 2);
+  put(t + attached_poses::PART_POS, vec{6100, -3300, -2900});
+  const vec pivot = {-110, 230, -370};
+  put(pivot_entry(kAimPivotB, 1), pivot);
+  const aim_state before = {{0x0100, 0x0200, 0x0300}, {0x0500, -0x0300, 0x0444}, {0x0040, -0x0030, 0x0555}};
+  const u32 e = state_entry(kAimStateB, 1);
+  put_state(e, before);
+  track_pos = {1237, -2081, 733};
+  track_ang = {0x0520, -0x0810, 0x0130};
+  poke16(kTrack + TRACK_COUNT, 9);
+  ASSERT_TRUE(pose(5, 5, 5, 2));
+  const vec d = {6100 + 110, -3300 - 230, -2900 + 370};
+  const float sx = float(d[0]) * float(d[0]);
+  const float h = std::sqrt(sx + float(d[2]) * float(d[2]));
+  EXPECT_EQ(fixture::asked(atans), (std::vector<fixture::atan_args>{{float(d[1]), h}, {-float(d[0]), -float(d[2])}}));
+  const aim_state after = steered(before, fixture::conv_angle(0.3125f, tx_k), fixture::conv_angle(-0.4375f, ty_k),
+                                  kFullAim);
+  EXPECT_EQ(get_state(e), after);
+  EXPECT_EQ(get_angles(kOutAng), eased(track_ang, after, 5, 2, 9, kFullAim.k1));
+  EXPECT_EQ(get(kOutPos), track_pos);
+}
+
+// The dead zone on both sides of the error's length, with no target (the
+// goal is the rest angles): at and below it the rate is only damped.
+TEST_F(WorldTrackPoseTest, DeadZoneOnBothSidesOfTheErrorsLength) {
+  struct tc {
+    s16 ex, ey;  // rest - aim
+    bool accelerated;
+  };
+  const tc cases[] = {{60, 79, false}, {60, 80, false}, {60, 81, true}, {-79, -60, false}, {-81, -60, true}};
+  for (const tc& c : cases) {
+    SetUp();
+    full_aim(kAimConsts);
+    const aim_state before = {{s16(0x0200 + c.ex), s16(-0x0100 + c.ey), 0}, {0x0200, -0x0100, 0}, {0x0031, -0x0023, 0}};
+    put_state(state_entry(kAimStateB, 0), before);
+    ASSERT_TRUE(pose(2, 0, 0xFFFFFFFFu, 1));
+    const aim_state after = steered(before, u16(before.rest[0]), u16(before.rest[1]), kFullAim);
+    EXPECT_EQ(get_state(state_entry(kAimStateB, 0)), after) << c.ex << " " << c.ey;
+    // Damped only: 0x31 * 0.375 = 18, -0x23 * 0.375 = -13.
+    EXPECT_EQ(after.rate[0] == 18 && after.rate[1] == -13, !c.accelerated) << c.ex << " " << c.ey;
+    TearDown();
+  }
+}
+
+}  // namespace
