@@ -23,6 +23,9 @@ using namespace whole_test;
 // test suites) would meet on it. A lock file in /tmp makes them take turns.
 constexpr int kLanPort = 27750;
 constexpr const char* kLockFile = "/tmp/vdl-whole-link.lock";
+// The frame whose RAM each copy leaves behind (window mode writes
+// ram-N.bin), a little before the run's end, so the other still sends.
+constexpr u32 kDumpFrame = 2450;
 
 class machine_lock {
  public:
@@ -55,17 +58,24 @@ bool port_free(int port) {
   return ok;
 }
 
+// Trigger pulls of the joining copy, every 40 frames from frame 1650 on,
+// each held 3 frames: one of them falls after the online layer lets its
+// start go (the host's linked play begins near frame 1600, the join hold
+// then lasts VDL_JOIN_WAIT frames or as many sixtieths of a second).
+std::string join_pulls() {
+  std::string presses;
+  for (int f = 1650; f < 2400; f += 40) presses += (presses.empty() ? "10@" : ",10@") + std::to_string(f) + "+3";
+  return presses;
+}
+
 // Each copy receives the other's link frames: its copy of the other
 // cabinet's date-time stamp and side is the other's own, and the other's
-// set-up message went through the set-up decoder table. Window mode costs
-// minutes for the frames a linked start takes, so the run stops once the
-// frames flow; with VDL_WHOLE_LINKED_GAME set it runs on (2,400 frames):
-// the host's player puts in two coins and starts, the play-mode choice
-// takes the linked branch and the host's game starts as linked play. The
-// joining copy's start, held by the online session until then, follows
-// later; its linked play would take minutes more in window mode.
+// set-up message went through the set-up decoder table. The host's player
+// puts in two coins and starts, the play-mode choice takes the linked branch
+// and the host's game starts as linked play; the joining copy, given a
+// credit to join with by the online layer, starts its own on a trigger
+// pull, and both play linked to the end of the run.
 TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
-  const bool game = std::getenv("VDL_WHOLE_LINKED_GAME") != nullptr;
   machine_lock lock;
   ASSERT_TRUE(lock.held()) << kLockFile;
   if (!port_free(kLanPort)) GTEST_SKIP() << "UDP port " << kLanPort << " is in use by another program";
@@ -83,12 +93,13 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   }
   const std::string common = "env -u VDL_INSTANCE SDL_AUDIODRIVER=dummy VDVR_FAST=1 VDL_NO_STANDIN=1 "
                              "VDL_MENU_TIMEOUT=1 ASAN_OPTIONS=detect_leaks=0 ";
-  const std::string run = std::string(" ./vdl --desktop --no-dialog --frames ") + (game ? "2400" : "600") +
-                          " >stdout.txt 2>stderr.txt </dev/null";
+  const std::string run = " VDVR_RAMDUMP=" + std::to_string(kDumpFrame) +
+                          " ./vdl --desktop --no-dialog --frames 2600 >stdout.txt 2>stderr.txt </dev/null";
   const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
                            "VDL_PRESS=1@600+6,1@640+6 VDL_NET_SCRIPT=30:host" + run;
   const std::string join = "cd " + dirs[1] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_NET_SCRIPT=60:join=127.0.0.1:" + std::to_string(kLanPort) + run;
+                           "VDL_JOIN_WAIT=60 VDL_PRESS=" + join_pulls() + " VDL_NET_SCRIPT=60:join=127.0.0.1:" +
+                           std::to_string(kLanPort) + run;
   EXPECT_EQ(shell_run("(" + host + ") & (" + join + ") & wait"), 0);
   whole_run r[2];
   for (int i = 0; i < 2; ++i) {
@@ -111,17 +122,20 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
     EXPECT_TRUE(entered(me, 0x800B307Cu)) << "copy " << i + 1;  // decodes the other's
   }
   EXPECT_NE(r[0].word(kSide), r[1].word(kSide));
-  if (!game) {
-    if (!HasFailure())
-      for (const std::string& dir : dirs) shell_run("rm -rf " + dir);
-    return;
+  // Both play linked: the top-level mode of play, the link mode of linked
+  // play, the first linked-play screen entered; and in the RAM of frame
+  // 2,450 (while both still run) the other's frame last received is a frame
+  // of play (type 4).
+  constexpr u32 kPeerFrameType = 0x802F3502u;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(r[i].sword(kTopMode), 6) << "copy " << i + 1;
+    const std::string ram = slurp(dirs[i] + "/ram-" + std::to_string(kDumpFrame) + ".bin");
+    const size_t at = kPeerFrameType & 0x003FFFFFu;
+    ASSERT_GT(ram.size(), at) << "copy " << i + 1;
+    EXPECT_EQ(u8(ram[at]), 4) << "copy " << i + 1;
+    EXPECT_EQ(r[i].sword(kLinkMode), 2) << "copy " << i + 1;
+    EXPECT_TRUE(entered(r[i], 0x80020088u)) << "copy " << i + 1;
   }
-  // The host plays linked. (The joining copy's own start follows on the
-  // online session's countdown in wall-clock seconds, so where it stands
-  // after these frames depends on the machine's speed.)
-  EXPECT_EQ(r[0].sword(kTopMode), 6);
-  EXPECT_EQ(r[0].sword(kLinkMode), 2);
-  EXPECT_TRUE(entered(r[0], 0x80020088u));  // the first linked-play screen
   if (!HasFailure())
     for (const std::string& dir : dirs) shell_run("rm -rf " + dir);
 }
