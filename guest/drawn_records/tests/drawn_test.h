@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -92,5 +93,58 @@ class DrawnTest : public GuestRoutineTest {
 };
 
 inline constexpr mat9 kIdentity{16384, 0, 0, 0, 16384, 0, 0, 0, 16384};
+
+// The viewer-facing matrix worked out from its described steps, single
+// precision in their order: the direction d from the record to the view
+// origin, its length |d| (the root skipped below 0), a = |d| x distance; the
+// view matrix unless direction < a; the third row W = trunc(d x (direction
+// / a)); the cross product C = U x W of the reference vector with W's
+// halfwords (cx = u1 wz - wy u2, cy = u2 wx - wz u0, cz = u0 wy - wx u1);
+// b = |C| x cross, the view matrix unless 0 < b; the first row A = trunc(C
+// x (row / b)); the second row (az wy - ay wz, wz ax - az wx, wx ay - ax wy)
+// >> 14 of the halfwords, in 32 bits.
+struct facing_consts4 {
+  float distance, direction, cross, row;
+};
+inline mat9 expected_facing(const vec3& camera, const vec3& pos, const std::array<float, 3>& u,
+                            const facing_consts4& k, const mat9& view) {
+  const float dx = float(s32(u32(camera[0]) - u32(pos[0])));
+  const float dy = float(s32(u32(camera[1]) - u32(pos[1])));
+  const float dz = float(s32(u32(camera[2]) - u32(pos[2])));
+  float q = dx * dx;
+  q = q + dy * dy;
+  q = q + dz * dz;
+  const float dist = q < 0.0f ? 0.0f : std::sqrt(q);
+  const float a = dist * k.distance;
+  if (!(k.direction < a)) return view;
+  const float h = k.direction / a;
+  mat9 m{};
+  m[6] = s16(s32(dx * h));
+  m[7] = s16(s32(dy * h));
+  m[8] = s16(s32(dz * h));
+  const float gx = float(m[6]), gy = float(m[7]), gz = float(m[8]);
+  float t = u[1] * gz;
+  const float cx = t - gy * u[2];
+  t = u[2] * gx;
+  const float cy = t - gz * u[0];
+  t = u[0] * gy;
+  const float cz = t - gx * u[1];
+  float r = cx * cx;
+  r = r + cy * cy;
+  r = r + cz * cz;
+  const float e = r < 0.0f ? 0.0f : std::sqrt(r);
+  const float b = e * k.cross;
+  if (!(0.0f < b)) return view;
+  const float gg = k.row / b;
+  const s32 ax = s16(s32(cx * gg)), ay = s16(s32(cy * gg)), az = s16(s32(cz * gg));
+  const s32 wx = m[6], wy = m[7], wz = m[8];
+  m[0] = s16(ax);
+  m[1] = s16(ay);
+  m[2] = s16(az);
+  m[3] = s16((az * wy - ay * wz) >> 14);
+  m[4] = s16((wz * ax - az * wx) >> 14);
+  m[5] = s16((wx * ay - ax * wy) >> 14);
+  return m;
+}
 
 }  // namespace drawn_test

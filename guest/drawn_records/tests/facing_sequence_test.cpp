@@ -78,3 +78,32 @@ TEST_F(FacingSequenceTest, FrameMovesOnEveryUnpausedCall) {
   EXPECT_EQ(frame(), 2);
   EXPECT_EQ(s32(draws.back().a[0]), 61);
 }
+
+// Every constant its own value (none 1), a direction and a reference vector
+// with three non-zero components, so that every term of both cross products
+// shows; the scaled distance on both sides of the direction constant (along
+// z only: 8000 x 1.5 = 12000 is not above it, 8001 x 1.5 is).
+TEST_F(FacingSequenceTest, FacingMatrixOnEveryAxisWithItsOwnConstants) {
+  const facing_consts4 k{1.5f, 12000.0f, 0.75f, 15000.0f};
+  const std::array<float, 3> u = {0.3125f, -0.6875f, 0.5625f};
+  const mat9 view{1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const vec3 pos = {100, 200, 300};
+  const vec3 cameras[] = {{6101, -3803, 8309}, {-2899, 5201, -6709}, {100, 200, 8300}, {100, 200, 8301}};
+  for (const vec3& camera : cameras) {
+    SetUp();
+    pokef(kFacingConsts, k.distance);
+    pokef(kFacingConsts + 4, k.direction);
+    pokef(kFacingConsts + 8, k.cross);
+    pokef(kFacingConsts + 12, k.row);
+    reference(u[0], u[1], u[2]);
+    set3(kCameraOrigin, camera);
+    frame(1);
+    handle(kFacingSequence);
+    ASSERT_EQ(draws.size(), 1u);
+    const mat9 want = expected_facing(camera, pos, u, k, view);
+    EXPECT_EQ(draws[0].matrix, want) << camera[0] << " " << camera[2];
+    EXPECT_EQ(want == view, camera[2] == 8300) << camera[2];  // only the one on the bound falls back
+    TearDown();
+  }
+  SetUp();
+}

@@ -3,6 +3,7 @@
 // made on the stack past the start test), and the position carried by a
 // parent or left where it is when the parent goes.
 #include "guest/drawn_records/tests/drawn_test.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace drawn_test;
 
@@ -133,4 +134,35 @@ TEST_F(ModelSequencesTest, ParentCarriesOrIsDropped) {
     EXPECT_EQ(draws.size(), 1u);
     TearDown();
   }
+}
+
+// Carried on a full frame (no zero, one or symmetric element) of either kind,
+// each handler with its own element scale (the other's a decoy) and a decoy
+// frame in the other kind's fields (written first, as they overlap):
+// element j = ((l0 m[0][j] k + l1 m[1][j] k) + l2 m[2][j] k) + p[j].
+TEST_F(ModelSequencesTest, CarriedOnAFullFrameWithItsOwnScale) {
+  const float k1 = 3.0f / 65536, k2 = 5.0f / 65536;
+  const auto frames = [this](s16 kind, mat9 m, vec3 p) {
+    put_matrix(kPar + (kind == 2 ? PART_MATRIX : OBJ_WORLD_MATRIX), m);
+    set3(kPar + (kind == 2 ? PART_POS : OBJ_WORLD_POS), p);
+  };
+  for (u32 routine : {kViewSequence, kFixedSequence}) {
+    for (s16 kind : {1, 2}) {
+      SetUp();
+      pokef(kViewSequenceScale, k1);
+      pokef(kFixedSequenceScale, k2);
+      sequence({{0, 40}, {100, -1}});
+      frame(0);
+      parent(kind);
+      frames(kind == 1 ? 2 : 1, fixture::kFrameB, fixture::kDecoyPos);
+      frames(kind, fixture::kFrameA, fixture::kFramePos);
+      set3(kRec + DR_OFFSET, fixture::kTrackOffset);
+      handle(routine);
+      EXPECT_EQ(get3(kRec + DR_POS), fixture::part_position(fixture::kTrackOffset, fixture::kFrameA,
+                                                            fixture::kFramePos, routine == kViewSequence ? k1 : k2))
+          << std::hex << routine << " " << kind;
+      TearDown();
+    }
+  }
+  SetUp();
 }

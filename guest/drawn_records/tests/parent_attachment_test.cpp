@@ -4,6 +4,7 @@
 // any other kind the scaled position and a follower that will detach; the
 // second set-up swaps the follower for its twin.
 #include "guest/drawn_records/tests/drawn_test.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace drawn_test;
 
@@ -91,4 +92,43 @@ TEST_F(ParentAttachmentTest, NoParentOrNoPositiveFrameDrawsInPlace) {
     EXPECT_EQ(get3(kRec + DR_OFFSET), (vec3{-9, -9, -9}));
     TearDown();
   }
+}
+
+// On a full parent frame (no zero, one or symmetric element), each set-up
+// with its own scale (the other's a decoy) and a decoy frame in the other
+// kind's fields (written first, as they overlap): the local offset's
+// element i is ((d0 m[i][0] k + d1 m[i][1] k) + d2 m[i][2] k), truncated,
+// for the difference d from the parent's position. Another kind: the
+// position through the identity, scaled: (1020, 2010, 3030) x 0.75 gives
+// (765, 1507, 2272), x 1.25 gives (1275, 2512, 3787).
+TEST_F(ParentAttachmentTest, LocalOffsetOnAFullFrameWithItsOwnScale) {
+  const float k1 = 3.0f / 65536, k2 = 5.0f / 65536;
+  const auto frames = [this](s16 kind, mat9 m, vec3 p) {
+    put_matrix(kPar + (kind == 2 ? PART_MATRIX : OBJ_WORLD_MATRIX), m);
+    set3(kPar + (kind == 2 ? PART_POS : OBJ_WORLD_POS), p);
+  };
+  const vec3 d = fixture::kTrackOffset, p = fixture::kFramePos;
+  for (u32 routine : {kAttach, kAttach2}) {
+    for (s16 kind : {1, 2, 3}) {
+      SetUp();
+      pokef(kAttachScale, k1);
+      pokef(kAttach2Scale, k2);
+      parent(kind);
+      frames(kind == 1 ? 2 : 1, fixture::kFrameB, fixture::kDecoyPos);
+      frames(kind == 3 ? 1 : kind, fixture::kFrameA, p);
+      if (kind == 3) {
+        set3(kRec + DR_POS, {1020, 2010, 3030});
+      } else {
+        set3(kRec + DR_POS, {p[0] + d[0], p[1] + d[1], p[2] + d[2]});
+      }
+      handle(routine);
+      const float k = routine == kAttach ? k1 : k2;
+      const vec3 want = kind != 3 ? fixture::along_rows(d, fixture::kFrameA, k)
+                        : routine == kAttach ? vec3{765, 1507, 2272}
+                                             : vec3{1275, 2512, 3787};
+      EXPECT_EQ(get3(kRec + DR_OFFSET), want) << std::hex << routine << " " << kind;
+      TearDown();
+    }
+  }
+  SetUp();
 }

@@ -3,6 +3,7 @@
 // every condition, the second follower's extra signal, and the parent
 // watch's hand-over, wait and release.
 #include "guest/drawn_records/tests/drawn_test.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace drawn_test;
 
@@ -59,6 +60,31 @@ TEST_F(ParentFollowingTest, CarriedPositionFollowsBothParentKinds) {
   set3(kRec + DR_OFFSET, {11, 11, 0});
   handle(kFollower);
   EXPECT_EQ(get3(kRec + DR_POS), (vec3{-2, 2, 0}));
+}
+
+// On a full frame (no zero, one or symmetric element), each follower with
+// its own element scale (the other's a decoy) and a decoy frame in the other
+// kind's fields (written first, as they overlap): element j of the position
+// is ((l0 m[0][j] k + l1 m[1][j] k) + l2 m[2][j] k) + p[j], truncated.
+TEST_F(ParentFollowingTest, CarriedPositionOnAFullFrameWithItsOwnScale) {
+  const float k1 = 3.0f / 65536, k2 = 5.0f / 65536;
+  for (u32 routine : {kFollower, kFollower2}) {
+    for (s16 kind : {1, 2}) {
+      SetUp();
+      pokef(kFollowerScale, k1);
+      pokef(kFollower2Scale, k2);
+      parent(kind);
+      frames(kind == 1 ? 2 : 1, fixture::kFrameB, fixture::kDecoyPos);
+      frames(kind, fixture::kFrameA, fixture::kFramePos);
+      set3(kRec + DR_OFFSET, fixture::kTrackOffset);
+      handle(routine);
+      EXPECT_EQ(get3(kRec + DR_POS), fixture::part_position(fixture::kTrackOffset, fixture::kFrameA,
+                                                            fixture::kFramePos, routine == kFollower ? k1 : k2))
+          << std::hex << routine << " " << kind;
+      TearDown();
+    }
+  }
+  SetUp();
 }
 
 TEST_F(ParentFollowingTest, LostParentDetachesAndTheRecordIsStillDrawn) {

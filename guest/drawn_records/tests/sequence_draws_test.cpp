@@ -89,6 +89,8 @@ TEST_F(SequenceDrawsTest, FrameOffsetDrawCountsTheModelUp) {
   } cases[] = {
       {200, 9, -1, false, 10}, {200, 10, 200, false, 11}, {200, 15, 205, false, 16},
       {200, 19, 209, false, 20}, {200, 20, -1, true, 20}, {100, 10, -1, true, 10}, {118, 19, -1, true, 19},
+      {119, 19, 128, false, 20},  // model 128: drawn
+      {119, 18, -1, true, 18},    // model 127: released
   };
   for (const auto& c : cases) {
     SetUp();
@@ -134,6 +136,18 @@ TEST_F(SequenceDrawsTest, DriftMovesThenScalesTheVelocityAfterAnUnpausedDraw) {
     EXPECT_EQ(g::r(g::S0), 0x5050u);
     TearDown();
   }
+  // A factor that is no power of two (0x3A5F = 14943): 1000 x 14943 >> 14 =
+  // 912; -1000 x 14943 >> 14 = -913 (the shift rounds down); 3 x 14943 >> 14
+  // = 2; the position moves by the velocity before it is scaled.
+  SetUp();
+  sequence({{0, 7}, {50, -1}});
+  set3(kRec + DR_POS, {100, 200, 300});
+  set3(kRec + DR_VELOCITY, {1000, -1000, 3});
+  poke16(kRec + DR_DRIFT_FACTOR, 0x3A5F);
+  handle(kDriftingDraw);
+  EXPECT_EQ(get3(kRec + DR_POS), (vec3{1100, -800, 303}));
+  EXPECT_EQ(get3(kRec + DR_VELOCITY), (vec3{912, -913, 2}));
+  TearDown();
   // The product keeps its low 32 bits before the shift.
   SetUp();
   sequence({{0, 7}, {50, -1}});
@@ -218,6 +232,36 @@ TEST_F(SequenceDrawsTest, BlendedDrawWeighsTheNextModelIn) {
   frame(12);
   handle(kBlendedDraw);
   EXPECT_TRUE(released());
+}
+
+// Steps of unequal spans (10, 6, 7) and a scale that is no power of two:
+// the weight is (F - f(n)) x K / (f(n+1) - f(n)) of the step F lies in:
+// frame 3: 3 x 750 / 10 = 225; frame 11: 1 x 750 / 6 = 125; frame 15: 5 x 750
+// / 6 = 625; frame 16 is the last step's start, drawn alone; frame 20 lies
+// before the terminating step: the last model alone.
+TEST_F(SequenceDrawsTest, BlendedDrawWeighsByTheSpanOfItsOwnSteps) {
+  sequence({{0, 10}, {10, 20}, {16, 30}, {23, -1}});
+  pokef(kBlendScale, 750.0f);
+  struct Case {
+    s16 frame;
+    u32 builder;
+    s32 a0, a1, weight;
+  } cases[] = {
+      {3, kBlendPacket, 20, 10, 225}, {11, kBlendPacket, 30, 20, 125}, {15, kBlendPacket, 30, 20, 625},
+      {16, kModelPacket, 30, s32(kRec + DR_POS), 0}, {20, kModelPacket, 30, s32(kRec + DR_POS), 0},
+  };
+  for (const auto& c : cases) {
+    draws.clear();
+    frame(c.frame);
+    handle(kBlendedDraw);
+    ASSERT_EQ(draws.size(), 1u) << c.frame;
+    EXPECT_EQ(draws[0].builder, c.builder) << c.frame;
+    EXPECT_EQ(s32(draws[0].a[0]), c.a0) << c.frame;
+    EXPECT_EQ(s32(draws[0].a[1]), c.a1) << c.frame;
+    if (c.builder == kBlendPacket) {
+      EXPECT_EQ(s32(draws[0].stack[0]), c.weight) << c.frame;
+    }
+  }
 }
 
 TEST_F(SequenceDrawsTest, EffectSpawnPicksItsCodeBySideAndRandomBit) {
