@@ -368,3 +368,32 @@ TEST_F(PoseTest, UndrawnTwinMatchesTheDrawnRoutineOnItsOwnConstants) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each half places the local position through its own scale (none a power
+// of two) on a full frame, the other carrier's frame a decoy.
+TEST_P(AttachedPoseTest, EachHalfPlacesThroughItsOwnScale) {
+  for (bool on_part : {false, true}) {
+    SetUp();
+    pokef(0x802BFDB0u + m().k, 3.0f / 65536.0f);
+    pokef(0x802BFDE4u + m().k, 5.0f / 65536.0f);
+    const vec local = {2011, -307, 4013};
+    record(kSelf, 0, local, {0x0400, 0x1800, -0x0300}, kParent, on_part ? kPart : -1);
+    poke16(rec(kPart) + REC_KIND, 2);
+    if (on_part)
+      fixture::put_holders(rec(kPart) + PART_MATRIX, rec(kPart) + PART_POS, rec(kParent) + OBJ_WORLD_MATRIX,
+                           rec(kParent) + OBJ_WORLD_POS);
+    else
+      fixture::put_holders(rec(kParent) + OBJ_WORLD_MATRIX, rec(kParent) + OBJ_WORLD_POS, rec(kPart) + PART_MATRIX,
+                           rec(kPart) + PART_POS);
+    ASSERT_TRUE(go());
+    const auto want = fixture::part_position({local[0], local[1], local[2]}, fixture::kFrameA, fixture::kFramePos,
+                                             on_part ? 5.0f / 65536.0f : 3.0f / 65536.0f);
+    EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{want[0], want[1], want[2]})) << on_part;
+    EXPECT_EQ(read(self + OBJ_WORLD_MATRIX), product(rotation(0x0400, 0x1800, -0x0300), fixture::kFrameA)) << on_part;
+    TearDown();
+  }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/attached_poses/tests/pose_test.h"
+#include "guest/testing/world_angles.h"
 
 using namespace attached_poses;
 
@@ -184,6 +185,76 @@ TEST_F(YTurnPoseTest, SharesTheEntryAndDrawOfTheFamily) {
       EXPECT_EQ(calls_of(c.builder)[0].a[0], u32(s32(c.model)));
     }
     EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr float kParentScale = 3.0f / 65536.0f, kPartScale = 5.0f / 65536.0f;
+
+// Both carriers with every term showing: each half its own position scale
+// and its own four world-angle triples, a local pose turned on every axis,
+// the part's y angle out of a full matrix (or a vertical or upright middle
+// row) through five triples of their own.
+class YTurnFullTest : public YTurnPoseTest {
+ protected:
+  const vec local_ = {2011, -307, 4013};
+  const angles la_ = {fixture::kAngles2[0], fixture::kAngles2[1], fixture::kAngles2[2]};
+  void SetUp() override {
+    YTurnPoseTest::SetUp();
+    pokef(0x802BFE80u, kParentScale);
+    pokef(0x802BFEF0u, kPartScale);
+    fixture::put_consts(0x802BFE84u, 0x802BFE90u, 0x802BFE9Cu, 0x802BFEA8u, fixture::kAngleSetA);
+    fixture::put_consts(0x802BFEF4u, 0x802BFF00u, 0x802BFF0Cu, 0x802BFF18u, fixture::kAngleSetB);
+    fixture::put_row_one_consts(0x802BFEB4u, fixture::row_one_consts(1));
+  }
+  // The world pose on the turn of y placed at `origin`, converted with `set`
+  // from the answers left.
+  void expect_world(s32 y, const vec& origin, float k, const fixture::world_angle_consts& set,
+                    const std::vector<float>& answers, std::vector<fixture::atan_args> asked_before) {
+    const matrix turn = rotation_yx(0, y, 0);
+    const auto pos = fixture::part_position({local_[0], local_[1], local_[2]}, turn, {origin[0], origin[1], origin[2]}, k);
+    EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{pos[0], pos[1], pos[2]}));
+    const matrix w = product(rotation(la_[0], la_[1], la_[2]), turn);
+    EXPECT_EQ(read(self + OBJ_WORLD_MATRIX), w);
+    const auto back = fixture::world_angles(w, answers, set);
+    asked_before.insert(asked_before.end(), back.asked.begin(), back.asked.end());
+    EXPECT_EQ(fixture::asked(atans), asked_before);
+    EXPECT_EQ(get_angles(self + OBJ_WORLD_ANGLES), (angles{s16(back.angles[0]), s16(back.angles[1]), s16(back.angles[2])}));
+  }
+};
+
+TEST_F(YTurnFullTest, ParentTurnThroughItsOwnScaleAndTriples) {
+  record(kSelf, 0, local_, la_, kParent, kParent);
+  put(rec(kParent) + OBJ_WORLD_ANGLES, angles{fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]});
+  put(rec(kParent) + OBJ_WORLD_POS, vec{fixture::kFramePos[0], fixture::kFramePos[1], fixture::kFramePos[2]});
+  stub(kArctan, fixture::answering_arctan(atans, fixture::kAtanAnswers));
+  ASSERT_TRUE(go());
+  expect_world(fixture::kAngles[1], {fixture::kFramePos[0], fixture::kFramePos[1], fixture::kFramePos[2]}, kParentScale,
+               fixture::kAngleSetA, fixture::kAtanAnswers, {});
+}
+
+TEST_F(YTurnFullTest, PartTurnThroughItsOwnScaleAndTriples) {
+  const fixture::q14_matrix vertical = {9001, -3001, 5003, 0, 0, -7001, -4001, 6007, 13001};
+  for (const auto* q : {&fixture::kFrameA, &vertical, &fixture::kUprightFrame}) {
+    SetUp();
+    record(kSelf, 0, local_, la_, kParent, kPart);
+    poke16(rec(kPart) + REC_KIND, 2);
+    fixture::put(rec(kPart) + PART_MATRIX, *q);
+    put(rec(kPart) + PART_POS, vec{fixture::kDecoyPos[0], fixture::kDecoyPos[1], fixture::kDecoyPos[2]});
+    poke32(rec(kPart) + 208, u32(-7013));
+    poke32(rec(kPart) + 212, 1237);
+    const std::vector<float> answers = {40.5f, -30.25f, 65.75f, 50.5f, 60.25f, 70.75f};
+    stub(kArctan, fixture::answering_arctan(atans, answers));
+    ASSERT_TRUE(go());
+    const auto part = fixture::row_one_angles(*q, answers, fixture::row_one_consts(1), false);
+    EXPECT_EQ((std::array<u16, 3>{peek16(kSp + 64), peek16(kSp + 66), peek16(kSp + 68)}), part.angles);
+    const vec origin = {s32(peek32(rec(kPart) + 204)), -7013, 1237};
+    expect_world(s16(part.angles[1]), origin, kPartScale, fixture::kAngleSetB,
+                 std::vector<float>(answers.begin() + long(part.asked.size()), answers.end()), part.asked);
     TearDown();
   }
 }
