@@ -116,6 +116,9 @@ TEST_F(TrackObjectTest, PeerDrivenFrameFollowsTheOtherCabinet) {
       {1, 40, true, 5, 9, 3, 6, 2, 5, 5, 5, 0, 40},
       // Below 1: frame 1, frame_last keeps the raw value.
       {1, 100, false, 1, 3, 5, -2, 100, 1, -1, 3, -2, 100},
+      // On the lower bound: 0 becomes 1, 1 stays 1.
+      {1, 100, false, 2, 3, 5, -2, 100, 1, 0, 3, -2, 100},
+      {1, 100, false, 3, 3, 5, -2, 100, 1, 1, 3, -2, 100},
   };
   for (const auto& c : cases) {
     SetUp();
