@@ -5,6 +5,7 @@
 // with.
 #include "guest/drawn_records/tests/drawn_test.h"
 #include "guest/sequence_handlers/sequence_handlers.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace drawn_test;
 using namespace sequence_handlers;
@@ -122,6 +123,57 @@ TEST_F(DriftingSequencesTest, ParentCarriesThenTheDriftMovesBoth) {
       TearDown();
     }
   }
+}
+
+// Carried on a full frame (no zero, one or symmetric element) of either
+// kind, each handler with its own element scale (the other's a decoy) and a
+// decoy frame in the other kind's fields (written first, as they overlap):
+// element j = ((l0 m[0][j] k + l1 m[1][j] k) + l2 m[2][j] k) + p[j]; then
+// the drift 4 / 2 = 2 onto the offset and the position.
+TEST_F(DriftingSequencesTest, CarriedOnAFullFrameWithItsOwnScale) {
+  const float k1 = 3.0f / 65536, k2 = 5.0f / 65536;
+  const auto frames = [this](s16 kind, mat9 m, vec3 p) {
+    put_matrix(kPar + (kind == 2 ? PART_MATRIX : OBJ_WORLD_MATRIX), m);
+    set3(kPar + (kind == 2 ? PART_POS : OBJ_WORLD_POS), p);
+  };
+  const vec3 l = fixture::kTrackOffset;
+  for (u32 routine : {kDriftSequence, kDriftFixedSequence}) {
+    for (s16 kind : {1, 2}) {
+      SetUp();
+      pokef(kDriftScale, k1);
+      pokef(kDriftFixedScale, k2);
+      drift(2, 5, {4, 4, 4});
+      parent(kind);
+      frames(kind == 1 ? 2 : 1, fixture::kFrameB, fixture::kDecoyPos);
+      frames(kind, fixture::kFrameA, fixture::kFramePos);
+      set3(kRec + DR_OFFSET, l);
+      handle(routine);
+      const vec3 at = fixture::part_position(l, fixture::kFrameA, fixture::kFramePos, routine == kDriftSequence ? k1 : k2);
+      EXPECT_EQ(get3(kRec + DR_POS), (vec3{at[0] + 2, at[1] + 2, at[2] + 2})) << std::hex << routine << " " << kind;
+      EXPECT_EQ(get3(kRec + DR_OFFSET), (vec3{l[0] + 2, l[1] + 2, l[2] + 2}));
+      TearDown();
+    }
+  }
+  SetUp();
+}
+
+// A drift factor that is no power of two (0x3A5F = 14943): 1000 x 14943 >>
+// 14 = 912, -1000 x 14943 >> 14 = -913 (the shift rounds down), 3 x 14943 >>
+// 14 = 2, after the unscaled velocity / 1 moved offset and position.
+TEST_F(DriftingSequencesTest, AFactorThatIsNoPowerOfTwo) {
+  for (u32 routine : {kDriftSequence, kDriftFixedSequence}) {
+    SetUp();
+    drift(1, 1, {1000, -1000, 3});
+    poke16(kRec + DR_DRIFT_FACTOR, 0x3A5F);
+    poke16(kRec + DR_PARENT, u16(-1));
+    g::r(g::S2, 0);
+    handle(routine);
+    EXPECT_EQ(get3(kRec + DR_POS), (vec3{2000, 1000, 3003})) << std::hex << routine;
+    EXPECT_EQ(get3(kRec + DR_OFFSET), (vec3{1010, -980, 33}));
+    EXPECT_EQ(get3(kRec + DR_VELOCITY), (vec3{912, -913, 2}));
+    TearDown();
+  }
+  SetUp();
 }
 
 TEST_F(DriftingSequencesTest, MatricesWaitingAndEnding) {

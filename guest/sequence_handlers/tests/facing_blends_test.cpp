@@ -4,6 +4,7 @@
 // the second handler's facing matrix.
 #include "guest/drawn_records/tests/drawn_test.h"
 #include "guest/sequence_handlers/sequence_handlers.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace drawn_test;
 using namespace sequence_handlers;
@@ -115,4 +116,72 @@ TEST_F(FacingBlendsTest, SecondHandlerScalesItsFacingMatrix) {
   draws.clear();
   handle(kFacingBlend);
   EXPECT_EQ(draws.at(0).matrix, kScaledView);
+}
+
+// Each handler with its own scale and weight constants (the other's are
+// decoys), a scale word of 3, steps of unequal spans (10, 6, 7): the draw
+// matrix's elements trunc(e x (3 x K)), K = 0.375 or 0.4375; the weight
+// (F - f(n)) x W / (f(n+1) - f(n)): frame 3 gives 3 x 750 / 10 = 225 or
+// 3 x 1250 / 10 = 375, frame 11 gives 750 / 6 = 125 or 1250 / 6 = 208;
+// frame 20 lies before the terminating step: the last model alone.
+TEST_F(FacingBlendsTest, EachHandlerScalesAndWeighsWithItsOwnConstants) {
+  const fixture::q14_matrix view = fixture::kFrameA;
+  struct Case {
+    s16 frame;
+    u32 builder;
+    s32 a0, w1, w2;
+  } cases[] = {{3, kBlendPacket, 51, 225, 375}, {11, kBlendPacket, 52, 125, 208}, {20, kModelPacket, 52, 0, 0}};
+  for (u32 routine : {kFacingBlend, kFacingBlend2}) {
+    for (const auto& c : cases) {
+      SetUp();
+      put_matrix(kViewMatrix, view);
+      poke32(kRec + DR_SCALE, 3);
+      pokef(kBlendScaleConst, 0.375f);
+      pokef(kBlend2ScaleConst, 0.4375f);
+      pokef(kBlendWeightConst, 750.0f);
+      pokef(kBlend2WeightConst, 1250.0f);
+      sequence({{0, 50}, {10, 51}, {16, 52}, {23, -1}});
+      frame(c.frame);
+      handle(routine);
+      ASSERT_EQ(draws.size(), 1u) << std::hex << routine << " " << c.frame;
+      const draw& d = draws[0];
+      EXPECT_EQ(d.builder, c.builder);
+      EXPECT_EQ(s32(d.a[0]), c.a0);
+      const float k = routine == kFacingBlend ? 0.375f : 0.4375f;
+      const float sc = 3.0f * k;
+      mat9 want;
+      for (u32 i = 0; i < 9; ++i) want[i] = s16(s32(float(view[i]) * sc));
+      EXPECT_EQ(d.matrix, want) << std::hex << routine << " " << c.frame;
+      if (c.builder == kBlendPacket) {
+        EXPECT_EQ(s32(d.stack[0]), routine == kFacingBlend ? c.w1 : c.w2) << c.frame;
+      }
+      TearDown();
+    }
+  }
+  SetUp();
+}
+
+// The second handler's facing matrix on every axis, with its own four
+// constants (none 1) and a reference vector of three components, then
+// scaled: trunc(e x (3 x 0.4375)) of each element.
+TEST_F(FacingBlendsTest, SecondHandlersFacingMatrixOnEveryAxis) {
+  const facing_consts4 k{1.5f, 12000.0f, 0.75f, 15000.0f};
+  const std::array<float, 3> u = {0.3125f, -0.6875f, 0.5625f};
+  const vec3 pos = {100, 200, 300}, camera = {6101, -3803, 8309};
+  pokef(kFacing2Consts, k.distance);
+  pokef(kFacing2Consts + 4, k.direction);
+  pokef(kFacing2Consts + 8, k.cross);
+  pokef(kFacing2Consts + 12, k.row);
+  for (u32 i = 0; i < 3; ++i) pokef(kReference + 4 * i, u[i]);
+  set3(kCameraOrigin, camera);
+  set3(kRec + DR_POS, pos);
+  poke32(kRec + DR_SCALE, 3);
+  pokef(kBlend2ScaleConst, 0.4375f);
+  frame(1);
+  handle(kFacingBlend2);
+  ASSERT_EQ(draws.size(), 1u);
+  const mat9 facing = expected_facing(camera, pos, u, k, {});
+  mat9 want;
+  for (u32 i = 0; i < 9; ++i) want[i] = s16(s32(float(facing[i]) * (3.0f * 0.4375f)));
+  EXPECT_EQ(draws[0].matrix, want);
 }

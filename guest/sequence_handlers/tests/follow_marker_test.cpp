@@ -3,6 +3,7 @@
 // off screen, paused or not.
 #include "guest/drawn_records/tests/drawn_test.h"
 #include "guest/sequence_handlers/sequence_handlers.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace drawn_test;
 using namespace sequence_handlers;
@@ -95,6 +96,7 @@ TEST_F(FollowMarkerTest, MarkerShowsTheProjectedPointOnScreen) {
     s16 frame_after;
   } cases[] = {
       {-773, false, true, 30, 29}, {-773, true, true, 31, 30}, {1, false, false, 0, 29}, {1, true, false, 0, 30},
+      {0, false, false, 0, 29},    {-1, false, true, 30, 29},  // both sides of 0
   };
   for (const auto& c : cases) {
     SetUp();
@@ -115,4 +117,29 @@ TEST_F(FollowMarkerTest, MarkerShowsTheProjectedPointOnScreen) {
     EXPECT_FALSE(released());
     TearDown();
   }
+}
+
+// Carried on a full frame (no zero, one or symmetric element) of either
+// kind with the marker's own element scale, a decoy frame in the other
+// kind's fields (written first, as they overlap): element j = ((l0 m[0][j] k
+// + l1 m[1][j] k) + l2 m[2][j] k) + p[j], and that point projected.
+TEST_F(FollowMarkerTest, CarriedOnAFullFrame) {
+  const float k = 3.0f / 65536;
+  for (s16 kind : {1, 2}) {
+    SetUp();
+    pokef(kMarkerScale, k);
+    parent(kind);
+    const s16 other = kind == 1 ? 2 : 1;
+    put_matrix(kPar + (other == 2 ? PART_MATRIX : OBJ_WORLD_MATRIX), fixture::kFrameB);
+    set3(kPar + (other == 2 ? PART_POS : OBJ_WORLD_POS), fixture::kDecoyPos);
+    put_matrix(kPar + (kind == 2 ? PART_MATRIX : OBJ_WORLD_MATRIX), fixture::kFrameA);
+    set3(kPar + (kind == 2 ? PART_POS : OBJ_WORLD_POS), fixture::kFramePos);
+    set3(kRec + DR_OFFSET, fixture::kTrackOffset);
+    handle(kFollowMarker);
+    const vec3 want = fixture::part_position(fixture::kTrackOffset, fixture::kFrameA, fixture::kFramePos, k);
+    EXPECT_EQ(get3(kRec + DR_POS), want) << kind;
+    EXPECT_EQ(projected_from, want);
+    TearDown();
+  }
+  SetUp();
 }
