@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/light_objects/tests/light_test.h"
+#include "guest/testing/world_angles.h"
 
 using namespace light_test;
 
@@ -251,4 +252,66 @@ TEST_F(AttachedTransformTest, AfterADetachmentTheObjectStaysAndItsMatrixIsRebuil
   ASSERT_EQ(m.size(), 2u);
   EXPECT_EQ((std::array<u32, 4>{m[1].a[0], m[1].a[1], m[1].a[2], m[1].a[3]}),
             (std::array<u32, 4>{0x400, 0x500, 0x600, rec + OBJ_LOCAL_MATRIX}));
+}
+
+// On a full frame of either carrier (no zero, one or symmetric element),
+// each variant with its own scale (the other's a decoy) and the other
+// carrier's fields holding another frame: element j of the world position is
+// ((l0 m[0][j] k + l1 m[1][j] k) + l2 m[2][j] k) + p[j], truncated.
+TEST_F(AttachedTransformTest, WorldPositionOnAFullFrameWithItsOwnScale) {
+  const float k_parent = 3.0f / 65536, k_part = 5.0f / 65536;
+  for (bool on_part : {false, true}) {
+    SetUp();
+    if (on_part) ride_on_part();
+    poke32(kParentLit.scale, f32(k_parent));
+    poke32(kPartLit.scale, f32(k_part));
+    fixture::put_holders(on_part ? part + PART_MATRIX : carrier + OBJ_WORLD_MATRIX,
+                         on_part ? part + PART_POS : carrier + OBJ_WORLD_POS,
+                         on_part ? carrier + OBJ_WORLD_MATRIX : part + PART_MATRIX,
+                         on_part ? carrier + OBJ_WORLD_POS : part + PART_POS);
+    set3(rec + OBJ_LOCAL_POS, fixture::kTrackOffset);
+    run_body();
+    EXPECT_EQ(get3(rec + OBJ_WORLD_POS), fixture::part_position(fixture::kTrackOffset, fixture::kFrameA,
+                                                                fixture::kFramePos, on_part ? k_part : k_parent))
+        << on_part;
+    TearDown();
+  }
+  SetUp();
+}
+
+// The world angles of a full matrix and of the level and upright ones, each
+// variant through its own four conversions (no multiplier or divisor of 1,
+// splits the answers' angles reach), the other variant's a decoy: every
+// arctangent asked for and every angle stored as worked out step by step.
+TEST_F(AttachedTransformTest, WorldAnglesThroughEachVariantsOwnConversions) {
+  const auto put_set = [this](const literals& lit, const fixture::world_angle_consts& k) {
+    const std::pair<u32, fixture::conv_consts> rows[] = {
+        {lit.vertical, k.y_flat}, {lit.yaw, k.y}, {lit.pitch, k.x}, {lit.roll, k.z}};
+    for (const auto& [at, c] : rows) {
+      poke32(at, f32(c.k1));
+      poke32(at + 4, f32(c.k2));
+      poke32(at + 8, f32(c.split));
+    }
+  };
+  const fixture::q14_matrix* frames[] = {&fixture::kFrameA, &fixture::kLevelFrame, &fixture::kUprightFrame};
+  for (int f = 0; f < 3; ++f) {
+    const fixture::q14_matrix* w = frames[f];
+    for (bool on_part : {false, true}) {
+      SetUp();
+      if (on_part) ride_on_part();
+      put_set(kParentLit, fixture::kAngleSetA);
+      put_set(kPartLit, fixture::kAngleSetB);
+      world_matrix = *w;
+      arctan_answers.assign(fixture::kAtanAnswers.begin(), fixture::kAtanAnswers.end());
+      set_angles(rec + OBJ_WORLD_ANGLES, 0x1111, 0x2222, 0x3333);
+      run_body();
+      auto want = fixture::world_angles(*w, fixture::kAtanAnswers, on_part ? fixture::kAngleSetB : fixture::kAngleSetA);
+      std::vector<fixture::atan_args> asked;
+      for (const auto& a : arctan_args) asked.push_back({a[0], a[1]});
+      EXPECT_EQ(asked, want.asked) << f << " " << on_part;
+      EXPECT_EQ(get_angles(rec + OBJ_WORLD_ANGLES), want.angles) << on_part;
+      TearDown();
+    }
+  }
+  SetUp();
 }

@@ -126,6 +126,33 @@ TEST_F(MarkLightTest, TheObjectsAnglesTurnTowardElevationAndHeading) {
   }
 }
 
+// Each angle through its own multiplier and divisor (none 1): the elevation
+// answer 1000 x 1.75 / 1.25 = 1400, a quarter turn up: the x angle moves
+// from 0x4000 by 1400 / 20 = 70 to 0x4046; the heading answer 800 x 2.5 /
+// 0.625 = 3200: the y angle moves from 0 by 3200 / 4 = 800. Past splits of
+// 3000 (heading) and 1000 (elevation) the words are 200 and 400 with bit 31,
+// their low halves 200 and 400: the y angle moves by 200 / 4 = 50, the x
+// angle by 400 / 20 = 20.
+TEST_F(MarkLightTest, EachAngleThroughItsOwnConstants) {
+  struct Case {
+    float heading_bound, elevation_bound;
+    u16 want_x, want_y;
+  } cases[] = {{30000, 20000, 0x4046, 800}, {3000, 1000, 0x4014, 50}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(kHeadingK1, f32(2.5f));
+    poke32(kHeadingK2, f32(0.625f));
+    poke32(kElevationK1, f32(1.75f));
+    poke32(kElevationK2, f32(1.25f));
+    poke32(kHeadingBound, f32(c.heading_bound));
+    poke32(kElevationBound, f32(c.elevation_bound));
+    light(76800, 800, 1000, 0x4000, 0);
+    EXPECT_EQ(peek16(rec + LIGHT_TURN_X), c.want_x) << c.heading_bound;
+    EXPECT_EQ(peek16(rec + LIGHT_TURN_Y), c.want_y) << c.heading_bound;
+    TearDown();
+  }
+}
+
 TEST_F(MarkLightTest, TheColourIsPulledTowardItsTargetByTheWeight) {
   struct Case {
     s32 t;
@@ -148,6 +175,18 @@ TEST_F(MarkLightTest, TheColourIsPulledTowardItsTargetByTheWeight) {
     EXPECT_EQ(peek8(kBlock + 9), pulled(0x20, w, 0xFF));
     EXPECT_EQ(peek8(kBlock + 10), pulled(0x30, w, 0xFF));
     EXPECT_EQ(peek8(kBlock + 11), 0xEE);
+    TearDown();
+  }
+  // A series factor that is no power of two and not 1 scales every term.
+  for (s32 t : {140000, 128000}) {
+    SetUp();
+    poke32(kSeriesFactor, f32(1.375f));
+    poke32(kSumFactor, f32(3000));
+    const s32 y = t - (t + 25600) / 51200 * 51200;
+    const s32 w = weight_of(y, -1.5f, 1.375f, 3000);
+    light(t, 0, 0, 0, 0);
+    EXPECT_EQ(peek8(kBlock + 8), pulled(0x10, w, 0xD0)) << t << " weight " << w;
+    EXPECT_EQ(peek8(kBlock + 9), pulled(0x20, w, 0xFF));
     TearDown();
   }
   // The two ends exactly.
