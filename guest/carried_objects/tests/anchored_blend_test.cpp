@@ -187,3 +187,104 @@ TEST_F(AnchoredBlendTest, DegenerateRowsTakeTheAnchorsMatrix) {
     TearDown();
   }
 }
+
+namespace {
+
+// Every term of the blend: all fourteen constants different and none 0 or
+// 1, the two curves with constants of their own, the record's and the
+// anchor's matrices full and different in every element, the frames on both
+// sides of each window's end and of each curve's threshold, the weight below
+// 0, between and above the matrix weight's limit, and a default weight that
+// is not below the full weight (no blend).
+class AnchoredBlendFullTest : public AnchoredBlendTest {
+ protected:
+  // K15C .. K190 in order.
+  static constexpr float kK[14] = {1.75f,  0.4375f, 1.875f, 0.9375f, 1.3125f, 0.5625f, 0.5f,
+                                   1.0625f, 0.6875f, 1.5625f, 0.6875f, 1.1875f, 15000.0f, 13000.0f};
+  void SetUp() override {
+    AnchoredBlendTest::SetUp();
+    for (u32 i = 0; i < 14; ++i) pokef(kBlendK + 4 * i, kK[i]);
+    set3(rec + OBJ_WORLD_POS, {fixture::kFramePos[0], fixture::kFramePos[1], fixture::kFramePos[2]});
+    set3(anchor + OBJ_WORLD_POS, {fixture::kDecoyPos[0], fixture::kDecoyPos[1], fixture::kDecoyPos[2]});
+    put_matrix(rec + OBJ_WORLD_MATRIX, fixture::kFrameA);
+    put_matrix(anchor + OBJ_WORLD_MATRIX, fixture::kFrameB);
+  }
+  static float curve(float t, const float* k) {
+    const float u = t + t;
+    if (k[0] <= t) {
+      float d = k[1] - u;
+      d = d * d;
+      d = k[2] - d;
+      d = d * k[0];
+      return d + k[0];
+    }
+    return (u * u) * k[3];
+  }
+};
+
+TEST_F(AnchoredBlendFullTest, EveryConstantAndBothMatricesShow) {
+  struct tc {
+    s16 frame;
+    u16 select;
+  };
+  // 12 frames: ramp 6.
+  const tc cases[] = {
+      {2, 0x8000},  // in, t = 1/3 below its threshold
+      {3, 0x8000},  // in, t = 1/2 above it
+      {6, 0x8000},  // in, t = 1: the weight above the matrix limit
+      {7, 0x8000},  // one past the window: the default weight, no blend
+      {4, 0x4000},  // out, one before its window: the default
+      {5, 0x4000},  // out, t = 1: the weight below 0
+      {7, 0x4000},  // out, t = 2/3 above its threshold
+      {8, 0x4000},  // out, t = 1/2 below it
+  };
+  for (const tc& c : cases) {
+    SetUp();
+    track(12, c.frame, c.select);
+    ASSERT_TRUE(run_handler(kAnchoredBlend));
+    float w = kK[0];
+    if ((c.select & 0x8000) && c.frame <= 6) w = curve(float(c.frame) / float(6), kK + 1);
+    const s32 rem = 12 - c.frame - 1;
+    if ((c.select & 0x4000) && rem <= 6) w = curve(float(rem) / float(6), kK + 5);
+    SCOPED_TRACE(testing::Message() << "frame " << c.frame << " select " << std::hex << c.select);
+    EXPECT_EQ(weight(), w);
+    if (!(w < kK[9])) {
+      EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{fixture::kFramePos[0], fixture::kFramePos[1], fixture::kFramePos[2]}));
+      EXPECT_EQ(get_matrix(rec + OBJ_WORLD_MATRIX), fixture::kFrameA);
+      TearDown();
+      continue;
+    }
+    vec3 pos{};
+    for (size_t i = 0; i < 3; ++i) {
+      const float own = w * float(fixture::kFramePos[i]);
+      const float other = (kK[9] - w) * float(fixture::kDecoyPos[i]);
+      pos[i] = s32(own + other);
+    }
+    EXPECT_EQ(get3(rec + OBJ_WORLD_POS), pos);
+    float wm = w;
+    if (w < 0.0f) wm = 0.0f;
+    else if (kK[10] < w) wm = kK[10];
+    const float wa = kK[11] - wm;
+    float b[6];
+    for (size_t k = 0; k < 6; ++k) {
+      const float t = wa * float(fixture::kFrameB[k]);
+      b[k] = t + wm * float(fixture::kFrameA[k]);
+    }
+    mat3 want{};
+    const float q1 = (b[3] * b[3] + b[4] * b[4]) + b[5] * b[5];
+    const float s1 = kK[12] / std::sqrt(q1);
+    for (size_t i = 0; i < 3; ++i) want[3 + i] = s16(s32(b[3 + i] * s1));
+    const float cx[3] = {b[1] * b[5] - b[4] * b[2], b[2] * b[3] - b[5] * b[0], b[0] * b[4] - b[3] * b[1]};
+    const float q2 = (cx[0] * cx[0] + cx[1] * cx[1]) + cx[2] * cx[2];
+    const float s2 = kK[13] / std::sqrt(q2);
+    for (size_t i = 0; i < 3; ++i) want[6 + i] = s16(s32(cx[i] * s2));
+    const s32 r1[3] = {want[3], want[4], want[5]}, r2[3] = {want[6], want[7], want[8]};
+    want[0] = s16((r1[1] * r2[2] - r1[2] * r2[1]) >> 14);
+    want[1] = s16((r1[2] * r2[0] - r1[0] * r2[2]) >> 14);
+    want[2] = s16((r1[0] * r2[1] - r1[1] * r2[0]) >> 14);
+    EXPECT_EQ(get_matrix(rec + OBJ_WORLD_MATRIX), want);
+    TearDown();
+  }
+}
+
+}  // namespace

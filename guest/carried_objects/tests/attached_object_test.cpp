@@ -205,3 +205,38 @@ TEST_F(AttachedObjectTest, ModelIsDrawnWithTheSelectedBuilder) {
     TearDown();
   }
 }
+
+// Either carrier with every term showing: full frames that differ in every
+// element (the other carrier's a decoy), each path its own position scale
+// and its own four conversion triples.
+TEST_F(AttachedObjectTest, EachCarrierThroughItsOwnScaleAndTriples) {
+  const float k_parent = 3.0f / 65536.0f, k_part = 5.0f / 65536.0f;
+  for (bool on_part : {false, true}) {
+    SetUp();
+    pokef(kAttachedParentK, k_parent);
+    pokef(kAttachedPartK, k_part);
+    fixture::put_consts(kAttachedParentConv, kAttachedParentConv + 12, kAttachedParentConv + 24,
+                        kAttachedParentConv + 36, fixture::kAngleSetA);
+    fixture::put_consts(kAttachedPartConv, kAttachedPartConv + 12, kAttachedPartConv + 24, kAttachedPartConv + 36,
+                        fixture::kAngleSetB);
+    arctan_answers = {fixture::kAtanAnswers.begin(), fixture::kAtanAnswers.end()};
+    carried(3, on_part ? 7 : -1);
+    if (on_part)
+      fixture::put_holders(part + PART_MATRIX, part + PART_POS, parent + OBJ_WORLD_MATRIX, parent + OBJ_WORLD_POS);
+    else
+      fixture::put_holders(parent + OBJ_WORLD_MATRIX, parent + OBJ_WORLD_POS, part + PART_MATRIX, part + PART_POS);
+    set3(rec + OBJ_LOCAL_POS, fixture::kTrackOffset);
+    set_ang3(rec + OBJ_LOCAL_ANGLES, {0x4000, 0, 0});
+    run_attached();
+    EXPECT_EQ(get3(rec + OBJ_WORLD_POS),
+              fixture::part_position(fixture::kTrackOffset, fixture::kFrameA, fixture::kFramePos,
+                                     on_part ? k_part : k_parent))
+        << on_part;
+    const mat3 w = mat_mul(rot_zxy(0x4000, 0, 0), fixture::kFrameA);
+    EXPECT_EQ(get_matrix(rec + OBJ_WORLD_MATRIX), w) << on_part;
+    const auto want = fixture::world_angles(w, fixture::kAtanAnswers, on_part ? fixture::kAngleSetB : fixture::kAngleSetA);
+    EXPECT_EQ(fixture::asked(arctan_args), want.asked) << on_part;
+    EXPECT_EQ(get_ang3(rec + OBJ_WORLD_ANGLES), want.angles) << on_part;
+    TearDown();
+  }
+}

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "guest/carried_objects/carried_objects.h"
+#include "guest/testing/fixture_values.h"
+#include "guest/testing/world_angles.h"
 #include "guest/track_objects/tests/track_test.h"
 
 namespace carried_test {

@@ -289,3 +289,55 @@ TEST_F(EnvelopeObjectTest, HoldWaitsWhileNoTrackIsOpen) {
     TearDown();
   }
 }
+
+// A whole envelope through nine constants of their own (none 0 or 1, the
+// rise's and the fall's all different), each formula on both sides of its
+// split: rise 9 frames, fall 6.
+TEST_F(EnvelopeObjectTest, EveryConstantOfBothPhasesShows) {
+  const float k[] = {0.8125f, 1.375f, 0.5625f, 1.8125f, 0.4375f, 0.3125f, 2.375f, 1.1875f, 0.6875f};
+  for (u32 i = 0; i < 9; ++i) pokef(kEnvelopeK + 4 * i, k[i]);
+  // The rise at `left` of 9: t = K1 - (left - 1) / 8.
+  auto rise = [&k](s32 left) {
+    const float r = float(left - 1) / float(9 - 1);
+    const float t = k[1] - r;
+    const float u = t + t;
+    if (k[2] <= t) {
+      float d = k[3] - u;
+      d = d * d;
+      d = k[1] - d;
+      d = k[2] * d;
+      return d + k[2];
+    }
+    return (u * u) * k[4];
+  };
+  // The fall at `left` of 6: r = left / 6.
+  auto fall = [&k](s32 left) {
+    const float r = float(left) / float(6);
+    const float u = r + r;
+    if (k[5] <= r) {
+      float d = k[6] - u;
+      d = d * d;
+      d = k[7] - d;
+      d = k[5] * d;
+      return d + k[5];
+    }
+    return (u * u) * k[8];
+  };
+  struct Step {
+    s16 frame;
+    s16 in_left, out_left;
+    float level;
+  };
+  std::vector<Step> steps;
+  for (s16 left = 8; left >= 1; --left) steps.push_back({5, left, 6, rise(left)});
+  steps.push_back({5, 1, 6, rise(1)});  // hold: 6 frames are not yet the track's last 94
+  for (s16 left = 5; left >= 0; --left) steps.push_back({97, 0, left, fall(left)});
+  request(9, 6);
+  for (const auto& s : steps) {
+    poke16(rec + OBJ_TRACK_FRAME, u16(s.frame));
+    step();
+    EXPECT_EQ(hw(EN_IN_LEFT), s.in_left) << s.frame << " " << s.out_left;
+    EXPECT_EQ(hw(EN_OUT_LEFT), s.out_left) << s.in_left;
+    EXPECT_EQ(level(), s.level) << s.in_left << " " << s.out_left;
+  }
+}

@@ -118,3 +118,35 @@ TEST_F(UprightObjectTest, FreeObjectRunsWithoutACarrier) {
   EXPECT_TRUE(arctan_args.empty());
   EXPECT_EQ(get_matrix(parent + OBJ_WORLD_MATRIX), kTilted);
 }
+
+// The heading through each row's own triple with a divisor that is not 1,
+// on both sides of each triple's split, and the flattened matrix from the
+// whole sine table.
+TEST_F(UprightObjectTest, HeadingThroughEachRowsOwnTriple) {
+  struct tc {
+    mat3 m;
+    float answer;
+    u16 h;  // the heading the triple gives
+  };
+  // Row 2: (r x 7) / 2.5, split 9000; row 0: (r x 5) / 1.25, split 6000.
+  const tc cases[] = {
+      {kTilted, 2571.25f, 7199},                                       // 7199.5: below the split
+      {kTilted, 3215.0f, u16(u32(s32(9002.0f - 9000.0f)) | 0x80000000u)},  // above it
+      {{100, 200, 300, 400, 500, 600, 0, 700, 0}, 1499.5f, 5998},      // row 0 below its split
+      {{100, 200, 300, 400, 500, 600, 0, 700, 0}, 1500.0f, 0},        // on it: f - split = 0 with bit 31
+  };
+  for (const tc& c : cases) {
+    SetUp();
+    set_ang(kUprightRow0, 5, 1.25f, 6000);
+    set_ang(kUprightRow2, 7, 2.5f, 9000);
+    fixture::fill_sine_table(kSineTable);
+    poke16(rec + OBJ_PARENT_INDEX, 3);
+    put_matrix(parent + OBJ_WORLD_MATRIX, c.m);
+    arctan_answers = {c.answer};
+    ASSERT_TRUE(run_handler(kUprightObject));
+    const s16 s = s16(fixture::sine(c.h)), co = s16(fixture::cosine(c.h));
+    EXPECT_EQ(seen_parent, (mat3{co, 0, s16(-s), 0, 0x4000, 0, s, 0, co})) << c.answer;
+    EXPECT_EQ(get_matrix(parent + OBJ_WORLD_MATRIX), c.m);
+    TearDown();
+  }
+}
