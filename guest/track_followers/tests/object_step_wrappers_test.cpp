@@ -250,6 +250,8 @@ TEST_F(TransitionTest, RatioPhaseDividesTheFrameByTheLengthUntilItEnds) {
     s16 span_after;
   } cases[] = {
       {0x4050, 3, 12, 0.25f, 0x4050, 12},
+      {0x4050, 4, 12, 4.0f / 12.0f, 0x4050, 12},  // the phase bit kept below frame 5
+      {0x4050, 5, 12, 5.0f / 12.0f, 0, 12},       // and dropped from frame 5 on
       {0x4050, 6, 12, 0.5f, 0, 12},
       {0x4050, 12, 12, -1.0f, 0, -2},
       {0, 3, 12, 0.25f, 0, 12},         // the ratio goes on without the phase bit
