@@ -66,6 +66,10 @@ TEST_F(TrackStepTest, CountsEndsAndPositions) {
       {0x30000, 0x10, 9, 10, 7, false, true, 0, 0x1, 1, EVAL, -1, true, 0x10},
       // No segment and none to open: the end is reported; the idle behaviour positions.
       {0x30000, 0x0, 9, 10, -1, false, true, 0, 0x2, 9, IDLE, -1, true, 0x0},
+      // Running, counting up two frames before the last: no end yet.
+      {0x1, 0x10, 7, 10, -1, true, false, 0, 0x1, 8, SEG, -1, false, 0x10},
+      // No segment, a frame before the last: nothing opens, the frame counts on.
+      {0x30000, 0x10, 8, 10, 7, false, true, 0, 0x0, 9, IDLE, -1, false, 0x10},
       // The end source reports the end even with a next segment named.
       {0x0, 0x20000, 0, 10, 5, false, false, 0, 0x2, 1, EVAL, -1, false, 0x04020000},
   };
@@ -156,6 +160,27 @@ TEST_F(ShakeTest, RequestStartsAndTheFirstCallMoves) {
   EXPECT_EQ(s32(peek32(R + PR_SHAKE_VELOCITY + 4)), 508 - 1790);
   EXPECT_EQ(s32(peek32(R + PR_SHAKE_VELOCITY + 8)), 256);
   EXPECT_EQ(peek16(R + PR_SHAKE_FRAMES), 69);
+}
+
+// Every draw its own value: x offset (0x10 - 128) x 16 = -1792, z offset
+// (0xE0 - 128) x 16 = 1536, velocities (0x33, 0x99, 0xC4 less 128) x 4 =
+// -308, 100, 272. After the first call: offsets -2100, 3172, 1808, the whole
+// of them added to the position; velocities -308 - (-2100 >> 4) = -176,
+// 100 - (3172 >> 1) = -1486, 272 - (1808 >> 3) = 46.
+TEST_F(ShakeTest, EachAxisTakesItsOwnDrawsAndSpring) {
+  stub_seq(kRandomByte, {0x10, 0xE0, 0x33, 0x99, 0xC4});
+  poke32(R + PR_FLAGS, CT_SHAKE_REQUEST);
+  g::r(g::A0, R);
+  ASSERT_TRUE(run(kShake));
+  EXPECT_EQ(s32(peek32(R + PR_SHAKE_OFFSET)), -2100);
+  EXPECT_EQ(s32(peek32(R + PR_SHAKE_OFFSET + 4)), 3172);
+  EXPECT_EQ(s32(peek32(R + PR_SHAKE_OFFSET + 8)), 1808);
+  EXPECT_EQ(s32(peek32(R + 0)), -1100);
+  EXPECT_EQ(s32(peek32(R + 4)), 5172);
+  EXPECT_EQ(s32(peek32(R + 8)), 4808);
+  EXPECT_EQ(s32(peek32(R + PR_SHAKE_VELOCITY)), -176);
+  EXPECT_EQ(s32(peek32(R + PR_SHAKE_VELOCITY + 4)), -1486);
+  EXPECT_EQ(s32(peek32(R + PR_SHAKE_VELOCITY + 8)), 46);
 }
 
 TEST_F(ShakeTest, PausedRequestRestartsWithoutMoving) {

@@ -195,3 +195,33 @@ TEST_F(LightTest, IdleSlotPauseAndSlotChoice) {
   EXPECT_EQ(peek32(kSlot1Left), 2u);
   EXPECT_EQ(peek32(kSlot2Left), 0u);
 }
+
+// Slot 2 blending, every field its own value, slot 1 a decoy that blends too:
+// left 3 counts to 2, length 5: field = target + (prev - target) x 2 / 5.
+// Power 1900 + (-900 x 2) / 5 = 1540; ambient 500 + (-800 x 2) / 5 = 180;
+// angle 1: 0x3000 + (-0x1000 x 2) / 5 = 12288 - 1638 = 10650 (0x299A);
+// angle 2 the shorter way from 0xE000 to 0x1000: 0x1000 + (-0x3000 x 2) / 5
+// = 4096 - 4915 = -819 (0xFCCD); the colour bytes the target's.
+TEST_F(LightTest, EveryFieldBlendsFromItsOwnSlot) {
+  put(kSlot2Prev, {1000, -300, 0x2000, 0xE000, 1, 2, 3, 4});
+  put(kSlot2Target, {1900, 500, 0x3000, 0x1000, 0x51, 0x62, 0x73, 0x84});
+  put(kSlot1Prev, {-7000, 7000, 0x5555, 0x6666, 9, 9, 9, 9});
+  put(kSlot1Target, {3000, -3000, 0x1111, 0x2222, 8, 8, 8, 8});
+  poke32(kSlot1Length, 4);
+  poke32(kSlot1Left, 4);
+  poke32(kSlot2Length, 5);
+  poke32(kSlot2Left, 3);
+  poke32(R + PR_FLAGS, CT_SLOT2);
+  poke8(R + PR_LIGHT + 11, 0x77);
+  blend();
+  EXPECT_EQ(power(), 1540);
+  EXPECT_EQ(s16(peek16(R + PR_LIGHT + 2)), 180);
+  EXPECT_EQ(angle1(), 0x299Au);
+  EXPECT_EQ(peek16(R + PR_LIGHT + 6), 0xFCCDu);
+  EXPECT_EQ(peek8(R + PR_LIGHT + 8), 0x51);
+  EXPECT_EQ(peek8(R + PR_LIGHT + 9), 0x62);
+  EXPECT_EQ(peek8(R + PR_LIGHT + 10), 0x73);
+  EXPECT_EQ(peek8(R + PR_LIGHT + 11), 0x77);
+  EXPECT_EQ(peek32(kSlot1Left), 3u);
+  EXPECT_EQ(peek32(kSlot2Left), 2u);
+}
