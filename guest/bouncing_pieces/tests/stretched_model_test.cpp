@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "guest/bouncing_pieces/bouncing_pieces.h"
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 
 using namespace bouncing_pieces;
@@ -180,6 +181,50 @@ TEST_F(StretchTest, ZeroLengthOrWrappedDistancesKeepTheCallersMatrix) {
   points({54772, 0, 0}, {-27386, 47434, 0}, {-27386, -47434, 0});
   EXPECT_EQ(draw(200), 140 + 7 + 1 + 5);
   EXPECT_EQ(drawn_at, kMatrix);
+}
+
+// Every term of the stretch: a caller's matrix with no 0, 1 or symmetric
+// pair, a farthest offset off every axis, and four constants none 0, 1 or a
+// power of two, so that each entry of M and of A x M shows.
+TEST_F(StretchTest, FullStretchShowsEveryTerm) {
+  put(fixture::kFrameA);
+  // Centre (0, 0, 0); point 3 farthest at (390, -870, 1230).
+  points({-200, 400, -600}, {-190, 470, -630}, {390, -870, 1230});
+  pokef(kStretchRadius, 700.0f);
+  pokef(kStretchGain, 12000.0f);
+  pokef(kStretchScale, 0.875f);
+  pokef(kStretchDiagonal, 15011.0f);
+  draw(200);
+  const float fx = 390.0f, fy = -870.0f, fz = 1230.0f;
+  float l2 = fx * fx;
+  l2 = l2 + fy * fy;
+  l2 = l2 + fz * fz;
+  const float r = std::sqrt(l2);  // the farthest squared distance is the same sum
+  const s32 s = s32((r * 12000.0f) / 700.0f);
+  ASSERT_LT(s, 32767);
+  const float a = float(s - 16384);
+  const float k = 0.875f / std::sqrt(l2);
+  const float ux = fx * k, uy = fy * k, uz = fz * k;
+  const float p = a * ux, q = a * uy, w = a * uz;
+  auto e = [](float v) { return s16(s32(v)); };
+  const matrix m = {e(p * ux + 15011.0f), e(p * uy), e(p * uz), e(p * uy), e(q * uy + 15011.0f), e(q * uz),
+                    e(p * uz), e(q * uz), e(w * uz + 15011.0f)};
+  EXPECT_EQ(drawn, fixture::q14_product(fixture::kFrameA, m));
+  EXPECT_NE(drawn_at, kMatrix);
+  EXPECT_EQ(centre, (point{0, 0, 0}));
+}
+
+// The radius on both sides of the farthest distance 500: on it no stretch.
+TEST_F(StretchTest, StretchRadiusOnBothSidesOfTheDistance) {
+  for (float radius : {500.0f, 499.5f, 500.5f}) {
+    SetUp();
+    put(fixture::kFrameA);
+    points({0, -150, -200}, {0, -150, -200}, {0, 300, 400});
+    pokef(kStretchRadius, radius);
+    draw(200);
+    EXPECT_EQ(drawn_at == kMatrix, radius >= 500.0f) << radius;
+    TearDown();
+  }
 }
 
 }  // namespace
