@@ -6,6 +6,7 @@
 
 #include "guest/record_behaviours/record_behaviours.h"
 #include "guest/record_control/tests/record_test.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace record_behaviours;
 
@@ -222,4 +223,41 @@ TEST_F(PathTest, LayoutBPlaysTheTrackTheWatchedObjectSelects) {
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
+}
+
+// The offset point on a full matrix (no zero, one or symmetric element) with
+// each routine's own scale (the three others decoys): element j of the point
+// is ((v0 m[0][j] k + v1 m[1][j] k) + v2 m[2][j] k) + the target's j, the
+// target the path's pose at the path frame (7 for the per-frame routines,
+// which do not advance without the segment's end).
+TEST_F(PathTest, OffsetPointOnAFullMatrixWithEachRoutinesOwnScale) {
+  struct Member {
+    u32 routine, scale;
+    s32 frame;
+  } members[] = {{kPathStartA, kPathScaleStartA, 0},
+                 {kPathFrameA, kPathScaleFrameA, 7},
+                 {kPathStartB, kPathScaleStartB, 0},
+                 {kPathFrameB, kPathScaleFrameB, 7}};
+  const float scales[] = {3.0f / 65536, 5.0f / 65536, 7.0f / 65536, 11.0f / 65536};
+  for (const auto& m : members) {
+    SetUp();
+    const u32 at[] = {kPathScaleStartA, kPathScaleFrameA, kPathScaleStartB, kPathScaleFrameB};
+    float k = 0;
+    for (u32 i = 0; i < 4; ++i) {
+      pokef(at[i], scales[i]);
+      if (at[i] == m.scale) k = scales[i];
+    }
+    for (u32 i = 0; i < 3; ++i) poke32(kPathVector + 4 * i, u32(fixture::kTrackOffset[i]));
+    stub(kAngleMatrix, [](u32) { fixture::put(g::r(g::A3), fixture::kFrameA); });
+    path(7, 99);
+    poke32(R + PR_STATE, 0);
+    step(m.routine);
+    const std::array<s32, 3> target = {100 * m.frame, 100 * m.frame + 1, 100 * m.frame + 2};
+    const auto want = fixture::part_position(fixture::kTrackOffset, fixture::kFrameA, target, k);
+    for (u32 j = 0; j < 3; ++j) {
+      EXPECT_EQ(s32(peek32(R + PR_OFFSET_POINT + 4 * j)), want[j]) << std::hex << m.routine << " " << j;
+    }
+    TearDown();
+  }
+  SetUp();
 }
