@@ -7,6 +7,7 @@
 #include <array>
 
 #include "guest/part_tracks/part_tracks.h"
+#include "guest/testing/part_pose_checks.h"
 #include "guest/testing/routine_test.h"
 
 using namespace part_tracks;
@@ -332,6 +333,48 @@ TEST_F(PartTrackTest, ModelCycleStepsThroughItsRangeWhileNotPaused) {
   EXPECT_EQ(drawn, (std::vector<s16>{12, 12, 12}));
   EXPECT_EQ(calls_of(kPart).at(0).a[0], P);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+// The pose of either routine turned on every axis on the object's or the
+// parent part's full frame, mirrored or not, through the routine's own
+// position scale (the other routine's a different one).
+TEST_F(PartTrackTest, PoseOnEitherFrameThroughTheRoutinesOwnScale) {
+  for (bool variant : {false, true}) {
+    const fixture::part_pose_layout L = {P,        O,           Q,        variant ? kScaleK2 : kScaleK,
+                                         PART_PARENT, s16(kO),  OBJ_PART_CONTROL, OBJ_WORLD_POS,
+                                         OBJ_WORLD_MATRIX, PART_POS, PART_MATRIX, kSineTable,
+                                         PART_POS, PART_MATRIX};
+    const auto start = [&] {
+      SetUp();
+      stub(kTrackEval, [](u32) { fixture::write_track_pose(); });
+      pokef(variant ? kScaleK : kScaleK2, 7.0f / 65536.0f);
+      poke16(P + PART_PARENT, u16(kQ));
+      for (u32 i = 0; i < 3; ++i) {
+        poke32(O + OBJ_WORLD_POS + 4 * i, u32(fixture::kDecoyPos[i]));
+        poke32(Q + PART_POS + 4 * i, u32(fixture::kFramePos[i]));
+      }
+    };
+    fixture::check_part_pose(L, start, [&] { return call(variant ? kVariant : kPart); }, [this] { TearDown(); });
+  }
+}
+
+// The thrown piece's heading through the plain routine's own factor and
+// divisor (the variant's differ).
+TEST_F(PartTrackTest, ThrownPieceTakesThePlainRoutinesOwnHeadingConstants) {
+  pokef(kFactor, 3.0f);
+  pokef(kDivisor, 7.0f);
+  pokef(kFactor2, 2.0f);
+  pokef(kDivisor2, 8.0f);
+  poke16(O + OBJ_WORLD_ANGLE_Y, 100);
+  poke16(P + PART_REQUESTS, 2);
+  std::vector<float> args;
+  stub(bp::kCos, [&](u32) {
+    args.push_back(g::f(12).host());
+    g::f(0, g::fs::of_bits(f32_bits(1.0f)));
+  });
+  ASSERT_TRUE(call(kPart));
+  const float h = (100.0f * 3.0f) / 7.0f;
+  EXPECT_EQ(args, (std::vector<float>{h}));
 }
 
 }  // namespace
