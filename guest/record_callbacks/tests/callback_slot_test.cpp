@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/record_callbacks/tests/shake_test.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace shake_test;
 
@@ -135,4 +136,34 @@ TEST_F(CallbackSlotTest, TheXAndYOffsetsFollowTheirOwnRows) {
   run_shake(kFiveStepShake, 0x30, 0x10);
   EXPECT_EQ(get3(rec + PR_CB_OFFSET), (vec3{128, 256, 0}));
   EXPECT_EQ(get3(rec + PR_POS), (vec3{1000 + 128 + 1024, 2000 + 256 + 1280, 3000 + 384 + 1536}));
+}
+
+// Every shake with its own scale (the five others decoys) on a full matrix
+// (no zero, one or symmetric element): the position moves by the offset the
+// shake stored, carried as a row vector: element j = ((o0 m[0][j] k + o1
+// m[1][j] k) + o2 m[2][j] k) + p[j], truncated.
+TEST_F(CallbackSlotTest, EachShakeMovesThroughItsOwnScale) {
+  struct Member {
+    u32 routine, frame, matrix_at;
+  } members[] = {{kRandomSpringShake, 0x50, 0x20}, {kWaveShake, 0x40, 0x10}, {kFadingSpringShake, 0x50, 0x20},
+                 {kFiveStepShake, 0x30, 0x10},     {kNineStepShake, 0x30, 0x10}, {kSixStepShake, 0x30, 0x10}};
+  const u32 scales[] = {kScaleRandomSpring, kScaleWave, kScaleFadingSpring, kScaleFiveStep, kScaleNineStep, kScaleSixStep};
+  const vec3 pos = {40000, -30000, 20000};
+  for (u32 i = 0; i < 6; ++i) {
+    SetUp();
+    for (u32 j = 0; j < 6; ++j) pokef(scales[j], float(3 + 2 * j) / 65536);
+    for (u32 t = kSpringOpening; t < kSixX + 6; ++t) poke8(t, u8(37 + 11 * (t - kSpringOpening)));
+    stub_seq(kRandomByte, {200, 17, 90, 240});
+    matrix = fixture::kFrameA;
+    slot(3, 20);
+    set3(rec + PR_POS, pos);
+    set3(rec + PR_CB_OFFSET, {1200, -900, 700});
+    set3(rec + PR_CB_RATE, {-60, 80, 40});
+    run_shake(members[i].routine, members[i].frame, members[i].matrix_at);
+    const vec3 off = get3(rec + PR_CB_OFFSET);
+    EXPECT_EQ(get3(rec + PR_POS), fixture::part_position(off, fixture::kFrameA, pos, float(3 + 2 * i) / 65536))
+        << std::hex << members[i].routine << " offset " << std::dec << off[0] << " " << off[1] << " " << off[2];
+    TearDown();
+  }
+  SetUp();
 }
