@@ -12,10 +12,10 @@ u32 rec(s32 i) { return object_pool::record(i); }
 
 // Resolves body +138 from +136 and the part number p.
 void resolve(u32 b, s32 p) {
-  const s32 i = g::rds16(b + B_BIND_INDEX);
+  const s32 i = g::rds16(b + in_block(OBJ_PARENT_INDEX));
   g::charge(4);
   if (i < 0) {
-    g::wr16(b + B_BIND_RESULT, 0xFFFF);
+    g::wr16(b + in_block(OBJ_PARENT_PART), 0xFFFF);
     return;
   }
   const u32 r = rec(i);
@@ -24,32 +24,32 @@ void resolve(u32 b, s32 p) {
   if (kind == object_pool::KIND_OBJECT) {
     g::charge(4);
     if (p == 0) {
-      g::wr16(b + B_BIND_RESULT, u16(i));
+      g::wr16(b + in_block(OBJ_PARENT_PART), u16(i));
       return;
     }
     j = g::rds16(r + REC_NEXT);
   } else if (kind == object_pool::KIND_PART) {
-    const s32 group = g::rds16(r + R_GROUP);
+    const s32 group = g::rds16(r + PART_OWNER);
     g::charge(6);
     if (p == 0) {
-      g::wr16(b + B_BIND_RESULT, u16(group));
+      g::wr16(b + in_block(OBJ_PARENT_PART), u16(group));
       return;
     }
     j = g::rds16(rec(group) + REC_NEXT);
   } else {
     g::charge(4);
-    g::wr16(b + B_BIND_RESULT, u16(-3));
+    g::wr16(b + in_block(OBJ_PARENT_PART), u16(-3));
     return;
   }
   for (;;) {
     g::loop(6);
     if (j < 0) {
-      g::wr16(b + B_BIND_RESULT, u16(-2));
+      g::wr16(b + in_block(OBJ_PARENT_PART), u16(-2));
       return;
     }
     const u32 s = rec(j);
     if (g::rd16(s + REC_FLAGS) & 1u) {
-      g::wr16(b + B_BIND_RESULT, u16(-2));
+      g::wr16(b + in_block(OBJ_PARENT_PART), u16(-2));
       return;
     }
     const s32 k = g::rds16(s + REC_KIND);
@@ -58,11 +58,11 @@ void resolve(u32 b, s32 p) {
       continue;
     }
     if (k != object_pool::KIND_PART) {
-      g::wr16(b + B_BIND_RESULT, u16(-3));
+      g::wr16(b + in_block(OBJ_PARENT_PART), u16(-3));
       return;
     }
     if (g::rds16(s + PART_NO) == p) {
-      g::wr16(b + B_BIND_RESULT, u16(j));
+      g::wr16(b + in_block(OBJ_PARENT_PART), u16(j));
       return;
     }
     j = g::rds16(s + REC_NEXT);
@@ -79,17 +79,17 @@ GUEST_ROUTINE(800B5138, 800B52D0) {
   const u32 b = g::r(g::A0);
   const u32 d = g::r(g::A1), p = g::r(g::A2);
   g::pc(0x800B5150u);
-  g::wr16(b + B_BIND_ID, u16(d));
+  g::wr16(b + in_block(OBJ_PARENT_ID), u16(d));
   g::charge(6);
   g::r(g::S0, b);
   g::r(g::S1, p);
   if (!gx::call1(kFindObject, 0x800B5160u, u32(s32(s16(d))))) return;  // pool index of the id, or -1
   g::pc(0x800B5168u);
-  g::wr16(b + B_BIND_INDEX, u16(g::r(g::V0)));
-  g::wr16(b + B_BIND_PART, u16(p));
+  g::wr16(b + in_block(OBJ_PARENT_INDEX), u16(g::r(g::V0)));
+  g::wr16(b + in_block(OBJ_PARENT_PART_NO), u16(p));
   g::charge(3);
   resolve(b, s16(p));
-  g::r(g::V0, u32(s32(g::rds16(b + B_BIND_INDEX))));
+  g::r(g::V0, u32(s32(g::rds16(b + in_block(OBJ_PARENT_INDEX)))));
   g::charge(2);
   fr.restore(g::S0, 16);
   fr.restore(g::S1, 20);
@@ -102,14 +102,14 @@ GUEST_ROUTINE(800B52D4, 800B547C) {
   const u32 b = g::r(g::A0);
   const u32 n = g::r(g::A1), p = g::r(g::A2);
   g::pc(0x800B52D8u);
-  g::wr16(b + B_BIND_INDEX, u16(n));
+  g::wr16(b + in_block(OBJ_PARENT_INDEX), u16(n));
   g::charge(4);
-  if (s16(n) < 0) g::wr16(b + B_BIND_ID, 0xFFFF);
-  else g::wr16(b + B_BIND_ID, g::rd16(rec(s16(n)) + REC_ID));
-  g::wr16(b + B_BIND_PART, u16(p));
+  if (s16(n) < 0) g::wr16(b + in_block(OBJ_PARENT_ID), 0xFFFF);
+  else g::wr16(b + in_block(OBJ_PARENT_ID), g::rd16(rec(s16(n)) + REC_ID));
+  g::wr16(b + in_block(OBJ_PARENT_PART_NO), u16(p));
   g::charge(4);
   resolve(b, s16(p));
-  g::r(g::V0, u32(s32(g::rds16(b + B_BIND_INDEX))));
+  g::r(g::V0, u32(s32(g::rds16(b + in_block(OBJ_PARENT_INDEX)))));
   g::charge(2);
   g::ret();
 }

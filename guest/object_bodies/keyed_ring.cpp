@@ -62,12 +62,12 @@ GUEST_ROUTINE(800B56EC, 800B5854) {
   g::charge(3);
   if (i < 0) return leave(0xFFFFFFFFu);
   const u32 b = body(i);
-  g::wr16(b + B_LINK_INDEX, u16(i));
-  g::wr16(b + B_LINK_ID, g::rd16(b + B_ID));
-  g::wr16(b + B_PARTNER, 0);
+  g::wr16(b + in_block(OBJ_BOUND_INDEX), u16(i));
+  g::wr16(b + in_block(OBJ_BOUND_ID), g::rd16(b + in_block(REC_ID)));
+  g::wr16(b + in_block(OBJ_PARTNER_ID), 0);
   g::charge(9);
   if (!(g::rd8(prog::kGameFlags) & 0x80u)) {
-    g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) | F_COPY);
+    g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | F_COPY);
     g::charge(4);
   }
   const u32 s = g::rd32(kRingStart);

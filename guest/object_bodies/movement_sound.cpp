@@ -16,10 +16,10 @@ GUEST_ROUTINE(800B4FAC, 800B511C) {
   const u32 b = g::r(g::A0), pos = g::r(g::A1);
   g::pc(0x800B4FBCu);
   const u32 x = g::rd32(pos), y = g::rd32(pos + 4), z = g::rd32(pos + 8);
-  const u32 px = g::rd32(b + B_LAST_POS), py = g::rd32(b + B_LAST_POS + 4), pz = g::rd32(b + B_LAST_POS + 8);
+  const u32 px = g::rd32(b + in_block(OBJ_SOUND_POS)), py = g::rd32(b + in_block(OBJ_SOUND_POS) + 4), pz = g::rd32(b + in_block(OBJ_SOUND_POS) + 8);
   g::charge(12);
   if (px == 0 && py == 0 && pz == 0) {
-    g::wr32(b + B_MOVED, 0);
+    g::wr32(b + in_block(OBJ_MOVED), 0);
     g::charge(2);
   } else {
     auto diff = [](u32 a, u32 c) { return fs::cvt(s32((a - c) << 8) >> 8); };
@@ -33,19 +33,19 @@ GUEST_ROUTINE(800B4FAC, 800B511C) {
     const fs t = g::rdf(kJumpThreshold);
     g::charge(30);
     g::pc(0x800B5060u);
-    g::wr32(b + B_MOVED, pose_maths::unsigned_word(d, t));
+    g::wr32(b + in_block(OBJ_MOVED), pose_maths::unsigned_word(d, t));
     g::charge(8);
   }
-  g::wr32(b + B_LAST_POS, x);
-  g::wr32(b + B_LAST_POS + 4, y);
-  g::wr32(b + B_LAST_POS + 8, z);
+  g::wr32(b + in_block(OBJ_SOUND_POS), x);
+  g::wr32(b + in_block(OBJ_SOUND_POS) + 4, y);
+  g::wr32(b + in_block(OBJ_SOUND_POS) + 8, z);
   g::charge(6);
   if (g::rd16(g::rd32(prog::kSoundSet) + 4) != 0) {
-    s32 v = g::rds32(b + B_MOVED);
+    s32 v = g::rds32(b + in_block(OBJ_MOVED));
     if (v < 0) v = 0;
     if (v >= 0x7FFF) v = 0x7FFF;
     g::charge(8);
-    if (!gx::call5(kRequestMod, 0x800B5104u, u32(s32(g::rds16(b + B_SOUND_CODE))), pos, 0, 0, u32(v))) return;
+    if (!gx::call5(kRequestMod, 0x800B5104u, u32(s32(g::rds16(b + (in_block(OBJ_SCRIPT_REGS) + 2)))), pos, 0, 0, u32(v))) return;
   }
   g::charge(4);
   fr.restore(g::S0, 20);

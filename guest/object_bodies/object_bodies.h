@@ -23,64 +23,7 @@ inline u32 body(s32 index) { return kBodies + object_pool::kRecordSize * u32(ind
 // Records of the active list that count as live: pool flag bit 0 set, bit 15 clear.
 inline bool live(u16 pool_flags) { return (pool_flags & 0x8001u) == 0x0001u; }
 
-// ---- body fields ---------------------------------------------------------------------------------
-enum : u32 {
-  B_FLAGS = 0,          // word: F_* bits
-  B_ENTRY4 = 4,         // word: copied from the set-up entry's word +4
-  B_KEY = 8,            // word: the set-up entry (key word)
-  B_SCRIPT = 12,        // word: script command pointer
-  B_SCRIPT2 = 24,       // word: second context's command pointer, -1 = none
-  B_SUBSCRIPT = 56,     // word: sub-script, -1 = none
-  B_SOUND_CODE = 62,    // s16: the object's own sound code (low half of register R0)
-  B_COUNT16 = 108,      // half counter
-  B_COUNT8 = 110,       // byte counter
-  B_DEPTH = 128,        // byte: return-stack depth
-  B_CCR = 129,          // byte: script flags
-  B_ID = 130,           // s16: the object's id
-  B_LINK_INDEX = 132,   // s16: pool index of the linked object
-  B_LINK_ID = 134,      // s16: id of the linked object
-  B_BIND_INDEX = 136,   // s16: pool index of the object bound to
-  B_BIND_RESULT = 138,  // s16: bound record, or -1, -2, -3
-  B_BIND_ID = 140,      // s16: id bound to
-  B_BIND_PART = 142,    // s16: part number bound to
-  B_AGE = 144,          // s16: frame counter
-  B_PARTNER = 152,      // s16: pair partner's id
-  B_154 = 154,
-  B_168 = 168,
-  B_POS = 180,          // three s32: integer position
-  B_LAST_POS = 204,     // three s32: the position at the last movement sound
-  B_MOVED = 216,        // s32: distance moved, or a jump marker
-  B_224 = 224,
-  B_230 = 230,
-  B_COUNTDOWN_BITS = 242,  // byte
-  B_244 = 244,
-  B_248 = 248,
-  B_ANNOUNCE = 256,     // half: announce value
-  B_OBJ_FLAGS = 258,    // half: OF_* bits
-  B_260 = 260,
-  B_262 = 262,
-  B_PAIR_FLAGS = 266,   // half: bit 13 pair role
-  B_REMOVAL = 270,      // half: removal countdown
-  B_REACTION = 272,     // word: reaction script, -1 = none
-  B_276 = 276,
-  B_280 = 280,
-  B_284 = 284,
-  B_288 = 288,
-  B_304 = 304,
-  B_308 = 308,
-  B_324 = 324,
-  B_326 = 326,
-  B_328 = 328,
-  B_330 = 330,
-  B_332 = 332,
-  B_EXTRA_ANNOUNCE = 334,  // s16
-  B_SCRIPT_PARAM = 336,    // byte
-  B_338 = 338,
-  B_339 = 339,
-  B_340 = 340,
-  B_COUNTDOWN = 342,    // byte
-  B_ASK_AGAIN = 343,    // byte: calls until a copy asks for its announce value again
-};
+// ---- body fields: the state block of guest/object_pool/record_layout.h, at body + in_block(FIELD)
 // Flag word bits.
 enum : u32 {
   F_LOCAL = 0x00000010,     // with bit 5 clear and bit 23 clear: not shared
@@ -102,11 +45,6 @@ enum : u32 {
 // An object is shared with the other cabinet unless bit 4 is set, bit 5
 // clear and bit 23 clear.
 inline bool shared(u32 flags) { return (flags & F_SHARED) || (flags & 0x30u) != 0x10u; }
-
-// Pool record fields the binding reads (offsets from the record).
-enum : u32 {
-  R_GROUP = 96,   // s16: in a part record, its group's first record
-};
 
 // ---- data of the program ---------------------------------------------------------------------------
 using prog::kReactionScript;

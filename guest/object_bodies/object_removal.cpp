@@ -33,8 +33,8 @@ GUEST_ROUTINE(800B5BC8, 800B5DD0) {
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
   g::pc(0x800B5BE0u);
-  u32 f = g::rd32(b + B_FLAGS) & ~F_CONTEXT2;
-  g::wr32(b + B_FLAGS, f);
+  u32 f = g::rd32(b + in_block(OBJ_STATE_FLAGS)) & ~F_CONTEXT2;
+  g::wr32(b + in_block(OBJ_STATE_FLAGS), f);
   g::charge(8);
   if (!(f & F_REMOVED)) {
     g::charge(6);
@@ -42,17 +42,17 @@ GUEST_ROUTINE(800B5BC8, 800B5DD0) {
       if (!queue_remove(b, 0x800B5C24u)) return;  // tell the other cabinet
       g::pc(0x800B5C2Cu);
     }
-    if (!gx::call1(kCacheRemove, 0x800B5C38u, u32(s32(g::rds16(b + B_ID))))) return;
+    if (!gx::call1(kCacheRemove, 0x800B5C38u, u32(s32(g::rds16(b + in_block(REC_ID)))))) return;
     g::pc(0x800B5C40u);
-    g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) | F_REMOVED);
+    g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | F_REMOVED);
     g::charge(4);
   }
   g::pc(0x800B5C50u);
   g::charge(3);
-  if (g::rd32(b + B_FLAGS) & F_LOCAL) return leave();
+  if (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & F_LOCAL) return leave();
   // The ring entry remembering the object's key becomes free.
   const u32 s = g::rd32(kRingStart);
-  const u32 key = g::rd32(b + B_KEY);
+  const u32 key = g::rd32(b + in_block(REC_DESCRIPTOR));
   for (u32 k = 4; k-- > 0;) {
     g::loop(7);
     const u32 e = ring_entry(s + k);
@@ -72,7 +72,7 @@ GUEST_ROUTINE(800B5BC8, 800B5DD0) {
     if (live(g::rd16(r + REC_FLAGS))) {
       const u32 other = r + object_pool::REC_BLOCK;
       g::charge(6);
-      if ((g::rd32(other + B_FLAGS) & F_ATTACHED) && g::rds16(other + B_LINK_ID) == g::rds16(b + B_ID)) {
+      if ((g::rd32(other + in_block(OBJ_STATE_FLAGS)) & F_ATTACHED) && g::rds16(other + in_block(OBJ_BOUND_ID)) == g::rds16(b + in_block(REC_ID))) {
         if (!gx::call1(kRemoveByOwner, 0x800B5DA0u, other)) return;
         g::pc(0x800B5DA8u);
       }
@@ -88,7 +88,7 @@ GUEST_ROUTINE(800B5DD4, 800B5E18) {
   const u32 b = g::r(g::A0);
   g::pc(0x800B5DDCu);
   g::charge(5);
-  if (g::rd32(b + B_FLAGS) & F_COPY) {
+  if (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & F_COPY) {
     if (!queue_remove(b, 0x800B5DFCu)) return;
   } else {
     if (!g::call(kRemoveBody, 0x800B5E0Cu)) return;
@@ -103,16 +103,16 @@ GUEST_ROUTINE(800B5E1C, 800B5E68) {
   const u32 b = g::r(g::A0);
   g::pc(0x800B5E20u);
   g::charge(4);
-  if (g::rd16(b + B_OBJ_FLAGS) & OF_NO_RESTART) {
+  if (g::rd16(b + in_block(OBJ_DRAW_FLAGS)) & OF_NO_RESTART) {
     g::ret();
     return;
   }
-  g::wr32(b + B_REACTION, 0xFFFFFFFFu);
-  g::wr32(b + B_SUBSCRIPT, 0xFFFFFFFFu);
-  g::wr8(b + B_SCRIPT_PARAM, u8((g::r(g::A2) << 4) | g::r(g::A1)));
-  g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) & ~F_CONTEXT2);
-  g::wr32(b + B_SCRIPT2, 0xFFFFFFFFu);
-  g::wr32(b + B_SCRIPT, kReactionScript);
+  g::wr32(b + in_block(OBJ_REACTION), 0xFFFFFFFFu);
+  g::wr32(b + in_block(OBJ_SUBSCRIPT), 0xFFFFFFFFu);
+  g::wr8(b + in_block(OBJ_ACTION_SETUP), u8((g::r(g::A2) << 4) | g::r(g::A1)));
+  g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) & ~F_CONTEXT2);
+  g::wr32(b + in_block(OBJ_SCRIPT2_PC), 0xFFFFFFFFu);
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), kReactionScript);
   g::charge(14);
   g::ret();
 }
@@ -127,7 +127,7 @@ void run_both(u32 base, u32 encoder, bool with_value) {
   const u32 b = g::r(g::A0), n = g::r(g::A1), v = g::r(g::A2);
   g::pc(base + 8);
   g::charge(6);
-  if (shared(g::rd32(b + B_FLAGS))) {
+  if (shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
     const u32 arg = fr.sp() + 16;
     g::wr16(arg, u16(n));
     if (with_value) g::wr16(arg + 2, u16(v));
@@ -170,37 +170,37 @@ GUEST_ROUTINE(800B6A50, 800B6B24) {
   g::r(g::S0, b);
   g::pc(0x800B6A60u);
   g::charge(8);
-  if (g::rds16(b + B_LINK_ID) != -1 && g::rds16(b + B_LINK_INDEX) == -1) {
-    if (!gx::call1(kFindObject, 0x800B6A84u, u32(s32(g::rds16(b + B_LINK_ID))))) return;
+  if (g::rds16(b + in_block(OBJ_BOUND_ID)) != -1 && g::rds16(b + in_block(OBJ_BOUND_INDEX)) == -1) {
+    if (!gx::call1(kFindObject, 0x800B6A84u, u32(s32(g::rds16(b + in_block(OBJ_BOUND_ID)))))) return;
     g::pc(0x800B6A8Cu);
-    g::wr16(b + B_LINK_INDEX, u16(g::r(g::V0)));
+    g::wr16(b + in_block(OBJ_BOUND_INDEX), u16(g::r(g::V0)));
     g::charge(1);
   }
-  const u32 f = g::rd32(b + B_FLAGS);
+  const u32 f = g::rd32(b + in_block(OBJ_STATE_FLAGS));
   g::charge(3);
   if (!(f & F_NO_ANNOUNCE)) {
     g::charge(3);
-    if (g::rd16(b + B_ANNOUNCE) != 0) {
+    if (g::rd16(b + in_block(OBJ_ANNOUNCE)) != 0) {
       if (!gx::call1(kActivation, 0x800B6AACu, b)) return;  // activation test; result unused
     } else if (f & F_ASK) {
-      u8 c = g::rd8(b + B_ASK_AGAIN);
+      u8 c = g::rd8(b + in_block(OBJ_ASK_AGAIN));
       g::charge(4);
       if (c != 0) {
         c = u8(c - 1);
-        g::wr8(b + B_ASK_AGAIN, c);
+        g::wr8(b + in_block(OBJ_ASK_AGAIN), c);
         g::charge(2);
       }
       if (c == 0) {
         if (!gx::call4(kLinkQueue, 0x800B6AF0u, kEncodeAsk, b, 0, kAckFlags)) return;
         g::pc(0x800B6AF8u);
         g::charge(2);
-        if (g::rs(g::V0) >= 0) g::wr8(b + B_ASK_AGAIN, 8);
+        if (g::rs(g::V0) >= 0) g::wr8(b + in_block(OBJ_ASK_AGAIN), 8);
       }
     }
   }
   g::pc(0x800B6B00u);
-  if (!gx::call3(kBindById, 0x800B6B10u, b, u32(s32(g::rds16(b + B_BIND_ID))),
-                 u32(s32(g::rds16(b + B_BIND_PART)))))
+  if (!gx::call3(kBindById, 0x800B6B10u, b, u32(s32(g::rds16(b + in_block(OBJ_PARENT_ID)))),
+                 u32(s32(g::rds16(b + in_block(OBJ_PARENT_PART_NO))))))
     return;
   g::charge(3);
   fr.restore(g::S0, 16);

@@ -37,25 +37,25 @@ GUEST_ROUTINE(800B5858, 800B59BC) {
   g::r(g::S4, b);
   g::r(g::S5, u32(i));
   g::charge(6);
-  if (!gx::call2(kCacheEnter, 0x800B58D0u, u32(s32(g::rds16(b + B_ID))), u32(i))) return;
+  if (!gx::call2(kCacheEnter, 0x800B58D0u, u32(s32(g::rds16(b + in_block(REC_ID)))), u32(i))) return;
   g::pc(0x800B58D8u);
   g::charge(3);
   if (choice & 3u) {
-    g::wr16(b + B_LINK_ID, u16(d));
+    g::wr16(b + in_block(OBJ_BOUND_ID), u16(d));
     if (!gx::call1(kFindObject, 0x800B58E8u, u32(s32(s16(d))))) return;
     g::pc(0x800B58F0u);
-    g::wr16(b + B_LINK_INDEX, u16(g::r(g::V0)));
+    g::wr16(b + in_block(OBJ_BOUND_INDEX), u16(g::r(g::V0)));
     g::charge(2);
   } else {
-    g::wr16(b + B_LINK_ID, 0xFFFF);
-    g::wr16(b + B_LINK_INDEX, 0xFFFF);
+    g::wr16(b + in_block(OBJ_BOUND_ID), 0xFFFF);
+    g::wr16(b + in_block(OBJ_BOUND_INDEX), 0xFFFF);
     g::charge(3);
   }
   if (!gx::call3(kBindById, 0x800B5910u, b, 0xFFFFFFFFu, 0)) return;  // binding cleared
   g::pc(0x800B5918u);
-  g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) | 0x30u);
-  g::wr32(b + B_REACTION, kReactionScript);
-  g::wr16(b + B_332, 0xFFFF);
+  g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | 0x30u);
+  g::wr32(b + in_block(OBJ_REACTION), kReactionScript);
+  g::wr16(b + in_block(OBJ_POINTS), 0xFFFF);
   g::charge(8);
   // The target player from the choice's low bits; a1 carries nothing.
   g::r(g::A0, b);
@@ -63,10 +63,10 @@ GUEST_ROUTINE(800B5858, 800B59BC) {
   g::charge(2);
   if (!g::call(kTargetPlayer, 0x800B593Cu)) return;
   g::pc(0x800B5944u);
-  g::wr16(b + B_OBJ_FLAGS, u16(g::rd16(b + B_OBJ_FLAGS) | OF_SETUP));
+  g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(g::rd16(b + in_block(OBJ_DRAW_FLAGS)) | OF_SETUP));
   g::charge(6);
   if (g::rds32(prog::kLinkTimeout) > 0 && copy != 0) {
-    g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) | F_COPY);
+    g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | F_COPY);
     g::charge(4);
   }
   leave(u32(i));
@@ -98,16 +98,16 @@ GUEST_ROUTINE(800B59C0, 800B5A74) {
   if (i < 0) return leave();
   const u32 b = body(i);
   g::r(g::S1, b);
-  g::wr16(b + B_LINK_ID, 0xFFFF);
+  g::wr16(b + in_block(OBJ_BOUND_ID), 0xFFFF);
   g::charge(7);
   if (!gx::call1(kFindObject, 0x800B5A20u, 0xFFFFFFFFu)) return;
   g::pc(0x800B5A28u);
-  g::wr16(b + B_LINK_INDEX, u16(g::r(g::V0)));
+  g::wr16(b + in_block(OBJ_BOUND_INDEX), u16(g::r(g::V0)));
   g::charge(2);
   if (!gx::call3(kBindById, 0x800B5A3Cu, b, 0xFFFFFFFFu, 0)) return;
   g::pc(0x800B5A44u);
-  g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) | F_LOCAL);
-  g::wr32(b + B_REACTION, kReactionScript);
+  g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | F_LOCAL);
+  g::wr32(b + in_block(OBJ_REACTION), kReactionScript);
   g::charge(6);
   leave();
 }

@@ -91,7 +91,7 @@ GUEST_ROUTINE(800B63F0, 800B66D8) {
       const u32 r = object_pool::record(j);
       if (live(g::rd16(r + REC_FLAGS))) {
         const u32 b = r + object_pool::REC_BLOCK;
-        g::wr16(b + B_REMOVAL, u16(g::rd16(b + B_REMOVAL) - 1));
+        g::wr16(b + in_block(OBJ_REMOVAL), u16(g::rd16(b + in_block(OBJ_REMOVAL)) - 1));
         g::charge(4);
       }
       j = g::rds16(r + REC_NEXT);

@@ -22,11 +22,11 @@ GUEST_ROUTINE(800B5FC0, 800B6090) {
     g::r(g::V0, 0xFFFFFFFFu);
   } else {
     const u32 b = body(i);
-    g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) | 0x80800010u);
-    if (bit21) g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) | F_BIT21);
-    else g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) & ~F_BIT21);
-    if (player) g::wr16(b + B_OBJ_FLAGS, u16(g::rd16(b + B_OBJ_FLAGS) | OF_SECOND_PLAYER));
-    else g::wr16(b + B_OBJ_FLAGS, u16(g::rd16(b + B_OBJ_FLAGS) & ~OF_SECOND_PLAYER));
+    g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | 0x80800010u);
+    if (bit21) g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | F_BIT21);
+    else g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) & ~F_BIT21);
+    if (player) g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(g::rd16(b + in_block(OBJ_DRAW_FLAGS)) | OF_SECOND_PLAYER));
+    else g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(g::rd16(b + in_block(OBJ_DRAW_FLAGS)) & ~OF_SECOND_PLAYER));
     g::r(g::V0, u32(i));
     g::charge(22);
   }
@@ -52,7 +52,7 @@ step_result companion(u32 rec, u32 key, u32 slot, u32 flags_or, bool first, u32 
     const u32 found = g::r(g::V0);
     g::charge(3);
     if (found != 0xFFFFFFFFu) {
-      if (g::rd32(found + B_FLAGS) & F_COPY) {
+      if (g::rd32(found + in_block(OBJ_STATE_FLAGS)) & F_COPY) {
         if (!gx::call4(kLinkQueue, site + 0x20, kEncodeRemove, found, 0, kRemoveFlags)) return STEP_UNWIND;
       } else {
         if (!gx::call1(kRemoveBody, site + 0x30, found)) return STEP_UNWIND;
@@ -69,14 +69,14 @@ step_result companion(u32 rec, u32 key, u32 slot, u32 flags_or, bool first, u32 
   g::charge(3);
   if (i < 0) return STEP_FULL;
   const u32 b = body(i);
-  g::wr16(rec + slot, g::rd16(b + B_ID));
-  g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) | flags_or);
-  const u16 pair = g::rd16(b + B_PAIR_FLAGS);
-  g::wr16(b + B_PAIR_FLAGS, u16(first ? pair | 0x2000u : pair & ~0x2000u));
-  g::wr16(b + B_154, 0);
+  g::wr16(rec + slot, g::rd16(b + in_block(REC_ID)));
+  g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | flags_or);
+  const u16 pair = g::rd16(b + in_block(OBJ_TRACK_SELECT));
+  g::wr16(b + in_block(OBJ_TRACK_SELECT), u16(first ? pair | 0x2000u : pair & ~0x2000u));
+  g::wr16(b + in_block(OBJ_PARTNER_SPARE), 0);
   g::charge(18);
-  if (g::rd32(rec + PR_FLAGS) & 2u) g::wr16(b + B_OBJ_FLAGS, u16(g::rd16(b + B_OBJ_FLAGS) | OF_SECOND_PLAYER));
-  if (!(g::rd8(prog::kGameFlags) & 0x80u)) g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) | F_COPY);
+  if (g::rd32(rec + PR_FLAGS) & 2u) g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(g::rd16(b + in_block(OBJ_DRAW_FLAGS)) | OF_SECOND_PLAYER));
+  if (!(g::rd8(prog::kGameFlags) & 0x80u)) g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | F_COPY);
   g::charge(10);
   *made = b;
   return STEP_MADE;
@@ -117,7 +117,7 @@ GUEST_ROUTINE(800B6094, 800B633C) {
   }
   g::pc(0x800B6300u);
   g::charge(4);
-  if (first) g::wr16(first + B_PARTNER, g::rd16(rec + P_SECOND_ID));
-  if (second) g::wr16(second + B_PARTNER, g::rd16(rec + P_FIRST_ID));
+  if (first) g::wr16(first + in_block(OBJ_PARTNER_ID), g::rd16(rec + P_SECOND_ID));
+  if (second) g::wr16(second + in_block(OBJ_PARTNER_ID), g::rd16(rec + P_FIRST_ID));
   leave();
 }

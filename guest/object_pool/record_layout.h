@@ -32,37 +32,111 @@ constexpr s32 KIND_PART = 2;    // a further record of a multi-part object
 constexpr s32 KIND_TYPED = 5;   // an object created by type
 
 // ---- objects with a state block (kind 1 and the heads of multi-part objects) --------------------
+// The state block is the record from REC_BLOCK on. The object update, the
+// script machine, the script commands and the object bodies' routines are
+// handed the block's address (the record + REC_BLOCK) and reach a field at
+// block + in_block(FIELD); every other routine holds the record's address.
+constexpr u32 in_block(u32 field) { return field - REC_BLOCK; }
 constexpr u32 OBJ_STATE_FLAGS = 24;    // u32: the state block's first word, OBJF_* bits
 constexpr u32 OBJ_NAME = 28;           // word: address of the object's name string (descriptor +4)
-// OBJ_BOUND_INDEX: the pool index the object is bound to, -1 none (the
-// object update resolves it from the id at OBJ_BOUND_ID). The target choices
-// of parts, shots and flights let a player qualify only when the player's
-// PR_POOL_INDEX equals it; -1 lets every player qualify.
+// The script machine: the running context's command pointer (0 no script,
+// 0xFFFFFFFF ended), its continuation word (where the script goes on when a
+// waiting command is given up) and the own command pointer parked while the
+// common frame script runs; the second context's pointer (0xFFFFFFFF none),
+// continuation, return stack, per-context halfwords and packed state.
+constexpr u32 OBJ_SCRIPT_PC = 36;      // word
+constexpr u32 OBJ_SCRIPT_CONT = 40;    // word
+constexpr u32 OBJ_SCRIPT_RESUME = 44;  // word
+constexpr u32 OBJ_SCRIPT2_PC = 48;     // word
+constexpr u32 OBJ_SCRIPT2_CONT = 52;   // word
+constexpr u32 OBJ_SCRIPT2_STACK = 56;  // four words
+constexpr u32 OBJ_SCRIPT2_WAIT = 72;   // u16: the second context's OBJ_SCRIPT_WAIT
+constexpr u32 OBJ_SCRIPT2_LOOP = 74;   // u16: the second context's OBJ_SCRIPT_LOOP
+constexpr u32 OBJ_SCRIPT2_STATE = 76;  // u16: bits 0-7 stack depth, 8-14 flags byte bits 0-6, 15 the waiting bit
+constexpr u32 OBJ_SUBSCRIPT = 80;      // word: address of a sub-script, 0xFFFFFFFF none
+constexpr u32 OBJ_SCRIPT_REGS = 84;    // eight s32: script registers R0-R7, Rk at +84 + 4k (its low half at +86 + 4k)
+constexpr u32 OBJ_COMMAND_WORK = 116;  // four words: work words of the running command (the first the list commands' index)
+constexpr u32 OBJ_COUNT16 = 132;       // u16: halfword counter of the counter commands
+constexpr u32 OBJ_COUNT8 = 134;        // u8: byte counter of the counter commands
+constexpr u32 OBJ_SCRIPT_STACK = 136;  // four words: return stack, entry i at +136 + 4i
+constexpr u32 OBJ_SCRIPT_DEPTH = 152;  // u8: return-stack depth, 0-4
+constexpr u32 OBJ_SCRIPT_CC = 153;     // u8: flags byte, C 0x01, V 0x02, Z 0x04, N 0x08
+// OBJ_BOUND_INDEX: the pool index of the linked object, the one the object is
+// bound to, -1 none (the object update resolves it from the id at
+// OBJ_BOUND_ID; the script registers of the linked object are its block's).
+// The target choices of parts, shots and flights let a player qualify only
+// when the player's PR_POOL_INDEX equals it; -1 lets every player qualify.
 constexpr u32 OBJ_BOUND_INDEX = 156;   // s16
 constexpr u32 OBJ_BOUND_ID = 158;      // s16: id whose pool index the object update stores in OBJ_BOUND_INDEX
 // The carrier: the object whose frame this one follows, and the part record
 // of it that carries this one. A negative part index, or one equal to the
-// object index, means the object itself carries it.
+// object index, means the object itself carries it. The binding routines
+// fill all four fields from the carrier's id or index and a part number.
 constexpr u32 OBJ_PARENT_INDEX = 160;  // s16: pool index of the carrying object; negative = none (free)
-constexpr u32 OBJ_PARENT_PART = 162;   // s16: pool index of the carrying part record; negative = the object
+constexpr u32 OBJ_PARENT_PART = 162;   // s16: pool index of the carrying part record; negative = the object (-1 none, -2 part not found, -3 another kind met)
+constexpr u32 OBJ_PARENT_ID = 164;     // s16: id of the carrying object, -1 none
+constexpr u32 OBJ_PARENT_PART_NO = 166;  // s16: the part number asked for; 0 the object's first record
+constexpr u32 OBJ_AGE = 168;           // s16: frames since creation, counted up to 0x7FFF by the object update
+constexpr u32 OBJ_SCRIPT_WAIT = 170;   // u16: the running context's frame countdown of the countdown command
+constexpr u32 OBJ_SCRIPT_LOOP = 172;   // u16: the running context's loop counter
+// OBJ_PARTNER_ID: the pair partner's id, -1 none; the object update reads it
+// so on every object and forgets a partner it cannot find. Two readings of
+// the same word by the routines that use it otherwise follow.
+constexpr u32 OBJ_PARTNER_ID = 176;    // s16
+constexpr u32 OBJ_STATE_REPEATS = 176; // s16 over OBJ_PARTNER_ID: long state messages still to send (the word is message 0x18's value)
+constexpr u32 OBJ_CHANNELS = 176;      // word over OBJ_PARTNER_ID: the channel commands' top byte, then channels c0, c1, c2
+constexpr u32 OBJ_PARTNER_SPARE = 178; // u16: the halfword after it, 0 on the pair objects and the other cabinet's copies
 constexpr u32 OBJ_LOCAL_POS = 192;     // three s32: position in the parent's frame (the world position when unattached)
 constexpr u32 OBJ_WORLD_POS = 204;     // three s32: world position
-constexpr u32 OBJ_ALT_HEIGHT = 244;    // s32: height used in place of the world y while DRAWF_ALT_HEIGHT is set
+constexpr u32 OBJ_SOUND_POS = 228;     // three s32: the position of the last movement sound; all 0 = none stored yet
+constexpr u32 OBJ_MOVED = 240;         // s32: what the movement-sound routines make of the distance moved, or a jump marker
+constexpr u32 OBJ_ALT_HEIGHT = 244;    // s32: height used in place of the world y while DRAWF_ALT_HEIGHT is set (its low 24 bits cross the link)
 constexpr u32 OBJ_LOCAL_ANGLES = 248;  // three 16-bit angles of the local rotation (0x10000 a full turn)
 constexpr u32 OBJ_LOCAL_ANGLE_Y = 250; // the second of them, the angle about y
 constexpr u32 OBJ_LOCAL_ANGLE_Z = 252; // the third of them, the angle about z
 constexpr u32 OBJ_WORLD_ANGLES = 254;  // three 16-bit angles derived from OBJ_WORLD_MATRIX
 constexpr u32 OBJ_WORLD_ANGLE_Y = 256; // the second of them, the angle about y (the heading)
+constexpr u32 OBJ_COUNTDOWNS = 266;    // u8: bits 5-7 a countdown of the object update, bits 0-4 a copy's stale frames
+// Two state slots the object-state messages carry: a word each, and their
+// bytes (+276 and +278 slot A's, +277 and +279 slot B's).
+constexpr u32 OBJ_STATE_SLOT_A = 268;  // word, -1 at the start
+constexpr u32 OBJ_STATE_SLOT_B = 272;  // word, -1 at the start
+constexpr u32 OBJ_STATE_SLOT_BYTES = 276;  // four bytes
+constexpr u32 OBJ_ANNOUNCE = 280;      // u16: the announce value, 0 none yet; the owning cabinet sends it to the copies
 constexpr u32 OBJ_DRAW_FLAGS = 282;    // u16: the object's second flag word, DRAWF_* bits (drawing, target players, height)
+constexpr u32 OBJ_ACTION_REPEATS = 284;  // s16: passes of the running action still to play; non-zero while one runs
 constexpr u32 OBJ_TRACK_FRAME = 286;   // s16: the track's current frame
 constexpr u32 OBJ_FRAME_COUNT = 288;   // s16: the track's frame count
 // OBJ_TRACK_SELECT: the action halfword that the object's script and the
 // action helper set (object block +0x10A): bits 0-9 the number of the track
-// (the action) the object plays, bits 10-15 flags (TRACKSEL_*). Part
-// routines read the head record's value: the number as the root's motion
-// mode or the track to follow, single bits as switches.
+// (the action) the object plays, bits 10-15 flags (TRACKSEL_*); the script
+// commands' action number takes bits 0-8 and toggles bit 9 on every new
+// action. Part routines read the head record's value: the number as the
+// root's motion mode or the track to follow, single bits as switches.
 constexpr u32 OBJ_TRACK_SELECT = 290;  // u16
+constexpr u32 OBJ_SELECTED_ACTION = 292;  // u16: the action number a command selected
+constexpr u32 OBJ_REMOVAL = 294;       // u16: removal countdown; bit 15 the removal request of an unshared object
+constexpr u32 OBJ_REACTION = 296;      // word: address of the reaction script, -1 none
+constexpr u32 OBJ_FOLLOW_UP_A = 300;   // word: first follow-up script, -1 none
+constexpr u32 OBJ_FOLLOW_UP_B = 304;   // word: second follow-up script, -1 none
+constexpr u32 OBJ_VALUE_PARTS = 308;   // word: bit per part that received a value pair (sent to the other cabinet)
+constexpr u32 OBJ_PRESET_PARTS = 312;  // word: bit per part that received a preset (its part state sent)
+constexpr u32 OBJ_ACTION_POINT = 316;  // three s32: the point of the running action (an aim point)
+constexpr u32 OBJ_ACTION_CODE = 328;   // u16: the action code (an aim index)
+constexpr u32 OBJ_TURN = 332;          // u16: the turn command's value, 0x4000 at the start
+constexpr u32 OBJ_MOVE_START = 336;    // three s32: where the move command started
 constexpr u32 OBJ_TARGET_ID = 348;     // s16: id of the object aimed at; negative = a player is the target
+constexpr u32 OBJ_CODES = 350;         // three s16: the code list (chance words), a negative one ends it
+constexpr u32 OBJ_POINTS = 356;        // s16: point value, -1 = an award chosen by step
+constexpr u32 OBJ_EXTRA_ANNOUNCE = 358;  // s16: extra announce value (activation key), -1 none
+constexpr u32 OBJ_ACTION_SETUP = 360;  // u8: action set-up, bits 0-3 event number, bits 4-5 event kind (the restart's parameter)
+constexpr u32 OBJ_ACTION_SETUP_B = 361;  // u8: the byte sent with it
+constexpr u32 OBJ_ACTION_TIMER = 362;  // u8
+constexpr u32 OBJ_AWARD_STEP = 363;    // u8: 0xFF at the start
+constexpr u32 OBJ_CODE_POS = 364;      // u8: position in OBJ_CODES, 0..2
+constexpr u32 OBJ_AIM_SEQUENCE = 365;  // u8: up by one per aim message queued
+constexpr u32 OBJ_COUNTDOWN = 366;     // u8: frames of the object update's countdown (DRAWF bit 9 set while it runs)
+constexpr u32 OBJ_ASK_AGAIN = 367;     // u8: frames until a copy asks for its announce value again
 constexpr u32 OBJ_TRACK_STATE = 368;   // the track state (its first halfword cleared by the creators)
 constexpr u32 OBJ_LOCAL_MATRIX = 564;  // nine Q14 s16, row-major: the rotation of OBJ_LOCAL_ANGLES
 constexpr u32 OBJ_WORLD_MATRIX = 584;  // nine Q14 s16, row-major: element (i, j) at +584 + 6i + 2j
@@ -70,7 +144,7 @@ constexpr u32 OBJ_HIT_TEST = 628;      // word: the routine the shot test calls 
 constexpr u32 OBJ_HIT_DATA = 632;      // word: that test's descriptor or face list
 constexpr u32 OBJ_TRACK_BANK = 636;    // word: address of the object's track bank
 constexpr u32 OBJ_MODEL = 640;         // s16: model number; drawn only from 128 up
-constexpr u32 OBJ_MODEL_LAST = 642;    // s16: last model of a multi-part object
+constexpr u32 OBJ_MODEL_LAST = 642;    // s16: the second model (the last model of a model cycle); with OBJ_MODEL the value pair of part slot 0
 constexpr u32 OBJ_FRAME_STATE = 644;   // s16: 0 rest (the track not yet opened), 1 open the track, else evaluate it
 constexpr u32 OBJ_PART_COUNT = 646;    // s16: records of a multi-part object, the head included
 constexpr u32 OBJ_TRACK_ENTRY = 648;   // s16: entry number of the track within the track bank
@@ -161,6 +235,10 @@ constexpr u32 PART_TARGET_FLIPPED = 524;  // u16 over PART_TARGET_KEY: (key << 1
 constexpr u32 PART_AIM_DIR_WORDS = 140;   // three s32
 constexpr u32 PART_AIM_DIR_LOCAL = 152;   // three s32
 constexpr u32 PART_AIM_FLIP = 488;        // s32: 0 or 1, written by the caller
+
+// Objects that decide between aiming along their own axis and a variant
+// draw (the own-axis targeting decision).
+constexpr u32 DECIDER_AIM_MODE = 250;     // s16 over OBJ_LOCAL_ANGLE_Y: 0 aims along the object's own axis
 
 // Kind-12 records: their own hit test and the shot message they queue.
 constexpr u32 K12_HIT_TEST = 28;          // word over OBJ_NAME: hit-test routine

@@ -20,12 +20,12 @@ GUEST_ROUTINE(800B79E4, 800B7A44) {
   const u32 b = g::r(g::A0);
   g::pc(0x800B79ECu);
   const u32 at = cmd(b), w0 = g::rd32(at), next = at + 4;
-  g::wr32(b + B_PC, next);
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
   g::charge(8);
   bool holds = false;
   if (!condition(b, w0, 0x800B7A14u, holds)) return;
   if (holds) {
-    g::wr32(b + B_PC, branch_target(next, w0));
+    g::wr32(b + in_block(OBJ_SCRIPT_PC), branch_target(next, w0));
     g::charge(6);
   }
   fr.pop();
@@ -39,21 +39,21 @@ GUEST_ROUTINE(800B7A48, 800B7AF4) {
   const u32 b = g::r(g::A0);
   g::pc(0x800B7A50u);
   const u32 at = cmd(b), w0 = g::rd32(at), next = at + 4;
-  const u32 w = g::rd32(b + B_FLAGS);
+  const u32 w = g::rd32(b + in_block(OBJ_STATE_FLAGS));
   g::charge(8);
   if (w & W_WAITING) {
-    g::wr32(b + B_FLAGS, w & ~W_WAITING);
-    g::wr32(b + B_PC, branch_target(next, w0));
+    g::wr32(b + in_block(OBJ_STATE_FLAGS), w & ~W_WAITING);
+    g::wr32(b + in_block(OBJ_SCRIPT_PC), branch_target(next, w0));
     g::charge(9);
   } else {
     bool holds = false;
     if (!condition(b, w0, 0x800B7A90u, holds)) return;
     if (holds) {
-      g::wr32(b + B_PC, next);
+      g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
       g::charge(3);
     } else {
-      g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) | W_WAITING);
-      g::wr32(b + B_CONT, branch_target(next, w0));
+      g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | W_WAITING);
+      g::wr32(b + in_block(OBJ_SCRIPT_CONT), branch_target(next, w0));
       g::charge(10);
     }
   }
@@ -65,12 +65,12 @@ GUEST_ROUTINE(800B7A48, 800B7AF4) {
 GUEST_ROUTINE(800B7BA0, 800B7BDC) {
   const u32 b = g::r(g::A0);
   const u32 at = cmd(b), w0 = g::rd32(at), next = at + 4;
-  g::wr32(b + B_PC, next);
-  const s16 n = s16(g::rd16(b + B_H148) - 1);
-  g::wr16(b + B_H148, u16(n));
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
+  const s16 n = s16(g::rd16(b + in_block(OBJ_SCRIPT_LOOP)) - 1);
+  g::wr16(b + in_block(OBJ_SCRIPT_LOOP), u16(n));
   g::charge(11);
   if (n > 0) {
-    g::wr32(b + B_PC, branch_target(next, w0));
+    g::wr32(b + in_block(OBJ_SCRIPT_PC), branch_target(next, w0));
     g::charge(4);
   }
   g::charge(2);
@@ -90,7 +90,7 @@ GUEST_ROUTINE(800B7C84, 800B7D4C) {
     if (entry == -1) entry = 0;
     g::charge(6);
   }
-  g::wr32(b + B_PC, at + 36 + 4u * u32(entry));
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), at + 36 + 4u * u32(entry));
   g::charge(5);
   g::ret();
 }
@@ -100,7 +100,7 @@ GUEST_ROUTINE(800B7D50, 800B7DE0) {
   const u32 b = g::r(g::A0);
   const u32 at = cmd(b), w0 = g::rd32(at), next = at + 4;
   reg_write(reg_addr(b, (w0 >> 12) & 0xFu), branch_target(next, w0));
-  g::wr32(b + B_PC, next);
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
   g::charge(16);
   g::ret();
 }
@@ -111,13 +111,13 @@ GUEST_ROUTINE(800B797C, 800B79E0) {
   const u32 b = g::r(g::A0);
   g::pc(0x800B7984u);
   const u32 at = cmd(b), w0 = g::rd32(at), next = at + 8;
-  g::wr32(b + B_PC, next);
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
   g::charge(7);
   bool holds = false;
   if (!condition(b, w0, 0x800B79A0u, holds)) return;
   if (holds) {
     if (!gx::call2(kPush, 0x800B79B8u, next, b)) return;
-    g::wr32(b + B_PC, g::rd32(at + 4));
+    g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(at + 4));
     g::charge(3);
   }
   fr.pop();
@@ -134,10 +134,10 @@ GUEST_ROUTINE(800B7AF8, 800B7B9C) {
   const u32 w0 = g::rd32(cmd(b));
   g::charge(5);
   if ((s32(w0) >> 12) == -1) {
-    g::wr32(b + B_PC, popped);
+    g::wr32(b + in_block(OBJ_SCRIPT_PC), popped);
     g::charge(2);
   } else {
-    g::wr32(b + B_PC, reg_read(reg_addr(b, (w0 >> 12) & 0xFu)));
+    g::wr32(b + in_block(OBJ_SCRIPT_PC), reg_read(reg_addr(b, (w0 >> 12) & 0xFu)));
     g::charge(12);
   }
   fr.pop();
@@ -149,8 +149,8 @@ GUEST_ROUTINE(800B7AF8, 800B7B9C) {
 GUEST_ROUTINE(800B752C, 800B75C8) {
   const u32 b = g::r(g::A0);
   const u32 next = cmd(b) + 4;
-  g::wr32(b + B_PC, next);
-  const u32 w = g::rd32(b + B_FLAGS);
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
+  const u32 w = g::rd32(b + in_block(OBJ_STATE_FLAGS));
   g::charge(7);
   if (!(w & 0x10000u) || g::rd32(b + 272) == 0xFFFFFFFFu) {
     g::charge(3);
@@ -167,7 +167,7 @@ GUEST_ROUTINE(800B752C, 800B75C8) {
     }
   }
   push_in_place(b, next);
-  g::wr32(b + B_PC, g::rd32(b + 272));
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + 272));
   g::charge(4);
   g::ret();
 }
@@ -176,12 +176,12 @@ GUEST_ROUTINE(800B752C, 800B75C8) {
 GUEST_ROUTINE(800B75CC, 800B7618) {
   const u32 b = g::r(g::A0);
   const u32 next = cmd(b) + 4;
-  g::wr32(b + B_PC, next);
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
   const u32 sub = g::rd32(b + 56);
   g::charge(6);
   if (sub != 0xFFFFFFFFu) {
     push_in_place(b, next);
-    g::wr32(b + B_PC, sub);
+    g::wr32(b + in_block(OBJ_SCRIPT_PC), sub);
     g::charge(2);
   }
   g::charge(2);

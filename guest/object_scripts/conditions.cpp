@@ -20,7 +20,7 @@ GUEST_ROUTINE(800B720C, 800B7210) {
 // table; the arm returns the result.
 GUEST_ROUTINE(800B7214, 800B7254) {
   g::pc(0x800B7214u);
-  const u8 f = g::rd8(g::r(g::A1) + B_CC);
+  const u8 f = g::rd8(g::r(g::A1) + in_block(OBJ_SCRIPT_CC));
   g::r(g::T0, f & 1u);
   g::r(g::T1, (f >> 1) & 1u);
   g::r(g::T2, (f >> 2) & 1u);
@@ -89,11 +89,11 @@ GUEST_ROUTINE(800B7334, 800B733C) {
 GUEST_ROUTINE(800B7340, 800B7368) {
   const u32 b = g::r(g::A1);
   g::pc(0x800B7340u);
-  const u8 d = g::rd8(b + B_DEPTH);
+  const u8 d = g::rd8(b + in_block(OBJ_SCRIPT_DEPTH));
   g::charge(4);
   if (d < 4) {
-    g::wr8(b + B_DEPTH, u8(d + 1));
-    g::wr32(b + B_STACK + 4u * d, g::r(g::A0));
+    g::wr8(b + in_block(OBJ_SCRIPT_DEPTH), u8(d + 1));
+    g::wr32(b + in_block(OBJ_SCRIPT_STACK) + 4u * d, g::r(g::A0));
     g::charge(5);
   }
   g::r(g::V0, u32(d) + 1);
@@ -105,7 +105,7 @@ GUEST_ROUTINE(800B7340, 800B7368) {
 GUEST_ROUTINE(800B736C, 800B7394) {
   const u32 b = g::r(g::A0);
   g::pc(0x800B736Cu);
-  const u8 d = g::rd8(b + B_DEPTH);
+  const u8 d = g::rd8(b + in_block(OBJ_SCRIPT_DEPTH));
   g::charge(4);
   if (d == 0) {
     g::r(g::V0, 0);
@@ -113,8 +113,8 @@ GUEST_ROUTINE(800B736C, 800B7394) {
     g::ret();
     return;
   }
-  g::wr8(b + B_DEPTH, u8(d - 1));
-  g::r(g::V0, g::rd32(b + B_STACK + 4u * (d - 1u)));
+  g::wr8(b + in_block(OBJ_SCRIPT_DEPTH), u8(d - 1));
+  g::r(g::V0, g::rd32(b + in_block(OBJ_SCRIPT_STACK) + 4u * (d - 1u)));
   g::charge(7);
   g::ret();
 }

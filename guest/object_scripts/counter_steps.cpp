@@ -23,11 +23,11 @@ void counter_step(u32 start, bool by_amount) {
   const u32 select = (w0 >> 12) & 1u;
   const u32 amount = by_amount ? (w0 >> 16) & 0xFFu : 1u;
   g::charge(10);
-  if (key == 0xFFFFFFFFu || key == g::rd32(b + B_KEY)) {
+  if (key == 0xFFFFFFFFu || key == g::rd32(b + in_block(REC_DESCRIPTOR))) {
     step_counter(b, select, amount);
   } else {
     g::charge(4);
-    if (is_shared(g::rd32(b + B_FLAGS))) {
+    if (is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
       const u32 arg = fr.sp() + 16;
       g::wr16(arg, g::rd16(key));
       if (by_amount) g::wr8(arg + 2, u8(amount));
@@ -42,7 +42,7 @@ void counter_step(u32 start, bool by_amount) {
           g::ret();
           return;
         }
-        if (!gx::call2(kEmptyMessageIdText, start + 0xA0, u32(s32(g::rds16(b + B_ID))), kRefusedText)) return;
+        if (!gx::call2(kEmptyMessageIdText, start + 0xA0, u32(s32(g::rds16(b + in_block(REC_ID)))), kRefusedText)) return;
       }
     }
     if (!gx::call1(kFindByKey, start + 0xC0, key)) return;

@@ -8,8 +8,8 @@ namespace {
 
 // Stores v in the counter that bit 12 of the command word selects.
 void store_counter(u32 b, u32 w0, u32 v) {
-  if (w0 & 0x1000u) g::wr8(b + B_COUNT8, u8(v));
-  else g::wr16(b + B_COUNT16, u16(v));
+  if (w0 & 0x1000u) g::wr8(b + in_block(OBJ_COUNT8), u8(v));
+  else g::wr16(b + in_block(OBJ_COUNT16), u16(v));
 }
 
 }  // namespace
@@ -31,7 +31,7 @@ GUEST_ROUTINE(800B8130, 800B8270) {
   }
   u32 v = 0;
   if (src) {
-    v = (w0 & 0x10000u) ? u32(g::rd8(src + B_COUNT8)) : u32(s32(g::rds16(src + B_COUNT16)));
+    v = (w0 & 0x10000u) ? u32(g::rd8(src + in_block(OBJ_COUNT8))) : u32(s32(g::rds16(src + in_block(OBJ_COUNT16))));
     g::charge(5);
   }
   reg_write(reg_addr(b, u32(s32(w0) >> 12) & 0xFu), v);
@@ -46,7 +46,7 @@ GUEST_ROUTINE(800B8130, 800B8270) {
 GUEST_ROUTINE(800B8274, 800B82D4) {
   const u32 b = g::r(g::A0);
   g::charge(4);
-  if (!(g::rd32(b + B_FLAGS) & W_COPY)) {
+  if (!(g::rd32(b + in_block(OBJ_STATE_FLAGS)) & W_COPY)) {
     const u32 w0 = g::rd32(cmd(b)), v = g::rd32(cmd(b) + 4);
     store_counter(b, w0, v);
     set_nz(b, v);
@@ -61,7 +61,7 @@ GUEST_ROUTINE(800B8274, 800B82D4) {
 GUEST_ROUTINE(800B82D8, 800B8394) {
   const u32 b = g::r(g::A0);
   g::charge(4);
-  if (!(g::rd32(b + B_FLAGS) & W_COPY)) {
+  if (!(g::rd32(b + in_block(OBJ_STATE_FLAGS)) & W_COPY)) {
     const u32 w0 = g::rd32(cmd(b));
     const u32 v = reg_read(reg_addr(b, u32(s32(w0) >> 16) & 0xFu));
     store_counter(b, w0, v);

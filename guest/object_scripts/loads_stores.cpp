@@ -59,7 +59,7 @@ GUEST_ROUTINE(800B7F6C, 800B80B0) {
   const s16 index = s16(g::r(g::V0));
   g::charge(5);
   if (index < 0) {
-    g::wr8(b + B_CC, CC_V);
+    g::wr8(b + in_block(OBJ_SCRIPT_CC), CC_V);
     advance(b, 12);
     g::charge(6);
     fr.pop();
@@ -73,7 +73,7 @@ GUEST_ROUTINE(800B7F6C, 800B80B0) {
   g::charge(20);
   // The message's argument record on the stack: id, selector byte, value.
   const u32 rec = fr.sp() + 16;
-  g::wr16(rec, g::rd16(t + B_ID));
+  g::wr16(rec, g::rd16(t + in_block(REC_ID)));
   g::wr8(rec + 2, u8(s32(w0) >> 12));
   g::wr32(rec + 4, value);
   g::charge(6);

@@ -13,12 +13,12 @@ using prog::kSetupLinked;
 using prog::kSetupLocal;
 using prog::kRemoveByOwner;
 
-bool waits_for_start(u32 b, u32 w0) { return g::rds16(b + B_AGE) < s16(u16(w0 >> 16)); }
+bool waits_for_start(u32 b, u32 w0) { return g::rds16(b + in_block(OBJ_AGE)) < s16(u16(w0 >> 16)); }
 
 // Queues message 0x13 for a key with the block at `block`; false on a
 // refused message (in `refused`) or an unwind (return value).
 [[nodiscard]] bool announce_13(u32 b, u32 block, u32 key, u32 site, bool& refused) {
-  g::wr16(block, g::rd16(b + B_LINK_ID));
+  g::wr16(block, g::rd16(b + in_block(OBJ_BOUND_ID)));
   g::wr32(block + 4, key);
   g::charge(5);
   if (!gx::call4(kLinkQueue, site, kEncode13, block, 0, 0x01000020u)) return false;
@@ -30,16 +30,16 @@ bool waits_for_start(u32 b, u32 w0) { return g::rds16(b + B_AGE) < s16(u16(w0 >>
 // Starts or resumes a list walk: the waiting bit marks a walk in progress,
 // body +92 counts the elements done.
 void start_walk(u32 b) {
-  const u32 w = g::rd32(b + B_FLAGS);
+  const u32 w = g::rd32(b + in_block(OBJ_STATE_FLAGS));
   g::charge(3);
   if (!(w & W_WAITING)) {
-    g::wr32(b + B_FLAGS, w | W_WAITING);
+    g::wr32(b + in_block(OBJ_STATE_FLAGS), w | W_WAITING);
     g::wr32(b + 92, 0);
     g::charge(4);
   }
 }
 void end_walk(u32 b) {
-  g::wr32(b + B_FLAGS, g::rd32(b + B_FLAGS) & ~W_WAITING);
+  g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) & ~W_WAITING);
   advance(b, 8);
   g::charge(7);
 }
@@ -52,7 +52,7 @@ GUEST_ROUTINE(800B9A64, 800B9B88) {
   const u32 b = g::r(g::A0);
   g::pc(0x800B9A80u);
   const u32 at = cmd(b), w0 = g::rd32(at);
-  g::wr32(b + B_CONT, at);
+  g::wr32(b + in_block(OBJ_SCRIPT_CONT), at);
   g::charge(12);
   if (waits_for_start(b, w0)) {
     fr.pop();
@@ -60,7 +60,7 @@ GUEST_ROUTINE(800B9A64, 800B9B88) {
     return;
   }
   g::charge(5);
-  if (!is_shared(g::rd32(b + B_FLAGS))) {
+  if (!is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
     advance(b, 8);
     g::charge(3);
     fr.pop();
@@ -73,7 +73,7 @@ GUEST_ROUTINE(800B9A64, 800B9B88) {
   const u32 p = u32(s32(w0) >> 8);
   const u32 w1 = g::rd32(at + 4);
   const u32 block = fr.sp() + 16;
-  g::wr16(block, g::rd16(b + B_LINK_ID));
+  g::wr16(block, g::rd16(b + in_block(OBJ_BOUND_ID)));
   g::wr32(block + 4, w1);
   g::wr32(block + 8, p);
   g::charge(18);
@@ -84,7 +84,7 @@ GUEST_ROUTINE(800B9A64, 800B9B88) {
     g::ret();
     return;
   }
-  if (!gx::call4(kSetupLinked, 0x800B9B38u, u32(s32(g::rds16(b + B_LINK_ID))), w1, p, side)) return;
+  if (!gx::call4(kSetupLinked, 0x800B9B38u, u32(s32(g::rds16(b + in_block(OBJ_BOUND_ID)))), w1, p, side)) return;
   advance(b, 8);
   g::charge(4);
   fr.pop();
@@ -97,7 +97,7 @@ GUEST_ROUTINE(800B9B8C, 800B9C48) {
   const u32 b = g::r(g::A0);
   g::pc(0x800B9B9Cu);
   const u32 at = cmd(b), w0 = g::rd32(at);
-  g::wr32(b + B_CONT, at);
+  g::wr32(b + in_block(OBJ_SCRIPT_CONT), at);
   g::charge(10);
   if (waits_for_start(b, w0)) {
     fr.pop();
@@ -106,7 +106,7 @@ GUEST_ROUTINE(800B9B8C, 800B9C48) {
   }
   const u32 w1 = g::rd32(at + 4);
   g::charge(5);
-  if (is_shared(g::rd32(b + B_FLAGS))) {
+  if (is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
     bool refused = false;
     if (!announce_13(b, fr.sp() + 16, w1, 0x800B9BE8u, refused)) return;
     if (refused) {
@@ -115,7 +115,7 @@ GUEST_ROUTINE(800B9B8C, 800B9C48) {
       return;
     }
   }
-  if (!gx::call2(kSetupLocal, 0x800B9C10u, u32(s32(g::rds16(b + B_LINK_ID))), w1)) return;
+  if (!gx::call2(kSetupLocal, 0x800B9C10u, u32(s32(g::rds16(b + in_block(OBJ_BOUND_ID)))), w1)) return;
   advance(b, 8);
   g::charge(4);
   fr.pop();
@@ -127,7 +127,7 @@ GUEST_ROUTINE(800B9C4C, 800B9D84) {
   gx::frame fr(48, 44);
   const u32 b = g::r(g::A0);
   g::pc(0x800B9C5Cu);
-  g::wr32(b + B_CONT, cmd(b) + 8);
+  g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd(b) + 8);
   g::charge(6);
   start_walk(b);
   const u32 list = g::rd32(cmd(b) + 4);
@@ -138,7 +138,7 @@ GUEST_ROUTINE(800B9C4C, 800B9D84) {
       g::charge(6);
       if (e == 0xFFFFFFFFu) break;
       g::charge(5);
-      if (is_shared(g::rd32(b + B_FLAGS))) {
+      if (is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
         bool refused = false;
         if (!announce_13(b, fr.sp() + 16, e, 0x800B9CE0u, refused)) return;
         if (refused) {
@@ -147,7 +147,7 @@ GUEST_ROUTINE(800B9C4C, 800B9D84) {
           return;
         }
       }
-      if (!gx::call2(kSetupLocal, 0x800B9D08u, u32(s32(g::rds16(b + B_LINK_ID))), e)) return;
+      if (!gx::call2(kSetupLocal, 0x800B9D08u, u32(s32(g::rds16(b + in_block(OBJ_BOUND_ID)))), e)) return;
       g::wr32(b + 92, g::rd32(b + 92) + 1);
       g::loop(4);
     }
@@ -162,7 +162,7 @@ GUEST_ROUTINE(800B9D88, 800B9F24) {
   gx::frame fr(40, 36);
   const u32 b = g::r(g::A0);
   g::pc(0x800B9D98u);
-  g::wr32(b + B_CONT, cmd(b) + 8);
+  g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd(b) + 8);
   g::charge(6);
   start_walk(b);
   const u32 list = g::rd32(cmd(b) + 4);
@@ -178,9 +178,9 @@ GUEST_ROUTINE(800B9D88, 800B9F24) {
       if (i >= 0) {
         const u32 f = body_of(i);
         g::charge(6);
-        if (g::rd32(f + B_FLAGS) & 0x10u) {
+        if (g::rd32(f + in_block(OBJ_STATE_FLAGS)) & 0x10u) {
           g::charge(6);
-          if (is_shared(g::rd32(b + B_FLAGS)) && !is_shared(g::rd32(f + B_FLAGS))) {
+          if (is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS))) && !is_shared(g::rd32(f + in_block(OBJ_STATE_FLAGS)))) {
             if (!gx::call4(kLinkQueue, 0x800B9E80u, kEncodeRemove, f, 0, 4)) return;
             g::charge(2);
             if (g::rs(g::V0) < 0) {

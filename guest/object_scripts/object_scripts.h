@@ -14,9 +14,9 @@ constexpr u8 CC_C = 0x01, CC_V = 0x02, CC_Z = 0x04, CC_N = 0x08;
 constexpr u32 kConditionArms = 0x80135B40u;  // 16 arm entries of the condition evaluator
 
 // Command fields.
-inline u32 cmd(u32 b) { return g::rd32(b + B_PC); }
+inline u32 cmd(u32 b) { return g::rd32(b + in_block(OBJ_SCRIPT_PC)); }
 inline u32 word(u32 b, u32 n) { return g::rd32(cmd(b) + 4 * n); }
-inline void advance(u32 b, u32 bytes) { g::wr32(b + B_PC, cmd(b) + bytes); }
+inline void advance(u32 b, u32 bytes) { g::wr32(b + in_block(OBJ_SCRIPT_PC), cmd(b) + bytes); }
 inline u32 condition_of(u32 w0) { return (w0 >> 8) & 0xFu; }
 
 // The body whose registers a 4-bit selector names: bit 3 the linked object
@@ -25,13 +25,13 @@ inline u32 condition_of(u32 w0) { return (w0 >> 8) & 0xFu; }
 // script without a linked object changes nothing outside the pool.
 inline u32 reg_body(u32 b, u32 sel) {
   if (!(sel & 8u)) return b;
-  const s16 i = g::rds16(b + B_LINK_INDEX);
+  const s16 i = g::rds16(b + in_block(OBJ_BOUND_INDEX));
   return object_pool::in_pool(i) ? body_of(i) : 0u;
 }
 // Guest address of the register a selector names, 0 for none.
 inline u32 reg_addr(u32 b, u32 sel) {
   const u32 t = reg_body(b, sel);
-  return t ? t + B_REGS + 4u * (sel & 7u) : 0u;
+  return t ? t + in_block(OBJ_SCRIPT_REGS) + 4u * (sel & 7u) : 0u;
 }
 inline u32 reg_read(u32 a) { return a ? g::rd32(a) : 0u; }
 inline void reg_write(u32 a, u32 v) {
@@ -40,7 +40,7 @@ inline void reg_write(u32 a, u32 v) {
 
 // Flags byte of a moved or stored value: N when negative, Z when zero.
 inline u8 nz(u32 v) { return s32(v) < 0 ? CC_N : v == 0 ? CC_Z : 0; }
-inline void set_nz(u32 b, u32 v) { g::wr8(b + B_CC, nz(v)); }
+inline void set_nz(u32 b, u32 v) { g::wr8(b + in_block(OBJ_SCRIPT_CC), nz(v)); }
 // Flags byte of the subtraction a - b as a compare sets it.
 inline u8 compare_flags(u32 a, u32 c) {
   const u32 r = a - c;
@@ -61,11 +61,11 @@ inline u32 branch_target(u32 next, u32 w0) { return next + 4u * u32(s32(s16(u16(
 // The return-stack push done in place by the handlers that do not call the
 // push routine: dropped on a full stack.
 inline void push_in_place(u32 b, u32 w) {
-  const u8 d = g::rd8(b + B_DEPTH);
+  const u8 d = g::rd8(b + in_block(OBJ_SCRIPT_DEPTH));
   g::charge(4);
   if (d < 4) {
-    g::wr32(b + B_STACK + 4u * d, w);
-    g::wr8(b + B_DEPTH, u8(d + 1));
+    g::wr32(b + in_block(OBJ_SCRIPT_STACK) + 4u * d, w);
+    g::wr8(b + in_block(OBJ_SCRIPT_DEPTH), u8(d + 1));
     g::charge(5);
   }
 }

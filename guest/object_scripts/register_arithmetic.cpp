@@ -66,7 +66,7 @@ void immediate_step(arith_op op, u32 start, int cost) {
   u8 f = 0;
   const u32 r = arith(op, a, m, start + 0x50, start + 0x6C, f);
   if (op != arith_op::cmp) reg_write(reg, r);
-  g::wr8(b + B_CC, f);
+  g::wr8(b + in_block(OBJ_SCRIPT_CC), f);
   advance(b, 8);
   g::charge(cost);
   g::ret();
@@ -84,7 +84,7 @@ void register_step(arith_op op, u32 start, int cost) {
   u8 f = 0;
   const u32 r = arith(op, dv, sv, start + 0x60, start + 0x7C, f);
   if (op != arith_op::cmp) reg_write(dst, r);
-  g::wr8(b + B_CC, f);
+  g::wr8(b + in_block(OBJ_SCRIPT_CC), f);
   advance(b, 4);
   g::charge(cost);
   g::ret();

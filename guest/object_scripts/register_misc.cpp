@@ -42,7 +42,7 @@ GUEST_ROUTINE(800B9960, 800B9A60) {
   }
   const u32 w0 = g::rd32(cmd(b));
   reg_write(reg_addr(b, u32(s32(w0) >> 12) & 0xFu), v);
-  g::wr8(b + B_CC, v == 0 ? CC_Z : 0);
+  g::wr8(b + in_block(OBJ_SCRIPT_CC), v == 0 ? CC_Z : 0);
   advance(b, 4);
   g::charge(30);
   fr.pop();

@@ -14,12 +14,12 @@ void routine_call(u32 start, u32 len) {
   const u32 b = g::r(g::A0);
   g::pc(start + 8);
   const u32 at = cmd(b), w0 = g::rd32(at);
-  g::wr32(b + B_CONT, at + len);
+  g::wr32(b + in_block(OBJ_SCRIPT_CONT), at + len);
   g::charge(8);
   bool holds = false;
   if (!condition(b, w0, start + 0x20, holds)) return;
   if (!holds) {
-    g::wr32(b + B_PC, at + len);
+    g::wr32(b + in_block(OBJ_SCRIPT_PC), at + len);
     g::charge(4);
   } else {
     const u32 routine = g::rd32(at + 4);

@@ -10,12 +10,12 @@ namespace object_update {
 // counter (set) of the body, unless the body is a copy.
 void step_counter(u32 b, u32 select, u32 amount) {
   g::charge(3);
-  if (g::rd32(b + B_FLAGS) & W_COPY) return;
+  if (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & W_COPY) return;
   g::charge(5);
   if (select & 1u) {
-    g::wr8(b + B_COUNT8, u8(g::rd8(b + B_COUNT8) + amount));
+    g::wr8(b + in_block(OBJ_COUNT8), u8(g::rd8(b + in_block(OBJ_COUNT8)) + amount));
   } else {
-    g::wr16(b + B_COUNT16, u16(g::rd16(b + B_COUNT16) + u16(s16(s8(u8(amount))))));
+    g::wr16(b + in_block(OBJ_COUNT16), u16(g::rd16(b + in_block(OBJ_COUNT16)) + u16(s16(s8(u8(amount))))));
   }
 }
 

@@ -20,18 +20,18 @@ void swap_contexts(u32 b) {
     g::wr16(b + x, vy);
     g::wr16(b + y, vx);
   };
-  xw(B_PC, B_PC2);
-  xw(B_CONT, B_CONT2);
-  for (u32 i = 0; i < 4; ++i) xw(B_STACK + 4 * i, B_STACK2 + 4 * i);
-  xh(B_H146, B_H146_2);
-  xh(B_H148, B_H148_2);
-  const u32 w = g::rd32(b + B_FLAGS);
-  const u16 packed = u16(g::rd8(b + B_DEPTH) | (u32(g::rd8(b + B_CC)) << 8) | ((w & W_WAITING) ? 0x8000u : 0u));
-  const u16 old = g::rd16(b + B_PACKED2);
-  g::wr16(b + B_PACKED2, packed);
-  g::wr8(b + B_DEPTH, u8(old & 0xFF));
-  g::wr8(b + B_CC, u8((old >> 8) & 0x7F));
-  g::wr32(b + B_FLAGS, (old & 0x8000u) ? (w | W_WAITING) : (w & ~W_WAITING));
+  xw(in_block(OBJ_SCRIPT_PC), in_block(OBJ_SCRIPT2_PC));
+  xw(in_block(OBJ_SCRIPT_CONT), in_block(OBJ_SCRIPT2_CONT));
+  for (u32 i = 0; i < 4; ++i) xw(in_block(OBJ_SCRIPT_STACK) + 4 * i, in_block(OBJ_SCRIPT2_STACK) + 4 * i);
+  xh(in_block(OBJ_SCRIPT_WAIT), in_block(OBJ_SCRIPT2_WAIT));
+  xh(in_block(OBJ_SCRIPT_LOOP), in_block(OBJ_SCRIPT2_LOOP));
+  const u32 w = g::rd32(b + in_block(OBJ_STATE_FLAGS));
+  const u16 packed = u16(g::rd8(b + in_block(OBJ_SCRIPT_DEPTH)) | (u32(g::rd8(b + in_block(OBJ_SCRIPT_CC))) << 8) | ((w & W_WAITING) ? 0x8000u : 0u));
+  const u16 old = g::rd16(b + in_block(OBJ_SCRIPT2_STATE));
+  g::wr16(b + in_block(OBJ_SCRIPT2_STATE), packed);
+  g::wr8(b + in_block(OBJ_SCRIPT_DEPTH), u8(old & 0xFF));
+  g::wr8(b + in_block(OBJ_SCRIPT_CC), u8((old >> 8) & 0x7F));
+  g::wr32(b + in_block(OBJ_STATE_FLAGS), (old & 0x8000u) ? (w | W_WAITING) : (w & ~W_WAITING));
   g::charge(44);
 }
 
@@ -39,28 +39,28 @@ void swap_contexts(u32 b) {
 
 namespace {
 
-u32 flags(u32 b) { return g::rd32(b + B_FLAGS); }
+u32 flags(u32 b) { return g::rd32(b + in_block(OBJ_STATE_FLAGS)); }
 
 // One pass of the script machine over the running context; false while an
 // unwind passes.
 bool script_pass(u32 b) {
   g::pc(0x800B6D20u);
   g::charge(3);
-  if (g::rd32(b + B_PC) == 0) return true;
+  if (g::rd32(b + in_block(OBJ_SCRIPT_PC)) == 0) return true;
   u32 last = 0;
   for (;;) {
     g::pc(0x800B6D2Cu);
-    const u32 w = g::rd32(g::rd32(b + B_PC));
+    const u32 w = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)));
     g::charge(4);
     if (w == kScriptEnd) {
-      const u8 depth = g::rd8(b + B_DEPTH);
+      const u8 depth = g::rd8(b + in_block(OBJ_SCRIPT_DEPTH));
       g::charge(3);
       if (depth > 0) {
-        g::wr8(b + B_DEPTH, u8(depth - 1));
-        g::wr32(b + B_PC, g::rd32(b + B_STACK + 4u * (depth - 1u)));
+        g::wr8(b + in_block(OBJ_SCRIPT_DEPTH), u8(depth - 1));
+        g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + in_block(OBJ_SCRIPT_STACK) + 4u * (depth - 1u)));
         g::charge(6);
       } else if (flags(b) & W_SECOND) {
-        g::wr32(b + B_PC, kScriptEnd);
+        g::wr32(b + in_block(OBJ_SCRIPT_PC), kScriptEnd);
         g::charge(5);
         return true;
       } else if (flags(b) & W_COPY) {
@@ -74,7 +74,7 @@ bool script_pass(u32 b) {
         return true;
       }
     } else {
-      last = g::rd32(b + B_PC);
+      last = g::rd32(b + in_block(OBJ_SCRIPT_PC));
       const u32 code = w & 0xFFu;
       const u32 handler = g::rd32(kHandlerTable + 4u * code);
       g::r(g::A0, b);
@@ -84,7 +84,7 @@ bool script_pass(u32 b) {
       if (!g::call_ptr(handler)) return false;
     }
     g::pc(0x800B6DC8u);
-    const u32 now = g::rd32(b + B_PC);
+    const u32 now = g::rd32(b + in_block(OBJ_SCRIPT_PC));
     g::charge(3);
     if (now == last) return true;
     g::loop(2);
@@ -96,10 +96,10 @@ bool script_pass(u32 b) {
 // bit.
 bool script_run(u32 b) {
   g::pc(0x800B6CF0u);
-  g::wr32(b + B_RESUME, g::rd32(b + B_PC));
+  g::wr32(b + in_block(OBJ_SCRIPT_RESUME), g::rd32(b + in_block(OBJ_SCRIPT_PC)));
   g::charge(4);
-  if (!gx::call2(kPush, 0x800B6D00u, g::rd8(b + B_CC), b)) return false;
-  g::wr32(b + B_PC, kFrameScript);
+  if (!gx::call2(kPush, 0x800B6D00u, g::rd8(b + in_block(OBJ_SCRIPT_CC)), b)) return false;
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), kFrameScript);
   g::charge(3);
   for (;;) {
     if (!script_pass(b)) return false;
@@ -107,7 +107,7 @@ bool script_run(u32 b) {
     g::charge(3);
     if (!(flags(b) & W_SECOND)) return true;
     swap_contexts(b);
-    g::wr32(b + B_FLAGS, flags(b) & ~W_SECOND);
+    g::wr32(b + in_block(OBJ_STATE_FLAGS), flags(b) & ~W_SECOND);
     g::loop(4);
   }
 }
@@ -116,29 +116,29 @@ bool script_run(u32 b) {
 bool pair_side(u32 b) {
   u32 s = 0;
   g::pc(0x800B6E80u);
-  const s16 partner = g::rds16(b + B_PARTNER);
+  const s16 partner = g::rds16(b + in_block(OBJ_PARTNER_ID));
   g::charge(4);
   if (partner != -1) {
     if (!gx::call1(kFindBody, 0x800B6E8Cu, u32(s32(partner)))) return false;
     const u32 p = g::r(g::V0);
     g::charge(3);
     if (p == 0xFFFFFFFFu) {
-      g::wr16(b + B_PARTNER, 0xFFFF);
+      g::wr16(b + in_block(OBJ_PARTNER_ID), 0xFFFF);
       g::charge(2);
     } else {
-      s = g::rd16(p + B_PAIR);
+      s = g::rd16(p + in_block(OBJ_TRACK_SELECT));
       g::charge(1);
     }
   }
   const u32 a = (s & 0x2000u) ? 0u : 1u;
   g::charge(3);
   if (flags(b) & W_PAIR_WRITE) {
-    const u16 v = g::rd16(b + B_PAIR);
-    g::wr16(b + B_PAIR, a ? u16(v | 0x2000u) : u16(v & ~0x2000u));
+    const u16 v = g::rd16(b + in_block(OBJ_TRACK_SELECT));
+    g::wr16(b + in_block(OBJ_TRACK_SELECT), a ? u16(v | 0x2000u) : u16(v & ~0x2000u));
     g::charge(6);
   }
   const u32 rec0 = player_record::record(0);
-  const bool second = ((g::rd16(b + B_PLAYER) >> 8) & 1u) != ((g::rd32(rec0 + PR_FLAGS) >> 1) & 1u);
+  const bool second = ((g::rd16(b + in_block(OBJ_DRAW_FLAGS)) >> 8) & 1u) != ((g::rd32(rec0 + PR_FLAGS) >> 1) & 1u);
   const u32 p = second ? player_record::record(1) : rec0;
   const u32 pf = g::rd32(p + PR_FLAGS);
   const bool own = player_record::is_local(pf, g::rd32(player_record::kLocalIndex));
@@ -152,7 +152,7 @@ bool pair_side(u32 b) {
     g::charge(3);
   }
   const u32 w = flags(b);
-  g::wr32(b + B_FLAGS, set ? (w | W_PAIR_SIDE) : (w & ~W_PAIR_SIDE));
+  g::wr32(b + in_block(OBJ_STATE_FLAGS), set ? (w | W_PAIR_SIDE) : (w & ~W_PAIR_SIDE));
   g::charge(4);
   return true;
 }
@@ -164,12 +164,12 @@ void nearest_pass(u32 b) {
     const u32 rec = player_record::record(i);
     g::pc(0x800B6F40u);
     const u32 f92 = g::rd32(rec + PR_STATE);
-    const s16 link = g::rds16(b + B_LINK_INDEX);
+    const s16 link = g::rds16(b + in_block(OBJ_BOUND_INDEX));
     g::charge(6);
     if ((f92 & 0x01000000u) && g::rds16(rec + PR_POOL_INDEX) == link && link != -1) {
       const u32 ref = (f92 & 1u) ? 40u : 0u;
-      const s32 dx = s32(g::rd32(b + B_X) - g::rd32(rec + ref));
-      const s32 dz = s32(g::rd32(b + B_Z) - g::rd32(rec + ref + 8));
+      const s32 dx = s32(g::rd32(b + in_block(OBJ_WORLD_POS)) - g::rd32(rec + ref));
+      const s32 dz = s32(g::rd32(b + (in_block(OBJ_WORLD_POS) + 8)) - g::rd32(rec + ref + 8));
       g::pc(0x800B6F80u);
       const g::fs fx = g::fs::cvt(dx), fz = g::fs::cvt(dz);
       const g::fs t0 = fx * fx;
@@ -208,10 +208,10 @@ GUEST_ROUTINE(800B6B28, 800B7200) {
   if (!gx::call1(kEmptyHook, 0x800B6B48u, 255)) return;
   const u32 bracket = g::r(g::V0);
 
-  const u8 c = g::rd8(b + B_COUNTS);
+  const u8 c = g::rd8(b + in_block(OBJ_COUNTDOWNS));
   g::charge(3);
   if (c & 0xE0u) {
-    g::wr8(b + B_COUNTS, u8(c - 32));
+    g::wr8(b + in_block(OBJ_COUNTDOWNS), u8(c - 32));
     g::charge(2);
   }
 
@@ -221,58 +221,58 @@ GUEST_ROUTINE(800B6B28, 800B7200) {
       if (!gx::call1(kCopyService, 0x800B6B84u, b)) return;
     } else {
       g::charge(3);
-      if (g::rd16(b + B_ANNOUNCE) != 0) {
+      if (g::rd16(b + in_block(OBJ_ANNOUNCE)) != 0) {
         if (!(flags(b) & W_NO_ACTIVATION)) {
           if (!gx::call1(kActivation, 0x800B6BA8u, b)) return;
         }
         const u32 w = flags(b);
         g::charge(6);
         if (is_shared(w) && !(w & W_ANNOUNCED)) {
-          const u32 enc = g::rds16(b + B_ANNOUNCE2) == -1 ? kEncode0x1C : kEncode1D;
+          const u32 enc = g::rds16(b + in_block(OBJ_EXTRA_ANNOUNCE)) == -1 ? kEncode0x1C : kEncode1D;
           g::charge(3);
           if (!gx::call4(kLinkQueue, 0x800B6BF0u, enc, b, 0, 0x01000020u)) return;
           g::charge(2);
           if (g::rs(g::V0) >= 0) {
-            g::wr32(b + B_FLAGS, flags(b) | W_ANNOUNCED);
+            g::wr32(b + in_block(OBJ_STATE_FLAGS), flags(b) | W_ANNOUNCED);
             g::charge(3);
           }
         }
       }
       g::pc(0x800B6C20u);
       g::charge(5);
-      if (g::rds16(b + B_LINK_ID) != -1 && g::rds16(b + B_LINK_INDEX) == -1) {
-        if (!gx::call1(prog::kFindObject, 0x800B6C38u, u32(s32(g::rds16(b + B_LINK_ID))))) return;
-        g::wr16(b + B_LINK_INDEX, u16(g::r(g::V0)));
+      if (g::rds16(b + in_block(OBJ_BOUND_ID)) != -1 && g::rds16(b + in_block(OBJ_BOUND_INDEX)) == -1) {
+        if (!gx::call1(prog::kFindObject, 0x800B6C38u, u32(s32(g::rds16(b + in_block(OBJ_BOUND_ID)))))) return;
+        g::wr16(b + in_block(OBJ_BOUND_INDEX), u16(g::r(g::V0)));
         g::charge(1);
       }
       if (!script_run(b)) return;
       g::pc(0x800B6E00u);
       g::charge(3);
       if (!(flags(b) & W_COPY)) {
-        const u8 t = g::rd8(b + B_TIMER);
-        const u16 p = g::rd16(b + B_PLAYER);
+        const u8 t = g::rd8(b + in_block(OBJ_COUNTDOWN));
+        const u16 p = g::rd16(b + in_block(OBJ_DRAW_FLAGS));
         if (t != 0) {
-          g::wr8(b + B_TIMER, u8(t - 1));
-          g::wr16(b + B_PLAYER, u16(p | 0x200u));
+          g::wr8(b + in_block(OBJ_COUNTDOWN), u8(t - 1));
+          g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(p | 0x200u));
         } else {
-          g::wr16(b + B_PLAYER, u16(p & ~0x200u));
+          g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(p & ~0x200u));
         }
         g::charge(7);
       }
     }
     // Age.
     g::pc(0x800B6E40u);
-    const s16 age = g::rds16(b + B_AGE);
+    const s16 age = g::rds16(b + in_block(OBJ_AGE));
     g::charge(3);
     if (age < 0x7FFF) {
-      g::wr16(b + B_AGE, u16(age + 1));
+      g::wr16(b + in_block(OBJ_AGE), u16(age + 1));
       g::charge(2);
     }
     g::charge(2);
     if (flags(b) & W_SHARED) {
       if (!pair_side(b)) return;
     }
-    g::wr32(b + B_FLAGS, flags(b) & ~0x00030080u);
+    g::wr32(b + in_block(OBJ_STATE_FLAGS), flags(b) & ~0x00030080u);
     g::charge(4);
   }
 
@@ -281,18 +281,18 @@ GUEST_ROUTINE(800B6B28, 800B7200) {
 
   g::pc(0x800B7100u);
   g::charge(5);
-  if ((flags(b) & 0x30u) == 0x10u && (g::rd16(b + B_REMOVE) & 0x8000u)) {
+  if ((flags(b) & 0x30u) == 0x10u && (g::rd16(b + in_block(OBJ_REMOVAL)) & 0x8000u)) {
     if (!gx::call1(kRemoveBody, 0x800B7118u, b)) return;
   }
 
   g::charge(2);
   if (flags(b) & W_COPY) {
-    const u8 n = u8(g::rd8(b + B_COUNTS) + 1);
-    g::wr8(b + B_COUNTS, n);
+    const u8 n = u8(g::rd8(b + in_block(OBJ_COUNTDOWNS)) + 1);
+    g::wr8(b + in_block(OBJ_COUNTDOWNS), n);
     g::charge(5);
     if ((n & 0x1Fu) >= 17) {
       // A copy the owner stopped refreshing: one line in the text window.
-      if (!gx::call2(kWindowHex, 0x800B7160u, g::rd16(b + B_ID), 4)) return;
+      if (!gx::call2(kWindowHex, 0x800B7160u, g::rd16(b + in_block(REC_ID)), 4)) return;
       if (!gx::call1(kPutChar, 0x800B7168u, 0x3A)) return;
       if (!gx::call1(kWindowPrint, 0x800B7178u, kStaleText)) return;
       if (!gx::call1(kRemoveBody, 0x800B7184u, b)) return;

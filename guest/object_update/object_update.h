@@ -9,6 +9,8 @@
 
 namespace object_update {
 
+using namespace object_record;  // the object record's shared layout
+
 using player_record::PR_FLAGS;
 using player_record::PR_POOL_INDEX;
 using player_record::PR_STATE;
@@ -17,39 +19,8 @@ using player_record::PR_STATE;
 using prog::kFirstBlock;
 inline u32 body_of(s32 index) { return kFirstBlock + object_pool::kRecordSize * u32(index); }
 
-constexpr u32 B_FLAGS = 0;        // word: flag bits below
-constexpr u32 B_KEY = 8;          // word: key word (set-up entry address)
-constexpr u32 B_PC = 12;          // word: command pointer of the running context
-constexpr u32 B_CONT = 16;        // word: continuation word of the running context
-constexpr u32 B_RESUME = 20;      // word: the own command pointer while the frame script runs
-constexpr u32 B_PC2 = 24;         // word: the second context's command pointer
-constexpr u32 B_CONT2 = 28;       // word: the second context's continuation word
-constexpr u32 B_STACK2 = 32;      // 4 words: the second context's return stack
-constexpr u32 B_H146_2 = 48;      // halfwords: the second context's +146 and +148
-constexpr u32 B_H148_2 = 50;
-constexpr u32 B_PACKED2 = 52;     // halfword: depth | flags << 8 | waiting << 15
-constexpr u32 B_REGS = 60;        // 8 words: script registers R0-R7
-constexpr u32 B_COUNT16 = 108;    // halfword counter
-constexpr u32 B_COUNT8 = 110;     // byte counter
-constexpr u32 B_STACK = 112;      // 4 words: return stack
-constexpr u32 B_DEPTH = 128;      // byte: stack depth 0-4
-constexpr u32 B_CC = 129;         // byte: flags byte (C V Z N in bits 0-3)
-constexpr u32 B_ID = 130;         // halfword: object id
-constexpr u32 B_LINK_INDEX = 132; // s16: pool index of the linked object
-constexpr u32 B_LINK_ID = 134;    // s16: id of the linked object
-constexpr u32 B_AGE = 144;        // s16: frames since creation, up to 0x7FFF
-constexpr u32 B_H146 = 146;       // halfwords of the running context
-constexpr u32 B_H148 = 148;
-constexpr u32 B_PARTNER = 152;    // s16: id of the pair partner
-constexpr u32 B_X = 180;          // s32 position x
-constexpr u32 B_Z = 188;          // s32 position z
-constexpr u32 B_COUNTS = 242;     // byte: countdown (bits 5-7), stale count (bits 0-4)
-constexpr u32 B_ANNOUNCE = 256;   // halfword: announce value
-constexpr u32 B_PLAYER = 258;     // halfword flags: target player bits, record bit 8, bit 9
-constexpr u32 B_PAIR = 266;       // halfword flags: bit 13 pair role
-constexpr u32 B_REMOVE = 270;     // halfword: bit 15 removal request
-constexpr u32 B_ANNOUNCE2 = 334;  // halfword: extra announce value, -1 none
-constexpr u32 B_TIMER = 342;      // byte: countdown keeping +258 bit 9 set
+// The body's fields: the state block of guest/object_pool/record_layout.h,
+// reached at body + in_block(FIELD).
 
 constexpr u32 W_COPY = 1u << 31;
 constexpr u32 W_SKIP = 1u << 30;

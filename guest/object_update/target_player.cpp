@@ -10,7 +10,7 @@ GUEST_ROUTINE(800B7740, 800B780C) {
   const u32 b = g::r(g::A0);
   const u32 p = g::r(g::A2) & 3u;
   g::pc(0x800B7750u);
-  g::wr16(b + B_PLAYER, u16((g::rd16(b + B_PLAYER) & 0xFFFCu) | p));
+  g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16((g::rd16(b + in_block(OBJ_DRAW_FLAGS)) & 0xFFFCu) | p));
   g::charge(8);
   u32 r = p;
   if (p == 3) {
@@ -34,8 +34,8 @@ GUEST_ROUTINE(800B7740, 800B780C) {
     }
   }
   g::pc(0x800B77E0u);
-  const u16 v = u16((g::rd16(b + B_PLAYER) & 0xFFF3u) | (r << 2));
-  g::wr16(b + B_PLAYER, v);
+  const u16 v = u16((g::rd16(b + in_block(OBJ_DRAW_FLAGS)) & 0xFFF3u) | (r << 2));
+  g::wr16(b + in_block(OBJ_DRAW_FLAGS), v);
   g::rz(g::V0, v);
   g::charge(6);
   fr.pop();

@@ -54,7 +54,7 @@ bool file_action(u32 b, u32 pt, u32 er, u32 em, u32 x, u32 y, u32 args, u32 site
   g::wr32(args, em);
   for (u32 k = 0; k < 3; ++k) g::wr32(args + 4 + 4 * k, g::rd32(pt + 4 * k));
   g::wr16(args + 16, u16(y));
-  g::wr16(args + 18, g::rd16(b + SB_ID));
+  g::wr16(args + 18, g::rd16(b + in_block(REC_ID)));
   g::charge(12);
   return gx::call4(kLinkQueue, site, kEncodeAction, args, 0, kActionFlags);
 }
@@ -70,7 +70,7 @@ GUEST_ROUTINE(800BE7F0, 800BE9BC) {
   const u32 ev = g::r(g::A3);
   g::pc(0x800BE7FCu);
   g::charge(5);
-  if (s32(g::rd32(b + SB_FLAGS)) < 0) {
+  if (s32(g::rd32(b + in_block(OBJ_STATE_FLAGS))) < 0) {
     fr.pop();
     g::ret();
     return;

@@ -11,10 +11,10 @@ GUEST_ROUTINE(800BCC30, 800BCD7C) {
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
   g::pc(0x800BCC3Cu);
-  const u32 cmd = g::rd32(b + SB_COMMAND);
-  g::wr32(b + SB_CONTINUE, cmd);
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
+  g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
   g::charge(6);
-  if ((g::rd32(b + SB_FLAGS) & kNoRemote) == 0) {
+  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & kNoRemote) == 0) {
     const u32 p = g::rd32(cmd + 4);
     const s32 id = p == 0xFFFFFFFFu ? -1 : s32(g::rds16(p));
     g::charge(6);
@@ -33,14 +33,14 @@ GUEST_ROUTINE(800BCC30, 800BCD7C) {
       }
     }
     g::pc(0x800BCCB0u);
-    const u32 c = g::rd32(b + SB_COMMAND);
+    const u32 c = g::rd32(b + in_block(OBJ_SCRIPT_PC));
     const s16 k = g::rds16(c);
-    g::wr16(b + SB_PART_NUMBER, u16(k == -1 ? 0 : k));
+    g::wr16(b + in_block(OBJ_PARENT_PART_NO), u16(k == -1 ? 0 : k));
     g::charge(6);
-    if (!gx::call3(kBindByIndex, 0x800BCCD4u, b, u32(s32(n)), u32(s32(g::rds16(b + SB_PART_NUMBER))))) return;
+    if (!gx::call3(kBindByIndex, 0x800BCCD4u, b, u32(s32(n)), u32(s32(g::rds16(b + in_block(OBJ_PARENT_PART_NO)))))) return;
     g::pc(0x800BCCDCu);
     g::charge(5);
-    if (sends(g::rd32(b + SB_FLAGS))) {
+    if (sends(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
       if (!gx::call4(kLinkQueue, 0x800BCD08u, kEncodeAttach, b, 0, kAcked)) return;
       g::charge(2);
       if (s32(g::r(g::V0)) < 0) {  // the queue refused the message: try again next frame
@@ -51,12 +51,12 @@ GUEST_ROUTINE(800BCC30, 800BCD7C) {
       }
     }
     g::pc(0x800BCD18u);
-    if (!gx::call4(kOrientation, 0x800BCD30u, b, u32(s32(g::rds16(b + SB_PARENT_PART))), b + SB_REL_POS,
-                   b + SB_REL_ANGLES))
+    if (!gx::call4(kOrientation, 0x800BCD30u, b, u32(s32(g::rds16(b + in_block(OBJ_PARENT_PART)))), b + in_block(OBJ_LOCAL_POS),
+                   b + in_block(OBJ_LOCAL_ANGLES)))
       return;
   }
   g::pc(0x800BCD38u);
-  g::wr32(b + SB_COMMAND, g::rd32(b + SB_COMMAND) + 8u);
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 8u);
   g::charge(5);
   fr.restore(g::S0, 16);
   fr.pop();

@@ -8,17 +8,17 @@ using namespace script_aiming;
 namespace {
 
 void advance(u32 b, u32 len) {
-  const u32 next = g::rd32(b + SB_COMMAND) + len;
+  const u32 next = g::rd32(b + in_block(OBJ_SCRIPT_PC)) + len;
   g::r(g::V0, next);
   g::charge(3);
-  g::wr32(b + SB_COMMAND, next);
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
   g::ret();
 }
 
 // The action code from a command word, unless the word is 0xFFFFFFFF.
 void action_code(u32 b, u32 w) {
   g::charge(3);
-  if (w != 0xFFFFFFFFu) g::wr16(b + SB_ACTION_CODE, u16(w));
+  if (w != 0xFFFFFFFFu) g::wr16(b + in_block(OBJ_ACTION_CODE), u16(w));
 }
 
 }  // namespace
@@ -27,12 +27,12 @@ void action_code(u32 b, u32 w) {
 GUEST_ROUTINE(800BE680, 800BE6B0) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BE680u);
-  const u32 cmd = g::rd32(b + SB_COMMAND);
-  g::wr16(b + SB_CODES, g::rd16(cmd));
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
+  g::wr16(b + in_block(OBJ_CODES), g::rd16(cmd));
   const u32 w = g::rd32(cmd + 4);
-  g::wr16(b + SB_CODES + 2, u16(w >> 16));
-  g::wr16(b + SB_CODES + 4, u16(w));
-  g::wr8(b + SB_CODE_POS, 0);
+  g::wr16(b + in_block(OBJ_CODES) + 2, u16(w >> 16));
+  g::wr16(b + in_block(OBJ_CODES) + 4, u16(w));
+  g::wr8(b + in_block(OBJ_CODE_POS), 0);
   g::charge(9);
   advance(b, 8);
 }
@@ -41,8 +41,8 @@ GUEST_ROUTINE(800BE680, 800BE6B0) {
 GUEST_ROUTINE(800BE6B4, 800BE734) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BE6B4u);
-  const u32 cmd = g::rd32(b + SB_COMMAND);
-  g::wr32(b + SB_CONTINUE, cmd);
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
+  g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
   const u32 w = g::rd32(cmd);
   const u32 sel = (w >> 8) & 3u;
   const u8 first = u8(w >> 16);
@@ -54,19 +54,19 @@ GUEST_ROUTINE(800BE6B4, 800BE734) {
   g::r(g::A3, second);
   g::charge(14);
   if (sel & 1u) {
-    g::wr32(b + SB_SLOT_A, s);
+    g::wr32(b + in_block(OBJ_STATE_SLOT_A), s);
     g::wr8(b + 252, first);
     g::wr8(b + 254, second);
     g::charge(3);
   }
   if (sel & 2u) {
-    g::wr32(b + SB_SLOT_B, s);
+    g::wr32(b + in_block(OBJ_STATE_SLOT_B), s);
     g::wr8(b + 253, first);
     g::wr8(b + 255, second);
     g::charge(3);
   }
   g::charge(4);
-  if ((g::rd32(b + SB_FLAGS) & 0x10u) == 0) g::wr16(b + SB_STATE_COUNT, 32);
+  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & 0x10u) == 0) g::wr16(b + in_block(OBJ_STATE_REPEATS), 32);
   advance(b, 8);
 }
 
@@ -74,8 +74,8 @@ GUEST_ROUTINE(800BE6B4, 800BE734) {
 GUEST_ROUTINE(800BE738, 800BE77C) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BE738u);
-  const u32 cmd = g::rd32(b + SB_COMMAND);
-  for (u32 i = 0; i < 3; ++i) g::wr32(b + SB_ACTION_POINT + 4 * i, g::rd32(cmd + 4 + 4 * i));
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
+  for (u32 i = 0; i < 3; ++i) g::wr32(b + in_block(OBJ_ACTION_POINT) + 4 * i, g::rd32(cmd + 4 + 4 * i));
   g::charge(8);
   action_code(b, g::rd32(cmd + 16));
   advance(b, 20);
@@ -85,9 +85,9 @@ GUEST_ROUTINE(800BE738, 800BE77C) {
 GUEST_ROUTINE(800BE780, 800BE7C8) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BE780u);
-  const u32 cmd = g::rd32(b + SB_COMMAND);
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   for (u32 i = 0; i < 3; ++i) {
-    const u32 at = b + SB_ACTION_POINT + 4 * i;
+    const u32 at = b + in_block(OBJ_ACTION_POINT) + 4 * i;
     g::wr32(at, g::rd32(at) + g::rd32(cmd + 4 + 4 * i));
     g::charge(4);
   }
@@ -98,6 +98,6 @@ GUEST_ROUTINE(800BE780, 800BE7C8) {
 GUEST_ROUTINE(800BE7CC, 800BE7EC) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BE7CCu);
-  action_code(b, g::rd32(g::rd32(b + SB_COMMAND) + 4));
+  action_code(b, g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4));
   advance(b, 8);
 }

@@ -15,37 +15,37 @@ GUEST_ROUTINE(800BE2D0, 800BE678) {
   g::r(g::SP, g::r(g::SP) - 16u);
   const u32 b = g::r(g::A0);
   g::pc(0x800BE2D4u);
-  u32 cmd = g::rd32(b + SB_COMMAND);
+  u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   g::charge(4);
-  if ((g::rd32(b + SB_FLAGS) & kWaitFlag) == 0) {
-    for (u32 i = 0; i < 3; ++i) g::wr32(b + SB_MOVE_START + 4 * i, g::rd32(b + SB_REL_POS + 4 * i));
+  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & kWaitFlag) == 0) {
+    for (u32 i = 0; i < 3; ++i) g::wr32(b + in_block(OBJ_MOVE_START) + 4 * i, g::rd32(b + in_block(OBJ_LOCAL_POS) + 4 * i));
     const s16 c = g::rds16(cmd);
-    g::wr16(b + SB_WAIT, u16(c < 0 ? -s32(c) : s32(c)));
+    g::wr16(b + in_block(OBJ_SCRIPT_WAIT), u16(c < 0 ? -s32(c) : s32(c)));
     g::charge(14);
-    if (g::rds16(b + SB_WAIT) == 0) {  // nothing to move: the command stays
+    if (g::rds16(b + in_block(OBJ_SCRIPT_WAIT)) == 0) {  // nothing to move: the command stays
       g::r(g::SP, g::r(g::SP) + 16u);
       g::ret();
       return;
     }
-    g::wr32(b + SB_FLAGS, g::rd32(b + SB_FLAGS) | kWaitFlag);
+    g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | kWaitFlag);
     g::charge(4);
   }
   g::pc(0x800BE360u);
-  cmd = g::rd32(b + SB_COMMAND);
+  cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   const s16 c = g::rds16(cmd);
-  const s32 n = g::rds16(b + SB_WAIT);
+  const s32 n = g::rds16(b + in_block(OBJ_SCRIPT_WAIT));
   g::charge(6);
   if (c < 0) {
     const s32 big_n = s16(-s32(c));
     for (u32 i = 0; i < 3; ++i) {
       g::pc(0x800BE380u + 0x30u * i);
-      const s32 s = s32(g::rd32(b + SB_MOVE_START + 4 * i));
+      const s32 s = s32(g::rd32(b + in_block(OBJ_MOVE_START) + 4 * i));
       const s32 t = s32(g::rd32(cmd + 4 + 4 * i));
       g::mult(u32(n), u32(s) - u32(t));
       const u32 d = g::lo();
       g::charge(8);
       const s32 q = gx::div_checked(d, u32(big_n), 0x800BE398u + 0x30u * i, 38, 0x800BE3B0u + 0x30u * i);
-      g::wr32(b + SB_REL_POS + 4 * i, u32(t) + u32(q));
+      g::wr32(b + in_block(OBJ_LOCAL_POS) + 4 * i, u32(t) + u32(q));
       g::charge(2);
     }
   } else {
@@ -58,23 +58,23 @@ GUEST_ROUTINE(800BE2D0, 800BE678) {
       const s32 h = g::rds16(prog::kSineTable + 2u * ((u32(a) + 0x4000u) & 0xFFFFu));
       const s32 w = 0x2000 - ((h + (h < 0 ? 1 : 0)) >> 1);
       g::charge(10);
-      const s32 s = s32(g::rd32(b + SB_MOVE_START + 4 * i));
+      const s32 s = s32(g::rd32(b + in_block(OBJ_MOVE_START) + 4 * i));
       const s32 t = s32(g::rd32(cmd + 4 + 4 * i));
       g::pc(0x800BE4C0u + 0x60u * i);
       const g::fs f = g::fs::cvt(w) * k;
       const g::fs gg = g::fs::cvt(s32(u32(s) - u32(t))) * f;
       const g::fs p = gg + g::fs::cvt(t);
-      g::wr32(b + SB_REL_POS + 4 * i, u32(g::fs::trunc(p)));
+      g::wr32(b + in_block(OBJ_LOCAL_POS) + 4 * i, u32(g::fs::trunc(p)));
       g::charge(14);
     }
   }
   g::pc(0x800BE610u);
-  const s16 left = s16(g::rd16(b + SB_WAIT) - 1u);
-  g::wr16(b + SB_WAIT, u16(left));
+  const s16 left = s16(g::rd16(b + in_block(OBJ_SCRIPT_WAIT)) - 1u);
+  g::wr16(b + in_block(OBJ_SCRIPT_WAIT), u16(left));
   g::charge(4);
   if (left < 0) {  // the target is reached: the script goes on
-    g::wr32(b + SB_FLAGS, g::rd32(b + SB_FLAGS) & 0xFFFFFEFFu);
-    g::wr32(b + SB_COMMAND, g::rd32(b + SB_COMMAND) + 16u);
+    g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) & 0xFFFFFEFFu);
+    g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 16u);
     g::charge(6);
   }
   g::r(g::SP, g::r(g::SP) + 16u);

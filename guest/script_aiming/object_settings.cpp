@@ -16,7 +16,7 @@ void leave24(const gx::frame& fr) {
 
 void advance(u32 b, u32 len, u32 at) {
   g::pc(at);
-  g::wr32(b + SB_COMMAND, g::rd32(b + SB_COMMAND) + len);
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + in_block(OBJ_SCRIPT_PC)) + len);
   g::charge(3);
 }
 
@@ -33,9 +33,9 @@ u16 switch_bit(u16 flags, u8 sw, u16 bit) {
 GUEST_ROUTINE(800BD578, 800BD590) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BD578u);
-  const u32 cmd = g::rd32(b + SB_COMMAND);
-  g::wr16(b + SB_SETTING_270, g::rd16(cmd));
-  g::wr32(b + SB_COMMAND, cmd + 4u);
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
+  g::wr16(b + in_block(OBJ_REMOVAL), g::rd16(cmd));
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), cmd + 4u);
   g::charge(7);
   g::ret();
 }
@@ -43,9 +43,9 @@ GUEST_ROUTINE(800BD578, 800BD590) {
 GUEST_ROUTINE(800BD594, 800BD5AC) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BD594u);
-  const u32 cmd = g::rd32(b + SB_COMMAND);
-  g::wr8(b + SB_SETTING_342, g::rd8(cmd + 1));
-  g::wr32(b + SB_COMMAND, cmd + 4u);
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
+  g::wr8(b + in_block(OBJ_COUNTDOWN), g::rd8(cmd + 1));
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), cmd + 4u);
   g::charge(7);
   g::ret();
 }
@@ -57,10 +57,10 @@ GUEST_ROUTINE(800BD2FC, 800BD434) {
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
   g::pc(0x800BD30Cu);
-  const u32 cmd = g::rd32(b + SB_COMMAND);
-  g::wr32(b + SB_CONTINUE, cmd);
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
+  g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
   const s16 m = g::rds16(cmd);
-  u16 f = g::rd16(b + SB_OBJ_FLAGS);
+  u16 f = g::rd16(b + in_block(OBJ_DRAW_FLAGS));
   g::charge(8);
   switch (m) {
     case 0: f = u16((f | 0x10) & ~0x20); break;
@@ -69,13 +69,13 @@ GUEST_ROUTINE(800BD2FC, 800BD434) {
     case 3: f = u16(f | 0x30); break;
     default: break;
   }
-  g::wr16(b + SB_OBJ_FLAGS, f);
+  g::wr16(b + in_block(OBJ_DRAW_FLAGS), f);
   g::charge(5);
   g::pc(0x800BD3A0u);
-  const u32 w = g::rd32(g::rd32(b + SB_COMMAND) + 4);
-  g::wr32(b + SB_HEIGHT, w == 0xFFFFFFFFu ? g::rd32(b + SB_REL_Y) : w);
+  const u32 w = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4);
+  g::wr32(b + in_block(OBJ_ALT_HEIGHT), w == 0xFFFFFFFFu ? g::rd32(b + (in_block(OBJ_LOCAL_POS) + 4)) : w);
   g::charge(7);
-  if ((g::rd16(b + SB_OBJ_FLAGS) & 0x20) != 0 && sends(g::rd32(b + SB_FLAGS))) {
+  if ((g::rd16(b + in_block(OBJ_DRAW_FLAGS)) & 0x20) != 0 && sends(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
     g::charge(6);
     bool refused = false;
     if (!queue(0x800BD410u, kEncodeHeight, b, kAcked, refused)) return;
@@ -97,24 +97,24 @@ GUEST_ROUTINE(800BD438, 800BD574) {
   g::r(g::S0, b);
   g::pc(0x800BD44Cu);
   g::charge(4);
-  if ((g::rd32(b + SB_FLAGS) & kNoRemote) == 0) {
-    const u32 cmd = g::rd32(b + SB_COMMAND);
-    g::wr32(b + SB_CONTINUE, cmd);
+  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & kNoRemote) == 0) {
+    const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
+    g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
     g::charge(3);
-    u16 f = switch_bit(g::rd16(b + SB_OBJ_FLAGS), g::rd8(cmd + 1), 0x40);
-    g::wr16(b + SB_OBJ_FLAGS, f);
-    f = switch_bit(g::rd16(b + SB_OBJ_FLAGS), g::rd8(cmd), 0x80);
-    g::wr16(b + SB_OBJ_FLAGS, f);
+    u16 f = switch_bit(g::rd16(b + in_block(OBJ_DRAW_FLAGS)), g::rd8(cmd + 1), 0x40);
+    g::wr16(b + in_block(OBJ_DRAW_FLAGS), f);
+    f = switch_bit(g::rd16(b + in_block(OBJ_DRAW_FLAGS)), g::rd8(cmd), 0x80);
+    g::wr16(b + in_block(OBJ_DRAW_FLAGS), f);
     g::pc(0x800BD4ECu);
-    const u32 p = g::rd32(g::rd32(b + SB_COMMAND) + 4);
+    const u32 p = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4);
     const u16 h = p == 0xFFFFFFFFu ? u16(0xFFFF) : g::rd16(p);
     g::r(g::S1, h);
     g::charge(8);
-    if (s16(h) != g::rds16(b + SB_SHARED_H)) {
+    if (s16(h) != g::rds16(b + in_block(OBJ_TARGET_ID))) {
       g::charge(4);
-      if (sends(g::rd32(b + SB_FLAGS))) {
+      if (sends(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
         const u32 sp = fr.sp();
-        g::wr16(sp + 16, g::rd16(b + SB_ID));
+        g::wr16(sp + 16, g::rd16(b + in_block(REC_ID)));
         g::wr16(sp + 18, h);
         g::charge(3);
         bool refused = false;
@@ -127,7 +127,7 @@ GUEST_ROUTINE(800BD438, 800BD574) {
           return;
         }
       }
-      g::wr16(b + SB_SHARED_H, h);
+      g::wr16(b + in_block(OBJ_TARGET_ID), h);
       g::charge(1);
     }
   }
@@ -145,12 +145,12 @@ GUEST_ROUTINE(800BD5B0, 800BD658) {
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
   g::pc(0x800BD5C0u);
-  const u32 cmd = g::rd32(b + SB_COMMAND);
-  g::wr32(b + SB_CONTINUE, cmd);
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
+  g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
   const s16 s = g::rds16(cmd);
-  g::wr16(b + SB_TURN, s == -1 ? u16(0x4000) : u16(2 * s32(s)));
+  g::wr16(b + in_block(OBJ_TURN), s == -1 ? u16(0x4000) : u16(2 * s32(s)));
   g::charge(10);
-  if (sends(g::rd32(b + SB_FLAGS))) {
+  if (sends(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
     g::charge(4);
     bool refused = false;
     if (!queue(0x800BD620u, kEncodeTurn, b, kAcked, refused)) return;

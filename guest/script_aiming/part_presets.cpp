@@ -26,10 +26,10 @@ GUEST_ROUTINE(800BD0CC, 800BD2F8) {
   const u32 b = g::r(g::A0);
   g::r(g::S1, b);
   g::pc(0x800BD0E8u);
-  const u32 cmd = g::rd32(b + SB_COMMAND);
-  g::wr32(b + SB_CONTINUE, cmd);
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
+  g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
   g::charge(7);
-  if ((g::rd32(b + SB_FLAGS) & kNoRemote) == 0) {
+  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & kNoRemote) == 0) {
     const u16 v = g::rd16(cmd);
     const u8 p = g::rd8(cmd + 2);
     g::r(g::S0, v);
@@ -38,9 +38,9 @@ GUEST_ROUTINE(800BD0CC, 800BD2F8) {
     if (v != 0xFFFFu && p < 32) {
       g::pc(0x800BD11Cu);
       g::charge(4);
-      if (sends(g::rd32(b + SB_FLAGS))) {
+      if (sends(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
         const u32 sp = fr.sp();
-        g::wr16(sp + 16, g::rd16(b + SB_ID));
+        g::wr16(sp + 16, g::rd16(b + in_block(REC_ID)));
         g::wr8(sp + 18, p);
         g::wr16(sp + 20, v);
         g::charge(5);
@@ -72,12 +72,12 @@ GUEST_ROUTINE(800BD0CC, 800BD2F8) {
         }
       }
       g::pc(0x800BD2B8u);
-      g::wr32(b + SB_PRESET_MASK, g::rd32(b + SB_PRESET_MASK) | (1u << p));
+      g::wr32(b + in_block(OBJ_PRESET_PARTS), g::rd32(b + in_block(OBJ_PRESET_PARTS)) | (1u << p));
       g::charge(6);
     }
   }
   g::pc(0x800BD2D0u);
-  g::wr32(b + SB_COMMAND, g::rd32(b + SB_COMMAND) + 4u);
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4u);
   g::charge(4);
   leave(fr);
 }

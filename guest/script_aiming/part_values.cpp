@@ -37,7 +37,7 @@ namespace {
 
 // The argument block of messages 0x3D and 0x3F at sp + 16.
 void message_block(u32 sp, u32 b, u32 s2, s16 value) {
-  g::wr16(sp + 16, g::rd16(b + SB_ID));
+  g::wr16(sp + 16, g::rd16(b + in_block(REC_ID)));
   g::wr8(sp + 18, u8(s2));
   g::wr16(sp + 20, u16(value));
   g::charge(5);
@@ -64,7 +64,7 @@ GUEST_ROUTINE(800BCD80, 800BD0C8) {
   const u32 b = g::r(g::A0);
   g::r(g::S1, b);
   g::pc(0x800BCDA0u);
-  const u32 cmd = g::rd32(b + SB_COMMAND);
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   const u32 s3 = g::rd32(cmd + 4);
   const u32 s2 = u32(s32(g::rd32(cmd)) >> 8);
   g::r(g::S3, s3);
@@ -76,7 +76,7 @@ GUEST_ROUTINE(800BCD80, 800BD0C8) {
     g::r(g::S0, u32(s32(a)));
     g::pc(0x800BCDD8u);
     g::charge(4);
-    if (sends(g::rd32(b + SB_FLAGS))) {
+    if (sends(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
       message_block(fr.sp(), b, s2, a);
       if (!gx::call4(kLinkQueue, 0x800BCE10u, kEncodePartA, fr.sp() + 16, 0, kAcked)) return;
       g::charge(2);
@@ -104,7 +104,7 @@ GUEST_ROUTINE(800BCD80, 800BD0C8) {
       }
     }
     g::pc(0x800BCF20u);
-    g::wr32(b + SB_PART_MASK, g::rd32(b + SB_PART_MASK) | (1u << (u32(p) & 31u)));
+    g::wr32(b + in_block(OBJ_VALUE_PARTS), g::rd32(b + in_block(OBJ_VALUE_PARTS)) | (1u << (u32(p) & 31u)));
     g::charge(6);
   }
   const s16 v = s16(s3);
@@ -126,7 +126,7 @@ GUEST_ROUTINE(800BCD80, 800BD0C8) {
     }
   }
   g::pc(0x800BD0A0u);
-  g::wr32(b + SB_COMMAND, g::rd32(b + SB_COMMAND) + 8u);
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 8u);
   g::charge(4);
   leave(fr);
 }

@@ -12,16 +12,16 @@ constexpr u32 kBothText = 0x802C3D20u;  // string printed after an award to both
 // Advances the award step: 0-2 become 3-5, 3-5 stay, 6 and above restart at
 // the set-up base (at most 2). Returns the new step.
 u32 step_update(u32 b) {
-  u32 x = g::rd8(b + SB_STEP);
+  u32 x = g::rd8(b + in_block(OBJ_AWARD_STEP));
   g::charge(4);
   if (x < 3) {
     x += 3;
   } else if (x >= 6) {
-    x = g::rd8(b + SB_SETUP) & 0x0Fu;
+    x = g::rd8(b + in_block(OBJ_ACTION_SETUP)) & 0x0Fu;
     g::charge(4);
     if (x >= 2) x = 2;
   }
-  g::wr8(b + SB_STEP, u8(x));
+  g::wr8(b + in_block(OBJ_AWARD_STEP), u8(x));
   g::charge(2);
   return x & 0xFFu;
 }
@@ -29,8 +29,8 @@ u32 step_update(u32 b) {
 // One award to `player`: the step update, then the value or step-chosen award.
 bool award(u32 b, u32 player, bool by_step, s16 value, u32 site) {
   const u32 x = step_update(b);
-  const u32 opt = g::rd16(b + SB_OBJ_FLAGS) & 0x4000u;
-  const u32 setup = g::rd8(b + SB_SETUP) & 0xC0u;
+  const u32 opt = g::rd16(b + in_block(OBJ_DRAW_FLAGS)) & 0x4000u;
+  const u32 setup = g::rd8(b + in_block(OBJ_ACTION_SETUP)) & 0xC0u;
   g::charge(4);
   return gx::call4(by_step ? kAwardStep : kAwardValue, site, player, opt, by_step ? x : u32(s32(value)), setup);
 }
@@ -41,14 +41,14 @@ bool award(u32 b, u32 player, bool by_step, s16 value, u32 site) {
 GUEST_ROUTINE(800BE158, 800BE198) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BE158u);
-  const u32 w = g::rd32(g::rd32(b + SB_COMMAND));
-  const u16 f = g::rd16(b + SB_OBJ_FLAGS);
-  g::wr16(b + SB_OBJ_FLAGS, (w & 0x100u) ? u16(f | 0x4000u) : u16(f & ~0x4000u));
-  g::wr16(b + SB_POINTS, u16(w >> 16));
+  const u32 w = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)));
+  const u16 f = g::rd16(b + in_block(OBJ_DRAW_FLAGS));
+  g::wr16(b + in_block(OBJ_DRAW_FLAGS), (w & 0x100u) ? u16(f | 0x4000u) : u16(f & ~0x4000u));
+  g::wr16(b + in_block(OBJ_POINTS), u16(w >> 16));
   g::charge(12);
-  const u32 next = g::rd32(b + SB_COMMAND) + 4u;
+  const u32 next = g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4u;
   g::r(g::V0, next);
-  g::wr32(b + SB_COMMAND, next);
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
   g::ret();
 }
 
@@ -60,10 +60,10 @@ GUEST_ROUTINE(800BDA5C, 800BDFAC) {
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
   g::pc(0x800BDA70u);
-  const u32 f = g::rd32(b + SB_FLAGS);
+  const u32 f = g::rd32(b + in_block(OBJ_STATE_FLAGS));
   g::charge(5);
   if (f & 0x10000u) {
-    const s16 v = g::rds16(b + SB_POINTS);
+    const s16 v = g::rds16(b + in_block(OBJ_POINTS));
     const bool by_step = v == -1;
     const u32 local = g::rd32(player_record::kLocalIndex);
     g::charge(6);
@@ -83,16 +83,16 @@ GUEST_ROUTINE(800BDA5C, 800BDFAC) {
     } else if ((f & 0x20000u) == 0) {
       // An object that does not tell the other cabinet awards only the value form.
       step_update(b);
-      const u32 opt = g::rd16(b + SB_OBJ_FLAGS) & 0x4000u;
-      const u32 setup = g::rd8(b + SB_SETUP) & 0xC0u;
+      const u32 opt = g::rd16(b + in_block(OBJ_DRAW_FLAGS)) & 0x4000u;
+      const u32 setup = g::rd8(b + in_block(OBJ_ACTION_SETUP)) & 0xC0u;
       g::charge(4);
       if (!gx::call4(kAwardValue, 0x800BDF70u, player_record::record(local), opt, by_step ? 0u : u32(s32(v)), setup))
         return;
     }
   }
   g::pc(0x800BDF80u);
-  const u32 next = g::rd32(b + SB_COMMAND) + 4u;
-  g::wr32(b + SB_COMMAND, next);
+  const u32 next = g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4u;
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
   g::r(g::V0, next);
   g::charge(3);
   fr.restore(g::S0, 16);

@@ -12,12 +12,12 @@ GUEST_ROUTINE(800BDFB0, 800BE154) {
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
   g::pc(0x800BDFC4u);
-  u32 part = g::rd8(g::rd32(b + SB_COMMAND) + 1);
+  u32 part = g::rd8(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 1);
   if (part == 0xFFu) part = 4;
   g::r(g::S1, part);
-  const u32 f = g::rd32(b + SB_FLAGS);
+  const u32 f = g::rd32(b + in_block(OBJ_STATE_FLAGS));
   g::charge(9);
-  if ((f & 0x10000u) != 0 && g::rds16(b + SB_POINTS) != -1) {
+  if ((f & 0x10000u) != 0 && g::rds16(b + in_block(OBJ_POINTS)) != -1) {
     const u32 sp = fr.sp();
     const u32 eye = player_record::local_record();
     g::wr32(sp + 16, sp + 24);
@@ -27,7 +27,7 @@ GUEST_ROUTINE(800BDFB0, 800BE154) {
     g::wr32(sp + 24, g::rd32(sp + 24) - 320u);
     g::wr32(sp + 28, 240u - g::rd32(sp + 28));
     g::charge(6);
-    const u32 flags = g::rd32(b + SB_FLAGS);
+    const u32 flags = g::rd32(b + in_block(OBJ_STATE_FLAGS));
     bool show = false, send = false;
     if (sends(flags)) {
       if (flags & 0x8000u) {
@@ -42,15 +42,15 @@ GUEST_ROUTINE(800BDFB0, 800BE154) {
     }
     g::charge(8);
     if (show) {
-      if (!gx::call2(kPointDisplay, 0x800BE0A4u, sp + 24, u32(s32(g::rds16(b + SB_POINTS))))) return;
+      if (!gx::call2(kPointDisplay, 0x800BE0A4u, sp + 24, u32(s32(g::rds16(b + in_block(OBJ_POINTS)))))) return;
     }
     if (send) {
       g::pc(0x800BE0B0u);
-      const s32 v = g::rds16(b + SB_POINTS);
+      const s32 v = g::rds16(b + in_block(OBJ_POINTS));
       // v / 1000 by the compiler's multiply: high word of v * 0x10624DD3, >> 6, +1 when negative.
       const s32 hi = s32((s64(v) * 0x10624DD3LL) >> 32);
       const s32 q = (hi >> 6) + (v < 0 ? 1 : 0);
-      g::wr16(sp + 32, g::rd16(b + SB_ID));
+      g::wr16(sp + 32, g::rd16(b + in_block(REC_ID)));
       g::wr8(sp + 34, u8(part));
       g::wr8(sp + 35, u8(q));
       g::charge(14);
@@ -58,7 +58,7 @@ GUEST_ROUTINE(800BDFB0, 800BE154) {
     }
   }
   g::pc(0x800BE128u);
-  g::wr32(b + SB_COMMAND, g::rd32(b + SB_COMMAND) + 4u);
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4u);
   g::charge(3);
   fr.restore(g::S0, 44);
   fr.restore(g::S1, 48);

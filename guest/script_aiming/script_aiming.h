@@ -14,45 +14,8 @@ using player_record::PR_FLAGS;
 
 using namespace object_record;  // the object record's shared layout
 
-// ---- script block (offsets from the block, the record's +24) ------------------------------
-enum : u32 {
-  SB_FLAGS = 0,         // word: script flags
-  SB_COMMAND = 12,      // word: command pointer
-  SB_CONTINUE = 16,     // word: continuation pointer
-  SB_ID = 130,          // u16: object id
-  SB_PARENT = 136,      // s16: parent index
-  SB_PARENT_PART = 138, // s16: parent part index, or a negative code
-  SB_PARENT_ID = 140,   // s16: parent's object id
-  SB_PART_NUMBER = 142, // s16: parent part number
-  SB_REL_POS = 168,     // three s32: position relative to the parent
-  SB_REL_ANGLES = 224,  // three s16: angles relative to the parent
-  SB_REL_Y = 172,       // s32: the relative position's second word
-  SB_COUNTER_BYTE = 242,// u8: top three bits a frame countdown
-  SB_ENTRY_VALUE = 256, // u16: value from the player's entry
-  SB_HEIGHT = 220,      // s32: value whose low 24 bits go to the other cabinet
-  SB_OBJ_FLAGS = 258,   // u16: object flags
-  SB_SETTING_270 = 270, // u16: set by a command operand
-  SB_TURN = 308,        // u16: set by the turn command
-  SB_SHARED_H = 324,    // s16: halfword told to the other cabinet
-  SB_SETTING_342 = 342, // u8: set by a command operand
-  SB_POINTS = 332,      // s16: point value, -1 = step-chosen award
-  SB_SETUP = 336,       // u8: action set-up byte
-  SB_STEP = 339,        // u8: award step
-  SB_WAIT = 146,        // s16: wait counter
-  SB_MOVE_START = 312,  // three s32: where the move started
-  SB_SAVED_COMMAND = 24,// word: saved context's command pointer, -1 = none
-  SB_SAVED_STATE = 52,  // u16: saved context's depth, condition byte and wait flag
-  SB_STATE_COUNT = 152, // u16: state countdown
-  SB_SLOT_A = 244,      // word; bytes +252 and +254
-  SB_SLOT_B = 248,      // word; bytes +253 and +255
-  SB_ACTION_FIELD = 266,// u16: action number and bits
-  SB_ACTION_POINT = 292,// three s32: the action point
-  SB_ACTION_CODE = 304, // u16: the action code
-  SB_CODES = 326,       // three u16: the code list
-  SB_CODE_POS = 340,    // u8: the code list position
-  SB_PART_MASK = 284,   // word: parts that received a value A
-  SB_PRESET_MASK = 288, // word: parts that received a preset command
-};
+// ---- script block: the state block of guest/object_pool/record_layout.h, reached at
+// block + in_block(FIELD) (the block is the record's +24).
 constexpr u32 kNoRemote = 0x80000000u;  // script flag: the object does not run its own script
 constexpr u32 kWaitFlag = 0x100u;       // script flag: a waiting command is running
 

@@ -14,17 +14,17 @@ constexpr u32 kStopScript = 0x8023FC60u;    // fixed script a stopped secondary 
 GUEST_ROUTINE(800BE19C, 800BE1C8) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BE19Cu);
-  const u32 cmd = g::rd32(b + SB_COMMAND);
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   g::charge(4);
-  if ((g::rd32(b + SB_FLAGS) & kSwapped) == 0) {
-    g::wr32(b + SB_SAVED_COMMAND, g::rd32(cmd + 4));
-    g::wr16(b + SB_SAVED_STATE, 0);
+  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & kSwapped) == 0) {
+    g::wr32(b + in_block(OBJ_SCRIPT2_PC), g::rd32(cmd + 4));
+    g::wr16(b + in_block(OBJ_SCRIPT2_STATE), 0);
     g::charge(4);
   }
-  const u32 next = g::rd32(b + SB_COMMAND) + 8u;
+  const u32 next = g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 8u;
   g::r(g::V0, next);
   g::charge(3);
-  g::wr32(b + SB_COMMAND, next);
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
   g::ret();
 }
 
@@ -32,16 +32,16 @@ GUEST_ROUTINE(800BE1CC, 800BE1FC) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BE1CCu);
   g::charge(4);
-  if (g::rd32(b + SB_FLAGS) & kSwapped) {
+  if (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & kSwapped) {
     g::r(g::V0, kStopScript);
-    g::wr32(b + SB_COMMAND, kStopScript);
+    g::wr32(b + in_block(OBJ_SCRIPT_PC), kStopScript);
     g::ret();
     return;
   }
-  g::wr32(b + SB_SAVED_COMMAND, 0xFFFFFFFFu);
-  const u32 next = g::rd32(b + SB_COMMAND) + 4u;
+  g::wr32(b + in_block(OBJ_SCRIPT2_PC), 0xFFFFFFFFu);
+  const u32 next = g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4u;
   g::r(g::V0, next);
   g::charge(5);
-  g::wr32(b + SB_COMMAND, next);
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
   g::ret();
 }

@@ -24,7 +24,7 @@ GUEST_ROUTINE(800BD65C, 800BD6C0) {
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
   g::pc(0x800BD66Cu);
-  const u32 cmd = g::rd32(b + SB_COMMAND);
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   const s16 k = g::rds16(cmd);
   g::charge(6);
   if (u32(s32(k)) - 1u < 116u) {
@@ -37,10 +37,10 @@ GUEST_ROUTINE(800BD65C, 800BD6C0) {
       return;
     }
     g::pc(0x800BD6A0u);
-    g::wr32(b + SB_COMMAND, g::rd32(b + SB_COMMAND) + 4u);
+    g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4u);
     g::charge(3);
   } else {
-    g::wr32(b + SB_COMMAND, cmd + 4u);
+    g::wr32(b + in_block(OBJ_SCRIPT_PC), cmd + 4u);
     g::charge(2);
   }
   fr.restore(g::S0, 16);
@@ -56,7 +56,7 @@ GUEST_ROUTINE(800BD724, 800BD7B0) {
   const u32 b = g::r(g::A0);
   g::r(g::S1, b);
   g::pc(0x800BD738u);
-  const s16 s = g::rds16(g::rd32(b + SB_COMMAND));
+  const s16 s = g::rds16(g::rd32(b + in_block(OBJ_SCRIPT_PC)));
   g::r(g::S0, u32(s32(s)));
   g::charge(6);
   if (s != -1) {
@@ -73,7 +73,7 @@ GUEST_ROUTINE(800BD724, 800BD7B0) {
     }
   }
   g::pc(0x800BD794u);
-  g::wr32(b + SB_COMMAND, g::rd32(b + SB_COMMAND) + 4u);
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4u);
   g::charge(3);
   leave32(fr);
 }
@@ -87,32 +87,32 @@ GUEST_ROUTINE(800BD7B4, 800BD874) {
   g::r(g::S1, b);
   g::pc(0x800BD7C4u);
   g::charge(5);
-  if (g::rd32(b + SB_FLAGS) & 0x00800000u) {
-    const u32 cmd = g::rd32(b + SB_COMMAND);
-    g::wr32(b + SB_CONTINUE, cmd);
+  if (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & 0x00800000u) {
+    const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
+    g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
     const u32 e = g::rd32(cmd + 4);
     g::r(g::S0, e);
     g::charge(3);
     if (!gx::call1(kPlayerOf, 0x800BD7E4u, b)) return;  // the object's player record
     if (!gx::call2(kPerPlayerValue, 0x800BD7F0u, g::r(g::V0), g::r(g::S0))) return;
     g::pc(0x800BD7F8u);
-    g::wr16(b + SB_ENTRY_VALUE, u16(g::r(g::V0)));
-    g::wr32(b + SB_FLAGS, g::rd32(b + SB_FLAGS) | 1u);
-    g::wr8(b + SB_COUNTER_BYTE, u8((g::rd8(b + SB_COUNTER_BYTE) & 0x1Fu) | 0x40u));
+    g::wr16(b + in_block(OBJ_ANNOUNCE), u16(g::r(g::V0)));
+    g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | 1u);
+    g::wr8(b + in_block(OBJ_COUNTDOWNS), u8((g::rd8(b + in_block(OBJ_COUNTDOWNS)) & 0x1Fu) | 0x40u));
     g::charge(10);
-    if ((g::rd32(b + SB_FLAGS) & 0x40u) == 0) {  // not yet: the command waits
+    if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & 0x40u) == 0) {  // not yet: the command waits
       leave32(fr);
       return;
     }
     g::pc(0x800BD82Cu);
-    const u32 n = g::rd32(g::rd32(b + SB_COMMAND) + 8);
+    const u32 n = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 8);
     g::charge(4);
     if (n != 0xFFFFFFFFu) {
       if (!gx::call4(kActionHelper, 0x800BD848u, n & 0xFFFFu, 1, 0, b)) return;
     }
   }
   g::pc(0x800BD850u);
-  g::wr32(b + SB_COMMAND, g::rd32(b + SB_COMMAND) + 12u);
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 12u);
   g::charge(3);
   leave32(fr);
 }

@@ -31,7 +31,7 @@ u32 eligible(u32 b, u32 bit) {
 
 // The block whose slot (A when `slot_a`) is used, or 0 when none has a table.
 u32 slot_source(u32 b, bool slot_a) {
-  const u32 off = slot_a ? SB_SLOT_A : SB_SLOT_B;
+  const u32 off = slot_a ? in_block(OBJ_STATE_SLOT_A) : in_block(OBJ_STATE_SLOT_B);
   g::charge(4);
   if (g::rd32(b + off) != 0xFFFFFFFFu) return b;
   const s16 linked = g::rds16(b + 132);
@@ -73,12 +73,12 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
   };
   g::pc(0x800BEEB0u);
   g::charge(12);
-  if (s32(g::rd32(b + SB_FLAGS)) < 0) return finish();
+  if (s32(g::rd32(b + in_block(OBJ_STATE_FLAGS))) < 0) return finish();
 
   // The player selection: from the mode, or from the object flags.
   u32 s = 0;
   if (mode & 0xFFFFFFFCu) {
-    const u16 of = g::rd16(b + SB_OBJ_FLAGS);
+    const u16 of = g::rd16(b + in_block(OBJ_DRAW_FLAGS));
     s = ((of & 4u) ? kSlotA : 0u) | ((of & 8u) ? kSlotB : 0u);
   } else {
     s = ((mode & 1u) ? kSlotA : 0u) | ((mode & 2u) ? kSlotB : 0u);
@@ -130,7 +130,7 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
       if (!gx::call1(kEmptyDecision, 0x800BF1E0u, kNoEntriesText)) return;
       return finish();
     }
-    if (!pick_entry(b, g::rd32(src + (slot_a ? SB_SLOT_A : SB_SLOT_B)), c1, r, 0x800BF270u)) return;
+    if (!pick_entry(b, g::rd32(src + (slot_a ? in_block(OBJ_STATE_SLOT_A) : in_block(OBJ_STATE_SLOT_B))), c1, r, 0x800BF270u)) return;
     return finish();
   }
 
@@ -166,7 +166,7 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
     if (src != 0) {
       const u32 c1 = g::rd8(src + (slot_a ? 252u : 253u));
       c2 = g::rd8(src + (slot_a ? 254u : 255u));
-      list = g::rd32(src + (slot_a ? SB_SLOT_A : SB_SLOT_B)) + 16u * c1;
+      list = g::rd32(src + (slot_a ? in_block(OBJ_STATE_SLOT_A) : in_block(OBJ_STATE_SLOT_B))) + 16u * c1;
       g::charge(8);
     } else {
       if (!gx::call1(kEmptyDecision, 0x800BF3A0u, kNoEntriesText)) return;

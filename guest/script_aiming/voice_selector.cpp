@@ -61,10 +61,10 @@ GUEST_ROUTINE(800BD958, 800BD9F0) {
   g::r(g::S0, b);
   g::pc(0x800BD968u);
   g::charge(5);
-  if (g::rd32(b + SB_FLAGS) & 0x00800000u) {
+  if (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & 0x00800000u) {
     if (!gx::call1(kPlayerOf, 0x800BD980u, b)) return;  // the object's player record
     g::pc(0x800BD988u);
-    const u32 w = g::rd32(g::rd32(b + SB_COMMAND));
+    const u32 w = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)));
     const u32 arg = ((w & 0x100u) == 0 ? 2u : 0u) | (s16(w >> 16) > 0 ? 1u : 0u);
     const u32 code = (g::rd32(g::r(g::V0) + PR_FLAGS) & 2u) ? 0x6Cu : 0x6Bu;
     g::charge(14);
@@ -78,7 +78,7 @@ GUEST_ROUTINE(800BD958, 800BD9F0) {
     }
   }
   g::pc(0x800BD9D4u);
-  g::wr32(b + SB_COMMAND, g::rd32(b + SB_COMMAND) + 4u);
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4u);
   g::charge(3);
   fr.restore(g::S0, 16);
   fr.pop();

@@ -14,21 +14,21 @@ constexpr u32 kWindowClosed = 0x1000;  // object flags
 constexpr u32 kActionRuns = 0x800, kActionHeld = 0x400, kBusy = 0x40000, kVariant = 0x8;
 
 void open_window(u32 b) {
-  g::wr32(b + SB_REACTION, kReactionScript);
+  g::wr32(b + in_block(OBJ_REACTION), kReactionScript);
   g::charge(3);
 }
 void close_window(u32 b) {
-  g::wr32(b + SB_REACTION, 0xFFFFFFFFu);
-  g::wr16(b + SB_OBJ_FLAGS, u16(g::rd16(b + SB_OBJ_FLAGS) | kWindowClosed));
+  g::wr32(b + in_block(OBJ_REACTION), 0xFFFFFFFFu);
+  g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(g::rd16(b + in_block(OBJ_DRAW_FLAGS)) | kWindowClosed));
   g::charge(6);
 }
 void set_flag_bits(u32 b, u32 set, u32 clear = 0) {
-  g::wr32(b + SB_FLAGS, (g::rd32(b + SB_FLAGS) | set) & ~clear);
+  g::wr32(b + in_block(OBJ_STATE_FLAGS), (g::rd32(b + in_block(OBJ_STATE_FLAGS)) | set) & ~clear);
   g::charge(4);
 }
 void mark_busy(u32 b) {
   g::charge(3);
-  if ((g::rd32(b + SB_FLAGS) & SF_LINKED) != 0) set_flag_bits(b, kBusy);
+  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_LINKED) != 0) set_flag_bits(b, kBusy);
 }
 
 // The draw from the four-entry action list at `list` (candidates kept at sp + 16).
@@ -44,7 +44,7 @@ bool list_draw(u32 b, u32 list, u32 cands, u32 site) {
   }
   g::charge(2);
   if (n == 0) {
-    g::wr16(b + SB_SELECTED, 0);
+    g::wr16(b + in_block(OBJ_SELECTED_ACTION), 0);
     g::charge(2);
     return true;
   }
@@ -52,7 +52,7 @@ bool list_draw(u32 b, u32 list, u32 cands, u32 site) {
   g::pc(site + 8);
   const u32 k = ((g::r(g::V0) & 0xFF) * n) >> 8;
   const u32 e = g::rd32(cands + 4 * k);
-  g::wr16(b + SB_SELECTED, u16(e));
+  g::wr16(b + in_block(OBJ_SELECTED_ACTION), u16(e));
   g::charge(12);
   if (e & 0x10000) set_flag_bits(b, kVariant);
   else set_flag_bits(b, 0, kVariant);
@@ -61,7 +61,7 @@ bool list_draw(u32 b, u32 list, u32 cands, u32 site) {
 
 // The list for the event in the set-up byte, from the four tables of the command.
 u32 event_list(u32 b, u32 cmd) {
-  const u32 s = g::rd8(b + SB_SETUP);
+  const u32 s = g::rd8(b + in_block(OBJ_ACTION_SETUP));
   const u32 table = g::rd32(cmd + 4 + 4 * ((s >> 4) & 3));
   g::charge(12);
   return g::rd32(table + 4 * (s & 0xF));
@@ -86,13 +86,13 @@ GUEST_ROUTINE(800BB91C, 800BBA94) {
   };
   g::pc(0x800BB930u);
   g::charge(4);
-  if ((g::rd32(b + SB_FLAGS) & SF_REMOTE) != 0) return leave();
-  const u32 cmd = g::rd32(b + SB_CMD);
+  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_REMOTE) != 0) return leave();
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   const s32 window = s8(u8(g::rd32(cmd) >> 8));
   g::charge(6);
   bool finish = false;
-  if (g::rds16(b + SB_ACT_STATE) == 0) {
-    g::wr32(b + SB_CONT, cmd + 4);
+  if (g::rds16(b + in_block(OBJ_ACTION_REPEATS)) == 0) {
+    g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd + 4);
     g::charge(3);
     if (window > 0) open_window(b);
     else close_window(b);
@@ -103,26 +103,26 @@ GUEST_ROUTINE(800BB91C, 800BBA94) {
     g::wr16(b + 314, kNoAction);
     g::wr16(b + 316, u16(s));
     g::charge(10);
-    const u32 opts = (g::rd32(b + SB_FLAGS) << 9) & 0x1000;
-    if (!gx::call4(kActionHelper, 0x800BB9D0u, g::rd16(b + SB_SELECTED), 1, opts, b)) return;  // start the action
+    const u32 opts = (g::rd32(b + in_block(OBJ_STATE_FLAGS)) << 9) & 0x1000;
+    if (!gx::call4(kActionHelper, 0x800BB9D0u, g::rd16(b + in_block(OBJ_SELECTED_ACTION)), 1, opts, b)) return;  // start the action
     g::pc(0x800BB9D8u);
     g::charge(3);
     if (s16(s) != s16(kNoAction)) set_flag_bits(b, kActionRuns, kActionHeld);
     mark_busy(b);
   } else {
-    const s32 frame = g::rds16(b + SB_ACT_FRAME);
+    const s32 frame = g::rds16(b + in_block(OBJ_TRACK_FRAME));
     g::charge(4);
     if (frame >= window) close_window(b);
     g::charge(5);
-    finish = g::rds16(b + SB_ACT_FRAME) >= g::rds16(b + SB_ACT_FRAMES) - 1;
+    finish = g::rds16(b + in_block(OBJ_TRACK_FRAME)) >= g::rds16(b + in_block(OBJ_FRAME_COUNT)) - 1;
   }
   if (!finish) {
     g::pc(0x800BBA40u);
-    u8 t = g::rd8(b + SB_TIMER);
+    u8 t = g::rd8(b + in_block(OBJ_ACTION_TIMER));
     g::charge(3);
     if (t == 0) return leave();
     t = u8(t - 1);
-    g::wr8(b + SB_TIMER, t);
+    g::wr8(b + in_block(OBJ_ACTION_TIMER), t);
     g::charge(3);
     if (t != 0) return leave();
   }
@@ -138,20 +138,20 @@ GUEST_ROUTINE(800BBA98, 800BBB4C) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BBA98u);
   g::charge(4);
-  if ((g::rd32(b + SB_FLAGS) & SF_WAITING) == 0) {
-    const s16 n = g::rds16(g::rd32(b + SB_CMD));
-    g::wr16(b + SB_WAIT, u16(n));
+  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_WAITING) == 0) {
+    const s16 n = g::rds16(g::rd32(b + in_block(OBJ_SCRIPT_PC)));
+    g::wr16(b + in_block(OBJ_SCRIPT_WAIT), u16(n));
     g::charge(5);
     if (n > 0) open_window(b);
     else close_window(b);
     set_flag_bits(b, SF_WAITING);
     mark_busy(b);
-    g::wr8(b + SB_TIMER, 0);
+    g::wr8(b + in_block(OBJ_ACTION_TIMER), 0);
     g::charge(2);
     return g::ret();
   }
-  const s16 left = s16(g::rd16(b + SB_WAIT) - 1);
-  g::wr16(b + SB_WAIT, u16(left));
+  const s16 left = s16(g::rd16(b + in_block(OBJ_SCRIPT_WAIT)) - 1);
+  g::wr16(b + in_block(OBJ_SCRIPT_WAIT), u16(left));
   g::charge(5);
   if (left > 0) return g::ret();
   close_window(b);
@@ -187,7 +187,7 @@ GUEST_ROUTINE(800BBC38, 800BBD44) {
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
   g::pc(0x800BBC4Cu);
-  const u32 list = event_list(b, g::rd32(b + SB_CMD));
+  const u32 list = event_list(b, g::rd32(b + in_block(OBJ_SCRIPT_PC)));
   if (!list_draw(b, list, fr.sp() + 16, 0x800BBCE0u)) return;
   g::pc(0x800BBD10u);
   advance(b, 20);
@@ -208,16 +208,16 @@ GUEST_ROUTINE(800BBD48, 800BBE80) {
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
   g::pc(0x800BBD60u);
-  const u32 m = g::rd8(b + SB_SETUP) & 0xF;
+  const u32 m = g::rd8(b + in_block(OBJ_ACTION_SETUP)) & 0xF;
   g::r(g::S2, m);
-  const u32 list = event_list(b, g::rd32(b + SB_CMD));
+  const u32 list = event_list(b, g::rd32(b + in_block(OBJ_SCRIPT_PC)));
   if (!list_draw(b, list, fr.sp() + 16, 0x800BBDF4u)) return;
   g::pc(0x800BBE24u);
   g::charge(4);
-  if (m == 0 && g::rd8(b + SB_TIMER) == 0) {
-    if (!gx::call1(kCountA, 0x800BBE3Cu, g::rd16(b + SB_SELECTED))) return;  // frame count of the bank
+  if (m == 0 && g::rd8(b + in_block(OBJ_ACTION_TIMER)) == 0) {
+    if (!gx::call1(kCountA, 0x800BBE3Cu, g::rd16(b + in_block(OBJ_SELECTED_ACTION)))) return;  // frame count of the bank
     g::pc(0x800BBE44u);
-    g::wr8(b + SB_TIMER, u8(g::r(g::V0)));
+    g::wr8(b + in_block(OBJ_ACTION_TIMER), u8(g::r(g::V0)));
     g::charge(2);
   }
   advance(b, 20);
@@ -237,7 +237,7 @@ GUEST_ROUTINE(800BBE84, 800BBF68) {
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
   g::pc(0x800BBE98u);
-  const u32 cmd = g::rd32(b + SB_CMD);
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   const u32 sp = fr.sp();
   g::wr16(sp + 16, g::rd16(cmd));
   g::wr16(sp + 18, g::rd16(cmd + 4));
@@ -247,7 +247,7 @@ GUEST_ROUTINE(800BBE84, 800BBF68) {
   if (a0 != -1) {
     g::charge(3);
     if (a1 == -1) {
-      g::wr16(b + SB_SELECTED, u16(a0));
+      g::wr16(b + in_block(OBJ_SELECTED_ACTION), u16(a0));
       g::charge(2);
     } else {
       if (!g::call(prog::kRandomByte, 0x800BBEF0u)) return;  // random byte
@@ -259,7 +259,7 @@ GUEST_ROUTINE(800BBE84, 800BBF68) {
       } else {
         k = (3 * r) >> 8;
       }
-      g::wr16(b + SB_SELECTED, g::rd16(sp + 16 + 2 * k));
+      g::wr16(b + in_block(OBJ_SELECTED_ACTION), g::rd16(sp + 16 + 2 * k));
       g::charge(10);
     }
   }

@@ -10,7 +10,7 @@ namespace {
 
 // Countdown of byte +242 (bits 5-7) set to 2, bits 0-4 kept.
 void set_countdown(u32 b) {
-  g::wr8(b + SB_COUNTDOWN, u8((g::rd8(b + SB_COUNTDOWN) & 0x1F) | 0x40));
+  g::wr8(b + in_block(OBJ_COUNTDOWNS), u8((g::rd8(b + in_block(OBJ_COUNTDOWNS)) & 0x1F) | 0x40));
   g::charge(4);
 }
 
@@ -23,7 +23,7 @@ GUEST_ROUTINE(800BA278, 800BA32C) {
   gx::frame fr(24, 16);
   const u32 b = g::r(g::A0);
   g::pc(0x800BA284u);
-  const u32 w = g::rd32(b + SB_FLAGS);
+  const u32 w = g::rd32(b + in_block(OBJ_STATE_FLAGS));
   g::charge(5);
   u32 result = 0;
   if ((w & SF_ACTIVE) != 0) {
@@ -36,15 +36,15 @@ GUEST_ROUTINE(800BA278, 800BA32C) {
   } else if ((w & SF_REMOTE) != 0) {
     g::charge(3);
     if ((w & SF_FORCED) != 0) {
-      g::wr32(b + SB_FLAGS, w | SF_ACTIVE);
+      g::wr32(b + in_block(OBJ_STATE_FLAGS), w | SF_ACTIVE);
       g::charge(2);
     } else {
       g::pc(0x800BA2D0u);
-      const s32 key = g::rds16(b + SB_ACT_KEY);
+      const s32 key = g::rds16(b + in_block(OBJ_EXTRA_ANNOUNCE));
       g::charge(3);
       if (key != -1) {
         g::charge(12);
-        if (player_key() == u32(key)) g::wr32(b + SB_FLAGS, g::rd32(b + SB_FLAGS) | SF_ACTIVE);
+        if (player_key() == u32(key)) g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | SF_ACTIVE);
       }
     }
   }
@@ -63,21 +63,21 @@ GUEST_ROUTINE(800BA330, 800BA3C4) {
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
   g::pc(0x800BA340u);
-  const u32 cmd = g::rd32(b + SB_CMD);
-  g::wr32(b + SB_CONT, cmd);
-  g::wr16(b + SB_ACT_PARAM, g::rd16(cmd));
-  g::wr32(b + SB_FLAGS, g::rd32(b + SB_FLAGS) | SF_ACTIVE);
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
+  g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
+  g::wr16(b + in_block(OBJ_ANNOUNCE), g::rd16(cmd));
+  g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | SF_ACTIVE);
   g::charge(9);
   set_countdown(b);
   g::charge(3);
-  if ((g::rd32(b + SB_FLAGS) & SF_ACTIVATED) != 0) {
-    const u32 x = g::rd32(g::rd32(b + SB_CMD) + 4);
+  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_ACTIVATED) != 0) {
+    const u32 x = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4);
     g::charge(4);
     if (x != 0xFFFFFFFFu) {
       if (!gx::call4(kActionHelper, 0x800BA39Cu, x & 0xFFFF, 1, 0, b)) return;  // start the action
     }
     g::pc(0x800BA3A4u);
-    g::wr16(b + SB_ACT_STATE, 0);
+    g::wr16(b + in_block(OBJ_ACTION_REPEATS), 0);
     advance(b, 8);
     g::charge(4);
   }
@@ -92,19 +92,19 @@ GUEST_ROUTINE(800BA330, 800BA3C4) {
 GUEST_ROUTINE(800BA3C8, 800BA468) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BA3C8u);
-  const u32 cmd = g::rd32(b + SB_CMD);
-  g::wr32(b + SB_CONT, cmd);
-  g::wr16(b + SB_ACT_PARAM, g::rd16(cmd));
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
+  g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
+  g::wr16(b + in_block(OBJ_ANNOUNCE), g::rd16(cmd));
   const u16 key = u16(g::rd32(cmd + 4));
-  g::wr16(b + SB_ACT_KEY, key);
+  g::wr16(b + in_block(OBJ_EXTRA_ANNOUNCE), key);
   g::charge(18);
   if (player_key() == u32(s32(s16(key)))) {
-    g::wr32(b + SB_FLAGS, g::rd32(b + SB_FLAGS) | SF_ACTIVE);
+    g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | SF_ACTIVE);
     g::charge(3);
     set_countdown(b);
   }
   g::charge(3);
-  if ((g::rd32(b + SB_FLAGS) & SF_ACTIVATED) != 0) {
+  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_ACTIVATED) != 0) {
     advance(b, 8);
     g::charge(3);
   }

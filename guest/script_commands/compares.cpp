@@ -11,8 +11,8 @@ namespace {
 // Condition byte := the flags of D - S, S the command's halfword +0; advance by 4.
 void compare_step(u32 b, u32 cmd, s32 d) {
   const s32 s = g::rds16(cmd);
-  g::wr8(b + SB_COND, condition(u32(d), u32(s)));
-  g::wr32(b + SB_CMD, cmd + 4);
+  g::wr8(b + in_block(OBJ_SCRIPT_CC), condition(u32(d), u32(s)));
+  g::wr32(b + in_block(OBJ_SCRIPT_PC), cmd + 4);
   g::charge(24);
   g::ret();
 }
@@ -23,21 +23,21 @@ void compare_step(u32 b, u32 cmd, s32 d) {
 GUEST_ROUTINE(800BABB8, 800BAC4C) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BABB8u);
-  const u32 cmd = g::rd32(b + SB_CMD);
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   g::charge(3);
-  compare_step(b, cmd, g::rds16(b + SB_FRAMES));
+  compare_step(b, cmd, g::rds16(b + in_block(OBJ_AGE)));
 }
 
 // Against the linked object's frame counter (0 without a linked object).
 GUEST_ROUTINE(800BAC50, 800BAD1C) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BAC50u);
-  const u32 cmd = g::rd32(b + SB_CMD);
-  const s32 i = g::rds16(b + SB_LINKED);
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
+  const s32 i = g::rds16(b + in_block(OBJ_BOUND_INDEX));
   g::charge(6);
   s32 d = 0;
   if (i >= 0) {
-    d = g::rds16(block_of(i) + SB_FRAMES);
+    d = g::rds16(block_of(i) + in_block(OBJ_AGE));
     g::charge(6);
   }
   compare_step(b, cmd, d);
@@ -48,7 +48,7 @@ GUEST_ROUTINE(800BAC50, 800BAD1C) {
 GUEST_ROUTINE(800BAD20, 800BAEA8) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BAD20u);
-  const u32 cmd = g::rd32(b + SB_CMD);
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   g::charge(4);
   s32 count = 0;
   s32 i = g::rds16(object_pool::kActiveHead);
@@ -56,8 +56,8 @@ GUEST_ROUTINE(800BAD20, 800BAEA8) {
   while (i >= 0) {
     const u32 rec = object_pool::record(i);
     const u32 ob = rec + object_pool::REC_BLOCK;
-    if (live(rec) && g::rds16(ob + SB_LINKED_ID) == g::rds16(b + SB_LINKED_ID) &&
-        (g::rd32(ob + SB_FLAGS) & 0x60u) == 0x60u)
+    if (live(rec) && g::rds16(ob + in_block(OBJ_BOUND_ID)) == g::rds16(b + in_block(OBJ_BOUND_ID)) &&
+        (g::rd32(ob + in_block(OBJ_STATE_FLAGS)) & 0x60u) == 0x60u)
       ++count;
     i = g::rds16(rec + object_pool::REC_NEXT);
     g::loop(20);

@@ -22,19 +22,19 @@ GUEST_ROUTINE(800BB698, 800BB7C8) {
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
   g::pc(0x800BB6A8u);
-  const u32 w = g::rd32(b + SB_FLAGS) | kFollowSet;
-  g::wr32(b + SB_FLAGS, w);
-  g::wr8(b + SB_DEPTH, 0);
+  const u32 w = g::rd32(b + in_block(OBJ_STATE_FLAGS)) | kFollowSet;
+  g::wr32(b + in_block(OBJ_STATE_FLAGS), w);
+  g::wr8(b + in_block(OBJ_SCRIPT_DEPTH), 0);
   g::charge(8);
   if ((w & SF_REMOTE) == 0) {
-    g::wr16(b + SB_OBJ_FLAGS, u16((g::rd16(b + SB_OBJ_FLAGS) | 0x400) & 0xFF3F));
+    g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16((g::rd16(b + in_block(OBJ_DRAW_FLAGS)) | 0x400) & 0xFF3F));
     g::charge(5);
   }
-  g::wr16(b + SB_ACT_STATE, 0);
+  g::wr16(b + in_block(OBJ_ACTION_REPEATS), 0);
   g::charge(3);
   u32 script;
   if ((w & kChoose) == 0) {
-    script = g::rd32(b + SB_FOLLOW_A);
+    script = g::rd32(b + in_block(OBJ_FOLLOW_UP_A));
     g::charge(2);
   } else {
     u32 p;
@@ -51,17 +51,17 @@ GUEST_ROUTINE(800BB698, 800BB7C8) {
     }
     g::pc(0x800BB748u);
     const bool first = (g::rd32(player_record::record(p) + PR_FLAGS) & kChosenFlag) != 0;
-    script = g::rd32(b + (first ? SB_FOLLOW_A : SB_FOLLOW_B));
+    script = g::rd32(b + (first ? in_block(OBJ_FOLLOW_UP_A) : in_block(OBJ_FOLLOW_UP_B)));
     g::charge(8);
   }
   g::pc(0x800BB768u);
-  g::wr32(b + SB_FLAGS, g::rd32(b + SB_FLAGS) & 0xFFFEEEFFu);
+  g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) & 0xFFFEEEFFu);
   g::charge(5);
   if (script != 0xFFFFFFFFu) {
-    g::wr32(b + SB_REACTION, 0xFFFFFFFFu);
-    g::wr32(b + SB_SUBSCRIPT, 0xFFFFFFFFu);
-    g::wr32(b + SB_SAVED, 0xFFFFFFFFu);
-    g::wr32(b + SB_CMD, script);
+    g::wr32(b + in_block(OBJ_REACTION), 0xFFFFFFFFu);
+    g::wr32(b + in_block(OBJ_SUBSCRIPT), 0xFFFFFFFFu);
+    g::wr32(b + in_block(OBJ_SCRIPT2_PC), 0xFFFFFFFFu);
+    g::wr32(b + in_block(OBJ_SCRIPT_PC), script);
     g::charge(5);
   } else {
     if (!gx::call1(kRemoveByOwner, 0x800BB7A8u, b)) return;  // end the object
@@ -80,8 +80,8 @@ GUEST_ROUTINE(800BB7CC, 800BB8FC) {
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
   g::pc(0x800BB7ECu);
-  const u32 cmd = g::rd32(b + SB_CMD);
-  g::wr32(b + SB_CONT, cmd);
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
+  g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
   const u32 w = g::rd32(cmd);
   s32 kind = s8(u8(w >> 24));
   if ((u32(kind) & 0xFFFFFFFCu) != 0) kind = 0;
@@ -95,7 +95,7 @@ GUEST_ROUTINE(800BB7CC, 800BB8FC) {
     fr.pop();
     g::ret();
   };
-  if (key == 0xFFFFFFFFu || key == g::rd32(b + SB_KEY)) {
+  if (key == 0xFFFFFFFFu || key == g::rd32(b + in_block(REC_DESCRIPTOR))) {
     g::charge(4);
     if (!gx::call3(kRestartScript, 0x800BB848u, b, number, u32(kind))) return;  // deliver here
     return leave();
@@ -131,20 +131,20 @@ GUEST_ROUTINE(800BBF6C, 800BC000) {
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
   g::pc(0x800BBF80u);
-  const u32 cmd = g::rd32(b + SB_CMD);
-  g::wr32(b + SB_CONT, cmd);
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
+  g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
   const u32 key = g::rd32(cmd + 4);
   g::r(g::S1, key);
   g::charge(8);
   if (key == 0xFFFFFFFFu) {
-    g::wr16(b + SB_LINKED_ID, 0xFFFF);
-    g::wr16(b + SB_LINKED, 0xFFFF);
+    g::wr16(b + in_block(OBJ_BOUND_ID), 0xFFFF);
+    g::wr16(b + in_block(OBJ_BOUND_INDEX), 0xFFFF);
     g::charge(3);
   } else {
     if (!gx::call1(kFindByKey, 0x800BBFA8u, key)) return;  // live record with that key
     g::pc(0x800BBFB0u);
-    g::wr16(b + SB_LINKED, u16(g::r(g::V0)));
-    g::wr16(b + SB_LINKED_ID, g::rd16(key));
+    g::wr16(b + in_block(OBJ_BOUND_INDEX), u16(g::r(g::V0)));
+    g::wr16(b + in_block(OBJ_BOUND_ID), g::rd16(key));
     g::charge(4);
   }
   bool sent = true;

@@ -33,8 +33,8 @@ GUEST_ROUTINE(800B9F38, 800BA134) {
   keep_s(fr);
   const u32 self = g::r(g::A0);
   g::pc(0x800B9F60u);
-  const u32 cmd = g::rd32(self + SB_CMD);
-  g::wr32(self + SB_CONT, cmd + 8);
+  const u32 cmd = g::rd32(self + in_block(OBJ_SCRIPT_PC));
+  g::wr32(self + in_block(OBJ_SCRIPT_CONT), cmd + 8);
   const u32 p = g::rd32(cmd + 4);
   const s32 spared = p == 0xFFFFFFFFu ? -1 : s32(g::rds16(p));
   g::charge(16);
@@ -53,7 +53,7 @@ GUEST_ROUTINE(800B9F38, 800BA134) {
     const u32 b = block_of(i);
     g::pc(0x800B9FF0u);
     g::charge(14);
-    if ((g::rd32(b + SB_FLAGS) & SF_SPARED) != 0 || b == self || g::rds16(b + SB_ID) == s16(spared)) {
+    if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_SPARED) != 0 || b == self || g::rds16(b + in_block(REC_ID)) == s16(spared)) {
       g::loop(2);
       continue;
     }
@@ -92,8 +92,8 @@ GUEST_ROUTINE(800BA60C, 800BA728) {
   keep_s(fr);
   const u32 self = g::r(g::A0);
   g::pc(0x800BA634u);
-  const u32 cmd = g::rd32(self + SB_CMD);
-  g::wr32(self + SB_CONT, cmd);
+  const u32 cmd = g::rd32(self + in_block(OBJ_SCRIPT_PC));
+  g::wr32(self + in_block(OBJ_SCRIPT_CONT), cmd);
   const u32 key = g::rd32(cmd + 4);
   g::charge(8);
   if (key == 0xFFFFFFFFu) {

@@ -101,7 +101,7 @@ void leave(u32 sp) {
 bool top(u32 sp, u32 n, u32 s) {
   const u32 m = sp + kM;
   rotated(sp, n + kAbsPos, s, kTopScale, 0x800BC044u);
-  for (u32 k = 0; k < 3; ++k) g::wr32(n + SB_REL_POS + 4 * k, g::rd32(n + SB_REL_POS + 4 * k) + g::rd32(sp + kD + 4 * k));
+  for (u32 k = 0; k < 3; ++k) g::wr32(n + in_block(OBJ_LOCAL_POS) + 4 * k, g::rd32(n + in_block(OBJ_LOCAL_POS) + 4 * k) + g::rd32(sp + kD + 4 * k));
   g::charge(10);
   if (!gx::call4(prog::kRotYXZ, 0x800BC1D4u, u32(s32(g::rds16(n + kAbsAng))), u32(s32(g::rds16(n + kAbsAng + 2))),
                  u32(s32(g::rds16(n + kAbsAng + 4))), m))
@@ -109,7 +109,7 @@ bool top(u32 sp, u32 n, u32 s) {
   product(m, s, 0x800BC1E0u);
 
   g::pc(0x800BC3A8u);
-  const u32 ax = n + SB_REL_ANG, ay = ax + 2, az = ax + 4;
+  const u32 ax = n + in_block(OBJ_LOCAL_ANGLES), ay = ax + 2, az = ax + 4;
   g::r(g::S3, ax);
   g::r(g::S5, ay);
   g::r(g::S4, az);
@@ -183,23 +183,23 @@ bool parent_step(u32 sp, s32 index, u32 n, u32 s) {
   g::pc(0x800BC82Cu);
   const u32 p = 696u * u32(index) + kBlocks;
   g::r(g::S0, p);
-  const u32 ax = u32(s32(s16(u16(0u - g::rd16(p + SB_REL_ANG)))));
-  const u32 ay = u32(s32(s16(u16(0u - g::rd16(p + SB_REL_ANG + 2)))));
-  const u32 az = u32(s32(s16(u16(0u - g::rd16(p + SB_REL_ANG + 4)))));
+  const u32 ax = u32(s32(s16(u16(0u - g::rd16(p + in_block(OBJ_LOCAL_ANGLES))))));
+  const u32 ay = u32(s32(s16(u16(0u - g::rd16(p + in_block(OBJ_LOCAL_ANGLES) + 2)))));
+  const u32 az = u32(s32(s16(u16(0u - g::rd16(p + in_block(OBJ_LOCAL_ANGLES) + 4)))));
   g::charge(14);
   if (!gx::call4(prog::kAngleMatrix, 0x800BC870u, ax, ay, az, m)) return false;  // Rz.Rx.Ry, undoing the parent
   g::pc(0x800BC878u);
   g::charge(2);
   if (s == 0) {
-    g::wr32(n + SB_REL_POS + 8, 0);
-    g::wr32(n + SB_REL_POS + 4, 0);
-    g::wr32(n + SB_REL_POS, 0);
+    g::wr32(n + in_block(OBJ_LOCAL_POS) + 8, 0);
+    g::wr32(n + in_block(OBJ_LOCAL_POS) + 4, 0);
+    g::wr32(n + in_block(OBJ_LOCAL_POS), 0);
     g::charge(4);
   } else {
     product(m, s, 0x800BC894u);
   }
-  rotated(sp, p + SB_REL_POS, m, kParentScale, 0x800BCA68u);
-  for (u32 k = 0; k < 3; ++k) g::wr32(n + SB_REL_POS + 4 * k, g::rd32(n + SB_REL_POS + 4 * k) - g::rd32(sp + kD + 4 * k));
+  rotated(sp, p + in_block(OBJ_LOCAL_POS), m, kParentScale, 0x800BCA68u);
+  for (u32 k = 0; k < 3; ++k) g::wr32(n + in_block(OBJ_LOCAL_POS) + 4 * k, g::rd32(n + in_block(OBJ_LOCAL_POS) + 4 * k) - g::rd32(sp + kD + 4 * k));
   g::charge(10);
   return gx::call3(kSelf, 0x800BCBF8u, u32(s32(g::rds16(p + kParent))), n, m);  // the parent's own parent
 }
@@ -227,8 +227,8 @@ GUEST_ROUTINE(800BC004, 800BCC2C) {
   g::charge(4);
   if (s == 0) {
     g::pc(0x800BC7F8u);
-    for (u32 k = 0; k < 3; ++k) g::wr32(n + SB_REL_POS + 4 * k, g::rd32(n + kAbsPos + 4 * k));
-    for (u32 k = 0; k < 3; ++k) g::wr16(n + SB_REL_ANG + 2 * k, g::rd16(n + kAbsAng + 2 * k));
+    for (u32 k = 0; k < 3; ++k) g::wr32(n + in_block(OBJ_LOCAL_POS) + 4 * k, g::rd32(n + kAbsPos + 4 * k));
+    for (u32 k = 0; k < 3; ++k) g::wr16(n + in_block(OBJ_LOCAL_ANGLES) + 2 * k, g::rd16(n + kAbsAng + 2 * k));
     g::charge(13);
     return leave(sp);
   }

@@ -10,9 +10,9 @@ namespace {
 
 // The new action number in bits 0-8 of +266, bit 9 toggled, the action-changed flag set.
 void set_action(u32 b, u32 number) {
-  const u16 old = g::rd16(b + SB_ACTION);
-  g::wr16(b + SB_ACTION, u16(((old ^ 0x200u) & 0xFE00u) | (number & 0x1FFu)));
-  g::wr32(b + SB_FLAGS, g::rd32(b + SB_FLAGS) | SF_ACTION_CHANGED);
+  const u16 old = g::rd16(b + in_block(OBJ_TRACK_SELECT));
+  g::wr16(b + in_block(OBJ_TRACK_SELECT), u16(((old ^ 0x200u) & 0xFE00u) | (number & 0x1FFu)));
+  g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | SF_ACTION_CHANGED);
   g::charge(9);
 }
 
@@ -21,10 +21,10 @@ void set_action(u32 b, u32 number) {
 void position(u32 at, bool add) {
   const u32 b = g::r(g::A0);
   g::pc(at);
-  const u32 cmd = g::rd32(b + SB_CMD);
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   for (u32 k = 0; k < 3; ++k) {
     const u32 v = g::rd32(cmd + 4 + 4 * k);
-    const u32 a = b + SB_REL_POS + 4 * k;
+    const u32 a = b + in_block(OBJ_LOCAL_POS) + 4 * k;
     g::wr32(a, add ? g::rd32(a) + v : v);
   }
   advance(b, 16);
@@ -36,11 +36,11 @@ void position(u32 at, bool add) {
 void angles(u32 at, bool add) {
   const u32 b = g::r(g::A0);
   g::pc(at);
-  const u32 cmd = g::rd32(b + SB_CMD);
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   const u32 from[3] = {0, 4, 6};
   for (u32 k = 0; k < 3; ++k) {
     const u16 v = g::rd16(cmd + from[k]);
-    const u32 a = b + SB_REL_ANG + 2 * k;
+    const u32 a = b + in_block(OBJ_LOCAL_ANGLES) + 2 * k;
     g::wr16(a, add ? u16(g::rd16(a) + v) : v);
   }
   advance(b, 8);
@@ -59,7 +59,7 @@ GUEST_ROUTINE(800BA51C, 800BA560) { angles(0x800BA51Cu, true); }
 GUEST_ROUTINE(800BA564, 800BA59C) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BA564u);
-  set_action(b, g::rd16(g::rd32(b + SB_CMD)));
+  set_action(b, g::rd16(g::rd32(b + in_block(OBJ_SCRIPT_PC))));
   advance(b, 4);
   g::charge(3);
   g::ret();
@@ -70,10 +70,10 @@ GUEST_ROUTINE(800BA564, 800BA59C) {
 GUEST_ROUTINE(800BA5A0, 800BA5F8) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BA5A0u);
-  const u32 cmd = g::rd32(b + SB_CMD);
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   g::charge(5);
-  if ((g::rd32(b + SB_FLAGS) & SF_STATE_WORD) != 0) {
-    g::wr32(b + SB_STATE_WORD, g::rd32(cmd + 4));
+  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_STATE_WORD) != 0) {
+    g::wr32(b + in_block(OBJ_STATE_REPEATS), g::rd32(cmd + 4));
     g::charge(2);
   }
   set_action(b, g::rd16(cmd));
@@ -86,11 +86,11 @@ GUEST_ROUTINE(800BA5A0, 800BA5F8) {
 GUEST_ROUTINE(800BA72C, 800BA75C) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BA72Cu);
-  const u32 cmd = g::rd32(b + SB_CMD);
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   const u32 a = g::rd32(cmd + 4);
   const u32 second = g::rd32(cmd + 8);
-  g::wr32(b + SB_FOLLOW_A, a);
-  g::wr32(b + SB_FOLLOW_B, second != 0xFFFFFFFFu ? second : a);
+  g::wr32(b + in_block(OBJ_FOLLOW_UP_A), a);
+  g::wr32(b + in_block(OBJ_FOLLOW_UP_B), second != 0xFFFFFFFFu ? second : a);
   advance(b, 12);
   g::charge(13);
   g::ret();
@@ -105,8 +105,8 @@ GUEST_ROUTINE(800BA760, 800BA84C) {
   g::r(g::S0, b);
   g::pc(0x800BA770u);
   g::charge(6);
-  if ((g::rd32(b + SB_FLAGS) & SF_REMOTE) == 0) {
-    u32 s = (g::rd32(g::rd32(b + SB_CMD)) >> 8) & 3u;
+  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_REMOTE) == 0) {
+    u32 s = (g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC))) >> 8) & 3u;
     g::charge(5);
     if (s == 3) {
       u32 m = 0;
@@ -127,7 +127,7 @@ GUEST_ROUTINE(800BA760, 800BA84C) {
       }
     }
     g::pc(0x800BA820u);
-    g::wr16(b + SB_OBJ_FLAGS, u16((g::rd16(b + SB_OBJ_FLAGS) & 0xFFF3u) | ((s << 2) & 0xCu)));
+    g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16((g::rd16(b + in_block(OBJ_DRAW_FLAGS)) & 0xFFF3u) | ((s << 2) & 0xCu)));
     g::charge(6);
   }
   advance(b, 4);

@@ -10,19 +10,19 @@ namespace {
 constexpr u32 kSavedPos = 192, kSavedAng = 236, kLoopCounter = 148;
 
 void save_pos(u32 b) {
-  for (u32 k = 0; k < 3; ++k) g::wr32(b + kSavedPos + 4 * k, g::rd32(b + SB_REL_POS + 4 * k));
+  for (u32 k = 0; k < 3; ++k) g::wr32(b + kSavedPos + 4 * k, g::rd32(b + in_block(OBJ_LOCAL_POS) + 4 * k));
   g::charge(6);
 }
 void restore_pos(u32 b) {
-  for (u32 k = 0; k < 3; ++k) g::wr32(b + SB_REL_POS + 4 * k, g::rd32(b + kSavedPos + 4 * k));
+  for (u32 k = 0; k < 3; ++k) g::wr32(b + in_block(OBJ_LOCAL_POS) + 4 * k, g::rd32(b + kSavedPos + 4 * k));
   g::charge(6);
 }
 void save_ang(u32 b) {
-  for (u32 k = 0; k < 3; ++k) g::wr16(b + kSavedAng + 2 * k, g::rd16(b + SB_REL_ANG + 2 * k));
+  for (u32 k = 0; k < 3; ++k) g::wr16(b + kSavedAng + 2 * k, g::rd16(b + in_block(OBJ_LOCAL_ANGLES) + 2 * k));
   g::charge(6);
 }
 void restore_ang(u32 b) {
-  for (u32 k = 0; k < 3; ++k) g::wr16(b + SB_REL_ANG + 2 * k, g::rd16(b + kSavedAng + 2 * k));
+  for (u32 k = 0; k < 3; ++k) g::wr16(b + in_block(OBJ_LOCAL_ANGLES) + 2 * k, g::rd16(b + kSavedAng + 2 * k));
   g::charge(6);
 }
 
@@ -33,7 +33,7 @@ void copy_command(u32 at, bool restore, void (*first)(u32), void (*second)(u32))
   g::pc(at);
   bool copy = true;
   if (restore) {
-    copy = (g::rd32(b + SB_FLAGS) & SF_REMOTE) == 0;
+    copy = (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_REMOTE) == 0;
     g::charge(3);
   }
   if (copy) {
@@ -49,7 +49,7 @@ void copy_command(u32 at, bool restore, void (*first)(u32), void (*second)(u32))
 void set_word(u32 at, u32 field) {
   const u32 b = g::r(g::A0);
   g::pc(at);
-  g::wr32(b + field, g::rd32(g::rd32(b + SB_CMD) + 4));
+  g::wr32(b + field, g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4));
   advance(b, 8);
   g::charge(7);
   g::ret();
@@ -68,12 +68,12 @@ GUEST_ROUTINE(800BB628, 800BB678) { copy_command(0x800BB628u, true, restore_pos,
 GUEST_ROUTINE(800BB4F4, 800BB51C) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BB4F4u);
-  const s16 n = g::rds16(g::rd32(b + SB_CMD));
+  const s16 n = g::rds16(g::rd32(b + in_block(OBJ_SCRIPT_PC)));
   g::wr16(b + kLoopCounter, n == -1 ? 1 : u16(n));
   advance(b, 4);
   g::charge(9);
   g::ret();
 }
 
-GUEST_ROUTINE(800BB67C, 800BB694) { set_word(0x800BB67Cu, SB_SUBSCRIPT); }
-GUEST_ROUTINE(800BB900, 800BB918) { set_word(0x800BB900u, SB_REACTION); }
+GUEST_ROUTINE(800BB67C, 800BB694) { set_word(0x800BB67Cu, in_block(OBJ_SUBSCRIPT)); }
+GUEST_ROUTINE(800BB900, 800BB918) { set_word(0x800BB900u, in_block(OBJ_REACTION)); }

@@ -10,41 +10,11 @@
 
 namespace script_commands {
 
+using namespace object_record;  // the object record's shared layout
 using player_record::PR_FLAGS;
 
-// ---- script block fields (offsets from the block = record + 24) ------------------------------
-enum : u32 {
-  SB_FLAGS = 0,        // word: script flags
-  SB_KEY = 8,          // word: key word
-  SB_CMD = 12,         // word: command pointer
-  SB_CONT = 16,        // word: continuation pointer
-  SB_STATE_WORD = 152, // word: state countdown (+152) and +154
-  SB_SAVED = 24,       // word: saved secondary context's command pointer, -1 none
-  SB_SUBSCRIPT = 56,   // word: sub-script address, -1 none
-  SB_DEPTH = 128,      // byte: call stack depth
-  SB_REL_POS = 168,    // three words: relative position
-  SB_REL_ANG = 224,    // three halfwords: relative angles
-  SB_ID = 130,         // s16: object id
-  SB_LINKED_ID = 134,  // s16: linked object id
-  SB_COND = 129,       // byte: condition byte (N 8, Z 4, V 2, C 1)
-  SB_LINKED = 132,     // s16: linked object index, -1 none
-  SB_FRAMES = 144,     // s16: frame counter
-  SB_WAIT = 146,       // s16: wait counter
-  SB_COUNTDOWN = 242,  // byte: bits 5-7 a short countdown
-  SB_ACT_PARAM = 256,  // s16: activation parameter
-  SB_OBJ_FLAGS = 258,  // halfword: object flags (bits 2-3 stored player selection)
-  SB_ACT_STATE = 260,  // s16: action state
-  SB_ACTION = 266,     // halfword: bits 0-8 action number, bit 9 toggled on every new one
-  SB_ACT_FRAME = 262,  // s16: the frame the running action has reached
-  SB_ACT_FRAMES = 264, // s16: the action's frame count
-  SB_SELECTED = 268,   // halfword: selected action number
-  SB_REACTION = 272,   // word: reaction script address, -1 none
-  SB_FOLLOW_A = 276,   // word: first follow-up script
-  SB_FOLLOW_B = 280,   // word: second follow-up script
-  SB_ACT_KEY = 334,    // s16: activation key, -1 none
-  SB_SETUP = 336,      // byte: action set-up: bits 0-3 event number, bits 4-5 event kind
-  SB_TIMER = 338,      // byte: action timer
-};
+// ---- script block fields: the state block of guest/object_pool/record_layout.h, reached at
+// block + in_block(FIELD) (the block is the record + 24).
 
 // Script flag bits.
 enum : u32 {
@@ -92,10 +62,10 @@ inline u32 block_of(s32 index) { return kBlocks + object_pool::kRecordSize * u32
 // The sending test: the other cabinet is told about objects whose flags have
 // bit 0x800000 set or their two bits 0x30 other than exactly 0x10.
 inline bool sends(u32 flags) { return (flags & SF_SENDS) != 0 || (flags & SF_SEND_FIELD) != 0x10; }
-inline bool block_sends(u32 block) { return sends(g::rd32(block + SB_FLAGS)); }
+inline bool block_sends(u32 block) { return sends(g::rd32(block + in_block(OBJ_STATE_FLAGS))); }
 
 // Command pointer += n (read again: a call may have moved it).
-inline void advance(u32 block, u32 n) { g::wr32(block + SB_CMD, g::rd32(block + SB_CMD) + n); }
+inline void advance(u32 block, u32 n) { g::wr32(block + in_block(OBJ_SCRIPT_PC), g::rd32(block + in_block(OBJ_SCRIPT_PC)) + n); }
 
 // A record of the pool is live when bit 0 of its flags is set and bit 15 clear.
 inline bool live(u32 rec) {

@@ -27,7 +27,7 @@ bool linked_live(s16 id) {
   while (i >= 0) {
     const u32 rec = object_pool::record(i);
     const u32 b = rec + object_pool::REC_BLOCK;
-    if (live(rec) && (g::rd32(b + SB_FLAGS) & SF_LINKED) != 0 && g::rds16(b + SB_LINKED_ID) == id) {
+    if (live(rec) && (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_LINKED) != 0 && g::rds16(b + in_block(OBJ_BOUND_ID)) == id) {
       g::charge(14);
       return true;
     }
@@ -47,11 +47,11 @@ GUEST_ROUTINE(800BA5FC, 800BA608) { skip(0x800BA5FCu); }
 GUEST_ROUTINE(800BA1B8, 800BA1E8) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BA1B8u);
-  const u32 cmd = g::rd32(b + SB_CMD);
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   const s16 t = g::rds16(cmd);
-  g::wr32(b + SB_CONT, cmd + 4);
+  g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd + 4);
   g::charge(8);
-  if (g::rds16(b + SB_FRAMES) >= t) {
+  if (g::rds16(b + in_block(OBJ_AGE)) >= t) {
     advance(b, 4);
     g::charge(2);
   }
@@ -63,34 +63,34 @@ GUEST_ROUTINE(800BA1B8, 800BA1E8) {
 GUEST_ROUTINE(800BA850, 800BA9E0) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BA850u);
-  const u32 w = g::rd32(b + SB_FLAGS);
-  const u32 cmd = g::rd32(b + SB_CMD);
+  const u32 w = g::rd32(b + in_block(OBJ_STATE_FLAGS));
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   g::charge(6);
   if ((w & SF_WAITING) == 0) {
     const s16 n = g::rds16(cmd);
-    g::wr32(b + SB_CONT, cmd + 4);
-    g::wr16(b + SB_WAIT, u16(n));
+    g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd + 4);
+    g::wr16(b + in_block(OBJ_SCRIPT_WAIT), u16(n));
     g::charge(8);
     if (n == 0) advance(b, 4);
-    else g::wr32(b + SB_FLAGS, w | SF_WAITING);
+    else g::wr32(b + in_block(OBJ_STATE_FLAGS), w | SF_WAITING);
     g::ret();
     return;
   }
-  const s16 c = g::rds16(b + SB_WAIT);
+  const s16 c = g::rds16(b + in_block(OBJ_SCRIPT_WAIT));
   g::charge(4);
   if (c != -1) {
     const u16 left = u16(c - 1);
-    g::wr16(b + SB_WAIT, left);
+    g::wr16(b + in_block(OBJ_SCRIPT_WAIT), left);
     g::charge(5);
     if (left != 0) return g::ret();
   } else {
     g::pc(0x800BA918u);
     g::charge(3);
     if ((w & SF_LINKED_HOLD) != 0) return g::ret();
-    if (linked_live(g::rds16(b + SB_ID))) return g::ret();
+    if (linked_live(g::rds16(b + in_block(REC_ID)))) return g::ret();
   }
   g::pc(0x800BA9C8u);
-  g::wr32(b + SB_FLAGS, g::rd32(b + SB_FLAGS) & ~SF_WAITING);
+  g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) & ~SF_WAITING);
   advance(b, 4);
   g::charge(8);
   g::ret();
@@ -124,9 +124,9 @@ GUEST_ROUTINE(800BA1EC, 800BA274) {
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
   g::pc(0x800BA1F8u);
-  g::wr32(b + SB_CONT, g::rd32(b + SB_CMD));
+  g::wr32(b + in_block(OBJ_SCRIPT_CONT), g::rd32(b + in_block(OBJ_SCRIPT_PC)));
   g::charge(7);
-  if ((g::rd32(b + SB_FLAGS) & SF_REMOTE) == 0) {
+  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_REMOTE) == 0) {
     if (!gx::call4(kLinkQueue, 0x800BA220u, kEncodeSignal, 0, 0, kFlagsAcked32)) return;
     g::pc(0x800BA228u);
     g::charge(2);
@@ -157,9 +157,9 @@ GUEST_ROUTINE(800BA9E4, 800BAAAC) {
   g::pc(0x800BA9F4u);
   g::charge(6);
   bool done = false;
-  if ((g::rd32(b + SB_FLAGS) & SF_WAITING) == 0) {
-    const u32 cmd = g::rd32(b + SB_CMD);
-    g::wr32(b + SB_CONT, cmd + 8);
+  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_WAITING) == 0) {
+    const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
+    g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd + 8);
     u32 lo = g::rd16(cmd + 4), hi = g::rd16(cmd + 6);
     g::charge(9);
     if (hi < lo) {
@@ -169,17 +169,17 @@ GUEST_ROUTINE(800BA9E4, 800BAAAC) {
     if (!gx::call2(kRandomRange, 0x800BAA3Cu, lo, hi)) return;  // value from lo to hi
     g::pc(0x800BAA44u);
     const u16 n = u16(g::r(g::V0));
-    g::wr16(b + SB_WAIT, n);
+    g::wr16(b + in_block(OBJ_SCRIPT_WAIT), n);
     g::charge(5);
-    if (n != 0) g::wr32(b + SB_FLAGS, g::rd32(b + SB_FLAGS) | SF_WAITING);
+    if (n != 0) g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | SF_WAITING);
     else done = true;
   } else {
     g::pc(0x800BAA68u);
-    const u16 left = u16(g::rd16(b + SB_WAIT) - 1);
-    g::wr16(b + SB_WAIT, left);
+    const u16 left = u16(g::rd16(b + in_block(OBJ_SCRIPT_WAIT)) - 1);
+    g::wr16(b + in_block(OBJ_SCRIPT_WAIT), left);
     g::charge(6);
     if (left == 0) {
-      g::wr32(b + SB_FLAGS, g::rd32(b + SB_FLAGS) & ~SF_WAITING);
+      g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) & ~SF_WAITING);
       done = true;
       g::charge(4);
     }

@@ -12,7 +12,7 @@ namespace {
 constexpr u32 kYes = 4;
 
 void answer(u32 b, bool yes, u32 length) {
-  g::wr8(b + SB_COND, yes ? kYes : 0);
+  g::wr8(b + in_block(OBJ_SCRIPT_CC), yes ? kYes : 0);
   advance(b, length);
   g::charge(6);
 }
@@ -23,7 +23,7 @@ u32 selection(u32 b, u32 word) {
   const u32 n = (word >> 8) & 0xF;
   g::charge(6);
   if ((n & 0xC) != 0) {
-    const u16 f = g::rd16(b + SB_OBJ_FLAGS);
+    const u16 f = g::rd16(b + in_block(OBJ_DRAW_FLAGS));
     g::charge(8);
     return ((f & 4) ? 0x1000000u : 0) | ((f & 8) ? 0x2000000u : 0);
   }
@@ -36,14 +36,14 @@ u32 selection(u32 b, u32 word) {
 void hit_test(u32 at, u32 bit, bool want) {
   const u32 b = g::r(g::A0);
   g::pc(at);
-  const u32 sel = selection(b, g::rd32(g::rd32(b + SB_CMD)));
+  const u32 sel = selection(b, g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC))));
   bool yes = false;
   for (u32 p = 0; p < 2 && !yes; ++p) {
     const u32 rec = player_record::record(p);
     const u32 f = g::rd32(rec + PR_FLAGS);
     g::charge(6);
     if ((sel & f) == 0 || (f & kInPlay) == 0) continue;
-    const s16 linked = g::rds16(b + SB_LINKED);
+    const s16 linked = g::rds16(b + in_block(OBJ_BOUND_INDEX));
     g::charge(4);
     if (linked != -1 && g::rds16(rec + 872) != linked) continue;
     yes = ((f & bit) != 0) == want;
@@ -55,7 +55,7 @@ void hit_test(u32 at, u32 bit, bool want) {
 
 // The object tests: v0 of the key search; found when its low halfword is not negative.
 bool find_key(u32 b, u32 site) {
-  const u32 cmd = g::rd32(b + SB_CMD);
+  const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   g::charge(4);
   return gx::call1(kFindByKey, site, g::rd32(cmd + 4));  // live record with that key
 }
@@ -74,7 +74,7 @@ GUEST_ROUTINE(800BAAB0, 800BAB54) {
   g::charge(4);
   bool yes = true;
   if (i >= 0) {
-    yes = (g::rd16(block_of(i) + SB_OBJ_FLAGS) & 0x400) != 0;
+    yes = (g::rd16(block_of(i) + in_block(OBJ_DRAW_FLAGS)) & 0x400) != 0;
     g::charge(8);
   }
   answer(b, yes, 8);
@@ -121,7 +121,7 @@ GUEST_ROUTINE(800BB278, 800BB2CC) {
 GUEST_ROUTINE(800BB2D0, 800BB320) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BB2D0u);
-  const u32 v = g::rd32(g::rd32(b + SB_CMD) + 4);
+  const u32 v = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4);
   g::charge(8);
   const bool yes = g::rd32(player_record::record(0) + kPlayerParams) == v ||
                    g::rd32(player_record::record(1) + kPlayerParams) == v;
@@ -142,7 +142,7 @@ GUEST_ROUTINE(800BB324, 800BB358) {
 GUEST_ROUTINE(800BB35C, 800BB4F0) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BB35Cu);
-  const u32 sel = selection(b, g::rd32(g::rd32(b + SB_CMD)));
+  const u32 sel = selection(b, g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC))));
   bool yes = false;
   for (u32 p = 0; p < 2 && !yes; ++p) {
     const u32 f = g::rd32(player_record::record(p) + PR_FLAGS);

@@ -47,15 +47,15 @@ bool aim_point(u32 p, u32 offset, u32 scale_at, u32 frame_sp, u32 site, point* o
 // sequence moves on and its old value comes back in `old_seq`. False while
 // an unwind passes.
 bool send_event(u32 obj, u32 p, const order& o, u32 frame_sp, u32 site, u32* old_seq) {
-  const u32 link_id = g::rd16(obj + BLK_LINK_ID);
-  const u32 seq = g::rd8(obj + BLK_AIM_SEQUENCE);
+  const u32 link_id = g::rd16(obj + in_block(REC_ID));
+  const u32 seq = g::rd8(obj + in_block(OBJ_AIM_SEQUENCE));
   g::charge(3);
   const s32 n = chain_search();
   if (n >= 0) arm_order(object_pool::record(n), 9 + p, aim_tag(link_id, seq), o);
   const u32 block = frame_sp + FRAME_BLOCK;
   fill_order_block(block, 10 - p, o, link_id, seq);
   if (!queue(site, kEncodeOrder, block, kOrderFlags)) return false;
-  g::wr8(obj + BLK_AIM_SEQUENCE, u8(g::rd8(obj + BLK_AIM_SEQUENCE) + 1));
+  g::wr8(obj + in_block(OBJ_AIM_SEQUENCE), u8(g::rd8(obj + in_block(OBJ_AIM_SEQUENCE)) + 1));
   g::charge(3);
   *old_seq = seq;
   return true;
@@ -75,7 +75,7 @@ GUEST_ROUTINE(800C1798, 800C1EAC) {
   if (gt == GATE_UNWIND) return;
   g::pc(0x800C1930u);
   g::charge(2);
-  if (gt == GATE_FIRE && (g::rd32(obj + BLK_FLAGS) & OF_NO_AIM) == 0) {
+  if (gt == GATE_FIRE && (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OF_NO_AIM) == 0) {
     u32 e = admitted(obj, selection_of(obj), true);
     g::charge(2);
     if (e == 3) {
@@ -87,7 +87,7 @@ GUEST_ROUTINE(800C1798, 800C1EAC) {
       result = 3;
     } else {
       const u32 p = e - 1;
-      const u32 cmd = g::rd32(obj + BLK_COMMAND);
+      const u32 cmd = g::rd32(obj + in_block(OBJ_SCRIPT_PC));
       order o;
       if (!aim_point(p, cmd + 8, kScaleFromScript, fr.sp(), 0x800C1A90u, &o.p)) return;
       o.param = g::rd32(cmd + 20);
@@ -116,17 +116,17 @@ GUEST_ROUTINE(800C1EB0, 800C25B4) {
   gx::frame fr(FRAME_SIZE, SLOT_RA);
   g::charge(6);
   u32 result = 1;
-  if (g::rds16(obj + BLK_ACTION_STATE) == 0) {
+  if (g::rds16(obj + in_block(OBJ_ACTION_REPEATS)) == 0) {
     u32 bits = admitted(obj, selection_of(obj), true);
     if (!gx::call4(kActionHelper, 0x800C1FE0u, g::rd16(table + 6), 1, 0, obj)) return;
-    g::wr32(obj + BLK_WORK0, 0);
+    g::wr32(obj + in_block(OBJ_COMMAND_WORK), 0);
     g::charge(4);
     if (n_aims > 0 && bits != 0) {
-      g::wr32(obj + BLK_WORK1, u32(n_aims));
-      g::wr32(obj + BLK_WORK2, 0);
+      g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 4), u32(n_aims));
+      g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 8), 0);
     } else {
-      g::wr32(obj + BLK_WORK1, u32(-n_aims));
-      g::wr32(obj + BLK_WORK2, 0xFFFFFFFFu);
+      g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 4), u32(-n_aims));
+      g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 8), 0xFFFFFFFFu);
     }
     g::charge(4);
     if (bits == 3) {
@@ -134,32 +134,32 @@ GUEST_ROUTINE(800C1EB0, 800C25B4) {
       if (t < 0) return;
       bits = u32(t) + 1;
     }
-    g::wr32(obj + BLK_WORK3, bits);
+    g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 12), bits);
     g::charge(2);
   } else {
-    const s32 step = g::rds16(obj + BLK_ACTION_STEP);
-    const s32 length = g::rds16(obj + BLK_ACTION_LENGTH);
+    const s32 step = g::rds16(obj + in_block(OBJ_TRACK_FRAME));
+    const s32 length = g::rds16(obj + in_block(OBJ_FRAME_COUNT));
     g::charge(5);
     if (!(step < length - 1)) {
-      g::wr16(obj + BLK_ACTION_STATE, 0);
+      g::wr16(obj + in_block(OBJ_ACTION_REPEATS), 0);
       result = 0;
       g::charge(2);
-    } else if (step >= s32(g::rd32(table) - 1u) && s32(g::rd32(obj + BLK_WORK3)) > 0 &&
-               s32(g::rd32(obj + BLK_WORK1)) > 0) {
+    } else if (step >= s32(g::rd32(table) - 1u) && s32(g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 12))) > 0 &&
+               s32(g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 4))) > 0) {
       g::charge(8);
-      const s32 k = s32(g::rd32(obj + BLK_WORK0));
+      const s32 k = s32(g::rd32(obj + in_block(OBJ_COMMAND_WORK)));
       const u32 entry = table + 12 + 24 * u32(k);
-      const u32 p = g::rd32(obj + BLK_WORK3) - 1;
+      const u32 p = g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 12)) - 1;
       order o;
       if (!aim_point(p, entry, kScaleFromTable, fr.sp(), 0x800C2190u, &o.p)) return;
       o.param = g::rd32(entry + 12);
       g::charge(4);
-      if (g::rd32(obj + BLK_WORK2) != 0) {
+      if (g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 8)) != 0) {
         o.code_a = 0;
       } else {
         o.code_a = g::rd16(entry + 18);
         g::charge(2);
-        if (s16(o.code_a) > 0) g::wr32(obj + BLK_WORK2, 0xFFFFFFFFu);
+        if (s16(o.code_a) > 0) g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 8), 0xFFFFFFFFu);
       }
       o.code_b = g::rd16(entry + 22);
       g::charge(3);
@@ -167,8 +167,8 @@ GUEST_ROUTINE(800C1EB0, 800C25B4) {
       if (!send_event(obj, p, o, fr.sp(), 0x800C2540u, &seq)) return;
       s32 next = k + 1;
       if (!(next < s32(g::rd32(table + 8)))) next = 0;
-      g::wr32(obj + BLK_WORK0, u32(next));
-      g::wr32(obj + BLK_WORK1, g::rd32(obj + BLK_WORK1) - 1);
+      g::wr32(obj + in_block(OBJ_COMMAND_WORK), u32(next));
+      g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 4), g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 4)) - 1);
       g::charge(8);
     } else {
       g::charge(6);

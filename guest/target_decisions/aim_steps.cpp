@@ -38,7 +38,7 @@ s32 chain_search() {
 }
 
 u32 selection_of(u32 obj) {
-  const u32 bits = g::rd16(obj + BLK_TARGET_BITS);
+  const u32 bits = g::rd16(obj + in_block(OBJ_DRAW_FLAGS));
   g::charge(6);
   return ((bits & TB_PLAYER0) ? PS_PLAYER0 : 0u) | ((bits & TB_PLAYER1) ? PS_PLAYER1 : 0u);
 }
@@ -51,7 +51,7 @@ u32 admitted(u32 obj, u32 selection, bool check_key) {
     g::charge(5);
     if ((w & selection) == 0 || (w & PS_AIMABLE) == 0) continue;
     if (check_key) {
-      const s16 key = g::rds16(obj + BLK_PLAYER_KEY);
+      const s16 key = g::rds16(obj + in_block(OBJ_BOUND_INDEX));
       g::charge(4);
       if (key != -1 && g::rds16(pl + PR_POOL_INDEX) != key) continue;
     }
@@ -108,59 +108,59 @@ bool queue(u32 site, u32 encoder, u32 block, u32 flags) {
 }
 
 void next_sequence(u32 obj) {
-  g::wr8(obj + BLK_AIM_SEQUENCE, u8(g::rd8(obj + BLK_AIM_SEQUENCE) + 1));
+  g::wr8(obj + in_block(OBJ_AIM_SEQUENCE), u8(g::rd8(obj + in_block(OBJ_AIM_SEQUENCE)) + 1));
   g::charge(3);
 }
 
 void chance_step(u32 obj) {
-  u32 i = (g::rd8(obj + BLK_CHANCE_INDEX) + 1u) & 0xFFu;
-  g::wr8(obj + BLK_CHANCE_INDEX, u8(i));
+  u32 i = (g::rd8(obj + in_block(OBJ_CODE_POS)) + 1u) & 0xFFu;
+  g::wr8(obj + in_block(OBJ_CODE_POS), u8(i));
   g::charge(4);
   if (i >= 3) {
     i = 2;
-    g::wr8(obj + BLK_CHANCE_INDEX, u8(i));
+    g::wr8(obj + in_block(OBJ_CODE_POS), u8(i));
     g::charge(2);
   }
   g::charge(4);
-  if (g::rds16(obj + BLK_CHANCES + 2 * i) < 0) {
-    g::wr8(obj + BLK_CHANCE_INDEX, u8(i - 1));
+  if (g::rds16(obj + in_block(OBJ_CODES) + 2 * i) < 0) {
+    g::wr8(obj + in_block(OBJ_CODE_POS), u8(i - 1));
     g::charge(2);
   }
 }
 
 gate wait_or_action(u32 obj, u32 size, u32 helper_site) {
-  const u32 cmd = g::rd32(obj + BLK_COMMAND);
-  g::wr32(obj + BLK_NEXT_COMMAND, cmd + size);
+  const u32 cmd = g::rd32(obj + in_block(OBJ_SCRIPT_PC));
+  g::wr32(obj + in_block(OBJ_SCRIPT_CONT), cmd + size);
   g::charge(5);
   if (g::rd32(cmd + 4) == 0xFFFFFFFFu) {
-    const u32 f = g::rd32(obj + BLK_FLAGS);
+    const u32 f = g::rd32(obj + in_block(OBJ_STATE_FLAGS));
     g::charge(3);
     if ((f & OF_WAITING) == 0) {
-      g::wr32(obj + BLK_FLAGS, f | OF_WAITING);
-      g::wr16(obj + BLK_WAIT, g::rd16(cmd));
+      g::wr32(obj + in_block(OBJ_STATE_FLAGS), f | OF_WAITING);
+      g::wr16(obj + in_block(OBJ_SCRIPT_WAIT), g::rd16(cmd));
       g::charge(4);
     }
-    const u16 w = u16(g::rd16(obj + BLK_WAIT) - 1u);
-    g::wr16(obj + BLK_WAIT, w);
+    const u16 w = u16(g::rd16(obj + in_block(OBJ_SCRIPT_WAIT)) - 1u);
+    g::wr16(obj + in_block(OBJ_SCRIPT_WAIT), w);
     g::charge(5);
     if (s16(w) >= 0) return GATE_REST;
-    g::wr32(obj + BLK_FLAGS, g::rd32(obj + BLK_FLAGS) & ~OF_WAITING);
-    g::wr32(obj + BLK_COMMAND, cmd + size);
+    g::wr32(obj + in_block(OBJ_STATE_FLAGS), g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & ~OF_WAITING);
+    g::wr32(obj + in_block(OBJ_SCRIPT_PC), cmd + size);
     g::charge(6);
     return GATE_FIRE;
   }
   g::charge(2);
-  if (g::rds16(obj + BLK_ACTION_STATE) == 0) {
+  if (g::rds16(obj + in_block(OBJ_ACTION_REPEATS)) == 0) {
     if (!gx::call4(kActionHelper, helper_site, g::rd16(cmd + 6), 1, g::rd32(cmd), obj)) return GATE_UNWIND;
     g::charge(3);
     return g::rds16(cmd) == 1 ? GATE_FIRE : GATE_REST;
   }
-  const s32 step = g::rds16(obj + BLK_ACTION_STEP);
-  const s32 length = g::rds16(obj + BLK_ACTION_LENGTH);
+  const s32 step = g::rds16(obj + in_block(OBJ_TRACK_FRAME));
+  const s32 length = g::rds16(obj + in_block(OBJ_FRAME_COUNT));
   g::charge(4);
   if (!(step < length - 1)) {
-    g::wr16(obj + BLK_ACTION_STATE, 0);
-    g::wr32(obj + BLK_COMMAND, cmd + size);
+    g::wr16(obj + in_block(OBJ_ACTION_REPEATS), 0);
+    g::wr32(obj + in_block(OBJ_SCRIPT_PC), cmd + size);
     g::charge(4);
     return GATE_REST;
   }
@@ -210,7 +210,7 @@ variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_si
   }
   g::pc(s.recheck);
   g::charge(2);
-  if (g::rd32(obj + BLK_FLAGS) & OF_NO_AIM) return VARIANT_STOPPED;
+  if (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OF_NO_AIM) return VARIANT_STOPPED;
   point p;
   u32 keep_code, keep_index, send_code, send_index;
   if (from_block) {
@@ -248,14 +248,14 @@ variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_si
     g::charge(4);
   }
   const u32 block = frame_sp + FRAME_BLOCK;
-  fill_aim_block(block, send_code, p, send_index, g::rd16(obj + BLK_LINK_ID));
+  fill_aim_block(block, send_code, p, send_index, g::rd16(obj + in_block(REC_ID)));
   if (!queue(s.queue, kEncodeAction, block, kAimFlags)) return VARIANT_UNWIND;
   return VARIANT_DONE;
 }
 
 bool player_aim(u32 obj, u32 t, u32 block, u32 queue_site) {
   g::charge(3);
-  if (g::rd32(obj + BLK_FLAGS) & OF_NO_AIM) return true;
+  if (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OF_NO_AIM) return true;
   const u32 local = local_index();
   const u32 pl = player_record::record(t);
   const u32 a = local != 0 ? 4u : 3u;
@@ -279,7 +279,7 @@ bool player_aim(u32 obj, u32 t, u32 block, u32 queue_site) {
     g::wr32(rcv + RCV_WORD, aim_word(s32(keep_index)));
     g::charge(4);
   }
-  fill_aim_block(block, send_code, p, send_index, g::rd16(obj + BLK_LINK_ID));
+  fill_aim_block(block, send_code, p, send_index, g::rd16(obj + in_block(REC_ID)));
   return queue(queue_site, kEncodeAction, block, kAimFlags);
 }
 
@@ -290,8 +290,8 @@ keyed_result keyed_aim(u32 obj, u32 key, u32 point_code, u32 block, const keyed_
   if (i < 0) return KEYED_NONE;
   const u32 keyed = object_pool::record(i) + object_pool::REC_BLOCK;
   g::charge(5);
-  if ((g::rd32(keyed + BLK_FLAGS) & OF_KEYED_USABLE) == 0) return KEYED_NONE;
-  const s32 code = s32(g::rd32(keyed + BLK_TARGET_CODE));
+  if ((g::rd32(keyed + in_block(OBJ_STATE_FLAGS)) & OF_KEYED_USABLE) == 0) return KEYED_NONE;
+  const s32 code = s32(g::rd32(keyed + in_block(OBJ_SCRIPT_REGS)));
   g::charge(3);
   if (code == 0) return KEYED_NONE;
   g::charge(4);
@@ -300,7 +300,7 @@ keyed_result keyed_aim(u32 obj, u32 key, u32 point_code, u32 block, const keyed_
     const u32 t = code == -1 ? local : 1 - local;
     if (!player_aim(obj, t, block, s.queue)) return KEYED_UNWIND;
   } else {
-    if (!gx::call4(kActionRequest, s.point, obj, keyed + BLK_POSITION, u32(s32(s16(code))), point_code))
+    if (!gx::call4(kActionRequest, s.point, obj, keyed + in_block(OBJ_WORLD_POS), u32(s32(s16(code))), point_code))
       return KEYED_UNWIND;
   }
   return KEYED_AIMED;

@@ -10,7 +10,7 @@ namespace {
 // The chance word in use, sign-extended.
 u32 current_chance(u32 obj) {
   g::charge(4);
-  return u32(s32(g::rds16(obj + BLK_CHANCES + 2u * g::rd8(obj + BLK_CHANCE_INDEX))));
+  return u32(s32(g::rds16(obj + in_block(OBJ_CODES) + 2u * g::rd8(obj + in_block(OBJ_CODE_POS)))));
 }
 
 // A decision through `routine` with the chance word in use; a found target
@@ -61,8 +61,8 @@ GUEST_ROUTINE(800C1024, 800C1158) {
   if (gt == GATE_UNWIND) return;
   if (gt == GATE_FIRE) {
     g::charge(3);
-    const u32 index = u32(s32(g::rds16(obj + BLK_AIM_INDEX)));
-    if (!gx::call4(kActionRequest, 0x800C1138u, obj, obj + BLK_AIM_POINT, index, 0)) return;
+    const u32 index = u32(s32(g::rds16(obj + in_block(OBJ_ACTION_CODE))));
+    if (!gx::call4(kActionRequest, 0x800C1138u, obj, obj + in_block(OBJ_ACTION_POINT), index, 0)) return;
   }
   g::pc(0x800C1148u);
   fr.pop();

@@ -12,28 +12,28 @@ namespace {
 // The repeat timer falls by one; true when a repetition is due (count left
 // and the timer run out).
 bool repetition_due(u32 obj) {
-  const s32 timer = s32(g::rd32(obj + BLK_WORK1) - 1u);
-  g::wr32(obj + BLK_WORK1, u32(timer));
+  const s32 timer = s32(g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 4)) - 1u);
+  g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 4), u32(timer));
   g::charge(6);
-  return s32(g::rd32(obj + BLK_WORK0)) > 0 && timer <= 0;
+  return s32(g::rd32(obj + in_block(OBJ_COMMAND_WORK))) > 0 && timer <= 0;
 }
 
 // A repetition counted: one fewer left, the timer reloaded.
 void count_repetition(u32 obj) {
-  g::wr32(obj + BLK_WORK0, g::rd32(obj + BLK_WORK0) - 1u);
-  g::wr32(obj + BLK_WORK1, g::rd32(obj + BLK_WORK2));
+  g::wr32(obj + in_block(OBJ_COMMAND_WORK), g::rd32(obj + in_block(OBJ_COMMAND_WORK)) - 1u);
+  g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 4), g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 8)));
   g::charge(6);
 }
 
 // The end test and the trigger step of a running 12-byte command: true when
 // the call goes on to the repeat timer.
 bool running_past_trigger(u32 obj, u32 cmd) {
-  const s32 step = g::rds16(obj + BLK_ACTION_STEP);
-  const s32 length = g::rds16(obj + BLK_ACTION_LENGTH);
+  const s32 step = g::rds16(obj + in_block(OBJ_TRACK_FRAME));
+  const s32 length = g::rds16(obj + in_block(OBJ_FRAME_COUNT));
   g::charge(5);
   if (!(step < length - 1)) {
-    g::wr16(obj + BLK_ACTION_STATE, 0);
-    g::wr32(obj + BLK_COMMAND, g::rd32(obj + BLK_COMMAND) + 12);
+    g::wr16(obj + in_block(OBJ_ACTION_REPEATS), 0);
+    g::wr32(obj + in_block(OBJ_SCRIPT_PC), g::rd32(obj + in_block(OBJ_SCRIPT_PC)) + 12);
     g::charge(4);
     return false;
   }
@@ -61,18 +61,18 @@ constexpr u32 kFrame = 48, kSlotRa = 40;
 GUEST_ROUTINE(800C2D7C, 800C35D8) {
   const u32 obj = g::r(g::A0);
   gx::frame fr(kFrame, kSlotRa);
-  const u32 cmd = g::rd32(obj + BLK_COMMAND);
+  const u32 cmd = g::rd32(obj + in_block(OBJ_SCRIPT_PC));
   g::charge(6);
-  if (g::rd32(obj + BLK_FLAGS) & OF_NO_AIM) {
-    g::wr32(obj + BLK_COMMAND, cmd + 12);
+  if (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OF_NO_AIM) {
+    g::wr32(obj + in_block(OBJ_SCRIPT_PC), cmd + 12);
     g::charge(2);
-  } else if (g::rds16(obj + BLK_ACTION_STATE) == 0) {
-    g::wr32(obj + BLK_NEXT_COMMAND, cmd + 12);
+  } else if (g::rds16(obj + in_block(OBJ_ACTION_REPEATS)) == 0) {
+    g::wr32(obj + in_block(OBJ_SCRIPT_CONT), cmd + 12);
     g::charge(3);
     if (!gx::call4(kActionHelper, 0x800C2E40u, g::rd16(cmd + 6), 1, g::rd32(cmd), obj)) return;
-    g::wr32(obj + BLK_WORK0, g::rd8(cmd + 5));
-    g::wr32(obj + BLK_WORK1, 0);
-    g::wr32(obj + BLK_WORK2, g::rd8(cmd + 4));
+    g::wr32(obj + in_block(OBJ_COMMAND_WORK), g::rd8(cmd + 5));
+    g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 4), 0);
+    g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 8), g::rd8(cmd + 4));
     g::charge(7);
   } else if (running_past_trigger(obj, cmd) && repetition_due(obj)) {
     const keyed_result k =
@@ -91,29 +91,29 @@ GUEST_ROUTINE(800C2D7C, 800C35D8) {
 GUEST_ROUTINE(800C35DC, 800C3F64) {
   const u32 obj = g::r(g::A0);
   gx::frame fr(kFrame, kSlotRa);
-  const u32 cmd = g::rd32(obj + BLK_COMMAND);
+  const u32 cmd = g::rd32(obj + in_block(OBJ_SCRIPT_PC));
   g::charge(6);
-  if (g::rds16(obj + BLK_ACTION_STATE) == 0) {
-    g::wr32(obj + BLK_NEXT_COMMAND, cmd + 12);
+  if (g::rds16(obj + in_block(OBJ_ACTION_REPEATS)) == 0) {
+    g::wr32(obj + in_block(OBJ_SCRIPT_CONT), cmd + 12);
     g::charge(3);
     if (!gx::call4(kActionHelper, 0x800C3660u, g::rd16(cmd + 6), 1, g::rd32(cmd), obj)) return;
     const u32 w = g::rd32(cmd + 4);
-    g::wr32(obj + BLK_WORK0, (w >> 16) & 0xFFu);
-    g::wr32(obj + BLK_WORK1, 0);
-    g::wr32(obj + BLK_WORK2, w >> 24);
+    g::wr32(obj + in_block(OBJ_COMMAND_WORK), (w >> 16) & 0xFFu);
+    g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 4), 0);
+    g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 8), w >> 24);
     g::charge(8);
     const s32 t = choose_player(obj, 0x800C3800u);
     if (t == -2) return;
     if (t == -1) {
       if (!gx::call1(kEmptyDecision, 0x800C3840u, kNoTargetText)) return;
-      g::wr32(obj + BLK_COMMAND, g::rd32(obj + BLK_COMMAND) + 12);
+      g::wr32(obj + in_block(OBJ_SCRIPT_PC), g::rd32(obj + in_block(OBJ_SCRIPT_PC)) + 12);
       g::charge(4);
     } else {
-      g::wr32(obj + BLK_WORK3, u32(t));
+      g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 12), u32(t));
       g::charge(2);
     }
   } else if (running_past_trigger(obj, cmd) && repetition_due(obj)) {
-    const u32 code = g::rd32(obj + BLK_WORK3) == 0 ? 5u : 6u;
+    const u32 code = g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 12)) == 0 ? 5u : 6u;
     g::charge(3);
     const keyed_result k =
         keyed_aim(obj, g::rd32(cmd + 8), code, fr.sp() + FRAME_BLOCK, {0x800C3990u, 0x800C3E90u, 0x800C3EF0u});
@@ -136,39 +136,39 @@ GUEST_ROUTINE(800C57D4, 800C613C) {
   gx::frame fr(kFrame, kSlotRa);
   g::charge(6);
   u32 result = 1;
-  const u32 flags = g::rd32(obj + BLK_FLAGS);
+  const u32 flags = g::rd32(obj + in_block(OBJ_STATE_FLAGS));
   bool counting = true;
   if ((flags & OF_WAITING) == 0) {
-    g::wr32(obj + BLK_FLAGS, flags | OF_WAITING);
-    g::wr16(obj + BLK_WAIT, u16(param));
-    g::wr32(obj + BLK_WORK0, (param >> 16) & 0xFFu);
-    g::wr32(obj + BLK_WORK1, 0);
-    g::wr32(obj + BLK_WORK2, param >> 24);
+    g::wr32(obj + in_block(OBJ_STATE_FLAGS), flags | OF_WAITING);
+    g::wr16(obj + in_block(OBJ_SCRIPT_WAIT), u16(param));
+    g::wr32(obj + in_block(OBJ_COMMAND_WORK), (param >> 16) & 0xFFu);
+    g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 4), 0);
+    g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 8), param >> 24);
     g::charge(12);
     const s32 t = choose_player(obj, 0x800C5960u);
     if (t == -2) return;
     if (t == -1) {
       if (!gx::call1(kEmptyDecision, 0x800C5990u, kNoTargetText)) return;
-      result = g::rd32(obj + BLK_COMMAND) + 12;
-      g::wr32(obj + BLK_COMMAND, result);
+      result = g::rd32(obj + in_block(OBJ_SCRIPT_PC)) + 12;
+      g::wr32(obj + in_block(OBJ_SCRIPT_PC), result);
       g::charge(4);
       counting = false;
     } else {
-      g::wr32(obj + BLK_WORK3, u32(t));
+      g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 12), u32(t));
       g::charge(2);
     }
   }
   if (counting) {
-    const u16 w = u16(g::rd16(obj + BLK_WAIT) - 1u);
-    g::wr16(obj + BLK_WAIT, w);
+    const u16 w = u16(g::rd16(obj + in_block(OBJ_SCRIPT_WAIT)) - 1u);
+    g::wr16(obj + in_block(OBJ_SCRIPT_WAIT), w);
     g::charge(5);
     if (s16(w) >= 0) {
       result = 0;
     } else {
-      g::wr32(obj + BLK_FLAGS, g::rd32(obj + BLK_FLAGS) & ~OF_WAITING);
+      g::wr32(obj + in_block(OBJ_STATE_FLAGS), g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & ~OF_WAITING);
       g::charge(3);
       if (repetition_due(obj)) {
-        const u32 code = g::rd32(obj + BLK_WORK3) == 0 ? 5u : 6u;
+        const u32 code = g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 12)) == 0 ? 5u : 6u;
         g::charge(3);
         const keyed_result k = keyed_aim(obj, key, code, fr.sp() + FRAME_BLOCK, {0x800C5A40u, 0x800C60A0u, 0x800C60F0u});
         if (k == KEYED_UNWIND) return;

@@ -21,18 +21,18 @@ constexpr variant_sites kVariantSites[3] = {
 bool own_axis_aim(u32 obj, u32 frame_sp) {
   const u32 m = frame_sp + FRAME_MATRIX;
   g::charge(4);
-  if (!gx::call4(prog::kAngleMatrix, 0x800C4900u, u32(s32(g::rds16(obj + BLK_ANGLES))),
-                 u32(s32(g::rds16(obj + BLK_ANGLES + 2))), u32(s32(g::rds16(obj + BLK_ANGLES + 4))), m))
+  if (!gx::call4(prog::kAngleMatrix, 0x800C4900u, u32(s32(g::rds16(obj + in_block(OBJ_WORLD_ANGLES)))),
+                 u32(s32(g::rds16(obj + in_block(OBJ_WORLD_ANGLES) + 2))), u32(s32(g::rds16(obj + in_block(OBJ_WORLD_ANGLES) + 4))), m))
     return false;
   const s32 d = g::rds16(m + 16);
   g::charge(3);
   if (d == 0) return true;
-  const u32 z = g::rd32(obj + BLK_POSITION + 8);
+  const u32 z = g::rd32(obj + in_block(OBJ_WORLD_POS) + 8);
   const u32 pt = frame_sp + FRAME_POINT;
   const s32 qx = gx::div_checked(u32(s32(g::rds16(m + 12))) * z, u32(d), 0x800C4950u, 6, 0x800C496Cu);
-  g::wr32(pt, g::rd32(obj + BLK_POSITION) - u32(qx));
+  g::wr32(pt, g::rd32(obj + in_block(OBJ_WORLD_POS)) - u32(qx));
   const s32 qy = gx::div_checked(u32(s32(g::rds16(m + 14))) * z, u32(d), 0x800C4990u, 6, 0x800C49ACu);
-  g::wr32(pt + 4, g::rd32(obj + BLK_POSITION + 4) - u32(qy));
+  g::wr32(pt + 4, g::rd32(obj + in_block(OBJ_WORLD_POS) + 4) - u32(qy));
   g::wr32(pt + 8, 0);
   g::charge(8);
   return gx::call4(kActionRequest, 0x800C49D0u, obj, pt, 0, 0);
@@ -45,7 +45,7 @@ GUEST_ROUTINE(800C474C, 800C5658) {
   const u32 obj = g::r(g::A0);
   gx::frame fr(FRAME_SIZE, SLOT_RA);
   g::charge(6);
-  if ((g::rd32(obj + BLK_FLAGS) & OF_NO_AIM) == 0) {
+  if ((g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OF_NO_AIM) == 0) {
     const u32 e = admitted(obj, selection_of(obj), true);
     g::charge(2);
     if (e == 0) {
@@ -54,10 +54,10 @@ GUEST_ROUTINE(800C474C, 800C5658) {
       const s32 t = e == 1 ? 0 : e == 2 ? 1 : preferred_or_toss(0x800C48C0u);
       if (t < 0) return;
       g::charge(2);
-      if (g::rds16(obj + BLK_AIM_MODE) == 0) {
+      if (g::rds16(obj + in_block(DECIDER_AIM_MODE)) == 0) {
         if (!own_axis_aim(obj, fr.sp())) return;
       } else {
-        const u32 chance = g::rd16(obj + BLK_CHANCES + 2u * g::rd8(obj + BLK_CHANCE_INDEX));
+        const u32 chance = g::rd16(obj + in_block(OBJ_CODES) + 2u * g::rd8(obj + in_block(OBJ_CODE_POS)));
         g::charge(4);
         const s32 v = draw_variant(chance, 0x800C4A30u);
         if (v < 0) return;

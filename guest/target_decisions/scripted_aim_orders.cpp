@@ -33,24 +33,24 @@ GUEST_ROUTINE(800C1290, 800C1794) {
   if (gt == GATE_UNWIND) return;
   g::pc(0x800C1420u);
   g::charge(2);
-  if (gt == GATE_FIRE && (g::rd32(obj + BLK_FLAGS) & OF_NO_AIM) == 0) {
+  if (gt == GATE_FIRE && (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OF_NO_AIM) == 0) {
     const u32 e = admitted(obj, selection_of(obj), true);
     g::charge(2);
     if (e != 0) {
       u32 keep = 2, send = 2;
       g::charge(2);
       if (e != 3) code_pair(e - 1, &keep, &send);
-      const u32 cmd = g::rd32(obj + BLK_COMMAND);
+      const u32 cmd = g::rd32(obj + in_block(OBJ_SCRIPT_PC));
       const order o{read_point(cmd + 8), g::rd32(cmd + 20), g::rd8(cmd + 4), g::rd8(cmd + 5)};
-      const u32 link_id = g::rd16(obj + BLK_LINK_ID);
-      const u32 seq = g::rd8(obj + BLK_AIM_SEQUENCE);
+      const u32 link_id = g::rd16(obj + in_block(REC_ID));
+      const u32 seq = g::rd8(obj + in_block(OBJ_AIM_SEQUENCE));
       g::charge(10);
       const s32 n = chain_search();
       if (n >= 0) arm_order(object_pool::record(n), keep, aim_tag(link_id, seq), o);
       const u32 block = fr.sp() + FRAME_BLOCK;
       fill_order_block(block, send, o, link_id, seq);
       if (!queue(0x800C1740u, kEncodeOrder, block, kOrderFlags)) return;
-      g::wr8(obj + BLK_AIM_SEQUENCE, u8(seq + 1));
+      g::wr8(obj + in_block(OBJ_AIM_SEQUENCE), u8(seq + 1));
       g::charge(2);
     }
   }
@@ -70,7 +70,7 @@ GUEST_ROUTINE(800C25B8, 800C2A3C) {
   if (gt == GATE_UNWIND) return;
   g::pc(0x800C2740u);
   g::charge(2);
-  if (gt == GATE_FIRE && (g::rd32(obj + BLK_FLAGS) & OF_NO_AIM) == 0) {
+  if (gt == GATE_FIRE && (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OF_NO_AIM) == 0) {
     const u32 e = admitted(obj, selection_of(obj), true);
     g::charge(2);
     if (e != 0) {
@@ -78,8 +78,8 @@ GUEST_ROUTINE(800C25B8, 800C2A3C) {
       if (t < 0) return;
       u32 keep, send;
       code_pair(u32(t), &keep, &send);
-      const u32 link_id = g::rd16(obj + BLK_LINK_ID);
-      const u32 seq = g::rd8(obj + BLK_AIM_SEQUENCE);
+      const u32 link_id = g::rd16(obj + in_block(REC_ID));
+      const u32 seq = g::rd8(obj + in_block(OBJ_AIM_SEQUENCE));
       g::charge(4);
       const s32 n = chain_search();
       if (n >= 0) {
@@ -95,7 +95,7 @@ GUEST_ROUTINE(800C25B8, 800C2A3C) {
       g::wr8(block + 6, u8(seq));
       g::charge(3);
       if (!queue(0x800C29F0u, kEncodeShort, block, kOrderFlags)) return;
-      g::wr8(obj + BLK_AIM_SEQUENCE, u8(seq + 1));
+      g::wr8(obj + in_block(OBJ_AIM_SEQUENCE), u8(seq + 1));
       g::charge(2);
     }
   }

@@ -11,7 +11,7 @@ GUEST_ROUTINE(800C2A40, 800C2D78) {
   const u32 obj = g::r(g::A0);
   gx::frame fr(32, 24);
   g::charge(4);
-  if ((g::rd32(obj + BLK_FLAGS) & OF_NO_AIM) == 0) {
+  if ((g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OF_NO_AIM) == 0) {
     const u32 e = admitted(obj, selection_of(obj), false);
     g::charge(2);
     if (e != 0) {
@@ -21,8 +21,8 @@ GUEST_ROUTINE(800C2A40, 800C2D78) {
       const u32 a = local != 0 ? 4u : 3u;
       const u32 keep = u32(c) == local ? a : 7 - a;
       const u32 send = 7 - keep;
-      const u32 link_id = g::rd16(obj + BLK_LINK_ID);
-      const u32 seq = g::rd8(obj + BLK_AIM_SEQUENCE);
+      const u32 link_id = g::rd16(obj + in_block(REC_ID));
+      const u32 seq = g::rd8(obj + in_block(OBJ_AIM_SEQUENCE));
       g::charge(9);
       const s32 n = chain_search();
       if (n >= 0) {
@@ -38,12 +38,12 @@ GUEST_ROUTINE(800C2A40, 800C2D78) {
       g::wr8(block + 6, u8(seq));
       g::charge(3);
       if (!queue(0x800C2D20u, kEncodeShortB, block, kOrderFlags)) return;
-      g::wr8(obj + BLK_AIM_SEQUENCE, u8(seq + 1));
+      g::wr8(obj + in_block(OBJ_AIM_SEQUENCE), u8(seq + 1));
       g::charge(2);
     }
   }
   g::pc(0x800C2D5Cu);
-  g::wr32(obj + BLK_COMMAND, g::rd32(obj + BLK_COMMAND) + 4);
+  g::wr32(obj + in_block(OBJ_SCRIPT_PC), g::rd32(obj + in_block(OBJ_SCRIPT_PC)) + 4);
   fr.pop();
   g::charge(5);
   g::ret();
@@ -54,9 +54,9 @@ GUEST_ROUTINE(800C565C, 800C57D0) {
   const u32 obj = g::r(g::A0);
   gx::frame fr(32, 24);
   g::charge(4);
-  if ((g::rd32(obj + BLK_FLAGS) & OF_NO_AIM) == 0) {
-    const u32 link_id = g::rd16(obj + BLK_LINK_ID);
-    const u32 seq = g::rd8(obj + BLK_AIM_SEQUENCE);
+  if ((g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OF_NO_AIM) == 0) {
+    const u32 link_id = g::rd16(obj + in_block(REC_ID));
+    const u32 seq = g::rd8(obj + in_block(OBJ_AIM_SEQUENCE));
     g::charge(3);
     const s32 n = chain_search();
     if (n >= 0) {
@@ -71,7 +71,7 @@ GUEST_ROUTINE(800C565C, 800C57D0) {
     g::wr8(block + 6, u8(seq));
     g::charge(2);
     if (!queue(0x800C5798u, kEncode2F, block, kOrderFlags)) return;
-    g::wr8(obj + BLK_AIM_SEQUENCE, u8(g::rd8(obj + BLK_AIM_SEQUENCE) + 1));
+    g::wr8(obj + in_block(OBJ_AIM_SEQUENCE), u8(g::rd8(obj + in_block(OBJ_AIM_SEQUENCE)) + 1));
     g::charge(3);
   }
   g::pc(0x800C57C0u);

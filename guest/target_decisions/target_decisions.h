@@ -12,36 +12,15 @@
 
 namespace target_decisions {
 
+using namespace object_record;  // the object record's shared layout
 using player_record::PR_FLAGS;
 using player_record::PR_POOL_INDEX;
 using player_record::PR_STATE;
 
-// ---- object block (pool record + 24): BLK_ offsets are block-relative ----------------------
-enum : u32 {
-  BLK_FLAGS = 0,          // u32: OF_*
-  BLK_COMMAND = 12,       // u32: address of the current script command
-  BLK_NEXT_COMMAND = 16,  // u32: address of the command after it
-  BLK_TARGET_CODE = 60,   // s32 (keyed objects): 0 none, -1 local player, -2 other player, else aim index
-  BLK_WORK0 = 92,         // s32: work words of the current command
-  BLK_WORK1 = 96,
-  BLK_WORK2 = 100,
-  BLK_WORK3 = 104,
-  BLK_LINK_ID = 130,      // u16: names the object to the other cabinet
-  BLK_PLAYER_KEY = 132,   // s16: -1 either player, else a player's focus index
-  BLK_WAIT = 146,         // s16: wait counter
-  BLK_POSITION = 180,     // 3 x s32
-  BLK_AIM_MODE = 226,     // s16: 0 aims along the object's own axis
-  BLK_ANGLES = 230,       // 3 x s16
-  BLK_TARGET_BITS = 258,  // u16: TB_*
-  BLK_ACTION_STATE = 260, // s16: non-zero while a command's action runs
-  BLK_ACTION_STEP = 262,  // s16
-  BLK_ACTION_LENGTH = 264, // s16
-  BLK_AIM_POINT = 292,    // 3 x s32
-  BLK_AIM_INDEX = 304,    // s16
-  BLK_CHANCES = 326,      // 3 x s16: chance words, a negative one ends the sequence
-  BLK_CHANCE_INDEX = 340, // u8: 0..2
-  BLK_AIM_SEQUENCE = 341, // u8: goes up by one per message queued
-};
+// ---- object block (pool record + 24): the state block of guest/object_pool/record_layout.h,
+// reached at block + in_block(FIELD). A keyed object keeps its target code in
+// script register R0 (OBJ_SCRIPT_REGS): 0 none, -1 the local player, -2 the
+// other player, else an aim index.
 enum : u32 { OF_NO_AIM = 0x80000000u, OF_WAITING = 0x100u, OF_KEYED_USABLE = 0x40u };
 enum : u32 { TB_PLAYER0 = 0x4, TB_PLAYER1 = 0x8 };
 

@@ -37,11 +37,11 @@ class BodiesTest : public GuestRoutineTest {
       }
       if (i >= 0) {
         const u32 b = body(i), k = g::r(g::A0);
-        g::wr32(b + B_KEY, k);
-        g::wr16(b + B_ID, g::rd16(k));
-        g::wr32(b + B_FLAGS, 0);
-        g::wr16(b + B_OBJ_FLAGS, 0);
-        g::wr16(b + B_PAIR_FLAGS, 0);
+        g::wr32(b + in_block(REC_DESCRIPTOR), k);
+        g::wr16(b + in_block(REC_ID), g::rd16(k));
+        g::wr32(b + in_block(OBJ_STATE_FLAGS), 0);
+        g::wr16(b + in_block(OBJ_DRAW_FLAGS), 0);
+        g::wr16(b + in_block(OBJ_TRACK_SELECT), 0);
       }
       g::r(g::V0, u32(i));
     });

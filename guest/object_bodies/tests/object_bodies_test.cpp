@@ -17,7 +17,7 @@ class ObjectBodiesTest : public BodiesTest {};
 TEST_F(ObjectBodiesTest, InitialiserWritesEveryFieldAndLeavesTheRest) {
   const u32 b = body(7);
   fill(rec(7), 696, 0xA5);
-  poke32(b + B_KEY, kEntry);
+  poke32(b + in_block(REC_DESCRIPTOR), kEntry);
   poke16(kEntry, 0x8123);
   poke32(kEntry + 4, 0xCAFEBABEu);
   g::r(g::S0, 0x111);
@@ -73,7 +73,7 @@ class BindingTest : public BodiesTest {
       poke16(rec(x.i) + REC_KIND, u16(x.kind));
       poke16(rec(x.i) + REC_FLAGS, x.flags);
       poke16(rec(x.i) + REC_NEXT, u16(x.next));
-      poke16(rec(x.i) + R_GROUP, u16(x.group));
+      poke16(rec(x.i) + PART_OWNER, u16(x.group));
       poke16(rec(x.i) + PART_NO, u16(x.part));
       poke16(rec(x.i) + REC_ID, x.id);
     }
@@ -100,10 +100,10 @@ TEST_F(BindingTest, ByIndexResolvesFirstRecordsPartsAndFailures) {
     g::r(g::A1, 0xABCD0000u | u16(x.index));
     g::r(g::A2, 0x12340000u | u16(x.part));
     ASSERT_TRUE(run(kBindByIndex));
-    EXPECT_EQ(peek16(body(3) + B_BIND_INDEX), u16(x.index)) << x.index << "/" << x.part;
-    EXPECT_EQ(s16(peek16(body(3) + B_BIND_RESULT)), x.result) << x.index << "/" << x.part;
-    EXPECT_EQ(peek16(body(3) + B_BIND_ID), x.id) << x.index << "/" << x.part;
-    EXPECT_EQ(peek16(body(3) + B_BIND_PART), u16(x.part));
+    EXPECT_EQ(peek16(body(3) + in_block(OBJ_PARENT_INDEX)), u16(x.index)) << x.index << "/" << x.part;
+    EXPECT_EQ(s16(peek16(body(3) + in_block(OBJ_PARENT_PART))), x.result) << x.index << "/" << x.part;
+    EXPECT_EQ(peek16(body(3) + in_block(OBJ_PARENT_ID)), x.id) << x.index << "/" << x.part;
+    EXPECT_EQ(peek16(body(3) + in_block(OBJ_PARENT_PART_NO)), u16(x.part));
     EXPECT_EQ(g::r(g::V0), u32(s32(x.index)));
   }
   EXPECT_EQ(peek16(body(3) + 144), 0x5A5Au);
@@ -118,16 +118,16 @@ TEST_F(BindingTest, ByIdLooksTheIdUpThenResolves) {
   g::r(g::A2, 3);
   ASSERT_TRUE(run(kBindById));
   EXPECT_EQ(arg(kFindObject, 0, 0), 0xFFFF8123u);  // the id sign-extended
-  EXPECT_EQ(peek16(body(3) + B_BIND_ID), 0x8123u);
-  EXPECT_EQ(peek16(body(3) + B_BIND_INDEX), 10u);
-  EXPECT_EQ(peek16(body(3) + B_BIND_RESULT), 13u);
+  EXPECT_EQ(peek16(body(3) + in_block(OBJ_PARENT_ID)), 0x8123u);
+  EXPECT_EQ(peek16(body(3) + in_block(OBJ_PARENT_INDEX)), 10u);
+  EXPECT_EQ(peek16(body(3) + in_block(OBJ_PARENT_PART)), 13u);
   EXPECT_EQ(g::r(g::V0), 10u);
   EXPECT_EQ(g::r(g::S0), 0x77u);
   g::r(g::A0, body(3));
   g::r(g::A1, 0x5555);
   g::r(g::A2, 0);
   ASSERT_TRUE(run(kBindById));
-  EXPECT_EQ(s16(peek16(body(3) + B_BIND_RESULT)), -1);
+  EXPECT_EQ(s16(peek16(body(3) + in_block(OBJ_PARENT_PART))), -1);
   EXPECT_EQ(g::r(g::V0), 0xFFFFFFFFu);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
@@ -166,13 +166,13 @@ TEST_F(SetupTest, LinkedSetupByChoiceCopyFlagAndLink) {
     ASSERT_TRUE(run(kSetupLinked));
     const u32 b = body(6);
     EXPECT_EQ(g::r(g::V0), 6u);
-    EXPECT_EQ(peek32(b + B_FLAGS), x.flags) << x.choice;
-    EXPECT_EQ(peek16(b + B_LINK_ID), x.link_id) << x.choice;
-    EXPECT_EQ(peek16(b + B_LINK_INDEX), x.link_index) << x.choice;
-    EXPECT_EQ(peek32(b + B_REACTION), kReactionScript);
-    EXPECT_EQ(peek16(b + B_332), 0xFFFFu);
-    EXPECT_EQ(peek16(b + B_OBJ_FLAGS), 0x4000u);
-    EXPECT_EQ(peek16(b + B_BIND_RESULT), 0xFFFFu);
+    EXPECT_EQ(peek32(b + in_block(OBJ_STATE_FLAGS)), x.flags) << x.choice;
+    EXPECT_EQ(peek16(b + in_block(OBJ_BOUND_ID)), x.link_id) << x.choice;
+    EXPECT_EQ(peek16(b + in_block(OBJ_BOUND_INDEX)), x.link_index) << x.choice;
+    EXPECT_EQ(peek32(b + in_block(OBJ_REACTION)), kReactionScript);
+    EXPECT_EQ(peek16(b + in_block(OBJ_POINTS)), 0xFFFFu);
+    EXPECT_EQ(peek16(b + in_block(OBJ_DRAW_FLAGS)), 0x4000u);
+    EXPECT_EQ(peek16(b + in_block(OBJ_PARENT_PART)), 0xFFFFu);
     EXPECT_EQ(arg(kCacheEnter, 0, 0), 0x4321u);
     EXPECT_EQ(arg(kCacheEnter, 0, 1), 6u);
     EXPECT_EQ(arg(kTargetPlayer, 0, 0), b);
@@ -190,12 +190,12 @@ TEST_F(SetupTest, LocalSetupAndRefusals) {
   g::r(g::A1, kEntry);
   ASSERT_TRUE(run(kSetupLocal));
   EXPECT_EQ(arg(kFindByKey, 0, 0), kEntry);
-  EXPECT_EQ(peek32(body(6) + B_FLAGS), 0x10u);
-  EXPECT_EQ(peek16(body(6) + B_LINK_ID), 0xFFFFu);
-  EXPECT_EQ(peek16(body(6) + B_LINK_INDEX), 0xFFFFu);
+  EXPECT_EQ(peek32(body(6) + in_block(OBJ_STATE_FLAGS)), 0x10u);
+  EXPECT_EQ(peek16(body(6) + in_block(OBJ_BOUND_ID)), 0xFFFFu);
+  EXPECT_EQ(peek16(body(6) + in_block(OBJ_BOUND_INDEX)), 0xFFFFu);
   EXPECT_EQ(arg(kFindObject, 0, 0), 0xFFFFFFFFu);
-  EXPECT_EQ(peek32(body(6) + B_REACTION), kReactionScript);
-  EXPECT_EQ(peek16(body(6) + B_332), 0x5A5Au);
+  EXPECT_EQ(peek32(body(6) + in_block(OBJ_REACTION)), kReactionScript);
+  EXPECT_EQ(peek16(body(6) + in_block(OBJ_POINTS)), 0x5A5Au);
   EXPECT_EQ(count(kCacheEnter), 0);
   EXPECT_EQ(count(kTargetPlayer), 0);
 
@@ -268,10 +268,10 @@ TEST_F(ObjectBodiesTest, KeyedCreationRecordsOnceAndMarksCopies) {
   EXPECT_EQ(peek16(ring_entry(1) + 4), 7u);
   EXPECT_EQ(peek32(kRingStart), 2u);
   const u32 b = body(4);
-  EXPECT_EQ(peek16(b + B_LINK_INDEX), 4u);
-  EXPECT_EQ(peek16(b + B_LINK_ID), 0x100u);
-  EXPECT_EQ(peek16(b + B_PARTNER), 0u);
-  EXPECT_EQ(peek32(b + B_FLAGS), 0u);
+  EXPECT_EQ(peek16(b + in_block(OBJ_BOUND_INDEX)), 4u);
+  EXPECT_EQ(peek16(b + in_block(OBJ_BOUND_ID)), 0x100u);
+  EXPECT_EQ(peek16(b + in_block(OBJ_PARTNER_ID)), 0u);
+  EXPECT_EQ(peek32(b + in_block(OBJ_STATE_FLAGS)), 0u);
   // A remembered key (even a freed entry) creates nothing; -1 neither.
   poke16(ring_entry(2) + 4, 0xFFFF);
   poke8(prog::kGameFlags, 0x7F);
@@ -287,7 +287,7 @@ TEST_F(ObjectBodiesTest, KeyedCreationRecordsOnceAndMarksCopies) {
   g::r(g::A0, 0x80700050u);
   ASSERT_TRUE(run(kKeyedCreate));
   EXPECT_EQ(g::r(g::V0), 11u);
-  EXPECT_EQ(peek32(body(11) + B_FLAGS), 0x80000000u);
+  EXPECT_EQ(peek32(body(11) + in_block(OBJ_STATE_FLAGS)), 0x80000000u);
   EXPECT_EQ(peek32(ring_entry(2)), 0x80700050u);
   EXPECT_EQ(peek32(kRingStart), 3u);
   // A full pool.
@@ -344,7 +344,7 @@ TEST_F(ObjectBodiesTest, PlayerRecordOfAnObjectAndPerPlayerValues) {
       {0x0000, 0x2, 0x802F44D4u}, {0xFEFF, 0xFFFFFFFDu, 0x802F4060u}, {0x0100, 0x2, 0x802F4060u},
   };
   for (const c& x : cases) {
-    poke16(body(2) + B_OBJ_FLAGS, x.obj_flags);
+    poke16(body(2) + in_block(OBJ_DRAW_FLAGS), x.obj_flags);
     poke32(kFirstRecordFlags, x.first_flags);
     g::r(g::A0, body(2));
     ASSERT_TRUE(run(kPlayerOf));

@@ -25,10 +25,10 @@ class RemovalTest : public BodiesTest {
     stub(kCacheRemove);
   }
   void object(s32 i, u32 flags, u16 id, u32 key, u16 link_id) {
-    poke32(body(i) + B_FLAGS, flags);
-    poke16(body(i) + B_ID, id);
-    poke32(body(i) + B_KEY, key);
-    poke16(body(i) + B_LINK_ID, link_id);
+    poke32(body(i) + in_block(OBJ_STATE_FLAGS), flags);
+    poke16(body(i) + in_block(REC_ID), id);
+    poke32(body(i) + in_block(REC_DESCRIPTOR), key);
+    poke16(body(i) + in_block(OBJ_BOUND_ID), link_id);
   }
 };
 
@@ -45,7 +45,7 @@ TEST_F(RemovalTest, RemovalAnnouncesSharedObjectsOwnedHereOnce) {
     object(3, x.flags, 0x8050, 0x80600000u, 0);
     g::r(g::A0, body(3));
     ASSERT_TRUE(run(kRemoveBody));
-    EXPECT_EQ(peek32(body(3) + B_FLAGS), (x.flags & ~0x1000u) | 0x08000000u) << std::hex << x.flags;
+    EXPECT_EQ(peek32(body(3) + in_block(OBJ_STATE_FLAGS)), (x.flags & ~0x1000u) | 0x08000000u) << std::hex << x.flags;
     EXPECT_EQ(queued, x.announce ? std::vector<u32>{body(3)} : std::vector<u32>{}) << std::hex << x.flags;
     if (x.announce) {
       EXPECT_EQ(arg(kLinkQueue, 0, 0), kEncodeRemove);
@@ -82,8 +82,8 @@ TEST_F(RemovalTest, RemovalFreesTheRingEntryAndRemovesAttachedObjectsDownTheChai
   std::vector<u32> released;
   for (const auto& c : calls_of(kCacheRemove)) released.push_back(c.a[0]);
   EXPECT_EQ(released, (std::vector<u32>{0xFFFF8050u, 0x0404u, 0x0808u}));
-  for (s32 i : {3, 4, 8}) EXPECT_TRUE(peek32(body(i) + B_FLAGS) & F_REMOVED) << i;
-  for (s32 i : {5, 6, 7}) EXPECT_FALSE(peek32(body(i) + B_FLAGS) & F_REMOVED) << i;
+  for (s32 i : {3, 4, 8}) EXPECT_TRUE(peek32(body(i) + in_block(OBJ_STATE_FLAGS)) & F_REMOVED) << i;
+  for (s32 i : {5, 6, 7}) EXPECT_FALSE(peek32(body(i) + in_block(OBJ_STATE_FLAGS)) & F_REMOVED) << i;
   EXPECT_EQ(peek16(ring_entry(0) + 4), 20u);  // the second entry with the key stays
   EXPECT_EQ(peek16(ring_entry(1) + 4), 0xFFFFu);
   EXPECT_EQ(peek32(ring_entry(1)), k3);       // the key is kept
@@ -109,15 +109,15 @@ TEST_F(RemovalTest, ScriptRestart) {
   };
   for (const c& x : cases) {
     fill(body(2), 344, 0xA5);
-    poke16(body(2) + B_OBJ_FLAGS, x.obj_flags);
+    poke16(body(2) + in_block(OBJ_DRAW_FLAGS), x.obj_flags);
     g::r(g::A0, body(2));
     g::r(g::A1, x.low);
     g::r(g::A2, x.high);
     ASSERT_TRUE(run(kRestartScript));
-    EXPECT_EQ(peek8(body(2) + B_SCRIPT_PARAM), x.param);
-    EXPECT_EQ(peek32(body(2) + B_SCRIPT), x.restarts ? kReactionScript : 0xA5A5A5A5u);
-    EXPECT_EQ(peek32(body(2) + B_FLAGS), x.restarts ? 0xA5A5A5A5u & ~0x1000u : 0xA5A5A5A5u);
-    for (u32 off : {B_SCRIPT2, B_SUBSCRIPT, B_REACTION})
+    EXPECT_EQ(peek8(body(2) + in_block(OBJ_ACTION_SETUP)), x.param);
+    EXPECT_EQ(peek32(body(2) + in_block(OBJ_SCRIPT_PC)), x.restarts ? kReactionScript : 0xA5A5A5A5u);
+    EXPECT_EQ(peek32(body(2) + in_block(OBJ_STATE_FLAGS)), x.restarts ? 0xA5A5A5A5u & ~0x1000u : 0xA5A5A5A5u);
+    for (u32 off : {in_block(OBJ_SCRIPT2_PC), in_block(OBJ_SUBSCRIPT), in_block(OBJ_REACTION)})
       EXPECT_EQ(peek32(body(2) + off), x.restarts ? 0xFFFFFFFFu : 0xA5A5A5A5u) << off;
     EXPECT_EQ(peek8(body(2) + 337), 0xA5u);
   }
@@ -145,7 +145,7 @@ TEST_F(RemovalTest, RoutinesRunOnBothCabinets) {
     });
     stub(kRoutine);
     poke32(kSharedRoutines + 4 * 2, kRoutine);
-    poke32(body(2) + B_FLAGS, x.flags);
+    poke32(body(2) + in_block(OBJ_STATE_FLAGS), x.flags);
     g::r(g::A0, body(2));
     g::r(g::A1, 2);
     g::r(g::A2, 0x12348005u);
@@ -191,13 +191,13 @@ TEST_F(RemovalTest, CopyServiceResolvesAsksAndBinds) {
     stub_ret(kFindObject, 0x33);
     stub(kActivation);
     const u32 b = body(2);
-    poke32(b + B_FLAGS, x.flags);
-    poke16(b + B_LINK_ID, u16(x.link_id));
-    poke16(b + B_LINK_INDEX, u16(x.link_index));
-    poke16(b + B_ANNOUNCE, x.announce);
-    poke8(b + B_ASK_AGAIN, x.ask);
-    poke16(b + B_BIND_ID, 0x8777);
-    poke16(b + B_BIND_PART, 0);
+    poke32(b + in_block(OBJ_STATE_FLAGS), x.flags);
+    poke16(b + in_block(OBJ_BOUND_ID), u16(x.link_id));
+    poke16(b + in_block(OBJ_BOUND_INDEX), u16(x.link_index));
+    poke16(b + in_block(OBJ_ANNOUNCE), x.announce);
+    poke8(b + in_block(OBJ_ASK_AGAIN), x.ask);
+    poke16(b + in_block(OBJ_PARENT_ID), 0x8777);
+    poke16(b + in_block(OBJ_PARENT_PART_NO), 0);
     g::r(g::A0, b);
     ASSERT_TRUE(run(kCopyService));
     const auto finds = calls_of(kFindObject);
@@ -205,19 +205,19 @@ TEST_F(RemovalTest, CopyServiceResolvesAsksAndBinds) {
     ASSERT_EQ(finds.size(), x.looks_up ? 2u : 1u);
     if (x.looks_up) {
       EXPECT_EQ(finds[0].a[0], 0x0102u);
-      EXPECT_EQ(peek16(b + B_LINK_INDEX), 0x33u);
+      EXPECT_EQ(peek16(b + in_block(OBJ_BOUND_INDEX)), 0x33u);
     } else {
-      EXPECT_EQ(peek16(b + B_LINK_INDEX), u16(x.link_index));
+      EXPECT_EQ(peek16(b + in_block(OBJ_BOUND_INDEX)), u16(x.link_index));
     }
     EXPECT_EQ(finds.back().a[0], 0xFFFF8777u);
-    EXPECT_EQ(peek16(b + B_BIND_INDEX), 0x33u);
+    EXPECT_EQ(peek16(b + in_block(OBJ_PARENT_INDEX)), 0x33u);
     EXPECT_EQ(count(kActivation), x.activation ? 1 : 0);
     EXPECT_EQ(queued, x.asks ? std::vector<u32>{b} : std::vector<u32>{});
     if (x.asks) {
       EXPECT_EQ(arg(kLinkQueue, 0, 0), kEncodeAsk);
       EXPECT_EQ(arg(kLinkQueue, 0, 3), kAckFlags);
     }
-    EXPECT_EQ(peek8(b + B_ASK_AGAIN), x.ask_after);
+    EXPECT_EQ(peek8(b + in_block(OBJ_ASK_AGAIN)), x.ask_after);
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }
 }
@@ -227,8 +227,8 @@ TEST_F(RemovalTest, CopiesOfTheOtherCabinetsObjects) {
   const c cases[] = {{0, 0, 0x80800010u, 0x0E00}, {1, 7, 0x80A00010u, 0x0F00}};
   for (const c& x : cases) {
     stub(kCreateObject, [](u32) {
-      g::wr32(body(9) + B_FLAGS, 0x00200001u);
-      g::wr16(body(9) + B_OBJ_FLAGS, 0x0F00);
+      g::wr32(body(9) + in_block(OBJ_STATE_FLAGS), 0x00200001u);
+      g::wr16(body(9) + in_block(OBJ_DRAW_FLAGS), 0x0F00);
       g::r(g::V0, 9);
     });
     g::r(g::A0, 0x80600000u);
@@ -236,8 +236,8 @@ TEST_F(RemovalTest, CopiesOfTheOtherCabinetsObjects) {
     g::r(g::A2, x.bit21);
     ASSERT_TRUE(run(kCreateCopy));
     EXPECT_EQ(g::r(g::V0), 9u);
-    EXPECT_EQ(peek32(body(9) + B_FLAGS), x.flags | 1u);
-    EXPECT_EQ(peek16(body(9) + B_OBJ_FLAGS), x.obj_flags);
+    EXPECT_EQ(peek32(body(9) + in_block(OBJ_STATE_FLAGS)), x.flags | 1u);
+    EXPECT_EQ(peek16(body(9) + in_block(OBJ_DRAW_FLAGS)), x.obj_flags);
   }
   stub_ret(kCreateObject, 0xFFFFFFFFu);
   ASSERT_TRUE(run(kCreateCopy));
@@ -267,8 +267,8 @@ class CompanionTest : public RemovalTest {
     poke16(prec + P_FIRST_ID, 0x0111);
     poke16(prec + P_SECOND_ID, 0x0222);
     poke32(prec + PR_FLAGS, 2);
-    poke32(body(11) + B_FLAGS, 0);
-    poke32(body(12) + B_FLAGS, F_COPY);
+    poke32(body(11) + in_block(OBJ_STATE_FLAGS), 0);
+    poke32(body(12) + in_block(OBJ_STATE_FLAGS), F_COPY);
     poke8(prog::kGameFlags, 0x00);
     next_index = {5, 6};
   }
@@ -289,14 +289,14 @@ TEST_F(CompanionTest, BothCompanionsReplaceTheOldPairAndNameEachOther) {
   EXPECT_EQ(peek16(prec + P_SECOND_ID), 0x2B2Bu);
   EXPECT_EQ(peek16(prec + P_FIRST_ID), 0x1A1Au);
   const u32 second = body(5), first = body(6);
-  EXPECT_EQ(peek32(second + B_FLAGS), 0x80A00010u);
-  EXPECT_EQ(peek32(first + B_FLAGS), 0x80800010u);
-  EXPECT_EQ(peek16(second + B_PAIR_FLAGS), 0u);
-  EXPECT_EQ(peek16(first + B_PAIR_FLAGS), 0x2000u);
-  EXPECT_EQ(peek16(second + B_OBJ_FLAGS), 0x100u);
-  EXPECT_EQ(peek16(first + B_154), 0u);
-  EXPECT_EQ(peek16(first + B_PARTNER), 0x2B2Bu);
-  EXPECT_EQ(peek16(second + B_PARTNER), 0x1A1Au);
+  EXPECT_EQ(peek32(second + in_block(OBJ_STATE_FLAGS)), 0x80A00010u);
+  EXPECT_EQ(peek32(first + in_block(OBJ_STATE_FLAGS)), 0x80800010u);
+  EXPECT_EQ(peek16(second + in_block(OBJ_TRACK_SELECT)), 0u);
+  EXPECT_EQ(peek16(first + in_block(OBJ_TRACK_SELECT)), 0x2000u);
+  EXPECT_EQ(peek16(second + in_block(OBJ_DRAW_FLAGS)), 0x100u);
+  EXPECT_EQ(peek16(first + in_block(OBJ_PARTNER_SPARE)), 0u);
+  EXPECT_EQ(peek16(first + in_block(OBJ_PARTNER_ID)), 0x2B2Bu);
+  EXPECT_EQ(peek16(second + in_block(OBJ_PARTNER_ID)), 0x1A1Au);
 }
 
 TEST_F(CompanionTest, MissingKeysLiveObjectsAndAFullPool) {
@@ -316,20 +316,20 @@ TEST_F(CompanionTest, MissingKeysLiveObjectsAndAFullPool) {
   next_index = {6};
   go();
   EXPECT_EQ(count(kFindBody), 0);
-  EXPECT_EQ(peek32(body(6) + B_FLAGS), 0x00800010u);
-  EXPECT_EQ(peek16(body(6) + B_OBJ_FLAGS), 0u);
-  EXPECT_EQ(peek16(body(6) + B_PARTNER), 0x0222u);
+  EXPECT_EQ(peek32(body(6) + in_block(OBJ_STATE_FLAGS)), 0x00800010u);
+  EXPECT_EQ(peek16(body(6) + in_block(OBJ_DRAW_FLAGS)), 0u);
+  EXPECT_EQ(peek16(body(6) + in_block(OBJ_PARTNER_ID)), 0x0222u);
 
   // The second key is carried by a live object: its slot keeps the old id,
   // which the new first-key object takes as its partner.
   SetUp();
   stub_seq(kFindByKey, {3, 0xFFFFFFFFu});
   next_index = {6};
-  poke16(body(3) + B_PARTNER, 0x7777);
+  poke16(body(3) + in_block(OBJ_PARTNER_ID), 0x7777);
   go();
   EXPECT_EQ(peek16(prec + P_SECOND_ID), 0x0222u);
-  EXPECT_EQ(peek16(body(6) + B_PARTNER), 0x0222u);
-  EXPECT_EQ(peek16(body(3) + B_PARTNER), 0x7777u);
+  EXPECT_EQ(peek16(body(6) + in_block(OBJ_PARTNER_ID)), 0x0222u);
+  EXPECT_EQ(peek16(body(3) + in_block(OBJ_PARTNER_ID)), 0x7777u);
   EXPECT_EQ(count(kCreateObject), 1);
 
   // A full pool at the second key ends everything.

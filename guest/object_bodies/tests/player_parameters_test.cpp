@@ -42,16 +42,16 @@ TEST_F(ParametersTest, MovementSoundMeasuresTheDistanceAndRequestsTheSound) {
     pokef(kJumpThreshold, x.threshold);
     poke16(kSet + 4, x.sw);
     const u32 b = body(4);
-    poke16(b + B_SOUND_CODE, 0x8123);
+    poke16(b + (in_block(OBJ_SCRIPT_REGS) + 2), 0x8123);
     for (u32 n = 0; n < 3; ++n) {
-      poke32(b + B_LAST_POS + 4 * n, x.prev[n]);
+      poke32(b + in_block(OBJ_SOUND_POS) + 4 * n, x.prev[n]);
       poke32(kPos + 4 * n, x.now[n]);
     }
     g::r(g::A0, b);
     g::r(g::A1, kPos);
     ASSERT_TRUE(run(kMovementSound));
-    EXPECT_EQ(peek32(b + B_MOVED), x.moved) << x.now[0] << "," << x.now[1] << "," << x.now[2];
-    for (u32 n = 0; n < 3; ++n) EXPECT_EQ(peek32(b + B_LAST_POS + 4 * n), x.now[n]);
+    EXPECT_EQ(peek32(b + in_block(OBJ_MOVED)), x.moved) << x.now[0] << "," << x.now[1] << "," << x.now[2];
+    for (u32 n = 0; n < 3; ++n) EXPECT_EQ(peek32(b + in_block(OBJ_SOUND_POS) + 4 * n), x.now[n]);
     ASSERT_EQ(count(kRequestMod), x.requests ? 1 : 0);
     if (x.requests) {
       EXPECT_EQ(arg(kRequestMod, 0, 0), 0xFFFF8123u);
@@ -110,9 +110,9 @@ class BlockTest : public ParametersTest {
     poke8(prog::kGameFlags, 0x40);
     active({3, 4, 5});
     poke16(rec(4) + REC_FLAGS, 0x8001);
-    poke16(body(3) + B_REMOVAL, 0);
-    poke16(body(4) + B_REMOVAL, 4);
-    poke16(body(5) + B_REMOVAL, 5);
+    poke16(body(3) + in_block(OBJ_REMOVAL), 0);
+    poke16(body(4) + in_block(OBJ_REMOVAL), 4);
+    poke16(body(5) + in_block(OBJ_REMOVAL), 5);
   }
   void apply(u32 v0) {
     g::r(g::A0, prec);
@@ -140,9 +140,9 @@ TEST_F(BlockTest, ThisCabinetsRecordGetsTheWholeBlock) {
   EXPECT_EQ(peek8(prec + P_889), 0x4Cu);
   EXPECT_EQ(peek32(prec + PR_OBJECT_KEY), 0x80690000u);
   EXPECT_EQ(peek8(prog::kGameFlags), 0x42u);
-  EXPECT_EQ(peek16(body(3) + B_REMOVAL), 0xFFFFu);
-  EXPECT_EQ(peek16(body(4) + B_REMOVAL), 4u);  // not live
-  EXPECT_EQ(peek16(body(5) + B_REMOVAL), 4u);
+  EXPECT_EQ(peek16(body(3) + in_block(OBJ_REMOVAL)), 0xFFFFu);
+  EXPECT_EQ(peek16(body(4) + in_block(OBJ_REMOVAL)), 4u);  // not live
+  EXPECT_EQ(peek16(body(5) + in_block(OBJ_REMOVAL)), 4u);
 }
 
 TEST_F(BlockTest, TheOtherCabinetsRecordAndNoBlock) {
@@ -155,7 +155,7 @@ TEST_F(BlockTest, TheOtherCabinetsRecordAndNoBlock) {
   EXPECT_EQ(peek8(prec + P_889), 0x5Au);
   EXPECT_EQ(peek8(prog::kGameFlags), 0x40u);
   EXPECT_EQ(peek16(kMusicTrack), 0xFFFFu);
-  EXPECT_EQ(peek16(body(5) + B_REMOVAL), 5u);
+  EXPECT_EQ(peek16(body(5) + in_block(OBJ_REMOVAL)), 5u);
 
   SetUp();
   poke32(prec + PR_NODE, 0xFFFFFFFFu);

@@ -39,7 +39,7 @@ TEST_F(BranchesTest, DelayedBranchFallsThroughOrWaitsAFrame) {
   handle(0x800B7A48u);
   EXPECT_EQ(pc(), kScript);
   EXPECT_EQ(peek32(kBody), 0x110u);
-  EXPECT_EQ(peek32(kBody + B_CONT), kScript + 28);
+  EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT_CONT)), kScript + 28);
   handle(0x800B7A48u);  // next frame: branches without testing
   EXPECT_EQ(pc(), kScript + 28);
   EXPECT_EQ(peek32(kBody), 0x10u);
@@ -51,10 +51,10 @@ TEST_F(BranchesTest, CountedBranch) {
   for (const c& t : {c{3, -2, 2, kScript - 4}, c{1, -2, 0, kScript + 4}, c{0, 4, 0xFFFF, kScript + 4},
                      c{0x8000, 2, 0x7FFF, kScript + 12}, c{2, 0, 1, kScript + 4}}) {
     SetUp();
-    poke16(kBody + B_H148, t.counter);
+    poke16(kBody + in_block(OBJ_SCRIPT_LOOP), t.counter);
     command({w0(0x23, 0, t.disp)});
     handle(0x800B7BA0u);
-    EXPECT_EQ(peek16(kBody + B_H148), t.after);
+    EXPECT_EQ(peek16(kBody + in_block(OBJ_SCRIPT_LOOP)), t.after);
     EXPECT_EQ(pc(), t.target);
   }
 }
@@ -70,7 +70,7 @@ TEST_F(BranchesTest, RegisterSwitch) {
     for (u32 n = 0; n < 16; ++n) poke16(kScript + 4 + 2 * n, u16(n * 2 + 3));
     poke16(kScript + 4 + 2 * 15, u16(s16(-7)));
     poke16(kScript + 4 + 2 * 4, 0xFFFF);
-    poke32((t.sel & 8 ? kLinked : kBody) + B_REGS + 4 * (t.sel & 7), t.value);
+    poke32((t.sel & 8 ? kLinked : kBody) + in_block(OBJ_SCRIPT_REGS) + 4 * (t.sel & 7), t.value);
     handle(0x800B7C84u);
     EXPECT_EQ(pc(), kScript + 36 + 4 * u32(t.expect_entry)) << t.value;
   }
@@ -92,24 +92,24 @@ TEST_F(BranchesTest, CallsPushTheNextCommandAndReturnsPopIt) {
   command({w0(0x26, 7, 0), 0x80700000u});
   handle(0x800B797Cu);
   EXPECT_EQ(pc(), 0x80700000u);
-  EXPECT_EQ(peek8(kBody + B_DEPTH), 1);
-  EXPECT_EQ(peek32(kBody + B_STACK), kScript + 8);
+  EXPECT_EQ(peek8(kBody + in_block(OBJ_SCRIPT_DEPTH)), 1);
+  EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT_STACK)), kScript + 8);
   stub_ret(kCondition, 0);
   command({w0(0x26, 7, 0), 0x80700000u});
   handle(0x800B797Cu);
   EXPECT_EQ(pc(), kScript + 8);
-  EXPECT_EQ(peek8(kBody + B_DEPTH), 1);
+  EXPECT_EQ(peek8(kBody + in_block(OBJ_SCRIPT_DEPTH)), 1);
 
   // Return pops; return-and-jump takes a register and still pops.
-  poke32(kBody + B_STACK + 4, 0x80710000u);
-  poke8(kBody + B_DEPTH, 2);
+  poke32(kBody + in_block(OBJ_SCRIPT_STACK) + 4, 0x80710000u);
+  poke8(kBody + in_block(OBJ_SCRIPT_DEPTH), 2);
   command({0xFFFFF027u});
   handle(0x800B7AF8u);
   EXPECT_EQ(pc(), 0x80710000u);
   command({0x0000B027u});
   handle(0x800B7AF8u);
   EXPECT_EQ(pc(), 0x2003u);
-  EXPECT_EQ(peek8(kBody + B_DEPTH), 0);
+  EXPECT_EQ(peek8(kBody + in_block(OBJ_SCRIPT_DEPTH)), 0);
   command({0xFFFFF027u});
   handle(0x800B7AF8u);  // empty stack
   EXPECT_EQ(pc(), 0u);
@@ -117,13 +117,13 @@ TEST_F(BranchesTest, CallsPushTheNextCommandAndReturnsPopIt) {
 
 TEST_F(BranchesTest, FullStackCallStillJumps) {
   stub_ret(kCondition, 1);
-  poke8(kBody + B_DEPTH, 4);
+  poke8(kBody + in_block(OBJ_SCRIPT_DEPTH), 4);
   poke32(kBody + 56, 0x80720000u);
   for (u32 r : {0x800B797Cu, 0x800B75CCu}) {
     command({w0(0x26, 0, 0), 0x80700000u});
     handle(r);
-    EXPECT_EQ(peek8(kBody + B_DEPTH), 4);
-    EXPECT_EQ(peek8(kBody + B_CC), 0);
+    EXPECT_EQ(peek8(kBody + in_block(OBJ_SCRIPT_DEPTH)), 4);
+    EXPECT_EQ(peek8(kBody + in_block(OBJ_SCRIPT_CC)), 0);
   }
   EXPECT_EQ(pc(), 0x80720000u);
   EXPECT_TRUE(canaries());
@@ -142,9 +142,9 @@ TEST_F(BranchesTest, ReactionAndSubScriptCalls) {
     command({0x28});
     handle(0x800B752Cu);
     EXPECT_EQ(pc(), t.calls ? t.reaction : kScript + 4) << std::hex << t.w;
-    EXPECT_EQ(peek8(kBody + B_DEPTH), t.calls ? 1 : 0);
+    EXPECT_EQ(peek8(kBody + in_block(OBJ_SCRIPT_DEPTH)), t.calls ? 1 : 0);
     if (t.calls) {
-      EXPECT_EQ(peek32(kBody + B_STACK), kScript + 4);
+      EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT_STACK)), kScript + 4);
     }
   }
   for (u32 sub : {0xFFFFFFFFu, 0x80740000u}) {

@@ -25,7 +25,7 @@ class ConditionsTest : public GuestRoutineTest {
     for (u32 k = 0; k < 16; ++k) poke32(kConditionArms + 4 * k, kArms[15 - k]);
   }
   u32 test(u32 code, u8 flags) {
-    poke8(kBody + B_CC, flags);
+    poke8(kBody + in_block(OBJ_SCRIPT_CC), flags);
     g::r(g::A0, code);
     g::r(g::A1, kBody);
     EXPECT_TRUE(run(kCondition));
@@ -48,23 +48,23 @@ TEST_F(ConditionsTest, CodesOutsideTheTableGiveZero) {
 }
 
 TEST_F(ConditionsTest, PushDropsTheFifthAndPopEmptiesTheStack) {
-  fill(kBody + B_STACK - 4, 4, 0x5A);
-  poke8(kBody + B_DEPTH, 0);
+  fill(kBody + in_block(OBJ_SCRIPT_STACK) - 4, 4, 0x5A);
+  poke8(kBody + in_block(OBJ_SCRIPT_DEPTH), 0);
   for (u32 w = 1; w <= 5; ++w) {
     g::r(g::A0, w * 0x11111111u);
     g::r(g::A1, kBody);
     ASSERT_TRUE(run(kPush));
     EXPECT_EQ(g::r(g::V0), w);
   }
-  EXPECT_EQ(peek8(kBody + B_DEPTH), 4);
-  EXPECT_EQ(peek32(kBody + B_STACK - 4), 0x5A5A5A5Au);
-  EXPECT_EQ(peek8(kBody + B_CC), 0);  // the byte after the depth
+  EXPECT_EQ(peek8(kBody + in_block(OBJ_SCRIPT_DEPTH)), 4);
+  EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT_STACK) - 4), 0x5A5A5A5Au);
+  EXPECT_EQ(peek8(kBody + in_block(OBJ_SCRIPT_CC)), 0);  // the byte after the depth
   for (u32 w : {0x44444444u, 0x33333333u, 0x22222222u, 0x11111111u, 0u}) {
     g::r(g::A0, kBody);
     ASSERT_TRUE(run(kPop));
     EXPECT_EQ(g::r(g::V0), w);
   }
-  EXPECT_EQ(peek8(kBody + B_DEPTH), 0);
+  EXPECT_EQ(peek8(kBody + in_block(OBJ_SCRIPT_DEPTH)), 0);
 }
 
 TEST_F(ConditionsTest, EmptyRoutinesChangeNothing) {

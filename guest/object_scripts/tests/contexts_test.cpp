@@ -10,43 +10,43 @@ class ContextsTest : public ScriptTest {};
 
 TEST_F(ContextsTest, SwitchSwapsInTheSecondContextOrOnlyAdvances) {
   command({0x30});
-  poke32(kBody + B_PC2, 0xFFFFFFFFu);
+  poke32(kBody + in_block(OBJ_SCRIPT2_PC), 0xFFFFFFFFu);
   handle(0x800B761Cu);
   EXPECT_EQ(pc(), kScript + 4);
   EXPECT_EQ(peek32(kBody) & W_SECOND, 0u);
 
   command({0x30});
   poke32(kBody, W_WAITING | 0x10);
-  poke32(kBody + B_PC2, 0x80700000u);
-  poke32(kBody + B_CONT2, 0x44u);
-  poke16(kBody + B_PACKED2, 0x0902);  // depth 2, flags 9, not waiting
-  poke8(kBody + B_DEPTH, 1);
-  poke8(kBody + B_CC, 4);
-  poke32(kBody + B_STACK2 + 4, 0x55u);
+  poke32(kBody + in_block(OBJ_SCRIPT2_PC), 0x80700000u);
+  poke32(kBody + in_block(OBJ_SCRIPT2_CONT), 0x44u);
+  poke16(kBody + in_block(OBJ_SCRIPT2_STATE), 0x0902);  // depth 2, flags 9, not waiting
+  poke8(kBody + in_block(OBJ_SCRIPT_DEPTH), 1);
+  poke8(kBody + in_block(OBJ_SCRIPT_CC), 4);
+  poke32(kBody + in_block(OBJ_SCRIPT2_STACK) + 4, 0x55u);
   handle(0x800B761Cu);
   EXPECT_EQ(pc(), 0x80700000u);
-  EXPECT_EQ(peek32(kBody + B_PC2), kScript + 4);
-  EXPECT_EQ(peek32(kBody + B_CONT), 0x44u);
-  EXPECT_EQ(peek32(kBody + B_STACK + 4), 0x55u);
-  EXPECT_EQ(peek8(kBody + B_DEPTH), 2);
+  EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT2_PC)), kScript + 4);
+  EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT_CONT)), 0x44u);
+  EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT_STACK) + 4), 0x55u);
+  EXPECT_EQ(peek8(kBody + in_block(OBJ_SCRIPT_DEPTH)), 2);
   EXPECT_EQ(cc(), 9);
   EXPECT_EQ(peek32(kBody), W_SECOND | 0x10);
-  EXPECT_EQ(peek16(kBody + B_PACKED2), 0x8401);
+  EXPECT_EQ(peek16(kBody + in_block(OBJ_SCRIPT2_STATE)), 0x8401);
 }
 
 TEST_F(ContextsTest, ResumePopsTheParkedFlagsByte) {
   command({0x31});
-  poke32(kBody + B_RESUME, 0x80750000u);
-  poke8(kBody + B_DEPTH, 2);
-  poke32(kBody + B_STACK + 4, 0x1234560Bu);
-  poke8(kBody + B_CC, 0);
+  poke32(kBody + in_block(OBJ_SCRIPT_RESUME), 0x80750000u);
+  poke8(kBody + in_block(OBJ_SCRIPT_DEPTH), 2);
+  poke32(kBody + in_block(OBJ_SCRIPT_STACK) + 4, 0x1234560Bu);
+  poke8(kBody + in_block(OBJ_SCRIPT_CC), 0);
   handle(0x800B7710u);
   EXPECT_EQ(pc(), 0x80750000u);
   EXPECT_EQ(cc(), 0x0B);
-  EXPECT_EQ(peek8(kBody + B_DEPTH), 1);
+  EXPECT_EQ(peek8(kBody + in_block(OBJ_SCRIPT_DEPTH)), 1);
   command({0x31});
-  poke8(kBody + B_DEPTH, 0);
-  poke8(kBody + B_CC, 6);
+  poke8(kBody + in_block(OBJ_SCRIPT_DEPTH), 0);
+  poke8(kBody + in_block(OBJ_SCRIPT_CC), 6);
   handle(0x800B7710u);
   EXPECT_EQ(cc(), 6);
   EXPECT_EQ(pc(), 0x80750000u);
@@ -58,10 +58,10 @@ TEST_F(ContextsTest, RedirectToTheContinuationOrARegister) {
     SetUp();
     command({t.w0});
     poke32(kBody, W_WAITING | W_COPY);
-    poke32(kBody + B_CONT, 0x80760000u);
+    poke32(kBody + in_block(OBJ_SCRIPT_CONT), 0x80760000u);
     poke16(kBody + 260, 0x7777);
     handle(0x800B7BE0u);
-    EXPECT_EQ(peek32(kBody + B_RESUME), t.resume);
+    EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT_RESUME)), t.resume);
     EXPECT_EQ(peek32(kBody), W_COPY);
     EXPECT_EQ(peek16(kBody + 260), 0);
     EXPECT_EQ(pc(), kScript + 4);
@@ -70,20 +70,20 @@ TEST_F(ContextsTest, RedirectToTheContinuationOrARegister) {
 
 TEST_F(ContextsTest, LinkedObjectResolveWaitsUntilTheIdIsLive) {
   command({0x33, 0});
-  poke16(kBody + B_LINK_ID, 0xFFFF);
+  poke16(kBody + in_block(OBJ_BOUND_ID), 0xFFFF);
   handle(0x800B74B8u);
   EXPECT_EQ(pc(), kScript + 8);
   EXPECT_EQ(count(prog::kFindObject), 0);
   command({0x33, 0});
-  poke16(kBody + B_LINK_ID, 0x0321);
+  poke16(kBody + in_block(OBJ_BOUND_ID), 0x0321);
   stub_ret(prog::kFindObject, 0xFFFFFFFFu);
   handle(0x800B74B8u);
   EXPECT_EQ(pc(), kScript);
-  EXPECT_EQ(peek16(kBody + B_LINK_INDEX), 0xFFFF);
+  EXPECT_EQ(peek16(kBody + in_block(OBJ_BOUND_INDEX)), 0xFFFF);
   stub_ret(prog::kFindObject, 0x00010022u);
   handle(0x800B74B8u);
   EXPECT_EQ(pc(), kScript + 8);
-  EXPECT_EQ(peek16(kBody + B_LINK_INDEX), 0x22);
+  EXPECT_EQ(peek16(kBody + in_block(OBJ_BOUND_INDEX)), 0x22);
   EXPECT_EQ(calls_of(prog::kFindObject)[1].a[0], 0x321u);
 }
 
@@ -101,13 +101,13 @@ TEST_F(ContextsTest, RoutineCallsHoldUntilTheRoutineIsDone) {
         EXPECT_EQ(g::r(g::A1), 0xAAAA0001u);
         EXPECT_EQ(g::r(g::A2), 0xBBBB0002u);
       }
-      if (t.moves) g::wr32(kBody + B_PC, 0x80790000u);
+      if (t.moves) g::wr32(kBody + in_block(OBJ_SCRIPT_PC), 0x80790000u);
       g::r(g::V0, t.result);
     });
     command({0x00000540u, kRoutine, 0xAAAA0001u, 0xBBBB0002u});
     handle(t.handler);
     EXPECT_EQ(calls_of(kCondition)[0].a[0], 5u);
-    EXPECT_EQ(peek32(kBody + B_CONT), kScript + t.len);
+    EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT_CONT)), kScript + t.len);
     EXPECT_EQ(count(kRoutine), t.calls);
     EXPECT_EQ(pc(), t.pc_after) << std::hex << t.handler;
   }

@@ -18,7 +18,7 @@ class CounterStepsTest : public ScriptTest {
     sent.clear();
     fill(target() - 24, 696, 0);
     poke16(kEntry, 0x5A17);
-    poke32(kBody + B_KEY, 0x80252000u);
+    poke32(kBody + in_block(REC_DESCRIPTOR), 0x80252000u);
     stub_ret(kFindByKey, u32(kTarget));
     stub(0x800B5128u);
   }
@@ -39,12 +39,12 @@ TEST_F(CounterStepsTest, OwnCounterWithoutMessage) {
     SetUp();
     queue_answers(1);
     poke32(kBody, t.w);
-    poke16(kBody + B_COUNT16, t.h == kByAmount && !(t.w0 & 0x1000) ? 5 : 0xFFFF);
-    poke8(kBody + B_COUNT8, 0xFF);
+    poke16(kBody + in_block(OBJ_COUNT16), t.h == kByAmount && !(t.w0 & 0x1000) ? 5 : 0xFFFF);
+    poke8(kBody + in_block(OBJ_COUNT8), 0xFF);
     command({t.w0 | 0xA0, t.key});
     handle(t.h);
-    EXPECT_EQ(peek16(kBody + B_COUNT16), t.c16);
-    EXPECT_EQ(peek8(kBody + B_COUNT8), t.c8);
+    EXPECT_EQ(peek16(kBody + in_block(OBJ_COUNT16)), t.c16);
+    EXPECT_EQ(peek8(kBody + in_block(OBJ_COUNT8)), t.c8);
     EXPECT_EQ(count(kLinkQueue), 0);
     EXPECT_EQ(count(kFindByKey), 0);
     EXPECT_EQ(pc(), kScript + 8);
@@ -65,8 +65,8 @@ TEST_F(CounterStepsTest, AnotherObjectWithMirroredMessage) {
     queue_answers(1);
     poke32(kBody, t.w);
     poke32(target(), t.target_w);
-    poke16(target() + B_COUNT16, 5);
-    poke8(target() + B_COUNT8, 9);
+    poke16(target() + in_block(OBJ_COUNT16), 5);
+    poke8(target() + in_block(OBJ_COUNT8), 9);
     command({t.w0, kEntry});
     handle(t.h);
     if (t.encoder) {
@@ -80,8 +80,8 @@ TEST_F(CounterStepsTest, AnotherObjectWithMirroredMessage) {
       EXPECT_EQ(count(kLinkQueue), 0);
     }
     EXPECT_EQ(calls_of(kFindByKey)[0].a[0], kEntry);
-    EXPECT_EQ(peek16(target() + B_COUNT16), t.c16);
-    EXPECT_EQ(peek8(target() + B_COUNT8), t.c8);
+    EXPECT_EQ(peek16(target() + in_block(OBJ_COUNT16)), t.c16);
+    EXPECT_EQ(peek8(target() + in_block(OBJ_COUNT8)), t.c8);
     EXPECT_EQ(pc(), kScript + 8);
   }
 }
@@ -90,18 +90,18 @@ TEST_F(CounterStepsTest, RefusedMessageAndUnknownKey) {
   // Step by one waits, nothing changed.
   queue_answers(0xFFFFFFFFu);
   poke32(kBody, 0x30);
-  poke16(target() + B_COUNT16, 5);
+  poke16(target() + in_block(OBJ_COUNT16), 5);
   command({0xA0, kEntry});
   handle(kByOne);
   EXPECT_EQ(pc(), kScript);
-  EXPECT_EQ(peek16(target() + B_COUNT16), 5);
+  EXPECT_EQ(peek16(target() + in_block(OBJ_COUNT16)), 5);
   EXPECT_EQ(count(kFindByKey), 0);
   // Step by an amount reports and steps locally.
-  poke16(kBody + B_ID, 0x8123);
+  poke16(kBody + in_block(REC_ID), 0x8123);
   command({0x00020000u | 0xA1, kEntry});
   handle(kByAmount);
   EXPECT_EQ(pc(), kScript + 8);
-  EXPECT_EQ(peek16(target() + B_COUNT16), 7);
+  EXPECT_EQ(peek16(target() + in_block(OBJ_COUNT16)), 7);
   ASSERT_EQ(count(0x800B5128u), 1);
   EXPECT_EQ(calls_of(0x800B5128u)[0].a[0], 0xFFFF8123u);
   EXPECT_EQ(calls_of(0x800B5128u)[0].a[1], 0x802C3CFCu);

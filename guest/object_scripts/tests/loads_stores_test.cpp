@@ -14,7 +14,7 @@ TEST_F(LoadsStoresTest, LoadAndStoresSetTheFlagsFromTheValue) {
   struct c { u32 value; u8 flags; };
   for (const c& t : {c{0, 0x04}, c{0x80000000u, 0x08}, c{1, 0}}) {
     SetUp();
-    poke8(kBody + B_CC, 0xF3);
+    poke8(kBody + in_block(OBJ_SCRIPT_CC), 0xF3);
     poke32(kWord, t.value);
     command({0x0000C040u, kWord});
     handle(0x800B7DE4u);
@@ -22,15 +22,15 @@ TEST_F(LoadsStoresTest, LoadAndStoresSetTheFlagsFromTheValue) {
     EXPECT_EQ(cc(), t.flags);
     EXPECT_EQ(pc(), kScript + 8);
 
-    poke8(kBody + B_CC, 0xF3);
+    poke8(kBody + in_block(OBJ_SCRIPT_CC), 0xF3);
     command({0x41, t.value, kWord + 4});
     handle(0x800B7E88u);
     EXPECT_EQ(peek32(kWord + 4), t.value);
     EXPECT_EQ(cc(), t.flags);
     EXPECT_EQ(pc(), kScript + 12);
 
-    poke8(kBody + B_CC, 0xF3);
-    poke32(kBody + B_REGS + 8, t.value);
+    poke8(kBody + in_block(OBJ_SCRIPT_CC), 0xF3);
+    poke32(kBody + in_block(OBJ_SCRIPT_REGS) + 8, t.value);
     command({0x00020042u, kWord + 8});
     handle(0x800B7ECCu);
     EXPECT_EQ(peek32(kWord + 8), t.value);
@@ -46,15 +46,15 @@ TEST_F(LoadsStoresTest, StoreIntoAnotherObjectsRegisterQueuesTheSameStore) {
   constexpr s32 kTarget = 30;
   const u32 target = object_update::body_of(kTarget);
   struct c { u32 w0; u32 found; u32 queued; u32 reg_at; u32 pc_after; u8 flags; };
-  for (const c& t : {c{0x00003043u, u32(kTarget), 2, target + B_REGS + 12, kScript + 12, 0x08},
-                     c{0xFFFFB043u, u32(kTarget), 2, kLinked + B_REGS + 12, kScript + 12, 0x08},
+  for (const c& t : {c{0x00003043u, u32(kTarget), 2, target + in_block(OBJ_SCRIPT_REGS) + 12, kScript + 12, 0x08},
+                     c{0xFFFFB043u, u32(kTarget), 2, kLinked + in_block(OBJ_SCRIPT_REGS) + 12, kScript + 12, 0x08},
                      c{0x00003043u, 0xFFFFFFFFu, 2, 0, kScript + 12, 0x02},
-                     c{0x00003043u, u32(kTarget), 0xFFFFFFFFu, target + B_REGS + 12, kScript, 0xF0}}) {
+                     c{0x00003043u, u32(kTarget), 0xFFFFFFFFu, target + in_block(OBJ_SCRIPT_REGS) + 12, kScript, 0xF0}}) {
     SetUp();
     fill(target - 24, 696, 0);
-    poke16(target + B_ID, 0x4321);
-    poke16(target + B_LINK_INDEX, u16(kLinkedIndex));
-    poke8(kBody + B_CC, 0xF0);
+    poke16(target + in_block(REC_ID), 0x4321);
+    poke16(target + in_block(OBJ_BOUND_INDEX), u16(kLinkedIndex));
+    poke8(kBody + in_block(OBJ_SCRIPT_CC), 0xF0);
     stub_ret(kFindByKey, t.found);
     std::vector<u8> record;
     stub(kLinkQueue, [&record, &t](u32) {
@@ -87,7 +87,7 @@ TEST_F(LoadsStoresTest, StoreIntoAnotherObjectsRegisterQueuesTheSameStore) {
 }
 
 TEST_F(LoadsStoresTest, LinkedSelectorWithoutALinkedObjectChangesNothingOutsideThePool) {
-  poke16(kBody + B_LINK_INDEX, 0xFFFF);
+  poke16(kBody + in_block(OBJ_BOUND_INDEX), 0xFFFF);
   fill(0x802F4DC8u - 696u, 696, 0x3C);
   command({0x0000F040u, kWord});
   poke32(kWord, 0x99);

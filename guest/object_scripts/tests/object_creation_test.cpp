@@ -18,7 +18,7 @@ class ObjectCreationTest : public ScriptTest {
     stub(kSetUpSided);
     stub(kSetUp);
     stub(kRelease);
-    poke16(kBody + B_LINK_ID, 0xFF12);
+    poke16(kBody + in_block(OBJ_BOUND_ID), 0xFF12);
     answers({1});
   }
   void answers(std::vector<u32> v0s) {
@@ -43,7 +43,7 @@ TEST_F(ObjectCreationTest, CreateWithSideChoice) {
     SetUp();
     poke32(prog::kLinkTimeout, u32(t.timeout));
     poke32(prog::kSide, t.side);
-    poke16(kBody + B_AGE, 10);
+    poke16(kBody + in_block(OBJ_AGE), 10);
     command({0x000A00C0u | (t.bit9 << 9) | 0x0100u, 0x80253000u});
     handle(0x800B9A64u);
     ASSERT_EQ(count(kLinkQueue), 1);
@@ -63,21 +63,21 @@ TEST_F(ObjectCreationTest, CreateWithSideChoice) {
     EXPECT_EQ(s.a[2], 0x00000A01u | (t.bit9 << 1));
     EXPECT_EQ(s.a[3], t.copy);
     EXPECT_EQ(pc(), kScript + 8);
-    EXPECT_EQ(peek32(kBody + B_CONT), kScript);
+    EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT_CONT)), kScript);
   }
 }
 
 TEST_F(ObjectCreationTest, StartTimeRefusalAndUnsharedRunner) {
   for (u32 h : {0x800B9A64u, 0x800B9B8Cu}) {
     SetUp();
-    poke16(kBody + B_AGE, 9);
+    poke16(kBody + in_block(OBJ_AGE), 9);
     command({0x000A00C0u, 0x80253000u});
     handle(h);
     EXPECT_EQ(pc(), kScript);
-    EXPECT_EQ(peek32(kBody + B_CONT), kScript);
+    EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT_CONT)), kScript);
     EXPECT_EQ(count(kLinkQueue), 0);
     // Refused message: waits, nothing set up.
-    poke16(kBody + B_AGE, 10);
+    poke16(kBody + in_block(OBJ_AGE), 10);
     answers({0xFFFFFFFFu});
     handle(h);
     EXPECT_EQ(pc(), kScript);
@@ -110,7 +110,7 @@ TEST_F(ObjectCreationTest, ListCreationResumesAfterARefusedMessage) {
   EXPECT_EQ(pc(), kScript);
   EXPECT_EQ(peek32(kBody + 92), 1u);
   EXPECT_TRUE(peek32(kBody) & W_WAITING);
-  EXPECT_EQ(peek32(kBody + B_CONT), kScript + 8);
+  EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT_CONT)), kScript + 8);
   handle(0x800B9C4Cu);
   EXPECT_EQ(pc(), kScript + 8);
   EXPECT_FALSE(peek32(kBody) & W_WAITING);

@@ -20,8 +20,8 @@ TEST_F(RegisterArithmeticTest, ImmediateArithmetic) {
                      c{kDiv, 7, u32(-2), u32(-3), 0x08}, c{kDiv, u32(-7), 2, u32(-3), 0x08},
                      c{kSet, 0x55, 0, 0, 0x04}, c{kSet, 0x55, 0x80000000u, 0x80000000u, 0x08}}) {
     SetUp();
-    poke32(kBody + B_REGS + 12, t.a);
-    poke8(kBody + B_CC, 0xF0);
+    poke32(kBody + in_block(OBJ_SCRIPT_REGS) + 12, t.a);
+    poke8(kBody + in_block(OBJ_SCRIPT_CC), 0xF0);
     command({0xFFFF3000u | 0x50, t.m});
     handle(t.h);
     EXPECT_EQ(reg(3), t.r) << std::hex << t.h << " " << t.a << " " << t.m;
@@ -29,20 +29,20 @@ TEST_F(RegisterArithmeticTest, ImmediateArithmetic) {
     EXPECT_EQ(pc(), kScript + 8);
   }
   // The linked object's register changes; the flags byte is the runner's.
-  poke8(kLinked + B_CC, 0x33);
+  poke8(kLinked + in_block(OBJ_SCRIPT_CC), 0x33);
   command({0x0000B050u, 5});
   handle(kAdd);
   EXPECT_EQ(linked_reg(3), 0x2008u);
   EXPECT_EQ(reg(3), 0x80000000u);  // as the last case left it
   EXPECT_EQ(cc(), 0);
-  EXPECT_EQ(peek8(kLinked + B_CC), 0x33);
+  EXPECT_EQ(peek8(kLinked + in_block(OBJ_SCRIPT_CC)), 0x33);
 }
 
 TEST_F(RegisterArithmeticTest, DivisionByZeroAndOverflowTrapAndGoOn) {
   struct c { u32 a; u32 m; u32 r; u8 f; const char* trap; };
   for (const c& t : {c{5, 0, 0, 0x04, "0x00001C00"}, c{0x80000000u, u32(-1), 0x80000000u, 0x08, "0x00001800"}}) {
     SetUp();
-    poke32(kBody + B_REGS, t.a);
+    poke32(kBody + in_block(OBJ_SCRIPT_REGS), t.a);
     command({0x50, t.m});
     testing::internal::CaptureStderr();
     handle(0x800B8AB4u);
@@ -65,14 +65,14 @@ TEST_F(RegisterArithmeticTest, CounterSetAndCopy) {
                      c{0x800B82D8u, 0x00021061, 1, W_COPY, 0x7777, 0x77, 0xF0, 4}}) {
     SetUp();
     poke32(kBody, t.w);
-    poke16(kBody + B_COUNT16, 0x7777);
-    poke8(kBody + B_COUNT8, 0x77);
-    poke8(kBody + B_CC, 0xF0);
-    poke32(kBody + B_REGS + 8, t.v);
+    poke16(kBody + in_block(OBJ_COUNT16), 0x7777);
+    poke8(kBody + in_block(OBJ_COUNT8), 0x77);
+    poke8(kBody + in_block(OBJ_SCRIPT_CC), 0xF0);
+    poke32(kBody + in_block(OBJ_SCRIPT_REGS) + 8, t.v);
     command({t.w0, t.v});
     handle(t.h);
-    EXPECT_EQ(peek16(kBody + B_COUNT16), t.c16);
-    EXPECT_EQ(peek8(kBody + B_COUNT8), t.c8);
+    EXPECT_EQ(peek16(kBody + in_block(OBJ_COUNT16)), t.c16);
+    EXPECT_EQ(peek8(kBody + in_block(OBJ_COUNT8)), t.c8);
     EXPECT_EQ(cc(), t.f);
     EXPECT_EQ(pc(), kScript + t.len);
   }
@@ -87,11 +87,11 @@ TEST_F(RegisterArithmeticTest, CounterRead) {
                      c{0x00005062u, 0x80251234u, u32(kOther), 0x1234, 0, 1},
                      c{0x00015062u, 0x80251234u, 0xFFFFFFFFu, 0, 0x04, 1}}) {
     SetUp();
-    poke16(kBody + B_COUNT16, 0x8000);
-    poke8(kBody + B_COUNT8, 0x80);
-    poke16(other + B_COUNT16, 0x1234);
+    poke16(kBody + in_block(OBJ_COUNT16), 0x8000);
+    poke8(kBody + in_block(OBJ_COUNT8), 0x80);
+    poke16(other + in_block(OBJ_COUNT16), 0x1234);
     poke32(other, W_COPY);
-    poke8(kBody + B_CC, 0xF0);
+    poke8(kBody + in_block(OBJ_SCRIPT_CC), 0xF0);
     stub_ret(kFindByKey, t.found);
     command({t.w0, t.key});
     handle(0x800B8130u);

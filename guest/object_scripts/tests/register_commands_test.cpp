@@ -16,8 +16,8 @@ TEST_F(RegisterCommandsTest, LogicAndCompareWithAnImmediate) {
                      c{kCmp, 42, 42, 42, 0x04}, c{kCmp, 5, 3, 5, 0}, c{kCmp, 0, 1, 0, 0x09},
                      c{kCmp, 0x80000000u, 1, 0x80000000u, 0x02}, c{kCmp, 0x7FFFFFFFu, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x0B}}) {
     SetUp();
-    poke32(kBody + B_REGS + 4 * 6, t.a);
-    poke8(kBody + B_CC, 0xFF);
+    poke32(kBody + in_block(OBJ_SCRIPT_REGS) + 4 * 6, t.a);
+    poke8(kBody + in_block(OBJ_SCRIPT_CC), 0xFF);
     command({0xFFFF6F70u, t.m});
     handle(t.h);
     EXPECT_EQ(reg(6), t.r) << std::hex << t.h << " " << t.a;
@@ -25,7 +25,7 @@ TEST_F(RegisterCommandsTest, LogicAndCompareWithAnImmediate) {
     EXPECT_EQ(pc(), kScript + 8);
   }
   // R2 of the linked object at index 3.
-  poke16(kBody + B_LINK_INDEX, 3);
+  poke16(kBody + in_block(OBJ_BOUND_INDEX), 3);
   poke32(0x802F4DC8u + 2088 + 68, 0xF0);
   command({0x0000A070u, 0x0F});
   handle(kOr);
@@ -48,9 +48,9 @@ TEST_F(RegisterCommandsTest, RegisterToRegister) {
                      c{kCmp, 0x7FFFFFFFu, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x0B}}) {
     SetUp();
     // D = own R1 (bits 12-15 = 1), S = linked R5 (bits 16-19 = 0xD).
-    poke32(kBody + B_REGS + 4, t.d);
-    poke32(kLinked + B_REGS + 20, t.s);
-    poke8(kBody + B_CC, 0xF0);
+    poke32(kBody + in_block(OBJ_SCRIPT_REGS) + 4, t.d);
+    poke32(kLinked + in_block(OBJ_SCRIPT_REGS) + 20, t.s);
+    poke8(kBody + in_block(OBJ_SCRIPT_CC), 0xF0);
     command({0xFFFD1F80u});
     handle(t.h);
     EXPECT_EQ(reg(1), t.r) << std::hex << t.h << " " << t.d << " " << t.s;
@@ -62,26 +62,26 @@ TEST_F(RegisterCommandsTest, RegisterToRegister) {
   struct same { u32 h; u32 r; u8 f; };
   for (const same& t : {same{kAdd, 6, 0}, same{kSub, 0, 4}, same{kXor, 0, 4}, same{kCmp, 3, 4}}) {
     SetUp();
-    poke32(kBody + B_REGS + 8, 3);
+    poke32(kBody + in_block(OBJ_SCRIPT_REGS) + 8, 3);
     command({0x00022080u});
     handle(t.h);
     EXPECT_EQ(reg(2), t.r);
     EXPECT_EQ(cc(), t.f);
   }
   // Destination in the linked object, flags in the runner's byte.
-  poke8(kLinked + B_CC, 0x5A);
+  poke8(kLinked + in_block(OBJ_SCRIPT_CC), 0x5A);
   command({0x0001A080u});
   handle(kMove);
   EXPECT_EQ(linked_reg(2), 0x1001u);
-  EXPECT_EQ(peek8(kLinked + B_CC), 0x5A);
+  EXPECT_EQ(peek8(kLinked + in_block(OBJ_SCRIPT_CC)), 0x5A);
 }
 
 TEST_F(RegisterCommandsTest, RegisterDivisionTraps) {
   struct c { u32 d; u32 s; u32 r; u8 f; const char* trap; };
   for (const c& t : {c{5, 0, 0, 0x04, "0x00001C00"}, c{0x80000000u, u32(-1), 0x80000000u, 0x08, "0x00001800"}}) {
     SetUp();
-    poke32(kBody + B_REGS, t.d);
-    poke32(kBody + B_REGS + 4, t.s);
+    poke32(kBody + in_block(OBJ_SCRIPT_REGS), t.d);
+    poke32(kBody + in_block(OBJ_SCRIPT_REGS) + 4, t.s);
     command({0x00010080u});
     testing::internal::CaptureStderr();
     handle(0x800B9344u);
@@ -96,15 +96,15 @@ TEST_F(RegisterCommandsTest, ComplementAndNoOp) {
   struct c { u32 a; u32 r; u8 f; };
   for (const c& t : {c{0, 0xFFFFFFFFu, 0x08}, c{0xFFFFFFFFu, 0, 0x04}, c{0x0F0F0F0Fu, 0xF0F0F0F0u, 0x08}}) {
     SetUp();
-    poke32(kBody + B_REGS + 28, t.a);
-    poke8(kBody + B_CC, 0xF0);
+    poke32(kBody + in_block(OBJ_SCRIPT_REGS) + 28, t.a);
+    poke8(kBody + in_block(OBJ_SCRIPT_CC), 0xF0);
     command({0xABCD7F90u});
     handle(0x800B976Cu);
     EXPECT_EQ(reg(7), t.r);
     EXPECT_EQ(cc(), t.f);
     EXPECT_EQ(pc(), kScript + 4);
   }
-  poke8(kBody + B_CC, 0xF3);
+  poke8(kBody + in_block(OBJ_SCRIPT_CC), 0xF3);
   command({0xFFFFFF91u});
   handle(0x800B9F28u);
   EXPECT_EQ(pc(), kScript + 4);

@@ -21,27 +21,27 @@ class ScriptTest : public GuestRoutineTest {
     fill(kLinked - 24, 696, 0);
     fill(kBody - 40, 16, 0xA5);
     fill(kBody + 672, 16, 0xA5);
-    g::wr16(kBody + object_update::B_LINK_INDEX, u16(kLinkedIndex));
+    g::wr16(kBody + object_update::in_block(object_update::OBJ_BOUND_INDEX), u16(kLinkedIndex));
     for (u32 k = 0; k < 8; ++k) {
-      g::wr32(kBody + object_update::B_REGS + 4 * k, 0x1000u + k);
-      g::wr32(kLinked + object_update::B_REGS + 4 * k, 0x2000u + k);
+      g::wr32(kBody + object_update::in_block(object_update::OBJ_SCRIPT_REGS) + 4 * k, 0x1000u + k);
+      g::wr32(kLinked + object_update::in_block(object_update::OBJ_SCRIPT_REGS) + 4 * k, 0x2000u + k);
     }
   }
   // The command's words at kScript, the command pointer there.
   void command(std::vector<u32> words) {
     for (size_t i = 0; i < words.size(); ++i) g::wr32(kScript + 4 * u32(i), words[i]);
-    g::wr32(kBody + object_update::B_PC, kScript);
+    g::wr32(kBody + object_update::in_block(object_update::OBJ_SCRIPT_PC), kScript);
   }
   // Runs the handler at `addr` for the body, as the update does.
   void handle(u32 addr) {
     g::r(g::A0, kBody);
-    g::r(g::V1, g::rd32(g::rd32(kBody + object_update::B_PC)) & 0xFF);
+    g::r(g::V1, g::rd32(g::rd32(kBody + object_update::in_block(object_update::OBJ_SCRIPT_PC))) & 0xFF);
     ASSERT_TRUE(run(addr)) << std::hex << addr;
   }
-  u32 pc() { return peek32(kBody + object_update::B_PC); }
-  u32 reg(u32 k) { return peek32(kBody + object_update::B_REGS + 4 * k); }
-  u32 linked_reg(u32 k) { return peek32(kLinked + object_update::B_REGS + 4 * k); }
-  u8 cc() { return peek8(kBody + object_update::B_CC); }
+  u32 pc() { return peek32(kBody + object_update::in_block(object_update::OBJ_SCRIPT_PC)); }
+  u32 reg(u32 k) { return peek32(kBody + object_update::in_block(object_update::OBJ_SCRIPT_REGS) + 4 * k); }
+  u32 linked_reg(u32 k) { return peek32(kLinked + object_update::in_block(object_update::OBJ_SCRIPT_REGS) + 4 * k); }
+  u8 cc() { return peek8(kBody + object_update::in_block(object_update::OBJ_SCRIPT_CC)); }
   bool canaries() {
     for (u32 i = 0; i < 16; ++i)
       if (peek8(kBody - 40 + i) != 0xA5 || peek8(kBody + 672 + i) != 0xA5) return false;

@@ -36,15 +36,15 @@ class FrameUpdateTest : public GuestRoutineTest {
     stub_ret(kLinkQueue, 3);
     stub_ret(prog::kFindObject, 0x1234);
     stub_ret(kFindBody, 0xFFFFFFFFu);
-    poke16(kBody + B_LINK_ID, 0xFFFF);
-    poke16(kBody + B_LINK_INDEX, 0xFFFF);
-    poke16(kBody + B_PARTNER, 0xFFFF);
-    poke16(kBody + B_ANNOUNCE2, 0xFFFF);
+    poke16(kBody + in_block(OBJ_BOUND_ID), 0xFFFF);
+    poke16(kBody + in_block(OBJ_BOUND_INDEX), 0xFFFF);
+    poke16(kBody + in_block(OBJ_PARTNER_ID), 0xFFFF);
+    poke16(kBody + in_block(OBJ_EXTRA_ANNOUNCE), 0xFFFF);
     // Frame script: one command (code 1) that resumes the own script.
     poke32(kFrameScript, 0x00000001u);
-    handler(1, [this] { poke32(kBody + B_PC, peek32(kBody + B_RESUME)); });
+    handler(1, [this] { poke32(kBody + in_block(OBJ_SCRIPT_PC), peek32(kBody + in_block(OBJ_SCRIPT_RESUME))); });
     // Code 2: a one-word command; code 3: waits.
-    handler(2, [this] { poke32(kBody + B_PC, peek32(kBody + B_PC) + 4); });
+    handler(2, [this] { poke32(kBody + in_block(OBJ_SCRIPT_PC), peek32(kBody + in_block(OBJ_SCRIPT_PC)) + 4); });
     handler(3, [] {});
     script({3});  // by default the own script waits
   }
@@ -62,18 +62,18 @@ class FrameUpdateTest : public GuestRoutineTest {
   }
   void script(std::vector<u32> words) {
     for (size_t i = 0; i < words.size(); ++i) poke32(kScript + 4 * u32(i), words[i]);
-    poke32(kBody + B_PC, kScript);
+    poke32(kBody + in_block(OBJ_SCRIPT_PC), kScript);
   }
 };
 
 TEST_F(FrameUpdateTest, RemovedBodyIsLeftUntouched) {
   poke32(kBody, W_REMOVED | W_COPY | W_NEAREST);
-  poke8(kBody + B_COUNTS, 0xE5);
-  poke16(kBody + B_AGE, 7);
+  poke8(kBody + in_block(OBJ_COUNTDOWNS), 0xE5);
+  poke16(kBody + in_block(OBJ_AGE), 7);
   update();
   EXPECT_TRUE(calls().empty());
-  EXPECT_EQ(peek8(kBody + B_COUNTS), 0xE5);
-  EXPECT_EQ(peek16(kBody + B_AGE), 7);
+  EXPECT_EQ(peek8(kBody + in_block(OBJ_COUNTDOWNS)), 0xE5);
+  EXPECT_EQ(peek16(kBody + in_block(OBJ_AGE)), 7);
 }
 
 TEST_F(FrameUpdateTest, CountersAgeAndBracketCalls) {
@@ -82,15 +82,15 @@ TEST_F(FrameUpdateTest, CountersAgeAndBracketCalls) {
                      c{0x20, 5, 1, 0x00, 6, 0, 0x200}}) {
     SetUp();
     poke32(kBody, 0x10);
-    poke16(kBody + B_PLAYER, 0x0200);
-    poke8(kBody + B_COUNTS, t.counts);
-    poke16(kBody + B_AGE, t.age);
-    poke8(kBody + B_TIMER, t.timer);
+    poke16(kBody + in_block(OBJ_DRAW_FLAGS), 0x0200);
+    poke8(kBody + in_block(OBJ_COUNTDOWNS), t.counts);
+    poke16(kBody + in_block(OBJ_AGE), t.age);
+    poke8(kBody + in_block(OBJ_COUNTDOWN), t.timer);
     update();
-    EXPECT_EQ(peek8(kBody + B_COUNTS), t.counts_after);
-    EXPECT_EQ(peek16(kBody + B_AGE), t.age_after);
-    EXPECT_EQ(peek8(kBody + B_TIMER), t.timer_after);
-    EXPECT_EQ(peek16(kBody + B_PLAYER) & 0x200, t.bit9);
+    EXPECT_EQ(peek8(kBody + in_block(OBJ_COUNTDOWNS)), t.counts_after);
+    EXPECT_EQ(peek16(kBody + in_block(OBJ_AGE)), t.age_after);
+    EXPECT_EQ(peek8(kBody + in_block(OBJ_COUNTDOWN)), t.timer_after);
+    EXPECT_EQ(peek16(kBody + in_block(OBJ_DRAW_FLAGS)) & 0x200, t.bit9);
     ASSERT_EQ(count(kEmptyHook), 2);
     EXPECT_EQ(calls_of(kEmptyHook)[0].a[0], 255u);
     EXPECT_EQ(calls_of(kEmptyHook)[1].a[0], 0xFFFFFFFFu);
@@ -105,8 +105,8 @@ TEST_F(FrameUpdateTest, AnnouncementOnlyForSharedObjectsWithAValue) {
                      c{W_ANNOUNCED, 5, 0xFFFF, 3, 0, true}}) {
     SetUp();
     poke32(kBody, t.w);
-    poke16(kBody + B_ANNOUNCE, t.value);
-    poke16(kBody + B_ANNOUNCE2, t.extra);
+    poke16(kBody + in_block(OBJ_ANNOUNCE), t.value);
+    poke16(kBody + in_block(OBJ_EXTRA_ANNOUNCE), t.extra);
     stub_ret(kLinkQueue, t.queued);
     update();
     if (t.encoder) {
@@ -126,32 +126,32 @@ TEST_F(FrameUpdateTest, AnnouncementOnlyForSharedObjectsWithAValue) {
 
 TEST_F(FrameUpdateTest, FrameScriptRunsFirstThenOwnScriptUntilACommandWaits) {
   poke32(kBody, 0x10 | 0x00030080u);
-  poke8(kBody + B_CC, 0x0B);
+  poke8(kBody + in_block(OBJ_SCRIPT_CC), 0x0B);
   script({2, 2, 3, 2});
-  poke16(kBody + B_LINK_ID, 0x0042);
+  poke16(kBody + in_block(OBJ_BOUND_ID), 0x0042);
   update();
   EXPECT_EQ(codes, (std::vector<u32>{1, 2, 2, 3}));
   EXPECT_EQ(calls()[0].addr, kEmptyHook);
-  EXPECT_EQ(peek32(kBody + B_PC), kScript + 8);
-  EXPECT_EQ(peek32(kBody + B_RESUME), kScript);
+  EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT_PC)), kScript + 8);
+  EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT_RESUME)), kScript);
   ASSERT_EQ(count(kPush), 1);
   EXPECT_EQ(calls_of(kPush)[0].a[0], 0x0Bu);
   EXPECT_EQ(calls_of(kPush)[0].a[1], kBody);
   EXPECT_EQ(calls_of(prog::kFindObject)[0].a[0], 0x42u);
-  EXPECT_EQ(peek16(kBody + B_LINK_INDEX), 0x1234);
+  EXPECT_EQ(peek16(kBody + in_block(OBJ_BOUND_INDEX)), 0x1234);
   EXPECT_EQ(peek32(kBody) & 0x00030080u, 0u);  // cleared each update
 }
 
 TEST_F(FrameUpdateTest, ScriptEndPopsRemovesAsksOrEndsTheContext) {
   // End word with entries on the stack: the top one continues.
   script({0xFFFFFFFFu});
-  poke8(kBody + B_DEPTH, 2);
-  poke32(kBody + B_STACK + 4, kScript + 0x40);
+  poke8(kBody + in_block(OBJ_SCRIPT_DEPTH), 2);
+  poke32(kBody + in_block(OBJ_SCRIPT_STACK) + 4, kScript + 0x40);
   poke32(kScript + 0x40, 3);
   poke32(kBody, 0x10);
   update();
-  EXPECT_EQ(peek8(kBody + B_DEPTH), 1);
-  EXPECT_EQ(peek32(kBody + B_PC), kScript + 0x40);
+  EXPECT_EQ(peek8(kBody + in_block(OBJ_SCRIPT_DEPTH)), 1);
+  EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT_PC)), kScript + 0x40);
   EXPECT_EQ(codes, (std::vector<u32>{1, 3}));
 
   struct c { u32 w; int removes; int asks; };
@@ -167,7 +167,7 @@ TEST_F(FrameUpdateTest, ScriptEndPopsRemovesAsksOrEndsTheContext) {
   script({5, 0xFFFFFFFFu});
   handler(5, [this] {
     poke32(kBody, peek32(kBody) | W_COPY);
-    poke32(kBody + B_PC, kScript + 4);
+    poke32(kBody + in_block(OBJ_SCRIPT_PC), kScript + 4);
   });
   poke32(kBody, 0x10);
   update();
@@ -182,53 +182,53 @@ TEST_F(FrameUpdateTest, SecondContextSwapsInAndOutAfterEachPass) {
   // second context's pointer runs, the main one's next command is parked.
   script({6, 3});
   handler(6, [this] {
-    const u32 next = peek32(kBody + B_PC) + 4;
-    poke32(kBody + B_PC, peek32(kBody + B_PC2));
-    poke32(kBody + B_PC2, next);
+    const u32 next = peek32(kBody + in_block(OBJ_SCRIPT_PC)) + 4;
+    poke32(kBody + in_block(OBJ_SCRIPT_PC), peek32(kBody + in_block(OBJ_SCRIPT2_PC)));
+    poke32(kBody + in_block(OBJ_SCRIPT2_PC), next);
     poke32(kBody, peek32(kBody) | W_SECOND);
   });
   poke32(kScript + 0x80, 0xFFFFFFFFu);
-  poke32(kBody + B_PC2, kScript + 0x80);
+  poke32(kBody + in_block(OBJ_SCRIPT2_PC), kScript + 0x80);
   poke32(kBody, 0x10 | W_WAITING);
-  poke32(kBody + B_CONT, 0x11111111u);
-  poke32(kBody + B_CONT2, 0x22222222u);
-  poke32(kBody + B_STACK + 12, 0x33333333u);
-  poke16(kBody + B_PACKED2, 0x8500);
-  poke16(kBody + B_H146, 0xAAAA);
-  poke16(kBody + B_H146_2, 0xBBBB);
-  poke16(kBody + B_H148_2, 0xCCCC);
-  poke8(kBody + B_CC, 0x3);
+  poke32(kBody + in_block(OBJ_SCRIPT_CONT), 0x11111111u);
+  poke32(kBody + in_block(OBJ_SCRIPT2_CONT), 0x22222222u);
+  poke32(kBody + in_block(OBJ_SCRIPT_STACK) + 12, 0x33333333u);
+  poke16(kBody + in_block(OBJ_SCRIPT2_STATE), 0x8500);
+  poke16(kBody + in_block(OBJ_SCRIPT_WAIT), 0xAAAA);
+  poke16(kBody + in_block(OBJ_SCRIPT2_WAIT), 0xBBBB);
+  poke16(kBody + in_block(OBJ_SCRIPT2_LOOP), 0xCCCC);
+  poke8(kBody + in_block(OBJ_SCRIPT_CC), 0x3);
   update();
   // The second context ends at once (parked as 0xFFFFFFFF by the swap back);
   // the main context goes on in the same frame.
   EXPECT_EQ(codes, (std::vector<u32>{1, 6, 3}));
   EXPECT_EQ(count(kRemoveBody), 0);
-  EXPECT_EQ(peek32(kBody + B_PC2), 0xFFFFFFFFu);
-  EXPECT_EQ(peek32(kBody + B_PC), kScript + 4);
-  EXPECT_EQ(peek32(kBody + B_CONT), 0x22222222u);
-  EXPECT_EQ(peek32(kBody + B_CONT2), 0x11111111u);
-  EXPECT_EQ(peek32(kBody + B_STACK2 + 12), 0x33333333u);
-  EXPECT_EQ(peek32(kBody + B_STACK + 12), 0u);
-  EXPECT_EQ(peek16(kBody + B_H146), 0xBBBB);
-  EXPECT_EQ(peek16(kBody + B_H146_2), 0xAAAA);
-  EXPECT_EQ(peek16(kBody + B_H148), 0xCCCC);
+  EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT2_PC)), 0xFFFFFFFFu);
+  EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT_PC)), kScript + 4);
+  EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT_CONT)), 0x22222222u);
+  EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT2_CONT)), 0x11111111u);
+  EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT2_STACK) + 12), 0x33333333u);
+  EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT_STACK) + 12), 0u);
+  EXPECT_EQ(peek16(kBody + in_block(OBJ_SCRIPT_WAIT)), 0xBBBB);
+  EXPECT_EQ(peek16(kBody + in_block(OBJ_SCRIPT2_WAIT)), 0xAAAA);
+  EXPECT_EQ(peek16(kBody + in_block(OBJ_SCRIPT_LOOP)), 0xCCCC);
   EXPECT_EQ(peek32(kBody) & (W_SECOND | W_WAITING), W_WAITING);
-  EXPECT_EQ(peek8(kBody + B_CC), 0x05);
-  EXPECT_EQ(peek16(kBody + B_PACKED2), 0x8300);
+  EXPECT_EQ(peek8(kBody + in_block(OBJ_SCRIPT_CC)), 0x05);
+  EXPECT_EQ(peek16(kBody + in_block(OBJ_SCRIPT2_STATE)), 0x8300);
 }
 
 TEST_F(FrameUpdateTest, CopyRunsTheServiceAndIsRemovedAfterSeventeenStaleUpdates) {
   poke32(kBody, W_COPY | 0x10);
-  poke16(kBody + B_ID, 0xBEEF);
+  poke16(kBody + in_block(REC_ID), 0xBEEF);
   script({2});
-  poke8(kBody + B_COUNTS, 15);
+  poke8(kBody + in_block(OBJ_COUNTDOWNS), 15);
   update();
   EXPECT_EQ(count(kCopyService), 1);
   EXPECT_TRUE(codes.empty());
-  EXPECT_EQ(peek16(kBody + B_AGE), 1);
+  EXPECT_EQ(peek16(kBody + in_block(OBJ_AGE)), 1);
   EXPECT_EQ(count(kRemoveBody), 0);
   update();
-  EXPECT_EQ(peek8(kBody + B_COUNTS), 17);
+  EXPECT_EQ(peek8(kBody + in_block(OBJ_COUNTDOWNS)), 17);
   ASSERT_EQ(count(kWindowHex), 1);
   EXPECT_EQ(calls_of(kWindowHex)[0].a[0], 0xBEEFu);
   EXPECT_EQ(calls_of(kWindowHex)[0].a[1], 4u);
@@ -239,14 +239,14 @@ TEST_F(FrameUpdateTest, CopyRunsTheServiceAndIsRemovedAfterSeventeenStaleUpdates
 
 TEST_F(FrameUpdateTest, SkipBitKeepsBitsButStillCountsDownAndChecksRemoval) {
   poke32(kBody, W_SKIP | 0x10 | 0x00030080u);
-  poke16(kBody + B_REMOVE, 0x8000);
-  poke8(kBody + B_COUNTS, 0x40);
+  poke16(kBody + in_block(OBJ_REMOVAL), 0x8000);
+  poke8(kBody + in_block(OBJ_COUNTDOWNS), 0x40);
   script({2});
   update();
   EXPECT_TRUE(codes.empty());
   EXPECT_EQ(peek32(kBody) & 0x00030080u, 0x00030080u);
-  EXPECT_EQ(peek8(kBody + B_COUNTS), 0x20);
-  EXPECT_EQ(peek16(kBody + B_AGE), 0);
+  EXPECT_EQ(peek8(kBody + in_block(OBJ_COUNTDOWNS)), 0x20);
+  EXPECT_EQ(peek16(kBody + in_block(OBJ_AGE)), 0);
   EXPECT_EQ(count(kRemoveBody), 1);
 }
 
@@ -266,20 +266,20 @@ TEST_F(FrameUpdateTest, PairSideBit) {
        }) {
     SetUp();
     poke32(kBody, 0x10 | W_SHARED | t.w);
-    poke16(kBody + B_PARTNER, 0x0077);
-    poke16(kBody + B_PAIR, 0x4000);
-    poke16(kBody + B_PLAYER, 0x0100);  // differs from record 0's bit 1: record 1
+    poke16(kBody + in_block(OBJ_PARTNER_ID), 0x0077);
+    poke16(kBody + in_block(OBJ_TRACK_SELECT), 0x4000);
+    poke16(kBody + in_block(OBJ_DRAW_FLAGS), 0x0100);  // differs from record 0's bit 1: record 1
     poke32(rec0 + PR_FLAGS, 0);
     poke32(rec1 + PR_FLAGS, t.rec1_flags);
     poke32(player_record::kLocalIndex, t.local);
     poke8(kSideFlags2, t.status1);
-    poke16(kPartner + B_PAIR, t.partner_flags);
+    poke16(kPartner + in_block(OBJ_TRACK_SELECT), t.partner_flags);
     stub_ret(kFindBody, t.found ? kPartner : 0xFFFFFFFFu);
     update();
     EXPECT_EQ(calls_of(kFindBody)[0].a[0], 0x77u);
     EXPECT_EQ((peek32(kBody) & W_PAIR_SIDE) != 0, t.bit26);
-    EXPECT_EQ(peek16(kBody + B_PAIR), t.pair);
-    EXPECT_EQ(peek16(kBody + B_PARTNER), t.found ? 0x77 : 0xFFFF);
+    EXPECT_EQ(peek16(kBody + in_block(OBJ_TRACK_SELECT)), t.pair);
+    EXPECT_EQ(peek16(kBody + in_block(OBJ_PARTNER_ID)), t.found ? 0x77 : 0xFFFF);
   }
 }
 
@@ -292,9 +292,9 @@ TEST_F(FrameUpdateTest, NearestDistanceCodes) {
     SetUp();
     pokef(kNearLimit, 100.0f);
     poke32(kBody, 0x10 | W_NEAREST | W_SKIP);
-    poke16(kBody + B_LINK_INDEX, 12);
-    poke32(kBody + B_X, u32(1000 + t.dx));
-    poke32(kBody + B_Z, u32(-500 + t.dz));
+    poke16(kBody + in_block(OBJ_BOUND_INDEX), 12);
+    poke32(kBody + in_block(OBJ_WORLD_POS), u32(1000 + t.dx));
+    poke32(kBody + (in_block(OBJ_WORLD_POS) + 8), u32(-500 + t.dz));
     const u32 ref = t.second_point ? 40 : 0;
     poke32(rec0 + ref, 1000);
     poke32(rec0 + ref + 8, u32(-500));

@@ -58,7 +58,7 @@ TEST_F(ObjectHelpersTest, TargetPlayerChoice) {
            c{3, 0, 0x01008000u, 0, 0xABC7, 0},
        }) {
     SetUp();
-    poke16(kBody + B_PLAYER, 0xABCC);
+    poke16(kBody + in_block(OBJ_DRAW_FLAGS), 0xABCC);
     poke32(rec0 + PR_FLAGS, t.f0);
     poke32(rec1 + PR_FLAGS, t.f1);
     stub_ret(prog::kRandomByte, 0x300u | t.random);
@@ -66,7 +66,7 @@ TEST_F(ObjectHelpersTest, TargetPlayerChoice) {
     g::r(g::A1, 0xFFFFFFFFu);
     g::r(g::A2, t.request);
     ASSERT_TRUE(run(kTargetChoice));
-    EXPECT_EQ(peek16(kBody + B_PLAYER), t.result) << t.request << " " << std::hex << t.f0;
+    EXPECT_EQ(peek16(kBody + in_block(OBJ_DRAW_FLAGS)), t.result) << t.request << " " << std::hex << t.f0;
     EXPECT_EQ(g::r(g::V0), t.result);
     EXPECT_EQ(count(prog::kRandomByte), t.draws);
   }
@@ -84,16 +84,16 @@ TEST_F(ObjectHelpersTest, CounterSteps) {
     SetUp();
     fill(kBody + 100, 16, 0x5A);
     poke32(kBody, t.w);
-    poke16(kBody + B_COUNT16, t.c16);
-    poke8(kBody + B_COUNT8, t.c8);
+    poke16(kBody + in_block(OBJ_COUNT16), t.c16);
+    poke8(kBody + in_block(OBJ_COUNT8), t.c8);
     g::r(g::A0, kBody);
     g::r(g::A1, t.select);
     g::r(g::A2, t.amount);
     ASSERT_TRUE(run(t.routine));
-    EXPECT_EQ(peek16(kBody + B_COUNT16), t.c16_after);
-    EXPECT_EQ(peek8(kBody + B_COUNT8), t.c8_after);
-    EXPECT_EQ(peek8(kBody + B_COUNT8 + 1), 0x5A);
-    EXPECT_EQ(peek8(kBody + B_COUNT16 - 1), 0x5A);
+    EXPECT_EQ(peek16(kBody + in_block(OBJ_COUNT16)), t.c16_after);
+    EXPECT_EQ(peek8(kBody + in_block(OBJ_COUNT8)), t.c8_after);
+    EXPECT_EQ(peek8(kBody + in_block(OBJ_COUNT8) + 1), 0x5A);
+    EXPECT_EQ(peek8(kBody + in_block(OBJ_COUNT16) - 1), 0x5A);
   }
 }
 

@@ -25,8 +25,8 @@ class ActionRequestTest : public GuestRoutineTest {
     poke16(record(kCur) + REC_FLAGS, RECF_FINDABLE);
     poke16(record(kCur) + REC_NEXT, 31);
     parts({KIND_OBJECT, KIND_PART, KIND_PART}, {0, 0, 0x88});
-    poke32(kBlock + SB_FLAGS, 0x20);
-    poke16(kBlock + SB_ID, 0x0BCD);
+    poke32(kBlock + in_block(OBJ_STATE_FLAGS), 0x20);
+    poke16(kBlock + in_block(REC_ID), 0x0BCD);
     poke32(kPoint, 0x01000005u);
     poke32(kPoint + 4, 0xFFFFFFFFu);
     poke32(kPoint + 8, 77);
@@ -130,7 +130,7 @@ TEST_F(ActionRequestTest, BadCodeAndSkippedObject) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     SetUp();
-    poke32(kBlock + SB_FLAGS, c.flags);
+    poke32(kBlock + in_block(OBJ_STATE_FLAGS), c.flags);
     ASSERT_TRUE(go(c.code));
     EXPECT_EQ(called_addrs(), c.calls);
     if (!c.calls.empty()) {

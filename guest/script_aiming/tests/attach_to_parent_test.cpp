@@ -20,15 +20,15 @@ class AttachTest : public GuestRoutineTest {
   s32 queue_answer = 0;
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    poke32(kBlock + SB_COMMAND, kCmd);
-    poke32(kBlock + SB_FLAGS, 0x20);
+    poke32(kBlock + in_block(OBJ_SCRIPT_PC), kCmd);
+    poke32(kBlock + in_block(OBJ_STATE_FLAGS), 0x20);
     poke16(kIdWord, 0x1234);
     poke32(kCmd + 4, kIdWord);
     poke16(kCmd, 3);
     poke32(kCmd + 8, 0xCAFEF00D);
     stub_ret(prog::kFindObject, kParent);
     stub(kBindByIndex, [](u32) {
-      g::wr16(g::r(g::A0) + SB_PARENT_PART, 0xFFFD);
+      g::wr16(g::r(g::A0) + in_block(OBJ_PARENT_PART), 0xFFFD);
       g::r(g::V0, g::r(g::A1));
     });
     stub(kLinkQueue, [this](u32) { g::r(g::V0, u32(queue_answer)); });
@@ -53,8 +53,8 @@ TEST_F(AttachTest, BindsTellsAndRecomputes) {
   EXPECT_EQ(calls()[3].a[1], 0xFFFFFFFDu);
   EXPECT_EQ(calls()[3].a[2], kBlock + 168);
   EXPECT_EQ(calls()[3].a[3], kBlock + 224);
-  EXPECT_EQ(g::rd32(kBlock + SB_COMMAND), kCmd + 8);
-  EXPECT_EQ(g::rd32(kBlock + SB_CONTINUE), kCmd);
+  EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), kCmd + 8);
+  EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_CONT)), kCmd);
   EXPECT_EQ(g::r(g::S0), 0x5050u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
@@ -87,7 +87,7 @@ TEST_F(AttachTest, CasesOfOperandsFlagsAndWaits) {
     if (c.id_word == 0xFFFFFFFFu) stub_ret(prog::kFindObject, 0xFFFFFFFFu);
     poke32(kCmd + 4, c.id_word);
     poke16(kCmd, u16(c.part));
-    poke32(kBlock + SB_FLAGS, c.flags);
+    poke32(kBlock + in_block(OBJ_STATE_FLAGS), c.flags);
     poke32(object_pool::record(kParent) + 24, c.parent_flags);
     queue_answer = c.queue;
     ASSERT_TRUE(go());
@@ -99,8 +99,8 @@ TEST_F(AttachTest, CasesOfOperandsFlagsAndWaits) {
       EXPECT_EQ(calls()[1].a[2], c.part_arg);
       EXPECT_EQ(calls()[1].a[1], c.id_word == 0xFFFFFFFFu ? 0xFFFFFFFFu : u32(kParent));
     }
-    EXPECT_EQ(g::rd32(kBlock + SB_COMMAND), c.next);
-    EXPECT_EQ(g::rd32(kBlock + SB_CONTINUE), kCmd);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), c.next);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_CONT)), kCmd);
     EXPECT_EQ(g::r(g::S0), 0x5050u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();

@@ -16,13 +16,13 @@ class FlagCommandsTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    poke32(kBlock + SB_COMMAND, kCmd);
+    poke32(kBlock + in_block(OBJ_SCRIPT_PC), kCmd);
   }
   void go(u32 routine, u32 word) {
     poke32(kCmd, word);
     g::r(g::A0, kBlock);
     ASSERT_TRUE(run(routine));
-    EXPECT_EQ(g::rd32(kBlock + SB_COMMAND), kCmd + 4);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), kCmd + 4);
   }
 };
 
@@ -40,10 +40,10 @@ TEST_F(FlagCommandsTest, ActionFieldBit) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.v);
     SetUp();
-    poke32(kBlock + SB_FLAGS, c.flags);
-    poke16(kBlock + SB_ACTION_FIELD, c.before);
+    poke32(kBlock + in_block(OBJ_STATE_FLAGS), c.flags);
+    poke16(kBlock + in_block(OBJ_TRACK_SELECT), c.before);
     go(0x800BD9F4u, u32(u16(c.v)) << 16 | 0x70u);
-    EXPECT_EQ(g::rd16(kBlock + SB_ACTION_FIELD), c.after);
+    EXPECT_EQ(g::rd16(kBlock + in_block(OBJ_TRACK_SELECT)), c.after);
     TearDown();
   }
 }
@@ -56,7 +56,7 @@ TEST_F(FlagCommandsTest, PlayerRecordBitOnBoth) {
   go(0x800BE200u, 0x00030071u);
   EXPECT_EQ(g::rd32(p0), 0xF0F0F0F4u);
   EXPECT_EQ(g::rd32(p1), 0x0000000Fu);
-  poke32(kBlock + SB_COMMAND, kCmd);
+  poke32(kBlock + in_block(OBJ_SCRIPT_PC), kCmd);
   go(0x800BE200u, 0x00000071u);
   EXPECT_EQ(g::rd32(p0), 0xF0F0F0F0u);
   EXPECT_EQ(g::rd32(p1), 0x0000000Bu);
@@ -74,9 +74,9 @@ TEST_F(FlagCommandsTest, ObjectFlagBits) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
     SetUp();
-    poke16(kBlock + SB_OBJ_FLAGS, c.before);
+    poke16(kBlock + in_block(OBJ_DRAW_FLAGS), c.before);
     go(0x800BE268u, c.word);
-    EXPECT_EQ(g::rd16(kBlock + SB_OBJ_FLAGS), c.after);
+    EXPECT_EQ(g::rd16(kBlock + in_block(OBJ_DRAW_FLAGS)), c.after);
     TearDown();
   }
 }

@@ -18,8 +18,8 @@ class MoveTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    poke32(kBlock + SB_COMMAND, kCmd);
-    poke32(kBlock + SB_FLAGS, 0x20);
+    poke32(kBlock + in_block(OBJ_SCRIPT_PC), kCmd);
+    poke32(kBlock + in_block(OBJ_STATE_FLAGS), 0x20);
     pokef(kK, 1.0f / 16384.0f);
   }
   void command(s16 c, s32 x, s32 y, s32 z) {
@@ -29,11 +29,11 @@ class MoveTest : public GuestRoutineTest {
     poke32(kCmd + 12, u32(z));
   }
   void at(s32 x, s32 y, s32 z) {
-    poke32(kBlock + SB_REL_POS, u32(x));
-    poke32(kBlock + SB_REL_POS + 4, u32(y));
-    poke32(kBlock + SB_REL_POS + 8, u32(z));
+    poke32(kBlock + in_block(OBJ_LOCAL_POS), u32(x));
+    poke32(kBlock + in_block(OBJ_LOCAL_POS) + 4, u32(y));
+    poke32(kBlock + in_block(OBJ_LOCAL_POS) + 8, u32(z));
   }
-  s32 pos(int i) { return s32(g::rd32(kBlock + SB_REL_POS + 4 * i)); }
+  s32 pos(int i) { return s32(g::rd32(kBlock + in_block(OBJ_LOCAL_POS) + 4 * i)); }
   // Runs frames until the command pointer moves or `limit` frames have run.
   std::vector<std::array<s32, 3>> frames(int limit) {
     std::vector<std::array<s32, 3>> v;
@@ -42,7 +42,7 @@ class MoveTest : public GuestRoutineTest {
       EXPECT_TRUE(run(kMove));
       EXPECT_EQ(g::r(g::SP), kStackTop);
       v.push_back({pos(0), pos(1), pos(2)});
-      if (g::rd32(kBlock + SB_COMMAND) != kCmd) break;
+      if (g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)) != kCmd) break;
     }
     return v;
   }
@@ -54,9 +54,9 @@ TEST_F(MoveTest, ConstantSpeedTruncatesTowardZero) {
   const auto v = frames(10);
   EXPECT_EQ(v, (std::vector<std::array<s32, 3>>{
                    {0, 0, 1000}, {3, -3, 1000}, {5, -5, 1000}, {8, -8, 1000}, {10, -10, 1000}}));
-  EXPECT_EQ(g::rd32(kBlock + SB_COMMAND), kCmd + 16);
-  EXPECT_EQ(g::rd32(kBlock + SB_FLAGS), 0x20u);
-  EXPECT_EQ(g::rd32(kBlock + SB_MOVE_START), 0u);
+  EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), kCmd + 16);
+  EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_STATE_FLAGS)), 0x20u);
+  EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_MOVE_START)), 0u);
 }
 
 TEST_F(MoveTest, OneFrameMoveAndZeroCount) {
@@ -67,9 +67,9 @@ TEST_F(MoveTest, OneFrameMoveAndZeroCount) {
   command(0, 7, 8, 9);
   at(1, 2, 3);
   EXPECT_EQ(frames(3).size(), 3u);
-  EXPECT_EQ(g::rd32(kBlock + SB_COMMAND), kCmd);
-  EXPECT_EQ(g::rd32(kBlock + SB_FLAGS), 0x20u);
-  EXPECT_EQ(g::rd32(kBlock + SB_MOVE_START + 8), 3u);
+  EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), kCmd);
+  EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_STATE_FLAGS)), 0x20u);
+  EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_MOVE_START) + 8), 3u);
 }
 
 TEST_F(MoveTest, EasedMoveReadsTheCosine) {
@@ -81,20 +81,20 @@ TEST_F(MoveTest, EasedMoveReadsTheCosine) {
   at(-100, 100, 64);
   // Weights 0x4000, 0x2000, 0: start, halfway, target.
   EXPECT_EQ(frames(5), (std::vector<std::array<s32, 3>>{{-100, 100, 64}, {0, 0, 32}, {100, -100, 0}}));
-  EXPECT_EQ(g::rd32(kBlock + SB_COMMAND), kCmd + 16);
+  EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), kCmd + 16);
 }
 
 TEST_F(MoveTest, WaitFlagAlreadySetKeepsCounterAndStart) {
   command(-4, 10, 0, 0);
   at(0, 0, 0);
-  poke32(kBlock + SB_FLAGS, 0x120);
-  poke16(kBlock + SB_WAIT, 2);
-  poke32(kBlock + SB_MOVE_START, u32(-10));
+  poke32(kBlock + in_block(OBJ_STATE_FLAGS), 0x120);
+  poke16(kBlock + in_block(OBJ_SCRIPT_WAIT), 2);
+  poke32(kBlock + in_block(OBJ_MOVE_START), u32(-10));
   g::r(g::A0, kBlock);
   ASSERT_TRUE(run(kMove));
   EXPECT_EQ(pos(0), 10 + (2 * -20) / 4);
-  EXPECT_EQ(g::rds16(kBlock + SB_WAIT), 1);
-  EXPECT_EQ(s32(g::rd32(kBlock + SB_MOVE_START)), -10);
+  EXPECT_EQ(g::rds16(kBlock + in_block(OBJ_SCRIPT_WAIT)), 1);
+  EXPECT_EQ(s32(g::rd32(kBlock + in_block(OBJ_MOVE_START))), -10);
 }
 
 }  // namespace

@@ -27,13 +27,13 @@ class ObjectSettingsTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     messages.clear();
     queue_answer = 0;
-    poke32(kBlock + SB_COMMAND, kCmd);
-    poke32(kBlock + SB_FLAGS, 0x20);
-    poke16(kBlock + SB_ID, 0x0777);
-    poke16(kBlock + SB_OBJ_FLAGS, 0x0F00);
-    poke32(kBlock + SB_REL_Y, 0x01020304u);
-    poke32(kBlock + SB_HEIGHT, 0xEEEEEEEEu);
-    poke16(kBlock + SB_SHARED_H, 0x0050);
+    poke32(kBlock + in_block(OBJ_SCRIPT_PC), kCmd);
+    poke32(kBlock + in_block(OBJ_STATE_FLAGS), 0x20);
+    poke16(kBlock + in_block(REC_ID), 0x0777);
+    poke16(kBlock + in_block(OBJ_DRAW_FLAGS), 0x0F00);
+    poke32(kBlock + (in_block(OBJ_LOCAL_POS) + 4), 0x01020304u);
+    poke32(kBlock + in_block(OBJ_ALT_HEIGHT), 0xEEEEEEEEu);
+    poke16(kBlock + in_block(OBJ_TARGET_ID), 0x0050);
     stub(kLinkQueue, [this](u32) {
       EXPECT_EQ(g::r(g::A3), kAcked);
       EXPECT_EQ(g::r(g::A2), 0u);
@@ -57,14 +57,14 @@ class ObjectSettingsTest : public GuestRoutineTest {
 
 TEST_F(ObjectSettingsTest, OperandCopies) {
   ASSERT_TRUE(go(kCopy270, 0xBEEF0011u));
-  EXPECT_EQ(g::rd16(kBlock + SB_SETTING_270), 0xBEEF);
-  EXPECT_EQ(g::rd32(kBlock + SB_COMMAND), kCmd + 4);
-  poke8(kBlock + SB_SETTING_342 + 1, 0x99);
-  poke32(kBlock + SB_COMMAND, kCmd);
+  EXPECT_EQ(g::rd16(kBlock + in_block(OBJ_REMOVAL)), 0xBEEF);
+  EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), kCmd + 4);
+  poke8(kBlock + in_block(OBJ_COUNTDOWN) + 1, 0x99);
+  poke32(kBlock + in_block(OBJ_SCRIPT_PC), kCmd);
   ASSERT_TRUE(go(kCopy342, 0xBEEF0011u));
-  EXPECT_EQ(g::rd8(kBlock + SB_SETTING_342), 0xEF);
-  EXPECT_EQ(g::rd8(kBlock + SB_SETTING_342 + 1), 0x99);
-  EXPECT_EQ(g::rd32(kBlock + SB_COMMAND), kCmd + 4);
+  EXPECT_EQ(g::rd8(kBlock + in_block(OBJ_COUNTDOWN)), 0xEF);
+  EXPECT_EQ(g::rd8(kBlock + in_block(OBJ_COUNTDOWN) + 1), 0x99);
+  EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), kCmd + 4);
   EXPECT_TRUE(messages.empty());
 }
 
@@ -93,19 +93,19 @@ TEST_F(ObjectSettingsTest, ModeBitsAndHeight) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     SetUp();
-    poke16(kBlock + SB_OBJ_FLAGS, c.before);
-    poke32(kBlock + SB_FLAGS, c.flags);
+    poke16(kBlock + in_block(OBJ_DRAW_FLAGS), c.before);
+    poke32(kBlock + in_block(OBJ_STATE_FLAGS), c.flags);
     queue_answer = c.queue;
     ASSERT_TRUE(go(kModeBits, u32(u16(c.mode)) << 16 | 0x44u, c.w));
-    EXPECT_EQ(g::rd16(kBlock + SB_OBJ_FLAGS), c.after);
-    EXPECT_EQ(g::rd32(kBlock + SB_HEIGHT), c.height);
+    EXPECT_EQ(g::rd16(kBlock + in_block(OBJ_DRAW_FLAGS)), c.after);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_ALT_HEIGHT)), c.height);
     EXPECT_EQ(messages.size(), c.message ? 1u : 0u);
     if (c.message) {
       EXPECT_EQ(messages[0][0], kEncodeHeight);
       EXPECT_EQ(messages[0][1], kBlock);
     }
-    EXPECT_EQ(g::rd32(kBlock + SB_COMMAND), c.next);
-    EXPECT_EQ(g::rd32(kBlock + SB_CONTINUE), kCmd);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), c.next);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_CONT)), kCmd);
     TearDown();
   }
 }
@@ -134,20 +134,20 @@ TEST_F(ObjectSettingsTest, FlagBitsAndSharedHalfword) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    poke32(kBlock + SB_CONTINUE, 0xCCCCCCCCu);
-    poke32(kBlock + SB_FLAGS, c.flags);
+    poke32(kBlock + in_block(OBJ_SCRIPT_CONT), 0xCCCCCCCCu);
+    poke32(kBlock + in_block(OBJ_STATE_FLAGS), c.flags);
     poke16(kHWord, c.h);
     queue_answer = c.queue;
     ASSERT_TRUE(go(kFlagBits, u32(c.sw7) << 24 | u32(c.sw6) << 16 | 0x45u, c.p));
-    EXPECT_EQ(g::rd16(kBlock + SB_OBJ_FLAGS), c.after);
-    EXPECT_EQ(g::rd16(kBlock + SB_SHARED_H), c.stored);
+    EXPECT_EQ(g::rd16(kBlock + in_block(OBJ_DRAW_FLAGS)), c.after);
+    EXPECT_EQ(g::rd16(kBlock + in_block(OBJ_TARGET_ID)), c.stored);
     EXPECT_EQ(messages.size(), c.message ? 1u : 0u);
     if (c.message) {
       EXPECT_EQ(messages[0][0], kEncodeShared);
       EXPECT_EQ(messages[0][2], 0x07770000u | (c.p == kHWord ? c.h : 0xFFFFu));
     }
-    EXPECT_EQ(g::rd32(kBlock + SB_COMMAND), c.next);
-    EXPECT_EQ(g::rd32(kBlock + SB_CONTINUE), c.cont);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), c.next);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_CONT)), c.cont);
     TearDown();
   }
 }
@@ -171,17 +171,17 @@ TEST_F(ObjectSettingsTest, TurnValue) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.s);
     SetUp();
-    poke32(kBlock + SB_FLAGS, c.flags);
+    poke32(kBlock + in_block(OBJ_STATE_FLAGS), c.flags);
     queue_answer = c.queue;
     ASSERT_TRUE(go(kTurn, u32(u16(c.s)) << 16 | 0x46u));
-    EXPECT_EQ(g::rd16(kBlock + SB_TURN), c.stored);
+    EXPECT_EQ(g::rd16(kBlock + in_block(OBJ_TURN)), c.stored);
     EXPECT_EQ(messages.size(), c.message ? 1u : 0u);
     if (c.message) {
       EXPECT_EQ(messages[0][0], kEncodeTurn);
       EXPECT_EQ(messages[0][1], kBlock);
     }
-    EXPECT_EQ(g::rd32(kBlock + SB_COMMAND), c.next);
-    EXPECT_EQ(g::rd32(kBlock + SB_CONTINUE), kCmd);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), c.next);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_CONT)), kCmd);
     TearDown();
   }
 }

@@ -41,10 +41,10 @@ class PartPresetTest : public GuestRoutineTest {
     poke16(kEntry + 2, 0x0456);
     poke32(kEntry + 16, 0x11112222u);
     poke32(kEntry + 20, 0x33334444u);
-    poke32(kBlock + SB_COMMAND, kCmd);
-    poke32(kBlock + SB_FLAGS, 0x20);
-    poke16(kBlock + SB_ID, 0x0ABC);
-    poke32(kBlock + SB_PRESET_MASK, 0x40000000u);
+    poke32(kBlock + in_block(OBJ_SCRIPT_PC), kCmd);
+    poke32(kBlock + in_block(OBJ_STATE_FLAGS), 0x20);
+    poke16(kBlock + in_block(REC_ID), 0x0ABC);
+    poke32(kBlock + in_block(OBJ_PRESET_PARTS), 0x40000000u);
     stub(kLinkQueue, [this](u32) {
       const u32 a = g::r(g::A1);
       messages.push_back({g::r(g::A0), g::rd16(a), g::rd8(a + 2), g::rd16(a + 4)});
@@ -69,9 +69,9 @@ TEST_F(PartPresetTest, CopiesTheEntryOntoThePart) {
   EXPECT_EQ(g::rd32(r + PART_ROUTINE), 0x11112222u);
   EXPECT_EQ(g::rd32(r + PR_PRESET_92), 0x33334444u);
   EXPECT_EQ(g::rd16(r + PR_PRESET), 9);
-  EXPECT_EQ(g::rd32(kBlock + SB_PRESET_MASK), 0x40000040u);
-  EXPECT_EQ(g::rd32(kBlock + SB_COMMAND), kCmd + 4);
-  EXPECT_EQ(g::rd32(kBlock + SB_CONTINUE), kCmd);
+  EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_PRESET_PARTS)), 0x40000040u);
+  EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), kCmd + 4);
+  EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_CONT)), kCmd);
   EXPECT_EQ(g::r(g::S2), 0x2222u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
@@ -103,14 +103,14 @@ TEST_F(PartPresetTest, CasesThatWriteLess) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    poke32(kBlock + SB_FLAGS, c.flags);
+    poke32(kBlock + in_block(OBJ_STATE_FLAGS), c.flags);
     poke16(kEntry + 2, u16(c.entry_h2));
     queue_answer = c.queue;
     ASSERT_TRUE(go(c.v, c.p));
     EXPECT_EQ(messages.size(), c.messages);
-    EXPECT_EQ(g::rd32(kBlock + SB_PRESET_MASK), c.mask);
-    EXPECT_EQ(g::rd32(kBlock + SB_COMMAND), c.next);
-    EXPECT_EQ(g::rd32(kBlock + SB_CONTINUE), kCmd);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_PRESET_PARTS)), c.mask);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), c.next);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_CONT)), kCmd);
     EXPECT_EQ(g::rd32(record(kPart) + PR_VALUE_A0), c.a_words);
     TearDown();
   }

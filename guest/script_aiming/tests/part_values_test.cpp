@@ -50,10 +50,10 @@ class PartValuesTest : public GuestRoutineTest {
     queue_answer = 0;
     poke32(kCurrentObject, record(kCur));
     chain(-1);
-    poke32(kBlock + SB_COMMAND, kCmd);
-    poke32(kBlock + SB_FLAGS, 0x20);
-    poke16(kBlock + SB_ID, 0x4321);
-    poke32(kBlock + SB_PART_MASK, 0x80000000u);
+    poke32(kBlock + in_block(OBJ_SCRIPT_PC), kCmd);
+    poke32(kBlock + in_block(OBJ_STATE_FLAGS), 0x20);
+    poke16(kBlock + in_block(REC_ID), 0x4321);
+    poke32(kBlock + in_block(OBJ_VALUE_PARTS), 0x80000000u);
     poke32(record(kCur) + REC_OWN_A0, 0x99999999u);
     stub(kLinkQueue, [this](u32) {
       const u32 a = g::r(g::A1);
@@ -87,8 +87,8 @@ TEST_F(PartValuesTest, ValuesReachTheFoundPartAndBothMessagesGo) {
   EXPECT_EQ(g::rd16(record(13) + PART_REQUESTS), 2);
   EXPECT_EQ(g::rd32(record(12) + PR_VALUE_A0), 0xAAAAAAAAu);  // part 5 untouched
   EXPECT_EQ(g::rd32(record(11) + PR_VALUE_A0), 0xAAAAAAAAu);  // kind 1 passed over
-  EXPECT_EQ(g::rd32(kBlock + SB_PART_MASK), 0x80000080u);
-  EXPECT_EQ(g::rd32(kBlock + SB_COMMAND), kCmd + 8);
+  EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_VALUE_PARTS)), 0x80000080u);
+  EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), kCmd + 8);
   EXPECT_EQ(g::r(g::S1), 0x1111u);
   EXPECT_EQ(g::r(g::S3), 0x3333u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -117,15 +117,15 @@ TEST_F(PartValuesTest, CasesOfPartsValuesAndQueue) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    poke32(kBlock + SB_FLAGS, c.flags);
+    poke32(kBlock + in_block(OBJ_STATE_FLAGS), c.flags);
     queue_answer = c.queue;
     ASSERT_TRUE(go(c.part, c.a, c.b));
     std::vector<u32> enc;
     for (const auto& m : messages) enc.push_back(m.encoder);
     EXPECT_EQ(enc, c.encoders);
     EXPECT_EQ(g::rd32(record(kCur) + REC_OWN_A0), c.own_a);
-    EXPECT_EQ(g::rd32(kBlock + SB_PART_MASK), c.mask);
-    EXPECT_EQ(g::rd32(kBlock + SB_COMMAND), c.next);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_VALUE_PARTS)), c.mask);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), c.next);
     const bool b_lands = c.part == 7 && c.b != -1 && c.next != kCmd;
     EXPECT_EQ(g::rd16(record(13) + PART_REQUESTS), b_lands ? 2 : 0x5555);
     TearDown();
@@ -153,7 +153,7 @@ TEST_F(PartValuesTest, SearchStopsAtFindableAndForeignRecords) {
     ASSERT_TRUE(go(7, 5, 9));
     EXPECT_EQ(g::rd32(record(13) + PR_VALUE_A0), 0xAAAAAAAAu);
     EXPECT_EQ(g::rd32(record(13) + PR_VALUE_B), 0xBBBBBBBBu);
-    EXPECT_EQ(g::rd32(kBlock + SB_PART_MASK), 0x80000080u);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_VALUE_PARTS)), 0x80000080u);
     TearDown();
   }
 }

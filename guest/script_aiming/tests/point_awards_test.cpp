@@ -21,11 +21,11 @@ class PointAwardsTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    poke32(kBlock + SB_COMMAND, kCmd);
-    poke16(kBlock + SB_OBJ_FLAGS, 0x4321);
-    poke16(kBlock + SB_POINTS, 3000);
-    poke8(kBlock + SB_SETUP, 0xC5);
-    poke8(kBlock + SB_STEP, 0xFF);
+    poke32(kBlock + in_block(OBJ_SCRIPT_PC), kCmd);
+    poke16(kBlock + in_block(OBJ_DRAW_FLAGS), 0x4321);
+    poke16(kBlock + in_block(OBJ_POINTS), 3000);
+    poke8(kBlock + in_block(OBJ_ACTION_SETUP), 0xC5);
+    poke8(kBlock + in_block(OBJ_AWARD_STEP), 0xFF);
     poke32(player_record::kLocalIndex, 1);
     stub_ret(prog::kRandomByte, 0x10);
     stub(kAwardValue);
@@ -40,7 +40,7 @@ class PointAwardsTest : public GuestRoutineTest {
     EXPECT_EQ(g::r(g::S0), 0x5050u);
     EXPECT_EQ(g::r(g::S1), 0x5151u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
-    EXPECT_EQ(g::rd32(kBlock + SB_COMMAND), kCmd + 4);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), kCmd + 4);
     return ok;
   }
 };
@@ -56,8 +56,8 @@ TEST_F(PointAwardsTest, SetPointValue) {
     SetUp();
     poke32(kCmd, c.word);
     ASSERT_TRUE(go(kSetPoints));
-    EXPECT_EQ(g::rd16(kBlock + SB_POINTS), c.points);
-    EXPECT_EQ(g::rd16(kBlock + SB_OBJ_FLAGS), c.flags);
+    EXPECT_EQ(g::rd16(kBlock + in_block(OBJ_POINTS)), c.points);
+    EXPECT_EQ(g::rd16(kBlock + in_block(OBJ_DRAW_FLAGS)), c.flags);
   }
 }
 
@@ -90,9 +90,9 @@ TEST_F(PointAwardsTest, WhoIsAwardedAndWithWhat) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    poke32(kBlock + SB_FLAGS, c.flags);
-    poke16(kBlock + SB_POINTS, u16(c.points));
-    poke8(kBlock + SB_STEP, c.step);
+    poke32(kBlock + in_block(OBJ_STATE_FLAGS), c.flags);
+    poke16(kBlock + in_block(OBJ_POINTS), u16(c.points));
+    poke8(kBlock + in_block(OBJ_AWARD_STEP), c.step);
     stub_ret(prog::kRandomByte, c.random);
     ASSERT_TRUE(go(kAward));
     std::vector<award> got;
@@ -114,7 +114,7 @@ TEST_F(PointAwardsTest, WhoIsAwardedAndWithWhat) {
       EXPECT_EQ(got[i].player, c.awards[i].player) << i;
       EXPECT_EQ(got[i].value, c.awards[i].value) << i;
     }
-    EXPECT_EQ(g::rd8(kBlock + SB_STEP), c.step_after);
+    EXPECT_EQ(g::rd8(kBlock + in_block(OBJ_AWARD_STEP)), c.step_after);
     EXPECT_EQ(printed, c.printed);
     TearDown();
   }

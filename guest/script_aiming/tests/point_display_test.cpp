@@ -22,9 +22,9 @@ class PointDisplayTest : public GuestRoutineTest {
   std::array<u32, 2> message{};
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    poke32(kBlock + SB_COMMAND, kCmd);
-    poke16(kBlock + SB_ID, 0x0ABC);
-    poke16(kBlock + SB_POINTS, 3000);
+    poke32(kBlock + in_block(OBJ_SCRIPT_PC), kCmd);
+    poke16(kBlock + in_block(REC_ID), 0x0ABC);
+    poke16(kBlock + in_block(OBJ_POINTS), 3000);
     poke32(player_record::kLocalIndex, 1);
     stub(kObjectEyeProject, [this](u32) {
       const u32 buf = g::rd32(g::r(g::SP) + 16);
@@ -45,7 +45,7 @@ class PointDisplayTest : public GuestRoutineTest {
     EXPECT_EQ(g::r(g::S0), 0x5050u);
     EXPECT_EQ(g::r(g::S1), 0x5151u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
-    EXPECT_EQ(g::rd32(kBlock + SB_COMMAND), kCmd + 4);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), kCmd + 4);
     return ok;
   }
 };
@@ -77,8 +77,8 @@ TEST_F(PointDisplayTest, ProjectsShowsAndSends) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    poke32(kBlock + SB_FLAGS, c.flags);
-    poke16(kBlock + SB_POINTS, u16(c.points));
+    poke32(kBlock + in_block(OBJ_STATE_FLAGS), c.flags);
+    poke16(kBlock + in_block(OBJ_POINTS), u16(c.points));
     screen_x = c.sx;
     screen_y = c.sy;
     shown_at = {};

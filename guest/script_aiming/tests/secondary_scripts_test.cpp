@@ -32,18 +32,18 @@ TEST_F(SecondaryScriptsTest, LoadAndStop) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    poke32(kBlock + SB_FLAGS, c.flags);
-    poke32(kBlock + SB_COMMAND, kCmd);
-    poke32(kBlock + SB_SAVED_COMMAND, 0x80110000u);
+    poke32(kBlock + in_block(OBJ_STATE_FLAGS), c.flags);
+    poke32(kBlock + in_block(OBJ_SCRIPT_PC), kCmd);
+    poke32(kBlock + in_block(OBJ_SCRIPT2_PC), 0x80110000u);
     poke32(kBlock + 28, 0x28282828u);
-    poke16(kBlock + SB_SAVED_STATE, 0x8303);
+    poke16(kBlock + in_block(OBJ_SCRIPT2_STATE), 0x8303);
     poke32(kCmd + 4, c.operand);
     g::r(g::A0, kBlock);
     ASSERT_TRUE(run(c.routine));
-    EXPECT_EQ(g::rd32(kBlock + SB_SAVED_COMMAND), c.saved_after);
-    EXPECT_EQ(g::rd16(kBlock + SB_SAVED_STATE), c.state_after);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT2_PC)), c.saved_after);
+    EXPECT_EQ(g::rd16(kBlock + in_block(OBJ_SCRIPT2_STATE)), c.state_after);
     EXPECT_EQ(g::rd32(kBlock + 28), 0x28282828u);
-    EXPECT_EQ(g::rd32(kBlock + SB_COMMAND), c.next);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), c.next);
     TearDown();
   }
 }

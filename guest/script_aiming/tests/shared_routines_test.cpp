@@ -23,10 +23,10 @@ class SharedRoutinesTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     shared_answer = 0;
-    poke32(kBlock + SB_COMMAND, kCmd);
-    poke32(kBlock + SB_FLAGS, 0x00800000u);
-    poke8(kBlock + SB_COUNTER_BYTE, 0xB5);
-    poke16(kBlock + SB_ENTRY_VALUE, 0x1111);
+    poke32(kBlock + in_block(OBJ_SCRIPT_PC), kCmd);
+    poke32(kBlock + in_block(OBJ_STATE_FLAGS), 0x00800000u);
+    poke8(kBlock + in_block(OBJ_COUNTDOWNS), 0xB5);
+    poke16(kBlock + in_block(OBJ_ANNOUNCE), 0x1111);
     stub(kRunBoth, [this](u32) { g::r(g::V0, u32(shared_answer)); });
     stub_ret(kPlayerOf, kRecords);
     stub_ret(kPerPlayerValue, 0x0000ABCDu);
@@ -68,7 +68,7 @@ TEST_F(SharedRoutinesTest, RoutineByCode) {
       EXPECT_EQ(calls()[0].a[0], kBlock);
       EXPECT_EQ(calls()[0].a[1], u32(s32(c.k)));
     }
-    EXPECT_EQ(g::rd32(kBlock + SB_COMMAND), c.next);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), c.next);
     TearDown();
   }
 }
@@ -99,7 +99,7 @@ TEST_F(SharedRoutinesTest, RoutineByPlayerKind) {
       EXPECT_EQ(calls()[1].a[0], kBlock);
       EXPECT_EQ(calls()[1].a[1], c.code);
     }
-    EXPECT_EQ(g::rd32(kBlock + SB_COMMAND), c.next);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), c.next);
     TearDown();
   }
 }
@@ -126,8 +126,8 @@ TEST_F(SharedRoutinesTest, EntryValueThenAction) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    poke32(kBlock + SB_CONTINUE, 0xCCCCCCCCu);
-    poke32(kBlock + SB_FLAGS, c.flags);
+    poke32(kBlock + in_block(OBJ_SCRIPT_CONT), 0xCCCCCCCCu);
+    poke32(kBlock + in_block(OBJ_STATE_FLAGS), c.flags);
     ASSERT_TRUE(go(kEntryValue, 0x00000052u, 0x80240000u, c.action));
     EXPECT_EQ(called_addrs(), c.calls);
     if (c.calls.size() >= 2) {
@@ -140,11 +140,11 @@ TEST_F(SharedRoutinesTest, EntryValueThenAction) {
       EXPECT_EQ(calls()[2].a[2], 0u);
       EXPECT_EQ(calls()[2].a[3], kBlock);
     }
-    EXPECT_EQ(g::rd16(kBlock + SB_ENTRY_VALUE), c.value);
-    EXPECT_EQ(g::rd32(kBlock + SB_FLAGS), c.flags_after);
-    EXPECT_EQ(g::rd8(kBlock + SB_COUNTER_BYTE), c.counter);
-    EXPECT_EQ(g::rd32(kBlock + SB_COMMAND), c.next);
-    EXPECT_EQ(g::rd32(kBlock + SB_CONTINUE), c.cont);
+    EXPECT_EQ(g::rd16(kBlock + in_block(OBJ_ANNOUNCE)), c.value);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_STATE_FLAGS)), c.flags_after);
+    EXPECT_EQ(g::rd8(kBlock + in_block(OBJ_COUNTDOWNS)), c.counter);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), c.next);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_CONT)), c.cont);
     TearDown();
   }
 }

@@ -35,12 +35,12 @@ class TargetDecisionTest : public GuestRoutineTest {
     poke16(record(kCur + 1) + REC_KIND, KIND_PART);
     poke32(record(kCur + 1) + PART_ROUTINE, 1);
     poke16(record(kCur + 1) + REC_NEXT, 0xFFFF);
-    poke32(kBlock + SB_FLAGS, 0x20);
-    poke16(kBlock + SB_ID, 0x0321);
+    poke32(kBlock + in_block(OBJ_STATE_FLAGS), 0x20);
+    poke16(kBlock + in_block(REC_ID), 0x0321);
     poke16(kBlock + 132, u16(kLinked));
-    poke16(kBlock + SB_OBJ_FLAGS, 0x000C);
-    poke32(kBlock + SB_SLOT_A, kTableA);
-    poke32(kBlock + SB_SLOT_B, kTableB);
+    poke16(kBlock + in_block(OBJ_DRAW_FLAGS), 0x000C);
+    poke32(kBlock + in_block(OBJ_STATE_SLOT_A), kTableA);
+    poke32(kBlock + in_block(OBJ_STATE_SLOT_B), kTableB);
     poke32(kBlock + 252, 0x03010200u);  // first counts A 3, B 1; second counts A 2, B 0
     for (u32 e = 0; e < 8; ++e) {
       poke16(kTableA + 16 * e + 14, u16(0xA0 + e));
@@ -111,13 +111,13 @@ TEST_F(TargetDecisionTest, SelectionAndPlayers) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    poke32(kBlock + SB_FLAGS, c.flags);
+    poke32(kBlock + in_block(OBJ_STATE_FLAGS), c.flags);
     poke32(kRecords + PR_FLAGS, c.f0);
     poke32(kP1 + PR_FLAGS, c.f1);
-    poke16(kBlock + SB_OBJ_FLAGS, c.obj_flags);
+    poke16(kBlock + in_block(OBJ_DRAW_FLAGS), c.obj_flags);
     stub_ret(prog::kRandomByte, c.tie);
-    poke32(kBlock + SB_SLOT_A, 0xFFFFFFFFu);
-    poke32(kBlock + SB_SLOT_B, 0xFFFFFFFFu);
+    poke32(kBlock + in_block(OBJ_STATE_SLOT_A), 0xFFFFFFFFu);
+    poke32(kBlock + in_block(OBJ_STATE_SLOT_B), 0xFFFFFFFFu);
     poke16(kBlock + 132, 0xFFFF);
     poke16(kRecords + 872, 0xFFFF);
     poke16(kP1 + 872, 0xFFFF);
@@ -190,11 +190,11 @@ TEST_F(TargetDecisionTest, SlotListActions) {
     SetUp();
     poke32(kRecords + PR_FLAGS, c.players_flags);
     poke32(kP1 + PR_FLAGS, 0);  // player 0 alone can be chosen
-    poke32(kBlock + SB_SLOT_A, c.own_slot_a);
+    poke32(kBlock + in_block(OBJ_STATE_SLOT_A), c.own_slot_a);
     poke16(kBlock + 132, u16(c.linked));
     poke16(kRecords + 872, u16(c.linked));
     poke16(kP1 + 872, u16(c.linked));
-    poke32(kLinkedBlock + SB_SLOT_A, c.linked_slot_a);
+    poke32(kLinkedBlock + in_block(OBJ_STATE_SLOT_A), c.linked_slot_a);
     poke32(kLinkedBlock + 252, c.counts);
     poke32(kBlock + 252, c.counts);
     if (c.linked_slot_a) poke32(kBlock + 252, 0);

@@ -91,8 +91,8 @@ TEST_F(VoiceSelectorTest, ArgumentRoutineCommand) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    poke32(kBlock + SB_FLAGS, c.flags);
-    poke32(kBlock + SB_COMMAND, kCmd);
+    poke32(kBlock + in_block(OBJ_STATE_FLAGS), c.flags);
+    poke32(kBlock + in_block(OBJ_SCRIPT_PC), kCmd);
     poke32(kCmd, c.word);
     poke32(kPlayer + PR_FLAGS, c.bits);
     stub_ret(kPlayerOf, kPlayer);
@@ -108,7 +108,7 @@ TEST_F(VoiceSelectorTest, ArgumentRoutineCommand) {
       EXPECT_EQ(calls()[1].a[1], c.code);
       EXPECT_EQ(calls()[1].a[2], c.arg);
     }
-    EXPECT_EQ(g::rd32(kBlock + SB_COMMAND), c.next);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), c.next);
     EXPECT_EQ(g::r(g::S0), 0x5050u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();

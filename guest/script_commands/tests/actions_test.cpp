@@ -14,39 +14,39 @@ class ActionsTest : public ScriptTest {
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
-    stub(kActionHelper, [](u32) { g::wr16(g::r(g::A3) + SB_ACT_STATE, 1); });
+    stub(kActionHelper, [](u32) { g::wr16(g::r(g::A3) + in_block(OBJ_ACTION_REPEATS), 1); });
     stub_ret(prog::kRandomByte, 0);
     stub_ret(kCountA, 0x1234);
   }
   void list(std::vector<u32> e, u32 at = kList) {
     for (u32 i = 0; i < 4; ++i) g::wr32(at + 4 * i, e[i]);
   }
-  u16 selected() { return g::rd16(self + SB_SELECTED); }
+  u16 selected() { return g::rd16(self + in_block(OBJ_SELECTED_ACTION)); }
 };
 
 TEST_F(ActionsTest, ActionCommandStartsWaitsAndFinishes) {
   // S = 0x1000, window 2; action selected 0x21 with the variant bit.
   cmd_words({0x10000266u});
-  g::wr16(self + SB_SELECTED, 0x21);
+  g::wr16(self + in_block(OBJ_SELECTED_ACTION), 0x21);
   set_flags(self, 0x20 | 0x8 | 0x400);
-  g::wr16(self + SB_ACT_FRAMES, 4);
+  g::wr16(self + in_block(OBJ_FRAME_COUNT), 4);
   g::r(g::S1, 0x5151);
   ASSERT_TRUE(go(kActionCmd));
   const auto a = calls_of(kActionHelper).at(0);
   EXPECT_EQ((std::vector<u32>{a.a[0], a.a[1], a.a[2], a.a[3]}), (std::vector<u32>{0x21, 1, 0x1000, self}));
-  EXPECT_EQ(g::rd32(self + SB_REACTION), kReactionScript);
+  EXPECT_EQ(g::rd32(self + in_block(OBJ_REACTION)), kReactionScript);
   EXPECT_EQ(flags(self), 0x20u | 0x8 | 0x800 | 0x40000);
   EXPECT_EQ((std::vector<u16>{g::rd16(self + 312), g::rd16(self + 314), g::rd16(self + 316)}),
             (std::vector<u16>{0x1000, 0x2000, 0x1000}));
-  EXPECT_EQ(g::rd32(self + SB_CONT), kCmd + 4);
+  EXPECT_EQ(g::rd32(self + in_block(OBJ_SCRIPT_CONT)), kCmd + 4);
   EXPECT_EQ(cmd_ptr(), kCmd);
   // Frames 1, 2 (window closes), 3 = count - 1 (finishes).
   const u32 frames[] = {1, 2, 3};
   for (u32 f : frames) {
-    g::wr16(self + SB_ACT_FRAME, u16(f));
+    g::wr16(self + in_block(OBJ_TRACK_FRAME), u16(f));
     ASSERT_TRUE(go(kActionCmd));
-    EXPECT_EQ(g::rd32(self + SB_REACTION), f >= 2 ? 0xFFFFFFFFu : kReactionScript) << f;
-    EXPECT_EQ((g::rd16(self + SB_OBJ_FLAGS) & 0x1000) != 0, f >= 2) << f;
+    EXPECT_EQ(g::rd32(self + in_block(OBJ_REACTION)), f >= 2 ? 0xFFFFFFFFu : kReactionScript) << f;
+    EXPECT_EQ((g::rd16(self + in_block(OBJ_DRAW_FLAGS)) & 0x1000) != 0, f >= 2) << f;
     EXPECT_EQ(cmd_ptr(), kCmd + (f == 3 ? 4 : 0)) << f;
   }
   EXPECT_EQ(flags(self), 0x20u | 0x8 | 0x40000);
@@ -66,12 +66,12 @@ TEST_F(ActionsTest, ActionCommandEdges) {
     SetUp();
     cmd_words({c.w0});
     set_flags(self, c.flags);
-    g::wr8(self + SB_TIMER, c.timer);
+    g::wr8(self + in_block(OBJ_ACTION_TIMER), c.timer);
     ASSERT_TRUE(go(kActionCmd));
     EXPECT_EQ(g::rd16(self + 312), c.s);
     EXPECT_EQ(flags(self), c.flags_after) << std::hex << c.w0;
     EXPECT_EQ(cmd_ptr(), kCmd + c.advance);
-    EXPECT_EQ(g::rd32(self + SB_REACTION), c.closed ? 0xFFFFFFFFu : kReactionScript);
+    EXPECT_EQ(g::rd32(self + in_block(OBJ_REACTION)), c.closed ? 0xFFFFFFFFu : kReactionScript);
     EXPECT_EQ(calls_of(kActionHelper).at(0).a[2], 0u);
   }
   SetUp();
@@ -80,7 +80,7 @@ TEST_F(ActionsTest, ActionCommandEdges) {
   ASSERT_TRUE(go(kActionCmd));
   EXPECT_TRUE(called_addrs().empty());
   EXPECT_EQ(cmd_ptr(), kCmd);
-  EXPECT_EQ(g::rd32(self + SB_CONT), 0xC0C0C0C0u);
+  EXPECT_EQ(g::rd32(self + in_block(OBJ_SCRIPT_CONT)), 0xC0C0C0C0u);
 }
 
 TEST_F(ActionsTest, TimedWait) {
@@ -89,11 +89,11 @@ TEST_F(ActionsTest, TimedWait) {
     SetUp();
     cmd_words({(u32(u16(c.n)) << 16) | 0x67});
     set_flags(self, 0x20);
-    g::wr8(self + SB_TIMER, 9);
+    g::wr8(self + in_block(OBJ_ACTION_TIMER), 9);
     ASSERT_TRUE(go(kTimedWait));
-    EXPECT_EQ(g::rd32(self + SB_REACTION), c.open ? kReactionScript : 0xFFFFFFFFu);
+    EXPECT_EQ(g::rd32(self + in_block(OBJ_REACTION)), c.open ? kReactionScript : 0xFFFFFFFFu);
     EXPECT_EQ(flags(self), 0x20u | 0x100 | 0x40000);
-    EXPECT_EQ(g::rd8(self + SB_TIMER), 0);
+    EXPECT_EQ(g::rd8(self + in_block(OBJ_ACTION_TIMER)), 0);
     int runs = 1;
     while (cmd_ptr() == kCmd && runs < 100) {
       ASSERT_TRUE(go(kTimedWait));
@@ -101,8 +101,8 @@ TEST_F(ActionsTest, TimedWait) {
     }
     EXPECT_EQ(runs, c.runs) << c.n;
     EXPECT_EQ(flags(self), 0x20u | 0x40000);
-    EXPECT_EQ(g::rd32(self + SB_REACTION), 0xFFFFFFFFu);
-    EXPECT_NE(g::rd16(self + SB_OBJ_FLAGS) & 0x1000, 0);
+    EXPECT_EQ(g::rd32(self + in_block(OBJ_REACTION)), 0xFFFFFFFFu);
+    EXPECT_NE(g::rd16(self + in_block(OBJ_DRAW_FLAGS)) & 0x1000, 0);
   }
 }
 
@@ -125,7 +125,7 @@ TEST_F(ActionsTest, ListDraws) {
     list(c.e);
     g::wr32(kTables + 8, kList);
     set_flags(self, c.drew ? (c.variant ? 0 : 8) : 0x5);
-    g::wr16(self + SB_SELECTED, 0xEEEE);
+    g::wr16(self + in_block(OBJ_SELECTED_ACTION), 0xEEEE);
     g::r(g::A0, self);
     g::r(g::A1, kTables);
     g::r(g::A2, 2);
@@ -152,11 +152,11 @@ TEST_F(ActionsTest, EventDrawsAndTheTimer) {
     cmd_words({0x68, 0, 0, 0, kTables});
     g::wr32(kTables + 4 * (c.setup & 0xF), kList);
     list({0x0042, 0, 0, 0});
-    g::wr8(self + SB_SETUP, c.setup);
-    g::wr8(self + SB_TIMER, c.timer);
+    g::wr8(self + in_block(OBJ_ACTION_SETUP), c.setup);
+    g::wr8(self + in_block(OBJ_ACTION_TIMER), c.timer);
     ASSERT_TRUE(go(c.routine));
     EXPECT_EQ(selected(), 0x42);
-    EXPECT_EQ(g::rd8(self + SB_TIMER), c.timer_after);
+    EXPECT_EQ(g::rd8(self + in_block(OBJ_ACTION_TIMER)), c.timer_after);
     EXPECT_EQ(calls_of(kCountA).size(), c.track ? 1u : 0u);
     if (c.track) {
       EXPECT_EQ(calls_of(kCountA)[0].a[0], 0x42u);
@@ -180,7 +180,7 @@ TEST_F(ActionsTest, PickAmongTheCommandsNumbers) {
   for (const auto& c : cases) {
     SetUp();
     stub_ret(prog::kRandomByte, c.random);
-    g::wr16(self + SB_SELECTED, 0xEEEE);
+    g::wr16(self + in_block(OBJ_SELECTED_ACTION), 0xEEEE);
     set_flags(self, 0x8);
     cmd_words({c.w0, c.w1});
     ASSERT_TRUE(go(kPick));

@@ -39,7 +39,7 @@ TEST_F(ActivationTest, TestActivatesOnlyRemoteObjectsByKeyOrForce) {
   for (const auto& c : cases) {
     SetUp();
     set_flags(self, c.flags);
-    g::wr16(self + SB_ACT_KEY, u16(c.key));
+    g::wr16(self + in_block(OBJ_EXTRA_ANNOUNCE), u16(c.key));
     player_key(c.player);
     g::r(g::V0, 0x77);
     ASSERT_TRUE(go(kTest));
@@ -55,17 +55,17 @@ TEST_F(ActivationTest, TestActivatesOnlyRemoteObjectsByKeyOrForce) {
 
 TEST_F(ActivationTest, ActivateNowHoldsUntilTakenUpThenStartsTheAction) {
   cmd_words({0xFFF10007u, 0xABCD0123u});
-  g::wr8(self + SB_COUNTDOWN, 0xFF);
-  g::wr16(self + SB_ACT_STATE, 9);
+  g::wr8(self + in_block(OBJ_COUNTDOWNS), 0xFF);
+  g::wr16(self + in_block(OBJ_ACTION_REPEATS), 9);
   g::r(g::S0, 0x5150);
   ASSERT_TRUE(go(kActivateNow));
   EXPECT_EQ(cmd_ptr(), kCmd);
   EXPECT_EQ(flags(self), 1u);
-  EXPECT_EQ(g::rd8(self + SB_COUNTDOWN), 0x5F);
-  EXPECT_EQ(g::rds16(self + SB_ACT_PARAM), -15);
-  EXPECT_EQ(g::rd32(self + SB_CONT), kCmd);
+  EXPECT_EQ(g::rd8(self + in_block(OBJ_COUNTDOWNS)), 0x5F);
+  EXPECT_EQ(g::rds16(self + in_block(OBJ_ANNOUNCE)), -15);
+  EXPECT_EQ(g::rd32(self + in_block(OBJ_SCRIPT_CONT)), kCmd);
   EXPECT_TRUE(called_addrs().empty());
-  EXPECT_EQ(g::rd16(self + SB_ACT_STATE), 9);
+  EXPECT_EQ(g::rd16(self + in_block(OBJ_ACTION_REPEATS)), 9);
 
   set_flags(self, SF_ACTIVATED);
   ASSERT_TRUE(go(kActivateNow));
@@ -73,17 +73,17 @@ TEST_F(ActivationTest, ActivateNowHoldsUntilTakenUpThenStartsTheAction) {
   ASSERT_EQ(calls_of(kActionHelper).size(), 1u);
   const auto a = calls_of(kActionHelper)[0];
   EXPECT_EQ((std::vector<u32>{a.a[0], a.a[1], a.a[2], a.a[3]}), (std::vector<u32>{0x0123, 1, 0, self}));
-  EXPECT_EQ(g::rd16(self + SB_ACT_STATE), 0);
+  EXPECT_EQ(g::rd16(self + in_block(OBJ_ACTION_REPEATS)), 0);
   EXPECT_EQ(g::r(g::S0), 0x5150u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 
   SetUp();
   cmd_words({0x00010007u, 0xFFFFFFFFu});
   set_flags(self, SF_ACTIVATED);
-  g::wr16(self + SB_ACT_STATE, 9);
+  g::wr16(self + in_block(OBJ_ACTION_REPEATS), 9);
   ASSERT_TRUE(go(kActivateNow));
   EXPECT_TRUE(called_addrs().empty());
-  EXPECT_EQ(g::rd16(self + SB_ACT_STATE), 0);
+  EXPECT_EQ(g::rd16(self + in_block(OBJ_ACTION_REPEATS)), 0);
   EXPECT_EQ(cmd_ptr(), kCmd + 8);
 }
 
@@ -101,14 +101,14 @@ TEST_F(ActivationTest, ActivateOnKeyMatch) {
     cmd_words({0x00050009u, c.key_word});
     player_key(c.player);
     set_flags(self, c.flags);
-    g::wr8(self + SB_COUNTDOWN, 0xFF);
+    g::wr8(self + in_block(OBJ_COUNTDOWNS), 0xFF);
     ASSERT_TRUE(go(kActivateOnKey));
     EXPECT_EQ(flags(self), c.after) << std::hex << c.key_word;
-    EXPECT_EQ(g::rd8(self + SB_COUNTDOWN), c.countdown) << std::hex << c.key_word;
+    EXPECT_EQ(g::rd8(self + in_block(OBJ_COUNTDOWNS)), c.countdown) << std::hex << c.key_word;
     EXPECT_EQ(cmd_ptr(), kCmd + c.advance);
-    EXPECT_EQ(g::rd16(self + SB_ACT_KEY), u16(c.key_word));
-    EXPECT_EQ(g::rd16(self + SB_ACT_PARAM), 5);
-    EXPECT_EQ(g::rd32(self + SB_CONT), kCmd);
+    EXPECT_EQ(g::rd16(self + in_block(OBJ_EXTRA_ANNOUNCE)), u16(c.key_word));
+    EXPECT_EQ(g::rd16(self + in_block(OBJ_ANNOUNCE)), 5);
+    EXPECT_EQ(g::rd32(self + in_block(OBJ_SCRIPT_CONT)), kCmd);
   }
 }
 

@@ -11,7 +11,7 @@ constexpr u32 kOwn = 0x800BABB8u, kLinked = 0x800BAC50u, kCount = 0x800BAD20u;
 class ComparesTest : public ScriptTest {
  protected:
   void operand(s16 s) { cmd_words({(u32(u16(s)) << 16) | 0xAB30u}); }
-  u8 cond() { return g::rd8(self + SB_COND); }
+  u8 cond() { return g::rd8(self + in_block(OBJ_SCRIPT_CC)); }
 };
 
 TEST_F(ComparesTest, FramesAgainstOperand) {
@@ -19,15 +19,15 @@ TEST_F(ComparesTest, FramesAgainstOperand) {
   const c_t cases[] = {{7, 7, 4}, {3, 5, 9}, {5, 3, 0}, {-1, 1, 8}, {1, -1, 1}, {-32768, 32767, 8 | 0}, {32767, -32768, 1}};
   for (const auto& c : cases) {
     SetUp();
-    g::wr8(self + SB_COND, 0xF0);
-    g::wr8(self + SB_COND + 1, 0x5A);
-    g::wr16(self + SB_FRAMES, u16(c.d));
+    g::wr8(self + in_block(OBJ_SCRIPT_CC), 0xF0);
+    g::wr8(self + in_block(OBJ_SCRIPT_CC) + 1, 0x5A);
+    g::wr16(self + in_block(OBJ_AGE), u16(c.d));
     operand(c.s);
     ASSERT_TRUE(go(kOwn));
     EXPECT_EQ(cond(), c.cond) << c.d << " " << c.s;
     EXPECT_EQ(cmd_ptr(), kCmd + 4);
-    EXPECT_EQ(g::rd8(self + SB_COND + 1), 0x5A);
-    EXPECT_EQ(g::rd32(self + SB_CONT), 0xC0C0C0C0u);
+    EXPECT_EQ(g::rd8(self + in_block(OBJ_SCRIPT_CC) + 1), 0x5A);
+    EXPECT_EQ(g::rd32(self + in_block(OBJ_SCRIPT_CONT)), 0xC0C0C0C0u);
   }
   // The flag rule itself, V included (not reachable from 16-bit values).
   EXPECT_EQ(condition(0x80000000u, 1), 2 | 0);
@@ -35,35 +35,35 @@ TEST_F(ComparesTest, FramesAgainstOperand) {
 }
 
 TEST_F(ComparesTest, LinkedObjectsFrames) {
-  g::wr16(self + SB_LINKED, 0xFFFF);
+  g::wr16(self + in_block(OBJ_BOUND_INDEX), 0xFFFF);
   for (auto [s, want] : {std::pair<s16, u8>{0, 4}, {1, 9}, {-1, 1}}) {
-    g::wr32(self + SB_CMD, kCmd);
+    g::wr32(self + in_block(OBJ_SCRIPT_PC), kCmd);
     operand(s);
     ASSERT_TRUE(go(kLinked));
     EXPECT_EQ(cond(), want) << s;
   }
-  g::wr16(self + SB_LINKED, 399);
-  g::wr16(block_of(399) + SB_FRAMES, 0xFFF0);  // -16
-  g::wr32(self + SB_CMD, kCmd);
+  g::wr16(self + in_block(OBJ_BOUND_INDEX), 399);
+  g::wr16(block_of(399) + in_block(OBJ_AGE), 0xFFF0);  // -16
+  g::wr32(self + in_block(OBJ_SCRIPT_PC), kCmd);
   operand(-16);
   ASSERT_TRUE(go(kLinked));
   EXPECT_EQ(cond(), 4);
 }
 
 TEST_F(ComparesTest, CountOfLinkedObjectsInState60) {
-  g::wr16(self + SB_LINKED_ID, 0x0042);
+  g::wr16(self + in_block(OBJ_BOUND_ID), 0x0042);
   list({0, 1, 2, 3, 4, 5}, {1, 1, 0x8001, 1, 1, 0});
   const u32 fl[] = {0x60, 0x60, 0x60, 0x20, 0xE0, 0x60};
   for (s32 i = 0; i < 6; ++i) {
     set_flags(block_of(i), fl[i]);
-    g::wr16(block_of(i) + SB_LINKED_ID, 0x0042);
+    g::wr16(block_of(i) + in_block(OBJ_BOUND_ID), 0x0042);
   }
   // Counted: 0 (the runner itself), 1, 4; not 2 (released), 3 (no 0x40), 5 (not live).
   operand(3);
   ASSERT_TRUE(go(kCount));
   EXPECT_EQ(cond(), 4);
-  g::wr16(block_of(4) + SB_LINKED_ID, 0x0043);
-  g::wr32(self + SB_CMD, kCmd);
+  g::wr16(block_of(4) + in_block(OBJ_BOUND_ID), 0x0043);
+  g::wr32(self + in_block(OBJ_SCRIPT_PC), kCmd);
   ASSERT_TRUE(go(kCount));
   EXPECT_EQ(cond(), 9);
 

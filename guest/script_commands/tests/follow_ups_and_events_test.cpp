@@ -15,12 +15,12 @@ class FollowUpsTest : public ScriptTest {
     ScriptTest::SetUp();
     stub(kRemoveByOwner);
     stub_ret(prog::kRandomByte, 0);
-    g::wr32(self + SB_FOLLOW_A, kA);
-    g::wr32(self + SB_FOLLOW_B, kB);
-    for (u32 off : {SB_REACTION, SB_SUBSCRIPT, SB_SAVED}) g::wr32(self + off, 0x12345678u);
-    g::wr8(self + SB_DEPTH, 3);
-    g::wr16(self + SB_ACT_STATE, 5);
-    g::wr16(self + SB_OBJ_FLAGS, 0x00C3);
+    g::wr32(self + in_block(OBJ_FOLLOW_UP_A), kA);
+    g::wr32(self + in_block(OBJ_FOLLOW_UP_B), kB);
+    for (u32 off : {in_block(OBJ_REACTION), in_block(OBJ_SUBSCRIPT), in_block(OBJ_SCRIPT2_PC)}) g::wr32(self + off, 0x12345678u);
+    g::wr8(self + in_block(OBJ_SCRIPT_DEPTH), 3);
+    g::wr16(self + in_block(OBJ_ACTION_REPEATS), 5);
+    g::wr16(self + in_block(OBJ_DRAW_FLAGS), 0x00C3);
   }
 };
 
@@ -46,24 +46,24 @@ TEST_F(FollowUpsTest, ChoosesTheScriptByPlayerFlag) {
     EXPECT_EQ(cmd_ptr(), c.want) << std::hex << c.flags;
     EXPECT_EQ(flags(self), (c.flags & ~0x10000u) | 0x80000u);
     EXPECT_EQ(calls_of(prog::kRandomByte).size(), c.drew ? 1u : 0u);
-    for (u32 off : {SB_REACTION, SB_SUBSCRIPT, SB_SAVED}) EXPECT_EQ(g::rd32(self + off), 0xFFFFFFFFu);
-    EXPECT_EQ(g::rd8(self + SB_DEPTH), 0);
-    EXPECT_EQ(g::rd16(self + SB_ACT_STATE), 0);
-    EXPECT_EQ(g::rd16(self + SB_OBJ_FLAGS), 0x0403);
+    for (u32 off : {in_block(OBJ_REACTION), in_block(OBJ_SUBSCRIPT), in_block(OBJ_SCRIPT2_PC)}) EXPECT_EQ(g::rd32(self + off), 0xFFFFFFFFu);
+    EXPECT_EQ(g::rd8(self + in_block(OBJ_SCRIPT_DEPTH)), 0);
+    EXPECT_EQ(g::rd16(self + in_block(OBJ_ACTION_REPEATS)), 0);
+    EXPECT_EQ(g::rd16(self + in_block(OBJ_DRAW_FLAGS)), 0x0403);
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }
 }
 
 TEST_F(FollowUpsTest, MissingScriptEndsTheObjectAndKeepsItsScriptWords) {
-  g::wr32(self + SB_FOLLOW_A, 0xFFFFFFFFu);
+  g::wr32(self + in_block(OBJ_FOLLOW_UP_A), 0xFFFFFFFFu);
   set_flags(self, 0x80001100u);
   ASSERT_TRUE(go(kFollowUp));
   EXPECT_EQ(calls_of(kRemoveByOwner).at(0).a[0], self);
   EXPECT_EQ(cmd_ptr(), kCmd);
   EXPECT_EQ(flags(self), 0x80080000u);
-  for (u32 off : {SB_REACTION, SB_SUBSCRIPT, SB_SAVED}) EXPECT_EQ(g::rd32(self + off), 0x12345678u);
-  EXPECT_EQ(g::rd16(self + SB_OBJ_FLAGS), 0x00C3);  // a remote object keeps its object flags
-  EXPECT_EQ(g::rd16(self + SB_ACT_STATE), 0);
+  for (u32 off : {in_block(OBJ_REACTION), in_block(OBJ_SUBSCRIPT), in_block(OBJ_SCRIPT2_PC)}) EXPECT_EQ(g::rd32(self + off), 0x12345678u);
+  EXPECT_EQ(g::rd16(self + in_block(OBJ_DRAW_FLAGS)), 0x00C3);  // a remote object keeps its object flags
+  EXPECT_EQ(g::rd16(self + in_block(OBJ_ACTION_REPEATS)), 0);
 }
 
 class EventsTest : public ScriptTest {
@@ -79,7 +79,7 @@ class EventsTest : public ScriptTest {
       at_queue_nk = g::rd16(g::r(g::A1) + 4);
       g::r(g::V0, 1);
     });
-    g::wr32(self + SB_KEY, 0x80220000u);
+    g::wr32(self + in_block(REC_DESCRIPTOR), 0x80220000u);
     g::wr16(kKey, 0x0777);
   }
 };
@@ -112,7 +112,7 @@ TEST_F(EventsTest, EventKindAndNumberAndItsTarget) {
       EXPECT_EQ(calls_of(kFindByKey).at(0).a[0], c.key);
     }
     EXPECT_EQ(cmd_ptr(), kCmd + c.advance);
-    EXPECT_EQ(g::rd32(self + SB_CONT), kCmd);
+    EXPECT_EQ(g::rd32(self + in_block(OBJ_SCRIPT_CONT)), kCmd);
     EXPECT_EQ(g::r(g::S2), 0x5252u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }
@@ -147,13 +147,13 @@ TEST_F(EventsTest, LinkCommand) {
     if (!c.queued) stub_ret(kLinkQueue, 0xFFFFFFFFu);
     cmd_words({0x13, c.key});
     ASSERT_TRUE(go(kLinkCmd));
-    EXPECT_EQ(g::rd16(self + SB_LINKED), c.index);
-    EXPECT_EQ(g::rd16(self + SB_LINKED_ID), c.id);
+    EXPECT_EQ(g::rd16(self + in_block(OBJ_BOUND_INDEX)), c.index);
+    EXPECT_EQ(g::rd16(self + in_block(OBJ_BOUND_ID)), c.id);
     const auto q = calls_of(kLinkQueue).at(0);
     EXPECT_EQ((std::vector<u32>{q.a[0], q.a[1], q.a[2], q.a[3]}), (std::vector<u32>{kEncodeLink, self, 0, 0x01000020u}));
     EXPECT_EQ(calls_of(kFindByKey).size(), c.key == 0xFFFFFFFFu ? 0u : 1u);
     EXPECT_EQ(cmd_ptr(), kCmd + c.advance);
-    EXPECT_EQ(g::rd32(self + SB_CONT), kCmd);
+    EXPECT_EQ(g::rd32(self + in_block(OBJ_SCRIPT_CONT)), kCmd);
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }
 }

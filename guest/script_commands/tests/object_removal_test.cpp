@@ -17,7 +17,7 @@ class ObjectRemovalTest : public ScriptTest {
     stub(kRemoveByOwner);
     stub_ret(kFindByKey, 0xFFFFFFFFu);
   }
-  void id(s32 i, s16 v) { g::wr16(block_of(i) + SB_ID, u16(v)); }
+  void id(s32 i, s16 v) { g::wr16(block_of(i) + in_block(REC_ID), u16(v)); }
   std::vector<u32> ended() {
     std::vector<u32> v;
     for (const auto& c : calls_of(kRemoveByOwner)) v.push_back(c.a[0]);
@@ -48,7 +48,7 @@ TEST_F(ObjectRemovalTest, SweepEndsEveryOtherLiveObjectButTheSparedAndExempt) {
   EXPECT_EQ(q.a[3], 4u);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kLinkQueue, kRemoveByOwner, kRemoveByOwner}));
   EXPECT_EQ(cmd_ptr(), kCmd + 8);
-  EXPECT_EQ(g::rd32(self + SB_CONT), kCmd + 8);
+  EXPECT_EQ(g::rd32(self + in_block(OBJ_SCRIPT_CONT)), kCmd + 8);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
@@ -75,7 +75,7 @@ TEST_F(ObjectRemovalTest, FullQueueStopsTheCommandWhereItIs) {
   ASSERT_TRUE(go(kEndAll));
   EXPECT_EQ(ended(), (std::vector<u32>{block_of(1)}));
   EXPECT_EQ(cmd_ptr(), kCmd);
-  EXPECT_EQ(g::rd32(self + SB_CONT), kCmd + 8);
+  EXPECT_EQ(g::rd32(self + in_block(OBJ_SCRIPT_CONT)), kCmd + 8);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 
   SetUp();
@@ -120,7 +120,7 @@ TEST_F(ObjectRemovalTest, EndByKey) {
       EXPECT_EQ(calls_of(kLinkQueue)[0].a[1], b3);
     }
     EXPECT_EQ(cmd_ptr(), kCmd + c.advance);
-    EXPECT_EQ(g::rd32(self + SB_CONT), kCmd);
+    EXPECT_EQ(g::rd32(self + in_block(OBJ_SCRIPT_CONT)), kCmd);
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }
 }

@@ -75,10 +75,10 @@ class ParentTransformTest : public ScriptTest {
     g::wr16(self + 234, az);
   }
   std::vector<s32> rel_pos() {
-    return {g::rds32(self + SB_REL_POS), g::rds32(self + SB_REL_POS + 4), g::rds32(self + SB_REL_POS + 8)};
+    return {g::rds32(self + in_block(OBJ_LOCAL_POS)), g::rds32(self + in_block(OBJ_LOCAL_POS) + 4), g::rds32(self + in_block(OBJ_LOCAL_POS) + 8)};
   }
   std::vector<u16> rel_ang() {
-    return {g::rd16(self + SB_REL_ANG), g::rd16(self + SB_REL_ANG + 2), g::rd16(self + SB_REL_ANG + 4)};
+    return {g::rd16(self + in_block(OBJ_LOCAL_ANGLES)), g::rd16(self + in_block(OBJ_LOCAL_ANGLES) + 2), g::rd16(self + in_block(OBJ_LOCAL_ANGLES) + 4)};
   }
   bool transform(u32 parent, u32 s) {
     g::r(g::A0, parent);
@@ -124,7 +124,7 @@ TEST_F(ParentTransformTest, TopOfChainCases) {
   for (const auto& c : cases) {
     SetUp();
     built = c.m;
-    g::wr32(self + SB_REL_POS, 100);
+    g::wr32(self + in_block(OBJ_LOCAL_POS), 100);
     absolute(-5, 7, 16385, 0x8001, 0x0002, 0xFFFF);
     ASSERT_TRUE(transform(0xFFFFFFFFu, kS));
     EXPECT_EQ(yxz_args, (std::vector<u32>{0xFFFF8001u, 2, 0xFFFFFFFFu}));
@@ -166,13 +166,13 @@ TEST_F(ParentTransformTest, OneParentWalkUndoesItsRotationAndPosition) {
   // Parent = record 5 with no parent, relative position (10, -20, 3), angles.
   const u32 p = block_of(5);
   g::wr16(p + 136, 0xFFFF);
-  g::wr32(p + SB_REL_POS, 10);
-  g::wr32(p + SB_REL_POS + 4, u32(-20));
-  g::wr32(p + SB_REL_POS + 8, 3);
-  g::wr16(p + SB_REL_ANG, 0x8000);
-  g::wr16(p + SB_REL_ANG + 2, 0);
-  g::wr16(p + SB_REL_ANG + 4, 1);
-  g::wr32(self + SB_REL_POS, 999);  // cleared by the first level
+  g::wr32(p + in_block(OBJ_LOCAL_POS), 10);
+  g::wr32(p + in_block(OBJ_LOCAL_POS) + 4, u32(-20));
+  g::wr32(p + in_block(OBJ_LOCAL_POS) + 8, 3);
+  g::wr16(p + in_block(OBJ_LOCAL_ANGLES), 0x8000);
+  g::wr16(p + in_block(OBJ_LOCAL_ANGLES) + 2, 0);
+  g::wr16(p + in_block(OBJ_LOCAL_ANGLES) + 4, 1);
+  g::wr32(self + in_block(OBJ_LOCAL_POS), 999);  // cleared by the first level
   absolute(100, 200, 300, 0, 0, 0);
   built = {0x100, 0x200, 0, 0, 0, 0x4000, 0, 0, 0};
   ASSERT_TRUE(transform(5, 0));

@@ -16,68 +16,68 @@ class RecordFieldsTest : public ScriptTest {
     stub_ret(prog::kRandomByte, 0x17F);
   }
   void pos(u32 x, u32 y, u32 z) {
-    g::wr32(self + SB_REL_POS, x);
-    g::wr32(self + SB_REL_POS + 4, y);
-    g::wr32(self + SB_REL_POS + 8, z);
+    g::wr32(self + in_block(OBJ_LOCAL_POS), x);
+    g::wr32(self + in_block(OBJ_LOCAL_POS) + 4, y);
+    g::wr32(self + in_block(OBJ_LOCAL_POS) + 8, z);
   }
   std::vector<u32> pos() {
-    return {g::rd32(self + SB_REL_POS), g::rd32(self + SB_REL_POS + 4), g::rd32(self + SB_REL_POS + 8)};
+    return {g::rd32(self + in_block(OBJ_LOCAL_POS)), g::rd32(self + in_block(OBJ_LOCAL_POS) + 4), g::rd32(self + in_block(OBJ_LOCAL_POS) + 8)};
   }
   std::vector<u16> ang() {
-    return {g::rd16(self + SB_REL_ANG), g::rd16(self + SB_REL_ANG + 2), g::rd16(self + SB_REL_ANG + 4)};
+    return {g::rd16(self + in_block(OBJ_LOCAL_ANGLES)), g::rd16(self + in_block(OBJ_LOCAL_ANGLES) + 2), g::rd16(self + in_block(OBJ_LOCAL_ANGLES) + 4)};
   }
 };
 
 TEST_F(RecordFieldsTest, PositionAndAnglesSetOrAddWithWrapAround) {
-  g::wr32(self + SB_REL_POS + 12, 0xCAFEF00Du);  // canary after z
+  g::wr32(self + in_block(OBJ_LOCAL_POS) + 12, 0xCAFEF00Du);  // canary after z
   cmd_words({0x00000012u, 0x7FFFFFFFu, 0xFFFFFFFFu, 0x00000005u});
   pos(1, 1, u32(-5));
   ASSERT_TRUE(go(kAddPos));
   EXPECT_EQ(pos(), (std::vector<u32>{0x80000000u, 0, 0}));
   EXPECT_EQ(cmd_ptr(), kCmd + 16);
-  g::wr32(self + SB_CMD, kCmd);
+  g::wr32(self + in_block(OBJ_SCRIPT_PC), kCmd);
   ASSERT_TRUE(go(kSetPos));
   EXPECT_EQ(pos(), (std::vector<u32>{0x7FFFFFFFu, 0xFFFFFFFFu, 5}));
   EXPECT_EQ(cmd_ptr(), kCmd + 16);
-  EXPECT_EQ(g::rd32(self + SB_REL_POS + 12), 0xCAFEF00Du);
+  EXPECT_EQ(g::rd32(self + in_block(OBJ_LOCAL_POS) + 12), 0xCAFEF00Du);
 
   // Angles from halfwords +0, +4, +6 (bytes 2-3 are the opcode).
-  g::wr16(self + SB_REL_ANG + 6, 0xBEEF);
+  g::wr16(self + in_block(OBJ_LOCAL_ANGLES) + 6, 0xBEEF);
   cmd_words({0x00011234u, 0xFFFF8000u});
-  g::wr16(self + SB_REL_ANG, 0xFFFF);
-  g::wr16(self + SB_REL_ANG + 2, 0x0001);
-  g::wr16(self + SB_REL_ANG + 4, 0x8000);
-  g::wr32(self + SB_CMD, kCmd);
+  g::wr16(self + in_block(OBJ_LOCAL_ANGLES), 0xFFFF);
+  g::wr16(self + in_block(OBJ_LOCAL_ANGLES) + 2, 0x0001);
+  g::wr16(self + in_block(OBJ_LOCAL_ANGLES) + 4, 0x8000);
+  g::wr32(self + in_block(OBJ_SCRIPT_PC), kCmd);
   ASSERT_TRUE(go(kAddAng));
   EXPECT_EQ(ang(), (std::vector<u16>{0, 0, 0}));
   EXPECT_EQ(cmd_ptr(), kCmd + 8);
-  g::wr32(self + SB_CMD, kCmd);
+  g::wr32(self + in_block(OBJ_SCRIPT_PC), kCmd);
   ASSERT_TRUE(go(kSetAng));
   EXPECT_EQ(ang(), (std::vector<u16>{1, 0xFFFF, 0x8000}));
-  EXPECT_EQ(g::rd16(self + SB_REL_ANG + 6), 0xBEEF);
+  EXPECT_EQ(g::rd16(self + in_block(OBJ_LOCAL_ANGLES) + 6), 0xBEEF);
 }
 
 TEST_F(RecordFieldsTest, ActionNumberTogglesBitNineAndKeepsTheHighBits) {
-  g::wr16(self + SB_ACTION, 0xFC00 | 0x055);
+  g::wr16(self + in_block(OBJ_TRACK_SELECT), 0xFC00 | 0x055);
   set_flags(self, 0x40);
   cmd_words({0x03FF0044u});
   ASSERT_TRUE(go(kAction));
-  EXPECT_EQ(g::rd16(self + SB_ACTION), 0xFC00 | 0x200 | 0x1FF);
+  EXPECT_EQ(g::rd16(self + in_block(OBJ_TRACK_SELECT)), 0xFC00 | 0x200 | 0x1FF);
   EXPECT_EQ(flags(self), 0x42u);
   EXPECT_EQ(cmd_ptr(), kCmd + 4);
-  g::wr32(self + SB_CMD, kCmd);
+  g::wr32(self + in_block(OBJ_SCRIPT_PC), kCmd);
   ASSERT_TRUE(go(kAction));
-  EXPECT_EQ(g::rd16(self + SB_ACTION), 0xFC00 | 0x1FF);
+  EXPECT_EQ(g::rd16(self + in_block(OBJ_TRACK_SELECT)), 0xFC00 | 0x1FF);
 
   // With the extra word: +152 only while bit 0x100000 allows it.
   for (u32 f : {0u, u32(SF_STATE_WORD)}) {
     SetUp();
     set_flags(self, f);
-    g::wr32(self + SB_STATE_WORD, 0x11112222u);
+    g::wr32(self + in_block(OBJ_STATE_REPEATS), 0x11112222u);
     cmd_words({0x00070045u, 0xAAAABBBBu});
     ASSERT_TRUE(go(kActionWord));
-    EXPECT_EQ(g::rd32(self + SB_STATE_WORD), f ? 0xAAAABBBBu : 0x11112222u);
-    EXPECT_EQ(g::rd16(self + SB_ACTION), 0x207);
+    EXPECT_EQ(g::rd32(self + in_block(OBJ_STATE_REPEATS)), f ? 0xAAAABBBBu : 0x11112222u);
+    EXPECT_EQ(g::rd16(self + in_block(OBJ_TRACK_SELECT)), 0x207);
     EXPECT_EQ(flags(self), f | 2u);
     EXPECT_EQ(cmd_ptr(), kCmd + 8);
   }
@@ -86,13 +86,13 @@ TEST_F(RecordFieldsTest, ActionNumberTogglesBitNineAndKeepsTheHighBits) {
 TEST_F(RecordFieldsTest, FollowUpPair) {
   cmd_words({0x46, 0x80201000u, 0x80202000u});
   ASSERT_TRUE(go(kFollow));
-  EXPECT_EQ(g::rd32(self + SB_FOLLOW_A), 0x80201000u);
-  EXPECT_EQ(g::rd32(self + SB_FOLLOW_B), 0x80202000u);
+  EXPECT_EQ(g::rd32(self + in_block(OBJ_FOLLOW_UP_A)), 0x80201000u);
+  EXPECT_EQ(g::rd32(self + in_block(OBJ_FOLLOW_UP_B)), 0x80202000u);
   EXPECT_EQ(cmd_ptr(), kCmd + 12);
   cmd_words({0x46, 0x80203000u, 0xFFFFFFFFu});
-  g::wr32(self + SB_CMD, kCmd);
+  g::wr32(self + in_block(OBJ_SCRIPT_PC), kCmd);
   ASSERT_TRUE(go(kFollow));
-  EXPECT_EQ(g::rd32(self + SB_FOLLOW_B), 0x80203000u);
+  EXPECT_EQ(g::rd32(self + in_block(OBJ_FOLLOW_UP_B)), 0x80203000u);
 }
 
 TEST_F(RecordFieldsTest, PlayerSelection) {
@@ -116,10 +116,10 @@ TEST_F(RecordFieldsTest, PlayerSelection) {
     g::wr32(player_record::record(0) + PR_FLAGS, c.f0);
     g::wr32(player_record::record(1) + PR_FLAGS, c.f1);
     set_flags(self, c.block_flags);
-    g::wr16(self + SB_OBJ_FLAGS, 0xFFFF);
+    g::wr16(self + in_block(OBJ_DRAW_FLAGS), 0xFFFF);
     cmd_words({0xFC000047u | (c.k << 8)});
     ASSERT_TRUE(go(kSelect));
-    EXPECT_EQ(g::rd16(self + SB_OBJ_FLAGS), c.after) << c.k << std::hex << " " << c.f0 << " " << c.f1;
+    EXPECT_EQ(g::rd16(self + in_block(OBJ_DRAW_FLAGS)), c.after) << c.k << std::hex << " " << c.f0 << " " << c.f1;
     EXPECT_EQ(calls_of(prog::kRandomByte).size(), c.drew ? 1u : 0u);
     EXPECT_EQ(cmd_ptr(), kCmd + 4);
     EXPECT_EQ(g::r(g::SP), kStackTop);

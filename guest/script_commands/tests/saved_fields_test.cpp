@@ -11,17 +11,17 @@ class SavedFieldsTest : public ScriptTest {
   // Relative pose = 1..3 / 0x11..0x33, saved pose = distinct values.
   void pose() {
     for (u32 k = 0; k < 3; ++k) {
-      g::wr32(self + SB_REL_POS + 4 * k, 0x1000 + k);
+      g::wr32(self + in_block(OBJ_LOCAL_POS) + 4 * k, 0x1000 + k);
       g::wr32(self + 192 + 4 * k, 0x2000 + k);
-      g::wr16(self + SB_REL_ANG + 2 * k, u16(0x11 * (k + 1)));
+      g::wr16(self + in_block(OBJ_LOCAL_ANGLES) + 2 * k, u16(0x11 * (k + 1)));
       g::wr16(self + 236 + 2 * k, u16(0x8800 + k));
     }
   }
   std::vector<u32> snapshot() {
     std::vector<u32> v;
-    for (u32 k = 0; k < 3; ++k) v.push_back(g::rd32(self + SB_REL_POS + 4 * k));
+    for (u32 k = 0; k < 3; ++k) v.push_back(g::rd32(self + in_block(OBJ_LOCAL_POS) + 4 * k));
     for (u32 k = 0; k < 3; ++k) v.push_back(g::rd32(self + 192 + 4 * k));
-    for (u32 k = 0; k < 3; ++k) v.push_back(g::rd16(self + SB_REL_ANG + 2 * k));
+    for (u32 k = 0; k < 3; ++k) v.push_back(g::rd16(self + in_block(OBJ_LOCAL_ANGLES) + 2 * k));
     for (u32 k = 0; k < 3; ++k) v.push_back(g::rd16(self + 236 + 2 * k));
     return v;
   }
@@ -55,7 +55,7 @@ TEST_F(SavedFieldsTest, SaveAndRestore) {
     ASSERT_TRUE(go(c.routine));
     EXPECT_EQ(snapshot(), c.after) << std::hex << c.routine << " " << c.flags;
     EXPECT_EQ(cmd_ptr(), kCmd + 4);
-    EXPECT_EQ(g::rd32(self + SB_CONT), 0xC0C0C0C0u);
+    EXPECT_EQ(g::rd32(self + in_block(OBJ_SCRIPT_CONT)), 0xC0C0C0C0u);
   }
 }
 
@@ -67,7 +67,7 @@ TEST_F(SavedFieldsTest, LoopCounterAndScriptWords) {
     EXPECT_EQ(g::rd16(self + 148), want) << n;
     EXPECT_EQ(cmd_ptr(), kCmd + 4);
   }
-  for (auto [routine, field] : {std::pair<u32, u32>{0x800BB67Cu, SB_SUBSCRIPT}, {0x800BB900u, SB_REACTION}}) {
+  for (auto [routine, field] : {std::pair<u32, u32>{0x800BB67Cu, in_block(OBJ_SUBSCRIPT)}, {0x800BB900u, in_block(OBJ_REACTION)}}) {
     for (u32 v : {0x80250000u, 0xFFFFFFFFu}) {
       SetUp();
       cmd_words({0x71, v});

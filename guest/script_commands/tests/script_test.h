@@ -17,8 +17,8 @@ class ScriptTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     g::wr16(object_pool::kActiveHead, 0xFFFF);
-    g::wr32(self + script_commands::SB_CMD, kCmd);
-    g::wr32(self + script_commands::SB_CONT, 0xC0C0C0C0u);
+    g::wr32(self + script_commands::in_block(script_commands::OBJ_SCRIPT_PC), kCmd);
+    g::wr32(self + script_commands::in_block(script_commands::OBJ_SCRIPT_CONT), 0xC0C0C0C0u);
   }
   // The active list in the given order; each record live unless its flags say
   // otherwise.
@@ -38,7 +38,7 @@ class ScriptTest : public GuestRoutineTest {
     g::r(g::A0, self);
     return run(addr);
   }
-  u32 cmd_ptr() { return g::rd32(self + script_commands::SB_CMD); }
-  u32 flags(u32 b) { return g::rd32(b + script_commands::SB_FLAGS); }
-  void set_flags(u32 b, u32 v) { g::wr32(b + script_commands::SB_FLAGS, v); }
+  u32 cmd_ptr() { return g::rd32(self + script_commands::in_block(script_commands::OBJ_SCRIPT_PC)); }
+  u32 flags(u32 b) { return g::rd32(b + script_commands::in_block(script_commands::OBJ_STATE_FLAGS)); }
+  void set_flags(u32 b, u32 v) { g::wr32(b + script_commands::in_block(script_commands::OBJ_STATE_FLAGS), v); }
 };

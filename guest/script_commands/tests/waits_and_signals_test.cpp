@@ -25,10 +25,10 @@ TEST_F(WaitsTest, SkipsChangeOnlyTheCommandPointer) {
   for (u32 a : kSkips) {
     SetUp();
     fill(self, 696 - 24, 0x5A);
-    g::wr32(self + SB_CMD, kCmd);
+    g::wr32(self + in_block(OBJ_SCRIPT_PC), kCmd);
     ASSERT_TRUE(go(a));
     EXPECT_EQ(cmd_ptr(), kCmd + 4);
-    g::wr32(self + SB_CMD, 0x5A5A5A5Au);
+    g::wr32(self + in_block(OBJ_SCRIPT_PC), 0x5A5A5A5Au);
     for (u32 k = 0; k < 696 - 24; ++k) ASSERT_EQ(g::rd8(self + k), 0x5A) << std::hex << a << " +" << k;
   }
 }
@@ -39,11 +39,11 @@ TEST_F(WaitsTest, FrameCounterWait) {
   for (const auto& c : cases) {
     SetUp();
     cmd_words({(u32(u16(c.t)) << 16) | 0x21});
-    g::wr16(self + SB_FRAMES, u16(c.frames));
+    g::wr16(self + in_block(OBJ_AGE), u16(c.frames));
     ASSERT_TRUE(go(kWaitFrame));
     EXPECT_EQ(cmd_ptr(), kCmd + (c.advances ? 4 : 0)) << c.t << " " << c.frames;
-    EXPECT_EQ(g::rd32(self + SB_CONT), kCmd + 4);
-    EXPECT_EQ(g::rds16(self + SB_FRAMES), c.frames);
+    EXPECT_EQ(g::rd32(self + in_block(OBJ_SCRIPT_CONT)), kCmd + 4);
+    EXPECT_EQ(g::rds16(self + in_block(OBJ_AGE)), c.frames);
   }
 }
 
@@ -56,7 +56,7 @@ TEST_F(WaitsTest, TimedWaitCountsRuns) {
     cmd_words({(u32(u16(c.n)) << 16) | 0x33});
     EXPECT_EQ(runs_until_advance(kWait), c.runs) << c.n;
     EXPECT_EQ(flags(self), 0x80000010u);
-    EXPECT_EQ(g::rd32(self + SB_CONT), kCmd + 4);
+    EXPECT_EQ(g::rd32(self + in_block(OBJ_SCRIPT_CONT)), kCmd + 4);
   }
   // A negative count other than -1 runs down through the 16-bit wrap.
   SetUp();
@@ -66,9 +66,9 @@ TEST_F(WaitsTest, TimedWaitCountsRuns) {
 
 TEST_F(WaitsTest, LinkedWaitHoldsWhileALinkedObjectLives) {
   cmd_words({0xFFFF0033u});
-  g::wr16(self + SB_ID, 0x1234);
+  g::wr16(self + in_block(REC_ID), 0x1234);
   list({0, 1, 2, 3}, {1, 0x8001, 0x0000, 1});
-  for (s32 i = 1; i <= 3; ++i) g::wr16(block_of(i) + SB_LINKED_ID, 0x1234);
+  for (s32 i = 1; i <= 3; ++i) g::wr16(block_of(i) + in_block(OBJ_BOUND_ID), 0x1234);
   set_flags(block_of(1), SF_LINKED);  // released
   set_flags(block_of(2), SF_LINKED);  // not first of its object
   set_flags(block_of(3), SF_LINKED);
@@ -76,7 +76,7 @@ TEST_F(WaitsTest, LinkedWaitHoldsWhileALinkedObjectLives) {
   EXPECT_EQ(flags(self), SF_WAITING);
   ASSERT_TRUE(go(kWait));
   EXPECT_EQ(cmd_ptr(), kCmd);  // record 3 holds it
-  g::wr16(block_of(3) + SB_LINKED_ID, 0x1235);
+  g::wr16(block_of(3) + in_block(OBJ_BOUND_ID), 0x1235);
   set_flags(self, SF_WAITING | SF_LINKED_HOLD);
   ASSERT_TRUE(go(kWait));
   EXPECT_EQ(cmd_ptr(), kCmd);  // the hold bit
@@ -117,7 +117,7 @@ TEST_F(WaitsTest, SignalFlagsBothPlayersOnceQueued) {
     ASSERT_TRUE(go(kSignal));
     EXPECT_EQ(called_addrs(), c.calls);
     EXPECT_EQ(cmd_ptr(), kCmd + c.advance);
-    EXPECT_EQ(g::rd32(self + SB_CONT), kCmd);
+    EXPECT_EQ(g::rd32(self + in_block(OBJ_SCRIPT_CONT)), kCmd);
     if (c.calls.size() == 3) {
       const auto q = calls_of(kLinkQueue)[0];
       EXPECT_EQ(q.a[0], kEncodeSignal);
@@ -154,7 +154,7 @@ TEST_F(WaitsTest, RandomWaitDrawsOnceBetweenOrderedBounds) {
     ASSERT_EQ(calls_of(kRandomRange).size(), 1u);
     EXPECT_EQ(calls_of(kRandomRange)[0].a[0], c.lo);
     EXPECT_EQ(calls_of(kRandomRange)[0].a[1], c.hi);
-    EXPECT_EQ(g::rd32(self + SB_CONT), kCmd + 8);
+    EXPECT_EQ(g::rd32(self + in_block(OBJ_SCRIPT_CONT)), kCmd + 8);
     EXPECT_EQ(flags(self), 0u);
     EXPECT_EQ(g::r(g::S0), 0x5150u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -163,11 +163,11 @@ TEST_F(WaitsTest, RandomWaitDrawsOnceBetweenOrderedBounds) {
   SetUp();
   stub_ret(kRandomRange, 9);
   set_flags(self, SF_WAITING);
-  g::wr16(self + SB_WAIT, 1);
+  g::wr16(self + in_block(OBJ_SCRIPT_WAIT), 1);
   cmd_words({0x34, 0x00050005u});
   EXPECT_EQ(runs_until_advance(kRandomWait), 1);
   EXPECT_TRUE(called_addrs().empty());
-  EXPECT_EQ(g::rd32(self + SB_CONT), 0xC0C0C0C0u);
+  EXPECT_EQ(g::rd32(self + in_block(OBJ_SCRIPT_CONT)), 0xC0C0C0C0u);
 }
 
 }  // namespace

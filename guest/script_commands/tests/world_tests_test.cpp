@@ -14,14 +14,14 @@ class WorldTestsTest : public ScriptTest {
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
-    g::wr8(self + SB_COND, 0xEE);
-    g::wr16(self + SB_LINKED, 0xFFFF);
+    g::wr8(self + in_block(OBJ_SCRIPT_CC), 0xEE);
+    g::wr16(self + in_block(OBJ_BOUND_INDEX), 0xFFFF);
   }
   void players(u32 f0, u32 f1) {
     g::wr32(player_record::record(0) + PR_FLAGS, f0);
     g::wr32(player_record::record(1) + PR_FLAGS, f1);
   }
-  u8 cond() { return g::rd8(self + SB_COND); }
+  u8 cond() { return g::rd8(self + in_block(OBJ_SCRIPT_CC)); }
 };
 
 TEST_F(WorldTestsTest, ObjectByKey) {
@@ -33,7 +33,7 @@ TEST_F(WorldTestsTest, ObjectByKey) {
   for (const auto& c : cases) {
     SetUp();
     stub_ret(kFindByKey, c.v0);
-    g::wr16(block_of(5) + SB_OBJ_FLAGS, c.target_flags);
+    g::wr16(block_of(5) + in_block(OBJ_DRAW_FLAGS), c.target_flags);
     cmd_words({0x50, 0x80123456u});
     g::r(g::S0, 0x5150);
     ASSERT_TRUE(go(c.routine));
@@ -65,8 +65,8 @@ TEST_F(WorldTestsTest, HitFamily) {
       players(c.f0, c.f1);
       g::wr16(player_record::record(0) + 872, u16(c.bound0));
       g::wr16(player_record::record(1) + 872, u16(c.bound1));
-      g::wr16(self + SB_LINKED, u16(c.linked));
-      g::wr16(self + SB_OBJ_FLAGS, c.obj_flags);
+      g::wr16(self + in_block(OBJ_BOUND_INDEX), u16(c.linked));
+      g::wr16(self + in_block(OBJ_DRAW_FLAGS), c.obj_flags);
       cmd_words({0x11220033u | (c.nibble << 8)});
       ASSERT_TRUE(go(r));
       const u8 want = r == kHit40 ? c.h40 : r == kHitNot40 ? c.hnot40 : c.h100;

@@ -13,7 +13,7 @@ class ActionAimEventsTest : public DecisionTest {
  protected:
   void SetUp() override {
     DecisionTest::SetUp();
-    poke32(obj + td::BLK_COMMAND, kScript);
+    poke32(obj + td::in_block(td::OBJ_SCRIPT_PC), kScript);
     pokef(td::kScaleFromScript, 1.0f / 16384.0f);
     pokef(td::kScaleFromTable, 1.0f / 16384.0f);
     stub(prog::kAngleMatrix, [](u32) {
@@ -93,7 +93,7 @@ TEST_F(ActionAimEventsTest, ScriptEventResults) {
   poke32(kScript + 4, 0xFFFFFFFFu);
   EXPECT_EQ(call(kScriptEvents), 0u);
   EXPECT_EQ(call(kScriptEvents), 0u);
-  poke16(obj + td::BLK_TARGET_BITS, 0);
+  poke16(obj + td::in_block(td::OBJ_DRAW_FLAGS), 0);
   EXPECT_EQ(call(kScriptEvents), 3u);  // due, but no player
   EXPECT_TRUE(sent.empty());
 
@@ -103,20 +103,20 @@ TEST_F(ActionAimEventsTest, ScriptEventResults) {
   poke32(kScript, 0x00000014u);
   poke32(kScript + 4, 0xFFFFFFFFu);
   EXPECT_EQ(call(kScriptEvents), 0u);  // disabled: the wait ends, nothing is aimed
-  EXPECT_EQ(peek32(obj + td::BLK_COMMAND), kScript + 24);
+  EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_PC)), kScript + 24);
   EXPECT_TRUE(sent.empty());
 
   TearDown();
   SetUp();
-  poke8(obj + td::BLK_AIM_SEQUENCE, 0xFF);
+  poke8(obj + td::in_block(td::OBJ_AIM_SEQUENCE), 0xFF);
   poke16(cur + 8, 0);
   poke32(kScript, 0x00010014u);  // an action firing at its start
   poke32(kScript + 4, 0x00000009u);
   EXPECT_EQ(call(kScriptEvents), 256u);
-  EXPECT_EQ(peek8(obj + td::BLK_AIM_SEQUENCE), 0u);
+  EXPECT_EQ(peek8(obj + td::in_block(td::OBJ_AIM_SEQUENCE)), 0u);
   EXPECT_EQ(sent.size(), 1u);
   EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 0u);
-  EXPECT_EQ(peek32(obj + td::BLK_COMMAND), kScript);
+  EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_PC)), kScript);
 }
 
 TEST_F(ActionAimEventsTest, TableEventsFollowTheEntriesUnderTheCodeLock) {
@@ -146,16 +146,16 @@ TEST_F(ActionAimEventsTest, TableEventsFollowTheEntriesUnderTheCodeLock) {
       poke16(e + 22, u16(0x20 + k));
     }
     poke32(player(0) + td::PR_FLAGS, td::PS_PLAYER0);  // only player 1 may be aimed at
-    poke16(obj + td::BLK_ACTION_LENGTH, 10);
+    poke16(obj + td::in_block(td::OBJ_FRAME_COUNT), 10);
     EXPECT_EQ(call(kTableEvents, kTable, u32(r.n)), 1u);
     ASSERT_EQ(count(td::kActionHelper), 1);
     EXPECT_EQ(calls_of(td::kActionHelper)[0].a[0], 0x42u);
     EXPECT_EQ(calls_of(td::kActionHelper)[0].a[2], 0u);
-    EXPECT_EQ(peek32(obj + td::BLK_WORK3), 2u);
+    EXPECT_EQ(peek32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 12)), 2u);
     EXPECT_TRUE(sent.empty());
     // Steps 0 and 1 come before the first step - 1; then one event per call.
     for (s16 step : {0, 1, 2, 3, 4, 5, 6}) {
-      poke16(obj + td::BLK_ACTION_STEP, u16(step));
+      poke16(obj + td::in_block(td::OBJ_TRACK_FRAME), u16(step));
       EXPECT_EQ(call(kTableEvents, kTable, u32(r.n)), 1u);
     }
     ASSERT_EQ(sent.size(), r.codes_sent.size()) << r.n;
@@ -167,22 +167,22 @@ TEST_F(ActionAimEventsTest, TableEventsFollowTheEntriesUnderTheCodeLock) {
       EXPECT_EQ(sent[i].word(0), 9u);  // player 1
       EXPECT_EQ(block_point(sent[i]), expected(1, s32(k + 1), 0, 0));
     }
-    poke16(obj + td::BLK_ACTION_STEP, 9);
+    poke16(obj + td::in_block(td::OBJ_TRACK_FRAME), 9);
     EXPECT_EQ(call(kTableEvents, kTable, u32(r.n)), 0u);
-    EXPECT_EQ(peek16(obj + td::BLK_ACTION_STATE), 0u);
+    EXPECT_EQ(peek16(obj + td::in_block(td::OBJ_ACTION_REPEATS)), 0u);
     TearDown();
   }
 }
 
 TEST_F(ActionAimEventsTest, TableEventsNeedATarget) {
-  poke16(obj + td::BLK_TARGET_BITS, 0);
+  poke16(obj + td::in_block(td::OBJ_DRAW_FLAGS), 0);
   poke32(kTable, 0);
   poke32(kTable + 8, 1);
-  poke16(obj + td::BLK_ACTION_LENGTH, 10);
+  poke16(obj + td::in_block(td::OBJ_FRAME_COUNT), 10);
   EXPECT_EQ(call(kTableEvents, kTable, 4), 1u);
-  EXPECT_EQ(peek32(obj + td::BLK_WORK1), 0xFFFFFFFCu);
-  EXPECT_EQ(peek32(obj + td::BLK_WORK2), 0xFFFFFFFFu);
-  EXPECT_EQ(peek32(obj + td::BLK_WORK3), 0u);
+  EXPECT_EQ(peek32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 4)), 0xFFFFFFFCu);
+  EXPECT_EQ(peek32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 8)), 0xFFFFFFFFu);
+  EXPECT_EQ(peek32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 12)), 0u);
   EXPECT_EQ(call(kTableEvents, kTable, 4), 1u);
   EXPECT_TRUE(sent.empty());
 
@@ -193,9 +193,9 @@ TEST_F(ActionAimEventsTest, TableEventsNeedATarget) {
   poke32(kTable + 8, 1);
   EXPECT_EQ(call(kTableEvents, kTable, 1), 1u);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{td::kActionHelper, td::kRandomByte}));
-  EXPECT_EQ(peek32(obj + td::BLK_WORK3), 2u);
-  EXPECT_EQ(peek32(obj + td::BLK_WORK1), 1u);
-  EXPECT_EQ(peek32(obj + td::BLK_WORK2), 0u);
+  EXPECT_EQ(peek32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 12)), 2u);
+  EXPECT_EQ(peek32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 4)), 1u);
+  EXPECT_EQ(peek32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 8)), 0u);
 }
 
 // The aim point on a matrix with no zero, one or symmetric element, each
@@ -240,9 +240,9 @@ TEST_F(ActionAimEventsTest, AimPointsOnAFullMatrixWithEachPathsOwnScale) {
   poke32(kTable + 16, 1409);
   poke32(kTable + 20, u32(-2203));
   poke32(player(0) + td::PR_FLAGS, td::PS_PLAYER0);
-  poke16(obj + td::BLK_ACTION_LENGTH, 10);
+  poke16(obj + td::in_block(td::OBJ_FRAME_COUNT), 10);
   call(kTableEvents, kTable, 3);
-  poke16(obj + td::BLK_ACTION_STEP, 2);
+  poke16(obj + td::in_block(td::OBJ_TRACK_FRAME), 2);
   call(kTableEvents, kTable, 3);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(block_point(sent[0]),

@@ -12,7 +12,7 @@ class DecisionCommandsTest : public DecisionTest {
  protected:
   void SetUp() override {
     DecisionTest::SetUp();
-    poke32(obj + td::BLK_COMMAND, kScript);
+    poke32(obj + td::in_block(td::OBJ_SCRIPT_PC), kScript);
     stub_ret(td::kTargetDecision, 1);
     stub_ret(td::kSpotDecision, 1);
     stub(td::kActionRequest);
@@ -44,14 +44,14 @@ TEST_F(DecisionCommandsTest, WaitCommandDecidesOnTheCallAfterItsCount) {
     wait_command(kScript, r.count);
     for (int call = 1; call <= r.fire_call; ++call) {
       const bool fired = step(kPlayerHandler);
-      EXPECT_EQ(peek32(obj + td::BLK_NEXT_COMMAND), kScript + 8);
+      EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_CONT)), kScript + 8);
       if (call < r.fire_call) {
         ASSERT_FALSE(fired) << r.count << " call " << call;
-        ASSERT_EQ(peek32(obj + td::BLK_COMMAND), kScript);
+        ASSERT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_PC)), kScript);
         ASSERT_EQ(peek32(obj) & td::OF_WAITING, td::OF_WAITING);
       } else {
         ASSERT_TRUE(fired) << r.count;
-        EXPECT_EQ(peek32(obj + td::BLK_COMMAND), kScript + 8);
+        EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_PC)), kScript + 8);
         EXPECT_EQ(peek32(obj) & td::OF_WAITING, 0u);
         const auto c = calls_of(td::kTargetDecision).back();
         EXPECT_EQ(c.a[0], 0xFFFFFFFFu);
@@ -65,7 +65,7 @@ TEST_F(DecisionCommandsTest, WaitCommandDecidesOnTheCallAfterItsCount) {
   // A wait already in progress counts on from the counter found.
   wait_command(kScript, 100);
   poke32(obj, td::OF_WAITING);
-  poke16(obj + td::BLK_WAIT, 1);
+  poke16(obj + td::in_block(td::OBJ_SCRIPT_WAIT), 1);
   EXPECT_FALSE(step(kPlayerHandler));
   EXPECT_TRUE(step(kPlayerHandler));
 }
@@ -87,12 +87,12 @@ TEST_F(DecisionCommandsTest, ActionCommandDecidesAtItsStepAndEndsWithTheAction) 
   for (const auto& r : rows) {
     SetUp();
     action_command(kScript, r.count, 0x0234);
-    poke16(obj + td::BLK_ACTION_LENGTH, u16(r.length));
+    poke16(obj + td::in_block(td::OBJ_FRAME_COUNT), u16(r.length));
     std::string got;
     for (size_t call = 0; call <= r.steps.size(); ++call) {
-      if (call > 0) poke16(obj + td::BLK_ACTION_STEP, u16(r.steps[call - 1]));
+      if (call > 0) poke16(obj + td::in_block(td::OBJ_TRACK_FRAME), u16(r.steps[call - 1]));
       const bool fired = step(kPlayerHandler);
-      const bool ended = peek32(obj + td::BLK_COMMAND) == kScript + 8;
+      const bool ended = peek32(obj + td::in_block(td::OBJ_SCRIPT_PC)) == kScript + 8;
       got += ended ? (fired ? '!' : 'E') : (fired ? 'D' : '.');
     }
     EXPECT_EQ(got, r.fired) << r.count;
@@ -102,15 +102,15 @@ TEST_F(DecisionCommandsTest, ActionCommandDecidesAtItsStepAndEndsWithTheAction) 
     EXPECT_EQ(h.a[1], 1u);
     EXPECT_EQ(h.a[2], u32(u16(r.count)) << 16 | 0x1112);
     EXPECT_EQ(h.a[3], obj);
-    EXPECT_EQ(peek16(obj + td::BLK_ACTION_STATE), 0u);
+    EXPECT_EQ(peek16(obj + td::in_block(td::OBJ_ACTION_REPEATS)), 0u);
     TearDown();
   }
   SetUp();
   // An action already running: no helper call; the command follows it.
   action_command(kScript, 2, 0x0234);
-  poke16(obj + td::BLK_ACTION_STATE, 7);
-  poke16(obj + td::BLK_ACTION_LENGTH, 9);
-  poke16(obj + td::BLK_ACTION_STEP, 1);
+  poke16(obj + td::in_block(td::OBJ_ACTION_REPEATS), 7);
+  poke16(obj + td::in_block(td::OBJ_FRAME_COUNT), 9);
+  poke16(obj + td::in_block(td::OBJ_TRACK_FRAME), 1);
   EXPECT_TRUE(step(kPlayerHandler));
   EXPECT_EQ(count(td::kActionHelper), 0);
 }
@@ -132,11 +132,11 @@ TEST_F(DecisionCommandsTest, ChanceIndexMovesOnAfterEachFoundTarget) {
     const u32 decision = handler == kChanceHandler ? td::kTargetDecision : td::kSpotDecision;
     for (const auto& r : rows) {
       SetUp();
-      for (u32 i = 0; i < 3; ++i) poke16(obj + td::BLK_CHANCES + 2 * i, u16(r.chances[i]));
+      for (u32 i = 0; i < 3; ++i) poke16(obj + td::in_block(td::OBJ_CODES) + 2 * i, u16(r.chances[i]));
       stub_seq(decision, r.results);
       action_command(kScript, 1, 5);
       for (size_t i = 0; i < r.results.size(); ++i) {
-        poke16(obj + td::BLK_ACTION_STATE, 0);
+        poke16(obj + td::in_block(td::OBJ_ACTION_REPEATS), 0);
         g::r(g::A0, obj);
         ASSERT_TRUE(run(handler));
       }
@@ -147,13 +147,13 @@ TEST_F(DecisionCommandsTest, ChanceIndexMovesOnAfterEachFoundTarget) {
         passed.push_back(c.a[2]);
       }
       EXPECT_EQ(passed, r.words_passed) << std::hex << handler;
-      EXPECT_EQ(peek8(obj + td::BLK_CHANCE_INDEX), r.final_index);
+      EXPECT_EQ(peek8(obj + td::in_block(td::OBJ_CODE_POS)), r.final_index);
       TearDown();
     }
   }
   SetUp();
   // A negative chance word is passed sign-extended.
-  poke16(obj + td::BLK_CHANCES, 0x8001);
+  poke16(obj + td::in_block(td::OBJ_CODES), 0x8001);
   action_command(kScript, 1, 5);
   g::r(g::A0, obj);
   ASSERT_TRUE(run(kChanceHandler));
@@ -162,13 +162,13 @@ TEST_F(DecisionCommandsTest, ChanceIndexMovesOnAfterEachFoundTarget) {
 
 TEST_F(DecisionCommandsTest, PointCommandAimsAtTheObjectsOwnPoint) {
   wait_command(kScript, 0);
-  poke16(obj + td::BLK_AIM_INDEX, 0xFFFE);
+  poke16(obj + td::in_block(td::OBJ_ACTION_CODE), 0xFFFE);
   g::r(g::A0, obj);
   ASSERT_TRUE(run(kPointHandler));
   ASSERT_EQ(count(td::kActionRequest), 1);
   const auto c = calls_of(td::kActionRequest)[0];
   EXPECT_EQ(c.a[0], obj);
-  EXPECT_EQ(c.a[1], obj + td::BLK_AIM_POINT);
+  EXPECT_EQ(c.a[1], obj + td::in_block(td::OBJ_ACTION_POINT));
   EXPECT_EQ(c.a[2], 0xFFFFFFFEu);
   EXPECT_EQ(c.a[3], 0u);
 }

@@ -61,10 +61,10 @@ class DecisionTest : public GuestRoutineTest {
       poke16(player(p) + td::PR_POOL_INDEX, u16(20 + p));
       for (u32 j = 0; j < 3; ++j) poke32(player(p) + td::PL_POSITION + 4 * j, 0x11000000u * (p + 1) + 0x100 * j + 7);
     }
-    poke16(obj + td::BLK_PLAYER_KEY, 0xFFFF);
-    poke16(obj + td::BLK_TARGET_BITS, td::TB_PLAYER0 | td::TB_PLAYER1);
-    poke16(obj + td::BLK_LINK_ID, 0x1234);
-    poke8(obj + td::BLK_AIM_SEQUENCE, 0x40);
+    poke16(obj + td::in_block(td::OBJ_BOUND_INDEX), 0xFFFF);
+    poke16(obj + td::in_block(td::OBJ_DRAW_FLAGS), td::TB_PLAYER0 | td::TB_PLAYER1);
+    poke16(obj + td::in_block(td::REC_ID), 0x1234);
+    poke8(obj + td::in_block(td::OBJ_AIM_SEQUENCE), 0x40);
     stub(td::kLinkQueue, [this](u32) {
       queued q{g::r(g::A0), g::r(g::A3), {}};
       for (u32 i = 0; i < q.block.size(); ++i) q.block[i] = g::rd8(g::r(g::A1) + i);
@@ -72,7 +72,7 @@ class DecisionTest : public GuestRoutineTest {
       g::r(g::V0, 0);
     });
     stub(td::kEmptyDecision);
-    stub(td::kActionHelper, [](u32) { g::wr16(g::r(g::A3) + td::BLK_ACTION_STATE, 1); });
+    stub(td::kActionHelper, [](u32) { g::wr16(g::r(g::A3) + td::in_block(td::OBJ_ACTION_REPEATS), 1); });
     auto seq = [](std::vector<u32>* v) {
       return [v, at = std::make_shared<size_t>(0)](u32) {
         g::r(g::V0, v->empty() ? 0u : (*v)[std::min(*at, v->size() - 1)]);

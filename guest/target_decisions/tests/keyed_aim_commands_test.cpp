@@ -17,12 +17,12 @@ class KeyedAimCommandsTest : public DecisionTest {
   void SetUp() override {
     DecisionTest::SetUp();
     found = kKeyed;
-    poke32(obj + td::BLK_COMMAND, kScript);
+    poke32(obj + td::in_block(td::OBJ_SCRIPT_PC), kScript);
     stub(td::kFindByKey, [this](u32) { g::r(g::V0, u32(found)); });
     stub(td::kActionRequest);
     poke32(keyed, td::OF_KEYED_USABLE);
-    poke32(keyed + td::BLK_TARGET_CODE, 0xFFFFFFFFu);
-    for (u32 j = 0; j < 3; ++j) poke32(keyed + td::BLK_POSITION + 4 * j, 0x300 + j);
+    poke32(keyed + td::in_block(td::OBJ_SCRIPT_REGS), 0xFFFFFFFFu);
+    for (u32 j = 0; j < 3; ++j) poke32(keyed + td::in_block(td::OBJ_WORLD_POS) + 4 * j, 0x300 + j);
   }
   // A 12-byte command: trigger step, interval, count, action 0x0055, the key.
   void command(s16 trigger, u8 interval, u8 count) {
@@ -66,29 +66,29 @@ TEST_F(KeyedAimCommandsTest, RepeatsAtTheIntervalFromTheTriggerStep) {
   for (const auto& r : rows) {
     SetUp();
     command(r.trigger, r.interval, r.count);
-    poke16(obj + td::BLK_ACTION_LENGTH, u16(r.length));
+    poke16(obj + td::in_block(td::OBJ_FRAME_COUNT), u16(r.length));
     call(r.routine);
     ASSERT_EQ(count(td::kActionHelper), 1);
     const auto h = calls_of(td::kActionHelper)[0];
     EXPECT_EQ(h.a[0], 0x55u);
     EXPECT_EQ(h.a[1], 1u);
     EXPECT_EQ(h.a[2], (u32(u16(r.trigger)) << 16) | 0x0815u);
-    EXPECT_EQ(peek32(obj + td::BLK_NEXT_COMMAND), kScript + 12);
-    EXPECT_EQ(peek32(obj + td::BLK_WORK0), r.count);
-    EXPECT_EQ(peek32(obj + td::BLK_WORK1), 0u);
-    EXPECT_EQ(peek32(obj + td::BLK_WORK2), r.interval);
+    EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_CONT)), kScript + 12);
+    EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_COMMAND_WORK)), r.count);
+    EXPECT_EQ(peek32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 4)), 0u);
+    EXPECT_EQ(peek32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 8)), r.interval);
     EXPECT_EQ(aims(), 0);
     std::string got;
     const int calls_after = int(r.pattern.size());
     for (int i = 0; i < calls_after; ++i) {
-            poke16(obj + td::BLK_ACTION_STEP, u16(i == calls_after - 1 ? r.length - 1 : i + 1));
+            poke16(obj + td::in_block(td::OBJ_TRACK_FRAME), u16(i == calls_after - 1 ? r.length - 1 : i + 1));
       const int before = aims();
       call(r.routine);
-      const bool ended = peek32(obj + td::BLK_COMMAND) == kScript + 12;
+      const bool ended = peek32(obj + td::in_block(td::OBJ_SCRIPT_PC)) == kScript + 12;
       got += ended ? 'E' : aims() > before ? 'A' : '.';
     }
     EXPECT_EQ(got, r.pattern) << std::hex << r.routine << std::dec << " trigger " << r.trigger;
-    EXPECT_EQ(peek16(obj + td::BLK_ACTION_STATE), 0u);
+    EXPECT_EQ(peek16(obj + td::in_block(td::OBJ_ACTION_REPEATS)), 0u);
     TearDown();
   }
 }
@@ -116,20 +116,20 @@ TEST_F(KeyedAimCommandsTest, TargetCodeChoosesPlayerOrPoint) {
   for (const auto& r : rows) {
     SetUp();
     poke32(player_record::kLocalIndex, r.local);
-    poke32(keyed + td::BLK_TARGET_CODE, r.code);
-    poke32(obj + td::BLK_WORK3, r.chosen);
+    poke32(keyed + td::in_block(td::OBJ_SCRIPT_REGS), r.code);
+    poke32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 12), r.chosen);
     if (r.routine == kTimed) {
       poke32(obj, td::OF_WAITING);
-      poke16(obj + td::BLK_WAIT, 0);
-      poke32(obj + td::BLK_WORK0, 1);
-      poke32(obj + td::BLK_WORK2, 7);
+      poke16(obj + td::in_block(td::OBJ_SCRIPT_WAIT), 0);
+      poke32(obj + td::in_block(td::OBJ_COMMAND_WORK), 1);
+      poke32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 8), 7);
       EXPECT_EQ(timed(0), 1u);
     } else {
       command(0, 7, 1);
-      poke16(obj + td::BLK_ACTION_STATE, 1);
-      poke16(obj + td::BLK_ACTION_LENGTH, 10);
-      poke32(obj + td::BLK_WORK0, 1);
-      poke32(obj + td::BLK_WORK2, 7);
+      poke16(obj + td::in_block(td::OBJ_ACTION_REPEATS), 1);
+      poke16(obj + td::in_block(td::OBJ_FRAME_COUNT), 10);
+      poke32(obj + td::in_block(td::OBJ_COMMAND_WORK), 1);
+      poke32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 8), 7);
       call(r.routine);
     }
     EXPECT_EQ(calls_of(td::kFindByKey).at(0).a[0], kKey);
@@ -143,12 +143,12 @@ TEST_F(KeyedAimCommandsTest, TargetCodeChoosesPlayerOrPoint) {
       ASSERT_EQ(count(td::kActionRequest), 1);
       const auto c = calls_of(td::kActionRequest)[0];
       EXPECT_EQ(c.a[0], obj);
-      EXPECT_EQ(c.a[1], keyed + td::BLK_POSITION);
+      EXPECT_EQ(c.a[1], keyed + td::in_block(td::OBJ_WORLD_POS));
       EXPECT_EQ(c.a[2], r.index);
       EXPECT_EQ(c.a[3], r.aim);
     }
-    EXPECT_EQ(peek32(obj + td::BLK_WORK0), 0u);  // counted
-    EXPECT_EQ(peek32(obj + td::BLK_WORK1), 7u);  // reloaded
+    EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_COMMAND_WORK)), 0u);  // counted
+    EXPECT_EQ(peek32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 4)), 7u);  // reloaded
     TearDown();
   }
 }
@@ -159,25 +159,25 @@ TEST_F(KeyedAimCommandsTest, UnusableKeyedObjectIsTriedAgainWithoutCounting) {
       SetUp();
       if (c == 0) found = -1;
       if (c == 1) poke32(keyed, 0);
-      if (c == 2) poke32(keyed + td::BLK_TARGET_CODE, 0);
+      if (c == 2) poke32(keyed + td::in_block(td::OBJ_SCRIPT_REGS), 0);
       command(0, 9, 2);
-      poke16(obj + td::BLK_ACTION_STATE, 1);
-      poke16(obj + td::BLK_ACTION_LENGTH, 10);
-      poke32(obj + td::BLK_WORK0, 2);
-      poke32(obj + td::BLK_WORK2, 9);
+      poke16(obj + td::in_block(td::OBJ_ACTION_REPEATS), 1);
+      poke16(obj + td::in_block(td::OBJ_FRAME_COUNT), 10);
+      poke32(obj + td::in_block(td::OBJ_COMMAND_WORK), 2);
+      poke32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 8), 9);
       call(routine);
       call(routine);
       EXPECT_EQ(count(td::kFindByKey), 2);
       EXPECT_EQ(aims(), 0);
-      EXPECT_EQ(peek32(obj + td::BLK_WORK0), 2u);
-      EXPECT_EQ(peek32(obj + td::BLK_WORK1), 0xFFFFFFFEu);
+      EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_COMMAND_WORK)), 2u);
+      EXPECT_EQ(peek32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 4)), 0xFFFFFFFEu);
       // Usable again: aims at once.
       found = kKeyed;
       poke32(keyed, td::OF_KEYED_USABLE);
-      poke32(keyed + td::BLK_TARGET_CODE, 0xFFFFFFFFu);
+      poke32(keyed + td::in_block(td::OBJ_SCRIPT_REGS), 0xFFFFFFFFu);
       call(routine);
       EXPECT_EQ(aims(), 1);
-      EXPECT_EQ(peek32(obj + td::BLK_WORK1), 9u);
+      EXPECT_EQ(peek32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 4)), 9u);
       TearDown();
     }
   }
@@ -188,7 +188,7 @@ TEST_F(KeyedAimCommandsTest, DisabledObjects) {
   command(0, 1, 1);
   poke32(obj, 0x80000000u);
   call(kRepeating);
-  EXPECT_EQ(peek32(obj + td::BLK_COMMAND), kScript + 12);
+  EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_PC)), kScript + 12);
   EXPECT_TRUE(calls().empty());
 
   // The other two count a player aim that they may not make.
@@ -197,10 +197,10 @@ TEST_F(KeyedAimCommandsTest, DisabledObjects) {
     SetUp();
     poke32(obj, 0x80000000u | (routine == kTimed ? td::OF_WAITING : 0u));
     command(0, 4, 2);
-    poke16(obj + td::BLK_ACTION_STATE, 1);
-    poke16(obj + td::BLK_ACTION_LENGTH, 10);
-    poke32(obj + td::BLK_WORK0, 2);
-    poke32(obj + td::BLK_WORK2, 4);
+    poke16(obj + td::in_block(td::OBJ_ACTION_REPEATS), 1);
+    poke16(obj + td::in_block(td::OBJ_FRAME_COUNT), 10);
+    poke32(obj + td::in_block(td::OBJ_COMMAND_WORK), 2);
+    poke32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 8), 4);
     if (routine == kTimed) {
       EXPECT_EQ(timed(0), 1u);
     } else {
@@ -208,8 +208,8 @@ TEST_F(KeyedAimCommandsTest, DisabledObjects) {
     }
     EXPECT_EQ(aims(), 0);
     EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 0u);
-    EXPECT_EQ(peek32(obj + td::BLK_WORK0), 1u);
-    EXPECT_EQ(peek32(obj + td::BLK_WORK1), 4u);
+    EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_COMMAND_WORK)), 1u);
+    EXPECT_EQ(peek32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 4)), 4u);
   }
 }
 
@@ -229,24 +229,24 @@ TEST_F(KeyedAimCommandsTest, TargetPlayerChosenAtTheStart) {
     poke32(player(0) + td::PR_FLAGS, r.state0 == B ? td::PS_AIMABLE : r.state0);
     poke32(player(1) + td::PR_FLAGS, r.state1 == A ? td::PS_AIMABLE : r.state1);
     seeded = {r.coin};
-    poke32(obj + td::BLK_WORK3, 0xDDDD);
+    poke32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 12), 0xDDDD);
     if (r.routine == kChosen) {
       command(3, 0x11, 0x22);
       call(kChosen);
-      EXPECT_EQ(peek32(obj + td::BLK_WORK0), 0x22u);
-      EXPECT_EQ(peek32(obj + td::BLK_WORK2), 0x11u);
-      EXPECT_EQ(peek32(obj + td::BLK_COMMAND), r.chosen < 0 ? kScript + 12 : kScript);
-      EXPECT_EQ(peek16(obj + td::BLK_ACTION_STATE), 1u);
+      EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_COMMAND_WORK)), 0x22u);
+      EXPECT_EQ(peek32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 8)), 0x11u);
+      EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_PC)), r.chosen < 0 ? kScript + 12 : kScript);
+      EXPECT_EQ(peek16(obj + td::in_block(td::OBJ_ACTION_REPEATS)), 1u);
     } else {
       const u32 v = timed(0xC8030002u);
       EXPECT_EQ(v, r.chosen < 0 ? kScript + 12 : 0u);
-      EXPECT_EQ(peek32(obj + td::BLK_WORK0), 3u);
-      EXPECT_EQ(peek32(obj + td::BLK_WORK2), 0xC8u);
-      EXPECT_EQ(peek16(obj + td::BLK_WAIT), r.chosen < 0 ? 2u : 1u);
+      EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_COMMAND_WORK)), 3u);
+      EXPECT_EQ(peek32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 8)), 0xC8u);
+      EXPECT_EQ(peek16(obj + td::in_block(td::OBJ_SCRIPT_WAIT)), r.chosen < 0 ? 2u : 1u);
       EXPECT_EQ(peek32(obj) & td::OF_WAITING, td::OF_WAITING);
     }
-    EXPECT_EQ(peek32(obj + td::BLK_WORK1), 0u);
-    EXPECT_EQ(peek32(obj + td::BLK_WORK3), r.chosen < 0 ? 0xDDDDu : u32(r.chosen));
+    EXPECT_EQ(peek32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 4)), 0u);
+    EXPECT_EQ(peek32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 12)), r.chosen < 0 ? 0xDDDDu : u32(r.chosen));
     EXPECT_EQ(count(td::kEmptyDecision), r.chosen < 0 ? 1 : 0);
     if (r.chosen < 0) {
       EXPECT_EQ(calls_of(td::kEmptyDecision)[0].a[0], td::kNoTargetText);
@@ -263,7 +263,7 @@ TEST_F(KeyedAimCommandsTest, TimedAimWaitsThenAimsOnce) {
   EXPECT_EQ(results, (std::vector<u32>{0, 0, 0, 0, 0, 1, 0}));
   EXPECT_EQ(sent.size(), 1u);
   EXPECT_EQ(peek32(rcv + td::RCV_CODE), 3u);
-  EXPECT_EQ(peek32(obj + td::BLK_WORK0), 1u);  // re-armed by the seventh call
+  EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_COMMAND_WORK)), 1u);  // re-armed by the seventh call
 
   TearDown();
   SetUp();
@@ -276,10 +276,10 @@ TEST_F(KeyedAimCommandsTest, TimedAimWaitsThenAimsOnce) {
   SetUp();
   // An expiry with the timer at 2 leaves it at 1 without a look-up.
   poke32(obj, td::OF_WAITING);
-  poke32(obj + td::BLK_WORK0, 1);
-  poke32(obj + td::BLK_WORK1, 2);
+  poke32(obj + td::in_block(td::OBJ_COMMAND_WORK), 1);
+  poke32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 4), 2);
   EXPECT_EQ(timed(0), 1u);
-  EXPECT_EQ(peek32(obj + td::BLK_WORK1), 1u);
+  EXPECT_EQ(peek32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 4)), 1u);
   EXPECT_EQ(count(td::kFindByKey), 0);
 }
 

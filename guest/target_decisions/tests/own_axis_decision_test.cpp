@@ -20,10 +20,10 @@ class OwnAxisDecisionTest : public DecisionTest {
       const u32 a = g::r(g::A1);
       points.push_back({g::rd32(a), g::rd32(a + 4), g::rd32(a + 8)});
     });
-    poke16(obj + td::BLK_AIM_MODE, 1);
-    poke16(obj + td::BLK_ANGLES, 0x9000);
-    poke16(obj + td::BLK_ANGLES + 2, 0x0020);
-    poke16(obj + td::BLK_ANGLES + 4, 0x0030);
+    poke16(obj + td::in_block(td::DECIDER_AIM_MODE), 1);
+    poke16(obj + td::in_block(td::OBJ_WORLD_ANGLES), 0x9000);
+    poke16(obj + td::in_block(td::OBJ_WORLD_ANGLES) + 2, 0x0020);
+    poke16(obj + td::in_block(td::OBJ_WORLD_ANGLES) + 4, 0x0030);
   }
   void call() {
     g::r(g::A0, obj);
@@ -39,10 +39,10 @@ TEST_F(OwnAxisDecisionTest, NothingForADisabledObjectOrWithoutAPlayer) {
 
   TearDown();
   SetUp();
-  poke16(obj + td::BLK_TARGET_BITS, 0);
+  poke16(obj + td::in_block(td::OBJ_DRAW_FLAGS), 0);
   call();
   EXPECT_EQ(called_addrs(), (std::vector<u32>{td::kEmptyDecision}));
-  EXPECT_EQ(peek8(obj + td::BLK_CHANCE_INDEX), 0u);
+  EXPECT_EQ(peek8(obj + td::in_block(td::OBJ_CODE_POS)), 0u);
 }
 
 TEST_F(OwnAxisDecisionTest, OwnAxisMeetsTheGroundPlane) {
@@ -60,11 +60,11 @@ TEST_F(OwnAxisDecisionTest, OwnAxisMeetsTheGroundPlane) {
   };
   for (const auto& r : rows) {
     SetUp();
-    poke16(obj + td::BLK_AIM_MODE, 0);
+    poke16(obj + td::in_block(td::DECIDER_AIM_MODE), 0);
     matrix[6] = r.m6, matrix[7] = r.m7, matrix[8] = r.m8;
-    poke32(obj + td::BLK_POSITION, u32(r.x));
-    poke32(obj + td::BLK_POSITION + 4, u32(r.y));
-    poke32(obj + td::BLK_POSITION + 8, u32(r.z));
+    poke32(obj + td::in_block(td::OBJ_WORLD_POS), u32(r.x));
+    poke32(obj + td::in_block(td::OBJ_WORLD_POS) + 4, u32(r.y));
+    poke32(obj + td::in_block(td::OBJ_WORLD_POS) + 8, u32(r.z));
     call();
     const auto m = calls_of(prog::kAngleMatrix).at(0);
     EXPECT_EQ(m.a[0], 0xFFFF9000u);
@@ -82,16 +82,16 @@ TEST_F(OwnAxisDecisionTest, OwnAxisMeetsTheGroundPlane) {
     }
     EXPECT_EQ(count(td::kRandomByteB), 0);
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(peek8(obj + td::BLK_CHANCE_INDEX), 0u);
+    EXPECT_EQ(peek8(obj + td::in_block(td::OBJ_CODE_POS)), 0u);
     TearDown();
   }
 }
 
 TEST_F(OwnAxisDecisionTest, OverflowingQuotientIsReportedAndUsed) {
-  poke16(obj + td::BLK_AIM_MODE, 0);
+  poke16(obj + td::in_block(td::DECIDER_AIM_MODE), 0);
   matrix[6] = -16384, matrix[7] = 0, matrix[8] = -1;
-  poke32(obj + td::BLK_POSITION, 5);
-  poke32(obj + td::BLK_POSITION + 8, 0x20000);  // -16384 x 0x20000 = -2^31
+  poke32(obj + td::in_block(td::OBJ_WORLD_POS), 5);
+  poke32(obj + td::in_block(td::OBJ_WORLD_POS) + 8, 0x20000);  // -16384 x 0x20000 = -2^31
   testing::internal::CaptureStderr();
   call();
   const std::string err = testing::internal::GetCapturedStderr();
@@ -101,17 +101,17 @@ TEST_F(OwnAxisDecisionTest, OverflowingQuotientIsReportedAndUsed) {
 }
 
 TEST_F(OwnAxisDecisionTest, VariantAimStepsTheChanceIndex) {
-  poke16(obj + td::BLK_CHANCES, 0x0000);
-  poke16(obj + td::BLK_CHANCES + 2, 0x007F);
-  poke16(obj + td::BLK_CHANCES + 4, 0x7F00);
+  poke16(obj + td::in_block(td::OBJ_CODES), 0x0000);
+  poke16(obj + td::in_block(td::OBJ_CODES) + 2, 0x007F);
+  poke16(obj + td::in_block(td::OBJ_CODES) + 4, 0x7F00);
   poke32(player(1) + td::PR_STATE, 1);
   poke32(player_record::kLocalIndex, 1);
-  poke16(obj + td::BLK_TARGET_BITS, td::TB_PLAYER1);
+  poke16(obj + td::in_block(td::OBJ_DRAW_FLAGS), td::TB_PLAYER1);
   const u32 codes[] = {6, 8, 4, 4};  // variants 0, 1, 2, 2 aimed at player 1
   for (u32 i = 0; i < 4; ++i) {
     call();
     EXPECT_EQ(peek32(rcv + td::RCV_CODE), codes[i]) << i;
-    EXPECT_EQ(peek8(obj + td::BLK_CHANCE_INDEX), i == 0 ? 1u : 2u);
+    EXPECT_EQ(peek8(obj + td::in_block(td::OBJ_CODE_POS)), i == 0 ? 1u : 2u);
   }
   ASSERT_EQ(sent.size(), 4u);
   EXPECT_EQ(sent[0].word(0), 5u);
@@ -123,15 +123,15 @@ TEST_F(OwnAxisDecisionTest, VariantAimStepsTheChanceIndex) {
   SetUp();
   // Bit 31 found set at the recheck: no aim, but the chance index steps;
   // an end mark in chance word 2 holds it at 1.
-  poke16(obj + td::BLK_CHANCES + 4, 0x8000);
-  poke8(obj + td::BLK_CHANCE_INDEX, 1);
+  poke16(obj + td::in_block(td::OBJ_CODES) + 4, 0x8000);
+  poke8(obj + td::in_block(td::OBJ_CODE_POS), 1);
   stub(td::kRandomByteB, [this](u32) {
     poke32(obj, 0x80000000u);
     g::r(g::V0, 0);
   });
   call();
   EXPECT_TRUE(sent.empty());
-  EXPECT_EQ(peek8(obj + td::BLK_CHANCE_INDEX), 1u);
+  EXPECT_EQ(peek8(obj + td::in_block(td::OBJ_CODE_POS)), 1u);
 }
 
 TEST_F(OwnAxisDecisionTest, PreferredPlayerBeforeTheCoin) {

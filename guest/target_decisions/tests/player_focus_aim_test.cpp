@@ -38,8 +38,8 @@ TEST_F(PlayerFocusAimTest, OnlyASinglePlayerMatchIsAimedAt) {
   };
   for (const auto& r : rows) {
     SetUp();
-    poke16(obj + td::BLK_TARGET_BITS, r.bits);
-    poke16(obj + td::BLK_PLAYER_KEY, r.key);
+    poke16(obj + td::in_block(td::OBJ_DRAW_FLAGS), r.bits);
+    poke16(obj + td::in_block(td::OBJ_BOUND_INDEX), r.key);
     poke32(player(0) + td::PR_FLAGS, r.state0);
     poke32(player(1) + td::PR_FLAGS, r.state1);
     call(r.mode);

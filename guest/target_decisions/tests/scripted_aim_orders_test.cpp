@@ -9,7 +9,7 @@ class ScriptedAimOrdersTest : public DecisionTest {
  protected:
   void SetUp() override {
     DecisionTest::SetUp();
-    poke32(obj + td::BLK_COMMAND, kScript);
+    poke32(obj + td::in_block(td::OBJ_SCRIPT_PC), kScript);
   }
   // A 24-byte command: a wait of `count` frames when `wait`, else an action
   // command firing at step `count`; its aim data tells it apart by `tag`.
@@ -43,8 +43,8 @@ TEST_F(ScriptedAimOrdersTest, LongFormSendsTheMirroredOrderOfTheNextCommandAfter
     long_command(kScript, true, 0, 0);
     long_command(kScript + 24, false, 1, 1);
     fire(kLongForm);
-    EXPECT_EQ(peek32(obj + td::BLK_COMMAND), kScript + 24);
-    EXPECT_EQ(peek32(obj + td::BLK_NEXT_COMMAND), kScript + 24);
+    EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_PC)), kScript + 24);
+    EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_CONT)), kScript + 24);
     EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 1u);
     EXPECT_EQ(peek32(rcv + td::RCV_CODE), r.keep);
     EXPECT_EQ(peek32(rcv + td::RCV_TAG), 0x00123440u);
@@ -62,7 +62,7 @@ TEST_F(ScriptedAimOrdersTest, LongFormSendsTheMirroredOrderOfTheNextCommandAfter
     EXPECT_EQ(sent[0].half(22), 0xD3u);
     EXPECT_EQ(sent[0].half(24), 0x1234u);
     EXPECT_EQ(sent[0].block[26], 0x40u);
-    EXPECT_EQ(peek8(obj + td::BLK_AIM_SEQUENCE), 0x41u);
+    EXPECT_EQ(peek8(obj + td::in_block(td::OBJ_AIM_SEQUENCE)), 0x41u);
     EXPECT_EQ(count(td::kRandomByte), 0);
     TearDown();
   }
@@ -72,17 +72,17 @@ TEST_F(ScriptedAimOrdersTest, NothingFiredWithoutAPlayerOrWithTheObjectDisabled)
   for (int c = 0; c < 3; ++c) {
     SetUp();
     if (c == 0) poke32(obj, 0x80000000u);
-    if (c == 1) poke16(obj + td::BLK_TARGET_BITS, 0);
-    if (c == 2) poke16(obj + td::BLK_PLAYER_KEY, 5);  // key 5: no focus matches
+    if (c == 1) poke16(obj + td::in_block(td::OBJ_DRAW_FLAGS), 0);
+    if (c == 2) poke16(obj + td::in_block(td::OBJ_BOUND_INDEX), 5);  // key 5: no focus matches
     for (u32 handler : {kLongForm, kShortForm}) {
-      poke32(obj + td::BLK_COMMAND, kScript);
+      poke32(obj + td::in_block(td::OBJ_SCRIPT_PC), kScript);
       long_command(kScript, true, 0, 0);
       fire(handler);
-      EXPECT_EQ(peek32(obj + td::BLK_COMMAND), kScript + (handler == kLongForm ? 24u : 8u));
+      EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_PC)), kScript + (handler == kLongForm ? 24u : 8u));
     }
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 0u);
-    EXPECT_EQ(peek8(obj + td::BLK_AIM_SEQUENCE), 0x40u);
+    EXPECT_EQ(peek8(obj + td::in_block(td::OBJ_AIM_SEQUENCE)), 0x40u);
     EXPECT_EQ(count(td::kRandomByte), 0);
     TearDown();
   }
@@ -90,25 +90,25 @@ TEST_F(ScriptedAimOrdersTest, NothingFiredWithoutAPlayerOrWithTheObjectDisabled)
 
 TEST_F(ScriptedAimOrdersTest, ActionCommandFiresItsOwnDataWithoutMovingOn) {
   long_command(kScript, false, 1, 2);
-  poke16(obj + td::BLK_LINK_ID, 0x8001);
-  poke8(obj + td::BLK_AIM_SEQUENCE, 0xFF);
+  poke16(obj + td::in_block(td::REC_ID), 0x8001);
+  poke8(obj + td::in_block(td::OBJ_AIM_SEQUENCE), 0xFF);
   poke16(cur + 8, 0);  // no chain: the order is still sent
   fire(kLongForm);
   EXPECT_EQ(count(td::kActionHelper), 1);
-  EXPECT_EQ(peek32(obj + td::BLK_COMMAND), kScript);
+  EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_PC)), kScript);
   EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 0u);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].word(4), 0x00ABCD20u);
   EXPECT_EQ(sent[0].half(20), 0xC3u);
   EXPECT_EQ(sent[0].half(24), 0x8001u);
   EXPECT_EQ(sent[0].block[26], 0xFFu);
-  EXPECT_EQ(peek8(obj + td::BLK_AIM_SEQUENCE), 0u);
+  EXPECT_EQ(peek8(obj + td::in_block(td::OBJ_AIM_SEQUENCE)), 0u);
 
   TearDown();
   SetUp();
   long_command(kScript, false, 1, 2);
-  poke16(obj + td::BLK_LINK_ID, 0x8001);
-  poke8(obj + td::BLK_AIM_SEQUENCE, 0x22);
+  poke16(obj + td::in_block(td::REC_ID), 0x8001);
+  poke8(obj + td::in_block(td::OBJ_AIM_SEQUENCE), 0x22);
   fire(kLongForm);
   EXPECT_EQ(peek32(rcv + td::RCV_TAG), 0xFF800122u);
 }
@@ -135,8 +135,8 @@ TEST_F(ScriptedAimOrdersTest, ShortFormSendsTheCodeAndTagAlone) {
     poke32(kScript, 0x00000013u);
     poke32(kScript + 4, 0xFFFFFFFFu);
     fire(kShortForm);
-    EXPECT_EQ(peek32(obj + td::BLK_COMMAND), kScript + 8);
-    EXPECT_EQ(peek32(obj + td::BLK_NEXT_COMMAND), kScript + 8);
+    EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_PC)), kScript + 8);
+    EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_CONT)), kScript + 8);
     EXPECT_EQ(count(td::kRandomByte), r.draws);
     EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 1u);
     EXPECT_EQ(peek32(rcv + td::RCV_CODE), r.keep);
@@ -149,7 +149,7 @@ TEST_F(ScriptedAimOrdersTest, ShortFormSendsTheCodeAndTagAlone) {
     EXPECT_EQ(sent[0].word(0), r.send);
     EXPECT_EQ(sent[0].half(4), 0x1234u);
     EXPECT_EQ(sent[0].block[6], 0x40u);
-    EXPECT_EQ(peek8(obj + td::BLK_AIM_SEQUENCE), 0x41u);
+    EXPECT_EQ(peek8(obj + td::in_block(td::OBJ_AIM_SEQUENCE)), 0x41u);
     TearDown();
   }
 }

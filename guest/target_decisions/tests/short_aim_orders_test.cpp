@@ -8,7 +8,7 @@ class ShortAimOrdersTest : public DecisionTest {
  protected:
   void SetUp() override {
     DecisionTest::SetUp();
-    poke32(obj + td::BLK_COMMAND, 0x80210000u);
+    poke32(obj + td::in_block(td::OBJ_SCRIPT_PC), 0x80210000u);
   }
   void call(u32 routine) {
     g::r(g::A0, obj);
@@ -39,13 +39,13 @@ TEST_F(ShortAimOrdersTest, PickArmsTheChosenPlayersCodeAndSendsTheOther) {
     poke32(player_record::kLocalIndex, r.local);
     poke32(player(0) + td::PR_FLAGS, r.state0);
     poke32(player(1) + td::PR_FLAGS, r.state1);
-    poke16(obj + td::BLK_TARGET_BITS, r.bits);
-    poke16(obj + td::BLK_PLAYER_KEY, 99);  // the key plays no part here
-    poke16(obj + td::BLK_LINK_ID, 0x8001);
-    poke8(obj + td::BLK_AIM_SEQUENCE, 0x22);
+    poke16(obj + td::in_block(td::OBJ_DRAW_FLAGS), r.bits);
+    poke16(obj + td::in_block(td::OBJ_BOUND_INDEX), 99);  // the key plays no part here
+    poke16(obj + td::in_block(td::REC_ID), 0x8001);
+    poke8(obj + td::in_block(td::OBJ_AIM_SEQUENCE), 0x22);
     seeded = {r.coin};
     call(kPick);
-    EXPECT_EQ(peek32(obj + td::BLK_COMMAND), 0x80210004u);
+    EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_PC)), 0x80210004u);
     EXPECT_EQ(count(td::kRandomByte), r.draws);
     if (r.aims) {
       EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 1u);
@@ -57,10 +57,10 @@ TEST_F(ShortAimOrdersTest, PickArmsTheChosenPlayersCodeAndSendsTheOther) {
       EXPECT_EQ(sent[0].word(0), 7 - r.keep);
       EXPECT_EQ(sent[0].half(4), 0x8001u);
       EXPECT_EQ(sent[0].block[6], 0x22u);
-      EXPECT_EQ(peek8(obj + td::BLK_AIM_SEQUENCE), 0x23u);
+      EXPECT_EQ(peek8(obj + td::in_block(td::OBJ_AIM_SEQUENCE)), 0x23u);
     } else {
       EXPECT_TRUE(sent.empty());
-      EXPECT_EQ(peek8(obj + td::BLK_AIM_SEQUENCE), 0x22u);
+      EXPECT_EQ(peek8(obj + td::in_block(td::OBJ_AIM_SEQUENCE)), 0x22u);
     }
     TearDown();
   }
@@ -73,8 +73,8 @@ TEST_F(ShortAimOrdersTest, DisabledObjectOnlyMovesOn) {
     call(routine);
     EXPECT_TRUE(calls().empty());
     EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 0u);
-    EXPECT_EQ(peek8(obj + td::BLK_AIM_SEQUENCE), 0x40u);
-    EXPECT_EQ(peek32(obj + td::BLK_COMMAND), routine == kPick ? 0x80210004u : 0x80210000u);
+    EXPECT_EQ(peek8(obj + td::in_block(td::OBJ_AIM_SEQUENCE)), 0x40u);
+    EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_PC)), routine == kPick ? 0x80210004u : 0x80210000u);
     TearDown();
   }
 }
@@ -88,7 +88,7 @@ TEST_F(ShortAimOrdersTest, Message2FArmsCodeTwoAndTheTag) {
     SetUp();
     if (!r.chain) poke16(cur + 8, 0);
     fill(rcv + td::RCV_POINT, 24, 0x5A);
-    poke8(obj + td::BLK_AIM_SEQUENCE, r.seq);
+    poke8(obj + td::in_block(td::OBJ_AIM_SEQUENCE), r.seq);
     call(kTag2F);
     EXPECT_EQ(peek16(rcv + td::RCV_ARMED), r.chain ? 1u : 0u);
     EXPECT_EQ(peek32(rcv + td::RCV_CODE), r.chain ? 2u : 0u);
@@ -99,7 +99,7 @@ TEST_F(ShortAimOrdersTest, Message2FArmsCodeTwoAndTheTag) {
     EXPECT_EQ(sent[0].flags, td::kOrderFlags);
     EXPECT_EQ(sent[0].half(4), 0x1234u);
     EXPECT_EQ(sent[0].block[6], r.seq);
-    EXPECT_EQ(peek8(obj + td::BLK_AIM_SEQUENCE), u8(r.seq + 1));
+    EXPECT_EQ(peek8(obj + td::in_block(td::OBJ_AIM_SEQUENCE)), u8(r.seq + 1));
     TearDown();
   }
 }

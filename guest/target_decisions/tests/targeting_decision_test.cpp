@@ -72,8 +72,8 @@ TEST_F(TargetingDecisionTest, NoDecisionWithoutAnAdmittedPlayer) {
   for (const auto& r : rows) {
     SetUp();
     poke32(obj, r.flags);
-    poke16(obj + td::BLK_TARGET_BITS, r.target_bits);
-    poke16(obj + td::BLK_PLAYER_KEY, r.key);
+    poke16(obj + td::in_block(td::OBJ_DRAW_FLAGS), r.target_bits);
+    poke16(obj + td::in_block(td::OBJ_BOUND_INDEX), r.key);
     EXPECT_EQ(decide(r.selector, 0x7F00), 0u);
     if (r.quiet) {
       ASSERT_EQ(called_addrs(), (std::vector<u32>{td::kEmptyDecision}));
@@ -112,7 +112,7 @@ TEST_F(TargetingDecisionTest, TargetFromSelectionKeyPreferenceAndCoin) {
     SetUp();
     poke32(player(0) + td::PR_FLAGS, r.state0);
     poke32(player(1) + td::PR_FLAGS, r.state1);
-    poke16(obj + td::BLK_PLAYER_KEY, r.key);
+    poke16(obj + td::in_block(td::OBJ_BOUND_INDEX), r.key);
     seeded = {r.coin};
     EXPECT_EQ(decide(r.selector, 0), r.result) << r.selector << " " << r.state0 << " " << r.state1;
     EXPECT_EQ(count(td::kRandomByte), r.coin_draws);
