@@ -55,6 +55,28 @@ inline s32 growth(s32 factor, s32 x, s32 d, u32 at) {
   return ((u32(q) ^ u32(d)) & 0x8000u) ? -q : q;
 }
 
+// One move of the halfword at h from its origin o toward the target t with
+// the base step s, forward (h + s + growth) or backward (h + growth - s),
+// the growth term with `factor` over h - o and the move's own step (none
+// when that step's low 16 bits are 0). Arrived when h has reached t: at or
+// past it in the direction of s forward (s's sign read from bit 15), in the
+// other backward; h := t then. The divide at `at`; `charge` for the move and
+// `arrive_charge` more on arrival. True when it has arrived.
+inline bool move(u32 h, u32 o, u32 t, u32 s, s32 factor, bool forward, u32 at, int charge, int arrive_charge) {
+  const u32 d = forward ? s : 0u - s;
+  const s32 n = (d & 0xFFFFu) == 0 ? 0 : growth(factor, g::rds16(h) - s16(o), s16(d), at);
+  g::wr16(h, u16(forward ? g::rd16(h) + s + u32(n) : g::rd16(h) + u32(n) - s));
+  const s32 v = g::rds16(h);
+  const bool up = s16(s) >= 0;
+  g::charge(charge);
+  const bool arrived = forward ? (up ? v >= s16(t) : v <= s16(t)) : (up ? v <= s16(t) : v >= s16(t));
+  if (arrived) {
+    g::wr16(h, u16(t));
+    g::charge(arrive_charge);
+  }
+  return arrived;
+}
+
 // The setters of a part's state field: the game-state word keeps the bits
 // of `keep` and takes those of `field`; then the routine returns.
 inline void set_state(u32 keep, u32 field) {

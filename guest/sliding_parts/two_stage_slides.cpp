@@ -8,23 +8,6 @@ using namespace sliding_parts;
 
 namespace {
 
-// One move of the halfword at h from origin o toward target t with the base
-// step s (forward) or -s (backward); true when it has arrived (h := t).
-bool move(u32 h, u32 o, u32 t, u32 s, s32 factor, bool forward, u32 at) {
-  const u32 d = forward ? s : 0u - s;
-  const s32 n = (d & 0xFFFFu) == 0 ? 0 : growth(factor, g::rds16(h) - s16(o), s16(d), at);
-  g::wr16(h, u16(forward ? g::rd16(h) + s + u32(n) : g::rd16(h) + u32(n) - s));
-  const s32 v = g::rds16(h);
-  const bool up = s16(s) >= 0;
-  g::charge(12);
-  const bool arrived = forward ? (up ? v >= s16(t) : v <= s16(t)) : (up ? v <= s16(t) : v >= s16(t));
-  if (arrived) {
-    g::wr16(h, u16(t));
-    g::charge(2);
-  }
-  return arrived;
-}
-
 // The wait between the stages: reloaded while the first stage moves, counted
 // down once it has arrived; true when the second stage may move.
 bool waited(u32 counter, u32 wait, bool arrived) {
@@ -81,16 +64,16 @@ GUEST_ROUTINE(800E8D44, 800E9438) {
     g::charge(6);
   } else if (s == 1) {
     if (!paused()) {
-      const bool first = move(v1, rest1, out1, step1, 8, true, 0x800E8E40u);
-      if (waited(counter, wait, first) && move(v2, rest2, out2, step2, 10, true, 0x800E8F20u)) {
+      const bool first = move(v1, rest1, out1, step1, 8, true, 0x800E8E40u, 12, 2);
+      if (waited(counter, wait, first) && move(v2, rest2, out2, step2, 10, true, 0x800E8F20u, 12, 2)) {
         g::wr16(state_at, 2);
         g::charge(2);
       }
     }
   } else if (s == 3) {
     if (!paused()) {
-      const bool first = move(v2, out2, rest2, step2, 10, false, 0x800E9020u);
-      if (waited(counter, wait, first) && move(v1, out1, rest1, step1, 8, false, 0x800E9100u)) {
+      const bool first = move(v2, out2, rest2, step2, 10, false, 0x800E9020u, 12, 2);
+      if (waited(counter, wait, first) && move(v1, out1, rest1, step1, 8, false, 0x800E9100u, 12, 2)) {
         g::wr16(state_at, 0);
         g::charge(2);
       }

@@ -23,7 +23,6 @@ GUEST_ROUTINE(800E85C8, 800E8A78) {
     return leave();
   }
   const s32 s = g::rds16(state_at);
-  const bool rising = (k & 0x8000u) == 0;
   g::charge(8);
   if (s == 2) {
     g::wr16(travel_at, u16(end));
@@ -31,30 +30,15 @@ GUEST_ROUTINE(800E85C8, 800E8A78) {
     g::charge(4);
   } else if (s == 1) {
     g::charge(3);
-    if (g::rds16(prog::kPause) == 0) {
-      const s32 n = (k & 0xFFFFu) == 0 ? 0 : growth(8, g::rds16(travel_at) - s16(start), s16(k), 0x800E8680u);
-      g::wr16(travel_at, u16(g::rd16(travel_at) + (u32(n) + k)));
-      const s32 t = g::rds16(travel_at);
-      g::charge(10);
-      if (rising ? t >= s16(end) : t <= s16(end)) {
-        g::wr16(travel_at, u16(end));
-        g::wr16(state_at, 2);
-        g::charge(4);
-      }
+    if (g::rds16(prog::kPause) == 0 && move(travel_at, start, end, k, 8, true, 0x800E8680u, 10, 2)) {
+      g::wr16(state_at, 2);
+      g::charge(2);
     }
   } else if (s == 3) {
     g::charge(3);
-    if (g::rds16(prog::kPause) == 0) {
-      const u32 nk = 0u - k;
-      const s32 n = (nk & 0xFFFFu) == 0 ? 0 : growth(8, g::rds16(travel_at) - s16(end), s16(nk), 0x800E8740u);
-      g::wr16(travel_at, u16(g::rd16(travel_at) + (u32(n) - k)));
-      const s32 t = g::rds16(travel_at);
-      g::charge(10);
-      if (rising ? t <= s16(start) : t >= s16(start)) {
-        g::wr16(travel_at, u16(start));
-        g::wr16(state_at, 0);
-        g::charge(4);
-      }
+    if (g::rds16(prog::kPause) == 0 && move(travel_at, end, start, k, 8, false, 0x800E8740u, 10, 2)) {
+      g::wr16(state_at, 0);
+      g::charge(2);
     }
   } else {
     g::wr16(travel_at, u16(start));
