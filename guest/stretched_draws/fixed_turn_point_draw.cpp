@@ -2,7 +2,6 @@
 // found record's x past a mark turns into a Q14 factor that moves the
 // point's x and flattens the third row of a fixed turn.
 #include "guest/stretched_draws/stretched_draws.h"
-#include "guest/object_pool/part_flags.h"
 
 using namespace stretched_draws;
 
@@ -31,12 +30,7 @@ GUEST_ROUTINE(800F4458, 800F4BEC) {
 
   g::pc(0x800F4460u);
   u32 owner, parent;
-  if (!object_pool::part_links(rec, &owner, &parent)) return leave();  // hangs on nothing: left alone
-  const u32 f = object_pool::merge_part_flags(rec, owner, parent);
-  g::charge(24);
-  if (f & object_pool::RECF_RELEASE) return leave();
-  g::charge(3);
-  if (g::rd32(rec + SD_IDS) == 0) return leave();
+  if (!take_record(rec, owner, parent)) return leave();
 
   g::pc(0x800F44D0u);
   const s32 i = find_by_id(g::rds16(g::rd32(rec + SD_IDS) + IDB_FIRST), g::rds16(rec + object_pool::REC_INDEX));
@@ -66,10 +60,8 @@ GUEST_ROUTINE(800F4458, 800F4BEC) {
   g::charge(12);
 
   g::pc(0x800F46A0u);
-  const s32 model = g::rds16(rec + PART_MODEL);
-  g::charge(6);
-  if (model < 128) return leave();
-  if (g::rd16(owner + OBJ_DRAW_FLAGS) & kNoDraw) return leave();
+  s32 model;
+  if (!drawn_model(rec, owner, model)) return leave();
 
   for (u32 k = 0; k < 9; ++k) g::wr16(sp + kBase + 2 * k, u16(kTurn[k]));
   s32 gc[3];
@@ -85,15 +77,7 @@ GUEST_ROUTINE(800F4458, 800F4BEC) {
     q += d * d;
   }
   g::charge(70);
-  const fs qs = fs::cvt(s32(q));
-  fs len = fs::of_bits(0);
-  if (!g::lt(qs, fs::of_bits(0))) len = fs::sqrt(qs);
-  u32 drawn = sp + kBase;
-  g::charge(8);
-  if (longer_than(len, g::rdf(kStretchConsts.t))) {
-    drawn = sp + kStretch;
-    stretch_matrix(kStretchConsts, len, sp + kOffset, sp + kBase, drawn);
-  }
+  const u32 drawn = drawn_matrix(kStretchConsts, fs::cvt(s32(q)), sp + kOffset, sp + kBase, sp + kStretch, 8);
 
   g::pc(0x800F4BA0u);
   g::wr32(sp + 16, u32(kUnitScale));

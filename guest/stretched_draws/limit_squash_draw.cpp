@@ -5,7 +5,6 @@
 #include <initializer_list>
 
 #include "guest/stretched_draws/stretched_draws.h"
-#include "guest/object_pool/part_flags.h"
 
 using namespace stretched_draws;
 
@@ -85,12 +84,7 @@ GUEST_ROUTINE(800F3624, 800F4424) {
 
   g::pc(0x800F3650u);
   u32 owner, parent;
-  if (!object_pool::part_links(rec, &owner, &parent)) return leave(0);  // hangs on nothing: left alone
-  const u32 f = object_pool::merge_part_flags(rec, owner, parent);
-  g::charge(24);
-  if (f & object_pool::RECF_RELEASE) return leave(0);
-  g::charge(3);
-  if (g::rd32(rec + SD_IDS) == 0) return leave(0);
+  if (!take_record(rec, owner, parent)) return leave(0);
 
   const auto search = [&](u32 id_at) {
     const s32 i = find_by_id(g::rds16(g::rd32(rec + SD_IDS) + id_at), g::rds16(rec + object_pool::REC_INDEX));
@@ -100,12 +94,7 @@ GUEST_ROUTINE(800F3624, 800F4424) {
   const s32 i1 = search(IDB_FIRST);
   if (i1 < 0) return leave(0);
   const u32 r1 = object_pool::record(i1);
-  const u32 a = g::rd16(r1 + PART_ANGLE_Y);
-  const s32 c = g::rds16(kSineTable + 2 * ((a + 0x4000u) & 0xFFFFu));
-  const s32 s = g::rds16(kSineTable + 2 * (a & 0xFFFFu));
-  const s32 base[9] = {c, 0, -s, 0, 0x4000, 0, s, 0, c};
-  for (u32 k = 0; k < 9; ++k) g::wr16(sp + kBase + 2 * k, u16(base[k]));
-  g::charge(24);
+  base_turn(r1, sp + kBase);
   take_point(kPoint1, r1, x, z);
 
   g::pc(0x800F3900u);
@@ -121,25 +110,15 @@ GUEST_ROUTINE(800F3624, 800F4424) {
   common_y(rec, owner);
 
   g::pc(0x800F3CA0u);
-  const s32 model = g::rds16(rec + PART_MODEL);
-  g::charge(6);
-  if (model < 128) return leave(0);
-  if (g::rd16(owner + OBJ_DRAW_FLAGS) & kNoDraw) return leave(0);
+  s32 model;
+  if (!drawn_model(rec, owner, model)) return leave(0);
 
   const s32 fx = squash_and_push(x, 0);
   const s32 fz = squash_and_push(z, 8);
 
   g::pc(0x800F3E00u);
   const fs q = centroid_and_farthest(sp + kCentroid, sp + kOff2, sp + kOff3, sp + kChosen);
-  fs len = fs::of_bits(0);
-  g::charge(4);
-  if (!g::lt(q, fs::of_bits(0))) len = fs::sqrt(q);
-  u32 drawn = sp + kBase;
-  g::charge(3);
-  if (longer_than(len, g::rdf(kConsts.t))) {
-    drawn = sp + kStretch;
-    stretch_matrix(kConsts, len, sp + kChosen, sp + kBase, drawn);
-  }
+  const u32 drawn = drawn_matrix(kConsts, q, sp + kChosen, sp + kBase, sp + kStretch, 7);
 
   g::pc(0x800F43B0u);
   g::wr32(sp + 16, u32(fx));

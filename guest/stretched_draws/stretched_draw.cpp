@@ -5,7 +5,6 @@
 #include <initializer_list>
 
 #include "guest/stretched_draws/stretched_draws.h"
-#include "guest/object_pool/part_flags.h"
 
 using namespace stretched_draws;
 
@@ -72,12 +71,7 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
 
   g::pc(0x800F27F8u);
   u32 owner, parent;
-  if (!object_pool::part_links(rec, &owner, &parent)) return leave();  // hangs on nothing: left alone
-  const u32 f = object_pool::merge_part_flags(rec, owner, parent);
-  g::charge(24);
-  if (f & object_pool::RECF_RELEASE) return leave();
-  g::charge(3);
-  if (g::rd32(rec + SD_IDS) == 0) return leave();
+  if (!take_record(rec, owner, parent)) return leave();
   s32 overrun = 0;
 
   // First record: point 1 and the base matrix.
@@ -88,12 +82,7 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
   g::pc(0x800F2960u);
   g::wr32(kPoint1, g::rd32(r1 + PART_POS));
   point_z(kPoints[0], r1, overrun);
-  const u32 a = g::rd16(r1 + PART_ANGLE_Y);
-  const s32 c = g::rds16(kSineTable + 2 * ((a + 0x4000u) & 0xFFFFu));
-  const s32 s = g::rds16(kSineTable + 2 * (a & 0xFFFFu));
-  const s32 base[9] = {c, 0, -s, 0, 0x4000, 0, s, 0, c};
-  for (u32 i = 0; i < 9; ++i) g::wr16(sp + kBase + 2 * i, u16(base[i]));
-  g::charge(24);
+  base_turn(r1, sp + kBase);
 
   g::pc(0x800F2A20u);
   const s32 i2 = find_by_id(g::rds16(g::rd32(rec + SD_IDS) + IDB_SECOND), g::rds16(rec + object_pool::REC_INDEX));
@@ -120,10 +109,8 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
   common_y(rec, owner);
 
   g::pc(0x800F2DA0u);
-  const s32 model = g::rds16(rec + PART_MODEL);
-  g::charge(6);
-  if (model < 128) return leave();
-  if (g::rd16(owner + OBJ_DRAW_FLAGS) & kNoDraw) return leave();
+  s32 model;
+  if (!drawn_model(rec, owner, model)) return leave();
 
   s32 squash = 0x4000;
   if (overrun > 0) {
@@ -135,16 +122,7 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
   // Centroid, offsets and the farthest point.
   g::pc(0x800F2E00u);
   const fs q = centroid_and_farthest(sp + kCentroid, sp + kOff2, sp + kOff3, sp + kChosen);
-
-  fs len = fs::of_bits(0);
-  g::charge(4);
-  if (!g::lt(q, fs::of_bits(0))) len = fs::sqrt(q);
-  u32 drawn = sp + kBase;
-  g::charge(3);
-  if (longer_than(len, g::rdf(kT))) {
-    drawn = sp + kStretch;
-    stretch_matrix({kT, kU, kV, kW}, len, sp + kChosen, sp + kBase, drawn);
-  }
+  const u32 drawn = drawn_matrix({kT, kU, kV, kW}, q, sp + kChosen, sp + kBase, sp + kStretch, 7);
 
   g::pc(0x800F3480u);
   g::wr32(sp + 16, u32(squash));

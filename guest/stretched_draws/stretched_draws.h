@@ -108,6 +108,23 @@ inline void common_y(u32 rec, u32 owner) {
   }
 }
 
+// ---- steps the draws between found records share ------------------------------------------------------
+// The draw record's owner and parent, its flags merged with theirs, and its
+// id block (24 and 3 instructions): false when the routine leaves here, the
+// record hanging on nothing, released or without an id block.
+bool take_record(u32 rec, u32& owner, u32& parent);
+// The model the record draws (6 instructions): false when its number is
+// below 128 or the owner's draw flags have kNoDraw, and nothing is drawn.
+bool drawn_model(u32 rec, u32 owner, s32& model);
+// The base turn by the first found record's PART_ANGLE_Y about the second
+// axis, nine Q14 halfwords from the sine table at `out`: (c, 0, -s),
+// (0, 0x4000, 0), (s, 0, c); 24 instructions.
+void base_turn(u32 first, u32 out);
+// The matrix drawn: the length of the farthest offset is the square root of
+// q (0 when q is below 0); longer than the threshold, the base at `base`
+// stretched along the offset at `offset` into `stretch`, else the base
+// itself. `charge` for the length and its test. Returns the matrix's address.
+u32 drawn_matrix(const stretch_constants& k, fs q, u32 offset, u32 base, u32 stretch, int charge);
 
 // ---- routines ---------------------------------------------------------------------------------------
 constexpr u32 kScaledDraw = 0x800F255Cu;     // (model, &pos, &matrix, word; sx, sz, columns)
