@@ -82,4 +82,18 @@ layout member_layout(u32 start, u32 last, u32 scale);
 // False while an unwind passes.
 [[nodiscard]] bool matrix_angles(u32 m, u32 block, bool no_z, u32 out, u32 site);
 
+// The movement sound and the dust that follow the draw in two members: the
+// sound routine `sound` with the owner's block and the part's point (the
+// three words at part + `point`) called at `sound_site`; then, unless the
+// owner's object flags have OF_NO_EMITTER, the emitter angles of the part's
+// world matrix with the block `consts` into the frame's SLOT_ANGLES (their
+// calls from `angles_site`), and the dust at the point with those angles,
+// the owner's object id and its moved distance when its flags have
+// OF_MOVEMENT (else 0): the steps at `strength_pc`, the call at
+// `dust_site`. False while an unwind passes.
+struct sound_and_dust {
+  u32 sound, sound_site, point, consts, angles_site, strength_pc, dust_site;
+};
+[[nodiscard]] bool movement_dust(const sound_and_dust& d, const records& rec, u32 sp);
+
 }  // namespace emitting_parts

@@ -13,6 +13,11 @@ void copy_pose(u32 part) {
   g::charge(24);
 }
 
+// The movement sound picks its code by the players; sound and dust at the
+// drawn position.
+constexpr sound_and_dust kSoundAndDust = {kMovementSoundByPlayer, 0x800E1200u, LAG_DRAWN_POSITION, kLaggingConsts,
+                                          0x800E1250u, 0x800E15E0u, 0x800E15F8u};
+
 }  // namespace
 
 // a0 = the part record.
@@ -23,7 +28,7 @@ GUEST_ROUTINE(800E0B54, 800E163C) {
   const flow f = pose(L, rec, fr.sp());
   if (f == UNWIND) return;
   if (f == GO_ON) {
-    const u32 part = rec.part, owner = rec.root;
+    const u32 part = rec.part;
     g::pc(L.draw_call - 0x80);
     g::charge(3);
     if (g::rds16(part + LAG_STARTED) == 0) {
@@ -36,21 +41,7 @@ GUEST_ROUTINE(800E0B54, 800E163C) {
       return;
     copy_pose(part);
     g::charge(3);
-    if (g::rds16(kPause) == 0) {
-      g::pc(0x800E1200u);
-      if (!gx::call2(kMovementSoundByPlayer, 0x800E1200u, owner + OWNER_BLOCK, part + LAG_DRAWN_POSITION)) return;
-      g::charge(4);
-      if ((g::rd16(owner + OWNER_OBJECT_FLAGS) & OF_NO_EMITTER) == 0) {
-        const u32 angles = fr.sp() + SLOT_ANGLES;
-        if (!matrix_angles(part + PART_MATRIX, kLaggingConsts, false, angles, 0x800E1250u)) return;
-        g::pc(0x800E15E0u);
-        const u32 strength = (g::rd16(owner + OWNER_OBJECT_FLAGS) & OF_MOVEMENT) ? g::rd32(owner + OWNER_MOVED) : 0u;
-        g::charge(6);
-        if (!gx::call4(kDustParticles, 0x800E15F8u, part + LAG_DRAWN_POSITION, angles,
-                       u32(s32(g::rds16(owner + OWNER_OBJECT_ID))), strength))
-          return;
-      }
-    }
+    if (g::rds16(kPause) == 0 && !movement_dust(kSoundAndDust, rec, fr.sp())) return;
   }
   leave(L, fr);
 }

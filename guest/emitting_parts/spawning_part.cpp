@@ -14,6 +14,9 @@ struct burst {
 constexpr burst kBursts[4] = {
     {258, 20, -0x1200, 0x1A5FF}, {258, 44, -0xAB80, 0x40500}, {260, 20, 0x1200, 0x1A5FF}, {260, 44, 0xAB80, 0x40500}};
 
+constexpr sound_and_dust kSoundAndDust = {kMovementSound, 0x800DFC90u, PART_POS, kSpawningConsts,
+                                          0x800DFCE0u, 0x800E0060u, 0x800E0078u};
+
 }  // namespace
 
 // a0 = the part record.
@@ -31,19 +34,7 @@ GUEST_ROUTINE(800DF68C, 800E0140) {
       return;
     g::charge(3);
     if (g::rds16(kPause) == 0) {
-      g::pc(0x800DFC90u);
-      if (!gx::call2(kMovementSound, 0x800DFC90u, owner + OWNER_BLOCK, part + PART_POS)) return;
-      g::charge(4);
-      if ((g::rd16(owner + OWNER_OBJECT_FLAGS) & OF_NO_EMITTER) == 0) {
-        const u32 angles = fr.sp() + SLOT_ANGLES;
-        if (!matrix_angles(part + PART_MATRIX, kSpawningConsts, false, angles, 0x800DFCE0u)) return;
-        g::pc(0x800E0060u);
-        const u32 strength = (g::rd16(owner + OWNER_OBJECT_FLAGS) & OF_MOVEMENT) ? g::rd32(owner + OWNER_MOVED) : 0u;
-        g::charge(6);
-        if (!gx::call4(kDustParticles, 0x800E0078u, part + PART_POS, angles, u32(s32(g::rds16(owner + OWNER_OBJECT_ID))),
-                       strength))
-          return;
-      }
+      if (!movement_dust(kSoundAndDust, rec, fr.sp())) return;
       g::pc(0x800E0080u);
       const u32 t = g::rd16(owner + OBJ_TRACK_SELECT) & TRACKSEL_NUMBER;
       const s32 n = g::rds16(owner + OBJ_TRACK_FRAME);
