@@ -67,26 +67,10 @@ GUEST_ROUTINE(80043248, 80043A60) {
 
   // The track object's gates, and the start copy between them and its call.
   g::pc(0x8004325Cu);
-  g::charge(3);
-  if (!paused()) {
-    g::charge(4);
-    if (g::rd32(rec + OBJ_STATE_FLAGS) & MW_RELEASE) {
-      const s16 comp = g::rds16(rec + OR_COMPANION);
-      if (comp >= 0) release_record(pool_record(comp));
-      release_record(rec);
-      g::charge(12);
-      return leave();
-    }
-    g::charge(3);
-    if (g::rds16(rec + OBJ_SKIP_UPDATE) != 0) {
-      g::wr16(rec + OBJ_SKIP_UPDATE, 0);
-      g::charge(2);
-      return leave();
-    }
-    g::charge(3);
-    if (g::rd32(rec + REC_DESCRIPTOR) != 0) {
-      if (!gx::call_args(kObjectUpdate, 0x800432D4u, 1, rec + OBJ_STATE_FLAGS)) return;  // the generic object update
-    }
+  const gate_flow gate = track_gates(rec, 0x800432D4u);
+  if (gate == GATE_UNWIND) return;
+  if (gate == GATE_LEAVE) return leave();
+  if (gate == GATE_ON) {
     g::pc(0x800432DCu);
     const u32 mode = g::rd32(rec + OBJ_STATE_FLAGS);
     const s16 ai = g::rds16(rec + OR_ANCHOR_INDEX);

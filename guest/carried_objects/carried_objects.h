@@ -44,6 +44,16 @@ constexpr s16 kFirstModel = 128;      // models below are not drawn
 // passes.
 bool blink_step(u32 rec, u32 b, u32 div_at, u32 draw_site);
 
+// ---- the track object's gates ----------------------------------------------------------------------
+// The gates of the track object that the upright object and the anchored
+// blend make before their own steps, none while paused: a record marked for
+// release goes with its companion and the routine leaves; a frame held off
+// the update (OBJ_SKIP_UPDATE) ends there with the field cleared; a record
+// with a behaviour runs the generic object update (the call at
+// `update_site`). GATE_PAUSED: the pause halfword held them all back.
+enum gate_flow { GATE_UNWIND, GATE_LEAVE, GATE_PAUSED, GATE_ON };
+gate_flow track_gates(u32 rec, u32 update_site);
+
 // ---- float literals ------------------------------------------------------------------------------
 // Attached object: matrix units and the world-angle conversions (two copies,
 // each four sites of S, D, T: vertical y, y, x, z).
