@@ -119,4 +119,37 @@ bool orient(u32 part, const pose& f, u32 rotation, u32 local, u32 site);
 // `site`. False while an unwind passes.
 bool draw_chosen(u32 part, u32 root, u32 linked, u32 site);
 
+// The frame of the part routines that place a part and draw its model with
+// the plain builder: 64 bytes, ra at sp + 56, s3-s0 at sp + 52..40 (s0 the
+// part), the local rotation at sp + 16.
+struct placement_frame {
+  gx::frame fr{64, 56};
+  explicit placement_frame(u32 part) {
+    fr.keep(g::S3, 52);
+    fr.keep(g::S2, 48);
+    fr.keep(g::S1, 44);
+    fr.keep(g::S0, 40);
+    g::r(g::S0, part);
+    g::charge(7);
+  }
+  void leave() const {
+    fr.restore(g::S3, 52);
+    fr.restore(g::S2, 48);
+    fr.restore(g::S1, 44);
+    fr.restore(g::S0, 40);
+    g::charge(5);
+    fr.pop();
+    g::ret();
+  }
+};
+// Their last steps: s3 := the matrix of the frame the part hangs in, the
+// part's world position from its offset in that frame with the single at
+// `scale` (from `place_pc`), its orientation by `rotation` (the calls at
+// `orient_site`), and the draw of its model, when 0 or more, at
+// `draw_site`. False while an unwind passes.
+struct placement_step {
+  u32 scale, rotation, place_pc, orient_site, draw_site;
+};
+bool place_model(u32 part, const links& l, u32 sp, const placement_step& s);
+
 }  // namespace hinged_parts

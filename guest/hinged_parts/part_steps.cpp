@@ -1,6 +1,7 @@
 // The steps every part handler of the module runs: the flags taken over
 // from the root and the parent, the local rotation multiplied onto the
-// parent's frame, and the draw through the builder the root's flags choose.
+// parent's frame, and the draw through the builder the root's flags choose
+// or, for the placed parts, the plain one.
 #include "guest/hinged_parts/hinged_parts.h"
 
 namespace hinged_parts {
@@ -32,6 +33,17 @@ bool draw_chosen(u32 part, u32 root, u32 linked, u32 site) {
     return gx::call5(kModelPacketThird, site + 0x14u, u32(model), part + PART_POS, part + PART_MATRIX, 15,
                      0x0000060Eu);
   return gx::call3(kModelPacket, site + 0x30u, u32(model), part + PART_POS, part + PART_MATRIX);
+}
+
+bool place_model(u32 part, const links& l, u32 sp, const placement_step& s) {
+  const pose f = parent_frame(l);
+  g::r(g::S3, f.matrix);
+  g::pc(s.place_pc);
+  place(part + PART_POS, part + PART_OFFSET, f, s.scale);
+  if (!orient(part, f, s.rotation, sp + 16, s.orient_site)) return false;
+  const s32 model = g::rds16(part + PART_MODEL);
+  g::charge(3);
+  return model < 0 || gx::call3(kModelPacket, s.draw_site, u32(model), part + PART_POS, part + PART_MATRIX);
 }
 
 }  // namespace hinged_parts

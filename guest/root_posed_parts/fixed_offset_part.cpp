@@ -9,25 +9,10 @@ using namespace root_posed_parts;
 // sp + 52..40, the local rotation at sp + 16.
 GUEST_ROUTINE(8010C2F8, 8010C5A0) {
   const u32 part = g::r(g::A0);
-  gx::frame fr(64, 56);
-  fr.keep(g::S3, 52);
-  fr.keep(g::S2, 48);
-  fr.keep(g::S1, 44);
-  fr.keep(g::S0, 40);
-  g::r(g::S0, part);
-  g::charge(7);
-  auto leave = [&] {
-    fr.restore(g::S3, 52);
-    fr.restore(g::S2, 48);
-    fr.restore(g::S1, 44);
-    fr.restore(g::S0, 40);
-    g::charge(5);
-    fr.pop();
-    g::ret();
-  };
+  const placement_frame pf(part);
   g::pc(0x8010C310u);
   links l;
-  if (!take_over(part, l)) return leave();
+  if (!take_over(part, l)) return pf.leave();
   g::r(g::S1, l.root);
   g::r(g::S2, l.parent);
   g::wr32(part + PART_OFFSET, 0);
@@ -37,13 +22,6 @@ GUEST_ROUTINE(8010C2F8, 8010C5A0) {
   g::wr16(part + PART_ANGLES + 2, 0x8000);
   g::wr16(part + PART_ANGLES + 4, 0);
   g::charge(9);
-  const pose f = parent_frame(l);
-  g::r(g::S3, f.matrix);
-  g::pc(0x8010C3B0u);
-  place(part + PART_POS, part + PART_OFFSET, f, kFixedScale);
-  if (!orient(part, f, kAngleMatrix, fr.sp() + 16, 0x8010C51Cu)) return;
-  const s32 model = g::rds16(part + PART_MODEL);
-  g::charge(3);
-  if (model >= 0 && !gx::call3(kModelPacket, 0x8010C57Cu, u32(model), part + PART_POS, part + PART_MATRIX)) return;
-  leave();
+  if (!place_model(part, l, pf.fr.sp(), {kFixedScale, kAngleMatrix, 0x8010C3B0u, 0x8010C51Cu, 0x8010C57Cu})) return;
+  pf.leave();
 }
