@@ -102,4 +102,13 @@ void reset_pose(u32 part);
 // Negates the x offset and the y and z angles of a mirrored root's part.
 void mirror(u32 part, u32 root);
 
+// The opening steps of the parts that follow their root's animation: the
+// links and the flag merge (done when the part hangs on nothing or has been
+// released); then the root's frame state: 0 resets the pose (done), 1 opens
+// the part's track (its mirror track while the root is mirrored) with the
+// root's track bank at `open_site`, the frame count into the halfword at
+// `count`; any other state runs the track as it stands.
+enum track_flow { TRACK_UNWIND, TRACK_DONE, TRACK_READY };
+track_flow begin_track(u32 part, links& l, u32 count, u32 open_site);
+
 }  // namespace jointed_part_poses

@@ -1,6 +1,7 @@
 // The steps that the jointed part handlers share: the local rotation of a
 // part's angles turned into the parent's frame, the reset pose of a root in
-// state 0 and the mirror of a mirrored root's track values.
+// state 0, the mirror of a mirrored root's track values, and the opening
+// steps of the animated parts up to their track.
 #include <initializer_list>
 
 #include "guest/jointed_part_poses/jointed_part_poses.h"
@@ -29,6 +30,24 @@ void mirror(u32 part, u32 root) {
   g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
   g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
   g::charge(9);
+}
+
+track_flow begin_track(u32 part, links& l, u32 count, u32 open_site) {
+  if (!part_links(part, l) || tie_flags(part, l, false)) return TRACK_DONE;
+  const s32 state = g::rds16(l.root + OBJ_FRAME_STATE);
+  g::charge(4);
+  if (state == 0) {
+    reset_pose(part);
+    return TRACK_DONE;
+  }
+  if (state == 1) {
+    const bool mirrored = (g::rd16(l.root + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
+    const s32 index = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
+    if (!gx::call4(prog::kTrackOpen, open_site, g::rd32(l.root + OBJ_TRACK_BANK), u32(index), part + PART_TRACK_STATE,
+                   count))
+      return TRACK_UNWIND;
+  }
+  return TRACK_READY;
 }
 
 }  // namespace jointed_part_poses

@@ -32,20 +32,9 @@ GUEST_ROUTINE(800E6E7C, 800E7898) {
   const u32 part = g::r(g::A0);
   links l;
   g::pc(0x800E6E9Cu);
-  if (!part_links(part, l) || tie_flags(part, l, false)) return leave();
-  const s32 state = g::rds16(l.root + OBJ_FRAME_STATE);
-  g::charge(4);
-  if (state == 0) {
-    reset_pose(part);
-    return leave();
-  }
-  if (state == 1) {
-    const bool mirrored = (g::rd16(l.root + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
-    const s32 index = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
-    if (!gx::call4(prog::kTrackOpen, 0x800E6F9Cu, g::rd32(l.root + OBJ_TRACK_BANK), u32(index), part + PART_TRACK_STATE,
-                   fr.sp() + 16))
-      return;
-  }
+  const track_flow t = begin_track(part, l, fr.sp() + 16, 0x800E6F9Cu);
+  if (t == TRACK_UNWIND) return;
+  if (t == TRACK_DONE) return leave();
   const pose p = parent_pose(l);
   // Next frame, clamped to the track's last frame.
   s32 f = g::rds16(l.root + OBJ_TRACK_FRAME) + 1;

@@ -34,20 +34,9 @@ GUEST_ROUTINE(800E9810, 800E9ED8) {
   const u32 part = g::r(g::A0);
   links l;
   g::pc(0x800E982Cu);
-  if (!part_links(part, l) || tie_flags(part, l, false)) return leave();
-  const s32 state = g::rds16(l.root + OBJ_FRAME_STATE);
-  g::charge(4);
-  if (state == 0) {
-    reset_pose(part);
-    return leave();
-  }
-  if (state == 1) {
-    const bool mirrored = (g::rd16(l.root + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
-    const s32 index = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
-    if (!gx::call4(prog::kTrackOpen, 0x800E992Cu, g::rd32(l.root + OBJ_TRACK_BANK), u32(index), part + PART_TRACK_STATE,
-                   fr.sp() + 16))
-      return;
-  }
+  const track_flow t = begin_track(part, l, fr.sp() + 16, 0x800E992Cu);
+  if (t == TRACK_UNWIND) return;
+  if (t == TRACK_DONE) return leave();
   if (!gx::call4(prog::kTrackEval, 0x800E9940u, u32(s32(g::rds16(l.root + OBJ_TRACK_FRAME))), part + PART_TRACK_STATE,
                  part + PART_OFFSET, part + PART_ANGLES))
     return;
