@@ -26,6 +26,11 @@ bool world_angles(u32 s, u32 lits, u32 site) {
                                    {8, 0, 0, 0, 8, 0, 0, 12, 50, 12, 0, 0, 10, 0}});
 }
 
+// The pose copies leave the matrix; the angle steps' calls from 0x8006CB10
+// (parent) and 0x8006D030 (part).
+constexpr carrier_pose kPose = {0x8006CA10u, false, 14, kParentLits, kPartLits, 0x8006CB10u, 0x8006D030u, 0x1A0u, 0x30u,
+                                world_angles};
+
 }  // namespace
 
 }  // namespace hinged_paths
@@ -88,39 +93,7 @@ GUEST_ROUTINE(8006C90C, 8006D5A4) {
   }
 
   // Pose.
-  g::pc(0x8006CA10u);
-  const s32 i = g::rds16(s + OBJ_PARENT_INDEX), j = g::rds16(s + OBJ_PARENT_PART);
-  g::charge(6);
-  if (i < 0) {
-    pose_maths::copy_pose(s, pose_maths::LOCAL_TO_WORLD, false);
-    g::charge(14);
-  } else {
-    const u32 p = record(i);
-    const bool on_parent = j == i || j < 0;
-    bool let_go = (g::rd32(p + OBJ_STATE_FLAGS) & SF_FINISHED) != 0;
-    u32 frame = p, m = p + OBJ_WORLD_MATRIX, t = p + OBJ_WORLD_POS, lits = kParentLits, site = 0x8006CB10u;
-    if (!on_parent) {
-      frame = record(j);
-      let_go = let_go || g::rds16(frame + REC_KIND) != object_pool::KIND_PART;
-      m = frame + PART_MATRIX;
-      t = frame + PART_POS;
-      lits = kPartLits;
-      site = 0x8006D030u;
-      g::charge(4);
-    }
-    g::charge(6);
-    if (let_go) {
-      g::wr16(s + OBJ_PARENT_INDEX, 0xFFFFu);
-      g::wr16(s + OBJ_PARENT_PART, 0xFFFFu);
-      pose_maths::copy_pose(s, pose_maths::WORLD_TO_LOCAL, false);
-      g::charge(14);
-    } else {
-      g::pc(site - 0x1A0u);
-      frame_position(s + OBJ_WORLD_POS, s + OBJ_LOCAL_POS, m, t, lits);
-      if (!gx::call3(kMatrixProduct, site - 0x30u, m, s + OBJ_LOCAL_MATRIX, s + OBJ_WORLD_MATRIX)) return;
-      if (!world_angles(s, lits, site)) return;
-    }
-  }
+  if (!pose_in_carrier(kPose, s)) return;
 
   // Draw.
   g::pc(0x8006D550u);

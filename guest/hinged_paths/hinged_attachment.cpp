@@ -146,43 +146,17 @@ bool world_angles(u32 s, u32 lits, u32 site) {
   return true;
 }
 
+// The pose copies take the matrix; the angle steps' calls from 0x8006E300
+// (parent) and 0x8006E900 (part).
+constexpr carrier_pose kPose = {0x8006E0B0u, true, 32, kParentLits, kPartLits, 0x8006E300u, 0x8006E900u, 0x1C0u, 0x50u,
+                                world_angles};
+
 // The pose in the parent's frame and the draw; false while an unwind passes.
 bool pose_and_draw(u32 s) {
   if (!gx::call4(kRotYXZ, 0x8006E0A8u, u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES))), u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES + 2))),
                  u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES + 4))), s + OBJ_LOCAL_MATRIX))
     return false;
-  g::pc(0x8006E0B0u);
-  const s32 i = g::rds16(s + OBJ_PARENT_INDEX), j = g::rds16(s + OBJ_PARENT_PART);
-  g::charge(6);
-  if (i < 0) {
-    pose_maths::copy_pose(s, pose_maths::LOCAL_TO_WORLD);
-    g::charge(32);
-  } else {
-    const u32 p = record(i);
-    bool let_go = (g::rd32(p + OBJ_STATE_FLAGS) & SF_FINISHED) != 0;
-    u32 m = p + OBJ_WORLD_MATRIX, t = p + OBJ_WORLD_POS, lits = kParentLits, site = 0x8006E300u;
-    if (!(j == i || j < 0)) {
-      const u32 q = record(j);
-      let_go = let_go || g::rds16(q + REC_KIND) != object_pool::KIND_PART;
-      m = q + PART_MATRIX;
-      t = q + PART_POS;
-      lits = kPartLits;
-      site = 0x8006E900u;
-      g::charge(4);
-    }
-    g::charge(6);
-    if (let_go) {
-      g::wr16(s + OBJ_PARENT_INDEX, 0xFFFFu);
-      g::wr16(s + OBJ_PARENT_PART, 0xFFFFu);
-      pose_maths::copy_pose(s, pose_maths::WORLD_TO_LOCAL);
-      g::charge(32);
-    } else {
-      g::pc(site - 0x1C0u);
-      frame_position(s + OBJ_WORLD_POS, s + OBJ_LOCAL_POS, m, t, lits);
-      if (!gx::call3(kMatrixProduct, site - 0x50u, m, s + OBJ_LOCAL_MATRIX, s + OBJ_WORLD_MATRIX)) return false;
-      if (!world_angles(s, lits, site)) return false;
-    }
-  }
+  if (!pose_in_carrier(kPose, s)) return false;
   return gx::call3(kModelPacket, 0x8006ED5Cu, u32(s32(g::rds16(s + OBJ_MODEL))), s + OBJ_WORLD_POS, s + OBJ_WORLD_MATRIX);
 }
 

@@ -61,4 +61,26 @@ u16 to_angle(u32 t);
 // frame (matrix m scaled by K, position t), axis by axis.
 void frame_position(u32 out, u32 local, u32 m, u32 t, u32 k_addr);
 
+// The pose of an attached object in the frame that carries it, from `pc`:
+// on nothing (parent index below 0) the local pose is the world pose; a
+// finished parent, or a carrying part record of another kind than a part,
+// makes it let go (both indices -1, the world pose kept as the local one);
+// else its world position from the local one in the parent's or the part's
+// frame, its world matrix the local one turned into that frame (the product
+// at `angles_site - product_back`), and its world angles read back by
+// `angles` with the frame's constants (K at `parent_lits` or `part_lits`,
+// then the triples) from the call at the path's `angles_site`, the position
+// from `angles_site - position_back`. `matrix`: the pose copies take the
+// matrix too, `copy_charge` charged with each. False while an unwind passes.
+struct carrier_pose {
+  u32 pc;
+  bool matrix;
+  int copy_charge;
+  u32 parent_lits, part_lits;
+  u32 parent_site, part_site;
+  u32 position_back, product_back;
+  bool (*angles)(u32 s, u32 lits, u32 site);
+};
+[[nodiscard]] bool pose_in_carrier(const carrier_pose& c, u32 s);
+
 }  // namespace hinged_paths

@@ -1,6 +1,6 @@
 // Steps that the pose routines of hanging objects share: an arctangent
-// result turned into a 16-bit angle, and a position carried into a
-// parent's frame.
+// result turned into a 16-bit angle, a position carried into a parent's
+// frame, and an attached object's pose in the frame that carries it.
 #include "guest/hinged_paths/hinged_paths.h"
 #include "guest/pose_maths/pose_maths.h"
 
@@ -10,6 +10,41 @@ u16 to_angle(u32 t) { return u16(pose_maths::angle_word(g::f(0), t, 10)); }
 
 void frame_position(u32 out, u32 local, u32 m, u32 t, u32 k_addr) {
   pose_maths::place_offset(local, m, t, k_addr, out, 30);
+}
+
+bool pose_in_carrier(const carrier_pose& c, u32 s) {
+  g::pc(c.pc);
+  const s32 i = g::rds16(s + OBJ_PARENT_INDEX), j = g::rds16(s + OBJ_PARENT_PART);
+  g::charge(6);
+  if (i < 0) {
+    pose_maths::copy_pose(s, pose_maths::LOCAL_TO_WORLD, c.matrix);
+    g::charge(c.copy_charge);
+    return true;
+  }
+  const u32 p = record(i);
+  bool let_go = (g::rd32(p + OBJ_STATE_FLAGS) & SF_FINISHED) != 0;
+  u32 m = p + OBJ_WORLD_MATRIX, t = p + OBJ_WORLD_POS, lits = c.parent_lits, site = c.parent_site;
+  if (!(j == i || j < 0)) {
+    const u32 q = record(j);
+    let_go = let_go || g::rds16(q + REC_KIND) != object_pool::KIND_PART;
+    m = q + PART_MATRIX;
+    t = q + PART_POS;
+    lits = c.part_lits;
+    site = c.part_site;
+    g::charge(4);
+  }
+  g::charge(6);
+  if (let_go) {
+    g::wr16(s + OBJ_PARENT_INDEX, 0xFFFFu);
+    g::wr16(s + OBJ_PARENT_PART, 0xFFFFu);
+    pose_maths::copy_pose(s, pose_maths::WORLD_TO_LOCAL, c.matrix);
+    g::charge(c.copy_charge);
+    return true;
+  }
+  g::pc(site - c.position_back);
+  frame_position(s + OBJ_WORLD_POS, s + OBJ_LOCAL_POS, m, t, lits);
+  if (!gx::call3(kMatrixProduct, site - c.product_back, m, s + OBJ_LOCAL_MATRIX, s + OBJ_WORLD_MATRIX)) return false;
+  return c.angles(s, lits, site);
 }
 
 }  // namespace hinged_paths
