@@ -97,19 +97,8 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
   }
   g::charge(6);
   if (g::rds16(part + PART_TRACK_STATE) != 0 && g::rds16(part + PART_MODEL) >= kFirstDrawnModel) {
-    if (!gx::call4(kTrackEval, 0x800D9F4Cu, u32(s32(g::rds16(root + OBJ_TRACK_FRAME))), part + PART_TRACK_STATE,
-                   part + PART_OFFSET, part + PART_ANGLES))
-      return;  // the track at the root's frame
-    g::pc(0x800D9F54u);
-    mirror_track_values(part, root);
-    const bool on_root = root == parent;
-    const u32 t = on_root ? root + OBJ_WORLD_POS : parent + PART_POS;
-    const u32 p = on_root ? root + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
-    g::charge(6);
-    g::pc(0x800D9F88u);
-    compose_position(part, p, t, AIM_SCALE);
-    g::pc(0x800DA118u);
-    compose_orientation(part, p, PART_AIM_MATRIX);
+    if (!pose_from_track(0x800D9F4Cu, {0x800D9F88u, 0x800DA118u, AIM_SCALE, PART_AIM_MATRIX, 6}, part, root, parent))
+      return;
   }
 
   // Set-up on first use.

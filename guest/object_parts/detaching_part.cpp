@@ -178,19 +178,8 @@ GUEST_ROUTINE(800D67CC, 800D7298) {
       if (mode == 1) {
         if (!open_track(part, root, fr.sp() + 16, 0x800D68FCu)) return;
       }
-      if (!gx::call4(kTrackEval, 0x800D6910u, u32(s32(g::rds16(root + OBJ_TRACK_FRAME))), part + PART_TRACK_STATE,
-                     part + PART_OFFSET, part + PART_ANGLES))
-        return;  // the track at the root's frame
-      g::pc(0x800D6918u);
-      mirror_track_values(part, root);
-      const bool on_root = root == parent;
-      const u32 m = on_root ? root + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
-      const u32 o = on_root ? root + OBJ_WORLD_POS : parent + PART_POS;
-      g::charge(6);
-      g::pc(0x800D6968u);
-      compose_position(part, m, o, kDetachScale);
-      g::pc(0x800D6AE0u);
-      compose_orientation(part, m);
+      if (!pose_from_track(0x800D6910u, {0x800D6968u, 0x800D6AE0u, kDetachScale, PART_MATRIX, 6}, part, root, parent))
+        return;
       g::pc(0x800D6D60u);
       const s32 model = g::rds16(part + PART_MODEL);
       g::charge(3);

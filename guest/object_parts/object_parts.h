@@ -149,6 +149,21 @@ void rest_pose(u32 part);
 // the y and z angles.
 void mirror_track_values(u32 part, u32 root);
 
+// The part's world pose in its parent's frame (the root's world pose when
+// the parent is the root): the position with the single at `scale` from
+// `position_pc`, the orientation into `out` from `orient_pc`; `charge` for
+// the choice of the frame.
+struct frame_place {
+  u32 position_pc, orient_pc, scale, out;
+  int charge;
+};
+void place_in_parent(const frame_place& f, u32 part, u32 root, u32 parent);
+// The part's pose from its track at the root's frame: the track evaluated
+// (the call at `eval_site`), the mirror of a mirrored root (at
+// `eval_site + 8`), then the pose in the parent's frame. False while an
+// unwind passes.
+[[nodiscard]] bool pose_from_track(u32 eval_site, const frame_place& f, u32 part, u32 root, u32 parent);
+
 // The part's model (+0x64, from 128 on) at its world position and
 // orientation, through the builder the root's draw bits choose; the three
 // calls at `site`, the builder's fifth argument at sp + 16. False while an

@@ -60,4 +60,25 @@ bool draw_part(u32 part, u32 root, u32 sp, u32 site) {
   return gx::call3(kModelPacket, site, u32(m), part + PART_POS, part + PART_MATRIX);
 }
 
+void place_in_parent(const frame_place& f, u32 part, u32 root, u32 parent) {
+  const bool on_root = root == parent;
+  const u32 p = on_root ? root + OBJ_WORLD_POS : parent + PART_POS;
+  const u32 m = on_root ? root + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
+  g::charge(f.charge);
+  g::pc(f.position_pc);
+  compose_position(part, m, p, f.scale);
+  g::pc(f.orient_pc);
+  compose_orientation(part, m, f.out);
+}
+
+bool pose_from_track(u32 eval_site, const frame_place& f, u32 part, u32 root, u32 parent) {
+  if (!gx::call4(kTrackEval, eval_site, u32(s32(g::rds16(root + OBJ_TRACK_FRAME))), part + PART_TRACK_STATE,
+                 part + PART_OFFSET, part + PART_ANGLES))
+    return false;  // the track at the root's frame
+  g::pc(eval_site + 8);
+  mirror_track_values(part, root);
+  place_in_parent(f, part, root, parent);
+  return true;
+}
+
 }  // namespace object_parts

@@ -86,14 +86,7 @@ GUEST_ROUTINE(800D79B8, 800D804C) {
       if (s == 3 && hold == 0) settle(part);
       else if (s == 2) swing(part, dir);
     }
-    const bool on_root = root == parent;
-    const u32 t = on_root ? root + OBJ_WORLD_POS : parent + PART_POS;
-    const u32 p = on_root ? root + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
-    g::charge(5);
-    g::pc(0x800D7C00u);
-    compose_position(part, p, t, kSwingScale);
-    g::pc(0x800D7D80u);
-    compose_orientation(part, p);
+    place_in_parent({0x800D7C00u, 0x800D7D80u, kSwingScale, PART_MATRIX, 5}, part, root, parent);
     g::pc(0x800D7FC0u);
     if (!draw_part(part, root, fr.sp(), 0x800D8030u)) return;  // the part's model
   }

@@ -94,19 +94,8 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   }
   g::charge(3);
   if (g::rds16(part + PART_TRACK_STATE) != 0) {
-    if (!gx::call4(kTrackEval, 0x800D5F24u, u32(s32(g::rds16(root + OBJ_TRACK_FRAME))), part + PART_TRACK_STATE,
-                   part + PART_OFFSET, part + PART_ANGLES))
-      return;  // the track at the root's frame
-    g::pc(0x800D5F2Cu);
-    mirror_track_values(part, root);
-    const bool on_root = root == parent;
-    const u32 p = on_root ? root + OBJ_WORLD_POS : parent + PART_POS;
-    const u32 m = on_root ? root + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
-    g::charge(6);
-    g::pc(0x800D5F78u);
-    compose_position(part, m, p, kZonePartScale);
-    g::pc(0x800D60F0u);
-    compose_orientation(part, m);
+    if (!pose_from_track(0x800D5F24u, {0x800D5F78u, 0x800D60F0u, kZonePartScale, PART_MATRIX, 6}, part, root, parent))
+      return;
   }
 
   // The part's model, then the floor marker under it.
