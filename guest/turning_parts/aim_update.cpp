@@ -276,4 +276,11 @@ bool draw_part(const aim_layout& A, const records& rec, u32 sp) {
   return gx::call3(kModelPacket, A.draw_call, u32(m), pos, mat);  // model packet
 }
 
+bool aim_and_draw(const target_layout& T, const aim_layout& A, const records& rec, u32 sp) {
+  target t;
+  if (!family_target(T, rec, t)) return false;
+  if (!aim_update(A, rec, sp, t.code, t.found)) return false;
+  return draw_part(A, rec, sp);
+}
+
 }  // namespace turning_parts

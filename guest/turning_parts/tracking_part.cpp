@@ -36,10 +36,7 @@ GUEST_ROUTINE(800580A0, 80059190) {
   const flow f = pose(kPose, rec, fr.sp());
   if (f == UNWIND) return;
   if (f == GO_ON) {
-    target t;
-    if (!family_target(kTarget, rec, t)) return;
-    if (!aim_update(kAim, rec, fr.sp(), t.code, t.found)) return;
-    if (!draw_part(kAim, rec, fr.sp())) return;
+    if (!aim_and_draw(kTarget, kAim, rec, fr.sp())) return;
   }
   leave(kPose, fr);
 }

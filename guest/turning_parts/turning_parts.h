@@ -209,5 +209,8 @@ void approach(u32 part, u32 consts, u32 pc_progress, u32 pc_point, u32 pc_end);
 bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool found);
 // Steps 12 and 13: the model choice and the draw; false while an unwind passes.
 bool draw_part(const aim_layout& A, const records& rec, u32 sp);
+// The family's second phase in a row: the aim target, the aim update and
+// the draw. False while an unwind passes.
+bool aim_and_draw(const target_layout& T, const aim_layout& A, const records& rec, u32 sp);
 
 }  // namespace turning_parts
