@@ -24,7 +24,6 @@ enum : u32 {
   CHAIN_EXTRA = 134,   // u8: followers to spawn, minus 2
   PREV_POS = 228,      // three s32: the world position at the start of the frame
 };
-constexpr u32 kNotAgain = 0xFFFEFFFFu;  // clears bit 16 of the state flags every frame
 
 // ---- one handler's addresses ------------------------------------------------------------------------
 // The placement steps are the same in every handler of the family; each has

@@ -11,13 +11,6 @@ using g::fs;
 namespace carrier_placed_objects {
 namespace {
 
-using object_pool::record;
-
-// An index outside the pool names no record.
-s32 index_at(u32 at) { return object_pool::pool_index(g::rds16(at)); }
-
-bool removed(u32 rec) { return (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) != 0; }
-
 // World position: the local position as a row vector times the carrier's
 // matrix x, scaled by K, plus the carrier's position q; axis by axis.
 void transform(u32 rec, u32 x, u32 q, u32 k_at) {
@@ -42,60 +35,20 @@ bool world_angles(u32 rec, u32 k, const u32 site[4], u32 at, const int row_reg[3
 
 placed place(u32 rec, bool paused, const handler_data& d) {
   if (!paused) {
-    g::pc(d.at_update);
-    g::charge(6);
-    if (g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
-      if (!gx::call1(prog::kObjectUpdate, d.update_site, rec + REC_BLOCK)) return placed::unwound;
-    }
-    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & kNotAgain);
-    g::wr16(rec + OBJ_SKIP_UPDATE, 0);
-    g::charge(10);
-    if (removed(rec)) {
-      g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | object_pool::RECF_RELEASE));
-      g::charge(5);
-      return placed::removed;
-    }
+    const pose_maths::stage_flow u = pose_maths::update_and_removal(rec, {d.at_update, d.update_site, 6, 10, 5});
+    if (u == pose_maths::STAGE_UNWIND) return placed::unwound;
+    if (u == pose_maths::STAGE_REMOVED) return placed::removed;
   }
 
   g::pc(d.at_local);
-  if (!gx::call4(prog::kAngleMatrix, d.matrix_site, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))),
-                 u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4))),
-                 rec + OBJ_LOCAL_MATRIX))
-    return placed::unwound;
+  if (!pose_maths::local_matrix(rec, d.matrix_site)) return placed::unwound;
 
-  g::pc(d.at_choice);
-  const s32 parent = index_at(rec + OBJ_PARENT_INDEX);
-  const s32 part = index_at(rec + OBJ_PARENT_PART);
-  g::charge(8);
-  enum { NONE, PARENT, PART, DETACH } path;
-  if (parent < 0) {
-    path = NONE;
-  } else if (part == parent || part < 0) {
-    g::pc(d.at_parent_test);
-    g::charge(16);
-    path = removed(record(parent)) ? DETACH : PARENT;
-  } else {
-    g::pc(d.at_part_test);
-    g::charge(20);
-    if (removed(record(parent))) path = DETACH;
-    else path = g::rds16(record(part) + REC_KIND) == KIND_PART ? PART : DETACH;
-  }
-
-  if (path == NONE) {
-    g::pc(d.at_none);
-    pose_maths::copy_pose(rec, pose_maths::LOCAL_TO_WORLD);
-    g::charge(30);
-    return placed::done;
-  }
-  if (path == DETACH) {
-    // The carrier is gone: keep the last world placement as the local one.
-    g::pc(d.at_detach);
-    pose_maths::detach_pose(rec);
-    g::charge(33);
-    return placed::done;
-  }
-  const int c = path == PART ? 1 : 0;
-  const u32 carrier = record(c ? part : parent);
+  u32 parent = 0, part = 0;
+  const pose_maths::carrier_path path = pose_maths::choose_carrier(
+      rec, {{d.at_choice, d.at_parent_test, d.at_part_test, d.at_none, d.at_detach}, {8, 16, 20, 30, 33}}, &parent, &part);
+  if (path == pose_maths::PATH_FREE || path == pose_maths::PATH_LET_GO) return placed::done;
+  const int c = path == pose_maths::PATH_PART ? 1 : 0;
+  const u32 carrier = c ? part : parent;
   const u32 x = carrier + (c ? u32(PART_MATRIX) : u32(OBJ_WORLD_MATRIX));
   const u32 q = carrier + (c ? u32(PART_POS) : u32(OBJ_WORLD_POS));
   const u32 k = d.consts + (c ? 52u : 0u);

@@ -17,55 +17,24 @@ bool world_angles(u32 rec, u32 k, const u32 site[4]) {
                                    {8, 0, 0, 0, 8, 0, 0, 0, 60, 0, 0, 0, 10, 0}});
 }
 
-bool ending(s32 index) { return (g::rd32(object_pool::record(index) + OBJ_STATE_FLAGS) & kEnding) != 0; }
-
 }  // namespace
 
 steps_end frame_steps(u32 rec, const routine_data& d) {
   g::wr16(rec + OBJ_FRAME_STATE, 2);
   g::charge(6);
   if (g::rds16(prog::kPause) == 0) {
-    g::charge(6);
-    if (g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
-      if (!gx::call1(prog::kObjectUpdate, d.update_site, rec + object_pool::REC_BLOCK)) return steps_end::unwound;
-    }
-    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & kNotAgain);
-    g::wr16(rec + OBJ_SKIP_UPDATE, 0);
-    g::charge(8);
-    if (g::rd32(rec + OBJ_STATE_FLAGS) & kEnding) {
-      g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) | object_pool::RECF_RELEASE));
-      g::charge(4);
-      return steps_end::ended;
-    }
+    const pose_maths::stage_flow u = pose_maths::update_and_removal(rec, {0, d.update_site, 6, 8, 4});
+    if (u == pose_maths::STAGE_UNWIND) return steps_end::unwound;
+    if (u == pose_maths::STAGE_REMOVED) return steps_end::ended;
   }
-  if (!gx::call4(prog::kAngleMatrix, d.matrix_site, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))),
-                 u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4))),
-                 rec + OBJ_LOCAL_MATRIX))
-    return steps_end::unwound;
-  const s32 p = object_pool::pool_index(g::rds16(rec + OBJ_PARENT_INDEX));
-  const s32 q = object_pool::pool_index(g::rds16(rec + OBJ_PARENT_PART));
-  g::charge(6);
-  enum { NOTHING, PARENT, CARRIER, DETACH } path;
-  if (p < 0) path = NOTHING;
-  else if (q == p || q < 0) path = ending(p) ? DETACH : PARENT;
-  else if (ending(p) || g::rds16(object_pool::record(q) + object_pool::REC_KIND) != 2) path = DETACH;
-  else path = CARRIER;
-  g::charge(8);
-
-  if (path == NOTHING) {
-    pose_maths::copy_pose(rec, pose_maths::LOCAL_TO_WORLD);
-    g::charge(50);
-    return steps_end::place;
-  }
-  if (path == DETACH) {
-    g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFF);
-    g::wr16(rec + OBJ_PARENT_PART, 0xFFFF);
-    pose_maths::copy_pose(rec, pose_maths::WORLD_TO_LOCAL);
-    g::charge(50);
-    return steps_end::place;
-  }
-  const int c = path == CARRIER ? 1 : 0;
-  const u32 holder = object_pool::record(c ? q : p);
+  if (!pose_maths::local_matrix(rec, d.matrix_site)) return steps_end::unwound;
+  // The holder: nothing (the local pose is the world pose), the parent, a
+  // carrier part, or gone (detached where it stands).
+  u32 p = 0, q = 0;
+  const pose_maths::carrier_path path = pose_maths::choose_carrier(rec, {{0, 0, 0, 0, 0}, {14, 0, 0, 50, 50}}, &p, &q);
+  if (path == pose_maths::PATH_FREE || path == pose_maths::PATH_LET_GO) return steps_end::place;
+  const int c = path == pose_maths::PATH_PART ? 1 : 0;
+  const u32 holder = c ? q : p;
   const u32 mtx = holder + (c ? u32(PART_MATRIX) : u32(OBJ_WORLD_MATRIX));
   const u32 pos = holder + (c ? u32(PART_POS) : u32(OBJ_WORLD_POS));
   const u32 k = d.consts + (c ? 52u : 0u);

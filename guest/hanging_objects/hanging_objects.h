@@ -14,8 +14,6 @@ namespace hanging_objects {
 using namespace object_record;
 enum : u32 {
 };
-constexpr u32 kEnding = 0x08000000u;
-constexpr u32 kNotAgain = 0xFFFEFFFFu;  // clears bit 16 of the flags word
 constexpr s32 kDrawLimit = 128;
 
 // The call sites and constants of one of the two routines. `consts` holds

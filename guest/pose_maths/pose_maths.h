@@ -2,9 +2,11 @@
 // single-to-unsigned conversion, an arctangent's radians turned into a 16-bit
 // angle, the arctangent call itself, the world angles read back out of a Q14
 // rotation, a local offset and rotation placed in a base frame, and the pose
-// copies of an attached object. A routine passes its own literal addresses,
-// call sites and charges; the float operations run in the order the
-// program gives them.
+// copies of an attached object, and the stages before a carried object is
+// placed (its frame's update and removal test, its local matrix, the choice
+// of its carrier). A routine passes its own literal addresses, call sites
+// and charges; the float operations run in the order the program gives
+// them.
 #pragma once
 #include "core/guest.h"
 #include "guest/program_addresses.h"
@@ -179,5 +181,54 @@ void copy_pose(u32 rec, pose_way way, bool matrix = true);
 // Letting go of the carrier: both parent indices -1, then the world pose
 // kept as the local one.
 void detach_pose(u32 rec, bool matrix = true);
+
+// ---- the stages of a carried object ---------------------------------------------------------
+// The stages that the handlers of objects carried by another record make
+// each frame before placing the object in the carrier's frame, with each
+// routine's call sites, charges and guest pcs (a pc of 0 leaves kq_pc as it
+// stands).
+//
+// The frame's update and the removal test, made while the game is not
+// paused: from `pc`, `test_charge`, then the generic object update with the
+// record's state block (the call at `site`) unless the frame is held off
+// (OBJ_SKIP_UPDATE) or the record has no behaviour; the state flags lose bit
+// 16 and the hold-off is cleared (`charge`), and a record whose state flags
+// then have OBJF_REMOVE is marked for release (`release_charge` more).
+struct update_stage {
+  u32 pc, site;
+  int test_charge, charge, release_charge;
+};
+enum stage_flow { STAGE_UNWIND, STAGE_REMOVED, STAGE_ON };
+stage_flow update_and_removal(u32 rec, const update_stage& u);
+
+// The local rotation Rz.Rx.Ry of OBJ_LOCAL_ANGLES (sign-extended) into
+// OBJ_LOCAL_MATRIX by the program's routine, the call at `site`. False while
+// an unwind passes.
+[[nodiscard]] bool local_matrix(u32 rec, u32 site);
+
+// What carries the object: its parent index and its part index are read
+// (each outside the pool none), then
+//   no parent: the object is free, its local pose its world pose (copy_pose);
+//   the part index the parent's, or none: the parent carries it, unless the
+//     parent's state flags have OBJF_REMOVE;
+//   else the part record carries it, unless the parent's state flags have
+//     OBJF_REMOVE or the part record is not of kind KIND_PART;
+// a carrier that is gone makes the object let go (detach_pose). The charges:
+// `choice` after the two indices, `parent` more on the way to the parent,
+// `part` on the way to the part; `free` and `let_go` with those copies. The
+// pcs: `choice` before the indices, `parent_test` and `part_test` before the
+// ways' tests, `free` and `let_go` before the copies.
+struct carrier_choice {
+  struct {
+    u32 choice, parent_test, part_test, free, let_go;
+  } pcs;
+  struct {
+    int choice, parent, part, free, let_go;
+  } charge;
+};
+enum carrier_path { PATH_FREE, PATH_LET_GO, PATH_PARENT, PATH_PART };
+// The way taken; on PATH_PARENT and PATH_PART the parent's record at
+// `parent`, and on PATH_PART the part record at `part`.
+carrier_path choose_carrier(u32 rec, const carrier_choice& c, u32* parent, u32* part);
 
 }  // namespace pose_maths

@@ -15,8 +15,6 @@ constexpr u32 kSubModel = 0x900u;
 s32 m(u32 mtx, int r, int c) { return g::rds16(mtx + 6u * u32(r) + 2u * u32(c)); }
 fr fm(u32 mtx, int r, int c) { return fs::cvt(m(mtx, r, c)); }
 
-bool finished(s32 index) { return (g::rd32(object_pool::record(index) + OBJ_STATE_FLAGS) & kFinished) != 0; }
-
 }  // namespace
 
 namespace swing_handlers {
@@ -37,15 +35,10 @@ GUEST_ROUTINE(800D342C, 800D41A8) {
   g::pc(0x800D3440u);
   g::charge(6);
   if (g::rds16(prog::kPause) == 0) {
-    if (g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
-      if (!gx::call1(prog::kObjectUpdate, 0x800D3470u, rec + object_pool::REC_BLOCK)) return;  // one frame of the object
-    }
-    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & 0xFFFEFFFFu);
-    g::wr16(rec + OBJ_SKIP_UPDATE, 0);
-    g::charge(8);
-    if (g::rd32(rec + OBJ_STATE_FLAGS) & kFinished) {
-      g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) | object_pool::RECF_RELEASE));
-      g::charge(4);
+    // One frame of the object, then the removal test.
+    const pose_maths::stage_flow u = pose_maths::update_and_removal(rec, {0, 0x800D3470u, 0, 8, 4});
+    if (u == pose_maths::STAGE_UNWIND) return;
+    if (u == pose_maths::STAGE_REMOVED) {
       fr.pop();
       g::ret();
       return;
@@ -57,30 +50,12 @@ GUEST_ROUTINE(800D342C, 800D41A8) {
     }
   }
   // Local matrix from the local angles.
-  if (!gx::call4(prog::kAngleMatrix, 0x800D3520u, u32(s32(g::rds16(rec + 0xF8))), u32(s32(g::rds16(rec + 0xFA))),
-                 u32(s32(g::rds16(rec + 0xFC))), rec + OBJ_LOCAL_MATRIX))
-    return;
-  const s32 a = object_pool::pool_index(g::rds16(rec + OBJ_PARENT_INDEX));
-  const s32 b = object_pool::pool_index(g::rds16(rec + OBJ_PARENT_PART));
-  g::charge(6);
-  enum { FREE, PARENT, CARRIER, DETACH } mode;
-  if (a < 0) mode = FREE;
-  else if (b == a || b < 0) mode = finished(a) ? DETACH : PARENT;
-  else if (finished(a)) mode = DETACH;
-  else if (g::rds16(object_pool::record(b) + object_pool::REC_KIND) == 2) mode = CARRIER;
-  else mode = DETACH;
-
-  if (mode == FREE) {
-    pose_maths::copy_pose(rec, pose_maths::LOCAL_TO_WORLD);
-    g::charge(48);
-  } else if (mode == DETACH) {
-    g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFF);
-    g::wr16(rec + OBJ_PARENT_PART, 0xFFFF);
-    pose_maths::copy_pose(rec, pose_maths::WORLD_TO_LOCAL);
-    g::charge(48);
-  } else {
-    const bool parent = mode == PARENT;
-    const u32 t = object_pool::record(parent ? a : b);
+  if (!pose_maths::local_matrix(rec, 0x800D3520u)) return;
+  u32 a = 0, b = 0;
+  const pose_maths::carrier_path mode = pose_maths::choose_carrier(rec, {{0, 0, 0, 0, 0}, {6, 0, 0, 48, 48}}, &a, &b);
+  if (mode == pose_maths::PATH_PARENT || mode == pose_maths::PATH_PART) {
+    const bool parent = mode == pose_maths::PATH_PARENT;
+    const u32 t = parent ? a : b;
     const u32 tm = t + (parent ? OBJ_WORLD_MATRIX : 0xBCu);
     const u32 tp = t + (parent ? OBJ_WORLD_POS : 0x80u);
     const u32 scale = parent ? kParentScale : kCarrierScale;

@@ -10,8 +10,6 @@ namespace swings_and_aims {
 
 namespace {
 
-bool removed(s32 index) { return (g::rd32(object_pool::record(index) + OBJ_STATE_FLAGS) & OBJF_REMOVE) != 0; }
-
 // The world position: the local position as a row vector times the carrier's
 // matrix X (scaled by the float at k), plus the carrier's position words Q.
 void place(u32 rec, u32 X, u32 Q, u32 k) {
@@ -52,51 +50,20 @@ carried_flow place_carried(const carried_layout& L, u32 rec, u32& parent_flags) 
   g::charge(3);
   if (g::rds16(kPause) == 0) {
     // The frame's update unless held, then the removal test.
-    g::charge(6);
-    if (g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
-      if (!gx::call1(kObjectUpdate, L.update_call, rec + REC_BLOCK)) return CARRIED_UNWIND;
-    }
-    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & 0xFFFEFFFFu);
-    g::wr16(rec + OBJ_SKIP_UPDATE, 0);
-    g::charge(9);
-    if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
-      g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
-      g::charge(3);
-      return CARRIED_REMOVED;
-    }
+    const pose_maths::stage_flow u = pose_maths::update_and_removal(rec, {0, L.update_call, 6, 9, 3});
+    if (u == pose_maths::STAGE_UNWIND) return CARRIED_UNWIND;
+    if (u == pose_maths::STAGE_REMOVED) return CARRIED_REMOVED;
     if (L.swing_call && !gx::call1(kSwingMotionStep, L.swing_call, rec)) return CARRIED_UNWIND;
   }
-  const u32 la = rec + OBJ_LOCAL_ANGLES;
   g::charge(3);
-  if (!gx::call4(kAngleMatrix, L.matrix_call, u32(s32(g::rds16(la))), u32(s32(g::rds16(la + 2))),
-                 u32(s32(g::rds16(la + 4))), rec + OBJ_LOCAL_MATRIX))
-    return CARRIED_UNWIND;
+  if (!pose_maths::local_matrix(rec, L.matrix_call)) return CARRIED_UNWIND;
 
-  const s32 parent = pool_index_at(rec + OBJ_PARENT_INDEX);
-  const s32 link = pool_index_at(rec + OBJ_PARENT_PART);
-  g::charge(7);
-  if (parent < 0) {
-    // No carrier: the local transform is the world transform.
-    pose_maths::copy_pose(rec, pose_maths::LOCAL_TO_WORLD);
-    g::charge(30);
-    return CARRIED_PLACED;
-  }
-  const u32 P = object_pool::record(parent);
-  enum { PARENT, LINK, DETACH } how;
-  g::charge(8);
-  if (link == parent || link < 0) {
-    how = removed(parent) ? DETACH : PARENT;
-  } else {
-    g::charge(10);
-    if (removed(parent)) how = DETACH;
-    else how = g::rds16(object_pool::record(link) + REC_KIND) == KIND_PART ? LINK : DETACH;
-  }
-  if (how == DETACH) {
-    pose_maths::detach_pose(rec);
-    g::charge(32);
-    return CARRIED_PLACED;
-  }
-  if (how == PARENT) {
+  // No carrier: the local transform is the world transform; a carrier that
+  // is gone: the object keeps its last world transform.
+  u32 P = 0, C = 0;
+  const pose_maths::carrier_path how = pose_maths::choose_carrier(rec, {{0, 0, 0, 0, 0}, {7, 8, 18, 30, 32}}, &P, &C);
+  if (how == pose_maths::PATH_FREE || how == pose_maths::PATH_LET_GO) return CARRIED_PLACED;
+  if (how == pose_maths::PATH_PARENT) {
     g::pc(L.parent_place);
     if (L.parent_flags) {
       parent_flags = g::rd16(P + OBJ_DRAW_FLAGS);
@@ -109,7 +76,6 @@ carried_flow place_carried(const carried_layout& L, u32 rec, u32& parent_flags) 
       return CARRIED_UNWIND;
     return world_angles(rec, L.consts + 4, L.parent_atan) ? CARRIED_PLACED : CARRIED_UNWIND;
   }
-  const u32 C = object_pool::record(link);
   g::pc(L.link_place);
   if (L.parent_flags) {
     parent_flags = g::rd16(P + OBJ_DRAW_FLAGS);
