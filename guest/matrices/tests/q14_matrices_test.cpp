@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "guest/matrices/matrices.h"
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 
 using namespace matrices;
@@ -89,6 +90,32 @@ TEST_F(Q14MatricesTest, ProductRoundsTowardMinusInfinityAndComposesInOrder) {
   put(kB, rx);
   call(kMatrixProduct, kB, kA, kP);
   EXPECT_EQ(get(kP), (mat{0, 0, 0x4000, -0x4000, 0, 0, 0, -0x4000, 0}));
+}
+
+// Two full matrices (no zero, one or symmetric element, different in every
+// element): P = A x B element by element, (A[i][0] B[0][j] + A[i][1] B[1][j]
+// + A[i][2] B[2][j]) >> 14; and a vector and a point through a full matrix,
+// every element of it one term of the result.
+TEST_F(Q14MatricesTest, FullMatricesShowEveryTerm) {
+  mat a{}, b{};
+  for (size_t k = 0; k < 9; ++k) a[k] = fixture::kFrameA[k], b[k] = fixture::kFrameB[k];
+  put(kA, a);
+  put(kB, b);
+  call(kMatrixProduct, kB, kA, kP);
+  const fixture::q14_matrix want = fixture::q14_product(fixture::kFrameA, fixture::kFrameB);
+  for (size_t k = 0; k < 9; ++k) EXPECT_EQ(get(kP)[k], want[k]) << k;
+  const vec v = {1237, -2081, 733}, t = {-5003, 7001, 90000};
+  put(kV, v);
+  put(kT, t);
+  const vec w = {exact(v, a, 0), exact(v, a, 1), exact(v, a, 2)};
+  for (u32 routine : {kRowTimes, kRowTimesFull}) {
+    call(routine, kA, kV, kW);
+    EXPECT_EQ(getv(kW), w) << std::hex << routine;
+  }
+  for (u32 routine : {kPointTransform, kTransformFull}) {
+    call(routine, kA, kV, kT, kW);
+    EXPECT_EQ(getv(kW), (vec{w[0] + t[0], w[1] + t[1], w[2] + t[2]})) << std::hex << routine;
+  }
 }
 
 TEST_F(Q14MatricesTest, ProductIntoItsLeftFactorFeedsStoredElementsForward) {

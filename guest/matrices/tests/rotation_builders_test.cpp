@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "guest/matrices/matrices.h"
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 
 using namespace matrices;
@@ -82,6 +83,73 @@ TEST_F(RotationBuildersTest, EachBuilderComposesTheAxesInItsOrder) {
         EXPECT_NEAR(got[size_t(k)], want[size_t(k)] * 16384.0, 3.0) << b.order << " element " << k << std::hex
                                                                       << " angles " << a[0] << " " << a[1] << " "
                                                                       << a[2];
+    }
+  }
+}
+
+// Each builder on three turned axes (none a quarter turn), exactly, from its
+// element formulas: q(a, b) the 32-bit product shifted right by 14, qn(a, b)
+// the product negated first, u and w the builder's two intermediates.
+TEST_F(RotationBuildersTest, EachBuilderOnThreeTurnedAxesExactly) {
+  fixture::fill_sine_table(sine_table::entry(0));
+  struct t {
+    s32 cx, cy, cz, sx, sy, sz, u, w;
+  };
+  struct formulas {
+    u32 addr;
+    s32 (*u)(const t&), (*w)(const t&);
+    mat (*m)(const t&);
+  };
+  // The intermediates and elements of each builder.
+  static const auto Q = [](s32 a, s32 b) { return s32(u32(a) * u32(b)) >> 14; };
+  static const auto QN = [](s32 a, s32 b) { return s32(0u - u32(a) * u32(b)) >> 14; };
+  const formulas fs[] = {
+      {kRotXYZ, [](const t& v) { return Q(v.sx, v.sy); }, [](const t& v) { return Q(v.cx, v.sy); },
+       [](const t& v) {
+         return mat{Q(v.cy, v.cz), Q(v.cy, v.sz), -v.sy,
+                    Q(v.u, v.cz) - Q(v.cx, v.sz), Q(v.cx, v.cz) + Q(v.u, v.sz), Q(v.sx, v.cy),
+                    Q(v.sx, v.sz) + Q(v.w, v.cz), Q(v.w, v.sz) - Q(v.sx, v.cz), Q(v.cx, v.cy)};
+       }},
+      {kRotXZY, [](const t& v) { return Q(v.cx, v.sz); }, [](const t& v) { return Q(v.sx, v.sz); },
+       [](const t& v) {
+         return mat{Q(v.cy, v.cz), v.sz, QN(v.sy, v.cz),
+                    Q(v.sx, v.sy) - Q(v.u, v.cy), Q(v.cx, v.cz), Q(v.sx, v.cy) + Q(v.u, v.sy),
+                    Q(v.cx, v.sy) + Q(v.w, v.cy), QN(v.sx, v.cz), Q(v.cx, v.cy) - Q(v.w, v.sy)};
+       }},
+      {kRotYXZ, [](const t& v) { return Q(v.sx, v.sy); }, [](const t& v) { return Q(v.sx, v.cy); },
+       [](const t& v) {
+         return mat{Q(v.cy, v.cz) - Q(v.u, v.sz), Q(v.cy, v.sz) + Q(v.u, v.cz), QN(v.cx, v.sy),
+                    QN(v.cx, v.sz), Q(v.cx, v.cz), v.sx,
+                    Q(v.sy, v.cz) + Q(v.w, v.sz), Q(v.sy, v.sz) - Q(v.w, v.cz), Q(v.cx, v.cy)};
+       }},
+      {kRotYZX, [](const t& v) { return Q(v.cy, v.sz); }, [](const t& v) { return Q(v.sy, v.sz); },
+       [](const t& v) {
+         return mat{Q(v.cy, v.cz), Q(v.sx, v.sy) + Q(v.u, v.cx), Q(v.u, v.sx) - Q(v.cx, v.sy),
+                    -v.sz, Q(v.cx, v.cz), Q(v.sx, v.cz),
+                    Q(v.sy, v.cz), Q(v.w, v.cx) - Q(v.sx, v.cy), Q(v.cx, v.cy) + Q(v.w, v.sx)};
+       }},
+      {kAngleMatrix, [](const t& v) { return Q(v.sx, v.sz); }, [](const t& v) { return Q(v.sx, v.cz); },
+       [](const t& v) {
+         return mat{Q(v.cy, v.cz) + Q(v.u, v.sy), Q(v.cx, v.sz), Q(v.u, v.cy) - Q(v.sy, v.cz),
+                    Q(v.w, v.sy) - Q(v.cy, v.sz), Q(v.cx, v.cz), Q(v.sy, v.sz) + Q(v.w, v.cy),
+                    Q(v.cx, v.sy), -v.sx, Q(v.cx, v.cy)};
+       }},
+      {kRotZYX, [](const t& v) { return Q(v.sy, v.cz); }, [](const t& v) { return Q(v.sy, v.sz); },
+       [](const t& v) {
+         return mat{Q(v.cy, v.cz), Q(v.cx, v.sz) + Q(v.u, v.sx), Q(v.sx, v.sz) - Q(v.u, v.cx),
+                    QN(v.cy, v.sz), Q(v.cx, v.cz) - Q(v.w, v.sx), Q(v.sx, v.cz) + Q(v.w, v.cx),
+                    v.sy, QN(v.sx, v.cy), Q(v.cx, v.cy)};
+       }},
+  };
+  for (const auto& f : fs) {
+    for (const auto& a : {fixture::kAngles, fixture::kAngles2}) {
+      t v{fixture::cosine(a[0]), fixture::cosine(a[1]), fixture::cosine(a[2]),
+          fixture::sine(a[0]),   fixture::sine(a[1]),   fixture::sine(a[2]), 0, 0};
+      v.u = f.u(v);
+      v.w = f.w(v);
+      mat want = f.m(v);
+      for (auto& e : want) e = s16(e);
+      EXPECT_EQ(build(f.addr, u32(s32(a[0])), u32(s32(a[1])), u32(s32(a[2]))), want) << std::hex << f.addr;
     }
   }
 }
