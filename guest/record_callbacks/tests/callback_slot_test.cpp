@@ -147,7 +147,8 @@ TEST_F(CallbackSlotTest, EachShakeMovesThroughItsOwnScale) {
     u32 routine, frame, matrix_at;
   } members[] = {{kRandomSpringShake, 0x50, 0x20}, {kWaveShake, 0x40, 0x10}, {kFadingSpringShake, 0x50, 0x20},
                  {kFiveStepShake, 0x30, 0x10},     {kNineStepShake, 0x30, 0x10}, {kSixStepShake, 0x30, 0x10}};
-  const u32 scales[] = {kScaleRandomSpring, kScaleWave, kScaleFadingSpring, kScaleFiveStep, kScaleNineStep, kScaleSixStep};
+  const u32 scales[] = {kScaleRandomSpring, kScaleWave,     kScaleFadingSpring,
+                        kScaleFiveStep,     kScaleNineStep, kScaleSixStep};
   const vec3 pos = {40000, -30000, 20000};
   for (u32 i = 0; i < 6; ++i) {
     SetUp();

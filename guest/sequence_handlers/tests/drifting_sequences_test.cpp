@@ -148,7 +148,8 @@ TEST_F(DriftingSequencesTest, CarriedOnAFullFrameWithItsOwnScale) {
       frames(kind, fixture::kFrameA, fixture::kFramePos);
       set3(kRec + DR_OFFSET, l);
       handle(routine);
-      const vec3 at = fixture::part_position(l, fixture::kFrameA, fixture::kFramePos, routine == kDriftSequence ? k1 : k2);
+      const float k = routine == kDriftSequence ? k1 : k2;
+      const vec3 at = fixture::part_position(l, fixture::kFrameA, fixture::kFramePos, k);
       EXPECT_EQ(get3(kRec + DR_POS), (vec3{at[0] + 2, at[1] + 2, at[2] + 2})) << std::hex << routine << " " << kind;
       EXPECT_EQ(get3(kRec + DR_OFFSET), (vec3{l[0] + 2, l[1] + 2, l[2] + 2}));
       TearDown();

@@ -98,7 +98,7 @@ class ShotTest : public GuestRoutineTest {
     poke16(r + object_pool::REC_KIND, u16(kind));
     poke16(r + object_pool::REC_FLAGS, flags);
     poke16(r + object_pool::REC_INDEX, u16(i));
-    const u32 p = kind == 1 ? OBJ_WORLD_POS : kind == 2 ? PART_POS : K12_POSITION;
+    const u32 p = kind == 1 ? OBJ_WORLD_POS : kind == 2 ? PART_POS : FLIGHT_POS;
     for (u32 k = 0; k < 3; ++k) poke32(r + p + 4 * k, u32(pos[k]));
     poke16(r + object_pool::REC_NEXT, 0xFFFF);
     if (active.empty()) poke16(object_pool::kActiveHead, u16(i));
@@ -107,7 +107,7 @@ class ShotTest : public GuestRoutineTest {
     return r;
   }
   void test_word(u32 r, s16 kind, u32 n) {
-    poke32(r + (kind == 1 ? OBJ_HIT_TEST : kind == 2 ? PART_HIT_TEST : K12_HIT_TEST), kTestRoutine + 0x100 * n);
+    poke32(r + (kind == 1 ? OBJ_HIT_TEST : kind == 2 ? PART_HIT_TEST : FLIGHT_HIT_TEST), kTestRoutine + 0x100 * n);
   }
   u32 shoot() {
     g::r(g::A0, kOrigin);
@@ -312,8 +312,8 @@ TEST_F(ShotTest, TargetRecordSendsItsPayloadAndPlayerAction) {
     SetUp();
     const u32 r = add(1, 12, FLAG_CANDIDATE, {10, 0, 0});
     poke16(rec(1) + OBJ_DRAW_FLAGS, DRAWF_ODD_RESPONSE);  // never the odd entry for kind 12
-    poke32(r + K12_PAYLOAD, 0xAB123456u);
-    poke16(r + K12_ACTION, 2);
+    poke32(r + FLIGHT_OWNER, 0xAB123456u);
+    poke16(r + FLIGHT_ACTION, 2);
     test_word(r, 12, 4);
     plans[4] = {code, {10, 0, 0}};
     EXPECT_EQ(shoot(), 1u);
@@ -322,13 +322,13 @@ TEST_F(ShotTest, TargetRecordSendsItsPayloadAndPlayerAction) {
     if (code & 0x2000u) {
       EXPECT_EQ(payloads.size(), 0u);
       EXPECT_EQ(count(kPlayerAction), 0);
-      EXPECT_EQ(peek32(r + K12_QUEUED), 0u);
+      EXPECT_EQ(peek32(r + FLIGHT_STATE), 0u);
     } else {
       ASSERT_EQ(payloads.size(), 1u);
       EXPECT_EQ(calls_of(kQueueMessage)[0].a[0], kEncodeTargetHit);
       EXPECT_EQ(calls_of(kQueueMessage)[0].a[1], kSp + F_PAYLOAD);
       EXPECT_EQ(std::vector<u8>(payloads[0].begin(), payloads[0].begin() + 3), (std::vector<u8>{0x12, 0x34, 0x56}));
-      EXPECT_EQ(peek32(r + K12_QUEUED), 0x00010000u);
+      EXPECT_EQ(peek32(r + FLIGHT_STATE), 0x00010000u);
       ASSERT_EQ(count(kPlayerAction), 1);
       EXPECT_EQ(calls_of(kPlayerAction)[0].a[0], 2u);
     }
@@ -493,7 +493,8 @@ TEST_F(ShotTest, EqualModelDistancesKeepTheEarlierHit) {
     world(0x8003, {1, 2, 3}, c.world);
     shoot();
     EXPECT_EQ(count(kModelRayTest), 2) << c.first << " " << c.second;
-    EXPECT_EQ(peek32(kSp + F_NEAREST_REC), c.nearest == 0 ? 0u : c.nearest == 1 ? r1 : r2) << c.first << " " << c.second;
+    const u32 kept = c.nearest == 0 ? 0u : c.nearest == 1 ? r1 : r2;
+    EXPECT_EQ(peek32(kSp + F_NEAREST_REC), kept) << c.first << " " << c.second;
     EXPECT_EQ(s32(peek32(kSp + F_NEAREST + 12)), std::min({c.first, c.second, c.world}));
   }
 }
