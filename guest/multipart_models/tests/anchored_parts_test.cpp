@@ -240,4 +240,9 @@ TEST_F(AnchoredPartsTest, ModelChoiceBuilderAndAnchor) {
   }
 }
 
+// Each copy's pose with every term showing, through its own scale.
+TEST_F(AnchoredPartsTest, FullPoseThroughEachCopysOwnScale) {
+  for (const copy& c : kCopies) check_full_pose(c.routine, c.scale);
+}
+
 }  // namespace

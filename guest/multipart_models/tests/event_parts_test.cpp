@@ -240,4 +240,28 @@ TEST_F(EventPartsDeathTest, EventRoutineThatNamesNoCodeStopsAtTheCoresTrap) {
               "\\[TRAP\\] .* -> 0x00001230: jump to an address that is no known instruction");
 }
 
+// Each routine's pose with every term showing, through its own scale.
+TEST_F(EventPartsTest, FullPoseThroughEachRoutinesOwnScale) {
+  check_full_pose(kVariants[0].routine, 0x802C029Cu);
+  check_full_pose(kVariants[1].routine, 0x802C02ACu);
+}
+
+// The throw's heading through each routine's own multiplier and divisor,
+// none 1 and different from the other routine's: angle = (y x mul) / div.
+TEST_F(EventPartsTest, ThrowHeadingThroughEachRoutinesOwnConstants) {
+  for (const variant& v : kVariants) {
+    SetUp();
+    pokef(kVariants[0].angle_mul, 3.0f);
+    pokef(kVariants[0].angle_div, 7.0f);
+    pokef(kVariants[1].angle_mul, 5.0f);
+    pokef(kVariants[1].angle_div, 9.0f);
+    poke16(kPart + PART_REQUESTS, 2);
+    run_part(v.routine);
+    const bool first = v.routine == kVariants[0].routine;
+    const float h = (256.0f * (first ? 3.0f : 5.0f)) / (first ? 7.0f : 9.0f);
+    EXPECT_EQ(angles, (std::vector<u32>{f32_bits(h), f32_bits(h)})) << std::hex << v.routine;
+    TearDown();
+  }
+}
+
 }  // namespace

@@ -102,4 +102,10 @@ TEST_F(HiddenPartsTest, ResetAndReleaseSkipTheGate) {
   }
 }
 
+// Each routine's pose with every term showing, through its own scale.
+TEST_F(HiddenPartsTest, FullPoseThroughEachRoutinesOwnScale) {
+  check_full_pose(kRoutines[0], 0x802C02A8u);
+  check_full_pose(kRoutines[1], 0x802C02B8u);
+}
+
 }  // namespace

@@ -108,4 +108,26 @@ TEST_F(ObjectModelPartsTest, FlagsAndExitsDecideTheDraws) {
   }
 }
 
+// The part's own pose with every term showing, through its own scale.
+TEST_F(ObjectModelPartsTest, FullPoseThroughItsOwnScale) {
+  check_full_pose(kRoutine, 0x802C02C4u, [this] { poke16(kRoot + OBJ_MODEL, 400); });
+}
+
+// The object's model placed through a full root frame with the second
+// scale (no power of two, the part's own scale another): the part's x and
+// z offsets along columns of the root's matrix, y left out.
+TEST_F(ObjectModelPartsTest, SecondPlacementOnAFullRootFrame) {
+  set_mat(kRoot + OBJ_WORLD_MATRIX, fixture::kFrameA);
+  set_pos(kRoot + OBJ_WORLD_POS, {fixture::kFramePos[0], fixture::kFramePos[1], fixture::kFramePos[2]});
+  pokef(0x802C02C4u, 7.0f / 65536.0f);
+  pokef(0x802C02C8u, 3.0f / 65536.0f);
+  on_root();
+  track_off = {fixture::kTrackOffset[0], fixture::kTrackOffset[1], fixture::kTrackOffset[2]};
+  run_part(kRoutine);
+  ASSERT_EQ(packets.size(), 2u);
+  const auto want = fixture::part_position({fixture::kTrackOffset[0], 0, fixture::kTrackOffset[2]}, fixture::kFrameA,
+                                           fixture::kFramePos, 3.0f / 65536.0f);
+  EXPECT_EQ(packets[1].pos, (vec3{want[0], want[1], want[2]}));
+}
+
 }  // namespace

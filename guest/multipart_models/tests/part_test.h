@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "guest/multipart_models/multipart_models.h"
+#include "guest/testing/part_pose_checks.h"
 #include "guest/testing/routine_test.h"
 
 namespace mpt {
@@ -107,6 +109,31 @@ class PartTest : public GuestRoutineTest {
   }
   // Hangs the part directly on the root.
   void on_root() { poke16(kPart + PART_PARENT, kRootIndex); }
+
+  // The pose of `routine` turned on every axis on the root's and on the
+  // parent part's full frame, mirrored or not, through the routine's own
+  // position scale at `scale` (every other routine's scale a different one).
+  // `extra` lays out what the routine needs besides the pose.
+  void check_full_pose(u32 routine, u32 scale, const std::function<void()>& extra = nullptr) {
+    const fixture::part_pose_layout L = {kPart,           kRoot,       kParent,          scale,
+                                         PART_PARENT,     s16(kRootIndex), OBJ_PART_CONTROL, OBJ_WORLD_POS,
+                                         OBJ_WORLD_MATRIX, PART_POS,   PART_MATRIX,      kSineTable,
+                                         PART_POS,        PART_MATRIX};
+    const auto start = [&] {
+      SetUp();
+      for (u32 s : scales) pokef(s, 7.0f / 65536.0f);
+      stub(kTrackEval, [](u32) { fixture::write_track_pose(); });
+      poke16(kPart + PART_PARENT, kParentIndex);
+      set_pos(kRoot + OBJ_WORLD_POS, {fixture::kDecoyPos[0], fixture::kDecoyPos[1], fixture::kDecoyPos[2]});
+      set_pos(kParent + PART_POS, {fixture::kFramePos[0], fixture::kFramePos[1], fixture::kFramePos[2]});
+      if (extra) extra();
+    };
+    const auto go = [&] {
+      g::r(g::A0, kPart);
+      return run(routine);
+    };
+    fixture::check_part_pose(L, start, go, [this] { TearDown(); });
+  }
 
   // Runs a routine with the part in a0 and checks that it keeps s0-s7, sp
   // and the f registers it saves.

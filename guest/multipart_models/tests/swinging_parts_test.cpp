@@ -145,4 +145,16 @@ TEST_F(SwingingPartsTest, ResetAndReleaseLeaveTheSwingFields) {
   }
 }
 
+// Each routine's pose with every term showing, through its own scale: the
+// root's frame moved since the last swing, so the offset is the track's.
+TEST_F(SwingingPartsTest, FullPoseThroughEachRoutinesOwnScale) {
+  const auto moved = [this] {
+    stub_ret(kRandomByte, 0x55);
+    poke16(kRoot + OBJ_TRACK_FRAME, 33);
+    osc(32, 0x1000, 0x0380);
+  };
+  check_full_pose(kVariants[0].routine, 0x802C02BCu, moved);
+  check_full_pose(kVariants[1].routine, 0x802C02C0u, moved);
+}
+
 }  // namespace
