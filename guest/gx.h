@@ -99,6 +99,21 @@ inline void frame::restore(int reg, u32 slot) const { restore_at(sp(), reg, slot
 // ---- HI/LO and BREAK -----------------------------------------------------------------
 inline void mthi(u32 v) { kq_set_hi(u64(s64(s32(v)))); }
 inline void mtlo(u32 v) { kq_set_lo(u64(s64(s32(v)))); }
+// MTLO of `first`, then MADD of a * b into HI:LO: the signed 64-bit product
+// added to HI:LO, HI keeping what it held and taking the carry. Returns LO,
+// the 32-bit sum first + a * b.
+inline u32 mad_lo(u32 first, s32 a, s32 b) {
+  mtlo(first);
+  const u64 acc = (u64(g::hi()) << 32 | g::lo()) + u64(s64(a) * s64(b));
+  mthi(u32(acc >> 32));
+  mtlo(u32(acc));
+  return u32(acc);
+}
+// The same with a second MADD of c * d after the first.
+inline u32 mad_lo(u32 first, s32 a, s32 b, s32 c, s32 d) {
+  mad_lo(first, a, b);
+  return mad_lo(g::lo(), c, d);
+}
 // BREAK n at kq_pc: reported by the core with the instruction's code field.
 inline void brk(u32 n) { kq_mips_trap(kq_pc, n << 10); }
 

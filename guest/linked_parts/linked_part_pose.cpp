@@ -4,34 +4,9 @@
 // publishes its position for the span models. The plain member publishes A.
 #include "guest/linked_parts/linked_parts.h"
 #include "guest/object_pool/part_flags.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace linked_parts;
-
-namespace {
-
-// The multiply-add of the rotation: LO takes the first product, then the
-// second is added into HI:LO; the low word is the 32-bit sum.
-u32 madd_sum(u32 first, s32 a, s32 b) {
-  gx::mtlo(first);
-  const u64 acc = (u64(g::hi()) << 32 | g::lo()) + u64(s64(a) * s64(b));
-  gx::mthi(u32(acc >> 32));
-  gx::mtlo(u32(acc));
-  return u32(acc);
-}
-
-// Step 8: one world-position coordinate, every element read when used.
-s32 world_coordinate(u32 part, u32 t, u32 p, u32 j, fs scale) {
-  const fs e0 = fs::cvt(g::rds16(p + 2 * j)) * scale;
-  const fs e1 = fs::cvt(g::rds16(p + 6 + 2 * j)) * scale;
-  const fs e2 = fs::cvt(g::rds16(p + 12 + 2 * j)) * scale;
-  fs acc = fs::cvt(g::rds32(part + PART_OFFSET)) * e0;
-  acc = acc + fs::cvt(g::rds32(part + PART_OFFSET + 4)) * e1;
-  acc = acc + fs::cvt(g::rds32(part + PART_OFFSET + 8)) * e2;
-  acc = acc + fs::cvt(g::rds32(t + 4 * j));
-  return fs::trunc(acc);
-}
-
-}  // namespace
 
 namespace linked_parts {
 
@@ -125,41 +100,19 @@ pose_result pose(const member& m, u32 sp) {
   const fs scale = g::rdf(m.scale);
   for (u32 j = 0; j < 3; ++j) {
     g::pc(m.start + 0x100u + 0x60u * j);
-    g::wr32(part + PART_POS + 4 * j, u32(world_coordinate(part, t, p, j, scale)));
+    g::wr32(part + PART_POS + 4 * j, u32(pose_maths::offset_axis(part + PART_OFFSET, p, j, scale, t + 4 * j)));
     g::charge(30);
   }
 
-  // Local rotation Y(ay) X(ax) Z(az) in Q14.
-  const s32 ax = g::rds16(part + PART_ANGLES), ay = g::rds16(part + PART_ANGLES + 2),
-            az = g::rds16(part + PART_ANGLES + 4);
-  const s32 sx = sine(ax), cx = cosine(ax), sy = sine(ay), cy = cosine(ay), sz = sine(az), cz = cosine(az);
-  g::charge(24);
-  const s32 sxy = sra14(u32(sy) * u32(sx));
-  const s32 cxy = sra14(u32(cy) * u32(sx));
+  // Local rotation Rz.Rx.Ry in Q14, its two sums of products by MADD.
   s32 r[9];
-  r[0] = sra14(u32(cz) * u32(cy) - u32(sz) * u32(sxy));
-  r[1] = sra14(madd_sum(u32(cz) * u32(sxy), sz, cy));
-  r[2] = sra14(0u - u32(sy) * u32(cx));
-  r[3] = sra14(0u - u32(sz) * u32(cx));
-  r[4] = sra14(u32(cz) * u32(cx));
-  r[5] = sx;
-  r[6] = sra14(madd_sum(u32(sz) * u32(cxy), cz, sy));
-  r[7] = sra14(u32(sz) * u32(sy) - u32(cz) * u32(cxy));
-  r[8] = sra14(u32(cy) * u32(cx));
-  g::charge(13 * 4 + 20);
+  pose_maths::local_rotation(part + PART_ANGLES, r, pose_maths::ROTATION_MADD);
+  g::charge(24 + 13 * 4 + 20);
 
   // World orientation: R times the parent's matrix, row by row, the parent
   // read from memory as each row is formed.
-  for (u32 i = 0; i < 3; ++i) {
-    s32 w[3];
-    for (u32 j = 0; j < 3; ++j) {
-      u32 sum = 0;
-      for (u32 k = 0; k < 3; ++k) sum += u32(r[3 * i + k]) * u32(s32(g::rds16(p + 6 * k + 2 * j)));
-      w[j] = sra14(sum);
-    }
-    for (u32 j = 0; j < 3; ++j) g::wr16(part + PART_MATRIX + 6 * i + 2 * j, u16(w[j]));
-    g::charge(3 * (3 + 3 * 4 + 4));
-  }
+  pose_maths::rotate_into(r, p, part + PART_MATRIX, pose_maths::BASE_READ_PER_ROW);
+  g::charge(3 * 3 * (3 + 3 * 4 + 4));
   return POSE_ON;
 }
 

@@ -1,6 +1,7 @@
 // A local pose placed in a base frame: the offset carried into world
 // position words, and the local rotation of three angles turned into the
 // base's orientation. The part and attached-object routines share it.
+#include "guest/gx.h"
 #include "guest/pose_maths/pose_maths.h"
 #include "guest/object_pool/record_layout.h"
 #include "guest/sine_table/sine_table.h"
@@ -51,21 +52,23 @@ void place_offset_term_by_term(u32 offset, u32 base, u32 base_pos, u32 scale, u3
   }
 }
 
-void local_rotation(u32 angles, s32 r[9]) { rotation_of(g::rd16(angles), g::rd16(angles + 2), g::rd16(angles + 4), r); }
+void local_rotation(u32 angles, s32 r[9], rotation_form form) {
+  rotation_of(g::rd16(angles), g::rd16(angles + 2), g::rd16(angles + 4), r, form);
+}
 
-void rotation_of(u32 x, u32 y, u32 z, s32 r[9]) {
+void rotation_of(u32 x, u32 y, u32 z, s32 r[9], rotation_form form) {
   using sine_table::cosine;
   using sine_table::sine;
   const s32 sx = sine(x), cx = cosine(x), sy = sine(y), cy = cosine(y), sz = sine(z), cz = cosine(z);
   const s32 p = q14(mul(sx, sy));
   r[0] = q14(mul(cz, cy) - mul(sz, p));
-  r[1] = q14(mul(cz, p) + mul(sz, cy));
+  r[1] = q14(form == ROTATION_MADD ? gx::mad_lo(mul(cz, p), sz, cy) : mul(cz, p) + mul(sz, cy));
   r[2] = q14(0u - mul(cx, sy));
   r[3] = q14(0u - mul(sz, cx));
   r[4] = q14(mul(cz, cx));
   r[5] = sx;
   const s32 q = q14(mul(sx, cy));
-  r[6] = q14(mul(sz, q) + mul(cz, sy));
+  r[6] = q14(form == ROTATION_MADD ? gx::mad_lo(mul(sz, q), cz, sy) : mul(sz, q) + mul(cz, sy));
   r[7] = q14(mul(sz, sy) - mul(cz, q));
   r[8] = q14(mul(cy, cx));
 }
@@ -75,12 +78,17 @@ void rotate_into(const s32 r[9], u32 base, u32 out, base_reads reads, int elemen
   if (reads == BASE_READ_FIRST)
     for (u32 k = 0; k < 9; ++k) m[k] = g::rds16(base + 2 * k);
   auto el = [&](u32 k) { return reads == BASE_READ_FIRST ? m[k] : s32(g::rds16(base + 2 * k)); };
-  for (u32 i = 0; i < 3; ++i)
+  for (u32 i = 0; i < 3; ++i) {
+    s32 row[3];
     for (u32 j = 0; j < 3; ++j) {
       const u32 sum = (mul(r[3 * i], el(j)) + mul(r[3 * i + 1], el(3 + j))) + mul(r[3 * i + 2], el(6 + j));
-      g::wr16(out + 6 * i + 2 * j, u16(u32(q14(sum))));
+      row[j] = q14(sum);
+      if (reads != BASE_READ_PER_ROW) g::wr16(out + 6 * i + 2 * j, u16(u32(row[j])));
       if (element_loop != 0) g::loop(element_loop);
     }
+    if (reads == BASE_READ_PER_ROW)
+      for (u32 j = 0; j < 3; ++j) g::wr16(out + 6 * i + 2 * j, u16(u32(row[j])));
+  }
 }
 
 void compose_rotation(u32 angles, u32 base, u32 out, base_reads reads, int element_loop) {

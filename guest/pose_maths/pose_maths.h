@@ -150,14 +150,23 @@ void place_offset_term_by_term(u32 offset, u32 base, u32 base_pos, u32 scale, u3
 //   (-(sz cx) >> 14, (cz cx) >> 14, sx),
 //   ((sz q + cz sy) >> 14, (sz sy - cz q) >> 14, (cy cx) >> 14),
 // every product and sum a 32-bit integer operation, ">> 14" arithmetic.
-void local_rotation(u32 angles, s32 r[9]);
+// The sine table is read for sx, cx, sy, cy, sz, cz in that order.
+//
+// How the code forms the two sums of products in rows 0 and 2 (cz p + sz cy
+// and sz q + cz sy): plain 32-bit arithmetic, or the first product moved
+// into LO and the second added by a MADD (gx::mad_lo), which leaves HI:LO
+// as the second of them ends it.
+enum rotation_form { ROTATION_PLAIN, ROTATION_MADD };
+void local_rotation(u32 angles, s32 r[9], rotation_form form = ROTATION_PLAIN);
 // The same of angles already at hand (their low 16 bits).
-void rotation_of(u32 x, u32 y, u32 z, s32 r[9]);
+void rotation_of(u32 x, u32 y, u32 z, s32 r[9], rotation_form form = ROTATION_PLAIN);
 
 // When a routine reads the base matrix of a rotation product: all nine
-// halfwords before its first store, or each as the element that uses it is
-// formed (a part that is its own base then reads rows it already wrote).
-enum base_reads { BASE_READ_FIRST, BASE_READ_PER_ELEMENT };
+// halfwords before its first store; each as the element that uses it is
+// formed, the element stored at once (a part that is its own base then
+// reads rows it already wrote); or each row's three elements formed before
+// the row is stored (the base read for each element).
+enum base_reads { BASE_READ_FIRST, BASE_READ_PER_ELEMENT, BASE_READ_PER_ROW };
 
 // out := r x base in Q14: element (i, j) = (r(i,0) base(0,j) + r(i,1) base(1,j)
 // + r(i,2) base(2,j)) >> 14 in 32-bit integers, its low 16 bits stored, in

@@ -54,19 +54,6 @@ void orient(const pose_layout& L, u32 part, u32 base_mat) {
 
 }  // namespace
 
-u32 mad_lo(u32 first, s32 a, s32 b) {
-  gx::mtlo(first);
-  const u64 acc = (u64(g::hi()) << 32 | g::lo()) + u64(s64(a) * s64(b));
-  gx::mthi(u32(acc >> 32));
-  gx::mtlo(u32(acc));
-  return u32(acc);
-}
-
-u32 mad_lo(u32 first, s32 a, s32 b, s32 c, s32 d) {
-  mad_lo(first, a, b);
-  return mad_lo(g::lo(), c, d);
-}
-
 gx::frame enter(const pose_layout& L) {
   const gx::frame fr(L.frame_size, int(L.ra_slot));
   for (int k = 0; k < L.nsaves; ++k) {

@@ -80,11 +80,9 @@ using sine_table::sine;
 inline u32 mul(s32 a, s32 b) { return u32(a) * u32(b); }
 // x >> 14, arithmetic.
 inline s32 q14(u32 x) { return s32(x) >> 14; }
-// MTLO of `first`, then MAD of a * b into HI:LO (HI keeps what it held);
-// returns LO, the wrapping sum.
-u32 mad_lo(u32 first, s32 a, s32 b);
-// The same with a second MAD.
-u32 mad_lo(u32 first, s32 a, s32 b, s32 c, s32 d);
+// MTLO of `first`, then MADD of a * b into HI:LO (HI keeps what it held);
+// LO, the wrapping sum. With c and d a second MADD.
+using gx::mad_lo;
 
 using gx::span;  // instructions from one guest address up to another
 

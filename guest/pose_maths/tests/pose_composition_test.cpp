@@ -96,6 +96,36 @@ TEST_F(PoseCompositionTest, LocalRotationEntriesFromTheSineTable) {
   }
 }
 
+TEST_F(PoseCompositionTest, MaddFormGivesTheSameEntriesAndLeavesHiLo) {
+  // sx = 0x2000 and cz = 0x4000: p = sy / 2 and q = cy / 2, so that the two
+  // sums differ; the first borrows from HI.
+  const s32 sx = 8192, cx = 100, sy = 16384, cy = 32767, sz = -32768, cz = 16384;
+  sines(s16(sx), s16(cx), s16(sy), s16(cy), s16(sz), s16(cz));
+  poke16(kAngles, 0x1000);
+  poke16(kAngles + 2, 0x2000);
+  poke16(kAngles + 4, 0x3000);
+  const s32 p = (sx * sy) >> 14, q = (sx * cy) >> 14;
+  // MTLO of the first product, then the second added to HI:LO as 64 bits.
+  u64 acc = (u64(0x12345678u) << 32 | u32(cz * p)) + u64(s64(sz) * s64(cy));
+  const s32 r1 = s32(u32(acc)) >> 14;
+  acc = ((acc & 0xFFFFFFFF00000000ull) | u32(sz * q)) + u64(s64(cz) * s64(sy));
+  const s32 r6 = s32(u32(acc)) >> 14;
+  for (auto form : {pose_maths::ROTATION_PLAIN, pose_maths::ROTATION_MADD}) {
+    SCOPED_TRACE(int(form));
+    gx::mthi(0x12345678u);
+    gx::mtlo(0x0BADF00Du);
+    s32 got[9];
+    pose_maths::local_rotation(kAngles, got, form);
+    EXPECT_EQ(got[1], r1);
+    EXPECT_EQ(got[6], r6);
+    EXPECT_EQ(got[0], s32(u32(cz * cy) - u32(sz * p)) >> 14);
+    const bool madd = form == pose_maths::ROTATION_MADD;
+    EXPECT_EQ(g::hi(), madd ? u32(acc >> 32) : 0x12345678u);
+    EXPECT_EQ(g::lo(), madd ? u32(acc) : 0x0BADF00Du);
+  }
+  EXPECT_EQ(u32(acc >> 32), 0x12345677u);  // the borrow reached HI
+}
+
 TEST_F(PoseCompositionTest, RotateIntoReadsTheBaseWholeOrPerElement) {
   const s32 r[9] = {1408, 1287, -367, -611, 732, 1000, 1173, 826, 488};
   const std::array<s16, 9> product = {1330, 1022, -92, -578, 702, 954, 1143, 592, 564};
@@ -110,6 +140,10 @@ TEST_F(PoseCompositionTest, RotateIntoReadsTheBaseWholeOrPerElement) {
       {true, pose_maths::BASE_READ_FIRST, product},
       // Rows 1 and 2 read the rows already written.
       {true, pose_maths::BASE_READ_PER_ELEMENT, {1330, 1022, -92, -31, 589, 969, 111, 82, 459}},
+      {false, pose_maths::BASE_READ_PER_ROW, product},
+      // A row's own elements read only their own column, which the row's
+      // earlier stores leave alone: the same as per element.
+      {true, pose_maths::BASE_READ_PER_ROW, {1330, 1022, -92, -31, 589, 969, 111, 82, 459}},
   };
   for (const row& c : rows) {
     SetUp();
