@@ -171,3 +171,67 @@ TEST_F(SceneryTest, TurnedCopyAroundTheGivenPoint) {
 }
 
 }  // namespace
+
+// The copy with constants of its own (the main routine's a decoy in each):
+// scale 1.5, turn 4096 x 2.5 / 1.25 = 8192, less a half turn: -0x6000; the
+// model at (-100 x 1.5, 5 x 1.5, 50 x 1.5) = (-150, 7, 75) from the point,
+// d = 150^2 + 75^2 = 28125 from a viewer at the point: a reach of 28125 is
+// not enough, 28126 is.
+TEST_F(SceneryTest, TurnedCopyWithItsOwnScaleTurnAndReach) {
+  constexpr s32 px = 0x165680, py = -0x14600, pz = 0xC0000;
+  for (float reach : {28125.0f, 28126.0f}) {
+    SetUp();
+    pokef(0x802C1188u, 2.0f);      // the main routine's scale
+    pokef(0x802C118Cu, 1e9f);      // and reach
+    pokef(0x802C1190u, 3.0f);      // and turn
+    pokef(0x802C1194u, 0.75f);
+    pokef(0x802C1198u, 1.5f);
+    pokef(0x802C119Cu, reach);
+    pokef(0x802C11A0u, 2.5f);
+    pokef(0x802C11A4u, 1.25f);
+    piece(22, -1, 0);
+    placed(0, 0x300, 100.0f, 5.0f, -50.0f, 4096.0f);
+    placed(1, -1, 0, 0, 0, 0);
+    view(px, 0, pz, 0);
+    g::r(g::A0, u32(px));
+    g::r(g::A1, u32(py));
+    g::r(g::A2, u32(pz));
+    ASSERT_TRUE(run(0x80092710u));
+    const u32 frame = kStackTop - 112;
+    std::vector<drawn> want;
+    if (reach > 28125.0f) {
+      want.push_back({kSelectedRotation, 0, 0xFFFFA000u, 0, frame + 40});
+      want.push_back({kPacketDraw, 0x300, frame + 24, frame + 40});
+    }
+    EXPECT_EQ(log, want) << reach;
+    if (reach > 28125.0f) {
+      EXPECT_EQ(peek32(frame + 24), u32(px - 150));
+      EXPECT_EQ(peek32(frame + 28), u32(py + 7));
+      EXPECT_EQ(peek32(frame + 32), u32(pz + 75));
+    }
+    TearDown();
+  }
+  SetUp();
+}
+
+// The near and far limits as bounds: a piece 896 units away is near below a
+// limit of 896^2 + 1 and not on it (802816), then far below a far limit of
+// 802817 and not drawn on one of 802816.
+TEST_F(SceneryTest, NearAndFarLimitsAreStrictBounds) {
+  struct Case {
+    float near_limit, far_limit;
+    std::vector<u32> drawn;
+  } cases[] = {{802817.0f, 1e9f, {0x50C}}, {802816.0f, 1e9f, {0x538}}, {0.0f, 802817.0f, {0x538}},
+               {0.0f, 802816.0f, {}}};
+  for (const auto& c : cases) {
+    SetUp();
+    pokef(0x802C1180u, c.near_limit);
+    pokef(0x802C1184u, c.far_limit);
+    piece(0, 7, 0);
+    piece(1, -1, 0);
+    draw_scenery();
+    EXPECT_EQ(models(kPacketDraw), c.drawn) << c.near_limit << " " << c.far_limit;
+    TearDown();
+  }
+  SetUp();
+}
