@@ -108,6 +108,25 @@ TEST_F(StripTest, BackwardFacingPassesWalkDownAndPlaceTheFarModelAtTheWorkingX) 
   EXPECT_EQ(of(kPrefixed).size(), 1u);
 }
 
+// The facing window's edges: headings 0xC001 to 0x3FFF face forward (the far
+// model at x 0, z below the viewer), 0x4000 to 0xC000 backward (the far
+// model at the working x, z beyond the viewer).
+TEST_F(StripTest, FacingWindowOnBothEdges) {
+  struct Case {
+    u16 heading;
+    bool forward;
+  } cases[] = {{0xC000, false}, {0xC001, true}, {0x3FFF, true}, {0x4000, false}};
+  for (const auto& c : cases) {
+    SetUp();
+    strip(405000, 0, c.heading);
+    const drawn far = of(kPrefixed).at(0);
+    EXPECT_EQ(far.a3, c.forward ? u32(-0x460000) : 0x460000u) << std::hex << c.heading;
+    EXPECT_EQ(far.a1 == 0, c.forward) << std::hex << c.heading;
+    TearDown();
+  }
+  SetUp();
+}
+
 TEST_F(StripTest, NegativeViewZSkipsTheFirstNormalisation) {
   strip(0, -2 * 131072, 0x8000);  // g = 2 + 4 in section 1 (2 segments)
   const std::vector<drawn> p = pairs();
