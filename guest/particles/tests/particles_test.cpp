@@ -5,6 +5,7 @@
 
 #include "guest/particles/particles.h"
 #include "guest/scenes/tests/scene_test.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace particles;
 
@@ -286,3 +287,74 @@ TEST_F(ParticlesTest, EffectHeightSetter) {
 }
 
 }  // namespace
+
+// A turned figure (heading H = 0x1234, second angle B = 0x0200, the whole
+// sine table) off the origin: the positions by the table of the figure, with
+// s, c the sine and cosine of H, Q(v) = v / 16384, N24(v) = 24 v / 64,
+// N61(v) = 61 v / 64, each truncated toward zero, and the reaches from B:
+// u = 26 cB / 64, v = 26 sB / 64, p = 9 sB / 64, q = -9 cB / 64,
+// Rt = u - ((p - u) v) / (q - v) (at most 8192), Lf = ((u + p) v) / (v + q) - u
+// (at least -8192).
+TEST_F(ParticlesTest, TurnedFigureTakesEveryTermOfItsPositions) {
+  fixture::fill_sine_table(0x802D3090u);  // the sine table
+  poke32(kEffectHeightWord, 0);
+  poke32(kEffectCounter, 5);
+  const s32 X = 100000, Z = -200000;
+  const u16 H = 0x1234;
+  const s16 B = 0x0200;
+  emit(X, 0, Z, H, B, 0);
+  const s32 s = fixture::sine(H), c = fixture::cosine(H), sb = fixture::sine(B), cb = fixture::cosine(B);
+  const s32 u = (26 * cb) / 64, v = (26 * sb) / 64, p = (9 * sb) / 64, q = (-9 * cb) / 64;
+  s32 rt = u - ((p - u) * v) / (q - v);
+  if (rt > 8192) rt = 8192;
+  s32 lf = ((u + p) * v) / (v + q) - u;
+  if (lf < -8192) lf = -8192;
+  const auto Q = [](s32 x) { return x / 16384; };
+  const auto N24 = [](s32 x) { return (24 * x) / 64; };
+  const auto N61 = [](s32 x) { return (61 * x) / 64; };
+  const s32 want[8][2] = {
+      {X + Q(c * rt) - N24(s), Z - Q(s * rt) - N24(c)}, {X + Q(c * lf) - N24(s), Z - Q(s * lf) - N24(c)},
+      {X + Q(c * rt) - N24(s), Z - Q(s * rt) - N24(c)}, {X + Q(c * lf) - N24(s), Z - Q(s * lf) - N24(c)},
+      {X + Q(c * rt) + N61(s), Z - Q(s * rt) + N61(c)}, {X + Q(c * lf) + N61(s), Z - Q(s * lf) + N61(c)},
+      {X + N61(s), Z + N61(c)},                         {X + N61(s), Z + N61(c)},
+  };
+  for (u32 i = 0; i < 8; ++i) {
+    EXPECT_EQ(at(i).x, want[i][0]) << i;
+    EXPECT_EQ(at(i).z, want[i][1]) << i;
+  }
+  EXPECT_NE(rt, 8192);  // the reaches of this B lie inside their limits
+  EXPECT_NE(lf, -8192);
+}
+
+// The twelve-particle figure turned (H = 0x1234, the whole sine table) off
+// the origin, by its table: T(v) = 2v / 3, N(v) = n v / 64, Hf(v) = v / 2,
+// each truncated toward zero, s and c the sine and cosine of H.
+TEST_F(ParticlesTest, TwelveParticleFigureTurned) {
+  fixture::fill_sine_table(0x802D3090u);  // the sine table
+  poke32(kEffectHeightWord, 0);
+  const s32 X = -100000, Z = 300000;
+  const u16 H = 0x1234;
+  poke32(kPos, u32(X));
+  poke32(kPos + 8, u32(Z));
+  poke16(kAng, 0);
+  poke16(kAng + 2, H);
+  g::r(g::A0, kPos);
+  g::r(g::A1, kAng);
+  g::r(g::A3, 5);
+  ASSERT_TRUE(run(0x800963D8u));
+  const s32 s = fixture::sine(H), c = fixture::cosine(H);
+  const auto T = [](s32 v) { return (2 * v) / 3; };
+  const auto N = [](s32 n, s32 v) { return (n * v) / 64; };
+  const s32 want[12][2] = {
+      {X + T(c) - N(101, s), Z - T(s) - N(101, c)}, {X - T(c) - N(101, s), Z + T(s) - N(101, c)},
+      {X + T(c) - N(101, s), Z - T(s) - N(101, c)}, {X - T(c) - N(101, s), Z + T(s) - N(101, c)},
+      {X + c + s / 2, Z - s + c / 2},               {X - c + s / 2, Z + s + c / 2},
+      {X + c + s / 2, Z - s + c / 2},               {X - c + s / 2, Z + s + c / 2},
+      {X + c + N(171, s), Z - s + N(171, c)},       {X - c + N(171, s), Z + s + N(171, c)},
+      {X + N(174, s), Z + N(174, c)},               {X + N(174, s), Z + N(174, c)},
+  };
+  for (u32 i = 0; i < 12; ++i) {
+    EXPECT_EQ(at(i).x, want[i][0]) << i;
+    EXPECT_EQ(at(i).z, want[i][1]) << i;
+  }
+}
