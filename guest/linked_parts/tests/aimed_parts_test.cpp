@@ -354,4 +354,106 @@ TEST_F(AimedPartsTest, TwinHasItsOwnLiteralsFrameAndThirdDrawForm) {
   EXPECT_EQ(draws[0].addr, kModelPacket);
 }
 
+// Every literal of the aim different from the others and from 0 and 1 (a
+// set per twin), a part posed on a full frame so that no component of its
+// forward axis (row 2) is 0, and the aim step worked out from its described
+// order: the blend on both sides of its bound, the direction ahead, off axis
+// ahead and off axis behind, the weight on both sides of its bound.
+TEST_F(AimedPartsTest, FullAimThroughEachTwinsOwnLiterals) {
+  const aim_values kA = {3.0f / 65536.0f, 0.3125f, 0.4375f, 0.1875f, 0.9375f, 1.0625f, 1.125f, 1.0f / 18000.0f,
+                         15000.0f, 0.5625f, 1.1875f, 14000.0f, 0.8437f, 0.3125f, 0.6875f, 0.1875f};
+  const aim_values kB = {5.0f / 65536.0f, 0.2812f, 0.4062f, 0.2187f, 0.9062f, 1.0937f, 1.1562f, 1.0f / 17000.0f,
+                         13000.0f, 0.5312f, 1.2187f, 15500.0f, 0.6562f, 0.3437f, 0.7187f, 0.1562f};
+  struct tc {
+    const char* name;
+    float along, across;  // the target from the part: along the forward axis, square to it
+    float w0, t0;
+    int branch;  // 0 ahead, 1 turned and ahead, 2 turned and behind
+  };
+  const tc cases[] = {
+      {"ahead, the weight and the blend at their bounds", 3.0f, 0.1f, 0.5f, 0.875f, 0},
+      {"ahead inside the cone, between its bound and the turn factor", 1.0f, 0.7f, 0.125f, 0.25f, 0},
+      {"off axis ahead: turned, the weight rises below its bound", 0.5f, 1.5f, 0.125f, 0.25f, 1},
+      {"off axis behind: turned, the weight falls", -0.75f, 1.25f, 0.5f, 0.25f, 2},
+  };
+  for (bool twin : {false, true}) {
+    const aim_values& v = twin ? kB : kA;
+    const float* k = &v.pos;
+    for (const tc& c : cases) {
+      SCOPED_TRACE(testing::Message() << (twin ? "twin: " : "first: ") << c.name);
+      SetUp();
+      literals(kAimLiterals, kA);
+      literals(kAimLiterals3, kB);
+      put_matrix(parent() + PART_MATRIX, kParentM);
+      put3(parent() + PART_POS, kPos);
+      track_move = {4000, -1500, 2500};
+      track_angles = {0x1234, s16(-0x2345), 0x0F00};
+      // The pose, worked out beforehand to place the target.
+      const mat3 m = times(rotation(track_angles[0], track_angles[1], track_angles[2]), kParentM);
+      const vec3 pos = {world_coordinate(kParentM, kPos, track_move, 0, k[0]),
+                        world_coordinate(kParentM, kPos, track_move, 1, k[0]),
+                        world_coordinate(kParentM, kPos, track_move, 2, k[0])};
+      const float f[3] = {float(m[6]), float(m[7]), float(m[8])};
+      // A direction square to the forward axis: (f1, -f0, 0).
+      const vec3 target = {pos[0] + s32(c.along * f[0] + c.across * f[1]), pos[1] + s32(c.along * f[1] - c.across * f[0]),
+                           pos[2] + s32(c.along * f[2])};
+      const vec3 from = {pos[0] - 3001, pos[1] + 2003, pos[2] - 1009};
+      aim_state(0, c.w0, c.t0, from, target, {1.0f, 2.0f, 3.0f});
+      player(0, {target[0], target[1] + 5120, target[2]}, 0x01008000u, 1);
+      go(twin ? kAimedPart3 : kAimedPart);
+      expect_pose(kPos, kParentM, k[0]);
+
+      // The blend toward the target.
+      float t = c.t0 + k[3];
+      if (k[4] < t) t = k[4];
+      EXPECT_EQ(blend(), t);
+      const float u = k[5] - t;
+      vec3 point{};
+      for (int i = 0; i < 3; ++i) {
+        const float a = u * float(from[size_t(i)]);
+        point[size_t(i)] = trunc_w(a + t * float(target[size_t(i)]));
+      }
+      EXPECT_EQ(get3(part() + PART_AIM_POINT), point);
+      // The direction.
+      float d[3];
+      for (int i = 0; i < 3; ++i) d[i] = float(s32(u32(point[size_t(i)]) - u32(pos[size_t(i)])));
+      const float l2 = (d[0] * d[0] + d[1] * d[1]) + d[2] * d[2];
+      const float len = std::sqrt(l2);
+      const float r = k[6] / len;
+      const float dot = (f[0] * d[0] + f[1] * d[1]) + f[2] * d[2];
+      const float cg = (dot * r) * k[7];
+      const float rd = r * k[8];
+      const float e[3] = {d[0] * rd, d[1] * rd, d[2] * rd};
+      std::array<float, 3> want_dir{};
+      bool ahead;
+      EXPECT_EQ(k[9] < cg ? 0 : cg < 0.0f ? 2 : 1, c.branch) << cg;
+      if (k[9] < cg) {
+        want_dir = {e[0], e[1], e[2]};
+        ahead = true;
+      } else {
+        const float cx[3] = {f[1] * e[2] - e[1] * f[2], f[2] * e[0] - e[2] * f[0], f[0] * e[1] - e[0] * f[1]};
+        const float pv[3] = {cx[1] * f[2] - f[1] * cx[2], cx[2] * f[0] - f[2] * cx[0], cx[0] * f[1] - f[0] * cx[1]};
+        const float mm = std::sqrt((pv[0] * pv[0] + pv[1] * pv[1]) + pv[2] * pv[2]) * k[10];
+        const float s = k[11] / mm;
+        for (int i = 0; i < 3; ++i) want_dir[size_t(i)] = ((pv[i] * s) + f[i]) * k[12];
+        ahead = !(cg < 0.0f);
+      }
+      EXPECT_EQ(dir(), want_dir);
+      // The weight.
+      float w = c.w0;
+      if (ahead) {
+        w = w + k[13];
+        if (k[14] < w) w = k[14];
+      } else {
+        w = w - k[15];
+        if (w < 0.0f) w = 0.0f;
+      }
+      EXPECT_EQ(weight(), w);
+      ASSERT_EQ(count(kTurnToward), 1);
+      EXPECT_EQ(calls_of(kTurnToward)[0].a[2], B(w));
+      TearDown();
+    }
+  }
+}
+
 }  // namespace

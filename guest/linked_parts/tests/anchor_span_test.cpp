@@ -229,4 +229,17 @@ TEST_F(AnchorSpanTest, CloseAnchorsDrawTheYRotationAlone) {
   EXPECT_EQ(yrot(-32768), (mat3{-16384, 0, 0, 0, 16384, 0, 0, 0, -16384}));
 }
 
+// The stretch through a unit and a diagonal that are neither 1 nor powers
+// of two, so that both show in every entry of the drawn matrix.
+TEST_F(AnchorSpanTest, StretchThroughItsOwnUnitAndDiagonal) {
+  pokef(kSpanAnchors.unit, 0.8125f);
+  pokef(kSpanAnchors.diagonal, 15011.0f);
+  go(kAnchorSpan);
+  const span_result want =
+      span_model(ground(24, 777), ground(21, 777), ground(25, 777), yrot(0x2345), kL, kK, 0.8125f, 15011.0f);
+  ASSERT_TRUE(want.stretched);
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].m, want.n);
+}
+
 }  // namespace

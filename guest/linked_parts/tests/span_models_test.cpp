@@ -210,4 +210,36 @@ TEST_F(SpanModelsTest, RestFormUsesItsOwnLiterals) {
   EXPECT_EQ(draws[1].m, want.n);
 }
 
+// Both forms with every literal of their own (none 1 or a power of two and
+// different from the other form's), on an oblique span, each form's part
+// placed through its own scale.
+TEST_F(SpanModelsTest, EachFormThroughAllFourOfItsOwnLiterals) {
+  struct form {
+    u32 routine;
+    float scale, l, k, u, e;
+  };
+  const form forms[] = {{kSpanPart, 3.0f / 65536.0f, 128.0f, 3000.0f, 0.8125f, 15011.0f},
+                        {kRestSpanPart, 5.0f / 65536.0f, 50.0f, 7000.0f, 1.1875f, 14009.0f}};
+  for (const form& f : forms) {
+    SetUp();
+    pokef(kScaleGSpan, forms[0].scale);
+    pokef(kScaleRestSpan, forms[1].scale);
+    literals(kSpanG, forms[0].l, forms[0].k, forms[0].u, forms[0].e);
+    literals(kSpanRest, forms[1].l, forms[1].k, forms[1].u, forms[1].e);
+    put3(kPointSlot1, {1200, -700, 350});
+    put3(kPointSlot3, {-900, 400, -100});
+    put3(parent() + PART_POS, {50, -2000, -1250});  // G near A and B: no squared span wraps
+    go(f.routine);
+    expect_pose({50, -2000, -1250}, kParentM, f.scale);
+    const vec3 pos = get3(part() + PART_POS);
+    const span_result want =
+        span_model({1200, -700, 350}, {-900, 400, -100}, {pos[0], 800, pos[2]}, kOwnerM, f.l, f.k, f.u, f.e);
+    ASSERT_TRUE(want.stretched);
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[1].pos, want.centre) << std::hex << f.routine;
+    EXPECT_EQ(draws[1].m, want.n) << std::hex << f.routine;
+    TearDown();
+  }
+}
+
 }  // namespace

@@ -14,11 +14,12 @@ constexpr u32 kSrc = 0x80420000u, kDir = 0x80420040u, kDst = 0x80420080u;
 constexpr float kLimit = 0.75f, kBase = 1.0f, kRow2 = 16384.0f, kRow1 = 16384.0f;
 
 // Host model: v0 and the destination (starting from `dst`).
-int turn_model(const mat3& s, const std::array<float, 3>& a, float w, mat3& d, float row2 = kRow2) {
+int turn_model(const mat3& s, const std::array<float, 3>& a, float w, mat3& d, float row2 = kRow2,
+               float base = kBase, float row1 = kRow1, float limit = kLimit) {
   float t = w;
   if (t < 0.0f) t = 0.0f;
-  else if (kLimit < t) t = kLimit;
-  volatile float u = kBase - t;
+  else if (limit < t) t = limit;
+  volatile float u = base - t;
   float v[3];
   for (int k = 0; k < 3; ++k) {
     volatile float p = u * float(s[6 + k]);
@@ -46,7 +47,7 @@ int turn_model(const mat3& s, const std::array<float, 3>& a, float w, mat3& d, f
   m = m + m2;
   const float ml = m < 0.0f ? 0.0f : std::sqrt(float(m));
   if (ml <= 0.0f) return 0;
-  volatile float sc2 = kRow1 / ml;
+  volatile float sc2 = row1 / ml;
   for (int k = 0; k < 3; ++k) d[3 + k] = s16(trunc_w(c[k] * sc2));
   const s32 d3 = d[3], d4 = d[4], d5 = d[5];
   d[0] = s16((d4 * d8 - d7 * d5) >> 14);
@@ -150,6 +151,24 @@ TEST_F(TurnTowardTest, InPlaceGivesTheSameMatrix) {
   const mat3 separate = get_matrix(kDst);
   EXPECT_EQ(turn(kOwnerM, a, 0.6f, kSrc), 1u);
   EXPECT_EQ(get_matrix(kSrc), separate);
+}
+
+// The four constants different from each other and from 1 (the rows' two
+// lengths no powers of two): each shows in the rows it builds, the weight on
+// both sides of the limit.
+TEST_F(TurnTowardTest, RowsThroughFourConstantsOfTheirOwn) {
+  for (float w : {0.5f, 0.8125f}) {
+    SetUp();
+    pokef(kTurnLimit, 0.6875f);
+    pokef(kTurnBase, 1.0625f);
+    pokef(kTurnRow2, 15011.0f);
+    pokef(kTurnRow1, 13009.0f);
+    mat3 want = kCanary;
+    ASSERT_EQ(turn_model(kParentM, {1000.0f, -2000.0f, 16000.0f}, w, want, 15011.0f, 1.0625f, 13009.0f, 0.6875f), 1);
+    EXPECT_EQ(turn(kParentM, {1000.0f, -2000.0f, 16000.0f}, w), 1u);
+    EXPECT_EQ(get_matrix(kDst), want) << w;
+    TearDown();
+  }
 }
 
 }  // namespace
