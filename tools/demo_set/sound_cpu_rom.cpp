@@ -163,8 +163,11 @@ void put_sound_data(std::vector<u8>& rom) {
   const u16 loop = u16(kMusic + music.size());
   for (u8 note : {48, 52, 55, 60}) music.insert(music.end(), {NOTE, CH0, note});
   music.insert(music.end(), {NOTE, CH0, KEY_OFF, 0x81, JUMP, u8(loop), u8(loop >> 8), 0});
-  // The effect: voice 1, two quick rising notes, off, end.
-  std::vector<u8> effect = head(1, 8, 30);
+  // The effect: voice 1, two rising notes, off, end: three steps of 856
+  // clock units (the clock runs 7,680 a second), a third of a second in
+  // all, so that shots fired every eight frames find the effects of the
+  // last two still sounding.
+  std::vector<u8> effect = head(1, 8, 107);
   effect.insert(effect.end(), {NOTE, CH0, 60, NOTE, CH0, 67, NOTE, CH0, KEY_OFF, END});
   std::memcpy(&rom[kMusic], music.data(), music.size());
   std::memcpy(&rom[kEffect], effect.data(), effect.size());
