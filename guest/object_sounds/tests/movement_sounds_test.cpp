@@ -98,3 +98,23 @@ TEST_F(MovementSoundsTest, PlayerDependentCode) {
     TearDown();
   }
 }
+
+// Each routine with its own threshold (1 + i for the i-th, the others
+// decoys) and a movement on all three axes, (3, 4, 12): d = 13, kept as
+// 13 - T with bit 31.
+TEST_F(MovementSoundsTest, EachRoutineKeepsTheDistanceAgainstItsOwnThreshold) {
+  const u32 routines[] = {0x800B4350u, 0x800B44C8u, 0x800B4640u, 0x800B47BCu, 0x800B49E8u, 0x800B4B64u, 0x800B4E30u};
+  for (u32 i = 0; i < 7; ++i) {
+    SetUp();
+    for (u32 j = 0; j < 7; ++j) pokef(0x802C14F4u + 4 * j, float(1 + j));
+    stub(kRequestMod);
+    position(kRec + kObjStored, 100, 200, 300);
+    position(kPos, 103, 204, 312);
+    g::r(g::A0, kRec);
+    g::r(g::A1, kPos);
+    ASSERT_TRUE(run(routines[i]));
+    EXPECT_EQ(peek32(kRec + kObjValue), 0x80000000u | (13 - (1 + i))) << std::hex << routines[i];
+    TearDown();
+  }
+  SetUp();
+}

@@ -82,3 +82,31 @@ TEST_F(SoundSetTest, ParameterFromMovementAndApproach) {
   EXPECT_EQ(g::r(g::A2), kRec);
   EXPECT_TRUE(calls().empty());
 }
+
+// Every constant its own value (none 1), the movement and the direction to
+// the player on all three axes: movement m = d x C0 = (22.5, -30, 90), its
+// length 97.5, k = trunc(97.5 x C1) = 146; the direction q = (400, 300,
+// -1200) x C2 = (250, 187.5, -750), its length 812.5; the approach v = m.q /
+// 812.5 = -67500 / 812.5; f = ((C4 / (C3 - v)) - C5) x C6 + C5; the value
+// trunc((146 + 0x4000) x f), below C7. Single precision in that order.
+TEST_F(SoundSetTest, ParameterTakesEveryAxisAndConstant) {
+  const u32 player = player_record::kRecords + player_record::kRecordSize;
+  poke32(player_record::kLocalIndex, 1);
+  const float c[8] = {0.75f, 1.5f, 0.625f, 2.5f, 3.25f, 0.375f, 1.25f, 1e9f};
+  consts(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+  position(kRec + kObjStored, 1000, -2000, 3000);
+  position(kPos, 1030, -2040, 3120);
+  position(player, 1400, -1700, 1800);
+  volatile float dot = 22.5f * 250.0f;
+  dot = dot + -30.0f * 187.5f;
+  dot = dot + 90.0f * -750.0f;
+  volatile float v = dot / 812.5f;
+  volatile float r = c[3] - v;
+  volatile float f = c[4] / r;
+  f = f - c[5];
+  f = f * c[6];
+  f = f + c[5];
+  volatile float gv = float(146 + 0x4000) * f;
+  EXPECT_EQ(params(), u32(s32(gv)));
+  EXPECT_NE(u32(s32(gv)), 0u);
+}
