@@ -17,6 +17,11 @@ constexpr u32 kSideBit = 0x80000000u;     // flags word: the record of player 2
 // Fields of a record (offsets from its start).
 constexpr u32 PR_POS = 0;               // three s32: the view position x, y, z
 constexpr u32 PR_ANGLES = 12;           // three s16: the view angles about x, y, z
+constexpr u32 PR_TARGET_POS = 40;       // three s32: the target position (the eye position the shots aim from)
+constexpr u32 PR_TARGET_ANGLES = 52;    // three s16: the target angles
+constexpr u32 PR_OFFSET_POINT = 60;     // three s32: the offset point (the position block; in use while PR_STATE bit 0 is set)
+constexpr u32 PR_OFFSET_ANGLES = 72;    // three s16: the copy of the target angles beside it
+constexpr u32 PR_OFFSET_STEP = 80;      // three s32: the offset point's step (the drift vector of what is aimed at the player)
 constexpr u32 PR_STATE = 92;            // word: state bits; bit 0 the record runs on its opened track
 constexpr u32 PR_TRACK_POS = 104;       // s16: frame reached on the track
 constexpr u32 PR_TRACK_LEN = 106;       // s16: the track's frame count

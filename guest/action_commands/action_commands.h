@@ -5,6 +5,7 @@
 #pragma once
 #include "core/guest.h"
 #include "guest/gx.h"
+#include "guest/object_pool/record_layout.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
 
@@ -19,24 +20,15 @@ using prog::kFirstBlock;
 constexpr u32 kRecordSize = 696u;
 inline u32 block_of(s32 k) { return kFirstBlock + kRecordSize * u32(k); }
 
-// Fields of an object script block.
-constexpr u32 kFlags = 0x00;       // word
-constexpr u32 kScript = 0x0C;      // word: address of the current command
-constexpr u32 kNextCommand = 0x10; // word
-constexpr u32 kSlots = 0x3E;       // halfword of slot k at + 4k
-constexpr u32 kLinked = 0x84;      // s16: linked pool index
-constexpr u32 kChannels = 0x98;    // word: top byte, then channels c0, c1, c2
-constexpr u32 kOptions = 0x102;    // halfword
-constexpr u32 kRepeats = 0x104;    // s16
-constexpr u32 kFrame = 0x106;      // s16
-constexpr u32 kFrameCount = 0x108; // s16
-constexpr u32 kAction = 0x10A;     // halfword: code in bits 0-9
+// Fields of an object script block: the state block of the object record
+// (guest/object_pool/record_layout.h), at block + in_block(FIELD).
+using namespace object_record;
 
 // Player record fields.
-constexpr u32 kPlayerPoint = 0x00;   // three words; point B at +0x28 when bit 0 of +0x5C is set
-constexpr u32 kPlayerPointB = 0x28;
-constexpr u32 kPlayerMode = 0x5C;    // word
-constexpr u32 kPlayerId = 0x368;     // s16
+using player_record::PR_POS;          // three words: point A
+using player_record::PR_TARGET_POS;   // three words: point B, used while bit 0 of PR_STATE is set
+using player_record::PR_STATE;
+using player_record::PR_POOL_INDEX;
 using player_record::kFlags0;
 using player_record::kFlags1;
 using player_record::PR_FLAGS;
@@ -93,8 +85,8 @@ inline u32 side_set(u32 w) {
 }
 // Moves the script of `blk` past `size` bytes; v0 = the new pointer.
 inline void advance_script(u32 blk, u32 size) {
-  const u32 p = g::rd32(blk + kScript) + size;
-  g::wr32(blk + kScript, p);
+  const u32 p = g::rd32(blk + in_block(OBJ_SCRIPT_PC)) + size;
+  g::wr32(blk + in_block(OBJ_SCRIPT_PC), p);
   g::r(g::V0, p);
   g::charge(4);
 }
@@ -103,7 +95,7 @@ inline void advance_script(u32 blk, u32 size) {
 // word has bit 4 set and bits 5 and 23 clear.
 inline bool link_send_ok(u32 blk) {
   g::charge(5);
-  return (g::rd32(blk + kFlags) & 0x00800030u) != 0x10u;
+  return (g::rd32(blk + in_block(OBJ_STATE_FLAGS)) & 0x00800030u) != 0x10u;
 }
 // Word +0x370 of this cabinet's player record and of the other cabinet's.
 inline u32 local_flags() {

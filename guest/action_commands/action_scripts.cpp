@@ -9,21 +9,21 @@ namespace action_commands {
 bool action_pass_done(u32 blk, u32 at) {
   g::pc(at);
   g::charge(6);
-  if (s32(g::rds16(blk + kFrame)) < s32(g::rds16(blk + kFrameCount)) - 1) {
+  if (s32(g::rds16(blk + in_block(OBJ_TRACK_FRAME))) < s32(g::rds16(blk + in_block(OBJ_FRAME_COUNT))) - 1) {
     g::r(g::V0, 0);
     return false;
   }
-  s32 n = g::rds16(blk + kRepeats);
+  s32 n = g::rds16(blk + in_block(OBJ_ACTION_REPEATS));
   g::charge(3);
   if (n > 0) {
-    g::wr16(blk + kRepeats, u16(n - 1));
-    n = g::rds16(blk + kRepeats);
+    g::wr16(blk + in_block(OBJ_ACTION_REPEATS), u16(n - 1));
+    n = g::rds16(blk + in_block(OBJ_ACTION_REPEATS));
     g::charge(3);
   }
   g::charge(2);
   if (n != 0) {
     // Another pass: the object's handler plays the action again.
-    g::wr32(blk + kFlags, g::rd32(blk + kFlags) | 0x2u);
+    g::wr32(blk + in_block(OBJ_STATE_FLAGS), g::rd32(blk + in_block(OBJ_STATE_FLAGS)) | 0x2u);
     g::r(g::V0, 0);
     g::charge(4);
     return false;
@@ -39,8 +39,8 @@ namespace {
 
 // Moves the script past a command of `size` bytes; v0 = the new pointer.
 void advance(u32 blk, u32 size) {
-  const u32 p = g::rd32(blk + kScript) + size;
-  g::wr32(blk + kScript, p);
+  const u32 p = g::rd32(blk + in_block(OBJ_SCRIPT_PC)) + size;
+  g::wr32(blk + in_block(OBJ_SCRIPT_PC), p);
   g::r(g::V0, p);
   g::charge(4);
 }
@@ -59,9 +59,9 @@ GUEST_ROUTINE(800C62A4, 800C634C) {
   gx::frame fr(24, 16);
   g::pc(0x800C62B0u);
   g::charge(5);
-  if (g::rds16(blk + kRepeats) == 0) {
-    const u32 cmd = g::rd32(blk + kScript);
-    g::wr32(blk + kNextCommand, cmd + 8);
+  if (g::rds16(blk + in_block(OBJ_ACTION_REPEATS)) == 0) {
+    const u32 cmd = g::rd32(blk + in_block(OBJ_SCRIPT_PC));
+    g::wr32(blk + in_block(OBJ_SCRIPT_CONT), cmd + 8);
     const u32 w = g::rd32(cmd);
     const u32 code = g::rd16(cmd + 6);
     g::charge(6);
@@ -82,19 +82,19 @@ GUEST_ROUTINE(800C6350, 800C6454) {
   gx::frame fr(24, 16);
   g::pc(0x800C635Cu);
   g::charge(5);
-  if (g::rds16(blk + kRepeats) == 0) {
-    const u32 cmd = g::rd32(blk + kScript);
-    g::wr32(blk + kNextCommand, cmd + 4);
+  if (g::rds16(blk + in_block(OBJ_ACTION_REPEATS)) == 0) {
+    const u32 cmd = g::rd32(blk + in_block(OBJ_SCRIPT_PC));
+    g::wr32(blk + in_block(OBJ_SCRIPT_CONT), cmd + 4);
     const u32 w = g::rd32(cmd);
     const s32 s = s32(w) >> 16;
     const u32 k = u32(s) & 7u;
     g::charge(8);
     u32 code;
     if (s & 8) {
-      code = g::rd16(block_of(g::rds16(blk + kLinked)) + kSlots + 4u * k);
+      code = g::rd16(block_of(g::rds16(blk + in_block(OBJ_BOUND_INDEX))) + (in_block(OBJ_SCRIPT_REGS) + 2) + 4u * k);
       g::charge(8);
     } else {
-      code = g::rd16(blk + kSlots + 4u * k);
+      code = g::rd16(blk + (in_block(OBJ_SCRIPT_REGS) + 2) + 4u * k);
       g::charge(4);
     }
     if (!start_action(blk, code, u32(s32(w) >> 24), w, 0x800C63E0u)) return;
@@ -112,17 +112,17 @@ GUEST_ROUTINE(800C6458, 800C64B8) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(24, 16);
   g::pc(0x800C6464u);
-  const u32 w = g::rd32(g::rd32(blk + kScript));
+  const u32 w = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
   g::charge(4);
   if (!start_action(blk, w >> 16, 1, w, 0x800C6478u)) return;
   g::pc(0x800C6480u);
-  const u32 f = g::rd32(blk + kFlags);
+  const u32 f = g::rd32(blk + in_block(OBJ_STATE_FLAGS));
   g::charge(3);
   if (s32(f) >= 0) {
-    g::wr32(blk + kFlags, f | 0x80u);
+    g::wr32(blk + in_block(OBJ_STATE_FLAGS), f | 0x80u);
     g::charge(2);
   }
-  g::wr16(blk + kRepeats, 0);
+  g::wr16(blk + in_block(OBJ_ACTION_REPEATS), 0);
   g::charge(1);
   advance(blk, 4);
   fr.pop();
@@ -138,27 +138,27 @@ GUEST_ROUTINE(800C6E1C, 800C6F2C) {
   gx::frame fr(24, 16);
   g::pc(0x800C6E28u);
   g::charge(5);
-  if (g::rds16(blk + kRepeats) == 0) {
-    const u32 cmd = g::rd32(blk + kScript);
-    g::wr32(blk + kNextCommand, cmd + 8);
+  if (g::rds16(blk + in_block(OBJ_ACTION_REPEATS)) == 0) {
+    const u32 cmd = g::rd32(blk + in_block(OBJ_SCRIPT_PC));
+    g::wr32(blk + in_block(OBJ_SCRIPT_CONT), cmd + 8);
     g::wr32(blk + 0x138, g::rd32(blk + 0xC0));
     g::wr32(blk + 0x13C, g::rd32(blk + 0xC4));
     g::wr32(blk + 0x140, g::rd32(blk + 0xC8));
     const u16 turn = g::rd16(blk + 0xEE);
-    g::wr32(blk + kFlags, g::rd32(blk + kFlags) | 0x200u);
+    g::wr32(blk + in_block(OBJ_STATE_FLAGS), g::rd32(blk + in_block(OBJ_STATE_FLAGS)) | 0x200u);
     g::wr16(blk + 0x132, turn);
     const u32 w = g::rd32(cmd);
     const u32 code = g::rd16(cmd + 6);
     g::charge(20);
     if (!start_action(blk, code, 1, w, 0x800C6E90u)) return;
     g::pc(0x800C6E98u);
-    const u32 f = (g::rd32(blk + kFlags) | 0x400u) & ~0x800u;
-    g::wr32(blk + kFlags, f);
+    const u32 f = (g::rd32(blk + in_block(OBJ_STATE_FLAGS)) | 0x400u) & ~0x800u;
+    g::wr32(blk + in_block(OBJ_STATE_FLAGS), f);
     g::r(g::V0, f);
     g::charge(6);
   } else if (action_pass_done(blk, 0x800C6EB0u)) {
     g::pc(0x800C6EF0u);
-    g::wr32(blk + kFlags, g::rd32(blk + kFlags) & ~0x600u);
+    g::wr32(blk + in_block(OBJ_STATE_FLAGS), g::rd32(blk + in_block(OBJ_STATE_FLAGS)) & ~0x600u);
     g::wr32(blk + 0xA8, g::rd32(blk + 0x138));
     g::wr32(blk + 0xAC, g::rd32(blk + 0x13C));
     g::wr32(blk + 0xB0, g::rd32(blk + 0x140));
@@ -177,9 +177,9 @@ GUEST_ROUTINE(800C6F30, 800C705C) {
   gx::frame fr(24, 16);
   g::pc(0x800C6F3Cu);
   g::charge(5);
-  if (g::rds16(blk + kRepeats) == 0) {
-    const u32 cmd = g::rd32(blk + kScript);
-    g::wr32(blk + kNextCommand, cmd + 12);
+  if (g::rds16(blk + in_block(OBJ_ACTION_REPEATS)) == 0) {
+    const u32 cmd = g::rd32(blk + in_block(OBJ_SCRIPT_PC));
+    g::wr32(blk + in_block(OBJ_SCRIPT_CONT), cmd + 12);
     g::charge(4);
     static constexpr u32 kFrom[3] = {8, 10, 4}, kTo[3] = {0x13C, 0x13A, 0x138};
     for (int i = 0; i < 3; ++i) {
@@ -193,13 +193,13 @@ GUEST_ROUTINE(800C6F30, 800C705C) {
     g::charge(3);
     if (!start_action(blk, code, 1, w, 0x800C6FC4u)) return;
     g::pc(0x800C6FCCu);
-    const u32 f = (g::rd32(blk + kFlags) | 0x800u) & ~0x400u;
-    g::wr32(blk + kFlags, f);
+    const u32 f = (g::rd32(blk + in_block(OBJ_STATE_FLAGS)) | 0x800u) & ~0x400u;
+    g::wr32(blk + in_block(OBJ_STATE_FLAGS), f);
     g::r(g::V0, f);
     g::charge(6);
   } else if (action_pass_done(blk, 0x800C6FE4u)) {
     g::pc(0x800C7024u);
-    g::wr32(blk + kFlags, g::rd32(blk + kFlags) & ~0x800u);
+    g::wr32(blk + in_block(OBJ_STATE_FLAGS), g::rd32(blk + in_block(OBJ_STATE_FLAGS)) & ~0x800u);
     g::charge(4);
     advance(blk, 12);
   }

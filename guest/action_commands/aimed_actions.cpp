@@ -28,15 +28,15 @@ u16 scaled_angle(g::fs a, u32 consts) { return u16(pose_maths::angle_word(a, con
 
 // The player the object is set on: 0 or 1, or -1 when none qualifies.
 s32 chosen_player(u32 blk) {
-  const u16 sel = g::rd16(blk + kOptions);
+  const u16 sel = g::rd16(blk + in_block(OBJ_DRAW_FLAGS));
   u32 mask = (sel & 4u) ? 0x01000000u : 0u;
   if (sel & 8u) mask |= 0x02000000u;
-  const s16 want = g::rds16(blk + kLinked);
+  const s16 want = g::rds16(blk + in_block(OBJ_BOUND_INDEX));
   u32 m = 0;
   for (u32 k = 0; k < 2; ++k) {
     const u32 rec = player_record::record(k);
     const u32 flags = g::rd32(rec + PR_FLAGS);
-    const s16 id = want != -1 ? g::rds16(rec + kPlayerId) : s16(-1);
+    const s16 id = want != -1 ? g::rds16(rec + PR_POOL_INDEX) : s16(-1);
     if ((flags & mask) && (flags & 0x8000u) && id == want) m |= 1u << k;
     g::charge(12);
   }
@@ -49,7 +49,7 @@ void aimed_action(const aimed_form& form) {
   gx::frame fr(kFrameSize, kRaSlot);
   g::pc(form.at + 0x10);
   g::charge(6);
-  if (g::rds16(blk + kRepeats) != 0) {
+  if (g::rds16(blk + in_block(OBJ_ACTION_REPEATS)) != 0) {
     // Waiting run.
     if (!action_pass_done(blk, form.at + 0x300)) {
       fr.pop();
@@ -57,8 +57,8 @@ void aimed_action(const aimed_form& form) {
       g::ret();
       return;
     }
-    u32 f = g::rd32(blk + kFlags) & (form.to_target ? ~0x600u : ~0x200u);
-    g::wr32(blk + kFlags, f);
+    u32 f = g::rd32(blk + in_block(OBJ_STATE_FLAGS)) & (form.to_target ? ~0x600u : ~0x200u);
+    g::wr32(blk + in_block(OBJ_STATE_FLAGS), f);
     g::charge(4);
     if (form.to_target) {
       g::wr32(blk + 0xA8, g::rd32(blk + 0x138));
@@ -66,8 +66,8 @@ void aimed_action(const aimed_form& form) {
       g::wr32(blk + 0xB0, g::rd32(blk + 0x140));
       g::charge(6);
     }
-    const u32 p = g::rd32(blk + kScript) + form.size;
-    g::wr32(blk + kScript, p);
+    const u32 p = g::rd32(blk + in_block(OBJ_SCRIPT_PC)) + form.size;
+    g::wr32(blk + in_block(OBJ_SCRIPT_PC), p);
     g::r(g::V0, p);
     fr.pop();
     g::charge(7);
@@ -75,8 +75,8 @@ void aimed_action(const aimed_form& form) {
     return;
   }
   // Starting run.
-  const u32 cmd = g::rd32(blk + kScript);
-  g::wr32(blk + kNextCommand, cmd + form.size);
+  const u32 cmd = g::rd32(blk + in_block(OBJ_SCRIPT_PC));
+  g::wr32(blk + in_block(OBJ_SCRIPT_CONT), cmd + form.size);
   g::charge(4);
   if (form.to_target) {
     g::wr32(blk + 0x138, g::rd32(cmd + 8));
@@ -90,15 +90,15 @@ void aimed_action(const aimed_form& form) {
   const bool rel = (w0 & 0x200u) != 0;
   g::charge(8);
   if (a != -1) {
-    g::wr32(blk + kFlags, g::rd32(blk + kFlags) | 0x200u);
+    g::wr32(blk + in_block(OBJ_STATE_FLAGS), g::rd32(blk + in_block(OBJ_STATE_FLAGS)) | 0x200u);
     g::wr16(blk + 0x132, u16(rel ? u32(a) + g::rd16(blk + 0xE2) : u32(a)));
     g::charge(rel ? 8 : 6);
   } else {
     const s32 k = chosen_player(blk);
     if (k >= 0) {
-      g::wr32(blk + kFlags, g::rd32(blk + kFlags) | 0x200u);
+      g::wr32(blk + in_block(OBJ_STATE_FLAGS), g::rd32(blk + in_block(OBJ_STATE_FLAGS)) | 0x200u);
       const u32 rec = player_record::record(u32(k));
-      const u32 point = (g::rd32(rec + kPlayerMode) & 1u) ? rec + kPlayerPointB : rec + kPlayerPoint;
+      const u32 point = (g::rd32(rec + PR_STATE) & 1u) ? rec + PR_TARGET_POS : rec + PR_POS;
       g::charge(10);
       const u32 buf = fr.sp() + kBuffer;
       if (!gx::call3(kPointInFrame, form.at + 0x1A0, point, u32(s32(g::rds16(blk + 0x8A))), buf)) return;
@@ -122,8 +122,8 @@ void aimed_action(const aimed_form& form) {
   if (!gx::call4(kActionHelper, form.at + 0x260, w1 & 0xFFFFu, 1, w0, blk)) return;
   if (form.to_target) {
     g::pc(form.at + 0x268);
-    const u32 f = (g::rd32(blk + kFlags) | 0x400u) & ~0x800u;
-    g::wr32(blk + kFlags, f);
+    const u32 f = (g::rd32(blk + in_block(OBJ_STATE_FLAGS)) | 0x400u) & ~0x800u;
+    g::wr32(blk + in_block(OBJ_STATE_FLAGS), f);
     g::r(g::V0, f);
     g::charge(6);
   }

@@ -19,7 +19,7 @@ u32 stepped(u32 c, u32 d) {
 // The channel word from the command's second word.
 GUEST_ROUTINE(800C81CC, 800C81E4) {
   const u32 blk = g::r(g::A0);
-  g::wr32(blk + kChannels, g::rd32(g::rd32(blk + kScript) + 4));
+  g::wr32(blk + in_block(OBJ_CHANNELS), g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)) + 4));
   g::charge(3);
   advance_script(blk, 8);
   g::ret();
@@ -28,13 +28,13 @@ GUEST_ROUTINE(800C81CC, 800C81E4) {
 // Steps for the three channels.
 GUEST_ROUTINE(800C81E8, 800C82BC) {
   const u32 blk = g::r(g::A0);
-  const u32 c0 = g::rd8(blk + kChannels + 1), c1 = g::rd8(blk + kChannels + 2), c2 = g::rd8(blk + kChannels + 3);
-  const u32 p = g::rd32(blk + kScript);
+  const u32 c0 = g::rd8(blk + in_block(OBJ_CHANNELS) + 1), c1 = g::rd8(blk + in_block(OBJ_CHANNELS) + 2), c2 = g::rd8(blk + in_block(OBJ_CHANNELS) + 3);
+  const u32 p = g::rd32(blk + in_block(OBJ_SCRIPT_PC));
   const u32 d0 = u32(s32(g::rds16(p)));
   const u32 w1 = g::rd32(p + 4);
   g::charge(8);
   const u32 n0 = stepped(c0, d0), n1 = stepped(c1, w1 >> 16), n2 = stepped(c2, w1);
-  g::wr32(blk + kChannels, (n0 << 16) | (n1 << 8) | n2);
+  g::wr32(blk + in_block(OBJ_CHANNELS), (n0 << 16) | (n1 << 8) | n2);
   g::charge(6);
   advance_script(blk, 8);
   g::ret();
@@ -43,9 +43,9 @@ GUEST_ROUTINE(800C81E8, 800C82BC) {
 // Action word and frame set together.
 GUEST_ROUTINE(800C82C0, 800C82E0) {
   const u32 blk = g::r(g::A0);
-  const u32 w1 = g::rd32(g::rd32(blk + kScript) + 4);
-  g::wr16(blk + kAction, u16(w1 >> 16));
-  g::wr16(blk + kFrame, u16(w1));
+  const u32 w1 = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)) + 4);
+  g::wr16(blk + in_block(OBJ_TRACK_SELECT), u16(w1 >> 16));
+  g::wr16(blk + in_block(OBJ_TRACK_FRAME), u16(w1));
   g::charge(5);
   advance_script(blk, 8);
   g::ret();
@@ -54,9 +54,9 @@ GUEST_ROUTINE(800C82C0, 800C82E0) {
 // Action word and frame added to.
 GUEST_ROUTINE(800C82E4, 800C8314) {
   const u32 blk = g::r(g::A0);
-  const u32 w1 = g::rd32(g::rd32(blk + kScript) + 4);
-  g::wr16(blk + kAction, u16(g::rd16(blk + kAction) + (w1 >> 16)));
-  g::wr16(blk + kFrame, u16(g::rd16(blk + kFrame) + w1));
+  const u32 w1 = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)) + 4);
+  g::wr16(blk + in_block(OBJ_TRACK_SELECT), u16(g::rd16(blk + in_block(OBJ_TRACK_SELECT)) + (w1 >> 16)));
+  g::wr16(blk + in_block(OBJ_TRACK_FRAME), u16(g::rd16(blk + in_block(OBJ_TRACK_FRAME)) + w1));
   g::charge(9);
   advance_script(blk, 8);
   g::ret();

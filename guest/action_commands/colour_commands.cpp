@@ -24,7 +24,7 @@ void fade_command(const fade_form& form) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(kFrameSize, kRaSlot);
   g::pc(form.at + 0x10);
-  const u32 p = g::rd32(blk + kScript);
+  const u32 p = g::rd32(blk + in_block(OBJ_SCRIPT_PC));
   const u32 w0 = g::rd32(p), w1 = g::rd32(p + 4);
   const u32 mask = selection_mask(w0);
   const u32 frames = (w0 >> 16) & 0xFFu;
@@ -61,7 +61,7 @@ GUEST_ROUTINE(800C70E4, 800C72B0) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(kFrameSize, kRaSlot);
   g::pc(0x800C70F4u);
-  const u32 p = g::rd32(blk + kScript);
+  const u32 p = g::rd32(blk + in_block(OBJ_SCRIPT_PC));
   const u32 w0 = g::rd32(p), w1 = g::rd32(p + 4);
   const u32 mask = selection_mask(w0);
   g::charge(8);

@@ -25,7 +25,7 @@ GUEST_ROUTINE(800C83B8, 800C8590) {
   gx::frame fr(48, 40);
   const u32 pos = fr.sp() + 16, ang = fr.sp() + 28;
   g::pc(0x800C83C8u);
-  const u32 key = g::rd32(g::rd32(blk + kScript) + 4);
+  const u32 key = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)) + 4);
   g::charge(4);
   if (!gx::call1(kFindByKey, 0x800C83D4u, key)) return;
   g::pc(0x800C83DCu);

@@ -8,8 +8,8 @@ using namespace action_commands;
 // Bits 2-3 of the option halfword := bits 8-9 of the command word.
 GUEST_ROUTINE(800C8594, 800C85C0) {
   const u32 blk = g::r(g::A0);
-  const u32 w = g::rd32(g::rd32(blk + kScript));
-  g::wr16(blk + kOptions, u16((g::rd16(blk + kOptions) & 0xFFF3u) | ((w >> 6) & 0xCu)));
+  const u32 w = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
+  g::wr16(blk + in_block(OBJ_DRAW_FLAGS), u16((g::rd16(blk + in_block(OBJ_DRAW_FLAGS)) & 0xFFF3u) | ((w >> 6) & 0xCu)));
   g::charge(8);
   advance_script(blk, 4);
   g::ret();
@@ -23,10 +23,10 @@ GUEST_ROUTINE(800C8AB0, 800C8B08) {
   g::wr32(blk + 0xD0, 0);
   g::wr32(blk + 0xCC, 0);
   g::charge(5);
-  if (s32(g::rd32(blk + kFlags)) >= 0) {
-    const u32 w = g::rd32(g::rd32(blk + kScript));
-    const u16 h = g::rd16(blk + kOptions);
-    g::wr16(blk + kOptions, (w & 0x100u) ? u16(h | 0x0800u) : u16(h & 0xF7FFu));
+  if (s32(g::rd32(blk + in_block(OBJ_STATE_FLAGS))) >= 0) {
+    const u32 w = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
+    const u16 h = g::rd16(blk + in_block(OBJ_DRAW_FLAGS));
+    g::wr16(blk + in_block(OBJ_DRAW_FLAGS), (w & 0x100u) ? u16(h | 0x0800u) : u16(h & 0xF7FFu));
     g::charge(10);
   }
   advance_script(blk, 4);

@@ -35,7 +35,7 @@ void one_word_mirrored(u32 at, u32 encoder, u32 value_mask, Act act) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(kFrameSize, kRaSlot);
   g::pc(at + 0x10);
-  const u32 w = g::rd32(g::rd32(blk + kScript));
+  const u32 w = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
   const u32 v = (w >> 16) & value_mask;
   const u32 mask = selection_mask(w);
   g::charge(12);

@@ -10,7 +10,7 @@ GUEST_ROUTINE(800C6140, 800C62A0) {
   gx::frame fr(40, 36);
   g::pc(0x800C6160u);
   g::charge(10);
-  if ((g::rd32(blk + kFlags) & 0x40u) == 0) {
+  if ((g::rd32(blk + in_block(OBJ_STATE_FLAGS)) & 0x40u) == 0) {
     // A flag word without bit 6 is reported in the text window.
     g::charge(2);
     if (!gx::call1(kWindowAttr, 0x800C6170u, 0xD000u)) return;
@@ -21,34 +21,34 @@ GUEST_ROUTINE(800C6140, 800C62A0) {
   }
   g::pc(0x800C6190u);
   // Repeat count: the low halfword, 1 for a negative one.
-  g::wr16(blk + kRepeats, u16(count));
-  if (count & 0x8000u) g::wr16(blk + kRepeats, 1);
+  g::wr16(blk + in_block(OBJ_ACTION_REPEATS), u16(count));
+  if (count & 0x8000u) g::wr16(blk + in_block(OBJ_ACTION_REPEATS), 1);
   g::charge(5);
-  u16 h = g::rd16(blk + kOptions);
+  u16 h = g::rd16(blk + in_block(OBJ_DRAW_FLAGS));
   h = (opt & 0x1000u) ? u16(h | 0x2000u) : u16(h & 0xDFFFu);
-  g::wr16(blk + kOptions, h);
+  g::wr16(blk + in_block(OBJ_DRAW_FLAGS), h);
   g::charge(6);
-  u32 f = g::rd32(blk + kFlags);
+  u32 f = g::rd32(blk + in_block(OBJ_STATE_FLAGS));
   f = (opt & 0x100u) ? (f | 0x4u) : (f & 0xFFFFFFFBu);
-  g::wr32(blk + kFlags, f);
+  g::wr32(blk + in_block(OBJ_STATE_FLAGS), f);
   g::charge(6);
-  if (s32(g::rd32(blk + kFlags)) >= 0) {
-    g::wr16(blk + kAction, u16((g::rd16(blk + kAction) & 0xFC00u) | (code & 0x3FFu)));
-    g::wr32(blk + kFlags, g::rd32(blk + kFlags) | 0x2u);
+  if (s32(g::rd32(blk + in_block(OBJ_STATE_FLAGS))) >= 0) {
+    g::wr16(blk + in_block(OBJ_TRACK_SELECT), u16((g::rd16(blk + in_block(OBJ_TRACK_SELECT)) & 0xFC00u) | (code & 0x3FFu)));
+    g::wr32(blk + in_block(OBJ_STATE_FLAGS), g::rd32(blk + in_block(OBJ_STATE_FLAGS)) | 0x2u);
     g::charge(10);
   }
   g::charge(2);
-  h = g::rd16(blk + kAction);
+  h = g::rd16(blk + in_block(OBJ_TRACK_SELECT));
   h = (opt & 0x800u) ? u16(h | 0x8000u) : u16(h & 0x7FFFu);
-  g::wr16(blk + kAction, h);
+  g::wr16(blk + in_block(OBJ_TRACK_SELECT), h);
   g::charge(6);
-  h = g::rd16(blk + kAction);
+  h = g::rd16(blk + in_block(OBJ_TRACK_SELECT));
   h = (opt & 0x400u) ? u16(h | 0x4000u) : u16(h & 0xBFFFu);
-  g::wr16(blk + kAction, h);
+  g::wr16(blk + in_block(OBJ_TRACK_SELECT), h);
   g::charge(6);
-  g::wr32(blk + kFlags, g::rd32(blk + kFlags) & ~0xC80u);
+  g::wr32(blk + in_block(OBJ_STATE_FLAGS), g::rd32(blk + in_block(OBJ_STATE_FLAGS)) & ~0xC80u);
   g::charge(4);
-  if (g::rds16(blk + kRepeats) == 0) g::wr16(blk + kRepeats, 0xFFFFu);
+  if (g::rds16(blk + in_block(OBJ_ACTION_REPEATS)) == 0) g::wr16(blk + in_block(OBJ_ACTION_REPEATS), 0xFFFFu);
   g::charge(4);
   g::pc(0x800C6294u);
   g::r(g::V0, 0xFFFFFFFFu);

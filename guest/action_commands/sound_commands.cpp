@@ -77,8 +77,8 @@ GUEST_ROUTINE(800C85D0, 800C86E4) {
   gx::frame fr(kFrameSize, kRaSlot);
   g::pc(0x800C85E0u);
   g::charge(4);
-  if (s32(g::rd32(blk + kFlags)) >= 0) {
-    const u32 w = g::rd32(g::rd32(blk + kScript));
+  if (s32(g::rd32(blk + in_block(OBJ_STATE_FLAGS))) >= 0) {
+    const u32 w = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
     g::charge(8);
     if (!play_sound(blk, w >> 16, delay_of(w), blk + kPosition, fr.sp() + kArg, true, 0x800C8610u)) return;
   }
@@ -91,8 +91,8 @@ GUEST_ROUTINE(800C86E8, 800C8820) {
   gx::frame fr(kFrameSize, kRaSlot);
   g::pc(0x800C86F8u);
   g::charge(4);
-  if (s32(g::rd32(blk + kFlags)) >= 0) {
-    const u32 cmd = g::rd32(blk + kScript);
+  if (s32(g::rd32(blk + in_block(OBJ_STATE_FLAGS))) >= 0) {
+    const u32 cmd = g::rd32(blk + in_block(OBJ_SCRIPT_PC));
     const u32 w = g::rd32(cmd);
     const u32 pos = fr.sp() + kLocal;
     for (u32 i = 0; i < 12; i += 4) g::wr32(pos + i, g::rd32(cmd + 4 + i));
@@ -108,7 +108,7 @@ GUEST_ROUTINE(800C8824, 800C88FC) {
   gx::frame fr(kFrameSize, kRaSlot);
   g::pc(0x800C8834u);
   g::charge(4);
-  if (s32(g::rd32(blk + kFlags)) >= 0) {
+  if (s32(g::rd32(blk + in_block(OBJ_STATE_FLAGS))) >= 0) {
     if (!play_sound(blk, 0x22, 0, blk + kPosition, fr.sp() + kArg, false, 0x800C8840u)) return;
   }
   finish(fr, blk, 4, 0x800C88E0u);
@@ -120,11 +120,11 @@ GUEST_ROUTINE(800C8900, 800C8AAC) {
   gx::frame fr(kFrameSize, kRaSlot);
   g::pc(0x800C8910u);
   g::charge(4);
-  if (s32(g::rd32(blk + kFlags)) < 0) {
+  if (s32(g::rd32(blk + in_block(OBJ_STATE_FLAGS))) < 0) {
     finish(fr, blk, 8, 0x800C8A90u);
     return;
   }
-  const u32 cmd = g::rd32(blk + kScript);
+  const u32 cmd = g::rd32(blk + in_block(OBJ_SCRIPT_PC));
   const u32 sounds = fr.sp() + kLocal;
   const s16 s0 = g::rds16(cmd), s1 = g::rds16(cmd + 4), s2 = g::rds16(cmd + 6);
   g::wr16(sounds, u16(s0));
@@ -148,7 +148,7 @@ GUEST_ROUTINE(800C8900, 800C8AAC) {
       g::charge(8);
     }
     g::pc(0x800C89C0u);
-    const u32 d = delay_of(g::rd32(g::rd32(blk + kScript)));
+    const u32 d = delay_of(g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC))));
     g::charge(5);
     if (!play_sound(blk, n, d, blk + kPosition, fr.sp() + kArg, true, 0x800C89D0u)) return;
   }
@@ -160,7 +160,7 @@ GUEST_ROUTINE(800C8B0C, 800C8B48) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(24, 16);
   g::pc(0x800C8B18u);
-  const s32 v = g::rds16(g::rd32(blk + kScript));
+  const s32 v = g::rds16(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
   g::charge(3);
   if (!gx::call2(kCancelRequest, 0x800C8B28u, u32(v), 0)) return;
   finish(fr, blk, 4, 0x800C8B30u);
@@ -172,8 +172,8 @@ GUEST_ROUTINE(800C8B4C, 800C8B9C) {
   gx::frame fr(24, 16);
   g::pc(0x800C8B58u);
   g::charge(4);
-  if (s32(g::rd32(blk + kFlags)) >= 0) {
-    const s32 v = g::rds16(g::rd32(blk + kScript));
+  if (s32(g::rd32(blk + in_block(OBJ_STATE_FLAGS))) >= 0) {
+    const s32 v = g::rds16(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
     g::charge(2);
     if (!gx::call1(kMusicSelect, 0x800C8B74u, u32(v))) return;
   }
@@ -186,7 +186,7 @@ GUEST_ROUTINE(800C8BA0, 800C8C2C) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(32, 24);
   g::pc(0x800C8BACu);
-  const s32 v = g::rds16(g::rd32(blk + kScript));
+  const s32 v = g::rds16(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
   g::charge(3);
   if (sounds_on()) {
     if (!gx::call1(kNumberedSound, 0x800C8BC8u, u32(v))) return;

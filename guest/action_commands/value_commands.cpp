@@ -25,7 +25,7 @@ GUEST_ROUTINE(800C7070, 800C70E0) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(24, 16);
   g::pc(0x800C707Cu);
-  const u32 w = g::rd32(g::rd32(blk + kScript));
+  const u32 w = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
   s32 h = s32(w) >> 16;
   if (h == -1) h = 0;
   const u32 value = (u32(h) & 0x7Fu) | ((w & 0x100u) ? 0x80u : 0u);
@@ -48,7 +48,7 @@ GUEST_ROUTINE(800C7518, 800C760C) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(24, 16);
   g::pc(0x800C7524u);
-  const u32 w = g::rd32(g::rd32(blk + kScript));
+  const u32 w = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
   const u32 value = u32(s32(w) >> 16);
   g::charge(6);
   const u32 s = side_set(w);

@@ -37,11 +37,11 @@ GUEST_ROUTINE(800C7EB4, 800C8050) {
   gx::frame fr(48, 44);
   const u32 b = fr.sp() + 16, arg = fr.sp() + 24;
   g::pc(0x800C7EC4u);
-  const u32 w0 = g::rd32(g::rd32(blk + kScript));
+  const u32 w0 = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
   s32 n = s32(w0) >> 16;
   if (n == -1) n = 1;
-  const u32 w1 = g::rd32(g::rd32(blk + kScript) + 4);
-  const u32 w2 = g::rd32(g::rd32(blk + kScript) + 8);
+  const u32 w1 = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)) + 4);
+  const u32 w2 = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)) + 8);
   g::wr16(b, u16(w1 >> 16));
   g::wr16(b + 2, u16(w1));
   g::wr16(b + 4, u16(w2 >> 16));
@@ -81,8 +81,8 @@ GUEST_ROUTINE(800C8054, 800C81C8) {
   gx::frame fr(32, 24);
   const u32 arg = fr.sp() + 16;
   g::pc(0x800C8064u);
-  const u32 w0 = g::rd32(g::rd32(blk + kScript));
-  const u32 w1 = g::rd32(g::rd32(blk + kScript) + 4);
+  const u32 w0 = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
+  const u32 w1 = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)) + 4);
   const u8 c[3] = {u8(w1 >> 16), u8(w1 >> 8), u8(w1)};
   g::charge(14);
   const u32 s = side_set(w0);
@@ -116,7 +116,7 @@ GUEST_ROUTINE(800C8054, 800C81C8) {
 // word, relative angles and channel word.
 GUEST_ROUTINE(800C8318, 800C83B4) {
   const u32 blk = g::r(g::A0);
-  const u32 w0 = g::rd32(g::rd32(blk + kScript));
+  const u32 w0 = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
   const u32 m = (w0 & 0x100u) ? 0x01000000u : 0x02000000u;
   u32 x = g::rd32(kFlags0);
   g::charge(10);
@@ -125,12 +125,12 @@ GUEST_ROUTINE(800C8318, 800C83B4) {
     g::charge(2);
   }
   const u32 slot = (x & 2u) ? kSlot2 : kSlot1;
-  g::wr16(blk + kAction, g::rd16(slot));
-  g::wr16(blk + kFrame, g::rd16(slot + 2));
+  g::wr16(blk + in_block(OBJ_TRACK_SELECT), g::rd16(slot));
+  g::wr16(blk + in_block(OBJ_TRACK_FRAME), g::rd16(slot + 2));
   g::wr16(blk + 0xE0, g::rd16(slot + 4));
   g::wr16(blk + 0xE2, g::rd16(slot + 6));
   g::wr16(blk + 0xE4, 0);
-  g::wr32(blk + kChannels, (u32(g::rd8(slot + 8)) << 16) | (u32(g::rd8(slot + 9)) << 8) | g::rd8(slot + 10));
+  g::wr32(blk + in_block(OBJ_CHANNELS), (u32(g::rd8(slot + 8)) << 16) | (u32(g::rd8(slot + 9)) << 8) | g::rd8(slot + 10));
   g::charge(22);
   advance_script(blk, 4);
   g::charge(2);

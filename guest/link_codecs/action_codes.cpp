@@ -40,9 +40,9 @@ void take(bool from_opcode, u32 base, u32 site) {
     if (g::rd32(record(i) + OBJ_STATE_FLAGS) & OW_REMOTE) {
       const u32 r = action_record(i);
       if (r) {
-        g::wr16(r + OR_NEW_ACTION, 1);
-        g::wr32(r + OR_ACTION_TAG, u32(s32(id << 16) >> 8) | seq);
-        g::wr32(r + OR_ACTION_CODE, code);
+        g::wr16(r + PART_REQUESTS, 1);
+        g::wr32(r + PART_ORDER_TAG, u32(s32(id << 16) >> 8) | seq);
+        g::wr32(r + PART_ORDER_CODE, code);
         g::charge(8);
       }
     }

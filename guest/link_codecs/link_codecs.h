@@ -84,39 +84,12 @@ using object_pool::kPool;
 constexpr u32 kRecordSize = 696;
 using object_pool::kActiveHead;
 inline u32 record(s32 i) { return kPool + kRecordSize * u32(i); }
-// Record offsets.
-enum : u32 {
-  OR_KEY = 40,          // word: key of the tag-flag message
-  OR_TAG_FLAGS = 44,    // word
-  OR_ACTIVE = 88,       // word: a kind-2 part takes actions while non-zero
-  OR_NEW_ACTION = 108,  // u16
-  OR_STATE = 132,       // u16
-  OR_STATE_BYTE = 134,  // byte
-  OR_BOUND_ID = 164,    // u16
-  OR_BINDING = 166,     // u16
-  OR_REPEAT = 176,      // s16 repeat count, or the word of message 0x18
-  OR_X = 192, OR_Y = 196, OR_Z = 200,
-  OR_AGE = 266,         // byte: bits 0-4 frames since the last state message
-  OR_EXTRA_A = 268, OR_EXTRA_B = 272, OR_EXTRA_BYTES = 276,
-  OR_ACTION_CODE = 492, OR_ACTION_TAG = 496,
-  OR_VALUES = 500,      // up to four words
-  OR_TABLE_WORD = 516,
-  OR_BYTE_A = 520, OR_BYTE_B = 522,
-};
+// Record fields: the shared layout of guest/object_pool/record_layout.h.
 // Object word bits.
 constexpr u32 OW_REMOTE = 0x80000000u, OW_APPLIED = 0x10000000u, OW_SEND = 0x00800000u,
               OW_WORD18 = 0x00100000u, OW_LONG = 0x40, OW_SEND2 = 0x20, OW_BODY = 0x10,
               OW_NEW_ACTION = 0x2;
 constexpr s32 KIND_TAGGED = 12;
-// Object block offsets (record - 24).
-enum : u32 {
-  D_ID = 130,
-  D_VALUE = 256,
-  D_SECOND = 334,
-  D_STATE_A = 336,
-  D_STATE_B = 337,
-};
-
 // ---- tables of the program's data -----------------------------------------------------------------
 using prog::kIdTableA;
 constexpr u32 kShortOpcodes = 0x80135AA0u;   // bytes, by action kind

@@ -13,7 +13,7 @@ void encode(u32 op, std::initializer_list<u32> halves, std::initializer_list<u32
   writer out{g::r(g::A0)};
   const u32 d = g::r(g::A1);
   out.b(op);
-  out.h(g::rd16(d + D_ID));
+  out.h(g::rd16(d + in_block(REC_ID)));
   for (u32 off : halves) out.h(g::rd16(d + off));
   for (u32 off : bytes) out.b(g::rd8(d + off));
   g::charge(8 + 5 * int(halves.size()) + 3 * int(bytes.size()));
@@ -47,8 +47,8 @@ void take_values(u32 n, u32 site) {
   const u32 d = g::r(g::V0);
   g::charge(3);
   if (d != kNone && (g::rd32(d) & OW_REMOTE)) {
-    g::wr16(d + D_VALUE, u16(value));
-    g::wr16(d + D_SECOND, u16(second));
+    g::wr16(d + in_block(OBJ_ANNOUNCE), u16(value));
+    g::wr16(d + in_block(OBJ_EXTRA_ANNOUNCE), u16(second));
     g::charge(5);
   }
   done(fr, a0 + n);
@@ -77,15 +77,15 @@ GUEST_ROUTINE(800AC940, 800AC9A8) {
 }
 
 // ---- 0x1D: carries D+256 and D+334 ------------------------------------------------------------------
-GUEST_ROUTINE(800AC9AC, 800ACA00) { encode(0x1D, {D_VALUE, D_SECOND}, {}); }
+GUEST_ROUTINE(800AC9AC, 800ACA00) { encode(0x1D, {in_block(OBJ_ANNOUNCE), in_block(OBJ_EXTRA_ANNOUNCE)}, {}); }
 GUEST_ROUTINE(800ACA04, 800ACAA0) { take_values(6, 0x800ACA40u); }
 
 // ---- 0x1C: carries D+256 ---------------------------------------------------------------------------------
-GUEST_ROUTINE(800ACAA4, 800ACAE0) { encode(0x1C, {D_VALUE}, {}); }
+GUEST_ROUTINE(800ACAA4, 800ACAE0) { encode(0x1C, {in_block(OBJ_ANNOUNCE)}, {}); }
 GUEST_ROUTINE(800ACAE4, 800ACB6C) { take_values(4, 0x800ACB14u); }
 
 // ---- 0x1E: the two state bytes -------------------------------------------------------------------------------
-GUEST_ROUTINE(800ACB70, 800ACBAC) { encode(0x1E, {}, {D_STATE_A, D_STATE_B}); }
+GUEST_ROUTINE(800ACB70, 800ACBAC) { encode(0x1E, {}, {in_block(OBJ_ACTION_SETUP), in_block(OBJ_ACTION_SETUP_B)}); }
 
 // The object gains bit 15 when only bit 16 of bits 16-17 is set, else
 // bits 16 and 17; then takes the state bytes. v0 = a0 + 4.
@@ -102,8 +102,8 @@ GUEST_ROUTINE(800ACBB0, 800ACC54) {
   if (d != kNone) {
     const u32 f = g::rd32(d);
     g::wr32(d, (f & 0x30000u) == 0x10000u ? f | 0x8000u : f | 0x30000u);
-    g::wr8(d + D_STATE_A, u8(first));
-    g::wr8(d + D_STATE_B, u8(second));
+    g::wr8(d + in_block(OBJ_ACTION_SETUP), u8(first));
+    g::wr8(d + in_block(OBJ_ACTION_SETUP_B), u8(second));
     g::charge(10);
   }
   done(fr, a0 + 4);

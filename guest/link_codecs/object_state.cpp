@@ -13,12 +13,12 @@ void put_body(writer& out, u32 rec) {
   out.h(g::rd16(rec + REC_ID));
   out.h(g::rd16(rec + OBJ_TRACK_SELECT));
   out.h(g::rd16(rec + OBJ_TRACK_FRAME));
-  out.w24(g::rd32(rec + OR_X));
-  out.w24(g::rd32(rec + OR_Y));
-  out.w24(g::rd32(rec + OR_Z));
+  out.w24(g::rd32(rec + OBJ_LOCAL_POS));
+  out.w24(g::rd32(rec + (OBJ_LOCAL_POS + 4)));
+  out.w24(g::rd32(rec + (OBJ_LOCAL_POS + 8)));
   for (u32 k = 0; k < 3; ++k) out.h(g::rd16(rec + OBJ_LOCAL_ANGLES + 2 * k));
-  out.h(g::rd16(rec + OR_STATE));
-  out.b(g::rd8(rec + OR_STATE_BYTE));
+  out.h(g::rd16(rec + OBJ_COUNT16));
+  out.b(g::rd8(rec + OBJ_COUNT8));
   out.h(g::rd16(rec + OBJ_DRAW_FLAGS));
   g::charge(80);
 }
@@ -27,8 +27,8 @@ void put_body(writer& out, u32 rec) {
 void put_short(writer& out, u32 op, u32 rec) {
   out.b(op);
   out.h(g::rd16(rec + REC_ID));
-  out.h(g::rd16(rec + OR_STATE));
-  out.b(g::rd8(rec + OR_STATE_BYTE));
+  out.h(g::rd16(rec + OBJ_COUNT16));
+  out.b(g::rd8(rec + OBJ_COUNT8));
   g::charge(18);
 }
 
@@ -66,7 +66,7 @@ u32 remote_copy(u32 id, u32 site, bool* ok) {
   g::charge(3);
   if (!(g::rd32(d) & OW_REMOTE)) return 0;
   const u32 rec = d - OBJ_STATE_FLAGS;
-  g::wr8(rec + OR_AGE, u8(g::rd8(rec + OR_AGE) & 0xE0));
+  g::wr8(rec + OBJ_COUNTDOWNS, u8(g::rd8(rec + OBJ_COUNTDOWNS) & 0xE0));
   g::charge(4);
   return rec;
 }
@@ -88,12 +88,12 @@ void take_action(u32 rec, const body& v) {
 // The rest of a body (0x17-0x19, last step).
 void take_body(u32 rec, const body& v) {
   g::wr16(rec + OBJ_TRACK_FRAME, u16(v.frame));
-  g::wr32(rec + OR_X, u32(v.x));
-  g::wr32(rec + OR_Y, u32(v.y));
-  g::wr32(rec + OR_Z, u32(v.z));
+  g::wr32(rec + OBJ_LOCAL_POS, u32(v.x));
+  g::wr32(rec + (OBJ_LOCAL_POS + 4), u32(v.y));
+  g::wr32(rec + (OBJ_LOCAL_POS + 8), u32(v.z));
   for (u32 k = 0; k < 3; ++k) g::wr16(rec + OBJ_LOCAL_ANGLES + 2 * k, u16(v.angle[k]));
-  g::wr16(rec + OR_STATE, u16(v.state));
-  g::wr8(rec + OR_STATE_BYTE, u8(v.state_byte));
+  g::wr16(rec + OBJ_COUNT16, u16(v.state));
+  g::wr8(rec + OBJ_COUNT8, u8(v.state_byte));
   g::wr16(rec + OBJ_DRAW_FLAGS, u16(v.flags));
   g::charge(10);
 }
@@ -118,8 +118,8 @@ void take_short(u32 site) {
   const u32 rec = remote_copy(id, site, &ok);
   if (!ok) return;
   if (rec) {
-    g::wr16(rec + OR_STATE, u16(state));
-    g::wr8(rec + OR_STATE_BYTE, u8(sb));
+    g::wr16(rec + OBJ_COUNT16, u16(state));
+    g::wr8(rec + OBJ_COUNT8, u8(sb));
     g::charge(3);
   }
   done(fr, a0 + 5);
@@ -136,17 +136,17 @@ GUEST_ROUTINE(800ABB10, 800ABDEC) {
   writer out{g::rd32(kStreamPtr)};
   g::charge(6);
   if (!(w & OW_BODY)) {
-    const s32 n = g::rds16(rec + OR_REPEAT);
+    const s32 n = g::rds16(rec + OBJ_STATE_REPEATS);
     g::charge(3);
     if (n > 0) {
-      g::wr16(rec + OR_REPEAT, u16(n - 1));
+      g::wr16(rec + OBJ_STATE_REPEATS, u16(n - 1));
       out.b(0x15);
-      out.w(g::rd32(rec + OR_EXTRA_A));
-      out.w(g::rd32(rec + OR_EXTRA_B));
-      for (u32 k = 0; k < 4; ++k) out.b(g::rd8(rec + OR_EXTRA_BYTES + k));
+      out.w(g::rd32(rec + OBJ_STATE_SLOT_A));
+      out.w(g::rd32(rec + OBJ_STATE_SLOT_B));
+      for (u32 k = 0; k < 4; ++k) out.b(g::rd8(rec + OBJ_STATE_SLOT_BYTES + k));
       out.h(g::rd16(rec + REC_ID));
-      out.h(g::rd16(rec + OR_STATE));
-      out.b(g::rd8(rec + OR_STATE_BYTE));
+      out.h(g::rd16(rec + OBJ_COUNT16));
+      out.b(g::rd8(rec + OBJ_COUNT8));
       g::charge(50);
     } else {
       put_short(out, 0x14, rec);
@@ -158,13 +158,13 @@ GUEST_ROUTINE(800ABB10, 800ABDEC) {
       put_short(out, 0x16, rec);
     } else if (w & OW_WORD18) {
       out.b(0x18);
-      out.w(g::rd32(rec + OR_REPEAT));
+      out.w(g::rd32(rec + OBJ_STATE_REPEATS));
       put_body(out, rec);
       g::charge(14);
     } else if (w & OW_SEND) {
       out.b(0x19);
-      out.h(g::rd16(rec + OR_BOUND_ID));
-      out.b(g::rd8(rec + OR_BINDING + 1));
+      out.h(g::rd16(rec + OBJ_PARENT_ID));
+      out.b(g::rd8(rec + OBJ_PARENT_PART_NO + 1));
       put_body(out, rec);
       g::charge(12);
     } else {
@@ -184,7 +184,7 @@ GUEST_ROUTINE(800ABDF0, 800ABE20) {
   const u32 d = g::r(g::A0);
   writer out{g::rd32(kStreamPtr)};
   out.b(0x1A);
-  out.h(g::rd16(d + D_ID));
+  out.h(g::rd16(d + in_block(REC_ID)));
   g::wr32(kStreamPtr, out.p);
   g::charge(11);
   g::ret();
@@ -208,11 +208,11 @@ GUEST_ROUTINE(800ABEC8, 800AC040) {
   const u32 rec = remote_copy(id, 0x800ABFA0u, &ok);
   if (!ok) return;
   if (rec) {
-    g::wr16(rec + OR_STATE, u16(state));
-    g::wr8(rec + OR_STATE_BYTE, u8(sb));
-    g::wr32(rec + OR_EXTRA_A, wa);
-    g::wr32(rec + OR_EXTRA_B, wb);
-    for (u32 k = 0; k < 4; ++k) g::wr8(rec + OR_EXTRA_BYTES + k, u8(bytes[k]));
+    g::wr16(rec + OBJ_COUNT16, u16(state));
+    g::wr8(rec + OBJ_COUNT8, u8(sb));
+    g::wr32(rec + OBJ_STATE_SLOT_A, wa);
+    g::wr32(rec + OBJ_STATE_SLOT_B, wb);
+    for (u32 k = 0; k < 4; ++k) g::wr8(rec + OBJ_STATE_SLOT_BYTES + k, u8(bytes[k]));
     g::charge(9);
   }
   done(fr, a0 + 17);
@@ -252,7 +252,7 @@ GUEST_ROUTINE(800AC360, 800AC61C) {
     take_action(rec, v);
     g::charge(3);
     if (g::rd32(rec + OBJ_STATE_FLAGS) & OW_WORD18) {
-      g::wr32(rec + OR_REPEAT, word);
+      g::wr32(rec + OBJ_STATE_REPEATS, word);
       g::charge(1);
     }
     take_body(rec, v);
@@ -274,8 +274,8 @@ GUEST_ROUTINE(800AC620, 800AC8CC) {
   if (!ok) return;
   if (rec) {
     take_action(rec, v);
-    g::wr16(rec + OR_BOUND_ID, u16(bound));
-    g::wr16(rec + OR_BINDING, u16(binding));
+    g::wr16(rec + OBJ_PARENT_ID, u16(bound));
+    g::wr16(rec + OBJ_PARENT_PART_NO, u16(binding));
     g::charge(4);
     take_body(rec, v);
   }

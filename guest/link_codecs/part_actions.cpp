@@ -17,7 +17,7 @@ u32 action_record(s32 head) {
     if (kind != KIND_OBJECT) {
       if (kind != KIND_PART) return 0;
       g::charge(2);
-      if (g::rd32(r + OR_ACTIVE) != 0) return r;
+      if (g::rd32(r + PART_ROUTINE) != 0) return r;
     }
     j = g::rds16(r + REC_NEXT);
     g::loop(3);
@@ -69,12 +69,12 @@ void take_long(u32 base, u32 site) {
   if (!remote_head(id, site, &head)) return;
   const u32 r = head >= 0 ? action_record(head) : 0;
   if (r) {
-    g::wr16(r + OR_NEW_ACTION, 1);
-    g::wr32(r + OR_ACTION_CODE, n);
-    g::wr32(r + OR_ACTION_TAG, u32(s32(id << 16) >> 8) | c);
-    for (u32 k = 0; k < 4; ++k) g::wr32(r + OR_VALUES + 4 * k, u32(v[k]));
-    g::wr16(r + OR_BYTE_A, u16(b1));
-    g::wr16(r + OR_BYTE_B, u16(b2));
+    g::wr16(r + PART_REQUESTS, 1);
+    g::wr32(r + PART_ORDER_CODE, n);
+    g::wr32(r + PART_ORDER_TAG, u32(s32(id << 16) >> 8) | c);
+    for (u32 k = 0; k < 4; ++k) g::wr32(r + PART_ORDER_POINT + 4 * k, u32(v[k]));
+    g::wr16(r + PART_ORDER_CODE_A, u16(b1));
+    g::wr16(r + PART_ORDER_CODE_B, u16(b2));
     g::charge(14);
   }
   done(fr, a0 + 17);
@@ -112,11 +112,11 @@ GUEST_ROUTINE(800ACE48, 800AD110) {
   if (!remote_head(id, 0x800ACF50u, &head)) return;
   const u32 r = head >= 0 ? action_record(head) : 0;
   if (r) {
-    g::wr16(r + OR_NEW_ACTION, 1);
-    g::wr32(r + OR_ACTION_CODE, n);
-    for (u32 k = 0; k < 3; ++k) g::wr32(r + OR_VALUES + 4 * k, u32(v[k]));
+    g::wr16(r + PART_REQUESTS, 1);
+    g::wr32(r + PART_ORDER_CODE, n);
+    for (u32 k = 0; k < 3; ++k) g::wr32(r + PART_ORDER_POINT + 4 * k, u32(v[k]));
     const u32 e = (s >= 1 && s < kSelectorCount) ? s : 0;
-    g::wr32(r + OR_TABLE_WORD, g::rd32(kRequestRoutines + 4 * e));
+    g::wr32(r + PART_ORDER_WORD, g::rd32(kRequestRoutines + 4 * e));
     g::charge(14);
   }
   done(fr, a0 + 12);

@@ -58,7 +58,7 @@ GUEST_ROUTINE(800B1CC4, 800B1D00) {
   writer out{g::r(g::A0)};
   const u32 d = g::r(g::A1);
   out.b(0x67);
-  out.h(g::rd16(d + D_ID));
+  out.h(g::rd16(d + in_block(REC_ID)));
   out.h(g::rd16(d + D_LINKED_HALF));
   g::charge(13);
   give(out.p);

@@ -37,23 +37,7 @@ using link_codecs::kPool;
 using link_codecs::kRecordSize;
 using link_codecs::record;
 constexpr s32 kPoolRecords = 400;
-enum : u32 {
-  RP_NEXT = 6,         // s16
-  RP_FLAGS = 8,        // u16: bit 0 = head record of an object
-  RP_KIND = 10,        // s16
-  RP_STATE_A = 88, RP_STATE_B = 92,  // words from the part state table
-  RP_SLOT0 = 96,       // s16: kind 2, the record of part slot 0
-  RP_VALUE = 100, RP_VALUE2 = 102,   // halfwords
-  RP_SLOT = 288,       // s16: part slot of a kind-2 part
-  RP_PART_STATE = 526, // u16: 1-15
-  RP_OWN_VALUE = 640, RP_OWN_VALUE2 = 642,  // halfwords: slot 0's value pair
-};
-// Object block offsets (record - 24).
-enum : u32 {
-  D_ID = link_codecs::D_ID,
-  D_MASK_B = 284,  // word: parts whose value pair crosses
-  D_MASK_A = 288,  // word: parts whose part state crosses
-};
+using namespace object_record;  // the record's fields: the shared layout, the block's through in_block()
 using prog::kPartStates;
 
 // ---- routines of other topics ----------------------------------------------------------------------

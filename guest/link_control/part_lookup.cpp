@@ -11,19 +11,19 @@ bool in_pool(s32 j) { return j >= 0 && j < kPoolRecords; }
 
 s32 part_of(s32 i, u32 slot) {
   if (!in_pool(i)) return kNoPart;
-  const s32 kind = s16(g::rd16(record(i) + RP_KIND));
+  const s32 kind = s16(g::rd16(record(i) + REC_KIND));
   g::charge(4);
   s32 j;
   if (kind == 1) {
     if (slot == 0) return i;
-    j = s16(g::rd16(record(i) + RP_NEXT));
+    j = s16(g::rd16(record(i) + REC_NEXT));
   } else if (kind == 2) {
-    const s32 first = s16(g::rd16(record(i) + RP_SLOT0));
+    const s32 first = s16(g::rd16(record(i) + PART_OWNER));
     g::charge(3);
     if (slot == 0) return first < kPoolRecords ? first : kNoPart;
     if (first < 0) return kNoPart;
     if (!in_pool(first)) return kNoPart;
-    j = s16(g::rd16(record(first) + RP_NEXT));
+    j = s16(g::rd16(record(first) + REC_NEXT));
   } else {
     return kOtherKind;
   }
@@ -31,13 +31,13 @@ s32 part_of(s32 i, u32 slot) {
     g::loop(8);
     if (!in_pool(j)) return kNoPart;
     const u32 r = record(j);
-    if (g::rd16(r + RP_FLAGS) & 1) return kNoPart;
-    const s32 k = s16(g::rd16(r + RP_KIND));
+    if (g::rd16(r + REC_FLAGS) & 1) return kNoPart;
+    const s32 k = s16(g::rd16(r + REC_KIND));
     if (k != 1) {
       if (k != 2) return kOtherKind;
-      if (u32(s32(s16(g::rd16(r + RP_SLOT)))) == slot) return j;
+      if (u32(s32(s16(g::rd16(r + PART_NO)))) == slot) return j;
     }
-    j = s16(g::rd16(r + RP_NEXT));
+    j = s16(g::rd16(r + REC_NEXT));
   }
   return kNoPart;
 }

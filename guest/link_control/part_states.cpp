@@ -33,7 +33,7 @@ GUEST_ROUTINE(800B099C, 800B0DC4) {
   gx::frame fr(48, 40);
   writer out{g::r(g::A0)};
   const u32 d = g::r(g::A1);
-  const u32 id = g::rd16(d + D_ID), first = g::rd32(d + D_MASK_A), second = g::rd32(d + D_MASK_B);
+  const u32 id = g::rd16(d + in_block(REC_ID)), first = g::rd32(d + in_block(OBJ_PRESET_PARTS)), second = g::rd32(d + in_block(OBJ_VALUE_PARTS));
   out.b(kOp);
   out.h(id);
   out.w(first);
@@ -52,7 +52,7 @@ GUEST_ROUTINE(800B099C, 800B0DC4) {
         if (r < 0) {
           v = u32(r);
         } else {
-          const u32 st = g::rd16(record(r) + RP_PART_STATE);
+          const u32 st = g::rd16(record(r) + PART_PRESET);
           v = st - 1 < 15 ? st : 0xFFFFu;
         }
       }
@@ -65,7 +65,7 @@ GUEST_ROUTINE(800B099C, 800B0DC4) {
       g::loop(6);
       if (!(second >> k & 1)) continue;
       const s32 r = part_of(i, k);
-      out.h(r < 0 ? u32(r) : g::rd16(record(r) + (k == 0 ? RP_OWN_VALUE : RP_VALUE)));
+      out.h(r < 0 ? u32(r) : g::rd16(record(r) + (k == 0 ? OBJ_MODEL : PART_MODEL)));
       ++n;
     }
   }
@@ -125,13 +125,13 @@ GUEST_ROUTINE(800B0DC8, 800B1288) {
         if (r < 0) continue;
         const u32 rec = record(r), e = g::rd32(kPartStates + 4 * v);
         const u32 h0 = g::rd16(e);
-        g::wr16(rec + RP_VALUE, u16(h0));
-        g::wr16(rec + RP_VALUE2, u16(h0));
+        g::wr16(rec + PART_MODEL, u16(h0));
+        g::wr16(rec + PART_MODEL_ALT, u16(h0));
         const s16 h2 = s16(g::rd16(e + 2));
-        if (h2 >= 0) g::wr16(rec + RP_VALUE2, u16(h2));
-        g::wr32(rec + RP_STATE_A, g::rd32(e + 16));
-        g::wr32(rec + RP_STATE_B, g::rd32(e + 20));
-        g::wr16(rec + RP_PART_STATE, u16(v));
+        if (h2 >= 0) g::wr16(rec + PART_MODEL_ALT, u16(h2));
+        g::wr32(rec + PART_ROUTINE, g::rd32(e + 16));
+        g::wr32(rec + PART_POINT_TABLE, g::rd32(e + 20));
+        g::wr16(rec + PART_PRESET, u16(v));
         g::charge(16);
       }
     }
@@ -143,8 +143,8 @@ GUEST_ROUTINE(800B0DC8, 800B1288) {
         const s32 r = part_of(i, k);
         if (r < 0) continue;
         const u32 rec = record(r);
-        g::wr16(rec + (k == 0 ? RP_OWN_VALUE : RP_VALUE), u16(v));
-        g::wr16(rec + (k == 0 ? RP_OWN_VALUE2 : RP_VALUE2), u16(v));
+        g::wr16(rec + (k == 0 ? OBJ_MODEL : PART_MODEL), u16(v));
+        g::wr16(rec + (k == 0 ? OBJ_MODEL_LAST : PART_MODEL_ALT), u16(v));
         g::charge(6);
       }
     }

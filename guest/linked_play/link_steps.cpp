@@ -52,7 +52,7 @@ GUEST_ROUTINE(800B27A8, 800B2964) {
       if (g::rd32(blk) & 0x80000000u) {
         writer out{g::rd32(kStreamPtr)};
         out.b(0x1A);
-        out.h(g::rd16(blk + D_ID));
+        out.h(g::rd16(blk + in_block(REC_ID)));
         g::wr32(kStreamPtr, out.p);
         g::charge(12);
       } else {
@@ -143,11 +143,11 @@ GUEST_ROUTINE(800B2AC4, 800B2B0C) {
   const u32 a0 = g::r(g::A0);
   const u32 age = g::rds32(kLinkTimeout) > 0 ? g::rd16(kInAge) : 0;
   g::charge(6);
-  const u32 t = g::rd16(a0 + D_TIMER) - 1 + age;
-  g::wr16(a0 + D_TIMER, u16(t));
+  const u32 t = g::rd16(a0 + in_block(OBJ_TRACK_FRAME)) - 1 + age;
+  g::wr16(a0 + in_block(OBJ_TRACK_FRAME), u16(t));
   g::charge(5);
   if (s16(u16(t)) <= 0) {
-    g::wr16(a0 + D_TIMER, 1);
+    g::wr16(a0 + in_block(OBJ_TRACK_FRAME), 1);
     g::charge(2);
   }
   g::r(g::V0, age);

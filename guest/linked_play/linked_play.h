@@ -10,6 +10,8 @@
 
 namespace linked_play {
 
+using namespace object_record;  // the object record's shared layout
+
 using link_codecs::give;
 using link_codecs::reader;
 using link_codecs::writer;
@@ -74,7 +76,6 @@ using player_record::kLocalIndex;  // s32: this cabinet's player record
 using player_record::PR_FLAGS;
 constexpr u32 PLF_LINK_BITS = 0x40002000u;  // cleared on the other record while timed out
 inline u32 other_player() { return kPlayer1 + kPlayerSize * (1u - g::rd32(kLocalIndex)); }
-constexpr u32 D_ID = 130, D_TIMER = 262;
 
 // ---- routines of other topics ------------------------------------------------------------------------
 using prog::kEmptyHook;
@@ -158,11 +159,6 @@ constexpr u32 kFindIndex = link_codecs::kFindObject;  // (id): v0 = pool index o
 constexpr u32 kFindBlock = link_codecs::kFindBody;  // (id): v0 = data block or -1
 using prog::kBindById;
 using prog::kPartStates;
-enum : u32 {
-  R_NEXT = 6, R_FLAGS = 8, R_KIND = 10, R_STATE_A = 88, R_STATE_B = 92, R_FIRST_PART = 96,
-  R_PAIR = 100, R_WORD = 104, R_MARK = 108, R_SLOT = 288, R_PART_STATE = 526, R_PAIR0 = 640,
-};
-constexpr u32 D_BOUND_ID = 140, D_BINDING = 142, D_SECOND_ID = 324;
 inline u32 pool_record(s32 i) { return link_codecs::record(i); }
 constexpr s32 PART_NONE = -2, PART_KIND = -3;
 
@@ -181,8 +177,6 @@ inline s32 found_index() {
 
 // Messages 0x41-0x46.
 using prog::kSharedRoutines;
-constexpr u32 D_WORDS = 60, D_LINKED_INDEX = 132, D_LINKED_ID = 134, D_VALUE24 = 220, D_STATE_W1 = 244,
-              D_STATE_W2 = 248, D_STATE_BYTES = 252;
 constexpr u32 kWordSlots = 16;  // the word array's slots
 inline u32 pool_block(s32 i) { return pool_record(i) + 24; }
 
@@ -196,6 +190,5 @@ using prog::kSetupLocal;
 using prog::kAfterGameBlock;
 using prog::kAfterViewBlock;
 constexpr u32 kStateBlock52 = 0x802F4000u, kStateBlock53 = 0x802F4020u, kStateBlock54 = 0x8033A730u;
-constexpr u32 D_SHARED_A = 152, D_SHARED_B = 154, D_HALF256 = 256, D_MODE_BYTE = 259, D_HALF308 = 308;
 
 }  // namespace linked_play

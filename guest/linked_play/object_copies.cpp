@@ -55,8 +55,8 @@ GUEST_ROUTINE(800AEFBC, 800AF000) {
   const u32 blk = g::r(g::A1);
   writer out{g::r(g::A0)};
   out.b(0x41);
-  out.h(g::rd16(blk + D_ID));
-  out.w24(g::rd32(blk + D_VALUE24));
+  out.h(g::rd16(blk + in_block(REC_ID)));
+  out.w24(g::rd32(blk + in_block(OBJ_ALT_HEIGHT)));
   g::charge(16);
   give(out.p);
 }
@@ -67,7 +67,7 @@ GUEST_ROUTINE(800AF004, 800AF0D0) {
     reader in{a0 + 2};
     const s32 v = in.s24();
     g::charge(8);
-    if (g::rd32(blk) & 0x80000000u) g::wr32(blk + D_VALUE24, u32(v));
+    if (g::rd32(blk) & 0x80000000u) g::wr32(blk + in_block(OBJ_ALT_HEIGHT), u32(v));
   });
 }
 
@@ -137,10 +137,10 @@ GUEST_ROUTINE(800AF200, 800AF2A4) {
   const u32 blk = g::r(g::A1);
   writer out{g::r(g::A0)};
   out.b(0x44);
-  out.h(g::rd16(blk + D_ID));
-  out.w(g::rd32(blk + D_STATE_W1));
-  out.w(g::rd32(blk + D_STATE_W2));
-  for (u32 k = 0; k < 4; ++k) out.b(g::rd8(blk + D_STATE_BYTES + k));
+  out.h(g::rd16(blk + in_block(REC_ID)));
+  out.w(g::rd32(blk + in_block(OBJ_STATE_SLOT_A)));
+  out.w(g::rd32(blk + in_block(OBJ_STATE_SLOT_B)));
+  for (u32 k = 0; k < 4; ++k) out.b(g::rd8(blk + in_block(OBJ_STATE_SLOT_BYTES) + k));
   g::charge(40);
   give(out.p);
 }
@@ -149,9 +149,9 @@ GUEST_ROUTINE(800AF200, 800AF2A4) {
 GUEST_ROUTINE(800AF2A8, 800AF3D4) {
   decode_object(14, 0x800AF2A8u, [](u32 blk, u32 a0) {
     reader in{a0 + 2};
-    g::wr32(blk + D_STATE_W1, in.w());
-    g::wr32(blk + D_STATE_W2, in.w());
-    for (u32 k = 0; k < 4; ++k) g::wr8(blk + D_STATE_BYTES + k, u8(in.b()));
+    g::wr32(blk + in_block(OBJ_STATE_SLOT_A), in.w());
+    g::wr32(blk + in_block(OBJ_STATE_SLOT_B), in.w());
+    for (u32 k = 0; k < 4; ++k) g::wr8(blk + in_block(OBJ_STATE_SLOT_BYTES) + k, u8(in.b()));
     g::charge(36);
   });
 }
@@ -162,8 +162,8 @@ GUEST_ROUTINE(800AF3D8, 800AF414) {
   const u32 blk = g::r(g::A1);
   writer out{g::r(g::A0)};
   out.b(0x45);
-  out.h(g::rd16(blk + D_ID));
-  out.h(g::rd16(blk + D_LINKED_ID));
+  out.h(g::rd16(blk + in_block(REC_ID)));
+  out.h(g::rd16(blk + in_block(OBJ_BOUND_ID)));
   g::charge(12);
   give(out.p);
 }
@@ -171,8 +171,8 @@ GUEST_ROUTINE(800AF3D8, 800AF414) {
 // Decoder of 0x45: the linked object's id, without a pool index.
 GUEST_ROUTINE(800AF418, 800AF4BC) {
   decode_object(4, 0x800AF418u, [](u32 blk, u32 a0) {
-    g::wr16(blk + D_LINKED_INDEX, 0xFFFF);
-    g::wr16(blk + D_LINKED_ID, u16(reader{a0 + 2}.h()));
+    g::wr16(blk + in_block(OBJ_BOUND_INDEX), 0xFFFF);
+    g::wr16(blk + in_block(OBJ_BOUND_ID), u16(reader{a0 + 2}.h()));
     g::charge(6);
   });
 }
@@ -198,6 +198,6 @@ GUEST_ROUTINE(800AF51C, 800AF5E8) {
     const u32 slot = in.b();
     const u32 v = in.w();
     g::charge(12);
-    if (slot < kWordSlots) g::wr32(blk + D_WORDS + 4 * slot, v);
+    if (slot < kWordSlots) g::wr32(blk + in_block(OBJ_SCRIPT_REGS) + 4 * slot, v);
   });
 }

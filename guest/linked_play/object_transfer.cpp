@@ -73,7 +73,7 @@ GUEST_ROUTINE(800AF8E0, 800AFAD4) {
     fr.pop();
     g::ret();
   };
-  if (!gx::call_args(kFindBlock, 0x800AF960u, 2, u32(s32(g::rds16(buf + D_ID))))) return;
+  if (!gx::call_args(kFindBlock, 0x800AF960u, 2, u32(s32(g::rds16(buf + in_block(REC_ID)))))) return;
   const u32 blk = g::r(g::V0);
   g::r(g::S1, blk);
   g::charge(3);
@@ -90,12 +90,12 @@ GUEST_ROUTINE(800AF8E0, 800AFAD4) {
     if ((k & 15) == 12) g::loop(9);
   }
   g::charge(6);
-  if (!gx::call_args(kFindIndex, 0x800AFA00u, 2, u32(g::rds16(g::r(g::S1) + D_LINKED_ID)))) return;
-  g::wr16(g::r(g::S1) + D_LINKED_INDEX, u16(g::r(g::V0)));
+  if (!gx::call_args(kFindIndex, 0x800AFA00u, 2, u32(g::rds16(g::r(g::S1) + in_block(OBJ_BOUND_ID))))) return;
+  g::wr16(g::r(g::S1) + in_block(OBJ_BOUND_INDEX), u16(g::r(g::V0)));
   g::charge(2);
   {
     const u32 b = g::r(g::S1);
-    if (!gx::call_args(kBindById, 0x800AFA20u, 4, b, u32(g::rds16(b + D_BOUND_ID)), u32(g::rds16(b + D_BINDING)))) return;
+    if (!gx::call_args(kBindById, 0x800AFA20u, 4, b, u32(g::rds16(b + in_block(OBJ_PARENT_ID))), u32(g::rds16(b + in_block(OBJ_PARENT_PART_NO))))) return;
   }
   g::pc(0x800AFA28u);
   const u32 b = g::r(g::S1);

@@ -8,18 +8,18 @@ using namespace linked_play;
 
 s32 linked_play::part_lookup(s32 i, s32 slot) {
   auto valid = [](s32 j) { return j >= 0 && j < kPoolRecords; };
-  const s32 kind = g::rds16(pool_record(i) + R_KIND);
+  const s32 kind = g::rds16(pool_record(i) + REC_KIND);
   g::charge(4);
   s32 j;
   if (kind == 1) {
     if (slot == 0) return i;
-    j = g::rds16(pool_record(i) + R_NEXT);
+    j = g::rds16(pool_record(i) + REC_NEXT);
   } else if (kind == 2) {
-    const s32 first = g::rds16(pool_record(i) + R_FIRST_PART);
+    const s32 first = g::rds16(pool_record(i) + PART_OWNER);
     g::charge(3);
     if (slot == 0) return first;
     if (!valid(first)) return PART_NONE;
-    j = g::rds16(pool_record(first) + R_NEXT);
+    j = g::rds16(pool_record(first) + REC_NEXT);
   } else {
     return PART_KIND;
   }
@@ -27,14 +27,14 @@ s32 linked_play::part_lookup(s32 i, s32 slot) {
   for (;;) {
     if (!valid(j)) return PART_NONE;
     const u32 rec = pool_record(j);
-    if (g::rd16(rec + R_FLAGS) & 1) return PART_NONE;
-    const s32 k = g::rds16(rec + R_KIND);
+    if (g::rd16(rec + REC_FLAGS) & 1) return PART_NONE;
+    const s32 k = g::rds16(rec + REC_KIND);
     g::charge(6);
     if (k != 1) {
       if (k != 2) return PART_KIND;
-      if (g::rds16(rec + R_SLOT) == slot) return j;
+      if (g::rds16(rec + PART_NO) == slot) return j;
     }
-    j = g::rds16(rec + R_NEXT);
+    j = g::rds16(rec + REC_NEXT);
     g::loop(6);
   }
 }
@@ -93,9 +93,9 @@ GUEST_ROUTINE(800AE678, 800AE6C0) {
   const u32 blk = g::r(g::A1);
   writer out{g::r(g::A0)};
   out.b(0x3C);
-  out.h(g::rd16(blk + D_ID));
-  out.h(g::rd16(blk + D_BOUND_ID));
-  out.b(g::rd8(blk + D_BINDING + 1));
+  out.h(g::rd16(blk + in_block(REC_ID)));
+  out.h(g::rd16(blk + in_block(OBJ_PARENT_ID)));
+  out.b(g::rd8(blk + in_block(OBJ_PARENT_PART_NO) + 1));
   g::charge(17);
   give(out.p);
 }
@@ -126,7 +126,7 @@ GUEST_ROUTINE(800AE7D8, 800AEA0C) {
     const s32 r = part_lookup(i, slot);
     g::charge(4);
     if (r >= 0) {
-      const u32 at = pool_record(r) + (slot == 0 ? R_PAIR0 : R_PAIR);
+      const u32 at = pool_record(r) + (slot == 0 ? OBJ_MODEL : PART_MODEL);
       g::wr16(at, u16(v));
       g::wr16(at + 2, u16(v));
       g::charge(4);
@@ -147,12 +147,12 @@ GUEST_ROUTINE(800AEA5C, 800AEC8C) {
     if (r < 0) return true;
     const u32 rec = pool_record(r);
     const u32 e = g::rd32(kPartStates + 4 * v);
-    g::wr16(rec + R_PAIR, g::rd16(e));
-    g::wr16(rec + R_PAIR + 2, g::rd16(e));
-    if (g::rds16(e + 2) >= 0) g::wr16(rec + R_PAIR + 2, g::rd16(e + 2));
-    g::wr32(rec + R_STATE_A, g::rd32(e + 16));
-    g::wr32(rec + R_STATE_B, g::rd32(e + 20));
-    g::wr16(rec + R_PART_STATE, u16(v));
+    g::wr16(rec + PART_MODEL, g::rd16(e));
+    g::wr16(rec + PART_MODEL_ALT, g::rd16(e));
+    if (g::rds16(e + 2) >= 0) g::wr16(rec + PART_MODEL_ALT, g::rd16(e + 2));
+    g::wr32(rec + PART_ROUTINE, g::rd32(e + 16));
+    g::wr32(rec + PART_POINT_TABLE, g::rd32(e + 20));
+    g::wr16(rec + PART_PRESET, u16(v));
     g::charge(20);
     return true;
   });
@@ -168,8 +168,8 @@ GUEST_ROUTINE(800AECDC, 800AEED0) {
     if (!remote(i) || slot == 0) return true;
     const s32 r = part_lookup(i, slot);
     if (r >= 0) {
-      g::wr16(pool_record(r) + R_MARK, 2);
-      g::wr32(pool_record(r) + R_WORD, u32(v));
+      g::wr16(pool_record(r) + PART_REQUESTS, 2);
+      g::wr32(pool_record(r) + PART_SPAWN_MODEL, u32(v));
       g::charge(4);
     }
     return true;
@@ -192,7 +192,7 @@ GUEST_ROUTINE(800AEED4, 800AEF10) {
 GUEST_ROUTINE(800AEF14, 800AEFB8) {
   decode_object(4, 0x800AEF14u, [](s32 i, u32 a0) {
     g::charge(4);
-    if (remote(i)) g::wr16(pool_record(i) + 24 + D_SECOND_ID, u16(reader{a0 + 2}.h()));
+    if (remote(i)) g::wr16(pool_record(i) + OBJ_TARGET_ID, u16(reader{a0 + 2}.h()));
     return true;
   });
 }

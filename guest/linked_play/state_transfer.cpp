@@ -9,9 +9,9 @@ using namespace linked_play;
 namespace {
 
 void put24(writer& out, u32 blk) {
-  out.b(g::rd16(blk + D_VALUE24));  // bits 23-16: low byte of the halfword
-  out.b(g::rd32(blk + D_VALUE24) >> 8);
-  out.b(g::rd32(blk + D_VALUE24));
+  out.b(g::rd16(blk + in_block(OBJ_ALT_HEIGHT)));  // bits 23-16: low byte of the halfword
+  out.b(g::rd32(blk + in_block(OBJ_ALT_HEIGHT)) >> 8);
+  out.b(g::rd32(blk + in_block(OBJ_ALT_HEIGHT)));
 }
 
 // Encoder of a fixed block: opcode and `n` bytes from `from`.
@@ -82,10 +82,10 @@ GUEST_ROUTINE(800AFAD8, 800AFB74) {
   const u32 blk = g::r(g::A1);
   writer out{g::r(g::A0)};
   out.b(0x4D);
-  out.h(g::rd16(blk + D_ID));
-  out.w(g::rd32(blk + D_STATE_W1));
-  out.w(g::rd32(blk + D_STATE_W2));
-  for (u32 k = 0; k < 4; ++k) out.b(g::rd8(blk + D_STATE_BYTES + k));
+  out.h(g::rd16(blk + in_block(REC_ID)));
+  out.w(g::rd32(blk + in_block(OBJ_STATE_SLOT_A)));
+  out.w(g::rd32(blk + in_block(OBJ_STATE_SLOT_B)));
+  for (u32 k = 0; k < 4; ++k) out.b(g::rd8(blk + in_block(OBJ_STATE_SLOT_BYTES) + k));
   g::charge(40);
   give(out.p);
 }
@@ -97,9 +97,9 @@ GUEST_ROUTINE(800AFB78, 800AFCD8) {
       [](u32 desc, u32) { return gx::call_args(kKeyedCreate, 0x800AFC00u, 1, desc); },
       [](u32 blk, u32 a0) {
         reader in{a0 + 2};
-        g::wr32(blk + D_STATE_W1, in.w());
-        g::wr32(blk + D_STATE_W2, in.w());
-        for (u32 k = 0; k < 4; ++k) g::wr8(blk + D_STATE_BYTES + k, u8(in.b()));
+        g::wr32(blk + in_block(OBJ_STATE_SLOT_A), in.w());
+        g::wr32(blk + in_block(OBJ_STATE_SLOT_B), in.w());
+        for (u32 k = 0; k < 4; ++k) g::wr8(blk + in_block(OBJ_STATE_SLOT_BYTES) + k, u8(in.b()));
         g::charge(30);
         return true;
       });
@@ -111,15 +111,15 @@ GUEST_ROUTINE(800AFCDC, 800AFDB4) {
   const u32 blk = g::r(g::A1);
   writer out{g::r(g::A0)};
   out.b(0x4E);
-  out.h(g::rd16(blk + D_ID));
-  out.h(g::rd16(blk + D_LINKED_ID));
-  out.h(g::rd16(blk + D_HALF256));
-  out.h(g::rd16(blk + D_BOUND_ID));
-  out.b(g::rd8(blk + D_BINDING + 1));
-  out.b(g::rd8(blk + D_MODE_BYTE) & 3);
+  out.h(g::rd16(blk + in_block(REC_ID)));
+  out.h(g::rd16(blk + in_block(OBJ_BOUND_ID)));
+  out.h(g::rd16(blk + in_block(OBJ_ANNOUNCE)));
+  out.h(g::rd16(blk + in_block(OBJ_PARENT_ID)));
+  out.b(g::rd8(blk + in_block(OBJ_PARENT_PART_NO) + 1));
+  out.b(g::rd8(blk + (in_block(OBJ_DRAW_FLAGS) + 1)) & 3);
   put24(out, blk);
-  out.h(g::rd16(blk + D_HALF308));
-  out.h(g::rd16(blk + D_SECOND_ID));
+  out.h(g::rd16(blk + in_block(OBJ_TURN)));
+  out.h(g::rd16(blk + in_block(OBJ_TARGET_ID)));
   g::charge(52);
   give(out.p);
 }
@@ -136,14 +136,14 @@ GUEST_ROUTINE(800AFDB8, 800AFF5C) {
       },
       [](u32 blk, u32 a0) {
         reader in{a0 + 4};
-        g::wr16(blk + D_HALF256, u16(in.h()));
+        g::wr16(blk + in_block(OBJ_ANNOUNCE), u16(in.h()));
         const u32 bound = u32(in.sh()), binding = in.b();
         g::charge(8);
         if (!gx::call_args(kBindById, 0x800AFEB0u, 3, blk, bound, binding)) return false;
         reader rest{g::r(g::S0) + 10};
-        g::wr32(blk + D_VALUE24, u32(rest.s24()));
-        g::wr16(blk + D_HALF308, u16(rest.h()));
-        g::wr16(blk + D_SECOND_ID, u16(rest.h()));
+        g::wr32(blk + in_block(OBJ_ALT_HEIGHT), u32(rest.s24()));
+        g::wr16(blk + in_block(OBJ_TURN), u16(rest.h()));
+        g::wr16(blk + in_block(OBJ_TARGET_ID), u16(rest.h()));
         g::charge(16);
         return true;
       });
@@ -153,8 +153,8 @@ GUEST_ROUTINE(800AFDB8, 800AFF5C) {
 namespace {
 void encode_tail(u32 a0, u32 blk) {
   writer out{a0 + 13};
-  out.b(g::rd32(blk + D_VALUE24));
-  out.h(g::rd16(blk + D_SECOND_ID));
+  out.b(g::rd32(blk + in_block(OBJ_ALT_HEIGHT)));
+  out.h(g::rd16(blk + in_block(OBJ_TARGET_ID)));
   g::charge(10);
   give(a0 + 16);
 }
@@ -165,14 +165,14 @@ GUEST_ROUTINE(800AFF60, 800B0004) {
   const u32 a0 = g::r(g::A0), blk = g::r(g::A1);
   writer out{a0};
   out.b((g::rd32(blk) & 0x00200000u) ? 0x50 : 0x4F);
-  out.h(g::rd16(blk + D_ID));
-  out.h(g::rd16(blk + D_SHARED_A));
-  out.h(g::rd16(blk + D_HALF256));
-  out.h(g::rd16(blk + D_BOUND_ID));
-  out.b(g::rd8(blk + D_BINDING + 1));
+  out.h(g::rd16(blk + in_block(REC_ID)));
+  out.h(g::rd16(blk + in_block(OBJ_PARTNER_ID)));
+  out.h(g::rd16(blk + in_block(OBJ_ANNOUNCE)));
+  out.h(g::rd16(blk + in_block(OBJ_PARENT_ID)));
+  out.b(g::rd8(blk + in_block(OBJ_PARENT_PART_NO) + 1));
   out.b(0);
-  out.b(g::rd16(blk + D_VALUE24));
-  out.b(g::rd32(blk + D_VALUE24) >> 8);
+  out.b(g::rd16(blk + in_block(OBJ_ALT_HEIGHT)));
+  out.b(g::rd32(blk + in_block(OBJ_ALT_HEIGHT)) >> 8);
   g::charge(42);
   encode_tail(a0, blk);
 }
@@ -193,15 +193,15 @@ GUEST_ROUTINE(800B0030, 800B01C8) {
       },
       [](u32 blk, u32 a0) {
         reader in{a0 + 2};
-        g::wr16(blk + D_SHARED_A, u16(in.h()));
-        g::wr16(blk + D_SHARED_B, 0);
-        g::wr16(blk + D_HALF256, u16(in.h()));
+        g::wr16(blk + in_block(OBJ_PARTNER_ID), u16(in.h()));
+        g::wr16(blk + in_block(OBJ_PARTNER_SPARE), 0);
+        g::wr16(blk + in_block(OBJ_ANNOUNCE), u16(in.h()));
         const u32 bound = u32(in.sh()), binding = in.b();
         g::charge(10);
         if (!gx::call_args(kBindById, 0x800B0130u, 3, blk, bound, binding)) return false;
         reader rest{g::r(g::S0) + 10};
-        g::wr32(blk + D_VALUE24, u32(rest.s24()));
-        g::wr16(blk + D_SECOND_ID, u16(rest.h()));
+        g::wr32(blk + in_block(OBJ_ALT_HEIGHT), u32(rest.s24()));
+        g::wr16(blk + in_block(OBJ_TARGET_ID), u16(rest.h()));
         g::charge(12);
         return true;
       });
@@ -212,7 +212,7 @@ GUEST_ROUTINE(800B01CC, 800B01F0) {
   g::pc(0x800B01CCu);
   writer out{g::r(g::A0)};
   out.b(0x51);
-  out.h(g::rd16(g::r(g::A1) + D_ID));
+  out.h(g::rd16(g::r(g::A1) + in_block(REC_ID)));
   g::charge(8);
   give(out.p);
 }

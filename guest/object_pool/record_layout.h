@@ -180,12 +180,13 @@ constexpr u32 PART_WORK_WORDS = 80;    // four words (+80 .. +92) cleared by the
 constexpr u32 PART_HIT_TEST = 80;      // word: the routine the shot test calls for the part (the first work word)
 constexpr u32 PART_HIT_DATA = 84;      // word: that test's descriptor or face list
 constexpr u32 PART_ROUTINE = 88;       // word: the part's own routine, called with a0 = the part; 0 = none
+constexpr u32 PART_POINT_TABLE = 92;   // word: address of the part's points, three s16 (6 bytes) each, in its frame (the last work word)
 constexpr u32 PART_OWNER = 96;         // s16: index of the multi-part object's head record
 constexpr u32 PART_PARENT = 98;        // s16: index of the record the part hangs from
 constexpr u32 PART_MODEL = 100;        // s16: the part's model
 constexpr u32 PART_MODEL_ALT = 102;    // s16: the part's second model
 constexpr u32 PART_SPAWN_MODEL = 104;  // word: its low halfword is the model of a piece the part spawns
-constexpr u32 PART_REQUESTS = 108;     // u16: request bits; bit 0 asks for one call of PART_ROUTINE
+constexpr u32 PART_REQUESTS = 108;     // u16: request bits; bit 0 asks for one call of PART_ROUTINE (an order is armed)
 constexpr u32 PART_ANGLES = 110;       // three s16: local angles x, y, z
 constexpr u32 PART_ANGLE_Y = 112;      // the second of them, the angle about y (the spinning parts' spin)
 constexpr u32 PART_ANGLE_Z = 114;      // the third of them, the angle about z
@@ -196,7 +197,53 @@ constexpr u32 PART_TURN_MATRIX = 228;  // nine Q14 s16: the aiming parts' first 
 constexpr u32 PART_NO = 288;           // s16: the part's number within its object (its track number)
 constexpr u32 PART_TRACK_MIRROR = 290; // s16: the track number used while the head record is mirrored
 constexpr u32 PART_TRACK_STATE = 292;  // the part's track state
+constexpr u32 PART_POINT_ENTRY = 488;  // s32: the entry of PART_POINT_TABLE used next by the cycling creators
+// The order a part takes (the aim receiver of the targeting decisions, the
+// action requests of the script commands, the link's action messages): the
+// request bit 0 of PART_REQUESTS asks for one call of PART_ROUTINE, which
+// acts on it (the shot and flight spawners read it as their launch order).
+constexpr u32 PART_ORDER_CODE = 492;   // s32: the order's code: an aim code, a target code (3-8 choose a shot's drift), an event word
+constexpr u32 PART_ORDER_TAG = 496;    // word: the order's tag (the link id << 8 | the aim sequence); the spawned shot's sound owner
+constexpr u32 PART_ORDER_POINT = 500;  // three s32: the order's point (the aim point, a flight's destination)
+constexpr u32 PART_ORDER_PARAM = 512;  // word: the order's parameter (the lift of a thrown projectile)
+constexpr u32 PART_ORDER_WORD = 516;   // word: the order's word of the aim word table: a routine (a shot's end test, a flight's arrival)
+constexpr u32 PART_ORDER_CODE_A = 520; // u16: the order's code A (a shot's first frame limit)
+constexpr u32 PART_ORDER_CODE_B = 522; // u16: the order's code B (a shot's second frame limit)
 constexpr u32 PART_TARGET_KEY = 524;   // s16: the aim's target: -1 none, 0/1 a player record, id + 2 an object
+constexpr u32 PART_PRESET = 526;       // u16: the part state, 1-15: the entry of the part state table the part was given
+
+// ---- flight records (kinds 6 to 12: the flights, the aimed and drawn shots, the thrown projectiles)
+// Made by the creators and spawners from a part's order, carried or waiting
+// for their launch countdown, then flying under their handler.
+constexpr u32 FLIGHT_ARRIVAL = 24;     // word: routine called with the arrival block when the flight ends (a shot's end test); 0 and 0xFFFFFFFF none
+constexpr u32 FLIGHT_HIT_TEST = 28;    // word: the routine the shot test calls for the record (kind 12)
+constexpr u32 FLIGHT_HIT_DATA = 32;    // word: that test's descriptor
+constexpr u32 FLIGHT_DRIFT = 36;       // word: address of the drift vector, three s32 added to the destination
+constexpr u32 FLIGHT_OWNER = 40;       // word: the owner: the sound owner; its low 24 bits the key of the shot message 0x34
+constexpr u32 FLIGHT_STATE = 44;       // word: bit 0x00010000 finished (the shot message 0x34 queued)
+constexpr u32 FLIGHT_ARRIVAL_BLOCK = 48;  // the 28 bytes the arrival routine gets: FLIGHT_DEST, FLIGHT_ARRIVAL_VEL, FLIGHT_ARRIVAL_KIND
+constexpr u32 FLIGHT_DEST = 48;        // three s32: the destination point (a shot's drift sums or target point)
+constexpr u32 FLIGHT_ARRIVAL_VEL = 60; // three s32: the velocity per frame as integers, at the arrival
+constexpr u32 FLIGHT_ARRIVAL_KIND = 72;  // s32: the kind, at the arrival
+constexpr u32 FLIGHT_TARGET = 76;      // s32: target-player code, -1 none, 0, 1, 2 both
+constexpr u32 FLIGHT_SPEED = 80;       // single: length of the velocity per frame
+constexpr u32 FLIGHT_RATES = 84;       // three singles: turn rates of a shot
+constexpr u32 FLIGHT_VEL = 96;         // three singles: velocity per frame
+constexpr u32 FLIGHT_FPOS = 108;       // three singles: the position as floats
+constexpr u32 FLIGHT_POS = 120;        // three s32: the position as drawn (while carried, the offset in the parent's frame)
+constexpr u32 FLIGHT_LAUNCH_POINT = 132;  // three s32: a point in the launcher's frame (a shot's offset entry)
+constexpr u32 FLIGHT_ANGLES = 144;     // three s16: elevation, heading, spin
+constexpr u32 FLIGHT_HEADING = 146;    // the second of them
+constexpr u32 FLIGHT_SPIN = 148;       // the third of them
+constexpr u32 FLIGHT_FRAMES = 156;     // s16: flight frames left; the flight ends below 0
+constexpr u32 FLIGHT_MODEL_FRAMES = 158;  // s16: a shot's model frames, or its first frame limit
+constexpr u32 FLIGHT_MODEL_FRAME = 160;   // s16: a shot's model frame, or its second frame limit
+constexpr u32 FLIGHT_MODEL = 162;      // u16: the model drawn
+constexpr u32 FLIGHT_PARENT = 164;     // s16: pool index of the record that carries (or the shot follows), -1 none
+constexpr u32 FLIGHT_COUNTDOWN = 166;  // u16: launch countdown (a shot's wait)
+constexpr u32 FLIGHT_DRAW_DELAY = 168; // u16: frames before the record is first drawn
+constexpr u32 FLIGHT_ACTION = 170;     // s16: the player action a shot's hit makes
+constexpr u32 FLIGHT_LAUNCHER = 172;   // s16: pool index of the record whose launch point the flight follows, -1 none
 
 // ---- views of one offset by the kinds that read it their own way ---------------------------------
 // Each block names the fields of one kind of record where they differ from
@@ -239,14 +286,6 @@ constexpr u32 PART_AIM_FLIP = 488;        // s32: 0 or 1, written by the caller
 // Objects that decide between aiming along their own axis and a variant
 // draw (the own-axis targeting decision).
 constexpr u32 DECIDER_AIM_MODE = 250;     // s16 over OBJ_LOCAL_ANGLE_Y: 0 aims along the object's own axis
-
-// Kind-12 records: their own hit test and the shot message they queue.
-constexpr u32 K12_HIT_TEST = 28;          // word over OBJ_NAME: hit-test routine
-constexpr u32 K12_HIT_DATA = 32;          // word over REC_DESCRIPTOR: the test's descriptor
-constexpr u32 K12_PAYLOAD = 40;           // word: low 24 bits go in message 0x34
-constexpr u32 K12_QUEUED = 44;            // word: bit 0x00010000 while message 0x34 is queued
-constexpr u32 K12_POSITION = 120;         // three s32
-constexpr u32 K12_ACTION = 170;           // s16: player action of a shot record
 
 // Records that read OBJ_TRACK_SELECT (+290) their own way, and the fields
 // that go with that reading.

@@ -120,8 +120,8 @@ GUEST_ROUTINE(80080F08, 800810F0) {
       pos = rec + OBJ_WORLD_POS;
     }
   } else if (kind == 12) {
-    desc = g::rd32(rec + K12_HIT_DATA);
-    pos = rec + K12_POSITION;
+    desc = g::rd32(rec + FLIGHT_HIT_DATA);
+    pos = rec + FLIGHT_POS;
   }
   u32 v0 = 0;
   if (pos != 0) {

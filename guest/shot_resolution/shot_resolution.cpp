@@ -141,7 +141,7 @@ next first_phase(u32 sp, bool* to_outcome) {
       } else if (kind == 1) {
         if (!(g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_NO_SHOTS)) pos = rec + OBJ_WORLD_POS;
       } else if (kind == 12) {
-        pos = rec + K12_POSITION;
+        pos = rec + FLIGHT_POS;
       }
       g::charge(8);
       if (pos != 0) {
@@ -221,7 +221,7 @@ next candidate_pass(u32 sp) {
     g::wr32(kDepthKey, g::rd32(e));
     const s16 kind = g::rds16(rec + object_pool::REC_KIND);
     g::charge(12);
-    const u32 word = kind == 2 ? u32(PART_HIT_TEST) : kind == 1 ? u32(OBJ_HIT_TEST) : kind == 12 ? u32(K12_HIT_TEST) : 0u;
+    const u32 word = kind == 2 ? u32(PART_HIT_TEST) : kind == 1 ? u32(OBJ_HIT_TEST) : kind == 12 ? u32(FLIGHT_HIT_TEST) : 0u;
     const u32 site = kind == 2 ? 0x80084A60u : kind == 1 ? 0x80084C08u : 0x80084D84u;
     const u32 test = word ? g::rd32(rec + word) : 0;
     g::charge(4);
@@ -268,14 +268,14 @@ next candidate_pass(u32 sp) {
             g::r(g::S2, c2 & g::r(g::S7));
           } else {
             const u32 r2 = g::r(g::S1);
-            g::wr32(r2 + K12_QUEUED, g::rd32(r2 + K12_QUEUED) | 0x00010000u);
-            const u32 payload = g::rd32(r2 + K12_PAYLOAD);
+            g::wr32(r2 + FLIGHT_STATE, g::rd32(r2 + FLIGHT_STATE) | 0x00010000u);
+            const u32 payload = g::rd32(r2 + FLIGHT_OWNER);
             g::wr16(sp + F_PAYLOAD, u16(payload >> 8));
             g::wr8(sp + F_PAYLOAD + 2, u8(payload));
             g::charge(10);
             if (!gx::call4(kQueueMessage, 0x80084E90u, kEncodeTargetHit, sp + F_PAYLOAD, 0, kHitMessageFlags))
               return next::unwind;
-            if (!gx::call1(kPlayerAction, 0x80084E9Cu, u32(s32(g::rds16(g::r(g::S1) + K12_ACTION)))))
+            if (!gx::call1(kPlayerAction, 0x80084E9Cu, u32(s32(g::rds16(g::r(g::S1) + FLIGHT_ACTION)))))
               return next::unwind;
           }
           c2 = g::r(g::S2);

@@ -17,8 +17,8 @@ class ActionScriptsTest : public GuestRoutineTest {
   const u32 blk = block_of(3);
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    poke32(blk + kScript, kCmd);
-    poke32(blk + kFlags, 0x40);
+    poke32(blk + in_block(OBJ_SCRIPT_PC), kCmd);
+    poke32(blk + in_block(OBJ_STATE_FLAGS), 0x40);
     stub(kActionHelper, [](u32) { g::r(g::V0, 0xFFFFFFFFu); });
   }
   bool go(u32 routine) {
@@ -46,8 +46,8 @@ TEST_F(ActionScriptsTest, StartingRunsCallTheHelperAndKeepTheCommand) {
     EXPECT_EQ(cl.a[1], k.count);
     EXPECT_EQ(cl.a[2], k.w0);
     EXPECT_EQ(cl.a[3], blk);
-    EXPECT_EQ(g::rd32(blk + kScript), kCmd);
-    EXPECT_EQ(g::rd32(blk + kNextCommand), kCmd + k.size);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_CONT)), kCmd + k.size);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -55,50 +55,50 @@ TEST_F(ActionScriptsTest, StartingRunsCallTheHelperAndKeepTheCommand) {
 
 TEST_F(ActionScriptsTest, CountedCommandWaitsReplaysAndEnds) {
   poke32(kCmd, 0x03001512u);
-  poke16(blk + kRepeats, 3);
-  poke16(blk + kFrameCount, 7);
+  poke16(blk + in_block(OBJ_ACTION_REPEATS), 3);
+  poke16(blk + in_block(OBJ_FRAME_COUNT), 7);
   struct step { s16 frame; u32 flags_after; s16 count_after; u32 script_after, v0; };
   for (const step& s : {step{5, 0x40, 3, kCmd, 0}, step{6, 0x42, 2, kCmd, 0}, step{7, 0x42, 1, kCmd, 0},
                         step{6, 0x40, 0, kCmd + 8, kCmd + 8}}) {
-    poke32(blk + kFlags, 0x40);
-    poke16(blk + kFrame, u16(s.frame));
+    poke32(blk + in_block(OBJ_STATE_FLAGS), 0x40);
+    poke16(blk + in_block(OBJ_TRACK_FRAME), u16(s.frame));
     ASSERT_TRUE(go(0x800C62A4u));
-    EXPECT_EQ(g::rd32(blk + kFlags), s.flags_after) << s.frame;
-    EXPECT_EQ(g::rds16(blk + kRepeats), s.count_after);
-    EXPECT_EQ(g::rd32(blk + kScript), s.script_after);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_STATE_FLAGS)), s.flags_after) << s.frame;
+    EXPECT_EQ(g::rds16(blk + in_block(OBJ_ACTION_REPEATS)), s.count_after);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), s.script_after);
     EXPECT_EQ(g::r(g::V0), s.v0);
   }
   EXPECT_EQ(count(kActionHelper), 0);
 }
 
 TEST_F(ActionScriptsTest, EndlessCountNeverEnds) {
-  poke16(blk + kRepeats, 0xFFFF);
-  poke16(blk + kFrameCount, 1);
+  poke16(blk + in_block(OBJ_ACTION_REPEATS), 0xFFFF);
+  poke16(blk + in_block(OBJ_FRAME_COUNT), 1);
   for (int i = 0; i < 3; ++i) {
-    poke32(blk + kFlags, 0x40);
+    poke32(blk + in_block(OBJ_STATE_FLAGS), 0x40);
     ASSERT_TRUE(go(0x800C6350u));
-    EXPECT_EQ(g::rd32(blk + kFlags), 0x42u);
-    EXPECT_EQ(g::rds16(blk + kRepeats), -1);
-    EXPECT_EQ(g::rd32(blk + kScript), kCmd);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_STATE_FLAGS)), 0x42u);
+    EXPECT_EQ(g::rds16(blk + in_block(OBJ_ACTION_REPEATS)), -1);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd);
   }
 }
 
 TEST_F(ActionScriptsTest, SlotTableOwnOrLinked) {
   const u32 linked = block_of(11);
-  poke16(blk + kLinked, 11);
-  poke16(blk + kSlots + 12, 0x0111);
-  poke16(linked + kSlots + 12, 0x0222);
-  poke16(blk + kSlots + 8, 0x0333);
+  poke16(blk + in_block(OBJ_BOUND_INDEX), 11);
+  poke16(blk + (in_block(OBJ_SCRIPT_REGS) + 2) + 12, 0x0111);
+  poke16(linked + (in_block(OBJ_SCRIPT_REGS) + 2) + 12, 0x0222);
+  poke16(blk + (in_block(OBJ_SCRIPT_REGS) + 2) + 8, 0x0333);
   struct c { u32 w; u32 code; };
   int n = 0;
   for (const c& k : {c{0x030B0012u, 0x0222}, c{0x03030012u, 0x0111}, c{0xFE020012u, 0x0333}}) {
-    poke16(blk + kRepeats, 0);
+    poke16(blk + in_block(OBJ_ACTION_REPEATS), 0);
     poke32(kCmd, k.w);
     ASSERT_TRUE(go(0x800C6350u));
     ASSERT_EQ(count(kActionHelper), ++n);
     EXPECT_EQ(calls().back().a[0], k.code);
     EXPECT_EQ(calls().back().a[1], u32(s32(k.w) >> 24));
-    EXPECT_EQ(g::rd32(blk + kNextCommand), kCmd + 4);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_CONT)), kCmd + 4);
   }
 }
 
@@ -109,25 +109,25 @@ TEST_F(ActionScriptsTest, KeptTurnFieldsAroundTheAction) {
   poke32(blk + 0xC4, 0x22222222u);
   poke32(blk + 0xC8, 0x33333333u);
   poke16(blk + 0xEE, 0xBEEF);
-  poke32(blk + kFlags, 0x840);
+  poke32(blk + in_block(OBJ_STATE_FLAGS), 0x840);
   ASSERT_TRUE(go(0x800C6E1Cu));
   EXPECT_EQ(g::rd32(blk + 0x138), 0x11111111u);
   EXPECT_EQ(g::rd32(blk + 0x13C), 0x22222222u);
   EXPECT_EQ(g::rd32(blk + 0x140), 0x33333333u);
   EXPECT_EQ(g::rd16(blk + 0x132), 0xBEEF);
-  EXPECT_EQ(g::rd32(blk + kFlags), 0x640u);
+  EXPECT_EQ(g::rd32(blk + in_block(OBJ_STATE_FLAGS)), 0x640u);
   EXPECT_EQ(g::r(g::V0), 0x640u);
   // Ending run: the kept position goes back, bits 9 and 10 clear.
-  poke16(blk + kRepeats, 1);
-  poke16(blk + kFrame, 4);
-  poke16(blk + kFrameCount, 5);
+  poke16(blk + in_block(OBJ_ACTION_REPEATS), 1);
+  poke16(blk + in_block(OBJ_TRACK_FRAME), 4);
+  poke16(blk + in_block(OBJ_FRAME_COUNT), 5);
   poke32(blk + 0x138, 0x44444444u);
   ASSERT_TRUE(go(0x800C6E1Cu));
-  EXPECT_EQ(g::rd32(blk + kFlags), 0x040u);
+  EXPECT_EQ(g::rd32(blk + in_block(OBJ_STATE_FLAGS)), 0x040u);
   EXPECT_EQ(g::rd32(blk + 0xA8), 0x44444444u);
   EXPECT_EQ(g::rd32(blk + 0xAC), 0x22222222u);
   EXPECT_EQ(g::rd32(blk + 0xB0), 0x33333333u);
-  EXPECT_EQ(g::rd32(blk + kScript), kCmd + 8);
+  EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + 8);
   EXPECT_EQ(g::r(g::V0), kCmd + 8);
 }
 
@@ -140,37 +140,37 @@ TEST_F(ActionScriptsTest, CommandTurnValuesAndTheirStandIn) {
     poke16(kCmd + 6, 0x0055);
     poke16(kCmd + 8, k.h8);
     poke16(kCmd + 10, k.h10);
-    poke32(blk + kFlags, 0x440);
+    poke32(blk + in_block(OBJ_STATE_FLAGS), 0x440);
     ASSERT_TRUE(go(0x800C6F30u));
     EXPECT_EQ(g::rd16(blk + 0x138), k.w138);
     EXPECT_EQ(g::rd16(blk + 0x13A), k.w13a);
     EXPECT_EQ(g::rd16(blk + 0x13C), k.w13c);
-    EXPECT_EQ(g::rd32(blk + kFlags), 0x840u);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_STATE_FLAGS)), 0x840u);
     EXPECT_EQ(g::r(g::V0), 0x840u);
     TearDown();
   }
   SetUp();
-  poke16(blk + kRepeats, 1);
-  poke32(blk + kFlags, 0xC40);
+  poke16(blk + in_block(OBJ_ACTION_REPEATS), 1);
+  poke32(blk + in_block(OBJ_STATE_FLAGS), 0xC40);
   ASSERT_TRUE(go(0x800C6F30u));
-  EXPECT_EQ(g::rd32(blk + kFlags), 0x440u);
-  EXPECT_EQ(g::rd32(blk + kScript), kCmd + 12);
+  EXPECT_EQ(g::rd32(blk + in_block(OBJ_STATE_FLAGS)), 0x440u);
+  EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + 12);
 }
 
 TEST_F(ActionScriptsTest, HeldActionGoesOnAtOnce) {
   for (u32 flags : {0x40u, 0x80000040u}) {
     SetUp();
     poke32(kCmd, 0x07FF0512u);
-    poke32(blk + kFlags, flags);
-    poke16(blk + kRepeats, 1);
+    poke32(blk + in_block(OBJ_STATE_FLAGS), flags);
+    poke16(blk + in_block(OBJ_ACTION_REPEATS), 1);
     ASSERT_TRUE(go(0x800C6458u));
     ASSERT_EQ(count(kActionHelper), 1);
     EXPECT_EQ(calls()[0].a[0], 0x07FFu);
     EXPECT_EQ(calls()[0].a[1], 1u);
     EXPECT_EQ(calls()[0].a[2], 0x07FF0512u);
-    EXPECT_EQ(g::rd32(blk + kFlags), flags < 0x80000000u ? flags | 0x80u : flags);
-    EXPECT_EQ(g::rds16(blk + kRepeats), 0);
-    EXPECT_EQ(g::rd32(blk + kScript), kCmd + 4);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_STATE_FLAGS)), flags < 0x80000000u ? flags | 0x80u : flags);
+    EXPECT_EQ(g::rds16(blk + in_block(OBJ_ACTION_REPEATS)), 0);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + 4);
     EXPECT_EQ(g::r(g::V0), kCmd + 4);
     TearDown();
   }

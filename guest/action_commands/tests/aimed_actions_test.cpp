@@ -22,8 +22,8 @@ class AimedActionsTest : public GuestRoutineTest {
   u32 atan_bits = 0;
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    poke32(blk + kScript, kCmd);
-    poke32(blk + kFlags, 0x40);
+    poke32(blk + in_block(OBJ_SCRIPT_PC), kCmd);
+    poke32(blk + in_block(OBJ_STATE_FLAGS), 0x40);
     stub(kActionHelper, [](u32) { g::r(g::V0, 0xFFFFFFFFu); });
     stub(kPointInFrame, [](u32) {
       // The point handed back as is, with a mark in y.
@@ -47,10 +47,10 @@ class AimedActionsTest : public GuestRoutineTest {
   }
   void player(u32 rec, u32 flags, s16 id, u32 mode, s32 x, s32 z) {
     poke32(rec + PR_FLAGS, flags);
-    poke16(rec + kPlayerId, u16(id));
-    poke32(rec + kPlayerMode, mode);
-    poke32(rec + ((mode & 1) ? kPlayerPointB : 0), u32(x));
-    poke32(rec + ((mode & 1) ? kPlayerPointB : 0) + 8, u32(z));
+    poke16(rec + PR_POOL_INDEX, u16(id));
+    poke32(rec + PR_STATE, mode);
+    poke32(rec + ((mode & 1) ? PR_TARGET_POS : 0), u32(x));
+    poke32(rec + ((mode & 1) ? PR_TARGET_POS : 0) + 8, u32(z));
   }
   bool go(u32 routine, u32 w0, u32 w1) {
     poke32(kCmd, w0);
@@ -68,14 +68,14 @@ TEST_F(AimedActionsTest, GivenAngles) {
     poke16(blk + 0xE2, k.e2);
     ASSERT_TRUE(go(kOwn, k.w0, 0x12340077u));
     EXPECT_EQ(g::rd16(blk + 0x132), k.want);
-    EXPECT_EQ(g::rd32(blk + kFlags), 0x240u);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_STATE_FLAGS)), 0x240u);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kActionHelper}));
     EXPECT_EQ(calls()[0].a[0], 0x77u);
     EXPECT_EQ(calls()[0].a[1], 1u);
     EXPECT_EQ(calls()[0].a[2], k.w0);
     EXPECT_EQ(calls()[0].a[3], blk);
-    EXPECT_EQ(g::rd32(blk + kNextCommand), kCmd + 8);
-    EXPECT_EQ(g::rd32(blk + kScript), kCmd);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_CONT)), kCmd + 8);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -93,11 +93,11 @@ TEST_F(AimedActionsTest, AimsAtTheChosenPlayer) {
            // Both qualify: player 0 still; no offset (0xFFFF); relative 1.5*2/0.5 = 6.
            c{12, -1, 0x03008000u, 0x03008000u, 7, 8, rel, 0xFFFF0001u, 1.5f, kRec0, 0x00800000 - 0x01000000, 16, 6},
            // Player 1 only by its id; split: 20000 * 4 = 80000 >= 32768.
-           c{12, 8, 0x03008000u, 0x03008000u, 7, 8, abs, 0x8000FFFFu, 20000.0f, kRec1 + kPlayerPointB, -3, 5, u16(80000 - 32768 + 0x8000)},
+           c{12, 8, 0x03008000u, 0x03008000u, 7, 8, abs, 0x8000FFFFu, 20000.0f, kRec1 + PR_TARGET_POS, -3, 5, u16(80000 - 32768 + 0x8000)},
        }) {
     SetUp();
-    poke16(blk + kOptions, k.sel);
-    poke16(blk + kLinked, u16(k.want_id));
+    poke16(blk + in_block(OBJ_DRAW_FLAGS), k.sel);
+    poke16(blk + in_block(OBJ_BOUND_INDEX), u16(k.want_id));
     poke16(blk + 0x8A, 0xFFF3);
     poke32(blk + 0xA8, 0x01000000u);
     poke32(blk + 0xB0, 0xFFFFFFF0u);
@@ -112,20 +112,20 @@ TEST_F(AimedActionsTest, AimsAtTheChosenPlayer) {
     EXPECT_EQ(seen_x, bits(k.want_x));
     EXPECT_EQ(seen_z, bits(k.want_z));
     EXPECT_EQ(g::rd16(blk + 0x132), k.want);
-    EXPECT_EQ(g::rd32(blk + kFlags), 0x240u);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_STATE_FLAGS)), 0x240u);
     TearDown();
   }
 }
 
 TEST_F(AimedActionsTest, NoPlayerLeavesTheAngleAndStillStarts) {
-  poke16(blk + kOptions, 0);
+  poke16(blk + in_block(OBJ_DRAW_FLAGS), 0);
   poke16(blk + 0x132, 0x4321);
   player(kRec0, 0x03008000u, 0, 0, 1, 1);
   player(kRec1, 0x03008000u, 0, 0, 1, 1);
   ASSERT_TRUE(go(kOwn, 0xFFFF0012u, 0x00200003u));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kActionHelper}));
   EXPECT_EQ(g::rd16(blk + 0x132), 0x4321);
-  EXPECT_EQ(g::rd32(blk + kFlags), 0x40u);
+  EXPECT_EQ(g::rd32(blk + in_block(OBJ_STATE_FLAGS)), 0x40u);
 }
 
 TEST_F(AimedActionsTest, WaitsAndEnds) {
@@ -133,16 +133,16 @@ TEST_F(AimedActionsTest, WaitsAndEnds) {
   for (const c& k : {c{kOwn, 1, 3, 0x640, 1, kCmd}, c{kOwn, -1, 4, 0x642, -1, kCmd}, c{kOwn, 2, 4, 0x642, 1, kCmd},
                      c{kOwn, 1, 4, 0x440, 0, kCmd + 8}, c{kTarget, 1, 4, 0x040, 0, kCmd + 16}}) {
     SetUp();
-    poke32(blk + kFlags, 0x640);
-    poke16(blk + kRepeats, u16(k.count));
-    poke16(blk + kFrame, u16(k.frame));
-    poke16(blk + kFrameCount, 5);
+    poke32(blk + in_block(OBJ_STATE_FLAGS), 0x640);
+    poke16(blk + in_block(OBJ_ACTION_REPEATS), u16(k.count));
+    poke16(blk + in_block(OBJ_TRACK_FRAME), u16(k.frame));
+    poke16(blk + in_block(OBJ_FRAME_COUNT), 5);
     poke32(blk + 0x138, 0x11u); poke32(blk + 0x13C, 0x22u); poke32(blk + 0x140, 0x33u);
     g::r(g::A0, blk);
     ASSERT_TRUE(run(k.routine));
-    EXPECT_EQ(g::rd32(blk + kFlags), k.want_flags);
-    EXPECT_EQ(g::rds16(blk + kRepeats), k.want_count);
-    EXPECT_EQ(g::rd32(blk + kScript), k.want_script);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_STATE_FLAGS)), k.want_flags);
+    EXPECT_EQ(g::rds16(blk + in_block(OBJ_ACTION_REPEATS)), k.want_count);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), k.want_script);
     EXPECT_EQ(g::r(g::V0), k.want_script == kCmd ? 0u : k.want_script);
     if (k.routine == kTarget) {
       EXPECT_EQ(g::rd32(blk + 0xA8), 0x11u);
@@ -158,11 +158,11 @@ TEST_F(AimedActionsTest, TargetFormMeasuresFromTheTargetPoint) {
   poke32(kCmd + 12, 0xFFFFFF00u);
   poke32(blk + 0xAC, 0x777u);
   poke32(blk + 0xA8, 0x5555u);
-  poke16(blk + kOptions, 4);
-  poke16(blk + kLinked, 0xFFFF);
+  poke16(blk + in_block(OBJ_DRAW_FLAGS), 4);
+  poke16(blk + in_block(OBJ_BOUND_INDEX), 0xFFFF);
   player(kRec0, 0x01008000u, 0, 0, 0x300, 0x100);
   atan_bits = bits(1.0f);
-  poke32(blk + kFlags, 0x840);
+  poke32(blk + in_block(OBJ_STATE_FLAGS), 0x840);
   ASSERT_TRUE(go(kTarget, 0xFFFF0012u, 0xFFFF0009u));
   EXPECT_EQ(g::rd32(blk + 0x138), 0x100u);
   EXPECT_EQ(g::rd32(blk + 0x13C), 0x777u);
@@ -170,9 +170,9 @@ TEST_F(AimedActionsTest, TargetFormMeasuresFromTheTargetPoint) {
   EXPECT_EQ(seen_x, bits(512.0f));
   EXPECT_EQ(seen_z, bits(512.0f));
   EXPECT_EQ(g::rd16(blk + 0x132), 4);
-  EXPECT_EQ(g::rd32(blk + kFlags), 0x640u);
+  EXPECT_EQ(g::rd32(blk + in_block(OBJ_STATE_FLAGS)), 0x640u);
   EXPECT_EQ(g::r(g::V0), 0x640u);
-  EXPECT_EQ(g::rd32(blk + kNextCommand), kCmd + 16);
+  EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_CONT)), kCmd + 16);
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ class ChannelCommandsTest : public GuestRoutineTest {
   const u32 blk = block_of(8);
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    poke32(blk + kScript, kCmd);
-    poke32(blk + kFlags, 0x40);
+    poke32(blk + in_block(OBJ_SCRIPT_PC), kCmd);
+    poke32(blk + in_block(OBJ_STATE_FLAGS), 0x40);
   }
   bool go(u32 routine, u32 w0, u32 w1) {
     poke32(kCmd, w0);
@@ -27,17 +27,17 @@ class ChannelCommandsTest : public GuestRoutineTest {
     return run(routine);
   }
   void TearDown() override {
-    EXPECT_EQ(g::rd32(blk + kScript), kCmd + 8);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + 8);
     EXPECT_EQ(g::r(g::V0), kCmd + 8);
-    EXPECT_EQ(g::rd32(blk + kFlags), 0x40u);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_STATE_FLAGS)), 0x40u);
     GuestRoutineTest::TearDown();
   }
 };
 
 TEST_F(ChannelCommandsTest, ChannelWord) {
-  poke32(blk + kChannels, 0);
+  poke32(blk + in_block(OBJ_CHANNELS), 0);
   ASSERT_TRUE(go(0x800C81CCu, 0, 0xFE123456u));
-  EXPECT_EQ(g::rd32(blk + kChannels), 0xFE123456u);
+  EXPECT_EQ(g::rd32(blk + in_block(OBJ_CHANNELS)), 0xFE123456u);
 }
 
 TEST_F(ChannelCommandsTest, ChannelSteps) {
@@ -46,9 +46,9 @@ TEST_F(ChannelCommandsTest, ChannelSteps) {
                      c{0x000000FFu, 0x00000017u, 0x00007FFFu, 0x00000000u},
                      c{0x00808080u, 0xFF800017u, 0x007F0001u, 0x0000FF81u}}) {
     SetUp();
-    poke32(blk + kChannels, k.before);
+    poke32(blk + in_block(OBJ_CHANNELS), k.before);
     ASSERT_TRUE(go(0x800C81E8u, k.w0, k.w1));
-    EXPECT_EQ(g::rd32(blk + kChannels), k.after) << std::hex << k.before;
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_CHANNELS)), k.after) << std::hex << k.before;
     TearDown();
   }
 }
@@ -58,11 +58,11 @@ TEST_F(ChannelCommandsTest, ActionFields) {
   for (const c& k : {c{0x800C82C0u, 0xAAAA, 0xBBBB, 0x12345678u, 0x1234, 0x5678},
                      c{0x800C82E4u, 0xFFFF, 0x0010, 0x0001FFFFu, 0x0000, 0x000F}}) {
     SetUp();
-    poke16(blk + kAction, k.word);
-    poke16(blk + kFrame, k.frame);
+    poke16(blk + in_block(OBJ_TRACK_SELECT), k.word);
+    poke16(blk + in_block(OBJ_TRACK_FRAME), k.frame);
     ASSERT_TRUE(go(k.routine, 0, k.w1));
-    EXPECT_EQ(g::rd16(blk + kAction), k.want_word);
-    EXPECT_EQ(g::rd16(blk + kFrame), k.want_frame);
+    EXPECT_EQ(g::rd16(blk + in_block(OBJ_TRACK_SELECT)), k.want_word);
+    EXPECT_EQ(g::rd16(blk + in_block(OBJ_TRACK_FRAME)), k.want_frame);
     TearDown();
   }
 }

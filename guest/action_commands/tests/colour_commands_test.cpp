@@ -23,8 +23,8 @@ class ColourCommandsTest : public GuestRoutineTest {
   u32 answer = 1;
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    poke32(blk + kScript, kCmd);
-    poke32(blk + kFlags, 0x20);
+    poke32(blk + in_block(OBJ_SCRIPT_PC), kCmd);
+    poke32(blk + in_block(OBJ_STATE_FLAGS), 0x20);
     sent.clear();
     answer = 1;
     stub(kLinkQueue, [this](u32) {
@@ -79,7 +79,7 @@ TEST_F(ColourCommandsTest, DepthTransition) {
       EXPECT_EQ(d.a[3], 5u);
     }
     EXPECT_EQ(g::rd32(0x8033A764u), 0xA5A5A5A5u);
-    EXPECT_EQ(g::rd32(blk + kScript), kCmd + 8);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + 8);
     EXPECT_EQ(g::r(g::V0), kCmd + 8);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -106,7 +106,7 @@ TEST_F(ColourCommandsTest, FadesSendForTheOtherCabinetAndActHere) {
            c{0x800C7A2Cu, 0x7F000001u, 0x20, 0x01000000u, 0, none, 0, 0x8009186Cu, 1, 0x0C, 0x7F, true},
        }) {
     SetUp();
-    poke32(blk + kFlags, k.flags);
+    poke32(blk + in_block(OBJ_STATE_FLAGS), k.flags);
     ASSERT_TRUE(go(k.routine, 0xFF0C0117u, k.w1, 0, k.fl, k.fo));
     ASSERT_EQ(count(kLinkQueue), k.msg.empty() ? 0 : 1) << std::hex << k.routine;
     if (!k.msg.empty()) {
@@ -125,7 +125,7 @@ TEST_F(ColourCommandsTest, FadesSendForTheOtherCabinetAndActHere) {
     } else {
       EXPECT_EQ(calls().size(), 1u);
     }
-    EXPECT_EQ(g::rd32(blk + kScript), kCmd + 8);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + 8);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -139,7 +139,7 @@ TEST_F(ColourCommandsTest, RefusedMessageDoesNothing) {
     ASSERT_TRUE(go(routine, 0x00050317u, 0x00200037u, 0, 0x03000000u, 0x03000002u));
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kLinkQueue}));
     EXPECT_EQ(g::rd32(0x8033A768u), 0xA5A5A5A5u);
-    EXPECT_EQ(g::rd32(blk + kScript), kCmd);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd);
     EXPECT_EQ(g::r(g::V0), 0xFFFFFFFFu);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();

@@ -20,7 +20,7 @@ class FaceObjectTest : public GuestRoutineTest {
   std::vector<float> answers;
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    poke32(blk + kScript, kCmd);
+    poke32(blk + in_block(OBJ_SCRIPT_PC), kCmd);
     poke32(kCmd + 4, 0xC0FFEE01u);
     atan_args.clear();
     stub(prog::kArctan, [this](u32) {
@@ -45,7 +45,7 @@ TEST_F(FaceObjectTest, KeyNotFoundOnlyMovesOn) {
   EXPECT_EQ(g::rd16(blk + 0xE0), 0x1111);
   EXPECT_EQ(g::rd16(blk + 0xE2), 0x2222);
   EXPECT_EQ(g::rd16(blk + 0xE4), 0x3333);
-  EXPECT_EQ(g::rd32(blk + kScript), kCmd + 8);
+  EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + 8);
   EXPECT_EQ(g::r(g::V0), kCmd + 8);
 }
 
@@ -75,7 +75,7 @@ TEST_F(FaceObjectTest, FacesTheFoundObject) {
   EXPECT_EQ(g::rd16(blk + 0xE2), u16(120 - 100));  // 30 * 4 = 120 >= 100: split
   EXPECT_EQ(g::rd16(blk + 0xE0), u16(120000 - 100000));
   EXPECT_EQ(g::rd16(blk + 0xE4), 0);
-  EXPECT_EQ(g::rd32(blk + kScript), kCmd + 8);
+  EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + 8);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 

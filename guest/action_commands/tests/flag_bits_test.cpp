@@ -16,10 +16,10 @@ class FlagBitsTest : public GuestRoutineTest {
  protected:
   const u32 blk = block_of(12);
   bool go(u32 routine, u32 w, u32 flags, u16 options) {
-    poke32(blk + kScript, kCmd);
+    poke32(blk + in_block(OBJ_SCRIPT_PC), kCmd);
     poke32(kCmd, w);
-    poke32(blk + kFlags, flags);
-    poke16(blk + kOptions, options);
+    poke32(blk + in_block(OBJ_STATE_FLAGS), flags);
+    poke16(blk + in_block(OBJ_DRAW_FLAGS), options);
     for (u32 o : {0xC8u, 0xCCu, 0xD0u, 0xD4u, 0xD8u}) poke32(blk + o, 0x5A5A5A5Au);
     g::r(g::A0, blk);
     return run(routine);
@@ -31,8 +31,8 @@ TEST_F(FlagBitsTest, SelectionBits) {
   for (const c& k : {c{0x00000217u, 0xFFFF, 0xFFFB}, c{0xFFFFFC17u, 0x0000, 0x0000}, c{0x00000317u, 0x1230, 0x123C}}) {
     SetUp();
     ASSERT_TRUE(go(0x800C8594u, k.w, 0x80000000u, k.before));
-    EXPECT_EQ(g::rd16(blk + kOptions), k.after);
-    EXPECT_EQ(g::rd32(blk + kScript), kCmd + 4);
+    EXPECT_EQ(g::rd16(blk + in_block(OBJ_DRAW_FLAGS)), k.after);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + 4);
     EXPECT_EQ(g::r(g::V0), kCmd + 4);
     TearDown();
   }
@@ -44,11 +44,11 @@ TEST_F(FlagBitsTest, Bit11AndClearedWords) {
                      c{0x00000117u, 0x80000000u, 0x1234, 0x1234}}) {
     SetUp();
     ASSERT_TRUE(go(0x800C8AB0u, k.w, k.flags, k.before));
-    EXPECT_EQ(g::rd16(blk + kOptions), k.after);
+    EXPECT_EQ(g::rd16(blk + in_block(OBJ_DRAW_FLAGS)), k.after);
     for (u32 o : {0xCCu, 0xD0u, 0xD4u}) EXPECT_EQ(g::rd32(blk + o), 0u);
     EXPECT_EQ(g::rd32(blk + 0xC8), 0x5A5A5A5Au);
     EXPECT_EQ(g::rd32(blk + 0xD8), 0x5A5A5A5Au);
-    EXPECT_EQ(g::rd32(blk + kScript), kCmd + 4);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + 4);
     EXPECT_EQ(g::r(g::V0), kCmd + 4);
     TearDown();
   }

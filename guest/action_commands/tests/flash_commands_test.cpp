@@ -23,8 +23,8 @@ class FlashCommandsTest : public GuestRoutineTest {
   u32 answer = 0;
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    poke32(blk + kScript, kCmd);
-    poke32(blk + kFlags, 0);
+    poke32(blk + in_block(OBJ_SCRIPT_PC), kCmd);
+    poke32(blk + in_block(OBJ_STATE_FLAGS), 0);
     answer = 0;
     sent_word = 0xDEADBEEFu;
     stub(kLinkQueue, [this](u32) {
@@ -60,7 +60,7 @@ TEST_F(FlashCommandsTest, CommandsSendAndAct) {
            c{kRoutineCmd, 0x40000217u, 0x20, 0x02000000u, 0, false, 0, kFrameRoutine, 0x80100010u, 0, true},
        }) {
     SetUp();
-    poke32(blk + kFlags, k.flags);
+    poke32(blk + in_block(OBJ_STATE_FLAGS), k.flags);
     ASSERT_TRUE(go(k.routine, k.w, k.fl, k.fo));
     ASSERT_EQ(count(kLinkQueue), k.msg ? 1 : 0) << std::hex << k.w;
     if (k.msg) {
@@ -78,7 +78,7 @@ TEST_F(FlashCommandsTest, CommandsSendAndAct) {
       EXPECT_EQ(l.a[1], k.a1);
     }
     EXPECT_EQ(calls().size(), size_t(k.msg) + size_t(k.local));
-    EXPECT_EQ(g::rd32(blk + kScript), kCmd + 4);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + 4);
     EXPECT_EQ(g::r(g::V0), kCmd + 4);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -91,7 +91,7 @@ TEST_F(FlashCommandsTest, RefusedMessageKeepsTheCommand) {
     answer = 0xFFFFFFFFu;
     ASSERT_TRUE(go(routine, 0x00C10317u, 0x03000000u, 0x03000000u));
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kLinkQueue}));
-    EXPECT_EQ(g::rd32(blk + kScript), kCmd);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd);
     EXPECT_EQ(g::r(g::V0), 0xFFFFFFFFu);
     TearDown();
   }

@@ -27,9 +27,9 @@ TEST_F(ObjectActionTest, RepeatCountEncoding) {
   for (const c& k : {c{0, 0xFFFF}, c{1, 1}, c{0x7FFF, 0x7FFF}, c{0x8000, 1}, c{0xFFFF, 1},
                      c{0xFFFFFFFFu, 1}, c{0x12345, 0x2345}, c{0x18000, 1}}) {
     SetUp();
-    poke32(blk + kFlags, 0x40);
+    poke32(blk + in_block(OBJ_STATE_FLAGS), 0x40);
     ASSERT_TRUE(go(5, k.a1, 0));
-    EXPECT_EQ(g::rd16(blk + kRepeats), k.want) << std::hex << k.a1;
+    EXPECT_EQ(g::rd16(blk + in_block(OBJ_ACTION_REPEATS)), k.want) << std::hex << k.a1;
     EXPECT_EQ(g::r(g::V0), 0xFFFFFFFFu);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -48,15 +48,15 @@ TEST_F(ObjectActionTest, OptionsCodeAndRequest) {
            c{0x80000CC0u, 0x123, 0x1D00u, 0x80000044u, 0xFC55, 0xFFFF},
        }) {
     SetUp();
-    poke32(blk + kFlags, k.flags);
-    poke16(blk + kAction, 0x3C55);
-    poke16(blk + kOptions, 0xFFFF);
-    if (k.opt == 0) poke16(blk + kOptions, 0xFFFF);
+    poke32(blk + in_block(OBJ_STATE_FLAGS), k.flags);
+    poke16(blk + in_block(OBJ_TRACK_SELECT), 0x3C55);
+    poke16(blk + in_block(OBJ_DRAW_FLAGS), 0xFFFF);
+    if (k.opt == 0) poke16(blk + in_block(OBJ_DRAW_FLAGS), 0xFFFF);
     ASSERT_TRUE(go(k.code, 3, k.opt));
-    EXPECT_EQ(g::rd32(blk + kFlags), k.want_flags);
-    EXPECT_EQ(g::rd16(blk + kAction), k.want_action);
-    EXPECT_EQ(g::rd16(blk + kOptions), k.want_options);
-    EXPECT_EQ(g::rd16(blk + kRepeats), 3);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_STATE_FLAGS)), k.want_flags);
+    EXPECT_EQ(g::rd16(blk + in_block(OBJ_TRACK_SELECT)), k.want_action);
+    EXPECT_EQ(g::rd16(blk + in_block(OBJ_DRAW_FLAGS)), k.want_options);
+    EXPECT_EQ(g::rd16(blk + in_block(OBJ_ACTION_REPEATS)), 3);
     EXPECT_TRUE(calls().empty());
     TearDown();
   }
@@ -65,15 +65,15 @@ TEST_F(ObjectActionTest, OptionsCodeAndRequest) {
 TEST_F(ObjectActionTest, FlagWordWithoutBit6PrintsTheNoteAndCarriesOn) {
   stub_seq(kWindowAttr, {0x5000, 0xD000});
   stub(kWindowPrint);
-  poke32(blk + kFlags, 0);
+  poke32(blk + in_block(OBJ_STATE_FLAGS), 0);
   ASSERT_TRUE(go(9, 2, 0x100));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kWindowAttr, kWindowPrint, kWindowAttr}));
   EXPECT_EQ(calls()[0].a[0], 0xD000u);
   EXPECT_EQ(calls()[1].a[0], kActionNote);
   EXPECT_EQ(calls()[2].a[0], 0x5000u);
-  EXPECT_EQ(g::rd32(blk + kFlags), 0x6u);
-  EXPECT_EQ(g::rd16(blk + kAction), 9);
-  EXPECT_EQ(g::rd16(blk + kRepeats), 2);
+  EXPECT_EQ(g::rd32(blk + in_block(OBJ_STATE_FLAGS)), 0x6u);
+  EXPECT_EQ(g::rd16(blk + in_block(OBJ_TRACK_SELECT)), 9);
+  EXPECT_EQ(g::rd16(blk + in_block(OBJ_ACTION_REPEATS)), 2);
   EXPECT_EQ(g::r(g::V0), 0xFFFFFFFFu);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }

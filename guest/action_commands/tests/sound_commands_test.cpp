@@ -23,8 +23,8 @@ class SoundCommandsTest : public GuestRoutineTest {
   std::vector<u32> request_pos;
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    poke32(blk + kScript, kCmd);
-    poke32(blk + kFlags, 0);
+    poke32(blk + in_block(OBJ_SCRIPT_PC), kCmd);
+    poke32(blk + in_block(OBJ_STATE_FLAGS), 0);
     poke32(prog::kSoundSet, kSoundSetAt);
     poke16(kSoundSetAt + 4, 1);
     poke32(blk + 0xB4, 0x01000001u);
@@ -72,7 +72,7 @@ TEST_F(SoundCommandsTest, FamilyRequestsAndSends) {
            c{kAtCommand, {0x80010717u, 0x11111111u, 0x22222222u, 0x33333333u}, 0, 1, true, 0x8001, 7, true, true, 16},
        }) {
     SetUp();
-    poke32(blk + kFlags, k.flags);
+    poke32(blk + in_block(OBJ_STATE_FLAGS), k.flags);
     poke16(kSoundSetAt + 4, k.sound_on);
     ASSERT_TRUE(go(k.routine, k.words));
     EXPECT_EQ(count(kStopAll), k.stop ? 1 : 0);
@@ -106,7 +106,7 @@ TEST_F(SoundCommandsTest, FamilyRequestsAndSends) {
       for (u32 i : {2u, 3u, 18u, 19u}) s[i] = 0;  // padding is not read
       EXPECT_EQ(s, block(k.n, x, y, z, k.d));
     }
-    EXPECT_EQ(g::rd32(blk + kScript), kCmd + k.size);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + k.size);
     EXPECT_EQ(g::r(g::V0), kCmd + k.size);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -134,7 +134,7 @@ TEST_F(SoundCommandsTest, ChoiceAmongSounds) {
       EXPECT_EQ(calls_of(prog::kSoundCodePick)[0].a[0], u32(s32(s16(k.want))));
       EXPECT_EQ(count(kStopAll), k.want & 0x8000 ? 1 : 0);
     }
-    EXPECT_EQ(g::rd32(blk + kScript), kCmd + 8);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + 8);
     TearDown();
   }
 }
@@ -143,10 +143,10 @@ TEST_F(SoundCommandsTest, HeldOutObjectOnlyMovesOn) {
   struct c { u32 routine, size; };
   for (const c& k : {c{kAtObject, 4}, c{kAtCommand, 16}, c{kFixed, 4}, c{kChoice, 8}, c{0x800C8B4Cu, 4}}) {
     SetUp();
-    poke32(blk + kFlags, 0x80000000u);
+    poke32(blk + in_block(OBJ_STATE_FLAGS), 0x80000000u);
     ASSERT_TRUE(go(k.routine, {0x00010017u, 0x00020003u, 0, 0}));
     EXPECT_TRUE(calls().empty());
-    EXPECT_EQ(g::rd32(blk + kScript), kCmd + k.size);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + k.size);
     EXPECT_EQ(g::r(g::V0), kCmd + k.size);
     TearDown();
   }
@@ -157,13 +157,13 @@ TEST_F(SoundCommandsTest, StopMusicAndChannelSetting) {
   ASSERT_EQ(called_addrs(), (std::vector<u32>{kStop}));
   EXPECT_EQ(calls()[0].a[0], 0xFFFF8005u);
   EXPECT_EQ(calls()[0].a[1], 0u);
-  EXPECT_EQ(g::rd32(blk + kScript), kCmd + 4);
+  EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + 4);
 
   struct c { u32 flags; u16 sound_on; std::vector<u32> want; };
   for (const c& k : {c{0, 1, {kChannels, kLinkQueue}}, c{0, 0, {kLinkQueue}}, c{0x10, 1, {kChannels}},
                      c{0x80000010u, 0, {}}}) {
     SetUp();
-    poke32(blk + kFlags, k.flags);
+    poke32(blk + in_block(OBJ_STATE_FLAGS), k.flags);
     poke16(kSoundSetAt + 4, k.sound_on);
     ASSERT_TRUE(go(0x800C8BA0u, {0x9234FF17u}));
     EXPECT_EQ(called_addrs(), k.want);
@@ -177,7 +177,7 @@ TEST_F(SoundCommandsTest, StopMusicAndChannelSetting) {
         EXPECT_EQ(sent[1], 0x34);
       }
     }
-    EXPECT_EQ(g::rd32(blk + kScript), kCmd + 4);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + 4);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -186,7 +186,7 @@ TEST_F(SoundCommandsTest, StopMusicAndChannelSetting) {
   ASSERT_TRUE(go(0x800C8B4Cu, {0xFFF0FF17u}));
   ASSERT_EQ(called_addrs(), (std::vector<u32>{kMusic}));
   EXPECT_EQ(calls()[0].a[0], 0xFFFFFFF0u);
-  EXPECT_EQ(g::rd32(blk + kScript), kCmd + 4);
+  EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + 4);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ class ValueCommandsTest : public GuestRoutineTest {
   const u32 blk = block_of(2);
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    poke32(blk + kScript, kCmd);
+    poke32(blk + in_block(OBJ_SCRIPT_PC), kCmd);
   }
   bool go(u32 routine, u32 w, u32 answer = 0) {
     stub_ret(kRunBothArg, answer);
@@ -36,7 +36,7 @@ TEST_F(ValueCommandsTest, SevenBitValueWithFlag) {
     EXPECT_EQ(calls()[0].a[0], blk);
     EXPECT_EQ(calls()[0].a[1], 0x71u);
     EXPECT_EQ(calls()[0].a[2], k.value);
-    EXPECT_EQ(g::rd32(blk + kScript), kCmd + 4);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + 4);
     EXPECT_EQ(g::r(g::V0), kCmd + 4);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -63,7 +63,7 @@ TEST_F(ValueCommandsTest, CodeBySideSet) {
       EXPECT_EQ(calls()[0].a[1], u32(k.code));
       EXPECT_EQ(calls()[0].a[2], u32(s32(k.w) >> 16));
     }
-    EXPECT_EQ(g::rd32(blk + kScript), kCmd + 4);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + 4);
     EXPECT_EQ(g::r(g::V0), kCmd + 4);
     TearDown();
   }
@@ -75,13 +75,13 @@ TEST_F(ValueCommandsTest, RefusedMessageKeepsTheCommand) {
     poke32(kFlags0, 0x01000000u);
     ASSERT_TRUE(go(routine, 0x00010117u, 0xFFFFFFFFu));
     EXPECT_EQ(count(kRunBothArg), 1);
-    EXPECT_EQ(g::rd32(blk + kScript), kCmd);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd);
     EXPECT_EQ(g::r(g::V0), 0xFFFFFFFFu);
     TearDown();
   }
   SetUp();
   ASSERT_TRUE(go(0x800C7380u, 0));
-  EXPECT_EQ(g::rd32(blk + kScript), kCmd + 4);
+  EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + 4);
   EXPECT_EQ(g::r(g::V0), kCmd + 4);
 }
 

@@ -23,8 +23,8 @@ class ValueSlotsTest : public GuestRoutineTest {
   u32 answer = 0;
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    poke32(blk + kScript, kCmd);
-    poke32(blk + kFlags, 0);
+    poke32(blk + in_block(OBJ_SCRIPT_PC), kCmd);
+    poke32(blk + in_block(OBJ_STATE_FLAGS), 0);
     sent.clear();
     slot_args.clear();
     answer = 0;
@@ -58,7 +58,7 @@ TEST_F(ValueSlotsTest, HalfwordsForTheSelectedSides) {
            c{0x00050017u, 0x03000000u, 0x03000002u, 0, false, 0, {}, 0},
        }) {
     SetUp();
-    poke32(blk + kFlags, k.flags);
+    poke32(blk + in_block(OBJ_STATE_FLAGS), k.flags);
     ASSERT_TRUE(go(kHalfwords, {k.w0, 0x11112222u, 0x33334444u}, k.f0, k.f1));
     ASSERT_EQ(count(kLinkQueue), k.msg ? 1 : 0);
     if (k.msg) {
@@ -75,7 +75,7 @@ TEST_F(ValueSlotsTest, HalfwordsForTheSelectedSides) {
       }
     EXPECT_EQ(setters, k.setters);
     for (const auto& h : slot_args) EXPECT_EQ(h, (std::vector<u16>{0x1111, 0x2222, 0x3333, 0x4444}));
-    EXPECT_EQ(g::rd32(blk + kScript), kCmd + 12);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + 12);
     EXPECT_EQ(g::r(g::V0), kCmd + 12);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -97,7 +97,7 @@ TEST_F(ValueSlotsTest, ChannelBytesForTheSelectedSides) {
     }
     EXPECT_EQ(g::rd8(kSlot1 + 11), 0xAB);
     EXPECT_EQ(g::rd8(kSlot2 + 11), 0xB7);
-    EXPECT_EQ(g::rd32(blk + kScript), kCmd + 8);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + 8);
     TearDown();
   }
 }
@@ -109,7 +109,7 @@ TEST_F(ValueSlotsTest, RefusedMessageTouchesNoSlot) {
     ASSERT_TRUE(go(routine, {0x00050317u, 0x11112222u, 0x33334444u}, 0x01000000u, 0x02000002u));
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kLinkQueue}));
     for (u32 i = 0; i < 24; ++i) EXPECT_EQ(g::rd8(kSlot1 + i), u8(0xA0 + i));
-    EXPECT_EQ(g::rd32(blk + kScript), kCmd);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd);
     EXPECT_EQ(g::r(g::V0), 0xFFFFFFFFu);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -121,15 +121,15 @@ TEST_F(ValueSlotsTest, CopiesTheChosenSidesSlot) {
   for (const c& k : {c{0x00000117u, 0x01000000u, 0x01000002u, kSlot1}, c{0x00000117u, 0x02000000u, 0x00000002u, kSlot2},
                      c{0x00000317u, 0x01000000u, 0x02000002u, kSlot1}, c{0x00000017u, 0x02000002u, 0, kSlot2}}) {
     SetUp();
-    poke32(blk + kChannels, 0xFFFFFFFFu);
+    poke32(blk + in_block(OBJ_CHANNELS), 0xFFFFFFFFu);
     ASSERT_TRUE(go(kCopy, {k.w0}, k.f0, k.f1));
-    EXPECT_EQ(g::rd16(blk + kAction), g::rd16(k.slot));
-    EXPECT_EQ(g::rd16(blk + kFrame), g::rd16(k.slot + 2));
+    EXPECT_EQ(g::rd16(blk + in_block(OBJ_TRACK_SELECT)), g::rd16(k.slot));
+    EXPECT_EQ(g::rd16(blk + in_block(OBJ_TRACK_FRAME)), g::rd16(k.slot + 2));
     EXPECT_EQ(g::rd16(blk + 0xE0), g::rd16(k.slot + 4));
     EXPECT_EQ(g::rd16(blk + 0xE2), g::rd16(k.slot + 6));
     EXPECT_EQ(g::rd16(blk + 0xE4), 0);
-    EXPECT_EQ(g::rd32(blk + kChannels), g::rd32(k.slot + 8) >> 8);
-    EXPECT_EQ(g::rd32(blk + kScript), kCmd + 4);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_CHANNELS)), g::rd32(k.slot + 8) >> 8);
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + 4);
     EXPECT_EQ(g::r(g::V0), kCmd + 4);
     EXPECT_TRUE(calls().empty());
     TearDown();

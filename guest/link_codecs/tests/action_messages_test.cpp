@@ -21,13 +21,13 @@ class ActionMessagesTest : public LinkCodecTest {
       fill(rec(i), kRecordSize, 0x5C);
       poke16(rec(i) + REC_FLAGS, ps[k].first == 99 ? 1 : 0);
       poke16(rec(i) + REC_KIND, u16(ps[k].first));
-      poke32(rec(i) + OR_ACTIVE, ps[k].second);
+      poke32(rec(i) + PART_ROUTINE, ps[k].second);
       poke16(rec(prev) + REC_NEXT, u16(i));
       prev = i;
     }
     poke16(rec(prev) + REC_NEXT, u16(end));
   }
-  bool untouched(s32 i) { return peek16(rec(i) + OR_NEW_ACTION) == 0x5C5C; }
+  bool untouched(s32 i) { return peek16(rec(i) + PART_REQUESTS) == 0x5C5C; }
 };
 
 TEST_F(ActionMessagesTest, TheFirstSuitablePartTakesTheAction) {
@@ -48,9 +48,9 @@ TEST_F(ActionMessagesTest, TheFirstSuitablePartTakesTheAction) {
     for (size_t k = 0; k < c.ps.size(); ++k) {
       const s32 i = 20 + s32(k);
       if (i == c.target) {
-        EXPECT_EQ(peek16(rec(i) + OR_NEW_ACTION), 1);
-        EXPECT_EQ(peek32(rec(i) + OR_ACTION_TAG), 0xFF800105u);
-        EXPECT_EQ(peek32(rec(i) + OR_ACTION_CODE), 2u);
+        EXPECT_EQ(peek16(rec(i) + PART_REQUESTS), 1);
+        EXPECT_EQ(peek32(rec(i) + PART_ORDER_TAG), 0xFF800105u);
+        EXPECT_EQ(peek32(rec(i) + PART_ORDER_CODE), 2u);
       } else {
         EXPECT_TRUE(untouched(i)) << i;
       }
@@ -85,8 +85,8 @@ TEST_F(ActionMessagesTest, ActionCodeEncodersAndCodes) {
     SetUp();
     parts({{2, 5}});
     EXPECT_EQ(decode(d.dec, d.op, {0x80, 0x01, 0x07}), 3);
-    EXPECT_EQ(peek32(rec(20) + OR_ACTION_CODE), d.code);
-    EXPECT_EQ(peek32(rec(20) + OR_ACTION_TAG), 0xFF800107u);
+    EXPECT_EQ(peek32(rec(20) + PART_ORDER_CODE), d.code);
+    EXPECT_EQ(peek32(rec(20) + PART_ORDER_TAG), 0xFF800107u);
     TearDown();
   }
 }
@@ -109,13 +109,13 @@ TEST_F(ActionMessagesTest, ShortPartActionRoundTrip) {
     ops.back() = c.sel;
     EXPECT_EQ(decode(0x800ACE48u, msg[0], ops), 12);
     const u32 r = rec(21);
-    EXPECT_EQ(peek16(r + OR_NEW_ACTION), 1);
-    EXPECT_EQ(peek32(r + OR_ACTION_CODE), 2u);
-    EXPECT_EQ(peek32(r + OR_VALUES), 5u);
-    EXPECT_EQ(peek32(r + OR_VALUES + 4), 0xFF800000u);
-    EXPECT_EQ(peek32(r + OR_VALUES + 8), 0xFFFFFFFEu);
-    EXPECT_EQ(peek32(r + OR_TABLE_WORD), c.word) << int(c.sel);
-    EXPECT_EQ(peek32(r + OR_ACTION_TAG), 0x5C5C5C5Cu);
+    EXPECT_EQ(peek16(r + PART_REQUESTS), 1);
+    EXPECT_EQ(peek32(r + PART_ORDER_CODE), 2u);
+    EXPECT_EQ(peek32(r + PART_ORDER_POINT), 5u);
+    EXPECT_EQ(peek32(r + PART_ORDER_POINT + 4), 0xFF800000u);
+    EXPECT_EQ(peek32(r + PART_ORDER_POINT + 8), 0xFFFFFFFEu);
+    EXPECT_EQ(peek32(r + PART_ORDER_WORD), c.word) << int(c.sel);
+    EXPECT_EQ(peek32(r + PART_ORDER_TAG), 0x5C5C5C5Cu);
   }
 }
 
@@ -139,16 +139,16 @@ TEST_F(ActionMessagesTest, LongPartActionRoundTrip) {
     parts({{2, 1}});
     EXPECT_EQ(decode(dec, msg[0], std::vector<u8>(msg.begin() + 1, msg.end())), 17);
     const u32 r = rec(20);
-    EXPECT_EQ(peek16(r + OR_NEW_ACTION), 1);
-    EXPECT_EQ(peek32(r + OR_ACTION_CODE), code);
-    EXPECT_EQ(peek32(r + OR_ACTION_TAG), 0xFF800122u);
-    EXPECT_EQ(peek32(r + OR_VALUES), 0xFF800001u);
-    EXPECT_EQ(peek32(r + OR_VALUES + 4), 0x00000002u);
-    EXPECT_EQ(peek32(r + OR_VALUES + 8), 0xFF800003u);
-    EXPECT_EQ(peek32(r + OR_VALUES + 12), 0x00000004u);
-    EXPECT_EQ(peek16(r + OR_BYTE_A), 0x0001);
-    EXPECT_EQ(peek16(r + OR_BYTE_B), 0x0002);
-    EXPECT_EQ(peek32(r + OR_TABLE_WORD), 0x5C5C5C5Cu);
+    EXPECT_EQ(peek16(r + PART_REQUESTS), 1);
+    EXPECT_EQ(peek32(r + PART_ORDER_CODE), code);
+    EXPECT_EQ(peek32(r + PART_ORDER_TAG), 0xFF800122u);
+    EXPECT_EQ(peek32(r + PART_ORDER_POINT), 0xFF800001u);
+    EXPECT_EQ(peek32(r + PART_ORDER_POINT + 4), 0x00000002u);
+    EXPECT_EQ(peek32(r + PART_ORDER_POINT + 8), 0xFF800003u);
+    EXPECT_EQ(peek32(r + PART_ORDER_POINT + 12), 0x00000004u);
+    EXPECT_EQ(peek16(r + PART_ORDER_CODE_A), 0x0001);
+    EXPECT_EQ(peek16(r + PART_ORDER_CODE_B), 0x0002);
+    EXPECT_EQ(peek32(r + PART_ORDER_WORD), 0x5C5C5C5Cu);
     TearDown();
   }
 }

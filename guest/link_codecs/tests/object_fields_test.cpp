@@ -9,10 +9,10 @@ class ObjectFieldsTest : public LinkCodecTest {
   void SetUp() override {
     LinkCodecTest::SetUp();
     object(4, 0x8002, 0x80000000u);
-    poke16(block(4) + D_VALUE, 0xA1B2);
-    poke16(block(4) + D_SECOND, 0xC3D4);
-    poke8(block(4) + D_STATE_A, 0xE5);
-    poke8(block(4) + D_STATE_B, 0xF6);
+    poke16(block(4) + in_block(OBJ_ANNOUNCE), 0xA1B2);
+    poke16(block(4) + in_block(OBJ_EXTRA_ANNOUNCE), 0xC3D4);
+    poke8(block(4) + in_block(OBJ_ACTION_SETUP), 0xE5);
+    poke8(block(4) + in_block(OBJ_ACTION_SETUP_B), 0xF6);
     lookups({{0x8002, 4}});
   }
 };
@@ -60,8 +60,8 @@ TEST_F(ObjectFieldsTest, ValuesOnlyIntoRemoteCopies) {
     SetUp();
     poke32(block(4), c.word);
     EXPECT_EQ(decode(c.addr, 0x1C, c.ops), c.length);
-    EXPECT_EQ(peek16(block(4) + D_VALUE), c.value) << std::hex << c.addr;
-    EXPECT_EQ(peek16(block(4) + D_SECOND), c.second);
+    EXPECT_EQ(peek16(block(4) + in_block(OBJ_ANNOUNCE)), c.value) << std::hex << c.addr;
+    EXPECT_EQ(peek16(block(4) + in_block(OBJ_EXTRA_ANNOUNCE)), c.second);
     TearDown();
   }
 }
@@ -74,8 +74,8 @@ TEST_F(ObjectFieldsTest, StateBytesSetTheFlagBits) {
     poke32(block(4), in);
     EXPECT_EQ(decode(0x800ACBB0u, 0x1E, {0x80, 0x02, 0x11, 0x22}), 4);
     EXPECT_EQ(peek32(block(4)), out) << std::hex << in;
-    EXPECT_EQ(peek8(block(4) + D_STATE_A), 0x11);
-    EXPECT_EQ(peek8(block(4) + D_STATE_B), 0x22);
+    EXPECT_EQ(peek8(block(4) + in_block(OBJ_ACTION_SETUP)), 0x11);
+    EXPECT_EQ(peek8(block(4) + in_block(OBJ_ACTION_SETUP_B)), 0x22);
   }
 }
 

@@ -11,20 +11,20 @@ class ObjectStateTest : public LinkCodecTest {
   void sender(u32 word) {
     object(3, 0x0123, word);
     const u32 r = rec(3);
-    poke16(r + OR_STATE, 0x4567);
-    poke8(r + OR_STATE_BYTE, 0x89);
-    poke32(r + OR_EXTRA_A, 0xA0A1A2A3u);
-    poke32(r + OR_EXTRA_B, 0xB0B1B2B3u);
-    poke32(r + OR_EXTRA_BYTES, 0xC0C1C2C3u);
-    poke32(r + OR_REPEAT, 0xD0D1D2D3u);
-    poke16(r + OR_BOUND_ID, 0xE0E1);
-    poke16(r + OR_BINDING, 0x1234);
+    poke16(r + OBJ_COUNT16, 0x4567);
+    poke8(r + OBJ_COUNT8, 0x89);
+    poke32(r + OBJ_STATE_SLOT_A, 0xA0A1A2A3u);
+    poke32(r + OBJ_STATE_SLOT_B, 0xB0B1B2B3u);
+    poke32(r + OBJ_STATE_SLOT_BYTES, 0xC0C1C2C3u);
+    poke32(r + OBJ_STATE_REPEATS, 0xD0D1D2D3u);
+    poke16(r + OBJ_PARENT_ID, 0xE0E1);
+    poke16(r + OBJ_PARENT_PART_NO, 0x1234);
     poke16(r + REC_ID, 0x0123);
     poke16(r + OBJ_TRACK_SELECT, 0x0F01);
     poke16(r + OBJ_TRACK_FRAME, 0x0F02);
-    poke32(r + OR_X, 0x01234567u);
-    poke32(r + OR_Y, 0x00876543u);
-    poke32(r + OR_Z, 0xFFFFFFFFu);
+    poke32(r + OBJ_LOCAL_POS, 0x01234567u);
+    poke32(r + (OBJ_LOCAL_POS + 4), 0x00876543u);
+    poke32(r + (OBJ_LOCAL_POS + 8), 0xFFFFFFFFu);
     poke16(r + OBJ_LOCAL_ANGLES, 0x1A1B);
     poke16(r + OBJ_LOCAL_ANGLES + 2, 0x2A2B);
     poke16(r + OBJ_LOCAL_ANGLES + 4, 0x3A3B);
@@ -62,18 +62,18 @@ TEST_F(ObjectStateTest, EncoderChoosesTheMessageFromTheObjectWord) {
 
 TEST_F(ObjectStateTest, RepeatCountSendsTheLongFormThenTheShort) {
   sender(0);
-  poke16(rec(3) + OR_REPEAT, 2);
+  poke16(rec(3) + OBJ_STATE_REPEATS, 2);
   const std::vector<u8> long15 = {0x15, 0xA0, 0xA1, 0xA2, 0xA3, 0xB0, 0xB1, 0xB2, 0xB3, 0xC0, 0xC1,
                                   0xC2, 0xC3, 0x01, 0x23, 0x45, 0x67, 0x89};
   const std::vector<u8> short14 = {0x14, 0x01, 0x23, 0x45, 0x67, 0x89};
   EXPECT_EQ(encode_at_stream(kEncode, block(3)), long15);
-  EXPECT_EQ(peek16(rec(3) + OR_REPEAT), 1);
+  EXPECT_EQ(peek16(rec(3) + OBJ_STATE_REPEATS), 1);
   EXPECT_EQ(encode_at_stream(kEncode, block(3)), long15);
   EXPECT_EQ(encode_at_stream(kEncode, block(3)), short14);
-  EXPECT_EQ(peek16(rec(3) + OR_REPEAT), 0);
-  poke16(rec(3) + OR_REPEAT, u16(-5));
+  EXPECT_EQ(peek16(rec(3) + OBJ_STATE_REPEATS), 0);
+  poke16(rec(3) + OBJ_STATE_REPEATS, u16(-5));
   EXPECT_EQ(encode_at_stream(kEncode, block(3)), short14);
-  EXPECT_EQ(s16(peek16(rec(3) + OR_REPEAT)), -5);
+  EXPECT_EQ(s16(peek16(rec(3) + OBJ_STATE_REPEATS)), -5);
   EXPECT_EQ(encode_at_stream(0x800ABDF0u, block(3)), (std::vector<u8>{0x1A, 0x01, 0x23}));
 }
 
@@ -94,22 +94,22 @@ TEST_F(ObjectStateTest, LongFormsArriveInTheRemoteCopy) {
     object(7, 0x0123, c.copy_word);
     const u32 r = rec(7);
     fill(r + 160, 140, 0x77);
-    poke8(r + OR_AGE, 0xE7);
+    poke8(r + OBJ_COUNTDOWNS, 0xE7);
     lookups({{0x0123, 7}});
     EXPECT_EQ(decode(c.decoder, msg[0], std::vector<u8>(msg.begin() + 1, msg.end())), c.length);
     EXPECT_EQ(peek32(r + OBJ_STATE_FLAGS), c.word_after) << std::hex << c.word << " " << c.copy_word;
     EXPECT_EQ(peek16(r + OBJ_TRACK_SELECT), c.action_after);
-    EXPECT_EQ(peek32(r + OR_REPEAT), c.repeat_after);
-    EXPECT_EQ(peek16(r + OR_BINDING), c.binding_after);
-    EXPECT_EQ(peek8(r + OR_AGE), 0xE0);
+    EXPECT_EQ(peek32(r + OBJ_STATE_REPEATS), c.repeat_after);
+    EXPECT_EQ(peek16(r + OBJ_PARENT_PART_NO), c.binding_after);
+    EXPECT_EQ(peek8(r + OBJ_COUNTDOWNS), 0xE0);
     EXPECT_EQ(peek16(r + OBJ_TRACK_FRAME), 0x0F02);
-    EXPECT_EQ(peek32(r + OR_X), 0x00234567u);
-    EXPECT_EQ(peek32(r + OR_Y), 0xFF876543u);
-    EXPECT_EQ(peek32(r + OR_Z), 0xFFFFFFFFu);
+    EXPECT_EQ(peek32(r + OBJ_LOCAL_POS), 0x00234567u);
+    EXPECT_EQ(peek32(r + (OBJ_LOCAL_POS + 4)), 0xFF876543u);
+    EXPECT_EQ(peek32(r + (OBJ_LOCAL_POS + 8)), 0xFFFFFFFFu);
     EXPECT_EQ(peek16(r + OBJ_LOCAL_ANGLES + 4), 0x3A3B);
-    EXPECT_EQ(peek16(r + OR_STATE), 0x4567);
-    EXPECT_EQ(peek8(r + OR_STATE_BYTE), 0x89);
-    EXPECT_EQ(peek8(r + OR_STATE_BYTE + 1), 0x5C);
+    EXPECT_EQ(peek16(r + OBJ_COUNT16), 0x4567);
+    EXPECT_EQ(peek8(r + OBJ_COUNT8), 0x89);
+    EXPECT_EQ(peek8(r + OBJ_COUNT8 + 1), 0x5C);
     EXPECT_EQ(peek16(r + OBJ_DRAW_FLAGS), 0x4A4B);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -140,17 +140,17 @@ TEST_F(ObjectStateTest, ShortFormsApplyOnlyToRemoteCopies) {
   for (const C& c : cases) {
     SetUp();
     object(7, c.id, c.word);
-    poke8(rec(7) + OR_AGE, 0xE7);
+    poke8(rec(7) + OBJ_COUNTDOWNS, 0xE7);
     lookups({{c.id, 7}});
     EXPECT_EQ(decode(c.decoder, 0x14, c.ops), c.length);
     EXPECT_EQ(peek32(rec(7) + OBJ_STATE_FLAGS), c.word);
-    EXPECT_EQ(peek16(rec(7) + OR_STATE), c.applied ? 0x4567 : 0x5C5C);
-    EXPECT_EQ(peek8(rec(7) + OR_STATE_BYTE), c.applied ? 0x89 : 0x5C);
-    EXPECT_EQ(peek8(rec(7) + OR_AGE), c.applied ? 0xE0 : 0xE7);
+    EXPECT_EQ(peek16(rec(7) + OBJ_COUNT16), c.applied ? 0x4567 : 0x5C5C);
+    EXPECT_EQ(peek8(rec(7) + OBJ_COUNT8), c.applied ? 0x89 : 0x5C);
+    EXPECT_EQ(peek8(rec(7) + OBJ_COUNTDOWNS), c.applied ? 0xE0 : 0xE7);
     if (c.length == 17) {
-      EXPECT_EQ(peek32(rec(7) + OR_EXTRA_A), 0xA0A1A2A3u);
-      EXPECT_EQ(peek32(rec(7) + OR_EXTRA_B), 0xB0B1B2B3u);
-      EXPECT_EQ(peek32(rec(7) + OR_EXTRA_BYTES), 0xC0C1C2C3u);
+      EXPECT_EQ(peek32(rec(7) + OBJ_STATE_SLOT_A), 0xA0A1A2A3u);
+      EXPECT_EQ(peek32(rec(7) + OBJ_STATE_SLOT_B), 0xB0B1B2B3u);
+      EXPECT_EQ(peek32(rec(7) + OBJ_STATE_SLOT_BYTES), 0xC0C1C2C3u);
     }
     TearDown();
   }

@@ -13,16 +13,16 @@ TEST_F(TagsAndViewsTest, TagFlagGoesToTheFirstMatchingKind12Record) {
     const s32 i = 5 + s32(k);
     fill(rec(i), kRecordSize, 0);
     poke16(rec(i) + REC_KIND, u16(recs[k].first));
-    poke32(rec(i) + OR_KEY, recs[k].second);
-    poke32(rec(i) + OR_TAG_FLAGS, 0x0000000Fu);
+    poke32(rec(i) + FLIGHT_OWNER, recs[k].second);
+    poke32(rec(i) + FLIGHT_STATE, 0x0000000Fu);
     poke16(rec(i) + REC_NEXT, u16(k + 1 < recs.size() ? i + 1 : -1));
   }
   poke16(kActiveHead, 5);
   EXPECT_EQ(decode(0x800ADF00u, 0x34, {0x80, 0x01, 0x05}), 3);
-  EXPECT_EQ(peek32(rec(5) + OR_TAG_FLAGS), 0x0Fu);
-  EXPECT_EQ(peek32(rec(6) + OR_TAG_FLAGS), 0x0Fu);
-  EXPECT_EQ(peek32(rec(7) + OR_TAG_FLAGS), 0x1000Fu);
-  EXPECT_EQ(peek32(rec(8) + OR_TAG_FLAGS), 0x0Fu);
+  EXPECT_EQ(peek32(rec(5) + FLIGHT_STATE), 0x0Fu);
+  EXPECT_EQ(peek32(rec(6) + FLIGHT_STATE), 0x0Fu);
+  EXPECT_EQ(peek32(rec(7) + FLIGHT_STATE), 0x1000Fu);
+  EXPECT_EQ(peek32(rec(8) + FLIGHT_STATE), 0x0Fu);
   EXPECT_EQ(decode(0x800ADF00u, 0x34, {0x00, 0x00, 0x01}), 3);
   poke16(kActiveHead, 0xFFFF);
   EXPECT_EQ(decode(0x800ADF00u, 0x34, {0x80, 0x01, 0x05}), 3);

@@ -23,7 +23,7 @@ class PartStatesTest : public LinkCodecTest {
     part(14, 2, 5, 15);
     part(15, 2, 1, -1, 1);
     part(30, 2, 0, 33, 1);
-    poke16(rec(30) + RP_SLOT0, 31);
+    poke16(rec(30) + PART_OWNER, 31);
     part(31, 2, 9, 32);
     part(32, 2, 1, -1);
     lookups({{0x4010, 10}, {0x4030, 30}});
@@ -38,18 +38,18 @@ class PartStatesTest : public LinkCodecTest {
   }
   void part(s32 i, u16 kind, u16 slot, s16 next, u16 flags = 0) {
     fill(rec(i), kRecordSize, 0x5C);
-    poke16(rec(i) + RP_KIND, kind);
-    poke16(rec(i) + RP_SLOT, slot);
-    poke16(rec(i) + RP_NEXT, u16(next));
-    poke16(rec(i) + RP_FLAGS, flags);
-    poke16(rec(i) + RP_PART_STATE, u16(0x40 + i));
-    poke16(rec(i) + RP_VALUE, u16(0x1000 + i));
-    poke16(rec(i) + RP_OWN_VALUE, u16(0x2000 + i));
+    poke16(rec(i) + REC_KIND, kind);
+    poke16(rec(i) + PART_NO, slot);
+    poke16(rec(i) + REC_NEXT, u16(next));
+    poke16(rec(i) + REC_FLAGS, flags);
+    poke16(rec(i) + PART_PRESET, u16(0x40 + i));
+    poke16(rec(i) + PART_MODEL, u16(0x1000 + i));
+    poke16(rec(i) + OBJ_MODEL, u16(0x2000 + i));
   }
   void masks(s32 i, u16 id, u32 a, u32 b) {
-    poke16(block(i) + D_ID, id);
-    poke32(block(i) + D_MASK_A, a);
-    poke32(block(i) + D_MASK_B, b);
+    poke16(block(i) + in_block(REC_ID), id);
+    poke32(block(i) + in_block(OBJ_PRESET_PARTS), a);
+    poke32(block(i) + in_block(OBJ_VALUE_PARTS), b);
   }
   static std::vector<u8> head(u16 id, u32 a, u32 b) {
     return {u8(id >> 8), u8(id), u8(a >> 24), u8(a >> 16), u8(a >> 8), u8(a),
@@ -70,27 +70,27 @@ TEST_F(PartStatesTest, PartLookupFollowsTheActiveList) {
       {-1, 0, kNoPart}, {400, 1, kNoPart},
   };
   for (const C& c : cases) EXPECT_EQ(part_of(c.i, c.slot), c.want) << c.i << " " << c.slot;
-  poke16(rec(30) + RP_SLOT0, 0xFFF0);
+  poke16(rec(30) + PART_OWNER, 0xFFF0);
   EXPECT_EQ(part_of(30, 0), -16);
   EXPECT_EQ(part_of(30, 1), kNoPart);
-  poke16(rec(30) + RP_SLOT0, 500);
+  poke16(rec(30) + PART_OWNER, 500);
   EXPECT_EQ(part_of(30, 0), kNoPart);
   EXPECT_EQ(part_of(30, 1), kNoPart);
-  poke16(rec(12) + RP_KIND, 7);
+  poke16(rec(12) + REC_KIND, 7);
   EXPECT_EQ(part_of(10, 2), kOtherKind);
-  poke16(rec(10) + RP_KIND, 3);
+  poke16(rec(10) + REC_KIND, 3);
   EXPECT_EQ(part_of(10, 0), kOtherKind);
   // A damaged list: a cycle, and an index past the pool.
   part(10, 1, 0, 11, 1);
   part(12, 1, 2, 11);
   EXPECT_EQ(part_of(10, 2), kNoPart);
-  poke16(rec(12) + RP_NEXT, 900);
+  poke16(rec(12) + REC_NEXT, 900);
   EXPECT_EQ(part_of(10, 2), kNoPart);
 }
 
 TEST_F(PartStatesTest, EncoderWritesOneValuePerSetBit) {
-  poke16(rec(13) + RP_PART_STATE, 7);
-  poke16(rec(11) + RP_PART_STATE, 16);
+  poke16(rec(13) + PART_PRESET, 7);
+  poke16(rec(11) + PART_PRESET, 16);
   struct C { s32 i; u16 id; u32 a, b; std::vector<u16> values; };
   const std::vector<C> cases = {
       {10, 0x4010, 0x00000005, 0, {0xFFFC, 7}},
@@ -110,7 +110,7 @@ TEST_F(PartStatesTest, EncoderWritesOneValuePerSetBit) {
     EXPECT_EQ(encode(kEncode, block(c.i)), want) << std::hex << c.a << " " << c.b;
   }
   // A kind-2 object whose slot 0 is negative sends that index.
-  poke16(rec(30) + RP_SLOT0, 0xFFF0);
+  poke16(rec(30) + PART_OWNER, 0xFFF0);
   masks(30, 0x4030, 0, 1);
   const std::vector<u8> out = encode(kEncode, block(30));
   EXPECT_EQ(std::vector<u8>(out.begin() + 11, out.end()), (std::vector<u8>{0xFF, 0xF0, 0xFF, 0xFE}));
@@ -132,21 +132,21 @@ TEST_F(PartStatesTest, DecoderAppliesPartStatesAndValuePairs) {
   // ignored); then own value pair, slot 5's value pair.
   add(ops, {0x0003, 0x0003, 0x0004, 0x0000, 0x9ABC, 0xFFFE, 0xFFFE});
   EXPECT_EQ(decode(kDecode, 0x56, ops), s32(ops.size()));
-  EXPECT_EQ(peek16(rec(13) + RP_VALUE), 0x103);
-  EXPECT_EQ(peek16(rec(13) + RP_VALUE2), 0x203);
-  EXPECT_EQ(peek32(rec(13) + RP_STATE_A), 0xA0000003u);
-  EXPECT_EQ(peek32(rec(13) + RP_STATE_B), 0xB0000003u);
-  EXPECT_EQ(peek16(rec(13) + RP_PART_STATE), 3);
-  EXPECT_EQ(peek16(rec(11) + RP_VALUE), 0x104);
-  EXPECT_EQ(peek16(rec(11) + RP_VALUE2), 0x104);
-  EXPECT_EQ(peek16(rec(11) + RP_PART_STATE), 4);
-  EXPECT_EQ(peek16(rec(10) + RP_PART_STATE), 0x40 + 10);
-  EXPECT_EQ(peek16(rec(14) + RP_PART_STATE), 0x40 + 14);
-  EXPECT_EQ(peek16(rec(10) + RP_OWN_VALUE), 0x9ABC);
-  EXPECT_EQ(peek16(rec(10) + RP_OWN_VALUE2), 0x9ABC);
+  EXPECT_EQ(peek16(rec(13) + PART_MODEL), 0x103);
+  EXPECT_EQ(peek16(rec(13) + PART_MODEL_ALT), 0x203);
+  EXPECT_EQ(peek32(rec(13) + PART_ROUTINE), 0xA0000003u);
+  EXPECT_EQ(peek32(rec(13) + PART_POINT_TABLE), 0xB0000003u);
+  EXPECT_EQ(peek16(rec(13) + PART_PRESET), 3);
+  EXPECT_EQ(peek16(rec(11) + PART_MODEL), 0x104);
+  EXPECT_EQ(peek16(rec(11) + PART_MODEL_ALT), 0x104);
+  EXPECT_EQ(peek16(rec(11) + PART_PRESET), 4);
+  EXPECT_EQ(peek16(rec(10) + PART_PRESET), 0x40 + 10);
+  EXPECT_EQ(peek16(rec(14) + PART_PRESET), 0x40 + 14);
+  EXPECT_EQ(peek16(rec(10) + OBJ_MODEL), 0x9ABC);
+  EXPECT_EQ(peek16(rec(10) + OBJ_MODEL_LAST), 0x9ABC);
   // A value of 0xFFFE inside the list is a value, not the list's end.
-  EXPECT_EQ(peek16(rec(14) + RP_VALUE), 0xFFFE);
-  EXPECT_EQ(peek16(rec(14) + RP_VALUE2), 0xFFFE);
+  EXPECT_EQ(peek16(rec(14) + PART_MODEL), 0xFFFE);
+  EXPECT_EQ(peek16(rec(14) + PART_MODEL_ALT), 0xFFFE);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
@@ -165,7 +165,7 @@ TEST_F(PartStatesTest, DecoderConsumesWhatItDoesNotApply) {
   for (const C& c : cases) {
     SetUp();
     EXPECT_EQ(decode(kDecode, 0x56, c.ops), s32(c.ops.size()));
-    EXPECT_EQ(peek16(rec(13) + RP_PART_STATE), 0x40 + 13);
+    EXPECT_EQ(peek16(rec(13) + PART_PRESET), 0x40 + 13);
     TearDown();
   }
 }
@@ -181,7 +181,7 @@ TEST_F(PartStatesTest, DecoderReadsNothingPastTheIncomingFrame) {
   ops = head(0x4010, 1, 0);
   add(ops, {3, 3, 3, 3});
   EXPECT_EQ(decode(kDecode, 0x56, ops, kInEnd - u32(ops.size())), s32(ops.size()));
-  EXPECT_EQ(peek16(rec(13) + RP_PART_STATE), 0x40 + 13);
+  EXPECT_EQ(peek16(rec(13) + PART_PRESET), 0x40 + 13);
 }
 
 }  // namespace

@@ -136,10 +136,10 @@ TEST_F(LinkStepsTest, ObjectTimerAbsorbsLateness) {
   for (const C& c : cases) {
     poke32(kLinkTimeout, u32(c.t));
     poke16(kInAge, c.age);
-    poke16(kArgs + D_TIMER, c.timer);
+    poke16(kArgs + in_block(OBJ_TRACK_FRAME), c.timer);
     g::r(g::A0, kArgs);
     ASSERT_TRUE(run(0x800B2AC4u));
-    EXPECT_EQ(peek16(kArgs + D_TIMER), c.after) << c.t << " " << c.timer;
+    EXPECT_EQ(peek16(kArgs + in_block(OBJ_TRACK_FRAME)), c.after) << c.t << " " << c.timer;
     EXPECT_EQ(g::r(g::V0), c.v0);
   }
 }

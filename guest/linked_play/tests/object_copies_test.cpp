@@ -25,26 +25,26 @@ TEST_F(ObjectCopiesTest, Message41SignExtendsForRemoteObjectsOnly) {
       {0xFFFF, {1, 2, 3}, 0x5C5C5C5Cu, 0x5C5C5C5Cu},
   };
   for (const C& c : cases) {
-    poke32(block(7) + D_VALUE24, 0x5C5C5C5Cu);
+    poke32(block(7) + in_block(OBJ_ALT_HEIGHT), 0x5C5C5C5Cu);
     const std::vector<u8> ops = {u8(c.id >> 8), u8(c.id), c.v[0], c.v[1], c.v[2]};
     EXPECT_EQ(decode(0x800AF004u, 0x41, ops), 5);
-    EXPECT_EQ(peek32(block(7) + D_VALUE24), c.want7) << c.id;
-    EXPECT_EQ(peek32(block(8) + D_VALUE24), c.want8);
+    EXPECT_EQ(peek32(block(7) + in_block(OBJ_ALT_HEIGHT)), c.want7) << c.id;
+    EXPECT_EQ(peek32(block(8) + in_block(OBJ_ALT_HEIGHT)), c.want8);
   }
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
 TEST_F(ObjectCopiesTest, FieldDecodersWriteAnyFoundObject) {
   EXPECT_EQ(decode(0x800AF2A8u, 0x44, {0x08, 0x08, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), 14);
-  EXPECT_EQ(peek32(block(8) + D_STATE_W1), 0x01020304u);
-  EXPECT_EQ(peek32(block(8) + D_STATE_W2), 0x05060708u);
-  EXPECT_EQ(peek32(block(8) + D_STATE_BYTES), 0x090A0B0Cu);
-  EXPECT_EQ(peek8(block(8) + D_STATE_BYTES + 4), 0x5C);
+  EXPECT_EQ(peek32(block(8) + in_block(OBJ_STATE_SLOT_A)), 0x01020304u);
+  EXPECT_EQ(peek32(block(8) + in_block(OBJ_STATE_SLOT_B)), 0x05060708u);
+  EXPECT_EQ(peek32(block(8) + in_block(OBJ_STATE_SLOT_BYTES)), 0x090A0B0Cu);
+  EXPECT_EQ(peek8(block(8) + in_block(OBJ_STATE_SLOT_BYTES) + 4), 0x5C);
   EXPECT_EQ(decode(0x800AF2A8u, 0x44, {0x09, 0x09, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), 14);
 
   EXPECT_EQ(decode(0x800AF418u, 0x45, {0x07, 0x07, 0x12, 0x34}), 4);
-  EXPECT_EQ(peek16(block(7) + D_LINKED_INDEX), 0xFFFFu);
-  EXPECT_EQ(peek16(block(7) + D_LINKED_ID), 0x1234u);
+  EXPECT_EQ(peek16(block(7) + in_block(OBJ_BOUND_INDEX)), 0xFFFFu);
+  EXPECT_EQ(peek16(block(7) + in_block(OBJ_BOUND_ID)), 0x1234u);
 
   for (auto [slot, off] : std::vector<std::pair<u8, u32>>{{0, 60}, {15, 120}}) {
     EXPECT_EQ(decode(0x800AF51Cu, 0x46, {0x08, 0x08, slot, 0xCA, 0xFE, 0xBA, 0xBE}), 7);
@@ -77,15 +77,15 @@ TEST_F(ObjectCopiesTest, RoutineRequestsCallTheSharedTable) {
 }
 
 TEST_F(ObjectCopiesTest, Encoders) {
-  poke16(kArgs + D_ID, 0x0A0B);
-  poke32(kArgs + D_VALUE24, 0x99887766u);
+  poke16(kArgs + in_block(REC_ID), 0x0A0B);
+  poke32(kArgs + in_block(OBJ_ALT_HEIGHT), 0x99887766u);
   EXPECT_EQ(encode(0x800AEFBCu), (std::vector<u8>{0x41, 0x0A, 0x0B, 0x88, 0x77, 0x66}));
-  poke32(kArgs + D_STATE_W1, 0x11121314u);
-  poke32(kArgs + D_STATE_W2, 0x21222324u);
-  poke32(kArgs + D_STATE_BYTES, 0x31323334u);
+  poke32(kArgs + in_block(OBJ_STATE_SLOT_A), 0x11121314u);
+  poke32(kArgs + in_block(OBJ_STATE_SLOT_B), 0x21222324u);
+  poke32(kArgs + in_block(OBJ_STATE_SLOT_BYTES), 0x31323334u);
   EXPECT_EQ(encode(0x800AF200u), (std::vector<u8>{0x44, 0x0A, 0x0B, 0x11, 0x12, 0x13, 0x14, 0x21, 0x22, 0x23, 0x24,
                                                   0x31, 0x32, 0x33, 0x34}));
-  poke16(kArgs + D_LINKED_ID, 0x4142);
+  poke16(kArgs + in_block(OBJ_BOUND_ID), 0x4142);
   EXPECT_EQ(encode(0x800AF3D8u), (std::vector<u8>{0x45, 0x0A, 0x0B, 0x41, 0x42}));
   poke32(kArgs + 0x100, 0xFFFE0005u);
   EXPECT_EQ(encode(0x800AF0D4u, kArgs + 0x100), (std::vector<u8>{0x42, 0xFF, 0xFE}));

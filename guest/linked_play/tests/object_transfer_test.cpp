@@ -71,7 +71,7 @@ TEST_F(ObjectTransferTest, DecoderTakesOverARemoteObject) {
     EXPECT_EQ(decode(0x800AF8E0u, c.wide ? 0x4C : 0x4B, ops), c.wide ? 368 : 344);
     EXPECT_EQ(peek32(block(7)), c.want) << std::hex << c.old_word << " " << c.new_word;
     EXPECT_EQ(peek16(block(7) + 258), c.want_flags);
-    EXPECT_EQ(peek16(block(7) + D_LINKED_INDEX), 12u);
+    EXPECT_EQ(peek16(block(7) + in_block(OBJ_BOUND_INDEX)), 12u);
     EXPECT_EQ(peek8(block(7) + 343), ops[343]);
     EXPECT_EQ(peek8(block(7) + 344), 0x5C);
     EXPECT_EQ(peek8(block(7) + 580), c.wide ? ops[344] : 0x5C);

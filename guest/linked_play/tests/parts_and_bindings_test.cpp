@@ -20,28 +20,28 @@ class PartsAndBindingsTest : public LinkCodecTest {
     part(13, 2, 14, 7, 0);
     part(14, 2, -1, 8, 1);
     part(20, 2, -1, 0, 1);
-    poke16(rec(20) + R_FIRST_PART, 21);
+    poke16(rec(20) + PART_OWNER, 21);
     part(21, 2, 22, 0, 0);
     part(22, 3, 23, 4, 0);
     part(23, 2, -1, 4, 0);
     part(30, 2, -1, 0, 1);
-    poke16(rec(30) + R_FIRST_PART, 0xFFFF);
+    poke16(rec(30) + PART_OWNER, 0xFFFF);
   }
   void part(s32 i, u16 kind, s32 next, u16 slot, u16 flags) {
     fill(rec(i), 696, 0x5C);
-    poke16(rec(i) + R_KIND, kind);
-    poke16(rec(i) + R_NEXT, u16(next));
-    poke16(rec(i) + R_SLOT, slot);
-    poke16(rec(i) + R_FLAGS, flags);
-    poke16(rec(i) + 24 + D_ID, u16(i == 10 ? 0x0A0A : i == 20 ? 0x1414 : i));
+    poke16(rec(i) + REC_KIND, kind);
+    poke16(rec(i) + REC_NEXT, u16(next));
+    poke16(rec(i) + PART_NO, slot);
+    poke16(rec(i) + REC_FLAGS, flags);
+    poke16(rec(i) + REC_ID, u16(i == 10 ? 0x0A0A : i == 20 ? 0x1414 : i));
   }
 };
 
 TEST_F(PartsAndBindingsTest, Message3DWritesThePairOfTheFoundPart) {
   struct C { u16 id; u8 slot; s32 rec; u32 off; };
   const std::vector<C> cases = {
-      {0x0A0A, 0, 10, R_PAIR0}, {0x0A0A, 5, 12, R_PAIR},  {0x0A0A, 7, 13, R_PAIR},
-      {0x0A0A, 8, -1, 0},       {0x0A0A, 2, -1, 0},       {0x1414, 0, 21, R_PAIR0},
+      {0x0A0A, 0, 10, OBJ_MODEL}, {0x0A0A, 5, 12, PART_MODEL},  {0x0A0A, 7, 13, PART_MODEL},
+      {0x0A0A, 8, -1, 0},       {0x0A0A, 2, -1, 0},       {0x1414, 0, 21, OBJ_MODEL},
       {0x1414, 4, -1, 0},       {0x3030, 0, -1, 0},       {0x3030, 1, -1, 0}, {0xFFFF, 0, -1, 0},
   };
   for (const C& c : cases) {
@@ -49,10 +49,10 @@ TEST_F(PartsAndBindingsTest, Message3DWritesThePairOfTheFoundPart) {
     EXPECT_EQ(decode(0x800AE7D8u, 0x3D, {u8(c.id >> 8), u8(c.id), c.slot, 0xAB, 0xCD}), 5);
     for (s32 r : {10, 11, 12, 13, 14, 20, 21, 22, 23}) {
       const bool hit = r == c.rec;
-      EXPECT_EQ(peek16(rec(r) + R_PAIR0), hit && c.off == R_PAIR0 ? 0xABCDu : 0x5C5Cu) << c.id << " " << int(c.slot);
-      EXPECT_EQ(peek16(rec(r) + R_PAIR0 + 2), hit && c.off == R_PAIR0 ? 0xABCDu : 0x5C5Cu);
-      EXPECT_EQ(peek16(rec(r) + R_PAIR), hit && c.off == R_PAIR ? 0xABCDu : 0x5C5Cu);
-      EXPECT_EQ(peek16(rec(r) + R_PAIR + 2), hit && c.off == R_PAIR ? 0xABCDu : 0x5C5Cu);
+      EXPECT_EQ(peek16(rec(r) + OBJ_MODEL), hit && c.off == OBJ_MODEL ? 0xABCDu : 0x5C5Cu) << c.id << " " << int(c.slot);
+      EXPECT_EQ(peek16(rec(r) + OBJ_MODEL + 2), hit && c.off == OBJ_MODEL ? 0xABCDu : 0x5C5Cu);
+      EXPECT_EQ(peek16(rec(r) + PART_MODEL), hit && c.off == PART_MODEL ? 0xABCDu : 0x5C5Cu);
+      EXPECT_EQ(peek16(rec(r) + PART_MODEL_ALT), hit && c.off == PART_MODEL ? 0xABCDu : 0x5C5Cu);
     }
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -72,21 +72,21 @@ TEST_F(PartsAndBindingsTest, Message3EAppliesAPartState) {
   poke32(e3 + 16, 6);
   poke32(e3 + 20, 7);
   EXPECT_EQ(decode(0x800AEA5Cu, 0x3E, {0x0A, 0x0A, 5, 0x00, 0x0F}), 5);
-  EXPECT_EQ(peek16(rec(12) + R_PAIR), 0x1111u);
-  EXPECT_EQ(peek16(rec(12) + R_PAIR + 2), 0x2222u);
-  EXPECT_EQ(peek32(rec(12) + R_STATE_A), 0x33333333u);
-  EXPECT_EQ(peek32(rec(12) + R_STATE_B), 0x44444444u);
-  EXPECT_EQ(peek16(rec(12) + R_PART_STATE), 15u);
+  EXPECT_EQ(peek16(rec(12) + PART_MODEL), 0x1111u);
+  EXPECT_EQ(peek16(rec(12) + PART_MODEL_ALT), 0x2222u);
+  EXPECT_EQ(peek32(rec(12) + PART_ROUTINE), 0x33333333u);
+  EXPECT_EQ(peek32(rec(12) + PART_POINT_TABLE), 0x44444444u);
+  EXPECT_EQ(peek16(rec(12) + PART_PRESET), 15u);
   EXPECT_EQ(decode(0x800AEA5Cu, 0x3E, {0x0A, 0x0A, 7, 0x00, 0x03}), 5);
-  EXPECT_EQ(peek16(rec(13) + R_PAIR), 0x5555u);
-  EXPECT_EQ(peek16(rec(13) + R_PAIR + 2), 0x5555u);
-  EXPECT_EQ(peek16(rec(13) + R_PART_STATE), 3u);
+  EXPECT_EQ(peek16(rec(13) + PART_MODEL), 0x5555u);
+  EXPECT_EQ(peek16(rec(13) + PART_MODEL_ALT), 0x5555u);
+  EXPECT_EQ(peek16(rec(13) + PART_PRESET), 3u);
   for (auto [slot, v] : std::vector<std::pair<u8, u16>>{{9, 0}, {9, 16}, {9, 0xFFFF}, {0, 3}}) {
-    poke16(rec(11) + R_PART_STATE, 0x5C5C);
-    poke16(rec(10) + R_PART_STATE, 0x5C5C);
+    poke16(rec(11) + PART_PRESET, 0x5C5C);
+    poke16(rec(10) + PART_PRESET, 0x5C5C);
     EXPECT_EQ(decode(0x800AEA5Cu, 0x3E, {0x0A, 0x0A, slot, u8(v >> 8), u8(v)}), 5);
-    EXPECT_EQ(peek16(rec(11) + R_PART_STATE), 0x5C5Cu);
-    EXPECT_EQ(peek16(rec(10) + R_PART_STATE), 0x5C5Cu);
+    EXPECT_EQ(peek16(rec(11) + PART_PRESET), 0x5C5Cu);
+    EXPECT_EQ(peek16(rec(10) + PART_PRESET), 0x5C5Cu);
   }
 }
 
@@ -95,12 +95,12 @@ TEST_F(PartsAndBindingsTest, RemoteOnlyDecoders) {
   for (u32 word : {0x00000000u, 0x80000000u}) {
     poke32(rec(10) + 24, word);
     const bool remote = word != 0;
-    poke16(rec(12) + R_MARK, 0x5C5C);
+    poke16(rec(12) + PART_REQUESTS, 0x5C5C);
     EXPECT_EQ(decode(0x800AECDCu, 0x3F, {0x0A, 0x0A, 5, 0x80, 0x00}), 5);
-    EXPECT_EQ(peek16(rec(12) + R_MARK), remote ? 2u : 0x5C5Cu);
-    EXPECT_EQ(peek32(rec(12) + R_WORD), remote ? 0xFFFF8000u : 0x5C5C5C5Cu);
+    EXPECT_EQ(peek16(rec(12) + PART_REQUESTS), remote ? 2u : 0x5C5Cu);
+    EXPECT_EQ(peek32(rec(12) + PART_SPAWN_MODEL), remote ? 0xFFFF8000u : 0x5C5C5C5Cu);
     EXPECT_EQ(decode(0x800AEF14u, 0x40, {0x0A, 0x0A, 0x12, 0x34}), 4);
-    EXPECT_EQ(peek16(rec(10) + 24 + D_SECOND_ID), remote ? 0x1234u : 0x5C5Cu);
+    EXPECT_EQ(peek16(rec(10) + OBJ_TARGET_ID), remote ? 0x1234u : 0x5C5Cu);
     EXPECT_EQ(decode(0x800AE6C4u, 0x3C, {0x0A, 0x0A, 0xFF, 0xFE, 0x9C}), 5);
     ASSERT_EQ(count(kBindById), remote ? 1 : 0);
     if (remote) {
@@ -111,7 +111,7 @@ TEST_F(PartsAndBindingsTest, RemoteOnlyDecoders) {
   }
   poke32(rec(10) + 24, 0x80000000u);
   EXPECT_EQ(decode(0x800AECDCu, 0x3F, {0x0A, 0x0A, 0, 0x00, 0x01}), 5);  // slot 0: nothing
-  EXPECT_EQ(peek16(rec(10) + R_MARK), 0x5C5Cu);
+  EXPECT_EQ(peek16(rec(10) + PART_REQUESTS), 0x5C5Cu);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
@@ -122,9 +122,9 @@ TEST_F(PartsAndBindingsTest, Encoders) {
   for (auto [addr, op] : std::vector<std::pair<u32, u8>>{{0x800AE78Cu, 0x3D}, {0x800AEA10u, 0x3E}, {0x800AEC90u, 0x3F}})
     EXPECT_EQ(encode(addr), (std::vector<u8>{op, 0x01, 0x02, 0x03, 0x04, 0x05}));
   EXPECT_EQ(encode(0x800AEED4u), (std::vector<u8>{0x40, 0x01, 0x02, 0x03, 0x00}));
-  poke16(kArgs + D_ID, 0xA1A2);
-  poke16(kArgs + D_BOUND_ID, 0xB1B2);
-  poke16(kArgs + D_BINDING, 0xC1C2);
+  poke16(kArgs + in_block(REC_ID), 0xA1A2);
+  poke16(kArgs + in_block(OBJ_PARENT_ID), 0xB1B2);
+  poke16(kArgs + in_block(OBJ_PARENT_PART_NO), 0xC1C2);
   EXPECT_EQ(encode(0x800AE678u), (std::vector<u8>{0x3C, 0xA1, 0xA2, 0xB1, 0xB2, 0xC2}));
 }
 

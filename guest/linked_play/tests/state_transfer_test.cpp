@@ -19,19 +19,19 @@ class StateTransferTest : public LinkCodecTest {
 
 TEST_F(StateTransferTest, ObjectEncoders) {
   poke32(kArgs, 0x00200000u);
-  poke16(kArgs + D_ID, 0x0102);
-  poke16(kArgs + D_LINKED_ID, 0x0304);
-  poke16(kArgs + D_SHARED_A, 0x0506);
-  poke16(kArgs + D_HALF256, 0x0708);
-  poke16(kArgs + D_BOUND_ID, 0x090A);
-  poke16(kArgs + D_BINDING, 0xEE0B);
-  poke8(kArgs + D_MODE_BYTE, 0xFE);
-  poke32(kArgs + D_VALUE24, 0x7F8D8E8Fu);
-  poke16(kArgs + D_HALF308, 0x1112);
-  poke16(kArgs + D_SECOND_ID, 0x1314);
-  poke32(kArgs + D_STATE_W1, 0x21222324u);
-  poke32(kArgs + D_STATE_W2, 0x25262728u);
-  poke32(kArgs + D_STATE_BYTES, 0x292A2B2Cu);
+  poke16(kArgs + in_block(REC_ID), 0x0102);
+  poke16(kArgs + in_block(OBJ_BOUND_ID), 0x0304);
+  poke16(kArgs + in_block(OBJ_PARTNER_ID), 0x0506);
+  poke16(kArgs + in_block(OBJ_ANNOUNCE), 0x0708);
+  poke16(kArgs + in_block(OBJ_PARENT_ID), 0x090A);
+  poke16(kArgs + in_block(OBJ_PARENT_PART_NO), 0xEE0B);
+  poke8(kArgs + (in_block(OBJ_DRAW_FLAGS) + 1), 0xFE);
+  poke32(kArgs + in_block(OBJ_ALT_HEIGHT), 0x7F8D8E8Fu);
+  poke16(kArgs + in_block(OBJ_TURN), 0x1112);
+  poke16(kArgs + in_block(OBJ_TARGET_ID), 0x1314);
+  poke32(kArgs + in_block(OBJ_STATE_SLOT_A), 0x21222324u);
+  poke32(kArgs + in_block(OBJ_STATE_SLOT_B), 0x25262728u);
+  poke32(kArgs + in_block(OBJ_STATE_SLOT_BYTES), 0x292A2B2Cu);
   EXPECT_EQ(encode(0x800AFAD8u), (std::vector<u8>{0x4D, 0x01, 0x02, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28,
                                                   0x29, 0x2A, 0x2B, 0x2C}));
   EXPECT_EQ(encode(0x800AFCDCu), (std::vector<u8>{0x4E, 0x01, 0x02, 0x03, 0x04, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x02,
@@ -51,9 +51,9 @@ TEST_F(StateTransferTest, ObjectDecodersCreateAndFill) {
   EXPECT_EQ(decode(0x800AFB78u, 0x4D, {0x81, 0x02, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), 14);
   EXPECT_EQ(calls_of(kDescriptorOf)[0].a[0], 0xFFFF8102u);
   EXPECT_EQ(calls_of(kKeyedCreate)[0].a[0], 0x80708102u);
-  EXPECT_EQ(peek32(block(9) + D_STATE_W1), 0x01020304u);
-  EXPECT_EQ(peek32(block(9) + D_STATE_W2), 0x05060708u);
-  EXPECT_EQ(peek32(block(9) + D_STATE_BYTES), 0x090A0B0Cu);
+  EXPECT_EQ(peek32(block(9) + in_block(OBJ_STATE_SLOT_A)), 0x01020304u);
+  EXPECT_EQ(peek32(block(9) + in_block(OBJ_STATE_SLOT_B)), 0x05060708u);
+  EXPECT_EQ(peek32(block(9) + in_block(OBJ_STATE_SLOT_BYTES)), 0x090A0B0Cu);
 
   stub_ret(kSetupLinked, 9);
   EXPECT_EQ(decode(0x800AFDB8u, 0x4E, {0x01, 0x02, 0xFF, 0xF0, 0x07, 0x08, 0x09, 0x0A, 0xCB, 0x02, 0x80, 0x00, 0x01,
@@ -62,13 +62,13 @@ TEST_F(StateTransferTest, ObjectDecodersCreateAndFill) {
   const auto cl = calls_of(kSetupLinked)[0];
   EXPECT_EQ((std::vector<u32>{cl.a[0], cl.a[1], cl.a[2], cl.a[3]}),
             (std::vector<u32>{0xFFFFFFF0u, 0x80700102u, 2, 1}));
-  EXPECT_EQ(peek16(block(9) + D_HALF256), 0x0708u);
+  EXPECT_EQ(peek16(block(9) + in_block(OBJ_ANNOUNCE)), 0x0708u);
   EXPECT_EQ(calls_of(kBindById)[0].a[0], block(9));
   EXPECT_EQ(calls_of(kBindById)[0].a[1], 0x090Au);
   EXPECT_EQ(calls_of(kBindById)[0].a[2], 0xCBu);
-  EXPECT_EQ(peek32(block(9) + D_VALUE24), 0xFF800001u);
-  EXPECT_EQ(peek16(block(9) + D_HALF308), 0x1112u);
-  EXPECT_EQ(peek16(block(9) + D_SECOND_ID), 0x1314u);
+  EXPECT_EQ(peek32(block(9) + in_block(OBJ_ALT_HEIGHT)), 0xFF800001u);
+  EXPECT_EQ(peek16(block(9) + in_block(OBJ_TURN)), 0x1112u);
+  EXPECT_EQ(peek16(block(9) + in_block(OBJ_TARGET_ID)), 0x1314u);
 
   stub_ret(kCreateCopy, 9);
   for (u8 op : {0x4F, 0x50}) {
@@ -78,9 +78,9 @@ TEST_F(StateTransferTest, ObjectDecodersCreateAndFill) {
     const auto cs = calls_of(kCreateCopy).back();
     EXPECT_EQ((std::vector<u32>{cs.a[0], cs.a[1], cs.a[2]}), (std::vector<u32>{0x80700102u, 0, op - 0x4Fu}));
   }
-  EXPECT_EQ(peek16(block(9) + D_SHARED_A), 0x0506u);
-  EXPECT_EQ(peek16(block(9) + D_SHARED_B), 0u);
-  EXPECT_EQ(peek32(block(9) + D_VALUE24), 0x007FFFFFu);
+  EXPECT_EQ(peek16(block(9) + in_block(OBJ_PARTNER_ID)), 0x0506u);
+  EXPECT_EQ(peek16(block(9) + in_block(OBJ_PARTNER_SPARE)), 0u);
+  EXPECT_EQ(peek32(block(9) + in_block(OBJ_ALT_HEIGHT)), 0x007FFFFFu);
 
   stub(kSetupLocal);
   EXPECT_EQ(decode(0x800B01F4u, 0x51, {0x01, 0x02}), 2);
@@ -95,7 +95,7 @@ TEST_F(StateTransferTest, RefusedCreationWritesNothing) {
   EXPECT_EQ(decode(0x800AFB78u, 0x4D, {0x01, 0x02, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), 14);
   EXPECT_EQ(decode(0x800AFDB8u, 0x4E, std::vector<u8>(17, 0x01)), 17);
   EXPECT_EQ(count(kBindById), 0);
-  EXPECT_EQ(peek32(block(9) + D_STATE_W1), 0x5C5C5C5Cu);
+  EXPECT_EQ(peek32(block(9) + in_block(OBJ_STATE_SLOT_A)), 0x5C5C5C5Cu);
   g::r(g::A0, kInEnd - 10);
   ASSERT_TRUE(run(0x800AFB78u));
   EXPECT_EQ(g::r(g::V0), kInEnd);

@@ -37,7 +37,7 @@ class HitTest : public GuestRoutineTest {
     u32 p = 0, mt = 0, data = 0;
     if (kind == 1) p = kRec + OBJ_WORLD_POS, mt = kRec + OBJ_WORLD_MATRIX, data = kRec + OBJ_HIT_DATA;
     if (kind == 2) p = kRec + PART_POS, mt = kRec + PART_MATRIX, data = kRec + PART_HIT_DATA;
-    if (kind == 12) p = kRec + K12_POSITION, data = kRec + K12_HIT_DATA;
+    if (kind == 12) p = kRec + FLIGHT_POS, data = kRec + FLIGHT_HIT_DATA;
     if (p == 0) return;
     for (u32 i = 0; i < 3; ++i) poke32(p + 4 * i, u32(pos[i]));
     if (mt)
