@@ -35,6 +35,17 @@ constexpr u16 kPaceId = 0x0F50;
 constexpr u16 kPaceFrames = 3500;
 constexpr u16 kMayLeave = 0x0040;  // the record leaves the node without the other
 
+// The scenes each node's record draws: a node's pair word names {start
+// routine, per-frame routine}, and the player record's draw pass calls the
+// per-frame routines of both pairs; a first pair's routine takes the place
+// of the record's own tile grid. Which scenes a node draws comes with a ROM
+// set (chosen): the single-play node draws the tile grid pair (the
+// scenery's grid) and a fixed scene with the effect particles, the linked
+// nodes their grid and a fixed scene with swaying models and markers each.
+constexpr u32 kNoStart = 0xFFFFFFFFu;
+constexpr u32 kGridPairScene = 0x800944C0u, kEffectScene = 0x80094048u;
+constexpr u32 kSwayScene = 0x800939F0u, kSwayMarkerScene = 0x8009388Cu;
+
 // Node (parameter block) fields.
 enum : u32 {
   N_ID = 0, N_TIME_LIMIT = 9, N_COMPANION_A = 12, N_COMPANION_B = 16, N_KEY = 20, N_TRACK = 24, N_SETUP_FN = 28,
@@ -95,6 +106,13 @@ u32 pace_script(guest_image& img, u32 stage_script) {
   img.w32(s + 28, kScriptEnd);
   return s;
 }
+// A pair word's {start routine, per-frame routine}: no start routine here.
+u32 scene_pair(guest_image& img, u32 scene) {
+  const u32 p = img.alloc(8);
+  img.w32(p + 0, kNoStart);
+  img.w32(p + 4, scene);
+  return p;
+}
 }  // namespace
 
 void put_route_tables(guest_image& img, u32 grid, u32 stage_script) {
@@ -103,11 +121,15 @@ void put_route_tables(guest_image& img, u32 grid, u32 stage_script) {
   const u32 single = img.alloc(kNodeSize);
   node(img, single, 0x0002, kNone, grid, stage_script, kMayLeave);
   img.w32(single + N_COMPANION_A, pace_script(img, stage_script));
+  img.w32(single + N_PAIR_A, scene_pair(img, kGridPairScene));
+  img.w32(single + N_PAIR_B, scene_pair(img, kEffectScene));
 
   // Linked play: two nodes that lead to each other.
   const u32 first = img.alloc(kNodeSize), second = img.alloc(kNodeSize);
   node(img, first, 0x0000, second, grid, stage_script, 0);
   node(img, second, 0x0001, first, grid, stage_script, 0);
+  img.w32(first + N_PAIR_B, scene_pair(img, kSwayScene));
+  img.w32(second + N_PAIR_B, scene_pair(img, kSwayMarkerScene));
   const u32 e = kSelectorEntries;
   img.w32(e + 0, 0);  // stage word - 1
   img.w32(e + 4, 0);  // part word - 1

@@ -1,13 +1,65 @@
 // The stage's scenery: the tile grid a route node names (drawn around the
-// viewer from the cell offset list of the heading's sector) and the sixteen
-// sectors' offset lists. The grid and its models are the set's own: 16 x 16
-// cells of 512 units, each drawn as one of the point ROM's models.
+// viewer from the cell offset list of the heading's sector), the sixteen
+// sectors' offset lists, and the tables the fixed scenes read (the tile grid
+// pair, the swaying models, the markers and the markers' animation). The
+// grid and its models are the set's own: 16 x 16 cells of 512 units, each
+// drawn as one of the point ROM's models. Where the fixed scenes' models
+// stand and how fast they sway come with a ROM set; the set's values are
+// its own.
 #include "tools/demo_set/demo_set.h"
 
 namespace demo {
 
 namespace {
 constexpr u32 kSectorTable = 0x80231690u;  // 16 x {list address, flags}
+// The tile grid pair that one fixed scene draws: the scenery's grid, then a
+// second grid over the same cells that this set leaves without models.
+constexpr u32 kGridPair = 0x8014223Cu;  // two grids of 28 bytes
+constexpr u32 kGridSize = 28;
+// Swaying-model records {x, y, z, sway rate} and marker records {x, y, z,
+// kind}, 16 bytes each.
+constexpr u32 kOneMarker = 0x80232B94u;
+constexpr u32 kSwayA = 0x80232CA4u, kSwayACount = 3;
+constexpr u32 kMarkersA = 0x80232CD4u, kMarkersACount = 4;
+constexpr u32 kSwayB = 0x80232D14u, kSwayBCount = 4;
+constexpr u32 kMarkersB = 0x80232D54u, kMarkersBCount = 18;
+// An animated marker's model offsets from 0x820, one per phase.
+constexpr u32 kMarkerPhases = 0x80232E74u, kPhaseCount = 16;
+constexpr s32 kAnimatedMarker = 2;
+
+void grid(guest_image& img, u32 at, u16 layer_a) {
+  img.w32(at + 0, u32(-4096));  // origin x
+  img.w32(at + 4, u32(-4096));  // origin z
+  img.w32(at + 8, 512);         // cell width
+  img.w32(at + 12, 512);        // cell depth
+  img.w16(at + 16, 16);         // columns
+  img.w16(at + 18, 16);         // rows
+  img.w16(at + 24, layer_a);    // layer A: models layer_a + cell index, 0xFFFF none
+  img.w16(at + 26, 0xFFFF);     // no layer B
+}
+
+void record(guest_image& img, u32 at, s32 x, s32 y, s32 z, s32 last) {
+  img.w32(at + 0, u32(x));
+  img.w32(at + 4, u32(y));
+  img.w32(at + 8, u32(z));
+  img.w32(at + 12, u32(last));
+}
+
+// The swaying models stand on a circle around the grid's centre; each sways
+// at its own rate (angle units a frame-clock count).
+void sway_set(guest_image& img, u32 at, u32 n, s32 radius) {
+  for (u32 i = 0; i < n; ++i) {
+    const s32 x = i % 2 ? radius : -radius, z = i / 2 % 2 ? radius : -radius;
+    record(img, at + 16 * i, x, 0, z, s32(0x100 + 0x80 * i));
+  }
+}
+
+// Markers in a row along z, 1,024 units apart and 2,048 above the ground;
+// every third one animated, the others of kinds 0 and 1.
+void marker_run(guest_image& img, u32 at, u32 n, s32 x) {
+  for (u32 i = 0; i < n; ++i)
+    record(img, at + 16 * i, x, -2048, s32(1024 * i) - 8192, i % 3 == 2 ? kAnimatedMarker : s32(i % 3));
+}
 }  // namespace
 
 u32 put_scenery_tables(guest_image& img) {
@@ -24,16 +76,16 @@ u32 put_scenery_tables(guest_image& img) {
     img.w32(kSectorTable + 8 * k, list);
     img.w16(kSectorTable + 8 * k + 4, u16((k >> 2) & 3));
   }
-  const u32 grid = img.alloc(28);
-  img.w32(grid + 0, u32(-4096));  // origin x
-  img.w32(grid + 4, u32(-4096));  // origin z
-  img.w32(grid + 8, 512);         // cell width
-  img.w32(grid + 12, 512);        // cell depth
-  img.w16(grid + 16, 16);         // columns
-  img.w16(grid + 18, 16);         // rows
-  img.w16(grid + 24, 16);         // layer A: models 16 + cell index
-  img.w16(grid + 26, 0xFFFF);     // no layer B
-  return grid;
+  grid(img, kGridPair, 16);  // layer A: models 16 + cell index
+  grid(img, kGridPair + kGridSize, 0xFFFF);
+
+  record(img, kOneMarker, 0, -2048, 4096, 0);
+  sway_set(img, kSwayA, kSwayACount, 3072);
+  marker_run(img, kMarkersA, kMarkersACount, 2048);
+  sway_set(img, kSwayB, kSwayBCount, 2048);
+  marker_run(img, kMarkersB, kMarkersBCount, -2048);
+  for (u32 p = 0; p < kPhaseCount; ++p) img.w32(kMarkerPhases + 4 * p, p % 4);
+  return kGridPair;
 }
 
 }  // namespace demo
