@@ -28,6 +28,7 @@ TEST_F(ParametersTest, MovementSoundMeasuresTheDistanceAndRequestsTheSound) {
   const c cases[] = {
       {{0, 0, 0}, {10, 20, 30}, 100.0f, 1, 0, true, 0},                  // first call
       {{0, 0, 5}, {3, 4, 5}, 100.0f, 1, 5, true, 5},                    // a real previous position
+      {{10, 20, 30}, {13, 24, 42}, 100.0f, 1, 13, true, 13},            // every axis: (3, 4, 12)
       {{0x00FFFFFFu, 7, 7}, {1, 7, 7}, 100.0f, 1, 2, true, 2},          // 24-bit difference
       {{1, 1, 1}, {101, 1, 1}, 100.0f, 1, 0x80000000u, true, 0},        // exactly the threshold
       {{1, 1, 1}, {1, 151, 1}, 100.0f, 1, 0x80000032u, true, 0},        // a jump
