@@ -4,6 +4,7 @@
 // of itself when the root raises its sound flag and this cabinet's player is
 // the nearer one.
 #include "guest/cued_animated_parts/cued_animated_parts.h"
+#include "guest/pose_maths/pose_maths.h"
 
 using namespace cued_animated_parts;
 using spinning_parts::PART_ANGLES;
@@ -81,12 +82,7 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
     if (!gx::call4(kTrackEval, 0x800F0110u, u32(s32(g::rds16(root + OBJ_TRACK_FRAME))), part + PART_TRACK_STATE,
                    part + PART_OFFSET, part + PART_ANGLES))
       return;
-    if (mirrored()) {
-      g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
-      g::wr16(part + PART_ANGLE_Y, u16(0u - g::rd16(part + PART_ANGLE_Y)));
-      g::wr16(part + PART_ANGLE_Z, u16(0u - g::rd16(part + PART_ANGLE_Z)));
-      g::charge(9);
-    }
+    if (pose_maths::mirror_track(part, root)) g::charge(9);
     const spinning_parts::mount_frame m = spinning_parts::frame_of(root, mount);
     g::pc(0x800F0180u);
     spinning_parts::place(part, m, kOffsetScale);

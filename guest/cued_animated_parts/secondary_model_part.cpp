@@ -69,9 +69,7 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   const s32 pose = g::rds16(root + OBJ_FRAME_STATE);
   g::charge(4);
   if (pose == POSE_REST) {
-    for (u32 o : {PART_OFFSET + 8u, PART_OFFSET + 4u, u32(PART_OFFSET), PART_POS + 8u, PART_POS + 4u, u32(PART_POS)})
-      g::wr32(part + o, 0);
-    for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, (k % 4 == 0) ? 0x4000 : 0);
+    pose_maths::rest_pose(part, pose_maths::WORDS_DOWN, 0);
     g::charge(17);
     return leave();
   }
@@ -88,12 +86,7 @@ GUEST_ROUTINE(800F0810, 800F1238) {
     return;
   const u32 p = g::r(g::S0);
   g::charge(4);
-  if (mirrored()) {
-    g::wr32(p + PART_OFFSET, 0u - g::rd32(p + PART_OFFSET));
-    g::wr16(p + PART_ANGLE_Y, u16(0u - g::rd16(p + PART_ANGLE_Y)));
-    g::wr16(p + PART_ANGLE_Z, u16(0u - g::rd16(p + PART_ANGLE_Z)));
-    g::charge(9);
-  }
+  if (pose_maths::mirror_track(p, g::r(g::S1))) g::charge(9);
 
   // The part's pose on its mount, then its model.
   g::pc(0x800F09A0u);

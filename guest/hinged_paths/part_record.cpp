@@ -185,8 +185,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
   if (state == 0) {
     // Reset: no path, the reset matrix, no frame list; nothing drawn.
     g::pc(0x8006D640u);
-    for (u32 off : {124u, 120u, 116u, 136u, 132u, 128u}) g::wr32(s + off, 0);
-    for (u32 i = 0; i < 9; ++i) g::wr16(s + PART_MATRIX + 2 * i, g::rd16(kRestMatrix + 2 * i));
+    pose_maths::rest_pose(s, pose_maths::WORDS_DOWN, kRestMatrix);
     g::wr32(s + Q_LIST, 0);
     g::charge(30);
     return leave();

@@ -17,19 +17,13 @@ void orient(u32 part, u32 matrix, u32 dest) {
 }
 
 void reset_pose(u32 part) {
-  for (u32 off : {u32(PART_OFFSET + 8), u32(PART_OFFSET + 4), u32(PART_OFFSET), u32(PART_POS + 8), u32(PART_POS + 4), u32(PART_POS)})
-    g::wr32(part + off, 0);
-  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, (i % 4 == 0) ? 0x4000 : 0);
+  pose_maths::rest_pose(part, pose_maths::WORDS_DOWN, 0);
   g::charge(18);
 }
 
 void mirror(u32 part, u32 root) {
   g::charge(4);
-  if (!(g::rd16(root + OBJ_PART_CONTROL) & PARTC_MIRRORED)) return;
-  g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
-  g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
-  g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
-  g::charge(9);
+  if (pose_maths::mirror_track(part, root)) g::charge(9);
 }
 
 track_flow begin_track(u32 part, links& l, u32 count, u32 open_site) {

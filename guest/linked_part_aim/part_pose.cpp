@@ -17,9 +17,7 @@ bool merge_flags(u32 part, u32 owner, u32 parent) {
 }
 
 void rest_pose(u32 part) {
-  for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_OFFSET + 4 * i, 0);
-  for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_POS + 4 * i, 0);
-  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(kRestMatrix + 2 * i));
+  pose_maths::rest_pose(part, pose_maths::WORDS_UP, kRestMatrix);
   g::charge(26);
 }
 
@@ -39,11 +37,7 @@ bool eval_track(u32 part, u32 owner, u32 site) {
 
 void mirror_pose(u32 part, u32 owner) {
   g::charge(3);
-  if ((g::rd16(owner + OBJ_PART_CONTROL) & POSE_MIRROR) == 0) return;
-  g::wr32(part + PART_OFFSET, u32(sub(0, g::rds32(part + PART_OFFSET))));
-  g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
-  g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
-  g::charge(9);
+  if (pose_maths::mirror_track(part, owner)) g::charge(9);
 }
 
 static bool parent_is_owner(u32 part) {

@@ -30,8 +30,7 @@ pose_result pose(const member& m, u32 sp) {
   g::charge(4);
   if (mode == 0) {
     // Reset pose: no translation, the origin, the reset orientation.
-    for (u32 k = 0; k < 6; ++k) g::wr32(part + PART_OFFSET + 4 * k, 0);
-    for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(kRestMatrix + 2 * k));
+    pose_maths::rest_pose(part, pose_maths::WORDS_UP, kRestMatrix);
     g::charge(6 + 18 + 2);
     return POSE_DONE;
   }
@@ -87,12 +86,7 @@ pose_result pose(const member& m, u32 sp) {
 
   // Mirror: x translation and the Y and Z angles change sign.
   g::charge(4);
-  if (g::rd16(owner + OBJ_PART_CONTROL) & MIRROR_BIT) {
-    g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
-    g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
-    g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
-    g::charge(9);
-  }
+  if (pose_maths::mirror_track(part, owner)) g::charge(9);
 
   // World position: the translation through the parent's matrix, scaled,
   // plus the parent's position.

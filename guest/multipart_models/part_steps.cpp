@@ -22,9 +22,7 @@ bool call3(u32 routine, u32 site, u32 a0, u32 a1, u32 a2) {
 // Step 5: offsets and position zero, the rest orientation.
 void reset(const layout& L, u32 part) {
   g::pc(L.reset);
-  static constexpr u32 kWords[6] = {PART_OFFSET + 8, PART_OFFSET + 4, PART_OFFSET, PART_POS + 8, PART_POS + 4, PART_POS};
-  for (u32 w : kWords) g::wr32(part + w, 0);
-  for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(kRestMatrix + 2 * k));
+  pose_maths::rest_pose(part, pose_maths::WORDS_DOWN, kRestMatrix);
   g::charge(span(L.reset, L.open));
 }
 
@@ -113,11 +111,7 @@ flow begin_zeroed(const layout& L, records& rec, u32 sp, u32 rest) {
   g::charge(5);
   if (command == 0) {
     g::pc(L.reset);
-    for (u32 i = 0; i < 3; ++i) {
-      g::wr32(part + PART_OFFSET + 4 * i, 0);
-      g::wr32(part + PART_POS + 4 * i, 0);
-    }
-    for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, rest != 0 ? g::rd16(rest + 2 * i) : (i % 4 == 0) ? 0x4000 : 0);
+    pose_maths::rest_pose(part, pose_maths::WORDS_PAIRED, rest);
     g::charge(span(L.reset, L.open));
     return FINISH;
   }
@@ -147,14 +141,7 @@ flow evaluate(const layout& L, const records& rec) {
 void place(const layout& L, const records& rec) {
   const u32 part = rec.part;
   g::pc(L.mirror);
-  if (g::rd16(rec.root + OBJ_PART_CONTROL) & PARTC_MIRRORED) {
-    g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
-    g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
-    g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
-    g::charge(span(L.mirror, L.parent));
-  } else {
-    g::charge(4);
-  }
+  g::charge(pose_maths::mirror_track(part, rec.root) ? span(L.mirror, L.parent) : 4);
 
   g::pc(L.parent);
   const parent_frame src = rec.parent == rec.root ? parent_frame{rec.root + OBJ_WORLD_POS, rec.root + OBJ_WORLD_MATRIX}

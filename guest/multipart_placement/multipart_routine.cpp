@@ -202,14 +202,7 @@ flow track_phase(step& s, entry e) {
   // Mirror: x of the position and the turns about y and z change sign.
   const u32 part = s.part;
   g::pc(s.p3(0x80061728u));
-  if (g::rd16(s.obj + OBJ_PART_CONTROL) & PARTC_MIRRORED) {
-    g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
-    g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
-    g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
-    g::charge(span(0x80061728u, 0x8006175Cu));
-  } else {
-    g::charge(5);
-  }
+  g::charge(pose_maths::mirror_track(part, s.obj) ? span(0x80061728u, 0x8006175Cu) : 5);
 
   // Position blend toward the linked part's local position.
   g::pc(s.p3(0x8006175Cu));

@@ -46,9 +46,7 @@ bool place(const track_routine& t, u32 sp) {
   const s32 mode = g::rds16(obj + OBJ_FRAME_STATE);
   if (mode == 0) {
     g::pc(p1(0x800641A0u));
-    static constexpr u32 kCleared[6] = {PART_OFFSET + 8, PART_OFFSET + 4, PART_OFFSET, PART_POS + 8, PART_POS + 4, PART_POS};
-    for (u32 w : kCleared) g::wr32(part + w, 0);
-    for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(kRestMatrix + 2 * k));
+    pose_maths::rest_pose(part, pose_maths::WORDS_DOWN, kRestMatrix);
     g::charge(30);
     return true;
   }
@@ -71,14 +69,7 @@ bool place(const track_routine& t, u32 sp) {
 
   // Mirror in x: the position's x and the turns about y and z.
   g::pc(p2(0x80064260u));
-  if (g::rd16(obj + OBJ_PART_CONTROL) & PARTC_MIRRORED) {
-    g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
-    g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
-    g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
-    g::charge(14);
-  } else {
-    g::charge(4);
-  }
+  g::charge(pose_maths::mirror_track(part, obj) ? 14 : 4);
 
   // Parent transform: the object's, or the parent part's world pose.
   g::pc(p2(0x800642A0u));

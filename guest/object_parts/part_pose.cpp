@@ -13,9 +13,7 @@ void compose_position(u32 part, u32 m, u32 p, u32 scale) {
 }
 
 void rest_pose(u32 part) {
-  for (u32 o : {8u, 4u, 0u}) g::wr32(part + PART_OFFSET + o, 0);
-  for (u32 o : {8u, 4u, 0u}) g::wr32(part + PART_POS + o, 0);
-  for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, (i % 4) == 0 ? 0x4000 : 0);
+  pose_maths::rest_pose(part, pose_maths::WORDS_DOWN, 0);
   g::charge(20);
 }
 
@@ -28,11 +26,7 @@ bool open_track(u32 part, u32 root, u32 scratch, u32 site) {
 
 void mirror_track_values(u32 part, u32 root) {
   g::charge(3);
-  if ((g::rd16(root + OBJ_PART_CONTROL) & 2) == 0) return;
-  g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
-  g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
-  g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
-  g::charge(10);
+  if (pose_maths::mirror_track(part, root)) g::charge(10);
 }
 
 void compose_orientation(u32 part, u32 m, u32 out) {

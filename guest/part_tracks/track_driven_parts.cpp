@@ -42,8 +42,7 @@ void run_part(const variant& v) {
   const s16 state = g::rds16(o + OBJ_FRAME_STATE);
   g::charge(3);
   if (state == 0) {
-    for (u32 off : {u32(PART_OFFSET + 8), u32(PART_OFFSET + 4), u32(PART_OFFSET), u32(PART_POS + 8), u32(PART_POS + 4), u32(PART_POS)}) g::wr32(p + off, 0);
-    for (u32 i = 0; i < 9; ++i) g::wr16(p + PART_MATRIX + 2 * i, g::rd16(kRestMatrix + 2 * i));
+    pose_maths::rest_pose(p, pose_maths::WORDS_DOWN, kRestMatrix);
     g::charge(30);
     return leave();
   }
@@ -60,12 +59,7 @@ void run_part(const variant& v) {
     return;
   g::pc(v.base + 0xD8);
   g::charge(4);
-  if (g::rd16(o + OBJ_PART_CONTROL) & PARTC_MIRRORED) {
-    g::wr32(p + PART_OFFSET, 0u - g::rd32(p + PART_OFFSET));
-    g::wr16(p + PART_ANGLES + 2, u16(0u - g::rd16(p + PART_ANGLES + 2)));
-    g::wr16(p + PART_ANGLES + 4, u16(0u - g::rd16(p + PART_ANGLES + 4)));
-    g::charge(10);
-  }
+  if (pose_maths::mirror_track(p, o)) g::charge(10);
 
   // The pose of the record the part hangs on.
   const u32 base = q == o ? o + OBJ_WORLD_POS : q + PART_POS;

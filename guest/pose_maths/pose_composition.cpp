@@ -1,6 +1,10 @@
 // A local pose placed in a base frame: the offset carried into world
 // position words, and the local rotation of three angles turned into the
-// base's orientation. The part and attached-object routines share it.
+// base's orientation; a part's mirrored track values and its rest pose; the
+// pose copies of an attached object. The part and attached-object routines
+// share them.
+#include <initializer_list>
+
 #include "guest/gx.h"
 #include "guest/pose_maths/pose_maths.h"
 #include "guest/object_pool/record_layout.h"
@@ -95,6 +99,29 @@ void compose_rotation(u32 angles, u32 base, u32 out, base_reads reads, int eleme
   s32 r[9];
   local_rotation(angles, r);
   rotate_into(r, base, out, reads, element_loop);
+}
+
+bool mirror_track(u32 part, u32 root) {
+  using namespace object_record;
+  if (!(g::rd16(root + OBJ_PART_CONTROL) & PARTC_MIRRORED)) return false;
+  g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
+  g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
+  g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
+  return true;
+}
+
+void rest_pose(u32 part, word_order order, u32 matrix) {
+  using namespace object_record;
+  if (order == WORDS_PAIRED) {
+    for (u32 i = 0; i < 3; ++i) {
+      g::wr32(part + PART_OFFSET + 4 * i, 0);
+      g::wr32(part + PART_POS + 4 * i, 0);
+    }
+  } else {
+    for (u32 field : {PART_OFFSET, PART_POS})
+      for (u32 i = 0; i < 3; ++i) g::wr32(part + field + 4 * (order == WORDS_DOWN ? 2 - i : i), 0);
+  }
+  for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, matrix ? g::rd16(matrix + 2 * k) : (k % 4 == 0 ? 0x4000 : 0));
 }
 
 void copy_pose(u32 rec, pose_way way, bool matrix) {

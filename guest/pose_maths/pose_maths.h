@@ -178,6 +178,20 @@ void rotate_into(const s32 r[9], u32 base, u32 out, base_reads reads, int elemen
 // the base's orientation at `out`.
 void compose_rotation(u32 angles, u32 base, u32 out, base_reads reads, int element_loop = 0);
 
+// ---- a part's track values and rest pose ------------------------------------------------------
+// The mirror of a part's track values while its root is mirrored (the
+// root's OBJ_PART_CONTROL has PARTC_MIRRORED): the x offset, then the y and
+// the z angle negated. True when mirrored. No charge: each routine counts
+// its own.
+bool mirror_track(u32 part, u32 root);
+// The rest pose of a part: its offset and position words cleared (the
+// offset's z, y, x, then the position's with WORDS_DOWN; x, y, z each with
+// WORDS_UP; the offset's and the position's word of x, then of y, then of z
+// with WORDS_PAIRED), then its orientation: the nine halfwords at `matrix`
+// copied, or the identity when `matrix` is 0. No charge.
+enum word_order { WORDS_DOWN, WORDS_UP, WORDS_PAIRED };
+void rest_pose(u32 part, word_order order, u32 matrix);
+
 // ---- the pose copies of an attached object ---------------------------------------------------
 // Which way: the world pose from the local one (nothing carries the object),
 // or the local pose from the world one (the carrier is gone and the object

@@ -13,10 +13,7 @@ using namespace spawning_attachments;
 namespace spawning_attachments {
 
 void reset_part(u32 part) {
-  static constexpr u32 kZeroed[] = {PART_OFFSET + 8, PART_OFFSET + 4, PART_OFFSET,
-                                    PART_POS + 8, PART_POS + 4, PART_POS};
-  for (u32 off : kZeroed) g::wr32(part + off, 0);
-  for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(kRestMatrix + 2 * k));
+  pose_maths::rest_pose(part, pose_maths::WORDS_DOWN, kRestMatrix);
   g::charge(30);
 }
 
@@ -86,12 +83,7 @@ bool pose_part(u32 part, const member& v, u32 sp) {
 
   g::pc(at + 0xF8);
   g::charge(4);
-  if (g::rd16(owner + OBJ_PART_CONTROL) & PARTC_MIRRORED) {
-    g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
-    g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
-    g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
-    g::charge(9);
-  }
+  if (pose_maths::mirror_track(part, owner)) g::charge(9);
 
   g::pc(at + 0x130);
   const bool from_owner = parent == owner;

@@ -80,14 +80,8 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
 
   // Mirror: offset x and angles y, z negated in the record.
   g::pc(0x800FD880u);
-  const bool mirrored = (g::rd16(obj + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
   g::charge(4);
-  if (mirrored) {
-    g::wr32(part + PART_OFFSET, u32(0) - g::rd32(part + PART_OFFSET));
-    g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
-    g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
-    g::charge(9);
-  }
+  if (pose_maths::mirror_track(part, obj)) g::charge(9);
 
   // The parent frame.
   const bool on_object = obj == par;

@@ -13,9 +13,7 @@ namespace {
 // Drive state 0: local and world position zero, the rest matrix.
 void park(const pose_layout& L, u32 part) {
   g::pc(L.park);
-  static constexpr u32 kWords[6] = {PART_OFFSET + 8, PART_OFFSET + 4, PART_OFFSET, PART_POS + 8, PART_POS + 4, PART_POS};
-  for (u32 w : kWords) g::wr32(part + w, 0);
-  for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(kRestMatrix + 2 * k));
+  pose_maths::rest_pose(part, pose_maths::WORDS_DOWN, kRestMatrix);
   g::charge(span(L.park, L.open));
 }
 
@@ -129,14 +127,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   if (!g::call(kTrackEval, L.eval_call)) return UNWIND;  // the track's values at the owner's frame
 
   g::pc(L.mirror);
-  if (g::rd16(owner + OBJ_PART_CONTROL) & MODE_MIRROR) {
-    g::wr32(part + PART_OFFSET, 0u - g::rd32(part + PART_OFFSET));
-    g::wr16(part + PART_ANGLES + 2, u16(0u - g::rd16(part + PART_ANGLES + 2)));
-    g::wr16(part + PART_ANGLES + 4, u16(0u - g::rd16(part + PART_ANGLES + 4)));
-    g::charge(span(L.mirror, L.base));
-  } else {
-    g::charge(4);
-  }
+  g::charge(pose_maths::mirror_track(part, owner) ? span(L.mirror, L.base) : 4);
 
   // The base transform: the parent's, or the owner's own when it is the parent.
   g::pc(L.base);

@@ -184,6 +184,64 @@ TEST_F(PoseCompositionTest, TermByTermOrderGivesTheSameWordsAndItsOwnCharges) {
   EXPECT_EQ(pose_maths::offset_axis(kOffset, kBase, 1, g::fs::of_bits(f32_bits(1.0f / 16384.0f)), kBasePos + 4), -105669);
 }
 
+TEST_F(PoseCompositionTest, MirrorTrackNegatesXOffsetAndYZAnglesOfAMirroredRootsPart) {
+  using namespace object_record;
+  constexpr u32 kPart = 0x802F4DB0u + 696u * 12u, kRoot = 0x802F4DB0u + 696u * 3u;
+  struct row {
+    u16 control;
+    bool mirrored;
+  };
+  const row rows[] = {{PARTC_MIRRORED, true}, {0xFFFF, true}, {u16(~PARTC_MIRRORED), false}, {0, false}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.control);
+    SetUp();
+    poke16(kRoot + OBJ_PART_CONTROL, r.control);
+    poke16(kPart + OBJ_PART_CONTROL, PARTC_MIRRORED);  // the part's own control does not count
+    const std::array<s32, 3> offset = {0x12345, -7, 9};
+    const std::array<s16, 3> angles = {0x1111, -0x2345, s16(0x8000)};
+    put3(kPart + PART_OFFSET, offset);
+    for (u32 i = 0; i < 3; ++i) poke16(kPart + PART_ANGLES + 2 * i, u16(angles[i]));
+    const s32 before = kq_budget;
+    EXPECT_EQ(pose_maths::mirror_track(kPart, kRoot), r.mirrored);
+    EXPECT_EQ(before, kq_budget);
+    const s32 sign = r.mirrored ? -1 : 1;
+    EXPECT_EQ(s32(peek32(kPart + PART_OFFSET)), sign * offset[0]);
+    EXPECT_EQ(s32(peek32(kPart + PART_OFFSET + 4)), offset[1]);
+    EXPECT_EQ(s32(peek32(kPart + PART_OFFSET + 8)), offset[2]);
+    EXPECT_EQ(peek16(kPart + PART_ANGLES), 0x1111u);
+    EXPECT_EQ(peek16(kPart + PART_ANGLES + 2), r.mirrored ? 0x2345u : u16(-0x2345));
+    EXPECT_EQ(peek16(kPart + PART_ANGLES + 4), 0x8000u);  // -0x8000 wraps to itself
+    TearDown();
+  }
+}
+
+TEST_F(PoseCompositionTest, RestPoseClearsOffsetAndPositionAndTakesTheRestMatrix) {
+  using namespace object_record;
+  constexpr u32 kPart = 0x802F4DB0u + 696u * 12u, kRest = 0x80500100u;
+  const std::array<s16, 9> identity = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
+  for (auto order : {pose_maths::WORDS_DOWN, pose_maths::WORDS_UP, pose_maths::WORDS_PAIRED}) {
+    for (u32 matrix : {kRest, 0u}) {
+      SCOPED_TRACE(testing::Message() << int(order) << " " << matrix);
+      SetUp();
+      fill(kPart + PART_OFFSET - 4, 12 * 2 + 8, 0xCC);
+      fill(kPart + PART_MATRIX - 2, 18 + 4, 0xCC);
+      put_matrix(kRest, kBaseMatrix);
+      pose_maths::rest_pose(kPart, order, matrix);
+      for (u32 i = 0; i < 3; ++i) {
+        EXPECT_EQ(peek32(kPart + PART_OFFSET + 4 * i), 0u);
+        EXPECT_EQ(peek32(kPart + PART_POS + 4 * i), 0u);
+      }
+      EXPECT_EQ(peek32(kPart + PART_OFFSET - 4), 0xCCCCCCCCu);
+      EXPECT_EQ(peek32(kPart + PART_POS + 12), 0xCCCCCCCCu);
+      EXPECT_EQ(matrix_at(kPart + PART_MATRIX), matrix ? kBaseMatrix : identity);
+      EXPECT_EQ(peek16(kPart + PART_MATRIX - 2), 0xCCCCu);
+      EXPECT_EQ(peek16(kPart + PART_MATRIX + 18), 0xCCCCu);
+      EXPECT_EQ(matrix_at(kRest), kBaseMatrix);
+      TearDown();
+    }
+  }
+}
+
 TEST_F(PoseCompositionTest, PoseCopiesBetweenLocalAndWorld) {
   using namespace object_record;
   constexpr u32 kRec = 0x802F4DB0u + 696u * 9u;
