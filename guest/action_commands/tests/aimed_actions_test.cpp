@@ -175,4 +175,32 @@ TEST_F(AimedActionsTest, TargetFormMeasuresFromTheTargetPoint) {
   EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_CONT)), kCmd + 16);
 }
 
+// Each form and each mode with its own multiplier and divisor (none 1): the
+// answer 10 gives 10 x 1.75 / 0.875 = 20 (own form, relative), 10 x 2.25 /
+// 0.75 = 30 (own, absolute), 10 x 3.5 / 1.25 = 28 (target form, relative)
+// and 10 x 2.75 / 0.625 = 44 (target, absolute).
+TEST_F(AimedActionsTest, EachFormAndModeConvertsThroughItsOwnConstants) {
+  struct c {
+    u32 routine, w0;
+    u16 want;
+  } cases[] = {{kOwn, 0xFFFF0212u, 20}, {kOwn, 0xFFFF0012u, 30}, {kTarget, 0xFFFF0212u, 28}, {kTarget, 0xFFFF0012u, 44}};
+  const float k[4][2] = {{1.75f, 0.875f}, {2.25f, 0.75f}, {3.5f, 1.25f}, {2.75f, 0.625f}};
+  const u32 at[4] = {0x802C1590u, 0x802C159Cu, 0x802C15A8u, 0x802C15B4u};
+  for (const auto& t : cases) {
+    SetUp();
+    for (u32 i = 0; i < 4; ++i) {
+      pokef(at[i], k[i][0]);
+      pokef(at[i] + 4, k[i][1]);
+    }
+    poke16(blk + in_block(OBJ_DRAW_FLAGS), 4);
+    poke16(blk + in_block(OBJ_BOUND_INDEX), 0xFFFF);
+    player(kRec0, 0x01008000u, 0, 0, 0x300, 0x100);
+    atan_bits = bits(10.0f);
+    ASSERT_TRUE(go(t.routine, t.w0, 0xFFFF0009u));
+    EXPECT_EQ(g::rd16(blk + 0x132), t.want) << std::hex << t.routine << " " << t.w0;
+    TearDown();
+  }
+  SetUp();
+}
+
 }  // namespace

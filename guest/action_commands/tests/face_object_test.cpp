@@ -93,4 +93,21 @@ TEST_F(FaceObjectTest, BelowTheSplitKeepsTheLowBits) {
   EXPECT_EQ(g::rd16(blk + 0xE0), u16(65537));
 }
 
+// Divisors of their own (none 1): the yaw 30 x 4 / 1.25 = 96 stays below its
+// split of 100; the pitch 60000 x 2 / 0.625 = 192000 passes its split of
+// 100000 by 92000, whose low half is 26464.
+TEST_F(FaceObjectTest, EachAngleDividesByItsOwnDivisor) {
+  stub_ret(kFind, 0);
+  stub(kPlace, [](u32) {
+    for (u32 i = 0; i < 12; i += 4) g::wr32(g::r(g::A2) + i, 0);
+  });
+  pokef(0x802C15C4u, 1.25f);
+  pokef(0x802C15D0u, 0.625f);
+  answers = {30.0f, 60000.0f};
+  g::r(g::A0, blk);
+  ASSERT_TRUE(run(kFace));
+  EXPECT_EQ(g::rd16(blk + 0xE2), 96);
+  EXPECT_EQ(g::rd16(blk + 0xE0), 26464);
+}
+
 }  // namespace

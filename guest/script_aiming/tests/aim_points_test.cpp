@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/script_aiming/script_aiming.h"
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 #include "guest/player_record.h"
 
@@ -92,6 +93,31 @@ TEST_F(AimPointsTest, SecondPoseBlockAndTruncation) {
   EXPECT_EQ(p[0], 10 + 262);
   EXPECT_EQ(p[1], 20);
   EXPECT_EQ(p[2], 30 + 198);
+}
+
+// On a full matrix (no zero, one or symmetric element), each routine with
+// its own scale (the other's a decoy): element j of the point is ((x m[0][j]
+// k + y m[1][j] k) + 0 m[2][j] k) + P[j], truncated; random bytes 0 and 255
+// give x = -416, y = 247 near and x = -336, y = 227 close by.
+TEST_F(AimPointsTest, PointOnAFullMatrixWithEachRoutinesOwnScale) {
+  struct tcase {
+    u32 routine;
+    s32 x, y;
+    float k;
+  } cases[] = {{kAimNear, -416, 247, 3.0f / 65536}, {kAimClose, -336, 227, 5.0f / 65536}};
+  for (const auto& c : cases) {
+    SetUp();
+    pokef(0x802C1580u, 3.0f / 65536);
+    pokef(0x802C1584u, 5.0f / 65536);
+    stub(prog::kAngleMatrix, [](u32) {
+      fixture::put(g::r(g::A3), fixture::kFrameA);
+      g::r(g::V0, g::r(g::A3));
+    });
+    const auto p = go(c.routine, 0, 255);
+    EXPECT_EQ(p, fixture::part_position({c.x, c.y, 0}, fixture::kFrameA, {1000, -2000, 3000}, c.k)) << c.routine;
+    TearDown();
+  }
+  SetUp();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "guest/script_commands/tests/script_test.h"
+#include "guest/testing/world_angles.h"
 
 using namespace script_commands;
 
@@ -187,3 +188,74 @@ TEST_F(ParentTransformTest, OneParentWalkUndoesItsRotationAndPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// The five angle conversions (vertical z, upright y, then z, x and y), each
+// its own, and position scales of their own at the top and on a parent.
+constexpr float kTopK = 3.0f / 65536, kParentK = 5.0f / 65536;
+class FullParentTransformTest : public ParentTransformTest {
+ protected:
+  void SetUp() override {
+    ParentTransformTest::SetUp();
+    fixture::put_row_one_consts(0x802C1534u, fixture::row_one_consts(1));
+    pokef(0x802C1530u, kTopK);
+    pokef(0x802C1570u, kParentK);
+    atan_results = fixture::kAtanAnswers;
+  }
+  static std::vector<s32> v3(const std::array<s32, 3>& a) { return {a[0], a[1], a[2]}; }
+};
+
+}  // namespace
+
+// At the top of the chain on full matrices (no zero, one or symmetric
+// element; the built one and the accumulated one differ in every element):
+// the position moves by the absolute one times S with the top's own scale,
+// the combined matrix is built x S, and the angles come out of its row 1
+// through the conversion of each path; a vertical and an upright row 1
+// (the accumulated matrix the identity there) through theirs.
+TEST_F(FullParentTransformTest, TopOfChainTakesEveryTermAndEachConversion) {
+  const fixture::q14_matrix vertical = {9001, -3001, 5003, 0, 0, -13001, -4001, 6007, 11003};
+  struct Case {
+    fixture::q14_matrix built, s;
+  } cases[] = {{fixture::kFrameA, fixture::kFrameB},
+               {fixture::kUprightFrame, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}},
+               {vertical, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}}};
+  const std::array<s32, 3> abs = fixture::kTrackOffset;
+  for (const auto& c : cases) {
+    SetUp();
+    for (size_t i = 0; i < 9; ++i) built[i] = c.built[i];
+    fixture::put(kS, c.s);
+    g::wr32(self + in_block(OBJ_LOCAL_POS), 100);
+    absolute(abs[0], abs[1], abs[2], 0x8001, 0x0002, 0xFFFF);
+    ASSERT_TRUE(transform(0xFFFFFFFFu, kS));
+    const auto d = fixture::part_position(abs, c.s, {0, 0, 0}, kTopK);
+    EXPECT_EQ(rel_pos(), (std::vector<s32>{100 + d[0], d[1], d[2]}));
+    const auto m = fixture::q14_product(c.built, c.s);
+    const auto want = fixture::row_one_angles(m, fixture::kAtanAnswers, fixture::row_one_consts(1), false);
+    std::vector<fixture::atan_args> asked;
+    for (const auto& [y, x] : atan_args) asked.push_back({y, x});
+    EXPECT_EQ(asked, want.asked);
+    EXPECT_EQ(rel_ang(), (std::vector<u16>{want.angles[0], want.angles[1], want.angles[2]}));
+    TearDown();
+  }
+  SetUp();
+}
+
+// One parent on a full matrix: the object's position is cleared, the
+// parent's position times the parent's matrix (parent scale) taken off, then
+// at the top the absolute position times that matrix (top scale) added.
+TEST_F(FullParentTransformTest, OneParentOnAFullMatrixWithEachLevelsOwnScale) {
+  const u32 p = block_of(5);
+  g::wr16(p + 136, 0xFFFF);
+  const std::array<s32, 3> pl = {4001, -2003, 1009}, abs = fixture::kTrackOffset;
+  for (u32 k = 0; k < 3; ++k) g::wr32(p + in_block(OBJ_LOCAL_POS) + 4 * k, u32(pl[k]));
+  stub(prog::kAngleMatrix, [](u32) { fixture::put(g::r(g::A3), fixture::kFrameA); });
+  for (size_t i = 0; i < 9; ++i) built[i] = fixture::kFrameB[i];
+  g::wr32(self + in_block(OBJ_LOCAL_POS), 999);
+  absolute(abs[0], abs[1], abs[2], 0, 0, 0);
+  ASSERT_TRUE(transform(5, 0));
+  const auto off = fixture::part_position(pl, fixture::kFrameA, {0, 0, 0}, kParentK);
+  const auto top = fixture::part_position(abs, fixture::kFrameA, {0, 0, 0}, kTopK);
+  EXPECT_EQ(rel_pos(), (std::vector<s32>{top[0] - off[0], top[1] - off[1], top[2] - off[2]}));
+}
