@@ -47,7 +47,9 @@ int main(int argc, char** argv) {
   demo::put_start_screen_tables(img);
   demo::put_test_page_tables(img);
   const u32 grid = demo::put_scenery_tables(img);
-  demo::put_route_tables(img, grid, demo::put_object_tables(img));
+  const u32 stage_script = demo::put_object_tables(img);
+  demo::put_route_tables(img, grid, stage_script);
+  demo::put_id_tables(img, stage_script);
   demo::put_player_tables(img);
   demo::put_game_end_tables(img);
   demo::put_memory_test_tables(img);

@@ -42,6 +42,9 @@ void put_game_end_tables(guest_image& img);
 // The stage's objects: command and layout tables, scripts; returns the
 // stage script the route's nodes name.
 u32 put_object_tables(guest_image& img);
+// The id table by which linked cabinets name the entries they create
+// objects from: the stage script and the entries its lists create.
+void put_id_tables(guest_image& img, u32 stage_script);
 void put_memory_test_tables(guest_image& img);
 void put_interrupt_check_tables(guest_image& img);
 
