@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "guest/aiming_parts/aiming_parts.h"
+#include "guest/testing/part_pose_checks.h"
 #include "guest/testing/routine_test.h"
 
 namespace aim_test {
@@ -136,6 +138,33 @@ class AimTest : public GuestRoutineTest {
   mat9 part_mat() { return get_mat(kPart + PART_MATRIX); }
   // Hangs the part directly on the object.
   void on_object() { poke16(kPart + PART_PARENT, kObjectIndex); }
+
+  // The pose of `routine` turned on every axis on the object's and on the
+  // parent part's full frame, mirrored or not, through the position scale at
+  // `scale` (the other handlers' scales a different one). `extra` lays out
+  // what the handler needs besides the pose; `check` checks more after a run.
+  void check_full_pose(u32 routine, u32 scale, const std::function<void()>& extra = nullptr,
+                       const std::function<void()>& check = nullptr) {
+    const fixture::part_pose_layout L = {kPart,           kObject,         kParent,          scale,
+                                         PART_PARENT,     s16(kObjectIndex), OBJ_PART_CONTROL, OBJ_WORLD_POS,
+                                         OBJ_WORLD_MATRIX, PART_POS,       PART_MATRIX,      kSineTable,
+                                         PART_POS,        PART_MATRIX};
+    const auto start = [&] {
+      SetUp();
+      for (u32 s : kScales) pokef(s, 7.0f / 65536.0f);
+      stub(kTrackEval, [](u32) { fixture::write_track_pose(); });
+      set_pos(kObject + OBJ_WORLD_POS, {fixture::kDecoyPos[0], fixture::kDecoyPos[1], fixture::kDecoyPos[2]});
+      set_pos(kParent + PART_POS, {fixture::kFramePos[0], fixture::kFramePos[1], fixture::kFramePos[2]});
+      if (extra) extra();
+    };
+    const auto go = [&] {
+      g::r(g::A0, kPart);
+      const bool ok = run(routine);
+      if (check) check();
+      return ok;
+    };
+    fixture::check_part_pose(L, start, go, [this] { TearDown(); });
+  }
 
   // Runs a handler with the part in a0 and checks that it keeps s0-s7, sp
   // and f20-f26.

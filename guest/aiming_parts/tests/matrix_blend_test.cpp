@@ -115,4 +115,46 @@ TEST_F(MatrixBlendTest, OutputOverTheSource) {
   EXPECT_EQ(get_mat(kSrc), kIdentity);
 }
 
+// Every term of the blend: a source with no 0, 1 or symmetric pair, targets
+// off every axis, a maximum, a whole and two row lengths none 1 or a power
+// of two and different from each other, the weight inside and above its
+// maximum.
+TEST_F(MatrixBlendTest, FullRowsThroughConstantsOfTheirOwn) {
+  const float kMax = 0.8125f, kWholeAfter = 1.875f, kLen1 = 15011.0f, kLen0 = 13009.0f;
+  const std::array<float, 3> p = {3001.0f, -12007.0f, 5003.0f}, q = {-7001.0f, 2011.0f, 11003.0f};
+  for (float t : {0.5f, 0.9f}) {
+    SetUp();
+    pokef(0x802C044Cu, kMax);
+    pokef(0x802C0450u, kWholeAfter);
+    pokef(0x802C0454u, kLen1);
+    pokef(0x802C0458u, kLen0);
+    fixture::put(kSrc, fixture::kFrameA);
+    set_vec(kP, p);
+    set_vec(kQ, q);
+    EXPECT_EQ(blend(kSrc, t, kOut), 1u) << t;
+    const float w = t > kMax ? kMax : t;
+    const float m = (t > kMax ? kWholeAfter : kMax) - w;
+    const auto& s = fixture::kFrameA;
+    float u[3], v[3];
+    for (int k = 0; k < 3; ++k) {
+      const float a = m * float(s[size_t(3 + k)]);
+      u[k] = a + w * p[size_t(k)];
+      const float b = m * float(s[size_t(6 + k)]);
+      v[k] = b + w * q[size_t(k)];
+    }
+    mat9 want{};
+    const float g1 = kLen1 / std::sqrt((u[0] * u[0] + u[1] * u[1]) + u[2] * u[2]);
+    for (int k = 0; k < 3; ++k) want[size_t(3 + k)] = s16(s32(u[k] * g1));
+    const float n[3] = {float(want[3]), float(want[4]), float(want[5])};
+    const float c[3] = {n[1] * v[2] - v[1] * n[2], n[2] * v[0] - v[2] * n[0], n[0] * v[1] - v[0] * n[1]};
+    const float g0 = kLen0 / std::sqrt((c[0] * c[0] + c[1] * c[1]) + c[2] * c[2]);
+    for (int k = 0; k < 3; ++k) want[size_t(k)] = s16(s32(c[k] * g0));
+    const s32 r0[3] = {want[0], want[1], want[2]}, r1[3] = {want[3], want[4], want[5]};
+    want[6] = s16((r0[1] * r1[2] - r1[1] * r0[2]) >> 14);
+    want[7] = s16((r0[2] * r1[0] - r1[2] * r0[0]) >> 14);
+    want[8] = s16((r0[0] * r1[1] - r1[0] * r0[1]) >> 14);
+    EXPECT_EQ(get_mat(kOut), want) << t;
+  }
+}
+
 }  // namespace

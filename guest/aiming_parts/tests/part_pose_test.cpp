@@ -200,4 +200,18 @@ TEST_F(PartPoseTest, NegativeProductsShiftDown) {
   }
 }
 
+// Each handler's pose with every term showing, through its own scale; the
+// grandparent's turn the identity, so the posed part's extra turn keeps it.
+TEST_F(PartPoseTest, FullPoseThroughEachHandlersOwnScale) {
+  for (const variant& v : kVariants) {
+    check_full_pose(v.routine, kScales[&v - kVariants], [this] {
+      fill(kGrand, 696, 0);
+      set_mat(kGrand + PART_AIM_MATRIX, kIdentity);
+      poke16(kParent + PART_PARENT, kGrandIndex);
+      poke16(kObject + PART_PARENT, kGrandIndex);
+      poke16(kObject + OBJ_DRAW_SELECT, 0xFFFF);  // no draw
+    });
+  }
+}
+
 }  // namespace
