@@ -258,4 +258,30 @@ TEST_F(HingedAttachmentTest, EveryConversionOfBothPaths) {
   }
 }
 
+// Each path places the local position through its own scale (none a power
+// of two) on a full frame, the other carrier's frame a decoy.
+TEST_F(HingedAttachmentTest, EachPathPlacesThroughItsOwnScale) {
+  for (bool part : {false, true}) {
+    SetUp();
+    pokef(kParentLits, 3.0f / 65536.0f);
+    pokef(kPartLits, 5.0f / 65536.0f);
+    poke16(s + OBJ_PARENT_INDEX, kParent);
+    poke16(s + OBJ_PARENT_PART, part ? u16(kPart) : u16(kParent));
+    poke16(record(kPart) + REC_KIND, 2);
+    if (part)
+      fixture::put_holders(record(kPart) + PART_MATRIX, record(kPart) + PART_POS, record(kParent) + OBJ_WORLD_MATRIX,
+                           record(kParent) + OBJ_WORLD_POS);
+    else
+      fixture::put_holders(record(kParent) + OBJ_WORLD_MATRIX, record(kParent) + OBJ_WORLD_POS,
+                           record(kPart) + PART_MATRIX, record(kPart) + PART_POS);
+    put(s + OBJ_LOCAL_POS, {fixture::kTrackOffset[0], fixture::kTrackOffset[1], fixture::kTrackOffset[2]});
+    ASSERT_TRUE(go()) << part;
+    const auto want = fixture::part_position(fixture::kTrackOffset, fixture::kFrameA, fixture::kFramePos,
+                                             part ? 5.0f / 65536.0f : 3.0f / 65536.0f);
+    EXPECT_EQ(get(s + OBJ_WORLD_POS), (vec{want[0], want[1], want[2]})) << part;
+    EXPECT_EQ(calls_of(kMatrixProduct).at(0).a[0], part ? record(kPart) + PART_MATRIX : record(kParent) + OBJ_WORLD_MATRIX);
+    TearDown();
+  }
+}
+
 }  // namespace
