@@ -471,3 +471,78 @@ TEST_F(AttachedModelsTest, ScreenOffsetDoesNotAccumulate) {
   ASSERT_TRUE(run_handler(kScreenAttached));
   EXPECT_EQ(get_words(rec + OBJ_WORLD_POS), (std::array<s32, 3>{110, 200, 296}));
 }
+
+namespace {
+
+// Each handler's two paths place the local position through their own
+// scales on a full frame, the other carrier's frame a decoy.
+TEST_F(AttachedModelsTest, PlacementOnAFullFrameThroughEachPathsOwnScale) {
+  for (const auto& hd : kBoth) {
+    for (bool on_part : {false, true}) {
+      SetUp();
+      pokef(hd.parent_scale, 3.0f / 65536.0f);
+      pokef(hd.part_scale, 5.0f / 65536.0f);
+      attach(kParent, on_part ? kPart : -1);
+      words(rec + OBJ_LOCAL_POS, fixture::kTrackOffset);
+      if (on_part)
+        fixture::put_holders(part + PART_MATRIX, part + PART_POS, parent + OBJ_WORLD_MATRIX, parent + OBJ_WORLD_POS);
+      else
+        fixture::put_holders(parent + OBJ_WORLD_MATRIX, parent + OBJ_WORLD_POS, part + PART_MATRIX, part + PART_POS);
+      ASSERT_TRUE(run_handler(hd.addr));
+      EXPECT_EQ(get_words(rec + OBJ_WORLD_POS),
+                fixture::part_position(fixture::kTrackOffset, fixture::kFrameA, fixture::kFramePos,
+                                       on_part ? 5.0f / 65536.0f : 3.0f / 65536.0f))
+          << std::hex << hd.addr << " " << on_part;
+      TearDown();
+    }
+  }
+}
+
+// The upright heading from full world rows, each through its own length
+// (none a power of two): from the first row when its vertical component is
+// the smaller one, else from the third.
+TEST_F(AttachedModelsTest, UprightHeadingFromFullRows) {
+  const float len0 = 15011.0f, len2 = 13009.0f;
+  // |m7| = 6007 < |m1| = 8009: the third row; then |m7| = 8009 > |m1| = 3001: the first row.
+  const mat3 third = {9001, 8009, 5003, 2003, 11003, -7001, -4001, 6007, 13001};
+  const mat3 first = {9001, -3001, 5003, 2003, 11003, -7001, -4001, 8009, 13001};
+  for (const mat3* w : {&third, &first}) {
+    SetUp();
+    local = *w;
+    pokef(kUprightRow0Length, len0);
+    pokef(kUprightRow2Length, len2);
+    ASSERT_TRUE(run_handler(kUprightAttached));
+    const s32 m0 = (*w)[0], m2 = (*w)[2], m6 = (*w)[6], m7 = (*w)[7], m8 = (*w)[8];
+    std::array<s32, 3> r0{}, r2{};
+    const std::array<s32, 3> r1 = {0, 0x4000, 0};
+    auto cross = [](const std::array<s32, 3>& a, const std::array<s32, 3>& b) {
+      return std::array<s32, 3>{s32(u32(a[1]) * u32(b[2]) - u32(a[2]) * u32(b[1])) >> 14,
+                                s32(u32(a[2]) * u32(b[0]) - u32(a[0]) * u32(b[2])) >> 14,
+                                s32(u32(a[0]) * u32(b[1]) - u32(a[1]) * u32(b[0])) >> 14};
+    };
+    if (w == &third) {
+      // r0 = vertical x row 2, scaled to its length; r2 = r0 x vertical.
+      const float wx = float(0x4000 * m8), wy = 0.0f, wz = float(-(0x4000 * m6));
+      float s = wx * wx;
+      s = s + wy * wy;
+      s = s + wz * wz;
+      const float f = len2 / std::sqrt(s);
+      r0 = {s32(wx * f), s32(wy * f), s32(wz * f)};
+      r2 = cross(r0, r1);
+      (void)m7;
+    } else {
+      // r2 = row 0 x vertical, scaled to its length; r0 = vertical x r2.
+      const float wx = float(-(m2 << 14)), wz = float(m0 << 14);
+      const float xx = wx * wx;
+      const float f = len0 / std::sqrt(xx + wz * wz);
+      r2 = {s32(wx * f), 0, s32(wz * f)};
+      r0 = cross(r1, r2);
+    }
+    const mat3 d = {s16(r0[0]), s16(r0[1]), s16(r0[2]), 0, 0x4000, 0, s16(r2[0]), s16(r2[1]), s16(r2[2])};
+    ASSERT_EQ(world_draws.size(), 1u);
+    EXPECT_EQ(world_draws[0].m, d) << (w == &third ? "third row" : "first row");
+    TearDown();
+  }
+}
+
+}  // namespace

@@ -93,3 +93,25 @@ TEST_F(CameraProjectionTest, ResultMayLieOnThePoint) {
   EXPECT_EQ(result(kPoint), separate);
   EXPECT_EQ(separate, (std::array<s32, 4>{-1, 2, -500, -773}));
 }
+
+namespace {
+
+// A full camera matrix (no 0, 1 or symmetric pair), a point off every axis
+// and a scale and projection factor that are no powers of two: every column
+// element shows in the view coordinates, and the view x and y in the
+// projection.
+TEST_F(CameraProjectionTest, FullMatrixShowsEveryTerm) {
+  const float scale = 3.0f / 65536.0f, k = 2.75f;
+  camera({1009, -2003, 3001}, fixture::kFrameA);
+  floats(kProjectionK, scale, k, 100000.0f);
+  // The differences (6013, 4021, -11003) as a row vector through the columns.
+  const std::array<s32, 3> d = {6013, 4021, -11003};
+  EXPECT_EQ(project({1009 + d[0], -2003 + d[1], 3001 + d[2]}), -773);
+  const auto v = fixture::part_position(d, fixture::kFrameA, {0, 0, 0}, scale);
+  ASSERT_LT(v[2], -199);
+  const float px = (float(v[0]) * k) / float(v[2]);
+  const float py = (float(v[1]) * k) / float(v[2]);
+  EXPECT_EQ(result(), (std::array<s32, 4>{s32(px), s32(py), v[2], -773}));
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "guest/projected_models/projected_models.h"
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 
 namespace projected_test {
