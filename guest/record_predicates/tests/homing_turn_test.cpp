@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/record_predicates/record_predicates.h"
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 
 using namespace record_predicates;
@@ -151,4 +152,23 @@ TEST_F(HomingTurnTest, UnknownIdEndsWithNothingWritten) {
   turn();
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kFindBody}));
   EXPECT_EQ(peek16(kObj + kObHeading), 0x1000u);
+}
+
+// On a full matrix (no zero, one or symmetric element) with a scale that is
+// no power of two: the arctangent is asked for the truncated columns 0 and 2
+// of the offset d = (1237, -2081, 733) times the matrix, scaled:
+// ((d0 m[0][j] k + d1 m[1][j] k) + d2 m[2][j] k) for j = 0 and 2.
+TEST_F(HomingTurnTest, ColumnsOfAFullMatrix) {
+  const float k = 3.0f / 65536;
+  pokef(0x802C15E0u, k);
+  stub(kAngleMatrix, [](u32) {
+    fixture::put(g::r(g::A3), fixture::kFrameA);
+    g::r(g::V0, g::r(g::A3));
+  });
+  const std::array<s32, 3> d = fixture::kTrackOffset;
+  for (u32 i = 0; i < 3; ++i) poke32(kRecords + 4 * i, u32(1000 * s32(i + 1) + d[i]));
+  turn();
+  const auto w = fixture::part_position(d, fixture::kFrameA, {0, 0, 0}, k);
+  ASSERT_EQ(atan_args.size(), 1u);
+  EXPECT_EQ(atan_args[0], (std::pair<float, float>{float(w[0]), float(w[2])}));
 }
