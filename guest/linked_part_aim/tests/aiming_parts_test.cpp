@@ -434,3 +434,57 @@ TEST_F(AimingPartsTest, KickSequenceAndKickRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each twin reads its own fourteen literals: with the other twin's set
+// replaced by values that differ in every place, everything a full aiming
+// step stores stays as it was; with its own set replaced, it changes. The
+// step runs on a turned owner with the target off every axis, a kick and a
+// weight between its bounds, so that every literal takes part.
+TEST_F(AimingPartsTest, EachTwinReadsOnlyItsOwnLiterals) {
+  struct outcome {
+    std::array<s32, 3> point, pos;
+    float blend, weight;
+    std::array<float, 3> dir;
+    std::array<float, 6> seen;
+    bool operator==(const outcome&) const = default;
+  };
+  const u32 bases[2] = {0x802C0628u, 0x802C0660u};
+  auto step = [this, &bases](u32 routine, int spoil) {
+    SetUp();
+    if (spoil >= 0)
+      for (u32 i = 0; i < 14; ++i) pokef(bases[spoil] + 4 * i, -(0.1875f + 0.0625f * float(i)));
+    poke16(owner + lpa::OBJ_FRAME_STATE, 2);
+    hang_from_parent();
+    poke16(parent + lpa::PART_PARENT, kOwnerIx);
+    put_mat(owner + lpa::OBJ_WORLD_MATRIX, {11585, 0, -11585, 0, 0x4000, 0, 11585, 0, 11585});
+    put_mat(parent + lpa::PART_MATRIX, {11585, 0, -11585, 0, 0x4000, 0, 11585, 0, 11585});
+    holding_object(3011, -1013, 9007);
+    put3(part + lpa::PART_AIM_POINT, 1009, 2003, 7001);
+    poke16(kick_record(routine) + lpa::PART_KICK, 2);
+    poke16(kick_record(routine) + lpa::PART_ON_TARGET, 1);
+    pokef(part + lpa::PART_AIM_WEIGHT, 0.375f);
+    pokef(part + lpa::PART_AIM_BLEND, 0.3125f);
+    std::array<float, 6> seen{};
+    stub(lpa::kMatrixBlend, [&seen](u32) {
+      for (u32 i = 0; i < 3; ++i) seen[i] = bits_f32(g::rd32(g::r(g::A1) + 4 * i));
+      for (u32 i = 0; i < 3; ++i) seen[3 + i] = bits_f32(g::rd32(g::r(g::A2) + 4 * i));
+      g::r(g::V0, 1);
+    });
+    run_checked(routine);
+    outcome o{get3(part + lpa::PART_AIM_POINT), get3(part + lpa::PART_POS), peekf(part + lpa::PART_AIM_BLEND),
+              peekf(part + lpa::PART_AIM_WEIGHT), get3f(part + lpa::PART_AIM_DIR), seen};
+    TearDown();
+    return o;
+  };
+  for (int own = 0; own < 2; ++own) {
+    const u32 routine = own == 0 ? kAim : kKickAim;
+    const outcome plain = step(routine, -1);
+    EXPECT_EQ(step(routine, 1 - own), plain) << std::hex << routine;
+    EXPECT_NE(step(routine, own), plain) << std::hex << routine;
+  }
+}
+
+}  // namespace
+
