@@ -5,6 +5,7 @@
 
 #include "guest/player_record.h"
 #include "guest/script_steps/script_steps.h"
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 
 using namespace script_steps;
@@ -174,4 +175,80 @@ TEST_F(SoundEmittersTest, ProjectionAlongZLandsOnTheEntryLine) {
   poke16(kPlayer + kPrPointFirst, 2);
   poke16(kPlayer + kPrPointSecond, 7);
   EXPECT_EQ(run_emitter(kLow), (Pos{10000, 7777, 3000}));
+}
+
+namespace {
+
+// The steps of the player's move, worked in single precision in their order:
+// along the heading a (c = cos, s = sin from the table) by D x K, x minus and
+// z plus (or the opposite); onto the entry's line, t = (px - ex) c + (ez -
+// pz) s in 32 bits, f = t K, x - (f c) K and z + (f s) K.
+Pos offset_by(Pos p, u16 a, float d, float k, bool x_minus) {
+  const float c = float(fixture::cosine(a)), s = float(fixture::sine(a));
+  volatile float dc = d * c;
+  volatile float ox = dc * k;
+  const float px = float(p.x);
+  p.x = s32(x_minus ? px - ox : px + ox);
+  volatile float ds = d * s;
+  volatile float oz = ds * k;
+  const float pz = float(p.z);
+  p.z = s32(x_minus ? pz + oz : pz - oz);
+  return p;
+}
+Pos projected(Pos p, u16 a, s32 ex, s32 ez, float k) {
+  const s32 c = fixture::cosine(a), s = fixture::sine(a);
+  const u32 t = u32(p.x - ex) * u32(c) + u32(ez - p.z) * u32(s);
+  volatile float f = float(s32(t)) * k;
+  volatile float tc = f * float(c);
+  volatile float ox = tc * k;
+  volatile float ts = f * float(s);
+  volatile float oz = ts * k;
+  const float px = float(p.x), pz = float(p.z);
+  p.x = s32(px - ox);
+  p.z = s32(pz + oz);
+  return p;
+}
+
+}  // namespace
+
+// Every constant its own value, none a power of two (each emitter reading
+// the other's, or another step's, changes the result); entries turned to
+// 0x1234 so that both axes of every step show.
+TEST_F(SoundEmittersTest, EachStepWithItsOwnConstantOnATurnedEntry) {
+  const float k[8] = {3.0f / 65536, 0.375f, 5.0f / 131072, 0.15625f,
+                      7.0f / 65536, 0.0234375f, 11.0f / 131072, 0.01171875f};
+  const u32 at[8] = {0x802C15FCu, 0x802C1600u, 0x802C1604u, 0x802C1608u,
+                     0x802C160Cu, 0x802C1610u, 0x802C1614u, 0x802C1618u};
+  const u16 a = 0x1234;
+  const s32 ex = 100, ez = 3000;
+  const Pos player = {1100, 7777, 20000};
+  struct Case {
+    u32 routine;
+    s16 mode, i, j;
+    Pos want;
+  } cases[] = {
+      {kLow, 1, 6, 0, offset_by(player, a, 2.0f, k[3], true)},     // one index: offset 1-3
+      {kLow, 2, 7, 8, offset_by(player, a, 2.0f, k[1], true)},     // two away: offset 2
+      {kLow, 2, 2, 7, projected(player, a, ex, ez, k[0])},         // projection on i
+      {kLow, 2, 7, 2, projected(player, a, ex, ez, k[2])},         // projection on j
+      {kHigh, 1, 5, 0, offset_by(player, a, 2.0f, k[7], false)},
+      {kHigh, 2, 2, 3, offset_by(player, a, 2.0f, k[5], false)},
+      {kHigh, 2, 7, 2, projected(player, a, ex, ez, k[4])},
+      {kHigh, 2, 2, 7, projected(player, a, ex, ez, k[6])},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    fixture::fill_sine_table(kSineTable);
+    for (u32 n = 0; n < 8; ++n) pokef(at[n], k[n]);
+    for (s32 n = 0; n < 12; ++n) entry(n, u32(ex), u32(ez), a);
+    poke32(kPlayer, u32(player.x));
+    poke16(kPlayer + kPrPointMode, u16(c.mode));
+    poke16(kPlayer + kPrPointIndex, u16(c.i));
+    poke16(kPlayer + kPrPointFirst, u16(c.i));
+    poke16(kPlayer + kPrPointSecond, u16(c.j));
+    EXPECT_EQ(run_emitter(c.routine), c.want) << std::hex << c.routine << std::dec << " " << c.mode << " " << c.i
+                                              << " " << c.j;
+    TearDown();
+  }
+  SetUp();
 }
