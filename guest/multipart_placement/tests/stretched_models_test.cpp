@@ -2,6 +2,7 @@
 // the effect model is drawn at the centroid of the three slots, stretched
 // toward the farthest point when the spread passes the threshold.
 #include "guest/multipart_placement/tests/placement_test.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace plt;
 
@@ -164,4 +165,46 @@ TEST_F(StretchedModelsTest, StretchAlongTheFarthestOffset) {
   }
 }
 
+// Every term of each copy's stretch: its own four constants (none 1 or a
+// power of two, different from the other copy's), an object matrix with no
+// 0, 1 or symmetric pair, and points off every axis.
+TEST_F(StretchedModelsTest, EachCopyThroughItsOwnConstantsOnFullFrames) {
+  struct consts {
+    float t, k, n, e;
+  };
+  const consts own = {700.0f, 4000.0f, 0.875f, 15011.0f}, second = {650.0f, 3500.0f, 1.125f, 14009.0f};
+  for (const stretcher& st : {kOwn, kSecond}) {
+    SetUp();
+    for (const auto& [at, c] : {std::pair{kOwn.consts, own}, std::pair{kSecond.consts, second}}) {
+      pokef(at, c.t);
+      pokef(at + 4, c.k);
+      pokef(at + 8, c.n);
+      pokef(at + 12, c.e);
+    }
+    const consts& c = st.consts == kOwn.consts ? own : second;
+    fixture::put(kObj + OBJ_WORLD_MATRIX, fixture::kFrameA);
+    // With slot 2 at (30, 0, -30): centroid (400, 200, -433); point 3 the farthest.
+    points({-400, 1200, 900}, {1570, -600, -2170});
+    run_part(st.routine);
+    ASSERT_EQ(packets.size(), 1u);
+    const float fx = 1170.0f, fy = -800.0f, fz = -1737.0f;
+    float l2 = fx * fx;
+    l2 = l2 + fy * fy;
+    l2 = l2 + fz * fz;
+    const float r = std::sqrt(l2);
+    const s32 s = s32((r * c.k) / c.t);
+    ASSERT_LT(s, 32767);
+    const float a = float(s - 16384);
+    const float u = c.n / std::sqrt(l2);
+    const float ux = fx * u, uy = fy * u, uz = fz * u;
+    const float p = a * ux, q = a * uy, w = a * uz;
+    auto e = [](float v) { return s16(s32(v)); };
+    const fixture::q14_matrix m = {e(p * ux + c.e), e(p * uy), e(p * uz), e(p * uy), e(q * uy + c.e), e(q * uz),
+                                   e(p * uz),       e(q * uz), e(w * uz + c.e)};
+    EXPECT_EQ(packets[0].mat, fixture::q14_product(fixture::kFrameA, m)) << std::hex << st.routine;
+    TearDown();
+  }
+}
+
 }  // namespace
+
