@@ -48,6 +48,27 @@ inline void restore_at(u32 sp, int reg, u32 slot) { g::r(reg, g::rd32(sp + slot)
 inline void frame::keep(int reg, u32 slot) const { keep_at(sp(), reg, slot); }
 inline void frame::restore(int reg, u32 slot) const { restore_at(sp(), reg, slot); }
 
+// A register a routine's frame keeps, for routines that describe their frame
+// as a table: the register, its slot (sp + slot), and whether it is an FP
+// register (its single's bits kept) or a general one.
+struct saved_reg {
+  int reg;
+  u32 slot;
+  bool fp;
+};
+// The first n of them stored into the frame at sp, in the table's order; and
+// loaded back.
+inline void keep_regs(u32 sp, const saved_reg* s, int n) {
+  for (int k = 0; k < n; ++k) g::wr32(sp + s[k].slot, s[k].fp ? g::f(s[k].reg).bits : g::r(s[k].reg));
+}
+inline void restore_regs(u32 sp, const saved_reg* s, int n) {
+  for (int k = 0; k < n; ++k) {
+    const u32 v = g::rd32(sp + s[k].slot);
+    if (s[k].fp) g::f(s[k].reg, g::fs::of_bits(v));
+    else g::r(s[k].reg, v);
+  }
+}
+
 // ---- calls with arguments -------------------------------------------------------------
 // A call with a0-a3 set, `moves` instructions charged for setting them; false
 // while an unwind passes (as g::call).

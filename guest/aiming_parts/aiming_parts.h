@@ -91,11 +91,7 @@ inline void store_identity(u32 m) {
 }
 
 // ---- how a handler is laid out ---------------------------------------------------------------
-struct saved_reg {
-  int reg;
-  u32 slot;
-  bool fp;
-};
+using gx::saved_reg;  // a register the frame keeps
 
 enum flow { UNWIND, GO_ON, FINISH };
 

@@ -23,10 +23,7 @@ void reset(const pose_layout& L, u32 part) {
 gx::frame enter(const frame_layout& F, int part_reg, u32 start, u32 next) {
   g::pc(start);
   const gx::frame fr(F.size, int(F.ra_slot));
-  for (int k = 0; k < F.nsaves; ++k) {
-    const saved_reg& s = F.saves[k];
-    g::wr32(fr.sp() + s.slot, s.fp ? g::f(s.reg).bits : g::r(s.reg));
-  }
+  gx::keep_regs(fr.sp(), F.saves, F.nsaves);
   g::r(part_reg, g::r(g::A0));
   g::charge(span(start, next));
   return fr;
@@ -34,12 +31,7 @@ gx::frame enter(const frame_layout& F, int part_reg, u32 start, u32 next) {
 
 void leave(const frame_layout& F, const gx::frame& fr, u32 ret, u32 last) {
   g::pc(ret);
-  for (int k = 0; k < F.nsaves; ++k) {
-    const saved_reg& s = F.saves[k];
-    const u32 v = g::rd32(fr.sp() + s.slot);
-    if (s.fp) g::f(s.reg, fs::of_bits(v));
-    else g::r(s.reg, v);
-  }
+  gx::restore_regs(fr.sp(), F.saves, F.nsaves);
   g::charge(span(ret, last) + 1);
   fr.pop();
   g::ret();

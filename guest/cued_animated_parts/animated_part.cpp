@@ -66,9 +66,8 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
     spinning_parts::rest_pose(part);
     return leave();
   }
-  auto mirrored = [&] { return (g::rd16(root + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0; };
   if (pose == POSE_START) {
-    const u32 entry = u32(s32(g::rds16(part + (mirrored() ? PART_TRACK_MIRROR : PART_NO))));
+    const u32 entry = u32(pose_maths::track_number(part, root));
     g::charge(6);
     if (!gx::call4(kTrackOpen, 0x800F00B0u, g::rd32(root + OBJ_TRACK_BANK), entry, part + PART_TRACK_STATE,
                    fr.sp() + kScratch))

@@ -73,9 +73,8 @@ GUEST_ROUTINE(800F0810, 800F1238) {
     g::charge(17);
     return leave();
   }
-  const auto mirrored = [&] { return (g::rd16(g::r(g::S1) + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0; };
   if (pose == POSE_START) {
-    const u32 entry = u32(s32(g::rds16(part + (mirrored() ? PART_TRACK_MIRROR : PART_NO))));
+    const u32 entry = u32(pose_maths::track_number(part, g::r(g::S1)));
     g::charge(8);
     if (!gx::call4(kTrackOpen, 0x800F08F0u, g::rd32(root + OBJ_TRACK_BANK), entry, part + PART_TRACK_STATE, sp + kScratch))
       return;

@@ -35,8 +35,7 @@ track_flow begin_track(u32 part, links& l, u32 count, u32 open_site) {
     return TRACK_DONE;
   }
   if (state == 1) {
-    const bool mirrored = (g::rd16(l.root + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
-    const s32 index = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
+    const s32 index = pose_maths::track_number(part, l.root);
     if (!gx::call4(prog::kTrackOpen, open_site, g::rd32(l.root + OBJ_TRACK_BANK), u32(index), part + PART_TRACK_STATE,
                    count))
       return TRACK_UNWIND;

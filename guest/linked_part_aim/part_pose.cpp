@@ -22,8 +22,7 @@ void rest_pose(u32 part) {
 }
 
 bool open_track(u32 part, u32 owner, u32 scratch, u32 site) {
-  const bool mirrored = (g::rd16(owner + OBJ_PART_CONTROL) & POSE_MIRROR) != 0;
-  const s32 entry = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
+  const s32 entry = pose_maths::track_number(part, owner);
   g::charge(5);
   return gx::call4(kTrackOpen, site, g::rd32(owner + OBJ_TRACK_BANK), u32(entry), part + PART_TRACK_STATE, scratch);
 }

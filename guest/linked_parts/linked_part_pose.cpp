@@ -35,8 +35,7 @@ pose_result pose(const member& m, u32 sp) {
     return POSE_DONE;
   }
   if (mode == 1) {
-    const bool mirrored = (g::rd16(owner + OBJ_PART_CONTROL) & MIRROR_BIT) != 0;
-    const u32 track = half(g::rd16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO)));
+    const u32 track = u32(pose_maths::track_number(part, owner));
     g::charge(7);
     if (!gx::call4(kTrackOpen, m.open_site, g::rd32(owner + OBJ_TRACK_BANK), track, part + PART_TRACK_STATE,
                    sp + m.count_slot))

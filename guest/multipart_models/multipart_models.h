@@ -68,11 +68,7 @@ using prog::kCos;
 using prog::kRandomByte;
 
 // ---- how a routine is laid out ----------------------------------------------------------------
-struct saved_reg {
-  int reg;
-  u32 slot;
-  bool fp;
-};
+using gx::saved_reg;  // a register the frame keeps
 
 struct layout {
   // Stack frame: size, ra slot, registers kept (in saving order), the

@@ -44,10 +44,7 @@ void orient(const layout& L, u32 part, u32 m) {
 
 gx::frame enter(const layout& L) {
   const gx::frame fr(L.frame_size, int(L.ra_slot));
-  for (int k = 0; k < L.nsaves; ++k) {
-    const saved_reg& s = L.saves[k];
-    g::wr32(fr.sp() + s.slot, s.fp ? g::f(s.reg).bits : g::r(s.reg));
-  }
+  gx::keep_regs(fr.sp(), L.saves, L.nsaves);
   g::r(L.part_reg, g::r(g::A0));
   g::charge(span(L.start, L.related));
   return fr;
@@ -55,12 +52,7 @@ gx::frame enter(const layout& L) {
 
 void leave(const layout& L, const gx::frame& fr) {
   g::pc(L.ret);
-  for (int k = 0; k < L.nsaves; ++k) {
-    const saved_reg& s = L.saves[k];
-    const u32 v = g::rd32(fr.sp() + s.slot);
-    if (s.fp) g::f(s.reg, fs::of_bits(v));
-    else g::r(s.reg, v);
-  }
+  gx::restore_regs(fr.sp(), L.saves, L.nsaves);
   g::charge(span(L.ret, L.last) + 1);
   fr.pop();
   g::ret();
@@ -88,8 +80,7 @@ flow begin(const layout& L, records& rec, u32 sp) {
 
   // Phase 1: open the part's track (the mirrored one under a mirrored root).
   g::pc(L.open);
-  const bool mirrored = (g::rd16(rec.root + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
-  const s32 t = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
+  const s32 t = pose_maths::track_number(part, rec.root);
   g::r(g::A0, g::rd32(rec.root + OBJ_TRACK_BANK));
   g::r(g::A1, u32(t));
   g::r(g::A2, part + PART_TRACK_STATE);
@@ -117,8 +108,7 @@ flow begin_zeroed(const layout& L, records& rec, u32 sp, u32 rest) {
   }
   if (command == 1) {
     g::pc(L.open);
-    const bool mirrored = (g::rd16(rec.root + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
-    const s32 t = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
+    const s32 t = pose_maths::track_number(part, rec.root);
     g::charge(span(L.open, L.open_call) - 4);
     if (!gx::call4(kTrackOpen, L.open_call, g::rd32(rec.root + OBJ_TRACK_BANK), u32(t), part + PART_TRACK_STATE,
                    sp + L.scratch))

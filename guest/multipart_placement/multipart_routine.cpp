@@ -157,8 +157,7 @@ flow set_up(step& s, entry& e) {
 flow track_phase(step& s, entry e) {
   if (e == OPEN) {
     g::pc(s.p1(0x80061400u));
-    const bool mirrored = (g::rd16(s.obj + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
-    const s32 id = g::rds16(s.part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
+    const s32 id = pose_maths::track_number(s.part, s.obj);
     g::charge(span(0x80061400u, 0x80061420u) - 4);
     if (!gx::call4(kTrackOpen, s.p1(0x80061420u), g::rd32(s.obj + OBJ_TRACK_BANK), u32(id),
                    s.part + PART_TRACK_STATE, s.sp + F_COUNT))

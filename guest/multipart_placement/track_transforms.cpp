@@ -53,8 +53,7 @@ bool place(const track_routine& t, u32 sp) {
   g::charge(4);
   if (mode == 1) {
     g::pc(p1(0x80064208u));
-    const bool mirrored = (g::rd16(obj + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
-    const s32 id = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
+    const s32 id = pose_maths::track_number(part, obj);
     g::charge(8);
     if (!gx::call4(kTrackOpen, p1(0x80064234u), g::rd32(obj + OBJ_TRACK_BANK), u32(id), part + PART_TRACK_STATE,
                    sp + F_COUNT))

@@ -18,8 +18,7 @@ void rest_pose(u32 part) {
 }
 
 bool open_track(u32 part, u32 root, u32 scratch, u32 site) {
-  const bool mirrored = (g::rd16(root + OBJ_PART_CONTROL) & 2) != 0;
-  const u32 e = u32(s32(g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO))));
+  const u32 e = u32(pose_maths::track_number(part, root));
   g::charge(8);
   return gx::call4(kTrackOpen, site, g::rd32(root + OBJ_TRACK_BANK), e, part + PART_TRACK_STATE, scratch);
 }

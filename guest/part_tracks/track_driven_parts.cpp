@@ -47,10 +47,9 @@ void run_part(const variant& v) {
     return leave();
   }
   if (state == 1) {
-    const u32 field = (g::rd16(o + OBJ_PART_CONTROL) & PARTC_MIRRORED) ? PART_TRACK_MIRROR : PART_NO;
+    const u32 number = u32(pose_maths::track_number(p, o));
     g::charge(8);
-    if (!gx::call4(kTrackOpen, v.base + 0xB0, g::rd32(o + OBJ_TRACK_BANK), u32(s32(g::rds16(p + field))),
-                   p + PART_TRACK_STATE, sp + v.scratch))
+    if (!gx::call4(kTrackOpen, v.base + 0xB0, g::rd32(o + OBJ_TRACK_BANK), number, p + PART_TRACK_STATE, sp + v.scratch))
       return;
   }
   g::charge(3);

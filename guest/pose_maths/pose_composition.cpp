@@ -101,6 +101,12 @@ void compose_rotation(u32 angles, u32 base, u32 out, base_reads reads, int eleme
   rotate_into(r, base, out, reads, element_loop);
 }
 
+s32 track_number(u32 part, u32 root) {
+  using namespace object_record;
+  const bool mirrored = (g::rd16(root + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
+  return g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
+}
+
 bool mirror_track(u32 part, u32 root) {
   using namespace object_record;
   if (!(g::rd16(root + OBJ_PART_CONTROL) & PARTC_MIRRORED)) return false;

@@ -179,6 +179,10 @@ void rotate_into(const s32 r[9], u32 base, u32 out, base_reads reads, int elemen
 void compose_rotation(u32 angles, u32 base, u32 out, base_reads reads, int element_loop = 0);
 
 // ---- a part's track values and rest pose ------------------------------------------------------
+// The track a part opens: its PART_TRACK_MIRROR while its root is mirrored
+// (the root's OBJ_PART_CONTROL has PARTC_MIRRORED, read first), else its
+// PART_NO; sign-extended. No charge.
+s32 track_number(u32 part, u32 root);
 // The mirror of a part's track values while its root is mirrored (the
 // root's OBJ_PART_CONTROL has PARTC_MIRRORED): the x offset, then the y and
 // the z angle negated. True when mirrored. No charge: each routine counts

@@ -59,8 +59,7 @@ bool pose_part(u32 part, const member& v, u32 sp) {
     return true;
   }
   if (state == 1) {
-    const bool mirror = (g::rd16(owner + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
-    const s32 n = g::rds16(part + (mirror ? PART_TRACK_MIRROR : PART_NO));
+    const s32 n = pose_maths::track_number(part, owner);
     g::charge(8);
     if (!gx::call4(kTrackOpen, at + 0xC0, g::rd32(owner + OBJ_TRACK_BANK), u32(n), part + PART_TRACK_STATE,
                    sp + v.count_slot))

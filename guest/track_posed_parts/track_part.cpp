@@ -66,8 +66,7 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   }
   if (code == 1) {
     g::pc(0x800FD83Cu);
-    const bool mirrored = (g::rd16(obj + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
-    const s16 entry = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
+    const s16 entry = s16(pose_maths::track_number(part, obj));
     g::charge(6);
     if (!gx::call4(kTrackOpen, 0x800FD860u, g::rd32(obj + OBJ_TRACK_BANK), u32(s32(entry)),
                    part + PART_TRACK_STATE, fr.sp() + kCountSlot))

@@ -54,10 +54,7 @@ void orient(const pose_layout& L, u32 part, u32 base_mat) {
 
 gx::frame enter(const pose_layout& L) {
   const gx::frame fr(L.frame_size, int(L.ra_slot));
-  for (int k = 0; k < L.nsaves; ++k) {
-    const saved_reg& s = L.saves[k];
-    g::wr32(fr.sp() + s.slot, s.fp ? g::f(s.reg).bits : g::r(s.reg));
-  }
+  gx::keep_regs(fr.sp(), L.saves, L.nsaves);
   g::r(L.part_reg, g::r(g::A0));
   g::charge(span(L.start, L.related));
   return fr;
@@ -65,12 +62,7 @@ gx::frame enter(const pose_layout& L) {
 
 void leave(const pose_layout& L, const gx::frame& fr) {
   g::pc(L.epilogue);
-  for (int k = 0; k < L.nsaves; ++k) {
-    const saved_reg& s = L.saves[k];
-    const u32 v = g::rd32(fr.sp() + s.slot);
-    if (s.fp) g::f(s.reg, fs::of_bits(v));
-    else g::r(s.reg, v);
-  }
+  gx::restore_regs(fr.sp(), L.saves, L.nsaves);
   g::charge(span(L.epilogue, L.last) + 1);
   g::pc(L.last - 4);
   fr.pop();
@@ -96,8 +88,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   if (st == 1) {
     g::charge(6);
     g::pc(L.open);
-    const bool mirrored = (g::rd16(owner + OBJ_PART_CONTROL) & MODE_MIRROR) != 0;
-    const s32 t = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
+    const s32 t = pose_maths::track_number(part, owner);
     g::r(g::A0, g::rd32(owner + OBJ_TRACK_BANK));
     g::r(g::A1, u32(t));
     g::r(g::A2, part + PART_TRACK_STATE);

@@ -87,11 +87,7 @@ using gx::mad_lo;
 using gx::span;  // instructions from one guest address up to another
 
 // ---- records and frame -----------------------------------------------------------------------
-struct saved_reg {
-  int reg;
-  u32 slot;
-  bool fp;
-};
+using gx::saved_reg;  // a register the frame keeps
 
 struct records {
   u32 part, owner, parent;

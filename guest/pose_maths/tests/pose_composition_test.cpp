@@ -198,7 +198,7 @@ TEST_F(PoseCompositionTest, MirrorTrackNegatesXOffsetAndYZAnglesOfAMirroredRoots
     poke16(kRoot + OBJ_PART_CONTROL, r.control);
     poke16(kPart + OBJ_PART_CONTROL, PARTC_MIRRORED);  // the part's own control does not count
     const std::array<s32, 3> offset = {0x12345, -7, 9};
-    const std::array<s16, 3> angles = {0x1111, -0x2345, s16(0x8000)};
+    const std::array<s16, 3> angles = {0x1111, -0x2345, 0x1357};
     put3(kPart + PART_OFFSET, offset);
     for (u32 i = 0; i < 3; ++i) poke16(kPart + PART_ANGLES + 2 * i, u16(angles[i]));
     const s32 before = kq_budget;
@@ -210,8 +210,26 @@ TEST_F(PoseCompositionTest, MirrorTrackNegatesXOffsetAndYZAnglesOfAMirroredRoots
     EXPECT_EQ(s32(peek32(kPart + PART_OFFSET + 8)), offset[2]);
     EXPECT_EQ(peek16(kPart + PART_ANGLES), 0x1111u);
     EXPECT_EQ(peek16(kPart + PART_ANGLES + 2), r.mirrored ? 0x2345u : u16(-0x2345));
-    EXPECT_EQ(peek16(kPart + PART_ANGLES + 4), 0x8000u);  // -0x8000 wraps to itself
+    EXPECT_EQ(peek16(kPart + PART_ANGLES + 4), r.mirrored ? u16(-0x1357) : 0x1357u);
     TearDown();
+  }
+}
+
+TEST_F(PoseCompositionTest, TrackNumberIsTheMirrorTrackWhileTheRootIsMirrored) {
+  using namespace object_record;
+  constexpr u32 kPart = 0x802F4DB0u + 696u * 12u, kRoot = 0x802F4DB0u + 696u * 3u;
+  struct row {
+    u16 control;
+    s32 want;
+  };
+  const row rows[] = {{PARTC_MIRRORED, -300}, {0xFFFF, -300}, {u16(~PARTC_MIRRORED), 0x7123}, {0, 0x7123}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.control);
+    poke16(kRoot + OBJ_PART_CONTROL, r.control);
+    poke16(kPart + OBJ_PART_CONTROL, u16(~r.control));  // the part's own control does not count
+    poke16(kPart + PART_NO, 0x7123);
+    poke16(kPart + PART_TRACK_MIRROR, u16(-300));
+    EXPECT_EQ(pose_maths::track_number(kPart, kRoot), r.want);
   }
 }
 

@@ -1,0 +1,70 @@
+// The vocabulary of guest/gx.h that several topics share: the MTLO-MADD pair
+// (the first product into LO, HI kept; the signed 64-bit product added,
+// carrying into HI or borrowing from it; the second MADD on what the first
+// left), and the callee-saved registers kept from a table (general and FP
+// registers at their slots, only the first n, and loaded back).
+#include <gtest/gtest.h>
+
+#include "guest/gx.h"
+#include "guest/testing/routine_test.h"
+
+namespace {
+
+class GxTest : public GuestRoutineTest {};
+
+TEST_F(GxTest, MadLoAddsTheSignedProductToHiLo) {
+  struct row {
+    u32 hi, first;
+    s32 a, b;
+    u32 want_hi, want_lo;
+  } rows[] = {
+      {0x12345678u, 100, 7, -3, 0x12345678u, 79},                         // no carry: HI kept
+      {0x12345678u, 5, -2, 3, 0x12345677u, 0xFFFFFFFFu},                  // a borrow from HI
+      {0x12345678u, 0xFFFFFFFFu, 1, 1, 0x12345679u, 0},                   // a carry into HI
+      {0, 0x80000000u, 0x7FFFFFFF, 0x7FFFFFFF, 0x3FFFFFFFu, 0x80000001u},  // a product above 32 bits
+      {7, 0, -0x7FFFFFFF - 1, 2, 6, 0},                                   // -2^32: HI falls by 1
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.first << " " << r.a << " " << r.b);
+    gx::mthi(r.hi);
+    gx::mtlo(0x0BADF00Du);  // LO is replaced by `first`
+    EXPECT_EQ(gx::mad_lo(r.first, r.a, r.b), r.want_lo);
+    EXPECT_EQ(g::hi(), r.want_hi);
+    EXPECT_EQ(g::lo(), r.want_lo);
+  }
+  // The second MADD adds to what the first left, HI included.
+  gx::mthi(0x10);
+  EXPECT_EQ(gx::mad_lo(5, -2, 3, 4, 1), 3u);  // 5 - 6 borrows, + 4 carries back
+  EXPECT_EQ(g::hi(), 0x10u);
+  EXPECT_EQ(gx::mad_lo(5, -2, 3, -1, 1), 0xFFFFFFFEu);
+  EXPECT_EQ(g::hi(), 0x0Fu);
+}
+
+TEST_F(GxTest, KeepAndRestoreRegsFromATable) {
+  constexpr u32 kSp = 0x80300000u;
+  const gx::saved_reg saves[] = {{g::S2, 8, false}, {22, 20, true}, {g::S0, 12, false}, {g::S7, 4, false}};
+  fill(kSp, 32, 0xCC);
+  g::r(g::S0, 0x1000u);
+  g::r(g::S2, 0x2000u);
+  g::r(g::S7, 0x7000u);
+  g::f(22, g::fs::of_bits(0x3F800001u));
+  gx::keep_regs(kSp, saves, 3);  // S7 is past n
+  EXPECT_EQ(peek32(kSp + 8), 0x2000u);
+  EXPECT_EQ(peek32(kSp + 20), 0x3F800001u);
+  EXPECT_EQ(peek32(kSp + 12), 0x1000u);
+  EXPECT_EQ(peek32(kSp + 4), 0xCCCCCCCCu);
+  EXPECT_EQ(peek32(kSp + 0), 0xCCCCCCCCu);
+  EXPECT_EQ(peek32(kSp + 16), 0xCCCCCCCCu);
+  g::r(g::S0, 1);
+  g::r(g::S2, 2);
+  g::r(g::S7, 3);
+  g::f(22, g::fs::of_bits(4));
+  poke32(kSp + 4, 0x7777u);
+  gx::restore_regs(kSp, saves, 3);
+  EXPECT_EQ(g::r(g::S0), 0x1000u);
+  EXPECT_EQ(g::r(g::S2), 0x2000u);
+  EXPECT_EQ(g::f(22).bits, 0x3F800001u);
+  EXPECT_EQ(g::r(g::S7), 3u);
+}
+
+}  // namespace
