@@ -164,6 +164,8 @@ TEST_F(PerFrameTest, TransitionModelPhasesAndEnd) {
   } cases[] = {{1, model_call(0x17C3, 0, -4 * 29 * 29, -8192, 0x4000, u16(0x4000 + 3328 * 29), 0, 96 + 4608)},
                {29, model_call(0x17C3, 0, -4, -8192, 0x4000, 0x4000 + 3328, 0, 96 * 29 + 4608)},
                {30, model_call(0x17C3, 0, 0, -8192, 0x4000, 0x4000, 0, 0x1D40)},
+               {49, model_call(0x17C3, 0, 0, -8192, 0x4000, 0x4000, 0, 0x1D40)},
+               {50, model_call(0x17C3, 0, 0, -8672, 0x4000, 0x4000, 0, 0x1D40)},
                {59, model_call(0x17C3, -3168, -3168, -8672, 0x4000, 0x4000, 0, 0x1D40)}};
   for (const auto& c : cases) {
     SetUp();
@@ -244,6 +246,10 @@ TEST_F(PerFrameTest, MessageComesUpAfterSixtyFramesAndEndsInPanelStateFive) {
   EXPECT_TRUE(has(block_call(9, 11, 0x233, 16, 6)));
   EXPECT_TRUE(has(block_call(25, 11, 0x293, 6, 6)));
   EXPECT_EQ(h(kPressCounter), 2);
+  poke16(kMessageCounter, 179);  // counts to 180: still up
+  frame();
+  EXPECT_FALSE(has(fill_call(9, 11, 0x20, 22, 6)));
+  EXPECT_EQ(h(kStatusMessage), 0);
   poke16(kMessageCounter, 180);
   frame();
   EXPECT_TRUE(has(fill_call(9, 11, 0x20, 22, 6)));
@@ -328,7 +334,8 @@ TEST_F(PerFrameTest, CountModelsAndTimer) {
     s32 s10, s1, h10, h1;
     u32 colour;
   } timers[] = {{661, 1, 1, 0, 1, 0x523737}, {640, 1, 0, 6, 6, 0xFF0000}, {6000, 9, 9, 0, 0, 0x523737},
-                {7000, 9, 9, 6, 6, 0x523737}, {0, 0, 0, 0, 0, 0x523737}};
+                {7000, 9, 9, 6, 6, 0x523737}, {0, 0, 0, 0, 0, 0x523737},
+                {639, 1, 0, 6, 5, 0x523737},  {700, 1, 1, 6, 6, 0x523737}};  // each side of the red one
   for (const auto& c : timers) {
     SetUp();
     poke16(kRec + 0x3A2, u16(c.t));
