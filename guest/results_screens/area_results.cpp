@@ -49,17 +49,7 @@ GUEST_ROUTINE(8010437C, 80104954) {
     g::wr32(own.w908, g::rd32(p + PR_SCORE));
     g::wr32(own.w904, g::rd32(p + PR_POINTS));
     g::charge(16);
-    const u32 of = g::rd32(other_record() + PR_FLAGS);
-    g::charge(8);
-    if ((of & PRF_REMOTE) == 0) {
-      const auto& other = kCopies[(of & PRF_SIDE) ? 1 : 0];
-      g::wr32(other.w916, 0);
-      g::wr32(other.w912, 0);
-      g::wr32(other.w904, 0);
-      g::wr32(other.w908, 0);
-      g::wr16(other.h924, 0);
-      g::charge(12);
-    }
+    clear_other_slots(0, 12);
     g::pc(0x80104494u);
     g::wr32(kBonus, 0);
     g::wr16(rec + RESULTS_DONE, 0);

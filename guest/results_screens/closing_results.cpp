@@ -74,18 +74,10 @@ GUEST_ROUTINE(80104C98, 80105188) {
     g::wr32(own.w904, g::rd32(p + PR_POINTS));
     g::wr16(own.h924, g::rd16(p + PR_RESULT));
     g::charge(14);
-    const u32 of = g::rd32(other_record() + PR_FLAGS);
-    g::charge(8);
-    if ((of & PRF_REMOTE) == 0) {
-      const auto& other = kCopies[(of & PRF_SIDE) ? 1 : 0];
-      g::wr32(other.w916, 0);
-      g::wr32(other.w912, 0);
-      g::wr32(other.w904, 0);
-      g::wr32(other.w908, 0);
-      g::wr16(other.h924, kNoAreas);
+    if (clear_other_slots(kNoAreas, 14)) {
+      // And the other cabinet's two counts.
       g::wr16(kPeerEvents, 0);
       g::wr16(kPeerShots, 0);
-      g::charge(14);
     }
     if (!gx::call2(kPackRanking, 0x80104E4Cu, kRankingTable, kPackedRankings)) return;
     if (!g::call(kClearReceived, 0x80104E54u)) return;

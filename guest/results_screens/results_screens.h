@@ -53,6 +53,22 @@ inline u32 other_record() { return record(1u - g::rd32(kLocalIndex)); }
 // link_control::kCopies[side]: w912 time 1, w916 time 2, w908 first total,
 // w904 second total, h924 area mask.
 using link_control::kCopies;
+// The other side's slots cleared unless the other record is remote (its
+// flags read with 8 instructions): its two times and two totals, then its
+// area mask set to `mask`; `charge` for the clears. True when cleared.
+inline bool clear_other_slots(u16 mask, int charge) {
+  const u32 of = g::rd32(other_record() + PR_FLAGS);
+  g::charge(8);
+  if (of & PRF_REMOTE) return false;
+  const auto& other = kCopies[(of & PRF_SIDE) ? 1 : 0];
+  g::wr32(other.w916, 0);
+  g::wr32(other.w912, 0);
+  g::wr32(other.w904, 0);
+  g::wr32(other.w908, 0);
+  g::wr16(other.h924, mask);
+  g::charge(charge);
+  return true;
+}
 constexpr u32 kBonus = 0x802CED08u;       // s32: the area's time bonus
 constexpr u32 kBonusTable1 = 0x80240974u; // 16-byte entries per area: limit, base, step, amount
 constexpr u32 kBonusTable2 = 0x80240A08u; // the same while the link state is not 1
