@@ -283,4 +283,16 @@ bool aim_and_draw(const target_layout& T, const aim_layout& A, const records& re
   return draw_part(A, rec, sp);
 }
 
+void run_member(const pose_layout& P, const target_layout& T, const aim_layout& A, bool (*after)(const records&)) {
+  records rec{g::r(g::A0), 0, 0};
+  const gx::frame fr = enter(P);
+  const flow f = pose(P, rec, fr.sp());
+  if (f == UNWIND) return;
+  if (f == GO_ON) {
+    if (!aim_and_draw(T, A, rec, fr.sp())) return;
+    if (after && !after(rec)) return;
+  }
+  leave(P, fr);
+}
+
 }  // namespace turning_parts

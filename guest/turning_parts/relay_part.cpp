@@ -133,14 +133,4 @@ bool serve_event(const records& rec) {
 }  // namespace
 
 // a0 = part record.
-GUEST_ROUTINE(80059194, 8005A428) {
-  records rec{g::r(g::A0), 0, 0};
-  const gx::frame fr = enter(kPose);
-  const flow f = pose(kPose, rec, fr.sp());
-  if (f == UNWIND) return;
-  if (f == GO_ON) {
-    if (!aim_and_draw(kTarget, kAim, rec, fr.sp())) return;
-    if (!serve_event(rec)) return;
-  }
-  leave(kPose, fr);
-}
+GUEST_ROUTINE(80059194, 8005A428) { run_member(kPose, kTarget, kAim, serve_event); }

@@ -30,13 +30,4 @@ constexpr aim_layout kAim = {0x802C0588u, TILT_OWN, WEIGHT_OWN_FLAG,
 }  // namespace
 
 // a0 = part record.
-GUEST_ROUTINE(800580A0, 80059190) {
-  records rec{g::r(g::A0), 0, 0};
-  const gx::frame fr = enter(kPose);
-  const flow f = pose(kPose, rec, fr.sp());
-  if (f == UNWIND) return;
-  if (f == GO_ON) {
-    if (!aim_and_draw(kTarget, kAim, rec, fr.sp())) return;
-  }
-  leave(kPose, fr);
-}
+GUEST_ROUTINE(800580A0, 80059190) { run_member(kPose, kTarget, kAim, nullptr); }

@@ -206,5 +206,9 @@ bool draw_part(const aim_layout& A, const records& rec, u32 sp);
 // The family's second phase in a row: the aim target, the aim update and
 // the draw. False while an unwind passes.
 bool aim_and_draw(const target_layout& T, const aim_layout& A, const records& rec, u32 sp);
+// A whole member routine (a0 = the part record): the frame and the pose,
+// then, unless the pose ends the run, the second phase and `after` (the
+// steps a member makes after the draw; null for none), and the epilogue.
+void run_member(const pose_layout& P, const target_layout& T, const aim_layout& A, bool (*after)(const records&));
 
 }  // namespace turning_parts
