@@ -21,28 +21,14 @@ constexpr u32 kRecordSize = 696;
 inline u32 pool_record(s32 index) { return kPool + kRecordSize * u32(index); }
 constexpr u32 kReleaseAsked = 0x08000000u;
 
-// Piece record (kind 4).
-enum : u32 {
-  PC_ZERO = 14,      // four s16 cleared at birth
-  PC_ANCHOR = 24,    // s16: anchor index, -1 = free
-  PC_MODEL = 26,     // s16
-  PC_LIFE = 28,      // s16: frames left
-  PC_ANG = 30,       // three s16
-  PC_POS = 36,       // three s32; +40 is the height
-  PC_OFFSET = 48,    // three s32: offset from the anchor point
-  PC_FLOOR = 60,     // s32
-  PC_VEL = 64,       // three s32
-  PC_SPIN = 76,      // three s16
-};
+// Piece record: a kind-4 piece (PIECE_*).
 constexpr s16 kPieceKind = 4;
 constexpr u16 kPieceFlags = 0x4000;
 constexpr s16 kPieceLife = 90;
 
-// Source record: model word (PART_SPAWN_MODEL) and position (PART_POS). Owner record: anchors, floors,
-// heading and flags. Anchors: kind 1 objects and kind 2 part records.
-enum : u32 {
-  OWN_FLOOR = 208,
-};
+// Source record: model word (PART_SPAWN_MODEL) and position (PART_POS). Owner record: anchors,
+// floors (its world y, OBJ_WORLD_POS + 4, or OBJ_ALT_HEIGHT), heading and flags. Anchors: kind 1
+// objects and kind 2 part records.
 
 // Part record fields of the attached-part handlers.
 enum : u32 {

@@ -15,8 +15,8 @@ void add32(u32 a, u32 d) { g::wr32(a, g::rd32(a) + d); }
 
 // Life: false when it ran out (the record is marked for release).
 bool live(u32 r) {
-  const u16 n = u16(g::rd16(r + PC_LIFE) - 1);
-  g::wr16(r + PC_LIFE, n);
+  const u16 n = u16(g::rd16(r + PIECE_LIFE) - 1);
+  g::wr16(r + PIECE_LIFE, n);
   g::charge(5);
   if (s16(n) < 0) {
     g::wr16(r + REC_FLAGS, g::rd16(r + REC_FLAGS) | 0x8000);
@@ -27,23 +27,23 @@ bool live(u32 r) {
 }
 
 void spin(u32 r) {
-  for (u32 i = 0; i < 3; ++i) add16(r + PC_ANG + 2 * i, g::rds16(r + PC_SPIN + 2 * i));
+  for (u32 i = 0; i < 3; ++i) add16(r + PIECE_ANGLES + 2 * i, g::rds16(r + PIECE_SPIN + 2 * i));
   g::charge(12);
 }
 
 void gravity_and_drag(u32 r) {
-  add32(r + PC_VEL + 4, u32(-46));
-  g::wr32(r + PC_VEL, u32(div_toward_zero(g::rds32(r + PC_VEL), 6)));
-  g::wr32(r + PC_VEL + 8, u32(div_toward_zero(g::rds32(r + PC_VEL + 8), 6)));
+  add32(r + PIECE_VEL + 4, u32(-46));
+  g::wr32(r + PIECE_VEL, u32(div_toward_zero(g::rds32(r + PIECE_VEL), 6)));
+  g::wr32(r + PIECE_VEL + 8, u32(div_toward_zero(g::rds32(r + PIECE_VEL + 8), 6)));
   g::charge(16);
 }
 
 // The bounce's velocity and spin halving.
 void bounce(u32 r) {
-  g::wr32(r + PC_VEL + 4, u32(div_toward_zero(s32(0u - g::rd32(r + PC_VEL + 4)), 2)));
-  g::wr32(r + PC_VEL, u32(div_toward_zero(g::rds32(r + PC_VEL), 1)));
-  g::wr32(r + PC_VEL + 8, u32(div_toward_zero(g::rds32(r + PC_VEL + 8), 1)));
-  for (u32 i = 0; i < 3; ++i) g::wr16(r + PC_SPIN + 2 * i, u16(div_toward_zero(g::rds16(r + PC_SPIN + 2 * i), 1)));
+  g::wr32(r + PIECE_VEL + 4, u32(div_toward_zero(s32(0u - g::rd32(r + PIECE_VEL + 4)), 2)));
+  g::wr32(r + PIECE_VEL, u32(div_toward_zero(g::rds32(r + PIECE_VEL), 1)));
+  g::wr32(r + PIECE_VEL + 8, u32(div_toward_zero(g::rds32(r + PIECE_VEL + 8), 1)));
+  for (u32 i = 0; i < 3; ++i) g::wr16(r + PIECE_SPIN + 2 * i, u16(div_toward_zero(g::rds16(r + PIECE_SPIN + 2 * i), 1)));
   g::charge(30);
 }
 
@@ -52,10 +52,10 @@ bool draw(u32 r, u32 sp, u32 site) {
   g::charge(1);
   if (!gx::call_args(kRotationSelect, site, 1, 1)) return false;
   g::pc(site + 8);
-  for (u32 i = 0; i < 3; ++i) g::wr32(sp + 16 + 4 * i, u32(s32(g::rds16(r + PC_ANG + 2 * i))));
+  for (u32 i = 0; i < 3; ++i) g::wr32(sp + 16 + 4 * i, u32(s32(g::rds16(r + PIECE_ANGLES + 2 * i))));
   g::charge(9);
-  return gx::call4(kModelDraw, site + 0x2C, u32(s32(g::rds16(r + PC_MODEL))), g::rd32(r + PC_POS),
-                   g::rd32(r + PC_POS + 4), g::rd32(r + PC_POS + 8));
+  return gx::call4(kModelDraw, site + 0x2C, u32(s32(g::rds16(r + PIECE_MODEL))), g::rd32(r + PIECE_POS),
+                   g::rd32(r + PIECE_POS + 4), g::rd32(r + PIECE_POS + 8));
 }
 
 // The free step; `landing` is the third angle a bounce sets.
@@ -71,14 +71,14 @@ void free_step(u16 landing, u32 base) {
       return;
     }
     spin(r);
-    for (u32 i = 0; i < 3; ++i) add32(r + PC_POS + 4 * i, g::rd32(r + PC_VEL + 4 * i));
+    for (u32 i = 0; i < 3; ++i) add32(r + PIECE_POS + 4 * i, g::rd32(r + PIECE_VEL + 4 * i));
     g::charge(15);
     gravity_and_drag(r);
     g::charge(5);
-    if (!(g::rds32(r + PC_FLOOR) < g::rds32(r + PC_POS + 4))) {
+    if (!(g::rds32(r + PIECE_FLOOR) < g::rds32(r + PIECE_POS + 4))) {
       bounce(r);
-      g::wr32(r + PC_POS + 4, g::rd32(r + PC_FLOOR));
-      g::wr16(r + PC_ANG + 4, landing);
+      g::wr32(r + PIECE_POS + 4, g::rd32(r + PIECE_FLOOR));
+      g::wr16(r + PIECE_ANGLES + 4, landing);
       g::charge(4);
     }
   }
@@ -117,11 +117,11 @@ GUEST_ROUTINE(80046938, 80046C60) {
   g::pc(0x80046948u);
   g::charge(8);
   if (g::rds16(kPause) == 0) {
-    const s32 ai = g::rds16(r + PC_ANCHOR);
+    const s32 ai = g::rds16(r + PIECE_ANCHOR);
     g::charge(3);
     const u32 point = ai < 0 ? 0 : anchor_point(pool_record(ai));
     if (point == 0) {
-      g::wr16(r + PC_ANCHOR, 0xFFFF);
+      g::wr16(r + PIECE_ANCHOR, 0xFFFF);
       g::wr32(r + REC_HANDLER, kFreePiece);
       g::charge(4);
       if (!gx::call_args(kFreePiece, 0x80046A1Cu, 1, r)) return;
@@ -137,19 +137,19 @@ GUEST_ROUTINE(80046938, 80046C60) {
       return;
     }
     spin(r);
-    for (u32 i = 0; i < 3; ++i) add32(r + PC_OFFSET + 4 * i, g::rd32(r + PC_VEL + 4 * i));
-    for (u32 i = 0; i < 3; ++i) g::wr32(r + PC_POS + 4 * i, g::rd32(point + 4 * i) + g::rd32(r + PC_OFFSET + 4 * i));
+    for (u32 i = 0; i < 3; ++i) add32(r + PIECE_OFFSET + 4 * i, g::rd32(r + PIECE_VEL + 4 * i));
+    for (u32 i = 0; i < 3; ++i) g::wr32(r + PIECE_POS + 4 * i, g::rd32(point + 4 * i) + g::rd32(r + PIECE_OFFSET + 4 * i));
     g::charge(30);
     gravity_and_drag(r);
   }
   // The floor test also runs while the game is paused.
   g::pc(0x80046B70u);
   g::charge(5);
-  if (!(g::rds32(r + PC_FLOOR) < g::rds32(r + PC_POS + 4))) {
+  if (!(g::rds32(r + PIECE_FLOOR) < g::rds32(r + PIECE_POS + 4))) {
     bounce(r);
-    add32(r + PC_OFFSET + 4, g::rd32(r + PC_FLOOR) - g::rd32(r + PC_POS + 4));
-    g::wr32(r + PC_POS + 4, g::rd32(r + PC_FLOOR));
-    g::wr16(r + PC_ANG + 4, 0x4000);
+    add32(r + PIECE_OFFSET + 4, g::rd32(r + PIECE_FLOOR) - g::rd32(r + PIECE_POS + 4));
+    g::wr32(r + PIECE_POS + 4, g::rd32(r + PIECE_FLOOR));
+    g::wr16(r + PIECE_ANGLES + 4, 0x4000);
     g::charge(10);
   }
   if (!draw(r, fr.sp(), 0x80046BF8u)) return;

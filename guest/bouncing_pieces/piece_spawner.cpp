@@ -15,7 +15,7 @@ fr heading(u32 owner, u32 factor, u32 divisor) {
 
 // The offset of the piece from an anchor point.
 void offset_from(u32 r, u32 src, u32 point) {
-  for (u32 i = 0; i < 3; ++i) g::wr32(r + PC_OFFSET + 4 * i, g::rd32(src + PART_POS + 4 * i) - g::rd32(point + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr32(r + PIECE_OFFSET + 4 * i, g::rd32(src + PART_POS + 4 * i) - g::rd32(point + 4 * i));
   g::charge(15);
 }
 
@@ -26,17 +26,17 @@ bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor
   g::wr16(r + REC_INDEX, u16(index));
   g::wr16(r + REC_FLAGS, kPieceFlags);
   g::wr16(r + REC_KIND, u16(kPieceKind));
-  for (u32 i = 0; i < 4; ++i) g::wr16(r + PC_ZERO + 2 * i, 0);
+  for (u32 i = 0; i < 4; ++i) g::wr16(r + REC_WORK + 2 * i, 0);
   g::wr32(r + REC_HANDLER, kFreePiece);
-  g::wr16(r + PC_MODEL, u16(g::rd32(src + PART_SPAWN_MODEL)));
-  g::wr16(r + PC_LIFE, u16(kPieceLife));
+  g::wr16(r + PIECE_MODEL, u16(g::rd32(src + PART_SPAWN_MODEL)));
+  g::wr16(r + PIECE_LIFE, u16(kPieceLife));
   g::charge(22);
 
-  g::wr32(r + PC_FLOOR, g::rd32(owner + ((g::rd16(owner + OBJ_DRAW_FLAGS) & 0x20) ? OBJ_ALT_HEIGHT : OWN_FLOOR)));
-  for (u32 i = 0; i < 3; ++i) g::wr32(r + PC_POS + 4 * i, g::rd32(src + PART_POS + 4 * i));
-  g::wr16(r + PC_ANG, 0xC000);
-  g::wr16(r + PC_ANG + 2, 0);
-  g::wr16(r + PC_ANG + 4, u16((g::rd32(seed + PART_POS) & 0xFFF) + 2432));
+  g::wr32(r + PIECE_FLOOR, g::rd32(owner + ((g::rd16(owner + OBJ_DRAW_FLAGS) & 0x20) ? OBJ_ALT_HEIGHT : (OBJ_WORLD_POS + 4))));
+  for (u32 i = 0; i < 3; ++i) g::wr32(r + PIECE_POS + 4 * i, g::rd32(src + PART_POS + 4 * i));
+  g::wr16(r + PIECE_ANGLES, 0xC000);
+  g::wr16(r + PIECE_ANGLES + 2, 0);
+  g::wr16(r + PIECE_ANGLES + 4, u16((g::rd32(seed + PART_POS) & 0xFFF) + 2432));
   g::charge(22);
 
   // Launch: a speed from the low bits of the height, along the heading.
@@ -45,17 +45,17 @@ bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor
   g::charge(12);
   if (!g::call(kCos, cos_site)) return false;
   g::pc(cos_site + 8);
-  g::wr32(r + PC_VEL, u32(fs::trunc(-g::f(0) * speed)));
+  g::wr32(r + PIECE_VEL, u32(fs::trunc(-g::f(0) * speed)));
   g::f(12, heading(owner, factor, divisor));
   g::charge(12);
   if (!g::call(kFloatSine, sin_site)) return false;
   g::pc(sin_site + 8);
-  g::wr32(r + PC_VEL + 8, u32(fs::trunc(g::f(0) * speed)));
-  g::wr32(r + PC_VEL + 4, (g::rd32(src + PART_POS + 8) & 0x1FF) + 256);
-  g::wr16(r + PC_SPIN, u16(g::rd8(src + PART_POS + 3) + 512));
-  g::wr16(r + PC_SPIN + 2, u16(256 - (g::rd32(src + PART_POS) & 0x1F)));
-  g::wr16(r + PC_SPIN + 4, 0);
-  g::wr16(r + PC_ANCHOR, 0xFFFF);
+  g::wr32(r + PIECE_VEL + 8, u32(fs::trunc(g::f(0) * speed)));
+  g::wr32(r + PIECE_VEL + 4, (g::rd32(src + PART_POS + 8) & 0x1FF) + 256);
+  g::wr16(r + PIECE_SPIN, u16(g::rd8(src + PART_POS + 3) + 512));
+  g::wr16(r + PIECE_SPIN + 2, u16(256 - (g::rd32(src + PART_POS) & 0x1F)));
+  g::wr16(r + PIECE_SPIN + 4, 0);
+  g::wr16(r + PIECE_ANCHOR, 0xFFFF);
   g::charge(26);
 
   // Attachment to the owner's anchor: a live kind-1 object (primary) or a
@@ -70,7 +70,7 @@ bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor
     if ((g::rd32(a + OBJ_STATE_FLAGS) & kReleaseAsked) || g::rd32(a + REC_HANDLER) == kDefaultHandler ||
         g::rds16(a + REC_KIND) != 1)
       return true;
-    g::wr16(r + PC_ANCHOR, u16(p));
+    g::wr16(r + PIECE_ANCHOR, u16(p));
     g::wr32(r + REC_HANDLER, kAttachedPiece);
     g::charge(4);
     offset_from(r, src, a + OBJ_WORLD_POS);
@@ -79,7 +79,7 @@ bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor
   const u32 b = pool_record(q);
   g::charge(10);
   if ((g::rd32(a + OBJ_STATE_FLAGS) & kReleaseAsked) || g::rds16(b + REC_KIND) != 2) return true;
-  g::wr16(r + PC_ANCHOR, u16(q));
+  g::wr16(r + PIECE_ANCHOR, u16(q));
   g::wr32(r + REC_HANDLER, kAttachedPiece);
   g::charge(4);
   offset_from(r, src, b + PART_POS);

@@ -59,20 +59,20 @@ void run_breakaway_piece(const breakaway_piece& p) {
     release(fr, rec);
     return;
   }
-  g::wr32(rec + BREAK_OFFSET, u32(p.x));
-  g::wr32(rec + BREAK_OFFSET + 4, u32(kPieceOffsetY));
-  g::wr32(rec + BREAK_OFFSET + 8, u32(p.z));
-  g::wr16(rec + BREAK_ANGLES, 0);
-  g::wr16(rec + BREAK_ANGLES + 2, 0);
-  g::wr16(rec + BREAK_ANGLES + 4, 0);
+  g::wr32(rec + PART_OFFSET, u32(p.x));
+  g::wr32(rec + PART_OFFSET + 4, u32(kPieceOffsetY));
+  g::wr32(rec + PART_OFFSET + 8, u32(p.z));
+  g::wr16(rec + PART_ANGLES, 0);
+  g::wr16(rec + PART_ANGLES + 2, 0);
+  g::wr16(rec + PART_ANGLES + 4, 0);
   g::charge(10);
-  const u32 ax = u32(s32(g::rds16(rec + BREAK_ANGLES)));
-  const u32 ay = u32(s32(g::rds16(rec + BREAK_ANGLES + 2)));
-  if (!gx::call4(prog::kRotYXZ, p.start + 0x7C, ax, ay, 0, rec + BREAK_LOCAL_MATRIX)) return;
+  const u32 ax = u32(s32(g::rds16(rec + PART_ANGLES)));
+  const u32 ay = u32(s32(g::rds16(rec + PART_ANGLES + 2)));
+  if (!gx::call4(prog::kRotYXZ, p.start + 0x7C, ax, ay, 0, rec + PART_LOCAL_MATRIX)) return;
   if (!gx::call1(kPlacePart, p.start + 0x84, g::r(g::S0))) return;
   g::charge(6);
   const bool requested = (game_state_pair(p) & F) == Q;
-  if (!requested && g::rds16(rec + PIECE_MODEL) >= 0) {
+  if (!requested && g::rds16(rec + PART_MODEL) >= 0) {
     fr.restore(g::S1, 28);
     fr.restore(g::S0, 24);
     g::charge(4);
@@ -91,19 +91,19 @@ void run_breakaway_piece(const breakaway_piece& p) {
   if (object_pool::in_pool(index)) {
     const u32 np = object_pool::record(index);
     const u32 lk = g::r(g::S1);
-    g::wr16(np + NEW_INDEX, u16(index));
+    g::wr16(np + REC_INDEX, u16(index));
     g::wr16(np + REC_FLAGS, 0x4000);
-    g::wr16(np + NEW_KIND, 4);
-    for (u32 i = 0; i < 4; ++i) g::wr16(np + NEW_WORK + 2 * i, 0);
+    g::wr16(np + REC_KIND, 4);
+    for (u32 i = 0; i < 4; ++i) g::wr16(np + REC_WORK + 2 * i, 0);
     g::wr32(np + object_pool::REC_HANDLER, g::rd32(kLooseHandlers + 4u * u32(p.n)));
-    g::wr16(np + NEW_MODEL, g::rd16(kLooseModels + 2u * u32(p.n - 2)));
-    g::wr16(np + NEW_LIFE, kLooseLife);
+    g::wr16(np + PIECE_MODEL, g::rd16(kLooseModels + 2u * u32(p.n - 2)));
+    g::wr16(np + PIECE_LIFE, kLooseLife);
     const bool second = (g::rd16(lk + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) != 0;
-    g::wr32(np + NEW_LINK_WORD, g::rd32(lk + (second ? OBJ_ALT_HEIGHT : OBJ_WORLD_POS + 4)));
-    for (u32 i = 0; i < 3; ++i) g::wr32(np + NEW_POS + 4 * i, g::rd32(rec + PIECE_POS + 4 * i));
-    g::wr16(np + NEW_ANGLES + 4, 0);
+    g::wr32(np + PIECE_FLOOR, g::rd32(lk + (second ? OBJ_ALT_HEIGHT : OBJ_WORLD_POS + 4)));
+    for (u32 i = 0; i < 3; ++i) g::wr32(np + PIECE_POS + 4 * i, g::rd32(rec + PART_POS + 4 * i));
+    g::wr16(np + PIECE_ANGLES + 4, 0);
     g::charge(40);
-    auto m = [rec](u32 i) { return fs::cvt(g::rds16(rec + PIECE_MATRIX + 2 * i)); };
+    auto m = [rec](u32 i) { return fs::cvt(g::rds16(rec + PART_MATRIX + 2 * i)); };
     const fs zero = fs::of_bits(0);
     const u32 c = p.constants;
     const u32 step8 = p.start + 0x1C0;
@@ -112,23 +112,23 @@ void run_breakaway_piece(const breakaway_piece& p) {
     g::charge(10);
     if (g::eq(m6, zero) && g::eq(m8, zero)) {
       const fs m7 = m(7);
-      g::wr16(np + NEW_ANGLES, g::lt(m7, zero) ? 0xC000 : 0x4000);
+      g::wr16(np + PIECE_ANGLES, g::lt(m7, zero) ? 0xC000 : 0x4000);
       const fs m2 = m(2), m0 = m(0);
       g::charge(14);
       if (!arctan(-m2, m0, step8 + 0x40)) return;
       g::pc(step8 + 0x48);
-      g::wr16(np + NEW_ANGLES + 2, to_angle(g::f(0), c));
+      g::wr16(np + PIECE_ANGLES + 2, to_angle(g::f(0), c));
       g::charge(20);
     } else {
       g::charge(4);
       if (!arctan(m6, m8, step8 + 0x98)) return;
       g::pc(step8 + 0xA0);
-      g::wr16(np + NEW_ANGLES + 2, to_angle(g::f(0), c + 12));
+      g::wr16(np + PIECE_ANGLES + 2, to_angle(g::f(0), c + 12));
       g::charge(20);
       const fs m3 = m(3), m5 = m(5), m4 = m(4);
       g::charge(12);
       if (g::eq(m3, zero) && g::eq(m5, zero) && g::lt(zero, m4)) {
-        g::wr16(np + NEW_ANGLES, 0);
+        g::wr16(np + PIECE_ANGLES, 0);
         g::charge(2);
       } else {
         const fs a6 = m(6), a8 = m(8);
@@ -139,21 +139,21 @@ void run_breakaway_piece(const breakaway_piece& p) {
         g::charge(16);
         if (!arctan(-m7, h, step8 + 0x140)) return;
         g::pc(step8 + 0x148);
-        g::wr16(np + NEW_ANGLES, to_angle(g::f(0), c + 24));
+        g::wr16(np + PIECE_ANGLES, to_angle(g::f(0), c + 24));
         g::charge(20);
       }
     }
-    const s32 i6 = g::rds16(rec + PIECE_MATRIX + 12), i8 = g::rds16(rec + PIECE_MATRIX + 16);
-    g::wr32(np + NEW_VEL, u32((-i6) >> 8));
-    g::wr32(np + NEW_VEL + 4, 0);
-    g::wr32(np + NEW_VEL + 8, u32((-i8) >> 8));
-    g::wr16(np + NEW_RATES, u16(p.n & 1 ? -768 : 768));
-    g::wr16(np + NEW_RATES + 2, u16(p.n >= 2 ? -16 : 16));
-    g::wr16(np + NEW_RATES + 4, u16(p.n >= 2 ? -256 : 256));
+    const s32 i6 = g::rds16(rec + PART_MATRIX + 12), i8 = g::rds16(rec + PART_MATRIX + 16);
+    g::wr32(np + PIECE_VEL, u32((-i6) >> 8));
+    g::wr32(np + PIECE_VEL + 4, 0);
+    g::wr32(np + PIECE_VEL + 8, u32((-i8) >> 8));
+    g::wr16(np + PIECE_SPIN, u16(p.n & 1 ? -768 : 768));
+    g::wr16(np + PIECE_SPIN + 2, u16(p.n >= 2 ? -16 : 16));
+    g::wr16(np + PIECE_SPIN + 4, u16(p.n >= 2 ? -256 : 256));
     g::charge(16);
   }
   g::wr32(kStateFields, g::rd32(kStateFields) | F);
-  g::wr16(rec + PIECE_MODEL, 0xFFFF);
+  g::wr16(rec + PART_MODEL, 0xFFFF);
   g::charge(6);
   release(fr, rec);
 }

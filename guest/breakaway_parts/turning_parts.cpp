@@ -24,12 +24,12 @@ void run_turning_part(const turning_part& p) {
   fr.keep(g::S0, 16);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
-  g::wr32(rec + BREAK_OFFSET, 0);
-  g::wr32(rec + BREAK_OFFSET + 4, u32(kTurnOffsetY));
-  g::wr32(rec + BREAK_OFFSET + 8, 0);
-  g::wr16(rec + BREAK_ANGLES, 0);
-  g::wr16(rec + BREAK_ANGLES + 2, 0);
-  g::wr16(rec + BREAK_ANGLES + 4, 0);
+  g::wr32(rec + PART_OFFSET, 0);
+  g::wr32(rec + PART_OFFSET + 4, u32(kTurnOffsetY));
+  g::wr32(rec + PART_OFFSET + 8, 0);
+  g::wr16(rec + PART_ANGLES, 0);
+  g::wr16(rec + PART_ANGLES + 2, 0);
+  g::wr16(rec + PART_ANGLES + 4, 0);
   g::charge(13);
   if (g::rds16(rec + BREAK_STARTED) == 0) {
     g::wr16(rec + BREAK_STARTED, 1);
@@ -52,15 +52,15 @@ void run_turning_part(const turning_part& p) {
   }
   const u32 l = linked(rec);
   const u16 a = p.packed ? u16((g::rd16(l + TURNED_PACKED) & 0x3FFu) << 6) : g::rd16(l + TURNED_ANGLE);
-  g::wr16(rec + BREAK_ANGLES + 4, a);
+  g::wr16(rec + PART_ANGLES + 4, a);
   g::charge(p.packed ? 9 : 7);
-  const u32 ax = u32(s32(g::rds16(rec + BREAK_ANGLES)));
-  const u32 ay = u32(s32(g::rds16(rec + BREAK_ANGLES + 2)));
-  if (!gx::call4(kAngleMatrix, p.start + 0x90, ax, ay, u32(s32(s16(a))), rec + BREAK_LOCAL_MATRIX)) return;
+  const u32 ax = u32(s32(g::rds16(rec + PART_ANGLES)));
+  const u32 ay = u32(s32(g::rds16(rec + PART_ANGLES + 2)));
+  if (!gx::call4(kAngleMatrix, p.start + 0x90, ax, ay, u32(s32(s16(a))), rec + PART_LOCAL_MATRIX)) return;
   if (!gx::call1(kPlacePart, p.start + 0x98, g::r(g::S0))) return;
   g::charge(5);
   if ((g::rd32(kStateFields) & F) == Q) {
-    g::wr32(rec + BREAK_SPAWN_MODEL, p.model);
+    g::wr32(rec + PART_SPAWN_MODEL, p.model);
     g::charge(2);
     if (!gx::call3(kLoosePart, p.start + 0xB8, rec, linked(rec), rec)) return;
     const u32 piece = g::r(g::V0);
@@ -69,13 +69,13 @@ void run_turning_part(const turning_part& p) {
       const u32 l2 = linked(rec);
       const s32 vx = g::rds16(l2 + TURNED_VEL_X);
       const s32 vz = g::rds16(l2 + TURNED_VEL_Z);
-      g::wr16(piece + LOOSE_CARRIER, 0xFFFF);
-      g::wr32(piece + LOOSE_VEL, u32(p.negate_vel ? -vx : vx));
-      g::wr32(piece + LOOSE_VEL + 4, 0);
-      g::wr32(piece + LOOSE_VEL + 8, u32(p.negate_vel ? -vz : vz));
+      g::wr16(piece + PIECE_ANCHOR, 0xFFFF);
+      g::wr32(piece + PIECE_VEL, u32(p.negate_vel ? -vx : vx));
+      g::wr32(piece + PIECE_VEL + 4, 0);
+      g::wr32(piece + PIECE_VEL + 8, u32(p.negate_vel ? -vz : vz));
       g::charge(p.negate_vel ? 16 : 14);
       if (p.negate_spin) {
-        g::wr16(piece + LOOSE_SPIN, u16(0u - g::rd16(piece + LOOSE_SPIN)));
+        g::wr16(piece + PIECE_SPIN, u16(0u - g::rd16(piece + PIECE_SPIN)));
         g::charge(3);
       }
     }

@@ -19,14 +19,12 @@ constexpr u32 kProjectionHandler = 0x800FE1C0u;
 
 constexpr u32 kDetachLimit = 0x802C1F1Cu;   // single: x at or below lets the fragment go
 using prog::kAttachedPiece;
-constexpr u32 FRAG_ANCHOR = multipart_models::DEBRIS_OWNER;  // s16
-constexpr u32 FRAG_POS_X = multipart_models::DEBRIS_POS;     // s32
+// The fragment: a kind-4 piece (PIECE_ANCHOR, PIECE_POS).
 
 using prog::kProjectionParam;
 constexpr s32 kDefaultProjection = 1440;
-// The shared object layout, and the projection object's own field.
+// The shared object layout, with the projection object's PROJECTION_FACTOR.
 using namespace object_record;
-constexpr u32 OBJ_PROJECTION = 132;  // s16: 8192 = the default projection
 
 
 }  // namespace detach_and_projection

@@ -10,13 +10,13 @@ GUEST_ROUTINE(800FE180, 800FE1BC) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(24, 16);
   g::pc(0x800FE18Cu);
-  const fs x = fs::cvt(g::rds32(rec + FRAG_POS_X));
+  const fs x = fs::cvt(g::rds32(rec + PIECE_POS));
   g::pc(0x800FE198u);
   const bool below = g::le(x, g::rdf(kDetachLimit));
   g::charge(9);
   if (below) {
     g::pc(0x800FE1A4u);
-    g::wr16(rec + FRAG_ANCHOR, 0xFFFFu);
+    g::wr16(rec + PIECE_ANCHOR, 0xFFFFu);
     g::charge(2);
   }
   if (!g::call(kAttachedPiece, 0x800FE1ACu)) return;
@@ -60,7 +60,7 @@ GUEST_ROUTINE(800FE1C0, 800FE2B4) {
     }
   }
   g::pc(0x800FE238u);
-  s32 v = s32(kDefaultProjection) * s32(g::rds16(rec + OBJ_PROJECTION));
+  s32 v = s32(kDefaultProjection) * s32(g::rds16(rec + PROJECTION_FACTOR));
   if (v < 0) v += 8191;
   v >>= 13;
   g::wr16(kProjectionParam, u16(v));

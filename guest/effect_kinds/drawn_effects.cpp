@@ -75,16 +75,16 @@ void init(const pair& p) {
   const u32 e = pool_record(ix);
   record_header(e, ix, 5);
   g::wr32(e + object_pool::REC_HANDLER, kSequenceDraw);
-  g::wr16(e + FX_FRAME, 0);
-  g::wr32(e + FX_SEQ, p.table);
-  for (u32 k = 0; k < 3; ++k) g::wr32(e + FX_POS + 4 * k, g::rd32(src + REQ_POS + 4 * k));
+  g::wr16(e + SEQ_FRAME, 0);
+  g::wr32(e + SEQ_TABLE, p.table);
+  for (u32 k = 0; k < 3; ++k) g::wr32(e + SEQ_POS + 4 * k, g::rd32(src + REQ_POS + 4 * k));
   // Heading r1/256 of a turn, as a signed 16-bit angle.
   const u32 heading = u32(s32(s16(u16(r1 << 8))));
   const u32 routine = g::rd32(p.routine_word);
   g::r(g::A0, p.a0);
   g::r(g::A1, heading);
   g::r(g::A2, p.a2);
-  g::r(g::A3, e + FX_MATRIX);
+  g::r(g::A3, e + SEQ_MATRIX);
   g::charge(20);
   g::pc(draw);
   if (!g::call_ptr(routine)) return;

@@ -11,11 +11,7 @@ namespace effect_kinds {
 
 using namespace shots;
 
-// Parent fields the launch stubs switch.
-enum : u32 {
-  PAR_CODE = 100,   // s16: 0x1535 becomes 0x1532 before a throw
-  PAR_CODE2 = 102,  // s16
-};
+// Parent fields the launch stubs switch: PART_MODEL (0x1535 becomes 0x1532 before a throw), PART_MODEL_ALT.
 // Linked record fields.
 using object_record::EVENT_FRAME;
 using object_record::EVENT_SPAWN;

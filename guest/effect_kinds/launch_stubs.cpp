@@ -21,9 +21,9 @@ void throw_model(u32 model, u32 site) {
 GUEST_ROUTINE(800799D0, 80079A08) {
   const u32 par = g::r(g::A0);
   g::charge(5);
-  if (g::rds16(par + PAR_CODE) == 0x1535) {
-    g::wr16(par + PAR_CODE, 0x1532);
-    g::wr16(par + PAR_CODE2, 0xFFFEu);
+  if (g::rds16(par + PART_MODEL) == 0x1535) {
+    g::wr16(par + PART_MODEL, 0x1532);
+    g::wr16(par + PART_MODEL_ALT, 0xFFFEu);
     g::charge(4);
   }
   throw_model(0x17C0, 0x800799F4u);

@@ -59,13 +59,13 @@ GUEST_ROUTINE(80079AD8, 80079C10) {
     fr.pop();
     g::ret();
   };
-  const u32 linked = pool_record(g::rds16(obj + PAR_LINKED));
+  const u32 linked = pool_record(g::rds16(obj + PART_OWNER));
   const u32 owner = u32(s32(g::rds16(linked + REC_ID)));
   g::charge(10);
   if (sound_on() && !positioned_sound(50, obj + PART_POS, owner, 0x80079B2Cu, 0x80079B44u)) return;
   const u32 f = g::rd16(linked + EVENT_FRAME) & 0x3FFu;
   const bool late = f < 291 && f >= 287;
-  const s32 code = g::rds32(obj + PAR_TARGET);
+  const s32 code = g::rds32(obj + PART_ORDER_CODE);
   g::charge(12);
   u32 p;
   if (code == 3) p = kRecords;

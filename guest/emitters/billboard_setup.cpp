@@ -9,27 +9,27 @@ namespace emitters {
 void billboard_setup() {
   const u32 s = g::r(g::S7);
   g::pc(kBillboard);
-  const u32 p = g::rd32(s + NR_PARAMS);
+  const u32 p = g::rd32(s + EMITTED_PARAMS);
   auto P = [p](u32 n) { return g::rd32(p + 4u * n); };
   g::wr32(s + REC_HANDLER, kFacingObject);
-  g::wr16(s + NR_LIFE, u16(P(0)));
-  g::wr16(s + NR_BLINK, u16(P(1)));
-  for (u32 i = 0; i < 3; ++i) g::wr32(s + NR_VEL + 4 * i, P(2 + i));
-  const u32 scale = g::rd32(s + NR_SCALE) << 8;
-  g::wr32(s + NR_SCALE, scale);
-  g::wr32(s + NR_SCALE_H, scale);
-  g::wr32(s + NR_FACTOR_V, P(5));
-  g::wr32(s + NR_FACTOR_H, P(6));
-  g::wr16(s + NR_PERIOD, u16(P(7)));
-  g::wr16(s + NR_PHASE, 0);
+  g::wr16(s + EMITTED_LIFE, u16(P(0)));
+  g::wr16(s + EMITTED_BLINK, u16(P(1)));
+  for (u32 i = 0; i < 3; ++i) g::wr32(s + EMITTED_VEL + 4 * i, P(2 + i));
+  const u32 scale = g::rd32(s + SEQ_PARAM) << 8;
+  g::wr32(s + SEQ_PARAM, scale);
+  g::wr32(s + EMITTED_SCALE_H, scale);
+  g::wr32(s + EMITTED_FACTOR_V, P(5));
+  g::wr32(s + EMITTED_FACTOR_H, P(6));
+  g::wr16(s + EMITTED_PERIOD, u16(P(7)));
+  g::wr16(s + EMITTED_PHASE, 0);
   const s32 view = g::rds16(kViewAngleY);
   const s32 amp = s32(P(8));
-  g::wr32(s + NR_SWAY, u32(mul(amp, cosine(u32(view))) >> 14));
-  g::wr32(s + NR_SWAY + 4, u32(mul(amp, 0 - sine(u32(view))) >> 14));
+  g::wr32(s + EMITTED_SWAY, u32(mul(amp, cosine(u32(view))) >> 14));
+  g::wr32(s + EMITTED_SWAY + 4, u32(mul(amp, 0 - sine(u32(view))) >> 14));
   g::charge(56);
   const s32 k = s32(P(9));
   if (valid_kind(k)) {
-    g::wr32(s + NR_DATA, g::rd32(kind_entry(k)));
+    g::wr32(s + SEQ_TABLE, g::rd32(kind_entry(k)));
     g::charge(6);
   } else {
     g::wr16(s + REC_FLAGS, u16(g::rd16(s + REC_FLAGS) | object_pool::RECF_RELEASE));

@@ -84,12 +84,12 @@ void spawn() {
   g::wr16(s + REC_FLAGS, object_pool::RECF_DEFERRED);
   g::wr16(s + REC_KIND, u16(object_pool::KIND_TYPED));
   for (u32 o = 14; o <= 20; o += 2) g::wr16(s + o, 0);
-  g::wr16(s + NR_COUNT, 0);
+  g::wr16(s + SEQ_FRAME, 0);
   const u32 v = g::rd16(r + EMITTER_NEW_KEY);
-  g::wr32(s + NR_SCALE, v);
-  if (v == 0) g::wr32(s + NR_SCALE, 0x4000u);
-  if (g::rds32(s + NR_SCALE) >= 0x7FFF) g::wr32(s + NR_SCALE, 0x7FFFu);
-  g::wr16(s + NR_LINK, 0xFFFFu);
+  g::wr32(s + SEQ_PARAM, v);
+  if (v == 0) g::wr32(s + SEQ_PARAM, 0x4000u);
+  if (g::rds32(s + SEQ_PARAM) >= 0x7FFF) g::wr32(s + SEQ_PARAM, 0x7FFFu);
+  g::wr16(s + SEQ_PARENT, 0xFFFFu);
   g::charge(30);
   world_pose();
 }
@@ -119,13 +119,13 @@ void link_select() {
 void placement() {
   const u32 r = g::r(g::S1), s = g::r(g::S7);
   g::pc(kPlacement);
-  copy_words(s + NR_POS, r + OBJ_WORLD_POS, 3);
+  copy_words(s + SEQ_POS, r + OBJ_WORLD_POS, 3);
   g::charge(6);
   if (!gx::call4(kAngleMatrix, 0x8006B5E8u, u32(s32(g::rds16(r + OBJ_WORLD_ANGLES))), u32(s32(g::rds16(r + OBJ_WORLD_ANGLES + 2))),
-                 u32(s32(g::rds16(r + OBJ_WORLD_ANGLES + 4))), s + NR_MATRIX))
+                 u32(s32(g::rds16(r + OBJ_WORLD_ANGLES + 4))), s + SEQ_MATRIX))
     return;
   g::pc(0x8006B5F0u);
-  g::wr32(s + NR_PARAMS, g::rd32(r + EMITTER_PARAMS));
+  g::wr32(s + EMITTED_PARAMS, g::rd32(r + EMITTER_PARAMS));
   const s32 k = g::rs(g::S5);
   g::charge(6);
   if (u32(k) - 1u >= 9u) {

@@ -25,35 +25,7 @@ enum : u32 {
 };
 
 
-// ---- the new record ------------------------------------------------------------------------------
-enum : u32 {
-  NR_LINK = 24,      // u16 link halfword
-  NR_COUNT = 26,     // u16
-  NR_DATA = 28,      // u32 kind data word
-  NR_SCALE = 32,     // s32
-  NR_SCALE_H = 36,   // s32 (billboard)
-  NR_FACTOR_V = 40,  // s32 (billboard)
-  NR_FACTOR_H = 44,  // s32 (billboard)
-  NR_POS = 48,       // 3 x s32
-  NR_POS_COPY = 60,  // 3 x s32 (first-word kinds)
-  NR_TRAIL = 72,     // s32 trail kind, -1 none (fragments)
-  NR_MATRIX = 76,    // 9 x s16 Q14
-  NR_TUMBLE = 116,   // 3 x s16 (fragments)
-  NR_BLINK = 122,    // u16
-  NR_PARAMS = 124,   // u32 parameter list address
-  NR_FLOOR = 128,    // s32 (fragments)
-  NR_GRAVITY = 132,  // s32 (fragments)
-  NR_VEL = 136,      // 3 x s32
-  NR_SWAY = 148,     // 2 x s32 (billboard)
-  NR_SPIN = 156,     // 3 x s16 (fragments)
-  NR_MODEL = 162,    // u16 (fragments)
-  NR_LIFE = 164,     // u16 (fragments: trail interval; billboard: life time)
-  NR_PERIOD = 166,   // u16 (billboard)
-  NR_PHASE = 168,    // u16 (billboard)
-  NR_GROUP_W = 170,  // u16 (groups)
-  NR_GROUP_A = 172,  // u16 (groups)
-  NR_GROUP_B = 174,  // u16 (groups)
-};
+// ---- the new record: a kind-5 sequence record (SEQ_*) with the EMITTED_* view of its kinds' fields
 
 // ---- the routine and its interior entries -------------------------------------------------------
 constexpr u32 kEmitter = 0x8006A864u;

@@ -9,9 +9,9 @@ namespace emitters {
 void first_word_kind() {
   const u32 s = g::r(g::S7);
   g::pc(kFirstWord);
-  g::wr16(s + NR_LINK, u16(g::r(g::FP)));
-  for (u32 i = 0; i < 3; ++i) g::wr32(s + NR_POS_COPY + 4 * i, g::rd32(s + NR_POS + 4 * i));
-  const s32 k = g::rds32(g::rd32(s + NR_PARAMS));
+  g::wr16(s + SEQ_PARENT, u16(g::r(g::FP)));
+  for (u32 i = 0; i < 3; ++i) g::wr32(s + SEQ_OFFSET + 4 * i, g::rd32(s + SEQ_POS + 4 * i));
+  const s32 k = g::rds32(g::rd32(s + EMITTED_PARAMS));
   g::charge(12);
   kind_finish(k);
 }
@@ -21,7 +21,7 @@ void distance_kind() {
   g::pc(kByDistance);
   fs d2[3];
   for (u32 i = 0; i < 3; ++i) {
-    const u32 diff = g::rd32(s + NR_POS + 4 * i) - g::rd32(kCameraOrigin + 4 * i);
+    const u32 diff = g::rd32(s + SEQ_POS + 4 * i) - g::rd32(kCameraOrigin + 4 * i);
     const s32 d = s32(diff << 8) >> 8;
     const fs f = fs::cvt(d);
     d2[i] = f * f;
@@ -31,7 +31,7 @@ void distance_kind() {
   g::charge(36);
   const fs dist = g::lt(sum, zero) ? zero : fs::sqrt(sum);
   s32 k = -1;
-  u32 p = g::rd32(s + NR_PARAMS);
+  u32 p = g::rd32(s + EMITTED_PARAMS);
   g::charge(6);
   if (g::rds32(p) >= 0) {
     for (;;) {
@@ -64,7 +64,7 @@ void kind_finish(s32 k) {
     else if (k == 403) k = 405;
   }
   const u32 e = kind_entry(k);
-  g::wr32(s + NR_DATA, g::rd32(e));
+  g::wr32(s + SEQ_TABLE, g::rd32(e));
   const u32 h = g::rd32(e + 4);
   g::wr32(s + REC_HANDLER, h != 0 ? h : kViewSequence);
   g::charge(20);

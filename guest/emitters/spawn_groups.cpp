@@ -14,7 +14,7 @@ constexpr u32 kEntryWords = 9;
 // follow-up map is called from `at`. False while an unwind passes.
 bool take_kind(u32 c, s32 k, u32 at) {
   const u32 e = kind_entry(k);
-  g::wr32(c + NR_DATA, g::rd32(e));
+  g::wr32(c + SEQ_TABLE, g::rd32(e));
   const u32 h = g::rd32(e + 4);
   g::wr32(c + REC_HANDLER, h != 0 ? h : kViewSequence);
   g::charge(10);
@@ -30,11 +30,11 @@ void take_values(u32 c, u32 q, u32 level) {
   u32 scale = 2u * g::rd32(q + 16);
   if (s32(scale) <= 0) scale = 0x4000u;
   if (s32(scale) >= 0x7FFF) scale = 0x7FFFu;
-  g::wr32(c + NR_SCALE, scale);
-  for (u32 i = 0; i < 3; ++i) g::wr32(c + NR_VEL + 4 * i, g::rd32(q + 20 + 4 * i));
-  g::wr16(c + NR_GROUP_W, u16(2u * g::rd32(q + 32)));
-  g::wr16(c + NR_GROUP_A, u16(level));
-  g::wr16(c + NR_GROUP_B, u16(level));
+  g::wr32(c + SEQ_PARAM, scale);
+  for (u32 i = 0; i < 3; ++i) g::wr32(c + EMITTED_VEL + 4 * i, g::rd32(q + 20 + 4 * i));
+  g::wr16(c + EMITTED_GROUP_W, u16(2u * g::rd32(q + 32)));
+  g::wr16(c + EMITTED_GROUP_A, u16(level));
+  g::wr16(c + EMITTED_GROUP_B, u16(level));
   g::charge(24);
 }
 
@@ -44,7 +44,7 @@ void spawn_group(u32 level) {
   const u32 base = kGroup1 + kGroupStride * (level - 1);
   const u32 r = g::r(g::S7);
   g::pc(base);
-  const s32 k = g::rds32(g::rd32(r + NR_PARAMS));
+  const s32 k = g::rds32(g::rd32(r + EMITTED_PARAMS));
   g::charge(6);
   if (!valid_kind(k)) {
     g::wr16(r + REC_FLAGS, u16(g::rd16(r + REC_FLAGS) | object_pool::RECF_RELEASE));
@@ -54,7 +54,7 @@ void spawn_group(u32 level) {
     return;
   }
   if (!take_kind(r, k, base + 0x34u)) return;
-  const u32 p = g::rd32(r + NR_PARAMS);
+  const u32 p = g::rd32(r + EMITTED_PARAMS);
   const u32 sp = g::r(g::SP);
   for (u32 i = 0; i < 3; ++i) g::wr32(sp + kScratch + 4 * i, g::rd32(p + 4 + 4 * i));
   g::charge(8);
@@ -79,7 +79,7 @@ void spawn_group(u32 level) {
     g::charge(12 + 38 * 4);
     const s32 kq = g::rds32(q);
     if (!take_kind(c, kq, base + 0x150u)) return;
-    for (u32 i = 0; i < 3; ++i) g::wr32(c + NR_POS + 4 * i, g::rd32(c + NR_POS + 4 * i) + g::rd32(q + 4 + 4 * i));
+    for (u32 i = 0; i < 3; ++i) g::wr32(c + SEQ_POS + 4 * i, g::rd32(c + SEQ_POS + 4 * i) + g::rd32(q + 4 + 4 * i));
     g::charge(12);
     take_values(c, q, level);
     g::loop(2);
@@ -91,7 +91,7 @@ void spawn_group(u32 level) {
 void group_end() {
   const u32 r = g::r(g::S7), sp = g::r(g::SP);
   g::pc(kGroupEnd);
-  for (u32 i = 0; i < 3; ++i) g::wr32(r + NR_POS + 4 * i, g::rd32(r + NR_POS + 4 * i) + g::rd32(sp + kScratch + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr32(r + SEQ_POS + 4 * i, g::rd32(r + SEQ_POS + 4 * i) + g::rd32(sp + kScratch + 4 * i));
   g::charge(12);
   emitter_exit();
 }

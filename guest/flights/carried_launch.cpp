@@ -74,8 +74,8 @@ void carry(u32 rec, u32 p, u32 sp) {
   const bool one = g::rds16(p + REC_KIND) == 1;
   const u32 m = p + (one ? OBJ_WORLD_MATRIX : PART_MATRIX), o = p + (one ? OBJ_WORLD_POS : PART_POS);
   const u32 scale = one ? kCarryScale1 : kCarryScale2;
-  const fs ox = cvt(g::rds32(rec + FL_IPOS)), oy = cvt(g::rds32(rec + FL_IPOS + 4)),
-           oz = cvt(g::rds32(rec + FL_IPOS + 8));
+  const fs ox = cvt(g::rds32(rec + FLIGHT_POS)), oy = cvt(g::rds32(rec + FLIGHT_POS + 4)),
+           oz = cvt(g::rds32(rec + FLIGHT_POS + 8));
   s32 w[3];
   for (u32 j = 0; j < 3; ++j) {
     const fs a = cvt(g::rds16(m + 2 * j)) * g::rdf(scale);
@@ -90,7 +90,7 @@ void carry(u32 rec, u32 p, u32 sp) {
     g::charge(28);
   }
   for (u32 j = 0; j < 3; ++j) {
-    g::wrf(rec + FL_FPOS + 4 * j, cvt(w[j]));
+    g::wrf(rec + FLIGHT_FPOS + 4 * j, cvt(w[j]));
     g::charge(3);
   }
 }
@@ -113,7 +113,7 @@ GUEST_ROUTINE(80071404, 80072790, 0x80071870u, 0x80071A68u, 0x80071D80u, 0x80071
 
   // Carrying.
   g::pc(0x80071420u);
-  const s16 i = g::rds16(rec + FL_PARENT);
+  const s16 i = g::rds16(rec + FLIGHT_PARENT);
   g::charge(3);
   if (i >= 0) {
     const u32 p = object_pool::record(i);
@@ -124,7 +124,7 @@ GUEST_ROUTINE(80071404, 80072790, 0x80071870u, 0x80071A68u, 0x80071D80u, 0x80071
       carry(rec, p, sp);
     } else {
       g::pc(0x800717F4u);
-      g::wr16(rec + FL_PARENT, 0xFFFF);
+      g::wr16(rec + FLIGHT_PARENT, 0xFFFF);
       g::charge(1);
     }
   } else {
@@ -134,12 +134,12 @@ GUEST_ROUTINE(80071404, 80072790, 0x80071870u, 0x80071A68u, 0x80071D80u, 0x80071
   g::pc(0x800717F8u);
   g::charge(3);
   if (paused()) return leave(sp);
-  add16(rec + FL_COUNTDOWN, 0xFFFFu);
+  add16(rec + FLIGHT_COUNTDOWN, 0xFFFFu);
   g::charge(5);
-  if (g::rds16(rec + FL_COUNTDOWN) > 0) {
+  if (g::rds16(rec + FLIGHT_COUNTDOWN) > 0) {
     // Waiting path.
     g::pc(0x80072730u);
-    add16(rec + FL_DRAW_DELAY, 0xFFFFu);
+    add16(rec + FLIGHT_DRAW_DELAY, 0xFFFFu);
     g::charge(3);
     drift_destination(rec);
     return leave(sp);
@@ -147,7 +147,7 @@ GUEST_ROUTINE(80071404, 80072790, 0x80071870u, 0x80071A68u, 0x80071D80u, 0x80071
   // Launch: the integer position from the float position, then the kind.
   g::pc(0x80071818u);
   for (u32 k = 0; k < 3; ++k) {
-    g::wr32(rec + FL_IPOS + 4 * k, u32(fs::trunc(g::rdf(rec + FL_FPOS + 4 * k))));
+    g::wr32(rec + FLIGHT_POS + 4 * k, u32(fs::trunc(g::rdf(rec + FLIGHT_FPOS + 4 * k))));
     g::charge(4);
   }
   const u32 k = u32(s32(s16(u16(g::rd16(rec + REC_KIND) - 6))));

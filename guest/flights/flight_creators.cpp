@@ -37,7 +37,7 @@ void record_head(u32 rec, s32 index, u16 kind) {
   g::wr16(rec + REC_INDEX, u16(index));
   g::wr16(rec + REC_FLAGS, 0x4000);
   g::wr16(rec + REC_KIND, kind);
-  for (u32 k = 0; k < 4; ++k) g::wr16(rec + FL_WORK + 2 * k, 0);
+  for (u32 k = 0; k < 4; ++k) g::wr16(rec + REC_WORK + 2 * k, 0);
   g::charge(12);
 }
 
@@ -46,18 +46,18 @@ void record_head(u32 rec, s32 index, u16 kind) {
 void offset_point(const creator& c, u32 caller, u32 at) {
   u32 n = 0;
   if (c.point == POINT_CYCLE) {
-    if (g::rds32(caller + CR_POINT_ENTRY) < 0) g::wr32(caller + CR_POINT_ENTRY, 0);
-    if (g::rds32(caller + CR_POINT_ENTRY) >= 6) g::wr32(caller + CR_POINT_ENTRY, 0);
+    if (g::rds32(caller + PART_POINT_ENTRY) < 0) g::wr32(caller + PART_POINT_ENTRY, 0);
+    if (g::rds32(caller + PART_POINT_ENTRY) >= 6) g::wr32(caller + PART_POINT_ENTRY, 0);
     g::charge(10);
   }
-  const u32 t = g::rd32(caller + CR_POINTS);
+  const u32 t = g::rd32(caller + PART_POINT_TABLE);
   for (u32 k = 0; k < 3; ++k) {
-    if (c.point == POINT_CYCLE) n = g::rd32(caller + CR_POINT_ENTRY);
+    if (c.point == POINT_CYCLE) n = g::rd32(caller + PART_POINT_ENTRY);
     g::wr32(at + 4 * k, u32(s32(g::rds16(t + 6 * n + 2 * k))));
     g::charge(c.point == POINT_CYCLE ? 8 : 2);
   }
   if (c.point == POINT_CYCLE) {
-    g::wr32(caller + CR_POINT_ENTRY, g::rd32(caller + CR_POINT_ENTRY) + 1);
+    g::wr32(caller + PART_POINT_ENTRY, g::rd32(caller + PART_POINT_ENTRY) + 1);
     g::charge(3);
   }
 }
@@ -66,10 +66,10 @@ void offset_point(const creator& c, u32 caller, u32 at) {
 bool turn_matrix(const creator& k, u32 caller, u32 b, u32 sp, s32 c, s32 s) {
   if (k.turn == TURN_ROWS) {
     s32 m[9];
-    for (u32 i = 0; i < 9; ++i) m[i] = g::rds16(caller + CR_MATRIX + 2 * i);
-    for (u32 j = 0; j < 3; ++j) g::wr16(b + K5_MATRIX + 2 * j, u16(q14(mul(m[j], c) + mul(m[6 + j], s))));
-    for (u32 j = 0; j < 3; ++j) g::wr16(b + K5_MATRIX + 6 + 2 * j, u16(q14(mul(m[6 + j], c) - mul(m[j], s))));
-    for (u32 j = 0; j < 3; ++j) g::wr16(b + K5_MATRIX + 12 + 2 * j, u16(-m[3 + j]));
+    for (u32 i = 0; i < 9; ++i) m[i] = g::rds16(caller + PART_MATRIX + 2 * i);
+    for (u32 j = 0; j < 3; ++j) g::wr16(b + SEQ_MATRIX + 2 * j, u16(q14(mul(m[j], c) + mul(m[6 + j], s))));
+    for (u32 j = 0; j < 3; ++j) g::wr16(b + SEQ_MATRIX + 6 + 2 * j, u16(q14(mul(m[6 + j], c) - mul(m[j], s))));
+    for (u32 j = 0; j < 3; ++j) g::wr16(b + SEQ_MATRIX + 12 + 2 * j, u16(-m[3 + j]));
     g::charge(60);
     return true;
   }
@@ -78,18 +78,18 @@ bool turn_matrix(const creator& k, u32 caller, u32 b, u32 sp, s32 c, s32 s) {
   const s32 local[9] = {c, mirrored ? -s : s, 0, -s, mirrored ? -c : c, 0, 0, 0, mirrored ? -0x4000 : 0x4000};
   for (u32 i = 0; i < 9; ++i) g::wr16(l + 2 * i, u16(local[i]));
   g::charge(16);
-  return gx::call3(kMatrixProduct, k.product_site, caller + CR_MATRIX, l, b + K5_MATRIX);  // local x caller matrix
+  return gx::call3(kMatrixProduct, k.product_site, caller + PART_MATRIX, l, b + SEQ_MATRIX);  // local x caller matrix
 }
 
 // The scaling block: the matrix scaled by the distance from the view, when
 // far enough, between the two bounds.
 void scale_matrix(const creator& c, u32 b, u32 k) {
-  fs dx = cvt(s32(g::rd32(b + K5_POS) - g::rd32(kCameraOrigin)));
+  fs dx = cvt(s32(g::rd32(b + SEQ_POS) - g::rd32(kCameraOrigin)));
   fs p = dx * dx;
-  fs dy = cvt(s32(g::rd32(b + K5_POS + 4) - g::rd32(kCameraOrigin + 4)));
+  fs dy = cvt(s32(g::rd32(b + SEQ_POS + 4) - g::rd32(kCameraOrigin + 4)));
   fs q = dy * dy;
   p = p + q;
-  fs dz = cvt(s32(g::rd32(b + K5_POS + 8) - g::rd32(kCameraOrigin + 8)));
+  fs dz = cvt(s32(g::rd32(b + SEQ_POS + 8) - g::rd32(kCameraOrigin + 8)));
   q = dz * dz;
   p = p + q;
   const fs d = c.sqrt_guard ? sqrt0(p) : fs::sqrt(p);
@@ -101,7 +101,7 @@ void scale_matrix(const creator& c, u32 b, u32 k) {
   if (g::le(g::rdf(k), f)) f = g::rdf(k);
   if (g::le(f, g::rdf(k + 12))) f = g::rdf(k + 12);
   for (u32 i = 0; i < 9; ++i) {
-    const u32 h = b + K5_MATRIX + 2 * i;
+    const u32 h = b + SEQ_MATRIX + 2 * i;
     g::wr16(h, u16(fs::trunc(cvt(g::rds16(h)) * f)));
     g::loop(10);
   }
@@ -124,7 +124,7 @@ void create(const creator& c) {
     fr.pop();
     g::ret();
   };
-  auto linked = [&] { return object_pool::record(g::rds16(caller + CR_LINK)); };
+  auto linked = [&] { return object_pool::record(g::rds16(caller + PART_OWNER)); };
 
   if (!g::call(object_pool::kAlloc, c.alloc_site)) return;  // a new pool record
   g::pc(c.alloc_site + 8);
@@ -136,41 +136,41 @@ void create(const creator& c) {
   }
   const u32 f = object_pool::record(i);
   record_head(f, i, c.kind);
-  g::wr32(f + FL_DRIFT, kStillDrift);
-  g::wr16(f + FL_MODEL, kModelPlain);
+  g::wr32(f + FLIGHT_DRIFT, kStillDrift);
+  g::wr16(f + FLIGHT_MODEL, kModelPlain);
   g::charge(4);
 
   // Drift vector by the selector, through the routine's table.
-  const s32 m = g::rds32(caller + CR_SELECTOR);
+  const s32 m = g::rds32(caller + PART_ORDER_CODE);
   g::charge(4);
   if (u32(m - 3) < 6) {
     const u32 word = g::rd32(c.table + 4 * u32(m - 3)) & ~1u;
     g::charge(6);
     if (word == c.first_player) {
-      g::wr32(f + FL_DRIFT, player_record::record(0) + PL_DRIFT);
+      g::wr32(f + FLIGHT_DRIFT, player_record::record(0) + PR_OFFSET_STEP);
       g::charge(4);
     } else if (word == c.second_player) {
-      g::wr32(f + FL_DRIFT, player_record::record(1) + PL_DRIFT);
+      g::wr32(f + FLIGHT_DRIFT, player_record::record(1) + PR_OFFSET_STEP);
       g::charge(3);
     } else if (word != c.join) {
       g::jump(word);  // any other table word: the core's computed jump
       return;
     }
   }
-  for (u32 k = 0; k < 3; ++k) g::wr32(f + FL_DEST + 4 * k, g::rd32(caller + CR_DEST + 4 * k));
+  for (u32 k = 0; k < 3; ++k) g::wr32(f + FLIGHT_DEST + 4 * k, g::rd32(caller + PART_ORDER_POINT + 4 * k));
   g::charge(6);
-  g::wr32(f + FL_TARGET, u32(target_code(linked())));
-  g::wr32(f + FL_ARRIVAL, g::rd32(caller + CR_ARRIVAL));
+  g::wr32(f + FLIGHT_TARGET, u32(target_code(linked())));
+  g::wr32(f + FLIGHT_ARRIVAL, g::rd32(caller + PART_ORDER_WORD));
   g::charge(3);
   if (c.launcher) {
-    g::wr16(f + FL_LAUNCHER, g::rd16(caller + REC_INDEX));
+    g::wr16(f + FLIGHT_LAUNCHER, g::rd16(caller + REC_INDEX));
     g::charge(2);
   }
 
   // The offset point carried into the world.
-  const u32 point = c.point == POINT_RECORD ? f + FL_LAUNCH_POINT : sp + 16;
+  const u32 point = c.point == POINT_RECORD ? f + FLIGHT_LAUNCH_POINT : sp + 16;
   offset_point(c, caller, point);
-  if (!gx::call4(kPointTransform, c.transform_site, caller + CR_MATRIX, point, caller + CR_POS, f + FL_IPOS))
+  if (!gx::call4(kPointTransform, c.transform_site, caller + PART_MATRIX, point, caller + PART_POS, f + FLIGHT_POS))
     return;  // the point through the caller's pose
   g::pc(c.transform_site + 8);
   const u32 owner = c.owner_linked ? u32(s32(g::rds16(linked() + REC_ID))) : 0x00010000u;
@@ -178,15 +178,15 @@ void create(const creator& c) {
   g::charge(12);
   if (g::rds16(set + 4) != 0) {
     if (!gx::call1(kSoundCodePick, c.voice_site, c.cue)) return;  // the cue's sound code
-    if (!gx::call4(prog::kSoundRequest, c.request_site, u32(s32(s16(g::r(g::V0)))), f + FL_IPOS, 0, owner))
+    if (!gx::call4(prog::kSoundRequest, c.request_site, u32(s32(s16(g::r(g::V0)))), f + FLIGHT_POS, 0, owner))
       return;  // the positioned sound
   }
   g::pc(c.request_site + 8);
-  g::wr16(f + FL_COUNTDOWN, 3);
-  g::wr16(f + FL_DRAW_DELAY, 3);
-  g::wr16(f + FL_PARENT, g::rd16(caller + CR_LINK));
+  g::wr16(f + FLIGHT_COUNTDOWN, 3);
+  g::wr16(f + FLIGHT_DRAW_DELAY, 3);
+  g::wr16(f + FLIGHT_PARENT, g::rd16(caller + PART_OWNER));
   g::charge(6);
-  if (!gx::call2(kParentFrame, c.parent_site, object_pool::record(g::rds16(f + FL_PARENT)), f))
+  if (!gx::call2(kParentFrame, c.parent_site, object_pool::record(g::rds16(f + FLIGHT_PARENT)), f))
     return;  // the position into the parent's frame
   g::wr32(f + REC_HANDLER, kCarriedLaunch);
   g::charge(2);
@@ -202,10 +202,10 @@ void create(const creator& c) {
   const u32 b = object_pool::record(j);
   record_head(b, j, 5);
   g::wr32(b + REC_HANDLER, kAttach2);
-  g::wr16(b + K5_LINK, g::rd16(c.link_first ? linked() + REC_INDEX : caller + REC_INDEX));
-  g::wr16(b + K5_ONE, 1);
-  g::wr32(b + K5_DESCRIPTOR, kDescriptorPlain);
-  for (u32 k = 0; k < 3; ++k) g::wr32(b + K5_POS + 4 * k, u32(fs::trunc(g::rdf(f + FL_FPOS + 4 * k))));
+  g::wr16(b + SEQ_PARENT, g::rd16(c.link_first ? linked() + REC_INDEX : caller + REC_INDEX));
+  g::wr16(b + SEQ_FRAME, 1);
+  g::wr32(b + SEQ_TABLE, kDescriptorPlain);
+  for (u32 k = 0; k < 3; ++k) g::wr32(b + SEQ_POS + 4 * k, u32(fs::trunc(g::rdf(f + FLIGHT_FPOS + 4 * k))));
   g::charge(24);
 
   // A random turn of at most an eighth of a turn either way.
@@ -217,7 +217,7 @@ void create(const creator& c) {
   if (!turn_matrix(c, caller, b, sp, cs, sn)) return;
 
   // Scaling by the selector and this cabinet's player index.
-  const s32 w = g::rds32(caller + CR_SELECTOR);
+  const s32 w = g::rds32(caller + PART_ORDER_CODE);
   const u32 local = g::rd32(player_record::kLocalIndex);
   g::charge(10);
   if (!(w == 2 || (w == 3 && local == 0) || (w == 4 && local == 1))) {
@@ -225,14 +225,14 @@ void create(const creator& c) {
     if (c.result == RESULT_ONE) g::r(g::V0, 1);
     return leave();
   }
-  g::wr16(f + FL_MODEL, kModelScaled);
-  g::wr32(b + K5_DESCRIPTOR, c.scaled_descriptor);
+  g::wr16(f + FLIGHT_MODEL, kModelScaled);
+  g::wr32(b + SEQ_TABLE, c.scaled_descriptor);
   g::charge(4);
   g::pc(c.exit_at - 0x40);  // the scaling blocks lie just before the exit
   scale_matrix(c, b, c.consts[w - 2]);
   if (c.link_at_end) {
     const u16 li = g::rd16(linked() + REC_INDEX);
-    g::wr16(b + K5_LINK, li);
+    g::wr16(b + SEQ_PARENT, li);
     g::r(g::V0, li);
     g::charge(10);
   }

@@ -29,15 +29,15 @@ bool arctan_angle(fs y, fs x, u32 k, u32 site, u16* out) {
 
 void drift_destination(u32 rec) {
   for (u32 k = 0; k < 3; ++k) {
-    const u32 p = g::rd32(rec + FL_DRIFT);
-    const u32 d = rec + FL_DEST + 4 * k;
+    const u32 p = g::rd32(rec + FLIGHT_DRIFT);
+    const u32 d = rec + FLIGHT_DEST + 4 * k;
     g::wr32(d, g::rd32(d) + g::rd32(p + 4 * k));
     g::charge(5);
   }
 }
 
 void draw_matrix(u32 rec, u32 at) {
-  const u32 x = g::rd16(rec + FL_ELEVATION), y = g::rd16(rec + FL_HEADING), z = g::rd16(rec + FL_SPIN);
+  const u32 x = g::rd16(rec + FLIGHT_ANGLES), y = g::rd16(rec + FLIGHT_HEADING), z = g::rd16(rec + FLIGHT_SPIN);
   const s32 sx = sine(x), cx = cosine(x), sy = sine(y), cy = cosine(y), sz = sine(z), cz = cosine(z);
   const s32 t = q14(mul(sz, sx));
   const s32 u = q14(mul(cz, sx));
@@ -51,7 +51,7 @@ void draw_matrix(u32 rec, u32 at) {
 }
 
 bool draw_model(u32 rec, u32 mat, u32 site) {
-  return gx::call3(kModelPacket, site, u32(s32(g::rds16(rec + FL_MODEL))), rec + FL_IPOS, mat);  // model draw
+  return gx::call3(kModelPacket, site, u32(s32(g::rds16(rec + FLIGHT_MODEL))), rec + FLIGHT_POS, mat);  // model draw
 }
 
 namespace {
@@ -67,52 +67,52 @@ bool launch(u32 rec, const launch_block& b) {
   g::charge(1);
   // The vector to the destination, then the position, each in 24 bits.
   for (u32 k = 0; k < 3; ++k) {
-    const u32 d = g::rd32(rec + FL_DEST + 4 * k) - g::rd32(rec + FL_IPOS + 4 * k);
-    g::wrf(rec + FL_VEL + 4 * k, cvt(low24(d)));
+    const u32 d = g::rd32(rec + FLIGHT_DEST + 4 * k) - g::rd32(rec + FLIGHT_POS + 4 * k);
+    g::wrf(rec + FLIGHT_VEL + 4 * k, cvt(low24(d)));
     g::charge(7);
   }
   for (u32 k = 0; k < 3; ++k) {
-    g::wrf(rec + FL_FPOS + 4 * k, cvt(low24(g::rd32(rec + FL_IPOS + 4 * k))));
+    g::wrf(rec + FLIGHT_FPOS + 4 * k, cvt(low24(g::rd32(rec + FLIGHT_POS + 4 * k))));
     g::charge(5);
   }
-  fs q = g::rdf(rec + FL_VEL) * g::rdf(rec + FL_VEL);
-  q = q + g::rdf(rec + FL_VEL + 8) * g::rdf(rec + FL_VEL + 8);
+  fs q = g::rdf(rec + FLIGHT_VEL) * g::rdf(rec + FLIGHT_VEL);
+  q = q + g::rdf(rec + FLIGHT_VEL + 8) * g::rdf(rec + FLIGHT_VEL + 8);
   const fs h = sqrt0(q);
   g::r(g::S1, u32(b.cap));
   g::charge(10);
   u16 a;
-  if (!arctan_angle(-g::rdf(rec + FL_VEL + 4), h, b.elevation, b.elevation_site, &a)) return false;
-  g::wr16(rec + FL_ELEVATION, a);
-  if (!arctan_angle(g::rdf(rec + FL_VEL), g::rdf(rec + FL_VEL + 8), b.heading, b.heading_site, &a)) return false;
-  g::wr16(rec + FL_HEADING, a);
-  g::wr16(rec + FL_SPIN, 0);
-  g::wr16(rec + FL_FRAMES, u16(b.cap));
+  if (!arctan_angle(-g::rdf(rec + FLIGHT_VEL + 4), h, b.elevation, b.elevation_site, &a)) return false;
+  g::wr16(rec + FLIGHT_ANGLES, a);
+  if (!arctan_angle(g::rdf(rec + FLIGHT_VEL), g::rdf(rec + FLIGHT_VEL + 8), b.heading, b.heading_site, &a)) return false;
+  g::wr16(rec + FLIGHT_HEADING, a);
+  g::wr16(rec + FLIGHT_SPIN, 0);
+  g::wr16(rec + FLIGHT_FRAMES, u16(b.cap));
   g::charge(4);
   // Flight frames: the distance over the per-frame distance, 1..cap.
-  const fs r = sqrt0(length2(rec + FL_VEL));
+  const fs r = sqrt0(length2(rec + FLIGHT_VEL));
   s32 n = fs::trunc(r / g::f(20));
   g::charge(16);
   if (n < 2) n = 1;
-  if (n < g::rds16(rec + FL_FRAMES)) g::wr16(rec + FL_FRAMES, u16(n));
+  if (n < g::rds16(rec + FLIGHT_FRAMES)) g::wr16(rec + FLIGHT_FRAMES, u16(n));
   g::charge(6);
   for (u32 k = 0; k < 3; ++k) {
-    const u32 v = rec + FL_VEL + 4 * k;
-    g::wrf(v, g::rdf(v) / cvt(g::rds16(rec + FL_FRAMES)));
+    const u32 v = rec + FLIGHT_VEL + 4 * k;
+    g::wrf(v, g::rdf(v) / cvt(g::rds16(rec + FLIGHT_FRAMES)));
     g::charge(6);
   }
   // One drift step back: the flight handler adds it at once.
   for (u32 k = 0; k < 3; ++k) {
-    const u32 p = g::rd32(rec + FL_DRIFT), d = rec + FL_DEST + 4 * k;
+    const u32 p = g::rd32(rec + FLIGHT_DRIFT), d = rec + FLIGHT_DEST + 4 * k;
     g::wr32(d, g::rd32(d) - g::rd32(p + 4 * k));
     g::charge(5);
   }
   for (u32 k = 0; k < 3; ++k) {
-    const u32 p = g::rd32(rec + FL_DRIFT), f = rec + FL_FPOS + 4 * k;
+    const u32 p = g::rd32(rec + FLIGHT_DRIFT), f = rec + FLIGHT_FPOS + 4 * k;
     g::wrf(f, g::rdf(f) - cvt(g::rds32(p + 4 * k)));
     g::charge(6);
   }
   if (b.speed) {
-    g::wrf(rec + FL_SPEED, sqrt0(length2(rec + FL_VEL)));
+    g::wrf(rec + FLIGHT_SPEED, sqrt0(length2(rec + FLIGHT_VEL)));
     g::charge(14);
   }
   g::wr32(rec + REC_HANDLER, b.handler);

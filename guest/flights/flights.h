@@ -19,51 +19,17 @@ using namespace object_record;  // the object record's shared layout
 using g::fr;
 using g::fs;
 
-// ---- flight record (kinds 6-11) -------------------------------------------------------------
-enum : u32 {
-  FL_WORK = 14,         // four s16 cleared by the creators
-  FL_ARRIVAL = 24,      // word: arrival routine; 0 and 0xFFFFFFFF mean none
-  FL_DRIFT = 36,        // word: address of the drift vector (three s32)
-  FL_DEST = 48,         // three s32: destination point (the arrival block starts here)
-  FL_ARRIVAL_VEL = 60,  // three s32: velocity per frame as integers, at the arrival
-  FL_ARRIVAL_KIND = 72, // s32: the kind, at the arrival
-  FL_TARGET = 76,       // s32: target-player code, -1 none, 0, 1, 2 both
-  FL_SPEED = 80,        // f32: length of the velocity per frame
-  FL_VEL = 96,          // three f32: velocity per frame
-  FL_FPOS = 108,        // three f32: float position
-  FL_IPOS = 120,        // three s32: integer position (offset in the parent's frame while carried)
-  FL_LAUNCH_POINT = 132,// three s32: a point in the launcher record's frame
-  FL_ELEVATION = 144,   // s16 angle
-  FL_HEADING = 146,     // s16 angle
-  FL_SPIN = 148,        // s16 angle
-  FL_FRAMES = 156,      // s16: flight frames left
-  FL_MODEL = 162,       // u16: model number
-  FL_PARENT = 164,      // s16: index of the carrying record, -1 none
-  FL_COUNTDOWN = 166,   // u16: launch countdown
-  FL_DRAW_DELAY = 168,  // u16: frames before the record is first drawn
-  FL_LAUNCHER = 172,    // s16: index of the launcher record, -1 none
-};
+// ---- flight record (kinds 6-11): FLIGHT_* of the object record's layout -----------------------
 constexpr u16 kReleaseBit = 0x8000;
 
 // ---- parent frames (by the parent's kind) --------------------------------------------------
 constexpr u32 kCarryStop = 0x08000000u;
 
-// ---- caller record of the creators ---------------------------------------------------------
-enum : u32 {
-  CR_POINTS = 92,       // word: address of points of three s16
-  CR_LINK = 96,         // s16: linked record index (the new record's parent)
-  CR_POS = 128,         // three s32: translation
-  CR_MATRIX = 188,      // nine Q14 s16, row-major
-  CR_POINT_ENTRY = 488, // s32: point-table entry of the cycling creator
-  CR_SELECTOR = 492,    // s32
-  CR_DEST = 500,        // three s32
-  CR_ARRIVAL = 516,     // word
-};
-// Linked record.
-// Kind-5 record beside each new flight record.
-enum : u32 { K5_LINK = 24, K5_ONE = 26, K5_DESCRIPTOR = 28, K5_POS = 48, K5_MATRIX = 76 };
-// Player records.
-enum : u32 { PL_DRIFT = 80 };
+// ---- caller record of the creators: a part record (PART_POINT_TABLE, PART_OWNER the
+// linked record, PART_POS, PART_MATRIX, PART_POINT_ENTRY, the order's code,
+// point and word); the kind-5 record beside each new flight record: SEQ_*.
+// Player records: PR_OFFSET_STEP serves as a drift vector.
+using player_record::PR_OFFSET_STEP;
 constexpr u32 kPlayerEnable = 0x8000u;
 constexpr u32 kClassA = 0x01000000u, kClassB = 0x02000000u;
 

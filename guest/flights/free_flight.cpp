@@ -38,19 +38,19 @@ GUEST_ROUTINE(80070820, 80070CB8) {
   g::pc(0x80070830u);
   g::charge(3);
   if (!paused()) {
-    add16(rec + FL_DRAW_DELAY, 0xFFFFu);
-    add16(rec + FL_FRAMES, 0xFFFFu);
+    add16(rec + FLIGHT_DRAW_DELAY, 0xFFFFu);
+    add16(rec + FLIGHT_FRAMES, 0xFFFFu);
     g::charge(8);
-    if (g::rds16(rec + FL_FRAMES) < 0) {
+    if (g::rds16(rec + FLIGHT_FRAMES) < 0) {
       // Arrival: released unless the arrival routine keeps the record.
       set_bits16(rec + REC_FLAGS, kReleaseBit);
-      const u32 w = g::rd32(rec + FL_ARRIVAL);
+      const u32 w = g::rd32(rec + FLIGHT_ARRIVAL);
       g::charge(6);
       if (w + 1 < 2) return leave();
       for (u32 k = 0; k < 3; ++k)
-        g::wr32(rec + FL_ARRIVAL_VEL + 4 * k, u32(saturate(g::rdf(rec + FL_VEL + 4 * k), kFreeLimits + 8 * k)));
-      g::wr32(rec + FL_ARRIVAL_KIND, u32(s32(g::rds16(rec + REC_KIND))));
-      g::r(g::A0, rec + FL_DEST);
+        g::wr32(rec + FLIGHT_ARRIVAL_VEL + 4 * k, u32(saturate(g::rdf(rec + FLIGHT_VEL + 4 * k), kFreeLimits + 8 * k)));
+      g::wr32(rec + FLIGHT_ARRIVAL_KIND, u32(s32(g::rds16(rec + REC_KIND))));
+      g::r(g::A0, rec + FLIGHT_DEST);
       g::charge(6);
       g::pc(0x8007096Cu);
       if (!g::call_ptr(w)) return;  // the arrival routine: 0 keeps the record
@@ -58,8 +58,8 @@ GUEST_ROUTINE(80070820, 80070CB8) {
       g::charge(2);
       if (g::r(g::V0) == 0) {
         g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) & 0x7FFF));
-        g::wr16(rec + FL_FRAMES, 240);
-        g::wr32(rec + FL_ARRIVAL, 0);
+        g::wr16(rec + FLIGHT_FRAMES, 240);
+        g::wr32(rec + FLIGHT_ARRIVAL, 0);
         g::charge(8);
       }
       return leave();
@@ -68,20 +68,20 @@ GUEST_ROUTINE(80070820, 80070CB8) {
     g::pc(0x800709D0u);
     drift_destination(rec);
     for (u32 k = 0; k < 3; ++k) {
-      const u32 p = g::rd32(rec + FL_DRIFT);
+      const u32 p = g::rd32(rec + FLIGHT_DRIFT);
       const fs e = cvt(g::rds32(p + 4 * k));
-      const fs s = g::rdf(rec + FL_VEL + 4 * k) + e;
-      const u32 f = rec + FL_FPOS + 4 * k;
+      const fs s = g::rdf(rec + FLIGHT_VEL + 4 * k) + e;
+      const u32 f = rec + FLIGHT_FPOS + 4 * k;
       g::wrf(f, g::rdf(f) + s);
       g::charge(9);
     }
     for (u32 k = 0; k < 3; ++k)
-      g::wr32(rec + FL_IPOS + 4 * k, u32(saturate(g::rdf(rec + FL_FPOS + 4 * k), kFreeLimits + 24 + 8 * k)));
-    add16(rec + FL_SPIN, 0x800);
+      g::wr32(rec + FLIGHT_POS + 4 * k, u32(saturate(g::rdf(rec + FLIGHT_FPOS + 4 * k), kFreeLimits + 24 + 8 * k)));
+    add16(rec + FLIGHT_SPIN, 0x800);
     g::charge(6);
-    if (g::rd32(rec + FL_ARRIVAL) == 0) {
+    if (g::rd32(rec + FLIGHT_ARRIVAL) == 0) {
       for (u32 k = 0; k < 3; ++k) {
-        const u32 v = rec + FL_VEL + 4 * k;
+        const u32 v = rec + FLIGHT_VEL + 4 * k;
         g::wrf(v, g::rdf(v) * g::rdf(kFreeDrag));
         g::charge(5);
       }
@@ -90,8 +90,8 @@ GUEST_ROUTINE(80070820, 80070CB8) {
   // Draw once the draw delay has run out.
   g::pc(0x80070BB8u);
   g::charge(3);
-  if (g::rds16(rec + FL_DRAW_DELAY) > 0) return leave();
-  g::wr16(rec + FL_DRAW_DELAY, 0);
+  if (g::rds16(rec + FLIGHT_DRAW_DELAY) > 0) return leave();
+  g::wr16(rec + FLIGHT_DRAW_DELAY, 0);
   const u32 m = fr.sp() + 16;
   draw_matrix(rec, m);
   if (!draw_model(rec, m, 0x80070CA0u)) return;

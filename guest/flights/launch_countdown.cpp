@@ -64,17 +64,17 @@ GUEST_ROUTINE(80071298, 80071400, 0x800712F0u, 0x800712F4u, 0x80071308u, 0x80071
   g::pc(0x800712A0u);
   g::charge(3);
   if (paused()) return leave(sp);
-  add16(rec + FL_COUNTDOWN, 0xFFFFu);
+  add16(rec + FLIGHT_COUNTDOWN, 0xFFFFu);
   g::charge(5);
-  if (g::rds16(rec + FL_COUNTDOWN) > 0) {
+  if (g::rds16(rec + FLIGHT_COUNTDOWN) > 0) {
     // Drift while the countdown runs.
     g::pc(0x80071364u);
-    add16(rec + FL_DRAW_DELAY, 0xFFFFu);
+    add16(rec + FLIGHT_DRAW_DELAY, 0xFFFFu);
     g::charge(3);
     for (u32 k = 0; k < 3; ++k) {
-      const u32 p = g::rd32(rec + FL_DRIFT);
+      const u32 p = g::rd32(rec + FLIGHT_DRIFT);
       const fs e = cvt(g::rds32(p + 4 * k));
-      const u32 f = rec + FL_FPOS + 4 * k;
+      const u32 f = rec + FLIGHT_FPOS + 4 * k;
       g::wrf(f, g::rdf(f) + e);
       g::charge(6);
     }

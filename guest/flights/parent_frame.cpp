@@ -14,7 +14,7 @@ GUEST_ROUTINE(80072794, 80072A34) {
   g::r(g::A2, rec);
   g::charge(2);
   for (u32 k = 0; k < 3; ++k) {
-    g::wrf(rec + FL_FPOS + 4 * k, cvt(g::rds32(rec + FL_IPOS + 4 * k)));
+    g::wrf(rec + FLIGHT_FPOS + 4 * k, cvt(g::rds32(rec + FLIGHT_POS + 4 * k)));
     g::charge(4);
   }
   // The frame by the parent's kind: the matrix stored transposed.
@@ -33,7 +33,7 @@ GUEST_ROUTINE(80072794, 80072A34) {
     g::charge(14);
   }
   u32 r[3];
-  for (u32 k = 0; k < 3; ++k) r[k] = g::rd32(rec + FL_IPOS + 4 * k) - g::rd32(origin + 4 * k);
+  for (u32 k = 0; k < 3; ++k) r[k] = g::rd32(rec + FLIGHT_POS + 4 * k) - g::rd32(origin + 4 * k);
   for (u32 k = 0; k < 3; ++k) g::wr32(sp + 4 * k, r[k]);
   g::charge(12);
   // The local position: the parent matrix times r, scaled.
@@ -49,7 +49,7 @@ GUEST_ROUTINE(80072794, 80072A34) {
     p = p + q;
     q = cvt(g::rds32(sp + 8)) * c;
     p = p + q;
-    g::wr32(rec + FL_IPOS + 4 * j, u32(fs::trunc(p)));
+    g::wr32(rec + FLIGHT_POS + 4 * j, u32(fs::trunc(p)));
     g::charge(24);
   }
   g::pc(0x80072A2Cu);

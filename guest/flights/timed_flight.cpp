@@ -26,19 +26,19 @@ GUEST_ROUTINE(80070CBC, 80071294) {
   g::pc(0x80070CCCu);
   g::charge(3);
   if (!paused()) {
-    add16(rec + FL_DRAW_DELAY, 0xFFFFu);
-    add16(rec + FL_FRAMES, 0xFFFFu);
+    add16(rec + FLIGHT_DRAW_DELAY, 0xFFFFu);
+    add16(rec + FLIGHT_FRAMES, 0xFFFFu);
     g::charge(8);
-    if (g::rd16(rec + FL_FRAMES) & 0x8000) {
+    if (g::rd16(rec + FLIGHT_FRAMES) & 0x8000) {
       // Arrival: released unless the arrival routine keeps the record.
       set_bits16(rec + REC_FLAGS, kReleaseBit);
-      const u32 w = g::rd32(rec + FL_ARRIVAL);
+      const u32 w = g::rd32(rec + FLIGHT_ARRIVAL);
       g::charge(6);
       if (w + 1 < 2) return leave();
       for (u32 k = 0; k < 3; ++k)
-        g::wr32(rec + FL_ARRIVAL_VEL + 4 * k, u32(fs::trunc(g::rdf(rec + FL_VEL + 4 * k))));
-      g::wr32(rec + FL_ARRIVAL_KIND, u32(s32(g::rds16(rec + REC_KIND))));
-      g::r(g::A0, rec + FL_DEST);
+        g::wr32(rec + FLIGHT_ARRIVAL_VEL + 4 * k, u32(fs::trunc(g::rdf(rec + FLIGHT_VEL + 4 * k))));
+      g::wr32(rec + FLIGHT_ARRIVAL_KIND, u32(s32(g::rds16(rec + REC_KIND))));
+      g::r(g::A0, rec + FLIGHT_DEST);
       g::charge(12);
       g::pc(0x80070D48u);
       if (!g::call_ptr(w)) return;  // the arrival routine: 0 keeps the record
@@ -46,9 +46,9 @@ GUEST_ROUTINE(80070CBC, 80071294) {
       g::charge(2);
       if (g::r(g::V0) == 0) {
         g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) & 0x7FFF));
-        g::wr16(rec + FL_LAUNCHER, 0xFFFF);
-        g::wr16(rec + FL_FRAMES, 240);
-        g::wr32(rec + FL_ARRIVAL, 0);
+        g::wr16(rec + FLIGHT_LAUNCHER, 0xFFFF);
+        g::wr16(rec + FLIGHT_FRAMES, 240);
+        g::wr32(rec + FLIGHT_ARRIVAL, 0);
         g::charge(10);
       }
       return leave();
@@ -57,24 +57,24 @@ GUEST_ROUTINE(80070CBC, 80071294) {
     g::pc(0x80070D80u);
     drift_destination(rec);
     g::charge(2);
-    if (g::rds16(rec + FL_LAUNCHER) < 0) {
+    if (g::rds16(rec + FLIGHT_LAUNCHER) < 0) {
       for (u32 k = 0; k < 3; ++k) {
-        const u32 p = g::rd32(rec + FL_DRIFT);
-        const fs s = g::rdf(rec + FL_VEL + 4 * k) + cvt(g::rds32(p + 4 * k));
-        const u32 f = rec + FL_FPOS + 4 * k;
+        const u32 p = g::rd32(rec + FLIGHT_DRIFT);
+        const fs s = g::rdf(rec + FLIGHT_VEL + 4 * k) + cvt(g::rds32(p + 4 * k));
+        const u32 f = rec + FLIGHT_FPOS + 4 * k;
         g::wrf(f, g::rdf(f) + s);
         g::charge(9);
       }
       for (u32 k = 0; k < 3; ++k) {
-        g::wr32(rec + FL_IPOS + 4 * k, u32(fs::trunc(g::rdf(rec + FL_FPOS + 4 * k))));
+        g::wr32(rec + FLIGHT_POS + 4 * k, u32(fs::trunc(g::rdf(rec + FLIGHT_FPOS + 4 * k))));
         g::charge(4);
       }
     }
-    add16(rec + FL_SPIN, 0x800);
+    add16(rec + FLIGHT_SPIN, 0x800);
     g::charge(4);
-    if (g::rd32(rec + FL_ARRIVAL) == 0) {
+    if (g::rd32(rec + FLIGHT_ARRIVAL) == 0) {
       for (u32 k = 0; k < 3; ++k) {
-        const u32 v = rec + FL_VEL + 4 * k;
+        const u32 v = rec + FLIGHT_VEL + 4 * k;
         g::wrf(v, g::rdf(v) * g::rdf(kTimedDrag));
         g::charge(5);
       }
@@ -83,20 +83,20 @@ GUEST_ROUTINE(80070CBC, 80071294) {
 
   // Link check: a live launcher record places the record on its line.
   g::pc(0x80070E7Cu);
-  const s16 li = g::rds16(rec + FL_LAUNCHER);
+  const s16 li = g::rds16(rec + FLIGHT_LAUNCHER);
   g::charge(3);
-  if (li >= 0 && g::rds16(rec + FL_FRAMES) >= 0) {
+  if (li >= 0 && g::rds16(rec + FLIGHT_FRAMES) >= 0) {
     const u32 l = object_pool::record(li);
     g::charge(8);
     if (g::rd16(l + REC_FLAGS) & kReleaseBit) {
-      g::wr16(rec + FL_LAUNCHER, 0xFFFF);
+      g::wr16(rec + FLIGHT_LAUNCHER, 0xFFFF);
       g::charge(3);
     } else {
-      if (!gx::call4(kPointTransform, 0x80070EE8u, l + PART_MATRIX, rec + FL_LAUNCH_POINT, l + PART_POS, sp + 16))
+      if (!gx::call4(kPointTransform, 0x80070EE8u, l + PART_MATRIX, rec + FLIGHT_LAUNCH_POINT, l + PART_POS, sp + 16))
         return;  // the launch point into the world
       g::pc(0x80070EF0u);
       for (u32 k = 0; k < 3; ++k) {
-        const u32 d = g::rd32(sp + 16 + 4 * k) - g::rd32(rec + FL_DEST + 4 * k);
+        const u32 d = g::rd32(sp + 16 + 4 * k) - g::rd32(rec + FLIGHT_DEST + 4 * k);
         g::wrf(sp + 32 + 4 * k, cvt(low24(d)));
         g::charge(7);
       }
@@ -105,20 +105,20 @@ GUEST_ROUTINE(80070CBC, 80071294) {
       s = s + dy * dy;
       s = s + dz * dz;
       const fs dist = sqrt0(s);
-      const fs k = (g::rdf(rec + FL_SPEED) * cvt(g::rds16(rec + FL_FRAMES))) / dist;
+      const fs k = (g::rdf(rec + FLIGHT_SPEED) * cvt(g::rds16(rec + FLIGHT_FRAMES))) / dist;
       g::charge(20);
       for (u32 j = 0; j < 3; ++j) {
         const fs p = g::rdf(sp + 32 + 4 * j) * k;
-        g::wrf(rec + FL_FPOS + 4 * j, p + cvt(g::rds32(rec + FL_DEST + 4 * j)));
+        g::wrf(rec + FLIGHT_FPOS + 4 * j, p + cvt(g::rds32(rec + FLIGHT_DEST + 4 * j)));
         g::charge(6);
       }
       for (u32 j = 0; j < 3; ++j) {
-        g::wr32(rec + FL_IPOS + 4 * j, u32(fs::trunc(g::rdf(rec + FL_FPOS + 4 * j))));
+        g::wr32(rec + FLIGHT_POS + 4 * j, u32(fs::trunc(g::rdf(rec + FLIGHT_FPOS + 4 * j))));
         g::charge(4);
       }
-      const fs m = (-g::rdf(rec + FL_SPEED)) / dist;
+      const fs m = (-g::rdf(rec + FLIGHT_SPEED)) / dist;
       for (u32 j = 0; j < 3; ++j) {
-        g::wrf(rec + FL_VEL + 4 * j, g::rdf(sp + 32 + 4 * j) * m);
+        g::wrf(rec + FLIGHT_VEL + 4 * j, g::rdf(sp + 32 + 4 * j) * m);
         g::charge(4);
       }
       fs h2 = dx * dx;
@@ -127,17 +127,17 @@ GUEST_ROUTINE(80070CBC, 80071294) {
       g::charge(10);
       u16 a;
       if (!arctan_angle(g::rdf(sp + 36), h, kTimedElevation, 0x80071078u, &a)) return;
-      g::wr16(rec + FL_ELEVATION, a);
+      g::wr16(rec + FLIGHT_ANGLES, a);
       if (!arctan_angle(-g::rdf(sp + 32), -g::rdf(sp + 40), kTimedHeading, 0x800710DCu, &a)) return;
-      g::wr16(rec + FL_HEADING, a);
+      g::wr16(rec + FLIGHT_HEADING, a);
     }
   }
 
   // Draw gate and draw.
   g::pc(0x80071130u);
   g::charge(3);
-  if (g::rds16(rec + FL_DRAW_DELAY) > 0) return leave();
-  g::wr16(rec + FL_DRAW_DELAY, 0);
+  if (g::rds16(rec + FLIGHT_DRAW_DELAY) > 0) return leave();
+  g::wr16(rec + FLIGHT_DRAW_DELAY, 0);
   draw_matrix(rec, sp + 16);
   if (!draw_model(rec, sp + 16, 0x8007127Cu)) return;
   leave();

@@ -24,11 +24,7 @@ constexpr u32 kThrowFactor = 0x802C075Cu, kThrowDiv = 0x802C0760u;
 constexpr frame_sites kFrame{0x8005F8C4u, 0x8005F9C8u};
 constexpr draw_sites kDraw{0x80060228u, 0, 0x8006023Cu};
 
-// Fragment records (kind 4).
-enum : u32 {
-  FR_ANCHOR = 24, FR_MODEL = 26, FR_LIFE = 28, FR_ANGLES = 30, FR_POS = 36, FR_OFFSET = 48, FR_FLOOR = 60,
-  FR_VEL = 64, FR_SPIN = 76,
-};
+// Fragment records: kind-4 pieces (PIECE_*).
 constexpr s32 kKindFragment = 4, kFragmentLife = 90;
 
 u16 flags_of(u32 r) { return g::rd16(r + object_pool::REC_FLAGS); }
@@ -182,15 +178,15 @@ bool fragment(u32 part, u32 owner, u32 parent) {
   g::wr16(fr + object_pool::REC_KIND, u16(kKindFragment));
   for (u32 k = 0; k < 4; ++k) g::wr16(fr + object_pool::REC_WORK + 2 * k, 0);
   g::wr32(fr + object_pool::REC_HANDLER, kFreePiece);
-  g::wr16(fr + FR_MODEL, g::rd16(part + PART_SPAWN_MODEL + 2));
-  g::wr16(fr + FR_LIFE, u16(kFragmentLife));
+  g::wr16(fr + PIECE_MODEL, g::rd16(part + PART_SPAWN_MODEL + 2));
+  g::wr16(fr + PIECE_LIFE, u16(kFragmentLife));
   const u32 floor = (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) ? g::rd32(owner + OBJ_ALT_HEIGHT)
                                                                       : g::rd32(owner + OBJ_WORLD_POS + 4);
-  g::wr32(fr + FR_FLOOR, floor);
-  for (u32 k = 0; k < 3; ++k) g::wr32(fr + FR_POS + 4 * k, g::rd32(part + PART_POS + 4 * k));
-  g::wr16(fr + FR_ANGLES, 0xC000);
-  g::wr16(fr + FR_ANGLES + 2, 0);
-  g::wr16(fr + FR_ANGLES + 4, u16((g::rd32(parent + PART_POS) & 0xFFFu) + 2432u));
+  g::wr32(fr + PIECE_FLOOR, floor);
+  for (u32 k = 0; k < 3; ++k) g::wr32(fr + PIECE_POS + 4 * k, g::rd32(part + PART_POS + 4 * k));
+  g::wr16(fr + PIECE_ANGLES, 0xC000);
+  g::wr16(fr + PIECE_ANGLES + 2, 0);
+  g::wr16(fr + PIECE_ANGLES + 4, u16((g::rd32(parent + PART_POS) & 0xFFFu) + 2432u));
   g::charge(50);
   // Throw: sideways along the owner's throw angle, at a speed from the
   // position's low bits.
@@ -199,16 +195,16 @@ bool fragment(u32 part, u32 owner, u32 parent) {
   g::f(12, (fs::cvt(g::rds16(owner + OBJ_WORLD_ANGLE_Y)) * g::rdf(kThrowFactor)) / g::rdf(kThrowDiv));
   g::charge(12);
   if (!g::call(kCos, 0x80060350u)) return false;
-  g::wr32(fr + FR_VEL, u32(fs::trunc(r * -g::f(0))));
+  g::wr32(fr + PIECE_VEL, u32(fs::trunc(r * -g::f(0))));
   g::f(12, (fs::cvt(g::rds16(owner + OBJ_WORLD_ANGLE_Y)) * g::rdf(kThrowFactor)) / g::rdf(kThrowDiv));
   g::charge(14);
   if (!g::call(kFloatSine, 0x800603A0u)) return false;
-  g::wr32(fr + FR_VEL + 8, u32(fs::trunc(r * g::f(0))));
-  g::wr32(fr + FR_VEL + 4, (g::rd32(part + PART_POS + 8) & 0x1FFu) + 256u);
-  g::wr16(fr + FR_SPIN, u16(g::rd8(part + PART_POS + 3) + 512u));
-  g::wr16(fr + FR_SPIN + 2, u16(256u - (g::rd32(part + PART_POS) & 0x1Fu)));
-  g::wr16(fr + FR_SPIN + 4, 0);
-  g::wr16(fr + FR_ANCHOR, 0xFFFF);
+  g::wr32(fr + PIECE_VEL + 8, u32(fs::trunc(r * g::f(0))));
+  g::wr32(fr + PIECE_VEL + 4, (g::rd32(part + PART_POS + 8) & 0x1FFu) + 256u);
+  g::wr16(fr + PIECE_SPIN, u16(g::rd8(part + PART_POS + 3) + 512u));
+  g::wr16(fr + PIECE_SPIN + 2, u16(256u - (g::rd32(part + PART_POS) & 0x1Fu)));
+  g::wr16(fr + PIECE_SPIN + 4, 0);
+  g::wr16(fr + PIECE_ANCHOR, 0xFFFF);
   g::charge(24);
   // Anchor: the owner's reference record, or its second one.
   const s32 a = g::rds16(owner + OBJ_PARENT_INDEX);
@@ -232,10 +228,10 @@ bool fragment(u32 part, u32 owner, u32 parent) {
     anchor = b;
     from = rb + PART_POS;
   }
-  g::wr16(fr + FR_ANCHOR, u16(anchor));
+  g::wr16(fr + PIECE_ANCHOR, u16(anchor));
   g::wr32(fr + object_pool::REC_HANDLER, kAttachedPiece);
   for (u32 k = 0; k < 3; ++k)
-    g::wr32(fr + FR_OFFSET + 4 * k, u32(sub(g::rds32(part + PART_POS + 4 * k), g::rds32(from + 4 * k))));
+    g::wr32(fr + PIECE_OFFSET + 4 * k, u32(sub(g::rds32(part + PART_POS + 4 * k), g::rds32(from + 4 * k))));
   g::charge(24);
   return true;
 }

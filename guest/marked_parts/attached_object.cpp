@@ -50,14 +50,14 @@ constexpr u32 kPartPointsOf(s32 model) { return kPartPointTable + 4u + 12u * u32
     g::pc(0x800FC000u);
     init_effect(e, u32(index), g::rd16(rec + object_pool::REC_INDEX), p, rec + OBJ_WORLD_MATRIX);
     for (u32 j = 0; j < 3; ++j)
-      g::wr32(e + EFF_POS + 4 * j, u32(place_axis(p, rec + OBJ_WORLD_MATRIX, g::f(20), rec + OBJ_WORLD_POS, j)));
+      g::wr32(e + SEQ_POS + 4 * j, u32(place_axis(p, rec + OBJ_WORLD_MATRIX, g::f(20), rec + OBJ_WORLD_POS, j)));
     g::pc(0x800FC1F0u);
     const bool sound = g::rd16(g::rd32(prog::kSoundSet) + 4) != 0;
     g::charge(5);
     if (sound) {
       if (!gx::call1(prog::kSoundCodePick, 0x800FC20Cu, kEffectSound)) return false;
       const u32 code = u32(s32(s16(g::r(g::V0))));
-      if (!gx::call4(prog::kSoundRequest, 0x800FC228u, code, e + EFF_POS, 0, 0)) return false;
+      if (!gx::call4(prog::kSoundRequest, 0x800FC228u, code, e + SEQ_POS, 0, 0)) return false;
     }
     g::loop(3);
   }

@@ -10,6 +10,7 @@
 
 namespace marked_parts {
 
+using namespace object_record;  // the object record's shared layout
 using object_record::OBJ_WORLD_POS;
 using object_record::OBJ_DRAW_FLAGS;
 using object_record::OBJ_WORLD_MATRIX;
@@ -60,15 +61,7 @@ using prog::kFollower;
 constexpr u32 kEffectParams = 0x8014E4E8u;    // its parameter record
 constexpr u32 kEffectSound = 0xFC;
 constexpr u32 kEffectKind = 5;
-enum : u32 {
-  EFF_PARENT = 24,    // s16: the record followed, -1 = none
-  EFF_FRAME = 26,     // u16
-  EFF_PARAMS = 28,    // u32
-  EFF_POS = 48,       // three s32: world position
-  EFF_LOCAL = 60,     // three s32: the point in the parent's frame
-  EFF_MATRIX = 76,    // nine s16
-  EFF_MATRIX2 = 96,   // nine s16
-};
+// The effect record: a kind-5 sequence record (SEQ_*).
 constexpr u32 kAttachedPointScale = 0x802C1F0Cu;  // single: matrix element scale of the event spawn
 constexpr u32 kRandomPointScale = 0x802C1F10u;    // single: the same for the random marking
 

@@ -42,12 +42,12 @@ void init_effect(u32 rec, u32 index, u16 parent, const s32 p[3], u32 matrix) {
   g::wr16(rec + 16, 0);
   g::wr16(rec + 14, 0);
   g::wr32(rec + object_pool::REC_HANDLER, kFollower);
-  g::wr16(rec + EFF_PARENT, parent);
-  g::wr16(rec + EFF_FRAME, 0);
-  g::wr32(rec + EFF_PARAMS, kEffectParams);
-  for (u32 j = 0; j < 3; ++j) g::wr32(rec + EFF_LOCAL + 4 * j, u32(p[j]));
-  for (u32 e = 0; e < 9; ++e) g::wr16(rec + EFF_MATRIX2 + 2 * e, g::rd16(matrix + 2 * e));
-  for (u32 e = 0; e < 9; ++e) g::wr16(rec + EFF_MATRIX + 2 * e, g::rd16(matrix + 2 * e));
+  g::wr16(rec + SEQ_PARENT, parent);
+  g::wr16(rec + SEQ_FRAME, 0);
+  g::wr32(rec + SEQ_TABLE, kEffectParams);
+  for (u32 j = 0; j < 3; ++j) g::wr32(rec + SEQ_OFFSET + 4 * j, u32(p[j]));
+  for (u32 e = 0; e < 9; ++e) g::wr16(rec + SEQ_LOCAL_MATRIX + 2 * e, g::rd16(matrix + 2 * e));
+  for (u32 e = 0; e < 9; ++e) g::wr16(rec + SEQ_MATRIX + 2 * e, g::rd16(matrix + 2 * e));
   g::charge(52);
 }
 

@@ -96,7 +96,7 @@ GUEST_ROUTINE(800FCE30, 800FD36C) {
         const fs k = g::f(20);
         for (u32 j = 0; j < 3; ++j) {
           g::pc(0x800FD100u + 0x50 * j);
-          g::wr32(rec + EFF_POS + 4 * j, u32(place_axis(p, mat, k, pos, j)));
+          g::wr32(rec + SEQ_POS + 4 * j, u32(place_axis(p, mat, k, pos, j)));
         }
       }
     }

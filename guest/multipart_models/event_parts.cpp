@@ -96,14 +96,14 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
   g::wr16(d + REC_KIND, 4);
   for (u32 k = 0; k < 4; ++k) g::wr16(d + 14 + 2 * k, 0);
   g::wr32(d + REC_HANDLER, kFreePiece);
-  g::wr16(d + DEBRIS_MODEL, u16(g::rd32(part + PART_SPAWN_MODEL)));
-  g::wr16(d + DEBRIS_LIFE, u16(kDebrisLife));
+  g::wr16(d + PIECE_MODEL, u16(g::rd32(part + PART_SPAWN_MODEL)));
+  g::wr16(d + PIECE_LIFE, u16(kDebrisLife));
   const bool high = (g::rd16(root + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) != 0;
-  g::wr32(d + DEBRIS_GROUND_Y, g::rd32(root + (high ? OBJ_ALT_HEIGHT : OBJ_WORLD_POS + 4)));
-  for (u32 k = 0; k < 3; ++k) g::wr32(d + DEBRIS_POS + 4 * k, g::rd32(part + PART_POS + 4 * k));
-  g::wr16(d + DEBRIS_ANGLE, kDebrisPitch);
-  g::wr16(d + DEBRIS_ANGLE + 2, 0);
-  g::wr16(d + DEBRIS_ANGLE + 4, u16((g::rd32(rec.parent + PART_POS) & 0xFFFu) + 2432u));
+  g::wr32(d + PIECE_FLOOR, g::rd32(root + (high ? OBJ_ALT_HEIGHT : OBJ_WORLD_POS + 4)));
+  for (u32 k = 0; k < 3; ++k) g::wr32(d + PIECE_POS + 4 * k, g::rd32(part + PART_POS + 4 * k));
+  g::wr16(d + PIECE_ANGLES, kDebrisPitch);
+  g::wr16(d + PIECE_ANGLES + 2, 0);
+  g::wr16(d + PIECE_ANGLES + 4, u16((g::rd32(rec.parent + PART_POS) & 0xFFFu) + 2432u));
   g::charge(45);
 
   // The throw: radius 128..159 from the part's y, direction from the heading.
@@ -117,17 +117,17 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
   g::charge(span(E.cos_call - 0x30, E.cos_call));
   if (!g::call(kCos, E.cos_call)) return UNWIND;  // cosine
   g::pc(E.cos_call + 8);
-  g::wr32(d + DEBRIS_VEL, u32(fs::trunc((-g::f(0)) * g::f(20))));
+  g::wr32(d + PIECE_VEL, u32(fs::trunc((-g::f(0)) * g::f(20))));
   g::f(12, throw_angle(root, g::f(22), g::f(24)));
   g::charge(span(E.cos_call + 8, E.sin_call));
   if (!g::call(kFloatSine, E.sin_call)) return UNWIND;  // sine
   g::pc(E.sin_call + 8);
-  g::wr32(d + DEBRIS_VEL + 8, u32(fs::trunc(g::f(0) * g::f(20))));
-  g::wr32(d + DEBRIS_VEL + 4, (g::rd32(part + PART_POS + 8) & 0x1FFu) + 256u);
-  g::wr16(d + DEBRIS_SPIN, u16(g::rd8(part + PART_POS + 3) + 512u));
-  g::wr16(d + DEBRIS_SPIN + 2, u16(256u - (g::rd32(part + PART_POS) & 0x1Fu)));
-  g::wr16(d + DEBRIS_SPIN + 4, 0);
-  g::wr16(d + DEBRIS_OWNER, 0xFFFF);
+  g::wr32(d + PIECE_VEL + 8, u32(fs::trunc(g::f(0) * g::f(20))));
+  g::wr32(d + PIECE_VEL + 4, (g::rd32(part + PART_POS + 8) & 0x1FFu) + 256u);
+  g::wr16(d + PIECE_SPIN, u16(g::rd8(part + PART_POS + 3) + 512u));
+  g::wr16(d + PIECE_SPIN + 2, u16(256u - (g::rd32(part + PART_POS) & 0x1Fu)));
+  g::wr16(d + PIECE_SPIN + 4, 0);
+  g::wr16(d + PIECE_ANCHOR, 0xFFFF);
   g::charge(span(E.sin_call + 8, E.bind));
   debris = d;
   return GO_ON;
@@ -164,10 +164,10 @@ void bind(const event_layout& E, const records& rec, u32 d) {
     owner = j;
     owner_pos = q + PART_POS;
   }
-  g::wr16(d + DEBRIS_OWNER, u16(owner));
+  g::wr16(d + PIECE_ANCHOR, u16(owner));
   g::wr32(d + REC_HANDLER, kAttachedPiece);
   for (u32 k = 0; k < 3; ++k)
-    g::wr32(d + DEBRIS_OFFSET + 4 * k, g::rd32(rec.part + PART_POS + 4 * k) - g::rd32(owner_pos + 4 * k));
+    g::wr32(d + PIECE_OFFSET + 4 * k, g::rd32(rec.part + PART_POS + 4 * k) - g::rd32(owner_pos + 4 * k));
   g::charge(22);
 }
 

@@ -35,18 +35,7 @@ enum : u32 {
 constexpr u32 kReleased = 0x8000;
 constexpr s32 kFirstModel = 128;      // model numbers below are not drawn
 
-// ---- debris record ------------------------------------------------------------------------------
-enum : u32 {
-  DEBRIS_OWNER = 24,      // s16
-  DEBRIS_MODEL = 26,      // s16
-  DEBRIS_LIFE = 28,       // s16
-  DEBRIS_ANGLE = 30,      // three s16
-  DEBRIS_POS = 36,        // three s32
-  DEBRIS_OFFSET = 48,     // three s32
-  DEBRIS_GROUND_Y = 60,   // s32
-  DEBRIS_VEL = 64,        // three s32
-  DEBRIS_SPIN = 76,       // three s16
-};
+// ---- debris record: a kind-4 piece (PIECE_*) ---------------------------------------------------
 using prog::kFreePiece;
 using prog::kAttachedPiece;
 using prog::kDefaultHandler;

@@ -40,16 +40,16 @@ bool detach(u32 part, u32 root) {
     g::wr16(n + REC_FLAGS, 0x4000);
     g::wr16(n + REC_KIND, 4);
     for (u32 i = 0; i < 3; ++i) g::wr16(n + 0x0E + 2 * i, 0);
-    g::wr16(n + FALL_OWNER, u16(id));
+    g::wr16(n + PIECE_OWNER, u16(id));
     g::wr32(n + REC_HANDLER, kFallingPiece);
-    g::wr16(n + FALL_MODEL, u16(kPieceModel));
-    for (u32 i = 0; i < 3; ++i) g::wr32(n + FALL_POS + 4 * i, g::rd32(part + PART_POS + 4 * i));
-    g::r(g::S6, n + FALL_ANGLES);
-    g::r(g::S5, n + FALL_ANGLES + 2);
-    g::r(g::S4, n + FALL_ANGLES + 4);
+    g::wr16(n + PIECE_MODEL, u16(kPieceModel));
+    for (u32 i = 0; i < 3; ++i) g::wr32(n + PIECE_POS + 4 * i, g::rd32(part + PART_POS + 4 * i));
+    g::r(g::S6, n + PIECE_ANGLES);
+    g::r(g::S5, n + PIECE_ANGLES + 2);
+    g::r(g::S4, n + PIECE_ANGLES + 4);
     g::r(g::S2, part + PART_MATRIX);
     g::r(g::S3, part + PART_MATRIX + 6);
-    g::wr16(n + FALL_ANGLES, 0);
+    g::wr16(n + PIECE_ANGLES, 0);
     g::charge(46);
     const u32 w = part + PART_MATRIX;
     const s32 w00 = g::rds16(w), w01 = g::rds16(w + 2), w02 = g::rds16(w + 4);
@@ -57,13 +57,13 @@ bool detach(u32 part, u32 root) {
     g::charge(6);
     bool general = true;
     if ((w00 | w01) == 0) {
-      g::wr16(n + FALL_ANGLES + 2, w02 < 0 ? 0x4000 : 0xC000);
+      g::wr16(n + PIECE_ANGLES + 2, w02 < 0 ? 0x4000 : 0xC000);
       const fs y = -fs::cvt(g::rds16(w + 14));
       const fs x = -fs::cvt(g::rds16(w + 12));
       g::charge(10);
       if (!arctan(y, x, 0x800D6ED8u)) return false;
       g::pc(0x800D6EE0u);
-      g::wr16(n + FALL_ANGLES + 4, angle_of(g::f(0), kDetachTurnZ0));
+      g::wr16(n + PIECE_ANGLES + 4, angle_of(g::f(0), kDetachTurnZ0));
       general = false;
     }
     if (general) {
@@ -77,17 +77,17 @@ bool detach(u32 part, u32 root) {
       g::charge(14);
       if (!arctan(-fs::cvt(w02), d, 0x800D6F88u)) return false;
       g::pc(0x800D6F90u);
-      g::wr16(n + FALL_ANGLES + 2, angle_of(g::f(0), kDetachTurnY));
+      g::wr16(n + PIECE_ANGLES + 2, angle_of(g::f(0), kDetachTurnY));
       // z angle.
       g::charge(6);
       if ((w10 | w12) == 0 && w11 > 0) {
-        g::wr16(n + FALL_ANGLES + 4, 0);
+        g::wr16(n + PIECE_ANGLES + 4, 0);
         general = false;
       } else {
         const fs y = fs::cvt(w01);
         if (!arctan(y, fs::cvt(w00), 0x800D7024u)) return false;
         g::pc(0x800D702Cu);
-        g::wr16(n + FALL_ANGLES + 4, angle_of(g::f(0), kDetachTurnZ));
+        g::wr16(n + PIECE_ANGLES + 4, angle_of(g::f(0), kDetachTurnZ));
       }
     }
     if (general) {
@@ -129,16 +129,16 @@ bool detach(u32 part, u32 root) {
           g::charge(6);
           if (!arctan(sx, cx, 0x800D71BCu)) return false;
           g::pc(0x800D71C4u);
-          g::wr16(n + FALL_ANGLES, angle_of(g::f(0), kDetachTurnX));
+          g::wr16(n + PIECE_ANGLES, angle_of(g::f(0), kDetachTurnX));
         }
       }
     }
     // Velocity and spin.
     g::pc(0x800D7210u);
-    for (u32 i = 0; i < 3; ++i) g::wr32(n + FALL_VEL + 4 * i, 0);
-    g::wr16(n + FALL_RATES, u16(u32(g::rd8(part + PART_POS + 3)) + 512u));
-    g::wr16(n + FALL_RATES + 2, u16(256u - (g::rd32(part + PART_POS) & 0x1Fu)));
-    g::wr16(n + FALL_RATES + 4, 0);
+    for (u32 i = 0; i < 3; ++i) g::wr32(n + PIECE_VEL + 4 * i, 0);
+    g::wr16(n + PIECE_SPIN, u16(u32(g::rd8(part + PART_POS + 3)) + 512u));
+    g::wr16(n + PIECE_SPIN + 2, u16(256u - (g::rd32(part + PART_POS) & 0x1Fu)));
+    g::wr16(n + PIECE_SPIN + 4, 0);
     g::charge(12);
   }
   // The part is finished.

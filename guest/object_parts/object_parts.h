@@ -38,13 +38,7 @@ enum : u32 {
 };
 constexpr u32 ROOT_REPORTED = 0x10000;
 
-// The record a part hands over to (kind 5, a frame-keyed model sequence).
-enum : u32 {
-  SEQ_FRAME = 0x1A,   // s16: frame counter
-  SEQ_TABLE = 0x1C,   // word: model table
-  SEQ_POS = 0x30,     // three s32
-  SEQ_MATRIX = 0x4C,  // nine s16
-};
+// The record a part hands over to: a kind-5 sequence record (SEQ_*).
 using prog::kHandOverTable;
 
 // Literals of the zone-reporting part.
@@ -77,10 +71,7 @@ constexpr u32 kDetachScale = 0x802C1734u;  // single: Q14 entry to a factor
 // Angle conversions of the detach (multiplier, divisor, threshold each).
 constexpr u32 kDetachTurnZ0 = 0x802C1738u, kDetachTurnY = 0x802C1744u, kDetachTurnZ = 0x802C1750u,
               kDetachTurnX = 0x802C175Cu;
-// The falling piece a part becomes (kind 4).
-enum : u32 {
-  FALL_OWNER = 0x14, FALL_MODEL = 0x1A, FALL_ANGLES = 0x1E, FALL_POS = 0x24, FALL_VEL = 0x40, FALL_RATES = 0x4C,
-};
+// The falling piece a part becomes: a kind-4 piece (PIECE_*).
 using prog::kFallingPiece;
 constexpr u32 kPieceModel = 0x097E;
 

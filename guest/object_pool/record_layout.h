@@ -193,6 +193,9 @@ constexpr u32 PART_ANGLE_Z = 114;      // the third of them, the angle about z
 constexpr u32 PART_OFFSET = 116;       // three s32: local offset x, y, z in the parent's axes
 constexpr u32 PART_POS = 128;          // three s32: the part's world position
 constexpr u32 PART_MATRIX = 188;       // nine Q14 s16: the part's world rotation
+// PART_LOCAL_MATRIX: the part's own rotation (of its angles) before it is
+// turned into the parent's frame.
+constexpr u32 PART_LOCAL_MATRIX = 208; // nine Q14 s16
 constexpr u32 PART_TURN_MATRIX = 228;  // nine Q14 s16: the aiming parts' first turn
 constexpr u32 PART_NO = 288;           // s16: the part's number within its object (its track number)
 constexpr u32 PART_TRACK_MIRROR = 290; // s16: the track number used while the head record is mirrored
@@ -245,6 +248,29 @@ constexpr u32 FLIGHT_DRAW_DELAY = 168; // u16: frames before the record is first
 constexpr u32 FLIGHT_ACTION = 170;     // s16: the player action a shot's hit makes
 constexpr u32 FLIGHT_LAUNCHER = 172;   // s16: pool index of the record whose launch point the flight follows, -1 none
 
+// ---- pieces (kind 4: loose and falling pieces, fragments) -------------------------------------
+constexpr u32 PIECE_OWNER = 20;        // s16 over REC_MODEL_FIRST: id of the object the piece came from (its sound owner)
+constexpr u32 PIECE_ANCHOR = 24;       // s16: pool index of the record the piece moves with, -1 free
+constexpr u32 PIECE_MODEL = 26;        // s16: the model drawn
+constexpr u32 PIECE_LIFE = 28;         // s16: frames left
+constexpr u32 PIECE_ANGLES = 30;       // three s16: angles about x, y, z
+constexpr u32 PIECE_POS = 36;          // three s32: the position (+40 the height)
+constexpr u32 PIECE_OFFSET = 48;       // three s32: the offset from the anchor's point
+constexpr u32 PIECE_FLOOR = 60;        // s32: the floor height (the word its maker hands on)
+constexpr u32 PIECE_VEL = 64;          // three s32: per-frame steps of the position
+constexpr u32 PIECE_SPIN = 76;         // three s16: per-frame steps of the angles
+
+// ---- sequence records (kind 5: effects drawn as a frame-keyed model sequence) ------------------
+constexpr u32 SEQ_SPIN = 20;           // s16 over REC_MODEL_FIRST: a spinning sequence's per-frame turn about its first axis
+constexpr u32 SEQ_PARENT = 24;         // s16: pool index of the record followed, -1 none
+constexpr u32 SEQ_FRAME = 26;          // s16: frame counter
+constexpr u32 SEQ_TABLE = 28;          // word: the model sequence (entries of a start frame and a model), or the kind's data word
+constexpr u32 SEQ_PARAM = 32;          // word: its low halfword the draw parameter (an impact's size)
+constexpr u32 SEQ_POS = 48;            // three s32: world position
+constexpr u32 SEQ_OFFSET = 60;         // three s32: the offset in the parent's own axes
+constexpr u32 SEQ_MATRIX = 76;         // nine Q14 s16, row-major: orientation
+constexpr u32 SEQ_LOCAL_MATRIX = 96;   // nine Q14 s16: orientation relative to the parent
+
 // ---- views of one offset by the kinds that read it their own way ---------------------------------
 // Each block names the fields of one kind of record where they differ from
 // the shared names above; the offset the view overlays is given beside it.
@@ -273,7 +299,7 @@ constexpr u32 PART_AIM_DIR = 32;          // three singles: aim direction in the
 constexpr u32 PART_AIM_FROM = 44;         // three s32: where the blend began
 constexpr u32 PART_AIM_POINT = 56;        // three s32: the current aim point
 constexpr u32 PART_AIM_TARGET = 68;       // three s32: the target point
-constexpr u32 PART_AIM_MATRIX = 208;      // nine Q14 s16: the orientation the aim works on (the pose before the aim, a turn's result)
+constexpr u32 PART_AIM_MATRIX = 208;      // nine Q14 s16 over PART_LOCAL_MATRIX: the orientation the aim works on (the pose before the aim, a turn's result)
 // The targeting parts' aiming part keeps PART_TARGET_KEY shifted up by one
 // with its flip bit below it; their turning part keeps the plain key.
 constexpr u32 PART_TARGET_FLIPPED = 524;  // u16 over PART_TARGET_KEY: (key << 1) | flip bit
@@ -286,6 +312,46 @@ constexpr u32 PART_AIM_FLIP = 488;        // s32: 0 or 1, written by the caller
 // Objects that decide between aiming along their own axis and a variant
 // draw (the own-axis targeting decision).
 constexpr u32 DECIDER_AIM_MODE = 250;     // s16 over OBJ_LOCAL_ANGLE_Y: 0 aims along the object's own axis
+
+// Parts that break off their object.
+constexpr u32 BREAK_STARTED = 14;         // s16 over REC_WORK: 0 until the first call
+
+// Sprite records (sequence records of the record setters).
+constexpr u32 SPRITE_NUMBER = 14;         // u16 over REC_WORK: creation number (looping) or frame countdown (attached)
+constexpr u32 SPRITE_RELOAD = 16;         // u16 over REC_WORK: countdown reload (attached); state stamp (following sprites)
+
+// Flying debris (kind 12) where it reads the flight record its own way.
+constexpr u32 DEBRIS_DRAW_ANGLE = 20;     // s16 over REC_MODEL_FIRST: drawing angle about the first axis
+constexpr u32 DEBRIS_SPIN = 88;           // word over FLIGHT_RATES + 4: the spin
+constexpr u32 DEBRIS_TILT_RATE = 92;      // single over FLIGHT_RATES + 8
+constexpr u32 DEBRIS_LINKS = 96;          // two s16 over FLIGHT_VEL: the linked records' indices
+constexpr u32 DEBRIS_VEL_Y = 100;         // single over FLIGHT_VEL + 4: vertical velocity
+constexpr u32 DEBRIS_VEL_FWD = 104;       // single over FLIGHT_VEL + 8: forward velocity
+
+// The emitter's new records (sequence records): the fields of their kinds
+// (fragments, billboards, groups) beyond the shared ones.
+constexpr u32 EMITTED_SCALE_H = 36;       // s32 (billboard)
+constexpr u32 EMITTED_FACTOR_V = 40;      // s32 (billboard)
+constexpr u32 EMITTED_FACTOR_H = 44;      // s32 (billboard)
+constexpr u32 EMITTED_TRAIL = 72;         // s32: trail kind, -1 none (fragments)
+constexpr u32 EMITTED_TUMBLE = 116;       // three s16 (fragments)
+constexpr u32 EMITTED_BLINK = 122;        // u16
+constexpr u32 EMITTED_PARAMS = 124;       // u32: parameter list address
+constexpr u32 EMITTED_FLOOR = 128;        // s32 (fragments)
+constexpr u32 EMITTED_GRAVITY = 132;      // s32 (fragments)
+constexpr u32 EMITTED_VEL = 136;          // three s32
+constexpr u32 EMITTED_SWAY = 148;         // two s32 (billboard)
+constexpr u32 EMITTED_SPIN = 156;         // three s16 (fragments)
+constexpr u32 EMITTED_MODEL = 162;        // u16 (fragments)
+constexpr u32 EMITTED_LIFE = 164;         // u16 (fragments: trail interval; billboard: life time)
+constexpr u32 EMITTED_PERIOD = 166;       // u16 (billboard)
+constexpr u32 EMITTED_PHASE = 168;        // u16 (billboard)
+constexpr u32 EMITTED_GROUP_W = 170;      // u16 (groups)
+constexpr u32 EMITTED_GROUP_A = 172;      // u16 (groups)
+constexpr u32 EMITTED_GROUP_B = 174;      // u16 (groups)
+
+// The object that scales the frame's projection.
+constexpr u32 PROJECTION_FACTOR = 132;    // s16 over OBJ_COUNT16: 8192 = the default projection
 
 // Records that read OBJ_TRACK_SELECT (+290) their own way, and the fields
 // that go with that reading.

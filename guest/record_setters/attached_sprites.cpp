@@ -39,21 +39,21 @@ void setup(u32 at, bool stamp, u32 follow) {
   g::pc(at + 0x2C);
   for (u32 i = 0; i < 3; ++i) g::wr16(sp + kAngles + 2 * i, 0);
   g::charge(3);
-  if (!gx::call4(kCreateByType, at + 0x48, kind, rec + SR_POS, sp + kAngles, u32(s32(g::rds16(rec + SR_PARENT)))))
+  if (!gx::call4(kCreateByType, at + 0x48, kind, rec + SEQ_POS, sp + kAngles, u32(s32(g::rds16(rec + SEQ_PARENT)))))
     return;
   g::pc(at + 0x50);
   const s32 n = g::rs(g::V0);
   g::charge(2);
-  if (n >= 0) copy_matrix(rec + SR_MATRIX, record(n) + SR_MATRIX);
+  if (n >= 0) copy_matrix(rec + SEQ_MATRIX, record(n) + SEQ_MATRIX);
 
   g::pc(at + 0xA0);
   const u16 number = u16(g::rd16(kCreationCounter) + 1u);
   g::wr16(kCreationCounter, number);
-  g::wr16(rec + SR_NUMBER, number);
+  g::wr16(rec + SPRITE_NUMBER, number);
   g::charge(6);
   if (stamp) {
     const u32 s = g::rd32(kStateFields) >> 20;
-    g::wr16(rec + SR_RELOAD, u16((s & kStateMask) | (s & kStateBusyA) | (s & kStateBusyB)));
+    g::wr16(rec + SPRITE_RELOAD, u16((s & kStateMask) | (s & kStateBusyA) | (s & kStateBusyB)));
     g::charge(10);
   }
 
@@ -61,7 +61,7 @@ void setup(u32 at, bool stamp, u32 follow) {
   g::pc(at + 0xE0);
   if (!g::call(kRandomByte, at + 0xE0)) return;
   g::pc(at + 0xE8);
-  g::wr32(rec + SR_PARAM_WORD, (g::r(g::V0) & 0xFFu) + kParamBase);
+  g::wr32(rec + SEQ_PARAM, (g::r(g::V0) & 0xFFu) + kParamBase);
   g::charge(3);
   u32 angle[3];
   for (u32 i = 0; i < 3; ++i) {
@@ -70,9 +70,9 @@ void setup(u32 at, bool stamp, u32 follow) {
     g::charge(3);
   }
   g::pc(at + 0x118);
-  if (!gx::call4(kAngleMatrix, at + 0x120, angle[0], angle[1], angle[2], rec + SR_MATRIX)) return;
+  if (!gx::call4(kAngleMatrix, at + 0x120, angle[0], angle[1], angle[2], rec + SEQ_MATRIX)) return;
   g::pc(at + 0x128);
-  copy_matrix(rec + SR_MATRIX, rec + SR_LOCAL_MATRIX);
+  copy_matrix(rec + SEQ_MATRIX, rec + SEQ_LOCAL_MATRIX);
 
   g::wr32(rec + REC_HANDLER, follow);
   g::charge(3);
@@ -89,10 +89,10 @@ void setup(u32 at, bool stamp, u32 follow) {
 bool place(u32 rec, const parent_frame& pf, fs k, u32 at) {
   for (u32 j = 0; j < 3; ++j) {
     g::pc(at + 0x40 * j);
-    g::wr32(rec + SR_POS + 4 * j, u32(carried(rec + SR_OFFSET, pf.matrix, j, k, pf.pos + 4 * j)));
+    g::wr32(rec + SEQ_POS + 4 * j, u32(carried(rec + SEQ_OFFSET, pf.matrix, j, k, pf.pos + 4 * j)));
   }
   g::pc(at + 0xC0);
-  if (!gx::call3(kMatrixProduct, at + 0xC8, pf.matrix, rec + SR_LOCAL_MATRIX, rec + SR_MATRIX)) return false;
+  if (!gx::call3(kMatrixProduct, at + 0xC8, pf.matrix, rec + SEQ_LOCAL_MATRIX, rec + SEQ_MATRIX)) return false;
   g::pc(at + 0xD0);
   return gx::call1(kLoopingSprite, at + 0xD8, rec);
 }
@@ -118,7 +118,7 @@ GUEST_ROUTINE(8008A714, 8008A9F4) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::pc(0x8008A720u);
-  const s32 p = g::rds16(rec + SR_PARENT);
+  const s32 p = g::rds16(rec + SEQ_PARENT);
   g::charge(3);
   if (p < 0) {
     g::pc(0x8008A72Cu);
@@ -128,7 +128,7 @@ GUEST_ROUTINE(8008A714, 8008A9F4) {
     const parent_frame pf = find_parent(record(p), true);
     if (!pf.follow) {
       g::pc(0x8008A9C0u);
-      g::wr16(rec + SR_PARENT, 0xFFFFu);
+      g::wr16(rec + SEQ_PARENT, 0xFFFFu);
       g::charge(2);
       if (!hand_over(rec, 0x8008A9D0u)) return;
     } else {
@@ -147,7 +147,7 @@ GUEST_ROUTINE(8008AB80, 8008ADEC) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::pc(0x8008AB8Cu);
-  const s32 p = g::rds16(rec + SR_PARENT);
+  const s32 p = g::rds16(rec + SEQ_PARENT);
   g::charge(3);
   bool follow = false;
   parent_frame pf{};
@@ -155,7 +155,7 @@ GUEST_ROUTINE(8008AB80, 8008ADEC) {
     g::pc(0x8008AB9Cu);
     const u32 s = g::rd32(kStateFields) >> 20;
     g::charge(10);
-    if ((s & kStateBusyA) == 0 && (s & kStateBusyB) == 0 && g::rds16(rec + SR_RELOAD) == s32(s & kStateMask)) {
+    if ((s & kStateBusyA) == 0 && (s & kStateBusyB) == 0 && g::rds16(rec + SPRITE_RELOAD) == s32(s & kStateMask)) {
       g::pc(0x8008ABC8u);
       pf = find_parent(record(p), false);
       follow = pf.follow;

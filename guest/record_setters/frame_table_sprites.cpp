@@ -72,11 +72,11 @@ GUEST_ROUTINE(8008A6BC, 8008A710) {
   g::pc(0x8008A6C8u);
   const u16 n = u16(g::rd16(kCreationCounter) + 1u);
   g::wr16(kCreationCounter, n);
-  g::wr16(rec + SR_NUMBER, n);
+  g::wr16(rec + SPRITE_NUMBER, n);
   g::charge(8);
   if (!g::call(kRandomByte, 0x8008A6E0u)) return;
   g::pc(0x8008A6E8u);
-  g::wr32(rec + SR_PARAM_WORD, (g::r(g::V0) & 0xFFu) + 1296u);
+  g::wr32(rec + SEQ_PARAM, (g::r(g::V0) & 0xFFu) + 1296u);
   g::wr32(rec + REC_HANDLER, kLoopingSprite);
   g::charge(6);
   if (!gx::call1(kLoopingSprite, 0x8008A6FCu, rec)) return;
@@ -96,7 +96,7 @@ GUEST_ROUTINE(8008A5D8, 8008A6B8) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::pc(0x8008A5E4u);
-  const s32 age = s16(u16(g::rd16(kCreationCounter) - g::rd16(rec + SR_NUMBER)));
+  const s32 age = s16(u16(g::rd16(kCreationCounter) - g::rd16(rec + SPRITE_NUMBER)));
   g::charge(8);
   if (age >= kMaxAge) {
     release(rec);
@@ -107,8 +107,8 @@ GUEST_ROUTINE(8008A5D8, 8008A6B8) {
   }
 
   g::pc(0x8008A610u);
-  const u32 table = g::rd32(rec + SR_TABLE);
-  s32 f = g::rds16(rec + SR_FRAME);
+  const u32 table = g::rd32(rec + SEQ_TABLE);
+  s32 f = g::rds16(rec + SEQ_FRAME);
   bool wrapped = false;
   u32 e = 0;
   g::charge(4);
@@ -116,7 +116,7 @@ GUEST_ROUTINE(8008A5D8, 8008A6B8) {
     g::charge(4);
     if (f < entry_start(table)) {
       // Before the first entry: count only.
-      if (g::rds16(kPause) == 0) g::wr16(rec + SR_FRAME, u16(f + 1));
+      if (g::rds16(kPause) == 0) g::wr16(rec + SEQ_FRAME, u16(f + 1));
       g::charge(5);
       fr.pop();
       g::ret();
@@ -133,7 +133,7 @@ GUEST_ROUTINE(8008A5D8, 8008A6B8) {
     }
     // At the end: the sequence starts over.
     wrapped = true;
-    g::wr16(rec + SR_FRAME, 0);
+    g::wr16(rec + SEQ_FRAME, 0);
     f = 0;
     g::loop(3);
   }
@@ -141,13 +141,13 @@ GUEST_ROUTINE(8008A5D8, 8008A6B8) {
   g::pc(0x8008A674u);
   g::charge(3);
   if (g::rds16(kPause) == 0) {
-    g::wr16(rec + SR_FRAME, u16(g::rd16(rec + SR_FRAME) + 1u));
+    g::wr16(rec + SEQ_FRAME, u16(g::rd16(rec + SEQ_FRAME) + 1u));
     g::charge(3);
   }
   g::pc(0x8008A688u);
   g::charge(2);
-  if (!gx::call4(kModelPacketParam, 0x8008A6A0u, u32(entry_model(e)), rec + SR_POS, rec + SR_MATRIX,
-                 u32(s32(g::rds16(rec + SR_PARAM)))))
+  if (!gx::call4(kModelPacketParam, 0x8008A6A0u, u32(entry_model(e)), rec + SEQ_POS, rec + SEQ_MATRIX,
+                 u32(s32(g::rds16(rec + (SEQ_PARAM + 2))))))
     return;
   g::pc(0x8008A6A8u);
   g::charge(2);
@@ -164,11 +164,11 @@ GUEST_ROUTINE(8008A28C, 8008A5D4) {
   const u32 sp = fr.sp();
   g::pc(0x8008A298u);
   {
-    const s32 f = g::rds16(rec + SR_FRAME);
-    const u32 table = g::rd32(rec + SR_TABLE);
+    const s32 f = g::rds16(rec + SEQ_FRAME);
+    const u32 table = g::rd32(rec + SEQ_TABLE);
     g::charge(6);
     if (f < entry_start(table)) {
-      if (g::rds16(kPause) == 0) g::wr16(rec + SR_FRAME, u16(f + 1));
+      if (g::rds16(kPause) == 0) g::wr16(rec + SEQ_FRAME, u16(f + 1));
       g::charge(5);
       fr.pop();
       g::ret();
@@ -181,7 +181,7 @@ GUEST_ROUTINE(8008A28C, 8008A5D4) {
   if (!gx::call3(kMatrixProduct, 0x8008A2D8u, kViewMatrix, kFacingMatrix, sp + kFacingBuffer)) return;
 
   g::pc(0x8008A2E0u);
-  const u32 e = scan(g::rd32(rec + SR_TABLE), g::rds16(rec + SR_FRAME));
+  const u32 e = scan(g::rd32(rec + SEQ_TABLE), g::rds16(rec + SEQ_FRAME));
   g::charge(2);
   if (e == 0) {
     release(rec);
@@ -196,12 +196,12 @@ GUEST_ROUTINE(8008A28C, 8008A5D4) {
   g::pc(0x8008A340u);
   g::charge(3);
   if (g::rds16(kPause) == 0) {
-    const u16 left = u16(g::rd16(rec + SR_NUMBER) - 1u);
-    g::wr16(rec + SR_NUMBER, left);
+    const u16 left = u16(g::rd16(rec + SPRITE_NUMBER) - 1u);
+    g::wr16(rec + SPRITE_NUMBER, left);
     g::charge(5);
     if (s16(left) < 0) {
-      g::wr16(rec + SR_NUMBER, g::rd16(rec + SR_RELOAD));
-      g::wr16(rec + SR_FRAME, u16(g::rd16(rec + SR_FRAME) + 1u));
+      g::wr16(rec + SPRITE_NUMBER, g::rd16(rec + SPRITE_RELOAD));
+      g::wr16(rec + SEQ_FRAME, u16(g::rd16(rec + SEQ_FRAME) + 1u));
       g::charge(6);
     }
   }
@@ -209,25 +209,25 @@ GUEST_ROUTINE(8008A28C, 8008A5D4) {
   // Following the parent; a parent that went or asks to be left is let go
   // for good, and the sprite stays where it is.
   g::pc(0x8008A390u);
-  const s32 p = g::rds16(rec + SR_PARENT);
+  const s32 p = g::rds16(rec + SEQ_PARENT);
   g::charge(3);
   if (p >= 0) {
     const parent_frame pf = find_parent(record(p), true);
     if (!pf.follow) {
-      g::wr16(rec + SR_PARENT, 0xFFFFu);
+      g::wr16(rec + SEQ_PARENT, 0xFFFFu);
       g::charge(3);
     } else {
       const fs k = g::rdf(kOneShotScale);
       for (u32 j = 0; j < 3; ++j) {
         g::pc(0x8008A440u + 0x40u * j);
-        g::wr32(rec + SR_POS + 4 * j, u32(carried(rec + SR_OFFSET, pf.matrix, j, k, pf.pos + 4 * j)));
+        g::wr32(rec + SEQ_POS + 4 * j, u32(carried(rec + SEQ_OFFSET, pf.matrix, j, k, pf.pos + 4 * j)));
       }
     }
   }
 
   g::pc(0x8008A5A8u);
-  if (!gx::call4(kModelPacketParam, 0x8008A5B8u, u32(model), rec + SR_POS, sp + kFacingBuffer,
-                 u32(s32(g::rds16(rec + SR_PARAM)))))
+  if (!gx::call4(kModelPacketParam, 0x8008A5B8u, u32(model), rec + SEQ_POS, sp + kFacingBuffer,
+                 u32(s32(g::rds16(rec + (SEQ_PARAM + 2))))))
     return;
   g::pc(0x8008A5C0u);
   g::charge(2);

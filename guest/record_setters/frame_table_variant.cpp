@@ -22,31 +22,31 @@ GUEST_ROUTINE(8008AFA4, 8008B134) {
   g::pc(0x8008AFB0u);
   g::wr32(rec + REC_HANDLER, kViewSequence);
   const s32 v = g::rds16(kSideTag);
-  const u32 table = g::rd32(rec + SR_TABLE);
+  const u32 table = g::rd32(rec + SEQ_TABLE);
   g::charge(8);
   if (v == s16(kVariantA)) {
     g::charge(8);
     if (in(kGroup1, table)) {
       g::pc(0x8008B010u);
       const bool bit = (gx::io_rd16(kDipSwitches) & kDipTableBit) != 0;
-      g::wr32(rec + SR_TABLE, bit ? kGroup1[0] : kGroup1[2]);
+      g::wr32(rec + SEQ_TABLE, bit ? kGroup1[0] : kGroup1[2]);
       g::charge(6);
     } else if (in(kGroup2, table)) {
       g::charge(6);
       g::pc(0x8008B068u);
       const bool bit = (gx::io_rd16(kDipSwitches) & kDipTableBit) != 0;
-      g::wr32(rec + SR_TABLE, bit ? kGroup2[0] : kGroup2[1]);
+      g::wr32(rec + SEQ_TABLE, bit ? kGroup2[0] : kGroup2[1]);
       g::charge(6);
     }
   } else if (v == s16(kVariantB)) {
     g::charge(10);
     g::pc(0x8008B0C0u);
     if (in(kGroup1, table)) {
-      g::wr32(rec + SR_TABLE, kGroup1[1]);
+      g::wr32(rec + SEQ_TABLE, kGroup1[1]);
       g::charge(2);
     } else if (in(kGroup2, table)) {
       g::charge(6);
-      g::wr32(rec + SR_TABLE, kGroup2[2]);
+      g::wr32(rec + SEQ_TABLE, kGroup2[2]);
       g::charge(2);
     }
   }

@@ -15,14 +15,14 @@ GUEST_ROUTINE(80089FB0, 8008A288) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::pc(0x80089FBCu);
-  g::wr16(rec + SR_FRAME, u16(kDisplayFrames));
+  g::wr16(rec + SEQ_FRAME, u16(kDisplayFrames));
   g::charge(4);
 
   // The parent's matrix and position; without a usable parent the identity
   // at the origin, and the record has no parent from now on.
   s32 m[9] = {kOne, 0, 0, 0, kOne, 0, 0, 0, kOne};
   s32 origin[3] = {0, 0, 0};
-  const s32 p = g::rds16(rec + SR_PARENT);
+  const s32 p = g::rds16(rec + SEQ_PARENT);
   g::charge(3);
   u32 pos = 0, mat = 0;
   if (p >= 0) {
@@ -39,7 +39,7 @@ GUEST_ROUTINE(80089FB0, 8008A288) {
   }
   g::pc(0x8008A02Cu);
   if (mat == 0) {
-    g::wr16(rec + SR_PARENT, 0xFFFFu);
+    g::wr16(rec + SEQ_PARENT, 0xFFFFu);
     g::charge(12);
   } else {
     for (u32 i = 0; i < 9; ++i) m[i] = g::rds16(mat + 2 * i);
@@ -50,7 +50,7 @@ GUEST_ROUTINE(80089FB0, 8008A288) {
   // The difference as a column vector, carried by the matrix.
   g::pc(0x8008A0A0u);
   s32 d[3];
-  for (u32 j = 0; j < 3; ++j) d[j] = s32(g::rd32(rec + SR_POS + 4 * j) - u32(origin[j]));
+  for (u32 j = 0; j < 3; ++j) d[j] = s32(g::rd32(rec + SEQ_POS + 4 * j) - u32(origin[j]));
   const fs s = g::rdf(kOffsetScale);
   g::charge(10);
   for (u32 i = 0; i < 3; ++i) {
@@ -61,7 +61,7 @@ GUEST_ROUTINE(80089FB0, 8008A288) {
     const fs t0 = fs::cvt(d[0]) * a;
     const fs t1 = t0 + fs::cvt(d[1]) * b;
     const fs v = t1 + fs::cvt(d[2]) * c;
-    g::wr32(rec + SR_OFFSET + 4 * i, u32(fs::trunc(v)));
+    g::wr32(rec + SEQ_OFFSET + 4 * i, u32(fs::trunc(v)));
     g::charge(24);
   }
 

@@ -25,20 +25,7 @@ using object_pool::REC_HANDLER;
 using object_pool::REC_KIND;
 constexpr u16 kRelease = object_pool::RECF_RELEASE;  // flags bit: freed at the end of the pass
 
-// ---- sprite records ---------------------------------------------------------------------------------
-enum : u32 {
-  SR_NUMBER = 14,         // u16: creation number (looping) or frame countdown (attached)
-  SR_RELOAD = 16,         // u16: countdown reload (attached); state stamp (following sprites)
-  SR_PARENT = 24,         // s16: parent's pool index, -1 = none
-  SR_FRAME = 26,          // s16: frame counter (display count of a screen element)
-  SR_TABLE = 28,          // word: frame table address
-  SR_PARAM_WORD = 32,     // word: its low halfword is the draw parameter
-  SR_PARAM = 34,          // s16: draw parameter
-  SR_POS = 48,            // three s32: world position
-  SR_OFFSET = 60,         // three s32: offset in the parent's own axes
-  SR_MATRIX = 76,         // nine s16 Q14: orientation, row-major
-  SR_LOCAL_MATRIX = 96,   // nine s16 Q14: orientation relative to the parent
-};
+// ---- sprite records: kind-5 sequence records (SEQ_*, and the SPRITE_* view of REC_WORK) ---------
 
 // Frame table: 4-byte entries of a signed start frame and a signed model
 // number; the first negative model ends the table.

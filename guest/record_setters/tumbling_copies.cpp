@@ -15,8 +15,8 @@ enum : u32 {
   TC_TILT = 118,       // u16 angle: the copy's second angle
   TC_FALL = 140,       // s32: y speed of the copy
   TC_SPIN_RATE = 156,  // u16 angle per frame
-  TC_ROW1 = SR_MATRIX + 6,
-  TC_ROW2 = SR_MATRIX + 12,
+  TC_ROW1 = SEQ_MATRIX + 6,
+  TC_ROW2 = SEQ_MATRIX + 12,
 };
 constexpr u32 kFallA = 0x802C10C8u;  // float: the y speed's change per frame
 constexpr u32 kFallB = 0x802C1108u;
@@ -41,13 +41,13 @@ void step(const form& v) {
   // The in-place model, four frames behind; the drawer's own step of the
   // counter is undone.
   g::pc(v.at + 0x0C);
-  const s32 f = g::rds16(rec + SR_FRAME);
+  const s32 f = g::rds16(rec + SEQ_FRAME);
   const s16 behind = s16(f - 4);
-  g::wr16(rec + SR_FRAME, u16(behind));
+  g::wr16(rec + SEQ_FRAME, u16(behind));
   g::charge(6);
   if (!v.param) {
     if (behind <= 0) {
-      g::wr16(rec + SR_FRAME, 1);
+      g::wr16(rec + SEQ_FRAME, 1);
       g::charge(2);
     }
     if (!gx::call1(kSequenceDraw, v.at + 0x30, rec)) return;
@@ -55,13 +55,13 @@ void step(const form& v) {
     if (!gx::call1(kSequenceDrawParam, v.at + 0x30, rec)) return;
   }
   g::pc(v.at + 0x38);
-  g::wr16(rec + SR_FRAME, u16(f));
-  const u32 table = g::rd32(rec + SR_TABLE);
+  g::wr16(rec + SEQ_FRAME, u16(f));
+  const u32 table = g::rd32(rec + SEQ_TABLE);
   g::charge(5);
 
   if (f < entry_start(table)) {
     g::charge(4);
-    if (g::rds16(kPause) == 0) g::wr16(rec + SR_FRAME, u16(f + 1));
+    if (g::rds16(kPause) == 0) g::wr16(rec + SEQ_FRAME, u16(f + 1));
     fr.pop();
     g::ret();
     return;
@@ -91,9 +91,9 @@ void step(const form& v) {
 
   // The copy: moved along y, turned by its spin and second angle.
   g::pc(v.at + 0xC0);
-  g::wr32(sp + kCopyPos, g::rd32(rec + SR_POS));
-  g::wr32(sp + kCopyPos + 4, g::rd32(rec + SR_POS + 4) + g::rd32(rec + TC_DROP));
-  g::wr32(sp + kCopyPos + 8, g::rd32(rec + SR_POS + 8));
+  g::wr32(sp + kCopyPos, g::rd32(rec + SEQ_POS));
+  g::wr32(sp + kCopyPos + 4, g::rd32(rec + SEQ_POS + 4) + g::rd32(rec + TC_DROP));
+  g::wr32(sp + kCopyPos + 8, g::rd32(rec + SEQ_POS + 8));
   g::charge(8);
   if (!gx::call4(kRotXYZ, v.at + 0xF0, u32(s32(g::rds16(rec + TC_SPIN))), u32(s32(g::rds16(rec + TC_TILT))), 0,
                  sp + kCopyMatrix))
@@ -104,7 +104,7 @@ void step(const form& v) {
     if (!gx::call3(kModelPacket, v.at + 0x108, model, sp + kCopyPos, sp + kCopyMatrix)) return;
   } else {
     if (!gx::call4(kModelPacketParam, v.at + 0x108, model, sp + kCopyPos, sp + kCopyMatrix,
-                   u32(s32(g::rds16(rec + SR_PARAM)))))
+                   u32(s32(g::rds16(rec + (SEQ_PARAM + 2))))))
       return;
   }
 
@@ -123,7 +123,7 @@ void step(const form& v) {
     g::pc(v.at + 0x140);
     g::wr32(rec + TC_FALL, u32(fs::trunc(fs::cvt(g::rds32(rec + TC_FALL)) - g::rdf(v.fall))));
     g::charge(8);
-    g::wr16(rec + SR_FRAME, u16(g::rd16(rec + SR_FRAME) + 1u));
+    g::wr16(rec + SEQ_FRAME, u16(g::rd16(rec + SEQ_FRAME) + 1u));
     g::charge(3);
   }
   g::pc(v.at + 0x160);
@@ -149,8 +149,8 @@ GUEST_ROUTINE(8008B8A4, 8008BB00) {
   const u32 sp = fr.sp();
   constexpr u32 kSavedPos = 16;
   g::pc(0x8008B8B8u);
-  for (u32 j = 0; j < 3; ++j) g::wr32(sp + kSavedPos + 4 * j, g::rd32(rec + SR_POS + 4 * j));
-  const u16 frame = g::rd16(rec + SR_FRAME), spin = g::rd16(rec + TC_SPIN), rate = g::rd16(rec + TC_SPIN_RATE);
+  for (u32 j = 0; j < 3; ++j) g::wr32(sp + kSavedPos + 4 * j, g::rd32(rec + SEQ_POS + 4 * j));
+  const u16 frame = g::rd16(rec + SEQ_FRAME), spin = g::rd16(rec + TC_SPIN), rate = g::rd16(rec + TC_SPIN_RATE);
   const u32 drop = g::rd32(rec + TC_DROP), fall = g::rd32(rec + TC_FALL);
   g::charge(14);
   if (!gx::call1(kTumblingStepB, 0x8008B8F0u, rec)) return;
@@ -168,11 +168,11 @@ GUEST_ROUTINE(8008B8A4, 8008BB00) {
     g::pc(0x8008B900u + 0x70u * c);
     for (u32 j = 0; j < 3; ++j) {
       const u32 d = u32(s32(u32(k.factor) * u32(s32(g::rds16(rec + k.row + 2 * j)))) >> k.shift);
-      const u32 w = g::rd32(rec + SR_POS + 4 * j);
-      g::wr32(rec + SR_POS + 4 * j, k.back ? w - d : w + d);
+      const u32 w = g::rd32(rec + SEQ_POS + 4 * j);
+      g::wr32(rec + SEQ_POS + 4 * j, k.back ? w - d : w + d);
       g::charge(10);
     }
-    g::wr16(rec + SR_FRAME, frame);
+    g::wr16(rec + SEQ_FRAME, frame);
     g::wr16(rec + TC_SPIN, spin);
     g::wr16(rec + TC_SPIN_RATE, rate);
     g::wr32(rec + TC_DROP, drop);
@@ -182,7 +182,7 @@ GUEST_ROUTINE(8008B8A4, 8008BB00) {
   }
 
   g::pc(0x8008BAD0u);
-  for (u32 j = 0; j < 3; ++j) g::wr32(rec + SR_POS + 4 * j, g::rd32(sp + kSavedPos + 4 * j));
+  for (u32 j = 0; j < 3; ++j) g::wr32(rec + SEQ_POS + 4 * j, g::rd32(sp + kSavedPos + 4 * j));
   g::charge(8);
   fr.pop();
   g::ret();

@@ -36,7 +36,7 @@ bool arctan(u32 site, fs y, fs x) {
   return g::call(kArctan, site);
 }
 
-s32 el(u32 rec, int i, int j) { return g::rds16(rec + SR_MATRIX + u32(6 * i + 2 * j)); }
+s32 el(u32 rec, int i, int j) { return g::rds16(rec + SEQ_MATRIX + u32(6 * i + 2 * j)); }
 
 void setup(const form& v) {
   gx::frame fr(32, 28);
@@ -109,7 +109,7 @@ void setup(const form& v) {
   g::wr32(rec + TC_FALL, 0);
   g::charge(6);
   if (v.second) {
-    g::wr32(rec + SR_PARAM_WORD, kParamWordB);
+    g::wr32(rec + SEQ_PARAM, kParamWordB);
     g::charge(2);
   }
   g::wr32(rec + REC_HANDLER, v.handler);

@@ -46,9 +46,9 @@ bool file_action(u32 b, u32 pt, u32 er, u32 em, u32 x, u32 y, u32 args, u32 site
   if (r >= 0) {
     const u32 q = record(r);
     g::wr16(q + PART_REQUESTS, 1);
-    g::wr32(q + PR_REQ_EVENT, er);
-    for (u32 k = 0; k < 3; ++k) g::wr32(q + PR_REQ_POINT + 4 * k, g::rd32(pt + 4 * k));
-    g::wr32(q + PR_REQ_CODE, g::rd32(kRequestRoutines + 4 * x));
+    g::wr32(q + PART_ORDER_CODE, er);
+    for (u32 k = 0; k < 3; ++k) g::wr32(q + PART_ORDER_POINT + 4 * k, g::rd32(pt + 4 * k));
+    g::wr32(q + PART_ORDER_WORD, g::rd32(kRequestRoutines + 4 * x));
     g::charge(16);
   }
   g::wr32(args, em);

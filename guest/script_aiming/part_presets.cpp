@@ -60,14 +60,14 @@ GUEST_ROUTINE(800BD0CC, 800BD2F8) {
           const u32 e = g::rd32(kPartStates + 4u * v);
           const u32 r = record(i);
           const u16 h0 = g::rd16(e);
-          g::wr16(r + PR_VALUE_A0, h0);
-          g::wr16(r + PR_VALUE_A1, h0);
+          g::wr16(r + PART_MODEL, h0);
+          g::wr16(r + PART_MODEL_ALT, h0);
           const s16 h2 = g::rds16(e + 2);
           g::charge(10);
-          if (h2 >= 0) g::wr16(r + PR_VALUE_A1, u16(h2));
+          if (h2 >= 0) g::wr16(r + PART_MODEL_ALT, u16(h2));
           g::wr32(r + PART_ROUTINE, g::rd32(e + 16));
-          g::wr32(r + PR_PRESET_92, g::rd32(e + 20));
-          g::wr16(r + PR_PRESET, v);
+          g::wr32(r + PART_POINT_TABLE, g::rd32(e + 20));
+          g::wr16(r + PART_PRESET, v);
           g::charge(7);
         }
       }

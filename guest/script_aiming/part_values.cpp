@@ -91,15 +91,15 @@ GUEST_ROUTINE(800BCD80, 800BD0C8) {
       const u32 cur = g::rd32(kCurrentObject);
       g::charge(4);
       if (g::rd16(cur + REC_FLAGS) & RECF_FINDABLE) {
-        g::wr16(cur + REC_OWN_A0, u16(a));
-        g::wr16(cur + REC_OWN_A1, u16(a));
+        g::wr16(cur + OBJ_MODEL, u16(a));
+        g::wr16(cur + OBJ_MODEL_LAST, u16(a));
         g::charge(2);
       }
     } else {
       const s32 i = find_part(p);
       if (i >= 0) {
-        g::wr16(record(i) + PR_VALUE_A0, u16(a));
-        g::wr16(record(i) + PR_VALUE_A1, u16(a));
+        g::wr16(record(i) + PART_MODEL, u16(a));
+        g::wr16(record(i) + PART_MODEL_ALT, u16(a));
         g::charge(4);
       }
     }
@@ -120,7 +120,7 @@ GUEST_ROUTINE(800BCD80, 800BD0C8) {
       const s32 i = find_part(p);
       if (i >= 0) {
         g::wr16(record(i) + PART_REQUESTS, 2);
-        g::wr32(record(i) + PR_VALUE_B, u32(s32(v)));
+        g::wr32(record(i) + PART_SPAWN_MODEL, u32(s32(v)));
         g::charge(5);
       }
     }

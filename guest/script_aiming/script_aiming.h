@@ -21,19 +21,10 @@ constexpr u32 kWaitFlag = 0x100u;       // script flag: a waiting command is run
 
 // Player record word +880: bit 1 tells which of the two player kinds it is.
 
-// ---- part records (offsets from the record) --------------------------------------------------
-enum : u32 {
-  PR_VALUE_A0 = 100,   // u16
-  PR_VALUE_A1 = 102,   // u16
-  PR_VALUE_B = 104,    // s32
-  PR_REQ_EVENT = 492,  // word: the request's event word
-  PR_REQ_POINT = 500,  // three words: the request's point
-  PR_REQ_CODE = 516,   // word: the request's code word
-  PR_PRESET_92 = 92,   // word: preset entry's word +20
-  PR_PRESET = 526,     // u16: preset number
-  REC_OWN_A0 = 640,    // u16: value A of part 0, on the object's own record
-  REC_OWN_A1 = 642,
-};
+// ---- part records: value A is the part's model pair (PART_MODEL, PART_MODEL_ALT; for part 0
+// the object's own OBJ_MODEL and OBJ_MODEL_LAST), value B its PART_SPAWN_MODEL word, a request
+// its order (PART_ORDER_CODE, PART_ORDER_POINT, PART_ORDER_WORD), a preset its PART_PRESET and
+// the preset entry's word +20 in PART_POINT_TABLE.
 
 // ---- routines of other topics ----------------------------------------------------------------
 using prog::kLinkQueue;  // (encoder, argument, completion, flags): v0 < 0 refused

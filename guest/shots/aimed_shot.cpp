@@ -63,36 +63,36 @@ GUEST_ROUTINE(80077908, 8007823C) {
   const u32 a = pool_record(ix);
   record_header(a, ix, 10);
   g::wr32(a + object_pool::REC_HANDLER, kAimedShot);
-  g::wr32(a + SHOT_DRIFT, kStillDrift);
-  g::wr16(a + SHOT_MODEL, 601);
-  g::wr16(a + SHOT_FRAMES, 4);
-  g::wr16(a + SHOT_FRAME, 0);
+  g::wr32(a + FLIGHT_DRIFT, kStillDrift);
+  g::wr16(a + FLIGHT_MODEL, 601);
+  g::wr16(a + FLIGHT_MODEL_FRAMES, 4);
+  g::wr16(a + FLIGHT_MODEL_FRAME, 0);
   g::charge(12);
   if (!choose_drift(kSwitch, par, a)) return;
-  for (u32 k = 0; k < 3; ++k) g::wr32(a + SHOT_BLOCK + 4 * k, g::rd32(par + PAR_POINT + 4 * k));
-  g::wr32(a + SHOT_PLAYER, u32(player_match(pool_record(g::rds16(par + PAR_LINKED)))));
-  g::wr32(a + SHOT_TEST, g::rd32(par + PAR_TEST));
+  for (u32 k = 0; k < 3; ++k) g::wr32(a + FLIGHT_ARRIVAL_BLOCK + 4 * k, g::rd32(par + PART_ORDER_POINT + 4 * k));
+  g::wr32(a + FLIGHT_TARGET, u32(player_match(pool_record(g::rds16(par + PART_OWNER)))));
+  g::wr32(a + FLIGHT_ARRIVAL, g::rd32(par + PART_ORDER_WORD));
   // The launch side picks the offset entry.
-  const u32 side = g::rd32(par + PAR_COUNTER) & 1u;
-  g::wr32(par + PAR_COUNTER, side);
-  const u32 at = g::rd32(par + PAR_OFFSETS) + 6u * side;
+  const u32 side = g::rd32(par + PART_POINT_ENTRY) & 1u;
+  g::wr32(par + PART_POINT_ENTRY, side);
+  const u32 at = g::rd32(par + PART_POINT_TABLE) + 6u * side;
   const u32 vec = fr.sp() + 16;
   for (u32 k = 0; k < 3; ++k) g::wr32(vec + 4 * k, u32(s32(g::rds16(at + 2 * k))));
   g::charge(30);
-  if (!gx::call4(kPointTransform, 0x80077AF0u, par + PART_MATRIX, vec, par + PART_POS, a + SHOT_POS)) return;
-  const u32 id = u32(s32(g::rds16(pool_record(g::rds16(par + PAR_LINKED)) + REC_ID)));
+  if (!gx::call4(kPointTransform, 0x80077AF0u, par + PART_MATRIX, vec, par + PART_POS, a + FLIGHT_POS)) return;
+  const u32 id = u32(s32(g::rds16(pool_record(g::rds16(par + PART_OWNER)) + REC_ID)));
   g::charge(6);
-  if (sound_on() && !positioned_sound(0x2F, a + SHOT_POS, id, 0x80077B10u, 0x80077B28u)) return;
-  g::wr16(a + SHOT_WAIT, 0);
-  g::wr16(a + SHOT_HIDE, 3);
-  g::wr16(a + SHOT_FOLLOW, 0xFFFFu);
+  if (sound_on() && !positioned_sound(0x2F, a + FLIGHT_POS, id, 0x80077B10u, 0x80077B28u)) return;
+  g::wr16(a + FLIGHT_COUNTDOWN, 0);
+  g::wr16(a + FLIGHT_DRAW_DELAY, 3);
+  g::wr16(a + FLIGHT_PARENT, 0xFFFFu);
   // Deltas to the target and the start, as floats of the words' low 24 bits.
   fs v[3];
   for (u32 k = 0; k < 3; ++k) {
-    v[k] = low24(g::rd32(a + SHOT_BLOCK + 4 * k) - g::rd32(a + SHOT_POS + 4 * k));
-    g::wrf(a + SHOT_VEL + 4 * k, v[k]);
+    v[k] = low24(g::rd32(a + FLIGHT_ARRIVAL_BLOCK + 4 * k) - g::rd32(a + FLIGHT_POS + 4 * k));
+    g::wrf(a + FLIGHT_VEL + 4 * k, v[k]);
   }
-  for (u32 k = 0; k < 3; ++k) g::wrf(a + SHOT_FPOS + 4 * k, low24(g::rd32(a + SHOT_POS + 4 * k)));
+  for (u32 k = 0; k < 3; ++k) g::wrf(a + FLIGHT_FPOS + 4 * k, low24(g::rd32(a + FLIGHT_POS + 4 * k)));
   const fs xx = v[0] * v[0];
   const fs zz = v[2] * v[2];
   const fs h = root_or_zero(xx + zz);
@@ -101,38 +101,38 @@ GUEST_ROUTINE(80077908, 8007823C) {
   g::charge(40);
   if (!g::call(kArctan, 0x80077C5Cu)) return;
   const fs pitch = (g::f(0) * g::rdf(kPitchMul)) / g::rdf(kPitchDiv);
-  g::wr16(a + SHOT_ANGLES, u16(to_unsigned(pitch, g::rdf(kPitchTop))));
+  g::wr16(a + FLIGHT_ANGLES, u16(to_unsigned(pitch, g::rdf(kPitchTop))));
   g::f(12, v[0]);
   g::f(14, v[2]);
   g::charge(16);
   if (!g::call(kArctan, 0x80077CDCu)) return;
   const fs head = (g::f(0) * g::rdf(kHeadMul)) / g::rdf(kHeadDiv);
-  g::wr16(a + SHOT_ANGLES + 2, u16(to_unsigned(head, g::rdf(kHeadTop))));
-  g::wr16(a + SHOT_ANGLES + 4, 0);
-  g::wr16(a + SHOT_LIFE, 60);
+  g::wr16(a + FLIGHT_HEADING, u16(to_unsigned(head, g::rdf(kHeadTop))));
+  g::wr16(a + FLIGHT_SPIN, 0);
+  g::wr16(a + FLIGHT_FRAMES, 60);
   // Flight time: the distance in frames' travel, 1 to 60.
   const fs d = root_or_zero(square_sum(v[0], v[1], v[2]));
   s32 n = fs::trunc(d / g::rdf(kPerFrame));
   if (n < 2) n = 1;
-  if (n < 60) g::wr16(a + SHOT_LIFE, u16(n));
-  const fs frames = fs::cvt(g::rds16(a + SHOT_LIFE));
-  for (u32 k = 0; k < 3; ++k) g::wrf(a + SHOT_VEL + 4 * k, g::rdf(a + SHOT_VEL + 4 * k) / frames);
+  if (n < 60) g::wr16(a + FLIGHT_FRAMES, u16(n));
+  const fs frames = fs::cvt(g::rds16(a + FLIGHT_FRAMES));
+  for (u32 k = 0; k < 3; ++k) g::wrf(a + FLIGHT_VEL + 4 * k, g::rdf(a + FLIGHT_VEL + 4 * k) / frames);
   // The handler adds the drift every frame: take it out once.
-  const u32 dr = g::rd32(a + SHOT_DRIFT);
-  for (u32 k = 0; k < 3; ++k) g::wr32(a + SHOT_BLOCK + 4 * k, g::rd32(a + SHOT_BLOCK + 4 * k) - g::rd32(dr + 4 * k));
+  const u32 dr = g::rd32(a + FLIGHT_DRIFT);
+  for (u32 k = 0; k < 3; ++k) g::wr32(a + FLIGHT_ARRIVAL_BLOCK + 4 * k, g::rd32(a + FLIGHT_ARRIVAL_BLOCK + 4 * k) - g::rd32(dr + 4 * k));
   for (u32 k = 0; k < 3; ++k)
-    g::wrf(a + SHOT_FPOS + 4 * k, g::rdf(a + SHOT_FPOS + 4 * k) - fs::cvt(g::rds32(dr + 4 * k)));
+    g::wrf(a + FLIGHT_FPOS + 4 * k, g::rdf(a + FLIGHT_FPOS + 4 * k) - fs::cvt(g::rds32(dr + 4 * k)));
   g::charge(70);
   if (!allocate(0x80077E3Cu, &ix)) return;
   if (ix < 0) return done();
   const u32 b = pool_record(ix);
-  follow_effect(b, ix, g::rd16(pool_record(g::rds16(par + PAR_LINKED)) + REC_INDEX), 0x8014E0E4u);
-  for (u32 k = 0; k < 3; ++k) g::wr32(b + FX_POS + 4 * k, g::rd32(a + SHOT_POS + 4 * k));
+  follow_effect(b, ix, g::rd16(pool_record(g::rds16(par + PART_OWNER)) + REC_INDEX), 0x8014E0E4u);
+  for (u32 k = 0; k < 3; ++k) g::wr32(b + SEQ_POS + 4 * k, g::rd32(a + FLIGHT_POS + 4 * k));
   g::charge(9);
   if (!g::call(kRandomByte, 0x80077EB4u)) return;
-  rolled_matrix(par + PART_MATRIX, b + FX_MATRIX, g::r(g::V0), g::rd32(par + PAR_COUNTER) != 0);
-  if (target_is_local(g::rds32(par + PAR_TARGET))) {
-    g::wr32(b + FX_SEQ, 0x8014E0B0u);
+  rolled_matrix(par + PART_MATRIX, b + SEQ_MATRIX, g::r(g::V0), g::rd32(par + PART_POINT_ENTRY) != 0);
+  if (target_is_local(g::rds32(par + PART_ORDER_CODE))) {
+    g::wr32(b + SEQ_TABLE, 0x8014E0B0u);
     g::charge(2);
   }
   done();

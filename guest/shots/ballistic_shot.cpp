@@ -14,7 +14,7 @@ constexpr u32 kFinished = 0x10000u;
 
 // The target test: the target player (or either of both) has bit 0x40.
 bool target_ready(u32 rec) {
-  const s32 sel = g::rds32(rec + SHOT_PLAYER);
+  const s32 sel = g::rds32(rec + FLIGHT_TARGET);
   g::charge(8);
   if (sel == 0) return g::rd32(kRecords + PR_FLAGS) & 0x40u;
   if (sel == 1) return g::rd32(kRecord1 + PR_FLAGS) & 0x40u;
@@ -23,7 +23,7 @@ bool target_ready(u32 rec) {
 }
 
 void finish(u32 rec) {
-  g::wr32(rec + SHOT_STATE, g::rd32(rec + SHOT_STATE) | kFinished);
+  g::wr32(rec + FLIGHT_STATE, g::rd32(rec + FLIGHT_STATE) | kFinished);
   g::charge(4);
 }
 
@@ -37,9 +37,9 @@ bool hit_player(u32 index, u32 site) {
 
 // pos word := trunc(float(pos) + (velocity + float(drift))).
 void step_axis(u32 rec, u32 k) {
-  const fs v = g::rdf(rec + SHOT_VEL + 4 * k) + fs::cvt(g::rds32(g::rd32(rec + SHOT_DRIFT) + 4 * k));
-  const fs p = fs::cvt(g::rds32(rec + SHOT_POS + 4 * k));
-  g::wr32(rec + SHOT_POS + 4 * k, u32(fs::trunc(p + v)));
+  const fs v = g::rdf(rec + FLIGHT_VEL + 4 * k) + fs::cvt(g::rds32(g::rd32(rec + FLIGHT_DRIFT) + 4 * k));
+  const fs p = fs::cvt(g::rds32(rec + FLIGHT_POS + 4 * k));
+  g::wr32(rec + FLIGHT_POS + 4 * k, u32(fs::trunc(p + v)));
   g::charge(12);
 }
 
@@ -70,16 +70,16 @@ GUEST_ROUTINE(80079154, 80079664) {
   g::charge(3);
   if (g::rds16(kPause) == 0) {
     g::charge(3);
-    if (g::rd32(rec + SHOT_STATE) & kFinished) {
+    if (g::rd32(rec + FLIGHT_STATE) & kFinished) {
       g::wr16(rec + object_pool::REC_FLAGS, u16(g::rds16(rec + object_pool::REC_FLAGS) | 0x8000));
       g::charge(4);
       if (!gx::call2(kImpactThrown, 0x800791A4u, rec, 0)) return;
       return done();
     }
-    const s16 c = s16(g::rd16(rec + SHOT_LIFE) + 1);
-    g::wr16(rec + SHOT_LIFE, u16(c));
+    const s16 c = s16(g::rd16(rec + FLIGHT_FRAMES) + 1);
+    g::wr16(rec + FLIGHT_FRAMES, u16(c));
     bool hit = false;
-    const s32 e1 = g::rds16(rec + SHOT_FRAMES), e2 = g::rds16(rec + SHOT_FRAME);
+    const s32 e1 = g::rds16(rec + FLIGHT_MODEL_FRAMES), e2 = g::rds16(rec + FLIGHT_MODEL_FRAME);
     g::charge(10);
     if (e2 > 0) {
       const bool in_order = e1 <= e2;
@@ -101,12 +101,12 @@ GUEST_ROUTINE(80079154, 80079664) {
         if (target_ready(rec) && first == 2) hit = true;
       }
       g::charge(4);
-      if (hit && (g::rd32(rec + SHOT_STATE) & kFinished)) {
+      if (hit && (g::rd32(rec + FLIGHT_STATE) & kFinished)) {
         const u32 own = g::rd32(kLocalIndex);
-        const s32 sel = g::rds32(rec + SHOT_PLAYER);
+        const s32 sel = g::rds32(rec + FLIGHT_TARGET);
         g::charge(6);
         if ((sel == s32(own) || sel == 2) && !hit_player(own, 0x80079300u)) return;
-        const s32 sel2 = g::rds32(rec + SHOT_PLAYER);
+        const s32 sel2 = g::rds32(rec + FLIGHT_TARGET);
         const u32 other = 1u - g::rd32(kLocalIndex);
         g::charge(6);
         if ((sel2 == s32(other) || sel2 == 2) && !hit_player(other, 0x80079360u)) return;
@@ -114,33 +114,33 @@ GUEST_ROUTINE(80079154, 80079664) {
     }
     // Flight: gravity on the vertical velocity, the drift on every axis.
     step_axis(rec, 0);
-    g::wrf(rec + SHOT_VEL + 4, g::rdf(rec + SHOT_VEL + 4) - g::rdf(kGravity));
+    g::wrf(rec + FLIGHT_VEL + 4, g::rdf(rec + FLIGHT_VEL + 4) - g::rdf(kGravity));
     step_axis(rec, 1);
     step_axis(rec, 2);
     g::charge(5);
     // Landing: bounce with damping; without frame limits the flight ends.
     const fs zero = fs::of_bits(0);
-    if (g::lt(g::rdf(rec + SHOT_VEL + 4), zero) &&
-        s32(g::rd32(rec + SHOT_POS + 4) - g::rd32(rec + SHOT_BLOCK + 4)) <= 0) {
-      g::wr32(rec + SHOT_POS + 4, g::rd32(rec + SHOT_BLOCK + 4));
-      g::wrf(rec + SHOT_VEL + 4, (-g::rdf(rec + SHOT_VEL + 4)) * g::rdf(kBounce));
-      g::wrf(rec + SHOT_VEL, g::rdf(rec + SHOT_VEL) * g::rdf(kDamping));
-      g::wrf(rec + SHOT_VEL + 8, g::rdf(rec + SHOT_VEL + 8) * g::rdf(kDamping));
-      const fs rate = g::rdf(rec + SHOT_RATE);
-      turn(rec + SHOT_ANGLES, rate + rate);
-      g::wrf(rec + SHOT_RATE, g::rdf(rec + SHOT_RATE) * g::rdf(kDamping));
+    if (g::lt(g::rdf(rec + FLIGHT_VEL + 4), zero) &&
+        s32(g::rd32(rec + FLIGHT_POS + 4) - g::rd32(rec + FLIGHT_ARRIVAL_BLOCK + 4)) <= 0) {
+      g::wr32(rec + FLIGHT_POS + 4, g::rd32(rec + FLIGHT_ARRIVAL_BLOCK + 4));
+      g::wrf(rec + FLIGHT_VEL + 4, (-g::rdf(rec + FLIGHT_VEL + 4)) * g::rdf(kBounce));
+      g::wrf(rec + FLIGHT_VEL, g::rdf(rec + FLIGHT_VEL) * g::rdf(kDamping));
+      g::wrf(rec + FLIGHT_VEL + 8, g::rdf(rec + FLIGHT_VEL + 8) * g::rdf(kDamping));
+      const fs rate = g::rdf(rec + FLIGHT_RATES);
+      turn(rec + FLIGHT_ANGLES, rate + rate);
+      g::wrf(rec + FLIGHT_RATES, g::rdf(rec + FLIGHT_RATES) * g::rdf(kDamping));
       g::charge(30);
-      if (g::rds16(rec + SHOT_FRAME) <= 0) finish(rec);
+      if (g::rds16(rec + FLIGHT_MODEL_FRAME) <= 0) finish(rec);
     }
     g::charge(6);
-    for (u32 k = 0; k < 3; ++k) turn(rec + SHOT_ANGLES + 2 * k, g::rdf(rec + SHOT_RATE + 4 * k));
-    if (sound_on() && !positioned_sound(0x31, rec + SHOT_POS, g::rd32(rec + SHOT_OWNER), 0x800795A0u, 0x800795B8u))
+    for (u32 k = 0; k < 3; ++k) turn(rec + FLIGHT_ANGLES + 2 * k, g::rdf(rec + FLIGHT_RATES + 4 * k));
+    if (sound_on() && !positioned_sound(0x31, rec + FLIGHT_POS, g::rd32(rec + FLIGHT_OWNER), 0x800795A0u, 0x800795B8u))
       return;
   }
   g::charge(6);
-  if (!gx::call4(kRotXYZ, 0x80079624u, u32(s32(g::rds16(rec + SHOT_ANGLES))),
-                 u32(s32(g::rds16(rec + SHOT_ANGLES + 2))), u32(s32(g::rds16(rec + SHOT_ANGLES + 4))), fr.sp() + 16))
+  if (!gx::call4(kRotXYZ, 0x80079624u, u32(s32(g::rds16(rec + FLIGHT_ANGLES))),
+                 u32(s32(g::rds16(rec + FLIGHT_HEADING))), u32(s32(g::rds16(rec + FLIGHT_SPIN))), fr.sp() + 16))
     return;
-  if (!gx::call3(kModelPacket, 0x80079648u, u32(s32(g::rds16(rec + SHOT_MODEL))), rec + SHOT_POS, fr.sp() + 16)) return;
+  if (!gx::call3(kModelPacket, 0x80079648u, u32(s32(g::rds16(rec + FLIGHT_MODEL))), rec + FLIGHT_POS, fr.sp() + 16)) return;
   done();
 }

@@ -44,7 +44,7 @@ enum { P_PAUSE, P_HIDE, P_LIFE, P_END, P_TEST, P_ANSWER, P_ZERO, P_OTHER, P_SOUN
 // The rotation matrix of the shot's three angles (Rz.Rx.Ry, the two
 // products of an element added before their one shift), at `dest`.
 void angle_matrix(u32 rec, u32 dest) {
-  const s32 x = g::rds16(rec + SHOT_ANGLES), y = g::rds16(rec + SHOT_ANGLES + 2), z = g::rds16(rec + SHOT_ANGLES + 4);
+  const s32 x = g::rds16(rec + FLIGHT_ANGLES), y = g::rds16(rec + FLIGHT_HEADING), z = g::rds16(rec + FLIGHT_SPIN);
   const s32 sx = sine(x), cx = cosine(x), sy = sine(y), cy = cosine(y), sz = sine(z), cz = cosine(z);
   const s32 p = sra14(mul(sx, sz)), q = sra14(mul(sx, cz));
   auto sum = [](s32 a, s32 b) { return sra14(s32(u32(a) + u32(b))); };
@@ -72,24 +72,24 @@ void run(const member& m) {
   g::charge(3);
   if (g::rds16(kPause) == 0) {
     g::pc(m.pc[P_HIDE]);
-    g::wr16(rec + SHOT_HIDE, u16(g::rd16(rec + SHOT_HIDE) - 1));
+    g::wr16(rec + FLIGHT_DRAW_DELAY, u16(g::rd16(rec + FLIGHT_DRAW_DELAY) - 1));
     g::pc(m.pc[P_LIFE]);
-    const s16 life = s16(g::rd16(rec + SHOT_LIFE) - 1);
-    g::wr16(rec + SHOT_LIFE, u16(life));
+    const s16 life = s16(g::rd16(rec + FLIGHT_FRAMES) - 1);
+    g::wr16(rec + FLIGHT_FRAMES, u16(life));
     g::charge(9);
     if (life < 0) {
       g::pc(m.pc[P_END]);
       g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) | kFlagRelease));
-      const u32 test = g::rd32(rec + SHOT_TEST);
+      const u32 test = g::rd32(rec + FLIGHT_ARRIVAL);
       g::charge(8);
       if (test + 1u < 2u) {
         if (m.no_test == END_SILENT) return done();
       } else {
         g::pc(m.pc[P_TEST]);
         for (u32 k = 0; k < 3; ++k)
-          g::wr32(rec + SHOT_VELW + 4 * k, u32(fs::trunc(g::rdf(rec + SHOT_VEL + 4 * k))));
-        g::wr32(rec + SHOT_KINDW, u32(s32(g::rds16(rec + object_pool::REC_KIND))));
-        g::r(g::A0, rec + SHOT_BLOCK);
+          g::wr32(rec + FLIGHT_ARRIVAL_VEL + 4 * k, u32(fs::trunc(g::rdf(rec + FLIGHT_VEL + 4 * k))));
+        g::wr32(rec + FLIGHT_ARRIVAL_KIND, u32(s32(g::rds16(rec + object_pool::REC_KIND))));
+        g::r(g::A0, rec + FLIGHT_ARRIVAL_BLOCK);
         g::charge(12);
         g::pc(m.test_site);
         if (!g::call_ptr(test)) return;
@@ -99,8 +99,8 @@ void run(const member& m) {
         if (answer == 0) {
           g::pc(m.pc[P_ZERO]);
           g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) & 0x7FFFu));
-          g::wr16(rec + SHOT_LIFE, m.new_life);
-          g::wr32(rec + SHOT_TEST, 0);
+          g::wr16(rec + FLIGHT_FRAMES, m.new_life);
+          g::wr32(rec + FLIGHT_ARRIVAL, 0);
           g::charge(8);
           return done();
         }
@@ -108,7 +108,7 @@ void run(const member& m) {
         if (!m.answers) return done();
         g::pc(m.pc[P_OTHER]);
         g::charge(4);
-        if (g::rd32(rec + SHOT_TEST) != kShotAtLocal) {
+        if (g::rd32(rec + FLIGHT_ARRIVAL) != kShotAtLocal) {
           if (!gx::call2(kImpact, m.impact_site, rec, 0xFFFFFFFFu)) return;
           return done();
         }
@@ -117,44 +117,44 @@ void run(const member& m) {
       // The end sound at the shot's position.
       g::pc(m.pc[P_SOUND]);
       g::charge(4);
-      if (sound_on() && !positioned_sound(0x52, rec + SHOT_POS, 0, m.pick_site, m.request_site)) return;
+      if (sound_on() && !positioned_sound(0x52, rec + FLIGHT_POS, 0, m.pick_site, m.request_site)) return;
       return done();
     }
     // Motion: the drift sums, then each axis position + (velocity + drift).
     g::pc(m.pc[P_MOTION]);
     for (u32 k = 0; k < 3; ++k) {
-      const u32 at = rec + SHOT_BLOCK + 4 * k;
-      g::wr32(at, g::rd32(at) + g::rd32(g::rd32(rec + SHOT_DRIFT) + 4 * k));
+      const u32 at = rec + FLIGHT_ARRIVAL_BLOCK + 4 * k;
+      g::wr32(at, g::rd32(at) + g::rd32(g::rd32(rec + FLIGHT_DRIFT) + 4 * k));
     }
     for (u32 k = 0; k < 3; ++k) {
-      const fs v = g::rdf(rec + SHOT_VEL + 4 * k) + fs::cvt(g::rds32(g::rd32(rec + SHOT_DRIFT) + 4 * k));
-      g::wrf(rec + SHOT_FPOS + 4 * k, g::rdf(rec + SHOT_FPOS + 4 * k) + v);
+      const fs v = g::rdf(rec + FLIGHT_VEL + 4 * k) + fs::cvt(g::rds32(g::rd32(rec + FLIGHT_DRIFT) + 4 * k));
+      g::wrf(rec + FLIGHT_FPOS + 4 * k, g::rdf(rec + FLIGHT_FPOS + 4 * k) + v);
     }
-    for (u32 k = 0; k < 3; ++k) g::wr32(rec + SHOT_POS + 4 * k, u32(fs::trunc(g::rdf(rec + SHOT_FPOS + 4 * k))));
+    for (u32 k = 0; k < 3; ++k) g::wr32(rec + FLIGHT_POS + 4 * k, u32(fs::trunc(g::rdf(rec + FLIGHT_FPOS + 4 * k))));
     g::charge(48);
     if (m.spin) {
-      g::wr16(rec + SHOT_ANGLES + 4, u16(g::rd16(rec + SHOT_ANGLES + 4) + 1024));
+      g::wr16(rec + FLIGHT_SPIN, u16(g::rd16(rec + FLIGHT_SPIN) + 1024));
       g::charge(3);
     }
     if (m.frames) {
       g::pc(m.pc[P_FRAME]);
-      const s16 f = s16(g::rd16(rec + SHOT_FRAME) + 1);
-      g::wr16(rec + SHOT_FRAME, u16(f));
-      if (f >= g::rds16(rec + SHOT_FRAMES)) g::wr16(rec + SHOT_FRAME, 0);
+      const s16 f = s16(g::rd16(rec + FLIGHT_MODEL_FRAME) + 1);
+      g::wr16(rec + FLIGHT_MODEL_FRAME, u16(f));
+      if (f >= g::rds16(rec + FLIGHT_MODEL_FRAMES)) g::wr16(rec + FLIGHT_MODEL_FRAME, 0);
       g::charge(9);
     }
   }
   g::pc(m.pc[P_DRAWTEST]);
   g::charge(3);
-  if (g::rds16(rec + SHOT_HIDE) > 0) return done();
-  g::wr16(rec + SHOT_HIDE, 0);
+  if (g::rds16(rec + FLIGHT_DRAW_DELAY) > 0) return done();
+  g::wr16(rec + FLIGHT_DRAW_DELAY, 0);
   g::pc(m.pc[P_MATRIX]);
   angle_matrix(rec, fr.sp() + 16);
-  u16 model = g::rd16(rec + SHOT_MODEL);
-  if (m.frames) model = u16(model + g::rd16(rec + SHOT_FRAME));
+  u16 model = g::rd16(rec + FLIGHT_MODEL);
+  if (m.frames) model = u16(model + g::rd16(rec + FLIGHT_MODEL_FRAME));
   g::pc(m.pc[P_DRAW]);
   g::charge(4);
-  if (!gx::call3(kModelPacket, m.draw_site, u32(s32(s16(model))), rec + SHOT_POS, fr.sp() + 16)) return;
+  if (!gx::call3(kModelPacket, m.draw_site, u32(s32(s16(model))), rec + FLIGHT_POS, fr.sp() + 16)) return;
   done();
 }
 

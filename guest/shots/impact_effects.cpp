@@ -31,9 +31,9 @@ struct sites {
 
 // Completion fields: no follow frame, the sequence, the owner's position.
 void complete(u32 e, u32 owner) {
-  g::wr16(e + FX_FRAME, 0);
-  g::wr32(e + FX_SEQ, g::rd32(kSeqWord));
-  for (u32 k = 0; k < 3; ++k) g::wr32(e + FX_POS + 4 * k, g::rd32(owner + SHOT_POS + 4 * k));
+  g::wr16(e + SEQ_FRAME, 0);
+  g::wr32(e + SEQ_TABLE, g::rd32(kSeqWord));
+  for (u32 k = 0; k < 3; ++k) g::wr32(e + SEQ_POS + 4 * k, g::rd32(owner + FLIGHT_POS + 4 * k));
   g::charge(10);
 }
 
@@ -41,23 +41,23 @@ void complete(u32 e, u32 owner) {
 // projection lie at `res`. False while an unwind passes.
 bool react(const literals& L, const sites& s, u32 owner, u32 e, u32 res) {
   fs d[3];
-  for (u32 k = 0; k < 3; ++k) d[k] = fs::cvt(s32(g::rd32(owner + SHOT_POS + 4 * k) - g::rd32(kCameraOrigin + 4 * k)));
+  for (u32 k = 0; k < 3; ++k) d[k] = fs::cvt(s32(g::rd32(owner + FLIGHT_POS + 4 * k) - g::rd32(kCameraOrigin + 4 * k)));
   const fs dist2 = square_sum(d[0], d[1], d[2]);
   const u32 p = player_record::local_record();
   g::charge(24);
   bool visible = false;
   if (g::rd32(p + PR_STATE) & 1u) {
-    if (!gx::call4(kEyeProject, s.eye, p + PL_EYE, p + PL_EYE_ANG, owner + SHOT_POS, res)) return false;
+    if (!gx::call4(kEyeProject, s.eye, p + PR_TARGET_POS, p + PR_TARGET_ANGLES, owner + FLIGHT_POS, res)) return false;
     visible = g::rds32(res + 12) < kVisible;
     g::charge(3);
   }
   if (!visible) {
-    if (!gx::call2(kCameraProject, s.cam, owner + SHOT_POS, res)) return false;
+    if (!gx::call2(kCameraProject, s.cam, owner + FLIGHT_POS, res)) return false;
     visible = g::rds32(res + 12) < kVisible;
     g::charge(3);
   }
   if (!visible) {
-    g::wr32(e + FX_SIZE, 163);
+    g::wr32(e + SEQ_PARAM, 163);
     g::charge(3);
     if (g::lt(dist2, g::rdf(L.hidden))) {
       if (!gx::call2(kRegisterCallback, s.shake20, kFadingSpringShake, 20)) return false;
@@ -67,7 +67,7 @@ bool react(const literals& L, const sites& s, u32 owner, u32 e, u32 res) {
   }
   // The effect shrinks when its projected radius reaches the reference point
   // of the screen quadrant it lies in.
-  const fs t0 = fs::cvt(g::rds32(e + FX_SIZE)) * g::rdf(L.factor);
+  const fs t0 = fs::cvt(g::rds32(e + SEQ_PARAM)) * g::rdf(L.factor);
   const fs r = t0 / fs::cvt(g::rds32(res + 8));
   const s32 x = g::rds32(res), y = g::rds32(res + 4);
   const fs ex = g::rdf(x >= 0 ? L.ref_xp : L.ref_xn) - fs::cvt(x);
@@ -77,8 +77,8 @@ bool react(const literals& L, const sites& s, u32 owner, u32 e, u32 res) {
   const fs q = root_or_zero(exx + eyy);
   g::charge(30);
   if (g::le(q, r)) {
-    const fs size = fs::cvt(g::rds32(e + FX_SIZE));
-    g::wr32(e + FX_SIZE, u32(fs::trunc(size * (q / r))));
+    const fs size = fs::cvt(g::rds32(e + SEQ_PARAM));
+    g::wr32(e + SEQ_PARAM, u32(fs::trunc(size * (q / r))));
     g::charge(8);
   }
   if (g::lt(dist2, g::rdf(L.near))) return gx::call2(kTimedFlash, s.flash4, kWhite, 4);
@@ -98,15 +98,15 @@ bool react(const literals& L, const sites& s, u32 owner, u32 e, u32 res) {
 bool start(const sites& s, u32 owner, s32 size, u32* e) {
   *e = 0;
   g::charge(3);
-  if (sound_on() && !positioned_sound(kSound, owner + SHOT_POS, 0, s.pick, s.request)) return false;
+  if (sound_on() && !positioned_sound(kSound, owner + FLIGHT_POS, 0, s.pick, s.request)) return false;
   s32 ix;
   if (!allocate(s.alloc, &ix)) return false;
   if (ix < 0) return true;
   *e = pool_record(ix);
   record_header(*e, ix, 5);
   g::wr32(*e + object_pool::REC_HANDLER, kPicker);
-  g::wr32(*e + FX_SIZE, u32(size));
-  g::wr16(*e + FX_FOLLOW, 0xFFFFu);
+  g::wr32(*e + SEQ_PARAM, u32(size));
+  g::wr16(*e + SEQ_PARENT, 0xFFFFu);
   g::charge(6);
   return true;
 }
@@ -135,7 +135,7 @@ GUEST_ROUTINE(80076720, 80076CA8) {
     if (mode >= 0) {
       // Set A for this cabinet's player, set B for any other; each has its
       // own copy of the two projection calls.
-      const bool own = g::rds32(owner + SHOT_PLAYER) == g::rds32(kLocalIndex);
+      const bool own = g::rds32(owner + FLIGHT_TARGET) == g::rds32(kLocalIndex);
       sites s = kDrawnSites;
       s.eye = own ? 0x800768B0u : 0x80076A98u;
       s.cam = own ? 0x800768CCu : 0x80076AB4u;
@@ -169,11 +169,11 @@ GUEST_ROUTINE(80078DAC, 80079150) {
   u32 e;
   if (!start(kThrownSites, owner, 122, &e)) return;
   if (e) {
-    for (u32 k = 0; k < 3; ++k) g::wr32(e + FX_POS + 4 * k, g::rd32(owner + SHOT_POS + 4 * k));
-    g::wr16(e + FX_FRAME, 0);
-    g::wr32(e + FX_SEQ, g::rd32(kSeqWord));
+    for (u32 k = 0; k < 3; ++k) g::wr32(e + SEQ_POS + 4 * k, g::rd32(owner + FLIGHT_POS + 4 * k));
+    g::wr16(e + SEQ_FRAME, 0);
+    g::wr32(e + SEQ_TABLE, g::rd32(kSeqWord));
     g::charge(11);
-    const s32 sel = g::rds32(owner + SHOT_PLAYER);
+    const s32 sel = g::rds32(owner + FLIGHT_TARGET);
     if (mode >= 0 && (sel == g::rds32(kLocalIndex) || sel == 2)) {
       g::charge(6);
       if (!react(kThrown, kThrownSites, owner, e, fr.sp() + 16)) return;

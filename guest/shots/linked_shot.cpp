@@ -35,12 +35,12 @@ GUEST_ROUTINE(80077010, 80077584) {
   if (!allocate(0x800772F8u, &ix)) return;
   if (ix < 0) return done();
   const u32 e = pool_record(ix);
-  follow_effect(e, ix, g::rd16(pool_record(g::rds16(par + PAR_LINKED)) + REC_INDEX), 0x8014E0E4u);
+  follow_effect(e, ix, g::rd16(pool_record(g::rds16(par + PART_OWNER)) + REC_INDEX), 0x8014E0E4u);
   effect_at_shot(e, n);
   if (!g::call(kRandomByte, 0x80077370u)) return;
-  turned_matrix(par + PART_MATRIX, e + FX_MATRIX, g::r(g::V0));
-  if (target_is_local(g::rds32(par + PAR_TARGET))) {
-    g::wr32(e + FX_SEQ, 0x8014E0B0u);
+  turned_matrix(par + PART_MATRIX, e + SEQ_MATRIX, g::r(g::V0));
+  if (target_is_local(g::rds32(par + PART_ORDER_CODE))) {
+    g::wr32(e + SEQ_TABLE, 0x8014E0B0u);
     g::charge(2);
   }
   done();

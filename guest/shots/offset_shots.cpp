@@ -51,7 +51,7 @@ void spawn(const member& m) {
   if (!allocate(m.alloc_site, &ix)) return;
   if (ix < 0) return done();
   const u32 e = pool_record(ix);
-  follow_effect(e, ix, g::rd16(pool_record(g::rds16(par + PAR_LINKED)) + REC_INDEX), m.seq);
+  follow_effect(e, ix, g::rd16(pool_record(g::rds16(par + PART_OWNER)) + REC_INDEX), m.seq);
   effect_at_shot(e, n);
   if (m.rolled) {
     // The parent's matrix rolled about its z axis: Rz(angle) x P.
@@ -59,13 +59,13 @@ void spawn(const member& m) {
     const s32 angle = (s32(g::r(g::V0) & 0xFFu) - 128) * 64;
     g::charge(4);
     if (!gx::call4(kAngleMatrix, m.alloc_site + 0xC0, 0, 0, u32(angle), fr.sp() + 32)) return;
-    if (!gx::call3(kMatrixProduct, m.alloc_site + 0xD4, par + PART_MATRIX, fr.sp() + 32, e + FX_MATRIX)) return;
+    if (!gx::call3(kMatrixProduct, m.alloc_site + 0xD4, par + PART_MATRIX, fr.sp() + 32, e + SEQ_MATRIX)) return;
   } else {
-    for (u32 k = 0; k < 9; ++k) g::wr16(e + FX_MATRIX + 2 * k, g::rd16(kViewMatrix + 2 * k));
+    for (u32 k = 0; k < 9; ++k) g::wr16(e + SEQ_MATRIX + 2 * k, g::rd16(kViewMatrix + 2 * k));
     g::charge(18);
   }
-  if (target_is_local(g::rds32(par + PAR_TARGET))) {
-    g::wr32(e + FX_SEQ, m.own_seq);
+  if (target_is_local(g::rds32(par + PART_ORDER_CODE))) {
+    g::wr32(e + SEQ_TABLE, m.own_seq);
     g::charge(2);
   }
   done();

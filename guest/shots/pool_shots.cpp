@@ -59,13 +59,13 @@ void spawn(const member& m) {
   follow_effect(e, ix, g::rd16(par + REC_INDEX), kDescriptorPlain);
   effect_at_shot(e, n);
   if (!g::call(kRandomByte, m.sites[6])) return;
-  turned_matrix(par + PART_MATRIX, e + FX_MATRIX, g::r(g::V0));
-  if (!target_is_local(g::rds32(par + PAR_TARGET))) return done();
-  g::wr16(n + SHOT_MODEL, 0x11E0);
-  g::wr32(e + FX_SEQ, m.owner_seq);
+  turned_matrix(par + PART_MATRIX, e + SEQ_MATRIX, g::r(g::V0));
+  if (!target_is_local(g::rds32(par + PART_ORDER_CODE))) return done();
+  g::wr16(n + FLIGHT_MODEL, 0x11E0);
+  g::wr32(e + SEQ_TABLE, m.owner_seq);
   // Distance of the effect to the camera decides its scale.
   fs d[3];
-  for (u32 k = 0; k < 3; ++k) d[k] = fs::cvt(s32(g::rd32(e + FX_POS + 4 * k) - g::rd32(kCameraOrigin + 4 * k)));
+  for (u32 k = 0; k < 3; ++k) d[k] = fs::cvt(s32(g::rd32(e + SEQ_POS + 4 * k) - g::rd32(kCameraOrigin + 4 * k)));
   const fs dist = root_or_zero(square_sum(d[0], d[1], d[2]));
   const fs limit = g::rdf(m.lit);
   g::charge(30);
@@ -75,12 +75,12 @@ void spawn(const member& m) {
     const fs floor = g::rdf(m.lit + 12);
     if (g::le(k, floor)) k = floor;
     for (u32 i = 0; i < 9; ++i) {
-      const u32 at = e + FX_MATRIX + 2 * i;
+      const u32 at = e + SEQ_MATRIX + 2 * i;
       g::wr16(at, u16(fs::trunc(fs::cvt(g::rds16(at)) * k)));
     }
     g::charge(60);
   }
-  g::wr16(e + FX_FOLLOW, g::rd16(pool_record(g::rds16(par + PAR_LINKED)) + REC_INDEX));
+  g::wr16(e + SEQ_PARENT, g::rd16(pool_record(g::rds16(par + PART_OWNER)) + REC_INDEX));
   g::charge(4);
   done();
 }

@@ -59,17 +59,17 @@ GUEST_ROUTINE(80079668, 800799CC) {
   g::wr16(p + object_pool::REC_KIND, 12);
   for (u32 k = 0; k < 4; ++k) g::wr16(p + object_pool::REC_WORK + 2 * k, 0);
   g::wr32(p + object_pool::REC_HANDLER, kBallistic);
-  g::wr16(p + SHOT_MODEL, model);
-  g::wr32(p + SHOT_OWNER, g::rd32(par + PAR_OWNER));
+  g::wr16(p + FLIGHT_MODEL, model);
+  g::wr32(p + FLIGHT_OWNER, g::rd32(par + PART_ORDER_TAG));
   g::wr32(p + 28, kKind12Routine);
   g::wr32(p + 32, kKind12Data);
-  g::wr32(p + SHOT_STATE, 0);
-  g::wr16(p + SHOT_SPARE, 0);
-  g::wr32(p + SHOT_TEST, 0);
-  g::wr32(p + SHOT_DRIFT, kStillDrift);
+  g::wr32(p + FLIGHT_STATE, 0);
+  g::wr16(p + FLIGHT_ACTION, 0);
+  g::wr32(p + FLIGHT_ARRIVAL, 0);
+  g::wr32(p + FLIGHT_DRIFT, kStillDrift);
   g::charge(24);
   // The target code chooses the target player and, for some codes, a drift.
-  const u32 t = u32(g::rds32(par + PAR_TARGET) - 2);
+  const u32 t = u32(g::rds32(par + PART_ORDER_CODE) - 2);
   u32 block = BLK_NONE;
   g::charge(4);
   if (t < 9) {
@@ -83,66 +83,66 @@ GUEST_ROUTINE(80079668, 800799CC) {
     case BLK_P1: sel = 1; break;
     case BLK_P0_DRIFT:
       sel = 0;
-      g::wr32(p + SHOT_DRIFT, kRecords + PL_DRIFT);
+      g::wr32(p + FLIGHT_DRIFT, kRecords + PR_OFFSET_STEP);
       break;
     case BLK_P1_DRIFT:
       sel = 1;
-      g::wr32(p + SHOT_DRIFT, kRecord1 + PL_DRIFT);
+      g::wr32(p + FLIGHT_DRIFT, kRecord1 + PR_OFFSET_STEP);
       break;
     case BLK_NONE: sel = -1; break;
     default:
       g::jump(block);
       return;
   }
-  g::wr32(p + SHOT_PLAYER, u32(sel));
-  for (u32 k = 0; k < 3; ++k) g::wr32(p + SHOT_POS + 4 * k, g::rd32(par + PART_POS + 4 * k));
-  for (u32 k = 0; k < 3; ++k) g::wr32(p + SHOT_BLOCK + 4 * k, g::rd32(par + PAR_POINT + 4 * k));
-  g::wr16(p + SHOT_LIFE, 0);
+  g::wr32(p + FLIGHT_TARGET, u32(sel));
+  for (u32 k = 0; k < 3; ++k) g::wr32(p + FLIGHT_POS + 4 * k, g::rd32(par + PART_POS + 4 * k));
+  for (u32 k = 0; k < 3; ++k) g::wr32(p + FLIGHT_ARRIVAL_BLOCK + 4 * k, g::rd32(par + PART_ORDER_POINT + 4 * k));
+  g::wr16(p + FLIGHT_FRAMES, 0);
   g::charge(16);
   // Frame limits: none is -100; the second defaults to the first.
-  const s16 l1 = g::rds16(par + PAR_LIMIT1);
-  g::wr16(p + SHOT_FRAMES, u16(l1 != 0 ? l1 : kNoLimit));
-  const s16 l2 = g::rds16(par + PAR_LIMIT2);
+  const s16 l1 = g::rds16(par + PART_ORDER_CODE_A);
+  g::wr16(p + FLIGHT_MODEL_FRAMES, u16(l1 != 0 ? l1 : kNoLimit));
+  const s16 l2 = g::rds16(par + PART_ORDER_CODE_B);
   if (l2 != 0) {
-    g::wr16(p + SHOT_FRAME, u16(l2));
+    g::wr16(p + FLIGHT_MODEL_FRAME, u16(l2));
   } else {
-    const s16 first = g::rds16(p + SHOT_FRAMES);
-    g::wr16(p + SHOT_FRAME, u16(first >= 0 ? first : kNoLimit));
+    const s16 first = g::rds16(p + FLIGHT_MODEL_FRAMES);
+    g::wr16(p + FLIGHT_MODEL_FRAME, u16(first >= 0 ? first : kNoLimit));
   }
   g::charge(14);
   // Upward speed from the lift height.
-  g::wr32(p + SHOT_VEL + 4, 0);
-  const fs lift = fs::cvt(g::rds32(par + PAR_LIFT)) * g::rdf(kLiftFactor);
-  const fs up0 = g::rdf(p + SHOT_VEL + 4);
+  g::wr32(p + FLIGHT_VEL + 4, 0);
+  const fs lift = fs::cvt(g::rds32(par + PART_ORDER_PARAM)) * g::rdf(kLiftFactor);
+  const fs up0 = g::rdf(p + FLIGHT_VEL + 4);
   g::charge(8);
   if (g::lt(lift, up0)) return release();
-  if (g::lt(up0, lift)) g::wrf(p + SHOT_VEL + 4, fs::sqrt(lift));
+  if (g::lt(up0, lift)) g::wrf(p + FLIGHT_VEL + 4, fs::sqrt(lift));
   // Descent from the top of the arc to the target's height.
-  const u32 d = (g::rd32(p + SHOT_POS + 4) + g::rd32(par + PAR_LIFT) - g::rd32(p + SHOT_BLOCK + 4)) << 1;
+  const u32 d = (g::rd32(p + FLIGHT_POS + 4) + g::rd32(par + PART_ORDER_PARAM) - g::rd32(p + FLIGHT_ARRIVAL_BLOCK + 4)) << 1;
   const fs fall = fs::cvt(s32(d)) / g::rdf(kDescentDiv);
   g::charge(12);
   if (g::lt(fall, fs::of_bits(0))) return release();
   const fs down = fs::sqrt(fall);
-  fs time = (g::rdf(p + SHOT_VEL + 4) * g::rdf(kRiseFactor)) + down;
+  fs time = (g::rdf(p + FLIGHT_VEL + 4) * g::rdf(kRiseFactor)) + down;
   g::charge(8);
   if (g::le(time, g::rdf(kLeastTime))) return release();
   time = time * g::rdf(kTimeFactor);
   // Horizontal speeds over the flight time, and the heading.
-  g::wrf(p + SHOT_VEL, fs::cvt(s32((g::rd32(p + SHOT_BLOCK) - g::rd32(p + SHOT_POS)) << 8)));
-  g::wrf(p + SHOT_VEL + 8, fs::cvt(s32((g::rd32(p + SHOT_BLOCK + 8) - g::rd32(p + SHOT_POS + 8)) << 8)));
-  g::wrf(p + SHOT_VEL, g::rdf(p + SHOT_VEL) / time);
-  g::wrf(p + SHOT_VEL + 8, g::rdf(p + SHOT_VEL + 8) / time);
-  g::wr16(p + SHOT_ANGLES, 0);
-  g::f(12, g::rdf(p + SHOT_VEL));
-  g::f(14, g::rdf(p + SHOT_VEL + 8));
+  g::wrf(p + FLIGHT_VEL, fs::cvt(s32((g::rd32(p + FLIGHT_ARRIVAL_BLOCK) - g::rd32(p + FLIGHT_POS)) << 8)));
+  g::wrf(p + FLIGHT_VEL + 8, fs::cvt(s32((g::rd32(p + FLIGHT_ARRIVAL_BLOCK + 8) - g::rd32(p + FLIGHT_POS + 8)) << 8)));
+  g::wrf(p + FLIGHT_VEL, g::rdf(p + FLIGHT_VEL) / time);
+  g::wrf(p + FLIGHT_VEL + 8, g::rdf(p + FLIGHT_VEL + 8) / time);
+  g::wr16(p + FLIGHT_ANGLES, 0);
+  g::f(12, g::rdf(p + FLIGHT_VEL));
+  g::f(14, g::rdf(p + FLIGHT_VEL + 8));
   g::charge(24);
   if (!g::call(kArctan, 0x80079968u)) return;
   const fs h = (g::f(0) * g::rdf(kHeadMul)) / g::rdf(kHeadDiv);
-  g::wr16(p + SHOT_ANGLES + 2, u16(to_unsigned(h, g::rdf(kHeadTop))));
-  g::wr16(p + SHOT_ANGLES + 4, 0);
-  g::wrf(p + SHOT_RATE, g::rdf(kSpin));
-  g::wr32(p + SHOT_RATE + 4, 0);
-  g::wr32(p + SHOT_RATE + 8, 0);
+  g::wr16(p + FLIGHT_HEADING, u16(to_unsigned(h, g::rdf(kHeadTop))));
+  g::wr16(p + FLIGHT_SPIN, 0);
+  g::wrf(p + FLIGHT_RATES, g::rdf(kSpin));
+  g::wr32(p + FLIGHT_RATES + 4, 0);
+  g::wr32(p + FLIGHT_RATES + 8, 0);
   g::charge(20);
   done();
 }

@@ -55,12 +55,12 @@ bool target_is_local(s32 code) {
 }
 
 void next_offset(u32 parent, s32 entries, u32 dest) {
-  if (g::rds32(parent + PAR_COUNTER) < 0) g::wr32(parent + PAR_COUNTER, 0);
-  if (g::rds32(parent + PAR_COUNTER) >= entries) g::wr32(parent + PAR_COUNTER, 0);
-  const s32 e = g::rds32(parent + PAR_COUNTER);
-  const u32 at = g::rd32(parent + PAR_OFFSETS) + 6u * u32(e);
+  if (g::rds32(parent + PART_POINT_ENTRY) < 0) g::wr32(parent + PART_POINT_ENTRY, 0);
+  if (g::rds32(parent + PART_POINT_ENTRY) >= entries) g::wr32(parent + PART_POINT_ENTRY, 0);
+  const s32 e = g::rds32(parent + PART_POINT_ENTRY);
+  const u32 at = g::rd32(parent + PART_POINT_TABLE) + 6u * u32(e);
   for (u32 k = 0; k < 3; ++k) g::wr32(dest + 4 * k, u32(s32(g::rds16(at + 2 * k))));
-  g::wr32(parent + PAR_COUNTER, u32(e + 1));
+  g::wr32(parent + PART_POINT_ENTRY, u32(e + 1));
   g::charge(22);
 }
 
@@ -80,16 +80,16 @@ void turned_matrix(u32 m, u32 dest, u32 random_byte) {
 }
 
 bool choose_drift(const drift_switch& sw, u32 parent, u32 shot) {
-  const u32 k = u32(g::rds32(parent + PAR_TARGET) - 3);
+  const u32 k = u32(g::rds32(parent + PART_ORDER_CODE) - 3);
   g::charge(4);
   if (k >= 6) return true;
   const u32 to = g::rd32(sw.table + 4 * k);
   g::charge(5);
   if (to == sw.to_p0) {
-    g::wr32(shot + SHOT_DRIFT, kRecords + PL_DRIFT);
+    g::wr32(shot + FLIGHT_DRIFT, kRecords + PR_OFFSET_STEP);
     g::charge(3);
   } else if (to == sw.to_p1) {
-    g::wr32(shot + SHOT_DRIFT, kRecord1 + PL_DRIFT);
+    g::wr32(shot + FLIGHT_DRIFT, kRecord1 + PR_OFFSET_STEP);
     g::charge(3);
   } else if (to != sw.join) {
     g::jump(to);
@@ -105,34 +105,34 @@ shot_result spawn_shot(const shot_plan& sp, u32 par, u32 vec, u32* shot) {
   const u32 n = pool_record(ix);
   *shot = n;
   record_header(n, ix, sp.kind);
-  g::wr32(n + SHOT_DRIFT, kStillDrift);
-  g::wr16(n + SHOT_MODEL, sp.model);
+  g::wr32(n + FLIGHT_DRIFT, kStillDrift);
+  g::wr16(n + FLIGHT_MODEL, sp.model);
   g::charge(6);
   if (!choose_drift(sp.sw, par, n)) return SHOT_UNWIND;
-  for (u32 k = 0; k < 3; ++k) g::wr32(n + SHOT_BLOCK + 4 * k, g::rd32(par + PAR_POINT + 4 * k));
-  g::wr32(n + SHOT_PLAYER, u32(player_match(pool_record(g::rds16(par + PAR_LINKED)))));
-  g::wr32(n + SHOT_TEST, g::rd32(par + PAR_TEST));
-  if (sp.parent_index) g::wr16(n + SHOT_PARENT, g::rd16(par + REC_INDEX));
+  for (u32 k = 0; k < 3; ++k) g::wr32(n + FLIGHT_ARRIVAL_BLOCK + 4 * k, g::rd32(par + PART_ORDER_POINT + 4 * k));
+  g::wr32(n + FLIGHT_TARGET, u32(player_match(pool_record(g::rds16(par + PART_OWNER)))));
+  g::wr32(n + FLIGHT_ARRIVAL, g::rd32(par + PART_ORDER_WORD));
+  if (sp.parent_index) g::wr16(n + FLIGHT_LAUNCHER, g::rd16(par + REC_INDEX));
   g::charge(16);
-  if (!vec) vec = n + SHOT_OFFSET;
+  if (!vec) vec = n + FLIGHT_LAUNCH_POINT;
   if (sp.entries > 0) {
     next_offset(par, sp.entries, vec);
   } else {
-    const u32 at = g::rd32(par + PAR_OFFSETS);
+    const u32 at = g::rd32(par + PART_POINT_TABLE);
     for (u32 k = 0; k < 3; ++k) g::wr32(vec + 4 * k, u32(s32(g::rds16(at + 2 * k))));
     g::charge(8);
   }
-  if (!gx::call4(kPointTransform, sp.transform_site, par + PART_MATRIX, vec, par + PART_POS, n + SHOT_POS)) return SHOT_UNWIND;
+  if (!gx::call4(kPointTransform, sp.transform_site, par + PART_MATRIX, vec, par + PART_POS, n + FLIGHT_POS)) return SHOT_UNWIND;
   u32 owner = 0x10000;
-  if (sp.linked_owner) owner = u32(s32(g::rds16(pool_record(g::rds16(par + PAR_LINKED)) + REC_ID)));
+  if (sp.linked_owner) owner = u32(s32(g::rds16(pool_record(g::rds16(par + PART_OWNER)) + REC_ID)));
   g::charge(5);
-  if (sound_on() && !positioned_sound(sp.sound, n + SHOT_POS, owner, sp.pick_site, sp.request_site))
+  if (sound_on() && !positioned_sound(sp.sound, n + FLIGHT_POS, owner, sp.pick_site, sp.request_site))
     return SHOT_UNWIND;
-  g::wr16(n + SHOT_WAIT, 3);
-  g::wr16(n + SHOT_HIDE, 3);
-  g::wr16(n + SHOT_FOLLOW, g::rd16(par + PAR_LINKED));
+  g::wr16(n + FLIGHT_COUNTDOWN, 3);
+  g::wr16(n + FLIGHT_DRAW_DELAY, 3);
+  g::wr16(n + FLIGHT_PARENT, g::rd16(par + PART_OWNER));
   g::charge(8);
-  if (!gx::call2(kParentFrame, sp.place_site, pool_record(g::rds16(par + PAR_LINKED)), n)) return SHOT_UNWIND;
+  if (!gx::call2(kParentFrame, sp.place_site, pool_record(g::rds16(par + PART_OWNER)), n)) return SHOT_UNWIND;
   g::wr32(n + object_pool::REC_HANDLER, kCarriedLaunch);
   g::charge(3);
   return SHOT_MADE;
@@ -143,15 +143,15 @@ shot_result spawn_shot(const shot_plan& sp, u32 par, u32 vec, u32* shot) {
 void follow_effect(u32 e, s32 index, u16 follow, u32 seq) {
   record_header(e, index, 5);
   g::wr32(e + object_pool::REC_HANDLER, kAttach2);
-  g::wr16(e + FX_FOLLOW, follow);
-  g::wr16(e + FX_FRAME, 1);
-  g::wr32(e + FX_SEQ, seq);
+  g::wr16(e + SEQ_PARENT, follow);
+  g::wr16(e + SEQ_FRAME, 1);
+  g::wr32(e + SEQ_TABLE, seq);
   g::charge(8);
 }
 
 // The shot's float position truncated into the effect's position words.
 void effect_at_shot(u32 e, u32 n) {
-  for (u32 k = 0; k < 3; ++k) g::wr32(e + FX_POS + 4 * k, u32(fs::trunc(g::rdf(n + SHOT_FPOS + 4 * k))));
+  for (u32 k = 0; k < 3; ++k) g::wr32(e + SEQ_POS + 4 * k, u32(fs::trunc(g::rdf(n + FLIGHT_FPOS + 4 * k))));
   g::charge(9);
 }
 

@@ -24,67 +24,14 @@ inline u32 pool_record(s32 index) { return object_pool::record(index); }
 constexpr u32 kFlagMark = object_pool::RECF_DEFERRED;  // 0x4000 on every record spawned here
 constexpr u32 kFlagRelease = object_pool::RECF_RELEASE;
 
-// Parent record (the object that spawns).
-enum : u32 {
-  PAR_OFFSETS = 92,   // word: address of the offset table (6-byte entries of three s16)
-  PAR_LINKED = 96,    // s16: pool index of the linked record
-  PAR_COUNTER = 488,  // s32: next offset entry
-  PAR_TARGET = 492,   // s32: target code
-  PAR_OWNER = 496,    // word: handed on as a sound owner
-  PAR_POINT = 500,    // three words: start or target point
-  PAR_LIFT = 512,     // s32: lift height of a thrown projectile
-  PAR_TEST = 516,     // word: end-test routine address
-  PAR_LIMIT1 = 520,   // s16: first frame limit
-  PAR_LIMIT2 = 522,   // s16: second frame limit
-};
-
-// Linked record.
-enum : u32 {
-};
-
-// Shot record (the moving object).
-enum : u32 {
-  SHOT_TEST = 24,      // word: end-test routine (0 and 0xFFFFFFFF none)
-  SHOT_DRIFT = 36,     // word: address of three drift words
-  SHOT_OWNER = 40,     // word: sound owner (thrown projectiles)
-  SHOT_STATE = 44,     // word: bit 0x10000 finished (thrown projectiles)
-  SHOT_BLOCK = 48,     // the 28-byte test block: drift sums (or target point), velocity words, kind
-  SHOT_VELW = 60,      // three s32: velocity truncated
-  SHOT_KINDW = 72,     // s32: the kind
-  SHOT_PLAYER = 76,    // s32: -1 none, 0, 1, 2 both
-  SHOT_RATE = 84,      // three singles: turn rates
-  SHOT_VEL = 96,       // three singles
-  SHOT_FPOS = 108,     // three singles
-  SHOT_POS = 120,      // three s32
-  SHOT_OFFSET = 132,   // three s32: the offset entry used
-  SHOT_ANGLES = 144,   // three s16
-  SHOT_LIFE = 156,     // s16
-  SHOT_FRAMES = 158,   // s16: model frames, or first frame limit
-  SHOT_FRAME = 160,    // s16: model frame, or second frame limit
-  SHOT_MODEL = 162,    // s16
-  SHOT_FOLLOW = 164,   // s16: linked record followed by the first handler
-  SHOT_WAIT = 166,     // s16
-  SHOT_HIDE = 168,     // s16
-  SHOT_SPARE = 170,    // s16
-  SHOT_PARENT = 172,   // s16
-};
-
-// Kind-5 effect record.
-enum : u32 {
-  FX_FOLLOW = 24,   // s16: pool index of the record followed, -1 none
-  FX_FRAME = 26,    // s16: frame counter
-  FX_SEQ = 28,      // word: model sequence
-  FX_SIZE = 32,     // s32: size word (impact effects)
-  FX_POS = 48,      // three s32
-  FX_MATRIX = 76,   // nine s16
-};
+// The records: the spawning part's order and point table (PART_*), the
+// moving shot (FLIGHT_*), the kind-5 effect beside it (SEQ_*), all in the
+// object record's shared layout.
 
 // Player record fields.
-enum : u32 {
-  PL_EYE = 40,      // three words: eye position
-  PL_EYE_ANG = 52,  // three halfwords
-  PL_DRIFT = 80,    // three words
-};
+using player_record::PR_TARGET_POS;     // three words: the eye position of a shot at the player
+using player_record::PR_TARGET_ANGLES;  // three halfwords
+using player_record::PR_OFFSET_STEP;    // three words: the drift of a shot at the player
 using player_record::kRecords;
 using player_record::kRecord1;
 

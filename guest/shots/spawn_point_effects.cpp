@@ -32,13 +32,13 @@ void spawn(const member& m) {
     const u32 e = pool_record(ix);
     record_header(e, ix, 5);
     g::wr32(e + object_pool::REC_HANDLER, kAttach2);
-    g::wr16(e + FX_FOLLOW, g::rd16(par + REC_INDEX));
-    g::wr16(e + FX_FRAME, 1);
-    g::wr32(e + FX_SEQ, kSeq);
-    for (u32 k = 0; k < 3; ++k) g::wr32(e + FX_POS + 4 * k, g::rd32(w + 4 * k));
+    g::wr16(e + SEQ_PARENT, g::rd16(par + REC_INDEX));
+    g::wr16(e + SEQ_FRAME, 1);
+    g::wr32(e + SEQ_TABLE, kSeq);
+    for (u32 k = 0; k < 3; ++k) g::wr32(e + SEQ_POS + 4 * k, g::rd32(w + 4 * k));
     g::charge(16);
     if (!g::call(kRandomByte, m.entry + 0x104)) return;
-    turned_matrix(par + PART_MATRIX, e + FX_MATRIX, g::r(g::V0));
+    turned_matrix(par + PART_MATRIX, e + SEQ_MATRIX, g::r(g::V0));
   }
   fr.restore(g::S1, 60);
   fr.restore(g::S0, 56);

@@ -26,9 +26,9 @@ u16 parent_tag(u32 parent, u32 rec) {
   const s16 kind = g::rds16(parent + object_pool::REC_KIND);
   g::charge(4);
   if (kind != 1 && kind != 2) return 0xFFFF;
-  const u32 tag_rec = kind == 1 ? parent : object_pool::record(g::rds16(parent + P2_TAG_RECORD));
+  const u32 tag_rec = kind == 1 ? parent : object_pool::record(g::rds16(parent + PART_OWNER));
   const u16 tag = g::rd16(tag_rec + REC_ID);
-  if (rec) g::wr16(rec + REC_PARENT_INDEX, g::rd16(parent + object_pool::REC_INDEX));
+  if (rec) g::wr16(rec + SEQ_PARENT, g::rd16(parent + object_pool::REC_INDEX));
   g::charge(8);
   return tag;
 }
@@ -85,7 +85,7 @@ GUEST_ROUTINE(800838B8, 80083C20) {
     g::charge(14);
     header(rec, index, 0x4000 | FLAG_SLOT_CURRENT);
     g::wr32(rec + object_pool::REC_HANDLER, kOffsetSetup);
-    copy3(rec + REC_WORLD, g::r(g::S3));
+    copy3(rec + SEQ_POS, g::r(g::S3));
     if (!elevation(g::r(g::S1), 0x800839F8u)) return;
     g::wr16(sp + F_ANGLES, u16(to_angle(g::f(0), kElevation)));
     if (!heading(g::r(g::S1), 0x80083A44u)) return;

@@ -78,7 +78,7 @@ GUEST_ROUTINE(80083298, 800838B4) {
   g::r(g::S0, rec);
   header(rec, index, 0x4000);
   from_kind_table(rec, g::rs(g::S4));
-  copy3(rec + REC_WORLD, g::r(g::S2));
+  copy3(rec + SEQ_POS, g::r(g::S2));
   // Elevation and heading of the direction, then a random roll.
   if (!elevation(g::r(g::S3), 0x8008337Cu)) return;
   g::wr16(sp + F_ANGLES, u16(to_angle(g::f(0), kElevation)));
@@ -89,17 +89,17 @@ GUEST_ROUTINE(80083298, 800838B4) {
   g::wr16(sp + F_ANGLES + 4, u16(roll));
   g::charge(4);
   if (!gx::call4(prog::kAngleMatrix, 0x80083428u, u32(s32(g::rds16(sp + F_ANGLES))),
-                 u32(s32(g::rds16(sp + F_ANGLES + 2))), u32(s32(s16(roll))), g::r(g::S0) + REC_MATRIX))
+                 u32(s32(g::rds16(sp + F_ANGLES + 2))), u32(s32(s16(roll))), g::r(g::S0) + SEQ_MATRIX))
     return;
   const u32 r = g::r(g::S0);
   const u32 parent = g::r(g::S1);
   const u32 block = sp + F_BLOCK;
   if (parent == 0) {
-    message_block(block, u16(g::r(g::S5)), r + REC_WORLD, sp + F_ANGLES, 0xFFFF);
+    message_block(block, u16(g::r(g::S5)), r + SEQ_POS, sp + F_ANGLES, 0xFFFF);
     if (!announce(block, 0x80083830u)) return;
     const u32 r2 = g::r(g::S0);
-    copy3(r2 + REC_LOCAL, r2 + REC_WORLD);
-    for (u32 i = 0; i < 9; ++i) g::wr16(r2 + REC_LOCAL_MATRIX + 2 * i, g::rd16(r2 + REC_MATRIX + 2 * i));
+    copy3(r2 + SEQ_OFFSET, r2 + SEQ_POS);
+    for (u32 i = 0; i < 9; ++i) g::wr16(r2 + SEQ_LOCAL_MATRIX + 2 * i, g::rd16(r2 + SEQ_MATRIX + 2 * i));
     g::charge(18);
   } else {
     const s16 kind = g::rds16(parent + object_pool::REC_KIND);
@@ -108,9 +108,9 @@ GUEST_ROUTINE(80083298, 800838B4) {
     g::charge(6);
     if (kind == 1 || kind == 2) {
       if (g::rd32(r + object_pool::REC_HANDLER) == 0) g::wr32(r + object_pool::REC_HANDLER, kFollower);
-      const u32 tag_rec = kind == 1 ? parent : object_pool::record(g::rds16(parent + P2_TAG_RECORD));
+      const u32 tag_rec = kind == 1 ? parent : object_pool::record(g::rds16(parent + PART_OWNER));
       tag = g::rd16(tag_rec + REC_ID);
-      g::wr16(r + REC_PARENT_INDEX, g::rd16(parent + object_pool::REC_INDEX));
+      g::wr16(r + SEQ_PARENT, g::rd16(parent + object_pool::REC_INDEX));
       transposed(sp + F_MATRIX, parent + (kind == 1 ? OBJ_WORLD_MATRIX : PART_MATRIX));
       base = parent + (kind == 1 ? OBJ_WORLD_POS : PART_POS);
       g::charge(12);
@@ -119,16 +119,16 @@ GUEST_ROUTINE(80083298, 800838B4) {
       base = sp + F_OFFSET;
       identity(sp + F_MATRIX);
     }
-    message_block(block, u16(g::r(g::S5)), r + REC_WORLD, sp + F_ANGLES, tag);
+    message_block(block, u16(g::r(g::S5)), r + SEQ_POS, sp + F_ANGLES, tag);
     if (!announce(block, 0x80083718u)) return;
     const u32 r2 = g::r(g::S0);
     s32 d[3];
     for (u32 i = 0; i < 3; ++i) {
-      d[i] = s32(g::rd32(r2 + REC_WORLD + 4 * i) - g::rd32(base + 4 * i));
+      d[i] = s32(g::rd32(r2 + SEQ_POS + 4 * i) - g::rd32(base + 4 * i));
       g::wr32(sp + F_OFFSET + 4 * i, u32(d[i]));
     }
     g::charge(12);
-    offset_in_frame(r2 + REC_LOCAL, d, sp + F_MATRIX, kElementScale);
+    offset_in_frame(r2 + SEQ_OFFSET, d, sp + F_MATRIX, kElementScale);
   }
   const u32 r3 = g::r(g::S0);
   if (g::rd32(r3 + object_pool::REC_HANDLER) == 0) g::wr32(r3 + object_pool::REC_HANDLER, kSequenceDraw);

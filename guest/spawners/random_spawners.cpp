@@ -23,7 +23,7 @@ bool random_orientation(u32 angles, u32 site) {
     g::charge(3);
   }
   return gx::call4(prog::kAngleMatrix, site + 0x40u, u32(s32(g::rds16(angles))), u32(s32(g::rds16(angles + 2))),
-                   u32(s32(g::rds16(angles + 4))), g::r(g::S0) + REC_MATRIX);
+                   u32(s32(g::rds16(angles + 4))), g::r(g::S0) + SEQ_MATRIX);
 }
 
 }  // namespace
@@ -47,9 +47,9 @@ GUEST_ROUTINE(80083E2C, 8008401C) {
     g::r(g::S0, rec);
     header(rec, index, 0x4000);
     from_kind_table(rec, g::rs(g::S3));
-    copy3(rec + REC_WORLD, g::r(g::S2));
+    copy3(rec + SEQ_POS, g::r(g::S2));
     if (!random_orientation(sp + 16, 0x80083F00u)) return;
-    message_block(sp + 24, u16(g::r(g::S3)), g::r(g::S0) + REC_WORLD, sp + 16, 0xFFFF);
+    message_block(sp + 24, u16(g::r(g::S3)), g::r(g::S0) + SEQ_POS, sp + 16, 0xFFFF);
     if (!announce(sp + 24, 0x80083FA8u)) return;
     if (!heading(g::r(g::S4), 0x80083FC0u)) return;
     g::r(g::V0, u32(s32(s16(to_angle(g::f(0), kEffectHeading)))));
@@ -78,7 +78,7 @@ GUEST_ROUTINE(80084020, 80084594) {
     g::r(g::S0, rec);
     header(rec, index, 0x4000);
     from_kind_table(rec, g::rs(g::S4));
-    copy3(rec + REC_WORLD, g::r(g::S2));
+    copy3(rec + SEQ_POS, g::r(g::S2));
     if (!random_orientation(sp + 16, 0x800840E0u)) return;
     if (!elevation(g::r(g::S3), 0x80084180u)) return;
     g::wr16(sp + 16, u16(to_angle(g::f(0), kFrameElevation)));
@@ -95,7 +95,7 @@ GUEST_ROUTINE(80084020, 80084594) {
       g::charge(4);
       if (g::rds16(parent + object_pool::REC_KIND) == 1) {
         tag = g::rd16(parent + REC_ID);
-        g::wr16(r + REC_PARENT_INDEX, g::rd16(parent + object_pool::REC_INDEX));
+        g::wr16(r + SEQ_PARENT, g::rd16(parent + object_pool::REC_INDEX));
         transposed(local, parent + OBJ_WORLD_MATRIX);
         copy3(o, parent + OBJ_WORLD_POS);
       } else {
@@ -103,24 +103,24 @@ GUEST_ROUTINE(80084020, 80084594) {
         for (u32 i = 0; i < 3; ++i) g::wr32(o + 4 * i, 0);
         g::charge(3);
       }
-      message_block(sp + 64, u16(g::r(g::S4)), r + REC_WORLD, sp + 16, tag);
+      message_block(sp + 64, u16(g::r(g::S4)), r + SEQ_POS, sp + 16, tag);
       if (!announce(sp + 64, 0x800843A0u)) return;
       const u32 r2 = g::r(g::S0);
-      if (!gx::call3(prog::kMatrixProduct, 0x800843B8u, local, r2 + REC_MATRIX, r2 + REC_LOCAL_MATRIX)) return;
+      if (!gx::call3(prog::kMatrixProduct, 0x800843B8u, local, r2 + SEQ_MATRIX, r2 + SEQ_LOCAL_MATRIX)) return;
       const u32 r3 = g::r(g::S0);
       s32 d[3];
       for (u32 i = 0; i < 3; ++i) {
-        d[i] = s32(g::rd32(r3 + REC_WORLD + 4 * i) - g::rd32(o + 4 * i));
+        d[i] = s32(g::rd32(r3 + SEQ_POS + 4 * i) - g::rd32(o + 4 * i));
         g::wr32(o + 4 * i, u32(d[i]));
       }
       g::charge(12);
-      offset_in_frame(r3 + REC_LOCAL, d, local, kFrameElementScale);
+      offset_in_frame(r3 + SEQ_OFFSET, d, local, kFrameElementScale);
     } else {
-      message_block(sp + 64, u16(g::r(g::S4)), r + REC_WORLD, sp + 16, 0xFFFF);
+      message_block(sp + 64, u16(g::r(g::S4)), r + SEQ_POS, sp + 16, 0xFFFF);
       if (!announce(sp + 64, 0x80084520u)) return;
       const u32 r2 = g::r(g::S0);
-      copy3(r2 + REC_LOCAL, r2 + REC_WORLD);
-      for (u32 i = 0; i < 9; ++i) g::wr16(r2 + REC_LOCAL_MATRIX + 2 * i, g::rd16(r2 + REC_MATRIX + 2 * i));
+      copy3(r2 + SEQ_OFFSET, r2 + SEQ_POS);
+      for (u32 i = 0; i < 9; ++i) g::wr16(r2 + SEQ_LOCAL_MATRIX + 2 * i, g::rd16(r2 + SEQ_MATRIX + 2 * i));
       g::charge(18);
     }
     g::r(g::V0, u32(s32(g::rds16(sp + 18))));

@@ -50,16 +50,8 @@ constexpr u16 kSideTag0 = 0x08AE, kSideTag1 = 0x1E61;
 using prog::kGameFlags;  // bit 0x08: held, nothing is made
 using prog::kSide;
 
-// Fields of a spawned record and of its parent.
-enum : u32 {
-  REC_PARENT_INDEX = 24,  // s16
-  REC_KIND_WORD = 28,     // word 0 of the kind table entry
-  REC_WORLD = 48,         // three s32
-  REC_LOCAL = 60,         // three s32: position in the parent's frame
-  REC_MATRIX = 76,        // nine Q14 s16
-  REC_LOCAL_MATRIX = 96,  // nine Q14 s16: orientation in the parent's frame
-  P2_TAG_RECORD = 96,     // s16: index of the record holding a kind-2 parent's tag
-};
+// A spawned record is a kind-5 sequence record (SEQ_*); a kind-2 parent's tag is held by its
+// owner (PART_OWNER).
 
 // Angle constants: multiplier, divisor and threshold of one conversion.
 struct angle_consts {
@@ -96,13 +88,13 @@ inline void header(u32 rec, s32 index, u16 flags) {
   g::wr16(rec + object_pool::REC_FLAGS, flags);
   g::wr16(rec + object_pool::REC_KIND, object_pool::KIND_TYPED);
   for (u32 off = 14; off <= 20; off += 2) g::wr16(rec + off, 0);
-  g::wr16(rec + REC_PARENT_INDEX, 0xFFFF);
+  g::wr16(rec + SEQ_PARENT, 0xFFFF);
   g::wr16(rec + 26, 0);
   g::charge(12);
 }
 inline void from_kind_table(u32 rec, s32 kind) {
   const u32 e = kKindTable + 8u * u32(kind);
-  g::wr32(rec + REC_KIND_WORD, g::rd32(e));
+  g::wr32(rec + SEQ_TABLE, g::rd32(e));
   g::wr32(rec + object_pool::REC_HANDLER, g::rd32(e + 4));
   g::charge(6);
 }

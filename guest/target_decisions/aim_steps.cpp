@@ -28,7 +28,7 @@ s32 chain_search() {
     g::charge(3);
     if (kind == object_pool::KIND_PART) {
       g::charge(2);
-      if (g::rd32(r + RCV_TAKES_AIM) != 0) return i;
+      if (g::rd32(r + PART_ROUTINE) != 0) return i;
     } else if (kind != object_pool::KIND_OBJECT) {
       return -3;
     }
@@ -69,7 +69,7 @@ u32 aim_word(s32 index) {
 u32 aim_tag(u32 link_id, u32 seq) { return (u32(s32(s16(link_id))) << 8) | (seq & 0xFFu); }
 
 void write_point(u32 rcv, const point& p) {
-  for (u32 j = 0; j < 3; ++j) g::wr32(rcv + RCV_POINT + 4 * j, p.v[j]);
+  for (u32 j = 0; j < 3; ++j) g::wr32(rcv + PART_ORDER_POINT + 4 * j, p.v[j]);
   g::charge(6);
 }
 
@@ -82,13 +82,13 @@ void fill_aim_block(u32 block, u32 code, const point& p, u32 index, u32 link_id)
 }
 
 void arm_order(u32 rcv, u32 code, u32 tag, const order& o) {
-  g::wr16(rcv + RCV_ARMED, 1);
-  g::wr32(rcv + RCV_CODE, code);
-  g::wr32(rcv + RCV_TAG, tag);
+  g::wr16(rcv + PART_REQUESTS, 1);
+  g::wr32(rcv + PART_ORDER_CODE, code);
+  g::wr32(rcv + PART_ORDER_TAG, tag);
   write_point(rcv, o.p);
-  g::wr32(rcv + RCV_PARAM, o.param);
-  g::wr16(rcv + RCV_CODE_A, u16(o.code_a));
-  g::wr16(rcv + RCV_CODE_B, u16(o.code_b));
+  g::wr32(rcv + PART_ORDER_PARAM, o.param);
+  g::wr16(rcv + PART_ORDER_CODE_A, u16(o.code_a));
+  g::wr16(rcv + PART_ORDER_CODE_B, u16(o.code_b));
   g::charge(8);
 }
 
@@ -214,7 +214,7 @@ variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_si
   point p;
   u32 keep_code, keep_index, send_code, send_index;
   if (from_block) {
-    p = read_point(pl + PL_POSITION);
+    p = read_point(pl + PR_OFFSET_POINT);
     const u32 local = local_index();
     const u32 a = 3 + local;
     g::charge(7);
@@ -241,10 +241,10 @@ variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_si
   const s32 n = chain_search();
   if (n >= 0) {
     const u32 rcv = object_pool::record(n);
-    g::wr16(rcv + RCV_ARMED, 1);
-    g::wr32(rcv + RCV_CODE, keep_code);
+    g::wr16(rcv + PART_REQUESTS, 1);
+    g::wr32(rcv + PART_ORDER_CODE, keep_code);
     write_point(rcv, p);
-    g::wr32(rcv + RCV_WORD, aim_word(s32(keep_index)));
+    g::wr32(rcv + PART_ORDER_WORD, aim_word(s32(keep_index)));
     g::charge(4);
   }
   const u32 block = frame_sp + FRAME_BLOCK;
@@ -268,15 +268,15 @@ bool player_aim(u32 obj, u32 t, u32 block, u32 queue_site) {
     keep_code = 7 - a, keep_index = other ? 4 : 3, send_code = a, send_index = other ? 2 : 4;
     g::charge(4);
   }
-  const point p = read_point(pl + PL_POSITION);
+  const point p = read_point(pl + PR_OFFSET_POINT);
   g::charge(3);
   const s32 n = chain_search();
   if (n >= 0) {
     const u32 rcv = object_pool::record(n);
-    g::wr16(rcv + RCV_ARMED, 1);
-    g::wr32(rcv + RCV_CODE, keep_code);
+    g::wr16(rcv + PART_REQUESTS, 1);
+    g::wr32(rcv + PART_ORDER_CODE, keep_code);
     write_point(rcv, p);
-    g::wr32(rcv + RCV_WORD, aim_word(s32(keep_index)));
+    g::wr32(rcv + PART_ORDER_WORD, aim_word(s32(keep_index)));
     g::charge(4);
   }
   fill_aim_block(block, send_code, p, send_index, g::rd16(obj + in_block(REC_ID)));

@@ -27,9 +27,9 @@ GUEST_ROUTINE(800C2A40, 800C2D78) {
       const s32 n = chain_search();
       if (n >= 0) {
         const u32 rcv = object_pool::record(n);
-        g::wr16(rcv + RCV_ARMED, 1);
-        g::wr32(rcv + RCV_TAG, aim_tag(link_id, seq));
-        g::wr32(rcv + RCV_CODE, keep);
+        g::wr16(rcv + PART_REQUESTS, 1);
+        g::wr32(rcv + PART_ORDER_TAG, aim_tag(link_id, seq));
+        g::wr32(rcv + PART_ORDER_CODE, keep);
         g::charge(6);
       }
       const u32 block = fr.sp() + FRAME_BLOCK;
@@ -61,9 +61,9 @@ GUEST_ROUTINE(800C565C, 800C57D0) {
     const s32 n = chain_search();
     if (n >= 0) {
       const u32 rcv = object_pool::record(n);
-      g::wr16(rcv + RCV_ARMED, 1);
-      g::wr32(rcv + RCV_TAG, aim_tag(link_id, seq));
-      g::wr32(rcv + RCV_CODE, 2);
+      g::wr16(rcv + PART_REQUESTS, 1);
+      g::wr32(rcv + PART_ORDER_TAG, aim_tag(link_id, seq));
+      g::wr32(rcv + PART_ORDER_CODE, 2);
       g::charge(6);
     }
     const u32 block = fr.sp() + FRAME_BLOCK;

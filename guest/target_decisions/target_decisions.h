@@ -24,24 +24,12 @@ using player_record::PR_STATE;
 enum : u32 { OF_NO_AIM = 0x80000000u, OF_WAITING = 0x100u, OF_KEYED_USABLE = 0x40u };
 enum : u32 { TB_PLAYER0 = 0x4, TB_PLAYER1 = 0x8 };
 
-// ---- pool record fields of the chain search and the aim receiver --------------------------------
-enum : u32 {
-  RCV_TAKES_AIM = 88,  // u32: a kind-2 record takes an aim only while non-zero
-  RCV_ARMED = 108,     // u16: 1 once an aim is written
-  RCV_CODE = 492,      // u32: aim code
-  RCV_TAG = 496,       // u32: aim tag
-  RCV_POINT = 500,     // 3 x s32
-  RCV_PARAM = 512,     // u32: aim parameter
-  RCV_WORD = 516,      // u32: aim word
-  RCV_CODE_A = 520,    // u16
-  RCV_CODE_B = 522,    // u16
-};
+// ---- pool record fields of the chain search and the aim receiver: a kind-2 record takes an aim
+// while its PART_ROUTINE is non-zero; the aim is its order (PART_REQUESTS := 1, PART_ORDER_*).
 
 // ---- player records ------------------------------------------------------------------------------
-enum : u32 {
-  PL_POSITION = 60,   // 3 x s32: the position block
-  PL_ANGLES = 72,     // 3 x s16 of the position block
-};
+using player_record::PR_OFFSET_POINT;   // 3 x s32: the position block
+using player_record::PR_OFFSET_ANGLES;  // 3 x s16 of the position block
 enum : u32 {
   PS_PREFERRED = 0x40u,
   PS_AIMABLE = 0x8000u,

@@ -7,9 +7,9 @@
 using namespace targeting_parts;
 using breakaway_parts::kStateFields;
 using breakaway_parts::kLoosePart;
-using breakaway_parts::LOOSE_CARRIER;
-using breakaway_parts::LOOSE_SPIN;
-using breakaway_parts::LOOSE_VEL;
+using object_record::PIECE_ANCHOR;
+using object_record::PIECE_SPIN;
+using object_record::PIECE_VEL;
 
 namespace {
 
@@ -23,7 +23,6 @@ struct loose_aiming_part {
 };
 
 constexpr s32 kAimOffsetY = -15103;
-constexpr u32 SPAWN_MODEL = breakaway_parts::BREAK_SPAWN_MODEL;  // word +0x68
 
 void run_loose_aiming_part(const loose_aiming_part& p) {
   const u32 F = p.field, Q = F & (F >> 1), D = Q << 1;
@@ -57,7 +56,7 @@ void run_loose_aiming_part(const loose_aiming_part& p) {
   g::charge(4);
   if ((g::rd32(kStateFields) & F) == Q) {
     const u32 r = g::r(g::S0);
-    g::wr32(r + SPAWN_MODEL, p.model);
+    g::wr32(r + PART_SPAWN_MODEL, p.model);
     const s32 root_index = g::rds16(r + PART_OWNER);
     g::charge(8);
     // An owner index outside the pool: nothing to break off from, no piece.
@@ -68,13 +67,13 @@ void run_loose_aiming_part(const loose_aiming_part& p) {
     }
     g::charge(2);
     if (piece != 0) {
-      g::wr16(piece + LOOSE_CARRIER, 0xFFFF);
-      g::wr32(piece + LOOSE_VEL, 0);
-      g::wr32(piece + LOOSE_VEL + 4, 0);
-      g::wr32(piece + LOOSE_VEL + 8, 0);
+      g::wr16(piece + PIECE_ANCHOR, 0xFFFF);
+      g::wr32(piece + PIECE_VEL, 0);
+      g::wr32(piece + PIECE_VEL + 4, 0);
+      g::wr32(piece + PIECE_VEL + 8, 0);
       g::charge(5);
       if (p.negate_spin) {
-        g::wr16(piece + LOOSE_SPIN, u16(0u - g::rd16(piece + LOOSE_SPIN)));
+        g::wr16(piece + PIECE_SPIN, u16(0u - g::rd16(piece + PIECE_SPIN)));
         g::charge(3);
       }
     }

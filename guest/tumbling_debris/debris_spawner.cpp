@@ -24,42 +24,42 @@ GUEST_ROUTINE(800D5AEC, 800D5C58) {
     g::wr16(rec + REC_INDEX, u16(index));
     g::wr16(rec + REC_FLAGS, 0x4002);
     g::wr16(rec + REC_KIND, u16(KIND_DEBRIS));
-    for (u32 i = 0; i < 4; ++i) g::wr16(rec + DEB_WORK + 2 * i, 0);
+    for (u32 i = 0; i < 4; ++i) g::wr16(rec + REC_WORK + 2 * i, 0);
     g::wr32(rec + REC_HANDLER, kFlyingDebris);
-    g::wr32(rec + DEB_IDENT, g::rd32(src + SPN_IDENT));
-    g::wr32(rec + DEB_HIT_TEST, kSphereHit);
-    g::wr32(rec + DEB_SPHERE, kSphereData);
-    g::wr32(rec + DEB_STATE, 0);
-    g::wr16(rec + DEB_AA, 2);
-    g::wr32(rec + DEB_ZONE_TEST, 0);
-    g::wr32(rec + DEB_TARGET, 0);
+    g::wr32(rec + FLIGHT_OWNER, g::rd32(src + SPN_IDENT));
+    g::wr32(rec + FLIGHT_HIT_TEST, kSphereHit);
+    g::wr32(rec + FLIGHT_HIT_DATA, kSphereData);
+    g::wr32(rec + FLIGHT_STATE, 0);
+    g::wr16(rec + FLIGHT_ACTION, 2);
+    g::wr32(rec + FLIGHT_ARRIVAL, 0);
+    g::wr32(rec + FLIGHT_DRIFT, 0);
     g::charge(34);
     const s32 mode = g::rds32(src + SPN_MODE);
     if (mode == 3) {
-      g::wr32(rec + DEB_ZONE_PLAYER, 0);
-      g::wr32(rec + DEB_ZONE_TEST, kZoneTest);
-      g::wr32(rec + DEB_TARGET, kPlayerTarget0);
+      g::wr32(rec + FLIGHT_TARGET, 0);
+      g::wr32(rec + FLIGHT_ARRIVAL, kZoneTest);
+      g::wr32(rec + FLIGHT_DRIFT, kPlayerTarget0);
       g::charge(9);
     } else if (mode == 4) {
-      g::wr32(rec + DEB_ZONE_PLAYER, 1);
-      g::wr32(rec + DEB_ZONE_TEST, kZoneTest);
-      g::wr32(rec + DEB_TARGET, kPlayerTarget1);
+      g::wr32(rec + FLIGHT_TARGET, 1);
+      g::wr32(rec + FLIGHT_ARRIVAL, kZoneTest);
+      g::wr32(rec + FLIGHT_DRIFT, kPlayerTarget1);
       g::charge(11);
     } else {
       g::charge(5);
     }
     for (u32 i = 0; i < 3; ++i) {
       g::r(g::V0, g::rd32(src + SPN_POS + 4 * i));
-      g::wr32(rec + DEB_POS + 4 * i, g::r(g::V0));
+      g::wr32(rec + FLIGHT_POS + 4 * i, g::r(g::V0));
     }
-    for (u32 i = 0; i < 3; ++i) g::wr16(rec + DEB_ANGLES + 2 * i, 0);
-    g::wr32(rec + DEB_LINKS, 0);
+    for (u32 i = 0; i < 3; ++i) g::wr16(rec + FLIGHT_ANGLES + 2 * i, 0);
+    g::wr32(rec + DEBRIS_LINKS, 0);
     g::pc(0x800D5C18u);
-    g::wrf(rec + DEB_VEL_Y, fs::cvt(g::rs(g::S1)));
-    g::wrf(rec + DEB_VEL_FWD, g::rdf(kLaunchForward));
-    g::wrf(rec + DEB_SPIN_RATE, g::rdf(kLaunchSpin));
-    g::wr32(rec + DEB_SPIN, 0);
-    g::wr32(rec + DEB_TILT_RATE, 0);
+    g::wrf(rec + DEBRIS_VEL_Y, fs::cvt(g::rs(g::S1)));
+    g::wrf(rec + DEBRIS_VEL_FWD, g::rdf(kLaunchForward));
+    g::wrf(rec + FLIGHT_RATES, g::rdf(kLaunchSpin));
+    g::wr32(rec + DEBRIS_SPIN, 0);
+    g::wr32(rec + DEBRIS_TILT_RATE, 0);
     g::charge(22);
   }
   fr.restore(g::S1, 20);

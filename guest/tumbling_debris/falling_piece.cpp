@@ -16,15 +16,15 @@ GUEST_ROUTINE(800D6574, 800D67C8) {
   bool draw = g::rds16(prog::kPause) != 0;
   if (!draw) {
     for (u32 i = 0; i < 3; ++i)
-      g::wr16(rec + FALL_ANGLES + 2 * i, u16(u32(g::rd16(rec + FALL_ANGLES + 2 * i)) + g::rd16(rec + FALL_RATES + 2 * i)));
+      g::wr16(rec + PIECE_ANGLES + 2 * i, u16(u32(g::rd16(rec + PIECE_ANGLES + 2 * i)) + g::rd16(rec + PIECE_SPIN + 2 * i)));
     for (u32 i = 0; i < 3; ++i)
-      g::wr32(rec + FALL_POS + 4 * i, g::rd32(rec + FALL_POS + 4 * i) + g::rd32(rec + FALL_VEL + 4 * i));
+      g::wr32(rec + PIECE_POS + 4 * i, g::rd32(rec + PIECE_POS + 4 * i) + g::rd32(rec + PIECE_VEL + 4 * i));
     g::charge(24);
     g::pc(0x800D6604u);
-    const fs vy = fs::cvt(g::rds32(rec + FALL_VEL + 4)) - g::rdf(kFallGravity);
-    g::wr32(rec + FALL_VEL + 4, u32(fs::trunc(vy)));
+    const fs vy = fs::cvt(g::rds32(rec + PIECE_VEL + 4)) - g::rdf(kFallGravity);
+    g::wr32(rec + PIECE_VEL + 4, u32(fs::trunc(vy)));
     g::charge(6);
-    const s32 z = g::rds32(rec + FALL_POS + 8);
+    const s32 z = g::rds32(rec + PIECE_POS + 8);
     s32 t;
     if (z <= 0) {
       t = kFloorFlat;
@@ -38,7 +38,7 @@ GUEST_ROUTINE(800D6574, 800D67C8) {
       t = s32(u32(fs::trunc(h)) + u32(kFloorSlopeBase));
       g::charge(10);
     }
-    const s32 q = s32(u32(g::rds32(rec + FALL_POS + 4)) - u32(t) + u32(kFloorFlat));
+    const s32 q = s32(u32(g::rds32(rec + PIECE_POS + 4)) - u32(t) + u32(kFloorFlat));
     g::charge(4);
     draw = q > 0;
   }
@@ -57,21 +57,21 @@ GUEST_ROUTINE(800D6574, 800D67C8) {
       g::wr16(rep + REC_KIND, u16(object_pool::KIND_TYPED));
       for (u32 i = 0; i < 3; ++i) g::wr16(rep + 0x0E + 2 * i, 0);
       g::pc(0x800D66D0u);
-      const fs spin = fs::cvt(g::rds16(rec + FALL_RATES)) * g::rdf(kFallSpin);
+      const fs spin = fs::cvt(g::rds16(rec + PIECE_SPIN)) * g::rdf(kFallSpin);
       g::wr16(rep + SEQ_SPIN, u16(u32(fs::trunc(spin))));
       g::wr32(rep + REC_HANDLER, kSpinningSequence);
       g::wr16(rep + SEQ_FRAME, 0);
       g::wr32(rep + SEQ_TABLE, g::rd32(kHandOverTable));
-      const u32 pos = rec + FALL_POS;
+      const u32 pos = rec + PIECE_POS;
       g::r(g::S1, pos);
       for (u32 i = 0; i < 3; ++i) g::wr32(rep + SEQ_POS + 4 * i, g::rd32(pos + 4 * i));
       g::charge(36);
-      if (!gx::call4(kRotXYZ, 0x800D6734u, u32(s32(g::rds16(rec + FALL_ANGLES))),
-                     u32(s32(g::rds16(rec + FALL_ANGLES + 2))), u32(s32(g::rds16(rec + FALL_ANGLES + 4))),
+      if (!gx::call4(kRotXYZ, 0x800D6734u, u32(s32(g::rds16(rec + PIECE_ANGLES))),
+                     u32(s32(g::rds16(rec + PIECE_ANGLES + 2))), u32(s32(g::rds16(rec + PIECE_ANGLES + 4))),
                      rep + SEQ_MATRIX))
         return;  // the sequence's orientation from the piece's angles
       g::pc(0x800D673Cu);
-      g::r(g::S0, u32(s32(g::rds16(rec + FALL_OWNER))));
+      g::r(g::S0, u32(s32(g::rds16(rec + PIECE_OWNER))));
       g::charge(5);
       if (g::rds16(g::rd32(kSoundSet) + 4) != 0) {
         if (!gx::call1(kSoundCodePick, 0x800D675Cu, kLandSound)) return;  // the code to request
@@ -89,10 +89,10 @@ GUEST_ROUTINE(800D6574, 800D67C8) {
     if (!gx::call1(kRotationSelect, 0x800D6784u, 0)) return;  // angles to matrix: order 0
     g::pc(0x800D678Cu);
     const u32 sp = fr.sp();
-    for (u32 i = 0; i < 3; ++i) g::wr32(sp + 16 + 4 * i, u32(s32(g::rds16(rec + FALL_ANGLES + 2 * i))));
+    for (u32 i = 0; i < 3; ++i) g::wr32(sp + 16 + 4 * i, u32(s32(g::rds16(rec + PIECE_ANGLES + 2 * i))));
     g::charge(9);
-    if (!gx::call4(kModelDraw, 0x800D67ACu, u32(s32(g::rds16(rec + FALL_MODEL))), g::rd32(rec + FALL_POS),
-                   g::rd32(rec + FALL_POS + 4), g::rd32(rec + FALL_POS + 8)))
+    if (!gx::call4(kModelDraw, 0x800D67ACu, u32(s32(g::rds16(rec + PIECE_MODEL))), g::rd32(rec + PIECE_POS),
+                   g::rd32(rec + PIECE_POS + 4), g::rd32(rec + PIECE_POS + 8)))
       return;  // the piece's model at its place and angles
     g::pc(0x800D67B4u);
   }

@@ -33,7 +33,7 @@ bool sound(u32 rec, u32 code, u32 pick_site) {
   g::pc(pick_site + 8);
   const u32 chosen = u32(s32(s16(u16(g::r(g::V0)))));
   g::charge(4);
-  return gx::call4(kSoundRequest, pick_site + 0x18, chosen, rec + DEB_POS, 0, g::rd32(rec + DEB_IDENT));
+  return gx::call4(kSoundRequest, pick_site + 0x18, chosen, rec + FLIGHT_POS, 0, g::rd32(rec + FLIGHT_OWNER));
 }
 
 bool sound_on() { return g::rds16(g::rd32(kSoundSet) + 4) != 0; }
@@ -45,11 +45,11 @@ void draw(const gx::frame& fr, u32 rec) {
   g::r(g::S1, m);
   g::pc(0x800D5628u);
   g::charge(6);
-  if (!gx::call4(kRotXYZ, 0x800D5638u, u32(s32(g::rds16(rec + DEB_ANGLES))), u32(s32(g::rds16(rec + DEB_ANGLES + 2))),
-                 u32(s32(g::rds16(rec + DEB_ANGLES + 4))), m))
+  if (!gx::call4(kRotXYZ, 0x800D5638u, u32(s32(g::rds16(rec + FLIGHT_ANGLES))), u32(s32(g::rds16(rec + FLIGHT_HEADING))),
+                 u32(s32(g::rds16(rec + FLIGHT_SPIN))), m))
     return;  // the orientation of the three angles
   g::pc(0x800D5640u);
-  const u32 angle = u32(s32(g::rds16(rec + DEB_DRAW_ANGLE)));
+  const u32 angle = u32(s32(g::rds16(rec + DEBRIS_DRAW_ANGLE)));
   const u32 c = u32(cosine(angle));
   const u32 s = u32(sine(angle));
   g::charge(10);
@@ -61,10 +61,10 @@ void draw(const gx::frame& fr, u32 rec) {
     g::wr16(e1, u16(u32(s32(a * c - b * s) >> 14)));
     g::charge(16);
   }
-  g::r(g::S0, rec + DEB_POS);
-  if (!gx::call3(kModelPacket, 0x800D5738u, kDebrisModel, rec + DEB_POS, m)) return;  // the debris model
+  g::r(g::S0, rec + FLIGHT_POS);
+  if (!gx::call3(kModelPacket, 0x800D5738u, kDebrisModel, rec + FLIGHT_POS, m)) return;  // the debris model
   g::pc(0x800D5744u);
-  const s32 z = g::rds32(rec + DEB_POS + 8);
+  const s32 z = g::rds32(rec + FLIGHT_POS + 8);
   s32 tilt = kMarkerTilt;
   s32 u;
   g::charge(5);
@@ -106,7 +106,7 @@ void draw(const gx::frame& fr, u32 rec) {
   g::wr32(sp + 20, u32(s32(s16(u16(heading)))));
   g::wr32(sp + 24, 0);
   g::charge(7);
-  if (!gx::call4(kModelDraw, 0x800D5848u, kMarkerModel, g::rd32(rec + DEB_POS), u32(height), g::rd32(rec + DEB_POS + 8)))
+  if (!gx::call4(kModelDraw, 0x800D5848u, kMarkerModel, g::rd32(rec + FLIGHT_POS), u32(height), g::rd32(rec + FLIGHT_POS + 8)))
     return;  // the floor marker
   leave(fr);
 }
@@ -153,7 +153,7 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
 
   // Zone reached last frame: a spinning sequence in its place.
   g::charge(3);
-  if ((g::rd32(rec + DEB_STATE) & DEB_ZONE_REACHED) != 0) {
+  if ((g::rd32(rec + FLIGHT_STATE) & DEB_ZONE_REACHED) != 0) {
     g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | 0x8000u));
     g::charge(3);
     if (!g::call(kAlloc, 0x800D4FC0u)) return;  // a pool record from the free list
@@ -167,18 +167,18 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
     g::wr16(n + REC_KIND, u16(object_pool::KIND_TYPED));
     for (u32 i = 0; i < 3; ++i) g::wr16(n + 0x0E + 2 * i, 0);
     g::pc(0x800D5010u);
-    const fs spin = g::rdf(rec + DEB_SPIN_RATE) * g::rdf(FLY_SPIN_STEP);
+    const fs spin = g::rdf(rec + FLIGHT_RATES) * g::rdf(FLY_SPIN_STEP);
     g::wr16(n + SEQ_SPIN, u16(u32(fs::trunc(spin))));
     g::wr32(n + REC_HANDLER, kSpinningSequence);
     g::wr16(n + SEQ_FRAME, 0);
     g::wr32(n + SEQ_TABLE, g::rd32(kHandOverTable));
-    for (u32 i = 0; i < 3; ++i) g::wr32(n + SEQ_POS + 4 * i, g::rd32(rec + DEB_POS + 4 * i));
+    for (u32 i = 0; i < 3; ++i) g::wr32(n + SEQ_POS + 4 * i, g::rd32(rec + FLIGHT_POS + 4 * i));
     g::charge(36);
-    if (!gx::call4(kRotXYZ, 0x800D5080u, u32(s32(g::rds16(rec + DEB_ANGLES))), u32(s32(g::rds16(rec + DEB_ANGLES + 2))),
-                   u32(s32(g::rds16(rec + DEB_ANGLES + 4))), n + SEQ_MATRIX))
+    if (!gx::call4(kRotXYZ, 0x800D5080u, u32(s32(g::rds16(rec + FLIGHT_ANGLES))), u32(s32(g::rds16(rec + FLIGHT_HEADING))),
+                   u32(s32(g::rds16(rec + FLIGHT_SPIN))), n + SEQ_MATRIX))
       return;  // the sequence's orientation from the debris' angles
     g::pc(0x800D5088u);
-    g::r(g::S0, g::rd32(rec + DEB_IDENT));
+    g::r(g::S0, g::rd32(rec + FLIGHT_OWNER));
     g::charge(5);
     if (sound_on() && !sound(rec, kLandSound, 0x800D509Cu)) return;
     return leave(fr);
@@ -186,9 +186,9 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
 
   // Forward motion and the far limit.
   g::pc(0x800D50C0u);
-  const fs zf = fs::cvt(g::rds32(rec + DEB_POS + 8)) + g::rdf(rec + DEB_VEL_FWD);
+  const fs zf = fs::cvt(g::rds32(rec + FLIGHT_POS + 8)) + g::rdf(rec + DEBRIS_VEL_FWD);
   const s32 z = fs::trunc(zf);
-  g::wr32(rec + DEB_POS + 8, u32(z));
+  g::wr32(rec + FLIGHT_POS + 8, u32(z));
   g::charge(9);
   if (z < kFarLimit) {
     g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | 0x8000u));
@@ -198,74 +198,74 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
 
   // Vertical motion and the floor.
   g::pc(0x800D5104u);
-  g::wrf(rec + DEB_VEL_Y, g::rdf(rec + DEB_VEL_Y) - g::rdf(FLY_GRAVITY));
-  const fs yf = fs::cvt(g::rds32(rec + DEB_POS + 4)) + g::rdf(rec + DEB_VEL_Y);
-  g::wr32(rec + DEB_POS + 4, u32(fs::trunc(yf)));
+  g::wrf(rec + DEBRIS_VEL_Y, g::rdf(rec + DEBRIS_VEL_Y) - g::rdf(FLY_GRAVITY));
+  const fs yf = fs::cvt(g::rds32(rec + FLIGHT_POS + 4)) + g::rdf(rec + DEBRIS_VEL_Y);
+  g::wr32(rec + FLIGHT_POS + 4, u32(fs::trunc(yf)));
   g::charge(14);
-  const s32 d = s32(g::rd32(rec + DEB_POS + 4) - u32(floor_height(g::rds32(rec + DEB_POS + 8))));
+  const s32 d = s32(g::rd32(rec + FLIGHT_POS + 4) - u32(floor_height(g::rds32(rec + FLIGHT_POS + 8))));
   g::charge(3);
   if (d <= 0) {
     // Floor contact.
     g::pc(0x800D5188u);
     g::charge(6);
-    if (g::lt(g::rdf(rec + DEB_VEL_Y), g::rdf(FLY_LOUD)) && sound_on() && !sound(rec, kContactSound, 0x800D51A8u))
+    if (g::lt(g::rdf(rec + DEBRIS_VEL_Y), g::rdf(FLY_LOUD)) && sound_on() && !sound(rec, kContactSound, 0x800D51A8u))
       return;
     g::pc(0x800D51D0u);
-    g::wr32(rec + DEB_POS + 4, g::rd32(rec + DEB_POS + 4) - u32(d));
+    g::wr32(rec + FLIGHT_POS + 4, g::rd32(rec + FLIGHT_POS + 4) - u32(d));
     g::charge(4);
     u32 r;
     if (!random_byte(0x800D51E0u, &r)) return;
-    const fs v = g::rdf(rec + DEB_VEL_Y);
+    const fs v = g::rdf(rec + DEBRIS_VEL_Y);
     const fs b0 = fs::cvt(s32(r)) * g::rdf(FLY_BOUNCE_MUL);
     const fs b1 = b0 / g::rdf(FLY_BOUNCE_DIV);
     const fs b2 = b1 + g::rdf(FLY_BOUNCE_BASE);
-    g::wrf(rec + DEB_VEL_Y, (-v) * b2);
+    g::wrf(rec + DEBRIS_VEL_Y, (-v) * b2);
     g::charge(14);
     if (!random_byte(0x800D5220u, &r)) return;
-    g::wrf(rec + DEB_SPIN_RATE, g::rdf(rec + DEB_SPIN_RATE) + fs::cvt(s32(r) - 128));
+    g::wrf(rec + FLIGHT_RATES, g::rdf(rec + FLIGHT_RATES) + fs::cvt(s32(r) - 128));
     g::charge(7);
-    if (g::eq(g::rdf(rec + DEB_TILT_RATE), kZero)) {
+    if (g::eq(g::rdf(rec + DEBRIS_TILT_RATE), kZero)) {
       if (!random_byte(0x800D5250u, &r)) return;
       const fs t = fs::cvt((s32(r) - 128) * 2);
-      g::wrf(rec + DEB_TILT_RATE, t);
+      g::wrf(rec + DEBRIS_TILT_RATE, t);
       g::charge(6);
-      if (g::lt(kZero, t)) g::wrf(rec + DEB_TILT_RATE, t + g::rdf(FLY_KICK_UP));
-      else g::wrf(rec + DEB_TILT_RATE, t - g::rdf(FLY_KICK_DOWN));
-      const fs a = fs::cvt(g::rds16(rec + DEB_ANGLES + 4)) + g::rdf(rec + DEB_TILT_RATE);
-      g::wr16(rec + DEB_ANGLES + 4, u16(u32(fs::trunc(a))));
+      if (g::lt(kZero, t)) g::wrf(rec + DEBRIS_TILT_RATE, t + g::rdf(FLY_KICK_UP));
+      else g::wrf(rec + DEBRIS_TILT_RATE, t - g::rdf(FLY_KICK_DOWN));
+      const fs a = fs::cvt(g::rds16(rec + FLIGHT_SPIN)) + g::rdf(rec + DEBRIS_TILT_RATE);
+      g::wr16(rec + FLIGHT_SPIN, u16(u32(fs::trunc(a))));
       g::charge(12);
     }
     // Tilt settling.
     g::pc(0x800D52D0u);
-    const fs vy = g::rdf(rec + DEB_VEL_Y);
-    const fs w = g::rdf(rec + DEB_TILT_RATE);
-    const s32 a = g::rds16(rec + DEB_ANGLES + 4);
+    const fs vy = g::rdf(rec + DEBRIS_VEL_Y);
+    const fs w = g::rdf(rec + DEBRIS_TILT_RATE);
+    const s32 a = g::rds16(rec + FLIGHT_SPIN);
     g::charge(6);
     if (g::lt(g::rdf(FLY_SETTLE), vy)) {
       if (a > 0) {
         const fs p0 = w.abs() * g::rdf(FLY_SETTLE_W_POS);
         const fs p1 = vy * g::rdf(FLY_SETTLE_V_POS);
         const fs sum = p0 + p1;
-        g::wr16(rec + DEB_ANGLES + 4, u16(u32(fs::trunc(fs::cvt(a) - sum))));
-        const fs w2 = g::rdf(rec + DEB_TILT_RATE);
-        if (g::lt(kZero, w2)) g::wrf(rec + DEB_TILT_RATE, -w2.abs());
-        else g::wrf(rec + DEB_TILT_RATE, w2.abs() * g::rdf(FLY_SETTLE_TILT));
+        g::wr16(rec + FLIGHT_SPIN, u16(u32(fs::trunc(fs::cvt(a) - sum))));
+        const fs w2 = g::rdf(rec + DEBRIS_TILT_RATE);
+        if (g::lt(kZero, w2)) g::wrf(rec + DEBRIS_TILT_RATE, -w2.abs());
+        else g::wrf(rec + DEBRIS_TILT_RATE, w2.abs() * g::rdf(FLY_SETTLE_TILT));
         g::charge(24);
       } else if (a < 0) {
         const fs p0 = w.abs() * g::rdf(FLY_SETTLE_W_NEG);
         const fs p1 = vy * g::rdf(FLY_SETTLE_V_NEG);
         const fs sum = p0 + p1;
-        g::wr16(rec + DEB_ANGLES + 4, u16(u32(fs::trunc(fs::cvt(a) + sum))));
-        const fs w2 = g::rdf(rec + DEB_TILT_RATE);
-        if (g::lt(w2, kZero)) g::wrf(rec + DEB_TILT_RATE, w2.abs());
-        else g::wrf(rec + DEB_TILT_RATE, w2.abs() + w2.abs());
+        g::wr16(rec + FLIGHT_SPIN, u16(u32(fs::trunc(fs::cvt(a) + sum))));
+        const fs w2 = g::rdf(rec + DEBRIS_TILT_RATE);
+        if (g::lt(w2, kZero)) g::wrf(rec + DEBRIS_TILT_RATE, w2.abs());
+        else g::wrf(rec + DEBRIS_TILT_RATE, w2.abs() + w2.abs());
         g::charge(26);
       } else {
         g::charge(3);
       }
     } else {
-      g::wr16(rec + DEB_ANGLES + 4, u16(u32((a + (a < 0 ? 1 : 0)) >> 1)));
-      g::wr32(rec + DEB_SPIN_RATE, g::rd32(FLY_SETTLED_SPIN));
+      g::wr16(rec + FLIGHT_SPIN, u16(u32((a + (a < 0 ? 1 : 0)) >> 1)));
+      g::wr32(rec + FLIGHT_RATES, g::rd32(FLY_SETTLED_SPIN));
       g::charge(7);
     }
   } else {
@@ -275,39 +275,39 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
   // Angles.
   g::pc(0x800D541Cu);
   {
-    const fs p = g::rdf(rec + DEB_SPIN_RATE) * g::rdf(FLY_SPIN_X);
-    g::wr16(rec + DEB_ANGLES, u16(u32(fs::trunc(fs::cvt(g::rds16(rec + DEB_ANGLES)) + p))));
-    const fs q = g::rdf(rec + DEB_SPIN_RATE) * g::rdf(FLY_SPIN_DRAW);
-    g::wr16(rec + DEB_DRAW_ANGLE, u16(u32(fs::trunc(fs::cvt(g::rds16(rec + DEB_DRAW_ANGLE)) + q))));
-    const fs tz = fs::cvt(g::rds16(rec + DEB_ANGLES + 4)) + g::rdf(rec + DEB_TILT_RATE);
-    g::wr16(rec + DEB_ANGLES + 4, u16(u32(fs::trunc(tz))));
+    const fs p = g::rdf(rec + FLIGHT_RATES) * g::rdf(FLY_SPIN_X);
+    g::wr16(rec + FLIGHT_ANGLES, u16(u32(fs::trunc(fs::cvt(g::rds16(rec + FLIGHT_ANGLES)) + p))));
+    const fs q = g::rdf(rec + FLIGHT_RATES) * g::rdf(FLY_SPIN_DRAW);
+    g::wr16(rec + DEBRIS_DRAW_ANGLE, u16(u32(fs::trunc(fs::cvt(g::rds16(rec + DEBRIS_DRAW_ANGLE)) + q))));
+    const fs tz = fs::cvt(g::rds16(rec + FLIGHT_SPIN)) + g::rdf(rec + DEBRIS_TILT_RATE);
+    g::wr16(rec + FLIGHT_SPIN, u16(u32(fs::trunc(tz))));
     g::charge(33);
   }
 
   // Approach to the target point.
   g::pc(0x800D54A4u);
-  const u32 target = g::rd32(rec + DEB_TARGET);
+  const u32 target = g::rd32(rec + FLIGHT_DRIFT);
   g::charge(3);
   if (target != 0) {
-    const u32 dz = g::rd32(target + 8) - (g::rd32(rec + DEB_POS + 8) - u32(kApproachShift));
+    const u32 dz = g::rd32(target + 8) - (g::rd32(rec + FLIGHT_POS + 8) - u32(kApproachShift));
     const fs f = fs::cvt(s32(dz));
     g::charge(8);
     if (g::lt(f, g::rdf(FLY_NEAR))) {
-      const fs k = g::rdf(rec + DEB_VEL_FWD) / f;
-      const u32 x = g::rd32(rec + DEB_POS);
+      const fs k = g::rdf(rec + DEBRIS_VEL_FWD) / f;
+      const u32 x = g::rd32(rec + FLIGHT_POS);
       const fs px = fs::cvt(s32(g::rd32(target) - x)) * k;
-      g::wr32(rec + DEB_POS, u32(fs::trunc(fs::cvt(s32(x)) + px)));
+      g::wr32(rec + FLIGHT_POS, u32(fs::trunc(fs::cvt(s32(x)) + px)));
       g::charge(16);
       if (g::lt(g::rdf(FLY_CLOSE), f)) {
         g::charge(3);
-        if (g::rd32(rec + DEB_ZONE_TEST) == 0) return draw(fr, rec);
+        if (g::rd32(rec + FLIGHT_ARRIVAL) == 0) return draw(fr, rec);
         const u32 pl = player_record::kRecords + player_record::kRecordSize * g::rd32(player_record::kLocalIndex);
         g::charge(10);
         if ((g::rd32(pl + PR_FLAGS) & kZoneMask) == kZoneWant) {
-          const u32 y = g::rd32(rec + DEB_POS + 4);
+          const u32 y = g::rd32(rec + FLIGHT_POS + 4);
           const fs py = fs::cvt(s32(g::rd32(target + 4) - y)) * k;
-          g::wr32(rec + DEB_POS + 4, u32(fs::trunc(fs::cvt(s32(y)) + py)));
-          g::wr32(rec + DEB_VEL_Y, 0);
+          g::wr32(rec + FLIGHT_POS + 4, u32(fs::trunc(fs::cvt(s32(y)) + py)));
+          g::wr32(rec + DEBRIS_VEL_Y, 0);
           g::charge(12);
         }
       }
@@ -316,19 +316,19 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
 
   // Zone test and the link report.
   g::pc(0x800D55B4u);
-  const u32 zone = g::rd32(rec + DEB_ZONE_TEST);
+  const u32 zone = g::rd32(rec + FLIGHT_ARRIVAL);
   g::charge(3);
   if (zone == 0) return draw(fr, rec);
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + DEB_ZONE_POINT + 4 * i, g::rd32(rec + DEB_POS + 4 * i));
-  g::r(g::A0, rec + DEB_ZONE_POINT);
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + FLIGHT_DEST + 4 * i, g::rd32(rec + FLIGHT_POS + 4 * i));
+  g::r(g::A0, rec + FLIGHT_DEST);
   g::charge(8);
   g::pc(0x800D55D8u);
   if (!g::call_ptr(zone)) return;  // the zone test the spawner named
   g::pc(0x800D55E0u);
   g::charge(2);
   if (g::r(g::V0) == 0) return draw(fr, rec);
-  g::wr32(rec + DEB_STATE, g::rd32(rec + DEB_STATE) | DEB_ZONE_REACHED);
-  const u32 ident = g::rd32(rec + DEB_IDENT);
+  g::wr32(rec + FLIGHT_STATE, g::rd32(rec + FLIGHT_STATE) | DEB_ZONE_REACHED);
+  const u32 ident = g::rd32(rec + FLIGHT_OWNER);
   const u32 sp = fr.sp();
   g::wr16(sp + 32, u16(ident >> 8));
   g::wr8(sp + 34, u8(ident));

@@ -21,51 +21,12 @@ using object_pool::REC_INDEX;
 using object_pool::REC_KIND;
 inline u32 pool_record(s32 index) { return object_pool::record(index); }
 
-// Fields of a spinning sequence record (the kind-5 record the debris ends as).
-enum : u32 {
-  SEQ_SPIN = 0x14,    // s16: per-frame turn about the orientation's first axis
-  SEQ_MATRIX = 0x4C,  // nine s16: orientation, Q14, row-major
-};
-
-// Fields of a flying debris record (kind 12, made by the spawner).
-enum : u32 {
-  DEB_WORK = 0x0E,        // four s16 cleared by the spawner; +0x14 the drawing angle
-  DEB_DRAW_ANGLE = 0x14,  // s16: drawing angle about the first axis
-  DEB_ZONE_TEST = 0x18,   // word: code address of the zone test, 0 = none
-  DEB_HIT_TEST = 0x1C,    // word: code address of the hit test
-  DEB_SPHERE = 0x20,      // word: address of the sphere data
-  DEB_TARGET = 0x24,      // word: address of three s32 (a target point), 0 = none
-  DEB_IDENT = 0x28,       // word: identifier (sound owner, link report)
-  DEB_STATE = 0x2C,       // word: bit 16 = the zone was reached
-  DEB_ZONE_POINT = 0x30,  // three s32: the point handed to the zone test
-  DEB_ZONE_PLAYER = 0x4C, // word: player index of the zone test
-  DEB_SPIN_RATE = 0x54,   // single
-  DEB_SPIN = 0x58,        // word
-  DEB_TILT_RATE = 0x5C,   // single
-  DEB_LINKS = 0x60,       // word: the two s16 linked-record indices
-  DEB_VEL_Y = 0x64,       // single: vertical velocity
-  DEB_VEL_FWD = 0x68,     // single: forward velocity
-  DEB_POS = 0x78,         // three s32: x, y (up), z (forward)
-  DEB_ANGLES = 0x90,      // three s16: angles about x, y, z
-  DEB_AA = 0xAA,          // s16: set to 2 by the spawner
-};
+// The spinning sequence record the debris ends as (kind 5, SEQ_*), the
+// flying debris record (kind 12, FLIGHT_* and its DEBRIS_* view) and the
+// falling piece (kind 4, PIECE_*): the object record's shared layout.
+using namespace object_record;
 enum : s32 { KIND_DEBRIS = 12 };
 
-// Fields of a falling piece (kind 4, made when a part comes off an object).
-enum : u32 {
-  FALL_OWNER = 0x14,   // s16: id of the object the piece came from (sound owner)
-  FALL_MODEL = 0x1A,   // s16
-  FALL_ANGLES = 0x1E,  // three u16: ax, ay, az
-  FALL_POS = 0x24,     // three s32: x, y, z
-  FALL_VEL = 0x40,     // three s32: per-frame increments
-  FALL_RATES = 0x4C,   // three u16: angle rates
-};
-// The sequence record the debris ends as.
-enum : u32 {
-  SEQ_FRAME = 0x1A,  // s16: frame counter
-  SEQ_TABLE = 0x1C,  // word: address of the frame-keyed model table
-  SEQ_POS = 0x30,    // three s32
-};
 
 // Floor heights: T(z) = 4471 for z <= 0, 72311 beyond 0x40000, else
 // trunc(z x slope) + 4792.
@@ -110,7 +71,7 @@ constexpr s32 kMarkerTilt = -2641;
 using prog::kEncodeTargetHit;
 constexpr u32 kLinkFlags = 0x00020004u;    // priority 2, four frames, no acknowledgement
 constexpr u32 kZoneMask = 0x840, kZoneWant = 0x40;  // player state bits of the vertical pull
-constexpr u32 DEB_ZONE_REACHED = 0x10000;  // in DEB_STATE
+constexpr u32 DEB_ZONE_REACHED = 0x10000;  // in FLIGHT_STATE
 
 // Spawning record fields (read only).
 enum : u32 {

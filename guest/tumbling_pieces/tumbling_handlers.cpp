@@ -16,8 +16,8 @@ void tumble(u32 start, u32 first_group) {
   g::r(g::S0, r);
   g::charge(5);
   if (g::rds16(kPause) == 0) {
-    const u16 life = u16(g::rd16(r + LOOSE_LIFE) - 1u);
-    g::wr16(r + LOOSE_LIFE, life);
+    const u16 life = u16(g::rd16(r + PIECE_LIFE) - 1u);
+    g::wr16(r + PIECE_LIFE, life);
     g::charge(5);
     if (s16(life) < 0) {
       g::wr16(r + REC_FLAGS, u16(g::rd16(r + REC_FLAGS) | 0x8000u));
@@ -28,20 +28,20 @@ void tumble(u32 start, u32 first_group) {
       return;
     }
     for (u32 i = 0; i < 3; ++i)
-      g::wr16(r + LOOSE_ANGLES + 2 * i, u16(g::rd16(r + LOOSE_ANGLES + 2 * i) + g::rd16(r + LOOSE_RATES + 2 * i)));
+      g::wr16(r + PIECE_ANGLES + 2 * i, u16(g::rd16(r + PIECE_ANGLES + 2 * i) + g::rd16(r + PIECE_SPIN + 2 * i)));
     for (u32 i = 0; i < 3; ++i)
-      g::wr32(r + LOOSE_POS + 4 * i, g::rd32(r + LOOSE_POS + 4 * i) + g::rd32(r + LOOSE_VEL + 4 * i));
-    g::wr32(r + LOOSE_VEL + 4, g::rd32(r + LOOSE_VEL + 4) - u32(kFall));
+      g::wr32(r + PIECE_POS + 4 * i, g::rd32(r + PIECE_POS + 4 * i) + g::rd32(r + PIECE_VEL + 4 * i));
+    g::wr32(r + PIECE_VEL + 4, g::rd32(r + PIECE_VEL + 4) - u32(kFall));
     g::charge(27);
   }
   const u32 mat = fr.sp() + kMatrixSlot;
-  const u32 ax = u32(s32(g::rds16(r + LOOSE_ANGLES)));
-  const u32 ay = u32(s32(g::rds16(r + LOOSE_ANGLES + 2)));
-  const u32 az = u32(s32(g::rds16(r + LOOSE_ANGLES + 4)));
+  const u32 ax = u32(s32(g::rds16(r + PIECE_ANGLES)));
+  const u32 ay = u32(s32(g::rds16(r + PIECE_ANGLES + 2)));
+  const u32 az = u32(s32(g::rds16(r + PIECE_ANGLES + 4)));
   g::charge(3);
   if (!gx::call4(kRotXZY, start + 0xA8, ax, ay, az, mat)) return;
-  const u32 model = u32(s32(g::rds16(g::r(g::S0) + LOOSE_MODEL)));
-  if (!gx::call3(kModelPacket, start + 0xBC, model, g::r(g::S0) + LOOSE_POS, fr.sp() + kMatrixSlot)) return;
+  const u32 model = u32(s32(g::rds16(g::r(g::S0) + PIECE_MODEL)));
+  if (!gx::call3(kModelPacket, start + 0xBC, model, g::r(g::S0) + PIECE_POS, fr.sp() + kMatrixSlot)) return;
   g::charge(3);
   if (g::rd16(g::r(g::S0) + REC_FLAGS) & 0x8000u) {
     fr.restore(g::S0, 40);
@@ -53,7 +53,7 @@ void tumble(u32 start, u32 first_group) {
   for (u32 i = 0; i < 4; ++i) {
     const u32 group = first_group + i;
     const u32 state = kGameState + group;
-    if (!gx::call4(kRandomMarking, start + 0xD4 + 0x18 * i, g::r(g::S0) + LOOSE_POS, fr.sp() + kMatrixSlot,
+    if (!gx::call4(kRandomMarking, start + 0xD4 + 0x18 * i, g::r(g::S0) + PIECE_POS, fr.sp() + kMatrixSlot,
                    kFirstPieceModel + 8 * group, g::rd8(state)))
       return;
     g::wr8(state, u8(g::r(g::V0)));

@@ -10,15 +10,8 @@ namespace tumbling_pieces {
 using object_pool::REC_FLAGS;
 using prog::kPause;
 
-// A loose piece's record.
-enum : u32 {
-  LOOSE_MODEL = 26,  // s16
-  LOOSE_LIFE = 28,   // u16: frames left
-  LOOSE_ANGLES = 30, // three u16
-  LOOSE_POS = 36,    // three s32
-  LOOSE_VEL = 64,    // three s32
-  LOOSE_RATES = 76,  // three u16: angle rates
-};
+// A loose piece's record: a kind-4 piece (PIECE_*).
+using namespace object_record;
 constexpr s32 kFall = 46;  // taken off the y velocity each frame
 
 // Piece groups: group g shows models kFirstPieceModel + 8g + k for the bits

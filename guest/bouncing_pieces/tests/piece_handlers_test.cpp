@@ -32,9 +32,9 @@ class PieceTest : public GuestRoutineTest {
       for (u32 i = 0; i < 3; ++i) d.ang[i] = s32(peek32(g::r(g::SP) + 16 + 4 * i));
       draws.push_back(d);
     });
-    poke16(kRec + PC_MODEL, 0x0A91);
-    poke16(kRec + PC_LIFE, 90);
-    poke32(kRec + PC_FLOOR, u32(-1000));
+    poke16(kRec + PIECE_MODEL, 0x0A91);
+    poke16(kRec + PIECE_LIFE, 90);
+    poke32(kRec + PIECE_FLOOR, u32(-1000));
   }
   void set3(u32 a, s32 x, s32 y, s32 z) {
     poke32(a, u32(x));
@@ -50,26 +50,26 @@ class PieceTest : public GuestRoutineTest {
 };
 
 TEST_F(PieceTest, FreePieceSpinsMovesFallsAndIsDrawn) {
-  set3(kRec + PC_POS, 10, 0, -20);
-  set3(kRec + PC_VEL, -100, 300, 130);
-  poke16(kRec + PC_ANG, 0xFFF0);
-  poke16(kRec + PC_ANG + 2, 5);
-  poke16(kRec + PC_ANG + 4, 7);
-  poke16(kRec + PC_SPIN, 0x20);
-  poke16(kRec + PC_SPIN + 2, 0xFFFF);
-  poke16(kRec + PC_SPIN + 4, 0);
-  poke32(kRec + PC_FLOOR, 0);
+  set3(kRec + PIECE_POS, 10, 0, -20);
+  set3(kRec + PIECE_VEL, -100, 300, 130);
+  poke16(kRec + PIECE_ANGLES, 0xFFF0);
+  poke16(kRec + PIECE_ANGLES + 2, 5);
+  poke16(kRec + PIECE_ANGLES + 4, 7);
+  poke16(kRec + PIECE_SPIN, 0x20);
+  poke16(kRec + PIECE_SPIN + 2, 0xFFFF);
+  poke16(kRec + PIECE_SPIN + 4, 0);
+  poke32(kRec + PIECE_FLOOR, 0);
   g::r(g::S0, 0x5050);
   ASSERT_TRUE(call(kFreePiece));
-  EXPECT_EQ(w(PC_POS), -90);
-  EXPECT_EQ(w(PC_POS + 4), 300);
-  EXPECT_EQ(w(PC_POS + 8), 110);
-  EXPECT_EQ(w(PC_VEL), -1);  // the drag divides toward zero
-  EXPECT_EQ(w(PC_VEL + 4), 254);
-  EXPECT_EQ(w(PC_VEL + 8), 2);
-  EXPECT_EQ(h(PC_ANG), 0x10);
-  EXPECT_EQ(h(PC_ANG + 2), 4);
-  EXPECT_EQ(h(PC_LIFE), 89);
+  EXPECT_EQ(w(PIECE_POS), -90);
+  EXPECT_EQ(w(PIECE_POS + 4), 300);
+  EXPECT_EQ(w(PIECE_POS + 8), 110);
+  EXPECT_EQ(w(PIECE_VEL), -1);  // the drag divides toward zero
+  EXPECT_EQ(w(PIECE_VEL + 4), 254);
+  EXPECT_EQ(w(PIECE_VEL + 8), 2);
+  EXPECT_EQ(h(PIECE_ANGLES), 0x10);
+  EXPECT_EQ(h(PIECE_ANGLES + 2), 4);
+  EXPECT_EQ(h(PIECE_LIFE), 89);
   EXPECT_EQ(calls_of(kRotationSelect).at(0).a[0], 1u);
   ASSERT_EQ(draws.size(), 1u);
   EXPECT_EQ(draws[0].a[0], 0x0A91u);
@@ -83,43 +83,43 @@ TEST_F(PieceTest, FreePieceSpinsMovesFallsAndIsDrawn) {
   EXPECT_EQ(g::r(g::S0), 0x5050u);
   // Heights 300, 554, 762 as the vertical speed falls by 46 a frame.
   ASSERT_TRUE(call(kFreePiece));
-  EXPECT_EQ(w(PC_POS + 4), 554);
+  EXPECT_EQ(w(PIECE_POS + 4), 554);
   ASSERT_TRUE(call(kFreePiece));
-  EXPECT_EQ(w(PC_POS + 4), 762);
+  EXPECT_EQ(w(PIECE_POS + 4), 762);
 
   // Drag: 63 becomes 0.
   SetUp();
-  set3(kRec + PC_VEL, 63, 0, -63);
+  set3(kRec + PIECE_VEL, 63, 0, -63);
   ASSERT_TRUE(call(kFreePiece));
-  EXPECT_EQ(w(PC_VEL), 0);
-  EXPECT_EQ(w(PC_VEL + 8), 0);
+  EXPECT_EQ(w(PIECE_VEL), 0);
+  EXPECT_EQ(w(PIECE_VEL + 8), 0);
 }
 
 TEST_F(PieceTest, BounceHalvesTheMotionAndLandsOnTheFloor) {
   for (u32 routine : {kFreePiece, kFlatLanding}) {
     for (s32 height : {1, 2}) {
       SetUp();
-      poke32(kRec + PC_FLOOR, 100);
-      set3(kRec + PC_POS, 0, 100 + height, 0);
-      set3(kRec + PC_VEL, -192, -1, 5 * 64);
-      poke16(kRec + PC_SPIN, u16(-5));
-      poke16(kRec + PC_SPIN + 2, 7);
-      poke16(kRec + PC_SPIN + 4, 1);
-      poke16(kRec + PC_ANG + 4, 0x1111);
+      poke32(kRec + PIECE_FLOOR, 100);
+      set3(kRec + PIECE_POS, 0, 100 + height, 0);
+      set3(kRec + PIECE_VEL, -192, -1, 5 * 64);
+      poke16(kRec + PIECE_SPIN, u16(-5));
+      poke16(kRec + PIECE_SPIN + 2, 7);
+      poke16(kRec + PIECE_SPIN + 4, 1);
+      poke16(kRec + PIECE_ANGLES + 4, 0x1111);
       ASSERT_TRUE(call(routine));
       if (height == 1) {  // at the floor height after the move: it bounces
-        EXPECT_EQ(w(PC_VEL + 4), 11);
-        EXPECT_EQ(w(PC_VEL), -1);
-        EXPECT_EQ(w(PC_VEL + 8), 2);
-        EXPECT_EQ(h(PC_SPIN), -2);
-        EXPECT_EQ(h(PC_SPIN + 2), 3);
-        EXPECT_EQ(h(PC_SPIN + 4), 0);
-        EXPECT_EQ(w(PC_POS + 4), 100);
-        EXPECT_EQ(peek16(kRec + PC_ANG + 4), routine == kFreePiece ? 0x4000 : 0);
+        EXPECT_EQ(w(PIECE_VEL + 4), 11);
+        EXPECT_EQ(w(PIECE_VEL), -1);
+        EXPECT_EQ(w(PIECE_VEL + 8), 2);
+        EXPECT_EQ(h(PIECE_SPIN), -2);
+        EXPECT_EQ(h(PIECE_SPIN + 2), 3);
+        EXPECT_EQ(h(PIECE_SPIN + 4), 0);
+        EXPECT_EQ(w(PIECE_POS + 4), 100);
+        EXPECT_EQ(peek16(kRec + PIECE_ANGLES + 4), routine == kFreePiece ? 0x4000 : 0);
       } else {
-        EXPECT_EQ(w(PC_VEL + 4), -47);
-        EXPECT_EQ(w(PC_POS + 4), 101);
-        EXPECT_EQ(peek16(kRec + PC_ANG + 4), 0x1112);
+        EXPECT_EQ(w(PIECE_VEL + 4), -47);
+        EXPECT_EQ(w(PIECE_POS + 4), 101);
+        EXPECT_EQ(peek16(kRec + PIECE_ANGLES + 4), 0x1112);
       }
       TearDown();
     }
@@ -135,14 +135,14 @@ TEST_F(PieceTest, LifeRunsOutOnTheCallAfterTheLast) {
   for (u32 routine : {kFreePiece, kFlatLanding}) {
     for (const auto& c : cases) {
       SetUp();
-      poke16(kRec + PC_LIFE, c.life);
+      poke16(kRec + PIECE_LIFE, c.life);
       poke16(kRec + REC_FLAGS, 0x4000);
-      set3(kRec + PC_VEL, 64, 64, 64);
+      set3(kRec + PIECE_VEL, 64, 64, 64);
       ASSERT_TRUE(call(routine));
-      EXPECT_EQ(peek16(kRec + PC_LIFE), c.after);
+      EXPECT_EQ(peek16(kRec + PIECE_LIFE), c.after);
       EXPECT_EQ(peek16(kRec + REC_FLAGS), c.released ? 0xC000 : 0x4000);
       EXPECT_EQ(draws.size(), c.released ? 0u : 1u);
-      EXPECT_EQ(w(PC_VEL), c.released ? 64 : 1);
+      EXPECT_EQ(w(PIECE_VEL), c.released ? 64 : 1);
       TearDown();
     }
   }
@@ -152,15 +152,15 @@ TEST_F(PieceTest, PausedPiecesHoldStillAndAreDrawn) {
   for (u32 routine : {kFreePiece, kFlatLanding, kAttachedPiece}) {
     SetUp();
     poke16(kPause, 1);
-    poke16(kRec + PC_ANCHOR, kAnchor);
+    poke16(kRec + PIECE_ANCHOR, kAnchor);
     poke16(kAnchorRec + REC_FLAGS, 0x8000);  // not even looked at
-    set3(kRec + PC_POS, 1, 2, 3);
-    set3(kRec + PC_VEL, 100, 100, 100);
+    set3(kRec + PIECE_POS, 1, 2, 3);
+    set3(kRec + PIECE_VEL, 100, 100, 100);
     ASSERT_TRUE(call(routine));
-    EXPECT_EQ(peek16(kRec + PC_LIFE), 90);
-    EXPECT_EQ(w(PC_POS + 4), 2);
-    EXPECT_EQ(w(PC_VEL), 100);
-    EXPECT_EQ(h(PC_ANCHOR), kAnchor);
+    EXPECT_EQ(peek16(kRec + PIECE_LIFE), 90);
+    EXPECT_EQ(w(PIECE_POS + 4), 2);
+    EXPECT_EQ(w(PIECE_VEL), 100);
+    EXPECT_EQ(h(PIECE_ANCHOR), kAnchor);
     EXPECT_EQ(count(kRotationSelect), 1);
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].a[2], 2u);
@@ -189,7 +189,7 @@ TEST_F(PieceTest, AttachedPieceFollowsItsAnchorOrTurnsFree) {
     SetUp();
     stub(kFreePiece);
     poke32(kRec + REC_HANDLER, kAttachedPiece);
-    poke16(kRec + PC_ANCHOR, u16(c.anchor));
+    poke16(kRec + PIECE_ANCHOR, u16(c.anchor));
     poke16(kAnchorRec + REC_FLAGS, c.flags);
     poke16(kAnchorRec + REC_KIND, u16(c.kind));
     poke32(kAnchorRec + OBJ_STATE_FLAGS, c.word24);
@@ -197,27 +197,27 @@ TEST_F(PieceTest, AttachedPieceFollowsItsAnchorOrTurnsFree) {
     poke32(pool_record(kOwner) + OBJ_STATE_FLAGS, c.owner_word24);
     set3(kAnchorRec + OBJ_WORLD_POS, 1000, 2000, 3000);
     set3(kAnchorRec + PART_POS, 5000, 6000, 7000);
-    set3(kRec + PC_OFFSET, 10, 20, 30);
-    set3(kRec + PC_VEL, 1, 2, 3);
-    set3(kRec + PC_POS, 7, 8, 9);
+    set3(kRec + PIECE_OFFSET, 10, 20, 30);
+    set3(kRec + PIECE_VEL, 1, 2, 3);
+    set3(kRec + PIECE_POS, 7, 8, 9);
     ASSERT_TRUE(call(kAttachedPiece));
     if (c.attached) {
       const s32 base = c.kind == 1 ? 1000 : 5000, step = 1000;
-      EXPECT_EQ(w(PC_POS), base + 11) << c.what;
-      EXPECT_EQ(w(PC_POS + 4), base + step + 22) << c.what;
-      EXPECT_EQ(w(PC_POS + 8), base + 2 * step + 33) << c.what;
-      EXPECT_EQ(w(PC_OFFSET + 4), 22) << c.what;
-      EXPECT_EQ(w(PC_VEL + 4), -44) << c.what;
+      EXPECT_EQ(w(PIECE_POS), base + 11) << c.what;
+      EXPECT_EQ(w(PIECE_POS + 4), base + step + 22) << c.what;
+      EXPECT_EQ(w(PIECE_POS + 8), base + 2 * step + 33) << c.what;
+      EXPECT_EQ(w(PIECE_OFFSET + 4), 22) << c.what;
+      EXPECT_EQ(w(PIECE_VEL + 4), -44) << c.what;
       EXPECT_EQ(count(kFreePiece), 0) << c.what;
       EXPECT_EQ(draws.size(), 1u) << c.what;
     } else {
-      EXPECT_EQ(h(PC_ANCHOR), -1) << c.what;
+      EXPECT_EQ(h(PIECE_ANCHOR), -1) << c.what;
       EXPECT_EQ(peek32(kRec + REC_HANDLER), kFreePiece) << c.what;
       auto v = calls_of(kFreePiece);
       ASSERT_EQ(v.size(), 1u) << c.what;
       EXPECT_EQ(v[0].a[0], kRec);
-      EXPECT_EQ(w(PC_POS), 7) << c.what;
-      EXPECT_EQ(peek16(kRec + PC_LIFE), 90) << c.what;
+      EXPECT_EQ(w(PIECE_POS), 7) << c.what;
+      EXPECT_EQ(peek16(kRec + PIECE_LIFE), 90) << c.what;
       EXPECT_TRUE(draws.empty()) << c.what;
     }
     TearDown();
@@ -225,23 +225,23 @@ TEST_F(PieceTest, AttachedPieceFollowsItsAnchorOrTurnsFree) {
 }
 
 TEST_F(PieceTest, AttachedPieceLandsOnTheFloorWhileFollowingItsAnchor) {
-  poke16(kRec + PC_ANCHOR, kAnchor);
+  poke16(kRec + PIECE_ANCHOR, kAnchor);
   poke16(kAnchorRec + REC_KIND, 1);
   set3(kAnchorRec + OBJ_WORLD_POS, 0, 1000, 0);
-  set3(kRec + PC_OFFSET, 0, -150, 0);
-  set3(kRec + PC_VEL, 0, 0, 0);
-  poke32(kRec + PC_FLOOR, 900);
+  set3(kRec + PIECE_OFFSET, 0, -150, 0);
+  set3(kRec + PIECE_VEL, 0, 0, 0);
+  poke32(kRec + PIECE_FLOOR, 900);
   ASSERT_TRUE(call(kAttachedPiece));
-  EXPECT_EQ(w(PC_OFFSET + 4), -100);
-  EXPECT_EQ(w(PC_POS + 4), 900);
-  EXPECT_EQ(w(PC_VEL + 4), 11);
-  EXPECT_EQ(peek16(kRec + PC_ANG + 4), 0x4000);
+  EXPECT_EQ(w(PIECE_OFFSET + 4), -100);
+  EXPECT_EQ(w(PIECE_POS + 4), 900);
+  EXPECT_EQ(w(PIECE_VEL + 4), 11);
+  EXPECT_EQ(peek16(kRec + PIECE_ANGLES + 4), 0x4000);
 }
 
 TEST_F(PieceTest, AttachedPieceLifeRunsOutWithoutADraw) {
-  poke16(kRec + PC_ANCHOR, kAnchor);
+  poke16(kRec + PIECE_ANCHOR, kAnchor);
   poke16(kAnchorRec + REC_KIND, 1);
-  poke16(kRec + PC_LIFE, 0);
+  poke16(kRec + PIECE_LIFE, 0);
   ASSERT_TRUE(call(kAttachedPiece));
   EXPECT_EQ(peek16(kRec + REC_FLAGS), 0x8000);
   EXPECT_TRUE(draws.empty());

@@ -41,7 +41,7 @@ class SpawnerTest : public GuestRoutineTest {
     poke32(kSeed + PART_POS, 0x1234);
     poke16(kOwnerRec + OBJ_PARENT_INDEX, 0xFFFF);
     poke16(kOwnerRec + OBJ_PARENT_PART, 0xFFFF);
-    poke32(kOwnerRec + OWN_FLOOR, 208);
+    poke32(kOwnerRec + (OBJ_WORLD_POS + 4), 208);
     poke32(kOwnerRec + OBJ_ALT_HEIGHT, 244);
     poke16(kOwnerRec + OBJ_WORLD_ANGLE_Y, 0x2000);
     fill(kPieceRec, kRecordSize, 0xEE);
@@ -96,34 +96,34 @@ TEST_F(SpawnerTest, FreePieceTakesItsLaunchFromTheSourceAndTheOwnersHeading) {
   EXPECT_EQ(peek16(kPieceRec + REC_FLAGS), 0x4000);
   EXPECT_EQ(peek16(kPieceRec + REC_KIND), 4);
   EXPECT_EQ(peek16(kPieceRec + REC_INDEX), kPiece);
-  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(kPieceRec + PC_ZERO + 2 * i), 0);
-  EXPECT_EQ(s16(peek16(kPieceRec + PC_ANCHOR)), -1);
-  EXPECT_EQ(peek16(kPieceRec + PC_MODEL), 0x0A91);
-  EXPECT_EQ(peek16(kPieceRec + PC_LIFE), 90);
-  EXPECT_EQ(peek32(kPieceRec + PC_FLOOR), 208u);
-  EXPECT_EQ(peek32(kPieceRec + PC_POS), 0x123u);
-  EXPECT_EQ(peek32(kPieceRec + PC_POS + 4), 0x25u);
-  EXPECT_EQ(peek32(kPieceRec + PC_POS + 8), 0x3FFu);
-  EXPECT_EQ(peek16(kPieceRec + PC_ANG), 0xC000);
-  EXPECT_EQ(peek16(kPieceRec + PC_ANG + 2), 0);
-  EXPECT_EQ(peek16(kPieceRec + PC_ANG + 4), 2996);
+  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(kPieceRec + REC_WORK + 2 * i), 0);
+  EXPECT_EQ(s16(peek16(kPieceRec + PIECE_ANCHOR)), -1);
+  EXPECT_EQ(peek16(kPieceRec + PIECE_MODEL), 0x0A91);
+  EXPECT_EQ(peek16(kPieceRec + PIECE_LIFE), 90);
+  EXPECT_EQ(peek32(kPieceRec + PIECE_FLOOR), 208u);
+  EXPECT_EQ(peek32(kPieceRec + PIECE_POS), 0x123u);
+  EXPECT_EQ(peek32(kPieceRec + PIECE_POS + 4), 0x25u);
+  EXPECT_EQ(peek32(kPieceRec + PIECE_POS + 8), 0x3FFu);
+  EXPECT_EQ(peek16(kPieceRec + PIECE_ANGLES), 0xC000);
+  EXPECT_EQ(peek16(kPieceRec + PIECE_ANGLES + 2), 0);
+  EXPECT_EQ(peek16(kPieceRec + PIECE_ANGLES + 4), 2996);
   // Speed 133 along the heading (the cosine negated first).
   volatile float h = 8192.0f * 3.0f;
   h = h / 7.0f;
   EXPECT_EQ(cos_args, (std::vector<float>{h}));
   EXPECT_EQ(sin_args, (std::vector<float>{h}));
-  EXPECT_EQ(s32(peek32(kPieceRec + PC_VEL)), -66);
-  EXPECT_EQ(s32(peek32(kPieceRec + PC_VEL + 4)), 767);
-  EXPECT_EQ(s32(peek32(kPieceRec + PC_VEL + 8)), -33);
-  EXPECT_EQ(peek16(kPieceRec + PC_SPIN), 547);
-  EXPECT_EQ(peek16(kPieceRec + PC_SPIN + 2), 253);
-  EXPECT_EQ(peek16(kPieceRec + PC_SPIN + 4), 0);
-  EXPECT_EQ(peek32(kPieceRec + PC_OFFSET), 0xEEEEEEEEu);
+  EXPECT_EQ(s32(peek32(kPieceRec + PIECE_VEL)), -66);
+  EXPECT_EQ(s32(peek32(kPieceRec + PIECE_VEL + 4)), 767);
+  EXPECT_EQ(s32(peek32(kPieceRec + PIECE_VEL + 8)), -33);
+  EXPECT_EQ(peek16(kPieceRec + PIECE_SPIN), 547);
+  EXPECT_EQ(peek16(kPieceRec + PIECE_SPIN + 2), 253);
+  EXPECT_EQ(peek16(kPieceRec + PIECE_SPIN + 4), 0);
+  EXPECT_EQ(peek32(kPieceRec + PIECE_OFFSET), 0xEEEEEEEEu);
 
   SetUp();
   poke16(kOwnerRec + OBJ_DRAW_FLAGS, 0x20);
   ASSERT_TRUE(spawn());
-  EXPECT_EQ(peek32(kPieceRec + PC_FLOOR), 244u);
+  EXPECT_EQ(peek32(kPieceRec + PIECE_FLOOR), 244u);
 }
 
 TEST_F(SpawnerTest, AttachmentFollowsTheOwnersAnchors) {
@@ -161,18 +161,18 @@ TEST_F(SpawnerTest, AttachmentFollowsTheOwnersAnchors) {
     poke32(s + PART_POS + 4, 0x30);
     poke32(s + PART_POS + 8, 0);
     ASSERT_TRUE(spawn());
-    EXPECT_EQ(s16(peek16(kPieceRec + PC_ANCHOR)), c.anchor) << c.what;
+    EXPECT_EQ(s16(peek16(kPieceRec + PIECE_ANCHOR)), c.anchor) << c.what;
     EXPECT_EQ(peek32(kPieceRec + REC_HANDLER), c.anchor < 0 ? kFreePiece : kAttachedPiece) << c.what;
     if (c.anchor == kPrimary) {
-      EXPECT_EQ(s32(peek32(kPieceRec + PC_OFFSET)), 0x123 - 0x100) << c.what;
-      EXPECT_EQ(s32(peek32(kPieceRec + PC_OFFSET + 4)), 0x25 - 0x5) << c.what;
-      EXPECT_EQ(s32(peek32(kPieceRec + PC_OFFSET + 8)), 0x3FF - 0x400) << c.what;
+      EXPECT_EQ(s32(peek32(kPieceRec + PIECE_OFFSET)), 0x123 - 0x100) << c.what;
+      EXPECT_EQ(s32(peek32(kPieceRec + PIECE_OFFSET + 4)), 0x25 - 0x5) << c.what;
+      EXPECT_EQ(s32(peek32(kPieceRec + PIECE_OFFSET + 8)), 0x3FF - 0x400) << c.what;
     } else if (c.anchor == kSecondary) {
-      EXPECT_EQ(s32(peek32(kPieceRec + PC_OFFSET)), 0x100) << c.what;
-      EXPECT_EQ(s32(peek32(kPieceRec + PC_OFFSET + 4)), 0x25 - 0x30) << c.what;
-      EXPECT_EQ(s32(peek32(kPieceRec + PC_OFFSET + 8)), 0x3FF) << c.what;
+      EXPECT_EQ(s32(peek32(kPieceRec + PIECE_OFFSET)), 0x100) << c.what;
+      EXPECT_EQ(s32(peek32(kPieceRec + PIECE_OFFSET + 4)), 0x25 - 0x30) << c.what;
+      EXPECT_EQ(s32(peek32(kPieceRec + PIECE_OFFSET + 8)), 0x3FF) << c.what;
     } else {
-      EXPECT_EQ(peek32(kPieceRec + PC_OFFSET), 0xEEEEEEEEu) << c.what;
+      EXPECT_EQ(peek32(kPieceRec + PIECE_OFFSET), 0xEEEEEEEEu) << c.what;
     }
     EXPECT_EQ(g::r(g::V0), kPieceRec) << c.what;
     TearDown();

@@ -48,10 +48,10 @@ class BreakawayPiecesTest : public GuestRoutineTest {
     poke16(kRec + BREAK_STARTED, u16(reset));
     poke16(kRec + REC_FLAGS, 0x0001);
     poke16(kRec + PART_OWNER, 6);
-    poke16(kRec + PIECE_MODEL, u16(model));
-    poke16(kRec + BREAK_ANGLES + 4, 0x1234);
-    for (u32 i = 0; i < 3; ++i) poke32(kRec + PIECE_POS + 4 * i, 1000 * (i + 1));
-    for (u32 i = 0; i < 9; ++i) poke16(kRec + PIECE_MATRIX + 2 * i, u16(mat[i]));
+    poke16(kRec + PART_MODEL, u16(model));
+    poke16(kRec + PART_ANGLES + 4, 0x1234);
+    for (u32 i = 0; i < 3; ++i) poke32(kRec + PART_POS + 4 * i, 1000 * (i + 1));
+    for (u32 i = 0; i < 9; ++i) poke16(kRec + PART_MATRIX + 2 * i, u16(mat[i]));
     // Conversion triples: x2, x3, /4, each with the limit 32768.
     const float k[9] = {2, 1, 32768, 3, 1, 32768, 1, 4, 32768};
     for (u32 i = 0; i < 9; ++i) pokef(m.constants + 4 * i, k[i]);
@@ -61,7 +61,7 @@ class BreakawayPiecesTest : public GuestRoutineTest {
     poke32(kLinked + OBJ_WORLD_POS + 4, 0xAAAA0001u);
     poke32(kLinked + OBJ_ALT_HEIGHT, 0xBBBB0002u);
     poke32(kNew + 4, 0x11112222u);  // +4, +96 and the like are not written
-    poke16(kNew + NEW_ANGLES + 4, 0x5555);
+    poke16(kNew + PIECE_ANGLES + 4, 0x5555);
     g::r(g::A0, kRec);
     g::r(g::S0, 0x5050);
     g::r(g::S1, 0x6060);
@@ -99,19 +99,19 @@ TEST_F(BreakawayPiecesTest, PairAndModelDecide) {
       EXPECT_EQ(peek16(kRec + BREAK_STARTED), c.reset ? 1u : 0u);
       const bool gone = c.breaks || !c.drawn;
       EXPECT_EQ(peek16(kRec + REC_FLAGS), gone ? 0x8001u : 0x0001u);
-      EXPECT_EQ(s16(peek16(kRec + PIECE_MODEL)), c.breaks ? -1 : c.model);
+      EXPECT_EQ(s16(peek16(kRec + PART_MODEL)), c.breaks ? -1 : c.model);
       std::vector<u32> order;
       if (c.drawn) order = {prog::kRotYXZ, kPlacePart};
       if (c.breaks) order.insert(order.end(), {kAlloc, kArctan});
       EXPECT_EQ(called_addrs(), order) << std::hex << m.routine << " " << c.pair;
       if (c.drawn) {
-        EXPECT_EQ(s32(peek32(kRec + BREAK_OFFSET)), m.x);
-        EXPECT_EQ(s32(peek32(kRec + BREAK_OFFSET + 4)), -1779);
-        EXPECT_EQ(s32(peek32(kRec + BREAK_OFFSET + 8)), m.z);
-        EXPECT_EQ(peek16(kRec + BREAK_ANGLES + 4), 0u);
+        EXPECT_EQ(s32(peek32(kRec + PART_OFFSET)), m.x);
+        EXPECT_EQ(s32(peek32(kRec + PART_OFFSET + 4)), -1779);
+        EXPECT_EQ(s32(peek32(kRec + PART_OFFSET + 8)), m.z);
+        EXPECT_EQ(peek16(kRec + PART_ANGLES + 4), 0u);
         const auto rot = calls_of(prog::kRotYXZ)[0];
         EXPECT_EQ(rot.a[2], 0u);
-        EXPECT_EQ(rot.a[3], kRec + BREAK_LOCAL_MATRIX);
+        EXPECT_EQ(rot.a[3], kRec + PART_LOCAL_MATRIX);
         EXPECT_EQ(calls_of(kPlacePart)[0].a[0], kRec);
       }
       EXPECT_EQ(g::r(g::S0), 0x5050u);
@@ -129,20 +129,20 @@ TEST_F(BreakawayPiecesTest, LoosePieceFields) {
     ASSERT_TRUE(run(m.routine));
     EXPECT_EQ(peek32(kNew), 0x800F88F8u + 0x100u * u32(m.n));
     EXPECT_EQ(peek16(kNew + REC_FLAGS), 0x4000u);
-    EXPECT_EQ(peek16(kNew + NEW_KIND), 4u);
-    EXPECT_EQ(peek16(kNew + NEW_INDEX), u16(kNewIndex));
-    for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(kNew + NEW_WORK + 2 * i), 0u);
-    EXPECT_EQ(peek16(kNew + NEW_MODEL), u16(0xB00 + m.n));  // 0x802C4230 + 2(n - 2)
-    EXPECT_EQ(peek16(kNew + NEW_LIFE), 90u);
-    EXPECT_EQ(peek32(kNew + NEW_LINK_WORD), 0xBBBB0002u);   // the linked record's bit 0x20: +244
-    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(kNew + NEW_POS + 4 * i), 1000u * (i + 1));
-    EXPECT_EQ(peek16(kNew + NEW_ANGLES + 4), 0u);
-    EXPECT_EQ(s32(peek32(kNew + NEW_VEL)), -1);   // (-100) >> 8
-    EXPECT_EQ(peek32(kNew + NEW_VEL + 4), 0u);
-    EXPECT_EQ(s32(peek32(kNew + NEW_VEL + 8)), -64);  // (-16384) >> 8
-    EXPECT_EQ(s16(peek16(kNew + NEW_RATES)), m.rate_x);
-    EXPECT_EQ(s16(peek16(kNew + NEW_RATES + 2)), m.rate_y);
-    EXPECT_EQ(s16(peek16(kNew + NEW_RATES + 4)), m.rate_z);
+    EXPECT_EQ(peek16(kNew + REC_KIND), 4u);
+    EXPECT_EQ(peek16(kNew + REC_INDEX), u16(kNewIndex));
+    for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(kNew + REC_WORK + 2 * i), 0u);
+    EXPECT_EQ(peek16(kNew + PIECE_MODEL), u16(0xB00 + m.n));  // 0x802C4230 + 2(n - 2)
+    EXPECT_EQ(peek16(kNew + PIECE_LIFE), 90u);
+    EXPECT_EQ(peek32(kNew + PIECE_FLOOR), 0xBBBB0002u);   // the linked record's bit 0x20: +244
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(kNew + PIECE_POS + 4 * i), 1000u * (i + 1));
+    EXPECT_EQ(peek16(kNew + PIECE_ANGLES + 4), 0u);
+    EXPECT_EQ(s32(peek32(kNew + PIECE_VEL)), -1);   // (-100) >> 8
+    EXPECT_EQ(peek32(kNew + PIECE_VEL + 4), 0u);
+    EXPECT_EQ(s32(peek32(kNew + PIECE_VEL + 8)), -64);  // (-16384) >> 8
+    EXPECT_EQ(s16(peek16(kNew + PIECE_SPIN)), m.rate_x);
+    EXPECT_EQ(s16(peek16(kNew + PIECE_SPIN + 2)), m.rate_y);
+    EXPECT_EQ(s16(peek16(kNew + PIECE_SPIN + 4)), m.rate_z);
     EXPECT_EQ(peek32(kNew + 4), 0x11112222u);
     TearDown();
   }
@@ -150,7 +150,7 @@ TEST_F(BreakawayPiecesTest, LoosePieceFields) {
   prepare(kMembers[2], 1, 0, 200, kNewIndex, {100}, kLevel);
   poke16(kLinked + OBJ_DRAW_FLAGS, 0xFFDF);
   ASSERT_TRUE(run(kMembers[2].routine));
-  EXPECT_EQ(peek32(kNew + NEW_LINK_WORD), 0xAAAA0001u);
+  EXPECT_EQ(peek32(kNew + PIECE_FLOOR), 0xAAAA0001u);
 }
 
 // Angles from the world matrix: the vertical third row, the level second
@@ -183,10 +183,10 @@ TEST_F(BreakawayPiecesTest, AnglesFromTheWorldMatrix) {
     prepare(kMembers[2], 1, 0, 200, kNewIndex, c.atans, c.mat);
     ASSERT_TRUE(run(kMembers[2].routine));
     EXPECT_EQ(atan_args, c.args) << c.mat[3] << " " << c.mat[7];
-    EXPECT_EQ(peek16(kNew + NEW_ANGLES), c.x) << c.mat[3] << " " << c.mat[7];
-    EXPECT_EQ(peek16(kNew + NEW_ANGLES + 2), c.y) << c.mat[3] << " " << c.mat[7];
-    EXPECT_EQ(s32(peek32(kNew + NEW_VEL)), c.vx);
-    EXPECT_EQ(s32(peek32(kNew + NEW_VEL + 8)), c.vz);
+    EXPECT_EQ(peek16(kNew + PIECE_ANGLES), c.x) << c.mat[3] << " " << c.mat[7];
+    EXPECT_EQ(peek16(kNew + PIECE_ANGLES + 2), c.y) << c.mat[3] << " " << c.mat[7];
+    EXPECT_EQ(s32(peek32(kNew + PIECE_VEL)), c.vx);
+    EXPECT_EQ(s32(peek32(kNew + PIECE_VEL + 8)), c.vz);
     TearDown();
   }
 }
@@ -199,7 +199,7 @@ TEST_F(BreakawayPiecesTest, EmptyPool) {
     prepare(kMembers[0], 1, 0, 200, index, {100}, kLevel);
     ASSERT_TRUE(run(kMembers[0].routine));
     EXPECT_EQ(peek32(kStateFields), 0x00000005u | (3u << 22));
-    EXPECT_EQ(peek16(kRec + PIECE_MODEL), 0xFFFFu);
+    EXPECT_EQ(peek16(kRec + PART_MODEL), 0xFFFFu);
     EXPECT_EQ(peek16(kRec + REC_FLAGS), 0x8001u);
     EXPECT_EQ(count(kArctan), 0);
     TearDown();
@@ -234,8 +234,8 @@ TEST_F(BreakawayPiecesTest, EachMemberThroughItsOwnTriples) {
         }
       }
       stub(kPlacePart, [&](u32) {
-        for (u32 i = 0; i < 3; ++i) poke32(kRec + PIECE_POS + 4 * i, u32(kPlaced[i]));
-        fixture::put(kRec + PIECE_MATRIX, c.mat);
+        for (u32 i = 0; i < 3; ++i) poke32(kRec + PART_POS + 4 * i, u32(kPlaced[i]));
+        fixture::put(kRec + PART_MATRIX, c.mat);
       });
       ASSERT_TRUE(run(m.routine));
       const auto k = fixture::row_one_consts(m.n);  // yaw (level), yaw, pitch
@@ -256,13 +256,13 @@ TEST_F(BreakawayPiecesTest, EachMemberThroughItsOwnTriples) {
         }
       }
       EXPECT_EQ(fixture::asked(atan_args), asked) << std::hex << m.routine << " " << c.name;
-      EXPECT_EQ(peek16(kNew + NEW_ANGLES), x) << std::hex << m.routine << " " << c.name;
-      EXPECT_EQ(peek16(kNew + NEW_ANGLES + 2), y) << std::hex << m.routine << " " << c.name;
-      EXPECT_EQ(peek16(kNew + NEW_ANGLES + 4), 0u);
+      EXPECT_EQ(peek16(kNew + PIECE_ANGLES), x) << std::hex << m.routine << " " << c.name;
+      EXPECT_EQ(peek16(kNew + PIECE_ANGLES + 2), y) << std::hex << m.routine << " " << c.name;
+      EXPECT_EQ(peek16(kNew + PIECE_ANGLES + 4), 0u);
       // (-m6) >> 8 and (-m8) >> 8: 4001 >> 8 = 15, -13001 >> 8 = -51 (the shift rounds down).
-      EXPECT_EQ(s32(peek32(kNew + NEW_VEL)), m6 == 0 ? 0 : 15) << c.name;
-      EXPECT_EQ(s32(peek32(kNew + NEW_VEL + 8)), m8 == 0 ? 0 : -51) << c.name;
-      for (u32 i = 0; i < 3; ++i) EXPECT_EQ(s32(peek32(kNew + NEW_POS + 4 * i)), kPlaced[i]) << c.name;
+      EXPECT_EQ(s32(peek32(kNew + PIECE_VEL)), m6 == 0 ? 0 : 15) << c.name;
+      EXPECT_EQ(s32(peek32(kNew + PIECE_VEL + 8)), m8 == 0 ? 0 : -51) << c.name;
+      for (u32 i = 0; i < 3; ++i) EXPECT_EQ(s32(peek32(kNew + PIECE_POS + 4 * i)), kPlaced[i]) << c.name;
       TearDown();
     }
   }

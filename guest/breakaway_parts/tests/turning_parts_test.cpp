@@ -33,17 +33,17 @@ class TurningPartsTest : public GuestRoutineTest {
     poke16(kRec + PART_OWNER, 5);
     poke16(kRec + BREAK_STARTED, started ? 1 : 0);
     poke16(kRec + REC_FLAGS, 0x0101);
-    poke32(kRec + BREAK_SPAWN_MODEL, 0xDEAD);
-    poke32(kRec + BREAK_OFFSET + 4, 1);
-    poke16(kRec + BREAK_ANGLES, 0x1111);
-    poke16(kRec + BREAK_ANGLES + 2, 0x2222);
+    poke32(kRec + PART_SPAWN_MODEL, 0xDEAD);
+    poke32(kRec + PART_OFFSET + 4, 1);
+    poke16(kRec + PART_ANGLES, 0x1111);
+    poke16(kRec + PART_ANGLES + 2, 0x2222);
     poke16(kLinked + TURNED_ANGLE, 0x8000);           // full form: half a turn
     poke16(kLinked + TURNED_PACKED, 0xFFFF);    // packed: 0x3FF << 6 = 0xFFC0
     poke16(kLinked + TURNED_VEL_X, 0x8000);          // -32768
     poke16(kLinked + TURNED_VEL_Z, 300);
-    poke16(kPiece + LOOSE_CARRIER, 7);
-    poke16(kPiece + LOOSE_SPIN, 0x0100);
-    poke32(kPiece + LOOSE_VEL + 4, 55);
+    poke16(kPiece + PIECE_ANCHOR, 7);
+    poke16(kPiece + PIECE_SPIN, 0x0100);
+    poke32(kPiece + PIECE_VEL + 4, 55);
     poke32(kStateFields, 0xA5000000u | (pair << m.k));
     g::r(g::A0, kRec);
     g::r(g::S0, 0x5050);
@@ -75,8 +75,8 @@ TEST_F(TurningPartsTest, BreakOffPairStates) {
       EXPECT_EQ(peek32(kStateFields), 0xA5000000u | (c.pair_after << m.k)) << std::hex << m.routine << " " << c.pair;
       EXPECT_EQ(peek16(kRec + REC_FLAGS), c.released ? 0x8101u : 0x0101u);
       EXPECT_EQ(peek16(kRec + BREAK_STARTED), 1u);
-      EXPECT_EQ(s32(peek32(kRec + BREAK_OFFSET + 4)), -5632);  // written on every call
-      EXPECT_EQ(peek16(kRec + BREAK_ANGLES), 0u);
+      EXPECT_EQ(s32(peek32(kRec + PART_OFFSET + 4)), -5632);  // written on every call
+      EXPECT_EQ(peek16(kRec + PART_ANGLES), 0u);
       // The first call resets the angle in L: packed keeps bits 10-15.
       if (!c.started) {
         if (m.packed) {
@@ -98,23 +98,23 @@ TEST_F(TurningPartsTest, BreakOffPairStates) {
         EXPECT_EQ(mat.a[0], 0u);
         EXPECT_EQ(mat.a[1], 0u);
         EXPECT_EQ(mat.a[2], angle) << std::hex << m.routine;
-        EXPECT_EQ(mat.a[3], kRec + BREAK_LOCAL_MATRIX);
-        EXPECT_EQ(peek16(kRec + BREAK_ANGLES + 4), u16(angle));
+        EXPECT_EQ(mat.a[3], kRec + PART_LOCAL_MATRIX);
+        EXPECT_EQ(peek16(kRec + PART_ANGLES + 4), u16(angle));
         EXPECT_EQ(calls_of(kPlacePart)[0].a[0], kRec);
       }
-      EXPECT_EQ(peek32(kRec + BREAK_SPAWN_MODEL), c.spawns ? m.model : 0xDEADu);
+      EXPECT_EQ(peek32(kRec + PART_SPAWN_MODEL), c.spawns ? m.model : 0xDEADu);
       if (c.spawns) {
         const auto loose = calls_of(kLoosePart)[0];
         EXPECT_EQ(loose.a[0], kRec);
         EXPECT_EQ(loose.a[1], kLinked);
         EXPECT_EQ(loose.a[2], kRec);
-        EXPECT_EQ(peek16(kPiece + LOOSE_CARRIER), 0xFFFFu);
-        EXPECT_EQ(s32(peek32(kPiece + LOOSE_VEL)), m.negate_vel ? 32768 : -32768);
-        EXPECT_EQ(peek32(kPiece + LOOSE_VEL + 4), 0u);
-        EXPECT_EQ(s32(peek32(kPiece + LOOSE_VEL + 8)), m.negate_vel ? -300 : 300);
-        EXPECT_EQ(peek16(kPiece + LOOSE_SPIN), m.negate_spin ? 0xFF00u : 0x0100u);
+        EXPECT_EQ(peek16(kPiece + PIECE_ANCHOR), 0xFFFFu);
+        EXPECT_EQ(s32(peek32(kPiece + PIECE_VEL)), m.negate_vel ? 32768 : -32768);
+        EXPECT_EQ(peek32(kPiece + PIECE_VEL + 4), 0u);
+        EXPECT_EQ(s32(peek32(kPiece + PIECE_VEL + 8)), m.negate_vel ? -300 : 300);
+        EXPECT_EQ(peek16(kPiece + PIECE_SPIN), m.negate_spin ? 0xFF00u : 0x0100u);
       } else {
-        EXPECT_EQ(peek16(kPiece + LOOSE_CARRIER), 7u);
+        EXPECT_EQ(peek16(kPiece + PIECE_ANCHOR), 7u);
       }
       EXPECT_EQ(g::r(g::S0), 0x5050u);
       EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -131,7 +131,7 @@ TEST_F(TurningPartsTest, NoFreeRecord) {
     prepare(m, true, 1, 0);
     ASSERT_TRUE(run(m.routine));
     EXPECT_EQ(peek32(kStateFields), 0xA5000000u | (3u << m.k));
-    EXPECT_EQ(peek16(kPiece + LOOSE_CARRIER), 7u);
+    EXPECT_EQ(peek16(kPiece + PIECE_ANCHOR), 7u);
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(m.routine));
     EXPECT_EQ(peek16(kRec + REC_FLAGS), 0x8101u);
@@ -147,19 +147,19 @@ TEST_F(TurningPartsTest, PlacedEveryCallAndRequestReadAfterThePlaceStep) {
   for (const auto& m : kMembers) {
     SetUp();
     prepare(m, true, 0, kPiece);
-    poke32(kRec + BREAK_OFFSET, 0x1234);
-    poke32(kRec + BREAK_OFFSET + 8, 0x5678);
-    poke16(kRec + BREAK_ANGLES + 4, 0x3333);
+    poke32(kRec + PART_OFFSET, 0x1234);
+    poke32(kRec + PART_OFFSET + 8, 0x5678);
+    poke16(kRec + PART_ANGLES + 4, 0x3333);
     stub(kPlacePart, [&](u32) { poke32(kStateFields, peek32(kStateFields) | (1u << m.k)); });
     ASSERT_TRUE(run(m.routine));
-    EXPECT_EQ(s32(peek32(kRec + BREAK_OFFSET)), 0) << std::hex << m.routine;
-    EXPECT_EQ(s32(peek32(kRec + BREAK_OFFSET + 4)), -5632);
-    EXPECT_EQ(s32(peek32(kRec + BREAK_OFFSET + 8)), 0);
-    EXPECT_EQ(peek16(kRec + BREAK_ANGLES), 0u);
-    EXPECT_EQ(peek16(kRec + BREAK_ANGLES + 2), 0u);
-    EXPECT_EQ(peek16(kRec + BREAK_ANGLES + 4), m.packed ? 0xFFC0u : 0x8000u);
+    EXPECT_EQ(s32(peek32(kRec + PART_OFFSET)), 0) << std::hex << m.routine;
+    EXPECT_EQ(s32(peek32(kRec + PART_OFFSET + 4)), -5632);
+    EXPECT_EQ(s32(peek32(kRec + PART_OFFSET + 8)), 0);
+    EXPECT_EQ(peek16(kRec + PART_ANGLES), 0u);
+    EXPECT_EQ(peek16(kRec + PART_ANGLES + 2), 0u);
+    EXPECT_EQ(peek16(kRec + PART_ANGLES + 4), m.packed ? 0xFFC0u : 0x8000u);
     EXPECT_EQ(count(kLoosePart), 1) << std::hex << m.routine;
-    EXPECT_EQ(peek32(kRec + BREAK_SPAWN_MODEL), m.model);
+    EXPECT_EQ(peek32(kRec + PART_SPAWN_MODEL), m.model);
     EXPECT_EQ(peek32(kStateFields), 0xA5000000u | (3u << m.k));
     TearDown();
   }

@@ -31,11 +31,11 @@ TEST_F(HandlersTest, FragmentLetsGoAtOrBelowTheLimit) {
   for (const auto& c : cases) {
     SetUp();
     pokef(kDetachLimit, c.limit);
-    poke32(kRecord + FRAG_POS_X, u32(c.x));
-    poke16(kRecord + FRAG_ANCHOR, 42);
+    poke32(kRecord + PIECE_POS, u32(c.x));
+    poke16(kRecord + PIECE_ANCHOR, 42);
     auto anchor = std::make_shared<u16>(0);
     stub(kAttachedPiece, [anchor](u32) {
-      *anchor = g::rd16(kRecord + FRAG_ANCHOR);
+      *anchor = g::rd16(kRecord + PIECE_ANCHOR);
       g::r(g::V0, 0x99);
     });
     g::r(g::A0, kRecord);
@@ -65,7 +65,7 @@ TEST_F(HandlersTest, ProjectionValueScaledTowardZero) {
     poke32(player_record::kLocalIndex, 1);
     poke32(player_record::record(0) + PR_STATE, c.player_state ^ 1u);
     poke32(player_record::record(1) + PR_STATE, c.player_state);
-    poke16(kRecord + OBJ_PROJECTION, u16(c.factor));
+    poke16(kRecord + PROJECTION_FACTOR, u16(c.factor));
     poke16(kProjectionParam, 0x1234);
     stub(prog::kObjectUpdate);
     g::r(g::A0, kRecord);
@@ -100,7 +100,7 @@ TEST_F(HandlersTest, ProjectionPrologue) {
     poke16(kRecord + OBJ_SKIP_UPDATE, u16(c.skip));
     poke32(kRecord + OBJ_STATE_FLAGS, c.state_after_update);
     poke16(kRecord + 8, 0x0004);
-    poke16(kRecord + OBJ_PROJECTION, 4096);
+    poke16(kRecord + PROJECTION_FACTOR, 4096);
     poke16(kProjectionParam, 0x1234);
     stub(prog::kObjectUpdate);
     g::r(g::A0, kRecord);

@@ -79,15 +79,15 @@ TEST_F(DrawnEffectsTest, InitSoundsByClassAndSpawnsTheRecord) {
       EXPECT_EQ(peek16(e + 8), 0x4000);
       EXPECT_EQ(peek16(e + 10), 5);
       EXPECT_EQ(peek16(e + 12), kE);
-      EXPECT_EQ(peek16(e + FX_FRAME), 0);
-      EXPECT_EQ(peek32(e + FX_SEQ), p.table);
-      EXPECT_EQ(get3(e + FX_POS), (vec3{1000, -2000, 3000}));
-      EXPECT_EQ(get_m(e + FX_MATRIX), (mat3{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+      EXPECT_EQ(peek16(e + SEQ_FRAME), 0);
+      EXPECT_EQ(peek32(e + SEQ_TABLE), p.table);
+      EXPECT_EQ(get3(e + SEQ_POS), (vec3{1000, -2000, 3000}));
+      EXPECT_EQ(get_m(e + SEQ_MATRIX), (mat3{1, 2, 3, 4, 5, 6, 7, 8, 9}));
       const auto rot = calls_of(peek32(p.word))[0];
       EXPECT_EQ(rot.a[0], p.a0);
       EXPECT_EQ(rot.a[1], 0xFFFF8000u);
       EXPECT_EQ(rot.a[2], p.a2);
-      EXPECT_EQ(rot.a[3], e + FX_MATRIX);
+      EXPECT_EQ(rot.a[3], e + SEQ_MATRIX);
       EXPECT_EQ(g::r(g::SP), kStackTop);
       TearDown();
     }

@@ -22,7 +22,7 @@ class PlayerEventsTest : public GuestRoutineTest {
     stub(kSoundRequest);
     poke32(kSoundSet, 0x802C3600u);
     poke16(0x802C3600u + 4, 1);
-    poke16(obj() + PAR_LINKED, kLinkedIx);
+    poke16(obj() + PART_OWNER, kLinkedIx);
     poke16(linked() + REC_ID, 0xFF00);
   }
   static u32 obj() { return pool_record(kObjIx); }
@@ -64,7 +64,7 @@ TEST_F(PlayerEventsTest, EventByTargetCodeAndFrame) {
   };
   for (const c& t : cases) {
     SetUp();
-    poke32(obj() + PAR_TARGET, u32(t.target));
+    poke32(obj() + PART_ORDER_CODE, u32(t.target));
     poke16(linked() + EVENT_FRAME, t.frame);
     poke32(kRecords + PR_FLAGS, t.s0);
     poke32(kRecord1 + PR_FLAGS, t.s1);
@@ -89,7 +89,7 @@ TEST_F(PlayerEventsTest, EventByTargetCodeAndFrame) {
 
 TEST_F(PlayerEventsTest, SoundOffKeepsTheEvent) {
   poke16(0x802C3600u + 4, 0);
-  poke32(obj() + PAR_TARGET, 3);
+  poke32(obj() + PART_ORDER_CODE, 3);
   poke32(kRecords + PR_FLAGS, 0x40);
   g::r(g::A0, obj());
   ASSERT_TRUE(run(kByObject));

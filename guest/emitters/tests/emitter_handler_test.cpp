@@ -82,22 +82,22 @@ TEST_F(EmitterHandlerTest, NewRecordIsSetUpAndTakesItsKind) {
     EXPECT_EQ(peek16(nr + REC_FLAGS), 0x4000u);
     EXPECT_EQ(peek16(nr + REC_KIND), 5u);
     for (u32 o = 14; o <= 20; o += 2) EXPECT_EQ(peek16(nr + o), 0u);
-    EXPECT_EQ(peek16(nr + NR_LINK), 0xFFFFu);
-    EXPECT_EQ(peek16(nr + NR_COUNT), 0u);
-    EXPECT_EQ(peek32(nr + NR_SCALE), c.expect);
+    EXPECT_EQ(peek16(nr + SEQ_PARENT), 0xFFFFu);
+    EXPECT_EQ(peek16(nr + SEQ_FRAME), 0u);
+    EXPECT_EQ(peek32(nr + SEQ_PARAM), c.expect);
     EXPECT_EQ(peek16(nr + 22), 0xEEEEu);
     // Not linked: the world pose is the local pose, and the new record stands there.
     EXPECT_EQ(get(em + OBJ_WORLD_POS), (vec{1, -2, 3}));
-    EXPECT_EQ(get(nr + NR_POS), (vec{1, -2, 3}));
+    EXPECT_EQ(get(nr + SEQ_POS), (vec{1, -2, 3}));
     const auto& m = calls_of(kAngleMatrix);
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].a[0], 0x100u);
     EXPECT_EQ(m[0].a[1], 0xFFFFFE00u);
-    EXPECT_EQ(m[0].a[3], nr + NR_MATRIX);
-    EXPECT_EQ(read(nr + NR_MATRIX)[2], 0x7FFF);
-    EXPECT_EQ(peek32(nr + NR_PARAMS), kParams);
+    EXPECT_EQ(m[0].a[3], nr + SEQ_MATRIX);
+    EXPECT_EQ(read(nr + SEQ_MATRIX)[2], 0x7FFF);
+    EXPECT_EQ(peek32(nr + EMITTED_PARAMS), kParams);
     // Kind 20 goes straight to the kind finish.
-    EXPECT_EQ(peek32(nr + NR_DATA), 0xDA000000u + 20);
+    EXPECT_EQ(peek32(nr + SEQ_TABLE), 0xDA000000u + 20);
     EXPECT_EQ(peek32(nr + REC_HANDLER), 0xC0000000u + 20);
     EXPECT_EQ(peek32(em + OBJ_STATE_FLAGS) & SF_TRIGGER, 0u);
     TearDown();
@@ -133,7 +133,7 @@ TEST_F(EmitterHandlerTest, LinkSelectionGivesTheLinkIndex) {
     poke16(em + OBJ_PARENT_PART, u16(c.part));
     put(em + OBJ_LOCAL_POS, {5, 6, 7});
     ASSERT_TRUE(go());
-    EXPECT_EQ(peek16(nr + NR_LINK), c.link);
+    EXPECT_EQ(peek16(nr + SEQ_PARENT), c.link);
     // With a link index the local pose is copied (no linked pose).
     EXPECT_EQ(get(em + OBJ_WORLD_POS), (vec{5, 6, 7}));
     EXPECT_EQ(count(kMatrixProduct), 0);
@@ -178,7 +178,7 @@ TEST_F(EmitterHandlerTest, BrokenLinkKeepsTheLastWorldPose) {
     // The local matrix was built from the old local angles; no linked pose.
     EXPECT_EQ(read(em + OBJ_LOCAL_MATRIX)[0], 10) << c.name;
     EXPECT_EQ(count(kMatrixProduct), 0) << c.name;
-    EXPECT_EQ(get(nr + NR_POS), (vec{100, 200, 300})) << c.name;
+    EXPECT_EQ(get(nr + SEQ_POS), (vec{100, 200, 300})) << c.name;
     TearDown();
   }
 }
@@ -218,7 +218,7 @@ TEST_F(EmitterHandlerTest, LinkedPoseFollowsTheParentOrItsPart) {
     EXPECT_EQ(atans[0].y, -16384.0f);
     EXPECT_EQ(atans[0].x, 0.0f);
     EXPECT_EQ(get_angles(em + OBJ_WORLD_ANGLES), (std::array<u16, 3>{0, 1234, 0}));
-    EXPECT_EQ(get(nr + NR_POS), (vec{970, 2020, 3010}));
+    EXPECT_EQ(get(nr + SEQ_POS), (vec{970, 2020, 3010}));
     TearDown();
   }
 }
@@ -231,8 +231,8 @@ TEST_F(EmitterHandlerTest, FirstTableLeadsToTheSpawnOrTheCoresJump) {
   poke32(kSecondTable + 4 * 8, kFirstWord);
   params({33});
   ASSERT_TRUE(go());
-  EXPECT_EQ(peek16(nr + NR_LINK), 0xFFFFu);
-  EXPECT_EQ(peek32(nr + NR_DATA), 0xDA000000u + 33);
+  EXPECT_EQ(peek16(nr + SEQ_PARENT), 0xFFFFu);
+  EXPECT_EQ(peek32(nr + SEQ_TABLE), 0xDA000000u + 33);
 }
 
 TEST_F(EmitterHandlerTest, BlockEntryResumesInTheFrameAndExits) {
@@ -244,11 +244,11 @@ TEST_F(EmitterHandlerTest, BlockEntryResumesInTheFrameAndExits) {
   g::r(g::S7, nr);
   g::r(g::S5, 1);
   g::r(g::FP, 9);
-  poke32(nr + NR_PARAMS, kParams);
+  poke32(nr + EMITTED_PARAMS, kParams);
   params({44});
   ASSERT_TRUE(run(kFirstWord));
-  EXPECT_EQ(peek16(nr + NR_LINK), 9u);
-  EXPECT_EQ(peek32(nr + NR_DATA), 0xDA000000u + 44);
+  EXPECT_EQ(peek16(nr + SEQ_PARENT), 9u);
+  EXPECT_EQ(peek32(nr + SEQ_TABLE), 0xDA000000u + 44);
   EXPECT_EQ(g::r(g::S7), 0x77777777u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }

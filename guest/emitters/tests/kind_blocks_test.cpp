@@ -30,20 +30,20 @@ TEST_F(KindBlocksTest, LevelFragmentTakesItsList) {
     stub_seq(kRandomByte, {0x1FF, 7, 201});
     ASSERT_TRUE(go());
     EXPECT_EQ(peek32(nr + REC_HANDLER), kBouncingObject);
-    EXPECT_EQ(s32(peek32(nr + NR_FLOOR)), high_floor ? -77 : 200);
-    EXPECT_EQ(get(nr + NR_POS), (vec{110, 220, 330}));
+    EXPECT_EQ(s32(peek32(nr + EMITTED_FLOOR)), high_floor ? -77 : 200);
+    EXPECT_EQ(get(nr + SEQ_POS), (vec{110, 220, 330}));
     // r1 = 255 gives the end of the range, 0x3000.
-    EXPECT_EQ(get(nr + NR_VEL), (vec{(1000 * cosine(0x3000)) >> 14, -50, (-1000 * sine(0x3000)) >> 14}));
-    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(nr + NR_TUMBLE + 2 * i), 0u);
-    EXPECT_EQ(peek16(nr + NR_SPIN), 1031u);
-    EXPECT_EQ(peek16(nr + NR_SPIN + 2), 462u);
-    EXPECT_EQ(peek16(nr + NR_SPIN + 4), 0u);
-    EXPECT_EQ(peek16(nr + NR_COUNT), 90u);
-    EXPECT_EQ(peek16(nr + NR_BLINK), 15u);
-    EXPECT_EQ(peek16(nr + NR_MODEL), 200u);
-    EXPECT_EQ(peek16(nr + NR_LIFE), 4u);
-    EXPECT_EQ(peek32(nr + NR_TRAIL), 461u);
-    EXPECT_EQ(peek32(nr + NR_GRAVITY), 2u);
+    EXPECT_EQ(get(nr + EMITTED_VEL), (vec{(1000 * cosine(0x3000)) >> 14, -50, (-1000 * sine(0x3000)) >> 14}));
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(nr + EMITTED_TUMBLE + 2 * i), 0u);
+    EXPECT_EQ(peek16(nr + EMITTED_SPIN), 1031u);
+    EXPECT_EQ(peek16(nr + EMITTED_SPIN + 2), 462u);
+    EXPECT_EQ(peek16(nr + EMITTED_SPIN + 4), 0u);
+    EXPECT_EQ(peek16(nr + SEQ_FRAME), 90u);
+    EXPECT_EQ(peek16(nr + EMITTED_BLINK), 15u);
+    EXPECT_EQ(peek16(nr + EMITTED_MODEL), 200u);
+    EXPECT_EQ(peek16(nr + EMITTED_LIFE), 4u);
+    EXPECT_EQ(peek32(nr + EMITTED_TRAIL), 461u);
+    EXPECT_EQ(peek32(nr + EMITTED_GRAVITY), 2u);
     EXPECT_EQ(count(kRandomByte), 3);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -69,7 +69,7 @@ TEST_F(KindBlocksTest, FragmentHeadingLiesInTheRange) {
     stub_seq(kRandomByte, {c.r1, 0, 0});
     ASSERT_TRUE(go());
     const s32 co = cosine(s32(c.heading)), si = sine(s32(c.heading));
-    EXPECT_EQ(get(nr + NR_VEL), (vec{(3000 * co + 500 * si) >> 14, 0, (500 * co - 3000 * si) >> 14})) << c.heading;
+    EXPECT_EQ(get(nr + EMITTED_VEL), (vec{(3000 * co + 500 * si) >> 14, 0, (500 * co - 3000 * si) >> 14})) << c.heading;
     TearDown();
   }
 }
@@ -93,9 +93,9 @@ TEST_F(KindBlocksTest, FragmentTrailAndGravityLimits) {
     fill(nr, 696, 0xEE);
     params({0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, c.interval, c.trail, c.gravity});
     ASSERT_TRUE(go());
-    EXPECT_EQ(peek16(nr + NR_LIFE), c.life) << c.interval;
-    EXPECT_EQ(s32(peek32(nr + NR_TRAIL)), c.trail_kind) << c.interval;
-    EXPECT_EQ(peek32(nr + NR_GRAVITY), c.grav) << c.interval;
+    EXPECT_EQ(peek16(nr + EMITTED_LIFE), c.life) << c.interval;
+    EXPECT_EQ(s32(peek32(nr + EMITTED_TRAIL)), c.trail_kind) << c.interval;
+    EXPECT_EQ(peek32(nr + EMITTED_GRAVITY), c.grav) << c.interval;
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -115,7 +115,7 @@ TEST_F(KindBlocksTest, OrientedFragmentTurnsOffsetAndSpeed) {
     params({10, 20, 30, 1000, -50, 400, 0x1000, 0x3000, 90, 15, 200, 4, 12, 360});
     stub_seq(kRandomByte, {100, 7, 201});
     ASSERT_TRUE(go());
-    const vec pos = get(nr + NR_POS), vel = get(nr + NR_VEL);
+    const vec pos = get(nr + SEQ_POS), vel = get(nr + EMITTED_VEL);
     if (pass == 0) {
       level_pos = pos;
       level_vel = vel;
@@ -127,10 +127,10 @@ TEST_F(KindBlocksTest, OrientedFragmentTurnsOffsetAndSpeed) {
       EXPECT_EQ(pos, (vec{70, 220, 310}));
       EXPECT_EQ(vel, (vec{-level_vel[2], -50, level_vel[0]}));
     }
-    EXPECT_EQ(peek16(nr + NR_SPIN), 1031u);
-    EXPECT_EQ(peek16(nr + NR_SPIN + 2), 462u);
-    EXPECT_EQ(peek32(nr + NR_GRAVITY), 0u);
-    EXPECT_EQ(peek32(nr + NR_TRAIL), 12u);
+    EXPECT_EQ(peek16(nr + EMITTED_SPIN), 1031u);
+    EXPECT_EQ(peek16(nr + EMITTED_SPIN + 2), 462u);
+    EXPECT_EQ(peek32(nr + EMITTED_GRAVITY), 0u);
+    EXPECT_EQ(peek32(nr + EMITTED_TRAIL), 12u);
     EXPECT_EQ(count(kRowTimes), pass == 0 ? 0 : 2);
     TearDown();
   }
@@ -151,22 +151,22 @@ TEST_F(KindBlocksTest, BillboardSwaysAcrossTheView) {
     poke16(em + EMITTER_NEW_KEY, 0x1234);
     poke16(kViewAngleY, u16(c.view));
     params({300, 40, 1, -2, 3, 0x11, 0x22, 64, 1000, c.kind});
-    fill(nr + NR_DATA, 4, 0xEE);
+    fill(nr + SEQ_TABLE, 4, 0xEE);
     ASSERT_TRUE(go());
     EXPECT_EQ(peek32(nr + REC_HANDLER), c.kept ? kFacingObject : kEmptyHandler);
     EXPECT_EQ(peek16(nr + REC_FLAGS), c.kept ? 0x4000u : 0xC000u);
-    EXPECT_EQ(peek32(nr + NR_DATA), c.kept ? 0xDA000000u + u32(c.kind) : 0xEEEEEEEEu);
-    EXPECT_EQ(peek16(nr + NR_LIFE), 300u);
-    EXPECT_EQ(peek16(nr + NR_BLINK), 40u);
-    EXPECT_EQ(get(nr + NR_VEL), (vec{1, -2, 3}));
-    EXPECT_EQ(peek32(nr + NR_SCALE), 0x123400u);
-    EXPECT_EQ(peek32(nr + NR_SCALE_H), 0x123400u);
-    EXPECT_EQ(peek32(nr + NR_FACTOR_V), 0x11u);
-    EXPECT_EQ(peek32(nr + NR_FACTOR_H), 0x22u);
-    EXPECT_EQ(peek16(nr + NR_PERIOD), 64u);
-    EXPECT_EQ(peek16(nr + NR_PHASE), 0u);
-    EXPECT_EQ(s32(peek32(nr + NR_SWAY)), (1000 * cosine(c.view)) >> 14);
-    EXPECT_EQ(s32(peek32(nr + NR_SWAY + 4)), (1000 * -sine(c.view)) >> 14);
+    EXPECT_EQ(peek32(nr + SEQ_TABLE), c.kept ? 0xDA000000u + u32(c.kind) : 0xEEEEEEEEu);
+    EXPECT_EQ(peek16(nr + EMITTED_LIFE), 300u);
+    EXPECT_EQ(peek16(nr + EMITTED_BLINK), 40u);
+    EXPECT_EQ(get(nr + EMITTED_VEL), (vec{1, -2, 3}));
+    EXPECT_EQ(peek32(nr + SEQ_PARAM), 0x123400u);
+    EXPECT_EQ(peek32(nr + EMITTED_SCALE_H), 0x123400u);
+    EXPECT_EQ(peek32(nr + EMITTED_FACTOR_V), 0x11u);
+    EXPECT_EQ(peek32(nr + EMITTED_FACTOR_H), 0x22u);
+    EXPECT_EQ(peek16(nr + EMITTED_PERIOD), 64u);
+    EXPECT_EQ(peek16(nr + EMITTED_PHASE), 0u);
+    EXPECT_EQ(s32(peek32(nr + EMITTED_SWAY)), (1000 * cosine(c.view)) >> 14);
+    EXPECT_EQ(s32(peek32(nr + EMITTED_SWAY + 4)), (1000 * -sine(c.view)) >> 14);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -192,31 +192,31 @@ TEST_F(KindBlocksTest, GroupMakesChildrenAroundTheNewRecord) {
                                                 kCounterpart, kAlloc, kCounterpart}));
     EXPECT_EQ(calls_of(kCounterpart)[1].a[0], kViewSequence);
     EXPECT_EQ(peek32(nr + REC_HANDLER), 0xC0000000u + 30 + 0x100);
-    EXPECT_EQ(peek32(nr + NR_DATA), 0xDA000000u + 30);
-    EXPECT_EQ(get(nr + NR_POS), (vec{100, 205, 300}));
-    EXPECT_EQ(peek32(nr + NR_SCALE), 0x7FFEu);
-    EXPECT_EQ(get(nr + NR_VEL), (vec{1, 2, 3}));
-    EXPECT_EQ(peek16(nr + NR_GROUP_W), 0x2000u);
-    EXPECT_EQ(peek16(nr + NR_GROUP_A), level);
-    EXPECT_EQ(peek16(nr + NR_GROUP_B), level);
+    EXPECT_EQ(peek32(nr + SEQ_TABLE), 0xDA000000u + 30);
+    EXPECT_EQ(get(nr + SEQ_POS), (vec{100, 205, 300}));
+    EXPECT_EQ(peek32(nr + SEQ_PARAM), 0x7FFEu);
+    EXPECT_EQ(get(nr + EMITTED_VEL), (vec{1, 2, 3}));
+    EXPECT_EQ(peek16(nr + EMITTED_GROUP_W), 0x2000u);
+    EXPECT_EQ(peek16(nr + EMITTED_GROUP_A), level);
+    EXPECT_EQ(peek16(nr + EMITTED_GROUP_B), level);
     // Children: header, copy, own kind and values.
     EXPECT_EQ(peek16(c1 + REC_INDEX), 21u);
     EXPECT_EQ(peek16(c1 + REC_FLAGS), 0x4000u);
     EXPECT_EQ(peek16(c1 + REC_KIND), 5u);
     EXPECT_EQ(peek16(c1 + 22), 0xEEEEu);
-    EXPECT_EQ(peek16(c1 + NR_LINK), 0xFFFFu);
-    EXPECT_EQ(read(c1 + NR_MATRIX), read(nr + NR_MATRIX));
-    EXPECT_EQ(peek32(c1 + NR_PARAMS), kParams);
+    EXPECT_EQ(peek16(c1 + SEQ_PARENT), 0xFFFFu);
+    EXPECT_EQ(read(c1 + SEQ_MATRIX), read(nr + SEQ_MATRIX));
+    EXPECT_EQ(peek32(c1 + EMITTED_PARAMS), kParams);
     EXPECT_EQ(peek32(c1 + 176), 0xEEEEEEEEu);
     EXPECT_EQ(peek32(c1 + REC_HANDLER), kViewSequence + 0x100);
-    EXPECT_EQ(peek32(c1 + NR_DATA), 0xDA000000u + 31);
-    EXPECT_EQ(get(c1 + NR_POS), (vec{110, 200, 300}));
-    EXPECT_EQ(get(c2 + NR_POS), (vec{90, 200, 300}));
-    EXPECT_EQ(peek32(c1 + NR_SCALE), 0x4000u);
-    EXPECT_EQ(peek32(c2 + NR_SCALE), 0x7FFFu);
-    EXPECT_EQ(get(c2 + NR_VEL), (vec{7, 8, 9}));
-    EXPECT_EQ(peek16(c2 + NR_GROUP_W), 4u);
-    EXPECT_EQ(peek16(c2 + NR_GROUP_A), level);
+    EXPECT_EQ(peek32(c1 + SEQ_TABLE), 0xDA000000u + 31);
+    EXPECT_EQ(get(c1 + SEQ_POS), (vec{110, 200, 300}));
+    EXPECT_EQ(get(c2 + SEQ_POS), (vec{90, 200, 300}));
+    EXPECT_EQ(peek32(c1 + SEQ_PARAM), 0x4000u);
+    EXPECT_EQ(peek32(c2 + SEQ_PARAM), 0x7FFFu);
+    EXPECT_EQ(get(c2 + EMITTED_VEL), (vec{7, 8, 9}));
+    EXPECT_EQ(peek16(c2 + EMITTED_GROUP_W), 4u);
+    EXPECT_EQ(peek16(c2 + EMITTED_GROUP_A), level);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -234,9 +234,9 @@ TEST_F(KindBlocksTest, GroupStopsAtAFullPool) {
   ASSERT_TRUE(go());
   EXPECT_EQ(count(kAlloc), 4);
   EXPECT_EQ(count(kCounterpart), 3);
-  EXPECT_EQ(peek32(nr + NR_SCALE), 0x4000u);  // the doubled word wraps negative
-  EXPECT_EQ(get(nr + NR_POS), (vec{101, 201, 301}));
-  EXPECT_EQ(get(record(22) + NR_POS), (vec{120, 200, 300}));
+  EXPECT_EQ(peek32(nr + SEQ_PARAM), 0x4000u);  // the doubled word wraps negative
+  EXPECT_EQ(get(nr + SEQ_POS), (vec{101, 201, 301}));
+  EXPECT_EQ(get(record(22) + SEQ_POS), (vec{120, 200, 300}));
 }
 
 TEST_F(KindBlocksTest, GroupWithAnInvalidFirstKindReleasesTheNewRecord) {
@@ -245,12 +245,12 @@ TEST_F(KindBlocksTest, GroupWithAnInvalidFirstKindReleasesTheNewRecord) {
     block(kGroup1 + kGroupStride);
     put(em + OBJ_LOCAL_POS, {100, 200, 300});
     params({k, 1, 1, 1, 5, 0, 0, 0, 0, 31});
-    fill(nr + NR_DATA, 8, 0xEE);
+    fill(nr + SEQ_TABLE, 8, 0xEE);
     ASSERT_TRUE(go());
     EXPECT_EQ(peek16(nr + REC_FLAGS), 0xC000u);
     EXPECT_EQ(peek32(nr + REC_HANDLER), kEmptyHandler);
-    EXPECT_EQ(peek32(nr + NR_DATA), 0xEEEEEEEEu);
-    EXPECT_EQ(get(nr + NR_POS), (vec{100, 200, 300}));
+    EXPECT_EQ(peek32(nr + SEQ_TABLE), 0xEEEEEEEEu);
+    EXPECT_EQ(get(nr + SEQ_POS), (vec{100, 200, 300}));
     EXPECT_EQ(count(kCounterpart), 0);
     EXPECT_EQ(count(kAlloc), 1);
     TearDown();
@@ -275,8 +275,8 @@ TEST_F(KindBlocksTest, FirstWordGivesTheKindAndTheLink) {
     put(em + OBJ_LOCAL_POS, {-4, 5, 6});
     params({c.word});
     ASSERT_TRUE(go());
-    EXPECT_EQ(peek16(nr + NR_LINK), c.link);
-    EXPECT_EQ(get(nr + NR_POS_COPY), (vec{-4, 5, 6}));
+    EXPECT_EQ(peek16(nr + SEQ_PARENT), c.link);
+    EXPECT_EQ(get(nr + SEQ_OFFSET), (vec{-4, 5, 6}));
     EXPECT_EQ(peek32(nr + REC_HANDLER), c.kept ? 0xC0000000u + u32(c.word) : kEmptyHandler);
     EXPECT_EQ(peek16(nr + REC_FLAGS), c.kept ? 0x4000u : 0xC000u);
     TearDown();
@@ -331,7 +331,7 @@ TEST_F(KindBlocksTest, KindFinishSwapsKindsByTheDipSwitch) {
     kind(c.kind);
     script_read(kDipSwitches, {c.dip});
     ASSERT_TRUE(go());
-    EXPECT_EQ(peek32(nr + NR_DATA), 0xDA000000u + c.taken) << c.kind;
+    EXPECT_EQ(peek32(nr + SEQ_TABLE), 0xDA000000u + c.taken) << c.kind;
     EXPECT_EQ(peek32(nr + REC_HANDLER), 0xC0000000u + c.taken) << c.kind;
     EXPECT_EQ(reads_of(kDipSwitches), 1);
     TearDown();

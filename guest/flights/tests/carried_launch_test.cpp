@@ -28,14 +28,14 @@ class CarriedLaunchTest : public FlightTest {
     put9(kParent + OBJ_WORLD_MATRIX, {0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x4000});
     set3(kParent + OBJ_WORLD_POS, {1000, 2000, 3000});
     poke16(kParent + PART_OWNER, 4);
-    poke16(kRec + FL_PARENT, u16(kParentIndex));
+    poke16(kRec + FLIGHT_PARENT, u16(kParentIndex));
     poke16(kRec + REC_KIND, 6);
-    poke16(kRec + FL_COUNTDOWN, 5);
-    poke16(kRec + FL_DRAW_DELAY, 2);
+    poke16(kRec + FLIGHT_COUNTDOWN, 5);
+    poke16(kRec + FLIGHT_DRAW_DELAY, 2);
     poke32(kRec + REC_HANDLER, kCarriedLaunch);
-    set3(kRec + FL_IPOS, {100, 200, 300});
-    set3f(kRec + FL_FPOS, {-1.0f, -2.0f, -3.0f});
-    set3(kRec + FL_DEST, {7, 8, 9});
+    set3(kRec + FLIGHT_POS, {100, 200, 300});
+    set3f(kRec + FLIGHT_FPOS, {-1.0f, -2.0f, -3.0f});
+    set3(kRec + FLIGHT_DEST, {7, 8, 9});
     set3(kDriftVec, {1, 2, 3});
     for (int b = 0; b < 5; ++b) {
       set3f(consts(b) + 4, {float(b + 1), 1.0f, 1.0e9f});
@@ -51,12 +51,12 @@ class CarriedLaunchTest : public FlightTest {
 TEST_F(CarriedLaunchTest, CarriesThenWaits) {
   run_carried();
   // (100, 200, 300) as a row vector times the quarter turn, plus the origin.
-  EXPECT_EQ(get3f(kRec + FL_FPOS), (std::array<float, 3>{800.0f, 2100.0f, 3300.0f}));
-  EXPECT_EQ(get3(kRec + FL_IPOS), (std::array<s32, 3>{100, 200, 300}));
-  EXPECT_EQ(peek16(kRec + FL_PARENT), u16(kParentIndex));
-  EXPECT_EQ(peek16(kRec + FL_COUNTDOWN), 4);
-  EXPECT_EQ(peek16(kRec + FL_DRAW_DELAY), 1);
-  EXPECT_EQ(get3(kRec + FL_DEST), (std::array<s32, 3>{8, 10, 12}));
+  EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{800.0f, 2100.0f, 3300.0f}));
+  EXPECT_EQ(get3(kRec + FLIGHT_POS), (std::array<s32, 3>{100, 200, 300}));
+  EXPECT_EQ(peek16(kRec + FLIGHT_PARENT), u16(kParentIndex));
+  EXPECT_EQ(peek16(kRec + FLIGHT_COUNTDOWN), 4);
+  EXPECT_EQ(peek16(kRec + FLIGHT_DRAW_DELAY), 1);
+  EXPECT_EQ(get3(kRec + FLIGHT_DEST), (std::array<s32, 3>{8, 10, 12}));
   EXPECT_TRUE(calls().empty());
 }
 
@@ -86,8 +86,8 @@ TEST_F(CarriedLaunchTest, ParentValidity) {
       set3(kParent + PART_POS, {5, 6, 7});
     }
     run_carried();
-    EXPECT_EQ(get3f(kRec + FL_FPOS), c.pos) << c.kind << " " << c.flags;
-    EXPECT_EQ(peek16(kRec + FL_PARENT), c.carried ? u16(kParentIndex) : 0xFFFF);
+    EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), c.pos) << c.kind << " " << c.flags;
+    EXPECT_EQ(peek16(kRec + FLIGHT_PARENT), c.carried ? u16(kParentIndex) : 0xFFFF);
     TearDown();
   }
 }
@@ -95,10 +95,10 @@ TEST_F(CarriedLaunchTest, ParentValidity) {
 TEST_F(CarriedLaunchTest, PauseStillCarries) {
   poke16(prog::kPause, 1);
   run_carried();
-  EXPECT_EQ(get3f(kRec + FL_FPOS), (std::array<float, 3>{800.0f, 2100.0f, 3300.0f}));
-  EXPECT_EQ(peek16(kRec + FL_COUNTDOWN), 5);
-  EXPECT_EQ(peek16(kRec + FL_DRAW_DELAY), 2);
-  EXPECT_EQ(get3(kRec + FL_DEST), (std::array<s32, 3>{7, 8, 9}));
+  EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{800.0f, 2100.0f, 3300.0f}));
+  EXPECT_EQ(peek16(kRec + FLIGHT_COUNTDOWN), 5);
+  EXPECT_EQ(peek16(kRec + FLIGHT_DRAW_DELAY), 2);
+  EXPECT_EQ(get3(kRec + FLIGHT_DEST), (std::array<s32, 3>{7, 8, 9}));
 }
 
 TEST_F(CarriedLaunchTest, LaunchBlocks) {
@@ -110,60 +110,60 @@ TEST_F(CarriedLaunchTest, LaunchBlocks) {
   } cases[5] = {{20.0f, 25}, {100.0f, 5}, {1000.0f, 1}, {12.5f, 35}, {62.5f, 8}};
   for (int b = 0; b < 5; ++b) {
     SetUp();
-    poke16(kRec + FL_PARENT, 0xFFFF);
+    poke16(kRec + FLIGHT_PARENT, 0xFFFF);
     poke16(kRec + REC_KIND, u16(6 + b));
-    poke16(kRec + FL_COUNTDOWN, 1);
-    poke16(kRec + FL_FRAMES, 3);
-    poke16(kRec + FL_SPIN, 0x7777);
-    pokef(kRec + FL_SPEED, 99.0f);
-    set3f(kRec + FL_FPOS, {10.75f, 20.0f, 30.0f});
-    set3(kRec + FL_DEST, {310, 20, 430});
+    poke16(kRec + FLIGHT_COUNTDOWN, 1);
+    poke16(kRec + FLIGHT_FRAMES, 3);
+    poke16(kRec + FLIGHT_SPIN, 0x7777);
+    pokef(kRec + FLIGHT_SPEED, 99.0f);
+    set3f(kRec + FLIGHT_FPOS, {10.75f, 20.0f, 30.0f});
+    set3(kRec + FLIGHT_DEST, {310, 20, 430});
     pokef(consts(b), cases[b].d);
     atan_answers = {7.5f, -2.0f};
     run_carried();
     const s16 n = cases[b].frames;
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kArctan, kArctan, kBlockHandler[b]})) << b;
     EXPECT_EQ(peek32(kRec + REC_HANDLER), kBlockHandler[b]);
-    EXPECT_EQ(get3(kRec + FL_IPOS), (std::array<s32, 3>{10, 20, 30}));
+    EXPECT_EQ(get3(kRec + FLIGHT_POS), (std::array<s32, 3>{10, 20, 30}));
     ASSERT_EQ(atans.size(), 2u);
     EXPECT_EQ(f32(atans[0].y), 0x80000000u);  // -(+100): minus zero
     EXPECT_EQ(atans[0].x, 500.0f);
     EXPECT_EQ(atans[1].y, 300.0f);
     EXPECT_EQ(atans[1].x, 400.0f);
-    EXPECT_EQ(peek16(kRec + FL_ELEVATION), u16(s32(7.5f * float(b + 1))));
-    EXPECT_EQ(peek16(kRec + FL_HEADING), u16(-20 * (b + 1)));
-    EXPECT_EQ(peek16(kRec + FL_SPIN), 0);
-    EXPECT_EQ(s16(peek16(kRec + FL_FRAMES)), n) << b;
-    EXPECT_EQ(get3f(kRec + FL_VEL), (std::array<float, 3>{300.0f / float(n), 0.0f / float(n), 400.0f / float(n)}));
+    EXPECT_EQ(peek16(kRec + FLIGHT_ANGLES), u16(s32(7.5f * float(b + 1))));
+    EXPECT_EQ(peek16(kRec + FLIGHT_HEADING), u16(-20 * (b + 1)));
+    EXPECT_EQ(peek16(kRec + FLIGHT_SPIN), 0);
+    EXPECT_EQ(s16(peek16(kRec + FLIGHT_FRAMES)), n) << b;
+    EXPECT_EQ(get3f(kRec + FLIGHT_VEL), (std::array<float, 3>{300.0f / float(n), 0.0f / float(n), 400.0f / float(n)}));
     // One drift step back.
-    EXPECT_EQ(get3(kRec + FL_DEST), (std::array<s32, 3>{309, 18, 427}));
-    EXPECT_EQ(get3f(kRec + FL_FPOS), (std::array<float, 3>{9.0f, 18.0f, 27.0f}));
-    EXPECT_EQ(peekf(kRec + FL_SPEED), b == 2 ? 500.0f : 99.0f);
+    EXPECT_EQ(get3(kRec + FLIGHT_DEST), (std::array<s32, 3>{309, 18, 427}));
+    EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{9.0f, 18.0f, 27.0f}));
+    EXPECT_EQ(peekf(kRec + FLIGHT_SPEED), b == 2 ? 500.0f : 99.0f);
     EXPECT_EQ(peek16(kRec + REC_FLAGS), 0);
     TearDown();
   }
 }
 
 TEST_F(CarriedLaunchTest, LaunchReducesTo24Bits) {
-  poke16(kRec + FL_PARENT, 0xFFFF);
+  poke16(kRec + FLIGHT_PARENT, 0xFFFF);
   poke16(kRec + REC_KIND, 10);
-  poke16(kRec + FL_COUNTDOWN, 0);
-  set3f(kRec + FL_FPOS, {16777215.0f, 0.0f, 0.0f});
-  set3(kRec + FL_DEST, {0x017FFFFF, 0x01000005, 0});
+  poke16(kRec + FLIGHT_COUNTDOWN, 0);
+  set3f(kRec + FLIGHT_FPOS, {16777215.0f, 0.0f, 0.0f});
+  set3(kRec + FLIGHT_DEST, {0x017FFFFF, 0x01000005, 0});
   set3(kDriftVec, {0, 0, 0});
   pokef(consts(4), 1.0e9f);
   run_carried();
   EXPECT_EQ(atans[1].y, -8388608.0f);
-  EXPECT_EQ(peekf(kRec + FL_VEL + 4), 5.0f);
-  EXPECT_EQ(peekf(kRec + FL_FPOS), -1.0f);
-  EXPECT_EQ(peek16(kRec + FL_COUNTDOWN), 0xFFFF);
+  EXPECT_EQ(peekf(kRec + FLIGHT_VEL + 4), 5.0f);
+  EXPECT_EQ(peekf(kRec + FLIGHT_FPOS), -1.0f);
+  EXPECT_EQ(peek16(kRec + FLIGHT_COUNTDOWN), 0xFFFF);
 }
 
 TEST_F(CarriedLaunchTest, OtherKindsAreReleased) {
   for (u16 kind : {u16(5), u16(11), u16(12)}) {
     SetUp();
     poke16(kRec + REC_KIND, kind);
-    poke16(kRec + FL_COUNTDOWN, 1);
+    poke16(kRec + FLIGHT_COUNTDOWN, 1);
     run_carried();
     EXPECT_EQ(peek16(kRec + REC_FLAGS), 0x8000) << kind;
     EXPECT_EQ(peek32(kRec + REC_HANDLER), kCarriedLaunch);
@@ -174,14 +174,14 @@ TEST_F(CarriedLaunchTest, OtherKindsAreReleased) {
 
 TEST_F(CarriedLaunchTest, TableWordOfNoInstructionTraps) {
   poke32(kCarriedTable, 0x00000010u);
-  poke16(kRec + FL_COUNTDOWN, 1);
+  poke16(kRec + FLIGHT_COUNTDOWN, 1);
   EXPECT_EXIT(run_carried(), testing::ExitedWithCode(EXIT_CAME_BACK), "\\[TRAP\\].*no known instruction");
 }
 
 TEST_F(CarriedLaunchTest, LaunchBlockEnteredDirectlyOnTheOpenFrame) {
   // The state of the kind switch: s0 = the record, the 56-byte frame open.
-  set3(kRec + FL_IPOS, {10, 20, 30});
-  set3(kRec + FL_DEST, {310, 20, 430});
+  set3(kRec + FLIGHT_POS, {10, 20, 30});
+  set3(kRec + FLIGHT_DEST, {310, 20, 430});
   pokef(consts(2), 100.0f);
   const u32 sp = kStackTop - 56;
   poke32(sp + 40, kHostSite + 8);
@@ -194,6 +194,6 @@ TEST_F(CarriedLaunchTest, LaunchBlockEnteredDirectlyOnTheOpenFrame) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
   EXPECT_EQ(g::r(g::S0), 0x5050u);
   EXPECT_EQ(peek32(kRec + REC_HANDLER), kTimedFlight);
-  EXPECT_EQ(peek16(kRec + FL_FRAMES), 5);
-  EXPECT_EQ(peekf(kRec + FL_SPEED), 100.0f);
+  EXPECT_EQ(peek16(kRec + FLIGHT_FRAMES), 5);
+  EXPECT_EQ(peekf(kRec + FLIGHT_SPEED), 100.0f);
 }

@@ -51,22 +51,22 @@ class CreatorsTest : public FlightTest {
     stub(kParentFrame, [](u32) {
       const u32 f = g::r(g::A1);
       for (u32 k = 0; k < 3; ++k) {
-        g::wr32(f + FL_FPOS + 4 * k, f32(float(g::rds32(f + FL_IPOS + 4 * k)) + 0.5f));
-        g::wr32(f + FL_IPOS + 4 * k, 77);
+        g::wr32(f + FLIGHT_FPOS + 4 * k, f32(float(g::rds32(f + FLIGHT_POS + 4 * k)) + 0.5f));
+        g::wr32(f + FLIGHT_POS + 4 * k, 77);
       }
     });
     poke32(prog::kSoundSet, kSet);
     poke16(kSet + 4, 1);
     poke16(kCaller + REC_INDEX, u16(kCallerIndex));
-    poke16(kCaller + CR_LINK, u16(kLinkIndex));
-    poke32(kCaller + CR_POINTS, kPoints);
+    poke16(kCaller + PART_OWNER, u16(kLinkIndex));
+    poke32(kCaller + PART_POINT_TABLE, kPoints);
     for (u32 n = 0; n < 6; ++n)
       for (u32 k = 0; k < 3; ++k) poke16(kPoints + 6 * n + 2 * k, u16(s16(k == 2 ? -s32(10 * n + 3) : s32(10 * n + k + 1))));
-    set3(kCaller + CR_POS, {1000, 2000, 3000});
-    put9(kCaller + CR_MATRIX, {0x4000, 200, 300, -400, 0x4000, -600, 700, -800, 0x4000});
-    poke32(kCaller + CR_SELECTOR, 0);
-    set3(kCaller + CR_DEST, {11, 22, 33});
-    poke32(kCaller + CR_ARRIVAL, kArrivalWord);
+    set3(kCaller + PART_POS, {1000, 2000, 3000});
+    put9(kCaller + PART_MATRIX, {0x4000, 200, 300, -400, 0x4000, -600, 700, -800, 0x4000});
+    poke32(kCaller + PART_ORDER_CODE, 0);
+    set3(kCaller + PART_ORDER_POINT, {11, 22, 33});
+    poke32(kCaller + PART_ORDER_WORD, kArrivalWord);
     poke16(kLinked + REC_INDEX, u16(kLinkIndex));
     poke16(kLinked + REC_ID, 0xFFF0);
     poke16(kLinked + OBJ_BOUND_INDEX, 0xFFFF);
@@ -96,15 +96,15 @@ TEST_F(CreatorsTest, RecordsCallsAndSoundOfEachCreator) {
     EXPECT_EQ(called_addrs(), order) << n;
     // The point through the caller's pose (entry 0 of the point table).
     const auto t = calls_of(kPointTransform)[0];
-    EXPECT_EQ(t.a[0], kCaller + CR_MATRIX);
-    EXPECT_EQ(t.a[1], n == 4 ? kF + FL_LAUNCH_POINT : t.sp + 16);
+    EXPECT_EQ(t.a[0], kCaller + PART_MATRIX);
+    EXPECT_EQ(t.a[1], n == 4 ? kF + FLIGHT_LAUNCH_POINT : t.sp + 16);
     EXPECT_EQ(get3(t.a[1]), (std::array<s32, 3>{1, 2, -3}));
-    EXPECT_EQ(t.a[2], kCaller + CR_POS);
-    EXPECT_EQ(t.a[3], kF + FL_IPOS);
+    EXPECT_EQ(t.a[2], kCaller + PART_POS);
+    EXPECT_EQ(t.a[3], kF + FLIGHT_POS);
     EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], c.cue);
     const auto snd = calls_of(prog::kSoundRequest)[0];
     EXPECT_EQ(snd.a[0], 0xFFFF8001u);
-    EXPECT_EQ(snd.a[1], kF + FL_IPOS);
+    EXPECT_EQ(snd.a[1], kF + FLIGHT_POS);
     EXPECT_EQ(snd.a[2], 0u);
     EXPECT_EQ(snd.a[3], n == 5 ? 0x00010000u : 0xFFFFFFF0u);
     EXPECT_EQ(calls_of(kParentFrame)[0].a[0], kLinked);
@@ -114,31 +114,31 @@ TEST_F(CreatorsTest, RecordsCallsAndSoundOfEachCreator) {
     EXPECT_EQ(peek16(kF + REC_FLAGS), 0x4000);
     EXPECT_EQ(peek16(kF + REC_KIND), c.kind);
     EXPECT_EQ(peek16(kF + REC_INDEX), kFirst);
-    for (u32 k = 0; k < 4; ++k) EXPECT_EQ(peek16(kF + FL_WORK + 2 * k), 0);
-    EXPECT_EQ(peek32(kF + FL_ARRIVAL), kArrivalWord);
-    EXPECT_EQ(peek32(kF + FL_DRIFT), kStillDrift);
-    EXPECT_EQ(get3(kF + FL_DEST), (std::array<s32, 3>{11, 22, 33}));
-    EXPECT_EQ(s32(peek32(kF + FL_TARGET)), 2);
-    EXPECT_EQ(peek16(kF + FL_MODEL), kModelPlain);
-    EXPECT_EQ(peek16(kF + FL_PARENT), kLinkIndex);
-    EXPECT_EQ(peek16(kF + FL_COUNTDOWN), 3);
-    EXPECT_EQ(peek16(kF + FL_DRAW_DELAY), 3);
-    EXPECT_EQ(peek16(kF + FL_LAUNCHER), n == 4 ? kCallerIndex : 0xAAAA);
+    for (u32 k = 0; k < 4; ++k) EXPECT_EQ(peek16(kF + REC_WORK + 2 * k), 0);
+    EXPECT_EQ(peek32(kF + FLIGHT_ARRIVAL), kArrivalWord);
+    EXPECT_EQ(peek32(kF + FLIGHT_DRIFT), kStillDrift);
+    EXPECT_EQ(get3(kF + FLIGHT_DEST), (std::array<s32, 3>{11, 22, 33}));
+    EXPECT_EQ(s32(peek32(kF + FLIGHT_TARGET)), 2);
+    EXPECT_EQ(peek16(kF + FLIGHT_MODEL), kModelPlain);
+    EXPECT_EQ(peek16(kF + FLIGHT_PARENT), kLinkIndex);
+    EXPECT_EQ(peek16(kF + FLIGHT_COUNTDOWN), 3);
+    EXPECT_EQ(peek16(kF + FLIGHT_DRAW_DELAY), 3);
+    EXPECT_EQ(peek16(kF + FLIGHT_LAUNCHER), n == 4 ? kCallerIndex : 0xAAAA);
     if (n != 4) {
-      EXPECT_EQ(peek32(kF + FL_LAUNCH_POINT), 0xAAAAAAAAu);
+      EXPECT_EQ(peek32(kF + FLIGHT_LAUNCH_POINT), 0xAAAAAAAAu);
     }
-    EXPECT_EQ(peek32(kF + FL_SPEED), 0xAAAAAAAAu);
+    EXPECT_EQ(peek32(kF + FLIGHT_SPEED), 0xAAAAAAAAu);
     EXPECT_EQ(peek32(kF + 4), 0xAAAAAAAAu);
     // The kind-5 record at the world point.
     EXPECT_EQ(peek32(kS + REC_HANDLER), kAttach2);
     EXPECT_EQ(peek16(kS + REC_FLAGS), 0x4000);
     EXPECT_EQ(peek16(kS + REC_KIND), 5);
     EXPECT_EQ(peek16(kS + REC_INDEX), kSecond);
-    EXPECT_EQ(peek16(kS + K5_LINK), c.linked_first ? kLinkIndex : kCallerIndex);
-    EXPECT_EQ(peek16(kS + K5_ONE), 1);
-    EXPECT_EQ(peek32(kS + K5_DESCRIPTOR), kDescriptorPlain);
-    const auto fpos = get3f(kF + FL_FPOS);
-    EXPECT_EQ(get3(kS + K5_POS), (std::array<s32, 3>{s32(fpos[0]), s32(fpos[1]), s32(fpos[2])}));
+    EXPECT_EQ(peek16(kS + SEQ_PARENT), c.linked_first ? kLinkIndex : kCallerIndex);
+    EXPECT_EQ(peek16(kS + SEQ_FRAME), 1);
+    EXPECT_EQ(peek32(kS + SEQ_TABLE), kDescriptorPlain);
+    const auto fpos = get3f(kF + FLIGHT_FPOS);
+    EXPECT_EQ(get3(kS + SEQ_POS), (std::array<s32, 3>{s32(fpos[0]), s32(fpos[1]), s32(fpos[2])}));
     EXPECT_EQ(peek32(kS + 32), 0xBBBBBBBBu);
     EXPECT_EQ(peek16(kS + 94), 0xBBBB);
     TearDown();
@@ -170,12 +170,12 @@ TEST_F(CreatorsTest, KindFiveMatrixTurnedByTheRandomAngle) {
     set_sine(0x4400, 15000);
     set_sine(0x0400, 6000);
     ASSERT_TRUE(create_with(kCreators[n]));
-    EXPECT_EQ(get9(kS + K5_MATRIX), kTurned[n]) << n;
+    EXPECT_EQ(get9(kS + SEQ_MATRIX), kTurned[n]) << n;
     if (n >= 2 && n <= 4) {
       const auto p = calls_of(kMatrixProduct)[0];
-      EXPECT_EQ(p.a[0], kCaller + CR_MATRIX);
+      EXPECT_EQ(p.a[0], kCaller + PART_MATRIX);
       EXPECT_EQ(p.a[1], p.sp + (n == 4 ? 16u : 32u));
-      EXPECT_EQ(p.a[2], kS + K5_MATRIX);
+      EXPECT_EQ(p.a[2], kS + SEQ_MATRIX);
     } else {
       EXPECT_EQ(count(kMatrixProduct), 0);
     }
@@ -188,7 +188,7 @@ TEST_F(CreatorsTest, KindFiveMatrixTurnedByTheRandomAngle) {
   set_sine(0xE000, -11585);
   stub_ret(prog::kRandomByte, 0);
   ASSERT_TRUE(create_with(kCreators[0]));
-  EXPECT_EQ(get9(kS + K5_MATRIX), (mat9{11090, 707, -11373, 12079, -425, 11797, 400, -16384, 600}));
+  EXPECT_EQ(get9(kS + SEQ_MATRIX), (mat9{11090, 707, -11373, 12079, -425, 11797, 400, -16384, 600}));
 }
 
 TEST_F(CreatorsTest, TargetPlayerCode) {
@@ -217,7 +217,7 @@ TEST_F(CreatorsTest, TargetPlayerCode) {
     poke16(kP1 + PR_POOL_INDEX, c.q1);
     poke16(kP2 + PR_POOL_INDEX, c.q2);
     ASSERT_TRUE(create_with(kCreators[2]));
-    EXPECT_EQ(s32(peek32(kF + FL_TARGET)), c.code) << c.cls << " " << c.ref;
+    EXPECT_EQ(s32(peek32(kF + FLIGHT_TARGET)), c.code) << c.cls << " " << c.ref;
     TearDown();
   }
 }
@@ -231,24 +231,24 @@ TEST_F(CreatorsTest, SelectorDriftScalingPathAndResult) {
     u32 v0;
   } cases[] = {
       {0, 0, kStillDrift, false, 0x11E0},      {1, 1, kStillDrift, false, 0x11E0},
-      {2, 1, kStillDrift, true, kLinkIndex},   {3, 0, kP1 + PL_DRIFT, true, kLinkIndex},
-      {3, 1, kP1 + PL_DRIFT, false, 0x11E0},   {4, 1, kP2 + PL_DRIFT, true, kLinkIndex},
-      {4, 0, kP2 + PL_DRIFT, false, 0x11E0},   {5, 0, kStillDrift, false, 1},
+      {2, 1, kStillDrift, true, kLinkIndex},   {3, 0, kP1 + PR_OFFSET_STEP, true, kLinkIndex},
+      {3, 1, kP1 + PR_OFFSET_STEP, false, 0x11E0},   {4, 1, kP2 + PR_OFFSET_STEP, true, kLinkIndex},
+      {4, 0, kP2 + PR_OFFSET_STEP, false, 0x11E0},   {5, 0, kStillDrift, false, 1},
       {9, 1, kStillDrift, false, 1},           {-7, 0, kStillDrift, false, 0x11E0},
   };
   for (int n = 0; n < 6; ++n) {
     for (const auto& c : cases) {
       SetUp();
-      poke32(kCaller + CR_SELECTOR, u32(c.selector));
+      poke32(kCaller + PART_ORDER_CODE, u32(c.selector));
       poke32(player_record::kLocalIndex, c.local);
       g::r(g::V0, 0x5A5A5A5A);
       ASSERT_TRUE(create_with(kCreators[n]));
-      EXPECT_EQ(peek32(kF + FL_DRIFT), c.drift) << n << " " << c.selector;
-      EXPECT_EQ(peek16(kF + FL_MODEL), c.scaled ? kModelScaled : kModelPlain) << n << " " << c.selector;
-      EXPECT_EQ(peek32(kS + K5_DESCRIPTOR),
+      EXPECT_EQ(peek32(kF + FLIGHT_DRIFT), c.drift) << n << " " << c.selector;
+      EXPECT_EQ(peek16(kF + FLIGHT_MODEL), c.scaled ? kModelScaled : kModelPlain) << n << " " << c.selector;
+      EXPECT_EQ(peek32(kS + SEQ_TABLE),
                 c.scaled ? (n == 5 ? kDescriptorScaledB : kDescriptorScaled) : kDescriptorPlain);
       const bool linked = n == 0 || (c.scaled && n > 0);
-      EXPECT_EQ(peek16(kS + K5_LINK), linked ? kLinkIndex : kCallerIndex) << n << " " << c.selector;
+      EXPECT_EQ(peek16(kS + SEQ_PARENT), linked ? kLinkIndex : kCallerIndex) << n << " " << c.selector;
       if (n == 2 || n == 3) {
         EXPECT_EQ(g::r(g::V0), c.v0) << n << " " << c.selector;
       } else if (n >= 4) {
@@ -300,17 +300,17 @@ TEST_F(CreatorsTest, ScalingByTheDistanceFromTheView) {
       SetUp();
       set_sine(0x4400, 15000);
       set_sine(0x0400, 6000);
-      stub(kParentFrame, [this](u32) { set3f(kF + FL_FPOS, {1300.7f, 2000.0f, 3400.2f}); });
+      stub(kParentFrame, [this](u32) { set3f(kF + FLIGHT_FPOS, {1300.7f, 2000.0f, 3400.2f}); });
       set3(kCameraOrigin, {1000, 2000, 3000});
-      poke32(kCaller + CR_SELECTOR, 3);
+      poke32(kCaller + PART_ORDER_CODE, 3);
       poke32(player_record::kLocalIndex, 0);
       const u32 k = kCreators[n].consts + (n >= 4 ? 0 : 16);
       set3f(k, {c.k0, c.k1, c.k2});
       pokef(k + 12, c.k3);
       ASSERT_TRUE(create_with(kCreators[n]));
-      EXPECT_EQ(get3(kS + K5_POS), (std::array<s32, 3>{1300, 2000, 3400}));
-      EXPECT_EQ(peek16(kF + FL_MODEL), kModelScaled);
-      EXPECT_EQ(get9(kS + K5_MATRIX), c.want[form[n]]) << n << " " << c.scale;
+      EXPECT_EQ(get3(kS + SEQ_POS), (std::array<s32, 3>{1300, 2000, 3400}));
+      EXPECT_EQ(peek16(kF + FLIGHT_MODEL), kModelScaled);
+      EXPECT_EQ(get9(kS + SEQ_MATRIX), c.want[form[n]]) << n << " " << c.scale;
       TearDown();
     }
   }
@@ -321,27 +321,27 @@ TEST_F(CreatorsTest, SoundSwitchedOff) {
   ASSERT_TRUE(create_with(kCreators[1]));
   EXPECT_EQ(count(kSoundCodePick), 0);
   EXPECT_EQ(count(prog::kSoundRequest), 0);
-  EXPECT_EQ(peek16(kF + FL_COUNTDOWN), 3);
-  EXPECT_EQ(peek16(kF + FL_PARENT), kLinkIndex);
+  EXPECT_EQ(peek16(kF + FLIGHT_COUNTDOWN), 3);
+  EXPECT_EQ(peek16(kF + FLIGHT_PARENT), kLinkIndex);
 }
 
 TEST_F(CreatorsTest, FailedAllocations) {
   for (int n = 0; n < 6; ++n) {
     SetUp();
-    poke32(kCaller + CR_POINT_ENTRY, 4);
+    poke32(kCaller + PART_POINT_ENTRY, 4);
     stub_seq(object_pool::kAlloc, {0xFFFFFFFFu});
     ASSERT_TRUE(create_with(kCreators[n]));
     EXPECT_EQ(g::r(g::V0), 0xFFFFFFFEu);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{object_pool::kAlloc}));
     EXPECT_EQ(peek32(kF + REC_HANDLER), 0xAAAAAAAAu);
-    EXPECT_EQ(peek32(kCaller + CR_POINT_ENTRY), 4u);
+    EXPECT_EQ(peek32(kCaller + PART_POINT_ENTRY), 4u);
     SetUp();
     stub_seq(object_pool::kAlloc, {u32(kFirst), 0xFFFFFFFFu});
     ASSERT_TRUE(create_with(kCreators[n]));
     EXPECT_EQ(g::r(g::V0), 0xFFFFFFFEu);
     EXPECT_EQ(count(prog::kRandomByte), 0);
     EXPECT_EQ(peek32(kF + REC_HANDLER), kCarriedLaunch);
-    EXPECT_EQ(peek16(kF + FL_COUNTDOWN), 3);
+    EXPECT_EQ(peek16(kF + FLIGHT_COUNTDOWN), 3);
     EXPECT_EQ(peek32(kS + REC_HANDLER), 0xBBBBBBBBu);
     TearDown();
   }
@@ -354,23 +354,23 @@ TEST_F(CreatorsTest, CyclingPointTable) {
   } cases[] = {{-5, 0, 1}, {6, 0, 1}, {1000, 0, 1}, {5, 5, 6}, {2, 2, 3}, {0, 0, 1}};
   for (const auto& c : cases) {
     SetUp();
-    poke32(kCaller + CR_POINT_ENTRY, u32(c.entry));
+    poke32(kCaller + PART_POINT_ENTRY, u32(c.entry));
     ASSERT_TRUE(create_with(kCreators[5]));
     const auto t = calls_of(kPointTransform)[0];
     EXPECT_EQ(get3(t.a[1]), (std::array<s32, 3>{10 * c.used + 1, 10 * c.used + 2, -(10 * c.used + 3)})) << c.entry;
-    EXPECT_EQ(s32(peek32(kCaller + CR_POINT_ENTRY)), c.after) << c.entry;
+    EXPECT_EQ(s32(peek32(kCaller + PART_POINT_ENTRY)), c.after) << c.entry;
     TearDown();
   }
   // The other creators use entry 0 and leave the entry word alone.
   SetUp();
-  poke32(kCaller + CR_POINT_ENTRY, 3);
+  poke32(kCaller + PART_POINT_ENTRY, 3);
   ASSERT_TRUE(create_with(kCreators[4]));
-  EXPECT_EQ(get3(kF + FL_LAUNCH_POINT), (std::array<s32, 3>{1, 2, -3}));
-  EXPECT_EQ(peek32(kCaller + CR_POINT_ENTRY), 3u);
+  EXPECT_EQ(get3(kF + FLIGHT_LAUNCH_POINT), (std::array<s32, 3>{1, 2, -3}));
+  EXPECT_EQ(peek32(kCaller + PART_POINT_ENTRY), 3u);
 }
 
 TEST_F(CreatorsTest, TableWordOfNoInstructionTraps) {
   poke32(kCreators[3].table + 8, 0x00000010u);
-  poke32(kCaller + CR_SELECTOR, 5);
+  poke32(kCaller + PART_ORDER_CODE, 5);
   EXPECT_EXIT(create_with(kCreators[3]), testing::ExitedWithCode(EXIT_CAME_BACK), "\\[TRAP\\].*no known instruction");
 }

@@ -39,7 +39,7 @@ class FlightTest : public GuestRoutineTest {
     atans.clear();
     atan_answers.clear();
     poke16(prog::kPause, 0);
-    poke32(kRec + FL_DRIFT, kDriftVec);
+    poke32(kRec + FLIGHT_DRIFT, kDriftVec);
     set3(kDriftVec, {0, 0, 0});
     // Sine table: scattered signed Q14 values, so that a wrong index shows.
     for (u32 i = 0; i < 0x10000; ++i) poke16(kSineTable + 2 * i, u16(s16(s32((i * 40503u) % 32769u) - 16384)));

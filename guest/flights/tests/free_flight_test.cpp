@@ -26,18 +26,18 @@ class FreeFlightTest : public FlightTest {
     }
     pokef(kFreeDrag, 0.5f);
     poke16(kRec + REC_KIND, 0x8009);
-    poke16(kRec + FL_FRAMES, 10);
-    poke16(kRec + FL_DRAW_DELAY, 1);
-    poke16(kRec + FL_MODEL, 0x8001);
-    poke16(kRec + FL_ELEVATION, 0x1234);
-    poke16(kRec + FL_HEADING, 0xC000);
-    poke16(kRec + FL_SPIN, 0xF800);
-    poke32(kRec + FL_ARRIVAL, 0);
-    set3(kRec + FL_DEST, {1000, 0x7FFFFFFF, 3000});
+    poke16(kRec + FLIGHT_FRAMES, 10);
+    poke16(kRec + FLIGHT_DRAW_DELAY, 1);
+    poke16(kRec + FLIGHT_MODEL, 0x8001);
+    poke16(kRec + FLIGHT_ANGLES, 0x1234);
+    poke16(kRec + FLIGHT_HEADING, 0xC000);
+    poke16(kRec + FLIGHT_SPIN, 0xF800);
+    poke32(kRec + FLIGHT_ARRIVAL, 0);
+    set3(kRec + FLIGHT_DEST, {1000, 0x7FFFFFFF, 3000});
     set3(kDriftVec, {1, 2, -3});
-    set3f(kRec + FL_VEL, {2.0f, -4.0f, 8.0f});
-    set3f(kRec + FL_FPOS, {100.5f, 200.0f, -300.0f});
-    set3(kRec + FL_IPOS, {7, 7, 7});
+    set3f(kRec + FLIGHT_VEL, {2.0f, -4.0f, 8.0f});
+    set3f(kRec + FLIGHT_FPOS, {100.5f, 200.0f, -300.0f});
+    set3(kRec + FLIGHT_POS, {7, 7, 7});
   }
   void run_flight() { ASSERT_TRUE(run_on(kFreeFlight, kRec)); }
 };
@@ -52,16 +52,16 @@ TEST_F(FreeFlightTest, FlightStepMovesSpinsDragsAndDraws) {
   set_sine(0x0000, 3000);    // c2 = s3
   set_sine(0x4000, 12000);   // c3
   run_flight();
-  EXPECT_EQ(get3(kRec + FL_DEST), (std::array<s32, 3>{1001, s32(0x80000001u), 2997}));
-  EXPECT_EQ(get3f(kRec + FL_FPOS), (std::array<float, 3>{103.5f, 198.0f, -295.0f}));
-  EXPECT_EQ(get3(kRec + FL_IPOS), (std::array<s32, 3>{103, 198, -295}));
-  EXPECT_EQ(get3f(kRec + FL_VEL), (std::array<float, 3>{1.0f, -2.0f, 4.0f}));
-  EXPECT_EQ(peek16(kRec + FL_SPIN), 0x0000);
-  EXPECT_EQ(peek16(kRec + FL_FRAMES), 9);
-  EXPECT_EQ(peek16(kRec + FL_DRAW_DELAY), 0);
+  EXPECT_EQ(get3(kRec + FLIGHT_DEST), (std::array<s32, 3>{1001, s32(0x80000001u), 2997}));
+  EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{103.5f, 198.0f, -295.0f}));
+  EXPECT_EQ(get3(kRec + FLIGHT_POS), (std::array<s32, 3>{103, 198, -295}));
+  EXPECT_EQ(get3f(kRec + FLIGHT_VEL), (std::array<float, 3>{1.0f, -2.0f, 4.0f}));
+  EXPECT_EQ(peek16(kRec + FLIGHT_SPIN), 0x0000);
+  EXPECT_EQ(peek16(kRec + FLIGHT_FRAMES), 9);
+  EXPECT_EQ(peek16(kRec + FLIGHT_DRAW_DELAY), 0);
   EXPECT_EQ(peek16(kRec + REC_FLAGS), 0);
   ASSERT_EQ(draws.size(), 1u);
-  EXPECT_EQ(draws[0], (draw_call{0xFFFF8001u, kRec + FL_IPOS, kFreeDraw}));
+  EXPECT_EQ(draws[0], (draw_call{0xFFFF8001u, kRec + FLIGHT_POS, kFreeDraw}));
   EXPECT_EQ(draw_a2, draw_sp + 16);
 }
 
@@ -80,11 +80,11 @@ TEST_F(FreeFlightTest, SaturationAndDragTable) {
   for (const auto& c : cases) {
     SetUp();
     set3(kDriftVec, {0, 0, 0});
-    set3f(kRec + FL_FPOS, {c.pos - 2.0f, 0.0f, 0.0f});
-    poke32(kRec + FL_ARRIVAL, c.arrival);
+    set3f(kRec + FLIGHT_FPOS, {c.pos - 2.0f, 0.0f, 0.0f});
+    poke32(kRec + FLIGHT_ARRIVAL, c.arrival);
     run_flight();
-    EXPECT_EQ(s32(peek32(kRec + FL_IPOS)), c.ipos) << c.pos;
-    EXPECT_EQ(peekf(kRec + FL_VEL), c.vel_after) << c.pos;
+    EXPECT_EQ(s32(peek32(kRec + FLIGHT_POS)), c.ipos) << c.pos;
+    EXPECT_EQ(peekf(kRec + FLIGHT_VEL), c.vel_after) << c.pos;
     TearDown();
   }
 }
@@ -104,24 +104,24 @@ TEST_F(FreeFlightTest, ArrivalTable) {
   for (const auto& c : cases) {
     SetUp();
     stub(kArrival, [this, c](u32) {
-      EXPECT_EQ(g::r(g::A0), kRec + FL_DEST);
-      EXPECT_EQ(get3(kRec + FL_ARRIVAL_VEL), (std::array<s32, 3>{0x007FFFFF, s32(0xFF800001u), -3}));
-      EXPECT_EQ(peek32(kRec + FL_ARRIVAL_KIND), 0xFFFF8009u);
+      EXPECT_EQ(g::r(g::A0), kRec + FLIGHT_DEST);
+      EXPECT_EQ(get3(kRec + FLIGHT_ARRIVAL_VEL), (std::array<s32, 3>{0x007FFFFF, s32(0xFF800001u), -3}));
+      EXPECT_EQ(peek32(kRec + FLIGHT_ARRIVAL_KIND), 0xFFFF8009u);
       EXPECT_EQ(peek16(kRec + REC_FLAGS), 0x8040);
       g::r(g::V0, c.answer);
     });
     poke16(kRec + REC_FLAGS, 0x0040);
-    poke16(kRec + FL_FRAMES, 0);
-    poke16(kRec + FL_DRAW_DELAY, 0);
-    poke32(kRec + FL_ARRIVAL, c.routine);
-    set3f(kRec + FL_VEL, {3.0e6f, -3.0e6f, -3.9f});
+    poke16(kRec + FLIGHT_FRAMES, 0);
+    poke16(kRec + FLIGHT_DRAW_DELAY, 0);
+    poke32(kRec + FLIGHT_ARRIVAL, c.routine);
+    set3f(kRec + FLIGHT_VEL, {3.0e6f, -3.0e6f, -3.9f});
     run_flight();
     EXPECT_EQ(count(kArrival), c.routine == kArrival ? 1 : 0);
     EXPECT_EQ(peek16(kRec + REC_FLAGS), c.flags);
-    EXPECT_EQ(peek16(kRec + FL_FRAMES), c.frames);
-    EXPECT_EQ(peek32(kRec + FL_ARRIVAL), c.arrival_after);
+    EXPECT_EQ(peek16(kRec + FLIGHT_FRAMES), c.frames);
+    EXPECT_EQ(peek32(kRec + FLIGHT_ARRIVAL), c.arrival_after);
     EXPECT_TRUE(draws.empty());
-    EXPECT_EQ(get3f(kRec + FL_FPOS), (std::array<float, 3>{100.5f, 200.0f, -300.0f}));
+    EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{100.5f, 200.0f, -300.0f}));
     TearDown();
   }
 }
@@ -130,25 +130,25 @@ TEST_F(FreeFlightTest, PauseHoldsTheRecordAndStillDraws) {
   for (u16 delay : {u16(5), u16(0)}) {
     SetUp();
     poke16(prog::kPause, 1);
-    poke16(kRec + FL_DRAW_DELAY, delay);
+    poke16(kRec + FLIGHT_DRAW_DELAY, delay);
     run_flight();
-    EXPECT_EQ(peek16(kRec + FL_DRAW_DELAY), delay);
-    EXPECT_EQ(peek16(kRec + FL_FRAMES), 10);
-    EXPECT_EQ(peek16(kRec + FL_SPIN), 0xF800);
-    EXPECT_EQ(get3(kRec + FL_IPOS), (std::array<s32, 3>{7, 7, 7}));
-    EXPECT_EQ(peekf(kRec + FL_VEL), 2.0f);
+    EXPECT_EQ(peek16(kRec + FLIGHT_DRAW_DELAY), delay);
+    EXPECT_EQ(peek16(kRec + FLIGHT_FRAMES), 10);
+    EXPECT_EQ(peek16(kRec + FLIGHT_SPIN), 0xF800);
+    EXPECT_EQ(get3(kRec + FLIGHT_POS), (std::array<s32, 3>{7, 7, 7}));
+    EXPECT_EQ(peekf(kRec + FLIGHT_VEL), 2.0f);
     EXPECT_EQ(draws.size(), delay == 0 ? 1u : 0u);
     TearDown();
   }
 }
 
 TEST_F(FreeFlightTest, DrawDelayCountsDownToTheFirstDraw) {
-  poke16(kRec + FL_DRAW_DELAY, 3);
+  poke16(kRec + FLIGHT_DRAW_DELAY, 3);
   std::vector<size_t> drawn;
   for (int frame = 0; frame < 4; ++frame) {
     run_flight();
     drawn.push_back(draws.size());
   }
   EXPECT_EQ(drawn, (std::vector<size_t>{0, 0, 1, 2}));
-  EXPECT_EQ(peek16(kRec + FL_DRAW_DELAY), 0);
+  EXPECT_EQ(peek16(kRec + FLIGHT_DRAW_DELAY), 0);
 }

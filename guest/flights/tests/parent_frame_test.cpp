@@ -31,10 +31,10 @@ TEST_F(ParentFrameTest, KindTwoIdentityExample) {
   poke16(kParent + REC_KIND, 2);
   put9(kParent + PART_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
   set3(kParent + PART_POS, {1000, 2000, 3000});
-  set3(kRec + FL_IPOS, {1500, 2000, 2000});
+  set3(kRec + FLIGHT_POS, {1500, 2000, 2000});
   attach();
-  EXPECT_EQ(get3(kRec + FL_IPOS), (std::array<s32, 3>{500, 0, -1000}));
-  EXPECT_EQ(get3f(kRec + FL_FPOS), (std::array<float, 3>{1500.0f, 2000.0f, 2000.0f}));
+  EXPECT_EQ(get3(kRec + FLIGHT_POS), (std::array<s32, 3>{500, 0, -1000}));
+  EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{1500.0f, 2000.0f, 2000.0f}));
 }
 
 TEST_F(ParentFrameTest, FrameByKind) {
@@ -54,10 +54,10 @@ TEST_F(ParentFrameTest, FrameByKind) {
     SetUp();
     poke16(kParent + REC_KIND, u16(c.kind));
     pokef(kLocalScale, c.scale);
-    set3(kRec + FL_IPOS, {110, 220, 330});
+    set3(kRec + FLIGHT_POS, {110, 220, 330});
     attach();
-    EXPECT_EQ(get3(kRec + FL_IPOS), c.local) << c.kind;
-    EXPECT_EQ(get3f(kRec + FL_FPOS), (std::array<float, 3>{110.0f, 220.0f, 330.0f}));
+    EXPECT_EQ(get3(kRec + FLIGHT_POS), c.local) << c.kind;
+    EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{110.0f, 220.0f, 330.0f}));
     TearDown();
   }
 }
@@ -66,7 +66,7 @@ TEST_F(ParentFrameTest, RelativePositionWraps) {
   poke16(kParent + REC_KIND, 2);
   put9(kParent + PART_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
   set3(kParent + PART_POS, {0x7FFFFFF0, 0, 0});
-  set3(kRec + FL_IPOS, {s32(0x80000010u), 5, 6});
+  set3(kRec + FLIGHT_POS, {s32(0x80000010u), 5, 6});
   attach();
-  EXPECT_EQ(get3(kRec + FL_IPOS), (std::array<s32, 3>{32, 5, 6}));
+  EXPECT_EQ(get3(kRec + FLIGHT_POS), (std::array<s32, 3>{32, 5, 6}));
 }

@@ -26,16 +26,16 @@ class TimedFlightTest : public FlightTest {
     set3f(kTimedElevation, {2.0f, 4.0f, 30000.0f});
     set3f(kTimedHeading, {3.0f, 1.0f, 30000.0f});
     poke16(kRec + REC_KIND, 9);
-    poke16(kRec + FL_FRAMES, 6);
-    poke16(kRec + FL_DRAW_DELAY, 0);
-    poke16(kRec + FL_MODEL, 0x0E1E);
-    poke16(kRec + FL_SPIN, 0x1000);
-    poke16(kRec + FL_LAUNCHER, u16(kLauncherIndex));
-    pokef(kRec + FL_SPEED, 10.0f);
-    set3(kRec + FL_DEST, {1000, 2000, 3000});
-    set3(kRec + FL_LAUNCH_POINT, {300, 0, 400});
-    set3f(kRec + FL_VEL, {1.0f, 1.0f, 1.0f});
-    set3f(kRec + FL_FPOS, {5.0f, 5.0f, 5.0f});
+    poke16(kRec + FLIGHT_FRAMES, 6);
+    poke16(kRec + FLIGHT_DRAW_DELAY, 0);
+    poke16(kRec + FLIGHT_MODEL, 0x0E1E);
+    poke16(kRec + FLIGHT_SPIN, 0x1000);
+    poke16(kRec + FLIGHT_LAUNCHER, u16(kLauncherIndex));
+    pokef(kRec + FLIGHT_SPEED, 10.0f);
+    set3(kRec + FLIGHT_DEST, {1000, 2000, 3000});
+    set3(kRec + FLIGHT_LAUNCH_POINT, {300, 0, 400});
+    set3f(kRec + FLIGHT_VEL, {1.0f, 1.0f, 1.0f});
+    set3f(kRec + FLIGHT_FPOS, {5.0f, 5.0f, 5.0f});
     // Launcher at the destination, its matrix the Q14 identity.
     poke16(kLauncher + REC_FLAGS, 0);
     put9(kLauncher + PART_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
@@ -58,28 +58,28 @@ TEST_F(TimedFlightTest, LinkedFlightFollowsTheLineFromTheLaunchPoint) {
   ASSERT_EQ(count(kPointTransform), 1);
   const auto t = calls_of(kPointTransform)[0];
   EXPECT_EQ(t.a[0], kLauncher + PART_MATRIX);
-  EXPECT_EQ(t.a[1], kRec + FL_LAUNCH_POINT);
+  EXPECT_EQ(t.a[1], kRec + FLIGHT_LAUNCH_POINT);
   EXPECT_EQ(t.a[2], kLauncher + PART_POS);
   EXPECT_EQ(t.a[3], t.sp + 16);
   // Distance 500, 5 frames left at speed 10: a tenth of the way back.
   const float k = (10.0f * 5.0f) / 500.0f, m = -10.0f / 500.0f;
-  EXPECT_EQ(get3f(kRec + FL_FPOS), (std::array<float, 3>{300.0f * k + 1000.0f, 0.0f * k + 2000.0f, 400.0f * k + 3000.0f}));
-  EXPECT_EQ(get3(kRec + FL_IPOS), (std::array<s32, 3>{1030, 2000, 3040}));
-  EXPECT_EQ(get3f(kRec + FL_VEL), (std::array<float, 3>{300.0f * m, 0.0f * m, 400.0f * m}));
+  EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{300.0f * k + 1000.0f, 0.0f * k + 2000.0f, 400.0f * k + 3000.0f}));
+  EXPECT_EQ(get3(kRec + FLIGHT_POS), (std::array<s32, 3>{1030, 2000, 3040}));
+  EXPECT_EQ(get3f(kRec + FLIGHT_VEL), (std::array<float, 3>{300.0f * m, 0.0f * m, 400.0f * m}));
   ASSERT_EQ(atans.size(), 2u);
   EXPECT_EQ(atans[0].y, 0.0f);
   EXPECT_EQ(atans[0].x, 500.0f);
   EXPECT_EQ(atans[1].y, -300.0f);
   EXPECT_EQ(atans[1].x, -400.0f);
-  EXPECT_EQ(peek16(kRec + FL_ELEVATION), 0xFF38);  // (-400 * 2) / 4 = -200
+  EXPECT_EQ(peek16(kRec + FLIGHT_ANGLES), 0xFF38);  // (-400 * 2) / 4 = -200
   // 50 * 3 = 150 below the threshold; above it see AngleWords.
-  EXPECT_EQ(peek16(kRec + FL_HEADING), 150);
-  EXPECT_EQ(peek16(kRec + FL_SPIN), 0x1800);
-  EXPECT_EQ(peek16(kRec + FL_FRAMES), 5);
-  EXPECT_EQ(peek16(kRec + FL_DRAW_DELAY), 0);
-  EXPECT_EQ(get3f(kRec + FL_VEL)[1], -0.0f);
+  EXPECT_EQ(peek16(kRec + FLIGHT_HEADING), 150);
+  EXPECT_EQ(peek16(kRec + FLIGHT_SPIN), 0x1800);
+  EXPECT_EQ(peek16(kRec + FLIGHT_FRAMES), 5);
+  EXPECT_EQ(peek16(kRec + FLIGHT_DRAW_DELAY), 0);
+  EXPECT_EQ(get3f(kRec + FLIGHT_VEL)[1], -0.0f);
   ASSERT_EQ(draws.size(), 1u);
-  EXPECT_EQ(draws[0], (draw_call{0x0E1E, kRec + FL_IPOS, kTimedDraw}));
+  EXPECT_EQ(draws[0], (draw_call{0x0E1E, kRec + FLIGHT_POS, kTimedDraw}));
 }
 
 TEST_F(TimedFlightTest, AngleWords) {
@@ -93,15 +93,15 @@ TEST_F(TimedFlightTest, AngleWords) {
     SetUp();
     atan_answers = {0.0f, c.answer};
     run_flight();
-    EXPECT_EQ(peek16(kRec + FL_HEADING), c.word) << c.answer;
+    EXPECT_EQ(peek16(kRec + FLIGHT_HEADING), c.word) << c.answer;
     TearDown();
   }
 }
 
 TEST_F(TimedFlightTest, DifferencesKeepTheirLow24Bits) {
-  set3(kRec + FL_DEST, {0, 0, 0});
+  set3(kRec + FLIGHT_DEST, {0, 0, 0});
   set3(kLauncher + PART_POS, {0x01000005, s32(0x00800000), 0});
-  set3(kRec + FL_LAUNCH_POINT, {0, 0, 0});
+  set3(kRec + FLIGHT_LAUNCH_POINT, {0, 0, 0});
   run_flight();
   EXPECT_EQ(atans[1].y, -5.0f);
   EXPECT_EQ(atans[0].y, -8388608.0f);
@@ -110,18 +110,18 @@ TEST_F(TimedFlightTest, DifferencesKeepTheirLow24Bits) {
 TEST_F(TimedFlightTest, ReleasedLauncherDropsTheLink) {
   poke16(kLauncher + REC_FLAGS, 0x8000);
   run_flight();
-  EXPECT_EQ(peek16(kRec + FL_LAUNCHER), 0xFFFF);
+  EXPECT_EQ(peek16(kRec + FLIGHT_LAUNCHER), 0xFFFF);
   EXPECT_EQ(count(kPointTransform), 0);
-  EXPECT_EQ(get3f(kRec + FL_FPOS), (std::array<float, 3>{5.0f, 5.0f, 5.0f}));
+  EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{5.0f, 5.0f, 5.0f}));
   EXPECT_EQ(draws.size(), 1u);
-  EXPECT_EQ(get3f(kRec + FL_VEL), (std::array<float, 3>{0.5f, 0.5f, 0.5f}));
+  EXPECT_EQ(get3f(kRec + FLIGHT_VEL), (std::array<float, 3>{0.5f, 0.5f, 0.5f}));
   // The next frame flies free: velocity and drift, then drag.
   set3(kDriftVec, {1, -2, 3});
   run_flight();
-  EXPECT_EQ(get3f(kRec + FL_FPOS), (std::array<float, 3>{6.5f, 3.5f, 8.5f}));
-  EXPECT_EQ(get3(kRec + FL_IPOS), (std::array<s32, 3>{6, 3, 8}));
-  EXPECT_EQ(get3f(kRec + FL_VEL), (std::array<float, 3>{0.25f, 0.25f, 0.25f}));
-  EXPECT_EQ(get3(kRec + FL_DEST), (std::array<s32, 3>{1001, 1998, 3003}));
+  EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{6.5f, 3.5f, 8.5f}));
+  EXPECT_EQ(get3(kRec + FLIGHT_POS), (std::array<s32, 3>{6, 3, 8}));
+  EXPECT_EQ(get3f(kRec + FLIGHT_VEL), (std::array<float, 3>{0.25f, 0.25f, 0.25f}));
+  EXPECT_EQ(get3(kRec + FLIGHT_DEST), (std::array<s32, 3>{1001, 1998, 3003}));
 }
 
 TEST_F(TimedFlightTest, ArrivalTable) {
@@ -138,20 +138,20 @@ TEST_F(TimedFlightTest, ArrivalTable) {
   for (const auto& c : cases) {
     SetUp();
     stub(kArrival, [this, c](u32) {
-      EXPECT_EQ(g::r(g::A0), kRec + FL_DEST);
-      EXPECT_EQ(get3(kRec + FL_ARRIVAL_VEL), (std::array<s32, 3>{1, -2, 0}));
-      EXPECT_EQ(peek32(kRec + FL_ARRIVAL_KIND), 9u);
+      EXPECT_EQ(g::r(g::A0), kRec + FLIGHT_DEST);
+      EXPECT_EQ(get3(kRec + FLIGHT_ARRIVAL_VEL), (std::array<s32, 3>{1, -2, 0}));
+      EXPECT_EQ(peek32(kRec + FLIGHT_ARRIVAL_KIND), 9u);
       g::r(g::V0, c.answer);
     });
-    set3f(kRec + FL_VEL, {1.5f, -2.5f, 0.5f});
-    poke16(kRec + FL_FRAMES, 0);
-    poke32(kRec + FL_ARRIVAL, c.routine);
+    set3f(kRec + FLIGHT_VEL, {1.5f, -2.5f, 0.5f});
+    poke16(kRec + FLIGHT_FRAMES, 0);
+    poke32(kRec + FLIGHT_ARRIVAL, c.routine);
     run_flight();
     EXPECT_EQ(count(kArrival), c.routine == kArrival ? 1 : 0);
     EXPECT_EQ(peek16(kRec + REC_FLAGS), c.flags);
-    EXPECT_EQ(peek16(kRec + FL_FRAMES), c.frames);
-    EXPECT_EQ(peek16(kRec + FL_LAUNCHER), c.launcher);
-    EXPECT_EQ(peek32(kRec + FL_ARRIVAL), c.arrival_after);
+    EXPECT_EQ(peek16(kRec + FLIGHT_FRAMES), c.frames);
+    EXPECT_EQ(peek16(kRec + FLIGHT_LAUNCHER), c.launcher);
+    EXPECT_EQ(peek32(kRec + FLIGHT_ARRIVAL), c.arrival_after);
     EXPECT_TRUE(draws.empty());
     EXPECT_EQ(count(kPointTransform), 0);
     TearDown();
@@ -161,9 +161,9 @@ TEST_F(TimedFlightTest, ArrivalTable) {
 TEST_F(TimedFlightTest, PausedRecordStillFollowsItsLinkAndIsDrawn) {
   poke16(prog::kPause, 1);
   run_flight();
-  EXPECT_EQ(peek16(kRec + FL_FRAMES), 6);
-  EXPECT_EQ(peek16(kRec + FL_SPIN), 0x1000);
+  EXPECT_EQ(peek16(kRec + FLIGHT_FRAMES), 6);
+  EXPECT_EQ(peek16(kRec + FLIGHT_SPIN), 0x1000);
   // Six frames left: 60 of the 500 units back toward the launch point.
-  EXPECT_EQ(get3(kRec + FL_IPOS), (std::array<s32, 3>{1036, 2000, 3048}));
+  EXPECT_EQ(get3(kRec + FLIGHT_POS), (std::array<s32, 3>{1036, 2000, 3048}));
   EXPECT_EQ(draws.size(), 1u);
 }

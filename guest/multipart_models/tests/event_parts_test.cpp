@@ -133,20 +133,20 @@ TEST_F(EventPartsTest, SpawnFillsTheDebrisPiece) {
       EXPECT_EQ(peek16(kDebris + REC_INDEX), kDebrisIndex);
       for (u32 k = 0; k < 4; ++k) EXPECT_EQ(peek16(kDebris + 14 + 2 * k), 0);
       EXPECT_EQ(peek16(kDebris + 22), 0xEEEE);  // not written
-      EXPECT_EQ(peek16(kDebris + DEBRIS_OWNER), 0xFFFF);
-      EXPECT_EQ(peek16(kDebris + DEBRIS_MODEL), 0x1234);
-      EXPECT_EQ(peek16(kDebris + DEBRIS_LIFE), 90);
-      EXPECT_EQ(peek16(kDebris + DEBRIS_ANGLE), 0xC000);
-      EXPECT_EQ(peek16(kDebris + DEBRIS_ANGLE + 2), 0);
-      EXPECT_EQ(peek16(kDebris + DEBRIS_ANGLE + 4), 0x345 + 2432);
-      EXPECT_EQ(get_pos(kDebris + DEBRIS_POS), kPos);
-      EXPECT_EQ(peek32(kDebris + DEBRIS_OFFSET), 0xEEEEEEEEu);
-      EXPECT_EQ(s32(peek32(kDebris + DEBRIS_GROUND_Y)), flags ? -777 : 2000);
+      EXPECT_EQ(peek16(kDebris + PIECE_ANCHOR), 0xFFFF);
+      EXPECT_EQ(peek16(kDebris + PIECE_MODEL), 0x1234);
+      EXPECT_EQ(peek16(kDebris + PIECE_LIFE), 90);
+      EXPECT_EQ(peek16(kDebris + PIECE_ANGLES), 0xC000);
+      EXPECT_EQ(peek16(kDebris + PIECE_ANGLES + 2), 0);
+      EXPECT_EQ(peek16(kDebris + PIECE_ANGLES + 4), 0x345 + 2432);
+      EXPECT_EQ(get_pos(kDebris + PIECE_POS), kPos);
+      EXPECT_EQ(peek32(kDebris + PIECE_OFFSET), 0xEEEEEEEEu);
+      EXPECT_EQ(s32(peek32(kDebris + PIECE_FLOOR)), flags ? -777 : 2000);
       // Radius (-27 & 31) + 128 = 133; -0.5 * 133 and 0.25 * 133, truncated.
-      EXPECT_EQ(get_pos(kDebris + DEBRIS_VEL), (vec3{-66, 0x34 + 256, 33}));
-      EXPECT_EQ(peek16(kDebris + DEBRIS_SPIN), 0xCB + 512);
-      EXPECT_EQ(peek16(kDebris + DEBRIS_SPIN + 2), 256 - 0x0B);
-      EXPECT_EQ(peek16(kDebris + DEBRIS_SPIN + 4), 0);
+      EXPECT_EQ(get_pos(kDebris + PIECE_VEL), (vec3{-66, 0x34 + 256, 33}));
+      EXPECT_EQ(peek16(kDebris + PIECE_SPIN), 0xCB + 512);
+      EXPECT_EQ(peek16(kDebris + PIECE_SPIN + 2), 256 - 0x0B);
+      EXPECT_EQ(peek16(kDebris + PIECE_SPIN + 4), 0);
       EXPECT_EQ(peek16(kDebris + 82), 0xEEEE);
       // The throw angle (0x100 * 2) / 4, formed for both calls.
       EXPECT_EQ(angles, (std::vector<u32>{f32_bits(128.0f), f32_bits(128.0f)}));
@@ -199,14 +199,14 @@ TEST_F(EventPartsTest, BindingToTheNamedObjectOrPart) {
       poke16(kObj + REC_KIND, u16(k.obj_kind));
       poke16(kOwnerPart + REC_KIND, u16(k.part_kind));
       run_part(v.routine);
-      EXPECT_EQ(s16(peek16(kDebris + DEBRIS_OWNER)), k.owner) << k.obj << " " << k.part;
+      EXPECT_EQ(s16(peek16(kDebris + PIECE_ANCHOR)), k.owner) << k.obj << " " << k.part;
       if (k.owner < 0) {
         EXPECT_EQ(peek32(kDebris + REC_HANDLER), kFreePiece);
-        EXPECT_EQ(peek32(kDebris + DEBRIS_OFFSET + 8), 0xEEEEEEEEu);
+        EXPECT_EQ(peek32(kDebris + PIECE_OFFSET + 8), 0xEEEEEEEEu);
       } else {
         EXPECT_EQ(peek32(kDebris + REC_HANDLER), kAttachedPiece);
         const vec3 o = k.owner == kObjIndex ? vec3{100, 200, 300} : vec3{10, 20, 30};
-        EXPECT_EQ(get_pos(kDebris + DEBRIS_OFFSET), (vec3{kPos[0] - o[0], kPos[1] - o[1], kPos[2] - o[2]}));
+        EXPECT_EQ(get_pos(kDebris + PIECE_OFFSET), (vec3{kPos[0] - o[0], kPos[1] - o[1], kPos[2] - o[2]}));
       }
       TearDown();
     }

@@ -234,18 +234,18 @@ TEST_F(DetachingPartTest, FallingPieceTakesOver) {
   EXPECT_EQ(peek16(kNewRec + REC_FLAGS), 0x4000);
   EXPECT_EQ(peek16(kNewRec + REC_KIND), 4);
   for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kNewRec + 0x0E + 2 * i), 0);
-  EXPECT_EQ(peek16(kNewRec + FALL_OWNER), 0xFEDC);
+  EXPECT_EQ(peek16(kNewRec + PIECE_OWNER), 0xFEDC);
   EXPECT_EQ(peek32(kNewRec + REC_HANDLER), 0x800D6574u);
-  EXPECT_EQ(peek16(kNewRec + FALL_MODEL), 0x097E);
-  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(kNewRec + FALL_POS + 4 * i), 0x12FF + i);
-  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kNewRec + FALL_ANGLES + 2 * i), 0) << i;  // identity
-  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(kNewRec + FALL_VEL + 4 * i), 0u);
-  EXPECT_EQ(peek16(kNewRec + FALL_RATES), 767);      // 0xFF + 512
-  EXPECT_EQ(peek16(kNewRec + FALL_RATES + 2), 225);  // 256 - 31
-  EXPECT_EQ(peek16(kNewRec + FALL_RATES + 4), 0);
+  EXPECT_EQ(peek16(kNewRec + PIECE_MODEL), 0x097E);
+  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(kNewRec + PIECE_POS + 4 * i), 0x12FF + i);
+  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kNewRec + PIECE_ANGLES + 2 * i), 0) << i;  // identity
+  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(kNewRec + PIECE_VEL + 4 * i), 0u);
+  EXPECT_EQ(peek16(kNewRec + PIECE_SPIN), 767);      // 0xFF + 512
+  EXPECT_EQ(peek16(kNewRec + PIECE_SPIN + 2), 225);  // 256 - 31
+  EXPECT_EQ(peek16(kNewRec + PIECE_SPIN + 4), 0);
   EXPECT_EQ(peek16(kNewRec + 0x52), 0xEEEE);
   EXPECT_EQ(atan_args.size(), 1u);  // the z and x shortcuts
-  EXPECT_EQ(h(kPart + FALL_OWNER), -200);
+  EXPECT_EQ(h(kPart + PIECE_OWNER), -200);
 }
 
 TEST_F(DetachingPartTest, SpinFromThePartsX) {
@@ -260,8 +260,8 @@ TEST_F(DetachingPartTest, SpinFromThePartsX) {
     poke32(kRoot + OBJ_WORLD_POS, c.x);
     poke16(kPart + PART_REQUESTS, 2);
     ASSERT_TRUE(step());
-    EXPECT_EQ(peek16(kNewRec + FALL_RATES), c.rx) << std::hex << c.x;
-    EXPECT_EQ(peek16(kNewRec + FALL_RATES + 2), c.ry) << std::hex << c.x;
+    EXPECT_EQ(peek16(kNewRec + PIECE_SPIN), c.rx) << std::hex << c.x;
+    EXPECT_EQ(peek16(kNewRec + PIECE_SPIN + 2), c.ry) << std::hex << c.x;
     TearDown();
   }
 }
@@ -292,9 +292,9 @@ TEST_F(DetachingPartTest, AnglesFromTheWorldMatrix) {
       EXPECT_EQ(f32_bits(atan_args[i].first), f32_bits(c.atan[i].first)) << c.what << " " << i;
       EXPECT_EQ(atan_args[i].second, c.atan[i].second) << c.what << " " << i;
     }
-    EXPECT_EQ(peek16(kNewRec + FALL_ANGLES), c.ax) << c.what;
-    EXPECT_EQ(peek16(kNewRec + FALL_ANGLES + 2), c.ay) << c.what;
-    EXPECT_EQ(peek16(kNewRec + FALL_ANGLES + 4), c.az) << c.what;
+    EXPECT_EQ(peek16(kNewRec + PIECE_ANGLES), c.ax) << c.what;
+    EXPECT_EQ(peek16(kNewRec + PIECE_ANGLES + 2), c.ay) << c.what;
+    EXPECT_EQ(peek16(kNewRec + PIECE_ANGLES + 4), c.az) << c.what;
     TearDown();
   }
 }

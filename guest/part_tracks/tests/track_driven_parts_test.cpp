@@ -278,10 +278,10 @@ TEST_F(PartTrackTest, RequestsRunTheRoutineThenThrowAPiece) {
     if (c.thrown) {
       EXPECT_EQ(peek32(S + bp::REC_HANDLER), bp::kFreePiece);
       EXPECT_EQ(peek16(S + bp::REC_KIND), 4);
-      EXPECT_EQ(peek16(S + bp::PC_MODEL), 0x0ABC);
-      EXPECT_EQ(peek32(S + bp::PC_POS), 0x1579u);  // from this call's draw position
-      EXPECT_EQ(peek16(S + bp::PC_ANG + 4), 0x456 + 2432);  // seeded by Q's x
-      EXPECT_EQ(s32(peek32(S + bp::PC_VEL)), -133);
+      EXPECT_EQ(peek16(S + bp::PIECE_MODEL), 0x0ABC);
+      EXPECT_EQ(peek32(S + bp::PIECE_POS), 0x1579u);  // from this call's draw position
+      EXPECT_EQ(peek16(S + bp::PIECE_ANGLES + 4), 0x456 + 2432);  // seeded by Q's x
+      EXPECT_EQ(s32(peek32(S + bp::PIECE_VEL)), -133);
       const auto all = called_addrs();
       EXPECT_EQ(std::vector<u32>(all.end() - 4, all.end()),
                 (std::vector<u32>{kRequest, bp::kAlloc, bp::kCos, bp::kFloatSine}));

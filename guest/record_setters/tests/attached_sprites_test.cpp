@@ -21,13 +21,13 @@ class AttachedTest : public RecordTest {
     RecordTest::SetUp();
     pokef(kFollowScale, 1.0f / 16384.0f);
     pokef(kStateFollowScale, 0.5f / 16384.0f);
-    put(self + SR_POS, vec{11, 22, 33});
-    put(self + SR_OFFSET, vec{-300, 40, 5000});
-    put(self + SR_LOCAL_MATRIX, kLocal);
+    put(self + SEQ_POS, vec{11, 22, 33});
+    put(self + SEQ_OFFSET, vec{-300, 40, 5000});
+    put(self + SEQ_LOCAL_MATRIX, kLocal);
     put(parent + OBJ_WORLD_POS, vec{1000, 2000, -3000});
     put(parent + OBJ_WORLD_MATRIX, kOdd);
     poke16(parent + PART_OWNER, 31);
-    poke16(self + SR_PARENT, 30);
+    poke16(self + SEQ_PARENT, 30);
   }
   bool go(u32 routine) {
     g::r(g::A0, self);
@@ -63,10 +63,10 @@ TEST_F(AttachedTest, SetUpsSpawnNumberTurnAndRunTheirFollowHandler) {
     poke16(kSideTag, c.variant);
     poke16(kCreationCounter, 0xFFFF);
     poke32(kStateFields, c.state);
-    poke16(self + SR_RELOAD, 0x5555);
-    poke16(self + SR_PARENT, 0x8005);
-    put(self + SR_MATRIX, world);
-    fill(rec(40) + SR_MATRIX, 18, 0xAB);
+    poke16(self + SPRITE_RELOAD, 0x5555);
+    poke16(self + SEQ_PARENT, 0x8005);
+    put(self + SEQ_MATRIX, world);
+    fill(rec(40) + SEQ_MATRIX, 18, 0xAB);
     stub(kCreateByType, [&](u32) {
       // The angles passed by address are 0, 0, 0.
       for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(g::r(g::A2) + 2 * i), 0u);
@@ -80,23 +80,23 @@ TEST_F(AttachedTest, SetUpsSpawnNumberTurnAndRunTheirFollowHandler) {
                                                 kAngleMatrix, c.follow}));
     const auto s = calls_of(kCreateByType)[0];
     EXPECT_EQ(s.a[0], c.kind);
-    EXPECT_EQ(s.a[1], self + SR_POS);
+    EXPECT_EQ(s.a[1], self + SEQ_POS);
     EXPECT_EQ(s.a[3], 0xFFFF8005u);
     // The companion takes the sprite's orientation of before the turn.
     matrix canary{};
     canary.fill(s16(0xABAB));
-    EXPECT_EQ(get_matrix(rec(40) + SR_MATRIX), c.spawned >= 0 ? world : canary);
+    EXPECT_EQ(get_matrix(rec(40) + SEQ_MATRIX), c.spawned >= 0 ? world : canary);
     EXPECT_EQ(peek16(kCreationCounter), 0u);
-    EXPECT_EQ(peek16(self + SR_NUMBER), 0u);
-    EXPECT_EQ(peek16(self + SR_RELOAD), c.stamp);
-    EXPECT_EQ(peek32(self + SR_PARAM_WORD), 1663u);
+    EXPECT_EQ(peek16(self + SPRITE_NUMBER), 0u);
+    EXPECT_EQ(peek16(self + SPRITE_RELOAD), c.stamp);
+    EXPECT_EQ(peek32(self + SEQ_PARAM), 1663u);
     const auto a = calls_of(kAngleMatrix)[0];
     EXPECT_EQ(a.a[0], 0u);
     EXPECT_EQ(a.a[1], 0xFFFF8000u);
     EXPECT_EQ(a.a[2], u32(-256));
-    EXPECT_EQ(a.a[3], self + SR_MATRIX);
-    EXPECT_EQ(get_matrix(self + SR_MATRIX), built);
-    EXPECT_EQ(get_matrix(self + SR_LOCAL_MATRIX), built);
+    EXPECT_EQ(a.a[3], self + SEQ_MATRIX);
+    EXPECT_EQ(get_matrix(self + SEQ_MATRIX), built);
+    EXPECT_EQ(get_matrix(self + SEQ_LOCAL_MATRIX), built);
     EXPECT_EQ(peek32(self + REC_HANDLER), c.follow);
     EXPECT_EQ(calls_of(c.follow)[0].a[0], self);
     EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -128,7 +128,7 @@ TEST_F(AttachedTest, FollowHandlerPlacesOnTheParentOrStaysBehind) {
     stub(kMatrixProduct);
     stub(kLoopingSprite);
     poke32(self + REC_HANDLER, kFollowSprite);
-    poke16(self + SR_PARENT, u16(c.index));
+    poke16(self + SEQ_PARENT, u16(c.index));
     poke16(parent + REC_KIND, u16(c.kind));
     poke16(parent + REC_FLAGS, c.flags);
     poke32(parent + OBJ_STATE_FLAGS, c.state);
@@ -140,19 +140,19 @@ TEST_F(AttachedTest, FollowHandlerPlacesOnTheParentOrStaysBehind) {
     ASSERT_TRUE(go(kFollowSprite));
     if (c.follows) {
       const vec origin = c.kind == 2 ? vec{-7, 8, 9} : vec{1000, 2000, -3000};
-      EXPECT_EQ(get_vec(self + SR_POS), carried_by(origin, 1.0f / 16384.0f)) << c.name;
+      EXPECT_EQ(get_vec(self + SEQ_POS), carried_by(origin, 1.0f / 16384.0f)) << c.name;
       EXPECT_EQ(called_addrs(), (std::vector<u32>{kMatrixProduct, kLoopingSprite})) << c.name;
       const auto p = calls_of(kMatrixProduct)[0];
       EXPECT_EQ(p.a[0], parent + (c.kind == 2 ? PART_MATRIX : OBJ_WORLD_MATRIX));
-      EXPECT_EQ(p.a[1], self + SR_LOCAL_MATRIX);
-      EXPECT_EQ(p.a[2], self + SR_MATRIX);
+      EXPECT_EQ(p.a[1], self + SEQ_LOCAL_MATRIX);
+      EXPECT_EQ(p.a[2], self + SEQ_MATRIX);
       EXPECT_EQ(peek32(self + REC_HANDLER), kFollowSprite);
-      EXPECT_EQ(s16(peek16(self + SR_PARENT)), 30);
+      EXPECT_EQ(s16(peek16(self + SEQ_PARENT)), 30);
     } else {
-      EXPECT_EQ(get_vec(self + SR_POS), (vec{11, 22, 33})) << c.name;
+      EXPECT_EQ(get_vec(self + SEQ_POS), (vec{11, 22, 33})) << c.name;
       EXPECT_EQ(called_addrs(), (std::vector<u32>{kLoopingSprite})) << c.name;
       EXPECT_EQ(peek32(self + REC_HANDLER), kLoopingSprite) << c.name;
-      EXPECT_EQ(s16(peek16(self + SR_PARENT)), -1) << c.name;
+      EXPECT_EQ(s16(peek16(self + SEQ_PARENT)), -1) << c.name;
     }
     EXPECT_EQ(calls_of(kLoopingSprite)[0].a[0], self);
     EXPECT_EQ(peek16(self + REC_FLAGS), 0u);
@@ -186,24 +186,24 @@ TEST_F(AttachedTest, StateFollowHandlerReleasesWhenParentOrStateGoes) {
     stub(kLoopingSprite);
     poke32(self + REC_HANDLER, kStateFollowSprite);
     poke16(self + REC_FLAGS, 0x0004);
-    poke16(self + SR_PARENT, u16(c.index));
-    poke16(self + SR_RELOAD, c.stamp);
+    poke16(self + SEQ_PARENT, u16(c.index));
+    poke16(self + SPRITE_RELOAD, c.stamp);
     poke32(kStateFields, c.game_state);
     poke16(parent + REC_KIND, u16(c.kind));
     poke16(parent + REC_FLAGS, c.flags);
     poke32(parent + OBJ_STATE_FLAGS, c.parent_state);
     ASSERT_TRUE(go(kStateFollowSprite));
     if (c.follows) {
-      EXPECT_EQ(get_vec(self + SR_POS), carried_by(vec{1000, 2000, -3000}, 0.5f / 16384.0f)) << c.name;
+      EXPECT_EQ(get_vec(self + SEQ_POS), carried_by(vec{1000, 2000, -3000}, 0.5f / 16384.0f)) << c.name;
       EXPECT_EQ(called_addrs(), (std::vector<u32>{kMatrixProduct, kLoopingSprite})) << c.name;
       EXPECT_EQ(peek16(self + REC_FLAGS), 0x0004u);
     } else {
       EXPECT_TRUE(calls().empty()) << c.name;
       EXPECT_EQ(peek16(self + REC_FLAGS), 0x8004u) << c.name;
-      EXPECT_EQ(get_vec(self + SR_POS), (vec{11, 22, 33})) << c.name;
+      EXPECT_EQ(get_vec(self + SEQ_POS), (vec{11, 22, 33})) << c.name;
     }
     EXPECT_EQ(peek32(self + REC_HANDLER), kStateFollowSprite);
-    EXPECT_EQ(s16(peek16(self + SR_PARENT)), c.index);
+    EXPECT_EQ(s16(peek16(self + SEQ_PARENT)), c.index);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -215,16 +215,16 @@ TEST_F(AttachedTest, IdentityParentGivesTheLocalTurnAndADetachedSpriteLoopsOn) {
   poke16(parent + REC_KIND, 1);
   put(parent + OBJ_WORLD_MATRIX, kIdentity);
   ASSERT_TRUE(go(kFollowSprite));
-  EXPECT_EQ(get_matrix(self + SR_MATRIX), kLocal);
+  EXPECT_EQ(get_matrix(self + SEQ_MATRIX), kLocal);
 
   // Detached: the real looping handler takes over, keeps the last pose and
   // animates until the age limit.
   SetUp();
   constexpr u32 kTable = 0x80150000u;
   put_table(kTable, {{0, 0x55}, {2, 0x66}, {4, -1}});
-  poke32(self + SR_TABLE, kTable);
+  poke32(self + SEQ_TABLE, kTable);
   stub(kModelPacketParam);
-  put(self + SR_MATRIX, kOdd);
+  put(self + SEQ_MATRIX, kOdd);
   poke16(parent + REC_KIND, 1);
   poke16(parent + REC_FLAGS, kRelease);
   for (int i = 0; i < 3; ++i) {
@@ -233,8 +233,8 @@ TEST_F(AttachedTest, IdentityParentGivesTheLocalTurnAndADetachedSpriteLoopsOn) {
     ASSERT_TRUE(run(i == 0 ? kFollowSprite : handler));
   }
   EXPECT_EQ(peek32(self + REC_HANDLER), kLoopingSprite);
-  EXPECT_EQ(get_vec(self + SR_POS), (vec{11, 22, 33}));
-  EXPECT_EQ(get_matrix(self + SR_MATRIX), kOdd);
+  EXPECT_EQ(get_vec(self + SEQ_POS), (vec{11, 22, 33}));
+  EXPECT_EQ(get_matrix(self + SEQ_MATRIX), kOdd);
   std::vector<u32> models;
   for (const auto& d : calls_of(kModelPacketParam)) models.push_back(d.a[0]);
   EXPECT_EQ(models, (std::vector<u32>{0x55, 0x55, 0x66}));

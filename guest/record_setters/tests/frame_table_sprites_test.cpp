@@ -25,9 +25,9 @@ class SpriteTest : public RecordTest {
       drawn.push_back(g::rs(g::A0));
       drawn_at.push_back(get_vec(g::r(g::A1)));
     });
-    poke32(self + SR_TABLE, kTable);
-    poke16(self + SR_PARAM, 0x8123);
-    put(self + SR_POS, vec{100, -200, 300});
+    poke32(self + SEQ_TABLE, kTable);
+    poke16(self + (SEQ_PARAM + 2), 0x8123);
+    put(self + SEQ_POS, vec{100, -200, 300});
   }
   bool go(u32 routine) {
     g::r(g::A0, self);
@@ -42,14 +42,14 @@ TEST_F(SpriteTest, LoopingSpriteShowsEachSpanThenStartsOver) {
   std::vector<s32> counters;
   for (int i = 0; i < 18; ++i) {
     ASSERT_TRUE(go(kLoopingSprite));
-    counters.push_back(s16(peek16(self + SR_FRAME)));
+    counters.push_back(s16(peek16(self + SEQ_FRAME)));
   }
   EXPECT_EQ(drawn, (std::vector<s32>{kA, kA, kA, kA, kB, kB, kB, kB, kA, kA, kA, kA, kB, kB, kB, kB, kA, kA}));
   EXPECT_EQ(counters, (std::vector<s32>{1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8, 1, 2}));
   // Drawn with the record's own matrix and the sign-extended parameter.
   const auto d = calls_of(kModelPacketParam)[0];
-  EXPECT_EQ(d.a[1], self + SR_POS);
-  EXPECT_EQ(d.a[2], self + SR_MATRIX);
+  EXPECT_EQ(d.a[1], self + SEQ_POS);
+  EXPECT_EQ(d.a[2], self + SEQ_MATRIX);
   EXPECT_EQ(d.a[3], 0xFFFF8123u);
   EXPECT_EQ(peek16(self + REC_FLAGS) & kRelease, 0);
   EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -70,15 +70,15 @@ TEST_F(SpriteTest, LoopingSpriteShowsNothingInItsPreRollEveryRound) {
 TEST_F(SpriteTest, PausedSpritesDrawTheSameModelWithoutCounting) {
   put_table(kTable, {{0, kA}, {4, kB}, {8, -1}});
   poke16(kPause, 1);
-  poke16(self + SR_FRAME, 5);
+  poke16(self + SEQ_FRAME, 5);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(go(kLoopingSprite));
   EXPECT_EQ(drawn, (std::vector<s32>{kB, kB, kB}));
-  EXPECT_EQ(peek16(self + SR_FRAME), 5u);
+  EXPECT_EQ(peek16(self + SEQ_FRAME), 5u);
   // In the pre-roll too the counter stands.
   put_table(kTable, {{3, kA}, {8, -1}});
-  poke16(self + SR_FRAME, 1);
+  poke16(self + SEQ_FRAME, 1);
   ASSERT_TRUE(go(kLoopingSprite));
-  EXPECT_EQ(peek16(self + SR_FRAME), 1u);
+  EXPECT_EQ(peek16(self + SEQ_FRAME), 1u);
   EXPECT_EQ(drawn.size(), 3u);
 }
 
@@ -94,15 +94,15 @@ TEST_F(SpriteTest, LoopingSpriteReleasesItselfAtAge49EvenWhilePaused) {
   for (const auto& c : cases) {
     SetUp();
     put_table(kTable, {{0, kA}, {8, -1}});
-    poke16(self + SR_NUMBER, c.number);
+    poke16(self + SPRITE_NUMBER, c.number);
     poke16(kCreationCounter, c.counter);
     poke16(kPause, c.pause);
     poke16(self + REC_FLAGS, 0x4000);
-    poke16(self + SR_FRAME, 2);
+    poke16(self + SEQ_FRAME, 2);
     ASSERT_TRUE(go(kLoopingSprite));
     EXPECT_EQ(peek16(self + REC_FLAGS), c.released ? 0xC000u : 0x4000u) << c.number << " " << c.counter;
     EXPECT_EQ(drawn.size(), c.released ? 0u : 1u);
-    EXPECT_EQ(peek16(self + SR_FRAME), c.released || c.pause ? 2u : 3u);
+    EXPECT_EQ(peek16(self + SEQ_FRAME), c.released || c.pause ? 2u : 3u);
     TearDown();
   }
 }
@@ -112,7 +112,7 @@ TEST_F(SpriteTest, TableWithNothingAtFrameZeroReleasesTheSpriteInsteadOfScanning
   for (const auto& t : tables) {
     SetUp();
     put_table(kTable, t);
-    poke16(self + SR_FRAME, 2);
+    poke16(self + SEQ_FRAME, 2);
     poke16(self + REC_FLAGS, 0);
     ASSERT_TRUE(go(kLoopingSprite));
     EXPECT_EQ(peek16(self + REC_FLAGS), kRelease);
@@ -135,15 +135,15 @@ TEST_F(SpriteTest, SetUpNumbersTheSpriteGivesItAParameterAndDrawsItAtOnce) {
     put_table(kTable, {{0, kA}, {8, -1}});
     stub_ret(kRandomByte, c.random);
     poke16(kCreationCounter, c.counter);
-    poke32(self + SR_PARAM_WORD, 0xDEADBEEF);
+    poke32(self + SEQ_PARAM, 0xDEADBEEF);
     ASSERT_TRUE(go(kLoopingSetup));
     EXPECT_EQ(peek16(kCreationCounter), c.number);
-    EXPECT_EQ(peek16(self + SR_NUMBER), c.number);
-    EXPECT_EQ(peek32(self + SR_PARAM_WORD), c.word);
+    EXPECT_EQ(peek16(self + SPRITE_NUMBER), c.number);
+    EXPECT_EQ(peek32(self + SEQ_PARAM), c.word);
     EXPECT_EQ(peek32(self + REC_HANDLER), kLoopingSprite);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kRandomByte, kModelPacketParam}));
     EXPECT_EQ(calls_of(kModelPacketParam)[0].a[3], c.word);
-    EXPECT_EQ(peek16(self + SR_FRAME), 1u);
+    EXPECT_EQ(peek16(self + SEQ_FRAME), 1u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -154,7 +154,7 @@ TEST_F(SpriteTest, FiftySetUpsInARowReleaseTheFirstAtTheNextPass) {
   stub_ret(kRandomByte, 3);
   poke16(kCreationCounter, 0xFFF0);
   for (s32 i = 0; i < 50; ++i) {
-    poke32(rec(i) + SR_TABLE, kTable);
+    poke32(rec(i) + SEQ_TABLE, kTable);
     g::r(g::A0, rec(i));
     ASSERT_TRUE(run(kLoopingSetup));
   }
@@ -180,20 +180,20 @@ class OneShotTest : public SpriteTest {
     stub(kMatrixProduct);
     pokef(kOneShotScale, 1.0f / 16384.0f);
     put_table(kTable, {{0, kA}, {1000, -1}});
-    poke16(self + SR_PARENT, -1);
-    put(self + SR_OFFSET, vec{50, -20, 7});
+    poke16(self + SEQ_PARENT, -1);
+    put(self + SEQ_OFFSET, vec{50, -20, 7});
   }
 };
 
 TEST_F(OneShotTest, FacesTheCameraAndAdvancesOncePerReloadPlusOneFrames) {
   for (u16 reload : {u16(2), u16(0)}) {
     SetUp();
-    poke16(self + SR_RELOAD, reload);
-    poke16(self + SR_NUMBER, 0);
+    poke16(self + SPRITE_RELOAD, reload);
+    poke16(self + SPRITE_NUMBER, 0);
     std::vector<s32> counters;
     for (int i = 0; i < 7; ++i) {
       ASSERT_TRUE(go(kOneShotSprite));
-      counters.push_back(s16(peek16(self + SR_FRAME)));
+      counters.push_back(s16(peek16(self + SEQ_FRAME)));
     }
     if (reload == 2) EXPECT_EQ(counters, (std::vector<s32>{1, 1, 1, 2, 2, 2, 3}));
     else EXPECT_EQ(counters, (std::vector<s32>{1, 2, 3, 4, 5, 6, 7}));
@@ -210,22 +210,22 @@ TEST_F(OneShotTest, FacesTheCameraAndAdvancesOncePerReloadPlusOneFrames) {
 
 TEST_F(OneShotTest, PreRollCountsEveryFrameAndPauseFreezesTheCountdown) {
   put_table(kTable, {{2, kA}, {10, -1}});
-  poke16(self + SR_RELOAD, 5);
-  poke16(self + SR_NUMBER, 5);
+  poke16(self + SPRITE_RELOAD, 5);
+  poke16(self + SPRITE_NUMBER, 5);
   ASSERT_TRUE(go(kOneShotSprite));
-  EXPECT_EQ(peek16(self + SR_FRAME), 1u);
+  EXPECT_EQ(peek16(self + SEQ_FRAME), 1u);
   EXPECT_TRUE(calls().empty());  // no matrix, no draw
-  poke16(self + SR_FRAME, 4);
+  poke16(self + SEQ_FRAME, 4);
   poke16(kPause, 1);
   ASSERT_TRUE(go(kOneShotSprite));
-  EXPECT_EQ(peek16(self + SR_FRAME), 4u);
-  EXPECT_EQ(peek16(self + SR_NUMBER), 5u);
+  EXPECT_EQ(peek16(self + SEQ_FRAME), 4u);
+  EXPECT_EQ(peek16(self + SPRITE_NUMBER), 5u);
   EXPECT_EQ(drawn, (std::vector<s32>{kA}));
 }
 
 TEST_F(OneShotTest, AtTheTableEndNothingIsDrawnAndTheSpriteIsReleased) {
   put_table(kTable, {{0, kA}, {3, kB}, {5, -1}});
-  poke16(self + SR_FRAME, 5);
+  poke16(self + SEQ_FRAME, 5);
   poke16(self + REC_FLAGS, 0x0040);
   ASSERT_TRUE(go(kOneShotSprite));
   EXPECT_EQ(peek16(self + REC_FLAGS), 0x8040u);
@@ -253,7 +253,7 @@ TEST_F(OneShotTest, FollowsAParentUntilItGoesAndThenStaysForGood) {
   const float k = 1.0f / 16384.0f;
   for (const auto& c : cases) {
     SetUp();
-    poke16(self + SR_PARENT, 20);
+    poke16(self + SEQ_PARENT, 20);
     poke16(parent + REC_FLAGS, c.flags);
     poke16(parent + REC_KIND, u16(c.kind));
     poke32(parent + OBJ_STATE_FLAGS, c.state);
@@ -268,8 +268,8 @@ TEST_F(OneShotTest, FollowsAParentUntilItGoesAndThenStaysForGood) {
     const vec expect = c.follows ? vec{carry(kOdd, 0, off, where[0], k), carry(kOdd, 1, off, where[1], k),
                                        carry(kOdd, 2, off, where[2], k)}
                                  : vec{100, -200, 300};
-    EXPECT_EQ(get_vec(self + SR_POS), expect) << c.name;
-    EXPECT_EQ(s16(peek16(self + SR_PARENT)), c.follows ? 20 : -1) << c.name;
+    EXPECT_EQ(get_vec(self + SEQ_POS), expect) << c.name;
+    EXPECT_EQ(s16(peek16(self + SEQ_PARENT)), c.follows ? 20 : -1) << c.name;
     ASSERT_EQ(drawn_at.size(), 1u);
     EXPECT_EQ(drawn_at[0], expect) << c.name;  // placed before the draw
     TearDown();
@@ -277,21 +277,21 @@ TEST_F(OneShotTest, FollowsAParentUntilItGoesAndThenStaysForGood) {
 }
 
 TEST_F(OneShotTest, ParentRotationCarriesTheOffsetAndALetGoIsNotTakenBack) {
-  poke16(self + SR_PARENT, 20);
+  poke16(self + SEQ_PARENT, 20);
   poke16(parent + REC_KIND, 1);
   put(parent + OBJ_WORLD_POS, vec{0, 0, 0});
   put(parent + OBJ_WORLD_MATRIX, kTurn);
-  put(self + SR_OFFSET, vec{50, 0, 0});
+  put(self + SEQ_OFFSET, vec{50, 0, 0});
   ASSERT_TRUE(go(kOneShotSprite));
-  EXPECT_EQ(get_vec(self + SR_POS), (vec{0, 50, 0}));
+  EXPECT_EQ(get_vec(self + SEQ_POS), (vec{0, 50, 0}));
   // Released parent: let go; a new record at the same index is not followed.
   poke16(parent + REC_FLAGS, kRelease);
   ASSERT_TRUE(go(kOneShotSprite));
   poke16(parent + REC_FLAGS, 0);
   put(parent + OBJ_WORLD_POS, vec{9, 9, 9});
   ASSERT_TRUE(go(kOneShotSprite));
-  EXPECT_EQ(s16(peek16(self + SR_PARENT)), -1);
-  EXPECT_EQ(get_vec(self + SR_POS), (vec{0, 50, 0}));
+  EXPECT_EQ(s16(peek16(self + SEQ_PARENT)), -1);
+  EXPECT_EQ(get_vec(self + SEQ_POS), (vec{0, 50, 0}));
   EXPECT_EQ(drawn.size(), 3u);
 }
 

@@ -14,7 +14,7 @@ class VariantTest : public RecordTest {
   u32 table_seen = 0;  // +28 when the new handler ran
   void SetUp() override {
     RecordTest::SetUp();
-    stub(kViewSequence, [this](u32) { table_seen = peek32(g::r(g::A0) + SR_TABLE); });
+    stub(kViewSequence, [this](u32) { table_seen = peek32(g::r(g::A0) + SEQ_TABLE); });
     poke32(self + REC_HANDLER, kVariantSetter);
   }
 };
@@ -39,11 +39,11 @@ TEST_F(VariantTest, EachVariantPicksItsGroupMember) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kSideTag, c.variant);
-    poke32(self + SR_TABLE, c.before);
+    poke32(self + SEQ_TABLE, c.before);
     script_read(kDipSwitches, {c.dip});
     g::r(g::A0, self);
     ASSERT_TRUE(run(kVariantSetter));
-    EXPECT_EQ(peek32(self + SR_TABLE), c.after) << std::hex << c.variant << " " << c.dip << " " << c.before;
+    EXPECT_EQ(peek32(self + SEQ_TABLE), c.after) << std::hex << c.variant << " " << c.dip << " " << c.before;
     EXPECT_EQ(reads_of(kDipSwitches), c.dip_reads) << std::hex << c.before;
     EXPECT_EQ(peek32(self + REC_HANDLER), kViewSequence);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kViewSequence}));

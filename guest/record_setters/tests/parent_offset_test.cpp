@@ -16,9 +16,9 @@ class ParentOffsetTest : public RecordTest {
   s32 element_count = 0;  // +26 when the per-frame handler ran
   void SetUp() override {
     RecordTest::SetUp();
-    stub(kFollowMarker, [this](u32) { element_count = s16(peek16(g::r(g::A0) + SR_FRAME)); });
+    stub(kFollowMarker, [this](u32) { element_count = s16(peek16(g::r(g::A0) + SEQ_FRAME)); });
     pokef(kOffsetScale, 1.0f / 16384.0f);
-    poke16(self + SR_FRAME, 0x1234);
+    poke16(self + SEQ_FRAME, 0x1234);
     poke32(self + REC_HANDLER, kOffsetSetup);
   }
   bool go() {
@@ -48,15 +48,15 @@ TEST_F(ParentOffsetTest, OffsetIsTheParentsMatrixTimesTheDifference) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(self + SR_PARENT, u16(c.index));
+    poke16(self + SEQ_PARENT, u16(c.index));
     poke16(parent + REC_KIND, u16(c.kind));
     put(parent + (c.kind == 2 ? PART_POS : OBJ_WORLD_POS), c.parent_pos);
     put(parent + (c.kind == 2 ? PART_MATRIX : OBJ_WORLD_MATRIX), c.m);
-    put(self + SR_POS, c.pos);
+    put(self + SEQ_POS, c.pos);
     ASSERT_TRUE(go());
-    EXPECT_EQ(get_vec(self + SR_OFFSET), c.offset) << c.name;
-    EXPECT_EQ(s16(peek16(self + SR_PARENT)), c.index_after) << c.name;
-    EXPECT_EQ(get_vec(self + SR_POS), c.pos) << c.name;
+    EXPECT_EQ(get_vec(self + SEQ_OFFSET), c.offset) << c.name;
+    EXPECT_EQ(s16(peek16(self + SEQ_PARENT)), c.index_after) << c.name;
+    EXPECT_EQ(get_vec(self + SEQ_POS), c.pos) << c.name;
     EXPECT_EQ(peek32(self + REC_HANDLER), kFollowMarker);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kFollowMarker}));
     EXPECT_EQ(calls()[0].a[0], self);
@@ -74,11 +74,11 @@ TEST_F(ParentOffsetTest, TheFactorScalesEveryElementInSinglePrecision) {
   const vec pos{123457, -98765, 3};
   const float k = 0.7f / 16384.0f;
   pokef(kOffsetScale, k);
-  poke16(self + SR_PARENT, 9);
+  poke16(self + SEQ_PARENT, 9);
   poke16(parent + REC_KIND, 1);
   put(parent + OBJ_WORLD_POS, pp);
   put(parent + OBJ_WORLD_MATRIX, m);
-  put(self + SR_POS, pos);
+  put(self + SEQ_POS, pos);
   ASSERT_TRUE(go());
   const vec d{pos[0] - pp[0], pos[1] - pp[1], pos[2] - pp[2]};
   for (int i = 0; i < 3; ++i) {
@@ -86,16 +86,16 @@ TEST_F(ParentOffsetTest, TheFactorScalesEveryElementInSinglePrecision) {
     volatile float x = float(d[0]) * a, y = float(d[1]) * b, z = float(d[2]) * c;
     volatile float s = x + y;
     s = s + z;
-    EXPECT_EQ(s32(peek32(self + SR_OFFSET + 4 * i)), s32(s)) << i;
+    EXPECT_EQ(s32(peek32(self + SEQ_OFFSET + 4 * i)), s32(s)) << i;
   }
   // The parent's own release or detach bits are left to the per-frame handler.
   SetUp();
-  poke16(self + SR_PARENT, 9);
+  poke16(self + SEQ_PARENT, 9);
   poke16(parent + REC_KIND, 1);
   poke16(parent + REC_FLAGS, kRelease);
   poke32(parent + OBJ_STATE_FLAGS, kDetachBit);
   ASSERT_TRUE(go());
-  EXPECT_EQ(s16(peek16(self + SR_PARENT)), 9);
+  EXPECT_EQ(s16(peek16(self + SEQ_PARENT)), 9);
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ class TumblingTest : public RecordTest {
     drawer_flags = 0;
     auto drawer = [this](u32) {
       const u32 r = g::r(g::A0);
-      in_place.push_back(s16(peek16(r + SR_FRAME)));
-      poke16(r + SR_FRAME, u16(peek16(r + SR_FRAME) + 5));  // its own step, to be undone
+      in_place.push_back(s16(peek16(r + SEQ_FRAME)));
+      poke16(r + SEQ_FRAME, u16(peek16(r + SEQ_FRAME) + 5));  // its own step, to be undone
       poke16(r + REC_FLAGS, u16(peek16(r + REC_FLAGS) | drawer_flags));
     };
     stub(kSequenceDraw, drawer);
@@ -55,9 +55,9 @@ class TumblingTest : public RecordTest {
     pokef(kFallA, 2.5f);
     pokef(kFallB, 0.75f);
     put_table(kTable, {{2, kA}, {6, kB}, {9, -1}});
-    poke32(self + SR_TABLE, kTable);
-    put(self + SR_POS, vec{100, 200, 300});
-    poke16(self + SR_PARAM, 0x9000);
+    poke32(self + SEQ_TABLE, kTable);
+    put(self + SEQ_POS, vec{100, 200, 300});
+    poke16(self + (SEQ_PARAM + 2), 0x9000);
   }
   bool go(u32 routine) {
     g::r(g::A0, self);
@@ -74,7 +74,7 @@ TEST_F(TumblingTest, OnePlaceFormPlaysOnceWithTheInPlaceModelFourBehind) {
   std::vector<s32> counters;
   for (int i = 0; i < 10; ++i) {
     ASSERT_TRUE(go(kTumblingA));
-    counters.push_back(s16(peek16(self + SR_FRAME)));
+    counters.push_back(s16(peek16(self + SEQ_FRAME)));
   }
   EXPECT_EQ(in_place, (std::vector<s32>{1, 1, 1, 1, 1, 1, 2, 3, 4, 5}));
   EXPECT_EQ(counters, (std::vector<s32>{1, 2, 3, 4, 5, 6, 7, 8, 9, 9}));
@@ -98,13 +98,13 @@ TEST_F(TumblingTest, OnePlaceFormPlaysOnceWithTheInPlaceModelFourBehind) {
   EXPECT_EQ(s32(peek32(self + TC_DROP)), drop);
   EXPECT_EQ(s32(peek32(self + TC_FALL)), fall);
   EXPECT_EQ(peek16(self + TC_SPIN_RATE), 0x0100u);
-  EXPECT_EQ(get_vec(self + SR_POS), (vec{100, 200, 300}));
+  EXPECT_EQ(get_vec(self + SEQ_POS), (vec{100, 200, 300}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
 TEST_F(TumblingTest, PauseDrawsBothWithoutMovingAndADrawersReleaseStays) {
   poke16(kPause, 1);
-  poke16(self + SR_FRAME, 3);
+  poke16(self + SEQ_FRAME, 3);
   poke16(self + TC_SPIN, 0x10);
   poke16(self + TC_SPIN_RATE, 0x20);
   poke32(self + TC_DROP, 7);
@@ -114,7 +114,7 @@ TEST_F(TumblingTest, PauseDrawsBothWithoutMovingAndADrawersReleaseStays) {
   EXPECT_EQ(in_place, (std::vector<s32>{1, 1}));
   ASSERT_EQ(copies.size(), 2u);
   EXPECT_EQ(copies[1].at, (vec{100, 207, 300}));
-  EXPECT_EQ(peek16(self + SR_FRAME), 3u);
+  EXPECT_EQ(peek16(self + SEQ_FRAME), 3u);
   EXPECT_EQ(peek16(self + TC_SPIN), 0x10u);
   EXPECT_EQ(peek16(self + TC_SPIN_RATE), 0x20u);
   EXPECT_EQ(s32(peek32(self + TC_DROP)), 7);
@@ -130,13 +130,13 @@ TEST_F(TumblingTest, PerPlaceStepDrawsInPlaceOnlyAfterFrameFourAndSpeedsItsSpin)
   const place_case cases[] = {{4, {}}, {5, {1}}, {8, {4}}, {2, {}}};
   for (const auto& c : cases) {
     SetUp();
-    poke16(self + SR_FRAME, u16(c.f));
+    poke16(self + SEQ_FRAME, u16(c.f));
     poke16(self + TC_SPIN, 0);
     poke16(self + TC_SPIN_RATE, 0xFE00);
     poke32(self + TC_FALL, 0);
     ASSERT_TRUE(go(kTumblingStepB));
     EXPECT_EQ(in_place, c.in_place) << c.f;
-    EXPECT_EQ(peek16(self + SR_FRAME), u16(c.f + 1));
+    EXPECT_EQ(peek16(self + SEQ_FRAME), u16(c.f + 1));
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(calls_of(kModelPacketParam)[0].a[3], 0xFFFF9000u);
     EXPECT_EQ(count(kModelPacket), 0);
@@ -150,11 +150,11 @@ TEST_F(TumblingTest, PerPlaceStepDrawsInPlaceOnlyAfterFrameFourAndSpeedsItsSpin)
 TEST_F(TumblingTest, FourPlaceFormVisitsTheCornersFromOneMotionState) {
   stub(kTumblingStepB, [this](u32) {
     const u32 r = g::r(g::A0);
-    copies.push_back({0, get_vec(r + SR_POS), peek16(r + TC_SPIN), peek16(r + SR_FRAME)});
+    copies.push_back({0, get_vec(r + SEQ_POS), peek16(r + TC_SPIN), peek16(r + SEQ_FRAME)});
     EXPECT_EQ(peek16(r + TC_SPIN_RATE), 0x0400u);
     EXPECT_EQ(peek32(r + TC_DROP), 0x11u);
     EXPECT_EQ(peek32(r + TC_FALL), 0xFFFFFFF0u);
-    poke16(r + SR_FRAME, u16(peek16(r + SR_FRAME) + 1));
+    poke16(r + SEQ_FRAME, u16(peek16(r + SEQ_FRAME) + 1));
     poke16(r + TC_SPIN, u16(peek16(r + TC_SPIN) + 0x400));
     poke16(r + TC_SPIN_RATE, 0x0440);
     poke32(r + TC_DROP, 0x01);
@@ -162,10 +162,10 @@ TEST_F(TumblingTest, FourPlaceFormVisitsTheCornersFromOneMotionState) {
     if (copies.size() == 2) poke16(r + REC_FLAGS, kRelease);
   });
   const vec p{100000, -5000, 77};
-  put(self + SR_POS, p);
+  put(self + SEQ_POS, p);
   // Rows 1 and 2 of the matrix.
-  put(self + SR_MATRIX, matrix{9, 9, 9, 16384, -3001, 5, 0, 16384, -77});
-  poke16(self + SR_FRAME, 6);
+  put(self + SEQ_MATRIX, matrix{9, 9, 9, 16384, -3001, 5, 0, 16384, -77});
+  poke16(self + SEQ_FRAME, 6);
   poke16(self + TC_SPIN, 0x1000);
   poke16(self + TC_SPIN_RATE, 0x0400);
   poke32(self + TC_DROP, 0x11);
@@ -182,8 +182,8 @@ TEST_F(TumblingTest, FourPlaceFormVisitsTheCornersFromOneMotionState) {
     EXPECT_EQ(c.spin, 0x1000u);
     EXPECT_EQ(c.tilt, 6u);  // the frame counter
   }
-  EXPECT_EQ(get_vec(self + SR_POS), p);
-  EXPECT_EQ(peek16(self + SR_FRAME), 7u);
+  EXPECT_EQ(get_vec(self + SEQ_POS), p);
+  EXPECT_EQ(peek16(self + SEQ_FRAME), 7u);
   EXPECT_EQ(peek16(self + TC_SPIN), 0x1400u);
   EXPECT_EQ(peek16(self + TC_SPIN_RATE), 0x0440u);
   EXPECT_EQ(peek32(self + TC_DROP), 1u);

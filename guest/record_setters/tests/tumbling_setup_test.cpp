@@ -85,7 +85,7 @@ TEST_F(TumblingSetupTest, FlatAndUprightMatricesTakeOneArctangent) {
     for (const auto& c : cases) {
       SetUp();
       stub(form ? kTumblingB : kTumblingA);
-      put(self + SR_MATRIX, c.m);
+      put(self + SEQ_MATRIX, c.m);
       results = {c.result};
       ASSERT_TRUE(go(form ? kTumblingSetupB : kTumblingSetupA));
       ASSERT_EQ(atans.size(), 1u) << c.name;
@@ -108,7 +108,7 @@ TEST_F(TumblingSetupTest, GeneralCaseNormalisesRowZeroAgainstRowOne) {
     for (const auto& m : cases) {
       SetUp();
       stub(form ? kTumblingB : kTumblingA);
-      put(self + SR_MATRIX, m);
+      put(self + SEQ_MATRIX, m);
       results = {3.0f, 0.5f};
       ASSERT_TRUE(go(form ? kTumblingSetupB : kTumblingSetupA));
       ASSERT_EQ(atans.size(), 2u);
@@ -151,26 +151,26 @@ TEST_F(TumblingSetupTest, EndsClearTheMotionAndRunTheFormsHandler) {
     SetUp();
     const u32 handler = form ? kTumblingB : kTumblingA;
     stub(handler);
-    put(self + SR_MATRIX, kIdentity);
+    put(self + SEQ_MATRIX, kIdentity);
     poke16(self + TC_SPIN, 0x1111);
     poke16(self + TC_SPIN_RATE, 0x2222);
     poke32(self + TC_DROP, 0x33333333u);
     poke32(self + TC_FALL, 0x44444444u);
-    poke32(self + SR_PARAM_WORD, 0x55555555u);
-    poke16(self + SR_FRAME, 0x0066);
-    poke32(self + SR_TABLE, 0x80150000u);
+    poke32(self + SEQ_PARAM, 0x55555555u);
+    poke16(self + SEQ_FRAME, 0x0066);
+    poke32(self + SEQ_TABLE, 0x80150000u);
     ASSERT_TRUE(go(form ? kTumblingSetupB : kTumblingSetupA));
     EXPECT_EQ(peek16(self + TC_SPIN), 0u);
     EXPECT_EQ(peek16(self + TC_SPIN_RATE), form ? 0xFE00u : 0u);
     EXPECT_EQ(peek32(self + TC_DROP), 0u);
     EXPECT_EQ(peek32(self + TC_FALL), 0u);
-    EXPECT_EQ(peek32(self + SR_PARAM_WORD), form ? 0x2000u : 0x55555555u);
+    EXPECT_EQ(peek32(self + SEQ_PARAM), form ? 0x2000u : 0x55555555u);
     EXPECT_EQ(peek32(self + REC_HANDLER), handler);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kArctan, handler}));
     EXPECT_EQ(calls_of(handler)[0].a[0], self);
-    EXPECT_EQ(peek16(self + SR_FRAME), 0x66u);
-    EXPECT_EQ(peek32(self + SR_TABLE), 0x80150000u);
-    EXPECT_EQ(get_matrix(self + SR_MATRIX), kIdentity);
+    EXPECT_EQ(peek16(self + SEQ_FRAME), 0x66u);
+    EXPECT_EQ(peek32(self + SEQ_TABLE), 0x80150000u);
+    EXPECT_EQ(get_matrix(self + SEQ_MATRIX), kIdentity);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -187,8 +187,8 @@ TEST_F(TumblingSetupTest, FirstFrameStepsFromTheClearedStateOnce) {
     stub(kModelPacket);
     stub(kModelPacketParam);
     put_table(kTable, {{0, 0x10}, {10, -1}});
-    poke32(self + SR_TABLE, kTable);
-    put(self + SR_MATRIX, kIdentity);
+    poke32(self + SEQ_TABLE, kTable);
+    put(self + SEQ_MATRIX, kIdentity);
     pokef(0x802C10C8u, 2.5f);
     pokef(0x802C1108u, 4.75f);
     ASSERT_TRUE(go(form ? kTumblingSetupB : kTumblingSetupA));
@@ -196,7 +196,7 @@ TEST_F(TumblingSetupTest, FirstFrameStepsFromTheClearedStateOnce) {
     EXPECT_EQ(peek16(self + TC_SPIN_RATE), form ? 0xFE40u : 0u);
     EXPECT_EQ(peek32(self + TC_DROP), 0u);
     EXPECT_EQ(s32(peek32(self + TC_FALL)), form ? -4 : -2);
-    EXPECT_EQ(peek16(self + SR_FRAME), 1u);
+    EXPECT_EQ(peek16(self + SEQ_FRAME), 1u);
     EXPECT_EQ(count(form ? kModelPacketParam : kModelPacket), form ? 4 : 1);
     for (const auto& r : calls_of(kRotXYZ)) EXPECT_EQ(r.a[0], 0u);
     TearDown();

@@ -49,7 +49,7 @@ class ActionRequestTest : public GuestRoutineTest {
       poke32(r + PART_ROUTINE, words[k]);
       poke16(r + REC_NEXT, k == 2 ? 0xFFFF : u16(32 + k));
       poke16(r + PART_REQUESTS, 0x5555);
-      poke32(r + PR_REQ_CODE, 0xEEEEEEEEu);
+      poke32(r + PART_ORDER_WORD, 0xEEEEEEEEu);
     }
   }
   bool go(u32 code, u32 event = 0x12) {
@@ -75,11 +75,11 @@ TEST_F(ActionRequestTest, FilesOnTheFirstTakingPartAndSends) {
   ASSERT_TRUE(go(0x10005));
   const u32 q = record(33);
   EXPECT_EQ(requested(), 33);
-  EXPECT_EQ(g::rd32(q + PR_REQ_EVENT), 0x12u);
-  EXPECT_EQ(g::rd32(q + PR_REQ_POINT), 0x01000005u);
-  EXPECT_EQ(g::rd32(q + PR_REQ_POINT + 4), 0xFFFFFFFFu);
-  EXPECT_EQ(g::rd32(q + PR_REQ_POINT + 8), 77u);
-  EXPECT_EQ(g::rd32(q + PR_REQ_CODE), 0xC0DE0005u);
+  EXPECT_EQ(g::rd32(q + PART_ORDER_CODE), 0x12u);
+  EXPECT_EQ(g::rd32(q + PART_ORDER_POINT), 0x01000005u);
+  EXPECT_EQ(g::rd32(q + PART_ORDER_POINT + 4), 0xFFFFFFFFu);
+  EXPECT_EQ(g::rd32(q + PART_ORDER_POINT + 8), 77u);
+  EXPECT_EQ(g::rd32(q + PART_ORDER_WORD), 0xC0DE0005u);
   EXPECT_EQ(message, (std::vector<u32>{0x12, 0x01000005u, 0xFFFFFFFFu, 77, 0x00050BCDu}));
   EXPECT_EQ(called_addrs(), std::vector<u32>{kLinkQueue});
 }
@@ -107,7 +107,7 @@ TEST_F(ActionRequestTest, SearchCasesStillSend) {
     ASSERT_TRUE(go(c.code));
     EXPECT_EQ(requested(), c.part);
     if (c.part >= 0) {
-      EXPECT_EQ(g::rd32(record(c.part) + PR_REQ_CODE), 0xC0DE0000u + c.code);
+      EXPECT_EQ(g::rd32(record(c.part) + PART_ORDER_WORD), 0xC0DE0000u + c.code);
     }
     ASSERT_EQ(message.size(), 5u);
     EXPECT_EQ(message[4], (c.code << 16) | 0x0BCDu);

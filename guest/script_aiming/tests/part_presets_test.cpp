@@ -33,9 +33,9 @@ class PartPresetTest : public GuestRoutineTest {
     poke16(record(kPart) + REC_KIND, KIND_PART);
     poke16(record(kPart) + PART_NO, 6);
     poke16(record(kPart) + REC_NEXT, 0xFFFF);
-    poke32(record(kPart) + PR_VALUE_A0, 0xAAAAAAAAu);
+    poke32(record(kPart) + PART_MODEL, 0xAAAAAAAAu);
     poke32(record(kPart) + PART_ROUTINE, 0x88888888u);
-    poke16(record(kPart) + PR_PRESET, 0x5555);
+    poke16(record(kPart) + PART_PRESET, 0x5555);
     poke32(kPartStates + 4 * 9, kEntry);
     poke16(kEntry, 0x0123);
     poke16(kEntry + 2, 0x0456);
@@ -64,11 +64,11 @@ TEST_F(PartPresetTest, CopiesTheEntryOntoThePart) {
   ASSERT_TRUE(go(9, 6));
   EXPECT_EQ(messages, (std::vector<std::array<u32, 4>>{{kEncodePreset, 0x0ABC, 6, 9}}));
   const u32 r = record(kPart);
-  EXPECT_EQ(g::rd16(r + PR_VALUE_A0), 0x0123);
-  EXPECT_EQ(g::rd16(r + PR_VALUE_A1), 0x0456);
+  EXPECT_EQ(g::rd16(r + PART_MODEL), 0x0123);
+  EXPECT_EQ(g::rd16(r + PART_MODEL_ALT), 0x0456);
   EXPECT_EQ(g::rd32(r + PART_ROUTINE), 0x11112222u);
-  EXPECT_EQ(g::rd32(r + PR_PRESET_92), 0x33334444u);
-  EXPECT_EQ(g::rd16(r + PR_PRESET), 9);
+  EXPECT_EQ(g::rd32(r + PART_POINT_TABLE), 0x33334444u);
+  EXPECT_EQ(g::rd16(r + PART_PRESET), 9);
   EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_PRESET_PARTS)), 0x40000040u);
   EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), kCmd + 4);
   EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_CONT)), kCmd);
@@ -111,7 +111,7 @@ TEST_F(PartPresetTest, CasesThatWriteLess) {
     EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_PRESET_PARTS)), c.mask);
     EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), c.next);
     EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_CONT)), kCmd);
-    EXPECT_EQ(g::rd32(record(kPart) + PR_VALUE_A0), c.a_words);
+    EXPECT_EQ(g::rd32(record(kPart) + PART_MODEL), c.a_words);
     TearDown();
   }
 }

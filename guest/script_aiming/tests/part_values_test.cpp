@@ -39,8 +39,8 @@ class PartValuesTest : public GuestRoutineTest {
       poke16(r + REC_KIND, u16(kinds[k]));
       poke16(r + PART_NO, u16(numbers[k]));
       poke16(r + REC_NEXT, u16(k == 3 || (k == 2 && tail_kind < 0) ? 0xFFFF : 12 + k));
-      poke32(r + PR_VALUE_A0, 0xAAAAAAAAu);
-      poke32(r + PR_VALUE_B, 0xBBBBBBBBu);
+      poke32(r + PART_MODEL, 0xAAAAAAAAu);
+      poke32(r + PART_SPAWN_MODEL, 0xBBBBBBBBu);
       poke16(r + PART_REQUESTS, 0x5555);
     }
   }
@@ -54,7 +54,7 @@ class PartValuesTest : public GuestRoutineTest {
     poke32(kBlock + in_block(OBJ_STATE_FLAGS), 0x20);
     poke16(kBlock + in_block(REC_ID), 0x4321);
     poke32(kBlock + in_block(OBJ_VALUE_PARTS), 0x80000000u);
-    poke32(record(kCur) + REC_OWN_A0, 0x99999999u);
+    poke32(record(kCur) + OBJ_MODEL, 0x99999999u);
     stub(kLinkQueue, [this](u32) {
       const u32 a = g::r(g::A1);
       messages.push_back({g::r(g::A0), g::r(g::A3), g::rd16(a), g::rd8(a + 2), g::rd16(a + 4)});
@@ -82,11 +82,11 @@ TEST_F(PartValuesTest, ValuesReachTheFoundPartAndBothMessagesGo) {
   EXPECT_EQ(messages[1].encoder, kEncodePartB);
   EXPECT_EQ(messages[1].flags, kUnackedPrio3);
   EXPECT_EQ(messages[1].value, u16(-300));
-  EXPECT_EQ(g::rd32(record(13) + PR_VALUE_A0), 0x01230123u);
-  EXPECT_EQ(g::rd32(record(13) + PR_VALUE_B), u32(-300));
+  EXPECT_EQ(g::rd32(record(13) + PART_MODEL), 0x01230123u);
+  EXPECT_EQ(g::rd32(record(13) + PART_SPAWN_MODEL), u32(-300));
   EXPECT_EQ(g::rd16(record(13) + PART_REQUESTS), 2);
-  EXPECT_EQ(g::rd32(record(12) + PR_VALUE_A0), 0xAAAAAAAAu);  // part 5 untouched
-  EXPECT_EQ(g::rd32(record(11) + PR_VALUE_A0), 0xAAAAAAAAu);  // kind 1 passed over
+  EXPECT_EQ(g::rd32(record(12) + PART_MODEL), 0xAAAAAAAAu);  // part 5 untouched
+  EXPECT_EQ(g::rd32(record(11) + PART_MODEL), 0xAAAAAAAAu);  // kind 1 passed over
   EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_VALUE_PARTS)), 0x80000080u);
   EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), kCmd + 8);
   EXPECT_EQ(g::r(g::S1), 0x1111u);
@@ -123,7 +123,7 @@ TEST_F(PartValuesTest, CasesOfPartsValuesAndQueue) {
     std::vector<u32> enc;
     for (const auto& m : messages) enc.push_back(m.encoder);
     EXPECT_EQ(enc, c.encoders);
-    EXPECT_EQ(g::rd32(record(kCur) + REC_OWN_A0), c.own_a);
+    EXPECT_EQ(g::rd32(record(kCur) + OBJ_MODEL), c.own_a);
     EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_VALUE_PARTS)), c.mask);
     EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), c.next);
     const bool b_lands = c.part == 7 && c.b != -1 && c.next != kCmd;
@@ -151,8 +151,8 @@ TEST_F(PartValuesTest, SearchStopsAtFindableAndForeignRecords) {
     poke16(record(12) + REC_KIND, u16(c.block_kind));
     poke16(record(12) + REC_FLAGS, c.block_flags);
     ASSERT_TRUE(go(7, 5, 9));
-    EXPECT_EQ(g::rd32(record(13) + PR_VALUE_A0), 0xAAAAAAAAu);
-    EXPECT_EQ(g::rd32(record(13) + PR_VALUE_B), 0xBBBBBBBBu);
+    EXPECT_EQ(g::rd32(record(13) + PART_MODEL), 0xAAAAAAAAu);
+    EXPECT_EQ(g::rd32(record(13) + PART_SPAWN_MODEL), 0xBBBBBBBBu);
     EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_VALUE_PARTS)), 0x80000080u);
     TearDown();
   }

@@ -256,15 +256,15 @@ TEST_F(TargetDecisionTest, AimedRequests) {
       poke32(kRecords + 60 + 4 * k, 0x41 + k);
       poke32(kP1 + 60 + 4 * k, 0x51 + k);
     }
-    poke32(record(kCur + 1) + PR_REQ_CODE, 0);
+    poke32(record(kCur + 1) + PART_ORDER_WORD, 0);
     stub_ret(kCounter, c.counter);
     EXPECT_EQ(go(1, c.code), c.result);
     const u32 q = record(kCur + 1);
     EXPECT_EQ(g::rd16(q + PART_REQUESTS), 1);
-    EXPECT_EQ(g::rd32(q + PR_REQ_EVENT), c.er);
-    EXPECT_EQ(g::rd32(q + PR_REQ_CODE), 0xC0DE0000u + c.x);
-    EXPECT_EQ(g::rd32(q + PR_REQ_POINT), c.point[0]);
-    EXPECT_EQ(g::rd32(q + PR_REQ_POINT + 8), c.point[2]);
+    EXPECT_EQ(g::rd32(q + PART_ORDER_CODE), c.er);
+    EXPECT_EQ(g::rd32(q + PART_ORDER_WORD), 0xC0DE0000u + c.x);
+    EXPECT_EQ(g::rd32(q + PART_ORDER_POINT), c.point[0]);
+    EXPECT_EQ(g::rd32(q + PART_ORDER_POINT + 8), c.point[2]);
     EXPECT_EQ(message, (std::vector<u32>{c.em, c.point[0], c.point[1], c.point[2], (c.y << 16) | 0x0321u}));
     EXPECT_EQ(calls_of(kAimClose).size(), c.pose_bits ? 0u : 1u);
     TearDown();

@@ -26,8 +26,8 @@ class AimedShotTest : public ShotsTest {
     put3(parent() + PART_POS, {1000, 2000, 3000});
     poke16(kTable, 10), poke16(kTable + 2, 20), poke16(kTable + 4, 30);
     poke16(kTable + 6, u16(-10)), poke16(kTable + 8, 20), poke16(kTable + 10, 30);
-    put3(parent() + PAR_POINT, {1010 + 300, 2020 - 400, 3030});
-    poke32(parent() + PAR_TARGET, 9);
+    put3(parent() + PART_ORDER_POINT, {1010 + 300, 2020 - 400, 3030});
+    poke32(parent() + PART_ORDER_CODE, 9);
     free_ix = {kA, kB};
     for (u32 k = 0; k < 6; ++k) poke32(0x8011B630u + 4 * k, k == 0 ? 0x800779D0u : k == 1 ? 0x800779E0u : 0x800779ECu);
     pokef(0x802C0DD8u, 100.0f);
@@ -45,8 +45,8 @@ class AimedShotTest : public ShotsTest {
 };
 
 TEST_F(AimedShotTest, ProjectileFlightTowardTheTarget) {
-  poke32(parent() + PAR_TARGET, 3);  // table entry 0: player 0's drift
-  put3(kRecords + PL_DRIFT, {1, 2, 3});
+  poke32(parent() + PART_ORDER_CODE, 3);  // table entry 0: player 0's drift
+  put3(kRecords + PR_OFFSET_STEP, {1, 2, 3});
   randoms = {128};
   g::r(g::A0, parent());
   g::r(g::S2, 0x2222);
@@ -55,37 +55,37 @@ TEST_F(AimedShotTest, ProjectileFlightTowardTheTarget) {
   EXPECT_EQ(peek32(a), kAimedShot);
   EXPECT_EQ(peek16(a + 10), 10);
   EXPECT_EQ(peek16(a + 8), 0x4000);
-  EXPECT_EQ(peek32(a + SHOT_DRIFT), kRecords + PL_DRIFT);
-  EXPECT_EQ(get3(a + SHOT_POS), (vec3{1010, 2020, 3030}));
-  EXPECT_EQ(get3(a + SHOT_BLOCK), (vec3{1310 - 1, 1620 - 2, 3030 - 3}));
-  EXPECT_EQ(peekf(a + SHOT_FPOS), 1009.0f);
-  EXPECT_EQ(peekf(a + SHOT_FPOS + 4), 2018.0f);
-  EXPECT_EQ(peekf(a + SHOT_FPOS + 8), 3027.0f);
-  EXPECT_EQ(peek16(a + SHOT_LIFE), 5);
-  EXPECT_EQ(peekf(a + SHOT_VEL), 60.0f);
-  EXPECT_EQ(peekf(a + SHOT_VEL + 4), -80.0f);
-  EXPECT_EQ(peekf(a + SHOT_VEL + 8), 0.0f);
+  EXPECT_EQ(peek32(a + FLIGHT_DRIFT), kRecords + PR_OFFSET_STEP);
+  EXPECT_EQ(get3(a + FLIGHT_POS), (vec3{1010, 2020, 3030}));
+  EXPECT_EQ(get3(a + FLIGHT_ARRIVAL_BLOCK), (vec3{1310 - 1, 1620 - 2, 3030 - 3}));
+  EXPECT_EQ(peekf(a + FLIGHT_FPOS), 1009.0f);
+  EXPECT_EQ(peekf(a + FLIGHT_FPOS + 4), 2018.0f);
+  EXPECT_EQ(peekf(a + FLIGHT_FPOS + 8), 3027.0f);
+  EXPECT_EQ(peek16(a + FLIGHT_FRAMES), 5);
+  EXPECT_EQ(peekf(a + FLIGHT_VEL), 60.0f);
+  EXPECT_EQ(peekf(a + FLIGHT_VEL + 4), -80.0f);
+  EXPECT_EQ(peekf(a + FLIGHT_VEL + 8), 0.0f);
   ASSERT_EQ(atan_args.size(), 2u);
   EXPECT_EQ(atan_args[0], (std::pair<float, float>{400.0f, 300.0f}));
   EXPECT_EQ(atan_args[1], (std::pair<float, float>{300.0f, 0.0f}));
-  EXPECT_EQ(peek16(a + SHOT_ANGLES), 1400);
-  EXPECT_EQ(peek16(a + SHOT_ANGLES + 2), 600);
-  EXPECT_EQ(peek16(a + SHOT_ANGLES + 4), 0);
-  EXPECT_EQ(peek16(a + SHOT_FRAMES), 4);
-  EXPECT_EQ(peek16(a + SHOT_FRAME), 0);
-  EXPECT_EQ(peek16(a + SHOT_MODEL), 601);
-  EXPECT_EQ(peek16(a + SHOT_FOLLOW), 0xFFFFu);
-  EXPECT_EQ(peek16(a + SHOT_WAIT), 0);
-  EXPECT_EQ(peek16(a + SHOT_HIDE), 3);
-  EXPECT_EQ(peek32(a + SHOT_TEST), 0x8002759Cu);
+  EXPECT_EQ(peek16(a + FLIGHT_ANGLES), 1400);
+  EXPECT_EQ(peek16(a + FLIGHT_HEADING), 600);
+  EXPECT_EQ(peek16(a + FLIGHT_SPIN), 0);
+  EXPECT_EQ(peek16(a + FLIGHT_MODEL_FRAMES), 4);
+  EXPECT_EQ(peek16(a + FLIGHT_MODEL_FRAME), 0);
+  EXPECT_EQ(peek16(a + FLIGHT_MODEL), 601);
+  EXPECT_EQ(peek16(a + FLIGHT_PARENT), 0xFFFFu);
+  EXPECT_EQ(peek16(a + FLIGHT_COUNTDOWN), 0);
+  EXPECT_EQ(peek16(a + FLIGHT_DRAW_DELAY), 3);
+  EXPECT_EQ(peek32(a + FLIGHT_ARRIVAL), 0x8002759Cu);
   EXPECT_EQ(calls_of(kSoundRequest)[0].a[3], 0x1234u);
   EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x2Fu);
   const u32 b = rec(kB);
   EXPECT_EQ(peek32(b), kAttach2);
-  EXPECT_EQ(peek16(b + FX_FOLLOW), kLinkedIx);
-  EXPECT_EQ(get3(b + FX_POS), (vec3{1010, 2020, 3030}));
-  EXPECT_EQ(peek32(b + FX_SEQ), 0x8014E0B0u);  // 3 on cabinet 0
-  EXPECT_EQ(get_m(b + FX_MATRIX), kIdentity);
+  EXPECT_EQ(peek16(b + SEQ_PARENT), kLinkedIx);
+  EXPECT_EQ(get3(b + SEQ_POS), (vec3{1010, 2020, 3030}));
+  EXPECT_EQ(peek32(b + SEQ_TABLE), 0x8014E0B0u);  // 3 on cabinet 0
+  EXPECT_EQ(get_m(b + SEQ_MATRIX), kIdentity);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kSoundCodePick, kSoundRequest, kArctan, kArctan, kAlloc,
                                                kRandomByte}));
   EXPECT_EQ(g::r(g::S2), 0x2222u);
@@ -97,13 +97,13 @@ TEST_F(AimedShotTest, FlightTimeBetweenOneAndSixty) {
   for (const c& t : {c{{0, 0, 0}, 1}, c{{150, 0, 0}, 1}, c{{0, 0, 250}, 2}, c{{5900, 0, 0}, 59},
                      c{{6000, 0, 0}, 60}, c{{0, -9000, 0}, 60}}) {
     SetUp();
-    put3(parent() + PAR_POINT, {1010 + t.d[0], 2020 + t.d[1], 3030 + t.d[2]});
+    put3(parent() + PART_ORDER_POINT, {1010 + t.d[0], 2020 + t.d[1], 3030 + t.d[2]});
     g::r(g::A0, parent());
     ASSERT_TRUE(run(kSpawner));
     const u32 a = rec(kA);
-    EXPECT_EQ(peek16(a + SHOT_LIFE), t.life) << t.d[0] << " " << t.d[1] << " " << t.d[2];
+    EXPECT_EQ(peek16(a + FLIGHT_FRAMES), t.life) << t.d[0] << " " << t.d[1] << " " << t.d[2];
     volatile float v = float(t.d[0]);
-    EXPECT_EQ(peekf(a + SHOT_VEL), v / float(t.life));
+    EXPECT_EQ(peekf(a + FLIGHT_VEL), v / float(t.life));
     TearDown();
   }
 }
@@ -117,7 +117,7 @@ TEST_F(AimedShotTest, AnglesThroughTheUnsignedConversion) {
     pokef(0x802C0DF0u, t.top);
     g::r(g::A0, parent());
     ASSERT_TRUE(run(kSpawner));
-    EXPECT_EQ(peek16(rec(kA) + SHOT_ANGLES + 2), t.heading) << t.bias << " " << t.top;
+    EXPECT_EQ(peek16(rec(kA) + FLIGHT_HEADING), t.heading) << t.bias << " " << t.top;
     TearDown();
   }
 }
@@ -127,12 +127,12 @@ TEST_F(AimedShotTest, LaunchSideAndRoll) {
   for (const c& t : {c{3, 0}, c{1, 255}, c{2, 0}, c{0, 200}}) {
     SetUp();
     put_m(parent() + PART_MATRIX, kParentM);
-    poke32(parent() + PAR_COUNTER, u32(t.before));
+    poke32(parent() + PART_POINT_ENTRY, u32(t.before));
     randoms = {t.r};
     g::r(g::A0, parent());
     ASSERT_TRUE(run(kSpawner));
     const bool side1 = t.before & 1;
-    EXPECT_EQ(peek32(parent() + PAR_COUNTER), side1 ? 1u : 0u);
+    EXPECT_EQ(peek32(parent() + PART_POINT_ENTRY), side1 ? 1u : 0u);
     EXPECT_EQ(peek32(kStackTop - 80 + 16), side1 ? u32(-10) : 10u);
     const s32 a = (s32(t.r) - 128) * 64;
     const s32 cc = sine_entry(u32(a + 0x4000) & 0xFFFF), s = sine_entry(u32(a) & 0xFFFF);
@@ -143,23 +143,23 @@ TEST_F(AimedShotTest, LaunchSideAndRoll) {
       want[3 + j] = s16((side1 ? -s * m[j] - cc * m[3 + j] : cc * m[3 + j] - s * m[j]) >> 14);
       want[6 + j] = s16(side1 ? -m[6 + j] : m[6 + j]);
     }
-    EXPECT_EQ(get_m(rec(kB) + FX_MATRIX), want) << t.before << " " << t.r;
+    EXPECT_EQ(get_m(rec(kB) + SEQ_MATRIX), want) << t.before << " " << t.r;
     TearDown();
   }
 }
 
 TEST_F(AimedShotTest, EmptyPoolAtEitherAllocation) {
   free_ix = {};
-  poke32(parent() + PAR_COUNTER, 3);
+  poke32(parent() + PART_POINT_ENTRY, 3);
   g::r(g::A0, parent());
   ASSERT_TRUE(run(kSpawner));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc}));
-  EXPECT_EQ(peek32(parent() + PAR_COUNTER), 3u);
+  EXPECT_EQ(peek32(parent() + PART_POINT_ENTRY), 3u);
   free_ix = {kA};
   g::r(g::A0, parent());
   ASSERT_TRUE(run(kSpawner));
   EXPECT_EQ(count(kRandomByte), 0);
-  EXPECT_EQ(peek16(rec(kA) + SHOT_LIFE), 5);
+  EXPECT_EQ(peek16(rec(kA) + FLIGHT_FRAMES), 5);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
@@ -180,8 +180,8 @@ TEST_F(AimedShotTest, PitchAndHeadingThroughTheirOwnConversions) {
     pokef(0x802C0DE8u, 1.75f), pokef(0x802C0DECu, 1.25f), pokef(0x802C0DF0u, t.head_top);
     g::r(g::A0, parent());
     ASSERT_TRUE(run(kSpawner));
-    EXPECT_EQ(peek16(rec(kA) + SHOT_ANGLES), t.pitch) << t.pitch_top;
-    EXPECT_EQ(peek16(rec(kA) + SHOT_ANGLES + 2), t.heading) << t.head_top;
+    EXPECT_EQ(peek16(rec(kA) + FLIGHT_ANGLES), t.pitch) << t.pitch_top;
+    EXPECT_EQ(peek16(rec(kA) + FLIGHT_HEADING), t.heading) << t.head_top;
     TearDown();
   }
 }

@@ -27,42 +27,42 @@ class BallisticShotTest : public ShotsTest {
     pokef(0x802C0E20u, 0.25f);
     const u32 r = shot();
     poke16(r + 8, 0x4002);
-    poke32(r + SHOT_DRIFT, kDrift);
+    poke32(r + FLIGHT_DRIFT, kDrift);
     put3(kDrift, {1, 2, -1});
-    poke32(r + SHOT_OWNER, 0x00ABCDEFu);
-    put3(r + SHOT_BLOCK, {0, 0, 0});
-    put3(r + SHOT_POS, {100, 500, -300});
-    pokef(r + SHOT_VEL, 3.5f);
-    pokef(r + SHOT_VEL + 4, 10.0f);
-    pokef(r + SHOT_VEL + 8, -2.25f);
-    pokef(r + SHOT_RATE, 256.0f);
-    pokef(r + SHOT_RATE + 4, 0.0f);
-    pokef(r + SHOT_RATE + 8, -512.0f);
-    poke16(r + SHOT_MODEL, 0x17C0);
-    poke32(r + SHOT_PLAYER, u32(-1));
+    poke32(r + FLIGHT_OWNER, 0x00ABCDEFu);
+    put3(r + FLIGHT_ARRIVAL_BLOCK, {0, 0, 0});
+    put3(r + FLIGHT_POS, {100, 500, -300});
+    pokef(r + FLIGHT_VEL, 3.5f);
+    pokef(r + FLIGHT_VEL + 4, 10.0f);
+    pokef(r + FLIGHT_VEL + 8, -2.25f);
+    pokef(r + FLIGHT_RATES, 256.0f);
+    pokef(r + FLIGHT_RATES + 4, 0.0f);
+    pokef(r + FLIGHT_RATES + 8, -512.0f);
+    poke16(r + FLIGHT_MODEL, 0x17C0);
+    poke32(r + FLIGHT_TARGET, u32(-1));
   }
   static u32 shot() { return rec(kIx); }
-  bool finished() { return peek32(shot() + SHOT_STATE) & 0x10000u; }
+  bool finished() { return peek32(shot() + FLIGHT_STATE) & 0x10000u; }
 };
 
 TEST_F(BallisticShotTest, FrameOfFlight) {
   const u32 r = shot();
-  poke16(r + SHOT_ANGLES + 2, 0x8000);
+  poke16(r + FLIGHT_HEADING, 0x8000);
   g::r(g::A0, r);
   g::r(g::S1, 0x1111);
   ASSERT_TRUE(run(kHandler));
-  EXPECT_EQ(get3(r + SHOT_POS), (vec3{104, 510, -303}));
-  EXPECT_EQ(peekf(r + SHOT_VEL + 4), 8.0f);
-  EXPECT_EQ(peek16(r + SHOT_LIFE), 1);
-  EXPECT_EQ(peek16(r + SHOT_ANGLES), 256);
-  EXPECT_EQ(peek16(r + SHOT_ANGLES + 2), 0x8000);
-  EXPECT_EQ(peek16(r + SHOT_ANGLES + 4), 0xFE00);
+  EXPECT_EQ(get3(r + FLIGHT_POS), (vec3{104, 510, -303}));
+  EXPECT_EQ(peekf(r + FLIGHT_VEL + 4), 8.0f);
+  EXPECT_EQ(peek16(r + FLIGHT_FRAMES), 1);
+  EXPECT_EQ(peek16(r + FLIGHT_ANGLES), 256);
+  EXPECT_EQ(peek16(r + FLIGHT_HEADING), 0x8000);
+  EXPECT_EQ(peek16(r + FLIGHT_SPIN), 0xFE00);
   EXPECT_FALSE(finished());
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundCodePick, kSoundRequest, kRotXYZ, kModelPacket}));
   EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x31u);
   const auto snd = calls_of(kSoundRequest)[0];
   EXPECT_EQ(snd.a[0], 0x2345u);
-  EXPECT_EQ(snd.a[1], r + SHOT_POS);
+  EXPECT_EQ(snd.a[1], r + FLIGHT_POS);
   EXPECT_EQ(snd.a[3], 0x00ABCDEFu);
   const auto rot = calls_of(kRotXYZ)[0];
   EXPECT_EQ(rot.a[0], 256u);
@@ -71,7 +71,7 @@ TEST_F(BallisticShotTest, FrameOfFlight) {
   EXPECT_EQ(rot.a[3], kStackTop - 64 + 16);
   const auto draw = calls_of(kModelPacket)[0];
   EXPECT_EQ(draw.a[0], 0x17C0u);
-  EXPECT_EQ(draw.a[1], r + SHOT_POS);
+  EXPECT_EQ(draw.a[1], r + FLIGHT_POS);
   EXPECT_EQ(draw.a[2], kStackTop - 64 + 16);
   EXPECT_EQ(g::r(g::S1), 0x1111u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -82,24 +82,24 @@ TEST_F(BallisticShotTest, BounceAtTheLandingHeight) {
   for (const c& t : {c{0, 5, true, true}, c{7, 5, true, false}, c{0, 8, false, false}, c{-1, 6, true, true}}) {
     SetUp();
     const u32 r = shot();
-    poke16(r + SHOT_FRAME, u16(t.e2));
-    poke16(r + SHOT_FRAMES, 100);
-    poke32(r + SHOT_BLOCK + 4, 4);
-    put3(r + SHOT_POS, {0, t.y, 0});
-    pokef(r + SHOT_VEL + 4, -1.0f);
+    poke16(r + FLIGHT_MODEL_FRAME, u16(t.e2));
+    poke16(r + FLIGHT_MODEL_FRAMES, 100);
+    poke32(r + FLIGHT_ARRIVAL_BLOCK + 4, 4);
+    put3(r + FLIGHT_POS, {0, t.y, 0});
+    pokef(r + FLIGHT_VEL + 4, -1.0f);
     put3(kDrift, {0, 0, 0});
     g::r(g::A0, r);
     ASSERT_TRUE(run(kHandler));
     if (t.lands) {
-      EXPECT_EQ(s32(peek32(r + SHOT_POS + 4)), 4) << t.y;
-      EXPECT_EQ(peekf(r + SHOT_VEL + 4), 1.5f);
-      EXPECT_EQ(peekf(r + SHOT_VEL), 0.875f);
-      EXPECT_EQ(peekf(r + SHOT_VEL + 8), -0.5625f);
-      EXPECT_EQ(peekf(r + SHOT_RATE), 64.0f);
-      EXPECT_EQ(peek16(r + SHOT_ANGLES), 512 + 64);
+      EXPECT_EQ(s32(peek32(r + FLIGHT_POS + 4)), 4) << t.y;
+      EXPECT_EQ(peekf(r + FLIGHT_VEL + 4), 1.5f);
+      EXPECT_EQ(peekf(r + FLIGHT_VEL), 0.875f);
+      EXPECT_EQ(peekf(r + FLIGHT_VEL + 8), -0.5625f);
+      EXPECT_EQ(peekf(r + FLIGHT_RATES), 64.0f);
+      EXPECT_EQ(peek16(r + FLIGHT_ANGLES), 512 + 64);
     } else {
-      EXPECT_EQ(s32(peek32(r + SHOT_POS + 4)), t.y - 3);
-      EXPECT_EQ(peek16(r + SHOT_ANGLES), 256);
+      EXPECT_EQ(s32(peek32(r + FLIGHT_POS + 4)), t.y - 3);
+      EXPECT_EQ(peek16(r + FLIGHT_ANGLES), 256);
     }
     EXPECT_EQ(finished(), t.ends) << t.e2 << " " << t.y;
     TearDown();
@@ -119,10 +119,10 @@ TEST_F(BallisticShotTest, FrameLimitWindows) {
   for (const c& t : cases) {
     SetUp();
     const u32 r = shot();
-    poke16(r + SHOT_FRAMES, u16(t.e1));
-    poke16(r + SHOT_FRAME, u16(t.e2));
-    poke16(r + SHOT_LIFE, u16(t.c - 1));
-    poke32(r + SHOT_PLAYER, 0);
+    poke16(r + FLIGHT_MODEL_FRAMES, u16(t.e1));
+    poke16(r + FLIGHT_MODEL_FRAME, u16(t.e2));
+    poke16(r + FLIGHT_FRAMES, u16(t.c - 1));
+    poke32(r + FLIGHT_TARGET, 0);
     poke32(kRecords + PR_FLAGS, t.ready ? 0x40u : 0u);
     g::r(g::A0, r);
     ASSERT_TRUE(run(kHandler));
@@ -145,10 +145,10 @@ TEST_F(BallisticShotTest, HitReportedToEachTargetPlayer) {
   for (const c& t : cases) {
     SetUp();
     const u32 r = shot();
-    poke16(r + SHOT_FRAMES, 5);
-    poke16(r + SHOT_FRAME, 10);
-    poke16(r + SHOT_LIFE, 5);
-    poke32(r + SHOT_PLAYER, u32(t.sel));
+    poke16(r + FLIGHT_MODEL_FRAMES, 5);
+    poke16(r + FLIGHT_MODEL_FRAME, 10);
+    poke16(r + FLIGHT_FRAMES, 5);
+    poke32(r + FLIGHT_TARGET, u32(t.sel));
     poke32(kLocalIndex, t.local);
     poke32(kRecords + PR_FLAGS, t.f0);
     poke32(kRecord1 + PR_FLAGS, t.f1);
@@ -166,33 +166,33 @@ TEST_F(BallisticShotTest, HitReportedToEachTargetPlayer) {
 
 TEST_F(BallisticShotTest, FinishedRecordIsReleasedWithTheImpact) {
   const u32 r = shot();
-  poke32(r + SHOT_STATE, 0x10000);
+  poke32(r + FLIGHT_STATE, 0x10000);
   g::r(g::A0, r);
   ASSERT_TRUE(run(kHandler));
   EXPECT_EQ(peek16(r + 8), 0xC002);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kImpactThrown}));
   EXPECT_EQ(calls_of(kImpactThrown)[0].a[0], r);
   EXPECT_EQ(calls_of(kImpactThrown)[0].a[1], 0u);
-  EXPECT_EQ(get3(r + SHOT_POS), (vec3{100, 500, -300}));
+  EXPECT_EQ(get3(r + FLIGHT_POS), (vec3{100, 500, -300}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
 TEST_F(BallisticShotTest, PausedOnlyDrawsReleasedDoesNothing) {
   const u32 r = shot();
   poke16(kPause, 1);
-  poke32(r + SHOT_STATE, 0x10000);
+  poke32(r + FLIGHT_STATE, 0x10000);
   g::r(g::A0, r);
   ASSERT_TRUE(run(kHandler));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kRotXYZ, kModelPacket}));
-  EXPECT_EQ(peek16(r + SHOT_LIFE), 0);
-  EXPECT_EQ(get3(r + SHOT_POS), (vec3{100, 500, -300}));
+  EXPECT_EQ(peek16(r + FLIGHT_FRAMES), 0);
+  EXPECT_EQ(get3(r + FLIGHT_POS), (vec3{100, 500, -300}));
 
   SetUp();
   poke16(r + 8, 0x8000);
   g::r(g::A0, r);
   ASSERT_TRUE(run(kHandler));
   EXPECT_TRUE(calls().empty());
-  EXPECT_EQ(peek16(r + SHOT_LIFE), 0);
+  EXPECT_EQ(peek16(r + FLIGHT_FRAMES), 0);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 

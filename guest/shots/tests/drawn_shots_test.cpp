@@ -43,20 +43,20 @@ class DrawnShotsTest : public ShotsTest {
     stub(kImpact);
     const u32 r = shot();
     poke16(r + 10, 9);
-    poke32(r + SHOT_DRIFT, kDrift);
+    poke32(r + FLIGHT_DRIFT, kDrift);
     put3(kDrift, {3, -4, 5});
-    put3(r + SHOT_BLOCK, {100, 200, 300});
-    pokef(r + SHOT_VEL, 1.5f);
-    pokef(r + SHOT_VEL + 4, -2.25f);
-    pokef(r + SHOT_VEL + 8, 0.5f);
-    pokef(r + SHOT_FPOS, 10.0f);
-    pokef(r + SHOT_FPOS + 4, -0.5f);
-    pokef(r + SHOT_FPOS + 8, 1000.75f);
-    poke16(r + SHOT_LIFE, 5);
-    poke16(r + SHOT_HIDE, 1);
-    poke16(r + SHOT_MODEL, 601);
-    poke16(r + SHOT_ANGLES + 4, 0xFC00);
-    poke32(r + SHOT_TEST, kShotAtLocal);
+    put3(r + FLIGHT_ARRIVAL_BLOCK, {100, 200, 300});
+    pokef(r + FLIGHT_VEL, 1.5f);
+    pokef(r + FLIGHT_VEL + 4, -2.25f);
+    pokef(r + FLIGHT_VEL + 8, 0.5f);
+    pokef(r + FLIGHT_FPOS, 10.0f);
+    pokef(r + FLIGHT_FPOS + 4, -0.5f);
+    pokef(r + FLIGHT_FPOS + 8, 1000.75f);
+    poke16(r + FLIGHT_FRAMES, 5);
+    poke16(r + FLIGHT_DRAW_DELAY, 1);
+    poke16(r + FLIGHT_MODEL, 601);
+    poke16(r + FLIGHT_SPIN, 0xFC00);
+    poke32(r + FLIGHT_ARRIVAL, kShotAtLocal);
   }
   static u32 shot() { return rec(kShotIx); }
 };
@@ -66,21 +66,21 @@ TEST_F(DrawnShotsTest, FrameOfMotionAndDrawing) {
   for (const c& t : {c{kSpin, 0x0000, 601}, c{kAnim, 0x0000, 602}, c{kPlainH, 0xFC00, 601}}) {
     SetUp();
     const u32 r = shot();
-    poke16(r + SHOT_FRAMES, 4);
+    poke16(r + FLIGHT_MODEL_FRAMES, 4);
     g::r(g::A0, r);
     g::r(g::S0, 0x5A5A);
     ASSERT_TRUE(run(t.routine));
-    EXPECT_EQ(peek16(r + SHOT_LIFE), 4);
-    EXPECT_EQ(peek16(r + SHOT_HIDE), 0);
-    EXPECT_EQ(get3(r + SHOT_BLOCK), (vec3{103, 196, 305}));
-    EXPECT_EQ(peekf(r + SHOT_FPOS), 14.5f);
-    EXPECT_EQ(peekf(r + SHOT_FPOS + 4), -6.75f);
-    EXPECT_EQ(peekf(r + SHOT_FPOS + 8), 1006.25f);
-    EXPECT_EQ(get3(r + SHOT_POS), (vec3{14, -6, 1006}));
-    EXPECT_EQ(peek16(r + SHOT_ANGLES + 4), t.angle_z);
+    EXPECT_EQ(peek16(r + FLIGHT_FRAMES), 4);
+    EXPECT_EQ(peek16(r + FLIGHT_DRAW_DELAY), 0);
+    EXPECT_EQ(get3(r + FLIGHT_ARRIVAL_BLOCK), (vec3{103, 196, 305}));
+    EXPECT_EQ(peekf(r + FLIGHT_FPOS), 14.5f);
+    EXPECT_EQ(peekf(r + FLIGHT_FPOS + 4), -6.75f);
+    EXPECT_EQ(peekf(r + FLIGHT_FPOS + 8), 1006.25f);
+    EXPECT_EQ(get3(r + FLIGHT_POS), (vec3{14, -6, 1006}));
+    EXPECT_EQ(peek16(r + FLIGHT_SPIN), t.angle_z);
     ASSERT_EQ(draws.size(), 1u) << std::hex << t.routine;
     EXPECT_EQ(draws[0].model, t.model);
-    EXPECT_EQ(draws[0].pos, r + SHOT_POS);
+    EXPECT_EQ(draws[0].pos, r + FLIGHT_POS);
     EXPECT_EQ(calls_of(kModelPacket)[0].a[2], kStackTop - 88 + 16);
     EXPECT_EQ(peek16(r + 8), 0);
     EXPECT_EQ(g::r(g::S0), 0x5A5Au);
@@ -92,18 +92,18 @@ TEST_F(DrawnShotsTest, FrameOfMotionAndDrawing) {
 TEST_F(DrawnShotsTest, MatrixOfTheThreeAngles) {
   // A quarter turn about x alone, then mixed angles against the real rotation.
   const u32 r = shot();
-  poke16(r + SHOT_ANGLES, 0x4000);
-  poke16(r + SHOT_ANGLES + 2, 0);
-  poke16(r + SHOT_ANGLES + 4, 0);
+  poke16(r + FLIGHT_ANGLES, 0x4000);
+  poke16(r + FLIGHT_HEADING, 0);
+  poke16(r + FLIGHT_SPIN, 0);
   g::r(g::A0, r);
   ASSERT_TRUE(run(kPlainH));
   EXPECT_EQ(draws[0].m, (mat3{16384, 0, 0, 0, 0, 16384, 0, -16384, 0}));
 
   const u16 ax = 0x1234, ay = 0xE000, az = 0x5678;
   SetUp();
-  poke16(r + SHOT_ANGLES, ax);
-  poke16(r + SHOT_ANGLES + 2, ay);
-  poke16(r + SHOT_ANGLES + 4, az);
+  poke16(r + FLIGHT_ANGLES, ax);
+  poke16(r + FLIGHT_HEADING, ay);
+  poke16(r + FLIGHT_SPIN, az);
   g::r(g::A0, r);
   ASSERT_TRUE(run(kPlainH));
   auto rad = [](u16 a) { return 2.0 * M_PI * a / 65536.0; };
@@ -124,15 +124,15 @@ TEST_F(DrawnShotsTest, HideCountAndPause) {
   for (const c& t : cases) {
     SetUp();
     poke16(kPause, u16(t.paused));
-    poke16(shot() + SHOT_HIDE, u16(t.hide));
+    poke16(shot() + FLIGHT_DRAW_DELAY, u16(t.hide));
     g::r(g::A0, shot());
     ASSERT_TRUE(run(kSpin));
     EXPECT_EQ(draws.size(), t.drawn ? 1u : 0u) << t.paused << " " << t.hide;
-    EXPECT_EQ(s16(peek16(shot() + SHOT_HIDE)), t.hide_after);
-    EXPECT_EQ(s16(peek16(shot() + SHOT_LIFE)), t.life_after);
+    EXPECT_EQ(s16(peek16(shot() + FLIGHT_DRAW_DELAY)), t.hide_after);
+    EXPECT_EQ(s16(peek16(shot() + FLIGHT_FRAMES)), t.life_after);
     if (t.paused) {
-      EXPECT_EQ(get3(shot() + SHOT_BLOCK), (vec3{100, 200, 300}));
-      EXPECT_EQ(peek16(shot() + SHOT_ANGLES + 4), 0xFC00);
+      EXPECT_EQ(get3(shot() + FLIGHT_ARRIVAL_BLOCK), (vec3{100, 200, 300}));
+      EXPECT_EQ(peek16(shot() + FLIGHT_SPIN), 0xFC00);
     }
     TearDown();
   }
@@ -140,8 +140,8 @@ TEST_F(DrawnShotsTest, HideCountAndPause) {
 
 TEST_F(DrawnShotsTest, ModelFramesStepAndWrap) {
   const u32 r = shot();
-  poke16(r + SHOT_LIFE, 100);
-  poke16(r + SHOT_FRAMES, 4);
+  poke16(r + FLIGHT_FRAMES, 100);
+  poke16(r + FLIGHT_MODEL_FRAMES, 4);
   std::vector<u32> models;
   for (int i = 0; i < 5; ++i) {
     g::r(g::A0, r);
@@ -149,10 +149,10 @@ TEST_F(DrawnShotsTest, ModelFramesStepAndWrap) {
     models.push_back(draws.back().model);
   }
   EXPECT_EQ(models, (std::vector<u32>{602, 603, 600 + 1 + 3, 601, 602}));
-  poke16(r + SHOT_FRAMES, 1);
+  poke16(r + FLIGHT_MODEL_FRAMES, 1);
   g::r(g::A0, r);
   ASSERT_TRUE(run(kAnim));
-  EXPECT_EQ(peek16(r + SHOT_FRAME), 0);
+  EXPECT_EQ(peek16(r + FLIGHT_MODEL_FRAME), 0);
   EXPECT_EQ(draws.back().model, 601u);
 }
 
@@ -190,17 +190,17 @@ TEST_F(DrawnShotsTest, EndOfLifeByTheTestRoutinesAnswer) {
   for (const end_case& t : cases) {
     SetUp();
     const u32 r = shot();
-    poke16(r + SHOT_LIFE, 0);
+    poke16(r + FLIGHT_FRAMES, 0);
     poke16(r + 8, 0x4000);
-    poke32(r + SHOT_TEST, t.test);
+    poke32(r + FLIGHT_ARRIVAL, t.test);
     answer = t.answer;
     g::r(g::A0, r);
     ASSERT_TRUE(run(t.routine));
     EXPECT_EQ(called_addrs(), t.calls) << std::hex << t.routine << " " << t.test << " " << t.answer;
     EXPECT_EQ(peek16(r + 8), t.released ? 0xC000 : 0x4000);
-    EXPECT_EQ(s16(peek16(r + SHOT_LIFE)), t.life);
-    EXPECT_EQ(peek32(r + SHOT_TEST), t.life > 0 ? 0u : t.test);
-    EXPECT_EQ(get3(r + SHOT_BLOCK), (vec3{100, 200, 300}));
+    EXPECT_EQ(s16(peek16(r + FLIGHT_FRAMES)), t.life);
+    EXPECT_EQ(peek32(r + FLIGHT_ARRIVAL), t.life > 0 ? 0u : t.test);
+    EXPECT_EQ(get3(r + FLIGHT_ARRIVAL_BLOCK), (vec3{100, 200, 300}));
     EXPECT_TRUE(draws.empty());
     if (count(kImpact)) {
       EXPECT_EQ(calls_of(kImpact)[0].a[0], r);
@@ -208,7 +208,7 @@ TEST_F(DrawnShotsTest, EndOfLifeByTheTestRoutinesAnswer) {
     }
     if (count(kSoundRequest)) {
       EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x52u);
-      EXPECT_EQ(calls_of(kSoundRequest)[0].a[1], r + SHOT_POS);
+      EXPECT_EQ(calls_of(kSoundRequest)[0].a[1], r + FLIGHT_POS);
       EXPECT_EQ(calls_of(kSoundRequest)[0].a[3], 0u);
     }
     EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -218,15 +218,15 @@ TEST_F(DrawnShotsTest, EndOfLifeByTheTestRoutinesAnswer) {
 
 TEST_F(DrawnShotsTest, TestBlockHoldsTruncatedVelocityAndKind) {
   const u32 r = shot();
-  poke16(r + SHOT_LIFE, 0);
+  poke16(r + FLIGHT_FRAMES, 0);
   poke16(r + 10, 0xFFF6);
-  pokef(r + SHOT_VEL, -2.75f);
-  pokef(r + SHOT_VEL + 4, 3e10f);
+  pokef(r + FLIGHT_VEL, -2.75f);
+  pokef(r + FLIGHT_VEL + 4, 3e10f);
   answer = 0;
   g::r(g::A0, r);
   ASSERT_TRUE(run(kSpin));
   ASSERT_EQ(block.size(), 7u);
-  EXPECT_EQ(calls_of(kShotAtLocal)[0].a[0], r + SHOT_BLOCK);
+  EXPECT_EQ(calls_of(kShotAtLocal)[0].a[0], r + FLIGHT_ARRIVAL_BLOCK);
   EXPECT_EQ(block[0], 100u);
   EXPECT_EQ(s32(block[3]), -2);
   EXPECT_EQ(block[4], 0x80000000u);
@@ -236,8 +236,8 @@ TEST_F(DrawnShotsTest, TestBlockHoldsTruncatedVelocityAndKind) {
 
 TEST_F(DrawnShotsTest, SoundSwitchOffSkipsTheEndSound) {
   poke16(0x802C3600u + 4, 0);
-  poke16(shot() + SHOT_LIFE, 0);
-  poke32(shot() + SHOT_TEST, 0);
+  poke16(shot() + FLIGHT_FRAMES, 0);
+  poke32(shot() + FLIGHT_ARRIVAL, 0);
   g::r(g::A0, shot());
   ASSERT_TRUE(run(kSpin));
   EXPECT_TRUE(calls().empty());

@@ -40,8 +40,8 @@ class ImpactEffectsTest : public ShotsTest {
     literal_set(0x802C0DF4u, 100.0f, 400.0f);
     pokef(0x802C0E10u, 900.0f);
     pokef(0x802C0E14u, 1600.0f);
-    put3(owner() + SHOT_POS, {1000, -2000, 3000});
-    poke32(owner() + SHOT_PLAYER, 0);
+    put3(owner() + FLIGHT_POS, {1000, -2000, 3000});
+    poke32(owner() + FLIGHT_TARGET, 0);
     poke32(kLocalIndex, 0);
   }
   void literal_set(u32 at, float near, float middle) {
@@ -81,16 +81,16 @@ TEST_F(ImpactEffectsTest, NegativeModeSpawnsTheRecordOnly) {
     EXPECT_EQ(peek16(e + 8), 0x4000);
     EXPECT_EQ(peek16(e + 10), 5);
     EXPECT_EQ(peek16(e + 12), kE);
-    EXPECT_EQ(peek16(e + FX_FOLLOW), 0xFFFFu);
-    EXPECT_EQ(peek16(e + FX_FRAME), 0);
-    EXPECT_EQ(peek32(e + FX_SEQ), 0x8014ABCDu);
-    EXPECT_EQ(peek32(e + FX_SIZE), routine == kDrawn ? 163u : 122u);
-    EXPECT_EQ(get3(e + FX_POS), (vec3{1000, -2000, 3000}));
+    EXPECT_EQ(peek16(e + SEQ_PARENT), 0xFFFFu);
+    EXPECT_EQ(peek16(e + SEQ_FRAME), 0);
+    EXPECT_EQ(peek32(e + SEQ_TABLE), 0x8014ABCDu);
+    EXPECT_EQ(peek32(e + SEQ_PARAM), routine == kDrawn ? 163u : 122u);
+    EXPECT_EQ(get3(e + SEQ_POS), (vec3{1000, -2000, 3000}));
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundCodePick, kSoundRequest, kAlloc}));
     const auto snd = calls_of(kSoundRequest)[0];
     EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x52u);
     EXPECT_EQ(snd.a[0], 0x2345u);
-    EXPECT_EQ(snd.a[1], owner() + SHOT_POS);
+    EXPECT_EQ(snd.a[1], owner() + FLIGHT_POS);
     EXPECT_EQ(snd.a[3], 0u);
     EXPECT_EQ(g::f(20).bits, 0x12345678u);
     EXPECT_EQ(g::r(g::S3), 0x3333u);
@@ -129,7 +129,7 @@ TEST_F(ImpactEffectsTest, BandsOfTheSquaredDistance) {
       g::r(g::A1, 0);
       ASSERT_TRUE(run(routine));
       EXPECT_EQ(reactions(), t.want) << std::hex << routine << std::dec << " dx " << t.dx;
-      EXPECT_EQ(peek32(rec(kE) + FX_SIZE), t.visible ? (routine == kDrawn ? 163u : 122u) : 163u);
+      EXPECT_EQ(peek32(rec(kE) + SEQ_PARAM), t.visible ? (routine == kDrawn ? 163u : 122u) : 163u);
       EXPECT_EQ(g::r(g::SP), kStackTop);
       TearDown();
     }
@@ -155,7 +155,7 @@ TEST_F(ImpactEffectsTest, SizeShrinksByTheQuadrantsReferencePoint) {
     r = r / -200.0f;
     volatile float ratio = t.q / r;
     const u32 want = t.shrink ? u32(trunc_w(163.0f * ratio)) : 163u;
-    EXPECT_EQ(peek32(rec(kE) + FX_SIZE), want) << t.x << " " << t.y;
+    EXPECT_EQ(peek32(rec(kE) + SEQ_PARAM), want) << t.x << " " << t.y;
     TearDown();
   }
 }
@@ -170,9 +170,9 @@ TEST_F(ImpactEffectsTest, OwnEyeProjectsFirst) {
   ASSERT_TRUE(run(kDrawn));
   const auto pr = calls_of(kEyeProject);
   ASSERT_EQ(pr.size(), 1u);
-  EXPECT_EQ(pr[0].a[0], p + PL_EYE);
-  EXPECT_EQ(pr[0].a[1], p + PL_EYE_ANG);
-  EXPECT_EQ(pr[0].a[2], owner() + SHOT_POS);
+  EXPECT_EQ(pr[0].a[0], p + PR_TARGET_POS);
+  EXPECT_EQ(pr[0].a[1], p + PR_TARGET_ANGLES);
+  EXPECT_EQ(pr[0].a[2], owner() + FLIGHT_POS);
   EXPECT_EQ(pr[0].a[3], kStackTop - 80 + 16);
   EXPECT_EQ(count(kCameraProject), 0);
 
@@ -205,13 +205,13 @@ TEST_F(ImpactEffectsTest, LiteralSetAndOwnerGateByTheOwnersPlayer) {
     pokef(0x802C0DC8u, 300.0f);
     camera_at(15);
     cam = {0, 0, -300, -773};
-    poke32(owner() + SHOT_PLAYER, u32(t.sel));
+    poke32(owner() + FLIGHT_TARGET, u32(t.sel));
     poke32(kLocalIndex, t.local);
     g::r(g::A0, owner());
     g::r(g::A1, 0);
     ASSERT_TRUE(run(t.routine));
     EXPECT_EQ(reactions(), t.want) << std::hex << t.routine << std::dec << " " << t.sel;
-    EXPECT_EQ(peek32(rec(kE) + FX_SEQ), 0x8014ABCDu);
+    EXPECT_EQ(peek32(rec(kE) + SEQ_TABLE), 0x8014ABCDu);
     TearDown();
   }
 }

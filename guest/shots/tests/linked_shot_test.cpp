@@ -25,24 +25,24 @@ class LinkedShotTest : public ShotsTest {
 };
 
 TEST_F(LinkedShotTest, ShotAndEffectAtTheNextSpawnPoint) {
-  poke32(parent() + PAR_COUNTER, 4);
-  poke32(parent() + PAR_TARGET, 8);
+  poke32(parent() + PART_POINT_ENTRY, 4);
+  poke32(parent() + PART_ORDER_CODE, 8);
   randoms = {255};
   g::r(g::A0, parent());
   ASSERT_TRUE(run(kSpawner));
   const u32 n = rec(kN), e = rec(kE);
   EXPECT_EQ(peek32(n), kCarriedLaunch);
   EXPECT_EQ(peek16(n + 10), 9);
-  EXPECT_EQ(peek16(n + SHOT_MODEL), 0x17BF);
-  EXPECT_EQ(peek32(n + SHOT_DRIFT), kRecords + PL_DRIFT);  // table entry 5
-  EXPECT_EQ(get3(n + SHOT_POS), world(0));
-  EXPECT_EQ(peek32(n + SHOT_OFFSET), 0u);
-  EXPECT_EQ(peek16(n + SHOT_PARENT), 0u);
-  EXPECT_EQ(peek32(parent() + PAR_COUNTER), 1u);
-  EXPECT_EQ(peek16(e + FX_FOLLOW), kLinkedIx);
-  EXPECT_EQ(peek32(e + FX_SEQ), 0x8014E0E4u);
-  EXPECT_EQ(get3(e + FX_POS), world(0));
-  EXPECT_EQ(get_m(e + FX_MATRIX), turned(kParentM, 255));
+  EXPECT_EQ(peek16(n + FLIGHT_MODEL), 0x17BF);
+  EXPECT_EQ(peek32(n + FLIGHT_DRIFT), kRecords + PR_OFFSET_STEP);  // table entry 5
+  EXPECT_EQ(get3(n + FLIGHT_POS), world(0));
+  EXPECT_EQ(peek32(n + FLIGHT_LAUNCH_POINT), 0u);
+  EXPECT_EQ(peek16(n + FLIGHT_LAUNCHER), 0u);
+  EXPECT_EQ(peek32(parent() + PART_POINT_ENTRY), 1u);
+  EXPECT_EQ(peek16(e + SEQ_PARENT), kLinkedIx);
+  EXPECT_EQ(peek32(e + SEQ_TABLE), 0x8014E0E4u);
+  EXPECT_EQ(get3(e + SEQ_POS), world(0));
+  EXPECT_EQ(get_m(e + SEQ_MATRIX), turned(kParentM, 255));
   EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x2Fu);
   EXPECT_EQ(calls_of(kSoundRequest)[0].a[3], 0x1234u);
   EXPECT_EQ(calls_of(kPointTransform)[0].a[1], kStackTop - 64 + 16);
@@ -56,11 +56,11 @@ TEST_F(LinkedShotTest, SequenceByTargetCodeAndCabinet) {
   for (const c& t : {c{2, 0, 0x8014E0B0u}, c{2, 1, 0x8014E0B0u}, c{3, 0, 0x8014E0B0u}, c{3, 1, 0x8014E0E4u},
                      c{4, 1, 0x8014E0B0u}, c{4, 0, 0x8014E0E4u}, c{9, 0, 0x8014E0E4u}, c{-1, 0, 0x8014E0E4u}}) {
     SetUp();
-    poke32(parent() + PAR_TARGET, u32(t.target));
+    poke32(parent() + PART_ORDER_CODE, u32(t.target));
     poke32(kLocalIndex, t.local);
     g::r(g::A0, parent());
     ASSERT_TRUE(run(kSpawner));
-    EXPECT_EQ(peek32(rec(kE) + FX_SEQ), t.seq) << t.target << " " << t.local;
+    EXPECT_EQ(peek32(rec(kE) + SEQ_TABLE), t.seq) << t.target << " " << t.local;
     TearDown();
   }
 }
@@ -70,7 +70,7 @@ TEST_F(LinkedShotTest, EmptyPoolLeavesTheCounter) {
   g::r(g::A0, parent());
   ASSERT_TRUE(run(kSpawner));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc}));
-  EXPECT_EQ(peek32(parent() + PAR_COUNTER), 0u);
+  EXPECT_EQ(peek32(parent() + PART_POINT_ENTRY), 0u);
   free_ix = {kN};
   g::r(g::A0, parent());
   ASSERT_TRUE(run(kSpawner));

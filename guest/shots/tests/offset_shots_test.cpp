@@ -20,7 +20,7 @@ class OffsetShotsTest : public ShotsTest {
   void SetUp() override {
     ShotsTest::SetUp();
     lay_parent(kTable, 2);
-    poke32(parent() + PAR_COUNTER, 1);
+    poke32(parent() + PART_POINT_ENTRY, 1);
     free_ix = {kN, kE};
     for (u32 k = 0; k < 6; ++k) {
       poke32(0x8011B648u + 4 * k, k == 1 ? 0x800785E4u : 0x800785F0u);
@@ -34,17 +34,17 @@ class OffsetShotsTest : public ShotsTest {
 
 TEST_F(OffsetShotsTest, KindNineRolledEffect) {
   randoms = {0};
-  poke32(parent() + PAR_TARGET, 4);  // table entry 1: player 1's drift
+  poke32(parent() + PART_ORDER_CODE, 4);  // table entry 1: player 1's drift
   g::r(g::A0, parent());
   ASSERT_TRUE(run(k9));
   const u32 n = rec(kN), e = rec(kE);
   EXPECT_EQ(peek16(n + 10), 9);
-  EXPECT_EQ(peek16(n + SHOT_MODEL), 0x17BF);
-  EXPECT_EQ(peek32(n + SHOT_DRIFT), kRecord1 + PL_DRIFT);
-  EXPECT_EQ(get3(n + SHOT_POS), world(0));
-  EXPECT_EQ(peek32(parent() + PAR_COUNTER), 1u);  // no counter here
-  EXPECT_EQ(peek32(e + FX_SEQ), 0x8014E0E4u);     // 4 on cabinet 0
-  EXPECT_EQ(get_m(e + FX_MATRIX), (mat3{11, 12, 13, 14, 15, 16, 17, 18, 19}));
+  EXPECT_EQ(peek16(n + FLIGHT_MODEL), 0x17BF);
+  EXPECT_EQ(peek32(n + FLIGHT_DRIFT), kRecord1 + PR_OFFSET_STEP);
+  EXPECT_EQ(get3(n + FLIGHT_POS), world(0));
+  EXPECT_EQ(peek32(parent() + PART_POINT_ENTRY), 1u);  // no counter here
+  EXPECT_EQ(peek32(e + SEQ_TABLE), 0x8014E0E4u);     // 4 on cabinet 0
+  EXPECT_EQ(get_m(e + SEQ_MATRIX), (mat3{11, 12, 13, 14, 15, 16, 17, 18, 19}));
   const auto rot = calls_of(kAngleMatrix)[0];
   EXPECT_EQ(rot.a[0], 0u);
   EXPECT_EQ(rot.a[1], 0u);
@@ -53,7 +53,7 @@ TEST_F(OffsetShotsTest, KindNineRolledEffect) {
   const auto mm = calls_of(kMatrixProduct)[0];
   EXPECT_EQ(mm.a[0], parent() + PART_MATRIX);
   EXPECT_EQ(mm.a[1], kStackTop - 80 + 32);
-  EXPECT_EQ(mm.a[2], e + FX_MATRIX);
+  EXPECT_EQ(mm.a[2], e + SEQ_MATRIX);
   EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x2Fu);
   EXPECT_EQ(calls_of(kSoundRequest)[0].a[3], 0x1234u);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kSoundCodePick, kSoundRequest, kParentFrame, kAlloc,
@@ -65,16 +65,16 @@ TEST_F(OffsetShotsTest, KindElevenViewAlignedEffect) {
   struct c { s32 target; u32 local; u32 seq; };
   for (const c& t : {c{2, 1, 0x8014E058u}, c{3, 0, 0x8014E058u}, c{3, 1, 0x8014E084u}, c{0, 0, 0x8014E084u}}) {
     SetUp();
-    poke32(parent() + PAR_TARGET, u32(t.target));
+    poke32(parent() + PART_ORDER_CODE, u32(t.target));
     poke32(kLocalIndex, t.local);
     poke16(linked() + REC_ID, 0xFFF0);
     g::r(g::A0, parent());
     ASSERT_TRUE(run(k11));
     const u32 n = rec(kN), e = rec(kE);
     EXPECT_EQ(peek16(n + 10), 11);
-    EXPECT_EQ(peek16(n + SHOT_MODEL), 0x17C1);
-    EXPECT_EQ(peek32(e + FX_SEQ), t.seq) << t.target;
-    EXPECT_EQ(get_m(e + FX_MATRIX), kView);
+    EXPECT_EQ(peek16(n + FLIGHT_MODEL), 0x17C1);
+    EXPECT_EQ(peek32(e + SEQ_TABLE), t.seq) << t.target;
+    EXPECT_EQ(get_m(e + SEQ_MATRIX), kView);
     EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x32u);
     EXPECT_EQ(calls_of(kSoundRequest)[0].a[3], 0xFFFFFFF0u);
     EXPECT_EQ(count(kRandomByte), 0);
@@ -89,7 +89,7 @@ TEST_F(OffsetShotsTest, SecondAllocationEmpty) {
   g::r(g::A0, parent());
   ASSERT_TRUE(run(k9));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kParentFrame, kAlloc}));
-  EXPECT_EQ(peek16(rec(kN) + SHOT_WAIT), 3);
+  EXPECT_EQ(peek16(rec(kN) + FLIGHT_COUNTDOWN), 3);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 

@@ -19,7 +19,7 @@ class PoolShotsTest : public ShotsTest {
   void SetUp() override {
     ShotsTest::SetUp();
     lay_parent(kTable, 6);
-    poke32(parent() + PAR_TARGET, 9);
+    poke32(parent() + PART_ORDER_CODE, 9);
     free_ix = {kN, kE};
     // The switch table: entries 0, 1 name the player blocks, the rest the join.
     const u32 t8[6] = {0x8007564Cu, 0x8007565Cu, 0x80075668u, 0x80075668u, 0x80075668u, 0x80075668u};
@@ -39,9 +39,9 @@ class PoolShotsTest : public ShotsTest {
 };
 
 TEST_F(PoolShotsTest, KindEightShotAndEffectOffTheOwnerPath) {
-  poke32(parent() + PAR_COUNTER, 2);
+  poke32(parent() + PART_POINT_ENTRY, 2);
   randoms = {0};
-  fill(rec(kN) + SHOT_OFFSET + 12, 4, 0xA5);
+  fill(rec(kN) + FLIGHT_LAUNCH_POINT + 12, 4, 0xA5);
   g::r(g::A0, parent());
   g::r(g::S0, 0x5050);
   ASSERT_TRUE(run(k8));
@@ -50,36 +50,36 @@ TEST_F(PoolShotsTest, KindEightShotAndEffectOffTheOwnerPath) {
   EXPECT_EQ(peek16(n + 8), 0x4000);
   EXPECT_EQ(peek16(n + 10), 8);
   EXPECT_EQ(peek16(n + 12), kN);
-  EXPECT_EQ(peek32(n + SHOT_DRIFT), kStillDrift);
-  EXPECT_EQ(get3(n + SHOT_BLOCK), (vec3{7, 8, 9}));
-  EXPECT_EQ(peek32(n + SHOT_TEST), 0x8002759Cu);
-  EXPECT_EQ(s32(peek32(n + SHOT_PLAYER)), -1);
-  EXPECT_EQ(peek16(n + SHOT_PARENT), kParentIx);
-  EXPECT_EQ(get3(n + SHOT_OFFSET), (vec3{300, -299, 302}));
-  EXPECT_EQ(peek32(n + SHOT_OFFSET + 12), 0xA5A5A5A5u);
-  EXPECT_EQ(get3(n + SHOT_POS), world(2));
-  EXPECT_EQ(peek16(n + SHOT_MODEL), 0x0E1E);
-  EXPECT_EQ(peek16(n + SHOT_FOLLOW), kLinkedIx);
-  EXPECT_EQ(peek16(n + SHOT_WAIT), 3);
-  EXPECT_EQ(peek16(n + SHOT_HIDE), 3);
-  EXPECT_EQ(peek32(parent() + PAR_COUNTER), 3u);
+  EXPECT_EQ(peek32(n + FLIGHT_DRIFT), kStillDrift);
+  EXPECT_EQ(get3(n + FLIGHT_ARRIVAL_BLOCK), (vec3{7, 8, 9}));
+  EXPECT_EQ(peek32(n + FLIGHT_ARRIVAL), 0x8002759Cu);
+  EXPECT_EQ(s32(peek32(n + FLIGHT_TARGET)), -1);
+  EXPECT_EQ(peek16(n + FLIGHT_LAUNCHER), kParentIx);
+  EXPECT_EQ(get3(n + FLIGHT_LAUNCH_POINT), (vec3{300, -299, 302}));
+  EXPECT_EQ(peek32(n + FLIGHT_LAUNCH_POINT + 12), 0xA5A5A5A5u);
+  EXPECT_EQ(get3(n + FLIGHT_POS), world(2));
+  EXPECT_EQ(peek16(n + FLIGHT_MODEL), 0x0E1E);
+  EXPECT_EQ(peek16(n + FLIGHT_PARENT), kLinkedIx);
+  EXPECT_EQ(peek16(n + FLIGHT_COUNTDOWN), 3);
+  EXPECT_EQ(peek16(n + FLIGHT_DRAW_DELAY), 3);
+  EXPECT_EQ(peek32(parent() + PART_POINT_ENTRY), 3u);
   EXPECT_EQ(peek32(e), kAttach2);
   EXPECT_EQ(peek16(e + 10), 5);
-  EXPECT_EQ(peek16(e + FX_FOLLOW), kParentIx);
-  EXPECT_EQ(peek16(e + FX_FRAME), 1);
-  EXPECT_EQ(peek32(e + FX_SEQ), 0x8014E01Cu);
-  EXPECT_EQ(get3(e + FX_POS), world(2));
-  EXPECT_EQ(get_m(e + FX_MATRIX), turned(kParentM, 0));
+  EXPECT_EQ(peek16(e + SEQ_PARENT), kParentIx);
+  EXPECT_EQ(peek16(e + SEQ_FRAME), 1);
+  EXPECT_EQ(peek32(e + SEQ_TABLE), 0x8014E01Cu);
+  EXPECT_EQ(get3(e + SEQ_POS), world(2));
+  EXPECT_EQ(get_m(e + SEQ_MATRIX), turned(kParentM, 0));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kSoundCodePick, kSoundRequest, kParentFrame, kAlloc,
                                                kRandomByte}));
   const auto snd = calls_of(kSoundRequest)[0];
   EXPECT_EQ(snd.a[0], 0x2345u);
-  EXPECT_EQ(snd.a[1], n + SHOT_POS);
+  EXPECT_EQ(snd.a[1], n + FLIGHT_POS);
   EXPECT_EQ(snd.a[2], 0u);
   EXPECT_EQ(snd.a[3], 0x10000u);
   EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x30u);
   EXPECT_EQ(calls_of(kParentFrame)[0].a[0], linked());
-  EXPECT_EQ(calls_of(kPointTransform)[0].a[1], n + SHOT_OFFSET);
+  EXPECT_EQ(calls_of(kPointTransform)[0].a[1], n + FLIGHT_LAUNCH_POINT);
   EXPECT_EQ(g::r(g::S0), 0x5050u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
@@ -88,14 +88,14 @@ TEST_F(PoolShotsTest, OffsetCounterWrapsPerMember) {
   struct c { u32 routine; s32 before; s32 entry; };
   for (const c& t : {c{k8, -3, 0}, c{k8, 5, 5}, c{k8, 6, 0}, c{k7, 5, 0}, c{k7, 4, 4}}) {
     SetUp();
-    poke32(parent() + PAR_COUNTER, u32(t.before));
+    poke32(parent() + PART_POINT_ENTRY, u32(t.before));
     g::r(g::A0, parent());
     ASSERT_TRUE(run(t.routine));
-    EXPECT_EQ(get3(rec(kN) + SHOT_POS), world(t.entry)) << std::hex << t.routine << " " << t.before;
-    EXPECT_EQ(s32(peek32(parent() + PAR_COUNTER)), t.entry + 1);
+    EXPECT_EQ(get3(rec(kN) + FLIGHT_POS), world(t.entry)) << std::hex << t.routine << " " << t.before;
+    EXPECT_EQ(s32(peek32(parent() + PART_POINT_ENTRY)), t.entry + 1);
     // The kind-7 member keeps the offset in its frame only.
-    EXPECT_EQ(peek32(rec(kN) + SHOT_OFFSET), t.routine == k8 ? u32(100 * (t.entry + 1)) : 0u);
-    EXPECT_EQ(peek16(rec(kN) + SHOT_PARENT), t.routine == k8 ? kParentIx : 0);
+    EXPECT_EQ(peek32(rec(kN) + FLIGHT_LAUNCH_POINT), t.routine == k8 ? u32(100 * (t.entry + 1)) : 0u);
+    EXPECT_EQ(peek16(rec(kN) + FLIGHT_LAUNCHER), t.routine == k8 ? kParentIx : 0);
     TearDown();
   }
 }
@@ -120,7 +120,7 @@ TEST_F(PoolShotsTest, PlayersSelectedByTheLinkedRecord) {
     poke16(kRecord1 + PR_POOL_INDEX, u16(t.k1));
     g::r(g::A0, parent());
     ASSERT_TRUE(run(k8));
-    EXPECT_EQ(s32(peek32(rec(kN) + SHOT_PLAYER)), t.code) << t.bits << " " << t.key;
+    EXPECT_EQ(s32(peek32(rec(kN) + FLIGHT_TARGET)), t.code) << t.bits << " " << t.key;
     TearDown();
   }
 }
@@ -128,22 +128,22 @@ TEST_F(PoolShotsTest, PlayersSelectedByTheLinkedRecord) {
 TEST_F(PoolShotsTest, TargetCodesChooseDriftAndOwnerPath) {
   struct c { u32 routine; s32 target; u32 local; u32 drift; bool owner; };
   const c cases[] = {
-      {k8, 2, 1, kStillDrift, true},      {k8, 3, 0, kRecords + PL_DRIFT, true},
-      {k8, 3, 1, kRecords + PL_DRIFT, false}, {k8, 4, 1, kRecord1 + PL_DRIFT, true},
+      {k8, 2, 1, kStillDrift, true},      {k8, 3, 0, kRecords + PR_OFFSET_STEP, true},
+      {k8, 3, 1, kRecords + PR_OFFSET_STEP, false}, {k8, 4, 1, kRecord1 + PR_OFFSET_STEP, true},
       {k8, 5, 0, kStillDrift, false},     {k8, -1, 0, kStillDrift, false},
-      {k7, 4, 1, kRecord1 + PL_DRIFT, true}, {k7, 9, 0, kStillDrift, false},
+      {k7, 4, 1, kRecord1 + PR_OFFSET_STEP, true}, {k7, 9, 0, kStillDrift, false},
   };
   for (const c& t : cases) {
     SetUp();
-    poke32(parent() + PAR_TARGET, u32(t.target));
+    poke32(parent() + PART_ORDER_CODE, u32(t.target));
     poke32(kLocalIndex, t.local);
     g::r(g::A0, parent());
     ASSERT_TRUE(run(t.routine));
     const u32 n = rec(kN), e = rec(kE);
-    EXPECT_EQ(peek32(n + SHOT_DRIFT), t.drift) << t.target;
-    EXPECT_EQ(peek16(n + SHOT_MODEL), t.owner ? 0x11E0 : 0x0E1E) << t.target;
-    EXPECT_EQ(peek32(e + FX_SEQ), !t.owner ? 0x8014E01Cu : t.routine == k8 ? 0x8014DF8Cu : 0x8014E008u);
-    EXPECT_EQ(peek16(e + FX_FOLLOW), t.owner ? kLinkedIx : kParentIx);
+    EXPECT_EQ(peek32(n + FLIGHT_DRIFT), t.drift) << t.target;
+    EXPECT_EQ(peek16(n + FLIGHT_MODEL), t.owner ? 0x11E0 : 0x0E1E) << t.target;
+    EXPECT_EQ(peek32(e + SEQ_TABLE), !t.owner ? 0x8014E01Cu : t.routine == k8 ? 0x8014DF8Cu : 0x8014E008u);
+    EXPECT_EQ(peek16(e + SEQ_PARENT), t.owner ? kLinkedIx : kParentIx);
     TearDown();
   }
 }
@@ -153,7 +153,7 @@ TEST_F(PoolShotsTest, OwnerEffectScaledByDistanceToTheCamera) {
   // products outside 16 bits keep their low bits.
   for (s32 dx : {1000, 3000, 1001, 2000000}) {
     SetUp();
-    poke32(parent() + PAR_TARGET, 2);
+    poke32(parent() + PART_ORDER_CODE, 2);
     const vec3 w = world(0);
     put3(kCameraOrigin, {w[0] - dx, w[1], w[2]});
     g::r(g::A0, parent());
@@ -168,27 +168,27 @@ TEST_F(PoolShotsTest, OwnerEffectScaledByDistanceToTheCamera) {
     if (k <= 2.0f) k = 2.0f;
     mat3 want{};
     for (int i = 0; i < 9; ++i) want[i] = s16(trunc_w(float(q[i]) * k));
-    EXPECT_EQ(get_m(rec(kE) + FX_MATRIX), dx == 1000 ? q : want) << dx;
+    EXPECT_EQ(get_m(rec(kE) + SEQ_MATRIX), dx == 1000 ? q : want) << dx;
     TearDown();
   }
 }
 
 TEST_F(PoolShotsTest, EmptyPoolAtEitherAllocation) {
   free_ix = {};
-  poke32(parent() + PAR_COUNTER, 1);
+  poke32(parent() + PART_POINT_ENTRY, 1);
   g::r(g::A0, parent());
   ASSERT_TRUE(run(k8));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc}));
-  EXPECT_EQ(peek32(parent() + PAR_COUNTER), 1u);
+  EXPECT_EQ(peek32(parent() + PART_POINT_ENTRY), 1u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 
   SetUp();
   free_ix = {kN};
-  poke32(parent() + PAR_TARGET, 2);
+  poke32(parent() + PART_ORDER_CODE, 2);
   g::r(g::A0, parent());
   ASSERT_TRUE(run(k7));
   EXPECT_EQ(peek32(rec(kN)), kCarriedLaunch);
-  EXPECT_EQ(peek16(rec(kN) + SHOT_MODEL), 0x0E1E);
+  EXPECT_EQ(peek16(rec(kN) + FLIGHT_MODEL), 0x0E1E);
   EXPECT_EQ(count(kRandomByte), 0);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
@@ -204,7 +204,7 @@ TEST_F(PoolShotsTest, SoundSwitchOffRequestsNothing) {
 
 TEST_F(PoolShotsTest, UnknownSwitchWordTraps) {
   poke32(0x8011B5E8u + 4 * 2, 0x80075600u);
-  poke32(parent() + PAR_TARGET, 5);
+  poke32(parent() + PART_ORDER_CODE, 5);
   g::r(g::A0, parent());
   EXPECT_EXIT(run(k8), ::testing::ExitedWithCode(EXIT_CAME_BACK), "\\[TRAP\\]");
 }

@@ -24,10 +24,10 @@ class ProjectileLauncherTest : public ShotsTest {
     const int order[9] = {0, 1, 2, 3, 4, 5, 0, 1, 2};
     for (u32 k = 0; k < 9; ++k) poke32(0x8011B678u + 4 * k, kBlocks[order[k]]);
     put3(parent() + PART_POS, {1000, 0, 2000});
-    put3(parent() + PAR_POINT, {1100, -200, 1950});
-    poke32(parent() + PAR_LIFT, 50);
-    poke32(parent() + PAR_OWNER, 0x77);
-    poke32(parent() + PAR_TARGET, 7);
+    put3(parent() + PART_ORDER_POINT, {1100, -200, 1950});
+    poke32(parent() + PART_ORDER_PARAM, 50);
+    poke32(parent() + PART_ORDER_TAG, 0x77);
+    poke32(parent() + PART_ORDER_CODE, 7);
   }
 };
 
@@ -42,30 +42,30 @@ TEST_F(ProjectileLauncherTest, ArcTowardTheTargetPoint) {
   EXPECT_EQ(peek16(p + 8), 0x4002);
   EXPECT_EQ(peek16(p + 10), 12);
   EXPECT_EQ(peek16(p + 12), kP);
-  EXPECT_EQ(peek16(p + SHOT_MODEL), 0x17C0);
-  EXPECT_EQ(peek32(p + SHOT_OWNER), 0x77u);
+  EXPECT_EQ(peek16(p + FLIGHT_MODEL), 0x17C0);
+  EXPECT_EQ(peek32(p + FLIGHT_OWNER), 0x77u);
   EXPECT_EQ(peek32(p + 28), 0x80080F08u);
   EXPECT_EQ(peek32(p + 32), 0x802C2F00u);
-  EXPECT_EQ(peek32(p + SHOT_DRIFT), kStillDrift);
-  EXPECT_EQ(s32(peek32(p + SHOT_PLAYER)), -1);
-  EXPECT_EQ(get3(p + SHOT_POS), (vec3{1000, 0, 2000}));
-  EXPECT_EQ(get3(p + SHOT_BLOCK), (vec3{1100, -200, 1950}));
-  EXPECT_EQ(peekf(p + SHOT_VEL + 4), 10.0f);
+  EXPECT_EQ(peek32(p + FLIGHT_DRIFT), kStillDrift);
+  EXPECT_EQ(s32(peek32(p + FLIGHT_TARGET)), -1);
+  EXPECT_EQ(get3(p + FLIGHT_POS), (vec3{1000, 0, 2000}));
+  EXPECT_EQ(get3(p + FLIGHT_ARRIVAL_BLOCK), (vec3{1100, -200, 1950}));
+  EXPECT_EQ(peekf(p + FLIGHT_VEL + 4), 10.0f);
   volatile float down = std::sqrt(125.0f);
   volatile float t = 10.0f + down;
   volatile float vx = 25600.0f / t;
   volatile float vz = -12800.0f / t;
-  EXPECT_EQ(peekf(p + SHOT_VEL), vx);
-  EXPECT_EQ(peekf(p + SHOT_VEL + 8), vz);
+  EXPECT_EQ(peekf(p + FLIGHT_VEL), vx);
+  EXPECT_EQ(peekf(p + FLIGHT_VEL + 8), vz);
   volatile float sum = vx + vz;
   volatile float h = sum * 3.0f;
-  EXPECT_EQ(peek16(p + SHOT_ANGLES + 2), u16(trunc_w(h / 2.0f)));
-  EXPECT_EQ(peek16(p + SHOT_ANGLES), 0);
-  EXPECT_EQ(peek16(p + SHOT_ANGLES + 4), 0);
-  EXPECT_EQ(peekf(p + SHOT_RATE), 1.25f);
-  EXPECT_EQ(peek32(p + SHOT_RATE + 4), 0u);
-  EXPECT_EQ(s16(peek16(p + SHOT_FRAMES)), -100);
-  EXPECT_EQ(s16(peek16(p + SHOT_FRAME)), -100);
+  EXPECT_EQ(peek16(p + FLIGHT_HEADING), u16(trunc_w(h / 2.0f)));
+  EXPECT_EQ(peek16(p + FLIGHT_ANGLES), 0);
+  EXPECT_EQ(peek16(p + FLIGHT_SPIN), 0);
+  EXPECT_EQ(peekf(p + FLIGHT_RATES), 1.25f);
+  EXPECT_EQ(peek32(p + FLIGHT_RATES + 4), 0u);
+  EXPECT_EQ(s16(peek16(p + FLIGHT_MODEL_FRAMES)), -100);
+  EXPECT_EQ(s16(peek16(p + FLIGHT_MODEL_FRAME)), -100);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kArctan}));
   EXPECT_EQ(g::r(g::S0), 0x9999u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -88,22 +88,22 @@ TEST_F(ProjectileLauncherTest, TheArcsTimeThroughItsOwnFactors) {
   t = t * 0.625f;
   volatile float vx = 25600.0f / t;
   volatile float vz = -12800.0f / t;
-  EXPECT_EQ(peekf(p + SHOT_VEL + 4), 10.0f);
-  EXPECT_EQ(peekf(p + SHOT_VEL), vx);
-  EXPECT_EQ(peekf(p + SHOT_VEL + 8), vz);
+  EXPECT_EQ(peekf(p + FLIGHT_VEL + 4), 10.0f);
+  EXPECT_EQ(peekf(p + FLIGHT_VEL), vx);
+  EXPECT_EQ(peekf(p + FLIGHT_VEL + 8), vz);
 }
 
 TEST_F(ProjectileLauncherTest, TargetCodeBlocks) {
   struct c { s32 code; s32 sel; u32 drift; };
   for (const c& t : {c{2, 2, kStillDrift}, c{3, 0, kStillDrift}, c{4, 1, kStillDrift},
-                     c{5, 0, kRecords + PL_DRIFT}, c{6, 1, kRecord1 + PL_DRIFT}, c{10, 1, kStillDrift},
+                     c{5, 0, kRecords + PR_OFFSET_STEP}, c{6, 1, kRecord1 + PR_OFFSET_STEP}, c{10, 1, kStillDrift},
                      c{1, -1, kStillDrift}, c{11, -1, kStillDrift}, c{-5, -1, kStillDrift}}) {
     SetUp();
-    poke32(parent() + PAR_TARGET, u32(t.code));
+    poke32(parent() + PART_ORDER_CODE, u32(t.code));
     g::r(g::A0, parent());
     ASSERT_TRUE(run(kLaunch));
-    EXPECT_EQ(s32(peek32(rec(kP) + SHOT_PLAYER)), t.sel) << t.code;
-    EXPECT_EQ(peek32(rec(kP) + SHOT_DRIFT), t.drift) << t.code;
+    EXPECT_EQ(s32(peek32(rec(kP) + FLIGHT_TARGET)), t.sel) << t.code;
+    EXPECT_EQ(peek32(rec(kP) + FLIGHT_DRIFT), t.drift) << t.code;
     TearDown();
   }
 }
@@ -112,12 +112,12 @@ TEST_F(ProjectileLauncherTest, FrameLimits) {
   struct c { s16 l1, l2; s16 e1, e2; };
   for (const c& t : {c{0, 0, -100, -100}, c{5, 0, 5, 5}, c{-3, 0, -3, -100}, c{0, 7, -100, 7}, c{-3, 7, -3, 7}}) {
     SetUp();
-    poke16(parent() + PAR_LIMIT1, u16(t.l1));
-    poke16(parent() + PAR_LIMIT2, u16(t.l2));
+    poke16(parent() + PART_ORDER_CODE_A, u16(t.l1));
+    poke16(parent() + PART_ORDER_CODE_B, u16(t.l2));
     g::r(g::A0, parent());
     ASSERT_TRUE(run(kLaunch));
-    EXPECT_EQ(s16(peek16(rec(kP) + SHOT_FRAMES)), t.e1) << t.l1 << " " << t.l2;
-    EXPECT_EQ(s16(peek16(rec(kP) + SHOT_FRAME)), t.e2) << t.l1 << " " << t.l2;
+    EXPECT_EQ(s16(peek16(rec(kP) + FLIGHT_MODEL_FRAMES)), t.e1) << t.l1 << " " << t.l2;
+    EXPECT_EQ(s16(peek16(rec(kP) + FLIGHT_MODEL_FRAME)), t.e2) << t.l1 << " " << t.l2;
     TearDown();
   }
 }
@@ -127,8 +127,8 @@ TEST_F(ProjectileLauncherTest, RefusedThrowsReleaseTheRecord) {
   // A negative lift; a target above the top of the arc; no lift and no fall.
   for (const c& t : {c{-1, -200}, c{50, 51}, c{0, 0}}) {
     SetUp();
-    poke32(parent() + PAR_LIFT, u32(t.lift));
-    poke32(parent() + PAR_POINT + 4, u32(t.target_y));
+    poke32(parent() + PART_ORDER_PARAM, u32(t.lift));
+    poke32(parent() + PART_ORDER_POINT + 4, u32(t.target_y));
     g::r(g::A0, parent());
     ASSERT_TRUE(run(kLaunch));
     EXPECT_EQ(peek16(rec(kP) + 8), 0xC002) << t.lift << " " << t.target_y;
@@ -146,8 +146,8 @@ TEST_F(ProjectileLauncherTest, TheLeastTimeOnBothSides) {
   for (const c& t : {c{-1, true}, c{-2, true}, c{-3, false}}) {
     SetUp();
     pokef(0x802C0E30u, 1.0f);
-    poke32(parent() + PAR_LIFT, 0);
-    poke32(parent() + PAR_POINT + 4, u32(t.target_y));
+    poke32(parent() + PART_ORDER_PARAM, 0);
+    poke32(parent() + PART_ORDER_POINT + 4, u32(t.target_y));
     g::r(g::A0, parent());
     ASSERT_TRUE(run(kLaunch));
     EXPECT_EQ(peek16(rec(kP) + 8), t.refused ? 0xC002 : 0x4002) << t.target_y;

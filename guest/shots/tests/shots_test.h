@@ -63,7 +63,7 @@ class ShotsTest : public GuestRoutineTest {
     });
     stub(kParentFrame, [](u32) {
       const u32 n = g::r(g::A1);
-      for (u32 k = 0; k < 3; ++k) g::wr32(n + SHOT_FPOS + 4 * k, f32_bits(float(g::rds32(n + SHOT_POS + 4 * k))));
+      for (u32 k = 0; k < 3; ++k) g::wr32(n + FLIGHT_FPOS + 4 * k, f32_bits(float(g::rds32(n + FLIGHT_POS + 4 * k))));
     });
     stub_ret(kSoundCodePick, 0x12345);
     stub(kSoundRequest);
@@ -91,14 +91,14 @@ class ShotsTest : public GuestRoutineTest {
   void lay_parent(u32 table, int n) {
     poke16(parent() + REC_INDEX, kParentIx);
     poke16(linked() + REC_INDEX, kLinkedIx);
-    poke16(parent() + PAR_LINKED, kLinkedIx);
-    poke32(parent() + PAR_OFFSETS, table);
+    poke16(parent() + PART_OWNER, kLinkedIx);
+    poke32(parent() + PART_POINT_TABLE, table);
     for (int e = 0; e < n; ++e)
       for (u32 k = 0; k < 3; ++k) poke16(table + 6 * u32(e) + 2 * k, u16(s16(100 * (e + 1) * (k == 1 ? -1 : 1) + s32(k))));
     put3(parent() + PART_POS, {100000, -20000, 300000});
     put_m(parent() + PART_MATRIX, kParentM);
-    put3(parent() + PAR_POINT, {7, 8, 9});
-    poke32(parent() + PAR_TEST, 0x8002759Cu);
+    put3(parent() + PART_ORDER_POINT, {7, 8, 9});
+    poke32(parent() + PART_ORDER_WORD, 0x8002759Cu);
     poke16(linked() + REC_ID, 0x1234);
     poke16(linked() + OBJ_BOUND_INDEX, 5);
     poke16(linked() + OBJ_DRAW_FLAGS, 0);
@@ -117,7 +117,7 @@ class ShotsTest : public GuestRoutineTest {
   }
   // The world point of a parent offset entry e.
   vec3 world(int e) {
-    const u32 at = peek32(parent() + PAR_OFFSETS) + 6u * u32(e);
+    const u32 at = peek32(parent() + PART_POINT_TABLE) + 6u * u32(e);
     const s32 v[3] = {s16(peek16(at)), s16(peek16(at + 2)), s16(peek16(at + 4))};
     const mat3 m = get_m(parent() + PART_MATRIX);
     const vec3 t = get3(parent() + PART_POS);

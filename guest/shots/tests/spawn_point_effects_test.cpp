@@ -30,22 +30,22 @@ TEST_F(SpawnPointEffectsTest, EffectAtTheNextPointTurnedByTheRandomAngle) {
   };
   for (const c& t : cases) {
     SetUp();
-    poke32(parent() + PAR_COUNTER, u32(t.before));
+    poke32(parent() + PART_POINT_ENTRY, u32(t.before));
     randoms = {t.r};
     g::r(g::A0, parent());
     g::r(g::S1, 0x1111);
     ASSERT_TRUE(run(t.routine));
     const u32 e = rec(kE);
-    EXPECT_EQ(s32(peek32(parent() + PAR_COUNTER)), t.entry + 1);
+    EXPECT_EQ(s32(peek32(parent() + PART_POINT_ENTRY)), t.entry + 1);
     EXPECT_EQ(peek32(e), kAttach2);
     EXPECT_EQ(peek16(e + 8), 0x4000);
     EXPECT_EQ(peek16(e + 10), 5);
     EXPECT_EQ(peek16(e + 12), kE);
-    EXPECT_EQ(peek16(e + FX_FOLLOW), kParentIx);
-    EXPECT_EQ(peek16(e + FX_FRAME), 1);
-    EXPECT_EQ(peek32(e + FX_SEQ), 0x8014E6CCu);
-    EXPECT_EQ(get3(e + FX_POS), world(t.entry)) << std::hex << t.routine << " " << t.before;
-    EXPECT_EQ(get_m(e + FX_MATRIX), turned(kParentM, t.r)) << t.r;
+    EXPECT_EQ(peek16(e + SEQ_PARENT), kParentIx);
+    EXPECT_EQ(peek16(e + SEQ_FRAME), 1);
+    EXPECT_EQ(peek32(e + SEQ_TABLE), 0x8014E6CCu);
+    EXPECT_EQ(get3(e + SEQ_POS), world(t.entry)) << std::hex << t.routine << " " << t.before;
+    EXPECT_EQ(get_m(e + SEQ_MATRIX), turned(kParentM, t.r)) << t.r;
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kPointTransform, kSoundCodePick, kSoundRequest, kAlloc, kRandomByte}));
     EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], t.sound);
     const auto snd = calls_of(kSoundRequest)[0];
@@ -64,7 +64,7 @@ TEST_F(SpawnPointEffectsTest, NegatedRowWrapsInSixteenBits) {
   put_m(parent() + PART_MATRIX, m);
   g::r(g::A0, parent());
   ASSERT_TRUE(run(kSix));
-  EXPECT_EQ(peek16(rec(kE) + FX_MATRIX + 12), 0x8000u);
+  EXPECT_EQ(peek16(rec(kE) + SEQ_MATRIX + 12), 0x8000u);
 }
 
 TEST_F(SpawnPointEffectsTest, SoundOffAndEmptyPool) {
@@ -73,7 +73,7 @@ TEST_F(SpawnPointEffectsTest, SoundOffAndEmptyPool) {
   g::r(g::A0, parent());
   ASSERT_TRUE(run(kFive));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kPointTransform, kAlloc}));
-  EXPECT_EQ(peek32(parent() + PAR_COUNTER), 1u);
+  EXPECT_EQ(peek32(parent() + PART_POINT_ENTRY), 1u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 

@@ -59,7 +59,7 @@ TEST_F(DirectedSpawnerTest, SlotsMarksAndMessage) {
     EXPECT_EQ(spawn(kDirectedSpawner, c.slot, kParent), 0xFFFFC000u) << c.slot;
     expect_header(0x4008, kParentIndex);
     EXPECT_EQ(peek32(kNew), kOffsetSetup);
-    EXPECT_EQ(peek32(kNew + REC_KIND_WORD), 0xEEEEEEEEu);  // not written
+    EXPECT_EQ(peek32(kNew + SEQ_TABLE), 0xEEEEEEEEu);  // not written
     EXPECT_EQ(peek16(kOld + object_pool::REC_FLAGS), c.old_after);
     EXPECT_EQ(peek16(c.slot_at), kNewIndex);
     EXPECT_EQ(peek16(c.slot_at == kSlots ? kSlots + 2 : kSlots), kOldIndex);
@@ -80,7 +80,7 @@ TEST_F(DirectedSpawnerTest, ParentTagAndFullPool) {
     SetUp();
     parent(kind, {0, 0, 0}, kIdentity);
     spawn(kDirectedSpawner, 1, kParent);
-    EXPECT_EQ(s16(peek16(kNew + REC_PARENT_INDEX)), kind == 1 ? kParentIndex : -1);
+    EXPECT_EQ(s16(peek16(kNew + SEQ_PARENT)), kind == 1 ? kParentIndex : -1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].halves[3], kind == 1 ? 0x0111 : 0xFFFF);
   }

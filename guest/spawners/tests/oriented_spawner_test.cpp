@@ -37,7 +37,7 @@ TEST_F(OrientedSpawnerTest, WithoutParentCopiesPoseAndAnnouncesWithoutTag) {
   kind_entry(11, 0xAAAA0001u, 0);
   EXPECT_EQ(spawn(0), 0xFFFFC000u);
   expect_header(0x4000, -1);
-  EXPECT_EQ(peek32(kNew + REC_KIND_WORD), 0xAAAA0001u);
+  EXPECT_EQ(peek32(kNew + SEQ_TABLE), 0xAAAA0001u);
   EXPECT_EQ(peek32(kNew), kSequenceDraw);
   // Elevation from (y, |(x, z)|), heading from (-x, -z).
   EXPECT_EQ(atan_args, (std::vector<std::pair<float, float>>{{2.0f, 5.0f}, {-3.0f, -4.0f}}));
@@ -45,7 +45,7 @@ TEST_F(OrientedSpawnerTest, WithoutParentCopiesPoseAndAnnouncesWithoutTag) {
   EXPECT_EQ(matrices[0].a[0], 0x1234u);
   EXPECT_EQ(matrices[0].a[1], 0xFFFFC000u);
   EXPECT_EQ(matrices[0].a[2], 0xFFFFAB00u);  // the roll, sign-extended
-  EXPECT_EQ(matrices[0].a[3], kNew + REC_MATRIX);
+  EXPECT_EQ(matrices[0].a[3], kNew + SEQ_MATRIX);
   ASSERT_EQ(messages.size(), 1u);
   const message& m = messages[0];
   EXPECT_EQ(m.encoder, kEncodeNewObject);
@@ -54,8 +54,8 @@ TEST_F(OrientedSpawnerTest, WithoutParentCopiesPoseAndAnnouncesWithoutTag) {
   EXPECT_EQ(m.kind, 0x0112);
   EXPECT_EQ(m.pos, kWorld);
   EXPECT_EQ(m.halves, (std::array<u16, 4>{0x1234, 0xC000, 0xAB00, 0xFFFF}));
-  EXPECT_EQ(words(kNew + REC_LOCAL), kWorld);
-  EXPECT_EQ(halves9(kNew + REC_LOCAL_MATRIX), halves9(kNew + REC_MATRIX));
+  EXPECT_EQ(words(kNew + SEQ_OFFSET), kWorld);
+  EXPECT_EQ(halves9(kNew + SEQ_LOCAL_MATRIX), halves9(kNew + SEQ_MATRIX));
 }
 
 TEST_F(OrientedSpawnerTest, ParentGivesTagIndexAndFrame) {
@@ -78,12 +78,12 @@ TEST_F(OrientedSpawnerTest, ParentGivesTagIndexAndFrame) {
     SetUp();
     kind_entry(11, 1, c.table_handler);
     parent(c.kind, {kWorld[0] - 10, kWorld[1] - 20, kWorld[2] - 30}, kQuarter);
-    fill(kNew + REC_LOCAL_MATRIX, 18, 0xEE);
+    fill(kNew + SEQ_LOCAL_MATRIX, 18, 0xEE);
     EXPECT_EQ(spawn(kParent), 0xFFFFC000u) << c.kind;
     expect_header(0x4000, c.index);
     EXPECT_EQ(peek32(kNew), c.handler);
-    EXPECT_EQ(words(kNew + REC_LOCAL), c.local);
-    EXPECT_EQ(peek16(kNew + REC_LOCAL_MATRIX), 0xEEEEu);  // only the parentless copy writes it
+    EXPECT_EQ(words(kNew + SEQ_OFFSET), c.local);
+    EXPECT_EQ(peek16(kNew + SEQ_LOCAL_MATRIX), 0xEEEEu);  // only the parentless copy writes it
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].halves[3], c.tag);
   }
@@ -105,7 +105,7 @@ TEST_F(OrientedSpawnerTest, TheOffsetInAFullParentFrameWithItsOwnScale) {
     const mat9 m = fixture::kFrameA;
     parent(kind, {kWorld[0] - d[0], kWorld[1] - d[1], kWorld[2] - d[2]}, m);
     spawn(kParent);
-    EXPECT_EQ(words(kNew + REC_LOCAL), fixture::along_rows(d, m, k)) << kind;
+    EXPECT_EQ(words(kNew + SEQ_OFFSET), fixture::along_rows(d, m, k)) << kind;
     TearDown();
   }
   SetUp();

@@ -40,7 +40,7 @@ TEST_F(RandomSpawnerTest, WorldHitEffectPicksItsKindByARandomBit) {
     EXPECT_EQ(go(kRandomKindSpawner, kPos, kDir, 0, 0), 0xFFFFC000u) << c.first;
     expect_header(0x4000, -1);
     EXPECT_EQ(peek32(kNew), c.kind == 0x1C ? 0x80601C00u : 0x80602000u);
-    EXPECT_EQ(peek32(kNew + REC_KIND_WORD), c.kind == 0x1C ? 0x1C1Cu : 0x2020u);
+    EXPECT_EQ(peek32(kNew + SEQ_TABLE), c.kind == 0x1C ? 0x1C1Cu : 0x2020u);
     EXPECT_EQ(count(prog::kRandomByte), 4);
     ASSERT_EQ(matrices.size(), 1u);
     EXPECT_EQ(matrices[0].a[0], 0xFFFF8000u);
@@ -85,10 +85,10 @@ TEST_F(RandomSpawnerTest, ParentFrameSpawnerPlacesThePoseInTheParentsFrame) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, 0x26);
     EXPECT_EQ(messages[0].halves, (std::array<u16, 4>{0x1234, 0xC000, 0x4400, c.tag}));
-    EXPECT_EQ(words(kNew + REC_LOCAL), c.local);
+    EXPECT_EQ(words(kNew + SEQ_OFFSET), c.local);
     // The stub matrix M = identity + (0..8); in a kind-1 parent's frame the
     // local pose is M times the transposed quarter turn.
-    mat9 m = halves9(kNew + REC_MATRIX);
+    mat9 m = halves9(kNew + SEQ_MATRIX);
     mat9 want = m;
     if (c.kind == 1)
       for (int r = 0; r < 3; ++r)
@@ -97,7 +97,7 @@ TEST_F(RandomSpawnerTest, ParentFrameSpawnerPlacesThePoseInTheParentsFrame) {
           for (int k = 0; k < 3; ++k) s += m[3 * r + k] * kQuarter[3 * col + k];
           want[3 * r + col] = s16(s >> 14);
         }
-    EXPECT_EQ(halves9(kNew + REC_LOCAL_MATRIX), want);
+    EXPECT_EQ(halves9(kNew + SEQ_LOCAL_MATRIX), want);
   }
   // Full pool: nothing drawn.
   SetUp();
@@ -122,7 +122,7 @@ TEST_F(RandomSpawnerTest, TheOffsetInAFullParentFrameWithItsOwnScale) {
   const mat9 m = fixture::kFrameA;
   parent(1, {kWorld[0] - d[0], kWorld[1] - d[1], kWorld[2] - d[2]}, m);
   go(kParentFrameSpawner, 0x26, kPos, kDir, kParent);
-  EXPECT_EQ(words(kNew + REC_LOCAL), fixture::along_rows(d, m, k));
+  EXPECT_EQ(words(kNew + SEQ_OFFSET), fixture::along_rows(d, m, k));
 }
 
 // Each angle through its own block, every other block of the topic a decoy:

@@ -104,7 +104,7 @@ class SpawnerTest : public GuestRoutineTest {
     poke16(kParent + object_pool::REC_KIND, u16(kind));
     poke16(kParent + object_pool::REC_INDEX, kParentIndex);
     poke16(kParent + REC_ID, 0x0111);
-    poke16(kParent + P2_TAG_RECORD, kTagIndex);
+    poke16(kParent + PART_OWNER, kTagIndex);
     poke16(kTagRec + REC_ID, 0x0222);
     const u32 p = kParent + (kind == 1 ? OBJ_WORLD_POS : PART_POS);
     const u32 mt = kParent + (kind == 1 ? OBJ_WORLD_MATRIX : PART_MATRIX);
@@ -136,8 +136,8 @@ class SpawnerTest : public GuestRoutineTest {
     EXPECT_EQ(peek16(kNew + object_pool::REC_FLAGS), flags);
     EXPECT_EQ(peek16(kNew + object_pool::REC_KIND), 5);
     for (u32 off : {14u, 16u, 18u, 20u, 26u}) EXPECT_EQ(peek16(kNew + off), 0u) << off;
-    EXPECT_EQ(s16(peek16(kNew + REC_PARENT_INDEX)), parent_index);
-    EXPECT_EQ(words(kNew + REC_WORLD), kWorld);
+    EXPECT_EQ(s16(peek16(kNew + SEQ_PARENT)), parent_index);
+    EXPECT_EQ(words(kNew + SEQ_POS), kWorld);
   }
 };
 

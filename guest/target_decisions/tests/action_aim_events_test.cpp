@@ -21,10 +21,10 @@ class ActionAimEventsTest : public DecisionTest {
       g::r(g::V0, g::r(g::A3));
     });
     for (u32 p = 0; p < 2; ++p) {
-      for (u32 j = 0; j < 3; ++j) poke32(player(p) + td::PL_POSITION + 4 * j, 1000 * (p + 1) + 100 * j);
-      poke16(player(p) + td::PL_ANGLES, 0x8000);
-      poke16(player(p) + td::PL_ANGLES + 2, 0x0010);
-      poke16(player(p) + td::PL_ANGLES + 4, 0xFFFF);
+      for (u32 j = 0; j < 3; ++j) poke32(player(p) + td::PR_OFFSET_POINT + 4 * j, 1000 * (p + 1) + 100 * j);
+      poke16(player(p) + td::PR_OFFSET_ANGLES, 0x8000);
+      poke16(player(p) + td::PR_OFFSET_ANGLES + 2, 0x0010);
+      poke16(player(p) + td::PR_OFFSET_ANGLES + 4, 0xFFFF);
     }
   }
   // Aim point of player p for the offset (a, b, c).
@@ -71,13 +71,13 @@ TEST_F(ActionAimEventsTest, ScriptEventAimsFromThePlayersTurnedOffset) {
     EXPECT_EQ(m.a[1], 0x10u);
     EXPECT_EQ(m.a[2], 0xFFFFFFFFu);
     const auto pt = expected(r.target, 30, -10, 64);
-    EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 1u);
-    EXPECT_EQ(peek32(rcv + td::RCV_CODE), 9 + r.target);
-    EXPECT_EQ(peek32(rcv + td::RCV_TAG), 0x00123440u);
+    EXPECT_EQ(peek16(rcv + td::PART_REQUESTS), 1u);
+    EXPECT_EQ(peek32(rcv + td::PART_ORDER_CODE), 9 + r.target);
+    EXPECT_EQ(peek32(rcv + td::PART_ORDER_TAG), 0x00123440u);
     EXPECT_EQ(rcv_point(), pt);
-    EXPECT_EQ(peek32(rcv + td::RCV_PARAM), 0x00777777u);
-    EXPECT_EQ(peek16(rcv + td::RCV_CODE_A), 0x05u);
-    EXPECT_EQ(peek16(rcv + td::RCV_CODE_B), 0x06u);
+    EXPECT_EQ(peek32(rcv + td::PART_ORDER_PARAM), 0x00777777u);
+    EXPECT_EQ(peek16(rcv + td::PART_ORDER_CODE_A), 0x05u);
+    EXPECT_EQ(peek16(rcv + td::PART_ORDER_CODE_B), 0x06u);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].encoder, td::kEncodeOrder);
     EXPECT_EQ(sent[0].flags, td::kOrderFlags);
@@ -115,7 +115,7 @@ TEST_F(ActionAimEventsTest, ScriptEventResults) {
   EXPECT_EQ(call(kScriptEvents), 256u);
   EXPECT_EQ(peek8(obj + td::in_block(td::OBJ_AIM_SEQUENCE)), 0u);
   EXPECT_EQ(sent.size(), 1u);
-  EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 0u);
+  EXPECT_EQ(peek16(rcv + td::PART_REQUESTS), 0u);
   EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_PC)), kScript);
 }
 

@@ -135,7 +135,7 @@ TEST_F(KeyedAimCommandsTest, TargetCodeChoosesPlayerOrPoint) {
     EXPECT_EQ(calls_of(td::kFindByKey).at(0).a[0], kKey);
     if (r.player >= 0) {
       ASSERT_EQ(sent.size(), 1u);
-      EXPECT_EQ(peek32(rcv + td::RCV_CODE), 3u + u32(r.player));
+      EXPECT_EQ(peek32(rcv + td::PART_ORDER_CODE), 3u + u32(r.player));
       EXPECT_EQ(block_point(sent[0]), position_of(u32(r.player)));
       EXPECT_EQ(count(td::kActionRequest), 0);
     } else {
@@ -207,7 +207,7 @@ TEST_F(KeyedAimCommandsTest, DisabledObjects) {
       call(routine);
     }
     EXPECT_EQ(aims(), 0);
-    EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 0u);
+    EXPECT_EQ(peek16(rcv + td::PART_REQUESTS), 0u);
     EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_COMMAND_WORK)), 1u);
     EXPECT_EQ(peek32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 4)), 4u);
   }
@@ -262,7 +262,7 @@ TEST_F(KeyedAimCommandsTest, TimedAimWaitsThenAimsOnce) {
   for (int i = 0; i < 7; ++i) results.push_back(timed(0x00010005u));
   EXPECT_EQ(results, (std::vector<u32>{0, 0, 0, 0, 0, 1, 0}));
   EXPECT_EQ(sent.size(), 1u);
-  EXPECT_EQ(peek32(rcv + td::RCV_CODE), 3u);
+  EXPECT_EQ(peek32(rcv + td::PART_ORDER_CODE), 3u);
   EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_COMMAND_WORK)), 1u);  // re-armed by the seventh call
 
   TearDown();

@@ -110,13 +110,13 @@ TEST_F(OwnAxisDecisionTest, VariantAimStepsTheChanceIndex) {
   const u32 codes[] = {6, 8, 4, 4};  // variants 0, 1, 2, 2 aimed at player 1
   for (u32 i = 0; i < 4; ++i) {
     call();
-    EXPECT_EQ(peek32(rcv + td::RCV_CODE), codes[i]) << i;
+    EXPECT_EQ(peek32(rcv + td::PART_ORDER_CODE), codes[i]) << i;
     EXPECT_EQ(peek8(obj + td::in_block(td::OBJ_CODE_POS)), i == 0 ? 1u : 2u);
   }
   ASSERT_EQ(sent.size(), 4u);
   EXPECT_EQ(sent[0].word(0), 5u);
   EXPECT_EQ(sent[0].half(16), 6u);
-  EXPECT_EQ(peek32(rcv + td::RCV_WORD), aim_word_value(2));
+  EXPECT_EQ(peek32(rcv + td::PART_ORDER_WORD), aim_word_value(2));
   EXPECT_EQ(sent[3].half(16), 4u);
 
   TearDown();
@@ -138,7 +138,7 @@ TEST_F(OwnAxisDecisionTest, PreferredPlayerBeforeTheCoin) {
   poke32(player(1) + td::PR_FLAGS, state_of(1) | td::PS_PREFERRED);
   call();
   EXPECT_EQ(count(td::kRandomByte), 0);
-  EXPECT_EQ(peek32(rcv + td::RCV_CODE), 6u);  // variant 0 at player 1 from cabinet 0
+  EXPECT_EQ(peek32(rcv + td::PART_ORDER_CODE), 6u);  // variant 0 at player 1 from cabinet 0
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST_F(PlayerFocusAimTest, OnlyASinglePlayerMatchIsAimedAt) {
     call(r.mode);
     if (r.target >= 0) {
       ASSERT_EQ(sent.size(), 1u) << r.mode;
-      EXPECT_EQ(peek32(rcv + td::RCV_CODE), 3u + u32(r.target));
+      EXPECT_EQ(peek32(rcv + td::PART_ORDER_CODE), 3u + u32(r.target));
       EXPECT_EQ(block_point(sent[0]), position_of(u32(r.target)));
     } else {
       EXPECT_TRUE(sent.empty()) << r.mode;
@@ -70,10 +70,10 @@ TEST_F(PlayerFocusAimTest, PlayerAimMirrorsCodesAndIndexes) {
     poke32(player_record::kLocalIndex, r.local);
     if (r.other_bit) poke32(player(r.target) + td::PR_FLAGS, state_of(r.target) | td::PS_OTHER_INDEXES);
     call(r.target + 1);
-    EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 1u);
-    EXPECT_EQ(peek32(rcv + td::RCV_CODE), r.keep_code);
+    EXPECT_EQ(peek16(rcv + td::PART_REQUESTS), 1u);
+    EXPECT_EQ(peek32(rcv + td::PART_ORDER_CODE), r.keep_code);
     EXPECT_EQ(rcv_point(), position_of(r.target));
-    EXPECT_EQ(peek32(rcv + td::RCV_WORD), aim_word_value(r.keep_word));
+    EXPECT_EQ(peek32(rcv + td::PART_ORDER_WORD), aim_word_value(r.keep_word));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].encoder, td::kEncodeAction);
     EXPECT_EQ(sent[0].flags, td::kAimFlags);
@@ -89,14 +89,14 @@ TEST_F(PlayerFocusAimTest, DisabledObjectOrNoReceiver) {
   poke32(obj, 0x80000000u);
   call(1);
   EXPECT_TRUE(sent.empty());
-  EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 0u);
+  EXPECT_EQ(peek16(rcv + td::PART_REQUESTS), 0u);
 
   TearDown();
   SetUp();
   link(kCur, -1, 1, 1);  // the last record of the list
   call(2);
   EXPECT_EQ(sent.size(), 1u);
-  EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 0u);
+  EXPECT_EQ(peek16(rcv + td::PART_REQUESTS), 0u);
 }
 
 }  // namespace

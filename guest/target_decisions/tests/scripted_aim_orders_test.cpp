@@ -45,13 +45,13 @@ TEST_F(ScriptedAimOrdersTest, LongFormSendsTheMirroredOrderOfTheNextCommandAfter
     fire(kLongForm);
     EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_PC)), kScript + 24);
     EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_CONT)), kScript + 24);
-    EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 1u);
-    EXPECT_EQ(peek32(rcv + td::RCV_CODE), r.keep);
-    EXPECT_EQ(peek32(rcv + td::RCV_TAG), 0x00123440u);
+    EXPECT_EQ(peek16(rcv + td::PART_REQUESTS), 1u);
+    EXPECT_EQ(peek32(rcv + td::PART_ORDER_CODE), r.keep);
+    EXPECT_EQ(peek32(rcv + td::PART_ORDER_TAG), 0x00123440u);
     EXPECT_EQ(rcv_point(), (std::array<u32, 3>{0x00ABCD10u, 0x00ABCD11u, 0x00ABCD12u}));
-    EXPECT_EQ(peek32(rcv + td::RCV_PARAM), 0x00ABCD13u);
-    EXPECT_EQ(peek16(rcv + td::RCV_CODE_A), 0xC2u);
-    EXPECT_EQ(peek16(rcv + td::RCV_CODE_B), 0xD3u);
+    EXPECT_EQ(peek32(rcv + td::PART_ORDER_PARAM), 0x00ABCD13u);
+    EXPECT_EQ(peek16(rcv + td::PART_ORDER_CODE_A), 0xC2u);
+    EXPECT_EQ(peek16(rcv + td::PART_ORDER_CODE_B), 0xD3u);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].encoder, td::kEncodeOrder);
     EXPECT_EQ(sent[0].flags, td::kOrderFlags);
@@ -81,7 +81,7 @@ TEST_F(ScriptedAimOrdersTest, NothingFiredWithoutAPlayerOrWithTheObjectDisabled)
       EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_PC)), kScript + (handler == kLongForm ? 24u : 8u));
     }
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 0u);
+    EXPECT_EQ(peek16(rcv + td::PART_REQUESTS), 0u);
     EXPECT_EQ(peek8(obj + td::in_block(td::OBJ_AIM_SEQUENCE)), 0x40u);
     EXPECT_EQ(count(td::kRandomByte), 0);
     TearDown();
@@ -96,7 +96,7 @@ TEST_F(ScriptedAimOrdersTest, ActionCommandFiresItsOwnDataWithoutMovingOn) {
   fire(kLongForm);
   EXPECT_EQ(count(td::kActionHelper), 1);
   EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_PC)), kScript);
-  EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 0u);
+  EXPECT_EQ(peek16(rcv + td::PART_REQUESTS), 0u);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].word(4), 0x00ABCD20u);
   EXPECT_EQ(sent[0].half(20), 0xC3u);
@@ -110,7 +110,7 @@ TEST_F(ScriptedAimOrdersTest, ActionCommandFiresItsOwnDataWithoutMovingOn) {
   poke16(obj + td::in_block(td::REC_ID), 0x8001);
   poke8(obj + td::in_block(td::OBJ_AIM_SEQUENCE), 0x22);
   fire(kLongForm);
-  EXPECT_EQ(peek32(rcv + td::RCV_TAG), 0xFF800122u);
+  EXPECT_EQ(peek32(rcv + td::PART_ORDER_TAG), 0xFF800122u);
 }
 
 TEST_F(ScriptedAimOrdersTest, ShortFormSendsTheCodeAndTagAlone) {
@@ -131,18 +131,18 @@ TEST_F(ScriptedAimOrdersTest, ShortFormSendsTheCodeAndTagAlone) {
     if (!r.p0) poke32(player(0) + td::PR_FLAGS, td::PS_PLAYER0);
     if (!r.p1) poke32(player(1) + td::PR_FLAGS, td::PS_PLAYER1);
     seeded = {r.coin};
-    fill(rcv + td::RCV_POINT, 24, 0x5A);  // an earlier order's fields stay
+    fill(rcv + td::PART_ORDER_POINT, 24, 0x5A);  // an earlier order's fields stay
     poke32(kScript, 0x00000013u);
     poke32(kScript + 4, 0xFFFFFFFFu);
     fire(kShortForm);
     EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_PC)), kScript + 8);
     EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_CONT)), kScript + 8);
     EXPECT_EQ(count(td::kRandomByte), r.draws);
-    EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 1u);
-    EXPECT_EQ(peek32(rcv + td::RCV_CODE), r.keep);
-    EXPECT_EQ(peek32(rcv + td::RCV_TAG), 0x00123440u);
-    EXPECT_EQ(peek32(rcv + td::RCV_PARAM), 0x5A5A5A5Au);
-    EXPECT_EQ(peek16(rcv + td::RCV_CODE_B), 0x5A5Au);
+    EXPECT_EQ(peek16(rcv + td::PART_REQUESTS), 1u);
+    EXPECT_EQ(peek32(rcv + td::PART_ORDER_CODE), r.keep);
+    EXPECT_EQ(peek32(rcv + td::PART_ORDER_TAG), 0x00123440u);
+    EXPECT_EQ(peek32(rcv + td::PART_ORDER_PARAM), 0x5A5A5A5Au);
+    EXPECT_EQ(peek16(rcv + td::PART_ORDER_CODE_B), 0x5A5Au);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].encoder, td::kEncodeShort);
     EXPECT_EQ(sent[0].flags, td::kOrderFlags);

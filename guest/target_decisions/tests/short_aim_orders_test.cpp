@@ -48,9 +48,9 @@ TEST_F(ShortAimOrdersTest, PickArmsTheChosenPlayersCodeAndSendsTheOther) {
     EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_PC)), 0x80210004u);
     EXPECT_EQ(count(td::kRandomByte), r.draws);
     if (r.aims) {
-      EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 1u);
-      EXPECT_EQ(peek32(rcv + td::RCV_CODE), r.keep);
-      EXPECT_EQ(peek32(rcv + td::RCV_TAG), 0xFF800122u);
+      EXPECT_EQ(peek16(rcv + td::PART_REQUESTS), 1u);
+      EXPECT_EQ(peek32(rcv + td::PART_ORDER_CODE), r.keep);
+      EXPECT_EQ(peek32(rcv + td::PART_ORDER_TAG), 0xFF800122u);
       ASSERT_EQ(sent.size(), 1u);
       EXPECT_EQ(sent[0].encoder, td::kEncodeShortB);
       EXPECT_EQ(sent[0].flags, td::kOrderFlags);
@@ -72,7 +72,7 @@ TEST_F(ShortAimOrdersTest, DisabledObjectOnlyMovesOn) {
     poke32(obj, 0x80000000u);
     call(routine);
     EXPECT_TRUE(calls().empty());
-    EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 0u);
+    EXPECT_EQ(peek16(rcv + td::PART_REQUESTS), 0u);
     EXPECT_EQ(peek8(obj + td::in_block(td::OBJ_AIM_SEQUENCE)), 0x40u);
     EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_PC)), routine == kPick ? 0x80210004u : 0x80210000u);
     TearDown();
@@ -87,13 +87,13 @@ TEST_F(ShortAimOrdersTest, Message2FArmsCodeTwoAndTheTag) {
   for (const row r : {row{true, 0x40}, row{false, 0xFF}}) {
     SetUp();
     if (!r.chain) poke16(cur + 8, 0);
-    fill(rcv + td::RCV_POINT, 24, 0x5A);
+    fill(rcv + td::PART_ORDER_POINT, 24, 0x5A);
     poke8(obj + td::in_block(td::OBJ_AIM_SEQUENCE), r.seq);
     call(kTag2F);
-    EXPECT_EQ(peek16(rcv + td::RCV_ARMED), r.chain ? 1u : 0u);
-    EXPECT_EQ(peek32(rcv + td::RCV_CODE), r.chain ? 2u : 0u);
-    EXPECT_EQ(peek32(rcv + td::RCV_TAG), r.chain ? 0x00123400u | r.seq : 0u);
-    EXPECT_EQ(peek32(rcv + td::RCV_POINT), 0x5A5A5A5Au);
+    EXPECT_EQ(peek16(rcv + td::PART_REQUESTS), r.chain ? 1u : 0u);
+    EXPECT_EQ(peek32(rcv + td::PART_ORDER_CODE), r.chain ? 2u : 0u);
+    EXPECT_EQ(peek32(rcv + td::PART_ORDER_TAG), r.chain ? 0x00123400u | r.seq : 0u);
+    EXPECT_EQ(peek32(rcv + td::PART_ORDER_POINT), 0x5A5A5A5Au);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].encoder, td::kEncode2F);
     EXPECT_EQ(sent[0].flags, td::kOrderFlags);

@@ -81,7 +81,7 @@ TEST_F(TargetingDecisionTest, NoDecisionWithoutAnAdmittedPlayer) {
     } else {
       EXPECT_TRUE(calls().empty());
     }
-    EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 0u);
+    EXPECT_EQ(peek16(rcv + td::PART_REQUESTS), 0u);
     TearDown();
   }
 }
@@ -149,7 +149,7 @@ TEST_F(TargetingDecisionTest, VariantDrawnFromTheChanceWord) {
     counter = {r.byte};
     EXPECT_EQ(decide(1, r.chance), 1u);
     const u32 codes[3] = {5, 7, 3};
-    EXPECT_EQ(peek32(rcv + td::RCV_CODE), codes[r.variant]) << std::hex << r.chance << " " << r.byte;
+    EXPECT_EQ(peek32(rcv + td::PART_ORDER_CODE), codes[r.variant]) << std::hex << r.chance << " " << r.byte;
     TearDown();
   }
 }
@@ -180,10 +180,10 @@ TEST_F(TargetingDecisionTest, AimAndMessageMirrorEachOther) {
     counter = {0x00};
     EXPECT_EQ(decide(r.target + 1, r.chance), r.target + 1);
     const auto pt = r.point_routine ? point_of(r.point_routine, r.target) : position_of(r.target);
-    EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 1u);
-    EXPECT_EQ(peek32(rcv + td::RCV_CODE), r.keep_code);
+    EXPECT_EQ(peek16(rcv + td::PART_REQUESTS), 1u);
+    EXPECT_EQ(peek32(rcv + td::PART_ORDER_CODE), r.keep_code);
     EXPECT_EQ(rcv_point(), pt);
-    EXPECT_EQ(peek32(rcv + td::RCV_WORD), aim_word_value(r.keep_index));
+    EXPECT_EQ(peek32(rcv + td::PART_ORDER_WORD), aim_word_value(r.keep_index));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].encoder, td::kEncodeAction);
     EXPECT_EQ(sent[0].flags, td::kAimFlags);
@@ -204,8 +204,8 @@ TEST_F(TargetingDecisionTest, MessageQueuedWithoutReceiverAndNothingAfterTheRech
   poke16(cur + 8, 0);  // no chain
   EXPECT_EQ(decide(2, 0), 2u);
   EXPECT_EQ(sent.size(), 1u);
-  EXPECT_EQ(peek32(rcv + td::RCV_CODE), 0xEEEEEEEEu);
-  EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 0xEEEEu);
+  EXPECT_EQ(peek32(rcv + td::PART_ORDER_CODE), 0xEEEEEEEEu);
+  EXPECT_EQ(peek16(rcv + td::PART_REQUESTS), 0xEEEEu);
 
   TearDown();
   SetUp();
@@ -217,7 +217,7 @@ TEST_F(TargetingDecisionTest, MessageQueuedWithoutReceiverAndNothingAfterTheRech
   EXPECT_EQ(decide(1, 0), 1u);
   EXPECT_TRUE(sent.empty());
   EXPECT_EQ(count(td::kAimNear), 0);
-  EXPECT_EQ(peek16(rcv + td::RCV_ARMED), 0u);
+  EXPECT_EQ(peek16(rcv + td::PART_REQUESTS), 0u);
 }
 
 }  // namespace

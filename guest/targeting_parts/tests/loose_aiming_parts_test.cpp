@@ -62,10 +62,10 @@ TEST_F(LooseAimingPartsTest, FieldStates) {
       poke16(kRec + REC_FLAGS, 0x0002);
       poke16(kRec + PART_OWNER, 3);
       poke32(kRec + PART_AIM_FLIP, 7);
-      poke32(kRec + BREAK_SPAWN_MODEL, 0xDEAD);
-      poke16(kPiece + LOOSE_CARRIER, 9);
-      poke16(kPiece + LOOSE_SPIN, 0x8000);
-      poke32(kPiece + LOOSE_VEL + 4, 33);
+      poke32(kRec + PART_SPAWN_MODEL, 0xDEAD);
+      poke16(kPiece + PIECE_ANCHOR, 9);
+      poke16(kPiece + PIECE_SPIN, 0x8000);
+      poke32(kPiece + PIECE_VEL + 4, 33);
       g::r(g::A0, kRec);
       ASSERT_TRUE(run(m.routine));
       EXPECT_EQ(peek32(kStateFields), other | (c.field_after << shift) | (c.flip ? m.flip : 0))
@@ -81,16 +81,16 @@ TEST_F(LooseAimingPartsTest, FieldStates) {
         EXPECT_EQ(peek32(kRec + PART_OFFSET + 8), 0u);
         EXPECT_EQ(calls_of(kTargetingPart)[0].a[0], kRec);
       }
-      EXPECT_EQ(peek32(kRec + BREAK_SPAWN_MODEL), c.spawns ? m.model : 0xDEADu);
+      EXPECT_EQ(peek32(kRec + PART_SPAWN_MODEL), c.spawns ? m.model : 0xDEADu);
       ASSERT_EQ(count(kLoosePart), c.spawns ? 1 : 0);
       if (c.spawns) {
         const auto sp = calls_of(kLoosePart)[0];
         EXPECT_EQ(sp.a[0], kRec);
         EXPECT_EQ(sp.a[1], kRoot);
         EXPECT_EQ(sp.a[2], kRec);
-        EXPECT_EQ(peek16(kPiece + LOOSE_CARRIER), 0xFFFFu);
-        EXPECT_EQ(peek32(kPiece + LOOSE_VEL + 4), 0u);
-        EXPECT_EQ(peek16(kPiece + LOOSE_SPIN), 0x8000u);  // negated or not, 0x8000 stays
+        EXPECT_EQ(peek16(kPiece + PIECE_ANCHOR), 0xFFFFu);
+        EXPECT_EQ(peek32(kPiece + PIECE_VEL + 4), 0u);
+        EXPECT_EQ(peek16(kPiece + PIECE_SPIN), 0x8000u);  // negated or not, 0x8000 stays
       }
       TearDown();
     }
@@ -105,13 +105,13 @@ TEST_F(LooseAimingPartsTest, SpinAndEmptyPool) {
       stub_ret(kLoosePart, piece);
       poke32(kStateFields, m.Q);
       poke16(kRec + PART_AIM_SETUP, 1);
-      poke16(kPiece + LOOSE_SPIN, 0x0100);
-      poke16(kPiece + LOOSE_CARRIER, 9);
+      poke16(kPiece + PIECE_SPIN, 0x0100);
+      poke16(kPiece + PIECE_ANCHOR, 9);
       g::r(g::A0, kRec);
       ASSERT_TRUE(run(m.routine));
       EXPECT_EQ(peek32(kStateFields), m.F);
-      EXPECT_EQ(peek16(kPiece + LOOSE_SPIN), piece && m.negate_spin ? 0xFF00u : 0x0100u);
-      EXPECT_EQ(peek16(kPiece + LOOSE_CARRIER), piece ? 0xFFFFu : 9u);
+      EXPECT_EQ(peek16(kPiece + PIECE_SPIN), piece && m.negate_spin ? 0xFF00u : 0x0100u);
+      EXPECT_EQ(peek16(kPiece + PIECE_ANCHOR), piece ? 0xFFFFu : 9u);
       TearDown();
     }
   }

@@ -60,21 +60,21 @@ TEST_F(DebrisSpawnerTest, FillsTheNewRecord) {
   EXPECT_EQ(peek16(kNewRec + REC_INDEX), kNew);
   for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(kNewRec + 0x0E + 2 * i), 0);
   EXPECT_EQ(peek16(kNewRec + 0x16), 0xEEEE);
-  EXPECT_EQ(peek32(kNewRec + DEB_IDENT), 0xA1B2C3D4u);
-  EXPECT_EQ(peek32(kNewRec + DEB_HIT_TEST), 0x80080F08u);
-  EXPECT_EQ(peek32(kNewRec + DEB_SPHERE), 0x802C41ACu);
-  EXPECT_EQ(peek32(kNewRec + DEB_STATE), 0u);
-  EXPECT_EQ(peek16(kNewRec + DEB_AA), 2);
-  EXPECT_EQ(peek32(kNewRec + DEB_POS), 0xFFFFFF38u);
-  EXPECT_EQ(peek32(kNewRec + DEB_POS + 4), 0x7FFFFFFFu);
-  EXPECT_EQ(peek32(kNewRec + DEB_POS + 8), 0x00012345u);
-  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kNewRec + DEB_ANGLES + 2 * i), 0);
-  EXPECT_EQ(peek32(kNewRec + DEB_LINKS), 0u);
-  EXPECT_EQ(peekf(kNewRec + DEB_VEL_Y), -300.0f);
-  EXPECT_EQ(peekf(kNewRec + DEB_VEL_FWD), 12.5f);
-  EXPECT_EQ(peekf(kNewRec + DEB_SPIN_RATE), -0.75f);
-  EXPECT_EQ(peek32(kNewRec + DEB_SPIN), 0u);
-  EXPECT_EQ(peek32(kNewRec + DEB_TILT_RATE), 0u);
+  EXPECT_EQ(peek32(kNewRec + FLIGHT_OWNER), 0xA1B2C3D4u);
+  EXPECT_EQ(peek32(kNewRec + FLIGHT_HIT_TEST), 0x80080F08u);
+  EXPECT_EQ(peek32(kNewRec + FLIGHT_HIT_DATA), 0x802C41ACu);
+  EXPECT_EQ(peek32(kNewRec + FLIGHT_STATE), 0u);
+  EXPECT_EQ(peek16(kNewRec + FLIGHT_ACTION), 2);
+  EXPECT_EQ(peek32(kNewRec + FLIGHT_POS), 0xFFFFFF38u);
+  EXPECT_EQ(peek32(kNewRec + FLIGHT_POS + 4), 0x7FFFFFFFu);
+  EXPECT_EQ(peek32(kNewRec + FLIGHT_POS + 8), 0x00012345u);
+  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kNewRec + FLIGHT_ANGLES + 2 * i), 0);
+  EXPECT_EQ(peek32(kNewRec + DEBRIS_LINKS), 0u);
+  EXPECT_EQ(peekf(kNewRec + DEBRIS_VEL_Y), -300.0f);
+  EXPECT_EQ(peekf(kNewRec + DEBRIS_VEL_FWD), 12.5f);
+  EXPECT_EQ(peekf(kNewRec + FLIGHT_RATES), -0.75f);
+  EXPECT_EQ(peek32(kNewRec + DEBRIS_SPIN), 0u);
+  EXPECT_EQ(peek32(kNewRec + DEBRIS_TILT_RATE), 0u);
   EXPECT_EQ(g::r(g::V0), 0x00012345u);
   // The spawning record is only read.
   EXPECT_EQ(peek32(kSrc), 0xCCCCCCCCu);
@@ -99,9 +99,9 @@ TEST_F(DebrisSpawnerTest, ModesThreeAndFourCarryAPlayersZoneTest) {
     SetUp();
     poke32(kSrc + SPN_MODE, u32(c.mode));
     ASSERT_TRUE(spawn(kSpawnDebris));
-    EXPECT_EQ(peek32(kNewRec + DEB_ZONE_TEST), c.test) << c.mode;
-    EXPECT_EQ(peek32(kNewRec + DEB_TARGET), c.target) << c.mode;
-    EXPECT_EQ(peek32(kNewRec + DEB_ZONE_PLAYER), c.player) << c.mode;
+    EXPECT_EQ(peek32(kNewRec + FLIGHT_ARRIVAL), c.test) << c.mode;
+    EXPECT_EQ(peek32(kNewRec + FLIGHT_DRIFT), c.target) << c.mode;
+    EXPECT_EQ(peek32(kNewRec + FLIGHT_TARGET), c.player) << c.mode;
     TearDown();
   }
 }
@@ -123,8 +123,8 @@ TEST_F(DebrisSpawnerTest, EntriesGiveRestOrARandomOddSpeed) {
     stub_ret(kRandomByte, c.byte);
     g::r(g::S0, 0x77);
     ASSERT_TRUE(spawn(c.entry));
-    EXPECT_EQ(peekf(kNewRec + DEB_VEL_Y), c.speed) << std::hex << c.entry << " " << c.byte;
-    EXPECT_EQ(peek32(kNewRec + DEB_IDENT), 0xA1B2C3D4u);  // the spawning record passed on
+    EXPECT_EQ(peekf(kNewRec + DEBRIS_VEL_Y), c.speed) << std::hex << c.entry << " " << c.byte;
+    EXPECT_EQ(peek32(kNewRec + FLIGHT_OWNER), 0xA1B2C3D4u);  // the spawning record passed on
     EXPECT_EQ(g::r(g::S0), 0x77u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -141,8 +141,8 @@ TEST_F(DebrisSpawnerTest, ARecordAtIndexZeroIsFilled) {
   EXPECT_EQ(peek32(pool_record(0) + REC_HANDLER), kFlyingDebris);
   EXPECT_EQ(peek16(pool_record(0) + REC_INDEX), 0);
   EXPECT_EQ(peek16(pool_record(0) + REC_KIND), 12);
-  EXPECT_EQ(peek32(pool_record(0) + DEB_IDENT), 0xA1B2C3D4u);
-  EXPECT_EQ(peekf(pool_record(0) + DEB_VEL_Y), 7.0f);
+  EXPECT_EQ(peek32(pool_record(0) + FLIGHT_OWNER), 0xA1B2C3D4u);
+  EXPECT_EQ(peekf(pool_record(0) + DEBRIS_VEL_Y), 7.0f);
 }
 
 }  // namespace

@@ -28,12 +28,12 @@ class FallingPieceTest : public GuestRoutineTest {
     fill(kRec, kRecordSize, 0xDD);
     fill(kRepRec, kRecordSize, 0xEE);
     poke16(kRec + REC_FLAGS, 0x0004);
-    poke16(kRec + FALL_OWNER, 0xFFFE);
-    poke16(kRec + FALL_MODEL, 0x097E);
-    set3h(FALL_ANGLES, 0xFFF0, 0x1000, 0x0002);
-    set3h(FALL_RATES, 0x0020, 0x8000, 0xFFFF);
-    set3w(FALL_POS, 100, 5000, 0);
-    set3w(FALL_VEL, -7, 10, 0);
+    poke16(kRec + PIECE_OWNER, 0xFFFE);
+    poke16(kRec + PIECE_MODEL, 0x097E);
+    set3h(PIECE_ANGLES, 0xFFF0, 0x1000, 0x0002);
+    set3h(PIECE_SPIN, 0x0020, 0x8000, 0xFFFF);
+    set3w(PIECE_POS, 100, 5000, 0);
+    set3w(PIECE_VEL, -7, 10, 0);
     pokef(kFallGravity, 2.0f);
     pokef(kFallSlope, 0.25f);
     pokef(kFallSpin, 0.5f);
@@ -52,7 +52,7 @@ class FallingPieceTest : public GuestRoutineTest {
     poke32(kRec + off + 8, u32(c));
   }
   // Places the piece so that after this frame's move (vy = 10) it is at y, z.
-  void place_after_move(s32 y, s32 z) { set3w(FALL_POS, 100, y - 10, z); }
+  void place_after_move(s32 y, s32 z) { set3w(PIECE_POS, 100, y - 10, z); }
   bool step() {
     g::r(g::A0, kRec);
     g::r(g::S0, 0x1111);
@@ -87,7 +87,7 @@ TEST_F(FallingPieceTest, FloorHeightByDepth) {
     SetUp();
     place_after_move(c.y, c.z);
     ASSERT_TRUE(step());
-    EXPECT_EQ(s32(peek32(kRec + FALL_POS + 4)), c.y);
+    EXPECT_EQ(s32(peek32(kRec + PIECE_POS + 4)), c.y);
     EXPECT_EQ(peek16(kRec + REC_FLAGS), c.lands ? 0x8004 : 0x0004) << c.y << " " << c.z;
     EXPECT_EQ(count(kAlloc), c.lands ? 1 : 0) << c.y << " " << c.z;
     EXPECT_EQ(count(kModelDraw), c.lands ? 0 : 1) << c.y << " " << c.z;
@@ -98,12 +98,12 @@ TEST_F(FallingPieceTest, FloorHeightByDepth) {
 TEST_F(FallingPieceTest, MovesTumblesAndFallsThenDraws) {
   ASSERT_TRUE(step());
   // Angles wrap at 16 bits; the position moves with the old velocity.
-  EXPECT_EQ(peek16(kRec + FALL_ANGLES), 0x0010);
-  EXPECT_EQ(peek16(kRec + FALL_ANGLES + 2), 0x9000);
-  EXPECT_EQ(peek16(kRec + FALL_ANGLES + 4), 0x0001);
-  EXPECT_EQ(s32(peek32(kRec + FALL_POS)), 93);
-  EXPECT_EQ(s32(peek32(kRec + FALL_POS + 4)), 5010);
-  EXPECT_EQ(s32(peek32(kRec + FALL_VEL + 4)), 8);  // 10.0 - 2.0
+  EXPECT_EQ(peek16(kRec + PIECE_ANGLES), 0x0010);
+  EXPECT_EQ(peek16(kRec + PIECE_ANGLES + 2), 0x9000);
+  EXPECT_EQ(peek16(kRec + PIECE_ANGLES + 4), 0x0001);
+  EXPECT_EQ(s32(peek32(kRec + PIECE_POS)), 93);
+  EXPECT_EQ(s32(peek32(kRec + PIECE_POS + 4)), 5010);
+  EXPECT_EQ(s32(peek32(kRec + PIECE_VEL + 4)), 8);  // 10.0 - 2.0
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kRotationSelect, kModelDraw}));
   EXPECT_EQ(calls_of(kRotationSelect)[0].a[0], 0u);
   const auto d = calls_of(kModelDraw)[0];
@@ -126,13 +126,13 @@ TEST_F(FallingPieceTest, FractionalGravityTruncatesTowardZero) {
   for (const auto& c : cases) {
     SetUp();
     pokef(kFallGravity, 2.75f);
-    set3w(FALL_VEL, -7, c.vy, 13);
+    set3w(PIECE_VEL, -7, c.vy, 13);
     ASSERT_TRUE(step());
-    EXPECT_EQ(s32(peek32(kRec + FALL_VEL + 4)), c.after) << c.vy;
-    EXPECT_EQ(s32(peek32(kRec + FALL_VEL)), -7);
-    EXPECT_EQ(s32(peek32(kRec + FALL_VEL + 8)), 13);
-    EXPECT_EQ(s32(peek32(kRec + FALL_POS + 8)), 13);
-    EXPECT_EQ(s32(peek32(kRec + FALL_POS + 4)), 5000 + c.vy);
+    EXPECT_EQ(s32(peek32(kRec + PIECE_VEL + 4)), c.after) << c.vy;
+    EXPECT_EQ(s32(peek32(kRec + PIECE_VEL)), -7);
+    EXPECT_EQ(s32(peek32(kRec + PIECE_VEL + 8)), 13);
+    EXPECT_EQ(s32(peek32(kRec + PIECE_POS + 8)), 13);
+    EXPECT_EQ(s32(peek32(kRec + PIECE_POS + 4)), 5000 + c.vy);
     TearDown();
   }
 }
@@ -141,9 +141,9 @@ TEST_F(FallingPieceTest, PausedOnlyDraws) {
   poke16(prog::kPause, 1);
   place_after_move(-100, 0);  // below the floor: not tested while paused
   ASSERT_TRUE(step());
-  EXPECT_EQ(peek16(kRec + FALL_ANGLES), 0xFFF0);
-  EXPECT_EQ(s32(peek32(kRec + FALL_POS + 4)), -110);
-  EXPECT_EQ(s32(peek32(kRec + FALL_VEL + 4)), 10);
+  EXPECT_EQ(peek16(kRec + PIECE_ANGLES), 0xFFF0);
+  EXPECT_EQ(s32(peek32(kRec + PIECE_POS + 4)), -110);
+  EXPECT_EQ(s32(peek32(kRec + PIECE_VEL + 4)), 10);
   EXPECT_EQ(peek16(kRec + REC_FLAGS), 0x0004);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kRotationSelect, kModelDraw}));
   const auto d = calls_of(kModelDraw)[0];
@@ -177,7 +177,7 @@ TEST_F(FallingPieceTest, AtTheFloorASpinningSequenceAndTheLandingSound) {
   EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x86u);
   const auto snd = calls_of(kSoundRequest)[0];
   EXPECT_EQ(snd.a[0], 0xFFFFFF86u);
-  EXPECT_EQ(snd.a[1], kRec + FALL_POS);
+  EXPECT_EQ(snd.a[1], kRec + PIECE_POS);
   EXPECT_EQ(snd.a[2], 0u);
   EXPECT_EQ(snd.a[3], 0xFFFFFFFEu);
 }
@@ -193,7 +193,7 @@ TEST_F(FallingPieceTest, SpinScaleTruncatesTowardZero) {
   for (const auto& c : cases) {
     SetUp();
     pokef(kFallSpin, 0.625f);
-    set3h(FALL_RATES, u16(c.rate), 0x8000, 0xFFFF);
+    set3h(PIECE_SPIN, u16(c.rate), 0x8000, 0xFFFF);
     place_after_move(0, -1);
     ASSERT_TRUE(step());
     EXPECT_EQ(s16(peek16(kRepRec + SEQ_SPIN)), c.spin) << c.rate;
@@ -216,7 +216,7 @@ TEST_F(FallingPieceTest, LandingVariants) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRec + FALL_RATES, c.rx);
+    poke16(kRec + PIECE_SPIN, c.rx);
     if (c.full_pool) stub_ret(kAlloc, 0xFFFFFFFFu);
     if (c.sound_off) poke16(kSet + 4, 0);
     place_after_move(0, 0);

@@ -62,29 +62,29 @@ class FlyingDebrisTest : public GuestRoutineTest {
     sine_entry(0x8000, 0);
     fill(kRec, kRecordSize, 0xDD);
     poke16(kRec + REC_FLAGS, 0x4002);
-    poke16(kRec + DEB_DRAW_ANGLE, 0);
-    poke32(kRec + DEB_ZONE_TEST, 0);
-    poke32(kRec + DEB_TARGET, 0);
-    poke32(kRec + DEB_IDENT, 0xA1B2C3D4u);
-    poke32(kRec + DEB_STATE, 0);
-    poke32(kRec + DEB_ZONE_PLAYER, 1);
-    pokef(kRec + DEB_SPIN_RATE, 3.0f);
-    pokef(kRec + DEB_TILT_RATE, 4.0f);
-    pokef(kRec + DEB_VEL_Y, 0.0f);
-    pokef(kRec + DEB_VEL_FWD, 0.0f);
+    poke16(kRec + DEBRIS_DRAW_ANGLE, 0);
+    poke32(kRec + FLIGHT_ARRIVAL, 0);
+    poke32(kRec + FLIGHT_DRIFT, 0);
+    poke32(kRec + FLIGHT_OWNER, 0xA1B2C3D4u);
+    poke32(kRec + FLIGHT_STATE, 0);
+    poke32(kRec + FLIGHT_TARGET, 1);
+    pokef(kRec + FLIGHT_RATES, 3.0f);
+    pokef(kRec + DEBRIS_TILT_RATE, 4.0f);
+    pokef(kRec + DEBRIS_VEL_Y, 0.0f);
+    pokef(kRec + DEBRIS_VEL_FWD, 0.0f);
     pos(1000, 200000, 0);
-    poke16(kRec + DEB_ANGLES, 0x10);
-    poke16(kRec + DEB_ANGLES + 2, 0xFFE0);
-    poke16(kRec + DEB_ANGLES + 4, 0x30);
+    poke16(kRec + FLIGHT_ANGLES, 0x10);
+    poke16(kRec + FLIGHT_HEADING, 0xFFE0);
+    poke16(kRec + FLIGHT_SPIN, 0x30);
     fill(kRepRec, kRecordSize, 0xEE);
   }
   void sine_entry(u32 i, s16 v) { poke16(sine_table::kSineTable + 2 * i, u16(v)); }
   void pos(s32 x, s32 y, s32 z) {
-    poke32(kRec + DEB_POS, u32(x));
-    poke32(kRec + DEB_POS + 4, u32(y));
-    poke32(kRec + DEB_POS + 8, u32(z));
+    poke32(kRec + FLIGHT_POS, u32(x));
+    poke32(kRec + FLIGHT_POS + 4, u32(y));
+    poke32(kRec + FLIGHT_POS + 8, u32(z));
   }
-  s32 pos_of(u32 i) { return s32(peek32(kRec + DEB_POS + 4 * i)); }
+  s32 pos_of(u32 i) { return s32(peek32(kRec + FLIGHT_POS + 4 * i)); }
   s16 angle(u32 off) { return s16(peek16(kRec + off)); }
   bool step() {
     g::r(g::A0, kRec);
@@ -107,7 +107,7 @@ class FlyingDebrisTest : public GuestRoutineTest {
 
 TEST_F(FlyingDebrisTest, PausedOnlyDrawsModelAndMarker) {
   poke16(prog::kPause, 1);
-  poke16(kRec + DEB_DRAW_ANGLE, 0x4000);
+  poke16(kRec + DEBRIS_DRAW_ANGLE, 0x4000);
   std::vector<u8> before(kRecordSize);
   for (u32 i = 0; i < kRecordSize; ++i) before[i] = peek8(kRec + i);
   ASSERT_TRUE(step());
@@ -123,7 +123,7 @@ TEST_F(FlyingDebrisTest, PausedOnlyDrawsModelAndMarker) {
   for (u32 i = 0; i < 9; ++i) EXPECT_EQ(drawn[i], want[i]) << i;
   const auto pk = calls_of(kModelPacket)[0];
   EXPECT_EQ(pk.a[0], 2430u);
-  EXPECT_EQ(pk.a[1], kRec + DEB_POS);
+  EXPECT_EQ(pk.a[1], kRec + FLIGHT_POS);
   EXPECT_EQ(calls_of(kRotationSelect)[0].a[0], 3u);
   const auto mk = calls_of(kModelDraw)[0];
   EXPECT_EQ(mk.a[0], 0x17E3u);
@@ -143,7 +143,7 @@ TEST_F(FlyingDebrisTest, HeadingTakesTheTurnedFirstRow) {
     g::f(0, g::fs::of_bits(f32_bits(100.0f)));
   });
   poke16(prog::kPause, 1);
-  poke16(kRec + DEB_DRAW_ANGLE, 0x4000);
+  poke16(kRec + DEBRIS_DRAW_ANGLE, 0x4000);
   ASSERT_TRUE(step());
   EXPECT_EQ(y, -8192.0f);  // -M02 after the turn
   EXPECT_EQ(x, 4096.0f);
@@ -164,7 +164,7 @@ TEST_F(FlyingDebrisTest, DrawTurnOnEveryElement) {
   });
   const s32 angle = fixture::kAngles[0];
   poke16(prog::kPause, 1);
-  poke16(kRec + DEB_DRAW_ANGLE, u16(angle));
+  poke16(kRec + DEBRIS_DRAW_ANGLE, u16(angle));
   ASSERT_TRUE(step());
   const s64 c = fixture::cosine(angle), sn = fixture::sine(angle);
   const auto& m = fixture::kFrameA;
@@ -215,7 +215,7 @@ TEST_F(FlyingDebrisTest, MarkerHeightTiltAndHeading) {
 }
 
 TEST_F(FlyingDebrisTest, ZoneReachedGivesWayToASpinningSequence) {
-  poke32(kRec + DEB_STATE, DEB_ZONE_REACHED);
+  poke32(kRec + FLIGHT_STATE, DEB_ZONE_REACHED);
   pos(-5, 66, 777);
   ASSERT_TRUE(step());
   EXPECT_EQ(peek16(kRec + REC_FLAGS), 0xC002);
@@ -236,7 +236,7 @@ TEST_F(FlyingDebrisTest, ZoneReachedGivesWayToASpinningSequence) {
   EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 134u);
   const auto snd = calls_of(kSoundRequest)[0];
   EXPECT_EQ(snd.a[0], 0xFFFFFF86u);
-  EXPECT_EQ(snd.a[1], kRec + DEB_POS);
+  EXPECT_EQ(snd.a[1], kRec + FLIGHT_POS);
   EXPECT_EQ(snd.a[2], 0u);
   EXPECT_EQ(snd.a[3], 0xA1B2C3D4u);
   EXPECT_EQ(pos_of(2), 777);  // no motion
@@ -253,7 +253,7 @@ TEST_F(FlyingDebrisTest, ReplacementWithoutAPoolRecordOrSound) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kRec + DEB_STATE, DEB_ZONE_REACHED);
+    poke32(kRec + FLIGHT_STATE, DEB_ZONE_REACHED);
     if (c.full) stub_ret(kAlloc, 0xFFFFFFFFu);
     if (c.quiet) poke16(kSet + 4, 0);
     ASSERT_TRUE(step());
@@ -271,7 +271,7 @@ TEST_F(FlyingDebrisTest, FarLimitIsStrictlyBelow) {
   for (const fcase c : {fcase{-10.0f, false}, fcase{-11.0f, true}}) {
     SetUp();
     pos(0, 200000, -163830);
-    pokef(kRec + DEB_VEL_FWD, c.fwd);
+    pokef(kRec + DEBRIS_VEL_FWD, c.fwd);
     ASSERT_TRUE(step());
     EXPECT_EQ(pos_of(2), -163830 + s32(c.fwd));
     EXPECT_EQ(peek16(kRec + REC_FLAGS), c.released ? 0xC002 : 0x4002);
@@ -303,23 +303,23 @@ TEST_F(FlyingDebrisTest, FloorHeightAndContactOnIt) {
 TEST_F(FlyingDebrisTest, ContactBouncesKicksAndSettles) {
   // y 4476 with vy -9: vy -10, y 4466, 5 below the floor at z = 0.
   pos(1000, 4476, 0);
-  pokef(kRec + DEB_VEL_Y, -9.0f);
-  pokef(kRec + DEB_TILT_RATE, 0.0f);
+  pokef(kRec + DEBRIS_VEL_Y, -9.0f);
+  pokef(kRec + DEBRIS_TILT_RATE, 0.0f);
   ASSERT_TRUE(step());
   EXPECT_EQ(pos_of(1), 4471);
-  EXPECT_EQ(peekf(kRec + DEB_VEL_Y), 10.0f);       // 10 x (64 / 128 + 0.5)
-  EXPECT_EQ(peekf(kRec + DEB_SPIN_RATE), 5.0f);    // 3 + (130 - 128)
-  EXPECT_EQ(peekf(kRec + DEB_TILT_RATE), -102.0f); // kick 2 + 100, then reversed
+  EXPECT_EQ(peekf(kRec + DEBRIS_VEL_Y), 10.0f);       // 10 x (64 / 128 + 0.5)
+  EXPECT_EQ(peekf(kRec + FLIGHT_RATES), 5.0f);    // 3 + (130 - 128)
+  EXPECT_EQ(peekf(kRec + DEBRIS_TILT_RATE), -102.0f); // kick 2 + 100, then reversed
   // az: 48 + 102 = 150; settled 150 - (102 x 2 + 10 x 1) = -64; then -64 - 102.
-  EXPECT_EQ(angle(DEB_ANGLES + 4), -166);
-  EXPECT_EQ(angle(DEB_ANGLES), 21);       // 16 + 5 x 1
-  EXPECT_EQ(angle(DEB_DRAW_ANGLE), 2);    // trunc(2.5)
+  EXPECT_EQ(angle(FLIGHT_SPIN), -166);
+  EXPECT_EQ(angle(FLIGHT_ANGLES), 21);       // 16 + 5 x 1
+  EXPECT_EQ(angle(DEBRIS_DRAW_ANGLE), 2);    // trunc(2.5)
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundCodePick, kSoundRequest, kRandomByte, kRandomByte, kRandomByte,
                                               kRotXYZ, kModelPacket, kArctan, kRotationSelect, kModelDraw}));
   EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0xECu);
   const auto snd = calls_of(kSoundRequest)[0];
   EXPECT_EQ(snd.a[0], 0xFFFFFF86u);
-  EXPECT_EQ(snd.a[1], kRec + DEB_POS);
+  EXPECT_EQ(snd.a[1], kRec + FLIGHT_POS);
   EXPECT_EQ(snd.a[3], 0xA1B2C3D4u);
 }
 
@@ -333,7 +333,7 @@ TEST_F(FlyingDebrisTest, ContactSoundNeedsAFastFallAndTheSwitch) {
   for (const auto& c : cases) {
     SetUp();
     pos(0, 4471, 0);
-    pokef(kRec + DEB_VEL_Y, c.vy);
+    pokef(kRec + DEBRIS_VEL_Y, c.vy);
     poke16(kSet + 4, c.sw);
     ASSERT_TRUE(step());
     EXPECT_EQ(count(kSoundRequest), c.sounds) << c.vy << " " << c.sw;
@@ -354,11 +354,11 @@ TEST_F(FlyingDebrisTest, TiltKickFromZeroRate) {
     SetUp();
     stub_seq(kRandomByte, {64, 128, c.r3});
     pos(0, 4471, 0);
-    pokef(kRec + DEB_VEL_Y, -9.0f);
-    pokef(kRec + DEB_TILT_RATE, -0.0f);  // either zero kicks
+    pokef(kRec + DEBRIS_VEL_Y, -9.0f);
+    pokef(kRec + DEBRIS_TILT_RATE, -0.0f);  // either zero kicks
     ASSERT_TRUE(step());
-    EXPECT_EQ(peekf(kRec + DEB_TILT_RATE), c.rate) << c.r3;
-    EXPECT_EQ(angle(DEB_ANGLES + 4), c.az) << c.r3;
+    EXPECT_EQ(peekf(kRec + DEBRIS_TILT_RATE), c.rate) << c.r3;
+    EXPECT_EQ(angle(FLIGHT_SPIN), c.az) << c.r3;
     TearDown();
   }
 }
@@ -388,13 +388,13 @@ TEST_F(FlyingDebrisTest, TiltSettlingByAngleSign) {
     stub_seq(kRandomByte, {c.r1, 128});
     pokef(FLY_SETTLE, c.settle);
     pos(0, 4471, 0);
-    pokef(kRec + DEB_VEL_Y, -9.0f);
-    pokef(kRec + DEB_TILT_RATE, c.w);
-    poke16(kRec + DEB_ANGLES + 4, u16(c.a));
+    pokef(kRec + DEBRIS_VEL_Y, -9.0f);
+    pokef(kRec + DEBRIS_TILT_RATE, c.w);
+    poke16(kRec + FLIGHT_SPIN, u16(c.a));
     ASSERT_TRUE(step());
-    EXPECT_EQ(angle(DEB_ANGLES + 4), c.az) << c.a << " " << c.w << " " << c.r1;
-    EXPECT_EQ(peekf(kRec + DEB_TILT_RATE), c.w_after) << c.a << " " << c.w;
-    EXPECT_EQ(peekf(kRec + DEB_SPIN_RATE), c.spin) << c.a << " " << c.w;
+    EXPECT_EQ(angle(FLIGHT_SPIN), c.az) << c.a << " " << c.w << " " << c.r1;
+    EXPECT_EQ(peekf(kRec + DEBRIS_TILT_RATE), c.w_after) << c.a << " " << c.w;
+    EXPECT_EQ(peekf(kRec + FLIGHT_RATES), c.spin) << c.a << " " << c.w;
     TearDown();
   }
 }
@@ -421,12 +421,12 @@ TEST_F(FlyingDebrisTest, ApproachPullsTowardTheTarget) {
   for (const auto& c : cases) {
     SetUp();
     pos(1000, 200000, 100000);
-    pokef(kRec + DEB_VEL_FWD, 64.0f);
-    poke32(kRec + DEB_TARGET, kTarget);
+    pokef(kRec + DEBRIS_VEL_FWD, 64.0f);
+    poke32(kRec + FLIGHT_DRIFT, kTarget);
     poke32(kTarget, 1800);
     poke32(kTarget + 4, 207999);
     poke32(kTarget + 8, u32(100064 - 6400 + c.dz));
-    poke32(kRec + DEB_ZONE_TEST, c.zone ? kZoneStub : 0);
+    poke32(kRec + FLIGHT_ARRIVAL, c.zone ? kZoneStub : 0);
     poke32(player_record::kLocalIndex, c.local);
     poke32(player_record::record(0) + PR_FLAGS, c.state0);
     poke32(player_record::record(1) + PR_FLAGS, c.state1);
@@ -438,7 +438,7 @@ TEST_F(FlyingDebrisTest, ApproachPullsTowardTheTarget) {
       EXPECT_EQ(pos_of(0), c.x) << c.dz;
     }
     EXPECT_EQ(pos_of(1), c.y) << c.dz << " " << c.state0;
-    EXPECT_EQ(peekf(kRec + DEB_VEL_Y), c.vy) << c.dz;
+    EXPECT_EQ(peekf(kRec + DEBRIS_VEL_Y), c.vy) << c.dz;
     EXPECT_EQ(count(kZoneStub), c.zone_calls) << c.dz;
     EXPECT_EQ(count(kModelDraw), 1);
     TearDown();
@@ -449,16 +449,16 @@ TEST_F(FlyingDebrisTest, ZoneReachedIsReportedOverTheLink) {
   for (u32 answer : {0u, 2u}) {
     SetUp();
     stub_ret(kZoneStub, answer);
-    poke32(kRec + DEB_ZONE_TEST, kZoneStub);
+    poke32(kRec + FLIGHT_ARRIVAL, kZoneStub);
     pos(-3, 200000, 9);
     ASSERT_TRUE(step());
     const auto z = calls_of(kZoneStub);
     ASSERT_EQ(z.size(), 1u);
-    EXPECT_EQ(z[0].a[0], kRec + DEB_ZONE_POINT);
-    EXPECT_EQ(peek32(kRec + DEB_ZONE_POINT), u32(-3));
-    EXPECT_EQ(peek32(kRec + DEB_ZONE_POINT + 4), 199999u);
-    EXPECT_EQ(peek32(kRec + DEB_ZONE_POINT + 8), 9u);
-    EXPECT_EQ(peek32(kRec + DEB_STATE), answer ? DEB_ZONE_REACHED : 0u);
+    EXPECT_EQ(z[0].a[0], kRec + FLIGHT_DEST);
+    EXPECT_EQ(peek32(kRec + FLIGHT_DEST), u32(-3));
+    EXPECT_EQ(peek32(kRec + FLIGHT_DEST + 4), 199999u);
+    EXPECT_EQ(peek32(kRec + FLIGHT_DEST + 8), 9u);
+    EXPECT_EQ(peek32(kRec + FLIGHT_STATE), answer ? DEB_ZONE_REACHED : 0u);
     const auto q = calls_of(kLinkQueue);
     ASSERT_EQ(q.size(), answer ? 1u : 0u);
     if (answer) {

@@ -20,17 +20,17 @@ class TumblingHandlersTest : public GuestRoutineTest {
     stub(kRandomMarking, [](u32) { g::r(g::V0, 0x300u | (g::r(g::A3) ^ 0x81u)); });
     poke16(kPause, u16(pause));
     poke16(kRec + REC_FLAGS, flags);
-    poke16(kRec + LOOSE_MODEL, 0x8123);
-    poke16(kRec + LOOSE_LIFE, life);
+    poke16(kRec + PIECE_MODEL, 0x8123);
+    poke16(kRec + PIECE_LIFE, life);
     const u16 angles[] = {0xFFF0, 0x1000, 0x8000}, rates[] = {0x0020, 0xF000, 0x0001};
     for (u32 i = 0; i < 3; ++i) {
-      poke16(kRec + LOOSE_ANGLES + 2 * i, angles[i]);
-      poke16(kRec + LOOSE_RATES + 2 * i, rates[i]);
+      poke16(kRec + PIECE_ANGLES + 2 * i, angles[i]);
+      poke16(kRec + PIECE_SPIN + 2 * i, rates[i]);
     }
     const u32 pos[] = {100, 0xFFFFFF00u, 0x7FFFFFFFu}, vel[] = {5, 0x80000010u, 1};
     for (u32 i = 0; i < 3; ++i) {
-      poke32(kRec + LOOSE_POS + 4 * i, pos[i]);
-      poke32(kRec + LOOSE_VEL + 4 * i, vel[i]);
+      poke32(kRec + PIECE_POS + 4 * i, pos[i]);
+      poke32(kRec + PIECE_VEL + 4 * i, vel[i]);
     }
     for (u32 g = 0; g < 16; ++g) poke8(kGameState + g, u8(0x10 + g));
     g::r(g::A0, kRec);
@@ -64,17 +64,17 @@ TEST_F(TumblingHandlersTest, Frames) {
       SetUp();
       prepare(c.life, c.pause, c.flags);
       ASSERT_TRUE(run(routine));
-      EXPECT_EQ(peek16(kRec + LOOSE_LIFE), c.life_after);
+      EXPECT_EQ(peek16(kRec + PIECE_LIFE), c.life_after);
       EXPECT_EQ(peek16(kRec + REC_FLAGS), c.expires ? 0x8101u : c.flags);
       const u16 angles[] = {u16(c.moves ? 0x0010 : 0xFFF0), u16(c.moves ? 0x0000 : 0x1000),
                             u16(c.moves ? 0x8001 : 0x8000)};
-      for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kRec + LOOSE_ANGLES + 2 * i), angles[i]) << c.life;
-      EXPECT_EQ(peek32(kRec + LOOSE_POS), c.moves ? 105u : 100u);
-      EXPECT_EQ(peek32(kRec + LOOSE_POS + 4), c.moves ? 0x7FFFFF10u : 0xFFFFFF00u);
-      EXPECT_EQ(peek32(kRec + LOOSE_POS + 8), c.moves ? 0x80000000u : 0x7FFFFFFFu);
-      EXPECT_EQ(peek32(kRec + LOOSE_VEL + 4), c.moves ? 0x7FFFFFE2u : 0x80000010u);  // falls without limit
-      EXPECT_EQ(peek32(kRec + LOOSE_VEL), 5u);
-      EXPECT_EQ(peek32(kRec + LOOSE_VEL + 8), 1u);  // only y falls
+      for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kRec + PIECE_ANGLES + 2 * i), angles[i]) << c.life;
+      EXPECT_EQ(peek32(kRec + PIECE_POS), c.moves ? 105u : 100u);
+      EXPECT_EQ(peek32(kRec + PIECE_POS + 4), c.moves ? 0x7FFFFF10u : 0xFFFFFF00u);
+      EXPECT_EQ(peek32(kRec + PIECE_POS + 8), c.moves ? 0x80000000u : 0x7FFFFFFFu);
+      EXPECT_EQ(peek32(kRec + PIECE_VEL + 4), c.moves ? 0x7FFFFFE2u : 0x80000010u);  // falls without limit
+      EXPECT_EQ(peek32(kRec + PIECE_VEL), 5u);
+      EXPECT_EQ(peek32(kRec + PIECE_VEL + 8), 1u);  // only y falls
       if (c.expires) {
         EXPECT_TRUE(calls().empty());
       } else {
@@ -87,14 +87,14 @@ TEST_F(TumblingHandlersTest, Frames) {
         const auto draw = calls_of(kModelPacket);
         ASSERT_EQ(draw.size(), 1u);
         EXPECT_EQ(draw[0].a[0], 0xFFFF8123u);
-        EXPECT_EQ(draw[0].a[1], kRec + LOOSE_POS);
+        EXPECT_EQ(draw[0].a[1], kRec + PIECE_POS);
         EXPECT_EQ(draw[0].a[2], kMatrix);
         const auto groups = calls_of(kRandomMarking);
         ASSERT_EQ(groups.size(), c.groups ? 4u : 0u);
         std::vector<u32> order{kRotXZY, kModelPacket};
         for (u32 i = 0; i < groups.size(); ++i) {
           order.push_back(kRandomMarking);
-          EXPECT_EQ(groups[i].a[0], kRec + LOOSE_POS);
+          EXPECT_EQ(groups[i].a[0], kRec + PIECE_POS);
           EXPECT_EQ(groups[i].a[1], kMatrix);
           EXPECT_EQ(groups[i].a[2], 0xAAFu + 8 * (first + i));
           EXPECT_EQ(groups[i].a[3], 0x10u + first + i);
