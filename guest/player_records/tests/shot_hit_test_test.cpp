@@ -6,6 +6,7 @@
 #include <array>
 
 #include "guest/player_records/tests/player_test.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace player_records;
 
@@ -99,6 +100,22 @@ TEST_F(ShotHitTestTest, ViewTransformTurnsTheRelativePoint) {
     EXPECT_EQ(calls_of(kViewPointSink)[0].a[0], calls_of(kRotYXZ)[0].a[3] + 20);
     TearDown();
   }
+}
+
+// On a full matrix (no zero, one or symmetric element) with a scale that is
+// no power of two: component j = ((d0 m[0][j] k + d1 m[1][j] k) + d2 m[2][j]
+// k), truncated, of the point's offset d from the record.
+TEST_F(ShotHitTestTest, ViewTransformOnAFullMatrix) {
+  const float k = 3.0f / 65536;
+  matrices.clear();
+  matrices.push_back({});
+  for (size_t i = 0; i < 9; ++i) matrices[0][i] = fixture::kFrameA[i];
+  pokef(kLocalViewScale, k);
+  pokef(kShotTestScale, 5.0f / 65536);  // not this routine's scale
+  const std::array<s32, 3> pos = {5003, -7001, 9007}, d = fixture::kTrackOffset;
+  for (u32 i = 0; i < 3; ++i) poke32(kRec0 + 4 * i, u32(pos[i]));
+  EXPECT_EQ(turn_point({pos[0] + d[0], pos[1] + d[1], pos[2] + d[2]}),
+            fixture::part_position(d, fixture::kFrameA, {0, 0, 0}, k));
 }
 
 TEST_F(ShotHitTestTest, MatrixFromTheNegatedAnglesOfThisCabinetsRecord) {
