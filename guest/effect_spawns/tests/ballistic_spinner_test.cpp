@@ -88,6 +88,34 @@ TEST_F(BallisticSpawnTest, MakesTheObjectAimedByTheDirection) {
   EXPECT_EQ(peek16(kRec + 30), 24);
 }
 
+// Each angle through a triple of its own, the divisors none 1 and the
+// bounds different, each conversion below and above its bound:
+// x = (r x 3000) / 0.625 against 5000, y = (r x 7000) / 1.75 against 900.
+TEST_F(BallisticSpawnTest, EachAngleThroughItsOwnTriple) {
+  struct tc {
+    float rx, ry;
+    u16 ax, ay;
+  };
+  const tc cases[] = {
+      {0.5f, -0.25f, 2400, u16(-1000)},  // both below their bounds
+      {1.25f, 0.3f, 1000, 300},          // 6000 - 5000 and 1200 - 900, bit 31 lost in the halfword
+  };
+  for (const tc& c : cases) {
+    SetUp();
+    pokef(kBallisticAtanX[0], 3000);
+    pokef(kBallisticAtanX[1], 0.625f);
+    pokef(kBallisticAtanX[2], 5000);
+    pokef(kBallisticAtanY[0], 7000);
+    pokef(kBallisticAtanY[1], 1.75f);
+    pokef(kBallisticAtanY[2], 900);
+    atan_results = {c.rx, c.ry};
+    ASSERT_TRUE(spawn());
+    EXPECT_EQ(peek16(kRec + 30), c.ax) << c.rx;
+    EXPECT_EQ(peek16(kRec + 32), c.ay) << c.ry;
+    TearDown();
+  }
+}
+
 TEST_F(BallisticSpawnTest, OtherKindsAndAFullPoolMakeNothing) {
   for (s32 kind : {10, 12, -1}) {
     SetUp();

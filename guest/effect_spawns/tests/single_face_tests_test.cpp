@@ -108,4 +108,30 @@ TEST_F(SingleFaceTest, RayPlaneTestRejectsParallelBackwardAndFarRays) {
   }
 }
 
+// Each routine reads its own window and addend: the other routine's window
+// holds the ray's denominator (-100) and its addend rounds the hit offset
+// x = 1.3 the other way (1.3 + 0.8125 gives 2, 1.3 + 0.5625 gives 1).
+TEST_F(SingleFaceTest, EachRoutineReadsItsOwnWindowAndAddend) {
+  for (u32 routine : {kRectangle, kTriangle}) {
+    SetUp();
+    const bool rect = routine == kRectangle;
+    const face_consts& own = rect ? kRectangleConsts : kRightTriangleConsts;
+    const face_consts& other = rect ? kRightTriangleConsts : kRectangleConsts;
+    pokef(own.lower, -0.25f);
+    pokef(own.upper, 0.375f);
+    pokef(own.addend, rect ? 0.8125f : 0.5625f);
+    pokef(other.lower, -150.0f);
+    pokef(other.upper, -50.0f);
+    pokef(other.addend, rect ? 0.5625f : 0.8125f);
+    pokef(kDir, -0.14f);
+    ASSERT_TRUE(test(routine, 2, 3));
+    EXPECT_EQ(g::r(g::V0), 1u) << std::hex << routine;
+    const float wx = 5.0f * -0.14f + 2.0f;
+    EXPECT_EQ(s32(peek32(kRounded)), s32(wx + (rect ? 0.8125f : 0.5625f))) << std::hex << routine;
+    EXPECT_EQ(s32(peek32(kRounded)), rect ? 2 : 1) << std::hex << routine;
+    TearDown();
+  }
+}
+
 }  // namespace
+

@@ -173,9 +173,15 @@ TEST_F(TriggerTest, NearEventOfThisPlayerRegistersTheCallbackThenSpawns) {
   for (const auto& m : kMembers) {
     if (!m.trigger) continue;
     SetUp();
+    // Every other member's limit lies below the squared distance 25: a
+    // member that read another's would not find the event near.
+    for (const auto& o : kMembers)
+      if (o.limit) pokef(o.limit, 24.5f);
+    pokef(0x802C0E9Cu, 24.5f);
     pokef(m.limit, 25.5f);
     ASSERT_TRUE(trigger(m.trigger));
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kRegisterCallback, m.spawn})) << std::hex << m.trigger;
+    ASSERT_EQ(count(kRegisterCallback), 1) << std::hex << m.trigger;
     EXPECT_EQ(calls_of(kRegisterCallback)[0].a[0], kFiveStepShake);
     EXPECT_EQ(calls_of(kRegisterCallback)[0].a[1], 6u);
     EXPECT_EQ(calls_of(m.spawn)[0].a[0], kSrc);
@@ -213,6 +219,8 @@ TEST_F(TriggerTest, BallisticTriggerTestsKindEleven) {
 
   SetUp();
   poke32(kSrc + SRC_KIND, 11);
+  for (const auto& o : kMembers)
+    if (o.limit) pokef(o.limit, 24.5f);  // its own limit is the one that counts
   ASSERT_TRUE(trigger(0x8007CC80u));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kRegisterCallback, kBallisticSpawn}));
 
