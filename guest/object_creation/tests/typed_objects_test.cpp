@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/object_creation/tests/creation_test.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace creation_test;
 
@@ -199,6 +200,34 @@ TEST_F(TypedObjectsTest, AttachedToAnObjectFoundById) {
     EXPECT_EQ(get_matrix(r + TYPED_RELATIVE), want) << c.what;
     TearDown();
   }
+}
+
+// On a full frame of either kind (no zero, one or symmetric element, the
+// other kind's fields a decoy) with a scale that is no power of two: the
+// offset is the difference from the frame's position along its rows,
+// element i = ((d0 T[i][0] k + d1 T[i][1] k) + d2 T[i][2] k), truncated.
+TEST_F(TypedObjectsTest, OffsetInAFullFrameOfEitherKind) {
+  const float k = 3.0f / 65536;
+  for (s16 kind : {1, 2}) {
+    SetUp();
+    pokef(kAttachScale, k);
+    fill(q, 696, 0x5A);
+    poke16(q + REC_KIND, u16(kind));
+    const bool part = kind == 2;
+    fixture::put_holders(q + (part ? PART_MATRIX : OBJ_WORLD_MATRIX), q + (part ? PART_POS : OBJ_WORLD_POS),
+                         q + (part ? OBJ_WORLD_MATRIX : PART_MATRIX), q + (part ? OBJ_WORLD_POS : PART_POS));
+    if (part) {  // the part's matrix overlaps the object's position: written last
+      fixture::put(q + PART_MATRIX, fixture::kFrameA);
+    }
+    lookup = 0x00AB0000u | kOther;
+    EXPECT_EQ(create(12, 0x1234ABCDu), kNew) << kind;
+    const std::array<s32, 3> d = {1000 - fixture::kFramePos[0], -2000 - fixture::kFramePos[1],
+                                  3000 - fixture::kFramePos[2]};
+    const auto want = fixture::along_rows(d, fixture::kFrameA, k);
+    EXPECT_EQ(get3(r + TYPED_OFFSET), (vec3{want[0], want[1], want[2]})) << kind;
+    TearDown();
+  }
+  SetUp();
 }
 
 TEST_F(TypedObjectsTest, AnIdThatIsNotFoundLeavesTheObjectUnattached) {
