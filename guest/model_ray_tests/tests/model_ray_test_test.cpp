@@ -99,6 +99,15 @@ class ModelRayTest : public GuestRoutineTest {
     return v;
   }
   s32 res(u32 i) { return s32(peek32(kResult + 4 * i)); }
+  // Another phase's scale and face constants set apart from the phase a
+  // case runs, so that a phase that read them would come out otherwise.
+  void set_apart(u32 scale, const face_consts* k) {
+    pokef(scale, 3.0f / 16384.0f);
+    if (k == nullptr) return;
+    pokef(k->lower, -1e30f);
+    pokef(k->upper, 1e30f);
+    pokef(k->addend, 0.8125f);
+  }
 };
 
 TEST_F(ModelRayTest, ModelNumbersOutsideTheTableWriteNothing) {
@@ -130,6 +139,8 @@ TEST_F(ModelRayTest, ModelNumbersOutsideTheTableWriteNothing) {
 TEST_F(ModelRayTest, TriangleHitGivesTagPointAndDistance) {
   tri(kListA, 7, 0, 0, 0);
   lists(kListA, 0, 0);
+  set_apart(kParallelogramScale, &kParallelogramPhase);
+  set_apart(kFiveVectorScale, nullptr);
   ASSERT_TRUE(cast());
   EXPECT_EQ(g::r(g::V0), 0x8007u);
   EXPECT_EQ(res(0), 1020);
@@ -148,6 +159,12 @@ TEST_F(ModelRayTest, ParallelogramsReachBeyondTheTriangleAndFloatTheirSecondEdge
   tri(kListB, 9, 65536, 0, 0);
   lists(kListA, kListB, kEmpty);
   set3(kOrigin, 66536 + 80, 2080, 3050);
+  // The triangle misses with any window and addend: only the
+  // parallelogram's own take part.
+  pokef(kTrianglePhase.lower, -1e30f);
+  pokef(kTrianglePhase.upper, 1e30f);
+  pokef(kTrianglePhase.addend, 0.8125f);
+  set_apart(kFiveVectorScale, nullptr);
   ASSERT_TRUE(cast());
   EXPECT_EQ(g::r(g::V0), 0x8009u);
   EXPECT_EQ(res(0), 66616);
@@ -207,6 +224,8 @@ TEST_F(ModelRayTest, FiveVectorFacesGoThroughTheFaceTest) {
   }
   poke8(kListC + 2 * kFace5Size, 0xFF);
   lists(0, kEmpty, kListC);
+  set_apart(kTriangleScale, &kTrianglePhase);
+  set_apart(kParallelogramScale, &kParallelogramPhase);
   struct cap_case {
     float cap;
     s32 dist;
@@ -234,4 +253,38 @@ TEST_F(ModelRayTest, FiveVectorFacesGoThroughTheFaceTest) {
   }
 }
 
+// Each inline phase places its wide vectors through its own scale: with
+// the other phases' scales and face constants set apart, a triangle and a
+// parallelogram alone give the hits their own constants give.
+TEST_F(ModelRayTest, EachInlinePhaseThroughItsOwnScale) {
+  // A triangle alone: base (65536, 0, 0) on the float path.
+  tri(kListA, 7, 65536, 0, 0);
+  lists(kListA, kEmpty, kEmpty);
+  set3(kOrigin, 66536 + 20, 2030, 3050);
+  set_apart(kParallelogramScale, &kParallelogramPhase);
+  set_apart(kFiveVectorScale, nullptr);
+  ASSERT_TRUE(cast());
+  EXPECT_EQ(g::r(g::V0), 0x8007u);
+  EXPECT_EQ(res(0), 66556);
+  EXPECT_EQ(res(1), 2030);
+  EXPECT_EQ(res(2), 3000);
+  EXPECT_EQ(res(3), 50);
+  TearDown();
+
+  // A parallelogram alone, 80 along both edges.
+  SetUp();
+  tri(kListB, 9, 65536, 0, 0);
+  lists(kEmpty, kListB, kEmpty);
+  set3(kOrigin, 66536 + 80, 2080, 3050);
+  set_apart(kTriangleScale, &kTrianglePhase);
+  set_apart(kFiveVectorScale, nullptr);
+  ASSERT_TRUE(cast());
+  EXPECT_EQ(g::r(g::V0), 0x8009u);
+  EXPECT_EQ(res(0), 66616);
+  EXPECT_EQ(res(1), 2080);
+  EXPECT_EQ(res(2), 3000);
+  EXPECT_EQ(res(3), 50);
+}
+
 }  // namespace
+
