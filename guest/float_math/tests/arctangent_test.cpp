@@ -64,6 +64,36 @@ TEST_F(ArctangentTest, ArctangentMatchesItsStepsBitForBit) {
   }
 }
 
+// Each of the range step's and the finish's constants its own value (the
+// bounds not mirror images, the numerators and Ones not 1, the constants not
+// each other's negation), so that a path reading another path's constant
+// changes the result; for the arctangent and the arcsine's own block.
+TEST_F(ArctangentTest, EachConstantOfTheRangeAndTheFinishIsItsOwn) {
+  const auto distinct = [this](const arc_range& a, float k) {
+    pokef(a.upper, 1.25f * k);
+    pokef(a.lower, -0.75f * k);
+    pokef(a.numerator, 1.5f * k);
+    pokef(a.one_up, 1.0625f * k);
+    pokef(a.one_mid, 0.9375f * k);
+    pokef(a.one_down, 1.125f * k);
+    pokef(a.minus_up, 1.5625f * k);
+    pokef(a.minus_down, -1.6875f * k);
+  };
+  distinct(kAtanConst, 1.0f);
+  distinct(kAsinConst, 1.375f);  // the arcsine's block differs from the arctangent's
+  for (const float x : {0.5f, -0.5f, 1.2f, 1.3f, -0.8f, -0.7f, 3.0f, -4.0f}) {
+    const result r = ref_arc(x, kAtanConst);
+    EXPECT_EQ(call_f(kAtan, x), bits(r.f0)) << x;
+    EXPECT_EQ(s32(g::r(g::A1)), r.code) << x;
+  }
+  for (const float x : {0.25f, -0.25f, 0.6f, 0.9f, -0.9f}) {
+    g::f(6, g::fs::of_bits(bits(0.0f)));
+    const result r = ref_asin(x, 0.0f);
+    EXPECT_EQ(call_f(kAsin, x), bits(r.f0)) << x;
+    EXPECT_EQ(s32(g::r(g::A1)), r.code) << x;
+  }
+}
+
 // The bounds are strict: U and W themselves take code 0.
 TEST_F(ArctangentTest, TheRangeCodesAndTheirCosts) {
   struct Case {

@@ -4,6 +4,8 @@
 // (the length by the same loop, the zero and NaN sums).
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "guest/float_math/tests/float_fixture.h"
 
 using namespace float_math;
@@ -111,6 +113,25 @@ TEST_F(SquareRootTest, NormalisationDividesEachComponentByTheLength) {
     EXPECT_EQ(g::f(6).bits, bits(2.0f));
     EXPECT_EQ(peek32(kVec - 4), 0xEEEEEEEEu);
     EXPECT_EQ(peek32(kVec + 12), 0xEEEEEEEEu);
+  }
+}
+
+// The normalisation's own start and divisor (the root's a decoy with other
+// values): Newton's steps from the larger of the sum and its own start.
+TEST_F(SquareRootTest, NormalisationTakesItsOwnStartAndDivisor) {
+  pokef(kNormStart, 1.25f);
+  pokef(kNormDivisor, 2.125f);
+  pokef(kSqrtStart, 0.75f);
+  pokef(kSqrtDivisor, 1.875f);
+  for (const auto& v : {std::array<float, 3>{3.0f, 4.0f, 12.0f}, std::array<float, 3>{0.25f, -0.5f, 0.125f}}) {
+    vec(v[0], v[1], v[2]);
+    const float s = (v[0] * v[0] + v[1] * v[1]) + v[2] * v[2];
+    int passes = 0;
+    const float len = newton(s, s > 1.25f ? s : 1.25f, 2.125f, &passes);
+    g::r(g::A0, kVec);
+    ASSERT_TRUE(run(kNormalise));
+    EXPECT_EQ(vec_bits(), (std::vector<u32>{bits(v[0] / len), bits(v[1] / len), bits(v[2] / len)})) << v[0];
+    EXPECT_EQ(g::f(4).bits, bits(len));
   }
 }
 

@@ -110,6 +110,29 @@ TEST_F(TangentSineTest, TangentsMatchTheirStepsBitForBit) {
   }
 }
 
+// Each routine's reduction block its own (divisor, roundings, split of the
+// divisor, One all different from the other blocks' and from 1 and 0.5), the
+// sine's and the cosine's scales different: every routine still matches its
+// steps with its own block, so a routine reading another's block shows.
+TEST_F(TangentSineTest, EachRoutineReducesWithItsOwnBlock) {
+  const reduction* blocks[] = {&kTanReducedConst, &kTanConst, &kSinConst, &kCosConst};
+  for (u32 i = 0; i < 4; ++i) {
+    const float f = float(i + 1);
+    set_reduction(*blocks[i], {kHalfPi * (1.0f + 0.03125f * f), 0.5f + 0.0625f * f, -0.5f + 0.046875f * f,
+                               kHigh * (1.0f + 0.03125f * f), kLow * (1.0f + 0.25f * f), 1.0f + 0.015625f * f});
+  }
+  pokef(kSinScale, 2.25f);
+  pokef(kCosScale, 1.75f);
+  pokef(kTanOdd, -1.125f);
+  for (const float x : {0.5f, -1.0f, 2.0f, 3.0f, -7.5f}) {
+    EXPECT_EQ(call_f(kFloatSine, x), bits(ref_sin(x).f0)) << x;
+    EXPECT_EQ(call_f(kCos, x), bits(ref_cos(x).f0)) << x;
+    EXPECT_EQ(call_f(kTan, x), bits(ref_tan(x).f0)) << x;
+    g::r(g::A1, 0x80600000u);
+    EXPECT_EQ(call_f(kTanReduced, x), bits(ref_tan_reduced(x).f0)) << x;
+  }
+}
+
 // n goes out to memory and comes back: a word that does not keep what is
 // stored (the data ROM) gives the n that the reduction then uses.
 TEST_F(TangentSineTest, TheReducedTangentReadsNBackFromTheWord) {
