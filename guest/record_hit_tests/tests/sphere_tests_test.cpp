@@ -96,3 +96,63 @@ TEST_F(SphereTest, PositionSphereServesKindsOneTwoAndTwelve) {
   ray({0, 2000, 3001}, {1.0f, 0.0f, 0.0f});
   EXPECT_EQ(shoot(kSphereHit), 0u);
 }
+
+namespace {
+
+// The line fit of both spheres on an oblique ray (every component of the
+// direction and of the offset to the centre non-zero, none 1), the radius on
+// either side of the ray's distance, and the offset sphere's centre carried
+// by a full matrix: every term of the cross product, the lengths and the
+// nearest point shows.
+TEST_F(SphereTest, ObliqueRaysOnBothSidesOfTheRadius) {
+  const std::array<float, 3> d = {0.625f, -0.875f, 1.375f};
+  const mat9 m = {9001, -3001, 5003, 2003, 11003, -7001, -4001, 6007, 13001};
+  const std::array<s32, 3> centre = {10, -20, 30};
+  for (bool offset : {false, true}) {
+    for (s16 radius : {s16(6), s16(5)}) {
+      SetUp();
+      record(1, kP, m);
+      vec3 c = kP;
+      if (offset) {
+        // The centre as a row vector times the matrix, shifted, plus the position.
+        for (size_t j = 0; j < 3; ++j) {
+          const s32 sum = centre[0] * m[j] + centre[1] * m[3 + j] + centre[2] * m[6 + j];
+          c[j] = (sum >> 14) + kP[j];
+        }
+        halves(kData, {s16(centre[0]), s16(centre[1]), s16(centre[2]), radius, 3});
+      } else {
+        halves(kData, {radius, 1});
+      }
+      // 700 steps back along the ray, and (4, 4, 0) aside: 5.72 off the line.
+      const vec3 o = {c[0] - 437 + 4, c[1] + 612 + 4, c[2] - 962};
+      ray(o, d);
+      const u32 got = shoot(offset ? kOffsetSphere : kSphereHit);
+      const float e[3] = {float(c[0] - o[0]), float(c[1] - o[1]), float(c[2] - o[2])};
+      const float a = e[1] * d[2] - e[2] * d[1];
+      const float b = e[2] * d[0] - e[0] * d[2];
+      const float cc = e[0] * d[1] - e[1] * d[0];
+      const float s = (a * a + b * b) + cc * cc;
+      const float d2 = (d[0] * d[0] + d[1] * d[1]) + d[2] * d[2];
+      const float r = float(radius);
+      const bool hits = s <= d2 * (r * r);
+      EXPECT_EQ(hits, radius == 6) << offset;  // the fixture's intent: 6 reaches the line, 5 not
+      EXPECT_EQ(got, hits ? (offset ? 0x8003u : 0x8001u) : 0u) << offset << " " << radius;
+      vec3 want = {0, 0, 0};
+      if (hits) {
+        const float w = (d[0] * e[0] + d[1] * e[1]) + d[2] * e[2];
+        for (size_t j = 0; j < 3; ++j) {
+          if (offset) {
+            const float t = w / d2;
+            want[j] = s32(d[j] * t + float(o[j]));
+          } else {
+            want[j] = s32((d[j] * w) / d2 + float(o[j]));
+          }
+        }
+      }
+      EXPECT_EQ(hit(), want) << offset << " " << radius;
+      TearDown();
+    }
+  }
+}
+
+}  // namespace
