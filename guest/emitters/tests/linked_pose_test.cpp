@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/emitters/tests/emitter_test.h"
+#include "guest/testing/world_angles.h"
 
 using namespace emitters;
 
@@ -78,4 +79,42 @@ TEST_F(LinkedPoseTest, PositionThroughTheFollowedMatrixIsTruncated) {
   EXPECT_EQ(get(em + OBJ_WORLD_POS), (vec{-1001, 8, -4}));
 }
 
+// Both paths on a full frame (the other carrier's a decoy) with their own
+// position scale and four triples each, different from the other path's:
+// every term of the position and every step of the world angles.
+TEST_F(LinkedPoseTest, EachPathThroughItsOwnScaleAndTriples) {
+  for (bool part : {false, true}) {
+    SetUp();
+    follow(part, kIdentity);
+    stub(kAngleMatrix, [](u32) { write(g::r(g::A3), fixture::kFrameB); });
+    pokef(kParentLits, 3.0f / 65536.0f);
+    pokef(kPartLits, 5.0f / 65536.0f);
+    fixture::put_consts(kParentLits + 4, kParentLits + 16, kParentLits + 28, kParentLits + 40, fixture::kAngleSetA);
+    fixture::put_consts(kPartLits + 4, kPartLits + 16, kPartLits + 28, kPartLits + 40, fixture::kAngleSetB);
+    if (part)
+      fixture::put_holders(record(kPart) + PART_MATRIX, record(kPart) + PART_POS, record(kParent) + OBJ_WORLD_MATRIX,
+                           record(kParent) + OBJ_WORLD_POS);
+    else
+      fixture::put_holders(record(kParent) + OBJ_WORLD_MATRIX, record(kParent) + OBJ_WORLD_POS,
+                           record(kPart) + PART_MATRIX, record(kPart) + PART_POS);
+    put(em + OBJ_LOCAL_POS, {fixture::kTrackOffset[0], fixture::kTrackOffset[1], fixture::kTrackOffset[2]});
+    atan_results.assign(fixture::kAtanAnswers.begin(), fixture::kAtanAnswers.end());
+    ASSERT_TRUE(go()) << part;
+    const auto pos = fixture::part_position(fixture::kTrackOffset, fixture::kFrameA, fixture::kFramePos,
+                                            part ? 5.0f / 65536.0f : 3.0f / 65536.0f);
+    EXPECT_EQ(get(em + OBJ_WORLD_POS), (vec{pos[0], pos[1], pos[2]})) << part;
+    const matrix w = read(em + OBJ_WORLD_MATRIX);
+    EXPECT_EQ(w, product(fixture::kFrameB, fixture::kFrameA)) << part;
+    const auto want = fixture::world_angles(w, fixture::kAtanAnswers, part ? fixture::kAngleSetB : fixture::kAngleSetA);
+    ASSERT_EQ(atans.size(), want.asked.size()) << part;
+    for (size_t i = 0; i < atans.size(); ++i) {
+      EXPECT_EQ(atans[i].y, want.asked[i].y) << part << " " << i;
+      EXPECT_EQ(atans[i].x, want.asked[i].x) << part << " " << i;
+    }
+    EXPECT_EQ(get_angles(em + OBJ_WORLD_ANGLES), want.angles) << part;
+    TearDown();
+  }
+}
+
 }  // namespace
+
