@@ -16,15 +16,7 @@ using object_pool::kPool;
 using object_pool::kRecordSize;
 using object_pool::kRecords;
 
-// ---- the popup's record (an overlay on the pool record) ---------------------------------------
-constexpr u32 POP_REGISTERED = REC_WORK;      // s16: a negative popup's first run done
-constexpr u32 POP_FRAMES = REC_WORK + 6;      // s16: frames left, 40 at the start
-constexpr u32 POP_VELOCITY = 0x18;            // single: x velocity of the spring
-constexpr u32 POP_X = 0x20;                   // single: x as a float
-constexpr u32 POP_TARGET_X = 0x24;            // single
-constexpr u32 POP_TARGET_Y = 0x28;            // single
-constexpr u32 POP_MODEL = 0x64;               // s16: model drawn while above 0
-constexpr u32 POP_POS = 0x74;                 // three s32: screen x, y and depth
+// ---- the popup's record: the POP_* view of the object record (record_layout.h) ---------------
 constexpr s32 kPopupKind = 13;
 constexpr s32 kFrames = 40;
 constexpr s32 kDepth = -773;                  // the screen's depth; also its divisor

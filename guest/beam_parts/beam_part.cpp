@@ -95,9 +95,9 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
   {
     const u32 ax = u32(s32(g::rds16(rec + PART_ANGLES))), ay = u32(s32(g::rds16(rec + PART_ANGLES + 2))),
               az = u32(s32(g::rds16(rec + PART_ANGLES + 4)));
-    if (!gx::call4(prog::kRotYXZ, 0x800F7D00u, ax, ay, az, rec + BEAM_LOCAL_MATRIX)) return;
+    if (!gx::call4(prog::kRotYXZ, 0x800F7D00u, ax, ay, az, rec + PART_LOCAL_MATRIX)) return;
     const u32 r = g::r(g::S0);
-    if (!gx::call3(prog::kMatrixProduct, 0x800F7D14u, mat, r + BEAM_LOCAL_MATRIX, r + PART_MATRIX)) return;
+    if (!gx::call3(prog::kMatrixProduct, 0x800F7D14u, mat, r + PART_LOCAL_MATRIX, r + PART_MATRIX)) return;
   }
 
   // The part's own model.
@@ -121,11 +121,11 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
   // One-shot routine.
   {
     const u32 r = g::r(g::S0);
-    const u16 pending = g::rd16(r + BEAM_PENDING);
+    const u16 pending = g::rd16(r + PART_REQUESTS);
     g::charge(4);
     if (pending & 1u) {
-      g::wr16(r + BEAM_PENDING, u16(pending & 0xFFFEu));
-      const u32 once = g::rd32(r + BEAM_ONCE);
+      g::wr16(r + PART_REQUESTS, u16(pending & 0xFFFEu));
+      const u32 once = g::rd32(r + PART_ROUTINE);
       g::charge(5);
       if (once != 0) {
         g::r(g::A0, r);
@@ -181,7 +181,7 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
       g::charge(4);
     }
     if (kind == kGroundFireKind) {
-      const u32 ground = (g::rd16(root + OBJ_DRAW_FLAGS) & 0x20u) ? root + ROOT_GROUND_B : root + ROOT_GROUND_A;
+      const u32 ground = (g::rd16(root + OBJ_DRAW_FLAGS) & 0x20u) ? root + OBJ_ALT_HEIGHT : root + (OBJ_WORLD_POS + 4);
       const s32 h = s32(g::rd32(ground) - g::rd32(r + BEAM_MUZZLE + 4));
       g::pc(0x800F8040u);
       const fs twice = dy + dy;
@@ -258,22 +258,22 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
   {
     const u32 r2 = g::r(g::S0);
     if (!gx::call4(prog::kAngleMatrix, 0x800F8280u, u32(s32(s16(u16(pitch)))), u32(s32(s16(u16(heading)))),
-                   u32(s32(g::rds16(r2 + PART_ANGLES + 4))), r2 + BEAM_LOCAL_MATRIX))
+                   u32(s32(g::rds16(r2 + PART_ANGLES + 4))), r2 + PART_LOCAL_MATRIX))
       return;
   }
   const u32 r3 = g::r(g::S0);
   g::pc(0x800F8290u);
   for (u32 i = 6; i < 9; ++i) {
-    const u32 at = r3 + BEAM_LOCAL_MATRIX + 2 * i;
+    const u32 at = r3 + PART_LOCAL_MATRIX + 2 * i;
     g::wr16(at, u16(fs::trunc(cvt_s16(at) * len)));
     g::charge(8);
   }
   for (u32 i = 0; i < 6; ++i) {
-    const u32 at = r3 + BEAM_LOCAL_MATRIX + 2 * i;
+    const u32 at = r3 + PART_LOCAL_MATRIX + 2 * i;
     g::mult(u32(s32(g::rds16(at))), u32(s32(g::rds16(r3 + BEAM_LEVEL))));
     g::wr16(at, u16(s32(g::lo()) >> 14));
     g::charge(9);
   }
-  if (!gx::call3(prog::kModelPacket, 0x800F8500u, kBeamModel, r3 + BEAM_MUZZLE, r3 + BEAM_LOCAL_MATRIX)) return;
+  if (!gx::call3(prog::kModelPacket, 0x800F8500u, kBeamModel, r3 + BEAM_MUZZLE, r3 + PART_LOCAL_MATRIX)) return;
   leave(fr);
 }

@@ -24,21 +24,11 @@ using object_pool::REC_FLAGS;
 using prog::kPause;
 using prog::kStateFields;
 
-// The beam part's own fields.
-enum : u32 {
-  BEAM_STARTED = object_pool::REC_WORK,  // s16: 0 until the handler's first call
-  BEAM_TARGET = 0x38,       // three s32: target point
-  BEAM_ONCE = 0x58,         // word: one-shot routine
-  BEAM_PENDING = 0x6C,      // u16: bit 0 one-shot pending
-  BEAM_MUZZLE = 0x8C,       // three s32
-  BEAM_LOCAL_MATRIX = 0xD0, // nine s16: local matrix, later the beam matrix
-  BEAM_SPIN = 0x10C,        // s16: 0..4096
-  BEAM_LEVEL = 0x10E,       // s16: 0..4096
-  BEAM_COUNTDOWN = 0x110,   // s16: fire countdown
-};
-using object_record::OBJ_BOUND_INDEX;
-constexpr u32 ROOT_GROUND_A = 0xD0, ROOT_GROUND_B = 0xF4;  // s32 ground heights of fire kind 38
-constexpr u32 TARGET_FIRE_KIND = 0x54;  // s32 of a target object
+// The beam part's own fields: the BEAM_* view of the object record; its one-shot
+// routine is PART_ROUTINE, pending while bit 0 of PART_REQUESTS is set, its
+// local matrix (later the beam matrix) PART_LOCAL_MATRIX. A root's ground
+// height for fire kind 38: its world y (OBJ_WORLD_POS + 4), or OBJ_ALT_HEIGHT;
+// a target's fire kind TARGET_FIRE_KIND.
 constexpr u32 kFiringHandler = 0x8007049Cu;  // targets with this handler carry a fire kind
 using prog::kRequestRoutines;
 constexpr s32 kNoFireKind = -4444;

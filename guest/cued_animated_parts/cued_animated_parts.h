@@ -17,26 +17,11 @@ using g::fr;
 using g::fs;
 using object_pool::REC_FLAGS;
 
-// ---- part record -----------------------------------------------------------------------------
-enum : u32 {
-  PART_FLAG_SEEN = 0x0E,    // s16: the root's sound flag as last seen, 0 or 0x800
-  PART_FLAG_FRAMES = 0x10,  // s16: frames in a row with the flag seen set
-};
+// ---- part record: PART_FLAG_SEEN, PART_FLAG_FRAMES; the part with a secondary model: SEC_*
+// (the views of the object record, record_layout.h) --------------------------------------------
 enum : u32 { REQ_CALLBACK = 0x0001, REQ_SPAWN = 0x0002 };
-// The part with a secondary model: its own fields.
-enum : u32 {
-  SEC_SET_UP = 0x0E,    // s16: 0 until the secondary is set up
-  SEC_COUNTER = 0x10,   // u16: +1 per unpaused call; odd = drawn, bit 1 the row-2 scale
-  SEC_OFFSET = 0x8C,    // three s32: the secondary's point in the part's frame
-  SEC_POS = 0x98,       // three s32: the secondary's world position
-  SEC_ANGLES = 0xD0,    // three s16: the secondary's angles; z flips a half turn per draw
-  SEC_TURN = 0xE4,      // nine s16 Q14: the rotation of SEC_ANGLES
-  SEC_MATRIX = 0xF8,    // nine s16 Q14: its draw matrix
-};
 
 // ---- root record -----------------------------------------------------------------------------
-enum : u32 {
-};
 enum : u32 { SIGNAL_SOUND = 0x0800 };
 enum : s32 { POSE_REST = 0, POSE_START = 1 };
 constexpr s32 kSoundFrames = 33;  // the part clears the root's flag after this many frames

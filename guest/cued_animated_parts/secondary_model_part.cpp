@@ -103,9 +103,9 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   g::charge(3);
   if (g::rds16(q + SEC_SET_UP) == 0) {
     g::wr16(q + SEC_SET_UP, 1);
-    g::wr32(q + SEC_OFFSET, 0);
-    g::wr32(q + SEC_OFFSET + 4, 0);
-    g::wr32(q + SEC_OFFSET + 8, u32(kSecondZ));
+    g::wr32(q + PART_POINT, 0);
+    g::wr32(q + PART_POINT + 4, 0);
+    g::wr32(q + PART_POINT + 8, u32(kSecondZ));
     g::wr16(q + SEC_ANGLES, 0);
     g::wr16(q + SEC_ANGLES + 2, 0x8000);
     g::wr16(q + SEC_ANGLES + 4, 0);
@@ -128,13 +128,13 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   const u32 r = g::r(g::S0);
   g::pc(0x800F0D48u);
   g::charge(2);
-  pose_maths::place_offset(r + SEC_OFFSET, r + PART_MATRIX, r + PART_POS, kSecondScale, r + SEC_POS, 30);
+  pose_maths::place_offset(r + PART_POINT, r + PART_MATRIX, r + PART_POS, kSecondScale, r + PART_POINT_POS, 30);
 
   // Pulled toward the view by K along the line from the view origin.
   g::pc(0x800F0E80u);
   fs d[3];
   for (u32 j = 0; j < 3; ++j) {
-    d[j] = fs::cvt(s32(g::rd32(r + SEC_POS + 4 * j) - g::rd32(kCameraOrigin + 4 * j)));
+    d[j] = fs::cvt(s32(g::rd32(r + PART_POINT_POS + 4 * j) - g::rd32(kCameraOrigin + 4 * j)));
     g::wrf(sp + kDiff + 4 * j, d[j]);
   }
   fs dd = d[0] * d[0];
@@ -147,8 +147,8 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   const fs pull = g::rdf(kPull) / len;
   for (u32 j = 0; j < 3; ++j) {
     const fs step = g::rdf(sp + kDiff + 4 * j) * pull;
-    const fs w = fs::cvt(g::rds32(r + SEC_POS + 4 * j));
-    g::wr32(r + SEC_POS + 4 * j, u32(fs::trunc(w + step)));
+    const fs w = fs::cvt(g::rds32(r + PART_POINT_POS + 4 * j));
+    g::wr32(r + PART_POINT_POS + 4 * j, u32(fs::trunc(w + step)));
   }
   g::charge(60);
 
@@ -166,7 +166,7 @@ GUEST_ROUTINE(800F0810, 800F1238) {
     g::wr16(h, u16(fs::trunc(fs::cvt(g::rds16(h)) * k4)));
   }
   g::charge(70);
-  if (!gx::call4(prog::kModelPacketParam, 0x800F11E0u, kSecondModel, r + SEC_POS, r + SEC_MATRIX, kSecondParam))
+  if (!gx::call4(prog::kModelPacketParam, 0x800F11E0u, kSecondModel, r + PART_POINT_POS, r + SEC_MATRIX, kSecondParam))
     return;
   const u32 e = g::r(g::S0);
   g::charge(4);

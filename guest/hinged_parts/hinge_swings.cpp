@@ -38,7 +38,7 @@ bool sound_at(u32 part, u32 sound, u32 site) {
 // One step of a swing in progress: the angle moves by the rate, the pull
 // changes the rate, and the end of the current side stops or bounces it.
 bool swing_step(const hinge& h, u32 part) {
-  const s32 old_rate = g::rds16(part + PART_RATE);
+  const s32 old_rate = g::rds16(part + HINGE_RATE);
   const u16 angle = u16(g::rd16(part + PART_ANGLE_Z) + u32(old_rate));
   g::wr16(part + PART_ANGLE_Z, angle);
   const s32 c = cosine(half(angle));
@@ -48,22 +48,22 @@ bool swing_step(const hinge& h, u32 part) {
   const fs pull = fs::cvt(c) * k;
   const fs before = fs::cvt(old_rate);
   const fs after = h.dir > 0 ? fs(before - pull) : fs(before + pull);
-  g::wr16(part + PART_RATE, u16(fs::trunc(after)));
+  g::wr16(part + HINGE_RATE, u16(fs::trunc(after)));
   g::charge(9);
 
-  const s32 rate = g::rds16(part + PART_RATE);
+  const s32 rate = g::rds16(part + HINGE_RATE);
   const s32 a = h.dir * s32(s16(angle)), r = h.dir * rate;  // as the forward hinge sees them
-  const u16 swing = g::rd16(part + PART_SWING);
+  const u16 swing = g::rd16(part + HINGE_SWING);
   g::charge(6);
   if (swing & SWING_OPEN_SIDE) {
     if (a < kOpenLimit + 1) return true;
     g::charge(4);
     if (r >= 0x101) {
-      g::wr16(part + PART_RATE, u16(0 - (rate >> 2)));  // bounce back, a quarter as fast
+      g::wr16(part + HINGE_RATE, u16(0 - (rate >> 2)));  // bounce back, a quarter as fast
       g::charge(3);
     } else if (r >= 0) {
       g::wr16(part + PART_ANGLE_Z, u16(h.dir * kOpenLimit));
-      g::wr16(part + PART_SWING, u16(swing & ~SWING_MOVING));
+      g::wr16(part + HINGE_SWING, u16(swing & ~SWING_MOVING));
       g::charge(6);
     }
     return true;
@@ -71,13 +71,13 @@ bool swing_step(const hinge& h, u32 part) {
   if (a > -1) return true;
   g::charge(4);
   if (r <= -0x201) {
-    g::wr16(part + PART_RATE, u16(0 - (rate >> 2)));
+    g::wr16(part + HINGE_RATE, u16(0 - (rate >> 2)));
     g::charge(3);
     return sound_at(part, h.bounce_sound, h.start + 0x17Cu);
   }
   if (r <= 0) {
     g::wr16(part + PART_ANGLE_Z, 0);
-    g::wr16(part + PART_SWING, u16(swing & ~SWING_MOVING));
+    g::wr16(part + HINGE_SWING, u16(swing & ~SWING_MOVING));
     g::charge(6);
   }
   return true;
@@ -87,7 +87,7 @@ bool swing_step(const hinge& h, u32 part) {
 // hinge shuts from below a quarter turn with the slowest rate, so that the
 // pull alone brings it down.
 bool at_rest(const hinge& h, u32 part, u32 command) {
-  const u16 swing = g::rd16(part + PART_SWING);
+  const u16 swing = g::rd16(part + HINGE_SWING);
   g::charge(4);
   if (command == 0 && (swing & SWING_OPEN_SIDE)) {
     s32 rate = -h.dir * 0x200;
@@ -95,15 +95,15 @@ bool at_rest(const hinge& h, u32 part, u32 command) {
       g::charge(3);
       if (g::rds16(part + PART_ANGLE_Z) < 0x4000) rate = -1;
     }
-    g::wr16(part + PART_RATE, u16(rate));
-    g::wr16(part + PART_SWING, SWING_CLOSING);
+    g::wr16(part + HINGE_RATE, u16(rate));
+    g::wr16(part + HINGE_SWING, SWING_CLOSING);
     g::charge(5);
     return true;
   }
   g::charge(3);
   if (command == 1 && !(swing & SWING_OPEN_SIDE)) {
-    g::wr16(part + PART_RATE, u16(h.dir * 0x780));
-    g::wr16(part + PART_SWING, SWING_OPENING);
+    g::wr16(part + HINGE_RATE, u16(h.dir * 0x780));
+    g::wr16(part + HINGE_SWING, SWING_OPENING);
     g::charge(5);
     return sound_at(part, h.open_sound, h.start + 0x140u);
   }
@@ -132,7 +132,7 @@ void follow(const hinge& h, u32 part) {
   }
   const s32 angle = g::rds16(part + PART_ANGLE_Z);
   g::wr16(part + PART_ANGLE_Z, u16(u32(angle + ((target - angle) >> 2))));
-  g::wr16(part + PART_SWING, SWING_OPEN);
+  g::wr16(part + HINGE_SWING, SWING_OPEN);
   g::charge(9);
 }
 
@@ -160,7 +160,7 @@ void run_hinge(const hinge& h) {
       return leave();
     }
   }
-  const bool moving = (g::rd16(part + PART_SWING) & SWING_MOVING) != 0;
+  const bool moving = (g::rd16(part + HINGE_SWING) & SWING_MOVING) != 0;
   g::charge(3);
   if (!(moving ? swing_step(h, part) : at_rest(h, part, command))) return;
   leave();

@@ -22,13 +22,9 @@ using g::fs;
 using linked_parts::PART_MODEL_ALT;  // s16: second model number
 using linked_parts::PART_ANGLES;     // three s16: local angles about x, y, z
 using linked_parts::PART_OFFSET;      // three s32: local offset in the parent's frame
-enum : u32 {
-  PART_SWING = 0x0E,      // u16: SWING_* bits; 0 = not set up yet
-  PART_RATE = 0x10,       // s16: swing rate, angle units per call
-  PART_POINT = 0x8C,      // three s32: second point, in the parent's frame
-  PART_POINT_POS = 0x98,  // three s32: world position of the second point
-};
-// Bits of PART_SWING and its four states.
+// The part's swing state (HINGE_SWING, HINGE_RATE), its second point (PART_POINT) and that
+// point's world position (PART_POINT_POS): the object record's layout.
+// Bits of HINGE_SWING and its four states.
 enum : u32 {
   SWING_SET_UP = 0x001,
   SWING_OPEN_SIDE = 0x010,
@@ -40,12 +36,8 @@ enum : u32 {
 };
 constexpr s32 kOpenLimit = 0x4C00;  // the open angle of the hinges
 
-// ---- root (owner) record fields beyond the shared layout --------------------------------------
-constexpr u32 OWN_LEAN = 0x84;         // s16: the root's lean value, an angle
-// OBJ_TRACK_FRAME (+0x11E) holds two bytes here: the length of the root's
-// current motion, then the frame it has reached.
-constexpr u32 OWN_MOTION_LENGTH = OBJ_TRACK_FRAME;
-constexpr u32 OWN_MOTION_FRAME = OBJ_TRACK_FRAME + 1;
+// ---- root (owner) record fields beyond the shared layout: ROOT_LEAN, and the two bytes
+// of OBJ_TRACK_FRAME: ROOT_MOTION_LENGTH, ROOT_MOTION_FRAME.
 
 // ---- the part command word ----------------------------------------------------------------------
 using prog::kPartCommandWord;

@@ -51,10 +51,10 @@ void hinged_part(const hinged& h) {
   g::r(g::S0, part);
   g::charge(4);
   g::pc(h.start + 0x10u);
-  const u16 swing = g::rd16(part + PART_SWING);
+  const u16 swing = g::rd16(part + HINGE_SWING);
   g::charge(3);
   if (swing == 0) {
-    g::wr16(part + PART_SWING, h.state);
+    g::wr16(part + HINGE_SWING, h.state);
     g::wr16(part + PART_ANGLES, 0);
     g::wr16(part + PART_ANGLES + 2, 0);
     g::wr16(part + PART_ANGLES + 4, u16(h.angle));

@@ -192,6 +192,8 @@ constexpr u32 PART_ANGLE_Y = 112;      // the second of them, the angle about y 
 constexpr u32 PART_ANGLE_Z = 114;      // the third of them, the angle about z
 constexpr u32 PART_OFFSET = 116;       // three s32: local offset x, y, z in the parent's axes
 constexpr u32 PART_POS = 128;          // three s32: the part's world position
+constexpr u32 PART_POINT = 140;        // three s32: a second point the part carries, in its parent's (or its own) frame
+constexpr u32 PART_POINT_POS = 152;    // three s32: that point's world position
 constexpr u32 PART_MATRIX = 188;       // nine Q14 s16: the part's world rotation
 // PART_LOCAL_MATRIX: the part's own rotation (of its angles) before it is
 // turned into the parent's frame.
@@ -352,6 +354,48 @@ constexpr u32 EMITTED_GROUP_B = 174;      // u16 (groups)
 
 // The object that scales the frame's projection.
 constexpr u32 PROJECTION_FACTOR = 132;    // s16 over OBJ_COUNT16: 8192 = the default projection
+
+// Amount popups (kind 13): a gain or loss shown in front of the camera.
+constexpr u32 POP_REGISTERED = 14;        // s16 over REC_WORK: a negative popup's first run done
+constexpr u32 POP_FRAMES = 20;            // s16 over REC_MODEL_FIRST: frames left, 40 at the start
+constexpr u32 POP_VELOCITY = 24;          // single: x velocity of the spring
+constexpr u32 POP_X = 32;                 // single: x as a float
+constexpr u32 POP_TARGET_X = 36;          // single
+constexpr u32 POP_TARGET_Y = 40;          // single
+constexpr u32 POP_MODEL = 100;            // s16: model drawn while above 0
+constexpr u32 POP_POS = 116;              // three s32: screen x, y and depth
+
+// Beam parts, and the target objects whose fire routine they call.
+constexpr u32 BEAM_STARTED = 14;          // s16 over REC_WORK: 0 until the handler's first call
+constexpr u32 BEAM_TARGET = 56;           // three s32: the target point
+constexpr u32 BEAM_MUZZLE = 140;          // three s32 over PART_POINT: the muzzle's world position
+constexpr u32 BEAM_SPIN = 268;            // s16: 0..4096
+constexpr u32 BEAM_LEVEL = 270;           // s16: 0..4096
+constexpr u32 BEAM_COUNTDOWN = 272;       // s16: fire countdown
+constexpr u32 TARGET_FIRE_KIND = 84;      // s32 over OBJ_SCRIPT_REGS (R0): the fire kind of a target with the firing handler
+
+// Hinged parts, and the multi-part root that the hinged and root-posed parts read.
+constexpr u32 HINGE_SWING = 14;           // u16 over REC_WORK: SWING_* bits; 0 = not set up yet
+constexpr u32 HINGE_RATE = 16;            // s16 over REC_WORK: swing rate, angle units per call
+constexpr u32 ROOT_LEAN = 132;            // s16 over OBJ_COUNT16: the root's lean value, an angle
+constexpr u32 ROOT_MOTION_LENGTH = 286;  // u8 over OBJ_TRACK_FRAME: the length of the root's current motion
+constexpr u32 ROOT_MOTION_FRAME = 287;   // u8 over OBJ_TRACK_FRAME + 1: the frame it has reached
+
+// The view-facing part.
+constexpr u32 VIEW_FACING_COUNTER = 14;   // u16 over REC_WORK: unpaused calls, up to 16
+
+// Track-posed parts.
+constexpr u32 TRACK_POSED_SCALE = 84;     // word over PART_HIT_DATA: address of three Q14 scale halfwords, or 0
+
+// Cued animated parts, and the part with a secondary model (the secondary's
+// point in the part's frame is PART_POINT, its world position PART_POINT_POS).
+constexpr u32 PART_FLAG_SEEN = 14;        // s16 over REC_WORK: the root's sound flag as last seen, 0 or 0x800
+constexpr u32 PART_FLAG_FRAMES = 16;      // s16 over REC_WORK: frames in a row with the flag seen set
+constexpr u32 SEC_SET_UP = 14;            // s16 over REC_WORK: 0 until the secondary is set up
+constexpr u32 SEC_COUNTER = 16;           // u16 over REC_WORK: +1 per unpaused call; odd = drawn, bit 1 the row-2 scale
+constexpr u32 SEC_ANGLES = 208;           // three s16 over PART_LOCAL_MATRIX: the secondary's angles; z flips a half turn per draw
+constexpr u32 SEC_TURN = 228;             // nine s16 Q14 over PART_TURN_MATRIX: the rotation of SEC_ANGLES
+constexpr u32 SEC_MATRIX = 248;           // nine s16 Q14: its draw matrix
 
 // Records that read OBJ_TRACK_SELECT (+290) their own way, and the fields
 // that go with that reading.

@@ -35,13 +35,13 @@ struct progress {
 };
 progress read_progress(u32 root) {
   g::charge(4);
-  return {g::rd8(root + OWN_MOTION_LENGTH), g::rd8(root + OWN_MOTION_FRAME)};
+  return {g::rd8(root + ROOT_MOTION_LENGTH), g::rd8(root + ROOT_MOTION_FRAME)};
 }
 
 // The tilt that follows the root's lean: 1024 at -910 and below, falling
 // linearly to 512 at 910 and above (768 at 0).
 s32 lean_tilt(u32 root) {
-  const s32 v = g::rds16(root + OWN_LEAN);
+  const s32 v = g::rds16(root + ROOT_LEAN);
   g::charge(6);
   if (v >= 911) return 512;
   if (v < -910) return 1024;
@@ -99,7 +99,7 @@ GUEST_ROUTINE(8010D5E4, 8010D9DC) {
         g::charge(6);
       }
     }
-    g::wr16(part + PART_ANGLES + 2, g::rd16(l.root + OWN_LEAN));
+    g::wr16(part + PART_ANGLES + 2, g::rd16(l.root + ROOT_LEAN));
     g::charge(4);
   }
   g::pc(0x8010D7A0u);

@@ -30,9 +30,9 @@ s32 step_angle(const stepper& s, u32 part, u32 root) {
     g::wr16(part + STEP_COUNT, u16(g::rd16(part + STEP_COUNT) + u32(s.dir)));
     g::charge(7);
   }
-  s32 length = g::rd8(root + OWN_MOTION_LENGTH);
+  s32 length = g::rd8(root + ROOT_MOTION_LENGTH);
   if (length == 0) length = 1;
-  s32 frame = g::rd8(root + OWN_MOTION_FRAME);
+  s32 frame = g::rd8(root + ROOT_MOTION_FRAME);
   g::charge(8);
   if (length >= 12) {
     // Frames 0 to 10 of a long motion hold the part at the start of its step.

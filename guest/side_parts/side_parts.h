@@ -9,7 +9,8 @@ namespace side_parts {
 
 using object_parts::PART_ANGLES;  // three s16
 using object_parts::PART_OFFSET;  // three s32
-constexpr u32 SIDE_LOCAL_MATRIX = 0xD0;  // nine s16 Q14: the part's own rotation
+using object_record::PART_LOCAL_MATRIX;  // nine s16 Q14: the part's own rotation
+
 
 constexpr s32 kSideX = 13363;   // 0x3433: to the side of the base, + or -
 constexpr s32 kSideY = -14860;

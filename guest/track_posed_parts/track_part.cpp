@@ -103,7 +103,7 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   if (model < kFirstModel) return leave(fr);
 
   g::pc(0x800FDC80u);
-  const u32 scale = g::rd32(part + PART_SCALE);
+  const u32 scale = g::rd32(part + TRACK_POSED_SCALE);
   g::charge(3);
   if (scale == 0) {
     const u32 builder = mode ? kPacketSecond : kModelPacket;

@@ -14,7 +14,8 @@ using g::fr;
 using g::fs;
 using namespace multipart_models;  // the part and object fields
 
-constexpr u32 PART_SCALE = 84;  // word: address of three Q14 scale halfwords, or 0
+using object_record::TRACK_POSED_SCALE;  // word: address of three Q14 scale halfwords, or 0
+
 
 // Routines of this topic.
 constexpr u32 kTrackPart = 0x800FD744u;      // (part, draw mode bit 0)

@@ -55,11 +55,11 @@ GUEST_ROUTINE(800FA870, 800FAAC4) {
 
   g::pc(0x800FA9C0u);
   if (g::rds16(prog::kPause) == 0) {
-    const u16 count = u16(g::rd16(part + PART_COUNTER) + 1u);
-    g::wr16(part + PART_COUNTER, count);
+    const u16 count = u16(g::rd16(part + VIEW_FACING_COUNTER) + 1u);
+    g::wr16(part + VIEW_FACING_COUNTER, count);
     g::charge(6);
     if (s16(count) >= 16) {
-      g::wr16(part + PART_COUNTER, 16);
+      g::wr16(part + VIEW_FACING_COUNTER, 16);
       g::charge(3);
       if (ref_model < 0) {
         g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) | kReleased));

@@ -11,7 +11,7 @@ namespace view_facing_parts {
 using g::fs;
 using namespace multipart_models;  // the part and object fields
 
-constexpr u32 PART_COUNTER = 14;          // u16: unpaused calls, up to 16
+using object_record::VIEW_FACING_COUNTER;  // u16: unpaused calls, up to 16
 constexpr u32 kViewFacingPart = 0x800FA870u;
 constexpr u32 kAngleScale = 0x802C1E9Cu;  // single: K1
 constexpr u32 kAngleDivisor = 0x802C1EA0u; // single: K2

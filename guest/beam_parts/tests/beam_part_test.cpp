@@ -120,10 +120,10 @@ TEST_F(BeamPartTest, SpinLevel) {
     const auto rot = calls_of(prog::kRotYXZ);
     ASSERT_EQ(rot.size(), 1u);
     EXPECT_EQ(rot[0].a[2], u32(s32(s16(c.angle_after))));
-    EXPECT_EQ(rot[0].a[3], kRec + BEAM_LOCAL_MATRIX);
+    EXPECT_EQ(rot[0].a[3], kRec + PART_LOCAL_MATRIX);
     const auto prod = calls_of(prog::kMatrixProduct)[0];
     EXPECT_EQ(prod.a[0], kRoot + OBJ_WORLD_MATRIX);
-    EXPECT_EQ(prod.a[1], kRec + BEAM_LOCAL_MATRIX);
+    EXPECT_EQ(prod.a[1], kRec + PART_LOCAL_MATRIX);
     EXPECT_EQ(prod.a[2], kRec + PART_MATRIX);
     TearDown();
   }
@@ -232,14 +232,14 @@ TEST_F(BeamPartTest, Beam) {
     EXPECT_EQ(turn[0].a[0], 200u);  // pitch
     EXPECT_EQ(turn[0].a[1], 100u);  // heading
     EXPECT_EQ(turn[0].a[2], 0x123u);
-    EXPECT_EQ(turn[0].a[3], kRec + BEAM_LOCAL_MATRIX);
+    EXPECT_EQ(turn[0].a[3], kRec + PART_LOCAL_MATRIX);
     const s16 beam[9] = {512, -512, 512, -512, 512, 0, 500, -1000, 2000};
-    for (u32 i = 0; i < 9; ++i) EXPECT_EQ(s16(peek16(kRec + BEAM_LOCAL_MATRIX + 2 * i)), beam[i]) << i;
+    for (u32 i = 0; i < 9; ++i) EXPECT_EQ(s16(peek16(kRec + PART_LOCAL_MATRIX + 2 * i)), beam[i]) << i;
     const auto packets = calls_of(prog::kModelPacket);
     ASSERT_EQ(packets.size(), 2u);
     EXPECT_EQ(packets[1].a[0], 0x13D4u);
     EXPECT_EQ(packets[1].a[1], kRec + BEAM_MUZZLE);
-    EXPECT_EQ(packets[1].a[2], kRec + BEAM_LOCAL_MATRIX);
+    EXPECT_EQ(packets[1].a[2], kRec + PART_LOCAL_MATRIX);
     EXPECT_EQ(g::r(g::S0), 0x5050u);
     EXPECT_EQ(g::r(g::S1), 0x6060u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -253,9 +253,9 @@ TEST_F(BeamPartTest, BeamLengthLimit) {
   poke32(player_record::kRecords + 4, 4000);
   poke32(player_record::kRecords + 8, 4417 + 3000);  // d = 5000, 0.5 x d = 2500
   ASSERT_TRUE(run(kBeam));
-  EXPECT_EQ(s16(peek16(kRec + BEAM_LOCAL_MATRIX + 12)), 2000);
-  EXPECT_EQ(s16(peek16(kRec + BEAM_LOCAL_MATRIX + 14)), -4000);
-  EXPECT_EQ(s16(peek16(kRec + BEAM_LOCAL_MATRIX + 16)), 8000);
+  EXPECT_EQ(s16(peek16(kRec + PART_LOCAL_MATRIX + 12)), 2000);
+  EXPECT_EQ(s16(peek16(kRec + PART_LOCAL_MATRIX + 14)), -4000);
+  EXPECT_EQ(s16(peek16(kRec + PART_LOCAL_MATRIX + 16)), 8000);
 }
 
 TEST_F(BeamPartTest, FireCountdown) {
@@ -315,7 +315,7 @@ TEST_F(BeamPartTest, GroundHeight) {
     poke16(kRoot + OBJ_DRAW_FLAGS, c.targeting);
     poke32(kRec + PART_OFFSET + 4, u32(c.offset_y));
     poke32(kTarget + OBJ_WORLD_POS + 4, u32(c.offset_y + 400));
-    poke32(kRoot + ROOT_GROUND_B, u32(c.ground_b));
+    poke32(kRoot + OBJ_ALT_HEIGHT, u32(c.ground_b));
     ASSERT_TRUE(run(kBeam));
     ASSERT_EQ(block.size(), 8u);
     EXPECT_EQ(block[0], c.point[0]);
@@ -396,7 +396,7 @@ TEST_F(BeamPartTest, EveryTermOnPrimeFrames) {
     if (kSingles[8] < len) len = kSingles[8];
     for (u32 i = 0; i < 9; ++i) {
       const s16 want = i >= 6 ? s16(s32(float(kTurned[i]) * len)) : s16(s32(u32(s32(kTurned[i])) * 1256u) >> 14);
-      EXPECT_EQ(s16(peek16(kRec + BEAM_LOCAL_MATRIX + 2 * i)), want) << i << " " << target[0];
+      EXPECT_EQ(s16(peek16(kRec + PART_LOCAL_MATRIX + 2 * i)), want) << i << " " << target[0];
     }
     TearDown();
   }

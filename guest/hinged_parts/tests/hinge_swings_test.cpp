@@ -17,13 +17,13 @@ class HingeSwingsTest : public HingedTest {
     stub(kSoundRequest);
   }
   void part(u16 swing, s16 rate, s16 angle) {
-    poke16(kPart + PART_SWING, swing);
-    poke16(kPart + PART_RATE, u16(rate));
+    poke16(kPart + HINGE_SWING, swing);
+    poke16(kPart + HINGE_RATE, u16(rate));
     poke16(kPart + PART_ANGLE_Z, u16(angle));
   }
   void expect(u16 swing, s16 rate, s16 angle) {
-    EXPECT_EQ(peek16(kPart + PART_SWING), swing);
-    EXPECT_EQ(s16(peek16(kPart + PART_RATE)), rate);
+    EXPECT_EQ(peek16(kPart + HINGE_SWING), swing);
+    EXPECT_EQ(s16(peek16(kPart + HINGE_RATE)), rate);
     EXPECT_EQ(s16(peek16(kPart + PART_ANGLE_Z)), angle);
   }
   // The sound requested, or -1 when none was; its pick and the point first.

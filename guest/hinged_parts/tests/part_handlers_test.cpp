@@ -70,7 +70,7 @@ TEST_F(PartHandlersTest, SetUpOnTheFirstCall) {
       fill(kPart + PART_ANGLES, 6 + 12, 0x5A);
       fill(kPart + PART_POINT, 12, 0x5A);
       go(h.routine);
-      EXPECT_EQ(peek16(kPart + PART_SWING), h.state);
+      EXPECT_EQ(peek16(kPart + HINGE_SWING), h.state);
       EXPECT_EQ(halves(kPart + PART_ANGLES), (std::vector<s16>{0, 0, h.angle}));
       EXPECT_EQ(words(kPart + PART_OFFSET), (std::vector<s32>{h.x, 46720, 0}));
       EXPECT_EQ(s32(peek32(kPart + PART_POINT)), h.point);
@@ -95,12 +95,12 @@ TEST_F(PartHandlersTest, LaterCallsReadTheirOwnField) {
     for (const Case& c : cases) {
       if (c.command == 2 && h.shift != 17) continue;
       SetUp();
-      poke16(kPart + PART_SWING, 0x0101);
+      poke16(kPart + HINGE_SWING, 0x0101);
       poke32(kPartCommandWord, c.word);
       fill(kPart + PART_ANGLES, 6 + 12, 0x5A);
       fill(kPart + PART_POINT, 4, 0x5A);
       go(h.routine);
-      EXPECT_EQ(peek16(kPart + PART_SWING), 0x0101);
+      EXPECT_EQ(peek16(kPart + HINGE_SWING), 0x0101);
       EXPECT_EQ(peek32(kPart + PART_OFFSET), 0x5A5A5A5Au);
       EXPECT_EQ(peek16(kPart + PART_ANGLES + 4), 0x5A5A);
       EXPECT_EQ(peek32(kPart + PART_POINT), 0x5A5A5A5Au);

@@ -20,9 +20,9 @@ class RootDrivenPosesTest : public RootPosedTest {
   }
   void root(s16 mode, u8 length, u8 frame, s16 lean = 0x1357) {
     poke16(kRoot + OBJ_TRACK_SELECT, u16(mode));
-    poke8(kRoot + OWN_MOTION_LENGTH, length);
-    poke8(kRoot + OWN_MOTION_FRAME, frame);
-    poke16(kRoot + OWN_LEAN, u16(lean));
+    poke8(kRoot + ROOT_MOTION_LENGTH, length);
+    poke8(kRoot + ROOT_MOTION_FRAME, frame);
+    poke16(kRoot + ROOT_LEAN, u16(lean));
   }
 };
 

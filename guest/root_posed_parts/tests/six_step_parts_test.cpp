@@ -17,8 +17,8 @@ class SixStepPartsTest : public RootPosedTest {
   }
   void motion(s16 mode, u8 length, u8 frame) {
     poke16(kRoot + OBJ_TRACK_SELECT, u16(mode));
-    poke8(kRoot + OWN_MOTION_LENGTH, length);
-    poke8(kRoot + OWN_MOTION_FRAME, frame);
+    poke8(kRoot + ROOT_MOTION_LENGTH, length);
+    poke8(kRoot + ROOT_MOTION_FRAME, frame);
   }
   u16 angle() { return peek16(kPart + PART_ANGLE_Z); }
 };

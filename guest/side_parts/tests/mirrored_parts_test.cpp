@@ -40,7 +40,7 @@ TEST_F(MirroredPartsTest, PinsTheOffsetThenPlaces) {
     EXPECT_EQ(rot.a[0], 0u);
     EXPECT_EQ(rot.a[1], 0u);
     EXPECT_EQ(rot.a[2], 0u);
-    EXPECT_EQ(rot.a[3], kRec + SIDE_LOCAL_MATRIX);
+    EXPECT_EQ(rot.a[3], kRec + PART_LOCAL_MATRIX);
     EXPECT_EQ(calls_of(kPlacePart)[0].a[0], kRec);
     EXPECT_EQ(g::r(g::S0), 0x5050u);
     EXPECT_EQ(g::r(g::SP), kStackTop);

@@ -274,7 +274,7 @@ TEST_F(TrackPartTest, DrawModeAndScaleChooseTheBuilder) {
     poke16(kPart + PART_MODEL, u16(c.model));
     if (c.scaled) {
       for (u32 j = 0; j < 3; ++j) poke16(kScales + 2 * j, u16(c.q[j]));
-      poke32(kPart + PART_SCALE, kScales);
+      poke32(kPart + TRACK_POSED_SCALE, kScales);
     }
     run_part(c.mode);
     const auto addrs = called_addrs();

@@ -56,12 +56,12 @@ TEST_F(ViewFacingPartTest, ReleasedWithTheRecordItHangsFrom) {
   poke16(kPart + 8, 0x0FFF);
   poke16(kObj + 8, 0x8000);
   poke32(kPart + PART_POS, 0x12345678u);
-  poke16(kPart + PART_COUNTER, 5);
+  poke16(kPart + VIEW_FACING_COUNTER, 5);
   run_part();
   EXPECT_EQ(peek16(kPart + 8), 0x8007u);
   EXPECT_EQ(peek16(kPart + PART_MODEL), 0xFFFFu);
   EXPECT_EQ(peek32(kPart + PART_POS), 0x12345678u);
-  EXPECT_EQ(peek16(kPart + PART_COUNTER), 5u);
+  EXPECT_EQ(peek16(kPart + VIEW_FACING_COUNTER), 5u);
   EXPECT_TRUE(calls().empty());
 }
 
@@ -144,10 +144,10 @@ TEST_F(ViewFacingPartTest, CounterAndRelease) {
   for (const auto& c : cases) {
     SetUp();
     poke16(prog::kPause, u16(c.pause));
-    poke16(kPart + PART_COUNTER, c.counter);
+    poke16(kPart + VIEW_FACING_COUNTER, c.counter);
     poke16(kPar + PART_MODEL, u16(c.ref_model));
     run_part();
-    EXPECT_EQ(peek16(kPart + PART_COUNTER), c.counter_end) << c.counter;
+    EXPECT_EQ(peek16(kPart + VIEW_FACING_COUNTER), c.counter_end) << c.counter;
     EXPECT_EQ((peek16(kPart + 8) & 0x8000) != 0, c.released) << c.counter;
     EXPECT_EQ(peek16(kPart + PART_MODEL), c.released ? 0xFFFFu : 0x180u);
     EXPECT_EQ(count(kParamPacket), c.released ? 0 : 1);
@@ -229,7 +229,7 @@ TEST_F(ViewFacingPartTest, OnTheObjectTheObjectsModelDecidesTheRelease) {
   for (const bool own_negative : {true, false}) {
     SetUp();
     poke16(kPart + PART_PARENT, 4);
-    poke16(kPart + PART_COUNTER, 15);
+    poke16(kPart + VIEW_FACING_COUNTER, 15);
     poke16(kObj + OBJ_MODEL, own_negative ? 0xFFFF : 0x0005);
     poke16(kObj + PART_MODEL, own_negative ? 0x0005 : 0xFFFF);
     run_part();
