@@ -3,6 +3,7 @@
 // blocks (aim, flight frames, velocity, drift step back, speed, handler) and
 // the release of other kinds.
 #include "guest/flights/tests/flight_test.h"
+#include "guest/testing/fixture_values.h"
 #include "core/startup.h"
 
 using namespace flight_test;
@@ -88,6 +89,26 @@ TEST_F(CarriedLaunchTest, ParentValidity) {
     run_carried();
     EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), c.pos) << c.kind << " " << c.flags;
     EXPECT_EQ(peek16(kRec + FLIGHT_PARENT), c.carried ? u16(kParentIndex) : 0xFFFF);
+    TearDown();
+  }
+}
+
+// Either kind's full frame with its own scale (the other kind's another
+// one), the offset off every axis: the offset through the frame's columns.
+TEST_F(CarriedLaunchTest, EachKindCarriesThroughItsOwnScale) {
+  for (s16 kind : {s16(1), s16(2)}) {
+    SetUp();
+    pokef(kCarryScale1, 3.0f / 65536.0f);
+    pokef(kCarryScale2, 5.0f / 65536.0f);
+    poke16(kParent + REC_KIND, u16(kind));
+    // The kind-1 origin overlaps the last kind-2 element: one frame only.
+    fixture::put(kParent + (kind == 1 ? OBJ_WORLD_MATRIX : PART_MATRIX), fixture::kFrameA);
+    set3(kParent + (kind == 1 ? OBJ_WORLD_POS : PART_POS), {fixture::kFramePos[0], fixture::kFramePos[1], fixture::kFramePos[2]});
+    set3(kRec + FLIGHT_POS, {fixture::kTrackOffset[0], fixture::kTrackOffset[1], fixture::kTrackOffset[2]});
+    run_carried();
+    const auto w = fixture::part_position(fixture::kTrackOffset, fixture::kFrameA, fixture::kFramePos,
+                                          kind == 1 ? 3.0f / 65536.0f : 5.0f / 65536.0f);
+    EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{float(w[0]), float(w[1]), float(w[2])})) << kind;
     TearDown();
   }
 }

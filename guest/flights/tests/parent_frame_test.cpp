@@ -2,6 +2,7 @@
 // position, the frame chosen by the parent's kind (matrix taken transposed),
 // the identity for other kinds, the scale and the wrapping difference.
 #include "guest/flights/tests/flight_test.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace flight_test;
 
@@ -70,3 +71,28 @@ TEST_F(ParentFrameTest, RelativePositionWraps) {
   attach();
   EXPECT_EQ(get3(kRec + FLIGHT_POS), (std::array<s32, 3>{32, 5, 6}));
 }
+
+namespace {
+
+// A full frame of either kind (no 0, 1 or symmetric pair, so that taking the
+// matrix other than transposed shows), an offset off every axis and a scale
+// that is no power of two: the offset's coordinates along the frame's rows.
+TEST_F(ParentFrameTest, FullFrameOfEitherKind) {
+  const float k = 3.0f / 65536.0f;
+  for (s16 kind : {s16(1), s16(2)}) {
+    SetUp();
+    poke16(kParent + REC_KIND, u16(kind));
+    pokef(kLocalScale, k);
+    // The kind-1 origin overlaps the last kind-2 element: one frame only.
+    fixture::put(kParent + (kind == 1 ? OBJ_WORLD_MATRIX : PART_MATRIX), fixture::kFrameA);
+    set3(kParent + (kind == 1 ? OBJ_WORLD_POS : PART_POS), {fixture::kFramePos[0], fixture::kFramePos[1], fixture::kFramePos[2]});
+    const std::array<s32, 3> d = {6013, -4021, 11003};
+    set3(kRec + FLIGHT_POS, {fixture::kFramePos[0] + d[0], fixture::kFramePos[1] + d[1], fixture::kFramePos[2] + d[2]});
+    attach();
+    EXPECT_EQ(get3(kRec + FLIGHT_POS), fixture::along_rows(d, fixture::kFrameA, k)) << kind;
+    TearDown();
+  }
+}
+
+}  // namespace
+
