@@ -23,9 +23,18 @@ using namespace whole_test;
 // test suites) would meet on it. A lock file in /tmp makes them take turns.
 constexpr int kLanPort = 27750;
 constexpr const char* kLockFile = "/tmp/vdl-whole-link.lock";
-// The frame whose RAM each copy leaves behind (window mode writes
-// ram-N.bin), a little before the run's end, so the other still sends.
-constexpr u32 kDumpFrame = 2450;
+// The frames whose RAM each copy leaves behind (window mode writes
+// ram-N.bin), before the run's end, so the other still sends. A frame
+// whose link frame from the other has not come in reads frame type 0, and
+// on a loaded machine the two copies' frames arrive unevenly, so the check
+// looks at several.
+constexpr u32 kDumpFrames[] = {2200, 2250, 2300, 2350, 2400, 2450, 2500};
+
+std::string dump_list() {
+  std::string list;
+  for (u32 f : kDumpFrames) list += (list.empty() ? "" : ",") + std::to_string(f);
+  return list;
+}
 
 class machine_lock {
  public:
@@ -93,7 +102,7 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   }
   const std::string common = "env -u VDL_INSTANCE SDL_AUDIODRIVER=dummy VDVR_FAST=1 VDL_NO_STANDIN=1 "
                              "VDL_MENU_TIMEOUT=1 ASAN_OPTIONS=detect_leaks=0 ";
-  const std::string run = " VDVR_RAMDUMP=" + std::to_string(kDumpFrame) +
+  const std::string run = " VDVR_RAMDUMP=" + dump_list() +
                           " ./vdl --desktop --no-dialog --frames 2600 >stdout.txt 2>stderr.txt </dev/null";
   const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
                            "VDL_PRESS=1@600+6,1@640+6 VDL_NET_SCRIPT=30:host" + run;
@@ -123,18 +132,22 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   }
   EXPECT_NE(r[0].word(kSide), r[1].word(kSide));
   // Both play linked: the top-level mode of play, the link mode of linked
-  // play, the first linked-play screen entered; and in the RAM of frame
-  // 2,450 (while both still run) the other's frame last received is a frame
-  // of play (type 4).
+  // play, the first linked-play screen entered; and in the RAM of the frames
+  // near the end (while both still run) the other's frame last received is
+  // a frame of play (type 4) at least once.
   constexpr u32 kPeerFrameType = 0x802F3502u;
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(r[i].sword(kTopMode), 6) << "copy " << i + 1;
-    const std::string ram = slurp(dirs[i] + "/ram-" + std::to_string(kDumpFrame) + ".bin");
-    const size_t at = kPeerFrameType & 0x003FFFFFu;
-    ASSERT_GT(ram.size(), at) << "copy " << i + 1;
-    EXPECT_EQ(u8(ram[at]), 4) << "copy " << i + 1;
     EXPECT_EQ(r[i].sword(kLinkMode), 2) << "copy " << i + 1;
     EXPECT_TRUE(entered(r[i], 0x80020088u)) << "copy " << i + 1;
+    int play_frames = 0;
+    for (u32 f : kDumpFrames) {
+      const std::string ram = slurp(dirs[i] + "/ram-" + std::to_string(f) + ".bin");
+      const size_t at = kPeerFrameType & 0x003FFFFFu;
+      ASSERT_GT(ram.size(), at) << "copy " << i + 1 << ", frame " << f;
+      if (u8(ram[at]) == 4) ++play_frames;
+    }
+    EXPECT_GT(play_frames, 0) << "copy " << i + 1;
   }
   if (!HasFailure())
     for (const std::string& dir : dirs) shell_run("rm -rf " + dir);

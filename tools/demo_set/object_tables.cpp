@@ -42,6 +42,7 @@ enum : u32 {
 };
 constexpr u32 kFirstFreeCode = 0x06;
 constexpr u32 kWaitFrames = 0x800BA850u;  // waits the frames in its upper half
+constexpr u32 kEventToKey = 0x800BB7CCu, kNoKey = 0xFFFFFFFFu;
 constexpr u32 kCommands[][2] = {
     {0x00, 0x800B751Cu},  // a zero word is a no-op too
     {C_NOP, 0x800B751Cu},
@@ -488,6 +489,10 @@ u32 put_object_tables(guest_image& img) {
       const u32 at = s + 4 + 4 * kCommandWords * k;
       img.w32(at, chain[k]);
       for (u32 w = 1; w < kCommandWords; ++w) img.w32(at + 4 * w, 0);
+      // The event command's key: none, so that the event goes to the
+      // object itself (key 0 would name the first object whose key is 0,
+      // which is not the same object on two linked copies).
+      if (kTriedCommands[chain[k] - kFirstFreeCode] == kEventToKey) img.w32(at + 4, kNoKey);
     }
     img.w32(s + 4 + 4 * kCommandWords * u32(chain.size()), kScriptEnd);
     keys.push_back(s);
