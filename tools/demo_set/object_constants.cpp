@@ -18,6 +18,7 @@ constexpr float kHalfTurn = 32768.0f;
 constexpr float kPi = 3.14159274f;  // pi rounded to single
 constexpr float kUnsignedBound = 2147483648.0f;
 constexpr float kViewUnit = 256.0f;
+constexpr float kShotSpeed = 256.0f, kGravity = 8.0f;
 
 // `n` conversions of three constants each from `first` on.
 void conversions(guest_image& img, u32 first, u32 n) {
@@ -60,6 +61,24 @@ void put_object_constants(guest_image& img) {
   // and the scale of their values in the link message.
   for (u32 divisor : {0x802C15F0u, 0x802C15F4u, 0x802C15F8u}) img.wf(divisor, kViewUnit);
   img.wf(0x802C14C0u, kViewUnit);
+  // The shots: the aimed shot's distance a frame and its pitch and heading
+  // conversions; the thrown projectiles' gravity (units a frame, each
+  // frame), bounce and damping, and the launcher's terms of the same
+  // gravity g: the lift factor 2g, the descent divisor g, the rise factor
+  // 1/g, a least flight time of one frame, the time factor 1, the heading's
+  // conversion and the spin rate (angle units a frame).
+  img.wf(0x802C0DD8u, kShotSpeed);
+  conversions(img, 0x802C0DDCu, 2);
+  img.wf(0x802C0E18u, kGravity);
+  img.wf(0x802C0E1Cu, 0.5f);
+  img.wf(0x802C0E20u, 0.75f);
+  img.wf(0x802C0E24u, 2.0f * kGravity);
+  img.wf(0x802C0E28u, kGravity);
+  img.wf(0x802C0E2Cu, 1.0f / kGravity);
+  img.wf(0x802C0E30u, 1.0f);
+  img.wf(0x802C0E34u, 1.0f);
+  conversions(img, 0x802C0E38u, 1);
+  img.wf(0x802C0E44u, 1024.0f);
 }
 
 }  // namespace demo

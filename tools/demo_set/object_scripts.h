@@ -41,5 +41,9 @@ u32 put_routine_callers(guest_image& img);
 // with object handlers) and one object per type that activates as it;
 // returns their list of key words.
 u32 put_part_objects(guest_image& img, u32 first_type);
+// Shooters: one object per shot spawner of the program, each of a type
+// whose part runs the spawner once an action is filed on it; the object
+// files the action and ends. Returns their list of key words.
+u32 put_shooters(guest_image& img);
 
 }  // namespace demo

@@ -43,6 +43,7 @@ enum : u32 {
 constexpr u32 kFirstFreeCode = 0x06;
 constexpr u32 kWaitFrames = 0x800BA850u;  // waits the frames in its upper half
 constexpr u32 kEventToKey = 0x800BB7CCu, kNoKey = 0xFFFFFFFFu;
+constexpr u32 kShootersPause = 120;        // frames between the last wave and the shooters
 constexpr u32 kCommands[][2] = {
     {0x00, 0x800B751Cu},  // a zero word is a no-op too
     {C_NOP, 0x800B751Cu},
@@ -502,14 +503,14 @@ u32 put_object_tables(guest_image& img) {
   // The stage script: id 0x0FFF. It brings in the objects in waves, 30
   // frames apart: the types and the zero-operand commands, then the
   // commands with operands, then the routine callers, then the further
-  // object types; then it waits.
+  // object types; 120 frames on the shooters; then it waits.
   put_object_constants(img);
   put_kind_table(img);
   put_routine_table(img);
   const u32 waves[] = {list2, put_command_objects(img, img.r32(list)), put_routine_callers(img),
                        put_part_objects(img, n + 1)};
   const u32 pause = command(img, kWaitFrames, 30u << 16);
-  const u32 stage = img.alloc(8 + 12 * 4 + 4);
+  const u32 stage = img.alloc(8 + 12 * 5 + 4);
   img.w32(stage + 0, (0x0FFFu << 16) | C_CREATE_LIST);
   img.w32(stage + 4, list);
   u32 at = stage + 8;
@@ -519,6 +520,12 @@ u32 put_object_tables(guest_image& img) {
     img.w32(at + 4, w);
     at += 8;
   }
+  // The shooters come later, once the other objects have taken their
+  // records; they take their turns one at a time.
+  img.w32(at, command(img, kWaitFrames, kShootersPause << 16));
+  img.w32(at + 4, C_CREATE_LIST);
+  img.w32(at + 8, put_shooters(img));
+  at += 12;
   img.w32(at, wait_here());
   return stage;
 }

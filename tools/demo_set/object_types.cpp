@@ -99,7 +99,91 @@ u32 part_entry(guest_image& img, u32 handler, u16 model, u32 contact = 0) {
   return e;
 }
 
+// Shooters: multi-part types of a head and one part that sits on the
+// head's root and runs its own routine once when an action is filed on it:
+// one of the program's shot spawners, which takes the part as its parent
+// (its point table, its head as the linked record, the action's point as
+// the target, the action's word as the shot's end test). The launch stubs
+// throw a projectile through the launcher. The head runs its script
+// through the handler that releases a removed object's record, so that the
+// shooter, which ends once it has filed its action, gives its two records
+// back at once (its factor +132 is the body's zeroed counter: the frame's
+// projection stays the default). The types lie below the results screen's,
+// clear of the stage's other types.
+constexpr u32 kFirstShooterType = 570;
+constexpr u32 kReleasingHead = 0x800FE1C0u;
+constexpr u32 kRootFramePart = 0x800D729Cu;
+constexpr u32 kShotSpawners[] = {
+    0x80077010u, 0x8007851Cu, 0x8007895Cu,               // linked, offset shots
+    0x80075598u, 0x80075E60u, 0x80075BCCu, 0x8007648Cu,  // pool shots, spawn-point effects
+    0x800799D0u, 0x80079A0Cu, 0x80079A2Cu,               // launch stubs
+    0x80077908u,                                         // aimed shot
+};
+constexpr u32 kActionPick = 0x800BEE00u;  // (object, table, entries): files one entry's action
+constexpr u32 kCallLong = 0x800B7884u;     // routine call, a1 and a2 from the command
+constexpr u32 kWaitFrames = 0x800BA850u;
+constexpr u16 kShooterModel = 0x40;
+constexpr u32 kShotFrames = 60;  // the longest flight of a shot
+// A shooter files its action kFilings times, kFilingGap frames apart: a
+// spawner that finds the pool without a free record makes nothing.
+constexpr u32 kFilings = 3, kFilingGap = 20;
+constexpr u32 kCreateList = 0x800B9C4Cu;
+// The spawn points, three s16 each in the part's frame (the spawners use up
+// to six in turn), and the action's point: ahead of the part and 8,192
+// below it, where a thrown projectile comes down (code 0, the first word of
+// the action code table: no end test).
+constexpr s16 kSpawnPoints[6][3] = {{0, 0, 256}, {128, 0, 256}, {-128, 0, 256},
+                                    {0, 128, 256}, {0, -128, 256}, {64, 64, 256}};
+constexpr s32 kActionPoint[3] = {2048, -8192, 8192};
+
 }  // namespace
+
+u32 put_shooters(guest_image& img) {
+  const u32 points = img.alloc(sizeof kSpawnPoints);
+  for (u32 i = 0; i < 6; ++i)
+    for (u32 k = 0; k < 3; ++k) img.w16(points + 6 * i + 2 * k, u16(kSpawnPoints[i][k]));
+  const u32 action = img.alloc(16);
+  for (u32 k = 0; k < 3; ++k) img.w32(action + 4 * k, u32(kActionPoint[k]));
+  img.w16(action + 14, 0);
+  // From the last shooter back, so that each names the list of the next.
+  u32 next = 0;
+  for (u32 i = sizeof kShotSpawners / sizeof kShotSpawners[0]; i-- > 0;) {
+    const u32 type = kFirstShooterType + i;
+    const u32 items = img.alloc(24);
+    img.w32(items + 0, part_entry(img, kReleasingHead, kShooterModel));
+    img.w16(items + 4, 2);  // records, the head's included
+    const u32 part = part_entry(img, kRootFramePart, kShooterModel);
+    img.w32(part + 16, kShotSpawners[i]);  // the part's own routine
+    img.w32(part + 20, points);            // its point table
+    img.w32(items + 12, part);
+    img.w16(items + 16, 0);  // the parent: the head
+    img.w16(items + 18, 1);  // part number
+    img.w16(items + 20, 1);
+    img.w32(kPartLayouts + 4 * type, items);
+    // The part runs its routine on the pool pass after the one that files
+    // the action (it follows its head in the active list). The shooter then
+    // waits for its shots to end and brings in the next one as it ends
+    // itself: one shooter at a time, so that the stage's objects always
+    // find free records in the pool.
+    const u32 s = img.alloc(8 + 20 * kFilings + 16);
+    img.w32(s + 0, command(img, kActivate, type << 16));  // the id: the type
+    img.w32(s + 4, kScriptEnd);                             // no action once activated
+    u32 at = s + 8;
+    for (u32 f = 0; f < kFilings; ++f, at += 20) {
+      img.w32(at + 0, command(img, kWaitFrames, (f ? kFilingGap : 3u) << 16));
+      img.w32(at + 4, command(img, kCallLong));  // condition 0: always
+      img.w32(at + 8, kActionPick);
+      img.w32(at + 12, action);
+      img.w32(at + 16, 1);
+    }
+    img.w32(at + 0, command(img, kWaitFrames, kShotFrames << 16));
+    img.w32(at + 4, next ? command(img, kCreateList) : kScriptEnd);
+    img.w32(at + 8, next);
+    img.w32(at + 12, kScriptEnd);
+    next = key_list(img, {s});
+  }
+  return next;
+}
 
 u32 put_part_objects(guest_image& img, u32 first_type) {
   // The multi-part types' heads take the first object handlers, the rest
