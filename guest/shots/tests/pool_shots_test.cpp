@@ -173,6 +173,41 @@ TEST_F(PoolShotsTest, OwnerEffectScaledByDistanceToTheCamera) {
   }
 }
 
+// Each kind's effect scaled through its own four constants (none 0 or 1,
+// different from the other kind's): k = dist x slope + base, held to
+// [floor, limit], at a distance beyond the limit of neither.
+TEST_F(PoolShotsTest, EachKindScalesThroughItsOwnConstants) {
+  struct block {
+    float limit, slope, base, floor;
+  };
+  const block b8 = {1200.0f, 0.00125f, 0.625f, 1.75f}, b7 = {900.0f, 0.0015f, 0.375f, 2.25f};
+  for (u32 routine : {k8, k7}) {
+    SetUp();
+    for (const auto& [at, b] : {std::pair{0x802C0D78u, b8}, std::pair{0x802C0D88u, b7}}) {
+      pokef(at, b.limit);
+      pokef(at + 4, b.slope);
+      pokef(at + 8, b.base);
+      pokef(at + 12, b.floor);
+    }
+    const block& own = routine == k8 ? b8 : b7;
+    poke32(parent() + PART_ORDER_CODE, 2);
+    const vec3 w = world(0);
+    put3(kCameraOrigin, {w[0] - 3000, w[1], w[2]});
+    g::r(g::A0, parent());
+    ASSERT_TRUE(run(routine));
+    const mat3 q = turned(kParentM, 128);
+    const float dist = std::sqrt(3000.0f * 3000.0f);
+    const float prod = dist * own.slope;
+    float k = prod + own.base;
+    if (own.limit <= k) k = own.limit;
+    if (k <= own.floor) k = own.floor;
+    mat3 want{};
+    for (int i = 0; i < 9; ++i) want[i] = s16(trunc_w(float(q[i]) * k));
+    EXPECT_EQ(get_m(rec(kE) + SEQ_MATRIX), want) << std::hex << routine;
+    TearDown();
+  }
+}
+
 TEST_F(PoolShotsTest, EmptyPoolAtEitherAllocation) {
   free_ix = {};
   poke32(parent() + PART_POINT_ENTRY, 1);
