@@ -71,6 +71,12 @@ constexpr u16 kEffectSound = 1;
 constexpr u16 kCode8C = 0x8C, kKind8C = 8;
 constexpr u16 kCoinCode = 0xAF, kCoinKind = 7;  // the lifetime countdown ends its entry
 
+// The sound sets the game selects (four halfword switches each: the
+// player's sounds at +2, the objects' positioned sounds at +4): every
+// switch of the four sets on. The set that stands in for sets 0-2 while
+// the sound setting is off stays all off.
+constexpr u32 kSoundSets = 0x8023F6C0u, kSetCount = 4, kSwitches = 4;
+
 void record(guest_image& img, u32 code, u16 kind, u16 sound) {
   const u32 r = kSoundRecords + 10 * code;
   img.w16(r + 0, u16(3 + code % 24));         // channel
@@ -99,6 +105,7 @@ void put_sound_tables(guest_image& img) {
   }
   record(img, kCode8C, kKind8C, kCode8C);
   record(img, kCoinCode, kCoinKind, kCoinCode);
+  for (u32 k = 0; k < kSetCount * kSwitches; ++k) img.w16(kSoundSets + 2 * k, 1);
 }
 
 }  // namespace demo
