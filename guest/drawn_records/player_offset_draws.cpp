@@ -8,10 +8,8 @@
 namespace drawn_records {
 namespace {
 
-enum : u32 {
-  PR_OFFSET = 164,  // three s32
-  PR_SCALE = 188,   // s16
-};
+using player_record::PR_SHAKE_OFFSET;  // three s32: the vector
+using player_record::PR_SHAKE_FRAMES;  // s16: its scale
 
 struct player_offset {
   bool third_frame;  // skips the frames that leave 2 when divided by 3
@@ -69,8 +67,8 @@ void run_player_offset(const player_offset& po) {
   const u32 pr = player_record::record(g::rd32(player_record::kLocalIndex));
   g::charge(10 + 2);
   for (u32 j = 0; j < 3; ++j) {
-    const s32 h = g::rds16(pr + PR_SCALE);
-    const s32 p = mul32(g::rds32(pr + PR_OFFSET + 4 * j), h);
+    const s32 h = g::rds16(pr + PR_SHAKE_FRAMES);
+    const s32 p = mul32(g::rds32(pr + PR_SHAKE_OFFSET + 4 * j), h);
     const u32 div_at = 0x800872E0u + 84 * j + po.shift;
     g::pc(div_at - 28);
     g::mult(u32(p), 0xEA0EA0EBu);

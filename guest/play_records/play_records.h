@@ -50,9 +50,7 @@ using prog::kStatusMessage;  // u16: hint shown by the status display
 using prog::kSoundSet;
 
 // ---- player-record fields ------------------------------------------------------------------------
-enum : u32 {
-  PR_NODE_VALUE = 0x70,  // s16
-};
+using player_record::PR_NEXT_TRACK;  // s16: the node's value
 enum : u32 {
   PF_AUTO_FIRE = 0x08,
   PF_STAND = 0x10,
@@ -119,9 +117,9 @@ using player_record::PR_SHOTS;
 using player_record::PR_STATE;
 using player_record::PR_TRACK_LEN;
 using player_record::PR_TRACK_POS;
+using player_record::PR_TARGET_POS;     // three words: the view position
+using player_record::PR_TARGET_ANGLES;  // three s16
 enum : u32 {
-  PR_VIEW_POS = 0x28,    // three words
-  PR_VIEW_ANGLES = 0x34, // three s16
   PF_JUMP_READY = 0x01,
   PF_JUMP_PROMPT = 0x04,
 };

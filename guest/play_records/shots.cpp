@@ -189,17 +189,17 @@ GUEST_ROUTINE(80013644, 80013BB0) {
   if (g::rd32(kShotWord) & 1u) return fr.pop(), g::ret();
   g::charge(4);
   if ((g::rd32(rec + PR_STATE) & 9u) != 1u) return fr.pop(), g::ret();
-  if (!gx::call4(kTargetChoice, 0x80013A40u, sp + kXY, rec + PR_VIEW_POS, rec + PR_VIEW_ANGLES, 0)) return;
+  if (!gx::call4(kTargetChoice, 0x80013A40u, sp + kXY, rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, 0)) return;
   g::pc(0x80013A48u);
   const u32 t = g::r(g::V0);
   g::wr32(kShotWord, t);
   g::charge(3);
   if (t == 0) return fr.pop(), g::ret();
-  for (u32 i = 0; i < 3; ++i) g::wr32(kRayOrigin + 4 * i, g::rd32(rec + PR_VIEW_POS + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr32(kRayOrigin + 4 * i, g::rd32(rec + PR_TARGET_POS + 4 * i));
   g::charge(9);
   g::pc(0x80013A78u);
-  const u32 ax = u32(s32(g::rds16(rec + PR_VIEW_ANGLES))), ay = u32(s32(g::rds16(rec + PR_VIEW_ANGLES + 2))),
-            az = u32(s32(g::rds16(rec + PR_VIEW_ANGLES + 4)));
+  const u32 ax = u32(s32(g::rds16(rec + PR_TARGET_ANGLES))), ay = u32(s32(g::rds16(rec + PR_TARGET_ANGLES + 2))),
+            az = u32(s32(g::rds16(rec + PR_TARGET_ANGLES + 4)));
   if (!gx::call4(kAngleMatrix, 0x80013A88u, ax, ay, az, sp + kMatrix)) return;  // Q14 rotation of the view angles
   g::pc(0x80013A90u);
   const g::fs fx = g::fs::cvt(g::rds32(sp + kXY) - 320);

@@ -58,7 +58,7 @@ GUEST_ROUTINE(80013170, 800132D4) {
     g::charge(18);
   } else {
     g::wr32(fa, g::rd32(fa) & ~(PF_MAY_FIRE | PF_LAST_FRAMES));
-    set_bit(fa, PF_RELOAD, n < 31 && g::rds16(rec + PR_NODE_VALUE) != -1);
+    set_bit(fa, PF_RELOAD, n < 31 && g::rds16(rec + PR_NEXT_TRACK) != -1);
     g::charge(14);
   }
   g::pc(0x80013260u);

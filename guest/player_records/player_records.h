@@ -33,8 +33,8 @@ using player_record::PR_SEG_POINTS;
 using player_record::PR_SHOTS;
 using player_record::PR_STATE;
 
+using player_record::PR_OFFSET_STEP;  // three words added to a shot's position
 enum : u32 {
-  PR_OFFSET = 80,        // three words added to a shot's position
   PR_STAGE_CODE = 860,   // u16
 };
 constexpr u32 kLinkedOff = 76;  // the word of the associated record tested against -1

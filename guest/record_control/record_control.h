@@ -32,30 +32,28 @@ using player_record::PR_TRACK_LEN;
 using player_record::PR_TRACK_POS;
 using player_record::PR_UPDATE;
 
-enum : u32 {
-  PR_TARGET_POS = 40,      // three words
-  PR_TARGET_ANGLES = 52,   // three halfwords
-  PR_OFFSET_POINT = 60,    // three words
-  PR_OFFSET_ANGLES = 72,   // three halfwords: copy of the target angles
-  PR_OFFSET_STEP = 80,     // three words
-  PR_ADVANCE_BOUND = 96,   // word
-  PR_ADVANCE_COUNT = 100,  // word
-  PR_COUNTDOWN = 108,      // s16: rests at -30
-  PR_TRACK_ID = 110,       // u16
-  PR_NEXT_TRACK = 112,     // s16: track id of the next segment, -1 = none
-  PR_IDLE_OBJECT = 116,    // word: behaviour object while no segment runs, -1 = none
-  PR_SEGMENT_OBJECT = 120, // word: behaviour object of the running segment, -1 = none
-  PR_SEGMENT_ROUTINE = 124,// word: per-frame routine of the running segment
-  PR_START_A = 132,        // word: start routine A (0 = none)
-  PR_START_B = 136,
-  PR_SHAKE_OFFSET = 164,   // three words
-  PR_SHAKE_VELOCITY = 176, // three words
-  PR_SHAKE_FRAMES = 188,   // s16
-  PR_WORK = 428,           // behaviour work area
-  PR_WORK_HALF = 440,      // s16 of the work area the info panel shows
-  PR_LIGHT = 842,          // 12-byte light setting
-  PR_BLEND_MARK = 888,     // byte
-};
+using player_record::PR_TARGET_POS;
+using player_record::PR_TARGET_ANGLES;
+using player_record::PR_OFFSET_POINT;
+using player_record::PR_OFFSET_ANGLES;
+using player_record::PR_OFFSET_STEP;
+using player_record::PR_ADVANCE_BOUND;
+using player_record::PR_ADVANCE_COUNT;
+using player_record::PR_COUNTDOWN;
+using player_record::PR_TRACK_ID;
+using player_record::PR_NEXT_TRACK;
+using player_record::PR_IDLE_OBJECT;
+using player_record::PR_SEGMENT_OBJECT;
+using player_record::PR_SEGMENT_ROUTINE;
+using player_record::PR_START_A;
+using player_record::PR_START_B;
+using player_record::PR_SHAKE_OFFSET;
+using player_record::PR_SHAKE_VELOCITY;
+using player_record::PR_SHAKE_FRAMES;
+using player_record::PR_WORK;
+using player_record::PR_WORK_HALF;
+using player_record::PR_LIGHT;
+using player_record::PR_BLEND_MARK;
 
 // state bits (+92)
 enum : u32 {

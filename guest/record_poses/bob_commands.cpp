@@ -48,13 +48,13 @@ void drop_pose(u32 rec, u32 at) {
   g::pc(at);
   const s32 f = g::rds16(rec + PR_TRACK_POS);
   const s32 l = g::rds16(rec + PR_TRACK_LEN);
-  g::wr32(rec + PR_POS, g::rd32(rec + PR_END_POS));
+  g::wr32(rec + PR_POS, g::rd32(rec + PR_TARGET_POS));
   g::charge(12);
   const s32 drop = drop_of(s32(u32(l) - u32(f + 1)), s32(u32(l) - 1u), at + 0x20u);
   g::pc(at + 0x48u);
-  g::wr32(rec + PR_POS + 4, g::rd32(rec + PR_END_POS + 4) - u32(drop));
-  g::wr32(rec + PR_POS + 8, g::rd32(rec + PR_END_POS + 8));
-  for (u32 i = 0; i < 3; ++i) g::wr16(rec + PR_ANGLES + 2 * i, g::rd16(rec + PR_END_ANGLES + 2 * i));
+  g::wr32(rec + PR_POS + 4, g::rd32(rec + PR_TARGET_POS + 4) - u32(drop));
+  g::wr32(rec + PR_POS + 8, g::rd32(rec + PR_TARGET_POS + 8));
+  for (u32 i = 0; i < 3; ++i) g::wr16(rec + PR_ANGLES + 2 * i, g::rd16(rec + PR_TARGET_ANGLES + 2 * i));
   g::charge(14);
 }
 
@@ -100,10 +100,10 @@ GUEST_ROUTINE(800A4DD8, 800A5120) {
   g::pc(0x800A4EE8u);
   s32 t[3];
   s16 ra[3];
-  t[0] = g::rds32(rec + PR_END_POS);
-  t[1] = s32(g::rd32(rec + PR_END_POS + 4) - u32(drop));
-  t[2] = g::rds32(rec + PR_END_POS + 8);
-  for (u32 i = 0; i < 3; ++i) ra[i] = g::rds16(rec + PR_END_ANGLES + 2 * i);
+  t[0] = g::rds32(rec + PR_TARGET_POS);
+  t[1] = s32(g::rd32(rec + PR_TARGET_POS + 4) - u32(drop));
+  t[2] = g::rds32(rec + PR_TARGET_POS + 8);
+  for (u32 i = 0; i < 3; ++i) ra[i] = g::rds16(rec + PR_TARGET_ANGLES + 2 * i);
   for (u32 i = 0; i < 3; ++i) g::wr32(sp + 0x18 + 4 * i, u32(t[i]));
   for (u32 i = 0; i < 3; ++i) g::wr16(sp + 0x28 + 2 * i, u16(ra[i]));
   g::charge(20);

@@ -91,7 +91,7 @@ GUEST_ROUTINE(800A4944, 800A4DD4) {
   g::charge(4);
 
   // The end point's change starts from the old end point.
-  for (u32 j = 0; j < 3; ++j) g::wr32(rec + PR_MOTION + 4 * j, 0u - g::rd32(rec + PR_END_POINT + 4 * j));
+  for (u32 j = 0; j < 3; ++j) g::wr32(rec + PR_OFFSET_STEP + 4 * j, 0u - g::rd32(rec + PR_OFFSET_POINT + 4 * j));
   g::charge(9);
 
   // Bob.
@@ -127,13 +127,13 @@ GUEST_ROUTINE(800A4944, 800A4DD4) {
   const fs b = g::rdf(rec + kBob) + w2;
   g::wrf(rec + kBob, b);
   g::pc(0x800A4B80u);
-  const s32 y = fs::trunc(fs::cvt(g::rds32(rec + PR_END_POS + 4)) + b);
-  g::wr32(rec + PR_END_POS + 4, u32(y) + 0x3000u);
+  const s32 y = fs::trunc(fs::cvt(g::rds32(rec + PR_TARGET_POS + 4)) + b);
+  g::wr32(rec + PR_TARGET_POS + 4, u32(y) + 0x3000u);
   g::charge(18);
 
   // End point.
-  if (!gx::call4(kAngleMatrix, 0x800A4BC0u, half(g::rd16(rec + PR_END_ANGLES)), half(g::rd16(rec + PR_END_ANGLES + 2)),
-                 half(g::rd16(rec + PR_END_ANGLES + 4)), sp + kMatrix))
+  if (!gx::call4(kAngleMatrix, 0x800A4BC0u, half(g::rd16(rec + PR_TARGET_ANGLES)), half(g::rd16(rec + PR_TARGET_ANGLES + 2)),
+                 half(g::rd16(rec + PR_TARGET_ANGLES + 4)), sp + kMatrix))
     return;
   s32 m[9];
   read_matrix(g::r(g::V0), m);
@@ -141,14 +141,14 @@ GUEST_ROUTINE(800A4944, 800A4DD4) {
   for (u32 j = 0; j < 3; ++j) {
     g::pc(0x800A4BC8u + 0x5Cu * j);
     const s32 o[3] = {g::rds32(kOffset), g::rds32(kOffset + 4), g::rds32(kOffset + 8)};
-    g::wr32(rec + PR_END_POINT + 4 * j, u32(carry(m, int(j), mf, o, g::rds32(rec + PR_END_POS + 4 * j))));
+    g::wr32(rec + PR_OFFSET_POINT + 4 * j, u32(carry(m, int(j), mf, o, g::rds32(rec + PR_TARGET_POS + 4 * j))));
     g::charge(36);
   }
   g::pc(0x800A4D2Cu);
-  for (u32 j = 0; j < 3; ++j) g::wr32(rec + PR_END_POINT + 4 * j, sext24(g::rd32(rec + PR_END_POINT + 4 * j)));
-  for (u32 j = 0; j < 3; ++j) g::wr16(rec + PR_END_COPY + 2 * j, g::rd16(rec + PR_END_ANGLES + 2 * j));
+  for (u32 j = 0; j < 3; ++j) g::wr32(rec + PR_OFFSET_POINT + 4 * j, sext24(g::rd32(rec + PR_OFFSET_POINT + 4 * j)));
+  for (u32 j = 0; j < 3; ++j) g::wr16(rec + PR_OFFSET_ANGLES + 2 * j, g::rd16(rec + PR_TARGET_ANGLES + 2 * j));
   for (u32 j = 0; j < 3; ++j)
-    g::wr32(rec + PR_MOTION + 4 * j, g::rd32(rec + PR_MOTION + 4 * j) + g::rd32(rec + PR_END_POINT + 4 * j));
+    g::wr32(rec + PR_OFFSET_STEP + 4 * j, g::rd32(rec + PR_OFFSET_STEP + 4 * j) + g::rd32(rec + PR_OFFSET_POINT + 4 * j));
   g::charge(26);
   fr.restore(g::S0, kS0Slot);
   g::charge(2);

@@ -66,7 +66,7 @@ GUEST_ROUTINE(800A5400, 800A5594) {
   fr.keep(g::S1, 0x14);
   g::r(g::S0, rec);
   g::charge(4);
-  if (!look_up(rec, PR_CMD1, true, 0x800A5424u)) return;
+  if (!look_up(rec, PR_IDLE_OBJECT, true, 0x800A5424u)) return;
   g::pc(0x800A557Cu);
   fr.restore(g::S0, 0x10);
   fr.restore(g::S1, 0x14);
@@ -86,7 +86,7 @@ GUEST_ROUTINE(800A5598, 800A5778) {
   g::charge(4);
   g::pc(0x800A55ACu);
   flag_mirror(rec);
-  if (!look_up(rec, PR_CMD1, false, 0x800A55E8u)) return;
+  if (!look_up(rec, PR_IDLE_OBJECT, false, 0x800A55E8u)) return;
   g::pc(0x800A5738u);
   const s32 code = g::rds16(rec + kTargetCode);
   g::charge(3);
@@ -112,16 +112,16 @@ GUEST_ROUTINE(800A577C, 800A5C9C) {
   fr.keep(g::S1, 0x34);
   g::r(g::S0, rec);
   g::charge(4);
-  if (!look_up(rec, PR_CMD2, true, 0x800A57A0u)) return;
+  if (!look_up(rec, PR_SEGMENT_OBJECT, true, 0x800A57A0u)) return;
   g::pc(0x800A58F0u);
   const s32 code = g::rds16(rec + kTargetCode);
   g::charge(3);
   if (code >= 0) {
-    if (!pose_on(rec, last_frame(rec), code, rec + PR_END_POS, rec + PR_END_ANGLES, 0x800A5918u)) return;
-    if (!offset_point(rec + PR_END_POS, rec + PR_END_ANGLES, kStartOffset, kStartFactor, rec + PR_END_POINT,
+    if (!pose_on(rec, last_frame(rec), code, rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, 0x800A5918u)) return;
+    if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kStartOffset, kStartFactor, rec + PR_OFFSET_POINT,
                       sp + 0x18, 0x800A592Cu))
       return;
-    copy_halves(rec + PR_END_ANGLES, rec + PR_END_COPY);
+    copy_halves(rec + PR_TARGET_ANGLES, rec + PR_OFFSET_ANGLES);
   }
   g::pc(0x800A5AA8u);
   if (!gx::call4(kTrackEval, 0x800A5AC4u, u32(last_frame(rec)), rec + PR_TRACK, rec + kOwnPos, rec + kOwnAngles))
@@ -153,7 +153,7 @@ GUEST_ROUTINE(800A5CA0, 800A60E0) {
   g::charge(5);
   g::pc(0x800A5CB8u);
   flag_mirror(rec);
-  if (!look_up(rec, PR_CMD2, false, 0x800A5CF8u)) return;
+  if (!look_up(rec, PR_SEGMENT_OBJECT, false, 0x800A5CF8u)) return;
   g::pc(0x800A5E48u);
   g::charge(3);
   if (g::rds16(rec + kTargetCode) >= 0) {
@@ -170,17 +170,17 @@ GUEST_ROUTINE(800A5CA0, 800A60E0) {
   copy_pose(rec);
   g::charge(3);
   if (g::rds16(rec + kTargetCode) >= 0) {
-    for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_MOTION + 4 * i, 0u - g::rd32(rec + PR_END_POINT + 4 * i));
+    for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_OFFSET_STEP + 4 * i, 0u - g::rd32(rec + PR_OFFSET_POINT + 4 * i));
     g::charge(9);
-    if (!pose_on(rec, last_frame(rec), g::rds16(rec + kTargetCode), rec + PR_END_POS, rec + PR_END_ANGLES,
+    if (!pose_on(rec, last_frame(rec), g::rds16(rec + kTargetCode), rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES,
                  0x800A5EFCu))
       return;
-    if (!offset_point(rec + PR_END_POS, rec + PR_END_ANGLES, kFrameOffset, kFrameFactor, rec + PR_END_POINT,
+    if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kFrameOffset, kFrameFactor, rec + PR_OFFSET_POINT,
                       sp + 0x18, 0x800A5F10u))
       return;
-    copy_halves(rec + PR_END_ANGLES, rec + PR_END_COPY);
+    copy_halves(rec + PR_TARGET_ANGLES, rec + PR_OFFSET_ANGLES);
     for (u32 i = 0; i < 3; ++i)
-      g::wr32(rec + PR_MOTION + 4 * i, g::rd32(rec + PR_MOTION + 4 * i) + g::rd32(rec + PR_END_POINT + 4 * i));
+      g::wr32(rec + PR_OFFSET_STEP + 4 * i, g::rd32(rec + PR_OFFSET_STEP + 4 * i) + g::rd32(rec + PR_OFFSET_POINT + 4 * i));
     g::charge(12);
   }
   g::pc(0x800A60C4u);

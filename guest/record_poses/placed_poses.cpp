@@ -19,7 +19,7 @@ void set_command_bit(u32 rec) { g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) 
 void placed_start(u32 rec) {
   set_command_bit(rec);
   g::wr16(rec + PR_MODE, 1);
-  g::wr16(rec + kIndex, u16(g::rd32(g::rd32(rec + PR_CMD1) + CMD_WORD1)));
+  g::wr16(rec + kIndex, u16(g::rd32(g::rd32(rec + PR_IDLE_OBJECT) + CMD_WORD1)));
 }
 
 // The track's pose at `frame` placed on the entry of +0x1AC (fetched into the
@@ -82,12 +82,12 @@ struct end_frame {
 // The end pose placed at the last frame, its end point and the angle copy.
 bool placed_end(u32 rec, u32 sp, u32 offset, u32 factor, u32 fetch_site, u32 pose_site, u32 matrix_site) {
   const s32 last = s32(g::rds16(rec + PR_TRACK_LEN)) - 1;
-  if (!placed_pose(rec, last, sp + 0x18, sp + 0x28, rec + PR_END_POS, rec + PR_END_ANGLES, fetch_site, pose_site))
+  if (!placed_pose(rec, last, sp + 0x18, sp + 0x28, rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, fetch_site, pose_site))
     return false;
-  if (!offset_point(rec + PR_END_POS, rec + PR_END_ANGLES, offset, factor, rec + PR_END_POINT, sp + 0x18,
+  if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, offset, factor, rec + PR_OFFSET_POINT, sp + 0x18,
                     matrix_site))
     return false;
-  for (u32 i = 0; i < 3; ++i) g::wr16(rec + PR_END_COPY + 2 * i, g::rd16(rec + PR_END_ANGLES + 2 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(rec + PR_OFFSET_ANGLES + 2 * i, g::rd16(rec + PR_TARGET_ANGLES + 2 * i));
   g::charge(6);
   return true;
 }
@@ -197,7 +197,7 @@ GUEST_ROUTINE(800A6458, 800A66C4) {
   const u32 sp = e.fr.sp();
   set_command_bit(rec);
   g::wr16(rec + PR_MODE, 1);
-  g::wr16(rec + kIndex, u16(g::rd32(g::rd32(rec + PR_CMD2) + CMD_WORD1)));
+  g::wr16(rec + kIndex, u16(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT) + CMD_WORD1)));
   g::charge(10);
   if (!placed_end(rec, sp, kStartOffset, kStartFactor, 0x800A64BCu, 0x800A6508u, 0x800A651Cu)) return;
   g::pc(0x800A66A8u);
@@ -217,12 +217,12 @@ GUEST_ROUTINE(800A66C8, 800A6A48) {
                    0x800A67CCu))
     return;
   g::pc(0x800A67D4u);
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_MOTION + 4 * i, 0u - g::rd32(rec + PR_END_POINT + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_OFFSET_STEP + 4 * i, 0u - g::rd32(rec + PR_OFFSET_POINT + 4 * i));
   g::charge(9);
   if (!placed_end(rec, sp, kFrameOffset, kFrameFactor, 0x800A6810u, 0x800A685Cu, 0x800A6870u)) return;
   g::pc(0x800A6A00u);
   for (u32 i = 0; i < 3; ++i)
-    g::wr32(rec + PR_MOTION + 4 * i, g::rd32(rec + PR_MOTION + 4 * i) + g::rd32(rec + PR_END_POINT + 4 * i));
+    g::wr32(rec + PR_OFFSET_STEP + 4 * i, g::rd32(rec + PR_OFFSET_STEP + 4 * i) + g::rd32(rec + PR_OFFSET_POINT + 4 * i));
   g::charge(9);
   e.leave();
 }

@@ -56,10 +56,10 @@ GUEST_ROUTINE(800A6CB0, 800A6D28) {
   const u32 rec = g::r(g::A0);
   g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | ST_COMMAND);
   g::wr16(rec + PR_MODE, 2);
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + kCmdPos + 4 * i, g::rd32(g::rd32(rec + PR_CMD1) + 0x0C + 4 * i));
-  for (u32 i = 0; i < 3; ++i) g::wr16(rec + kCmdAngles + 2 * i, g::rd16(g::rd32(rec + PR_CMD1) + 0x1A + 4 * i));
-  g::wr16(rec + kIndexA, g::rd16(g::rd32(rec + PR_CMD1) + 0x06));
-  g::wr16(rec + kIndexB, g::rd16(g::rd32(rec + PR_CMD1) + 0x0A));
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + kCmdPos + 4 * i, g::rd32(g::rd32(rec + PR_IDLE_OBJECT) + 0x0C + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(rec + kCmdAngles + 2 * i, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 0x1A + 4 * i));
+  g::wr16(rec + kIndexA, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 0x06));
+  g::wr16(rec + kIndexB, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 0x0A));
   g::charge(29);
   g::ret();
 }

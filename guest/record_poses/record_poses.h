@@ -32,18 +32,16 @@ using player_record::PR_UPDATE;
 using prog::kPause;
 using prog::kSoundSet;
 
-enum : u32 {
-  PR_POSE_COPY = 0x14,    // five words: copy of +0x00..+0x13
-  PR_END_POS = 0x28,      // three s32: end pose position
-  PR_END_ANGLES = 0x34,   // three s16
-  PR_END_POINT = 0x3C,    // three s32
-  PR_END_COPY = 0x48,     // three s16: copy of the end pose angles
-  PR_MOTION = 0x50,       // three s32: end point change over the last call
-  PR_CMD1 = 0x74,         // u32: first-track command entry
-  PR_CMD2 = 0x78,         // u32: second-track command entry
-  PR_SUB = 0x1AC,         // the sub-block of the command in force
-  PR_MODE = 0x348,        // s16: mode halfword
-};
+using player_record::PR_POSE_COPY;      // five words: copy of +0x00..+0x13
+using player_record::PR_TARGET_POS;     // three s32: end pose position
+using player_record::PR_TARGET_ANGLES;  // three s16: end pose angles
+using player_record::PR_OFFSET_POINT;   // three s32: end point
+using player_record::PR_OFFSET_ANGLES;  // three s16: copy of the end pose angles
+using player_record::PR_OFFSET_STEP;    // three s32: end point change over the last call
+using player_record::PR_IDLE_OBJECT;    // u32: first-track command entry
+using player_record::PR_SEGMENT_OBJECT; // u32: second-track command entry
+using player_record::PR_WORK;           // the sub-block of the command in force
+using player_record::PR_MODE;           // s16: mode halfword
 
 // +0x5C bits
 enum : u32 {

@@ -77,9 +77,9 @@ bool carry_offset(u32 sp, s32 x, s32 y, s32 z, u32 pos, u32 angles, u32 factor, 
 // The draw call: the model beside the record, at the end pose's height less
 // 0x3000, shifted by the sway offsets, turned by the end pose's angles.
 bool draw(u32 rec, u32 sp, u32 site) {
-  for (u32 i = 0; i < 3; ++i) g::wr32(sp + kDrawArgs + 4 * i, half(g::rd16(rec + PR_END_ANGLES + 2 * i)));
+  for (u32 i = 0; i < 3; ++i) g::wr32(sp + kDrawArgs + 4 * i, half(g::rd16(rec + PR_TARGET_ANGLES + 2 * i)));
   return gx::call4(kModelDraw, site, kModel, g::rd32(rec + 0x1D8) + g::rd32(sp + kCarried),
-                   g::rd32(rec + PR_END_POS + 4) - 0x3000u, g::rd32(rec + 0x1E0) + g::rd32(sp + kCarried + 8));
+                   g::rd32(rec + PR_TARGET_POS + 4) - 0x3000u, g::rd32(rec + 0x1E0) + g::rd32(sp + kCarried + 8));
 }
 
 // The routine's end: s0, s1 and ra back, the frame released.
@@ -102,7 +102,7 @@ GUEST_ROUTINE(800A40A4, 800A45E4) {
   fr.keep(g::S0, kS0Slot);
   fr.keep(g::S1, kS1Slot);
   g::r(g::S0, rec);
-  g::r(g::S1, rec + PR_SUB);
+  g::r(g::S1, rec + PR_WORK);
   g::pc(0x800A40B8u);
   g::charge(11);
   if (!is_local(rec)) {
@@ -150,7 +150,7 @@ GUEST_ROUTINE(800A40A4, 800A45E4) {
       g::charge(31);
       if (ramp == 0 || ramp == -1) g::charge(4);
       z = gx::div_checked(0u - (u32(c) << 12), u32(ramp), 0x800A4280u, 36, 0x800A42A0u);
-      if (!carry_offset(sp, 0, y, z, rec + PR_END_POS, rec + PR_END_ANGLES, kFactorStart, 0x800A42C4u)) return;
+      if (!carry_offset(sp, 0, y, z, rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kFactorStart, 0x800A42C4u)) return;
       g::charge(67);
       g::pc(0x800A4584u);
       g::charge(13);
@@ -189,7 +189,7 @@ GUEST_ROUTINE(800A45E8, 800A4940) {
   fr.keep(g::S0, kS0Slot);
   fr.keep(g::S1, kS1Slot);
   g::r(g::S0, rec);
-  g::r(g::S1, rec + PR_SUB);
+  g::r(g::S1, rec + PR_WORK);
   g::pc(0x800A45FCu);
   g::charge(11);
   if (!is_local(rec)) {

@@ -23,10 +23,10 @@ void copy_halves(u32 from, u32 to) {
 
 // The end pose: the track's last frame placed on the entry fetched at `p`/`a`.
 bool end_pose(u32 rec, u32 p, u32 a, u32 site) {
-  g::wr32(g::r(g::SP) + 0x14, rec + PR_END_ANGLES);
+  g::wr32(g::r(g::SP) + 0x14, rec + PR_TARGET_ANGLES);
   g::charge(3);
   return gx::call5(kPoseOnParent, site, u32(s32(g::rds16(rec + PR_TRACK_LEN)) - 1), rec + PR_TRACK, p, a,
-                   rec + PR_END_POS);
+                   rec + PR_TARGET_POS);
 }
 
 // The designated target: the designating object's choice looked up by id
@@ -70,16 +70,16 @@ GUEST_ROUTINE(800A7044, 800A72DC) {
   g::pc(0x800A7064u);
   g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | ST_COMMAND);
   g::wr16(rec + PR_MODE, 3);
-  g::wr16(rec + kIndex, u16(g::rd32(g::rd32(rec + PR_CMD2) + CMD_WORD1)));
-  g::wr16(rec + kDesignator, g::rd16(g::rd32(g::rd32(rec + PR_CMD2) + CMD_WORD2)));
-  g::wr16(rec + kTurnFrame, u16(g::rd32(g::rd32(rec + PR_CMD2) + CMD_WORD3)));
+  g::wr16(rec + kIndex, u16(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT) + CMD_WORD1)));
+  g::wr16(rec + kDesignator, g::rd16(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT) + CMD_WORD2)));
+  g::wr16(rec + kTurnFrame, u16(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT) + CMD_WORD3)));
   g::charge(22);
   if (!entry_fetch(g::rds16(rec + kIndex), sp + 0x18, sp + 0x28, 0x800A70C0u)) return;
   if (!end_pose(rec, sp + 0x18, sp + 0x28, 0x800A710Cu)) return;
-  if (!offset_point(rec + PR_END_POS, rec + PR_END_ANGLES, kStartOffset, kStartFactor, rec + PR_END_POINT, sp + 0x18,
+  if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kStartOffset, kStartFactor, rec + PR_OFFSET_POINT, sp + 0x18,
                     0x800A7120u))
     return;
-  copy_halves(rec + PR_END_ANGLES, rec + PR_END_COPY);
+  copy_halves(rec + PR_TARGET_ANGLES, rec + PR_OFFSET_ANGLES);
   g::pc(0x800A72A0u);
   g::charge(2);
   if (!gx::call_args(kLastFrameStore, 0x800A72B4u, 3, rec + PR_TRACK, aim_slot(rec))) return;
@@ -131,19 +131,19 @@ GUEST_ROUTINE(800A72E0, 800A783C) {
     return;
 
   g::pc(0x800A7598u);
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_MOTION + 4 * i, 0u - g::rd32(rec + PR_END_POINT + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_OFFSET_STEP + 4 * i, 0u - g::rd32(rec + PR_OFFSET_POINT + 4 * i));
   g::charge(10);
   if (!entry_fetch(g::rds16(rec + kIndex), sp + 0x40, sp + 0x50, 0x800A75D4u)) return;
   if (!end_pose(rec, sp + 0x40, sp + 0x50, 0x800A7620u)) return;
   g::pc(0x800A7628u);
   g::charge(6);
-  if (g::rds16(rec + PR_TRACK_POS) == s32(g::rds16(rec + PR_TRACK_LEN)) - 1) copy_halves(rec + PR_ANGLES, rec + PR_END_ANGLES);
-  if (!offset_point(rec + PR_END_POS, rec + PR_END_ANGLES, kFrameOffset, kFrameFactor, rec + PR_END_POINT, sp + 0x40,
+  if (g::rds16(rec + PR_TRACK_POS) == s32(g::rds16(rec + PR_TRACK_LEN)) - 1) copy_halves(rec + PR_ANGLES, rec + PR_TARGET_ANGLES);
+  if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kFrameOffset, kFrameFactor, rec + PR_OFFSET_POINT, sp + 0x40,
                     0x800A7660u))
     return;
-  copy_halves(rec + PR_END_ANGLES, rec + PR_END_COPY);
+  copy_halves(rec + PR_TARGET_ANGLES, rec + PR_OFFSET_ANGLES);
   for (u32 i = 0; i < 3; ++i)
-    g::wr32(rec + PR_MOTION + 4 * i, g::rd32(rec + PR_MOTION + 4 * i) + g::rd32(rec + PR_END_POINT + 4 * i));
+    g::wr32(rec + PR_OFFSET_STEP + 4 * i, g::rd32(rec + PR_OFFSET_STEP + 4 * i) + g::rd32(rec + PR_OFFSET_POINT + 4 * i));
   g::charge(9);
   g::pc(0x800A7818u);
   fr.restore(g::S0, 0x58);

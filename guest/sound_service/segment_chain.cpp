@@ -3,6 +3,7 @@
 // that ends a segment at the follow-on track's last pose, and the length in
 // frames of the chain up to the next block that names a follow-on track.
 #include "guest/sound_service/sound_service.h"
+#include "guest/player_record.h"
 #include "guest/program_addresses.h"
 
 using namespace sound_service;
@@ -24,13 +25,32 @@ constexpr u32 kNone = 0xFFFFFFFFu;
 constexpr u32 kMatrix = 16;  // nine halfwords in the segment step's frame
 
 // Player record fields.
-enum : u32 {
-  PR_POSE = 40, PR_ANGLES = 52, PR_END = 60, PR_END_ANGLES = 72, PR_CLEAR = 80, PR_CONTROL = 92,
-  PR_SPEED = 100, PR_FRAME = 104, PR_COUNT = 106, PR_LENGTH = 108, PR_TRACK = 110, PR_NEXT_TRACK = 112,
-  PR_SETUP_FN = 116, PR_END_FN = 120, PR_END_VALUE = 124, PR_PAIR_A = 132, PR_PAIR_B = 136,
-  PR_PAIR_A2 = 140, PR_PAIR_B2 = 144, PR_COPY_40 = 148, PR_COPY_48 = 152, PR_DERIVED = 156,
-  PR_COPY_60 = 160, PR_TRACK_STATE = 224, PR_CLEARED = 840, PR_BLOCK = 856,
-};
+using player_record::PR_TARGET_POS;
+using player_record::PR_TARGET_ANGLES;
+using player_record::PR_OFFSET_POINT;
+using player_record::PR_OFFSET_ANGLES;
+using player_record::PR_OFFSET_STEP;
+using player_record::PR_STATE;
+using player_record::PR_ADVANCE_COUNT;
+using player_record::PR_TRACK_POS;
+using player_record::PR_TRACK_LEN;
+using player_record::PR_COUNTDOWN;
+using player_record::PR_TRACK_ID;
+using player_record::PR_NEXT_TRACK;
+using player_record::PR_IDLE_OBJECT;
+using player_record::PR_SEGMENT_OBJECT;
+using player_record::PR_SEGMENT_ROUTINE;
+using player_record::PR_START_A;
+using player_record::PR_START_B;
+using player_record::PR_FRAME_ROUTINE_A;
+using player_record::PR_FRAME_ROUTINE_B;
+using player_record::PR_BLOCK_40;
+using player_record::PR_BLOCK_48;
+using player_record::PR_BLOCK_56;
+using player_record::PR_BLOCK_60;
+using player_record::PR_TRACK;
+using player_record::PR_MODE;
+using player_record::PR_NODE;
 // Parameter block fields.
 enum : u32 {
   PB_TRACK = 24, PB_TRACK_ID = 26, PB_SETUP_FN = 28, PB_NEXT_TRACK = 32, PB_END_FN = 36, PB_40 = 40,
@@ -81,8 +101,8 @@ void pair(u32 q, u32 rec, u32 first, u32 second) {
 // Track-chain length of player record a0, or -30.
 GUEST_ROUTINE(800A0B70, 800A0BE8) {
   const u32 rec = g::r(g::A0);
-  const u32 p = g::rd32(rec + PR_BLOCK);
-  u32 total = frame_count(g::rd16(rec + PR_TRACK));
+  const u32 p = g::rd32(rec + PR_NODE);
+  u32 total = frame_count(g::rd16(rec + PR_TRACK_ID));
   g::charge(8);
   bool ok = true;
   if (g::rd32(p + PB_NEXT_TRACK) == kNone) ok = chain_total(p, total);
@@ -96,63 +116,63 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
   gx::frame fr(32, 24);
   const u32 rec = g::r(g::A0);
   g::pc(0x800A0C00u);
-  u32 p = g::rd32(rec + PR_BLOCK);
-  g::wr32(rec + PR_CONTROL, (g::rd32(p + PB_FLAGS) & 1u) << 12);
-  g::wr32(rec + PR_SETUP_FN, g::rd32(p + PB_SETUP_FN));
+  u32 p = g::rd32(rec + PR_NODE);
+  g::wr32(rec + PR_STATE, (g::rd32(p + PB_FLAGS) & 1u) << 12);
+  g::wr32(rec + PR_IDLE_OBJECT, g::rd32(p + PB_SETUP_FN));
   g::wr16(rec + PR_NEXT_TRACK, u16(g::rd32(p + PB_NEXT_TRACK)));
-  g::wr32(rec + PR_END_FN, g::rd32(p + PB_END_FN));
-  g::wr32(rec + PR_SPEED, 0x0000FA00u);
-  g::wr16(rec + PR_CLEARED, 0);
+  g::wr32(rec + PR_SEGMENT_OBJECT, g::rd32(p + PB_END_FN));
+  g::wr32(rec + PR_ADVANCE_COUNT, 0x0000FA00u);
+  g::wr16(rec + PR_MODE, 0);
   g::charge(16);
   const u32 track = g::rd32(p + PB_TRACK);
   bool opened = false;
   if (s16(track) == -1) {
-    g::wr16(rec + PR_TRACK, 0);
-    g::wr16(rec + PR_FRAME, u16(g::rd16(rec + PR_COUNT) - 1));
+    g::wr16(rec + PR_TRACK_ID, 0);
+    g::wr16(rec + PR_TRACK_POS, u16(g::rd16(rec + PR_TRACK_LEN) - 1));
     g::charge(5);
   } else {
-    g::wr16(rec + PR_TRACK, u16(track));
-    if (!gx::call4(kOpenById, 0x800A0C80u, track & 0xFFFFu, kNone, rec + PR_TRACK_STATE, rec + PR_COUNT)) return;
+    g::wr16(rec + PR_TRACK_ID, u16(track));
+    if (!gx::call4(kOpenById, 0x800A0C80u, track & 0xFFFFu, kNone, rec + PR_TRACK, rec + PR_TRACK_LEN)) return;
     g::pc(0x800A0C88u);
-    g::wr16(rec + PR_FRAME, 0);
+    g::wr16(rec + PR_TRACK_POS, 0);
     opened = true;
     g::charge(2);
-    if (g::rds16(rec + PR_LENGTH) == kNoLength) {
-      p = g::rd32(rec + PR_BLOCK);
-      u32 n = frame_count(g::rd16(rec + PR_TRACK));
+    if (g::rds16(rec + PR_COUNTDOWN) == kNoLength) {
+      p = g::rd32(rec + PR_NODE);
+      u32 n = frame_count(g::rd16(rec + PR_TRACK_ID));
       g::charge(10);
       bool ok = true;
       if (g::rd32(p + PB_NEXT_TRACK) == kNone) ok = chain_total(p, n);
-      g::wr16(rec + PR_LENGTH, ok ? u16(n) : u16(kNoLength));
+      g::wr16(rec + PR_COUNTDOWN, ok ? u16(n) : u16(kNoLength));
     }
   }
   g::pc(0x800A0D20u);
-  p = g::rd32(rec + PR_BLOCK);
-  g::wr32(rec + PR_CLEAR, 0);
-  g::wr32(rec + PR_CLEAR + 4, 0);
-  g::wr32(rec + PR_CLEAR + 8, 0);
+  p = g::rd32(rec + PR_NODE);
+  g::wr32(rec + PR_OFFSET_STEP, 0);
+  g::wr32(rec + PR_OFFSET_STEP + 4, 0);
+  g::wr32(rec + PR_OFFSET_STEP + 8, 0);
   g::charge(4);
-  pair(g::rd32(p + PB_PAIR_A), rec, PR_PAIR_A, PR_PAIR_A2);
-  pair(g::rd32(p + PB_PAIR_B), rec, PR_PAIR_B, PR_PAIR_B2);
-  g::wr32(rec + PR_COPY_40, g::rd32(p + PB_40));
-  g::wr32(rec + PR_COPY_48, g::rd32(p + PB_48));
+  pair(g::rd32(p + PB_PAIR_A), rec, PR_START_A, PR_FRAME_ROUTINE_A);
+  pair(g::rd32(p + PB_PAIR_B), rec, PR_START_B, PR_FRAME_ROUTINE_B);
+  g::wr32(rec + PR_BLOCK_40, g::rd32(p + PB_40));
+  g::wr32(rec + PR_BLOCK_48, g::rd32(p + PB_48));
   const u32 w56 = g::rd32(p + PB_56);
   if (w56 != kNone) {
-    g::wr16(rec + PR_DERIVED, u16(w56));
+    g::wr16(rec + PR_BLOCK_56, u16(w56));
   } else {
     const s32 d = g::rds32(kGamePart);
-    g::wr16(rec + PR_DERIVED, d < 4 ? u16(d) : 1);
+    g::wr16(rec + PR_BLOCK_56, d < 4 ? u16(d) : 1);
   }
   const u32 w60 = g::rd32(p + PB_60);
-  g::wr32(rec + PR_COPY_60, w60 == kNone ? 0 : w60);
+  g::wr32(rec + PR_BLOCK_60, w60 == kNone ? 0 : w60);
   g::charge(16);
-  const u32 setup = g::rd32(rec + PR_SETUP_FN);
+  const u32 setup = g::rd32(rec + PR_IDLE_OBJECT);
   if (setup != kNone) {
     if (!call_entry(setup, rec, 0x800A0E04u)) return;
   }
   g::pc(0x800A0E10u);
   g::charge(4);
-  if (opened && g::rds16(rec + PR_LENGTH) != kNoLength) {
+  if (opened && g::rds16(rec + PR_COUNTDOWN) != kNoLength) {
     if (!sound_service::call1(kOnceSound, 0x800A0E2Cu, rec)) return;
   }
   fr.pop();
@@ -165,24 +185,24 @@ GUEST_ROUTINE(800A0E5C, 800A10D8) {
   gx::frame fr(48, 40);
   const u32 rec = g::r(g::A0);
   g::pc(0x800A0E70u);
-  g::wr32(rec + PR_CONTROL, g::rd32(rec + PR_CONTROL) & ~2u);
-  g::wr16(rec + PR_CLEARED, 0);
+  g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) & ~2u);
+  g::wr16(rec + PR_MODE, 0);
   g::charge(6);
   if (g::rds16(rec + PR_NEXT_TRACK) != -1) {
-    g::wr32(rec + PR_CONTROL, g::rd32(rec + PR_CONTROL) | 1u);
-    g::wr16(rec + PR_FRAME, 0);
+    g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | 1u);
+    g::wr16(rec + PR_TRACK_POS, 0);
     g::charge(5);
-    if (!gx::call4(kOpenById, 0x800A0EACu, g::rd16(rec + PR_NEXT_TRACK), kNone, rec + PR_TRACK_STATE,
-                   rec + PR_COUNT))
+    if (!gx::call4(kOpenById, 0x800A0EACu, g::rd16(rec + PR_NEXT_TRACK), kNone, rec + PR_TRACK,
+                   rec + PR_TRACK_LEN))
       return;
     g::pc(0x800A0EB4u);
-    g::wr16(rec + PR_LENGTH, 0xFFFFu);  // length unknown while the follow-on track runs
-    if (!gx::call4(kTrackEval, 0x800A0ECCu, u32(s32(g::rds16(rec + PR_COUNT)) - 1), rec + PR_TRACK_STATE,
-                   rec + PR_POSE, rec + PR_ANGLES))
+    g::wr16(rec + PR_COUNTDOWN, 0xFFFFu);  // length unknown while the follow-on track runs
+    if (!gx::call4(kTrackEval, 0x800A0ECCu, u32(s32(g::rds16(rec + PR_TRACK_LEN)) - 1), rec + PR_TRACK,
+                   rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES))
       return;
     const u32 buf = fr.sp() + kMatrix;
-    if (!gx::call4(kAngleMatrix, 0x800A0EECu, u32(s32(g::rds16(rec + PR_ANGLES))),
-                   u32(s32(g::rds16(rec + PR_ANGLES + 2))), u32(s32(g::rds16(rec + PR_ANGLES + 4))), buf))
+    if (!gx::call4(kAngleMatrix, 0x800A0EECu, u32(s32(g::rds16(rec + PR_TARGET_ANGLES))),
+                   u32(s32(g::rds16(rec + PR_TARGET_ANGLES + 2))), u32(s32(g::rds16(rec + PR_TARGET_ANGLES + 4))), buf))
       return;
     g::pc(0x800A0EF4u);
     const u32 m = g::r(g::V0);
@@ -199,15 +219,15 @@ GUEST_ROUTINE(800A0E5C, 800A10D8) {
       g::fs s = x * a;
       s = s + y * b;
       s = s + z * c;
-      s = s + g::fs::cvt(g::rds32(rec + PR_POSE + 4 * j));
-      g::wr32(rec + PR_END + 4 * j, u32(g::fs::trunc(s)));
+      s = s + g::fs::cvt(g::rds32(rec + PR_TARGET_POS + 4 * j));
+      g::wr32(rec + PR_OFFSET_POINT + 4 * j, u32(g::fs::trunc(s)));
       g::charge(24);
     }
     g::pc(0x800A1000u);
-    for (u32 j = 0; j < 3; ++j) g::wr16(rec + PR_END_ANGLES + 2 * j, g::rd16(rec + PR_ANGLES + 2 * j));
-    g::wr32(rec + PR_CLEAR, 0);
-    g::wr32(rec + PR_CLEAR + 4, 0);
-    g::wr32(rec + PR_CLEAR + 8, 0);
+    for (u32 j = 0; j < 3; ++j) g::wr16(rec + PR_OFFSET_ANGLES + 2 * j, g::rd16(rec + PR_TARGET_ANGLES + 2 * j));
+    g::wr32(rec + PR_OFFSET_STEP, 0);
+    g::wr32(rec + PR_OFFSET_STEP + 4, 0);
+    g::wr32(rec + PR_OFFSET_STEP + 8, 0);
     g::charge(9);
     if (!sound_service::call1(kSegmentStart, 0x800A1030u, rec)) return;
     g::pc(0x800A1038u);
@@ -216,10 +236,10 @@ GUEST_ROUTINE(800A0E5C, 800A10D8) {
   }
   g::pc(0x800A1040u);
   g::charge(3);
-  if (g::rd32(rec + PR_END_FN) != kNone) {
-    if (!call_entry(g::rd32(rec + PR_END_FN), rec, 0x800A1064u)) return;
+  if (g::rd32(rec + PR_SEGMENT_OBJECT) != kNone) {
+    if (!call_entry(g::rd32(rec + PR_SEGMENT_OBJECT), rec, 0x800A1064u)) return;
     g::pc(0x800A106Cu);
-    g::wr32(rec + PR_END_VALUE, g::rd32(g::rd32(g::rd32(rec + PR_END_FN)) + 4));
+    g::wr32(rec + PR_SEGMENT_ROUTINE, g::rd32(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT)) + 4));
     g::charge(5);
   }
   fr.pop();

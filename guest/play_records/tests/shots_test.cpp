@@ -219,10 +219,10 @@ TEST_F(ShotsTest, AutomaticFireWindow) {
 
 TEST_F(ShotsTest, AutomaticShotRay) {
   poke32(kAutoFireCount, 50);
-  for (u32 i = 0; i < 3; ++i) poke32(kRecords + PR_VIEW_POS + 4 * i, 0x100 + i);
-  poke16(kRecords + PR_VIEW_ANGLES, 0xC000);
-  poke16(kRecords + PR_VIEW_ANGLES + 2, 0x10);
-  poke16(kRecords + PR_VIEW_ANGLES + 4, 0x8001);
+  for (u32 i = 0; i < 3; ++i) poke32(kRecords + PR_TARGET_POS + 4 * i, 0x100 + i);
+  poke16(kRecords + PR_TARGET_ANGLES, 0xC000);
+  poke16(kRecords + PR_TARGET_ANGLES + 2, 0x10);
+  poke16(kRecords + PR_TARGET_ANGLES + 4, 0x8001);
   pokef(kScreenDepth, 500.0f);
   pokef(kDirScale, 0.5f);
   const s16 m[9] = {2, -3, 5, 7, 11, -13, -17, 19, 23};
@@ -239,8 +239,8 @@ TEST_F(ShotsTest, AutomaticShotRay) {
     for (int i = 0; i < 9; ++i) poke16(g::r(g::A3) + 2 * i, u16(m[i]));
   });
   ASSERT_TRUE(run(kShots));
-  EXPECT_EQ(pos_at, kRecords + PR_VIEW_POS);
-  EXPECT_EQ(ang_at, kRecords + PR_VIEW_ANGLES);
+  EXPECT_EQ(pos_at, kRecords + PR_TARGET_POS);
+  EXPECT_EQ(ang_at, kRecords + PR_TARGET_ANGLES);
   EXPECT_EQ(rot_args, (std::vector<u32>{0xFFFFC000u, 0x10u, 0xFFFF8001u}));
   for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(kRayOrigin + 4 * i), 0x100 + i);
   for (int j = 0; j < 3; ++j) {

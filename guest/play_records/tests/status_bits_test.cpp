@@ -24,7 +24,7 @@ class StatusBitsTest : public GuestRoutineTest {
     poke32(kRec + PR_STATE, running ? 0x11u : 0x10u);
     poke16(kRec + PR_TRACK_POS, pos);
     poke16(kRec + PR_TRACK_LEN, len);
-    poke16(kRec + PR_NODE_VALUE, u16(node));
+    poke16(kRec + PR_NEXT_TRACK, u16(node));
     poke32(kRec + PR_FLAGS, flags);
     poke32(kRec + PR_FLAGS_PREV, prev);
   }

@@ -213,7 +213,7 @@ TEST_F(ShotHitTestTest, ShotPositionWithTheRecordsOffsetAndTheDirectionThroughTh
   const u32 pos[3] = {u32(-4), 5, u32(-27)}, off[3] = {5, u32(-5), u32(-100)};
   for (u32 i = 0; i < 3; ++i) {
     poke32(kRec0 + PR_POS + 4 * i, pos[i]);
-    poke32(kRec0 + PR_OFFSET + 4 * i, off[i]);
+    poke32(kRec0 + PR_OFFSET_STEP + 4 * i, off[i]);
   }
   shot(10, 20, -700);
   EXPECT_EQ(test(kRec0), 1u);
@@ -224,7 +224,7 @@ TEST_F(ShotHitTestTest, ShotPositionWithTheRecordsOffsetAndTheDirectionThroughTh
   for (u32 i = 0; i < 3; ++i) EXPECT_EQ(builds[0].a[i], builds[1].a[i]);
   // Moved to x = 80 by the offset: a near miss.
   SetUp();
-  poke32(kRec0 + PR_OFFSET, 80);
+  poke32(kRec0 + PR_OFFSET_STEP, 80);
   shot(0, 0, -773);
   EXPECT_EQ(test(kRec0), 1u);
   EXPECT_EQ(count(kPlayerHitEvent), 0);

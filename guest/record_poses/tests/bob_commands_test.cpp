@@ -24,7 +24,7 @@ class BobCommandsTest : public PoseTest {
     PoseTest::SetUp();
     sounds.clear();
     // The motion step raises the end pose by 0x10 before the pose is taken.
-    stub(kMotionStep, [this](u32) { poke32(kRec + PR_END_POS + 4, peek32(kRec + PR_END_POS + 4) + 0x10); });
+    stub(kMotionStep, [this](u32) { poke32(kRec + PR_TARGET_POS + 4, peek32(kRec + PR_TARGET_POS + 4) + 0x10); });
     for (u32 r : {kSoundRequest, kRequestMod})
       stub(r, [this, r](u32) {
         sounds.push_back({g::r(g::A0), g::r(g::A1), words(g::r(g::A1)),
@@ -37,7 +37,7 @@ class BobCommandsTest : public PoseTest {
     pokef(0x802C13C0u, 100.0f);
     pokef(0x802C13C4u, -100.0f);
     pose(kRec, {100, 200, 300}, {0x7000, -0x100, 0x10});
-    pose(kRec, {1100, 0x2000, -1300}, {-0x7000, 0x100, 0x20}, PR_END_POS);
+    pose(kRec, {1100, 0x2000, -1300}, {-0x7000, 0x100, 0x20}, PR_TARGET_POS);
   }
   void frames(s16 f, s16 l, s16 n = 0) {
     poke16(kRec + PR_TRACK_POS, u16(f));

@@ -16,7 +16,7 @@ class EasedObjectPoseTest : public PoseTest {
  protected:
   void SetUp() override {
     PoseTest::SetUp();
-    poke32(kRec + PR_CMD1, kCmd);
+    poke32(kRec + PR_IDLE_OBJECT, kCmd);
     poke32(kCmd + 4, kIdWord);
     stub(kTrackEval);
     stub(kEasedPoseOnObject);

@@ -50,7 +50,7 @@ class MotionStepTest : public PoseTest {
     pokef(kRec + 0x1C0, m.travel_rate);
     pokef(kRec + 0x1C4, m.bob);
     pokef(kRec + 0x1C8, m.bob_rate);
-    poke32(kRec + PR_END_POS + 4, u32(m.end_y));
+    poke32(kRec + PR_TARGET_POS + 4, u32(m.end_y));
   }
   void expect_state(const after& m, const char* what) {
     EXPECT_EQ(peek32(kRec + 0x1AC), m.phase) << what;
@@ -59,7 +59,7 @@ class MotionStepTest : public PoseTest {
     EXPECT_EQ(peek32(kRec + 0x1C0), m.travel_rate) << what;
     EXPECT_EQ(peek32(kRec + 0x1C4), m.bob) << what;
     EXPECT_EQ(peek32(kRec + 0x1C8), m.bob_rate) << what;
-    EXPECT_EQ(s32(peek32(kRec + PR_END_POS + 4)), m.end_y) << what;
+    EXPECT_EQ(s32(peek32(kRec + PR_TARGET_POS + 4)), m.end_y) << what;
   }
   void run_step() {
     g::r(g::A0, kRec);
@@ -80,7 +80,7 @@ TEST_F(MotionStepTest, FromTheResetStateTheTravelRateBecomesTheDrive) {
   EXPECT_EQ(peek32(kRec + 0x1B4), 40u);  // 0.04 x 1000 rounds to 40.0
   EXPECT_EQ(peekf(kRec + 0x1C8), -1.5f);
   EXPECT_EQ(peekf(kRec + 0x1C4), -1.5f);
-  EXPECT_EQ(s32(peek32(kRec + PR_END_POS + 4)), 0x100 - 2 + 0x3000);  // trunc(256 - 1.5)
+  EXPECT_EQ(s32(peek32(kRec + PR_TARGET_POS + 4)), 0x100 - 2 + 0x3000);  // trunc(256 - 1.5)
 }
 
 // Literals S 256, K 0.5, D 0.25, Q 2, R 1000, C1 16384, C2 300, E1..E5 2, 3,
@@ -143,8 +143,8 @@ TEST_F(MotionStepTest, EndPointWrapsTo24BitsAndItsChangeIsTakenAfter) {
   state({0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0}, 0);
   poke16(kSine, u16(-16384));
   pose(kRec, {0x11, 0x22, 0x33}, {0, 0, 0});
-  pose(kRec, {0x7FFFF0, 0, -0x7FFFFF}, {0x1234, -0x4000, 7}, PR_END_POS);
-  words(kRec + PR_END_POINT, {0x7FFFFF, 5, -0x800000});
+  pose(kRec, {0x7FFFF0, 0, -0x7FFFFF}, {0x1234, -0x4000, 7}, PR_TARGET_POS);
+  words(kRec + PR_OFFSET_POINT, {0x7FFFFF, 5, -0x800000});
   g::r(g::S0, 0xC0FFEE);
   run_step();
   EXPECT_EQ(words(kRec + 0x1CC), (std::array<s32, 3>{0x11, 0x22, 0x33}));
@@ -153,7 +153,7 @@ TEST_F(MotionStepTest, EndPointWrapsTo24BitsAndItsChangeIsTakenAfter) {
   EXPECT_EQ(r[0].a[0], 0x1234u);
   EXPECT_EQ(r[0].a[1], 0xFFFFC000u);
   EXPECT_EQ(r[0].a[3], kStackTop - 0x30 + 0x10);
-  const s32 y = s32(peek32(kRec + PR_END_POS + 4));
+  const s32 y = s32(peek32(kRec + PR_TARGET_POS + 4));
   EXPECT_EQ(y, -1 + 0x3000);
   // (100, -50, 25) times kM / 16384 plus the end pose:
   //   x = ((100 - 7.6293945) - 4.4250488) + 8388592 = 8388679.9 -> 8388680
@@ -162,10 +162,10 @@ TEST_F(MotionStepTest, EndPointWrapsTo24BitsAndItsChangeIsTakenAfter) {
   //   z = ((18.310547 + 12.512207) + 21.362305) - 8388607 = -8388554.8, rounded
   //       to the half units there: -8388555.
   const std::array<s32, 3> point = {-8388536, 12241, -8388555};
-  EXPECT_EQ(words(kRec + PR_END_POINT), point);
+  EXPECT_EQ(words(kRec + PR_OFFSET_POINT), point);
   // The change from the old point (0x7FFFFF, 5, -0x800000), after the wrap.
-  EXPECT_EQ(words(kRec + PR_MOTION), (std::array<s32, 3>{-16777143, 12236, 53}));
-  EXPECT_EQ(halves(kRec + PR_END_COPY), (std::array<s16, 3>{0x1234, -0x4000, 7}));
+  EXPECT_EQ(words(kRec + PR_OFFSET_STEP), (std::array<s32, 3>{-16777143, 12236, 53}));
+  EXPECT_EQ(halves(kRec + PR_OFFSET_ANGLES), (std::array<s16, 3>{0x1234, -0x4000, 7}));
   EXPECT_EQ(g::r(g::S0), 0xC0FFEEu);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }

@@ -24,8 +24,8 @@ class ObjectPosesTest : public PoseTest {
     PoseTest::SetUp();
     ids.clear();
     id_at_call.clear();
-    poke32(kRec + PR_CMD1, kCmd);
-    poke32(kRec + PR_CMD2, kCmd);
+    poke32(kRec + PR_IDLE_OBJECT, kCmd);
+    poke32(kRec + PR_SEGMENT_OBJECT, kCmd);
     poke32(kCmd + 4, kIdWord);
     stub(kFindObject, [this](u32) {
       id_at_call.push_back(peek16(kRec + kTargetId));
@@ -185,23 +185,23 @@ TEST_F(ObjectPosesTest, SecondTrackStartKeepsEndPoseOnTargetAndInTrackCoordinate
     poke16(kRec + PR_TRACK_LEN, 6);
     pose(kRec, {11, 12, 13}, {14, 15, 16});
     poke16(kRec + 0x12, 0x1717);
-    pose(kRec, {0x28, 0x2C, 0x30}, {0x34, 0x36, 0x38}, PR_END_POS);
-    words(kRec + PR_END_POINT, {-1, -2, -3});
-    words(kRec + PR_MOTION, {7, 8, 9});
+    pose(kRec, {0x28, 0x2C, 0x30}, {0x34, 0x36, 0x38}, PR_TARGET_POS);
+    words(kRec + PR_OFFSET_POINT, {-1, -2, -3});
+    words(kRec + PR_OFFSET_STEP, {7, 8, 9});
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(kObjectStart2));
     if (found) {
       const std::array<s32, 3> end = {(5 << 8) + 10, 10, -5};
-      EXPECT_EQ(words(kRec + PR_END_POS), end);
-      EXPECT_EQ(halves(kRec + PR_END_ANGLES), (std::array<s16, 3>{5, 10, 7}));
+      EXPECT_EQ(words(kRec + PR_TARGET_POS), end);
+      EXPECT_EQ(halves(kRec + PR_TARGET_ANGLES), (std::array<s16, 3>{5, 10, 7}));
       // (300, -40, 5000) by kM x 0.5 onto the end pose: x = ((2457600 + -50000) +
       // -7250000) + 1290; z = 35532000 - 5 rounds to 35531996 (steps of 4).
-      EXPECT_EQ(words(kRec + PR_END_POINT), (std::array<s32, 3>{-4841110, 12270010, 35531996}));
-      EXPECT_EQ(halves(kRec + PR_END_COPY), (std::array<s16, 3>{5, 10, 7}));
+      EXPECT_EQ(words(kRec + PR_OFFSET_POINT), (std::array<s32, 3>{-4841110, 12270010, 35531996}));
+      EXPECT_EQ(halves(kRec + PR_OFFSET_ANGLES), (std::array<s16, 3>{5, 10, 7}));
       EXPECT_EQ(calls_of(kPoseOnObject)[0].a[0], 5u);
     } else {
-      EXPECT_EQ(words(kRec + PR_END_POS), (std::array<s32, 3>{0x28, 0x2C, 0x30}));
-      EXPECT_EQ(words(kRec + PR_END_POINT), (std::array<s32, 3>{-1, -2, -3}));
+      EXPECT_EQ(words(kRec + PR_TARGET_POS), (std::array<s32, 3>{0x28, 0x2C, 0x30}));
+      EXPECT_EQ(words(kRec + PR_OFFSET_POINT), (std::array<s32, 3>{-1, -2, -3}));
       EXPECT_EQ(count(kPoseOnObject), 0);
     }
     // Always: the track's own last-frame pose and end point, the pose copy.
@@ -218,7 +218,7 @@ TEST_F(ObjectPosesTest, SecondTrackStartKeepsEndPoseOnTargetAndInTrackCoordinate
     EXPECT_EQ(peek32(kRec + 0x20), 0x000E000Fu);
     EXPECT_EQ(peek32(kRec + 0x24), 0x00101717u);
     EXPECT_EQ(words(kRec), (std::array<s32, 3>{11, 12, 13}));
-    EXPECT_EQ(words(kRec + PR_MOTION), (std::array<s32, 3>{7, 8, 9}));
+    EXPECT_EQ(words(kRec + PR_OFFSET_STEP), (std::array<s32, 3>{7, 8, 9}));
     TearDown();
   }
 }
@@ -234,32 +234,32 @@ TEST_F(ObjectPosesTest, SecondTrackFrameRecordsTheEndPointMotion) {
   poke16(kRec + PR_TRACK_LEN, 6);
   poke16(kRec + PR_TRACK_POS, 3);
   poke32(kRec + PR_FLAGS, PF_LINK_DRIVEN);
-  words(kRec + PR_END_POINT, {100, 0x7FFFFFFF, -3});
+  words(kRec + PR_OFFSET_POINT, {100, 0x7FFFFFFF, -3});
   g::r(g::A0, kRec);
   ASSERT_TRUE(run(kObjectPose2));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kFindObject, kPoseOnObject, kLinkAge, kPoseOnObject, kAngleMatrix}));
   EXPECT_EQ(words(kRec), (std::array<s32, 3>{(3 << 8) + 10, 10, -3}));
   EXPECT_EQ(words(kRec + 0x14), (std::array<s32, 3>{(3 << 8) + 10, 10, -3}));
   const std::array<s32, 3> end = {(5 << 8) + 10, 10, -5};
-  EXPECT_EQ(words(kRec + PR_END_POS), end);
+  EXPECT_EQ(words(kRec + PR_TARGET_POS), end);
   // (-64, 1000, 70) by kM x -0.25: x = ((262144 + -625000) + 50750) + 1290.
   const std::array<s32, 3> point = {-310816, -3858440, 827995};
-  EXPECT_EQ(words(kRec + PR_END_POINT), point);
-  EXPECT_EQ(halves(kRec + PR_END_COPY), (std::array<s16, 3>{5, 10, 7}));
+  EXPECT_EQ(words(kRec + PR_OFFSET_POINT), point);
+  EXPECT_EQ(halves(kRec + PR_OFFSET_ANGLES), (std::array<s16, 3>{5, 10, 7}));
   // New minus old (100, 0x7FFFFFFF, -3), wrapping.
-  EXPECT_EQ(words(kRec + PR_MOTION), (std::array<s32, 3>{-310916, 2143625209, 827998}));
+  EXPECT_EQ(words(kRec + PR_OFFSET_STEP), (std::array<s32, 3>{-310916, 2143625209, 827998}));
   EXPECT_EQ(peek32(kRec + PR_CMD_COUNTER), 0u);
 
   // Target lost: pose, end pose, end point and motion keep their values; the
   // copy is refreshed from the unchanged pose.
   ids[0x44] = 0xFFFFFFFFu;
-  const auto motion = words(kRec + PR_MOTION);
+  const auto motion = words(kRec + PR_OFFSET_STEP);
   pose(kRec, {-9, -8, -7}, {1, 2, 3});
   g::r(g::A0, kRec);
   ASSERT_TRUE(run(kObjectPose2));
   EXPECT_EQ(s16(peek16(kRec + kTargetCode)), -1);
   EXPECT_EQ(words(kRec), (std::array<s32, 3>{-9, -8, -7}));
   EXPECT_EQ(words(kRec + 0x14), (std::array<s32, 3>{-9, -8, -7}));
-  EXPECT_EQ(words(kRec + PR_END_POINT), point);
-  EXPECT_EQ(words(kRec + PR_MOTION), motion);
+  EXPECT_EQ(words(kRec + PR_OFFSET_POINT), point);
+  EXPECT_EQ(words(kRec + PR_OFFSET_STEP), motion);
 }

@@ -27,8 +27,8 @@ class PlacedPosesTest : public PoseTest {
   void SetUp() override {
     PoseTest::SetUp();
     poses.clear();
-    poke32(kRec + PR_CMD1, kCmd);
-    poke32(kRec + PR_CMD2, kCmd2);
+    poke32(kRec + PR_IDLE_OBJECT, kCmd);
+    poke32(kRec + PR_SEGMENT_OBJECT, kCmd2);
     // The fetch copies the entry as stored: words with top bytes, heading.
     stub(kEntryCopy, [](u32) {
       const u32 e = kPlacements + 16 * g::r(g::A0);
@@ -81,7 +81,7 @@ TEST_F(PlacedPosesTest, StartRoutinesSetModeIndexCounterAndFrame) {
     SetUp();
     poke32(kRec + PR_STATE, 0x11);
     poke16(kRec + PR_MODE, 7);
-    poke16(kRec + PR_SUB, 0x5555);
+    poke16(kRec + PR_WORK, 0x5555);
     poke32(kRec + PR_CMD_COUNTER, 0x1234);
     poke16(kRec + PR_TRACK_POS, 4);
     poke16(kRec + PR_TRACK_LEN, r.frames);
@@ -90,7 +90,7 @@ TEST_F(PlacedPosesTest, StartRoutinesSetModeIndexCounterAndFrame) {
     EXPECT_EQ(spent(r.routine), cost(r.own)) << std::hex << r.routine;
     EXPECT_EQ(peek32(kRec + PR_STATE), 0x4000011u);
     EXPECT_EQ(peek16(kRec + PR_MODE), r.mode) << std::hex << r.routine;
-    EXPECT_EQ(peek16(kRec + PR_SUB), r.index) << std::hex << r.routine;
+    EXPECT_EQ(peek16(kRec + PR_WORK), r.index) << std::hex << r.routine;
     EXPECT_EQ(peek16(kRec + PR_TRACK_POS), r.frame) << std::hex << r.routine;
     EXPECT_EQ(peek32(kRec + PR_CMD_COUNTER), r.counter) << std::hex << r.routine;
     TearDown();
@@ -142,7 +142,7 @@ TEST_F(PlacedPosesTest, PosePlacedOnTheEntryAtTheCurrentOrLastFrame) {
   for (const row& r : rows) {
     SetUp();
     entry(5, 0x12800001u, 0xFF7FFFFFu, 0x00000010u, 0xABCD8000u);  // bit 23 is the sign; top byte dropped
-    poke16(kRec + PR_SUB, 5);
+    poke16(kRec + PR_WORK, 5);
     poke16(kRec + PR_TRACK_POS, 6);
     poke16(kRec + PR_TRACK_LEN, r.frames);
     poke32(kRec + PR_STATE, r.state);
@@ -181,28 +181,28 @@ TEST_F(PlacedPosesTest, SecondTrackPairKeepsEndPoseEndPointAndMotion) {
   poke16(kRec + PR_TRACK_LEN, 9);
   poke16(kRec + PR_TRACK_POS, 2);
   pose(kRec, {1, 2, 3}, {4, 5, 6});
-  words(kRec + PR_MOTION, {0x11, 0x22, 0x33});
+  words(kRec + PR_OFFSET_STEP, {0x11, 0x22, 0x33});
   g::r(g::A0, kRec);
   ASSERT_TRUE(run(kPlacedStart2));
 
   const std::array<s32, 3> end0 = {0x1000 + 8, -0x100000 + 7, 0x100 - 7};
   EXPECT_EQ(poses.size(), 1u);
   EXPECT_EQ(poses[0].frame, 8);
-  EXPECT_EQ(words(kRec + PR_END_POS), end0);
-  EXPECT_EQ(halves(kRec + PR_END_ANGLES), (std::array<s16, 3>{0x4008, 2, -2}));
+  EXPECT_EQ(words(kRec + PR_TARGET_POS), end0);
+  EXPECT_EQ(halves(kRec + PR_TARGET_ANGLES), (std::array<s16, 3>{0x4008, 2, -2}));
   // (100, -200, 3000) by kM x 0.75: x = ((1228800 + -375000) + -6525000) + 4104;
   // y = 9135000 - 1048569 = 8086431; z = 32340000 + 249 rounds to 32340248.
   const std::array<s32, 3> point0 = {-5667096, 8086431, 32340248};
-  EXPECT_EQ(words(kRec + PR_END_POINT), point0);
-  EXPECT_EQ(halves(kRec + PR_END_COPY), (std::array<s16, 3>{0x4008, 2, -2}));
+  EXPECT_EQ(words(kRec + PR_OFFSET_POINT), point0);
+  EXPECT_EQ(halves(kRec + PR_OFFSET_ANGLES), (std::array<s16, 3>{0x4008, 2, -2}));
   EXPECT_EQ(calls_of(kAngleMatrix)[0].a[0], 0x4008u);
   EXPECT_EQ(calls_of(kAngleMatrix)[0].a[2], 0xFFFFFFFEu);
-  EXPECT_EQ(peek16(kRec + PR_SUB), 0x7FFFu);
+  EXPECT_EQ(peek16(kRec + PR_WORK), 0x7FFFu);
   EXPECT_EQ(peek16(kRec + PR_MODE), 1u);
   EXPECT_EQ(peek32(kRec + PR_STATE), ST_COMMAND);
   // Pose, motion and counter stay.
   EXPECT_EQ(words(kRec), (std::array<s32, 3>{1, 2, 3}));
-  EXPECT_EQ(words(kRec + PR_MOTION), (std::array<s32, 3>{0x11, 0x22, 0x33}));
+  EXPECT_EQ(words(kRec + PR_OFFSET_STEP), (std::array<s32, 3>{0x11, 0x22, 0x33}));
   EXPECT_EQ(peek32(kRec + PR_CMD_COUNTER), 0u);
 
   // Per frame: the pose, then the end pose again and its motion.
@@ -212,17 +212,17 @@ TEST_F(PlacedPosesTest, SecondTrackPairKeepsEndPoseEndPointAndMotion) {
   EXPECT_EQ(poses[1].frame, 2);
   EXPECT_EQ(poses[1].out_pos, kRec + PR_POS);
   EXPECT_EQ(poses[2].frame, 8);
-  EXPECT_EQ(poses[2].out_pos, kRec + PR_END_POS);
+  EXPECT_EQ(poses[2].out_pos, kRec + PR_TARGET_POS);
   EXPECT_EQ(words(kRec), (std::array<s32, 3>{0x1000 + 2, -0x100000 + 7, 0x100 - 7}));
   // (-7, 11, 4000) by kM x -1.5: x = ((172032 + -41250) + 17400000) + 4104 =
   // 17534886; y = -30860100 - 1048569 = -31908669, in steps of 2: -31908668;
   // z = -83900848 (the sum, in steps of 8) + 249 = -83900599 -> -83900600.
   const std::array<s32, 3> point1 = {17534886, -31908668, -83900600};
-  EXPECT_EQ(words(kRec + PR_END_POINT), point1);
-  EXPECT_EQ(words(kRec + PR_MOTION), (std::array<s32, 3>{23201982, -39995099, -116240848}));
+  EXPECT_EQ(words(kRec + PR_OFFSET_POINT), point1);
+  EXPECT_EQ(words(kRec + PR_OFFSET_STEP), (std::array<s32, 3>{23201982, -39995099, -116240848}));
   EXPECT_EQ(peek32(kRec + PR_CMD_COUNTER), 0x100u);
   // A still entry: no motion on the next call.
   g::r(g::A0, kRec);
   ASSERT_TRUE(run(kPlacedPose2));
-  EXPECT_EQ(words(kRec + PR_MOTION), (std::array<s32, 3>{0, 0, 0}));
+  EXPECT_EQ(words(kRec + PR_OFFSET_STEP), (std::array<s32, 3>{0, 0, 0}));
 }

@@ -49,7 +49,7 @@ class PlacementBlendsTest : public PoseTest {
 }  // namespace
 
 TEST_F(PlacementBlendsTest, StartCopiesTheCommand) {
-  poke32(kRec + PR_CMD1, kCmd);
+  poke32(kRec + PR_IDLE_OBJECT, kCmd);
   const u32 cmd[9] = {0x11111111u, 0xFFFF0003u, 0x00010004u, 0xFF800000u, 5, 0x7FFFFFFFu, 0x12348000u, 0xFFFF0001u, 0x7FFF};
   for (u32 i = 0; i < 9; ++i) poke32(kCmd + 4 * i, cmd[i]);
   poke32(kRec + PR_STATE, 1);

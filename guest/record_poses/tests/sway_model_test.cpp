@@ -44,7 +44,7 @@ class SwayModelTest : public PoseTest {
     pokef(0x802C1378u, 0.125f);
     pokef(kRec + 0x1C4, 1000.0f);
     pose(kRec, {0x1000, -0x2000, 0x3000}, {0x100, -0x200, 0x300});
-    pose(kRec, {-0x4000, 0x5000, 0x6000}, {0x1400, -0x1500, 0x1600}, PR_END_POS);
+    pose(kRec, {-0x4000, 0x5000, 0x6000}, {0x1400, -0x1500, 0x1600}, PR_TARGET_POS);
   }
   void axes(const sway& x, const sway& z) {
     poke32(kRec + 0x1CC, u32(x.last));

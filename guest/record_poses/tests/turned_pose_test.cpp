@@ -28,7 +28,7 @@ class TurnedPoseTest : public PoseTest {
     PoseTest::SetUp();
     turns.clear();
     pose_frames.clear();
-    poke32(kRec + PR_CMD2, kCmd);
+    poke32(kRec + PR_SEGMENT_OBJECT, kCmd);
     stub(kEntryCopy, [](u32) {
       const u32 e = kPlacements + 16 * g::r(g::A0);
       for (u32 i = 0; i < 3; ++i) g::wr32(g::r(g::A1) + 4 * i, g::rd32(e + 4 * i));
@@ -84,7 +84,7 @@ TEST_F(TurnedPoseTest, StartReadsTheCommandPlacesTheEndPoseAndReadiesTheAim) {
   poke16(kRec + PR_TRACK_LEN, 12);
   poke32(kRec + PR_FLAGS, 0x80000002u);
   pose(kRec, {1, 2, 3}, {4, 5, 6});
-  words(kRec + PR_MOTION, {-4, -5, -6});
+  words(kRec + PR_OFFSET_STEP, {-4, -5, -6});
   g::r(g::A0, kRec);
   ASSERT_TRUE(run(kTurnStart));
   EXPECT_EQ(peek16(kRec + 0x1AC), 5u);
@@ -94,17 +94,17 @@ TEST_F(TurnedPoseTest, StartReadsTheCommandPlacesTheEndPoseAndReadiesTheAim) {
   EXPECT_EQ(peek32(kRec + PR_STATE), ST_COMMAND);
   EXPECT_EQ(pose_frames, std::vector<s32>{11});
   const std::array<s32, 3> end = {0x100 + 11, -0x100 + 1, 0x30 + 2};
-  EXPECT_EQ(words(kRec + PR_END_POS), end);
-  EXPECT_EQ(halves(kRec + PR_END_ANGLES), (std::array<s16, 3>{11, 0x4000, 9}));
+  EXPECT_EQ(words(kRec + PR_TARGET_POS), end);
+  EXPECT_EQ(halves(kRec + PR_TARGET_ANGLES), (std::array<s16, 3>{11, 0x4000, 9}));
   // (10, 20, -30) by kM x 1.25: x = ((204800 + 62500) + 108750) + 267.
-  EXPECT_EQ(words(kRec + PR_END_POINT), (std::array<s32, 3>{376317, 168495, -589950}));
-  EXPECT_EQ(halves(kRec + PR_END_COPY), (std::array<s16, 3>{11, 0x4000, 9}));
+  EXPECT_EQ(words(kRec + PR_OFFSET_POINT), (std::array<s32, 3>{376317, 168495, -589950}));
+  EXPECT_EQ(halves(kRec + PR_OFFSET_ANGLES), (std::array<s16, 3>{11, 0x4000, 9}));
   const auto aim = calls_of(kLastFrameStore);
   ASSERT_EQ(aim.size(), 1u);
   EXPECT_EQ(aim[0].a[0], kRec + PR_TRACK);
   EXPECT_EQ(aim[0].a[1], 1u);
   EXPECT_EQ(words(kRec), (std::array<s32, 3>{1, 2, 3}));
-  EXPECT_EQ(words(kRec + PR_MOTION), (std::array<s32, 3>{-4, -5, -6}));
+  EXPECT_EQ(words(kRec + PR_OFFSET_STEP), (std::array<s32, 3>{-4, -5, -6}));
   EXPECT_EQ(peek32(kRec + PR_CMD_COUNTER), 0u);
 }
 
@@ -182,7 +182,7 @@ TEST_F(TurnedPoseTest, FrameRecomputesEndPoseEndPointAndMotion) {
     poke32(kRec + PR_FLAGS, PF_LINK_DRIVEN | PF_AIM_SLOT);
     poke32(kRec + PR_STATE, ST_AT_END);
     poke32(kRec + PR_CMD_COUNTER, 0x10);
-    words(kRec + PR_END_POINT, {1000, -2000, 0x7FFFFFFF});
+    words(kRec + PR_OFFSET_POINT, {1000, -2000, 0x7FFFFFFF});
     stub_ret(kFindBody, 0xFFFFFFFFu);
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(kTurnPose));
@@ -195,15 +195,15 @@ TEST_F(TurnedPoseTest, FrameRecomputesEndPoseEndPointAndMotion) {
     EXPECT_EQ(words(kRec), (std::array<s32, 3>{7, 8, 9}));
     EXPECT_EQ(pose_frames, std::vector<s32>{11});
     const std::array<s32, 3> end = {0x100 + 11, -0x100 + 1, 0x30 + 2};
-    EXPECT_EQ(words(kRec + PR_END_POS), end);
-    EXPECT_EQ(halves(kRec + PR_END_ANGLES), r.end_angles);
-    EXPECT_EQ(halves(kRec + PR_END_COPY), r.end_angles);
+    EXPECT_EQ(words(kRec + PR_TARGET_POS), end);
+    EXPECT_EQ(halves(kRec + PR_TARGET_ANGLES), r.end_angles);
+    EXPECT_EQ(halves(kRec + PR_OFFSET_ANGLES), r.end_angles);
     EXPECT_EQ(calls_of(kAngleMatrix)[0].a[0], u32(s32(r.end_angles[0])));
     // (-1000, 4, 900) by kM x -0.5: x = ((8192000 + -5000) + 1305000) + 267.
     const std::array<s32, 3> point = {9492267, -2925255, -4791750};
-    EXPECT_EQ(words(kRec + PR_END_POINT), point);
+    EXPECT_EQ(words(kRec + PR_OFFSET_POINT), point);
     // New minus old (1000, -2000, 0x7FFFFFFF), wrapping.
-    EXPECT_EQ(words(kRec + PR_MOTION), (std::array<s32, 3>{9491267, -2923255, 2142691899}));
+    EXPECT_EQ(words(kRec + PR_OFFSET_STEP), (std::array<s32, 3>{9491267, -2923255, 2142691899}));
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
