@@ -54,17 +54,23 @@ u16 plain_kind(u32 code) {
 // of the variants. The variant choice tries a list from its first code on
 // (the set's random table is empty, so every draw is 0) and takes the first
 // whose channel is idle: the voice cue 0, asked for every eight frames
-// while shots are fired, finds the effect of the last one or two requests
-// still sounding and takes the second or third variant.
+// while shots are fired, is its own first variant (its entry then keeps
+// the variant set's kind, whose update slot is the empty routine) and
+// finds the effect of the last one or two requests still sounding, so
+// that the later variants play too.
 struct variant_set {
   u16 code, kind, list;
   u32 variants[4];
   u16 variant_kinds[4];
 };
 constexpr variant_set kSets[] = {
-    {0x00, kVariantSet, 0, {0xC0, 0xC1, 0xC2, kNoCode}, {0, 4, 9, 0}},
-    {0xA4, kVariantSetTo8C, 1, {0xC4, 0xC5, kNoCode, kNoCode}, {0, 1, 0, 0}},
+    {0x00, kVariantSet, 1, {0x00, 0xC0, 0xC1, 0xC2}, {0, 0, 4, 9}},
+    {0xA4, kVariantSetTo8C, 0, {0xC4, 0xC5, kNoCode, kNoCode}, {0, 1, 0, 0}},
 };
+// Codes that the objects and the player ask for often, given the kinds
+// that no other requested code reaches (chosen): the flight creator's cue
+// 0x16, the offset shot's 0x32, 0x9F and 0xC9.
+constexpr u16 kKindOf[][2] = {{0x16, 10}, {0x32, 12}, {0x9F, 1}, {0xC9, 15}};
 // The variants play the sound data's effect (sound numbers 1 and up), so
 // that their channels stay busy while it sounds.
 constexpr u16 kEffectSound = 1;
@@ -96,11 +102,13 @@ void put_sound_tables(guest_image& img) {
   // A variant choice that runs past its list's last code reads on into the
   // next list: unused words hold -1, which takes it back to the list's start.
   for (u32 w = 0; w < kListWords; ++w) img.w32(kVariantLists + 4 * w, kNoCode);
+  for (const auto& k : kKindOf) record(img, k[0], k[1], k[0]);
   for (const variant_set& s : kSets) {
     record(img, s.code, s.kind, s.list);
     for (u32 i = 0; i < 4; ++i) {
       img.w32(kVariantLists + 16 * s.list + 4 * i, s.variants[i]);
-      if (s.variants[i] != kNoCode) record(img, s.variants[i], s.variant_kinds[i], u16(kEffectSound + i));
+      if (s.variants[i] != kNoCode && s.variants[i] != s.code)
+        record(img, s.variants[i], s.variant_kinds[i], u16(kEffectSound + i));
     }
   }
   record(img, kCode8C, kKind8C, kCode8C);
