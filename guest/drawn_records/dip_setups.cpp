@@ -34,16 +34,16 @@ void run_setup(const dip_setup& s) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::charge(2);
-  rescale(rec, DR_MATRIX, DR_MATRIX + 10, s.first);
-  rescale(rec, DR_MATRIX + 12, DR_MATRIX + 16, s.second);
+  rescale(rec, SEQ_MATRIX, SEQ_MATRIX + 10, s.first);
+  rescale(rec, SEQ_MATRIX + 12, SEQ_MATRIX + 16, s.second);
   g::pc(s.dip_at);
   g::charge(5);
-  if (g::rd32(rec + DR_SEQUENCE) == kDipSeqDefault) {
+  if (g::rd32(rec + SEQ_TABLE) == kDipSeqDefault) {
     g::pc(s.dip_at + 20);
     const u16 dsw = gx::io_rd16(kDipSwitches);
     g::charge(4);
     if ((dsw & 0x0040u) == 0) {
-      g::wr32(rec + DR_SEQUENCE, kDipSeqAlternate);
+      g::wr32(rec + SEQ_TABLE, kDipSeqAlternate);
       g::charge(4);
     }
   }

@@ -14,31 +14,10 @@ using namespace object_record;  // the object record's shared layout
 
 using object_pool::record;
 
-// ---- drawn record fields (offsets from the record) ----------------------------------------
-enum : u32 {
-  DR_COUNTDOWN = 14,      // u16: step countdown (the parent watch's wait count)
-  DR_PERIOD = 16,         // u16: step period, the countdown's reload value
-  DR_PARENT = 24,         // s16: pool index of the parent, negative: none
-  DR_FRAME = 26,          // s16: sequence frame (the follow marker's frame count)
-  DR_SEQUENCE = 28,       // word: address of the model sequence
-  DR_SCALE = 32,          // s32: scale word
-  DR_DRAW_PARAM = 34,     // s16: draw parameter (low half of the scale word)
-  DR_POS = 48,            // three s32: x, y, z
-  DR_OFFSET = 60,         // three s32: offset in the parent's frame
-  DR_MATRIX = 76,         // nine Q14 s16, row order (or three angles at +76..+80)
-  DR_ANGLES2 = 116,       // three s16 angles
-  DR_VELOCITY = 136,      // three s32: drift velocity
-  DR_DRIFT_FACTOR = 170,  // s16: Q14 factor of the velocity
-  DR_DRIFT_PERIOD = 172,  // s16
-  DR_DRIFT_COUNT = 174,   // u16
-};
+// ---- drawn record fields: a sequence record (SEQ_*) with the DRAWN_* view of record_layout.h;
+// a kind-2 parent's flag word is its owner's (PART_OWNER) ------------------------------------------
 constexpr u32 kReleaseMark = 0x8000u;
 constexpr u32 kParentGone = 0x08000000u;  // in a parent's flag word +24
-
-// Parent record fields, by kind.
-enum : u32 {
-  PAR_LINK = 96,       // s16: kind 2: index of the record whose flag word counts
-};
 
 // ---- routines of this topic ------------------------------------------------------------------
 constexpr u32 kEffectSpawn = 0x80085460u;
@@ -106,7 +85,7 @@ inline s16 step_start(u32 seq, s32 n) { return g::rds16(seq + 4u * u32(n)); }
 inline s16 step_model(u32 seq, s32 n) { return g::rds16(seq + 4u * u32(n) + 2u); }
 inline bool paused() { return g::rds16(kPause) != 0; }
 inline void mark_release(u32 rec) { g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | kReleaseMark)); }
-inline void count_frame(u32 rec) { g::wr16(rec + DR_FRAME, u16(g::rd16(rec + DR_FRAME) + 1)); }
+inline void count_frame(u32 rec) { g::wr16(rec + SEQ_FRAME, u16(g::rd16(rec + SEQ_FRAME) + 1)); }
 
 // The step search from step 0: the first step whose successor starts above
 // the sequence frame (read again on every pass), or -1 when a step with a
@@ -115,7 +94,7 @@ inline s32 find_step(u32 rec, u32 seq, int pass_cost = 10) {
   for (s32 n = 0;; ++n) {
     g::charge(3);
     if (step_model(seq, n) < 0) return -1;
-    const s16 f = g::rds16(rec + DR_FRAME);
+    const s16 f = g::rds16(rec + SEQ_FRAME);
     g::charge(6);
     if (f < step_start(seq, n + 1)) return n;
     g::loop(pass_cost - 9);
@@ -126,11 +105,11 @@ inline s32 find_step(u32 rec, u32 seq, int pass_cost = 10) {
 // falls by one; below zero it is reloaded from the period and the sequence
 // frame moves on.
 inline void step_timing(u32 rec) {
-  const u16 c = u16(g::rd16(rec + DR_COUNTDOWN) - 1);
-  g::wr16(rec + DR_COUNTDOWN, c);
+  const u16 c = u16(g::rd16(rec + SEQ_COUNTDOWN) - 1);
+  g::wr16(rec + SEQ_COUNTDOWN, c);
   g::charge(6);
   if (c & 0x8000u) {
-    g::wr16(rec + DR_COUNTDOWN, g::rd16(rec + DR_PERIOD));
+    g::wr16(rec + SEQ_COUNTDOWN, g::rd16(rec + SEQ_PERIOD));
     count_frame(rec);
     g::charge(5);
   }
@@ -147,7 +126,7 @@ enum parent_state { PARENT_NONE, PARENT_OK, PARENT_LOST };
 // the record (frame filled in), or one that is released, of another kind or
 // flagged gone (for kind 2 on the record it names).
 inline parent_state test_parent(u32 rec, parent_frame* pf) {
-  const s16 l = g::rds16(rec + DR_PARENT);
+  const s16 l = g::rds16(rec + SEQ_PARENT);
   g::charge(3);
   if (l < 0) return PARENT_NONE;
   const u32 par = record(l);
@@ -162,7 +141,7 @@ inline parent_state test_parent(u32 rec, parent_frame* pf) {
     return PARENT_OK;
   }
   if (kind == 2) {
-    const u32 lnk = record(g::rds16(par + PAR_LINK));
+    const u32 lnk = record(g::rds16(par + PART_OWNER));
     g::charge(16);
     if (g::rd32(lnk + OBJ_STATE_FLAGS) & kParentGone) return PARENT_LOST;
     *pf = {par + PART_MATRIX, par + PART_POS};
@@ -183,12 +162,12 @@ inline void carry_position(u32 rec, u32 m, u32 p, g::fs k) {
     const fs e0 = fs::cvt(g::rds16(m + 2 * c)) * k;
     const fs e1 = fs::cvt(g::rds16(m + 2 * (c + 3))) * k;
     const fs e2 = fs::cvt(g::rds16(m + 2 * (c + 6))) * k;
-    fs sum = fs::cvt(g::rds32(rec + DR_OFFSET)) * e0;
-    sum = sum + fs::cvt(g::rds32(rec + DR_OFFSET + 4)) * e1;
-    sum = sum + fs::cvt(g::rds32(rec + DR_OFFSET + 8)) * e2;
+    fs sum = fs::cvt(g::rds32(rec + SEQ_OFFSET)) * e0;
+    sum = sum + fs::cvt(g::rds32(rec + SEQ_OFFSET + 4)) * e1;
+    sum = sum + fs::cvt(g::rds32(rec + SEQ_OFFSET + 8)) * e2;
     sum = sum + fs::cvt(g::rds32(p + 4 * c));
     const s32 v = fs::trunc(sum);
-    g::wr32(rec + DR_POS + 4 * c, u32(v));
+    g::wr32(rec + SEQ_POS + 4 * c, u32(v));
     g::f(6, e2);
     g::f(8, e1);
     g::f(2, sum);

@@ -16,9 +16,9 @@ void facing_matrix(u32 rec, u32 d, u32 fl, const facing_consts& k) {
   using g::fs;
   const fs zero = fs::of_bits(0);
   // Direction to the view origin.
-  const fs dx = fs::cvt(s32(g::rd32(kCameraOrigin) - g::rd32(rec + DR_POS)));
-  const fs dy = fs::cvt(s32(g::rd32(kCameraOrigin + 4) - g::rd32(rec + DR_POS + 4)));
-  const fs dz = fs::cvt(s32(g::rd32(kCameraOrigin + 8) - g::rd32(rec + DR_POS + 8)));
+  const fs dx = fs::cvt(s32(g::rd32(kCameraOrigin) - g::rd32(rec + SEQ_POS)));
+  const fs dy = fs::cvt(s32(g::rd32(kCameraOrigin + 4) - g::rd32(rec + SEQ_POS + 4)));
+  const fs dz = fs::cvt(s32(g::rd32(kCameraOrigin + 8) - g::rd32(rec + SEQ_POS + 8)));
   g::wrf(fl, dx);
   g::wrf(fl + 4, dy);
   g::wrf(fl + 8, dz);
@@ -87,13 +87,13 @@ GUEST_ROUTINE(80087AB8, 80087E30) {
   const u32 rec = g::r(g::A0);
   g::r(g::T1, rec);
   g::charge(3);
-  const u32 seq = g::rd32(rec + DR_SEQUENCE);
-  const s16 f = g::rds16(rec + DR_FRAME);
+  const u32 seq = g::rd32(rec + SEQ_TABLE);
+  const s16 f = g::rds16(rec + SEQ_FRAME);
   g::r(g::T2, seq);
   g::charge(7);
   if (f < step_start(seq, 0)) {
     g::charge(4);
-    if (!paused()) g::wr16(rec + DR_FRAME, u16(f + 1));
+    if (!paused()) g::wr16(rec + SEQ_FRAME, u16(f + 1));
   } else {
     facing_matrix(rec, sp + 16, sp + 40, {kFacingConsts, kFacingConsts + 4, kFacingConsts + 8, kFacingConsts + 12});
     const s32 n = find_step(rec, seq);
@@ -108,8 +108,8 @@ GUEST_ROUTINE(80087AB8, 80087E30) {
         g::charge(3);
       }
       g::charge(4);
-      if (!gx::call4(kModelPacketParam, 0x80087E1Cu, u32(s32(step_model(seq, n))), rec + DR_POS, sp + 16,
-                     u32(s32(g::rds16(rec + DR_DRAW_PARAM)))))
+      if (!gx::call4(kModelPacketParam, 0x80087E1Cu, u32(s32(step_model(seq, n))), rec + SEQ_POS, sp + 16,
+                     u32(s32(g::rds16(rec + (SEQ_PARAM + 2))))))
         return;
     }
   }

@@ -34,12 +34,12 @@ void run_model_sequence(const model_sequence& ms) {
     fr.pop();
     g::ret();
   };
-  const s16 f = g::rds16(rec + DR_FRAME);
-  const u32 seq = g::rd32(rec + DR_SEQUENCE);
+  const s16 f = g::rds16(rec + SEQ_FRAME);
+  const u32 seq = g::rd32(rec + SEQ_TABLE);
   g::charge(ms.fixed ? 12 : 9);
   if (f < step_start(seq, 0)) {
     g::charge(4);
-    if (!paused()) g::wr16(rec + DR_FRAME, u16(f + 1));
+    if (!paused()) g::wr16(rec + SEQ_FRAME, u16(f + 1));
     return leave();
   }
   if (ms.fixed && !gx::call3(kMatrixProduct, 0x80087E84u, kViewMatrix, kFixedMatrix, sp + 16)) return;
@@ -55,15 +55,15 @@ void run_model_sequence(const model_sequence& ms) {
   parent_frame pf{};
   const parent_state ps = test_parent(rec, &pf);
   if (ps == PARENT_LOST) {
-    g::wr16(rec + DR_PARENT, 0xFFFFu);
+    g::wr16(rec + SEQ_PARENT, 0xFFFFu);
     g::charge(3);
   } else if (ps == PARENT_OK) {
     carry_position(rec, pf.matrix, pf.position, g::rdf(ms.scale));
   }
   const s32 model = step_model(seq, n);
   g::charge(4);
-  if (!gx::call4(kModelPacketParam, ms.draw_at, u32(model), rec + DR_POS, ms.fixed ? sp + 16 : kViewMatrix,
-                 u32(s32(g::rds16(rec + DR_DRAW_PARAM)))))
+  if (!gx::call4(kModelPacketParam, ms.draw_at, u32(model), rec + SEQ_POS, ms.fixed ? sp + 16 : kViewMatrix,
+                 u32(s32(g::rds16(rec + (SEQ_PARAM + 2))))))
     return;
   leave();
 }

@@ -26,20 +26,20 @@ void run_attachment(const attachment& at) {
   g::charge(at.twin ? 4 : 3);
   const u32 sp = fr.sp();
   const u32 off = at.base - 0x80086914u;  // the twin's steps lie further on
-  const s16 p = g::rds16(rec + DR_PARENT);
+  const s16 p = g::rds16(rec + SEQ_PARENT);
   g::charge(3);
-  if (p < 0) {
+  if (!object_pool::in_pool(p)) {  // an index outside the pool names no parent, as a negative one
     g::r(g::V0, kSequenceDraw);
     g::wr32(rec + REC_HANDLER, kSequenceDraw);
     g::charge(3);
     if (!gx::call1(kSequenceDraw, 0x80086928u + off, rec)) return;
     g::charge(2);
-  } else if (g::rds16(rec + DR_FRAME) <= 0) {
+  } else if (g::rds16(rec + SEQ_FRAME) <= 0) {
     g::charge(3);
     if (!gx::call1(kSequenceDraw, 0x80086944u + off, rec)) return;
     g::charge(2);
   } else {
-    const u32 par = record(g::rds16(rec + DR_PARENT));
+    const u32 par = record(g::rds16(rec + SEQ_PARENT));
     const s16 kind = g::rds16(par + REC_KIND);
     g::charge(17);
     u32 pp = sp + 16;
@@ -61,9 +61,9 @@ void run_attachment(const attachment& at) {
       g::charge(18);
     }
     // The difference from the parent's position.
-    const u32 d0 = g::rd32(rec + DR_POS) - g::rd32(pp);
-    const u32 d1 = g::rd32(rec + DR_POS + 4) - g::rd32(pp + 4);
-    const u32 d2 = g::rd32(rec + DR_POS + 8) - g::rd32(pp + 8);
+    const u32 d0 = g::rd32(rec + SEQ_POS) - g::rd32(pp);
+    const u32 d1 = g::rd32(rec + SEQ_POS + 4) - g::rd32(pp + 4);
+    const u32 d2 = g::rd32(rec + SEQ_POS + 8) - g::rd32(pp + 8);
     g::wr32(sp + 16, d0);
     g::wr32(sp + 20, d1);
     g::wr32(sp + 24, d2);
@@ -81,7 +81,7 @@ void run_attachment(const attachment& at) {
       g::fs x = g::fs::cvt(e0) * a;
       x = x + g::fs::cvt(e1) * b;
       x = x + g::fs::cvt(e2) * c;
-      g::wr32(rec + DR_OFFSET + 4 * i, u32(g::fs::trunc(x)));
+      g::wr32(rec + SEQ_OFFSET + 4 * i, u32(g::fs::trunc(x)));
       g::charge(i == 0 ? 32 : i == 1 ? 28 : 25);
     }
     g::charge(1);

@@ -18,13 +18,14 @@ void run_follower(const follower& fw) {
   const u32 rec = g::r(g::A0);
   g::r(g::A1, rec);
   g::charge(5);
-  if (g::rds16(rec + DR_PARENT) < 0) {
+  // An index outside the pool names no parent, as a negative one does.
+  if (!object_pool::in_pool(g::rds16(rec + SEQ_PARENT))) {
     // No parent: from now on the in-place draw.
     g::r(g::V0, kSequenceDraw);
     g::wr32(rec + REC_HANDLER, kSequenceDraw);
     g::charge(4);
   } else {
-    const u32 par = record(g::rds16(rec + DR_PARENT));
+    const u32 par = record(g::rds16(rec + SEQ_PARENT));
     g::charge(11 + 4);
     bool keep = false;
     u32 m = 0, p = 0;
@@ -41,7 +42,7 @@ void run_follower(const follower& fw) {
         m = par + OBJ_WORLD_MATRIX;
         p = par + OBJ_WORLD_POS;
       } else if (kind == 2) {
-        const u32 lnk = record(g::rds16(par + PAR_LINK));
+        const u32 lnk = record(g::rds16(par + PART_OWNER));
         g::charge(16);
         keep = (g::rd32(lnk + OBJ_STATE_FLAGS) & kParentGone) == 0;
         if (keep && fw.signal_detaches) {
@@ -57,7 +58,7 @@ void run_follower(const follower& fw) {
       carry_position(rec, m, p, g::rdf(fw.scale));
     } else {
       // Detach: no parent from now on, the in-place draw.
-      g::wr16(rec + DR_PARENT, 0xFFFFu);
+      g::wr16(rec + SEQ_PARENT, 0xFFFFu);
       g::r(g::V0, kSequenceDraw);
       g::wr32(rec + REC_HANDLER, kSequenceDraw);
       g::charge(5);
@@ -91,10 +92,10 @@ GUEST_ROUTINE(80085E04, 80085F18) {
   g::r(g::A1, rec);
   g::charge(3);
   bool release = true;
-  const s16 l = g::rds16(rec + DR_PARENT);
+  const s16 l = g::rds16(rec + SEQ_PARENT);
   g::charge(3);
-  if (l >= 0) {
-    const u32 par = record(g::rds16(rec + DR_PARENT));
+  if (object_pool::in_pool(l)) {  // an index outside the pool names no parent
+    const u32 par = record(g::rds16(rec + SEQ_PARENT));
     g::charge(14);
     if ((g::rd16(par + REC_FLAGS) & kReleaseMark) == 0) {
       const s16 kind = g::rds16(par + REC_KIND);
@@ -105,7 +106,7 @@ GUEST_ROUTINE(80085E04, 80085F18) {
         b = g::rd16(par + DRAWN_SIGNALS) & DRAWN_SIGNAL_FOLLOW;
         g::charge(4);
       } else if (kind == 2) {
-        b = g::rd16(record(g::rds16(par + PAR_LINK)) + DRAWN_SIGNALS) & DRAWN_SIGNAL_FOLLOW;
+        b = g::rd16(record(g::rds16(par + PART_OWNER)) + DRAWN_SIGNALS) & DRAWN_SIGNAL_FOLLOW;
         g::charge(14);
       } else {
         known = false;
@@ -121,8 +122,8 @@ GUEST_ROUTINE(80085E04, 80085F18) {
         } else {
           g::charge(3);
           if (!paused()) {
-            const u16 c = u16(g::rd16(rec + DR_COUNTDOWN) + 1);
-            g::wr16(rec + DR_COUNTDOWN, c);
+            const u16 c = u16(g::rd16(rec + SEQ_COUNTDOWN) + 1);
+            g::wr16(rec + SEQ_COUNTDOWN, c);
             g::charge(5);
             release = s16(c) >= 33;
           }

@@ -32,12 +32,12 @@ void run_player_offset(const player_offset& po) {
     fr.pop();
     g::ret();
   };
-  const u32 seq = g::rd32(rec + DR_SEQUENCE);
-  const s16 c = g::rds16(rec + DR_FRAME);
+  const u32 seq = g::rd32(rec + SEQ_TABLE);
+  const s16 c = g::rds16(rec + SEQ_FRAME);
   g::charge(10);
   if (c < step_start(seq, 0)) {
     g::charge(4);
-    if (!paused()) g::wr16(rec + DR_FRAME, u16(c + 1));
+    if (!paused()) g::wr16(rec + SEQ_FRAME, u16(c + 1));
     return leave();
   }
   const s32 n = find_step(rec, seq);
@@ -54,7 +54,7 @@ void run_player_offset(const player_offset& po) {
     g::charge(3);
   }
   if (po.third_frame) {
-    const s32 gf = s16(g::rd16(rec + DR_FRAME));
+    const s32 gf = s16(g::rd16(rec + SEQ_FRAME));
     g::pc(0x80087254u);
     g::mult(u32(gf), 0x55555556u);
     const s32 q = s32(g::hi()) - (gf >> 31);
@@ -82,14 +82,14 @@ void run_player_offset(const player_offset& po) {
   if (!gx::call3(kRowTimes, 0x800873C0u + po.shift, kCameraMatrix, sp + 48, sp + 32)) return;
   g::pc(0x800873C8u + po.shift);
   const s32 model = g::rds16(e + 2);
-  const u32 x = g::rd32(rec + DR_POS), y = g::rd32(rec + DR_POS + 4);
+  const u32 x = g::rd32(rec + SEQ_POS), y = g::rd32(rec + SEQ_POS + 4);
   const u32 t0 = g::rd32(sp + 32), t1 = g::rd32(sp + 36);
-  g::wr32(sp + 16, u32(s32(g::rds16(rec + DR_MATRIX))));
-  g::wr32(sp + 20, u32(s32(g::rds16(rec + DR_MATRIX + 2))));
-  g::wr32(sp + 24, u32(s32(g::rds16(rec + DR_MATRIX + 4))));
-  g::wr32(sp + 28, u32(s32(g::rds16(rec + DR_DRAW_PARAM))));
+  g::wr32(sp + 16, u32(s32(g::rds16(rec + SEQ_MATRIX))));
+  g::wr32(sp + 20, u32(s32(g::rds16(rec + SEQ_MATRIX + 2))));
+  g::wr32(sp + 24, u32(s32(g::rds16(rec + SEQ_MATRIX + 4))));
+  g::wr32(sp + 28, u32(s32(g::rds16(rec + (SEQ_PARAM + 2)))));
   g::charge(12);
-  if (!gx::call4(kModelDrawPrefixed, 0x80087404u + po.shift, u32(model), t0 + x, t1 + y, g::rd32(rec + DR_POS + 8)))
+  if (!gx::call4(kModelDrawPrefixed, 0x80087404u + po.shift, u32(model), t0 + x, t1 + y, g::rd32(rec + SEQ_POS + 8)))
     return;
   leave();
 }

@@ -12,12 +12,12 @@ namespace {
 // Start test, step search and frame count shared by the sequence draws: the
 // step to draw, or -1 when the call ends here (waiting, or released).
 s32 sequence_step(u32 rec) {
-  const s16 f = g::rds16(rec + DR_FRAME);
-  const u32 seq = g::rd32(rec + DR_SEQUENCE);
+  const s16 f = g::rds16(rec + SEQ_FRAME);
+  const u32 seq = g::rd32(rec + SEQ_TABLE);
   g::charge(6);
   if (f < step_start(seq, 0)) {
     g::charge(4);
-    if (!paused()) g::wr16(rec + DR_FRAME, u16(f + 1));
+    if (!paused()) g::wr16(rec + SEQ_FRAME, u16(f + 1));
     return -1;
   }
   const s32 n = find_step(rec, seq);
@@ -36,8 +36,8 @@ s32 sequence_step(u32 rec) {
 
 // The draw through the builder with the draw parameter.
 bool draw_param(u32 rec, s32 model, u32 site) {
-  return gx::call4(kModelPacketParam, site, u32(model), rec + DR_POS, rec + DR_MATRIX,
-                   u32(s32(g::rds16(rec + DR_DRAW_PARAM))));
+  return gx::call4(kModelPacketParam, site, u32(model), rec + SEQ_POS, rec + SEQ_MATRIX,
+                   u32(s32(g::rds16(rec + (SEQ_PARAM + 2)))));
 }
 
 // The draw through the angle builder, with the three angles at `angles`.
@@ -45,10 +45,10 @@ bool draw_angles(u32 rec, u32 sp, s32 model, u32 angles, u32 site) {
   g::wr32(sp + 16, u32(s32(g::rds16(angles))));
   g::wr32(sp + 20, u32(s32(g::rds16(angles + 2))));
   g::wr32(sp + 24, u32(s32(g::rds16(angles + 4))));
-  g::wr32(sp + 28, u32(s32(g::rds16(rec + DR_DRAW_PARAM))));
+  g::wr32(sp + 28, u32(s32(g::rds16(rec + (SEQ_PARAM + 2)))));
   g::charge(8);
-  return gx::call4(kModelDrawPrefixed, site, u32(model), g::rd32(rec + DR_POS), g::rd32(rec + DR_POS + 4),
-                   g::rd32(rec + DR_POS + 8));
+  return gx::call4(kModelDrawPrefixed, site, u32(model), g::rd32(rec + SEQ_POS), g::rd32(rec + SEQ_POS + 4),
+                   g::rd32(rec + SEQ_POS + 8));
 }
 
 }  // namespace
@@ -92,8 +92,8 @@ GUEST_ROUTINE(80085500, 800855B8) {
   g::charge(3);
   const s32 n = sequence_step(rec);
   if (n >= 0) {
-    const u32 seq = g::rd32(rec + DR_SEQUENCE);
-    if (!gx::call3(kModelPacket, 0x800855A0u, u32(s32(step_model(seq, n))), rec + DR_POS, rec + DR_MATRIX)) return;
+    const u32 seq = g::rd32(rec + SEQ_TABLE);
+    if (!gx::call3(kModelPacket, 0x800855A0u, u32(s32(step_model(seq, n))), rec + SEQ_POS, rec + SEQ_MATRIX)) return;
   }
   g::pc(0x800855ACu);
   g::charge(2);  // the return is charged with the call
@@ -107,14 +107,14 @@ GUEST_ROUTINE(800855BC, 8008566C) {
   gx::frame fr(32, 24);
   const u32 rec = g::r(g::A0);
   g::r(g::A2, rec);
-  const s16 f = g::rds16(rec + DR_FRAME);
-  const u32 seq = g::rd32(rec + DR_SEQUENCE);
+  const s16 f = g::rds16(rec + SEQ_FRAME);
+  const u32 seq = g::rd32(rec + SEQ_TABLE);
   g::charge(9);
   if (f < step_start(seq, 0)) {
     g::charge(4);
-    if (!paused()) g::wr16(rec + DR_FRAME, u16(f + 1));
+    if (!paused()) g::wr16(rec + SEQ_FRAME, u16(f + 1));
   } else {
-    const s16 f2 = g::rds16(rec + DR_FRAME);
+    const s16 f2 = g::rds16(rec + SEQ_FRAME);
     const s32 m = s32(u32(s32(step_model(seq, 0))) + u32(s32(f2)) - u32(s32(step_start(seq, 0))));
     g::charge(8);
     if (m < 128 || f2 >= step_start(seq, 1)) {
@@ -126,7 +126,7 @@ GUEST_ROUTINE(800855BC, 8008566C) {
         count_frame(rec);
         g::charge(3);
       }
-      if (!gx::call3(kModelPacket, 0x80085654u, u32(s32(s16(m))), rec + DR_POS, rec + DR_MATRIX)) return;
+      if (!gx::call3(kModelPacket, 0x80085654u, u32(s32(s16(m))), rec + SEQ_POS, rec + SEQ_MATRIX)) return;
     }
   }
   g::pc(0x80085660u);
@@ -142,7 +142,7 @@ GUEST_ROUTINE(80085670, 80085730) {
   g::r(g::A3, rec);
   g::charge(3);
   const s32 n = sequence_step(rec);
-  if (n >= 0 && !draw_param(rec, step_model(g::rd32(rec + DR_SEQUENCE), n), 0x80085718u)) return;
+  if (n >= 0 && !draw_param(rec, step_model(g::rd32(rec + SEQ_TABLE), n), 0x80085718u)) return;
   g::pc(0x80085724u);
   g::charge(2);  // the return is charged with the call
   fr.pop();
@@ -159,15 +159,15 @@ GUEST_ROUTINE(80085734, 80085870) {
   g::charge(4);
   const s32 n = sequence_step(rec);
   if (n >= 0) {
-    if (!draw_param(rec, step_model(g::rd32(rec + DR_SEQUENCE), n), 0x800857ECu)) return;
+    if (!draw_param(rec, step_model(g::rd32(rec + SEQ_TABLE), n), 0x800857ECu)) return;
     g::pc(0x800857F4u);
     g::charge(3);
     if (!paused()) {
       for (u32 i = 0; i < 3; ++i)
-        g::wr32(rec + DR_POS + 4 * i, g::rd32(rec + DR_POS + 4 * i) + g::rd32(rec + DR_VELOCITY + 4 * i));
+        g::wr32(rec + SEQ_POS + 4 * i, g::rd32(rec + SEQ_POS + 4 * i) + g::rd32(rec + DRAWN_VELOCITY + 4 * i));
       for (u32 i = 0; i < 3; ++i) {
-        const s32 v = g::rds32(rec + DR_VELOCITY + 4 * i);
-        g::wr32(rec + DR_VELOCITY + 4 * i, u32(mul32(v, g::rds16(rec + DR_DRIFT_FACTOR)) >> 14));
+        const s32 v = g::rds32(rec + DRAWN_VELOCITY + 4 * i);
+        g::wr32(rec + DRAWN_VELOCITY + 4 * i, u32(mul32(v, g::rds16(rec + DRAWN_DRIFT_FACTOR)) >> 14));
       }
       g::charge(12 + 3 * 8);
     }
@@ -187,8 +187,8 @@ GUEST_ROUTINE(80085874, 8008592C) {
   g::charge(3);
   const s32 n = sequence_step(rec);
   if (n >= 0 &&
-      !gx::call3(kModelPacketAlt, 0x80085914u, u32(s32(step_model(g::rd32(rec + DR_SEQUENCE), n))), rec + DR_POS,
-                 rec + DR_MATRIX))
+      !gx::call3(kModelPacketAlt, 0x80085914u, u32(s32(step_model(g::rd32(rec + SEQ_TABLE), n))), rec + SEQ_POS,
+                 rec + SEQ_MATRIX))
     return;
   g::pc(0x80085920u);
   g::charge(2);  // the return is charged with the call
@@ -209,9 +209,9 @@ GUEST_ROUTINE(80085930, 80085A4C) {
     const s16 c = g::rds16(kSineTable + 2 * ((a + 0x4000u) & 0xFFFFu));
     const s16 s = g::rds16(kSineTable + 2 * (a & 0xFFFFu));
     const u16 m[9] = {u16(c), 0, u16(-s), 0, 0x4000, 0, u16(s), 0, u16(c)};
-    for (u32 i = 0; i < 9; ++i) g::wr16(rec + DR_MATRIX + 2 * i, m[i]);
+    for (u32 i = 0; i < 9; ++i) g::wr16(rec + SEQ_MATRIX + 2 * i, m[i]);
     g::charge(24);
-    if (!draw_param(rec, step_model(g::rd32(rec + DR_SEQUENCE), n), 0x80085A34u)) return;
+    if (!draw_param(rec, step_model(g::rd32(rec + SEQ_TABLE), n), 0x80085A34u)) return;
   }
   g::pc(0x80085A3Cu);
   g::charge(2);  // the return is charged with the call
@@ -228,7 +228,7 @@ static void angle_sequence_draw(u32 angles, u32 site, u32 ret_pc) {
   g::r(g::A3, rec);
   g::charge(3);
   const s32 n = sequence_step(rec);
-  if (n >= 0 && !draw_angles(rec, fr.sp(), step_model(g::rd32(rec + DR_SEQUENCE), n), rec + angles, site))
+  if (n >= 0 && !draw_angles(rec, fr.sp(), step_model(g::rd32(rec + SEQ_TABLE), n), rec + angles, site))
     return;
   g::pc(ret_pc);
   g::charge(2);  // the return is charged with the call
@@ -237,19 +237,19 @@ static void angle_sequence_draw(u32 angles, u32 site, u32 ret_pc) {
 }
 
 // Sequence draw through the angle builder with the second angles.
-GUEST_ROUTINE(80085A50, 80085B30) { angle_sequence_draw(DR_ANGLES2, 0x80085B18u, 0x80085B20u); }
+GUEST_ROUTINE(80085A50, 80085B30) { angle_sequence_draw(DRAWN_ANGLES2, 0x80085B18u, 0x80085B20u); }
 
 // Blended sequence draw: a step's model alone at its start frame, between
 // two steps both models with a weight that grows toward the next step.
 GUEST_ROUTINE(80086F70, 800870B8) {
   gx::frame fr(56, 48);
   const u32 rec = g::r(g::A0);
-  const s16 f0 = g::rds16(rec + DR_FRAME);
-  const u32 seq = g::rd32(rec + DR_SEQUENCE);
+  const s16 f0 = g::rds16(rec + SEQ_FRAME);
+  const u32 seq = g::rd32(rec + SEQ_TABLE);
   g::charge(9);
   if (f0 < step_start(seq, 0)) {
     g::charge(4);
-    if (!paused()) g::wr16(rec + DR_FRAME, u16(f0 + 1));
+    if (!paused()) g::wr16(rec + SEQ_FRAME, u16(f0 + 1));
   } else {
     for (s32 n = 0;; ++n) {
       g::charge(3);
@@ -258,12 +258,12 @@ GUEST_ROUTINE(80086F70, 800870B8) {
         g::loop(4);
         break;
       }
-      const s16 f = g::rds16(rec + DR_FRAME);
+      const s16 f = g::rds16(rec + SEQ_FRAME);
       g::charge(4);
       if (f == step_start(seq, n)) {
         g::charge(6);
-        if (!paused()) g::wr16(rec + DR_FRAME, u16(f + 1));
-        if (!gx::call3(kModelPacket, 0x80087040u, u32(s32(step_model(seq, n))), rec + DR_POS, rec + DR_MATRIX))
+        if (!paused()) g::wr16(rec + SEQ_FRAME, u16(f + 1));
+        if (!gx::call3(kModelPacket, 0x80087040u, u32(s32(step_model(seq, n))), rec + SEQ_POS, rec + SEQ_MATRIX))
           return;
         break;
       }
@@ -280,14 +280,14 @@ GUEST_ROUTINE(80086F70, 800870B8) {
         g::f(2, t);
         g::f(0, g::fs::of_bits(u32(w)));
         g::charge(18);
-        if (!paused()) g::wr16(rec + DR_FRAME, u16(f + 1));
+        if (!paused()) g::wr16(rec + SEQ_FRAME, u16(f + 1));
         g::charge(5);
         if (step_model(seq, n + 1) < 0) {
-          if (!gx::call3(kModelPacket, 0x80087058u, u32(s32(step_model(seq, n))), rec + DR_POS, rec + DR_MATRIX))
+          if (!gx::call3(kModelPacket, 0x80087058u, u32(s32(step_model(seq, n))), rec + SEQ_POS, rec + SEQ_MATRIX))
             return;
         } else {
           if (!gx::call5(kBlendPacket, 0x80087094u, u32(s32(step_model(seq, n + 1))), u32(s32(step_model(seq, n))),
-                         rec + DR_POS, rec + DR_MATRIX, u32(s32(s16(w)))))
+                         rec + SEQ_POS, rec + SEQ_MATRIX, u32(s32(s16(w)))))
             return;
         }
         break;
@@ -302,7 +302,7 @@ GUEST_ROUTINE(80086F70, 800870B8) {
 }
 
 // Sequence draw through the angle builder with the record's angles.
-GUEST_ROUTINE(800870BC, 8008719C) { angle_sequence_draw(DR_MATRIX, 0x80087184u, 0x8008718Cu); }
+GUEST_ROUTINE(800870BC, 8008719C) { angle_sequence_draw(SEQ_MATRIX, 0x80087184u, 0x8008718Cu); }
 
 // As above, drawn only when the counted frame leaves 2 when divided by 3.
 GUEST_ROUTINE(80087424, 80087548) {
@@ -312,7 +312,7 @@ GUEST_ROUTINE(80087424, 80087548) {
   g::charge(3);
   const s32 n = sequence_step(rec);
   if (n >= 0) {
-    const s32 gf = s16(g::rd16(rec + DR_FRAME));
+    const s32 gf = s16(g::rd16(rec + SEQ_FRAME));
     g::pc(0x800874A4u);
     g::mult(u32(gf), 0x55555556u);
     const s32 q = s32(g::hi()) - (gf >> 31);
@@ -320,7 +320,7 @@ GUEST_ROUTINE(80087424, 80087548) {
     const s16 rem = s16(gf - 3 * q);
     g::charge(14);
     if (rem == 2 &&
-        !draw_angles(rec, fr.sp(), step_model(g::rd32(rec + DR_SEQUENCE), n), rec + DR_MATRIX, 0x80087530u))
+        !draw_angles(rec, fr.sp(), step_model(g::rd32(rec + SEQ_TABLE), n), rec + SEQ_MATRIX, 0x80087530u))
       return;
   }
   g::pc(0x80087538u);

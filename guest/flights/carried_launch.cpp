@@ -115,7 +115,8 @@ GUEST_ROUTINE(80071404, 80072790, 0x80071870u, 0x80071A68u, 0x80071D80u, 0x80071
   g::pc(0x80071420u);
   const s16 i = g::rds16(rec + FLIGHT_PARENT);
   g::charge(3);
-  if (i >= 0) {
+  // An index outside the pool names no carrier: the record waits uncarried.
+  if (object_pool::in_pool(i)) {
     const u32 p = object_pool::record(i);
     g::r(g::A0, p);
     g::charge(6);

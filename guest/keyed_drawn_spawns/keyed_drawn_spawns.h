@@ -23,18 +23,8 @@ constexpr u32 kKeyListWordB = 0x80150D04u;  // word: address of the second key l
 constexpr u32 kMatrixScale = 0x802C19CCu;   // single: Q14 element to float factor
 constexpr u32 kViewScale = 0x802C1A90u;     // single: factor of the offset from the view origin
 
-// Owner record fields read by the paired spawn (the head of a multi-part object).
-enum : u32 {
-  OWNER_POSITION = 204,  // three s32
-  OWNER_ANGLES = 254,    // three s16: x, y, z
-  OWNER_MATRIX = 584,    // nine Q14 s16
-};
-
-// Drawn record fields set up by the spawns beyond those drawn_records names.
-enum : u32 {
-  DR_CLEARED = 136,    // three words cleared
-  DR_FACTOR = 170,     // u16: set to 0x4000
-};
+// The owner record's world pose (OBJ_WORLD_POS, OBJ_WORLD_ANGLES, OBJ_WORLD_MATRIX) is read by the
+// paired spawn; the spawns clear DRAWN_VELOCITY and set DRAWN_DRIFT_FACTOR to 0x4000.
 
 // Sets up a newly allocated drawn record: handler, flags, kind, own index,
 // the cleared halfwords and words, the key list and the draw parameter.
@@ -45,12 +35,12 @@ inline void init_drawn(u32 rec, s32 index, u32 handler, u32 key_list_word, u32 p
   g::wr16(rec + REC_KIND, object_pool::KIND_TYPED);
   g::wr16(rec + object_pool::REC_INDEX, u16(index));
   for (u32 i = 0; i < 4; ++i) g::wr16(rec + object_pool::REC_WORK + 2 * i, 0);
-  g::wr16(rec + DR_PARENT, 0xFFFF);
-  g::wr16(rec + DR_FRAME, 0);
-  g::wr32(rec + DR_SEQUENCE, g::rd32(key_list_word));
-  g::wr32(rec + DR_SCALE, param);
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + DR_CLEARED + 4 * i, 0);
-  g::wr16(rec + DR_FACTOR, 0x4000);
+  g::wr16(rec + SEQ_PARENT, 0xFFFF);
+  g::wr16(rec + SEQ_FRAME, 0);
+  g::wr32(rec + SEQ_TABLE, g::rd32(key_list_word));
+  g::wr32(rec + SEQ_PARAM, param);
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + DRAWN_VELOCITY + 4 * i, 0);
+  g::wr16(rec + DRAWN_DRIFT_FACTOR, 0x4000);
   g::charge(22);
 }
 

@@ -23,15 +23,15 @@ GUEST_ROUTINE(800DF370, 800DF688) {
   s32 w[3];
   for (u32 j = 0; j < 3; ++j) {
     g::pc(0x800DF3A0u + 0x40u * j);
-    const fs e0 = fs::cvt(g::rds16(owner + OWNER_MATRIX + 2 * j)) * k;
+    const fs e0 = fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 2 * j)) * k;
     const fs t0 = lx * e0;
-    const fs e1 = fs::cvt(g::rds16(owner + OWNER_MATRIX + 2 * (3 + j))) * k;
+    const fs e1 = fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 2 * (3 + j))) * k;
     const fs t1 = zero * e1;
     fs sum = t0 + t1;
-    const fs e2 = fs::cvt(g::rds16(owner + OWNER_MATRIX + 2 * (6 + j))) * k;
+    const fs e2 = fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 2 * (6 + j))) * k;
     const fs t2 = lz * e2;
     sum = sum + t2;
-    sum = sum + fs::cvt(g::rds32(owner + OWNER_POSITION + 4 * j));
+    sum = sum + fs::cvt(g::rds32(owner + OBJ_WORLD_POS + 4 * j));
     w[j] = fs::trunc(sum);
     g::charge(20);
   }
@@ -48,12 +48,12 @@ GUEST_ROUTINE(800DF370, 800DF688) {
     if (rec == 0) break;  // pool exhausted: what was made stays
     g::r(g::S1, rec);
     init_drawn(rec, index, kSequenceDrawParam, m.key_list_word, m.param);
-    for (u32 j = 0; j < 3; ++j) g::wr32(rec + DR_POS + 4 * j, u32(w[j]));
+    for (u32 j = 0; j < 3; ++j) g::wr32(rec + SEQ_POS + 4 * j, u32(w[j]));
     g::charge(6);
     g::pc(m.matrix_site);
-    if (!gx::call4(prog::kRotYXZ, m.matrix_site, u32(s32(g::rds16(owner + OWNER_ANGLES))),
-                   u32(s32(g::rds16(owner + OWNER_ANGLES + 2))), u32(s32(g::rds16(owner + OWNER_ANGLES + 4))),
-                   rec + DR_MATRIX))
+    if (!gx::call4(prog::kRotYXZ, m.matrix_site, u32(s32(g::rds16(owner + OBJ_WORLD_ANGLES))),
+                   u32(s32(g::rds16(owner + OBJ_WORLD_ANGLES + 2))), u32(s32(g::rds16(owner + OBJ_WORLD_ANGLES + 4))),
+                   rec + SEQ_MATRIX))
       return;
   }
   g::pc(0x800DF674u);

@@ -14,13 +14,13 @@ GUEST_ROUTINE(800E1640, 800E17CC) {
   g::r(g::S0, rec);
   g::charge(5);
   // Key-list walk: waiting, the current entry, the end of the list.
-  const s16 n = g::rds16(rec + DR_FRAME);
-  const u32 list = g::rd32(rec + DR_SEQUENCE);
+  const s16 n = g::rds16(rec + SEQ_FRAME);
+  const u32 list = g::rd32(rec + SEQ_TABLE);
   g::charge(6);
   s32 k = -1;
   if (n < step_start(list, 0)) {
     g::charge(4);
-    if (!paused()) g::wr16(rec + DR_FRAME, u16(n + 1));
+    if (!paused()) g::wr16(rec + SEQ_FRAME, u16(n + 1));
   } else {
     k = find_step(rec, list);
     if (k < 0) {
@@ -41,17 +41,17 @@ GUEST_ROUTINE(800E1640, 800E17CC) {
     for (u32 j = 0; j < 3; ++j) {
       g::pc(0x800E16F0u + 0x20u * j);
       const s32 origin = g::rds32(kCameraOrigin + 4 * j);
-      const fs d = fs::cvt(s32(g::rd32(rec + DR_POS + 4 * j) - u32(origin)));
+      const fs d = fs::cvt(s32(g::rd32(rec + SEQ_POS + 4 * j) - u32(origin)));
       const fs o = fs::cvt(origin);
       const fs t = d * scale;
       g::wr32(block + 4 * j, u32(fs::trunc(o + t)));
       g::charge(12);
     }
     // 31/32 of the whole parameter word, rounded down.
-    const s32 p = s32(u32(g::rd32(rec + DR_SCALE)) * 15872u) >> 14;
+    const s32 p = s32(u32(g::rd32(rec + SEQ_PARAM)) * 15872u) >> 14;
     g::charge(8);
     g::pc(0x800E17A8u);
-    if (!gx::call4(kModelPacketParam, 0x800E17A8u, u32(s32(step_model(list, k))), block, rec + DR_MATRIX, u32(p)))
+    if (!gx::call4(kModelPacketParam, 0x800E17A8u, u32(s32(step_model(list, k))), block, rec + SEQ_MATRIX, u32(p)))
       return;
   }
   g::pc(0x800E17B4u);

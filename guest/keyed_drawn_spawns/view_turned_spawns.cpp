@@ -10,14 +10,14 @@ namespace {
 // Position (parent x, 0, parent z) and the matrix c 0 -s / 0 1 0 / s 0 c of
 // the view's y angle.
 void place_view_turned(u32 rec, u32 parent) {
-  g::wr32(rec + DR_POS, g::rd32(parent + PART_POS));
-  g::wr32(rec + DR_POS + 4, 0);
-  g::wr32(rec + DR_POS + 8, g::rd32(parent + PART_POS + 8));
+  g::wr32(rec + SEQ_POS, g::rd32(parent + PART_POS));
+  g::wr32(rec + SEQ_POS + 4, 0);
+  g::wr32(rec + SEQ_POS + 8, g::rd32(parent + PART_POS + 8));
   const u32 theta = g::rd16(kViewAngleY);
   const s16 s = g::rds16(kSineTable + 2 * (theta & 0xFFFFu));
   const s16 c = g::rds16(kSineTable + 2 * ((theta + 0x4000u) & 0xFFFFu));
   const s16 m[9] = {c, 0, s16(-s), 0, 0x4000, 0, s, 0, c};
-  for (u32 i = 0; i < 9; ++i) g::wr16(rec + DR_MATRIX + 2 * i, u16(m[i]));
+  for (u32 i = 0; i < 9; ++i) g::wr16(rec + SEQ_MATRIX + 2 * i, u16(m[i]));
   g::charge(30);
 }
 
@@ -44,8 +44,8 @@ GUEST_ROUTINE(800E17D0, 800E19FC) {
     if (!allocate(0x800E18E8u, &index, &second)) return;
     if (second != 0) {
       init_drawn(second, index, kViewScaledDraw, kKeyListWordA, 0x1999);
-      for (u32 i = 0; i < 3; ++i) g::wr32(second + DR_POS + 4 * i, g::rd32(first + DR_POS + 4 * i));
-      for (u32 i = 0; i < 9; ++i) g::wr16(second + DR_MATRIX + 2 * i, g::rd16(first + DR_MATRIX + 2 * i));
+      for (u32 i = 0; i < 3; ++i) g::wr32(second + SEQ_POS + 4 * i, g::rd32(first + SEQ_POS + 4 * i));
+      for (u32 i = 0; i < 9; ++i) g::wr16(second + SEQ_MATRIX + 2 * i, g::rd16(first + SEQ_MATRIX + 2 * i));
       g::charge(24);
     }
   }

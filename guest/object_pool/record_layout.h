@@ -29,7 +29,7 @@ constexpr u32 RECF_RELEASE = 0x8000;   // on every free record; on an active one
 // Record kinds (REC_KIND).
 constexpr s32 KIND_OBJECT = 1;  // an object with a state block (or the head of a multi-part object)
 constexpr s32 KIND_PART = 2;    // a further record of a multi-part object
-constexpr s32 KIND_TYPED = 5;   // an object created by type
+constexpr s32 KIND_TYPED = 5;   // a record created by type from the kind table (the sequence records)
 
 // ---- objects with a state block (kind 1 and the heads of multi-part objects) --------------------
 // The state block is the record from REC_BLOCK on. The object update, the
@@ -318,9 +318,15 @@ constexpr u32 DECIDER_AIM_MODE = 250;     // s16 over OBJ_LOCAL_ANGLE_Y: 0 aims 
 // Parts that break off their object.
 constexpr u32 BREAK_STARTED = 14;         // s16 over REC_WORK: 0 until the first call
 
-// Sprite records (sequence records of the record setters).
-constexpr u32 SPRITE_NUMBER = 14;         // u16 over REC_WORK: creation number (looping) or frame countdown (attached)
-constexpr u32 SPRITE_RELOAD = 16;         // u16 over REC_WORK: countdown reload (attached); state stamp (following sprites)
+// Drawn records and sprites (sequence records that step through their
+// sequence on a countdown, carried along or drifting).
+constexpr u32 SEQ_COUNTDOWN = 14;         // u16 over REC_WORK: step countdown (a parent watch's wait; a looping sprite's creation number)
+constexpr u32 SEQ_PERIOD = 16;            // u16 over REC_WORK: the countdown's reload (a following sprite's state stamp)
+constexpr u32 DRAWN_ANGLES2 = 116;        // three s16 angles
+constexpr u32 DRAWN_VELOCITY = 136;       // three s32: drift velocity
+constexpr u32 DRAWN_DRIFT_FACTOR = 170;   // s16: Q14 factor of the velocity
+constexpr u32 DRAWN_DRIFT_PERIOD = 172;   // s16
+constexpr u32 DRAWN_DRIFT_COUNT = 174;    // u16
 
 // Flying debris (kind 12) where it reads the flight record its own way.
 constexpr u32 DEBRIS_DRAW_ANGLE = 20;     // s16 over REC_MODEL_FIRST: drawing angle about the first axis

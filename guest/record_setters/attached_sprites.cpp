@@ -49,11 +49,11 @@ void setup(u32 at, bool stamp, u32 follow) {
   g::pc(at + 0xA0);
   const u16 number = u16(g::rd16(kCreationCounter) + 1u);
   g::wr16(kCreationCounter, number);
-  g::wr16(rec + SPRITE_NUMBER, number);
+  g::wr16(rec + SEQ_COUNTDOWN, number);
   g::charge(6);
   if (stamp) {
     const u32 s = g::rd32(kStateFields) >> 20;
-    g::wr16(rec + SPRITE_RELOAD, u16((s & kStateMask) | (s & kStateBusyA) | (s & kStateBusyB)));
+    g::wr16(rec + SEQ_PERIOD, u16((s & kStateMask) | (s & kStateBusyA) | (s & kStateBusyB)));
     g::charge(10);
   }
 
@@ -155,7 +155,7 @@ GUEST_ROUTINE(8008AB80, 8008ADEC) {
     g::pc(0x8008AB9Cu);
     const u32 s = g::rd32(kStateFields) >> 20;
     g::charge(10);
-    if ((s & kStateBusyA) == 0 && (s & kStateBusyB) == 0 && g::rds16(rec + SPRITE_RELOAD) == s32(s & kStateMask)) {
+    if ((s & kStateBusyA) == 0 && (s & kStateBusyB) == 0 && g::rds16(rec + SEQ_PERIOD) == s32(s & kStateMask)) {
       g::pc(0x8008ABC8u);
       pf = find_parent(record(p), false);
       follow = pf.follow;

@@ -72,7 +72,7 @@ GUEST_ROUTINE(8008A6BC, 8008A710) {
   g::pc(0x8008A6C8u);
   const u16 n = u16(g::rd16(kCreationCounter) + 1u);
   g::wr16(kCreationCounter, n);
-  g::wr16(rec + SPRITE_NUMBER, n);
+  g::wr16(rec + SEQ_COUNTDOWN, n);
   g::charge(8);
   if (!g::call(kRandomByte, 0x8008A6E0u)) return;
   g::pc(0x8008A6E8u);
@@ -96,7 +96,7 @@ GUEST_ROUTINE(8008A5D8, 8008A6B8) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::pc(0x8008A5E4u);
-  const s32 age = s16(u16(g::rd16(kCreationCounter) - g::rd16(rec + SPRITE_NUMBER)));
+  const s32 age = s16(u16(g::rd16(kCreationCounter) - g::rd16(rec + SEQ_COUNTDOWN)));
   g::charge(8);
   if (age >= kMaxAge) {
     release(rec);
@@ -196,11 +196,11 @@ GUEST_ROUTINE(8008A28C, 8008A5D4) {
   g::pc(0x8008A340u);
   g::charge(3);
   if (g::rds16(kPause) == 0) {
-    const u16 left = u16(g::rd16(rec + SPRITE_NUMBER) - 1u);
-    g::wr16(rec + SPRITE_NUMBER, left);
+    const u16 left = u16(g::rd16(rec + SEQ_COUNTDOWN) - 1u);
+    g::wr16(rec + SEQ_COUNTDOWN, left);
     g::charge(5);
     if (s16(left) < 0) {
-      g::wr16(rec + SPRITE_NUMBER, g::rd16(rec + SPRITE_RELOAD));
+      g::wr16(rec + SEQ_COUNTDOWN, g::rd16(rec + SEQ_PERIOD));
       g::wr16(rec + SEQ_FRAME, u16(g::rd16(rec + SEQ_FRAME) + 1u));
       g::charge(6);
     }

@@ -35,12 +35,12 @@ void run_drifting(const drifting& dr) {
     fr.pop();
     g::ret();
   };
-  const s16 f = g::rds16(rec + DR_FRAME);
-  const u32 seq = g::rd32(rec + DR_SEQUENCE);
+  const s16 f = g::rds16(rec + SEQ_FRAME);
+  const u32 seq = g::rd32(rec + SEQ_TABLE);
   g::charge(7);
   if (f < step_start(seq, 0)) {
     g::charge(5);
-    if (!paused()) g::wr16(rec + DR_FRAME, u16(f + 1));
+    if (!paused()) g::wr16(rec + SEQ_FRAME, u16(f + 1));
     return leave();
   }
   if (dr.fixed && !gx::call3(kMatrixProduct, 0x80089580u, kViewMatrix, kFixedMatrix, sp + 16)) return;
@@ -55,17 +55,17 @@ void run_drifting(const drifting& dr) {
   if (!dr.fixed) g::r(dr.flag_reg, 0);
   g::charge(3);
   if (!paused()) {
-    const u16 c = u16(g::rd16(rec + DR_DRIFT_COUNT) - 1);
-    g::wr16(rec + DR_DRIFT_COUNT, c);
+    const u16 c = u16(g::rd16(rec + DRAWN_DRIFT_COUNT) - 1);
+    g::wr16(rec + DRAWN_DRIFT_COUNT, c);
     g::charge(6);
     if (s16(c) <= 0) {
-      g::wr16(rec + DR_DRIFT_COUNT, g::rd16(rec + DR_DRIFT_PERIOD));
-      const u16 dc = u16(g::rd16(rec + DR_COUNTDOWN) - 1);
-      g::wr16(rec + DR_COUNTDOWN, dc);
+      g::wr16(rec + DRAWN_DRIFT_COUNT, g::rd16(rec + DRAWN_DRIFT_PERIOD));
+      const u16 dc = u16(g::rd16(rec + SEQ_COUNTDOWN) - 1);
+      g::wr16(rec + SEQ_COUNTDOWN, dc);
       g::r(dr.flag_reg, 1);
       g::charge(8);
       if (s16(dc) < 0) {
-        g::wr16(rec + DR_COUNTDOWN, g::rd16(rec + DR_PERIOD));
+        g::wr16(rec + SEQ_COUNTDOWN, g::rd16(rec + SEQ_PERIOD));
         count_frame(rec);
         g::charge(5);
       }
@@ -74,30 +74,30 @@ void run_drifting(const drifting& dr) {
   parent_frame pf{};
   const parent_state ps = test_parent(rec, &pf);
   if (ps == PARENT_LOST) {
-    g::wr16(rec + DR_PARENT, 0xFFFFu);
+    g::wr16(rec + SEQ_PARENT, 0xFFFFu);
     g::charge(3);
   } else if (ps == PARENT_OK) {
     carry_position(rec, pf.matrix, pf.position, g::rdf(dr.scale));
   }
   g::charge(4);
-  if (!gx::call4(kModelPacketParam, dr.draw_at, u32(s32(step_model(seq, n))), rec + DR_POS,
-                 dr.fixed ? sp + 16 : kViewMatrix, u32(s32(g::rds16(rec + DR_DRAW_PARAM)))))
+  if (!gx::call4(kModelPacketParam, dr.draw_at, u32(s32(step_model(seq, n))), rec + SEQ_POS,
+                 dr.fixed ? sp + 16 : kViewMatrix, u32(s32(g::rds16(rec + (SEQ_PARAM + 2))))))
     return;
   g::pc(dr.draw_at + 8);
   g::charge(3);
   if (paused()) return leave();
   // Drift: velocity / period onto the offset, then onto the position.
-  static constexpr u32 kTargets[6] = {DR_OFFSET, DR_OFFSET + 4, DR_OFFSET + 8, DR_POS, DR_POS + 4, DR_POS + 8};
+  static constexpr u32 kTargets[6] = {SEQ_OFFSET, SEQ_OFFSET + 4, SEQ_OFFSET + 8, SEQ_POS, SEQ_POS + 4, SEQ_POS + 8};
   for (u32 k = 0; k < 6; ++k) {
-    const s32 v = g::rds32(rec + DR_VELOCITY + 4 * (k % 3));
-    const s32 q = div_with_checks(v, g::rds16(rec + DR_DRIFT_PERIOD), dr.div_at + 64 * k);
+    const s32 v = g::rds32(rec + DRAWN_VELOCITY + 4 * (k % 3));
+    const s32 q = div_with_checks(v, g::rds16(rec + DRAWN_DRIFT_PERIOD), dr.div_at + 64 * k);
     g::wr32(rec + kTargets[k], g::rd32(rec + kTargets[k]) + u32(q));
   }
   g::charge(1);
   if (g::r(dr.flag_reg) != 0) {
     for (u32 i = 0; i < 3; ++i) {
-      const s32 v = g::rds32(rec + DR_VELOCITY + 4 * i);
-      g::wr32(rec + DR_VELOCITY + 4 * i, u32(mul32(v, g::rds16(rec + DR_DRIFT_FACTOR)) >> 14));
+      const s32 v = g::rds32(rec + DRAWN_VELOCITY + 4 * i);
+      g::wr32(rec + DRAWN_VELOCITY + 4 * i, u32(mul32(v, g::rds16(rec + DRAWN_DRIFT_FACTOR)) >> 14));
     }
     g::charge(15);
   }

@@ -29,12 +29,12 @@ void run_facing_blend(const facing_blend& fb) {
     fr.pop();
     g::ret();
   };
-  const u32 seq = g::rd32(rec + DR_SEQUENCE);
-  const s16 f0 = g::rds16(rec + DR_FRAME);
+  const u32 seq = g::rd32(rec + SEQ_TABLE);
+  const s16 f0 = g::rds16(rec + SEQ_FRAME);
   g::charge(7);
   if (f0 < step_start(seq, 0)) {
     g::charge(4);
-    if (!paused()) g::wr16(rec + DR_FRAME, u16(f0 + 1));
+    if (!paused()) g::wr16(rec + SEQ_FRAME, u16(f0 + 1));
     return leave();
   }
   if (fb.facing)
@@ -42,7 +42,7 @@ void run_facing_blend(const facing_blend& fb) {
   else
     copy_view_matrix(d);
   // Every element scaled by the scale word times the constant.
-  const g::fs s = g::fs::cvt(g::rds32(rec + DR_SCALE)) * g::rdf(fb.scale);
+  const g::fs s = g::fs::cvt(g::rds32(rec + SEQ_PARAM)) * g::rdf(fb.scale);
   g::charge(6);
   for (u32 k = 0; k < 9; ++k) {
     g::wr16(d + 2 * k, u16(g::fs::trunc(g::fs::cvt(g::rds16(d + 2 * k)) * s)));
@@ -56,13 +56,13 @@ void run_facing_blend(const facing_blend& fb) {
       g::loop(4);  // the end lies before the search
       return leave();
     }
-    const s16 f = g::rds16(rec + DR_FRAME);
+    const s16 f = g::rds16(rec + SEQ_FRAME);
     const s16 s0 = step_start(seq, n);
     g::charge(4);
     if (s0 == f) {
       g::charge(2);
       if (!paused()) step_timing(rec);
-      if (!gx::call3(kModelPacket, fb.start_at, u32(s32(step_model(seq, n))), rec + DR_POS, rec + DR_MATRIX)) return;
+      if (!gx::call3(kModelPacket, fb.start_at, u32(s32(step_model(seq, n))), rec + SEQ_POS, rec + SEQ_MATRIX)) return;
       return leave();
     }
     const s16 s1 = step_start(seq, n + 1);
@@ -75,12 +75,12 @@ void run_facing_blend(const facing_blend& fb) {
       if (!paused()) step_timing(rec);
       g::charge(4);
       if (step_model(seq, n + 1) < 0) {
-        if (!gx::call3(kModelPacket, fb.single_at, u32(s32(step_model(seq, n))), rec + DR_POS, d)) return;
+        if (!gx::call3(kModelPacket, fb.single_at, u32(s32(step_model(seq, n))), rec + SEQ_POS, d)) return;
       } else {
         g::wr32(sp + 16, u32(s32(s16(w))));
         g::charge(2);
         if (!gx::call4(kBlendPacket, fb.blend_at, u32(s32(step_model(seq, n + 1))), u32(s32(step_model(seq, n))),
-                       rec + DR_POS, d))
+                       rec + SEQ_POS, d))
           return;
       }
       return leave();

@@ -21,7 +21,7 @@ GUEST_ROUTINE(80089C78, 80089FAC) {
     g::ret();
   };
   g::charge(3);
-  if (g::rds16(rec + DR_FRAME) <= 0) {
+  if (g::rds16(rec + SEQ_FRAME) <= 0) {
     mark_release(rec);
     g::charge(4);
     return leave();
@@ -38,28 +38,28 @@ GUEST_ROUTINE(80089C78, 80089FAC) {
   } else {
     if (ps == PARENT_LOST) {
       // Detach: the current position becomes the fixed one.
-      g::wr16(rec + DR_PARENT, 0xFFFFu);
-      copy3(rec + DR_OFFSET, rec + DR_POS);
+      g::wr16(rec + SEQ_PARENT, 0xFFFFu);
+      copy3(rec + SEQ_OFFSET, rec + SEQ_POS);
       g::charge(2);
     }
-    copy3(rec + DR_POS, rec + DR_OFFSET);
+    copy3(rec + SEQ_POS, rec + SEQ_OFFSET);
     g::charge(1);
   }
-  if (!gx::call2(kCameraProject, 0x80089F28u, rec + DR_POS, sp + 16)) return;
+  if (!gx::call2(kCameraProject, 0x80089F28u, rec + SEQ_POS, sp + 16)) return;
   g::pc(0x80089F30u);
   g::charge(3);
   if (g::rds32(sp + 28) >= 0) {
     // Off screen: only the count moves.
     g::charge(3);
     if (!paused()) {
-      g::wr16(rec + DR_FRAME, u16(g::rd16(rec + DR_FRAME) - 1));
+      g::wr16(rec + SEQ_FRAME, u16(g::rd16(rec + SEQ_FRAME) - 1));
       g::charge(4);
     }
     return leave();
   }
   g::wr32(sp + 16, g::rd32(sp + 16) + u32(kScreenHalfWidth));
   g::wr32(sp + 20, u32(kScreenHalfHeight) - g::rd32(sp + 20));
-  const s32 count = g::rds16(rec + DR_FRAME);
+  const s32 count = g::rds16(rec + SEQ_FRAME);
   g::wr32(sp + 32, u32(count));
   g::charge(12);
   // While paused the marker is handed count + 1, which it takes back to count.
@@ -70,7 +70,7 @@ GUEST_ROUTINE(80089C78, 80089FAC) {
   g::charge(1);
   if (!gx::call2(kScreenMarker, 0x80089F8Cu, sp + 32, sp + 16)) return;
   g::pc(0x80089F94u);
-  g::wr16(rec + DR_FRAME, u16(g::rd32(sp + 32)));
+  g::wr16(rec + SEQ_FRAME, u16(g::rd32(sp + 32)));
   g::charge(2);
   leave();
 }

@@ -18,7 +18,7 @@ void run_stub(u32 pc, u32 start, u16 period, u32 target) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::r(g::V0, period);
-  g::wr16(rec + DR_PERIOD, period);
+  g::wr16(rec + SEQ_PERIOD, period);
   g::r(g::V0, target);
   g::wr32(rec + REC_HANDLER, target);  // in the call's delay slot: before the target runs
   g::charge(6);

@@ -31,12 +31,12 @@ TEST_F(DipSetupsTest, RescaleInstallAndRunTheSteadyHandler) {
     mat9 seen{};
     stub(mb.handler, [&](u32) {
       handler_at_call = g::rd32(g::r(g::A0) + REC_HANDLER);
-      for (u32 i = 0; i < 9; ++i) seen[i] = g::rds16(g::r(g::A0) + DR_MATRIX + 2 * i);
+      for (u32 i = 0; i < 9; ++i) seen[i] = g::rds16(g::r(g::A0) + SEQ_MATRIX + 2 * i);
     });
-    put_matrix(kRec + DR_MATRIX, m);
-    poke16(kRec + DR_MATRIX - 2, 0x7777);
-    poke16(kRec + DR_MATRIX + 18, 0x8888);
-    poke32(kRec + DR_SEQUENCE, 0x80123456u);
+    put_matrix(kRec + SEQ_MATRIX, m);
+    poke16(kRec + SEQ_MATRIX - 2, 0x7777);
+    poke16(kRec + SEQ_MATRIX + 18, 0x8888);
+    poke32(kRec + SEQ_TABLE, 0x80123456u);
     handle(mb.routine);
     mat9 want;
     for (u32 i = 0; i < 9; ++i) want[i] = i < 6 ? scaled(m[i], mb.mul1, mb.sh1) : scaled(m[i], mb.mul2, mb.sh2);
@@ -45,9 +45,9 @@ TEST_F(DipSetupsTest, RescaleInstallAndRunTheSteadyHandler) {
     EXPECT_EQ(calls().at(0).a[0], kRec);
     EXPECT_EQ(handler_at_call, mb.handler);
     EXPECT_EQ(peek32(kRec + REC_HANDLER), mb.handler);
-    EXPECT_EQ(peek16(kRec + DR_MATRIX - 2), 0x7777u);
-    EXPECT_EQ(peek16(kRec + DR_MATRIX + 18), 0x8888u);
-    EXPECT_EQ(peek32(kRec + DR_SEQUENCE), 0x80123456u);
+    EXPECT_EQ(peek16(kRec + SEQ_MATRIX - 2), 0x7777u);
+    EXPECT_EQ(peek16(kRec + SEQ_MATRIX + 18), 0x8888u);
+    EXPECT_EQ(peek32(kRec + SEQ_TABLE), 0x80123456u);
     EXPECT_EQ(reads_of(kDipSwitches), 0);  // read only for the one sequence
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -68,18 +68,18 @@ TEST_F(DipSetupsTest, SwitchBitChoosesTheModelSequence) {
   for (const auto& c : cases) {
     SetUp();
     for (const auto& mb : kMembers) stub(mb.handler);
-    poke32(kRec + DR_SEQUENCE, c.sequence);
-    put_matrix(kRec + DR_MATRIX, {16384, -1, 0, 0, 0, 0, -16384, 0, 0});
+    poke32(kRec + SEQ_TABLE, c.sequence);
+    put_matrix(kRec + SEQ_MATRIX, {16384, -1, 0, 0, 0, 0, -16384, 0, 0});
     script_read(kDipSwitches, {c.dsw});
     handle(c.routine);
-    EXPECT_EQ(peek32(kRec + DR_SEQUENCE), c.sequence_after) << std::hex << c.routine << " " << c.dsw;
+    EXPECT_EQ(peek32(kRec + SEQ_TABLE), c.sequence_after) << std::hex << c.routine << " " << c.dsw;
     EXPECT_EQ(reads_of(kDipSwitches), c.sequence == kDipSeqDefault ? 1 : 0);
     if (c.routine == 0x80086124u) {
-      EXPECT_EQ(s16(peek16(kRec + DR_MATRIX)), 3328);
-      EXPECT_EQ(s16(peek16(kRec + DR_MATRIX + 12)), -4096);
+      EXPECT_EQ(s16(peek16(kRec + SEQ_MATRIX)), 3328);
+      EXPECT_EQ(s16(peek16(kRec + SEQ_MATRIX + 12)), -4096);
     }
     if (c.routine == 0x80085F1Cu) {
-      EXPECT_EQ(s16(peek16(kRec + DR_MATRIX + 2)), -1);
+      EXPECT_EQ(s16(peek16(kRec + SEQ_MATRIX + 2)), -1);
     }
     TearDown();
   }

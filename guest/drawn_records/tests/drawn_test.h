@@ -47,7 +47,7 @@ class DrawnTest : public GuestRoutineTest {
         draws.push_back(d);
       });
     }
-    poke32(kRec + DR_SEQUENCE, kSeq);
+    poke32(kRec + SEQ_TABLE, kSeq);
     poke16(kRec + REC_KIND, 5);
   }
 
@@ -58,8 +58,8 @@ class DrawnTest : public GuestRoutineTest {
       poke16(at + 4 * u32(i) + 2, u16(steps[i].second));
     }
   }
-  void frame(s16 f) { poke16(kRec + DR_FRAME, u16(f)); }
-  s16 frame() { return s16(peek16(kRec + DR_FRAME)); }
+  void frame(s16 f) { poke16(kRec + SEQ_FRAME, u16(f)); }
+  s16 frame() { return s16(peek16(kRec + SEQ_FRAME)); }
   void pause(bool p) { poke16(kPause, p ? 1 : 0); }
   bool released() { return (peek16(kRec + REC_FLAGS) & 0x8000u) != 0; }
   void set3(u32 a, vec3 v) {
@@ -76,9 +76,9 @@ class DrawnTest : public GuestRoutineTest {
   }
   // A parent of `kind` at index 20 (kind 2 names the record at index 30).
   void parent(s16 kind) {
-    poke16(kRec + DR_PARENT, 20);
+    poke16(kRec + SEQ_PARENT, 20);
     poke16(kPar + REC_KIND, u16(kind));
-    poke16(kPar + PAR_LINK, 30);
+    poke16(kPar + PART_OWNER, 30);
   }
   // Runs a handler with a0 = the record.
   void handle(u32 routine, u32 rec = kRec) {

@@ -16,9 +16,9 @@ class FacingSequenceTest : public DrawnTest {
     pokef(kFacingConsts + 8, 1.0f);       // cross
     pokef(kFacingConsts + 12, 16384.0f);  // row
     put_matrix(kViewMatrix, {1, 2, 3, 4, 5, 6, 7, 8, 9});
-    set3(kRec + DR_POS, {100, 200, 300});
+    set3(kRec + SEQ_POS, {100, 200, 300});
     set3(kCameraOrigin, {100, 200, 33068});
-    poke32(kRec + DR_SCALE, 3);
+    poke32(kRec + SEQ_PARAM, 3);
     sequence({{0, 60}, {2, 61}, {4, -1}});
   }
   void reference(float x, float y, float z) {
@@ -50,7 +50,7 @@ TEST_F(FacingSequenceTest, FacingMatrixOrViewMatrix) {
     const draw& d = draws[0];
     EXPECT_EQ(d.builder, kModelPacketParam);
     EXPECT_EQ(d.a[0], 60u);
-    EXPECT_EQ(d.a[1], kRec + DR_POS);
+    EXPECT_EQ(d.a[1], kRec + SEQ_POS);
     EXPECT_EQ(d.a[2], kStackTop - 72 + 16);
     EXPECT_EQ(d.a[3], 3u);
     EXPECT_EQ(d.matrix, c.want) << c.camera[2] << " " << c.uz;

@@ -17,7 +17,7 @@ class ModelSequencesTest : public DrawnTest {
     });
     pokef(kViewSequenceScale, 1.0f / 16384);
     pokef(kFixedSequenceScale, 1.0f / 8192);
-    poke32(kRec + DR_SCALE, 0x0000FFFE);
+    poke32(kRec + SEQ_PARAM, 0x0000FFFE);
   }
 };
 }  // namespace
@@ -37,17 +37,17 @@ TEST_F(ModelSequencesTest, StepPeriodSetsTheFrameRate) {
       SetUp();
       sequence({{0, 40}, {1000, -1}});
       frame(0);
-      poke16(kRec + DR_PERIOD, c.period);
-      poke16(kRec + DR_COUNTDOWN, c.countdown);
+      poke16(kRec + SEQ_PERIOD, c.period);
+      poke16(kRec + SEQ_COUNTDOWN, c.countdown);
       for (int i = 0; i < c.calls; ++i) handle(routine);
       EXPECT_EQ(frame(), c.frame_after) << std::hex << routine << " " << c.period << " " << c.countdown;
-      EXPECT_EQ(peek16(kRec + DR_COUNTDOWN), c.countdown_after);
+      EXPECT_EQ(peek16(kRec + SEQ_COUNTDOWN), c.countdown_after);
       EXPECT_EQ(int(draws.size()), c.calls);
       // Paused: nothing counts, the model is still drawn.
       pause(true);
       handle(routine);
       EXPECT_EQ(frame(), c.frame_after);
-      EXPECT_EQ(peek16(kRec + DR_COUNTDOWN), c.countdown_after);
+      EXPECT_EQ(peek16(kRec + SEQ_COUNTDOWN), c.countdown_after);
       EXPECT_EQ(int(draws.size()), c.calls + 1);
       TearDown();
     }
@@ -88,7 +88,7 @@ TEST_F(ModelSequencesTest, EachHandlerDrawsWithItsMatrix) {
     const draw& d = draws[0];
     EXPECT_EQ(d.builder, kModelPacketParam);
     EXPECT_EQ(s32(d.a[0]), c.model);
-    EXPECT_EQ(d.a[1], kRec + DR_POS);
+    EXPECT_EQ(d.a[1], kRec + SEQ_POS);
     EXPECT_EQ(s32(d.a[3]), -2);
     if (c.routine == kViewSequence) {
       EXPECT_EQ(d.a[2], kViewMatrix);
@@ -118,19 +118,19 @@ TEST_F(ModelSequencesTest, ParentCarriesOrIsDropped) {
     SetUp();
     sequence({{0, 40}, {100, -1}});
     frame(0);
-    poke16(kRec + DR_PARENT, u16(c.parent));
+    poke16(kRec + SEQ_PARENT, u16(c.parent));
     poke16(kPar + REC_KIND, u16(c.kind));
-    poke16(kPar + PAR_LINK, 30);
+    poke16(kPar + PART_OWNER, 30);
     poke16(kPar + REC_FLAGS, c.par_flags);
     poke32(kPar + OBJ_STATE_FLAGS, c.par_word);
     poke32(kLnk + OBJ_STATE_FLAGS, c.lnk_word);
     put_matrix(kPar + (c.kind == 2 ? PART_MATRIX : OBJ_WORLD_MATRIX), kIdentity);
     set3(kPar + (c.kind == 2 ? PART_POS : OBJ_WORLD_POS), {1000, 2000, 3000});
-    set3(kRec + DR_OFFSET, {10, -20, 30});
-    set3(kRec + DR_POS, {-1, -2, -3});
+    set3(kRec + SEQ_OFFSET, {10, -20, 30});
+    set3(kRec + SEQ_POS, {-1, -2, -3});
     handle(c.routine);
-    EXPECT_EQ(get3(kRec + DR_POS), c.pos) << std::hex << c.routine << " " << c.kind;
-    EXPECT_EQ(s16(peek16(kRec + DR_PARENT)), c.parent_after);
+    EXPECT_EQ(get3(kRec + SEQ_POS), c.pos) << std::hex << c.routine << " " << c.kind;
+    EXPECT_EQ(s16(peek16(kRec + SEQ_PARENT)), c.parent_after);
     EXPECT_EQ(draws.size(), 1u);
     TearDown();
   }
@@ -156,9 +156,9 @@ TEST_F(ModelSequencesTest, CarriedOnAFullFrameWithItsOwnScale) {
       parent(kind);
       frames(kind == 1 ? 2 : 1, fixture::kFrameB, fixture::kDecoyPos);
       frames(kind, fixture::kFrameA, fixture::kFramePos);
-      set3(kRec + DR_OFFSET, fixture::kTrackOffset);
+      set3(kRec + SEQ_OFFSET, fixture::kTrackOffset);
       handle(routine);
-      EXPECT_EQ(get3(kRec + DR_POS), fixture::part_position(fixture::kTrackOffset, fixture::kFrameA,
+      EXPECT_EQ(get3(kRec + SEQ_POS), fixture::part_position(fixture::kTrackOffset, fixture::kFrameA,
                                                             fixture::kFramePos, routine == kViewSequence ? k1 : k2))
           << std::hex << routine << " " << kind;
       TearDown();

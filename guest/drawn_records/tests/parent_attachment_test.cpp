@@ -5,6 +5,7 @@
 // second set-up swaps the follower for its twin.
 #include "guest/drawn_records/tests/drawn_test.h"
 #include "guest/testing/fixture_values.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace drawn_test;
 
@@ -24,8 +25,8 @@ class ParentAttachmentTest : public DrawnTest {
     });
     pokef(kAttachScale, 1.0f / 16384);
     pokef(kAttach2Scale, 1.0f / 16384);
-    set3(kRec + DR_POS, {1020, 2010, 3030});
-    set3(kRec + DR_OFFSET, {-9, -9, -9});
+    set3(kRec + SEQ_POS, {1020, 2010, 3030});
+    set3(kRec + SEQ_OFFSET, {-9, -9, -9});
     frame(1);
   }
 };
@@ -56,7 +57,7 @@ TEST_F(ParentAttachmentTest, ParentFrameGivesTheLocalOffsetAndTheFollower) {
     g::r(g::S0, 0x5050);
     poke32(kStackTop - 64 + 16, 0x11111111);
     handle(c.routine);
-    EXPECT_EQ(get3(kRec + DR_OFFSET), c.offset) << std::hex << c.routine << " " << c.kind;
+    EXPECT_EQ(get3(kRec + SEQ_OFFSET), c.offset) << std::hex << c.routine << " " << c.kind;
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kFollower}));
     EXPECT_EQ(calls().at(0).a[0], kRec);
     EXPECT_EQ(handler_at_follow, c.at_follow);
@@ -82,14 +83,14 @@ TEST_F(ParentAttachmentTest, NoParentOrNoPositiveFrameDrawsInPlace) {
   for (const auto& c : cases) {
     SetUp();
     poke32(kRec + REC_HANDLER, c.handler);
-    poke16(kRec + DR_PARENT, u16(c.parent));
+    poke16(kRec + SEQ_PARENT, u16(c.parent));
     poke16(kPar + REC_KIND, 1);
     frame(c.frame);
     handle(c.routine);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kSequenceDraw})) << std::hex << c.routine << " " << c.parent;
     EXPECT_EQ(handler_at_draw, c.at_draw);
     EXPECT_EQ(peek32(kRec + REC_HANDLER), c.after);
-    EXPECT_EQ(get3(kRec + DR_OFFSET), (vec3{-9, -9, -9}));
+    EXPECT_EQ(get3(kRec + SEQ_OFFSET), (vec3{-9, -9, -9}));
     TearDown();
   }
 }
@@ -117,18 +118,48 @@ TEST_F(ParentAttachmentTest, LocalOffsetOnAFullFrameWithItsOwnScale) {
       frames(kind == 1 ? 2 : 1, fixture::kFrameB, fixture::kDecoyPos);
       frames(kind == 3 ? 1 : kind, fixture::kFrameA, p);
       if (kind == 3) {
-        set3(kRec + DR_POS, {1020, 2010, 3030});
+        set3(kRec + SEQ_POS, {1020, 2010, 3030});
       } else {
-        set3(kRec + DR_POS, {p[0] + d[0], p[1] + d[1], p[2] + d[2]});
+        set3(kRec + SEQ_POS, {p[0] + d[0], p[1] + d[1], p[2] + d[2]});
       }
       handle(routine);
       const float k = routine == kAttach ? k1 : k2;
       const vec3 want = kind != 3 ? fixture::along_rows(d, fixture::kFrameA, k)
                         : routine == kAttach ? vec3{765, 1507, 2272}
                                              : vec3{1275, 2512, 3787};
-      EXPECT_EQ(get3(kRec + DR_OFFSET), want) << std::hex << routine << " " << kind;
+      EXPECT_EQ(get3(kRec + SEQ_OFFSET), want) << std::hex << routine << " " << kind;
       TearDown();
     }
   }
   SetUp();
+}
+
+// The parent index on both sides of the pool's end: the pool's last record
+// gives the local offset and the follower; an index past the pool names no
+// parent, and the record is drawn in place as with a negative one.
+TEST_F(ParentAttachmentTest, ParentIndexAtThePoolsEnd) {
+  struct Case {
+    u32 routine;
+    s16 parent;
+    bool attached;
+  } cases[] = {
+      {kAttach, 399, true}, {kAttach2, 399, true}, {kAttach, 400, false}, {kAttach2, 400, false},
+      {kAttach, 0x7FFF, false}, {kAttach2, -2, false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    parent(1);
+    put_matrix(kPar + OBJ_WORLD_MATRIX, kTurn);
+    set3(kPar + OBJ_WORLD_POS, {1000, 2000, 3000});
+    pool_bounds::fill_past_pool();
+    pool_bounds::copy_record(20, 399);
+    poke32(kRec + REC_HANDLER, c.routine);
+    poke16(kRec + SEQ_PARENT, u16(c.parent));
+    handle(c.routine);
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{c.attached ? kFollower : kSequenceDraw})) << c.parent;
+    EXPECT_EQ(get3(kRec + SEQ_OFFSET), (c.attached ? vec3{10, -20, 30} : vec3{-9, -9, -9})) << c.parent;
+    EXPECT_EQ(handler_at_draw, c.attached ? 0u : kSequenceDraw) << c.parent;
+    EXPECT_EQ(s16(peek16(kRec + SEQ_PARENT)), c.parent);
+    TearDown();
+  }
 }

@@ -4,6 +4,7 @@
 // watch's hand-over, wait and release.
 #include "guest/drawn_records/tests/drawn_test.h"
 #include "guest/testing/fixture_values.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace drawn_test;
 
@@ -16,8 +17,8 @@ class ParentFollowingTest : public DrawnTest {
     pokef(kFollowerScale, 1.0f / 16384);
     pokef(kFollower2Scale, 1.0f / 16384);
     poke32(kRec + REC_HANDLER, kFollower);
-    set3(kRec + DR_OFFSET, {10, -20, 30});
-    set3(kRec + DR_POS, {-1, -2, -3});
+    set3(kRec + SEQ_OFFSET, {10, -20, 30});
+    set3(kRec + SEQ_POS, {-1, -2, -3});
   }
   // The parent's frame: kind 1 at +584/+204, kind 2 at +188/+128 (the
   // kind-1 position word +204 overlaps the kind-2 matrix).
@@ -45,9 +46,9 @@ TEST_F(ParentFollowingTest, CarriedPositionFollowsBothParentKinds) {
     parent(c.kind);
     frames(c.kind, c.m, c.p);
     handle(c.routine);
-    EXPECT_EQ(get3(kRec + DR_POS), c.want) << std::hex << c.routine << " " << c.kind;
+    EXPECT_EQ(get3(kRec + SEQ_POS), c.want) << std::hex << c.routine << " " << c.kind;
     EXPECT_EQ(peek32(kRec + REC_HANDLER), kFollower);
-    EXPECT_EQ(s16(peek16(kRec + DR_PARENT)), 20);
+    EXPECT_EQ(s16(peek16(kRec + SEQ_PARENT)), 20);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kSequenceDraw}));
     EXPECT_EQ(calls().at(0).a[0], kRec);
     TearDown();
@@ -57,9 +58,9 @@ TEST_F(ParentFollowingTest, CarriedPositionFollowsBothParentKinds) {
   pokef(kFollowerScale, 1.0f / 65536);
   put_matrix(kPar + OBJ_WORLD_MATRIX, {-16384, 0, 0, 0, 16384, 0, 0, 0, 16384});
   set3(kPar + OBJ_WORLD_POS, {0, 0, 0});
-  set3(kRec + DR_OFFSET, {11, 11, 0});
+  set3(kRec + SEQ_OFFSET, {11, 11, 0});
   handle(kFollower);
-  EXPECT_EQ(get3(kRec + DR_POS), (vec3{-2, 2, 0}));
+  EXPECT_EQ(get3(kRec + SEQ_POS), (vec3{-2, 2, 0}));
 }
 
 // On a full frame (no zero, one or symmetric element), each follower with
@@ -76,9 +77,9 @@ TEST_F(ParentFollowingTest, CarriedPositionOnAFullFrameWithItsOwnScale) {
       parent(kind);
       frames(kind == 1 ? 2 : 1, fixture::kFrameB, fixture::kDecoyPos);
       frames(kind, fixture::kFrameA, fixture::kFramePos);
-      set3(kRec + DR_OFFSET, fixture::kTrackOffset);
+      set3(kRec + SEQ_OFFSET, fixture::kTrackOffset);
       handle(routine);
-      EXPECT_EQ(get3(kRec + DR_POS), fixture::part_position(fixture::kTrackOffset, fixture::kFrameA,
+      EXPECT_EQ(get3(kRec + SEQ_POS), fixture::part_position(fixture::kTrackOffset, fixture::kFrameA,
                                                             fixture::kFramePos, routine == kFollower ? k1 : k2))
           << std::hex << routine << " " << kind;
       TearDown();
@@ -119,17 +120,17 @@ TEST_F(ParentFollowingTest, LostParentDetachesAndTheRecordIsStillDrawn) {
     handle(c.routine);
     EXPECT_EQ(peek32(kRec + REC_HANDLER), c.detached ? kSequenceDraw : kFollower) << std::hex << c.routine << " "
                                                                                  << c.kind;
-    EXPECT_EQ(s16(peek16(kRec + DR_PARENT)), c.detached ? -1 : 20);
-    EXPECT_EQ(get3(kRec + DR_POS), (c.detached ? vec3{-1, -2, -3} : vec3{110, 80, 130}));
+    EXPECT_EQ(s16(peek16(kRec + SEQ_PARENT)), c.detached ? -1 : 20);
+    EXPECT_EQ(get3(kRec + SEQ_POS), (c.detached ? vec3{-1, -2, -3} : vec3{110, 80, 130}));
     EXPECT_EQ(count(kSequenceDraw), 1);
     TearDown();
   }
   // No parent: only the handler word changes.
-  poke16(kRec + DR_PARENT, u16(-5));
+  poke16(kRec + SEQ_PARENT, u16(-5));
   handle(kFollower);
   EXPECT_EQ(peek32(kRec + REC_HANDLER), kSequenceDraw);
-  EXPECT_EQ(s16(peek16(kRec + DR_PARENT)), -5);
-  EXPECT_EQ(get3(kRec + DR_POS), (vec3{-1, -2, -3}));
+  EXPECT_EQ(s16(peek16(kRec + SEQ_PARENT)), -5);
+  EXPECT_EQ(get3(kRec + SEQ_POS), (vec3{-1, -2, -3}));
   EXPECT_EQ(count(kSequenceDraw), 1);
 }
 
@@ -157,20 +158,63 @@ TEST_F(ParentFollowingTest, ParentWatchHandsOverWaitsOrReleases) {
     SetUp();
     stub(kFollower);
     poke32(kRec + REC_HANDLER, kParentWatch);
-    poke16(kRec + DR_PARENT, u16(c.parent));
+    poke16(kRec + SEQ_PARENT, u16(c.parent));
     poke16(kPar + REC_KIND, u16(c.kind));
-    poke16(kPar + PAR_LINK, 30);
+    poke16(kPar + PART_OWNER, 30);
     poke16(kPar + REC_FLAGS, c.par_flags);
     poke16(kPar + DRAWN_SIGNALS, c.par_signal);
     poke16(kLnk + DRAWN_SIGNALS, c.lnk_signal);
-    poke16(kRec + DR_COUNTDOWN, c.wait);
+    poke16(kRec + SEQ_COUNTDOWN, c.wait);
     pause(c.paused);
     handle(kParentWatch);
     EXPECT_EQ(peek32(kRec + REC_HANDLER), c.handed_over ? kFollower : kParentWatch) << c.parent << " " << c.wait;
     EXPECT_EQ(count(kFollower), c.handed_over ? 1 : 0);
     EXPECT_EQ(released(), c.released);
-    EXPECT_EQ(peek16(kRec + DR_COUNTDOWN), c.wait_after);
+    EXPECT_EQ(peek16(kRec + SEQ_COUNTDOWN), c.wait_after);
     EXPECT_EQ(count(kSequenceDraw), 0);
+    TearDown();
+  }
+}
+
+// The parent index on both sides of the pool's end: the pool's last record
+// carries the record and gives the watch its signal; an index past the pool
+// names no parent, as a negative one: the followers fall back to the in-place
+// draw with the index left as it was, the watch releases the record.
+TEST_F(ParentFollowingTest, ParentIndexAtThePoolsEnd) {
+  struct Case {
+    s16 parent;
+    bool found;
+  } cases[] = {{399, true}, {400, false}, {0x7FFF, false}, {-2, false}};
+  for (const auto& c : cases) {
+    for (u32 routine : {kFollower, kFollower2}) {
+      SetUp();
+      parent(1);
+      frames(1, kIdentity, {100, 100, 100});
+      pool_bounds::fill_past_pool();
+      pool_bounds::copy_record(20, 399);
+      poke32(kRec + REC_HANDLER, routine);
+      poke16(kRec + SEQ_PARENT, u16(c.parent));
+      handle(routine);
+      EXPECT_EQ(peek32(kRec + REC_HANDLER), c.found ? routine : kSequenceDraw) << c.parent << std::hex << routine;
+      EXPECT_EQ(s16(peek16(kRec + SEQ_PARENT)), c.parent) << c.parent;
+      EXPECT_EQ(get3(kRec + SEQ_POS), (c.found ? vec3{110, 80, 130} : vec3{-1, -2, -3})) << c.parent;
+      EXPECT_EQ(count(kSequenceDraw), 1);
+      TearDown();
+    }
+    SetUp();
+    stub(kFollower);
+    poke32(kRec + REC_HANDLER, kParentWatch);
+    poke16(kPar + REC_KIND, 1);
+    poke16(kPar + DRAWN_SIGNALS, DRAWN_SIGNAL_FOLLOW);
+    poke16(kRec + SEQ_COUNTDOWN, 5);
+    pool_bounds::copy_record(20, 399);
+    // The bytes past the pool look like a signalling parent too.
+    pool_bounds::copy_record(20, 400);
+    poke16(kRec + SEQ_PARENT, u16(c.parent));
+    handle(kParentWatch);
+    EXPECT_EQ(peek32(kRec + REC_HANDLER), c.found ? kFollower : kParentWatch) << c.parent;
+    EXPECT_EQ(count(kFollower), c.found ? 1 : 0) << c.parent;
+    EXPECT_EQ(released(), !c.found) << c.parent;
     TearDown();
   }
 }

@@ -29,9 +29,9 @@ class PlayerOffsetDrawsTest : public DrawnTest {
     poke32(pr + 172, 0x7FFFFFFF);
     poke16(pr + 188, 128);
     poke32(player_record::record(0) + 164, 99999);
-    set3(kRec + DR_POS, {1000, 2000, 3000});
-    for (u32 i = 0; i < 3; ++i) poke16(kRec + DR_MATRIX + 2 * i, u16(0xF000 + i));
-    poke32(kRec + DR_SCALE, 0x00004000);
+    set3(kRec + SEQ_POS, {1000, 2000, 3000});
+    for (u32 i = 0; i < 3; ++i) poke16(kRec + SEQ_MATRIX + 2 * i, u16(0xF000 + i));
+    poke32(kRec + SEQ_PARAM, 0x00004000);
   }
 };
 }  // namespace

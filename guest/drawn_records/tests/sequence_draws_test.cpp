@@ -22,10 +22,10 @@ TEST_F(SequenceDrawsTest, EveryMemberPlaysItsSequenceThroughItsBuilder) {
     // Steps 1 and 2 start together: step 1 is never shown.
     sequence({{0, 100}, {10, 200}, {10, 300}, {20, -1}});
     poke16(kRec + REC_FLAGS, 0x4001);
-    poke32(kRec + DR_SCALE, 0x0001FFFB);  // draw parameter -5
-    set3(kRec + DR_POS, {-7, 8, 9});
-    put_matrix(kRec + DR_MATRIX, {0x1234, -2, 3, 4, 5, 6, 7, 8, 9});
-    for (u32 i = 0; i < 3; ++i) poke16(kRec + DR_ANGLES2 + 2 * i, u16(0xC000 + i));
+    poke32(kRec + SEQ_PARAM, 0x0001FFFB);  // draw parameter -5
+    set3(kRec + SEQ_POS, {-7, 8, 9});
+    put_matrix(kRec + SEQ_MATRIX, {0x1234, -2, 3, 4, 5, 6, 7, 8, 9});
+    for (u32 i = 0; i < 3; ++i) poke16(kRec + DRAWN_ANGLES2 + 2 * i, u16(0xC000 + i));
     frame(-2);
     std::vector<s32> shown;
     for (int call = 0; call < 23; ++call) {
@@ -46,12 +46,12 @@ TEST_F(SequenceDrawsTest, EveryMemberPlaysItsSequenceThroughItsBuilder) {
       EXPECT_EQ(s32(d.a[1]), -7);
       EXPECT_EQ(d.a[2], 8u);
       EXPECT_EQ(d.a[3], 9u);
-      const u32 angles = m.routine == kAngledDraw2 ? DR_ANGLES2 : DR_MATRIX;
+      const u32 angles = m.routine == kAngledDraw2 ? DRAWN_ANGLES2 : SEQ_MATRIX;
       for (u32 i = 0; i < 3; ++i) EXPECT_EQ(d.stack[i], u32(s32(s16(peek16(kRec + angles + 2 * i)))));
       EXPECT_EQ(s32(d.stack[3]), -5);
     } else {
-      EXPECT_EQ(d.a[1], kRec + DR_POS);
-      EXPECT_EQ(d.a[2], kRec + DR_MATRIX);
+      EXPECT_EQ(d.a[1], kRec + SEQ_POS);
+      EXPECT_EQ(d.a[2], kRec + SEQ_MATRIX);
       if (m.builder == kModelPacketParam) {
         EXPECT_EQ(s32(d.a[3]), -5);
       }
@@ -126,13 +126,13 @@ TEST_F(SequenceDrawsTest, DriftMovesThenScalesTheVelocityAfterAnUnpausedDraw) {
     sequence({{0, 7}, {50, -1}});
     frame(c.frame);
     pause(c.paused);
-    set3(kRec + DR_POS, {100, 200, 300});
-    set3(kRec + DR_VELOCITY, {1000, -1000, 3});
-    poke16(kRec + DR_DRIFT_FACTOR, 0x2000);
+    set3(kRec + SEQ_POS, {100, 200, 300});
+    set3(kRec + DRAWN_VELOCITY, {1000, -1000, 3});
+    poke16(kRec + DRAWN_DRIFT_FACTOR, 0x2000);
     g::r(g::S0, 0x5050);
     handle(kDriftingDraw);
-    EXPECT_EQ(get3(kRec + DR_POS), c.pos);
-    EXPECT_EQ(get3(kRec + DR_VELOCITY), c.vel);
+    EXPECT_EQ(get3(kRec + SEQ_POS), c.pos);
+    EXPECT_EQ(get3(kRec + DRAWN_VELOCITY), c.vel);
     EXPECT_EQ(g::r(g::S0), 0x5050u);
     TearDown();
   }
@@ -141,20 +141,20 @@ TEST_F(SequenceDrawsTest, DriftMovesThenScalesTheVelocityAfterAnUnpausedDraw) {
   // = 2; the position moves by the velocity before it is scaled.
   SetUp();
   sequence({{0, 7}, {50, -1}});
-  set3(kRec + DR_POS, {100, 200, 300});
-  set3(kRec + DR_VELOCITY, {1000, -1000, 3});
-  poke16(kRec + DR_DRIFT_FACTOR, 0x3A5F);
+  set3(kRec + SEQ_POS, {100, 200, 300});
+  set3(kRec + DRAWN_VELOCITY, {1000, -1000, 3});
+  poke16(kRec + DRAWN_DRIFT_FACTOR, 0x3A5F);
   handle(kDriftingDraw);
-  EXPECT_EQ(get3(kRec + DR_POS), (vec3{1100, -800, 303}));
-  EXPECT_EQ(get3(kRec + DR_VELOCITY), (vec3{912, -913, 2}));
+  EXPECT_EQ(get3(kRec + SEQ_POS), (vec3{1100, -800, 303}));
+  EXPECT_EQ(get3(kRec + DRAWN_VELOCITY), (vec3{912, -913, 2}));
   TearDown();
   // The product keeps its low 32 bits before the shift.
   SetUp();
   sequence({{0, 7}, {50, -1}});
-  set3(kRec + DR_VELOCITY, {0x00020000, 0, 0});
-  poke16(kRec + DR_DRIFT_FACTOR, 0x4000);
+  set3(kRec + DRAWN_VELOCITY, {0x00020000, 0, 0});
+  poke16(kRec + DRAWN_DRIFT_FACTOR, 0x4000);
   handle(kDriftingDraw);
-  EXPECT_EQ(s32(peek32(kRec + DR_VELOCITY)), -0x20000);
+  EXPECT_EQ(s32(peek32(kRec + DRAWN_VELOCITY)), -0x20000);
 }
 
 TEST_F(SequenceDrawsTest, TurnedDrawRotatesByTheSecondViewAngle) {
@@ -162,13 +162,13 @@ TEST_F(SequenceDrawsTest, TurnedDrawRotatesByTheSecondViewAngle) {
   poke16(kSineTable + 2 * 0x1000, 15137);  // cos: entry (A + 0x4000) & 0xFFFF
   poke16(kSineTable + 2 * 0xD000, u16(-12540));
   sequence({{0, 5}, {9, -1}});
-  put_matrix(kRec + DR_MATRIX, {1, 1, 1, 1, 1, 1, 1, 1, 1});
+  put_matrix(kRec + SEQ_MATRIX, {1, 1, 1, 1, 1, 1, 1, 1, 1});
   frame(-1);
   handle(kTurnedDraw);
-  EXPECT_EQ(get_matrix(kRec + DR_MATRIX), (mat9{1, 1, 1, 1, 1, 1, 1, 1, 1}));  // waiting: untouched
+  EXPECT_EQ(get_matrix(kRec + SEQ_MATRIX), (mat9{1, 1, 1, 1, 1, 1, 1, 1, 1}));  // waiting: untouched
   handle(kTurnedDraw);
   const mat9 want{15137, 0, 12540, 0, 16384, 0, -12540, 0, 15137};
-  EXPECT_EQ(get_matrix(kRec + DR_MATRIX), want);
+  EXPECT_EQ(get_matrix(kRec + SEQ_MATRIX), want);
   ASSERT_EQ(draws.size(), 1u);
   EXPECT_EQ(draws[0].matrix, want);
 }
@@ -201,9 +201,9 @@ TEST_F(SequenceDrawsTest, BlendedDrawWeighsTheNextModelIn) {
     s32 a0, a1;
     s32 weight;
   } cases[] = {
-      {0, kModelPacket, 10, s32(kRec + DR_POS), 0}, {1, kBlendPacket, 20, 10, 250},
-      {3, kBlendPacket, 20, 10, 750},               {4, kModelPacket, 20, s32(kRec + DR_POS), 0},
-      {8, kModelPacket, 30, s32(kRec + DR_POS), 0}, {11, kModelPacket, 30, s32(kRec + DR_POS), 0},
+      {0, kModelPacket, 10, s32(kRec + SEQ_POS), 0}, {1, kBlendPacket, 20, 10, 250},
+      {3, kBlendPacket, 20, 10, 750},               {4, kModelPacket, 20, s32(kRec + SEQ_POS), 0},
+      {8, kModelPacket, 30, s32(kRec + SEQ_POS), 0}, {11, kModelPacket, 30, s32(kRec + SEQ_POS), 0},
   };
   for (const auto& c : cases) {
     draws.clear();
@@ -215,11 +215,11 @@ TEST_F(SequenceDrawsTest, BlendedDrawWeighsTheNextModelIn) {
     EXPECT_EQ(s32(d.a[0]), c.a0);
     EXPECT_EQ(s32(d.a[1]), c.a1);
     if (c.builder == kBlendPacket) {
-      EXPECT_EQ(d.a[2], kRec + DR_POS);
-      EXPECT_EQ(d.a[3], kRec + DR_MATRIX);
+      EXPECT_EQ(d.a[2], kRec + SEQ_POS);
+      EXPECT_EQ(d.a[3], kRec + SEQ_MATRIX);
       EXPECT_EQ(s32(d.stack[0]), c.weight);
     } else {
-      EXPECT_EQ(d.a[2], kRec + DR_MATRIX);
+      EXPECT_EQ(d.a[2], kRec + SEQ_MATRIX);
     }
     EXPECT_EQ(frame(), c.frame + 1);
   }
@@ -248,7 +248,7 @@ TEST_F(SequenceDrawsTest, BlendedDrawWeighsByTheSpanOfItsOwnSteps) {
     s32 a0, a1, weight;
   } cases[] = {
       {3, kBlendPacket, 20, 10, 225}, {11, kBlendPacket, 30, 20, 125}, {15, kBlendPacket, 30, 20, 625},
-      {16, kModelPacket, 30, s32(kRec + DR_POS), 0}, {20, kModelPacket, 30, s32(kRec + DR_POS), 0},
+      {16, kModelPacket, 30, s32(kRec + SEQ_POS), 0}, {20, kModelPacket, 30, s32(kRec + SEQ_POS), 0},
   };
   for (const auto& c : cases) {
     draws.clear();

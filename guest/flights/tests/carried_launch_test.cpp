@@ -4,6 +4,7 @@
 // the release of other kinds.
 #include "guest/flights/tests/flight_test.h"
 #include "guest/testing/fixture_values.h"
+#include "guest/testing/pool_bounds.h"
 #include "core/startup.h"
 
 using namespace flight_test;
@@ -89,6 +90,29 @@ TEST_F(CarriedLaunchTest, ParentValidity) {
     run_carried();
     EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), c.pos) << c.kind << " " << c.flags;
     EXPECT_EQ(peek16(kRec + FLIGHT_PARENT), c.carried ? u16(kParentIndex) : 0xFFFF);
+    TearDown();
+  }
+}
+
+// The carrying record's index on both sides of the pool's end: the last
+// record carries; an index past the pool, or negative, names no carrier, and
+// the record waits uncarried with its index left as it was.
+TEST_F(CarriedLaunchTest, CarrierIndexAtThePoolsEnd) {
+  struct Case {
+    s16 index;
+    bool carried;
+  } cases[] = {{399, true}, {400, false}, {0x7FFF, false}, {-2, false}, {-1, false}};
+  for (const auto& c : cases) {
+    SetUp();
+    pool_bounds::fill_past_pool();
+    pool_bounds::copy_record(kParentIndex, 399);
+    poke16(kRec + FLIGHT_PARENT, u16(c.index));
+    run_carried();
+    const std::array<float, 3> pos = c.carried ? std::array<float, 3>{800.0f, 2100.0f, 3300.0f}
+                                               : std::array<float, 3>{-1.0f, -2.0f, -3.0f};
+    EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), pos) << c.index;
+    EXPECT_EQ(peek16(kRec + FLIGHT_PARENT), u16(c.index)) << c.index;
+    EXPECT_EQ(peek16(kRec + FLIGHT_COUNTDOWN), 4) << c.index;
     TearDown();
   }
 }

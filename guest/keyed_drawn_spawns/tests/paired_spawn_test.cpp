@@ -12,9 +12,9 @@ constexpr u32 kOwner = 0x802F4DB0u + 696u * 3;
 class PairedSpawnTest : public SpawnTest {
  protected:
   void owner(vec3 pos, mat9 m, std::array<s16, 3> angles) {
-    set3(kOwner + OWNER_POSITION, pos);
-    for (u32 i = 0; i < 9; ++i) poke16(kOwner + OWNER_MATRIX + 2 * i, u16(m[i]));
-    for (u32 i = 0; i < 3; ++i) poke16(kOwner + OWNER_ANGLES + 2 * i, u16(angles[i]));
+    set3(kOwner + OBJ_WORLD_POS, pos);
+    for (u32 i = 0; i < 9; ++i) poke16(kOwner + OBJ_WORLD_MATRIX + 2 * i, u16(m[i]));
+    for (u32 i = 0; i < 3; ++i) poke16(kOwner + OBJ_WORLD_ANGLES + 2 * i, u16(angles[i]));
   }
   void spawn(s32 x, s32 z) {
     g::r(g::A0, kOwner);
@@ -48,8 +48,8 @@ TEST_F(PairedSpawnTest, PointInTheOwnersFrame) {
     pokef(kMatrixScale, c.scale);
     owner(c.pos, c.m, {1, 2, 3});
     spawn(c.x, c.z);
-    EXPECT_EQ(get3(object_pool::record(40) + DR_POS), c.want) << c.what;
-    EXPECT_EQ(get3(object_pool::record(41) + DR_POS), c.want) << c.what;
+    EXPECT_EQ(get3(object_pool::record(40) + SEQ_POS), c.want) << c.what;
+    EXPECT_EQ(get3(object_pool::record(41) + SEQ_POS), c.want) << c.what;
     TearDown();
   }
 }
@@ -71,7 +71,7 @@ TEST_F(PairedSpawnTest, TwoRecordsOrSoManyAsThePoolGives) {
     stub(prog::kRotYXZ, [&](u32) {
       order.push_back(1);
       // The record is set up before its matrix is built.
-      EXPECT_EQ(g::rd32(g::r(g::A3) - DR_MATRIX), kSequenceDrawParam);
+      EXPECT_EQ(g::rd32(g::r(g::A3) - SEQ_MATRIX), kSequenceDrawParam);
     });
     pokef(kMatrixScale, 1.0f / 16384);
     owner({1, 2, 3}, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}, {-0x7FFF, 0x1234, -1});
@@ -82,7 +82,7 @@ TEST_F(PairedSpawnTest, TwoRecordsOrSoManyAsThePoolGives) {
       EXPECT_EQ(mats[i].a[0], 0xFFFF8001u);
       EXPECT_EQ(mats[i].a[1], 0x1234u);
       EXPECT_EQ(mats[i].a[2], 0xFFFFFFFFu);
-      EXPECT_EQ(mats[i].a[3], object_pool::record(40 + i) + DR_MATRIX);
+      EXPECT_EQ(mats[i].a[3], object_pool::record(40 + i) + SEQ_MATRIX);
     }
     EXPECT_EQ(count(object_pool::kAlloc), std::min(c.made + 1, 2));
     if (c.made >= 1) expect_drawn(40, kSequenceDrawParam, kListA, 0x1AE1);

@@ -24,7 +24,7 @@ class ViewScaledDrawTest : public SpawnTest {
     stub(prog::kModelPacketParam, [this](u32) {
       draws.push_back({g::r(g::A0), get3(g::r(g::A1)), g::r(g::A2), g::r(g::A3)});
     });
-    poke32(kRec + DR_SEQUENCE, kList);
+    poke32(kRec + SEQ_TABLE, kList);
     pokef(kViewScale, 0.5f);
   }
   void list(std::vector<std::pair<s16, s16>> l) {
@@ -59,15 +59,15 @@ TEST_F(ViewScaledDrawTest, WalkOfTheKeyList) {
     SetUp();
     list({{3, 100}, {7, 200}, {7, 300}, {11, -1}});
     poke16(kRec + REC_FLAGS, 0x4001);
-    poke16(kRec + DR_FRAME, u16(c.frame));
+    poke16(kRec + SEQ_FRAME, u16(c.frame));
     poke16(prog::kPause, c.paused ? 1 : 0);
     handle();
     ASSERT_EQ(draws.size(), c.model < 0 ? 0u : 1u) << c.frame;
     if (c.model >= 0) {
       EXPECT_EQ(draws[0].model, u32(c.model));
-      EXPECT_EQ(draws[0].matrix, kRec + DR_MATRIX);
+      EXPECT_EQ(draws[0].matrix, kRec + SEQ_MATRIX);
     }
-    EXPECT_EQ(s16(peek16(kRec + DR_FRAME)), c.frame_after) << c.frame;
+    EXPECT_EQ(s16(peek16(kRec + SEQ_FRAME)), c.frame_after) << c.frame;
     EXPECT_EQ(peek16(kRec + REC_FLAGS), c.released ? 0xC001u : 0x4001u) << c.frame;
     TearDown();
   }
@@ -90,14 +90,14 @@ TEST_F(ViewScaledDrawTest, PointAndParameter) {
     SetUp();
     list({{0, 7}, {50, -1}});
     set3(prog::kCameraOrigin, c.origin);
-    set3(kRec + DR_POS, c.pos);
-    poke32(kRec + DR_SCALE, c.word);
+    set3(kRec + SEQ_POS, c.pos);
+    poke32(kRec + SEQ_PARAM, c.word);
     handle();
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].model, 7u);
     EXPECT_EQ(draws[0].at, c.want_at);
     EXPECT_EQ(draws[0].param, c.want_param) << std::hex << c.word;
-    EXPECT_EQ(get3(kRec + DR_POS), c.pos);  // the record's own position stays
+    EXPECT_EQ(get3(kRec + SEQ_POS), c.pos);  // the record's own position stays
     TearDown();
   }
 }

@@ -37,8 +37,8 @@ TEST_F(ViewTurnedSpawnsTest, PlaceAndTurn) {
       const int made = routine == kViewTurnedPair ? 2 : 1;
       for (int i = 0; i < made; ++i) {
         const u32 r = object_pool::record(40 + i);
-        EXPECT_EQ(get3(r + DR_POS), (vec3{-70000, 0, 80000})) << std::hex << routine;
-        EXPECT_EQ(get_matrix(r + DR_MATRIX), want) << std::hex << routine << " " << c.theta;
+        EXPECT_EQ(get3(r + SEQ_POS), (vec3{-70000, 0, 80000})) << std::hex << routine;
+        EXPECT_EQ(get_matrix(r + SEQ_MATRIX), want) << std::hex << routine << " " << c.theta;
       }
       EXPECT_EQ(count(object_pool::kAlloc), made);
       TearDown();

@@ -63,7 +63,7 @@ TEST_F(AttachedTest, SetUpsSpawnNumberTurnAndRunTheirFollowHandler) {
     poke16(kSideTag, c.variant);
     poke16(kCreationCounter, 0xFFFF);
     poke32(kStateFields, c.state);
-    poke16(self + SPRITE_RELOAD, 0x5555);
+    poke16(self + SEQ_PERIOD, 0x5555);
     poke16(self + SEQ_PARENT, 0x8005);
     put(self + SEQ_MATRIX, world);
     fill(rec(40) + SEQ_MATRIX, 18, 0xAB);
@@ -87,8 +87,8 @@ TEST_F(AttachedTest, SetUpsSpawnNumberTurnAndRunTheirFollowHandler) {
     canary.fill(s16(0xABAB));
     EXPECT_EQ(get_matrix(rec(40) + SEQ_MATRIX), c.spawned >= 0 ? world : canary);
     EXPECT_EQ(peek16(kCreationCounter), 0u);
-    EXPECT_EQ(peek16(self + SPRITE_NUMBER), 0u);
-    EXPECT_EQ(peek16(self + SPRITE_RELOAD), c.stamp);
+    EXPECT_EQ(peek16(self + SEQ_COUNTDOWN), 0u);
+    EXPECT_EQ(peek16(self + SEQ_PERIOD), c.stamp);
     EXPECT_EQ(peek32(self + SEQ_PARAM), 1663u);
     const auto a = calls_of(kAngleMatrix)[0];
     EXPECT_EQ(a.a[0], 0u);
@@ -187,7 +187,7 @@ TEST_F(AttachedTest, StateFollowHandlerReleasesWhenParentOrStateGoes) {
     poke32(self + REC_HANDLER, kStateFollowSprite);
     poke16(self + REC_FLAGS, 0x0004);
     poke16(self + SEQ_PARENT, u16(c.index));
-    poke16(self + SPRITE_RELOAD, c.stamp);
+    poke16(self + SEQ_PERIOD, c.stamp);
     poke32(kStateFields, c.game_state);
     poke16(parent + REC_KIND, u16(c.kind));
     poke16(parent + REC_FLAGS, c.flags);

@@ -94,7 +94,7 @@ TEST_F(SpriteTest, LoopingSpriteReleasesItselfAtAge49EvenWhilePaused) {
   for (const auto& c : cases) {
     SetUp();
     put_table(kTable, {{0, kA}, {8, -1}});
-    poke16(self + SPRITE_NUMBER, c.number);
+    poke16(self + SEQ_COUNTDOWN, c.number);
     poke16(kCreationCounter, c.counter);
     poke16(kPause, c.pause);
     poke16(self + REC_FLAGS, 0x4000);
@@ -138,7 +138,7 @@ TEST_F(SpriteTest, SetUpNumbersTheSpriteGivesItAParameterAndDrawsItAtOnce) {
     poke32(self + SEQ_PARAM, 0xDEADBEEF);
     ASSERT_TRUE(go(kLoopingSetup));
     EXPECT_EQ(peek16(kCreationCounter), c.number);
-    EXPECT_EQ(peek16(self + SPRITE_NUMBER), c.number);
+    EXPECT_EQ(peek16(self + SEQ_COUNTDOWN), c.number);
     EXPECT_EQ(peek32(self + SEQ_PARAM), c.word);
     EXPECT_EQ(peek32(self + REC_HANDLER), kLoopingSprite);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kRandomByte, kModelPacketParam}));
@@ -188,8 +188,8 @@ class OneShotTest : public SpriteTest {
 TEST_F(OneShotTest, FacesTheCameraAndAdvancesOncePerReloadPlusOneFrames) {
   for (u16 reload : {u16(2), u16(0)}) {
     SetUp();
-    poke16(self + SPRITE_RELOAD, reload);
-    poke16(self + SPRITE_NUMBER, 0);
+    poke16(self + SEQ_PERIOD, reload);
+    poke16(self + SEQ_COUNTDOWN, 0);
     std::vector<s32> counters;
     for (int i = 0; i < 7; ++i) {
       ASSERT_TRUE(go(kOneShotSprite));
@@ -210,8 +210,8 @@ TEST_F(OneShotTest, FacesTheCameraAndAdvancesOncePerReloadPlusOneFrames) {
 
 TEST_F(OneShotTest, PreRollCountsEveryFrameAndPauseFreezesTheCountdown) {
   put_table(kTable, {{2, kA}, {10, -1}});
-  poke16(self + SPRITE_RELOAD, 5);
-  poke16(self + SPRITE_NUMBER, 5);
+  poke16(self + SEQ_PERIOD, 5);
+  poke16(self + SEQ_COUNTDOWN, 5);
   ASSERT_TRUE(go(kOneShotSprite));
   EXPECT_EQ(peek16(self + SEQ_FRAME), 1u);
   EXPECT_TRUE(calls().empty());  // no matrix, no draw
@@ -219,7 +219,7 @@ TEST_F(OneShotTest, PreRollCountsEveryFrameAndPauseFreezesTheCountdown) {
   poke16(kPause, 1);
   ASSERT_TRUE(go(kOneShotSprite));
   EXPECT_EQ(peek16(self + SEQ_FRAME), 4u);
-  EXPECT_EQ(peek16(self + SPRITE_NUMBER), 5u);
+  EXPECT_EQ(peek16(self + SEQ_COUNTDOWN), 5u);
   EXPECT_EQ(drawn, (std::vector<s32>{kA}));
 }
 

@@ -20,14 +20,14 @@ class DriftingSequencesTest : public DrawnTest {
     pokef(kDriftFixedScale, 1.0f / 16384);
     sequence({{0, 70}, {1000, -1}});
     frame(0);
-    set3(kRec + DR_POS, {1000, 2000, 3000});
-    set3(kRec + DR_OFFSET, {10, 20, 30});
-    poke16(kRec + DR_DRIFT_FACTOR, 0x2000);
+    set3(kRec + SEQ_POS, {1000, 2000, 3000});
+    set3(kRec + SEQ_OFFSET, {10, 20, 30});
+    poke16(kRec + DRAWN_DRIFT_FACTOR, 0x2000);
   }
   void drift(s16 period, u16 count, vec3 velocity) {
-    poke16(kRec + DR_DRIFT_PERIOD, u16(period));
-    poke16(kRec + DR_DRIFT_COUNT, count);
-    set3(kRec + DR_VELOCITY, velocity);
+    poke16(kRec + DRAWN_DRIFT_PERIOD, u16(period));
+    poke16(kRec + DRAWN_DRIFT_COUNT, count);
+    set3(kRec + DRAWN_VELOCITY, velocity);
   }
 };
 }  // namespace
@@ -52,19 +52,19 @@ TEST_F(DriftingSequencesTest, DriftCountdownsAndVelocityScaling) {
     for (const auto& c : cases) {
       SetUp();
       drift(c.period, c.count, c.vel);
-      poke16(kRec + DR_PERIOD, 9);
-      poke16(kRec + DR_COUNTDOWN, c.countdown);
+      poke16(kRec + SEQ_PERIOD, 9);
+      poke16(kRec + SEQ_COUNTDOWN, c.countdown);
       pause(c.paused);
-      poke16(kRec + DR_PARENT, u16(-1));
+      poke16(kRec + SEQ_PARENT, u16(-1));
       g::r(g::S1, 0x1111);
       g::r(g::S2, 0);
       handle(routine);
-      EXPECT_EQ(get3(kRec + DR_POS), (vec3{1000 + c.moved[0], 2000 + c.moved[1], 3000 + c.moved[2]}))
+      EXPECT_EQ(get3(kRec + SEQ_POS), (vec3{1000 + c.moved[0], 2000 + c.moved[1], 3000 + c.moved[2]}))
           << std::hex << routine << " " << c.period << " " << c.count;
-      EXPECT_EQ(get3(kRec + DR_OFFSET), (vec3{10 + c.moved[0], 20 + c.moved[1], 30 + c.moved[2]}));
-      EXPECT_EQ(get3(kRec + DR_VELOCITY), c.vel_after);
-      EXPECT_EQ(peek16(kRec + DR_DRIFT_COUNT), c.count_after);
-      EXPECT_EQ(peek16(kRec + DR_COUNTDOWN), c.countdown_after);
+      EXPECT_EQ(get3(kRec + SEQ_OFFSET), (vec3{10 + c.moved[0], 20 + c.moved[1], 30 + c.moved[2]}));
+      EXPECT_EQ(get3(kRec + DRAWN_VELOCITY), c.vel_after);
+      EXPECT_EQ(peek16(kRec + DRAWN_DRIFT_COUNT), c.count_after);
+      EXPECT_EQ(peek16(kRec + SEQ_COUNTDOWN), c.countdown_after);
       EXPECT_EQ(frame(), c.frame_after);
       EXPECT_EQ(draws.size(), 1u);
       EXPECT_EQ(g::r(g::S1), 0x1111u);
@@ -89,9 +89,9 @@ TEST_F(DriftingSequencesTest, SecondHandlerScalesWithAFlagLeftInS2) {
     drift(3, 3, {300, -6, 1});
     g::r(g::S1, c.s1);
     g::r(g::S2, c.s2);
-    poke16(kRec + DR_PARENT, u16(-1));
+    poke16(kRec + SEQ_PARENT, u16(-1));
     handle(c.routine);
-    EXPECT_EQ(get3(kRec + DR_VELOCITY), c.vel_after) << std::hex << c.routine;
+    EXPECT_EQ(get3(kRec + DRAWN_VELOCITY), c.vel_after) << std::hex << c.routine;
     EXPECT_EQ(g::r(g::S2), c.s2);
     TearDown();
   }
@@ -117,9 +117,9 @@ TEST_F(DriftingSequencesTest, ParentCarriesThenTheDriftMovesBoth) {
       put_matrix(kPar + (c.kind == 2 ? PART_MATRIX : OBJ_WORLD_MATRIX), kIdentity);
       set3(kPar + (c.kind == 2 ? PART_POS : OBJ_WORLD_POS), {1000, 2000, 3000});
       handle(routine);
-      EXPECT_EQ(get3(kRec + DR_POS), c.pos) << std::hex << routine << " " << c.kind;
-      EXPECT_EQ(get3(kRec + DR_OFFSET), c.offset);
-      EXPECT_EQ(s16(peek16(kRec + DR_PARENT)), c.parent_after);
+      EXPECT_EQ(get3(kRec + SEQ_POS), c.pos) << std::hex << routine << " " << c.kind;
+      EXPECT_EQ(get3(kRec + SEQ_OFFSET), c.offset);
+      EXPECT_EQ(s16(peek16(kRec + SEQ_PARENT)), c.parent_after);
       TearDown();
     }
   }
@@ -146,12 +146,12 @@ TEST_F(DriftingSequencesTest, CarriedOnAFullFrameWithItsOwnScale) {
       parent(kind);
       frames(kind == 1 ? 2 : 1, fixture::kFrameB, fixture::kDecoyPos);
       frames(kind, fixture::kFrameA, fixture::kFramePos);
-      set3(kRec + DR_OFFSET, l);
+      set3(kRec + SEQ_OFFSET, l);
       handle(routine);
       const float k = routine == kDriftSequence ? k1 : k2;
       const vec3 at = fixture::part_position(l, fixture::kFrameA, fixture::kFramePos, k);
-      EXPECT_EQ(get3(kRec + DR_POS), (vec3{at[0] + 2, at[1] + 2, at[2] + 2})) << std::hex << routine << " " << kind;
-      EXPECT_EQ(get3(kRec + DR_OFFSET), (vec3{l[0] + 2, l[1] + 2, l[2] + 2}));
+      EXPECT_EQ(get3(kRec + SEQ_POS), (vec3{at[0] + 2, at[1] + 2, at[2] + 2})) << std::hex << routine << " " << kind;
+      EXPECT_EQ(get3(kRec + SEQ_OFFSET), (vec3{l[0] + 2, l[1] + 2, l[2] + 2}));
       TearDown();
     }
   }
@@ -165,13 +165,13 @@ TEST_F(DriftingSequencesTest, AFactorThatIsNoPowerOfTwo) {
   for (u32 routine : {kDriftSequence, kDriftFixedSequence}) {
     SetUp();
     drift(1, 1, {1000, -1000, 3});
-    poke16(kRec + DR_DRIFT_FACTOR, 0x3A5F);
-    poke16(kRec + DR_PARENT, u16(-1));
+    poke16(kRec + DRAWN_DRIFT_FACTOR, 0x3A5F);
+    poke16(kRec + SEQ_PARENT, u16(-1));
     g::r(g::S2, 0);
     handle(routine);
-    EXPECT_EQ(get3(kRec + DR_POS), (vec3{2000, 1000, 3003})) << std::hex << routine;
-    EXPECT_EQ(get3(kRec + DR_OFFSET), (vec3{1010, -980, 33}));
-    EXPECT_EQ(get3(kRec + DR_VELOCITY), (vec3{912, -913, 2}));
+    EXPECT_EQ(get3(kRec + SEQ_POS), (vec3{2000, 1000, 3003})) << std::hex << routine;
+    EXPECT_EQ(get3(kRec + SEQ_OFFSET), (vec3{1010, -980, 33}));
+    EXPECT_EQ(get3(kRec + DRAWN_VELOCITY), (vec3{912, -913, 2}));
     TearDown();
   }
   SetUp();
@@ -191,13 +191,13 @@ TEST_F(DriftingSequencesTest, MatricesWaitingAndEnding) {
   for (const auto& c : cases) {
     SetUp();
     drift(1, 1, {8, 8, 8});
-    poke16(kRec + DR_PARENT, u16(-1));
+    poke16(kRec + SEQ_PARENT, u16(-1));
     frame(c.frame);
     handle(c.routine);
     EXPECT_EQ(count(kMatrixProduct), c.products) << std::hex << c.routine << " " << c.frame;
     ASSERT_EQ(int(draws.size()), c.draws);
     EXPECT_EQ(released(), c.released);
-    EXPECT_EQ(get3(kRec + DR_POS), (c.draws ? vec3{1008, 2008, 3008} : vec3{1000, 2000, 3000}));
+    EXPECT_EQ(get3(kRec + SEQ_POS), (c.draws ? vec3{1008, 2008, 3008} : vec3{1000, 2000, 3000}));
     if (c.draws) {
       EXPECT_EQ(s32(draws[0].a[0]), 70);
       EXPECT_EQ(draws[0].a[2], c.routine == kDriftSequence ? kViewMatrix : kStackTop - 64 + 16);
@@ -214,7 +214,7 @@ TEST_F(DriftingSequencesTest, MatricesWaitingAndEnding) {
 
 TEST_F(DriftingSequencesTest, ZeroDriftPeriodIsReportedAndDoesNotMove) {
   drift(0, 1, {5, 6, 7});
-  poke16(kRec + DR_PARENT, u16(-1));
+  poke16(kRec + SEQ_PARENT, u16(-1));
   kq_n_div0 = 0;
   testing::internal::CaptureStderr();
   handle(kDriftSequence);
@@ -222,8 +222,8 @@ TEST_F(DriftingSequencesTest, ZeroDriftPeriodIsReportedAndDoesNotMove) {
   EXPECT_NE(log.find("signed divide by zero"), std::string::npos) << log;
   EXPECT_NE(log.find("at 0x8008936C -> 0x00001C00: trap instruction"), std::string::npos) << log;
   EXPECT_NE(log.find("at 0x800894AC -> 0x00001C00: trap instruction"), std::string::npos) << log;
-  EXPECT_EQ(get3(kRec + DR_POS), (vec3{1000, 2000, 3000}));
-  EXPECT_EQ(peek16(kRec + DR_DRIFT_COUNT), 0u);
+  EXPECT_EQ(get3(kRec + SEQ_POS), (vec3{1000, 2000, 3000}));
+  EXPECT_EQ(peek16(kRec + DRAWN_DRIFT_COUNT), 0u);
   // 0x80000000 / -1 reaches the overflow check.
   drift(-1, 5, {s32(0x80000000u), 0, 0});
   testing::internal::CaptureStderr();

@@ -15,8 +15,8 @@ class FacingBlendsTest : public DrawnTest {
   void SetUp() override {
     DrawnTest::SetUp();
     put_matrix(kViewMatrix, {16384, -16384, 3, -3, 1, -1, 100, 0, 7});
-    put_matrix(kRec + DR_MATRIX, {9, 8, 7, 6, 5, 4, 3, 2, 1});
-    poke32(kRec + DR_SCALE, 2);
+    put_matrix(kRec + SEQ_MATRIX, {9, 8, 7, 6, 5, 4, 3, 2, 1});
+    poke32(kRec + SEQ_PARAM, 2);
     pokef(kBlendScaleConst, 0.25f);  // s = 0.5
     pokef(kBlend2ScaleConst, 0.25f);
     pokef(kBlendWeightConst, 1000.0f);
@@ -51,8 +51,8 @@ TEST_F(FacingBlendsTest, StartFramesBlendsAndTheLastModel) {
     for (const auto& c : cases) {
       SetUp();
       frame(c.frame);
-      poke16(kRec + DR_PERIOD, 0);
-      poke16(kRec + DR_COUNTDOWN, 0);
+      poke16(kRec + SEQ_PERIOD, 0);
+      poke16(kRec + SEQ_COUNTDOWN, 0);
       handle(routine);
       ASSERT_EQ(draws.size(), 1u) << std::hex << routine << " " << c.frame;
       const draw& d = draws[0];
@@ -60,12 +60,12 @@ TEST_F(FacingBlendsTest, StartFramesBlendsAndTheLastModel) {
       EXPECT_EQ(s32(d.a[0]), c.a0);
       if (c.builder == kBlendPacket) {
         EXPECT_EQ(s32(d.a[1]), c.a1);
-        EXPECT_EQ(d.a[2], kRec + DR_POS);
+        EXPECT_EQ(d.a[2], kRec + SEQ_POS);
         EXPECT_EQ(s32(d.stack[0]), c.weight);
         EXPECT_EQ(d.matrix, kScaledView);
       } else {
-        EXPECT_EQ(d.a[1], kRec + DR_POS);
-        EXPECT_EQ(d.a[2], c.own_matrix ? kRec + DR_MATRIX : kStackTop - (routine == kFacingBlend ? 64 : 80) + 24);
+        EXPECT_EQ(d.a[1], kRec + SEQ_POS);
+        EXPECT_EQ(d.a[2], c.own_matrix ? kRec + SEQ_MATRIX : kStackTop - (routine == kFacingBlend ? 64 : 80) + 24);
         EXPECT_EQ(d.matrix, c.own_matrix ? (mat9{9, 8, 7, 6, 5, 4, 3, 2, 1}) : kScaledView);
       }
       EXPECT_EQ(frame(), c.frame + 1);  // period 0: every call
@@ -77,15 +77,15 @@ TEST_F(FacingBlendsTest, StartFramesBlendsAndTheLastModel) {
 TEST_F(FacingBlendsTest, WaitingEndingAndTheCountdown) {
   for (u32 routine : {kFacingBlend, kFacingBlend2}) {
     SetUp();
-    poke16(kRec + DR_PERIOD, 2);
-    poke16(kRec + DR_COUNTDOWN, 1);
+    poke16(kRec + SEQ_PERIOD, 2);
+    poke16(kRec + SEQ_COUNTDOWN, 1);
     sequence({{2, 50}, {20, 51}, {30, -1}});
     frame(0);
     handle(routine);
     handle(routine);
     EXPECT_TRUE(draws.empty());
     EXPECT_EQ(frame(), 2);
-    EXPECT_EQ(peek16(kRec + DR_COUNTDOWN), 1u);
+    EXPECT_EQ(peek16(kRec + SEQ_COUNTDOWN), 1u);
     std::vector<s16> frames;
     for (int i = 0; i < 6; ++i) {
       handle(routine);
@@ -106,7 +106,7 @@ TEST_F(FacingBlendsTest, WaitingEndingAndTheCountdown) {
 }
 
 TEST_F(FacingBlendsTest, SecondHandlerScalesItsFacingMatrix) {
-  set3(kRec + DR_POS, {0, 0, -32768});
+  set3(kRec + SEQ_POS, {0, 0, -32768});
   frame(1);
   handle(kFacingBlend2);
   ASSERT_EQ(draws.size(), 1u);
@@ -135,7 +135,7 @@ TEST_F(FacingBlendsTest, EachHandlerScalesAndWeighsWithItsOwnConstants) {
     for (const auto& c : cases) {
       SetUp();
       put_matrix(kViewMatrix, view);
-      poke32(kRec + DR_SCALE, 3);
+      poke32(kRec + SEQ_PARAM, 3);
       pokef(kBlendScaleConst, 0.375f);
       pokef(kBlend2ScaleConst, 0.4375f);
       pokef(kBlendWeightConst, 750.0f);
@@ -174,8 +174,8 @@ TEST_F(FacingBlendsTest, SecondHandlersFacingMatrixOnEveryAxis) {
   pokef(kFacing2Consts + 12, k.row);
   for (u32 i = 0; i < 3; ++i) pokef(kReference + 4 * i, u[i]);
   set3(kCameraOrigin, camera);
-  set3(kRec + DR_POS, pos);
-  poke32(kRec + DR_SCALE, 3);
+  set3(kRec + SEQ_POS, pos);
+  poke32(kRec + SEQ_PARAM, 3);
   pokef(kBlend2ScaleConst, 0.4375f);
   frame(1);
   handle(kFacingBlend2);

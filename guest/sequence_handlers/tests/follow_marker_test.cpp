@@ -35,8 +35,8 @@ class FollowMarkerTest : public DrawnTest {
     });
     pokef(kMarkerScale, 1.0f / 16384);
     poke32(kRec + REC_HANDLER, kFollowMarker);
-    set3(kRec + DR_POS, {1, 2, 3});
-    set3(kRec + DR_OFFSET, {10, 20, 30});
+    set3(kRec + SEQ_POS, {1, 2, 3});
+    set3(kRec + SEQ_OFFSET, {10, 20, 30});
     frame(30);
   }
 };
@@ -45,13 +45,13 @@ class FollowMarkerTest : public DrawnTest {
 TEST_F(FollowMarkerTest, UsedUpCountOnlyReleases) {
   for (s16 f : {s16(0), s16(-4)}) {
     SetUp();
-    poke16(kRec + DR_PARENT, 20);
+    poke16(kRec + SEQ_PARENT, 20);
     frame(f);
     handle(kFollowMarker);
     EXPECT_TRUE(released());
     EXPECT_TRUE(calls().empty());
     EXPECT_EQ(frame(), f);
-    EXPECT_EQ(get3(kRec + DR_POS), (vec3{1, 2, 3}));
+    EXPECT_EQ(get3(kRec + SEQ_POS), (vec3{1, 2, 3}));
     TearDown();
   }
 }
@@ -71,18 +71,18 @@ TEST_F(FollowMarkerTest, PositionCarriedFixedOrDetached) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRec + DR_PARENT, u16(c.parent));
+    poke16(kRec + SEQ_PARENT, u16(c.parent));
     poke16(kPar + REC_KIND, u16(c.kind));
-    poke16(kPar + PAR_LINK, 30);
+    poke16(kPar + PART_OWNER, 30);
     poke16(kPar + REC_FLAGS, c.par_flags);
     put_matrix(kPar + (c.kind == 2 ? PART_MATRIX : OBJ_WORLD_MATRIX), kIdentity);
     set3(kPar + (c.kind == 2 ? PART_POS : OBJ_WORLD_POS), {1000, 2000, 3000});
     handle(kFollowMarker);
-    EXPECT_EQ(get3(kRec + DR_POS), c.pos) << c.parent << " " << c.kind;
-    EXPECT_EQ(get3(kRec + DR_OFFSET), c.offset);
-    EXPECT_EQ(s16(peek16(kRec + DR_PARENT)), c.parent_after);
+    EXPECT_EQ(get3(kRec + SEQ_POS), c.pos) << c.parent << " " << c.kind;
+    EXPECT_EQ(get3(kRec + SEQ_OFFSET), c.offset);
+    EXPECT_EQ(s16(peek16(kRec + SEQ_PARENT)), c.parent_after);
     EXPECT_EQ(projected_from, c.pos);
-    EXPECT_EQ(calls_of(kCameraProject).at(0).a[0], kRec + DR_POS);
+    EXPECT_EQ(calls_of(kCameraProject).at(0).a[0], kRec + SEQ_POS);
     TearDown();
   }
 }
@@ -100,7 +100,7 @@ TEST_F(FollowMarkerTest, MarkerShowsTheProjectedPointOnScreen) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRec + DR_PARENT, u16(-1));
+    poke16(kRec + SEQ_PARENT, u16(-1));
     visibility = c.visibility;
     pause(c.paused);
     handle(kFollowMarker);
@@ -134,10 +134,10 @@ TEST_F(FollowMarkerTest, CarriedOnAFullFrame) {
     set3(kPar + (other == 2 ? PART_POS : OBJ_WORLD_POS), fixture::kDecoyPos);
     put_matrix(kPar + (kind == 2 ? PART_MATRIX : OBJ_WORLD_MATRIX), fixture::kFrameA);
     set3(kPar + (kind == 2 ? PART_POS : OBJ_WORLD_POS), fixture::kFramePos);
-    set3(kRec + DR_OFFSET, fixture::kTrackOffset);
+    set3(kRec + SEQ_OFFSET, fixture::kTrackOffset);
     handle(kFollowMarker);
     const vec3 want = fixture::part_position(fixture::kTrackOffset, fixture::kFrameA, fixture::kFramePos, k);
-    EXPECT_EQ(get3(kRec + DR_POS), want) << kind;
+    EXPECT_EQ(get3(kRec + SEQ_POS), want) << kind;
     EXPECT_EQ(projected_from, want);
     TearDown();
   }

@@ -19,7 +19,7 @@ class StateStubsTest : public DrawnTest {
   void target(u32 addr) {
     stub(addr, [this](u32) {
       const u32 rec = g::r(g::A0);
-      runs.push_back({rec, g::rd32(rec + REC_HANDLER), g::rd16(rec + DR_PERIOD)});
+      runs.push_back({rec, g::rd32(rec + REC_HANDLER), g::rd16(rec + SEQ_PERIOD)});
       g::r(g::V0, 0x600D);
     });
   }
@@ -39,7 +39,7 @@ TEST_F(StateStubsTest, EveryStubSetsItsPeriodAndRunsItsTarget) {
     runs.clear();
     target(tgt);
     poke32(kRec + REC_HANDLER, stub_at);
-    poke16(kRec + DR_COUNTDOWN, 0x1111);
+    poke16(kRec + SEQ_COUNTDOWN, 0x1111);
     poke16(kRec + 18, 0x2222);
     frame(0x3333);
     g::r(g::A0, kRec);
@@ -49,8 +49,8 @@ TEST_F(StateStubsTest, EveryStubSetsItsPeriodAndRunsItsTarget) {
     EXPECT_EQ(runs[0].handler, tgt);
     EXPECT_EQ(runs[0].period, period);
     EXPECT_EQ(peek32(kRec + REC_HANDLER), tgt);
-    EXPECT_EQ(peek16(kRec + DR_PERIOD), period);
-    EXPECT_EQ(peek16(kRec + DR_COUNTDOWN), 0x1111u);
+    EXPECT_EQ(peek16(kRec + SEQ_PERIOD), period);
+    EXPECT_EQ(peek16(kRec + SEQ_COUNTDOWN), 0x1111u);
     EXPECT_EQ(peek16(kRec + 18), 0x2222u);
     EXPECT_EQ(frame(), 0x3333);
     EXPECT_EQ(g::r(g::V0), 0x600Du);
@@ -74,7 +74,7 @@ TEST_F(StateStubsTest, PickersChooseByBitTwo) {
       stub_ret(kRandomByte, c.random);
       target(p.h1);
       target(p.h2);
-      poke16(kRec + DR_PERIOD, 0);
+      poke16(kRec + SEQ_PERIOD, 0);
       g::r(g::S0, 0x5050);
       g::r(g::A0, kRec);
       EXPECT_EQ(spent(p.at), cost(c.first ? 19 : 18, 2)) << std::hex << p.at << " " << c.random;
@@ -84,7 +84,7 @@ TEST_F(StateStubsTest, PickersChooseByBitTwo) {
       EXPECT_EQ(runs[0].a0, kRec);
       EXPECT_EQ(runs[0].handler, h);
       EXPECT_EQ(peek32(kRec + REC_HANDLER), h);
-      EXPECT_EQ(peek16(kRec + DR_PERIOD), 0u);
+      EXPECT_EQ(peek16(kRec + SEQ_PERIOD), 0u);
       EXPECT_EQ(g::r(g::S0), 0x5050u);
       EXPECT_EQ(g::r(g::V0), 0x600Du);
       TearDown();
@@ -101,7 +101,7 @@ TEST_F(StateStubsTest, StubThroughPickerEndsOnARecordHandler) {
   handle(stub_at);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kRandomByte, kFixedSequence}));
   EXPECT_EQ(peek32(kRec + REC_HANDLER), kFixedSequence);
-  EXPECT_EQ(peek16(kRec + DR_PERIOD), 3u);
+  EXPECT_EQ(peek16(kRec + SEQ_PERIOD), 3u);
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].period, 3u);
 }
