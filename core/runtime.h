@@ -209,14 +209,18 @@ extern __thread u32 kq_fop_fcsr_be __attribute__((tls_model("initial-exec")));
 inline void kq_fp_mode_unknown() { kq_fop_fcsr_be = KQ_FOP_NONE_BE; }
 
 // FOP2 for an operation known where it is written ('+', '-', '*', '/'),
-// inline in guest code. It keeps to the common case: both operands normal,
-// the FCSR as kq_fop_fcsr_be expects it, and the result normal and finite above
-// the lowest binade (a result there may hide an underflow behind its
-// rounding). The cause is then inexact or nothing, and inexact is found
-// exactly: the rounding error of a sum (Knuth's two-sum, exact in single
-// precision), a product that is exact in double, or a quotient whose product
-// with the divisor is exact in double. Every other case goes to FOP2, which
-// computes it afresh.
+// inline in guest code. It keeps to the common case: both operands with a
+// nonzero exponent, the FCSR as kq_fop_fcsr_be expects it, and the result
+// normal and finite above the lowest binade (a result there may hide an
+// underflow behind its rounding). An infinite or NaN operand never gives a
+// result in that range, so the operands' test leaves them to the result's;
+// zeros and denormals are left out by it. The cause is then inexact or
+// nothing, and inexact is found exactly: for a sum r = a + b, r - a is
+// exact when |a| >= |b| (and r - b when |b| >= |a|), so r is exact if and
+// only if r - a gives b and r - b gives a; a product is exact in double; a
+// quotient is exact when its product with the divisor (exact in double)
+// gives the dividend. Every other case goes to FOP2, which computes it
+// afresh.
 #if defined(__x86_64__) && defined(__SSE__)
 template <char op>
 inline u32 kq_fop2(u32 a, u32 b) {
@@ -226,32 +230,29 @@ inline u32 kq_fop2(u32 a, u32 b) {
   const u32 base_be = kq_fop_fcsr_be;
   u32 fcsr_be;
   std::memcpy(&fcsr_be, R.b + R_FCSR, 4);
-  if ((a & 0x7F800000u) - 0x00800000u < 0x7F000000u && (b & 0x7F800000u) - 0x00800000u < 0x7F000000u &&
-      (fcsr_be & ~inexact_be) == base_be) [[likely]] {
+  if ((a & 0x7F800000u) != 0 && (b & 0x7F800000u) != 0 && (fcsr_be & ~inexact_be) == base_be) [[likely]] {
     __m128 fa = _mm_castsi128_ps(_mm_cvtsi32_si128(int(a))), fb = _mm_castsi128_ps(_mm_cvtsi32_si128(int(b)));
     asm volatile("" : "+x"(fa), "+x"(fb));  // the arithmetic stays after the mode check
-    __m128 r;
-    u32 inexact;  // all ones or zero
-    if constexpr (op == '+' || op == '-') {
-      // Two-sum: bv and av are the parts of r that came from b and a; the
-      // error is what each lost. For a - b it is the same with b negated.
-      r = op == '+' ? _mm_add_ss(fa, fb) : _mm_sub_ss(fa, fb);
-      const __m128 bv = _mm_sub_ss(r, fa);
-      const __m128 a_lost = _mm_sub_ss(fa, _mm_sub_ss(r, bv));
-      const __m128 err = op == '+' ? _mm_add_ss(a_lost, _mm_sub_ss(fb, bv)) : _mm_sub_ss(a_lost, _mm_add_ss(fb, bv));
-      inexact = u32(_mm_cvtsi128_si32(_mm_castps_si128(_mm_cmpneq_ss(err, _mm_setzero_ps()))));
+    __m128 r, inexact;  // inexact: all ones or zero
+    if constexpr (op == '+') {
+      r = _mm_add_ss(fa, fb);
+      inexact = _mm_or_ps(_mm_cmpneq_ss(_mm_sub_ss(r, fa), fb), _mm_cmpneq_ss(_mm_sub_ss(r, fb), fa));
+    } else if constexpr (op == '-') {
+      // The same for r = a + (-b): r - a against -b is a - r against b.
+      r = _mm_sub_ss(fa, fb);
+      inexact = _mm_or_ps(_mm_cmpneq_ss(_mm_sub_ss(fa, r), fb), _mm_cmpneq_ss(_mm_add_ss(r, fb), fa));
     } else if constexpr (op == '*') {
-      const __m128d p = _mm_mul_sd(_mm_cvtss_sd(_mm_setzero_pd(), fa), _mm_cvtss_sd(_mm_setzero_pd(), fb));  // exact
+      const __m128d p = _mm_mul_sd(_mm_cvtps_pd(fa), _mm_cvtps_pd(fb));  // exact
       r = _mm_cvtsd_ss(fa, p);
-      inexact = u32(_mm_cvtsi128_si32(_mm_castpd_si128(_mm_cmpneq_sd(_mm_cvtss_sd(p, r), p))));
+      inexact = _mm_castpd_ps(_mm_cmpneq_sd(_mm_cvtps_pd(r), p));
     } else {
       r = _mm_div_ss(fa, fb);
-      const __m128d back = _mm_mul_sd(_mm_cvtss_sd(_mm_setzero_pd(), r), _mm_cvtss_sd(_mm_setzero_pd(), fb));  // exact
-      inexact = u32(_mm_cvtsi128_si32(_mm_castpd_si128(_mm_cmpneq_sd(back, _mm_cvtss_sd(back, fa)))));
+      const __m128d back = _mm_mul_sd(_mm_cvtps_pd(r), _mm_cvtps_pd(fb));  // exact
+      inexact = _mm_castpd_ps(_mm_cmpneq_sd(back, _mm_cvtps_pd(fa)));
     }
     const u32 rb = u32(_mm_cvtsi128_si32(_mm_castps_si128(r)));
-    if ((rb & 0x7F800000u) - 0x01000000u < 0x7E800000u) [[likely]] {
-      const u32 next_be = base_be | (inexact & inexact_be);
+    if ((rb << 1) - 0x02000000u < 0xFD000000u) [[likely]] {  // exponent 2 to 254
+      const u32 next_be = base_be | (u32(_mm_cvtsi128_si32(_mm_castps_si128(inexact))) & inexact_be);
       std::memcpy(R.b + R_FCSR, &next_be, 4);
       return rb;
     }

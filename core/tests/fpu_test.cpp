@@ -198,6 +198,8 @@ const edge_case kEdgeCases[] = {
     {"1+1.5*2^-24 rounds up", ONE, 0x33C00000, '+', ONE_P23, C_I},
     {"1-2^-25 ties to even", ONE, P2_M25, '-', ONE, C_I},
     {"-1-2^-24 ties to even", NEG_ONE, P2_M24, '-', NEG_ONE, C_I},
+    {"2^-30+1: the first operand lost", P2_M30, ONE, '+', ONE, C_I},
+    {"2^-30-1: the first operand lost", P2_M30, ONE, '-', NEG_ONE, C_I},
     {"3-1 exact", THREE, ONE, '-', TWO, 0},
     {"3*(1/3) rounds to 1", THREE, THIRD, '*', ONE, C_I},
     {"-3*(1/3) rounds to -1", 0xC0400000, THIRD, '*', NEG_ONE, C_I},
