@@ -243,11 +243,24 @@ inline s32 sext24(u32 w) { return s32(w << 8) >> 8; }
 // A 10-bit normal component: bit 9 set gives -1 minus the low 9 bits.
 inline s32 normal_component(u32 c) { return (c & 0x200) ? -1 - s32(c & 0x1FF) : s32(c & 0x3FF); }
 
-inline double det3(const float* a, const float* b, const float* c) {
-  const double ax = a[CV_X], ay = a[CV_Y], az = a[CV_Z];
-  const double bx = b[CV_X], by = b[CV_Y], bz = b[CV_Z];
-  const double cx = c[CV_X], cy = c[CV_Y], cz = c[CV_Z];
+// A normal word's three components, as integers or as floats.
+void unpack_normal(u32 w, s32 n[3]) {
+  n[0] = normal_component(w >> 20);
+  n[1] = normal_component(w >> 10);
+  n[2] = normal_component(w);
+}
+void unpack_normal(u32 w, float n[3]) {
+  s32 v[3];
+  unpack_normal(w, v);
+  for (int i = 0; i < 3; ++i) n[i] = float(v[i]);
+}
+
+inline double det3(double ax, double ay, double az, double bx, double by, double bz, double cx, double cy,
+                   double cz) {
   return ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx);
+}
+inline double det3(const float* a, const float* b, const float* c) {
+  return det3(a[CV_X], a[CV_Y], a[CV_Z], b[CV_X], b[CV_Y], b[CV_Z], c[CV_X], c[CV_Y], c[CV_Z]);
 }
 
 // The sort keys of the polygons made, kept aside so that the sort does not
@@ -270,30 +283,59 @@ inline void keep(build_ctx& c, built_poly* p, s32 stencil, s32 cmode, s32 tbase,
 // The per-entry camera of a model: rows of the vertex matrix, scale,
 // translation and the rotated light direction.
 struct model_xform {
-  s64 irow[3][3];   // vertex matrix rows (transposed when the entry says so)
+  s32 irow[3][3];          // vertex matrix rows (transposed when the entry says so)
   float scale;
   float t[3];
-  float light[3];   // unit light vector in view space
-  float mrow[3][3]; // the untransposed matrix, for normals
+  alignas(16) float light[4];    // unit light vector in view space (fourth place 0)
+  alignas(16) float mcol[3][4];  // columns of the untransposed matrix, for normals (fourth place 0)
+  float power, ambient;    // the entry's light power and ambient level
 };
 
 void setup_xform(const render_entry& e, model_xform* x) {
   const s16* M = e.m.matrix;
+  const bool transposed = e.m.transposed != 0;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) {
-      const s16 el = e.m.transposed ? M[3 * j + i] : M[3 * i + j];
-      x->irow[i][j] = el;
-      x->mrow[i][j] = M[3 * i + j];
+      const s32 el = M[3 * i + j];
+      (transposed ? x->irow[j][i] : x->irow[i][j]) = el;
+      x->mcol[j][i] = float(el);
     }
+  for (int j = 0; j < 3; ++j) x->mcol[j][3] = 0;
   x->scale = e.m.scale;
   for (int i = 0; i < 3; ++i) x->t[i] = float(e.m.translation[i]);
+  x->power = float(e.light_power);
+  x->ambient = float(e.light_ambient);
+  // The light direction through the matrix, in double, l[i] = row i . v,
+  // normalised.
+  const double v0 = e.m.light_vector[0], v1 = e.m.light_vector[1], v2 = e.m.light_vector[2];
+#if defined(__SSE2__) || defined(_M_X64)
+  // Rows 0 and 1 in the low register, row 2 in the high one.
+  __m128d lo = _mm_setzero_pd(), hi = _mm_setzero_pd();
+  const double v[3] = {v0, v1, v2};
+  for (int j = 0; j < 3; ++j) {
+    const __m128 col = _mm_load_ps(x->mcol[j]);
+    const __m128d vj = _mm_set1_pd(v[j]);
+    const __m128d plo = _mm_mul_pd(_mm_cvtps_pd(col), vj);
+    const __m128d phi = _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(col, col)), vj);
+    lo = j == 0 ? plo : _mm_add_pd(lo, plo);
+    hi = j == 0 ? phi : _mm_add_pd(hi, phi);
+  }
+  const __m128d sq = _mm_mul_pd(lo, lo);
+  const double l2 = _mm_cvtsd_f64(hi);
+  double len = std::sqrt(_mm_cvtsd_f64(sq) + _mm_cvtsd_f64(_mm_unpackhi_pd(sq, sq)) + l2 * l2);
+  if (len == 0) len = 1;
+  const __m128d dlen = _mm_set1_pd(len);
+  _mm_store_ps(x->light, _mm_movelh_ps(_mm_cvtpd_ps(_mm_div_pd(lo, dlen)), _mm_cvtpd_ps(_mm_div_pd(hi, dlen))));
+  x->light[3] = 0;
+#else
   double l[3];
   for (int i = 0; i < 3; ++i)
-    l[i] = double(M[3 * i]) * e.m.light_vector[0] + double(M[3 * i + 1]) * e.m.light_vector[1] +
-           double(M[3 * i + 2]) * e.m.light_vector[2];
+    l[i] = double(M[3 * i]) * v0 + double(M[3 * i + 1]) * v1 + double(M[3 * i + 2]) * v2;
   double len = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
   if (len == 0) len = 1;
   for (int i = 0; i < 3; ++i) x->light[i] = float(l[i] / len);
+  x->light[3] = 0;
+#endif
 }
 
 // One component of a transformed vertex.
@@ -319,20 +361,9 @@ struct vertex_slot {
 vertex_slot vertex_cache[64];
 u32 vertex_entry;  // the current entry's tag (0 is never current)
 
-// The corners of the models met in this build (see number_corners), by
-// corner number: the current entry's transformed position, valid when
-// `entry` is the entry's tag.
-constexpr u32 MODEL_MAX_CORNERS = 1024;
-struct corner_slot {
-  u32 entry;
-  float out[3];
-};
-corner_slot corner_cache[MODEL_MAX_CORNERS];
-
 void vertex_cache_next() {
   if (++vertex_entry == 0) {
     std::memset(vertex_cache, 0, sizeof vertex_cache);
-    std::memset(corner_cache, 0, sizeof corner_cache);
     vertex_entry = 1;
   }
 }
@@ -359,31 +390,54 @@ inline void transform_cached(const model_xform& x, const u32* w, float out[3]) {
   slot.out[2] = out[2] = t2;
 }
 
+// A model vertex's texture coordinates from its three words.
+inline u32 vertex_tex_u(const u32* w) { return ((w[0] >> 28) & 15) * 256 + ((w[1] >> 24) & 255); }
+inline u32 vertex_tex_v(const u32* w) { return ((w[0] >> 24) & 15) * 256 + ((w[2] >> 24) & 255); }
+
 // ---- corner numbering
 // Within one build the point ROM does not change, and every entry of a model
 // walks the same vertex words. The first entry of a model in a build numbers
 // the distinct corners (the low 24 bits of the three words) of the vertices
-// in walk order; every entry of it then transforms each corner once and
-// copies it to the polygons that share it, where the vertex cache would
-// hash every vertex again. The numbering is bounded per model and per build;
-// vertices past it go through the vertex cache.
-constexpr u32 MODEL_SLOTS = 4096;         // models numbered per build, at most half of them
-constexpr u32 MODEL_MAX_REFS = 4096;      // vertices numbered per model
-constexpr u32 MODEL_MAX_WORDS = 1u << 16; // words a numbering walks per model
-constexpr u32 BUILD_MAX_REFS = 1u << 18;  // vertices numbered per build
-constexpr u32 CORNER_HASH = 2048;         // > MODEL_MAX_CORNERS, a power of 2
+// in walk order and keeps their positions; every entry of it then transforms
+// all its corners together (transform_corners) and copies them to the
+// polygons that share them, where the vertex cache would hash every vertex
+// again. The numbering is bounded per model and per build; vertices past it
+// go through the vertex cache.
+constexpr u32 MODEL_SLOTS = 4096;            // models numbered per build, at most half of them
+constexpr u32 MODEL_MAX_REFS = 4096;         // vertices numbered per model
+constexpr u32 MODEL_MAX_WORDS = 1u << 16;    // words a numbering walks per model
+constexpr u32 MODEL_MAX_CORNERS = 1024;      // corners numbered per model, a multiple of 4
+constexpr u32 BUILD_MAX_REFS = 1u << 18;     // vertices numbered per build
+constexpr u32 BUILD_MAX_CORNERS = 1u << 16;  // corners numbered per build
+constexpr u32 CORNER_HASH = 2048;            // > MODEL_MAX_CORNERS, a power of 2
 
 struct model_numbering {
-  u32 start;      // the model's first word
-  u32 build;      // the build that numbered it (0: none)
-  u32 first_ref;  // its first vertex in corner_refs
-  u32 n_refs;     // vertices numbered, in walk order (polygons of 3 or more)
+  u32 start;         // the model's first word
+  u32 build;         // the build that numbered it (0: none)
+  u32 first_ref;     // its first vertex in corner_refs
+  u32 n_refs;        // vertices numbered, in walk order (polygons of 3 or more)
+  u32 first_corner;  // its first corner in corner_pos
+  u32 n_corners;
 };
 model_numbering model_table[MODEL_SLOTS];
 u32 models_numbered;
 u16 corner_refs[BUILD_MAX_REFS];  // corner number of each numbered vertex
+// Each numbered vertex's texture coordinates, u in the low half, v in the
+// high; read four at a time, so three more than the vertices.
+u32 ref_tex[BUILD_MAX_REFS + 3];
+// Each numbered vertex's normal (shade mode 3) as floats, and in the fourth
+// place 1 when its normal word repeats the previous vertex's.
+alignas(16) float ref_normal[BUILD_MAX_REFS][4];
 u32 refs_used;
+// The numbered corners' positions (the words' low 24 bits, sign-extended),
+// by axis; read four at a time, so three more than the corners.
+s32 corner_pos[3][BUILD_MAX_CORNERS + 3];
+u32 corners_used;
 u32 numbering_build;  // this build's tag (0 is never current)
+// The current entry's corners in view space, by axis and corner number, and
+// the same values in double for the back-face test.
+alignas(16) float corner_view[3][MODEL_MAX_CORNERS];
+alignas(16) double corner_dview[3][MODEL_MAX_CORNERS];
 
 struct corner_key {
   u32 k[3];
@@ -400,6 +454,7 @@ void numbering_next_build() {
   }
   models_numbered = 0;
   refs_used = 0;
+  corners_used = 0;
 }
 
 // Numbers the corners of the model at word `s` (walked as model_entry walks
@@ -410,6 +465,7 @@ void number_model(model_numbering& mn, u32 s, u32 limit) {
     numbering_serial = 1;
   }
   const u32 cap = std::min(MODEL_MAX_REFS, BUILD_MAX_REFS - refs_used);
+  const u32 corner_cap = std::min(MODEL_MAX_CORNERS, BUILD_MAX_CORNERS - corners_used);
   u16* refs = corner_refs + refs_used;
   u32 n_refs = 0, corners = 0;
   for (u32 m = 0; s + m < limit && m < MODEL_MAX_WORDS;) {
@@ -427,10 +483,18 @@ void number_model(model_numbering& mn, u32 s, u32 limit) {
           at = (at + 1) & (CORNER_HASH - 1);
         corner_key& key = corner_hash[at];
         if (key.numbering != numbering_serial) {
-          if (corners == MODEL_MAX_CORNERS) goto done;
+          if (corners == corner_cap) goto done;
+          for (int i = 0; i < 3; ++i) corner_pos[i][corners_used + corners] = sext24(w[i]);
           key = corner_key{{k0, k1, k2}, numbering_serial, corners++};
         }
         if (n_refs == cap) goto done;
+        ref_tex[refs_used + n_refs] = vertex_tex_u(w) | vertex_tex_v(w) << 16;
+        if (((h >> 19) & 3) == 3) {
+          const u32* sw = p + vert_at - n;  // one normal word per vertex
+          float* nr = ref_normal[refs_used + n_refs];
+          unpack_normal(sw[k], nr);
+          nr[3] = (k > 0 && sw[k] == sw[k - 1]) ? 1.0f : 0.0f;
+        }
         refs[n_refs++] = u16(key.corner);
       }
     }
@@ -441,6 +505,9 @@ done:
   mn.first_ref = refs_used;
   mn.n_refs = n_refs;
   refs_used += n_refs;
+  mn.first_corner = corners_used;
+  mn.n_corners = corners;
+  corners_used += corners;
 }
 
 // The numbering of the model at word `s` in this build, made on first use;
@@ -461,34 +528,98 @@ const model_numbering* model_corners(u32 s, u32 limit) {
   }
 }
 
-// The transformed position of numbered corner `corner` whose vertex words
-// are `w`, computed at its first use in the entry.
-inline void transform_corner(const model_xform& x, u32 corner, const u32* w, float out[3]) {
-  corner_slot& slot = corner_cache[corner];
-  if (slot.entry != vertex_entry) {
-    transform(x, w, slot.out);
-    slot.entry = vertex_entry;
+// Transforms the numbered corners of `mn` into corner_view, as transform
+// does each vertex. Four corners at a time: a row's sum of three products
+// (below 2^40 in magnitude) is exact in double, and so is its quotient by
+// 2^14, rounded down as the shift does; the float steps are those of
+// transform_row.
+void transform_corners(const model_xform& x, const model_numbering& mn) {
+  const s32* px = corner_pos[0] + mn.first_corner;
+  const s32* py = corner_pos[1] + mn.first_corner;
+  const s32* pz = corner_pos[2] + mn.first_corner;
+  u32 c = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+  const __m128d down = _mm_set1_pd(1.0 / 16384.0);
+  const __m128 scale = _mm_set1_ps(x.scale), unit = _mm_set1_ps(1.0f / 16384.0f);
+  // The shifted sum of two corners' products, rounded down, in the low two lanes.
+  auto shifted = [&](int i, __m128d vx, __m128d vy, __m128d vz) {
+    const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(double(x.irow[i][0])), vx),
+                                              _mm_mul_pd(_mm_set1_pd(double(x.irow[i][1])), vy)),
+                                   _mm_mul_pd(_mm_set1_pd(double(x.irow[i][2])), vz));
+    const __m128d q = _mm_mul_pd(sum, down);
+    const __m128i t = _mm_cvttpd_epi32(q);  // toward zero
+    const __m128i below = _mm_castpd_si128(_mm_cmplt_pd(q, _mm_cvtepi32_pd(t)));
+    return _mm_add_epi32(t, _mm_shuffle_epi32(below, _MM_SHUFFLE(3, 3, 2, 0)));
+  };
+  for (; c < mn.n_corners; c += 4) {
+    const __m128i ix = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + c));
+    const __m128i iy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(py + c));
+    const __m128i iz = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pz + c));
+    const __m128d x0 = _mm_cvtepi32_pd(ix), x1 = _mm_cvtepi32_pd(_mm_shuffle_epi32(ix, _MM_SHUFFLE(1, 0, 3, 2)));
+    const __m128d y0 = _mm_cvtepi32_pd(iy), y1 = _mm_cvtepi32_pd(_mm_shuffle_epi32(iy, _MM_SHUFFLE(1, 0, 3, 2)));
+    const __m128d z0 = _mm_cvtepi32_pd(iz), z1 = _mm_cvtepi32_pd(_mm_shuffle_epi32(iz, _MM_SHUFFLE(1, 0, 3, 2)));
+    for (int i = 0; i < 3; ++i) {
+      const __m128i d = _mm_unpacklo_epi64(shifted(i, x0, y0, z0), shifted(i, x1, y1, z1));
+      const __m128 v = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(d), scale), _mm_set1_ps(x.t[i])), unit);
+      _mm_store_ps(corner_view[i] + c, v);
+      _mm_store_pd(corner_dview[i] + c, _mm_cvtps_pd(v));
+      _mm_store_pd(corner_dview[i] + c + 2, _mm_cvtps_pd(_mm_movehl_ps(v, v)));
+    }
   }
-  out[0] = slot.out[0];
-  out[1] = slot.out[1];
-  out[2] = slot.out[2];
+#endif
+  for (; c < mn.n_corners; ++c)
+    for (int i = 0; i < 3; ++i) {
+      corner_view[i][c] = transform_row(x, i, px[c], py[c], pz[c]);
+      corner_dview[i][c] = corner_view[i][c];
+    }
 }
 
-float light_shade(const model_xform& x, const render_entry& e, const s32 n[3]) {
+// The shade a normal (its components as floats) gets from the entry's
+// light: r = M n, then power x max(0, r . light / |r|) + ambient, kept to
+// 0..64.
+float light_shade(const model_xform& x, const float n[3]) {
+  float len2, dot;
+#if defined(__SSE2__) || defined(_M_X64)
+  // r in lanes; the sums of the products over the lanes in the order
+  // 0, 1, 2.
+  const __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(x.mcol[0]), _mm_set1_ps(n[0])),
+                                         _mm_mul_ps(_mm_load_ps(x.mcol[1]), _mm_set1_ps(n[1]))),
+                              _mm_mul_ps(_mm_load_ps(x.mcol[2]), _mm_set1_ps(n[2])));
+  auto sum3 = [](__m128 p) {
+    const __m128 p1 = _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1)), p2 = _mm_movehl_ps(p, p);
+    return _mm_cvtss_f32(_mm_add_ss(_mm_add_ss(p, p1), p2));
+  };
+  len2 = sum3(_mm_mul_ps(r, r));
+  dot = sum3(_mm_mul_ps(r, _mm_load_ps(x.light)));
+#else
   float r[3];
-  for (int i = 0; i < 3; ++i)
-    r[i] = x.mrow[i][0] * float(n[0]) + x.mrow[i][1] * float(n[1]) + x.mrow[i][2] * float(n[2]);
-  float len = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+  for (int i = 0; i < 3; ++i) r[i] = x.mcol[0][i] * n[0] + x.mcol[1][i] * n[1] + x.mcol[2][i] * n[2];
+  len2 = r[0] * r[0] + r[1] * r[1] + r[2] * r[2];
+  dot = r[0] * x.light[0] + r[1] * x.light[1] + r[2] * x.light[2];
+#endif
+  float len = std::sqrt(len2);
   if (len == 0) len = 1;
-  const float d = (r[0] * x.light[0] + r[1] * x.light[1] + r[2] * x.light[2]) / len;
-  const float s = float(e.light_power) * std::max(0.0f, d) + float(e.light_ambient);
+  const float d = dot / len;
+  const float s = x.power * std::max(0.0f, d) + x.ambient;
   return std::min(64.0f, std::max(0.0f, s));
 }
 
-void unpack_normal(u32 w, s32 n[3]) {
-  n[0] = normal_component(w >> 20);
-  n[1] = normal_component(w >> 10);
-  n[2] = normal_component(w);
+// The shade of vertex k of a model polygon whose shade words start at `sw`,
+// for an entry that blends no second model: the shade word's bytes (modes 0
+// and 1), full (mode 2), or lit by the vertex's normal word (mode 3); flat
+// faces repeat one normal word, whose shade `prev` (vertex k - 1's) is reused.
+inline float vertex_shade(u32 shade_mode, const u32* sw, u32 k, float prev, const model_xform& x) {
+  switch (shade_mode) {
+    case 0:
+    case 1: return float((sw[0] >> (8 * (3 - (k & 3)))) & 0xFF);
+    case 2: return 64.0f;
+    default: {
+      if (k > 0 && sw[k] == sw[k - 1]) return prev;
+      float nv[3];
+      unpack_normal(sw[k], nv);
+      return light_shade(x, nv);
+    }
+  }
 }
 
 // Counts one polygon header against the entry's allowance; false (with the
@@ -502,33 +633,110 @@ bool take_header(build_ctx& c) {
   return true;
 }
 
-// finish, inline in the builder's own loops.
-[[gnu::always_inline]] inline int finish_poly(built_poly* poly, const render_entry* e, int entry_index, int seq,
-                                              int depth_mode, u32 depth_word, int sign_bit, u32 magnitude_mask,
-                                              u32 sign_fill) {
+// One vertex's projection with the entry's focal length and viewport centre
+// (cx, cy): screen position, q = 1/z, and u, v, shade times q; `in` and
+// `out` may be the same vertex. Gives the depth x 16384 it is keyed by.
+inline float project_vertex(const float* in, float* out, float focal, float cx, float cy) {
+  const float z = in[CV_Z];
+  // A vertex exactly at z = 0 (possible only with a near plane at or behind
+  // the eye) is projected as if at z = 1 so that no infinity reaches the
+  // rasterisers.
+  const float d = (z != 0) ? z : 1.0f;
+  const float q = 1.0f / d;
+  const float x = in[CV_X], y = in[CV_Y], u = in[CV_U], t = in[CV_V], s = in[CV_S];
+  out[PV_X] = focal * (x / d) + cx;
+  out[PV_Y] = -focal * (y / d) + cy;
+  out[PV_Q] = q;
+  out[PV_UQ] = u * q;
+  out[PV_VQ] = t * q;
+  out[PV_SQ] = s * q;
+  return d * 16384.0f;
+}
+
+// The least and greatest of the vertices' depths, taken in vertex order.
+inline void depth_span(const float* dd, int n, float* near, float* far) {
+  float lo = dd[0], hi = dd[0];
+  for (int k = 1; k < n; ++k) lo = std::min(lo, dd[k]), hi = std::max(hi, dd[k]);
+  *near = lo;
+  *far = hi;
+}
+
+#if defined(__SSE2__) || defined(_M_X64)
+// The 3 or 4 vertices of a polygon in the lanes of six registers, one per
+// component. A triangle's fourth lane holds its first vertex's position
+// (for the tests on all four lanes' depths); its other components there are
+// not used.
+struct vertex_lanes {
+  __m128 x, y, z, u, v, s;
+};
+
+// Projects the vertices in `l`, all in front of the near plane, into `poly`,
+// as finish_poly does each vertex (the same single-precision operations in
+// each lane), and gives their depth span.
+inline void project_lanes(const vertex_lanes& l, u32 n, built_poly* poly, const render_entry* e, float* near,
+                          float* far) {
   const float focal = e->focal;
   const float cx = float(e->vp_size_x), cy = float(e->vp_size_y);
-  float near = 0, far = 0;
-  const int n = std::clamp(poly->count, 0, 8);
-  for (int k = 0; k < n; ++k) {
+  const __m128 one = _mm_set1_ps(1.0f);
+  const __m128 nonzero = _mm_cmpneq_ps(l.z, _mm_setzero_ps());
+  const __m128 d = _mm_or_ps(_mm_and_ps(nonzero, l.z), _mm_andnot_ps(nonzero, one));  // 1 where z is 0
+  const __m128 q = _mm_div_ps(one, d);
+  __m128 sx = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(focal), _mm_div_ps(l.x, d)), _mm_set1_ps(cx));
+  __m128 sy = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(-focal), _mm_div_ps(l.y, d)), _mm_set1_ps(cy));
+  __m128 sq = q, uq = _mm_mul_ps(l.u, q);
+  const __m128 vq = _mm_mul_ps(l.v, q), shq = _mm_mul_ps(l.s, q);
+  const __m128 dd = _mm_mul_ps(d, _mm_set1_ps(16384.0f));
+  _MM_TRANSPOSE4_PS(sx, sy, sq, uq);
+  const __m128 rows[4] = {sx, sy, sq, uq};
+  const __m128 vs01 = _mm_unpacklo_ps(vq, shq), vs23 = _mm_unpackhi_ps(vq, shq);
+  for (u32 k = 0; k < n; ++k) {
     float* v = poly->v[k];
-    const float z = v[CV_Z];
-    // A vertex exactly at z = 0 (possible only with a near plane at or
-    // behind the eye) is projected as if at z = 1 so that no infinity
-    // reaches the rasterisers.
-    const float d = (z != 0) ? z : 1.0f;
-    const float q = 1.0f / d;
-    const float u = v[CV_U], t = v[CV_V], s = v[CV_S];
-    v[PV_X] = focal * (v[CV_X] / d) + cx;
-    v[PV_Y] = -focal * (v[CV_Y] / d) + cy;
-    v[PV_Q] = q;
-    v[PV_UQ] = u * q;
-    v[PV_VQ] = t * q;
-    v[PV_SQ] = s * q;
-    const float dd = d * 16384.0f;
-    if (k == 0) near = far = dd;
-    else near = std::min(near, dd), far = std::max(far, dd);
+    _mm_storeu_ps(v, rows[k]);
+    const __m128 vs = k < 2 ? vs01 : vs23;
+    if (k & 1) _mm_storeh_pi(reinterpret_cast<__m64*>(v + PV_VQ), vs);
+    else _mm_storel_pi(reinterpret_cast<__m64*>(v + PV_VQ), vs);
   }
+  // depth_span in lane 0: _mm_min_ss(a, b) is a < b ? a : b, as
+  // std::min(b, a) is, and _mm_max_ss(a, b) is a > b ? a : b, as
+  // std::max(b, a) is.
+  const __m128 d1 = _mm_shuffle_ps(dd, dd, _MM_SHUFFLE(1, 1, 1, 1)), d2 = _mm_movehl_ps(dd, dd);
+  __m128 lo = _mm_min_ss(d2, _mm_min_ss(d1, dd)), hi = _mm_max_ss(d2, _mm_max_ss(d1, dd));
+  if (n == 4) {
+    const __m128 d3 = _mm_shuffle_ps(dd, dd, _MM_SHUFFLE(3, 3, 3, 3));
+    lo = _mm_min_ss(d3, lo);
+    hi = _mm_max_ss(d3, hi);
+  }
+  *near = _mm_cvtss_f32(lo);
+  *far = _mm_cvtss_f32(hi);
+}
+#endif
+
+// Projects the 3 or 4 vertices `in` of a polygon wholly in front of the near
+// plane into `poly`, as zclip's copy and finish_poly's projection do, and
+// gives their depth span.
+inline void project_unclipped(const float (*in)[PV_COMPONENTS], u32 n, built_poly* poly, const render_entry* e,
+                              float* near, float* far) {
+#if defined(__SSE2__) || defined(_M_X64)
+  // Read component by component: a vertex was just written one float at a time.
+  const float* last = in[n == 4 ? 3 : 0];
+  auto lane = [&](int i) { return _mm_set_ps(last[i], in[2][i], in[1][i], in[0][i]); };
+  project_lanes({lane(CV_X), lane(CV_Y), lane(CV_Z), lane(CV_U), lane(CV_V), lane(CV_S)}, n, poly, e, near, far);
+#else
+  const float focal = e->focal;
+  const float cx = float(e->vp_size_x), cy = float(e->vp_size_y);
+  float dd[4];
+  for (u32 k = 0; k < n; ++k) dd[k] = project_vertex(in[k], poly->v[k], focal, cx, cy);
+  depth_span(dd, int(n), near, far);
+#endif
+}
+
+// The sort key, sequence, viewport and identity of a polygon whose projected
+// vertices are in place, with their depth span `near` to `far`. Returns 1
+// when the polygon stays.
+[[gnu::always_inline]] inline int key_poly(built_poly* poly, const render_entry* e, int entry_index, int seq,
+                                           int depth_mode, u32 depth_word, int sign_bit, u32 magnitude_mask,
+                                           u32 sign_fill, float near, float far) {
+  const int n = std::clamp(poly->count, 0, 8);
   if (far < 0) return 0;
   if (S.xycull > 0 && (poly->blend || S.xycull_all))
     for (int k = 0; k < n; ++k)
@@ -565,6 +773,20 @@ bool take_header(build_ctx& c) {
   return 1;
 }
 
+// finish, inline in the builder's own loops.
+[[gnu::always_inline]] inline int finish_poly(built_poly* poly, const render_entry* e, int entry_index, int seq,
+                                              int depth_mode, u32 depth_word, int sign_bit, u32 magnitude_mask,
+                                              u32 sign_fill) {
+  const float focal = e->focal;
+  const float cx = float(e->vp_size_x), cy = float(e->vp_size_y);
+  const int n = std::clamp(poly->count, 0, 8);
+  float dd[8];
+  for (int k = 0; k < n; ++k) dd[k] = project_vertex(poly->v[k], poly->v[k], focal, cx, cy);
+  float near = 0, far = 0;
+  if (n > 0) depth_span(dd, n, &near, &far);
+  return key_poly(poly, e, entry_index, seq, depth_mode, depth_word, sign_bit, magnitude_mask, sign_fill, near, far);
+}
+
 // Counts the polygons of a model from word offset `m` on without making them
 // (the store is full). Shares the walk budget.
 void count_rest(build_ctx& c, u32 s, u32 s2, u32 m) {
@@ -580,6 +802,116 @@ void count_rest(build_ctx& c, u32 s, u32 s2, u32 m) {
     if (h & 0x10000) break;
   }
 }
+
+// One polygon of a model entry as its header words give it.
+struct model_poly {
+  u32 h, a;         // header and attribute words
+  u32 n;            // vertices
+  u32 shade_mode;
+  u32 depth_word;   // 0 without one
+  const u32* sw;    // shade words
+};
+
+// Counts a made model polygon with the fields its header and attribute give.
+void keep_model_poly(build_ctx& c, built_poly* poly, u32 h, u32 a) {
+  const s32 bank = s32((a >> 24) & 0x7F);
+  const s32 tbase = s32(((h >> 24) & 15) << 12 | ((h >> 31) & 1) << 16);
+  keep(c, poly, s32((a >> 11) & 1), s32((h >> 28) & 7), tbase, bank, (a >> 31) ? 0 : 1,
+       (bank != c.alpha_color || (h & 0x200000)) ? 1 : 0);
+}
+
+// The rest of a model polygon once its view-space vertices `in` (mirrored,
+// with texture coordinates and shade) are known: the blend polygons' depth
+// rejection, the near-plane clip, projection, key and the kept fields.
+void model_poly_finish(build_ctx& c, const render_entry& e, int index, const model_poly& mp,
+                       float (*in)[PV_COMPONENTS]) {
+  const u32 n = mp.n, h = mp.h, a = mp.a;
+  const s32 blend = (a >> 10) & 1;
+  if (blend && S.zreject >= 0) {
+    bool rejected = false;
+    for (u32 k = 0; k < n; ++k) rejected |= in[k][CV_Z] < S.zreject;
+    if (rejected) return;
+  }
+  built_poly* poly = &c.f->polys[c.count];
+  bool all_in = n <= 4;
+  for (u32 k = 0; k < n && all_in; ++k) all_in = in[k][CV_Z] >= S.znear;
+  int kept;
+  if (all_in) {
+    // What zclip and finish_poly make of it, without the copy.
+    poly->count = int(n);
+    poly->blend = blend;
+    float near, far;
+    project_unclipped(in, n, poly, &e, &near, &far);
+    kept = key_poly(poly, &e, index, c.count, (a >> 8) & 3, mp.depth_word, 17, 0x1FFFF, 0xFFFC0000u, near, far);
+  } else {
+    poly->count = zclip(int(n), in, poly->v, S.znear);
+    poly->blend = blend;
+    kept = poly->count >= 3 &&
+           finish_poly(poly, &e, index, c.count, (a >> 8) & 3, mp.depth_word, 17, 0x1FFFF, 0xFFFC0000u);
+  }
+  if (kept) keep_model_poly(c, poly, h, a);
+}
+
+#if defined(__SSE2__) || defined(_M_X64)
+// A polygon of 3 or 4 numbered vertices (`corner`) of an entry that blends
+// no second model, as the general walk in model_entry makes it, with the
+// vertices in lanes from the entry's transformed corners. A polygon that
+// reaches past the near plane is left in `in` for model_poly_finish: the
+// return is then true.
+bool corner_poly(build_ctx& c, const render_entry& e, int index, const model_xform& x, const model_poly& mp,
+                 const u16* corner, const u32* tex, const float (*normal)[4], float half,
+                 float (*in)[PV_COMPONENTS]) {
+  const u32 n = mp.n, a = mp.a;
+  const u32 c0 = corner[0], c1 = corner[1], c2 = corner[2], c3 = corner[n == 4 ? 3 : 0];
+  // Back-face culling on the view-space vertices, before mirroring.
+  if (a & 0x20) {
+    const double* X = corner_dview[0];
+    const double* Y = corner_dview[1];
+    const double* Z = corner_dview[2];
+    if (!(det3(X[c0], Y[c0], Z[c0], X[c1], Y[c1], Z[c1], X[c2], Y[c2], Z[c2]) > 0 ||
+          (n >= 4 && det3(X[c0], Y[c0], Z[c0], X[c2], Y[c2], Z[c2], X[c3], Y[c3], Z[c3]) > 0)))
+      return false;
+  }
+  const float* X = corner_view[0];
+  const float* Y = corner_view[1];
+  const float* Z = corner_view[2];
+  float sh[4];
+  if (mp.shade_mode == 3) {
+    for (u32 k = 0; k < n; ++k) sh[k] = k > 0 && normal[k][3] != 0 ? sh[k - 1] : light_shade(x, normal[k]);
+  } else {
+    for (u32 k = 0; k < n; ++k) sh[k] = vertex_shade(mp.shade_mode, mp.sw, k, k > 0 ? sh[k - 1] : 0.0f, x);
+  }
+  if (n == 3) sh[3] = sh[0];
+  // Texture coordinates: the vertex's own plus the entry's offsets, then
+  // the half texel.
+  const __m128i uv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tex));
+  const __m128 halves = _mm_set1_ps(half);
+  const __m128 u = _mm_add_ps(
+      _mm_cvtepi32_ps(_mm_add_epi32(_mm_and_si128(uv, _mm_set1_epi32(0xFFFF)), _mm_set1_epi32(e.tx))), halves);
+  const __m128 t = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_srli_epi32(uv, 16), _mm_set1_epi32(e.ty))), halves);
+  vertex_lanes l{_mm_set_ps(X[c3], X[c2], X[c1], X[c0]), _mm_set_ps(Y[c3], Y[c2], Y[c1], Y[c0]),
+                 _mm_set_ps(Z[c3], Z[c2], Z[c1], Z[c0]), u, t, _mm_set_ps(sh[3], sh[2], sh[1], sh[0])};
+  if (e.m.mirror) l.x = _mm_xor_ps(l.x, _mm_set1_ps(-0.0f));  // every vertex of these
+  const s32 blend = (a >> 10) & 1;
+  if (blend && S.zreject >= 0 && _mm_movemask_ps(_mm_cmplt_ps(l.z, _mm_set1_ps(S.zreject))) != 0) return false;
+  if (_mm_movemask_ps(_mm_cmpge_ps(l.z, _mm_set1_ps(S.znear))) != 15) {
+    float lanes[6][4];
+    const __m128 regs[6] = {l.x, l.y, l.z, l.u, l.v, l.s};
+    for (int i = 0; i < 6; ++i) _mm_storeu_ps(lanes[i], regs[i]);
+    for (u32 k = 0; k < n; ++k)
+      for (int i = 0; i < 6; ++i) in[k][i] = lanes[i][k];
+    return true;
+  }
+  built_poly* poly = &c.f->polys[c.count];
+  poly->count = int(n);
+  poly->blend = blend;
+  float near, far;
+  project_lanes(l, n, poly, &e, &near, &far);
+  if (key_poly(poly, &e, index, c.count, (a >> 8) & 3, mp.depth_word, 17, 0x1FFFF, 0xFFFC0000u, near, far))
+    keep_model_poly(c, poly, mp.h, a);
+  return false;
+}
+#endif
 
 void model_entry(build_ctx& c, const render_entry& e, int index) {
   const u32 s = ptrom[e.m.model], s2 = ptrom[e.m.model2];
@@ -600,6 +932,9 @@ void model_entry(build_ctx& c, const render_entry& e, int index) {
   const model_numbering* numbered = blending ? nullptr : model_corners(s, c.limit);
   const u16* refs = numbered ? corner_refs + numbered->first_ref : nullptr;
   const u32 n_refs = numbered ? numbered->n_refs : 0;
+  const u32* tex = numbered ? ref_tex + numbered->first_ref : nullptr;
+  const float(*normal)[4] = numbered ? ref_normal + numbered->first_ref : nullptr;
+  if (numbered) transform_corners(x, *numbered);
   u32 ref = 0;  // vertices walked so far (polygons of 3 or more)
   float in[MAX_MODEL_VERTS][PV_COMPONENTS];
   u32 m = 0;
@@ -611,13 +946,15 @@ void model_entry(build_ctx& c, const render_entry& e, int index) {
     }
     if (!take_header(c)) return;
     const u32* p = ptrom + s + m;
-    const u32 h = p[0], a = p[1];
-    const u32 n = (h >> 8) & 15;
-    const u32 shade_mode = (h >> 19) & 3;
+    model_poly mp;
+    const u32 h = mp.h = p[0], a = mp.a = p[1];
+    const u32 n = mp.n = (h >> 8) & 15;
+    const u32 shade_mode = mp.shade_mode = (h >> 19) & 3;
     const u32 has_depth = (h >> 12) & 1;
-    const u32 depth_word = has_depth ? p[2] : 0;
+    mp.depth_word = has_depth ? p[2] : 0;
     const u32 shade_at = 2 + has_depth;
     const u32 vert_at = shade_at + (shade_mode == 3 ? n : 1);
+    mp.sw = p + shade_at;
     const u32 size = vert_at + 3 * n;
     c.walk_left -= std::min<u64>(size, c.walk_left);
     const u32* p2 = ptrom + s2 + m;
@@ -627,6 +964,16 @@ void model_entry(build_ctx& c, const render_entry& e, int index) {
       if (last) break;
       continue;
     }
+    const float half = (half_texel_ok && !(a & 0x800)) ? 0.5f : 0.0f;
+#if defined(__SSE2__) || defined(_M_X64)
+    if (!blending && n <= 4 && ref + n <= n_refs && !uvlog) {
+      if (corner_poly(c, e, index, x, mp, refs + ref, tex + ref, normal + ref, half, in))
+        model_poly_finish(c, e, index, mp, in);
+      ref += n;
+      if (last) break;
+      continue;
+    }
+#endif
     if (blending) {
       for (u32 k = 0; k < n; ++k) {
         float* v = in[k];
@@ -636,13 +983,12 @@ void model_entry(build_ctx& c, const render_entry& e, int index) {
         for (int i = 0; i < 3; ++i) v[i] = v[i] * keep_g + v2[i] * g;
       }
     } else {
-      if (ref + n <= n_refs) {
-        const u16* corner = refs + ref;
-        for (u32 k = 0; k < n; ++k) transform_corner(x, corner[k], p + vert_at + 3 * k, in[k]);
-      } else {
-        for (u32 k = 0; k < n; ++k) {
-          if (ref + k < n_refs) transform_corner(x, refs[ref + k], p + vert_at + 3 * k, in[k]);
-          else transform_cached(x, p + vert_at + 3 * k, in[k]);
+      for (u32 k = 0; k < n; ++k) {
+        if (ref + k < n_refs) {
+          const u32 corner = refs[ref + k];
+          for (int i = 0; i < 3; ++i) in[k][i] = corner_view[i][corner];
+        } else {
+          transform_cached(x, p + vert_at + 3 * k, in[k]);
         }
       }
       ref += n;
@@ -653,58 +999,30 @@ void model_entry(build_ctx& c, const render_entry& e, int index) {
       continue;
     }
     const s32 tu = s32(e.tx), tv = s32(e.ty);
-    const float half = (half_texel_ok && !(a & 0x800)) ? 0.5f : 0.0f;
     for (u32 k = 0; k < n; ++k) {
       const u32* w = p + vert_at + 3 * k;
       float* v = in[k];
-      const u32 tex_u = ((w[0] >> 28) & 15) * 256 + ((w[1] >> 24) & 255);
-      const u32 tex_v = ((w[0] >> 24) & 15) * 256 + ((w[2] >> 24) & 255);
+      const u32 tex_u = vertex_tex_u(w), tex_v = vertex_tex_v(w);
       v[CV_U] = float(s32(tex_u) + tu) + half;
       v[CV_V] = float(s32(tex_v) + tv) + half;
       if (uvlog && c.uv_logged < 64) {
         vdl_log("[UV] v%d u %u v %u tx %d ty %d stencil %d\n", c.uv_logged, tex_u, tex_v, tu, tv, int((a >> 11) & 1));
         ++c.uv_logged;
       }
-      switch (shade_mode) {
-        case 0:
-        case 1: v[CV_S] = float((p[shade_at] >> (8 * (3 - (k & 3)))) & 0xFF); break;
-        case 2: v[CV_S] = 64.0f; break;
-        default: {
-          // Flat faces repeat one normal word: its shade is reused.
-          const u32 nw = p[shade_at + k];
-          if (!blending && k > 0 && nw == p[shade_at + k - 1]) {
-            v[CV_S] = in[k - 1][CV_S];
-            break;
-          }
-          s32 nv[3];
-          unpack_normal(nw, nv);
-          if (blending) {
-            s32 n2[3];
-            unpack_normal(p2[shade_at + k], n2);
-            for (int i = 0; i < 3; ++i) nv[i] = f2i_trunc(double(float(nv[i]) * keep_g + float(n2[i]) * g));
-          }
-          v[CV_S] = light_shade(x, e, nv);
-        }
+      if (blending && shade_mode == 3) {
+        s32 n1[3], n2[3];
+        unpack_normal(p[shade_at + k], n1);
+        unpack_normal(p2[shade_at + k], n2);
+        float nv[3];
+        for (int i = 0; i < 3; ++i) nv[i] = float(f2i_trunc(double(float(n1[i]) * keep_g + float(n2[i]) * g)));
+        v[CV_S] = light_shade(x, nv);
+      } else {
+        v[CV_S] = vertex_shade(shade_mode, p + shade_at, k, k > 0 ? in[k - 1][CV_S] : 0.0f, x);
       }
     }
     if (e.m.mirror)
       for (u32 k = 0; k < n && k < 4; ++k) in[k][CV_X] = -in[k][CV_X];
-    const s32 blend = (a >> 10) & 1;
-    bool rejected = false;
-    if (blend && S.zreject >= 0)
-      for (u32 k = 0; k < n; ++k) rejected |= in[k][CV_Z] < S.zreject;
-    if (!rejected) {
-      built_poly* poly = &c.f->polys[c.count];
-      poly->count = zclip(int(n), in, poly->v, S.znear);
-      poly->blend = blend;
-      if (poly->count >= 3 &&
-          finish_poly(poly, &e, index, c.count, (a >> 8) & 3, depth_word, 17, 0x1FFFF, 0xFFFC0000u)) {
-        const s32 bank = s32((a >> 24) & 0x7F);
-        const s32 tbase = s32(((h >> 24) & 15) << 12 | ((h >> 31) & 1) << 16);
-        keep(c, poly, s32((a >> 11) & 1), s32((h >> 28) & 7), tbase, bank, (a >> 31) ? 0 : 1,
-             (bank != c.alpha_color || (h & 0x200000)) ? 1 : 0);
-      }
-    }
+    model_poly_finish(c, e, index, mp, in);
     if (last) break;
   }
 }
