@@ -4,6 +4,10 @@
 #include "core/screen.h"
 #include "video/built_frame.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr u32 MAP_OFFSET = 0x1E000;  // tile map inside the text VRAM
@@ -15,6 +19,32 @@ constexpr u32 TRANSPARENT = 15;
 inline u32 k5m1_low(const built_frame* f, u32 r) { return f->k5m1_regs[r + 1]; }
 
 inline u32 mix_channel(u32 a, u32 wa, u32 b, u32 wb) { return (a * wa + b * wb) >> 8; }
+
+#if defined(__SSE2__) || defined(_M_X64)
+// A whole character row (16 pixels from its first) at `pens` and `marks`:
+// the same pens and marks as the pixel loop in vdl_text_layer. `row` is the
+// row's 8 bytes, pixel 0 in the high half of the first byte (the last
+// pixel's place when mirrored).
+inline void text_row16(const u8* row, bool mirror, u16 pen_hi, u16* pens, u8* marks) {
+  const __m128i low4 = _mm_set1_epi8(15);
+  const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row));
+  __m128i v = _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(bytes, 4), low4), _mm_and_si128(bytes, low4));
+  if (mirror) {
+    v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+    v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3)), _MM_SHUFFLE(0, 1, 2, 3));
+    v = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
+  }
+  const __m128i clear = _mm_cmpeq_epi8(v, _mm_set1_epi8(TRANSPARENT));  // keeps what is there
+  auto put = [](__m128i* at, __m128i keep, __m128i value) {
+    _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(keep, _mm_loadu_si128(at)), _mm_andnot_si128(keep, value)));
+  };
+  const __m128i zero = _mm_setzero_si128(), hi = _mm_set1_epi16(s16(pen_hi));
+  __m128i* p = reinterpret_cast<__m128i*>(pens);
+  put(p, _mm_unpacklo_epi8(clear, clear), _mm_or_si128(_mm_unpacklo_epi8(v, zero), hi));
+  put(p + 1, _mm_unpackhi_epi8(clear, clear), _mm_or_si128(_mm_unpackhi_epi8(v, zero), hi));
+  put(reinterpret_cast<__m128i*>(marks), clear, _mm_set1_epi8(s8(TEXT_MARK)));
+}
+#endif
 
 }  // namespace
 
@@ -39,10 +69,18 @@ void vdl_text_layer(const built_frame* frame, u16* pens, u8* marks) {
       const u32 a = entry[0];
       const u32 k = entry[1];
       const u32 row = (a & 8) ? 15 - char_row : char_row;
-      const u64 bits = be64_load(vram + ((a & 3) * 256 + k) * CHAR_BYTES + row * 8);
+      const u8* row_bytes = vram + ((a & 3) * 256 + k) * CHAR_BYTES + row * 8;
+      const u64 bits = be64_load(row_bytes);
       if (bits != ~0ull) {
         const u16 pen_hi = u16(base | (a & 0xF0));
         const bool mirror = (a & 4) != 0;
+#if defined(__SSE2__) || defined(_M_X64)
+        if (run == 16) {
+          text_row16(row_bytes, mirror, pen_hi, pen_row + x, mark_row + x);
+          x += run;
+          continue;
+        }
+#endif
         for (u32 j = 0; j < run; ++j) {
           const u32 p = p0 + j;
           const u32 v = u32(mirror ? bits >> (4 * p) : bits >> (60 - 4 * p)) & 15;
