@@ -61,15 +61,14 @@ GUEST_ROUTINE(800A88A0, 800A97A4) {
 
   // The world placement.
   g::pc(0x800A895Cu);
-  const s32 p = g::rds16(rec + OBJ_PARENT_INDEX), j = g::rds16(rec + OBJ_PARENT_PART);
-  if (p < 0) {
-    g::charge(4);
+  // The carrier by the two indices; one outside the pool names none.
+  const object_pool::carrier_kind carrier = object_pool::carrier_of(rec, 4, 4);
+  if (carrier == object_pool::CARRIED_BY_NONE) {
     g::pc(0x800A94B4u);
     pose_maths::copy_pose(rec, pose_maths::LOCAL_TO_WORLD);
     g::charge(30);
   } else {
-    g::charge(8);
-    const placement pl = attached_transform(rec, !(j == p || j < 0));
+    const placement pl = attached_transform(rec, carrier == object_pool::CARRIED_BY_PART);
     if (pl == PLACEMENT_UNWOUND) return;
     if (pl == CARRIER_GONE) {
       // The carrier is gone: the object stays where its last attached run

@@ -38,13 +38,11 @@ using player_record::local_record;
 using player_record::PR_FLAGS;
 using prog::kPause;   // s16
 
-enum : u32 {
-  PR_LIGHT1 = 0x34A,      // s16: first intensity
-  PR_LIGHT2 = 0x34C,      // s16: second intensity
-  PR_LIGHT_X = 0x34E,     // u16: direction, angle about x
-  PR_LIGHT_Y = 0x350,     // u16: direction, angle about y
-  PR_LIGHT_RGB = 0x352,   // three bytes
-};
+using player_record::PR_LIGHT1;     // s16: first intensity
+using player_record::PR_LIGHT2;     // s16: second intensity
+using player_record::PR_LIGHT_X;    // u16: direction, angle about x
+using player_record::PR_LIGHT_Y;    // u16: direction, angle about y
+using player_record::PR_LIGHT_RGB;  // three bytes
 constexpr u32 kLightGroup1 = 0x01000000u, kLightGroup2 = 0x02000000u, kRecordInPlay = 0x8000u;
 
 using prog::kMoverPosition;  // s32 T, read only

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/light_objects/tests/light_test.h"
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/world_angles.h"
 
 using namespace light_test;
@@ -73,6 +74,33 @@ TEST_F(AttachedTransformTest, CarrierIsChosenByTheTwoIndices) {
       EXPECT_EQ(m.a[1], rec + OBJ_LOCAL_MATRIX);
       EXPECT_EQ(m.a[2], rec + OBJ_WORLD_MATRIX);
     }
+    TearDown();
+  }
+}
+
+// Both indices on both sides of the pool's end: the pool's last record
+// carries as the object or as the part; a parent index past the pool (or
+// negative) names no carrier, a part index past it names the object itself.
+TEST_F(AttachedTransformTest, CarrierIndicesAtThePoolsEnd) {
+  struct Case {
+    s16 p, j;
+    u32 matrix;  // 0: no product
+  } cases[] = {
+      {399, -1, pool_record(399) + OBJ_WORLD_MATRIX}, {400, -1, 0}, {0x7FFF, 3, 0}, {-400, 3, 0},
+      {3, 399, pool_record(399) + PART_MATRIX},       {3, 400, pool_record(3) + OBJ_WORLD_MATRIX},
+      {3, 0x7FFF, pool_record(3) + OBJ_WORLD_MATRIX},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    pool_bounds::fill_past_pool();
+    poke16(pool_record(399) + REC_KIND, 2);
+    poke32(pool_record(399) + OBJ_STATE_FLAGS, 0);
+    poke16(rec + OBJ_PARENT_INDEX, u16(c.p));
+    poke16(rec + OBJ_PARENT_PART, u16(c.j));
+    run_body();
+    EXPECT_EQ(matmul_a0(), c.matrix) << c.p << " " << c.j;
+    EXPECT_EQ(s16(peek16(rec + OBJ_PARENT_INDEX)), c.p) << c.p << " " << c.j;
+    EXPECT_EQ(s16(peek16(rec + OBJ_PARENT_PART)), c.j) << c.p << " " << c.j;
     TearDown();
   }
 }
