@@ -29,7 +29,8 @@ void world_pose() {
   const u32 r = g::r(g::S1);
   g::pc(0x8006AA40u);
   g::charge(4);
-  if (g::rds16(r + OBJ_PARENT_INDEX) < 0 || g::rs(g::FP) >= 0) {
+  // A parent index outside the pool names no parent.
+  if (!object_pool::in_pool(g::rds16(r + OBJ_PARENT_INDEX)) || g::rs(g::FP) >= 0) {
     pose_maths::copy_pose(r, pose_maths::LOCAL_TO_WORLD, false);
     g::charge(14);
     placement();
@@ -45,7 +46,7 @@ void world_pose() {
   const bool finished = (g::rd32(parent + OBJ_STATE_FLAGS) & SF_FINISHED) != 0;
   g::charge(12);
   bool broken;
-  if (q == p || q < 0) {
+  if (q == p || !object_pool::in_pool(q)) {  // a part index outside the pool: the parent itself
     broken = finished;
     if (!broken && !linked_pose(r, parent, false)) return;
   } else {
@@ -98,10 +99,11 @@ void spawn() {
 void link_select() {
   const u32 r = g::r(g::S1);
   g::pc(kLinkSelect);
-  const s32 p = g::rds16(r + OBJ_PARENT_INDEX);
+  // Indices outside the pool name no record: no link, or the parent itself.
+  const s32 p = object_pool::pool_index(g::rds16(r + OBJ_PARENT_INDEX));
   s32 link = -1;
   if (p >= 0) {
-    const s32 q = g::rds16(r + OBJ_PARENT_PART);
+    const s32 q = object_pool::pool_index(g::rds16(r + OBJ_PARENT_PART));
     link = (q >= 0 && q != p) ? q : p;
   }
   g::r(g::FP, u32(link));

@@ -4,6 +4,7 @@
 
 #include "core/startup.h"
 #include "guest/emitters/tests/emitter_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace emitters;
 
@@ -123,7 +124,9 @@ TEST_F(EmitterHandlerTest, LinkSelectionGivesTheLinkIndex) {
     s16 parent, part;
     u16 link;
   };
-  for (const link_case c : {link_case{3, 7, 7}, {3, 3, 3}, {3, -1, 3}, {-1, 7, 0xFFFF}}) {
+  // Indices past the pool name no record: no parent, or the parent itself.
+  for (const link_case c : {link_case{3, 7, 7}, {3, 3, 3}, {3, -1, 3}, {-1, 7, 0xFFFF}, {399, 7, 7}, {3, 399, 399},
+                            {400, 7, 0xFFFF}, {0x7FFF, 7, 0xFFFF}, {3, 400, 3}, {3, 0x7FFF, 3}}) {
     SetUp();
     poke32(kFirstTable, kLinkSelect);
     poke32(kSecondTable, kFirstWord);
@@ -262,3 +265,44 @@ TEST_F(EmitterHandlerDeathTest, ATableWordInsideTheRoutineThatIsNoEntryTraps) {
 }
 
 }  // namespace
+
+// The linked pose with either index on both sides of the pool's end: the
+// pool's last record carries as the parent or as its part; a parent index
+// past the pool names no parent (the local pose is copied, the indices stay),
+// a part index past it leaves the parent carrying.
+TEST_F(EmitterHandlerTest, LinkedPoseIndicesAtThePoolsEnd) {
+  struct Case {
+    s16 parent, part;
+    u32 carrier_matrix;  // 0: no linked pose
+  } cases[] = {
+      {399, 399, record(399) + OBJ_WORLD_MATRIX}, {kParent, 399, record(399) + PART_MATRIX},
+      {400, kPart, 0},                            {0x7FFF, kPart, 0},
+      {kParent, 400, record(kParent) + OBJ_WORLD_MATRIX},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    pokef(kParentLits, 1.0f / 16384.0f);
+    pokef(kPartLits, 1.0f / 16384.0f);
+    poke16(record(kPart) + REC_KIND, 2);
+    pool_bounds::fill_past_pool();
+    pool_bounds::copy_record(c.parent == 399 ? kParent : kPart, 399);
+    poke16(em + OBJ_PARENT_INDEX, u16(c.parent));
+    poke16(em + OBJ_PARENT_PART, u16(c.part));
+    put(em + OBJ_LOCAL_POS, {10, 20, 30});
+    put(em + OBJ_WORLD_POS, {-1, -2, -3});
+    stub(kAngleMatrix, [](u32) { write(g::r(g::A3), kIdentity); });
+    atan_results = {0.0f, 0.0f, 0.0f};
+    ASSERT_TRUE(go()) << c.parent << " " << c.part;
+    const auto& p = calls_of(kMatrixProduct);
+    if (c.carrier_matrix == 0) {
+      EXPECT_TRUE(p.empty()) << c.parent;
+      EXPECT_EQ(get(em + OBJ_WORLD_POS), (vec{10, 20, 30})) << c.parent;
+    } else {
+      ASSERT_EQ(p.size(), 1u) << c.parent << " " << c.part;
+      EXPECT_EQ(p[0].a[0], c.carrier_matrix) << c.parent << " " << c.part;
+    }
+    EXPECT_EQ(s16(peek16(em + OBJ_PARENT_INDEX)), c.parent) << c.parent << " " << c.part;
+    EXPECT_EQ(s16(peek16(em + OBJ_PARENT_PART)), c.part) << c.parent << " " << c.part;
+    TearDown();
+  }
+}
