@@ -32,18 +32,8 @@ enum : u32 { REQ_CALLBACK = 0x0001, REQ_SPAWN = 0x0002 };
 constexpr u32 kReleased = 0x8000;
 constexpr s32 kFirstModel = 128;
 
-// ---- piece record -----------------------------------------------------------------------------
-enum : u32 {
-  PIECE_ANCHOR = 24,   // s16
-  PIECE_MODEL = 26,    // s16
-  PIECE_LIFE = 28,     // s16
-  PIECE_ANGLES = 30,   // three s16
-  PIECE_POS = 36,      // three words
-  PIECE_OFFSET = 48,   // three words
-  PIECE_BOUNCE = 60,   // word
-  PIECE_VEL = 64,      // three words
-  PIECE_SPIN = 76,     // three s16
-};
+// ---- piece record: the kind-4 layout of record_layout.h (PIECE_ANCHOR, PIECE_MODEL,
+// PIECE_LIFE, PIECE_ANGLES, PIECE_POS, PIECE_OFFSET, PIECE_FLOOR, PIECE_VEL, PIECE_SPIN) ------------
 constexpr u32 kPieceRoutine = 0x80046574u;   // pieces of the spawning handler
 using prog::kFreePiece;
 using prog::kAttachedPiece;

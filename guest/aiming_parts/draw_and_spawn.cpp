@@ -93,7 +93,7 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
   g::wr16(d + PIECE_MODEL, u16(g::rd32(part + PART_SPAWN_MODEL)));
   g::wr16(d + PIECE_LIFE, u16(kPieceLife));
   const bool high = (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) != 0;
-  g::wr32(d + PIECE_BOUNCE, g::rd32(obj + (high ? OBJ_ALT_HEIGHT : OBJ_WORLD_POS + 4)));
+  g::wr32(d + PIECE_FLOOR, g::rd32(obj + (high ? OBJ_ALT_HEIGHT : OBJ_WORLD_POS + 4)));
   for (u32 k = 0; k < 3; ++k) g::wr32(d + PIECE_POS + 4 * k, g::rd32(part + PART_POS + 4 * k));
   g::wr16(d + PIECE_ANGLES, kPieceTilt);
   g::wr16(d + PIECE_ANGLES + 2, 0);

@@ -138,7 +138,7 @@ TEST_F(PieceSpawnTest, FieldsOfAFreePiece) {
       EXPECT_EQ(peek16(kPiece + PIECE_ANCHOR), 0xFFFFu);
       EXPECT_EQ(peek16(kPiece + PIECE_MODEL), 0x1234u);
       EXPECT_EQ(peek16(kPiece + PIECE_LIFE), 90u);
-      EXPECT_EQ(s32(peek32(kPiece + PIECE_BOUNCE)), high ? -777 : 2000);
+      EXPECT_EQ(s32(peek32(kPiece + PIECE_FLOOR)), high ? -777 : 2000);
       EXPECT_EQ(get_pos(kPiece + PIECE_POS), kPos);
       EXPECT_EQ(peek16(kPiece + PIECE_ANGLES), 0xC000u);
       EXPECT_EQ(peek16(kPiece + PIECE_ANGLES + 2), 0u);
