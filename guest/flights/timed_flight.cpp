@@ -57,7 +57,7 @@ GUEST_ROUTINE(80070CBC, 80071294) {
     g::pc(0x80070D80u);
     drift_destination(rec);
     g::charge(2);
-    if (g::rds16(rec + FLIGHT_LAUNCHER) < 0) {
+    if (!object_pool::in_pool(g::rds16(rec + FLIGHT_LAUNCHER))) {  // no launcher: an index outside the pool names none
       for (u32 k = 0; k < 3; ++k) {
         const u32 p = g::rd32(rec + FLIGHT_DRIFT);
         const fs s = g::rdf(rec + FLIGHT_VEL + 4 * k) + cvt(g::rds32(p + 4 * k));
@@ -85,7 +85,7 @@ GUEST_ROUTINE(80070CBC, 80071294) {
   g::pc(0x80070E7Cu);
   const s16 li = g::rds16(rec + FLIGHT_LAUNCHER);
   g::charge(3);
-  if (li >= 0 && g::rds16(rec + FLIGHT_FRAMES) >= 0) {
+  if (object_pool::in_pool(li) && g::rds16(rec + FLIGHT_FRAMES) >= 0) {
     const u32 l = object_pool::record(li);
     g::charge(8);
     if (g::rd16(l + REC_FLAGS) & kReleaseBit) {

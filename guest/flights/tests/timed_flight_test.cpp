@@ -2,6 +2,7 @@
 // point (placement, velocity, elevation and heading), the dropped link, the
 // free flight with drag, the arrival and the 24-bit differences.
 #include "guest/flights/tests/flight_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace flight_test;
 
@@ -122,6 +123,36 @@ TEST_F(TimedFlightTest, ReleasedLauncherDropsTheLink) {
   EXPECT_EQ(get3(kRec + FLIGHT_POS), (std::array<s32, 3>{6, 3, 8}));
   EXPECT_EQ(get3f(kRec + FLIGHT_VEL), (std::array<float, 3>{0.25f, 0.25f, 0.25f}));
   EXPECT_EQ(get3(kRec + FLIGHT_DEST), (std::array<s32, 3>{1001, 1998, 3003}));
+}
+
+// The launcher index on both sides of the pool's end: the pool's last
+// record places the flight on its line; an index past the pool (or negative)
+// names no launcher, and the flight steps freely with the index left as it was.
+TEST_F(TimedFlightTest, LauncherIndexAtThePoolsEnd) {
+  struct Case {
+    s16 launcher;
+    bool linked;
+  } cases[] = {{399, true}, {400, false}, {0x7FFF, false}, {-2, false}};
+  for (const auto& c : cases) {
+    SetUp();
+    pool_bounds::fill_past_pool();
+    pool_bounds::copy_record(kLauncherIndex, 399);
+    poke16(kRec + FLIGHT_LAUNCHER, u16(c.launcher));
+    set3(kDriftVec, {1, -2, 3});
+    run_flight();
+    const auto t = calls_of(kPointTransform);
+    if (c.linked) {
+      ASSERT_EQ(t.size(), 1u) << c.launcher;
+      EXPECT_EQ(t[0].a[0], object_pool::record(399) + PART_MATRIX);
+    } else {
+      EXPECT_TRUE(t.empty()) << c.launcher;
+      // The position by the velocity and the drift, then the drag.
+      EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{7.0f, 4.0f, 9.0f})) << c.launcher;
+      EXPECT_EQ(get3f(kRec + FLIGHT_VEL), (std::array<float, 3>{0.5f, 0.5f, 0.5f})) << c.launcher;
+    }
+    EXPECT_EQ(s16(peek16(kRec + FLIGHT_LAUNCHER)), c.launcher);
+    TearDown();
+  }
 }
 
 TEST_F(TimedFlightTest, ArrivalTable) {
