@@ -69,16 +69,16 @@ GUEST_ROUTINE(80041480, 80042300) {
     return;  // Rz.Rx.Ry of the local angles
   // Dispatch.
   g::pc(0x80041528u);
-  const s16 p = g::rds16(rec + OBJ_PARENT_INDEX), q = g::rds16(rec + OBJ_PARENT_PART);
-  g::charge(8);
-  if (p < 0) {
+  // The carrier by the two indices: one outside the pool names none (no
+  // carrier, or the parent itself for the part index).
+  const object_pool::carrier_kind carrier = object_pool::carrier_of(rec, 8, 0);
+  if (carrier == object_pool::CARRIED_BY_NONE) {
     g::pc(0x80042080u);
     free_copy(rec);
   } else {
-    const bool on_parent = q == p || q < 0;
-    // A carrier index past the pool names no record: the carrier counts as gone.
-    bool gone = p >= kPoolRecords || (!on_parent && q >= kPoolRecords);
-    if (!gone) gone = (g::rd32(pool_record(p) + OBJ_STATE_FLAGS) & MW_RELEASE) != 0;
+    const s16 p = g::rds16(rec + OBJ_PARENT_INDEX), q = g::rds16(rec + OBJ_PARENT_PART);
+    const bool on_parent = carrier == object_pool::CARRIED_BY_PARENT;
+    bool gone = (g::rd32(pool_record(p) + OBJ_STATE_FLAGS) & MW_RELEASE) != 0;
     g::charge(8);
     if (!gone && !on_parent) {
       gone = g::rds16(pool_record(q) + REC_KIND) != 2;

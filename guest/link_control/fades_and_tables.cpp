@@ -7,7 +7,6 @@ using namespace link_control;
 
 namespace {
 
-constexpr u32 D_LINKED_HALF = 308;             // halfword carried by 0x67
 constexpr u32 kTableOpcodes = 0x80135AC0u;     // bytes by kind
 using prog::kColourTable;
 constexpr u32 kTableParams[2] = {0x8033A768u, 0x8033A76Au};  // P0, P1 per parameter set
@@ -59,7 +58,7 @@ GUEST_ROUTINE(800B1CC4, 800B1D00) {
   const u32 d = g::r(g::A1);
   out.b(0x67);
   out.h(g::rd16(d + in_block(REC_ID)));
-  out.h(g::rd16(d + D_LINKED_HALF));
+  out.h(g::rd16(d + in_block(OBJ_TURN)));  // the halfword message 0x67 carries
   g::charge(13);
   give(out.p);
 }
@@ -75,8 +74,8 @@ GUEST_ROUTINE(800B1D04, 800B1D9C) {
   const s32 i = s16(u16(g::r(g::V0)));
   g::charge(3);
   // An index is 0-399 or -1; anything else is no object of the pool.
-  if (i >= 0 && i < kPoolRecords) {
-    g::wr16(record(i) + 24 + D_LINKED_HALF, u16(half));
+  if (object_pool::in_pool(i)) {
+    g::wr16(record(i) + OBJ_TURN, u16(half));
     g::charge(6);
   }
   finish(fr, a0 + 4);

@@ -36,7 +36,6 @@ using prog::kStartKeys;  // two halfwords: the records' keys at the transfer sta
 using link_codecs::kPool;
 using link_codecs::kRecordSize;
 using link_codecs::record;
-constexpr s32 kPoolRecords = 400;
 using namespace object_record;  // the record's fields: the shared layout, the block's through in_block()
 using prog::kPartStates;
 

@@ -7,8 +7,7 @@ using namespace link_control;
 
 namespace {
 
-// Object block fields.
-enum : u32 { D_POS = 204, D_MEASURE = 216 };
+// Object block fields: the position of the last measure (OBJ_SOUNin_block(OBJ_SOUND_POS)) and the measure (OBJ_MOVED).
 constexpr u32 kUnsignedLimit = 0x802C14D0u;  // float: threshold of the unsigned conversion
 
 // A coordinate difference counts modulo 2^24, as a signed 24-bit value.
@@ -19,10 +18,10 @@ s32 diff24(u32 now, u32 before) { return s32((now - before) << 8) >> 8; }
 // a0 = object block, a1 = three words: the new position.
 GUEST_ROUTINE(800B3AA0, 800B3BB4) {
   const u32 d = g::r(g::A0), pos = g::r(g::A1);
-  const u32 x0 = g::rd32(d + D_POS), y0 = g::rd32(d + D_POS + 4), z0 = g::rd32(d + D_POS + 8);
+  const u32 x0 = g::rd32(d + in_block(OBJ_SOUND_POS)), y0 = g::rd32(d + in_block(OBJ_SOUND_POS) + 4), z0 = g::rd32(d + in_block(OBJ_SOUND_POS) + 8);
   g::charge(8);
   if ((x0 | y0 | z0) == 0) {
-    g::wr32(d + D_MEASURE, 0);
+    g::wr32(d + in_block(OBJ_MOVED), 0);
     g::charge(2);
   } else {
     g::pc(0x800B3AE0u);
@@ -47,13 +46,13 @@ GUEST_ROUTINE(800B3AA0, 800B3BB4) {
     } else {
       m = u32(g::fs::trunc(dist - limit)) | 0x80000000u;
     }
-    g::wr32(d + D_MEASURE, m);
+    g::wr32(d + in_block(OBJ_MOVED), m);
     g::charge(14);
   }
   const u32 x = g::rd32(pos), y = g::rd32(pos + 4), z = g::rd32(pos + 8);
-  g::wr32(d + D_POS, x);
-  g::wr32(d + D_POS + 4, y);
-  g::wr32(d + D_POS + 8, z);
+  g::wr32(d + in_block(OBJ_SOUND_POS), x);
+  g::wr32(d + in_block(OBJ_SOUND_POS) + 4, y);
+  g::wr32(d + in_block(OBJ_SOUND_POS) + 8, z);
   g::r(g::V0, z);
   g::charge(9);
   g::ret();

@@ -5,9 +5,7 @@
 
 namespace link_control {
 
-namespace {
-bool in_pool(s32 j) { return j >= 0 && j < kPoolRecords; }
-}  // namespace
+using object_pool::in_pool;
 
 s32 part_of(s32 i, u32 slot) {
   if (!in_pool(i)) return kNoPart;
@@ -20,14 +18,14 @@ s32 part_of(s32 i, u32 slot) {
   } else if (kind == 2) {
     const s32 first = s16(g::rd16(record(i) + PART_OWNER));
     g::charge(3);
-    if (slot == 0) return first < kPoolRecords ? first : kNoPart;
+    if (slot == 0) return first < object_pool::kRecords ? first : kNoPart;
     if (first < 0) return kNoPart;
     if (!in_pool(first)) return kNoPart;
     j = s16(g::rd16(record(first) + REC_NEXT));
   } else {
     return kOtherKind;
   }
-  for (s32 steps = 0; steps < kPoolRecords; ++steps) {
+  for (s32 steps = 0; steps < object_pool::kRecords; ++steps) {
     g::loop(8);
     if (!in_pool(j)) return kNoPart;
     const u32 r = record(j);

@@ -154,7 +154,6 @@ using prog::kSoundRequest;
 
 
 // Objects named by id, their parts and bindings.
-constexpr s32 kPoolRecords = 400;
 constexpr u32 kFindIndex = link_codecs::kFindObject;  // (id): v0 = pool index or -1
 constexpr u32 kFindBlock = link_codecs::kFindBody;  // (id): v0 = data block or -1
 using prog::kBindById;
@@ -171,7 +170,7 @@ s32 part_lookup(s32 i, s32 slot);
 // as a signed halfword), or -1 for none.
 inline s32 found_index() {
   const s32 i = s16(u16(g::r(g::V0)));
-  return i >= 0 && i < kPoolRecords ? i : -1;
+  return object_pool::pool_index(i);
 }
 
 

@@ -7,7 +7,7 @@
 using namespace linked_play;
 
 s32 linked_play::part_lookup(s32 i, s32 slot) {
-  auto valid = [](s32 j) { return j >= 0 && j < kPoolRecords; };
+  auto valid = [](s32 j) { return object_pool::in_pool(j); };
   const s32 kind = g::rds16(pool_record(i) + REC_KIND);
   g::charge(4);
   s32 j;

@@ -64,7 +64,7 @@ void decode_object(u32 n, u32 at, Create create, Write write) {
   if (!create(desc, g::r(g::S0))) return;
   const s32 i = s16(u16(g::r(g::V0)));
   g::charge(4);
-  if (i >= 0 && i < kPoolRecords) {
+  if (object_pool::in_pool(i)) {
     if (!write(pool_block(i), g::r(g::S0))) return;
   }
   g::r(g::V0, g::r(g::S0) + n);

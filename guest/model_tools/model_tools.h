@@ -139,7 +139,6 @@ constexpr u32 kNoModelText = 0x8011B2F0u;
 // ---- object pool ------------------------------------------------------------------------------------
 using object_pool::kPool;
 constexpr u32 kPoolRecordSize = 696;
-constexpr s32 kPoolRecords = 400;
 inline u32 pool_record(s32 i) { return kPool + kPoolRecordSize * u32(i); }
 
 // ---- calls with arguments -----------------------------------------------------------------------------

@@ -361,8 +361,8 @@ bool slot_advance() {
   g::charge(4);
   // The copy and the mark reach only records of the pool: a failed spawn
   // (-1) or no running group gives nothing to copy or to mark.
-  const bool old_ok = old >= 0 && old < kPoolRecords;
-  if (old_ok && now >= 0 && now < kPoolRecords) {
+  const bool old_ok = object_pool::in_pool(old);
+  if (old_ok && object_pool::in_pool(now)) {
     const u32 from = pool_record(old), to = pool_record(now);
     g::wr16(to + 286, g::rd16(from + 286));
     g::wr16(to + 288, g::rd16(from + 288));

@@ -43,7 +43,7 @@ bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
       return true;
     }
     // A record index outside the pool names no record: no target.
-    if (named < 0 || u32(named) >= kPoolRecords) {
+    if (!object_pool::in_pool(named)) {
       *target = -2;
       return true;
     }

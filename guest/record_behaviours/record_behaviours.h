@@ -54,7 +54,6 @@ constexpr u32 kPoolRecordSize = 696;
 inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
 enum : u32 { POOL_LINKED = 96, POOL_LINK = 132,
              POOL_WANTED = 134, };
-constexpr u32 kPoolRecords = 400;
 
 // ---- offset points: vectors and matrix-element scales (guest data) -----------------------------------
 constexpr u32 kPoseVector = 0x802C34FCu, kPoseScale = 0x802C1340u;

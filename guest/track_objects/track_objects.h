@@ -20,7 +20,6 @@ using g::fs;
 // ---- object pool ------------------------------------------------------------------------------
 using object_pool::kPool;
 constexpr u32 kPoolRecordSize = 696;
-constexpr s32 kPoolRecords = 400;
 inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
 
 enum : u32 {

@@ -8,18 +8,18 @@ namespace track_objects {
 
 bool world_pose(u32 rec) {
   g::pc(0x8004039Cu);
-  const s16 a = g::rds16(rec + OBJ_PARENT_INDEX);
-  const s16 b = g::rds16(rec + OBJ_PARENT_PART);
-  g::charge(6);
-  if (a < 0) {
+  // The carrier by the two indices: one outside the pool names none (no
+  // carrier, or the parent itself for the part index).
+  const object_pool::carrier_kind carrier = object_pool::carrier_of(rec, 6, 0);
+  if (carrier == object_pool::CARRIED_BY_NONE) {
     g::pc(0x80040FBCu);
     free_copy(rec);
     return true;
   }
-  // A carrier index past the pool names no record: the carrier counts as gone.
-  const bool on_parent = b == a || b < 0;
-  bool gone = a >= kPoolRecords || (!on_parent && b >= kPoolRecords);
-  if (!gone) gone = (g::rd32(pool_record(a) + OBJ_STATE_FLAGS) & MW_RELEASE) != 0;
+  const s16 a = g::rds16(rec + OBJ_PARENT_INDEX);
+  const s16 b = g::rds16(rec + OBJ_PARENT_PART);
+  const bool on_parent = carrier == object_pool::CARRIED_BY_PARENT;
+  bool gone = (g::rd32(pool_record(a) + OBJ_STATE_FLAGS) & MW_RELEASE) != 0;
   g::charge(8);
   if (!gone && !on_parent) {
     gone = g::rds16(pool_record(b) + REC_KIND) != 2;
@@ -98,7 +98,7 @@ bool view_class(u32 rec) {
         if (!gx::call_args(kFindObject, 0x80041214u, 1, half(u16(id)))) return false;  // object by id
         const s16 i = s16(g::r(g::V0));
         // An anchor that is not found counts as no anchor.
-        if (i >= 0 && i < kPoolRecords) drop = (g::rd32(pool_record(i) + OBJ_STATE_FLAGS) & MW_HIDDEN) != 0;
+        if (object_pool::in_pool(i)) drop = (g::rd32(pool_record(i) + OBJ_STATE_FLAGS) & MW_HIDDEN) != 0;
         g::charge(8);
       }
       if (drop && g::rds16(rec + OBJ_FRAME_STATE) == 2) g::wr16(rec + OBJ_FRAME_STATE, 0);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "guest/carried_objects/tests/carried_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace carried_test;
 
@@ -94,7 +95,10 @@ TEST_F(AttachedObjectTest, CarrierIsChosenByTheTwoIndices) {
   } cases[] = {
       {-1, 5, 0, 2, FREE},     {3, 3, 0, 2, PARENT},           {3, -1, 0, 2, PARENT},
       {3, 7, 0, 2, PART},      {3, 7, MW_RELEASE, 2, DETACH},  {3, 7, 0, 1, DETACH},
-      {3, 3, MW_RELEASE, 2, DETACH}, {512, -1, 0, 2, DETACH},
+      {3, 3, MW_RELEASE, 2, DETACH},
+      // An index past the pool names none: no carrier, or the parent itself.
+      {400, -1, 0, 2, FREE},   {512, -1, 0, 2, FREE},          {3, 400, 0, 2, PARENT},
+      {3, 0x7FFF, 0, 2, PARENT},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -130,6 +134,22 @@ TEST_F(AttachedObjectTest, CarrierIsChosenByTheTwoIndices) {
         EXPECT_TRUE(arctan_args.empty());
         break;
     }
+    TearDown();
+  }
+}
+
+// The pool's last record carries as the parent or as the part.
+TEST_F(AttachedObjectTest, LastRecordOfThePoolCarries) {
+  for (bool on_part : {false, true}) {
+    SetUp();
+    pool_bounds::copy_record(on_part ? 7 : 3, 399);  // the fixture's part (7) or parent (3)
+    carried(on_part ? 3 : 399, on_part ? 399 : -1);
+    set_ang3(rec + OBJ_LOCAL_ANGLES, {0x4000, 0, 0});
+    run_attached();
+    const auto m = calls_of(kMatrixProduct);
+    ASSERT_EQ(m.size(), 1u) << on_part;
+    EXPECT_EQ(m[0].a[0], object_pool::record(399) + (on_part ? PART_MATRIX : OBJ_WORLD_MATRIX)) << on_part;
+    EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (on_part ? vec3{-1005, -1994, -3007} : vec3{1007, 2006, 2995})) << on_part;
     TearDown();
   }
 }

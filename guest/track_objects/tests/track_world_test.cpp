@@ -3,6 +3,7 @@
 // its anchor, hide request; and the close of an unpaused call.
 #include <gtest/gtest.h>
 
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/world_angles.h"
 #include "guest/track_objects/tests/track_test.h"
 
@@ -47,7 +48,10 @@ TEST_F(TrackWorldTest, CarrierIsChosenByTheTwoIndices) {
   } cases[] = {
       {-1, 7, 0, 2, FREE},        {3, -1, 0, 2, PARENT},       {3, 3, 0, 2, PARENT},
       {3, 7, 0, 2, PART},         {3, 7, MW_RELEASE, 2, DETACH}, {3, 7, 0, 1, DETACH},
-      {3, -1, MW_RELEASE, 2, DETACH}, {400, -1, 0, 2, DETACH},  {3, 400, 0, 2, DETACH},
+      {3, -1, MW_RELEASE, 2, DETACH},
+      // An index past the pool names none: no carrier, or the parent itself.
+      {400, -1, 0, 2, FREE},      {0x7FFF, 7, 0, 2, FREE},     {3, 400, 0, 2, PARENT},
+      {3, 0x7FFF, 0, 2, PARENT},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -91,6 +95,21 @@ TEST_F(TrackWorldTest, CarrierIsChosenByTheTwoIndices) {
       EXPECT_EQ(m[0].a[1], rec + OBJ_LOCAL_MATRIX);
       EXPECT_EQ(m[0].a[2], rec + OBJ_WORLD_MATRIX);
     }
+    TearDown();
+  }
+}
+
+// The pool's last record carries as the parent or as the part.
+TEST_F(TrackWorldTest, LastRecordOfThePoolCarries) {
+  for (bool on_part : {false, true}) {
+    SetUp();
+    pool_bounds::copy_record(on_part ? 7 : 3, 399);
+    carried(on_part ? 3 : 399, on_part ? 399 : -1);
+    run_track();
+    const auto m = calls_of(kMatrixProduct);
+    ASSERT_EQ(m.size(), 1u) << on_part;
+    EXPECT_EQ(m[0].a[0], object_pool::record(399) + (on_part ? PART_MATRIX : OBJ_WORLD_MATRIX)) << on_part;
+    EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (on_part ? vec3{-1005, -1994, -3007} : vec3{1007, 2006, 2995})) << on_part;
     TearDown();
   }
 }
