@@ -60,9 +60,9 @@ GUEST_ROUTINE(8007CA44, 8007CC7C) {
   }
   const u32 r = effect_header(index, 4);
   g::wr32(r + object_pool::REC_HANDLER, kBallisticHandler);
-  g::wr16(r + BS_MODEL, kBallisticModel);
-  g::wr16(r + BS_FRAMES, 34);
-  for (u32 i = 0; i < 3; ++i) g::wr32(r + BS_POS + 4 * i, g::rd32(src + SRC_POS + 4 * i));
+  g::wr16(r + PIECE_MODEL, kBallisticModel);
+  g::wr16(r + PIECE_LIFE, 34);
+  for (u32 i = 0; i < 3; ++i) g::wr32(r + PIECE_POS + 4 * i, g::rd32(src + SRC_POS + 4 * i));
   g::charge(14);
 
   // Horizontal length of the direction.
@@ -80,22 +80,22 @@ GUEST_ROUTINE(8007CA44, 8007CC7C) {
   g::charge(14);
   if (!g::call(kArctan, 0x8007CB38u)) return;
   g::pc(0x8007CB40u);
-  g::wr16(r + BS_ANGLES, u16(scaled_angle(kBallisticAtanX)));
+  g::wr16(r + PIECE_ANGLES, u16(scaled_angle(kBallisticAtanX)));
 
   g::f(12, fs::cvt(g::rds32(src + SRC_DIR)));
   g::f(14, fs::cvt(g::rds32(src + SRC_DIR + 8)));
   g::charge(8);
   if (!g::call(kArctan, 0x8007CBA0u)) return;
   g::pc(0x8007CBA8u);
-  g::wr16(r + BS_ANGLES + 2, u16(scaled_angle(kBallisticAtanY)));
-  g::wr16(r + BS_ANGLES + 4, 0);
+  g::wr16(r + PIECE_ANGLES + 2, u16(scaled_angle(kBallisticAtanY)));
+  g::wr16(r + PIECE_ANGLES + 4, 0);
 
-  g::wr32(r + BS_VEL, u32(div8(0u - g::rd32(src + SRC_DIR))));
-  g::wr32(r + BS_VEL + 4, 640);
-  g::wr32(r + BS_VEL + 8, u32(div8(0u - g::rd32(src + SRC_DIR + 8))));
-  g::wr16(r + BS_SPIN, 0xE800);
-  g::wr16(r + BS_SPIN + 2, 0);
-  g::wr16(r + BS_SPIN + 4, 0x3000);
+  g::wr32(r + PIECE_VEL, u32(div8(0u - g::rd32(src + SRC_DIR))));
+  g::wr32(r + PIECE_VEL + 4, 640);
+  g::wr32(r + PIECE_VEL + 8, u32(div8(0u - g::rd32(src + SRC_DIR + 8))));
+  g::wr16(r + PIECE_SPIN, 0xE800);
+  g::wr16(r + PIECE_SPIN + 2, 0);
+  g::wr16(r + PIECE_SPIN + 4, 0x3000);
   g::r(g::V0, 1);
   g::charge(26);
   fr.pop();
@@ -108,8 +108,8 @@ GUEST_ROUTINE(8007C848, 8007CA40) {
   gx::frame fr(48, 40);
   g::charge(6);
   if (g::rds16(prog::kPause) == 0) {
-    const u16 left = u16(g::rd16(r + BS_FRAMES) - 1);
-    g::wr16(r + BS_FRAMES, left);
+    const u16 left = u16(g::rd16(r + PIECE_LIFE) - 1);
+    g::wr16(r + PIECE_LIFE, left);
     g::charge(6);
     if (left & 0x8000u) {
       g::wr16(r + object_pool::REC_FLAGS, u16(g::rd16(r + object_pool::REC_FLAGS) | 0x8000u));
@@ -119,13 +119,13 @@ GUEST_ROUTINE(8007C848, 8007CA40) {
       return;
     }
     for (u32 i = 0; i < 3; ++i)
-      g::wr16(r + BS_ANGLES + 2 * i, u16(g::rd16(r + BS_ANGLES + 2 * i) + g::rd16(r + BS_SPIN + 2 * i)));
-    for (u32 i = 0; i < 3; ++i) g::wr32(r + BS_POS + 4 * i, g::rd32(r + BS_POS + 4 * i) + g::rd32(r + BS_VEL + 4 * i));
-    g::wr32(r + BS_VEL + 4, g::rd32(r + BS_VEL + 4) - 46);
+      g::wr16(r + PIECE_ANGLES + 2 * i, u16(g::rd16(r + PIECE_ANGLES + 2 * i) + g::rd16(r + PIECE_SPIN + 2 * i)));
+    for (u32 i = 0; i < 3; ++i) g::wr32(r + PIECE_POS + 4 * i, g::rd32(r + PIECE_POS + 4 * i) + g::rd32(r + PIECE_VEL + 4 * i));
+    g::wr32(r + PIECE_VEL + 4, g::rd32(r + PIECE_VEL + 4) - 46);
     g::charge(30);
   }
   // Rz . Rx . Ry from the three angles, into the frame.
-  const s32 ax = g::rds16(r + BS_ANGLES), ay = g::rds16(r + BS_ANGLES + 2), az = g::rds16(r + BS_ANGLES + 4);
+  const s32 ax = g::rds16(r + PIECE_ANGLES), ay = g::rds16(r + PIECE_ANGLES + 2), az = g::rds16(r + PIECE_ANGLES + 4);
   const s32 sx = sine(ax), cx = cosine(ax), sy = sine(ay), cy = cosine(ay), sz = sine(az), cz = cosine(az);
   const s32 p1 = q14(mul(sx, sz));
   const s32 p2 = q14(mul(sx, cz));
@@ -137,7 +137,7 @@ GUEST_ROUTINE(8007C848, 8007CA40) {
   const u32 mat = fr.sp() + 16;
   for (u32 i = 0; i < 9; ++i) g::wr16(mat + 2 * i, u16(m[i]));
   g::charge(80);
-  if (!gx::call4(kModelPacketParam, 0x8007CA24u, u32(s32(g::rds16(r + BS_MODEL))), r + BS_POS, mat, 0x2000)) return;
+  if (!gx::call4(kModelPacketParam, 0x8007CA24u, u32(s32(g::rds16(r + PIECE_MODEL))), r + PIECE_POS, mat, 0x2000)) return;
   g::pc(0x8007CA2Cu);
   g::charge(3);
   fr.pop();

@@ -10,35 +10,19 @@
 
 namespace effect_spawns {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fr;
 using g::fs;
 
 // ---- the event record (read only) ---------------------------------------------------------------
 enum : u32 { SRC_POS = 0, SRC_DIR = 12, SRC_KIND = 24, SRC_PLAYER = 28 };
 
-// ---- effect records (layout kind 5) ---------------------------------------------------------------
-enum : u32 {
-  EF_FRAME = 26,     // s16: sequence frame
-  EF_SEQ = 28,       // word: model sequence
-  EF_PARAM = 32,     // s32
-  EF_POS = 48,       // three s32
-  EF_ORIENT = 76,    // nine s16: Q14 matrix (spawned effects)
-  EF_ANGLES = 76,    // three s16: draw angles (player-event effects)
-  EF_PARAM2 = 82,    // s16
-  EF_ANGLES_B = 116, // three s16: draw angles (screen-point effect)
-};
+// ---- effect records: kind-5 sequence records (SEQ_*, and the EFFECT_* view) ------------------------
 constexpr u16 kEffectFlags = 0x4000;
 constexpr u16 kEffectKind = 5;
 
-// ---- the ballistic spinning model (layout kind 4) ---------------------------------------------------
-enum : u32 {
-  BS_MODEL = 26,   // s16
-  BS_FRAMES = 28,  // s16: frames left
-  BS_ANGLES = 30,  // three s16
-  BS_POS = 36,     // three s32
-  BS_VEL = 64,     // three s32
-  BS_SPIN = 76,    // three s16
-};
+// ---- the ballistic spinning model: a kind-4 piece (PIECE_*) ----------------------------------------
 constexpr u32 kBallisticHandler = 0x8007C848u;
 constexpr u32 kBallisticSpawn = 0x8007CA44u;
 constexpr u16 kBallisticModel = 0x17C1;

@@ -123,16 +123,16 @@ GUEST_ROUTINE(8007CD9C, 8007D114) {
   if (index >= 0) {
     const u32 r = effect_header(index, kEffectKind);
     g::wr32(r + object_pool::REC_HANDLER, handler);
-    g::wr16(r + EF_FRAME, 0);
-    g::wr32(r + EF_SEQ, g::rd32(seq_word));
-    g::wr32(r + EF_POS, 0);
-    g::wr32(r + EF_POS + 4, u32(y));
-    g::wr32(r + EF_POS + 8, u32(-771));
-    g::wr16(r + EF_ANGLES, u16(a76));
-    g::wr16(r + EF_ANGLES + 2, u16(a78));
-    g::wr16(r + EF_ANGLES + 4, u16(a80));
-    g::wr16(r + EF_PARAM2, 4);
-    g::wr32(r + EF_PARAM, u32(param));
+    g::wr16(r + SEQ_FRAME, 0);
+    g::wr32(r + SEQ_TABLE, g::rd32(seq_word));
+    g::wr32(r + SEQ_POS, 0);
+    g::wr32(r + SEQ_POS + 4, u32(y));
+    g::wr32(r + SEQ_POS + 8, u32(-771));
+    g::wr16(r + EFFECT_ANGLES, u16(a76));
+    g::wr16(r + EFFECT_ANGLES + 2, u16(a78));
+    g::wr16(r + EFFECT_ANGLES + 4, u16(a80));
+    g::wr16(r + EFFECT_PARAM2, 4);
+    g::wr32(r + SEQ_PARAM, u32(param));
     g::charge(24);
   }
   g::pc(0x8007D0F8u);
@@ -153,13 +153,13 @@ GUEST_ROUTINE(8007D118, 8007D200) {
   if (index >= 0) {
     const u32 r = effect_header(index, kEffectKind);
     g::wr32(r + object_pool::REC_HANDLER, kAngledDraw2);
-    g::wr16(r + EF_FRAME, 0);
-    g::wr32(r + EF_SEQ, g::rd32(kScreenPointSeq[g::rd8(kSideSetting) != 0 ? 1 : 0]));
-    g::wr32(r + EF_POS, x - 320u);
-    g::wr32(r + EF_POS + 4, 240u - y);
-    g::wr32(r + EF_POS + 8, u32(-772));
-    for (u32 i = 0; i < 3; ++i) g::wr16(r + EF_ANGLES_B + 2 * i, 0);
-    g::wr32(r + EF_PARAM, 16);
+    g::wr16(r + SEQ_FRAME, 0);
+    g::wr32(r + SEQ_TABLE, g::rd32(kScreenPointSeq[g::rd8(kSideSetting) != 0 ? 1 : 0]));
+    g::wr32(r + SEQ_POS, x - 320u);
+    g::wr32(r + SEQ_POS + 4, 240u - y);
+    g::wr32(r + SEQ_POS + 8, u32(-772));
+    for (u32 i = 0; i < 3; ++i) g::wr16(r + EFFECT_ANGLES_B + 2 * i, 0);
+    g::wr32(r + SEQ_PARAM, 16);
     g::charge(30);
   }
   g::pc(0x8007D1F0u);

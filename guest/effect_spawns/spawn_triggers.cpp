@@ -67,14 +67,14 @@ void spawn(const spawn_member& m) {
   }
   const u32 r = effect_header(index, kEffectKind);
   g::wr32(r + object_pool::REC_HANDLER, kSequenceDraw);
-  g::wr16(r + EF_FRAME, 0);
-  g::wr32(r + EF_SEQ, m.sequence);
-  for (u32 i = 0; i < 3; ++i) g::wr32(r + EF_POS + 4 * i, g::rd32(src + SRC_POS + 4 * i));
+  g::wr16(r + SEQ_FRAME, 0);
+  g::wr32(r + SEQ_TABLE, m.sequence);
+  for (u32 i = 0; i < 3; ++i) g::wr32(r + SEQ_POS + 4 * i, g::rd32(src + SRC_POS + 4 * i));
   g::charge(16);
   g::r(g::A0, m.angle0);
   g::r(g::A1, u32(angle));
   g::r(g::A2, m.angle2);
-  g::r(g::A3, r + EF_ORIENT);
+  g::r(g::A3, r + SEQ_MATRIX);
   g::pc(m.start + SP_BUILDER);
   const u32 builder = g::rd32(m.builder);
   g::charge(6);

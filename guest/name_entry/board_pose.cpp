@@ -36,11 +36,11 @@ GUEST_ROUTINE(800218C4, 80021D58) {
   const u32 rec = g::r(g::A0);
   s32 o[3];
   for (u32 i = 0; i < 3; ++i) {
-    const u32 m = u32(g::rds32(rec + F_OFFSET + 4u * i)) * 28672u;
+    const u32 m = u32(g::rds32(rec + PART_OFFSET + 4u * i)) * 28672u;
     o[i] = s32(0u - m) / 773;
     g::charge(10);
   }
-  const s32 p = g::rds16(rec + F_PARENT);
+  const s32 p = g::rds16(rec + PART_PARENT);
   g::charge(3);
   if (p < 0) {
     g::pc(0x80021D48u);
@@ -51,13 +51,13 @@ GUEST_ROUTINE(800218C4, 80021D58) {
   }
   const u32 parent = record(p);
   g::pc(0x80021934u);
-  place(rec + F_POS, o, parent + F_MATRIX, g::rdf(kChildMatrixScale), parent + F_POS);
+  place(rec + PART_POS, o, parent + PART_MATRIX, g::rdf(kChildMatrixScale), parent + PART_POS);
 
   // The wobble: rotation by the angle +208 about the axis +140..+148.
   g::pc(0x80021A40u);
   const u32 a = sp + 16;  // nine halfwords
-  const fs a0 = fs::cvt(g::rds32(rec + F_AXIS)), a1 = fs::cvt(g::rds32(rec + F_AXIS + 4)),
-           a2 = fs::cvt(g::rds32(rec + F_AXIS + 8));
+  const fs a0 = fs::cvt(g::rds32(rec + NAME_AXIS)), a1 = fs::cvt(g::rds32(rec + NAME_AXIS + 4)),
+           a2 = fs::cvt(g::rds32(rec + NAME_AXIS + 8));
   fs q = a0 * a0;
   q = q + a1 * a1;
   q = q + a2 * a2;
@@ -72,7 +72,7 @@ GUEST_ROUTINE(800218C4, 80021D58) {
     g::pc(0x80021AC0u);
     const fs f = g::rdf(kAxisScale) / len;
     const fs x = a0 * f, y = a1 * f, z = a2 * f;
-    const u32 w = u32(s32(g::rds16(rec + F_WOBBLE)));
+    const u32 w = u32(s32(g::rds16(rec + NAME_WOBBLE)));
     const fs cw = fs::cvt(sine(w + 0x4000u)), sw = fs::cvt(sine(w));
     const fs k = g::rdf(kQ14Unit) - cw;
     // Each element left to right: the product term first, then the sine term.
@@ -95,10 +95,10 @@ GUEST_ROUTINE(800218C4, 80021D58) {
     for (u32 i = 0; i < 9; ++i) g::wr16(a + 2u * i, u16(fs::trunc(el[i])));
     g::charge(80);
   }
-  if (!gx::call_args(kMatrixProduct, 0x80021CE8u, 3, parent + F_MATRIX, a, rec + F_MATRIX)) return;
+  if (!gx::call_args(kMatrixProduct, 0x80021CE8u, 3, parent + PART_MATRIX, a, rec + PART_MATRIX)) return;
   g::pc(0x80021CF0u);
-  if (!gx::call4(kModelPacketParam, 0x80021D10u, u32(s32(g::rds16(rec + F_MODEL))), rec + F_POS, rec + F_MATRIX,
-                 u32(s32(g::rds16(rec + F_FADE)))))
+  if (!gx::call4(kModelPacketParam, 0x80021D10u, u32(s32(g::rds16(rec + PART_MODEL))), rec + PART_POS, rec + PART_MATRIX,
+                 u32(s32(g::rds16(rec + NAME_FADE)))))
     return;
   g::pc(0x80021D48u);
   g::charge(3);
@@ -114,15 +114,15 @@ GUEST_ROUTINE(80021D5C, 800223C8) {
   g::pc(0x80021D60u);
   const u32 rec = g::r(g::A0);
   g::charge(4);
-  if (g::rds16(rec + F_FIRST) == 0) g::wr16(rec + F_FIRST, 1);
+  if (g::rds16(rec + NAME_SET_UP) == 0) g::wr16(rec + NAME_SET_UP, 1);
 
   g::pc(0x80021D80u);
   g::charge(3);
   if (g::rds16(kState) != 0) {
-    g::wr32(rec + F_OFFSET, 0);
-    g::wr32(rec + F_OFFSET + 4, 0);
-    g::wr32(rec + F_OFFSET + 8, u32(-773000));
-    for (u32 i = 0; i < 3; ++i) g::wr16(rec + F_ANGLES + 2u * i, 0);
+    g::wr32(rec + PART_OFFSET, 0);
+    g::wr32(rec + PART_OFFSET + 4, 0);
+    g::wr32(rec + PART_OFFSET + 8, u32(-773000));
+    for (u32 i = 0; i < 3; ++i) g::wr16(rec + PART_ANGLES + 2u * i, 0);
     g::charge(8);
   } else {
     g::pc(0x80021DB8u);
@@ -131,7 +131,7 @@ GUEST_ROUTINE(80021D5C, 800223C8) {
     const s32 h = sine(u32(theta) + 0x4000u) / 2;
     const s32 t = 0x2000 - h;
     g::charge(16);
-    static const u32 fields[6] = {F_OFFSET, F_OFFSET + 4, F_OFFSET + 8, F_ANGLES, F_ANGLES + 2, F_ANGLES + 4};
+    static const u32 fields[6] = {PART_OFFSET, PART_OFFSET + 4, PART_OFFSET + 8, PART_ANGLES, PART_ANGLES + 2, PART_ANGLES + 4};
     for (u32 i = 0; i < 6; ++i) {
       g::pc(0x80021E00u + 0x20u * i);
       const fs v = ((fs::cvt(t) * g::rdf(kEaseScale)) * g::rdf(kSlide + 8u * i)) + g::rdf(kSlide + 8u * i + 4u);
@@ -147,7 +147,7 @@ GUEST_ROUTINE(80021D5C, 800223C8) {
   const u32 ov = sp + 56;
   s32 o[3];
   for (u32 i = 0; i < 3; ++i) {
-    const fs v = ((fs::cvt(g::rds32(rec + F_OFFSET + 4u * i)) / g::rdf(kOffsetUnits)) * g::rdf(kOffsetUnits + 4)) /
+    const fs v = ((fs::cvt(g::rds32(rec + PART_OFFSET + 4u * i)) / g::rdf(kOffsetUnits)) * g::rdf(kOffsetUnits + 4)) /
                  g::rdf(kOffsetUnits + 8);
     o[i] = fs::trunc(v);
     g::wr32(ov + 4u * i, u32(o[i]));
@@ -156,22 +156,22 @@ GUEST_ROUTINE(80021D5C, 800223C8) {
 
   g::pc(0x80021FB0u);
   if (!gx::call4(kAngleMatrix, 0x80021FD0u, u32(s32(g::rds16(kViewAngles))), u32(s32(g::rds16(kViewAngles + 2))),
-                 u32(s32(g::rds16(kViewAngles + 4))), rec + F_MATRIX))
+                 u32(s32(g::rds16(kViewAngles + 4))), rec + PART_MATRIX))
     return;
   g::pc(0x80021FD8u);
   const u32 b = g::r(g::V0);
   for (u32 i = 0; i < 3; ++i) o[i] = g::rds32(ov + 4u * i);
-  place(rec + F_POS, o, b, g::rdf(kBoardMatrixScale), kCameraOrigin);
+  place(rec + PART_POS, o, b, g::rdf(kBoardMatrixScale), kCameraOrigin);
 
   g::pc(0x800220F0u);
   const u32 local = sp + 16;
-  if (!gx::call4(kAngleMatrix, 0x80022110u, u32(s32(g::rds16(rec + F_ANGLES))),
-                 u32(s32(g::rds16(rec + F_ANGLES + 2))), u32(s32(g::rds16(rec + F_ANGLES + 4))), local))
+  if (!gx::call4(kAngleMatrix, 0x80022110u, u32(s32(g::rds16(rec + PART_ANGLES))),
+                 u32(s32(g::rds16(rec + PART_ANGLES + 2))), u32(s32(g::rds16(rec + PART_ANGLES + 4))), local))
     return;
   g::pc(0x80022118u);
   const u32 l = g::r(g::V0);
   for (u32 r = 0; r < 3; ++r) {
-    const u32 row = rec + F_MATRIX + 6u * r;
+    const u32 row = rec + PART_MATRIX + 6u * r;
     const s32 b0 = g::rds16(row), b1 = g::rds16(row + 2), b2 = g::rds16(row + 4);
     for (u32 c = 0; c < 3; ++c) {
       const u32 sum = u32(b0) * u32(q14(l, 0, c)) + u32(b1) * u32(q14(l, 1, c)) + u32(b2) * u32(q14(l, 2, c));

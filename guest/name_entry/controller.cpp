@@ -41,16 +41,16 @@ bool build_screen() {
     g::pc(0x800231F0u);
     if (idx >= 0) {
       const u32 rec = init_object(idx, i < 31 ? kCell : kDeleteKey);
-      g::wr16(rec + F_KIND, 2);
-      g::wr16(rec + F_CODE, u16(i));
-      g::wr16(rec + F_PARENT, u16(board));
-      g::wr16(rec + F_MODEL, g::rd16(kCellModels + 2u * i));
-      g::wr16(rec + F_FADE, 0x4000);
-      for (u32 k = 0; k < 3; ++k) g::wr16(rec + F_ANGLES + 2u * k, 0);
-      g::wr32(rec + F_OFFSET, u32(s32(i % 8) * 64 - 224));
-      g::wr32(rec + F_OFFSET + 4, u32(136 - 48 * s32(i / 8)));
-      g::wr32(rec + F_OFFSET + 8, 0);
-      for (u32 k = 0; k < 3; ++k) g::wr32(rec + F_AXIS + 4u * k, 0);
+      g::wr16(rec + REC_KIND, 2);
+      g::wr16(rec + NAME_CODE, u16(i));
+      g::wr16(rec + PART_PARENT, u16(board));
+      g::wr16(rec + PART_MODEL, g::rd16(kCellModels + 2u * i));
+      g::wr16(rec + NAME_FADE, 0x4000);
+      for (u32 k = 0; k < 3; ++k) g::wr16(rec + PART_ANGLES + 2u * k, 0);
+      g::wr32(rec + PART_OFFSET, u32(s32(i % 8) * 64 - 224));
+      g::wr32(rec + PART_OFFSET + 4, u32(136 - 48 * s32(i / 8)));
+      g::wr32(rec + PART_OFFSET + 8, 0);
+      for (u32 k = 0; k < 3; ++k) g::wr32(rec + NAME_AXIS + 4u * k, 0);
       g::charge(30);
     }
     g::loop(4);
@@ -80,10 +80,10 @@ GUEST_ROUTINE(800230C0, 800237F0) {
   g::pc(0x800230C4u);
   const u32 rec = g::r(g::A0);
   g::charge(5);
-  if (g::rds16(rec + F_FIRST) == 0) {
+  if (g::rds16(rec + NAME_SET_UP) == 0) {
     if (!build_screen()) return;
     g::pc(0x80023588u);
-    g::wr16(rec + F_FIRST, 1);
+    g::wr16(rec + NAME_SET_UP, 1);
     g::charge(2);
   }
   g::pc(0x80023590u);

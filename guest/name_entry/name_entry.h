@@ -4,6 +4,7 @@
 // subsystems that the screen calls.
 #pragma once
 #include "guest/rankings/rankings.h"
+#include "guest/object_pool/record_layout.h"
 #include "guest/program_addresses.h"
 #include "guest/sine_table/sine_table.h"
 
@@ -48,12 +49,8 @@ constexpr u32 kPool = 0x802F4DB0u, kRecordSize = 696;
 inline u32 record(s32 index) { return kPool + kRecordSize * u32(index); }
 using sine_table::sine;
 
-// ---- pool-record fields ----------------------------------------------------------------------
-enum : u32 {
-  F_HANDLER = 0, F_FLAGS = 8, F_KIND = 10, F_INDEX = 12, F_FIRST = 14, F_CODE = 16, F_BLINK = 18, F_20 = 20,
-  F_PARENT = 98, F_MODEL = 100, F_FADE = 102, F_ANGLES = 110, F_OFFSET = 116, F_POS = 128, F_AXIS = 140,
-  F_MATRIX = 188, F_WOBBLE = 208, F_SPEED = 210,
-};
+// ---- pool-record fields: the header, the part fields and the NAME_* view of record_layout.h --------
+using namespace object_record;
 
 // ---- single-precision constants of the program's data ---------------------------------------
 constexpr u32 kChildMatrixScale = 0x802BF8A0u, kAxisScale = 0x802BF8A4u, kQ14Unit = 0x802BF8A8u;
@@ -107,13 +104,13 @@ using prog::kFadeStop;
 // The basic fields of a screen object: own index, cleared halfwords, handler.
 inline u32 init_object(s32 index, u32 handler) {
   const u32 rec = record(index);
-  g::wr16(rec + F_INDEX, u16(index));
-  g::wr16(rec + F_FLAGS, 0);
-  g::wr16(rec + F_FIRST, 0);
-  g::wr16(rec + F_CODE, 0);
-  g::wr16(rec + F_BLINK, 0);
-  g::wr16(rec + F_20, 0);
-  g::wr32(rec + F_HANDLER, handler);
+  g::wr16(rec + REC_INDEX, u16(index));
+  g::wr16(rec + REC_FLAGS, 0);
+  g::wr16(rec + NAME_SET_UP, 0);
+  g::wr16(rec + NAME_CODE, 0);
+  g::wr16(rec + NAME_BLINK, 0);
+  g::wr16(rec + (REC_WORK + 6), 0);
+  g::wr32(rec + REC_HANDLER, handler);
   g::charge(12);
   return rec;
 }

@@ -16,7 +16,7 @@ bool paused() {
 }
 
 void release(u32 rec) {
-  g::wr16(rec + F_FLAGS, u16(g::rd16(rec + F_FLAGS) | 0x8000u));
+  g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | 0x8000u));
   g::charge(4);
 }
 
@@ -146,9 +146,9 @@ GUEST_ROUTINE(80022CFC, 80022E50) {
   g::charge(4);
   if (g::rds16(kState) == 1) {
     g::charge(3);
-    if (g::rds16(rec + F_FIRST) == 0) {
+    if (g::rds16(rec + NAME_SET_UP) == 0) {
       g::wr16(kTimeLeft, 1259);
-      g::wr16(rec + F_FIRST, 1);
+      g::wr16(rec + NAME_SET_UP, 1);
       g::charge(3);
     }
     if (!paused()) {
@@ -182,9 +182,9 @@ GUEST_ROUTINE(80022E54, 800230BC) {
   g::pc(0x80022E58u);
   const u32 rec = g::r(g::A0);
   g::charge(4);
-  if (g::rds16(rec + F_FIRST) == 0) {
-    g::wr16(rec + F_FIRST, 1);
-    g::wr16(rec + F_CODE, 0x4000);
+  if (g::rds16(rec + NAME_SET_UP) == 0) {
+    g::wr16(rec + NAME_SET_UP, 1);
+    g::wr16(rec + NAME_CODE, 0x4000);
     g::charge(4);
     if (!tiles(0x80022E90u, 10, 1, 0x41DF, 20, 3)) return;
     if (!tiles(0x80022EB0u, 1, 21, 0x42E3, 30, 1)) return;
@@ -212,10 +212,10 @@ GUEST_ROUTINE(80022E54, 800230BC) {
   g::wr32(fr.sp() + 16, 4);
   g::wr32(fr.sp() + 20, 512);
   g::charge(4);
-  if (!gx::call4(kLightSetup, 0x80023020u, 0x1800, u32(s32(g::rds16(rec + F_CODE))), 0, 0)) return;
+  if (!gx::call4(kLightSetup, 0x80023020u, 0x1800, u32(s32(g::rds16(rec + NAME_CODE))), 0, 0)) return;
   g::pc(0x80023028u);
   if (!paused()) {
-    g::wr16(rec + F_CODE, u16(g::rd16(rec + F_CODE) + 128u));
+    g::wr16(rec + NAME_CODE, u16(g::rd16(rec + NAME_CODE) + 128u));
     g::charge(3);
   }
   if (!plain_model(0x80023070u, 3486, 0, 0, u32(-4096))) return;
@@ -234,11 +234,11 @@ GUEST_ROUTINE(80023AC4, 80023B48) {
   g::charge(4);
   if (g::rds16(kState) == 3) {
     if (!paused()) {
-      g::wr16(rec + F_FIRST, u16(g::rd16(rec + F_FIRST) + 1u));
+      g::wr16(rec + NAME_SET_UP, u16(g::rd16(rec + NAME_SET_UP) + 1u));
       g::charge(3);
     }
     g::charge(3);
-    if (g::rd16(rec + F_FIRST) & 0x10u) {
+    if (g::rd16(rec + NAME_SET_UP) & 0x10u) {
       if (!tiles(0x80023B10u, 11, 24, 0x445C, 18, 4)) return;
     } else {
       if (!fill(0x80023B30u, 11, 24, kBlank, 18, 4)) return;

@@ -403,6 +403,20 @@ constexpr u32 SEC_ANGLES = 208;           // three s16 over PART_LOCAL_MATRIX: t
 constexpr u32 SEC_TURN = 228;             // nine s16 Q14 over PART_TURN_MATRIX: the rotation of SEC_ANGLES
 constexpr u32 SEC_MATRIX = 248;           // nine s16 Q14: its draw matrix
 
+// Effects spawned at an event (sequence records) that draw through angles.
+constexpr u32 EFFECT_ANGLES = 76;         // three s16 over SEQ_MATRIX: the player-event effects' draw angles
+constexpr u32 EFFECT_PARAM2 = 82;         // s16 over SEQ_MATRIX + 6
+constexpr u32 EFFECT_ANGLES_B = 116;      // three s16: the screen-point effect's draw angles
+
+// The name entry's board cells (part records).
+constexpr u32 NAME_SET_UP = 14;           // s16 over REC_WORK: 0 until the first run
+constexpr u32 NAME_CODE = 16;             // u16 over REC_WORK: the cell's code (the controller's countdown)
+constexpr u32 NAME_BLINK = 18;            // u16 over REC_WORK: blink phase, 0-15
+constexpr u32 NAME_FADE = 102;            // s16 over PART_MODEL_ALT: fade level, Q14
+constexpr u32 NAME_AXIS = 140;            // three s32 over PART_POINT: the wobble axis
+constexpr u32 NAME_WOBBLE = 208;          // s16 over PART_LOCAL_MATRIX: the wobble angle
+constexpr u32 NAME_WOBBLE_SPEED = 210;    // s16: its step per frame
+
 // Records that read OBJ_TRACK_SELECT (+290) their own way, and the fields
 // that go with that reading.
 // The track mover (a system object that moves a published position).

@@ -7,11 +7,6 @@ using namespace screen_sequence;
 
 namespace {
 
-enum : u32 {
-  OBJ_HANDLER = 0, OBJ_NEXT = 6, OBJ_FLAGS = 8, OBJ_KIND = 10, OBJ_STATE = 24, OBJ_LINKED = 96,
-  OBJ_MARK_A = 100, OBJ_MARK_B = 102, OBJ_X = 192, OBJ_Y = 196, OBJ_Z = 200,
-  OBJ_ANGLE_X = 248, OBJ_ANGLE_Y = 250, OBJ_ANGLE_Z = 252, OBJ_TAG = 288, OBJ_PARAM = 290,
-};
 constexpr u32 kTypeSide0 = 76, kTypeSide1 = 88;
 
 // The part of kind 2 tagged 17 along the chain from index j: its index, -2
@@ -23,16 +18,16 @@ s32 search(s32 j) {
     if (j < 0) return -2;
     const u32 r = pool_record(j);
     g::charge(6);
-    if (g::rd16(r + OBJ_FLAGS) & 1u) return -2;
-    const s16 kind = g::rds16(r + OBJ_KIND);
+    if (g::rd16(r + object_record::REC_FLAGS) & 1u) return -2;
+    const s16 kind = g::rds16(r + object_record::REC_KIND);
     g::charge(4);
     if (kind != 1) {
       g::charge(2);
       if (kind != 2) return -3;
       g::charge(3);
-      if (g::rds16(r + OBJ_TAG) == 17) return j;
+      if (g::rds16(r + object_record::PART_NO) == 17) return j;
     }
-    j = g::rds16(r + OBJ_NEXT);
+    j = g::rds16(r + object_record::REC_NEXT);
     g::loop(4);
   }
 }
@@ -59,31 +54,31 @@ GUEST_ROUTINE(80019670, 80019884) {
 
   const u32 p = pool_record(first);
   g::pc(0x800196B0u);
-  g::wr32(p + OBJ_STATE, (g::rd32(p + OBJ_STATE) & 0x7FFFFFFFu) | 2u);
-  g::wr16(p + OBJ_PARAM, 612);
-  g::wr32(p + OBJ_X, u32(-18432));
-  g::wr32(p + OBJ_Y, 31631);
-  g::wr32(p + OBJ_Z, u32(-45056));
-  g::wr16(p + OBJ_ANGLE_X, 0);
-  g::wr16(p + OBJ_ANGLE_Y, 0xBB50);
-  g::wr16(p + OBJ_ANGLE_Z, 0);
+  g::wr32(p + object_record::OBJ_STATE_FLAGS, (g::rd32(p + object_record::OBJ_STATE_FLAGS) & 0x7FFFFFFFu) | 2u);
+  g::wr16(p + object_record::OBJ_TRACK_SELECT, 612);
+  g::wr32(p + object_record::OBJ_LOCAL_POS, u32(-18432));
+  g::wr32(p + (object_record::OBJ_LOCAL_POS + 4), 31631);
+  g::wr32(p + (object_record::OBJ_LOCAL_POS + 8), u32(-45056));
+  g::wr16(p + object_record::OBJ_LOCAL_ANGLES, 0);
+  g::wr16(p + object_record::OBJ_LOCAL_ANGLE_Y, 0xBB50);
+  g::wr16(p + object_record::OBJ_LOCAL_ANGLE_Z, 0);
   g::charge(22);
 
-  const s16 kind = g::rds16(p + OBJ_KIND);
+  const s16 kind = g::rds16(p + object_record::REC_KIND);
   s32 found = -3;
   g::charge(4);
   if (kind == 1) {
-    found = search(g::rds16(p + OBJ_NEXT));
+    found = search(g::rds16(p + object_record::REC_NEXT));
   } else if (kind == 2) {
     g::charge(4);
-    found = search(g::rds16(pool_record(g::rds16(p + OBJ_LINKED)) + OBJ_NEXT));
+    found = search(g::rds16(pool_record(g::rds16(p + object_record::PART_OWNER)) + object_record::REC_NEXT));
   }
   g::pc(0x80019820u);
   g::charge(2);
   if (found >= 0) {
     const u32 r = pool_record(found);
-    g::wr16(r + OBJ_MARK_A, u16(-2));
-    g::wr16(r + OBJ_MARK_B, u16(-2));
+    g::wr16(r + object_record::PART_MODEL, u16(-2));
+    g::wr16(r + object_record::PART_MODEL_ALT, u16(-2));
     g::charge(6);
   }
 
@@ -92,13 +87,13 @@ GUEST_ROUTINE(80019670, 80019884) {
   // found too.
   g::pc(0x80019848u);
   const s16 again = g::rds16(kPlacedObject);
-  const s16 second = g::rds16(pool_record(again) + OBJ_NEXT);
+  const s16 second = g::rds16(pool_record(again) + object_record::REC_NEXT);
   g::charge(8);
   if (second >= 0) {
-    const s16 third = g::rds16(pool_record(second) + OBJ_NEXT);
+    const s16 third = g::rds16(pool_record(second) + object_record::REC_NEXT);
     g::charge(4);
     if (third >= 0) {
-      g::wr32(pool_record(third) + OBJ_HANDLER, kPartRoutine);
+      g::wr32(pool_record(third) + object_record::REC_HANDLER, kPartRoutine);
       g::charge(3);
     }
   }

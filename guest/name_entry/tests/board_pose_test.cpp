@@ -41,23 +41,23 @@ class BoardPoseTest : public NameEntryTest {
 TEST_F(BoardPoseTest, RestPoseSitsAheadOfTheView) {
   poke16(kState, 2);
   poke16(kFrames, 13);
-  poke16(rec + F_ANGLES, 0x1234);
+  poke16(rec + PART_ANGLES, 0x1234);
   ASSERT_TRUE(frame_of(kBoard));
-  EXPECT_EQ(peek16(rec + F_FIRST), 1u);
-  EXPECT_EQ(peek32(rec + F_OFFSET + 8), u32(-773000));
-  EXPECT_EQ(peek16(rec + F_ANGLES), 0u);
+  EXPECT_EQ(peek16(rec + NAME_SET_UP), 1u);
+  EXPECT_EQ(peek32(rec + PART_OFFSET + 8), u32(-773000));
+  EXPECT_EQ(peek16(rec + PART_ANGLES), 0u);
   ASSERT_EQ(matrices.size(), 2u);
-  EXPECT_EQ(matrices[0].a, (std::vector<u32>{0x1111, 0xFFFF8222u, 0x333, rec + F_MATRIX}));
+  EXPECT_EQ(matrices[0].a, (std::vector<u32>{0x1111, 0xFFFF8222u, 0x333, rec + PART_MATRIX}));
   EXPECT_EQ(matrices[1].a[0], 0u);
   // o = (0, 0, -773000 * 3 / 2.25) = (0, 0, -1030666); B's row 2 is (0, 0, 0.5).
-  EXPECT_EQ(s32(peek32(rec + F_POS)), 10);
-  EXPECT_EQ(s32(peek32(rec + F_POS + 4)), -20);
-  EXPECT_EQ(s32(peek32(rec + F_POS + 8)), 30 - 515333);
+  EXPECT_EQ(s32(peek32(rec + PART_POS)), 10);
+  EXPECT_EQ(s32(peek32(rec + PART_POS + 4)), -20);
+  EXPECT_EQ(s32(peek32(rec + PART_POS + 8)), 30 - 515333);
   // Matrix = B x L, row by row, >> 14.
   for (u32 r = 0; r < 3; ++r)
     for (u32 c = 0; c < 3; ++c) {
       const s32 v = (kB[3 * r] * kL[c] + kB[3 * r + 1] * kL[3 + c] + kB[3 * r + 2] * kL[6 + c]) >> 14;
-      EXPECT_EQ(s16(peek16(rec + F_MATRIX + 6 * r + 2 * c)), s16(v)) << r << c;
+      EXPECT_EQ(s16(peek16(rec + PART_MATRIX + 6 * r + 2 * c)), s16(v)) << r << c;
     }
 }
 
@@ -71,15 +71,15 @@ TEST_F(BoardPoseTest, SlideEasesAlongTheCosineOfTheFrameCounter) {
     poke16(kFrames, c.frames);
     matrices.clear();
     ASSERT_TRUE(frame_of(kBoard));
-    EXPECT_EQ(s32(peek32(rec + F_OFFSET)), s32(1000 * c.t - 500)) << c.frames;
-    EXPECT_EQ(s32(peek32(rec + F_OFFSET + 4)), s32(2000 * c.t + 100)) << c.frames;
-    EXPECT_EQ(s32(peek32(rec + F_OFFSET + 8)), s32(-4000 * c.t - 770000)) << c.frames;
-    EXPECT_EQ(peek16(rec + F_ANGLES), u16(s32(0x2000 * c.t + 0x100))) << c.frames;
-    EXPECT_EQ(peek16(rec + F_ANGLES + 2), u16(s32(-0x1000 * c.t))) << c.frames;
-    EXPECT_EQ(peek16(rec + F_ANGLES + 4), u16(s32(64 * c.t - 32))) << c.frames;
-    EXPECT_EQ(matrices[1].a[0], u32(s32(s16(peek16(rec + F_ANGLES)))));
+    EXPECT_EQ(s32(peek32(rec + PART_OFFSET)), s32(1000 * c.t - 500)) << c.frames;
+    EXPECT_EQ(s32(peek32(rec + PART_OFFSET + 4)), s32(2000 * c.t + 100)) << c.frames;
+    EXPECT_EQ(s32(peek32(rec + PART_OFFSET + 8)), s32(-4000 * c.t - 770000)) << c.frames;
+    EXPECT_EQ(peek16(rec + PART_ANGLES), u16(s32(0x2000 * c.t + 0x100))) << c.frames;
+    EXPECT_EQ(peek16(rec + PART_ANGLES + 2), u16(s32(-0x1000 * c.t))) << c.frames;
+    EXPECT_EQ(peek16(rec + PART_ANGLES + 4), u16(s32(64 * c.t - 32))) << c.frames;
+    EXPECT_EQ(matrices[1].a[0], u32(s32(s16(peek16(rec + PART_ANGLES)))));
     // o_x = x * 3 / 2.25 moves along B's row 0 = (0, 1, 0) into y.
-    EXPECT_EQ(s32(peek32(rec + F_POS + 4)), -20 + s32(float(s32(1000 * c.t - 500)) * 3 / 2.25f)) << c.frames;
+    EXPECT_EQ(s32(peek32(rec + PART_POS + 4)), -20 + s32(float(s32(1000 * c.t - 500)) * 3 / 2.25f)) << c.frames;
   }
 }
 
@@ -94,16 +94,16 @@ class AttachedTest : public BoardPoseTest {
     poke32(kAxisScale, f32(1.0f));
     poke32(kQ14Unit, f32(16384.0f));
     const s16 pm[9] = {0x4000, 0, 0, 0, 0, 0x4000, 0, -0x4000, 0};  // y and z swapped, z negated
-    for (u32 i = 0; i < 9; ++i) poke16(parent + F_MATRIX + 2 * i, u16(pm[i]));
-    poke32(parent + F_POS, 1000);
-    poke32(parent + F_POS + 4, 2000);
-    poke32(parent + F_POS + 8, 3000);
-    poke16(rec + F_PARENT, kParent);
-    poke16(rec + F_MODEL, 0x0C70);
-    poke16(rec + F_FADE, 0x8123);
-    poke32(rec + F_OFFSET, 10);
-    poke32(rec + F_OFFSET + 4, u32(-10));
-    poke32(rec + F_OFFSET + 8, 0);
+    for (u32 i = 0; i < 9; ++i) poke16(parent + PART_MATRIX + 2 * i, u16(pm[i]));
+    poke32(parent + PART_POS, 1000);
+    poke32(parent + PART_POS + 4, 2000);
+    poke32(parent + PART_POS + 8, 3000);
+    poke16(rec + PART_PARENT, kParent);
+    poke16(rec + PART_MODEL, 0x0C70);
+    poke16(rec + NAME_FADE, 0x8123);
+    poke32(rec + PART_OFFSET, 10);
+    poke32(rec + PART_OFFSET + 4, u32(-10));
+    poke32(rec + PART_OFFSET + 8, 0);
     logged(kMatrixProduct, 0, [this](u32) {
       a_at_product.clear();
       for (u32 i = 0; i < 9; ++i) a_at_product.push_back(peek16(g::r(g::A1) + 2 * i));
@@ -113,37 +113,37 @@ class AttachedTest : public BoardPoseTest {
 };
 
 TEST_F(AttachedTest, WithoutAParentNothingIsWrittenOrDrawn) {
-  poke16(rec + F_PARENT, 0xFFFF);
-  fill(rec + F_POS, 12, 0xAB);
+  poke16(rec + PART_PARENT, 0xFFFF);
+  fill(rec + PART_POS, 12, 0xAB);
   ASSERT_TRUE(frame_of(kAttached));
   EXPECT_TRUE(log.empty());
-  EXPECT_EQ(peek32(rec + F_POS), 0xABABABABu);
+  EXPECT_EQ(peek32(rec + PART_POS), 0xABABABABu);
 }
 
 TEST_F(AttachedTest, ZeroAxisGivesTheParentsPoseAndOffsetsInModelUnits) {
   ASSERT_TRUE(frame_of(kAttached));
   // o = (-370, 370, 0) through the parent's matrix: (x, -z, y) rows.
-  EXPECT_EQ(s32(peek32(rec + F_POS)), 1000 - 370);
-  EXPECT_EQ(s32(peek32(rec + F_POS + 4)), 2000);
-  EXPECT_EQ(s32(peek32(rec + F_POS + 8)), 3000 + 370);
+  EXPECT_EQ(s32(peek32(rec + PART_POS)), 1000 - 370);
+  EXPECT_EQ(s32(peek32(rec + PART_POS + 4)), 2000);
+  EXPECT_EQ(s32(peek32(rec + PART_POS + 8)), 3000 + 370);
   EXPECT_EQ(a_at_product, (std::vector<u16>{0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}));
-  EXPECT_EQ(log, (std::vector<logged_call>{{kMatrixProduct, {parent + F_MATRIX, log[0].a[1], rec + F_MATRIX, log[0].a[3]}},
-                                           {kModelPacketParam, {0x0C70, rec + F_POS, rec + F_MATRIX, 0xFFFF8123u}}}));
+  EXPECT_EQ(log, (std::vector<logged_call>{{kMatrixProduct, {parent + PART_MATRIX, log[0].a[1], rec + PART_MATRIX, log[0].a[3]}},
+                                           {kModelPacketParam, {0x0C70, rec + PART_POS, rec + PART_MATRIX, 0xFFFF8123u}}}));
 }
 
 TEST_F(AttachedTest, WobbleRotatesAboutTheNormalisedAxis) {
-  poke32(rec + F_AXIS + 8, 5);       // axis (0, 0, 5): unit z
-  poke16(rec + F_WOBBLE, 0x4000);    // a quarter turn: cw = 0, sw = 0x4000
+  poke32(rec + NAME_AXIS + 8, 5);       // axis (0, 0, 5): unit z
+  poke16(rec + NAME_WOBBLE, 0x4000);    // a quarter turn: cw = 0, sw = 0x4000
   ASSERT_TRUE(frame_of(kAttached));
   EXPECT_EQ(a_at_product, (std::vector<u16>{0, 0x4000, 0, 0xC000, 0, 0, 0, 0, 0x4000}));
-  poke16(rec + F_WOBBLE, 0);          // angle 0: the identity
+  poke16(rec + NAME_WOBBLE, 0);          // angle 0: the identity
   ASSERT_TRUE(frame_of(kAttached));
   EXPECT_EQ(a_at_product, (std::vector<u16>{0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}));
 }
 
 TEST_F(AttachedTest, OffsetsWrapIn32BitsBeforeTheDivision) {
-  poke32(rec + F_OFFSET, 100000);  // 28672 * 100000 wraps to -1427767296
-  poke32(rec + F_OFFSET + 4, 0);
+  poke32(rec + PART_OFFSET, 100000);  // 28672 * 100000 wraps to -1427767296
+  poke32(rec + PART_OFFSET + 4, 0);
   ASSERT_TRUE(frame_of(kAttached));
-  EXPECT_EQ(s32(peek32(rec + F_POS)), 1000 + s32(1427767296 / 773));
+  EXPECT_EQ(s32(peek32(rec + PART_POS)), 1000 + s32(1427767296 / 773));
 }

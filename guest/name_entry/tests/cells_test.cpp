@@ -12,8 +12,8 @@ class CellsTest : public NameEntryTest {
   void SetUp() override {
     NameEntryTest::SetUp();
     logged(kAttached);
-    poke16(rec + F_CODE, 17);
-    poke16(rec + F_FADE, 0x4000);
+    poke16(rec + NAME_CODE, 17);
+    poke16(rec + NAME_FADE, 0x4000);
   }
   void shot(s32 x, s32 y) {
     poke16(kTrigger, 1);
@@ -40,18 +40,18 @@ TEST_F(CellsTest, CellBoxTakesShotsWithinItsSixtyFourByFortyEightPixels) {
 }
 
 TEST_F(CellsTest, AHitStartsTheWobbleAboutTheShotsOffset) {
-  poke32(rec + F_OFFSET, u32(-224));
-  poke32(rec + F_OFFSET + 4, 136);
+  poke32(rec + PART_OFFSET, u32(-224));
+  poke32(rec + PART_OFFSET + 4, 136);
   poke16(kPause, 1);  // keep the started wobble as it is
   shot(100, 110);
   ASSERT_TRUE(frame_of(kCell));
-  EXPECT_EQ(s32(peek32(rec + F_AXIS)), 110 - 104);
-  EXPECT_EQ(s32(peek32(rec + F_AXIS + 4)), 100 - 96);
-  EXPECT_EQ(peek16(rec + F_SPEED), 0x2180u);
+  EXPECT_EQ(s32(peek32(rec + NAME_AXIS)), 110 - 104);
+  EXPECT_EQ(s32(peek32(rec + NAME_AXIS + 4)), 100 - 96);
+  EXPECT_EQ(peek16(rec + NAME_WOBBLE_SPEED), 0x2180u);
   shot(96, 104);  // dead centre: axis (0, 1, 0)
   ASSERT_TRUE(frame_of(kCell));
-  EXPECT_EQ(peek32(rec + F_AXIS), 0u);
-  EXPECT_EQ(peek32(rec + F_AXIS + 4), 1u);
+  EXPECT_EQ(peek32(rec + NAME_AXIS), 0u);
+  EXPECT_EQ(peek32(rec + NAME_AXIS + 4), 1u);
 }
 
 TEST_F(CellsTest, CellsAndDeleteKeyTakeHitsByTheCount) {
@@ -67,40 +67,40 @@ TEST_F(CellsTest, CellsAndDeleteKeyTakeHitsByTheCount) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kCount, u16(c.count));
-    poke16(rec + F_FADE, 0x2000);
+    poke16(rec + NAME_FADE, 0x2000);
     shot(320, 240);
     ASSERT_TRUE(frame_of(c.routine));
     EXPECT_EQ(peek16(kTrigger), 0u);
     EXPECT_EQ(peek16(kHitCell), c.hit_cell) << c.routine << " " << c.count;
-    EXPECT_EQ(peek16(rec + F_SPEED), c.hit_cell == 0xFFFF ? 0 : 0x2180 - 495) << c.routine << " " << c.count;
-    EXPECT_EQ(peek16(rec + F_FADE), c.fade_after) << c.routine << " " << c.count;
+    EXPECT_EQ(peek16(rec + NAME_WOBBLE_SPEED), c.hit_cell == 0xFFFF ? 0 : 0x2180 - 495) << c.routine << " " << c.count;
+    EXPECT_EQ(peek16(rec + NAME_FADE), c.fade_after) << c.routine << " " << c.count;
     TearDown();
   }
 }
 
 TEST_F(CellsTest, WobbleSwingsAndDiesOutUnlessPaused) {
-  poke16(rec + F_SPEED, 0x2180);
+  poke16(rec + NAME_WOBBLE_SPEED, 0x2180);
   s32 angle = 0, speed = 0x2180, lowest = 0;
   for (int f = 0; f < 60; ++f) {
     ASSERT_TRUE(frame_of(kCell));
     angle = s16(u16(angle + speed));
     speed = speed - (speed / 20 + angle / 128);
-    ASSERT_EQ(s16(peek16(rec + F_WOBBLE)), angle) << f;
-    ASSERT_EQ(s16(peek16(rec + F_SPEED)), s16(speed)) << f;
+    ASSERT_EQ(s16(peek16(rec + NAME_WOBBLE)), angle) << f;
+    ASSERT_EQ(s16(peek16(rec + NAME_WOBBLE_SPEED)), s16(speed)) << f;
     lowest = std::min(lowest, angle);
   }
   EXPECT_LT(lowest, 0);  // it has swung back past the rest angle
   poke16(kPause, 1);
   ASSERT_TRUE(frame_of(kCell));
-  EXPECT_EQ(s16(peek16(rec + F_WOBBLE)), angle);
-  EXPECT_EQ(s16(peek16(rec + F_SPEED)), s16(speed));
+  EXPECT_EQ(s16(peek16(rec + NAME_WOBBLE)), angle);
+  EXPECT_EQ(s16(peek16(rec + NAME_WOBBLE_SPEED)), s16(speed));
 }
 
 TEST_F(CellsTest, EndKeyTakesTheEndShotAndBlinksWithThreeCharacters) {
   poke16(kState, 1);
   ASSERT_TRUE(frame_of(kEndKey));  // first run
-  EXPECT_EQ(peek16(rec + F_CODE), 60u);
-  EXPECT_EQ(peek32(rec + F_OFFSET), 248u);
+  EXPECT_EQ(peek16(rec + NAME_CODE), 60u);
+  EXPECT_EQ(peek32(rec + PART_OFFSET), 248u);
   // x = -(248 * -32768) / 773 = 10512, y = -(-72 * -32768) / 773 = -3052
   EXPECT_EQ(log_of(kModelDrawPrefixed).back(), (logged_call{kModelDrawPrefixed, {3172, 10512, u32(-3052), u32(-32768), 0, 0, 0, 0x3C00}}));
   struct Case {
@@ -158,16 +158,16 @@ TEST_F(CellsTest, EndKeyCountsDownInStateTwoThenMovesTheStateOn) {
 
 TEST_F(CellsTest, CursorGlidesToTheNextSlotAndBlinksThere) {
   poke16(kState, 1);
-  poke16(rec + F_FIRST, 1);
-  poke32(rec + F_OFFSET, u32(-170));
-  poke32(rec + F_OFFSET + 4, u32(-80));
-  poke32(rec + F_OFFSET + 8, u32(-36864));
+  poke16(rec + NAME_SET_UP, 1);
+  poke32(rec + PART_OFFSET, u32(-170));
+  poke32(rec + PART_OFFSET + 4, u32(-80));
+  poke32(rec + PART_OFFSET + 8, u32(-36864));
   poke16(kFrames, 0);
   std::vector<s32> xs;
   for (int f = 0; f < 9; ++f) {
     log.clear();
     ASSERT_TRUE(frame_of(kCursor));
-    xs.push_back(s32(peek32(rec + F_OFFSET)));
+    xs.push_back(s32(peek32(rec + PART_OFFSET)));
     EXPECT_EQ(log_of(kModelDrawPrefixed).size(), f < 8 ? 1u : 0u) << f;  // at rest with bit 4 clear: hidden
   }
   EXPECT_EQ(xs, (std::vector<s32>{-168, -166, -165, -164, -163, -162, -161, -160, -160}));

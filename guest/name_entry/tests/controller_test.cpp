@@ -15,7 +15,7 @@ class ControllerTest : public NameEntryTest {
     for (u32 i = 0; i < 5; ++i) poke32(kStepTable + 4 * i, steps[i]);
     logged(kSendName);
     logged(rankings::kSave);
-    poke16(rec + F_FIRST, 1);
+    poke16(rec + NAME_SET_UP, 1);
     map_chars();
   }
   // Allocation hands out 100, 101, ...; `fail` lists the calls (0-based) that find the pool full.
@@ -30,7 +30,7 @@ class ControllerTest : public NameEntryTest {
 };
 
 TEST_F(ControllerTest, FirstFrameBuildsTheFortyOneObjectsInPassOrder) {
-  poke16(rec + F_FIRST, 0);
+  poke16(rec + NAME_SET_UP, 0);
   poke16(kFrames, 500);
   poke16(kCount, 2);
   poke16(kTrigger, 1);
@@ -47,8 +47,8 @@ TEST_F(ControllerTest, FirstFrameBuildsTheFortyOneObjectsInPassOrder) {
   EXPECT_EQ(handlers, want);
   for (u32 k : {0u, 3u, 40u}) {
     const u32 r = record(100 + k);
-    EXPECT_EQ(peek16(r + F_INDEX), 100 + k);
-    for (u32 f : {F_FLAGS, F_FIRST, F_BLINK, F_20}) EXPECT_EQ(peek16(r + f), 0u) << k << " " << f;
+    EXPECT_EQ(peek16(r + REC_INDEX), 100 + k);
+    for (u32 f : {REC_FLAGS, NAME_SET_UP, NAME_BLINK, (REC_WORK + 6)}) EXPECT_EQ(peek16(r + f), 0u) << k << " " << f;
   }
   struct Cell {
     u32 i;
@@ -56,31 +56,31 @@ TEST_F(ControllerTest, FirstFrameBuildsTheFortyOneObjectsInPassOrder) {
   } cells[] = {{0, -224, 136}, {7, 224, 136}, {9, -160, 88}, {31, 224, -8}};
   for (const auto& c : cells) {
     const u32 r = record(103 + c.i);
-    EXPECT_EQ(peek16(r + F_KIND), 2u);
-    EXPECT_EQ(peek16(r + F_CODE), c.i);
-    EXPECT_EQ(peek16(r + F_PARENT), 102u);
-    EXPECT_EQ(peek16(r + F_MODEL), 0x0B00 + c.i);
-    EXPECT_EQ(peek16(r + F_FADE), 0x4000u);
-    EXPECT_EQ(s32(peek32(r + F_OFFSET)), c.x) << c.i;
-    EXPECT_EQ(s32(peek32(r + F_OFFSET + 4)), c.y) << c.i;
-    EXPECT_EQ(peek32(r + F_OFFSET + 8), 0u);
-    EXPECT_EQ(peek32(r + F_AXIS + 8), 0u);
-    EXPECT_EQ(peek16(r + F_ANGLES + 4), 0u);
+    EXPECT_EQ(peek16(r + REC_KIND), 2u);
+    EXPECT_EQ(peek16(r + NAME_CODE), c.i);
+    EXPECT_EQ(peek16(r + PART_PARENT), 102u);
+    EXPECT_EQ(peek16(r + PART_MODEL), 0x0B00 + c.i);
+    EXPECT_EQ(peek16(r + NAME_FADE), 0x4000u);
+    EXPECT_EQ(s32(peek32(r + PART_OFFSET)), c.x) << c.i;
+    EXPECT_EQ(s32(peek32(r + PART_OFFSET + 4)), c.y) << c.i;
+    EXPECT_EQ(peek32(r + PART_OFFSET + 8), 0u);
+    EXPECT_EQ(peek32(r + NAME_AXIS + 8), 0u);
+    EXPECT_EQ(peek16(r + PART_ANGLES + 4), 0u);
   }
-  EXPECT_EQ(peek16(rec + F_FIRST), 1u);
+  EXPECT_EQ(peek16(rec + NAME_SET_UP), 1u);
   EXPECT_EQ(peek16(kFrames), 1u);  // cleared, then the set-up frame counts
   EXPECT_EQ(peek16(kTrigger), 0u);
   EXPECT_EQ(peek16(kCount), 0u);
 }
 
 TEST_F(ControllerTest, AFullPoolLeavesObjectsOutAndCellsWithoutTheirBoard) {
-  poke16(rec + F_FIRST, 0);
+  poke16(rec + NAME_SET_UP, 0);
   fill(record(-1), kRecordSize, 0x55);
   pool({2, 5});  // the board and cell 2
   ASSERT_TRUE(frame_of(kController));
   EXPECT_EQ(peek8(record(-1)), 0x55);
-  EXPECT_EQ(peek16(record(103) + F_PARENT), 0xFFFFu);  // cell 0
-  EXPECT_EQ(peek16(record(106) + F_CODE), 3u);          // cell 3 keeps its code
+  EXPECT_EQ(peek16(record(103) + PART_PARENT), 0xFFFFu);  // cell 0
+  EXPECT_EQ(peek16(record(106) + NAME_CODE), 3u);          // cell 3 keeps its code
 }
 
 TEST_F(ControllerTest, WaitOpensTheEntryOnTheFortiethCountedFrame) {

@@ -90,13 +90,13 @@ TEST_F(ScreenElementsTest, PromptBlinksInStateOneAndGoesAtStateTwo) {
   poke16(kFrames, 0x40);
   ASSERT_TRUE(frame_of(kPrompt));
   EXPECT_EQ(log, (std::vector<logged_call>{blank(5, 24, 27, 4)}));
-  EXPECT_EQ(peek16(rec + F_FLAGS), 0u);
+  EXPECT_EQ(peek16(rec + REC_FLAGS), 0u);
   log.clear();
   poke16(kState, 3);
-  poke16(rec + F_FLAGS, 0x0102);
+  poke16(rec + REC_FLAGS, 0x0102);
   ASSERT_TRUE(frame_of(kPrompt));
   EXPECT_EQ(log, (std::vector<logged_call>{blank(5, 24, 27, 4)}));
-  EXPECT_EQ(peek16(rec + F_FLAGS), 0x8102u);
+  EXPECT_EQ(peek16(rec + REC_FLAGS), 0x8102u);
 }
 
 TEST_F(ScreenElementsTest, TimerRunsFromStateOneAndClosesTheEntryAtTimeOut) {
@@ -116,7 +116,7 @@ TEST_F(ScreenElementsTest, TimerRunsFromStateOneAndClosesTheEntryAtTimeOut) {
   EXPECT_EQ(frames, 1260);
   EXPECT_EQ(peek16(kState), 2u);
   EXPECT_EQ(log.back(), blank(32, 24, 6, 4));
-  EXPECT_EQ(peek16(rec + F_FLAGS), 0x8000u);
+  EXPECT_EQ(peek16(rec + REC_FLAGS), 0x8000u);
 }
 
 TEST_F(ScreenElementsTest, RankingPanelDrawsOnceThenTurnsItsModels) {
@@ -145,23 +145,23 @@ TEST_F(ScreenElementsTest, RankingPanelDrawsOnceThenTurnsItsModels) {
   }
   SetUp();
   logged(kLightSetup, 2);
-  poke16(rec + F_FIRST, 1);
-  poke16(rec + F_CODE, 0x4080);
+  poke16(rec + NAME_SET_UP, 1);
+  poke16(rec + NAME_CODE, 0x4080);
   ASSERT_TRUE(frame_of(kPanel));
   EXPECT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0].a[1], 0x4080u);
   poke16(kPause, 1);
-  poke16(rec + F_CODE, 0xFFC0);
+  poke16(rec + NAME_CODE, 0xFFC0);
   ASSERT_TRUE(frame_of(kPanel));
-  EXPECT_EQ(peek16(rec + F_CODE), 0xFFC0u);
+  EXPECT_EQ(peek16(rec + NAME_CODE), 0xFFC0u);
   poke16(kPause, 0);
   ASSERT_TRUE(frame_of(kPanel));
-  EXPECT_EQ(peek16(rec + F_CODE), 0x0040u);
+  EXPECT_EQ(peek16(rec + NAME_CODE), 0x0040u);
 }
 
 TEST_F(ScreenElementsTest, WaitingMessageBlinksOnlyInStateThree) {
   poke16(kState, 3);
-  poke16(rec + F_FIRST, 0x0E);
+  poke16(rec + NAME_SET_UP, 0x0E);
   ASSERT_TRUE(frame_of(kWaiting));
   EXPECT_EQ(log, (std::vector<logged_call>{blank(11, 24, 18, 4)}));
   log.clear();
@@ -169,7 +169,7 @@ TEST_F(ScreenElementsTest, WaitingMessageBlinksOnlyInStateThree) {
   EXPECT_EQ(log, (std::vector<logged_call>{t(11, 24, 0x445C, 18, 4)}));
   poke16(kPause, 1);
   ASSERT_TRUE(frame_of(kWaiting));
-  EXPECT_EQ(peek16(rec + F_FIRST), 0x10u);
+  EXPECT_EQ(peek16(rec + NAME_SET_UP), 0x10u);
   log.clear();
   poke16(kState, 4);
   ASSERT_TRUE(frame_of(kWaiting));

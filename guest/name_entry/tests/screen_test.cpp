@@ -73,8 +73,8 @@ TEST_F(ScreenTest, StartSetsUpTheScreenAndRunsItsFirstFrame) {
   EXPECT_EQ(peek32(kTopMode), 24u);
   const u32 ctl = record(5);
   EXPECT_EQ(peek32(ctl), kController);
-  EXPECT_EQ(peek16(ctl + F_INDEX), 5u);
-  EXPECT_EQ(peek16(ctl + F_FLAGS), 0u);
+  EXPECT_EQ(peek16(ctl + REC_INDEX), 5u);
+  EXPECT_EQ(peek16(ctl + REC_FLAGS), 0u);
 }
 
 TEST_F(ScreenTest, AFullPoolLeavesTheScreenWithoutItsController) {
