@@ -15,7 +15,7 @@ s32 search(s32 j) {
   for (;;) {
     g::pc(0x80019780u);
     g::charge(4);
-    if (j < 0) return -2;
+    if (!object_pool::in_pool(j)) return -2;  // the chain's end, or an index past the pool
     const u32 r = pool_record(j);
     g::charge(6);
     if (g::rd16(r + object_record::REC_FLAGS) & 1u) return -2;
@@ -44,7 +44,7 @@ GUEST_ROUTINE(80019670, 80019884) {
   g::wr16(kPlacedObject, u16(g::r(g::V0)));
   const s16 first = s16(g::r(g::V0));
   g::charge(3);
-  if (first < 0) {
+  if (!object_pool::in_pool(first)) {  // no object made
     g::pc(0x80019874u);
     g::charge(3);
     fr.pop();
@@ -71,7 +71,9 @@ GUEST_ROUTINE(80019670, 80019884) {
     found = search(g::rds16(p + object_record::REC_NEXT));
   } else if (kind == 2) {
     g::charge(4);
-    found = search(g::rds16(pool_record(g::rds16(p + object_record::PART_OWNER)) + object_record::REC_NEXT));
+    // An owner index outside the pool opens no chain: the search is at its end.
+    const s16 owner = g::rds16(p + object_record::PART_OWNER);
+    found = object_pool::in_pool(owner) ? search(g::rds16(pool_record(owner) + object_record::REC_NEXT)) : -2;
   }
   g::pc(0x80019820u);
   g::charge(2);
@@ -89,10 +91,10 @@ GUEST_ROUTINE(80019670, 80019884) {
   const s16 again = g::rds16(kPlacedObject);
   const s16 second = g::rds16(pool_record(again) + object_record::REC_NEXT);
   g::charge(8);
-  if (second >= 0) {
+  if (object_pool::in_pool(second)) {
     const s16 third = g::rds16(pool_record(second) + object_record::REC_NEXT);
     g::charge(4);
-    if (third >= 0) {
+    if (object_pool::in_pool(third)) {
       g::wr32(pool_record(third) + object_record::REC_HANDLER, kPartRoutine);
       g::charge(3);
     }

@@ -2,6 +2,7 @@
 // search for the tagged part, and the handler of the third part found along
 // the part chain.
 #include "guest/screen_sequence/tests/sequence_test.h"
+#include "guest/testing/pool_bounds.h"
 
 namespace {
 
@@ -118,5 +119,55 @@ TEST_F(ObjectPlacementTest, AFailedCreationSetsNothingUp) {
   ASSERT_TRUE(step(kPlaceObject));
   EXPECT_EQ(peek16(kPlacedObject), 0xFFFFu);
   const std::vector<u8> after(vdl_ram + (kPool & 0xFFFFFF), vdl_ram + (kPool & 0xFFFFFF) + 40 * kPoolStride);
+  EXPECT_EQ(before, after);
+}
+
+// Indices on both sides of the pool's end: the created object, the chain
+// links and a kind-2 first part's owner at 399 are followed; at 400 (where a
+// tagged part of kind 2 and a chain on would be read) they end the search
+// and the chain like -1, and a creation answer of 400 sets nothing up.
+TEST_F(ObjectPlacementTest, IndicesAtThePoolsEnd) {
+  const auto past = [this] {
+    pool_bounds::fill_past_pool();
+    part(400, 12, 0, 2, 17);
+    poke32(pool_record(399), 0x5A5A5A5Au);
+  };
+  // A link to the pool's last part finds it; a link past the pool ends the search.
+  for (s16 link : {s16(399), s16(400)}) {
+    SetUp();
+    past();
+    part(10, 11, 0, 1);
+    part(11, link, 0, 1);
+    part(399, -1, 0, 2, 17);
+    part(12, -1, 0, 2, 17);
+    ASSERT_TRUE(step(kPlaceObject));
+    EXPECT_EQ(marked(399), link == 399) << link;
+    EXPECT_FALSE(marked(400)) << link;
+    EXPECT_FALSE(marked(12)) << link;
+    // The third part: the pool's last record, or none past it.
+    EXPECT_EQ(handler(399), link == 399 ? kPartRoutine : 0x5A5A5A5Au) << link;
+    EXPECT_EQ(handler(400), 0x01010101u) << link;
+    TearDown();
+  }
+  // A kind-2 first part whose owner lies past the pool opens no chain.
+  for (s16 owner : {s16(399), s16(400)}) {
+    SetUp();
+    past();
+    part(10, 11, 0, 2);
+    poke16(pool_record(10) + 96, u16(owner));
+    part(399, 12, 0, 1);
+    part(12, -1, 0, 2, 17);
+    part(11, -1, 0, 1);
+    ASSERT_TRUE(step(kPlaceObject));
+    EXPECT_EQ(marked(12), owner == 399) << owner;
+    TearDown();
+  }
+  // A creation answer past the pool: nothing is set up.
+  SetUp();
+  past();
+  created = 400;
+  const std::vector<u8> before(vdl_ram + (kPool & 0xFFFFFF), vdl_ram + (kPool & 0xFFFFFF) + 401 * kPoolStride);
+  ASSERT_TRUE(step(kPlaceObject));
+  const std::vector<u8> after(vdl_ram + (kPool & 0xFFFFFF), vdl_ram + (kPool & 0xFFFFFF) + 401 * kPoolStride);
   EXPECT_EQ(before, after);
 }
