@@ -73,7 +73,7 @@ GUEST_ROUTINE(80043248, 80043A60) {
   if (gate == GATE_ON) {
     g::pc(0x800432DCu);
     const u32 mode = g::rd32(rec + OBJ_STATE_FLAGS);
-    const s16 ai = g::rds16(rec + OR_ANCHOR_INDEX);
+    const s16 ai = g::rds16(rec + ANCHOR_INDEX);
     g::charge(12);
     if (!(mode & MW_PEER) && ai >= 0 && (mode & MW_START) && (g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_ANCHORED))
       pose_copy(rec, pool_record(ai));
@@ -88,11 +88,11 @@ GUEST_ROUTINE(80043248, 80043A60) {
   if (!gx::call_args(kObjectStep, 0x8004334Cu, 1, rec)) return;  // the track object
   g::pc(0x80043354u);
   g::wr32(rec + REC_DESCRIPTOR, g::r(g::S0));
-  g::wrf(rec + OR_ANCHOR_WEIGHT, kb(0x00));
+  g::wrf(rec + ANCHOR_WEIGHT, kb(0x00));
   g::charge(5);
 
   // Preconditions and the ramp length.
-  const s16 ai = g::rds16(rec + OR_ANCHOR_INDEX);
+  const s16 ai = g::rds16(rec + ANCHOR_INDEX);
   g::charge(4);
   if (ai < 0 || g::rds16(rec + OBJ_TRACK_STATE) == 0) return leave();
   const u32 anchor = pool_record(ai);
@@ -111,7 +111,7 @@ GUEST_ROUTINE(80043248, 80043A60) {
     if (f < 2) pose_copy(rec, anchor);
     const fs t0 = cvt(f);
     const fs t = t0 / cvt(ramp);
-    g::wrf(rec + OR_ANCHOR_WEIGHT, curve(t, kb(0x04), kb(0x08), kb(0x0C), kb(0x10)));
+    g::wrf(rec + ANCHOR_WEIGHT, curve(t, kb(0x04), kb(0x08), kb(0x0C), kb(0x10)));
     g::charge(6);
   }
   // Blend-out over the last frames.
@@ -124,18 +124,18 @@ GUEST_ROUTINE(80043248, 80043A60) {
       if (f >= count - 1 && (sel & 0x8000)) pose_copy(rec, anchor);
       const fs t1 = cvt(rem);
       const fs t = t1 / cvt(ramp);
-      g::wrf(rec + OR_ANCHOR_WEIGHT, curve(t, kb(0x14), kb(0x18), kb(0x1C), kb(0x20)));
+      g::wrf(rec + ANCHOR_WEIGHT, curve(t, kb(0x14), kb(0x18), kb(0x1C), kb(0x20)));
       g::charge(6);
     }
   }
 
   // Position blend.
   g::pc(0x800435A0u);
-  const fs w = g::rdf(rec + OR_ANCHOR_WEIGHT);
+  const fs w = g::rdf(rec + ANCHOR_WEIGHT);
   const fs full = kb(0x24);
   g::charge(4);
   if (!g::lt(w, full)) return leave();
-  const u32 a = pool_record(g::rds16(rec + OR_ANCHOR_INDEX));
+  const u32 a = pool_record(g::rds16(rec + ANCHOR_INDEX));
   for (u32 i = 0; i < 3; ++i) {
     const u32 at = rec + OBJ_WORLD_POS + 4 * i;
     const fs own = w * cvt(g::rds32(at));

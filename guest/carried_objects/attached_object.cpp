@@ -103,7 +103,7 @@ GUEST_ROUTINE(80041480, 80042300) {
 
   // Tail: blink timer, then the model.
   g::pc(0x800420F8u);
-  if (!blink_step(rec, rec + OR_BLINK, 0x80042190u, 0x80042230u)) return;
+  if (!blink_step(rec, rec + TRACK_BLINK, 0x80042190u, 0x80042230u)) return;
   g::pc(0x80042250u);
   const s16 model = g::rds16(rec + OBJ_MODEL);
   g::charge(3);

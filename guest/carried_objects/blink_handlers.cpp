@@ -15,10 +15,10 @@ bool blink_step(u32 rec, u32 b, u32 div_at, u32 draw_site) {
     g::charge(3);
     return true;
   }
-  const s32 level = g::rds32(rec + OR_BLINK_LEVEL);
+  const s32 level = g::rds32(rec + TRACK_BLINK_LEVEL);
   if (s32(g::rds16(b + BT_SEEN)) != level) g::wr16(b + BT_SEEN, u16(level));
   const s32 l = g::rds16(b + BT_SEEN);
-  const s32 t = g::rds32(rec + OR_BLINK_THRESHOLD);
+  const s32 t = g::rds32(rec + TRACK_BLINK_THRESHOLD);
   g::charge(10);
   if (t <= 0 || l <= 0) {
     g::wr16(b + BT_ON, 0);
@@ -92,7 +92,7 @@ GUEST_ROUTINE(80042304, 80042480) {
   short_frame f;
   g::r(g::S0, rec);
   if (!g::call(kObjectStep, 0x80042314u)) return;  // the track object
-  if (!blink_step(rec, rec + OR_BLINK, 0x800423A0u, 0x80042444u)) return;
+  if (!blink_step(rec, rec + TRACK_BLINK, 0x800423A0u, 0x80042444u)) return;
   f.leave();
 }
 
@@ -103,9 +103,9 @@ GUEST_ROUTINE(80042484, 80042614) {
   g::r(g::S0, rec);
   if (!g::call(kObjectStep, 0x80042494u)) return;  // the track object
   g::pc(0x8004249Cu);
-  if (g::rds32(kScreenMode) == 3) g::wr32(rec + OR_BLINK_LEVEL, 0xFFFFFFFFu);
+  if (g::rds32(kScreenMode) == 3) g::wr32(rec + TRACK_BLINK_LEVEL, 0xFFFFFFFFu);
   g::charge(5);
-  if (!blink_step(rec, rec + OR_BLINK, 0x80042530u, 0x800425D8u)) return;
+  if (!blink_step(rec, rec + TRACK_BLINK, 0x80042530u, 0x800425D8u)) return;
   f.leave();
 }
 

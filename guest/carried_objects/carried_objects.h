@@ -69,21 +69,7 @@ constexpr u32 kEnvelopeK = 0x802C0138u;
 // Anchored blend: K15C..K190.
 constexpr u32 kBlendK = 0x802C015Cu;
 
-// ---- envelope records ----------------------------------------------------------------------------
-enum : u32 {
-  EN_IN_REQ = 0x068,     // s32
-  EN_OUT_REQ = 0x06C,    // s32
-  EN_CARRIER_BYTE = 0x086,  // byte of the carrier: bit 7 = the envelope runs
-  EN_MSG = 0x0B0,        // u32: sequence (6 bits), in (13), out (13)
-  EN_SEQ = 0x2A2,        // s16
-  EN_ACTIVE = 0x2A4,     // s16
-  EN_ACTIVE_PREV = 0x2A6,
-  EN_IN_LEFT = 0x2A8,
-  EN_IN_LEN = 0x2AA,
-  EN_OUT_LEFT = 0x2AC,
-  EN_OUT_LEN = 0x2AE,
-  EN_LEVEL = 0x2B0,      // f32
-};
+// ---- envelope records: the ENV_* view of record_layout.h -------------------------------------------
 constexpr s16 kNoCarrier = -99;
 
 }  // namespace carried_objects

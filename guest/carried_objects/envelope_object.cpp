@@ -54,7 +54,7 @@ GUEST_ROUTINE(80042C48, 80043244) {
   // Prepare and run the track object.
   g::pc(0x80042C58u);
   g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | MW_LINKED);
-  g::wr16(rec + EN_ACTIVE_PREV, g::rd16(rec + EN_ACTIVE));
+  g::wr16(rec + ENV_ACTIVE_PREV, g::rd16(rec + ENV_ACTIVE));
   if (rd_s16(rec + OBJ_PARENT_INDEX) < 0) wr_s16(rec + OBJ_PARENT_INDEX, kNoCarrier);
   if (rd_s16(rec + OBJ_PARENT_PART) < 0) wr_s16(rec + OBJ_PARENT_PART, kNoCarrier);
   g::charge(16);
@@ -65,114 +65,114 @@ GUEST_ROUTINE(80042C48, 80043244) {
   const bool peer = (g::rd32(rec + OBJ_STATE_FLAGS) & MW_PEER) != 0;
   g::charge(4);
   if (!peer) {
-    g::wr32(rec + EN_MSG, stamp(g::rd32(rec + EN_MSG), u32(rd_s16(rec + EN_SEQ))));
+    g::wr32(rec + ENV_MSG, stamp(g::rd32(rec + ENV_MSG), u32(rd_s16(rec + ENV_SEQ))));
     g::charge(8);
   } else {
-    const u32 msg = g::rd32(rec + EN_MSG);
+    const u32 msg = g::rd32(rec + ENV_MSG);
     const u32 s = msg >> 26;
     g::charge(6);
     if (s == 0 || s == 63) {
-      wr_s16(rec + EN_SEQ, -32767);
-      g::wr32(rec + EN_OUT_REQ, 0);
-      g::wr32(rec + EN_IN_REQ, 0);
+      wr_s16(rec + ENV_SEQ, -32767);
+      g::wr32(rec + ENV_OUT_REQ, 0);
+      g::wr32(rec + ENV_IN_REQ, 0);
       g::charge(5);
-    } else if (s32(s) != rd_s16(rec + EN_SEQ)) {
-      wr_s16(rec + EN_SEQ, s32(s));
-      g::wr32(rec + EN_IN_REQ, u32(sext13(msg >> 13)));
-      g::wr32(rec + EN_OUT_REQ, u32(sext13(msg)));
+    } else if (s32(s) != rd_s16(rec + ENV_SEQ)) {
+      wr_s16(rec + ENV_SEQ, s32(s));
+      g::wr32(rec + ENV_IN_REQ, u32(sext13(msg >> 13)));
+      g::wr32(rec + ENV_OUT_REQ, u32(sext13(msg)));
       g::charge(12);
     }
   }
 
   // Take a request.
   bool negative = false;
-  const s32 in_req = g::rds32(rec + EN_IN_REQ), out_req = g::rds32(rec + EN_OUT_REQ);
+  const s32 in_req = g::rds32(rec + ENV_IN_REQ), out_req = g::rds32(rec + ENV_OUT_REQ);
   g::charge(5);
   if (in_req != 0 || out_req != 0) {
     if (!peer) {
-      s32 seq = s16(rd_s16(rec + EN_SEQ) + 1);
-      wr_s16(rec + EN_SEQ, seq);
-      u32 msg = stamp(g::rd32(rec + EN_MSG), u32(seq));
-      g::wr32(rec + EN_MSG, msg);
+      s32 seq = s16(rd_s16(rec + ENV_SEQ) + 1);
+      wr_s16(rec + ENV_SEQ, seq);
+      u32 msg = stamp(g::rd32(rec + ENV_MSG), u32(seq));
+      g::wr32(rec + ENV_MSG, msg);
       if ((msg >> 26) == 0 || (msg >> 26) == 63) {
-        wr_s16(rec + EN_SEQ, 1);
+        wr_s16(rec + ENV_SEQ, 1);
         msg = (msg & 0x03FFFFFFu) | 0x04000000u;
-        g::wr32(rec + EN_MSG, msg);
+        g::wr32(rec + ENV_MSG, msg);
         g::charge(6);
       }
-      msg = (msg & ~0x03FFE000u) | ((u32(g::rds32(rec + EN_IN_REQ)) & 0x1FFFu) << 13);
-      msg = (msg & ~0x1FFFu) | (u32(g::rds32(rec + EN_OUT_REQ)) & 0x1FFFu);
-      g::wr32(rec + EN_MSG, msg);
+      msg = (msg & ~0x03FFE000u) | ((u32(g::rds32(rec + ENV_IN_REQ)) & 0x1FFFu) << 13);
+      msg = (msg & ~0x1FFFu) | (u32(g::rds32(rec + ENV_OUT_REQ)) & 0x1FFFu);
+      g::wr32(rec + ENV_MSG, msg);
       g::charge(20);
     }
-    const u16 il = u16(g::rds32(rec + EN_IN_REQ)), ol = u16(g::rds32(rec + EN_OUT_REQ));
-    g::wr16(rec + EN_IN_LEFT, il);
-    g::wr16(rec + EN_OUT_LEFT, ol);
-    g::wr16(rec + EN_IN_LEN, s16(il) < 0 ? u16(-il) : il);
-    g::wr16(rec + EN_OUT_LEN, s16(ol) < 0 ? u16(-ol) : ol);
-    g::wr32(rec + EN_OUT_REQ, 0);
-    g::wr32(rec + EN_IN_REQ, 0);
+    const u16 il = u16(g::rds32(rec + ENV_IN_REQ)), ol = u16(g::rds32(rec + ENV_OUT_REQ));
+    g::wr16(rec + ENV_IN_LEFT, il);
+    g::wr16(rec + ENV_OUT_LEFT, ol);
+    g::wr16(rec + ENV_IN_LEN, s16(il) < 0 ? u16(-il) : il);
+    g::wr16(rec + ENV_OUT_LEN, s16(ol) < 0 ? u16(-ol) : ol);
+    g::wr32(rec + ENV_OUT_REQ, 0);
+    g::wr32(rec + ENV_IN_REQ, 0);
     g::charge(20);
   }
 
   // Signs: the counters run on their magnitudes.
   g::pc(0x80042E40u);
-  if (rd_s16(rec + EN_IN_LEFT) < 0) {
-    wr_s16(rec + EN_IN_LEFT, -rd_s16(rec + EN_IN_LEFT));
+  if (rd_s16(rec + ENV_IN_LEFT) < 0) {
+    wr_s16(rec + ENV_IN_LEFT, -rd_s16(rec + ENV_IN_LEFT));
     negative = true;
   }
-  if (rd_s16(rec + EN_OUT_LEFT) < 0) {
-    wr_s16(rec + EN_OUT_LEFT, -rd_s16(rec + EN_OUT_LEFT));
+  if (rd_s16(rec + ENV_OUT_LEFT) < 0) {
+    wr_s16(rec + ENV_OUT_LEFT, -rd_s16(rec + ENV_OUT_LEFT));
     negative = true;
   }
   g::charge(12);
-  if (rd_s16(rec + EN_IN_LEFT) == 0 && rd_s16(rec + EN_OUT_LEFT) == 0) {
-    g::wr16(rec + EN_ACTIVE, 0);
-    g::wr32(rec + EN_LEVEL, 0);
-    g::wr16(rec + EN_IN_LEN, 0);
-    g::wr16(rec + EN_OUT_LEN, 0);
+  if (rd_s16(rec + ENV_IN_LEFT) == 0 && rd_s16(rec + ENV_OUT_LEFT) == 0) {
+    g::wr16(rec + ENV_ACTIVE, 0);
+    g::wr32(rec + ENV_LEVEL, 0);
+    g::wr16(rec + ENV_IN_LEN, 0);
+    g::wr16(rec + ENV_OUT_LEN, 0);
     g::charge(6);
   } else {
-    g::wr16(rec + EN_ACTIVE, 1);
-    if (rd_s16(rec + EN_ACTIVE_PREV) != 1 && rd_s16(rec + EN_IN_LEFT) == 0) g::wr16(rec + EN_IN_LEFT, 1);
+    g::wr16(rec + ENV_ACTIVE, 1);
+    if (rd_s16(rec + ENV_ACTIVE_PREV) != 1 && rd_s16(rec + ENV_IN_LEFT) == 0) g::wr16(rec + ENV_IN_LEFT, 1);
     g::charge(8);
     // Rise.
-    const s32 il = rd_s16(rec + EN_IN_LEFT);
+    const s32 il = rd_s16(rec + ENV_IN_LEFT);
     if (il >= 2) {
-      if (!paused()) wr_s16(rec + EN_IN_LEFT, il - 1);
-      const s32 left = rd_s16(rec + EN_IN_LEFT), len = rd_s16(rec + EN_IN_LEN);
+      if (!paused()) wr_s16(rec + ENV_IN_LEFT, il - 1);
+      const s32 left = rd_s16(rec + ENV_IN_LEFT), len = rd_s16(rec + ENV_IN_LEN);
       g::charge(8);
       if (len < 2) {
-        g::wrf(rec + EN_LEVEL, k(0));
+        g::wrf(rec + ENV_LEVEL, k(0));
       } else {
         const fs t0 = cvt(left - 1);
         const fs r = t0 / cvt(len - 1);
-        g::wrf(rec + EN_LEVEL, ease(k(1) - r, k(2), k(1), k(3), k(4)));
+        g::wrf(rec + ENV_LEVEL, ease(k(1) - r, k(2), k(1), k(3), k(4)));
         g::charge(24);
       }
     } else if (il == 1) {
-      const s32 ol = rd_s16(rec + EN_OUT_LEFT);
+      const s32 ol = rd_s16(rec + ENV_OUT_LEFT);
       g::charge(8);
       if (g::rds16(rec + OBJ_TRACK_STATE) != 0 && ol != 0 &&
           ol >= s32(g::rds16(rec + OBJ_FRAME_COUNT)) - s32(g::rds16(rec + OBJ_TRACK_FRAME)) - 1)
-        g::wr16(rec + EN_IN_LEFT, 0);
+        g::wr16(rec + ENV_IN_LEFT, 0);
     }
     // Fall.
     g::charge(2);
-    if (rd_s16(rec + EN_IN_LEFT) == 0) {
-      if (!paused()) wr_s16(rec + EN_OUT_LEFT, rd_s16(rec + EN_OUT_LEFT) - 1);
-      if (rd_s16(rec + EN_OUT_LEFT) <= 0) {
-        g::wr16(rec + EN_IN_LEFT, 0);
-        g::wr16(rec + EN_OUT_LEFT, 0);
+    if (rd_s16(rec + ENV_IN_LEFT) == 0) {
+      if (!paused()) wr_s16(rec + ENV_OUT_LEFT, rd_s16(rec + ENV_OUT_LEFT) - 1);
+      if (rd_s16(rec + ENV_OUT_LEFT) <= 0) {
+        g::wr16(rec + ENV_IN_LEFT, 0);
+        g::wr16(rec + ENV_OUT_LEFT, 0);
       }
-      const s32 len = rd_s16(rec + EN_OUT_LEN);
+      const s32 len = rd_s16(rec + ENV_OUT_LEN);
       g::charge(12);
       if (len <= 0) {
-        g::wr32(rec + EN_LEVEL, 0);
+        g::wr32(rec + ENV_LEVEL, 0);
       } else {
-        const fs t1 = cvt(rd_s16(rec + EN_OUT_LEFT));
+        const fs t1 = cvt(rd_s16(rec + ENV_OUT_LEFT));
         const fs r = t1 / cvt(len);
-        g::wrf(rec + EN_LEVEL, ease(r, k(5), k(7), k(6), k(8)));
+        g::wrf(rec + ENV_LEVEL, ease(r, k(5), k(7), k(6), k(8)));
         g::charge(24);
       }
     }
@@ -181,7 +181,7 @@ GUEST_ROUTINE(80042C48, 80043244) {
   // Release state.
   g::pc(0x80043080u);
   if ((g::rd32(rec + OBJ_STATE_FLAGS) & MW_RELEASE) || (g::rd16(rec + REC_FLAGS) & kReleaseFlag))
-    g::wr16(rec + EN_ACTIVE, 0);
+    g::wr16(rec + ENV_ACTIVE, 0);
   g::charge(8);
 
   // Carrier.
@@ -196,14 +196,14 @@ GUEST_ROUTINE(80042C48, 80043244) {
     g::charge(6);
     if ((g::rd32(c + OBJ_STATE_FLAGS) & MW_RELEASE) || (g::rd16(c + REC_FLAGS) & kReleaseFlag)) return release();
     if (g::rds16(c + OBJ_FRAME_STATE) == 0 || g::rds16(c + OBJ_TRACK_STATE) == 0) g::wr16(rec + OBJ_FRAME_STATE, 0);
-    const s16 act = g::rds16(rec + EN_ACTIVE), prev = g::rds16(rec + EN_ACTIVE_PREV);
+    const s16 act = g::rds16(rec + ENV_ACTIVE), prev = g::rds16(rec + ENV_ACTIVE_PREV);
     g::charge(10);
     if (act != prev) {
       if (act == 1) {
-        g::wr16(c + OR_HIDE_REQUEST, 1);
+        g::wr16(c + OBJ_HIDE_REQUEST, 1);
         wr_s16(rec + OBJ_DRAW_SELECT, -2);
       } else if (act == 0) {
-        g::wr16(c + OR_HIDE_REQUEST, 0);
+        g::wr16(c + OBJ_HIDE_REQUEST, 0);
       }
     } else if (act == 0) {
       wr_s16(rec + OBJ_DRAW_SELECT, -1);
@@ -213,15 +213,15 @@ GUEST_ROUTINE(80042C48, 80043244) {
     g::wr16(c + OBJ_PART_CONTROL, (act == 1 && !negative) ? u16(mf | RF_HOLD) : u16(mf & ~RF_HOLD));
     g::charge(10);
     if (!(g::rd32(c + OBJ_STATE_FLAGS) & MW_PEER)) {
-      const u8 b = g::rd8(c + EN_CARRIER_BYTE);
-      g::wr8(c + EN_CARRIER_BYTE, act ? u8(b | 0x80) : u8(b & 0x7F));
+      const u8 b = g::rd8(c + ENV_CARRIER_BYTE);
+      g::wr8(c + ENV_CARRIER_BYTE, act ? u8(b | 0x80) : u8(b & 0x7F));
       g::charge(6);
     }
   }
   // A negative envelope keeps both counters negative between calls.
   if (negative) {
-    if (rd_s16(rec + EN_IN_LEFT) > 0) wr_s16(rec + EN_IN_LEFT, -rd_s16(rec + EN_IN_LEFT));
-    if (rd_s16(rec + EN_OUT_LEFT) > 0) wr_s16(rec + EN_OUT_LEFT, -rd_s16(rec + EN_OUT_LEFT));
+    if (rd_s16(rec + ENV_IN_LEFT) > 0) wr_s16(rec + ENV_IN_LEFT, -rd_s16(rec + ENV_IN_LEFT));
+    if (rd_s16(rec + ENV_OUT_LEFT) > 0) wr_s16(rec + ENV_OUT_LEFT, -rd_s16(rec + ENV_OUT_LEFT));
     g::charge(8);
   }
   leave();

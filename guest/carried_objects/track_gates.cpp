@@ -10,7 +10,7 @@ gate_flow track_gates(u32 rec, u32 update_site) {
   if (paused()) return GATE_PAUSED;
   g::charge(4);
   if (g::rd32(rec + OBJ_STATE_FLAGS) & MW_RELEASE) {
-    const s16 comp = g::rds16(rec + OR_COMPANION);
+    const s16 comp = g::rds16(rec + OBJ_COMPANION);
     if (comp >= 0) release_record(pool_record(comp));
     release_record(rec);
     g::charge(12);

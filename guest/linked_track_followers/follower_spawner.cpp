@@ -35,7 +35,7 @@ GUEST_ROUTINE(800EFE18, 800EFFB0) {
   g::wr16(rec + REC_INDEX, u16(index));
   g::wr16(rec + REC_FLAGS, kFollowerFlags);
   g::wr16(rec + REC_KIND, kFollowerKind);
-  for (u32 k = 0; k < 4; ++k) g::wr16(rec + FOL_FRAME + 2 * k, 0);
+  for (u32 k = 0; k < 4; ++k) g::wr16(rec + FOLLOWER_FRAME + 2 * k, 0);
   g::wr32(rec + REC_HANDLER, kFollowerHandler);
   g::charge(16);
 
@@ -44,10 +44,10 @@ GUEST_ROUTINE(800EFE18, 800EFFB0) {
   if (a < 0) link = -1;
   else if (b >= 0 && b != a) link = b;
   else link = a;
-  g::wr16(rec + FOL_LINK, u16(link));
-  g::wr16(rec + FOL_MODEL, u16(g::rd32(part + PART_SPAWN_MODEL)));
-  for (u32 k = 0; k < 3; ++k) g::wr32(rec + FOL_START_POS + 4 * k, g::rd32(part + PART_POS + 4 * k));
-  for (u32 k = 0; k < 9; ++k) g::wr16(rec + FOL_START_MATRIX + 2 * k, g::rd16(part + PART_MATRIX + 2 * k));
+  g::wr16(rec + PART_OWNER, u16(link));
+  g::wr16(rec + PART_MODEL, u16(g::rd32(part + PART_SPAWN_MODEL)));
+  for (u32 k = 0; k < 3; ++k) g::wr32(rec + FOLLOWER_START_POS + 4 * k, g::rd32(part + PART_POS + 4 * k));
+  for (u32 k = 0; k < 9; ++k) g::wr16(rec + FOLLOWER_START_MATRIX + 2 * k, g::rd16(part + PART_MATRIX + 2 * k));
   g::charge(48);
 
   // h stays in a register across the print.
@@ -59,6 +59,6 @@ GUEST_ROUTINE(800EFE18, 800EFFB0) {
   else if (h > 0x8FFFu) id = 0x1AC;
   else id = 0x1AA;
   g::charge(10);
-  if (!gx::call4(kOpenById, 0x800EFF98u, id, 1, g::r(g::S2) + FOL_TRACK, fr.sp() + kScratch)) return;
+  if (!gx::call4(kOpenById, 0x800EFF98u, id, 1, g::r(g::S2) + PART_TRACK_STATE, fr.sp() + kScratch)) return;
   leave();
 }

@@ -18,22 +18,7 @@ using object_pool::REC_HANDLER;
 using object_pool::REC_INDEX;
 using object_pool::REC_KIND;
 
-// ---- follower record -----------------------------------------------------------------------
-enum : u32 {
-  FOL_FRAME = 0x0E,       // s16: track frame shown by this run
-  FOL_WORK = 0x10,        // s16 x 3 (+0x10, +0x12, +0x14): cleared by the spawner
-  FOL_LINK = 0x60,        // s16: pool index of the linked record, negative = none
-  FOL_MODEL = 0x64,       // s16: 128 or more ends with the track
-  FOL_ANGLES = 0x6E,      // three s16 from the track
-  FOL_OFFSET = 0x74,      // three s32 from the track
-  FOL_POS = 0x80,         // three s32: drawn position
-  FOL_START_POS = 0x8C,   // three s32: the spawning part's position
-  FOL_MATRIX = 0xBC,      // nine s16: track orientation
-  FOL_START_MATRIX = 0xD0,// nine s16: the spawning part's orientation
-  FOL_BLEND_MATRIX = 0xE4,// nine s16: blended orientation of frames 0-29
-  FOL_TRACK = 0x124,      // track state: format halfword, then the frame count
-  FOL_TRACK_FRAMES = 0x126,  // s16
-};
+// ---- follower record: the part layout with the FOLLOWER_* view (record_layout.h) ----------
 constexpr u32 kFollowerHandler = 0x800EF4ACu;
 constexpr s32 kFollowerKind = 3;
 constexpr u16 kFollowerFlags = object_pool::RECF_DEFERRED;
@@ -43,9 +28,6 @@ constexpr s32 kBlendFrames = 30;
 using spinning_parts::PART_MATRIX;
 using spinning_parts::PART_POS;
 
-// ---- spawning part and its root ----------------------------------------------------------------
-enum : u32 {
-};
 
 // ---- constants and routines ----------------------------------------------------------------
 constexpr u32 kOffsetScale = 0x802C1C5Cu;  // Kq: per Q14 unit of the linked matrix

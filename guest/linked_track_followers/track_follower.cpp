@@ -13,8 +13,8 @@ constexpr u32 kFrameSize = 48, kRaSlot = 44, kS0 = 40;
 
 // The row of a blended matrix as floats: d x S + c x O for one element.
 fr blend_element(fs d, fs c, u32 rec, u32 k) {
-  const fs t0 = d * fs::cvt(g::rds16(rec + FOL_START_MATRIX + 2 * k));
-  const fs t1 = c * fs::cvt(g::rds16(rec + FOL_MATRIX + 2 * k));
+  const fs t0 = d * fs::cvt(g::rds16(rec + FOLLOWER_START_MATRIX + 2 * k));
+  const fs t1 = c * fs::cvt(g::rds16(rec + PART_MATRIX + 2 * k));
   return t0 + t1;
 }
 
@@ -27,7 +27,7 @@ fs length(fs s) {
 }
 
 void copy_start(u32 rec) {
-  for (u32 k = 0; k < 9; ++k) g::wr16(rec + FOL_BLEND_MATRIX + 2 * k, g::rd16(rec + FOL_START_MATRIX + 2 * k));
+  for (u32 k = 0; k < 9; ++k) g::wr16(rec + FOLLOWER_BLEND_MATRIX + 2 * k, g::rd16(rec + FOLLOWER_START_MATRIX + 2 * k));
   g::charge(27);
 }
 
@@ -46,9 +46,9 @@ void blend(u32 rec, s32 n) {
   const fs v = g::rdf(kBlendUnit) - w;
   g::charge(20);
   for (u32 j = 0; j < 3; ++j) {
-    const fs t0 = w * fs::cvt(g::rds32(rec + FOL_POS + 4 * j));
-    const fs t1 = v * fs::cvt(g::rds32(rec + FOL_START_POS + 4 * j));
-    g::wr32(rec + FOL_POS + 4 * j, u32(fs::trunc(t0 + t1)));
+    const fs t0 = w * fs::cvt(g::rds32(rec + PART_POS + 4 * j));
+    const fs t1 = v * fs::cvt(g::rds32(rec + FOLLOWER_START_POS + 4 * j));
+    g::wr32(rec + PART_POS + 4 * j, u32(fs::trunc(t0 + t1)));
     g::charge(12);
   }
   fs c = w;
@@ -68,7 +68,7 @@ void blend(u32 rec, s32 n) {
   g::charge(10);
   if (g::le(l3, zero)) return copy_start(rec);
   const fs g3 = g::rdf(kRow3Length) / l3;
-  for (u32 j = 0; j < 3; ++j) g::wr16(rec + FOL_BLEND_MATRIX + 2 * (6 + j), u16(u32(fs::trunc(b[6 + j] * g3))));
+  for (u32 j = 0; j < 3; ++j) g::wr16(rec + FOLLOWER_BLEND_MATRIX + 2 * (6 + j), u16(u32(fs::trunc(b[6 + j] * g3))));
   g::charge(40);
   const fs x0 = b[7] * b[2];
   const fs x = x0 - b[1] * b[8];
@@ -83,18 +83,18 @@ void blend(u32 rec, s32 n) {
   g::charge(20);
   if (g::le(l2, zero)) return copy_start(rec);
   const fs g2 = g::rdf(kRow2Length) / l2;
-  g::wr16(rec + FOL_BLEND_MATRIX + 6, u16(u32(fs::trunc(x * g2))));
-  g::wr16(rec + FOL_BLEND_MATRIX + 8, u16(u32(fs::trunc(y * g2))));
-  g::wr16(rec + FOL_BLEND_MATRIX + 10, u16(u32(fs::trunc(z * g2))));
+  g::wr16(rec + FOLLOWER_BLEND_MATRIX + 6, u16(u32(fs::trunc(x * g2))));
+  g::wr16(rec + FOLLOWER_BLEND_MATRIX + 8, u16(u32(fs::trunc(y * g2))));
+  g::wr16(rec + FOLLOWER_BLEND_MATRIX + 10, u16(u32(fs::trunc(z * g2))));
   g::charge(50);
-  auto e = [&](u32 i, u32 j) { return s32(g::rds16(rec + FOL_BLEND_MATRIX + 2 * (3 * i + j))); };
+  auto e = [&](u32 i, u32 j) { return s32(g::rds16(rec + FOLLOWER_BLEND_MATRIX + 2 * (3 * i + j))); };
   using spinning_parts::mul;
   const s32 e00 = s32(u32(mul(e(1, 1), e(2, 2))) - u32(mul(e(1, 2), e(2, 1)))) >> 14;
   const s32 e01 = s32(u32(mul(e(2, 0), e(1, 2))) - u32(mul(e(1, 0), e(2, 2)))) >> 14;
   const s32 e02 = s32(u32(mul(e(2, 1), e(1, 0))) - u32(mul(e(1, 1), e(2, 0)))) >> 14;
-  g::wr16(rec + FOL_BLEND_MATRIX, u16(u32(e00)));
-  g::wr16(rec + FOL_BLEND_MATRIX + 2, u16(u32(e01)));
-  g::wr16(rec + FOL_BLEND_MATRIX + 4, u16(u32(e02)));
+  g::wr16(rec + FOLLOWER_BLEND_MATRIX, u16(u32(e00)));
+  g::wr16(rec + FOLLOWER_BLEND_MATRIX + 2, u16(u32(e01)));
+  g::wr16(rec + FOLLOWER_BLEND_MATRIX + 4, u16(u32(e02)));
   g::charge(40);
 }
 
@@ -120,8 +120,8 @@ GUEST_ROUTINE(800EF4AC, 800EFE14) {
   };
   // The end test: the track first, then the link. A link past the pool's
   // last record counts as none.
-  if (g::rds16(rec + FOL_FRAME) >= g::rds16(rec + FOL_TRACK_FRAMES) && g::rds16(rec + FOL_MODEL) >= 128) return end();
-  const s32 li = g::rds16(rec + FOL_LINK);
+  if (g::rds16(rec + FOLLOWER_FRAME) >= g::rds16(rec + (PART_TRACK_STATE + 2)) && g::rds16(rec + PART_MODEL) >= 128) return end();
+  const s32 li = g::rds16(rec + PART_OWNER);
   g::charge(8);
   if (!spinning_parts::in_pool(li)) return end();
   const u32 link = object_pool::record(li);
@@ -133,23 +133,23 @@ GUEST_ROUTINE(800EF4AC, 800EFE14) {
   else if (kind == object_pool::KIND_PART) m = {link + PART_POS, link + PART_MATRIX};
   else return end();
 
-  if (!gx::call4(kTrackEval, 0x800EF5A0u, u32(s32(g::rds16(rec + FOL_FRAME))), rec + FOL_TRACK, rec + FOL_OFFSET,
-                 rec + FOL_ANGLES))
+  if (!gx::call4(kTrackEval, 0x800EF5A0u, u32(s32(g::rds16(rec + FOLLOWER_FRAME))), rec + PART_TRACK_STATE, rec + PART_OFFSET,
+                 rec + PART_ANGLES))
     return;
   g::pc(0x800EF5B0u);
   spinning_parts::place(rec, m, kOffsetScale);
-  spinning_parts::rotate_into(g::rd16(rec + FOL_ANGLES), g::rd16(rec + FOL_ANGLES + 2), g::rd16(rec + FOL_ANGLES + 4),
-                              m.matrix, rec + FOL_MATRIX);
+  spinning_parts::rotate_into(g::rd16(rec + PART_ANGLES), g::rd16(rec + PART_ANGLES + 2), g::rd16(rec + PART_ANGLES + 4),
+                              m.matrix, rec + PART_MATRIX);
 
-  const s32 n = g::rds16(rec + FOL_FRAME);
-  u32 drawn = rec + FOL_MATRIX;
+  const s32 n = g::rds16(rec + FOLLOWER_FRAME);
+  u32 drawn = rec + PART_MATRIX;
   g::charge(3);
   if (n < kBlendFrames) {
     blend(rec, n);
-    drawn = rec + FOL_BLEND_MATRIX;
+    drawn = rec + FOLLOWER_BLEND_MATRIX;
   }
-  if (!gx::call4(kModelPacket, 0x800EFDC0u, u32(s32(g::rds16(rec + FOL_MODEL))), rec + FOL_POS, drawn)) return;
-  if (g::rds16(kPause) == 0) g::wr16(rec + FOL_FRAME, u16(g::rd16(rec + FOL_FRAME) + 1));
+  if (!gx::call4(kModelPacket, 0x800EFDC0u, u32(s32(g::rds16(rec + PART_MODEL))), rec + PART_POS, drawn)) return;
+  if (g::rds16(kPause) == 0) g::wr16(rec + FOLLOWER_FRAME, u16(g::rd16(rec + FOLLOWER_FRAME) + 1));
   g::charge(6);
   leave();
 }

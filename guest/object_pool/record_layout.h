@@ -140,6 +140,13 @@ constexpr u32 OBJ_ASK_AGAIN = 367;     // u8: frames until a copy asks for its a
 constexpr u32 OBJ_TRACK_STATE = 368;   // the track state (its first halfword cleared by the creators)
 constexpr u32 OBJ_LOCAL_MATRIX = 564;  // nine Q14 s16, row-major: the rotation of OBJ_LOCAL_ANGLES
 constexpr u32 OBJ_WORLD_MATRIX = 584;  // nine Q14 s16, row-major: element (i, j) at +584 + 6i + 2j
+// The motion along a track (the track objects and followers): per-axis
+// factors of the track's position values, the yaw added to every evaluated
+// frame, the position correction after it, and the landing height.
+constexpr u32 OBJ_TRACK_SCALE = 604;   // three singles
+constexpr u32 OBJ_TURN_STEP = 616;     // s16
+constexpr u32 OBJ_POS_STEP = 618;      // three s16
+constexpr u32 OBJ_HEIGHT_OFFSET = 624; // s32: landing height; non-zero while the object falls toward it
 constexpr u32 OBJ_HIT_TEST = 628;      // word: the routine the shot test calls for the object (kind 1)
 constexpr u32 OBJ_HIT_DATA = 632;      // word: that test's descriptor or face list
 constexpr u32 OBJ_TRACK_BANK = 636;    // word: address of the object's track bank
@@ -150,8 +157,18 @@ constexpr u32 OBJ_PART_COUNT = 646;    // s16: records of a multi-part object, t
 constexpr u32 OBJ_TRACK_ENTRY = 648;   // s16: entry number of the track within the track bank
 constexpr u32 OBJ_TRACK_ENTRY_MIRROR = 650;  // s16: the entry used while mirrored (PARTC_MIRRORED)
 constexpr u32 OBJ_PART_CONTROL = 652;  // u16: PARTC_* control bits the parts read
-constexpr u32 OBJ_DRAW_SELECT = 658;   // s16: < 0 not drawn, 0 the model, > 0 the alternative models allowed
+constexpr u32 OBJ_COMPANION = 654;     // s16: pool index of the companion record released with this one, -1 none
+constexpr u32 OBJ_DRAW_SELECT = 658;   // s16: < 0 not drawn, 0 the model, > 0 the alternative models allowed (the view class)
+// The peer-driven frame step: the peer value it saw last, the frames it adds
+// per step, the frame right after the previous step and the one before.
+constexpr u32 OBJ_PEER_LAST = 660;     // s16
+constexpr u32 OBJ_FRAME_SPEED = 662;   // s16
+constexpr u32 OBJ_FRAME_LAST = 664;    // s16
+constexpr u32 OBJ_FRAME_PREV = 666;    // s16
 constexpr u32 OBJ_SKIP_UPDATE = 668;   // s16: non-zero = the next object update is skipped (and the flag cleared)
+constexpr u32 OBJ_EXTRA_MODE = 670;    // u16: OBJ_PART_CONTROL bits given by the creator, merged at a start and cleared
+constexpr u32 OBJ_HIDE_REQUEST = 672;  // s16: non-zero hides the object (its view class -2)
+constexpr u32 OBJ_KIND_STATE = 676;    // s16: 0 at the creation, a halfword of the object's kind (an envelope's ENV_ACTIVE)
 // Bits of OBJ_TRACK_SELECT.
 constexpr u32 TRACKSEL_NUMBER = 0x03FF;         // the track (action) number
 constexpr u32 TRACKSEL_THIRD_BUILDER = 0x1000;  // draw with the third packet builder (the blink phase of blink records)
@@ -416,6 +433,40 @@ constexpr u32 NAME_FADE = 102;            // s16 over PART_MODEL_ALT: fade level
 constexpr u32 NAME_AXIS = 140;            // three s32 over PART_POINT: the wobble axis
 constexpr u32 NAME_WOBBLE = 208;          // s16 over PART_LOCAL_MATRIX: the wobble angle
 constexpr u32 NAME_WOBBLE_SPEED = 210;    // s16: its step per frame
+
+// Track objects, their anchored and envelope-carried kinds, and the track
+// followers with their transitions.
+constexpr u32 TRACK_BLINK = 14;           // four s16 over REC_WORK: the embedded blink timer
+constexpr u32 TRACK_BLINK_THRESHOLD = 84; // s32 over OBJ_SCRIPT_REGS (R0)
+constexpr u32 TRACK_BLINK_LEVEL = 104;    // s32 over OBJ_SCRIPT_REGS + 20 (R5): blink records
+constexpr u32 TRACK_ANCHOR_ID = 176;      // s16 over OBJ_PARTNER_ID: the object id of the anchor (the follower's object to link)
+constexpr u32 TRACK_TARGET_YAW = 330;     // s16
+constexpr u32 TRACK_TARGET = 336;         // three s16 scale factors, or three s32 target position (over OBJ_MOVE_START)
+constexpr u32 TRACK_HEADING = 361;        // u8 over OBJ_ACTION_SETUP_B: 1/256 turns
+constexpr u32 ANCHOR_INDEX = 674;         // s16: the anchored records' anchor (the followers' linked record), negative none
+constexpr u32 ENV_SEQ = 674;              // s16 over ANCHOR_INDEX: the envelope-carried records' last request number
+constexpr u32 ENV_ACTIVE = 676;           // s16 over OBJ_KIND_STATE: the envelope runs
+constexpr u32 ENV_ACTIVE_PREV = 678;      // s16: ENV_ACTIVE of the previous call
+constexpr u32 ENV_IN_LEFT = 680;          // s16: rise frames left
+constexpr u32 ENV_IN_LEN = 682;           // s16 over TRANSITION_SPAN: rise length
+constexpr u32 ENV_OUT_LEFT = 684;         // s16: fall frames left
+constexpr u32 ENV_OUT_LEN = 686;          // s16: fall length
+constexpr u32 TRANSITION_SPAN = 682;      // s16: the followers' transition length
+constexpr u32 ANCHOR_WEIGHT = 688;        // single: the anchored records' own weight in the blend (the followers' transition ratio)
+constexpr u32 ENV_LEVEL = 688;            // single over ANCHOR_WEIGHT: the envelope-carried records' level
+constexpr u32 ENV_IN_REQ = 104;           // s32 over OBJ_SCRIPT_REGS + 20 (R5): the rise request
+constexpr u32 ENV_OUT_REQ = 108;          // s32 over OBJ_SCRIPT_REGS + 24 (R6): the fall request
+constexpr u32 ENV_CARRIER_BYTE = 134;     // u8 over OBJ_COUNT8, of the carrier: bit 7 = the envelope runs
+constexpr u32 ENV_MSG = 176;              // word over OBJ_PARTNER_ID: request sequence (6 bits), in (13), out (13)
+constexpr u32 FOLLOWER_READY = 14;        // s16 over REC_WORK: set-up done
+constexpr u32 FOLLOWER_TIMER = 16;        // s16 over REC_WORK: life timer, sync counter
+constexpr u32 FOLLOWER_STEPS = 18;        // s16 over REC_WORK: step counter
+constexpr u32 FOLLOWER_SWITCH = 132;      // u16 over OBJ_COUNT16: transition word
+// The linked track followers (kind 3) on the part layout.
+constexpr u32 FOLLOWER_FRAME = 14;        // s16 over REC_WORK: the track frame shown by this run
+constexpr u32 FOLLOWER_START_POS = 140;   // three s32 over PART_POINT: the spawning part's position
+constexpr u32 FOLLOWER_START_MATRIX = 208;  // nine s16 over PART_LOCAL_MATRIX: the spawning part's orientation
+constexpr u32 FOLLOWER_BLEND_MATRIX = 228;  // nine s16 over PART_TURN_MATRIX: the blended orientation of frames 0-29
 
 // Records that read OBJ_TRACK_SELECT (+290) their own way, and the fields
 // that go with that reading.

@@ -90,11 +90,11 @@ bool placement(u32 rec, u32 link) {
 bool set_up(u32 rec) {
   g::pc(0x80045110u);
   g::wr16(rec + REC_KIND, 1);
-  g::wr32(rec + OB_SAVED0, g::rd32(rec + OB_PARAM0));
-  g::wr32(rec + OB_SAVED1, g::rd32(rec + OB_PARAM1));
-  g::wr16(rec + OB_SAVED2, g::rd16(rec + OB_PARAM2));
-  g::wr16(rec + OB_SAVED3, g::rd16(rec + OB_PARAM3));
-  const s32 n = g::rds16(rec + OB_LINK_PARAM);
+  g::wr32(rec + OBJ_HIT_TEST, g::rd32(rec + PART_HIT_TEST));
+  g::wr32(rec + OBJ_HIT_DATA, g::rd32(rec + PART_HIT_DATA));
+  g::wr16(rec + OBJ_MODEL, g::rd16(rec + PART_MODEL));
+  g::wr16(rec + OBJ_MODEL_LAST, g::rd16(rec + PART_MODEL_ALT));
+  const s32 n = g::rds16(rec + PART_OWNER);
   const u32 link = pool_record(n);
   s32 c = g::rds16(link + OBJ_PART_COUNT);
   g::wr16(rec + OBJ_PART_COUNT, 17);
@@ -107,17 +107,17 @@ bool set_up(u32 rec) {
   if (!gx::call_args(kInitBody, 0x8004516Cu, 1, rec + OBJ_STATE_FLAGS)) return false;
   g::pc(0x80045174u);
   g::wr16(rec + OBJ_PART_CONTROL, 0);
-  g::wr16(rec + OB_670, 0);
-  g::wr16(rec + OB_PARTNER, 0xFFFF);
-  g::wr16(rec + OB_CALL_STATE, 0);
+  g::wr16(rec + OBJ_EXTRA_MODE, 0);
+  g::wr16(rec + OBJ_COMPANION, 0xFFFF);
+  g::wr16(rec + OBJ_FRAME_STATE, 0);
   g::wr16(rec + OBJ_TRACK_STATE, 0);
-  g::wr16(rec + OB_DISPLAY, 0);
-  g::wr16(rec + OB_672, 0);
-  g::wr16(rec + OB_676, 0);
-  g::wr16(rec + OB_LINK, u16(n));
+  g::wr16(rec + OBJ_DRAW_SELECT, 0);
+  g::wr16(rec + OBJ_HIDE_REQUEST, 0);
+  g::wr16(rec + OBJ_KIND_STATE, 0);
+  g::wr16(rec + ANCHOR_INDEX, u16(n));
   g::wr16(rec + OBJ_TRACK_FRAME, u16(-100));
   g::wr16(rec + OBJ_FRAME_COUNT, u16(-200));
-  g::wr16(link + OB_LINK, g::rd16(rec + REC_INDEX));
+  g::wr16(link + ANCHOR_INDEX, g::rd16(rec + REC_INDEX));
   g::charge(26);
 
   // Part take-over along the pool's next links, the linked record first.
@@ -144,7 +144,7 @@ bool set_up(u32 rec) {
     g::loop(2);
   }
   g::pc(0x8004528Cu);
-  g::wr16(rec + OB_READY, 1);
+  g::wr16(rec + FOLLOWER_READY, 1);
   g::charge(3);
   return true;
 }
@@ -154,42 +154,42 @@ bool set_up(u32 rec) {
 bool control(u32 rec, u32 sp) {
   g::pc(0x8004529Cu);
   g::wr16(rec + OBJ_DRAW_FLAGS, g::rd16(rec + OBJ_DRAW_FLAGS) | 0x1000);
-  const u32 link = pool_record(g::rds16(rec + OB_LINK));
+  const u32 link = pool_record(g::rds16(rec + ANCHOR_INDEX));
   // Bits 0 and 14 kept, the others taken from the link alone.
   const u16 flags = object_pool::merge_part_flags(rec, link, link, object_pool::STORED_ONCE, 0x4001);
   g::charge(18);
   if (flags & 0x8000) return true;
-  g::wr16(rec + OB_CALL_STATE, 0);
+  g::wr16(rec + OBJ_FRAME_STATE, 0);
   g::charge(4);
   if (g::rds16(rec + OBJ_TRACK_FRAME) < 0 || g::rd16(rec + OBJ_TRACK_STATE) == 0) return true;
   const fs scale = g::rdf(kCompanionScale);
-  for (u32 i = 0; i < 3; ++i) g::wrf(rec + OB_SCALE + 4 * i, scale);
-  for (u32 i = 0; i < 4; ++i) g::wr16(rec + OB_TURN + 2 * i, 0);
-  g::wr32(rec + OB_DESCENT, 0);
+  for (u32 i = 0; i < 3; ++i) g::wrf(rec + OBJ_TRACK_SCALE + 4 * i, scale);
+  for (u32 i = 0; i < 4; ++i) g::wr16(rec + OBJ_TURN_STEP + 2 * i, 0);
+  g::wr32(rec + OBJ_HEIGHT_OFFSET, 0);
   g::wr16(rec + OBJ_PART_CONTROL, 0);
   if (g::rd16(rec + OBJ_DRAW_FLAGS) & 0x2000) g::wr16(rec + OBJ_PART_CONTROL, 2);
-  g::wr16(rec + OB_CALL_STATE, 2);
+  g::wr16(rec + OBJ_FRAME_STATE, 2);
   g::charge(26);
-  if (g::rds16(rec + OB_TIMER) < 0 && (g::rd32(rec + OBJ_STATE_FLAGS) & 2u)) {
+  if (g::rds16(rec + FOLLOWER_TIMER) < 0 && (g::rd32(rec + OBJ_STATE_FLAGS) & 2u)) {
     g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & 0xFFFFFFFDu);
-    g::wr16(rec + OB_CALL_STATE, 1);
-    g::wr16(rec + OB_TIMER, u16(g::rd16(link + OBJ_TRACK_FRAME) - 1));
+    g::wr16(rec + OBJ_FRAME_STATE, 1);
+    g::wr16(rec + FOLLOWER_TIMER, u16(g::rd16(link + OBJ_TRACK_FRAME) - 1));
     g::charge(10);
   }
   g::charge(4);
-  if (g::rds16(link + OB_SPAN) <= 0) {
-    g::wr16(rec + OB_CALL_STATE, 0);
+  if (g::rds16(link + TRANSITION_SPAN) <= 0) {
+    g::wr16(rec + OBJ_FRAME_STATE, 0);
     g::wr16(rec + OBJ_TRACK_FRAME, u16(-101));
-    g::wr16(rec + OB_TIMER, 1);
+    g::wr16(rec + FOLLOWER_TIMER, 1);
     g::charge(4);
     return true;
   }
   g::charge(6);
-  if (g::rds16(kPause) == 0 && g::rds16(rec + OB_TIMER) < g::rds16(link + OBJ_TRACK_FRAME)) {
+  if (g::rds16(kPause) == 0 && g::rds16(rec + FOLLOWER_TIMER) < g::rds16(link + OBJ_TRACK_FRAME)) {
     g::pc(0x80045404u);
     const fs k = g::rdf(kCompanionK);
     g::wr16(rec + OBJ_TRACK_FRAME, u16(g::rd16(rec + OBJ_TRACK_FRAME) + 1));
-    g::wr16(rec + OB_TIMER, g::rd16(link + OBJ_TRACK_FRAME));
+    g::wr16(rec + FOLLOWER_TIMER, g::rd16(link + OBJ_TRACK_FRAME));
     const bool mirror = (g::rd16(rec + OBJ_PART_CONTROL) & 2) != 0;
     g::charge(14);
     if (s32(g::rds16(rec + OBJ_FRAME_COUNT)) - 1 < g::rds16(rec + OBJ_TRACK_FRAME)) {
@@ -212,7 +212,7 @@ GUEST_ROUTINE(800450D8, 80046570) {
   gx::frame fr(144, 0x68);
   g::pc(0x80045100u);
   g::charge(14);
-  if (g::rds16(rec + OB_READY) == 0 && !set_up(rec)) return;
+  if (g::rds16(rec + FOLLOWER_READY) == 0 && !set_up(rec)) return;
   if (!control(rec, fr.sp())) return;
   g::pc(0x80046544u);
   g::charge(12);

@@ -24,7 +24,7 @@ void copy_halves(u32 from, u32 to, u32 n) {
 // outgoing bank's track; the record restarts at frame 1 on the new bank.
 bool hand_over(u32 rec, u32 link) {
   g::pc(0x80044E18u);
-  g::wr16(link + OB_TIMER, u16(-2));
+  g::wr16(link + FOLLOWER_TIMER, u16(-2));
   g::wr32(link + OBJ_STATE_FLAGS, g::rd32(link + OBJ_STATE_FLAGS) | 2u);
   copy_halves(rec + OBJ_DRAW_FLAGS, link + OBJ_DRAW_FLAGS, 1);
   copy_halves(rec + OBJ_TRACK_SELECT, link + OBJ_TRACK_SELECT, 1);
@@ -50,14 +50,14 @@ bool hand_over(u32 rec, u32 link) {
     g::wr16(link + OBJ_TRACK_STATE, 0);
     g::wr16(link + OBJ_TRACK_STATE + 2, 0);
     g::wr16(link + OBJ_FRAME_COUNT, u16(-100));
-    g::wr16(link + OB_CALL_STATE, 0);
+    g::wr16(link + OBJ_FRAME_STATE, 0);
     g::charge(6);
   }
   g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | 2u);
-  const u16 bank = u16((g::rd16(rec + OBJ_TRACK_SELECT) & 0xFC00) | (g::rd16(rec + OB_SWITCH) & 0x3FFF));
+  const u16 bank = u16((g::rd16(rec + OBJ_TRACK_SELECT) & 0xFC00) | (g::rd16(rec + FOLLOWER_SWITCH) & 0x3FFF));
   g::wr16(rec + OBJ_TRACK_SELECT, bank);
   g::wr16(rec + OBJ_TRACK_FRAME, 1);
-  g::wr16(rec + OB_SWITCH, u16(0x4000 | (g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_NUMBER)));
+  g::wr16(rec + FOLLOWER_SWITCH, u16(0x4000 | (g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_NUMBER)));
   g::charge(18);
   return true;
 }
@@ -72,7 +72,7 @@ bool before_step(u32 rec, bool* done) {
   g::pc(0x80044C00u);
   g::charge(4);
   if (g::rd32(rec + OBJ_STATE_FLAGS) & kReleaseAsked) {
-    const s32 partner = g::rds16(rec + OB_PARTNER);
+    const s32 partner = g::rds16(rec + OBJ_COMPANION);
     if (partner >= 0) g::wr16(pool_record(partner) + REC_FLAGS, g::rd16(pool_record(partner) + REC_FLAGS) | 0x8000);
     g::wr16(rec + REC_FLAGS, g::rd16(rec + REC_FLAGS) | 0x8000);
     g::charge(14);
@@ -100,11 +100,11 @@ bool before_step(u32 rec, bool* done) {
   g::pc(0x80044C9Cu);
   {
     const u32 fw = g::rd32(rec + OBJ_STATE_FLAGS);
-    const u16 w = g::rd16(rec + OB_SWITCH);
+    const u16 w = g::rd16(rec + FOLLOWER_SWITCH);
     g::charge(10);
     if ((fw & 0x80000002u) == 2u && (w & 0xC000) == 0 && (w & 0x3FFF) != 0) {
       const u16 b = g::rd16(rec + OBJ_TRACK_SELECT);
-      g::wr16(rec + OB_SWITCH, u16(0x8000 | (b & 0x3FF)));
+      g::wr16(rec + FOLLOWER_SWITCH, u16(0x8000 | (b & 0x3FF)));
       g::wr16(rec + OBJ_TRACK_SELECT, u16((b & 0xFC00) | (w & 0x3FF)));
       g::charge(10);
     }
@@ -112,7 +112,7 @@ bool before_step(u32 rec, bool* done) {
 
   g::pc(0x80044CF4u);
   const u32 fw = g::rd32(rec + OBJ_STATE_FLAGS);
-  const u16 w = g::rd16(rec + OB_SWITCH);
+  const u16 w = g::rd16(rec + FOLLOWER_SWITCH);
   g::charge(6);
   bool handover = false;
   if (fw & 2u) {
@@ -121,29 +121,30 @@ bool before_step(u32 rec, bool* done) {
       // below the incoming length.
       s32 n = bank_length(g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_NUMBER) / 2;
       if (n >= 31) n = 30;
-      const s32 m = bank_length(g::rd16(rec + OB_SWITCH) & 0x3FFFu) - 1;
+      const s32 m = bank_length(g::rd16(rec + FOLLOWER_SWITCH) & 0x3FFFu) - 1;
       if (m < n) n = m;
-      g::wr16(rec + OB_SPAN, u16(n));
+      g::wr16(rec + TRANSITION_SPAN, u16(n));
       g::charge(24);
       return true;
     }
     g::charge(8);
     if (!(fw & 0x80000000u) || !(w & 0x4000) || (w & 0x3FFF) == 0) {
-      g::wr16(rec + OB_SPAN, u16(-1));
-      g::wr16(rec + OB_SWITCH, 0);
+      g::wr16(rec + TRANSITION_SPAN, u16(-1));
+      g::wr16(rec + FOLLOWER_SWITCH, 0);
       g::charge(4);
       return true;
     }
-    // A record without a linked record has nobody to hand over to.
-    const s32 li = g::rds16(rec + OB_LINK);
+    // A record without a linked record (an index outside the pool names
+    // none) has nobody to hand over to.
+    const s32 li = g::rds16(rec + ANCHOR_INDEX);
     g::charge(6);
-    handover = li >= 0 && g::rds16(pool_record(li) + OBJ_TRACK_FRAME) < 0;
+    handover = object_pool::in_pool(li) && g::rds16(pool_record(li) + OBJ_TRACK_FRAME) < 0;
   } else {
-    const s32 lim = s32(g::rds16(rec + OBJ_FRAME_COUNT)) - s32(g::rds16(rec + OB_SPAN));
+    const s32 lim = s32(g::rds16(rec + OBJ_FRAME_COUNT)) - s32(g::rds16(rec + TRANSITION_SPAN));
     g::charge(10);
-    handover = !(g::rds16(rec + OBJ_TRACK_FRAME) < lim) && (w & 0x8000) && g::rds16(rec + OB_LINK) >= 0;
+    handover = !(g::rds16(rec + OBJ_TRACK_FRAME) < lim) && (w & 0x8000) && object_pool::in_pool(g::rds16(rec + ANCHOR_INDEX));
   }
-  if (handover) return hand_over(rec, pool_record(g::rds16(rec + OB_LINK)));
+  if (handover) return hand_over(rec, pool_record(g::rds16(rec + ANCHOR_INDEX)));
   return true;
 }
 
@@ -154,12 +155,12 @@ GUEST_ROUTINE(80044B80, 800450D4) {
   gx::frame fr(64, 0x18);
   g::pc(0x80044B94u);
   g::charge(8);
-  if ((g::rd16(rec + OB_SWITCH) & 0x8000) && g::rds16(rec + OBJ_TRACK_FRAME) > 0) {
+  if ((g::rd16(rec + FOLLOWER_SWITCH) & 0x8000) && g::rds16(rec + OBJ_TRACK_FRAME) > 0) {
     g::wr16(rec + OBJ_TRACK_FRAME, u16(-g::rds16(rec + OBJ_TRACK_FRAME)));
     const fs scale = g::rdf(kSwitchScale);
-    for (u32 i = 0; i < 3; ++i) g::wrf(rec + OB_SCALE + 4 * i, scale);
-    for (u32 i = 0; i < 4; ++i) g::wr16(rec + OB_TURN + 2 * i, 0);
-    g::wr32(rec + OB_DESCENT, 0);
+    for (u32 i = 0; i < 3; ++i) g::wrf(rec + OBJ_TRACK_SCALE + 4 * i, scale);
+    for (u32 i = 0; i < 4; ++i) g::wr16(rec + OBJ_TURN_STEP + 2 * i, 0);
+    g::wr32(rec + OBJ_HEIGHT_OFFSET, 0);
     g::wr16(rec + OBJ_PART_CONTROL, 0);
     if (g::rd16(rec + OBJ_DRAW_FLAGS) & 0x2000) g::wr16(rec + OBJ_PART_CONTROL, 2);
     g::charge(24);
@@ -176,27 +177,27 @@ GUEST_ROUTINE(80044B80, 800450D4) {
     if (!gx::call_args(kObjectStep, 0x80045014u, 1, rec)) return;
     g::pc(0x8004501Cu);
     g::wr32(rec + REC_DESCRIPTOR, due);
-    g::wrf(rec + OB_RATIO, g::rdf(kRatioDefault));
+    g::wrf(rec + ANCHOR_WEIGHT, g::rdf(kRatioDefault));
     g::charge(3);
 
     // The end of a transition, and its ratio.
     g::pc(0x80045028u);
-    const u16 w = g::rd16(rec + OB_SWITCH);
+    const u16 w = g::rd16(rec + FOLLOWER_SWITCH);
     g::charge(6);
-    if ((w & 0x4000) || (w == 0 && g::rds16(rec + OB_SPAN) > 0)) {
+    if ((w & 0x4000) || (w == 0 && g::rds16(rec + TRANSITION_SPAN) > 0)) {
       g::charge(6);
-      if (g::rd16(rec + OBJ_TRACK_STATE) == 0 || g::rds16(rec + OBJ_TRACK_FRAME) >= g::rds16(rec + OB_SPAN)) {
-        g::wr16(rec + OB_SWITCH, 0);
-        g::wr16(rec + OB_SPAN, u16(-2));
+      if (g::rd16(rec + OBJ_TRACK_STATE) == 0 || g::rds16(rec + OBJ_TRACK_FRAME) >= g::rds16(rec + TRANSITION_SPAN)) {
+        g::wr16(rec + FOLLOWER_SWITCH, 0);
+        g::wr16(rec + TRANSITION_SPAN, u16(-2));
         g::charge(4);
       } else {
         const fs t0 = fs::cvt(g::rds16(rec + OBJ_TRACK_FRAME));
-        g::wrf(rec + OB_RATIO, t0 / fs::cvt(g::rds16(rec + OB_SPAN)));
+        g::wrf(rec + ANCHOR_WEIGHT, t0 / fs::cvt(g::rds16(rec + TRANSITION_SPAN)));
         g::charge(10);
-        if (g::rds16(rec + OBJ_TRACK_FRAME) >= 5) g::wr16(rec + OB_SWITCH, 0);
+        if (g::rds16(rec + OBJ_TRACK_FRAME) >= 5) g::wr16(rec + FOLLOWER_SWITCH, 0);
       }
-    } else if (!(g::rd16(rec + OB_SWITCH) & 0x8000)) {
-      g::wr16(rec + OB_SWITCH, 0);
+    } else if (!(g::rd16(rec + FOLLOWER_SWITCH) & 0x8000)) {
+      g::wr16(rec + FOLLOWER_SWITCH, 0);
       g::charge(4);
     }
   }
@@ -215,20 +216,20 @@ GUEST_ROUTINE(80043A64, 80043AE0) {
   g::pc(0x80043A74u);
   g::charge(6);
   if (g::rd32(rec + OBJ_STATE_FLAGS) & 0xA00000u) {
-    if (!gx::call_args(kFindObject, 0x80043A8Cu, 1, u32(s32(g::rds16(rec + OB_LINK_ID))))) return;
+    if (!gx::call_args(kFindObject, 0x80043A8Cu, 1, u32(s32(g::rds16(rec + TRACK_ANCHOR_ID))))) return;
     g::pc(0x80043A94u);
-    g::wr16(rec + OB_LINK, u16(g::r(g::V0)));
+    g::wr16(rec + ANCHOR_INDEX, u16(g::r(g::V0)));
     g::charge(1);
   } else {
-    g::wr16(rec + OB_LINK, 0xFFFF);
+    g::wr16(rec + ANCHOR_INDEX, 0xFFFF);
     g::charge(2);
   }
   if (!gx::call_args(kAnchoredBlend, 0x80043AA0u, 1, rec)) return;
   g::pc(0x80043AA8u);
   g::charge(4);
   if (g::rd32(rec + OBJ_STATE_FLAGS) & 0x4000000u) {
-    g::wr16(rec + OB_DISPLAY, u16(-2));
-    if (g::rds16(rec + OB_CALL_STATE) == 2) g::wr16(rec + OB_CALL_STATE, 0);
+    g::wr16(rec + OBJ_DRAW_SELECT, u16(-2));
+    if (g::rds16(rec + OBJ_FRAME_STATE) == 2) g::wr16(rec + OBJ_FRAME_STATE, 0);
     g::charge(6);
   }
   g::pc(0x80043AD0u);

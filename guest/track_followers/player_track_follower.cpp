@@ -12,7 +12,7 @@ namespace {
 u32 side(u32 base, u32 p, u32 stride) { return base + stride * p; }
 
 void count_life(u32 rec) {
-  if (g::rds16(kPause) == 0) g::wr16(rec + OB_TIMER, u16(g::rd16(rec + OB_TIMER) + 1));
+  if (g::rds16(kPause) == 0) g::wr16(rec + FOLLOWER_TIMER, u16(g::rd16(rec + FOLLOWER_TIMER) + 1));
   g::charge(5);
 }
 
@@ -29,12 +29,12 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
   g::pc(0x80043B14u);
   g::wr16(rec + OBJ_DRAW_FLAGS, g::rd16(rec + OBJ_DRAW_FLAGS) | 0x1000);
   g::wr16(rec + REC_FLAGS, g::rd16(rec + REC_FLAGS) & 0xFFF9);
-  g::wr16(rec + OB_CALL_STATE, 2);
+  g::wr16(rec + OBJ_FRAME_STATE, 2);
   g::charge(22);
   const u32 slot = side(kSlotObject, p, 4);
 
-  if (g::rds16(rec + OB_READY) == 0) {
-    g::wr16(rec + OB_READY, 1);
+  if (g::rds16(rec + FOLLOWER_READY) == 0) {
+    g::wr16(rec + FOLLOWER_READY, 1);
     for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_LOCAL_POS + 4 * i, g::rd32(side(kSlotStart, p, 12) + 4 * i));
     for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_LOCAL_ANGLES + 2 * i, g::rd16(side(kSideAngles, p, 6) + 2 * i));
     g::charge(24);
@@ -50,7 +50,7 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
       g::wr16(rec + OBJ_TRACK_STATE + 2, 0);
       g::wr16(rec + OBJ_FRAME_COUNT, 0);
       g::wr32(slot, 0xFFFFFFFFu);
-      g::wr16(rec + OB_CALL_STATE, 0);
+      g::wr16(rec + OBJ_FRAME_STATE, 0);
       g::charge(8);
     } else {
       const u32 bank = g::rd32(kBankTableA + 8 * n);
@@ -61,16 +61,16 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
         return;
       g::pc(0x80043BFCu);
       const fs scale = g::rdf(kFollowerScale);
-      for (u32 i = 0; i < 3; ++i) g::wrf(rec + OB_SCALE + 4 * i, scale);
-      for (u32 i = 0; i < 4; ++i) g::wr16(rec + OB_TURN + 2 * i, 0);
-      g::wr32(rec + OB_DESCENT, 0);
+      for (u32 i = 0; i < 3; ++i) g::wrf(rec + OBJ_TRACK_SCALE + 4 * i, scale);
+      for (u32 i = 0; i < 4; ++i) g::wr16(rec + OBJ_TURN_STEP + 2 * i, 0);
+      g::wr32(rec + OBJ_HEIGHT_OFFSET, 0);
       g::wr32(slot, u32(s32(g::rds16(rec + REC_INDEX))));
       g::wr16(rec + OBJ_PART_CONTROL, 0);
       g::wr16(rec + OBJ_TRACK_FRAME, 1);
       g::charge(24);
       if (!track_step(rec, 1, g::rdf(kFollowerK0), false, loc, {0x80043C64u, 0x80043EE0u})) return;
       g::pc(0x80044088u);
-      g::wr16(rec + OB_CALL_STATE, 1);
+      g::wr16(rec + OBJ_FRAME_STATE, 1);
       g::charge(2);
     }
   }
@@ -79,9 +79,9 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
   g::pc(0x80044090u);
   g::charge(4);
   if (g::rds32(slot) < 0) {
-    g::wr16(rec + OB_CALL_STATE, 0);
+    g::wr16(rec + OBJ_FRAME_STATE, 0);
     count_life(rec);
-    if (g::rds16(rec + OB_TIMER) >= 201) g::wr16(rec + REC_FLAGS, g::rd16(rec + REC_FLAGS) | 0x8000);
+    if (g::rds16(rec + FOLLOWER_TIMER) >= 201) g::wr16(rec + REC_FLAGS, g::rd16(rec + REC_FLAGS) | 0x8000);
     g::charge(6);
     fr.pop();
     g::ret();
@@ -90,11 +90,11 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
   const u32 player = kRecords + kPlayerSize * p;
   g::charge(6);
   if (g::rd32(player + PL_FLAGS) & kDriven) {
-    g::wr16(rec + OB_TIMER, 200);
+    g::wr16(rec + FOLLOWER_TIMER, 200);
     const fs k = g::rdf(kFollowerK);
     g::charge(6);
-    while (g::rds16(rec + OB_STEPS) < g::rds16(player + PL_STEPS)) {
-      g::wr16(rec + OB_STEPS, u16(g::rd16(rec + OB_STEPS) + 1));
+    while (g::rds16(rec + FOLLOWER_STEPS) < g::rds16(player + PL_STEPS)) {
+      g::wr16(rec + FOLLOWER_STEPS, u16(g::rd16(rec + FOLLOWER_STEPS) + 1));
       g::wr16(rec + OBJ_TRACK_FRAME, u16(g::rd16(rec + OBJ_TRACK_FRAME) + 1));
       if (s32(g::rds16(rec + OBJ_FRAME_COUNT)) - 1 < g::rds16(rec + OBJ_TRACK_FRAME)) g::wr16(rec + OBJ_TRACK_FRAME, 1);
       g::charge(16);
@@ -115,7 +115,7 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
     }
   } else {
     count_life(rec);
-    if (g::rds16(rec + OB_TIMER) >= 201) {
+    if (g::rds16(rec + FOLLOWER_TIMER) >= 201) {
       g::wr32(slot, 0xFFFFFFFFu);
       g::wr16(rec + REC_FLAGS, g::rd16(rec + REC_FLAGS) | 0x8000);
       g::charge(6);

@@ -22,36 +22,11 @@ using object_pool::kPool;
 constexpr u32 kRecordSize = 696;
 inline u32 pool_record(s32 index) { return kPool + kRecordSize * u32(index); }
 
-// Pool record fields (bytes from the record's start).
-enum : u32 {
-  OB_READY = 14,         // s16: set-up done
-  OB_TIMER = 16,         // s16: life timer / sync counter
-  OB_STEPS = 18,         // s16: step counter
-  OB_PARAM0 = 80,        // u32: creation parameters
-  OB_PARAM1 = 84,
-  OB_LINK_PARAM = 96,    // s16: creation parameter, linked record index
-  OB_PARAM2 = 100,       // s16
-  OB_PARAM3 = 102,       // s16
-  OB_SWITCH = 132,       // u16: transition word
-  OB_LINK_ID = 176,      // s16: id of the object to link
-  OB_SCALE = 604,        // three floats: displacement scales
-  OB_TURN = 616,         // s16: turn offset
-  OB_DRIFT = 618,        // three s16: per-step drift
-  OB_DESCENT = 624,      // s32: descent stop level
-  OB_SAVED0 = 628,       // u32
-  OB_SAVED1 = 632,       // u32
-  OB_SAVED2 = 640,       // s16
-  OB_SAVED3 = 642,       // s16
-  OB_CALL_STATE = 644,   // s16
-  OB_PARTNER = 654,      // s16: record released together with this one
-  OB_DISPLAY = 658,      // s16: part display state
-  OB_670 = 670,
-  OB_672 = 672,
-  OB_LINK = 674,         // s16: linked record index
-  OB_676 = 676,
-  OB_SPAN = 682,         // s16: transition length
-  OB_RATIO = 688,        // float: transition ratio
-};
+// Pool record fields: the shared layout of record_layout.h with the FOLLOWER_* view; the
+// creation parameters are the part fields PART_HIT_TEST, PART_HIT_DATA, PART_OWNER (the linked
+// record), PART_MODEL and PART_MODEL_ALT, kept as OBJ_HIT_TEST, OBJ_HIT_DATA, OBJ_MODEL and
+// OBJ_MODEL_LAST; the transition's linked record, length and ratio are ANCHOR_INDEX,
+// TRANSITION_SPAN and ANCHOR_WEIGHT.
 // Part records: the companion's take-over and placement read the shared
 // part fields (PART_NO, PART_TRACK_MIRROR).
 constexpr u32 kReleaseAsked = 0x08000000u;  // object flag word bit 27

@@ -30,13 +30,13 @@ bool track_step(u32 rec, s32 frame, fs k, bool mirror, const step_locals& l, con
     g::wr16(l.halves + 4, u16(h[2]));
     g::charge(12);
   }
-  h[1] = s16(h[1] + g::rds16(rec + OB_TURN));
+  h[1] = s16(h[1] + g::rds16(rec + OBJ_TURN_STEP));
   g::wr16(l.halves + 2, u16(h[1]));
   g::charge(5);
 
   // The displacement scaled, in the record's own axes.
   for (u32 i = 0; i < 3; ++i) {
-    w[i] = fs::trunc(fs::cvt(w[i]) * g::rdf(rec + OB_SCALE + 4 * i));
+    w[i] = fs::trunc(fs::cvt(w[i]) * g::rdf(rec + OBJ_TRACK_SCALE + 4 * i));
     g::wr32(l.words + 4 * i, u32(w[i]));
   }
   g::charge(24);
@@ -75,25 +75,25 @@ bool track_step(u32 rec, s32 frame, fs k, bool mirror, const step_locals& l, con
   }
 
   // Drift, and the descent while a stop level is set.
-  g::wr32(rec + OBJ_LOCAL_POS, u32(X[0]) + u32(s32(g::rds16(rec + OB_DRIFT))));
+  g::wr32(rec + OBJ_LOCAL_POS, u32(X[0]) + u32(s32(g::rds16(rec + OBJ_POS_STEP))));
   g::charge(8);
-  if (g::rd32(rec + OB_DESCENT) == 0) {
-    g::wr32(rec + OBJ_LOCAL_POS + 4, u32(X[1]) + u32(s32(g::rds16(rec + OB_DRIFT + 2))));
-    g::wr32(rec + OBJ_LOCAL_POS + 8, u32(X[2]) + u32(s32(g::rds16(rec + OB_DRIFT + 4))));
+  if (g::rd32(rec + OBJ_HEIGHT_OFFSET) == 0) {
+    g::wr32(rec + OBJ_LOCAL_POS + 4, u32(X[1]) + u32(s32(g::rds16(rec + OBJ_POS_STEP + 2))));
+    g::wr32(rec + OBJ_LOCAL_POS + 8, u32(X[2]) + u32(s32(g::rds16(rec + OBJ_POS_STEP + 4))));
     g::charge(8);
     return true;
   }
-  g::wr32(rec + OBJ_LOCAL_POS + 8, u32(X[2]) + u32(s32(g::rds16(rec + OB_DRIFT + 4))));
-  const s16 vy = s16(g::rds16(rec + OB_DRIFT + 2) - 34);
-  g::wr16(rec + OB_DRIFT + 2, u16(vy));
+  g::wr32(rec + OBJ_LOCAL_POS + 8, u32(X[2]) + u32(s32(g::rds16(rec + OBJ_POS_STEP + 4))));
+  const s16 vy = s16(g::rds16(rec + OBJ_POS_STEP + 2) - 34);
+  g::wr16(rec + OBJ_POS_STEP + 2, u16(vy));
   const s32 y = s32(u32(X[1]) + u32(s32(vy)));
   g::wr32(rec + OBJ_LOCAL_POS + 4, u32(y));
   g::charge(12);
-  const s32 level = g::rds32(rec + OB_DESCENT);
+  const s32 level = g::rds32(rec + OBJ_HEIGHT_OFFSET);
   if (level < y) return true;
   g::wr32(rec + OBJ_LOCAL_POS + 4, u32(level));
-  g::wr16(rec + OB_DRIFT + 2, 0);
-  g::wr32(rec + OB_DESCENT, 0);
+  g::wr16(rec + OBJ_POS_STEP + 2, 0);
+  g::wr32(rec + OBJ_HEIGHT_OFFSET, 0);
   g::charge(5);
   return true;
 }

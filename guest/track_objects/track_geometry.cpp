@@ -112,8 +112,8 @@ bool link_step(u32 rec, u32 sp, s32 k, bool mirror, fs q, const s32 p[3], u32 m,
     ang[2] = u16(-ang[2]);
     g::charge(6);
   }
-  ang[1] = u16(ang[1] + g::rd16(rec + OR_TURN_STEP));
-  for (u32 i = 0; i < 3; ++i) d[i] = fs::trunc(cvt(d[i]) * g::rdf(rec + OR_TRACK_SCALE + 4 * i));
+  ang[1] = u16(ang[1] + g::rd16(rec + OBJ_TURN_STEP));
+  for (u32 i = 0; i < 3; ++i) d[i] = fs::trunc(cvt(d[i]) * g::rdf(rec + OBJ_TRACK_SCALE + 4 * i));
   g::charge(20);
   s32 mm[9];
   read_matrix(m, mm);

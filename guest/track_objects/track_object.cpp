@@ -14,24 +14,24 @@ void peer_step(u32 rec, u32 mode) {
   const u16 p = g::rds32(kLinkTimeout) > 0 ? g::rd16(kLinkFrameAt) : u16(0);
   g::charge(8);
   if (mode & MW_START) {
-    g::wr16(rec + OR_PEER_LAST, p);
-    g::wr16(rec + OR_FRAME_SPEED, 0);
-    g::wr16(rec + OR_FRAME_PREV, g::rd16(rec + OBJ_TRACK_FRAME));
-    g::wr16(rec + OR_FRAME_LAST, g::rd16(rec + OBJ_TRACK_FRAME));
+    g::wr16(rec + OBJ_PEER_LAST, p);
+    g::wr16(rec + OBJ_FRAME_SPEED, 0);
+    g::wr16(rec + OBJ_FRAME_PREV, g::rd16(rec + OBJ_TRACK_FRAME));
+    g::wr16(rec + OBJ_FRAME_LAST, g::rd16(rec + OBJ_TRACK_FRAME));
     g::charge(8);
   }
-  const s32 d = s32(g::rds16(rec + OR_FRAME_LAST)) - s32(g::rds16(rec + OR_FRAME_PREV));
-  const u16 delta = u16(p - g::rd16(rec + OR_PEER_LAST));
-  u16 speed = g::rd16(rec + OR_FRAME_SPEED);
+  const s32 d = s32(g::rds16(rec + OBJ_FRAME_LAST)) - s32(g::rds16(rec + OBJ_FRAME_PREV));
+  const u16 delta = u16(p - g::rd16(rec + OBJ_PEER_LAST));
+  u16 speed = g::rd16(rec + OBJ_FRAME_SPEED);
   if (d > 0) speed = u16(speed + delta);
   else if (d < 0) speed = u16(speed - delta);
-  g::wr16(rec + OR_FRAME_SPEED, speed);
+  g::wr16(rec + OBJ_FRAME_SPEED, speed);
   const u16 frame = u16(g::rd16(rec + OBJ_TRACK_FRAME) + speed);
   g::wr16(rec + OBJ_TRACK_FRAME, frame);
-  g::wr16(rec + OR_FRAME_PREV, g::rd16(rec + OR_FRAME_LAST));
-  g::wr16(rec + OR_FRAME_LAST, frame);
+  g::wr16(rec + OBJ_FRAME_PREV, g::rd16(rec + OBJ_FRAME_LAST));
+  g::wr16(rec + OBJ_FRAME_LAST, frame);
   if (s16(frame) <= 0) g::wr16(rec + OBJ_TRACK_FRAME, 1);
-  g::wr16(rec + OR_PEER_LAST, p);
+  g::wr16(rec + OBJ_PEER_LAST, p);
   g::charge(30);
 }
 
@@ -63,7 +63,7 @@ GUEST_ROUTINE(8003DC9C, 80041304) {
     const u32 mode = g::rd32(rec + OBJ_STATE_FLAGS);
     g::charge(4);
     if (mode & MW_RELEASE) {
-      const s16 comp = g::rds16(rec + OR_COMPANION);
+      const s16 comp = g::rds16(rec + OBJ_COMPANION);
       if (comp >= 0) release_record(pool_record(comp));
       release_record(rec);
       g::charge(14);

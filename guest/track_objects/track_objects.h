@@ -22,28 +22,8 @@ using object_pool::kPool;
 constexpr u32 kPoolRecordSize = 696;
 inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
 
-enum : u32 {
-  OR_BLINK = 0x00E,           // four s16: the embedded blink timer
-  OR_BLINK_THRESHOLD = 0x054, // s32
-  OR_BLINK_LEVEL = 0x068,     // s32 (blink records)
-  OR_ANCHOR_ID = 0x0B0,       // s16 object id of the anchor
-  OR_TARGET_YAW = 0x14A,      // s16
-  OR_TARGET = 0x150,          // three s16 scale_q, or three s32 target_pos
-  OR_HEADING = 0x169,         // u8, 1/256 turns
-  OR_TRACK_SCALE = 0x25C,     // three f32
-  OR_TURN_STEP = 0x268,       // s16
-  OR_POS_STEP = 0x26A,        // three s16
-  OR_HEIGHT_OFFSET = 0x270,   // s32
-  OR_COMPANION = 0x28E,       // s16
-  OR_PEER_LAST = 0x294,       // s16
-  OR_FRAME_SPEED = 0x296,     // s16
-  OR_FRAME_LAST = 0x298,      // s16
-  OR_FRAME_PREV = 0x29A,      // s16
-  OR_EXTRA_MODE = 0x29E,      // u16
-  OR_HIDE_REQUEST = 0x2A0,    // s16
-  OR_ANCHOR_INDEX = 0x2A2,    // s16 (anchored records)
-  OR_ANCHOR_WEIGHT = 0x2B0,   // f32 (anchored records)
-};
+// The record's fields: the shared layout of record_layout.h with the TRACK_*, ANCHOR_* and ENV_*
+// views of the track objects and their kinds.
 
 // Companion record: the baked trail of 21 poses.
 using prog::kEmptyHandler;

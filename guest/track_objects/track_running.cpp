@@ -20,8 +20,8 @@ bool evaluate(u32 rec, u32 sp, s32 f, bool mirror, fs q, u32 site) {
   g::charge(6);
   if (!link_step(rec, sp, f, mirror, q, p, rec + OBJ_LOCAL_MATRIX, w, site)) return false;
   for (u32 i = 0; i < 3; ++i) g::wr32(sp + FR_LINK_POS + 4 * i, u32(w[i]));
-  const u32 ps = rec + OR_POS_STEP;
-  const s32 height = g::rds32(rec + OR_HEIGHT_OFFSET);
+  const u32 ps = rec + OBJ_POS_STEP;
+  const s32 height = g::rds32(rec + OBJ_HEIGHT_OFFSET);
   g::charge(8);
   if (height == 0) {
     for (u32 i = 0; i < 3; ++i)
@@ -43,7 +43,7 @@ bool evaluate(u32 rec, u32 sp, s32 f, bool mirror, fs q, u32 site) {
   }
   g::wr32(rec + OBJ_LOCAL_POS + 4, u32(height));
   g::wr16(ps + 2, 0);
-  g::wr32(rec + OR_HEIGHT_OFFSET, 0);
+  g::wr32(rec + OBJ_HEIGHT_OFFSET, 0);
   g::charge(5);
   return true;
 }
@@ -53,7 +53,7 @@ void trail_pose(u32 rec) {
   g::pc(0x8003F4F4u);
   const s32 last = s32(g::rds16(rec + OBJ_FRAME_COUNT)) - 1;
   if (last < g::rds16(rec + OBJ_TRACK_FRAME)) g::wr16(rec + OBJ_TRACK_FRAME, u16(last));
-  const s16 comp = g::rds16(rec + OR_COMPANION);
+  const s16 comp = g::rds16(rec + OBJ_COMPANION);
   g::charge(10);
   if (comp < 0) return;
   s32 k = g::rds16(rec + OBJ_TRACK_FRAME);

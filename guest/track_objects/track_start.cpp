@@ -24,10 +24,10 @@ bool open_run(u32 rec) {
     f2 &= 0xFF3F;
     g::wr16(rec + OBJ_DRAW_FLAGS, f2);
   }
-  mf |= g::rd16(rec + OR_EXTRA_MODE);
+  mf |= g::rd16(rec + OBJ_EXTRA_MODE);
   g::wr16(rec + OBJ_PART_CONTROL, mf);
   if (mf & RF_MIRROR) g::wr16(rec + OBJ_DRAW_FLAGS, u16(g::rd16(rec + OBJ_DRAW_FLAGS) | 0x2000));
-  g::wr16(rec + OR_EXTRA_MODE, 0);
+  g::wr16(rec + OBJ_EXTRA_MODE, 0);
   g::wr16(rec + OBJ_FRAME_STATE, 1);
   g::charge(48);
 
@@ -49,10 +49,10 @@ bool open_run(u32 rec) {
   }
   g::pc(0x8003DFB8u);
   const u32 scale = g::rd32(kDefaultScale);
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OR_TRACK_SCALE + 4 * i, scale);
-  g::wr16(rec + OR_TURN_STEP, 0);
-  for (u32 i = 0; i < 3; ++i) g::wr16(rec + OR_POS_STEP + 2 * i, 0);
-  g::wr32(rec + OR_HEIGHT_OFFSET, 0);
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_TRACK_SCALE + 4 * i, scale);
+  g::wr16(rec + OBJ_TURN_STEP, 0);
+  for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_POS_STEP + 2 * i, 0);
+  g::wr32(rec + OBJ_HEIGHT_OFFSET, 0);
   g::charge(12);
   return true;
 }
@@ -65,7 +65,7 @@ bool prepare_run(u32 rec, u32 sp) {
   if (mf & RF_SCALE) {
     const fs k = g::rdf(kScaleUnit);
     for (u32 i = 0; i < 3; ++i)
-      g::wrf(rec + OR_TRACK_SCALE + 4 * i, cvt(g::rds16(rec + OR_TARGET + 2 * i)) * k);
+      g::wrf(rec + OBJ_TRACK_SCALE + 4 * i, cvt(g::rds16(rec + TRACK_TARGET + 2 * i)) * k);
     g::charge(16);
   }
   const bool heading = (g::rd32(rec + OBJ_STATE_FLAGS) & MW_HEADING) != 0;
@@ -82,7 +82,7 @@ bool prepare_run(u32 rec, u32 sp) {
       const fs t0 = cvt(x);
       if (!arctan(t0, cvt(s32(0u - u32(z))), 0x8003E0A8u)) return false;
       const u16 a = angle_at(g::f(0), kHeadingS, kHeadingD, kHeadingT);
-      const u16 yaw = u16(g::rd16(rec + OBJ_LOCAL_ANGLES + 2) + u32(g::rd8(rec + OR_HEADING)) * 256u - a -
+      const u16 yaw = u16(g::rd16(rec + OBJ_LOCAL_ANGLES + 2) + u32(g::rd8(rec + TRACK_HEADING)) * 256u - a -
                           g::rd16(rec + OBJ_WORLD_ANGLES + 2));
       g::wr16(rec + OBJ_LOCAL_ANGLES + 2, yaw);
       g::charge(10);
@@ -98,7 +98,7 @@ bool prepare_run(u32 rec, u32 sp) {
     if (g::rd16(rec + OBJ_DRAW_FLAGS) & 0x20) {
       const s32 h = s32(u32(g::rds32(rec + OBJ_ALT_HEIGHT)) -
                         (u32(g::rds32(rec + OBJ_WORLD_POS + 4)) - u32(g::rds32(rec + OBJ_LOCAL_POS + 4))));
-      g::wr32(rec + OR_HEIGHT_OFFSET, u32(h != 0 ? h : 1));
+      g::wr32(rec + OBJ_HEIGHT_OFFSET, u32(h != 0 ? h : 1));
       mf |= RF_LANDING;
       g::wr16(rec + OBJ_PART_CONTROL, mf);
       g::charge(14);
@@ -108,9 +108,9 @@ bool prepare_run(u32 rec, u32 sp) {
   if (mf & RF_TURN) {
     s32 n = s32(g::rds16(rec + OBJ_FRAME_COUNT)) - 1;
     if (n <= 0) n = 1;
-    const s16 d = s16(g::rd16(rec + OR_TARGET_YAW) - g::rd16(rec + OBJ_LOCAL_ANGLES + 2));
+    const s16 d = s16(g::rd16(rec + TRACK_TARGET_YAW) - g::rd16(rec + OBJ_LOCAL_ANGLES + 2));
     const fs t1 = cvt(d);
-    g::wr16(rec + OR_TURN_STEP, u16(fs::trunc(t1 / cvt(n))));
+    g::wr16(rec + OBJ_TURN_STEP, u16(fs::trunc(t1 / cvt(n))));
     g::charge(16);
   }
   return true;
@@ -139,7 +139,7 @@ bool bend_run(u32 rec, u32 sp) {
   for (s32 k = 1; k <= n; ++k) {
     s32 link[3];
     if (!link_step(rec, sp, k, mirror, q, acc, m, link, 0x8003E2D0u)) return false;
-    for (u32 i = 0; i < 3; ++i) acc[i] = s32(u32(link[i]) + u32(s32(g::rds16(rec + OR_POS_STEP + 2 * i))));
+    for (u32 i = 0; i < 3; ++i) acc[i] = s32(u32(link[i]) + u32(s32(g::rds16(rec + OBJ_POS_STEP + 2 * i))));
     g::loop(14);
   }
   // The block that follows the tip pass works on frame locals only.
@@ -148,10 +148,10 @@ bool bend_run(u32 rec, u32 sp) {
   // End-point correction.
   g::pc(0x8003EA80u);
   for (u32 i = 0; i < 3; ++i) {
-    const u32 d = u32(g::rds32(rec + OR_TARGET + 4 * i)) - u32(acc[i]);
+    const u32 d = u32(g::rds32(rec + TRACK_TARGET + 4 * i)) - u32(acc[i]);
     const u32 at = 0x8003EA90u + 0x38u * i;
     const s32 q2 = gx::div_checked(d, u32(n), at, 40, at + 0x20u);
-    g::wr16(rec + OR_POS_STEP + 2 * i, u16(q2));
+    g::wr16(rec + OBJ_POS_STEP + 2 * i, u16(q2));
     g::charge(6);
   }
   return true;
@@ -162,11 +162,11 @@ bool bake_trail(u32 rec, u32 sp) {
   g::pc(0x8003EB4Cu);
   if (!g::call(kAlloc, 0x8003EB4Cu)) return false;  // a free pool record
   const u32 v0 = g::r(g::V0);
-  g::wr16(rec + OR_COMPANION, u16(v0));
+  g::wr16(rec + OBJ_COMPANION, u16(v0));
   g::charge(4);
   if (s16(v0) < 0) {
     g::pc(0x8003F470u);
-    g::wr16(rec + OR_COMPANION, 0xFFFF);
+    g::wr16(rec + OBJ_COMPANION, 0xFFFF);
     g::charge(3);
     return true;
   }
@@ -175,7 +175,7 @@ bool bake_trail(u32 rec, u32 sp) {
   g::wr16(b + REC_INDEX, u16(idx));
   g::wr16(b + REC_FLAGS, 0);
   g::wr16(b + REC_KIND, u16(kCompanionKind));
-  for (u32 i = 0; i < 4; ++i) g::wr16(b + OR_BLINK + 2 * i, 0);
+  for (u32 i = 0; i < 4; ++i) g::wr16(b + TRACK_BLINK + 2 * i, 0);
   g::wr32(b + REC_HANDLER, kEmptyHandler);
   for (u32 i = 0; i < 3; ++i) g::wr32(trail_pos(b, 0) + 4 * i, g::rd32(rec + OBJ_LOCAL_POS + 4 * i));
   copy_halves(rec + OBJ_LOCAL_ANGLES, trail_angles(b, 0), 3);
@@ -200,7 +200,7 @@ bool bake_trail(u32 rec, u32 sp) {
     for (u32 i = 0; i < 3; ++i) prev[i] = g::rds32(trail_pos(b, k - 1) + 4 * i);
     if (!link_step(rec, sp, k, mirror, q, prev, m, link, 0x8003ECA0u)) return false;
     for (u32 i = 0; i < 3; ++i)
-      g::wr32(trail_pos(b, k) + 4 * i, u32(link[i]) + u32(s32(g::rds16(rec + OR_POS_STEP + 2 * i))));
+      g::wr32(trail_pos(b, k) + 4 * i, u32(link[i]) + u32(s32(g::rds16(rec + OBJ_POS_STEP + 2 * i))));
     g::charge(14);
     const u32 ta = trail_angles(b, k);
     if (!angles_yxz(m, ta, ta + 2, ta + 4, conv)) return false;
@@ -228,15 +228,15 @@ bool start_pass(u32 rec, u32 sp) {
   g::charge(4);
   if (trail) {
     g::charge(3);
-    if (g::rds16(rec + OR_COMPANION) >= 0) return true;
+    if (g::rds16(rec + OBJ_COMPANION) >= 0) return true;
     return bake_trail(rec, sp);
   }
   // Release branch: the companion of an earlier run goes, the frame restarts.
   g::pc(0x8003F47Cu);
-  const s16 comp = g::rds16(rec + OR_COMPANION);
+  const s16 comp = g::rds16(rec + OBJ_COMPANION);
   if (comp >= 0) {
     release_record(pool_record(comp));
-    g::wr16(rec + OR_COMPANION, 0xFFFF);
+    g::wr16(rec + OBJ_COMPANION, 0xFFFF);
     g::charge(8);
   }
   g::wr16(rec + OBJ_TRACK_FRAME, 1);

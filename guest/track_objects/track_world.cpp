@@ -92,7 +92,7 @@ bool view_class(u32 rec) {
     g::charge(3);
     if (mode & MW_HIDDEN_WITH_ANCHOR) {
       bool drop = true;
-      const s16 id = g::rds16(rec + OR_ANCHOR_ID);
+      const s16 id = g::rds16(rec + TRACK_ANCHOR_ID);
       g::charge(4);
       if (id != -1) {
         if (!gx::call_args(kFindObject, 0x80041214u, 1, half(u16(id)))) return false;  // object by id
@@ -106,7 +106,7 @@ bool view_class(u32 rec) {
     }
   }
   g::pc(0x80041280u);
-  if (g::rds16(rec + OR_HIDE_REQUEST) != 0) g::wr16(rec + OBJ_DRAW_SELECT, 0xFFFE);
+  if (g::rds16(rec + OBJ_HIDE_REQUEST) != 0) g::wr16(rec + OBJ_DRAW_SELECT, 0xFFFE);
   g::charge(4);
   if (!paused()) {
     g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~MW_FRESH);

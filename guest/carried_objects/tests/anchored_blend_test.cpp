@@ -22,7 +22,7 @@ class AnchoredBlendTest : public CarriedTest {
     // full 1, limit 1, 1; row lengths 16384.
     const float k[] = {1, 0.5f, 2, 1, 0.5f, 0.5f, 2, 1, 0.25f, 1, 1, 1, 16384, 16384};
     for (u32 i = 0; i < 14; ++i) poke32(kBlendK + 4 * i, f32(k[i]));
-    poke16(rec + OR_ANCHOR_INDEX, u16(kAnchor));
+    poke16(rec + ANCHOR_INDEX, u16(kAnchor));
     poke16(rec + OBJ_TRACK_STATE, 0xFFFF);
     poke16(anchor + OBJ_TRACK_STATE, 0xFFFF);
     set3(anchor + OBJ_LOCAL_POS, {-1, -2, -3});
@@ -40,7 +40,7 @@ class AnchoredBlendTest : public CarriedTest {
     poke16(rec + OBJ_TRACK_SELECT, select);
   }
   bool copied() { return get3(rec + OBJ_LOCAL_POS) == vec3{-1, -2, -3}; }
-  float weight() { return peekf(rec + OR_ANCHOR_WEIGHT); }
+  float weight() { return peekf(rec + ANCHOR_WEIGHT); }
   u32 anchor = 0;
 };
 
@@ -67,9 +67,9 @@ TEST_F(AnchoredBlendTest, GatesAndTheHeldUpdate) {
     poke16(kPause, c.paused);
     poke32(rec + OBJ_STATE_FLAGS, c.mode);
     poke16(rec + OBJ_SKIP_UPDATE, u16(c.skip));
-    poke16(rec + OR_COMPANION, u16(c.companion));
+    poke16(rec + OBJ_COMPANION, u16(c.companion));
     poke32(rec + REC_DESCRIPTOR, 0x33);
-    poke32(rec + OR_ANCHOR_WEIGHT, 0xDEADBEEFu);
+    poke32(rec + ANCHOR_WEIGHT, 0xDEADBEEFu);
     track(0, 0, 0);
     ASSERT_TRUE(run_handler(kAnchoredBlend));
     EXPECT_EQ(peek16(rec + REC_FLAGS), c.own);
@@ -82,7 +82,7 @@ TEST_F(AnchoredBlendTest, GatesAndTheHeldUpdate) {
       EXPECT_EQ(seen, 0u);
       EXPECT_EQ(weight(), 1.0f);
     } else {
-      EXPECT_EQ(peek32(rec + OR_ANCHOR_WEIGHT), 0xDEADBEEFu);
+      EXPECT_EQ(peek32(rec + ANCHOR_WEIGHT), 0xDEADBEEFu);
     }
     TearDown();
   }
@@ -105,7 +105,7 @@ TEST_F(AnchoredBlendTest, StartCopyBeforeTheTrackObject) {
     on_core = [this, &at_core] { at_core = copied(); };
     poke16(kPause, c.paused);
     poke32(rec + OBJ_STATE_FLAGS, c.mode);
-    poke16(rec + OR_ANCHOR_INDEX, u16(c.anchor_index));
+    poke16(rec + ANCHOR_INDEX, u16(c.anchor_index));
     track(0, 0, c.select);
     ASSERT_TRUE(run_handler(kAnchoredBlend));
     EXPECT_EQ(at_core, c.copied) << c.mode << " " << c.anchor_index;
@@ -147,7 +147,7 @@ TEST_F(AnchoredBlendTest, NoBlendWithoutAnAnchorOrItsTrack) {
   } cases[] = {{-1, 0xFFFF, 0xFFFF}, {kAnchor, 0, 0xFFFF}, {kAnchor, 0xFFFF, 0}};
   for (const auto& c : cases) {
     SetUp();
-    poke16(rec + OR_ANCHOR_INDEX, u16(c.anchor_index));
+    poke16(rec + ANCHOR_INDEX, u16(c.anchor_index));
     poke16(rec + OBJ_TRACK_STATE, c.own_state);
     poke16(anchor + OBJ_TRACK_STATE, c.anchor_state);
     track(8, 1, 0x8000);

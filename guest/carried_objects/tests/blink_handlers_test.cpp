@@ -67,16 +67,16 @@ TEST_F(BlinkTest, OneStepOfTheTimer) {
   for (const auto& c : cases) {
     SetUp();
     set_timer(kTimer, c.before);
-    set_timer(rec + OR_BLINK, {11, 12, 13, 14});
-    poke32(rec + OR_BLINK_LEVEL, u32(c.level));
-    poke32(rec + OR_BLINK_THRESHOLD, u32(c.threshold));
+    set_timer(rec + TRACK_BLINK, {11, 12, 13, 14});
+    poke32(rec + TRACK_BLINK_LEVEL, u32(c.level));
+    poke32(rec + TRACK_BLINK_THRESHOLD, u32(c.threshold));
     poke32(rec + OBJ_STATE_FLAGS, c.mode);
     poke16(rec + OBJ_DRAW_FLAGS, c.flags2);
     poke16(rec + OBJ_TRACK_SELECT, 0x2000 | TRACKSEL_THIRD_BUILDER);
     poke16(kPause, c.paused);
     ASSERT_TRUE(run_handler(kBlinkTimer, kTimer));
     EXPECT_EQ(get_timer(kTimer), c.after) << c.before << " " << c.level << " " << c.threshold;
-    EXPECT_EQ(get_timer(rec + OR_BLINK), (timer{11, 12, 13, 14}));
+    EXPECT_EQ(get_timer(rec + TRACK_BLINK), (timer{11, 12, 13, 14}));
     EXPECT_EQ(phase(), c.phase);
     EXPECT_EQ(peek16(rec + OBJ_TRACK_SELECT) & 0x2000, 0x2000);
     EXPECT_EQ(draws, c.drawn ? std::vector<draw_call>{kView} : std::vector<draw_call>{});
@@ -87,8 +87,8 @@ TEST_F(BlinkTest, OneStepOfTheTimer) {
 
 TEST_F(BlinkTest, ViewModelShowsOnceEveryPeriodPlusTwoFrames) {
   set_timer(kTimer, {1, 5, 3, 3});
-  poke32(rec + OR_BLINK_LEVEL, 5);
-  poke32(rec + OR_BLINK_THRESHOLD, 1);
+  poke32(rec + TRACK_BLINK_LEVEL, 5);
+  poke32(rec + TRACK_BLINK_THRESHOLD, 1);
   std::vector<int> shown;
   for (int frame = 0; frame < 12; ++frame) {
     draws.clear();
@@ -114,14 +114,14 @@ TEST_F(BlinkTest, BlinkHandlersRunTheTrackObjectFirst) {
     SetUp();
     stub_core();
     on_core = [this] { EXPECT_TRUE(draws.empty()); };
-    set_timer(rec + OR_BLINK, {0, 0, 0, 20});
+    set_timer(rec + TRACK_BLINK, {0, 0, 0, 20});
     poke32(kScreenMode, u32(c.screen_mode));
-    poke32(rec + OR_BLINK_LEVEL, 5);
-    poke32(rec + OR_BLINK_THRESHOLD, 1);
+    poke32(rec + TRACK_BLINK_LEVEL, 5);
+    poke32(rec + TRACK_BLINK_THRESHOLD, 1);
     ASSERT_TRUE(run_handler(c.routine));
     EXPECT_EQ(core_calls, 1);
-    EXPECT_EQ(s32(peek32(rec + OR_BLINK_LEVEL)), c.level_after);
-    EXPECT_EQ(get_timer(rec + OR_BLINK).on, c.on ? 1 : 0);
+    EXPECT_EQ(s32(peek32(rec + TRACK_BLINK_LEVEL)), c.level_after);
+    EXPECT_EQ(get_timer(rec + TRACK_BLINK).on, c.on ? 1 : 0);
     EXPECT_EQ(draws, c.on ? std::vector<draw_call>{kView} : std::vector<draw_call>{});
     TearDown();
   }

@@ -24,15 +24,15 @@ class EnvelopeObjectTest : public CarriedTest {
     poke16(rec + OBJ_TRACK_STATE, 0xFFFF);
     poke16(rec + OBJ_FRAME_COUNT, 100);
     poke16(rec + OBJ_TRACK_FRAME, 5);
-    poke32(rec + EN_MSG, 0);  // the word overlays the anchor id
+    poke32(rec + ENV_MSG, 0);  // the word overlays the anchor id
   }
   void request(s32 in, s32 out) {
-    poke32(rec + EN_IN_REQ, u32(in));
-    poke32(rec + EN_OUT_REQ, u32(out));
+    poke32(rec + ENV_IN_REQ, u32(in));
+    poke32(rec + ENV_OUT_REQ, u32(out));
   }
   void step() { ASSERT_TRUE(run_handler(kEnvelopeObject)); }
   s16 hw(u32 off) { return s16(peek16(rec + off)); }
-  float level() { return peekf(rec + EN_LEVEL); }
+  float level() { return peekf(rec + ENV_LEVEL); }
 };
 
 }  // namespace
@@ -53,14 +53,14 @@ TEST_F(EnvelopeObjectTest, OwnRecordNumbersItsRequests) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(rec + EN_SEQ, u16(c.seq));
+    poke16(rec + ENV_SEQ, u16(c.seq));
     request(c.in, c.out);
     step();
-    EXPECT_EQ(peek32(rec + EN_MSG), c.msg) << c.seq << " " << c.in;
-    EXPECT_EQ(hw(EN_SEQ), c.seq_after);
+    EXPECT_EQ(peek32(rec + ENV_MSG), c.msg) << c.seq << " " << c.in;
+    EXPECT_EQ(hw(ENV_SEQ), c.seq_after);
     EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & MW_LINKED, MW_LINKED);
-    EXPECT_EQ(peek32(rec + EN_IN_REQ), 0u);
-    EXPECT_EQ(peek32(rec + EN_OUT_REQ), 0u);
+    EXPECT_EQ(peek32(rec + ENV_IN_REQ), 0u);
+    EXPECT_EQ(peek32(rec + ENV_OUT_REQ), 0u);
     TearDown();
   }
 }
@@ -80,20 +80,20 @@ TEST_F(EnvelopeObjectTest, PeerCopyTakesEachRequestOnce) {
   for (const auto& c : cases) {
     SetUp();
     poke32(rec + OBJ_STATE_FLAGS, MW_PEER);
-    poke16(rec + EN_SEQ, u16(c.seq));
-    poke32(rec + EN_MSG, c.msg);
+    poke16(rec + ENV_SEQ, u16(c.seq));
+    poke32(rec + ENV_MSG, c.msg);
     request(7, 7);  // a stale request is dropped by 0/63, kept otherwise
     step();
-    EXPECT_EQ(hw(EN_SEQ), c.seq_after) << c.msg;
-    EXPECT_EQ(peek32(rec + EN_MSG), c.msg);  // a peer-driven copy never writes the word
+    EXPECT_EQ(hw(ENV_SEQ), c.seq_after) << c.msg;
+    EXPECT_EQ(peek32(rec + ENV_MSG), c.msg);  // a peer-driven copy never writes the word
     if (c.in_left || c.out_left) {
-      EXPECT_EQ(std::abs(hw(EN_IN_LEFT)), c.in_left - 1);  // the rise counted once
-      EXPECT_EQ(hw(EN_IN_LEN), c.in_left);
-      EXPECT_EQ(hw(EN_OUT_LEN), c.out_left);
+      EXPECT_EQ(std::abs(hw(ENV_IN_LEFT)), c.in_left - 1);  // the rise counted once
+      EXPECT_EQ(hw(ENV_IN_LEN), c.in_left);
+      EXPECT_EQ(hw(ENV_OUT_LEN), c.out_left);
     } else if (c.seq_after == -32767) {
-      EXPECT_EQ(hw(EN_ACTIVE), 0);
+      EXPECT_EQ(hw(ENV_ACTIVE), 0);
     } else {
-      EXPECT_EQ(hw(EN_IN_LEN), 7);  // the stale request was taken
+      EXPECT_EQ(hw(ENV_IN_LEN), 7);  // the stale request was taken
     }
     TearDown();
   }
@@ -117,44 +117,44 @@ TEST_F(EnvelopeObjectTest, RiseHoldAndFall) {
   for (const auto& s : steps) {
     poke16(rec + OBJ_TRACK_FRAME, u16(s.frame));
     step();
-    EXPECT_EQ(hw(EN_IN_LEFT), s.in_left) << s.frame;
-    EXPECT_EQ(hw(EN_OUT_LEFT), s.out_left);
-    EXPECT_EQ(hw(EN_ACTIVE), s.active);
+    EXPECT_EQ(hw(ENV_IN_LEFT), s.in_left) << s.frame;
+    EXPECT_EQ(hw(ENV_OUT_LEFT), s.out_left);
+    EXPECT_EQ(hw(ENV_ACTIVE), s.active);
     EXPECT_EQ(level(), s.level);
   }
-  EXPECT_EQ(hw(EN_IN_LEN), 0);
-  EXPECT_EQ(hw(EN_OUT_LEN), 0);
+  EXPECT_EQ(hw(ENV_IN_LEN), 0);
+  EXPECT_EQ(hw(ENV_OUT_LEN), 0);
 }
 
 TEST_F(EnvelopeObjectTest, RiseLevelsAndShortRise) {
   // Length 5, unpaused: left 4, r = 3/4, t = 1/4, level (2t)^2 * K4.
   request(5, 0);
   step();
-  EXPECT_EQ(hw(EN_IN_LEFT), 4);
+  EXPECT_EQ(hw(ENV_IN_LEFT), 4);
   EXPECT_EQ(level(), 0.125f);
   // Paused: the counter stands, the level is computed again from it.
   poke16(kPause, 1);
-  poke32(rec + EN_LEVEL, 0);
+  poke32(rec + ENV_LEVEL, 0);
   step();
-  EXPECT_EQ(hw(EN_IN_LEFT), 4);
+  EXPECT_EQ(hw(ENV_IN_LEFT), 4);
   EXPECT_EQ(level(), 0.125f);
   // A new request replaces the counters; length 2 gives K0 on its count.
   poke16(kPause, 0);
   request(2, 0);
   step();
-  EXPECT_EQ(hw(EN_IN_LEFT), 1);
+  EXPECT_EQ(hw(ENV_IN_LEFT), 1);
   EXPECT_EQ(level(), 1.0f);  // r = 0, t = 1
   // Length 1: hold at once, level untouched.
-  poke32(rec + EN_LEVEL, f32(0.3f));
+  poke32(rec + ENV_LEVEL, f32(0.3f));
   request(1, 0);
   step();
-  EXPECT_EQ(hw(EN_IN_LEFT), 1);
+  EXPECT_EQ(hw(ENV_IN_LEFT), 1);
   EXPECT_EQ(level(), 0.3f);
 }
 
 TEST_F(EnvelopeObjectTest, CarrierIsToldWhileTheEnvelopeRuns) {
   poke16(parent + OBJ_PART_CONTROL, 0x0005);
-  poke8(parent + EN_CARRIER_BYTE, 0x11);
+  poke8(parent + ENV_CARRIER_BYTE, 0x11);
   poke16(rec + OBJ_FRAME_STATE, 2);
   on_core = [this] { poke16(rec + OBJ_FRAME_STATE, 2); };
   // Off and staying off: own class -1, status 2 dropped.
@@ -165,38 +165,38 @@ TEST_F(EnvelopeObjectTest, CarrierIsToldWhileTheEnvelopeRuns) {
   // Starts: carrier hidden and held, own class -2, bit 7 of its byte.
   request(3, 1);
   step();
-  EXPECT_EQ(peek16(parent + OR_HIDE_REQUEST), 1);
+  EXPECT_EQ(peek16(parent + OBJ_HIDE_REQUEST), 1);
   EXPECT_EQ(hw(OBJ_DRAW_SELECT), -2);
   EXPECT_EQ(hw(OBJ_FRAME_STATE), 2);
   EXPECT_EQ(peek16(parent + OBJ_PART_CONTROL), 0x0045);
-  EXPECT_EQ(peek8(parent + EN_CARRIER_BYTE), 0x91);
+  EXPECT_EQ(peek8(parent + ENV_CARRIER_BYTE), 0x91);
   // Runs on: nothing new for the class.
   poke16(rec + OBJ_DRAW_SELECT, 0);
   step();
   EXPECT_EQ(hw(OBJ_DRAW_SELECT), 0);
   // Ends: the carrier shows again and is let go.
-  poke16(rec + EN_IN_LEFT, 0);
-  poke16(rec + EN_OUT_LEFT, 0);
+  poke16(rec + ENV_IN_LEFT, 0);
+  poke16(rec + ENV_OUT_LEFT, 0);
   step();
-  EXPECT_EQ(peek16(parent + OR_HIDE_REQUEST), 0);
+  EXPECT_EQ(peek16(parent + OBJ_HIDE_REQUEST), 0);
   EXPECT_EQ(peek16(parent + OBJ_PART_CONTROL), 0x0005);
-  EXPECT_EQ(peek8(parent + EN_CARRIER_BYTE), 0x11);
+  EXPECT_EQ(peek8(parent + ENV_CARRIER_BYTE), 0x11);
 }
 
 TEST_F(EnvelopeObjectTest, NegativeRequestKeepsItsCountersNegative) {
   poke32(parent + OBJ_STATE_FLAGS, MW_PEER);  // its byte is left alone
-  poke8(parent + EN_CARRIER_BYTE, 0x11);
+  poke8(parent + ENV_CARRIER_BYTE, 0x11);
   request(-3, 4);
   step();
-  EXPECT_EQ(hw(EN_IN_LEFT), -2);
-  EXPECT_EQ(hw(EN_OUT_LEFT), -4);
-  EXPECT_EQ(hw(EN_IN_LEN), 3);
-  EXPECT_EQ(hw(EN_OUT_LEN), 4);
+  EXPECT_EQ(hw(ENV_IN_LEFT), -2);
+  EXPECT_EQ(hw(ENV_OUT_LEFT), -4);
+  EXPECT_EQ(hw(ENV_IN_LEN), 3);
+  EXPECT_EQ(hw(ENV_OUT_LEN), 4);
   EXPECT_EQ(peek16(parent + OBJ_PART_CONTROL) & RF_HOLD, 0);
-  EXPECT_EQ(peek16(parent + OR_HIDE_REQUEST), 1);
-  EXPECT_EQ(peek8(parent + EN_CARRIER_BYTE), 0x11);
+  EXPECT_EQ(peek16(parent + OBJ_HIDE_REQUEST), 1);
+  EXPECT_EQ(peek8(parent + ENV_CARRIER_BYTE), 0x11);
   step();
-  EXPECT_EQ(hw(EN_IN_LEFT), -1);
+  EXPECT_EQ(hw(ENV_IN_LEFT), -1);
 }
 
 TEST_F(EnvelopeObjectTest, ReleaseWithTheCarrierOrOnDetach) {
@@ -233,10 +233,10 @@ TEST_F(EnvelopeObjectTest, ReleaseWithTheCarrierOrOnDetach) {
     EXPECT_EQ(peek16(rec + REC_FLAGS), c.released ? 0x8000 : 0) << c.p << " " << c.q;
     EXPECT_EQ(hw(OBJ_PARENT_INDEX), c.p_after);
     // A release returns before the counters are made negative again.
-    EXPECT_EQ(hw(EN_IN_LEFT), c.released ? 1 : -1);
+    EXPECT_EQ(hw(ENV_IN_LEFT), c.released ? 1 : -1);
     if (c.q == 7) {
       EXPECT_EQ(hw(OBJ_FRAME_STATE), 0);
-      EXPECT_EQ(peek16(parent + OR_HIDE_REQUEST), 0);
+      EXPECT_EQ(peek16(parent + OBJ_HIDE_REQUEST), 0);
     }
     TearDown();
   }
@@ -276,16 +276,16 @@ TEST_F(EnvelopeObjectTest, HoldWaitsWhileNoTrackIsOpen) {
   for (const auto& c : cases) {
     SetUp();
     poke16(rec + OBJ_TRACK_STATE, c.state);
-    poke16(rec + EN_ACTIVE, 1);
-    poke16(rec + EN_IN_LEFT, 1);
-    poke16(rec + EN_IN_LEN, 3);
-    poke16(rec + EN_OUT_LEFT, 2);
-    poke16(rec + EN_OUT_LEN, 2);
+    poke16(rec + ENV_ACTIVE, 1);
+    poke16(rec + ENV_IN_LEFT, 1);
+    poke16(rec + ENV_IN_LEN, 3);
+    poke16(rec + ENV_OUT_LEFT, 2);
+    poke16(rec + ENV_OUT_LEN, 2);
     poke16(rec + OBJ_TRACK_FRAME, 97);  // 100 - 97 - 1 = 2 frames left
     step();
-    EXPECT_EQ(hw(EN_IN_LEFT), c.in_left) << c.state;
-    EXPECT_EQ(hw(EN_OUT_LEFT), c.out_left) << c.state;
-    EXPECT_EQ(hw(EN_ACTIVE), 1);
+    EXPECT_EQ(hw(ENV_IN_LEFT), c.in_left) << c.state;
+    EXPECT_EQ(hw(ENV_OUT_LEFT), c.out_left) << c.state;
+    EXPECT_EQ(hw(ENV_ACTIVE), 1);
     TearDown();
   }
 }
@@ -336,8 +336,8 @@ TEST_F(EnvelopeObjectTest, EveryConstantOfBothPhasesShows) {
   for (const auto& s : steps) {
     poke16(rec + OBJ_TRACK_FRAME, u16(s.frame));
     step();
-    EXPECT_EQ(hw(EN_IN_LEFT), s.in_left) << s.frame << " " << s.out_left;
-    EXPECT_EQ(hw(EN_OUT_LEFT), s.out_left) << s.in_left;
+    EXPECT_EQ(hw(ENV_IN_LEFT), s.in_left) << s.frame << " " << s.out_left;
+    EXPECT_EQ(hw(ENV_OUT_LEFT), s.out_left) << s.in_left;
     EXPECT_EQ(level(), s.level) << s.in_left << " " << s.out_left;
   }
 }

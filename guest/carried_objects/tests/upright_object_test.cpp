@@ -52,7 +52,7 @@ TEST_F(UprightObjectTest, GatesComeFirst) {
     poke16(kPause, c.paused);
     poke32(rec + OBJ_STATE_FLAGS, c.mode);
     poke16(rec + OBJ_SKIP_UPDATE, u16(c.skip));
-    poke16(rec + OR_COMPANION, u16(c.companion));
+    poke16(rec + OBJ_COMPANION, u16(c.companion));
     poke32(rec + REC_DESCRIPTOR, 0x77);
     poke16(rec + OBJ_FRAME_STATE, 2);
     poke16(rec + OBJ_PARENT_INDEX, 3);

@@ -50,7 +50,7 @@ TEST_F(FollowerSpawnerTest, TrackIdByTheQuarterOfTheRootAngle) {
     const auto& t = calls()[2];
     EXPECT_EQ(t.a[0], c.id) << std::hex << c.h;
     EXPECT_EQ(t.a[1], 1u);
-    EXPECT_EQ(t.a[2], kNew + ltf::FOL_TRACK);
+    EXPECT_EQ(t.a[2], kNew + ltf::PART_TRACK_STATE);
     EXPECT_LT(t.a[3], kStackTop);  // a scratch halfword in the spawner's frame
     EXPECT_GE(t.a[3], kStackTop - 64);
     TearDown();
@@ -67,7 +67,7 @@ TEST_F(FollowerSpawnerTest, LinkedRecordFromTheRootsAssociates) {
     poke16(kRoot + ltf::OBJ_PARENT_INDEX, u16(c.a));
     poke16(kRoot + ltf::OBJ_PARENT_PART, u16(c.b));
     spawn();
-    EXPECT_EQ(s16(peek16(kNew + ltf::FOL_LINK)), c.link) << c.a << " " << c.b;
+    EXPECT_EQ(s16(peek16(kNew + ltf::PART_OWNER)), c.link) << c.a << " " << c.b;
     TearDown();
   }
 }
@@ -81,11 +81,11 @@ TEST_F(FollowerSpawnerTest, NewRecordStartsFromThePartsPose) {
   EXPECT_EQ(peek16(kNew + ltf::REC_FLAGS), 0x4000);
   EXPECT_EQ(peek16(kNew + ltf::REC_KIND), 3);
   EXPECT_EQ(peek16(kNew + ltf::REC_INDEX), kNewIndex);
-  for (u32 k = 0; k < 4; ++k) EXPECT_EQ(peek16(kNew + ltf::FOL_FRAME + 2 * k), 0) << k;
+  for (u32 k = 0; k < 4; ++k) EXPECT_EQ(peek16(kNew + ltf::FOLLOWER_FRAME + 2 * k), 0) << k;
   EXPECT_EQ(peek16(kNew + 0x16), 0xEEEE);  // past the cleared halfwords
-  EXPECT_EQ(peek16(kNew + ltf::FOL_MODEL), 0x2345);
-  EXPECT_EQ(get_pos(kNew + ltf::FOL_START_POS), (vec3{-11, 22, -33}));
-  EXPECT_EQ(get_mat(kNew + ltf::FOL_START_MATRIX), (mat9{1, -2, 3, -4, 5, -6, 7, -8, 9}));
+  EXPECT_EQ(peek16(kNew + ltf::PART_MODEL), 0x2345);
+  EXPECT_EQ(get_pos(kNew + ltf::FOLLOWER_START_POS), (vec3{-11, 22, -33}));
+  EXPECT_EQ(get_mat(kNew + ltf::FOLLOWER_START_MATRIX), (mat9{1, -2, 3, -4, 5, -6, 7, -8, 9}));
   EXPECT_EQ(peek32(kNew + PART_POS), 0xEEEEEEEEu);  // the pose itself is the follower's to write
 }
 

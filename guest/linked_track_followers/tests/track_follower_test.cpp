@@ -9,14 +9,13 @@
 using namespace spt;
 namespace ltf = linked_track_followers;
 using object_pool::REC_KIND;
-using ltf::FOL_BLEND_MATRIX;
-using ltf::FOL_FRAME;
-using ltf::FOL_LINK;
-using ltf::FOL_MODEL;
-using ltf::FOL_START_MATRIX;
-using ltf::FOL_START_POS;
-using ltf::FOL_TRACK;
-using ltf::FOL_TRACK_FRAMES;
+using ltf::FOLLOWER_BLEND_MATRIX;
+using ltf::FOLLOWER_FRAME;
+using ltf::PART_OWNER;
+using ltf::PART_MODEL;
+using ltf::FOLLOWER_START_MATRIX;
+using ltf::FOLLOWER_START_POS;
+using ltf::PART_TRACK_STATE;
 
 namespace {
 
@@ -47,10 +46,10 @@ class TrackFollowerTest : public SpinningTest {
     poke16(kRoot + REC_KIND, 1);
     set_pos(kRoot + OBJ_WORLD_POS, {600, 1900, 3500});
     poke16(kFol + REC_FLAGS, 0x4000);
-    poke16(kFol + FOL_LINK, kRootIndex);
-    poke16(kFol + FOL_MODEL, 200);
-    poke16(kFol + FOL_TRACK_FRAMES, 100);
-    poke16(kFol + FOL_FRAME, 40);
+    poke16(kFol + PART_OWNER, kRootIndex);
+    poke16(kFol + PART_MODEL, 200);
+    poke16(kFol + (PART_TRACK_STATE + 2), 100);
+    poke16(kFol + FOLLOWER_FRAME, 40);
   }
   void run_fol() {
     for (int r = g::S0; r <= g::S7; ++r) g::r(r, 0x1000u * u32(r));
@@ -82,10 +81,10 @@ TEST_F(TrackFollowerTest, EndTestTrackFirstThenTheLink) {
   };
   for (const end_case& c : cases) {
     SetUp();
-    poke16(kFol + FOL_FRAME, u16(c.frame));
-    poke16(kFol + FOL_TRACK_FRAMES, u16(c.frames));
-    poke16(kFol + FOL_MODEL, u16(c.model));
-    poke16(kFol + FOL_LINK, u16(c.link));
+    poke16(kFol + FOLLOWER_FRAME, u16(c.frame));
+    poke16(kFol + (PART_TRACK_STATE + 2), u16(c.frames));
+    poke16(kFol + PART_MODEL, u16(c.model));
+    poke16(kFol + PART_OWNER, u16(c.link));
     poke16(kRoot + REC_FLAGS, c.link_flags);
     poke16(kRoot + REC_KIND, u16(c.kind));
     poke32(kFol + PART_POS, 0xCAFEF00Du);
@@ -94,7 +93,7 @@ TEST_F(TrackFollowerTest, EndTestTrackFirstThenTheLink) {
                                     << " kind " << c.kind);
     EXPECT_EQ(peek16(kFol + REC_FLAGS), c.ends ? 0xC000 : 0x4000);
     EXPECT_EQ(calls().empty(), c.ends);
-    EXPECT_EQ(peek16(kFol + FOL_FRAME), u16(c.frame + (c.ends ? 0 : 1)));
+    EXPECT_EQ(peek16(kFol + FOLLOWER_FRAME), u16(c.frame + (c.ends ? 0 : 1)));
     if (c.ends) {
       EXPECT_EQ(peek32(kFol + PART_POS), 0xCAFEF00Du);
     }
@@ -108,7 +107,7 @@ TEST_F(TrackFollowerTest, FollowsTheLinkedFrameAfterTheBlend) {
       SetUp();
       poke16(kRoot + REC_KIND, u16(kind));
       poke16(kPause, pause);
-      poke16(kFol + FOL_FRAME, 30);
+      poke16(kFol + FOLLOWER_FRAME, 30);
       track_ang = {0, 0x1000, 0};
       if (kind == 1) {
         set_mat(kRoot + OBJ_WORLD_MATRIX, kCycle);
@@ -126,14 +125,14 @@ TEST_F(TrackFollowerTest, FollowsTheLinkedFrameAfterTheBlend) {
       ASSERT_EQ(count(ltf::kTrackEval), 1);
       const auto ev = calls_of(ltf::kTrackEval)[0];
       EXPECT_EQ(ev.a[0], 30u);
-      EXPECT_EQ(ev.a[1], kFol + FOL_TRACK);
+      EXPECT_EQ(ev.a[1], kFol + PART_TRACK_STATE);
       EXPECT_EQ(ev.a[2], kFol + PART_OFFSET);
       EXPECT_EQ(ev.a[3], kFol + PART_ANGLES);
       ASSERT_EQ(draws.size(), 1u);
       EXPECT_EQ(draws[0].model, 200u);
       EXPECT_EQ(draws[0].pos, kFol + PART_POS);
       EXPECT_EQ(draws[0].mat, kFol + PART_MATRIX);
-      EXPECT_EQ(peek16(kFol + FOL_FRAME), pause ? 30 : 31);
+      EXPECT_EQ(peek16(kFol + FOLLOWER_FRAME), pause ? 30 : 31);
       TearDown();
     }
   }
@@ -163,28 +162,28 @@ TEST_F(TrackFollowerTest, BlendWeightsClampsAndRebuiltRows) {
     SetUp();
     pokef(ltf::kBlendDivisor, c.divisor);
     pokef(ltf::kWeightCap, c.cap);
-    poke16(kFol + FOL_FRAME, u16(c.frame));
-    set_pos(kFol + FOL_START_POS, c.start);
-    set_mat(kFol + FOL_START_MATRIX, {c.s00, 0, 0, 0x1234, 0x0567, -0x0ABC, 0, 0, 0x4000});
+    poke16(kFol + FOLLOWER_FRAME, u16(c.frame));
+    set_pos(kFol + FOLLOWER_START_POS, c.start);
+    set_mat(kFol + FOLLOWER_START_MATRIX, {c.s00, 0, 0, 0x1234, 0x0567, -0x0ABC, 0, 0, 0x4000});
     run_fol();
     SCOPED_TRACE(testing::Message() << "frame " << c.frame << " cap " << c.cap << " s00 " << c.s00);
     EXPECT_EQ(get_pos(kFol + PART_POS), c.pos);
     const s16 e = s16(c.sign * 0x4000);
-    EXPECT_EQ(get_mat(kFol + FOL_BLEND_MATRIX), (mat9{e, 0, 0, 0, e, 0, 0, 0, 0x4000}));
+    EXPECT_EQ(get_mat(kFol + FOLLOWER_BLEND_MATRIX), (mat9{e, 0, 0, 0, e, 0, 0, 0, 0x4000}));
     ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0].mat, kFol + FOL_BLEND_MATRIX);
-    EXPECT_EQ(draws[0].m, get_mat(kFol + FOL_BLEND_MATRIX));
+    EXPECT_EQ(draws[0].mat, kFol + FOLLOWER_BLEND_MATRIX);
+    EXPECT_EQ(draws[0].m, get_mat(kFol + FOLLOWER_BLEND_MATRIX));
     TearDown();
   }
 }
 
 TEST_F(TrackFollowerTest, RowLengthsScaleTheRebuiltRows) {
   pokef(ltf::kRow3Length, 8192.0f);
-  poke16(kFol + FOL_FRAME, 0);
-  set_mat(kFol + FOL_START_MATRIX, {0x4000, 0, 0, 7, 7, 7, 0, 0, 0x4000});
+  poke16(kFol + FOLLOWER_FRAME, 0);
+  set_mat(kFol + FOLLOWER_START_MATRIX, {0x4000, 0, 0, 7, 7, 7, 0, 0, 0x4000});
   run_fol();
   // Row 2 at half length; row 1 from the float rows at full length; row 0 their product.
-  EXPECT_EQ(get_mat(kFol + FOL_BLEND_MATRIX), (mat9{0x2000, 0, 0, 0, 0x4000, 0, 0, 0, 0x2000}));
+  EXPECT_EQ(get_mat(kFol + FOLLOWER_BLEND_MATRIX), (mat9{0x2000, 0, 0, 0, 0x4000, 0, 0, 0, 0x2000}));
 }
 
 TEST_F(TrackFollowerTest, RowsWithoutLengthFallBackToTheStartOrientation) {
@@ -200,11 +199,11 @@ TEST_F(TrackFollowerTest, RowsWithoutLengthFallBackToTheStartOrientation) {
   for (const fallback_case& c : cases) {
     SetUp();
     pokef(ltf::kRow3Length, 8192.0f);  // the row 2 stored first would show
-    poke16(kFol + FOL_FRAME, 0);
-    set_mat(kFol + FOL_START_MATRIX, c.start);
+    poke16(kFol + FOLLOWER_FRAME, 0);
+    set_mat(kFol + FOLLOWER_START_MATRIX, c.start);
     set_mat(kRoot + OBJ_WORLD_MATRIX, c.link);
     run_fol();
-    EXPECT_EQ(get_mat(kFol + FOL_BLEND_MATRIX), c.start);
+    EXPECT_EQ(get_mat(kFol + FOLLOWER_BLEND_MATRIX), c.start);
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].m, c.start);
     TearDown();
@@ -233,11 +232,11 @@ TEST_F(TrackFollowerTest, EveryTermOfThePoseAndTheBlend) {
     pokef(ltf::kRow2Length, kr2);
     set_pos(kRoot + OBJ_WORLD_POS, link_at);
     fixture::put(kRoot + OBJ_WORLD_MATRIX, fixture::kFrameB);
-    fixture::put(kFol + FOL_START_MATRIX, fixture::kFrameA);
-    set_pos(kFol + FOL_START_POS, start);
+    fixture::put(kFol + FOLLOWER_START_MATRIX, fixture::kFrameA);
+    set_pos(kFol + FOLLOWER_START_POS, start);
     track_off = off;
     track_ang = {u16(fixture::kAngles[0]), u16(fixture::kAngles[1]), u16(fixture::kAngles[2])};
-    poke16(kFol + FOL_FRAME, u16(n));
+    poke16(kFol + FOLLOWER_FRAME, u16(n));
     run_fol();
     SCOPED_TRACE(testing::Message() << "frame " << n);
 
@@ -279,8 +278,8 @@ TEST_F(TrackFollowerTest, EveryTermOfThePoseAndTheBlend) {
     e[0] = s16((e[4] * e[8] - e[5] * e[7]) >> 14);
     e[1] = s16((e[6] * e[5] - e[3] * e[8]) >> 14);
     e[2] = s16((e[7] * e[3] - e[4] * e[6]) >> 14);
-    EXPECT_EQ(fixture::get_q14(kFol + FOL_BLEND_MATRIX), e);
-    EXPECT_EQ(draws[0].mat, kFol + FOL_BLEND_MATRIX);
+    EXPECT_EQ(fixture::get_q14(kFol + FOLLOWER_BLEND_MATRIX), e);
+    EXPECT_EQ(draws[0].mat, kFol + FOLLOWER_BLEND_MATRIX);
     TearDown();
   }
 }

@@ -36,15 +36,15 @@ class CompanionTest : public FollowerTest {
   }
   // A companion past its set-up, stepping a track of `frames` frames.
   void ready(s16 frame, s16 frames, s16 sync, s16 linked_frame) {
-    poke16(kRec + OB_READY, 1);
-    poke16(kRec + OB_LINK, kLinked);
+    poke16(kRec + FOLLOWER_READY, 1);
+    poke16(kRec + ANCHOR_INDEX, kLinked);
     poke16(kRec + OBJ_TRACK_FRAME, u16(frame));
     poke16(kRec + OBJ_FRAME_COUNT, u16(frames));
-    poke16(kRec + OB_TIMER, u16(sync));
+    poke16(kRec + FOLLOWER_TIMER, u16(sync));
     poke16(kRec + OBJ_TRACK_STATE, 0xFFFF);
     put_matrix(kRec + OBJ_LOCAL_MATRIX, kIdentity);
     poke16(kLink + OBJ_TRACK_FRAME, u16(linked_frame));
-    poke16(kLink + OB_SPAN, 8);
+    poke16(kLink + TRANSITION_SPAN, 8);
     poke16(kLink + OBJ_PARENT_INDEX, 0xFFFF);
   }
   bool call() {
@@ -73,13 +73,13 @@ TEST_F(CompanionTest, SetUpLinksBothWaysAndTakesOverTheChainsParts) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRec + OB_LINK_PARAM, kLinked);
-    poke32(kRec + OB_PARAM0, 0xA0A0A0A0u);
-    poke32(kRec + OB_PARAM1, 0xB1B1B1B1u);
-    poke16(kRec + OB_PARAM2, 0x1234);
-    poke16(kRec + OB_PARAM3, 0x5678);
+    poke16(kRec + PART_OWNER, kLinked);
+    poke32(kRec + PART_HIT_TEST, 0xA0A0A0A0u);
+    poke32(kRec + PART_HIT_DATA, 0xB1B1B1B1u);
+    poke16(kRec + PART_MODEL, 0x1234);
+    poke16(kRec + PART_MODEL_ALT, 0x5678);
     poke16(kRec + OBJ_TRACK_STATE, 0x3333);
-    poke16(kRec + OB_CALL_STATE, 9);
+    poke16(kRec + OBJ_FRAME_STATE, 9);
     poke16(kLink + REC_KIND, 1);
     poke16(kLink + OBJ_PART_COUNT, c.count);
     poke16(kLink + 6, 30);
@@ -96,21 +96,21 @@ TEST_F(CompanionTest, SetUpLinksBothWaysAndTakesOverTheChainsParts) {
     EXPECT_EQ(t, c.after_track) << c.count;
     EXPECT_EQ(t2, c.after_track2) << c.count;
     EXPECT_EQ(o, c.after_owner) << c.count;
-    EXPECT_EQ(peek16(kLink + OB_LINK), kIndex);
-    EXPECT_EQ(peek16(kRec + OB_LINK), kLinked);
-    EXPECT_EQ(peek16(kRec + OB_READY), 1);
+    EXPECT_EQ(peek16(kLink + ANCHOR_INDEX), kIndex);
+    EXPECT_EQ(peek16(kRec + ANCHOR_INDEX), kLinked);
+    EXPECT_EQ(peek16(kRec + FOLLOWER_READY), 1);
     EXPECT_EQ(peek16(kRec + REC_KIND), 1);
     EXPECT_EQ(s16(peek16(kRec + OBJ_TRACK_FRAME)), -100);
     EXPECT_EQ(s16(peek16(kRec + OBJ_FRAME_COUNT)), -200);
-    EXPECT_EQ(peek16(kRec + OB_CALL_STATE), 0);
+    EXPECT_EQ(peek16(kRec + OBJ_FRAME_STATE), 0);
     EXPECT_EQ(peek16(kRec + OBJ_TRACK_STATE), 0);
     EXPECT_EQ(peek16(kRec + OBJ_PART_COUNT), 17);
     EXPECT_EQ(peek16(kRec + OBJ_TRACK_ENTRY), 128);
-    EXPECT_EQ(s16(peek16(kRec + OB_PARTNER)), -1);
-    EXPECT_EQ(peek32(kRec + OB_SAVED0), 0xA0A0A0A0u);  // taken before the defaults
-    EXPECT_EQ(peek32(kRec + OB_SAVED1), 0xB1B1B1B1u);
-    EXPECT_EQ(peek16(kRec + OB_SAVED2), 0x1234);
-    EXPECT_EQ(peek16(kRec + OB_SAVED3), 0x5678);
+    EXPECT_EQ(s16(peek16(kRec + OBJ_COMPANION)), -1);
+    EXPECT_EQ(peek32(kRec + OBJ_HIT_TEST), 0xA0A0A0A0u);  // taken before the defaults
+    EXPECT_EQ(peek32(kRec + OBJ_HIT_DATA), 0xB1B1B1B1u);
+    EXPECT_EQ(peek16(kRec + OBJ_MODEL), 0x1234);
+    EXPECT_EQ(peek16(kRec + OBJ_MODEL_LAST), 0x5678);
     auto d = calls_of(kInitBody);
     ASSERT_EQ(d.size(), 1u);
     EXPECT_EQ(d[0].a[0], kRec + OBJ_STATE_FLAGS);
@@ -122,21 +122,21 @@ TEST_F(CompanionTest, SetUpLinksBothWaysAndTakesOverTheChainsParts) {
 TEST_F(CompanionTest, HandOverResynchronisesAndStepsInTheSameCall) {
   ready(12, 60, -2, 40);
   poke32(kRec + OBJ_STATE_FLAGS, 0x10000002u);
-  poke16(kRec + OB_TURN, 0x1111);
-  halves(kRec + OB_DRIFT, {5, 6, 7});
-  poke32(kRec + OB_DESCENT, 99);
+  poke16(kRec + OBJ_TURN_STEP, 0x1111);
+  halves(kRec + OBJ_POS_STEP, {5, 6, 7});
+  poke32(kRec + OBJ_HEIGHT_OFFSET, 99);
   words(kRec + OBJ_LOCAL_POS, {10, 20, 30});
   track = [](s32) { return track_values{{0, 32, 0}, {}}; };
   ASSERT_TRUE(call());
   EXPECT_EQ(peek32(kRec + OBJ_STATE_FLAGS), 0x10000000u);
-  EXPECT_EQ(peek16(kRec + OB_TIMER), 40);
+  EXPECT_EQ(peek16(kRec + FOLLOWER_TIMER), 40);
   EXPECT_EQ(peek16(kRec + OBJ_TRACK_FRAME), 13);
   EXPECT_EQ(eval_frames, (std::vector<s32>{13}));
-  EXPECT_EQ(peek16(kRec + OB_CALL_STATE), 1);
+  EXPECT_EQ(peek16(kRec + OBJ_FRAME_STATE), 1);
   // The step parameters are reset each call: no turn offset, drift or descent.
   EXPECT_EQ(rotations[0], (std::array<s32, 3>{0, 0, 0}));
   EXPECT_EQ(words(kRec + OBJ_LOCAL_POS), (std::array<s32, 3>{10, 52, 30}));
-  EXPECT_EQ(peek32(kRec + OB_DESCENT), 0u);
+  EXPECT_EQ(peek32(kRec + OBJ_HEIGHT_OFFSET), 0u);
   // No anchor: the world placement is the local one.
   EXPECT_EQ(words(kRec + OBJ_WORLD_POS), (std::array<s32, 3>{10, 52, 30}));
 
@@ -144,11 +144,11 @@ TEST_F(CompanionTest, HandOverResynchronisesAndStepsInTheSameCall) {
   eval_frames.clear();
   ASSERT_TRUE(call());
   EXPECT_TRUE(eval_frames.empty());
-  EXPECT_EQ(peek16(kRec + OB_CALL_STATE), 2);
+  EXPECT_EQ(peek16(kRec + OBJ_FRAME_STATE), 2);
   poke16(kLink + OBJ_TRACK_FRAME, 43);
   ASSERT_TRUE(call());
   EXPECT_EQ(eval_frames, (std::vector<s32>{14}));
-  EXPECT_EQ(peek16(kRec + OB_TIMER), 43);
+  EXPECT_EQ(peek16(kRec + FOLLOWER_TIMER), 43);
 }
 
 TEST_F(CompanionTest, EarlyStopsLeaveTheirStatesAndSkipThePlacement) {
@@ -166,15 +166,15 @@ TEST_F(CompanionTest, EarlyStopsLeaveTheirStatesAndSkipThePlacement) {
     SetUp();
     ready(c.frame, 60, 0, 3);
     poke16(kLink + REC_FLAGS, c.link_flags);
-    poke16(kLink + OB_SPAN, u16(c.span));
+    poke16(kLink + TRANSITION_SPAN, u16(c.span));
     poke16(kRec + REC_FLAGS, 0x4007);
-    poke16(kRec + OB_CALL_STATE, 7);
+    poke16(kRec + OBJ_FRAME_STATE, 7);
     fill(kRec + OBJ_WORLD_POS, 12, 0xEE);
     ASSERT_TRUE(call());
     EXPECT_EQ(peek16(kRec + REC_FLAGS), u16(0x4001 | (c.link_flags & 0xBFF8))) << c.what;
-    EXPECT_EQ(s16(peek16(kRec + OB_CALL_STATE)), c.call_state) << c.what;
+    EXPECT_EQ(s16(peek16(kRec + OBJ_FRAME_STATE)), c.call_state) << c.what;
     EXPECT_EQ(s16(peek16(kRec + OBJ_TRACK_FRAME)), c.frame_after) << c.what;
-    EXPECT_EQ(s16(peek16(kRec + OB_TIMER)), c.sync_after) << c.what;
+    EXPECT_EQ(s16(peek16(kRec + FOLLOWER_TIMER)), c.sync_after) << c.what;
     EXPECT_EQ(peek32(kRec + OBJ_WORLD_POS), 0xEEEEEEEEu) << c.what;
     EXPECT_TRUE(eval_frames.empty()) << c.what;
     TearDown();
@@ -197,9 +197,9 @@ TEST_F(CompanionTest, StepIsHeldAtTheTrackEndAndByThePauseButThePlacementRuns) {
     ASSERT_TRUE(call());
     EXPECT_TRUE(eval_frames.empty());
     EXPECT_EQ(peek16(kRec + OBJ_TRACK_FRAME), u16(c.frame_after));
-    EXPECT_EQ(peek16(kRec + OB_TIMER), u16(c.sync_after));
+    EXPECT_EQ(peek16(kRec + FOLLOWER_TIMER), u16(c.sync_after));
     EXPECT_EQ(words(kRec + OBJ_WORLD_POS), (std::array<s32, 3>{1, 2, 3}));
-    EXPECT_EQ(peek16(kRec + OB_CALL_STATE), 2);
+    EXPECT_EQ(peek16(kRec + OBJ_FRAME_STATE), 2);
     TearDown();
   }
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "guest/testing/pool_bounds.h"
 #include "guest/track_followers/tests/follower_test.h"
 
 using namespace track_followers;
@@ -29,10 +30,10 @@ class TransitionTest : public FollowerTest {
     frame_seen.clear();
     pokef(kSwitchScale, 2.5f);
     pokef(kRatioDefault, -1.0f);
-    poke16(kRec + OB_LINK, kLinked);
-    poke16(kRec + OB_PARTNER, 0xFFFF);
+    poke16(kRec + ANCHOR_INDEX, kLinked);
+    poke16(kRec + OBJ_COMPANION, 0xFFFF);
     poke16(kRec + OBJ_FRAME_COUNT, 100);
-    poke16(kRec + OB_SPAN, 10);
+    poke16(kRec + TRANSITION_SPAN, 10);
     poke16(kRec + OBJ_TRACK_STATE, 0xFFFF);
     stub(kObjectUpdate, [this](u32) { frame_seen.push_back(s16(peek16(kRec + OBJ_TRACK_FRAME))); });
     stub(kObjectStep, [this](u32) { due_seen.push_back(peek32(kRec + REC_DESCRIPTOR)); });
@@ -51,12 +52,12 @@ class TransitionTest : public FollowerTest {
 TEST_F(TransitionTest, PendingSwitchNegatesTheFrameForTheUpdateAndResetsTheStepParameters) {
   for (s16 frame : {s16(7), s16(0)}) {
     SetUp();
-    poke16(kRec + OB_SWITCH, 0x8033);
+    poke16(kRec + FOLLOWER_SWITCH, 0x8033);
     poke16(kRec + OBJ_TRACK_FRAME, u16(frame));
     poke16(kRec + OBJ_DRAW_FLAGS, 0x2000);
     poke32(kRec + REC_DESCRIPTOR, 0x11223344u);
-    halves(kRec + OB_DRIFT, {1, 2, 3});
-    poke32(kRec + OB_DESCENT, 5);
+    halves(kRec + OBJ_POS_STEP, {1, 2, 3});
+    poke32(kRec + OBJ_HEIGHT_OFFSET, 5);
     ASSERT_TRUE(call());
     EXPECT_EQ(frame_seen, (std::vector<s16>{s16(-frame)}));
     EXPECT_EQ(due_seen, (std::vector<u32>{0}));
@@ -64,9 +65,9 @@ TEST_F(TransitionTest, PendingSwitchNegatesTheFrameForTheUpdateAndResetsTheStepP
     EXPECT_EQ(s16(peek16(kRec + OBJ_TRACK_FRAME)), frame);
     EXPECT_EQ(calls_of(kObjectUpdate)[0].a[0], kRec + OBJ_STATE_FLAGS);
     const bool reset = frame > 0;
-    EXPECT_EQ(peekf(kRec + OB_SCALE + 4) == 2.5f, reset);
-    EXPECT_EQ(peek16(kRec + OB_DRIFT + 2) == 0, reset);
-    EXPECT_EQ(peek32(kRec + OB_DESCENT) == 0, reset);
+    EXPECT_EQ(peekf(kRec + OBJ_TRACK_SCALE + 4) == 2.5f, reset);
+    EXPECT_EQ(peek16(kRec + OBJ_POS_STEP + 2) == 0, reset);
+    EXPECT_EQ(peek32(kRec + OBJ_HEIGHT_OFFSET) == 0, reset);
     EXPECT_EQ(peek16(kRec + OBJ_PART_CONTROL) == 2, reset);
     TearDown();
   }
@@ -79,12 +80,12 @@ TEST_F(TransitionTest, TransitionLengthIsHalfTheNewLengthCappedBelowTheOldOne) {
   for (const auto& c : cases) {
     SetUp();
     poke32(kRec + OBJ_STATE_FLAGS, 2);
-    poke16(kRec + OB_SWITCH, 0x8000 | 0x155);
+    poke16(kRec + FOLLOWER_SWITCH, 0x8000 | 0x155);
     poke16(kRec + OBJ_TRACK_SELECT, 0xF800 | 0x0AA);
     bank(0x0AA, 0, c.new_length);
     bank(0x155, 0, c.old_length);
     ASSERT_TRUE(call());
-    EXPECT_EQ(s16(peek16(kRec + OB_SPAN)), c.span) << c.new_length << " " << c.old_length;
+    EXPECT_EQ(s16(peek16(kRec + TRANSITION_SPAN)), c.span) << c.new_length << " " << c.old_length;
     EXPECT_EQ(count(kTrackOpen), 0);
     EXPECT_EQ(count(kObjectStep), 1);
     TearDown();
@@ -93,35 +94,35 @@ TEST_F(TransitionTest, TransitionLengthIsHalfTheNewLengthCappedBelowTheOldOne) {
 
 TEST_F(TransitionTest, SwapModeTurnsABareBankIdIntoAPendingSwitch) {
   poke32(kRec + OBJ_STATE_FLAGS, 2);
-  poke16(kRec + OB_SWITCH, 0x0123);
+  poke16(kRec + FOLLOWER_SWITCH, 0x0123);
   poke16(kRec + OBJ_TRACK_SELECT, 0xFC45);
   bank(0x123, 0, 40);
   bank(0x45, 0, 50);
   ASSERT_TRUE(call());
-  EXPECT_EQ(peek16(kRec + OB_SWITCH), 0x8045);
+  EXPECT_EQ(peek16(kRec + FOLLOWER_SWITCH), 0x8045);
   EXPECT_EQ(peek16(kRec + OBJ_TRACK_SELECT), 0xFD23);
-  EXPECT_EQ(peek16(kRec + OB_SPAN), 20);
+  EXPECT_EQ(peek16(kRec + TRANSITION_SPAN), 20);
 
   // Bit 31 blocks the swap; the bare id is then dropped.
   SetUp();
   poke32(kRec + OBJ_STATE_FLAGS, 0x80000002u);
-  poke16(kRec + OB_SWITCH, 0x0123);
+  poke16(kRec + FOLLOWER_SWITCH, 0x0123);
   poke16(kRec + OBJ_TRACK_SELECT, 0xFC45);
   ASSERT_TRUE(call());
-  EXPECT_EQ(peek16(kRec + OB_SWITCH), 0);
+  EXPECT_EQ(peek16(kRec + FOLLOWER_SWITCH), 0);
   EXPECT_EQ(peek16(kRec + OBJ_TRACK_SELECT), 0xFC45);
-  EXPECT_EQ(s16(peek16(kRec + OB_SPAN)), -1);
+  EXPECT_EQ(s16(peek16(kRec + TRANSITION_SPAN)), -1);
 }
 
 TEST_F(TransitionTest, HandOverGivesTheLinkedRecordThePoseAndTheOutgoingTrack) {
   for (u32 id : {0x1A0u, 900u}) {
     SetUp();
-    poke16(kRec + OB_SWITCH, 0x8000 | 0x50);
+    poke16(kRec + FOLLOWER_SWITCH, 0x8000 | 0x50);
     poke16(kRec + OBJ_TRACK_SELECT, u16(0xC000 | id));
     poke16(kRec + OBJ_DRAW_FLAGS, 0x1234);
     poke16(kRec + OBJ_TRACK_FRAME, 95);
     poke16(kRec + OBJ_FRAME_COUNT, 100);
-    poke16(kRec + OB_SPAN, 5);
+    poke16(kRec + TRANSITION_SPAN, 5);
     words(kRec + OBJ_LOCAL_POS, {1, 2, 3});
     halves(kRec + OBJ_LOCAL_ANGLES, {4, 5, 6});
     put_matrix(kRec + OBJ_LOCAL_MATRIX, {7, 8, 9, 10, 11, 12, 13, 14, 15});
@@ -132,10 +133,10 @@ TEST_F(TransitionTest, HandOverGivesTheLinkedRecordThePoseAndTheOutgoingTrack) {
     poke32(kLink + OBJ_STATE_FLAGS, 0x100);
     poke32(kLink + OBJ_TRACK_BANK, 0xCAFE);
     poke16(kLink + OBJ_TRACK_STATE, 0x7777);
-    poke16(kLink + OB_CALL_STATE, 2);
+    poke16(kLink + OBJ_FRAME_STATE, 2);
     bank(0x1A0, 0x80300000u, 40);
     ASSERT_TRUE(call());
-    EXPECT_EQ(s16(peek16(kLink + OB_TIMER)), -2);
+    EXPECT_EQ(s16(peek16(kLink + FOLLOWER_TIMER)), -2);
     EXPECT_EQ(peek32(kLink + OBJ_STATE_FLAGS), 0x102u);
     EXPECT_EQ(peek16(kLink + OBJ_DRAW_FLAGS), 0x1234);
     EXPECT_EQ(peek16(kLink + OBJ_TRACK_SELECT), u16(0xC000 | id));
@@ -154,20 +155,20 @@ TEST_F(TransitionTest, HandOverGivesTheLinkedRecordThePoseAndTheOutgoingTrack) {
       EXPECT_EQ(open[0].a[2], kLink + OBJ_TRACK_STATE);
       EXPECT_EQ(open[0].a[3], kLink + OBJ_FRAME_COUNT);
       EXPECT_EQ(peek32(kLink + OBJ_TRACK_BANK), 0x80300000u);
-      EXPECT_EQ(peek16(kLink + OB_CALL_STATE), 2);
+      EXPECT_EQ(peek16(kLink + OBJ_FRAME_STATE), 2);
     } else {
       EXPECT_EQ(count(kTrackOpen), 0);
       EXPECT_EQ(peek16(kLink + OBJ_TRACK_STATE), 0);
       EXPECT_EQ(s16(peek16(kLink + OBJ_FRAME_COUNT)), -100);
-      EXPECT_EQ(peek16(kLink + OB_CALL_STATE), 0);
+      EXPECT_EQ(peek16(kLink + OBJ_FRAME_STATE), 0);
       EXPECT_EQ(peek32(kLink + OBJ_TRACK_BANK), 0xCAFEu);
     }
     // The record restarts at frame 1 on the new bank, in the ratio phase.
     EXPECT_EQ(peek32(kRec + OBJ_STATE_FLAGS), 2u);
     EXPECT_EQ(peek16(kRec + OBJ_TRACK_SELECT), 0xC050);
     EXPECT_EQ(peek16(kRec + OBJ_TRACK_FRAME), 1);
-    EXPECT_EQ(peek16(kRec + OB_SWITCH), 0x4050);
-    EXPECT_EQ(peekf(kRec + OB_RATIO), 0.2f);
+    EXPECT_EQ(peek16(kRec + FOLLOWER_SWITCH), 0x4050);
+    EXPECT_EQ(peekf(kRec + ANCHOR_WEIGHT), 0.2f);
     TearDown();
   }
 }
@@ -188,20 +189,55 @@ TEST_F(TransitionTest, LinkedFrameTestHandsOverAgainOnlyToALinkedRecordThatIsFre
   for (const auto& c : cases) {
     SetUp();
     poke32(kRec + OBJ_STATE_FLAGS, c.flags);
-    poke16(kRec + OB_SWITCH, 0x4050);
+    poke16(kRec + FOLLOWER_SWITCH, 0x4050);
     poke16(kRec + OBJ_TRACK_SELECT, 0x20);
     poke16(kRec + OBJ_TRACK_FRAME, 1);
-    poke16(kRec + OB_LINK, u16(c.link_index));
+    poke16(kRec + ANCHOR_INDEX, u16(c.link_index));
     poke16(kLink + OBJ_TRACK_FRAME, u16(c.link_frame));
     fill(kPool - kRecordSize, kRecordSize, 0xAB);
     bank(0x20, 0x80300000u, 40);
     ASSERT_TRUE(call());
     EXPECT_EQ(count(kTrackOpen), c.handed ? 1 : 0);
     EXPECT_EQ(peek16(kLink + OBJ_TRACK_FRAME), u16(c.handed ? 1 : c.link_frame));
-    EXPECT_EQ(peek16(kRec + OB_SWITCH), c.switch_after);
-    EXPECT_EQ(s16(peek16(kRec + OB_SPAN)), c.span_after);
+    EXPECT_EQ(peek16(kRec + FOLLOWER_SWITCH), c.switch_after);
+    EXPECT_EQ(s16(peek16(kRec + TRANSITION_SPAN)), c.span_after);
     EXPECT_EQ(peek32(kPool - kRecordSize + OBJ_STATE_FLAGS), 0xABABABABu);
     TearDown();
+  }
+}
+
+// The linked record's index on both sides of the pool's end: the pool's
+// last record is handed over to; an index past the pool names no linked
+// record (though the bytes there look like a free one), as -1 does.
+TEST_F(TransitionTest, LinkedIndexAtThePoolsEnd) {
+  for (s16 link : {s16(399), s16(400), s16(0x7FFF)}) {
+    for (bool linked_frame_test : {true, false}) {
+      SetUp();
+      pool_bounds::fill_past_pool();
+      poke16(kLink + OBJ_TRACK_FRAME, 0xFFFF);
+      pool_bounds::copy_record(kLinked, 399);
+      poke16(object_pool::record(400) + OBJ_TRACK_FRAME, 0xFFFF);
+      poke16(kRec + ANCHOR_INDEX, u16(link));
+      if (linked_frame_test) {
+        poke32(kRec + OBJ_STATE_FLAGS, 0x80000002u);
+        poke16(kRec + FOLLOWER_SWITCH, 0x4050);
+        poke16(kRec + OBJ_TRACK_SELECT, 0x20);
+        poke16(kRec + OBJ_TRACK_FRAME, 1);
+      } else {
+        poke16(kRec + FOLLOWER_SWITCH, 0x8000 | 0x50);
+        poke16(kRec + OBJ_TRACK_SELECT, 0xC1A0);
+        poke16(kRec + OBJ_TRACK_FRAME, 95);
+        poke16(kRec + TRANSITION_SPAN, 5);
+      }
+      bank(0x20, 0x80300000u, 40);
+      bank(0x1A0, 0x80300000u, 40);
+      ASSERT_TRUE(call());
+      const bool handed = link == 399;
+      EXPECT_EQ(count(kTrackOpen), handed ? 1 : 0) << link << " " << linked_frame_test;
+      if (handed) EXPECT_EQ(calls_of(kTrackOpen)[0].a[2], object_pool::record(399) + OBJ_TRACK_STATE);
+      EXPECT_EQ(peek16(object_pool::record(400) + OBJ_TRACK_FRAME), 0xFFFFu) << link;
+      TearDown();
+    }
   }
 }
 
@@ -221,11 +257,11 @@ TEST_F(TransitionTest, ReleaseSkipOnceAndPauseDecideWhatRuns) {
   for (const auto& c : cases) {
     SetUp();
     poke32(kRec + OBJ_STATE_FLAGS, c.flags);
-    poke16(kRec + OB_PARTNER, u16(c.partner));
+    poke16(kRec + OBJ_COMPANION, u16(c.partner));
     poke16(kRec + OBJ_SKIP_UPDATE, u16(c.skip));
     poke16(kPause, u16(c.pause));
     poke32(kRec + REC_DESCRIPTOR, 1);
-    poke16(kRec + OB_SWITCH, 0x8001);
+    poke16(kRec + FOLLOWER_SWITCH, 0x8001);
     poke16(kRec + OBJ_TRACK_FRAME, 3);
     ASSERT_TRUE(call());
     EXPECT_EQ((peek16(kRec + REC_FLAGS) & 0x8000) != 0, c.own_released) << c.what;
@@ -262,16 +298,16 @@ TEST_F(TransitionTest, RatioPhaseDividesTheFrameByTheLengthUntilItEnds) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRec + OB_SWITCH, c.word);
+    poke16(kRec + FOLLOWER_SWITCH, c.word);
     poke16(kRec + OBJ_TRACK_FRAME, u16(c.frame));
-    poke16(kRec + OB_SPAN, u16(c.span));
+    poke16(kRec + TRANSITION_SPAN, u16(c.span));
     poke16(kRec + OBJ_FRAME_COUNT, 0x7FFF);
     ASSERT_TRUE(call());
     if (c.frame != -32768) {
-      EXPECT_EQ(peekf(kRec + OB_RATIO), c.ratio) << c.word << " " << c.frame;
+      EXPECT_EQ(peekf(kRec + ANCHOR_WEIGHT), c.ratio) << c.word << " " << c.frame;
     }
-    EXPECT_EQ(peek16(kRec + OB_SWITCH), c.word_after) << c.word << " " << c.frame;
-    EXPECT_EQ(s16(peek16(kRec + OB_SPAN)), c.span_after) << c.word << " " << c.frame;
+    EXPECT_EQ(peek16(kRec + FOLLOWER_SWITCH), c.word_after) << c.word << " " << c.frame;
+    EXPECT_EQ(s16(peek16(kRec + TRANSITION_SPAN)), c.span_after) << c.word << " " << c.frame;
     EXPECT_EQ(s16(peek16(kRec + OBJ_TRACK_FRAME)), c.frame);
     TearDown();
   }
@@ -298,14 +334,14 @@ TEST_F(IdWrapperTest, ResolvesTheLinkBeforeTheObjectRoutineAndSetsTheMarkersAfte
   for (const auto& c : cases) {
     SetUp();
     poke32(kRec + OBJ_STATE_FLAGS, c.flags);
-    poke16(kRec + OB_LINK_ID, 0xFFF3);
-    poke16(kRec + OB_LINK, 0x3333);
-    poke16(kRec + OB_DISPLAY, 0x55);
-    poke16(kRec + OB_CALL_STATE, u16(c.state));
+    poke16(kRec + TRACK_ANCHOR_ID, 0xFFF3);
+    poke16(kRec + ANCHOR_INDEX, 0x3333);
+    poke16(kRec + OBJ_DRAW_SELECT, 0x55);
+    poke16(kRec + OBJ_FRAME_STATE, u16(c.state));
     s16 seen_link = 0;
     stub_ret(kFindObject, c.found);
     stub(kAnchoredBlend, [&, c](u32) {
-      seen_link = s16(peek16(kRec + OB_LINK));
+      seen_link = s16(peek16(kRec + ANCHOR_INDEX));
       if (c.sets_bit26) poke32(kRec + OBJ_STATE_FLAGS, peek32(kRec + OBJ_STATE_FLAGS) | 0x4000000u);
     });
     g::r(g::A0, kRec);
@@ -317,8 +353,8 @@ TEST_F(IdWrapperTest, ResolvesTheLinkBeforeTheObjectRoutineAndSetsTheMarkersAfte
     }
     EXPECT_EQ(seen_link, c.link);
     EXPECT_EQ(calls_of(kAnchoredBlend).at(0).a[0], kRec);
-    EXPECT_EQ(s16(peek16(kRec + OB_DISPLAY)), c.display);
-    EXPECT_EQ(s16(peek16(kRec + OB_CALL_STATE)), c.state_after);
+    EXPECT_EQ(s16(peek16(kRec + OBJ_DRAW_SELECT)), c.display);
+    EXPECT_EQ(s16(peek16(kRec + OBJ_FRAME_STATE)), c.state_after);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }

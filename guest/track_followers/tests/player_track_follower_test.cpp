@@ -39,13 +39,13 @@ class PlayerFollowerTest : public FollowerTest {
   }
   // A follower past its set-up, with the identity matrix at the origin.
   void ready(s16 steps, s16 frame, s16 frames = 10) {
-    poke16(kRec + OB_READY, 1);
+    poke16(kRec + FOLLOWER_READY, 1);
     poke32(kSlotObject + 4 * kSide, kIndex);
-    poke16(kRec + OB_STEPS, u16(steps));
+    poke16(kRec + FOLLOWER_STEPS, u16(steps));
     poke16(kRec + OBJ_TRACK_FRAME, u16(frame));
     poke16(kRec + OBJ_FRAME_COUNT, u16(frames));
     put_matrix(kRec + OBJ_LOCAL_MATRIX, kIdentity);
-    for (u32 i = 0; i < 3; ++i) pokef(kRec + OB_SCALE + 4 * i, 1.0f);
+    for (u32 i = 0; i < 3; ++i) pokef(kRec + OBJ_TRACK_SCALE + 4 * i, 1.0f);
   }
   void drive(s16 player_steps) {
     poke32(kPlayer + PL_FLAGS, kDriven | 0x10);
@@ -65,11 +65,11 @@ TEST_F(PlayerFollowerTest, SetUpTakesTheStartPoseOpensTheTrackAndAppliesFrameOne
   poke32(kBankTableA + 8 * 5, kBank);
   poke16(kRec + OBJ_TRACK_ENTRY, 7);
   poke16(kRec + REC_FLAGS, 0x0107);
-  poke16(kRec + OB_TIMER, 40);
+  poke16(kRec + FOLLOWER_TIMER, 40);
   track = [](s32) { return track_values{{16, 0, 0}, {}}; };
   ASSERT_TRUE(call());
 
-  EXPECT_EQ(peek16(kRec + OB_READY), 1);
+  EXPECT_EQ(peek16(kRec + FOLLOWER_READY), 1);
   EXPECT_EQ(peek16(kRec + REC_FLAGS), 0x0101);
   EXPECT_EQ(peek16(kRec + OBJ_DRAW_FLAGS), 0x1000);
   ASSERT_EQ(rotations.size(), 2u);
@@ -84,14 +84,14 @@ TEST_F(PlayerFollowerTest, SetUpTakesTheStartPoseOpensTheTrackAndAppliesFrameOne
   EXPECT_EQ(eval_frames, (std::vector<s32>{1}));
   EXPECT_EQ(s32(peek32(kSlotObject + 4 * kSide)), kIndex);
   EXPECT_EQ(peek16(kRec + OBJ_TRACK_FRAME), 1);
-  EXPECT_EQ(peek16(kRec + OB_CALL_STATE), 1);
-  EXPECT_EQ(peekf(kRec + OB_SCALE + 8), 1.0f);
+  EXPECT_EQ(peek16(kRec + OBJ_FRAME_STATE), 1);
+  EXPECT_EQ(peekf(kRec + OBJ_TRACK_SCALE + 8), 1.0f);
   // The step moved the start position along the matrix's first row.
   EXPECT_EQ(words(kRec + OBJ_LOCAL_POS), (std::array<s32, 3>{1016, 2000, -3000}));
   EXPECT_EQ(words(kRec + OBJ_WORLD_POS), (std::array<s32, 3>{1016, 2000, -3000}));
   // Not driven: the life timer counted once; the orientation read back
   // (the identity is a pure yaw: y = atan(0, 16384)).
-  EXPECT_EQ(peek16(kRec + OB_TIMER), 41);
+  EXPECT_EQ(peek16(kRec + FOLLOWER_TIMER), 41);
   EXPECT_EQ(halves(kRec + OBJ_LOCAL_ANGLES), (std::array<s16, 3>{0, 16384, 0}));
   EXPECT_EQ(halves(kRec + OBJ_WORLD_ANGLES), (std::array<s16, 3>{0, 16384, 0}));
 }
@@ -101,12 +101,12 @@ TEST_F(PlayerFollowerTest, SetUpWithoutABankStaysAtTheStartPoseAndGoesIdle) {
   halves(kSideAngles + 6 * kSide, {1, 2, 3});
   poke32(kBankWord, 825);
   turn = {100, 2, 3, 4, 5, 6, 7, 8, 9};
-  for (u32 off : std::initializer_list<u32>{OBJ_TRACK_STATE, OBJ_TRACK_STATE + 2, OBJ_FRAME_COUNT, OB_CALL_STATE}) poke16(kRec + off, 0x5555);
+  for (u32 off : std::initializer_list<u32>{OBJ_TRACK_STATE, OBJ_TRACK_STATE + 2, OBJ_FRAME_COUNT, OBJ_FRAME_STATE}) poke16(kRec + off, 0x5555);
   fill(kRec + OBJ_WORLD_ANGLES, 6, 0xEE);
   ASSERT_TRUE(call());
   EXPECT_EQ(count(kTrackOpen), 0);
   EXPECT_TRUE(eval_frames.empty());
-  for (u32 off : std::initializer_list<u32>{OBJ_TRACK_STATE, OBJ_TRACK_STATE + 2, OBJ_FRAME_COUNT, OB_CALL_STATE}) EXPECT_EQ(peek16(kRec + off), 0) << off;
+  for (u32 off : std::initializer_list<u32>{OBJ_TRACK_STATE, OBJ_TRACK_STATE + 2, OBJ_FRAME_COUNT, OBJ_FRAME_STATE}) EXPECT_EQ(peek16(kRec + off), 0) << off;
   EXPECT_EQ(peek32(kSlotObject + 4 * kSide), 0xFFFFFFFFu);
   EXPECT_EQ(words(kRec + OBJ_LOCAL_POS), (std::array<s32, 3>{5, 6, 7}));
   EXPECT_EQ(halves(kRec + OBJ_LOCAL_ANGLES), (std::array<s16, 3>{1, 2, 3}));
@@ -119,13 +119,13 @@ TEST_F(PlayerFollowerTest, DrivenCallCatchesUpStepByStepThenCallsTheHookOnce) {
   ready(2, 8);
   drive(5);
   poke32(kSlotRoutine + 4 * kSide, kHook);
-  halves(kRec + OB_DRIFT, {5, 0, -7});
+  halves(kRec + OBJ_POS_STEP, {5, 0, -7});
   words(kRec + OBJ_LOCAL_POS, {100, 200, 300});
   ASSERT_TRUE(call());
   EXPECT_EQ(eval_frames, (std::vector<s32>{9, 1, 2}));  // wraps to 1 past count - 1
-  EXPECT_EQ(peek16(kRec + OB_STEPS), 5);
-  EXPECT_EQ(peek16(kRec + OB_TIMER), 200);
-  EXPECT_EQ(peek16(kRec + OB_CALL_STATE), 2);
+  EXPECT_EQ(peek16(kRec + FOLLOWER_STEPS), 5);
+  EXPECT_EQ(peek16(kRec + FOLLOWER_TIMER), 200);
+  EXPECT_EQ(peek16(kRec + OBJ_FRAME_STATE), 2);
   EXPECT_EQ(words(kRec + OBJ_LOCAL_POS), (std::array<s32, 3>{115, 200, 279}));
   auto hooks = calls_of(kHook);
   ASSERT_EQ(hooks.size(), 1u);
@@ -152,11 +152,11 @@ TEST_F(PlayerFollowerTest, TrackStepScalesTruncatesAndTurnsTheDisplacementIntoWo
   // A permutation matrix: x takes w2, y takes w0, z takes w1.
   const matrix m = {0, 16384, 0, 0, 0, 16384, 16384, 0, 0};
   put_matrix(kRec + OBJ_LOCAL_MATRIX, m);
-  pokef(kRec + OB_SCALE, 0.5f);
-  pokef(kRec + OB_SCALE + 4, 0.5f);
-  pokef(kRec + OB_SCALE + 8, 1.0f);
+  pokef(kRec + OBJ_TRACK_SCALE, 0.5f);
+  pokef(kRec + OBJ_TRACK_SCALE + 4, 0.5f);
+  pokef(kRec + OBJ_TRACK_SCALE + 8, 1.0f);
   words(kRec + OBJ_LOCAL_POS, {1000, 2000, 3000});
-  poke16(kRec + OB_TURN, 0x4000);
+  poke16(kRec + OBJ_TURN_STEP, 0x4000);
   track = [](s32) { return track_values{{3, -3, 100}, {0x10, 0x20, 0x30}}; };
   turn = {0, 16384, 0, -16384, 0, 0, 0, 0, 16384};
   ASSERT_TRUE(call());
@@ -171,22 +171,22 @@ TEST_F(PlayerFollowerTest, DescentSpeedsUpAndLandsOnItsStopLevel) {
   ready(0, 1, 100);
   drive(4);
   words(kRec + OBJ_LOCAL_POS, {0, 300, 0});
-  poke32(kRec + OB_DESCENT, 100);
+  poke32(kRec + OBJ_HEIGHT_OFFSET, 100);
   ASSERT_TRUE(call());
   EXPECT_EQ(eval_y, (std::vector<s32>{300, 266, 198, 100}));
   EXPECT_EQ(words(kRec + OBJ_LOCAL_POS), (std::array<s32, 3>{0, 100, 0}));
-  EXPECT_EQ(peek16(kRec + OB_DRIFT + 2), 0);
-  EXPECT_EQ(peek32(kRec + OB_DESCENT), 0u);
+  EXPECT_EQ(peek16(kRec + OBJ_POS_STEP + 2), 0);
+  EXPECT_EQ(peek32(kRec + OBJ_HEIGHT_OFFSET), 0u);
 
   // A first y already at the level lands at once.
   SetUp();
   ready(0, 1, 100);
   drive(1);
   words(kRec + OBJ_LOCAL_POS, {0, 120, 0});
-  poke32(kRec + OB_DESCENT, 100);
+  poke32(kRec + OBJ_HEIGHT_OFFSET, 100);
   ASSERT_TRUE(call());
   EXPECT_EQ(words(kRec + OBJ_LOCAL_POS)[1], 100);
-  EXPECT_EQ(peek32(kRec + OB_DESCENT), 0u);
+  EXPECT_EQ(peek32(kRec + OBJ_HEIGHT_OFFSET), 0u);
 }
 
 TEST_F(PlayerFollowerTest, LifeEndsOneCallAfterTheDriveStopsUnlessPaused) {
@@ -207,14 +207,14 @@ TEST_F(PlayerFollowerTest, LifeEndsOneCallAfterTheDriveStopsUnlessPaused) {
     ready(0, 1);
     if (c.idle) poke32(kSlotObject + 4 * kSide, 0xFFFFFFFFu);
     poke16(kPause, u16(c.pause));
-    poke16(kRec + OB_TIMER, u16(c.timer));
-    poke16(kRec + OB_CALL_STATE, 7);
+    poke16(kRec + FOLLOWER_TIMER, u16(c.timer));
+    poke16(kRec + OBJ_FRAME_STATE, 7);
     fill(kRec + OBJ_WORLD_POS, 12, 0xEE);
     ASSERT_TRUE(call());
-    EXPECT_EQ(s16(peek16(kRec + OB_TIMER)), c.timer_after);
+    EXPECT_EQ(s16(peek16(kRec + FOLLOWER_TIMER)), c.timer_after);
     EXPECT_EQ((peek16(kRec + REC_FLAGS) & 0x8000) != 0, c.ended);
     EXPECT_EQ(peek32(kRec + OBJ_WORLD_POS) != 0xEEEEEEEEu, c.read_back);
-    EXPECT_EQ(peek16(kRec + OB_CALL_STATE), c.idle ? 0 : 2);
+    EXPECT_EQ(peek16(kRec + OBJ_FRAME_STATE), c.idle ? 0 : 2);
     if (!c.idle) {
       EXPECT_EQ(peek32(kSlotObject + 4 * kSide), c.ended ? 0xFFFFFFFFu : u32(kIndex));
     }
@@ -314,7 +314,7 @@ TEST_F(PlayerFollowerTest, ADrivenStepOnAFullMatrixAndItsReadBack) {
   fixture::put_row_one_consts(kFollowerAngles, set);
   fixture::put(kRec + OBJ_LOCAL_MATRIX, fixture::kFrameA);
   const float scale[3] = {1.5f, 2.75f, 0.375f};
-  for (u32 i = 0; i < 3; ++i) pokef(kRec + OB_SCALE + 4 * i, scale[i]);
+  for (u32 i = 0; i < 3; ++i) pokef(kRec + OBJ_TRACK_SCALE + 4 * i, scale[i]);
   words(kRec + OBJ_LOCAL_POS, {1000, 2000, 3000});
   const auto off = fixture::kTrackOffset;
   track = [off](s32) { return track_values{{off[0], off[1], off[2]}, {0x10, 0x20, 0x30}}; };

@@ -39,7 +39,7 @@ TEST_F(TrackObjectTest, GatesWaitForAnUnpausedCall) {
     poke16(kPause, c.paused);
     poke32(rec + OBJ_STATE_FLAGS, c.mode | MW_FRESH);
     poke16(rec + OBJ_SKIP_UPDATE, u16(c.skip));
-    poke16(rec + OR_COMPANION, u16(c.companion));
+    poke16(rec + OBJ_COMPANION, u16(c.companion));
     poke32(rec + REC_DESCRIPTOR, c.behaviour);
     poke16(rec + OBJ_TRACK_FRAME, 4);
     poke16(rec + OBJ_FRAME_STATE, 7);
@@ -127,18 +127,18 @@ TEST_F(TrackObjectTest, PeerDrivenFrameFollowsTheOtherCabinet) {
     poke16(kLinkFrameAt, c.peer);
     poke32(rec + OBJ_STATE_FLAGS, MW_PEER | (c.start ? u32(MW_START) : 0u));
     poke16(rec + OBJ_TRACK_FRAME, u16(c.frame));
-    poke16(rec + OR_FRAME_LAST, u16(c.last));
-    poke16(rec + OR_FRAME_PREV, u16(c.prev));
-    poke16(rec + OR_FRAME_SPEED, u16(c.speed));
-    poke16(rec + OR_PEER_LAST, u16(c.peer_last));
+    poke16(rec + OBJ_FRAME_LAST, u16(c.last));
+    poke16(rec + OBJ_FRAME_PREV, u16(c.prev));
+    poke16(rec + OBJ_FRAME_SPEED, u16(c.speed));
+    poke16(rec + OBJ_PEER_LAST, u16(c.peer_last));
     frame_count = 100;
     open_track(100);
     run_track();
     EXPECT_EQ(h(OBJ_TRACK_FRAME), c.frame2) << c.peer;
-    EXPECT_EQ(h(OR_FRAME_LAST), c.last2);
-    EXPECT_EQ(h(OR_FRAME_PREV), c.prev2);
-    EXPECT_EQ(h(OR_FRAME_SPEED), c.speed2);
-    EXPECT_EQ(h(OR_PEER_LAST), c.peer_last2);
+    EXPECT_EQ(h(OBJ_FRAME_LAST), c.last2);
+    EXPECT_EQ(h(OBJ_FRAME_PREV), c.prev2);
+    EXPECT_EQ(h(OBJ_FRAME_SPEED), c.speed2);
+    EXPECT_EQ(h(OBJ_PEER_LAST), c.peer_last2);
     EXPECT_TRUE(evals.empty());  // never evaluated
     TearDown();
   }
@@ -160,13 +160,13 @@ TEST_F(TrackObjectTest, StartRebuildsTheRunFlags) {
     SetUp();
     poke32(rec + OBJ_STATE_FLAGS, MW_START | c.mode);
     poke16(rec + OBJ_DRAW_FLAGS, c.flags2);
-    poke16(rec + OR_EXTRA_MODE, c.extra);
+    poke16(rec + OBJ_EXTRA_MODE, c.extra);
     poke16(rec + OBJ_PART_CONTROL, c.flags_before);
     poke16(rec + OBJ_TRACK_SELECT, 0);  // no track: nothing else runs
     run_track();
     EXPECT_EQ(peek16(rec + OBJ_PART_CONTROL) & ~RF_END_POINT, c.flags & ~RF_END_POINT) << c.mode;
     EXPECT_EQ(peek16(rec + OBJ_DRAW_FLAGS), c.flags2_after);
-    EXPECT_EQ(peek16(rec + OR_EXTRA_MODE), 0);
+    EXPECT_EQ(peek16(rec + OBJ_EXTRA_MODE), 0);
     EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & MW_START, 0u);
     TearDown();
   }
@@ -187,10 +187,10 @@ TEST_F(TrackObjectTest, StartOpensTheSelectedTrack) {
     poke16(rec + OBJ_TRACK_STATE, 0x1234);
     poke16(rec + OBJ_TRACK_STATE + 2, 0x5678);
     poke16(rec + OBJ_FRAME_COUNT, 77);
-    poke16(rec + OR_TURN_STEP, 9);
-    poke16(rec + OR_POS_STEP + 2, 9);
-    poke32(rec + OR_HEIGHT_OFFSET, 9);
-    for (u32 i = 0; i < 3; ++i) poke32(rec + OR_TRACK_SCALE + 4 * i, 0x12345678u);
+    poke16(rec + OBJ_TURN_STEP, 9);
+    poke16(rec + OBJ_POS_STEP + 2, 9);
+    poke32(rec + OBJ_HEIGHT_OFFSET, 9);
+    for (u32 i = 0; i < 3; ++i) poke32(rec + OBJ_TRACK_SCALE + 4 * i, 0x12345678u);
     frame_count = 10;
     run_track();
     ASSERT_EQ(count(kTrackOpen), c.opened ? 1 : 0) << c.select;
@@ -212,21 +212,21 @@ TEST_F(TrackObjectTest, StartOpensTheSelectedTrack) {
       EXPECT_EQ(h(OBJ_TRACK_FRAME), -1);
       EXPECT_TRUE(evals.empty());
     }
-    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(rec + OR_TRACK_SCALE + 4 * i), f32(1.0f));
-    EXPECT_EQ(h(OR_TURN_STEP), 0);
-    EXPECT_EQ(h(OR_POS_STEP + 2), 0);
-    EXPECT_EQ(peek32(rec + OR_HEIGHT_OFFSET), 0u);
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(rec + OBJ_TRACK_SCALE + 4 * i), f32(1.0f));
+    EXPECT_EQ(h(OBJ_TURN_STEP), 0);
+    EXPECT_EQ(h(OBJ_POS_STEP + 2), 0);
+    EXPECT_EQ(peek32(rec + OBJ_HEIGHT_OFFSET), 0u);
     TearDown();
   }
 }
 
 TEST_F(TrackObjectTest, PeerDrivenStartStopsAfterTheDefaults) {
   poke32(rec + OBJ_STATE_FLAGS, MW_PEER | MW_START | MW_SCALE | MW_HEADING | MW_TRAIL);
-  poke16(rec + OR_TARGET, 4);
-  poke16(rec + OR_COMPANION, 11);
+  poke16(rec + TRACK_TARGET, 4);
+  poke16(rec + OBJ_COMPANION, 11);
   poke16(rec + OBJ_TRACK_FRAME, 6);
   run_track();
-  EXPECT_EQ(peek32(rec + OR_TRACK_SCALE), f32(1.0f));  // no scale
+  EXPECT_EQ(peek32(rec + OBJ_TRACK_SCALE), f32(1.0f));  // no scale
   EXPECT_TRUE(evals.empty());                            // no heading alignment
   EXPECT_EQ(count(kAlloc), 0);
   EXPECT_EQ(peek16(pool_record(11) + REC_FLAGS), 0);
@@ -242,7 +242,7 @@ TEST_F(TrackObjectTest, ReleaseBranchResetsTheFrame) {
   for (const auto& c : cases) {
     SetUp();
     poke32(rec + OBJ_STATE_FLAGS, MW_START);
-    poke16(rec + OR_COMPANION, u16(c.companion));
+    poke16(rec + OBJ_COMPANION, u16(c.companion));
     if (c.skip) {
       // skip_once is read by the release branch only after the gate passed:
       // the update sets it.
@@ -251,7 +251,7 @@ TEST_F(TrackObjectTest, ReleaseBranchResetsTheFrame) {
     }
     frame_count = 10;
     run_track();
-    EXPECT_EQ(h(OR_COMPANION), -1);
+    EXPECT_EQ(h(OBJ_COMPANION), -1);
     EXPECT_EQ(peek16(pool_record(11) + REC_FLAGS), c.companion >= 0 ? 0x8000 : 0);
     EXPECT_EQ(evals, std::vector<s32>{c.frame});
     EXPECT_EQ(h(OBJ_SKIP_UPDATE), 0);  // cleared at the close

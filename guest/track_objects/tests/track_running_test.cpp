@@ -65,8 +65,8 @@ TEST_F(TrackRunningTest, DisplacementIsTurnedByTheLocalMatrix) {
   poke16(rec + OBJ_TRACK_FRAME, 2);
   put_matrix(rec + OBJ_LOCAL_MATRIX, rot_yxz(0, 0x4000, 0));  // rows (0,0,-1) (0,1,0) (1,0,0)
   set3(rec + OBJ_LOCAL_POS, {100, 200, 300});
-  poke32(rec + OR_TRACK_SCALE + 8, f32(2.0f));
-  for (u32 i = 0; i < 3; ++i) poke16(rec + OR_POS_STEP + 2 * i, u16(s16(i == 1 ? -1 : 1)));
+  poke32(rec + OBJ_TRACK_SCALE + 8, f32(2.0f));
+  for (u32 i = 0; i < 3; ++i) poke16(rec + OBJ_POS_STEP + 2 * i, u16(s16(i == 1 ? -1 : 1)));
   frames[3] = {{5, 6, 7}, {0, 0x4000, 0}};
   arctan_answers = {77};
   run_track();
@@ -80,18 +80,18 @@ TEST_F(TrackRunningTest, DisplacementIsTurnedByTheLocalMatrix) {
 
 TEST_F(TrackRunningTest, FallAcceleratesAndEndsAtTheLandingHeight) {
   set3(rec + OBJ_LOCAL_POS, {10, 1100, 20});
-  poke16(rec + OR_POS_STEP, 3);
-  poke16(rec + OR_POS_STEP + 4, 0xFFFE);
-  poke32(rec + OR_HEIGHT_OFFSET, 1000);
+  poke16(rec + OBJ_POS_STEP, 3);
+  poke16(rec + OBJ_POS_STEP + 4, 0xFFFE);
+  poke32(rec + OBJ_HEIGHT_OFFSET, 1000);
   poke16(rec + OBJ_TRACK_FRAME, 1);
   run_track();
   EXPECT_EQ(get3(rec + OBJ_LOCAL_POS), (vec3{13, 1066, 18}));
-  EXPECT_EQ(h(OR_POS_STEP + 2), -34);
-  EXPECT_EQ(peek32(rec + OR_HEIGHT_OFFSET), 1000u);
+  EXPECT_EQ(h(OBJ_POS_STEP + 2), -34);
+  EXPECT_EQ(peek32(rec + OBJ_HEIGHT_OFFSET), 1000u);
   run_track();
   EXPECT_EQ(get3(rec + OBJ_LOCAL_POS), (vec3{16, 1000, 16}));
-  EXPECT_EQ(h(OR_POS_STEP + 2), 0);
-  EXPECT_EQ(peek32(rec + OR_HEIGHT_OFFSET), 0u);
+  EXPECT_EQ(h(OBJ_POS_STEP + 2), 0);
+  EXPECT_EQ(peek32(rec + OBJ_HEIGHT_OFFSET), 0u);
 }
 
 TEST_F(TrackRunningTest, TrailModeTakesOneTrailPoint) {
@@ -114,7 +114,7 @@ TEST_F(TrackRunningTest, TrailModeTakesOneTrailPoint) {
     open_track(c.count);
     poke32(rec + OBJ_STATE_FLAGS, MW_TRAIL);
     poke16(rec + OBJ_TRACK_FRAME, u16(c.frame));
-    poke16(rec + OR_COMPANION, u16(c.companion));
+    poke16(rec + OBJ_COMPANION, u16(c.companion));
     set3(rec + OBJ_LOCAL_POS, {7, 8, 9});
     set_ang3(rec + OBJ_LOCAL_ANGLES, {0x4000, 0, 0});
     run_track();
@@ -202,10 +202,10 @@ TEST_F(TrackRunningTest, OneLinkOnAFullMatrix) {
     fixture::put(rec + OBJ_LOCAL_MATRIX, fixture::kFrameA);
     set3(rec + OBJ_LOCAL_POS, {100, 200, 300});
     const float scale[3] = {1.5f, 2.75f, 0.375f};
-    for (u32 i = 0; i < 3; ++i) poke32(rec + OR_TRACK_SCALE + 4 * i, f32(scale[i]));
-    poke16(rec + OR_TURN_STEP, 0x0321);
+    for (u32 i = 0; i < 3; ++i) poke32(rec + OBJ_TRACK_SCALE + 4 * i, f32(scale[i]));
+    poke16(rec + OBJ_TURN_STEP, 0x0321);
     const s16 step[3] = {3, -4, 5};
-    for (u32 i = 0; i < 3; ++i) poke16(rec + OR_POS_STEP + 2 * i, u16(step[i]));
+    for (u32 i = 0; i < 3; ++i) poke16(rec + OBJ_POS_STEP + 2 * i, u16(step[i]));
     const auto off = fixture::kTrackOffset;
     frames[3] = {{off[0], off[1], off[2]},
                  {u16(fixture::kAngles[0]), u16(fixture::kAngles[1]), u16(fixture::kAngles[2])}};

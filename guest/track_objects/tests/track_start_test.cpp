@@ -47,13 +47,13 @@ class TrackStartTest : public TrackTest {
 
 TEST_F(TrackStartTest, ScaleComesFromTheThreeHalfwords) {
   start(MW_SCALE);
-  poke16(rec + OR_TARGET, 2);
-  poke16(rec + OR_TARGET + 2, 0xFFFF);
-  poke16(rec + OR_TARGET + 4, 0);
+  poke16(rec + TRACK_TARGET, 2);
+  poke16(rec + TRACK_TARGET + 2, 0xFFFF);
+  poke16(rec + TRACK_TARGET + 4, 0);
   run_track();
-  EXPECT_EQ(peek32(rec + OR_TRACK_SCALE), f32(1.0f));
-  EXPECT_EQ(peek32(rec + OR_TRACK_SCALE + 4), f32(-0.5f));
-  EXPECT_EQ(peek32(rec + OR_TRACK_SCALE + 8), f32(0.0f));
+  EXPECT_EQ(peek32(rec + OBJ_TRACK_SCALE), f32(1.0f));
+  EXPECT_EQ(peek32(rec + OBJ_TRACK_SCALE + 4), f32(-0.5f));
+  EXPECT_EQ(peek32(rec + OBJ_TRACK_SCALE + 8), f32(0.0f));
 }
 
 TEST_F(TrackStartTest, HeadingAlignmentTurnsTheLocalYaw) {
@@ -79,7 +79,7 @@ TEST_F(TrackStartTest, HeadingAlignmentTurnsTheLocalYaw) {
     frames[1] = {c.first, {0, 0, 0}};
     arctan_answers = {c.answer};
     poke16(rec + OBJ_LOCAL_ANGLES + 2, 0x1000);
-    poke8(rec + OR_HEADING, 0x10);
+    poke8(rec + TRACK_HEADING, 0x10);
     poke16(rec + OBJ_WORLD_ANGLES + 2, 0x0200);
     run_track();
     ASSERT_EQ(evals.size(), 1u);
@@ -115,13 +115,13 @@ TEST_F(TrackStartTest, LandingHeightIsFixedAtTheStart) {
     SetUp();
     frame_count = 1;
     start(c.mode);
-    poke16(rec + OR_EXTRA_MODE, c.extra);
+    poke16(rec + OBJ_EXTRA_MODE, c.extra);
     poke16(rec + OBJ_DRAW_FLAGS, c.flags2);
     poke32(rec + OBJ_ALT_HEIGHT, u32(c.ref));
     poke32(rec + OBJ_WORLD_POS + 4, 300);
     poke32(rec + OBJ_LOCAL_POS + 4, 100);
     run_track();
-    EXPECT_EQ(s32(peek32(rec + OR_HEIGHT_OFFSET)), c.height) << c.mode << " " << c.extra;
+    EXPECT_EQ(s32(peek32(rec + OBJ_HEIGHT_OFFSET)), c.height) << c.mode << " " << c.extra;
     EXPECT_EQ((peek16(rec + OBJ_PART_CONTROL) & RF_LANDING) != 0, c.landing);
     TearDown();
   }
@@ -138,10 +138,10 @@ TEST_F(TrackStartTest, TurnStepSpreadsTheShorterWayOverTheRun) {
     SetUp();
     frame_count = c.count;
     start(MW_TURN);
-    poke16(rec + OR_TARGET_YAW, c.target);
+    poke16(rec + TRACK_TARGET_YAW, c.target);
     poke16(rec + OBJ_LOCAL_ANGLES + 2, c.yaw);
     run_track();
-    EXPECT_EQ(h(OR_TURN_STEP), c.step) << c.target << " " << c.yaw;
+    EXPECT_EQ(h(OBJ_TURN_STEP), c.step) << c.target << " " << c.yaw;
     TearDown();
   }
 }
@@ -151,12 +151,12 @@ TEST_F(TrackStartTest, EndPointCorrectionSpreadsTheRestOverTheLinks) {
   start(MW_END_POINT);
   set3(rec + OBJ_LOCAL_POS, {1000, 2000, 3000});
   for (s32 k = 1; k <= 3; ++k) frames[k] = {{10, 0, 0}, {0, 0, 0}};
-  set3(rec + OR_TARGET, {1040, 1990, 3000 + 300000});
+  set3(rec + TRACK_TARGET, {1040, 1990, 3000 + 300000});
   run_track();
   EXPECT_EQ(evals, (std::vector<s32>{1, 2, 3, 1}));
-  EXPECT_EQ(h(OR_POS_STEP), 3);
-  EXPECT_EQ(h(OR_POS_STEP + 2), -3);
-  EXPECT_EQ(h(OR_POS_STEP + 4), -31072);  // 100000 keeps its low 16 bits
+  EXPECT_EQ(h(OBJ_POS_STEP), 3);
+  EXPECT_EQ(h(OBJ_POS_STEP + 2), -3);
+  EXPECT_EQ(h(OBJ_POS_STEP + 4), -31072);  // 100000 keeps its low 16 bits
 }
 
 TEST_F(TrackStartTest, TipPassMirrorsAndTurnsByTheStartMatrix) {
@@ -171,13 +171,13 @@ TEST_F(TrackStartTest, TipPassMirrorsAndTurnsByTheStartMatrix) {
     poke16(rec + OBJ_DRAW_FLAGS, 0x2000);
     poke16(rec + OBJ_LOCAL_ANGLES + 2, 0x4000);  // row 0 of the start matrix = (0, 0, -1)
     set3(rec + OBJ_LOCAL_POS, {500, 600, 700});
-    set3(rec + OR_TARGET, {500, 600, 700});
+    set3(rec + TRACK_TARGET, {500, 600, 700});
     frames[1] = {{100, 0, 0}, {0, 0, 0}};
     run_track();
     // The tip lies along minus row 0: +100 in z.
-    EXPECT_EQ(h(OR_POS_STEP), 0);
-    EXPECT_EQ(h(OR_POS_STEP + 2), 0);
-    EXPECT_EQ(h(OR_POS_STEP + 4), -100);
+    EXPECT_EQ(h(OBJ_POS_STEP), 0);
+    EXPECT_EQ(h(OBJ_POS_STEP + 2), 0);
+    EXPECT_EQ(h(OBJ_POS_STEP + 4), -100);
     // Frame 1 is past the end of a track of 0 or 1 frames: only the tip pass.
     EXPECT_EQ(evals, c.evals) << c.count;
     TearDown();
@@ -195,12 +195,12 @@ TEST_F(TrackStartTest, TrailIsBakedIntoANewCompanion) {
   for (s32 k = 1; k <= 3; ++k) frames[k] = {{10 * k, 0, -k}, {0, 0, 0}};
   arctan_answers = {11, 22, 33, 44};
   run_track();
-  EXPECT_EQ(h(OR_COMPANION), 11);
+  EXPECT_EQ(h(OBJ_COMPANION), 11);
   EXPECT_EQ(peek32(b + REC_HANDLER), kEmptyHandler);
   EXPECT_EQ(peek16(b + REC_FLAGS), 0);
   EXPECT_EQ(s16(peek16(b + REC_KIND)), 15);
   EXPECT_EQ(s16(peek16(b + REC_INDEX)), 11);
-  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(b + OR_BLINK + 2 * i), 0);
+  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(b + TRACK_BLINK + 2 * i), 0);
   EXPECT_EQ(peek32(b + 4), 0xA5A5A5A5u);  // list links are the allocator's
   EXPECT_EQ(get3(trail_pos(b, 0)), (vec3{1000, 2000, 3000}));
   EXPECT_EQ(get_ang3(trail_angles(b, 0)), (ang3{1, 2, 3}));
@@ -235,11 +235,11 @@ TEST_F(TrackStartTest, TrailLengthAndCompanionCases) {
     stub_ret(kAlloc, c.take);
     frame_count = c.count;
     start(MW_TRAIL);
-    poke16(rec + OR_COMPANION, u16(c.companion));
+    poke16(rec + OBJ_COMPANION, u16(c.companion));
     fill(pool_record(12), 16, 0x5A);
     run_track();
     EXPECT_EQ(int(evals.size()), c.links) << c.count;
-    EXPECT_EQ(h(OR_COMPANION), c.companion_after);
+    EXPECT_EQ(h(OBJ_COMPANION), c.companion_after);
     EXPECT_EQ(count(kAlloc), c.companion >= 0 ? 0 : 1);
     EXPECT_EQ(peek32(pool_record(12)), 0x5A5A5A5Au);  // an existing companion is not touched
     if (c.companion_after == 11) {
@@ -253,7 +253,7 @@ TEST_F(TrackStartTest, MirroredLinkKeepsTheTurnStepUnmirrored) {
   frame_count = 4;  // turn step (0x30) / 3 = 16
   start(MW_TRAIL | MW_TURN);
   poke16(rec + OBJ_DRAW_FLAGS, 0x2000);
-  poke16(rec + OR_TARGET_YAW, 0x30);
+  poke16(rec + TRACK_TARGET_YAW, 0x30);
   set3(rec + OBJ_LOCAL_POS, {0, 0, 0});
   frames[1] = {{100, 5, 7}, {0x0100, 0x0200, 0x0300}};
   run_track();
@@ -315,7 +315,7 @@ TEST_F(TrackStartTest, HeadingThroughItsOwnConversion) {
     frames[1] = {{30, 5, 40}, {0, 0, 0}};
     arctan_answers = {answer};
     poke16(rec + OBJ_LOCAL_ANGLES + 2, 0x1000);
-    poke8(rec + OR_HEADING, 0x10);
+    poke8(rec + TRACK_HEADING, 0x10);
     poke16(rec + OBJ_WORLD_ANGLES + 2, 0x0200);
     run_track();
     ASSERT_FALSE(rotations.empty());
@@ -333,11 +333,11 @@ TEST_F(TrackStartTest, HeadingThroughItsOwnConversion) {
 TEST_F(TrackStartTest, TipPassOnFullMatricesWithItsOwnFactor) {
   start(MW_END_POINT);
   full_links(kTipQ);
-  set3(rec + OR_TARGET, {1500, 1200, 3333});
+  set3(rec + TRACK_TARGET, {1500, 1200, 3333});
   run_track();
   fixture::q14_matrix m = fixture::kFrameA;
   std::array<s32, 3> acc = {1000, 2000, 3000};
   for (s32 k = 1; k <= 2; ++k) acc = next_link(k, m, acc);
   const s32 target[3] = {1500, 1200, 3333};
-  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(h(OR_POS_STEP + 2 * i), s16((target[i] - acc[i]) / 2)) << i;
+  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(h(OBJ_POS_STEP + 2 * i), s16((target[i] - acc[i]) / 2)) << i;
 }

@@ -131,10 +131,10 @@ class TrackTest : public GuestRoutineTest {
     poke16(rec + OBJ_TRACK_SELECT, 7);
     poke16(rec + OBJ_PARENT_INDEX, 0xFFFF);
     poke16(rec + OBJ_PARENT_PART, 0xFFFF);
-    poke16(rec + OR_COMPANION, 0xFFFF);
-    poke16(rec + OR_ANCHOR_ID, 0xFFFF);
+    poke16(rec + OBJ_COMPANION, 0xFFFF);
+    poke16(rec + TRACK_ANCHOR_ID, 0xFFFF);
     put_matrix(rec + OBJ_LOCAL_MATRIX, kIdentity);
-    for (u32 i = 0; i < 3; ++i) poke32(rec + OR_TRACK_SCALE + 4 * i, f32(1.0f));
+    for (u32 i = 0; i < 3; ++i) poke32(rec + OBJ_TRACK_SCALE + 4 * i, f32(1.0f));
     // The view: at the origin, looking down -z (row 2 = (0, 0, 0x4000)).
     put_matrix(kViewMatrix, kIdentity);
   }

@@ -190,9 +190,9 @@ TEST_F(TrackWorldTest, HiddenObjectsAndTheirAnchor) {
     set3(rec + OBJ_LOCAL_POS, {0, 0, 0});  // at the view: class 0 unless hidden
     stub_ret(kFindObject, c.found);
     poke32(rec + OBJ_STATE_FLAGS, c.mode | (c.start ? u32(MW_START) : 0u));
-    poke16(rec + OR_ANCHOR_ID, u16(c.anchor_id));
+    poke16(rec + TRACK_ANCHOR_ID, u16(c.anchor_id));
     poke32(pool_record(9) + OBJ_STATE_FLAGS, c.anchor_mode);
-    poke16(rec + OR_HIDE_REQUEST, u16(c.hide));
+    poke16(rec + OBJ_HIDE_REQUEST, u16(c.hide));
     run_track();
     EXPECT_EQ(h(OBJ_DRAW_SELECT), c.vis) << c.mode << " " << c.anchor_id;
     EXPECT_EQ(h(OBJ_FRAME_STATE), c.status);
