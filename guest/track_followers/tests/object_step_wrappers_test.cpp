@@ -234,7 +234,9 @@ TEST_F(TransitionTest, LinkedIndexAtThePoolsEnd) {
       ASSERT_TRUE(call());
       const bool handed = link == 399;
       EXPECT_EQ(count(kTrackOpen), handed ? 1 : 0) << link << " " << linked_frame_test;
-      if (handed) EXPECT_EQ(calls_of(kTrackOpen)[0].a[2], object_pool::record(399) + OBJ_TRACK_STATE);
+      if (handed) {
+        EXPECT_EQ(calls_of(kTrackOpen)[0].a[2], object_pool::record(399) + OBJ_TRACK_STATE);
+      }
       EXPECT_EQ(peek16(object_pool::record(400) + OBJ_TRACK_FRAME), 0xFFFFu) << link;
       TearDown();
     }
