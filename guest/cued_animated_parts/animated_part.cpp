@@ -53,9 +53,8 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
   g::r(g::S0, part);
   g::pc(0x800EFFD0u);
   g::charge(8);
-  const s32 ri = g::rds16(part + PART_OWNER), mi = g::rds16(part + PART_PARENT);
-  if (!spinning_parts::in_pool(ri) || !spinning_parts::in_pool(mi)) return leave();
-  const u32 root = object_pool::record(ri), mount = object_pool::record(mi);
+  u32 root = 0, mount = 0;
+  if (!object_pool::part_links(part, &root, &mount)) return leave();  // hangs on nothing
   g::r(g::S1, root);
   g::r(g::S2, mount);
   if (spinning_parts::merge_flags(part, root, mount)) return leave();

@@ -52,13 +52,11 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   g::r(g::S0, part);
   g::pc(0x800F0830u);
   // An owner or parent index outside the pool names no record: nothing to follow.
-  const s32 ri = g::rds16(part + PART_OWNER), mi = g::rds16(part + PART_PARENT);
-  if (!object_pool::in_pool(ri) || !object_pool::in_pool(mi)) {
+  u32 root = 0, mount = 0;
+  if (!object_pool::part_links(part, &root, &mount)) {
     g::charge(6);
     return leave();
   }
-  const u32 root = object_pool::record(ri);
-  const u32 mount = object_pool::record(mi);
   g::r(g::S1, root);
   g::r(g::S2, mount);
   // The own bits go back first, so a part that names itself adds only those.

@@ -48,9 +48,8 @@ void pulse(u32 base, const element* el, int n, const pulse_consts& k, bool alway
   g::r(g::S3, g::r(g::A3));
   g::pc(base + 0x30);
   g::charge(12);
-  const s32 ri = g::rds16(part + PART_OWNER), mi = g::rds16(part + PART_PARENT);
-  if (!in_pool(ri) || !in_pool(mi)) return leave();
-  const u32 root = object_pool::record(ri), mount = object_pool::record(mi);
+  u32 root = 0, mount = 0;
+  if (!object_pool::part_links(part, &root, &mount)) return leave();  // hangs on nothing
   // Own bits stored first, then the linked ones read.
   const u32 flags = object_pool::merge_part_flags(part, root, mount);
   g::charge(12);
