@@ -294,6 +294,14 @@ constexpr u32 SEQ_LOCAL_MATRIX = 96;   // nine Q14 s16: orientation relative to 
 // Each block names the fields of one kind of record where they differ from
 // the shared names above; the offset the view overlays is given beside it.
 
+// Step routines that turn an angle of an object over a number of calls
+// (handed the state block): the running command's work words and countdown
+// hold the step under way.
+constexpr u32 TIMED_START = 116;          // s32 over OBJ_COMMAND_WORK: start angle, sign-extended
+constexpr u32 TIMED_END = 120;            // s32 over OBJ_COMMAND_WORK + 4: end angle
+constexpr u32 TIMED_LEFT = 170;           // u16 over OBJ_SCRIPT_WAIT: steps left
+constexpr u32 OBJF_TIMED_STEP = 0x00000100u;  // bit of OBJ_STATE_FLAGS: a timed step is under way
+
 // Placed objects (heading tracking and the tracked placement with its roll
 // and sway steps): turn rates and the previous call's references.
 constexpr u32 PLACED_LAST_AXIS = 14;      // three s16 over REC_WORK: the sway's reference axis of the previous call
