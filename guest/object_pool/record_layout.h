@@ -302,6 +302,18 @@ constexpr u32 TIMED_END = 120;            // s32 over OBJ_COMMAND_WORK + 4: end 
 constexpr u32 TIMED_LEFT = 170;           // u16 over OBJ_SCRIPT_WAIT: steps left
 constexpr u32 OBJF_TIMED_STEP = 0x00000100u;  // bit of OBJ_STATE_FLAGS: a timed step is under way
 
+// Chain followers (kind 14, on the part layout; PART_OWNER the spawner,
+// PART_PARENT the record followed, PART_POS the last finished step).
+constexpr u32 FOLLOWER_FRAME_TICK = 16;   // s16 over REC_WORK + 2: steps spent in the current key frame
+constexpr u32 FOLLOWER_SPAWNER_ID = 18;   // s16 over REC_WORK + 4: the spawner's id, copied at the spawn
+constexpr u32 FOLLOWER_MEMBER = 20;       // s16 over REC_MODEL_FIRST: place in the chain from 0; members 0 and 1 are never drawn
+constexpr u32 FOLLOWER_VELOCITY = 32;     // three singles over REC_DESCRIPTOR: velocity x, y, z
+constexpr u32 FOLLOWER_KEY_FRAME = 102;   // s16 over PART_MODEL_ALT: key frame 0-7
+constexpr u32 FOLLOWER_ANGLES = 110;      // three 16-bit angles over PART_ANGLES: x (pitch), y (heading), z of PART_MATRIX
+constexpr u32 FOLLOWER_WORK_POS = 116;    // three s32 over PART_OFFSET: the position being integrated
+constexpr u32 FOLLOWER_LAST_POS = 140;    // three s32 over PART_POINT: PART_POS of the step before
+constexpr u32 FOLLOWER_PARTNER = 288;     // s16 over PART_NO: index of the partner record; negative none
+
 // Placed objects (heading tracking and the tracked placement with its roll
 // and sway steps): turn rates and the previous call's references.
 constexpr u32 PLACED_LAST_AXIS = 14;      // three s16 over REC_WORK: the sway's reference axis of the previous call
