@@ -314,6 +314,11 @@ constexpr u32 FOLLOWER_WORK_POS = 116;    // three s32 over PART_OFFSET: the pos
 constexpr u32 FOLLOWER_LAST_POS = 140;    // three s32 over PART_POINT: PART_POS of the step before
 constexpr u32 FOLLOWER_PARTNER = 288;     // s16 over PART_NO: index of the partner record; negative none
 
+// The ground-aligned part: its set-up and the heights it samples.
+constexpr u32 GROUND_STARTED = 14;        // s16 over REC_WORK: 0 until the first call clears the fields below
+constexpr u32 GROUND_FRAMES = 140;        // s32 over PART_POINT: unpaused calls in the sampled ranges
+constexpr u32 GROUND_OFFSETS = 144;       // five s32 over PART_POINT + 4: height offsets of corner 0, corner 1, the centre, corner 2, corner 3
+
 // Placed objects (heading tracking and the tracked placement with its roll
 // and sway steps): turn rates and the previous call's references.
 constexpr u32 PLACED_LAST_AXIS = 14;      // three s16 over REC_WORK: the sway's reference axis of the previous call
