@@ -319,6 +319,14 @@ constexpr u32 GROUND_STARTED = 14;        // s16 over REC_WORK: 0 until the firs
 constexpr u32 GROUND_FRAMES = 140;        // s32 over PART_POINT: unpaused calls in the sampled ranges
 constexpr u32 GROUND_OFFSETS = 144;       // five s32 over PART_POINT + 4: height offsets of corner 0, corner 1, the centre, corner 2, corner 3
 
+// The turning parts (swivel, tracking, relay and selector parts) and the
+// owner they read.
+constexpr u32 RELAY_ANCHOR = 12;          // s16 over REC_INDEX: pool index after which the event relay's search starts; < 0 the running record
+constexpr u32 TURNING_AIMING = 16;        // s16 over REC_WORK + 2: 1 while aiming at a live target (read on the parent too)
+constexpr u32 TURNING_TILT = 18;          // s16 over REC_WORK + 4: tilt source (the relay part sets and lowers its parent's)
+constexpr u32 TURNING_SELECT = 132;       // u16 over OBJ_COUNT16, of the owner: bits 0-14 the aim selector (bit 0 aims; 0x7FFE, 0x7FFF a player; else an id), TURNING_SELECT_OTHER
+constexpr u32 TURNING_SELECT_OTHER = 0x8000;  // bit of TURNING_SELECT: the other player is the target; events go to the relay
+
 // Placed objects (heading tracking and the tracked placement with its roll
 // and sway steps): turn rates and the previous call's references.
 constexpr u32 PLACED_LAST_AXIS = 14;      // three s16 over REC_WORK: the sway's reference axis of the previous call
