@@ -327,6 +327,19 @@ constexpr u32 TURNING_TILT = 18;          // s16 over REC_WORK + 4: tilt source 
 constexpr u32 TURNING_SELECT = 132;       // u16 over OBJ_COUNT16, of the owner: bits 0-14 the aim selector (bit 0 aims; 0x7FFE, 0x7FFF a player; else an id), TURNING_SELECT_OTHER
 constexpr u32 TURNING_SELECT_OTHER = 0x8000;  // bit of TURNING_SELECT: the other player is the target; events go to the relay
 
+// Bit of OBJ_STATE_FLAGS that the handlers of many kinds clear on every
+// unpaused frame (the screen objects, the track mover, the projected models).
+constexpr u32 OBJF_ONE_FRAME = 0x00010000u;
+
+// The system objects: their handlers' set-up and frame count, the screen
+// objects' parameter, the track mover's change bit and the link-smoothed
+// object's previous position.
+constexpr u32 SYSTEM_SET_UP = 14;         // s16 over REC_WORK: 0 until the handler's first run sets it up
+constexpr u32 SYSTEM_COUNT = 16;          // s16 over REC_WORK + 2: frames left (the bar pair, the sliding model's parts)
+constexpr u32 SCREEN_PARAM = 132;         // s16 over OBJ_COUNT16: speed or duration of a screen object
+constexpr u32 MOVER_CHANGED = 0x00000002u;  // bit of OBJ_STATE_FLAGS: the track mover's motion state changed this frame
+constexpr u32 SMOOTH_PREVIOUS = 228;      // three s32 over OBJ_SOUND_POS: the smoothed position of the previous frame, all 0 = none
+
 // Placed objects (heading tracking and the tracked placement with its roll
 // and sway steps): turn rates and the previous call's references.
 constexpr u32 PLACED_LAST_AXIS = 14;      // three s16 over REC_WORK: the sway's reference axis of the previous call
