@@ -102,7 +102,7 @@ constexpr u32 OBJ_COUNTDOWNS = 266;    // u8: bits 5-7 a countdown of the object
 constexpr u32 OBJ_STATE_SLOT_A = 268;  // word, -1 at the start
 constexpr u32 OBJ_STATE_SLOT_B = 272;  // word, -1 at the start
 constexpr u32 OBJ_STATE_SLOT_BYTES = 276;  // four bytes
-constexpr u32 OBJ_ANNOUNCE = 280;      // u16: the announce value, 0 none yet; the owning cabinet sends it to the copies
+constexpr u32 OBJ_ANNOUNCE = 280;      // u16: the announce value, 0 none yet; the owning cabinet sends it to the copies; the multi-part type the activation attaches (the object update runs the activation test while it is non-zero and OBJF_TARGETABLE clear)
 constexpr u32 OBJ_DRAW_FLAGS = 282;    // u16: the object's second flag word, DRAWF_* bits (drawing, target players, height)
 constexpr u32 OBJ_ACTION_REPEATS = 284;  // s16: passes of the running action still to play; non-zero while one runs
 constexpr u32 OBJ_TRACK_FRAME = 286;   // s16: the track's current frame
@@ -175,7 +175,7 @@ constexpr u32 TRACKSEL_THIRD_BUILDER = 0x1000;  // draw with the third packet bu
 constexpr u32 TRACKSEL_BLEND_OUT = 0x4000;      // anchored records: blend out
 constexpr u32 TRACKSEL_ANCHORED = 0x8000;       // anchored records: anchored start
 // Bits of OBJ_STATE_FLAGS.
-constexpr u32 OBJF_TARGETABLE = 0x00000040u;  // the object may be aimed at
+constexpr u32 OBJF_TARGETABLE = 0x00000040u;  // the object may be aimed at (the default handler sets it once the parts of type OBJ_ANNOUNCE are attached)
 constexpr u32 OBJF_NO_DRAW = 0x04000000u;  // the object is not drawn
 constexpr u32 OBJF_REMOVE = 0x08000000u;   // removal bit: the object's handler releases the record
 constexpr u32 OBJF_LINK_FED = 0x80000000u; // the object is fed by the cabinet link (the other cabinet's object)
@@ -188,7 +188,7 @@ constexpr u32 DRAWF_ALT_HEIGHT = 0x0020;  // parts and pieces take OBJ_ALT_HEIGH
 constexpr u32 DRAWF_TARGETING = 0x0040;   // targeting on (the linked parts' aim)
 constexpr u32 DRAWF_AIMING = 0x0080;      // aiming on (the aiming parts, the heading tracking)
 constexpr u32 DRAWF_ALT_BUILDER = 0x0200; // draw with the second packet builder
-constexpr u32 DRAWF_RESET_AIM = 0x0400;   // the parts' aim set-up runs again when a track is opened
+constexpr u32 DRAWF_RESET_AIM = 0x0400;   // the parts' aim set-up runs again when a track is opened; the bodies' restart of the script does nothing
 constexpr u32 DRAWF_NO_SHOTS = 0x1000;    // the shot resolution does not test the object
 constexpr u32 DRAWF_ODD_RESPONSE = 0x8000;  // the shot resolution takes the odd entry of the response pair
 
@@ -339,6 +339,43 @@ constexpr u32 SYSTEM_COUNT = 16;          // s16 over REC_WORK + 2: frames left 
 constexpr u32 SCREEN_PARAM = 132;         // s16 over OBJ_COUNT16: speed or duration of a screen object
 constexpr u32 MOVER_CHANGED = 0x00000002u;  // bit of OBJ_STATE_FLAGS: the track mover's motion state changed this frame
 constexpr u32 SMOOTH_PREVIOUS = 228;      // three s32 over OBJ_SOUND_POS: the smoothed position of the previous frame, all 0 = none
+
+// Bits of REC_FLAGS beyond the pool's: the interaction pass's contact bits
+// (a part's bits 1 and 2, which the shared multi-part routine keeps across
+// its flag merge) and the default handler's watch mark.
+constexpr u32 RECF_CONTACT = 0x0002;      // the record's contact routine takes part in the interaction pass
+constexpr u32 RECF_NO_CONTACT = 0x0004;   // the record is tested but has no routine to call
+constexpr u32 RECF_WATCHED = 0x0080;      // set by the default handler for a state word with bit 27
+// Bits of PART_REQUESTS.
+constexpr u32 PARTREQ_ROUTINE = 0x0001;   // one call of PART_ROUTINE (an order is armed)
+constexpr u32 PARTREQ_SPAWN = 0x0002;     // a piece spawned at the part
+
+// The parts that the shared multi-part routine places, blended with the
+// same-numbered part of the head's linked object, and the head's fields it reads.
+constexpr u32 MULTIPART_SAVED_FLAGS = 20; // u16 over REC_MODEL_FIRST: the part's RECF_CONTACT and RECF_NO_CONTACT with every other bit set; 0 = not set up
+constexpr u32 MULTIPART_LINK = 528;       // s16: pool index of the linked part the part blends with, -1 none
+constexpr u32 MULTIPART_LINKED = 674;     // s16 over ANCHOR_INDEX, of the head: pool index of the linked object whose parts are searched
+constexpr u32 MULTIPART_WEIGHT = 688;     // single over ANCHOR_WEIGHT, of the head: blend weight t of the parts (their handlers run the shared routine while it is below a threshold)
+// The held-frame oscillation of a part (the placement's hold step, the swinging parts).
+constexpr u32 OSC_FRAME = 14;             // s16 over REC_WORK: the head's OBJ_TRACK_FRAME at the previous call
+constexpr u32 OSC_PHASE = 16;             // u16 over REC_WORK + 2: oscillation phase, an angle
+constexpr u32 OSC_STEP = 18;              // u16 over REC_WORK + 4: phase step per held call
+
+// Objects that become multi-part objects on activation (the object update's
+// activation test, the default object handler).
+constexpr u32 OBJF_ACTIVATE = 0x00000001u;       // bit of OBJ_STATE_FLAGS: the default handler attaches the parts of type OBJ_ANNOUNCE on every run
+constexpr u32 OBJF_ATTACH_FAILED = 0x01000000u;  // bit of OBJ_STATE_FLAGS: the last attachment failed
+
+// Bits of OBJ_STATE_FLAGS and OBJ_DRAW_FLAGS that the object bodies' routines
+// (set-up, removal, shared objects, the link's copies) read and write.
+constexpr u32 OBJF_LOCAL = 0x00000010u;       // with OBJF_BOUND and OBJF_SHARED clear: the object is not shared with the other cabinet
+constexpr u32 OBJF_BOUND = 0x00000020u;       // bound to the object whose id is OBJ_BOUND_ID
+constexpr u32 OBJF_CONTEXT2 = 0x00001000u;    // the second script context runs
+constexpr u32 OBJF_FLAG_GUARD = 0x00200000u;  // asked for at a shared object's creation; with OBJF_SHARED it keeps the 0x2000 flag command from acting
+constexpr u32 OBJF_SHARED = 0x00800000u;      // the object is shared with the other cabinet
+constexpr u32 OBJF_ASK = 0x10000000u;         // the link's state messages were applied: a copy asks for its announce value
+constexpr u32 DRAWF_SECOND_PLAYER = 0x0100;   // bit of OBJ_DRAW_FLAGS: the object's player record is the second
+constexpr u32 DRAWF_SET_UP = 0x4000;          // bit of OBJ_DRAW_FLAGS: set by the object set-up
 
 // Placed objects (heading tracking and the tracked placement with its roll
 // and sway steps): turn rates and the previous call's references.

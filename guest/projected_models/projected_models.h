@@ -25,18 +25,11 @@ using object_pool::RECF_RELEASE;
 using object_pool::KIND_PART;
 
 // ---- record fields ---------------------------------------------------------------------------
+// The shared layout of record_layout.h: the part handlers set up the shared
+// multi-part routine's MULTIPART_SAVED_FLAGS and MULTIPART_LINK, read the
+// owner's MULTIPART_WEIGHT and clear the aiming parts' PART_AIM_SETUP; the
+// attached objects test OBJF_ONE_FRAME and OBJF_REMOVE of their state word.
 enum : u32 {
-  // Part records of multi-part models.
-  PART_DONE = 14,          // s16: cleared after the shared part routine
-  PART_SAVED_FLAGS = 20,   // u16: flag bits 0x0006 with every other bit set; 0 = not set up
-  PART_LINK = 528,         // s16: pool index the shared part routine keeps; -1 = none
-  // Owners of part records.
-  OWNER_VALUE = 688,       // float compared with a part handler's threshold
-  // Attached objects.
-};
-enum : u32 {
-  SF_ONE_FRAME = 0x00010000u,  // cleared on every frame that is not paused
-  SF_REMOVED = 0x08000000u,    // the object asks to be released
   DF_HIDDEN = 0x0010u,
 };
 constexpr s32 kFirstModel = 128;  // models below are never drawn
