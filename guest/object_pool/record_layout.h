@@ -377,6 +377,9 @@ constexpr u32 OBJF_ASK = 0x10000000u;         // the link's state messages were 
 constexpr u32 DRAWF_SECOND_PLAYER = 0x0100;   // bit of OBJ_DRAW_FLAGS: the object's player record is the second
 constexpr u32 DRAWF_SET_UP = 0x4000;          // bit of OBJ_DRAW_FLAGS: set by the object set-up
 
+// The scatter and part-group steps (spawning steps of the scenery objects).
+constexpr u32 SCATTER_STARTED = 14;       // s16 over REC_WORK: 0 until the step's first call
+
 // Placed objects (heading tracking and the tracked placement with its roll
 // and sway steps): turn rates and the previous call's references.
 constexpr u32 PLACED_LAST_AXIS = 14;      // three s16 over REC_WORK: the sway's reference axis of the previous call
