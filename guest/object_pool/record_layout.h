@@ -385,6 +385,31 @@ constexpr u32 SCATTER_STARTED = 14;       // s16 over REC_WORK: 0 until the step
 constexpr u32 WATCHED_ID = 132;           // s16 over OBJ_COUNT16: id of the object aimed at, -1 none (the path behaviours: non-zero takes the alternate path)
 constexpr u32 WATCHED_PART = 134;         // u8 over OBJ_COUNT8: the part number aimed at, 0 the object itself (the trigger behaviour: non-zero fires)
 
+// The track objects' mode bits of OBJ_STATE_FLAGS (OBJF_LINK_FED steps the
+// frame from the peer, OBJF_REMOVE releases the object and its companion,
+// OBJF_NO_DRAW hides it, OBJF_ONE_FRAME is cleared every unpaused frame).
+constexpr u32 TRACKF_START = 0x00000002u;       // open the track at the next call (cleared there)
+constexpr u32 TRACKF_TWO_FRAMES = 0x00000004u;  // the run steps two frames a call (PARTC_TWO_FRAMES)
+constexpr u32 TRACKF_TRAIL = 0x00000080u;       // the object follows the trail baked into its companion
+constexpr u32 TRACKF_TURN = 0x00000200u;        // the run turns toward TRACK_TARGET_YAW (PARTC_TURN)
+constexpr u32 TRACKF_END_POINT = 0x00000400u;   // the run bends toward the TRACK_TARGET position (PARTC_END_POINT)
+constexpr u32 TRACKF_SCALE = 0x00000800u;       // the run scales the track by TRACK_TARGET's factors (PARTC_SCALE)
+constexpr u32 TRACKF_HEADING = 0x00040000u;     // the start turns the object to TRACK_HEADING and sets the landing height
+constexpr u32 TRACKF_LINKED = 0x00100000u;      // the object is linked
+constexpr u32 TRACKF_HIDDEN_WITH_ANCHOR = 0x00800000u;  // over OBJF_SHARED: while hidden, the track rests once its anchor (TRACK_ANCHOR_ID) is hidden too
+// The run flags of OBJ_PART_CONTROL that the track start sets from them.
+constexpr u32 PARTC_TWO_FRAMES = 0x0001;  // two frames a call
+constexpr u32 PARTC_TURN = 0x0004;        // the turn step OBJ_TURN_STEP is added to every frame
+constexpr u32 PARTC_END_POINT = 0x0008;   // the position correction OBJ_POS_STEP bends the run to its end point
+constexpr u32 PARTC_SCALE = 0x0010;       // the track's positions are scaled by OBJ_TRACK_SCALE
+constexpr u32 PARTC_LANDING = 0x0020;     // the object falls toward the landing height OBJ_HEIGHT_OFFSET
+constexpr u32 PARTC_HOLD = 0x0040;        // the track frame is held (kept over a start)
+// Bit of OBJ_DRAW_FLAGS that the track start turns into PARTC_MIRRORED and back.
+constexpr u32 DRAWF_MIRRORED = 0x2000;
+// The companion record (kind 15) of a track object: its baked trail of 21 poses.
+constexpr u32 COMPANION_TRAIL_POS = 24;       // 21 three-s32 positions, pose k at +24 + 12k
+constexpr u32 COMPANION_TRAIL_ANGLES = 384;   // 21 three-s16 angle sets, pose k at +384 + 6k
+
 // Placed objects (heading tracking and the tracked placement with its roll
 // and sway steps): turn rates and the previous call's references.
 constexpr u32 PLACED_LAST_AXIS = 14;      // three s16 over REC_WORK: the sway's reference axis of the previous call
