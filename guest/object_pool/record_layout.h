@@ -395,7 +395,7 @@ constexpr u32 TRACKF_TURN = 0x00000200u;        // the run turns toward TRACK_TA
 constexpr u32 TRACKF_END_POINT = 0x00000400u;   // the run bends toward the TRACK_TARGET position (PARTC_END_POINT)
 constexpr u32 TRACKF_SCALE = 0x00000800u;       // the run scales the track by TRACK_TARGET's factors (PARTC_SCALE)
 constexpr u32 TRACKF_HEADING = 0x00040000u;     // the start turns the object to TRACK_HEADING and sets the landing height
-constexpr u32 TRACKF_LINKED = 0x00100000u;      // the object is linked
+constexpr u32 TRACKF_LINKED = 0x00100000u;      // set by the envelope-carried records' handler on every call before the track object runs
 constexpr u32 TRACKF_HIDDEN_WITH_ANCHOR = 0x00800000u;  // over OBJF_SHARED: while hidden, the track rests once its anchor (TRACK_ANCHOR_ID) is hidden too
 // The run flags of OBJ_PART_CONTROL that the track start sets from them.
 constexpr u32 PARTC_TWO_FRAMES = 0x0001;  // two frames a call
