@@ -294,15 +294,36 @@ struct model_xform {
 void setup_xform(const render_entry& e, model_xform* x) {
   const s16* M = e.m.matrix;
   const bool transposed = e.m.transposed != 0;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) x->mcol[j][i] = float(M[3 * i + j]);
-  for (int j = 0; j < 3; ++j) x->mcol[j][3] = 0;
+  // Element (i, j) is M[3i + j]; the nine converted in two registers and
+  // one scalar.
+  alignas(16) s32 m[12];
+  alignas(16) float fm[12];
+#if defined(__SSE2__) || defined(_M_X64)
+  const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(M));
+  const __m128i m03 = _mm_srai_epi32(_mm_unpacklo_epi16(raw, raw), 16);
+  const __m128i m47 = _mm_srai_epi32(_mm_unpackhi_epi16(raw, raw), 16);
+  _mm_store_si128(reinterpret_cast<__m128i*>(m), m03);
+  _mm_store_si128(reinterpret_cast<__m128i*>(m + 4), m47);
+  _mm_store_ps(fm, _mm_cvtepi32_ps(m03));
+  _mm_store_ps(fm + 4, _mm_cvtepi32_ps(m47));
+#else
+  for (int k = 0; k < 8; ++k) fm[k] = float(m[k] = M[k]);
+#endif
+  m[8] = M[8];
+  fm[8] = float(M[8]);
+  for (int j = 0; j < 3; ++j) {
+    x->mcol[j][0] = fm[j];
+    x->mcol[j][1] = fm[3 + j];
+    x->mcol[j][2] = fm[6 + j];
+    x->mcol[j][3] = 0;
+  }
+  s32(*r)[3] = x->irow;
   if (transposed) {
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) x->irow[j][i] = M[3 * i + j];
+    r[0][0] = m[0], r[0][1] = m[3], r[0][2] = m[6];
+    r[1][0] = m[1], r[1][1] = m[4], r[1][2] = m[7];
+    r[2][0] = m[2], r[2][1] = m[5], r[2][2] = m[8];
   } else {
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) x->irow[i][j] = M[3 * i + j];
+    std::memcpy(r, m, sizeof x->irow);
   }
   x->scale = e.m.scale;
   for (int i = 0; i < 3; ++i) x->t[i] = float(e.m.translation[i]);
@@ -452,6 +473,7 @@ struct numbered_poly {
   alignas(16) s32 look[8];  // cmode, tbase, color, blend, poc, alpha, 0, 0
   model_poly mp;
   s32 stencil, fog;
+  float half;  // the half texel added to its texture coordinates
 };
 numbered_poly model_polys[BUILD_MAX_POLYS];
 u32 polys_used;
@@ -534,6 +556,7 @@ void number_model(model_numbering& mn, u32 s, u32 limit, s32 alpha_color) {
         std::memcpy(np.look, look, sizeof look);
         np.stencil = s32((a >> 11) & 1);
         np.fog = (a >> 31) ? 0 : 1;
+        np.half = (vdl_game.texel_offset_off == 0 && !(a & 0x800)) ? 0.5f : 0.0f;
       }
     }
     if (n >= 3) {
@@ -1076,8 +1099,7 @@ void model_entry(build_ctx& c, const render_entry& e, int index) {
     u32 ref = 0;
     for (u32 i = 0; i < numbered->n_polys; ++i) {
       const model_poly& mp = np[i].mp;
-      const float half = (half_texel_ok && !(mp.a & 0x800)) ? 0.5f : 0.0f;
-      if (corner_poly<true>(c, e, index, x, mp, refs + ref, tex + ref, normal + ref, half, in, np + i, &ef))
+      if (corner_poly<true>(c, e, index, x, mp, refs + ref, tex + ref, normal + ref, np[i].half, in, np + i, &ef))
         model_poly_finish(c, e, index, mp, in);
       ref += mp.n;
     }
