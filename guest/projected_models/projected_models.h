@@ -79,7 +79,7 @@ using prog::kArctan;
 using prog::kModelPacket;     // (model, &position words, &Q14 matrix)
 using prog::kModelDrawPrefixed; // (model, x, y, z view), angles at sp+16..24, value at sp+28
 using prog::kPartStep;
-constexpr u32 kTrackPart = 0x80064108u;     // (part record): opens the track entry +288 when due
+constexpr u32 kTrackPart = 0x80064108u;     // (part record): opens the track entry PART_NO when due
 constexpr u32 kPartModel0 = 0x8004AE88u;    // (part record): multi-part model routines
 constexpr u32 kPartModel1 = 0x80051B34u;
 using prog::kAimedPart;

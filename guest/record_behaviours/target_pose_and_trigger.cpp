@@ -72,7 +72,7 @@ GUEST_ROUTINE(800A2768, 800A27D8) {
 }
 
 // Trigger wait: the record keeps to its track until the watched pool
-// record's byte +134 is set (and no hold), then the segment's track starts
+// record's WATCHED_PART is set (and no hold), then the segment's track starts
 // from the present pose and the shifted-track routine takes over.
 GUEST_ROUTINE(800A27DC, 800A28F8) {
   gx::frame fr(24, 20);

@@ -222,7 +222,7 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
   for (u32 k = 0; k < 3; ++k) g::wrf(sp + 48 + 4 * k, -g::rdf(part + PART_AIM_DIR + 4 * k));
   for (u32 k = 0; k < 3; ++k) g::wrf(sp + 64 + 4 * k, fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 6 + 2 * k)));
   g::charge(span(A.reorient, A.turn_call + 8) - 2 - 5);
-  // Turns the world matrix toward the two vectors by the weight into +208.
+  // Turns the world matrix toward the two vectors by the weight into PART_AIM_MATRIX.
   if (!gx::call5(kMatrixBlend, A.turn_call, part + PART_MATRIX, sp + 48, sp + 64, g::rd32(part + PART_AIM_WEIGHT),
                  part + PART_AIM_MATRIX))
     return false;

@@ -221,7 +221,7 @@ bool row_angle(u32 part, u32 v, u32 c, u32 pc, u32 site, fs& out) {
   return true;
 }
 
-// Row i of the world matrix times the first aim rotation at +228.
+// Row i of the world matrix times the first aim rotation PART_TURN_MATRIX.
 void turn_rows(u32 part) {
   const u32 m = part + PART_MATRIX, r = part + PART_TURN_MATRIX;
   auto e = [r](u32 j, u32 c) { return s32(g::rds16(r + 2 * (3 * j + c))); };

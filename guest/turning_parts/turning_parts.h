@@ -173,7 +173,7 @@ void restart_approach(u32 part, u32 progress);
 void approach(u32 part, u32 consts, u32 pc_progress, u32 pc_point, u32 pc_end);
 
 // Steps 1 to 11 of the aim update: target change (`code` >= 0) or none
-// (code < 0: +524 already written), aim progress and point, aim vector and
+// (code < 0: PART_TARGET_KEY already written), aim progress and point, aim vector and
 // tilt, facing test, aim weight and re-orientation.
 bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool found);
 // Steps 12 and 13: the model choice and the draw; false while an unwind passes.
