@@ -626,31 +626,31 @@ const model_numbering* model_corners(u32 s, u32 limit, s32 alpha_color) {
 
 // Transforms the numbered corners of `mn` into corner_view, as transform
 // does each vertex. Four corners at a time: a row's sum of three products
-// (below 2^40 in magnitude) is exact in double, and so is its quotient by
-// 2^14, rounded down as the shift does; the float steps are those of
-// transform_row.
+// (below 2^40 in magnitude) is exact in double, and so is it with the row
+// scaled by 2^-14 (below 2^26, a multiple of 2^-14). Rounded down, as the
+// shift does: less 1/2 - 2^-15 (still exact, and never a half-integer), to
+// the nearest integer by adding 1.5 x 2^52, whose low 32 bits then hold it.
+// The float steps are those of transform_row.
 void transform_corners(const model_xform& x, const model_numbering& mn) {
   const s32* px = corner_pos[0] + mn.first_corner;
   const s32* py = corner_pos[1] + mn.first_corner;
   const s32* pz = corner_pos[2] + mn.first_corner;
   u32 c = 0;
 #if defined(__SSE2__) || defined(_M_X64)
-  const __m128d down = _mm_set1_pd(1.0 / 16384.0);
   const __m128 scale = _mm_set1_ps(x.scale), unit = _mm_set1_ps(1.0f / 16384.0f);
+  const __m128d less_half = _mm_set1_pd(-0.5 + 1.0 / 32768.0), to_int = _mm_set1_pd(6755399441055744.0);
   __m128d row[3][3];
   __m128 t[3];
   for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) row[i][j] = _mm_set1_pd(double(x.irow[i][j]));
+    for (int j = 0; j < 3; ++j) row[i][j] = _mm_set1_pd(double(x.irow[i][j]) / 16384.0);
     t[i] = _mm_set1_ps(x.t[i]);
   }
-  // The shifted sum of two corners' products, rounded down, in the low two lanes.
+  // The shifted sum of two corners' products, rounded down, in the low 32
+  // bits of each lane.
   auto shifted = [&](int i, __m128d vx, __m128d vy, __m128d vz) {
-    const __m128d sum =
+    const __m128d q =
         _mm_add_pd(_mm_add_pd(_mm_mul_pd(row[i][0], vx), _mm_mul_pd(row[i][1], vy)), _mm_mul_pd(row[i][2], vz));
-    const __m128d q = _mm_mul_pd(sum, down);
-    const __m128i t = _mm_cvttpd_epi32(q);  // toward zero
-    const __m128i below = _mm_castpd_si128(_mm_cmplt_pd(q, _mm_cvtepi32_pd(t)));
-    return _mm_add_epi32(t, _mm_shuffle_epi32(below, _MM_SHUFFLE(3, 3, 2, 0)));
+    return _mm_castpd_ps(_mm_add_pd(_mm_add_pd(q, less_half), to_int));
   };
   for (; c < mn.n_corners; c += 4) {
     const __m128i ix = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + c));
@@ -660,7 +660,8 @@ void transform_corners(const model_xform& x, const model_numbering& mn) {
     const __m128d y0 = _mm_cvtepi32_pd(iy), y1 = _mm_cvtepi32_pd(_mm_shuffle_epi32(iy, _MM_SHUFFLE(1, 0, 3, 2)));
     const __m128d z0 = _mm_cvtepi32_pd(iz), z1 = _mm_cvtepi32_pd(_mm_shuffle_epi32(iz, _MM_SHUFFLE(1, 0, 3, 2)));
     for (int i = 0; i < 3; ++i) {
-      const __m128i d = _mm_unpacklo_epi64(shifted(i, x0, y0, z0), shifted(i, x1, y1, z1));
+      const __m128i d =
+          _mm_castps_si128(_mm_shuffle_ps(shifted(i, x0, y0, z0), shifted(i, x1, y1, z1), _MM_SHUFFLE(2, 0, 2, 0)));
       const __m128 v = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(d), scale), t[i]), unit);
       _mm_store_ps(corner_view[i] + c, v);
       _mm_store_pd(corner_dview[i] + c, _mm_cvtps_pd(v));
@@ -774,16 +775,25 @@ struct vertex_lanes {
 // Projects the vertices in `l`, all in front of the near plane, into `poly`,
 // as finish_poly does each vertex (the same single-precision operations in
 // each lane), and gives their depth span.
-inline void project_lanes(const vertex_lanes& l, u32 n, built_poly* poly, const render_entry* e, float* near,
-                          float* far) {
+// The entry's camera in every lane: focal length, its negation and the
+// viewport centre.
+struct camera_lanes {
+  __m128 focal, neg_focal, cx, cy;
+};
+
+inline camera_lanes entry_camera(const render_entry* e) {
   const float focal = e->focal;
-  const float cx = float(e->vp_size_x), cy = float(e->vp_size_y);
+  return {_mm_set1_ps(focal), _mm_set1_ps(-focal), _mm_set1_ps(float(e->vp_size_x)), _mm_set1_ps(float(e->vp_size_y))};
+}
+
+inline void project_lanes(const vertex_lanes& l, u32 n, built_poly* poly, const camera_lanes& cam, float* near,
+                          float* far) {
   const __m128 one = _mm_set1_ps(1.0f);
   const __m128 nonzero = _mm_cmpneq_ps(l.z, _mm_setzero_ps());
   const __m128 d = _mm_or_ps(_mm_and_ps(nonzero, l.z), _mm_andnot_ps(nonzero, one));  // 1 where z is 0
   const __m128 q = _mm_div_ps(one, d);
-  __m128 sx = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(focal), _mm_div_ps(l.x, d)), _mm_set1_ps(cx));
-  __m128 sy = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(-focal), _mm_div_ps(l.y, d)), _mm_set1_ps(cy));
+  __m128 sx = _mm_add_ps(_mm_mul_ps(cam.focal, _mm_div_ps(l.x, d)), cam.cx);
+  __m128 sy = _mm_add_ps(_mm_mul_ps(cam.neg_focal, _mm_div_ps(l.y, d)), cam.cy);
   __m128 sq = q, uq = _mm_mul_ps(l.u, q);
   const __m128 vq = _mm_mul_ps(l.v, q), shq = _mm_mul_ps(l.s, q);
   const __m128 dd = _mm_mul_ps(d, _mm_set1_ps(16384.0f));
@@ -826,7 +836,8 @@ inline void project_unclipped(const float (*in)[PV_COMPONENTS], u32 n, built_pol
   // Read component by component: a vertex was just written one float at a time.
   const float* last = in[n == 4 ? 3 : 0];
   auto lane = [&](int i) { return _mm_set_ps(last[i], in[2][i], in[1][i], in[0][i]); };
-  project_lanes({lane(CV_X), lane(CV_Y), lane(CV_Z), lane(CV_U), lane(CV_V), lane(CV_S)}, n, poly, e, near, far);
+  project_lanes({lane(CV_X), lane(CV_Y), lane(CV_Z), lane(CV_U), lane(CV_V), lane(CV_S)}, n, poly, entry_camera(e), near,
+                far);
 #else
   const float focal = e->focal;
   const float cx = float(e->vp_size_x), cy = float(e->vp_size_y);
@@ -966,12 +977,25 @@ void model_poly_finish(build_ctx& c, const render_entry& e, int index, const mod
 // no second model, as the general walk in model_entry makes it, with the
 // vertices in lanes from the entry's transformed corners. A polygon that
 // reaches past the near plane is left in `in` for model_poly_finish: the
-// return is then true. With `np` (a whole model's polygon) a kept polygon's
-// fields come from it and from `ef`, the entry's.
+// return is then true. `ef` holds the entry's values in lanes; with `np` (a
+// whole model's polygon) a kept polygon's fields come from it and from `ef`.
 struct entry_fields {
   __m128i sizes;  // 0, 0, vp_size_x, vp_size_y
   __m128i tail;   // vp_offset_x, vp_offset_y, entry, model
+  camera_lanes cam;
+  __m128i tx, ty;        // texture offsets
+  __m128 znear, zreject;  // the near plane and the blend polygons' rejection depth
 };
+
+entry_fields entry_lanes(const render_entry& e, int index) {
+  return {_mm_set_epi32(e.vp_size_y, e.vp_size_x, 0, 0),
+          _mm_set_epi32(s32(e.m.model), index, e.vp_offset_y, e.vp_offset_x),
+          entry_camera(&e),
+          _mm_set1_epi32(e.tx),
+          _mm_set1_epi32(e.ty),
+          _mm_set1_ps(S.znear),
+          _mm_set1_ps(S.zreject)};
+}
 
 template <bool Numbered>
 [[gnu::always_inline]] inline bool corner_poly(build_ctx& c, const render_entry& e, int index, const model_xform& x,
@@ -1015,14 +1039,14 @@ template <bool Numbered>
   const __m128i uv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tex));
   const __m128 halves = _mm_set1_ps(half);
   const __m128 u = _mm_add_ps(
-      _mm_cvtepi32_ps(_mm_add_epi32(_mm_and_si128(uv, _mm_set1_epi32(0xFFFF)), _mm_set1_epi32(e.tx))), halves);
-  const __m128 t = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_srli_epi32(uv, 16), _mm_set1_epi32(e.ty))), halves);
+      _mm_cvtepi32_ps(_mm_add_epi32(_mm_and_si128(uv, _mm_set1_epi32(0xFFFF)), ef->tx)), halves);
+  const __m128 t = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_srli_epi32(uv, 16), ef->ty)), halves);
   vertex_lanes l{_mm_set_ps(X[c3], X[c2], X[c1], X[c0]), _mm_set_ps(Y[c3], Y[c2], Y[c1], Y[c0]),
                  _mm_set_ps(Z[c3], Z[c2], Z[c1], Z[c0]), u, t, _mm_set_ps(sh[3], sh[2], sh[1], sh[0])};
   if (e.m.mirror) l.x = _mm_xor_ps(l.x, _mm_set1_ps(-0.0f));  // every vertex of these
   const s32 blend = (a >> 10) & 1;
-  if (blend && S.zreject >= 0 && _mm_movemask_ps(_mm_cmplt_ps(l.z, _mm_set1_ps(S.zreject))) != 0) return false;
-  if (_mm_movemask_ps(_mm_cmpge_ps(l.z, _mm_set1_ps(S.znear))) != 15) {
+  if (blend && S.zreject >= 0 && _mm_movemask_ps(_mm_cmplt_ps(l.z, ef->zreject)) != 0) return false;
+  if (_mm_movemask_ps(_mm_cmpge_ps(l.z, ef->znear)) != 15) {
     float lanes[6][4];
     const __m128 regs[6] = {l.x, l.y, l.z, l.u, l.v, l.s};
     for (int i = 0; i < 6; ++i) _mm_storeu_ps(lanes[i], regs[i]);
@@ -1034,7 +1058,7 @@ template <bool Numbered>
   poly->count = int(n);
   poly->blend = blend;
   float near, far;
-  project_lanes(l, n, poly, &e, &near, &far);
+  project_lanes(l, n, poly, ef->cam, &near, &far);
   if constexpr (Numbered) {
     s32 zkey;
     if (poly_key(poly, &e, (a >> 8) & 3, mp.depth_word, 17, 0x1FFFF, 0xFFFC0000u, near, far, &zkey)) {
@@ -1053,7 +1077,6 @@ template <bool Numbered>
     }
   } else {
     (void)np;
-    (void)ef;
     if (key_poly(poly, &e, index, c.count, (a >> 8) & 3, mp.depth_word, 17, 0x1FFFF, 0xFFFC0000u, near, far))
       keep_model_poly(c, poly, mp.h, a);
   }
@@ -1085,6 +1108,7 @@ void model_entry(build_ctx& c, const render_entry& e, int index) {
   if (numbered) transform_corners(x, *numbered);
   float in[MAX_MODEL_VERTS][PV_COMPONENTS];
 #if defined(__SSE2__) || defined(_M_X64)
+  const entry_fields ef = numbered ? entry_lanes(e, index) : entry_fields{};
   // A whole model whose walk stays within the point-ROM data, the walk
   // budget and the polygon store: the walk below would take its headers one
   // by one and stop at none of them, so its totals are taken at once and
@@ -1093,8 +1117,6 @@ void model_entry(build_ctx& c, const render_entry& e, int index) {
       u64(c.count) + numbered->n_headers <= BUILT_MAX_POLYS && s2 + numbered->last_at < c.limit) {
     c.headers_left -= numbered->n_headers;
     c.walk_left -= numbered->words;
-    const entry_fields ef{_mm_set_epi32(e.vp_size_y, e.vp_size_x, 0, 0),
-                          _mm_set_epi32(s32(e.m.model), index, e.vp_offset_y, e.vp_offset_x)};
     const numbered_poly* np = model_polys + numbered->first_poly;
     u32 ref = 0;
     for (u32 i = 0; i < numbered->n_polys; ++i) {
@@ -1137,7 +1159,7 @@ void model_entry(build_ctx& c, const render_entry& e, int index) {
     const float half = (half_texel_ok && !(a & 0x800)) ? 0.5f : 0.0f;
 #if defined(__SSE2__) || defined(_M_X64)
     if (!blending && n <= 4 && ref + n <= n_refs && !uvlog) {
-      if (corner_poly<false>(c, e, index, x, mp, refs + ref, tex + ref, normal + ref, half, in, nullptr, nullptr))
+      if (corner_poly<false>(c, e, index, x, mp, refs + ref, tex + ref, normal + ref, half, in, nullptr, &ef))
         model_poly_finish(c, e, index, mp, in);
       ref += n;
       if (last) break;
