@@ -634,4 +634,84 @@ constexpr u32 RESULTS_PHASE = 14;         // s16 over REC_WORK: 0 open on the ne
 constexpr u32 RESULTS_DONE = 16;          // u16 over REC_WORK: one-shot requests already served, by request bit
 constexpr u32 RESULTS_REQUESTS = 290;     // u16 over OBJ_TRACK_SELECT: request bits the object's script sets
 
+// ---- views of the kinds that ride on, aim, swing and draw with their objects ------------------
+// (their own readings of the shared offsets, as the blocks above)
+
+// Bit of OBJ_DRAW_FLAGS that the parts drawn beside the object's own model
+// read (the flattened, object-model and stretched parts): they leave out
+// their draw.
+constexpr u32 DRAWF_NO_PART_DRAW = 0x0010;
+// The emitter's billboards (the camera-facing sequence records).
+constexpr u32 EMITTED_SCALE_V = 32;       // s32 over SEQ_PARAM: the second row's scale, Q22 (>> 8 gives Q14)
+// Bit of the spawning attachment's OBJ_STATE_FLAGS (OBJF_REMOVE releases it).
+constexpr u32 SPAWNER_SPAWN = 0x00000002u;  // spawn request: one record of SPAWNER_KIND at the pose
+
+// The record a shot hit (the shot resolution's anchor).
+constexpr u32 OBJ_HIT_RESPONSE = 656;     // u16: the result of the response routine of the last hit
+
+// Attached objects, hinged attachments and the owners of animated parts.
+constexpr u32 HINGED_TABLE = 176;         // word over OBJ_PARTNER_ID: a table of the program's data (the parts' definitions), 0 or -1 none
+constexpr u32 HINGED_TARGET = 14;         // u16 over REC_WORK: target angle
+constexpr u32 HINGED_AMP = 16;            // s16 over REC_WORK + 2: counter (turning) or amplitude (swing)
+constexpr u32 HINGED_SPEED = 18;          // s16 over REC_WORK + 4: speed (turning) or phase (swing)
+constexpr u32 HINGED_BOOST = 20;          // s16 over REC_MODEL_FIRST: boost timer
+// Bits of their OBJ_STATE_FLAGS (OBJF_REMOVE ends them, their parent's lets them go).
+constexpr u32 HINGED_START = 0x00000002u;   // start the track (or path) at its first frame
+constexpr u32 HINGED_RUN = 0x00100000u;     // set on every call before the object update
+constexpr u32 HINGED_HOLD = 0x80000000u;    // over OBJF_LINK_FED: the track frame (path time) is held
+// Path followers.
+constexpr u32 PATH_STARTED = 14;          // s16 over REC_WORK: 0 until the first run
+constexpr u32 PATH_DELAY = 16;            // s16 over REC_WORK + 2: step delay
+constexpr u32 PATH_KIND = 18;             // s16 over REC_WORK + 4: path kind
+constexpr u32 PATH_START = 20;            // s16 over REC_MODEL_FIRST: start cell of the key search
+constexpr u32 PATH_CODE = 84;             // s32 over OBJ_SCRIPT_REGS (R0): the key code it publishes
+constexpr u32 PATH_HOLD = 108;            // s32 over OBJ_SCRIPT_REGS + 24 (R6): hold count
+constexpr u32 PATH_TABLE = 112;           // word over OBJ_SCRIPT_REGS + 28 (R7): the path table
+constexpr u32 PATH_TABLE_HI = 248;        // u16 over OBJ_LOCAL_ANGLES: the path table's high half, kept
+constexpr u32 PATH_TABLE_LO = 250;        // u16 over OBJ_LOCAL_ANGLE_Y: its low half
+constexpr u32 PATH_TABLE_X = 252;         // u16 over OBJ_LOCAL_ANGLE_Z: cleared with them
+constexpr u32 PATH_CURRENT = 636;         // word over OBJ_TRACK_BANK: the current key's cell
+// Animated parts (part records that follow their owner's animation on a
+// constant-acceleration path; PART_NO the 1-based definition).
+constexpr u32 ANIM_PART_OFFSET = 140;     // three s32 over PART_POINT: the path's start in the owner's frame
+constexpr u32 ANIM_PART_VELOCITY = 152;   // three s32 over PART_POINT_POS
+constexpr u32 ANIM_PART_ACCEL = 164;      // three s32
+constexpr u32 ANIM_PART_LIST = 176;       // word: the frame list, 0 = a single model
+constexpr u32 ANIM_PART_REPEAT = 180;     // s32: repeats of the frame list left
+constexpr u32 ANIM_PART_DIVISOR = 184;    // s32: frames per list time unit, at least 1
+constexpr u32 ANIM_PART_PARAM = 208;      // s16 over PART_LOCAL_MATRIX: the draw parameter
+constexpr u32 ANIM_PART_MODE = 210;       // s16: the draw mode
+constexpr u32 ANIM_PART_COUNTER = 212;    // s16: the frame counter
+
+// Emitting parts: bits of the owner's OBJ_DRAW_FLAGS they read, and the
+// lagging part (drawn one run late).
+constexpr u32 EMITTING_NO_DUST = 0x0400;     // over DRAWF_RESET_AIM: the movement sound plays without the dust
+constexpr u32 EMITTING_DUST_MOVED = 0x0800;  // the dust's strength is OBJ_MOVED (else 0)
+constexpr u32 LAG_STARTED = 14;           // s16 over REC_WORK: a drawn pose is stored
+constexpr u32 LAG_DRAWN_POSITION = 140;   // three s32 over PART_POINT: the position drawn on the next run
+constexpr u32 LAG_DRAWN_MATRIX = 208;     // nine Q14 s16 over PART_LOCAL_MATRIX: the orientation drawn on the next run
+
+// The linked aiming parts: the kick records, the two-target parts and the
+// blended parts, and the owner's take-over they read.
+constexpr u32 LINKED_ON_TARGET = 16;      // s16 over REC_WORK + 2: kick records 1 while aimed at a held target; two-target parts the key of target B
+constexpr u32 LINKED_KICK = 18;           // s16 over REC_WORK + 4: kick records 0 idle, 1..3 codes, else an angle
+constexpr u32 LINKED_TAKEN_CONTACT = 530; // u16: the RECF_CONTACT and RECF_NO_CONTACT bits taken over from the blend source
+constexpr u32 LINKED_TAKEOVER = 676;      // s16 over OBJ_KIND_STATE, of the owner: non-zero while the parts take over their blend sources' contact
+constexpr u32 LINKED_TAKEOVER_PREV = 678; // s16, of the owner: LINKED_TAKEOVER of the previous call
+
+// Swinging objects (the swing groups' objects), the aiming objects and the
+// attached aimed parts.
+constexpr u32 SWINGING_STATE = 14;        // u16 over REC_WORK: SWINGING_* bits
+constexpr u32 SWINGING_RATE = 16;         // s16 over REC_WORK + 2: angle units per frame
+constexpr u32 SWINGING_REST = 18;         // u16 over REC_WORK + 4: the y angle the swing starts from and returns to
+constexpr u32 SWINGING_OUT = 0x0001;      // bit of SWINGING_STATE: swung out, or swinging out
+constexpr u32 SWINGING_MARK = 0x0010;     // bit of SWINGING_STATE: set in every value the command step writes
+constexpr u32 SWINGING_MOVING = 0x0100;   // bit of SWINGING_STATE: a swing runs; commands wait
+constexpr u32 SWINGING_SIDE = 0x1000;     // bit of SWINGING_STATE: out toward negative offsets from the rest angle
+constexpr u32 AIMING_SIDE_TYPE = 280;     // u16 over OBJ_ANNOUNCE: the object's type; one type keeps the turn at or below 0, all others at or above 0
+constexpr u32 AIMED_PART_FIRST_RUN = 14;  // s16 over REC_WORK: 0 until the attached aimed part's first call
+
+// The timed attached part.
+constexpr u32 TIMED_AGE = 14;             // s16 over REC_WORK: counted runs (it poses and draws for 120)
+
 }  // namespace object_record

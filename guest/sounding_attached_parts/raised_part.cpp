@@ -10,7 +10,6 @@ using namespace sounding_attached_parts;
 namespace {
 using prog::kScreenMode;
 constexpr s32 kRaise = 0x2800;
-constexpr u32 OWNER_MARK = 104;           // word of the owner set to -1 in screen mode 3
 }  // namespace
 
 // a0 = the part record.
@@ -25,7 +24,7 @@ GUEST_ROUTINE(800E4A84, 800E4BC4) {
   if ((flags & kReleased) == 0) {
     g::charge(4);
     if (g::rd32(kScreenMode) == 3) {
-      g::wr32(owner + OWNER_MARK, u32(-1));
+      g::wr32(owner + OBJ_SCRIPT_REGS + 4 * 5, u32(-1));  // the owner's script register R5
       g::charge(2);
     }
     g::wr32(part + PART_OFFSET, 0);

@@ -23,8 +23,8 @@ GUEST_ROUTINE(800E4070, 800E421C) {
   if (go) {
     g::charge(3);
     if (g::rds16(kPause) == 0) {
-      const u16 age = u16(g::rd16(part + PART_AGE) + 1);
-      g::wr16(part + PART_AGE, age);
+      const u16 age = u16(g::rd16(part + TIMED_AGE) + 1);
+      g::wr16(part + TIMED_AGE, age);
       g::charge(5);
       if (s16(age) > kLifetime) {
         g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) | kReleased));

@@ -230,7 +230,7 @@ TEST_F(ShotTest, ModelTestedRecordsKeepTheNearestHit) {
   EXPECT_EQ(calls_of(kSoundCue)[0].a[0], 1u);
   EXPECT_EQ(calls_of(kSoundCue)[0].a[2], 0xFFFF9123u);
   EXPECT_EQ(payloads.size(), 0u);
-  EXPECT_EQ(peek8(rec(31) + REC_HIT_BYTE), 0x41);
+  EXPECT_EQ(peek8(rec(31) + OBJ_ACTION_SETUP), 0x41);
 }
 
 TEST_F(ShotTest, CandidateHitOnAPartAnswersItsParent) {
@@ -248,7 +248,7 @@ TEST_F(ShotTest, CandidateHitOnAPartAnswersItsParent) {
       poke16(anchor + OBJ_WORLD_ANGLE_Y, 0x1000);
       poke16(anchor + OBJ_DRAW_FLAGS, odd ? DRAWF_ODD_RESPONSE : 0);
       poke16(anchor + REC_ID, 0x0BCD);
-      poke8(anchor + REC_HIT_BYTE, 0xFF);
+      poke8(anchor + OBJ_ACTION_SETUP, 0xFF);
       test_word(r, 2, 3);
       plans[3] = {0x8000u | 0x0300u | 0x0A, {50, 0, 0}};
       response_v0 = 0x00050000u + u32(0x1000 + c.angle) % 0x10000u;
@@ -261,9 +261,9 @@ TEST_F(ShotTest, CandidateHitOnAPartAnswersItsParent) {
       EXPECT_EQ(resp.a[1], kDir);
       EXPECT_EQ(resp.a[2], r);
       EXPECT_EQ(resp.a[3], anchor);
-      EXPECT_EQ(peek16(anchor + REC_RESPONSE), u16(response_v0));
-      EXPECT_EQ(peek8(anchor + REC_HIT_BYTE), u8(0x0A | c.quadrant | 0x40)) << c.angle;
-      EXPECT_EQ(peek8(anchor + REC_HIT_HIGH), u8(response_v0 >> 8));
+      EXPECT_EQ(peek16(anchor + OBJ_HIT_RESPONSE), u16(response_v0));
+      EXPECT_EQ(peek8(anchor + OBJ_ACTION_SETUP), u8(0x0A | c.quadrant | 0x40)) << c.angle;
+      EXPECT_EQ(peek8(anchor + OBJ_ACTION_SETUP_B), u8(response_v0 >> 8));
       EXPECT_EQ(peek32(anchor + OBJ_STATE_FLAGS), 0x00010000u);
       ASSERT_EQ(count(kQueueMessage), 1);
       const auto q = calls_of(kQueueMessage)[0];
@@ -302,7 +302,7 @@ TEST_F(ShotTest, DistanceBoundSilentAndPassThroughCodes) {
     EXPECT_EQ(shoot(), c.v0) << std::hex << c.first_code << std::dec << " " << c.first_x;
     EXPECT_EQ(int(payloads.size()), c.messages);
     EXPECT_EQ(int(std::count(tested.begin(), tested.end(), far)), c.second_tested);
-    EXPECT_EQ(peek8(near + REC_HIT_BYTE) & 0x30, 0);  // kind 1: no side quadrant
+    EXPECT_EQ(peek8(near + OBJ_ACTION_SETUP) & 0x30, 0);  // kind 1: no side quadrant
     EXPECT_EQ(peekf(kDepthKey), c.second_tested ? 20.0f : 10.0f);
   }
 }
@@ -367,8 +367,8 @@ TEST_F(ShotTest, RecordOutcomeMapsTheModelsCode) {
     EXPECT_EQ(resp.a[0], kSp + F_NEAREST);
     EXPECT_EQ(resp.a[2], r);
     EXPECT_EQ(resp.a[3], anchor);
-    EXPECT_EQ(peek8(anchor + REC_HIT_BYTE), u8(c.nibble | 0x20 | 0x40));
-    EXPECT_EQ(peek8(anchor + REC_HIT_HIGH), 0x80);
+    EXPECT_EQ(peek8(anchor + OBJ_ACTION_SETUP), u8(c.nibble | 0x20 | 0x40));
+    EXPECT_EQ(peek8(anchor + OBJ_ACTION_SETUP_B), 0x80);
     EXPECT_EQ(peek32(anchor + OBJ_STATE_FLAGS), 0x00010000u);
     ASSERT_EQ(count(kQueueMessage), 1);
     EXPECT_EQ(calls_of(kQueueMessage)[0].a[1], anchor + OBJ_STATE_FLAGS);
