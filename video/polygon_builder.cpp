@@ -1381,7 +1381,8 @@ void layer_2d(built_frame* f) {
     std::memset(f->side_band, 0, sizeof f->side_band);
     return;
   }
-  std::memset(f->layer2d, 0, sizeof f->layer2d);
+  // The text layer sets the pen of every pixel it marks, and opaque_pens
+  // clears every other: the pens need no clearing first, the marks do.
   std::memset(text_mask, 0, sizeof text_mask);
   vdl_text_layer(f, f->layer2d, text_mask);
   opaque_pens(f->layer2d, text_mask);

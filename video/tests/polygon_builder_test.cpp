@@ -617,6 +617,17 @@ TEST_F(BuilderTest, TwoDLayerAndSideBands) {
   build(f.get());
   EXPECT_EQ(f->side_band[0], 0);
   EXPECT_EQ(f->layer2d[0], 0x8000 | 0x232);
+  // Built over other pens, the layer is the same: unmarked pixels (no tile,
+  // the transparent pixel 5 of row 37 in column 17) are 0, marked ones
+  // their pen.
+  for (u16& pen : f->layer2d) pen = 0x7FFF;
+  scene::set_reg(f.get(), 0x3E, 0x05);
+  build(f.get());
+  EXPECT_EQ(f->layer2d[0], 0x8000 | 0x232);
+  EXPECT_EQ(f->layer2d[48 * 640], 0);
+  EXPECT_EQ(f->layer2d[37 * 640 + 17 * 16 + 4], 0x8000 | 0x231);
+  EXPECT_EQ(f->layer2d[37 * 640 + 17 * 16 + 5], 0);
+  EXPECT_EQ(f->side_band[37], 0);
 }
 
 TEST_F(BuilderTest, DepthCueTable) {
