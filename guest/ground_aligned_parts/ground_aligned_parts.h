@@ -20,7 +20,7 @@ constexpr u32 kGroundPart = 0x800E33D0u;   // handler: a0 = the part record
 // the corners' and the centre's height offsets within GROUND_OFFSETS.
 constexpr u32 kCornerOffset[4] = {GROUND_OFFSETS, GROUND_OFFSETS + 4, GROUND_OFFSETS + 12, GROUND_OFFSETS + 16};
 constexpr u32 kCentreOffset = GROUND_OFFSETS + 8;
-constexpr u32 kHidden = 0x0010;  // owner object flags: not placed, not drawn
+// The owner's DRAWF_NO_PART_DRAW leaves the part unplaced and undrawn.
 
 // Ranges of x: range 1 below kRange1End, 2 up to kRange2Last, ...
 constexpr s32 kRange1End = -672911;

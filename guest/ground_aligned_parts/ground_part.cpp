@@ -88,9 +88,9 @@ GUEST_ROUTINE(800E33D0, 800E3AA4) {
 
   // The part's own bits are stored before the others' flags are read.
   g::pc(0x800E3410u);
-  const u32 flags = linked ? object_pool::merge_part_flags(part, owner, parent) : kReleased;
+  const u32 flags = linked ? object_pool::merge_part_flags(part, owner, parent) : RECF_RELEASE;
   g::charge(10);
-  bool go = (flags & kReleased) == 0;
+  bool go = (flags & RECF_RELEASE) == 0;
   if (go) {
     g::charge(3);
     if (g::rds16(part + GROUND_STARTED) == 0) {
@@ -99,7 +99,7 @@ GUEST_ROUTINE(800E33D0, 800E3AA4) {
       g::charge(8);
     }
     g::charge(8);
-    go = g::rds16(part + PART_MODEL) >= kFirstModel && (g::rd16(owner + OBJ_DRAW_FLAGS) & kHidden) == 0;
+    go = g::rds16(part + PART_MODEL) >= kFirstModel && (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW) == 0;
   }
   if (go) {
     g::pc(0x800E3490u);

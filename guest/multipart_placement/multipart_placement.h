@@ -23,10 +23,8 @@ constexpr u32 kContactBits = RECF_CONTACT | RECF_NO_CONTACT;  // the part's bits
 // The part's, its object's and the spawned piece's fields are the shared
 // layout and the MULTIPART_*, OSC_* and PARTREQ_* views of record_layout.h;
 // the part-id search ends at a record with RECF_FINDABLE, and nothing
-// attaches to an object with OBJF_REMOVE.
-enum : u32 {
-  DRAW_NO_EXTRA = 0x0010,
-};
+// attaches to an object with OBJF_REMOVE; DRAWF_NO_PART_DRAW of the object
+// leaves out the parts' draws.
 using prog::kFreePiece;
 using prog::kAttachedPiece;
 using prog::kDefaultHandler;

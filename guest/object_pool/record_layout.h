@@ -345,7 +345,7 @@ constexpr u32 SMOOTH_PREVIOUS = 228;      // three s32 over OBJ_SOUND_POS: the s
 // its flag merge) and the default handler's watch mark.
 constexpr u32 RECF_CONTACT = 0x0002;      // the record's contact routine takes part in the interaction pass
 constexpr u32 RECF_NO_CONTACT = 0x0004;   // the record is tested but has no routine to call
-constexpr u32 RECF_WATCHED = 0x0080;      // set by the default handler for a state word with bit 27
+constexpr u32 RECF_WATCHED = 0x0080;      // set by the default handler for an object with OBJF_REMOVE
 // Bits of PART_REQUESTS.
 constexpr u32 PARTREQ_ROUTINE = 0x0001;   // one call of PART_ROUTINE (an order is armed)
 constexpr u32 PARTREQ_SPAWN = 0x0002;     // a piece spawned at the part

@@ -28,10 +28,8 @@ using object_pool::KIND_PART;
 // The shared layout of record_layout.h: the part handlers set up the shared
 // multi-part routine's MULTIPART_SAVED_FLAGS and MULTIPART_LINK, read the
 // owner's MULTIPART_WEIGHT and clear the aiming parts' PART_AIM_SETUP; the
-// attached objects test OBJF_ONE_FRAME and OBJF_REMOVE of their state word.
-enum : u32 {
-  DF_HIDDEN = 0x0010u,
-};
+// attached objects test OBJF_ONE_FRAME and OBJF_REMOVE of their state word
+// (the upright one leaves out its draw while its DRAWF_NO_PART_DRAW is set).
 constexpr s32 kFirstModel = 128;  // models below are never drawn
 
 // ---- globals ---------------------------------------------------------------------------------
