@@ -714,4 +714,101 @@ constexpr u32 AIMED_PART_FIRST_RUN = 14;  // s16 over REC_WORK: 0 until the atta
 // The timed attached part.
 constexpr u32 TIMED_AGE = 14;             // s16 over REC_WORK: counted runs (it poses and draws for 120)
 
+// Stretched draws (part records that draw a model between records found by id).
+constexpr u32 STRETCHED_FIRST_RUN = 14;   // s16 over REC_WORK: 0 until the record's first run (the limit setters' phase)
+constexpr u32 STRETCHED_IDS = 84;         // word over PART_HIT_DATA: address of the id block (0 = none)
+
+// Tumbling copies (sequence records that draw a copy spinning and falling
+// away from their position).
+constexpr u32 COPY_DROP = 64;             // s32 over SEQ_OFFSET + 4: the copy's y offset
+constexpr u32 COPY_SPIN = 116;            // u16 angle: the copy's spin
+constexpr u32 COPY_TILT = 118;            // u16 angle: the copy's second angle
+constexpr u32 COPY_HEADING = 120;         // u16 angle: the copy's third angle
+constexpr u32 COPY_FALL = 140;            // s32: the copy's y speed
+constexpr u32 COPY_SPIN_RATE = 156;       // u16: angle per frame added to COPY_SPIN
+
+// The flag-driven swings.
+constexpr u32 FLAG_SWING_STARTED = 14;    // s16 over REC_WORK: 0 until the first run
+constexpr u32 FLAG_SWING_SEEN = 16;       // s16 over REC_WORK + 2: the module flag bit at the end of the previous run
+constexpr u32 FLAG_SWING_RATE = 20;       // s16 over REC_MODEL_FIRST: the swing's angle step
+
+// The height part of the requested part draws.
+constexpr u32 HEIGHT_PART_STATE = 14;     // s16 over REC_WORK: the height machine's state, 0 start, 1 armed, 2 tracked, 100 done
+
+// Bit of OBJ_DRAW_FLAGS: the root's sound signal (the trigger the cued and
+// jointed parts watch, latching it in their PART_FLAG_SEEN).
+constexpr u32 DRAWF_SOUND_SIGNAL = 0x0800;
+// Jointed parts that blend toward the next animation frame.
+constexpr u32 JOINTED_NEXT_POS = 140;     // three s32 over PART_POINT: the world position at the next animation frame
+constexpr u32 JOINTED_NEXT_MATRIX = 208;  // nine Q14 s16 over PART_LOCAL_MATRIX: the orientation at the next animation frame
+
+// Carrier-placed objects: the chain spawner and the variant drawer.
+constexpr u32 CHAIN_SPAWN_DONE = 14;      // s16 over REC_WORK: the chain spawner's first run is over
+constexpr u32 CHAIN_EXTRA = 134;          // u8 over OBJ_COUNT8: followers to spawn, minus 2
+constexpr u32 VARIANT_MODEL_STEP = 14;    // u16 over REC_WORK: the variant drawer's model offset 0-2
+
+// Slot followers and slot objects (records that follow a player's slot).
+constexpr u32 SLOT_FOLLOWER_STARTED = 14; // s16 over REC_WORK: 0 until the follower's first run
+constexpr u32 SLOT_OBJECT_READY = 14;     // s16 over REC_WORK: 1 once the slot object's set-up succeeded
+constexpr u32 RECF_SLOT_MARK = 0x0040;    // bit of REC_FLAGS: set on the records of the object a slot object takes
+
+// Parts that cycle their model on the owner's cycle, and the track-driven
+// parts' model cycle.
+constexpr u32 CYCLE_PART_FIRST_RUN = 14;  // s16 over REC_WORK: 0 until the first run
+constexpr u32 CYCLE_MODEL = 286;          // u16 over OBJ_TRACK_FRAME, of the owner: the cycle's current model (the first twin's)
+constexpr u32 PART_TRACK_FIRST_MODEL = 20;  // s16 over REC_MODEL_FIRST: first model of the model cycle, 0 = not captured
+
+// The aiming parts (draw, spawn, tilt and two-turn aimers).
+constexpr u32 AIMER_ON_TARGET = 16;       // s16 over REC_WORK + 2: 1 while the target is held
+
+// The swing handlers' records (the swinging, tipping and attached objects,
+// the module counter and the selected player's model).
+constexpr u32 SWINGER_FIRST_RUN = 14;     // s16 over REC_WORK: 0 on a new record until the first run (the swinging objects then keep their target angle there)
+// The state mailboxes' records (the request and state setters, the player event selector).
+constexpr u32 MAILBOX_FIRST_RUN = 14;     // s16 over REC_WORK: 0 until the handler's first run, then 1
+constexpr u32 MAILBOX_PLAYER_SELECT = 492;  // s32 over PART_ORDER_CODE: 2 both players, 3 player 0, 4 player 1
+
+// Root-posed parts: the six-step parts and the morph-in and animated parts.
+constexpr u32 STEP_STARTED = 14;          // s16 over REC_WORK: 0 until the first run
+constexpr u32 STEP_COUNT = 16;            // u16 over REC_WORK + 2: steps taken (read as s16 for the position)
+constexpr u32 STEP_REQUEST = 0x00000002u; // bit of the root's OBJ_STATE_FLAGS: one step asked for
+constexpr u32 MORPH_STATE = 14;           // s16 over REC_WORK: 0 waiting for the switch, 1 rising, 2 risen
+constexpr u32 MORPH_RAMP = 16;            // s16 over REC_WORK + 2: frames of the rise, 0 to the length
+constexpr u32 MORPH_FRAMES = 18;          // u16 over REC_WORK + 4: unpaused frames since the rise (the animation counter)
+// Spinning and held parts, and the root they read.
+constexpr u32 SPIN_FIRST = 14;            // s16 over REC_WORK: 0 until the first call with a non-zero pose state
+constexpr u32 SPIN_COPY_MATRIX = 208;     // nine Q14 s16 over PART_LOCAL_MATRIX: the ghost copy's (or the local) rotation
+constexpr u32 SPIN_HOLD_ANGLE_1 = 84;     // word over OBJ_SCRIPT_REGS (R0), of the root: low halfword the angle b of the first held part
+constexpr u32 SPIN_HOLD_ANGLE_2 = 88;     // word over OBJ_SCRIPT_REGS + 4 (R1), of the root: the same of the second held part
+constexpr u32 SPIN_RATE = 132;            // s16 over OBJ_COUNT16, of the root: angle units the spin angle falls per unpaused frame
+// Commanded (swinging and sliding) parts.
+constexpr u32 COMMANDED_STARTED = 14;     // s16 over REC_WORK: 0 until the first call
+constexpr u32 COMMANDED_BIT = 16;         // s16 over REC_WORK + 2: the command bit as read after the step
+constexpr u32 COMMANDED_RATE = 20;        // s16 over REC_MODEL_FIRST: step per call of the range step
+
+// Flying debris (kind 12), with the DEBRIS_* views above.
+constexpr u32 DEBRIS_ZONE_REACHED = 0x00010000u;  // bit of FLIGHT_STATE: the debris reached the player's zone
+
+// Swinging parts (the object parts' swing and settle, set up by the linked pairs).
+constexpr u32 SWINGING_PART_REST = 14;    // s16 over REC_WORK: rest angle
+constexpr u32 SWINGING_PART_RATE = 16;    // s16 over REC_WORK + 2: speed change (swing) or amplitude (settle)
+constexpr u32 SWINGING_PART_SPEED = 18;   // s16 over REC_WORK + 4: speed (swing) or phase (settle)
+constexpr u32 SWINGING_PART_DRIVE = 20;   // s16 over REC_MODEL_FIRST: drive count
+constexpr u32 SWINGING_PART_STATE = 488;  // word over PART_POINT_ENTRY: 2 swing, 3 settle
+constexpr u32 SWINGING_PART_RIPPLE = 520; // u16 over PART_ORDER_CODE_A: step ripple
+
+// The bottom-line message object.
+constexpr u32 MSG_PHASE = 14;             // s16 over REC_WORK: 0 until the first frame, then 1
+constexpr u32 MSG_LAST = 16;              // s16 over REC_WORK + 2: the posted byte last passed on, -1 none
+constexpr u32 MSG_PANEL = 18;             // s16 over REC_WORK + 4: the centred panel's kind, -1 none
+constexpr u32 MSG_PANEL_FLAGS = 20;       // u16 over REC_MODEL_FIRST: bit 0 the panel is drawn
+constexpr u32 MSG_AGE = 132;              // u16 over OBJ_COUNT16: frames run unpaused
+constexpr u32 MSG_COLOUR = 192;           // word over OBJ_LOCAL_POS: colour of posted bytes with bit 7 (low 24 bits)
+constexpr u32 MSG_NUMBER = 286;           // u16 over OBJ_TRACK_FRAME: the message number (screen-mode table entry)
+constexpr u32 MSG_POSTED = 0x00000002u;   // bit of OBJ_STATE_FLAGS: cleared after every new posted byte
+
+// Bits of REC_FLAGS as the shot resolution reads them on its candidates.
+constexpr u32 SHOT_CANDIDATE = 0x0002;    // over RECF_CONTACT: the record's position is tested against the shot
+constexpr u32 SHOT_MODEL_TESTED = 0x0004; // over RECF_NO_CONTACT: the record's model is tested (its hit test routine)
+
 }  // namespace object_record

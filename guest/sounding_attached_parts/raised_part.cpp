@@ -19,9 +19,9 @@ GUEST_ROUTINE(800E4A84, 800E4BC4) {
   u32 owner = 0, parent = 0;
   const bool linked = object_pool::part_links(part, &owner, &parent);
   g::charge(14);
-  const u32 flags = linked ? object_pool::merge_part_flags(part, owner, parent, object_pool::STORED_ONCE) : kReleased;
+  const u32 flags = linked ? object_pool::merge_part_flags(part, owner, parent, object_pool::STORED_ONCE) : RECF_RELEASE;
   g::charge(10);
-  if ((flags & kReleased) == 0) {
+  if ((flags & RECF_RELEASE) == 0) {
     g::charge(4);
     if (g::rd32(kScreenMode) == 3) {
       g::wr32(owner + OBJ_SCRIPT_REGS + 4 * 5, u32(-1));  // the owner's script register R5
