@@ -27,8 +27,8 @@ bool spawn(u32 rec) {
   const u32 rn = record(n);
   g::charge(10);
   g::wr16(rn + REC_INDEX, u16(n));
-  g::wr16(rn + REC_FLAGS, kSpawnedFlags);
-  g::wr16(rn + REC_KIND, kSpawnedKind);
+  g::wr16(rn + REC_FLAGS, RECF_DEFERRED);
+  g::wr16(rn + REC_KIND, KIND_TYPED);
   for (u32 i = 0; i < 4; ++i) g::wr16(rn + REC_WORK + 2 * i, 0);
   g::wr16(rn + SEQ_FRAME, 0);
   g::wr32(rn + SEQ_PARAM, g::rd32(rec + SEQ_PARAM));

@@ -211,7 +211,7 @@ bool part_stays(u32 rec, u32 at) {
   g::charge(22);
   if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) return false;
   g::charge(4);
-  return g::rds16(part + REC_KIND) == kPartKind;
+  return g::rds16(part + REC_KIND) == KIND_PART;
 }
 
 // The spawn path's world pose. False while an unwind passes.
@@ -299,8 +299,8 @@ u32 spawn_record(u32 rec, u32 kind) {
   const u32 rn = record(n);
   g::charge(14);
   g::wr16(rn + REC_INDEX, u16(n));
-  g::wr16(rn + REC_FLAGS, kSpawnedFlags);
-  g::wr16(rn + REC_KIND, kSpawnedKind);
+  g::wr16(rn + REC_FLAGS, RECF_DEFERRED);
+  g::wr16(rn + REC_KIND, KIND_TYPED);
   for (u32 i = 0; i < 4; ++i) g::wr16(rn + REC_WORK + 2 * i, 0);
   g::wr16(rn + SEQ_PARENT, 0xFFFF);
   g::wr16(rn + SEQ_FRAME, 0);

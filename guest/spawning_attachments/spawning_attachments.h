@@ -22,9 +22,8 @@ using object_pool::REC_FLAGS;
 using object_pool::REC_HANDLER;
 using object_pool::REC_INDEX;
 using object_pool::REC_KIND;
-constexpr u16 kSpawnedFlags = 0x4000; // flags of a record spawned from the kind table
-constexpr u16 kSpawnedKind = 5;       // kind halfword of such a record
-constexpr s16 kPartKind = 2;          // kind halfword of a part record of a multi-part model
+// A record spawned from the kind table gets RECF_DEFERRED as its flags and
+// KIND_TYPED as its kind; a part record of a multi-part model is KIND_PART.
 
 // Kind table: 8 bytes per kind, word 0 the new record's +28, word 1 its
 // handler (0 = the spawner's default).
