@@ -67,6 +67,38 @@ constexpr u32 PR_WORK_HALF = 440;       // s16 of the work area that the info pa
 constexpr u32 PR_WORK_STEP = 444;       // s16 of the work area: a following object's index into its step table
 constexpr u32 PR_WORK_POINT_FIRST = 448;  // s16: the sound emitters' first point-table index of point mode 2
 constexpr u32 PR_WORK_POINT_SECOND = 450; // s16: their second
+// The work area as the track commands of the record poses lay it out:
+// the bob commands' motion model,
+constexpr u32 PR_BOB_PHASE = 428;          // word: the phase
+constexpr u32 PR_BOB_LEAD = 432;           // u16: index into the lead table
+constexpr u32 PR_BOB_RAMP = 434;           // s16: the frame count kept by the start routine
+constexpr u32 PR_BOB_TRAVEL = 436;         // word: the travel accumulator
+constexpr u32 PR_BOB_PHASE_RATE = 444;     // single
+constexpr u32 PR_BOB_TRAVEL_RATE = 448;    // single
+constexpr u32 PR_BOB_LIFT = 452;           // single: the bob
+constexpr u32 PR_BOB_LIFT_RATE = 456;      // single
+constexpr u32 PR_BOB_LAST_POS = 460;       // three s32: the end point at the last call
+// the pose eased in onto a pool object,
+constexpr u32 PR_EASE_START_POS = 428;     // three s32: the pose when the command took effect
+constexpr u32 PR_EASE_START_ANGLES = 440;  // three s16
+constexpr u32 PR_EASE_TARGET_ID = 448;     // s16: the object's id
+constexpr u32 PR_EASE_TARGET_CODE = 450;   // s16: its member number
+// the poses carried onto a pool object,
+constexpr u32 PR_CARRY_POS = 428;          // three s32
+constexpr u32 PR_CARRY_ANGLES = 440;       // three s16
+constexpr u32 PR_CARRY_POINT = 448;        // three s32: the end point on the object
+constexpr u32 PR_CARRY_COPY = 460;         // the end point's angle copy
+constexpr u32 PR_CARRY_TARGET_ID = 468;    // s16: the object's id
+constexpr u32 PR_CARRY_TARGET_CODE = 470;  // s16: its member number
+// the poses placed on a placement entry, blended between two, or turned,
+constexpr u32 PR_PLACE_INDEX = 428;        // s16: the placement index
+constexpr u32 PR_BLEND_POS = 428;          // three s32: the command's own pose
+constexpr u32 PR_BLEND_ANGLES = 440;       // three s16
+constexpr u32 PR_BLEND_INDEX_A = 448;      // s16: the first entry's index
+constexpr u32 PR_BLEND_INDEX_B = 450;      // s16: the second's
+constexpr u32 PR_TURN_INDEX = 428;         // s16: the placement index
+constexpr u32 PR_TURN_DESIGNATOR = 430;    // s16: the designating object
+constexpr u32 PR_TURN_FRAME = 432;         // s16: the frame the turn starts at
 constexpr u32 PR_MODE = 840;            // s16: mode halfword, cleared by the player-record step (the sound emitters' point mode)
 constexpr u32 PR_LIGHT = 842;           // 12 bytes: the record's light setting, the fields below
 constexpr u32 PR_LIGHT1 = 842;          // s16: first intensity
@@ -112,13 +144,27 @@ constexpr u32 PR_LAST_SEEN = 938;       // u16: PR_WORK_HALF as that object last
 constexpr u32 PR_FOLLOW_TRACK = 940;    // the track state a following object opens into the record
 constexpr u32 PR_UPDATE = 1136;         // word: the record's own per-frame routine, 0 = none
 
-// Fields of a route node (the record PR_NODE points at), from its start.
+// Fields of a route node (the record's parameter block, which PR_NODE
+// points at), from its start.
+constexpr u32 NODE_NAME = 4;            // word: address of the node's name
+constexpr u32 NODE_TRACK = 24;          // word: the first track's id, -1 none
+constexpr u32 NODE_TRACK_ID = 26;       // u16: its low half
+constexpr u32 NODE_SETUP_FN = 28;       // word: the first track's command entry, copied to PR_IDLE_OBJECT
+constexpr u32 NODE_NEXT_TRACK = 32;     // word: the follow-on track's id, -1 none
+constexpr u32 NODE_END_FN = 36;         // word: the segment's command entry, copied to PR_SEGMENT_OBJECT
+constexpr u32 NODE_40 = 40;             // word: copied to PR_BLOCK_40
+constexpr u32 NODE_PAIR_A = 44;         // word: -1 or the routine pair of PR_START_A
+constexpr u32 NODE_48 = 48;             // word: copied to PR_BLOCK_48
+constexpr u32 NODE_PAIR_B = 52;         // word: -1 or the routine pair of PR_START_B
+constexpr u32 NODE_56 = 56;             // word: PR_BLOCK_56's value, -1 takes the game part's
+constexpr u32 NODE_60 = 60;             // word: PR_BLOCK_60's value, -1 none
 constexpr u32 NODE_CONDITION = 0x40;    // word: -1 or a condition record, its word +0 the routine
-constexpr u32 NODE_FLAGS = 0x44;        // word: bit 6 lets the record leave without the other player
+constexpr u32 NODE_FLAGS = 0x44;        // word: bit 0 the record's state bit 12, bit 6 lets the record leave without the other player
+constexpr u32 NODE_FADE_MODE = 70;      // u8 (of the flags word): the end-of-track fade mode
 constexpr u32 NODE_NEXT = 0x48;         // word: the next node
 constexpr u32 NODE_ALT = 0x4C;          // word: -1 or the alternative node
 constexpr u32 NODE_BRANCH = 0x50;       // word: -1 or a branch record: +0 routine, +4 node
-constexpr u32 NODE_JUMP = 0x54;         // word: -1 or a jump record: two addresses of node ids
+constexpr u32 NODE_JUMP = 0x54;         // word: -1 or a jump record: two addresses of node ids (a track chain stops at such a node)
 
 inline u32 record(u32 index) { return kRecords + kRecordSize * index; }
 inline u32 local_record() { return record(g::rd32(kLocalIndex)); }
