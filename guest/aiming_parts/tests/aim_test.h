@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "guest/aiming_parts/aiming_parts.h"
+#include "guest/testing/axis_turns.h"
 #include "guest/testing/part_pose_checks.h"
 #include "guest/testing/routine_test.h"
 
@@ -45,16 +46,7 @@ struct packet {
 
 inline u32 fbits(float v) { return f32_bits(v); }
 
-// The axis-angle (Rodrigues) matrix of the aiming turns as the handlers
-// describe it: the axis (x, y, z) already scaled, c and sn the cosine and
-// sine as singles, t = K - c; each element truncated and kept as its low 16
-// bits, row-major. The shared products are formed once, in single precision.
-inline mat9 axis_angle(float x, float y, float z, float c, float sn, float t) {
-  auto h = [](float v) { return s16(s32(v)); };
-  const float xx = (x * x) * t, xy = (x * y) * t, zs = z * sn, xz = (x * z) * t, ys = y * sn;
-  const float yy = (y * y) * t, yz = (y * z) * t, xs = x * sn, zz = (z * z) * t;
-  return {h(xx + c), h(xy + zs), h(xz - ys), h(xy - zs), h(yy + c), h(yz + xs), h(xz + ys), h(yz - xs), h(zz + c)};
-}
+using fixture::axis_angle;
 
 class AimTest : public GuestRoutineTest {
  protected:

@@ -241,26 +241,17 @@ TEST_F(TwoTurnAimerTest, TurnsWithScaledConstantsOnATurnedParent) {
       x = x / d;
       return u <= x ? u32(s32(x - u)) | 0x80000000u : u32(s32(x));
     };
-    // The builder: the axis scaled to S, the cosine and sine of the
-    // sign-extended low 16 bits, t = K - c.
-    auto builder = [](std::array<s32, 3> axis, u32 n, float sc, float k) {
-      const float X = float(axis[0]), Y = float(axis[1]), Z = float(axis[2]);
-      const float s = sc / std::sqrt(((X * X) + (Y * Y)) + (Z * Z));
-      const s32 m = s16(u16(n));
-      const float co = float(fixture::cosine(m)), sn = float(fixture::sine(m));
-      return axis_angle(X * s, Y * s, Z * s, co, sn, k - co);
-    };
     // First turn: offset (10 - |2 * 3|) * 100 = 400 on the second angle.
     const float p1 = 200.0f + ((10.0f - std::fabs(aim[1] * 3.0f)) * 100.0f);
     const u32 n1 = angle(p1, c.a1, m1, d1, c.u1);
-    const mat9 turn = builder({pm[3], pm[4], pm[5]}, n1, s1, k1);
+    const mat9 turn = fixture::axis_turn({pm[3], pm[4], pm[5]}, n1, s1, k1);
     EXPECT_EQ(get_mat(kPart + PART_TURN_MATRIX), turn) << c.a1;
     // The part's matrix (the parent's, its track pose being still) times the turn.
     const mat9 turned = fixture::q14_product(pm, turn);
     EXPECT_EQ(part_mat(), turned) << c.a1;
     // Second turn about the turned first row by (5000 - 0) weighted.
     const u32 n2 = angle(5000.0f, 0.0f, m2, d2, 1e9f);
-    EXPECT_EQ(get_mat(kPart + PART_AIM_MATRIX), builder({turned[0], turned[1], turned[2]}, n2, s2, k2)) << c.a1;
+    EXPECT_EQ(get_mat(kPart + PART_AIM_MATRIX), fixture::axis_turn({turned[0], turned[1], turned[2]}, n2, s2, k2)) << c.a1;
     EXPECT_EQ(count(kAtan), 0);
   }
 }
