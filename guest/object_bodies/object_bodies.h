@@ -24,27 +24,11 @@ inline u32 body(s32 index) { return kBodies + object_pool::kRecordSize * u32(ind
 inline bool live(u16 pool_flags) { return (pool_flags & 0x8001u) == 0x0001u; }
 
 // ---- body fields: the state block of guest/object_pool/record_layout.h, at body + in_block(FIELD)
-// Flag word bits.
-enum : u32 {
-  F_LOCAL = 0x00000010,     // with bit 5 clear and bit 23 clear: not shared
-  F_ATTACHED = 0x00000020,  // attached to the object whose id is in +134
-  F_NO_ANNOUNCE = 0x00000040,
-  F_CONTEXT2 = 0x00001000,
-  F_BIT21 = 0x00200000,
-  F_SHARED = 0x00800000,
-  F_REMOVED = 0x08000000,
-  F_ASK = 0x10000000,
-  F_COPY = 0x80000000,
-};
-// Object flag halfword (+258).
-enum : u32 {
-  OF_SECOND_PLAYER = 0x0100,
-  OF_NO_RESTART = 0x0400,
-  OF_SETUP = 0x4000,
-};
+// The state word's bits are the OBJF_* ones of record_layout.h, the bits
+// of OBJ_DRAW_FLAGS the DRAWF_* ones (DRAWF_RESET_AIM stops the restart).
 // An object is shared with the other cabinet unless bit 4 is set, bit 5
 // clear and bit 23 clear.
-inline bool shared(u32 flags) { return (flags & F_SHARED) || (flags & 0x30u) != 0x10u; }
+inline bool shared(u32 flags) { return (flags & OBJF_SHARED) || (flags & (OBJF_LOCAL | OBJF_BOUND)) != OBJF_LOCAL; }
 
 // ---- data of the program ---------------------------------------------------------------------------
 using prog::kReactionScript;

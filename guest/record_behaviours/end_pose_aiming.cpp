@@ -16,7 +16,7 @@ bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
   g::pc(site_block + 8);
   g::charge(3);
   if (block == 0xFFFFFFFFu) return true;
-  const s16 link = g::rds16(block + (POOL_LINK - 24));
+  const s16 link = g::rds16(block + in_block(WATCHED_ID));
   g::charge(3);
   if (link == -1) return true;
   if (!gx::call_args(kFindObject, site_index, 1, u32(s32(link)))) return false;
@@ -24,19 +24,19 @@ bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
   const s16 i = s16(g::r(g::V0));
   g::charge(3);
   if (i == -1) return true;
-  const u32 wanted = g::rd8(block + (POOL_WANTED - 24));
+  const u32 wanted = g::rd8(block + in_block(WATCHED_PART));
   const u32 linked = pool_record(i);
   const s16 kind = g::rds16(linked + REC_KIND);
   g::charge(8);
   s32 c;
-  if (kind == 1) {
+  if (kind == KIND_OBJECT) {
     if (wanted == 0) {
       *target = i;
       return true;
     }
     c = g::rds16(linked + REC_NEXT);
-  } else if (kind == 2) {
-    const s16 named = g::rds16(linked + POOL_LINKED);
+  } else if (kind == KIND_PART) {
+    const s16 named = g::rds16(linked + PART_OWNER);
     g::charge(3);
     if (wanted == 0) {
       *target = named;
@@ -60,14 +60,14 @@ bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
     }
     const u32 q = pool_record(c);
     g::charge(6);
-    if ((g::rd16(q + REC_FLAGS) & 1u) != 0) {
+    if ((g::rd16(q + REC_FLAGS) & RECF_FINDABLE) != 0) {
       *target = -2;
       return true;
     }
     const s16 kind_q = g::rds16(q + REC_KIND);
-    if (kind_q != 1) {
+    if (kind_q != KIND_OBJECT) {
       g::charge(2);
-      if (kind_q != 2) {
+      if (kind_q != KIND_PART) {
         *target = -3;
         return true;
       }

@@ -95,7 +95,7 @@ void path_frame(bool layout_b, u32 scale, u32 cues, u32 base) {
     if (!gx::call_args(kFindBody, base + 0x9C, 1, u32(s32(g::rds16(rec + WK_WATCHED))))) return;
     g::pc(base + 0xA4);
     const u32 block = g::r(g::V0);
-    const s32 choice = block == 0xFFFFFFFFu ? 1 : g::rds16(block + (POOL_LINK - 24));
+    const s32 choice = block == 0xFFFFFFFFu ? 1 : g::rds16(block + in_block(WATCHED_ID));
     if (choice != 0) state = rec + WK_ALT_TRACK;
     g::charge(6);
   }

@@ -50,10 +50,9 @@ constexpr u32 kCueSize = 20;
 
 // ---- object pool -----------------------------------------------------------------------------------
 using object_pool::kPool;
-constexpr u32 kPoolRecordSize = 696;
-inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
-enum : u32 { POOL_LINKED = 96, POOL_LINK = 132,
-             POOL_WANTED = 134, };
+inline u32 pool_record(s32 index) { return object_pool::record(index); }
+// The watched object's WATCHED_ID and WATCHED_PART (record_layout.h); a
+// part record's head is its PART_OWNER.
 
 // ---- offset points: vectors and matrix-element scales (guest data) -----------------------------------
 constexpr u32 kPoseVector = 0x802C34FCu, kPoseScale = 0x802C1340u;

@@ -72,7 +72,7 @@ GUEST_ROUTINE(800A2768, 800A27D8) {
 }
 
 // Trigger wait: the record keeps to its track until the watched pool
-// record's byte +134 is set (and no hold), then the segment's track starts
+// record's WATCHED_PART is set (and no hold), then the segment's track starts
 // from the present pose and the shifted-track routine takes over.
 GUEST_ROUTINE(800A27DC, 800A28F8) {
   gx::frame fr(24, 20);
@@ -83,7 +83,7 @@ GUEST_ROUTINE(800A27DC, 800A28F8) {
   if (!gx::call_args(kFindByKey, 0x800A27F4u, 1, g::rd32(object + WAIT_KEY))) return;
   g::pc(0x800A27FCu);
   const s16 i = s16(g::r(g::V0));
-  const u32 signal = i >= 0 ? g::rd8(pool_record(i) + POOL_WANTED) : 0u;
+  const u32 signal = i >= 0 ? g::rd8(pool_record(i) + WATCHED_PART) : 0u;
   g::charge(10);
   if (signal == 0 || (g::rd32(rec + PR_FLAGS) & CT_TRIGGER_HOLD) != 0) {
     if (!gx::call_args(kTrackPosition, 0x800A2840u, 1, rec)) return;

@@ -22,7 +22,7 @@ class PartRecordTest : public HingedTest {
     poke16(s + 96, kOwner);
     poke16(s + 98, kCoOwner);
     poke16(s + 288, 2);
-    poke32(o + R_TABLE, kDefs);
+    poke32(o + HINGED_TABLE, kDefs);
     poke16(o + OBJ_FRAME_STATE, 2);
     write(o + OBJ_WORLD_MATRIX, kIdentity);
     poke32(s + 184, 1);

@@ -82,8 +82,8 @@ TEST_F(RemovalTest, RemovalFreesTheRingEntryAndRemovesAttachedObjectsDownTheChai
   std::vector<u32> released;
   for (const auto& c : calls_of(kCacheRemove)) released.push_back(c.a[0]);
   EXPECT_EQ(released, (std::vector<u32>{0xFFFF8050u, 0x0404u, 0x0808u}));
-  for (s32 i : {3, 4, 8}) EXPECT_TRUE(peek32(body(i) + in_block(OBJ_STATE_FLAGS)) & F_REMOVED) << i;
-  for (s32 i : {5, 6, 7}) EXPECT_FALSE(peek32(body(i) + in_block(OBJ_STATE_FLAGS)) & F_REMOVED) << i;
+  for (s32 i : {3, 4, 8}) EXPECT_TRUE(peek32(body(i) + in_block(OBJ_STATE_FLAGS)) & OBJF_REMOVE) << i;
+  for (s32 i : {5, 6, 7}) EXPECT_FALSE(peek32(body(i) + in_block(OBJ_STATE_FLAGS)) & OBJF_REMOVE) << i;
   EXPECT_EQ(peek16(ring_entry(0) + 4), 20u);  // the second entry with the key stays
   EXPECT_EQ(peek16(ring_entry(1) + 4), 0xFFFFu);
   EXPECT_EQ(peek32(ring_entry(1)), k3);       // the key is kept
@@ -268,7 +268,7 @@ class CompanionTest : public RemovalTest {
     poke16(prec + P_SECOND_ID, 0x0222);
     poke32(prec + PR_FLAGS, 2);
     poke32(body(11) + in_block(OBJ_STATE_FLAGS), 0);
-    poke32(body(12) + in_block(OBJ_STATE_FLAGS), F_COPY);
+    poke32(body(12) + in_block(OBJ_STATE_FLAGS), OBJF_LINK_FED);
     poke8(prog::kGameFlags, 0x00);
     next_index = {5, 6};
   }

@@ -137,9 +137,9 @@ TEST_F(PoseTest, TriggerWaitStartsTheTrackOnTheSignal) {
     SetUp();
     poke32(B + WAIT_TRACK, 0x55550123u);
     poke32(B + WAIT_KEY, 0xC0FFEE);
-    poke8(pool_record(3) + POOL_WANTED, r.signal);
-    poke8(pool_record(0) + POOL_WANTED, r.signal);
-    poke8(pool_record(3) + POOL_WANTED - 1, 7);
+    poke8(pool_record(3) + WATCHED_PART, r.signal);
+    poke8(pool_record(0) + WATCHED_PART, r.signal);
+    poke8(pool_record(3) + WATCHED_PART - 1, 7);
     stub_ret(kFindByKey, u32(r.found));
     stub(kTrackPosition);
     stub(kOpenById);

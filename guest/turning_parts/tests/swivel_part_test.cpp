@@ -212,7 +212,7 @@ TEST_F(SwivelPartTest, TheFirstTurnsAngleThroughItsOwnConstants) {
     pokef(0x802C052Cu, 0.75f);
     pokef(0x802C056Cu, 2.5f);
     pokef(0x802C0570u, 0.625f);
-    if (mirrored) poke16(kOwner + OBJ_PART_CONTROL, MODE_MIRROR);
+    if (mirrored) poke16(kOwner + OBJ_PART_CONTROL, PARTC_MIRRORED);
     poke16(kSineTable + 2 * 0x2400, u16(kSinA));
     poke16(kSineTable + 2 * 0x6400, u16(kCosA));
     poke16(kSineTable + 2 * 0x1A00, u16(kSinB));
