@@ -215,7 +215,7 @@ TEST_F(TiltingAimersTest, TiltOnATurnedObjectWithItsOwnConstants) {
       pokef(0x802C048Cu + v.c, w_max);
       set_mat(kObject + OBJ_WORLD_MATRIX, om);
       aim_at(d, true);
-      poke16(kObject + PART_AIM_STATE, 1);  // the twin's parent holds
+      poke16(kObject + AIMER_ON_TARGET, 1);  // the twin's parent holds
       set_vec(kPart + PART_AIM_DIR, kOld);
       pokef(kPart + PART_AIM_WEIGHT, 0.5f);
       run_part(v.routine);

@@ -289,9 +289,9 @@ TEST_F(BlendedPartTest, BlendedPoseWithDistinctLiterals) {
     pokef(0x802C0750u, mix_whole);
     pokef(0x802C0754u, row1_len);
     pokef(0x802C0758u, row2_len);
-    poke16(owner + lpa::OWN_TAKEOVER, 1);
-    poke16(owner + lpa::OWN_TAKEOVER_PREV, 1);
-    pokef(owner + lpa::OWN_BLEND_WEIGHT, weight);
+    poke16(owner + lpa::LINKED_TAKEOVER, 1);
+    poke16(owner + lpa::LINKED_TAKEOVER_PREV, 1);
+    pokef(owner + lpa::MULTIPART_WEIGHT, weight);
     track_offset = kOwn;
     put3(src + lpa::PART_OFFSET, kSrc[0], kSrc[1], kSrc[2]);
     angle_mats = {o, s};

@@ -395,8 +395,8 @@ TEST_F(MultipartRoutineTest, BlendedOrientationThroughItsOwnBlock) {
       pokef(own + 28, row2);
       pokef(kPlainConsts + 4, -10.0f);  // no position blend
       pokef(kHeldConsts + 4, -10.0f);
-      poke16(kPart + PART_LINK, kLinkedIndex);
-      pokef(kObj + OBJ_WEIGHT, weight);
+      poke16(kPart + MULTIPART_LINK, kLinkedIndex);
+      pokef(kObj + MULTIPART_WEIGHT, weight);
       rotations = {a, b};
       run_part(kTwins[t]);
       ASSERT_EQ(locals.size(), 1u) << t << " " << weight;

@@ -441,7 +441,7 @@ TEST_F(TrackingFamilyTest, TheTiltThroughItsOwnConstantsOnATurnedOwner) {
     SetUp();
     fixture::fill_sine_table(kSineTable);
     first_frame(m);
-    poke16(kPart + PART_TILT, 0x1000);
+    poke16(kPart + TURNING_TILT, 0x1000);
     pokef(m.consts + 16, num);
     pokef(m.consts + 20, axis_num);
     pokef(m.consts + 24, unit);
