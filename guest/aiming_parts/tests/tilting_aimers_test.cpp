@@ -2,6 +2,8 @@
 // and its front test, the aiming state and weight (the twin's depending on
 // its parent's state), the matrix turn through the blend, and the callback
 // with its request bits.
+#include <cmath>
+
 #include "guest/aiming_parts/tests/aim_test.h"
 #include "guest/player_record.h"
 
@@ -178,6 +180,69 @@ TEST_F(TiltingAimersTest, WeightStopsAtItsMaximum) {
       pokef(kPart + PART_AIM_WEIGHT, w);
       run_part(v.routine);
       EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 1.0f) << std::hex << v.routine;
+    }
+  }
+}
+
+TEST_F(TiltingAimersTest, TiltOnATurnedObjectWithItsOwnConstants) {
+  // The object's matrix has no 0, no 1 and no symmetric pair; the length,
+  // the axis numerator, the versine minuend, the Q14 factor and the front
+  // factor are none 1 or 2^-14, and the weight's maximum lies below the sum,
+  // so each constant and each row element shows in the stored aim vector or
+  // weight. The expected values follow the tilt's steps in their order.
+  struct front_case {
+    float front;  // the front test's final factor: its sign decides
+    bool aimed;
+  };
+  const front_case cases[] = {{0.75f, true}, {-0.75f, false}};
+  constexpr std::array<float, 3> kOld = {7.0f, 8.0f, 9.0f};
+  const fixture::q14_matrix& om = fixture::kFrameA;
+  // The difference is long, so that the truncations of the tilt's elements (where
+  // the versine term, along an axis across D, shows) move the turned D.
+  constexpr vec3 d = {30011, -40009, 120007};
+  for (const variant& v : kVariants) {
+    for (const front_case& c : cases) {
+      SetUp();
+      use(v);
+      tilt(v);
+      const float length = 150.0f, axis_num = 1.375f, versine = 16000.0f, q14_factor = 3.0f / 65536.0f,
+                  w_max = 0.6875f;
+      pokef(0x802C0474u + v.c, length);
+      pokef(0x802C0478u + v.c, axis_num);
+      pokef(0x802C047Cu + v.c, versine);
+      pokef(0x802C0480u + v.c, q14_factor);
+      pokef(0x802C0484u + v.c, c.front);
+      pokef(0x802C048Cu + v.c, w_max);
+      set_mat(kObject + OBJ_WORLD_MATRIX, om);
+      aim_at(d, true);
+      poke16(kObject + AIMER_ON_TARGET, 1);  // the twin's parent holds
+      set_vec(kPart + PART_AIM_DIR, kOld);
+      pokef(kPart + PART_AIM_WEIGHT, 0.5f);
+      run_part(v.routine);
+
+      // The scaled direction u and the cross product with the second row r.
+      const float dx = float(d[0]), dy = float(d[1]), dz = float(d[2]);
+      const float s = length / std::sqrt(((dx * dx) + (dy * dy)) + (dz * dz));
+      const float ux = dx * s, uy = dy * s, uz = dz * s;
+      const float r0 = float(om[3]), r1 = float(om[4]), r2 = float(om[5]);
+      const s32 cx = s32((r1 * uz) - (uy * r2)), cy = s32((r2 * ux) - (uz * r0)), cz = s32((r0 * uy) - (ux * r1));
+      // The tilt about k = c * (axis_num / |c|) with cosine 0x3000, sine 0x1000.
+      const float fcx = float(cx), fcy = float(cy), fcz = float(cz);
+      const float gain = axis_num / std::sqrt(((fcx * fcx) + (fcy * fcy)) + (fcz * fcz));
+      const mat9 t = axis_angle(fcx * gain, fcy * gain, fcz * gain, 12288.0f, 4096.0f, versine - 12288.0f);
+      // D turned by the tilt as a row vector, then the front value.
+      std::array<float, 3> w{};
+      for (size_t j = 0; j < 3; ++j) {
+        const float t0 = float(t[j]) * q14_factor, t1 = float(t[3 + j]) * q14_factor,
+                    t2 = float(t[6 + j]) * q14_factor;
+        w[j] = float(s32(((dx * t0) + (dy * t1)) + (dz * t2)));
+      }
+      const float p = ((((float(om[6]) * w[0]) + (float(om[7]) * w[1])) + (float(om[8]) * w[2])) * s) * c.front;
+      ASSERT_EQ(p > 0.0f, c.aimed);
+      const std::array<float, 3> expected = c.aimed ? std::array<float, 3>{w[0] * s, w[1] * s, w[2] * s} : kOld;
+      EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), expected) << std::hex << v.routine << " " << c.front;
+      // Held: 0.5 + 0.25 passes the maximum; not held: 0.5 - 0.125.
+      EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), c.aimed ? w_max : 0.375f) << std::hex << v.routine;
     }
   }
 }

@@ -270,6 +270,56 @@ TEST_F(BlendedPartTest, BlendedPose) {
   }
 }
 
+// The blend with literals that are none 1 or 16384 and differ from each
+// other (the offset's whole, the weight's bound, the orientation's whole, the
+// two row lengths), and matrices O and S with no 0, no 1 and no symmetric
+// pair, different in every element: the offset mixes with the raw weight,
+// the orientation with the clamped one. B follows the mix, the two scaled
+// rows and the integer first row in their described order.
+TEST_F(BlendedPartTest, BlendedPoseWithDistinctLiterals) {
+  const float whole = 1.25f, bound = 0.8125f, mix_whole = 1.125f, row1_len = 15013.0f, row2_len = 14009.0f;
+  const fixture::q14_matrix& o = fixture::kFrameA;
+  const fixture::q14_matrix& s = fixture::kFrameB;
+  constexpr std::array<s32, 3> kOwn = {4003, 8009, -4001}, kSrc = {8011, -3001, 4007};
+  for (float weight : {0.375f, 0.9f}) {
+    SetUp();
+    linked();
+    pokef(0x802C0744u, whole);
+    pokef(0x802C074Cu, bound);
+    pokef(0x802C0750u, mix_whole);
+    pokef(0x802C0754u, row1_len);
+    pokef(0x802C0758u, row2_len);
+    poke16(owner + lpa::LINKED_TAKEOVER, 1);
+    poke16(owner + lpa::LINKED_TAKEOVER_PREV, 1);
+    pokef(owner + lpa::MULTIPART_WEIGHT, weight);
+    track_offset = kOwn;
+    put3(src + lpa::PART_OFFSET, kSrc[0], kSrc[1], kSrc[2]);
+    angle_mats = {o, s};
+    mat seen{};
+    stub(lpa::kMatrixProduct, [&](u32) { seen = get_mat(g::r(g::A1)); });
+    run_checked(kRoutine);
+    // The offset: t x own + (whole - t) x source, t unclamped.
+    const float u_off = whole - weight;
+    std::array<s32, 3> offset{};
+    for (size_t i = 0; i < 3; ++i) offset[i] = s32((weight * float(kOwn[i])) + (u_off * float(kSrc[i])));
+    EXPECT_EQ(get3(part + lpa::PART_OFFSET), offset) << weight;
+    // The orientation: w clamped to the bound, the first two rows mixed.
+    const float w = weight > bound ? bound : weight, u = mix_whole - w;
+    float b[6];
+    for (size_t k = 0; k < 6; ++k) b[k] = (u * float(s[k])) + (w * float(o[k]));
+    const float k1 = row1_len / std::sqrt(((b[3] * b[3]) + (b[4] * b[4])) + (b[5] * b[5]));
+    const float cx = (b[1] * b[5]) - (b[4] * b[2]), cy = (b[2] * b[3]) - (b[5] * b[0]), cz = (b[0] * b[4]) - (b[3] * b[1]);
+    const float k2 = row2_len / std::sqrt(((cx * cx) + (cy * cy)) + (cz * cz));
+    const s32 r1[3] = {s16(s32(b[3] * k1)), s16(s32(b[4] * k1)), s16(s32(b[5] * k1))};
+    const s32 r2[3] = {s16(s32(cx * k2)), s16(s32(cy * k2)), s16(s32(cz * k2))};
+    const mat want = {s16((r1[1] * r2[2] - r1[2] * r2[1]) >> 14), s16((r2[0] * r1[2] - r1[0] * r2[2]) >> 14),
+                      s16((r1[0] * r2[1] - r1[1] * r2[0]) >> 14), s16(r1[0]), s16(r1[1]), s16(r1[2]),
+                      s16(r2[0]), s16(r2[1]), s16(r2[2])};
+    EXPECT_EQ(seen, want) << weight;
+    TearDown();
+  }
+}
+
 TEST_F(BlendedPartTest, DrawsTheBlendSourcesModel) {
   struct tc {
     s16 mode, model, alt;

@@ -1,7 +1,10 @@
 // The multi-part routine and its twin: set-up and flag merge, the reset, the
 // link choice, the track phase with the position blend, the world pose by the
 // direct and the blended path, drawing, the part routine and the spawn.
+#include <cmath>
+
 #include "guest/multipart_placement/tests/placement_test.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace plt;
 
@@ -364,6 +367,51 @@ TEST_F(MultipartRoutineTest, BlendedOrientation) {
       EXPECT_EQ(prod.a[0], kParent + PART_MATRIX);
       EXPECT_EQ(prod.a[1], kStackTop - 200 + 72);
       EXPECT_EQ(prod.a[2], kPart + PART_MATRIX);
+      TearDown();
+    }
+  }
+}
+
+// The blend through each twin's own block (the orientation threshold, the
+// clamp, the weight's complement base and the two row scales none 1 or
+// 16384, the other twin's block set to decoys) with rotations that have no
+// 0, no 1 and no symmetric pair and differ in every element; the weight
+// inside the clamp and above it. The local matrix follows the mix of the
+// first two rows, row 1 scaled, row 2 along their cross product scaled, and
+// row 0 the integer cross product of the two, in their described order.
+TEST_F(MultipartRoutineTest, BlendedOrientationThroughItsOwnBlock) {
+  const float limit = 2.5f, clamp = 0.8125f, wbase = 1.125f, row1 = 15013.0f, row2 = 14009.0f;
+  const fixture::q14_matrix& a = fixture::kFrameA;  // the part's own rotation
+  const fixture::q14_matrix& b = fixture::kFrameB;  // the linked part's
+  for (int t = 0; t < 2; ++t) {
+    for (float weight : {0.375f, 0.9f}) {
+      SetUp();
+      const u32 own = t ? kHeldConsts : kPlainConsts, other = t ? kPlainConsts : kHeldConsts;
+      for (u32 k = 3; k < 8; ++k) pokef(other + 4 * k, 7.0f + float(k));  // decoys
+      pokef(own + 12, limit);
+      pokef(own + 16, clamp);
+      pokef(own + 20, wbase);
+      pokef(own + 24, row1);
+      pokef(own + 28, row2);
+      pokef(kPlainConsts + 4, -10.0f);  // no position blend
+      pokef(kHeldConsts + 4, -10.0f);
+      poke16(kPart + MULTIPART_LINK, kLinkedIndex);
+      pokef(kObj + MULTIPART_WEIGHT, weight);
+      rotations = {a, b};
+      run_part(kTwins[t]);
+      ASSERT_EQ(locals.size(), 1u) << t << " " << weight;
+      const float u = weight > clamp ? clamp : weight, w = wbase - u;
+      float m[6];
+      for (size_t k = 0; k < 6; ++k) m[k] = (w * float(b[k])) + (u * float(a[k]));
+      const float k1 = row1 / std::sqrt(((m[3] * m[3]) + (m[4] * m[4])) + (m[5] * m[5]));
+      const float cx = (m[1] * m[5]) - (m[4] * m[2]), cy = (m[2] * m[3]) - (m[5] * m[0]), cz = (m[0] * m[4]) - (m[3] * m[1]);
+      const float k2 = row2 / std::sqrt(((cx * cx) + (cy * cy)) + (cz * cz));
+      const s32 r1[3] = {s16(s32(m[3] * k1)), s16(s32(m[4] * k1)), s16(s32(m[5] * k1))};
+      const s32 r2[3] = {s16(s32(cx * k2)), s16(s32(cy * k2)), s16(s32(cz * k2))};
+      const mat9 want = {s16((r1[1] * r2[2] - r1[2] * r2[1]) >> 14), s16((r1[2] * r2[0] - r1[0] * r2[2]) >> 14),
+                         s16((r1[0] * r2[1] - r1[1] * r2[0]) >> 14), s16(r1[0]), s16(r1[1]), s16(r1[2]),
+                         s16(r2[0]), s16(r2[1]), s16(r2[2])};
+      EXPECT_EQ(locals[0], want) << t << " " << weight;
       TearDown();
     }
   }

@@ -4,6 +4,7 @@
 // the choice of a player, and the choice of model and packet builder.
 #include <cmath>
 
+#include "guest/testing/axis_turns.h"
 #include "guest/testing/fixture_values.h"
 #include "guest/turning_parts/tests/turning_test.h"
 
@@ -419,6 +420,55 @@ TEST_F(TrackingFamilyTest, TheFacingTestReadsTheOwnersRowTwo) {
       EXPECT_EQ(turns.empty(), along_x) << std::hex << m.routine << " " << along_x;
       TearDown();
     }
+  }
+}
+
+// The tracking part's tilt through its own axis numerator, builder constant
+// and Q14 factor (none 1, 16384 or 2^-14) on an owner whose matrix has no 0,
+// no 1 and no symmetric pair, with the whole sine table, a long oblique aim
+// (so that the truncated tilt elements show in the turned difference) and a
+// facing factor of either sign. Worked out from the steps: n = d (num /
+// |d|); the axis c = row 1 x n truncated; the tilt T about c by 0xC00
+// (0x1000 >> 2, plus 0x800); D' = D T with each element times the Q14
+// factor, truncated; facing = (row 2 . D') (num / |d|) mult; the direction
+// is D' (num / |d|) when the facing is above 0.
+TEST_F(TrackingFamilyTest, TheTiltThroughItsOwnConstantsOnATurnedOwner) {
+  const member& m = kFamily[0];
+  const float num = 150.0f, axis_num = 1.375f, unit = 16000.0f, q14_factor = 3.0f / 65536.0f;
+  const fixture::q14_matrix& om = fixture::kFrameA;
+  const vec3 d = {30011, -40009, 120007};
+  for (const float mult : {0.75f, -0.75f}) {
+    SetUp();
+    fixture::fill_sine_table(kSineTable);
+    first_frame(m);
+    poke16(kPart + TURNING_TILT, 0x1000);
+    pokef(m.consts + 16, num);
+    pokef(m.consts + 20, axis_num);
+    pokef(m.consts + 24, unit);
+    pokef(m.consts + 28, q14_factor);
+    pokef(m.consts + 32, mult);
+    set_mat(kOwner + OBJ_WORLD_MATRIX, om);
+    set_pos(kObject + OBJ_WORLD_POS, {1000 + d[0], 2000 + d[1], 3000 + d[2]});
+    run_part(m.routine);
+    ASSERT_EQ(get_pos(kPart + PART_POS), (vec3{1000, 2000, 3000}));
+    const float dx = float(d[0]), dy = float(d[1]), dz = float(d[2]);
+    const float inv = num / std::sqrt(((dx * dx) + (dy * dy)) + (dz * dz));
+    const float nx = dx * inv, ny = dy * inv, nz = dz * inv;
+    const float ux = float(om[3]), uy = float(om[4]), uz = float(om[5]);
+    const std::array<s32, 3> axis = {s32((uy * nz) - (ny * uz)), s32((uz * nx) - (nz * ux)), s32((ux * ny) - (nx * uy))};
+    const fixture::q14_matrix t = fixture::axis_turn(axis, 0xC00, axis_num, unit);
+    float w[3];
+    for (size_t j = 0; j < 3; ++j) {
+      const float e0 = float(t[j]) * q14_factor, e1 = float(t[3 + j]) * q14_factor, e2 = float(t[6 + j]) * q14_factor;
+      w[j] = float(s32(((dx * e0) + (dy * e1)) + (dz * e2)));
+    }
+    const float facing = ((((float(om[6]) * w[0]) + (float(om[7]) * w[1])) + (float(om[8]) * w[2])) * inv) * mult;
+    ASSERT_EQ(facing > 0.0f, mult > 0.0f);
+    // Not faced: the set-up's aim direction, the part's row 1 negated.
+    const std::array<float, 3> set_up = {-float(om[3]), -float(om[4]), -float(om[5])};
+    EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), mult > 0.0f ? (std::array<float, 3>{w[0] * inv, w[1] * inv, w[2] * inv}) : set_up)
+        << mult;
+    TearDown();
   }
 }
 
