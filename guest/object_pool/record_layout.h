@@ -294,6 +294,21 @@ constexpr u32 SEQ_LOCAL_MATRIX = 96;   // nine Q14 s16: orientation relative to 
 // Each block names the fields of one kind of record where they differ from
 // the shared names above; the offset the view overlays is given beside it.
 
+// Bits of OBJ_STATE_FLAGS that handlers set before their bodies run: the
+// light object's handler and the flagged attached pose mark the object (the
+// mark's readers lie outside them); the light handlers' opening step sets its
+// run bit on every call before the object update, as HINGED_RUN does.
+constexpr u32 OBJF_HANDLER_MARK = 0x00002000u;
+constexpr u32 LIGHT_RUN = 0x00100000u;          // over HINGED_RUN
+
+// The screen-point objects (models drawn on the ray through a point of the
+// screen, the cue members that watch the point's y, the player marker).
+constexpr u32 SCREEN_POINT_LAST_Y = 14;   // s16 over REC_WORK: low 16 bits of the point's y at the previous run (the cue members)
+constexpr u32 SCREEN_POINT_BLINK = 14;    // u16 over REC_WORK: the player marker's frame counter
+constexpr u32 SCREEN_POINT_X = 192;       // s32 over OBJ_LOCAL_POS: the screen point's x
+constexpr u32 SCREEN_POINT_Y = 196;       // s32 over OBJ_LOCAL_POS + 4: the screen point's y
+constexpr u32 SCREEN_POINT_DIRECTION = 252;  // u16 over OBJ_LOCAL_ANGLE_Z: low three bits the direction index
+
 // Step routines that turn an angle of an object over a number of calls
 // (handed the state block): the running command's work words and countdown
 // hold the step under way.
