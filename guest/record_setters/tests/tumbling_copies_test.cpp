@@ -9,7 +9,6 @@ using namespace record_setters;
 
 namespace {
 
-enum : u32 { COPY_DROP = 64, COPY_SPIN = 116, COPY_TILT = 118, COPY_FALL = 140, COPY_SPIN_RATE = 156 };
 constexpr u32 kFallA = 0x802C10C8u, kFallB = 0x802C1108u;
 constexpr u32 kTable = 0x80150000u;
 constexpr s16 kA = 0x222, kB = 0x333;

@@ -12,7 +12,6 @@ using namespace record_setters;
 
 namespace {
 
-enum : u32 { COPY_DROP = 64, COPY_SPIN = 116, COPY_TILT = 118, COPY_HEADING = 120, COPY_FALL = 140, COPY_SPIN_RATE = 156 };
 
 struct triple {
   float s, d, t;
