@@ -10,9 +10,16 @@
 
 namespace object_bodies {
 
+using player_record::PR_BLEND_MARK;
 using player_record::PR_FLAGS;
+using player_record::PR_LIGHT;
+using player_record::PR_MARK_A;
+using player_record::PR_MARK_B;
 using player_record::PR_NODE;
+using player_record::PR_NODE_HALF;
+using player_record::PR_NODE_ID;
 using player_record::PR_OBJECT_KEY;
+using player_record::PR_PROGRESS;
 using player_record::PR_UPDATE;
 
 using namespace object_record;  // the object record's shared layout
@@ -53,22 +60,10 @@ constexpr u32 kMarkerPoint = 0x802CF028u;   // two s32: its screen point
 using prog::kGamePart;
 using prog::kStagePoint;
 using prog::kStateLatch;     // word: flag of one game state
-constexpr u32 kFirstRecordFlags = player_record::kRecords + 880;
 constexpr u32 kValueSlot1Bytes = 0x8033A758u;
 constexpr u32 kValueSlot2Bytes = 0x8033A764u;
 constexpr u32 kMarkerModel = 0x13D9u;
 constexpr u32 kStopTrack = 272;
-
-// Player-record fields.
-enum : u32 {
-  P_VALUES = 842,   // 12 bytes
-  P_860 = 860,
-  P_888 = 888,
-  P_889 = 889,
-  P_FIRST_ID = 892,
-  P_SECOND_ID = 894,
-  P_896 = 896,
-};
 
 // ---- link messages ------------------------------------------------------------------------------------
 using prog::kLinkQueue;  // (encoder, argument, completion, flags): v0 < 0 refused

@@ -103,7 +103,7 @@ GUEST_ROUTINE(800B6094, 800B633C) {
   u32 second = 0, first = 0;
   const u32 key2 = g::rd32(block + 16);
   if (key2 != 0xFFFFFFFFu) {
-    const step_result r = companion(rec, key2, P_SECOND_ID, 0x00A00010u, false, 0x800B60D0u, &second);
+    const step_result r = companion(rec, key2, PR_MARK_B, 0x00A00010u, false, 0x800B60D0u, &second);
     if (r == STEP_UNWIND) return;
     if (r == STEP_FULL) return leave();
   }
@@ -111,13 +111,13 @@ GUEST_ROUTINE(800B6094, 800B633C) {
   const u32 key1 = g::rd32(block + 12);
   g::charge(3);
   if (key1 != 0xFFFFFFFFu) {
-    const step_result r = companion(rec, key1, P_FIRST_ID, 0x00800010u, true, 0x800B61F0u, &first);
+    const step_result r = companion(rec, key1, PR_MARK_A, 0x00800010u, true, 0x800B61F0u, &first);
     if (r == STEP_UNWIND) return;
     if (r == STEP_FULL) return leave();
   }
   g::pc(0x800B6300u);
   g::charge(4);
-  if (first) g::wr16(first + in_block(OBJ_PARTNER_ID), g::rd16(rec + P_SECOND_ID));
-  if (second) g::wr16(second + in_block(OBJ_PARTNER_ID), g::rd16(rec + P_FIRST_ID));
+  if (first) g::wr16(first + in_block(OBJ_PARTNER_ID), g::rd16(rec + PR_MARK_B));
+  if (second) g::wr16(second + in_block(OBJ_PARTNER_ID), g::rd16(rec + PR_MARK_A));
   leave();
 }

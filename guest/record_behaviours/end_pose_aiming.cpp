@@ -11,7 +11,7 @@ namespace record_behaviours {
 bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
   *target = -1;
   g::charge(2);
-  if (!gx::call_args(kFindBody, site_block, 1, u32(s32(g::rds16(rec + WK_AIM_ID))))) return false;
+  if (!gx::call_args(kFindBody, site_block, 1, u32(s32(g::rds16(rec + PR_AIM_ID))))) return false;
   const u32 block = g::r(g::V0);
   g::pc(site_block + 8);
   g::charge(3);
@@ -92,8 +92,8 @@ void aim_start(u32 object_field, u32 site) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   const u32 object = g::rd32(rec + object_field);
-  g::wr16(rec + WK_AIM_ID, g::rd16(g::rd32(object + AIM_ID_AT)));
-  g::wr16(rec + WK_AIM_FRAME, g::rd16(object + AIM_FRAME));
+  g::wr16(rec + PR_AIM_ID, g::rd16(g::rd32(object + AIM_ID_AT)));
+  g::wr16(rec + PR_AIM_FRAME, g::rd16(object + AIM_FRAME));
   g::charge(10);
   if (!gx::call_args(kAimSetupB, site, 3, rec + PR_TRACK, slot_of(rec))) return;
   g::charge(3);
@@ -119,7 +119,7 @@ GUEST_ROUTINE(800A2944, 800A2B70) {
   if (!aim_target(rec, 0x800A2988u, 0x800A29C0u, &target)) return;
   g::pc(0x800A2B2Cu);
   const u32 sp = fr.sp();
-  g::wr32(sp + 16, u32(s32(g::rds16(rec + WK_AIM_FRAME))));
+  g::wr32(sp + 16, u32(s32(g::rds16(rec + PR_AIM_FRAME))));
   g::wr32(sp + 20, rec);
   g::wr32(sp + 24, rec + PR_ANGLES);
   g::charge(7);

@@ -9,8 +9,8 @@ using namespace record_behaviours;
 namespace {
 
 void keep_start_pose(u32 rec) {
-  for (u32 k = 0; k < 12; k += 4) g::wr32(rec + WK_START_POS + k, g::rd32(rec + PR_POS + k));
-  for (u32 k = 0; k < 6; k += 2) g::wr16(rec + WK_START_ANGLES + k, g::rd16(rec + PR_ANGLES + k));
+  for (u32 k = 0; k < 12; k += 4) g::wr32(rec + PR_START_POS + k, g::rd32(rec + PR_POS + k));
+  for (u32 k = 0; k < 6; k += 2) g::wr16(rec + PR_START_ANGLES + k, g::rd16(rec + PR_ANGLES + k));
   g::charge(12);
 }
 
@@ -62,7 +62,7 @@ GUEST_ROUTINE(800A2768, 800A27D8) {
   g::wr32(fr.sp() + 20, rec + PR_ANGLES);
   g::charge(4);
   if (!gx::call4(kReaimedStart, 0x800A2794u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK,
-                 rec + WK_START_POS, rec + WK_START_ANGLES))
+                 rec + PR_START_POS, rec + PR_START_ANGLES))
     return;
   g::pc(0x800A279Cu);
   end_mirror(rec);

@@ -36,7 +36,7 @@ class AimTest : public RecordTest {
 
   void SetUp() override {
     RecordTest::SetUp();
-    poke16(R + record_behaviours::WK_AIM_ID, 0xFF80);
+    poke16(R + record_behaviours::PR_AIM_ID, 0xFF80);
     stub(record_behaviours::kTrackPoseB, [this](u32) {
       for (int i = 0; i < 3; ++i) stack_[i] = stack_arg(4 + i);
     });
