@@ -396,7 +396,8 @@ constexpr u32 DRAWF_SET_UP = 0x4000;          // bit of OBJ_DRAW_FLAGS: set by t
 constexpr u32 SCATTER_STARTED = 14;       // s16 over REC_WORK: 0 until the step's first call
 
 // The object a player record's behaviours watch (found by its id): the
-// counters its script sets, read as the aim's target and the path's choice.
+// counters its script sets, read as the aim's target and the path's choice,
+// and as the target a designating object designates to the turned pose.
 constexpr u32 WATCHED_ID = 132;           // s16 over OBJ_COUNT16: id of the object aimed at, -1 none (the path behaviours: non-zero takes the alternate path)
 constexpr u32 WATCHED_PART = 134;         // u8 over OBJ_COUNT8: the part number aimed at, 0 the object itself (the trigger behaviour: non-zero fires)
 

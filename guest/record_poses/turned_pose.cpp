@@ -44,12 +44,12 @@ bool designated_target(u32 rec, s32* target) {
   g::charge(3);
   *target = -1;
   if (p == 0xFFFFFFFFu) return true;
-  const u16 d = g::rd16(p + 0x6C);
+  const u16 d = g::rd16(p + object_record::in_block(WATCHED_ID));
   g::charge(4);
   if (d == 0xFFFF) return true;
   s32 r;
   if (!find_object(d, 0x800A73B8u, &r)) return false;
-  const s32 member = g::rd8(p + 0x6E);
+  const s32 member = g::rd8(p + object_record::in_block(WATCHED_PART));
   g::charge(2);
   *target = s16(group_member(r, member));
   return true;
