@@ -37,7 +37,7 @@ void take(bool from_opcode, u32 base, u32 site) {
   g::charge(3);
   if (i != -1) {
     g::charge(4);
-    if (g::rd32(record(i) + OBJ_STATE_FLAGS) & OW_REMOTE) {
+    if (g::rd32(record(i) + OBJ_STATE_FLAGS) & OBJF_LINK_FED) {
       const u32 r = action_record(i);
       if (r) {
         g::wr16(r + PART_REQUESTS, 1);

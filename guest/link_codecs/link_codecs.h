@@ -79,15 +79,9 @@ constexpr u32 kNoticeFrames = 32;
 
 // ---- object records ---------------------------------------------------------------------------
 using object_pool::kPool;
-constexpr u32 kRecordSize = 696;
 using object_pool::kActiveHead;
-inline u32 record(s32 i) { return kPool + kRecordSize * u32(i); }
+using object_pool::record;
 // Record fields: the shared layout of guest/object_pool/record_layout.h.
-// Object word bits.
-constexpr u32 OW_REMOTE = 0x80000000u, OW_APPLIED = 0x10000000u, OW_SEND = 0x00800000u,
-              OW_WORD18 = 0x00100000u, OW_LONG = 0x40, OW_SEND2 = 0x20, OW_BODY = 0x10,
-              OW_NEW_ACTION = 0x2;
-constexpr s32 KIND_TAGGED = 12;
 // ---- tables of the program's data -----------------------------------------------------------------
 using prog::kIdTableA;
 constexpr u32 kShortOpcodes = 0x80135AA0u;   // bytes, by action kind

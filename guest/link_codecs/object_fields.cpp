@@ -46,7 +46,7 @@ void take_values(u32 n, u32 site) {
   if (!find(id, site)) return;
   const u32 d = g::r(g::V0);
   g::charge(3);
-  if (d != kNone && (g::rd32(d) & OW_REMOTE)) {
+  if (d != kNone && (g::rd32(d) & OBJF_LINK_FED)) {
     g::wr16(d + in_block(OBJ_ANNOUNCE), u16(value));
     g::wr16(d + in_block(OBJ_EXTRA_ANNOUNCE), u16(second));
     g::charge(5);

@@ -64,7 +64,7 @@ u32 remote_copy(u32 id, u32 site, bool* ok) {
   g::charge(3);
   if (d == 0xFFFFFFFFu) return 0;
   g::charge(3);
-  if (!(g::rd32(d) & OW_REMOTE)) return 0;
+  if (!(g::rd32(d) & OBJF_LINK_FED)) return 0;
   const u32 rec = d - OBJ_STATE_FLAGS;
   g::wr8(rec + OBJ_COUNTDOWNS, u8(g::rd8(rec + OBJ_COUNTDOWNS) & 0xE0));
   g::charge(4);
@@ -73,12 +73,12 @@ u32 remote_copy(u32 id, u32 site, bool* ok) {
 
 // The action of a body and the word's bits (0x17-0x19, first steps).
 void take_action(u32 rec, const body& v) {
-  const u32 w1 = g::rd32(rec + OBJ_STATE_FLAGS) | OW_APPLIED;
+  const u32 w1 = g::rd32(rec + OBJ_STATE_FLAGS) | OBJF_ASK;
   g::wr32(rec + OBJ_STATE_FLAGS, w1);
   g::charge(5);
-  if (w1 & OW_LONG) {
+  if (w1 & OBJF_TARGETABLE) {
     if ((g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_NUMBER) != (v.action & 0x3FF)) {
-      g::wr32(rec + OBJ_STATE_FLAGS, w1 | OW_NEW_ACTION);
+      g::wr32(rec + OBJ_STATE_FLAGS, w1 | OBJF_NEW_ACTION);
       g::charge(2);
     }
     g::wr16(rec + OBJ_TRACK_SELECT, u16(v.action));
@@ -135,7 +135,7 @@ GUEST_ROUTINE(800ABB10, 800ABDEC) {
   const u32 w = g::rd32(d);
   writer out{g::rd32(kStreamPtr)};
   g::charge(6);
-  if (!(w & OW_BODY)) {
+  if (!(w & OBJF_LOCAL)) {
     const s32 n = g::rds16(rec + OBJ_STATE_REPEATS);
     g::charge(3);
     if (n > 0) {
@@ -153,15 +153,15 @@ GUEST_ROUTINE(800ABB10, 800ABDEC) {
     }
   } else {
     g::charge(3);
-    if (!(w & (OW_SEND | OW_SEND2))) return g::ret();
-    if (!(w & OW_LONG)) {
+    if (!(w & (OBJF_SHARED | OBJF_BOUND))) return g::ret();
+    if (!(w & OBJF_TARGETABLE)) {
       put_short(out, 0x16, rec);
-    } else if (w & OW_WORD18) {
+    } else if (w & OBJF_LINK_WORD) {
       out.b(0x18);
       out.w(g::rd32(rec + OBJ_STATE_REPEATS));
       put_body(out, rec);
       g::charge(14);
-    } else if (w & OW_SEND) {
+    } else if (w & OBJF_SHARED) {
       out.b(0x19);
       out.h(g::rd16(rec + OBJ_PARENT_ID));
       out.b(g::rd8(rec + OBJ_PARENT_PART_NO + 1));
@@ -251,7 +251,7 @@ GUEST_ROUTINE(800AC360, 800AC61C) {
   if (rec) {
     take_action(rec, v);
     g::charge(3);
-    if (g::rd32(rec + OBJ_STATE_FLAGS) & OW_WORD18) {
+    if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_LINK_WORD) {
       g::wr32(rec + OBJ_STATE_REPEATS, word);
       g::charge(1);
     }

@@ -41,7 +41,7 @@ bool remote_head(u32 id, u32 site, s32* head) {
   g::charge(3);
   if (i == -1) return true;
   g::charge(4);
-  if (g::rd32(record(i) + OBJ_STATE_FLAGS) & OW_REMOTE) *head = i;
+  if (g::rd32(record(i) + OBJ_STATE_FLAGS) & OBJF_LINK_FED) *head = i;
   return true;
 }
 

@@ -32,9 +32,9 @@ using player_record::PR_SEG_FRAMES;
 using prog::kStartKeys;  // two halfwords: the records' keys at the transfer start
 
 // ---- object records -----------------------------------------------------------------------------
-using link_codecs::kPool;
-using link_codecs::kRecordSize;
-using link_codecs::record;
+using object_pool::kPool;
+using object_pool::kRecordSize;
+using object_pool::record;
 using namespace object_record;  // the record's fields: the shared layout, the block's through in_block()
 using prog::kPartStates;
 

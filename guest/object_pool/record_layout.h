@@ -30,6 +30,7 @@ constexpr u32 RECF_RELEASE = 0x8000;   // on every free record; on an active one
 constexpr s32 KIND_OBJECT = 1;  // an object with a state block (or the head of a multi-part object)
 constexpr s32 KIND_PART = 2;    // a further record of a multi-part object
 constexpr s32 KIND_TYPED = 5;   // a record created by type from the kind table (the sequence records)
+constexpr s32 KIND_BALLISTIC = 12;  // a ballistic flight record (FLIGHT_*): the shots the shot test tests, flying debris
 
 // ---- objects with a state block (kind 1 and the heads of multi-part objects) --------------------
 // The state block is the record from REC_BLOCK on. The object update, the
@@ -175,7 +176,7 @@ constexpr u32 TRACKSEL_THIRD_BUILDER = 0x1000;  // draw with the third packet bu
 constexpr u32 TRACKSEL_BLEND_OUT = 0x4000;      // anchored records: blend out
 constexpr u32 TRACKSEL_ANCHORED = 0x8000;       // anchored records: anchored start
 // Bits of OBJ_STATE_FLAGS.
-constexpr u32 OBJF_TARGETABLE = 0x00000040u;  // the object may be aimed at (the default handler sets it once the parts of type OBJ_ANNOUNCE are attached)
+constexpr u32 OBJF_TARGETABLE = 0x00000040u;  // the object may be aimed at (the default handler sets it once the parts of type OBJ_ANNOUNCE are attached); the link's state messages of such an object take their long forms
 constexpr u32 OBJF_NO_DRAW = 0x04000000u;  // the object is not drawn
 constexpr u32 OBJF_REMOVE = 0x08000000u;   // removal bit: the object's handler releases the record
 constexpr u32 OBJF_LINK_FED = 0x80000000u; // the object is fed by the cabinet link (the other cabinet's object)
@@ -389,6 +390,8 @@ constexpr u32 OBJF_CONTEXT2 = 0x00001000u;    // the second script context runs
 constexpr u32 OBJF_FLAG_GUARD = 0x00200000u;  // asked for at a shared object's creation; with OBJF_SHARED it keeps the 0x2000 flag command from acting
 constexpr u32 OBJF_SHARED = 0x00800000u;      // the object is shared with the other cabinet
 constexpr u32 OBJF_ASK = 0x10000000u;         // the link's state messages were applied: a copy asks for its announce value
+constexpr u32 OBJF_NEW_ACTION = 0x00000002u;  // a copy's applied state message named an action other than its track number
+constexpr u32 OBJF_LINK_WORD = 0x00100000u;   // the long state message takes form 0x18, which carries the OBJ_STATE_REPEATS word
 constexpr u32 DRAWF_SECOND_PLAYER = 0x0100;   // bit of OBJ_DRAW_FLAGS: the object's player record is the second
 constexpr u32 DRAWF_SET_UP = 0x4000;          // bit of OBJ_DRAW_FLAGS: set by the object set-up
 

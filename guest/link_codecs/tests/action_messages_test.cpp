@@ -18,7 +18,7 @@ class ActionMessagesTest : public LinkCodecTest {
     s32 prev = 10;
     for (size_t k = 0; k < ps.size(); ++k) {
       const s32 i = 20 + s32(k);
-      fill(rec(i), kRecordSize, 0x5C);
+      fill(rec(i), object_pool::kRecordSize, 0x5C);
       poke16(rec(i) + REC_FLAGS, ps[k].first == 99 ? 1 : 0);
       poke16(rec(i) + REC_KIND, u16(ps[k].first));
       poke32(rec(i) + PART_ROUTINE, ps[k].second);

@@ -53,7 +53,7 @@ class LinkCodecTest : public GuestRoutineTest {
   static u32 rec(s32 i) { return link_codecs::record(i); }
   static u32 block(s32 i) { return rec(i) + 24; }
   void object(s32 i, u16 id, u32 word) {
-    fill(rec(i), link_codecs::kRecordSize, 0x5C);
+    fill(rec(i), object_pool::kRecordSize, 0x5C);
     poke16(rec(i) + link_codecs::REC_ID, id);
     poke32(rec(i) + link_codecs::OBJ_STATE_FLAGS, word);
   }

@@ -11,7 +11,7 @@ TEST_F(TagsAndViewsTest, TagFlagGoesToTheFirstMatchingKind12Record) {
   const std::vector<std::pair<s16, u32>> recs = {{12, 0x00800105u}, {3, 0xFF800105u}, {12, 0xFF800105u}, {12, 0xFF800105u}};
   for (size_t k = 0; k < recs.size(); ++k) {
     const s32 i = 5 + s32(k);
-    fill(rec(i), kRecordSize, 0);
+    fill(rec(i), object_pool::kRecordSize, 0);
     poke16(rec(i) + REC_KIND, u16(recs[k].first));
     poke32(rec(i) + FLIGHT_OWNER, recs[k].second);
     poke32(rec(i) + FLIGHT_STATE, 0x0000000Fu);
