@@ -149,7 +149,7 @@ class SetupTest : public BodiesTest {
 TEST_F(SetupTest, LinkedSetupByChoiceCopyFlagAndLink) {
   struct c { u32 choice; u32 copy; s32 timeout; u32 flags; u16 link_id; u16 link_index; };
   const c cases[] = {
-      {1, 1, 16, 0x80000030u, 0x9001, 0x2A},  // linked: a copy of the other cabinet's object
+      {1, 1, 1, 0x80000030u, 0x9001, 0x2A},   // linked: a copy of the other cabinet's object
       {2, 0, 16, 0x30u, 0x9001, 0x2A},        // S = 0 never marks a copy
       {3, 1, 0, 0x30u, 0x9001, 0x2A},         // the link is down
       {4, 1, -5, 0x30u, 0xFFFF, 0xFFFF},      // no player bits: no linked object
