@@ -2,7 +2,10 @@
 // divide on ordinary values (normal operands, inexact results, nothing
 // reported), with the FCSR the game runs with, against the same loop doing
 // the plain host float operation (BM_Host*): the guest operation's cost is
-// read as a ratio to its host reference measured in the same run.
+// read as a ratio to its host reference measured in the same run. The
+// inline operations leave their inexact cause bit to the next read of the
+// FCSR: BM_Fop2AddThenRead is an add followed by such a read (as an
+// exception entry or a context save reads it), the cost of that read.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -53,6 +56,23 @@ void run_host(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// An add, then the FCSR read as the guest reads it (CFC1).
+void BM_Fop2AddThenRead(benchmark::State& state) {
+  const std::vector<u32> v = ordinary_values();
+  kq_set_fcsr(0x01000F00);
+  size_t i = 0;
+  for (auto _ : state) {
+    const g::fs a = g::fs::of_bits(v[i]), b = g::fs::of_bits(v[(i + 1) & 1023]);
+    const u32 r = (a + b).bits;
+    benchmark::DoNotOptimize(r);
+    const u32 fcsr = g::cfc1();
+    benchmark::DoNotOptimize(fcsr);
+    i = (i + 1) & 1023;
+  }
+  state.SetItemsProcessed(state.iterations());
+  if (kq_n_fpe != 0) state.SkipWithError("ordinary values must not report");
+}
+
 void BM_Fop2Add(benchmark::State& state) { run<'+'>(state); }
 void BM_Fop2Sub(benchmark::State& state) { run<'-'>(state); }
 void BM_Fop2Mul(benchmark::State& state) { run<'*'>(state); }
@@ -72,4 +92,5 @@ BENCHMARK(BM_HostMul);
 BENCHMARK(BM_Fop2Mul);
 BENCHMARK(BM_HostDiv);
 BENCHMARK(BM_Fop2Div);
+BENCHMARK(BM_Fop2AddThenRead);
 BENCHMARK_MAIN();

@@ -51,8 +51,29 @@ inline void kq_set_gpr_z(int n, u32 v) { kq_set_gpr64(n, u64(v)); }
 inline u32 kq_fpr(int n) { return be32_load(R.b + R_FPR + 8 * n + 4); }
 inline void kq_set_fpr(int n, u32 bits) { be32_store(R.b + R_FPR + 8 * n + 4, bits); }
 
-inline u32 kq_fcsr() { return be32_load(R.b + R_FCSR); }
-inline void kq_set_fcsr(u32 v) { be32_store(R.b + R_FCSR, v); }
+// The inline float operations (kq_fop2 in runtime.h) leave the FCSR's
+// inexact cause bit unwritten: they run only while the FCSR has nothing to
+// change but that bit, and name the operation here instead (`op` its
+// character, 0 once the bit is written). Reading the FCSR works the bit out
+// from that last operation first (kq_fcsr_settle); writing it drops the
+// operation. `base_be` is the FCSR, less its inexact cause bit and in guest
+// byte order, that the operation ran on: the bit is written only while R
+// still holds it, never into an FCSR changed since by other means.
+struct kq_fcsr_pending_op {
+  u32 op, a, b;
+  u32 base_be;
+};
+extern kq_fcsr_pending_op kq_fcsr_pending;
+void kq_fcsr_settle();
+
+inline u32 kq_fcsr() {
+  if (kq_fcsr_pending.op != 0) [[unlikely]] kq_fcsr_settle();
+  return be32_load(R.b + R_FCSR);
+}
+inline void kq_set_fcsr(u32 v) {
+  kq_fcsr_pending.op = 0;
+  be32_store(R.b + R_FCSR, v);
+}
 
 inline u64 kq_cop0_64(int n) { return be64_load(R.b + cop0_place(n)); }
 inline u32 kq_cop0(int n) { return be32_load(R.b + cop0_place(n) + 4); }

@@ -26,6 +26,7 @@
 
 u32 kq_n_fpe;
 __thread u32 kq_fop_fcsr_be = KQ_FOP_NONE_BE;
+kq_fcsr_pending_op kq_fcsr_pending = {0, 0, 0, KQ_FOP_NONE_BE};
 
 namespace {
 
@@ -80,6 +81,20 @@ inline void host_mode() {
 // Keeps the compiler from moving the arithmetic on these values above the
 // mode check.
 inline void after_mode(float& x) { asm volatile("" : "+x"(x)); }
+
+// The host's default mode for the arithmetic of one scope, the caller's mode
+// put back after it, unreported: for working out a cause on behalf of an
+// operation that ran earlier, whatever code has run since.
+struct default_mode_scope {
+  unsigned saved = _mm_getcsr();
+  bool changed = (saved & kMxcsrControl) != kMxcsrDefault;
+  default_mode_scope() {
+    if (changed) _mm_setcsr((saved & ~kMxcsrControl) | kMxcsrDefault);
+  }
+  ~default_mode_scope() {
+    if (changed) _mm_setcsr(saved);
+  }
+};
 #else
 [[gnu::noinline, gnu::cold]] void host_mode_restore() {
   std::fesetround(FE_TONEAREST);
@@ -93,7 +108,22 @@ inline void host_mode() {
   if (__builtin_expect(std::fegetround() != FE_TONEAREST, 0)) host_mode_restore();
 }
 inline void after_mode(float& x) { asm volatile("" : "+m"(x)); }
+
+struct default_mode_scope {
+  int saved = std::fegetround();
+  default_mode_scope() {
+    if (saved != FE_TONEAREST) std::fesetround(FE_TONEAREST);
+  }
+  ~default_mode_scope() {
+    if (saved != FE_TONEAREST) std::fesetround(saved);
+  }
+};
 #endif
+
+// The FCSR as R holds it, an inline operation's inexact cause bit perhaps not
+// yet written: for the enables and the flags (which that bit never changes),
+// and where the whole cause field is replaced.
+inline u32 fcsr_raw() { return be32_load(R.b + R_FCSR); }
 
 // Lets the inline operations run from the FCSR `fcsr` on when it has the
 // inexact flag, inexact not enabled and no cause but inexact (the host's mode
@@ -101,13 +131,14 @@ inline void after_mode(float& x) { asm volatile("" : "+m"(x)); }
 void fop_fast_arm(u32 fcsr) {
   kq_fop_fcsr_be = (fcsr & (kCauseField & ~C_I)) == 0 && (fcsr & 0x84u) == 0x04u ? __builtin_bswap32(fcsr & ~C_I)
                                                                                  : KQ_FOP_NONE_BE;
+  kq_fcsr_pending.base_be = kq_fop_fcsr_be;
 }
 
 // The common FCSR update once an operation's cause `c` is known: the cause
 // field is replaced; without a trap the flags gain the causes (limited to
 // `flags`); with a trap the flags stay and the report goes out.
 void fcsr_update(u32 c, char op, u32 flags) {
-  const u32 fcsr = kq_fcsr();
+  const u32 fcsr = fcsr_raw();  // the cause field is replaced
   const bool trap = (c & C_E) != 0 || ((c >> 5) & fcsr & kEnables) != 0;
   u32 next = (fcsr & ~kCauseField) | c;
   if (!trap) next |= (c >> 10) & flags;
@@ -163,7 +194,7 @@ u32 fop_cause(fop_kind kind, u32 a, u32 b, float fa, float fb, float r) {
 
 int compare_finish(u32 c, bool result) {
   fcsr_update(c, 'c', kFlagsAll);
-  const u32 fcsr = kq_fcsr();
+  const u32 fcsr = fcsr_raw();
   const u32 next = result ? (fcsr | FCSR_C) : (fcsr & ~FCSR_C);
   kq_set_fcsr(next);
   if (kq_fop_fcsr_be != KQ_FOP_NONE_BE) fop_fast_arm(next);  // not after a report
@@ -204,6 +235,28 @@ u32 FOP2(u32 a, u32 b, char op) {
   return r;
 }
 
+void kq_fcsr_settle() {
+  const u32 op = kq_fcsr_pending.op;
+  kq_fcsr_pending.op = 0;
+  const u32 fcsr = fcsr_raw();
+  if (__builtin_bswap32(fcsr & ~C_I) != kq_fcsr_pending.base_be) return;  // written since by other means
+  // The inline operations leave only ordinary operands and results here, so
+  // the cause is inexact or nothing.
+  const fop_kind kind = op == '+' || op == '-' ? FOP_ADD : op == '*' ? FOP_MUL : FOP_DIV;
+  const u32 a = kq_fcsr_pending.a, bn = op == '-' ? kq_fcsr_pending.b ^ kSign : kq_fcsr_pending.b;
+  u32 c;
+  {
+    const default_mode_scope mode;
+    float fa = bits_f32(a), fb = bits_f32(bn);
+    after_mode(fa);
+    after_mode(fb);
+    const float fr = kind == FOP_ADD ? fa + fb : kind == FOP_MUL ? fa * fb : fa / fb;
+    c = fop_cause(kind, a, bn, fa, fb, fr) & C_I;
+    asm volatile("" : "+r"(c));  // worked out before the caller's mode is back
+  }
+  kq_set_fcsr((fcsr & ~C_I) | c);
+}
+
 u32 kq_fp_cvt_s_w(u32 word) {
   host_mode();
   const s32 x = s32(word);
@@ -222,7 +275,7 @@ u32 kq_fp_trunc_w_s(u32 bits) {
   u32 r, c;
   if (is_nan(bits) || x < -0x1p31f || x >= 0x1p31f) {
     r = 0x80000000u;
-    c = (kq_fcsr() & kEnableV) ? C_V : C_E;
+    c = (fcsr_raw() & kEnableV) ? C_V : C_E;
   } else {
     const s32 t = s32(x);  // truncates toward zero
     r = u32(t);

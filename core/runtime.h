@@ -200,9 +200,9 @@ u32 FOP2(u32 a, u32 b, char op);
 // where control comes back to the guest from code outside it (device
 // models, the devices' and the front end's share of a slice, reports), where
 // a library could change the host's mode. With the FCSR as it expects, an
-// operation that raises only inexact or nothing stores a value that does not
-// depend on the FCSR it read, so that a run of operations does not wait on
-// each one's FCSR store.
+// operation that raises only inexact or nothing changes nothing in the FCSR
+// but its inexact cause bit, and that bit is left to the next read of the
+// FCSR (kq_fcsr_pending in cpu_state.h): a run of operations stores no FCSR.
 // It is kept as R holds the FCSR (guest byte order).
 enum : u32 { KQ_FOP_NONE_BE = __builtin_bswap32(FPC_I) };
 extern __thread u32 kq_fop_fcsr_be __attribute__((tls_model("initial-exec")));
@@ -215,45 +215,29 @@ inline void kq_fp_mode_unknown() { kq_fop_fcsr_be = KQ_FOP_NONE_BE; }
 // underflow behind its rounding). An infinite or NaN operand never gives a
 // result in that range, so the operands' test leaves them to the result's;
 // zeros and denormals are left out by it. The cause is then inexact or
-// nothing, and inexact is found exactly: for a sum r = a + b, r - a is
-// exact when |a| >= |b| (and r - b when |b| >= |a|), so r is exact if and
-// only if r - a gives b and r - b gives a; a product is exact in double; a
-// quotient is exact when its product with the divisor (exact in double)
-// gives the dividend. Every other case goes to FOP2, which computes it
-// afresh.
+// nothing: which of the two is worked out only when the FCSR is read, from
+// the operation named in kq_fcsr_pending. Every other case goes to FOP2,
+// which computes it afresh.
 #if defined(__x86_64__) && defined(__SSE__)
 template <char op>
 inline u32 kq_fop2(u32 a, u32 b) {
   static_assert(op == '+' || op == '-' || op == '*' || op == '/');
-  // The FCSR compared and stored as R holds it (guest byte order).
+  // The FCSR compared as R holds it (guest byte order).
   constexpr u32 inexact_be = __builtin_bswap32(FPC_I);
-  const u32 base_be = kq_fop_fcsr_be;
   u32 fcsr_be;
   std::memcpy(&fcsr_be, R.b + R_FCSR, 4);
-  if ((a & 0x7F800000u) != 0 && (b & 0x7F800000u) != 0 && (fcsr_be & ~inexact_be) == base_be) [[likely]] {
+  if ((a & 0x7F800000u) != 0 && (b & 0x7F800000u) != 0 && (fcsr_be & ~inexact_be) == kq_fop_fcsr_be) [[likely]] {
     __m128 fa = _mm_castsi128_ps(_mm_cvtsi32_si128(int(a))), fb = _mm_castsi128_ps(_mm_cvtsi32_si128(int(b)));
     asm volatile("" : "+x"(fa), "+x"(fb));  // the arithmetic stays after the mode check
-    __m128 r, inexact;  // inexact: all ones or zero
-    if constexpr (op == '+') {
-      r = _mm_add_ss(fa, fb);
-      inexact = _mm_or_ps(_mm_cmpneq_ss(_mm_sub_ss(r, fa), fb), _mm_cmpneq_ss(_mm_sub_ss(r, fb), fa));
-    } else if constexpr (op == '-') {
-      // The same for r = a + (-b): r - a against -b is a - r against b.
-      r = _mm_sub_ss(fa, fb);
-      inexact = _mm_or_ps(_mm_cmpneq_ss(_mm_sub_ss(fa, r), fb), _mm_cmpneq_ss(_mm_add_ss(r, fb), fa));
-    } else if constexpr (op == '*') {
-      const __m128d p = _mm_mul_sd(_mm_cvtps_pd(fa), _mm_cvtps_pd(fb));  // exact
-      r = _mm_cvtsd_ss(fa, p);
-      inexact = _mm_castpd_ps(_mm_cmpneq_sd(_mm_cvtps_pd(r), p));
-    } else {
-      r = _mm_div_ss(fa, fb);
-      const __m128d back = _mm_mul_sd(_mm_cvtps_pd(r), _mm_cvtps_pd(fb));  // exact
-      inexact = _mm_castpd_ps(_mm_cmpneq_sd(back, _mm_cvtps_pd(fa)));
-    }
+    const __m128 r = op == '+'   ? _mm_add_ss(fa, fb)
+                     : op == '-' ? _mm_sub_ss(fa, fb)
+                     : op == '*' ? _mm_mul_ss(fa, fb)
+                                 : _mm_div_ss(fa, fb);
     const u32 rb = u32(_mm_cvtsi128_si32(_mm_castps_si128(r)));
     if ((rb << 1) - 0x02000000u < 0xFD000000u) [[likely]] {  // exponent 2 to 254
-      const u32 next_be = base_be | (u32(_mm_cvtsi128_si32(_mm_castps_si128(inexact))) & inexact_be);
-      std::memcpy(R.b + R_FCSR, &next_be, 4);
+      kq_fcsr_pending.op = u32(op);
+      kq_fcsr_pending.a = a;
+      kq_fcsr_pending.b = b;
       return rb;
     }
   }

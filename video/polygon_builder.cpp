@@ -294,13 +294,37 @@ struct model_xform {
 void setup_xform(const render_entry& e, model_xform* x) {
   const s16* M = e.m.matrix;
   const bool transposed = e.m.transposed != 0;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) {
-      const s32 el = M[3 * i + j];
-      (transposed ? x->irow[j][i] : x->irow[i][j]) = el;
-      x->mcol[j][i] = float(el);
-    }
-  for (int j = 0; j < 3; ++j) x->mcol[j][3] = 0;
+  // Element (i, j) is M[3i + j]; the nine converted in two registers and
+  // one scalar.
+  alignas(16) s32 m[12];
+  alignas(16) float fm[12];
+#if defined(__SSE2__) || defined(_M_X64)
+  const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(M));
+  const __m128i m03 = _mm_srai_epi32(_mm_unpacklo_epi16(raw, raw), 16);
+  const __m128i m47 = _mm_srai_epi32(_mm_unpackhi_epi16(raw, raw), 16);
+  _mm_store_si128(reinterpret_cast<__m128i*>(m), m03);
+  _mm_store_si128(reinterpret_cast<__m128i*>(m + 4), m47);
+  _mm_store_ps(fm, _mm_cvtepi32_ps(m03));
+  _mm_store_ps(fm + 4, _mm_cvtepi32_ps(m47));
+#else
+  for (int k = 0; k < 8; ++k) fm[k] = float(m[k] = M[k]);
+#endif
+  m[8] = M[8];
+  fm[8] = float(M[8]);
+  for (int j = 0; j < 3; ++j) {
+    x->mcol[j][0] = fm[j];
+    x->mcol[j][1] = fm[3 + j];
+    x->mcol[j][2] = fm[6 + j];
+    x->mcol[j][3] = 0;
+  }
+  s32(*r)[3] = x->irow;
+  if (transposed) {
+    r[0][0] = m[0], r[0][1] = m[3], r[0][2] = m[6];
+    r[1][0] = m[1], r[1][1] = m[4], r[1][2] = m[7];
+    r[2][0] = m[2], r[2][1] = m[5], r[2][2] = m[8];
+  } else {
+    std::memcpy(r, m, sizeof x->irow);
+  }
   x->scale = e.m.scale;
   for (int i = 0; i < 3; ++i) x->t[i] = float(e.m.translation[i]);
   x->power = float(e.light_power);
@@ -394,6 +418,15 @@ inline void transform_cached(const model_xform& x, const u32* w, float out[3]) {
 inline u32 vertex_tex_u(const u32* w) { return ((w[0] >> 28) & 15) * 256 + ((w[1] >> 24) & 255); }
 inline u32 vertex_tex_v(const u32* w) { return ((w[0] >> 24) & 15) * 256 + ((w[2] >> 24) & 255); }
 
+// One polygon of a model entry as its header words give it.
+struct model_poly {
+  u32 h, a;         // header and attribute words
+  u32 n;            // vertices
+  u32 shade_mode;
+  u32 depth_word;   // 0 without one
+  const u32* sw;    // shade words
+};
+
 // ---- corner numbering
 // Within one build the point ROM does not change, and every entry of a model
 // walks the same vertex words. The first entry of a model in a build numbers
@@ -410,6 +443,10 @@ constexpr u32 MODEL_MAX_CORNERS = 1024;      // corners numbered per model, a mu
 constexpr u32 BUILD_MAX_REFS = 1u << 18;     // vertices numbered per build
 constexpr u32 BUILD_MAX_CORNERS = 1u << 16;  // corners numbered per build
 constexpr u32 CORNER_HASH = 2048;            // > MODEL_MAX_CORNERS, a power of 2
+constexpr u32 BUILD_MAX_POLYS = 1u << 16;    // polygons of whole models numbered per build
+// A header takes at least three words, so a numbered model has fewer headers
+// than one entry may walk.
+static_assert(MODEL_MAX_WORDS / 3 + 1 <= MODEL_HEADERS);
 
 struct model_numbering {
   u32 start;         // the model's first word
@@ -418,7 +455,28 @@ struct model_numbering {
   u32 n_refs;        // vertices numbered, in walk order (polygons of 3 or more)
   u32 first_corner;  // its first corner in corner_pos
   u32 n_corners;
+  // A whole model: its walk reached the end mark, every polygon of 3 or
+  // more vertices has at most 4 and was numbered. Its polygons of 3 or 4
+  // vertices are then in model_polys, and the walk's totals are kept.
+  bool whole;
+  u32 first_poly;    // its first polygon in model_polys
+  u32 n_polys;
+  u32 n_headers;     // polygon headers walked, the end mark's included
+  u32 words;         // words walked
+  u32 last_at;       // the last header's word offset
 };
+
+// A polygon of a whole model as the walk reads it, with the fields of the
+// built polygon its header and attribute words give (the alpha colour of
+// this build's parameters included).
+struct numbered_poly {
+  alignas(16) s32 look[8];  // cmode, tbase, color, blend, poc, alpha, 0, 0
+  model_poly mp;
+  s32 stencil, fog;
+  float half;  // the half texel added to its texture coordinates
+};
+numbered_poly model_polys[BUILD_MAX_POLYS];
+u32 polys_used;
 model_numbering model_table[MODEL_SLOTS];
 u32 models_numbered;
 u16 corner_refs[BUILD_MAX_REFS];  // corner number of each numbered vertex
@@ -455,11 +513,12 @@ void numbering_next_build() {
   models_numbered = 0;
   refs_used = 0;
   corners_used = 0;
+  polys_used = 0;
 }
 
 // Numbers the corners of the model at word `s` (walked as model_entry walks
-// it, up to `limit`).
-void number_model(model_numbering& mn, u32 s, u32 limit) {
+// it, up to `limit`); `alpha_color` is the build's parameter 3.
+void number_model(model_numbering& mn, u32 s, u32 limit, s32 alpha_color) {
   if (++numbering_serial == 0) {
     std::memset(corner_hash, 0, sizeof corner_hash);
     numbering_serial = 1;
@@ -468,11 +527,38 @@ void number_model(model_numbering& mn, u32 s, u32 limit) {
   const u32 corner_cap = std::min(MODEL_MAX_CORNERS, BUILD_MAX_CORNERS - corners_used);
   u16* refs = corner_refs + refs_used;
   u32 n_refs = 0, corners = 0;
-  for (u32 m = 0; s + m < limit && m < MODEL_MAX_WORDS;) {
+  bool whole = false, fits = true;
+  u32 n_polys = 0, n_headers = 0, m = 0, last_at = 0;
+  while (s + m < limit && m < MODEL_MAX_WORDS) {
     const u32* p = ptrom + s + m;
     const u32 h = p[0];
     const u32 n = (h >> 8) & 15;
-    const u32 vert_at = 2 + ((h >> 12) & 1) + (((h >> 19) & 3) == 3 ? n : 1);
+    const u32 has_depth = (h >> 12) & 1;
+    const u32 vert_at = 2 + has_depth + (((h >> 19) & 3) == 3 ? n : 1);
+    ++n_headers;
+    last_at = m;
+    if (n > 4) fits = false;
+    if (n >= 3 && fits) {
+      if (polys_used + n_polys == BUILD_MAX_POLYS) fits = false;
+      else {
+        const u32 a = p[1];
+        numbered_poly& np = model_polys[polys_used + n_polys++];
+        np.mp = model_poly{h, a, n, (h >> 19) & 3, has_depth ? p[2] : 0, p + 2 + has_depth};
+        const s32 bank = s32((a >> 24) & 0x7F);
+        const s32 look[8] = {s32((h >> 28) & 7),
+                             s32(((h >> 24) & 15) << 12 | ((h >> 31) & 1) << 16),
+                             bank << 8,
+                             s32((a >> 10) & 1),
+                             2,
+                             (bank != alpha_color || (h & 0x200000)) ? 1 : 0,
+                             0,
+                             0};
+        std::memcpy(np.look, look, sizeof look);
+        np.stencil = s32((a >> 11) & 1);
+        np.fog = (a >> 31) ? 0 : 1;
+        np.half = (vdl_game.texel_offset_off == 0 && !(a & 0x800)) ? 0.5f : 0.0f;
+      }
+    }
     if (n >= 3) {
       for (u32 k = 0; k < n; ++k) {
         const u32* w = p + vert_at + 3 * k;
@@ -499,9 +585,19 @@ void number_model(model_numbering& mn, u32 s, u32 limit) {
       }
     }
     m += vert_at + 3 * n;
-    if (h & 0x10000) break;
+    if (h & 0x10000) {
+      whole = fits;
+      break;
+    }
   }
 done:
+  mn.whole = whole;
+  mn.first_poly = polys_used;
+  mn.n_polys = whole ? n_polys : 0;
+  polys_used += mn.n_polys;
+  mn.n_headers = n_headers;
+  mn.words = m;
+  mn.last_at = last_at;
   mn.first_ref = refs_used;
   mn.n_refs = n_refs;
   refs_used += n_refs;
@@ -512,7 +608,7 @@ done:
 
 // The numbering of the model at word `s` in this build, made on first use;
 // null when the build has numbered as many models as it may.
-const model_numbering* model_corners(u32 s, u32 limit) {
+const model_numbering* model_corners(u32 s, u32 limit, s32 alpha_color) {
   u32 at = (s * 0x9E3779B1u) >> 20;
   for (;; at = (at + 1) & (MODEL_SLOTS - 1)) {
     model_numbering& mn = model_table[at];
@@ -521,7 +617,7 @@ const model_numbering* model_corners(u32 s, u32 limit) {
       ++models_numbered;
       mn.start = s;
       mn.build = numbering_build;
-      number_model(mn, s, limit);
+      number_model(mn, s, limit, alpha_color);
       return &mn;
     }
     if (mn.start == s) return &mn;
@@ -530,26 +626,31 @@ const model_numbering* model_corners(u32 s, u32 limit) {
 
 // Transforms the numbered corners of `mn` into corner_view, as transform
 // does each vertex. Four corners at a time: a row's sum of three products
-// (below 2^40 in magnitude) is exact in double, and so is its quotient by
-// 2^14, rounded down as the shift does; the float steps are those of
-// transform_row.
+// (below 2^40 in magnitude) is exact in double, and so is it with the row
+// scaled by 2^-14 (below 2^26, a multiple of 2^-14). Rounded down, as the
+// shift does: less 1/2 - 2^-15 (still exact, and never a half-integer), to
+// the nearest integer by adding 1.5 x 2^52, whose low 32 bits then hold it.
+// The float steps are those of transform_row.
 void transform_corners(const model_xform& x, const model_numbering& mn) {
   const s32* px = corner_pos[0] + mn.first_corner;
   const s32* py = corner_pos[1] + mn.first_corner;
   const s32* pz = corner_pos[2] + mn.first_corner;
   u32 c = 0;
 #if defined(__SSE2__) || defined(_M_X64)
-  const __m128d down = _mm_set1_pd(1.0 / 16384.0);
   const __m128 scale = _mm_set1_ps(x.scale), unit = _mm_set1_ps(1.0f / 16384.0f);
-  // The shifted sum of two corners' products, rounded down, in the low two lanes.
+  const __m128d less_half = _mm_set1_pd(-0.5 + 1.0 / 32768.0), to_int = _mm_set1_pd(6755399441055744.0);
+  __m128d row[3][3];
+  __m128 t[3];
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) row[i][j] = _mm_set1_pd(double(x.irow[i][j]) / 16384.0);
+    t[i] = _mm_set1_ps(x.t[i]);
+  }
+  // The shifted sum of two corners' products, rounded down, in the low 32
+  // bits of each lane.
   auto shifted = [&](int i, __m128d vx, __m128d vy, __m128d vz) {
-    const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(double(x.irow[i][0])), vx),
-                                              _mm_mul_pd(_mm_set1_pd(double(x.irow[i][1])), vy)),
-                                   _mm_mul_pd(_mm_set1_pd(double(x.irow[i][2])), vz));
-    const __m128d q = _mm_mul_pd(sum, down);
-    const __m128i t = _mm_cvttpd_epi32(q);  // toward zero
-    const __m128i below = _mm_castpd_si128(_mm_cmplt_pd(q, _mm_cvtepi32_pd(t)));
-    return _mm_add_epi32(t, _mm_shuffle_epi32(below, _MM_SHUFFLE(3, 3, 2, 0)));
+    const __m128d q =
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(row[i][0], vx), _mm_mul_pd(row[i][1], vy)), _mm_mul_pd(row[i][2], vz));
+    return _mm_castpd_ps(_mm_add_pd(_mm_add_pd(q, less_half), to_int));
   };
   for (; c < mn.n_corners; c += 4) {
     const __m128i ix = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + c));
@@ -559,8 +660,9 @@ void transform_corners(const model_xform& x, const model_numbering& mn) {
     const __m128d y0 = _mm_cvtepi32_pd(iy), y1 = _mm_cvtepi32_pd(_mm_shuffle_epi32(iy, _MM_SHUFFLE(1, 0, 3, 2)));
     const __m128d z0 = _mm_cvtepi32_pd(iz), z1 = _mm_cvtepi32_pd(_mm_shuffle_epi32(iz, _MM_SHUFFLE(1, 0, 3, 2)));
     for (int i = 0; i < 3; ++i) {
-      const __m128i d = _mm_unpacklo_epi64(shifted(i, x0, y0, z0), shifted(i, x1, y1, z1));
-      const __m128 v = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(d), scale), _mm_set1_ps(x.t[i])), unit);
+      const __m128i d =
+          _mm_castps_si128(_mm_shuffle_ps(shifted(i, x0, y0, z0), shifted(i, x1, y1, z1), _MM_SHUFFLE(2, 0, 2, 0)));
+      const __m128 v = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(d), scale), t[i]), unit);
       _mm_store_ps(corner_view[i] + c, v);
       _mm_store_pd(corner_dview[i] + c, _mm_cvtps_pd(v));
       _mm_store_pd(corner_dview[i] + c + 2, _mm_cvtps_pd(_mm_movehl_ps(v, v)));
@@ -673,28 +775,42 @@ struct vertex_lanes {
 // Projects the vertices in `l`, all in front of the near plane, into `poly`,
 // as finish_poly does each vertex (the same single-precision operations in
 // each lane), and gives their depth span.
-inline void project_lanes(const vertex_lanes& l, u32 n, built_poly* poly, const render_entry* e, float* near,
-                          float* far) {
+// The entry's camera in every lane: focal length, its negation and the
+// viewport centre.
+struct camera_lanes {
+  __m128 focal, neg_focal, cx, cy;
+};
+
+inline camera_lanes entry_camera(const render_entry* e) {
   const float focal = e->focal;
-  const float cx = float(e->vp_size_x), cy = float(e->vp_size_y);
+  return {_mm_set1_ps(focal), _mm_set1_ps(-focal), _mm_set1_ps(float(e->vp_size_x)), _mm_set1_ps(float(e->vp_size_y))};
+}
+
+inline void project_lanes(const vertex_lanes& l, u32 n, built_poly* poly, const camera_lanes& cam, float* near,
+                          float* far) {
   const __m128 one = _mm_set1_ps(1.0f);
   const __m128 nonzero = _mm_cmpneq_ps(l.z, _mm_setzero_ps());
   const __m128 d = _mm_or_ps(_mm_and_ps(nonzero, l.z), _mm_andnot_ps(nonzero, one));  // 1 where z is 0
   const __m128 q = _mm_div_ps(one, d);
-  __m128 sx = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(focal), _mm_div_ps(l.x, d)), _mm_set1_ps(cx));
-  __m128 sy = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(-focal), _mm_div_ps(l.y, d)), _mm_set1_ps(cy));
+  __m128 sx = _mm_add_ps(_mm_mul_ps(cam.focal, _mm_div_ps(l.x, d)), cam.cx);
+  __m128 sy = _mm_add_ps(_mm_mul_ps(cam.neg_focal, _mm_div_ps(l.y, d)), cam.cy);
   __m128 sq = q, uq = _mm_mul_ps(l.u, q);
   const __m128 vq = _mm_mul_ps(l.v, q), shq = _mm_mul_ps(l.s, q);
   const __m128 dd = _mm_mul_ps(d, _mm_set1_ps(16384.0f));
   _MM_TRANSPOSE4_PS(sx, sy, sq, uq);
-  const __m128 rows[4] = {sx, sy, sq, uq};
+  // Vertex k's first four components are row k, its last two the k-th
+  // pair of vs; a triangle's fourth slot is left as it is.
   const __m128 vs01 = _mm_unpacklo_ps(vq, shq), vs23 = _mm_unpackhi_ps(vq, shq);
-  for (u32 k = 0; k < n; ++k) {
-    float* v = poly->v[k];
-    _mm_storeu_ps(v, rows[k]);
-    const __m128 vs = k < 2 ? vs01 : vs23;
-    if (k & 1) _mm_storeh_pi(reinterpret_cast<__m64*>(v + PV_VQ), vs);
-    else _mm_storel_pi(reinterpret_cast<__m64*>(v + PV_VQ), vs);
+  float(*v)[PV_COMPONENTS] = poly->v;
+  _mm_storeu_ps(v[0], sx);
+  _mm_storel_pi(reinterpret_cast<__m64*>(v[0] + PV_VQ), vs01);
+  _mm_storeu_ps(v[1], sy);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(v[1] + PV_VQ), vs01);
+  _mm_storeu_ps(v[2], sq);
+  _mm_storel_pi(reinterpret_cast<__m64*>(v[2] + PV_VQ), vs23);
+  if (n == 4) {
+    _mm_storeu_ps(v[3], uq);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(v[3] + PV_VQ), vs23);
   }
   // depth_span in lane 0: _mm_min_ss(a, b) is a < b ? a : b, as
   // std::min(b, a) is, and _mm_max_ss(a, b) is a > b ? a : b, as
@@ -720,7 +836,8 @@ inline void project_unclipped(const float (*in)[PV_COMPONENTS], u32 n, built_pol
   // Read component by component: a vertex was just written one float at a time.
   const float* last = in[n == 4 ? 3 : 0];
   auto lane = [&](int i) { return _mm_set_ps(last[i], in[2][i], in[1][i], in[0][i]); };
-  project_lanes({lane(CV_X), lane(CV_Y), lane(CV_Z), lane(CV_U), lane(CV_V), lane(CV_S)}, n, poly, e, near, far);
+  project_lanes({lane(CV_X), lane(CV_Y), lane(CV_Z), lane(CV_U), lane(CV_V), lane(CV_S)}, n, poly, entry_camera(e), near,
+                far);
 #else
   const float focal = e->focal;
   const float cx = float(e->vp_size_x), cy = float(e->vp_size_y);
@@ -730,12 +847,12 @@ inline void project_unclipped(const float (*in)[PV_COMPONENTS], u32 n, built_pol
 #endif
 }
 
-// The sort key, sequence, viewport and identity of a polygon whose projected
-// vertices are in place, with their depth span `near` to `far`. Returns 1
-// when the polygon stays.
-[[gnu::always_inline]] inline int key_poly(built_poly* poly, const render_entry* e, int entry_index, int seq,
-                                           int depth_mode, u32 depth_word, int sign_bit, u32 magnitude_mask,
-                                           u32 sign_fill, float near, float far) {
+// The sort key of a polygon whose projected vertices are in place, with
+// their depth span `near` to `far`, into `zkey`. Returns 1 when the polygon
+// stays.
+[[gnu::always_inline]] inline int poly_key(const built_poly* poly, const render_entry* e, int depth_mode,
+                                           u32 depth_word, int sign_bit, u32 magnitude_mask, u32 sign_fill,
+                                           float near, float far, s32* zkey) {
   const int n = std::clamp(poly->count, 0, 8);
   if (far < 0) return 0;
   if (S.xycull > 0 && (poly->blend || S.xycull_all))
@@ -762,7 +879,19 @@ inline void project_unclipped(const float (*in)[PV_COMPONENTS], u32 n, built_pol
     key_depth = s32(clamp_s64(depth + s64(s32(bias)), 0, MAX_DEPTH));
     key_prio = prio + s32((depth_word >> 18) & 7);
   }
-  poly->zkey = key_depth | (key_prio << 21);
+  *zkey = key_depth | (key_prio << 21);
+  return 1;
+}
+
+// The sort key, sequence, viewport and identity of a polygon whose projected
+// vertices are in place, with their depth span `near` to `far`. Returns 1
+// when the polygon stays.
+[[gnu::always_inline]] inline int key_poly(built_poly* poly, const render_entry* e, int entry_index, int seq,
+                                           int depth_mode, u32 depth_word, int sign_bit, u32 magnitude_mask,
+                                           u32 sign_fill, float near, float far) {
+  s32 zkey;
+  if (!poly_key(poly, e, depth_mode, depth_word, sign_bit, magnitude_mask, sign_fill, near, far, &zkey)) return 0;
+  poly->zkey = zkey;
   poly->seq = seq;
   poly->vp_size_x = e->vp_size_x;
   poly->vp_size_y = e->vp_size_y;
@@ -802,15 +931,6 @@ void count_rest(build_ctx& c, u32 s, u32 s2, u32 m) {
     if (h & 0x10000) break;
   }
 }
-
-// One polygon of a model entry as its header words give it.
-struct model_poly {
-  u32 h, a;         // header and attribute words
-  u32 n;            // vertices
-  u32 shade_mode;
-  u32 depth_word;   // 0 without one
-  const u32* sw;    // shade words
-};
 
 // Counts a made model polygon with the fields its header and attribute give.
 void keep_model_poly(build_ctx& c, built_poly* poly, u32 h, u32 a) {
@@ -857,44 +977,76 @@ void model_poly_finish(build_ctx& c, const render_entry& e, int index, const mod
 // no second model, as the general walk in model_entry makes it, with the
 // vertices in lanes from the entry's transformed corners. A polygon that
 // reaches past the near plane is left in `in` for model_poly_finish: the
-// return is then true.
-bool corner_poly(build_ctx& c, const render_entry& e, int index, const model_xform& x, const model_poly& mp,
-                 const u16* corner, const u32* tex, const float (*normal)[4], float half,
-                 float (*in)[PV_COMPONENTS]) {
+// return is then true. `ef` holds the entry's values in lanes; with `np` (a
+// whole model's polygon) a kept polygon's fields come from it and from `ef`.
+struct entry_fields {
+  __m128i sizes;  // 0, 0, vp_size_x, vp_size_y
+  __m128i tail;   // vp_offset_x, vp_offset_y, entry, model
+  camera_lanes cam;
+  __m128i tx, ty;        // texture offsets
+  __m128 znear, zreject;  // the near plane and the blend polygons' rejection depth
+};
+
+entry_fields entry_lanes(const render_entry& e, int index) {
+  return {_mm_set_epi32(e.vp_size_y, e.vp_size_x, 0, 0),
+          _mm_set_epi32(s32(e.m.model), index, e.vp_offset_y, e.vp_offset_x),
+          entry_camera(&e),
+          _mm_set1_epi32(e.tx),
+          _mm_set1_epi32(e.ty),
+          _mm_set1_ps(S.znear),
+          _mm_set1_ps(S.zreject)};
+}
+
+template <bool Numbered>
+[[gnu::always_inline]] inline bool corner_poly(build_ctx& c, const render_entry& e, int index, const model_xform& x,
+                                               const model_poly& mp, const u16* corner, const u32* tex,
+                                               const float (*normal)[4], float half, float (*in)[PV_COMPONENTS],
+                                               const numbered_poly* np, const entry_fields* ef) {
   const u32 n = mp.n, a = mp.a;
   const u32 c0 = corner[0], c1 = corner[1], c2 = corner[2], c3 = corner[n == 4 ? 3 : 0];
-  // Back-face culling on the view-space vertices, before mirroring.
+  // Back-face culling on the view-space vertices, before mirroring: det3 of
+  // corners 0, 1, 2 in the low lane and of 0, 2, 3 (a quad's second half)
+  // in the high one, the same double steps in each.
   if (a & 0x20) {
     const double* X = corner_dview[0];
     const double* Y = corner_dview[1];
     const double* Z = corner_dview[2];
-    if (!(det3(X[c0], Y[c0], Z[c0], X[c1], Y[c1], Z[c1], X[c2], Y[c2], Z[c2]) > 0 ||
-          (n >= 4 && det3(X[c0], Y[c0], Z[c0], X[c2], Y[c2], Z[c2], X[c3], Y[c3], Z[c3]) > 0)))
-      return false;
+    const __m128d ax = _mm_set1_pd(X[c0]), ay = _mm_set1_pd(Y[c0]), az = _mm_set1_pd(Z[c0]);
+    const __m128d bx = _mm_set_pd(X[c2], X[c1]), by = _mm_set_pd(Y[c2], Y[c1]), bz = _mm_set_pd(Z[c2], Z[c1]);
+    const __m128d cx = _mm_set_pd(X[c3], X[c2]), cy = _mm_set_pd(Y[c3], Y[c2]), cz = _mm_set_pd(Z[c3], Z[c2]);
+    const __m128d det =
+        _mm_add_pd(_mm_sub_pd(_mm_mul_pd(ax, _mm_sub_pd(_mm_mul_pd(by, cz), _mm_mul_pd(bz, cy))),
+                              _mm_mul_pd(ay, _mm_sub_pd(_mm_mul_pd(bx, cz), _mm_mul_pd(bz, cx)))),
+                   _mm_mul_pd(az, _mm_sub_pd(_mm_mul_pd(bx, cy), _mm_mul_pd(by, cx))));
+    if (!(_mm_movemask_pd(_mm_cmpgt_pd(det, _mm_setzero_pd())) & (n >= 4 ? 3 : 1))) return false;
   }
   const float* X = corner_view[0];
   const float* Y = corner_view[1];
   const float* Z = corner_view[2];
+  // The shades of vertices 0 to n - 1 in order (a triangle's fourth lane
+  // repeats the first).
   float sh[4];
   if (mp.shade_mode == 3) {
-    for (u32 k = 0; k < n; ++k) sh[k] = k > 0 && normal[k][3] != 0 ? sh[k - 1] : light_shade(x, normal[k]);
+    sh[0] = light_shade(x, normal[0]);
+    for (u32 k = 1; k < 3; ++k) sh[k] = normal[k][3] != 0 ? sh[k - 1] : light_shade(x, normal[k]);
+    sh[3] = n == 3 ? sh[0] : normal[3][3] != 0 ? sh[2] : light_shade(x, normal[3]);
   } else {
-    for (u32 k = 0; k < n; ++k) sh[k] = vertex_shade(mp.shade_mode, mp.sw, k, k > 0 ? sh[k - 1] : 0.0f, x);
+    for (u32 k = 0; k < 3; ++k) sh[k] = vertex_shade(mp.shade_mode, mp.sw, k, k > 0 ? sh[k - 1] : 0.0f, x);
+    sh[3] = n == 3 ? sh[0] : vertex_shade(mp.shade_mode, mp.sw, 3, sh[2], x);
   }
-  if (n == 3) sh[3] = sh[0];
   // Texture coordinates: the vertex's own plus the entry's offsets, then
   // the half texel.
   const __m128i uv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tex));
   const __m128 halves = _mm_set1_ps(half);
   const __m128 u = _mm_add_ps(
-      _mm_cvtepi32_ps(_mm_add_epi32(_mm_and_si128(uv, _mm_set1_epi32(0xFFFF)), _mm_set1_epi32(e.tx))), halves);
-  const __m128 t = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_srli_epi32(uv, 16), _mm_set1_epi32(e.ty))), halves);
+      _mm_cvtepi32_ps(_mm_add_epi32(_mm_and_si128(uv, _mm_set1_epi32(0xFFFF)), ef->tx)), halves);
+  const __m128 t = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_srli_epi32(uv, 16), ef->ty)), halves);
   vertex_lanes l{_mm_set_ps(X[c3], X[c2], X[c1], X[c0]), _mm_set_ps(Y[c3], Y[c2], Y[c1], Y[c0]),
                  _mm_set_ps(Z[c3], Z[c2], Z[c1], Z[c0]), u, t, _mm_set_ps(sh[3], sh[2], sh[1], sh[0])};
   if (e.m.mirror) l.x = _mm_xor_ps(l.x, _mm_set1_ps(-0.0f));  // every vertex of these
   const s32 blend = (a >> 10) & 1;
-  if (blend && S.zreject >= 0 && _mm_movemask_ps(_mm_cmplt_ps(l.z, _mm_set1_ps(S.zreject))) != 0) return false;
-  if (_mm_movemask_ps(_mm_cmpge_ps(l.z, _mm_set1_ps(S.znear))) != 15) {
+  if (blend && S.zreject >= 0 && _mm_movemask_ps(_mm_cmplt_ps(l.z, ef->zreject)) != 0) return false;
+  if (_mm_movemask_ps(_mm_cmpge_ps(l.z, ef->znear)) != 15) {
     float lanes[6][4];
     const __m128 regs[6] = {l.x, l.y, l.z, l.u, l.v, l.s};
     for (int i = 0; i < 6; ++i) _mm_storeu_ps(lanes[i], regs[i]);
@@ -906,9 +1058,28 @@ bool corner_poly(build_ctx& c, const render_entry& e, int index, const model_xfo
   poly->count = int(n);
   poly->blend = blend;
   float near, far;
-  project_lanes(l, n, poly, &e, &near, &far);
-  if (key_poly(poly, &e, index, c.count, (a >> 8) & 3, mp.depth_word, 17, 0x1FFFF, 0xFFFC0000u, near, far))
-    keep_model_poly(c, poly, mp.h, a);
+  project_lanes(l, n, poly, ef->cam, &near, &far);
+  if constexpr (Numbered) {
+    s32 zkey;
+    if (poly_key(poly, &e, (a >> 8) & 3, mp.depth_word, 17, 0x1FFFF, 0xFFFC0000u, near, far, &zkey)) {
+      // What key_poly and keep_model_poly store, sixteen bytes at a time:
+      // count, zkey, seq, stencil; cmode, tbase, color, blend; poc, alpha,
+      // the viewport's size; its offset, entry, model; then fog.
+      poly_keys[c.count] = zkey;
+      __m128i* fields = reinterpret_cast<__m128i*>(poly->raw + offsetof(built_poly, count));
+      _mm_storeu_si128(fields, _mm_set_epi32(np->stencil, c.count, zkey, s32(n)));
+      _mm_storeu_si128(fields + 1, _mm_load_si128(reinterpret_cast<const __m128i*>(np->look)));
+      _mm_storeu_si128(fields + 2, _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(np->look + 4)),
+                                                ef->sizes));
+      _mm_storeu_si128(fields + 3, ef->tail);
+      poly->fog = np->fog;
+      ++c.count;
+    }
+  } else {
+    (void)np;
+    if (key_poly(poly, &e, index, c.count, (a >> 8) & 3, mp.depth_word, 17, 0x1FFFF, 0xFFFC0000u, near, far))
+      keep_model_poly(c, poly, mp.h, a);
+  }
   return false;
 }
 #endif
@@ -929,14 +1100,35 @@ void model_entry(build_ctx& c, const render_entry& e, int index) {
   vertex_cache_next();
   const bool half_texel_ok = vdl_game.texel_offset_off == 0;
   const bool uvlog = !c.mid && S.uvlog_model == long(e.m.model);
-  const model_numbering* numbered = blending ? nullptr : model_corners(s, c.limit);
+  const model_numbering* numbered = blending ? nullptr : model_corners(s, c.limit, c.alpha_color);
   const u16* refs = numbered ? corner_refs + numbered->first_ref : nullptr;
   const u32 n_refs = numbered ? numbered->n_refs : 0;
   const u32* tex = numbered ? ref_tex + numbered->first_ref : nullptr;
   const float(*normal)[4] = numbered ? ref_normal + numbered->first_ref : nullptr;
   if (numbered) transform_corners(x, *numbered);
-  u32 ref = 0;  // vertices walked so far (polygons of 3 or more)
   float in[MAX_MODEL_VERTS][PV_COMPONENTS];
+#if defined(__SSE2__) || defined(_M_X64)
+  const entry_fields ef = numbered ? entry_lanes(e, index) : entry_fields{};
+  // A whole model whose walk stays within the point-ROM data, the walk
+  // budget and the polygon store: the walk below would take its headers one
+  // by one and stop at none of them, so its totals are taken at once and
+  // only its polygons of 3 or 4 vertices are visited.
+  if (numbered && numbered->whole && !uvlog && c.walk_left >= numbered->words &&
+      u64(c.count) + numbered->n_headers <= BUILT_MAX_POLYS && s2 + numbered->last_at < c.limit) {
+    c.headers_left -= numbered->n_headers;
+    c.walk_left -= numbered->words;
+    const numbered_poly* np = model_polys + numbered->first_poly;
+    u32 ref = 0;
+    for (u32 i = 0; i < numbered->n_polys; ++i) {
+      const model_poly& mp = np[i].mp;
+      if (corner_poly<true>(c, e, index, x, mp, refs + ref, tex + ref, normal + ref, np[i].half, in, np + i, &ef))
+        model_poly_finish(c, e, index, mp, in);
+      ref += mp.n;
+    }
+    return;
+  }
+#endif
+  u32 ref = 0;  // vertices walked so far (polygons of 3 or more)
   u32 m = 0;
   while (s + m < c.limit && s2 + m < c.limit) {
     if (c.walk_left == 0) return;
@@ -967,7 +1159,7 @@ void model_entry(build_ctx& c, const render_entry& e, int index) {
     const float half = (half_texel_ok && !(a & 0x800)) ? 0.5f : 0.0f;
 #if defined(__SSE2__) || defined(_M_X64)
     if (!blending && n <= 4 && ref + n <= n_refs && !uvlog) {
-      if (corner_poly(c, e, index, x, mp, refs + ref, tex + ref, normal + ref, half, in))
+      if (corner_poly<false>(c, e, index, x, mp, refs + ref, tex + ref, normal + ref, half, in, nullptr, &ef))
         model_poly_finish(c, e, index, mp, in);
       ref += n;
       if (last) break;
@@ -1189,7 +1381,8 @@ void layer_2d(built_frame* f) {
     std::memset(f->side_band, 0, sizeof f->side_band);
     return;
   }
-  std::memset(f->layer2d, 0, sizeof f->layer2d);
+  // The text layer sets the pen of every pixel it marks, and opaque_pens
+  // clears every other: the pens need no clearing first, the marks do.
   std::memset(text_mask, 0, sizeof text_mask);
   vdl_text_layer(f, f->layer2d, text_mask);
   opaque_pens(f->layer2d, text_mask);

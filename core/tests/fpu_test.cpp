@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -219,6 +220,8 @@ const edge_case kEdgeCases[] = {
     {"(1-2^-23)*2^-126 exact denormal", ONE_M23, MIN_NORMAL, '*', MAX_DENORM, C_U},
     {"0.5*2^-125 is the smallest normal", HALF, P2_M125, '*', MIN_NORMAL, 0},
     {"2^-125/2 is the smallest normal", P2_M125, TWO, '/', MIN_NORMAL, 0},
+    {"2^-124*0.5 is 2^-125 exact", 0x01800000, HALF, '*', P2_M125, 0},
+    {"1.5*2^-125*(1+2^-23) ties to even, above the lowest binade", 0x01400000, ONE_P23, '*', 0x01400002, C_I},
     {"quotient ties up to the smallest normal", 0x00FFFFFF, TWO, '/', MIN_NORMAL, C_U | C_I},
     {"quotient just under the smallest normal", MIN_NORMAL, ONE_P23, '/', MAX_DENORM, C_U | C_I},
     {"difference of the two smallest normals", MIN_NORMAL_NEXT, MIN_NORMAL, '-', DENORM, C_U},
@@ -494,6 +497,78 @@ TEST_F(FpuTest, OnlyFirstFortyReportsAreLogged) {
   EXPECT_EQ(kq_n_fpe, 42u);
   EXPECT_EQ(kq_fcsr(), GAME | 0x8000);  // the flag never set while Z traps
 }
+
+// What comes between an inline operation and the next read of the FCSR:
+// the read shows the operation's inexact cause (or none) unless the FCSR was
+// written in between, by the guest or by clearing the register file, when
+// it shows what was written.
+enum between { READ_AT_ONCE, DEVICE_READ, FCSR_WRITTEN, REGISTERS_CLEARED, HOST_MODE_CHANGED };
+struct between_case {
+  const char* what;
+  between step;
+};
+void PrintTo(const between_case& k, std::ostream* os) { *os << k.what; }
+
+const between_case kBetweenCases[] = {
+    {"read at once", READ_AT_ONCE},
+    {"a device read between", DEVICE_READ},
+    {"the FCSR written between", FCSR_WRITTEN},
+    {"the register file cleared between", REGISTERS_CLEARED},
+    {"the host's mode changed between", HOST_MODE_CHANGED},
+};
+
+class BetweenCase : public FpuTest, public ::testing::WithParamInterface<between_case> {};
+
+TEST_P(BetweenCase, InlineCauseAtTheNextRead) {
+  const between_case& k = GetParam();
+  constexpr u32 FLAGGED = GAME | 0x04;  // the game's FCSR once something was inexact
+  for (const bool inexact : {true, false}) {
+    SCOPED_TRACE(inexact ? "1/3 after 6/3" : "6/3 after 1/3");
+    // The first operation leaves the opposite cause and lets the inline form
+    // work the second out itself.
+    kq_set_fcsr(FLAGGED);
+    EXPECT_EQ(fop_inline(inexact ? SIX : ONE, THREE, '/'), inexact ? TWO : THIRD);
+    EXPECT_EQ(fop_inline(inexact ? ONE : SIX, THREE, '/'), inexact ? THIRD : TWO);
+    const u32 caused = FLAGGED | (inexact ? C_I : 0);
+    const u32 written = FLAGGED | (inexact ? 0 : C_I);  // the other cause, nothing else changed
+    u32 want = caused;
+#if defined(__SSE__)
+    const unsigned saved = _mm_getcsr();
+    const unsigned changed = (saved & ~0xFFC0u) | 0x1F80u | 0x8000u | 0x0040u | 0x6000u;  // FTZ, DAZ, toward zero
+#endif
+    switch (k.step) {
+      case READ_AT_ONCE: break;
+      case DEVICE_READ: kq_read(0x80001000u, 4); break;
+      case FCSR_WRITTEN:
+        kq_set_fcsr(written);
+        want = written;
+        break;
+      case REGISTERS_CLEARED:
+        std::memset(R.b, 0, sizeof R.b);
+        want = 0;
+        break;
+      case HOST_MODE_CHANGED:
+#if defined(__SSE__)
+        _mm_setcsr(changed);
+#endif
+        break;
+    }
+    const u32 fcsr = kq_fcsr();
+#if defined(__SSE__)
+    const unsigned after = _mm_getcsr();
+    _mm_setcsr(saved);
+    if (k.step == HOST_MODE_CHANGED) {
+      EXPECT_EQ(after, changed) << "the read leaves the host's mode as it found it";
+    }
+#endif
+    EXPECT_EQ(fcsr, want) << std::hex << fcsr;
+    EXPECT_EQ(kq_fcsr(), want) << "a second read";
+    EXPECT_EQ(kq_n_fpe, 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BetweenCase, ::testing::ValuesIn(kBetweenCases),
+                         [](const testing::TestParamInfo<between_case>& i) { return "case" + std::to_string(i.index); });
 
 #if defined(__SSE__)
 // A changed host mode (flush-to-zero, denormals-are-zero, another rounding)

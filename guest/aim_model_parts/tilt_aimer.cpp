@@ -137,7 +137,7 @@ bool body(u32 part, u32 sp) {
   g::pc(0x800DC9ACu);
   const u32 h = g::rd16(part + PART_REQUESTS);
   g::charge(3);
-  if (h & REQ_KICK) {
+  if (h & PARTREQ_ROUTINE) {
     g::wr16(part + PART_REQUESTS, u16(h & 0xFFFEu));
     const u32 routine = g::rd32(part + PART_ROUTINE);
     g::charge(4);

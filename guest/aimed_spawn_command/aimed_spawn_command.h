@@ -30,9 +30,7 @@ enum : u32 {
   SC_ARGS = 24,     // three s32 (mode 2: +24 the part's track number)
 };
 
-// Anchor and object records.
-enum : u32 {
-};
+// Anchor and object records: the shared layout.
 
 constexpr u32 kOffsetScale = 0x802C1AF8u;   // single
 constexpr u32 kCaseTable = 0x80135DE0u;     // six code addresses

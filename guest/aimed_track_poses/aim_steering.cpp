@@ -15,9 +15,9 @@ const fs kZero = fs::of_bits(0);
 bool target_position(s16 target, u32* pos) {
   g::charge(4);
   if (target < 0) return false;
-  const u32 r = attached_poses::pool_record(target);
+  const u32 r = object_pool::record(target);
   g::charge(8);
-  if (g::rd16(r + attached_poses::REC_FLAGS) & attached_poses::RF_RELEASE) return false;
+  if (g::rd16(r + attached_poses::REC_FLAGS) & object_record::RECF_RELEASE) return false;
   const s16 kind = g::rds16(r + attached_poses::REC_KIND);
   g::charge(4);
   if (kind == 1) {

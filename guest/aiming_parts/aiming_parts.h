@@ -22,14 +22,11 @@ using g::fs;
 
 
 // ---- part record ------------------------------------------------------------------------------
-enum : u32 {
-  PART_AIM_STATE = 16,    // s16: 1 while the target is held
-};
-enum : u32 { REQ_CALLBACK = 0x0001, REQ_SPAWN = 0x0002 };
+// The aim state of the layout's PART_AIM_* fields and AIMER_ON_TARGET; the
+// PARTREQ_* bits of PART_REQUESTS (the callback, a spawned piece).
 
 // ---- object record: OBJ_BOUND_INDEX, OBJ_DRAW_FLAGS with DRAWF_AIMING and DRAWF_RESET_AIM,
 // OBJ_TRACK_SELECT with TRACKSEL_THIRD_BUILDER ------------------------------------------------------
-constexpr u32 kReleased = 0x8000;
 constexpr s32 kFirstModel = 128;
 
 // ---- piece record: the kind-4 layout of record_layout.h (PIECE_ANCHOR, PIECE_MODEL,

@@ -60,7 +60,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   g::pc(L.merge);
   const u32 f = object_pool::merge_part_flags(part, rec.object, rec.parent);
   g::charge(span(L.merge, L.dispatch));
-  if (f & kReleased) return FINISH;
+  if (f & RECF_RELEASE) return FINISH;
 
   g::pc(L.dispatch);
   const s32 state = g::rds16(rec.object + OBJ_FRAME_STATE);

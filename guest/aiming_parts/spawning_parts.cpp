@@ -44,11 +44,11 @@ GUEST_ROUTINE(800539F4, 80053DE0) {
   g::pc(0x80053A70u);
   const u32 requests = g::rd16(part + PART_REQUESTS);
   bool take = false;
-  if (g::rd16(part + REC_FLAGS) & kReleased) {
+  if (g::rd16(part + REC_FLAGS) & RECF_RELEASE) {
     g::charge(3);
   } else if (g::rds16(rec.object + OBJ_FRAME_STATE) == 0) {
     g::charge(6);
-  } else if (!(requests & REQ_SPAWN)) {
+  } else if (!(requests & PARTREQ_SPAWN)) {
     g::charge(9);
   } else {
     g::charge(9);

@@ -72,7 +72,7 @@ bool pose(u32 rec, const member& v) {
     g::pc(0x800DCB34u + v.code);
     const u32 a = object_pool::record(p);
     g::charge(14);
-    if (g::rd32(a + OBJ_STATE_FLAGS) & SF_REMOVED) {
+    if (g::rd32(a + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       r = path::detach;
     } else {
       static constexpr u32 sites[4] = {0x800DCD60u, 0x800DCDB4u, 0x800DCE80u, 0x800DD018u};
@@ -83,7 +83,7 @@ bool pose(u32 rec, const member& v) {
     g::pc(0x800DD04Cu + v.code);
     const u32 b = object_pool::record(q), a = object_pool::record(p);
     g::charge(22);
-    const bool removed = (g::rd32(a + OBJ_STATE_FLAGS) & SF_REMOVED) != 0;
+    const bool removed = (g::rd32(a + OBJ_STATE_FLAGS) & OBJF_REMOVE) != 0;
     g::charge(3);
     if (removed || g::rds16(b + object_pool::REC_KIND) != object_pool::KIND_PART) {
       r = path::detach;
@@ -108,7 +108,7 @@ bool draw_and_effects(u32 rec) {
   const s32 model = g::rds16(rec + OBJ_MODEL);
   g::charge(3);
   if (model < 128) return true;
-  const bool alt = (g::rd16(rec + OBJ_DRAW_FLAGS) & DF_ALT_DRAW) != 0;
+  const bool alt = (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) != 0;
   g::charge(4);
   if (!gx::call_args(alt ? prog::kModelPacketAlt : prog::kModelPacket, alt ? 0x800DD704u : 0x800DD714u, 3,
                      u32(model), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX))
@@ -128,12 +128,12 @@ bool draw_and_effects(u32 rec) {
 bool quiet_draw_and_effects(u32 rec) {
   g::pc(0x800DF03Cu);
   const s32 model = g::rds16(rec + OBJ_MODEL);
-  g::r(g::V1, SF_NO_DRAW);
+  g::r(g::V1, OBJF_NO_DRAW);
   g::charge(4);
   if (model < 128) return true;
   g::pc(0x800DF04Cu);
   g::charge(4);
-  if (g::rd32(rec + OBJ_STATE_FLAGS) & SF_NO_DRAW) return true;
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_NO_DRAW) return true;
   if (!gx::call_args(prog::kModelPacket, 0x800DF05Cu, 3, u32(model), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX))
     return false;
   g::pc(0x800DF064u);
@@ -160,12 +160,12 @@ bool body(u32 rec, const member& v) {
     if (g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
       if (!gx::call_args(prog::kObjectUpdate, 0x800DCABCu + v.code, 1, rec + OBJ_STATE_FLAGS)) return false;
     }
-    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~SF_ONE_FRAME);
+    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(6);
     g::pc(0x800DCADCu + v.code);
     g::charge(4);
-    if (g::rd32(rec + OBJ_STATE_FLAGS) & SF_REMOVED) {
+    if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) | object_pool::RECF_RELEASE));
       g::charge(4);
       return true;

@@ -18,10 +18,6 @@ constexpr u32 EMIT_AMOUNT = object_pool::REC_BLOCK + object_sounds::kObjValue;
 using object_record::OBJ_FRAME_STATE;
 // Movement sound on; EMIT_AMOUNT feeds the particles.
 constexpr u32 DF_MOVING = object_sounds::kSoundFlag;
-using attached_poses::DF_ALT_DRAW;
-using attached_poses::SF_NO_DRAW;
-using attached_poses::SF_ONE_FRAME;
-using attached_poses::SF_REMOVED;
 
 // ---- routines of other parts of the program -----------------------------------------------------
 constexpr u32 kMovementSound = 0x800B4640u;  // (state block, &position words)

@@ -32,19 +32,15 @@ using object_record::PART_ANGLES;
 using object_record::PART_OFFSET;
 using object_record::PART_POS;
 using object_record::PART_MATRIX;
-enum : u32 {
-  AP_FIRST_RUN = object_pool::REC_WORK,  // s16: 0 until the first run
-  AP_LOCAL_MATRIX = 208,   // nine s16 Q14: rotation relative to the parent
-};
-constexpr u16 kRelease = object_pool::RECF_RELEASE;
+using object_record::PART_LOCAL_MATRIX;  // the rotation relative to the parent
+using object_record::CYCLE_PART_FIRST_RUN;
+using object_record::RECF_RELEASE;
 constexpr s32 kFirstDrawn = 128;
 
 // ---- owner record --------------------------------------------------------------------------------------
 using object_record::OBJ_STATE_FLAGS;    // negative = the cycle stands still for its parts
 using object_record::DRAWF_ALT_BUILDER;
-enum : u32 {
-  OW_CYCLE_MODEL = 286,   // u16: current model of the cycle (first twin)
-};
+using object_record::CYCLE_MODEL;
 constexpr u32 kPrefixA3 = 15;
 constexpr u32 kPrefixWord = 0x060E;
 

@@ -74,10 +74,10 @@ void cycle_part(u32 at, keep k) {
   g::charge(14);
 
   g::charge(2);
-  if (g::rds16(part + AP_FIRST_RUN) == 0) {
-    g::wr16(part + AP_FIRST_RUN, 1);
+  if (g::rds16(part + CYCLE_PART_FIRST_RUN) == 0) {
+    g::wr16(part + CYCLE_PART_FIRST_RUN, 1);
     if (k == keep::model)
-      g::wr16(owner + OW_CYCLE_MODEL, u16(kCycleRest));
+      g::wr16(owner + CYCLE_MODEL, u16(kCycleRest));
     else
       g::wr16(owner + OBJ_TRACK_SELECT, u16(g::rd16(owner + OBJ_TRACK_SELECT) | 0xC000u));
     g::wr16(kCycleLength, 1);
@@ -91,7 +91,7 @@ void cycle_part(u32 at, keep k) {
   if (s32(g::rd32(owner + OBJ_STATE_FLAGS)) >= 0) {
     const s32 a = cycle_step(at + 0x60);
     if (k == keep::model) {
-      g::wr16(owner + OW_CYCLE_MODEL, u16(kCycleRest - a));
+      g::wr16(owner + CYCLE_MODEL, u16(kCycleRest - a));
       g::charge(3);
     } else {
       const u32 c = u32(3 - a);
@@ -105,7 +105,7 @@ void cycle_part(u32 at, keep k) {
   }
 
   if (k == keep::model) {
-    g::wr16(part + PART_MODEL, g::rd16(owner + OW_CYCLE_MODEL));
+    g::wr16(part + PART_MODEL, g::rd16(owner + CYCLE_MODEL));
     g::charge(3);
   } else {
     const u32 w = g::rd16(owner + OBJ_TRACK_SELECT);
@@ -118,7 +118,7 @@ void cycle_part(u32 at, keep k) {
   g::pc(after);
   if (!gx::call4(kAngleMatrix, after + 0x10, u32(s32(g::rds16(part + PART_ANGLES))),
                  u32(s32(g::rds16(part + PART_ANGLES + 2))), u32(s32(g::rds16(part + PART_ANGLES + 4))),
-                 part + AP_LOCAL_MATRIX))
+                 part + PART_LOCAL_MATRIX))
     return;
   if (!gx::call1(kPlacePart, after + 0x18, g::r(g::S0))) return;
   fr.restore(g::S0, 40);

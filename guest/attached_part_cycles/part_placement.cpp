@@ -33,8 +33,8 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
   g::pc(0x800F5990u);
   const u32 f = object_pool::merge_part_flags(part, owner, parent);
   g::charge(11);
-  if (f & kRelease) {
-    g::r(g::V0, f & kRelease);
+  if (f & RECF_RELEASE) {
+    g::r(g::V0, f & RECF_RELEASE);
     leave();
     return;
   }
@@ -71,7 +71,7 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
   }
 
   g::pc(0x800F5AF8u);
-  if (!gx::call3(kMatrixProduct, 0x800F5B00u, m, part + AP_LOCAL_MATRIX, part + PART_MATRIX)) return;
+  if (!gx::call3(kMatrixProduct, 0x800F5B00u, m, part + PART_LOCAL_MATRIX, part + PART_MATRIX)) return;
 
   g::pc(0x800F5B08u);
   const s32 model = g::rds16(part + PART_MODEL);

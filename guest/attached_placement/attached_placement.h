@@ -24,7 +24,7 @@ constexpr u32 kTurningInstaller = 0x801018B0u;
 constexpr u32 kAimingTransform = 0x80101900u;    // (record): world transform, aim mode 2
 constexpr u32 kAimingInstaller = 0x80102720u;
 constexpr u32 kAttachedPose = 0x80102770u;       // (record): composed pose and the positioned sound
-constexpr u32 kFlaggedAttachedPose = 0x80103428u;// (record): sets kPoseFlag, then kAttachedPose
+constexpr u32 kFlaggedAttachedPose = 0x80103428u;// (record): sets OBJF_HANDLER_MARK, then kAttachedPose
 
 // ---- routines of other parts of the program ------------------------------------------------------
 using placement_steps::kAngleBlend;     // (record): smooths the local angles of a link-fed record
@@ -33,9 +33,9 @@ using placement_steps::kTrackTarget;    // (record, yaw, mode): turns the record
 using object_sounds::kObjectSound;       // (state block, &position words): the object's own sound
 
 // ---- record fields beyond the shared layout -------------------------------------------------------
-using object_record::OBJF_LINK_FED;        // the closing hand-over is left out for it
-constexpr u32 kPoseFlag = 0x00002000u;     // state word: set by kFlaggedAttachedPose
-constexpr u32 kFrameFlag = 0x00010000u;    // state word: cleared on every unpaused frame
+using object_record::OBJF_LINK_FED;       // the closing hand-over is left out for it
+using object_record::OBJF_HANDLER_MARK;   // set by kFlaggedAttachedPose
+using object_record::OBJF_ONE_FRAME;      // cleared on every unpaused frame
 
 // ---- constants -------------------------------------------------------------------------------------
 // An angle conversion reads a triple of singles: multiplier, divisor,

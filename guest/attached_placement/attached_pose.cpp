@@ -23,7 +23,7 @@ GUEST_ROUTINE(80102770, 80103424) {
     g::charge(6);
     if (update && !gx::call1(prog::kObjectUpdate, 0x801027C0u, rec + OBJ_STATE_FLAGS)) return;
     g::pc(0x801027C8u);
-    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~kFrameFlag);
+    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(6);
     if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
@@ -100,7 +100,7 @@ GUEST_ROUTINE(80103428, 8010344C) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(24, 16);
   g::pc(0x80103430u);
-  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | kPoseFlag);
+  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | OBJF_HANDLER_MARK);
   g::charge(5);
   if (!g::call(kAttachedPose, 0x8010343Cu)) return;
   g::charge(3);

@@ -62,7 +62,7 @@ void world_transform(const transform_kind& k) {
     g::charge(6);
     if (update && !gx::call1(prog::kObjectUpdate, at + 0x3C, rec + OBJ_STATE_FLAGS)) return;
     g::pc(at + 0x44);
-    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~kFrameFlag);
+    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(6);
     if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
@@ -141,10 +141,10 @@ void install(u32 self, u32 transform) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(24, 16);
   g::pc(self + 8);
-  for (u32 o : {14u, 16u, 18u, 20u}) g::wr16(rec + o, 0);
-  g::wr32(rec + 0x80, 0);
-  g::wr16(rec + 0xB0, 0xFFFFu);
-  for (u32 o : {0xB4u, 0xB8u, 0xBCu}) g::wr32(rec + o, 0);
+  for (u32 o : {REC_WORK, REC_WORK + 2, REC_WORK + 4, REC_MODEL_FIRST}) g::wr16(rec + o, 0);
+  g::wr32(rec + OBJ_COMMAND_WORK + 12, 0);
+  g::wr16(rec + PLACED_REFERENCE_ID, 0xFFFFu);
+  for (u32 o : {PLACED_X_RATE, PLACED_Y_RATE, PLACED_Z_RATE}) g::wr32(rec + o, 0);
   g::wr32(rec + REC_HANDLER, transform);
   g::charge(15);
   if (!g::call(transform, self + 0x40)) return;

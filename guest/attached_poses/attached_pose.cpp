@@ -28,10 +28,10 @@ constexpr u32 kFrame = 56, kSlotS0 = 16, kSlotRa = 44, kSlotF20 = 48, kSlotF22 =
 bool parent_half(u32 rec, const member& v, bool* detached) {
   const u32 c = v.code;
   g::pc(0x8003AAC0u + c);
-  const u32 parent = pool_record(g::rds16(rec + OBJ_PARENT_INDEX));
+  const u32 parent = object_pool::record(g::rds16(rec + OBJ_PARENT_INDEX));
   g::charge(11);
   g::pc(0x8003AAECu + c);
-  if (g::rd32(parent + OBJ_STATE_FLAGS) & SF_REMOVED) {
+  if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
     *detached = true;
     return true;
   }
@@ -55,17 +55,17 @@ bool parent_half(u32 rec, const member& v, bool* detached) {
 bool part_half(u32 rec, const member& v, bool* detached) {
   const u32 c = v.code;
   g::pc(0x8003AFD8u + c);
-  const u32 part = pool_record(g::rds16(rec + OBJ_PARENT_PART));
-  const u32 parent = pool_record(g::rds16(rec + OBJ_PARENT_INDEX));
+  const u32 part = object_pool::record(g::rds16(rec + OBJ_PARENT_PART));
+  const u32 parent = object_pool::record(g::rds16(rec + OBJ_PARENT_INDEX));
   g::charge(20);
   g::pc(0x8003B028u + c);
-  if (g::rd32(parent + OBJ_STATE_FLAGS) & SF_REMOVED) {
+  if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
     *detached = true;
     return true;
   }
   g::pc(0x8003B03Cu + c);
   g::charge(4);
-  if (g::rds16(part + REC_KIND) != 2) {
+  if (g::rds16(part + REC_KIND) != KIND_PART) {
     *detached = true;
     return true;
   }

@@ -16,18 +16,10 @@ using g::fr;
 using g::fs;
 
 // ---- object pool -----------------------------------------------------------------------------
+// Records are reached by object_pool::record. Of the flag words the handlers
+// read OBJF_REMOVE, OBJF_NO_DRAW and DRAWF_ALT_BUILDER, clear OBJF_ONE_FRAME
+// and mark a record that ends with RECF_RELEASE.
 using object_pool::kPool;
-constexpr u32 kPoolRecordSize = 696;
-inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
-
-
-enum : u32 {
-  RF_RELEASE = 0x8000u,
-  SF_REMOVED = 0x08000000u,
-  SF_NO_DRAW = 0x04000000u,
-  SF_ONE_FRAME = 0x00010000u,
-  DF_ALT_DRAW = 0x0200u,
-};
 
 using prog::kPause;
 

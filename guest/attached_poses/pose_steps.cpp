@@ -40,13 +40,13 @@ entry_result entry_phase(u32 rec, u32 start) {
       if (!g::call(kObjectUpdate, start + 0x50)) return ENTRY_UNWOUND;
     }
     g::pc(start + 0x58);
-    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~SF_ONE_FRAME);
+    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(6);
     g::pc(start + 0x70);
     g::charge(5);
-    if (g::rd32(rec + OBJ_STATE_FLAGS) & SF_REMOVED) {
-      g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RF_RELEASE));
+    if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
+      g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
       g::charge(3);
       return ENTRY_RELEASED;
     }
@@ -80,8 +80,8 @@ bool draw_step(u32 rec, u32 at, u32 alt_site, u32 site) {
   g::charge(3);
   if (model < 128) return true;
   g::charge(4);
-  if (g::rd32(rec + OBJ_STATE_FLAGS) & SF_NO_DRAW) return true;
-  const bool alt = (g::rd16(rec + OBJ_DRAW_FLAGS) & DF_ALT_DRAW) != 0;
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_NO_DRAW) return true;
+  const bool alt = (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) != 0;
   g::charge(5);
   g::r(g::A0, u32(model));
   g::r(g::A1, rec + OBJ_WORLD_POS);

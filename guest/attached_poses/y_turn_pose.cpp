@@ -105,9 +105,9 @@ bool pose(u32 rec, u32 sp) {
       break;
     case object_pool::CARRIED_BY_PARENT: {
       g::pc(0x8003C460u);
-      const u32 parent = pool_record(g::rds16(rec + OBJ_PARENT_INDEX));
+      const u32 parent = object_pool::record(g::rds16(rec + OBJ_PARENT_INDEX));
       g::charge(12);
-      if (g::rd32(parent + OBJ_STATE_FLAGS) & SF_REMOVED) {
+      if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
         detached = true;
         break;
       }
@@ -120,10 +120,10 @@ bool pose(u32 rec, u32 sp) {
     }
     case object_pool::CARRIED_BY_PART: {
       g::pc(0x8003C98Cu);
-      const u32 part = pool_record(g::rds16(rec + OBJ_PARENT_PART));
-      const u32 parent = pool_record(g::rds16(rec + OBJ_PARENT_INDEX));
+      const u32 part = object_pool::record(g::rds16(rec + OBJ_PARENT_PART));
+      const u32 parent = object_pool::record(g::rds16(rec + OBJ_PARENT_INDEX));
       g::charge(20);
-      if ((g::rd32(parent + OBJ_STATE_FLAGS) & SF_REMOVED) || g::rds16(part + REC_KIND) != 2) {
+      if ((g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) || g::rds16(part + REC_KIND) != KIND_PART) {
         detached = true;
         break;
       }

@@ -33,14 +33,7 @@ constexpr u32 kCentredPanel = 0x22;          // the panel of messages 3, 6 and 9
 constexpr u32 kWhite = 0x00FFFFFFu;
 
 // ---- record fields beyond the shared layout -----------------------------------------------------------
-constexpr u32 MSG_PHASE = REC_WORK;           // s16: 0 until the first frame, then 1
-constexpr u32 MSG_LAST = REC_WORK + 2;        // s16: the posted byte last passed on, -1 none
-constexpr u32 MSG_PANEL = REC_WORK + 4;       // s16: the centred panel's kind, -1 none
-constexpr u32 MSG_PANEL_FLAGS = REC_WORK + 6; // u16: bit 0 the panel is drawn
-constexpr u32 MSG_AGE = 0x84;                 // u16: frames run unpaused
-constexpr u32 MSG_COLOUR = OBJ_LOCAL_POS;     // u32: colour of posted bytes with bit 7 (low 24 bits)
-constexpr u32 MSG_NUMBER = 0x11E;             // u16: the message number (screen-mode table entry)
-constexpr u32 kFrameFlag = 0x00010000u;       // state word: cleared on every unpaused frame
-constexpr u32 kPostedFlag = 0x00000002u;      // state word: cleared after every new posted byte
+// The MSG_* views of the layout; in the state word OBJ_STATE_FLAGS,
+// OBJF_ONE_FRAME (cleared on every unpaused frame) and MSG_POSTED.
 
 }  // namespace bottom_line_message

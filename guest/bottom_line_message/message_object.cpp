@@ -43,7 +43,7 @@ GUEST_ROUTINE(8010400C, 80104378) {
     g::charge(6);
     if (update && !gx::call1(prog::kObjectUpdate, 0x80104044u, rec + OBJ_STATE_FLAGS)) return;
     g::pc(0x8010404Cu);
-    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~kFrameFlag);
+    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(6);
     if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
@@ -142,7 +142,7 @@ GUEST_ROUTINE(8010400C, 80104378) {
     g::charge(3);
   }
   g::pc(0x80104268u);
-  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~kPostedFlag);
+  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~MSG_POSTED);
   g::charge(4);
   leave();
 }

@@ -53,10 +53,10 @@ GUEST_ROUTINE(80041480, 80042300) {
       if (!gx::call_args(kObjectUpdate, 0x800414D0u, 1, rec + OBJ_STATE_FLAGS)) return;  // the generic object update
     }
     g::pc(0x800414D8u);
-    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~MW_FRESH);
+    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(8);
-    if (g::rd32(rec + OBJ_STATE_FLAGS) & MW_RELEASE) {
+    if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       release_record(rec);
       g::charge(5);
       return leave();
@@ -78,7 +78,7 @@ GUEST_ROUTINE(80041480, 80042300) {
   } else {
     const s16 p = g::rds16(rec + OBJ_PARENT_INDEX), q = g::rds16(rec + OBJ_PARENT_PART);
     const bool on_parent = carrier == object_pool::CARRIED_BY_PARENT;
-    bool gone = (g::rd32(pool_record(p) + OBJ_STATE_FLAGS) & MW_RELEASE) != 0;
+    bool gone = (g::rd32(pool_record(p) + OBJ_STATE_FLAGS) & OBJF_REMOVE) != 0;
     g::charge(8);
     if (!gone && !on_parent) {
       gone = g::rds16(pool_record(q) + REC_KIND) != 2;
@@ -109,7 +109,7 @@ GUEST_ROUTINE(80041480, 80042300) {
   g::charge(3);
   if (model < kFirstModel) return leave();
   g::charge(3);
-  if (g::rd32(rec + OBJ_STATE_FLAGS) & MW_HIDDEN) return leave();
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_NO_DRAW) return leave();
   const u32 a0 = u32(s32(model)), pos = rec + OBJ_WORLD_POS, mat = rec + OBJ_WORLD_MATRIX;
   g::charge(3);
   if (g::rd16(rec + OBJ_DRAW_FLAGS) & kFlags2Pinned) {

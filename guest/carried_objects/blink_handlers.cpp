@@ -11,7 +11,7 @@ bool blink_step(u32 rec, u32 b, u32 div_at, u32 draw_site) {
   g::r(g::A0, b);
   if (g::rds16(b + BT_PERIOD) <= 0) g::wr16(b + BT_PERIOD, u16(kBlinkDefaultPeriod));
   g::charge(5);
-  if (g::rd32(rec + OBJ_STATE_FLAGS) & MW_PEER) {
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_LINK_FED) {
     g::charge(3);
     return true;
   }

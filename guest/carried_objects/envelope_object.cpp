@@ -53,7 +53,7 @@ GUEST_ROUTINE(80042C48, 80043244) {
 
   // Prepare and run the track object.
   g::pc(0x80042C58u);
-  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | MW_LINKED);
+  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | TRACKF_LINKED);
   g::wr16(rec + ENV_ACTIVE_PREV, g::rd16(rec + ENV_ACTIVE));
   if (rd_s16(rec + OBJ_PARENT_INDEX) < 0) wr_s16(rec + OBJ_PARENT_INDEX, kNoCarrier);
   if (rd_s16(rec + OBJ_PARENT_PART) < 0) wr_s16(rec + OBJ_PARENT_PART, kNoCarrier);
@@ -62,7 +62,7 @@ GUEST_ROUTINE(80042C48, 80043244) {
 
   // Request exchange.
   g::pc(0x80042CA8u);
-  const bool peer = (g::rd32(rec + OBJ_STATE_FLAGS) & MW_PEER) != 0;
+  const bool peer = (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_LINK_FED) != 0;
   g::charge(4);
   if (!peer) {
     g::wr32(rec + ENV_MSG, stamp(g::rd32(rec + ENV_MSG), u32(rd_s16(rec + ENV_SEQ))));
@@ -180,7 +180,7 @@ GUEST_ROUTINE(80042C48, 80043244) {
 
   // Release state.
   g::pc(0x80043080u);
-  if ((g::rd32(rec + OBJ_STATE_FLAGS) & MW_RELEASE) || (g::rd16(rec + REC_FLAGS) & kReleaseFlag))
+  if ((g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) || (g::rd16(rec + REC_FLAGS) & RECF_RELEASE))
     g::wr16(rec + ENV_ACTIVE, 0);
   g::charge(8);
 
@@ -194,7 +194,7 @@ GUEST_ROUTINE(80042C48, 80043244) {
   } else {
     const u32 c = pool_record(p);
     g::charge(6);
-    if ((g::rd32(c + OBJ_STATE_FLAGS) & MW_RELEASE) || (g::rd16(c + REC_FLAGS) & kReleaseFlag)) return release();
+    if ((g::rd32(c + OBJ_STATE_FLAGS) & OBJF_REMOVE) || (g::rd16(c + REC_FLAGS) & RECF_RELEASE)) return release();
     if (g::rds16(c + OBJ_FRAME_STATE) == 0 || g::rds16(c + OBJ_TRACK_STATE) == 0) g::wr16(rec + OBJ_FRAME_STATE, 0);
     const s16 act = g::rds16(rec + ENV_ACTIVE), prev = g::rds16(rec + ENV_ACTIVE_PREV);
     g::charge(10);
@@ -210,9 +210,9 @@ GUEST_ROUTINE(80042C48, 80043244) {
       if (g::rds16(rec + OBJ_FRAME_STATE) == 2) g::wr16(rec + OBJ_FRAME_STATE, 0);
     }
     const u16 mf = g::rd16(c + OBJ_PART_CONTROL);
-    g::wr16(c + OBJ_PART_CONTROL, (act == 1 && !negative) ? u16(mf | RF_HOLD) : u16(mf & ~RF_HOLD));
+    g::wr16(c + OBJ_PART_CONTROL, (act == 1 && !negative) ? u16(mf | PARTC_HOLD) : u16(mf & ~PARTC_HOLD));
     g::charge(10);
-    if (!(g::rd32(c + OBJ_STATE_FLAGS) & MW_PEER)) {
+    if (!(g::rd32(c + OBJ_STATE_FLAGS) & OBJF_LINK_FED)) {
       const u8 b = g::rd8(c + ENV_CARRIER_BYTE);
       g::wr8(c + ENV_CARRIER_BYTE, act ? u8(b | 0x80) : u8(b & 0x7F));
       g::charge(6);

@@ -9,7 +9,7 @@ gate_flow track_gates(u32 rec, u32 update_site) {
   g::charge(3);
   if (paused()) return GATE_PAUSED;
   g::charge(4);
-  if (g::rd32(rec + OBJ_STATE_FLAGS) & MW_RELEASE) {
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
     const s16 comp = g::rds16(rec + OBJ_COMPANION);
     if (comp >= 0) release_record(pool_record(comp));
     release_record(rec);

@@ -18,12 +18,9 @@ constexpr u32 kVariantModel = 0x801074D8u;   // drawn with one of three consecut
 // ---- record fields particular to these handlers ------------------------------------------------------
 // The parent is OBJ_PARENT_INDEX; OBJ_PARENT_PART names a part record (kind
 // 2) that carries the object instead when it is set and differs from it.
-enum : u32 {
-  SPAWN_DONE = 14,     // s16: the chain spawner's first run is over
-  MODEL_VARIANT = 14,  // u16: the variant drawer's model offset 0-2
-  CHAIN_EXTRA = 134,   // u8: followers to spawn, minus 2
-  PREV_POS = 228,      // three s32: the world position at the start of the frame
-};
+// The chain spawner's CHAIN_SPAWN_DONE and CHAIN_EXTRA, the variant drawer's
+// VARIANT_MODEL_STEP and the world position at the start of the frame,
+// PLACED_PREV_POS: views of the layout.
 
 // ---- one handler's addresses ------------------------------------------------------------------------
 // The placement steps are the same in every handler of the family; each has

@@ -31,8 +31,8 @@ bool spawn_chain(u32 rec) {
   namespace cf = chain_followers;
   g::pc(0x8010736Cu);
   g::charge(3);
-  if (g::rds16(rec + SPAWN_DONE) != 0) return true;
-  g::wr16(rec + SPAWN_DONE, 1);
+  if (g::rds16(rec + CHAIN_SPAWN_DONE) != 0) return true;
+  g::wr16(rec + CHAIN_SPAWN_DONE, 1);
   const u32 n = g::rd8(rec + CHAIN_EXTRA) + 2u;
   g::charge(4);
   if (!gx::call1(object_pool::kAllocChain, 0x80107384u, n)) return false;
@@ -92,7 +92,7 @@ GUEST_ROUTINE(801066E4, 801074D4) {
   g::charge(3);
   if (!paused) {
     g::pc(0x8010671Cu);
-    for (u32 i = 0; i < 3; ++i) g::wr32(rec + PREV_POS + 4 * i, g::rd32(rec + OBJ_WORLD_POS + 4 * i));
+    for (u32 i = 0; i < 3; ++i) g::wr32(rec + PLACED_PREV_POS + 4 * i, g::rd32(rec + OBJ_WORLD_POS + 4 * i));
     g::charge(6);
   }
   const placed p = place(rec, paused, kData);

@@ -35,7 +35,7 @@ bool variant_and_draw(u32 rec) {
       // r2 mod 3 through the reciprocal: q = hi(r2 x 0xAAAAAAAB) >> 1.
       g::multu(r2, 0xAAAAAAABu);
       const u32 q = g::hi() >> 1;
-      g::wr16(rec + MODEL_VARIANT, u16((r2 - 3 * q) & 0xFFu));
+      g::wr16(rec + VARIANT_MODEL_STEP, u16((r2 - 3 * q) & 0xFFu));
       g::charge(12);
     }
   }
@@ -43,7 +43,7 @@ bool variant_and_draw(u32 rec) {
   const s32 model = g::rds16(rec + OBJ_MODEL);
   g::charge(3);
   if (model <= 0) return true;
-  const u32 a0 = u32(s32(s16(g::rd16(rec + MODEL_VARIANT) + model)));
+  const u32 a0 = u32(s32(s16(g::rd16(rec + VARIANT_MODEL_STEP) + model)));
   g::charge(4);
   return gx::call3(prog::kModelPacket, 0x801081C8u, a0, rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX);
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/object_pool/record_layout.h"
 #include "guest/program_addresses.h"
 
 namespace chain_followers {
@@ -20,18 +21,8 @@ constexpr u32 kStart = 0x801064FCu;  // the first frame's handler, which install
 // the spawner), PART_MODEL the model of key frame 0 (not drawn while <= 0),
 // PART_POS the position of its last finished step (drawn, and aimed at by
 // the record that follows it) and PART_MATRIX its orientation at half scale.
+// Its own fields are the FOLLOWER_* views of the chain followers in record_layout.h.
 constexpr s32 KIND_CHAIN_FOLLOWER = 14;
-enum : u32 {
-  FOLLOWER_FRAME_TICK = 16,  // s16: steps spent in the current key frame
-  FOLLOWER_SPAWNER_ID = 18,  // s16: the spawner's id, copied at the spawn
-  FOLLOWER_MEMBER = 20,      // s16: place in the chain from 0; members 0 and 1 are never drawn
-  FOLLOWER_VELOCITY = 32,    // three singles x, y, z
-  FOLLOWER_KEY_FRAME = 102,  // s16: key frame 0-7
-  FOLLOWER_ANGLES = 110,     // three 16-bit angles x (pitch), y (heading), z
-  FOLLOWER_WORK_POS = 116,   // three s32: the position being integrated
-  FOLLOWER_LAST_POS = 140,   // three s32: PART_POS of the step before
-  FOLLOWER_PARTNER = 288,    // s16: index of the partner record; negative: none
-};
 
 // ---- the program's data -----------------------------------------------------------------------------
 constexpr u32 kElevations = 0x80135CE0u;  // one byte per member number

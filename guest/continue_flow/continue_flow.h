@@ -92,9 +92,7 @@ using player_record::PR_FLAGS;
 using player_record::PR_HOLD;
 using player_record::PR_LIVES;
 using player_record::PR_RESULT;
-enum : u32 {
-  PR_PROGRESS = 0x379,  // u8
-};
+using player_record::PR_PROGRESS;
 enum : u32 {
   PF_VOICE2 = 0x2,
   PF_STAND = 0x10,

@@ -21,25 +21,9 @@ constexpr u32 kSpawningPart = 0x800DF68Cu;   // sound, emitter and timed bursts
 constexpr u32 kMeasuredPart = 0x800E0144u;   // movement measure, emitter three times the distance
 constexpr u32 kLaggingPart = 0x800E0B54u;    // drawn one run late, sound by player choice
 
-// ---- owner record fields beyond multipart_models' -------------------------------------------
-enum : u32 {
-  OWNER_BLOCK = REC_BLOCK,   // the object block the sound routines take
-  OWNER_OBJECT_ID = REC_ID,  // s16
-  OWNER_SOUND_POSITION = 228,
-  OWNER_MOVED = 240,         // word: distance of the last movement measure
-  OWNER_OBJECT_FLAGS = OBJ_DRAW_FLAGS,  // u16: OF_*
-};
-enum : u32 {
-  OF_NO_EMITTER = 0x0400,
-  OF_MOVEMENT = 0x0800,
-};
-
-// ---- fields of a lagging part --------------------------------------------------------------
-enum : u32 {
-  LAG_STARTED = 14,           // s16: a drawn pose is stored
-  LAG_DRAWN_POSITION = 140,   // three s32
-  LAG_DRAWN_MATRIX = 208,     // nine Q14 s16
-};
+// ---- owner record fields: the shared REC_BLOCK (the block the sound routines
+// take), REC_ID, OBJ_SOUND_POS, OBJ_MOVED and OBJ_DRAW_FLAGS with its
+// EMITTING_* bits; a lagging part's fields: the LAG_* views of the layout.
 
 // ---- routines of other topics ----------------------------------------------------------------
 constexpr u32 kMovementSound = 0x800B49E8u;        // (block, &point)
@@ -85,11 +69,11 @@ layout member_layout(u32 start, u32 last, u32 scale);
 // The movement sound and the dust that follow the draw in two members: the
 // sound routine `sound` with the owner's block and the part's point (the
 // three words at part + `point`) called at `sound_site`; then, unless the
-// owner's object flags have OF_NO_EMITTER, the emitter angles of the part's
+// owner's object flags have EMITTING_NO_DUST, the emitter angles of the part's
 // world matrix with the block `consts` into the frame's SLOT_ANGLES (their
 // calls from `angles_site`), and the dust at the point with those angles,
 // the owner's object id and its moved distance when its flags have
-// OF_MOVEMENT (else 0): the steps at `strength_pc`, the call at
+// EMITTING_DUST_MOVED (else 0): the steps at `strength_pc`, the call at
 // `dust_site`. False while an unwind passes.
 struct sound_and_dust {
   u32 sound, sound_site, point, consts, angles_site, strength_pc, dust_site;

@@ -172,15 +172,15 @@ bool matrix_angles(u32 m, u32 block, bool no_z, u32 out, u32 site) {
 bool movement_dust(const sound_and_dust& d, const records& rec, u32 sp) {
   const u32 part = rec.part, owner = rec.root;
   g::pc(d.sound_site);
-  if (!gx::call2(d.sound, d.sound_site, owner + OWNER_BLOCK, part + d.point)) return false;
+  if (!gx::call2(d.sound, d.sound_site, owner + REC_BLOCK, part + d.point)) return false;
   g::charge(4);
-  if (g::rd16(owner + OWNER_OBJECT_FLAGS) & OF_NO_EMITTER) return true;
+  if (g::rd16(owner + OBJ_DRAW_FLAGS) & EMITTING_NO_DUST) return true;
   const u32 angles = sp + SLOT_ANGLES;
   if (!matrix_angles(part + PART_MATRIX, d.consts, false, angles, d.angles_site)) return false;
   g::pc(d.strength_pc);
-  const u32 strength = (g::rd16(owner + OWNER_OBJECT_FLAGS) & OF_MOVEMENT) ? g::rd32(owner + OWNER_MOVED) : 0u;
+  const u32 strength = (g::rd16(owner + OBJ_DRAW_FLAGS) & EMITTING_DUST_MOVED) ? g::rd32(owner + OBJ_MOVED) : 0u;
   g::charge(6);
-  return gx::call4(kDustParticles, d.dust_site, part + d.point, angles, u32(s32(g::rds16(owner + OWNER_OBJECT_ID))),
+  return gx::call4(kDustParticles, d.dust_site, part + d.point, angles, u32(s32(g::rds16(owner + REC_ID))),
                    strength);
 }
 

@@ -23,10 +23,10 @@ GUEST_ROUTINE(800E0144, 800E0B50) {
       const u32 angles = fr.sp() + SLOT_ANGLES;
       if (!matrix_angles(part + PART_MATRIX, kMeasuredConsts, true, angles, 0x800E0790u)) return;
       g::pc(0x800E0AE0u);
-      if (!gx::call2(kMovementMeasure, 0x800E0AE0u, owner + OWNER_BLOCK, part + PART_POS)) return;
-      const u32 strength = g::rd32(owner + OWNER_MOVED) * 3u;
+      if (!gx::call2(kMovementMeasure, 0x800E0AE0u, owner + REC_BLOCK, part + PART_POS)) return;
+      const u32 strength = g::rd32(owner + OBJ_MOVED) * 3u;
       g::charge(5);
-      if (!gx::call4(kDustParticles, 0x800E0B00u, part + PART_POS, angles, u32(s32(g::rds16(owner + OWNER_OBJECT_ID))),
+      if (!gx::call4(kDustParticles, 0x800E0B00u, part + PART_POS, angles, u32(s32(g::rds16(owner + REC_ID))),
                      strength))
         return;
     }

@@ -19,12 +19,12 @@ u32 flag(u32 mask) { return (g::rd32(kModuleFlags) & mask) ? 1u : 0u; }
 // previous run, and the sound set allows sounds.
 bool sound_check(u32 rec, u32 mask, u32 site) {
   g::charge(6);
-  if (flag(mask) != 1 || g::rds16(rec + SW_SEEN) != 0) return true;
+  if (flag(mask) != 1 || g::rds16(rec + FLAG_SWING_SEEN) != 0) return true;
   g::charge(4);
   if (g::rds16(g::rd32(kSoundSet) + 4) == 0) return true;
   if (!gx::call1(kSoundCodePick, site, kSwingSound)) return false;
   const s32 code = s16(g::r(g::V0));
-  return gx::call4(kSoundRequest, site + 0x18, u32(code), rec + SW_POSITION, 0, 0);
+  return gx::call4(kSoundRequest, site + 0x18, u32(code), rec + OBJ_WORLD_POS, 0, 0);
 }
 
 void run_swing(const swing& s) {
@@ -34,11 +34,11 @@ void run_swing(const swing& s) {
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
   g::charge(6);
-  if (g::rds16(rec + SW_STARTED) == 0) {
-    g::wr16(rec + SW_STARTED, 1);
+  if (g::rds16(rec + FLAG_SWING_STARTED) == 0) {
+    g::wr16(rec + FLAG_SWING_STARTED, 1);
     g::wr32(kModuleFlags, g::rd32(kModuleFlags) & ~s.mask);
-    g::wr16(rec + SW_ANGLE, u16(s.lower));
-    g::wr16(rec + SW_SEEN, u16(flag(s.mask)));
+    g::wr16(rec + OBJ_LOCAL_ANGLE_Y, u16(s.lower));
+    g::wr16(rec + FLAG_SWING_SEEN, u16(flag(s.mask)));
     g::charge(12);
   }
   if (s.early_check) {
@@ -48,11 +48,11 @@ void run_swing(const swing& s) {
   const u32 mode = flag(s.mask) ? 1u : 2u;
   g::charge(4);
   g::pc(s.base + 0xB0);
-  if (!gx::call5(kAngleStep, s.base + 0xB0, rec + SW_ANGLE, rec + SW_RATE, s.upper, s.lower, mode)) return;
+  if (!gx::call5(kAngleStep, s.base + 0xB0, rec + OBJ_LOCAL_ANGLE_Y, rec + FLAG_SWING_RATE, s.upper, s.lower, mode)) return;
   if (!gx::call1(kAttachedPose, s.base + 0xB8, rec)) return;
   g::pc(s.base + 0xC0);
   if (!sound_check(rec, s.mask, s.base + 0xC0)) return;
-  g::wr16(rec + SW_SEEN, u16(flag(s.mask)));
+  g::wr16(rec + FLAG_SWING_SEEN, u16(flag(s.mask)));
   fr.restore(g::S0, 20);
   fr.restore(g::S1, 24);
   g::charge(8);

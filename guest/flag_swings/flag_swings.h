@@ -8,6 +8,8 @@
 
 namespace flag_swings {
 
+using namespace object_record;  // the object record's shared layout
+
 constexpr u32 kModuleFlags = swing_handlers::kGameState;  // word
 constexpr u32 kSwingBitA = 0x80000000u;
 constexpr u32 kSwingBitB = 0x40000000u;
@@ -16,13 +18,8 @@ constexpr u32 kSwingA = 0x800E47A4u;
 constexpr u32 kSwingB = 0x800E48F0u;
 constexpr u32 kSetA = 0x800E4A0Cu, kClearA = 0x800E4A28u, kSetB = 0x800E4A48u, kClearB = 0x800E4A64u;
 
-enum : u32 {
-  SW_STARTED = 14,     // s16
-  SW_SEEN = 16,        // s16: the flag bit at the end of the previous run
-  SW_RATE = 20,        // s16
-  SW_POSITION = 204,   // three s32
-  SW_ANGLE = 250,      // s16
-};
+// The record's fields: FLAG_SWING_STARTED, FLAG_SWING_SEEN, FLAG_SWING_RATE
+// (views of the layout), its OBJ_WORLD_POS and the swung OBJ_LOCAL_ANGLE_Y.
 constexpr u32 kSwingSound = 74;
 
 using prog::kAngleStep;

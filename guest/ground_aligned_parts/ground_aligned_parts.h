@@ -10,21 +10,17 @@
 namespace ground_aligned_parts {
 
 using g::fs;
-using namespace multipart_models;
+using namespace multipart_models;  // brings in the object record's layout
 
 constexpr u32 kQuadNormal = 0x800E2F70u;   // (&c0, &c1, &c2, &c3), &normal at sp+16
 constexpr u32 kAxisBasis = 0x800E320Cu;    // (&y axis, &reference, &matrix)
 constexpr u32 kGroundPart = 0x800E33D0u;   // handler: a0 = the part record
 
-// Part record fields of this handler.
-enum : u32 {
-  GP_STARTED = 14,        // s16
-  GP_FRAMES = 140,        // s32: calls in the sampled ranges, unpaused
-  GP_OFFSETS = 144,       // five s32: corner 0, corner 1, centre, corner 2, corner 3
-};
-constexpr u32 kCornerOffset[4] = {144, 148, 156, 160};
-constexpr u32 kCentreOffset = 152;
-constexpr u32 kHidden = 0x0010;  // owner object flags: not placed, not drawn
+// The part record's own fields are the GROUND_* view of record_layout.h;
+// the corners' and the centre's height offsets within GROUND_OFFSETS.
+constexpr u32 kCornerOffset[4] = {GROUND_OFFSETS, GROUND_OFFSETS + 4, GROUND_OFFSETS + 12, GROUND_OFFSETS + 16};
+constexpr u32 kCentreOffset = GROUND_OFFSETS + 8;
+// The owner's DRAWF_NO_PART_DRAW leaves the part unplaced and undrawn.
 
 // Ranges of x: range 1 below kRange1End, 2 up to kRange2Last, ...
 constexpr s32 kRange1End = -672911;

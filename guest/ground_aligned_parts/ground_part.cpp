@@ -52,7 +52,7 @@ bool ground_basis(u32 part, u32 sp, s32 x, s32 z, u32 mp, bool rule3) {
   }
   g::charge(4);
   if (g::rds16(kPause) == 0) {
-    g::wr32(part + GP_FRAMES, g::rd32(part + GP_FRAMES) + 1);
+    g::wr32(part + GROUND_FRAMES, g::rd32(part + GROUND_FRAMES) + 1);
     g::charge(3);
   }
   static constexpr s32 kRaise3[4] = {0x2800, -0x2300, -0x2300, 0x2800};
@@ -88,18 +88,18 @@ GUEST_ROUTINE(800E33D0, 800E3AA4) {
 
   // The part's own bits are stored before the others' flags are read.
   g::pc(0x800E3410u);
-  const u32 flags = linked ? object_pool::merge_part_flags(part, owner, parent) : kReleased;
+  const u32 flags = linked ? object_pool::merge_part_flags(part, owner, parent) : RECF_RELEASE;
   g::charge(10);
-  bool go = (flags & kReleased) == 0;
+  bool go = (flags & RECF_RELEASE) == 0;
   if (go) {
     g::charge(3);
-    if (g::rds16(part + GP_STARTED) == 0) {
-      g::wr16(part + GP_STARTED, 1);
-      for (u32 i = 0; i < 6; ++i) g::wr32(part + GP_FRAMES + 4 * i, 0);
+    if (g::rds16(part + GROUND_STARTED) == 0) {
+      g::wr16(part + GROUND_STARTED, 1);
+      for (u32 i = 0; i < 6; ++i) g::wr32(part + GROUND_FRAMES + 4 * i, 0);
       g::charge(8);
     }
     g::charge(8);
-    go = g::rds16(part + PART_MODEL) >= kFirstModel && (g::rd16(owner + OBJ_DRAW_FLAGS) & kHidden) == 0;
+    go = g::rds16(part + PART_MODEL) >= kFirstModel && (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW) == 0;
   }
   if (go) {
     g::pc(0x800E3490u);

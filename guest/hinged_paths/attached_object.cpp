@@ -57,10 +57,10 @@ GUEST_ROUTINE(8006C90C, 8006D5A4) {
 
   // Gates.
   g::pc(0x8006C930u);
-  g::wr32(s + OBJ_STATE_FLAGS, g::rd32(s + OBJ_STATE_FLAGS) | SF_RUN);
+  g::wr32(s + OBJ_STATE_FLAGS, g::rd32(s + OBJ_STATE_FLAGS) | HINGED_RUN);
   g::charge(12);
   if (g::rds16(prog::kPause) != 0) return leave();
-  if (g::rd32(s + OBJ_STATE_FLAGS) & SF_FINISHED) {
+  if (g::rd32(s + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
     g::wr16(s + REC_FLAGS, u16(g::rd16(s + REC_FLAGS) | object_pool::RECF_RELEASE));
     g::charge(5);
     return leave();
@@ -77,18 +77,18 @@ GUEST_ROUTINE(8006C90C, 8006D5A4) {
   // Animation state.
   g::pc(0x8006C990u);
   const u32 f = g::rd32(s + OBJ_STATE_FLAGS);
-  g::wr32(s + OBJ_STATE_FLAGS, f & ~SF_FRAME);
+  g::wr32(s + OBJ_STATE_FLAGS, f & ~OBJF_ONE_FRAME);
   g::charge(6);
-  if (f & SF_START) {
+  if (f & HINGED_START) {
     g::charge(4);
-    if (((g::rd32(s + R_TABLE) + 1u) & 0xFFFFFFFEu) == 0) return leave();
+    if (((g::rd32(s + HINGED_TABLE) + 1u) & 0xFFFFFFFEu) == 0) return leave();
     g::wr32(s + OBJ_STATE_FLAGS, f & 0xFFFEFFFDu);
     g::wr16(s + OBJ_FRAME_STATE, 1);
-    if ((g::rd32(s + OBJ_STATE_FLAGS) & SF_HOLD) == 0) g::wr16(s + OBJ_TRACK_FRAME, 0);
+    if ((g::rd32(s + OBJ_STATE_FLAGS) & HINGED_HOLD) == 0) g::wr16(s + OBJ_TRACK_FRAME, 0);
     g::charge(10);
   } else if (g::rds16(s + OBJ_FRAME_STATE) != 0) {
     g::wr16(s + OBJ_FRAME_STATE, 2);
-    if ((g::rd32(s + OBJ_STATE_FLAGS) & SF_HOLD) == 0) g::wr16(s + OBJ_TRACK_FRAME, u16(g::rd16(s + OBJ_TRACK_FRAME) + 1));
+    if ((g::rd32(s + OBJ_STATE_FLAGS) & HINGED_HOLD) == 0) g::wr16(s + OBJ_TRACK_FRAME, u16(g::rd16(s + OBJ_TRACK_FRAME) + 1));
     g::charge(10);
   }
 

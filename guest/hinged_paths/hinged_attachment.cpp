@@ -10,13 +10,6 @@ namespace hinged_paths {
 
 namespace {
 
-enum : u32 {
-  H_TARGET = 14,   // u16 target angle
-  H_AMP = 16,      // s16 counter (turning) or amplitude (swing)
-  H_SPEED = 18,    // s16 speed (turning) or phase (swing)
-  H_BOOST = 20,    // s16 boost timer
-  H_HINGE = 250,   // s16 local angle y
-};
 constexpr u32 kParentLits = 0x802C0AECu;  // K, then triples: z level, y level, z, x, y
 constexpr u32 kPartLits = 0x802C0B2Cu;
 
@@ -35,42 +28,42 @@ fr root(fs v) {
 
 void turning(u32 s, s32 dir) {
   g::pc(0x8006DF60u);
-  const s16 boost = s16(g::rd16(s + H_BOOST) - 1);
-  g::wr16(s + H_BOOST, u16(boost));
-  if (boost >= 0) g::wr16(s + H_SPEED, u16(g::rd16(s + H_SPEED) + 140));
-  s16 k = s16(g::rd16(s + H_AMP) + 8);
-  g::wr16(s + H_AMP, u16(k));
-  if (k >= 64) g::wr16(s + H_AMP, 0);
-  const s32 sp = g::rds16(s + H_SPEED), kk = g::rds16(s + H_AMP);
+  const s16 boost = s16(g::rd16(s + HINGED_BOOST) - 1);
+  g::wr16(s + HINGED_BOOST, u16(boost));
+  if (boost >= 0) g::wr16(s + HINGED_SPEED, u16(g::rd16(s + HINGED_SPEED) + 140));
+  s16 k = s16(g::rd16(s + HINGED_AMP) + 8);
+  g::wr16(s + HINGED_AMP, u16(k));
+  if (k >= 64) g::wr16(s + HINGED_AMP, 0);
+  const s32 sp = g::rds16(s + HINGED_SPEED), kk = g::rds16(s + HINGED_AMP);
   const s32 sp2 = s32(u32(sp) - u32(s32(u32(kk) + u32(sp)) >> 5));
-  g::wr16(s + H_SPEED, u16(sp2));
-  const s32 hinge = g::rds16(s + H_HINGE), target = g::rds16(s + H_TARGET);
+  g::wr16(s + HINGED_SPEED, u16(sp2));
+  const s32 hinge = g::rds16(s + OBJ_LOCAL_ANGLE_Y), target = g::rds16(s + HINGED_TARGET);
   s32 d = s32(u32(hinge) - u32(target));
   if (d < 0) d = s32(0u - u32(d));
   const s32 step = mul(dir, (s32(s16(sp2)) + (d >> 5)) >> 1);
   const s32 n = s32(u32(hinge) + u32(step));
-  g::wr16(s + H_HINGE, u16(n));
-  const s32 r = s16(u32(n) - g::rd16(s + H_TARGET));
+  g::wr16(s + OBJ_LOCAL_ANGLE_Y, u16(n));
+  const s32 r = s16(u32(n) - g::rd16(s + HINGED_TARGET));
   g::charge(50);
   if (mul(dir, r) < 0) return;
   g::wr16(s + OBJ_FRAME_STATE, 3);
-  g::wr16(s + H_HINGE, g::rd16(s + H_TARGET));
-  g::wr16(s + H_AMP, u16(step));
-  g::wr16(s + H_SPEED, 0);
+  g::wr16(s + OBJ_LOCAL_ANGLE_Y, g::rd16(s + HINGED_TARGET));
+  g::wr16(s + HINGED_AMP, u16(step));
+  g::wr16(s + HINGED_SPEED, 0);
   g::charge(8);
 }
 
 void swing(u32 s) {
   g::pc(0x8006E040u);
-  const s32 a = g::rds16(s + H_AMP);
-  const u32 p = g::rd16(s + H_SPEED);
+  const s32 a = g::rds16(s + HINGED_AMP);
+  const u32 p = g::rd16(s + HINGED_SPEED);
   const s32 c = sine(p + 0x4000u);
-  g::wr16(s + H_HINGE, u16(g::rd16(s + H_TARGET) + u32(mul(a, c) >> 14)));
+  g::wr16(s + OBJ_LOCAL_ANGLE_Y, u16(g::rd16(s + HINGED_TARGET) + u32(mul(a, c) >> 14)));
   const u16 np = u16(p + 1024u);
-  g::wr16(s + H_SPEED, np);
+  g::wr16(s + HINGED_SPEED, np);
   g::charge(20);
   if (s16(np) == 0x4000 || s16(np) == -0x4000) {
-    g::wr16(s + H_AMP, u16(g::rds16(s + H_AMP) >> 1));
+    g::wr16(s + HINGED_AMP, u16(g::rds16(s + HINGED_AMP) >> 1));
     g::charge(4);
   }
 }
@@ -199,10 +192,10 @@ GUEST_ROUTINE(8006DEA0, 8006ED80) {
       if (!gx::call1(kObjectUpdate, 0x8006DF00u, s + OBJ_STATE_FLAGS)) return;
     }
     g::pc(0x8006DF08u);
-    const u32 f = g::rd32(s + OBJ_STATE_FLAGS) & ~SF_FRAME;
+    const u32 f = g::rd32(s + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME;
     g::wr32(s + OBJ_STATE_FLAGS, f);
     g::charge(6);
-    if (f & SF_FINISHED) {
+    if (f & OBJF_REMOVE) {
       g::wr16(s + REC_FLAGS, u16(g::rd16(s + REC_FLAGS) | object_pool::RECF_RELEASE));
       g::charge(5);
       return leave();

@@ -17,18 +17,10 @@ using g::fs;
 using object_pool::kPool;
 using object_pool::record;
 
-// ---- pool record fields (attached objects, hinged attachments, path followers) -------------------
-enum : u32 {
-  R_TABLE = 176,       // u32 a table of the program's data (0 or -1 = none)
-  // Of a part record (kind 2).
-};
-enum : u32 {
-  SF_START = 0x2u,
-  SF_FRAME = 0x10000u,
-  SF_RUN = 0x100000u,
-  SF_FINISHED = 0x08000000u,
-  SF_HOLD = 0x80000000u,
-};
+// ---- pool record fields: the HINGED_* (attached objects, hinged attachments,
+// the owners of animated parts), PATH_* (path followers) and ANIM_PART_*
+// (animated parts) views of the object record's layout; OBJF_ONE_FRAME and
+// OBJF_REMOVE (the finish) and the HINGED_* bits of OBJ_STATE_FLAGS.
 
 // ---- routines called -------------------------------------------------------------------------------
 using prog::kObjectUpdate;

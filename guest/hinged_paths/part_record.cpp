@@ -14,18 +14,6 @@ namespace hinged_paths {
 
 namespace {
 
-enum : u32 {
-  Q_OFFSET = 140,      // 3 x s32
-  Q_VELOCITY = 152,    // 3 x s32
-  Q_ACCEL = 164,       // 3 x s32
-  Q_LIST = 176,        // u32 frame list
-  Q_REPEAT = 180,      // s32
-  Q_DIVISOR = 184,     // s32
-  Q_PARAM = 208,       // s16
-  Q_MODE = 210,        // s16
-  Q_COUNTER = 212,     // s16
-  Q_DEFINITION = 288,  // s16, 1-based
-};
 using prog::kRestMatrix;
 constexpr u32 kScale = 0x802C0AE8u;
 constexpr u32 kDefinitionSize = 68;
@@ -36,12 +24,12 @@ s32 entry_model(u32 e) { return g::rds16(e + 2); }
 // Returns the definition's draw mode request.
 u32 initialise(u32 s, u32 o) {
   g::pc(0x8006D690u);
-  const u32 d = g::rd32(o + R_TABLE) + kDefinitionSize * u32(s32(g::rds16(s + Q_DEFINITION)) - 1);
+  const u32 d = g::rd32(o + HINGED_TABLE) + kDefinitionSize * u32(s32(g::rds16(s + PART_NO)) - 1);
   for (u32 i = 0; i < 3; ++i) {
-    g::wr32(s + Q_OFFSET + 4 * i, g::rd32(d + 4 * i));
+    g::wr32(s + ANIM_PART_OFFSET + 4 * i, g::rd32(d + 4 * i));
     g::wr16(s + PART_ANGLES + 2 * i, u16(g::rd32(d + 12 + 4 * i)));
-    g::wr32(s + Q_VELOCITY + 4 * i, g::rd32(d + 24 + 4 * i));
-    g::wr32(s + Q_ACCEL + 4 * i, g::rd32(d + 36 + 4 * i));
+    g::wr32(s + ANIM_PART_VELOCITY + 4 * i, g::rd32(d + 24 + 4 * i));
+    g::wr32(s + ANIM_PART_ACCEL + 4 * i, g::rd32(d + 36 + 4 * i));
   }
   g::charge(40);
   s32 k = g::rds32(d + 48);
@@ -51,13 +39,13 @@ u32 initialise(u32 s, u32 o) {
     list = g::rd32(kKindTable + 8u * u32(k));
     g::charge(10);
   }
-  g::wr32(s + Q_LIST, list);
-  g::wr16(s + Q_PARAM, u16(2u * g::rd32(d + 52)));
-  g::wr32(s + Q_REPEAT, g::rd32(d + 56));
+  g::wr32(s + ANIM_PART_LIST, list);
+  g::wr16(s + ANIM_PART_PARAM, u16(2u * g::rd32(d + 52)));
+  g::wr32(s + ANIM_PART_REPEAT, g::rd32(d + 56));
   const s32 div = g::rds32(d + 60);
-  g::wr32(s + Q_DIVISOR, div <= 0 ? 1u : u32(div));
+  g::wr32(s + ANIM_PART_DIVISOR, div <= 0 ? 1u : u32(div));
   const u32 m = g::rd32(d + 64);
-  g::wr16(s + Q_MODE, u16(m));
+  g::wr16(s + ANIM_PART_MODE, u16(m));
   g::charge(20);
   return m;
 }
@@ -65,8 +53,8 @@ u32 initialise(u32 s, u32 o) {
 // The draw of frame entry e in the part's draw mode; false while an unwind passes.
 bool draw_entry(u32 s, u32 e, u32 sp) {
   g::pc(0x8006DDE0u);
-  if (g::rds16(prog::kPause) == 0) g::wr16(s + Q_COUNTER, u16(g::rd16(s + Q_COUNTER) + 1));
-  const s32 mode = g::rds16(s + Q_MODE);
+  if (g::rds16(prog::kPause) == 0) g::wr16(s + ANIM_PART_COUNTER, u16(g::rd16(s + ANIM_PART_COUNTER) + 1));
+  const s32 mode = g::rds16(s + ANIM_PART_MODE);
   g::charge(8);
   u32 m;
   if (mode == 0) {
@@ -84,20 +72,20 @@ bool draw_entry(u32 s, u32 e, u32 sp) {
   } else {
     return true;
   }
-  return gx::call4(kModelPacketParam, 0x8006DE60u, u32(entry_model(e)), s + PART_POS, m, u32(s32(g::rds16(s + Q_PARAM))));
+  return gx::call4(kModelPacketParam, 0x8006DE60u, u32(entry_model(e)), s + PART_POS, m, u32(s32(g::rds16(s + ANIM_PART_PARAM))));
 }
 
 // The frame list at L; false while an unwind passes.
 bool frame_list(u32 s, u32 list, u32 sp) {
   g::pc(0x8006DBF0u);
-  const s32 c = g::rds16(s + Q_COUNTER);
-  const u32 d = g::rd32(s + Q_DIVISOR);
+  const s32 c = g::rds16(s + ANIM_PART_COUNTER);
+  const u32 d = g::rd32(s + ANIM_PART_DIVISOR);
   s32 q = gx::div_checked(u32(c), d, 0x8006DBF8u, 40);
   u32 e = list;
   g::pc(0x8006DC10u);
   g::charge(4);
   if (q < entry_time(e)) {
-    if (g::rds16(prog::kPause) == 0) g::wr16(s + Q_COUNTER, u16(c + 1));
+    if (g::rds16(prog::kPause) == 0) g::wr16(s + ANIM_PART_COUNTER, u16(c + 1));
     g::charge(4);
     return true;
   }
@@ -112,23 +100,23 @@ bool frame_list(u32 s, u32 list, u32 sp) {
       continue;
     }
     // The end entry, by the repeat count.
-    const s32 r = g::rds32(s + Q_REPEAT);
+    const s32 r = g::rds32(s + ANIM_PART_REPEAT);
     g::charge(4);
     if (r == 0) {
       if (e <= list) {
-        g::wr32(s + Q_LIST, 0);
+        g::wr32(s + ANIM_PART_LIST, 0);
         return true;
       }
       e -= 4;
-      g::wr16(s + Q_COUNTER, u16(d * u32(entry_time(e))));
+      g::wr16(s + ANIM_PART_COUNTER, u16(d * u32(entry_time(e))));
       g::charge(8);
       return draw_entry(s, e, sp);
     }
     if (r > 0) {
-      g::wr32(s + Q_REPEAT, u32(r - 1));
+      g::wr32(s + ANIM_PART_REPEAT, u32(r - 1));
       g::charge(4);
       if (r - 1 <= 0) {
-        g::wr32(s + Q_LIST, 0);
+        g::wr32(s + ANIM_PART_LIST, 0);
         return true;
       }
     } else if (restarted) {
@@ -136,11 +124,11 @@ bool frame_list(u32 s, u32 list, u32 sp) {
       // at once, without end: the run ends here.
       return true;
     }
-    g::wr16(s + Q_COUNTER, 0);
+    g::wr16(s + ANIM_PART_COUNTER, 0);
     g::charge(4);
     // The start test again, with counter 0, against the end entry.
     if (0 < entry_time(e)) {
-      if (g::rds16(prog::kPause) == 0) g::wr16(s + Q_COUNTER, 1);
+      if (g::rds16(prog::kPause) == 0) g::wr16(s + ANIM_PART_COUNTER, 1);
       return true;
     }
     restarted = true;
@@ -186,7 +174,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
     // Reset: no path, the reset matrix, no frame list; nothing drawn.
     g::pc(0x8006D640u);
     pose_maths::rest_pose(s, pose_maths::WORDS_DOWN, kRestMatrix);
-    g::wr32(s + Q_LIST, 0);
+    g::wr32(s + ANIM_PART_LIST, 0);
     g::charge(30);
     return leave();
   }
@@ -195,13 +183,13 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
     g::pc(0x8006D7B8u);
     g::charge(2);
     if ((m & 0xFFFFu) >= 3u) {
-      g::wr16(s + Q_MODE, 2);
+      g::wr16(s + ANIM_PART_MODE, 2);
       if (!g::call(kRandomByte, 0x8006D7D0u)) return;
       g::pc(0x8006D7D8u);
-      if (g::r(g::V0) & 4u) g::wr16(s + Q_MODE, 1);
+      if (g::r(g::V0) & 4u) g::wr16(s + ANIM_PART_MODE, 1);
       g::charge(4);
     }
-    g::wr16(s + Q_COUNTER, 0);
+    g::wr16(s + ANIM_PART_COUNTER, 0);
     g::charge(2);
   }
 
@@ -213,9 +201,9 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
   // Local position along the path, timed by the owner's frame counter.
   const s32 t = g::rds16(o + OBJ_TRACK_FRAME);
   for (u32 k = 0; k < 3; ++k) {
-    const s32 a = mul(t, mul(t, g::rds32(s + Q_ACCEL + 4 * k)));
+    const s32 a = mul(t, mul(t, g::rds32(s + ANIM_PART_ACCEL + 4 * k)));
     const s32 half = s32(u32(a) + (a < 0 ? 1u : 0u)) >> 1;
-    const u32 v = u32(g::rds32(s + Q_OFFSET + 4 * k)) + (u32(mul(t, g::rds32(s + Q_VELOCITY + 4 * k))) + u32(half));
+    const u32 v = u32(g::rds32(s + ANIM_PART_OFFSET + 4 * k)) + (u32(mul(t, g::rds32(s + ANIM_PART_VELOCITY + 4 * k))) + u32(half));
     g::wr32(s + PART_OFFSET + 4 * k, v);
   }
   g::charge(45);
@@ -224,7 +212,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
   g::pc(0x8006DA80u);
   frame_position(s + PART_POS, s + PART_OFFSET, o + OBJ_WORLD_MATRIX, o + OBJ_WORLD_POS, kScale);
 
-  const u32 list = g::rd32(s + Q_LIST);
+  const u32 list = g::rd32(s + ANIM_PART_LIST);
   g::charge(3);
   if (list != 0) {
     if (!frame_list(s, list, fr.sp())) return;

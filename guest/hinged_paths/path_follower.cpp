@@ -8,32 +8,17 @@ namespace hinged_paths {
 
 namespace {
 
-enum : u32 {
-  F_STARTED = 14,   // s16
-  F_DELAY = 16,     // s16 step delay
-  F_KIND = 18,      // s16 path kind
-  F_START = 20,     // s16 start cell of the search
-  F_CODE = 84,      // s32 key code
-  F_HOLD = 108,     // s32 hold count
-  F_TABLE = 112,    // u32 path table
-  F_TABLE_HI = 248, // u16
-  F_TABLE_LO = 250, // u16
-  F_TABLE_X = 252,  // u16
-  F_TIME = 286,     // s16 path time
-  F_LENGTH = 288,   // s16 path length
-  F_CURRENT = 636,  // u32 current-key cell
-};
 enum : u32 { K_DURATION = 12, K_CURVE = 16, K_CODE = 20, kKeySize = 24 };
 
 // Loads and checks the path table: its kind, or -1 when refused.
 s32 load(u32 s) {
   g::pc(0x80070640u);
-  const u32 t = g::rd32(s + F_TABLE);
+  const u32 t = g::rd32(s + PATH_TABLE);
   const u32 kind = g::rd32(t);
   g::charge(8);
   if (kind >= 5u || g::rds32(t + 4) < 0) return -1;
   u32 k = t + 8;
-  g::wr32(s + F_CURRENT, k);
+  g::wr32(s + PATH_CURRENT, k);
   u32 sum = 0;
   g::charge(6);
   if (g::rds32(k + K_DURATION) >= 0) {
@@ -48,8 +33,8 @@ s32 load(u32 s) {
       g::loop(2);
     }
   }
-  g::wr16(s + F_LENGTH, u16(sum + 1u));
-  g::wr32(s + F_HOLD, g::rd32(t + 4));
+  g::wr16(s + OBJ_FRAME_COUNT, u16(sum + 1u));
+  g::wr32(s + PATH_HOLD, g::rd32(t + 4));
   g::charge(6);
   return s32(g::rd32(t));
 }
@@ -77,13 +62,13 @@ GUEST_ROUTINE(8007049C, 80070810) {
   // First run.
   g::pc(0x800704A8u);
   g::charge(4);
-  if (g::rds16(s + F_STARTED) == 0) {
-    g::wr16(s + F_STARTED, 1);
+  if (g::rds16(s + PATH_STARTED) == 0) {
+    g::wr16(s + PATH_STARTED, 1);
     g::wr16(s + REC_FLAGS, u16(g::rd16(s + REC_FLAGS) & 0xFFF9u));
-    g::wr16(s + F_LENGTH, 1);
-    g::wr16(s + F_TIME, 0);
+    g::wr16(s + OBJ_FRAME_COUNT, 1);
+    g::wr16(s + OBJ_TRACK_FRAME, 0);
     g::wr16(s + OBJ_TRACK_SELECT, 0x3FF);
-    g::wr32(s + F_CODE, 0);
+    g::wr32(s + PATH_CODE, 0);
     g::charge(14);
   }
 
@@ -95,22 +80,22 @@ GUEST_ROUTINE(8007049C, 80070810) {
       if (!gx::call1(kObjectUpdate, 0x80070504u, s + OBJ_STATE_FLAGS)) return;
     }
     g::pc(0x8007050Cu);
-    g::wr32(s + OBJ_STATE_FLAGS, g::rd32(s + OBJ_STATE_FLAGS) & ~SF_FRAME);
+    g::wr32(s + OBJ_STATE_FLAGS, g::rd32(s + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
     g::wr16(s + OBJ_SKIP_UPDATE, 0);
     g::charge(8);
-    if (g::rd32(s + OBJ_STATE_FLAGS) & SF_FINISHED) {
-      g::wr32(s + F_CODE, 0);
+    if (g::rd32(s + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
+      g::wr32(s + PATH_CODE, 0);
       g::wr16(s + REC_FLAGS, u16(g::rd16(s + REC_FLAGS) | object_pool::RECF_RELEASE));
       g::charge(6);
       return leave();
     }
     // Time step.
-    if ((g::rd32(s + OBJ_STATE_FLAGS) & SF_HOLD) == 0) {
-      const s16 delay = s16(g::rd16(s + F_DELAY) - 1);
-      g::wr16(s + F_DELAY, u16(delay));
+    if ((g::rd32(s + OBJ_STATE_FLAGS) & HINGED_HOLD) == 0) {
+      const s16 delay = s16(g::rd16(s + PATH_DELAY) - 1);
+      g::wr16(s + PATH_DELAY, u16(delay));
       if (delay <= 0) {
-        g::wr16(s + F_DELAY, 0);
-        g::wr16(s + F_TIME, u16(g::rd16(s + F_TIME) + 1));
+        g::wr16(s + PATH_DELAY, 0);
+        g::wr16(s + OBJ_TRACK_FRAME, u16(g::rd16(s + OBJ_TRACK_FRAME) + 1));
       }
       g::charge(12);
     }
@@ -119,39 +104,39 @@ GUEST_ROUTINE(8007049C, 80070810) {
   // Table address.
   g::pc(0x800705A0u);
   g::charge(4);
-  if ((g::rd32(s + OBJ_STATE_FLAGS) & SF_HOLD) == 0) {
-    const u32 t = g::rd32(s + F_TABLE);
-    g::wr16(s + F_TABLE_HI, u16(t >> 16));
-    g::wr16(s + F_TABLE_LO, u16(t));
-    g::wr16(s + F_TABLE_X, 0);
+  if ((g::rd32(s + OBJ_STATE_FLAGS) & HINGED_HOLD) == 0) {
+    const u32 t = g::rd32(s + PATH_TABLE);
+    g::wr16(s + PATH_TABLE_HI, u16(t >> 16));
+    g::wr16(s + PATH_TABLE_LO, u16(t));
+    g::wr16(s + PATH_TABLE_X, 0);
   } else {
-    g::wr32(s + F_TABLE, (u32(g::rd16(s + F_TABLE_HI)) << 16) | g::rd16(s + F_TABLE_LO));
+    g::wr32(s + PATH_TABLE, (u32(g::rd16(s + PATH_TABLE_HI)) << 16) | g::rd16(s + PATH_TABLE_LO));
   }
   g::charge(8);
 
   // Time limits.
-  if (g::rds16(s + F_TIME) < 0) g::wr16(s + F_TIME, 0);
-  if (s32(g::rds16(s + F_LENGTH)) - 1 < g::rds16(s + F_TIME)) g::wr16(s + F_TIME, u16(g::rds16(s + F_LENGTH) - 1));
+  if (g::rds16(s + OBJ_TRACK_FRAME) < 0) g::wr16(s + OBJ_TRACK_FRAME, 0);
+  if (s32(g::rds16(s + OBJ_FRAME_COUNT)) - 1 < g::rds16(s + OBJ_TRACK_FRAME)) g::wr16(s + OBJ_TRACK_FRAME, u16(g::rds16(s + OBJ_FRAME_COUNT) - 1));
   g::charge(12);
 
   // Load request.
   const u32 state = g::rd32(s + OBJ_STATE_FLAGS);
   g::charge(3);
-  if (state & SF_START) {
-    g::wr32(s + OBJ_STATE_FLAGS, state & ~SF_START);
+  if (state & HINGED_START) {
+    g::wr32(s + OBJ_STATE_FLAGS, state & ~HINGED_START);
     const s32 result = load(s);
     g::pc(0x800706E0u);
-    g::wr16(s + F_KIND, u16(result));
-    g::wr16(s + F_TIME, 0);
-    g::wr16(s + F_START, 0);
-    if ((g::rd16(s + OBJ_TRACK_SELECT) & 0x3FFu) == 0) g::wr16(s + F_LENGTH, 1);
+    g::wr16(s + PATH_KIND, u16(result));
+    g::wr16(s + OBJ_TRACK_FRAME, 0);
+    g::wr16(s + PATH_START, 0);
+    if ((g::rd16(s + OBJ_TRACK_SELECT) & 0x3FFu) == 0) g::wr16(s + OBJ_FRAME_COUNT, 1);
     g::wr16(s + OBJ_FRAME_STATE, 2);
     g::charge(14);
-    if (g::rds16(s + F_KIND) < 0) {
-      g::wr32(s + F_CODE, 0);
+    if (g::rds16(s + PATH_KIND) < 0) {
+      g::wr32(s + PATH_CODE, 0);
       g::wr16(s + OBJ_FRAME_STATE, 0);
-      g::wr16(s + F_LENGTH, 1);
-      g::wr16(s + F_TIME, 0);
+      g::wr16(s + OBJ_FRAME_COUNT, 1);
+      g::wr16(s + OBJ_TRACK_FRAME, 0);
       g::charge(8);
     }
   }
@@ -160,26 +145,26 @@ GUEST_ROUTINE(8007049C, 80070810) {
   g::pc(0x80070730u);
   g::charge(3);
   if (g::rds16(s + OBJ_FRAME_STATE) == 0) {
-    g::wr16(s + F_KIND, 0);
+    g::wr16(s + PATH_KIND, 0);
     g::wr32(s + OBJ_LOCAL_POS + 8, 0);
     g::wr32(s + OBJ_LOCAL_POS + 4, 0);
     g::wr32(s + OBJ_LOCAL_POS, 0);
     g::charge(5);
   } else {
     const u32 sp = fr.sp();
-    g::wr32(sp + 16, s + F_CURRENT);
-    g::wr32(sp + 20, s + F_START);
+    g::wr32(sp + 16, s + PATH_CURRENT);
+    g::wr32(sp + 20, s + PATH_START);
     g::wr32(sp + 24, s + OBJ_LOCAL_POS);
     g::charge(6);
-    if (!gx::call4(kPathEval, 0x80070760u, u32(s32(g::rds16(s + F_KIND))), u32(s32(g::rds16(s + F_LENGTH))),
-                   u32(s32(g::rds16(s + F_TIME))), s))
+    if (!gx::call4(kPathEval, 0x80070760u, u32(s32(g::rds16(s + PATH_KIND))), u32(s32(g::rds16(s + OBJ_FRAME_COUNT))),
+                   u32(s32(g::rds16(s + OBJ_TRACK_FRAME))), s))
       return;
     g::pc(0x80070768u);
     const s32 v = g::rs(g::V0);
-    g::wr32(s + F_CODE, u32(v));
+    g::wr32(s + PATH_CODE, u32(v));
     g::charge(4);
-    if (v < 0 && g::rds16(s + F_DELAY) <= 0) {
-      g::wr16(s + F_DELAY, u16(g::rd32(s + F_HOLD) + 1u));
+    if (v < 0 && g::rds16(s + PATH_DELAY) <= 0) {
+      g::wr16(s + PATH_DELAY, u16(g::rd32(s + PATH_HOLD) + 1u));
       g::charge(4);
     }
   }
@@ -193,8 +178,8 @@ GUEST_ROUTINE(8007049C, 80070810) {
   g::charge(50);
 
   // The key code published.
-  const u32 code = g::rd32(s + F_CODE);
+  const u32 code = g::rd32(s + PATH_CODE);
   g::charge(6);
-  if (!(code + 2u < 2u) && !(code - 1u < 46u)) g::wr32(s + F_CODE, 0);
+  if (!(code + 2u < 2u) && !(code - 1u < 46u)) g::wr32(s + PATH_CODE, 0);
   leave();
 }

@@ -10,9 +10,7 @@ namespace {
 
 using player_record::PR_ANGLES;
 using player_record::PR_FLAGS;
-enum : u32 {
-  PL_POINT = 60,    // 3 x s32
-};
+using player_record::PR_OFFSET_POINT;
 constexpr u32 kKindPlayerScale = 0x802C0B6Cu;  // parent frame reached from kinds 1 and 2
 constexpr u32 kPlayerFrameScale = 0x802C0B70u;
 constexpr u32 kKindFrameScale = 0x802C0B74u;   // parent frame reached from kinds 3 and 4
@@ -72,7 +70,7 @@ GUEST_ROUTINE(8006EF9C, 8006FBB0) {
     const s32 p = choose_player(kz);
     if (p >= 0) {
       const u32 rec = player_record::record(u32(p));
-      for (u32 j = 0; j < 3; ++j) g::wr32(out + 4 * j, g::rd32(rec + PL_POINT + 4 * j));
+      for (u32 j = 0; j < 3; ++j) g::wr32(out + 4 * j, g::rd32(rec + PR_OFFSET_POINT + 4 * j));
       g::charge(10);
       return finish(u32(p) == g::rd32(player_record::kLocalIndex) ? 1u : 2u);
     }
@@ -114,7 +112,7 @@ GUEST_ROUTINE(8006EF9C, 8006FBB0) {
     return finish(0);
   }
   const u32 parent = record(p);
-  bool broken = (g::rd32(parent + OBJ_STATE_FLAGS) & SF_FINISHED) != 0;
+  bool broken = (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) != 0;
   g::charge(6);
   if (q == p || q < 0) {
     if (!broken) {

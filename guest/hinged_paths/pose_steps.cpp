@@ -22,7 +22,7 @@ bool pose_in_carrier(const carrier_pose& c, u32 s) {
     return true;
   }
   const u32 p = record(i);
-  bool let_go = (g::rd32(p + OBJ_STATE_FLAGS) & SF_FINISHED) != 0;
+  bool let_go = (g::rd32(p + OBJ_STATE_FLAGS) & OBJF_REMOVE) != 0;
   u32 m = p + OBJ_WORLD_MATRIX, t = p + OBJ_WORLD_POS, lits = c.parent_lits, site = c.parent_site;
   if (!(j == i || j < 0)) {
     const u32 q = record(j);

@@ -17,17 +17,9 @@ using namespace object_record;  // the object record's shared layout
 using g::fr;
 using g::fs;
 
-// ---- part record fields ------------------------------------------------------------------------
-enum : u32 {
-  PART_LATCH = 14,         // s16: 0x0800 while the root's trigger is being held
-  PART_HOLD = 16,          // u16: frames the root's trigger has been seen set
-  PART_NEXT_POS = 140,     // three s32: world position at the next animation frame
-  PART_NEXT_MATRIX = 208,  // nine s16: orientation at the next animation frame
-};
-
-// ---- root record fields (object layout) ------------------------------------------------------
-enum : u32 {
-};
+// ---- part record fields: the trigger latch PART_FLAG_SEEN and its count PART_FLAG_FRAMES,
+// the next frame's pose JOINTED_NEXT_POS and JOINTED_NEXT_MATRIX (views of the layout) ----------
+// ---- root record fields: the shared layout, DRAWF_SOUND_SIGNAL the trigger -----------------------
 constexpr s32 kDrawLimit = 128;
 
 constexpr u32 kMovementSound = 0x800B4B64u;  // (update block, &position words): sound 0x9E while moving

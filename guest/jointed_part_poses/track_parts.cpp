@@ -46,8 +46,8 @@ GUEST_ROUTINE(800E6E7C, 800E7898) {
     return;
   mirror(part, l.root);
   g::pc(0x800E7000u);
-  place(part, p, kNextScale, part + PART_NEXT_POS);
-  orient(part, p.matrix, part + PART_NEXT_MATRIX);
+  place(part, p, kNextScale, part + JOINTED_NEXT_POS);
+  orient(part, p.matrix, part + JOINTED_NEXT_MATRIX);
   if (!gx::call4(prog::kTrackEval, 0x800E741Cu, u32(s32(g::rds16(l.root + OBJ_TRACK_FRAME))), part + PART_TRACK_STATE,
                  part + PART_OFFSET, part + PART_ANGLES))
     return;

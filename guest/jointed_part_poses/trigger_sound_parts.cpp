@@ -8,7 +8,6 @@ using namespace jointed_part_poses;
 
 namespace {
 constexpr u32 kScale = 0x802C1BF4u;        // single: matrix factor of the pose
-constexpr u32 kTrigger = 0x0800u;          // root +282 and the part's latch
 constexpr s32 kHoldFrames = 33;
 constexpr u32 kSoundCode = 194;
 constexpr u32 kSoundRise = 0x9600u;        // added to the third coordinate of the sound point
@@ -65,12 +64,12 @@ GUEST_ROUTINE(800E9810, 800E9ED8) {
   }
   // The trigger: one request on its first frame, then the hold count.
   g::charge(4);
-  if ((g::rd16(l.root + OBJ_DRAW_FLAGS) & kTrigger) == 0) {
-    g::wr16(part + PART_HOLD, 0);
-    g::wr16(part + PART_LATCH, 0);
+  if ((g::rd16(l.root + OBJ_DRAW_FLAGS) & DRAWF_SOUND_SIGNAL) == 0) {
+    g::wr16(part + PART_FLAG_FRAMES, 0);
+    g::wr16(part + PART_FLAG_SEEN, 0);
     return leave();
   }
-  if (g::rds16(part + PART_LATCH) != s32(kTrigger)) {
+  if (g::rds16(part + PART_FLAG_SEEN) != s32(DRAWF_SOUND_SIGNAL)) {
     const u32 v = fr.sp() + 24;
     g::wr32(v, g::rd32(part + PART_POS));
     g::wr32(v + 4, g::rd32(part + PART_POS + 4));
@@ -83,14 +82,14 @@ GUEST_ROUTINE(800E9810, 800E9ED8) {
       if (!gx::call4(prog::kSoundRequest, 0x800E9E80u, code, v, 0, u32(s32(g::rds16(l.root + REC_ID))))) return;
     }
   }
-  const u32 n = (g::rd16(part + PART_HOLD) + 1u) & 0xFFFFu;
-  g::wr16(part + PART_HOLD, u16(n));
+  const u32 n = (g::rd16(part + PART_FLAG_FRAMES) + 1u) & 0xFFFFu;
+  g::wr16(part + PART_FLAG_FRAMES, u16(n));
   g::charge(6);
   if (s32(s16(n)) < kHoldFrames) {
-    g::wr16(part + PART_LATCH, u16(kTrigger));
+    g::wr16(part + PART_FLAG_SEEN, u16(DRAWF_SOUND_SIGNAL));
     return leave();
   }
   g::wr16(l.root + OBJ_DRAW_FLAGS, u16(g::rd16(l.root + OBJ_DRAW_FLAGS) & 0xF7FFu));
-  g::wr16(part + PART_LATCH, 0);
+  g::wr16(part + PART_FLAG_SEEN, 0);
   leave();
 }

@@ -63,14 +63,14 @@ constexpr int kConvCost = 12, kConvBoundExtra = 3;
 
 placement attached_transform(u32 rec, bool part) {
   const variant& v = part ? kPart : kParent;
-  const u32 parent = pool_record(g::rds16(rec + OBJ_PARENT_INDEX));
+  const u32 parent = object_pool::record(g::rds16(rec + OBJ_PARENT_INDEX));
   g::pc(v.pc_test);
   g::charge(v.test_cost);
-  if (g::rd32(parent + OBJ_STATE_FLAGS) & kObjectEnded) return CARRIER_GONE;
+  if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) return CARRIER_GONE;
   u32 carrier = parent;
   if (part) {
-    carrier = pool_record(g::rds16(rec + OBJ_PARENT_PART));
-    if (g::rds16(carrier + REC_KIND) != 2) return CARRIER_GONE;
+    carrier = object_pool::record(g::rds16(rec + OBJ_PARENT_PART));
+    if (g::rds16(carrier + REC_KIND) != KIND_PART) return CARRIER_GONE;
   }
 
   // World position: the local position as a row vector times the carrier's

@@ -13,7 +13,7 @@ GUEST_ROUTINE(800A97A8, 800A97F0) {
   g::pc(0x800A97B8u);
   g::charge(13);
   // The store is in the call's delay slot: the body sees the bit.
-  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | kObjectSounds);
+  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | OBJF_HANDLER_MARK);
   g::r(g::A0, rec);
   if (!g::call(kLightBody, 0x800A97C8u)) return;
   g::r(g::A0, rec + OBJ_STATE_FLAGS);

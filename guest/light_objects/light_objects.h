@@ -15,20 +15,12 @@ namespace light_objects {
 using namespace object_record;  // the object record's shared layout
 
 // ---- object pool ------------------------------------------------------------------------------
-using object_pool::kPool;
-constexpr u32 kPoolRecordSize = 696;
-inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
-
-// The light object's fields are the LIGHT_* fields of the object record's
-// layout; a carrier is an ordinary pool object (OBJ_WORLD_POS,
-// OBJ_WORLD_MATRIX) or a part record (PART_POS, PART_MATRIX).
-
-// Bits of the object's flag word.
-constexpr u32 kObjectEnded = 0x08000000u;
-constexpr u32 kObjectSeen = 0x00100000u;
-constexpr u32 kObjectFresh = 0x00010000u;
-constexpr u32 kObjectSounds = 0x00002000u;
-constexpr u16 kRelease = 0x8000;
+// Records are reached by object_pool::record. The light object's fields are
+// the LIGHT_* fields of the object record's layout; a carrier is an ordinary
+// pool object (OBJ_WORLD_POS, OBJ_WORLD_MATRIX) or a part record (PART_POS,
+// PART_MATRIX). Of the flag word the handlers read OBJF_REMOVE and write
+// LIGHT_RUN, OBJF_ONE_FRAME and OBJF_HANDLER_MARK; a record that ends gets
+// RECF_RELEASE.
 
 // ---- player records --------------------------------------------------------------------------
 using player_record::kRecords;

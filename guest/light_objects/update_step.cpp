@@ -6,7 +6,7 @@
 namespace light_objects {
 
 update_result update_and_end_test(u32 rec, const update_costs& c) {
-  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | kObjectSeen);
+  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | LIGHT_RUN);
   g::charge(c.entry);
   if (g::rds16(kPause) != 0) return UPDATE_PAUSED;
   g::charge(c.skip_test);
@@ -18,13 +18,13 @@ update_result update_and_end_test(u32 rec, const update_costs& c) {
       g::pc(c.site + 8);
     }
   }
-  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & 0xFFFEFFFFu);
+  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
   g::wr16(rec + OBJ_SKIP_UPDATE, 0);
-  if ((g::rd32(rec + OBJ_STATE_FLAGS) & kObjectEnded) == 0) {
+  if ((g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) == 0) {
     g::charge(c.goes_on);
     return UPDATE_GOES_ON;
   }
-  g::wr16(rec + REC_FLAGS, g::rd16(rec + REC_FLAGS) | kRelease);
+  g::wr16(rec + REC_FLAGS, g::rd16(rec + REC_FLAGS) | RECF_RELEASE);
   g::charge(c.ended);
   return UPDATE_ENDED;
 }

@@ -64,12 +64,10 @@ using player_record::PR_NODE;
 using player_record::PR_REQUESTS;
 using player_record::PR_STATE;
 constexpr u32 kPlayerSize = player_record::kRecordSize;
-enum : u32 {
-  PL_ITEM_HALF = 440,    // halfword: items 0x03/0x04
-  PL_VALUE = 860,        // s16
-  PL_PEER_VALUE = 862,   // s16
-  PL_NOTICE = 864,       // s16: the value of item 0x0F
-};
+using player_record::PR_WORK_HALF;     // items 0x03/0x04
+using player_record::PR_NODE_ID;       // sent in the player block, compared by items 0x0D/0x0F
+using player_record::PR_LINK_NODE_ID;  // receives the other cabinet's PR_NODE_ID
+using player_record::PR_JUMP_ID;       // the value of item 0x0F
 constexpr u32 PLF_REMOTE = 0x40000000u;  // the record is driven by the other cabinet
 using prog::kMusicState;      // u16: ours
 using prog::kPeerMusicState;  // u16: the other cabinet's

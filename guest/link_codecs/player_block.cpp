@@ -14,7 +14,7 @@ void put_item(writer& out, u32 rec, u32 op_half, u32 op_word_a, u32 op_word_b) {
   g::charge(4);
   if (req & 0x01000000u) {
     out.b(op_half);
-    out.h(g::rd16(rec + PL_ITEM_HALF));
+    out.h(g::rd16(rec + PR_WORK_HALF));
     g::charge(7);
   } else if (req & 0x02000000u) {
     out.b(op_word_a);
@@ -33,7 +33,7 @@ void take_record(u32 rec, u32 flags24, u32 value) {
   const u32 w = g::rd32(rec + PR_FLAGS);
   g::charge(5);
   if (!(w & PLF_REMOTE) || value == 0) return;
-  g::wr16(rec + PL_PEER_VALUE, u16(value));
+  g::wr16(rec + PR_LINK_NODE_ID, u16(value));
   g::wr32(rec + PR_FLAGS_PREV, g::rd32(rec + PR_FLAGS));
   g::wr32(rec + PR_FLAGS, (g::rd32(rec + PR_FLAGS) & 0xFF000000u) | flags24);
   g::charge(9);
@@ -72,7 +72,7 @@ GUEST_ROUTINE(800AB018, 800AB2E4) {
   }
   g::charge(16);
   for (u32 rec : {kRecords, kRecord1}) {
-    out.h((g::rd32(rec + PR_FLAGS) & PLF_REMOTE) ? 0u : g::rd16(rec + PL_VALUE));
+    out.h((g::rd32(rec + PR_FLAGS) & PLF_REMOTE) ? 0u : g::rd16(rec + PR_NODE_ID));
     g::charge(8);
   }
   out.h(g::rd16(kMusicState));
@@ -123,6 +123,6 @@ GUEST_ROUTINE(800AB2E8, 800AB440) {
   give(a0 + 12);
 }
 
-GUEST_ROUTINE(800AB444, 800AB4A8) { take_item(0x802F3304u, 2, PL_ITEM_HALF); }
+GUEST_ROUTINE(800AB444, 800AB4A8) { take_item(0x802F3304u, 2, PR_WORK_HALF); }
 GUEST_ROUTINE(800AB4AC, 800AB528) { take_item(0x802F2A1Cu, 4, PR_COUNTER); }
 GUEST_ROUTINE(800AB52C, 800AB5A8) { take_item(0x802F2134u, 4, PR_CMD_COUNTER); }

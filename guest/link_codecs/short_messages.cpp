@@ -80,7 +80,7 @@ GUEST_ROUTINE(800AB688, 800AB6A0) { put_opcode(0x0E); }
 GUEST_ROUTINE(800AB61C, 800AB64C) {
   g::pc(0x800AB61Cu);
   g::charge(6);
-  if (g::rds16(kRecord1 + PL_VALUE) != g::rds16(kNotice0D)) {
+  if (g::rds16(kRecord1 + PR_NODE_ID) != g::rds16(kNotice0D)) {
     g::wr16(kNotice0D, g::rd16(g::rd32(kRecord1 + PR_NODE)));
     g::wr32(kCount0D, kNoticeFrames);
     g::charge(6);
@@ -93,8 +93,8 @@ GUEST_ROUTINE(800AB61C, 800AB64C) {
 GUEST_ROUTINE(800AB650, 800AB684) {
   g::pc(0x800AB650u);
   g::charge(6);
-  const s32 notice = g::rds16(kRecord1 + PL_NOTICE);
-  if (g::rds16(kRecord1 + PL_VALUE) != notice) {
+  const s32 notice = g::rds16(kRecord1 + PR_JUMP_ID);
+  if (g::rds16(kRecord1 + PR_NODE_ID) != notice) {
     g::wr16(kNotice0F, u16(notice));
     g::wr32(kCount0F, kNoticeFrames);
     g::wr32(kCount0D, 0);
@@ -117,7 +117,7 @@ GUEST_ROUTINE(800AB790, 800AB7E4) {
   const s32 x = reader{a0}.sh();
   const u32 w = g::rd32(kRecords + PR_FLAGS);
   g::charge(10);
-  if (!(w & PLF_REMOTE) && g::rds16(kRecords + PL_VALUE) == x) {
+  if (!(w & PLF_REMOTE) && g::rds16(kRecords + PR_NODE_ID) == x) {
     g::wr32(kRecords + PR_FLAGS, g::rd32(kRecords + PR_FLAGS) | 0x00080000u);
     g::charge(5);
   }
@@ -132,9 +132,9 @@ GUEST_ROUTINE(800AB7E8, 800AB840) {
   const s32 x = reader{a0}.sh();
   const u32 w = g::rd32(kRecords + PR_FLAGS);
   g::charge(10);
-  if (!(w & PLF_REMOTE) && g::rds16(kRecords + PL_VALUE) != x) {
+  if (!(w & PLF_REMOTE) && g::rds16(kRecords + PR_NODE_ID) != x) {
     g::wr32(kRecords + PR_FLAGS, g::rd32(kRecords + PR_FLAGS) | 0x08000000u);
-    g::wr16(kRecords + PL_NOTICE, u16(x));
+    g::wr16(kRecords + PR_JUMP_ID, u16(x));
     g::charge(6);
   }
   give(a0 + 2);

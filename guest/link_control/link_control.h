@@ -25,11 +25,10 @@ using player_record::PR_STATE;
 using player_record::PR_TIME_A;
 using player_record::PR_TIME_B;
 using player_record::PR_TRACK_POS;
-enum : u32 {
-  PR_SETUP_BYTE = 889,
-  PR_MARK_A = 892, PR_MARK_B = 894,  // halfwords
-  PR_CODE = 920,                     // word
-};
+using player_record::PR_MARK_A;
+using player_record::PR_MARK_B;
+using player_record::PR_PROGRESS;
+using player_record::PR_SEG_FRAMES;
 using prog::kStartKeys;  // two halfwords: the records' keys at the transfer start
 
 // ---- object records -----------------------------------------------------------------------------

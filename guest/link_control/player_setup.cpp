@@ -35,7 +35,7 @@ entry read_entry(reader& in, s32* x, s32* y) {
 // the set-up routine, the rest after it so that the message's values stand.
 bool apply(const entry& e, u32 index, u32 top, s32 x, s32 y, u32 site) {
   const u32 rec = kPlayer0 + kPlayerSize * index;
-  g::wr8(rec + PR_SETUP_BYTE, u8(e.setup));
+  g::wr8(rec + PR_PROGRESS, u8(e.setup));
   g::charge(4);
   // Turns the key into the word the record keeps at +856.
   if (!gx::call_args(kKeyEntry, site, 1, u32(s32(s16(u16(e.key)))))) return false;
@@ -46,7 +46,7 @@ bool apply(const entry& e, u32 index, u32 top, s32 x, s32 y, u32 site) {
   if (!gx::call4(kRecordInit, site + 0x18, index, word, top | e.state, same ? 1 : 0)) return false;
   g::wr32(rec + PR_TIME_A, u32(x));
   g::wr32(rec + PR_TIME_B, u32(y));
-  g::wr32(rec + PR_CODE, u32(s32(s16(u16(e.code)))));
+  g::wr32(rec + PR_SEG_FRAMES, u32(s32(s16(u16(e.code)))));
   g::charge(8);
   if (s16(u16(e.track)) < -1) {
     // The sender's record was following its track: step this one.

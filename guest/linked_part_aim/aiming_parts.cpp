@@ -65,7 +65,7 @@ void setup(u32 part, const twin& t) {
 
 // Finds the owner's target; false while an unwind passes.
 bool acquire(u32 part, u32 owner, const twin& t) {
-  const u32 w = g::rd16(owner + OWN_TARGET_SELECT);
+  const u32 w = g::rd16(owner + TURNING_SELECT);
   g::charge(4);
   if ((w & 1) == 0) {
     g::wr16(part + PART_TARGET_KEY, 0xFFFF);
@@ -80,7 +80,7 @@ bool acquire(u32 part, u32 owner, const twin& t) {
       return true;
     }
     p = 1 - p;
-    if (w & 0x8000) p = 1 - p;
+    if (w & TURNING_SELECT_OTHER) p = 1 - p;
     copy3(part + PART_AIM_TARGET, player_record::record(u32(p)));
     key = p;
   } else {
@@ -116,7 +116,7 @@ bool acquire(u32 part, u32 owner, const twin& t) {
 }
 
 s32 kick_angle(u32 kick, const twin& t) {
-  const s32 k = g::rds16(kick + PART_KICK);
+  const s32 k = g::rds16(kick + LINKED_KICK);
   g::charge(8);
   switch (k) {
     case 1: return t.kick_offset - 2730;
@@ -182,7 +182,7 @@ bool aim(u32 part, u32 owner, u32 kick, const twin& t) {
 // Aim weight, the turn toward the aim and the drawing; false while an unwind passes.
 bool turn_and_draw(u32 part, u32 owner, u32 kick, bool aimed, const twin& t, u32 sp) {
   const u32 L = t.lit;
-  const bool up = g::rds16(kick + PART_ON_TARGET) != 0 && aimed && g::rds16(part + PART_TARGET_KEY) >= 0;
+  const bool up = g::rds16(kick + LINKED_ON_TARGET) != 0 && aimed && g::rds16(part + PART_TARGET_KEY) >= 0;
   g::charge(8);
   step_weight(part, up, L + L_RISE, L + L_WLIMIT, L + L_FALL);
   const fs w = g::rdf(part + PART_AIM_WEIGHT);
@@ -208,16 +208,16 @@ bool kick_sequence(u32 part, u32 kick) {
   g::pc(0x8005D830u);
   g::charge(3);
   if (g::rds16(prog::kPause) == 0) {
-    const u32 k = g::rd16(kick + PART_KICK);
+    const u32 k = g::rd16(kick + LINKED_KICK);
     const u32 next = k == 1 ? 2u : k == 2 ? 3u : k == 3 ? 5460u : k - 680u;
-    g::wr16(kick + PART_KICK, u16(next));
+    g::wr16(kick + LINKED_KICK, u16(next));
     g::charge(10);
   }
   g::charge(3);
-  if (g::rds16(kick + PART_KICK) <= 0) g::wr16(kick + PART_KICK, 0);
+  if (g::rds16(kick + LINKED_KICK) <= 0) g::wr16(kick + LINKED_KICK, 0);
   const u32 req = g::rd16(part + PART_REQUESTS);
   g::charge(3);
-  if ((req & REQ_KICK) == 0) return true;
+  if ((req & PARTREQ_ROUTINE) == 0) return true;
   g::wr16(part + PART_REQUESTS, u16(req & 0xFFFEu));
   const u32 routine = g::rd32(part + PART_ROUTINE);
   g::charge(4);
@@ -226,7 +226,7 @@ bool kick_sequence(u32 part, u32 kick) {
     g::pc(0x8005D8B0u);
     if (!g::call_ptr(routine)) return false;
   }
-  g::wr16(kick + PART_KICK, 1);
+  g::wr16(kick + LINKED_KICK, 1);
   g::charge(2);
   return true;
 }

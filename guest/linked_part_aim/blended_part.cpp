@@ -42,7 +42,7 @@ void search(u32 part, u32 owner) {
   s32 c;
   if (kind == object_pool::KIND_OBJECT) {
     if (key == 0) {
-      g::wr16(part + PART_BLEND_SOURCE, u16(ref));
+      g::wr16(part + MULTIPART_LINK, u16(ref));
       g::charge(3);
       return;
     }
@@ -51,7 +51,7 @@ void search(u32 part, u32 owner) {
     const s32 root = g::rds16(r + PART_OWNER);
     g::charge(3);
     if (key == 0) {
-      g::wr16(part + PART_BLEND_SOURCE, u16(root));
+      g::wr16(part + MULTIPART_LINK, u16(root));
       return;
     }
     c = g::rds16(rec(root) + object_pool::REC_NEXT);
@@ -65,7 +65,7 @@ void search(u32 part, u32 owner) {
     if (ck != object_pool::KIND_OBJECT) {
       if (ck != object_pool::KIND_PART) return;
       if (g::rds16(cr + PART_NO) == key) {
-        g::wr16(part + PART_BLEND_SOURCE, u16(c));
+        g::wr16(part + MULTIPART_LINK, u16(c));
         g::charge(3);
         return;
       }
@@ -79,21 +79,21 @@ void search(u32 part, u32 owner) {
 // Take-over step at the blend source `b`: the blend flag.
 s32 takeover(u32 part, u32 owner, u32 b) {
   g::pc(0x8005F8FCu);
-  const s32 q = g::rds16(owner + OWN_TAKEOVER), r = g::rds16(owner + OWN_TAKEOVER_PREV);
+  const s32 q = g::rds16(owner + LINKED_TAKEOVER), r = g::rds16(owner + LINKED_TAKEOVER_PREV);
   g::charge(6);
   if (q == r) return q;
   if (q == 0) {
     set_flags(part, flags_of(part) & 0xFFF9u);
-    set_flags(b, flags_of(b) | g::rd16(part + PART_TAKEN_BITS));
+    set_flags(b, flags_of(b) | g::rd16(part + LINKED_TAKEN_CONTACT));
     g::charge(10);
     return 1;
   }
-  const u32 taken = flags_of(b) & ROUTINE_BITS;
-  g::wr16(part + PART_TAKEN_BITS, u16(taken));
+  const u32 taken = flags_of(b) & (RECF_CONTACT | RECF_NO_CONTACT);
+  g::wr16(part + LINKED_TAKEN_CONTACT, u16(taken));
   set_flags(b, flags_of(b) & 0xFFF9u);
-  set_flags(part, flags_of(part) | g::rd16(part + PART_TAKEN_BITS));
-  g::wr32(part + PART_AUX_ROUTINE, g::rd32(b + PART_AUX_ROUTINE));
-  g::wr32(part + PART_AUX_WORD, g::rd32(b + PART_AUX_WORD));
+  set_flags(part, flags_of(part) | g::rd16(part + LINKED_TAKEN_CONTACT));
+  g::wr32(part + PART_HIT_TEST, g::rd32(b + PART_HIT_TEST));
+  g::wr32(part + PART_HIT_DATA, g::rd32(b + PART_HIT_DATA));
   g::charge(18);
   return q;
 }
@@ -101,18 +101,18 @@ s32 takeover(u32 part, u32 owner, u32 b) {
 // The give-back of a part that received the release mark.
 void give_back(u32 part, u32 owner) {
   g::charge(6);
-  if (g::rds16(owner + OWN_TAKEOVER_PREV) == 0) return;
-  const s32 src = g::rds16(part + PART_BLEND_SOURCE);
+  if (g::rds16(owner + LINKED_TAKEOVER_PREV) == 0) return;
+  const s32 src = g::rds16(part + MULTIPART_LINK);
   if (src < 0) return;
   const u32 b = rec(src);
-  set_flags(b, flags_of(b) | g::rd16(part + PART_TAKEN_BITS));
+  set_flags(b, flags_of(b) | g::rd16(part + LINKED_TAKEN_CONTACT));
   g::charge(8);
 }
 
 // Orientation blend of matrices O and S into B, then B x P.
 bool blend_orientation(u32 part, u32 owner, u32 pm, u32 sp) {
   g::pc(0x8005FC20u);
-  fs w = g::rdf(owner + OWN_BLEND_WEIGHT);
+  fs w = g::rdf(owner + MULTIPART_WEIGHT);
   if (g::lt(w, fzero())) w = fzero();
   else if (g::lt(g::rdf(kWeightBound), w)) w = g::rdf(kWeightBound);
   const fs u = g::rdf(kMixWhole) - w;
@@ -166,8 +166,8 @@ bool fragment(u32 part, u32 owner, u32 parent) {
   g::pc(0x8006024Cu);
   const u32 req = g::rd16(part + PART_REQUESTS);
   g::charge(3);
-  if ((req & REQ_FRAGMENT) == 0) return true;
-  g::wr16(part + PART_REQUESTS, u16(req & ~u32(REQ_FRAGMENT)));
+  if ((req & PARTREQ_SPAWN) == 0) return true;
+  g::wr16(part + PART_REQUESTS, u16(req & ~u32(PARTREQ_SPAWN)));
   if (!g::call(object_pool::kAlloc, 0x80060264u)) return false;
   const s32 i = g::rs(g::V0);
   g::charge(3);
@@ -247,15 +247,15 @@ bool body(u32 part, u32 owner, u32 parent, u32 sp) {
     return true;
   }
   if (mode == 1) {
-    g::wr16(part + PART_BLEND_SOURCE, 0xFFFF);
+    g::wr16(part + MULTIPART_LINK, 0xFFFF);
     search(part, owner);
     if (!open_track(part, owner, sp + SLOT_COUNT, kFrame.open)) return false;
   } else if (mode == 2) {
     g::charge(3);
-    if (g::rds16(part + PART_BLEND_SOURCE) < 0) search(part, owner);
+    if (g::rds16(part + MULTIPART_LINK) < 0) search(part, owner);
   }
   g::pc(0x8005F8E0u);
-  const s32 src = g::rds16(part + PART_BLEND_SOURCE);
+  const s32 src = g::rds16(part + MULTIPART_LINK);
   g::charge(3);
   if (src < 0) {
     set_flags(part, flags_of(part) & 0xFFF9u);
@@ -264,7 +264,7 @@ bool body(u32 part, u32 owner, u32 parent, u32 sp) {
   const u32 b = rec(src);
   const s32 blend = takeover(part, owner, b);
   g::pc(0x8005F998u);
-  const fs t = g::rdf(owner + OWN_BLEND_WEIGHT);
+  const fs t = g::rdf(owner + MULTIPART_WEIGHT);
   const fs u = g::rdf(kWhole) - t;
   g::charge(4);
   if (!eval_track(part, owner, kFrame.eval)) return false;
@@ -316,8 +316,8 @@ GUEST_ROUTINE(8005F45C, 80060584) {
   g::charge(2);
   if (linked && g::rds16(part + PART_AIM_SETUP) == 0) {
     g::wr16(part + PART_AIM_SETUP, 1);
-    g::wr16(part + PART_BLEND_SOURCE, 0xFFFF);
-    g::wr16(part + PART_TAKEN_BITS, 0);
+    g::wr16(part + MULTIPART_LINK, 0xFFFF);
+    g::wr16(part + LINKED_TAKEN_CONTACT, 0);
     g::charge(5);
   }
   g::pc(0x8005F4F8u);

@@ -22,25 +22,15 @@ using g::fs;
 // ---- part records (kind 2) -------------------------------------------------------------------
 // The aim state: PART_AIM_SETUP (0 until the first-frame set-up ran), the
 // PART_AIM_* fields and PART_AIM_MATRIX of the shared layout.
-enum : u32 {
-  PART_ON_TARGET = 16,      // s16: kick records: 1 while aimed at a held target; two-target parts: key of target B
-  PART_KICK = 18,           // s16: kick records: 0 idle, 1..3 codes, else an angle
-  PART_AUX_ROUTINE = 80,    // u32
-  PART_AUX_WORD = 84,       // u32
-  PART_BLEND_SOURCE = 528,  // s16
-  PART_TAKEN_BITS = 530,    // u16
-};
-enum : u32 { REQ_KICK = 0x0001, REQ_FRAGMENT = 0x0002 };
-enum : u32 { ROUTINE_BITS = 0x0006 };
+// The LINKED_* views of the layout (the kick records' and two-target parts'
+// words, the blended part's taken contact bits and the owner's take-over),
+// the blended part's MULTIPART_LINK (its blend source), the PART_HIT_TEST
+// and PART_HIT_DATA it takes over from it with RECF_CONTACT and
+// RECF_NO_CONTACT, the PARTREQ_* bits of PART_REQUESTS.
 
 // ---- owner and object records (kind 1) ------------------------------------------------------------
-enum : u32 {
-  OWN_TARGET_SELECT = 132, // u16: bit 0 wanted, bits 0-14 id (0x7FFF player), bit 15 other player
-  OWN_TAKEOVER = 676,      // s16
-  OWN_TAKEOVER_PREV = 678, // s16
-  OWN_BLEND_WEIGHT = 688,  // f32
-};
-enum : u32 { POSE_MIRROR = 0x0002 };
+// TURNING_SELECT (the target choice), the LINKED_TAKEOVER fields,
+// MULTIPART_WEIGHT (the blend weight) and PARTC_MIRRORED.
 
 // ---- guest data -----------------------------------------------------------------------------------
 using prog::kRestMatrix;

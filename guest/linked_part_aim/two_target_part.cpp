@@ -44,7 +44,7 @@ void setup(u32 part) {
   if (g::rds16(part + PART_AIM_SETUP) != 0) return;
   g::wr16(part + PART_AIM_SETUP, 1);
   g::wr16(part + PART_TARGET_KEY, 0xFFFF);
-  g::wr16(part + PART_ON_TARGET, 0xFFFF);
+  g::wr16(part + LINKED_ON_TARGET, 0xFFFF);
   g::wr32(part + PART_AIM_BLEND, g::rd32(kSetupBlend));
   for (u32 i = 0; i < 3; ++i) {
     g::wr32(part + PART_AIM_TARGET + 4 * i, 0);
@@ -87,7 +87,7 @@ void player_target(s32 p, target* t) {
 bool acquire(u32 owner, target* a, target* b, bool* asked) {
   g::pc(0x8005DF14u);
   const u32 pf = g::rd16(owner + OBJ_DRAW_FLAGS);
-  const u32 sel = g::rd16(owner + OWN_TARGET_SELECT);
+  const u32 sel = g::rd16(owner + TURNING_SELECT);
   g::charge(6);
   *asked = (pf & DRAWF_AIMING) != 0 || (sel & 1) != 0;
   if (!*asked) return true;
@@ -98,7 +98,7 @@ bool acquire(u32 owner, target* a, target* b, bool* asked) {
     if (id < 0) {
       s32 p = select_player(owner);
       if (p >= 0) {
-        if (g::rds16(owner + OWN_TARGET_SELECT) < 0) p = 1 - p;
+        if (g::rds16(owner + TURNING_SELECT) < 0) p = 1 - p;
         player_target(p, a);
       }
     } else {
@@ -107,7 +107,7 @@ bool acquire(u32 owner, target* a, target* b, bool* asked) {
     }
   }
   b->key = -1;
-  const u32 sel2 = g::rd16(owner + OWN_TARGET_SELECT);
+  const u32 sel2 = g::rd16(owner + TURNING_SELECT);
   g::charge(3);
   if (sel2 & 1) {
     const u32 s = sel2 & 0x7FFF;
@@ -115,7 +115,7 @@ bool acquire(u32 owner, target* a, target* b, bool* asked) {
       s32 p = select_player(owner);
       if (p >= 0) {
         if (s == 32767) p = 1 - p;
-        if (g::rd16(owner + OWN_TARGET_SELECT) & 0x8000) p = 1 - p;
+        if (g::rd16(owner + TURNING_SELECT) & TURNING_SELECT_OTHER) p = 1 - p;
         player_target(p, b);
       }
     } else {
@@ -135,7 +135,7 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
       for (u32 i = 0; i < 3; ++i) b.pt[i] = a.pt[i];
     for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_AIM_TARGET + 4 * i, u32(add(a.pt[i], b.pt[i]) >> 1));
     g::charge(24);
-    if (g::rds16(part + PART_TARGET_KEY) != a.key || g::rds16(part + PART_ON_TARGET) != b.key) {
+    if (g::rds16(part + PART_TARGET_KEY) != a.key || g::rds16(part + LINKED_ON_TARGET) != b.key) {
       if (g::eq(g::rdf(part + PART_AIM_WEIGHT), fzero())) {
         copy3(part + PART_AIM_FROM, part + PART_AIM_TARGET);
         g::wr32(part + PART_AIM_BLEND, g::rd32(kChangeBlend));
@@ -146,12 +146,12 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
       g::charge(6);
     }
     g::wr16(part + PART_TARGET_KEY, u16(a.key));
-    g::wr16(part + PART_ON_TARGET, u16(b.key));
+    g::wr16(part + LINKED_ON_TARGET, u16(b.key));
     g::charge(8);
   } else {
     g::pc(0x8005E3A4u);
     g::wr16(part + PART_TARGET_KEY, 0xFFFF);
-    g::wr16(part + PART_ON_TARGET, 0xFFFF);
+    g::wr16(part + LINKED_ON_TARGET, 0xFFFF);
     g::charge(4);
   }
   g::pc(0x8005E3C0u);
@@ -210,7 +210,7 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
     }
   }
   g::pc(0x8005E860u);
-  const bool up = aimed && (g::rds16(part + PART_TARGET_KEY) >= 0 || g::rds16(part + PART_ON_TARGET) >= 0);
+  const bool up = aimed && (g::rds16(part + PART_TARGET_KEY) >= 0 || g::rds16(part + LINKED_ON_TARGET) >= 0);
   g::charge(6);
   step_weight(part, up, kRise, kWeightLimit, kFall);
 }
@@ -302,7 +302,7 @@ bool turn(u32 part, u32 owner, u32 parent, u32 sp) {
   fs h = g::rdf(part + PART_AIM_DIR + 4) * g::rdf(kBiasY);
   h = h.abs();
   h = g::rdf(kBiasBase) - h;
-  h = h * g::rdf((g::rd16(owner + OBJ_PART_CONTROL) & POSE_MIRROR) ? kBiasMirror : kBias);
+  h = h * g::rdf((g::rd16(owner + OBJ_PART_CONTROL) & PARTC_MIRRORED) ? kBiasMirror : kBias);
   a_aim = a_aim + h;
   const s32 a1[3] = {g::rds16(parent + PART_MATRIX + 6), g::rds16(parent + PART_MATRIX + 8),
                      g::rds16(parent + PART_MATRIX + 10)};

@@ -190,4 +190,30 @@ using prog::kAfterGameBlock;
 using prog::kAfterViewBlock;
 constexpr u32 kStateBlock52 = 0x802F4000u, kStateBlock53 = 0x802F4020u, kStateBlock54 = 0x8033A730u;
 
+// ---- the state slots that the object messages 0x44 and 0x4D carry -----------------------------
+// The encoder: the opcode, the object's id, state slot words A and B and the
+// four slot bytes, written from the block a1 at the message pointer a0; the
+// routine entered at `pc`.
+inline void encode_state_slots(u32 opcode, u32 pc) {
+  g::pc(pc);
+  const u32 blk = g::r(g::A1);
+  writer out{g::r(g::A0)};
+  out.b(opcode);
+  out.h(g::rd16(blk + in_block(REC_ID)));
+  out.w(g::rd32(blk + in_block(OBJ_STATE_SLOT_A)));
+  out.w(g::rd32(blk + in_block(OBJ_STATE_SLOT_B)));
+  for (u32 k = 0; k < 4; ++k) out.b(g::rd8(blk + in_block(OBJ_STATE_SLOT_BYTES) + k));
+  g::charge(40);
+  link_codecs::give(out.p);
+}
+// The decoders' part: the two words and four bytes read from the message at
+// a0 + 2 into the object's block, then `charge`.
+inline void decode_state_slots(u32 blk, u32 a0, int charge) {
+  reader in{a0 + 2};
+  g::wr32(blk + in_block(OBJ_STATE_SLOT_A), in.w());
+  g::wr32(blk + in_block(OBJ_STATE_SLOT_B), in.w());
+  for (u32 k = 0; k < 4; ++k) g::wr8(blk + in_block(OBJ_STATE_SLOT_BYTES) + k, u8(in.b()));
+  g::charge(charge);
+}
+
 }  // namespace linked_play

@@ -132,28 +132,11 @@ GUEST_ROUTINE(800AF190, 800AF1FC) {
 }
 
 // Encoder of 0x44: object id, state words +244 and +248, bytes +252-+255.
-GUEST_ROUTINE(800AF200, 800AF2A4) {
-  g::pc(0x800AF200u);
-  const u32 blk = g::r(g::A1);
-  writer out{g::r(g::A0)};
-  out.b(0x44);
-  out.h(g::rd16(blk + in_block(REC_ID)));
-  out.w(g::rd32(blk + in_block(OBJ_STATE_SLOT_A)));
-  out.w(g::rd32(blk + in_block(OBJ_STATE_SLOT_B)));
-  for (u32 k = 0; k < 4; ++k) out.b(g::rd8(blk + in_block(OBJ_STATE_SLOT_BYTES) + k));
-  g::charge(40);
-  give(out.p);
-}
+GUEST_ROUTINE(800AF200, 800AF2A4) { encode_state_slots(0x44, 0x800AF200u); }
 
 // Decoder of 0x44: the state fields of any found object.
 GUEST_ROUTINE(800AF2A8, 800AF3D4) {
-  decode_object(14, 0x800AF2A8u, [](u32 blk, u32 a0) {
-    reader in{a0 + 2};
-    g::wr32(blk + in_block(OBJ_STATE_SLOT_A), in.w());
-    g::wr32(blk + in_block(OBJ_STATE_SLOT_B), in.w());
-    for (u32 k = 0; k < 4; ++k) g::wr8(blk + in_block(OBJ_STATE_SLOT_BYTES) + k, u8(in.b()));
-    g::charge(36);
-  });
+  decode_object(14, 0x800AF2A8u, [](u32 blk, u32 a0) { decode_state_slots(blk, a0, 36); });
 }
 
 // Encoder of 0x45: object id, linked object's id.

@@ -77,18 +77,7 @@ void decode_object(u32 n, u32 at, Create create, Write write) {
 }  // namespace
 
 // Encoder of 0x4D: id, state words +244 and +248, bytes +252-+255.
-GUEST_ROUTINE(800AFAD8, 800AFB74) {
-  g::pc(0x800AFAD8u);
-  const u32 blk = g::r(g::A1);
-  writer out{g::r(g::A0)};
-  out.b(0x4D);
-  out.h(g::rd16(blk + in_block(REC_ID)));
-  out.w(g::rd32(blk + in_block(OBJ_STATE_SLOT_A)));
-  out.w(g::rd32(blk + in_block(OBJ_STATE_SLOT_B)));
-  for (u32 k = 0; k < 4; ++k) out.b(g::rd8(blk + in_block(OBJ_STATE_SLOT_BYTES) + k));
-  g::charge(40);
-  give(out.p);
-}
+GUEST_ROUTINE(800AFAD8, 800AFB74) { encode_state_slots(0x4D, 0x800AFAD8u); }
 
 // Decoder of 0x4D: creates the object unless recently created.
 GUEST_ROUTINE(800AFB78, 800AFCD8) {
@@ -96,11 +85,7 @@ GUEST_ROUTINE(800AFB78, 800AFCD8) {
       14, 0x800AFB78u,
       [](u32 desc, u32) { return gx::call_args(kKeyedCreate, 0x800AFC00u, 1, desc); },
       [](u32 blk, u32 a0) {
-        reader in{a0 + 2};
-        g::wr32(blk + in_block(OBJ_STATE_SLOT_A), in.w());
-        g::wr32(blk + in_block(OBJ_STATE_SLOT_B), in.w());
-        for (u32 k = 0; k < 4; ++k) g::wr8(blk + in_block(OBJ_STATE_SLOT_BYTES) + k, u8(in.b()));
-        g::charge(30);
+        decode_state_slots(blk, a0, 30);
         return true;
       });
 }

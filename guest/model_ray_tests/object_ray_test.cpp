@@ -11,8 +11,10 @@ namespace {
 struct object_layout {
   u32 model, table, position, orientation;
 };
-constexpr object_layout kLayout1{640, 632, 204, 584};
-constexpr object_layout kLayout2{100, 84, 128, 188};
+constexpr object_layout kLayout1{object_record::OBJ_MODEL, object_record::OBJ_HIT_DATA, object_record::OBJ_WORLD_POS,
+                                 object_record::OBJ_WORLD_MATRIX};
+constexpr object_layout kLayout2{object_record::PART_MODEL, object_record::PART_HIT_DATA, object_record::PART_POS,
+                                 object_record::PART_MATRIX};
 constexpr u32 kResultBlock = 24;  // four words in the frame
 }  // namespace
 

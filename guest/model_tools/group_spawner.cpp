@@ -79,12 +79,12 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
   for (u32 j = 0; j < n; ++j) {
     g::pc(0x8002C878u);
     g::wr32(scratch + 4 * j, u32(q));
-    q = g::rds16(pool_record(q) + REC_NEXT);
+    q = g::rds16(object_pool::record(q) + REC_NEXT);
     g::loop(9);
   }
 
   const s32 r = s16(first);
-  const u32 lead = pool_record(r);
+  const u32 lead = object_pool::record(r);
   g::pc(0x8002C8A0u);
   g::wr16(lead + REC_INDEX, u16(r));
   g::wr16(lead + REC_FLAGS, 0);
@@ -110,7 +110,7 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
   g::wr16(lead + OBJ_SKIP_UPDATE, 0);
   g::wr32(lead + REC_DESCRIPTOR, 0);
   g::charge(28);
-  if (!call4(kInitBody, 0x8002C98Cu, lead + 24)) return;
+  if (!call4(kInitBody, 0x8002C98Cu, lead + REC_BLOCK)) return;
   g::pc(0x8002C994u);
   g::wr16(lead + OBJ_PART_CONTROL, 0);
   g::wr16(lead + OBJ_FRAME_STATE, 0);
@@ -119,8 +119,8 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
   q = r;
   for (u32 j = 1; j < n; ++j) {
     g::pc(0x8002C9B8u);
-    q = g::rds16(pool_record(q) + REC_NEXT);
-    const u32 part = pool_record(q);
+    q = g::rds16(object_pool::record(q) + REC_NEXT);
+    const u32 part = object_pool::record(q);
     g::wr16(part + REC_INDEX, u16(q));
     g::wr16(part + REC_FLAGS, 0);
     if (second) {

@@ -137,9 +137,9 @@ constexpr u32 kBuiltInTrackBank = 0x8011B200u;
 constexpr u32 kNoModelText = 0x8011B2F0u;
 
 // ---- object pool ------------------------------------------------------------------------------------
+// Records are reached by object_pool::record, their fields by the object
+// record's layout.
 using object_pool::kPool;
-constexpr u32 kPoolRecordSize = 696;
-inline u32 pool_record(s32 i) { return kPool + kPoolRecordSize * u32(i); }
 
 // ---- calls with arguments -----------------------------------------------------------------------------
 // A call with a0-a3 and the further arguments in the caller's outgoing words

@@ -363,16 +363,18 @@ bool slot_advance() {
   // (-1) or no running group gives nothing to copy or to mark.
   const bool old_ok = object_pool::in_pool(old);
   if (old_ok && object_pool::in_pool(now)) {
-    const u32 from = pool_record(old), to = pool_record(now);
-    g::wr16(to + 286, g::rd16(from + 286));
-    g::wr16(to + 288, g::rd16(from + 288));
-    for (u32 o = 204; o <= 212; o += 4) g::wr32(to + o, g::rd32(from + o));
-    for (u32 o = 254; o <= 258; o += 2) g::wr16(to + o, g::rd16(from + o));
+    const u32 from = object_pool::record(old), to = object_pool::record(now);
+    g::wr16(to + object_record::OBJ_TRACK_FRAME, g::rd16(from + object_record::OBJ_TRACK_FRAME));
+    g::wr16(to + object_record::OBJ_FRAME_COUNT, g::rd16(from + object_record::OBJ_FRAME_COUNT));
+    for (u32 j = 0; j < 3; ++j)
+      g::wr32(to + object_record::OBJ_WORLD_POS + 4 * j, g::rd32(from + object_record::OBJ_WORLD_POS + 4 * j));
+    for (u32 j = 0; j < 3; ++j)
+      g::wr16(to + object_record::OBJ_WORLD_ANGLES + 2 * j, g::rd16(from + object_record::OBJ_WORLD_ANGLES + 2 * j));
     g::charge(24);
   }
   if (old_ok) {
-    const u32 flags = pool_record(old) + 8;
-    g::wr16(flags, g::rd16(flags) | 0x8000u);
+    const u32 flags = object_pool::record(old) + object_record::REC_FLAGS;
+    g::wr16(flags, g::rd16(flags) | object_record::RECF_RELEASE);
     g::charge(6);
   }
   return true;

@@ -54,11 +54,11 @@ fr throw_angle(u32 root, fs a, fs b) { return (fs::cvt(g::rds16(root + OBJ_WORLD
 bool event_call(const event_layout& E, u32 part, u32& e) {
   g::pc(E.events);
   e = g::rd16(part + PART_REQUESTS);
-  if (!(e & EV_CALL)) {
+  if (!(e & PARTREQ_ROUTINE)) {
     g::charge(4);
     return true;
   }
-  g::wr16(part + PART_REQUESTS, u16(e & ~EV_CALL));
+  g::wr16(part + PART_REQUESTS, u16(e & ~PARTREQ_ROUTINE));
   const u32 routine = g::rd32(part + PART_ROUTINE);
   g::charge(7);
   if (routine != 0) {
@@ -78,11 +78,11 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
   const u32 part = rec.part, root = rec.root;
   debris = 0;
   g::pc(E.spawn);
-  if (!(e & EV_SPAWN)) {
+  if (!(e & PARTREQ_SPAWN)) {
     g::charge(2);
     return FINISH;
   }
-  g::wr16(part + PART_REQUESTS, u16(e & ~EV_SPAWN));
+  g::wr16(part + PART_REQUESTS, u16(e & ~PARTREQ_SPAWN));
   g::charge(1);
   if (!g::call(kAlloc, E.alloc_call)) return UNWIND;  // pool allocation
   const s32 n = g::rs(g::V0);
@@ -147,7 +147,7 @@ void bind(const event_layout& E, const records& rec, u32 d) {
   u32 owner_pos;
   if (j == i || j < 0) {
     g::charge(10);
-    if (g::rd32(obj + OBJ_STATE_FLAGS) & kStatusNoDebris) return;
+    if (g::rd32(obj + OBJ_STATE_FLAGS) & OBJF_REMOVE) return;
     g::charge(4);
     if (g::rd32(obj + REC_HANDLER) == kDefaultHandler) return;
     g::charge(3);
@@ -157,7 +157,7 @@ void bind(const event_layout& E, const records& rec, u32 d) {
   } else {
     g::pc(E.bind + 0xC0);
     g::charge(10);
-    if (g::rd32(obj + OBJ_STATE_FLAGS) & kStatusNoDebris) return;
+    if (g::rd32(obj + OBJ_STATE_FLAGS) & OBJF_REMOVE) return;
     const u32 q = object_pool::record(j);
     g::charge(6);
     if (g::rds16(q + REC_KIND) != object_pool::KIND_PART) return;

@@ -18,21 +18,11 @@ using namespace object_record;  // the object record's shared layout
 using g::fr;
 using g::fs;
 
-constexpr u32 kStatusNoDebris = 0x08000000u;  // obj_status: no debris piece binds to the record
+// No debris piece binds to a record whose OBJ_STATE_FLAGS has OBJF_REMOVE.
 
-// ---- part record -----------------------------------------------------------------------------
-enum : u32 {
-  PART_OSC_FRAME = 14,       // s16: root frame the last oscillation saw
-  PART_OSC_PHASE = 16,       // u16: oscillation phase, an angle
-  PART_OSC_STEP = 18,        // u16: phase step per held call
-};
-enum : u32 { EV_CALL = 0x0001, EV_SPAWN = 0x0002 };
+// ---- part record: the oscillation's OSC_* views, the PARTREQ_* bits of PART_REQUESTS ------------
 
-// ---- root object record ------------------------------------------------------------------------
-enum : u32 {
-  DRAW_NO_OBJECT_MODEL = 0x0010,
-};
-constexpr u32 kReleased = 0x8000;
+// ---- root object record: DRAWF_NO_PART_DRAW leaves out the object-model parts -------------------
 constexpr s32 kFirstModel = 128;      // model numbers below are not drawn
 
 // ---- debris record: a kind-4 piece (PIECE_*) ---------------------------------------------------

@@ -29,7 +29,7 @@ bool object_model(const records& rec, u32 sp) {
   g::charge(4);
   if (g::rds16(root + OBJ_MODEL) < kFirstModel) return true;
   g::charge(4);
-  if (g::rd16(root + OBJ_DRAW_FLAGS) & DRAW_NO_OBJECT_MODEL) return true;
+  if (g::rd16(root + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW) return true;
 
   // Position: M x (X, 0, Z) + P with the root's matrix and position.
   g::pc(kSecondPlace);

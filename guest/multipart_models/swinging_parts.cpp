@@ -40,24 +40,24 @@ bool swing(const swing_layout& S, const records& rec) {
     return true;
   }
   const s32 f = g::rds16(rec.root + OBJ_TRACK_FRAME);
-  if (g::rds16(part + PART_OSC_FRAME) == f) {
+  if (g::rds16(part + OSC_FRAME) == f) {
     // Held: the phase advances and the y offset swings by the entry's high byte.
-    const u32 ph = (u32(g::rd16(part + PART_OSC_PHASE)) + g::rd16(part + PART_OSC_STEP)) & 0xFFFFu;
-    g::wr16(part + PART_OSC_PHASE, u16(ph));
+    const u32 ph = (u32(g::rd16(part + OSC_PHASE)) + g::rd16(part + OSC_STEP)) & 0xFFFFu;
+    g::wr16(part + OSC_PHASE, u16(ph));
     const s32 d = s32(u32(g::rd16(kSineTable + 2 * ph)) << 16) >> 24;
     g::wr32(part + PART_OFFSET + 4, g::rd32(part + PART_OFFSET + 4) + u32(d));
     g::charge(span(S.swing, S.random_call) - 3);
   } else {
     // Moved: the phase restarts and a new step is drawn.
-    g::wr16(part + PART_OSC_PHASE, 0);
+    g::wr16(part + OSC_PHASE, 0);
     g::charge(10);
     if (!g::call(kRandomByte, S.random_call)) return false;  // random byte
     g::pc(S.random_call + 8);
-    g::wr16(part + PART_OSC_STEP, u16(kStepBase + ((g::r(g::V0) & 0x3Fu) & 0xFFu)));
+    g::wr16(part + OSC_STEP, u16(kStepBase + ((g::r(g::V0) & 0x3Fu) & 0xFFu)));
     g::charge(5);
   }
   g::pc(S.base.mirror - 8);
-  g::wr16(part + PART_OSC_FRAME, g::rd16(rec.root + OBJ_TRACK_FRAME));
+  g::wr16(part + OSC_FRAME, g::rd16(rec.root + OBJ_TRACK_FRAME));
   g::charge(3);
   return true;
 }

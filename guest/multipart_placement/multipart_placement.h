@@ -15,46 +15,16 @@ using namespace object_record;  // the object record's shared layout
 using g::fr;
 using g::fs;
 
-enum : s32 { KIND_SPAWNED = 4 };
-enum : u32 {
-  FLAG_STOP = 0x0001,      // ends the part-id search
-  FLAG_LINKED = 0x0006,    // the part's bits 1 and 2
-  FLAG_RELEASE = 0x8000,   // the pool's release mark
-  OWN_FLAGS_TRACK = 0x4001,  // kept by the track-driven routines
-};
+enum : s32 { KIND_SPAWNED = 4 };             // the spawned record: a piece (PIECE_* fields)
+constexpr u32 OWN_FLAGS_TRACK = 0x4001;      // flag bits kept by the track-driven routines
+constexpr u32 kContactBits = RECF_CONTACT | RECF_NO_CONTACT;  // the part's bits 1 and 2, kept across the merge
 
-// ---- part record ---------------------------------------------------------------------------
-enum : u32 {
-  PART_HOLD_FRAME = 14,    // s16: object frame seen at the previous call
-  PART_HOLD_PHASE = 16,    // u16: hold oscillation phase, an angle
-  PART_HOLD_STEP = 18,     // u16: phase step per call
-  PART_SAVED_FLAGS = 20,   // u16: 0 until the first call
-  PART_LINK = 528,         // s16: linked part record, -1 = none
-};
-enum : u32 { REQ_ROUTINE = 0x0001, REQ_SPAWN = 0x0002 };
-
-// ---- object record -----------------------------------------------------------------------
-enum : u32 {
-  OBJ_LINK_HEAD = 674,     // s16
-  OBJ_WEIGHT = 688,        // f32
-};
-enum : u32 {
-  DRAW_NO_EXTRA = 0x0010,
-};
-constexpr u32 kNoSpawnAnchor = 0x08000000u;  // object +24: nothing attaches to it
-
-// ---- spawned record ----------------------------------------------------------------------
-enum : u32 {
-  SPAWN_ANCHOR = 24,   // s16
-  SPAWN_MODEL = 26,    // s16
-  SPAWN_LIFE = 28,     // s16
-  SPAWN_ANGLES = 30,   // three s16
-  SPAWN_POS = 36,      // three s32
-  SPAWN_OFFSET = 48,   // three s32
-  SPAWN_FLOOR = 60,    // s32
-  SPAWN_STEP = 64,     // three s32
-  SPAWN_SPIN = 76,     // three s16
-};
+// ---- records -----------------------------------------------------------------------------
+// The part's, its object's and the spawned piece's fields are the shared
+// layout and the MULTIPART_*, OSC_* and PARTREQ_* views of record_layout.h;
+// the part-id search ends at a record with RECF_FINDABLE, and nothing
+// attaches to an object with OBJF_REMOVE; DRAWF_NO_PART_DRAW of the object
+// leaves out the parts' draws.
 using prog::kFreePiece;
 using prog::kAttachedPiece;
 using prog::kDefaultHandler;

@@ -66,21 +66,21 @@ struct step {
 
 // Link choice: the part id, or when that finds nothing usable, the id + 128.
 void choose_link(const step& s, u32 first, u32 second) {
-  const s32 head = g::rds16(s.obj + OBJ_LINK_HEAD);
+  const s32 head = g::rds16(s.obj + MULTIPART_LINKED);
   const s32 id = g::rds16(s.part + PART_NO);
   const s32 r = find_part(first, head, id);
   g::pc(first + 0x100);
   if (r >= 0 && r != g::rds16(s.part + REC_INDEX)) {
-    g::wr16(s.part + PART_LINK, u16(r));
+    g::wr16(s.part + MULTIPART_LINK, u16(r));
     g::charge(7);
     return;
   }
   g::charge(5);
-  const s32 r2 = find_part(second, g::rds16(s.obj + OBJ_LINK_HEAD), g::rds16(s.part + PART_NO) + 128);
+  const s32 r2 = find_part(second, g::rds16(s.obj + MULTIPART_LINKED), g::rds16(s.part + PART_NO) + 128);
   g::pc(second + 0x100);
   g::charge(3);
   if (r2 >= 0) {
-    g::wr16(s.part + PART_LINK, u16(r2));
+    g::wr16(s.part + MULTIPART_LINK, u16(r2));
     g::charge(1);
   }
 }
@@ -101,9 +101,9 @@ flow set_up(step& s, entry& e) {
   g::charge(span(0x80061030u, 0x80061084u));
 
   g::pc(s.p1(0x80061084u));
-  if (g::rds16(s.part + PART_SAVED_FLAGS) == 0) {
-    g::wr16(s.part + PART_SAVED_FLAGS, u16((g::rd16(s.part + REC_FLAGS) & FLAG_LINKED) | 0xFFF9u));
-    g::wr16(s.part + PART_LINK, 0xFFFF);
+  if (g::rds16(s.part + MULTIPART_SAVED_FLAGS) == 0) {
+    g::wr16(s.part + MULTIPART_SAVED_FLAGS, u16((g::rd16(s.part + REC_FLAGS) & kContactBits) | 0xFFF9u));
+    g::wr16(s.part + MULTIPART_LINK, 0xFFFF);
     g::charge(span(0x80061084u, 0x800610ACu));
   } else {
     g::charge(3);
@@ -113,7 +113,7 @@ flow set_up(step& s, entry& e) {
   g::pc(s.p1(0x800610ACu));
   const u32 f = object_pool::merge_part_flags(s.part, s.obj, s.parent);
   g::charge(span(0x800610ACu, 0x800610D4u) + 2);
-  if (f & FLAG_RELEASE) {
+  if (f & RECF_RELEASE) {
     g::r(g::V0, 1);
     return EXIT;
   }
@@ -130,7 +130,7 @@ flow set_up(step& s, entry& e) {
     g::charge(9);
     g::pc(s.p1(0x80061110u));
     g::wr16(s.part + REC_FLAGS, u16(g::rd16(s.part + REC_FLAGS) & 0xFFF9u));
-    g::wr16(s.part + PART_LINK, 0xFFFF);
+    g::wr16(s.part + MULTIPART_LINK, 0xFFFF);
     static constexpr u32 kCleared[6] = {PART_OFFSET + 8, PART_OFFSET + 4, PART_OFFSET, PART_POS + 8, PART_POS + 4, PART_POS};
     for (u32 w : kCleared) g::wr32(s.part + w, 0);
     u32 last = 0;
@@ -145,7 +145,7 @@ flow set_up(step& s, entry& e) {
   // Mode 1: search the link again, then open the track.
   g::charge(4);
   g::pc(s.p1(0x80061188u));
-  g::wr16(s.part + PART_LINK, 0xFFFF);
+  g::wr16(s.part + MULTIPART_LINK, 0xFFFF);
   g::charge(2);
   choose_link(s, s.p1(0x80061190u), s.p1(0x800612CCu));
   e = OPEN;
@@ -166,12 +166,12 @@ flow track_phase(step& s, entry e) {
   } else if (e == SEARCH) {
     g::pc(s.p1(0x80061430u));
     g::charge(3);
-    if (g::rds16(s.part + PART_LINK) < 0) choose_link(s, s.p1(0x8006143Cu), s.p1(0x80061578u));
+    if (g::rds16(s.part + MULTIPART_LINK) < 0) choose_link(s, s.p1(0x8006143Cu), s.p1(0x80061578u));
   }
 
   // Link check.
   g::pc(s.p1(0x800616ACu));
-  const s32 link = g::rds16(s.part + PART_LINK);
+  const s32 link = g::rds16(s.part + MULTIPART_LINK);
   if (link < 0) {
     const u32 f = g::rd16(s.part + REC_FLAGS) & 0xFFF9u;
     g::wr16(s.part + REC_FLAGS, u16(f));
@@ -180,14 +180,14 @@ flow track_phase(step& s, entry e) {
     return EXIT;
   }
   g::pc(s.p1(0x800616C8u));
-  g::wr16(s.part + REC_FLAGS, u16(g::rd16(s.part + REC_FLAGS) | (g::rd16(s.part + PART_SAVED_FLAGS) & FLAG_LINKED)));
+  g::wr16(s.part + REC_FLAGS, u16(g::rd16(s.part + REC_FLAGS) | (g::rd16(s.part + MULTIPART_SAVED_FLAGS) & kContactBits)));
   s.linked = record(link);
   g::r(g::S1, s.linked);
   g::charge(span(0x800616ACu, 0x800616E4u));
 
   // Weights, then the evaluation at the object's frame.
   g::pc(s.p1(0x800616E4u));
-  s.weight = g::rdf(s.obj + OBJ_WEIGHT);
+  s.weight = g::rdf(s.obj + MULTIPART_WEIGHT);
   s.rest = s.k(C_BASE) - s.weight;
   g::f(s.t.wreg, s.weight);
   g::f(s.t.creg, s.rest);
@@ -332,8 +332,8 @@ flow place(step& s) {
 
 // ---- drawing, part routine, spawn ---------------------------------------------------------
 
-// The spawned record's anchor: the object record that object +160 names, or
-// the part record that +162 names when it differs.
+// The spawned record's anchor: the object record that OBJ_PARENT_INDEX names, or
+// the part record that OBJ_PARENT_PART names when it differs.
 void attach(const step& s, u32 rec) {
   g::pc(s.p3(0x8006218Cu));
   const s32 a = g::rds16(s.obj + OBJ_PARENT_INDEX);
@@ -349,7 +349,7 @@ void attach(const step& s, u32 rec) {
     g::pc(s.p3(0x800621ACu));
     const u32 r = record(a);
     g::charge(12);
-    if (g::rd32(r + OBJ_STATE_FLAGS) & kNoSpawnAnchor) return;
+    if (g::rd32(r + OBJ_STATE_FLAGS) & OBJF_REMOVE) return;
     if (g::rd32(r + REC_HANDLER) == kDefaultHandler) return;
     if (g::rds16(r + REC_KIND) != KIND_OBJECT) return;
     anchor = r;
@@ -360,16 +360,16 @@ void attach(const step& s, u32 rec) {
     const u32 r2 = record(b), r1 = record(a);
     g::charge(14);
     // The flag word tested is that of the first anchor's record.
-    if (g::rd32(r1 + OBJ_STATE_FLAGS) & kNoSpawnAnchor) return;
+    if (g::rd32(r1 + OBJ_STATE_FLAGS) & OBJF_REMOVE) return;
     if (g::rds16(r2 + REC_KIND) != KIND_PART) return;
     anchor = r2;
     index = b;
     from = PART_POS;
   }
-  g::wr16(rec + SPAWN_ANCHOR, u16(index));
+  g::wr16(rec + PIECE_ANCHOR, u16(index));
   g::wr32(rec + REC_HANDLER, kAttachedPiece);
   for (u32 k = 0; k < 12; k += 4)
-    g::wr32(rec + SPAWN_OFFSET + k, g::rd32(s.part + PART_POS + k) - g::rd32(anchor + from + k));
+    g::wr32(rec + PIECE_OFFSET + k, g::rd32(s.part + PART_POS + k) - g::rd32(anchor + from + k));
   g::charge(20);
 }
 
@@ -391,14 +391,14 @@ bool spawn(const step& s, u32 f) {
   g::wr16(n + REC_KIND, KIND_SPAWNED);
   for (u32 k = 14; k <= 20; k += 2) g::wr16(n + k, 0);
   g::wr32(n + REC_HANDLER, kFreePiece);
-  g::wr16(n + SPAWN_MODEL, u16(g::rd32(part + PART_SPAWN_MODEL)));
-  g::wr16(n + SPAWN_LIFE, 90);
+  g::wr16(n + PIECE_MODEL, u16(g::rd32(part + PART_SPAWN_MODEL)));
+  g::wr16(n + PIECE_LIFE, 90);
   const bool alt = (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) != 0;
-  g::wr32(n + SPAWN_FLOOR, g::rd32(obj + (alt ? OBJ_ALT_HEIGHT : OBJ_WORLD_POS + 4)));
-  for (u32 k = 0; k < 12; k += 4) g::wr32(n + SPAWN_POS + k, g::rd32(part + PART_POS + k));
-  g::wr16(n + SPAWN_ANGLES, 0xC000);
-  g::wr16(n + SPAWN_ANGLES + 2, 0);
-  g::wr16(n + SPAWN_ANGLES + 4, u16((g::rd32(s.parent + PART_POS) & 0xFFFu) + 0x980u));
+  g::wr32(n + PIECE_FLOOR, g::rd32(obj + (alt ? OBJ_ALT_HEIGHT : OBJ_WORLD_POS + 4)));
+  for (u32 k = 0; k < 12; k += 4) g::wr32(n + PIECE_POS + k, g::rd32(part + PART_POS + k));
+  g::wr16(n + PIECE_ANGLES, 0xC000);
+  g::wr16(n + PIECE_ANGLES + 2, 0);
+  g::wr16(n + PIECE_ANGLES + 4, u16((g::rd32(s.parent + PART_POS) & 0xFFFu) + 0x980u));
   g::charge(span(0x80062044u, 0x800620DCu));
 
   // Horizontal step of length r along (-cos a, sin a).
@@ -414,18 +414,18 @@ bool spawn(const step& s, u32 f) {
   g::charge(span(0x800620DCu, 0x80062104u));
   if (!g::call(kCos, s.p3(0x80062104u))) return false;  // cosine of the spawn angle
   g::pc(s.p3(0x8006210Cu));
-  g::wr32(n + SPAWN_STEP, u32(fs::trunc((-g::f(0)) * speed)));
+  g::wr32(n + PIECE_VEL, u32(fs::trunc((-g::f(0)) * speed)));
   g::f(12, (fs::cvt(g::rds16(obj + OBJ_WORLD_ANGLE_Y)) * k1) / k2);
   g::charge(span(0x8006210Cu, 0x8006213Cu));
   if (!g::call(kFloatSine, s.p3(0x8006213Cu))) return false;  // sine of the spawn angle
   g::pc(s.p3(0x80062144u));
-  g::wr32(n + SPAWN_STEP + 8, u32(fs::trunc(g::f(0) * speed)));
+  g::wr32(n + PIECE_VEL + 8, u32(fs::trunc(g::f(0) * speed)));
 
-  g::wr32(n + SPAWN_STEP + 4, (g::rd32(part + PART_POS + 8) & 0x1FFu) + 256u);
-  g::wr16(n + SPAWN_SPIN, u16(g::rd8(part + PART_POS + 3) + 512u));
-  g::wr16(n + SPAWN_SPIN + 2, u16(256u - (g::rd32(part + PART_POS) & 31u)));
-  g::wr16(n + SPAWN_SPIN + 4, 0);
-  g::wr16(n + SPAWN_ANCHOR, 0xFFFF);
+  g::wr32(n + PIECE_VEL + 4, (g::rd32(part + PART_POS + 8) & 0x1FFu) + 256u);
+  g::wr16(n + PIECE_SPIN, u16(g::rd8(part + PART_POS + 3) + 512u));
+  g::wr16(n + PIECE_SPIN + 2, u16(256u - (g::rd32(part + PART_POS) & 31u)));
+  g::wr16(n + PIECE_SPIN + 4, 0);
+  g::wr16(n + PIECE_ANCHOR, 0xFFFF);
   g::charge(span(0x80062144u, 0x8006218Cu));
   attach(s, n);
   return true;
@@ -461,7 +461,7 @@ flow finish(step& s) {
   g::pc(s.p3(0x80061FD4u));
   u32 f = g::rd16(part + PART_REQUESTS);
   g::charge(3);
-  if (f & REQ_ROUTINE) {
+  if (f & PARTREQ_ROUTINE) {
     g::wr16(part + PART_REQUESTS, u16(f & 0xFFFEu));
     const u32 routine = g::rd32(part + PART_ROUTINE);
     g::charge(4);
@@ -477,7 +477,7 @@ flow finish(step& s) {
 
   g::pc(s.p3(0x80062000u));
   g::charge(2);
-  if ((f & REQ_SPAWN) && !spawn(s, f)) return UNWIND;
+  if ((f & PARTREQ_SPAWN) && !spawn(s, f)) return UNWIND;
   return EXIT;
 }
 
@@ -544,7 +544,7 @@ s32 find_part(u32 at, s32 head, s32 key) {
   for (;;) {
     g::pc(at + 0x60);
     r = record(i);
-    if (g::rd16(r + REC_FLAGS) & FLAG_STOP) {
+    if (g::rd16(r + REC_FLAGS) & RECF_FINDABLE) {
       g::charge(12);
       return -2;
     }

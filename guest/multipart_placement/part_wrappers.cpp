@@ -50,7 +50,7 @@ void draw_extra(u32 start, u32 last, u32 step_routine, u32 scale, bool second) {
   bool draw;
   if (!second) {
     draw = g::rds16(obj + OBJ_DRAW_SELECT) >= 0 && g::rds16(part + PART_MODEL) >= 128 && g::rds16(obj + OBJ_MODEL) >= 128 &&
-           !(g::rd16(obj + OBJ_DRAW_FLAGS) & DRAW_NO_EXTRA);
+           !(g::rd16(obj + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW);
   } else {
     const s32 x = g::rds16(obj + OBJ_PARENT_INDEX);
     draw = x >= 0;
@@ -60,7 +60,7 @@ void draw_extra(u32 start, u32 last, u32 step_routine, u32 scale, bool second) {
     }
     if (draw) {
       src = record(x);
-      draw = g::rds16(src + OBJ_MODEL) >= 128 && !(g::rd16(src + OBJ_DRAW_FLAGS) & DRAW_NO_EXTRA);
+      draw = g::rds16(src + OBJ_MODEL) >= 128 && !(g::rd16(src + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW);
     }
   }
   g::charge(20);

@@ -11,22 +11,22 @@ bool hold_oscillation(u32 part, u32 obj, u32 at, u32 random_site) {
     g::charge(4);
     return true;
   }
-  if (g::rds16(part + PART_HOLD_FRAME) == g::rds16(obj + OBJ_TRACK_FRAME)) {
-    const u32 p = u32(g::rd16(part + PART_HOLD_PHASE)) + g::rd16(part + PART_HOLD_STEP);
-    g::wr16(part + PART_HOLD_PHASE, u16(p));
+  if (g::rds16(part + OSC_FRAME) == g::rds16(obj + OBJ_TRACK_FRAME)) {
+    const u32 p = u32(g::rd16(part + OSC_PHASE)) + g::rd16(part + OSC_STEP);
+    g::wr16(part + OSC_PHASE, u16(p));
     const s32 d = sine(s32(p)) >> 8;  // the entry's high byte, signed
     g::wr32(part + PART_OFFSET + 4, g::rd32(part + PART_OFFSET + 4) + u32(d));
     g::charge(22);
   } else {
     // The frame has moved: the phase restarts with a new random step.
-    g::wr16(part + PART_HOLD_PHASE, 0);
+    g::wr16(part + OSC_PHASE, 0);
     g::charge(10);
     if (!g::call(kRandomByte, random_site)) return false;  // random byte
     g::pc(random_site + 8);
-    g::wr16(part + PART_HOLD_STEP, u16(896 + (g::r(g::V0) & 63)));
+    g::wr16(part + OSC_STEP, u16(896 + (g::r(g::V0) & 63)));
     g::charge(4);
   }
-  g::wr16(part + PART_HOLD_FRAME, g::rd16(obj + OBJ_TRACK_FRAME));
+  g::wr16(part + OSC_FRAME, g::rd16(obj + OBJ_TRACK_FRAME));
   g::charge(3);
   return true;
 }

@@ -85,7 +85,7 @@ void stretched(u32 start, u32 last, u32 step_routine, u32 consts, bool second) {
     if (draw) src = record(x);
   }
   const s32 model = draw ? g::rds16(src + OBJ_MODEL) : 0;
-  draw = draw && model >= 128 && !(g::rd16(src + OBJ_DRAW_FLAGS) & DRAW_NO_EXTRA);
+  draw = draw && model >= 128 && !(g::rd16(src + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW);
   g::charge(16);
 
   if (draw) {

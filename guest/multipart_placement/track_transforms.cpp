@@ -40,7 +40,7 @@ bool place(const track_routine& t, u32 sp) {
   g::pc(p1(0x80064154u));
   const u32 f = object_pool::merge_part_flags(part, obj, parent, object_pool::KEPT_STORED_FIRST, OWN_FLAGS_TRACK);
   g::charge(14);
-  if (f & FLAG_RELEASE) return true;
+  if (f & RECF_RELEASE) return true;
 
   g::pc(p1(0x80064190u));
   const s32 mode = g::rds16(obj + OBJ_FRAME_STATE);

@@ -10,7 +10,7 @@ namespace {
 
 u32 rec(s32 i) { return object_pool::record(i); }
 
-// Resolves body +138 from +136 and the part number p.
+// Resolves OBJ_PARENT_PART from OBJ_PARENT_INDEX and the part number p.
 void resolve(u32 b, s32 p) {
   const s32 i = g::rds16(b + in_block(OBJ_PARENT_INDEX));
   g::charge(4);

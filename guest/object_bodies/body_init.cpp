@@ -37,11 +37,14 @@ GUEST_ROUTINE(800B5A78, 800B5BC4) {
   g::r(g::S0, b);
   if (!gx::call3(kBindByIndex, 0x800B5B08u, b, 0xFFFFFFFFu, 0)) return;
   g::pc(0x800B5B10u);
-  g::wr32(b + in_block(OBJ_PARTNER_ID), 0xFFFFFFFFu);  // +152 and +154 in one store
-  for (u32 off : {176u, 172u, 168u}) g::wr32(b + off, 0);
-  for (u32 off : {228u, 226u, 224u}) g::wr16(b + off, 0);
-  for (u32 off : {188u, 184u, 180u, 212u, 208u, 204u, 216u}) g::wr32(b + off, 0);
-  for (u32 off : {234u, 232u, 230u}) g::wr16(b + off, 0);
+  g::wr32(b + in_block(OBJ_PARTNER_ID), 0xFFFFFFFFu);  // and OBJ_PARTNER_SPARE in one store
+  const u32 pos = in_block(OBJ_LOCAL_POS), angles = in_block(OBJ_LOCAL_ANGLES);
+  for (u32 off : {pos + 8, pos + 4, pos}) g::wr32(b + off, 0);
+  for (u32 off : {angles + 4, angles + 2, angles}) g::wr16(b + off, 0);
+  const u32 world = in_block(OBJ_WORLD_POS), sound = in_block(OBJ_SOUND_POS);
+  for (u32 off : {world + 8, world + 4, world, sound + 8, sound + 4, sound, in_block(OBJ_MOVED)}) g::wr32(b + off, 0);
+  const u32 world_angles = in_block(OBJ_WORLD_ANGLES);
+  for (u32 off : {world_angles + 4, world_angles + 2, world_angles}) g::wr16(b + off, 0);
   g::wr32(b + in_block(OBJ_STATE_SLOT_B), 0xFFFFFFFFu);
   g::wr32(b + in_block(OBJ_STATE_SLOT_A), 0xFFFFFFFFu);
   g::wr16(b + in_block(OBJ_ANNOUNCE), 0);

@@ -67,7 +67,7 @@ GUEST_ROUTINE(800B56EC, 800B5854) {
   g::wr16(b + in_block(OBJ_PARTNER_ID), 0);
   g::charge(9);
   if (!(g::rd8(prog::kGameFlags) & 0x80u)) {
-    g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | F_COPY);
+    g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | OBJF_LINK_FED);
     g::charge(4);
   }
   const u32 s = g::rd32(kRingStart);

@@ -10,9 +10,16 @@
 
 namespace object_bodies {
 
+using player_record::PR_BLEND_MARK;
 using player_record::PR_FLAGS;
+using player_record::PR_LIGHT;
+using player_record::PR_MARK_A;
+using player_record::PR_MARK_B;
 using player_record::PR_NODE;
+using player_record::PR_NODE_HALF;
+using player_record::PR_NODE_ID;
 using player_record::PR_OBJECT_KEY;
+using player_record::PR_PROGRESS;
 using player_record::PR_UPDATE;
 
 using namespace object_record;  // the object record's shared layout
@@ -24,27 +31,11 @@ inline u32 body(s32 index) { return kBodies + object_pool::kRecordSize * u32(ind
 inline bool live(u16 pool_flags) { return (pool_flags & 0x8001u) == 0x0001u; }
 
 // ---- body fields: the state block of guest/object_pool/record_layout.h, at body + in_block(FIELD)
-// Flag word bits.
-enum : u32 {
-  F_LOCAL = 0x00000010,     // with bit 5 clear and bit 23 clear: not shared
-  F_ATTACHED = 0x00000020,  // attached to the object whose id is in +134
-  F_NO_ANNOUNCE = 0x00000040,
-  F_CONTEXT2 = 0x00001000,
-  F_BIT21 = 0x00200000,
-  F_SHARED = 0x00800000,
-  F_REMOVED = 0x08000000,
-  F_ASK = 0x10000000,
-  F_COPY = 0x80000000,
-};
-// Object flag halfword (+258).
-enum : u32 {
-  OF_SECOND_PLAYER = 0x0100,
-  OF_NO_RESTART = 0x0400,
-  OF_SETUP = 0x4000,
-};
+// The state word's bits are the OBJF_* ones of record_layout.h, the bits
+// of OBJ_DRAW_FLAGS the DRAWF_* ones (DRAWF_RESET_AIM stops the restart).
 // An object is shared with the other cabinet unless bit 4 is set, bit 5
 // clear and bit 23 clear.
-inline bool shared(u32 flags) { return (flags & F_SHARED) || (flags & 0x30u) != 0x10u; }
+inline bool shared(u32 flags) { return (flags & OBJF_SHARED) || (flags & (OBJF_LOCAL | OBJF_BOUND)) != OBJF_LOCAL; }
 
 // ---- data of the program ---------------------------------------------------------------------------
 using prog::kReactionScript;
@@ -69,22 +60,10 @@ constexpr u32 kMarkerPoint = 0x802CF028u;   // two s32: its screen point
 using prog::kGamePart;
 using prog::kStagePoint;
 using prog::kStateLatch;     // word: flag of one game state
-constexpr u32 kFirstRecordFlags = player_record::kRecords + 880;
 constexpr u32 kValueSlot1Bytes = 0x8033A758u;
 constexpr u32 kValueSlot2Bytes = 0x8033A764u;
 constexpr u32 kMarkerModel = 0x13D9u;
 constexpr u32 kStopTrack = 272;
-
-// Player-record fields.
-enum : u32 {
-  P_VALUES = 842,   // 12 bytes
-  P_860 = 860,
-  P_888 = 888,
-  P_889 = 889,
-  P_FIRST_ID = 892,
-  P_SECOND_ID = 894,
-  P_896 = 896,
-};
 
 // ---- link messages ------------------------------------------------------------------------------------
 using prog::kLinkQueue;  // (encoder, argument, completion, flags): v0 < 0 refused

@@ -33,23 +33,23 @@ GUEST_ROUTINE(800B5BC8, 800B5DD0) {
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
   g::pc(0x800B5BE0u);
-  u32 f = g::rd32(b + in_block(OBJ_STATE_FLAGS)) & ~F_CONTEXT2;
+  u32 f = g::rd32(b + in_block(OBJ_STATE_FLAGS)) & ~OBJF_CONTEXT2;
   g::wr32(b + in_block(OBJ_STATE_FLAGS), f);
   g::charge(8);
-  if (!(f & F_REMOVED)) {
+  if (!(f & OBJF_REMOVE)) {
     g::charge(6);
-    if (shared(f) && !(f & F_COPY)) {
+    if (shared(f) && !(f & OBJF_LINK_FED)) {
       if (!queue_remove(b, 0x800B5C24u)) return;  // tell the other cabinet
       g::pc(0x800B5C2Cu);
     }
     if (!gx::call1(kCacheRemove, 0x800B5C38u, u32(s32(g::rds16(b + in_block(REC_ID)))))) return;
     g::pc(0x800B5C40u);
-    g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | F_REMOVED);
+    g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | OBJF_REMOVE);
     g::charge(4);
   }
   g::pc(0x800B5C50u);
   g::charge(3);
-  if (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & F_LOCAL) return leave();
+  if (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_LOCAL) return leave();
   // The ring entry remembering the object's key becomes free.
   const u32 s = g::rd32(kRingStart);
   const u32 key = g::rd32(b + in_block(REC_DESCRIPTOR));
@@ -72,7 +72,7 @@ GUEST_ROUTINE(800B5BC8, 800B5DD0) {
     if (live(g::rd16(r + REC_FLAGS))) {
       const u32 other = r + object_pool::REC_BLOCK;
       g::charge(6);
-      if ((g::rd32(other + in_block(OBJ_STATE_FLAGS)) & F_ATTACHED) && g::rds16(other + in_block(OBJ_BOUND_ID)) == g::rds16(b + in_block(REC_ID))) {
+      if ((g::rd32(other + in_block(OBJ_STATE_FLAGS)) & OBJF_BOUND) && g::rds16(other + in_block(OBJ_BOUND_ID)) == g::rds16(b + in_block(REC_ID))) {
         if (!gx::call1(kRemoveByOwner, 0x800B5DA0u, other)) return;
         g::pc(0x800B5DA8u);
       }
@@ -88,7 +88,7 @@ GUEST_ROUTINE(800B5DD4, 800B5E18) {
   const u32 b = g::r(g::A0);
   g::pc(0x800B5DDCu);
   g::charge(5);
-  if (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & F_COPY) {
+  if (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) {
     if (!queue_remove(b, 0x800B5DFCu)) return;
   } else {
     if (!g::call(kRemoveBody, 0x800B5E0Cu)) return;
@@ -103,14 +103,14 @@ GUEST_ROUTINE(800B5E1C, 800B5E68) {
   const u32 b = g::r(g::A0);
   g::pc(0x800B5E20u);
   g::charge(4);
-  if (g::rd16(b + in_block(OBJ_DRAW_FLAGS)) & OF_NO_RESTART) {
+  if (g::rd16(b + in_block(OBJ_DRAW_FLAGS)) & DRAWF_RESET_AIM) {
     g::ret();
     return;
   }
   g::wr32(b + in_block(OBJ_REACTION), 0xFFFFFFFFu);
   g::wr32(b + in_block(OBJ_SUBSCRIPT), 0xFFFFFFFFu);
   g::wr8(b + in_block(OBJ_ACTION_SETUP), u8((g::r(g::A2) << 4) | g::r(g::A1)));
-  g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) & ~F_CONTEXT2);
+  g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) & ~OBJF_CONTEXT2);
   g::wr32(b + in_block(OBJ_SCRIPT2_PC), 0xFFFFFFFFu);
   g::wr32(b + in_block(OBJ_SCRIPT_PC), kReactionScript);
   g::charge(14);
@@ -178,11 +178,11 @@ GUEST_ROUTINE(800B6A50, 800B6B24) {
   }
   const u32 f = g::rd32(b + in_block(OBJ_STATE_FLAGS));
   g::charge(3);
-  if (!(f & F_NO_ANNOUNCE)) {
+  if (!(f & OBJF_TARGETABLE)) {
     g::charge(3);
     if (g::rd16(b + in_block(OBJ_ANNOUNCE)) != 0) {
       if (!gx::call1(kActivation, 0x800B6AACu, b)) return;  // activation test; result unused
-    } else if (f & F_ASK) {
+    } else if (f & OBJF_ASK) {
       u8 c = g::rd8(b + in_block(OBJ_ASK_AGAIN));
       g::charge(4);
       if (c != 0) {

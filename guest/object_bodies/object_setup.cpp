@@ -63,10 +63,10 @@ GUEST_ROUTINE(800B5858, 800B59BC) {
   g::charge(2);
   if (!g::call(kTargetPlayer, 0x800B593Cu)) return;
   g::pc(0x800B5944u);
-  g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(g::rd16(b + in_block(OBJ_DRAW_FLAGS)) | OF_SETUP));
+  g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(g::rd16(b + in_block(OBJ_DRAW_FLAGS)) | DRAWF_SET_UP));
   g::charge(6);
   if (g::rds32(prog::kLinkTimeout) > 0 && copy != 0) {
-    g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | F_COPY);
+    g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | OBJF_LINK_FED);
     g::charge(4);
   }
   leave(u32(i));
@@ -106,7 +106,7 @@ GUEST_ROUTINE(800B59C0, 800B5A74) {
   g::charge(2);
   if (!gx::call3(kBindById, 0x800B5A3Cu, b, 0xFFFFFFFFu, 0)) return;
   g::pc(0x800B5A44u);
-  g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | F_LOCAL);
+  g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | OBJF_LOCAL);
   g::wr32(b + in_block(OBJ_REACTION), kReactionScript);
   g::charge(6);
   leave();

@@ -59,8 +59,8 @@ GUEST_ROUTINE(800B63F0, 800B66D8) {
   g::r(g::S0, rec);
   g::pc(0x800B6404u);
   g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) & 0xFFF4FFFFu);
-  g::wr8(rec + P_888, 0);
-  g::wr16(rec + P_896, 0);
+  g::wr8(rec + PR_BLEND_MARK, 0);
+  g::wr16(rec + PR_NODE_HALF, 0);
   g::wr32(rec + PR_UPDATE, 0);
   const u32 p = g::rd32(rec + PR_NODE);
   g::r(g::S1, p);
@@ -70,7 +70,7 @@ GUEST_ROUTINE(800B63F0, 800B66D8) {
     return leave(1);
   }
   g::pc(0x800B6448u);
-  g::wr16(rec + P_860, g::rd16(p));
+  g::wr16(rec + PR_NODE_ID, g::rd16(p));
   g::charge(8);
   if (player_record::is_local(g::rd32(rec + PR_FLAGS), g::rd32(player_record::kLocalIndex))) {
     if (!gx::call3(kSplitFields, 0x800B6478u, u32(s32(g::rds16(p))), kGamePart, kStagePoint)) return;
@@ -113,7 +113,7 @@ GUEST_ROUTINE(800B63F0, 800B66D8) {
   }
   const u8 b70 = g::rd8(p + 70);
   g::charge(4);
-  if (b70 != 0xFF) g::wr8(rec + P_889, b70);
+  if (b70 != 0xFF) g::wr8(rec + PR_PROGRESS, b70);
   if (!gx::call1(kRecordFromBlock, 0x800B66A8u, rec)) return;  // record fields from the block
   g::pc(0x800B66B0u);
   g::wr32(rec + PR_OBJECT_KEY, g::rd32(p + 20));
@@ -160,7 +160,7 @@ GUEST_ROUTINE(800B66DC, 800B680C) {
   g::pc(0x800B6788u);
   const u32 bytes = second ? kValueSlot2Bytes : kValueSlot1Bytes;
   for (u32 n = 0; n < 3; ++n) g::wr8(bytes + n, g::rd8(v + 8 + n));
-  for (u32 n = 0; n < 6; ++n) g::wr16(rec + P_VALUES + 2 * n, g::rd16(v + 2 * n));
+  for (u32 n = 0; n < 6; ++n) g::wr16(rec + PR_LIGHT + 2 * n, g::rd16(v + 2 * n));
   g::charge(20);
   leave(g::rd32(v));
 }

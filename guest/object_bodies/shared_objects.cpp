@@ -23,10 +23,10 @@ GUEST_ROUTINE(800B5FC0, 800B6090) {
   } else {
     const u32 b = body(i);
     g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | 0x80800010u);
-    if (bit21) g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | F_BIT21);
-    else g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) & ~F_BIT21);
-    if (player) g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(g::rd16(b + in_block(OBJ_DRAW_FLAGS)) | OF_SECOND_PLAYER));
-    else g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(g::rd16(b + in_block(OBJ_DRAW_FLAGS)) & ~OF_SECOND_PLAYER));
+    if (bit21) g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | OBJF_FLAG_GUARD);
+    else g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) & ~OBJF_FLAG_GUARD);
+    if (player) g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(g::rd16(b + in_block(OBJ_DRAW_FLAGS)) | DRAWF_SECOND_PLAYER));
+    else g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(g::rd16(b + in_block(OBJ_DRAW_FLAGS)) & ~DRAWF_SECOND_PLAYER));
     g::r(g::V0, u32(i));
     g::charge(22);
   }
@@ -52,7 +52,7 @@ step_result companion(u32 rec, u32 key, u32 slot, u32 flags_or, bool first, u32 
     const u32 found = g::r(g::V0);
     g::charge(3);
     if (found != 0xFFFFFFFFu) {
-      if (g::rd32(found + in_block(OBJ_STATE_FLAGS)) & F_COPY) {
+      if (g::rd32(found + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) {
         if (!gx::call4(kLinkQueue, site + 0x20, kEncodeRemove, found, 0, kRemoveFlags)) return STEP_UNWIND;
       } else {
         if (!gx::call1(kRemoveBody, site + 0x30, found)) return STEP_UNWIND;
@@ -75,8 +75,8 @@ step_result companion(u32 rec, u32 key, u32 slot, u32 flags_or, bool first, u32 
   g::wr16(b + in_block(OBJ_TRACK_SELECT), u16(first ? pair | 0x2000u : pair & ~0x2000u));
   g::wr16(b + in_block(OBJ_PARTNER_SPARE), 0);
   g::charge(18);
-  if (g::rd32(rec + PR_FLAGS) & 2u) g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(g::rd16(b + in_block(OBJ_DRAW_FLAGS)) | OF_SECOND_PLAYER));
-  if (!(g::rd8(prog::kGameFlags) & 0x80u)) g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | F_COPY);
+  if (g::rd32(rec + PR_FLAGS) & 2u) g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(g::rd16(b + in_block(OBJ_DRAW_FLAGS)) | DRAWF_SECOND_PLAYER));
+  if (!(g::rd8(prog::kGameFlags) & 0x80u)) g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | OBJF_LINK_FED);
   g::charge(10);
   *made = b;
   return STEP_MADE;
@@ -103,7 +103,7 @@ GUEST_ROUTINE(800B6094, 800B633C) {
   u32 second = 0, first = 0;
   const u32 key2 = g::rd32(block + 16);
   if (key2 != 0xFFFFFFFFu) {
-    const step_result r = companion(rec, key2, P_SECOND_ID, 0x00A00010u, false, 0x800B60D0u, &second);
+    const step_result r = companion(rec, key2, PR_MARK_B, 0x00A00010u, false, 0x800B60D0u, &second);
     if (r == STEP_UNWIND) return;
     if (r == STEP_FULL) return leave();
   }
@@ -111,13 +111,13 @@ GUEST_ROUTINE(800B6094, 800B633C) {
   const u32 key1 = g::rd32(block + 12);
   g::charge(3);
   if (key1 != 0xFFFFFFFFu) {
-    const step_result r = companion(rec, key1, P_FIRST_ID, 0x00800010u, true, 0x800B61F0u, &first);
+    const step_result r = companion(rec, key1, PR_MARK_A, 0x00800010u, true, 0x800B61F0u, &first);
     if (r == STEP_UNWIND) return;
     if (r == STEP_FULL) return leave();
   }
   g::pc(0x800B6300u);
   g::charge(4);
-  if (first) g::wr16(first + in_block(OBJ_PARTNER_ID), g::rd16(rec + P_SECOND_ID));
-  if (second) g::wr16(second + in_block(OBJ_PARTNER_ID), g::rd16(rec + P_FIRST_ID));
+  if (first) g::wr16(first + in_block(OBJ_PARTNER_ID), g::rd16(rec + PR_MARK_B));
+  if (second) g::wr16(second + in_block(OBJ_PARTNER_ID), g::rd16(rec + PR_MARK_A));
   leave();
 }

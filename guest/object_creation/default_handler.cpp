@@ -80,7 +80,7 @@ GUEST_ROUTINE(80030DA0, 80031B30) {
       g::charge(30);
     } else {
       const s32 ref = g::rds16(obj + OBJ_PARENT_PART);
-      const bool ended = (g::rd32(record(b) + OBJ_STATE_FLAGS) & STATE_ENDED) != 0;
+      const bool ended = (g::rd32(record(b) + OBJ_STATE_FLAGS) & OBJF_REMOVE) != 0;
       g::charge(10);
       bool detach = ended;
       if (!ended) {
@@ -104,20 +104,20 @@ GUEST_ROUTINE(80030DA0, 80031B30) {
       }
     }
 
-    // Activation: grow into the multi-part object of the type at +280.
+    // Activation: grow into the multi-part object of the type OBJ_ANNOUNCE.
     g::pc(0x80031A9Cu);
     const u32 state = g::rd32(obj + OBJ_STATE_FLAGS);
     g::charge(3);
-    if (state & STATE_ACTIVATE) {
-      if (!call4(kAttachParts, 0x80031AB4u, u32(s32(g::rds16(obj + REC_INDEX))), g::rd16(obj + OBJ_PART_TYPE)))
+    if (state & OBJF_ACTIVATE) {
+      if (!call4(kAttachParts, 0x80031AB4u, u32(s32(g::rds16(obj + REC_INDEX))), g::rd16(obj + OBJ_ANNOUNCE)))
         return;
       g::pc(0x80031ABCu);
       const u32 v = g::r(g::V0);
       u32 w = g::rd32(obj + OBJ_STATE_FLAGS);
-      w = (v & 0x8000u) ? (w | STATE_ATTACH_FAILED) : ((w & ~STATE_ATTACH_FAILED) | STATE_ATTACHED);
+      w = (v & 0x8000u) ? (w | OBJF_ATTACH_FAILED) : ((w & ~OBJF_ATTACH_FAILED) | OBJF_TARGETABLE);
       g::wr32(obj + OBJ_STATE_FLAGS, w);
       g::charge(9);
-    } else if (state & STATE_ENDED) {
+    } else if (state & OBJF_REMOVE) {
       g::wr16(obj + REC_FLAGS, u16(g::rd16(obj + REC_FLAGS) | RECF_WATCHED));
       g::charge(5);
     }

@@ -40,7 +40,7 @@ void header(u32 r, s32 index, u16 flags, s16 kind) {
   g::wr16(r + REC_INDEX, u16(index));
   g::wr16(r + REC_FLAGS, flags);
   g::wr16(r + REC_KIND, u16(kind));
-  for (u32 i = 0; i < 4; ++i) g::wr16(r + REC_CLEARED + 2 * i, 0);
+  for (u32 i = 0; i < 4; ++i) g::wr16(r + REC_WORK + 2 * i, 0);
   g::charge(8);
 }
 
@@ -82,14 +82,14 @@ bool init_head(s32 h, u32 layout, s32 n, bool creation, u32 descriptor, u32 site
     g::pc(site + 8);
   }
   g::wr16(r + OBJ_PART_CONTROL, 0);
-  g::wr16(r + HEAD_670, 0);
-  g::wr16(r + HEAD_654, 0xFFFF);
+  g::wr16(r + OBJ_EXTRA_MODE, 0);
+  g::wr16(r + OBJ_COMPANION, 0xFFFF);
   g::wr16(r + OBJ_FRAME_STATE, 0);
   g::wr16(r + OBJ_TRACK_STATE, 0);
   for (u32 i = 0; i < 5; ++i) g::wr16(r + OBJ_DRAW_SELECT + 2 * i, 0);
-  g::wr16(r + HEAD_672, 0);
-  g::wr16(r + HEAD_676, 0);
-  g::wr16(r + HEAD_674, 0xFFFF);
+  g::wr16(r + OBJ_HIDE_REQUEST, 0);
+  g::wr16(r + OBJ_KIND_STATE, 0);
+  g::wr16(r + MULTIPART_LINKED, 0xFFFF);
   g::charge(18);
   return true;
 }
@@ -105,7 +105,7 @@ void init_part(const std::vector<s32>& list, u32 k, u32 layout, s32 owner) {
   contact_rule(r, entry, PART_HIT_TEST);
   g::wr32(r + PART_HIT_DATA, g::rd32(entry + ENTRY_12));
   g::wr32(r + PART_ROUTINE, g::rd32(entry + ENTRY_16));
-  g::wr32(r + PART_92, g::rd32(entry + ENTRY_20));
+  g::wr32(r + PART_POINT_TABLE, g::rd32(entry + ENTRY_20));
   g::wr16(r + PART_OWNER, u16(owner));
   // A parent number outside the chain names the head.
   const s32 parent = g::rds16(item + ITEM_PARENT);
@@ -117,8 +117,8 @@ void init_part(const std::vector<s32>& list, u32 k, u32 layout, s32 owner) {
   g::wr16(r + PART_NO, g::rd16(item + ITEM_NUMBER));
   g::wr16(r + PART_TRACK_MIRROR, g::rd16(item + ITEM_SECOND));
   g::wr16(r + PART_TRACK_STATE, 0);
-  g::wr32(r + PART_488, 0);
-  g::wr16(r + PART_526, 0xFFFF);
+  g::wr32(r + PART_POINT_ENTRY, 0);
+  g::wr16(r + PART_PRESET, 0xFFFF);
   g::loop(48);
 }
 

@@ -24,7 +24,7 @@ GUEST_ROUTINE(80031B34, 80031BE8) {
     g::wr16(r + REC_INDEX, u16(index));
     g::wr16(r + REC_FLAGS, RECF_FINDABLE);
     g::wr16(r + REC_KIND, 1);
-    for (u32 i = 0; i < 4; ++i) g::wr16(r + REC_CLEARED + 2 * i, 0);
+    for (u32 i = 0; i < 4; ++i) g::wr16(r + REC_WORK + 2 * i, 0);
     g::wr32(r + REC_HANDLER, kDefaultHandler);
     g::wr16(r + OBJ_SKIP_UPDATE, 0);
     g::wr32(r + REC_DESCRIPTOR, descriptor);

@@ -53,26 +53,14 @@ constexpr u32 kAttachParts = 0x80031F94u;     // (index, type): v0 = index or -1
 constexpr u32 kInteractionOff = 0x80032334u;  // (object selector): v0 = 0 or -1
 using prog::kCreateByType;
 
-// ---- record header (the pool's) ---------------------------------------------------------------
-enum : u32 {
-  REC_CLEARED = 14,  // four s16 that every creator clears
-};
-enum : u32 {
-  RECF_CONTACT = 0x0002,     // the record's contact routine takes part in the interaction pass
-  RECF_NO_CONTACT = 0x0004,  // the record is tested but has no routine to call
-  RECF_WATCHED = 0x0080,     // set by the default handler for a state word with bit 27
-};
-
-// ---- objects with a state block ---------------------------------------------------------------
-enum : u32 {
-  OBJ_PART_TYPE = 280,      // u16: multi-part type of the activation
-};
-enum : u32 {
-  STATE_ACTIVATE = 0x00000001u,
-  STATE_ATTACHED = 0x00000040u,
-  STATE_ATTACH_FAILED = 0x01000000u,
-  STATE_ENDED = 0x08000000u,
-};
+// ---- the records ----------------------------------------------------------------------------
+// The fields the creators write are the shared layout of record_layout.h:
+// the header (REC_WORK the four halfwords every creator clears, the
+// RECF_CONTACT and RECF_NO_CONTACT rule of a record's contact routine), a
+// multi-part head's and its parts' fields, the sequence records' SEQ_*
+// fields of an object by type; the default handler serves OBJF_ACTIVATE
+// with the multi-part type OBJ_ANNOUNCE and answers with OBJF_TARGETABLE or
+// OBJF_ATTACH_FAILED.
 using prog::kPause;  // s16: non-zero while paused
 
 // Constants of the default handler, one set per frame source: K, then
@@ -93,16 +81,6 @@ enum : u32 {
   ENTRY_16 = 16,
   ENTRY_20 = 20,
 };
-// Head fields.
-enum : u32 {
-  HEAD_654 = 654,
-  HEAD_670 = 670, HEAD_672 = 672, HEAD_674 = 674, HEAD_676 = 676,
-};
-// Part fields.
-enum : u32 {
-  PART_92 = 92,
-  PART_488 = 488, PART_526 = 526,
-};
 constexpr u32 kMaxChain = 400;  // the pool's records: no chain is longer
 
 // ---- objects by type ---------------------------------------------------------------------------
@@ -116,14 +94,5 @@ using prog::kSideTag;  // s16
 constexpr u32 kDataMarkA = 0x8014CD88u, kDataMarkB = 0x8014CDB4u, kDataMarkC = 0x8014CDE0u;
 using prog::kDipSwitches;
 constexpr u32 kAttachScale = 0x802BFB14u;
-enum : u32 {
-  TYPED_ATTACHED = 24,   // s16
-  TYPED_FRAME = 26,      // s16
-  TYPED_DATA = 28,       // u32
-  TYPED_POSITION = 48,   // three s32
-  TYPED_OFFSET = 60,     // three s32
-  TYPED_MATRIX = 76,     // nine Q14 s16
-  TYPED_RELATIVE = 96,   // nine Q14 s16
-};
 
 }  // namespace object_creation

@@ -66,25 +66,25 @@ GUEST_ROUTINE(800333A0, 80033874) {
   g::wr16(r + REC_INDEX, u16(index));
   g::wr16(r + REC_FLAGS, RECF_DEFERRED);
   g::wr16(r + REC_KIND, 5);
-  for (u32 i = 0; i < 4; ++i) g::wr16(r + REC_CLEARED + 2 * i, 0);
+  for (u32 i = 0; i < 4; ++i) g::wr16(r + REC_WORK + 2 * i, 0);
   const u32 entry = kKindTable + 8 * type;
   g::wr32(r + REC_HANDLER, g::rd32(entry + 4));
-  g::wr16(r + TYPED_FRAME, 0);
+  g::wr16(r + SEQ_FRAME, 0);
   const u32 data = g::rd32(entry);
-  g::wr32(r + TYPED_DATA, data);
+  g::wr32(r + SEQ_TABLE, data);
   g::charge(24);
   if (data == kDataMarkA || data == kDataMarkC) {
     g::wr16(kSideTag, 2222);
   } else if (data == kDataMarkB) {
     g::wr16(kSideTag, 7777);
   }
-  for (u32 k = 0; k < 3; ++k) g::wr32(r + TYPED_POSITION + 4 * k, g::rd32(position + 4 * k));
+  for (u32 k = 0; k < 3; ++k) g::wr32(r + SEQ_POS + 4 * k, g::rd32(position + 4 * k));
   g::charge(16);
   if (!call4(kRotXYZ, 0x80033504u, u32(s32(g::rds16(angles))), u32(s32(g::rds16(angles + 2))),
-             u32(s32(g::rds16(angles + 4))), r + TYPED_MATRIX))
+             u32(s32(g::rds16(angles + 4))), r + SEQ_MATRIX))
     return;
   g::pc(0x8003350Cu);
-  g::wr16(r + TYPED_ATTACHED, 0xFFFF);
+  g::wr16(r + SEQ_PARENT, 0xFFFF);
   g::charge(3);
 
   if (id != 0xFFFFFFFFu) {
@@ -100,7 +100,7 @@ GUEST_ROUTINE(800333A0, 80033874) {
       g::charge(8);
       if (f.has) {
         if (g::rd32(r + REC_HANDLER) == 0) g::wr32(r + REC_HANDLER, kFollower);
-        g::wr16(r + TYPED_ATTACHED, g::rd16(q + REC_INDEX));
+        g::wr16(r + SEQ_PARENT, g::rd16(q + REC_INDEX));
         g::charge(7);
       }
       // T: the attached object's matrix, the identity for a record without
@@ -110,10 +110,10 @@ GUEST_ROUTINE(800333A0, 80033874) {
       for (u32 i = 0; i < 3; ++i)
         for (u32 k = 0; k < 3; ++k) g::wr16(sp + F_S + 2 * (3 * i + k), u16(t(3 * k + i)));
       g::charge(30);
-      if (!call4(object_math::kMatrixProduct, 0x80033660u, sp + F_S, r + TYPED_MATRIX, r + TYPED_RELATIVE)) return;
+      if (!call4(object_math::kMatrixProduct, 0x80033660u, sp + F_S, r + SEQ_MATRIX, r + SEQ_LOCAL_MATRIX)) return;
       g::pc(0x80033668u);
       s32 d[3];
-      for (u32 k = 0; k < 3; ++k) d[k] = s32(g::rd32(r + TYPED_POSITION + 4 * k) - p(k));
+      for (u32 k = 0; k < 3; ++k) d[k] = s32(g::rd32(r + SEQ_POS + 4 * k) - p(k));
       const g::fs c = g::rdf(kAttachScale);
       g::charge(14);
       for (u32 i = 0; i < 3; ++i) {
@@ -123,7 +123,7 @@ GUEST_ROUTINE(800333A0, 80033874) {
         const g::fs t3 = g::fs::cvt(d[0]) * t0;
         const g::fs t4 = t3 + g::fs::cvt(d[1]) * t1;
         const g::fs s = t4 + g::fs::cvt(d[2]) * t2;
-        g::wr32(r + TYPED_OFFSET + 4 * i, u32(g::fs::trunc(s)));
+        g::wr32(r + SEQ_OFFSET + 4 * i, u32(g::fs::trunc(s)));
         g::charge(26);
       }
     }

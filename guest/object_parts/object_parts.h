@@ -53,15 +53,7 @@ constexpr u32 kHandOverSound = 0x86;
 using prog::kEncodeObjectHit;
 constexpr u32 kLinkFlags = 0x00020004u;       // priority 2, four frames, no acknowledgement
 
-// Fields of a swinging part.
-enum : u32 {
-  SWING_REST = 0x0E,     // s16: rest angle
-  SWING_RATE = 0x10,     // s16: speed change (swing) or amplitude (settle)
-  SWING_SPEED = 0x12,    // s16: speed (swing) or phase (settle)
-  SWING_DRIVE = 0x14,    // s16: drive count
-  SWING_STATE = 0x1E8,   // word: 2 swing, 3 settle
-  SWING_RIPPLE = 0x208,  // u16: step ripple
-};
+// Fields of a swinging part: the SWINGING_PART_* views of the layout.
 constexpr u32 kSwingScale = 0x802C1768u;  // single: Q14 entry to a factor
 
 // Fields of a detaching part.

@@ -10,57 +10,57 @@ namespace {
 
 void swing(u32 part, s32 dir) {
   g::charge(4);
-  if (g::rds16(part + SWING_SPEED) < 0) {
-    g::wr16(part + SWING_SPEED, 0);
+  if (g::rds16(part + SWINGING_PART_SPEED) < 0) {
+    g::wr16(part + SWINGING_PART_SPEED, 0);
     g::charge(1);
   }
   s32 step;
   g::charge(3);
-  if (g::rds16(part + SWING_DRIVE) > 0) {
-    step = g::rds16(part + SWING_SPEED);
-    g::wr16(part + SWING_SPEED, u16(u32(step + g::rds16(part + SWING_RATE))));
+  if (g::rds16(part + SWINGING_PART_DRIVE) > 0) {
+    step = g::rds16(part + SWINGING_PART_SPEED);
+    g::wr16(part + SWINGING_PART_SPEED, u16(u32(step + g::rds16(part + SWINGING_PART_RATE))));
     g::charge(5);
   } else {
-    const u32 drive = u32(g::rds16(part + SWING_DRIVE)) - 1u;
-    g::wr16(part + SWING_DRIVE, u16(drive));
-    if (s16(u16(drive)) < 0) g::wr16(part + SWING_DRIVE, 0);
+    const u32 drive = u32(g::rds16(part + SWINGING_PART_DRIVE)) - 1u;
+    g::wr16(part + SWINGING_PART_DRIVE, u16(drive));
+    if (s16(u16(drive)) < 0) g::wr16(part + SWINGING_PART_DRIVE, 0);
     g::charge(7);
-    if (g::rds16(part + SWING_SPEED) > 0) {
-      step = g::rds16(part + SWING_SPEED);
-      g::wr16(part + SWING_SPEED, u16(u32(step - g::rds16(part + SWING_RATE))));
+    if (g::rds16(part + SWINGING_PART_SPEED) > 0) {
+      step = g::rds16(part + SWINGING_PART_SPEED);
+      g::wr16(part + SWINGING_PART_SPEED, u16(u32(step - g::rds16(part + SWINGING_PART_RATE))));
       g::charge(5);
     } else {
       step = 1;
       g::charge(2);
     }
   }
-  u32 ripple = u32(g::rd16(part + SWING_RIPPLE)) + 8u;
-  g::wr16(part + SWING_RIPPLE, u16(ripple));
-  if (u16(ripple) >= 64) g::wr16(part + SWING_RIPPLE, 0);
-  const u32 delta = (u32(s32(g::rds16(part + SWING_RIPPLE))) + u32(step)) * u32(dir);
+  u32 ripple = u32(g::rd16(part + SWINGING_PART_RIPPLE)) + 8u;
+  g::wr16(part + SWINGING_PART_RIPPLE, u16(ripple));
+  if (u16(ripple) >= 64) g::wr16(part + SWINGING_PART_RIPPLE, 0);
+  const u32 delta = (u32(s32(g::rds16(part + SWINGING_PART_RIPPLE))) + u32(step)) * u32(dir);
   const u32 b = u32(s32(g::rds16(part + PART_ANGLES + 2))) + delta;
   g::wr16(part + PART_ANGLES + 2, u16(b));
-  const s32 d = s16(u16(u32(s32(g::rds16(part + PART_ANGLES + 2))) - u32(s32(g::rds16(part + SWING_REST)))));
+  const s32 d = s16(u16(u32(s32(g::rds16(part + PART_ANGLES + 2))) - u32(s32(g::rds16(part + SWINGING_PART_REST)))));
   g::charge(22);
   if (s32(u32(d) * u32(dir)) >= 0) {
-    g::wr32(part + SWING_STATE, 3);
-    g::wr16(part + PART_ANGLES + 2, g::rd16(part + SWING_REST));
-    g::wr16(part + SWING_RATE, u16(delta));
-    g::wr16(part + SWING_SPEED, 0);
+    g::wr32(part + SWINGING_PART_STATE, 3);
+    g::wr16(part + PART_ANGLES + 2, g::rd16(part + SWINGING_PART_REST));
+    g::wr16(part + SWINGING_PART_RATE, u16(delta));
+    g::wr16(part + SWINGING_PART_SPEED, 0);
     g::charge(6);
   }
 }
 
 void settle(u32 part) {
-  const s32 amp = g::rds16(part + SWING_RATE);
-  const u32 phase = u32(s32(g::rds16(part + SWING_SPEED)));
+  const s32 amp = g::rds16(part + SWINGING_PART_RATE);
+  const u32 phase = u32(s32(g::rds16(part + SWINGING_PART_SPEED)));
   const s32 wob = s32(u32(amp) * u32(cosine(phase))) >> 14;
-  g::wr16(part + PART_ANGLES + 2, u16(u32(s32(g::rds16(part + SWING_REST))) + u32(wob)));
+  g::wr16(part + PART_ANGLES + 2, u16(u32(s32(g::rds16(part + SWINGING_PART_REST))) + u32(wob)));
   const s16 next = s16(u16(phase + 0x400u));
-  g::wr16(part + SWING_SPEED, u16(next));
+  g::wr16(part + SWINGING_PART_SPEED, u16(next));
   g::charge(18);
   if (next == 0x4000 || next == -0x4000) {
-    g::wr16(part + SWING_RATE, u16(g::rds16(part + SWING_RATE) >> 1));
+    g::wr16(part + SWINGING_PART_RATE, u16(g::rds16(part + SWINGING_PART_RATE) >> 1));
     g::charge(3);
   }
 }
@@ -81,7 +81,7 @@ GUEST_ROUTINE(800D79B8, 800D804C) {
   if ((flags & FLAG_RELEASE) == 0 && g::rds16(root + OBJ_FRAME_STATE) != 0) {
     g::charge(4);
     if (g::rds16(kPause) == 0) {
-      const s32 s = g::rds32(part + SWING_STATE);
+      const s32 s = g::rds32(part + SWINGING_PART_STATE);
       g::charge(4);
       if (s == 3 && hold == 0) settle(part);
       else if (s == 2) swing(part, dir);

@@ -102,7 +102,7 @@ constexpr u32 OBJ_COUNTDOWNS = 266;    // u8: bits 5-7 a countdown of the object
 constexpr u32 OBJ_STATE_SLOT_A = 268;  // word, -1 at the start
 constexpr u32 OBJ_STATE_SLOT_B = 272;  // word, -1 at the start
 constexpr u32 OBJ_STATE_SLOT_BYTES = 276;  // four bytes
-constexpr u32 OBJ_ANNOUNCE = 280;      // u16: the announce value, 0 none yet; the owning cabinet sends it to the copies
+constexpr u32 OBJ_ANNOUNCE = 280;      // u16: the announce value, 0 none yet; the owning cabinet sends it to the copies; the multi-part type the activation attaches (the object update runs the activation test while it is non-zero and OBJF_TARGETABLE clear)
 constexpr u32 OBJ_DRAW_FLAGS = 282;    // u16: the object's second flag word, DRAWF_* bits (drawing, target players, height)
 constexpr u32 OBJ_ACTION_REPEATS = 284;  // s16: passes of the running action still to play; non-zero while one runs
 constexpr u32 OBJ_TRACK_FRAME = 286;   // s16: the track's current frame
@@ -175,7 +175,7 @@ constexpr u32 TRACKSEL_THIRD_BUILDER = 0x1000;  // draw with the third packet bu
 constexpr u32 TRACKSEL_BLEND_OUT = 0x4000;      // anchored records: blend out
 constexpr u32 TRACKSEL_ANCHORED = 0x8000;       // anchored records: anchored start
 // Bits of OBJ_STATE_FLAGS.
-constexpr u32 OBJF_TARGETABLE = 0x00000040u;  // the object may be aimed at
+constexpr u32 OBJF_TARGETABLE = 0x00000040u;  // the object may be aimed at (the default handler sets it once the parts of type OBJ_ANNOUNCE are attached)
 constexpr u32 OBJF_NO_DRAW = 0x04000000u;  // the object is not drawn
 constexpr u32 OBJF_REMOVE = 0x08000000u;   // removal bit: the object's handler releases the record
 constexpr u32 OBJF_LINK_FED = 0x80000000u; // the object is fed by the cabinet link (the other cabinet's object)
@@ -188,7 +188,7 @@ constexpr u32 DRAWF_ALT_HEIGHT = 0x0020;  // parts and pieces take OBJ_ALT_HEIGH
 constexpr u32 DRAWF_TARGETING = 0x0040;   // targeting on (the linked parts' aim)
 constexpr u32 DRAWF_AIMING = 0x0080;      // aiming on (the aiming parts, the heading tracking)
 constexpr u32 DRAWF_ALT_BUILDER = 0x0200; // draw with the second packet builder
-constexpr u32 DRAWF_RESET_AIM = 0x0400;   // the parts' aim set-up runs again when a track is opened
+constexpr u32 DRAWF_RESET_AIM = 0x0400;   // the parts' aim set-up runs again when a track is opened; the bodies' restart of the script does nothing
 constexpr u32 DRAWF_NO_SHOTS = 0x1000;    // the shot resolution does not test the object
 constexpr u32 DRAWF_ODD_RESPONSE = 0x8000;  // the shot resolution takes the odd entry of the response pair
 
@@ -293,6 +293,138 @@ constexpr u32 SEQ_LOCAL_MATRIX = 96;   // nine Q14 s16: orientation relative to 
 // ---- views of one offset by the kinds that read it their own way ---------------------------------
 // Each block names the fields of one kind of record where they differ from
 // the shared names above; the offset the view overlays is given beside it.
+
+// Bits of OBJ_STATE_FLAGS that handlers set before their bodies run: the
+// light object's handler and the flagged attached pose mark the object (the
+// mark's readers lie outside them); the light handlers' opening step sets its
+// run bit on every call before the object update, as HINGED_RUN does.
+constexpr u32 OBJF_HANDLER_MARK = 0x00002000u;
+constexpr u32 LIGHT_RUN = 0x00100000u;          // over HINGED_RUN
+
+// The screen-point objects (models drawn on the ray through a point of the
+// screen, the cue members that watch the point's y, the player marker).
+constexpr u32 SCREEN_POINT_LAST_Y = 14;   // s16 over REC_WORK: low 16 bits of the point's y at the previous run (the cue members)
+constexpr u32 SCREEN_POINT_BLINK = 14;    // u16 over REC_WORK: the player marker's frame counter
+constexpr u32 SCREEN_POINT_X = 192;       // s32 over OBJ_LOCAL_POS: the screen point's x
+constexpr u32 SCREEN_POINT_Y = 196;       // s32 over OBJ_LOCAL_POS + 4: the screen point's y
+constexpr u32 SCREEN_POINT_DIRECTION = 252;  // u16 over OBJ_LOCAL_ANGLE_Z: low three bits the direction index
+
+// Step routines that turn an angle of an object over a number of calls
+// (handed the state block): the running command's work words and countdown
+// hold the step under way.
+constexpr u32 TIMED_START = 116;          // s32 over OBJ_COMMAND_WORK: start angle, sign-extended
+constexpr u32 TIMED_END = 120;            // s32 over OBJ_COMMAND_WORK + 4: end angle
+constexpr u32 TIMED_LEFT = 170;           // u16 over OBJ_SCRIPT_WAIT: steps left
+constexpr u32 OBJF_TIMED_STEP = 0x00000100u;  // bit of OBJ_STATE_FLAGS: a timed step is under way
+
+// Chain followers (kind 14, on the part layout; PART_OWNER the spawner,
+// PART_PARENT the record followed, PART_POS the last finished step).
+constexpr u32 FOLLOWER_FRAME_TICK = 16;   // s16 over REC_WORK + 2: steps spent in the current key frame
+constexpr u32 FOLLOWER_SPAWNER_ID = 18;   // s16 over REC_WORK + 4: the spawner's id, copied at the spawn
+constexpr u32 FOLLOWER_MEMBER = 20;       // s16 over REC_MODEL_FIRST: place in the chain from 0; members 0 and 1 are never drawn
+constexpr u32 FOLLOWER_VELOCITY = 32;     // three singles over REC_DESCRIPTOR: velocity x, y, z
+constexpr u32 FOLLOWER_KEY_FRAME = 102;   // s16 over PART_MODEL_ALT: key frame 0-7
+constexpr u32 FOLLOWER_ANGLES = 110;      // three 16-bit angles over PART_ANGLES: x (pitch), y (heading), z of PART_MATRIX
+constexpr u32 FOLLOWER_WORK_POS = 116;    // three s32 over PART_OFFSET: the position being integrated
+constexpr u32 FOLLOWER_LAST_POS = 140;    // three s32 over PART_POINT: PART_POS of the step before
+constexpr u32 FOLLOWER_PARTNER = 288;     // s16 over PART_NO: index of the partner record; negative none
+
+// The ground-aligned part: its set-up and the heights it samples.
+constexpr u32 GROUND_STARTED = 14;        // s16 over REC_WORK: 0 until the first call clears the fields below
+constexpr u32 GROUND_FRAMES = 140;        // s32 over PART_POINT: unpaused calls in the sampled ranges
+constexpr u32 GROUND_OFFSETS = 144;       // five s32 over PART_POINT + 4: height offsets of corner 0, corner 1, the centre, corner 2, corner 3
+
+// The turning parts (swivel, tracking, relay and selector parts) and the
+// owner they read.
+constexpr u32 RELAY_ANCHOR = 12;          // s16 over REC_INDEX: pool index after which the event relay's search starts; < 0 the running record
+constexpr u32 TURNING_AIMING = 16;        // s16 over REC_WORK + 2: 1 while aiming at a live target (read on the parent too)
+constexpr u32 TURNING_TILT = 18;          // s16 over REC_WORK + 4: tilt source (the relay part sets and lowers its parent's)
+constexpr u32 TURNING_SELECT = 132;       // u16 over OBJ_COUNT16, of the owner: bits 0-14 the aim selector (bit 0 aims; 0x7FFE, 0x7FFF a player; else an id), TURNING_SELECT_OTHER
+constexpr u32 TURNING_SELECT_OTHER = 0x8000;  // bit of TURNING_SELECT: the other player is the target; events go to the relay
+
+// Bit of OBJ_STATE_FLAGS that the handlers of many kinds clear on every
+// unpaused frame (the screen objects, the track mover, the projected models).
+constexpr u32 OBJF_ONE_FRAME = 0x00010000u;
+
+// The system objects: their handlers' set-up and frame count, the screen
+// objects' parameter, the track mover's change bit and the link-smoothed
+// object's previous position.
+constexpr u32 SYSTEM_SET_UP = 14;         // s16 over REC_WORK: 0 until the handler's first run sets it up
+constexpr u32 SYSTEM_COUNT = 16;          // s16 over REC_WORK + 2: frames left (the bar pair, the sliding model's parts)
+constexpr u32 SCREEN_PARAM = 132;         // s16 over OBJ_COUNT16: speed or duration of a screen object
+constexpr u32 MOVER_CHANGED = 0x00000002u;  // bit of OBJ_STATE_FLAGS: the track mover's motion state changed this frame
+constexpr u32 SMOOTH_PREVIOUS = 228;      // three s32 over OBJ_SOUND_POS: the smoothed position of the previous frame, all 0 = none
+
+// Bits of REC_FLAGS beyond the pool's: the interaction pass's contact bits
+// (a part's bits 1 and 2, which the shared multi-part routine keeps across
+// its flag merge) and the default handler's watch mark.
+constexpr u32 RECF_CONTACT = 0x0002;      // the record's contact routine takes part in the interaction pass
+constexpr u32 RECF_NO_CONTACT = 0x0004;   // the record is tested but has no routine to call
+constexpr u32 RECF_WATCHED = 0x0080;      // set by the default handler for an object with OBJF_REMOVE
+// Bits of PART_REQUESTS.
+constexpr u32 PARTREQ_ROUTINE = 0x0001;   // one call of PART_ROUTINE (an order is armed)
+constexpr u32 PARTREQ_SPAWN = 0x0002;     // a piece spawned at the part
+
+// The parts that the shared multi-part routine places, blended with the
+// same-numbered part of the head's linked object, and the head's fields it reads.
+constexpr u32 MULTIPART_SAVED_FLAGS = 20; // u16 over REC_MODEL_FIRST: the part's RECF_CONTACT and RECF_NO_CONTACT with every other bit set; 0 = not set up
+constexpr u32 MULTIPART_LINK = 528;       // s16: pool index of the linked part the part blends with, -1 none
+constexpr u32 MULTIPART_LINKED = 674;     // s16 over ANCHOR_INDEX, of the head: pool index of the linked object whose parts are searched
+constexpr u32 MULTIPART_WEIGHT = 688;     // single over ANCHOR_WEIGHT, of the head: blend weight t of the parts (their handlers run the shared routine while it is below a threshold)
+// The held-frame oscillation of a part (the placement's hold step, the swinging parts).
+constexpr u32 OSC_FRAME = 14;             // s16 over REC_WORK: the head's OBJ_TRACK_FRAME at the previous call
+constexpr u32 OSC_PHASE = 16;             // u16 over REC_WORK + 2: oscillation phase, an angle
+constexpr u32 OSC_STEP = 18;              // u16 over REC_WORK + 4: phase step per held call
+
+// Objects that become multi-part objects on activation (the object update's
+// activation test, the default object handler).
+constexpr u32 OBJF_ACTIVATE = 0x00000001u;       // bit of OBJ_STATE_FLAGS: the default handler attaches the parts of type OBJ_ANNOUNCE on every run
+constexpr u32 OBJF_ATTACH_FAILED = 0x01000000u;  // bit of OBJ_STATE_FLAGS: the last attachment failed
+
+// Bits of OBJ_STATE_FLAGS and OBJ_DRAW_FLAGS that the object bodies' routines
+// (set-up, removal, shared objects, the link's copies) read and write.
+constexpr u32 OBJF_LOCAL = 0x00000010u;       // with OBJF_BOUND and OBJF_SHARED clear: the object is not shared with the other cabinet
+constexpr u32 OBJF_BOUND = 0x00000020u;       // bound to the object whose id is OBJ_BOUND_ID
+constexpr u32 OBJF_CONTEXT2 = 0x00001000u;    // the second script context runs
+constexpr u32 OBJF_FLAG_GUARD = 0x00200000u;  // asked for at a shared object's creation; with OBJF_SHARED it keeps the 0x2000 flag command from acting
+constexpr u32 OBJF_SHARED = 0x00800000u;      // the object is shared with the other cabinet
+constexpr u32 OBJF_ASK = 0x10000000u;         // the link's state messages were applied: a copy asks for its announce value
+constexpr u32 DRAWF_SECOND_PLAYER = 0x0100;   // bit of OBJ_DRAW_FLAGS: the object's player record is the second
+constexpr u32 DRAWF_SET_UP = 0x4000;          // bit of OBJ_DRAW_FLAGS: set by the object set-up
+
+// The scatter and part-group steps (spawning steps of the scenery objects).
+constexpr u32 SCATTER_STARTED = 14;       // s16 over REC_WORK: 0 until the step's first call
+
+// The object a player record's behaviours watch (found by its id): the
+// counters its script sets, read as the aim's target and the path's choice,
+// and as the target a designating object designates to the turned pose.
+constexpr u32 WATCHED_ID = 132;           // s16 over OBJ_COUNT16: id of the object aimed at, -1 none (the path behaviours: non-zero takes the alternate path)
+constexpr u32 WATCHED_PART = 134;         // u8 over OBJ_COUNT8: the part number aimed at, 0 the object itself (the trigger behaviour: non-zero fires)
+
+// The track objects' mode bits of OBJ_STATE_FLAGS (OBJF_LINK_FED steps the
+// frame from the peer, OBJF_REMOVE releases the object and its companion,
+// OBJF_NO_DRAW hides it, OBJF_ONE_FRAME is cleared every unpaused frame).
+constexpr u32 TRACKF_START = 0x00000002u;       // open the track at the next call (cleared there)
+constexpr u32 TRACKF_TWO_FRAMES = 0x00000004u;  // the run steps two frames a call (PARTC_TWO_FRAMES)
+constexpr u32 TRACKF_TRAIL = 0x00000080u;       // the object follows the trail baked into its companion
+constexpr u32 TRACKF_TURN = 0x00000200u;        // the run turns toward TRACK_TARGET_YAW (PARTC_TURN)
+constexpr u32 TRACKF_END_POINT = 0x00000400u;   // the run bends toward the TRACK_TARGET position (PARTC_END_POINT)
+constexpr u32 TRACKF_SCALE = 0x00000800u;       // the run scales the track by TRACK_TARGET's factors (PARTC_SCALE)
+constexpr u32 TRACKF_HEADING = 0x00040000u;     // the start turns the object to TRACK_HEADING and sets the landing height
+constexpr u32 TRACKF_LINKED = 0x00100000u;      // set by the envelope-carried records' handler on every call before the track object runs
+constexpr u32 TRACKF_HIDDEN_WITH_ANCHOR = 0x00800000u;  // over OBJF_SHARED: while hidden, the track rests once its anchor (TRACK_ANCHOR_ID) is hidden too
+// The run flags of OBJ_PART_CONTROL that the track start sets from them.
+constexpr u32 PARTC_TWO_FRAMES = 0x0001;  // two frames a call
+constexpr u32 PARTC_TURN = 0x0004;        // the turn step OBJ_TURN_STEP is added to every frame
+constexpr u32 PARTC_END_POINT = 0x0008;   // the position correction OBJ_POS_STEP bends the run to its end point
+constexpr u32 PARTC_SCALE = 0x0010;       // the track's positions are scaled by OBJ_TRACK_SCALE
+constexpr u32 PARTC_LANDING = 0x0020;     // the object falls toward the landing height OBJ_HEIGHT_OFFSET
+constexpr u32 PARTC_HOLD = 0x0040;        // the track frame is held (kept over a start)
+// Bit of OBJ_DRAW_FLAGS that the track start turns into PARTC_MIRRORED and back.
+constexpr u32 DRAWF_MIRRORED = 0x2000;
+// The companion record (kind 15) of a track object: its baked trail of 21 poses.
+constexpr u32 COMPANION_TRAIL_POS = 24;       // 21 three-s32 positions, pose k at +24 + 12k
+constexpr u32 COMPANION_TRAIL_ANGLES = 384;   // 21 three-s16 angle sets, pose k at +384 + 6k
 
 // Placed objects (heading tracking and the tracked placement with its roll
 // and sway steps): turn rates and the previous call's references.
@@ -517,5 +649,182 @@ constexpr u32 DRAWN_SIGNAL_DETACH = 0x0400;  // the second follower detaches
 constexpr u32 RESULTS_PHASE = 14;         // s16 over REC_WORK: 0 open on the next run, then 1 (caption: -1 taken down)
 constexpr u32 RESULTS_DONE = 16;          // u16 over REC_WORK: one-shot requests already served, by request bit
 constexpr u32 RESULTS_REQUESTS = 290;     // u16 over OBJ_TRACK_SELECT: request bits the object's script sets
+
+// ---- views of the kinds that ride on, aim, swing and draw with their objects ------------------
+// (their own readings of the shared offsets, as the blocks above)
+
+// Bit of OBJ_DRAW_FLAGS that the parts drawn beside the object's own model
+// read (the flattened, object-model and stretched parts): they leave out
+// their draw.
+constexpr u32 DRAWF_NO_PART_DRAW = 0x0010;
+// The emitter's billboards (the camera-facing sequence records).
+constexpr u32 EMITTED_SCALE_V = 32;       // s32 over SEQ_PARAM: the second row's scale, Q22 (>> 8 gives Q14)
+// Bit of the spawning attachment's OBJ_STATE_FLAGS (OBJF_REMOVE releases it).
+constexpr u32 SPAWNER_SPAWN = 0x00000002u;  // spawn request: one record of SPAWNER_KIND at the pose
+
+// The record a shot hit (the shot resolution's anchor).
+constexpr u32 OBJ_HIT_RESPONSE = 656;     // u16: the result of the response routine of the last hit
+
+// Attached objects, hinged attachments and the owners of animated parts.
+constexpr u32 HINGED_TABLE = 176;         // word over OBJ_PARTNER_ID: a table of the program's data (the parts' definitions), 0 or -1 none
+constexpr u32 HINGED_TARGET = 14;         // u16 over REC_WORK: target angle
+constexpr u32 HINGED_AMP = 16;            // s16 over REC_WORK + 2: counter (turning) or amplitude (swing)
+constexpr u32 HINGED_SPEED = 18;          // s16 over REC_WORK + 4: speed (turning) or phase (swing)
+constexpr u32 HINGED_BOOST = 20;          // s16 over REC_MODEL_FIRST: boost timer
+// Bits of their OBJ_STATE_FLAGS (OBJF_REMOVE ends them, their parent's lets them go).
+constexpr u32 HINGED_START = 0x00000002u;   // start the track (or path) at its first frame
+constexpr u32 HINGED_RUN = 0x00100000u;     // set on every call before the object update
+constexpr u32 HINGED_HOLD = 0x80000000u;    // over OBJF_LINK_FED: the track frame (path time) is held
+// Path followers.
+constexpr u32 PATH_STARTED = 14;          // s16 over REC_WORK: 0 until the first run
+constexpr u32 PATH_DELAY = 16;            // s16 over REC_WORK + 2: step delay
+constexpr u32 PATH_KIND = 18;             // s16 over REC_WORK + 4: path kind
+constexpr u32 PATH_START = 20;            // s16 over REC_MODEL_FIRST: start cell of the key search
+constexpr u32 PATH_CODE = 84;             // s32 over OBJ_SCRIPT_REGS (R0): the key code it publishes
+constexpr u32 PATH_HOLD = 108;            // s32 over OBJ_SCRIPT_REGS + 24 (R6): hold count
+constexpr u32 PATH_TABLE = 112;           // word over OBJ_SCRIPT_REGS + 28 (R7): the path table
+constexpr u32 PATH_TABLE_HI = 248;        // u16 over OBJ_LOCAL_ANGLES: the path table's high half, kept
+constexpr u32 PATH_TABLE_LO = 250;        // u16 over OBJ_LOCAL_ANGLE_Y: its low half
+constexpr u32 PATH_TABLE_X = 252;         // u16 over OBJ_LOCAL_ANGLE_Z: cleared with them
+constexpr u32 PATH_CURRENT = 636;         // word over OBJ_TRACK_BANK: the current key's cell
+// Animated parts (part records that follow their owner's animation on a
+// constant-acceleration path; PART_NO the 1-based definition).
+constexpr u32 ANIM_PART_OFFSET = 140;     // three s32 over PART_POINT: the path's start in the owner's frame
+constexpr u32 ANIM_PART_VELOCITY = 152;   // three s32 over PART_POINT_POS
+constexpr u32 ANIM_PART_ACCEL = 164;      // three s32
+constexpr u32 ANIM_PART_LIST = 176;       // word: the frame list, 0 = a single model
+constexpr u32 ANIM_PART_REPEAT = 180;     // s32: repeats of the frame list left
+constexpr u32 ANIM_PART_DIVISOR = 184;    // s32: frames per list time unit, at least 1
+constexpr u32 ANIM_PART_PARAM = 208;      // s16 over PART_LOCAL_MATRIX: the draw parameter
+constexpr u32 ANIM_PART_MODE = 210;       // s16: the draw mode
+constexpr u32 ANIM_PART_COUNTER = 212;    // s16: the frame counter
+
+// Emitting parts: bits of the owner's OBJ_DRAW_FLAGS they read, and the
+// lagging part (drawn one run late).
+constexpr u32 EMITTING_NO_DUST = 0x0400;     // over DRAWF_RESET_AIM: the movement sound plays without the dust
+constexpr u32 EMITTING_DUST_MOVED = 0x0800;  // the dust's strength is OBJ_MOVED (else 0)
+constexpr u32 LAG_STARTED = 14;           // s16 over REC_WORK: a drawn pose is stored
+constexpr u32 LAG_DRAWN_POSITION = 140;   // three s32 over PART_POINT: the position drawn on the next run
+constexpr u32 LAG_DRAWN_MATRIX = 208;     // nine Q14 s16 over PART_LOCAL_MATRIX: the orientation drawn on the next run
+
+// The linked aiming parts: the kick records, the two-target parts and the
+// blended parts, and the owner's take-over they read.
+constexpr u32 LINKED_ON_TARGET = 16;      // s16 over REC_WORK + 2: kick records 1 while aimed at a held target; two-target parts the key of target B
+constexpr u32 LINKED_KICK = 18;           // s16 over REC_WORK + 4: kick records 0 idle, 1..3 codes, else an angle
+constexpr u32 LINKED_TAKEN_CONTACT = 530; // u16: the RECF_CONTACT and RECF_NO_CONTACT bits taken over from the blend source
+constexpr u32 LINKED_TAKEOVER = 676;      // s16 over OBJ_KIND_STATE, of the owner: non-zero while the parts take over their blend sources' contact
+constexpr u32 LINKED_TAKEOVER_PREV = 678; // s16, of the owner: LINKED_TAKEOVER of the previous call
+
+// Swinging objects (the swing groups' objects), the aiming objects and the
+// attached aimed parts.
+constexpr u32 SWINGING_STATE = 14;        // u16 over REC_WORK: SWINGING_* bits
+constexpr u32 SWINGING_RATE = 16;         // s16 over REC_WORK + 2: angle units per frame
+constexpr u32 SWINGING_REST = 18;         // u16 over REC_WORK + 4: the y angle the swing starts from and returns to
+constexpr u32 SWINGING_OUT = 0x0001;      // bit of SWINGING_STATE: swung out, or swinging out
+constexpr u32 SWINGING_MARK = 0x0010;     // bit of SWINGING_STATE: set in every value the command step writes
+constexpr u32 SWINGING_MOVING = 0x0100;   // bit of SWINGING_STATE: a swing runs; commands wait
+constexpr u32 SWINGING_SIDE = 0x1000;     // bit of SWINGING_STATE: out toward negative offsets from the rest angle
+constexpr u32 AIMING_SIDE_TYPE = 280;     // u16 over OBJ_ANNOUNCE: the object's type; one type keeps the turn at or below 0, all others at or above 0
+constexpr u32 AIMED_PART_FIRST_RUN = 14;  // s16 over REC_WORK: 0 until the attached aimed part's first call
+
+// The timed attached part.
+constexpr u32 TIMED_AGE = 14;             // s16 over REC_WORK: counted runs (it poses and draws for 120)
+
+// Stretched draws (part records that draw a model between records found by id).
+constexpr u32 STRETCHED_FIRST_RUN = 14;   // s16 over REC_WORK: 0 until the record's first run (the limit setters' phase)
+constexpr u32 STRETCHED_IDS = 84;         // word over PART_HIT_DATA: address of the id block (0 = none)
+
+// Tumbling copies (sequence records that draw a copy spinning and falling
+// away from their position).
+constexpr u32 COPY_DROP = 64;             // s32 over SEQ_OFFSET + 4: the copy's y offset
+constexpr u32 COPY_SPIN = 116;            // u16 angle: the copy's spin
+constexpr u32 COPY_TILT = 118;            // u16 angle: the copy's second angle
+constexpr u32 COPY_HEADING = 120;         // u16 angle: the copy's third angle
+constexpr u32 COPY_FALL = 140;            // s32: the copy's y speed
+constexpr u32 COPY_SPIN_RATE = 156;       // u16: angle per frame added to COPY_SPIN
+
+// The flag-driven swings.
+constexpr u32 FLAG_SWING_STARTED = 14;    // s16 over REC_WORK: 0 until the first run
+constexpr u32 FLAG_SWING_SEEN = 16;       // s16 over REC_WORK + 2: the module flag bit at the end of the previous run
+constexpr u32 FLAG_SWING_RATE = 20;       // s16 over REC_MODEL_FIRST: the swing's angle step
+
+// The height part of the requested part draws.
+constexpr u32 HEIGHT_PART_STATE = 14;     // s16 over REC_WORK: the height machine's state, 0 start, 1 armed, 2 tracked, 100 done
+
+// Bit of OBJ_DRAW_FLAGS: the root's sound signal (the trigger the cued and
+// jointed parts watch, latching it in their PART_FLAG_SEEN).
+constexpr u32 DRAWF_SOUND_SIGNAL = 0x0800;
+// Jointed parts that blend toward the next animation frame.
+constexpr u32 JOINTED_NEXT_POS = 140;     // three s32 over PART_POINT: the world position at the next animation frame
+constexpr u32 JOINTED_NEXT_MATRIX = 208;  // nine Q14 s16 over PART_LOCAL_MATRIX: the orientation at the next animation frame
+
+// Carrier-placed objects: the chain spawner and the variant drawer.
+constexpr u32 CHAIN_SPAWN_DONE = 14;      // s16 over REC_WORK: the chain spawner's first run is over
+constexpr u32 CHAIN_EXTRA = 134;          // u8 over OBJ_COUNT8: followers to spawn, minus 2
+constexpr u32 VARIANT_MODEL_STEP = 14;    // u16 over REC_WORK: the variant drawer's model offset 0-2
+
+// Slot followers and slot objects (records that follow a player's slot).
+constexpr u32 SLOT_FOLLOWER_STARTED = 14; // s16 over REC_WORK: 0 until the follower's first run
+constexpr u32 SLOT_OBJECT_READY = 14;     // s16 over REC_WORK: 1 once the slot object's set-up succeeded
+constexpr u32 RECF_SLOT_MARK = 0x0040;    // bit of REC_FLAGS: set on the records of the object a slot object takes
+
+// Parts that cycle their model on the owner's cycle, and the track-driven
+// parts' model cycle.
+constexpr u32 CYCLE_PART_FIRST_RUN = 14;  // s16 over REC_WORK: 0 until the first run
+constexpr u32 CYCLE_MODEL = 286;          // u16 over OBJ_TRACK_FRAME, of the owner: the cycle's current model (the first twin's)
+constexpr u32 PART_TRACK_FIRST_MODEL = 20;  // s16 over REC_MODEL_FIRST: first model of the model cycle, 0 = not captured
+
+// The aiming parts (draw, spawn, tilt and two-turn aimers).
+constexpr u32 AIMER_ON_TARGET = 16;       // s16 over REC_WORK + 2: 1 while the target is held
+
+// The swing handlers' records (the swinging, tipping and attached objects,
+// the module counter and the selected player's model).
+constexpr u32 SWINGER_FIRST_RUN = 14;     // s16 over REC_WORK: 0 on a new record until the first run (the swinging objects then keep their target angle there)
+// The state mailboxes' records (the request and state setters, the player event selector).
+constexpr u32 MAILBOX_FIRST_RUN = 14;     // s16 over REC_WORK: 0 until the handler's first run, then 1
+constexpr u32 MAILBOX_PLAYER_SELECT = 492;  // s32 over PART_ORDER_CODE: 2 both players, 3 player 0, 4 player 1
+
+// Root-posed parts: the six-step parts and the morph-in and animated parts.
+constexpr u32 STEP_STARTED = 14;          // s16 over REC_WORK: 0 until the first run
+constexpr u32 STEP_COUNT = 16;            // u16 over REC_WORK + 2: steps taken (read as s16 for the position)
+constexpr u32 STEP_REQUEST = 0x00000002u; // bit of the root's OBJ_STATE_FLAGS: one step asked for
+constexpr u32 MORPH_STATE = 14;           // s16 over REC_WORK: 0 waiting for the switch, 1 rising, 2 risen
+constexpr u32 MORPH_RAMP = 16;            // s16 over REC_WORK + 2: frames of the rise, 0 to the length
+constexpr u32 MORPH_FRAMES = 18;          // u16 over REC_WORK + 4: unpaused frames since the rise (the animation counter)
+// Spinning and held parts, and the root they read.
+constexpr u32 SPIN_FIRST = 14;            // s16 over REC_WORK: 0 until the first call with a non-zero pose state
+constexpr u32 SPIN_COPY_MATRIX = 208;     // nine Q14 s16 over PART_LOCAL_MATRIX: the ghost copy's (or the local) rotation
+constexpr u32 SPIN_HOLD_ANGLE_1 = 84;     // word over OBJ_SCRIPT_REGS (R0), of the root: low halfword the angle b of the first held part
+constexpr u32 SPIN_HOLD_ANGLE_2 = 88;     // word over OBJ_SCRIPT_REGS + 4 (R1), of the root: the same of the second held part
+constexpr u32 SPIN_RATE = 132;            // s16 over OBJ_COUNT16, of the root: angle units the spin angle falls per unpaused frame
+// Commanded (swinging and sliding) parts.
+constexpr u32 COMMANDED_STARTED = 14;     // s16 over REC_WORK: 0 until the first call
+constexpr u32 COMMANDED_BIT = 16;         // s16 over REC_WORK + 2: the command bit as read after the step
+constexpr u32 COMMANDED_RATE = 20;        // s16 over REC_MODEL_FIRST: step per call of the range step
+
+// Flying debris (kind 12), with the DEBRIS_* views above.
+constexpr u32 DEBRIS_ZONE_REACHED = 0x00010000u;  // bit of FLIGHT_STATE: the debris reached the player's zone
+
+// Swinging parts (the object parts' swing and settle, set up by the linked pairs).
+constexpr u32 SWINGING_PART_REST = 14;    // s16 over REC_WORK: rest angle
+constexpr u32 SWINGING_PART_RATE = 16;    // s16 over REC_WORK + 2: speed change (swing) or amplitude (settle)
+constexpr u32 SWINGING_PART_SPEED = 18;   // s16 over REC_WORK + 4: speed (swing) or phase (settle)
+constexpr u32 SWINGING_PART_DRIVE = 20;   // s16 over REC_MODEL_FIRST: drive count
+constexpr u32 SWINGING_PART_STATE = 488;  // word over PART_POINT_ENTRY: 2 swing, 3 settle
+constexpr u32 SWINGING_PART_RIPPLE = 520; // u16 over PART_ORDER_CODE_A: step ripple
+
+// The bottom-line message object.
+constexpr u32 MSG_PHASE = 14;             // s16 over REC_WORK: 0 until the first frame, then 1
+constexpr u32 MSG_LAST = 16;              // s16 over REC_WORK + 2: the posted byte last passed on, -1 none
+constexpr u32 MSG_PANEL = 18;             // s16 over REC_WORK + 4: the centred panel's kind, -1 none
+constexpr u32 MSG_PANEL_FLAGS = 20;       // u16 over REC_MODEL_FIRST: bit 0 the panel is drawn
+constexpr u32 MSG_AGE = 132;              // u16 over OBJ_COUNT16: frames run unpaused
+constexpr u32 MSG_COLOUR = 192;           // word over OBJ_LOCAL_POS: colour of posted bytes with bit 7 (low 24 bits)
+constexpr u32 MSG_NUMBER = 286;           // u16 over OBJ_TRACK_FRAME: the message number (screen-mode table entry)
+constexpr u32 MSG_POSTED = 0x00000002u;   // bit of OBJ_STATE_FLAGS: cleared after every new posted byte
+
+// Bits of REC_FLAGS as the shot resolution reads them on its candidates.
+constexpr u32 SHOT_CANDIDATE = 0x0002;    // over RECF_CONTACT: the record's position is tested against the shot
+constexpr u32 SHOT_MODEL_TESTED = 0x0004; // over RECF_NO_CONTACT: the record's model is tested (its hit test routine)
 
 }  // namespace object_record

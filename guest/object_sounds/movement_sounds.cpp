@@ -68,7 +68,7 @@ void movement_sound(u32 base, u32 threshold, u32 code, tail kind) {
     u32 mask = 0;
     if (flags & 0x4u) mask |= 0x01000000u;
     if (flags & 0x8u) mask |= 0x02000000u;
-    const u32 p0 = g::rd32(kPlayerFlags0), p1 = g::rd32(kPlayerFlags1);
+    const u32 p0 = g::rd32(kFlags0), p1 = g::rd32(kFlags1);
     u32 sel = 0;
     if (mask & p0) sel = (p0 & 0x8000u) ? 1u : 0u;
     if ((mask & p1) && (p1 & 0x8000u)) sel |= 2u;

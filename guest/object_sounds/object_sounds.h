@@ -37,7 +37,8 @@ constexpr u32 kRecCueCounter = 926;  // s16
 constexpr u32 kVoices0 = 0x8023F6E0u, kVoices1 = 0x8023F6E8u;  // four u16 codes each
 constexpr u32 kCharFlags0 = 0x802F404Fu, kCharFlags1 = 0x802F4050u;
 using prog::kSideSetting;  // byte
-constexpr u32 kPlayerFlags0 = 0x802F43D0u, kPlayerFlags1 = 0x802F4844u;
+using player_record::kFlags0;  // the two records' flags words
+using player_record::kFlags1;
 using prog::kCameraOrigin;
 
 // ---- routines -------------------------------------------------------------------------------

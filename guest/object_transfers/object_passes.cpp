@@ -35,8 +35,8 @@ void finish_if_done(bool reset_pos) {
 // order, at most 128 (more prints the overflow message).
 GUEST_ROUTINE(800C8DA8, 800C8F0C) {
   gx::frame fr(32, 24);
-  g::wr16(kStartKeys, g::rd16(player_record::kRecords + 0x35C));
-  g::wr16(kSaved35C1, g::rd16(player_record::kRecords + player_record::kRecordSize + 0x35C));
+  g::wr16(kStartKeys, g::rd16(player_record::kRecords + PR_NODE_ID));
+  g::wr16(kSaved35C1, g::rd16(player_record::kRecords + player_record::kRecordSize + PR_NODE_ID));
   g::wr32(kIdCount, 0);
   g::wr32(kIdPos, 0);
   g::wr32(kPassPause, 0);
@@ -128,20 +128,20 @@ GUEST_ROUTINE(800C90BC, 800C91B8) {
   gx::frame fr(80, 72);
   const u32 block = fr.sp() + 16;
   const u32 p = player_record::kRecords + player_record::kRecordSize * g::rd32(player_record::kLocalIndex);
-  const u32 w390 = g::rd32(p + 0x390), w394 = g::rd32(p + 0x394);
+  const u32 w390 = g::rd32(p + PR_TIME_A), w394 = g::rd32(p + PR_TIME_B);
   for (int k = 1; k >= 0; --k) {
     const u32 r = player_record::kRecords + player_record::kRecordSize * u32(k);
     const u32 e = block + 28 * u32(k);
-    g::wr16(e + 0, g::rd16(r + 0x35C));
+    g::wr16(e + 0, g::rd16(r + PR_NODE_ID));
     g::wr16(e + 2, g::rd16(k ? kSaved35C1 : kStartKeys));
-    g::wr32(e + 4, g::rd32(r + 0x370));
-    g::wr16(e + 8, (g::rd32(r + 0x5C) & 1) ? u16(0xFFFE) : g::rd16(r + 0x68));
-    g::wr16(e + 10, g::rd16(r + 0x37C));
-    g::wr16(e + 12, g::rd16(r + 0x37E));
-    g::wr8(e + 14, g::rd8(r + 0x379));
+    g::wr32(e + 4, g::rd32(r + PR_FLAGS));
+    g::wr16(e + 8, (g::rd32(r + PR_STATE) & 1) ? u16(0xFFFE) : g::rd16(r + PR_TRACK_POS));
+    g::wr16(e + 10, g::rd16(r + PR_MARK_A));
+    g::wr16(e + 12, g::rd16(r + PR_MARK_B));
+    g::wr8(e + 14, g::rd8(r + PR_PROGRESS));
     g::wr32(e + 16, w390);
     g::wr32(e + 20, w394);
-    g::wr32(e + 24, g::rd32(r + 0x398));
+    g::wr32(e + 24, g::rd32(r + PR_SEG_FRAMES));
     g::charge(24);
   }
   s32 answer = 0;

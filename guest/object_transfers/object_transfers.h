@@ -33,6 +33,16 @@ using prog::kStagePoint;  // s32: likewise
 // Player record 0 fields adjusted when a request of the variant ends.
 using player_record::kRecords;
 using player_record::PR_FLAGS;
+using player_record::PR_LINK_NODE_ID;
+using player_record::PR_MARK_A;
+using player_record::PR_MARK_B;
+using player_record::PR_NODE_ID;
+using player_record::PR_PROGRESS;
+using player_record::PR_SEG_FRAMES;
+using player_record::PR_STATE;
+using player_record::PR_TIME_A;
+using player_record::PR_TIME_B;
+using player_record::PR_TRACK_POS;
 constexpr u32 kRecByte379 = 0x379; // byte
 constexpr u32 kRecHalf39C = 0x39C; // halfword
 constexpr u32 kRecMode = 0x5C;     // word

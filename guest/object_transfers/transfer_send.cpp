@@ -128,8 +128,8 @@ GUEST_ROUTINE(800C96AC, 800C96F4) {
   const u32 rec1 = player_record::kRecords + player_record::kRecordSize;
   if (g::rd8(kGameFlags + 1) & 0x40) {
     g::wr32(kLinkTimeout, 16);
-    g::wr32(rec1 + 0x370, g::rd32(rec1 + 0x370) | 0x40000000u);
-    g::wr16(rec1 + 0x35E, 0xFFFF);
+    g::wr32(rec1 + PR_FLAGS, g::rd32(rec1 + PR_FLAGS) | 0x40000000u);
+    g::wr16(rec1 + PR_LINK_NODE_ID, 0xFFFF);
     g::charge(12);
   }
   g::wr32(kSendState, 1);

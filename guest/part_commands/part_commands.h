@@ -20,18 +20,16 @@ constexpr u32 kFlipB = 0x10000000u;      // bit 28
 // Fields of the commanded parts' pool records (the shared part fields under
 // their shared names, one field each). The sliding parts keep a working copy
 // of the y offset in PART_ANGLE_Y.
+// The angle x is PART_ANGLES, the offset's axes PART_OFFSET + 0, 4, 8; the
+// COMMANDED_* fields are views of the layout.
+using object_record::PART_ANGLES;
 using object_record::PART_ANGLE_Y;
 using object_record::PART_ANGLE_Z;
-enum : u32 {
-  PART_STARTED = object_pool::REC_WORK,            // s16: 0 until the first call
-  PART_COMMAND = object_pool::REC_WORK + 2,        // s16: the command bit as read after the step
-  PART_RATE = 0x14,                                // s16: step per call of the range step
-  PART_ANGLE_X = object_parts::PART_ANGLES,        // s16
-  PART_OFFSET_X = object_parts::PART_OFFSET,       // s32
-  PART_OFFSET_Y = object_parts::PART_OFFSET + 4,   // s32
-  PART_OFFSET_Z = object_parts::PART_OFFSET + 8,   // s32
-  PART_LOCAL_MATRIX = 0xD0,                        // nine s16 Q14: the local matrix
-};
+using object_record::PART_OFFSET;
+using object_record::PART_LOCAL_MATRIX;
+using object_record::COMMANDED_STARTED;
+using object_record::COMMANDED_BIT;
+using object_record::COMMANDED_RATE;
 
 // Routines of other topics.
 using prog::kAngleStep;

@@ -25,41 +25,41 @@ void run_moving_part(const moving_part& p) {
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
   g::charge(5);
-  if (g::rds16(rec + PART_STARTED) == 0) {
-    g::wr16(rec + PART_STARTED, 1);
+  if (g::rds16(rec + COMMANDED_STARTED) == 0) {
+    g::wr16(rec + COMMANDED_STARTED, 1);
     const u32 w = g::rd32(kStateFields) & ~p.bit;
     g::wr32(kStateFields, w);
     if (p.slides)
-      g::wr32(rec + PART_OFFSET_Y, u32(kRestY));
+      g::wr32(rec + PART_OFFSET + 4, u32(kRestY));
     else
-      g::wr16(rec + PART_ANGLE_X, 0);
-    g::wr16(rec + PART_COMMAND, u16(command_bit(w, p.bit)));
+      g::wr16(rec + PART_ANGLES, 0);
+    g::wr16(rec + COMMANDED_BIT, u16(command_bit(w, p.bit)));
     g::charge(11);
   }
-  u32 moved = rec + PART_ANGLE_X;
+  u32 moved = rec + PART_ANGLES;
   if (p.slides) {
-    g::wr16(rec + PART_ANGLE_Y, u16(g::rd32(rec + PART_OFFSET_Y)));
+    g::wr16(rec + PART_ANGLE_Y, u16(g::rd32(rec + PART_OFFSET + 4)));
     moved = rec + PART_ANGLE_Y;
     g::charge(3);
   }
   const u32 mode = (g::rd32(kStateFields) & p.bit) ? 1u : 2u;
   g::charge(5);
-  if (!gx::call5(kAngleStep, p.start + 0x48, moved, rec + PART_RATE, u32(p.far_end), u32(p.rest_end), mode)) return;
-  g::wr16(rec + PART_COMMAND, u16(command_bit(g::rd32(kStateFields), p.bit)));
+  if (!gx::call5(kAngleStep, p.start + 0x48, moved, rec + COMMANDED_RATE, u32(p.far_end), u32(p.rest_end), mode)) return;
+  g::wr16(rec + COMMANDED_BIT, u16(command_bit(g::rd32(kStateFields), p.bit)));
   if (p.slides) {
-    g::wr32(rec + PART_OFFSET_Y, u32(s32(g::rds16(rec + PART_ANGLE_Y))));
-    g::wr32(rec + PART_OFFSET_X, 0);
-    g::wr32(rec + PART_OFFSET_Z, u32(p.offset_z));
-    g::wr16(rec + PART_ANGLE_X, 0);
+    g::wr32(rec + PART_OFFSET + 4, u32(s32(g::rds16(rec + PART_ANGLE_Y))));
+    g::wr32(rec + PART_OFFSET, 0);
+    g::wr32(rec + PART_OFFSET + 8, u32(p.offset_z));
+    g::wr16(rec + PART_ANGLES, 0);
   } else {
-    g::wr32(rec + PART_OFFSET_X, 0);
-    g::wr32(rec + PART_OFFSET_Y, u32(kRestY));
-    g::wr32(rec + PART_OFFSET_Z, u32(p.offset_z));
+    g::wr32(rec + PART_OFFSET, 0);
+    g::wr32(rec + PART_OFFSET + 4, u32(kRestY));
+    g::wr32(rec + PART_OFFSET + 8, u32(p.offset_z));
   }
   g::wr16(rec + PART_ANGLE_Y, 0);
   g::wr16(rec + PART_ANGLE_Z, 0);
   g::charge(14);
-  const u32 x = u32(s32(g::rds16(rec + PART_ANGLE_X)));
+  const u32 x = u32(s32(g::rds16(rec + PART_ANGLES)));
   const u32 y = u32(s32(g::rds16(rec + PART_ANGLE_Y)));
   if (!gx::call4(kRotYXZ, p.start + 0xA0, x, y, 0, rec + PART_LOCAL_MATRIX)) return;
   if (!gx::call1(kPlacePart, p.start + 0xB0, g::r(g::S0))) return;

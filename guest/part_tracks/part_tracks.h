@@ -16,10 +16,8 @@ using bouncing_pieces::pool_record;
 
 // Part record fields: the shared ones (PART_ROUTINE the request routine,
 // PART_MODEL_ALT the last model of the model cycle, PART_REQUESTS bit 0 the
-// request routine and bit 1 a thrown piece) and this one.
-enum : u32 {
-  PT_FIRST_MODEL = 20,  // s16 over REC_MODEL_FIRST: first model of the model cycle, 0 = not captured
-};
+// request routine and bit 1 a thrown piece) and PART_TRACK_FIRST_MODEL, a
+// view of the layout.
 
 using prog::kPause;
 using prog::kSineTable;          // 65,537 s16, read uncached

@@ -134,19 +134,19 @@ GUEST_ROUTINE(80048344, 800483CC) {
   gx::frame fr(24, 0x14);
   g::pc(0x80048350u);
   g::charge(6);
-  if (g::rds16(p + PT_FIRST_MODEL) == 0) {
-    g::wr16(p + PT_FIRST_MODEL, g::rd16(p + PART_MODEL));
+  if (g::rds16(p + PART_TRACK_FIRST_MODEL) == 0) {
+    g::wr16(p + PART_TRACK_FIRST_MODEL, g::rd16(p + PART_MODEL));
     g::charge(2);
   }
   g::charge(1);
   if (!g::call(kPartRoutine, 0x80048368u)) return;
   g::pc(0x80048370u);
   g::charge(6);
-  if (g::rds16(p + PT_FIRST_MODEL) < g::rds16(p + PART_MODEL_ALT) && g::rds16(kPause) == 0) {
+  if (g::rds16(p + PART_TRACK_FIRST_MODEL) < g::rds16(p + PART_MODEL_ALT) && g::rds16(kPause) == 0) {
     g::wr16(p + PART_MODEL, u16(g::rd16(p + PART_MODEL) + 1));
     g::charge(6);
     if (g::rds16(p + PART_MODEL_ALT) < g::rds16(p + PART_MODEL)) {
-      g::wr16(p + PART_MODEL, g::rd16(p + PT_FIRST_MODEL));
+      g::wr16(p + PART_MODEL, g::rd16(p + PART_TRACK_FIRST_MODEL));
       g::charge(2);
     }
   }

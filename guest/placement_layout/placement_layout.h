@@ -4,6 +4,7 @@
 #include "core/guest.h"
 #include "core/types.h"
 #include "guest/gx.h"
+#include "guest/player_record.h"
 #include "guest/program_addresses.h"
 
 namespace placement_layout {
@@ -55,8 +56,9 @@ using prog::kCos;
 using prog::kAcos;
 
 // Scene data: player times, view angle and origin, model tables.
-constexpr u32 kPlayerTime0 = 0x802F4204u;    // word +420 of player record 0
-constexpr u32 kPlayerTime1 = 0x802F4678u;    // word +420 of player record 1
+// The two records' command counters (PR_CMD_COUNTER, in 1/256 frame).
+constexpr u32 kPlayerTime0 = player_record::kRecords + player_record::PR_CMD_COUNTER;
+constexpr u32 kPlayerTime1 = player_record::kRecord1 + player_record::PR_CMD_COUNTER;
 using prog::kViewAngleY;       // u16: second view rotation angle
 using prog::kCameraOrigin;  // three s32
 constexpr u32 kStripModels = 0x8023E060u;    // 10 s16 model numbers

@@ -16,9 +16,7 @@ using player_record::kRecordSize;
 using player_record::kLocalIndex;
 using player_record::record;
 using player_record::is_local;
-enum : u32 {
-  PR_TIME_LIMIT = 0x3A2, // s16: frames left
-};
+using player_record::PR_TIME_LIMIT;
 enum : u32 {
   PF_SLOT1 = 0x2,
   PF_COIN_ARM = 0x4,

@@ -34,10 +34,8 @@ using player_record::PR_SHOTS;
 using player_record::PR_STATE;
 
 using player_record::PR_OFFSET_STEP;  // three words added to a shot's position
-enum : u32 {
-  PR_STAGE_CODE = 860,   // u16
-};
-constexpr u32 kLinkedOff = 76;  // the word of the associated record tested against -1
+using player_record::PR_NODE_ID;  // read as the stage code: bits 10-11 and 8-9
+using player_record::NODE_ALT;    // the route node's word that the object report tests against -1
 
 // player_flags bits
 enum : u32 {
@@ -78,11 +76,13 @@ using prog::kSoundSet;
 
 // ---- object pool -------------------------------------------------------------------------------
 using object_pool::kPool;
-constexpr u32 kPoolRecordSize = 696;
 using object_pool::kActiveHead;
-enum : u32 { POOL_NEXT = 6, POOL_FLAGS = 8, POOL_BLOCK = 24 };
-constexpr u32 kTargetMask = 0x00800060u, kTargetBits = 0x60;
-inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
+using object_record::REC_BLOCK;
+using object_record::REC_FLAGS;
+using object_record::REC_NEXT;
+using object_record::OBJ_STATE_FLAGS;
+constexpr u32 kTargetMask = 0x00800060u, kTargetBits = 0x60;  // in OBJ_STATE_FLAGS
+inline u32 pool_record(s32 index) { return object_pool::record(index); }
 
 // ---- view transform and shot test ------------------------------------------------------------
 constexpr u32 kLocalViewScale = 0x802BF8F0u;  // single precision

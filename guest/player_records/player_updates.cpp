@@ -122,7 +122,7 @@ bool object_report(u32 rec, u32 at) {
   g::charge(3);
   if (!(g::rd32(rec + PR_STATE) & 1u)) return true;
   g::charge(4);
-  if (g::rd32(g::rd32(rec + PR_NODE) + kLinkedOff) == 0xFFFFFFFFu) return true;
+  if (g::rd32(g::rd32(rec + PR_NODE) + NODE_ALT) == 0xFFFFFFFFu) return true;
   g::r(g::A0, g::rd32(rec + PR_OBJECT_KEY));
   g::charge(1);
   if (!g::call(kFindByKey, at + 0x30)) return false;
@@ -130,7 +130,7 @@ bool object_report(u32 rec, u32 at) {
   const s32 i = s16(g::r(g::V0));
   g::charge(3);
   if (i == -1) return true;
-  g::r(g::A0, pool_record(i) + POOL_BLOCK);
+  g::r(g::A0, pool_record(i) + REC_BLOCK);
   g::charge(6);
   return g::call(kRemoveByOwner, at + 0x50);
 }
@@ -151,7 +151,7 @@ GUEST_ROUTINE(8002765C, 80027880) {
   g::charge(5);
   if (flags_of(rec) & PF_IDLE) return leave();
   g::pc(0x80027680u);
-  const u32 code = u32(s32(g::rds16(rec + PR_STAGE_CODE)));
+  const u32 code = u32(s32(g::rds16(rec + PR_NODE_ID)));
   if (!call4(kSplitFields, 0x80027688u, code, kStageCodeHi, kStageCodeLo)) return;
   if (!begin(rec, 0x80027690u)) return;
   g::pc(0x800276B0u);

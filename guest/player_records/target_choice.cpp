@@ -13,11 +13,11 @@ namespace {
 s32 next_candidate(s32 i) {
   while (i >= 0) {
     g::pc(0x800278C0u);
-    const u16 flags = g::rd16(pool_record(i) + POOL_FLAGS);
+    const u16 flags = g::rd16(pool_record(i) + REC_FLAGS);
     g::charge(7);
     if ((flags & 1u) && !(flags & 0x8000u)) return i;
     g::pc(0x800278E0u);
-    i = g::rds16(pool_record(i) + POOL_NEXT);
+    i = g::rds16(pool_record(i) + REC_NEXT);
     g::loop(6);
   }
   return i;
@@ -41,13 +41,13 @@ GUEST_ROUTINE(80027884, 80027A70) {
   for (;;) {
     g::pc(0x800278A8u);
     g::charge(4);
-    const s32 first = c >= 0 ? g::rds16(pool_record(c) + POOL_NEXT) : g::rds16(kActiveHead);
+    const s32 first = c >= 0 ? g::rds16(pool_record(c) + REC_NEXT) : g::rds16(kActiveHead);
     const s32 i = next_candidate(first);
     if (i < 0) return answer(0);
     c = i;
     g::pc(0x80027900u);
     g::charge(7);
-    if ((g::rd32(pool_record(c) + POOL_BLOCK) & kTargetMask) != kTargetBits) {
+    if ((g::rd32(pool_record(c) + OBJ_STATE_FLAGS) & kTargetMask) != kTargetBits) {
       g::loop(2);
       continue;
     }

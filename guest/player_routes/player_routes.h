@@ -31,11 +31,9 @@ using player_records::kRecords;
 using player_records::kRecordSize;
 using player_records::record;
 
-enum : u32 {
-  PR_ROUTINE = 0x80,       // word: address of the stand-bit routine
-  PR_OTHER = 0x36C,        // word: the other record
-  PR_SEG_FRAMES = 0x398,
-};
+using player_record::PR_OTHER;
+using player_record::PR_SEG_FRAMES;
+using player_record::PR_STAND_ROUTINE;
 enum : u32 {
   PF_CHARACTER2 = 0x2,
   PF_JUMP_READY2 = 0x4,
@@ -74,16 +72,12 @@ inline bool owned(u32 flags) { return ((flags & PF_SIDE) != 0) == (g::rd32(kLoca
 
 // ---- route nodes -------------------------------------------------------------------------------------
 namespace player_routes {
-enum : u32 {
-  PR_JUMP_ID = 0x360,   // s16
-};
-enum : u32 {
-  NODE_CONDITION = 0x40,  // -1 or a condition record: word +0 = routine
-  NODE_FLAGS = 0x44,
-  NODE_NEXT = 0x48,
-  NODE_ALT = 0x4C,        // -1 or the alternative node
-  NODE_BRANCH = 0x50,     // -1 or a branch record: +0 routine, +4 node
-};
+using player_record::PR_JUMP_ID;
+using player_record::NODE_ALT;
+using player_record::NODE_BRANCH;
+using player_record::NODE_CONDITION;
+using player_record::NODE_FLAGS;
+using player_record::NODE_NEXT;
 enum : u32 {
   PF_JUMP_READY = 0x1,
   PF_ALT_TAKEN = 0x1000,
@@ -112,7 +106,7 @@ enum : u32 {
   PF_JUMP_CHOICE = 0x1000000,
   PF_POSITIONED = 0x4000000,
 };
-constexpr u32 kNodeJumpRec = 0x54;       // -1 or a jump record: two addresses of node ids
+using player_record::NODE_JUMP;
 using prog::kLinkTimeout;
 constexpr u32 kCoordinate = 0x80014260u;
 constexpr u32 kSendPlain = 0x800AB5ACu;   // link command 0x09
@@ -124,11 +118,9 @@ constexpr u32 kSendJump = 0x800AB650u;
 
 // ---- per-frame update ---------------------------------------------------------------------------------
 namespace player_routes {
-enum : u32 {
-  PR_NODE_ID = 0x35C,      // s16
-  PR_LINK_NODE_ID = 0x35E, // s16: -1 = none
-  PR_TIMER18 = 0x3A6,      // s16
-};
+using player_record::PR_LINK_NODE_ID;
+using player_record::PR_NODE_ID;
+using player_record::PR_TIMER18;
 enum : u32 {
   PF_AUTO_GUN = 0x8,
   PF_TIMED_START = 0x400,

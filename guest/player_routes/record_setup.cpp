@@ -6,6 +6,30 @@
 #include "guest/player_routes/player_routes.h"
 
 using namespace player_routes;
+// The further fields the initialisation writes.
+using player_record::PR_BLOCK_40;
+using player_record::PR_CHANGES;
+using player_record::PR_CMD_COUNTER;
+using player_record::PR_COUNTDOWN;
+using player_record::PR_COUNTER;
+using player_record::PR_FRAME_ROUTINE_A;
+using player_record::PR_LAST_SEEN;
+using player_record::PR_LIGHT1;
+using player_record::PR_LIGHT2;
+using player_record::PR_LIGHT_RGB;
+using player_record::PR_LIGHT_X;
+using player_record::PR_LIGHT_Y;
+using player_record::PR_MARK_A;
+using player_record::PR_MARK_B;
+using player_record::PR_NODE_HALF;
+using player_record::PR_RESULT;
+using player_record::PR_SHOTS;
+using player_record::PR_START_A;
+using player_record::PR_START_B;
+using player_record::PR_TIME_A;
+using player_record::PR_TIME_B;
+using player_record::PR_TIME_LIMIT;
+
 
 namespace {
 
@@ -27,14 +51,38 @@ GUEST_ROUTINE(80013D44, 80013E98) {
   const u32 rec = record(index), other = record(1u - index);
   g::charge(10);
   const field fields[] = {
-      {PR_OTHER, 4, other}, {0x6A, 2, 1},         {0x6C, 2, 0xFFE2},      {0x84, 4, 0},
-      {0x88, 4, 0},         {0x8C, 4, 0xFFFFFFFFu}, {0x94, 4, 0xFFFFFFFFu}, {PR_ROUTINE, 4, kStandRoutine},
-      {0x1A4, 4, 0},        {0x1A8, 4, 0},        {0x34A, 2, 0x1000},     {0x34C, 2, 0x300},
-      {0x34E, 2, 0x1000},   {0x350, 2, 0},        {0x352, 1, 0xFF},       {0x353, 1, 0xFF},
-      {0x354, 1, 0xFF},     {0x35E, 2, 0xFFFF},   {PR_FLAGS_PREV, 4, flags}, {PR_FLAGS, 4, flags},
-      {0x37A, 2, 0},        {0x37C, 2, 0xFFFF},   {0x37E, 2, 0xFFFF},     {0x380, 2, 0},
-      {PR_SEG_POINTS, 4, 0}, {PR_POINTS, 4, 0},   {PR_SCORE, 4, 0}, {0x390, 4, 0xFFFFFFFFu},
-      {0x394, 4, 0xFFFFFFFFu}, {PR_SEG_FRAMES, 4, 0}, {0x39C, 2, 0},      {0x39E, 2, 9},
+      {PR_OTHER, 4, other},
+      {PR_TRACK_LEN, 2, 1},
+      {PR_COUNTDOWN, 2, 0xFFE2},
+      {PR_START_A, 4, 0},
+      {PR_START_B, 4, 0},
+      {PR_FRAME_ROUTINE_A, 4, 0xFFFFFFFFu},
+      {PR_BLOCK_40, 4, 0xFFFFFFFFu},
+      {PR_STAND_ROUTINE, 4, kStandRoutine},
+      {PR_CMD_COUNTER, 4, 0},
+      {PR_COUNTER, 4, 0},
+      {PR_LIGHT1, 2, 0x1000},
+      {PR_LIGHT2, 2, 0x300},
+      {PR_LIGHT_X, 2, 0x1000},
+      {PR_LIGHT_Y, 2, 0},
+      {PR_LIGHT_RGB, 1, 0xFF},
+      {PR_LIGHT_RGB + 1, 1, 0xFF},
+      {PR_LIGHT_RGB + 2, 1, 0xFF},
+      {PR_LINK_NODE_ID, 2, 0xFFFF},
+      {PR_FLAGS_PREV, 4, flags},
+      {PR_FLAGS, 4, flags},
+      {PR_REQUESTS, 2, 0},
+      {PR_MARK_A, 2, 0xFFFF},
+      {PR_MARK_B, 2, 0xFFFF},
+      {PR_NODE_HALF, 2, 0},
+      {PR_SEG_POINTS, 4, 0},
+      {PR_POINTS, 4, 0},
+      {PR_SCORE, 4, 0},
+      {PR_TIME_A, 4, 0xFFFFFFFFu},
+      {PR_TIME_B, 4, 0xFFFFFFFFu},
+      {PR_SEG_FRAMES, 4, 0},
+      {PR_RESULT, 2, 0},
+      {PR_SHOTS, 2, 9},
   };
   for (const field& f : fields) {
     if (f.size == 4) g::wr32(rec + f.off, f.value);
@@ -42,8 +90,9 @@ GUEST_ROUTINE(80013D44, 80013E98) {
     else g::wr8(rec + f.off, u8(f.value));
   }
   g::wr16(rec + PR_LIVES, g::rd8(kStartLives));
-  const field rest[] = {{0x3A2, 2, 2400}, {0x3A4, 2, 0}, {0x3A6, 2, 0}, {0x3AA, 2, 0},
-                        {0x3A8, 2, 0},    {0x470, 4, 0}, {PR_NODE, 4, node}};
+  const field rest[] = {{PR_TIME_LIMIT, 2, 2400}, {PR_HOLD, 2, 0},     {PR_TIMER18, 2, 0},
+                        {PR_LAST_SEEN, 2, 0},      {PR_CHANGES, 2, 0},  {PR_UPDATE, 4, 0},
+                        {PR_NODE, 4, node}};
   for (const field& f : rest) {
     if (f.size == 4) g::wr32(rec + f.off, f.value);
     else g::wr16(rec + f.off, u16(f.value));

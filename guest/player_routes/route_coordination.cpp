@@ -159,7 +159,7 @@ GUEST_ROUTINE(80014260, 80014790) {
   const u32 marks = flags(a) | flags(b);
   g::charge(8);
   if ((marks & 5u) == 5u) {  // jump-ready marks: bits 0 and 2
-    const u32 jr = g::rd32(g::rd32(a + PR_NODE) + kNodeJumpRec);
+    const u32 jr = g::rd32(g::rd32(a + PR_NODE) + NODE_JUMP);
     g::charge(6);
     if (jr != 0xFFFFFFFFu && ((flags(a) | flags(b)) & PF_JUMP) == 0) {
       g::pc(0x80014690u);

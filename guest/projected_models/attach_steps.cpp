@@ -18,11 +18,11 @@ entry_result attach_entry(u32 rec, const attach_sites& s) {
       if (!g::call(kObjectUpdate, s.update)) return ENTRY_UNWOUND;  // the object update
     }
     g::pc(s.update + 8);
-    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~SF_ONE_FRAME);
+    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(6);
     g::charge(4);
-    if (g::rd32(rec + OBJ_STATE_FLAGS) & SF_REMOVED) {
+    if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
       g::charge(3);
       return ENTRY_RELEASED;
@@ -45,13 +45,13 @@ carrier_kind choose_carrier(u32 rec, u32* carrier) {
   g::charge(10);
   if (q == p || q < 0) {
     g::charge(4);
-    if (g::rd32(parent + OBJ_STATE_FLAGS) & SF_REMOVED) return CARRIER_LOST;
+    if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) return CARRIER_LOST;
     *carrier = parent;
     return CARRIER_PARENT;
   }
   const u32 part = record(q);
   g::charge(12);
-  if (g::rd32(parent + OBJ_STATE_FLAGS) & SF_REMOVED) return CARRIER_LOST;
+  if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) return CARRIER_LOST;
   g::charge(3);
   if (g::rds16(part + REC_KIND) != KIND_PART) return CARRIER_LOST;
   *carrier = part;

@@ -13,7 +13,7 @@ struct choice {
   u32 threshold;       // float word
   u32 own;             // the part routine of the handler's kind
   bool keeps_s0;       // the record kept in s0 (saved in the frame)
-  bool clears_done;    // PART_DONE cleared after the shared routine
+  bool clears_done;    // PART_AIM_SETUP cleared after the shared routine
 };
 
 // The part is set up once (saved flag bits, no linked index), then one of
@@ -29,9 +29,9 @@ void choose_part_routine(const choice& c) {
   g::charge(2);
   g::pc(c.start + 0x10);
   g::charge(3);
-  if (g::rd16(rec + PART_SAVED_FLAGS) == 0) {
-    g::wr16(rec + PART_SAVED_FLAGS, u16(0xFFF9u | (g::rd16(rec + REC_FLAGS) & 0x0006u)));
-    g::wr16(rec + PART_LINK, 0xFFFF);
+  if (g::rd16(rec + MULTIPART_SAVED_FLAGS) == 0) {
+    g::wr16(rec + MULTIPART_SAVED_FLAGS, u16(0xFFF9u | (g::rd16(rec + REC_FLAGS) & (RECF_CONTACT | RECF_NO_CONTACT))));
+    g::wr16(rec + MULTIPART_LINK, 0xFFFF);
     g::charge(6);
   }
   g::pc(c.start + 0x58);
@@ -49,7 +49,7 @@ void choose_part_routine(const choice& c) {
   // routine runs on it.
   if (!object_pool::in_pool(owner_index)) return leave();
   const u32 owner = record(owner_index);
-  const bool below = g::lt(g::rdf(owner + OWNER_VALUE), g::rdf(c.threshold));
+  const bool below = g::lt(g::rdf(owner + MULTIPART_WEIGHT), g::rdf(c.threshold));
   g::charge(17);
   if (below) {
     g::r(g::A0, rec);
@@ -57,7 +57,7 @@ void choose_part_routine(const choice& c) {
     if (!g::call(kPartStep, c.start + 0x78)) return;  // the shared part routine
     if (c.clears_done) {
       g::pc(c.start + 0x80);
-      g::wr16(rec + PART_DONE, 0);
+      g::wr16(rec + PART_AIM_SETUP, 0);
       g::charge(3);
     }
     return leave();

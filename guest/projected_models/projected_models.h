@@ -25,20 +25,11 @@ using object_pool::RECF_RELEASE;
 using object_pool::KIND_PART;
 
 // ---- record fields ---------------------------------------------------------------------------
-enum : u32 {
-  // Part records of multi-part models.
-  PART_DONE = 14,          // s16: cleared after the shared part routine
-  PART_SAVED_FLAGS = 20,   // u16: flag bits 0x0006 with every other bit set; 0 = not set up
-  PART_LINK = 528,         // s16: pool index the shared part routine keeps; -1 = none
-  // Owners of part records.
-  OWNER_VALUE = 688,       // float compared with a part handler's threshold
-  // Attached objects.
-};
-enum : u32 {
-  SF_ONE_FRAME = 0x00010000u,  // cleared on every frame that is not paused
-  SF_REMOVED = 0x08000000u,    // the object asks to be released
-  DF_HIDDEN = 0x0010u,
-};
+// The shared layout of record_layout.h: the part handlers set up the shared
+// multi-part routine's MULTIPART_SAVED_FLAGS and MULTIPART_LINK, read the
+// owner's MULTIPART_WEIGHT and clear the aiming parts' PART_AIM_SETUP; the
+// attached objects test OBJF_ONE_FRAME and OBJF_REMOVE of their state word
+// (the upright one leaves out its draw while its DRAWF_NO_PART_DRAW is set).
 constexpr s32 kFirstModel = 128;  // models below are never drawn
 
 // ---- globals ---------------------------------------------------------------------------------
@@ -86,7 +77,7 @@ using prog::kArctan;
 using prog::kModelPacket;     // (model, &position words, &Q14 matrix)
 using prog::kModelDrawPrefixed; // (model, x, y, z view), angles at sp+16..24, value at sp+28
 using prog::kPartStep;
-constexpr u32 kTrackPart = 0x80064108u;     // (part record): opens the track entry +288 when due
+constexpr u32 kTrackPart = 0x80064108u;     // (part record): opens the track entry PART_NO when due
 constexpr u32 kPartModel0 = 0x8004AE88u;    // (part record): multi-part model routines
 constexpr u32 kPartModel1 = 0x80051B34u;
 using prog::kAimedPart;

@@ -34,7 +34,7 @@ bool upright_draw(u32 rec, s32 height, u32 sp) {
   g::charge(3);
   if (model < kFirstModel) return true;
   g::charge(4);
-  if (g::rd16(rec + OBJ_DRAW_FLAGS) & DF_HIDDEN) return true;
+  if (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW) return true;
   const u32 d = sp + 32, r0 = d, r1 = d + 6, r2 = d + 12;
   g::wr16(r1, 0);
   g::wr16(r1 + 2, 0x4000);

@@ -16,7 +16,7 @@ GUEST_ROUTINE(800A2BBC, 800A3000) {
   if (!aim_target(rec, 0x800A2C00u, 0x800A2C38u, &target)) return;
   g::pc(0x800A2DA4u);
   const u32 sp = fr.sp();
-  g::wr32(sp + 16, u32(s32(g::rds16(rec + WK_AIM_FRAME))));
+  g::wr32(sp + 16, u32(s32(g::rds16(rec + PR_AIM_FRAME))));
   g::wr32(sp + 20, rec);
   g::wr32(sp + 24, rec + PR_ANGLES);
   g::charge(7);

@@ -11,12 +11,12 @@ namespace record_behaviours {
 bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
   *target = -1;
   g::charge(2);
-  if (!gx::call_args(kFindBody, site_block, 1, u32(s32(g::rds16(rec + WK_AIM_ID))))) return false;
+  if (!gx::call_args(kFindBody, site_block, 1, u32(s32(g::rds16(rec + PR_AIM_ID))))) return false;
   const u32 block = g::r(g::V0);
   g::pc(site_block + 8);
   g::charge(3);
   if (block == 0xFFFFFFFFu) return true;
-  const s16 link = g::rds16(block + (POOL_LINK - 24));
+  const s16 link = g::rds16(block + in_block(WATCHED_ID));
   g::charge(3);
   if (link == -1) return true;
   if (!gx::call_args(kFindObject, site_index, 1, u32(s32(link)))) return false;
@@ -24,19 +24,19 @@ bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
   const s16 i = s16(g::r(g::V0));
   g::charge(3);
   if (i == -1) return true;
-  const u32 wanted = g::rd8(block + (POOL_WANTED - 24));
+  const u32 wanted = g::rd8(block + in_block(WATCHED_PART));
   const u32 linked = pool_record(i);
   const s16 kind = g::rds16(linked + REC_KIND);
   g::charge(8);
   s32 c;
-  if (kind == 1) {
+  if (kind == KIND_OBJECT) {
     if (wanted == 0) {
       *target = i;
       return true;
     }
     c = g::rds16(linked + REC_NEXT);
-  } else if (kind == 2) {
-    const s16 named = g::rds16(linked + POOL_LINKED);
+  } else if (kind == KIND_PART) {
+    const s16 named = g::rds16(linked + PART_OWNER);
     g::charge(3);
     if (wanted == 0) {
       *target = named;
@@ -60,14 +60,14 @@ bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
     }
     const u32 q = pool_record(c);
     g::charge(6);
-    if ((g::rd16(q + REC_FLAGS) & 1u) != 0) {
+    if ((g::rd16(q + REC_FLAGS) & RECF_FINDABLE) != 0) {
       *target = -2;
       return true;
     }
     const s16 kind_q = g::rds16(q + REC_KIND);
-    if (kind_q != 1) {
+    if (kind_q != KIND_OBJECT) {
       g::charge(2);
-      if (kind_q != 2) {
+      if (kind_q != KIND_PART) {
         *target = -3;
         return true;
       }
@@ -92,8 +92,8 @@ void aim_start(u32 object_field, u32 site) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   const u32 object = g::rd32(rec + object_field);
-  g::wr16(rec + WK_AIM_ID, g::rd16(g::rd32(object + AIM_ID_AT)));
-  g::wr16(rec + WK_AIM_FRAME, g::rd16(object + AIM_FRAME));
+  g::wr16(rec + PR_AIM_ID, g::rd16(g::rd32(object + AIM_ID_AT)));
+  g::wr16(rec + PR_AIM_FRAME, g::rd16(object + AIM_FRAME));
   g::charge(10);
   if (!gx::call_args(kAimSetupB, site, 3, rec + PR_TRACK, slot_of(rec))) return;
   g::charge(3);
@@ -119,7 +119,7 @@ GUEST_ROUTINE(800A2944, 800A2B70) {
   if (!aim_target(rec, 0x800A2988u, 0x800A29C0u, &target)) return;
   g::pc(0x800A2B2Cu);
   const u32 sp = fr.sp();
-  g::wr32(sp + 16, u32(s32(g::rds16(rec + WK_AIM_FRAME))));
+  g::wr32(sp + 16, u32(s32(g::rds16(rec + PR_AIM_FRAME))));
   g::wr32(sp + 20, rec);
   g::wr32(sp + 24, rec + PR_ANGLES);
   g::charge(7);

@@ -14,7 +14,7 @@ constexpr u32 kFrameSize = 56, kRaSlot = 52, kMatrix = 32;
 // The path track at the path frame into the target pose.
 bool eval_path(u32 rec, u32 state, u32 site) {
   g::charge(2);
-  return gx::call4(kTrackEval, site, u32(s32(g::rds16(rec + WK_PATH_FRAME))), state, rec + PR_TARGET_POS,
+  return gx::call4(kTrackEval, site, u32(s32(g::rds16(rec + PR_PATH_FRAME))), state, rec + PR_TARGET_POS,
                    rec + PR_TARGET_ANGLES);
 }
 
@@ -26,30 +26,30 @@ void path_start(bool layout_b, u32 scale, u32 base) {
   const u32 rec = g::r(g::A0);
   g::pc(base + 0x0C);
   g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | ST_SHOW_HALF);
-  g::wr16(rec + WK_CUE, 0);
-  g::wr16(rec + WK_PATH_FRAME, 0);
+  g::wr16(rec + PR_CUE, 0);
+  g::wr16(rec + PR_PATH_FRAME, 0);
   g::charge(7);
   const u32 object = g::rd32(rec + PR_SEGMENT_OBJECT);
   if (layout_b) {
-    g::wr16(rec + WK_WATCHED, g::rd16(g::rd32(object + PATH_WATCHED_AT)));
+    g::wr16(rec + PR_WATCHED, g::rd16(g::rd32(object + PATH_WATCHED_AT)));
     g::charge(4);
   }
   g::charge(3);
-  if (!gx::call4(kOpenById, base + 0x40, g::rd16(object + PATH_TRACK_ID), 0xFFFFFFFFu, rec + WK_PATH_TRACK,
-                 rec + WK_PATH_COUNT))
+  if (!gx::call4(kOpenById, base + 0x40, g::rd16(object + PATH_TRACK_ID), 0xFFFFFFFFu, rec + PR_PATH_TRACK,
+                 rec + PR_PATH_COUNT))
     return;
-  if (!eval_path(rec, rec + WK_PATH_TRACK, base + 0x58)) return;
+  if (!eval_path(rec, rec + PR_PATH_TRACK, base + 0x58)) return;
   if (!offset_point(rec, fr.sp() + kMatrix, scale, kPathVector, base + 0x70)) return;
   if (layout_b) {
     g::pc(base + 0x1B0);
     const u32 obj = g::rd32(rec + PR_SEGMENT_OBJECT);
     g::charge(3);
-    if (!gx::call4(kOpenById, base + 0x1C8, g::rd16(obj + PATH_ALT_ID), 0xFFFFFFFFu, rec + WK_ALT_TRACK,
-                   rec + WK_PATH_COUNT))
+    if (!gx::call4(kOpenById, base + 0x1C8, g::rd16(obj + PATH_ALT_ID), 0xFFFFFFFFu, rec + PR_ALT_TRACK,
+                   rec + PR_PATH_COUNT))
       return;
   }
   g::pc(base + 0x1E0);
-  for (u32 k = 0; k < 12; k += 4) g::wr32(rec + WK_START_POS + k, g::rd32(rec + PR_POS + k));
+  for (u32 k = 0; k < 12; k += 4) g::wr32(rec + PR_START_POS + k, g::rd32(rec + PR_POS + k));
   g::charge(9);
   fr.pop();
   g::ret();
@@ -58,8 +58,8 @@ void path_start(bool layout_b, u32 scale, u32 base) {
 // Path advance: only while the segment-end bit is set; eased toward the end
 // with the direction-given bit, else one frame while count < bound.
 void path_advance(u32 rec) {
-  const s32 f = g::rds16(rec + WK_PATH_FRAME);
-  const s32 n = g::rds16(rec + WK_PATH_COUNT);
+  const s32 f = g::rds16(rec + PR_PATH_FRAME);
+  const s32 n = g::rds16(rec + PR_PATH_COUNT);
   const u32 st = g::rd32(rec + PR_STATE);
   g::charge(6);
   if ((st & ST_END) == 0) return;
@@ -73,10 +73,10 @@ void path_advance(u32 rec) {
     if (g::rd32(rec + PR_ADVANCE_COUNT) >= g::rd32(rec + PR_ADVANCE_BOUND)) return;
     next = f + 1;
   }
-  g::wr16(rec + WK_PATH_FRAME, u16(next));
+  g::wr16(rec + PR_PATH_FRAME, u16(next));
   g::charge(4);
-  if (g::rds16(rec + WK_PATH_FRAME) >= n) {
-    g::wr16(rec + WK_PATH_FRAME, u16(n - 1));
+  if (g::rds16(rec + PR_PATH_FRAME) >= n) {
+    g::wr16(rec + PR_PATH_FRAME, u16(n - 1));
     g::charge(2);
   }
 }
@@ -89,14 +89,14 @@ void path_frame(bool layout_b, u32 scale, u32 cues, u32 base) {
   const u32 rec = g::r(g::A0);
   g::pc(base + 0x0C);
   path_advance(rec);
-  u32 state = rec + WK_PATH_TRACK;
+  u32 state = rec + PR_PATH_TRACK;
   if (layout_b) {
     g::pc(base + 0x90);
-    if (!gx::call_args(kFindBody, base + 0x9C, 1, u32(s32(g::rds16(rec + WK_WATCHED))))) return;
+    if (!gx::call_args(kFindBody, base + 0x9C, 1, u32(s32(g::rds16(rec + PR_WATCHED))))) return;
     g::pc(base + 0xA4);
     const u32 block = g::r(g::V0);
-    const s32 choice = block == 0xFFFFFFFFu ? 1 : g::rds16(block + (POOL_LINK - 24));
-    if (choice != 0) state = rec + WK_ALT_TRACK;
+    const s32 choice = block == 0xFFFFFFFFu ? 1 : g::rds16(block + in_block(WATCHED_ID));
+    if (choice != 0) state = rec + PR_ALT_TRACK;
     g::charge(6);
   }
   g::pc(base + 0xC0);
@@ -110,19 +110,19 @@ void path_frame(bool layout_b, u32 scale, u32 cues, u32 base) {
   g::charge(12);
 
   // The next cue, once the path frame has reached its frame.
-  const s16 k = g::rds16(rec + WK_CUE);
+  const s16 k = g::rds16(rec + PR_CUE);
   const u32 entry = g::rd32(rec + PR_SEGMENT_OBJECT) + cues + kCueSize * u32(s32(k));
   const s32 cue_frame = g::rds32(entry);
   g::charge(8);
-  if (cue_frame > 0 && g::rds16(rec + WK_PATH_FRAME) >= cue_frame) {
-    g::wr16(rec + WK_CUE, u16(k + 1));
+  if (cue_frame > 0 && g::rds16(rec + PR_PATH_FRAME) >= cue_frame) {
+    g::wr16(rec + PR_CUE, u16(k + 1));
     const u32 id = g::rd32(entry + 4);
     g::wr16(rec + PR_NEXT_TRACK, u16(id));
     g::charge(8);
     if (!gx::call4(kOpenById, base + 0x2B0, id & 0xFFFFu, 0xFFFFFFFFu, rec + PR_TRACK, rec + PR_TRACK_LEN))
       return;
     g::pc(base + 0x2B8);
-    for (u32 w = 0; w < 12; w += 4) g::wr32(rec + WK_START_POS + w, g::rd32(entry + 8 + w));
+    for (u32 w = 0; w < 12; w += 4) g::wr32(rec + PR_START_POS + w, g::rd32(entry + 8 + w));
     g::charge(8);
   }
 
@@ -131,7 +131,7 @@ void path_frame(bool layout_b, u32 scale, u32 cues, u32 base) {
   const u32 st = g::rd32(rec + PR_STATE);
   const u32 ct = g::rd32(rec + PR_FLAGS);
   const bool at_end =
-      (st & ST_END) != 0 && g::rds16(rec + WK_PATH_FRAME) >= s32(g::rds16(rec + WK_PATH_COUNT)) - 1;
+      (st & ST_END) != 0 && g::rds16(rec + PR_PATH_FRAME) >= s32(g::rds16(rec + PR_PATH_COUNT)) - 1;
   g::wr32(rec + PR_FLAGS, at_end ? (ct | CT_END_MIRROR) : (ct & ~CT_END_MIRROR));
   g::charge(12);
 
@@ -141,7 +141,7 @@ void path_frame(bool layout_b, u32 scale, u32 cues, u32 base) {
   g::wr32(sp + 20, rec);
   g::wr32(sp + 24, rec + PR_ANGLES);
   g::charge(6);
-  if (!gx::call4(kReaimedStartEnd, base + 0x33C, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, rec + WK_START_POS,
+  if (!gx::call4(kReaimedStartEnd, base + 0x33C, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, rec + PR_START_POS,
                  rec + PR_TARGET_POS))
     return;
   g::charge(3);

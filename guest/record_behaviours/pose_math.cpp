@@ -12,14 +12,14 @@ void linear_pose(u32 rec, u32 target_pos, u32 target_angles, u32 angle_stride) {
   const g::fs t = t0 / g::fs::cvt(last);
   g::charge(8);
   for (u32 k = 0; k < 3; ++k) {
-    const u32 start = g::rd32(rec + WK_START_POS + 4 * k);
+    const u32 start = g::rd32(rec + PR_START_POS + 4 * k);
     const u32 diff = g::rd32(target_pos + 4 * k) - start;
     const s32 d = s32(diff << 8) >> 8;  // signed 24 bits
     g::wr32(rec + PR_POS + 4 * k, start + u32(g::fs::trunc(g::fs::cvt(d) * t)));
     g::charge(12);
   }
   for (u32 k = 0; k < 3; ++k) {
-    const s32 start = g::rds16(rec + WK_START_ANGLES + 2 * k);
+    const s32 start = g::rds16(rec + PR_START_ANGLES + 2 * k);
     const s32 a = s32(g::rds16(target_angles + angle_stride * k)) - start;
     g::wr16(rec + PR_ANGLES + 2 * k, u16(start + g::fs::trunc(g::fs::cvt(a) * t)));
     g::charge(11);

@@ -14,21 +14,18 @@ using namespace object_record;  // the object record's shared layout
 
 using namespace record_control;
 
-// ---- behaviour work area layouts ----------------------------------------------------------------
-enum : u32 {
-  WK_LIST_INDEX = 428,     // s32: list entries opened so far, 0 = finished
-  WK_START_POS = 428,      // three words: start position
-  WK_START_ANGLES = 440,   // three halfwords: start angles
-  WK_AIM_ID = 428,         // s16: id of the watched object
-  WK_AIM_FRAME = 430,      // s16: aim start frame
-  WK_PATH_FRAME = 440,     // s16
-  WK_PATH_COUNT = 442,     // s16
-  WK_CUE = 444,            // s16: next cue index
-  WK_WATCHED = 446,        // s16: watched object id
-  WK_PATH_TRACK = 448,     // track state of the path
-  WK_ALT_TRACK = 644,      // track state of the alternate path
-};
-
+// ---- behaviour work area layouts (the player record's views) ----------------------------------------
+using player_record::PR_ALT_TRACK;
+using player_record::PR_AIM_FRAME;
+using player_record::PR_AIM_ID;
+using player_record::PR_CUE;
+using player_record::PR_LIST_INDEX;
+using player_record::PR_PATH_COUNT;
+using player_record::PR_PATH_FRAME;
+using player_record::PR_PATH_TRACK;
+using player_record::PR_START_ANGLES;
+using player_record::PR_START_POS;
+using player_record::PR_WATCHED;
 // Behaviour objects: word +0 the routine table (entry 0 start, entry 1 per frame).
 enum : u32 {
   LIN_LENGTH = 4,          // low halfword
@@ -50,10 +47,9 @@ constexpr u32 kCueSize = 20;
 
 // ---- object pool -----------------------------------------------------------------------------------
 using object_pool::kPool;
-constexpr u32 kPoolRecordSize = 696;
-inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
-enum : u32 { POOL_LINKED = 96, POOL_LINK = 132,
-             POOL_WANTED = 134, };
+inline u32 pool_record(s32 index) { return object_pool::record(index); }
+// The watched object's WATCHED_ID and WATCHED_PART (record_layout.h); a
+// part record's head is its PART_OWNER.
 
 // ---- offset points: vectors and matrix-element scales (guest data) -----------------------------------
 constexpr u32 kPoseVector = 0x802C34FCu, kPoseScale = 0x802C1340u;

@@ -9,8 +9,8 @@ using namespace record_behaviours;
 namespace {
 
 void keep_start_pose(u32 rec) {
-  for (u32 k = 0; k < 12; k += 4) g::wr32(rec + WK_START_POS + k, g::rd32(rec + PR_POS + k));
-  for (u32 k = 0; k < 6; k += 2) g::wr16(rec + WK_START_ANGLES + k, g::rd16(rec + PR_ANGLES + k));
+  for (u32 k = 0; k < 12; k += 4) g::wr32(rec + PR_START_POS + k, g::rd32(rec + PR_POS + k));
+  for (u32 k = 0; k < 6; k += 2) g::wr16(rec + PR_START_ANGLES + k, g::rd16(rec + PR_ANGLES + k));
   g::charge(12);
 }
 
@@ -62,7 +62,7 @@ GUEST_ROUTINE(800A2768, 800A27D8) {
   g::wr32(fr.sp() + 20, rec + PR_ANGLES);
   g::charge(4);
   if (!gx::call4(kReaimedStart, 0x800A2794u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK,
-                 rec + WK_START_POS, rec + WK_START_ANGLES))
+                 rec + PR_START_POS, rec + PR_START_ANGLES))
     return;
   g::pc(0x800A279Cu);
   end_mirror(rec);
@@ -72,7 +72,7 @@ GUEST_ROUTINE(800A2768, 800A27D8) {
 }
 
 // Trigger wait: the record keeps to its track until the watched pool
-// record's byte +134 is set (and no hold), then the segment's track starts
+// record's WATCHED_PART is set (and no hold), then the segment's track starts
 // from the present pose and the shifted-track routine takes over.
 GUEST_ROUTINE(800A27DC, 800A28F8) {
   gx::frame fr(24, 20);
@@ -83,7 +83,7 @@ GUEST_ROUTINE(800A27DC, 800A28F8) {
   if (!gx::call_args(kFindByKey, 0x800A27F4u, 1, g::rd32(object + WAIT_KEY))) return;
   g::pc(0x800A27FCu);
   const s16 i = s16(g::r(g::V0));
-  const u32 signal = i >= 0 ? g::rd8(pool_record(i) + POOL_WANTED) : 0u;
+  const u32 signal = i >= 0 ? g::rd8(pool_record(i) + WATCHED_PART) : 0u;
   g::charge(10);
   if (signal == 0 || (g::rd32(rec + PR_FLAGS) & CT_TRIGGER_HOLD) != 0) {
     if (!gx::call_args(kTrackPosition, 0x800A2840u, 1, rec)) return;

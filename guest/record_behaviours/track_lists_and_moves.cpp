@@ -22,14 +22,14 @@ GUEST_ROUTINE(800A2010, 800A2078) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::pc(0x800A2018u);
-  g::wr32(rec + WK_LIST_INDEX, 0);
+  g::wr32(rec + PR_LIST_INDEX, 0);
   const u32 entry = g::rd32(g::rd32(rec + PR_IDLE_OBJECT) + 4);
   g::charge(6);
   if (s16(entry) != -1) {
     if (!open_entry(rec, entry, 0x800A2050u)) return;
     g::pc(0x800A2058u);
     g::wr16(rec + PR_TRACK_POS, 0);
-    g::wr32(rec + WK_LIST_INDEX, g::rd32(rec + WK_LIST_INDEX) + 1);
+    g::wr32(rec + PR_LIST_INDEX, g::rd32(rec + PR_LIST_INDEX) + 1);
     g::charge(4);
   }
   g::charge(3);
@@ -44,7 +44,7 @@ GUEST_ROUTINE(800A207C, 800A2154) {
   g::pc(0x800A2084u);
   const s32 frame = g::rds16(rec + PR_TRACK_POS);
   const s32 last = s32(g::rds16(rec + PR_TRACK_LEN)) - 1;
-  const s32 i = g::rds32(rec + WK_LIST_INDEX);
+  const s32 i = g::rds32(rec + PR_LIST_INDEX);
   g::charge(8);
   bool mirror = true;
   if (frame >= last && i > 0) {
@@ -53,13 +53,13 @@ GUEST_ROUTINE(800A207C, 800A2154) {
     const u32 entry = g::rd32(g::rd32(rec + PR_IDLE_OBJECT) + 4 + 4 * u32(i));
     g::charge(6);
     if (s16(entry) == -1) {
-      g::wr32(rec + WK_LIST_INDEX, 0);  // the list is finished
+      g::wr32(rec + PR_LIST_INDEX, 0);  // the list is finished
       g::charge(2);
     } else {
       if (!open_entry(rec, entry, 0x800A20E8u)) return;
       g::pc(0x800A20F0u);
       g::wr16(rec + PR_TRACK_POS, 0);
-      g::wr32(rec + WK_LIST_INDEX, u32(i + 1));
+      g::wr32(rec + PR_LIST_INDEX, u32(i + 1));
       g::charge(3);
     }
   }
@@ -85,8 +85,8 @@ GUEST_ROUTINE(800A2158, 800A21B0) {
   g::wr16(rec + PR_TRACK_LEN, u16(length < 2 ? 2 : length));
   g::wr16(rec + PR_TRACK_POS, 0);
   g::charge(8);
-  for (u32 k = 0; k < 12; k += 4) g::wr32(rec + WK_START_POS + k, g::rd32(rec + PR_POS + k));
-  for (u32 k = 0; k < 6; k += 2) g::wr16(rec + WK_START_ANGLES + k, g::rd16(rec + PR_ANGLES + k));
+  for (u32 k = 0; k < 12; k += 4) g::wr32(rec + PR_START_POS + k, g::rd32(rec + PR_POS + k));
+  for (u32 k = 0; k < 6; k += 2) g::wr16(rec + PR_START_ANGLES + k, g::rd16(rec + PR_ANGLES + k));
   g::charge(13);
   g::ret();
 }

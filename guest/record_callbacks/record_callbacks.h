@@ -25,10 +25,8 @@ using prog::kPause;   // s16: non-zero while paused
 
 // This cabinet's record, formed as the program forms it (32-bit wrap).
 
-enum : u32 {
-  PR_CB_OFFSET = 0xC4,   // three s32: offset x, y, z in the record's axes
-  PR_CB_RATE = 0xD0,     // three s32: the springs' rates x, y, z
-};
+using player_record::PR_CB_OFFSET;
+using player_record::PR_CB_RATE;
 constexpr u32 kCallbackRunning = 0x20u;
 
 // ---- routines --------------------------------------------------------------------------------

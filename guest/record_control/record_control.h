@@ -81,8 +81,9 @@ enum : u32 {
   CT_LINK_FED = 0x40000000,
 };
 
-// Parameter block: byte +70 the end-of-track fade mode, word +4 the name.
-enum : u32 { BLOCK_NAME = 4, BLOCK_FADE_MODE = 70 };
+// Route node (parameter block) fields.
+using player_record::NODE_FADE_MODE;
+using player_record::NODE_NAME;
 
 // The end mirror: bit 0x04000000 of +880 follows the segment-end bit of +92.
 inline void end_mirror(u32 rec) {

@@ -84,7 +84,7 @@ GUEST_ROUTINE(800A1AA8, 800A1CC4) {
     if (!gx::call_args(kDisplayBits, 0x800A1B24u, 2, 1, 1)) return;  // both switch bits on
   }
   g::pc(0x800A1B2Cu);
-  const u32 mode = g::rd8(block + BLOCK_FADE_MODE);
+  const u32 mode = g::rd8(block + NODE_FADE_MODE);
   g::charge(4);
   if (mode == 0) {
     g::pc(0x800A1B40u);

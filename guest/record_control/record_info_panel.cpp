@@ -16,7 +16,7 @@ GUEST_ROUTINE(800A1DAC, 800A1F24) {
   if (!gx::call4(kPrint, 0x800A1DD8u, c, r, kPanelLabel1, 0xF000)) return;
   if (!gx::call4(kPrint, 0x800A1DECu, c + 6, r, kPanelText1, 0xF000)) return;
   g::pc(0x800A1DF4u);
-  const u32 name = g::rd32(g::rd32(rec + PR_NODE) + BLOCK_NAME);
+  const u32 name = g::rd32(g::rd32(rec + PR_NODE) + NODE_NAME);
   g::charge(2);
   if (!gx::call4(kPrint, 0x800A1E08u, c + 6, r, name, 0xC000)) return;
   if (!gx::call4(kPrint, 0x800A1E1Cu, c, r + 1, kPanelLabel2, 0xF000)) return;

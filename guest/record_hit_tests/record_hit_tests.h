@@ -100,6 +100,58 @@ inline fr guarded_root(fs sum) { return fr(g::lt(sum, zero()) ? zero() : fs::sqr
 inline fr word_f(u32 a) { return fs::cvt(g::rds32(a)); }
 inline fr half_f(u32 a) { return fs::cvt(g::rds16(a)); }
 // A hit code as the tests return it: sign-extended, bit 15 set.
+// The ray d from a point w (relative to a face's corner) against the
+// parallelogram that edges u and v span from that corner, in the program's
+// order: the normal u x v and its product with d, which must lie outside the
+// band (band_lo, band_hi) read from the program's data (`normal_charge`
+// after it); the ray parameter t = -(n . w) / (n . d), taken only for
+// 0 <= t <= limit; then the hit point h = t d + w and its products with u
+// and with v, each between lower x the edge's square and that square. True
+// with t and h set when every test passes.
+inline bool ray_meets_face(const fs u[3], const fs v[3], const ray_dir& d, const s32 w[3], u32 band_lo, u32 band_hi,
+                           fs limit, fs lower, int normal_charge, fs& t_out, fs h[3]) {
+  const fs t0 = u[1] * v[2];
+  const fs nx = t0 - u[2] * v[1];
+  const fs t1 = u[2] * v[0];
+  const fs ny = t1 - u[0] * v[2];
+  const fs t2 = u[0] * v[1];
+  const fs nz = t2 - u[1] * v[0];
+  const fs t3 = nx * d.x();
+  const fs t4 = t3 + ny * d.y();
+  const fs den = t4 + nz * d.z();
+  g::charge(normal_charge);
+  if (g::lt(g::rdf(band_lo), den) && g::lt(den, g::rdf(band_hi))) return false;
+  const fs t5 = (-nx) * fs::cvt(w[0]);
+  const fs t6 = t5 - ny * fs::cvt(w[1]);
+  const fs t = (t6 - nz * fs::cvt(w[2])) / den;
+  g::charge(14);
+  if (g::lt(t, zero()) || g::lt(limit, t)) return false;
+  const fs t7 = t * d.x();
+  h[0] = t7 + fs::cvt(w[0]);
+  const fs t8 = t * d.y();
+  h[1] = t8 + fs::cvt(w[1]);
+  const fs t9 = t * d.z();
+  h[2] = t9 + fs::cvt(w[2]);
+  const fs t10 = h[0] * u[0];
+  const fs t11 = t10 + h[1] * u[1];
+  const fs su = t11 + h[2] * u[2];
+  const fs t12 = u[0] * u[0];
+  const fs t13 = t12 + u[1] * u[1];
+  const fs lu = t13 + u[2] * u[2];
+  g::charge(24);
+  if (g::lt(su, lower * lu) || g::lt(lu, su)) return false;
+  const fs t14 = h[0] * v[0];
+  const fs t15 = t14 + h[1] * v[1];
+  const fs sv = t15 + h[2] * v[2];
+  const fs t16 = v[0] * v[0];
+  const fs t17 = t16 + v[1] * v[1];
+  const fs lv = t17 + v[2] * v[2];
+  g::charge(20);
+  if (g::lt(sv, lower * lv) || g::lt(lv, sv)) return false;
+  t_out = t;
+  return true;
+}
+
 inline u32 hit_code(s16 code) { return u32(s32(code)) | 0x8000u; }
 inline void clear3(u32 a) {
   g::wr32(a, 0);

@@ -9,8 +9,8 @@ using namespace record_poses;
 namespace {
 
 constexpr u32 kDrive = 0x3D23D70Au;  // 0.04
-constexpr u32 kPhaseRate = 0x1BC;    // single
-constexpr u32 kRampFrames = 0x1B2;   // s16: the frame count kept by the start routine
+using player_record::PR_BOB_PHASE_RATE;
+using player_record::PR_BOB_RAMP;
 constexpr u16 kMoveSound = 0x8A, kTurnSound = 0x8B;
 constexpr u32 kMoveFactorApproach = 0x802C13C0u, kMoveFactorDrop = 0x802C13C4u;
 
@@ -25,7 +25,7 @@ bool move_sound(u32 rec, u32 factor, u32 at) {
   g::pc(at);
   g::charge(6);
   if (!is_local(rec)) return true;
-  const s32 q0 = fs::trunc(g::rdf(rec + kPhaseRate) * g::rdf(factor));
+  const s32 q0 = fs::trunc(g::rdf(rec + PR_BOB_PHASE_RATE) * g::rdf(factor));
   g::charge(14);
   if (!sounds_on()) return true;
   s32 q = q0;
@@ -82,14 +82,14 @@ GUEST_ROUTINE(800A4DD8, 800A5120) {
   // Drop.
   const s32 f = g::rds16(rec + PR_TRACK_POS);
   const s32 l = g::rds16(rec + PR_TRACK_LEN);
-  const s32 n = g::rds16(rec + kRampFrames);
+  const s32 n = g::rds16(rec + PR_BOB_RAMP);
   const s32 left = s32(u32(l) - u32(f + 1));
   u32 m;
   g::charge(10);
   if (left < n) {
     m = u32(left);
   } else {
-    m = u32(g::rd16(rec + kRampFrames)) - 1u;
+    m = u32(g::rd16(rec + PR_BOB_RAMP)) - 1u;
     g::charge(2);
   }
   const s32 k = s32(u32(n) - (u32(s32(s16(m))) + 1u));

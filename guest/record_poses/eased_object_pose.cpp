@@ -8,7 +8,10 @@
 using namespace record_poses;
 
 namespace {
-constexpr u32 kStartPos = 0x1AC, kStartAngles = 0x1B8, kTargetId = 0x1C0, kTargetCode = 0x1C2;
+using player_record::PR_EASE_START_POS;
+using player_record::PR_EASE_START_ANGLES;
+using player_record::PR_EASE_TARGET_ID;
+using player_record::PR_EASE_TARGET_CODE;
 }  // namespace
 
 // Start: the start pose kept, the target looked up by id and member number.
@@ -21,16 +24,16 @@ GUEST_ROUTINE(800A6A4C, 800A6C10) {
   g::r(g::S1, rec + PR_WORK);
   g::charge(5);
   g::pc(0x800A6A60u);
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + kStartPos + 4 * i, g::rd32(rec + PR_POS + 4 * i));
-  for (u32 i = 0; i < 3; ++i) g::wr16(rec + kStartAngles + 2 * i, g::rd16(rec + PR_ANGLES + 2 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_EASE_START_POS + 4 * i, g::rd32(rec + PR_POS + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(rec + PR_EASE_START_ANGLES + 2 * i, g::rd16(rec + PR_ANGLES + 2 * i));
   const u16 id = g::rd16(g::rd32(g::rd32(rec + PR_IDLE_OBJECT) + CMD_WORD1));
-  g::wr16(rec + kTargetId, id);
+  g::wr16(rec + PR_EASE_TARGET_ID, id);
   g::charge(16);
   s32 r;
   if (!find_object(id, 0x800A6AA0u, &r)) return;
   const s32 member = g::rds16(g::rd32(rec + PR_IDLE_OBJECT) + CMD_MEMBER);
   g::charge(3);
-  g::wr16(rec + kTargetCode, u16(group_member(r, member)));
+  g::wr16(rec + PR_EASE_TARGET_CODE, u16(group_member(r, member)));
   g::charge(1);
   g::pc(0x800A6BF8u);
   fr.restore(g::S0, 0x10);
@@ -48,16 +51,16 @@ GUEST_ROUTINE(800A6C14, 800A6CAC) {
   g::charge(2);
   g::pc(0x800A6C1Cu);
   flag_mirror(rec);
-  const s32 code = g::rds16(rec + kTargetCode);
+  const s32 code = g::rds16(rec + PR_EASE_TARGET_CODE);
   const u32 frame = u32(s32(g::rds16(rec + PR_TRACK_POS)));
   g::charge(4);
   if (code >= 0) {
     const u32 sp = fr.sp();
-    g::wr32(sp + 0x10, rec + kStartAngles);
+    g::wr32(sp + 0x10, rec + PR_EASE_START_ANGLES);
     g::wr32(sp + 0x14, rec + PR_POS);
     g::wr32(sp + 0x18, rec + PR_ANGLES);
     g::charge(6);
-    if (!gx::call4(kEasedPoseOnObject, 0x800A6C7Cu, frame, rec + PR_TRACK, u32(code), rec + kStartPos)) return;
+    if (!gx::call4(kEasedPoseOnObject, 0x800A6C7Cu, frame, rec + PR_TRACK, u32(code), rec + PR_EASE_START_POS)) return;
   } else {
     if (!gx::call4(kTrackEval, 0x800A6C98u, frame, rec + PR_TRACK, rec + PR_POS, rec + PR_ANGLES)) return;
   }

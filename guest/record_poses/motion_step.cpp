@@ -14,9 +14,14 @@ constexpr u32 kFrameSize = 0x30, kS0Slot = 0x28, kRaSlot = 0x2C;
 constexpr u32 kMatrix = 0x10;
 
 // Sub-block fields of the bob commands.
-constexpr u32 kPhase = 0x1AC, kLeadIndex = 0x1B0, kTravel = 0x1B4;
-constexpr u32 kPhaseRate = 0x1BC, kTravelRate = 0x1C0, kBob = 0x1C4, kBobRate = 0x1C8;
-constexpr u32 kLastPos = 0x1CC;
+using player_record::PR_BOB_PHASE;
+using player_record::PR_BOB_LEAD;
+using player_record::PR_BOB_TRAVEL;
+using player_record::PR_BOB_PHASE_RATE;
+using player_record::PR_BOB_TRAVEL_RATE;
+using player_record::PR_BOB_LIFT;
+using player_record::PR_BOB_LIFT_RATE;
+using player_record::PR_BOB_LAST_POS;
 
 using prog::kLeads;
 constexpr u32 kOffset = 0x80135A90u;     // three s32: the end point's offset
@@ -52,42 +57,42 @@ GUEST_ROUTINE(800A4944, 800A4DD4) {
   g::charge(6);
 
   // Keep the pose position for the sway.
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + kLastPos + 4 * i, g::rd32(rec + PR_POS + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_BOB_LAST_POS + 4 * i, g::rd32(rec + PR_POS + 4 * i));
   g::charge(6);
 
   // Phase spring.
   g::pc(0x800A4978u);
-  const u32 i = g::rd16(rec + kLeadIndex);
+  const u32 i = g::rd16(rec + PR_BOB_LEAD);
   const u32 lead = u32(s32(g::rds16(kLeads + 2 * i))) << 8;
-  const s32 e = s32(lead - (g::rd32(rec + kPhase) - g::rd32(rec + kTravel)));
+  const s32 e = s32(lead - (g::rd32(rec + PR_BOB_PHASE) - g::rd32(rec + PR_BOB_TRAVEL)));
   const fs ef = fs::cvt(e);
   g::charge(14);
   g::pc(0x800A49B0u);
   const fs s = g::rdf(kScale);
   const fs k = g::rdf(kSpring);
-  const fs d = g::rdf(rec + kPhaseRate) - g::rdf(rec + kTravelRate);
+  const fs d = g::rdf(rec + PR_BOB_PHASE_RATE) - g::rdf(rec + PR_BOB_TRAVEL_RATE);
   fs a = ef / s;
   a = a * k;
   a = a * k;
   const fs dd = d * g::rdf(kDamp);
   a = a - dd;
-  const fs v = g::rdf(rec + kTravelRate) + (d + a);
-  g::wrf(rec + kPhaseRate, v);
+  const fs v = g::rdf(rec + PR_BOB_TRAVEL_RATE) + (d + a);
+  g::wrf(rec + PR_BOB_PHASE_RATE, v);
   g::charge(20);
   g::pc(0x800A4A00u);
-  g::wr32(rec + kPhase, g::rd32(rec + kPhase) + to_unsigned(v * s, g::rdf(kPhaseLimit)));
+  g::wr32(rec + PR_BOB_PHASE, g::rd32(rec + PR_BOB_PHASE) + to_unsigned(v * s, g::rdf(kPhaseLimit)));
   g::charge(4);
 
   // Travel.
   g::pc(0x800A4A40u);
-  const fs t = g::rdf(rec + kTravelRate);
+  const fs t = g::rdf(rec + PR_BOB_TRAVEL_RATE);
   fs q = t * g::rdf(kDrag);
   q = q * t;
   const fs t2 = t + (drive - q);
-  g::wrf(rec + kTravelRate, t2);
+  g::wrf(rec + PR_BOB_TRAVEL_RATE, t2);
   g::charge(10);
   g::pc(0x800A4A70u);
-  g::wr32(rec + kTravel, g::rd32(rec + kTravel) + to_unsigned(t2 * g::rdf(kTravelScale), g::rdf(kTravelLimit)));
+  g::wr32(rec + PR_BOB_TRAVEL, g::rd32(rec + PR_BOB_TRAVEL) + to_unsigned(t2 * g::rdf(kTravelScale), g::rdf(kTravelLimit)));
   g::charge(4);
 
   // The end point's change starts from the old end point.
@@ -96,11 +101,11 @@ GUEST_ROUTINE(800A4944, 800A4DD4) {
 
   // Bob.
   g::pc(0x800A4AD0u);
-  const u32 phase_index = (g::rd32(rec + kPhase) << 3) & 0xFFFFu;
+  const u32 phase_index = (g::rd32(rec + PR_BOB_PHASE) << 3) & 0xFFFFu;
   const s32 sine = g::rds16(kSineTable + 2 * phase_index);
   fs curve = fs::cvt(sine) / g::rdf(kSineDiv);
   curve = curve * g::rdf(kAmplitude);
-  fs p = curve - g::rdf(rec + kBob);
+  fs p = curve - g::rdf(rec + PR_BOB_LIFT);
   g::charge(14);
   if (g::lt(p, kZero)) {
     p = kZero;
@@ -112,7 +117,7 @@ GUEST_ROUTINE(800A4944, 800A4DD4) {
   f = f / g::rdf(kPushDiv1);
   f = f / g::rdf(kPushDiv2);
   f = f - g::rdf(kPull);
-  const fs w = g::rdf(rec + kBobRate);
+  const fs w = g::rdf(rec + PR_BOB_LIFT_RATE);
   g::charge(16);
   fs w2;
   if (g::lt(kZero, p)) {
@@ -123,9 +128,9 @@ GUEST_ROUTINE(800A4944, 800A4DD4) {
     w2 = w + (f - kZero);
     g::charge(3);
   }
-  g::wrf(rec + kBobRate, w2);
-  const fs b = g::rdf(rec + kBob) + w2;
-  g::wrf(rec + kBob, b);
+  g::wrf(rec + PR_BOB_LIFT_RATE, w2);
+  const fs b = g::rdf(rec + PR_BOB_LIFT) + w2;
+  g::wrf(rec + PR_BOB_LIFT, b);
   g::pc(0x800A4B80u);
   const s32 y = fs::trunc(fs::cvt(g::rds32(rec + PR_TARGET_POS + 4)) + b);
   g::wr32(rec + PR_TARGET_POS + 4, u32(y) + 0x3000u);

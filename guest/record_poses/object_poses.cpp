@@ -10,8 +10,12 @@ using namespace record_poses;
 namespace {
 
 // Sub-block of this family.
-constexpr u32 kOwnPos = 0x1AC, kOwnAngles = 0x1B8, kOwnPoint = 0x1C0, kOwnCopy = 0x1CC;
-constexpr u32 kTargetId = 0x1D4, kTargetCode = 0x1D6;
+using player_record::PR_CARRY_POS;
+using player_record::PR_CARRY_ANGLES;
+using player_record::PR_CARRY_POINT;
+using player_record::PR_CARRY_COPY;
+using player_record::PR_CARRY_TARGET_ID;
+using player_record::PR_CARRY_TARGET_CODE;
 
 // Guest data: end point offsets and factors.
 constexpr u32 kStartOffset = 0x802C354Cu, kFrameOffset = 0x802C3558u;
@@ -24,17 +28,17 @@ bool look_up(u32 rec, u32 cmd_field, bool from_entry, u32 site) {
   u16 id;
   if (from_entry) {
     id = g::rd16(g::rd32(g::rd32(rec + cmd_field) + CMD_WORD1));
-    g::wr16(rec + kTargetId, id);
+    g::wr16(rec + PR_CARRY_TARGET_ID, id);
     g::charge(4);
   } else {
-    id = g::rd16(rec + kTargetId);
+    id = g::rd16(rec + PR_CARRY_TARGET_ID);
     g::charge(1);
   }
   s32 r;
   if (!find_object(id, site, &r)) return false;
   const s32 member = g::rds16(g::rd32(rec + cmd_field) + CMD_MEMBER);
   g::charge(3);
-  g::wr16(rec + kTargetCode, u16(group_member(r, member)));
+  g::wr16(rec + PR_CARRY_TARGET_CODE, u16(group_member(r, member)));
   g::charge(1);
   return true;
 }
@@ -88,7 +92,7 @@ GUEST_ROUTINE(800A5598, 800A5778) {
   flag_mirror(rec);
   if (!look_up(rec, PR_IDLE_OBJECT, false, 0x800A55E8u)) return;
   g::pc(0x800A5738u);
-  const s32 code = g::rds16(rec + kTargetCode);
+  const s32 code = g::rds16(rec + PR_CARRY_TARGET_CODE);
   g::charge(3);
   if (code >= 0) {
     if (!pose_on(rec, g::rds16(rec + PR_TRACK_POS), code, rec + PR_POS, rec + PR_ANGLES, 0x800A575Cu)) return;
@@ -114,7 +118,7 @@ GUEST_ROUTINE(800A577C, 800A5C9C) {
   g::charge(4);
   if (!look_up(rec, PR_SEGMENT_OBJECT, true, 0x800A57A0u)) return;
   g::pc(0x800A58F0u);
-  const s32 code = g::rds16(rec + kTargetCode);
+  const s32 code = g::rds16(rec + PR_CARRY_TARGET_CODE);
   g::charge(3);
   if (code >= 0) {
     if (!pose_on(rec, last_frame(rec), code, rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, 0x800A5918u)) return;
@@ -124,12 +128,12 @@ GUEST_ROUTINE(800A577C, 800A5C9C) {
     copy_halves(rec + PR_TARGET_ANGLES, rec + PR_OFFSET_ANGLES);
   }
   g::pc(0x800A5AA8u);
-  if (!gx::call4(kTrackEval, 0x800A5AC4u, u32(last_frame(rec)), rec + PR_TRACK, rec + kOwnPos, rec + kOwnAngles))
+  if (!gx::call4(kTrackEval, 0x800A5AC4u, u32(last_frame(rec)), rec + PR_TRACK, rec + PR_CARRY_POS, rec + PR_CARRY_ANGLES))
     return;
-  if (!offset_point(rec + kOwnPos, rec + kOwnAngles, kStartOffset, kOwnFactor, rec + kOwnPoint, sp + 0x18,
+  if (!offset_point(rec + PR_CARRY_POS, rec + PR_CARRY_ANGLES, kStartOffset, kOwnFactor, rec + PR_CARRY_POINT, sp + 0x18,
                     0x800A5AD8u))
     return;
-  copy_halves(rec + kOwnAngles, rec + kOwnCopy);
+  copy_halves(rec + PR_CARRY_ANGLES, rec + PR_CARRY_COPY);
   copy_pose(rec);
   fr.restore(g::S0, 0x30);
   fr.restore(g::S1, 0x34);
@@ -156,8 +160,8 @@ GUEST_ROUTINE(800A5CA0, 800A60E0) {
   if (!look_up(rec, PR_SEGMENT_OBJECT, false, 0x800A5CF8u)) return;
   g::pc(0x800A5E48u);
   g::charge(3);
-  if (g::rds16(rec + kTargetCode) >= 0) {
-    if (!pose_on(rec, g::rds16(rec + PR_TRACK_POS), g::rds16(rec + kTargetCode), rec + PR_POS, rec + PR_ANGLES,
+  if (g::rds16(rec + PR_CARRY_TARGET_CODE) >= 0) {
+    if (!pose_on(rec, g::rds16(rec + PR_TRACK_POS), g::rds16(rec + PR_CARRY_TARGET_CODE), rec + PR_POS, rec + PR_ANGLES,
                  0x800A5E6Cu))
       return;
   }
@@ -169,10 +173,10 @@ GUEST_ROUTINE(800A5CA0, 800A60E0) {
   g::pc(0x800A5E90u);
   copy_pose(rec);
   g::charge(3);
-  if (g::rds16(rec + kTargetCode) >= 0) {
+  if (g::rds16(rec + PR_CARRY_TARGET_CODE) >= 0) {
     for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_OFFSET_STEP + 4 * i, 0u - g::rd32(rec + PR_OFFSET_POINT + 4 * i));
     g::charge(9);
-    if (!pose_on(rec, last_frame(rec), g::rds16(rec + kTargetCode), rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES,
+    if (!pose_on(rec, last_frame(rec), g::rds16(rec + PR_CARRY_TARGET_CODE), rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES,
                  0x800A5EFCu))
       return;
     if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kFrameOffset, kFrameFactor, rec + PR_OFFSET_POINT,

@@ -9,7 +9,7 @@ using namespace record_poses;
 
 namespace {
 
-constexpr u32 kIndex = 0x1AC;  // s16: placement index
+using player_record::PR_PLACE_INDEX;
 constexpr u32 kStartOffset = 0x802C3564u, kFrameOffset = 0x802C3570u;
 constexpr u32 kStartFactor = 0x802C13DCu, kFrameFactor = 0x802C13E0u;
 
@@ -19,7 +19,7 @@ void set_command_bit(u32 rec) { g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) 
 void placed_start(u32 rec) {
   set_command_bit(rec);
   g::wr16(rec + PR_MODE, 1);
-  g::wr16(rec + kIndex, u16(g::rd32(g::rd32(rec + PR_IDLE_OBJECT) + CMD_WORD1)));
+  g::wr16(rec + PR_PLACE_INDEX, u16(g::rd32(g::rd32(rec + PR_IDLE_OBJECT) + CMD_WORD1)));
 }
 
 // The track's pose at `frame` placed on the entry of +0x1AC (fetched into the
@@ -27,7 +27,7 @@ void placed_start(u32 rec) {
 bool placed_pose(u32 rec, s32 frame, u32 p, u32 a, u32 q, u32 r, u32 fetch_site, u32 pose_site) {
   g::pc(fetch_site - 0x10u);
   g::charge(2);
-  if (!entry_fetch(g::rds16(rec + kIndex), p, a, fetch_site)) return false;
+  if (!entry_fetch(g::rds16(rec + PR_PLACE_INDEX), p, a, fetch_site)) return false;
   g::wr32(g::r(g::SP) + 0x14, r);
   g::charge(1);
   return gx::call5(kPoseOnParent, pose_site, u32(frame), rec + PR_TRACK, p, a, q);
@@ -197,7 +197,7 @@ GUEST_ROUTINE(800A6458, 800A66C4) {
   const u32 sp = e.fr.sp();
   set_command_bit(rec);
   g::wr16(rec + PR_MODE, 1);
-  g::wr16(rec + kIndex, u16(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT) + CMD_WORD1)));
+  g::wr16(rec + PR_PLACE_INDEX, u16(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT) + CMD_WORD1)));
   g::charge(10);
   if (!placed_end(rec, sp, kStartOffset, kStartFactor, 0x800A64BCu, 0x800A6508u, 0x800A651Cu)) return;
   g::pc(0x800A66A8u);

@@ -8,7 +8,10 @@ using namespace record_poses;
 
 namespace {
 
-constexpr u32 kCmdPos = 0x1AC, kCmdAngles = 0x1B8, kIndexA = 0x1C0, kIndexB = 0x1C2;
+using player_record::PR_BLEND_POS;
+using player_record::PR_BLEND_ANGLES;
+using player_record::PR_BLEND_INDEX_A;
+using player_record::PR_BLEND_INDEX_B;
 
 // Per frame: mode 2, counter step, flag mirror, entries A and B, the blend.
 void blend_frame(u32 blend, u32 at) {
@@ -29,11 +32,11 @@ void blend_frame(u32 blend, u32 at) {
   g::pc(at + 0x70u);
   flag_mirror(rec);
   g::charge(1);
-  if (!entry_fetch(g::rds16(rec + kIndexA), sp + 0x28, sp + 0x48, at + 0xB4u)) return;
+  if (!entry_fetch(g::rds16(rec + PR_BLEND_INDEX_A), sp + 0x28, sp + 0x48, at + 0xB4u)) return;
   g::charge(1);
-  if (!entry_fetch(g::rds16(rec + kIndexB), sp + 0x38, sp + 0x50, at + 0xFCu)) return;
+  if (!entry_fetch(g::rds16(rec + PR_BLEND_INDEX_B), sp + 0x38, sp + 0x50, at + 0xFCu)) return;
   g::pc(at + 0x104u);
-  const u32 args[6] = {rec + kCmdPos, rec + kCmdAngles, sp + 0x38, sp + 0x50, rec + PR_POS, rec + PR_ANGLES};
+  const u32 args[6] = {rec + PR_BLEND_POS, rec + PR_BLEND_ANGLES, sp + 0x38, sp + 0x50, rec + PR_POS, rec + PR_ANGLES};
   for (u32 i = 0; i < 6; ++i) g::wr32(sp + 0x10 + 4 * i, args[i]);
   g::charge(12);
   if (!gx::call4(blend, at + 0x160u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, sp + 0x28, sp + 0x48))
@@ -56,10 +59,10 @@ GUEST_ROUTINE(800A6CB0, 800A6D28) {
   const u32 rec = g::r(g::A0);
   g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | ST_COMMAND);
   g::wr16(rec + PR_MODE, 2);
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + kCmdPos + 4 * i, g::rd32(g::rd32(rec + PR_IDLE_OBJECT) + 0x0C + 4 * i));
-  for (u32 i = 0; i < 3; ++i) g::wr16(rec + kCmdAngles + 2 * i, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 0x1A + 4 * i));
-  g::wr16(rec + kIndexA, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 0x06));
-  g::wr16(rec + kIndexB, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 0x0A));
+  for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_BLEND_POS + 4 * i, g::rd32(g::rd32(rec + PR_IDLE_OBJECT) + 0x0C + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr16(rec + PR_BLEND_ANGLES + 2 * i, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 0x1A + 4 * i));
+  g::wr16(rec + PR_BLEND_INDEX_A, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 0x06));
+  g::wr16(rec + PR_BLEND_INDEX_B, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 0x0A));
   g::charge(29);
   g::ret();
 }

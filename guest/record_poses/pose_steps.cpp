@@ -21,22 +21,22 @@ bool find_object(u16 id, u32 site, s32* index) {
 s32 group_member(s32 r, s32 member) {
   g::charge(2);
   if (r < 0) return -1;
-  const u32 base = pool_record(r);
-  const s32 kind = g::rds16(base + POOL_KIND);
+  const u32 base = object_pool::record(r);
+  const s32 kind = g::rds16(base + REC_KIND);
   g::charge(12);
   s32 s;
-  if (kind == 1) {
+  if (kind == KIND_OBJECT) {
     g::charge(2);
     if (member == 0) return r;
-    s = g::rds16(base + POOL_NEXT);
+    s = g::rds16(base + REC_NEXT);
     g::charge(2);
-  } else if (kind == 2) {
-    const s32 group = g::rds16(base + POOL_BASE);
+  } else if (kind == KIND_PART) {
+    const s32 group = g::rds16(base + PART_OWNER);
     g::charge(4);
     if (member == 0) return group;
     g::charge(2);
     if (group < 0) return -2;
-    s = g::rds16(pool_record(group) + POOL_NEXT);
+    s = g::rds16(object_pool::record(group) + REC_NEXT);
     g::charge(10);
   } else {
     g::charge(3);
@@ -46,19 +46,19 @@ s32 group_member(s32 r, s32 member) {
   for (;;) {
     g::charge(2);
     if (s < 0) return -2;
-    const u32 q = pool_record(s);
+    const u32 q = object_pool::record(s);
     g::charge(12);
-    if (g::rd16(q + POOL_FLAGS) & 1u) return -2;
-    const s32 k = g::rds16(q + POOL_KIND);
+    if (g::rd16(q + REC_FLAGS) & RECF_FINDABLE) return -2;
+    const s32 k = g::rds16(q + REC_KIND);
     g::charge(3);
-    if (k == 2) {
+    if (k == KIND_PART) {
       g::charge(3);
-      if (g::rds16(q + POOL_MEMBER) == member) return s;
-    } else if (k != 1) {
+      if (g::rds16(q + PART_NO) == member) return s;
+    } else if (k != KIND_OBJECT) {
       g::charge(2);
       return -3;
     }
-    s = g::rds16(q + POOL_NEXT);
+    s = g::rds16(q + REC_NEXT);
     g::loop(4);
   }
 }

@@ -62,17 +62,16 @@ enum : u32 { CMD_WORD1 = 0x04, CMD_WORD2 = 0x08, CMD_WORD3 = 0x0C, CMD_MEMBER = 
 
 // ---- object pool ----------------------------------------------------------------------------------
 using object_pool::kPool;
-constexpr u32 kPoolRecordSize = 696;
-enum : u32 {
-  POOL_NEXT = 0x06,        // s16
-  POOL_FLAGS = 0x08,       // u16; bit 0 starts a group
-  POOL_KIND = 0x0A,        // s16
-  POOL_BASE = 0x60,        // s16 (kind 2): index of the group's base record
-  POOL_DESIGNATED = 0x84,  // s16: designated id
-  POOL_DESIGNATED_MEMBER = 0x86,  // byte
-  POOL_MEMBER = 0x120,     // s16 (kind 2)
-};
-inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
+using object_record::KIND_OBJECT;
+using object_record::KIND_PART;
+using object_record::PART_NO;        // s16 (kind 2): the member number within its group
+using object_record::PART_OWNER;     // s16 (kind 2): index of the group's base record
+using object_record::RECF_FINDABLE;  // on the base record of a group: the next base ends a walk over a group
+using object_record::REC_FLAGS;
+using object_record::REC_KIND;
+using object_record::REC_NEXT;
+using object_record::WATCHED_ID;     // s16: the id a designating object designates
+using object_record::WATCHED_PART;   // u8: its member number
 
 // ---- placement table -------------------------------------------------------------------------------
 using prog::kPlacements;  // 16-byte entries

@@ -16,8 +16,8 @@ constexpr u32 kMatrix = 0x40;    // nine Q14 halfwords
 constexpr u32 kS0Slot = 0x58, kS1Slot = 0x5C, kRaSlot = 0x60;
 
 constexpr u16 kModel = 0x0A4F;
-constexpr u32 kBob = 0x1C4;  // single
-constexpr u32 kRampFrames = 0x1B2;  // s16: the frame count kept by the start routine
+using player_record::PR_BOB_LIFT;
+using player_record::PR_BOB_RAMP;
 
 // Single-precision literals.
 constexpr u32 kBobDivEnd = 0x802C1360u, kBobDivStart = 0x802C1364u, kFactorStart = 0x802C1368u;
@@ -120,9 +120,9 @@ GUEST_ROUTINE(800A40A4, 800A45E4) {
   g::pc(0x800A41C8u);
   const s32 c = g::rds16(rec + PR_TRACK_POS);
   const s32 n = s32(u32(g::rds16(rec + PR_TRACK_LEN)) - u32(c + 1));
-  const s32 ramp = g::rds16(rec + kRampFrames);
+  const s32 ramp = g::rds16(rec + PR_BOB_RAMP);
   g::charge(8);
-  const fs bob = g::rdf(rec + kBob);
+  const fs bob = g::rdf(rec + PR_BOB_LIFT);
   s32 y, z;
   u32 pos, angles, factor;
   if (n < ramp) {
@@ -210,7 +210,7 @@ GUEST_ROUTINE(800A45E8, 800A4940) {
   const s32 q = gx::div_checked(times_0x1800(d - u32(c)), d, 0x800A4650u, 36, 0x800A4670u);
   g::pc(0x800A4680u);
   const fs top = fs::cvt(s32(u32(q) - 0x3000u));
-  const fs share = g::rdf(rec + kBob) / g::rdf(kBobDivRise);
+  const fs share = g::rdf(rec + PR_BOB_LIFT) / g::rdf(kBobDivRise);
   const s32 y = fs::trunc(top - share);
 
   g::pc(0x800A469Cu);

@@ -10,7 +10,9 @@ using namespace record_poses;
 
 namespace {
 
-constexpr u32 kIndex = 0x1AC, kDesignator = 0x1AE, kTurnFrame = 0x1B0;
+using player_record::PR_TURN_INDEX;
+using player_record::PR_TURN_DESIGNATOR;
+using player_record::PR_TURN_FRAME;
 constexpr u32 kStartOffset = 0x802C357Cu, kFrameOffset = 0x802C3588u;
 constexpr u32 kStartFactor = 0x802C13E4u, kFrameFactor = 0x802C13E8u;
 
@@ -34,7 +36,7 @@ bool end_pose(u32 rec, u32 p, u32 a, u32 site) {
 // designates nothing.
 bool designated_target(u32 rec, s32* target) {
   g::pc(0x800A7380u);
-  g::r(g::A0, half(g::rd16(rec + kDesignator)));
+  g::r(g::A0, half(g::rd16(rec + PR_TURN_DESIGNATOR)));
   g::charge(2);
   if (!g::call(kFindBody, 0x800A7390u)) return false;
   g::pc(0x800A7398u);
@@ -42,12 +44,12 @@ bool designated_target(u32 rec, s32* target) {
   g::charge(3);
   *target = -1;
   if (p == 0xFFFFFFFFu) return true;
-  const u16 d = g::rd16(p + 0x6C);
+  const u16 d = g::rd16(p + object_record::in_block(WATCHED_ID));
   g::charge(4);
   if (d == 0xFFFF) return true;
   s32 r;
   if (!find_object(d, 0x800A73B8u, &r)) return false;
-  const s32 member = g::rd8(p + 0x6E);
+  const s32 member = g::rd8(p + object_record::in_block(WATCHED_PART));
   g::charge(2);
   *target = s16(group_member(r, member));
   return true;
@@ -70,11 +72,11 @@ GUEST_ROUTINE(800A7044, 800A72DC) {
   g::pc(0x800A7064u);
   g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | ST_COMMAND);
   g::wr16(rec + PR_MODE, 3);
-  g::wr16(rec + kIndex, u16(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT) + CMD_WORD1)));
-  g::wr16(rec + kDesignator, g::rd16(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT) + CMD_WORD2)));
-  g::wr16(rec + kTurnFrame, u16(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT) + CMD_WORD3)));
+  g::wr16(rec + PR_TURN_INDEX, u16(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT) + CMD_WORD1)));
+  g::wr16(rec + PR_TURN_DESIGNATOR, g::rd16(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT) + CMD_WORD2)));
+  g::wr16(rec + PR_TURN_FRAME, u16(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT) + CMD_WORD3)));
   g::charge(22);
-  if (!entry_fetch(g::rds16(rec + kIndex), sp + 0x18, sp + 0x28, 0x800A70C0u)) return;
+  if (!entry_fetch(g::rds16(rec + PR_TURN_INDEX), sp + 0x18, sp + 0x28, 0x800A70C0u)) return;
   if (!end_pose(rec, sp + 0x18, sp + 0x28, 0x800A710Cu)) return;
   if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kStartOffset, kStartFactor, rec + PR_OFFSET_POINT, sp + 0x18,
                     0x800A7120u))
@@ -121,9 +123,9 @@ GUEST_ROUTINE(800A72E0, 800A783C) {
 
   g::pc(0x800A7500u);
   g::charge(1);
-  if (!entry_fetch(g::rds16(rec + kIndex), sp + 0x28, sp + 0x38, 0x800A751Cu)) return;
+  if (!entry_fetch(g::rds16(rec + PR_TURN_INDEX), sp + 0x28, sp + 0x38, 0x800A751Cu)) return;
   g::pc(0x800A7550u);
-  const u32 args[5] = {sp + 0x38, u32(target), u32(s32(g::rds16(rec + kTurnFrame))), rec + PR_POS, rec + PR_ANGLES};
+  const u32 args[5] = {sp + 0x38, u32(target), u32(s32(g::rds16(rec + PR_TURN_FRAME))), rec + PR_POS, rec + PR_ANGLES};
   for (u32 i = 0; i < 5; ++i) g::wr32(sp + 0x10 + 4 * i, args[i]);
   g::charge(12);
   if (!gx::call4(kBasedTrackPose, 0x800A7590u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, aim_slot(rec),
@@ -133,7 +135,7 @@ GUEST_ROUTINE(800A72E0, 800A783C) {
   g::pc(0x800A7598u);
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_OFFSET_STEP + 4 * i, 0u - g::rd32(rec + PR_OFFSET_POINT + 4 * i));
   g::charge(10);
-  if (!entry_fetch(g::rds16(rec + kIndex), sp + 0x40, sp + 0x50, 0x800A75D4u)) return;
+  if (!entry_fetch(g::rds16(rec + PR_TURN_INDEX), sp + 0x40, sp + 0x50, 0x800A75D4u)) return;
   if (!end_pose(rec, sp + 0x40, sp + 0x50, 0x800A7620u)) return;
   g::pc(0x800A7628u);
   g::charge(6);

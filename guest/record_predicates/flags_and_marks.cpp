@@ -16,7 +16,7 @@ void done(bool v, int n) {
   g::ret();
 }
 
-bool marked(u32 p) { return (g::rd8(p + kPrMark) & 0x7F) != 0; }
+bool marked(u32 p) { return (g::rd8(p + PR_BLEND_MARK) & 0x7F) != 0; }
 
 }  // namespace
 
@@ -24,7 +24,7 @@ bool marked(u32 p) { return (g::rd8(p + kPrMark) & 0x7F) != 0; }
 GUEST_ROUTINE(800C9C34, 800C9C90) {
   if (mode1()) {
     const u32 p = local_record();
-    if (!(g::rd8(p + kPrMark) & 0x80)) g::wr8(p + kPrMark, 1);
+    if (!(g::rd8(p + PR_BLEND_MARK) & 0x80)) g::wr8(p + PR_BLEND_MARK, 1);
   }
   done(true, 20);
 }
@@ -33,7 +33,7 @@ GUEST_ROUTINE(800C9C34, 800C9C90) {
 GUEST_ROUTINE(800C9C94, 800C9CE4) {
   if (mode1()) {
     const u32 p = local_record();
-    g::wr8(p + kPrMark, u8(g::rd8(p + kPrMark) | 0x80));
+    g::wr8(p + PR_BLEND_MARK, u8(g::rd8(p + PR_BLEND_MARK) | 0x80));
   }
   done(true, 18);
 }
@@ -60,7 +60,7 @@ GUEST_ROUTINE(800CA090, 800CA0B4) { done(mode1() && g::rd32(kGameFlagWord) != 0,
 // A record in play (bit 0 of +0x5C) with a mark; the mark alone (two copies).
 GUEST_ROUTINE(800C9E20, 800C9E40) {
   const u32 p = g::r(g::A0);
-  done((g::rd32(p + kPrMode) & 1) && marked(p), 8);
+  done((g::rd32(p + PR_STATE) & 1) && marked(p), 8);
 }
 GUEST_ROUTINE(800C9EDC, 800C9EE8) { done(marked(g::r(g::A0)), 4); }
 GUEST_ROUTINE(800C9EEC, 800C9EF8) { done(marked(g::r(g::A0)), 4); }

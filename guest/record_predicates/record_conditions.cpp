@@ -9,7 +9,7 @@ using namespace record_predicates;
 namespace {
 
 // The threshold word: record +0x358, then +0x50, then +8.
-s32 threshold(u32 p) { return s32(g::rd32(g::rd32(g::rd32(p + kPrParams) + 0x50) + 8)); }
+s32 threshold(u32 p) { return s32(g::rd32(g::rd32(g::rd32(p + PR_NODE) + 0x50) + 8)); }
 
 // A count compared with the threshold, only in link mode 1.
 void against_threshold(u32 field, bool at_least) {
@@ -56,10 +56,10 @@ GUEST_ROUTINE(800C9E44, 800C9ED8) {
   g::r(g::S0, p);
   g::charge(8);
   bool absent = false;
-  if (g::rd32(p + kPrMode) & 1) {
+  if (g::rd32(p + PR_STATE) & 1) {
     absent = true;
     for (u32 i = 1;; ++i) {
-      const u32 e = g::rd32(g::rd32(g::rd32(p + kPrParams) + 0x40) + 4 * i);
+      const u32 e = g::rd32(g::rd32(g::rd32(p + PR_NODE) + 0x40) + 4 * i);
       g::r(g::S1, i);
       if (e == 0xFFFFFFFFu) break;
       const u32 id = u32(s32(s16(g::rd16(e))));
@@ -83,14 +83,14 @@ GUEST_ROUTINE(800C9E44, 800C9ED8) {
 // word is set, at most otherwise.
 GUEST_ROUTINE(800C9F20, 800C9F54) {
   const u32 a = g::r(g::A0), b = g::r(g::A1);
-  const s32 ca = s32(g::rd32(a + kPrOrder)), cb = s32(g::rd32(b + kPrOrder));
+  const s32 ca = s32(g::rd32(a + PR_SEG_POINTS)), cb = s32(g::rd32(b + PR_SEG_POINTS));
   answer((g::rd32(a + PR_FLAGS) & 0x01000000u) ? ca >= cb : ca <= cb);
   g::charge(12);
   g::ret();
 }
 
-GUEST_ROUTINE(800C9F6C, 800C9FA0) { against_threshold(kPrOrder, true); }
-GUEST_ROUTINE(800C9FA4, 800C9FD8) { against_threshold(kPr388, true); }
-GUEST_ROUTINE(800C9FDC, 800CA010) { against_threshold(kPr398, false); }
+GUEST_ROUTINE(800C9F6C, 800C9FA0) { against_threshold(PR_SEG_POINTS, true); }
+GUEST_ROUTINE(800C9FA4, 800C9FD8) { against_threshold(PR_POINTS, true); }
+GUEST_ROUTINE(800C9FDC, 800CA010) { against_threshold(PR_SEG_FRAMES, false); }
 GUEST_ROUTINE(800CA0B8, 800CA138) { completed_flags(); }
 GUEST_ROUTINE(800CA13C, 800CA1BC) { completed_flags(); }

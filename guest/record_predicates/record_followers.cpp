@@ -24,11 +24,11 @@ GUEST_ROUTINE(800CA310, 800CA370) {
   if (!(g::rd32(o + kObFlags) & 0x80000000u)) {
     if (!gx::call1(kPlayerOf, 0x800CA330u, o)) return;
     const u32 p = g::r(g::V0);
-    g::wr16(p + kPrChanges, 0);
-    g::wr16(p + kPrLastSeen, 0);
+    g::wr16(p + PR_CHANGES, 0);
+    g::wr16(p + PR_LAST_SEEN, 0);
     const u32 id = g::rd16(g::rd32(o + kObSlotWord5) + 6);
     g::charge(6);
-    if (!gx::call4(kOpenById, 0x800CA35Cu, id, 0xFFFFFFFFu, p + kPrTrack, fr.sp() + 16)) return;
+    if (!gx::call4(kOpenById, 0x800CA35Cu, id, 0xFFFFFFFFu, p + PR_FOLLOW_TRACK, fr.sp() + 16)) return;
   }
   fr.pop();
   answer_ret(1);
@@ -70,7 +70,7 @@ GUEST_ROUTINE(800CA374, 800CA570) {
   const u32 t = g::rd32(o + kObSlotWord5);
   g::r(g::S2, t);
   g::wr32(o + kObFlags, g::rd32(o + kObFlags) & ~0x600u);
-  const u32 mode = g::rd32(p + kPrMode);
+  const u32 mode = g::rd32(p + PR_STATE);
   g::charge(10);
   if (mode & 2) {
     const u32 code = g::rd16(t + 2);
@@ -80,12 +80,12 @@ GUEST_ROUTINE(800CA374, 800CA570) {
     }
     g::wr16(o + kObCopy106, 0xFFFF);
     g::charge(6);
-    if (g::rds16(p + kPrValue) != g::rds16(p + kPrLastSeen)) {
-      g::wr16(p + kPrChanges, u16(g::rd16(p + kPrChanges) + 1));
+    if (g::rds16(p + PR_WORK_HALF) != g::rds16(p + PR_LAST_SEEN)) {
+      g::wr16(p + PR_CHANGES, u16(g::rd16(p + PR_CHANGES) + 1));
       g::charge(3);
     }
   } else if (mode & 1) {
-    const u32 e = t + 28u * u32(s32(g::rds16(p + kPrStepIndex)));
+    const u32 e = t + 28u * u32(s32(g::rds16(p + PR_WORK_STEP)));
     const u32 code = g::rd16(e + 10);
     g::charge(10);
     if ((g::rd16(o + kObAction) & 0x3FF) != code) {
@@ -101,7 +101,7 @@ GUEST_ROUTINE(800CA374, 800CA570) {
     // The counter walks toward the record's target: by one when within 3,
     // else by a quarter of the distance (rounded toward zero).
     const u32 cur = g::rd16(o + kObTracked);
-    const s32 diff = s16(u16(g::rd16(p + kPrTargetEnd) - (g::rd16(p + kPrTarget) + 1u) - cur));
+    const s32 diff = s16(u16(g::rd16(p + PR_TRACK_LEN) - (g::rd16(p + PR_TRACK_POS) + 1u) - cur));
     if (diff != 0) {
       s32 move;
       if (diff >= -3 && diff <= 3) move = diff > 0 ? 1 : -1;
@@ -111,7 +111,7 @@ GUEST_ROUTINE(800CA374, 800CA570) {
     g::wr16(o + kObCopy106, g::rd16(o + kObTracked));
     g::charge(22);
   }
-  g::wr16(p + kPrLastSeen, g::rd16(p + kPrValue));
+  g::wr16(p + PR_LAST_SEEN, g::rd16(p + PR_WORK_HALF));
   g::wr32(o + kObFlags, g::rd32(o + kObFlags) | 0x100);
   g::charge(7);
   finish(0);
@@ -126,7 +126,7 @@ GUEST_ROUTINE(800CADE4, 800CAE58) {
     if (!gx::call1(kPlayerOf, 0x800CAE00u, o)) return;
     const u32 p = g::r(g::V0);
     g::wr32(o + kObPose, g::rd32(p + 0));
-    g::wr32(o + kObPose + 4, g::rd32(p + kPrHeightLift) - 0x3000u);
+    g::wr32(o + kObPose + 4, g::rd32(p + PR_TARGET_POS + 4) - 0x3000u);
     g::wr32(o + kObPose + 8, g::rd32(p + 8));
     for (u32 k = 0; k < 3; ++k) g::wr16(o + kObAngles + 2 * k, g::rd16(p + 0xC + 2 * k));
     g::charge(18);

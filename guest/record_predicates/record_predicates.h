@@ -30,22 +30,22 @@ using game_states::kPlayBFreeze;
 using game_states::kPlayBTimer;
 
 // Player record fields.
-constexpr u32 kPrMode = 0x5C;       // word
-constexpr u32 kPrTarget = 0x68;     // halfword
-constexpr u32 kPrTargetEnd = 0x6A;  // halfword
-constexpr u32 kPrValue = 0x1B8;     // s16
-constexpr u32 kPrStepIndex = 0x1BC; // s16: step index into an object's step table
-constexpr u32 kPrPick = 0x1AC;      // word: the value the pickers compare
-constexpr u32 kPrPickGate = 0x02000000u;  // bit of +0x5C that lets +0x1AC count
-constexpr u32 kPrChanges = 0x3A8;   // u16: changes of +0x1B8 counted
-constexpr u32 kPrLastSeen = 0x3AA;  // u16: +0x1B8 as last seen
-constexpr u32 kPrTrack = 0x3AC;     // track state of the following object
-constexpr u32 kPrHeightLift = 0x2C; // word: copied less 0x3000 into a following object
-constexpr u32 kPrParams = 0x358;    // word: parameter block address
-constexpr u32 kPrMark = 0x378;      // byte
-constexpr u32 kPrOrder = 0x384;     // s32
-constexpr u32 kPr388 = 0x388;       // s32
-constexpr u32 kPr398 = 0x398;       // s32
+using player_record::PR_BLEND_MARK;
+using player_record::PR_CHANGES;
+using player_record::PR_FOLLOW_TRACK;
+using player_record::PR_LAST_SEEN;
+using player_record::PR_NODE;          // the parameter block's address
+using player_record::PR_POINTS;
+using player_record::PR_SEG_FRAMES;
+using player_record::PR_SEG_POINTS;    // the order the pickers compare
+using player_record::PR_STATE;
+using player_record::PR_TARGET_POS;    // its y word is copied less 0x3000 into a following object
+using player_record::PR_TRACK_LEN;
+using player_record::PR_TRACK_POS;
+using player_record::PR_WORK_HALF;
+using player_record::PR_WORK_PICK;
+using player_record::PR_WORK_STEP;
+constexpr u32 kPrPickGate = 0x02000000u;  // bit of PR_STATE that lets PR_WORK_PICK count
 
 // Object script block fields.
 constexpr u32 kObFlags = 0x000;     // word; bit 31 held out, bit 8 two-phase marker

@@ -29,7 +29,7 @@ void track(u32 site, Target target) {
     if (!gx::call_args(kPlayerOf, site, 1, o)) return;
     const u32 p = g::r(g::V0);
     g::charge(4);
-    if (!(g::rd32(p + kPrMode) & 1)) {
+    if (!(g::rd32(p + PR_STATE) & 1)) {
       g::wr16(o + kObTracked, 0);
     } else {
       const u32 cur = g::rd16(o + kObTracked);
@@ -101,12 +101,12 @@ void side_message(u32 site, u32 site2, u32 side1, u32 side2) {
 
 // Tracks the referred record's target +0x68.
 GUEST_ROUTINE(800C9700, 800C9808) {
-  track(0x800C9748u, [](u32 p) { return u32(g::rd16(p + kPrTarget)); });
+  track(0x800C9748u, [](u32 p) { return u32(g::rd16(p + PR_TRACK_POS)); });
 }
 
 // Tracks the referred record's +0x6A - (+0x68 + 1).
 GUEST_ROUTINE(800C980C, 800C991C) {
-  track(0x800C9854u, [](u32 p) { return u32(g::rd16(p + kPrTargetEnd)) - (u32(g::rd16(p + kPrTarget)) + 1); });
+  track(0x800C9854u, [](u32 p) { return u32(g::rd16(p + PR_TRACK_LEN)) - (u32(g::rd16(p + PR_TRACK_POS)) + 1); });
 }
 
 GUEST_ROUTINE(800C9920, 800C998C) { flag_byte(0x800C9940u, 0x100); }
@@ -125,8 +125,8 @@ GUEST_ROUTINE(800CA1C0, 800CA2F8) {
   u32 k = 0;
   if (m & s0) k = (s0 & 0x8000) ? 1 : 0;
   if ((m & s1) && (s1 & 0x8000)) k |= 2;
-  const s32 c0 = (g::rd32(kRecords + kPrMode) & 0x01000000u) ? s32(s16(g::rd16(kRecords + kPrValue))) : -1;
-  const s32 c1 = (g::rd32(kRecord1 + kPrMode) & 0x01000000u) ? s32(s16(g::rd16(kRecord1 + kPrValue))) : -1;
+  const s32 c0 = (g::rd32(kRecords + PR_STATE) & 0x01000000u) ? s32(s16(g::rd16(kRecords + PR_WORK_HALF))) : -1;
+  const s32 c1 = (g::rd32(kRecord1 + PR_STATE) & 0x01000000u) ? s32(s16(g::rd16(kRecord1 + PR_WORK_HALF))) : -1;
   const s32 v = k == 1 ? c0 : k == 2 ? c1 : k == 3 ? (c0 > c1 ? c0 : c1) : -1;
   g::wr32(o + kObValue58, u32(v));
   g::r(g::V0, 1);

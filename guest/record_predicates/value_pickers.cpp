@@ -10,7 +10,7 @@ namespace {
 
 u32 flags(u32 rec) { return g::rd32(rec + PR_FLAGS); }
 bool takes_part(u32 rec) { return (flags(rec) & 0x8000) != 0; }
-u32 gated(u32 rec) { return (g::rd32(rec + kPrMode) & kPrPickGate) ? g::rd32(rec + kPrPick) : 0; }
+u32 gated(u32 rec) { return (g::rd32(rec + PR_STATE) & kPrPickGate) ? g::rd32(rec + PR_WORK_PICK) : 0; }
 u32 pick(u32 rec, u32 absent) { return takes_part(rec) ? gated(rec) : absent; }
 
 void answer_one() {
@@ -35,7 +35,7 @@ GUEST_ROUTINE(800CA740, 800CA854) {
   const u32 o = g::r(g::A0);
   const u32 p0 = pick(kRecords, 0), p1 = pick(kRecord1, 0);
   const u32 rec = s32(p1) < s32(p0) ? kRecord1 : kRecords;
-  const u32 v = (g::rd32(o + kObSlotWord5) << 8) + g::rd32(rec + kPrPick);
+  const u32 v = (g::rd32(o + kObSlotWord5) << 8) + g::rd32(rec + PR_WORK_PICK);
   g::wr32(o + kObSlotWord4, v);
   g::charge(40);
   if (!gx::call2(kWindowHex, 0x800CA83Cu, v, 8)) return;

@@ -9,15 +9,7 @@ using namespace record_setters;
 
 namespace {
 
-enum : u32 {
-  TC_DROP = 64,        // s32: y offset of the copy
-  TC_SPIN = 116,       // u16 angle: the copy's spin
-  TC_TILT = 118,       // u16 angle: the copy's second angle
-  TC_FALL = 140,       // s32: y speed of the copy
-  TC_SPIN_RATE = 156,  // u16 angle per frame
-  TC_ROW1 = SEQ_MATRIX + 6,
-  TC_ROW2 = SEQ_MATRIX + 12,
-};
+// The copy's fields: the COPY_* views of the layout.
 constexpr u32 kFallA = 0x802C10C8u;  // float: the y speed's change per frame
 constexpr u32 kFallB = 0x802C1108u;
 constexpr u16 kSpinGrowth = 64;
@@ -92,10 +84,10 @@ void step(const form& v) {
   // The copy: moved along y, turned by its spin and second angle.
   g::pc(v.at + 0xC0);
   g::wr32(sp + kCopyPos, g::rd32(rec + SEQ_POS));
-  g::wr32(sp + kCopyPos + 4, g::rd32(rec + SEQ_POS + 4) + g::rd32(rec + TC_DROP));
+  g::wr32(sp + kCopyPos + 4, g::rd32(rec + SEQ_POS + 4) + g::rd32(rec + COPY_DROP));
   g::wr32(sp + kCopyPos + 8, g::rd32(rec + SEQ_POS + 8));
   g::charge(8);
-  if (!gx::call4(kRotXYZ, v.at + 0xF0, u32(s32(g::rds16(rec + TC_SPIN))), u32(s32(g::rds16(rec + TC_TILT))), 0,
+  if (!gx::call4(kRotXYZ, v.at + 0xF0, u32(s32(g::rds16(rec + COPY_SPIN))), u32(s32(g::rds16(rec + COPY_TILT))), 0,
                  sp + kCopyMatrix))
     return;
   g::pc(v.at + 0xF8);
@@ -112,16 +104,16 @@ void step(const form& v) {
   g::charge(3);
   if (g::rds16(kPause) == 0) {
     g::pc(v.at + 0x11C);
-    g::wr16(rec + TC_SPIN, u16(g::rd16(rec + TC_SPIN) + g::rd16(rec + TC_SPIN_RATE)));
+    g::wr16(rec + COPY_SPIN, u16(g::rd16(rec + COPY_SPIN) + g::rd16(rec + COPY_SPIN_RATE)));
     g::charge(4);
     if (v.param) {
-      g::wr16(rec + TC_SPIN_RATE, u16(g::rd16(rec + TC_SPIN_RATE) + kSpinGrowth));
+      g::wr16(rec + COPY_SPIN_RATE, u16(g::rd16(rec + COPY_SPIN_RATE) + kSpinGrowth));
       g::charge(3);
     }
-    g::wr32(rec + TC_DROP, g::rd32(rec + TC_DROP) + g::rd32(rec + TC_FALL));
+    g::wr32(rec + COPY_DROP, g::rd32(rec + COPY_DROP) + g::rd32(rec + COPY_FALL));
     g::charge(4);
     g::pc(v.at + 0x140);
-    g::wr32(rec + TC_FALL, u32(fs::trunc(fs::cvt(g::rds32(rec + TC_FALL)) - g::rdf(v.fall))));
+    g::wr32(rec + COPY_FALL, u32(fs::trunc(fs::cvt(g::rds32(rec + COPY_FALL)) - g::rdf(v.fall))));
     g::charge(8);
     g::wr16(rec + SEQ_FRAME, u16(g::rd16(rec + SEQ_FRAME) + 1u));
     g::charge(3);
@@ -150,8 +142,8 @@ GUEST_ROUTINE(8008B8A4, 8008BB00) {
   constexpr u32 kSavedPos = 16;
   g::pc(0x8008B8B8u);
   for (u32 j = 0; j < 3; ++j) g::wr32(sp + kSavedPos + 4 * j, g::rd32(rec + SEQ_POS + 4 * j));
-  const u16 frame = g::rd16(rec + SEQ_FRAME), spin = g::rd16(rec + TC_SPIN), rate = g::rd16(rec + TC_SPIN_RATE);
-  const u32 drop = g::rd32(rec + TC_DROP), fall = g::rd32(rec + TC_FALL);
+  const u16 frame = g::rd16(rec + SEQ_FRAME), spin = g::rd16(rec + COPY_SPIN), rate = g::rd16(rec + COPY_SPIN_RATE);
+  const u32 drop = g::rd32(rec + COPY_DROP), fall = g::rd32(rec + COPY_FALL);
   g::charge(14);
   if (!gx::call1(kTumblingStepB, 0x8008B8F0u, rec)) return;
 
@@ -162,7 +154,7 @@ GUEST_ROUTINE(8008B8A4, 8008BB00) {
     int shift;
     bool back;
   };
-  const corner corners[3] = {{TC_ROW1, 49, 7, false}, {TC_ROW2, 7961, 14, false}, {TC_ROW1, 49, 7, true}};
+  const corner corners[3] = {{SEQ_MATRIX + 6, 49, 7, false}, {SEQ_MATRIX + 12, 7961, 14, false}, {SEQ_MATRIX + 6, 49, 7, true}};
   for (u32 c = 0; c < 3; ++c) {
     const corner& k = corners[c];
     g::pc(0x8008B900u + 0x70u * c);
@@ -173,10 +165,10 @@ GUEST_ROUTINE(8008B8A4, 8008BB00) {
       g::charge(10);
     }
     g::wr16(rec + SEQ_FRAME, frame);
-    g::wr16(rec + TC_SPIN, spin);
-    g::wr16(rec + TC_SPIN_RATE, rate);
-    g::wr32(rec + TC_DROP, drop);
-    g::wr32(rec + TC_FALL, fall);
+    g::wr16(rec + COPY_SPIN, spin);
+    g::wr16(rec + COPY_SPIN_RATE, rate);
+    g::wr32(rec + COPY_DROP, drop);
+    g::wr32(rec + COPY_FALL, fall);
     g::charge(5);
     if (!gx::call1(kTumblingStepB, 0x8008B960u + 0x70u * c, rec)) return;
   }

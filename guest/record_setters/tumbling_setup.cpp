@@ -8,9 +8,7 @@ using namespace record_setters;
 
 namespace {
 
-enum : u32 {
-  TC_DROP = 64, TC_SPIN = 116, TC_TILT = 118, TC_HEADING = 120, TC_FALL = 140, TC_SPIN_RATE = 156,
-};
+// The copy's fields: the COPY_* views of the layout.
 constexpr u32 kParamWordB = 0x2000;
 constexpr u16 kSpinRateB = 0xFE00;  // -512 a frame
 
@@ -42,7 +40,7 @@ void setup(const form& v) {
   gx::frame fr(32, 28);
   const u32 rec = g::r(g::A0);
   g::pc(v.at + 0x0C);
-  g::wr16(rec + TC_TILT, 0);
+  g::wr16(rec + COPY_TILT, 0);
   const s32 m10 = el(rec, 1, 0), m11 = el(rec, 1, 1), m12 = el(rec, 1, 2);
   g::charge(8);
   enum { general, flat, upright } kind = general;
@@ -56,20 +54,20 @@ void setup(const form& v) {
     const fs t0 = fs::cvt(el(rec, 0, 1));
     if (!arctan(v.at + 0x70, t0, fs::cvt(el(rec, 0, 0)))) return;
     g::pc(v.at + 0x78);
-    g::wr16(rec + TC_HEADING, angle(v.constants));
+    g::wr16(rec + COPY_HEADING, angle(v.constants));
   } else if (kind == upright) {
     g::pc(v.at + 0xD0);
     const fs t1 = fs::cvt(el(rec, 2, 0));
     if (!arctan(v.at + 0xE0, t1, fs::cvt(el(rec, 2, 2)))) return;
     g::pc(v.at + 0xE8);
-    g::wr16(rec + TC_TILT, angle(v.constants + 12));
-    g::wr16(rec + TC_HEADING, 0);
+    g::wr16(rec + COPY_TILT, angle(v.constants + 12));
+    g::wr16(rec + COPY_HEADING, 0);
   } else {
     g::pc(v.at + 0x140);
     const fs t2 = -fs::cvt(m10);
     if (!arctan(v.at + 0x150, t2, fs::cvt(m11))) return;
     g::pc(v.at + 0x158);
-    g::wr16(rec + TC_HEADING, angle(v.constants + 24));
+    g::wr16(rec + COPY_HEADING, angle(v.constants + 24));
 
     // Row 0 against two directions across row 1, each normalised.
     g::pc(v.at + 0x1A0);
@@ -98,15 +96,15 @@ void setup(const form& v) {
     g::charge(40);
     if (!arctan(v.at + 0x3F0, -q, p)) return;
     g::pc(v.at + 0x3F8);
-    g::wr16(rec + TC_TILT, angle(v.constants + 48));
+    g::wr16(rec + COPY_TILT, angle(v.constants + 48));
   }
 
   // The copy starts unturned and at rest.
   g::pc(v.at + 0x440);
-  g::wr16(rec + TC_SPIN, 0);
-  g::wr16(rec + TC_SPIN_RATE, v.second ? kSpinRateB : 0);
-  g::wr32(rec + TC_DROP, 0);
-  g::wr32(rec + TC_FALL, 0);
+  g::wr16(rec + COPY_SPIN, 0);
+  g::wr16(rec + COPY_SPIN_RATE, v.second ? kSpinRateB : 0);
+  g::wr32(rec + COPY_DROP, 0);
+  g::wr32(rec + COPY_FALL, 0);
   g::charge(6);
   if (v.second) {
     g::wr32(rec + SEQ_PARAM, kParamWordB);

@@ -15,7 +15,7 @@ GUEST_ROUTINE(800E2850, 800E2F60) {
   if (f == GO_ON) {
     const u32 part = rec.part;
     g::pc(L.eval - 0x30);
-    const s32 display = g::rds16(rec.root + OWNER_DISPLAY);
+    const s32 display = g::rds16(rec.root + OBJ_DRAW_SELECT);
     g::charge(8);
     if ((display < 0 && display != kPoseOnly) || g::rds16(part + PART_MODEL) < kFirstModel) {
       // Rigid on the parent: no offset, no angles, the base pose itself.

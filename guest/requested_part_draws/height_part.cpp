@@ -22,25 +22,25 @@ GUEST_ROUTINE(800E2184, 800E284C) {
     g::pc(0x800E2760u);
     const s32 y = g::rds32(part + PART_POS + 4);
     g::charge(6);
-    if (g::rds16(part + PART_HEIGHT_STATE) == HEIGHT_START && g::le(g::rdf(kArmHeight), fs::cvt(y))) {
-      g::wr16(part + PART_HEIGHT_STATE, HEIGHT_ARMED);
+    if (g::rds16(part + HEIGHT_PART_STATE) == HEIGHT_START && g::le(g::rdf(kArmHeight), fs::cvt(y))) {
+      g::wr16(part + HEIGHT_PART_STATE, HEIGHT_ARMED);
       g::charge(3);
     }
     g::charge(5);
-    if (g::rds16(part + PART_HEIGHT_STATE) == HEIGHT_ARMED && (g::rd16(rec.root + OBJ_TRACK_SELECT) & TRACKSEL_NUMBER) == kHeightTrack) {
-      g::wr16(part + PART_HEIGHT_STATE, HEIGHT_TRACKED);
+    if (g::rds16(part + HEIGHT_PART_STATE) == HEIGHT_ARMED && (g::rd16(rec.root + OBJ_TRACK_SELECT) & TRACKSEL_NUMBER) == kHeightTrack) {
+      g::wr16(part + HEIGHT_PART_STATE, HEIGHT_TRACKED);
       g::charge(2);
     }
     g::charge(4);
-    if (g::rds16(part + PART_HEIGHT_STATE) == HEIGHT_TRACKED && y <= 0) {
+    if (g::rds16(part + HEIGHT_PART_STATE) == HEIGHT_TRACKED && y <= 0) {
       if (!gx::call1(kViewTurnedPair, 0x800E27F0u, part)) return;
-      g::wr16(part + PART_HEIGHT_STATE, HEIGHT_DONE);
+      g::wr16(part + HEIGHT_PART_STATE, HEIGHT_DONE);
       g::charge(2);
     }
     g::charge(4);
-    if (g::rds16(part + PART_HEIGHT_STATE) == HEIGHT_ARMED && y <= 0) {
+    if (g::rds16(part + HEIGHT_PART_STATE) == HEIGHT_ARMED && y <= 0) {
       if (!gx::call1(kViewTurnedSingle, 0x800E2818u, part)) return;
-      g::wr16(part + PART_HEIGHT_STATE, HEIGHT_START);
+      g::wr16(part + HEIGHT_PART_STATE, HEIGHT_START);
       g::charge(2);
     }
   }

@@ -56,7 +56,7 @@ bool draw_part(const layout& L, const records& rec, bool low, bool model_test) {
   const u32 part = rec.part;
   g::pc(L.visible);
   g::charge(4);
-  if (g::rds16(rec.root + OWNER_DISPLAY) < 0) return true;
+  if (g::rds16(rec.root + OBJ_DRAW_SELECT) < 0) return true;
   s32 m = g::rds16(part + PART_MODEL);
   g::charge(3);
   if (model_test && m < kFirstModel) return true;
@@ -66,7 +66,7 @@ bool draw_part(const layout& L, const records& rec, bool low, bool model_test) {
     if (alt >= kFirstModel) m = alt;
   }
   g::pc(L.draw);
-  const bool second = (g::rd16(rec.root + OWNER_OBJECT_FLAGS) & DRAWF_ALT_BUILDER) != 0;
+  const bool second = (g::rd16(rec.root + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) != 0;
   g::charge(5);
   return gx::call3(second ? kModelPacketAlt : kModelPacket, second ? L.alt_call : L.draw_call, u32(m), part + PART_POS,
                    part + PART_MATRIX);

@@ -21,8 +21,8 @@ GUEST_ROUTINE(800E1B24, 800E2180) {
     g::pc(0x800E2100u);
     u32 req = g::rd16(part + PART_REQUESTS);
     g::charge(4);
-    if (req & REQ_HOOK) {
-      g::wr16(part + PART_REQUESTS, u16(req & ~REQ_HOOK));
+    if (req & PARTREQ_ROUTINE) {
+      g::wr16(part + PART_REQUESTS, u16(req & ~PARTREQ_ROUTINE));
       const u32 hook = g::rd32(part + PART_ROUTINE);
       g::charge(5);
       if (hook != 0) {
@@ -35,8 +35,8 @@ GUEST_ROUTINE(800E1B24, 800E2180) {
     g::pc(0x800E2140u);
     req = g::rd16(part + PART_REQUESTS);
     g::charge(4);
-    if (req & REQ_SPAWN) {
-      g::wr16(part + PART_REQUESTS, u16(req & ~REQ_SPAWN));
+    if (req & PARTREQ_SPAWN) {
+      g::wr16(part + PART_REQUESTS, u16(req & ~PARTREQ_SPAWN));
       g::charge(2);
       if (!gx::call3(kLoosePart, 0x800E2160u, part, rec.root, rec.parent)) return;
     }

@@ -20,20 +20,14 @@ constexpr u32 kRequestPart = 0x800E1B24u;   // hook and spawn requests after the
 constexpr u32 kHeightPart = 0x800E2184u;    // height state machine after the draw
 constexpr u32 kFollowPart = 0x800E2850u;    // follows its parent while hidden
 
-// ---- part record fields beyond multipart_models' ---------------------------------------------
-enum : u32 {
-  PART_HEIGHT_STATE = 14,   // s16: 0, 1, 2 or 100
-};
-enum : u32 { REQ_HOOK = EV_CALL, REQ_SPAWN = EV_SPAWN };
+// ---- part record fields beyond multipart_models': HEIGHT_PART_STATE (a view of the layout) ----
+// and the PARTREQ_* bits of PART_REQUESTS. The height part's states:
 enum : s32 { HEIGHT_START = 0, HEIGHT_ARMED = 1, HEIGHT_TRACKED = 2, HEIGHT_DONE = 100 };
 constexpr u32 kHeightTrack = 562;  // owner track that moves an armed part on
 constexpr s32 kPoseOnly = -2;      // owner display: posed, not drawn
 
-// ---- owner record fields -----------------------------------------------------------------------
-enum : u32 {
-  OWNER_OBJECT_FLAGS = OBJ_DRAW_FLAGS,  // u16: bit 0x0200 the second packet builder
-  OWNER_DISPLAY = OBJ_DRAW_SELECT,             // s16
-};
+// ---- owner record fields: OBJ_DRAW_FLAGS (DRAWF_ALT_BUILDER the second packet builder) and
+// OBJ_DRAW_SELECT (the display) ----
 
 // ---- constants and routines of other topics ----------------------------------------------------
 constexpr u32 kPartRestMatrix = 0x802C41BCu;   // nine Q14 halfwords

@@ -39,11 +39,9 @@ GUEST_ROUTINE(8010437C, 80104954) {
     // Opening: the statistics screen of the area, this side's slots filled,
     // the other side's cleared unless the other record is remote.
     const s32 n = area_index();
-    const u32 variant = g::rd32(kSide) + (g::rds32(kLinkMode) != 1 ? 2u : 0u);
-    g::charge(6);
-    if (!gx::call2(kOpen, 0x801043D8u, u32(n), variant)) return;
+    if (!gx::call2(kOpen, 0x801043D8u, u32(n), screen_variant())) return;
     g::pc(0x801043E0u);
-    const auto& own = kCopies[(g::rd32(p + PR_FLAGS) & PRF_SIDE) ? 1 : 0];
+    const auto& own = side_slots(p);
     g::wr32(own.w912, g::rd32(p + PR_TIME_A));
     g::wr32(own.w916, g::rd32(p + PR_TIME_B));
     g::wr32(own.w908, g::rd32(p + PR_SCORE));
@@ -94,14 +92,8 @@ GUEST_ROUTINE(8010437C, 80104954) {
   }
   g::pc(0x8010456Cu);
   g::charge(3);
-  if (rq & RQ_PAGE) {
-    const u32 done = g::rd16(rec + RESULTS_DONE);
-    g::charge(3);
-    if ((done & RQ_PAGE) == 0) {
-      g::wr16(rec + RESULTS_DONE, u16(done | RQ_PAGE));
-      g::charge(2);
-      if (!g::call(kArmLabel, 0x80104590u)) return;
-    }
+  if ((rq & RQ_PAGE) && take_once(rec, RQ_PAGE, 3)) {
+    if (!g::call(kArmLabel, 0x80104590u)) return;
   }
   g::pc(0x80104598u);
   g::charge(3);
@@ -134,10 +126,7 @@ GUEST_ROUTINE(8010437C, 80104954) {
     side_bonus(b0, b1);
     const u32 t0 = g::rd32(kCopies[0].w904) + u32(b0);
     const u32 t1 = g::rd32(kCopies[1].w904) + u32(b1);
-    const u32 m0 = u32(s32(g::rds16(kCopies[0].h924)));
-    const u32 m1 = u32(s32(g::rds16(kCopies[1].h924)));
-    g::charge(10);
-    if (!gx::call4(kSidePanels, 0x80104790u, t0, t1, m0, m1)) return;
+    if (!side_panels(t0, t1, 10, 0x80104790u)) return;
   }
   g::pc(0x80104798u);
   g::charge(3);
@@ -150,14 +139,8 @@ GUEST_ROUTINE(8010437C, 80104954) {
   }
   g::pc(0x80104890u);
   g::charge(3);
-  if (rq & RQ_WINNER) {
-    const u32 done = g::rd16(rec + RESULTS_DONE);
-    g::charge(3);
-    if ((done & RQ_WINNER) == 0) {
-      g::wr16(rec + RESULTS_DONE, u16(done | RQ_WINNER));
-      g::charge(2);
-      if (!g::call(kResultMarks, 0x80104928u)) return;
-    }
+  if ((rq & RQ_WINNER) && take_once(rec, RQ_WINNER, 3)) {
+    if (!g::call(kResultMarks, 0x80104928u)) return;
   }
   g::pc(0x80104930u);
   fr.restore(g::S0, 24);

@@ -8,17 +8,6 @@ using namespace results_screens;
 
 namespace {
 
-// A one-shot request: its bit set in the done halfword first, then true for
-// the action; false when it was served already.
-bool take_once(u32 rec, u32 bit) {
-  const u32 done = g::rd16(rec + RESULTS_DONE);
-  g::charge(4);
-  if (done & bit) return false;
-  g::wr16(rec + RESULTS_DONE, u16(done | bit));
-  g::charge(2);
-  return true;
-}
-
 // count A x 1000 / count B while count B is above 0, else 0.
 s32 ratio(u32 count_a, u32 count_b, u32 at) {
   const s32 b = g::rds16(count_b);
@@ -62,14 +51,12 @@ GUEST_ROUTINE(80104C98, 80105188) {
   if (g::rds16(rec + RESULTS_PHASE) == 0) {
     // First run: screen 9 opened, this side's totals and areas in its slots,
     // the other side reset unless its record is remote, the table packed.
-    const u32 variant = g::rd32(kSide) + (g::rds32(kLinkMode) != 1 ? 2u : 0u);
-    g::charge(6);
-    if (!gx::call2(kOpen, 0x80104D50u, u32(kClosingScreen), variant)) return;
+    if (!gx::call2(kOpen, 0x80104D50u, u32(kClosingScreen), screen_variant())) return;
     g::pc(0x80104D58u);
     g::wr16(rec + RESULTS_DONE, 0);
     g::wr16(rec + RESULTS_PHASE, u16(g::rd16(rec + RESULTS_PHASE) + 1u));
     g::charge(5);
-    const auto& own = kCopies[(g::rd32(p + PR_FLAGS) & PRF_SIDE) ? 1 : 0];
+    const auto& own = side_slots(p);
     g::wr32(own.w908, g::rd32(p + PR_SCORE));
     g::wr32(own.w904, g::rd32(p + PR_POINTS));
     g::wr16(own.h924, g::rd16(p + PR_RESULT));
@@ -109,7 +96,7 @@ GUEST_ROUTINE(80104C98, 80105188) {
   }
   g::pc(0x80104EB8u);
   g::charge(3);
-  if ((rq & RQ_PAGE) && take_once(rec, RQ_PAGE)) {
+  if ((rq & RQ_PAGE) && take_once(rec, RQ_PAGE, 4)) {
     if (!g::call(kArmLabel, 0x80104EE0u)) return;
   }
   g::pc(0x80104EE8u);
@@ -125,10 +112,7 @@ GUEST_ROUTINE(80104C98, 80105188) {
   g::charge(3);
   if (rq & RQ_TOTALS) {
     const u32 a0 = g::rd32(kCopies[0].w908), a1 = g::rd32(kCopies[1].w908);
-    const u32 m0 = u32(s32(g::rds16(kCopies[0].h924)));
-    const u32 m1 = u32(s32(g::rds16(kCopies[1].h924)));
-    g::charge(8);
-    if (!gx::call4(kSidePanels, 0x80104F5Cu, a0, a1, m0, m1)) return;
+    if (!side_panels(a0, a1, 8, 0x80104F5Cu)) return;
   }
   g::pc(0x80104F64u);
   g::charge(3);
@@ -149,23 +133,23 @@ GUEST_ROUTINE(80104C98, 80105188) {
   }
   g::pc(0x80105060u);
   g::charge(3);
-  if ((rq & RQ_PHASE_STEP) && take_once(rec, RQ_PHASE_STEP)) {
+  if ((rq & RQ_PHASE_STEP) && take_once(rec, RQ_PHASE_STEP, 4)) {
     if (!g::call(kStartFlash, 0x80105090u)) return;
   }
   g::pc(0x80105098u);
   g::charge(3);
-  if ((rq & RQ_FADE_OUT) && take_once(rec, RQ_FADE_OUT)) {
+  if ((rq & RQ_FADE_OUT) && take_once(rec, RQ_FADE_OUT, 4)) {
     if (!gx::call2(kFadeUp, 0x801050C8u, 0x00000000u, 20)) return;
   }
   g::pc(0x801050D0u);
   g::charge(3);
-  if ((rq & RQ_FINAL) && take_once(rec, RQ_FINAL)) {
+  if ((rq & RQ_FINAL) && take_once(rec, RQ_FINAL, 4)) {
     if (!g::call(kFinalPhase, 0x80105100u)) return;
     if (!gx::call3(kK5m1Regs24, 0x80105110u, 0xFF, 0, 0x0F)) return;
   }
   g::pc(0x80105118u);
   g::charge(3);
-  if ((rq & RQ_FADE_MODE) && take_once(rec, RQ_FADE_MODE)) {
+  if ((rq & RQ_FADE_MODE) && take_once(rec, RQ_FADE_MODE, 4)) {
     if (!gx::call2(kFadeUp, 0x8010514Cu, 0x02000000u, 90)) return;
   }
   g::pc(0x80105154u);

@@ -69,6 +69,8 @@ inline bool clear_other_slots(u16 mask, int charge) {
   g::charge(charge);
   return true;
 }
+// The slots of the side a player record's flags name.
+inline const link_control::copies& side_slots(u32 player) { return kCopies[(g::rd32(player + PR_FLAGS) & PRF_SIDE) ? 1 : 0]; }
 constexpr u32 kBonus = 0x802CED08u;       // s32: the area's time bonus
 constexpr u32 kBonusTable1 = 0x80240974u; // 16-byte entries per area: limit, base, step, amount
 constexpr u32 kBonusTable2 = 0x80240A08u; // the same while the link state is not 1
@@ -122,6 +124,37 @@ constexpr u32 kSetCaption = 0x800CF6B4u;  // (caption index, negative none)
 inline s32 area_index() {
   g::charge(6);
   return s32(g::rd32(kStagePoint) + 3u * (g::rd32(kGamePart) - 1u) - 1u);
+}
+
+// The statistics screen's layout variant: this cabinet's side, plus 2 while
+// the link state is not 1 (6 instructions).
+inline u32 screen_variant() {
+  const u32 side = g::rd32(kSide);
+  const u32 v = side + (g::rds32(kLinkMode) != 1 ? 2u : 0u);
+  g::charge(6);
+  return v;
+}
+
+// A one-shot request: its bit set in the results record's done halfword
+// first, then true for the action; false when it was served already.
+// `read_charge` is charged after the done halfword is read.
+inline bool take_once(u32 rec, u32 bit, int read_charge) {
+  const u32 done = g::rd16(rec + RESULTS_DONE);
+  g::charge(read_charge);
+  if (done & bit) return false;
+  g::wr16(rec + RESULTS_DONE, u16(done | bit));
+  g::charge(2);
+  return true;
+}
+
+// The side panels with the two sides' totals (worked out by the caller) and
+// their area masks, read then; `charge` before the call at `site`. False
+// while an unwind passes.
+[[nodiscard]] inline bool side_panels(u32 total0, u32 total1, int charge, u32 site) {
+  const u32 m0 = u32(s32(g::rds16(kCopies[0].h924)));
+  const u32 m1 = u32(s32(g::rds16(kCopies[1].h924)));
+  g::charge(charge);
+  return gx::call4(kSidePanels, site, total0, total1, m0, m1);
 }
 
 // The opening step every pool-record routine of these screens shares: unless

@@ -11,17 +11,8 @@ namespace root_posed_parts {
 using namespace hinged_parts;
 
 // ---- part record fields, by kind ----------------------------------------------------------------
-enum : u32 {
-  // The six-step parts.
-  STEP_STARTED = 0x0E,  // s16: 0 until the first run
-  STEP_COUNT = 0x10,    // u16: steps taken (read as s16 for the position)
-  // The morph-in and animated parts.
-  MORPH_STATE = 0x0E,   // s16: 0 waiting for the switch, 1 rising, 2 risen
-  MORPH_RAMP = 0x10,    // s16: frames of the rise, 0 to the length
-  MORPH_FRAMES = 0x12,  // u16: unpaused frames since the rise (the animation counter)
-  // The root-driven parts.
-};
-constexpr u32 kStepRequest = 0x0002u;  // in the root's OBJ_STATE_FLAGS: one step asked for
+// The six-step parts' STEP_* and the morph-in and animated parts' MORPH_*
+// views of the layout; STEP_REQUEST in the root's OBJ_STATE_FLAGS.
 constexpr s32 kSixth = 10923;          // a sixth of a turn, rounded up
 
 // ---- program data --------------------------------------------------------------------------------

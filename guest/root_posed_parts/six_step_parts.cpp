@@ -25,8 +25,8 @@ s32 step_angle(const stepper& s, u32 part, u32 root) {
   }
   const u32 flags = g::rd32(root + OBJ_STATE_FLAGS);
   g::charge(4);
-  if (flags & kStepRequest) {
-    g::wr32(root + OBJ_STATE_FLAGS, flags & ~kStepRequest);
+  if (flags & STEP_REQUEST) {
+    g::wr32(root + OBJ_STATE_FLAGS, flags & ~STEP_REQUEST);
     g::wr16(part + STEP_COUNT, u16(g::rd16(part + STEP_COUNT) + u32(s.dir)));
     g::charge(7);
   }

@@ -72,12 +72,12 @@ GUEST_ROUTINE(80092A1C, 80093160) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(144, 140);
   g::pc(0x80092A50u);
-  const u32 flags = g::rd32(rec + 92);
-  const s32 code = (flags & 1) ? g::rds16(rec + 112) : g::rds16(rec + 110);
-  const s32 sub = (flags & 0x01000000u) ? g::rds16(rec + 440) : 0;
+  const u32 flags = g::rd32(rec + PR_STATE);
+  const s32 code = (flags & 1) ? g::rds16(rec + PR_NEXT_TRACK) : g::rds16(rec + PR_TRACK_ID);
+  const s32 sub = (flags & 0x01000000u) ? g::rds16(rec + PR_WORK_HALF) : 0;
   const choice ch = pick(code, sub);
   g::charge(30);
-  const u32 grid = g::rd32(rec + 148);
+  const u32 grid = g::rd32(rec + PR_BLOCK_40);
   const grid_walk w = grid_probe(grid, 0x80092E40u);
   const u32 base_a = g::rd16(grid + 24);
   g::charge(4);

@@ -37,7 +37,7 @@ GUEST_ROUTINE(800923E4, 8009270C) {
   gx::frame fr(64, 52);
   g::charge(12);
   g::pc(0x80092404u);
-  const u32 grid = g::rd32(rec + 148);
+  const u32 grid = g::rd32(rec + PR_BLOCK_40);
   const s32 vz0 = g::rds32(kViewZ);
   s32 zs = vz0;
   g::charge(4);

@@ -9,6 +9,7 @@
 #include "core/guest.h"
 #include "core/types.h"
 #include "guest/gx.h"
+#include "guest/player_record.h"
 #include "guest/program_addresses.h"
 #include "guest/sine_table/sine_table.h"
 
@@ -17,6 +18,13 @@ namespace scenes {
 using namespace prog;
 
 // ---- view and clocks --------------------------------------------------------------------
+// The scene draw record is this cabinet's player record.
+using player_record::PR_BLOCK_40;    // the record's tile grid
+using player_record::PR_BLOCK_60;    // the segment column's height
+using player_record::PR_NEXT_TRACK;  // the scene code while PR_STATE bit 0 is set
+using player_record::PR_STATE;       // bit 0 the second track, bit 24 the sub-code in use
+using player_record::PR_TRACK_ID;    // the scene code otherwise
+using player_record::PR_WORK_HALF;   // the sub-code
 using prog::kViewAngles;   // s16: first view angle
 using prog::kViewAngleY;  // s16: second view angle, the heading
 constexpr u32 kViewX = kCameraOrigin;      // s32 view origin X

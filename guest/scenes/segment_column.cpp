@@ -31,7 +31,7 @@ GUEST_ROUTINE(80094BF4, 80094D54) {
   g::pc(0x80094C90u);
   append_hit_id(0x79F);
   const s32 h = g::rds32(kMoverPosition);
-  const u32 y = g::rd32(rec + 160) + g::rd32(kViewY) - u32(h / 2);
+  const u32 y = g::rd32(rec + PR_BLOCK_60) + g::rd32(kViewY) - u32(h / 2);
   g::charge(8);
   if (!angle_draw(0x80094CD0u, 0x801, g::rd32(kViewX), y, g::rd32(kViewZ), 0, 0, 0)) return;
   g::pc(0x80094CD8u);

@@ -10,7 +10,7 @@ step_result object_step(u32 rec, u32 site) {
   g::charge(6);
   if (update && !gx::call1(prog::kObjectUpdate, site, rec + OBJ_STATE_FLAGS)) return STEP_UNWIND;
   g::pc(site + 8);
-  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~kFrameFlag);
+  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
   g::wr16(rec + OBJ_SKIP_UPDATE, 0);
   g::charge(8);
   if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {

@@ -35,7 +35,7 @@ GUEST_ROUTINE(80103B94, 80103ED0) {
     if (st == STEP_UNWIND) return;
     if (st == STEP_ENDED) return leave();
     g::pc(0x80103C08u);
-    g::wr16(rec + SP_BLINK, u16(g::rd16(rec + SP_BLINK) + 1));
+    g::wr16(rec + SCREEN_POINT_BLINK, u16(g::rd16(rec + SCREEN_POINT_BLINK) + 1));
     g::charge(3);
   }
   g::pc(0x80103C18u);
@@ -53,18 +53,18 @@ GUEST_ROUTINE(80103B94, 80103ED0) {
   const u32 local = g::rd32(player_record::kLocalIndex);
   g::charge(22);
   if (!(q == local + 1 || q == 3)) {
-    g::wr16(rec + SP_BLINK, 0);
+    g::wr16(rec + SCREEN_POINT_BLINK, 0);
     g::charge(2);
     return leave();
   }
 
   g::pc(0x80103C98u);
   g::charge(4);
-  if ((g::rd16(rec + SP_BLINK) & 0xF) == 0 && !g::call(kViewSoundD2, 0x80103CA4u)) return;
+  if ((g::rd16(rec + SCREEN_POINT_BLINK) & 0xF) == 0 && !g::call(kViewSoundD2, 0x80103CA4u)) return;
 
   // The call every 50 counts, at 5 modulo 50.
   g::pc(0x80103CB0u);
-  const s32 c = g::rds16(rec + SP_BLINK);
+  const s32 c = g::rds16(rec + SCREEN_POINT_BLINK);
   g::mult(u32(c), 0x51EB851Fu);
   const s32 quot = (s32(g::hi()) >> 4) - (c >> 31);
   const s32 r = s16(u16(u32(c) - 50u * u32(quot)));
@@ -87,15 +87,15 @@ GUEST_ROUTINE(80103B94, 80103ED0) {
   g::charge(10);
   if ((local_flags() & kShown) == 0) return leave();
   g::charge(4);
-  if (g::rd16(rec + SP_BLINK) & 8) return leave();
+  if (g::rd16(rec + SCREEN_POINT_BLINK) & 8) return leave();
   g::pc(0x80103DC4u);
-  if (!screen_draw(fr.sp(), 0x80103E1Cu, g::rds16(rec + OBJ_MODEL), g::rds32(rec + SP_X), g::rds32(rec + SP_Y), 65536,
+  if (!screen_draw(fr.sp(), 0x80103E1Cu, g::rds16(rec + OBJ_MODEL), g::rds32(rec + SCREEN_POINT_X), g::rds32(rec + SCREEN_POINT_Y), 65536,
                    0, 0x4000))
     return;
   g::pc(0x80103E28u);
-  const u32 n = g::rd16(rec + SP_DIRECTION) & 7u;
-  const u32 x = g::rd32(rec + SP_X) + g::rd32(kDirectionOffsets + 8 * n);
-  const u32 y = g::rd32(rec + SP_Y) + g::rd32(kDirectionOffsets + 8 * n + 4);
+  const u32 n = g::rd16(rec + SCREEN_POINT_DIRECTION) & 7u;
+  const u32 x = g::rd32(rec + SCREEN_POINT_X) + g::rd32(kDirectionOffsets + 8 * n);
+  const u32 y = g::rd32(rec + SCREEN_POINT_Y) + g::rd32(kDirectionOffsets + 8 * n + 4);
   g::charge(10);
   if (!screen_draw(fr.sp(), 0x80103EB0u, s32(kDirectionArrow), s32(x), s32(y), 65536, direction_angle(n), 0x2000))
     return;

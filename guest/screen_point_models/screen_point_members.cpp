@@ -39,16 +39,16 @@ s32 setting_model(u32 rec, u32 table, s32 base) {
 // then takes the low half of y. False while an unwind passes.
 [[nodiscard]] bool cue_rule(u32 rec, u32 at) {
   g::pc(at);
-  const s32 h = g::rds16(rec + SP_LAST_Y);
+  const s32 h = g::rds16(rec + SCREEN_POINT_LAST_Y);
   g::charge(4);
   bool cue = h == 0;
   if (h == kParkedY) {
     g::charge(4);
-    cue = g::rds32(rec + SP_Y) != kParkedY;
+    cue = g::rds32(rec + SCREEN_POINT_Y) != kParkedY;
   }
   if (cue && !g::call(kViewSoundD2, at + 0x20)) return false;
   g::pc(at + 0x28);
-  g::wr16(rec + SP_LAST_Y, u16(g::rd32(rec + SP_Y)));
+  g::wr16(rec + SCREEN_POINT_LAST_Y, u16(g::rd32(rec + SCREEN_POINT_Y)));
   g::charge(3);
   return true;
 }
@@ -72,9 +72,9 @@ void one_model(u32 at, s32 depth, int table) {
     model = setting_model(rec, kFarOffsets, kFarBase);
   } else {
     g::charge(4);
-    model = g::rds32(kStandInput) != 0 ? g::rds16(rec + OBJ_MODEL) : g::rds16(rec + SP_SECOND_MODEL);
+    model = g::rds32(kStandInput) != 0 ? g::rds16(rec + OBJ_MODEL) : g::rds16(rec + OBJ_MODEL_LAST);
   }
-  if (!screen_draw(f.fr.sp(), at + 0x110, model, g::rds32(rec + SP_X), g::rds32(rec + SP_Y), depth, 0, 0x4000))
+  if (!screen_draw(f.fr.sp(), at + 0x110, model, g::rds32(rec + SCREEN_POINT_X), g::rds32(rec + SCREEN_POINT_Y), depth, 0, 0x4000))
     return;
   f.leave();
 }
@@ -115,11 +115,11 @@ GUEST_ROUTINE(80103878, 80103A68) {
   g::charge(3);
   if (g::rds16(rec + OBJ_MODEL) < 0) return f.leave();
   const s32 model = setting_model(rec, kFarOffsets, kFarBase);
-  if (!screen_draw(f.fr.sp(), 0x801039B0u, model, g::rds32(rec + SP_X), g::rds32(rec + SP_Y), 57344, 0, 0x4000))
+  if (!screen_draw(f.fr.sp(), 0x801039B0u, model, g::rds32(rec + SCREEN_POINT_X), g::rds32(rec + SCREEN_POINT_Y), 57344, 0, 0x4000))
     return;
   g::pc(0x801039B8u);
-  const s32 y = s32(g::rd32(rec + SP_Y) - 36u);
-  if (!screen_draw(f.fr.sp(), 0x80103A50u, s32(kDirectionArrow), g::rds32(rec + SP_X), y, 86016, 0, 0x2000)) return;
+  const s32 y = s32(g::rd32(rec + SCREEN_POINT_Y) - 36u);
+  if (!screen_draw(f.fr.sp(), 0x80103A50u, s32(kDirectionArrow), g::rds32(rec + SCREEN_POINT_X), y, 86016, 0, 0x2000)) return;
   f.leave();
 }
 
@@ -157,8 +157,8 @@ GUEST_ROUTINE(80103ED4, 80104008) {
   g::pc(0x80103F7Cu);
   g::charge(3);
   if (g::rds16(rec + OBJ_MODEL) < 0) return f.leave();
-  const s32 angle = direction_angle(g::rd16(rec + SP_DIRECTION));
-  if (!screen_draw(f.fr.sp(), 0x80103FF0u, s32(kDirectionArrow), g::rds32(rec + SP_X), g::rds32(rec + SP_Y), 65536,
+  const s32 angle = direction_angle(g::rd16(rec + SCREEN_POINT_DIRECTION));
+  if (!screen_draw(f.fr.sp(), 0x80103FF0u, s32(kDirectionArrow), g::rds32(rec + SCREEN_POINT_X), g::rds32(rec + SCREEN_POINT_Y), 65536,
                    angle, 0x2000))
     return;
   f.leave();

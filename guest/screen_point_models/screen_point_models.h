@@ -45,14 +45,10 @@ constexpr u32 kDirectionOffsets = 0x80135ED0u;  // eight (dx, dy) s32 pairs by d
 constexpr u32 kDirectionArrow = 0xBE5;       // the direction model
 constexpr s32 kParkedY = -900;               // y of a point set aside: no cue while it stays there
 
-// ---- record fields beyond the shared layout -----------------------------------------------------------
-constexpr u32 SP_LAST_Y = REC_WORK;            // s16: low 16 bits of y at the previous run (cue members)
-constexpr u32 SP_BLINK = REC_WORK;             // u16: the marker's frame counter
-constexpr u32 SP_X = OBJ_LOCAL_POS;            // s32: screen point x
-constexpr u32 SP_Y = OBJ_LOCAL_POS + 4;        // s32: screen point y
-constexpr u32 SP_DIRECTION = OBJ_LOCAL_ANGLES + 4;  // u16: low three bits the direction index
-constexpr u32 SP_SECOND_MODEL = OBJ_MODEL_LAST;     // s16: the model drawn while the switch is off
-constexpr u32 kFrameFlag = 0x00010000u;        // state word: cleared by the step
+// ---- record fields ---------------------------------------------------------------------------------
+// The screen point, its direction and the members' counters are the
+// SCREEN_POINT_* views of the object record's layout; the switched model's
+// second model is OBJ_MODEL_LAST, and the step clears OBJF_ONE_FRAME.
 
 // ---- shared steps -------------------------------------------------------------------------------------
 enum step_result { STEP_ON, STEP_ENDED, STEP_UNWIND };

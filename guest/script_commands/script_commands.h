@@ -75,8 +75,8 @@ inline bool live(u32 rec) {
 
 // This cabinet's player key: the unsigned halfword +10 of the parameter block
 // whose address is word +856 of this cabinet's player record.
-constexpr u32 kPlayerParams = 856;
-inline u32 player_key() { return g::rd16(g::rd32(player_record::local_record() + kPlayerParams) + 10); }
+using player_record::PR_NODE;  // the record's parameter block (its route node)
+inline u32 player_key() { return g::rd16(g::rd32(player_record::local_record() + PR_NODE) + 10); }
 
 // Word +880 of a player record: its state flags.
 constexpr u32 kInPlay = 0x8000;

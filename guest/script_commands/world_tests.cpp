@@ -123,8 +123,8 @@ GUEST_ROUTINE(800BB2D0, 800BB320) {
   g::pc(0x800BB2D0u);
   const u32 v = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4);
   g::charge(8);
-  const bool yes = g::rd32(player_record::record(0) + kPlayerParams) == v ||
-                   g::rd32(player_record::record(1) + kPlayerParams) == v;
+  const bool yes = g::rd32(player_record::record(0) + PR_NODE) == v ||
+                   g::rd32(player_record::record(1) + PR_NODE) == v;
   answer(b, yes, 8);
   g::ret();
 }

@@ -4,6 +4,7 @@
 // bit 0x100 of the record's flag word.
 #pragma once
 #include "guest/gx.h"
+#include "guest/player_record.h"
 #include "guest/program_addresses.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/placement_layout/placement_layout.h"
@@ -39,10 +40,10 @@ constexpr u32 kAction = 0x10A;        // u16: bits 0-9 the action code
 constexpr u32 kActionKeep = 0xFC00;   // bits an action-code write keeps
 
 // ---- player record fields ------------------------------------------------------------------
-constexpr u32 kPrPointMode = 0x348;    // s16: 1 and 3 one point index, 2 two of them
-constexpr u32 kPrPointIndex = 0x1AC;   // s16: point-table index of modes 1 and 3
-constexpr u32 kPrPointFirst = 0x1C0;   // s16: first point-table index of mode 2
-constexpr u32 kPrPointSecond = 0x1C2;  // s16: second
+using player_record::PR_MODE;                // point mode: 1 and 3 one point index, 2 two of them
+using player_record::PR_WORK_POINT;          // the index of modes 1 and 3
+using player_record::PR_WORK_POINT_FIRST;    // the two of mode 2
+using player_record::PR_WORK_POINT_SECOND;
 
 // ---- other globals and routines -----------------------------------------------------------
 using object_pool::kCurrentObject;  // word: the pool record whose handler runs

@@ -86,18 +86,18 @@ void emitter(const Emitter& em, u32 base) {
   }
   const u32 pr = player_record::local_record();
   for (u32 k = 0; k < 3; ++k) g::wr32(sp + kP + 4 * k, g::rd32(pr + 4 * k));
-  const s32 mode = g::rds16(pr + kPrPointMode);
+  const s32 mode = g::rds16(pr + PR_MODE);
   g::charge(26);
   auto home = [&](s32 i) { return em.home_low ? i < 6 : i >= 6; };
   if (mode == 1 || mode == 3) {
-    const s32 i = g::rds16(pr + kPrPointIndex);
+    const s32 i = g::rds16(pr + PR_WORK_POINT);
     g::charge(6);
     if (!home(i)) {
       if (!fetch(sp, i, base + 0x80)) return;
       heading_offset(sp, em, em.k_offset13);
     }
   } else if (mode == 2) {
-    const s32 i = g::rds16(pr + kPrPointFirst), j = g::rds16(pr + kPrPointSecond);
+    const s32 i = g::rds16(pr + PR_WORK_POINT_FIRST), j = g::rds16(pr + PR_WORK_POINT_SECOND);
     g::charge(10);
     if (home(i) && !home(j)) {
       if (!fetch(sp, i, base + 0x100)) return;

@@ -30,14 +30,14 @@ u8 quadrant(u32 angle, u32 anchor) {
 // the high byte. False while an unwind passes.
 bool record_response(u32 anchor, bool with_quadrant, u32 site) {
   const u32 v0 = g::r(g::V0);
-  g::wr16(anchor + REC_RESPONSE, u16(v0));
+  g::wr16(anchor + OBJ_HIT_RESPONSE, u16(v0));
   const u8 q = with_quadrant ? quadrant(v0, anchor) : 0;
-  g::wr8(anchor + REC_HIT_BYTE, u8(g::rd8(anchor + REC_HIT_BYTE) | q));
+  g::wr8(anchor + OBJ_ACTION_SETUP, u8(g::rd8(anchor + OBJ_ACTION_SETUP) | q));
   g::charge(12);
   if (!g::call(kHitSequence, site)) return false;
   // The anchor lives in a kept register across the call.
-  g::wr8(anchor + REC_HIT_BYTE, u8(g::rd8(anchor + REC_HIT_BYTE) | u8(g::r(g::V0))));
-  g::wr8(anchor + REC_HIT_HIGH, u8(g::rd16(anchor + REC_RESPONSE) >> 8));
+  g::wr8(anchor + OBJ_ACTION_SETUP, u8(g::rd8(anchor + OBJ_ACTION_SETUP) | u8(g::r(g::V0))));
+  g::wr8(anchor + OBJ_ACTION_SETUP_B, u8(g::rd16(anchor + OBJ_HIT_RESPONSE) >> 8));
   g::charge(8);
   return true;
 }
@@ -89,7 +89,7 @@ next first_phase(u32 sp, bool* to_outcome) {
     const u16 flags = g::rd16(rec + object_pool::REC_FLAGS);
     const s16 kind = g::rds16(rec + object_pool::REC_KIND);
     g::charge(10);
-    if (flags & FLAG_MODEL_TESTED) {
+    if (flags & SHOT_MODEL_TESTED) {
       bool test = true;
       u32 model = 0, pos = 0, mat = 0, cb_word = 0, site = 0;
       if (kind == 1) {
@@ -133,7 +133,7 @@ next first_phase(u32 sp, bool* to_outcome) {
           }
         }
       }
-    } else if (flags & FLAG_CANDIDATE) {
+    } else if (flags & SHOT_CANDIDATE) {
       u32 pos = 0;
       if (kind == 2) {
         const u32 p = object_pool::record(g::rds16(rec + PART_OWNER));
@@ -243,7 +243,7 @@ next candidate_pass(u32 sp) {
         if (kind == 2) {
           const u32 anchor = object_pool::record(g::rds16(r + PART_OWNER));
           g::r(g::S0, anchor);
-          g::wr8(anchor + REC_HIT_BYTE, u8(code & 15u));
+          g::wr8(anchor + OBJ_ACTION_SETUP, u8(code & 15u));
           u32 j = (code & 0x0F00u) >> 7;
           if (g::rd16(anchor + OBJ_DRAW_FLAGS) & DRAWF_ODD_RESPONSE) j += 1;
           g::charge(10);
@@ -252,7 +252,7 @@ next candidate_pass(u32 sp) {
           const next n = answer(g::r(g::S0));
           if (n != next::cont) return n;
         } else if (kind == 1) {
-          g::wr8(r + REC_HIT_BYTE, u8(code & 15u));
+          g::wr8(r + OBJ_ACTION_SETUP, u8(code & 15u));
           u32 j = (code & 0x0F00u) >> 7;
           if (g::rd16(r + OBJ_DRAW_FLAGS) & DRAWF_ODD_RESPONSE) j += 1;
           g::charge(10);
@@ -327,7 +327,7 @@ next outcome(u32 sp) {
     const u32 h = b == -1 ? u32(s32(g::rds16(map + 2 + 2 * (c & 7u)))) : u32(s32(b)) + (c & 0xFFFF7FFFu);
     g::r(g::S0, h | 0x8000u);
     const u32 code = g::r(g::S0);
-    g::wr8(anchor + REC_HIT_BYTE, u8(code & 15u));
+    g::wr8(anchor + OBJ_ACTION_SETUP, u8(code & 15u));
     g::charge(16);
     if (!respond((code & 0x0F00u) >> 7, sp + F_NEAREST, g::rd32(sp + F_NEAREST_REC), anchor, 0x80084F98u))
       return next::unwind;

@@ -39,12 +39,10 @@ enum : u32 {
 };
 
 // ---- record fields ---------------------------------------------------------------------------------
-enum : u32 {
-  REC_HIT_BYTE = 360,
-  REC_HIT_HIGH = 361,
-  REC_RESPONSE = 656,   // u16
-};
-enum : u16 { FLAG_CANDIDATE = 0x0002, FLAG_MODEL_TESTED = 0x0004 };
+// The hit record's OBJ_ACTION_SETUP (its event number and kind) and
+// OBJ_ACTION_SETUP_B take the response's codes, OBJ_HIT_RESPONSE the
+// response routine's result.
+// The candidates' REC_FLAGS: SHOT_CANDIDATE and SHOT_MODEL_TESTED, views of the layout.
 enum : u32 { CODE_SILENT = 0x2000, CODE_PASS = 0x4000 };
 
 // ---- other topics -----------------------------------------------------------------------------------

@@ -26,7 +26,7 @@ void follower(const twin& t) {
     g::r(g::S1, p);
     const u32 w = g::rd32(player_record::record(p) + PR_FLAGS);
     g::charge(12);
-    if (g::rds16(rec + FL_STARTED) == 0 && (w & kHoldBit) == 0) {
+    if (g::rds16(rec + SLOT_FOLLOWER_STARTED) == 0 && (w & kHoldBit) == 0) {
       g::pc(t.base + 0x60);
       const u32 block = (w & kStartBlockBit) ? kStartBlockA : kStartBlockB;
       g::wr32(kSideBank + 4 * p, block + kTrackDataOffset);
@@ -52,15 +52,15 @@ void follower(const twin& t) {
           g::loop(4);
         }
         g::wr32(kSlotObject + 4 * p, u32(-1));
-        g::wr16(rec + FL_STARTED, 1);
+        g::wr16(rec + SLOT_FOLLOWER_STARTED, 1);
         g::charge(6);
       }
     }
     g::charge(3);
-    if (g::rds16(rec + FL_STARTED) != 0) {
+    if (g::rds16(rec + SLOT_FOLLOWER_STARTED) != 0) {
       g::pc(t.base + 0x1E0);
       const s32 i = g::rds16(kSlotObject + 4 * p + 2);
-      g::wr16(rec + FL_FOLLOW, u16(i));
+      g::wr16(rec + ANCHOR_INDEX, u16(i));
       g::charge(8);
       if (object_pool::in_pool(i) && g::rds16(rec + OBJ_TRACK_FRAME) <= 0) {
         const u32 src = object_pool::record(i);

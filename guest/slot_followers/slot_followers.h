@@ -15,6 +15,8 @@ using object_record::OBJ_STATE_FLAGS;
 using object_record::OBJ_LOCAL_POS;
 using object_record::OBJ_LOCAL_ANGLES;
 using object_record::OBJ_TRACK_FRAME;
+using object_record::ANCHOR_INDEX;
+using object_record::SLOT_FOLLOWER_STARTED;
 
 using object_record::OBJ_PART_COUNT;  // of the created object's first record
 
@@ -35,11 +37,8 @@ constexpr u32 kStartBlockA = 0x802757C4u;  // position, angle words, a word, tra
 constexpr u32 kStartBlockB = 0x80275ACCu;
 constexpr u32 kTrackDataOffset = 28;
 
-// Fields of the follower record.
-enum : u32 {
-  FL_STARTED = 14,        // s16
-  FL_FOLLOW = 674,        // s16
-};
+// Fields of the follower record: SLOT_FOLLOWER_STARTED (a view of the layout)
+// and ANCHOR_INDEX, the record it follows.
 constexpr u32 kActiveBits = 0x00A00000u;  // block flags: bit 21 or 23
 constexpr u32 kSlotBit = 0x00000002u;      // player word +880: the slot
 constexpr u32 kStartBlockBit = 0x01000000u;

@@ -15,12 +15,12 @@ void slot_object(u32 start, u32 slot_word, u32 type) {
   g::r(g::S1, rec);
   g::pc(start + 0x14);
   g::charge(8);
-  if ((g::rd32(rec + SLOT_KIND) & kKindActive) != 0) {
+  if ((g::rd32(rec + OBJ_STATE_FLAGS) & kKindActive) != 0) {
     const u32 s = (g::rd32(slot_word) >> 1) & 1u;
     g::r(g::S0, s);
     g::charge(6);
     bool go = true;
-    if (g::rds16(rec + SLOT_READY) == 0) {
+    if (g::rds16(rec + SLOT_OBJECT_READY) == 0) {
       const u32 w = g::rd32(player_record::kRecords + player_record::kRecordSize * s + PR_FLAGS);
       g::charge(10);
       if ((w & kSetupBlocked) == 0) {
@@ -46,7 +46,7 @@ void slot_object(u32 start, u32 slot_word, u32 type) {
           g::charge(4);
           for (;;) {
             const u32 rr = kPool + kRecordSize * u32(r);
-            g::wr16(rr + REC_FLAGS, u16((g::rd16(rr + REC_FLAGS) | MARK_SET) & MARK_CLEAR));
+            g::wr16(rr + REC_FLAGS, u16((g::rd16(rr + REC_FLAGS) | RECF_SLOT_MARK) & ~RECF_FINDABLE));
             n -= 1;
             if (n <= 0) {
               g::charge(8);
@@ -61,23 +61,23 @@ void slot_object(u32 start, u32 slot_word, u32 type) {
             g::loop(11);
           }
           g::wr32(kSlotObject + 4 * g::r(g::S0), 0xFFFFFFFFu);
-          g::wr16(g::r(g::S1) + SLOT_READY, 1);
+          g::wr16(g::r(g::S1) + SLOT_OBJECT_READY, 1);
           g::charge(6);
         }
       }
       g::charge(3);
-      go = g::rds16(g::r(g::S1) + SLOT_READY) != 0;
+      go = g::rds16(g::r(g::S1) + SLOT_OBJECT_READY) != 0;
     }
     if (go) {
       const u32 v = g::rd32(kSlotObject + 4 * g::r(g::S0));
-      g::wr16(rec + SLOT_INDEX, u16(v));
+      g::wr16(rec + ANCHOR_INDEX, u16(v));
       const s32 k = s16(u16(v));
       g::charge(8);
       // An index past the pool is no record: nothing to follow.
-      if (object_pool::in_pool(k) && g::rds16(rec + SLOT_FRAME) <= 0) {
+      if (object_pool::in_pool(k) && g::rds16(rec + OBJ_TRACK_FRAME) <= 0) {
         const u32 src = kPool + kRecordSize * u32(k);
-        for (u32 i = 0; i < 3; ++i) g::wr32(rec + SLOT_POS + 4 * i, g::rd32(src + SLOT_POS + 4 * i));
-        for (u32 i = 0; i < 3; ++i) g::wr16(rec + SLOT_ANGLES + 2 * i, g::rd16(src + SLOT_ANGLES + 2 * i));
+        for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_LOCAL_POS + 4 * i, g::rd32(src + OBJ_LOCAL_POS + 4 * i));
+        for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_LOCAL_ANGLES + 2 * i, g::rd16(src + OBJ_LOCAL_ANGLES + 2 * i));
         g::charge(20);
       }
       if (!gx::call1(kAnchoredBlend, start + 0x290, rec)) return;  // the object step

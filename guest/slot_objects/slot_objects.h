@@ -16,19 +16,21 @@ using object_pool::kRecordSize;
 using object_pool::REC_FLAGS;
 using object_pool::REC_NEXT;
 
-// Fields of the following record.
-enum : u32 {
-  SLOT_READY = 0x0E,    // s16: 1 once the set-up succeeded
-  SLOT_KIND = 0x18,     // word: kind flags
-  SLOT_POS = 0xC0,      // three s32
-  SLOT_ANGLES = 0xF8,   // three u16
-  SLOT_FRAME = 0x11E,   // s16: follows only while 0 or less
-  SLOT_INDEX = 0x2A2,   // s16: the slot's object index, low half
-};
+// Fields of the following record: SLOT_OBJECT_READY (a view of the layout),
+// OBJ_STATE_FLAGS, OBJ_LOCAL_POS, OBJ_LOCAL_ANGLES, OBJ_TRACK_FRAME (it
+// follows only while 0 or less) and ANCHOR_INDEX, the slot's object index.
 constexpr u32 kKindActive = 0x00A00000u;
 // The first record of a created object.
 using object_record::OBJ_PART_COUNT;
-enum : u32 { MARK_SET = 0x0040, MARK_CLEAR = 0xFFFE };
+using object_record::OBJ_STATE_FLAGS;
+using object_record::OBJ_LOCAL_POS;
+using object_record::OBJ_LOCAL_ANGLES;
+using object_record::OBJ_TRACK_FRAME;
+using object_record::ANCHOR_INDEX;
+using object_record::SLOT_OBJECT_READY;
+using object_record::RECF_FINDABLE;
+using object_record::RECF_SLOT_MARK;
+// The records of the object taken get RECF_SLOT_MARK and lose RECF_FINDABLE.
 
 // Player word bits.
 constexpr u32 kSlotBit = 0x2;             // bit 1 of the slot-giving word

@@ -51,12 +51,21 @@ using player_record::PR_BLOCK_60;
 using player_record::PR_TRACK;
 using player_record::PR_MODE;
 using player_record::PR_NODE;
-// Parameter block fields.
-enum : u32 {
-  PB_TRACK = 24, PB_TRACK_ID = 26, PB_SETUP_FN = 28, PB_NEXT_TRACK = 32, PB_END_FN = 36, PB_40 = 40,
-  PB_PAIR_A = 44, PB_48 = 48, PB_PAIR_B = 52, PB_56 = 56, PB_60 = 60, PB_FLAGS = 68, PB_NEXT = 72,
-  PB_STOP = 84,
-};
+// Route node (parameter block) fields.
+using player_record::NODE_TRACK;
+using player_record::NODE_TRACK_ID;
+using player_record::NODE_SETUP_FN;
+using player_record::NODE_NEXT_TRACK;
+using player_record::NODE_END_FN;
+using player_record::NODE_40;
+using player_record::NODE_PAIR_A;
+using player_record::NODE_48;
+using player_record::NODE_PAIR_B;
+using player_record::NODE_56;
+using player_record::NODE_60;
+using player_record::NODE_FLAGS;
+using player_record::NODE_NEXT;
+using player_record::NODE_JUMP;
 
 u32 frame_count(u32 id) { return g::rd16(kBankTableB + 8 * id + 4); }
 
@@ -65,13 +74,13 @@ u32 frame_count(u32 id) { return g::rd16(kBankTableB + 8 * id + 4); }
 // first (a block that stops it, or the chain's end): the length is then -30.
 bool chain_total(u32 p, u32& total) {
   for (;;) {
-    if (g::rd32(p + PB_STOP) != kNone) return false;
-    p = g::rd32(p + PB_NEXT);
+    if (g::rd32(p + NODE_JUMP) != kNone) return false;
+    p = g::rd32(p + NODE_NEXT);
     if (p == kNone) return false;
-    const s16 id = g::rds16(p + PB_TRACK_ID);
+    const s16 id = g::rds16(p + NODE_TRACK_ID);
     if (id != -1) total += frame_count(u16(id));
     g::loop(12);
-    if (g::rd32(p + PB_NEXT_TRACK) != kNone) return true;
+    if (g::rd32(p + NODE_NEXT_TRACK) != kNone) return true;
   }
 }
 
@@ -105,7 +114,7 @@ GUEST_ROUTINE(800A0B70, 800A0BE8) {
   u32 total = frame_count(g::rd16(rec + PR_TRACK_ID));
   g::charge(8);
   bool ok = true;
-  if (g::rd32(p + PB_NEXT_TRACK) == kNone) ok = chain_total(p, total);
+  if (g::rd32(p + NODE_NEXT_TRACK) == kNone) ok = chain_total(p, total);
   g::r(g::V0, ok ? u32(s32(s16(total))) : u32(s32(kNoLength)));
   g::charge(3);
   g::ret();
@@ -117,14 +126,14 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
   const u32 rec = g::r(g::A0);
   g::pc(0x800A0C00u);
   u32 p = g::rd32(rec + PR_NODE);
-  g::wr32(rec + PR_STATE, (g::rd32(p + PB_FLAGS) & 1u) << 12);
-  g::wr32(rec + PR_IDLE_OBJECT, g::rd32(p + PB_SETUP_FN));
-  g::wr16(rec + PR_NEXT_TRACK, u16(g::rd32(p + PB_NEXT_TRACK)));
-  g::wr32(rec + PR_SEGMENT_OBJECT, g::rd32(p + PB_END_FN));
+  g::wr32(rec + PR_STATE, (g::rd32(p + NODE_FLAGS) & 1u) << 12);
+  g::wr32(rec + PR_IDLE_OBJECT, g::rd32(p + NODE_SETUP_FN));
+  g::wr16(rec + PR_NEXT_TRACK, u16(g::rd32(p + NODE_NEXT_TRACK)));
+  g::wr32(rec + PR_SEGMENT_OBJECT, g::rd32(p + NODE_END_FN));
   g::wr32(rec + PR_ADVANCE_COUNT, 0x0000FA00u);
   g::wr16(rec + PR_MODE, 0);
   g::charge(16);
-  const u32 track = g::rd32(p + PB_TRACK);
+  const u32 track = g::rd32(p + NODE_TRACK);
   bool opened = false;
   if (s16(track) == -1) {
     g::wr16(rec + PR_TRACK_ID, 0);
@@ -142,7 +151,7 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
       u32 n = frame_count(g::rd16(rec + PR_TRACK_ID));
       g::charge(10);
       bool ok = true;
-      if (g::rd32(p + PB_NEXT_TRACK) == kNone) ok = chain_total(p, n);
+      if (g::rd32(p + NODE_NEXT_TRACK) == kNone) ok = chain_total(p, n);
       g::wr16(rec + PR_COUNTDOWN, ok ? u16(n) : u16(kNoLength));
     }
   }
@@ -152,18 +161,18 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
   g::wr32(rec + PR_OFFSET_STEP + 4, 0);
   g::wr32(rec + PR_OFFSET_STEP + 8, 0);
   g::charge(4);
-  pair(g::rd32(p + PB_PAIR_A), rec, PR_START_A, PR_FRAME_ROUTINE_A);
-  pair(g::rd32(p + PB_PAIR_B), rec, PR_START_B, PR_FRAME_ROUTINE_B);
-  g::wr32(rec + PR_BLOCK_40, g::rd32(p + PB_40));
-  g::wr32(rec + PR_BLOCK_48, g::rd32(p + PB_48));
-  const u32 w56 = g::rd32(p + PB_56);
+  pair(g::rd32(p + NODE_PAIR_A), rec, PR_START_A, PR_FRAME_ROUTINE_A);
+  pair(g::rd32(p + NODE_PAIR_B), rec, PR_START_B, PR_FRAME_ROUTINE_B);
+  g::wr32(rec + PR_BLOCK_40, g::rd32(p + NODE_40));
+  g::wr32(rec + PR_BLOCK_48, g::rd32(p + NODE_48));
+  const u32 w56 = g::rd32(p + NODE_56);
   if (w56 != kNone) {
     g::wr16(rec + PR_BLOCK_56, u16(w56));
   } else {
     const s32 d = g::rds32(kGamePart);
     g::wr16(rec + PR_BLOCK_56, d < 4 ? u16(d) : 1);
   }
-  const u32 w60 = g::rd32(p + PB_60);
+  const u32 w60 = g::rd32(p + NODE_60);
   g::wr32(rec + PR_BLOCK_60, w60 == kNone ? 0 : w60);
   g::charge(16);
   const u32 setup = g::rd32(rec + PR_IDLE_OBJECT);

@@ -10,7 +10,6 @@ using namespace sounding_attached_parts;
 namespace {
 using prog::kScreenMode;
 constexpr s32 kRaise = 0x2800;
-constexpr u32 OWNER_MARK = 104;           // word of the owner set to -1 in screen mode 3
 }  // namespace
 
 // a0 = the part record.
@@ -20,12 +19,12 @@ GUEST_ROUTINE(800E4A84, 800E4BC4) {
   u32 owner = 0, parent = 0;
   const bool linked = object_pool::part_links(part, &owner, &parent);
   g::charge(14);
-  const u32 flags = linked ? object_pool::merge_part_flags(part, owner, parent, object_pool::STORED_ONCE) : kReleased;
+  const u32 flags = linked ? object_pool::merge_part_flags(part, owner, parent, object_pool::STORED_ONCE) : RECF_RELEASE;
   g::charge(10);
-  if ((flags & kReleased) == 0) {
+  if ((flags & RECF_RELEASE) == 0) {
     g::charge(4);
     if (g::rd32(kScreenMode) == 3) {
-      g::wr32(owner + OWNER_MARK, u32(-1));
+      g::wr32(owner + OBJ_SCRIPT_REGS + 4 * 5, u32(-1));  // the owner's script register R5
       g::charge(2);
     }
     g::wr32(part + PART_OFFSET, 0);

@@ -14,9 +14,7 @@ constexpr u32 kTimedPart = 0x800E4070u;      // handler: a0 = the part record
 constexpr u32 kSoundingScale = 0x802C1AF4u;  // single: matrix scale
 constexpr u32 kMovementSoundB3 = 0x800B4E30u;  // (block, &point)
 
-enum : u32 {
-  PART_AGE = 14,        // s16: counted runs of the timed part
-};
+// The timed part counts its runs in TIMED_AGE (a view of the layout).
 constexpr s32 kLifetime = 120;  // counted runs that pose and draw
 
 }  // namespace sounding_attached_parts

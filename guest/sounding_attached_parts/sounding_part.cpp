@@ -34,7 +34,7 @@ GUEST_ROUTINE(800E3AA8, 800E406C) {
     }
     g::charge(3);
     if (g::rds16(kPause) == 0) {
-      if (!gx::call2(kMovementSoundB3, L.draw_call + 0x20, rec.root + OWNER_BLOCK, part + PART_POS)) return;
+      if (!gx::call2(kMovementSoundB3, L.draw_call + 0x20, rec.root + REC_BLOCK, part + PART_POS)) return;
     }
   }
   leave(L, fr);

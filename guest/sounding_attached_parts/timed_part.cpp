@@ -17,17 +17,17 @@ GUEST_ROUTINE(800E4070, 800E421C) {
   const bool linked = object_pool::part_links(part, &owner, &parent);
   g::charge(14);
   g::pc(0x800E40A4u);
-  const u32 flags = linked ? object_pool::merge_part_flags(part, owner, parent, object_pool::STORED_ONCE) : kReleased;
+  const u32 flags = linked ? object_pool::merge_part_flags(part, owner, parent, object_pool::STORED_ONCE) : RECF_RELEASE;
   g::charge(10);
-  bool go = (flags & kReleased) == 0;
+  bool go = (flags & RECF_RELEASE) == 0;
   if (go) {
     g::charge(3);
     if (g::rds16(kPause) == 0) {
-      const u16 age = u16(g::rd16(part + PART_AGE) + 1);
-      g::wr16(part + PART_AGE, age);
+      const u16 age = u16(g::rd16(part + TIMED_AGE) + 1);
+      g::wr16(part + TIMED_AGE, age);
       g::charge(5);
       if (s16(age) > kLifetime) {
-        g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) | kReleased));
+        g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) | RECF_RELEASE));
         g::charge(4);
         go = false;
       }
@@ -51,8 +51,8 @@ GUEST_ROUTINE(800E4070, 800E421C) {
     g::pc(0x800E41C8u);
     const u32 req = g::rd16(part + PART_REQUESTS);
     g::charge(4);
-    if (req & EV_CALL) {
-      g::wr16(part + PART_REQUESTS, u16(req & ~u32(EV_CALL)));
+    if (req & PARTREQ_ROUTINE) {
+      g::wr16(part + PART_REQUESTS, u16(req & ~u32(PARTREQ_ROUTINE)));
       const u32 hook = g::rd32(part + PART_ROUTINE);
       g::charge(5);
       if (hook != 0) {

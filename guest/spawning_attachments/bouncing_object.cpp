@@ -8,20 +8,6 @@ using namespace spawning_attachments;
 
 namespace {
 
-enum : u32 {
-  BO_COUNT = 26,     // u16 frames left
-  BO_KEY = 32,       // word handed to the spawned records
-  BO_POS = 48,       // three s32; +52 the height
-  BO_KIND = 72,      // s32: kind to spawn, 1 .. 461 (else none)
-  BO_ANGLES = 116,   // three 16-bit angles
-  BO_BLINK = 122,    // s16
-  BO_FLOOR = 128,    // s32
-  BO_GRAVITY = 132,  // s32
-  BO_VEL = 136,      // three s32
-  BO_SPIN = 156,     // three s16
-  BO_MODEL = 162,    // s16: drawn from 128 up
-  BO_PERIOD = 164,   // s16: frames between spawns
-};
 constexpr u32 kDrag = 0x802C0A10u;          // float: horizontal drag factor
 using prog::kViewSequence;
 constexpr u32 kFrame = 56;
@@ -41,15 +27,15 @@ bool spawn(u32 rec) {
   const u32 rn = record(n);
   g::charge(10);
   g::wr16(rn + REC_INDEX, u16(n));
-  g::wr16(rn + REC_FLAGS, kSpawnedFlags);
-  g::wr16(rn + REC_KIND, kSpawnedKind);
-  for (u32 i = 0; i < 4; ++i) g::wr16(rn + SP_WORK + 2 * i, 0);
-  g::wr16(rn + SP_FRAME, 0);
-  g::wr32(rn + SP_KEY, g::rd32(rec + BO_KEY));
-  g::wr16(rn + SP_STATE, 0xFFFF);
-  for (u32 i = 0; i < 3; ++i) g::wr32(rn + SP_POS + 4 * i, g::rd32(rec + BO_POS + 4 * i));
-  const u32 e = kKindTable + 8 * g::rd32(rec + BO_KIND);
-  g::wr32(rn + SP_DATA, g::rd32(e));
+  g::wr16(rn + REC_FLAGS, RECF_DEFERRED);
+  g::wr16(rn + REC_KIND, KIND_TYPED);
+  for (u32 i = 0; i < 4; ++i) g::wr16(rn + REC_WORK + 2 * i, 0);
+  g::wr16(rn + SEQ_FRAME, 0);
+  g::wr32(rn + SEQ_PARAM, g::rd32(rec + SEQ_PARAM));
+  g::wr16(rn + SEQ_PARENT, 0xFFFF);
+  for (u32 i = 0; i < 3; ++i) g::wr32(rn + SEQ_POS + 4 * i, g::rd32(rec + SEQ_POS + 4 * i));
+  const u32 e = kKindTable + 8 * g::rd32(rec + EMITTED_TRAIL);
+  g::wr32(rn + SEQ_TABLE, g::rd32(e));
   const u32 h = g::rd32(e + 4);
   g::wr32(rn + REC_HANDLER, h);
   g::charge(28);
@@ -64,49 +50,49 @@ bool spawn(u32 rec) {
 // passes, *ended when the count ran out.
 bool step(u32 rec, bool* ended) {
   g::pc(0x8006A0C8u);
-  const u16 n = u16(g::rd16(rec + BO_COUNT) - 1u);
-  g::wr16(rec + BO_COUNT, n);
+  const u16 n = u16(g::rd16(rec + SEQ_FRAME) - 1u);
+  g::wr16(rec + SEQ_FRAME, n);
   g::charge(6);
   if (n & 0x8000u) {
-    g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | kRelease));
+    g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
     g::charge(4);
     *ended = true;
     return true;
   }
   g::pc(0x8006A0F0u);
   for (u32 i = 0; i < 3; ++i)
-    g::wr16(rec + BO_ANGLES + 2 * i, u16(g::rd16(rec + BO_ANGLES + 2 * i) + g::rd16(rec + BO_SPIN + 2 * i)));
+    g::wr16(rec + EMITTED_TUMBLE + 2 * i, u16(g::rd16(rec + EMITTED_TUMBLE + 2 * i) + g::rd16(rec + EMITTED_SPIN + 2 * i)));
   for (u32 i = 0; i < 3; ++i)
-    g::wr32(rec + BO_POS + 4 * i, g::rd32(rec + BO_POS + 4 * i) + g::rd32(rec + BO_VEL + 4 * i));
-  g::wr32(rec + BO_VEL + 4, g::rd32(rec + BO_VEL + 4) - g::rd32(rec + BO_GRAVITY));
+    g::wr32(rec + SEQ_POS + 4 * i, g::rd32(rec + SEQ_POS + 4 * i) + g::rd32(rec + EMITTED_VEL + 4 * i));
+  g::wr32(rec + EMITTED_VEL + 4, g::rd32(rec + EMITTED_VEL + 4) - g::rd32(rec + EMITTED_GRAVITY));
   g::charge(27);
   g::pc(0x8006A160u);
-  wr(rec + BO_VEL, fs::trunc(fs::cvt(rd(rec + BO_VEL)) * g::rdf(kDrag)));
-  wr(rec + BO_VEL + 8, fs::trunc(fs::cvt(rd(rec + BO_VEL + 8)) * g::rdf(kDrag)));
+  wr(rec + EMITTED_VEL, fs::trunc(fs::cvt(rd(rec + EMITTED_VEL)) * g::rdf(kDrag)));
+  wr(rec + EMITTED_VEL + 8, fs::trunc(fs::cvt(rd(rec + EMITTED_VEL + 8)) * g::rdf(kDrag)));
   g::charge(14);
 
   g::pc(0x8006A198u);
   g::charge(4);
-  if (!(rd(rec + BO_FLOOR) < rd(rec + BO_POS + 4))) {
+  if (!(rd(rec + EMITTED_FLOOR) < rd(rec + SEQ_POS + 4))) {
     // The bounce: a quarter of the vertical speed back up, half the
     // horizontal speed and spin, on the floor, turned a quarter.
-    s32 v = s32(0u - g::rd32(rec + BO_VEL + 4));
+    s32 v = s32(0u - g::rd32(rec + EMITTED_VEL + 4));
     if (v < 0) v = s32(u32(v) + 3u);
-    wr(rec + BO_VEL + 4, v >> 2);
-    wr(rec + BO_VEL, half_toward_zero(rd(rec + BO_VEL)));
-    wr(rec + BO_VEL + 8, half_toward_zero(rd(rec + BO_VEL + 8)));
+    wr(rec + EMITTED_VEL + 4, v >> 2);
+    wr(rec + EMITTED_VEL, half_toward_zero(rd(rec + EMITTED_VEL)));
+    wr(rec + EMITTED_VEL + 8, half_toward_zero(rd(rec + EMITTED_VEL + 8)));
     for (u32 i = 0; i < 3; ++i)
-      g::wr16(rec + BO_SPIN + 2 * i, u16(half_toward_zero(g::rds16(rec + BO_SPIN + 2 * i))));
-    g::wr32(rec + BO_POS + 4, g::rd32(rec + BO_FLOOR));
-    g::wr16(rec + BO_ANGLES + 4, 0x4000);
+      g::wr16(rec + EMITTED_SPIN + 2 * i, u16(half_toward_zero(g::rds16(rec + EMITTED_SPIN + 2 * i))));
+    g::wr32(rec + SEQ_POS + 4, g::rd32(rec + EMITTED_FLOOR));
+    g::wr16(rec + EMITTED_TUMBLE + 4, 0x4000);
     g::charge(36);
   }
 
   g::pc(0x8006A238u);
   g::charge(4);
-  if (g::rd32(rec + BO_KIND) - 1u < 461u) {
-    const s32 count = g::rds16(rec + BO_COUNT);
-    const s32 period = g::rds16(rec + BO_PERIOD);
+  if (g::rd32(rec + EMITTED_TRAIL) - 1u < 461u) {
+    const s32 count = g::rds16(rec + SEQ_FRAME);
+    const s32 period = g::rds16(rec + EMITTED_LIFE);
     gx::div_checked(u32(count), u32(period), 0x8006A250u, 38);
     g::charge(2);
     if (g::hi() == 0) return spawn(rec);
@@ -132,18 +118,18 @@ GUEST_ROUTINE(8006A0A8, 8006A3D0) {
   if (!ended) {
     g::pc(0x8006A318u);
     g::charge(3);
-    if (g::rds16(rec + BO_MODEL) >= 128) {
-      const s32 c = g::rds16(rec + BO_COUNT);
+    if (g::rds16(rec + EMITTED_MODEL) >= 128) {
+      const s32 c = g::rds16(rec + SEQ_FRAME);
       g::charge(6);
-      if (g::rds16(rec + BO_BLINK) < c || (c & 1)) {
+      if (g::rds16(rec + EMITTED_BLINK) < c || (c & 1)) {
         if (!gx::call1(kRotationSelect, 0x8006A354u, 1)) return;
         g::pc(0x8006A35Cu);
-        g::wr32(fr.sp() + 16, u32(g::rds16(rec + BO_ANGLES)));
-        g::wr32(fr.sp() + 20, u32(g::rds16(rec + BO_ANGLES + 2)));
-        g::wr32(fr.sp() + 24, u32(g::rds16(rec + BO_ANGLES + 4)));
+        g::wr32(fr.sp() + 16, u32(g::rds16(rec + EMITTED_TUMBLE)));
+        g::wr32(fr.sp() + 20, u32(g::rds16(rec + EMITTED_TUMBLE + 2)));
+        g::wr32(fr.sp() + 24, u32(g::rds16(rec + EMITTED_TUMBLE + 4)));
         g::charge(6);
-        if (!gx::call4(kModelDraw, 0x8006A3B4u, u32(g::rds16(rec + BO_MODEL)), g::rd32(rec + BO_POS),
-                       g::rd32(rec + BO_POS + 4), g::rd32(rec + BO_POS + 8)))
+        if (!gx::call4(kModelDraw, 0x8006A3B4u, u32(g::rds16(rec + EMITTED_MODEL)), g::rd32(rec + SEQ_POS),
+                       g::rd32(rec + SEQ_POS + 4), g::rd32(rec + SEQ_POS + 8)))
           return;
       }
     }

@@ -8,22 +8,6 @@ using namespace spawning_attachments;
 
 namespace {
 
-enum : u32 {
-  FO_COUNT = 26,     // s16 animation frame
-  FO_TABLE = 28,     // word: frame table, 4-byte entries (s16 start, s16 model; model < 0 ends it)
-  FO_SCALE1 = 32,    // s32: second row's scale (>> 8 gives Q14)
-  FO_SCALE0 = 36,    // s32: first row's scale
-  FO_GROW1 = 40,     // s32
-  FO_GROW0 = 44,     // s32
-  FO_POS = 48,       // three s32
-  FO_BLINK = 122,    // s16
-  FO_VEL = 136,      // three s32
-  FO_SWAY_X = 148,   // s32
-  FO_SWAY_Z = 152,   // s32
-  FO_LIFE = 164,     // u16
-  FO_PERIOD = 166,   // s16
-  FO_SWAY = 168,     // u16
-};
 constexpr u32 kGrowth = 0x802C0A14u;  // float
 constexpr u32 kFrame = 80, kMatrixSlot = 16, kPosSlot = 40;
 
@@ -40,13 +24,13 @@ s32 model_of(u32 e) { return g::rds16(e + 2); }
 // routine's frame. False while an unwind passes.
 bool draw(u32 rec, u32 sp, s32 model) {
   g::pc(0x8006A56Cu);
-  const u32 num = u32(s32(g::rds16(rec + FO_SWAY))) << 16;
-  const u32 angle = u32(gx::div_checked(num, u32(s32(g::rds16(rec + FO_PERIOD))), 0x8006A574u, 38, 0x8006A598u)) &
+  const u32 num = u32(s32(g::rds16(rec + EMITTED_PHASE))) << 16;
+  const u32 angle = u32(gx::div_checked(num, u32(s32(g::rds16(rec + EMITTED_PERIOD))), 0x8006A574u, 38, 0x8006A598u)) &
                     0xFFFFu;
   const s32 s = g::rds16(kSineTable + 2 * angle);
-  g::wr32(sp + kPosSlot, u32(g::rds32(rec + FO_POS) + q14_toward_zero(s, g::rds32(rec + FO_SWAY_X))));
-  g::wr32(sp + kPosSlot + 4, g::rd32(rec + FO_POS + 4));
-  g::wr32(sp + kPosSlot + 8, u32(g::rds32(rec + FO_POS + 8) + q14_toward_zero(s, g::rds32(rec + FO_SWAY_Z))));
+  g::wr32(sp + kPosSlot, u32(g::rds32(rec + SEQ_POS) + q14_toward_zero(s, g::rds32(rec + EMITTED_SWAY))));
+  g::wr32(sp + kPosSlot + 4, g::rd32(rec + SEQ_POS + 4));
+  g::wr32(sp + kPosSlot + 8, u32(g::rds32(rec + SEQ_POS + 8) + q14_toward_zero(s, g::rds32(rec + EMITTED_SWAY + 4))));
   g::charge(30);
   return gx::call3(kModelPacket, 0x8006A600u, u32(model), sp + kPosSlot, sp + kMatrixSlot);
 }
@@ -63,22 +47,22 @@ GUEST_ROUTINE(8006A3D4, 8006A6E0) {
   g::charge(5);
 
   g::pc(0x8006A3E4u);
-  const u32 table = g::rd32(rec + FO_TABLE);
-  const s32 n = g::rds16(rec + FO_COUNT);
+  const u32 table = g::rd32(rec + SEQ_TABLE);
+  const s32 n = g::rds16(rec + SEQ_FRAME);
   g::charge(6);
   bool done = false;
   if (n < start_of(table)) {
     // Still in the delay before the first entry.
     g::charge(3);
-    if (g::rds16(kPause) == 0) g::wr16(rec + FO_COUNT, u16(n + 1));
+    if (g::rds16(kPause) == 0) g::wr16(rec + SEQ_FRAME, u16(n + 1));
     done = true;
   }
 
   u32 current = 0;
   if (!done) {
     g::pc(0x8006A418u);
-    const s32 s0 = s16(u16(u32(g::rds32(rec + FO_SCALE0) >> 8)));
-    const s32 s1 = s16(u16(u32(g::rds32(rec + FO_SCALE1) >> 8)));
+    const s32 s0 = s16(u16(u32(g::rds32(rec + EMITTED_SCALE_H) >> 8)));
+    const s32 s1 = s16(u16(u32(g::rds32(rec + EMITTED_SCALE_V) >> 8)));
     for (u32 i = 0; i < 3; ++i)
       g::wr16(sp + kMatrixSlot + 2 * i, u16(q14_floor(s0, g::rds16(kViewMatrix + 2 * i))));
     for (u32 i = 3; i < 6; ++i)
@@ -97,23 +81,23 @@ GUEST_ROUTINE(8006A3D4, 8006A6E0) {
       g::charge(3);
       if (model_of(p) < 0) {
         p = table;
-        g::wr16(rec + FO_COUNT, 0);
+        g::wr16(rec + SEQ_FRAME, 0);
         g::charge(5);
         if (0 < start_of(table)) {
-          if (paused == 0) g::wr16(rec + FO_COUNT, 1);
+          if (paused == 0) g::wr16(rec + SEQ_FRAME, 1);
           g::charge(2);
           done = true;
           break;
         }
       }
       g::charge(4);
-      if (g::rds16(rec + FO_COUNT) < start_of(p)) {
+      if (g::rds16(rec + SEQ_FRAME) < start_of(p)) {
         p += 4;
         g::loop(2);
         continue;
       }
       g::charge(4);
-      if (g::rds16(rec + FO_COUNT) < start_of(p + 4)) {
+      if (g::rds16(rec + SEQ_FRAME) < start_of(p + 4)) {
         current = p;
         break;
       }
@@ -127,9 +111,9 @@ GUEST_ROUTINE(8006A3D4, 8006A6E0) {
     const s32 model = model_of(current);
     g::charge(3);
     if (model >= 0) {
-      const s32 life = g::rds16(rec + FO_LIFE);
+      const s32 life = g::rds16(rec + EMITTED_LIFE);
       g::charge(6);
-      if (g::rds16(rec + FO_BLINK) < life || (life & 1)) {
+      if (g::rds16(rec + EMITTED_BLINK) < life || (life & 1)) {
         if (!draw(rec, sp, model)) return;
       }
     }
@@ -137,20 +121,20 @@ GUEST_ROUTINE(8006A3D4, 8006A6E0) {
     g::charge(3);
     if (g::rds16(kPause) == 0) {
       for (u32 i = 0; i < 3; ++i)
-        g::wr32(rec + FO_POS + 4 * i, g::rd32(rec + FO_POS + 4 * i) + g::rd32(rec + FO_VEL + 4 * i));
+        g::wr32(rec + SEQ_POS + 4 * i, g::rd32(rec + SEQ_POS + 4 * i) + g::rd32(rec + EMITTED_VEL + 4 * i));
       g::charge(12);
-      const g::fs t0 = fs::cvt(g::rds32(rec + FO_SCALE1));
-      g::wr32(rec + FO_SCALE1, u32(fs::trunc((t0 * fs::cvt(g::rds32(rec + FO_GROW1))) * g::rdf(kGrowth))));
-      const g::fs t1 = fs::cvt(g::rds32(rec + FO_SCALE0));
-      g::wr32(rec + FO_SCALE0, u32(fs::trunc((t1 * fs::cvt(g::rds32(rec + FO_GROW0))) * g::rdf(kGrowth))));
+      const g::fs t0 = fs::cvt(g::rds32(rec + EMITTED_SCALE_V));
+      g::wr32(rec + EMITTED_SCALE_V, u32(fs::trunc((t0 * fs::cvt(g::rds32(rec + EMITTED_FACTOR_V))) * g::rdf(kGrowth))));
+      const g::fs t1 = fs::cvt(g::rds32(rec + EMITTED_SCALE_H));
+      g::wr32(rec + EMITTED_SCALE_H, u32(fs::trunc((t1 * fs::cvt(g::rds32(rec + EMITTED_FACTOR_H))) * g::rdf(kGrowth))));
       g::charge(20);
-      g::wr16(rec + FO_COUNT, u16(g::rd16(rec + FO_COUNT) + 1u));
-      g::wr16(rec + FO_SWAY, u16(g::rd16(rec + FO_SWAY) + 1u));
-      const u16 life = u16(g::rd16(rec + FO_LIFE) - 1u);
-      g::wr16(rec + FO_LIFE, life);
+      g::wr16(rec + SEQ_FRAME, u16(g::rd16(rec + SEQ_FRAME) + 1u));
+      g::wr16(rec + EMITTED_PHASE, u16(g::rd16(rec + EMITTED_PHASE) + 1u));
+      const u16 life = u16(g::rd16(rec + EMITTED_LIFE) - 1u);
+      g::wr16(rec + EMITTED_LIFE, life);
       g::charge(10);
       if (life & 0x8000u) {
-        g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | kRelease));
+        g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
         g::charge(3);
       }
     }

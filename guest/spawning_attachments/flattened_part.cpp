@@ -16,9 +16,9 @@ GUEST_ROUTINE(80068310, 80068504) {
   // A part that hangs on nothing is left alone, as a released part is.
   u32 owner = 0, parent = 0;
   const bool linked = object_pool::part_links(part, &owner, &parent);
-  const u16 flags = linked ? object_pool::merge_part_flags(part, owner, parent) : u16(kRelease);
+  const u16 flags = linked ? object_pool::merge_part_flags(part, owner, parent) : u16(RECF_RELEASE);
   g::charge(28);
-  if (flags & kRelease) {
+  if (flags & RECF_RELEASE) {
     fr.pop();
     g::ret();
     return;
@@ -43,7 +43,7 @@ GUEST_ROUTINE(80068310, 80068504) {
     return;
   }
   g::charge(4);
-  if (g::rd16(owner + OBJ_DRAW_FLAGS) & OWD_NO_FLAT) {
+  if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW) {
     fr.pop();
     g::ret();
     return;

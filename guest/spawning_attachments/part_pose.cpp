@@ -40,7 +40,7 @@ bool take_flags(u32 part, u32* owner, u32* parent) {
   if (!object_pool::part_links(part, owner, parent)) return false;
   const u16 v = object_pool::merge_part_flags(part, *owner, *parent);
   g::charge(28);
-  return (v & kRelease) == 0;
+  return (v & RECF_RELEASE) == 0;
 }
 
 // The pose and the draw of one part; `sp` is the routine's frame. False

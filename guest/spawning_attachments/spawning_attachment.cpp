@@ -202,16 +202,16 @@ bool parent_stays(u32 rec, u32 at) {
   g::pc(at);
   const u32 parent = record(g::rds16(rec + OBJ_PARENT_INDEX));
   g::charge(12);
-  return (g::rd32(parent + OBJ_STATE_FLAGS) & ST_RELEASE) == 0;
+  return (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) == 0;
 }
 bool part_stays(u32 rec, u32 at) {
   g::pc(at);
   const u32 part = record(g::rds16(rec + OBJ_PARENT_PART));
   const u32 parent = record(g::rds16(rec + OBJ_PARENT_INDEX));
   g::charge(22);
-  if (g::rd32(parent + OBJ_STATE_FLAGS) & ST_RELEASE) return false;
+  if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) return false;
   g::charge(4);
-  return g::rds16(part + REC_KIND) == kPartKind;
+  return g::rds16(part + REC_KIND) == KIND_PART;
 }
 
 // The spawn path's world pose. False while an unwind passes.
@@ -299,18 +299,18 @@ u32 spawn_record(u32 rec, u32 kind) {
   const u32 rn = record(n);
   g::charge(14);
   g::wr16(rn + REC_INDEX, u16(n));
-  g::wr16(rn + REC_FLAGS, kSpawnedFlags);
-  g::wr16(rn + REC_KIND, kSpawnedKind);
-  for (u32 i = 0; i < 4; ++i) g::wr16(rn + SP_WORK + 2 * i, 0);
-  g::wr16(rn + SP_STATE, 0xFFFF);
-  g::wr16(rn + SP_FRAME, 0);
+  g::wr16(rn + REC_FLAGS, RECF_DEFERRED);
+  g::wr16(rn + REC_KIND, KIND_TYPED);
+  for (u32 i = 0; i < 4; ++i) g::wr16(rn + REC_WORK + 2 * i, 0);
+  g::wr16(rn + SEQ_PARENT, 0xFFFF);
+  g::wr16(rn + SEQ_FRAME, 0);
   g::charge(9);
   g::pc(0x80068634u);
   g::charge(3);
   if (kind == kSwitchKind && (gx::io_rd16(kDipSwitches) & kDipKindBit) == 0) kind = kSwitchedKind;
   g::pc(0x80068658u);
   const u32 e = kKindTable + 8 * kind;
-  g::wr32(rn + SP_DATA, g::rd32(e));
+  g::wr32(rn + SEQ_TABLE, g::rd32(e));
   const u32 h = g::rd32(e + 4);
   g::wr32(rn + REC_HANDLER, h);
   g::charge(9);
@@ -319,7 +319,7 @@ u32 spawn_record(u32 rec, u32 kind) {
     g::charge(2);
   }
   g::pc(0x80068688u);
-  g::wr32(rn + SP_KEY, g::rd16(rec + SPAWNER_KEY));
+  g::wr32(rn + SEQ_PARAM, g::rd16(rec + SPAWNER_KEY));
   g::charge(2);
   return rn;
 }
@@ -329,8 +329,8 @@ u32 spawn_record(u32 rec, u32 kind) {
 int entry_and_spawn(u32 rec) {
   g::pc(0x80068540u);
   g::charge(5);
-  if (g::rd32(rec + OBJ_STATE_FLAGS) & ST_RELEASE) {
-    g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | kRelease));
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
+    g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
     g::charge(4);
     return 1;
   }
@@ -350,12 +350,12 @@ int entry_and_spawn(u32 rec) {
   }
   g::pc(0x8006858Cu);
   const u32 w = g::rd32(rec + OBJ_STATE_FLAGS);
-  g::wr32(rec + OBJ_STATE_FLAGS, w & ~ST_ONE_FRAME);
+  g::wr32(rec + OBJ_STATE_FLAGS, w & ~OBJF_ONE_FRAME);
   g::charge(7);
-  if ((w & ST_SPAWN) == 0) return 0;
+  if ((w & SPAWNER_SPAWN) == 0) return 0;
 
   g::pc(0x800685A8u);
-  g::wr32(rec + OBJ_STATE_FLAGS, w & ~ST_ONE_FRAME & ~ST_SPAWN);
+  g::wr32(rec + OBJ_STATE_FLAGS, w & ~OBJF_ONE_FRAME & ~SPAWNER_SPAWN);
   g::wr16(rec + SPAWNER_HOLD, 2);
   g::charge(5);
   g::pc(0x800685BCu);
@@ -378,11 +378,11 @@ int entry_and_spawn(u32 rec) {
   // Hand-over: the new record takes the world position and the matrix of
   // the world angles; the handled record is not drawn in this call.
   g::pc(0x80069354u);
-  for (u32 i = 0; i < 3; ++i) g::wr32(rn + SP_POS + 4 * i, g::rd32(rec + OBJ_WORLD_POS + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr32(rn + SEQ_POS + 4 * i, g::rd32(rec + OBJ_WORLD_POS + 4 * i));
   g::charge(6);
   if (!gx::call_args(kRotXYZ, 0x80069378u, 4, u32(g::rds16(rec + OBJ_WORLD_ANGLES)),
                      u32(g::rds16(rec + OBJ_WORLD_ANGLES + 2)), u32(g::rds16(rec + OBJ_WORLD_ANGLES + 4)),
-                     rn + SP_MATRIX))
+                     rn + SEQ_MATRIX))
     return -1;
   g::pc(0x80069380u);
   g::charge(2);

@@ -22,32 +22,19 @@ using object_pool::REC_FLAGS;
 using object_pool::REC_HANDLER;
 using object_pool::REC_INDEX;
 using object_pool::REC_KIND;
-constexpr u16 kRelease = 0x8000;      // flag bit: released at the end of the object pass
-constexpr u16 kSpawnedFlags = 0x4000; // flags of a record spawned from the kind table
-constexpr u16 kSpawnedKind = 5;       // kind halfword of such a record
-constexpr s16 kPartKind = 2;          // kind halfword of a part record of a multi-part model
+// A record spawned from the kind table gets RECF_DEFERRED as its flags and
+// KIND_TYPED as its kind; a part record of a multi-part model is KIND_PART.
 
 // Kind table: 8 bytes per kind, word 0 the new record's +28, word 1 its
 // handler (0 = the spawner's default).
 using prog::kKindTable;
 
-// Fields of a record spawned from the kind table, common to the spawners.
-enum : u32 {
-  SP_WORK = 14,      // four halfwords cleared
-  SP_STATE = 24,     // halfword 0xFFFF
-  SP_FRAME = 26,     // halfword 0
-  SP_DATA = 28,      // word 0 of the kind's entry
-  SP_KEY = 32,       // word
-  SP_POS = 48,       // three s32
-  SP_MATRIX = 76,    // nine s16 Q14
-};
+// A record spawned from the kind table is a sequence record (KIND_TYPED):
+// the spawners fill its REC_WORK, SEQ_PARENT, SEQ_FRAME, SEQ_TABLE (word 0
+// of the kind's entry), SEQ_PARAM (the key), SEQ_POS and SEQ_MATRIX.
 
-// ---- attached record (the spawning attachment): the SPAWNER_* fields of the object record's layout
-enum : u32 {
-  ST_RELEASE = 0x08000000u,  // release request (also read in the parent)
-  ST_ONE_FRAME = 0x00010000u,
-  ST_SPAWN = 0x00000002u,    // spawn request
-};
+// ---- attached record (the spawning attachment): the SPAWNER_* fields of the object record's layout,
+// OBJF_REMOVE (also read in the parent) and the SPAWNER_* bits of OBJ_STATE_FLAGS
 constexpr u32 kSpawnKinds = 462;         // kinds 0 .. 461 may be spawned
 constexpr u32 kSwitchKind = 11;          // the kind that the DIP switches may turn into kSwitchedKind
 constexpr u32 kSwitchedKind = 13;
@@ -57,10 +44,8 @@ using prog::kBlendedDraw;
 
 // ---- part records (of multi-part models): the shared part fields --------------------------------------
 // Owner record of parts: the shared fields; TRACKSEL_THIRD_BUILDER in its
-// OBJ_TRACK_SELECT draws the parameter packet and the viewpoint model.
-enum : u16 {
-  OWD_NO_FLAT = 0x0010,     // in OBJ_DRAW_FLAGS: no flattened draw
-};
+// OBJ_TRACK_SELECT draws the parameter packet and the viewpoint model, and
+// DRAWF_NO_PART_DRAW in its OBJ_DRAW_FLAGS leaves out the flattened draw.
 using prog::kRestMatrix;  // nine s16 in guest data
 using prog::kSineTable;
 using prog::kCameraOrigin;       // three s32

@@ -11,24 +11,24 @@ constexpr u32 kFrame = 1424, kDescA = 16, kDescB = 712;
 constexpr s32 kGroupY = -9446, kGroupZ = 9792;
 
 // What a part's fix-up does beyond the handler: the side (0 the middle part,
-// -1 or +1 a side part), the size halfword negated, and the direction words
+// -1 or +1 a side part), one spin halfword negated, and the velocity words
 // from the spawner's z axis (M6, M8).
 enum dir_form { AS_IS, HALF, NEG, NEG_HALF };
 struct part_fix {
   u32 model;
   s32 side;
-  u32 negated;  // 0 = none
+  u32 negated;  // the spin halfword negated, 0 = none
   dir_form d6, d8;
 };
 constexpr part_fix kGroupA[3] = {
     {0xA93, 0, 0, AS_IS, AS_IS},
-    {0xA8D, -1, GP_SIZE_A, HALF, AS_IS},
-    {0xA8E, 1, GP_SIZE_B, AS_IS, HALF},
+    {0xA8D, -1, PIECE_SPIN, HALF, AS_IS},
+    {0xA8E, 1, PIECE_SPIN + 2, AS_IS, HALF},
 };
 constexpr part_fix kGroupB[3] = {
     {0xA94, 0, 0, AS_IS, AS_IS},
-    {0xA8F, -1, GP_SIZE_B, NEG_HALF, NEG},
-    {0xA90, 1, GP_SIZE_A, NEG, NEG_HALF},
+    {0xA8F, -1, PIECE_SPIN + 2, NEG_HALF, NEG},
+    {0xA90, 1, PIECE_SPIN, NEG, NEG_HALF},
 };
 
 s32 shaped(s32 m, dir_form f) {
@@ -48,16 +48,16 @@ void fix_up(u32 part, u32 spawner, const part_fix& p) {
   if (p.side != 0) {
     // A 32nd of the spawner's x axis, floored.
     const u32 s = u32(m0 >> 5) * u32(p.side), t = u32(m2 >> 5) * u32(p.side);
-    g::wr32(part + GP_POS, g::rd32(part + GP_POS) + s);
-    g::wr32(part + GP_POS + 8, g::rd32(part + GP_POS + 8) + t);
-    g::wr32(part + GP_LINK_X, g::rd32(part + GP_LINK_X) + s);
+    g::wr32(part + PIECE_POS, g::rd32(part + PIECE_POS) + s);
+    g::wr32(part + PIECE_POS + 8, g::rd32(part + PIECE_POS + 8) + t);
+    g::wr32(part + PIECE_OFFSET, g::rd32(part + PIECE_OFFSET) + s);
     g::wr16(part + p.negated, u16(0u - g::rd16(part + p.negated)));
-    g::wr16(part + GP_TILT, u16(g::rd16(part + GP_TILT) - u32(p.side) * 0x2000u));
+    g::wr16(part + PIECE_ANGLES + 2, u16(g::rd16(part + PIECE_ANGLES + 2) - u32(p.side) * 0x2000u));
     g::charge(24);
   }
-  g::wr32(part + GP_DIR, u32(shaped(m6, p.d6)));
-  g::wr32(part + GP_DIR + 4, 0);
-  g::wr32(part + GP_DIR + 8, u32(shaped(m8, p.d8)));
+  g::wr32(part + PIECE_VEL, u32(shaped(m6, p.d6)));
+  g::wr32(part + PIECE_VEL + 4, 0);
+  g::wr32(part + PIECE_VEL + 8, u32(shaped(m8, p.d8)));
   g::charge(8);
 }
 
@@ -65,15 +65,15 @@ void fix_up(u32 part, u32 spawner, const part_fix& p) {
 // pool has no room for is skipped.
 [[nodiscard]] bool group(u32 desc, s32 z, const part_fix (&parts)[3], u32 site) {
   const u32 rec = g::r(g::S1);
-  g::wr32(desc + DESC_OFFSET, 0);
-  g::wr32(desc + DESC_OFFSET + 4, u32(kGroupY));
-  g::wr32(desc + DESC_OFFSET + 8, u32(z));
+  g::wr32(desc + PART_OFFSET, 0);
+  g::wr32(desc + PART_OFFSET + 4, u32(kGroupY));
+  g::wr32(desc + PART_OFFSET + 8, u32(z));
   g::charge(5);
-  if (!gx::call4(kPointTransform, site, rec + OBJ_WORLD_MATRIX, desc + DESC_OFFSET, rec + OBJ_WORLD_POS,
-                 desc + DESC_POINT))
+  if (!gx::call4(kPointTransform, site, rec + OBJ_WORLD_MATRIX, desc + PART_OFFSET, rec + OBJ_WORLD_POS,
+                 desc + PART_POS))
     return false;
   for (u32 k = 0; k < 3; ++k) {
-    g::wr32(desc + DESC_MODEL, parts[k].model);
+    g::wr32(desc + PART_SPAWN_MODEL, parts[k].model);
     g::charge(2);
     if (!gx::call3(kLoosePart, site + 0x20 + 0x60 * k, desc, g::r(g::S1), desc)) return false;
     const u32 part = g::r(g::V0);
@@ -94,8 +94,8 @@ GUEST_ROUTINE(800F5474, 800F58D0) {
   g::r(g::S0, fr.sp() + kDescB);
   g::pc(0x800F5490u);
   g::charge(8);
-  if (g::rds16(rec + ST_FIRST_RUN) == 0) {
-    g::wr16(rec + ST_FIRST_RUN, 1);
+  if (g::rds16(rec + SCATTER_STARTED) == 0) {
+    g::wr16(rec + SCATTER_STARTED, 1);
     u32 w = g::rd32(kStateFields);
     w &= 0xFFF3FFFFu;
     w &= 0xFFFCFFFFu;

@@ -114,11 +114,11 @@ GUEST_ROUTINE(800F4F1C, 800F509C) {
       g::wr16(rec + object_pool::REC_FLAGS, object_pool::RECF_DEFERRED);
       g::wr16(rec + object_pool::REC_KIND, u16(object_pool::KIND_TYPED));
       for (u32 o = 20; o >= 14; o -= 2) g::wr16(rec + o, 0);
-      g::wr16(rec + SC_STATE, 0xFFFF);
-      g::wr16(rec + SC_PHASE, 0);
-      g::wr32(rec + SC_DATA, g::rd32(entry));
+      g::wr16(rec + SEQ_PARENT, 0xFFFF);
+      g::wr16(rec + SEQ_FRAME, 0);
+      g::wr32(rec + SEQ_TABLE, g::rd32(entry));
       g::wr32(rec + object_pool::REC_HANDLER, g::rd32(entry + 4));
-      for (u32 c = 0; c < 3; ++c) g::wr32(rec + SC_POS + 4 * c, g::rd32(sp + kPoints + 12 * j + 4 * c));
+      for (u32 c = 0; c < 3; ++c) g::wr32(rec + SEQ_POS + 4 * c, g::rd32(sp + kPoints + 12 * j + 4 * c));
       g::charge(32);
       for (u32 k = 0; k < 3; ++k) {
         if (!g::call(kRandomByte, 0x800F5000u + 16 * k)) return;
@@ -127,7 +127,7 @@ GUEST_ROUTINE(800F4F1C, 800F509C) {
       }
       const u32 ax = u32(s32(g::rds16(sp + kAngles))), ay = u32(s32(g::rds16(sp + kAngles + 2))),
                 az = u32(s32(g::rds16(sp + kAngles + 4)));
-      if (!gx::call4(kAngleMatrix, 0x800F5048u, ax, ay, az, record(index) + SC_MATRIX)) return;
+      if (!gx::call4(kAngleMatrix, 0x800F5048u, ax, ay, az, record(index) + SEQ_MATRIX)) return;
       g::loop(3);
     }
     g::loop(3);

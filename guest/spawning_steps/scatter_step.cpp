@@ -29,8 +29,8 @@ GUEST_ROUTINE(800F50A0, 800F5470) {
   const u32 sp = fr.sp();
   g::pc(0x800F50B4u);
   g::charge(7);
-  if (g::rds16(rec + ST_FIRST_RUN) == 0) {
-    g::wr16(rec + ST_FIRST_RUN, 1);
+  if (g::rds16(rec + SCATTER_STARTED) == 0) {
+    g::wr16(rec + SCATTER_STARTED, 1);
     g::wr32(kStateFields, g::rd32(kStateFields) & ~kScatterDone);
     g::charge(7);
   }

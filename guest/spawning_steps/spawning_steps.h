@@ -10,6 +10,8 @@
 
 namespace spawning_steps {
 
+using namespace object_record;  // the object record's shared layout
+
 using g::fr;
 using g::fs;
 using object_pool::record;
@@ -30,19 +32,12 @@ constexpr u32 kWeightDivisor = 0x802C1D60u;  // single: a random byte over it is
 constexpr s32 kScatterShape = 0x7B6;   // shape id of the scatter (also a model of the scatter step)
 constexpr u32 kScatterBatch = 8;       // points per item, two items
 constexpr u32 kKindEntryA = 28, kKindEntryB = 32;  // entries of the kind table a random bit chooses
-enum : u32 {
-  SC_STATE = 24,    // s16: -1 at creation
-  SC_PHASE = 26,    // s16: 0 at creation
-  SC_DATA = 28,     // word: word +0 of the kind table's entry
-  SC_POS = 48,      // three s32: the random point
-  SC_MATRIX = 76,   // nine s16 Q14: a random orientation
-};
+// A scattered record is a sequence record (SEQ_* fields): SEQ_PARENT -1,
+// SEQ_FRAME 0, SEQ_TABLE the kind's data word, SEQ_POS and SEQ_MATRIX.
 using prog::kKindTable;  // 8 bytes per kind: word +0 the data, word +4 the handler
 
 // ---- the scatter step's record and globals --------------------------------------------------------------
-enum : u32 {
-  ST_FIRST_RUN = object_pool::REC_WORK,  // s16: 0 until the first call
-};
+// Its record's set-up flag is SCATTER_STARTED.
 using object_pool::OBJ_MODEL;          // negative until the step converts the record
 using object_pool::OBJ_WORLD_POS;
 using object_pool::OBJ_WORLD_MATRIX;
@@ -56,22 +51,11 @@ using prog::kCameraOrigin;
 // ---- the group step --------------------------------------------------------------------------------
 constexpr u32 kGroupARequest = 0x40000, kGroupADone = 0x80000;
 constexpr u32 kGroupBRequest = 0x10000, kGroupBDone = 0x20000;
-// The spawn descriptor: a record-sized block on the stack that the part
-// builder reads.
-enum : u32 {
-  DESC_MODEL = 104,   // s32: model of the part about to be built
-  DESC_OFFSET = 116,  // three s32: the group's offset in the spawner's frame
-  DESC_POINT = 128,   // three s32: the spawn point in the world
-};
-// Fields of a built part that the group step changes.
-enum : u32 {
-  GP_TILT = 32,       // s16: side parts turned by 0x2000 either way
-  GP_POS = 36,        // three s32: x and z moved on side parts
-  GP_LINK_X = 48,     // s32: moved with x on side parts
-  GP_DIR = 64,        // three s32: the spawner's horizontal z axis
-  GP_SIZE_A = 76,     // s16: negated on one side part
-  GP_SIZE_B = 78,     // s16: negated on the other
-};
+// The spawn descriptor: a record-sized block on the stack that the piece
+// builder reads as a part record (PART_SPAWN_MODEL the model, PART_POS the
+// spawn point; PART_OFFSET holds the group's offset in the spawner's frame).
+// The step then changes the built piece's PIECE_POS, PIECE_OFFSET, the
+// second of PIECE_ANGLES, PIECE_VEL and PIECE_SPIN.
 using prog::kDetachHandler;
 
 // ---- routines ------------------------------------------------------------------------------------

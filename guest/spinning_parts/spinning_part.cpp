@@ -45,9 +45,9 @@ GUEST_ROUTINE(800E9FE0, 800EACDC) {
     return leave();
   }
   g::charge(3);
-  if (g::rds16(part + PART_FIRST) == 0) {
-    g::wr16(part + PART_FIRST, 1);
-    if (g::rds16(root + ROOT_SPIN_RATE) == 0) g::wr16(root + ROOT_SPIN_RATE, kFirstRate);
+  if (g::rds16(part + SPIN_FIRST) == 0) {
+    g::wr16(part + SPIN_FIRST, 1);
+    if (g::rds16(root + SPIN_RATE) == 0) g::wr16(root + SPIN_RATE, kFirstRate);
     g::charge(6);
   }
   for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_OFFSET + 4 * k, kOffset[k]);
@@ -57,7 +57,7 @@ GUEST_ROUTINE(800E9FE0, 800EACDC) {
 
   // Spin, and the fast-spin mode with its half turn on odd frames.
   const bool running = g::rds16(kPause) == 0;
-  const s32 rate = g::rds16(root + ROOT_SPIN_RATE);
+  const s32 rate = g::rds16(root + SPIN_RATE);
   if (running) g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) - u32(rate)));
   const bool fast = running && rate >= kFastRate;
   const bool odd = (g::rd32(kFrameCounter) & 1u) != 0;
@@ -81,9 +81,9 @@ GUEST_ROUTINE(800E9FE0, 800EACDC) {
       if (!gx::call4(kModelPacket, 0x800EA6D0u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
       for (int k = 0; k < 3; ++k) {
         g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) + kGhostStep));
-        rot(g::rd16(part + PART_ANGLE_Y), part + PART_COPY_MATRIX);
+        rot(g::rd16(part + PART_ANGLE_Y), part + SPIN_COPY_MATRIX);
         if (!gx::call4(kModelPacket, 0x800EA7F8u, u32(g::rds16(part + PART_MODEL)), part + PART_POS,
-                       part + PART_COPY_MATRIX))
+                       part + SPIN_COPY_MATRIX))
           return;
         g::loop(6);
       }
@@ -92,7 +92,7 @@ GUEST_ROUTINE(800E9FE0, 800EACDC) {
     } else {
       // The cross-laid model: turned a quarter about z, shifted along the spin
       // axis, its rows scaled.
-      const u32 d = part + PART_COPY_MATRIX;
+      const u32 d = part + SPIN_COPY_MATRIX;
       rotate_into(0, 0, 0xC000u, m.matrix, d);
       const u32 q = fr.sp() + 16;
       g::pc(0x800EA900u);

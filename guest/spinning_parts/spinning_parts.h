@@ -19,18 +19,9 @@ using g::fr;
 using g::fs;
 using object_pool::REC_FLAGS;
 
-// ---- part record -----------------------------------------------------------------------------
-enum : u32 {
-  PART_FIRST = 0x0E,         // s16: 0 until the first call with a non-zero pose state
-  PART_COPY_MATRIX = 0xD0,   // nine s16, Q14: ghost copy / local rotation
-};
+// ---- part record: SPIN_FIRST and SPIN_COPY_MATRIX, views of the layout -------------------------
 
-// ---- root record -------------------------------------------------------------------------------
-enum : u32 {
-  ROOT_HOLD_ANGLE_1 = 0x54,   // word: low halfword = angle b of the first held part
-  ROOT_HOLD_ANGLE_2 = 0x58,   // word: low halfword = angle b of the second held part
-  ROOT_SPIN_RATE = 0x84,      // s16: angle units the spin angle falls per unpaused frame
-};
+// ---- root record: SPIN_HOLD_ANGLE_1, SPIN_HOLD_ANGLE_2 and SPIN_RATE, views of the layout -------
 
 // ---- globals and constants -------------------------------------------------------------------
 using prog::kFrameCounter;

@@ -80,9 +80,9 @@ void spin_twin(const twin_member& t) {
     return leave();
   }
   g::charge(3);
-  if (g::rds16(part + PART_FIRST) == 0) {
-    g::wr16(part + PART_FIRST, 1);
-    g::wr16(root + ROOT_SPIN_RATE, kTwinRate);
+  if (g::rds16(part + SPIN_FIRST) == 0) {
+    g::wr16(part + SPIN_FIRST, 1);
+    g::wr16(root + SPIN_RATE, kTwinRate);
     g::wr32(kSlotStamp, g::rd32(kFrameCounter) - 1);
     g::charge(8);
   }
@@ -98,7 +98,7 @@ void spin_twin(const twin_member& t) {
     g::charge(8);
   };
   if (g::rds16(kPause) == 0) {
-    g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) - g::rd16(root + ROOT_SPIN_RATE)));
+    g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) - g::rd16(root + SPIN_RATE)));
     half_turn();
   }
   g::wr16(part + PART_ANGLE_Z, 0);
@@ -123,13 +123,13 @@ void spin_twin(const twin_member& t) {
     };
     if (!draw(part + PART_MATRIX, t.main_view_scale, fr.sp() + kMainPos, t.base + 0x6A0)) return;
     if (g::rds16(kPause) == 0) {
-      const s32 rate = g::rds16(root + ROOT_SPIN_RATE);
+      const s32 rate = g::rds16(root + SPIN_RATE);
       const s32 step = (t.turned_over ? rate > 0 : rate < 0) ? -kGhostStep : kGhostStep;
       g::charge(6);
       for (int k = 0; k < 2; ++k) {
         g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) + u32(step)));
-        rot(part + PART_COPY_MATRIX);
-        if (!draw(part + PART_COPY_MATRIX, t.ghost_view_scale, fr.sp() + kGhostPos, t.base + 0x900)) return;
+        rot(part + SPIN_COPY_MATRIX);
+        if (!draw(part + SPIN_COPY_MATRIX, t.ghost_view_scale, fr.sp() + kGhostPos, t.base + 0x900)) return;
         g::loop(6);
       }
       g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) - u32(2 * step)));

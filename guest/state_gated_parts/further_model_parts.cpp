@@ -26,7 +26,7 @@ void further_models(u32 start, u32 mask, u32 base) {
     g::charge(2);
     if (!g::call(kPartRoutine, start + 0x3C)) return;
     g::pc(start + 0x44);
-    const bool released = (g::rds16(rec + REC_FLAGS) & kReleased) != 0;
+    const bool released = (g::rds16(rec + REC_FLAGS) & RECF_RELEASE) != 0;
     g::charge(4);
     if (!released && g::rds16(rec + PART_MODEL) >= multipart_models::kFirstModel) {
       g::charge(4);

@@ -28,7 +28,7 @@ void marked_groups(u32 start, u32 mask, u32 first, bool small) {
     g::charge(1);
     if (!g::call(kPartRoutine, start + 0x3C)) return;
     g::pc(start + 0x44);
-    const bool released = (g::rd16(rec + REC_FLAGS) & kReleased) != 0;
+    const bool released = (g::rd16(rec + REC_FLAGS) & RECF_RELEASE) != 0;
     g::charge(4);
     if (!released && g::rds16(rec + PART_MODEL) >= multipart_models::kFirstModel) {
       g::r(g::S1, rec + PART_POS);

@@ -16,7 +16,7 @@ using multipart_models::REC_FLAGS;
 using multipart_models::PART_MATRIX;
 using multipart_models::PART_MODEL;
 using multipart_models::PART_POS;
-using multipart_models::kReleased;
+using multipart_models::RECF_RELEASE;
 using multipart_models::kFirstModel;
 
 using prog::kPartRoutine;
@@ -31,6 +31,6 @@ constexpr u32 kFurtherModelParts[4] = {0x800FC910u, 0x800FC9BCu, 0x800FCA68u, 0x
 constexpr u32 kMarkedGroupParts[4] = {0x800FD370u, 0x800FD45Cu, 0x800FD554u, 0x800FD64Cu};
 
 // The record's release bit, set by read, OR and write back.
-inline void release(u32 rec) { g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | kReleased)); }
+inline void release(u32 rec) { g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE)); }
 
 }  // namespace state_gated_parts

@@ -13,10 +13,7 @@ namespace state_mailboxes {
 using namespace object_record;  // the object record's shared layout
 
 // ---- record fields ------------------------------------------------------------------------------
-enum : u32 {
-  REC_FIRST_RUN = object_pool::REC_WORK,  // s16: 0 until the handler's first run, then 1
-  REC_PLAYER_SELECT = 492,                // s32: 2 = both players, 3 = player 0, 4 = player 1
-};
+// MAILBOX_FIRST_RUN and MAILBOX_PLAYER_SELECT: views of the layout.
 constexpr u16 kRequestFlag = 0x8000;
 constexpr u16 kRequestValue = 0x7FFF;
 

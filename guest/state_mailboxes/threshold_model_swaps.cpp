@@ -12,8 +12,8 @@ void swap_and_step(u32 at, u32 threshold) {
   const u32 part = g::r(g::A0);
   g::pc(at + 8);
   g::charge(5);
-  if (g::rds16(part + REC_FIRST_RUN) == 0) {
-    g::wr16(part + REC_FIRST_RUN, 1);
+  if (g::rds16(part + MAILBOX_FIRST_RUN) == 0) {
+    g::wr16(part + MAILBOX_FIRST_RUN, 1);
     g::wr8(kPartCommandWord, 0);
     g::charge(3);
   }

@@ -69,7 +69,7 @@ GUEST_ROUTINE(800CD4E4, 800CD828) {
     g::ret();
     return;
   }
-  const s32 h = g::rds16(player_record::local_record() + 0x6C);
+  const s32 h = g::rds16(player_record::local_record() + PR_COUNTDOWN);
   s32 k = h >= 0 ? h : (h == -30 ? -1 : 0);
   g::charge(12);
   const s32 last = g::rds16(kLowerKey);

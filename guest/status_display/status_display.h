@@ -42,6 +42,10 @@ constexpr u32 kParticleModel = 0xD95;
 constexpr u32 kBandModel = 0xD96;
 
 // ---- shared values and library routines ---------------------------------------------
+// Fields of the player records.
+using player_record::PR_COUNTDOWN;  // the message panels' key
+using player_record::PR_FLAGS;
+using player_record::PR_SHOTS;
 using prog::kScreenMode;
 using prog::kPause;
 using prog::kTileBlock;        // (column, row, first entry, width), +16 height

@@ -12,14 +12,14 @@ bool take_record(u32 rec, u32& owner, u32& parent) {
   g::charge(24);
   if (f & object_pool::RECF_RELEASE) return false;
   g::charge(3);
-  return g::rd32(rec + SD_IDS) != 0;
+  return g::rd32(rec + STRETCHED_IDS) != 0;
 }
 
 bool drawn_model(u32 rec, u32 owner, s32& model) {
   model = g::rds16(rec + PART_MODEL);
   g::charge(6);
   if (model < 128) return false;
-  return (g::rd16(owner + OBJ_DRAW_FLAGS) & kNoDraw) == 0;
+  return (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW) == 0;
 }
 
 void base_turn(u32 first, u32 out) {

@@ -33,12 +33,12 @@ GUEST_ROUTINE(800F4458, 800F4BEC) {
   if (!take_record(rec, owner, parent)) return leave();
 
   g::pc(0x800F44D0u);
-  const s32 i = find_by_id(g::rds16(g::rd32(rec + SD_IDS) + IDB_FIRST), g::rds16(rec + object_pool::REC_INDEX));
+  const s32 i = find_by_id(g::rds16(g::rd32(rec + STRETCHED_IDS) + IDB_FIRST), g::rds16(rec + object_pool::REC_INDEX));
   if (!object_pool::in_pool(i)) return leave();
 
   g::pc(0x800F45D0u);
   g::wr32(kPoint1, u32(kMarkX));
-  g::wr32(kPoint1 + 4, g::rd32(g::rd32(rec + SD_IDS) + IDB_Y));
+  g::wr32(kPoint1 + 4, g::rd32(g::rd32(rec + STRETCHED_IDS) + IDB_Y));
   g::wr32(kPoint1 + 8, u32(kPointZ));
   const s32 e = s32(g::rd32(object_pool::record(i) + PART_POS) - u32(kMarkX));
   s32 f3 = kUnitScale;

@@ -19,14 +19,14 @@ void two_phase(u32 at, s32 first_z) {
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
   g::pc(at + 16);
-  const s32 phase = g::rds16(rec + SD_FIRST_RUN);
+  const s32 phase = g::rds16(rec + STRETCHED_FIRST_RUN);
   g::charge(7);
   if (phase == 0) {
     g::wr32(fr.sp() + 16, u32(first_z));
     g::wr32(fr.sp() + 20, u32(-1));
     g::charge(5);
     if (!gx::call_args(kLimitSquashDraw, at + 0x34, 2, rec, kDrawWord, u32(kFirstX), u32(-1))) return;
-    g::wr16(g::r(g::S0) + SD_FIRST_RUN, u16(g::r(g::V0)));
+    g::wr16(g::r(g::S0) + STRETCHED_FIRST_RUN, u16(g::r(g::V0)));
     g::charge(3);
   } else {
     g::wr32(fr.sp() + 16, u32(kSecondZ));

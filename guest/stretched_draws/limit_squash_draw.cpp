@@ -87,7 +87,7 @@ GUEST_ROUTINE(800F3624, 800F4424) {
   if (!take_record(rec, owner, parent)) return leave(0);
 
   const auto search = [&](u32 id_at) {
-    const s32 i = find_by_id(g::rds16(g::rd32(rec + SD_IDS) + id_at), g::rds16(rec + object_pool::REC_INDEX));
+    const s32 i = find_by_id(g::rds16(g::rd32(rec + STRETCHED_IDS) + id_at), g::rds16(rec + object_pool::REC_INDEX));
     return object_pool::pool_index(i);
   };
   g::pc(0x800F36C0u);

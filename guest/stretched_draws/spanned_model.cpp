@@ -96,8 +96,8 @@ GUEST_ROUTINE(800F1D7C, 800F253C) {
 
   g::pc(0x800F1D88u);
   g::charge(5);
-  if (g::rds16(rec + SD_FIRST_RUN) == 0) {
-    g::wr16(rec + SD_FIRST_RUN, 1);
+  if (g::rds16(rec + STRETCHED_FIRST_RUN) == 0) {
+    g::wr16(rec + STRETCHED_FIRST_RUN, 1);
     g::wr32(kPartCommandWord, g::rd32(kPartCommandWord) & ~kStopBit);
     g::charge(8);
   }
@@ -114,10 +114,10 @@ GUEST_ROUTINE(800F1D7C, 800F253C) {
   g::charge(6);
   if (g::rd16(rec + object_pool::REC_FLAGS) & object_pool::RECF_RELEASE) return leave();
   g::charge(3);
-  if (g::rd32(rec + SD_IDS) == 0) return leave();
+  if (g::rd32(rec + STRETCHED_IDS) == 0) return leave();
 
   const auto search = [&](u32 id_at) {
-    const s32 i = find_by_id(g::rds16(g::rd32(rec + SD_IDS) + id_at), g::rds16(rec + object_pool::REC_INDEX));
+    const s32 i = find_by_id(g::rds16(g::rd32(rec + STRETCHED_IDS) + id_at), g::rds16(rec + object_pool::REC_INDEX));
     return object_pool::pool_index(i);
   };
   g::pc(0x800F1E40u);
@@ -141,7 +141,7 @@ GUEST_ROUTINE(800F1D7C, 800F253C) {
   g::charge(4);
   if (model < 128) return leave();
   g::charge(5);
-  if (g::rd16(owner + OBJ_DRAW_FLAGS) & kNoDraw) return leave();
+  if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW) return leave();
   if (!gx::call2(kSpanDraw, 0x800F2528u, fr.sp() + kBuilt, u32(model))) return;
   leave();
 }

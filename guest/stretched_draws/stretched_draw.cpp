@@ -76,7 +76,7 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
 
   // First record: point 1 and the base matrix.
   g::pc(0x800F2860u);
-  const s32 i1 = find_by_id(g::rds16(g::rd32(rec + SD_IDS) + IDB_FIRST), g::rds16(rec + object_pool::REC_INDEX));
+  const s32 i1 = find_by_id(g::rds16(g::rd32(rec + STRETCHED_IDS) + IDB_FIRST), g::rds16(rec + object_pool::REC_INDEX));
   if (!object_pool::in_pool(i1)) return leave();
   const u32 r1 = object_pool::record(i1);
   g::pc(0x800F2960u);
@@ -85,14 +85,14 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
   base_turn(r1, sp + kBase);
 
   g::pc(0x800F2A20u);
-  const s32 i2 = find_by_id(g::rds16(g::rd32(rec + SD_IDS) + IDB_SECOND), g::rds16(rec + object_pool::REC_INDEX));
+  const s32 i2 = find_by_id(g::rds16(g::rd32(rec + STRETCHED_IDS) + IDB_SECOND), g::rds16(rec + object_pool::REC_INDEX));
   if (!object_pool::in_pool(i2)) return leave();
   const u32 r2 = object_pool::record(i2);
   g::wr32(kPoint2, g::rd32(r2 + PART_POS));
   point_z(kPoints[1], r2, overrun);
 
   g::pc(0x800F2BC0u);
-  const s32 i3 = find_by_id(g::rds16(g::rd32(rec + SD_IDS) + IDB_THIRD), g::rds16(rec + object_pool::REC_INDEX));
+  const s32 i3 = find_by_id(g::rds16(g::rd32(rec + STRETCHED_IDS) + IDB_THIRD), g::rds16(rec + object_pool::REC_INDEX));
   if (!object_pool::in_pool(i3)) return leave();
   const u32 r3 = object_pool::record(i3);
   g::wr32(kPoint3, g::rd32(r3 + PART_POS));

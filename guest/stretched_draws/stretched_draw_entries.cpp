@@ -12,8 +12,8 @@ void entry(u32 at, u32 bit, u32 word) {
   const u32 rec = g::r(g::A0);
   g::pc(at + 8);
   g::charge(5);
-  if (g::rds16(rec + SD_FIRST_RUN) == 0) {
-    g::wr16(rec + SD_FIRST_RUN, 1);
+  if (g::rds16(rec + STRETCHED_FIRST_RUN) == 0) {
+    g::wr16(rec + STRETCHED_FIRST_RUN, 1);
     g::wr32(kPartCommandWord, g::rd32(kPartCommandWord) & ~bit);
     g::charge(8);
   }

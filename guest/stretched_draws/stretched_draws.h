@@ -24,14 +24,16 @@ using object_record::PART_NO;
 using object_record::OBJ_ALT_HEIGHT;
 
 using object_record::OBJ_DRAW_FLAGS;
+using object_record::OBJ_WORLD_POS;
+using object_record::DRAWF_ALT_HEIGHT;
+using object_record::DRAWF_NO_PART_DRAW;
+using object_record::STRETCHED_FIRST_RUN;
+using object_record::STRETCHED_IDS;
 
 using g::fr;
 using g::fs;
 
-// ---- record fields -------------------------------------------------------------------------------
-enum : u32 {
-  SD_FIRST_RUN = object_pool::REC_WORK,  // s16: 0 until the record's first run
-};
+// ---- record fields: STRETCHED_FIRST_RUN and STRETCHED_IDS, views of the layout --------------------
 
 // ---- game-state word and its suppress bits ---------------------------------------------------------
 using prog::kGameState;
@@ -46,18 +48,14 @@ constexpr s32 kUnitScale = 0x4000;
 
 // ---- records found by id --------------------------------------------------------------------------------
 enum : u32 {
-  SD_IDS = 84,       // word: address of the id block (0 = none)
-};
-enum : u32 {
   IDB_Y = 0,         // s32: the common y when not 0
   IDB_FIRST = 4,     // s16 ids of the three records to find
   IDB_SECOND = 6,
   IDB_THIRD = 8,
 };
-enum : u32 {
-  OW_Y = 208,        // s32: the owner's y
-};
-constexpr u16 kAltY = 0x20, kNoDraw = 0x10;
+// The owner's y is its OBJ_WORLD_POS + 4; its OBJ_DRAW_FLAGS take the y from
+// OBJ_ALT_HEIGHT while DRAWF_ALT_HEIGHT is set and leave the draw out while
+// DRAWF_NO_PART_DRAW is.
 
 // The search of the active list for the record whose tag is `id`, from the
 // start record `start`: its index, -2 when the walk ends, -3 at a record of
@@ -91,17 +89,17 @@ fs centroid_and_farthest(u32 centroid, u32 off2, u32 off3, u32 chosen);
 inline s32 div3(s32 sum) { return s32((s64(sum) * 0x55555556LL) >> 32) - (sum >> 31); }
 
 // The common y of the three point globals: the owner's alternative y while
-// its draw flags have kAltY, else the id block's y word when it is not 0,
+// its draw flags have DRAWF_ALT_HEIGHT, else the id block's y word when it is not 0,
 // else the owner's y; the source is read again for each point.
 inline void common_y(u32 rec, u32 owner) {
   for (u32 pt : {kPoint1, kPoint2, kPoint3}) {
     u32 y;
-    if (g::rd16(owner + OBJ_DRAW_FLAGS) & kAltY) {
+    if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) {
       y = g::rd32(owner + OBJ_ALT_HEIGHT);
-    } else if (const u32 w = g::rd32(g::rd32(rec + SD_IDS) + IDB_Y); w != 0) {
+    } else if (const u32 w = g::rd32(g::rd32(rec + STRETCHED_IDS) + IDB_Y); w != 0) {
       y = w;
     } else {
-      y = g::rd32(owner + OW_Y);
+      y = g::rd32(owner + OBJ_WORLD_POS + 4);
     }
     g::wr32(pt + 4, y);
     g::charge(10);
@@ -114,7 +112,7 @@ inline void common_y(u32 rec, u32 owner) {
 // record hanging on nothing, released or without an id block.
 bool take_record(u32 rec, u32& owner, u32& parent);
 // The model the record draws (6 instructions): false when its number is
-// below 128 or the owner's draw flags have kNoDraw, and nothing is drawn.
+// below 128 or the owner's draw flags have DRAWF_NO_PART_DRAW, and nothing is drawn.
 bool drawn_model(u32 rec, u32 owner, s32& model);
 // The base turn by the first found record's PART_ANGLE_Y about the second
 // axis, nine Q14 halfwords from the sine table at `out`: (c, 0, -s),

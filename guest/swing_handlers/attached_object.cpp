@@ -43,8 +43,8 @@ GUEST_ROUTINE(800D342C, 800D41A8) {
       g::ret();
       return;
     }
-    if (g::rds16(rec + REC_FIRST) == 0) {
-      g::wr16(rec + REC_FIRST, 1);
+    if (g::rds16(rec + SWINGER_FIRST_RUN) == 0) {
+      g::wr16(rec + SWINGER_FIRST_RUN, 1);
       g::wr32(kGameState, g::rd32(kGameState) & ~kSubModelBits);
       g::charge(6);
     }

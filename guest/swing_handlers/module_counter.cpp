@@ -49,14 +49,14 @@ GUEST_ROUTINE(800D4D74, 800D4DC4) {
   const u32 rec = g::r(g::A0);
   g::pc(0x800D4D80u);
   g::charge(4);
-  if (g::rds16(rec + REC_FIRST) == 0) {
-    g::wr16(rec + REC_FIRST, 1);
+  if (g::rds16(rec + SWINGER_FIRST_RUN) == 0) {
+    g::wr16(rec + SWINGER_FIRST_RUN, 1);
     g::wr16(kCounter, 0);
     g::charge(3);
   }
   if (!gx::call1(kObjectStep, 0x800D4D9Cu, rec)) return;  // the object's large routine
   g::charge(4);
-  if ((g::rd32(rec + OBJ_STATE_FLAGS) & 0x80000000u) == 0) g::wr16(rec + 0x84, g::rd16(kCounter));
+  if ((g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_LINK_FED) == 0) g::wr16(rec + OBJ_COUNT16, g::rd16(kCounter));
   fr.pop();
   g::ret();
 }

@@ -28,8 +28,8 @@ GUEST_ROUTINE(800D3100, 800D3278) {
   const u32 rec = g::r(g::A0);
   g::pc(0x800D310Cu);
   g::charge(5);
-  if (g::rds16(rec + REC_FIRST) == 0) {
-    g::wr16(rec + REC_FIRST, 1);
+  if (g::rds16(rec + SWINGER_FIRST_RUN) == 0) {
+    g::wr16(rec + SWINGER_FIRST_RUN, 1);
     g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) & 0xFFF9u));
     g::wr8(kSelector, 0);
     g::charge(7);
@@ -43,7 +43,7 @@ GUEST_ROUTINE(800D3100, 800D3278) {
     g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & 0xFFFEFFFFu);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(8);
-    if (g::rd32(rec + OBJ_STATE_FLAGS) & kFinished) {
+    if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) | object_pool::RECF_RELEASE));
       g::charge(4);
       fr.pop();
@@ -67,7 +67,7 @@ GUEST_ROUTINE(800D3100, 800D3278) {
       g::wr32(sp + 24, 0);
       g::wr32(sp + 28, 0x400);
       g::charge(4);
-      if (!gx::call4(prog::kModelDrawPrefixed, 0x800D3258u, u32(s32(g::rds16(rec + 640))), 0x110, 0xE7,
+      if (!gx::call4(prog::kModelDrawPrefixed, 0x800D3258u, u32(s32(g::rds16(rec + OBJ_MODEL))), 0x110, 0xE7,
                      0xFFFFFC00u))
         return;  // the model, relative to the viewpoint
     }

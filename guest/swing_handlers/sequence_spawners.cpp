@@ -25,11 +25,11 @@ void spawn_sequence(u32 base, u32 mark) {
     g::wr16(rec + object_pool::REC_KIND, object_pool::KIND_TYPED);
     for (u32 o = 14; o <= 20; o += 2) g::wr16(rec + o, 0);
     g::wr32(rec + object_pool::REC_HANDLER, kSequenceDraw);
-    g::wr16(rec + 26, 0);
-    g::wr32(rec + 28, kSequenceList);
-    for (u32 i = 0; i < 3; ++i) g::wr32(rec + 48 + 4 * i, g::rd32(point + 4 * i));
+    g::wr16(rec + SEQ_FRAME, 0);
+    g::wr32(rec + SEQ_TABLE, kSequenceList);
+    for (u32 i = 0; i < 3; ++i) g::wr32(rec + SEQ_POS + 4 * i, g::rd32(point + 4 * i));
     g::charge(30);
-    if (!gx::call4(prog::kAngleMatrix, base + 0xD8u, 0, 0, 0xFFFFC000u, rec + 76)) return;
+    if (!gx::call4(prog::kAngleMatrix, base + 0xD8u, 0, 0, 0xFFFFC000u, rec + SEQ_MATRIX)) return;
   }
   g::r(g::V0, 1);
   g::charge(2);

@@ -15,14 +15,8 @@ using prog::kGameState;        // word; its byte 0x802F4000 is bits 24-31
 constexpr u32 kSubModelBits = 0x00F00000u; // bit 20 + n set: sub-model 0x900 + n is not drawn
 constexpr u32 kSwingTriggered = 0x00080000u;
 
-// ---- pool record fields (offsets from the record's start) -------------------------------------
-enum : u32 {
-  REC_FIRST = 0x0E,     // s16: 0 on a new record
-  REC_W10 = 0x10,
-  REC_W12 = 0x12,
-  REC_W14 = 0x14,
-};
-constexpr u32 kFinished = 0x08000000u;
+// ---- pool record fields: the shared layout; SWINGER_FIRST_RUN (a view of it) at REC_WORK, the
+// handlers' further work halfwords at REC_WORK + 2, + 4 and + 6; OBJF_REMOVE the finish -------
 
 // The triple of one angle conversion: multiplier, divisor, bound.
 struct angle_consts {

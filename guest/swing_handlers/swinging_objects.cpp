@@ -33,18 +33,18 @@ void event_swing(const member& k) {
   const u32 rec = g::r(g::A0);
   g::pc(k.base + 0x0Cu);
   g::charge(5);
-  if (g::rds16(rec + REC_FIRST) == 0) {
-    g::wr16(rec + REC_FIRST, 1);
+  if (g::rds16(rec + SWINGER_FIRST_RUN) == 0) {
+    g::wr16(rec + SWINGER_FIRST_RUN, 1);
     g::wr32(kGameState, g::rd32(kGameState) & ~k.bit);
     g::charge(6);
   }
   g::charge(3);
   if (g::rds16(rec + OBJ_FRAME_STATE) == 0) {
     if (k.has_start) g::wr16(rec + OBJ_LOCAL_ANGLE_Y, k.start);
-    g::wr16(rec + REC_FIRST, k.target);
-    g::wr16(rec + REC_W10, 0);
-    g::wr16(rec + REC_W12, k.speed);
-    g::wr16(rec + REC_W14, k.frames);
+    g::wr16(rec + SWINGER_FIRST_RUN, k.target);
+    g::wr16(rec + REC_WORK + 2, 0);
+    g::wr16(rec + REC_WORK + 4, k.speed);
+    g::wr16(rec + REC_WORK + 6, k.frames);
     g::charge(12);
     if (g::rd32(kGameState) & k.bit) {
       g::wr16(rec + OBJ_FRAME_STATE, 2);
@@ -86,7 +86,7 @@ GUEST_ROUTINE(800D327C, 800D3428) {
   const u32 rec = g::r(g::A0);
   g::pc(0x800D3288u);
   g::charge(5);
-  if (g::rds16(rec + 14) == 0) g::wr32(kGameState, g::rd32(kGameState) & ~kSwingTriggered);
+  if (g::rds16(rec + SWINGER_FIRST_RUN) == 0) g::wr32(kGameState, g::rd32(kGameState) & ~kSwingTriggered);
   g::charge(4);
   if (g::rd32(kGameState) & kSwingTriggered) {
     if (g::rds16(rec + OBJ_FRAME_STATE) == 0) {
@@ -97,10 +97,10 @@ GUEST_ROUTINE(800D327C, 800D3428) {
     }
   } else if (g::rds16(rec + OBJ_FRAME_STATE) == 0) {
     g::wr16(rec + OBJ_LOCAL_ANGLE_Y, 0x4000);
-    g::wr16(rec + 14, 0xE7AF);
-    g::wr16(rec + 16, 0);
-    g::wr16(rec + 18, 0x100);
-    g::wr16(rec + 20, 8);
+    g::wr16(rec + SWINGER_FIRST_RUN, 0xE7AF);
+    g::wr16(rec + REC_WORK + 2, 0);
+    g::wr16(rec + REC_WORK + 4, 0x100);
+    g::wr16(rec + REC_WORK + 6, 8);
     g::charge(12);
     const u32 p0 = player_record::record(0), p1 = player_record::record(1);
     const bool blocked = ((g::rd32(p0 + 880) | g::rd32(p1 + 880)) & 0x20000000u) != 0;

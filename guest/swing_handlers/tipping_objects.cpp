@@ -22,31 +22,31 @@ void tipping(u32 base, bool lowered) {
     return;
   }
   g::charge(3);
-  if (g::rds16(rec + REC_W10) == 0) {
-    g::wr16(rec + REC_W10, 1);
+  if (g::rds16(rec + REC_WORK + 2) == 0) {
+    g::wr16(rec + REC_WORK + 2, 1);
     if (lowered) {
       g::pc(base + 0x40u);
       const fs y = fs::cvt(s32(g::rd32(rec + OBJ_LOCAL_POS + 4))) - g::rdf(kLowering);
       g::wr32(rec + OBJ_LOCAL_POS + 4, u32(fs::trunc(y)));
       g::charge(8);
     }
-    g::wr16(rec + REC_W12, 0x444);
+    g::wr16(rec + REC_WORK + 4, 0x444);
     g::charge(4);
   }
   g::charge(4);
-  if (g::rds16(rec + REC_W10) > 0 && g::rds16(prog::kPause) == 0) {
-    g::wr16(rec + REC_W10, u16(g::rd16(rec + REC_W10) + 1));
-    const s16 n = g::rds16(rec + REC_W10);
+  if (g::rds16(rec + REC_WORK + 2) > 0 && g::rds16(prog::kPause) == 0) {
+    g::wr16(rec + REC_WORK + 2, u16(g::rd16(rec + REC_WORK + 2) + 1));
+    const s16 n = g::rds16(rec + REC_WORK + 2);
     g::charge(5);
     if (lowered ? n >= 10 : n > 0) {
-      g::wr16(rec + 0xF8, u16(g::rd16(rec + 0xF8) - g::rd16(rec + REC_W12)));
-      if (g::rds16(rec + 0xF8) < -16383) g::wr16(rec + 0xF8, 0xC000);
-      g::wr16(rec + REC_W12, u16(g::rd16(rec + REC_W12) + 64));
+      g::wr16(rec + OBJ_LOCAL_ANGLES, u16(g::rd16(rec + OBJ_LOCAL_ANGLES) - g::rd16(rec + REC_WORK + 4)));
+      if (g::rds16(rec + OBJ_LOCAL_ANGLES) < -16383) g::wr16(rec + OBJ_LOCAL_ANGLES, 0xC000);
+      g::wr16(rec + REC_WORK + 4, u16(g::rd16(rec + REC_WORK + 4) + 64));
       g::charge(12);
     }
   }
-  if (!gx::call4(prog::kRotXYZ, base + 0x100u, u32(s32(g::rds16(rec + 0xF8))), u32(s32(g::rds16(rec + 0xFA))),
-                 u32(s32(g::rds16(rec + 0xFC))), rec + OBJ_LOCAL_MATRIX))
+  if (!gx::call4(prog::kRotXYZ, base + 0x100u, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLE_Y))),
+                 u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLE_Z))), rec + OBJ_LOCAL_MATRIX))
     return;
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_WORLD_POS + 4 * i, g::rd32(rec + OBJ_LOCAL_POS + 4 * i));
   for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_WORLD_ANGLES + 2 * i, g::rd16(rec + OBJ_LOCAL_ANGLES + 2 * i));
@@ -67,14 +67,14 @@ GUEST_ROUTINE(800D4DC8, 800D4E54) {
   const u32 part = g::r(g::A0);
   if (!gx::call1(kPartPose, 0x800D4DD8u, part)) return;  // the part's own routine
   g::pc(0x800D4DE0u);
-  const s32 index = g::rds16(part + 0x60);
+  const s32 index = g::rds16(part + PART_OWNER);
   g::charge(12);
-  // A parent index past the pool names no parent: no sound.
+  // An owner index past the pool names no owner: no sound.
   const bool sound = object_pool::in_pool(index) &&
                      g::rds16(object_pool::record(index) + OBJ_FRAME_STATE) != 0 && g::rds16(prog::kPause) == 0 &&
-                     g::rds16(part + 0x124) != 0 && g::rds16(part + 0x64) >= 128;
+                     g::rds16(part + PART_TRACK_STATE) != 0 && g::rds16(part + PART_MODEL) >= 128;
   if (sound && !gx::call2(kMovementSound, 0x800D4E40u, object_pool::record(index) + object_pool::REC_BLOCK,
-                          part + 0x80))
+                          part + PART_POS))
     return;  // the part's movement sound
   fr.pop();
   g::ret();

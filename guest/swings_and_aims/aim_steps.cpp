@@ -81,11 +81,11 @@ GUEST_ROUTINE(80109A00, 80109D8C) {
     if (!g::call(kArctan, 0x80109CA8u)) return;
     bearing = s16(angle_of(g::f(0), kYAimConsts + 4));
   }
-  const u32 ay = rec + kLocalAngleY;
+  const u32 ay = rec + OBJ_LOCAL_ANGLE_Y;
   step(ay, bearing, 5);
   // Held to one side of the rest orientation.
   g::charge(6);
-  if (g::rd16(rec + REC_SIDE_KIND) == kSideKind) {
+  if (g::rd16(rec + AIMING_SIDE_TYPE) == kSideKind) {
     if (g::rds16(ay) > 0) g::wr16(ay, 0);
   } else if (g::rds16(ay) < 0) {
     g::wr16(ay, 0);

@@ -44,8 +44,8 @@ GUEST_ROUTINE(8010AEA0, 8010B21C) {
   if (flags & RECF_RELEASE) return leave();
 
   g::charge(3);
-  if (g::rds16(part + PART_FIRST_RUN) == 0) {
-    g::wr16(part + PART_FIRST_RUN, 1);
+  if (g::rds16(part + AIMED_PART_FIRST_RUN) == 0) {
+    g::wr16(part + AIMED_PART_FIRST_RUN, 1);
     g::wr32(part + PART_OFFSET, 0);
     g::wr32(part + PART_OFFSET + 4, kFirstOffsetY);
     g::wr32(part + PART_OFFSET + 8, 0);

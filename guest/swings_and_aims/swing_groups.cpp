@@ -30,15 +30,15 @@ void head(const group& G) {
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
   g::pc(G.start + 0x10u);
-  g::r(g::V0, u32(s32(g::rds16(rec + REC_SWING_STATE))));
+  g::r(g::V0, u32(s32(g::rds16(rec + SWINGING_STATE))));
   const bool first = g::r(g::V0) == 0;
   g::r(g::V0, G.state);
   g::charge(7);
   if (first) {
     // First call: the object's swing state and rest angle, the group's
     // request bit and command entry reset.
-    g::wr16(rec + REC_SWING_STATE, G.state);
-    g::wr16(rec + REC_REST_ANGLE, G.rest);
+    g::wr16(rec + SWINGING_STATE, G.state);
+    g::wr16(rec + SWINGING_REST, G.rest);
     g::r(g::A0, prog::kGameState);
     g::wr32(kPartCommandWord, g::rd32(kPartCommandWord) & ~swing_request_bit(G.k));
     g::r(g::V1, swing_entry(G.k));

@@ -28,7 +28,7 @@ GUEST_ROUTINE(80108210, 80108378) {
   };
   if (g::rds16(kPause) != 0) return leave();
   g::charge(3);
-  if (g::rd16(rec + REC_SWING_STATE) & SWING_MOVING) return leave();
+  if (g::rd16(rec + SWINGING_STATE) & SWINGING_MOVING) return leave();
 
   // Back to the rest angle, tried first.
   g::charge(2);
@@ -38,12 +38,12 @@ GUEST_ROUTINE(80108210, 80108378) {
     back = g::rds32(e) == CMD_BACK;
   }
   if (back) {
-    const u32 s = g::rd16(rec + REC_SWING_STATE);
+    const u32 s = g::rd16(rec + SWINGING_STATE);
     g::charge(3);
-    if (s & SWING_OUT) {
-      const bool side = (s & SWING_SIDE) != 0;
-      g::wr16(rec + REC_SWING_STATE, side ? 0x1110 : 0x0110);
-      g::wr16(rec + REC_SWING_RATE, u16(side ? kSwingBackRate : 0u - kSwingBackRate));
+    if (s & SWINGING_OUT) {
+      const bool side = (s & SWINGING_SIDE) != 0;
+      g::wr16(rec + SWINGING_STATE, side ? 0x1110 : 0x0110);
+      g::wr16(rec + SWINGING_RATE, u16(side ? kSwingBackRate : 0u - kSwingBackRate));
       g::wr32(e, u32(CMD_TAKEN));
       g::charge(8);
     }
@@ -56,12 +56,12 @@ GUEST_ROUTINE(80108210, 80108378) {
     out = g::rds32(e) == CMD_OUT;
   }
   if (out) {
-    const u32 s = g::rd16(rec + REC_SWING_STATE);
+    const u32 s = g::rd16(rec + SWINGING_STATE);
     g::charge(3);
-    if ((s & SWING_OUT) == 0) {
-      const bool side = (s & SWING_SIDE) != 0;
-      g::wr16(rec + REC_SWING_STATE, side ? 0x1111 : 0x0111);
-      g::wr16(rec + REC_SWING_RATE, u16(side ? 0u - kSwingOutRate : kSwingOutRate));
+    if ((s & SWINGING_OUT) == 0) {
+      const bool side = (s & SWINGING_SIDE) != 0;
+      g::wr16(rec + SWINGING_STATE, side ? 0x1111 : 0x0111);
+      g::wr16(rec + SWINGING_RATE, u16(side ? 0u - kSwingOutRate : kSwingOutRate));
       g::wr32(e, u32(CMD_TAKEN));
       g::charge(11);
       if (g::rd16(g::rd32(kSoundSet) + kSwingSoundSwitch) != 0) {
@@ -91,10 +91,10 @@ GUEST_ROUTINE(80108210, 80108378) {
 GUEST_ROUTINE(8010837C, 8010850C) {
   g::frame fr(16);
   const u32 rec = g::r(g::A0);
-  const u32 st = rec + REC_SWING_STATE, rt = rec + REC_SWING_RATE, ang = rec + kLocalAngleY;
+  const u32 st = rec + SWINGING_STATE, rt = rec + SWINGING_RATE, ang = rec + OBJ_LOCAL_ANGLE_Y;
   g::pc(0x8010837Cu);
   g::charge(4);
-  if ((g::rd16(st) & SWING_MOVING) == 0) {
+  if ((g::rd16(st) & SWINGING_MOVING) == 0) {
     fr.pop();
     return g::ret();
   }
@@ -108,11 +108,11 @@ GUEST_ROUTINE(8010837C, 8010850C) {
   else if (r < 0) g::wr16(rt, u16(r + 1));
 
   const u32 s = g::rd16(st);
-  const u32 rest = g::rd16(rec + REC_REST_ANGLE);
+  const u32 rest = g::rd16(rec + SWINGING_REST);
   g::charge(6);
-  if (s & SWING_OUT) {
+  if (s & SWINGING_OUT) {
     bool settled;
-    if (s & SWING_SIDE) {
+    if (s & SWINGING_SIDE) {
       const s16 t = s16(g::rd16(ang) - rest + kSwingLimit);
       g::charge(8);
       if (t < 0) {
@@ -139,8 +139,8 @@ GUEST_ROUTINE(8010837C, 8010850C) {
   } else {
     const s16 d = s16(g::rd16(ang) - rest);
     g::charge(6);
-    if ((s & SWING_SIDE) ? d > 0 : d < 0) {
-      g::wr16(st, u16(((s & SWING_SIDE) ? s : g::rd16(st)) & 0xFEFF));
+    if ((s & SWINGING_SIDE) ? d > 0 : d < 0) {
+      g::wr16(st, u16(((s & SWINGING_SIDE) ? s : g::rd16(st)) & 0xFEFF));
       g::wr16(ang, u16(rest));
       g::charge(4);
     }

@@ -17,19 +17,9 @@ using g::fr;
 using g::fs;
 
 // ---- swinging objects -------------------------------------------------------------------------
-enum : u32 {
-  REC_SWING_STATE = 14,  // u16: SWING_* bits
-  REC_SWING_RATE = 16,   // s16: angle units per frame
-  REC_REST_ANGLE = 18,   // u16: the y angle the swing starts from and returns to
-};
-// The angle that swings and turns: the local y angle.
-constexpr u32 kLocalAngleY = OBJ_LOCAL_ANGLES + 2;
-enum : u32 {
-  SWING_OUT = 0x0001,     // swung out, or swinging out
-  SWING_MARK = 0x0010,    // set in every value the command step writes
-  SWING_MOVING = 0x0100,  // a swing runs; commands wait
-  SWING_SIDE = 0x1000,    // set: out toward negative offsets from the rest angle
-};
+// The swing state SWINGING_STATE with its SWINGING_* bits, SWINGING_RATE and
+// SWINGING_REST: views of the layout. The angle that swings and turns is
+// OBJ_LOCAL_ANGLE_Y.
 constexpr u32 kSwingLimit = 0x3F00;  // largest offset of a swing out
 constexpr u32 kSwingOutRate = 0x0580, kSwingBackRate = 0x0480;
 constexpr u32 kSwingSoundSwitch = 4;  // offset of the switch in the current sound set
@@ -44,9 +34,8 @@ using prog::kPartCommandWord;
 inline u32 swing_request_bit(u32 group) { return 0x08000000u >> group; }
 
 // ---- aiming ---------------------------------------------------------------------------------------
-enum : u32 {
-  REC_SIDE_KIND = 280,  // u16: kSideKind keeps the turn at or below 0, all others at or above 0
-};
+// AIMING_SIDE_TYPE (a view of the layout): kSideKind keeps the turn at or
+// below 0, all others at or above 0.
 // OBJ_DRAW_FLAGS is the aim-control halfword: DRAWF_AIMING, the player selectors
 // DRAWF_TARGET_1/2 and the draw-builder bit DRAWF_ALT_BUILDER. The aiming
 // object keeps its blink timer in the four halfwords at REC_WORK.
@@ -66,9 +55,7 @@ int aimed_player(u32 aim_control);
 u16 angle_of(fs f0, u32 k);
 
 // ---- attached parts ---------------------------------------------------------------------------------
-enum : u32 {
-  PART_FIRST_RUN = 14,    // s16: 0 until the first call
-};
+// AIMED_PART_FIRST_RUN (a view of the layout): 0 until the first call.
 // PART_OWNER is the part's root record, PART_PARENT the record it hangs on
 // (the root itself, or another part).
 constexpr u32 kFirstOffsetY = 0x1AC0;

@@ -267,11 +267,11 @@ void per_frame(const pair_kind& k) {
   }
 
   // Drive path. P1's swing values, then P7: flags and pose mode.
-  g::wr16(rec + SWING_REST, k.rest);
-  g::wr16(rec + SWING_RATE, 0x80);
-  g::wr16(rec + SWING_SPEED, 0x10);
-  g::wr16(rec + SWING_DRIVE, 0x1E);
-  g::wr32(rec + SWING_STATE, 2);
+  g::wr16(rec + SWINGING_PART_REST, k.rest);
+  g::wr16(rec + SWINGING_PART_RATE, 0x80);
+  g::wr16(rec + SWINGING_PART_SPEED, 0x10);
+  g::wr16(rec + SWINGING_PART_DRIVE, 0x1E);
+  g::wr32(rec + SWINGING_PART_STATE, 2);
   g::pc(0x800D8900u + off);
   u32 root, par;
   if (!object_pool::part_links(rec, &root, &par)) return leave(fr, k.frame);  // hangs on nothing: left alone

@@ -97,8 +97,8 @@ void part_handler(const member& h, u32 at) {
   }
   g::pc(at + 0x68);
   g::charge(3);
-  if (g::rds16(part + REC_SETUP) == 0) {
-    g::wr16(part + REC_SETUP, 1);
+  if (g::rds16(part + SYSTEM_SET_UP) == 0) {
+    g::wr16(part + SYSTEM_SET_UP, 1);
     for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_OFFSET + 4 * i, u32(h.start[i]));
     for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
     g::charge(9);

@@ -43,7 +43,7 @@ void lookup(bool block_form, u32 at) {
     if ((flags & RECF_FINDABLE) && !(flags & RECF_RELEASE) && g::rd16(rec + REC_ID) == id) {
       g::pc(at + 0xC0);
       g::charge(4);
-      if ((g::rd32(rec + REC_BLOCK) & OBJ_ENDED) == 0) {
+      if ((g::rd32(rec + REC_BLOCK) & OBJF_REMOVE) == 0) {
         g::wr16(entry, u16(id));
         g::wr16(entry + 2, u16(index));
         g::charge(6);

@@ -46,10 +46,10 @@ update object_update(u32 rec, u32 at) {
   }
   g::pc(at + 0x1C);
   const u32 blk = rec + REC_BLOCK;
-  g::wr32(blk, g::rd32(blk) & ~OBJ_TOUCHED);
+  g::wr32(blk, g::rd32(blk) & ~OBJF_ONE_FRAME);
   g::wr16(rec + OBJ_SKIP_UPDATE, 0);
   g::charge(8);
-  if ((g::rd32(blk) & OBJ_ENDED) == 0) return update::go_on;
+  if ((g::rd32(blk) & OBJF_REMOVE) == 0) return update::go_on;
   g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
   g::charge(5);
   return update::ended;
@@ -78,7 +78,7 @@ GUEST_ROUTINE(8010EE90, 8010EFEC) {
     if (u == update::ended) {
       g::pc(0x8010EEFCu);
       g::charge(3);
-      if (g::rds16(rec + REC_SETUP) != 0) {
+      if (g::rds16(rec + SYSTEM_SET_UP) != 0) {
         if (!g::call(kScrollClear, 0x8010EF04u)) return;  // clears the text layer
       }
       leave(fr, 0x8010EFDCu);
@@ -88,18 +88,18 @@ GUEST_ROUTINE(8010EE90, 8010EFEC) {
 
   g::pc(0x8010EF0Cu);
   g::charge(4);
-  if (g::rds16(rec + REC_SETUP) == 0) {
-    const s32 speed = g::rds16(rec + REC_PARAM);
+  if (g::rds16(rec + SYSTEM_SET_UP) == 0) {
+    const s32 speed = g::rds16(rec + SCREEN_PARAM);
     g::charge(2);
     if (speed > 0) {
-      g::wr16(rec + REC_SETUP, 1);
+      g::wr16(rec + SYSTEM_SET_UP, 1);
       if (!call4(kScrollStart, 0x8010EF2Cu, u32(speed))) return;
     }
   }
 
   g::pc(0x8010EF34u);
   g::charge(4);
-  if (g::rds16(kPause) == 0 && g::rds16(rec + REC_SETUP) != 0 && g::rds16(rec + REC_PARAM) > 0 &&
+  if (g::rds16(kPause) == 0 && g::rds16(rec + SYSTEM_SET_UP) != 0 && g::rds16(rec + SCREEN_PARAM) > 0 &&
       g::rd32(kTopMode) != kGameStateNoScroll) {
     g::charge(8);
     if (!g::call(kScrollStep, 0x8010EF68u)) return;
@@ -128,28 +128,28 @@ GUEST_ROUTINE(8010EFF0, 8010F194) {
 
   g::pc(0x8010F05Cu);
   g::charge(4);
-  if (g::rds16(rec + REC_SETUP) == 0) {
-    const u16 duration = g::rd16(rec + REC_PARAM);
+  if (g::rds16(rec + SYSTEM_SET_UP) == 0) {
+    const u16 duration = g::rd16(rec + SCREEN_PARAM);
     g::charge(2);
     if (duration != 0) {
-      g::wr16(rec + REC_SETUP, 1);
-      g::wr16(rec + REC_COUNT, duration);
+      g::wr16(rec + SYSTEM_SET_UP, 1);
+      g::wr16(rec + SYSTEM_COUNT, duration);
       g::charge(3);
     }
   }
   g::pc(0x8010F07Cu);
   g::charge(3);
-  if (g::rds16(rec + REC_SETUP) != 1) {
+  if (g::rds16(rec + SYSTEM_SET_UP) != 1) {
     leave(fr, 0x8010F184u);
     return;
   }
   g::pc(0x8010F088u);
   g::charge(4);
   if (g::rd32(kPauseCopy) == 0) {
-    const s32 c = g::rds16(rec + REC_COUNT);
+    const s32 c = g::rds16(rec + SYSTEM_COUNT);
     g::charge(2);
     if (c > 0) {
-      g::wr16(rec + REC_COUNT, u16(c - 1));
+      g::wr16(rec + SYSTEM_COUNT, u16(c - 1));
       g::charge(2);
     }
   }
@@ -162,16 +162,16 @@ GUEST_ROUTINE(8010EFF0, 8010F194) {
 
   g::pc(0x8010F0B4u);
   s32 model = g::rds16(rec + OBJ_MODEL);
-  s32 c = g::rds16(rec + REC_COUNT);
-  s32 n = g::rds16(rec + REC_PARAM);
+  s32 c = g::rds16(rec + SYSTEM_COUNT);
+  s32 n = g::rds16(rec + SCREEN_PARAM);
   g::charge(8);
   const s32 upper = 18944 + div_checked(s32(1280u * u32(c)), n, 0x8010F0D0u);
   if (!draw(0x8010F114u, model, 0, u32(upper), kScreenDepth)) return;
 
   g::pc(0x8010F11Cu);
   model = g::rds16(rec + OBJ_MODEL);
-  c = g::rds16(rec + REC_COUNT);
-  n = g::rds16(rec + REC_PARAM);
+  c = g::rds16(rec + SYSTEM_COUNT);
+  n = g::rds16(rec + SCREEN_PARAM);
   g::charge(8);
   const u32 lower = u32(-17920) - divu_checked(4608u * u32(c), u32(n), 0x8010F138u);
   if (!draw(0x8010F174u, model, 0, lower, kScreenDepth)) return;
@@ -192,11 +192,11 @@ GUEST_ROUTINE(8010F198, 8010F2F4) {
   const u32 root = refs.root;
   g::pc(0x8010F1FCu);
   g::charge(3);
-  if (g::rds16(part + REC_SETUP) == 0) {
+  if (g::rds16(part + SYSTEM_SET_UP) == 0) {
     g::charge(3);
     if (g::rds16(root + SLIDER_MODEL) != 0) {
-      g::wr16(part + REC_SETUP, 1);
-      g::wr16(part + REC_COUNT, g::rd16(root + SLIDER_DURATION));
+      g::wr16(part + SYSTEM_SET_UP, 1);
+      g::wr16(part + SYSTEM_COUNT, g::rd16(root + SLIDER_DURATION));
       g::charge(4);
     }
     leave(fr, 0x8010F2E4u);
@@ -205,10 +205,10 @@ GUEST_ROUTINE(8010F198, 8010F2F4) {
   g::pc(0x8010F22Cu);
   g::charge(4);
   if (g::rd32(kPauseCopy) == 0) {
-    const s32 c = g::rds16(part + REC_COUNT);
+    const s32 c = g::rds16(part + SYSTEM_COUNT);
     g::charge(2);
     if (c > 0) {
-      g::wr16(part + REC_COUNT, u16(c - 1));
+      g::wr16(part + SYSTEM_COUNT, u16(c - 1));
       g::charge(2);
     }
   }
@@ -219,7 +219,7 @@ GUEST_ROUTINE(8010F198, 8010F2F4) {
   u32 x = end;
   if (n > 0) {
     const u32 span = g::rd32(root + SLIDER_START_X) - end;
-    const s32 c = g::rds16(part + REC_COUNT);
+    const s32 c = g::rds16(part + SYSTEM_COUNT);
     g::charge(6);
     x = end + u32(div_checked(s32(span * u32(c)), n, 0x8010F274u));
   }

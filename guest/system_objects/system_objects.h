@@ -24,23 +24,9 @@ using object_pool::kActiveHead;  // s16: first index of the active list, negativ
 inline u32 record(s32 index) { return object_pool::record(index); }
 inline u32 block_of(s32 index) { return record(index) + object_pool::REC_BLOCK; }
 
-// Record fields (offsets from the record start).
-enum : u32 {
-  REC_SETUP = 14,       // s16: set-up flag of the handlers
-  REC_COUNT = 16,       // s16: frames left (bar pair, sliding model)
-  REC_PARAM = 0x84,     // s16: speed or duration of the screen objects
-};
-// Object flag word bits.
-enum : u32 {
-  OBJ_LINKED = 0x80000000u,
-  OBJ_ENDED = 0x08000000u,
-  OBJ_TOUCHED = 0x00010000u,  // cleared by the handlers on every unpaused frame
-  OBJ_CHANGED = 0x00000002u,  // the track mover's motion state changed this frame
-};
-
-// ---- track mover: the MOVER_* fields of the object record's layout -----------------------------
-// Link-smoothed object: position x, y, z and the previous frame's values.
-enum : u32 { SMOOTH_POSITION = 192, SMOOTH_PREVIOUS = 228 };
+// The records' fields are the shared layout and the SYSTEM_*, SCREEN_*,
+// MOVER_*, SMOOTH_* views of record_layout.h (the link-smoothed object's
+// position is OBJ_LOCAL_POS); the state word's bits are the OBJF_* ones.
 
 // ---- part records: their roots' fields are TIME_ROOT_FRAMES and the SLIDER_* fields of the object record's layout
 constexpr u32 kScale = 0x802C2460u;     // single: offset scale of the placement

@@ -39,8 +39,8 @@ void digit_handler(digit which, u32 base, s32 x, s32 y, u32 at) {
   }
   g::pc(at + 0x68);
   g::charge(3);
-  if (g::rds16(part + REC_SETUP) == 0) {
-    g::wr16(part + REC_SETUP, 1);
+  if (g::rds16(part + SYSTEM_SET_UP) == 0) {
+    g::wr16(part + SYSTEM_SET_UP, 1);
     g::wr32(part + PART_OFFSET, u32(x));
     g::wr32(part + PART_OFFSET + 4, u32(y));
     g::wr32(part + PART_OFFSET + 8, 0);

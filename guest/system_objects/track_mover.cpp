@@ -9,7 +9,7 @@ using namespace system_objects;
 
 namespace {
 
-inline void set_changed(u32 block) { g::wr32(block, g::rd32(block) | OBJ_CHANGED); }
+inline void set_changed(u32 block) { g::wr32(block, g::rd32(block) | MOVER_CHANGED); }
 
 bool sound_on() {
   const u32 set = g::rd32(kSoundSet);
@@ -132,10 +132,10 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
       if (!call4(kObjectUpdate, 0x8010E318u, blk)) return;  // object update of the block
     }
     g::pc(0x8010E320u);
-    g::wr32(blk, g::rd32(blk) & ~OBJ_TOUCHED);
+    g::wr32(blk, g::rd32(blk) & ~OBJF_ONE_FRAME);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(7);
-    if (g::rd32(blk) & OBJ_ENDED) {
+    if (g::rd32(blk) & OBJF_REMOVE) {
       g::pc(0x8010E344u);
       g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
       g::wr32(kMoverPosition, g::rd32(rec + MOVER_TARGET) & 0x00FFFFFFu);
@@ -150,7 +150,7 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
 
   g::pc(0x8010E36Cu);
   g::charge(3);
-  if ((g::rd32(blk) & OBJ_LINKED) == 0) {
+  if ((g::rd32(blk) & OBJF_LINK_FED) == 0) {
     g::r(g::A0, blk);
     g::charge(1);
     if (!g::call(kMotionStep, 0x8010E378u)) return;
@@ -176,7 +176,7 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
   const auto state = [rec]() { return g::rd16(rec + MOVER_STATE); };
   g::pc(0x8010E3ECu);
   g::charge(3);
-  if (g::rd32(blk) & OBJ_CHANGED) {
+  if (g::rd32(blk) & MOVER_CHANGED) {
     g::pc(0x8010E3F8u);
     g::charge(3);
     if (state() == 1) {
@@ -221,7 +221,7 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
   }
 
   g::pc(0x8010E508u);
-  g::wr32(blk, g::rd32(blk) & ~OBJ_CHANGED);
+  g::wr32(blk, g::rd32(blk) & ~MOVER_CHANGED);
   g::charge(4);
   g::pc(0x8010E520u);
   g::charge(4);
@@ -249,11 +249,11 @@ GUEST_ROUTINE(8010E538, 8010E560) {
 GUEST_ROUTINE(8010E744, 8010E848) {
   gx::frame fr(24, 20);
   const u32 rec = g::r(g::A0);
-  const u32 pos = rec + SMOOTH_POSITION;
+  const u32 pos = rec + OBJ_LOCAL_POS;
   const u32 prev = rec + SMOOTH_PREVIOUS;
   g::pc(0x8010E750u);
   g::charge(5);
-  if ((g::rd32(rec + REC_BLOCK) & OBJ_LINKED) == 0) {
+  if ((g::rd32(rec + REC_BLOCK) & OBJF_LINK_FED) == 0) {
     g::pc(0x8010E760u);
     for (u32 j = 0; j < 3; ++j) g::wr32(prev + 4 * j, 0);
     g::charge(4);

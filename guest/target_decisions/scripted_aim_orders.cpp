@@ -81,22 +81,7 @@ GUEST_ROUTINE(800C25B8, 800C2A3C) {
       const u32 link_id = g::rd16(obj + in_block(REC_ID));
       const u32 seq = g::rd8(obj + in_block(OBJ_AIM_SEQUENCE));
       g::charge(4);
-      const s32 n = chain_search();
-      if (n >= 0) {
-        const u32 rcv = object_pool::record(n);
-        g::wr16(rcv + PART_REQUESTS, 1);
-        g::wr32(rcv + PART_ORDER_TAG, aim_tag(link_id, seq));
-        g::wr32(rcv + PART_ORDER_CODE, keep);
-        g::charge(6);
-      }
-      const u32 block = fr.sp() + FRAME_BLOCK;
-      g::wr32(block, send);
-      g::wr16(block + 4, u16(link_id));
-      g::wr8(block + 6, u8(seq));
-      g::charge(3);
-      if (!queue(0x800C29F0u, kEncodeShort, block, kOrderFlags)) return;
-      g::wr8(obj + in_block(OBJ_AIM_SEQUENCE), u8(seq + 1));
-      g::charge(2);
+      if (!short_order(obj, keep, send, link_id, seq, fr.sp() + FRAME_BLOCK, 0x800C29F0u, kEncodeShort)) return;
     }
   }
   g::pc(0x800C2A2Cu);

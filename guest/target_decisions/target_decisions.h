@@ -108,6 +108,13 @@ void fill_order_block(u32 block, u32 code, const order& o, u32 link_id, u32 seq)
 [[nodiscard]] bool queue(u32 site, u32 encoder, u32 block, u32 flags);
 // The object's aim sequence moves on by one.
 void next_sequence(u32 obj);
+// A short aim order with the sequence already read: the chain's receiver,
+// when the search finds one, armed with `keep` and the aim tag; then `send`,
+// the link id and the sequence in the message block at `block`, queued by
+// `encoder` from `site` with the order flags, and the object's aim sequence
+// set to seq + 1. False while an unwind passes.
+[[nodiscard]] bool short_order(u32 obj, u32 keep, u32 send, u32 link_id, u32 seq, u32 block, u32 site, u32 encoder);
+
 // The chance index moves one chance word on, held back by an end mark.
 void chance_step(u32 obj);
 

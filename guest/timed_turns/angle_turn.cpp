@@ -9,24 +9,24 @@ GUEST_ROUTINE(800F868C, 800F8754) {
   const u32 r = g::r(g::A0);
   const u32 a2 = g::r(g::A2);
   g::charge(4);
-  if ((g::rd32(r + TURN_FLAGS) & kStepping) == 0) {
-    const s32 s = g::rds16(r + TURN_ANGLE);
-    g::wr32(r + TURN_START, u32(s));
+  if ((g::rd32(r + in_block(OBJ_STATE_FLAGS)) & OBJF_TIMED_STEP) == 0) {
+    const s32 s = g::rds16(r + in_block(OBJ_LOCAL_ANGLE_Y));
+    g::wr32(r + in_block(TIMED_START), u32(s));
     const s32 d = s16(u16(g::r(g::A1) - u32(s)));
-    g::wr32(r + TURN_END, u32(s + d));
-    g::wr16(r + TURN_LEFT, u16(a2));
-    g::wr32(r + TURN_FLAGS, g::rd32(r + TURN_FLAGS) | kStepping);
+    g::wr32(r + in_block(TIMED_END), u32(s + d));
+    g::wr16(r + in_block(TIMED_LEFT), u16(a2));
+    g::wr32(r + in_block(OBJ_STATE_FLAGS), g::rd32(r + in_block(OBJ_STATE_FLAGS)) | OBJF_TIMED_STEP);
     g::charge(13);
   }
-  const s32 start = g::rds32(r + TURN_START);
-  const s32 k = s32(a2) - s32(g::rds16(r + TURN_LEFT)) + 1;
-  const s32 span = g::rds32(r + TURN_END) - start;
+  const s32 start = g::rds32(r + in_block(TIMED_START));
+  const s32 k = s32(a2) - s32(g::rds16(r + in_block(TIMED_LEFT))) + 1;
+  const s32 span = g::rds32(r + in_block(TIMED_END)) - start;
   g::mult(u32(span), u32(k));
   g::charge(10);
   const s32 q = gx::div_checked(g::lo(), a2, 0x800F86F4u, 36 + 6, 0x800F8714u);
-  g::wr16(r + TURN_ANGLE, u16(start + q));
-  const u16 n = u16(g::rd16(r + TURN_LEFT) - 1u);
-  g::wr16(r + TURN_LEFT, n);
+  g::wr16(r + in_block(OBJ_LOCAL_ANGLE_Y), u16(start + q));
+  const u16 n = u16(g::rd16(r + in_block(TIMED_LEFT)) - 1u);
+  g::wr16(r + in_block(TIMED_LEFT), n);
   g::charge(8);
   if (s16(n) > 0) {
     g::r(g::V0, 0);
@@ -34,8 +34,8 @@ GUEST_ROUTINE(800F868C, 800F8754) {
     g::ret();
     return;
   }
-  g::wr16(r + TURN_ANGLE, u16(g::rd32(r + TURN_END)));
-  g::wr32(r + TURN_FLAGS, g::rd32(r + TURN_FLAGS) & 0xFFFFFEFFu);
+  g::wr16(r + in_block(OBJ_LOCAL_ANGLE_Y), u16(g::rd32(r + in_block(TIMED_END))));
+  g::wr32(r + in_block(OBJ_STATE_FLAGS), g::rd32(r + in_block(OBJ_STATE_FLAGS)) & 0xFFFFFEFFu);
   g::r(g::V0, 1);
   g::charge(6);
   g::ret();

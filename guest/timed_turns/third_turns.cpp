@@ -1,6 +1,6 @@
 // Turns of an angle field to the next or previous third of a turn, spread
-// over a given number of frames: the full 16-bit angle at +262 and the packed
-// 10-bit one at +266. The call that ends the turn returns 1.
+// over a given number of frames: the full 16-bit angle TURNED_ANGLE and the
+// packed 10-bit one TURNED_PACKED. The call that ends the turn returns 1.
 #include "guest/timed_turns/timed_turns.h"
 
 using namespace timed_turns;
@@ -8,26 +8,26 @@ using namespace timed_turns;
 namespace {
 
 struct third_turn {
-  bool packed;        // the 10-bit field at +266, else the halfword +262
+  bool packed;        // the 10-bit TURNED_PACKED, else the halfword TURNED_ANGLE
   bool add_when_set;  // a1 != 0 adds a third (else subtracts)
   u32 div_at;         // the divide; its zero check's break follows at +8
   u32 overflow_at;    // the break of the overflow check
 };
 
 u32 current_angle(u32 b, const third_turn& t) {
-  return t.packed ? (u32(g::rd16(b + THIRD_PACKED)) & 0x3FFu) << 6 : g::rd16(b + THIRD_ANGLE);
+  return t.packed ? (u32(g::rd16(b + in_block(TURNED_PACKED))) & 0x3FFu) << 6 : g::rd16(b + in_block(TURNED_ANGLE));
 }
 
 // The angle for x; a step narrows x to 16 bits before the packed field takes
 // it, the final target is not narrowed.
 void write_angle(u32 b, const third_turn& t, s32 x, bool narrow) {
   if (!t.packed) {
-    g::wr16(b + THIRD_ANGLE, u16(x));
+    g::wr16(b + in_block(TURNED_ANGLE), u16(x));
     return;
   }
   const s32 v = narrow ? s32(s16(x)) : x;
-  const u16 keep = u16(g::rd16(b + THIRD_PACKED) & 0xFC00u);
-  g::wr16(b + THIRD_PACKED, u16(keep | (u32(v / 64) & 0x3FFu)));
+  const u16 keep = u16(g::rd16(b + in_block(TURNED_PACKED)) & 0xFC00u);
+  g::wr16(b + in_block(TURNED_PACKED), u16(keep | (u32(v / 64) & 0x3FFu)));
 }
 
 void run_third_turn(const third_turn& t) {
@@ -35,7 +35,7 @@ void run_third_turn(const third_turn& t) {
   const u32 dir = g::r(g::A1);
   const u32 a2 = g::r(g::A2);
   g::charge(4);
-  if ((g::rd32(b + TURN_FLAGS) & kStepping) == 0) {
+  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_TIMED_STEP) == 0) {
     const u32 v = current_angle(b, t);
     s32 s;
     if (v - 10922u < 21846u) {
@@ -47,26 +47,26 @@ void run_third_turn(const third_turn& t) {
       g::charge(t.packed ? 13 : 11);
     }
     const bool add = (dir != 0) == t.add_when_set;
-    g::wr32(b + TURN_START, u32(s));
-    g::wr32(b + TURN_END, u32(add ? s + kThird : s - kThird));
-    g::wr16(b + TURN_LEFT, u16(a2));
-    g::wr32(b + TURN_FLAGS, g::rd32(b + TURN_FLAGS) | kStepping);
+    g::wr32(b + in_block(TIMED_START), u32(s));
+    g::wr32(b + in_block(TIMED_END), u32(add ? s + kThird : s - kThird));
+    g::wr16(b + in_block(TIMED_LEFT), u16(a2));
+    g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | OBJF_TIMED_STEP);
     g::charge(10);
   }
-  const u16 n = u16(g::rd16(b + TURN_LEFT) - 1u);
-  g::wr16(b + TURN_LEFT, n);
+  const u16 n = u16(g::rd16(b + in_block(TIMED_LEFT)) - 1u);
+  g::wr16(b + in_block(TIMED_LEFT), n);
   g::charge(5);
   if (s16(n) <= 0) {
-    write_angle(b, t, g::rds32(b + TURN_END), false);
-    g::wr32(b + TURN_FLAGS, g::rd32(b + TURN_FLAGS) & 0xFFFFFEFFu);
+    write_angle(b, t, g::rds32(b + in_block(TIMED_END)), false);
+    g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) & 0xFFFFFEFFu);
     g::r(g::V0, 1);
     g::charge(t.packed ? 14 : 9);
     g::ret();
     return;
   }
-  const s32 start = g::rds32(b + TURN_START);
-  const s32 span = g::rds32(b + TURN_END) - start;
-  const s32 k = s32(a2) - s32(g::rds16(b + TURN_LEFT)) + 1;
+  const s32 start = g::rds32(b + in_block(TIMED_START));
+  const s32 span = g::rds32(b + in_block(TIMED_END)) - start;
+  const s32 k = s32(a2) - s32(g::rds16(b + in_block(TIMED_LEFT))) + 1;
   g::mult(u32(span), u32(k));
   g::charge(10);
   const s32 q = gx::div_checked(g::lo(), a2, t.div_at, 36 + 6, t.overflow_at);

@@ -87,13 +87,13 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
     g::ret();
     return;
   }
-  const u32 player = kRecords + kPlayerSize * p;
+  const u32 player = kRecords + player_record::kRecordSize * p;
   g::charge(6);
-  if (g::rd32(player + PL_FLAGS) & kDriven) {
+  if (g::rd32(player + PR_STATE) & kDriven) {
     g::wr16(rec + FOLLOWER_TIMER, 200);
     const fs k = g::rdf(kFollowerK);
     g::charge(6);
-    while (g::rds16(rec + FOLLOWER_STEPS) < g::rds16(player + PL_STEPS)) {
+    while (g::rds16(rec + FOLLOWER_STEPS) < g::rds16(player + PR_WORK_HALF)) {
       g::wr16(rec + FOLLOWER_STEPS, u16(g::rd16(rec + FOLLOWER_STEPS) + 1));
       g::wr16(rec + OBJ_TRACK_FRAME, u16(g::rd16(rec + OBJ_TRACK_FRAME) + 1));
       if (s32(g::rds16(rec + OBJ_FRAME_COUNT)) - 1 < g::rds16(rec + OBJ_TRACK_FRAME)) g::wr16(rec + OBJ_TRACK_FRAME, 1);
@@ -107,7 +107,7 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
     g::charge(5);
     if (hook != 0) {
       g::r(g::A0, player);
-      g::r(g::A1, player + PL_HOOK_ARG);
+      g::r(g::A1, player + PR_TARGET_POS);
       g::r(g::A2, rec + OBJ_LOCAL_POS);
       g::charge(3);
       g::pc(0x80044620u);
@@ -140,7 +140,7 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
 GUEST_ROUTINE(80044B28, 80044B50) {
   gx::frame fr(24, 0x10);
   g::pc(0x80044B30u);
-  g::r(g::A1, (g::rd32(kRecords + PL_SIDE_WORD) >> 1) & 1u);
+  g::r(g::A1, (g::rd32(kRecords + PR_FLAGS) >> 1) & 1u);
   g::charge(5);
   if (!g::call(kFollower, 0x80044B40u)) return;
   g::pc(0x80044B48u);
@@ -153,7 +153,7 @@ GUEST_ROUTINE(80044B28, 80044B50) {
 GUEST_ROUTINE(80044B54, 80044B7C) {
   gx::frame fr(24, 0x10);
   g::pc(0x80044B5Cu);
-  g::r(g::A1, (g::rd32(kRecords + kPlayerSize + PL_SIDE_WORD) >> 1) & 1u);
+  g::r(g::A1, (g::rd32(kRecords + player_record::kRecordSize + PR_FLAGS) >> 1) & 1u);
   g::charge(5);
   if (!g::call(kFollower, 0x80044B6Cu)) return;
   g::pc(0x80044B74u);

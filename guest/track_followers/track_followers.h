@@ -41,8 +41,10 @@ using prog::kSlotStart;
 using prog::kSideBank;
 using prog::kSlotRoutine;
 using player_record::kRecords;     // + 1140p
-constexpr u32 kPlayerSize = 1140;
-enum : u32 { PL_FLAGS = 92, PL_HOOK_ARG = 40, PL_STEPS = 440, PL_SIDE_WORD = 880 };
+using player_record::PR_FLAGS;       // bit 1 the record's side
+using player_record::PR_STATE;       // kDriven: the follower runs
+using player_record::PR_TARGET_POS;  // the hook's argument
+using player_record::PR_WORK_HALF;   // the steps the follower catches up with
 constexpr u32 kDriven = 0x01000000u;
 
 constexpr u32 kFollowerScale = 0x802C0194u;   // initial displacement scale

@@ -13,7 +13,7 @@ void peer_step(u32 rec, u32 mode) {
   g::pc(0x8003DD90u);
   const u16 p = g::rds32(kLinkTimeout) > 0 ? g::rd16(kLinkFrameAt) : u16(0);
   g::charge(8);
-  if (mode & MW_START) {
+  if (mode & TRACKF_START) {
     g::wr16(rec + OBJ_PEER_LAST, p);
     g::wr16(rec + OBJ_FRAME_SPEED, 0);
     g::wr16(rec + OBJ_FRAME_PREV, g::rd16(rec + OBJ_TRACK_FRAME));
@@ -62,7 +62,7 @@ GUEST_ROUTINE(8003DC9C, 80041304) {
     g::pc(0x8003DCE8u);
     const u32 mode = g::rd32(rec + OBJ_STATE_FLAGS);
     g::charge(4);
-    if (mode & MW_RELEASE) {
+    if (mode & OBJF_REMOVE) {
       const s16 comp = g::rds16(rec + OBJ_COMPANION);
       if (comp >= 0) release_record(pool_record(comp));
       release_record(rec);
@@ -88,20 +88,20 @@ GUEST_ROUTINE(8003DC9C, 80041304) {
   // Frame step.
   const u32 mode = g::rd32(rec + OBJ_STATE_FLAGS);
   g::charge(3);
-  if (mode & MW_PEER) {
+  if (mode & OBJF_LINK_FED) {
     peer_step(rec, mode);
   } else {
     g::pc(0x8003DE54u);
     g::charge(4);
     if (paused()) return leave();
-    if (!(g::rd16(rec + OBJ_PART_CONTROL) & RF_HOLD) && !(mode & MW_TRAIL))
+    if (!(g::rd16(rec + OBJ_PART_CONTROL) & PARTC_HOLD) && !(mode & TRACKF_TRAIL))
       g::wr16(rec + OBJ_TRACK_FRAME, u16(g::rd16(rec + OBJ_TRACK_FRAME) + 1));
     g::charge(9);
   }
 
   // Start request, then the running pass.
   g::pc(0x8003DE8Cu);
-  const bool start = (g::rd32(rec + OBJ_STATE_FLAGS) & MW_START) != 0;
+  const bool start = (g::rd32(rec + OBJ_STATE_FLAGS) & TRACKF_START) != 0;
   g::charge(3);
   const u32 sp = fr.sp();
   if (start && !start_pass(rec, sp)) return;

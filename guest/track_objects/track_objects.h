@@ -19,45 +19,16 @@ using g::fs;
 
 // ---- object pool ------------------------------------------------------------------------------
 using object_pool::kPool;
-constexpr u32 kPoolRecordSize = 696;
-inline u32 pool_record(s32 index) { return kPool + kPoolRecordSize * u32(index); }
+inline u32 pool_record(s32 index) { return object_pool::record(index); }
 
 // The record's fields: the shared layout of record_layout.h with the TRACK_*, ANCHOR_* and ENV_*
-// views of the track objects and their kinds.
+// views of the track objects and their kinds, their mode bits TRACKF_* and run flags PARTC_*.
 
 // Companion record: the baked trail of 21 poses.
 using prog::kEmptyHandler;
 constexpr s16 kCompanionKind = 15;
-inline u32 trail_pos(u32 comp, s32 k) { return comp + 24 + 12 * u32(k); }
-inline u32 trail_angles(u32 comp, s32 k) { return comp + 384 + 6 * u32(k); }
-
-// Bits of the mode word.
-enum : u32 {
-  MW_PEER = 0x80000000u,
-  MW_RELEASE = 0x08000000u,
-  MW_HIDDEN = 0x04000000u,
-  MW_HIDDEN_WITH_ANCHOR = 0x00800000u,
-  MW_LINKED = 0x00100000u,
-  MW_HEADING = 0x00040000u,
-  MW_FRESH = 0x00010000u,
-  MW_SCALE = 0x00000800u,
-  MW_END_POINT = 0x00000400u,
-  MW_TURN = 0x00000200u,
-  MW_TRAIL = 0x00000080u,
-  MW_TWO_FRAMES = 0x00000004u,
-  MW_START = 0x00000002u,
-};
-// Run flags.
-enum : u16 {
-  RF_TWO_FRAMES = 0x01,
-  RF_MIRROR = 0x02,
-  RF_TURN = 0x04,
-  RF_END_POINT = 0x08,
-  RF_SCALE = 0x10,
-  RF_LANDING = 0x20,
-  RF_HOLD = 0x40,
-};
-constexpr u16 kReleaseFlag = 0x8000;
+inline u32 trail_pos(u32 comp, s32 k) { return comp + COMPANION_TRAIL_POS + 12 * u32(k); }
+inline u32 trail_angles(u32 comp, s32 k) { return comp + COMPANION_TRAIL_ANGLES + 6 * u32(k); }
 
 // ---- globals -----------------------------------------------------------------------------------
 using prog::kPause;
@@ -127,7 +98,7 @@ inline void copy_halves(u32 from, u32 to, u32 n) {
   for (u32 i = 0; i < n; ++i) g::wr16(to + 2 * i, g::rd16(from + 2 * i));
 }
 // Bit 0x8000 into a pool record's flags: the pool pass frees it.
-inline void release_record(u32 rec) { g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | kReleaseFlag)); }
+inline void release_record(u32 rec) { g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE)); }
 
 // An arctangent result to a 16-bit angle: r x S / D, then the conversion to
 // an unsigned word against the threshold T; the low 16 bits.

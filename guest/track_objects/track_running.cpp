@@ -77,13 +77,13 @@ bool running_pass(u32 rec, u32 sp, bool from_start) {
   if (g::rds16(rec + OBJ_TRACK_STATE) == 0) g::wr16(rec + OBJ_FRAME_STATE, 0);
   g::charge(5);
   bool done = false;
-  if (g::rd32(rec + OBJ_STATE_FLAGS) & MW_TRAIL) {
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & TRACKF_TRAIL) {
     trail_pose(rec);
     done = true;
   }
   if (!done) {
     g::pc(0x8003F5E0u);
-    const bool mirror = (g::rd16(rec + OBJ_PART_CONTROL) & RF_MIRROR) != 0;
+    const bool mirror = (g::rd16(rec + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
     const s32 last = s32(g::rds16(rec + OBJ_FRAME_COUNT)) - 1;
     g::charge(8);
     if (last < g::rds16(rec + OBJ_TRACK_FRAME)) {
@@ -91,11 +91,11 @@ bool running_pass(u32 rec, u32 sp, bool from_start) {
       g::charge(3);
       if (!rebuild(rec, 0x8003F600u)) return false;
       done = true;
-    } else if ((g::rd16(rec + OBJ_PART_CONTROL) & RF_HOLD) && g::rds16(rec + OBJ_FRAME_STATE) != 1) {
+    } else if ((g::rd16(rec + OBJ_PART_CONTROL) & PARTC_HOLD) && g::rds16(rec + OBJ_FRAME_STATE) != 1) {
       g::charge(6);
       if (!rebuild(rec, 0x8003F620u)) return false;
       done = true;
-    } else if (g::rd32(rec + OBJ_STATE_FLAGS) & MW_PEER) {
+    } else if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_LINK_FED) {
       g::charge(8);
       done = true;
     }
@@ -104,7 +104,7 @@ bool running_pass(u32 rec, u32 sp, bool from_start) {
       if (!evaluate(rec, sp, g::rds16(rec + OBJ_TRACK_FRAME), mirror, g::rdf(kRunQ1), 0x8003F640u)) return false;
       g::pc(0x8003F980u);
       g::charge(3);
-      if (g::rd16(rec + OBJ_PART_CONTROL) & RF_TWO_FRAMES) {
+      if (g::rd16(rec + OBJ_PART_CONTROL) & PARTC_TWO_FRAMES) {
         const u16 f = u16(g::rd16(rec + OBJ_TRACK_FRAME) + 1);
         g::wr16(rec + OBJ_TRACK_FRAME, f);
         const s32 last2 = s32(g::rds16(rec + OBJ_FRAME_COUNT)) - 1;
@@ -121,7 +121,7 @@ bool running_pass(u32 rec, u32 sp, bool from_start) {
   // The angles and the matrix made to agree.
   g::pc(0x8003FF5Cu);
   g::charge(4);
-  if (g::rd32(rec + OBJ_STATE_FLAGS) & (MW_PEER | MW_TRAIL)) return rebuild(rec, 0x8003FF70u);
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & (OBJF_LINK_FED | TRACKF_TRAIL)) return rebuild(rec, 0x8003FF70u);
   const u32 la = rec + OBJ_LOCAL_ANGLES;
   return angles_yxz(rec + OBJ_LOCAL_MATRIX, la, la + 2, la + 4, conv_copy_at(kLocalConv, 0x8003FFE0u, 0x50u));
 }

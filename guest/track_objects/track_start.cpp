@@ -11,22 +11,22 @@ namespace {
 // Run flags, track opening and defaults. False while an unwind passes.
 bool open_run(u32 rec) {
   g::pc(0x8003DE98u);
-  u32 mode = g::rd32(rec + OBJ_STATE_FLAGS) & ~MW_START;
+  u32 mode = g::rd32(rec + OBJ_STATE_FLAGS) & ~TRACKF_START;
   g::wr32(rec + OBJ_STATE_FLAGS, mode);
-  u16 mf = u16(g::rd16(rec + OBJ_PART_CONTROL) & RF_HOLD);
-  if (mode & MW_TWO_FRAMES) mf |= RF_TWO_FRAMES;
-  if (mode & MW_TURN) mf |= RF_TURN;
-  if (mode & MW_END_POINT) mf |= RF_END_POINT;
-  if (mode & MW_SCALE) mf |= RF_SCALE;
+  u16 mf = u16(g::rd16(rec + OBJ_PART_CONTROL) & PARTC_HOLD);
+  if (mode & TRACKF_TWO_FRAMES) mf |= PARTC_TWO_FRAMES;
+  if (mode & TRACKF_TURN) mf |= PARTC_TURN;
+  if (mode & TRACKF_END_POINT) mf |= PARTC_END_POINT;
+  if (mode & TRACKF_SCALE) mf |= PARTC_SCALE;
   u16 f2 = g::rd16(rec + OBJ_DRAW_FLAGS);
-  if (f2 & 0x2000) mf |= RF_MIRROR;
-  if (f2 & 0x400) {
-    f2 &= 0xFF3F;
+  if (f2 & DRAWF_MIRRORED) mf |= PARTC_MIRRORED;
+  if (f2 & DRAWF_RESET_AIM) {
+    f2 &= u16(~(DRAWF_TARGETING | DRAWF_AIMING));
     g::wr16(rec + OBJ_DRAW_FLAGS, f2);
   }
   mf |= g::rd16(rec + OBJ_EXTRA_MODE);
   g::wr16(rec + OBJ_PART_CONTROL, mf);
-  if (mf & RF_MIRROR) g::wr16(rec + OBJ_DRAW_FLAGS, u16(g::rd16(rec + OBJ_DRAW_FLAGS) | 0x2000));
+  if (mf & PARTC_MIRRORED) g::wr16(rec + OBJ_DRAW_FLAGS, u16(g::rd16(rec + OBJ_DRAW_FLAGS) | DRAWF_MIRRORED));
   g::wr16(rec + OBJ_EXTRA_MODE, 0);
   g::wr16(rec + OBJ_FRAME_STATE, 1);
   g::charge(48);
@@ -62,13 +62,13 @@ bool prepare_run(u32 rec, u32 sp) {
   g::pc(0x8003E004u);
   u16 mf = g::rd16(rec + OBJ_PART_CONTROL);
   g::charge(4);
-  if (mf & RF_SCALE) {
+  if (mf & PARTC_SCALE) {
     const fs k = g::rdf(kScaleUnit);
     for (u32 i = 0; i < 3; ++i)
       g::wrf(rec + OBJ_TRACK_SCALE + 4 * i, cvt(g::rds16(rec + TRACK_TARGET + 2 * i)) * k);
     g::charge(16);
   }
-  const bool heading = (g::rd32(rec + OBJ_STATE_FLAGS) & MW_HEADING) != 0;
+  const bool heading = (g::rd32(rec + OBJ_STATE_FLAGS) & TRACKF_HEADING) != 0;
   g::charge(4);
   if (heading) {
     const u32 tp = sp + FR_TRACK_POS, ta = sp + FR_TRACK_ANG;
@@ -77,7 +77,7 @@ bool prepare_run(u32 rec, u32 sp) {
     const s32 z = g::rds32(tp + 8);
     g::charge(5);
     if (x != 0 || z != 0) {
-      if (!(g::rd16(rec + OBJ_PART_CONTROL) & RF_MIRROR)) x = s32(0u - u32(x));
+      if (!(g::rd16(rec + OBJ_PART_CONTROL) & PARTC_MIRRORED)) x = s32(0u - u32(x));
       g::charge(6);
       const fs t0 = cvt(x);
       if (!arctan(t0, cvt(s32(0u - u32(z))), 0x8003E0A8u)) return false;
@@ -91,21 +91,21 @@ bool prepare_run(u32 rec, u32 sp) {
   // Landing height.
   mf = g::rd16(rec + OBJ_PART_CONTROL);
   g::charge(3);
-  if (heading || (mf & RF_LANDING)) {
-    mf = u16(mf & ~RF_LANDING);
+  if (heading || (mf & PARTC_LANDING)) {
+    mf = u16(mf & ~PARTC_LANDING);
     g::wr16(rec + OBJ_PART_CONTROL, mf);
     g::charge(4);
-    if (g::rd16(rec + OBJ_DRAW_FLAGS) & 0x20) {
+    if (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) {
       const s32 h = s32(u32(g::rds32(rec + OBJ_ALT_HEIGHT)) -
                         (u32(g::rds32(rec + OBJ_WORLD_POS + 4)) - u32(g::rds32(rec + OBJ_LOCAL_POS + 4))));
       g::wr32(rec + OBJ_HEIGHT_OFFSET, u32(h != 0 ? h : 1));
-      mf |= RF_LANDING;
+      mf |= PARTC_LANDING;
       g::wr16(rec + OBJ_PART_CONTROL, mf);
       g::charge(14);
     }
   }
   // Turn step.
-  if (mf & RF_TURN) {
+  if (mf & PARTC_TURN) {
     s32 n = s32(g::rds16(rec + OBJ_FRAME_COUNT)) - 1;
     if (n <= 0) n = 1;
     const s16 d = s16(g::rd16(rec + TRACK_TARGET_YAW) - g::rd16(rec + OBJ_LOCAL_ANGLES + 2));
@@ -133,7 +133,7 @@ bool bend_run(u32 rec, u32 sp) {
                  half(g::rd16(rec + OBJ_LOCAL_ANGLES + 2)), half(g::rd16(rec + OBJ_LOCAL_ANGLES + 4)), m))
     return false;
   const s32 n = link_count(rec);
-  const bool mirror = (g::rd16(rec + OBJ_PART_CONTROL) & RF_MIRROR) != 0;
+  const bool mirror = (g::rd16(rec + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
   const fs q = g::rdf(kTipQ);
   g::charge(10);
   for (s32 k = 1; k <= n; ++k) {
@@ -181,7 +181,7 @@ bool bake_trail(u32 rec, u32 sp) {
   copy_halves(rec + OBJ_LOCAL_ANGLES, trail_angles(b, 0), 3);
   s32 n = s32(g::rds16(rec + OBJ_FRAME_COUNT)) - 1;
   if (n >= 20) n = 20;
-  const bool mirror = (g::rd16(rec + OBJ_PART_CONTROL) & RF_MIRROR) != 0;
+  const bool mirror = (g::rd16(rec + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
   const u32 m = sp + FR_ACC_MATRIX;
   g::charge(40);
   if (!gx::call4(kRotYXZ, 0x8003EC20u, half(g::rd16(trail_angles(b, 0))), half(g::rd16(trail_angles(b, 0) + 2)),
@@ -214,17 +214,17 @@ bool bake_trail(u32 rec, u32 sp) {
 bool start_pass(u32 rec, u32 sp) {
   if (!open_run(rec)) return false;
   g::pc(0x8003DFF0u);
-  const bool peer = (g::rd32(rec + OBJ_STATE_FLAGS) & MW_PEER) != 0;
+  const bool peer = (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_LINK_FED) != 0;
   g::charge(3);
   if (peer) return true;
   if (!prepare_run(rec, sp)) return false;
   g::pc(0x8003E210u);
-  const bool bend = (g::rd16(rec + OBJ_PART_CONTROL) & RF_END_POINT) != 0;
+  const bool bend = (g::rd16(rec + OBJ_PART_CONTROL) & PARTC_END_POINT) != 0;
   g::charge(3);
   if (bend && !bend_run(rec, sp)) return false;
   // Companion decision.
   g::pc(0x8003EB34u);
-  const bool trail = (g::rd32(rec + OBJ_STATE_FLAGS) & MW_TRAIL) != 0;
+  const bool trail = (g::rd32(rec + OBJ_STATE_FLAGS) & TRACKF_TRAIL) != 0;
   g::charge(4);
   if (trail) {
     g::charge(3);

@@ -19,7 +19,7 @@ bool world_pose(u32 rec) {
   const s16 a = g::rds16(rec + OBJ_PARENT_INDEX);
   const s16 b = g::rds16(rec + OBJ_PARENT_PART);
   const bool on_parent = carrier == object_pool::CARRIED_BY_PARENT;
-  bool gone = (g::rd32(pool_record(a) + OBJ_STATE_FLAGS) & MW_RELEASE) != 0;
+  bool gone = (g::rd32(pool_record(a) + OBJ_STATE_FLAGS) & OBJF_REMOVE) != 0;
   g::charge(8);
   if (!gone && !on_parent) {
     gone = g::rds16(pool_record(b) + REC_KIND) != 2;
@@ -87,10 +87,10 @@ bool view_class(u32 rec) {
   g::pc(0x800411E0u);
   const u32 mode = g::rd32(rec + OBJ_STATE_FLAGS);
   g::charge(4);
-  if (mode & MW_HIDDEN) {
+  if (mode & OBJF_NO_DRAW) {
     g::wr16(rec + OBJ_DRAW_SELECT, 0xFFFE);
     g::charge(3);
-    if (mode & MW_HIDDEN_WITH_ANCHOR) {
+    if (mode & TRACKF_HIDDEN_WITH_ANCHOR) {
       bool drop = true;
       const s16 id = g::rds16(rec + TRACK_ANCHOR_ID);
       g::charge(4);
@@ -98,7 +98,7 @@ bool view_class(u32 rec) {
         if (!gx::call_args(kFindObject, 0x80041214u, 1, half(u16(id)))) return false;  // object by id
         const s16 i = s16(g::r(g::V0));
         // An anchor that is not found counts as no anchor.
-        if (object_pool::in_pool(i)) drop = (g::rd32(pool_record(i) + OBJ_STATE_FLAGS) & MW_HIDDEN) != 0;
+        if (object_pool::in_pool(i)) drop = (g::rd32(pool_record(i) + OBJ_STATE_FLAGS) & OBJF_NO_DRAW) != 0;
         g::charge(8);
       }
       if (drop && g::rds16(rec + OBJ_FRAME_STATE) == 2) g::wr16(rec + OBJ_FRAME_STATE, 0);
@@ -109,7 +109,7 @@ bool view_class(u32 rec) {
   if (g::rds16(rec + OBJ_HIDE_REQUEST) != 0) g::wr16(rec + OBJ_DRAW_SELECT, 0xFFFE);
   g::charge(4);
   if (!paused()) {
-    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~MW_FRESH);
+    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
     g::charge(7);
   }

@@ -52,7 +52,7 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   g::r(g::S2, par);
   const u32 flags = object_pool::merge_part_flags(part, obj, par, object_pool::STORED_ONCE);
   g::charge(24);
-  if (flags & kReleased) return leave(fr);
+  if (flags & RECF_RELEASE) return leave(fr);
 
   g::pc(0x800FD7D8u);
   const s16 code = g::rds16(obj + OBJ_FRAME_STATE);

@@ -26,7 +26,7 @@ GUEST_ROUTINE(800D5AEC, 800D5C58) {
     g::wr16(rec + REC_KIND, u16(KIND_DEBRIS));
     for (u32 i = 0; i < 4; ++i) g::wr16(rec + REC_WORK + 2 * i, 0);
     g::wr32(rec + REC_HANDLER, kFlyingDebris);
-    g::wr32(rec + FLIGHT_OWNER, g::rd32(src + SPN_IDENT));
+    g::wr32(rec + FLIGHT_OWNER, g::rd32(src + PART_ORDER_TAG));
     g::wr32(rec + FLIGHT_HIT_TEST, kSphereHit);
     g::wr32(rec + FLIGHT_HIT_DATA, kSphereData);
     g::wr32(rec + FLIGHT_STATE, 0);
@@ -34,7 +34,7 @@ GUEST_ROUTINE(800D5AEC, 800D5C58) {
     g::wr32(rec + FLIGHT_ARRIVAL, 0);
     g::wr32(rec + FLIGHT_DRIFT, 0);
     g::charge(34);
-    const s32 mode = g::rds32(src + SPN_MODE);
+    const s32 mode = g::rds32(src + PART_ORDER_CODE);
     if (mode == 3) {
       g::wr32(rec + FLIGHT_TARGET, 0);
       g::wr32(rec + FLIGHT_ARRIVAL, kZoneTest);
@@ -49,7 +49,7 @@ GUEST_ROUTINE(800D5AEC, 800D5C58) {
       g::charge(5);
     }
     for (u32 i = 0; i < 3; ++i) {
-      g::r(g::V0, g::rd32(src + SPN_POS + 4 * i));
+      g::r(g::V0, g::rd32(src + PART_POS + 4 * i));
       g::wr32(rec + FLIGHT_POS + 4 * i, g::r(g::V0));
     }
     for (u32 i = 0; i < 3; ++i) g::wr16(rec + FLIGHT_ANGLES + 2 * i, 0);

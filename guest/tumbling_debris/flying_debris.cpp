@@ -153,7 +153,7 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
 
   // Zone reached last frame: a spinning sequence in its place.
   g::charge(3);
-  if ((g::rd32(rec + FLIGHT_STATE) & DEB_ZONE_REACHED) != 0) {
+  if ((g::rd32(rec + FLIGHT_STATE) & DEBRIS_ZONE_REACHED) != 0) {
     g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | 0x8000u));
     g::charge(3);
     if (!g::call(kAlloc, 0x800D4FC0u)) return;  // a pool record from the free list
@@ -327,7 +327,7 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
   g::pc(0x800D55E0u);
   g::charge(2);
   if (g::r(g::V0) == 0) return draw(fr, rec);
-  g::wr32(rec + FLIGHT_STATE, g::rd32(rec + FLIGHT_STATE) | DEB_ZONE_REACHED);
+  g::wr32(rec + FLIGHT_STATE, g::rd32(rec + FLIGHT_STATE) | DEBRIS_ZONE_REACHED);
   const u32 ident = g::rd32(rec + FLIGHT_OWNER);
   const u32 sp = fr.sp();
   g::wr16(sp + 32, u16(ident >> 8));

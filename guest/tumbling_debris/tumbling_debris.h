@@ -71,14 +71,10 @@ constexpr s32 kMarkerTilt = -2641;
 using prog::kEncodeTargetHit;
 constexpr u32 kLinkFlags = 0x00020004u;    // priority 2, four frames, no acknowledgement
 constexpr u32 kZoneMask = 0x840, kZoneWant = 0x40;  // player state bits of the vertical pull
-constexpr u32 DEB_ZONE_REACHED = 0x10000;  // in FLIGHT_STATE
+// DEBRIS_ZONE_REACHED in FLIGHT_STATE: a view of the layout.
 
-// Spawning record fields (read only).
-enum : u32 {
-  SPN_POS = 0x80,    // three s32
-  SPN_MODE = 0x1EC,  // s32: 3 or 4 attach player 0 or 1
-  SPN_IDENT = 0x1F0, // word
-};
+// The spawning part's fields it reads: PART_POS, its order's code
+// PART_ORDER_CODE (3 or 4 attach player 0 or 1) and tag PART_ORDER_TAG.
 
 // Guest data.
 constexpr u32 kSphereData = 0x802C41ACu;     // sphere data of the debris hit test

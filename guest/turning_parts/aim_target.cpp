@@ -13,7 +13,7 @@ void init_aim(const init_layout& I, u32 part) {
     return;
   }
   g::wr16(part + PART_AIM_SETUP, 1);
-  if (I.clears_aiming) g::wr16(part + PART_AIMING, 0);
+  if (I.clears_aiming) g::wr16(part + TURNING_AIMING, 0);
   g::wr16(part + PART_TARGET_KEY, 0xFFFF);
   g::wr32(part + PART_AIM_BLEND, g::rd32(I.progress));
   static constexpr u32 kZeroed[7] = {PART_AIM_TARGET,     PART_AIM_FROM,     PART_AIM_TARGET + 4, PART_AIM_FROM + 4,
@@ -59,7 +59,7 @@ bool family_target(const target_layout& T, const records& rec, target& out) {
   bool player;
   u32 id;
   if (T.by_selector) {
-    const u32 sel = g::rd16(owner + OWN_SELECT);
+    const u32 sel = g::rd16(owner + TURNING_SELECT);
     id = sel & 0x7FFFu;
     g::r(g::A0, sel);
     g::r(g::S1, id);
@@ -68,7 +68,7 @@ bool family_target(const target_layout& T, const records& rec, target& out) {
   } else {
     const u32 ctl = g::rd16(owner + OBJ_DRAW_FLAGS);
     g::r(g::A0, ctl);
-    aims = (ctl & CTL_AIMS) != 0;
+    aims = (ctl & DRAWF_AIMING) != 0;
     id = u32(s32(g::rds16(owner + OBJ_TARGET_ID)));
     player = s32(id) < 0;
   }
@@ -95,7 +95,7 @@ bool family_target(const target_layout& T, const records& rec, target& out) {
     }
     code = n;
     if (T.by_selector && id == 0x7FFFu) code = 1 - code;
-    if (g::rds16(owner + OWN_SELECT) & 0x8000) code = 1 - code;
+    if (g::rds16(owner + TURNING_SELECT) & 0x8000) code = 1 - code;
     take_target(part, player_record::record(u32(code)));
     g::charge(span(T.player, T.object));
   } else {
@@ -109,7 +109,7 @@ bool family_target(const target_layout& T, const records& rec, target& out) {
       return true;
     }
     const u32 r = object_pool::record(idx);
-    if (g::rd32(r + OBJ_STATE_FLAGS) & STATUS_HAS_POSITION) {
+    if (g::rd32(r + OBJ_STATE_FLAGS) & OBJF_TARGETABLE) {
       take_target(part, r + OBJ_WORLD_POS);
       code = s32(T.by_selector ? id : u32(s32(g::rds16(owner + OBJ_TARGET_ID)))) + 2;
     } else {

@@ -14,15 +14,15 @@ u32 tilt_word(const aim_layout& A, const records& rec) {
   switch (A.tilt) {
     case TILT_OWN:
       g::charge(span(A.setup, A.vector));
-      return u32(s32(g::rds16(rec.part + PART_TILT)) >> 2) + 0x800u;
+      return u32(s32(g::rds16(rec.part + TURNING_TILT)) >> 2) + 0x800u;
     case TILT_PARENT:
       g::charge(span(A.setup, A.vector));
-      return 0u - u32(g::rd16(rec.parent + PART_TILT));
+      return 0u - u32(g::rd16(rec.parent + TURNING_TILT));
     case TILT_CHOICE:
       break;
   }
   // Three fixed angles, else 0x1000 plus the source divided by 8 (rounded down).
-  const s32 h = g::rds16(rec.part + PART_TILT);
+  const s32 h = g::rds16(rec.part + TURNING_TILT);
   u32 a;
   if (h == 1) {
     a = 0x1155;
@@ -34,7 +34,7 @@ u32 tilt_word(const aim_layout& A, const records& rec) {
     a = 0x12AA;
     g::charge(17);
   } else {
-    a = 0x1000u + u32(s32(u32(g::rd16(rec.part + PART_TILT)) << 16) >> 19);
+    a = 0x1000u + u32(s32(u32(g::rd16(rec.part + TURNING_TILT)) << 16) >> 19);
     g::charge(19);
   }
   g::charge(5);
@@ -53,8 +53,8 @@ void tilt(const aim_layout& A, const records& rec, u32 sp, u32 angle, fs inv) {
   g::wrf(sp + 52, ny);
   const fs nz = g::rdf(sp + 56) * inv;
   g::wrf(sp + 56, nz);
-  const fs ux = fs::cvt(g::rds16(owner + OWN_ROW1)), uy = fs::cvt(g::rds16(owner + OWN_ROW1 + 2)),
-           uz = fs::cvt(g::rds16(owner + OWN_ROW1 + 4));
+  const fs ux = fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 6)), uy = fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 6 + 2)),
+           uz = fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 6 + 4));
   const fs t0 = uy * nz;
   g::wr32(sp + 64, u32(fs::trunc(t0 - (ny * uz))));
   const fs t1 = uz * nx;
@@ -147,8 +147,8 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
   for (u32 k = 0; k < 3; ++k) g::wr32(sp + 32 + 4 * k, g::rd32(part + PART_POS + 4 * k));
   const u32 angle = tilt_word(A, rec);
   g::r(g::T0, part + PART_AIM_POINT);
-  g::r(g::A3, owner + OWN_ROW1);
-  g::r(g::T2, owner + OWN_ROW2);
+  g::r(g::A3, owner + OBJ_WORLD_MATRIX + 6);
+  g::r(g::T2, owner + OBJ_WORLD_MATRIX + 12);
   g::r(g::T3, angle);
   g::f(26, zero);
 
@@ -175,8 +175,8 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
 
     g::pc(A.facing);
     const fs vx = g::rdf(sp + 48), vy = g::rdf(sp + 52), vz = g::rdf(sp + 56);
-    const fs wx = fs::cvt(g::rds16(owner + OWN_ROW2)), wy = fs::cvt(g::rds16(owner + OWN_ROW2 + 2)),
-             wz = fs::cvt(g::rds16(owner + OWN_ROW2 + 4));
+    const fs wx = fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 12)), wy = fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 12 + 2)),
+             wz = fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 12 + 4));
     const fs f = g::f(24);
     const fs t0 = wx * vx;
     const fs t1 = t0 + (wy * vy);
@@ -196,16 +196,16 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
   g::pc(A.rise);
   bool rise;
   if (A.weight == WEIGHT_PARENT_FLAG)
-    rise = g::rds16(rec.parent + PART_AIMING) != 0 && g::r(flag_reg) != 0 && g::rds16(part + PART_TARGET_KEY) >= 0;
+    rise = g::rds16(rec.parent + TURNING_AIMING) != 0 && g::r(flag_reg) != 0 && g::rds16(part + PART_TARGET_KEY) >= 0;
   else
     rise = g::r(flag_reg) != 0 && g::rds16(part + PART_TARGET_KEY) >= 0;
   if (rise) {
-    if (A.weight == WEIGHT_OWN_FLAG) g::wr16(part + PART_AIMING, 1);
+    if (A.weight == WEIGHT_OWN_FLAG) g::wr16(part + TURNING_AIMING, 1);
     const fs w = g::rdf(part + PART_AIM_WEIGHT) + c(9);
     g::wrf(part + PART_AIM_WEIGHT, w);
     if (g::lt(c(10), w)) g::wrf(part + PART_AIM_WEIGHT, c(10));
   } else {
-    if (A.weight == WEIGHT_OWN_FLAG) g::wr16(part + PART_AIMING, 0);
+    if (A.weight == WEIGHT_OWN_FLAG) g::wr16(part + TURNING_AIMING, 0);
     const fs w = g::rdf(part + PART_AIM_WEIGHT) - c(11);
     g::wrf(part + PART_AIM_WEIGHT, w);
     if (g::lt(w, zero)) g::wrf(part + PART_AIM_WEIGHT, zero);
@@ -220,9 +220,9 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
     return true;
   }
   for (u32 k = 0; k < 3; ++k) g::wrf(sp + 48 + 4 * k, -g::rdf(part + PART_AIM_DIR + 4 * k));
-  for (u32 k = 0; k < 3; ++k) g::wrf(sp + 64 + 4 * k, fs::cvt(g::rds16(owner + OWN_ROW1 + 2 * k)));
+  for (u32 k = 0; k < 3; ++k) g::wrf(sp + 64 + 4 * k, fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 6 + 2 * k)));
   g::charge(span(A.reorient, A.turn_call + 8) - 2 - 5);
-  // Turns the world matrix toward the two vectors by the weight into +208.
+  // Turns the world matrix toward the two vectors by the weight into PART_AIM_MATRIX.
   if (!gx::call5(kMatrixBlend, A.turn_call, part + PART_MATRIX, sp + 48, sp + 64, g::rd32(part + PART_AIM_WEIGHT),
                  part + PART_AIM_MATRIX))
     return false;
@@ -257,7 +257,7 @@ bool draw_part(const aim_layout& A, const records& rec, u32 sp) {
 
   g::pc(A.draw);
   const u32 pos = part + PART_POS, mat = part + PART_MATRIX;
-  if (g::rd16(owner + OBJ_DRAW_FLAGS) & CTL_ALT_BUILDER) {
+  if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
     g::charge(span(A.draw, A.alt_call + 8) - 5);
     if (!gx::call3(kModelPacketAlt, A.alt_call, u32(m), pos, mat)) return false;  // model packet, second kind
     g::charge(2);

@@ -36,7 +36,7 @@ constexpr u32 kEventCall = 0x8005A2A8u;
 // pool index, or -1, -2, -3 when there is none.
 s32 find_taker(u32 part) {
   g::pc(0x8005A2BCu);
-  const s32 anchor = g::rds16(part + REC_ANCHOR);
+  const s32 anchor = g::rds16(part + RELAY_ANCHOR);
   s32 n;
   if (anchor >= 0) {
     n = g::rds16(object_pool::record(anchor) + REC_NEXT);
@@ -44,7 +44,7 @@ s32 find_taker(u32 part) {
   } else {
     const u32 running = g::rd32(object_pool::kCurrentObject);
     g::charge(8);
-    if (!(g::rd16(running + REC_FLAGS) & FLAG_FINDABLE)) return -1;
+    if (!(g::rd16(running + REC_FLAGS) & RECF_FINDABLE)) return -1;
     n = g::rds16(running + REC_NEXT);
     g::charge(3);
   }
@@ -56,7 +56,7 @@ s32 find_taker(u32 part) {
   for (;;) {
     const u32 r = object_pool::record(n);
     g::charge(10);
-    if (g::rd16(r + REC_FLAGS) & FLAG_FINDABLE) return -2;
+    if (g::rd16(r + REC_FLAGS) & RECF_FINDABLE) return -2;
     const s32 kind = g::rds16(r + REC_KIND);
     if (kind != object_pool::KIND_OBJECT) {
       if (kind != object_pool::KIND_PART) return -3;
@@ -82,8 +82,8 @@ s32 find_taker(u32 part) {
 bool serve_event(const records& rec) {
   const u32 part = rec.part;
   g::pc(0x8005A254u);
-  if (g::rds16(kPause) == 0) g::wr16(rec.parent + PART_TILT, u16(g::rd16(rec.parent + PART_TILT) - kTiltStep));
-  if (g::rds16(rec.parent + PART_TILT) <= 0) g::wr16(rec.parent + PART_TILT, 0);
+  if (g::rds16(kPause) == 0) g::wr16(rec.parent + TURNING_TILT, u16(g::rd16(rec.parent + TURNING_TILT) - kTiltStep));
+  if (g::rds16(rec.parent + TURNING_TILT) <= 0) g::wr16(rec.parent + TURNING_TILT, 0);
   g::charge(span(0x8005A254u, 0x8005A278u));
 
   g::pc(0x8005A278u);
@@ -95,7 +95,7 @@ bool serve_event(const records& rec) {
   g::wr16(part + PART_REQUESTS, u16(h & 0xFFFEu));
   g::charge(span(0x8005A278u, 0x8005A29Cu));
 
-  if (!(g::rd16(rec.owner + OWN_SELECT) & SELECT_OTHER)) {
+  if (!(g::rd16(rec.owner + TURNING_SELECT) & TURNING_SELECT_OTHER)) {
     // The part's own handler, then the parent's tilt is set anew.
     g::pc(0x8005A29Cu);
     const u32 handler = g::rd32(part + PART_ROUTINE);
@@ -108,7 +108,7 @@ bool serve_event(const records& rec) {
     }
     g::pc(0x8005A2B0u);
     g::r(g::V0, kEventTilt);
-    g::wr16(g::r(g::S2) + PART_TILT, kEventTilt);
+    g::wr16(g::r(g::S2) + TURNING_TILT, kEventTilt);
     g::charge(3);
     return true;
   }
@@ -123,9 +123,10 @@ bool serve_event(const records& rec) {
   }
   const u32 q = object_pool::record(taker);
   g::wr16(q + PART_REQUESTS, 1);
-  static constexpr u32 kData[5] = {0, 8, 12, 16, 24};  // +496 and +512 stay
-  for (u32 off : kData)
-    g::wr32(q + PART_EVENT_DATA + off, g::rd32(part + PART_EVENT_DATA + off));
+  // The order's words but its tag and parameter, which stay the taker's.
+  static constexpr u32 kData[5] = {PART_ORDER_CODE, PART_ORDER_POINT, PART_ORDER_POINT + 4, PART_ORDER_POINT + 8,
+                                   PART_ORDER_WORD};
+  for (u32 at : kData) g::wr32(q + at, g::rd32(part + at));
   g::charge(20);
   return true;
 }

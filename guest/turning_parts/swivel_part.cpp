@@ -35,7 +35,7 @@ bool choose_target(const records& rec) {
   g::pc(0x80056F08u);
   const u32 ctl = g::rd16(owner + OBJ_DRAW_FLAGS);
   g::r(g::A0, ctl);
-  if (!(ctl & CTL_AIMS)) {
+  if (!(ctl & DRAWF_AIMING)) {
     g::r(g::V0, 0xFFFFFFFFu);
     g::pc(0x80057110u);
     g::wr16(part + PART_TARGET_KEY, 0xFFFF);
@@ -67,7 +67,7 @@ bool choose_target(const records& rec) {
       return true;
     }
     const u32 r = object_pool::record(idx);
-    if (g::rd32(r + OBJ_STATE_FLAGS) & STATUS_HAS_POSITION) {
+    if (g::rd32(r + OBJ_STATE_FLAGS) & OBJF_TARGETABLE) {
       take_target(part, r + OBJ_WORLD_POS);
       code = s32(g::rds16(owner + OBJ_TARGET_ID)) + 2;
     } else {
@@ -131,9 +131,9 @@ bool cone_test(const records& rec, u32 sp) {
     return false;
   }
   const fs inv = k(0x802C04FCu) / len;
-  const fs t0 = fs::cvt(g::rds16(owner + OWN_ROW2)) * d[0];
-  const fs t1 = t0 + (fs::cvt(g::rds16(owner + OWN_ROW2 + 2)) * d[1]);
-  const fs dot = t1 + (fs::cvt(g::rds16(owner + OWN_ROW2 + 4)) * d[2]);
+  const fs t0 = fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 12)) * d[0];
+  const fs t1 = t0 + (fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 12 + 2)) * d[1]);
+  const fs dot = t1 + (fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 12 + 4)) * d[2]);
   const fs cosv = (dot * inv) * k(0x802C0500u);
   const fs f = inv * k(0x802C0504u);
   const fs dx = d[0] * f;
@@ -221,7 +221,7 @@ bool row_angle(u32 part, u32 v, u32 c, u32 pc, u32 site, fs& out) {
   return true;
 }
 
-// Row i of the world matrix times the first aim rotation at +228.
+// Row i of the world matrix times the first aim rotation PART_TURN_MATRIX.
 void turn_rows(u32 part) {
   const u32 m = part + PART_MATRIX, r = part + PART_TURN_MATRIX;
   auto e = [r](u32 j, u32 c) { return s32(g::rds16(r + 2 * (3 * j + c))); };
@@ -247,7 +247,7 @@ bool turn(const records& rec, u32 sp) {
   fs aim = g::f(0);
   const fs h = (g::rdf(part + PART_AIM_DIR + 4) * g::f(20)).abs();
   const fs base = k(0x802C051Cu) - h;
-  const bool mirrored = (g::rd16(rec.owner + OBJ_PART_CONTROL) & MODE_MIRROR) != 0;
+  const bool mirrored = (g::rd16(rec.owner + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
   aim = aim + (base * k(mirrored ? 0x802C0524u : 0x802C0520u));
   g::charge(span(0x80057588u, 0x800575C0u) - (mirrored ? 0 : 2));
 
@@ -333,7 +333,7 @@ bool aim_and_draw(const records& rec, u32 sp) {
   g::f(20, f20);
   const fs s = fs::cvt(g::rds16(kSineTable + 2 * 0x2D28)) * f20;
   const fs c = fs::cvt(g::rds16(kSineTable + 2 * 0xED28)) * f20;
-  auto row2 = [owner](u32 k) { return fs::cvt(g::rds16(owner + OWN_ROW2 + 2 * k)); };
+  auto row2 = [owner](u32 k) { return fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 12 + 2 * k)); };
   const fs x = s * row2(0);
   g::wrf(sp + 40, x + (c * row2(2)));
   g::wrf(sp + 44, row2(1));

@@ -21,36 +21,11 @@ using namespace object_record;  // the object record's shared layout
 using g::fr;
 using g::fs;
 
-// ---- pool record header (every record) -----------------------------------------------------
-enum : u32 {
-  REC_ANCHOR = 12,    // s16: pool index the event relay starts after; < 0: the running record
-};
-constexpr u32 STATUS_HAS_POSITION = 0x40;
-constexpr u32 FLAG_FINDABLE = 0x0001;
-constexpr u32 kReleased = 0x8000;
-
-// ---- part record ---------------------------------------------------------------------------
-enum : u32 {
-  PART_AIMING = 16,        // s16: 1 while aiming at a live target
-  PART_TILT = 18,          // s16: tilt source
-  PART_EVENT_DATA = 492,   // words +492, +500, +504, +508, +516 go with an event
-};
-
-// ---- owner record --------------------------------------------------------------------------
-enum : u32 {
-  OWN_SELECT = 132,       // u16: bit 15 = the other player / relay events; aim selector
-  OWN_ROW1 = 590,
-  OWN_ROW2 = 596,
-};
-enum : u32 {
-  CTL_PLAYER_A = 0x0004,   // player status bit 24 selects
-  CTL_PLAYER_B = 0x0008,   // player status bit 25 selects
-  CTL_AIMS = 0x0080,
-  CTL_ALT_BUILDER = 0x0200,
-  CTL_RESTART = 0x0400,
-  MODE_MIRROR = 0x0002,
-  SELECT_OTHER = 0x8000,
-};
+// ---- records -------------------------------------------------------------------------------
+// The part's and its owner's fields are the shared layout and the RELAY_* and
+// TURNING_* views of record_layout.h; the owner's OBJ_DRAW_FLAGS (the target
+// players, aiming, the second builder, the aim's restart) and
+// OBJ_PART_CONTROL (mirrored) steer the parts.
 constexpr s32 kFirstModel = 128;  // model numbers below stand for no model
 
 // ---- player records ------------------------------------------------------------------------
@@ -121,8 +96,8 @@ flow pose(const pose_layout& L, records& rec, u32 sp);
 // The first-frame initialisation of the aim state.
 struct init_layout {
   u32 pc, next;
-  u32 progress;       // single copied into +28
-  bool clears_aiming; // writes +16 = 0
+  u32 progress;       // single copied into PART_AIM_BLEND
+  bool clears_aiming; // writes TURNING_AIMING = 0
   u32 row;            // world matrix row copied into the aim direction
   bool negate;        // the row is negated first
 };
@@ -140,15 +115,15 @@ void take_target(u32 part, u32 from);
 
 // The aim target of the family's first phase: the first-frame
 // initialisation, the aim switch, the player or object target and the
-// hand-over. `by_selector`: the owner's aim selector +132 decides whether
-// the part aims and at what (else its control bit 0x0080 and its +348).
+// hand-over. `by_selector`: the owner's aim selector TURNING_SELECT decides whether
+// the part aims and at what (else its control bit DRAWF_AIMING and its OBJ_TARGET_ID).
 struct target_layout {
   init_layout init;
   u32 aim_switch, kind, player, object, object_call, handover;
   bool by_selector;
 };
 struct target {
-  s32 code;    // this frame's code; < 0: none (+524 already written)
+  s32 code;    // this frame's code; < 0: none (PART_TARGET_KEY already written)
   bool found;  // a target was found: the seam with code >= 0
 };
 bool family_target(const target_layout& T, const records& rec, target& out);
@@ -171,13 +146,13 @@ void store_identity(u32 dest);
 
 // ---- second phase of the family ------------------------------------------------------------------
 enum tilt_rule {
-  TILT_OWN,        // (part +18 >> 2) + 0x800
-  TILT_PARENT,     // 0 - parent +18
-  TILT_CHOICE,     // three fixed angles for 1, 2, 3, else 0x1000 + (+18 >> 3)
+  TILT_OWN,        // (part TURNING_TILT >> 2) + 0x800
+  TILT_PARENT,     // 0 - parent TURNING_TILT
+  TILT_CHOICE,     // three fixed angles for 1, 2, 3, else 0x1000 + (TURNING_TILT >> 3)
 };
 enum weight_rule {
-  WEIGHT_OWN_FLAG,     // writes +16
-  WEIGHT_PARENT_FLAG,  // rises only while the parent's +16 is non-zero; +16 untouched
+  WEIGHT_OWN_FLAG,     // writes TURNING_AIMING
+  WEIGHT_PARENT_FLAG,  // rises only while the parent's TURNING_AIMING is non-zero; its own untouched
 };
 
 struct aim_layout {
@@ -198,7 +173,7 @@ void restart_approach(u32 part, u32 progress);
 void approach(u32 part, u32 consts, u32 pc_progress, u32 pc_point, u32 pc_end);
 
 // Steps 1 to 11 of the aim update: target change (`code` >= 0) or none
-// (code < 0: +524 already written), aim progress and point, aim vector and
+// (code < 0: PART_TARGET_KEY already written), aim progress and point, aim vector and
 // tilt, facing test, aim weight and re-orientation.
 bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool found);
 // Steps 12 and 13: the model choice and the draw; false while an unwind passes.

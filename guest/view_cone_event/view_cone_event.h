@@ -12,11 +12,9 @@ using player_record::PR_POS;
 
 constexpr u32 kViewConeTest = 0x800DF0D0u;  // (&point): v0 = 2 event raised, 0 not
 
-// Player record fields.
-enum : u32 {
-  PL_PITCH = 12,     // s16: facing angle above the horizontal plane
-  PL_YAW = 14,       // s16: facing angle about the vertical axis
-};
+// Player record fields: PR_ANGLES, the facing angle above the horizontal
+// plane, and PR_ANGLES + 2, the one about the vertical axis.
+using player_record::PR_ANGLES;
 constexpr u32 kStatusActive = 0x40u;    // the test runs only with this bit set
 constexpr u32 kStatusBlocked = 0x800u;  // and this one clear
 

@@ -37,8 +37,8 @@ GUEST_ROUTINE(800DF0D0, 800DF33C) {
     g::charge(8);
     if (inside) {
       g::pc(0x800DF1E0u);
-      const s32 a = g::rds16(pl + PL_PITCH);
-      const s32 b = g::rds16(pl + PL_YAW);
+      const s32 a = g::rds16(pl + PR_ANGLES);
+      const s32 b = g::rds16(pl + PR_ANGLES + 2);
       const s32 sin_a = sine(u32(a));
       const s32 cos_a = sine(u32(a) + 0x4000u);
       const s32 sin_b = sine(u32(b));

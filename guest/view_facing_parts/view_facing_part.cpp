@@ -37,7 +37,7 @@ GUEST_ROUTINE(800FA870, 800FAAC4) {
   const u32 par = object_pool::record(pi);
   const u32 flags = object_pool::merge_part_flags(part, obj, par);
   g::charge(30);
-  if (flags & kReleased) {
+  if (flags & RECF_RELEASE) {
     g::wr16(part + PART_MODEL, 0xFFFFu);
     g::charge(2);
     return leave();
@@ -62,7 +62,7 @@ GUEST_ROUTINE(800FA870, 800FAAC4) {
       g::wr16(part + VIEW_FACING_COUNTER, 16);
       g::charge(3);
       if (ref_model < 0) {
-        g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) | kReleased));
+        g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) | RECF_RELEASE));
         g::wr16(part + PART_MODEL, 0xFFFFu);
         g::charge(5);
       }

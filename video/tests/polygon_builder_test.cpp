@@ -617,6 +617,17 @@ TEST_F(BuilderTest, TwoDLayerAndSideBands) {
   build(f.get());
   EXPECT_EQ(f->side_band[0], 0);
   EXPECT_EQ(f->layer2d[0], 0x8000 | 0x232);
+  // Built over other pens, the layer is the same: unmarked pixels (no tile,
+  // the transparent pixel 5 of row 37 in column 17) are 0, marked ones
+  // their pen.
+  for (u16& pen : f->layer2d) pen = 0x7FFF;
+  scene::set_reg(f.get(), 0x3E, 0x05);
+  build(f.get());
+  EXPECT_EQ(f->layer2d[0], 0x8000 | 0x232);
+  EXPECT_EQ(f->layer2d[48 * 640], 0);
+  EXPECT_EQ(f->layer2d[37 * 640 + 17 * 16 + 4], 0x8000 | 0x231);
+  EXPECT_EQ(f->layer2d[37 * 640 + 17 * 16 + 5], 0);
+  EXPECT_EQ(f->side_band[37], 0);
 }
 
 TEST_F(BuilderTest, DepthCueTable) {
@@ -721,6 +732,78 @@ TEST_F(BuilderTest, ModelsPastTheLoadedPointRomDataYieldNothing) {
   build(f.get());
   ASSERT_EQ(f->poly_count, 1);
   EXPECT_EQ(f->polys[0].entry, 0);
+}
+
+// The frame's walk budget ends the model data walk before the header it
+// would reach with no word left, for whole models as for any other. After
+// entries that leave `left` words of the budget: two entries of a model of
+// a quad (15 words), an empty header (2 words) and a quad, 32 words whose
+// last header starts at word 17.
+TEST_F(BuilderTest, WalkBudgetEndsTheWalkBeforeTheHeaderItCannotReach) {
+  constexpr u32 BUDGET = 1u << 24;     // point-ROM words walked per frame
+  constexpr u32 FILL_HEADERS = 20000;  // empty headers of 2 words (shade mode 3)
+  struct budget_case {
+    u32 left;
+    s32 polygons;
+    s32 not_built;  // entries the walk never reached
+  };
+  const budget_case cases[] = {{17, 1, 1}, {18, 2, 1}, {32, 2, 1}, {33, 3, 0}};
+  for (const budget_case& bc : cases) {
+    SetUp();
+    scene::model_writer w{R};
+    w.begin(9);
+    for (u32 i = 0; i < FILL_HEADERS; ++i) w.poly(3u << 19, 0, {});
+    const u32 fills = (BUDGET - bc.left) / (2 * FILL_HEADERS);
+    u32 tail = BUDGET - bc.left - fills * 2 * FILL_HEADERS;  // the words model 10 takes
+    w.begin(10);
+    if (tail & 1) {
+      w.poly(0, 0, {});  // 3 words (one shade word)
+      tail -= 3;
+    }
+    for (; tail > 0; tail -= 2) w.poly(3u << 19, 0, {});
+    w.begin(11);
+    w.poly(0, 0, square(1));
+    w.poly(3u << 19, 0, {});
+    w.poly(0, 0, square(1));
+    w.end();
+    for (u32 i = 0; i < fills; ++i) scene::add_entry(f.get(), scene::model_entry(9, 0, 0, 4 * UNIT));
+    scene::add_entry(f.get(), scene::model_entry(10, 0, 0, 4 * UNIT));
+    for (int i = 0; i < 2; ++i) scene::add_entry(f.get(), scene::model_entry(11, 0, 0, 4 * UNIT));
+    testing::internal::CaptureStderr();
+    build(f.get());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(f->poly_count, bc.polygons) << "left " << bc.left;
+    EXPECT_NE(log.find("model data walk stopped after 16777216 words, " + std::to_string(bc.not_built) +
+                       " model entries not built"),
+              std::string::npos)
+        << "left " << bc.left << ": " << log;
+  }
+}
+
+// An entry walks its model only while the second model's words lie in the
+// point-ROM data too: for an entry that blends none, those of model 0. The
+// model of a quad, an empty header and a quad (headers at words 0, 15 and
+// 17), with model 0 `room` words before the data's end.
+TEST_F(BuilderTest, SecondModelWordsBoundTheWalk) {
+  constexpr u32 DATA_END = 0x600000;  // three pairs of point-ROM files
+  struct bound_case {
+    u32 room;
+    s32 polygons;
+  };
+  const bound_case cases[] = {{0, 0}, {1, 1}, {17, 1}, {18, 2}};
+  for (const bound_case& bc : cases) {
+    SetUp();
+    scene::model_writer w{R};
+    w.begin(11);
+    w.poly(0, 0, square(1));
+    w.poly(3u << 19, 0, {});
+    w.poly(0, 0, square(1));
+    w.end();
+    R.pt[0] = DATA_END - bc.room;
+    scene::add_entry(f.get(), scene::model_entry(11, 0, 0, 4 * UNIT));
+    build(f.get());
+    EXPECT_EQ(f->poly_count, bc.polygons) << "room " << bc.room;
+  }
 }
 
 TEST_F(BuilderTest, GarbageDisplayListsBuildSafely) {

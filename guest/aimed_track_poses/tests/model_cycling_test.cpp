@@ -14,7 +14,7 @@ namespace {
 
 class ModelCyclingTest : public GuestRoutineTest {
  protected:
-  const u32 self = pool_record(4);
+  const u32 self = object_pool::record(4);
   std::vector<s16> drawn;  // the model at each pose step
 
   void SetUp() override {

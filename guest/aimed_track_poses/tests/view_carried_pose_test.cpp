@@ -101,15 +101,15 @@ TEST_F(ViewCarriedPoseTest, EntryAndDrawFollowTheFamily) {
     u32 builder;
   };
   const entry_case cases[] = {
-      {0, SF_REMOVED, 500, 0, true, 0},    {1, SF_REMOVED, 500, 0, false, kModelPacket}, {0, 0, 127, 0, false, 0},
-      {0, 0, 128, 0x0200, false, kModelPacketAlt}, {0, SF_NO_DRAW, 900, 0, false, 0},
+      {0, OBJF_REMOVE, 500, 0, true, 0},    {1, OBJF_REMOVE, 500, 0, false, kModelPacket}, {0, 0, 127, 0, false, 0},
+      {0, 0, 128, 0x0200, false, kModelPacketAlt}, {0, OBJF_NO_DRAW, 900, 0, false, 0},
   };
   for (const auto& c : cases) {
     SetUp();
     poke16(kPause, u16(c.pause));
     poke32(self + REC_DESCRIPTOR, 1);
     poke16(self + OBJ_SKIP_UPDATE, 1);
-    poke32(self + OBJ_STATE_FLAGS, c.flags | SF_ONE_FRAME);
+    poke32(self + OBJ_STATE_FLAGS, c.flags | OBJF_ONE_FRAME);
     poke16(self + OBJ_MODEL, u16(c.model));
     poke16(self + OBJ_DRAW_FLAGS, c.draw_flags);
     ASSERT_TRUE(go());
@@ -117,7 +117,7 @@ TEST_F(ViewCarriedPoseTest, EntryAndDrawFollowTheFamily) {
     EXPECT_EQ(s16(peek16(self + OBJ_SKIP_UPDATE)), c.pause ? 1 : 0);
     EXPECT_EQ(peek16(self + REC_FLAGS), c.released ? 0x8000u : 0u);
     EXPECT_EQ(count(kAngleMatrix), c.released ? 0 : 1);
-    EXPECT_EQ(peek32(self + OBJ_STATE_FLAGS) & SF_ONE_FRAME, c.pause ? u32(SF_ONE_FRAME) : 0u);
+    EXPECT_EQ(peek32(self + OBJ_STATE_FLAGS) & OBJF_ONE_FRAME, c.pause ? u32(OBJF_ONE_FRAME) : 0u);
     EXPECT_EQ(count(kModelPacket) + count(kModelPacketAlt), c.builder ? 1 : 0);
     if (c.builder) {
       const auto d = calls_of(c.builder)[0];

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "guest/aiming_parts/aiming_parts.h"
+#include "guest/testing/axis_turns.h"
 #include "guest/testing/part_pose_checks.h"
 #include "guest/testing/routine_test.h"
 
@@ -44,6 +45,8 @@ struct packet {
 };
 
 inline u32 fbits(float v) { return f32_bits(v); }
+
+using fixture::axis_angle;
 
 class AimTest : public GuestRoutineTest {
  protected:

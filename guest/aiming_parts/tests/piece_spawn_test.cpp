@@ -125,7 +125,7 @@ TEST_F(PieceSpawnTest, FieldsOfAFreePiece) {
     for (bool high : {false, true}) {
       SetUp();
       use(v);
-      poke16(kPart + PART_REQUESTS, REQ_SPAWN);
+      poke16(kPart + PART_REQUESTS, PARTREQ_SPAWN);
       if (high) poke16(kObject + OBJ_DRAW_FLAGS, DRAWF_ALT_HEIGHT);
       run_part(v.routine);
       const auto alloc = calls_of(kAlloc);
@@ -184,7 +184,7 @@ TEST_F(PieceSpawnTest, AttachmentToACandidate) {
     for (const attach_case& c : cases) {
       SetUp();
       use(v);
-      poke16(kPart + PART_REQUESTS, REQ_SPAWN);
+      poke16(kPart + PART_REQUESTS, PARTREQ_SPAWN);
       poke16(kObject + OBJ_PARENT_INDEX, u16(c.j));
       poke16(kObject + OBJ_PARENT_PART, u16(c.k));
       poke32(kObj + OBJ_STATE_FLAGS, c.status);

@@ -2,6 +2,8 @@
 // and its front test, the aiming state and weight (the twin's depending on
 // its parent's state), the matrix turn through the blend, and the callback
 // with its request bits.
+#include <cmath>
+
 #include "guest/aiming_parts/tests/aim_test.h"
 #include "guest/player_record.h"
 
@@ -106,7 +108,7 @@ TEST_F(TiltingAimersTest, FirstCallSetsTheAimUp) {
     SetUp();
     use(v);
     poke16(kPart + PART_AIM_SETUP, 0);
-    poke16(kPart + PART_AIM_STATE, 7);
+    poke16(kPart + AIMER_ON_TARGET, 7);
     pokef(kPart + PART_AIM_WEIGHT, 3.0f);
     set_pos(kPart + PART_AIM_FROM, {7, 7, 7});
     set_pos(kPart + PART_AIM_TARGET, {8, 8, 8});
@@ -115,7 +117,7 @@ TEST_F(TiltingAimersTest, FirstCallSetsTheAimUp) {
     tilt(v);
     run_part(v.routine);
     EXPECT_EQ(peek16(kPart + PART_AIM_SETUP), 1u);
-    EXPECT_EQ(peek16(kPart + PART_AIM_STATE), v.twin ? 7u : 0u);
+    EXPECT_EQ(peek16(kPart + AIMER_ON_TARGET), v.twin ? 7u : 0u);
     EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), 0.5f);
     EXPECT_EQ(get_pos(kPart + PART_AIM_FROM), (vec3{0, 0, 0}));
     EXPECT_EQ(get_pos(kPart + PART_AIM_TARGET), (vec3{0, 0, 0}));
@@ -149,8 +151,8 @@ TEST_F(TiltingAimersTest, TiltFrontTestAndWeight) {
       use(v);
       tilt(v);
       aim_at(c.d, c.target);
-      poke16(kObject + PART_AIM_STATE, u16(c.parent_state));
-      poke16(kPart + PART_AIM_STATE, 5);
+      poke16(kObject + AIMER_ON_TARGET, u16(c.parent_state));
+      poke16(kPart + AIMER_ON_TARGET, 5);
       set_vec(kPart + PART_AIM_DIR, kOld);
       pokef(kPart + PART_AIM_WEIGHT, 0.5f);
       run_part(v.routine);
@@ -159,7 +161,7 @@ TEST_F(TiltingAimersTest, TiltFrontTestAndWeight) {
       EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), c.vec) << what;
       const bool rises = v.twin ? c.rises_twin : c.rises;
       EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), rises ? 0.75f : 0.375f) << what;
-      EXPECT_EQ(peek16(kPart + PART_AIM_STATE), v.twin ? 5u : (c.rises ? 1u : 0u)) << what;
+      EXPECT_EQ(peek16(kPart + AIMER_ON_TARGET), v.twin ? 5u : (c.rises ? 1u : 0u)) << what;
       EXPECT_EQ(blends.size(), 1u) << what;
     }
   }
@@ -174,10 +176,73 @@ TEST_F(TiltingAimersTest, WeightStopsAtItsMaximum) {
       use(v);
       tilt(v);
       aim_at({0, 0, 100}, true);
-      poke16(kObject + PART_AIM_STATE, 1);
+      poke16(kObject + AIMER_ON_TARGET, 1);
       pokef(kPart + PART_AIM_WEIGHT, w);
       run_part(v.routine);
       EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 1.0f) << std::hex << v.routine;
+    }
+  }
+}
+
+TEST_F(TiltingAimersTest, TiltOnATurnedObjectWithItsOwnConstants) {
+  // The object's matrix has no 0, no 1 and no symmetric pair; the length,
+  // the axis numerator, the versine minuend, the Q14 factor and the front
+  // factor are none 1 or 2^-14, and the weight's maximum lies below the sum,
+  // so each constant and each row element shows in the stored aim vector or
+  // weight. The expected values follow the tilt's steps in their order.
+  struct front_case {
+    float front;  // the front test's final factor: its sign decides
+    bool aimed;
+  };
+  const front_case cases[] = {{0.75f, true}, {-0.75f, false}};
+  constexpr std::array<float, 3> kOld = {7.0f, 8.0f, 9.0f};
+  const fixture::q14_matrix& om = fixture::kFrameA;
+  // The difference is long, so that the truncations of the tilt's elements (where
+  // the versine term, along an axis across D, shows) move the turned D.
+  constexpr vec3 d = {30011, -40009, 120007};
+  for (const variant& v : kVariants) {
+    for (const front_case& c : cases) {
+      SetUp();
+      use(v);
+      tilt(v);
+      const float length = 150.0f, axis_num = 1.375f, versine = 16000.0f, q14_factor = 3.0f / 65536.0f,
+                  w_max = 0.6875f;
+      pokef(0x802C0474u + v.c, length);
+      pokef(0x802C0478u + v.c, axis_num);
+      pokef(0x802C047Cu + v.c, versine);
+      pokef(0x802C0480u + v.c, q14_factor);
+      pokef(0x802C0484u + v.c, c.front);
+      pokef(0x802C048Cu + v.c, w_max);
+      set_mat(kObject + OBJ_WORLD_MATRIX, om);
+      aim_at(d, true);
+      poke16(kObject + AIMER_ON_TARGET, 1);  // the twin's parent holds
+      set_vec(kPart + PART_AIM_DIR, kOld);
+      pokef(kPart + PART_AIM_WEIGHT, 0.5f);
+      run_part(v.routine);
+
+      // The scaled direction u and the cross product with the second row r.
+      const float dx = float(d[0]), dy = float(d[1]), dz = float(d[2]);
+      const float s = length / std::sqrt(((dx * dx) + (dy * dy)) + (dz * dz));
+      const float ux = dx * s, uy = dy * s, uz = dz * s;
+      const float r0 = float(om[3]), r1 = float(om[4]), r2 = float(om[5]);
+      const s32 cx = s32((r1 * uz) - (uy * r2)), cy = s32((r2 * ux) - (uz * r0)), cz = s32((r0 * uy) - (ux * r1));
+      // The tilt about k = c * (axis_num / |c|) with cosine 0x3000, sine 0x1000.
+      const float fcx = float(cx), fcy = float(cy), fcz = float(cz);
+      const float gain = axis_num / std::sqrt(((fcx * fcx) + (fcy * fcy)) + (fcz * fcz));
+      const mat9 t = axis_angle(fcx * gain, fcy * gain, fcz * gain, 12288.0f, 4096.0f, versine - 12288.0f);
+      // D turned by the tilt as a row vector, then the front value.
+      std::array<float, 3> w{};
+      for (size_t j = 0; j < 3; ++j) {
+        const float t0 = float(t[j]) * q14_factor, t1 = float(t[3 + j]) * q14_factor,
+                    t2 = float(t[6 + j]) * q14_factor;
+        w[j] = float(s32(((dx * t0) + (dy * t1)) + (dz * t2)));
+      }
+      const float p = ((((float(om[6]) * w[0]) + (float(om[7]) * w[1])) + (float(om[8]) * w[2])) * s) * c.front;
+      ASSERT_EQ(p > 0.0f, c.aimed);
+      const std::array<float, 3> expected = c.aimed ? std::array<float, 3>{w[0] * s, w[1] * s, w[2] * s} : kOld;
+      EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), expected) << std::hex << v.routine << " " << c.front;
+      // Held: 0.5 + 0.25 passes the maximum; not held: 0.5 - 0.125.
+      EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), c.aimed ? w_max : 0.375f) << std::hex << v.routine;
     }
   }
 }
@@ -281,7 +346,7 @@ namespace {
 using TiltingAimersDeathTest = TiltingAimersTest;
 
 TEST_F(TiltingAimersDeathTest, CallbackThatNamesNoCodeStopsAtTheCoresTrap) {
-  poke16(kPart + PART_REQUESTS, REQ_CALLBACK);
+  poke16(kPart + PART_REQUESTS, PARTREQ_ROUTINE);
   poke32(kPart + PART_ROUTINE, 0x00001230u);
   g::r(g::A0, kPart);
   EXPECT_EXIT(run(kVariants[0].routine), ::testing::ExitedWithCode(EXIT_CAME_BACK),

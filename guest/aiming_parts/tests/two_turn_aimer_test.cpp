@@ -2,6 +2,8 @@
 // through the cone test with the aim weight's rise and fall, the first turn
 // about the parent's second row (with its offset), the second turn from the
 // angles to the part's second row, the skip with the identity, and the draw.
+#include <cmath>
+
 #include "guest/aiming_parts/tests/aim_test.h"
 #include "guest/player_record.h"
 
@@ -184,6 +186,116 @@ TEST_F(TwoTurnAimerTest, TheTwoTurns) {
     }
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_EQ(packets[0].mat, quarter_y);
+  }
+}
+
+TEST_F(TwoTurnAimerTest, TurnsWithScaledConstantsOnATurnedParent) {
+  // Multipliers, divisors, axis numerators and the builders' K are none 1 or
+  // 16384, each turn's constants differ from the other's, and the parent's
+  // matrix has no 0, no 1 and no symmetric pair; the sine table is whole. The
+  // expected matrices follow the conversion, the builder and the product in
+  // their described order. Two first-turn angles: one below U, one above it
+  // (U subtracted, bit 31 set, the low 16 bits kept).
+  struct scaled_case {
+    float a1;  // the first plane angle (the object's third row)
+    float u1;  // U of the first conversion
+  };
+  const scaled_case cases[] = {{1000.0f, 1e9f}, {-1000.0f, 1000.0f}};
+  const fixture::q14_matrix& pm = fixture::kFrameA;
+  for (const scaled_case& c : cases) {
+    SetUp();
+    fixture::fill_sine_table(kSineTable);
+    poke16(kPart + PART_PARENT, kParentIndex);
+    set_mat(kParent + PART_MATRIX, pm);
+    pokef(0x802C03C8u, 1e30f);               // outside the cone: the aim vector stays
+    pokef(kPart + PART_AIM_WEIGHT, 1.0f);    // 0.875 after the fall
+    const std::array<float, 3> aim = {0.5f, 2.0f, 1.5f};
+    set_vec(kPart + PART_AIM_DIR, aim);
+    plane_angles = {c.a1, 200.0f};
+    const float m1 = 2.5f, d1 = 3.25f, s1 = 1.375f, k1 = 16000.0f;
+    const float m2 = 1.75f, d2 = 2.75f, s2 = 0.8125f, k2 = 15000.0f;
+    pokef(0x802C03E8u, m1);
+    pokef(0x802C03ECu, d1);
+    pokef(0x802C03F0u, c.u1);
+    pokef(0x802C03F4u, s1);
+    pokef(0x802C03F8u, k1);
+    pokef(0x802C042Cu, m2);
+    pokef(0x802C0430u, d2);
+    pokef(0x802C0434u, 1e9f);
+    pokef(0x802C0438u, s2);
+    pokef(0x802C043Cu, k2);
+    // The angles to the second row: the first at or above its upper
+    // threshold (0), the second at or below its lower one (5000).
+    pokef(0x802C03FCu, -2.0f);
+    pokef(0x802C0414u, 2.0f);
+    pokef(0x802C041Cu, 2.0f);
+    pokef(0x802C0420u, 5000.0f);
+    run_part(kRoutine);
+
+    const float w = 0.875f;
+    // The conversion: ((p - q) * weight * M) / D, U subtracted at or above it.
+    auto angle = [w](float p, float q, float m, float d, float u) {
+      float x = p - q;
+      x = x * w;
+      x = x * m;
+      x = x / d;
+      return u <= x ? u32(s32(x - u)) | 0x80000000u : u32(s32(x));
+    };
+    // First turn: offset (10 - |2 * 3|) * 100 = 400 on the second angle.
+    const float p1 = 200.0f + ((10.0f - std::fabs(aim[1] * 3.0f)) * 100.0f);
+    const u32 n1 = angle(p1, c.a1, m1, d1, c.u1);
+    const mat9 turn = fixture::axis_turn({pm[3], pm[4], pm[5]}, n1, s1, k1);
+    EXPECT_EQ(get_mat(kPart + PART_TURN_MATRIX), turn) << c.a1;
+    // The part's matrix (the parent's, its track pose being still) times the turn.
+    const mat9 turned = fixture::q14_product(pm, turn);
+    EXPECT_EQ(part_mat(), turned) << c.a1;
+    // Second turn about the turned first row by (5000 - 0) weighted.
+    const u32 n2 = angle(5000.0f, 0.0f, m2, d2, 1e9f);
+    EXPECT_EQ(get_mat(kPart + PART_AIM_MATRIX), fixture::axis_turn({turned[0], turned[1], turned[2]}, n2, s2, k2)) << c.a1;
+    EXPECT_EQ(count(kAtan), 0);
+  }
+}
+
+TEST_F(TwoTurnAimerTest, ConeWithScaledConstantsOnATurnedObject) {
+  // The object's matrix (the part's too, its track pose being still) has no
+  // 0, no 1 and no symmetric pair; the pivot's, the length's, the cone
+  // value's and the aim vector's factors are none 1 or 2^-14, and the
+  // weight's maximum lies below the sum. The threshold sits on the cone value
+  // and one step to either side of it (the value must lie above it).
+  const fixture::q14_matrix& om = fixture::kFrameA;
+  const float pivot_k = 0.0625f, len_k = 12.5f, cone_k = 0.000375f, vec_k = 0.625f, w_max = 0.9375f;
+  constexpr vec3 kAimPoint = {1300, 1800, 3900};
+  // The pivot: the position plus the second row times its factor, truncated:
+  // 1000 + 125.1875, 2000 + 687.6875, 3000 - 437.5625.
+  constexpr vec3 kPivot = {1125, 2687, 2562};
+  const float dx = float(kAimPoint[0] - kPivot[0]), dy = float(kAimPoint[1] - kPivot[1]),
+              dz = float(kAimPoint[2] - kPivot[2]);
+  const float inv = len_k / std::sqrt(((dx * dx) + (dy * dy)) + (dz * dz));
+  const float e = ((((float(om[6]) * dx) + (float(om[7]) * dy)) + (float(om[8]) * dz)) * inv) * cone_k;
+  const float s = inv * vec_k;
+  struct cone_case {
+    float threshold;
+    bool updated;
+  };
+  const cone_case cases[] = {{std::nextafter(e, -1e30f), true}, {e, false}, {std::nextafter(e, 1e30f), false}};
+  const std::array<float, 3> kOld = {7.0f, 8.0f, 9.0f};
+  for (const cone_case& c : cases) {
+    SetUp();
+    set_mat(kObject + OBJ_WORLD_MATRIX, om);
+    pokef(0x802C03B8u, pivot_k);
+    pokef(0x802C03BCu, len_k);
+    pokef(0x802C03C0u, cone_k);
+    pokef(0x802C03C4u, vec_k);
+    pokef(0x802C03C8u, c.threshold);
+    pokef(0x802C03D0u, w_max);
+    aim_at(kAimPoint);
+    pokef(kPart + PART_AIM_WEIGHT, 0.8f);
+    set_vec(kPart + PART_AIM_DIR, kOld);
+    run_part(kRoutine);
+    EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), c.updated ? (std::array<float, 3>{dx * s, dy * s, dz * s}) : kOld)
+        << c.threshold;
+    // Held: 0.8 + 0.25 passes the maximum; else 0.8 - 0.125.
+    EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), c.updated ? w_max : 0.8f - 0.125f) << c.threshold;
   }
 }
 

@@ -118,7 +118,7 @@ TEST_P(AttachedObjectTest, EntryUpdatesAndReleases) {
     poke16(prog::kPause, u16(c.pause));
     poke16(self + OBJ_SKIP_UPDATE, u16(c.skip));
     poke32(self + REC_DESCRIPTOR, c.key);
-    poke32(self + OBJ_STATE_FLAGS, 0x00030000u | (c.removed ? u32(SF_REMOVED) : 0u));
+    poke32(self + OBJ_STATE_FLAGS, 0x00030000u | (c.removed ? u32(OBJF_REMOVE) : 0u));
     poke16(self + object_pool::REC_FLAGS, 0x0041);
     ASSERT_TRUE(go());
     EXPECT_EQ(count(kUpdate), c.updated ? 1 : 0) << c.pause << c.skip << c.key;
@@ -156,7 +156,7 @@ TEST_P(AttachedObjectTest, LinksChooseTheFrame) {
     links(c.p, c.q);
     put(a + OBJ_WORLD_POS, {1000, -2000, 30});
     write(a + OBJ_WORLD_MATRIX, kIdentity);
-    poke32(a + OBJ_STATE_FLAGS, c.a_removed ? SF_REMOVED : 0u);
+    poke32(a + OBJ_STATE_FLAGS, c.a_removed ? OBJF_REMOVE : 0u);
     poke16(b + object_pool::REC_KIND, u16(c.b_kind));
     put(b + PART_POS, {100, 200, 300});
     write(b + PART_MATRIX, kIdentity);
@@ -286,7 +286,7 @@ TEST_P(AttachedObjectTest, DrawSoundAndParticles) {
       {128, 0, 0, 0, kPlain, !q, true, 0},
       {128, 0x0200, 0, 0, q ? kPlain : kAlt, !q, true, 0},
       // the no-draw bit stops the quiet twin only
-      {128, 0, SF_NO_DRAW, 0, q ? 0u : kPlain, !q, !q, 0},
+      {128, 0, OBJF_NO_DRAW, 0, q ? 0u : kPlain, !q, !q, 0},
       // paused: drawn, no sound, no particles
       {300, 0x0800, 0, 1, kPlain, false, false, 0},
       // moving: the amount is what the sound left (loud) or what +240 held (quiet)

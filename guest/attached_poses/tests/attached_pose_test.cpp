@@ -52,11 +52,11 @@ TEST_P(AttachedPoseTest, EntryUpdatesReleasesOrPoses) {
     poke16(kPause, u16(c.pause));
     poke16(self + OBJ_SKIP_UPDATE, u16(c.skip));
     poke32(self + REC_DESCRIPTOR, c.key);
-    poke32(self + OBJ_STATE_FLAGS, 0x00030000u | (c.removed_before ? u32(SF_REMOVED) : 0u));
+    poke32(self + OBJ_STATE_FLAGS, 0x00030000u | (c.removed_before ? u32(OBJF_REMOVE) : 0u));
     poke16(self + REC_FLAGS, 0x0041);
     const bool removes = c.update_removes;
     stub(kObjectUpdate, [removes](u32) {
-      if (removes) g::wr32(g::r(g::A0), g::rd32(g::r(g::A0)) | SF_REMOVED);
+      if (removes) g::wr32(g::r(g::A0), g::rd32(g::r(g::A0)) | OBJF_REMOVE);
     });
     ASSERT_TRUE(go());
     EXPECT_EQ(count(kObjectUpdate), c.updated ? 1 : 0);
@@ -264,7 +264,7 @@ TEST_P(AttachedPoseTest, DetachesFromAnEndedOrInvalidCarrier) {
     put(self + OBJ_WORLD_ANGLES, angles{0x0111, -0x0222, 0x0333});
     const matrix old = rotation(0x0111, -0x0222, 0x0333);
     write(self + OBJ_WORLD_MATRIX, old);
-    poke32(rec(kParent) + OBJ_STATE_FLAGS, c.parent_removed ? u32(SF_REMOVED) : 0u);
+    poke32(rec(kParent) + OBJ_STATE_FLAGS, c.parent_removed ? u32(OBJF_REMOVE) : 0u);
     poke16(rec(kPart) + REC_KIND, u16(c.part_kind));
     ASSERT_TRUE(go());
     EXPECT_EQ(s16(peek16(self + OBJ_PARENT_INDEX)), -1);
@@ -298,7 +298,7 @@ TEST_P(AttachedPoseTest, DrawsModelsFromOneHundredTwentyEight) {
     SetUp();
     record(kSelf, 0, {1, 2, 3}, {0, 0, 0});
     poke16(self + OBJ_MODEL, u16(c.model));
-    poke32(self + OBJ_STATE_FLAGS, c.no_draw ? u32(SF_NO_DRAW) : 0u);
+    poke32(self + OBJ_STATE_FLAGS, c.no_draw ? u32(OBJF_NO_DRAW) : 0u);
     poke16(self + OBJ_DRAW_FLAGS, c.flags);
     ASSERT_TRUE(go());
     EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{1, 2, 3}));

@@ -120,7 +120,7 @@ class PoseTest : public GuestRoutineTest {
   }
   angles get_angles(u32 at) { return {s16(peek16(at)), s16(peek16(at + 2)), s16(peek16(at + 4))}; }
 
-  static u32 rec(s32 i) { return attached_poses::pool_record(i); }
+  static u32 rec(s32 i) { return object_pool::record(i); }
   // A live pool record with its pose fields set.
   void record(s32 i, s16 kind, const vec& local_pos, const angles& local_angles, s16 parent = -1, s16 part = -1) {
     using namespace attached_poses;

@@ -136,7 +136,7 @@ TEST_F(YTurnPoseTest, DetachesFromAnEndedOrInvalidCarrier) {
     put(self + OBJ_WORLD_ANGLES, angles{0x0111, -0x0222, 0x0333});
     const matrix old = rotation(0x0111, -0x0222, 0x0333);
     write(self + OBJ_WORLD_MATRIX, old);
-    poke32(rec(kParent) + OBJ_STATE_FLAGS, c.parent_removed ? u32(SF_REMOVED) : 0u);
+    poke32(rec(kParent) + OBJ_STATE_FLAGS, c.parent_removed ? u32(OBJF_REMOVE) : 0u);
     poke16(rec(kPart) + REC_KIND, u16(c.part_kind));
     ASSERT_TRUE(go());
     EXPECT_EQ(s16(peek16(self + OBJ_PARENT_INDEX)), -1);
@@ -163,23 +163,23 @@ TEST_F(YTurnPoseTest, SharesTheEntryAndDrawOfTheFamily) {
     u32 builder;
   };
   const entry_case cases[] = {
-      {0, SF_REMOVED, 500, 0, true, 0},           {1, SF_REMOVED, 500, 0, false, kModelPacket},
+      {0, OBJF_REMOVE, 500, 0, true, 0},           {1, OBJF_REMOVE, 500, 0, false, kModelPacket},
       {0, 0, 127, 0, false, 0},                   {0, 0, 128, 0x0200, false, kModelPacketAlt},
-      {0, SF_NO_DRAW, 900, 0, false, 0},
+      {0, OBJF_NO_DRAW, 900, 0, false, 0},
   };
   for (const auto& c : cases) {
     SetUp();
     record(kSelf, 0, {5, 6, 7}, {0x0100, 0, 0}, -1, kPart);
     poke16(kPause, u16(c.pause));
     poke32(self + REC_DESCRIPTOR, 1);
-    poke32(self + OBJ_STATE_FLAGS, c.flags | SF_ONE_FRAME);
+    poke32(self + OBJ_STATE_FLAGS, c.flags | OBJF_ONE_FRAME);
     poke16(self + OBJ_MODEL, u16(c.model));
     poke16(self + OBJ_DRAW_FLAGS, c.draw_flags);
     ASSERT_TRUE(go());
     EXPECT_EQ(count(kObjectUpdate), c.pause ? 0 : 1);
     EXPECT_EQ(peek16(self + REC_FLAGS), c.released ? 0x8000u : 0u);
     EXPECT_EQ(get(self + OBJ_WORLD_POS), (c.released ? vec{0, 0, 0} : vec{5, 6, 7}));
-    EXPECT_EQ(peek32(self + OBJ_STATE_FLAGS) & SF_ONE_FRAME, c.pause ? u32(SF_ONE_FRAME) : 0u);
+    EXPECT_EQ(peek32(self + OBJ_STATE_FLAGS) & OBJF_ONE_FRAME, c.pause ? u32(OBJF_ONE_FRAME) : 0u);
     EXPECT_EQ(count(kModelPacket) + count(kModelPacketAlt), c.builder ? 1 : 0);
     if (c.builder) {
       EXPECT_EQ(calls_of(c.builder)[0].a[0], u32(s32(c.model)));

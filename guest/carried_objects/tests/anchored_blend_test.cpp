@@ -55,10 +55,10 @@ TEST_F(AnchoredBlendTest, GatesAndTheHeldUpdate) {
     s16 skip_after;
     int core, updates;
   } cases[] = {
-      {false, MW_RELEASE, 0, 11, 0x8000, 0x8000, 0, 0, 0},
+      {false, OBJF_REMOVE, 0, 11, 0x8000, 0x8000, 0, 0, 0},
       {false, 0, 2, 11, 0, 0, 0, 0, 0},
       {false, 0, 0, 11, 0, 0, 0, 1, 1},
-      {true, MW_RELEASE, 2, 11, 0, 0, 2, 1, 0},
+      {true, OBJF_REMOVE, 2, 11, 0, 0, 2, 1, 0},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -95,9 +95,9 @@ TEST_F(AnchoredBlendTest, StartCopyBeforeTheTrackObject) {
     u16 select;
     bool paused, copied;
   } cases[] = {
-      {MW_START, kAnchor, 0x8000, false, true},   {MW_START | MW_PEER, kAnchor, 0x8000, false, false},
-      {MW_START, -1, 0x8000, false, false},       {0, kAnchor, 0x8000, false, false},
-      {MW_START, kAnchor, 0x4000, false, false},  {MW_START, kAnchor, 0x8000, true, false},
+      {TRACKF_START, kAnchor, 0x8000, false, true},   {TRACKF_START | OBJF_LINK_FED, kAnchor, 0x8000, false, false},
+      {TRACKF_START, -1, 0x8000, false, false},       {0, kAnchor, 0x8000, false, false},
+      {TRACKF_START, kAnchor, 0x4000, false, false},  {TRACKF_START, kAnchor, 0x8000, true, false},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -55,20 +55,20 @@ TEST_F(AttachedObjectTest, UpdateGateAndRelease) {
       {false, 0, 0, 1, 1, false, false, true, 0},
       {false, 0, 1, 1, 0, false, false, true, 0},
       {false, 0, 0, 0, 0, false, false, true, 0},
-      {false, MW_RELEASE, 0, 0, 0, true, false, false, 0},
-      {true, MW_RELEASE, 2, 1, 0, false, true, true, 2},
+      {false, OBJF_REMOVE, 0, 0, 0, true, false, false, 0},
+      {true, OBJF_REMOVE, 2, 1, 0, false, true, true, 2},
   };
   for (const auto& c : cases) {
     SetUp();
     poke16(kPause, c.paused);
-    poke32(rec + OBJ_STATE_FLAGS, c.mode | MW_FRESH);
+    poke32(rec + OBJ_STATE_FLAGS, c.mode | OBJF_ONE_FRAME);
     poke16(rec + OBJ_SKIP_UPDATE, u16(c.skip));
     poke32(rec + REC_DESCRIPTOR, c.behaviour);
     poke16(rec + OBJ_MODEL, 200);
     run_attached();
     EXPECT_EQ(count(kObjectUpdate), c.updates);
     EXPECT_EQ(peek16(rec + REC_FLAGS), c.released ? 0x8000 : 0);
-    EXPECT_EQ((peek32(rec + OBJ_STATE_FLAGS) & MW_FRESH) != 0, c.fresh);
+    EXPECT_EQ((peek32(rec + OBJ_STATE_FLAGS) & OBJF_ONE_FRAME) != 0, c.fresh);
     EXPECT_EQ(h(OBJ_SKIP_UPDATE), c.skip_after);
     EXPECT_EQ(count(kAngleMatrix), c.transformed ? 1 : 0);
     EXPECT_EQ(draws.size(), c.transformed ? 1u : 0u);
@@ -79,7 +79,7 @@ TEST_F(AttachedObjectTest, UpdateGateAndRelease) {
 
 TEST_F(AttachedObjectTest, UpdateThatAsksForReleaseEndsTheCall) {
   poke32(rec + REC_DESCRIPTOR, 1);
-  on_update = [this] { poke32(rec + OBJ_STATE_FLAGS, peek32(rec + OBJ_STATE_FLAGS) | MW_RELEASE); };
+  on_update = [this] { poke32(rec + OBJ_STATE_FLAGS, peek32(rec + OBJ_STATE_FLAGS) | OBJF_REMOVE); };
   run_attached();
   EXPECT_EQ(peek16(rec + REC_FLAGS), 0x8000);
   EXPECT_EQ(count(kAngleMatrix), 0);
@@ -94,8 +94,8 @@ TEST_F(AttachedObjectTest, CarrierIsChosenByTheTwoIndices) {
     Way way;
   } cases[] = {
       {-1, 5, 0, 2, FREE},     {3, 3, 0, 2, PARENT},           {3, -1, 0, 2, PARENT},
-      {3, 7, 0, 2, PART},      {3, 7, MW_RELEASE, 2, DETACH},  {3, 7, 0, 1, DETACH},
-      {3, 3, MW_RELEASE, 2, DETACH},
+      {3, 7, 0, 2, PART},      {3, 7, OBJF_REMOVE, 2, DETACH},  {3, 7, 0, 1, DETACH},
+      {3, 3, OBJF_REMOVE, 2, DETACH},
       // An index past the pool names none: no carrier, or the parent itself.
       {400, -1, 0, 2, FREE},   {512, -1, 0, 2, FREE},          {3, 400, 0, 2, PARENT},
       {3, 0x7FFF, 0, 2, PARENT},
@@ -201,11 +201,11 @@ TEST_F(AttachedObjectTest, ModelIsDrawnWithTheSelectedBuilder) {
       {127, 0, 0, 0, 0},
       {-1, 0, 0, 0, 0},
       {128, 0, 0, 0, kModelPacket},
-      {300, MW_HIDDEN, 0, 0, 0},
+      {300, OBJF_NO_DRAW, 0, 0, 0},
       {300, 0, 0x200, TRACKSEL_THIRD_BUILDER, kModelPacketAlt},
       // The blink step clears a stale phase bit; skipped (peer-driven), it keeps it.
       {300, 0, 0, TRACKSEL_THIRD_BUILDER, kModelPacket},
-      {300, MW_PEER, 0, TRACKSEL_THIRD_BUILDER, kModelPacketThird},
+      {300, OBJF_LINK_FED, 0, TRACKSEL_THIRD_BUILDER, kModelPacketThird},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -45,8 +45,8 @@ TEST_F(BlinkTest, OneStepOfTheTimer) {
     bool phase, drawn;
   } cases[] = {
       // Peer-driven: only the period default; the phase bit stays.
-      {{0, 0, 5, 0}, 3, 1, MW_PEER, 0, false, {0, 0, 5, 20}, true, false},
-      {{0, 0, 5, -5}, 3, 1, MW_PEER, 0, false, {0, 0, 5, 20}, true, false},
+      {{0, 0, 5, 0}, 3, 1, OBJF_LINK_FED, 0, false, {0, 0, 5, 20}, true, false},
+      {{0, 0, 5, -5}, 3, 1, OBJF_LINK_FED, 0, false, {0, 0, 5, 20}, true, false},
       // Start with the candidate period.
       {{0, 0, 5, 20}, 1, 1, 0, 0, false, {1, 1, 4, 7}, false, false},
       {{0, 0, 5, 20}, 2, 2, 0, 0, false, {1, 2, 4, 20}, false, false},

@@ -58,7 +58,7 @@ TEST_F(EnvelopeObjectTest, OwnRecordNumbersItsRequests) {
     step();
     EXPECT_EQ(peek32(rec + ENV_MSG), c.msg) << c.seq << " " << c.in;
     EXPECT_EQ(hw(ENV_SEQ), c.seq_after);
-    EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & MW_LINKED, MW_LINKED);
+    EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & TRACKF_LINKED, TRACKF_LINKED);
     EXPECT_EQ(peek32(rec + ENV_IN_REQ), 0u);
     EXPECT_EQ(peek32(rec + ENV_OUT_REQ), 0u);
     TearDown();
@@ -79,7 +79,7 @@ TEST_F(EnvelopeObjectTest, PeerCopyTakesEachRequestOnce) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(rec + OBJ_STATE_FLAGS, MW_PEER);
+    poke32(rec + OBJ_STATE_FLAGS, OBJF_LINK_FED);
     poke16(rec + ENV_SEQ, u16(c.seq));
     poke32(rec + ENV_MSG, c.msg);
     request(7, 7);  // a stale request is dropped by 0/63, kept otherwise
@@ -184,7 +184,7 @@ TEST_F(EnvelopeObjectTest, CarrierIsToldWhileTheEnvelopeRuns) {
 }
 
 TEST_F(EnvelopeObjectTest, NegativeRequestKeepsItsCountersNegative) {
-  poke32(parent + OBJ_STATE_FLAGS, MW_PEER);  // its byte is left alone
+  poke32(parent + OBJ_STATE_FLAGS, OBJF_LINK_FED);  // its byte is left alone
   poke8(parent + ENV_CARRIER_BYTE, 0x11);
   request(-3, 4);
   step();
@@ -192,7 +192,7 @@ TEST_F(EnvelopeObjectTest, NegativeRequestKeepsItsCountersNegative) {
   EXPECT_EQ(hw(ENV_OUT_LEFT), -4);
   EXPECT_EQ(hw(ENV_IN_LEN), 3);
   EXPECT_EQ(hw(ENV_OUT_LEN), 4);
-  EXPECT_EQ(peek16(parent + OBJ_PART_CONTROL) & RF_HOLD, 0);
+  EXPECT_EQ(peek16(parent + OBJ_PART_CONTROL) & PARTC_HOLD, 0);
   EXPECT_EQ(peek16(parent + OBJ_HIDE_REQUEST), 1);
   EXPECT_EQ(peek8(parent + ENV_CARRIER_BYTE), 0x11);
   step();
@@ -208,7 +208,7 @@ TEST_F(EnvelopeObjectTest, ReleaseWithTheCarrierOrOnDetach) {
     bool released;
     s16 p_after;
   } cases[] = {
-      {3, -1, MW_RELEASE, 0, false, true, 3},
+      {3, -1, OBJF_REMOVE, 0, false, true, 3},
       {3, -1, 0, 0x8000, false, true, 3},
       {3, -1, 0, 0, true, true, -1},    // the track object detached it
       {-1, -1, 0, 0, false, false, -99},  // never carried

@@ -41,11 +41,11 @@ TEST_F(UprightObjectTest, GatesComeFirst) {
     s16 skip_after;
     int core, updates;
   } cases[] = {
-      {false, MW_RELEASE, 0, 11, 0x8000, 0x8000, 0, 0, 0},
-      {false, MW_RELEASE, 0, -1, 0x8000, 0, 0, 0, 0},
+      {false, OBJF_REMOVE, 0, 11, 0x8000, 0x8000, 0, 0, 0},
+      {false, OBJF_REMOVE, 0, -1, 0x8000, 0, 0, 0, 0},
       {false, 0, 4, 11, 0, 0, 0, 0, 0},
       {false, 0, 0, 11, 0, 0, 0, 1, 1},
-      {true, MW_RELEASE, 4, 11, 0, 0, 4, 1, 0},
+      {true, OBJF_REMOVE, 4, 11, 0, 0, 4, 1, 0},
   };
   for (const auto& c : cases) {
     SetUp();

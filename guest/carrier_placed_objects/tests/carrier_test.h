@@ -86,10 +86,10 @@ class CarrierTest : public GuestRoutineTest {
     poke16(kRec + OBJ_PARENT_INDEX, 0xFFFF);
     poke16(kRec + OBJ_PARENT_PART, 0xFFFF);
     poke16(kRec + OBJ_MODEL, 200);
-    poke16(kRec + SPAWN_DONE, 1);
+    poke16(kRec + CHAIN_SPAWN_DONE, 1);
     words(kRec + OBJ_LOCAL_POS, {10, 20, 30});
     words(kRec + OBJ_WORLD_POS, {1, 2, 3});
-    words(kRec + PREV_POS, {-9, -9, -9});
+    words(kRec + PLACED_PREV_POS, {-9, -9, -9});
     halves(kParent + OBJ_WORLD_MATRIX, kCarrierMatrix);
     words(kParent + OBJ_WORLD_POS, {100, 200, 300});
     poke16(kPart + REC_KIND, KIND_PART);

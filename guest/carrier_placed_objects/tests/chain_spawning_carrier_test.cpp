@@ -28,7 +28,7 @@ class ChainSpawningCarrierTest : public CarrierTest {
   }
   // The chain not spawned yet; the allocation answers `first`.
   void unspawned(u8 extra, u32 first) {
-    poke16(kRec + SPAWN_DONE, 0);
+    poke16(kRec + CHAIN_SPAWN_DONE, 0);
     poke8(kRec + CHAIN_EXTRA, extra);
     stub_ret(object_pool::kAllocChain, first);
   }
@@ -50,7 +50,7 @@ TEST_F(ChainSpawningCarrierTest, PreviousPositionBeforeTheUpdate) {
     poke16(prog::kPause, u16(c.pause));
     update_removes = c.update_removes;
     go(kChainSpawner);
-    EXPECT_EQ(words_at(kRec + PREV_POS), c.prev) << c.what;
+    EXPECT_EQ(words_at(kRec + PLACED_PREV_POS), c.prev) << c.what;
     TearDown();
   }
 }
@@ -74,7 +74,7 @@ TEST_F(ChainSpawningCarrierTest, ChainOfPairs) {
     poke16(kRec + OBJ_PARENT_INDEX, kParentIdx);
     go(kChainSpawner);
     const u32 n = c.extra + 2u;
-    EXPECT_EQ(peek16(kRec + SPAWN_DONE), 1u);
+    EXPECT_EQ(peek16(kRec + CHAIN_SPAWN_DONE), 1u);
     const auto a = calls_of(object_pool::kAllocChain);
     ASSERT_EQ(a.size(), 1u);
     EXPECT_EQ(a[0].a[0], n);
@@ -124,7 +124,7 @@ TEST_F(ChainSpawningCarrierTest, SpawnOnceWhateverTheAllocationGives) {
   for (const Case& c : cases) {
     SetUp();
     unspawned(c.extra, c.first);
-    poke16(kRec + SPAWN_DONE, u16(c.spawn_done));
+    poke16(kRec + CHAIN_SPAWN_DONE, u16(c.spawn_done));
     poke16(prog::kPause, u16(c.pause));
     update_removes = c.removed;
     go(kChainSpawner);
@@ -134,7 +134,7 @@ TEST_F(ChainSpawningCarrierTest, SpawnOnceWhateverTheAllocationGives) {
       EXPECT_EQ(a[0].a[0], c.extra + 2u) << c.what;
     }
     EXPECT_EQ(count(prog::kRandomByte), c.randoms) << c.what;
-    EXPECT_EQ(peek16(kRec + SPAWN_DONE), c.removed ? 0u : 1u) << c.what;
+    EXPECT_EQ(peek16(kRec + CHAIN_SPAWN_DONE), c.removed ? 0u : 1u) << c.what;
     if (!c.randoms) {
       EXPECT_EQ(peek32(object_pool::record(50) + REC_HANDLER), 0xEEEEEEEEu) << c.what;
     }

@@ -42,11 +42,11 @@ TEST_F(VariantModelCarrierTest, VariantAndDraw) {
     SetUp();
     poke16(prog::kPause, u16(c.pause));
     poke16(kRec + OBJ_MODEL, u16(c.model));
-    poke16(kRec + MODEL_VARIANT, c.variant);
+    poke16(kRec + VARIANT_MODEL_STEP, c.variant);
     stub_seq(prog::kRandomByte, c.randoms);
     go(kVariantModel);
     EXPECT_EQ(count(prog::kRandomByte), c.draws_of_random) << c.what;
-    EXPECT_EQ(peek16(kRec + MODEL_VARIANT), c.variant_after) << c.what;
+    EXPECT_EQ(peek16(kRec + VARIANT_MODEL_STEP), c.variant_after) << c.what;
     const auto d = calls_of(prog::kModelPacket);
     ASSERT_EQ(d.size(), c.drawn ? 1u : 0u) << c.what;
     if (c.drawn) {
@@ -66,7 +66,7 @@ TEST_F(VariantModelCarrierTest, RemovalEndsTheFrameBeforeTheVariant) {
   EXPECT_EQ(peek16(kRec + REC_FLAGS) & 0x8000u, 0x8000u);
   EXPECT_EQ(count(prog::kRandomByte), 0);
   EXPECT_EQ(count(prog::kModelPacket), 0);
-  EXPECT_EQ(peek16(kRec + MODEL_VARIANT), 1u);
+  EXPECT_EQ(peek16(kRec + VARIANT_MODEL_STEP), 1u);
 }
 
 TEST_F(VariantModelCarrierTest, EveryPathEndsInTheDraw) {
@@ -89,7 +89,7 @@ TEST_F(VariantModelCarrierTest, EveryPathEndsInTheDraw) {
     go(kVariantModel);
     EXPECT_EQ(count(prog::kModelPacket), 1) << c.what;
     // No previous position, and no chain.
-    EXPECT_EQ(words_at(kRec + PREV_POS), (std::vector<s32>{-9, -9, -9})) << c.what;
+    EXPECT_EQ(words_at(kRec + PLACED_PREV_POS), (std::vector<s32>{-9, -9, -9})) << c.what;
     EXPECT_EQ(count(object_pool::kAllocChain), 0) << c.what;
     TearDown();
   }

@@ -102,7 +102,7 @@ class EmittingTest : public GuestRoutineTest {
     poke16(kPart + PART_TRACK_STATE, 1);
     poke16(kOwner + OBJ_FRAME_STATE, 2);
     poke32(kOwner + OBJ_TRACK_BANK, 0x80170000u);
-    poke16(kOwner + OWNER_OBJECT_ID, 0xFF85);  // -123
+    poke16(kOwner + REC_ID, 0xFF85);  // -123
     // By default every term shows: the whole sine table, the owner's and the
     // parent part's frames with no zero, one or mirrored element, and each
     // block its own matrix scale and conversions.

@@ -69,8 +69,8 @@ TEST_F(LaggingPartTest, SoundAndEmitterAtTheCopy) {
   for (const auto& c : cases) {
     SetUp();
     identity_frames();
-    poke16(kOwner + OWNER_OBJECT_FLAGS, c.flags);
-    poke32(kOwner + OWNER_MOVED, 1234);
+    poke16(kOwner + OBJ_DRAW_FLAGS, c.flags);
+    poke32(kOwner + OBJ_MOVED, 1234);
     poke16(kOwner + OBJ_TRACK_SELECT, 260);
     poke16(kOwner + OBJ_TRACK_FRAME, 44);
     track_offset = {5, 6, 7};

@@ -16,7 +16,7 @@ TEST_F(MeasuredPartTest, MeasureThenEmitThreeTimesTheDistance) {
   } cases[] = {{0x0000, 5, 15}, {0x0C00, 5, 15}, {0x0400, 0, 0}, {0x0800, 0x80000001u, 0x80000003u}};
   for (const auto& c : cases) {
     SetUp();
-    poke16(kOwner + OWNER_OBJECT_FLAGS, c.flags);
+    poke16(kOwner + OBJ_DRAW_FLAGS, c.flags);
     poke16(kOwner + OBJ_TRACK_SELECT, 258);
     poke16(kOwner + OBJ_TRACK_FRAME, 20);
     set3(kParent + PART_POS, {103, 204, 300});

@@ -151,8 +151,8 @@ TEST_F(SpawningPartTest, SoundEmitterGateAndStrength) {
   } cases[] = {{0x0000, true, 0}, {0x0800, true, 0x87654321u}, {0x0400, false, 0}, {0x0C00, false, 0}};
   for (const auto& c : cases) {
     SetUp();
-    poke16(kOwner + OWNER_OBJECT_FLAGS, c.flags);
-    poke32(kOwner + OWNER_MOVED, 0x87654321u);
+    poke16(kOwner + OBJ_DRAW_FLAGS, c.flags);
+    poke32(kOwner + OBJ_MOVED, 0x87654321u);
     poke16(kOwner + OBJ_TRACK_SELECT, 258);
     poke16(kOwner + OBJ_TRACK_FRAME, 20);
     set3(kParent + PART_POS, {7, 8, 9});

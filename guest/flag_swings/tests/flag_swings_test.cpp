@@ -23,7 +23,7 @@ class FlagSwingsTest : public GuestRoutineTest {
     stub(kSoundRequest);
     poke32(kSoundSet, kSet);
     poke16(kSet + 4, 1);
-    poke16(kRec + SW_STARTED, 1);
+    poke16(kRec + FLAG_SWING_STARTED, 1);
   }
   void run_swing(u32 routine) {
     g::r(g::A0, kRec);
@@ -38,15 +38,15 @@ TEST_F(FlagSwingsTest, SetUpRun) {
   } cases[] = {{kSwingA, 0x80000000u, 0x8000}, {kSwingB, 0x40000000u, 0xC000}};
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRec + SW_STARTED, 0);
+    poke16(kRec + FLAG_SWING_STARTED, 0);
     poke32(kModuleFlags, 0xFFFFFFFFu);
-    poke16(kRec + SW_RATE, 0x1234);
+    poke16(kRec + FLAG_SWING_RATE, 0x1234);
     run_swing(c.routine);
     EXPECT_EQ(peek32(kModuleFlags), ~c.mask);
-    EXPECT_EQ(peek16(kRec + SW_STARTED), 1u);
-    EXPECT_EQ(peek16(kRec + SW_ANGLE), c.lower);
-    EXPECT_EQ(peek16(kRec + SW_SEEN), 0u);
-    EXPECT_EQ(peek16(kRec + SW_RATE), 0x1234u);  // left to the creator
+    EXPECT_EQ(peek16(kRec + FLAG_SWING_STARTED), 1u);
+    EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLE_Y), c.lower);
+    EXPECT_EQ(peek16(kRec + FLAG_SWING_SEEN), 0u);
+    EXPECT_EQ(peek16(kRec + FLAG_SWING_RATE), 0x1234u);  // left to the creator
     EXPECT_EQ(count(kSoundRequest), 0);
     const auto step = calls_of(kAngleStep);
     ASSERT_EQ(step.size(), 1u);
@@ -75,13 +75,13 @@ TEST_F(FlagSwingsTest, ModeLimitsAndSound) {
   for (const auto& c : cases) {
     SetUp();
     poke32(kModuleFlags, c.flags);
-    poke16(kRec + SW_SEEN, c.seen);
+    poke16(kRec + FLAG_SWING_SEEN, c.seen);
     poke16(kSet + 4, c.sound_on);
     run_swing(c.routine);
     const auto step = calls_of(kAngleStep);
     ASSERT_EQ(step.size(), 1u);
-    EXPECT_EQ(step[0].a[0], kRec + SW_ANGLE);
-    EXPECT_EQ(step[0].a[1], kRec + SW_RATE);
+    EXPECT_EQ(step[0].a[0], kRec + OBJ_LOCAL_ANGLE_Y);
+    EXPECT_EQ(step[0].a[1], kRec + FLAG_SWING_RATE);
     EXPECT_EQ(step[0].a[2], c.routine == kSwingA ? 0xBC72u : 0xFC72u);
     EXPECT_EQ(step[0].a[3], c.routine == kSwingA ? 0x8000u : 0xC000u);
     EXPECT_EQ(g::rd32(step[0].sp + 16), c.mode);
@@ -91,7 +91,7 @@ TEST_F(FlagSwingsTest, ModeLimitsAndSound) {
     ASSERT_EQ(int(req.size()), c.sounds);
     for (const auto& r : req) {
       EXPECT_EQ(r.a[0], 0xFFFF8123u);  // the picked code, sign-extended
-      EXPECT_EQ(r.a[1], kRec + SW_POSITION);
+      EXPECT_EQ(r.a[1], kRec + OBJ_WORLD_POS);
       EXPECT_EQ(r.a[2], 0u);
       EXPECT_EQ(r.a[3], 0u);
     }
@@ -101,7 +101,7 @@ TEST_F(FlagSwingsTest, ModeLimitsAndSound) {
       EXPECT_EQ(order, (std::vector<u32>{kSoundCodePick, kSoundRequest, kAngleStep, kAttachedPose, kSoundCodePick,
                                          kSoundRequest}));
     }
-    EXPECT_EQ(peek16(kRec + SW_SEEN), c.seen_after);
+    EXPECT_EQ(peek16(kRec + FLAG_SWING_SEEN), c.seen_after);
     TearDown();
   }
 }

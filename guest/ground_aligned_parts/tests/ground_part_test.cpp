@@ -53,13 +53,13 @@ class GroundPartTest : public GuestRoutineTest {
     poke16(kPart + PART_OWNER, 31);
     poke16(kPart + PART_PARENT, 32);
     poke16(kPart + PART_MODEL, 150);
-    poke16(kPart + GP_STARTED, 1);
+    poke16(kPart + GROUND_STARTED, 1);
     for (u32 i = 0; i < 9; ++i) poke16(kParent + PART_MATRIX + 2 * i, u16(kMp[i]));
     // Heights: range 1 1000, range 2 2000, corners of range 3 99, centre 2999,
     // corners of range 4 100 + x / 256, centre 4000; offsets 1..5.
     const float k[17] = {16384, 16384, 0, 1000, 0, 1999.5f, 0.5f, 0, 100, 0.5f, 0, 3000, 0.5f, 1.0f / 256, 100, 0, 4000};
     for (u32 i = 0; i < 17; ++i) pokef(kNormalLength + 4 * i, k[i]);
-    for (u32 i = 0; i < 5; ++i) poke32(kPart + GP_OFFSETS + 4 * i, i + 1);
+    for (u32 i = 0; i < 5; ++i) poke32(kPart + GROUND_OFFSETS + 4 * i, i + 1);
     poke16(prog::kSineTable + 2 * kTiltCos, 0x2000);
     poke16(prog::kSineTable + 2 * kTiltSin, u16(-0x1000));
   }
@@ -139,7 +139,7 @@ TEST_F(GroundPartTest, SampledCorners) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kPart + GP_FRAMES, 7);
+    poke32(kPart + GROUND_FRAMES, 7);
     poke16(prog::kPause, c.paused ? 1 : 0);
     place(c.x, 1000);
     ASSERT_EQ(normals.size(), 1u);
@@ -151,7 +151,7 @@ TEST_F(GroundPartTest, SampledCorners) {
     EXPECT_EQ(bases[0][0], s.out);
     EXPECT_EQ(bases[0][1], kParent + PART_MATRIX + 12);
     EXPECT_EQ(bases[0][2], kPart + PART_MATRIX);
-    EXPECT_EQ(peek32(kPart + GP_FRAMES), c.frames);
+    EXPECT_EQ(peek32(kPart + GROUND_FRAMES), c.frames);
     EXPECT_EQ(draws.size(), 1u);
     TearDown();
   }
@@ -178,15 +178,15 @@ TEST_F(GroundPartTest, GatesSetUpAndFlags) {
     SetUp();
     poke16(kPart + REC_FLAGS, c.part_flags);
     poke16(kOwner + REC_FLAGS, c.owner_flags);
-    poke16(kPart + GP_STARTED, u16(c.started));
+    poke16(kPart + GROUND_STARTED, u16(c.started));
     poke16(kPart + PART_MODEL, u16(c.model));
     poke16(kOwner + OBJ_DRAW_FLAGS, c.object_flags);
-    for (u32 i = 0; i < 6; ++i) poke32(kPart + GP_FRAMES + 4 * i, 0x55);
+    for (u32 i = 0; i < 6; ++i) poke32(kPart + GROUND_FRAMES + 4 * i, 0x55);
     set_pos_canary();
     place(-700000, 5);
     EXPECT_EQ(peek16(kPart + REC_FLAGS), c.flags_after) << c.what;
-    EXPECT_EQ(s16(peek16(kPart + GP_STARTED)), c.set_up ? 1 : c.started) << c.what;
-    for (u32 i = 0; i < 6; ++i) EXPECT_EQ(peek32(kPart + GP_FRAMES + 4 * i), c.set_up ? 0u : 0x55u) << c.what;
+    EXPECT_EQ(s16(peek16(kPart + GROUND_STARTED)), c.set_up ? 1 : c.started) << c.what;
+    for (u32 i = 0; i < 6; ++i) EXPECT_EQ(peek32(kPart + GROUND_FRAMES + 4 * i), c.set_up ? 0u : 0x55u) << c.what;
     EXPECT_EQ(draws.size(), c.drawn ? 1u : 0u) << c.what;
     if (!c.drawn) {
       EXPECT_EQ(get3(kPart + PART_POS), (vec3{9, 9, 9})) << c.what;

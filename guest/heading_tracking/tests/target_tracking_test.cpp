@@ -136,12 +136,19 @@ TEST_F(TargetTrackingTest, TargetChoice) {
 }
 
 TEST_F(TargetTrackingTest, NoTargetFollowsTheReferenceHeadingWithAParent) {
-  for (const s16 parent : {s16(-1), s16(0), s16(7)}) {
+  // Only an index inside the pool (0 .. 399) names a parent: past the pool
+  // end and below 0 there is none, and the local heading stays.
+  struct parent_case {
+    s16 parent;
+    bool turns;
+  };
+  for (const parent_case c : {parent_case{-1, false}, {-32768, false}, {0, true}, {7, true}, {399, true},
+                              {400, false}, {0x7FFF, false}}) {
     SetUp();
-    poke16(kRec + OBJ_PARENT_INDEX, u16(parent));
+    poke16(kRec + OBJ_PARENT_INDEX, u16(c.parent));
     poke16(kRec + OBJ_LOCAL_ANGLE_Y, 0xFFF0);
     track(0xFFFF8050u, 0);  // 0x8050 - 0x0100 + 0xFFF0
-    EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLE_Y), parent < 0 ? 0xFFF0u : 0x7F40u) << parent;
+    EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLE_Y), c.turns ? 0x7F40u : 0xFFF0u) << c.parent;
     EXPECT_EQ(peek16(kRec + PLACED_LAST_HEADING), 0x8050u);
     TearDown();
   }

@@ -45,7 +45,7 @@ TEST_F(AttachedObjectTest, GatesAndAnimationState) {
     s16 skip_after, anim_after;
     u16 frame_after;
   };
-  const u32 RUN = SF_RUN, F = SF_FRAME, ST = SF_START, FIN = SF_FINISHED, H = SF_HOLD;
+  const u32 RUN = HINGED_RUN, F = OBJF_ONE_FRAME, ST = HINGED_START, FIN = OBJF_REMOVE, H = HINGED_HOLD;
   const gate_case cases[] = {
       {"paused", 1, 2, F, 5, 0, 9, false, false, F | RUN, 1, 2, 0, 9},
       {"finished", 0, 2, FIN | F, 5, 0, 9, false, false, FIN | F | RUN, 0x8001, 2, 0, 9},
@@ -61,7 +61,7 @@ TEST_F(AttachedObjectTest, GatesAndAnimationState) {
     poke16(prog::kPause, u16(c.pause));
     poke16(s + OBJ_SKIP_UPDATE, u16(c.skip));
     poke32(s + OBJ_STATE_FLAGS, c.state);
-    poke32(s + R_TABLE, c.table);
+    poke32(s + HINGED_TABLE, c.table);
     poke16(s + OBJ_FRAME_STATE, u16(c.anim));
     poke16(s + OBJ_TRACK_FRAME, c.frame);
     poke16(s + REC_FLAGS, 1);
@@ -146,7 +146,7 @@ TEST_F(AttachedObjectTest, LetsGoOfAFinishedParentOrAWrongPart) {
     SetUp();
     poke16(s + OBJ_PARENT_INDEX, kParent);
     poke16(s + OBJ_PARENT_PART, u16(c.part));
-    poke32(record(kParent) + OBJ_STATE_FLAGS, c.finished ? SF_FINISHED : 0u);
+    poke32(record(kParent) + OBJ_STATE_FLAGS, c.finished ? OBJF_REMOVE : 0u);
     poke16(record(kPart) + REC_KIND, u16(c.kind));
     put(s + OBJ_WORLD_POS, {100, 200, 300});
     put_angles(s + OBJ_WORLD_ANGLES, {1, 2, 3});

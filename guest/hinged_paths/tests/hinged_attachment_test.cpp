@@ -55,7 +55,7 @@ TEST_F(HingedAttachmentTest, GatesOfTheFrame) {
     u32 state_after;
     u16 flags_after;
   };
-  const u32 F = SF_FRAME, FIN = SF_FINISHED;
+  const u32 F = OBJF_ONE_FRAME, FIN = OBJF_REMOVE;
   const gate_case cases[] = {
       {"paused", 1, 2, F, false, false, true, 2, F, 1},
       {"skipped", 0, 2, F, false, false, false, 0, F, 1},
@@ -169,7 +169,7 @@ TEST_F(HingedAttachmentTest, LetsGoAndKeepsThePreviousWorldPose) {
     SetUp();
     poke16(s + OBJ_PARENT_INDEX, kParent);
     poke16(s + OBJ_PARENT_PART, u16(c.part));
-    poke32(record(kParent) + OBJ_STATE_FLAGS, c.finished ? SF_FINISHED : 0u);
+    poke32(record(kParent) + OBJ_STATE_FLAGS, c.finished ? OBJF_REMOVE : 0u);
     poke16(record(kPart) + REC_KIND, u16(c.kind));
     put(s + OBJ_WORLD_POS, {100, 200, 300});
     put_angles(s + OBJ_WORLD_ANGLES, {1, 2, 3});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/hinged_paths/tests/hinged_test.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace hinged_paths;
 
@@ -21,7 +22,7 @@ class PartRecordTest : public HingedTest {
     poke16(s + 96, kOwner);
     poke16(s + 98, kCoOwner);
     poke16(s + 288, 2);
-    poke32(o + R_TABLE, kDefs);
+    poke32(o + HINGED_TABLE, kDefs);
     poke16(o + OBJ_FRAME_STATE, 2);
     write(o + OBJ_WORLD_MATRIX, kIdentity);
     poke32(s + 184, 1);
@@ -141,6 +142,31 @@ TEST_F(PartRecordTest, PathAndWorldPoseInTheOwnersFrame) {
   EXPECT_EQ(d[0].a[0], 300u);
   EXPECT_EQ(d[0].a[1], s + 128);
   EXPECT_EQ(d[0].a[2], s + 188);
+}
+
+// Angles that turn all three axes on an owner's matrix with no 0, no 1 and
+// no symmetric pair, a position scale that is no power of two, and a path
+// whose three axes each show their offset, speed and halved acceleration
+// (t = 7: offset + 7 v + (49 a) / 2 toward zero).
+TEST_F(PartRecordTest, PathAndWorldPoseTurnedOnEveryAxis) {
+  const float scale = 7.0f / 65536.0f;
+  pokef(0x802C0AE8u, scale);
+  const fixture::q14_matrix& om = fixture::kFrameA;
+  write(o + OBJ_WORLD_MATRIX, om);
+  put(o + OBJ_WORLD_POS, fixture::kFramePos);
+  poke16(o + OBJ_TRACK_FRAME, 7);
+  put(s + 140, {100, -200, 300});
+  put(s + 152, {11, -13, 17});
+  put(s + 164, {-5, 7, -3});
+  for (u32 i = 0; i < 3; ++i) poke16(s + 110 + 2 * i, u16(fixture::kAngles[i]));
+  poke16(s + 100, 300);
+  ASSERT_TRUE(go());
+  // x: 100 + 77 - 122 (-245 / 2); y: -200 - 91 + 171 (343 / 2); z: 300 + 119 - 73 (-147 / 2).
+  const vec offset = {55, -120, 346};
+  EXPECT_EQ(get(s + 116), offset);
+  EXPECT_EQ(read(s + 188),
+            fixture::q14_product(fixture::part_rotation(fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]), om));
+  EXPECT_EQ(get(s + 128), fixture::part_position(offset, om, fixture::kFramePos, scale));
 }
 
 TEST_F(PartRecordTest, LocalAnglesTurnThePart) {

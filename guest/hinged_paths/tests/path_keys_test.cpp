@@ -131,7 +131,7 @@ TEST_F(PathKeysTest, FinishedParentOrWrongPartBreaksTheLink) {
     poke16(owner + OBJ_PARENT_INDEX, kParent);
     poke16(owner + OBJ_PARENT_PART, which == 0 ? u16(kParent) : u16(kPart));
     if (which == 0) {
-      poke32(record(kParent) + OBJ_STATE_FLAGS, SF_FINISHED);
+      poke32(record(kParent) + OBJ_STATE_FLAGS, OBJF_REMOVE);
     } else {
       poke16(record(kPart) + REC_KIND, 1);
     }

@@ -26,7 +26,7 @@ TEST_F(RigidPartsTest, CopiesTheParentPoseExactly) {
     for (u32 i = 0; i < 3; ++i) {
       poke32(kPart + PART_OFFSET + 4 * i, 0x11111111u);
       poke16(kPart + PART_ANGLES + 2 * i, 0x2222);
-      poke32(kPart + PART_NEXT_POS + 4 * i, 0x33333333u);
+      poke32(kPart + JOINTED_NEXT_POS + 4 * i, 0x33333333u);
     }
     go(kRigid);
     if (c.on_part) {
@@ -38,7 +38,7 @@ TEST_F(RigidPartsTest, CopiesTheParentPoseExactly) {
     }
     EXPECT_EQ(words(kPart + PART_OFFSET), (std::vector<s32>{0, 0, 0}));
     EXPECT_EQ(halves(kPart + PART_ANGLES), (std::vector<s16>{0, 0, 0}));
-    EXPECT_EQ(words(kPart + PART_NEXT_POS), (std::vector<s32>(3, 0x33333333)));
+    EXPECT_EQ(words(kPart + JOINTED_NEXT_POS), (std::vector<s32>(3, 0x33333333)));
     EXPECT_TRUE(calls().empty());
     TearDown();
   }

@@ -33,11 +33,11 @@ TEST_F(TrackPartsTest, BothPassesOnAParentPart) {
   EXPECT_EQ(frames, (std::vector<s32>{4, 3}));
   // The offset times the parent's quarter turn about z, times 2 (next) or 1
   // (current), plus (10, 20, 30).
-  EXPECT_EQ(words(kPart + PART_NEXT_POS), (std::vector<s32>{-390, 220, 630}));
+  EXPECT_EQ(words(kPart + JOINTED_NEXT_POS), (std::vector<s32>{-390, 220, 630}));
   EXPECT_EQ(words(kPart + PART_POS), (std::vector<s32>{-190, 120, 330}));
   // A quarter turn about x, then the parent's about z: local x parent.
   const std::vector<s16> turned{0, 16384, 0, 0, 0, 16384, 16384, 0, 0};
-  EXPECT_EQ(matrix_at(kPart + PART_NEXT_MATRIX), turned);
+  EXPECT_EQ(matrix_at(kPart + JOINTED_NEXT_MATRIX), turned);
   EXPECT_EQ(matrix_at(kPart + PART_MATRIX), turned);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{prog::kTrackEval, prog::kTrackEval, prog::kModelPacket, kMovementSound}));
   const auto draw = calls_of(prog::kModelPacket)[0];
@@ -57,7 +57,7 @@ TEST_F(TrackPartsTest, MirroredRootNegatesXOffsetAndYZAnglesAfterEachEvaluation)
   go(kTrackPart);
   EXPECT_EQ(words(kPart + PART_OFFSET), (std::vector<s32>{-100, 200, 300}));
   EXPECT_EQ(halves(kPart + PART_ANGLES), (std::vector<s16>{0x1234, 0, -0x4000}));
-  EXPECT_EQ(words(kPart + PART_NEXT_POS), (std::vector<s32>{800, 2400, 3600}));
+  EXPECT_EQ(words(kPart + JOINTED_NEXT_POS), (std::vector<s32>{800, 2400, 3600}));
   EXPECT_EQ(words(kPart + PART_POS), (std::vector<s32>{900, 2200, 3300}));
 }
 
@@ -115,8 +115,8 @@ TEST_F(TrackPartsTest, BothPassesTurnedOnEveryAxisOnEitherFrame) {
     const auto want = fixture::expected_part_pose(mirrored, on_root ? fixture::kFrameB : fixture::kFrameA,
                                                   fixture::words3(on_root ? kRoot + OBJ_WORLD_POS : kParentPart + PART_POS),
                                                   next);
-    EXPECT_EQ(fixture::words3(kPart + PART_NEXT_POS), want.pos) << on_root << mirrored;
-    EXPECT_EQ(fixture::get_q14(kPart + PART_NEXT_MATRIX), want.matrix) << on_root << mirrored;
+    EXPECT_EQ(fixture::words3(kPart + JOINTED_NEXT_POS), want.pos) << on_root << mirrored;
+    EXPECT_EQ(fixture::get_q14(kPart + JOINTED_NEXT_MATRIX), want.matrix) << on_root << mirrored;
     return true;
   };
   fixture::check_part_pose(L, start, run, [this] { TearDown(); });
@@ -150,18 +150,18 @@ TEST_F(TrackPartsTest, RootStates) {
     poke16(kRoot + OBJ_PART_CONTROL, c.mirror);
     poke16(kPart + PART_NO, 5);
     poke16(kPart + PART_TRACK_MIRROR, 6);
-    for (u32 at : {u32(PART_OFFSET), u32(PART_POS), u32(PART_NEXT_POS)})
+    for (u32 at : {u32(PART_OFFSET), u32(PART_POS), u32(JOINTED_NEXT_POS)})
       for (u32 i = 0; i < 3; ++i) poke32(kPart + at + 4 * i, 0x77777777u);
     for (u32 i = 0; i < 3; ++i) poke16(kPart + PART_ANGLES + 2 * i, 0x0123);
-    matrix(kPart + PART_NEXT_MATRIX, kQuarterZ);
+    matrix(kPart + JOINTED_NEXT_MATRIX, kQuarterZ);
     go(kTrackPart);
     if (c.reset) {
       EXPECT_EQ(words(kPart + PART_OFFSET), (std::vector<s32>{0, 0, 0}));
       EXPECT_EQ(words(kPart + PART_POS), (std::vector<s32>{0, 0, 0}));
       EXPECT_EQ(matrix_at(kPart + PART_MATRIX), kIdentity);
       EXPECT_EQ(halves(kPart + PART_ANGLES), (std::vector<s16>(3, 0x0123)));
-      EXPECT_EQ(words(kPart + PART_NEXT_POS), (std::vector<s32>(3, 0x77777777)));
-      EXPECT_EQ(matrix_at(kPart + PART_NEXT_MATRIX), kQuarterZ);
+      EXPECT_EQ(words(kPart + JOINTED_NEXT_POS), (std::vector<s32>(3, 0x77777777)));
+      EXPECT_EQ(matrix_at(kPart + JOINTED_NEXT_MATRIX), kQuarterZ);
       EXPECT_TRUE(calls().empty());
     } else {
       EXPECT_EQ(count(prog::kTrackEval), 2) << c.state;

@@ -32,8 +32,8 @@ class TriggerSoundPartsTest : public JointedTest {
     poke16(kSounds + 4, 1);
     poke32(kPlayer0 + 880, 0x01000000u);
   }
-  u16 hold() { return peek16(kPart + PART_HOLD); }
-  u16 latch() { return peek16(kPart + PART_LATCH); }
+  u16 hold() { return peek16(kPart + PART_FLAG_FRAMES); }
+  u16 latch() { return peek16(kPart + PART_FLAG_SEEN); }
   bool trigger() { return (peek16(kRoot + OBJ_DRAW_FLAGS) & 0x0800) != 0; }
 };
 
@@ -72,7 +72,7 @@ TEST_F(TriggerSoundPartsTest, PoseTurnedOnEveryAxisOnEitherFrame) {
 TEST_F(TriggerSoundPartsTest, HeldTriggerSoundsOnceAndIsClearedIn33rdFrame) {
   identity_frames();
   poke16(kRoot + OBJ_DRAW_FLAGS, 0x0801);
-  poke16(kPart + PART_HOLD, 0);
+  poke16(kPart + PART_FLAG_FRAMES, 0);
   for (int f = 1; f <= 34; ++f) {
     go(kHandler);
     if (f <= 33) {
@@ -96,8 +96,8 @@ TEST_F(TriggerSoundPartsTest, HeldTriggerSoundsOnceAndIsClearedIn33rdFrame) {
 
 TEST_F(TriggerSoundPartsTest, TriggerRaisedAgainRightAfterTheClear) {
   poke16(kRoot + OBJ_DRAW_FLAGS, 0x0800);
-  poke16(kPart + PART_HOLD, 33);
-  poke16(kPart + PART_LATCH, 0);
+  poke16(kPart + PART_FLAG_FRAMES, 33);
+  poke16(kPart + PART_FLAG_SEEN, 0);
   go(kHandler);
   EXPECT_EQ(count(prog::kSoundRequest), 1);
   EXPECT_EQ(hold(), 34u);

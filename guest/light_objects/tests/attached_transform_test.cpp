@@ -58,13 +58,13 @@ TEST_F(AttachedTransformTest, CarrierIsChosenByTheTwoIndices) {
     s16 p, j;
     u32 matrix;  // the carrier matrix handed to the product; 0: no product
   } cases[] = {
-      {-1, 7, 0},   {-1, -1, 0},  {-2, 3, 0},   {3, -1, pool_record(3) + OBJ_WORLD_MATRIX},
-      {3, 3, pool_record(3) + OBJ_WORLD_MATRIX}, {3, -5, pool_record(3) + OBJ_WORLD_MATRIX},
-      {3, 7, pool_record(7) + PART_MATRIX},     {7, 3, pool_record(3) + PART_MATRIX},
+      {-1, 7, 0},   {-1, -1, 0},  {-2, 3, 0},   {3, -1, object_pool::record(3) + OBJ_WORLD_MATRIX},
+      {3, 3, object_pool::record(3) + OBJ_WORLD_MATRIX}, {3, -5, object_pool::record(3) + OBJ_WORLD_MATRIX},
+      {3, 7, object_pool::record(7) + PART_MATRIX},     {7, 3, object_pool::record(3) + PART_MATRIX},
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(pool_record(3) + REC_KIND, 2);
+    poke16(object_pool::record(3) + REC_KIND, 2);
     poke16(rec + OBJ_PARENT_INDEX, u16(c.p));
     poke16(rec + OBJ_PARENT_PART, u16(c.j));
     run_body();
@@ -86,15 +86,15 @@ TEST_F(AttachedTransformTest, CarrierIndicesAtThePoolsEnd) {
     s16 p, j;
     u32 matrix;  // 0: no product
   } cases[] = {
-      {399, -1, pool_record(399) + OBJ_WORLD_MATRIX}, {400, -1, 0}, {0x7FFF, 3, 0}, {-400, 3, 0},
-      {3, 399, pool_record(399) + PART_MATRIX},       {3, 400, pool_record(3) + OBJ_WORLD_MATRIX},
-      {3, 0x7FFF, pool_record(3) + OBJ_WORLD_MATRIX},
+      {399, -1, object_pool::record(399) + OBJ_WORLD_MATRIX}, {400, -1, 0}, {0x7FFF, 3, 0}, {-400, 3, 0},
+      {3, 399, object_pool::record(399) + PART_MATRIX},       {3, 400, object_pool::record(3) + OBJ_WORLD_MATRIX},
+      {3, 0x7FFF, object_pool::record(3) + OBJ_WORLD_MATRIX},
   };
   for (const auto& c : cases) {
     SetUp();
     pool_bounds::fill_past_pool();
-    poke16(pool_record(399) + REC_KIND, 2);
-    poke32(pool_record(399) + OBJ_STATE_FLAGS, 0);
+    poke16(object_pool::record(399) + REC_KIND, 2);
+    poke32(object_pool::record(399) + OBJ_STATE_FLAGS, 0);
     poke16(rec + OBJ_PARENT_INDEX, u16(c.p));
     poke16(rec + OBJ_PARENT_PART, u16(c.j));
     run_body();
@@ -125,8 +125,8 @@ TEST_F(AttachedTransformTest, WorldPositionIsTheLocalOneThroughTheCarriersMatrix
     if (c.on_part) ride_on_part();
     poke32(c.on_part ? kPartLit.scale : kParentLit.scale, f32(c.scale));
     // The other carrier's fields hold other values.
-    put_matrix(pool_record(3) + OBJ_WORLD_MATRIX, c.on_part ? kIdentity : c.m);
-    set3(pool_record(3) + OBJ_WORLD_POS, c.on_part ? vec3{999, 999, 999} : c.at);
+    put_matrix(object_pool::record(3) + OBJ_WORLD_MATRIX, c.on_part ? kIdentity : c.m);
+    set3(object_pool::record(3) + OBJ_WORLD_POS, c.on_part ? vec3{999, 999, 999} : c.at);
     put_matrix(part + PART_MATRIX, c.on_part ? c.m : kIdentity);
     set3(part + PART_POS, c.on_part ? c.at : vec3{777, 777, 777});
     set3(rec + OBJ_LOCAL_POS, c.local);
@@ -237,8 +237,8 @@ TEST_F(AttachedTransformTest, AGoneCarrierLeavesTheObjectWhereItWas) {
   for (const auto& c : cases) {
     SetUp();
     if (c.on_part) ride_on_part();
-    poke32(carrier + OBJ_STATE_FLAGS, c.parent_ended ? kObjectEnded : 0x07FFFFFFu);
-    poke32(part + OBJ_STATE_FLAGS, c.part_ended ? kObjectEnded : 0);
+    poke32(carrier + OBJ_STATE_FLAGS, c.parent_ended ? OBJF_REMOVE : 0x07FFFFFFu);
+    poke32(part + OBJ_STATE_FLAGS, c.part_ended ? OBJF_REMOVE : 0);
     poke16(part + REC_KIND, u16(c.part_kind));
     set3(rec + OBJ_LOCAL_POS, {1, 2, 3});
     set_angles(rec + OBJ_LOCAL_ANGLES, 4, 5, 6);
@@ -266,7 +266,7 @@ TEST_F(AttachedTransformTest, AGoneCarrierLeavesTheObjectWhereItWas) {
 }
 
 TEST_F(AttachedTransformTest, AfterADetachmentTheObjectStaysAndItsMatrixIsRebuilt) {
-  poke32(carrier + OBJ_STATE_FLAGS, kObjectEnded);
+  poke32(carrier + OBJ_STATE_FLAGS, OBJF_REMOVE);
   set3(rec + OBJ_WORLD_POS, {100, 200, 300});
   set_angles(rec + OBJ_WORLD_ANGLES, 0x400, 0x500, 0x600);
   put_matrix(rec + OBJ_WORLD_MATRIX, {1, 2, 3, 4, 5, 6, 7, 8, 9});

@@ -42,7 +42,7 @@ TEST_F(LightHandlerTest, SoundsAlsoOnTheFrameTheObjectEndsAndWhilePaused) {
     ASSERT_TRUE(run(kLightHandler));
     EXPECT_EQ(count(kObjectSound), 1) << paused;
     EXPECT_EQ(peek16(rec + REC_FLAGS), paused ? 0 : 0x8000) << paused;
-    EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & kObjectSounds, kObjectSounds);
+    EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & OBJF_HANDLER_MARK, OBJF_HANDLER_MARK);
     TearDown();
   }
 }

@@ -23,16 +23,16 @@ class LightTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    rec = pool_record(5);
-    carrier = pool_record(3);
-    part = pool_record(7);
+    rec = object_pool::record(5);
+    carrier = object_pool::record(3);
+    part = object_pool::record(7);
     local_matrix = kIdentity;
     world_matrix = kIdentity;
     arctan_args.clear();
     arctan_answers.clear();
     end_on_update = false;
     stub(kObjectUpdate, [this](u32) {
-      if (end_on_update) g::wr32(g::r(g::A0), g::rd32(g::r(g::A0)) | kObjectEnded);
+      if (end_on_update) g::wr32(g::r(g::A0), g::rd32(g::r(g::A0)) | OBJF_REMOVE);
     });
     stub(kAngleMatrix, [this](u32) { put_matrix(g::r(g::A3), local_matrix); });
     stub(kMatrixProduct, [this](u32) { put_matrix(g::r(g::A2), world_matrix); });

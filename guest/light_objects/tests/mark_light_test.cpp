@@ -245,7 +245,7 @@ TEST_F(MarkLightTest, HandlerUpdatesThenLightsThisCabinetsRecord) {
     poke16(kPause, u16(c.pause));
     poke16(rec + OBJ_SKIP_UPDATE, u16(c.skip));
     poke32(rec + REC_DESCRIPTOR, c.want_update);
-    poke32(rec + OBJ_STATE_FLAGS, 0x00010000u | (c.ended_before ? kObjectEnded : 0));
+    poke32(rec + OBJ_STATE_FLAGS, 0x00010000u | (c.ended_before ? OBJF_REMOVE : 0));
     poke32(rec + LIGHT_COLOUR, 0x99A1B2C3u);
     end_on_update = c.ends;
     g::r(g::A0, rec);
@@ -264,7 +264,7 @@ TEST_F(MarkLightTest, HandlerUpdatesThenLightsThisCabinetsRecord) {
       EXPECT_EQ(peek16(rec + REC_FLAGS), 0x8000) << c.what;
     }
     for (u32 i = 0; i < kRecordSize; ++i) ASSERT_EQ(peek8(kRecords + i), 0xEE) << i;
-    EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & kObjectSeen, kObjectSeen);
+    EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & LIGHT_RUN, LIGHT_RUN);
     TearDown();
   }
 }

@@ -11,12 +11,12 @@ class PlayerBlockTest : public LinkCodecTest {
     LinkCodecTest::SetUp();
     poke32(kRecords + PR_FLAGS, 0x81A2B3C4u);
     poke32(kRecord1 + PR_FLAGS, 0x02D5E6F7u);
-    poke16(kRecords + PL_VALUE, 0x1357);
-    poke16(kRecord1 + PL_VALUE, 0x2468);
+    poke16(kRecords + PR_NODE_ID, 0x1357);
+    poke16(kRecord1 + PR_NODE_ID, 0x2468);
     poke16(kMusicState, 0x9ABC);
     for (u32 r : {kRecords, kRecord1}) {
       poke32(r + PR_STATE, 0);
-      poke16(r + PL_ITEM_HALF, u16(r == kRecords ? 0x1111 : 0x2222));
+      poke16(r + PR_WORK_HALF, u16(r == kRecords ? 0x1111 : 0x2222));
       poke32(r + PR_COUNTER, r == kRecords ? 0xA1A2A3A4u : 0xB1B2B3B4u);
       poke32(r + PR_CMD_COUNTER, r == kRecords ? 0xC1C2C3C4u : 0xD1D2D3D4u);
     }
@@ -80,15 +80,15 @@ TEST_F(PlayerBlockTest, DecoderCrossesRecordsWhileLinked) {
   poke32(kRecords + PR_FLAGS, 0xC0000001u);
   poke32(kRecord1 + PR_FLAGS, 0x00000002u);
   poke32(kRecords + PR_FLAGS_PREV, 0);
-  poke16(kRecords + PL_PEER_VALUE, 0);
-  poke16(kRecord1 + PL_PEER_VALUE, 0);
+  poke16(kRecords + PR_LINK_NODE_ID, 0);
+  poke16(kRecord1 + PR_LINK_NODE_ID, 0);
   EXPECT_EQ(decode(kDecoder, 0x02, ops), 12);
   EXPECT_EQ(peek16(kPeerMusicState), 0xBBCC);
   EXPECT_EQ(peek32(kRecords + PR_FLAGS), 0xC0445566u);
   EXPECT_EQ(peek32(kRecords + PR_FLAGS_PREV), 0xC0000001u);
-  EXPECT_EQ(peek16(kRecords + PL_PEER_VALUE), 0x99AA);
+  EXPECT_EQ(peek16(kRecords + PR_LINK_NODE_ID), 0x99AA);
   EXPECT_EQ(peek32(kRecord1 + PR_FLAGS), 0x00000002u);  // not driven by the other cabinet
-  EXPECT_EQ(peek16(kRecord1 + PL_PEER_VALUE), 0);
+  EXPECT_EQ(peek16(kRecord1 + PR_LINK_NODE_ID), 0);
   // A zero value carries no update; not linked: only the music word.
   std::vector<u8> zero = ops;
   zero[8] = zero[9] = 0;
@@ -105,7 +105,7 @@ TEST_F(PlayerBlockTest, DecoderCrossesRecordsWhileLinked) {
 TEST_F(PlayerBlockTest, ItemDecodersPickTheRecordFromTheOpcode) {
   struct C { u32 addr; u8 op; u32 rec, field; s32 width; };
   const std::vector<C> cases = {
-      {0x800AB444u, 0x03, kRecords, PL_ITEM_HALF, 2}, {0x800AB444u, 0x04, kRecord1, PL_ITEM_HALF, 2},
+      {0x800AB444u, 0x03, kRecords, PR_WORK_HALF, 2}, {0x800AB444u, 0x04, kRecord1, PR_WORK_HALF, 2},
       {0x800AB4ACu, 0x05, kRecords, PR_COUNTER, 4}, {0x800AB4ACu, 0x06, kRecord1, PR_COUNTER, 4},
       {0x800AB52Cu, 0x07, kRecords, PR_CMD_COUNTER, 4}, {0x800AB52Cu, 0x08, kRecord1, PR_CMD_COUNTER, 4},
   };

@@ -46,11 +46,11 @@ TEST_F(ShortMessagesTest, ValueDecodersCompareSignedWithTheFirstRecord) {
   };
   for (const C& c : cases) {
     poke32(kRecords + PR_FLAGS, c.flags);
-    poke16(kRecords + PL_VALUE, u16(c.value));
-    poke16(kRecords + PL_NOTICE, 0x7777);
+    poke16(kRecords + PR_NODE_ID, u16(c.value));
+    poke16(kRecords + PR_JUMP_ID, 0x7777);
     EXPECT_EQ(decode(c.addr, 0x0D, c.ops), 2);
     EXPECT_EQ(peek32(kRecords + PR_FLAGS), c.flags_after) << std::hex << c.addr;
-    EXPECT_EQ(peek16(kRecords + PL_NOTICE), c.notice_after);
+    EXPECT_EQ(peek16(kRecords + PR_JUMP_ID), c.notice_after);
   }
 }
 
@@ -65,7 +65,7 @@ TEST_F(ShortMessagesTest, Decoder0ENeedsBothBitsOfTheSecondRecord) {
 
 TEST_F(ShortMessagesTest, WatchersArmTheNotices) {
   // 0x0D watcher: differs -> copies the pointed halfword and arms 32.
-  poke16(kRecord1 + PL_VALUE, 0x0010);
+  poke16(kRecord1 + PR_NODE_ID, 0x0010);
   poke32(kRecord1 + PR_NODE, 0x80620000u);
   poke16(0x80620000u, 0xBEEF);
   poke16(kNotice0D, 0x0011);
@@ -78,13 +78,13 @@ TEST_F(ShortMessagesTest, WatchersArmTheNotices) {
   ASSERT_TRUE(run(0x800AB61Cu));
   EXPECT_EQ(peek32(kCount0D), 3u);
   // 0x0F watcher: +860 differs from +864 -> notice, 32 frames, 0x0D stops.
-  poke16(kRecord1 + PL_NOTICE, 0xFFF0);
+  poke16(kRecord1 + PR_JUMP_ID, 0xFFF0);
   poke32(kCount0D, 9);
   ASSERT_TRUE(run(0x800AB650u));
   EXPECT_EQ(peek16(kNotice0F), 0xFFF0);
   EXPECT_EQ(peek32(kCount0F), 32u);
   EXPECT_EQ(peek32(kCount0D), 0u);
-  poke16(kRecord1 + PL_NOTICE, 0x0010);
+  poke16(kRecord1 + PR_JUMP_ID, 0x0010);
   poke32(kCount0F, 4);
   poke32(kCount0D, 9);
   ASSERT_TRUE(run(0x800AB650u));
@@ -146,7 +146,7 @@ TEST_F(ShortMessagesTest, CutOffRecordsAreNotApplied) {
   stub(kDescriptorOf);
   stub(kSetupLinked);
   poke32(kRecords + PR_FLAGS, 1);
-  poke16(kRecords + PL_VALUE, 0);
+  poke16(kRecords + PR_NODE_ID, 0);
   for (u32 addr : {0x800AB790u, 0x800AB7E8u, 0x800AB974u, 0x800ABABCu}) {
     g::r(g::A0, kInEnd - 1);
     ASSERT_TRUE(run(addr));

@@ -23,8 +23,8 @@ class PlayerSetupTest : public LinkCodecTest {
       g::wr16(r + PR_MARK_B, 0xFFFF);
       g::wr32(r + PR_TIME_A, 0xFFFFFFFFu);
       g::wr32(r + PR_TIME_B, 0xFFFFFFFFu);
-      g::wr32(r + PR_CODE, 0);
-      g::wr8(r + PR_SETUP_BYTE, 0x00);
+      g::wr32(r + PR_SEG_FRAMES, 0);
+      g::wr8(r + PR_PROGRESS, 0x00);
     });
     stub(kSegmentOpen);
   }
@@ -113,10 +113,10 @@ TEST_F(PlayerSetupTest, DecoderCrossesEntriesOverAndKeepsTheMessageValues) {
       EXPECT_EQ(setups[n].a[3], s.key == s.start ? 1u : 0u);
       // The set-up byte is stored before the set-up call (which clears it
       // here): the message's byte must not survive.
-      EXPECT_EQ(peek8(r + PR_SETUP_BYTE), 0x00);
+      EXPECT_EQ(peek8(r + PR_PROGRESS), 0x00);
       EXPECT_EQ(peek32(r + PR_TIME_A), u32(c.x_word));
       EXPECT_EQ(peek32(r + PR_TIME_B), u32(c.y_word));
-      EXPECT_EQ(peek32(r + PR_CODE), u32(s32(s16(s.code))));
+      EXPECT_EQ(peek32(r + PR_SEG_FRAMES), u32(s32(s16(s.code))));
       EXPECT_EQ(peek16(r + PR_TRACK_POS), s16(s.track) < -1 ? 0x7777 : s.track);
       EXPECT_EQ(peek16(r + PR_MARK_A), s.key == s.start ? s.a : 0xFFFF);
       EXPECT_EQ(peek16(r + PR_MARK_B), s.key == s.start ? s.b : 0xFFFF);
@@ -131,7 +131,7 @@ TEST_F(PlayerSetupTest, DecoderCrossesEntriesOverAndKeepsTheMessageValues) {
 
 TEST_F(PlayerSetupTest, SetupByteIsWrittenBeforeTheSetUpCall) {
   u32 seen = 0;
-  stub(kRecordInit, [&seen](u32) { seen = seen << 8 | g::rd8(kPlayer0 + kPlayerSize * g::r(g::A0) + PR_SETUP_BYTE); });
+  stub(kRecordInit, [&seen](u32) { seen = seen << 8 | g::rd8(kPlayer0 + kPlayerSize * g::r(g::A0) + PR_PROGRESS); });
   std::vector<u8> ops = wire({1, 1, 0, 0, 0, 0, 0x5A, 0}, true, 0, 0);
   const std::vector<u8> b = wire({1, 1, 0, 0, 0, 0, 0xA5, 0}, false, 0, 0);
   ops.insert(ops.end(), b.begin(), b.end());
@@ -143,7 +143,7 @@ TEST_F(PlayerSetupTest, MessageCutOffByTheFrameEndIsNotApplied) {
   const u32 at = kInEnd - 20;
   EXPECT_EQ(decode(kDecode, 0x55, std::vector<u8>(20, 0x11), at), s32(kInEnd - at));
   EXPECT_TRUE(calls().empty());
-  EXPECT_EQ(peek8(kPlayer1 + PR_SETUP_BYTE), 0x77);
+  EXPECT_EQ(peek8(kPlayer1 + PR_PROGRESS), 0x77);
 }
 
 }  // namespace

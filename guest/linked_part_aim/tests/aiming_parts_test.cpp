@@ -28,7 +28,7 @@ class AimingPartsTest : public LinkedPartTest {
   void holding_object(s32 x, s32 y, s32 z) {
     poke16(part + lpa::PART_AIM_SETUP, 1);
     poke16(part + lpa::PART_TARGET_KEY, 7);
-    poke16(owner + lpa::OWN_TARGET_SELECT, 5);
+    poke16(owner + lpa::TURNING_SELECT, 5);
     object(40, lpa::OBJF_TARGETABLE, x, y, z);
     put3(part + lpa::PART_AIM_FROM, x, y, z);
   }
@@ -55,14 +55,14 @@ TEST_F(AimingPartsTest, EarlyExitsTouchNothingButTheFlags) {
     poke16(owner + lpa::OBJ_FRAME_STATE, u16(c.mode));
     put3(part + lpa::PART_OFFSET, 1, 2, 3);
     put3(part + lpa::PART_POS, 4, 5, 6);
-    poke16(part + lpa::PART_REQUESTS, lpa::REQ_KICK);
-    poke16(owner + lpa::PART_KICK, 700);
+    poke16(part + lpa::PART_REQUESTS, lpa::PARTREQ_ROUTINE);
+    poke16(owner + lpa::LINKED_KICK, 700);
     run_checked(c.routine);
     EXPECT_EQ(peek16(part + object_pool::REC_FLAGS), c.want_flags);
     EXPECT_TRUE(calls().empty());
     EXPECT_EQ(peek16(part + lpa::PART_AIM_SETUP), 0);
-    EXPECT_EQ(peek16(part + lpa::PART_REQUESTS), lpa::REQ_KICK);  // a kick request waits
-    EXPECT_EQ(peek16(owner + lpa::PART_KICK), 700);
+    EXPECT_EQ(peek16(part + lpa::PART_REQUESTS), lpa::PARTREQ_ROUTINE);  // a kick request waits
+    EXPECT_EQ(peek16(owner + lpa::LINKED_KICK), 700);
     if (c.rest) {
       EXPECT_EQ(get3(part + lpa::PART_OFFSET), (std::array<s32, 3>{0, 0, 0}));
       EXPECT_EQ(get3(part + lpa::PART_POS), (std::array<s32, 3>{0, 0, 0}));
@@ -75,7 +75,7 @@ TEST_F(AimingPartsTest, EarlyExitsTouchNothingButTheFlags) {
 }
 
 TEST_F(AimingPartsTest, MirroredTrackOpenAndSetUpAgain) {
-  poke16(owner + lpa::OBJ_PART_CONTROL, lpa::POSE_MIRROR);
+  poke16(owner + lpa::OBJ_PART_CONTROL, lpa::PARTC_MIRRORED);
   poke16(owner + lpa::OBJ_DRAW_FLAGS, lpa::DRAWF_RESET_AIM);
   poke16(part + lpa::PART_AIM_SETUP, 1);
   poke16(part + lpa::PART_TARGET_KEY, 3);
@@ -188,7 +188,7 @@ TEST_F(AimingPartsTest, TargetAcquisition) {
     put3(part + lpa::PART_AIM_TARGET, 7, 8, 9);
     put3(part + lpa::PART_AIM_FROM, 1, 2, 3);
     pokef(part + lpa::PART_AIM_BLEND, 0.5f);
-    poke16(owner + lpa::OWN_TARGET_SELECT, c.select);
+    poke16(owner + lpa::TURNING_SELECT, c.select);
     poke16(owner + lpa::OBJ_DRAW_FLAGS, c.part_flags);
     poke16(owner + lpa::OBJ_BOUND_INDEX, u16(c.match));
     player(0, p0[0], p0[1], p0[2], c.state0, c.link0);
@@ -232,7 +232,7 @@ TEST_F(AimingPartsTest, ChangeOfTargetWhileTurnedBlendsFromTheAimPoint) {
     pokef(part + lpa::PART_AIM_WEIGHT, 0.5f);
     pokef(part + lpa::PART_AIM_BLEND, 0.5f);
     put3(part + lpa::PART_AIM_POINT, 800, 1600, -800);
-    poke16(owner + lpa::OWN_TARGET_SELECT, 5);
+    poke16(owner + lpa::TURNING_SELECT, 5);
     object(40, lpa::OBJF_TARGETABLE, 8000, 0, 800);
     put3(part + lpa::PART_AIM_FROM, 0, 0, 0);
     run_checked(kAim);
@@ -260,7 +260,7 @@ TEST_F(AimingPartsTest, KickTurnsTheAimDirectionUp) {
     poke16(parent + lpa::PART_PARENT, kOwnerIx);
     poke16(owner + lpa::OBJ_FRAME_STATE, 2);
     holding_object(0, 0, 10000);
-    poke16(kick_record(c.routine) + lpa::PART_KICK, u16(c.kick));
+    poke16(kick_record(c.routine) + lpa::LINKED_KICK, u16(c.kick));
     run_checked(c.routine);
     const auto d = get3f(part + lpa::PART_AIM_DIR);
     const double a = -c.theta * 6.283185307179586 / 65536.0;
@@ -291,7 +291,7 @@ TEST_F(AimingPartsTest, RefusedDirectionKeepsTheLastOne) {
     holding_object(c.target[0], c.target[1], c.target[2]);
     put3(part + lpa::PART_AIM_DIR, 0x11111111, 0x22222222, 0x33333333);
     pokef(part + lpa::PART_AIM_WEIGHT, 0.75f);
-    poke16(owner + lpa::PART_ON_TARGET, 1);  // the kick record (the owner) is on target
+    poke16(owner + lpa::LINKED_ON_TARGET, 1);  // the kick record (the owner) is on target
     run_checked(kAim);
     EXPECT_EQ(get3(part + lpa::PART_AIM_DIR), (std::array<s32, 3>{0x11111111, 0x22222222, 0x33333333}));
     EXPECT_FLOAT_EQ(peekf(part + lpa::PART_AIM_WEIGHT), 0.25f);  // not aimed: the weight falls
@@ -316,8 +316,8 @@ TEST_F(AimingPartsTest, WeightAndTurnTowardTheAim) {
     SetUp();
     poke16(owner + lpa::OBJ_FRAME_STATE, 2);
     holding_object(0, 0, 10000);
-    poke16(owner + lpa::PART_KICK, u16(s16(-128)));  // no kick at all
-    poke16(owner + lpa::PART_ON_TARGET, u16(c.on_target));
+    poke16(owner + lpa::LINKED_KICK, u16(s16(-128)));  // no kick at all
+    poke16(owner + lpa::LINKED_ON_TARGET, u16(c.on_target));
     pokef(part + lpa::PART_AIM_WEIGHT, 0.5f);
     put_mat(owner + lpa::OBJ_WORLD_MATRIX, mat{0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
     std::array<float, 6> seen{};
@@ -403,34 +403,34 @@ TEST_F(AimingPartsTest, KickSequenceAndKickRequest) {
   // The kick record of the kick twin is the grandparent: the owner's parent field names it.
   poke16(owner + lpa::PART_PARENT, kParentIx);
   const u32 kick = parent;
-  poke16(kick + lpa::PART_KICK, u16(s16(-5)));
+  poke16(kick + lpa::LINKED_KICK, u16(s16(-5)));
   poke16(part + lpa::PART_REQUESTS, 0x0003);
   run_checked(kKickAim);
   ASSERT_EQ(count(kKickRoutine), 1);
   EXPECT_EQ(calls_of(kKickRoutine)[0].a[0], part);
   EXPECT_EQ(peek16(part + lpa::PART_REQUESTS), 0x0002);
-  EXPECT_EQ(peek16(kick + lpa::PART_KICK), 1);
+  EXPECT_EQ(peek16(kick + lpa::LINKED_KICK), 1);
   std::vector<s16> seq;
   for (int i = 0; i < 13; ++i) {
     run_checked(kKickAim);
-    seq.push_back(s16(peek16(kick + lpa::PART_KICK)));
+    seq.push_back(s16(peek16(kick + lpa::LINKED_KICK)));
   }
   EXPECT_EQ(seq, (std::vector<s16>{2, 3, 5460, 4780, 4100, 3420, 2740, 2060, 1380, 700, 20, 0, 0}));
   // Paused: the value holds and a request is served, with no routine.
   poke16(prog::kPause, 1);
   poke32(part + lpa::PART_ROUTINE, 0);
-  poke16(kick + lpa::PART_KICK, 4100);
+  poke16(kick + lpa::LINKED_KICK, 4100);
   run_checked(kKickAim);
-  EXPECT_EQ(peek16(kick + lpa::PART_KICK), 4100);
-  poke16(part + lpa::PART_REQUESTS, lpa::REQ_KICK);
+  EXPECT_EQ(peek16(kick + lpa::LINKED_KICK), 4100);
+  poke16(part + lpa::PART_REQUESTS, lpa::PARTREQ_ROUTINE);
   run_checked(kKickAim);
-  EXPECT_EQ(peek16(kick + lpa::PART_KICK), 1);
+  EXPECT_EQ(peek16(kick + lpa::LINKED_KICK), 1);
   EXPECT_EQ(count(kKickRoutine), 1);
   // The aiming twin never steps its kick record.
   poke16(prog::kPause, 0);
-  poke16(part + lpa::PART_REQUESTS, lpa::REQ_KICK);
+  poke16(part + lpa::PART_REQUESTS, lpa::PARTREQ_ROUTINE);
   run_checked(kAim);
-  EXPECT_EQ(peek16(part + lpa::PART_REQUESTS), lpa::REQ_KICK);
+  EXPECT_EQ(peek16(part + lpa::PART_REQUESTS), lpa::PARTREQ_ROUTINE);
 }
 
 }  // namespace
@@ -462,8 +462,8 @@ TEST_F(AimingPartsTest, EachTwinReadsOnlyItsOwnLiterals) {
     put_mat(parent + lpa::PART_MATRIX, {11585, 0, -11585, 0, 0x4000, 0, 11585, 0, 11585});
     holding_object(3011, -1013, 9007);
     put3(part + lpa::PART_AIM_POINT, 1009, 2003, 7001);
-    poke16(kick_record(routine) + lpa::PART_KICK, 2);
-    poke16(kick_record(routine) + lpa::PART_ON_TARGET, 1);
+    poke16(kick_record(routine) + lpa::LINKED_KICK, 2);
+    poke16(kick_record(routine) + lpa::LINKED_ON_TARGET, 1);
     pokef(part + lpa::PART_AIM_WEIGHT, 0.375f);
     pokef(part + lpa::PART_AIM_BLEND, 0.3125f);
     std::array<float, 6> seen{};

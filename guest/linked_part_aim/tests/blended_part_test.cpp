@@ -48,7 +48,7 @@ class BlendedPartTest : public LinkedPartTest {
   // Set up and linked to record 33, posed by evaluation only.
   void linked() {
     poke16(part + lpa::PART_AIM_SETUP, 1);
-    poke16(part + lpa::PART_BLEND_SOURCE, 33);
+    poke16(part + lpa::MULTIPART_LINK, 33);
     poke16(owner + lpa::OBJ_FRAME_STATE, 2);
   }
 };
@@ -79,7 +79,7 @@ TEST_F(BlendedPartTest, BlendSourceSearch) {
     poke16(part + object_pool::REC_FLAGS, 0x0006);
     run_checked(kRoutine);
     EXPECT_EQ(peek16(part + lpa::PART_AIM_SETUP), 1) << c.name;
-    EXPECT_EQ(s16(peek16(part + lpa::PART_BLEND_SOURCE)), c.want) << c.name;
+    EXPECT_EQ(s16(peek16(part + lpa::MULTIPART_LINK)), c.want) << c.name;
     EXPECT_EQ(count(lpa::kTrackOpen), 1) << c.name;
     EXPECT_EQ(calls_of(lpa::kTrackOpen)[0].a[3], kFrameSp + 16) << c.name;
     // Unlinked: routine bits dropped, nothing posed or drawn.
@@ -107,13 +107,13 @@ TEST_F(BlendedPartTest, PoseModesKeepOrSearchTheLink) {
   for (const tc& c : cases) {
     SetUp();
     poke16(part + lpa::PART_AIM_SETUP, 1);
-    poke16(part + lpa::PART_BLEND_SOURCE, u16(c.preset));
+    poke16(part + lpa::MULTIPART_LINK, u16(c.preset));
     poke16(owner + lpa::OBJ_FRAME_STATE, u16(c.mode));
     poke16(part + object_pool::REC_FLAGS, 0x0006);
     put3(part + lpa::PART_POS, 1, 2, 3);
-    poke16(part + lpa::PART_REQUESTS, lpa::REQ_FRAGMENT);
+    poke16(part + lpa::PART_REQUESTS, lpa::PARTREQ_SPAWN);
     run_checked(kRoutine);
-    EXPECT_EQ(s16(peek16(part + lpa::PART_BLEND_SOURCE)), c.want) << c.mode;
+    EXPECT_EQ(s16(peek16(part + lpa::MULTIPART_LINK)), c.want) << c.mode;
     if (c.rest) {
       EXPECT_TRUE(calls().empty());
       EXPECT_EQ(peek16(part + object_pool::REC_FLAGS), 0x0000);
@@ -122,7 +122,7 @@ TEST_F(BlendedPartTest, PoseModesKeepOrSearchTheLink) {
     }
     // A call that ends early leaves the fragment request for later.
     if (c.rest || c.want < 0) {
-      EXPECT_EQ(peek16(part + lpa::PART_REQUESTS), lpa::REQ_FRAGMENT) << c.mode;
+      EXPECT_EQ(peek16(part + lpa::PART_REQUESTS), lpa::PARTREQ_SPAWN) << c.mode;
     }
     TearDown();
   }
@@ -144,22 +144,22 @@ TEST_F(BlendedPartTest, TakeOverAndRelease) {
   for (const tc& c : cases) {
     SetUp();
     linked();
-    poke16(owner + lpa::OWN_TAKEOVER, u16(c.q));
-    poke16(owner + lpa::OWN_TAKEOVER_PREV, u16(c.r));
+    poke16(owner + lpa::LINKED_TAKEOVER, u16(c.q));
+    poke16(owner + lpa::LINKED_TAKEOVER_PREV, u16(c.r));
     poke16(part + object_pool::REC_FLAGS, 0x0002);
-    poke16(part + lpa::PART_TAKEN_BITS, 0x0002);
+    poke16(part + lpa::LINKED_TAKEN_CONTACT, 0x0002);
     poke16(src + object_pool::REC_FLAGS, 0x0104);
-    poke32(part + lpa::PART_AUX_ROUTINE, 0x11111111);
-    poke32(part + lpa::PART_AUX_WORD, 0x22222222);
-    poke32(src + lpa::PART_AUX_ROUTINE, 0x80123456);
-    poke32(src + lpa::PART_AUX_WORD, 0x33333333);
+    poke32(part + lpa::PART_HIT_TEST, 0x11111111);
+    poke32(part + lpa::PART_HIT_DATA, 0x22222222);
+    poke32(src + lpa::PART_HIT_TEST, 0x80123456);
+    poke32(src + lpa::PART_HIT_DATA, 0x33333333);
     angle_mats = {kIdent, kIdent};
     run_checked(kRoutine);
     EXPECT_EQ(peek16(part + object_pool::REC_FLAGS), c.want_part) << c.name;
     EXPECT_EQ(peek16(src + object_pool::REC_FLAGS), c.want_src) << c.name;
-    EXPECT_EQ(peek16(part + lpa::PART_TAKEN_BITS), c.want_taken) << c.name;
-    EXPECT_EQ(peek32(part + lpa::PART_AUX_ROUTINE), c.words_taken ? 0x80123456u : 0x11111111u) << c.name;
-    EXPECT_EQ(peek32(part + lpa::PART_AUX_WORD), c.words_taken ? 0x33333333u : 0x22222222u) << c.name;
+    EXPECT_EQ(peek16(part + lpa::LINKED_TAKEN_CONTACT), c.want_taken) << c.name;
+    EXPECT_EQ(peek32(part + lpa::PART_HIT_TEST), c.words_taken ? 0x80123456u : 0x11111111u) << c.name;
+    EXPECT_EQ(peek32(part + lpa::PART_HIT_DATA), c.words_taken ? 0x33333333u : 0x22222222u) << c.name;
     EXPECT_EQ(count(lpa::kRotYXZ), c.blended ? 2 : 0) << c.name;
     EXPECT_EQ(count(lpa::kMatrixProduct), c.blended ? 1 : 0) << c.name;
     TearDown();
@@ -171,15 +171,15 @@ TEST_F(BlendedPartTest, ReleaseMarkGivesTheRoutineBitsBack) {
     SetUp();
     linked();
     poke16(owner + object_pool::REC_FLAGS, 0x8001);
-    poke16(owner + lpa::OWN_TAKEOVER_PREV, u16(prev));
+    poke16(owner + lpa::LINKED_TAKEOVER_PREV, u16(prev));
     poke16(part + object_pool::REC_FLAGS, 0x0006);
-    poke16(part + lpa::PART_TAKEN_BITS, 0x0004);
+    poke16(part + lpa::LINKED_TAKEN_CONTACT, 0x0004);
     poke16(src + object_pool::REC_FLAGS, 0x0100);
     run_checked(kRoutine);
     EXPECT_TRUE(calls().empty());
     EXPECT_EQ(peek16(part + object_pool::REC_FLAGS), 0x8006);
     EXPECT_EQ(peek16(src + object_pool::REC_FLAGS), prev ? 0x0104 : 0x0100);
-    EXPECT_EQ(s16(peek16(part + lpa::PART_BLEND_SOURCE)), 33);
+    EXPECT_EQ(s16(peek16(part + lpa::MULTIPART_LINK)), 33);
     TearDown();
   }
 }
@@ -189,7 +189,7 @@ TEST_F(BlendedPartTest, PoseWithoutBlendIsTheFramePose) {
   const mat quarter_z{0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x4000};
   put_mat(owner + lpa::OBJ_WORLD_MATRIX, quarter_z);
   put3(owner + lpa::OBJ_WORLD_POS, 1000, 2000, 3000);
-  poke16(owner + lpa::OBJ_PART_CONTROL, lpa::POSE_MIRROR);
+  poke16(owner + lpa::OBJ_PART_CONTROL, lpa::PARTC_MIRRORED);
   track_offset = {100, 20, 3};
   track_angle = {0, 0, 0};
   put3(src + lpa::PART_OFFSET, 7, 7, 7);
@@ -243,9 +243,9 @@ TEST_F(BlendedPartTest, BlendedPose) {
   for (const tc& c : cases) {
     SetUp();
     linked();
-    poke16(owner + lpa::OWN_TAKEOVER, 1);
-    poke16(owner + lpa::OWN_TAKEOVER_PREV, 1);
-    pokef(owner + lpa::OWN_BLEND_WEIGHT, c.weight);
+    poke16(owner + lpa::LINKED_TAKEOVER, 1);
+    poke16(owner + lpa::LINKED_TAKEOVER_PREV, 1);
+    pokef(owner + lpa::MULTIPART_WEIGHT, c.weight);
     track_offset = {400, 800, -400};
     track_angle = {0x0100, s16(0xFF00), 0x0300};
     put3(src + lpa::PART_OFFSET, 800, 0, 400);
@@ -266,6 +266,56 @@ TEST_F(BlendedPartTest, BlendedPose) {
     EXPECT_EQ((std::array<u32, 3>{mm.a[0], mm.a[1], mm.a[2]}),
               (std::array<u32, 3>{owner + lpa::OBJ_WORLD_MATRIX, kFrameSp + 72, part + lpa::PART_MATRIX}));
     EXPECT_EQ(seen, c.want_b) << c.name;
+    TearDown();
+  }
+}
+
+// The blend with literals that are none 1 or 16384 and differ from each
+// other (the offset's whole, the weight's bound, the orientation's whole, the
+// two row lengths), and matrices O and S with no 0, no 1 and no symmetric
+// pair, different in every element: the offset mixes with the raw weight,
+// the orientation with the clamped one. B follows the mix, the two scaled
+// rows and the integer first row in their described order.
+TEST_F(BlendedPartTest, BlendedPoseWithDistinctLiterals) {
+  const float whole = 1.25f, bound = 0.8125f, mix_whole = 1.125f, row1_len = 15013.0f, row2_len = 14009.0f;
+  const fixture::q14_matrix& o = fixture::kFrameA;
+  const fixture::q14_matrix& s = fixture::kFrameB;
+  constexpr std::array<s32, 3> kOwn = {4003, 8009, -4001}, kSrc = {8011, -3001, 4007};
+  for (float weight : {0.375f, 0.9f}) {
+    SetUp();
+    linked();
+    pokef(0x802C0744u, whole);
+    pokef(0x802C074Cu, bound);
+    pokef(0x802C0750u, mix_whole);
+    pokef(0x802C0754u, row1_len);
+    pokef(0x802C0758u, row2_len);
+    poke16(owner + lpa::LINKED_TAKEOVER, 1);
+    poke16(owner + lpa::LINKED_TAKEOVER_PREV, 1);
+    pokef(owner + lpa::MULTIPART_WEIGHT, weight);
+    track_offset = kOwn;
+    put3(src + lpa::PART_OFFSET, kSrc[0], kSrc[1], kSrc[2]);
+    angle_mats = {o, s};
+    mat seen{};
+    stub(lpa::kMatrixProduct, [&](u32) { seen = get_mat(g::r(g::A1)); });
+    run_checked(kRoutine);
+    // The offset: t x own + (whole - t) x source, t unclamped.
+    const float u_off = whole - weight;
+    std::array<s32, 3> offset{};
+    for (size_t i = 0; i < 3; ++i) offset[i] = s32((weight * float(kOwn[i])) + (u_off * float(kSrc[i])));
+    EXPECT_EQ(get3(part + lpa::PART_OFFSET), offset) << weight;
+    // The orientation: w clamped to the bound, the first two rows mixed.
+    const float w = weight > bound ? bound : weight, u = mix_whole - w;
+    float b[6];
+    for (size_t k = 0; k < 6; ++k) b[k] = (u * float(s[k])) + (w * float(o[k]));
+    const float k1 = row1_len / std::sqrt(((b[3] * b[3]) + (b[4] * b[4])) + (b[5] * b[5]));
+    const float cx = (b[1] * b[5]) - (b[4] * b[2]), cy = (b[2] * b[3]) - (b[5] * b[0]), cz = (b[0] * b[4]) - (b[3] * b[1]);
+    const float k2 = row2_len / std::sqrt(((cx * cx) + (cy * cy)) + (cz * cz));
+    const s32 r1[3] = {s16(s32(b[3] * k1)), s16(s32(b[4] * k1)), s16(s32(b[5] * k1))};
+    const s32 r2[3] = {s16(s32(cx * k2)), s16(s32(cy * k2)), s16(s32(cz * k2))};
+    const mat want = {s16((r1[1] * r2[2] - r1[2] * r2[1]) >> 14), s16((r2[0] * r1[2] - r1[0] * r2[2]) >> 14),
+                      s16((r1[0] * r2[1] - r1[1] * r2[0]) >> 14), s16(r1[0]), s16(r1[1]), s16(r1[2]),
+                      s16(r2[0]), s16(r2[1]), s16(r2[2])};
+    EXPECT_EQ(seen, want) << weight;
     TearDown();
   }
 }
@@ -383,7 +433,7 @@ TEST_F(BlendedPartTest, FragmentThrownOnRequest) {
 TEST_F(BlendedPartTest, FullPoolLosesTheRequest) {
   linked();
   poke16(owner + lpa::OBJ_DRAW_SELECT, u16(s16(-1)));  // nothing drawn; the request is still served
-  poke16(part + lpa::PART_REQUESTS, lpa::REQ_FRAGMENT);
+  poke16(part + lpa::PART_REQUESTS, lpa::PARTREQ_SPAWN);
   run_checked(kRoutine);
   EXPECT_EQ(peek16(part + lpa::PART_REQUESTS), 0);
   EXPECT_EQ(count(object_pool::kAlloc), 1);

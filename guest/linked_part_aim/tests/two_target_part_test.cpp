@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "guest/linked_part_aim/tests/linked_part_test.h"
+#include "guest/testing/axis_turns.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ class TwoTargetPartTest : public LinkedPartTest {
   void holding_player0(s32 x, s32 y, s32 z) {
     poke16(part + lpa::PART_AIM_SETUP, 1);
     poke16(part + lpa::PART_TARGET_KEY, 0);
-    poke16(part + lpa::PART_ON_TARGET, 0xFFFF);
+    poke16(part + lpa::LINKED_ON_TARGET, 0xFFFF);
     poke16(owner + lpa::OBJ_DRAW_FLAGS, lpa::DRAWF_TARGET_1 | lpa::DRAWF_AIMING);
     poke16(owner + lpa::OBJ_TARGET_ID, u16(s16(-1)));
     player(0, x, y, z, 0x01008000u);
@@ -71,7 +72,7 @@ TEST_F(TwoTargetPartTest, FirstCallSetsUpAfterTheFrame) {
   run_checked(kRoutine);
   EXPECT_EQ(peek16(part + lpa::PART_AIM_SETUP), 1);
   EXPECT_EQ(s16(peek16(part + lpa::PART_TARGET_KEY)), -1);
-  EXPECT_EQ(s16(peek16(part + lpa::PART_ON_TARGET)), -1);
+  EXPECT_EQ(s16(peek16(part + lpa::LINKED_ON_TARGET)), -1);
   EXPECT_EQ(get3f(part + lpa::PART_AIM_DIR), (std::array<float, 3>{0.0f, -16384.0f, 0.0f}));
   EXPECT_EQ(get3(part + lpa::PART_AIM_FROM), (std::array<s32, 3>{0, 0, 0}));
   EXPECT_FLOAT_EQ(peekf(part + lpa::PART_AIM_BLEND), 0.625f);
@@ -113,17 +114,17 @@ TEST_F(TwoTargetPartTest, TwoTargetsAndTheirMidpoint) {
     SetUp();
     poke16(part + lpa::PART_AIM_SETUP, 1);
     poke16(part + lpa::PART_TARGET_KEY, 0xFFFF);
-    poke16(part + lpa::PART_ON_TARGET, 0xFFFF);
+    poke16(part + lpa::LINKED_ON_TARGET, 0xFFFF);
     put3(part + lpa::PART_AIM_TARGET, 7, 8, 9);
     poke16(owner + lpa::OBJ_DRAW_FLAGS, c.part_flags);
-    poke16(owner + lpa::OWN_TARGET_SELECT, c.select);
+    poke16(owner + lpa::TURNING_SELECT, c.select);
     poke16(owner + lpa::OBJ_TARGET_ID, u16(c.target_id));
     player(0, -1, 1, 0, c.state0);
     player(1, -2, 2, 0, c.state1);
     if (c.obj_flags) object(40, c.obj_flags, 1000, 2000, 3000);
     run_checked(kRoutine);
     EXPECT_EQ(s16(peek16(part + lpa::PART_TARGET_KEY)), c.want_a) << c.name;
-    EXPECT_EQ(s16(peek16(part + lpa::PART_ON_TARGET)), c.want_b) << c.name;
+    EXPECT_EQ(s16(peek16(part + lpa::LINKED_ON_TARGET)), c.want_b) << c.name;
     EXPECT_EQ(get3(part + lpa::PART_AIM_TARGET), c.want_target) << c.name;
     std::vector<u32> ids;
     for (const auto& call : calls_of(prog::kFindObject)) ids.push_back(call.a[0]);
@@ -149,14 +150,14 @@ TEST_F(TwoTargetPartTest, TargetChangeRestartsTheBlend) {
     SetUp();
     holding_player0(800, 0, 0);
     poke16(part + lpa::PART_TARGET_KEY, u16(c.held_a));
-    poke16(part + lpa::PART_ON_TARGET, u16(c.held_b));
+    poke16(part + lpa::LINKED_ON_TARGET, u16(c.held_b));
     pokef(part + lpa::PART_AIM_WEIGHT, c.weight);
     pokef(part + lpa::PART_AIM_BLEND, 0.5f);
     put3(part + lpa::PART_AIM_FROM, 5, 6, 7);
     put3(part + lpa::PART_AIM_POINT, -800, 1600, 0);
     run_checked(kRoutine);
     EXPECT_EQ(s16(peek16(part + lpa::PART_TARGET_KEY)), 0);
-    EXPECT_EQ(s16(peek16(part + lpa::PART_ON_TARGET)), -1);
+    EXPECT_EQ(s16(peek16(part + lpa::LINKED_ON_TARGET)), -1);
     EXPECT_FLOAT_EQ(peekf(part + lpa::PART_AIM_BLEND), c.want_blend) << c.held_a << c.held_b;
     EXPECT_EQ(get3(part + lpa::PART_AIM_FROM), c.want_from) << c.held_a << c.held_b;
     TearDown();
@@ -195,6 +196,62 @@ TEST_F(TwoTargetPartTest, AimConeAndWeight) {
   }
 }
 
+// The cone with the owner's matrix (the part's too, its track pose being
+// still) free of 0, 1 and symmetric pairs and literals that are none 0, 1 or
+// 2^-14: the threshold one step below the facing value (the scaled
+// direction), on it (the cone's edge direction, aimed) and, behind, above it
+// (the edge direction, not aimed). The weight's limit lies below the sum.
+TEST_F(TwoTargetPartTest, AimConeWithDistinctLiterals) {
+  const fixture::q14_matrix& om = fixture::kFrameA;
+  const float origin_k = 0.0625f, dir_k = 12.5f, facing_k = 0.000375f, aim_k = 0.625f, edge_len = 1.375f,
+              edge_num = 3.0f, edge_k = 0.8125f, limit = 0.9375f, fall = 0.375f;
+  // The aim origin: the position plus row 1 times the offset, truncated:
+  // 1000 + 125.1875, 2000 + 687.6875, 3000 - 437.5625.
+  constexpr std::array<s32, 3> kOrigin = {1125, 2687, 2562};
+  const float m[3] = {float(om[6]), float(om[7]), float(om[8])};
+  struct tc {
+    const char* name;
+    std::array<s32, 3> d;  // the aim point from the origin
+    int cone;              // the threshold: -1 one step below q, 0 on it, 1 at 0.0
+    bool direct, aimed;
+  };
+  const tc cases[] = {
+      {"inside", {175, -887, 1338}, -1, true, true},
+      {"on the threshold: the edge", {175, -887, 1338}, 0, false, true},
+      {"behind: the edge, not aimed", {-175, 887, -1338}, 1, false, false},
+  };
+  for (const tc& c : cases) {
+    SetUp();
+    put_mat(owner + lpa::OBJ_WORLD_MATRIX, om);
+    put3(owner + lpa::OBJ_WORLD_POS, 1000, 2000, 3000);
+    const std::array<s32, 3> at = {kOrigin[0] + c.d[0], kOrigin[1] + c.d[1], kOrigin[2] + c.d[2]};
+    holding_player0(at[0], at[1], at[2]);
+    const float D[3] = {float(c.d[0]), float(c.d[1]), float(c.d[2])};
+    const float dist = std::sqrt(((D[0] * D[0]) + (D[1] * D[1])) + (D[2] * D[2]));
+    const float f = dir_k / dist;
+    const float q = ((((m[0] * D[0]) + (m[1] * D[1])) + (m[2] * D[2])) * f) * facing_k;
+    const float cone = c.cone < 0 ? std::nextafter(q, -1e30f) : c.cone == 0 ? q : 0.0f;
+    const float lit[11] = {origin_k, dir_k, facing_k, aim_k, cone, edge_len, edge_num, edge_k, 0.25f, limit, fall};
+    for (u32 i = 0; i < 11; ++i) pokef(0x802C06B0u + 4 * i, lit[i]);
+    pokef(part + lpa::PART_AIM_WEIGHT, 0.8f);
+    run_checked(kRoutine);
+    const float g = f * aim_k;
+    const float n[3] = {D[0] * g, D[1] * g, D[2] * g};
+    std::array<float, 3> want{n[0], n[1], n[2]};
+    if (!c.direct) {
+      const float w[3] = {(m[1] * n[2]) - (n[1] * m[2]), (m[2] * n[0]) - (n[2] * m[0]), (m[0] * n[1]) - (n[0] * m[1])};
+      const float e[3] = {(w[1] * m[2]) - (m[1] * w[2]), (w[2] * m[0]) - (m[2] * w[0]), (w[0] * m[1]) - (m[0] * w[1])};
+      const float h = std::sqrt(((e[0] * e[0]) + (e[1] * e[1])) + (e[2] * e[2])) * edge_len;
+      const float k = edge_num / h;
+      for (size_t i = 0; i < 3; ++i) want[i] = ((e[i] * k) + m[i]) * edge_k;
+    }
+    EXPECT_EQ(get3f(part + lpa::PART_AIM_DIR), want) << c.name;
+    // Aimed: 0.8 + 0.25 passes the limit; else 0.8 - the fall.
+    EXPECT_EQ(peekf(part + lpa::PART_AIM_WEIGHT), c.aimed ? limit : 0.8f - fall) << c.name;
+    TearDown();
+  }
+}
+
 TEST_F(TwoTargetPartTest, AimTurns) {
   const s16 c6 = 11585;  // cos and sin of an eighth turn in the table
   struct tc {
@@ -219,7 +276,7 @@ TEST_F(TwoTargetPartTest, AimTurns) {
     hang_from_parent();  // the turn axis and the measuring plane are the parent's rows
     pokef(part + lpa::PART_AIM_WEIGHT, 1.0f);
     pokef(0x802C06E0u, c.mirror ? 0.125f : 0.0f);  // bias base: 0.125 x the bias factor
-    if (c.mirror) poke16(owner + lpa::OBJ_PART_CONTROL, lpa::POSE_MIRROR);
+    if (c.mirror) poke16(owner + lpa::OBJ_PART_CONTROL, lpa::PARTC_MIRRORED);
     pokef(0x802C06F4u, c.wrap);
     plane_angles(0.0f, c.mirror ? 0.125f : 0.25f);
     run_checked(kRoutine);
@@ -240,6 +297,68 @@ TEST_F(TwoTargetPartTest, AimTurns) {
     if (c.look_checked) {
       EXPECT_EQ(get_mat(part + lpa::PART_AIM_MATRIX), (mat{0, -0x4000, 0, 0x4000, 0, 0, 0, 0, 0x4000})) << c.name;
     }
+    TearDown();
+  }
+}
+
+// The two turns with literals that are none 0, 1 or 16384 and differ from
+// turn to turn and between the two angle measurements, on a parent whose
+// matrix has no 0, 1 or symmetric pair: the first turn below its wrap and
+// above it (the wrap subtracted, bit 31 set, the low 16 bits kept). The
+// aim point lies on the aim origin, so the weight only falls (1.375 - 0.5)
+// and the aim direction stays as laid out.
+TEST_F(TwoTargetPartTest, AimTurnsWithDistinctLiterals) {
+  const fixture::q14_matrix& pm = fixture::kFrameA;
+  const float w = 0.875f;
+  const float f1 = 2.5f, d1 = 3.25f, s1 = 1.375f, k1 = 16000.0f;
+  const float f2 = 1.75f, d2 = 2.75f, s2 = 0.8125f, k2 = 15000.0f;
+  const float neg_owner = 1200.0f, neg_aim = 5000.0f;
+  struct tc {
+    float a_owner;  // the first plane angle (the owner's axis)
+    float wrap;
+  };
+  const tc cases[] = {{1000.0f, 1e9f}, {-1000.0f, 1000.0f}};
+  for (const tc& c : cases) {
+    SetUp();
+    hang_from_parent();
+    put_mat(parent + lpa::PART_MATRIX, pm);
+    put3(parent + lpa::PART_POS, 100, 200, 300);
+    holding_player0(100, 200, 300);
+    pokef(part + lpa::PART_AIM_WEIGHT, 1.375f);
+    const std::array<float, 3> aim = {0.5f, 2.0f, 1.5f};
+    for (u32 i = 0; i < 3; ++i) pokef(part + lpa::PART_AIM_DIR + 4 * i, aim[i]);
+    const float turn1[9] = {3.0f, 10.0f, 100.0f, 1000.0f, f1, d1, c.wrap, s1, k1};
+    for (u32 i = 0; i < 9; ++i) pokef(0x802C06DCu + 4 * i, turn1[i]);
+    // Both measurements end on their lower threshold: each gives its own
+    // value for "at or below".
+    const float owner_set[6] = {2.0f, 0.0f, 2.0f, neg_owner, 1.0f, 0.0f};
+    const float aim_set[6] = {2.0f, 0.25f, 2.0f, neg_aim, 1.0f, 0.375f};
+    for (u32 i = 0; i < 6; ++i) pokef(0x802C0700u + 4 * i, owner_set[i]);
+    for (u32 i = 0; i < 6; ++i) pokef(0x802C0718u + 4 * i, aim_set[i]);
+    const float turn2[5] = {f2, d2, 1e9f, s2, k2};
+    for (u32 i = 0; i < 5; ++i) pokef(0x802C0730u + 4 * i, turn2[i]);
+    plane_angles(c.a_owner, 200.0f);
+    run_checked(kRoutine);
+    ASSERT_EQ(peekf(part + lpa::PART_AIM_WEIGHT), w);
+    // ((a_aim - a_owner) x weight x factor) / divisor, the wrap subtracted
+    // at or above it.
+    auto angle = [w](float a, float b, float f, float d, float wrap) {
+      float x = a - b;
+      x = x * w;
+      x = x * f;
+      x = x / d;
+      return wrap <= x ? u32(s32(x - wrap)) | 0x80000000u : u32(s32(x));
+    };
+    // The aim angle's bias: (10 - |2 x 3|) x 100.
+    const float a_aim = 200.0f + ((10.0f - std::fabs(aim[1] * 3.0f)) * 100.0f);
+    const fixture::q14_matrix turn = fixture::axis_turn({pm[3], pm[4], pm[5]}, angle(a_aim, c.a_owner, f1, d1, c.wrap), s1, k1);
+    EXPECT_EQ(get_mat(part + lpa::PART_TURN_MATRIX), turn) << c.a_owner;
+    const fixture::q14_matrix turned = fixture::q14_product(pm, turn);
+    EXPECT_EQ(get_mat(part + lpa::PART_MATRIX), turned) << c.a_owner;
+    const u32 n2 = angle(neg_aim, neg_owner, f2, d2, 1e9f);
+    EXPECT_EQ(get_mat(part + lpa::PART_AIM_MATRIX), fixture::axis_turn({turned[0], turned[1], turned[2]}, n2, s2, k2))
+        << c.a_owner;
+    EXPECT_EQ(count(lpa::kAtan), 0);
     TearDown();
   }
 }

@@ -155,4 +155,38 @@ TEST_F(TwoTriangleTest, OutputClearedBeforeTheOriginIsRead) {
   EXPECT_EQ(peek32(kOrigin + 8), 0u);
 }
 
+TEST_F(TwoTriangleTest, EachTriangleWeighsItsFractionsByItsOwnEdgeLengths) {
+  // Edges of four different lengths: 1 (10, 0, 0), 2 (0, 6, 0), 3 (-8, 0, 0),
+  // 4 (0, -12, 0). A hit is inside a triangle when su / |e1|^2 + sv / |e2|^2
+  // <= 1 (tested as |e2|^2 su + |e1|^2 sv <= |e1|^2 |e2|^2), likewise with
+  // edges 3 and 4; the ray comes straight down, so the hit offset is (x, y, 0).
+  const float e[12] = {10, 0, 0, 0, 6, 0, -8, 0, 0, 0, -12, 0};
+  struct weigh_case {
+    s32 x, y;
+    u32 v0;
+    s32 rx, ry, rz;
+  } cases[] = {
+      {3, 4, 1, 3, 4, 0},     // 0.3 + 0.667: the first
+      {3, 5, 0, 0, 0, 0},     // 0.3 + 0.833: beyond the first, not in the second
+      {-6, -3, 1, -4, -1, 1}, // 0.75 + 0.25 = 1: the second, on its far edge
+      {-7, -3, 0, 0, 0, 0},   // 0.875 + 0.25: beyond the second
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    for (u32 i = 0; i < 3; ++i) {
+      pokef(kBlock + FB_EDGE1 + 4 * i, e[i]);
+      pokef(kBlock + FB_EDGE2 + 4 * i, e[3 + i]);
+      pokef(kBlock + FB_EDGE3 + 4 * i, e[6 + i]);
+      pokef(kBlock + FB_EDGE4 + 4 * i, e[9 + i]);
+    }
+    set_origin(c.x, c.y, 5);
+    ASSERT_TRUE(test());
+    EXPECT_EQ(g::r(g::V0), c.v0) << c.x << " " << c.y;
+    EXPECT_EQ(s32(peek32(kRounded)), c.rx) << c.x << " " << c.y;
+    EXPECT_EQ(s32(peek32(kRounded + 4)), c.ry) << c.x << " " << c.y;
+    EXPECT_EQ(s32(peek32(kRounded + 8)), c.rz) << c.x << " " << c.y;
+    TearDown();
+  }
+}
+
 }  // namespace

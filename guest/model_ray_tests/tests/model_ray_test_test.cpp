@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "guest/model_ray_tests/model_ray_tests.h"
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 
 using namespace model_ray_tests;
@@ -284,6 +285,102 @@ TEST_F(ModelRayTest, EachInlinePhaseThroughItsOwnScale) {
   EXPECT_EQ(res(1), 2080);
   EXPECT_EQ(res(2), 3000);
   EXPECT_EQ(res(3), 50);
+}
+
+// A triangle whose base vertex takes the float path through a matrix turned
+// about all three axes (no 0, no 1, no symmetric pair) and a scale that is
+// no power of two, its edges the integer path through the same matrix, an
+// oblique ray, and the phase's own addend. The expected answer follows the
+// steps: the float path's column factors and sums, the plane through the
+// vertex, the right-triangle test, the rounded offset and the distance.
+TEST_F(ModelRayTest, FloatPathAndPlaneOfATurnedTriangle) {
+  // Inside, and beyond the hypotenuse (0.3 + 0.75 > 1) where each edge's
+  // fraction must be weighed by its own length.
+  struct aim_case {
+    double a, b;
+    bool hits;
+  };
+  const aim_case aims[] = {{0.25, 0.25, true}, {0.3, 0.75, false}};
+  for (const aim_case& aim : aims) {
+    SetUp();
+    const fixture::q14_matrix m = fixture::part_rotation(fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]);
+    for (u32 i = 0; i < 9; ++i) poke16(kMat + 2 * i, u16(m[i]));
+    const float scale = 5.0f / 65536.0f, addend = 0.375f;
+    pokef(kTriangleScale, scale);
+    pokef(kTrianglePhase.addend, addend);
+    set_apart(kParallelogramScale, &kParallelogramPhase);
+    set_apart(kFiveVectorScale, nullptr);
+    const std::array<s32, 3> base = {65636, -70000, 30};
+    poke8(kListA, 0x2A);
+    vec(kListA + 1, base[0], base[1], base[2]);
+    vec(kListA + 10, 100, 0, 0);
+    vec(kListA + 19, 0, 70, 0);  // edges of different lengths
+    poke8(kListA + kTriSize, 0xFF);
+    lists(kListA, kEmpty, kEmpty);
+    const std::array<s32, 3> trans = {1000, 2000, 3000};
+    // The world vertex on the float path.
+    std::array<s32, 3> v{};
+    for (size_t j = 0; j < 3; ++j) {
+      const float m0 = float(m[j]) * scale, m1 = float(m[3 + j]) * scale, m2 = float(m[6 + j]) * scale;
+      float p = float(base[0]) * m0;
+      p = p + (float(base[1]) * m1);
+      p = p + (float(base[2]) * m2);
+      p = p + float(trans[j]);
+      v[j] = s32(p);
+    }
+    // The edges on the integer path: row 0 x 100, row 1 x 70, >> 14.
+    float e1[3], e2[3];
+    for (size_t j = 0; j < 3; ++j) {
+      e1[j] = float((100 * s32(m[j])) >> 14);
+      e2[j] = float((70 * s32(m[3 + j])) >> 14);
+    }
+    // The ray aims at the fractions (a, b) of the two edges from 300 above
+    // the plane, leaning a little.
+    const double n[3] = {double(e1[1]) * e2[2] - double(e1[2]) * e2[1], double(e1[2]) * e2[0] - double(e1[0]) * e2[2],
+                         double(e1[0]) * e2[1] - double(e1[1]) * e2[0]};
+    const double nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    std::array<s32, 3> o{};
+    std::array<float, 3> d{};
+    for (size_t i = 0; i < 3; ++i) {
+      const double target = v[i] + aim.a * e1[i] + aim.b * e2[i];
+      o[i] = s32(std::lround(target + 300.0 * n[i] / nl + 7.0 * double(i)));
+      d[i] = float(std::ldexp(std::round((target - o[i]) * 64.0), -8));
+    }
+    set3(kOrigin, o[0], o[1], o[2]);
+    for (u32 i = 0; i < 3; ++i) pokef(kDir + 4 * i, d[i]);
+    ASSERT_TRUE(cast());
+    // The plane: N = e1 x e2, t from the origin offset, the hit offset w.
+    const float w0[3] = {float(o[0] - v[0]), float(o[1] - v[1]), float(o[2] - v[2])};
+    const float nx = (e1[1] * e2[2]) - (e1[2] * e2[1]), ny = (e1[2] * e2[0]) - (e1[0] * e2[2]),
+                nz = (e1[0] * e2[1]) - (e1[1] * e2[0]);
+    const float den = ((nx * d[0]) + (ny * d[1])) + (nz * d[2]);
+    const float t = (((-nx) * w0[0]) - (ny * w0[1]) - (nz * w0[2])) / den;
+    const float w[3] = {(t * d[0]) + w0[0], (t * d[1]) + w0[1], (t * d[2]) + w0[2]};
+    const float su = ((w[0] * e1[0]) + (w[1] * e1[1])) + (w[2] * e1[2]);
+    const float sv = ((w[0] * e2[0]) + (w[1] * e2[1])) + (w[2] * e2[2]);
+    const float lu = ((e1[0] * e1[0]) + (e1[1] * e1[1])) + (e1[2] * e1[2]);
+    const float lv = ((e2[0] * e2[0]) + (e2[1] * e2[1])) + (e2[2] * e2[2]);
+    ASSERT_TRUE(t >= 0.0f && su >= 0.0f && sv >= 0.0f);
+    const bool inside = (lv * su) + (lu * sv) <= lu * lv;
+    ASSERT_EQ(inside, aim.hits) << "the case's geometry";
+    if (!inside) {
+      EXPECT_EQ(g::r(g::V0), 0u);
+      EXPECT_EQ((std::array<s32, 3>{res(0), res(1), res(2)}), (std::array<s32, 3>{0, 0, 0}));
+      continue;
+    }
+    std::array<s32, 3> at{};
+    float sum = 0.0f;
+    for (size_t i = 0; i < 3; ++i) {
+      at[i] = v[i] + s32(w[i] + addend);
+      const float dd = float(at[i]) - float(o[i]);
+      sum = i == 0 ? dd * dd : sum + (dd * dd);
+    }
+    EXPECT_EQ(g::r(g::V0), 0x802Au);
+    EXPECT_EQ((std::array<s32, 3>{res(0), res(1), res(2)}), at);
+    EXPECT_EQ(res(3), s32(std::sqrt(sum)));
+    EXPECT_EQ(sites(), (std::vector<u32>{0x8007E044u, 0x8007E248u}));
+    TearDown();
+  }
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ class GroupSpawnerTest : public ToolTest {
     chain_calls = 0;
     init_at = 0;
     // Canaries over the pool so that fields not written show.
-    fill(kPool, kPoolRecordSize * 20, 0xEE);
+    fill(kPool, object_pool::kRecordSize * 20, 0xEE);
     stub(kAllocChain, [this](u32) {
       ++chain_calls;
       const s32 n = g::rs(g::A0);
@@ -33,7 +33,7 @@ class GroupSpawnerTest : public ToolTest {
         g::r(g::V0, u32(-1));
         return;
       }
-      for (s32 j = 0; j < n; ++j) g::wr16(pool_record(free_list[j]) + 6, u16(j + 1 < n ? free_list[j + 1] : -1));
+      for (s32 j = 0; j < n; ++j) g::wr16(object_pool::record(free_list[j]) + object_record::REC_NEXT, u16(j + 1 < n ? free_list[j + 1] : -1));
       g::r(g::V0, u32(free_list[0]));
     });
     stub(kInitBody, [this](u32) {
@@ -54,8 +54,8 @@ class GroupSpawnerTest : public ToolTest {
     EXPECT_EQ(g::r(g::SP), kStackTop);
     return g::rs(g::V0);
   }
-  u16 h(s32 rec, u32 off) { return peek16(pool_record(rec) + off); }
-  u32 w(s32 rec, u32 off) { return peek32(pool_record(rec) + off); }
+  u16 h(s32 rec, u32 off) { return peek16(object_pool::record(rec) + off); }
+  u32 w(s32 rec, u32 off) { return peek32(object_pool::record(rec) + off); }
 };
 
 }  // namespace
@@ -70,7 +70,7 @@ TEST_F(GroupSpawnerTest, SecondFormatThreeRecords) {
   EXPECT_EQ(g::r(g::S0), 0x1000u);
   EXPECT_EQ(g::r(g::S4), 0x1004u);
   EXPECT_EQ(g::r(g::FP), 0x1008u);
-  EXPECT_EQ(init_at, pool_record(7) + 24);
+  EXPECT_EQ(init_at, object_pool::record(7) + object_record::REC_BLOCK);
   EXPECT_EQ(control_at_init, 0xEEEEu);  // +652 is stored after the call
   // Leader.
   EXPECT_EQ(w(7, 0), kTrackObject);
@@ -193,7 +193,7 @@ TEST_F(GroupSpawnerTest, CountLimitsAndRefusalsReportAFailure) {
 
 TEST_F(GroupSpawnerTest, TheLargestFirstFormatGroupIsAccepted) {
   for (s32 i = 0; i < 255; ++i) free_list.push_back(i);
-  fill(kPool, kPoolRecordSize * 255, 0);
+  fill(kPool, object_pool::kRecordSize * 255, 0);
   std::vector<u16> v = {255, 0, 0x0100};
   for (u32 j = 1; j < 255; ++j) {
     v.push_back(u16(j - 1));

@@ -201,8 +201,8 @@ TEST_F(SequenceScreenTest, TheSlotSequenceAdvancesAndHandsOver) {
   poke32(kSelectedSlot, 0);
   poke32(kRepeatCountdown, 0);
   poke32(kLastFrame, 1);
-  const u32 old = pool_record(5), fresh = pool_record(20);
-  fill(fresh, kPoolRecordSize, 0);
+  const u32 old = object_pool::record(5), fresh = object_pool::record(20);
+  fill(fresh, object_pool::kRecordSize, 0);
   poke16(old + 8, 0x0003);
   poke16(old + 286, 0x0042);
   poke16(old + 288, 0x0043);
@@ -267,8 +267,8 @@ TEST_F(SequenceScreenTest, AHandOverWithoutARecordStaysInThePool) {
   poke32(kSelectedSlot, 0);
   poke32(kRepeatCountdown, 0);
   poke32(kLastFrame, 1);
-  fill(pool_record(0) - 0x400, 0x400, 0xEE);
-  poke16(pool_record(5) + 8, 0);
+  fill(object_pool::record(0) - 0x400, 0x400, 0xEE);
+  poke16(object_pool::record(5) + object_record::REC_FLAGS, 0);
   next_leader = -1;
   stub(kSpawnGroup, [this](u32) {
     poke32(kSearchResult, 2);
@@ -276,18 +276,18 @@ TEST_F(SequenceScreenTest, AHandOverWithoutARecordStaysInThePool) {
   });
   ASSERT_TRUE(frame());
   EXPECT_EQ(peek16(kLeader), 0xFFFFu);
-  EXPECT_EQ(peek16(pool_record(5) + 8), 0x8000u);
-  for (u32 a = pool_record(0) - 0x400; a < pool_record(0); a += 4) EXPECT_EQ(peek32(a), 0xEEEEEEEEu);
+  EXPECT_EQ(peek16(object_pool::record(5) + object_record::REC_FLAGS), 0x8000u);
+  for (u32 a = object_pool::record(0) - 0x400; a < object_pool::record(0); a += 4) EXPECT_EQ(peek32(a), 0xEEEEEEEEu);
   // Again with no group running: the new group is not handed anything.
   poke32(kSearchResult, 0);
   poke32(kRepeatCountdown, 0);
   next_leader = 9;
-  fill(pool_record(9), kPoolRecordSize, 0);
+  fill(object_pool::record(9), object_pool::kRecordSize, 0);
   ASSERT_TRUE(frame());
   EXPECT_EQ(peek16(kLeader), 9u);
-  EXPECT_EQ(peek16(pool_record(9) + 8), 0u);
-  EXPECT_EQ(peek16(pool_record(9) + 286), 0u);
-  for (u32 a = pool_record(0) - 0x400; a < pool_record(0); a += 4) EXPECT_EQ(peek32(a), 0xEEEEEEEEu);
+  EXPECT_EQ(peek16(object_pool::record(9) + object_record::REC_FLAGS), 0u);
+  EXPECT_EQ(peek16(object_pool::record(9) + object_record::OBJ_TRACK_FRAME), 0u);
+  for (u32 a = object_pool::record(0) - 0x400; a < object_pool::record(0); a += 4) EXPECT_EQ(peek32(a), 0xEEEEEEEEu);
 }
 
 TEST_F(SequenceScreenTest, PageAndExitKeys) {

@@ -22,9 +22,9 @@ class SwingingPartsTest : public PartTest {
     stub_ret(kRandomByte, 0x55);
   }
   void osc(s16 frame, u16 phase, u16 step) {
-    poke16(kPart + PART_OSC_FRAME, u16(frame));
-    poke16(kPart + PART_OSC_PHASE, phase);
-    poke16(kPart + PART_OSC_STEP, step);
+    poke16(kPart + OSC_FRAME, u16(frame));
+    poke16(kPart + OSC_PHASE, phase);
+    poke16(kPart + OSC_STEP, step);
   }
 };
 
@@ -46,8 +46,8 @@ TEST_F(SwingingPartsTest, HeldFrameSwingsTheYOffset) {
       osc(-1, k.phase, k.step);
       poke16(kSineTable + 2 * k.entry_at, k.entry);
       run_part(v.routine);
-      EXPECT_EQ(peek16(kPart + PART_OSC_PHASE), k.entry_at);
-      EXPECT_EQ(peek16(kPart + PART_OSC_STEP), k.step);
+      EXPECT_EQ(peek16(kPart + OSC_PHASE), k.entry_at);
+      EXPECT_EQ(peek16(kPart + OSC_STEP), k.step);
       EXPECT_EQ(s32(peek32(kPart + PART_OFFSET + 4)), 20 + k.d) << std::hex << k.entry;
       EXPECT_EQ(part_pos()[1], 2020 + k.d);
       EXPECT_EQ(count(kRandomByte), 0);
@@ -69,9 +69,9 @@ TEST_F(SwingingPartsTest, MovedFrameDrawsANewStep) {
       poke16(kRoot + OBJ_TRACK_FRAME, 12);
       osc(11, 0x1234, 0x0390);
       run_part(v.routine);
-      EXPECT_EQ(peek16(kPart + PART_OSC_PHASE), 0);
-      EXPECT_EQ(peek16(kPart + PART_OSC_STEP), k.step);
-      EXPECT_EQ(peek16(kPart + PART_OSC_FRAME), 12);
+      EXPECT_EQ(peek16(kPart + OSC_PHASE), 0);
+      EXPECT_EQ(peek16(kPart + OSC_STEP), k.step);
+      EXPECT_EQ(peek16(kPart + OSC_FRAME), 12);
       EXPECT_EQ(part_off()[1], 20);
       EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kRandomByte, kModelPacket}));
       TearDown();
@@ -103,8 +103,8 @@ TEST_F(SwingingPartsTest, PauseLeavesTheSwingAlone) {
       osc(40, 0x1000, 0x0380);
       poke16(kSineTable + 2 * 0x1380, 0x4000);
       run_part(v.routine);
-      EXPECT_EQ(peek16(kPart + PART_OSC_FRAME), 40);
-      EXPECT_EQ(peek16(kPart + PART_OSC_PHASE), 0x1000);
+      EXPECT_EQ(peek16(kPart + OSC_FRAME), 40);
+      EXPECT_EQ(peek16(kPart + OSC_PHASE), 0x1000);
       EXPECT_EQ(part_off()[1], 20);
       EXPECT_EQ(count(kRandomByte), 0);
       TearDown();
@@ -138,8 +138,8 @@ TEST_F(SwingingPartsTest, ResetAndReleaseLeaveTheSwingFields) {
       else poke16(kRoot + OBJ_FRAME_STATE, 0);
       run_part(v.routine);
       EXPECT_TRUE(calls().empty());
-      EXPECT_EQ(peek16(kPart + PART_OSC_FRAME), 11);
-      EXPECT_EQ(peek16(kPart + PART_OSC_PHASE), 0x1234);
+      EXPECT_EQ(peek16(kPart + OSC_FRAME), 11);
+      EXPECT_EQ(peek16(kPart + OSC_PHASE), 0x1234);
       TearDown();
     }
   }

@@ -1,7 +1,10 @@
 // The multi-part routine and its twin: set-up and flag merge, the reset, the
 // link choice, the track phase with the position blend, the world pose by the
 // direct and the blended path, drawing, the part routine and the spawn.
+#include <cmath>
+
 #include "guest/multipart_placement/tests/placement_test.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace plt;
 
@@ -29,7 +32,7 @@ TEST_F(MultipartRoutineTest, FirstCallFlagMergeAndReleaseMark) {
   const flag_case cases[] = {
       {0, 0x0006, 0x0001, 0x0000, -1, 21, 0xFFFF, 0x0000, -1, false},  // first call: link reset, no link
       {0, 0x0000, 0x0001, 0x0000, -1, 21, 0xFFF9, 0x0000, -1, false},
-      {0x1234, 0x0000, 0x0001, 0x0000, 3, 21, 0x1234, 0x0004, 21, true},  // link kept, bits of +20
+      {0x1234, 0x0000, 0x0001, 0x0000, 3, 21, 0x1234, 0x0004, 21, true},  // link kept, bits of MULTIPART_SAVED_FLAGS
       {0xFFFB, 0x4001, 0x0010, 0x0002, -1, -1, 0xFFFB, 0x4011, -1, false},
       {0xFFFB, 0x0002, 0x8000, 0x0000, 0, 21, 0xFFFB, 0x8002, 21, false},  // released: no reset
       {0, 0x0004, 0x0000, 0x8000, 3, 21, 0xFFFD, 0x8004, -1, false},
@@ -37,17 +40,17 @@ TEST_F(MultipartRoutineTest, FirstCallFlagMergeAndReleaseMark) {
   for (u32 twin : kTwins) {
     for (const flag_case& k : cases) {
       SetUp();
-      poke16(kPart + PART_SAVED_FLAGS, k.saved);
+      poke16(kPart + MULTIPART_SAVED_FLAGS, k.saved);
       poke16(kPart + REC_FLAGS, k.flags);
       poke16(kObj + REC_FLAGS, k.obj_flags);
       poke16(kParent + REC_FLAGS, k.parent_flags);
       poke16(kObj + OBJ_FRAME_STATE, u16(k.mode));
-      poke16(kPart + PART_LINK, u16(k.link));
+      poke16(kPart + MULTIPART_LINK, u16(k.link));
       set_pos(kPart + PART_POS, {11, 22, 33});
       run_part(twin);
-      EXPECT_EQ(peek16(kPart + PART_SAVED_FLAGS), k.want_saved);
+      EXPECT_EQ(peek16(kPart + MULTIPART_SAVED_FLAGS), k.want_saved);
       EXPECT_EQ(peek16(kPart + REC_FLAGS), k.want_flags);
-      EXPECT_EQ(s16(peek16(kPart + PART_LINK)), k.want_link);
+      EXPECT_EQ(s16(peek16(kPart + MULTIPART_LINK)), k.want_link);
       EXPECT_EQ(count(kTrackEval), k.evaluated ? 1 : 0);
       if (!k.evaluated) {
         EXPECT_EQ(get_pos(kPart + PART_POS), (vec3{11, 22, 33}));
@@ -66,13 +69,13 @@ TEST_F(MultipartRoutineTest, TrackModeZeroResetsThePose) {
     SetUp();
     poke16(kObj + OBJ_FRAME_STATE, 0);
     poke16(kPart + REC_FLAGS, 0x4007);
-    poke16(kPart + PART_LINK, 21);
+    poke16(kPart + MULTIPART_LINK, 21);
     set_pos(kPart + PART_OFFSET, {1, 2, 3});
     set_pos(kPart + PART_POS, {4, 5, 6});
     poke32(kPart + PART_POS + 12, 0xCAFEF00Du);
     run_part(twin);
     EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x4001);
-    EXPECT_EQ(s16(peek16(kPart + PART_LINK)), -1);
+    EXPECT_EQ(s16(peek16(kPart + MULTIPART_LINK)), -1);
     EXPECT_EQ(get_pos(kPart + PART_OFFSET), (vec3{0, 0, 0}));
     EXPECT_EQ(get_pos(kPart + PART_POS), (vec3{0, 0, 0}));
     EXPECT_EQ(peek32(kPart + PART_POS + 12), 0xCAFEF00Du);
@@ -92,12 +95,12 @@ TEST_F(MultipartRoutineTest, LinkChoiceByPartId) {
   const chain_case cases[] = {
       {"found after the head object", []() {}, kLinkedIndex},
       {"head is a part: walk from its object's next",
-       []() { g::wr16(kObj + OBJ_LINK_HEAD, kLinkedIndex); }, kLinkedIndex},
+       []() { g::wr16(kObj + MULTIPART_LINKED, kLinkedIndex); }, kLinkedIndex},
       {"id 0 gives the head object", []() { g::wr16(kPart + PART_NO, 0); }, kObj2Index},
       {"id 0 with a part head gives its object",
        []() {
          g::wr16(kPart + PART_NO, 0);
-         g::wr16(kObj + OBJ_LINK_HEAD, kLinkedIndex);
+         g::wr16(kObj + MULTIPART_LINKED, kLinkedIndex);
        },
        kObj2Index},
       {"kind 1 in the chain is passed over",
@@ -125,14 +128,14 @@ TEST_F(MultipartRoutineTest, LinkChoiceByPartId) {
        -1},
       {"the part itself: the second search finds nothing",
        []() {
-         g::wr16(kObj + OBJ_LINK_HEAD, kObjIndex);
+         g::wr16(kObj + MULTIPART_LINKED, kObjIndex);
          g::wr16(kObj + REC_NEXT, kPartIndex);
          g::wr16(kPart + REC_NEXT, 0xFFFF);
        },
        -1},
       {"the part itself: the second search finds id + 128",
        []() {
-         g::wr16(kObj + OBJ_LINK_HEAD, kObjIndex);
+         g::wr16(kObj + MULTIPART_LINKED, kObjIndex);
          g::wr16(kObj + REC_NEXT, kPartIndex);
          g::wr16(kPart + REC_NEXT, 23);
          g::wr16(rec(23) + REC_KIND, 2);
@@ -152,10 +155,10 @@ TEST_F(MultipartRoutineTest, LinkChoiceByPartId) {
       SetUp();
       fill(rec(23), 696, 0);
       poke16(kObj + OBJ_FRAME_STATE, 1);
-      poke16(kPart + PART_LINK, 22);
+      poke16(kPart + MULTIPART_LINK, 22);
       k.lay();
       run_part(twin);
-      EXPECT_EQ(s16(peek16(kPart + PART_LINK)), k.want) << k.what;
+      EXPECT_EQ(s16(peek16(kPart + MULTIPART_LINK)), k.want) << k.what;
       ASSERT_EQ(count(kTrackOpen), 1) << k.what;
       const auto open = calls_of(kTrackOpen)[0];
       EXPECT_EQ(open.a[0], kBank);
@@ -171,10 +174,10 @@ TEST_F(MultipartRoutineTest, LinkChoiceByPartId) {
 TEST_F(MultipartRoutineTest, TrackModeTwoSearchesOnlyWhileUnlinked) {
   for (u32 twin : kTwins) {
     SetUp();
-    poke16(kObj + OBJ_LINK_HEAD, 0x7000);  // a search from here would read far outside the pool
-    poke16(kPart + PART_LINK, kLinkedIndex);
+    poke16(kObj + MULTIPART_LINKED, 0x7000);  // a search from here would read far outside the pool
+    poke16(kPart + MULTIPART_LINK, kLinkedIndex);
     run_part(twin);
-    EXPECT_EQ(s16(peek16(kPart + PART_LINK)), kLinkedIndex);
+    EXPECT_EQ(s16(peek16(kPart + MULTIPART_LINK)), kLinkedIndex);
     EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x0002);  // bit 1 of the saved 0xFFFB
     EXPECT_EQ(count(kTrackOpen), 0);
     EXPECT_EQ(count(kTrackEval), 1);
@@ -182,7 +185,7 @@ TEST_F(MultipartRoutineTest, TrackModeTwoSearchesOnlyWhileUnlinked) {
 
     SetUp();
     run_part(twin);
-    EXPECT_EQ(s16(peek16(kPart + PART_LINK)), kLinkedIndex);
+    EXPECT_EQ(s16(peek16(kPart + MULTIPART_LINK)), kLinkedIndex);
     EXPECT_EQ(count(kTrackEval), 1);
     TearDown();
   }
@@ -208,8 +211,8 @@ TEST_F(MultipartRoutineTest, EvaluationMirrorAndPositionBlend) {
       SetUp();
       on_object();
       set_pos(kObj + OBJ_WORLD_POS, {0, 0, 0});
-      poke16(kPart + PART_LINK, kLinkedIndex);
-      pokef(kObj + OBJ_WEIGHT, k.weight);
+      poke16(kPart + MULTIPART_LINK, kLinkedIndex);
+      pokef(kObj + MULTIPART_WEIGHT, k.weight);
       if (k.mirror) poke16(kObj + OBJ_PART_CONTROL, 0x0002);
       track_pos = {100, -11, 7};
       track_ang = {-32768, -32768, 1000};
@@ -262,25 +265,25 @@ TEST_F(MultipartRoutineTest, HoldOscillationOfTheTwin) {
     poke16(kPause, u16(k.pause));
     on_object();
     set_pos(kObj + OBJ_WORLD_POS, {0, 0, 0});
-    poke16(kPart + PART_LINK, kLinkedIndex);
-    poke16(kPart + PART_HOLD_FRAME, u16(k.seen_frame));
-    poke16(kPart + PART_HOLD_PHASE, k.phase);
-    poke16(kPart + PART_HOLD_STEP, k.step);
+    poke16(kPart + MULTIPART_LINK, kLinkedIndex);
+    poke16(kPart + OSC_FRAME, u16(k.seen_frame));
+    poke16(kPart + OSC_PHASE, k.phase);
+    poke16(kPart + OSC_STEP, k.step);
     track_pos = {100, -11, 7};
     run_part(kPartStepHold);
-    EXPECT_EQ(s16(peek16(kPart + PART_HOLD_FRAME)), k.want_seen);
-    EXPECT_EQ(peek16(kPart + PART_HOLD_PHASE), k.want_phase);
-    EXPECT_EQ(peek16(kPart + PART_HOLD_STEP), k.want_step);
+    EXPECT_EQ(s16(peek16(kPart + OSC_FRAME)), k.want_seen);
+    EXPECT_EQ(peek16(kPart + OSC_PHASE), k.want_phase);
+    EXPECT_EQ(peek16(kPart + OSC_STEP), k.want_step);
     EXPECT_EQ(s32(peek32(kPart + PART_OFFSET + 4)), k.want_y);
     EXPECT_EQ(count(kRandomByte), k.random ? 1 : 0);
     TearDown();
   }
   // The plain routine has none.
   SetUp();
-  poke16(kPart + PART_LINK, kLinkedIndex);
-  poke16(kPart + PART_HOLD_FRAME, 20);
+  poke16(kPart + MULTIPART_LINK, kLinkedIndex);
+  poke16(kPart + OSC_FRAME, 20);
   run_part(kPartStep);
-  EXPECT_EQ(peek16(kPart + PART_HOLD_FRAME), 20);
+  EXPECT_EQ(peek16(kPart + OSC_FRAME), 20);
   EXPECT_EQ(count(kRandomByte), 0);
 }
 
@@ -301,8 +304,8 @@ TEST_F(MultipartRoutineTest, WorldPositionTruncatesWithEachTwinsScale) {
     pokef(kPlainConsts + 8, 1.0f / 32768);
     if (k.on_obj) on_object();
     set_pos(kObj + OBJ_WORLD_POS, {0, 0, 0});
-    poke16(kPart + PART_LINK, kLinkedIndex);
-    pokef(kObj + OBJ_WEIGHT, 2.0f);  // no blend at all
+    poke16(kPart + MULTIPART_LINK, kLinkedIndex);
+    pokef(kObj + MULTIPART_WEIGHT, 2.0f);  // no blend at all
     track_pos = k.local;
     run_part(k.twin);
     EXPECT_EQ(get_pos(kPart + PART_POS), k.want);
@@ -312,7 +315,7 @@ TEST_F(MultipartRoutineTest, WorldPositionTruncatesWithEachTwinsScale) {
 
 TEST_F(MultipartRoutineTest, DirectPathTurnsTheOwnRotationIntoTheParent) {
   // Weight not below the threshold: no rotation call, no product call.
-  poke16(kPart + PART_LINK, kLinkedIndex);
+  poke16(kPart + MULTIPART_LINK, kLinkedIndex);
   track_ang = {0, 0x4000, 0};  // a quarter turn about y
   run_part(kPartStep);
   EXPECT_EQ(count(kRotYXZ), 0);
@@ -342,8 +345,8 @@ TEST_F(MultipartRoutineTest, BlendedOrientation) {
     for (const blend_case& k : cases) {
       SetUp();
       pokef((t ? kHeldConsts : kPlainConsts) + 16, k.clamp);
-      poke16(kPart + PART_LINK, kLinkedIndex);
-      pokef(kObj + OBJ_WEIGHT, k.weight);
+      poke16(kPart + MULTIPART_LINK, kLinkedIndex);
+      pokef(kObj + MULTIPART_WEIGHT, k.weight);
       pokef(kPlainConsts + 4, -10.0f);  // no position blend
       pokef(kHeldConsts + 4, -10.0f);
       track_ang = {11, 22, 33};
@@ -369,6 +372,51 @@ TEST_F(MultipartRoutineTest, BlendedOrientation) {
   }
 }
 
+// The blend through each twin's own block (the orientation threshold, the
+// clamp, the weight's complement base and the two row scales none 1 or
+// 16384, the other twin's block set to decoys) with rotations that have no
+// 0, no 1 and no symmetric pair and differ in every element; the weight
+// inside the clamp and above it. The local matrix follows the mix of the
+// first two rows, row 1 scaled, row 2 along their cross product scaled, and
+// row 0 the integer cross product of the two, in their described order.
+TEST_F(MultipartRoutineTest, BlendedOrientationThroughItsOwnBlock) {
+  const float limit = 2.5f, clamp = 0.8125f, wbase = 1.125f, row1 = 15013.0f, row2 = 14009.0f;
+  const fixture::q14_matrix& a = fixture::kFrameA;  // the part's own rotation
+  const fixture::q14_matrix& b = fixture::kFrameB;  // the linked part's
+  for (int t = 0; t < 2; ++t) {
+    for (float weight : {0.375f, 0.9f}) {
+      SetUp();
+      const u32 own = t ? kHeldConsts : kPlainConsts, other = t ? kPlainConsts : kHeldConsts;
+      for (u32 k = 3; k < 8; ++k) pokef(other + 4 * k, 7.0f + float(k));  // decoys
+      pokef(own + 12, limit);
+      pokef(own + 16, clamp);
+      pokef(own + 20, wbase);
+      pokef(own + 24, row1);
+      pokef(own + 28, row2);
+      pokef(kPlainConsts + 4, -10.0f);  // no position blend
+      pokef(kHeldConsts + 4, -10.0f);
+      poke16(kPart + MULTIPART_LINK, kLinkedIndex);
+      pokef(kObj + MULTIPART_WEIGHT, weight);
+      rotations = {a, b};
+      run_part(kTwins[t]);
+      ASSERT_EQ(locals.size(), 1u) << t << " " << weight;
+      const float u = weight > clamp ? clamp : weight, w = wbase - u;
+      float m[6];
+      for (size_t k = 0; k < 6; ++k) m[k] = (w * float(b[k])) + (u * float(a[k]));
+      const float k1 = row1 / std::sqrt(((m[3] * m[3]) + (m[4] * m[4])) + (m[5] * m[5]));
+      const float cx = (m[1] * m[5]) - (m[4] * m[2]), cy = (m[2] * m[3]) - (m[5] * m[0]), cz = (m[0] * m[4]) - (m[3] * m[1]);
+      const float k2 = row2 / std::sqrt(((cx * cx) + (cy * cy)) + (cz * cz));
+      const s32 r1[3] = {s16(s32(m[3] * k1)), s16(s32(m[4] * k1)), s16(s32(m[5] * k1))};
+      const s32 r2[3] = {s16(s32(cx * k2)), s16(s32(cy * k2)), s16(s32(cz * k2))};
+      const mat9 want = {s16((r1[1] * r2[2] - r1[2] * r2[1]) >> 14), s16((r1[2] * r2[0] - r1[0] * r2[2]) >> 14),
+                         s16((r1[0] * r2[1] - r1[1] * r2[0]) >> 14), s16(r1[0]), s16(r1[1]), s16(r1[2]),
+                         s16(r2[0]), s16(r2[1]), s16(r2[2])};
+      EXPECT_EQ(locals[0], want) << t << " " << weight;
+      TearDown();
+    }
+  }
+}
+
 TEST_F(MultipartRoutineTest, ModelChoiceAndBuilder) {
   struct draw_case {
     s16 selector, model, alt;
@@ -385,7 +433,7 @@ TEST_F(MultipartRoutineTest, ModelChoiceAndBuilder) {
   for (int t = 0; t < 2; ++t) {
     for (const draw_case& k : cases) {
       SetUp();
-      poke16(kPart + PART_LINK, kLinkedIndex);
+      poke16(kPart + MULTIPART_LINK, kLinkedIndex);
       poke16(kObj + OBJ_DRAW_SELECT, u16(k.selector));
       poke16(kPart + PART_MODEL, u16(k.model));
       poke16(kPart + PART_MODEL_ALT, u16(k.alt));
@@ -428,7 +476,7 @@ class SpawnTest : public MultipartRoutineTest {
     // World (0x345678, -1, 0x3FF) from the parent at (-1, 0, 0) unturned.
     set_mat(kParent + PART_MATRIX, kIdentity);
     set_pos(kParent + PART_POS, {-1, 0, 0});
-    poke16(kPart + PART_LINK, kLinkedIndex);
+    poke16(kPart + MULTIPART_LINK, kLinkedIndex);
     track_pos = {0x345679, -1, 0x3FF};
     poke32(kPart + PART_SPAWN_MODEL, 0xABCD0123u);
     poke16(kObj + OBJ_WORLD_ANGLE_Y, u16(-100));
@@ -450,21 +498,21 @@ TEST_F(SpawnTest, SpawnedRecordFields) {
   EXPECT_EQ(peek16(n + REC_KIND), 4);
   EXPECT_EQ(peek16(n + REC_INDEX), kNew);
   for (u32 k = 14; k <= 20; k += 2) EXPECT_EQ(peek16(n + k), 0);
-  EXPECT_EQ(s16(peek16(n + SPAWN_ANCHOR)), -1);
-  EXPECT_EQ(peek16(n + SPAWN_MODEL), 0x0123);
-  EXPECT_EQ(peek16(n + SPAWN_LIFE), 90);
-  EXPECT_EQ(get_pos(n + SPAWN_POS), (vec3{0x345678, -1, 0x3FF}));
-  EXPECT_EQ(peek16(n + SPAWN_ANGLES), 0xC000);
-  EXPECT_EQ(peek16(n + SPAWN_ANGLES + 2), 0);
-  EXPECT_EQ(peek16(n + SPAWN_ANGLES + 4), 0x197F);  // parent x = -1
-  EXPECT_EQ(s32(peek32(n + SPAWN_FLOOR)), 2000);
+  EXPECT_EQ(s16(peek16(n + PIECE_ANCHOR)), -1);
+  EXPECT_EQ(peek16(n + PIECE_MODEL), 0x0123);
+  EXPECT_EQ(peek16(n + PIECE_LIFE), 90);
+  EXPECT_EQ(get_pos(n + PIECE_POS), (vec3{0x345678, -1, 0x3FF}));
+  EXPECT_EQ(peek16(n + PIECE_ANGLES), 0xC000);
+  EXPECT_EQ(peek16(n + PIECE_ANGLES + 2), 0);
+  EXPECT_EQ(peek16(n + PIECE_ANGLES + 4), 0x197F);  // parent x = -1
+  EXPECT_EQ(s32(peek32(n + PIECE_FLOOR)), 2000);
   // Speed 159 (y = -1); angle (-100 * 2) / 4 given to both routines.
   EXPECT_EQ(angles_given, (std::vector<u32>{f32_bits(-50.0f), f32_bits(-50.0f)}));
-  EXPECT_EQ(get_pos(n + SPAWN_STEP), (vec3{-159, 0x3FF - 0x200 + 256, 79}));  // 0.5 * 159 = 79.5
-  EXPECT_EQ(peek16(n + SPAWN_SPIN), 0x78 + 512);
-  EXPECT_EQ(peek16(n + SPAWN_SPIN + 2), 256 - 24);
-  EXPECT_EQ(peek16(n + SPAWN_SPIN + 4), 0);
-  EXPECT_EQ(peek32(n + SPAWN_OFFSET), 0x5A5A5A5Au);
+  EXPECT_EQ(get_pos(n + PIECE_VEL), (vec3{-159, 0x3FF - 0x200 + 256, 79}));  // 0.5 * 159 = 79.5
+  EXPECT_EQ(peek16(n + PIECE_SPIN), 0x78 + 512);
+  EXPECT_EQ(peek16(n + PIECE_SPIN + 2), 256 - 24);
+  EXPECT_EQ(peek16(n + PIECE_SPIN + 4), 0);
+  EXPECT_EQ(peek32(n + PIECE_OFFSET), 0x5A5A5A5Au);
 }
 
 TEST_F(SpawnTest, RequestsAreOneShot) {
@@ -532,15 +580,15 @@ TEST_F(SpawnTest, AnchorChoice) {
     set_pos(rec(32) + PART_POS, {-100, 200, 0x7FFFFFFF});
     run_part(kPartStep);
     const u32 n = spawned();
-    EXPECT_EQ(s16(peek16(n + SPAWN_ANCHOR)), k.want) << k.what;
+    EXPECT_EQ(s16(peek16(n + PIECE_ANCHOR)), k.want) << k.what;
     if (k.want < 0) {
       EXPECT_EQ(peek32(n + REC_HANDLER), kFreePiece) << k.what;
-      EXPECT_EQ(peek32(n + SPAWN_OFFSET + 8), 0x5A5A5A5Au) << k.what;
+      EXPECT_EQ(peek32(n + PIECE_OFFSET + 8), 0x5A5A5A5Au) << k.what;
     } else {
       EXPECT_EQ(peek32(n + REC_HANDLER), kAttachedPiece) << k.what;
       const vec3 want = k.want == 31 ? vec3{0x345678 - 8, -1 - 9, 0x3FF - 10}
                                      : vec3{0x345678 + 100, -1 - 200, s32(0x3FFu - 0x7FFFFFFFu)};
-      EXPECT_EQ(get_pos(n + SPAWN_OFFSET), want) << k.what;
+      EXPECT_EQ(get_pos(n + PIECE_OFFSET), want) << k.what;
     }
     TearDown();
   }

@@ -72,9 +72,9 @@ class PlacementTest : public GuestRoutineTest {
     poke32(kObj + OBJ_TRACK_BANK, kBank);
     poke16(kObj + OBJ_FRAME_STATE, 2);
     poke16(kObj + OBJ_TRACK_FRAME, 33);
-    poke16(kObj + OBJ_LINK_HEAD, kObj2Index);
+    poke16(kObj + MULTIPART_LINKED, kObj2Index);
     poke16(kObj + OBJ_PARENT_INDEX, 0xFFFF);
-    pokef(kObj + OBJ_WEIGHT, 1.0f);
+    pokef(kObj + MULTIPART_WEIGHT, 1.0f);
     // The parent part at (-50, 60, 70), turned a quarter.
     poke16(kParent + REC_KIND, 2);
     set_pos(kParent + PART_POS, {-50, 60, 70});
@@ -84,8 +84,8 @@ class PlacementTest : public GuestRoutineTest {
     poke16(kPart + REC_INDEX, kPartIndex);
     poke16(kPart + PART_OWNER, kObjIndex);
     poke16(kPart + PART_PARENT, kParentIndex);
-    poke16(kPart + PART_SAVED_FLAGS, 0xFFFB);
-    poke16(kPart + PART_LINK, 0xFFFF);
+    poke16(kPart + MULTIPART_SAVED_FLAGS, 0xFFFB);
+    poke16(kPart + MULTIPART_LINK, 0xFFFF);
     poke16(kPart + PART_MODEL, 200);
     poke16(kPart + PART_MODEL_ALT, 300);
     poke16(kPart + PART_NO, 3);

@@ -19,7 +19,7 @@ class TrackTransformsTest : public PlacementTest {
     PlacementTest::SetUp();
     for (u32 a : kScale) pokef(a, 1.0f / 16384);
     stub_ret(kRandomByte, 0x41);
-    poke16(kPart + PART_HOLD_FRAME, 33);  // no restart unless a case wants one
+    poke16(kPart + OSC_FRAME, 33);  // no restart unless a case wants one
   }
 };
 
@@ -46,14 +46,14 @@ TEST_F(TrackTransformsTest, FlagsResetAndTrackModes) {
       poke16(kObj + OBJ_FRAME_STATE, u16(k.mode));
       set_pos(kPart + PART_OFFSET, {1, 2, 3});
       set_pos(kPart + PART_POS, {4, 5, 6});
-      poke16(kPart + PART_HOLD_FRAME, 20);
+      poke16(kPart + OSC_FRAME, 20);
       track_pos = {7, 8, 9};
       run_part(routine);
       EXPECT_EQ(peek16(kPart + REC_FLAGS), k.want_flags);
       EXPECT_EQ(count(kTrackOpen), k.opens);
       EXPECT_EQ(count(kTrackEval), k.evals);
       if (k.evals == 0) {
-        EXPECT_EQ(peek16(kPart + PART_HOLD_FRAME), 20);  // no hold step either
+        EXPECT_EQ(peek16(kPart + OSC_FRAME), 20);  // no hold step either
       }
       if (k.mode == 0) {
         EXPECT_EQ(get_pos(kPart + PART_OFFSET), (vec3{0, 0, 0}));
@@ -189,24 +189,24 @@ TEST_F(TrackTransformsTest, HoldOscillationOfTheSecondRoutine) {
     poke16(kPause, u16(k.pause));
     on_object();
     set_pos(kObj + OBJ_WORLD_POS, {0, 0, 0});
-    poke16(kPart + PART_HOLD_FRAME, u16(k.seen));
-    poke16(kPart + PART_HOLD_PHASE, 0x0100);
-    poke16(kPart + PART_HOLD_STEP, 0x0200);
+    poke16(kPart + OSC_FRAME, u16(k.seen));
+    poke16(kPart + OSC_PHASE, 0x0100);
+    poke16(kPart + OSC_STEP, 0x0200);
     track_pos = {7, 8, 9};
     run_part(kPlaceHeld);
     EXPECT_EQ(s32(peek32(kPart + PART_OFFSET + 4)), k.want_y);
     EXPECT_EQ(s32(peek32(kPart + PART_POS + 4)), k.want_y);  // it reaches the world position
-    EXPECT_EQ(peek16(kPart + PART_HOLD_PHASE), k.want_phase);
-    EXPECT_EQ(peek16(kPart + PART_HOLD_STEP), k.want_step);
-    EXPECT_EQ(s16(peek16(kPart + PART_HOLD_FRAME)), k.pause ? k.seen : 33);
+    EXPECT_EQ(peek16(kPart + OSC_PHASE), k.want_phase);
+    EXPECT_EQ(peek16(kPart + OSC_STEP), k.want_step);
+    EXPECT_EQ(s16(peek16(kPart + OSC_FRAME)), k.pause ? k.seen : 33);
     EXPECT_EQ(count(kRandomByte), k.random ? 1 : 0);
     TearDown();
   }
   // The first routine has none.
   SetUp();
-  poke16(kPart + PART_HOLD_FRAME, 20);
+  poke16(kPart + OSC_FRAME, 20);
   run_part(kPlace);
-  EXPECT_EQ(peek16(kPart + PART_HOLD_FRAME), 20);
+  EXPECT_EQ(peek16(kPart + OSC_FRAME), 20);
   EXPECT_EQ(count(kRandomByte), 0);
 }
 

@@ -360,7 +360,7 @@ TEST_F(ObjectBodiesTest, PlayerRecordOfAnObjectAndPerPlayerValues) {
   };
   for (const c& x : cases) {
     poke16(body(2) + in_block(OBJ_DRAW_FLAGS), x.obj_flags);
-    poke32(kFirstRecordFlags, x.first_flags);
+    poke32(player_record::kFlags0, x.first_flags);
     g::r(g::A0, body(2));
     ASSERT_TRUE(run(kPlayerOf));
     EXPECT_EQ(g::r(g::V0), x.v0) << x.obj_flags << " " << x.first_flags;

@@ -82,8 +82,8 @@ TEST_F(RemovalTest, RemovalFreesTheRingEntryAndRemovesAttachedObjectsDownTheChai
   std::vector<u32> released;
   for (const auto& c : calls_of(kCacheRemove)) released.push_back(c.a[0]);
   EXPECT_EQ(released, (std::vector<u32>{0xFFFF8050u, 0x0404u, 0x0808u}));
-  for (s32 i : {3, 4, 8}) EXPECT_TRUE(peek32(body(i) + in_block(OBJ_STATE_FLAGS)) & F_REMOVED) << i;
-  for (s32 i : {5, 6, 7}) EXPECT_FALSE(peek32(body(i) + in_block(OBJ_STATE_FLAGS)) & F_REMOVED) << i;
+  for (s32 i : {3, 4, 8}) EXPECT_TRUE(peek32(body(i) + in_block(OBJ_STATE_FLAGS)) & OBJF_REMOVE) << i;
+  for (s32 i : {5, 6, 7}) EXPECT_FALSE(peek32(body(i) + in_block(OBJ_STATE_FLAGS)) & OBJF_REMOVE) << i;
   EXPECT_EQ(peek16(ring_entry(0) + 4), 20u);  // the second entry with the key stays
   EXPECT_EQ(peek16(ring_entry(1) + 4), 0xFFFFu);
   EXPECT_EQ(peek32(ring_entry(1)), k3);       // the key is kept
@@ -264,11 +264,11 @@ class CompanionTest : public RemovalTest {
     poke32(block + 16, key2);
     poke16(key1, 0x1A1A);
     poke16(key2, 0x2B2B);
-    poke16(prec + P_FIRST_ID, 0x0111);
-    poke16(prec + P_SECOND_ID, 0x0222);
+    poke16(prec + PR_MARK_A, 0x0111);
+    poke16(prec + PR_MARK_B, 0x0222);
     poke32(prec + PR_FLAGS, 2);
     poke32(body(11) + in_block(OBJ_STATE_FLAGS), 0);
-    poke32(body(12) + in_block(OBJ_STATE_FLAGS), F_COPY);
+    poke32(body(12) + in_block(OBJ_STATE_FLAGS), OBJF_LINK_FED);
     poke8(prog::kGameFlags, 0x00);
     next_index = {5, 6};
   }
@@ -286,8 +286,8 @@ TEST_F(CompanionTest, BothCompanionsReplaceTheOldPairAndNameEachOther) {
   EXPECT_EQ(arg(kRemoveBody, 0, 0), body(11));
   EXPECT_EQ(arg(kFindByKey, 0, 0), key2);
   EXPECT_EQ(arg(kFindByKey, 1, 0), key1);
-  EXPECT_EQ(peek16(prec + P_SECOND_ID), 0x2B2Bu);
-  EXPECT_EQ(peek16(prec + P_FIRST_ID), 0x1A1Au);
+  EXPECT_EQ(peek16(prec + PR_MARK_B), 0x2B2Bu);
+  EXPECT_EQ(peek16(prec + PR_MARK_A), 0x1A1Au);
   const u32 second = body(5), first = body(6);
   EXPECT_EQ(peek32(second + in_block(OBJ_STATE_FLAGS)), 0x80A00010u);
   EXPECT_EQ(peek32(first + in_block(OBJ_STATE_FLAGS)), 0x80800010u);
@@ -312,7 +312,7 @@ TEST_F(CompanionTest, MissingKeysLiveObjectsAndAFullPool) {
   poke32(block + 16, 0xFFFFFFFFu);
   poke8(prog::kGameFlags, 0x80);
   poke32(prec + PR_FLAGS, 0);
-  poke16(prec + P_FIRST_ID, 0xFFFF);
+  poke16(prec + PR_MARK_A, 0xFFFF);
   next_index = {6};
   go();
   EXPECT_EQ(count(kFindBody), 0);
@@ -327,7 +327,7 @@ TEST_F(CompanionTest, MissingKeysLiveObjectsAndAFullPool) {
   next_index = {6};
   poke16(body(3) + in_block(OBJ_PARTNER_ID), 0x7777);
   go();
-  EXPECT_EQ(peek16(prec + P_SECOND_ID), 0x0222u);
+  EXPECT_EQ(peek16(prec + PR_MARK_B), 0x0222u);
   EXPECT_EQ(peek16(body(6) + in_block(OBJ_PARTNER_ID)), 0x0222u);
   EXPECT_EQ(peek16(body(3) + in_block(OBJ_PARTNER_ID)), 0x7777u);
   EXPECT_EQ(count(kCreateObject), 1);
@@ -338,8 +338,8 @@ TEST_F(CompanionTest, MissingKeysLiveObjectsAndAFullPool) {
   go();
   EXPECT_EQ(count(kCreateObject), 1);
   EXPECT_EQ(count(kFindByKey), 1);
-  EXPECT_EQ(peek16(prec + P_SECOND_ID), 0x0222u);
-  EXPECT_EQ(peek16(prec + P_FIRST_ID), 0x0111u);
+  EXPECT_EQ(peek16(prec + PR_MARK_B), 0x0222u);
+  EXPECT_EQ(peek16(prec + PR_MARK_A), 0x0111u);
 }
 
 }  // namespace

@@ -126,8 +126,8 @@ class BlockTest : public ParametersTest {
     ASSERT_TRUE(run(kApplyBlock));
     EXPECT_EQ(g::r(g::V0), v0);
     EXPECT_EQ(g::r(g::SP), kStackTop);
-    EXPECT_EQ(peek8(prec + P_888), 0u);
-    EXPECT_EQ(peek16(prec + P_896), 0u);
+    EXPECT_EQ(peek8(prec + PR_BLEND_MARK), 0u);
+    EXPECT_EQ(peek16(prec + PR_NODE_HALF), 0u);
     EXPECT_EQ(peek32(prec + PR_UPDATE), 0u);
   }
 };
@@ -143,8 +143,8 @@ TEST_F(BlockTest, ThisCabinetsRecordGetsTheWholeBlock) {
   EXPECT_EQ(arg(kStatusSwitch, 0, 0), 1u);
   EXPECT_EQ(arg(kRecordFromBlock, 0, 0), prec);
   EXPECT_EQ(peek32(prec + PR_FLAGS), 0x01040002u);  // 16, 17, 19 cleared; 24 set, 25 cleared
-  EXPECT_EQ(peek16(prec + P_860), 0x0E5Au);
-  EXPECT_EQ(peek8(prec + P_889), 0x4Cu);
+  EXPECT_EQ(peek16(prec + PR_NODE_ID), 0x0E5Au);
+  EXPECT_EQ(peek8(prec + PR_PROGRESS), 0x4Cu);
   EXPECT_EQ(peek32(prec + PR_OBJECT_KEY), 0x80690000u);
   EXPECT_EQ(peek8(prog::kGameFlags), 0x42u);
   EXPECT_EQ(peek16(body(3) + in_block(OBJ_REMOVAL)), 0xFFFFu);
@@ -158,8 +158,8 @@ TEST_F(BlockTest, TheOtherCabinetsRecordAndNoBlock) {
   apply(0);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kRecordFromBlock}));
   EXPECT_EQ(peek32(prec + PR_FLAGS), 0x83040002u);
-  EXPECT_EQ(peek16(prec + P_860), 0x0E5Au);
-  EXPECT_EQ(peek8(prec + P_889), 0x5Au);
+  EXPECT_EQ(peek16(prec + PR_NODE_ID), 0x0E5Au);
+  EXPECT_EQ(peek8(prec + PR_PROGRESS), 0x5Au);
   EXPECT_EQ(peek8(prog::kGameFlags), 0x40u);
   EXPECT_EQ(peek16(kMusicTrack), 0xFFFFu);
   EXPECT_EQ(peek16(body(5) + in_block(OBJ_REMOVAL)), 5u);
@@ -170,7 +170,7 @@ TEST_F(BlockTest, TheOtherCabinetsRecordAndNoBlock) {
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kRankingEntry}));
   EXPECT_EQ(arg(kRankingEntry, 0, 0), prec);
   EXPECT_EQ(peek32(prec + PR_FLAGS), 0x02040002u);
-  EXPECT_EQ(peek16(prec + P_860), 0x5A5Au);
+  EXPECT_EQ(peek16(prec + PR_NODE_ID), 0x5A5Au);
 }
 
 TEST_F(BlockTest, StatusSwitchValue) {
@@ -214,8 +214,8 @@ TEST_F(BlockTest, FullStepCreatesObjectsAndSetsAValueSlot) {
     const u32 bytes = second ? kValueSlot2Bytes : kValueSlot1Bytes;
     for (u32 n = 0; n < 3; ++n) EXPECT_EQ(peek8(bytes + n), v[8 + n]);
     EXPECT_EQ(peek8(bytes + 3), 0xE1u);
-    for (u32 n = 0; n < 11; ++n) EXPECT_EQ(peek8(prec + P_VALUES + n), v[n]) << n;
-    EXPECT_EQ(peek8(prec + P_VALUES + 12), 0x5Au);
+    for (u32 n = 0; n < 11; ++n) EXPECT_EQ(peek8(prec + PR_LIGHT + n), v[n]) << n;
+    EXPECT_EQ(peek8(prec + PR_LIGHT + 12), 0x5Au);
     EXPECT_EQ(g::r(g::V0), 0x22224444u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }
@@ -229,7 +229,7 @@ TEST_F(BlockTest, FullStepCreatesObjectsAndSetsAValueSlot) {
   ASSERT_TRUE(run(kApplyBlockFull));
   EXPECT_EQ(g::r(g::V0), 0xFFFFFFFFu);
   EXPECT_EQ(count(kCompanions), 1);
-  EXPECT_EQ(peek16(prec + P_VALUES), 0x5A5Au);
+  EXPECT_EQ(peek16(prec + PR_LIGHT), 0x5A5Au);
   // No parameter block: 1, nothing created.
   SetUp();
   stub_ret(kApplyBlock, 1);

@@ -45,7 +45,7 @@ class DefaultHandlerTest : public CreationTest {
     poke32(obj + OBJ_STATE_FLAGS, 0);
     poke16(obj + OBJ_PARENT_INDEX, 0xFFFF);
     poke16(obj + OBJ_PARENT_PART, kRefIdx);
-    poke16(obj + OBJ_PART_TYPE, 0x8123);
+    poke16(obj + OBJ_ANNOUNCE, 0x8123);
     put3(obj + OBJ_LOCAL_POS, {10, 20, 30});
     put3(obj + OBJ_WORLD_POS, {7, 8, 9});
     for (u32 i = 0; i < 3; ++i) poke16(obj + OBJ_LOCAL_ANGLES + 2 * i, u16(0x0100 + 0x7F00 * i));
@@ -94,7 +94,7 @@ class DefaultHandlerTest : public CreationTest {
 
 TEST_F(DefaultHandlerTest, PausedItDoesNothing) {
   poke16(kPause, 1);
-  poke32(obj + OBJ_STATE_FLAGS, STATE_ACTIVATE | STATE_ENDED);
+  poke32(obj + OBJ_STATE_FLAGS, OBJF_ACTIVATE | OBJF_REMOVE);
   const std::vector<u8> before = bytes(obj, 696);
   handle();
   EXPECT_TRUE(made.empty());
@@ -172,8 +172,8 @@ TEST_F(DefaultHandlerTest, AGoneBindingDetachesKeepingTheLastWorldFrame) {
     u32 bound_state;
     s16 ref_kind;
   } cases[] = {
-      {"bound object ended", kBoundIdx, -1, STATE_ENDED, 2},
-      {"bound object ended, reference part", kBoundIdx, kRefIdx, STATE_ENDED | 1, 2},
+      {"bound object ended", kBoundIdx, -1, OBJF_REMOVE, 2},
+      {"bound object ended, reference part", kBoundIdx, kRefIdx, OBJF_REMOVE | 1, 2},
       {"reference of kind 1", kBoundIdx, kRefIdx, 0, 1},
       {"reference of kind 5", kBoundIdx, kRefIdx, 0, 5},
   };
@@ -206,12 +206,12 @@ TEST_F(DefaultHandlerTest, TheTailGrowsTheObjectOrMarksItWatched) {
     u16 want_flags;
     bool attached;
   } cases[] = {
-      {"attachment fails", STATE_ACTIVATE, -1, STATE_ACTIVATE | 0x100 | STATE_ATTACH_FAILED, 0x4001, true},
-      {"only bit 15 of the result counts", STATE_ACTIVATE | STATE_ATTACH_FAILED, 0x8000,
-       STATE_ACTIVATE | 0x100 | STATE_ATTACH_FAILED, 0x4001, true},
-      {"attachment succeeds", STATE_ACTIVATE | STATE_ATTACH_FAILED | STATE_ENDED, 5,
-       STATE_ACTIVATE | 0x100 | STATE_ATTACHED | STATE_ENDED, 0x4001, true},
-      {"ended, not activated", STATE_ENDED, 0, STATE_ENDED, 0x4081, false},
+      {"attachment fails", OBJF_ACTIVATE, -1, OBJF_ACTIVATE | 0x100 | OBJF_ATTACH_FAILED, 0x4001, true},
+      {"only bit 15 of the result counts", OBJF_ACTIVATE | OBJF_ATTACH_FAILED, 0x8000,
+       OBJF_ACTIVATE | 0x100 | OBJF_ATTACH_FAILED, 0x4001, true},
+      {"attachment succeeds", OBJF_ACTIVATE | OBJF_ATTACH_FAILED | OBJF_REMOVE, 5,
+       OBJF_ACTIVATE | 0x100 | OBJF_TARGETABLE | OBJF_REMOVE, 0x4001, true},
+      {"ended, not activated", OBJF_REMOVE, 0, OBJF_REMOVE, 0x4081, false},
       {"neither", 0x00000040u, 0, 0x00000040u, 0x4001, false},
   };
   for (const auto& c : cases) {

@@ -85,7 +85,7 @@ class MultiPartTest : public CreationTest {
     EXPECT_EQ(peek16(r + REC_FLAGS), 0x0005u);
     EXPECT_EQ(peek16(r + REC_KIND), 1u);
     EXPECT_EQ(peek16(r + REC_INDEX), u16(h));
-    for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(r + REC_CLEARED + 2 * i), 0u);
+    for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(r + REC_WORK + 2 * i), 0u);
     EXPECT_EQ(peek32(r + OBJ_HIT_TEST), 0u);
     EXPECT_EQ(peek32(r + OBJ_HIT_DATA), 0xAAAA0001u);
     EXPECT_EQ(peek16(r + OBJ_MODEL), 5u);
@@ -95,10 +95,10 @@ class MultiPartTest : public CreationTest {
     EXPECT_EQ(peek16(r + OBJ_TRACK_ENTRY), 0x1111u);
     EXPECT_EQ(peek16(r + OBJ_TRACK_ENTRY_MIRROR), 0x2222u);
     EXPECT_EQ(peek16(r + OBJ_PART_CONTROL), 0u);
-    EXPECT_EQ(peek16(r + HEAD_654), 0xFFFFu);
+    EXPECT_EQ(peek16(r + OBJ_COMPANION), 0xFFFFu);
     for (u32 off = 658; off <= 672; off += 2) EXPECT_EQ(peek16(r + off), 0u) << off;
-    EXPECT_EQ(peek16(r + HEAD_674), 0xFFFFu);
-    EXPECT_EQ(peek16(r + HEAD_676), 0u);
+    EXPECT_EQ(peek16(r + MULTIPART_LINKED), 0xFFFFu);
+    EXPECT_EQ(peek16(r + OBJ_KIND_STATE), 0u);
     EXPECT_EQ(peek16(r + OBJ_TRACK_STATE), 0u);
     EXPECT_EQ(peek16(r + 678), 0xA5A5u);
   }
@@ -118,8 +118,8 @@ class MultiPartTest : public CreationTest {
     EXPECT_EQ(peek16(a + PART_NO), 3u);
     EXPECT_EQ(peek16(a + PART_TRACK_MIRROR), 0x33u);
     EXPECT_EQ(peek16(a + PART_TRACK_STATE), 0u);
-    EXPECT_EQ(peek32(a + PART_488), 0u);
-    EXPECT_EQ(peek16(a + PART_526), 0xFFFFu);
+    EXPECT_EQ(peek32(a + PART_POINT_ENTRY), 0u);
+    EXPECT_EQ(peek16(a + PART_PRESET), 0xFFFFu);
     EXPECT_EQ(peek16(a + REC_NEXT), u16(p2));  // the links stay the pool's
     EXPECT_EQ(peek16(a + 22), 0xA5A5u);
     EXPECT_EQ(peek32(b + REC_HANDLER), 0x800A0200u);
@@ -163,7 +163,7 @@ TEST_F(MultiPartTest, AttachmentKeepsTheStateBlockAndInsertsThePartsBehindTheHea
   expect_head(40, 5);
   EXPECT_EQ(peek32(rec(40) + REC_DESCRIPTOR), 0x12345678u);
   EXPECT_EQ(peek16(rec(40) + OBJ_PARENT_INDEX), 0x0009u);
-  EXPECT_EQ(peek32(rec(40) + 24), 0xA5A5A5A5u);
+  EXPECT_EQ(peek32(rec(40) + OBJ_STATE_FLAGS), 0xA5A5A5A5u);
   expect_parts(40, 50, 51, 50);
   EXPECT_EQ(peek32(rec(3)), 0xA5A5A5A5u);
 }

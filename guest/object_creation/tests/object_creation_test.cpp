@@ -1,5 +1,5 @@
 // Creation of an object with the default handler: the record's header, its
-// descriptor before the state-block defaults, +368 after them, the index
+// descriptor before the state-block defaults, OBJ_TRACK_STATE after them, the index
 // as the result; and a full pool, which writes nothing.
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ class ObjectCreationTest : public CreationTest {
     descriptor_seen = 0;
     fill(rec(6), 3 * kRecordSize, 0xA5);
     // The defaults routine reads the descriptor and writes its own fields,
-    // +368 among them (which the creator clears afterwards).
+    // OBJ_TRACK_STATE among them (which the creator clears afterwards).
     keep(kInitBody, [this] {
       descriptor_seen = g::rd32(g::r(g::A0) + 8);
       g::wr16(g::r(g::A0) + 130, 0x0042);
@@ -53,16 +53,16 @@ TEST_F(ObjectCreationTest, TheNewRecordRunsTheDefaultHandler) {
   EXPECT_EQ(peek16(r + REC_FLAGS), 0x0001u);
   EXPECT_EQ(peek16(r + REC_KIND), 1u);
   EXPECT_EQ(peek16(r + REC_INDEX), 7u);
-  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(r + REC_CLEARED + 2 * i), 0u) << i;
+  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(r + REC_WORK + 2 * i), 0u) << i;
   EXPECT_EQ(peek32(r + REC_DESCRIPTOR), kDescriptor);
   EXPECT_EQ(peek16(r + OBJ_SKIP_UPDATE), 0u);
   EXPECT_EQ(peek16(r + OBJ_TRACK_STATE), 0u);
-  EXPECT_EQ(peek16(r + 154), 0x0042u);  // the defaults' own fields stay
+  EXPECT_EQ(peek16(r + REC_ID), 0x0042u);  // the defaults' own fields stay
   // The links and everything else keep what the record held.
   EXPECT_EQ(peek32(r + 4), 0xA5A5A5A5u);
   EXPECT_EQ(peek16(r + 22), 0xA5A5u);
-  EXPECT_EQ(peek16(r + 366), 0xA5A5u);
-  EXPECT_EQ(peek16(r + 670), 0xA5A5u);
+  EXPECT_EQ(peek16(r + OBJ_COUNTDOWN), 0xA5A5u);
+  EXPECT_EQ(peek16(r + OBJ_EXTRA_MODE), 0xA5A5u);
   EXPECT_EQ(peek32(rec(8)), 0xA5A5A5A5u);
 }
 

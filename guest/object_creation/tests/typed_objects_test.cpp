@@ -78,30 +78,30 @@ TEST_F(TypedObjectsTest, TypesOutsideTheTableTakeNoRecord) {
   }
   SetUp();
   EXPECT_EQ(create(461), kNew);
-  EXPECT_EQ(peek32(r + TYPED_DATA), 0x80700000u + 0x10 * 461);
+  EXPECT_EQ(peek32(r + SEQ_TABLE), 0x80700000u + 0x10 * 461);
 }
 
 TEST_F(TypedObjectsTest, TheNewRecordWithoutAnAttachment) {
   EXPECT_EQ(create(12), kNew);
   EXPECT_EQ(called(), (std::vector<u32>{kAlloc, kRotXYZ}));
-  EXPECT_EQ(made[1], (call_rec{kRotXYZ, 0x100, 0xFFFF8000u, 0xFFFFFFFFu, r + TYPED_MATRIX}));
+  EXPECT_EQ(made[1], (call_rec{kRotXYZ, 0x100, 0xFFFF8000u, 0xFFFFFFFFu, r + SEQ_MATRIX}));
   EXPECT_EQ(peek32(r + REC_HANDLER), 0x800E0000u);
   EXPECT_EQ(peek16(r + REC_FLAGS), 0x4000u);
   EXPECT_EQ(peek16(r + REC_KIND), 5u);
   EXPECT_EQ(peek16(r + REC_INDEX), u16(kNew));
-  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(r + REC_CLEARED + 2 * i), 0u);
-  EXPECT_EQ(peek16(r + TYPED_ATTACHED), 0xFFFFu);
-  EXPECT_EQ(peek16(r + TYPED_FRAME), 0u);
-  EXPECT_EQ(peek32(r + TYPED_DATA), 0x80700000u + 0x10 * 12);
-  EXPECT_EQ(get3(r + TYPED_POSITION), (vec3{1000, -2000, 3000}));
-  EXPECT_EQ(get_matrix(r + TYPED_MATRIX), kOrientation);
+  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(r + REC_WORK + 2 * i), 0u);
+  EXPECT_EQ(peek16(r + SEQ_PARENT), 0xFFFFu);
+  EXPECT_EQ(peek16(r + SEQ_FRAME), 0u);
+  EXPECT_EQ(peek32(r + SEQ_TABLE), 0x80700000u + 0x10 * 12);
+  EXPECT_EQ(get3(r + SEQ_POS), (vec3{1000, -2000, 3000}));
+  EXPECT_EQ(get_matrix(r + SEQ_MATRIX), kOrientation);
   // Offset and relative orientation keep what the record held; so do the
   // links, the descriptor and the id.
-  EXPECT_EQ(peek32(r + TYPED_OFFSET), 0xA5A5A5A5u);
-  EXPECT_EQ(peek16(r + TYPED_RELATIVE), 0xA5A5u);
+  EXPECT_EQ(peek32(r + SEQ_OFFSET), 0xA5A5A5A5u);
+  EXPECT_EQ(peek16(r + SEQ_LOCAL_MATRIX), 0xA5A5u);
   EXPECT_EQ(peek32(r + 4), 0xA5A5A5A5u);
-  EXPECT_EQ(peek32(r + 32), 0xA5A5A5A5u);
-  EXPECT_EQ(peek16(r + 154), 0xA5A5u);
+  EXPECT_EQ(peek32(r + REC_DESCRIPTOR), 0xA5A5A5A5u);
+  EXPECT_EQ(peek16(r + REC_ID), 0xA5A5u);
   // A type without a handler of its own gets the frame-list handler.
   EXPECT_EQ(create(13), kNew);
   EXPECT_EQ(peek32(r + REC_HANDLER), kSequenceDraw);
@@ -112,7 +112,7 @@ TEST_F(TypedObjectsTest, TheDipSwitchesTurnType11IntoType13) {
     SetUp();
     script_read(kDipSwitches, {dip});
     EXPECT_EQ(create(11), kNew);
-    EXPECT_EQ(peek32(r + TYPED_DATA), 0x80700000u + 0x10 * (dip & 0x40 ? 11 : 13)) << dip;
+    EXPECT_EQ(peek32(r + SEQ_TABLE), 0x80700000u + 0x10 * (dip & 0x40 ? 11 : 13)) << dip;
     EXPECT_EQ(reads_of(kDipSwitches), 1) << dip;
     TearDown();
   }
@@ -190,11 +190,11 @@ TEST_F(TypedObjectsTest, AttachedToAnObjectFoundById) {
     EXPECT_EQ(create(12, 0x1234ABCDu), kNew) << c.what;
     EXPECT_EQ(called(), (std::vector<u32>{kAlloc, kRotXYZ, kFindObject, object_math::kMatrixProduct})) << c.what;
     EXPECT_EQ(made[2].a0, 0xFFFFABCDu) << c.what;
-    EXPECT_EQ(made[3].a1, r + TYPED_MATRIX) << c.what;
-    EXPECT_EQ(made[3].a2, r + TYPED_RELATIVE) << c.what;
+    EXPECT_EQ(made[3].a1, r + SEQ_MATRIX) << c.what;
+    EXPECT_EQ(made[3].a2, r + SEQ_LOCAL_MATRIX) << c.what;
     EXPECT_EQ(peek32(r + REC_HANDLER), c.want_handler) << c.what;
-    EXPECT_EQ(peek16(r + TYPED_ATTACHED), u16(c.attached == -1 ? 0xFFFF : 0x0123)) << c.what;
-    EXPECT_EQ(get3(r + TYPED_OFFSET), c.offset) << c.what;
+    EXPECT_EQ(peek16(r + SEQ_PARENT), u16(c.attached == -1 ? 0xFFFF : 0x0123)) << c.what;
+    EXPECT_EQ(get3(r + SEQ_OFFSET), c.offset) << c.what;
     // The relative orientation: the orientation times T transposed.
     const bool frame = c.kind == 1 || c.kind == 2;
     mat3 want;
@@ -204,7 +204,7 @@ TEST_F(TypedObjectsTest, AttachedToAnObjectFoundById) {
         for (u32 k = 0; k < 3; ++k) sum += s32(kOrientation[3 * i + k]) * s32((frame ? c.t : kIdentity)[3 * j + k]);
         want[3 * i + j] = s16(sum >> 14);
       }
-    EXPECT_EQ(get_matrix(r + TYPED_RELATIVE), want) << c.what;
+    EXPECT_EQ(get_matrix(r + SEQ_LOCAL_MATRIX), want) << c.what;
     TearDown();
   }
 }
@@ -231,7 +231,7 @@ TEST_F(TypedObjectsTest, OffsetInAFullFrameOfEitherKind) {
     const std::array<s32, 3> d = {1000 - fixture::kFramePos[0], -2000 - fixture::kFramePos[1],
                                   3000 - fixture::kFramePos[2]};
     const auto want = fixture::along_rows(d, fixture::kFrameA, k);
-    EXPECT_EQ(get3(r + TYPED_OFFSET), (vec3{want[0], want[1], want[2]})) << kind;
+    EXPECT_EQ(get3(r + SEQ_OFFSET), (vec3{want[0], want[1], want[2]})) << kind;
     TearDown();
   }
   SetUp();
@@ -242,10 +242,10 @@ TEST_F(TypedObjectsTest, AnIdThatIsNotFoundLeavesTheObjectUnattached) {
   EXPECT_EQ(create(13, 7), kNew);
   EXPECT_EQ(called(), (std::vector<u32>{kAlloc, kRotXYZ, kFindObject}));
   EXPECT_EQ(made[2].a0, 7u);
-  EXPECT_EQ(peek16(r + TYPED_ATTACHED), 0xFFFFu);
+  EXPECT_EQ(peek16(r + SEQ_PARENT), 0xFFFFu);
   EXPECT_EQ(peek32(r + REC_HANDLER), kSequenceDraw);
-  EXPECT_EQ(peek32(r + TYPED_OFFSET), 0xA5A5A5A5u);
-  EXPECT_EQ(peek16(r + TYPED_RELATIVE), 0xA5A5u);
+  EXPECT_EQ(peek32(r + SEQ_OFFSET), 0xA5A5A5A5u);
+  EXPECT_EQ(peek16(r + SEQ_LOCAL_MATRIX), 0xA5A5u);
   // Only the whole register -1 means no id: 0x0000FFFF is looked up.
   SetUp();
   EXPECT_EQ(create(13, 0x0000FFFFu), kNew);

@@ -36,7 +36,7 @@ class SwingingPartTest : public GuestRoutineTest {
     poke16(kRoot + OBJ_FRAME_STATE, 1);
     poke16(kRoot + OBJ_DRAW_FLAGS, 0);
     poke16(kRoot + OBJ_TRACK_SELECT, 0);
-    poke32(kPart + SWING_STATE, 0);
+    poke32(kPart + SWINGING_PART_STATE, 0);
     for (u32 i = 0; i < 3; ++i) poke16(kPart + PART_ANGLES + 2 * i, 0);
     poke32(kPart + PART_OFFSET, 100);
     poke32(kPart + PART_OFFSET + 4, u32(-200));
@@ -142,12 +142,12 @@ TEST_F(SwingingPartTest, StopsAndDrawChoice) {
     poke16(kRoot + OBJ_TRACK_SELECT, c.draw2);
     poke16(kRoot + OBJ_FRAME_STATE, u16(c.mode));
     poke16(kPart + PART_MODEL, u16(c.model));
-    poke32(kPart + SWING_STATE, 2);
-    poke16(kPart + SWING_DRIVE, 1);
+    poke32(kPart + SWINGING_PART_STATE, 2);
+    poke16(kPart + SWINGING_PART_DRIVE, 1);
     ASSERT_TRUE(step());
     EXPECT_EQ(called_addrs(), c.calls) << c.what;
     EXPECT_EQ(peek32(kPart + PART_POS), c.posed ? 1110u : 0xDDDDDDDDu) << c.what;
-    EXPECT_EQ(peek16(kPart + SWING_RIPPLE), c.posed ? 0 : 0xDDDD) << c.what;  // 0xDDDD + 8 is past 64
+    EXPECT_EQ(peek16(kPart + SWINGING_PART_RIPPLE), c.posed ? 0 : 0xDDDD) << c.what;  // 0xDDDD + 8 is past 64
     if (!c.calls.empty()) {
       const auto d = calls()[0];
       EXPECT_EQ(d.a[0], u32(s32(c.model)));
@@ -185,20 +185,20 @@ TEST_F(SwingingPartTest, SwingSteps) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kPart + SWING_STATE, 2);
-    poke16(kPart + SWING_REST, u16(c.rest));
+    poke32(kPart + SWINGING_PART_STATE, 2);
+    poke16(kPart + SWINGING_PART_REST, u16(c.rest));
     poke16(kPart + PART_ANGLES + 2, u16(c.b));
-    poke16(kPart + SWING_RATE, u16(c.rate));
-    poke16(kPart + SWING_SPEED, u16(c.speed));
-    poke16(kPart + SWING_DRIVE, u16(c.drive));
-    poke16(kPart + SWING_RIPPLE, c.ripple);
+    poke16(kPart + SWINGING_PART_RATE, u16(c.rate));
+    poke16(kPart + SWINGING_PART_SPEED, u16(c.speed));
+    poke16(kPart + SWINGING_PART_DRIVE, u16(c.drive));
+    poke16(kPart + SWINGING_PART_RIPPLE, c.ripple);
     ASSERT_TRUE(step(c.dir));
     EXPECT_EQ(h(PART_ANGLES + 2), c.b_after) << c.what;
-    EXPECT_EQ(h(SWING_RATE), c.rate_after) << c.what;
-    EXPECT_EQ(h(SWING_SPEED), c.speed_after) << c.what;
-    EXPECT_EQ(h(SWING_DRIVE), c.drive_after) << c.what;
-    EXPECT_EQ(peek16(kPart + SWING_RIPPLE), c.ripple_after) << c.what;
-    EXPECT_EQ(peek32(kPart + SWING_STATE), c.state_after) << c.what;
+    EXPECT_EQ(h(SWINGING_PART_RATE), c.rate_after) << c.what;
+    EXPECT_EQ(h(SWINGING_PART_SPEED), c.speed_after) << c.what;
+    EXPECT_EQ(h(SWINGING_PART_DRIVE), c.drive_after) << c.what;
+    EXPECT_EQ(peek16(kPart + SWINGING_PART_RIPPLE), c.ripple_after) << c.what;
+    EXPECT_EQ(peek32(kPart + SWINGING_PART_STATE), c.state_after) << c.what;
     TearDown();
   }
 }
@@ -223,17 +223,17 @@ TEST_F(SwingingPartTest, SettlingWobble) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kPart + SWING_STATE, c.state);
+    poke32(kPart + SWINGING_PART_STATE, c.state);
     poke16(prog::kPause, u16(c.pause));
-    poke16(kPart + SWING_REST, 0x1000);
+    poke16(kPart + SWINGING_PART_REST, 0x1000);
     poke16(kPart + PART_ANGLES + 2, 0x1234);
-    poke16(kPart + SWING_RATE, u16(c.amp));
-    poke16(kPart + SWING_SPEED, c.phase);
+    poke16(kPart + SWINGING_PART_RATE, u16(c.amp));
+    poke16(kPart + SWINGING_PART_SPEED, c.phase);
     ASSERT_TRUE(step(-1, c.hold));
     EXPECT_EQ(h(PART_ANGLES + 2), c.b_after) << c.what;
-    EXPECT_EQ(h(SWING_RATE), c.amp_after) << c.what;
-    EXPECT_EQ(peek16(kPart + SWING_SPEED), c.phase_after) << c.what;
-    EXPECT_EQ(peek32(kPart + SWING_STATE), c.state) << c.what;
+    EXPECT_EQ(h(SWINGING_PART_RATE), c.amp_after) << c.what;
+    EXPECT_EQ(peek16(kPart + SWINGING_PART_SPEED), c.phase_after) << c.what;
+    EXPECT_EQ(peek32(kPart + SWINGING_PART_STATE), c.state) << c.what;
     EXPECT_EQ(count(kModelPacket), 1) << c.what;
     TearDown();
   }

@@ -90,8 +90,8 @@ TEST_F(MovementSoundsTest, PlayerDependentCode) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kRec + kObjFlags, c.bits);
-    poke32(kPlayerFlags0, c.p0);
-    poke32(kPlayerFlags1, c.p1);
+    poke32(kFlags0, c.p0);
+    poke32(kFlags1, c.p1);
     poke32(player_record::kLocalIndex, c.local);
     ASSERT_TRUE(move(kPlayerTail, 0, 8, 0, 3, 4, 0));
     EXPECT_EQ(requests, (std::vector<request>{{kRequestMod, c.code, 3, 4, 0, 0, c.owner, 10}})) << c.bits;

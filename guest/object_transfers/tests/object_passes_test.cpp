@@ -69,8 +69,8 @@ class ObjectPassesTest : public GuestRoutineTest {
 }  // namespace
 
 TEST_F(ObjectPassesTest, TableTakesLiveObjectsNotHeldOutInListOrder) {
-  poke16(player_record::kRecords + 0x35C, 0x1357);
-  poke16(player_record::kRecords + player_record::kRecordSize + 0x35C, 0x2468);
+  poke16(player_record::kRecords + PR_NODE_ID, 0x1357);
+  poke16(player_record::kRecords + player_record::kRecordSize + PR_NODE_ID, 0x2468);
   poke32(kIdPos, 9);
   poke32(kPassPause, 9);
   object(5, 0x0001, 0x00000010, 0x0105);
@@ -178,16 +178,16 @@ TEST_F(ObjectPassesTest, ExtraPassSendsMovingKindsWithExtraState) {
 TEST_F(ObjectPassesTest, PlayerBlockCarriesBothRecordsAndTheLocalWords) {
   for (u32 k = 0; k < 2; ++k) {
     const u32 r = player_record::kRecords + player_record::kRecordSize * k;
-    poke16(r + 0x35C, u16(0xA000 + k));
-    poke32(r + 0x370, 0xB0B0B0B0u + k);
-    poke32(r + 0x5C, k == 1 ? 1u : 8u);
-    poke16(r + 0x68, u16(0xC000 + k));
-    poke16(r + 0x37C, u16(0xD000 + k));
-    poke16(r + 0x37E, u16(0xE000 + k));
-    poke8(r + 0x379, u8(0x60 + k));
-    poke32(r + 0x390, 0x39000000u + k);
-    poke32(r + 0x394, 0x39400000u + k);
-    poke32(r + 0x398, 0x39800000u + k);
+    poke16(r + PR_NODE_ID, u16(0xA000 + k));
+    poke32(r + PR_FLAGS, 0xB0B0B0B0u + k);
+    poke32(r + PR_STATE, k == 1 ? 1u : 8u);
+    poke16(r + PR_TRACK_POS, u16(0xC000 + k));
+    poke16(r + PR_MARK_A, u16(0xD000 + k));
+    poke16(r + PR_MARK_B, u16(0xE000 + k));
+    poke8(r + PR_PROGRESS, u8(0x60 + k));
+    poke32(r + PR_TIME_A, 0x39000000u + k);
+    poke32(r + PR_TIME_B, 0x39400000u + k);
+    poke32(r + PR_SEG_FRAMES, 0x39800000u + k);
   }
   poke16(kStartKeys, 0x5A00);
   poke16(kSaved35C1, 0x5A01);

@@ -22,8 +22,8 @@ class ReceivedBlocksTest : public GuestRoutineTest {
   }
   void local(u32 index, u32 flags) {
     poke32(player_record::kLocalIndex, index);
-    poke32(player_record::kRecords + player_record::kRecordSize * index + 0x370, flags);
-    poke32(player_record::kRecords + player_record::kRecordSize * (1 - index) + 0x370, ~flags);
+    poke32(player_record::kRecords + player_record::kRecordSize * index + PR_FLAGS, flags);
+    poke32(player_record::kRecords + player_record::kRecordSize * (1 - index) + PR_FLAGS, ~flags);
   }
 };
 

@@ -111,14 +111,14 @@ TEST_F(TransferSendTest, EndMarksRecordOneOnlyForTheVariant) {
     poke32(kSendState, 10);
     poke8(kGameFlags + 1, other);
     poke32(kLinkTimeout, 3);
-    poke32(rec1 + 0x370, 0x00000002u);
-    poke16(rec1 + 0x35E, 0x1234);
+    poke32(rec1 + PR_FLAGS, 0x00000002u);
+    poke16(rec1 + PR_LINK_NODE_ID, 0x1234);
     step();
     const bool variant = other & 0x40;
     EXPECT_EQ(peek32(kSendState), 1u);
     EXPECT_EQ(peek32(kLinkTimeout), variant ? 16u : 3u);
-    EXPECT_EQ(peek32(rec1 + 0x370), variant ? 0x40000002u : 2u);
-    EXPECT_EQ(peek16(rec1 + 0x35E), variant ? 0xFFFF : 0x1234);
+    EXPECT_EQ(peek32(rec1 + PR_FLAGS), variant ? 0x40000002u : 2u);
+    EXPECT_EQ(peek16(rec1 + PR_LINK_NODE_ID), variant ? 0xFFFF : 0x1234);
     TearDown();
   }
 }

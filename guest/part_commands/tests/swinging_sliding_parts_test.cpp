@@ -38,8 +38,8 @@ class SwingingSlidingPartsTest : public GuestRoutineTest {
     stub(kAngleStep, [this](u32) {
       mode = g::rd32(g::r(g::SP) + 16);
       seen_value = g::rd16(g::r(g::A0));
-      seen_command = g::rd16(kRec + PART_COMMAND);
-      seen_offset_y = g::rd32(kRec + PART_OFFSET_Y);
+      seen_command = g::rd16(kRec + COMMANDED_BIT);
+      seen_offset_y = g::rd32(kRec + PART_OFFSET + 4);
       g::wr16(g::r(g::A0), u16(mode == 1 ? g::r(g::A2) : g::r(g::A3)));
     });
     stub(kRotYXZ);
@@ -67,24 +67,24 @@ TEST_F(SwingingSlidingPartsTest, MovesAsItsBitCommands) {
       stub_step();
       const u32 other = m.bit == 0x80000000u ? 0x40000010u : 0x80000010u;  // the other side's bit and a pair
       poke32(kStateFields, other | (c.bit_set ? m.bit : 0));
-      poke16(kRec + PART_STARTED, c.started ? 1 : 0);
-      poke16(kRec + PART_ANGLE_X, 0x0123);
-      poke32(kRec + PART_OFFSET_Y, u32(-11000));
-      poke32(kRec + PART_OFFSET_X, 77);
+      poke16(kRec + COMMANDED_STARTED, c.started ? 1 : 0);
+      poke16(kRec + PART_ANGLES, 0x0123);
+      poke32(kRec + PART_OFFSET + 4, u32(-11000));
+      poke32(kRec + PART_OFFSET, 77);
       poke16(kRec + PART_ANGLE_Z, 0x55);
-      poke16(kRec + PART_COMMAND, 9);
+      poke16(kRec + COMMANDED_BIT, 9);
       g::r(g::A0, kRec);
       g::r(g::S0, 0x5050);
       ASSERT_TRUE(run(m.routine));
       const bool first = !c.started;
       EXPECT_EQ(peek32(kStateFields), other | (c.bit_set && !first ? m.bit : 0)) << std::hex << m.routine;
-      EXPECT_EQ(peek16(kRec + PART_STARTED), 1u);
+      EXPECT_EQ(peek16(kRec + COMMANDED_STARTED), 1u);
       EXPECT_EQ(mode, c.mode) << std::hex << m.routine;
-      EXPECT_EQ(peek16(kRec + PART_COMMAND), c.command);
+      EXPECT_EQ(peek16(kRec + COMMANDED_BIT), c.command);
       const auto steps = calls_of(kAngleStep);
       ASSERT_EQ(steps.size(), 1u);
-      EXPECT_EQ(steps[0].a[0], kRec + (m.slides ? PART_ANGLE_Y : PART_ANGLE_X));
-      EXPECT_EQ(steps[0].a[1], kRec + PART_RATE);
+      EXPECT_EQ(steps[0].a[0], kRec + (m.slides ? PART_ANGLE_Y : PART_ANGLES));
+      EXPECT_EQ(steps[0].a[1], kRec + COMMANDED_RATE);
       EXPECT_EQ(steps[0].a[2], u32(m.far_end));
       EXPECT_EQ(steps[0].a[3], u32(m.rest_end));
       // A first call stores the cleared command bit before the step; a later
@@ -97,15 +97,15 @@ TEST_F(SwingingSlidingPartsTest, MovesAsItsBitCommands) {
       if (m.slides) {
         // The working copy is the y offset: -9446 after a first call, else -11000.
         EXPECT_EQ(s16(seen_value), first ? -9446 : -11000);
-        EXPECT_EQ(s32(peek32(kRec + PART_OFFSET_Y)), end);
-        EXPECT_EQ(peek16(kRec + PART_ANGLE_X), 0u);
+        EXPECT_EQ(s32(peek32(kRec + PART_OFFSET + 4)), end);
+        EXPECT_EQ(peek16(kRec + PART_ANGLES), 0u);
       } else {
         EXPECT_EQ(seen_value, first ? 0u : 0x0123u);  // a first call puts the swing at rest
-        EXPECT_EQ(s32(peek32(kRec + PART_OFFSET_Y)), -9446);
-        EXPECT_EQ(s16(peek16(kRec + PART_ANGLE_X)), end);
+        EXPECT_EQ(s32(peek32(kRec + PART_OFFSET + 4)), -9446);
+        EXPECT_EQ(s16(peek16(kRec + PART_ANGLES)), end);
       }
-      EXPECT_EQ(peek32(kRec + PART_OFFSET_X), 0u);
-      EXPECT_EQ(s32(peek32(kRec + PART_OFFSET_Z)), m.offset_z);
+      EXPECT_EQ(peek32(kRec + PART_OFFSET), 0u);
+      EXPECT_EQ(s32(peek32(kRec + PART_OFFSET + 8)), m.offset_z);
       EXPECT_EQ(peek16(kRec + PART_ANGLE_Y), 0u);
       EXPECT_EQ(peek16(kRec + PART_ANGLE_Z), 0u);
       EXPECT_EQ(called_addrs(), (std::vector<u32>{kAngleStep, kRotYXZ, kPlacePart}));
@@ -131,10 +131,10 @@ TEST_F(SwingingSlidingPartsTest, CommandCopyReadAfterTheStep) {
     stub(kRotYXZ);
     stub(kPlacePart);
     poke32(kStateFields, 0x80000000u & ~m.bit);
-    poke16(kRec + PART_STARTED, 1);
+    poke16(kRec + COMMANDED_STARTED, 1);
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(m.routine));
-    EXPECT_EQ(peek16(kRec + PART_COMMAND), 1u) << std::hex << m.routine;
+    EXPECT_EQ(peek16(kRec + COMMANDED_BIT), 1u) << std::hex << m.routine;
     TearDown();
   }
 }

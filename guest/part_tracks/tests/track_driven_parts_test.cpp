@@ -316,7 +316,7 @@ TEST_F(PartTrackTest, ModelCycleStepsThroughItsRangeWhileNotPaused) {
   poke16(P + PART_MODEL_ALT, 12);
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(call(kCycle));
   EXPECT_EQ(drawn, (std::vector<s16>{10, 11, 12, 10, 11}));
-  EXPECT_EQ(peek16(P + PT_FIRST_MODEL), 10);
+  EXPECT_EQ(peek16(P + PART_TRACK_FIRST_MODEL), 10);
   poke16(kPause, 1);
   ASSERT_TRUE(call(kCycle));
   ASSERT_TRUE(call(kCycle));
@@ -326,7 +326,7 @@ TEST_F(PartTrackTest, ModelCycleStepsThroughItsRangeWhileNotPaused) {
   SetUp();
   drawn.clear();
   stub(kPart, [&](u32) { drawn.push_back(s16(peek16(P + PART_MODEL))); });
-  poke16(P + PT_FIRST_MODEL, 12);
+  poke16(P + PART_TRACK_FIRST_MODEL, 12);
   poke16(P + PART_MODEL, 12);
   poke16(P + PART_MODEL_ALT, 12);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(call(kCycle));

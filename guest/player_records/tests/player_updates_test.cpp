@@ -34,8 +34,8 @@ class PlayerUpdatesTest : public PlayerTest {
     local(0);
     poke32(kRec0 + PR_NODE, kLinked);
     poke32(kRec1 + PR_NODE, kLinked);
-    poke16(kRec0 + PR_STAGE_CODE, 0x0800);  // stage code (3, 0): no hold-off
-    poke16(kRec1 + PR_STAGE_CODE, 0x0800);
+    poke16(kRec0 + PR_NODE_ID, 0x0800);  // stage code (3, 0): no hold-off
+    poke16(kRec1 + PR_NODE_ID, 0x0800);
   }
   void update(u32 routine, u32 rec) {
     g::r(g::A0, rec);
@@ -86,7 +86,7 @@ TEST_F(PlayerUpdatesTest, EveryUpdateCopiesTheFlagsClearsTheScoresAndRecomputesT
   } cases[] = {{kAutoUpdate, true}, {kDemoUpdate, false}, {kPlayerUpdate, false}, {kPartnerUpdate, false}};
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRec0 + PR_STAGE_CODE, 0x8D00);
+    poke16(kRec0 + PR_NODE_ID, 0x8D00);
     set_flags(kRec0, 0x00C00004);
     scores(kRec0, 0x55);
     u32 prev_at_fire_bits = 0;
@@ -164,7 +164,7 @@ TEST_F(PlayerUpdatesTest, HoldOffAtStageCodeOneOne) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRec0 + PR_STAGE_CODE, c.stage_code);
+    poke16(kRec0 + PR_NODE_ID, c.stage_code);
     poke32(kGameState, c.game_state);
     poke32(kAutoHoldFrames, u32(c.frames));
     set_shots(kRec0, 3);
@@ -308,7 +308,7 @@ TEST_F(PlayerUpdatesTest, ObjectReportOfTheRecordsObject) {
       SetUp();
       poke32(kLinkMode, c.link_state);
       poke32(kRec1 + PR_STATE, c.state);
-      poke32(kLinked + kLinkedOff, c.linked_word);
+      poke32(kLinked + NODE_ALT, c.linked_word);
       poke32(kRec1 + PR_OBJECT_KEY, 0xC0DE0042u);
       stub_ret(kFindByKey, c.found);
       update(routine, kRec1);

@@ -51,9 +51,9 @@ class TargetChoiceTest : public PlayerTest {
     poke16(kActiveHead, u16(list.empty() ? end : s16(list[0].index)));
     for (size_t k = 0; k < list.size(); ++k) {
       const u32 rec = pool_record(list[k].index);
-      poke16(rec + POOL_NEXT, u16(k + 1 < list.size() ? s16(list[k + 1].index) : end));
-      poke16(rec + POOL_FLAGS, list[k].flags);
-      poke32(rec + POOL_BLOCK, list[k].block_word);
+      poke16(rec + REC_NEXT, u16(k + 1 < list.size() ? s16(list[k + 1].index) : end));
+      poke16(rec + REC_FLAGS, list[k].flags);
+      poke32(rec + OBJ_STATE_FLAGS, list[k].block_word);
     }
   }
   u32 choose() {

@@ -28,7 +28,7 @@ class CoordinationTest : public GuestRoutineTest {
     poke32(kNodeB + NODE_BRANCH, kBranchB);
     poke32(kBranchA, kRoutineA);
     poke32(kBranchB, kRoutineB);
-    poke32(kNodeA + kNodeJumpRec, 0xFFFFFFFFu);
+    poke32(kNodeA + NODE_JUMP, 0xFFFFFFFFu);
     poke32(kLinkTimeout, 0);
     stub(kRoutineA, [this](u32) { g::r(g::V0, answer_a); });
     stub(kRoutineB, [this](u32) { g::r(g::V0, answer_b); });
@@ -173,7 +173,7 @@ TEST_F(CoordinationTest, JumpOfBothRecords) {
     SetUp();
     poke32(kLinkTimeout, r.linked ? 16 : 0);
     if (r.has_jump) {
-      poke32(kNodeA + kNodeJumpRec, kJumpRec);
+      poke32(kNodeA + NODE_JUMP, kJumpRec);
       poke32(kJumpRec, 0x80473000u);
       poke32(kJumpRec + 4, 0x80473010u);
       poke16(0x80473000u, 0x111);

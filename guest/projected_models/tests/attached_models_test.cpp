@@ -378,7 +378,7 @@ TEST_F(AttachedModelsTest, UprightDrawGatesAndHeight) {
       {FREE, 127, 0, 0, false, 0},
       {FREE, -5, 0, 0, false, 0},
       {FREE, 128, 0, 0, true, -500},
-      {FREE, 128, DF_HIDDEN, 0, false, 0},
+      {FREE, 128, DRAWF_NO_PART_DRAW, 0, false, 0},
       {FREE, 128, DRAWF_ALT_HEIGHT, 0, true, 4444},
       {PARENT, 128, 0, 0, true, 2222},
       {PARENT, 128, 0, DRAWF_ALT_HEIGHT, true, 2244},

@@ -21,7 +21,7 @@ class PartHandlersTest : public ProjectedTest {
     for (u32 r : {kPartStep, kPartModel0, kPartModel1, kAimedPart, kPartModel3})
       stub(r, [this](u32) {
         EXPECT_EQ(g::r(g::A0), part);
-        poke16(part + PART_DONE, 0x5A5A);  // what the called routine leaves
+        poke16(part + PART_AIM_SETUP, 0x5A5A);  // what the called routine leaves
       });
     poke16(part + PART_OWNER, u16(kOwner));
     pokef(kPartThreshold0, 10.0f);
@@ -54,11 +54,11 @@ TEST_F(PartHandlersTest, SharedRoutineBelowTheThresholdOwnRoutineOtherwise) {
   for (const auto& hd : handlers) {
     for (float v : {hd.t - 0.5f, -1000.0f, hd.t, hd.t + 1.0f, std::nanf("")}) {
       SetUp();
-      pokef(owner + OWNER_VALUE, v);
+      pokef(owner + MULTIPART_WEIGHT, v);
       ASSERT_TRUE(run_on_part(hd.addr));
       const bool below = v < hd.t;
       EXPECT_EQ(called_addrs(), std::vector<u32>{below ? kPartStep : hd.own}) << std::hex << hd.addr << " " << v;
-      EXPECT_EQ(peek16(part + PART_DONE), below && hd.clears ? 0u : 0x5A5Au) << std::hex << hd.addr << " " << v;
+      EXPECT_EQ(peek16(part + PART_AIM_SETUP), below && hd.clears ? 0u : 0x5A5Au) << std::hex << hd.addr << " " << v;
       TearDown();
     }
   }
@@ -77,12 +77,12 @@ TEST_F(PartHandlersTest, SetUpOnlyWhileTheSavedFlagsAreZero) {
   for (u32 addr : {kPartChoice0, kPartChoice1, kPartChoice2, kPartChoice3}) {
     for (const auto& c : cases) {
       SetUp();
-      poke16(part + PART_SAVED_FLAGS, c.saved);
+      poke16(part + MULTIPART_SAVED_FLAGS, c.saved);
       poke16(part + REC_FLAGS, c.flags);
-      poke16(part + PART_LINK, c.link);
+      poke16(part + MULTIPART_LINK, c.link);
       ASSERT_TRUE(run_on_part(addr));
-      EXPECT_EQ(peek16(part + PART_SAVED_FLAGS), c.saved_after);
-      EXPECT_EQ(peek16(part + PART_LINK), c.link_after);
+      EXPECT_EQ(peek16(part + MULTIPART_SAVED_FLAGS), c.saved_after);
+      EXPECT_EQ(peek16(part + MULTIPART_LINK), c.link_after);
       EXPECT_EQ(peek16(part + REC_FLAGS), c.flags);
       TearDown();
     }

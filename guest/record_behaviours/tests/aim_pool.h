@@ -36,7 +36,7 @@ class AimTest : public RecordTest {
 
   void SetUp() override {
     RecordTest::SetUp();
-    poke16(R + record_behaviours::WK_AIM_ID, 0xFF80);
+    poke16(R + record_behaviours::PR_AIM_ID, 0xFF80);
     stub(record_behaviours::kTrackPoseB, [this](u32) {
       for (int i = 0; i < 3; ++i) stack_[i] = stack_arg(4 + i);
     });
@@ -47,14 +47,14 @@ class AimTest : public RecordTest {
   void arrange(const search_case& c) {
     using namespace record_behaviours;
     const u32 w = pool_record(kWatched);
-    poke16(w + POOL_LINK, u16(c.link));
-    poke8(w + POOL_WANTED, c.wanted);
+    poke16(w + WATCHED_ID, u16(c.link));
+    poke8(w + WATCHED_PART, c.wanted);
     for (const pool_rec& p : c.pool) {
       const u32 a = pool_record(p.index);
       poke16(a + REC_NEXT, u16(p.next));
       poke16(a + REC_FLAGS, p.flags);
       poke16(a + REC_KIND, u16(p.kind));
-      poke16(a + POOL_LINKED, u16(p.linked));
+      poke16(a + PART_OWNER, u16(p.linked));
       poke16(a + PART_NO, u16(p.number));
     }
     stub_ret(kFindBody, c.block);

@@ -12,7 +12,7 @@ TEST_F(AimTest, AimedStepMovesTheOffsetPointOnTheLastFrameOnly) {
     arrange(search_cases()[3]);  // kind 1 linked, wanted 0: target 10
     poke16(R + PR_TRACK_POS, u16(frame));
     poke16(R + PR_TRACK_LEN, 10);
-    poke16(R + WK_AIM_FRAME, 4);
+    poke16(R + PR_AIM_FRAME, 4);
     poke32(R + PR_STATE, 0);
     poke32(R + PR_FLAGS, CT_END_MIRROR);
     for (u32 k = 0; k < 3; ++k) {

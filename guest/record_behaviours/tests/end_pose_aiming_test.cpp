@@ -22,8 +22,8 @@ TEST_F(AimTest, StartKeepsIdFrameAndEndPoseInTheRecordsSlot) {
     stub(kAimSetupB);
     g::r(g::A0, R);
     ASSERT_TRUE(run(r.routine));
-    EXPECT_EQ(peek16(R + WK_AIM_ID), 0xFFF5);
-    EXPECT_EQ(s16(peek16(R + WK_AIM_FRAME)), -100);
+    EXPECT_EQ(peek16(R + PR_AIM_ID), 0xFFF5);
+    EXPECT_EQ(s16(peek16(R + PR_AIM_FRAME)), -100);
     const auto c = calls_of(kAimSetupB);
     ASSERT_EQ(c.size(), 1u);
     EXPECT_EQ(c[0].a[0], R + 224);
@@ -38,7 +38,7 @@ TEST_F(AimTest, PerFrameSearchesTheTargetAndEvaluatesAimed) {
     SetUp();
     arrange(c);
     poke16(R + PR_TRACK_POS, 0xFFFD);
-    poke16(R + WK_AIM_FRAME, 0xFFF0);
+    poke16(R + PR_AIM_FRAME, 0xFFF0);
     poke32(R + PR_STATE, ST_END);
     poke32(R + PR_FLAGS, CT_SLOT2);
     u32 mirror_at_lookup = 0;

@@ -48,8 +48,8 @@ class PathTest : public RecordTest {
     stub_ret(kFindBody, 0xFFFFFFFFu);
   }
   void path(s16 frame, s16 count) {
-    poke16(R + WK_PATH_FRAME, u16(frame));
-    poke16(R + WK_PATH_COUNT, u16(count));
+    poke16(R + PR_PATH_FRAME, u16(frame));
+    poke16(R + PR_PATH_COUNT, u16(count));
   }
   void cue(u32 list, u32 k, s32 frame, u32 id, s32 x) {
     const u32 e = B + list + kCueSize * k;
@@ -59,7 +59,7 @@ class PathTest : public RecordTest {
     poke32(e + 12, u32(x + 1));
     poke32(e + 16, u32(x + 2));
   }
-  s16 path_frame() { return s16(peek16(R + WK_PATH_FRAME)); }
+  s16 path_frame() { return s16(peek16(R + PR_PATH_FRAME)); }
   bool step(u32 routine) {
     g::r(g::A0, R);
     return run(routine);
@@ -71,13 +71,13 @@ TEST_F(PathTest, StartsPutThePathAtItsBeginning) {
     SetUp();
     poke32(R + PR_STATE, 0x2);
     path(40, 99);
-    poke16(R + WK_CUE, 3);
+    poke16(R + PR_CUE, 3);
     for (u32 k = 0; k < 3; ++k) poke32(R + 4 * k, 0x7000 + k);
     g::r(g::A0, R);
     ASSERT_TRUE(run(b ? kPathStartB : kPathStartA));
     EXPECT_EQ(peek32(R + PR_STATE), 0x01000002u);
     EXPECT_EQ(path_frame(), 0);
-    EXPECT_EQ(peek16(R + WK_CUE), 0);
+    EXPECT_EQ(peek16(R + PR_CUE), 0);
     const std::vector<u32> order = b ? std::vector<u32>{kOpenById, kTrackEval, kAngleMatrix, kOpenById}
                                      : std::vector<u32>{kOpenById, kTrackEval, kAngleMatrix};
     EXPECT_EQ(called_addrs(), order);
@@ -90,9 +90,9 @@ TEST_F(PathTest, StartsPutThePathAtItsBeginning) {
       EXPECT_EQ(open[1].a[0], 0x0456u);
       EXPECT_EQ(open[1].a[2], R + 644);
       EXPECT_EQ(open[1].a[3], R + 442);
-      EXPECT_EQ(peek16(R + WK_WATCHED), 0xFFEE);
+      EXPECT_EQ(peek16(R + PR_WATCHED), 0xFFEE);
     } else {
-      EXPECT_EQ(peek16(R + WK_WATCHED), 0);
+      EXPECT_EQ(peek16(R + PR_WATCHED), 0);
     }
     const auto ev = calls_of(kTrackEval);
     EXPECT_EQ(ev[0].a[0], 0u);
@@ -102,7 +102,7 @@ TEST_F(PathTest, StartsPutThePathAtItsBeginning) {
     for (u32 k = 0; k < 3; ++k) {
       EXPECT_EQ(peek32(R + PR_OFFSET_POINT + 4 * k), k + (k + 1));  // target k plus vector k
       EXPECT_EQ(peek16(R + PR_OFFSET_ANGLES + 2 * k), k);
-      EXPECT_EQ(peek32(R + WK_START_POS + 4 * k), 0x7000 + k);
+      EXPECT_EQ(peek32(R + PR_START_POS + 4 * k), 0x7000 + k);
     }
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -159,10 +159,10 @@ TEST_F(PathTest, PerFrameStepCueMirrorAndBentPositioning) {
     EXPECT_EQ(peek32(R + PR_TARGET_POS + 4 * k), 500 + k);
     EXPECT_EQ(peek32(R + PR_OFFSET_POINT + 4 * k), 500 + 2 * k + 1);
     EXPECT_EQ(peek32(R + PR_OFFSET_STEP + 4 * k), 100u);
-    EXPECT_EQ(peek32(R + WK_START_POS + 4 * k), 9000 + k);
+    EXPECT_EQ(peek32(R + PR_START_POS + 4 * k), 9000 + k);
   }
   // The first cue fired: track 5 opened as the segment track; the frame kept.
-  EXPECT_EQ(peek16(R + WK_CUE), 1);
+  EXPECT_EQ(peek16(R + PR_CUE), 1);
   EXPECT_EQ(peek16(R + PR_NEXT_TRACK), 5);
   const auto open = calls_of(kOpenById);
   ASSERT_EQ(open.size(), 1u);
@@ -184,10 +184,10 @@ TEST_F(PathTest, PerFrameStepCueMirrorAndBentPositioning) {
 
   // The second cue, also reached, fires on the next call; the third ends the list.
   ASSERT_TRUE(step(kPathFrameA));
-  EXPECT_EQ(peek16(R + WK_CUE), 2);
-  EXPECT_EQ(peek32(R + WK_START_POS), 8000u);
+  EXPECT_EQ(peek16(R + PR_CUE), 2);
+  EXPECT_EQ(peek32(R + PR_START_POS), 8000u);
   for (int i = 0; i < 6; ++i) ASSERT_TRUE(step(kPathFrameA));
-  EXPECT_EQ(peek16(R + WK_CUE), 2);
+  EXPECT_EQ(peek16(R + PR_CUE), 2);
   EXPECT_EQ(count(kOpenById), 2);
   // At the path's last frame with the segment at its end: the mirror bit.
   EXPECT_EQ(path_frame(), 9);
@@ -211,7 +211,7 @@ TEST_F(PathTest, LayoutBPlaysTheTrackTheWatchedObjectSelects) {
     SetUp();
     stub_ret(kFindBody, r.block);
     poke16(blk + 108, u16(r.link));
-    poke16(R + WK_WATCHED, 0xFF02);
+    poke16(R + PR_WATCHED, 0xFF02);
     path(2, 10);
     cue(PATH_CUES_B, 0, 2, 0x0000000Bu, 600);
     g::r(g::A0, R);
@@ -219,7 +219,7 @@ TEST_F(PathTest, LayoutBPlaysTheTrackTheWatchedObjectSelects) {
     EXPECT_EQ(calls_of(kFindBody)[0].a[0], 0xFFFFFF02u);
     EXPECT_EQ(eval_state_, r.state) << std::hex << r.block << " " << r.link;
     EXPECT_EQ(calls_of(kOpenById)[0].a[0], 0x0Bu);
-    EXPECT_EQ(peek32(R + WK_START_POS), 600u);
+    EXPECT_EQ(peek32(R + PR_START_POS), 600u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }

@@ -44,8 +44,8 @@ TEST_F(PoseTest, StartKeepsThePoseAndSetsTargetAndOffsetPoint) {
   g::r(g::A0, R);
   ASSERT_TRUE(run(kPoseStart));
   for (u32 k = 0; k < 3; ++k) {
-    EXPECT_EQ(peek32(R + WK_START_POS + 4 * k), 0x100 * (k + 1));
-    EXPECT_EQ(peek16(R + WK_START_ANGLES + 2 * k), 0x8000 + k);
+    EXPECT_EQ(peek32(R + PR_START_POS + 4 * k), 0x100 * (k + 1));
+    EXPECT_EQ(peek16(R + PR_START_ANGLES + 2 * k), 0x8000 + k);
   }
   EXPECT_EQ(s32(peek32(R + PR_TARGET_POS)), -0x800000);
   EXPECT_EQ(s32(peek32(R + PR_TARGET_POS + 4)), 0x10);
@@ -67,13 +67,13 @@ TEST_F(PoseTest, StartKeepsThePoseAndSetsTargetAndOffsetPoint) {
 }
 
 TEST_F(PoseTest, PerFrameMovesToTheRecordsTarget) {
-  poke32(R + WK_START_POS, 10);
-  poke32(R + WK_START_POS + 4, 0);
-  poke32(R + WK_START_POS + 8, 0xFF000000u);
+  poke32(R + PR_START_POS, 10);
+  poke32(R + PR_START_POS + 4, 0);
+  poke32(R + PR_START_POS + 8, 0xFF000000u);
   poke32(R + PR_TARGET_POS, 30);
   poke32(R + PR_TARGET_POS + 4, 0x00800000u);
   poke32(R + PR_TARGET_POS + 8, 0x00000000u);
-  poke16(R + WK_START_ANGLES, 0x7000);
+  poke16(R + PR_START_ANGLES, 0x7000);
   poke16(R + PR_TARGET_ANGLES, 0x9000);
   poke16(R + PR_TARGET_ANGLES + 2, 100);
   poke16(R + PR_TARGET_ANGLES + 4, 0xFFFF);
@@ -137,9 +137,9 @@ TEST_F(PoseTest, TriggerWaitStartsTheTrackOnTheSignal) {
     SetUp();
     poke32(B + WAIT_TRACK, 0x55550123u);
     poke32(B + WAIT_KEY, 0xC0FFEE);
-    poke8(pool_record(3) + POOL_WANTED, r.signal);
-    poke8(pool_record(0) + POOL_WANTED, r.signal);
-    poke8(pool_record(3) + POOL_WANTED - 1, 7);
+    poke8(pool_record(3) + WATCHED_PART, r.signal);
+    poke8(pool_record(0) + WATCHED_PART, r.signal);
+    poke8(pool_record(3) + WATCHED_PART - 1, 7);
     stub_ret(kFindByKey, u32(r.found));
     stub(kTrackPosition);
     stub(kOpenById);
@@ -171,8 +171,8 @@ TEST_F(PoseTest, TriggerWaitStartsTheTrackOnTheSignal) {
       EXPECT_EQ(open[0].a[2], R + 224);
       EXPECT_EQ(open[0].a[3], R + 106);
       for (u32 k = 0; k < 3; ++k) {
-        EXPECT_EQ(peek32(R + WK_START_POS + 4 * k), 0x1000 + k);
-        EXPECT_EQ(peek16(R + WK_START_ANGLES + 2 * k), 0x20 + k);
+        EXPECT_EQ(peek32(R + PR_START_POS + 4 * k), 0x1000 + k);
+        EXPECT_EQ(peek16(R + PR_START_ANGLES + 2 * k), 0x20 + k);
       }
       EXPECT_EQ(peek32(R + PR_SEGMENT_ROUTINE), kShiftedFrame);
       EXPECT_EQ(calls_of(kShiftedFrame)[0].a[0], R);

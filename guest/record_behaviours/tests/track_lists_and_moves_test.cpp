@@ -24,11 +24,11 @@ class ListTest : public RecordTest {
 
 TEST_F(ListTest, StartOpensTheFirstEntryUnlessTheListIsEmpty) {
   list({0xABCD0012u, 0x0000FFFFu});
-  poke32(R + WK_LIST_INDEX, 9);
+  poke32(R + PR_LIST_INDEX, 9);
   poke16(R + PR_TRACK_POS, 33);
   g::r(g::A0, R);
   ASSERT_TRUE(run(kListStart));
-  EXPECT_EQ(peek32(R + WK_LIST_INDEX), 1u);
+  EXPECT_EQ(peek32(R + PR_LIST_INDEX), 1u);
   EXPECT_EQ(peek16(R + PR_TRACK_ID), 0x12);
   EXPECT_EQ(peek16(R + PR_TRACK_POS), 0);
   const auto c = calls_of(kOpenById);
@@ -41,12 +41,12 @@ TEST_F(ListTest, StartOpensTheFirstEntryUnlessTheListIsEmpty) {
 
   SetUp();
   list({0x1234FFFFu});
-  poke32(R + WK_LIST_INDEX, 9);
+  poke32(R + PR_LIST_INDEX, 9);
   poke16(R + PR_TRACK_ID, 77);
   poke16(R + PR_TRACK_POS, 33);
   g::r(g::A0, R);
   ASSERT_TRUE(run(kListStart));
-  EXPECT_EQ(peek32(R + WK_LIST_INDEX), 0u);
+  EXPECT_EQ(peek32(R + PR_LIST_INDEX), 0u);
   EXPECT_EQ(peek16(R + PR_TRACK_ID), 77);
   EXPECT_EQ(peek16(R + PR_TRACK_POS), 33);
   EXPECT_TRUE(calls().empty());
@@ -74,7 +74,7 @@ TEST_F(ListTest, PerFrameOpensTheNextEntryAtTheEndOfEachTrack) {
     if (r.index >= 0) poke32(L + 4 + 4 * u32(r.index), r.entry);
     poke16(R + PR_TRACK_POS, u16(r.frame));
     poke16(R + PR_TRACK_LEN, u16(r.limit));
-    poke32(R + WK_LIST_INDEX, u32(r.index));
+    poke32(R + PR_LIST_INDEX, u32(r.index));
     poke32(R + PR_STATE, ST_END);
     poke32(R + PR_FLAGS, 0x10);
     g::r(g::A0, R);
@@ -84,7 +84,7 @@ TEST_F(ListTest, PerFrameOpensTheNextEntryAtTheEndOfEachTrack) {
       EXPECT_EQ(calls_of(kOpenById)[0].a[0], 7u);
       EXPECT_EQ(peek16(R + PR_TRACK_ID), 7);
     }
-    EXPECT_EQ(s32(peek32(R + WK_LIST_INDEX)), r.index_after);
+    EXPECT_EQ(s32(peek32(R + PR_LIST_INDEX)), r.index_after);
     EXPECT_EQ(peek32(R + PR_FLAGS), r.mirrored ? 0x04000010u : 0x10u);
     const auto ev = calls_of(kTrackEval);
     ASSERT_EQ(ev.size(), 1u);
@@ -125,8 +125,8 @@ TEST_F(LinearTest, StartKeepsThePoseWithALengthOfAtLeastTwo) {
     EXPECT_EQ(s16(peek16(R + PR_TRACK_LEN)), r.limit) << std::hex << r.word;
     EXPECT_EQ(peek16(R + PR_TRACK_POS), 0);
     for (u32 k = 0; k < 3; ++k) {
-      EXPECT_EQ(peek32(R + WK_START_POS + 4 * k), 0x01010101u * (k + 1));
-      EXPECT_EQ(peek16(R + WK_START_ANGLES + 2 * k), 0x9000 + k);
+      EXPECT_EQ(peek32(R + PR_START_POS + 4 * k), 0x01010101u * (k + 1));
+      EXPECT_EQ(peek16(R + PR_START_ANGLES + 2 * k), 0x9000 + k);
     }
     EXPECT_EQ(peek16(R + 446), 0x5555);
     TearDown();
@@ -152,8 +152,8 @@ TEST_F(LinearTest, PerFrameInterpolatesPositionIn24BitsAndAnglesPlainly) {
   for (const row& r : rows) {
     SetUp();
     for (u32 k = 0; k < 3; ++k) {
-      poke32(R + WK_START_POS + 4 * k, u32(start[k]));
-      poke16(R + WK_START_ANGLES + 2 * k, u16(a_start[k]));
+      poke32(R + PR_START_POS + 4 * k, u32(start[k]));
+      poke16(R + PR_START_ANGLES + 2 * k, u16(a_start[k]));
       poke32(L + LIN_TARGET + 4 * k, target[k]);
       poke32(L + 20 + 4 * k, 0xABCD0000u | u16(a_target[k]));
     }

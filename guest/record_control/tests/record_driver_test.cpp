@@ -47,7 +47,7 @@ class DriverTest : public RecordTest {
     poke32(kTopMode, state);
     const u32 rec = record(index);
     poke32(rec + PR_NODE, block_);
-    poke8(block_ + BLOCK_FADE_MODE, mode);
+    poke8(block_ + NODE_FADE_MODE, mode);
     poke16(rec + PR_TRACK_POS, u16(frame));
     poke16(rec + PR_TRACK_LEN, u16(limit));
     poke32(kSegmentOpened, 0x55);

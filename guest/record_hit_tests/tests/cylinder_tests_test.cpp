@@ -2,7 +2,10 @@
 // it, the ray parameter), the end-on test's nearer end, the guards that end
 // in a cleared point, the distance scaling and its own constants, and the
 // two gates of the wrappers.
+#include <cmath>
+
 #include "guest/record_hit_tests/tests/hit_test_fixture.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace hit_fixture;
 
@@ -197,5 +200,125 @@ TEST_F(CylinderTest, WrappersRunTheTestOnlyForAnEnabledKindTwo) {
       }
       EXPECT_EQ(g::r(g::SP), kStackTop);
     }
+  }
+}
+
+namespace {
+
+// The cylinder's answer worked out from its steps: the axis from the
+// matrix's second row, the choice between the end-on and the side test by
+// the sine of the angle, then that test with the set's literals.
+struct cylinder_literals {
+  float q, band_lo, band_hi, rounding, t_limit;
+};
+struct cylinder_answer {
+  u32 code;
+  vec3 at;
+};
+float root(float v) { return v < 0.0f ? 0.0f : std::sqrt(v); }
+cylinder_answer expected_cylinder(const mat9& m, const vec3& p, s16 h0, s16 h2, s16 h4, s16 h6, const vec3& o,
+                                  const std::array<float, 3>& d, const cylinder_literals& k) {
+  const cylinder_answer miss{0, {0, 0, 0}};
+  const float r[3] = {float(m[3]), float(m[4]), float(m[5])};
+  const float rl = root(((r[0] * r[0]) + (r[1] * r[1])) + (r[2] * r[2]));
+  const float c[3] = {(d[1] * r[2]) - (d[2] * r[1]), (d[2] * r[0]) - (d[0] * r[2]), (d[0] * r[1]) - (d[1] * r[0])};
+  const float cl = root(((c[0] * c[0]) + (c[1] * c[1])) + (c[2] * c[2]));
+  const float dl = root(((d[0] * d[0]) + (d[1] * d[1])) + (d[2] * d[2]));
+  const float sin_a = cl / (rl * dl);
+  const float q = float(h4) / (std::fabs(float(h0)) + std::fabs(float(h2)));
+  cylinder_answer out{u32(s32(h6)) | 0x8000u, {0, 0, 0}};
+  if (sin_a < q) {
+    float v1[3], v2[3];
+    const float g1 = float(h0) / rl, g2 = float(h2) / rl;
+    for (size_t i = 0; i < 3; ++i) {
+      v1[i] = ((r[i] * g1) + float(p[i])) - float(o[i]);
+      v2[i] = ((r[i] * g2) + float(p[i])) - float(o[i]);
+    }
+    const float n1 = ((v1[0] * v1[0]) + (v1[1] * v1[1])) + (v1[2] * v1[2]);
+    const float n2 = ((v2[0] * v2[0]) + (v2[1] * v2[1])) + (v2[2] * v2[2]);
+    const float* v = n1 < n2 ? v1 : v2;
+    const float a = (v[1] * d[2]) - (v[2] * d[1]), b = (v[2] * d[0]) - (v[0] * d[2]), e = (v[0] * d[1]) - (v[1] * d[0]);
+    const float sq = ((a * a) + (b * b)) + (e * e);
+    const float d2 = ((d[0] * d[0]) + (d[1] * d[1])) + (d[2] * d[2]);
+    if (!(sq <= d2 * (float(h4) * float(h4)))) return miss;
+    const float w = ((d[0] * v[0]) + (d[1] * v[1])) + (d[2] * v[2]);
+    for (size_t i = 0; i < 3; ++i) out.at[i] = s32(((d[i] * w) / d2) + float(o[i]));
+    return out;
+  }
+  const float fn = float(h4) / cl, fa = float(h0) / rl;
+  const float n[3] = {c[0] * fn, c[1] * fn, c[2] * fn}, ax[3] = {r[0] * fa, r[1] * fa, r[2] * fa};
+  const float ratio = float(h2) / float(h0);
+  const float e[3] = {float(o[0] - p[0]), float(o[1] - p[1]), float(o[2] - p[2])};
+  const float mm[3] = {(n[1] * ax[2]) - (n[2] * ax[1]), (n[2] * ax[0]) - (n[0] * ax[2]), (n[0] * ax[1]) - (n[1] * ax[0])};
+  const float den = ((mm[0] * d[0]) + (mm[1] * d[1])) + (mm[2] * d[2]);
+  if (k.band_lo < den && den < k.band_hi) return miss;
+  const float t = (((-mm[0]) * e[0] - (mm[1] * e[1])) - (mm[2] * e[2])) / den;
+  if (t < 0.0f || k.t_limit < t) return miss;
+  const float x[3] = {(t * d[0]) + e[0], (t * d[1]) + e[1], (t * d[2]) + e[2]};
+  const float u = ((x[0] * n[0]) + (x[1] * n[1])) + (x[2] * n[2]);
+  const float nn = ((n[0] * n[0]) + (n[1] * n[1])) + (n[2] * n[2]);
+  if (u < k.q * nn || nn < u) return miss;
+  const float v = ((x[0] * ax[0]) + (x[1] * ax[1])) + (x[2] * ax[2]);
+  const float aa = ((ax[0] * ax[0]) + (ax[1] * ax[1])) + (ax[2] * ax[2]);
+  if (v < ratio * aa || aa < v) return miss;
+  for (size_t i = 0; i < 3; ++i) out.at[i] = s32(x[i] + k.rounding) + p[i];
+  return out;
+}
+
+}  // namespace
+
+// A record turned about all three axes (a rotation with no 0, no 1 and no
+// symmetric pair), oblique rays for the side and the end-on test, and the
+// two tests' literal sets different in every literal from each other and
+// from 1, 0 and -1; the scaled test's factor from a gain and a base that are
+// none 1 or 0. Each case's worked answer is checked to be the hit or miss
+// it is meant to be.
+TEST_F(CylinderTest, ObliqueRaysAtATurnedCylinder) {
+  const mat9 m = fixture::part_rotation(fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]);
+  const cylinder_literals stored = {-0.8125f, -0.0021f, 0.0013f, 0.375f, 3000.5f};
+  const cylinder_literals scaled = {-0.6875f, -0.0017f, 0.0019f, 0.625f, 2500.25f};
+  struct Case {
+    bool scaled;
+    s16 kind;
+    vec3 o;
+    std::array<float, 3> d;
+    bool hits;
+  } cases[] = {
+      // The side, a quarter of the radius off the axis, then three quarters
+      // (inside the stored test's lower fraction -0.8125).
+      {false, 1, {1362, 2423, 3227}, {-1.31640625f, -1.5f, -0.77734375f}, true},
+      {false, 2, {1362, 2423, 3227}, {-1.31640625f, -1.5f, -0.77734375f}, true},
+      {false, 1, {1364, 2418, 3236}, {-1.31640625f, -1.5f, -0.78125f}, true},
+      {false, 1, {614, 2232, 3218}, {1.171875f, -0.69921875f, -0.62109375f}, true},  // end-on
+      // Scaled: the side at about 0.68 of the radius, then at 0.75 (beyond
+      // its own lower fraction -0.6875: no hit), then end-on.
+      {true, 2, {501, 1546, 2789}, {1.19921875f, 1.25f, 0.48828125f}, true},
+      {true, 2, {500, 1548, 2786}, {1.203125f, 1.25f, 0.484375f}, false},
+      {true, 1, {614, 2232, 3218}, {1.171875f, -0.69921875f, -0.62109375f}, true},
+  };
+  // Scaled: k = ((180 x 1.5) / 100) + 0.25 = 2.95, inside 0.5 .. 3.0.
+  const float f = ((180.0f * 1.5f) / 100.0f) + 0.25f;
+  for (const auto& c : cases) {
+    SetUp();
+    for (const auto& [at, l] : {std::pair{kCylinderConsts, stored}, std::pair{kScaledConsts, scaled}}) {
+      pokef(at.lower_fraction, l.q);
+      pokef(at.band_lo, l.band_lo);
+      pokef(at.band_hi, l.band_hi);
+      pokef(at.rounding, l.rounding);
+      pokef(at.t_limit, l.t_limit);
+    }
+    pokef(kDepthKey, 180.0f);
+    pokef(kRayLength, 100.0f);
+    pokef(kScaleGain, 1.5f);
+    pokef(kScaleBase, 0.25f);
+    pokef(kScaleMax, 3.0f);
+    record(c.kind, kP, m);
+    ray(c.o, c.d);
+    s16 h0 = 100, h2 = -50, h4 = 20;
+    if (c.scaled) h0 = s16(s32(100.0f * f)), h2 = s16(s32(-50.0f * f)), h4 = s16(s32(20.0f * f));
+    const cylinder_answer want = expected_cylinder(m, kP, h0, h2, h4, 3, c.o, c.d, c.scaled ? scaled : stored);
+    ASSERT_EQ(want.code != 0, c.hits) << "the case's geometry";
+    EXPECT_EQ(shoot(c.scaled ? kScaledCylinder : kCylinder), want.code) << c.scaled << " " << c.o[0];
+    EXPECT_EQ(hit(), want.at) << c.scaled << " " << c.o[0];
   }
 }

@@ -13,7 +13,8 @@ namespace {
 
 constexpr u32 kCmd = 0x80200000u;
 constexpr u32 kIdWord = 0x80200040u;
-constexpr u32 kTargetId = 0x1D4, kTargetCode = 0x1D6;
+using player_record::PR_CARRY_TARGET_ID;
+using player_record::PR_CARRY_TARGET_CODE;
 
 class ObjectPosesTest : public PoseTest {
  protected:
@@ -28,7 +29,7 @@ class ObjectPosesTest : public PoseTest {
     poke32(kRec + PR_SEGMENT_OBJECT, kCmd);
     poke32(kCmd + 4, kIdWord);
     stub(kFindObject, [this](u32) {
-      id_at_call.push_back(peek16(kRec + kTargetId));
+      id_at_call.push_back(peek16(kRec + PR_CARRY_TARGET_ID));
       auto it = ids.find(s16(g::r(g::A0)));
       g::r(g::V0, it == ids.end() ? 0xFFFFFFFFu : it->second);
     });
@@ -106,8 +107,8 @@ TEST_F(ObjectPosesTest, TargetLookupCodes) {
     command(0x1234, r.member);
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(kObjectStart1)) << r.what;
-    EXPECT_EQ(s16(peek16(kRec + kTargetCode)), r.code) << r.what;
-    EXPECT_EQ(peek16(kRec + kTargetId), 0x1234u);
+    EXPECT_EQ(s16(peek16(kRec + PR_CARRY_TARGET_CODE)), r.code) << r.what;
+    EXPECT_EQ(peek16(kRec + PR_CARRY_TARGET_ID), 0x1234u);
     EXPECT_EQ(id_at_call, std::vector<u16>{0x1234}) << "the id is kept before the lookup";
     TearDown();
   }
@@ -126,7 +127,7 @@ TEST_F(ObjectPosesTest, StartReadsTheMemberAfterTheLookup) {
   g::r(g::S0, 0x5050);
   g::r(g::S1, 0x6060);
   ASSERT_TRUE(run(kObjectStart1));
-  EXPECT_EQ(peek16(kRec + kTargetCode), 11u);
+  EXPECT_EQ(peek16(kRec + PR_CARRY_TARGET_CODE), 11u);
   EXPECT_EQ(g::r(g::S0), 0x5050u);
   EXPECT_EQ(g::r(g::S1), 0x6060u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -146,7 +147,7 @@ TEST_F(ObjectPosesTest, FirstTrackPoseFollowsTheTargetOrStays) {
     pool(10, 1, 1, -1);
     ids[0x22] = r.found;
     command(0x33, 0);  // the entry's id is not read again
-    poke16(kRec + kTargetId, 0x22);
+    poke16(kRec + PR_CARRY_TARGET_ID, 0x22);
     poke16(kRec + PR_TRACK_POS, 9);
     poke32(kRec + PR_STATE, r.state);
     poke32(kRec + PR_FLAGS, r.flags_in);
@@ -154,7 +155,7 @@ TEST_F(ObjectPosesTest, FirstTrackPoseFollowsTheTargetOrStays) {
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(kObjectPose1));
     EXPECT_EQ(peek32(kRec + PR_FLAGS), r.flags_out);
-    EXPECT_EQ(s16(peek16(kRec + kTargetCode)), r.posed ? 10 : -1);
+    EXPECT_EQ(s16(peek16(kRec + PR_CARRY_TARGET_CODE)), r.posed ? 10 : -1);
     if (r.posed) {
       ASSERT_EQ(count(kPoseOnObject), 1);
       const auto c = calls_of(kPoseOnObject)[0];
@@ -230,7 +231,7 @@ TEST_F(ObjectPosesTest, SecondTrackFrameRecordsTheEndPointMotion) {
   pool(10, 1, 1, -1);
   ids[0x44] = 10;
   command(0x44, 0);
-  poke16(kRec + kTargetId, 0x44);
+  poke16(kRec + PR_CARRY_TARGET_ID, 0x44);
   poke16(kRec + PR_TRACK_LEN, 6);
   poke16(kRec + PR_TRACK_POS, 3);
   poke32(kRec + PR_FLAGS, PF_LINK_DRIVEN);
@@ -257,7 +258,7 @@ TEST_F(ObjectPosesTest, SecondTrackFrameRecordsTheEndPointMotion) {
   pose(kRec, {-9, -8, -7}, {1, 2, 3});
   g::r(g::A0, kRec);
   ASSERT_TRUE(run(kObjectPose2));
-  EXPECT_EQ(s16(peek16(kRec + kTargetCode)), -1);
+  EXPECT_EQ(s16(peek16(kRec + PR_CARRY_TARGET_CODE)), -1);
   EXPECT_EQ(words(kRec), (std::array<s32, 3>{-9, -8, -7}));
   EXPECT_EQ(words(kRec + 0x14), (std::array<s32, 3>{-9, -8, -7}));
   EXPECT_EQ(words(kRec + PR_OFFSET_POINT), point);

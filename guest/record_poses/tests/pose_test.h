@@ -39,11 +39,11 @@ class PoseTest : public GuestRoutineTest {
 
   // Pool record i: kind, flags, next index, and the kind-2 fields.
   void pool(s32 i, u16 flags, s16 kind, s16 next, s16 base = -1, s16 member = 0) {
-    const u32 r = record_poses::pool_record(i);
-    poke16(r + record_poses::POOL_FLAGS, flags);
-    poke16(r + record_poses::POOL_KIND, u16(kind));
-    poke16(r + record_poses::POOL_NEXT, u16(next));
-    poke16(r + record_poses::POOL_BASE, u16(base));
-    poke16(r + record_poses::POOL_MEMBER, u16(member));
+    const u32 r = object_pool::record(i);
+    poke16(r + object_record::REC_FLAGS, flags);
+    poke16(r + object_record::REC_KIND, u16(kind));
+    poke16(r + object_record::REC_NEXT, u16(next));
+    poke16(r + object_record::PART_OWNER, u16(base));
+    poke16(r + object_record::PART_NO, u16(member));
   }
 };

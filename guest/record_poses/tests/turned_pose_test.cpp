@@ -61,7 +61,7 @@ class TurnedPoseTest : public PoseTest {
     });
     stub_ret(kLastFrameStore, 1);
     stub_ret(kLinkAge, 2);
-    stub_ret(kFindBody, pool_record(kDesignating) + 0x18);
+    stub_ret(kFindBody, object_pool::record(kDesignating) + 0x18);
     stub_rotation();
     poke32(kPlacements + 16 * 5, 0xAB000100u);
     poke32(kPlacements + 16 * 5 + 4, 0x00FFFF00u);
@@ -128,11 +128,11 @@ TEST_F(TurnedPoseTest, FrameResolvesTheDesignatedTarget) {
   };
   for (const row& r : rows) {
     SetUp();
-    const u32 d = pool_record(kDesignating);
+    const u32 d = object_pool::record(kDesignating);
     stub_ret(kFindBody, r.designator == 0 ? d + 0x18 : r.designator);
     stub_ret(kFindObject, r.found);
-    poke16(d + POOL_DESIGNATED, r.designated);
-    poke8(d + POOL_DESIGNATED_MEMBER, r.member);
+    poke16(d + WATCHED_ID, r.designated);
+    poke8(d + WATCHED_PART, r.member);
     pool(20, 1, 1, 21);
     pool(21, 0, 2, 22, -1, 3);
     pool(22, 0, 2, -1, -1, 0x83);

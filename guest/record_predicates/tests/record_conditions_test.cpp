@@ -18,7 +18,7 @@ class RecordConditionsTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    for (u32 r : {kRecords, kRecord1}) poke32(r + kPrParams, kParams);
+    for (u32 r : {kRecords, kRecord1}) poke32(r + PR_NODE, kParams);
     poke32(kParams + 0x40, kList);
     poke32(kParams + 0x50, kLimits);
   }
@@ -59,7 +59,7 @@ TEST_F(RecordConditionsTest, AbsentObjectsStopsAtTheFirstPresentId) {
   for (const auto& c : cases) {
     SetUp();
     stub(kFindObject, [](u32) { g::r(g::V0, (g::r(g::A0) & 0xFFFF) == 0x0022 ? 7u : 0xFFFFFFFFu); });
-    poke32(kRecords + kPrMode, c.mode);
+    poke32(kRecords + PR_STATE, c.mode);
     list(c.ids);
     EXPECT_EQ(ask(0x800C9E44u, kRecords), c.want);
     std::vector<u32> looked;
@@ -70,13 +70,13 @@ TEST_F(RecordConditionsTest, AbsentObjectsStopsAtTheFirstPresentId) {
 }
 
 TEST_F(RecordConditionsTest, OrderAndThresholds) {
-  poke32(kRecords + kPrOrder, u32(-3));
-  poke32(kRecord1 + kPrOrder, u32(-3));
+  poke32(kRecords + PR_SEG_POINTS, u32(-3));
+  poke32(kRecord1 + PR_SEG_POINTS, u32(-3));
   poke32(kRecords + PR_FLAGS, 0);
   EXPECT_EQ(ask(0x800C9F20u, kRecords, kRecord1), 1u);
   poke32(kRecords + PR_FLAGS, 0x01000000u);
   EXPECT_EQ(ask(0x800C9F20u, kRecords, kRecord1), 1u);
-  poke32(kRecord1 + kPrOrder, 5);
+  poke32(kRecord1 + PR_SEG_POINTS, 5);
   EXPECT_EQ(ask(0x800C9F20u, kRecords, kRecord1), 0u);
   poke32(kRecords + PR_FLAGS, 0);
   EXPECT_EQ(ask(0x800C9F20u, kRecords, kRecord1), 1u);
@@ -86,9 +86,9 @@ TEST_F(RecordConditionsTest, OrderAndThresholds) {
     u32 routine, field, mode;
     s32 value;
     u32 want;
-  } cases[] = {{0x800C9F6Cu, kPrOrder, 1, -4, 1}, {0x800C9F6Cu, kPrOrder, 1, -5, 0}, {0x800C9F6Cu, kPrOrder, 2, 9, 0},
-               {0x800C9FA4u, kPr388, 1, -4, 1},   {0x800C9FA4u, kPr388, 0, 100, 0},  {0x800C9FDCu, kPr398, 1, -4, 1},
-               {0x800C9FDCu, kPr398, 1, -3, 0},   {0x800C9FDCu, kPr398, 1, -9, 1}};
+  } cases[] = {{0x800C9F6Cu, PR_SEG_POINTS, 1, -4, 1}, {0x800C9F6Cu, PR_SEG_POINTS, 1, -5, 0}, {0x800C9F6Cu, PR_SEG_POINTS, 2, 9, 0},
+               {0x800C9FA4u, PR_POINTS, 1, -4, 1},   {0x800C9FA4u, PR_POINTS, 0, 100, 0},  {0x800C9FDCu, PR_SEG_FRAMES, 1, -4, 1},
+               {0x800C9FDCu, PR_SEG_FRAMES, 1, -3, 0},   {0x800C9FDCu, PR_SEG_FRAMES, 1, -9, 1}};
   for (const auto& c : cases) {
     poke32(kLinkMode, c.mode);
     poke32(kRecord1 + c.field, u32(c.value));

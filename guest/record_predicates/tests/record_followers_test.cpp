@@ -48,11 +48,11 @@ class RecordFollowersTest : public GuestRoutineTest {
 }  // namespace
 
 TEST_F(RecordFollowersTest, TrackOpenerResetsTheCountsAndOpensTheObjectsTrack) {
-  poke16(kRecord1 + kPrChanges, 9);
-  poke16(kRecord1 + kPrLastSeen, 9);
+  poke16(kRecord1 + PR_CHANGES, 9);
+  poke16(kRecord1 + PR_LAST_SEEN, 9);
   EXPECT_EQ(call(0x800CA310u), 1u);
-  EXPECT_EQ(peek16(kRecord1 + kPrChanges), 0u);
-  EXPECT_EQ(peek16(kRecord1 + kPrLastSeen), 0u);
+  EXPECT_EQ(peek16(kRecord1 + PR_CHANGES), 0u);
+  EXPECT_EQ(peek16(kRecord1 + PR_LAST_SEEN), 0u);
   ASSERT_EQ(count(kOpenById), 1);
   const auto t = calls_of(kOpenById)[0];
   EXPECT_EQ(t.a[0], 0x45u);
@@ -63,10 +63,10 @@ TEST_F(RecordFollowersTest, TrackOpenerResetsTheCountsAndOpensTheObjectsTrack) {
   // Held out: nothing.
   SetUp();
   poke32(kObj + kObFlags, 0x80000000u);
-  poke16(kRecord1 + kPrChanges, 9);
+  poke16(kRecord1 + PR_CHANGES, 9);
   EXPECT_EQ(call(0x800CA310u), 1u);
   EXPECT_TRUE(calls().empty());
-  EXPECT_EQ(peek16(kRecord1 + kPrChanges), 9u);
+  EXPECT_EQ(peek16(kRecord1 + PR_CHANGES), 9u);
 }
 
 TEST_F(RecordFollowersTest, HeldOutObjectAlternatesWithoutWork) {
@@ -91,11 +91,11 @@ TEST_F(RecordFollowersTest, FirstModeHoldsTheTableActionAndCountsChanges) {
   for (const auto& c : cases) {
     SetUp();
     poke32(kObj + kObFlags, 0x00000601u);
-    poke32(kRecord1 + kPrMode, 3);
+    poke32(kRecord1 + PR_STATE, 3);
     poke16(kObj + kObAction, c.action);
-    poke16(kRecord1 + kPrLastSeen, c.last);
-    poke16(kRecord1 + kPrValue, c.value);
-    poke16(kRecord1 + kPrChanges, 3);
+    poke16(kRecord1 + PR_LAST_SEEN, c.last);
+    poke16(kRecord1 + PR_WORK_HALF, c.value);
+    poke16(kRecord1 + PR_CHANGES, 3);
     poke16(kObj + kObTracked, 0x55);
     EXPECT_EQ(call(0x800CA374u), 0u);
     EXPECT_EQ(count(kActionHelper), c.helper_calls);
@@ -104,8 +104,8 @@ TEST_F(RecordFollowersTest, FirstModeHoldsTheTableActionAndCountsChanges) {
       EXPECT_EQ((std::vector<u32>{h.a[0], h.a[1], h.a[2], h.a[3]}), (std::vector<u32>{0x123, 1, 0x800, kObj}));
     }
     EXPECT_EQ(peek16(kObj + kObCopy106), 0xFFFFu);
-    EXPECT_EQ(peek16(kRecord1 + kPrChanges), c.changes);
-    EXPECT_EQ(peek16(kRecord1 + kPrLastSeen), 7u);
+    EXPECT_EQ(peek16(kRecord1 + PR_CHANGES), c.changes);
+    EXPECT_EQ(peek16(kRecord1 + PR_LAST_SEEN), 7u);
     EXPECT_EQ(peek16(kObj + kObTracked), 0x55u);
     EXPECT_EQ(peek32(kObj + kObFlags), 0x00000101u);
     EXPECT_EQ(call(0x800CA374u), 1u);
@@ -117,15 +117,15 @@ TEST_F(RecordFollowersTest, FirstModeHoldsTheTableActionAndCountsChanges) {
 TEST_F(RecordFollowersTest, SecondModeRestartsFromTheStepEntryAndWalksTheCounter) {
   entry(2, 0x0077, 0xABCD1234u);
   poke32(kObj + kObFlags, 0x00000801u);
-  poke32(kRecord1 + kPrMode, 1);
-  poke16(kRecord1 + kPrStepIndex, 2);
+  poke32(kRecord1 + PR_STATE, 1);
+  poke16(kRecord1 + PR_WORK_STEP, 2);
   poke16(kObj + kObAction, 0x0076);
-  poke16(kRecord1 + kPrTarget, 9);
-  poke16(kRecord1 + kPrTargetEnd, 30);  // target 30 - 10 = 20
+  poke16(kRecord1 + PR_TRACK_POS, 9);
+  poke16(kRecord1 + PR_TRACK_LEN, 30);  // target 30 - 10 = 20
   poke16(kObj + kObTracked, 11);     // diff 9: +2
-  poke16(kRecord1 + kPrValue, 6);
-  poke16(kRecord1 + kPrLastSeen, 5);
-  poke16(kRecord1 + kPrChanges, 3);
+  poke16(kRecord1 + PR_WORK_HALF, 6);
+  poke16(kRecord1 + PR_LAST_SEEN, 5);
+  poke16(kRecord1 + PR_CHANGES, 3);
   EXPECT_EQ(call(0x800CA374u), 0u);
   ASSERT_EQ(count(kActionHelper), 1);
   const auto h = calls_of(kActionHelper)[0];
@@ -137,8 +137,8 @@ TEST_F(RecordFollowersTest, SecondModeRestartsFromTheStepEntryAndWalksTheCounter
   EXPECT_EQ(peek32(kObj + kObFlags), 0x00000781u);
   EXPECT_EQ(peek16(kObj + kObTracked), 13u);
   EXPECT_EQ(peek16(kObj + kObCopy106), 13u);
-  EXPECT_EQ(peek16(kRecord1 + kPrChanges), 3u);  // counted only in the first mode
-  EXPECT_EQ(peek16(kRecord1 + kPrLastSeen), 6u);
+  EXPECT_EQ(peek16(kRecord1 + PR_CHANGES), 3u);  // counted only in the first mode
+  EXPECT_EQ(peek16(kRecord1 + PR_LAST_SEEN), 6u);
 }
 
 TEST_F(RecordFollowersTest, CounterWalkByOneNearAndByAQuarterFar) {
@@ -148,10 +148,10 @@ TEST_F(RecordFollowersTest, CounterWalkByOneNearAndByAQuarterFar) {
   for (const auto& c : cases) {
     SetUp();
     entry(0, 0x0077, 0);
-    poke32(kRecord1 + kPrMode, 1);
+    poke32(kRecord1 + PR_STATE, 1);
     poke16(kObj + kObAction, 0x0077);  // the same action: no copy, no call
-    poke16(kRecord1 + kPrTarget, 0xFFFF); // + 1 wraps to 0x10000; the difference is taken in 16 bits
-    poke16(kRecord1 + kPrTargetEnd, 100);
+    poke16(kRecord1 + PR_TRACK_POS, 0xFFFF); // + 1 wraps to 0x10000; the difference is taken in 16 bits
+    poke16(kRecord1 + PR_TRACK_LEN, 100);
     poke16(kObj + kObTracked, u16(100 - c.diff));
     EXPECT_EQ(call(0x800CA374u), 0u);
     EXPECT_EQ(count(kActionHelper), 0);
@@ -163,13 +163,13 @@ TEST_F(RecordFollowersTest, CounterWalkByOneNearAndByAQuarterFar) {
 }
 
 TEST_F(RecordFollowersTest, NeitherModeOnlyNotesTheValue) {
-  poke32(kRecord1 + kPrMode, 0xFFFFFFFCu);
-  poke16(kRecord1 + kPrValue, 7);
-  poke16(kRecord1 + kPrChanges, 3);
+  poke32(kRecord1 + PR_STATE, 0xFFFFFFFCu);
+  poke16(kRecord1 + PR_WORK_HALF, 7);
+  poke16(kRecord1 + PR_CHANGES, 3);
   poke16(kObj + kObCopy106, 0x4444);
   EXPECT_EQ(call(0x800CA374u), 0u);
-  EXPECT_EQ(peek16(kRecord1 + kPrLastSeen), 7u);
-  EXPECT_EQ(peek16(kRecord1 + kPrChanges), 3u);
+  EXPECT_EQ(peek16(kRecord1 + PR_LAST_SEEN), 7u);
+  EXPECT_EQ(peek16(kRecord1 + PR_CHANGES), 3u);
   EXPECT_EQ(peek16(kObj + kObCopy106), 0x4444u);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kPlayerOf}));
 }

@@ -41,8 +41,8 @@ TEST_F(ReferredRecordTest, TrackingStepsOnEverySecondCall) {
                {0x8000, 0x0000, 0x6000}, {5, 5, 5}, {0xFFFE, 1, 0xFFFF}, {0x0001, 0xFFF0, 0xFFFD}};
   for (const auto& c : cases) {
     SetUp();
-    poke32(kRecord1 + kPrMode, 1);
-    poke16(kRecord1 + kPrTarget, c.target);
+    poke32(kRecord1 + PR_STATE, 1);
+    poke16(kRecord1 + PR_TRACK_POS, c.target);
     poke16(kObj + kObTracked, c.cur);
     poke32(kObj + kObFlags, 0x00000001);
     EXPECT_EQ(call(0x800C9700u), 0u);
@@ -58,9 +58,9 @@ TEST_F(ReferredRecordTest, TrackingStepsOnEverySecondCall) {
 
 TEST_F(ReferredRecordTest, SpanTargetWrapsAndUntrackedRecordsZero) {
   // +0x6A - (+0x68 + 1) = -1 against 0xFFFF: no step, the copy refreshed.
-  poke32(kRecord1 + kPrMode, 1);
-  poke16(kRecord1 + kPrTarget, 0x20);
-  poke16(kRecord1 + kPrTargetEnd, 0x20);
+  poke32(kRecord1 + PR_STATE, 1);
+  poke16(kRecord1 + PR_TRACK_POS, 0x20);
+  poke16(kRecord1 + PR_TRACK_LEN, 0x20);
   poke16(kObj + kObTracked, 0xFFFF);
   poke16(kObj + kObCopy106, 0x1234);
   EXPECT_EQ(call(0x800C980Cu), 0u);
@@ -68,7 +68,7 @@ TEST_F(ReferredRecordTest, SpanTargetWrapsAndUntrackedRecordsZero) {
   EXPECT_EQ(peek16(kObj + kObCopy106), 0xFFFF);
   // Not tracking: both zero.
   poke32(kObj + kObFlags, 0);
-  poke32(kRecord1 + kPrMode, 0xFFFFFFFEu);
+  poke32(kRecord1 + PR_STATE, 0xFFFFFFFEu);
   EXPECT_EQ(call(0x800C980Cu), 0u);
   EXPECT_EQ(peek16(kObj + kObTracked), 0);
   EXPECT_EQ(peek16(kObj + kObCopy106), 0);
@@ -140,10 +140,10 @@ TEST_F(ReferredRecordTest, ValueOfTheSelectedRecords) {
     poke16(kObj + kObSelect, c.select);
     poke32(kRecords + PR_FLAGS, c.s0);
     poke32(kRecord1 + PR_FLAGS, c.s1);
-    poke32(kRecords + kPrMode, c.m0);
-    poke32(kRecord1 + kPrMode, c.m1);
-    poke16(kRecords + kPrValue, u16(-5));
-    poke16(kRecord1 + kPrValue, 9);
+    poke32(kRecords + PR_STATE, c.m0);
+    poke32(kRecord1 + PR_STATE, c.m1);
+    poke16(kRecords + PR_WORK_HALF, u16(-5));
+    poke16(kRecord1 + PR_WORK_HALF, 9);
     EXPECT_EQ(call(0x800CA1C0u), 1u);
     EXPECT_EQ(s32(peek32(kObj + kObValue58)), c.want) << c.select << " " << std::hex << c.s0;
     TearDown();

@@ -33,20 +33,20 @@ TEST_F(SmallSettersTest, FlagWordAndMarkChangeOnlyInModeOne) {
     poke32(kLocalIndex, 1);
     poke32(kLinkMode, mode);
     poke32(kGameFlagWord, 0x00000100u);
-    poke8(r1 + kPrMark, 0x05);
-    poke8(kRecords + kPrMark, 0x05);
+    poke8(r1 + PR_BLEND_MARK, 0x05);
+    poke8(kRecords + PR_BLEND_MARK, 0x05);
     const bool on = mode == 1;
     EXPECT_EQ(call(0x800C9D0Cu, 0, 31), 1u);
     EXPECT_EQ(call(0x800C9D0Cu, 0, 32), 1u);
     EXPECT_EQ(call(0x800C9D0Cu, 0, u32(-1)), 1u);
     EXPECT_EQ(peek32(kGameFlagWord), on ? 0x80000100u : 0x100u);
     EXPECT_EQ(call(0x800C9C34u), 1u);
-    EXPECT_EQ(peek8(r1 + kPrMark), on ? 0x01 : 0x05);
+    EXPECT_EQ(peek8(r1 + PR_BLEND_MARK), on ? 0x01 : 0x05);
     EXPECT_EQ(call(0x800C9C94u), 1u);
-    EXPECT_EQ(peek8(r1 + kPrMark), on ? 0x81 : 0x05);
+    EXPECT_EQ(peek8(r1 + PR_BLEND_MARK), on ? 0x81 : 0x05);
     EXPECT_EQ(call(0x800C9C34u), 1u);
-    EXPECT_EQ(peek8(r1 + kPrMark), on ? 0x81 : 0x05);
-    EXPECT_EQ(peek8(kRecords + kPrMark), 0x05);
+    EXPECT_EQ(peek8(r1 + PR_BLEND_MARK), on ? 0x81 : 0x05);
+    EXPECT_EQ(peek8(kRecords + PR_BLEND_MARK), 0x05);
     EXPECT_EQ(call(0x800CA090u), on ? 1u : 0u);
     EXPECT_EQ(call(0x800C9CE8u), 1u);
     EXPECT_EQ(peek32(kGameFlagWord), on ? 0u : 0x100u);
@@ -68,8 +68,8 @@ TEST_F(SmallSettersTest, MarkPredicatesReadTheLowSevenBits) {
     u32 mode, in_play, marked;
   } cases[] = {{0x80, 1, 0, 0}, {0x01, 1, 1, 1}, {0x7F, 0, 0, 1}, {0x00, 1, 0, 0}};
   for (const auto& c : cases) {
-    poke8(kRecords + kPrMark, c.mark);
-    poke32(kRecords + kPrMode, c.mode);
+    poke8(kRecords + PR_BLEND_MARK, c.mark);
+    poke32(kRecords + PR_STATE, c.mode);
     EXPECT_EQ(call(0x800C9E20u, kRecords), c.in_play) << int(c.mark);
     EXPECT_EQ(call(0x800C9EDCu, kRecords), c.marked);
     EXPECT_EQ(call(0x800C9EECu, kRecords), c.marked);

@@ -25,11 +25,11 @@ class ValuePickersTest : public GuestRoutineTest {
   }
   void records(Rec r0, Rec r1) {
     poke32(kRecords + PR_FLAGS, r0.flags);
-    poke32(kRecords + kPrMode, r0.mode);
-    poke32(kRecords + kPrPick, r0.value);
+    poke32(kRecords + PR_STATE, r0.mode);
+    poke32(kRecords + PR_WORK_PICK, r0.value);
     poke32(kRecord1 + PR_FLAGS, r1.flags);
-    poke32(kRecord1 + kPrMode, r1.mode);
-    poke32(kRecord1 + kPrPick, r1.value);
+    poke32(kRecord1 + PR_STATE, r1.mode);
+    poke32(kRecord1 + PR_WORK_PICK, r1.value);
   }
   void call(u32 addr) {
     g::r(g::A0, kObj);

@@ -9,7 +9,6 @@ using namespace record_setters;
 
 namespace {
 
-enum : u32 { TC_DROP = 64, TC_SPIN = 116, TC_TILT = 118, TC_FALL = 140, TC_SPIN_RATE = 156 };
 constexpr u32 kFallA = 0x802C10C8u, kFallB = 0x802C1108u;
 constexpr u32 kTable = 0x80150000u;
 constexpr s16 kA = 0x222, kB = 0x333;
@@ -66,11 +65,11 @@ class TumblingTest : public RecordTest {
 };
 
 TEST_F(TumblingTest, OnePlaceFormPlaysOnceWithTheInPlaceModelFourBehind) {
-  poke16(self + TC_SPIN, 0xFF80);
-  poke16(self + TC_TILT, 0x9234);
-  poke16(self + TC_SPIN_RATE, 0x0100);
-  poke32(self + TC_DROP, 10);
-  poke32(self + TC_FALL, 3);
+  poke16(self + COPY_SPIN, 0xFF80);
+  poke16(self + COPY_TILT, 0x9234);
+  poke16(self + COPY_SPIN_RATE, 0x0100);
+  poke32(self + COPY_DROP, 10);
+  poke32(self + COPY_FALL, 3);
   std::vector<s32> counters;
   for (int i = 0; i < 10; ++i) {
     ASSERT_TRUE(go(kTumblingA));
@@ -94,10 +93,10 @@ TEST_F(TumblingTest, OnePlaceFormPlaysOnceWithTheInPlaceModelFourBehind) {
     f = f - 2.5f;
     fall = s32(f);
   }
-  EXPECT_EQ(peek16(self + TC_SPIN), spin);
-  EXPECT_EQ(s32(peek32(self + TC_DROP)), drop);
-  EXPECT_EQ(s32(peek32(self + TC_FALL)), fall);
-  EXPECT_EQ(peek16(self + TC_SPIN_RATE), 0x0100u);
+  EXPECT_EQ(peek16(self + COPY_SPIN), spin);
+  EXPECT_EQ(s32(peek32(self + COPY_DROP)), drop);
+  EXPECT_EQ(s32(peek32(self + COPY_FALL)), fall);
+  EXPECT_EQ(peek16(self + COPY_SPIN_RATE), 0x0100u);
   EXPECT_EQ(get_vec(self + SEQ_POS), (vec{100, 200, 300}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
@@ -105,20 +104,20 @@ TEST_F(TumblingTest, OnePlaceFormPlaysOnceWithTheInPlaceModelFourBehind) {
 TEST_F(TumblingTest, PauseDrawsBothWithoutMovingAndADrawersReleaseStays) {
   poke16(kPause, 1);
   poke16(self + SEQ_FRAME, 3);
-  poke16(self + TC_SPIN, 0x10);
-  poke16(self + TC_SPIN_RATE, 0x20);
-  poke32(self + TC_DROP, 7);
-  poke32(self + TC_FALL, -9);
+  poke16(self + COPY_SPIN, 0x10);
+  poke16(self + COPY_SPIN_RATE, 0x20);
+  poke32(self + COPY_DROP, 7);
+  poke32(self + COPY_FALL, -9);
   drawer_flags = kRelease;
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(go(kTumblingA));
   EXPECT_EQ(in_place, (std::vector<s32>{1, 1}));
   ASSERT_EQ(copies.size(), 2u);
   EXPECT_EQ(copies[1].at, (vec{100, 207, 300}));
   EXPECT_EQ(peek16(self + SEQ_FRAME), 3u);
-  EXPECT_EQ(peek16(self + TC_SPIN), 0x10u);
-  EXPECT_EQ(peek16(self + TC_SPIN_RATE), 0x20u);
-  EXPECT_EQ(s32(peek32(self + TC_DROP)), 7);
-  EXPECT_EQ(s32(peek32(self + TC_FALL)), -9);
+  EXPECT_EQ(peek16(self + COPY_SPIN), 0x10u);
+  EXPECT_EQ(peek16(self + COPY_SPIN_RATE), 0x20u);
+  EXPECT_EQ(s32(peek32(self + COPY_DROP)), 7);
+  EXPECT_EQ(s32(peek32(self + COPY_FALL)), -9);
   EXPECT_EQ(peek16(self + REC_FLAGS), kRelease);
 }
 
@@ -131,18 +130,18 @@ TEST_F(TumblingTest, PerPlaceStepDrawsInPlaceOnlyAfterFrameFourAndSpeedsItsSpin)
   for (const auto& c : cases) {
     SetUp();
     poke16(self + SEQ_FRAME, u16(c.f));
-    poke16(self + TC_SPIN, 0);
-    poke16(self + TC_SPIN_RATE, 0xFE00);
-    poke32(self + TC_FALL, 0);
+    poke16(self + COPY_SPIN, 0);
+    poke16(self + COPY_SPIN_RATE, 0xFE00);
+    poke32(self + COPY_FALL, 0);
     ASSERT_TRUE(go(kTumblingStepB));
     EXPECT_EQ(in_place, c.in_place) << c.f;
     EXPECT_EQ(peek16(self + SEQ_FRAME), u16(c.f + 1));
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(calls_of(kModelPacketParam)[0].a[3], 0xFFFF9000u);
     EXPECT_EQ(count(kModelPacket), 0);
-    EXPECT_EQ(peek16(self + TC_SPIN), 0xFE00u);
-    EXPECT_EQ(peek16(self + TC_SPIN_RATE), 0xFE40u);
-    EXPECT_EQ(s32(peek32(self + TC_FALL)), 0);  // 0 - 0.75 truncates to 0
+    EXPECT_EQ(peek16(self + COPY_SPIN), 0xFE00u);
+    EXPECT_EQ(peek16(self + COPY_SPIN_RATE), 0xFE40u);
+    EXPECT_EQ(s32(peek32(self + COPY_FALL)), 0);  // 0 - 0.75 truncates to 0
     TearDown();
   }
 }
@@ -150,15 +149,15 @@ TEST_F(TumblingTest, PerPlaceStepDrawsInPlaceOnlyAfterFrameFourAndSpeedsItsSpin)
 TEST_F(TumblingTest, FourPlaceFormVisitsTheCornersFromOneMotionState) {
   stub(kTumblingStepB, [this](u32) {
     const u32 r = g::r(g::A0);
-    copies.push_back({0, get_vec(r + SEQ_POS), peek16(r + TC_SPIN), peek16(r + SEQ_FRAME)});
-    EXPECT_EQ(peek16(r + TC_SPIN_RATE), 0x0400u);
-    EXPECT_EQ(peek32(r + TC_DROP), 0x11u);
-    EXPECT_EQ(peek32(r + TC_FALL), 0xFFFFFFF0u);
+    copies.push_back({0, get_vec(r + SEQ_POS), peek16(r + COPY_SPIN), peek16(r + SEQ_FRAME)});
+    EXPECT_EQ(peek16(r + COPY_SPIN_RATE), 0x0400u);
+    EXPECT_EQ(peek32(r + COPY_DROP), 0x11u);
+    EXPECT_EQ(peek32(r + COPY_FALL), 0xFFFFFFF0u);
     poke16(r + SEQ_FRAME, u16(peek16(r + SEQ_FRAME) + 1));
-    poke16(r + TC_SPIN, u16(peek16(r + TC_SPIN) + 0x400));
-    poke16(r + TC_SPIN_RATE, 0x0440);
-    poke32(r + TC_DROP, 0x01);
-    poke32(r + TC_FALL, 0xFFFFFFE0u);
+    poke16(r + COPY_SPIN, u16(peek16(r + COPY_SPIN) + 0x400));
+    poke16(r + COPY_SPIN_RATE, 0x0440);
+    poke32(r + COPY_DROP, 0x01);
+    poke32(r + COPY_FALL, 0xFFFFFFE0u);
     if (copies.size() == 2) poke16(r + REC_FLAGS, kRelease);
   });
   const vec p{100000, -5000, 77};
@@ -166,10 +165,10 @@ TEST_F(TumblingTest, FourPlaceFormVisitsTheCornersFromOneMotionState) {
   // Rows 1 and 2 of the matrix.
   put(self + SEQ_MATRIX, matrix{9, 9, 9, 16384, -3001, 5, 0, 16384, -77});
   poke16(self + SEQ_FRAME, 6);
-  poke16(self + TC_SPIN, 0x1000);
-  poke16(self + TC_SPIN_RATE, 0x0400);
-  poke32(self + TC_DROP, 0x11);
-  poke32(self + TC_FALL, 0xFFFFFFF0u);
+  poke16(self + COPY_SPIN, 0x1000);
+  poke16(self + COPY_SPIN_RATE, 0x0400);
+  poke32(self + COPY_DROP, 0x11);
+  poke32(self + COPY_FALL, 0xFFFFFFF0u);
   ASSERT_TRUE(go(kTumblingB));
   const vec a{(49 * 16384) >> 7, (49 * -3001) >> 7, (49 * 5) >> 7};
   const vec b{0, (7961 * 16384) >> 14, (7961 * -77) >> 14};
@@ -184,10 +183,10 @@ TEST_F(TumblingTest, FourPlaceFormVisitsTheCornersFromOneMotionState) {
   }
   EXPECT_EQ(get_vec(self + SEQ_POS), p);
   EXPECT_EQ(peek16(self + SEQ_FRAME), 7u);
-  EXPECT_EQ(peek16(self + TC_SPIN), 0x1400u);
-  EXPECT_EQ(peek16(self + TC_SPIN_RATE), 0x0440u);
-  EXPECT_EQ(peek32(self + TC_DROP), 1u);
-  EXPECT_EQ(peek32(self + TC_FALL), 0xFFFFFFE0u);
+  EXPECT_EQ(peek16(self + COPY_SPIN), 0x1400u);
+  EXPECT_EQ(peek16(self + COPY_SPIN_RATE), 0x0440u);
+  EXPECT_EQ(peek32(self + COPY_DROP), 1u);
+  EXPECT_EQ(peek32(self + COPY_FALL), 0xFFFFFFE0u);
   EXPECT_EQ(peek16(self + REC_FLAGS), kRelease);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }

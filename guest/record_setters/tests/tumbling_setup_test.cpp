@@ -12,7 +12,6 @@ using namespace record_setters;
 
 namespace {
 
-enum : u32 { TC_DROP = 64, TC_SPIN = 116, TC_TILT = 118, TC_HEADING = 120, TC_FALL = 140, TC_SPIN_RATE = 156 };
 
 struct triple {
   float s, d, t;
@@ -57,8 +56,8 @@ class TumblingSetupTest : public RecordTest {
         pokef(kConvAt[form][i] + 4, kConv[i].d);
         pokef(kConvAt[form][i] + 8, kConv[i].t);
       }
-    poke16(self + TC_TILT, 0x7777);
-    poke16(self + TC_HEADING, 0x6666);
+    poke16(self + COPY_TILT, 0x7777);
+    poke16(self + COPY_HEADING, 0x6666);
   }
   bool go(u32 routine) {
     g::r(g::A0, self);
@@ -91,8 +90,8 @@ TEST_F(TumblingSetupTest, FlatAndUprightMatricesTakeOneArctangent) {
       ASSERT_EQ(atans.size(), 1u) << c.name;
       EXPECT_EQ(atans[0].y, c.y) << c.name;
       EXPECT_EQ(atans[0].x, c.x) << c.name;
-      EXPECT_EQ(peek16(self + TC_HEADING), c.heading ? convert(c.result, conv(form, 0)) : 0u) << c.name;
-      EXPECT_EQ(peek16(self + TC_TILT), c.heading ? 0u : convert(c.result, conv(form, 1))) << c.name;
+      EXPECT_EQ(peek16(self + COPY_HEADING), c.heading ? convert(c.result, conv(form, 0)) : 0u) << c.name;
+      EXPECT_EQ(peek16(self + COPY_TILT), c.heading ? 0u : convert(c.result, conv(form, 1))) << c.name;
       TearDown();
     }
 }
@@ -140,8 +139,8 @@ TEST_F(TumblingSetupTest, GeneralCaseNormalisesRowZeroAgainstRowOne) {
       volatile float q = pb / std::sqrt(float(nb));
       EXPECT_EQ(atans[1].y, f32_bits(q) ^ 0x80000000u) << m[3];
       EXPECT_EQ(atans[1].x, f32_bits(p)) << m[3];
-      EXPECT_EQ(peek16(self + TC_HEADING), convert(3.0f, conv(form, 2)));
-      EXPECT_EQ(peek16(self + TC_TILT), convert(0.5f, conv(form, 3)));
+      EXPECT_EQ(peek16(self + COPY_HEADING), convert(3.0f, conv(form, 2)));
+      EXPECT_EQ(peek16(self + COPY_TILT), convert(0.5f, conv(form, 3)));
       TearDown();
     }
 }
@@ -152,18 +151,18 @@ TEST_F(TumblingSetupTest, EndsClearTheMotionAndRunTheFormsHandler) {
     const u32 handler = form ? kTumblingB : kTumblingA;
     stub(handler);
     put(self + SEQ_MATRIX, kIdentity);
-    poke16(self + TC_SPIN, 0x1111);
-    poke16(self + TC_SPIN_RATE, 0x2222);
-    poke32(self + TC_DROP, 0x33333333u);
-    poke32(self + TC_FALL, 0x44444444u);
+    poke16(self + COPY_SPIN, 0x1111);
+    poke16(self + COPY_SPIN_RATE, 0x2222);
+    poke32(self + COPY_DROP, 0x33333333u);
+    poke32(self + COPY_FALL, 0x44444444u);
     poke32(self + SEQ_PARAM, 0x55555555u);
     poke16(self + SEQ_FRAME, 0x0066);
     poke32(self + SEQ_TABLE, 0x80150000u);
     ASSERT_TRUE(go(form ? kTumblingSetupB : kTumblingSetupA));
-    EXPECT_EQ(peek16(self + TC_SPIN), 0u);
-    EXPECT_EQ(peek16(self + TC_SPIN_RATE), form ? 0xFE00u : 0u);
-    EXPECT_EQ(peek32(self + TC_DROP), 0u);
-    EXPECT_EQ(peek32(self + TC_FALL), 0u);
+    EXPECT_EQ(peek16(self + COPY_SPIN), 0u);
+    EXPECT_EQ(peek16(self + COPY_SPIN_RATE), form ? 0xFE00u : 0u);
+    EXPECT_EQ(peek32(self + COPY_DROP), 0u);
+    EXPECT_EQ(peek32(self + COPY_FALL), 0u);
     EXPECT_EQ(peek32(self + SEQ_PARAM), form ? 0x2000u : 0x55555555u);
     EXPECT_EQ(peek32(self + REC_HANDLER), handler);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kArctan, handler}));
@@ -192,10 +191,10 @@ TEST_F(TumblingSetupTest, FirstFrameStepsFromTheClearedStateOnce) {
     pokef(0x802C10C8u, 2.5f);
     pokef(0x802C1108u, 4.75f);
     ASSERT_TRUE(go(form ? kTumblingSetupB : kTumblingSetupA));
-    EXPECT_EQ(peek16(self + TC_SPIN), form ? 0xFE00u : 0u);
-    EXPECT_EQ(peek16(self + TC_SPIN_RATE), form ? 0xFE40u : 0u);
-    EXPECT_EQ(peek32(self + TC_DROP), 0u);
-    EXPECT_EQ(s32(peek32(self + TC_FALL)), form ? -4 : -2);
+    EXPECT_EQ(peek16(self + COPY_SPIN), form ? 0xFE00u : 0u);
+    EXPECT_EQ(peek16(self + COPY_SPIN_RATE), form ? 0xFE40u : 0u);
+    EXPECT_EQ(peek32(self + COPY_DROP), 0u);
+    EXPECT_EQ(s32(peek32(self + COPY_FALL)), form ? -4 : -2);
     EXPECT_EQ(peek16(self + SEQ_FRAME), 1u);
     EXPECT_EQ(count(form ? kModelPacketParam : kModelPacket), form ? 4 : 1);
     for (const auto& r : calls_of(kRotXYZ)) EXPECT_EQ(r.a[0], 0u);

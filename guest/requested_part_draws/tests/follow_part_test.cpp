@@ -25,7 +25,7 @@ TEST_F(FollowPartTest, DisplayAndModel) {
     SetUp();
     identity_frames();
     poke16(kOwner + OBJ_FRAME_STATE, 1);
-    poke16(kOwner + OWNER_DISPLAY, u16(c.display));
+    poke16(kOwner + OBJ_DRAW_SELECT, u16(c.display));
     poke16(kPart + PART_MODEL, u16(c.model));
     if (c.on_owner) poke16(kPart + PART_PARENT, 21);
     set3(kOwner + OBJ_WORLD_POS, {1000, c.y, 3000});
@@ -65,7 +65,7 @@ TEST_F(FollowPartTest, LowModelAndBuilder) {
   } cases[] = {{-1, 0, 300, kModelPacket}, {0, 0x0200, 200, kModelPacketAlt}, {-1, 0x0200, 300, kModelPacketAlt}};
   for (const auto& c : cases) {
     SetUp();
-    poke16(kOwner + OWNER_OBJECT_FLAGS, c.flags);
+    poke16(kOwner + OBJ_DRAW_FLAGS, c.flags);
     set3(kParent + PART_POS, {0, c.y, 0});
     run_part(kFollowPart);
     ASSERT_EQ(draws.size(), 1u);

@@ -43,11 +43,11 @@ TEST_F(HeightPartTest, StateMachine) {
   for (const auto& c : cases) {
     SetUp();
     pokef(kArmHeight, c.arm);
-    poke16(kPart + PART_HEIGHT_STATE, u16(c.state));
+    poke16(kPart + HEIGHT_PART_STATE, u16(c.state));
     poke16(kOwner + OBJ_TRACK_SELECT, c.track);
     set3(kParent + PART_POS, {11, c.y, 13});
     run_part(kHeightPart);
-    EXPECT_EQ(s16(peek16(kPart + PART_HEIGHT_STATE)), c.want) << c.state << " " << c.y << " " << c.track;
+    EXPECT_EQ(s16(peek16(kPart + HEIGHT_PART_STATE)), c.want) << c.state << " " << c.y << " " << c.track;
     const auto pairs = calls_of(kViewTurnedPair);
     const auto singles = calls_of(kViewTurnedSingle);
     ASSERT_EQ(int(pairs.size()), c.pair);
@@ -72,7 +72,7 @@ TEST_F(HeightPartTest, LowModelAndNoModel) {
     SetUp();
     poke16(kPart + PART_MODEL, u16(c.model));
     poke16(kPart + PART_MODEL_ALT, u16(c.alt));
-    poke16(kPart + PART_HEIGHT_STATE, 1);
+    poke16(kPart + HEIGHT_PART_STATE, 1);
     set3(kParent + PART_POS, {0, c.y, 0});
     run_part(kHeightPart);
     ASSERT_EQ(draws.size(), c.want < 0 ? 0u : 1u);
@@ -94,10 +94,10 @@ TEST_F(HeightPartTest, NoMachineOnResetOrRelease) {
     SetUp();
     poke16(kOwner + OBJ_FRAME_STATE, u16(c.command));
     poke16(kParent + REC_FLAGS, c.parent_flags);
-    poke16(kPart + PART_HEIGHT_STATE, 2);
+    poke16(kPart + HEIGHT_PART_STATE, 2);
     set3(kParent + PART_POS, {0, -5, 0});
     run_part(kHeightPart);
-    EXPECT_EQ(peek16(kPart + PART_HEIGHT_STATE), 2u);
+    EXPECT_EQ(peek16(kPart + HEIGHT_PART_STATE), 2u);
     EXPECT_TRUE(calls().empty());
     TearDown();
   }

@@ -83,10 +83,10 @@ TEST_F(RequestPartTest, ModelAndBuilder) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kOwner + OWNER_DISPLAY, u16(c.display));
+    poke16(kOwner + OBJ_DRAW_SELECT, u16(c.display));
     poke16(kPart + PART_MODEL, u16(c.model));
     poke16(kPart + PART_MODEL_ALT, u16(c.alt));
-    poke16(kOwner + OWNER_OBJECT_FLAGS, c.object_flags);
+    poke16(kOwner + OBJ_DRAW_FLAGS, c.object_flags);
     set3(kParent + PART_POS, {7, c.y, 9});
     poke16(kPart + PART_REQUESTS, 2);
     run_part(kRequestPart);

@@ -37,11 +37,11 @@ TEST_F(SixStepPartsTest, RestingRule) {
       SetUp();
       started(c.count);
       motion(c.mode, 8, 4);
-      poke32(kRoot + OBJ_STATE_FLAGS, kStepRequest);
+      poke32(kRoot + OBJ_STATE_FLAGS, STEP_REQUEST);
       go(r);
       EXPECT_EQ(angle(), c.angle) << std::hex << r << " " << c.count;
       EXPECT_EQ(peek16(kPart + STEP_COUNT), c.count);
-      EXPECT_EQ(peek32(kRoot + OBJ_STATE_FLAGS), kStepRequest);  // not taken outside mode 1
+      EXPECT_EQ(peek32(kRoot + OBJ_STATE_FLAGS), STEP_REQUEST);  // not taken outside mode 1
       TearDown();
     }
   }
@@ -105,7 +105,7 @@ TEST_F(SixStepPartsTest, FirstRun) {
     poke16(kPart + STEP_COUNT, 9);
     fill(kPart + PART_ANGLES, 6 + 12, 0x5A);
     motion(1, 8, 8);
-    poke32(kRoot + OBJ_STATE_FLAGS, kStepRequest);
+    poke32(kRoot + OBJ_STATE_FLAGS, STEP_REQUEST);
     go(r);
     EXPECT_EQ(peek16(kPart + STEP_STARTED), 1);
     EXPECT_EQ(peek16(kPart + STEP_COUNT), r == kForward ? 1 : 0xFFFF);
@@ -120,14 +120,14 @@ TEST_F(SixStepPartsTest, FirstRun) {
 TEST_F(SixStepPartsTest, Release) {
   started(3);
   motion(1, 8, 8);
-  poke32(kRoot + OBJ_STATE_FLAGS, kStepRequest);
+  poke32(kRoot + OBJ_STATE_FLAGS, STEP_REQUEST);
   poke16(kRoot + REC_FLAGS, 0x8000);
   poke16(kPart + REC_FLAGS, 0x4003);
   fill(kPart + PART_POS, 12, 0x5A);
   go(kForward);
   EXPECT_EQ(peek16(kPart + REC_FLAGS), 0xC003);
   EXPECT_EQ(peek16(kPart + STEP_COUNT), 3);
-  EXPECT_EQ(peek32(kRoot + OBJ_STATE_FLAGS), kStepRequest);
+  EXPECT_EQ(peek32(kRoot + OBJ_STATE_FLAGS), STEP_REQUEST);
   EXPECT_EQ(peek32(kPart + PART_POS), 0x5A5A5A5Au);
   EXPECT_TRUE(calls().empty());
 }

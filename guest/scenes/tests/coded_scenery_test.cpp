@@ -26,13 +26,13 @@ class CodedSceneryTest : public SceneTest {
     grid(kGridAt, 0, 0, 0x10000, 0x10000, 2, 2, s16(0x8005), -1);
     sector(0, kList, 0, {0, off(0, 1), 0});
     view(0x8000, 0, -0x18000, 0);  // probe cell (0, 0)
-    poke32(kRec + 148, kGridAt);
+    poke32(kRec + PR_BLOCK_40, kGridAt);
   }
   void code(u32 flags, s16 c110, s16 c112, s16 sub) {
-    poke32(kRec + 92, flags);
-    poke16(kRec + 110, u16(c110));
-    poke16(kRec + 112, u16(c112));
-    poke16(kRec + 440, u16(sub));
+    poke32(kRec + PR_STATE, flags);
+    poke16(kRec + PR_TRACK_ID, u16(c110));
+    poke16(kRec + PR_NEXT_TRACK, u16(c112));
+    poke16(kRec + PR_WORK_HALF, u16(sub));
   }
 };
 

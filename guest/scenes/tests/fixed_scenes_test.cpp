@@ -277,7 +277,7 @@ TEST_F(FixedScenesTest, SegmentColumnFollowsTheSceneHeight) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.h);
     SetUp();
-    poke32(kRec + 160, 1000);
+    poke32(kRec + PR_BLOCK_60, 1000);
     view(77, 50, 99, 0);
     poke32(kMoverPosition, u32(c.h));
     poke32(kDrawPassWord, 1);

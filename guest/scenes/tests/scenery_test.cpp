@@ -19,7 +19,7 @@ class SceneryTest : public SceneTest {
   void SetUp() override {
     SceneTest::SetUp();
     logged(kTileGrid);
-    poke32(kRec + 148, kRecordGrid);
+    poke32(kRec + PR_BLOCK_40, kRecordGrid);
     pokef(0x802C1180u, 1e6f);  // near below 1000 units
     pokef(0x802C1184u, 4e6f);  // far below 2000
     pokef(0x802C1188u, 2.0f);

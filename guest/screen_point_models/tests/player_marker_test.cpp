@@ -23,9 +23,9 @@ class PlayerMarkerTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     poke32(kRec + REC_DESCRIPTOR, 1);
     poke16(kRec + OBJ_MODEL, 336);
-    poke32(kRec + SP_X, 100);
-    poke32(kRec + SP_Y, u32(-100));
-    poke16(kRec + SP_DIRECTION, 4);
+    poke32(kRec + SCREEN_POINT_X, 100);
+    poke32(kRec + SCREEN_POINT_Y, u32(-100));
+    poke16(kRec + SCREEN_POINT_DIRECTION, 4);
     poke16(kRec + OBJ_DRAW_FLAGS, 0x000C);
     poke16(kRec + REC_FLAGS, 0x0001);
     poke32(player_record::kFlags0, 0x03008040u);
@@ -53,7 +53,7 @@ class PlayerMarkerTest : public GuestRoutineTest {
     ASSERT_TRUE(run(kPlayerMarker));
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }
-  u16 counter() { return peek16(kRec + SP_BLINK); }
+  u16 counter() { return peek16(kRec + SCREEN_POINT_BLINK); }
   std::vector<std::array<u32, 6>> draws;
 };
 
@@ -81,7 +81,7 @@ TEST_F(PlayerMarkerTest, QualificationByMaskAndFlags) {
     poke32(player_record::kFlags0, c.f0);
     poke32(player_record::kFlags1, c.f1);
     poke32(player_record::kLocalIndex, c.local);
-    poke16(kRec + SP_BLINK, 6);
+    poke16(kRec + SCREEN_POINT_BLINK, 6);
     go();
     EXPECT_EQ(counter(), c.qualifies ? 7u : 0u) << c.mask << " " << std::hex << c.f0 << " " << c.f1;
     EXPECT_EQ(draws.size(), c.qualifies ? 2u : 0u);
@@ -112,7 +112,7 @@ TEST_F(PlayerMarkerTest, CounterCueSecondSoundAndBlink) {
   for (const auto& c : cases) {
     SetUp();
     poke16(prog::kPause, u16(c.pause));
-    poke16(kRec + SP_BLINK, c.before);
+    poke16(kRec + SCREEN_POINT_BLINK, c.before);
     go();
     EXPECT_EQ(count(prog::kObjectUpdate), c.pause ? 0 : 1);
     EXPECT_EQ(counter(), c.after);
@@ -142,7 +142,7 @@ TEST_F(PlayerMarkerTest, SecondSoundCodeAndSide) {
   for (const auto& c : cases) {
     SetUp();
     poke16(prog::kPause, 1);
-    poke16(kRec + SP_BLINK, 5);
+    poke16(kRec + SCREEN_POINT_BLINK, 5);
     poke32(player_record::kLocalIndex, c.local);
     poke32(player_record::kFlags0, c.f0);
     poke32(player_record::kFlags1, c.f1);
@@ -165,7 +165,7 @@ TEST_F(PlayerMarkerTest, SecondSoundCodeAndSide) {
 TEST_F(PlayerMarkerTest, TwoDrawsWithTheDirectionOffsetAndTurn) {
   for (u16 direction : {u16(4), u16(0xFFFC)}) {
     SetUp();
-    poke16(kRec + SP_DIRECTION, direction);
+    poke16(kRec + SCREEN_POINT_DIRECTION, direction);
     go();
     // At 65,536: 100 -> 8478; 110 -> 9325; -120 -> -10173.
     const std::vector<std::array<u32, 6>> expected = {
@@ -178,7 +178,7 @@ TEST_F(PlayerMarkerTest, TwoDrawsWithTheDirectionOffsetAndTurn) {
   // Hidden while the local player's 0x40 is clear; the cue still sounds.
   SetUp();
   poke32(player_record::kFlags0, 0x03008000u);
-  poke16(kRec + SP_BLINK, 15);
+  poke16(kRec + SCREEN_POINT_BLINK, 15);
   go();
   EXPECT_TRUE(draws.empty());
   EXPECT_EQ(count(kViewSoundD2), 1);
@@ -189,7 +189,7 @@ TEST_F(PlayerMarkerTest, NegativeModelAndEnd) {
   // A negative model stops after the step: counted, never reset, silent.
   poke16(kRec + OBJ_MODEL, 0xFFFF);
   poke16(kRec + OBJ_DRAW_FLAGS, 0);
-  poke16(kRec + SP_BLINK, 15);
+  poke16(kRec + SCREEN_POINT_BLINK, 15);
   go();
   EXPECT_EQ(counter(), 16u);
   EXPECT_EQ(called_addrs(), std::vector<u32>{prog::kObjectUpdate});
@@ -197,7 +197,7 @@ TEST_F(PlayerMarkerTest, NegativeModelAndEnd) {
   // An ended object: released, not counted.
   SetUp();
   poke32(kRec + OBJ_STATE_FLAGS, 0x08010000u);
-  poke16(kRec + SP_BLINK, 15);
+  poke16(kRec + SCREEN_POINT_BLINK, 15);
   go();
   EXPECT_EQ(peek16(kRec + REC_FLAGS), 0x8001u);
   EXPECT_EQ(peek32(kRec + OBJ_STATE_FLAGS), 0x08000000u);

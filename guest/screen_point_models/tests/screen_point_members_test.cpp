@@ -39,10 +39,10 @@ class ScreenPointMembersTest : public GuestRoutineTest {
     poke8(kScreenSetting, 0x0B);  // entry 3
     poke32(kRec + REC_DESCRIPTOR, 1);
     poke16(kRec + OBJ_MODEL, 336);
-    poke16(kRec + SP_SECOND_MODEL, u16(-5));
-    poke32(kRec + SP_X, 100);
-    poke32(kRec + SP_Y, u32(-100));
-    poke16(kRec + SP_LAST_Y, 77);
+    poke16(kRec + OBJ_MODEL_LAST, u16(-5));
+    poke32(kRec + SCREEN_POINT_X, 100);
+    poke32(kRec + SCREEN_POINT_Y, u32(-100));
+    poke16(kRec + SCREEN_POINT_LAST_Y, 77);
     poke16(kRec + REC_FLAGS, 0x0001);
     draws.clear();
     update_sets = 0;
@@ -114,9 +114,9 @@ TEST_F(ScreenPointMembersTest, ScreenPositionWrapsAndTruncates) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kRec + SP_X, u32(c.x));
-    poke32(kRec + SP_Y, u32(c.y));
-    poke16(kRec + SP_DIRECTION, 0);
+    poke32(kRec + SCREEN_POINT_X, u32(c.x));
+    poke32(kRec + SCREEN_POINT_Y, u32(c.y));
+    poke16(kRec + SCREEN_POINT_DIRECTION, 0);
     go(kDirectionModel);
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(s32(draws[0].x), c.px);
@@ -153,7 +153,7 @@ TEST_F(ScreenPointMembersTest, StepGatedByThePauseCopy) {
     poke16(kPause, 1);
     poke16(kRec + OBJ_SKIP_UPDATE, u16(c.skip));
     poke32(kRec + OBJ_STATE_FLAGS, c.state);
-    poke16(kRec + SP_LAST_Y, 0);
+    poke16(kRec + SCREEN_POINT_LAST_Y, 0);
     update_sets = c.update_sets;
     go(c.routine);
     EXPECT_EQ(count(prog::kObjectUpdate), c.updated ? 1 : 0) << std::hex << c.routine;
@@ -163,7 +163,7 @@ TEST_F(ScreenPointMembersTest, StepGatedByThePauseCopy) {
     EXPECT_EQ(s16(peek16(kRec + OBJ_SKIP_UPDATE)), c.skip_after);
     if (c.released) {
       EXPECT_EQ(count(kViewSoundD2), 0);
-      EXPECT_EQ(peek16(kRec + SP_LAST_Y), 0u);
+      EXPECT_EQ(peek16(kRec + SCREEN_POINT_LAST_Y), 0u);
     }
     TearDown();
   }
@@ -188,11 +188,11 @@ TEST_F(ScreenPointMembersTest, CueWhenTheLastYIsZeroOrYLeavesTheParkedValue) {
   for (u32 routine : {kLabelledModel, kDirectionModel}) {
     for (const auto& c : cases) {
       SetUp();
-      poke16(kRec + SP_LAST_Y, u16(c.last_y));
-      poke32(kRec + SP_Y, u32(c.y));
+      poke16(kRec + SCREEN_POINT_LAST_Y, u16(c.last_y));
+      poke32(kRec + SCREEN_POINT_Y, u32(c.y));
       go(routine);
       EXPECT_EQ(count(kViewSoundD2), c.cue ? 1 : 0) << c.last_y << " " << c.y;
-      EXPECT_EQ(peek16(kRec + SP_LAST_Y), c.last_after);
+      EXPECT_EQ(peek16(kRec + SCREEN_POINT_LAST_Y), c.last_after);
       if (c.cue) {
         EXPECT_EQ(called_addrs()[1], kViewSoundD2);  // after the update, before the draws
       }
@@ -203,10 +203,10 @@ TEST_F(ScreenPointMembersTest, CueWhenTheLastYIsZeroOrYLeavesTheParkedValue) {
   SetUp();
   poke32(kPlayBSavedPause, 1);
   poke16(kRec + OBJ_MODEL, 0xFFFF);
-  poke16(kRec + SP_LAST_Y, 0);
+  poke16(kRec + SCREEN_POINT_LAST_Y, 0);
   go(kDirectionModel);
   EXPECT_EQ(called_addrs(), std::vector<u32>{kViewSoundD2});
-  EXPECT_EQ(s16(peek16(kRec + SP_LAST_Y)), -100);
+  EXPECT_EQ(s16(peek16(kRec + SCREEN_POINT_LAST_Y)), -100);
   TearDown();
 }
 
@@ -217,7 +217,7 @@ TEST_F(ScreenPointMembersTest, DirectionModelTurnsByItsIndex) {
   };
   for (const auto& [direction, angle] : cases) {
     SetUp();
-    poke16(kRec + SP_DIRECTION, direction);
+    poke16(kRec + SCREEN_POINT_DIRECTION, direction);
     go(kDirectionModel);
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].angle3, angle) << direction;

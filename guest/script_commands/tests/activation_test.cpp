@@ -17,8 +17,8 @@ class ActivationTest : public ScriptTest {
     stub(kActionHelper);
     // This cabinet is player 1; player 0's key differs to catch the wrong record.
     g::wr32(player_record::kLocalIndex, 1);
-    g::wr32(player_record::record(0) + kPlayerParams, kParams + 0x100);
-    g::wr32(player_record::record(1) + kPlayerParams, kParams);
+    g::wr32(player_record::record(0) + PR_NODE, kParams + 0x100);
+    g::wr32(player_record::record(1) + PR_NODE, kParams);
     g::wr16(kParams + 0x10A, 0x0042);
   }
   void player_key(u16 k) { g::wr16(kParams + 10, k); }

@@ -105,8 +105,8 @@ TEST_F(WorldTestsTest, FlagsParamsAndLink) {
   }
   for (u32 v : {0x80300000u, 0x80300100u, 0x80300200u}) {
     SetUp();
-    g::wr32(player_record::record(0) + kPlayerParams, 0x80300000u);
-    g::wr32(player_record::record(1) + kPlayerParams, 0x80300100u);
+    g::wr32(player_record::record(0) + PR_NODE, 0x80300000u);
+    g::wr32(player_record::record(1) + PR_NODE, 0x80300100u);
     cmd_words({0x51, v});
     ASSERT_TRUE(go(kParams));
     EXPECT_EQ(cond(), v == 0x80300200u ? 0 : 4);

@@ -87,7 +87,7 @@ TEST_F(SoundEmittersTest, PlacesOnItsOwnEntryAndKeepsThePlayerWithoutAMode) {
       poke32(kPoints + 16 * u32(own) + 4, 0x12345678u);
       poke16(kRec + kAngles, 0x1111);
       poke16(kRec + kAngles + 4, 0x2222);
-      poke16(kPlayer + kPrPointMode, u16(mode));
+      poke16(kPlayer + PR_MODE, u16(mode));
       EXPECT_EQ(run_emitter(routine), (Pos{10000, 7777, 20000})) << mode;
       EXPECT_EQ(calls_of(kEntryCopy)[0].a[0], u32(own));
       EXPECT_EQ(calls_of(kEntryCopy)[0].a[1], kRec + kPosition);
@@ -122,8 +122,8 @@ TEST_F(SoundEmittersTest, OneIndexModesOffsetFromAnAwayEntry) {
   for (const auto& c : cases) {
     SetUp();
     entry(c.index, 0x11, 0x22, 0x2000);
-    poke16(kPlayer + kPrPointMode, u16(c.mode));
-    poke16(kPlayer + kPrPointIndex, u16(c.index));
+    poke16(kPlayer + PR_MODE, u16(c.mode));
+    poke16(kPlayer + PR_WORK_POINT, u16(c.index));
     EXPECT_EQ(run_emitter(c.routine), c.p) << std::hex << c.routine << std::dec << " " << c.mode << " " << c.index;
     if (c.p.x != 10000) EXPECT_EQ(calls_of(kEntryCopy)[1].a[0], u32(s32(c.index)));
     else EXPECT_EQ(count(kEntryCopy), 1);
@@ -158,9 +158,9 @@ TEST_F(SoundEmittersTest, TwoIndexModeProjectsOnTheHomeEntryOrOffsetsFromTheFirs
     entry(home, 0xAB000064u, 0x22, 0);
     entry(other, 0x258, 0x22, 0x2000);
     if ((c.routine == kLow) != (c.i < 6) && (c.routine == kLow) != (c.j < 6)) entry(c.i, 0x258, 0x22, 0x2000);
-    poke16(kPlayer + kPrPointMode, 2);
-    poke16(kPlayer + kPrPointFirst, u16(c.i));
-    poke16(kPlayer + kPrPointSecond, u16(c.j));
+    poke16(kPlayer + PR_MODE, 2);
+    poke16(kPlayer + PR_WORK_POINT_FIRST, u16(c.i));
+    poke16(kPlayer + PR_WORK_POINT_SECOND, u16(c.j));
     EXPECT_EQ(run_emitter(c.routine), c.p) << std::hex << c.routine << std::dec << " " << c.i << " " << c.j;
     TearDown();
   }
@@ -171,9 +171,9 @@ TEST_F(SoundEmittersTest, TwoIndexModeProjectsOnTheHomeEntryOrOffsetsFromTheFirs
 TEST_F(SoundEmittersTest, ProjectionAlongZLandsOnTheEntryLine) {
   entry(2, 0x64, 0xFF000BB8u, 0x4000);
   poke32(kPlayer + 8, 5000);
-  poke16(kPlayer + kPrPointMode, 2);
-  poke16(kPlayer + kPrPointFirst, 2);
-  poke16(kPlayer + kPrPointSecond, 7);
+  poke16(kPlayer + PR_MODE, 2);
+  poke16(kPlayer + PR_WORK_POINT_FIRST, 2);
+  poke16(kPlayer + PR_WORK_POINT_SECOND, 7);
   EXPECT_EQ(run_emitter(kLow), (Pos{10000, 7777, 3000}));
 }
 
@@ -242,10 +242,10 @@ TEST_F(SoundEmittersTest, EachStepWithItsOwnConstantOnATurnedEntry) {
     for (u32 n = 0; n < 8; ++n) pokef(at[n], k[n]);
     for (s32 n = 0; n < 12; ++n) entry(n, u32(ex), u32(ez), a);
     poke32(kPlayer, u32(player.x));
-    poke16(kPlayer + kPrPointMode, u16(c.mode));
-    poke16(kPlayer + kPrPointIndex, u16(c.i));
-    poke16(kPlayer + kPrPointFirst, u16(c.i));
-    poke16(kPlayer + kPrPointSecond, u16(c.j));
+    poke16(kPlayer + PR_MODE, u16(c.mode));
+    poke16(kPlayer + PR_WORK_POINT, u16(c.i));
+    poke16(kPlayer + PR_WORK_POINT_FIRST, u16(c.i));
+    poke16(kPlayer + PR_WORK_POINT_SECOND, u16(c.j));
     EXPECT_EQ(run_emitter(c.routine), c.want) << std::hex << c.routine << std::dec << " " << c.mode << " " << c.i
                                               << " " << c.j;
     TearDown();

@@ -4,6 +4,8 @@
 // the camera, the literal sets by owner, and the thrown member's owner gate.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "guest/shots/tests/shots_test.h"
 
 using namespace shots_test;
@@ -213,6 +215,101 @@ TEST_F(ImpactEffectsTest, LiteralSetAndOwnerGateByTheOwnersPlayer) {
     EXPECT_EQ(reactions(), t.want) << std::hex << t.routine << std::dec << " " << t.sel;
     EXPECT_EQ(peek32(rec(kE) + SEQ_TABLE), 0x8014ABCDu);
     TearDown();
+  }
+}
+
+TEST_F(ImpactEffectsTest, QuadrantSplitsAtZero) {
+  // References close around 0 (set A: x+ 0.5, x- -0.25, y+ 0.75, y- -0.5)
+  // and factor -1.5: r = (163 x -1.5) / -200 = 1.2225, so every point of the
+  // table shrinks the size, by a q that tells which reference it took. A
+  // coordinate of 0 takes the positive one.
+  struct c { s32 x, y; float ex, ey; };
+  const c cases[] = {
+      {0, 0, 0.5f, 0.75f}, {-1, 0, 0.75f, 0.75f}, {0, -1, 0.5f, 0.5f}, {1, 1, -0.5f, -0.25f}, {-1, -1, 0.75f, 0.5f},
+  };
+  for (const c& t : cases) {
+    SetUp();
+    const float v[5] = {-1.5f, 0.5f, -0.25f, 0.75f, -0.5f};
+    for (u32 i = 0; i < 5; ++i) pokef(0x802C0D98u + 4 * i, v[i]);
+    camera_at(30);
+    cam = {t.x, t.y, -200, -773};
+    g::r(g::A0, owner());
+    g::r(g::A1, 0);
+    ASSERT_TRUE(run(kDrawn));
+    const float r = (163.0f * -1.5f) / -200.0f;
+    const float q = std::sqrt((t.ex * t.ex) + (t.ey * t.ey));
+    EXPECT_EQ(peek32(rec(kE) + SEQ_PARAM), u32(trunc_w(163.0f * (q / r)))) << t.x << " " << t.y;
+    TearDown();
+  }
+}
+
+TEST_F(ImpactEffectsTest, EachPathReadsItsOwnLiteralSet) {
+  // The three sets (set A for this cabinet's player, set B for another, the
+  // thrown set) differ in every literal, so reading one set's factor, a
+  // quadrant's reference or a band for another's changes the size or the
+  // reaction. The size follows r = (size x factor) / depth, q = |reference -
+  // point|, size x (q / r) when q <= r; the bands take the squared distance
+  // 225 (dx 15) to set A's middle band, set B's near band and the thrown
+  // set's far band; not in view, only the thrown set's hidden bound lies
+  // above 225.
+  struct set {
+    u32 at;  // factor, refs x+ x- y+ y-, near, middle
+    float factor, xp, xn, yp, yn, near, middle;
+  };
+  const set kA = {0x802C0D98u, -1.5f, 100.5f, -90.25f, 60.75f, -50.5f, 100.0f, 300.0f};
+  const set kB = {0x802C0DB4u, -2.5f, 120.5f, -80.75f, 70.25f, -40.5f, 250.0f, 260.0f};
+  const set kT = {0x802C0DF4u, -3.5f, 110.25f, -100.5f, 50.5f, -60.25f, 50.0f, 150.0f};
+  const u32 W = 0x00FFFFFFu;
+  struct c {
+    u32 routine;
+    s32 sel, local;
+    const set* own;
+    s32 size;
+    std::vector<u32> bands, hidden;
+  };
+  const c cases[] = {
+      {kDrawn, 1, 1, &kA, 163, {kRegisterCallback, kFadingSpringShake, 30, kTimedFlash, W, 4}, {}},
+      {kDrawn, 0, 1, &kB, 163, {kTimedFlash, W, 4}, {}},
+      {kThrownFx, 1, 1, &kT, 122, {kRegisterCallback, kFadingSpringShake, 15, kTimedFlash, W, 2},
+       {kRegisterCallback, kFadingSpringShake, 20, kFadeDown, W, 4}},
+  };
+  for (const c& t : cases) {
+    // The point just inside the own set's references of one quadrant, then
+    // of the opposite one; then out of view.
+    const std::array<s32, 2> points[2] = {{s32(std::floor(t.own->xp)), s32(std::floor(t.own->yp))},
+                                          {s32(std::ceil(t.own->xn)), s32(std::ceil(t.own->yn))}};
+    for (int k = 0; k < 3; ++k) {
+      SetUp();
+      for (const set* l : {&kA, &kB, &kT}) {
+        const float v[7] = {l->factor, l->xp, l->xn, l->yp, l->yn, l->near, l->middle};
+        for (u32 i = 0; i < 7; ++i) pokef(l->at + 4 * i, v[i]);
+      }
+      pokef(0x802C0DD0u, 200.0f);  // far and hidden of sets A and B
+      pokef(0x802C0DD4u, 200.0f);
+      pokef(0x802C0E10u, 300.0f);  // the thrown set's
+      pokef(0x802C0E14u, 300.0f);
+      camera_at(15);
+      const bool in_view = k < 2;
+      if (in_view) cam = {points[k][0], points[k][1], -200, -773};
+      poke32(owner() + FLIGHT_TARGET, u32(t.sel));
+      poke32(kLocalIndex, u32(t.local));
+      g::r(g::A0, owner());
+      g::r(g::A1, 0);
+      ASSERT_TRUE(run(t.routine));
+      const std::string what = std::to_string(t.size) + " sel " + std::to_string(t.sel) + " case " + std::to_string(k);
+      EXPECT_EQ(reactions(), in_view ? t.bands : t.hidden) << what;
+      u32 want = 163;
+      if (in_view) {
+        const float r = (float(t.size) * t.own->factor) / -200.0f;
+        const float ex = (k == 0 ? t.own->xp : t.own->xn) - float(points[k][0]);
+        const float ey = (k == 0 ? t.own->yp : t.own->yn) - float(points[k][1]);
+        const float q = std::sqrt((ex * ex) + (ey * ey));
+        ASSERT_LE(q, r) << what;
+        want = u32(trunc_w(float(t.size) * (q / r)));
+      }
+      EXPECT_EQ(peek32(rec(kE) + SEQ_PARAM), want) << what;
+      TearDown();
+    }
   }
 }
 

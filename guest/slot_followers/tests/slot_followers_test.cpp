@@ -66,8 +66,8 @@ TEST_F(SlotFollowersTest, SetUpFillsTheSlotAndCreates) {
     EXPECT_EQ(peek32(kSlotRoutine + 4 * p), kPlaceHook);
     EXPECT_EQ(peek32(kSlotObject + 4 * p), 0xFFFFFFFFu);
     EXPECT_EQ(peek32(kSlotRoutine + 4 * (1 - p)), 0u);  // the other slot untouched
-    EXPECT_EQ(peek16(kRec + FL_STARTED), 1u);
-    EXPECT_EQ(s16(peek16(kRec + FL_FOLLOW)), -1);
+    EXPECT_EQ(peek16(kRec + SLOT_FOLLOWER_STARTED), 1u);
+    EXPECT_EQ(s16(peek16(kRec + ANCHOR_INDEX)), -1);
     EXPECT_EQ(count(kAnchoredBlend), 1);  // the set-up run already runs the object routine
     TearDown();
   }
@@ -96,7 +96,7 @@ TEST_F(SlotFollowersTest, GatesHoldAndFailedCreation) {
     EXPECT_EQ(count(kCreateMultiPart), c.creates);
     EXPECT_EQ(count(kAnchoredBlend), c.steps);
     EXPECT_EQ(peek32(kSlotRoutine), c.slot_filled ? kPlaceHook : 0u);
-    EXPECT_EQ(peek16(kRec + FL_STARTED), c.steps ? 1u : 0u);
+    EXPECT_EQ(peek16(kRec + SLOT_FOLLOWER_STARTED), c.steps ? 1u : 0u);
     TearDown();
   }
 }
@@ -132,7 +132,7 @@ TEST_F(SlotFollowersTest, FollowsTheSlotsRecord) {
   } cases[] = {{80, 0, true}, {80, -5, true}, {80, 1, false}, {0xFFFFFFFFu, 0, false}, {0xABCD0050u, 0, true}};
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRec + FL_STARTED, 1);
+    poke16(kRec + SLOT_FOLLOWER_STARTED, 1);
     poke32(kSlotObject, c.slot);
     poke16(kRec + OBJ_TRACK_FRAME, u16(c.frame));
     const u32 src = object_pool::record(80);
@@ -143,7 +143,7 @@ TEST_F(SlotFollowersTest, FollowsTheSlotsRecord) {
       poke16(kRec + OBJ_LOCAL_ANGLES + 2 * i, 7);
     }
     run_follower(kFollowerA);
-    EXPECT_EQ(peek16(kRec + FL_FOLLOW), c.slot & 0xFFFFu);
+    EXPECT_EQ(peek16(kRec + ANCHOR_INDEX), c.slot & 0xFFFFu);
     for (u32 i = 0; i < 3; ++i) {
       EXPECT_EQ(peek32(kRec + OBJ_LOCAL_POS + 4 * i), c.copies ? 100 + i : 7u);
       EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLES + 2 * i), c.copies ? 200 + i : 7u);

@@ -22,9 +22,9 @@ class SlotObjectTest : public GuestRoutineTest {
     stub_ret(kCreateMultiPart, 0x7FFF0000u | kFirst);  // only the low half counts
     stub(kAnchoredBlend);
     fill(kRec, kRecordSize, 0xDD);
-    poke32(kRec + SLOT_KIND, 0x00200000u);
-    poke16(kRec + SLOT_READY, 0);
-    poke16(kRec + SLOT_FRAME, 0);
+    poke32(kRec + OBJ_STATE_FLAGS, 0x00200000u);
+    poke16(kRec + SLOT_OBJECT_READY, 0);
+    poke16(kRec + OBJ_TRACK_FRAME, 0);
     for (u32 i = 0; i < 6; ++i) {
       poke32(kBlockFirst + 4 * i, 0x11110000u + i);
       poke32(kBlockSecond + 4 * i, 0x22220000u + i);
@@ -85,11 +85,11 @@ TEST_F(SlotObjectTest, SetUpFillsTheSlotTablesAndMarksTheObject) {
     EXPECT_EQ(peek32(kSlotRoutine + 4), 0x800DC9F8u);
     EXPECT_EQ(peek32(kSlotObject + 4), 0xFFFFFFFFu);
     EXPECT_EQ(peek32(kSlotObject), 0x12345678u);
-    EXPECT_EQ(peek16(kRec + SLOT_READY), 1);
+    EXPECT_EQ(peek16(kRec + SLOT_OBJECT_READY), 1);
     for (s32 r : {100, 101, 102}) EXPECT_EQ(peek16(object_pool::record(r) + REC_FLAGS), 0x8042) << r;
     // Then the index word (-1) is taken and nothing followed; the step runs.
-    EXPECT_EQ(peek16(kRec + SLOT_INDEX), 0xFFFF);
-    EXPECT_EQ(peek32(kRec + SLOT_POS), 0xDDDDDDDDu);
+    EXPECT_EQ(peek16(kRec + ANCHOR_INDEX), 0xFFFF);
+    EXPECT_EQ(peek32(kRec + OBJ_LOCAL_POS), 0xDDDDDDDDu);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kCreateMultiPart, kAnchoredBlend}));
     TearDown();
   }
@@ -122,8 +122,8 @@ TEST_F(SlotObjectTest, SlotZeroFromBitOneAndAnObjectAtIndexZero) {
     EXPECT_EQ(peek32(kSlotRoutine + 4), 0x5A5A5A5Au);
     EXPECT_EQ(peek32(kSlotObject), 0xFFFFFFFFu);
     EXPECT_EQ(peek32(kSlotObject + 4), 0x12345678u);
-    EXPECT_EQ(peek16(kRec + SLOT_INDEX), 0xFFFF);
-    EXPECT_EQ(peek16(kRec + SLOT_READY), 1);
+    EXPECT_EQ(peek16(kRec + ANCHOR_INDEX), 0xFFFF);
+    EXPECT_EQ(peek16(kRec + SLOT_OBJECT_READY), 1);
     for (s32 r : {0, 101}) EXPECT_EQ(peek16(object_pool::record(r) + REC_FLAGS), 0x8042) << r;
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kCreateMultiPart, kAnchoredBlend}));
     TearDown();
@@ -152,7 +152,7 @@ TEST_F(SlotObjectTest, MarkingWalksThePartCountOrTheChain) {
     ASSERT_TRUE(step());
     for (s32 r : c.marked) EXPECT_EQ(peek16(object_pool::record(r) + REC_FLAGS), 0x8042) << c.count << " " << r;
     for (s32 r : c.unmarked) EXPECT_EQ(peek16(object_pool::record(r) + REC_FLAGS), 0x8003) << c.count << " " << r;
-    EXPECT_EQ(peek16(kRec + SLOT_READY), 1);
+    EXPECT_EQ(peek16(kRec + SLOT_OBJECT_READY), 1);
     TearDown();
   }
 }
@@ -172,15 +172,15 @@ TEST_F(SlotObjectTest, NoSetUpWhenBlockedOrTheObjectFails) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kRec + SLOT_KIND, c.kind);
+    poke32(kRec + OBJ_STATE_FLAGS, c.kind);
     poke32(kPl0 + PR_FLAGS, c.state);
     stub_ret(kCreateMultiPart, c.created);
     ASSERT_TRUE(step());
     EXPECT_EQ(called_addrs(), c.calls) << c.what;
-    EXPECT_EQ(peek16(kRec + SLOT_READY), 0) << c.what;
+    EXPECT_EQ(peek16(kRec + SLOT_OBJECT_READY), 0) << c.what;
     EXPECT_EQ(peek32(kSlotObject), 0x12345678u) << c.what;
     EXPECT_EQ(peek32(kSlotRoutine), c.tables ? 0x800DC9F8u : 0u) << c.what;
-    EXPECT_EQ(peek16(kRec + SLOT_INDEX), 0xDDDD) << c.what;
+    EXPECT_EQ(peek16(kRec + ANCHOR_INDEX), 0xDDDD) << c.what;
     TearDown();
   }
 }
@@ -209,17 +209,17 @@ TEST_F(SlotObjectTest, FollowsTheSlotsObjectRecord) {
     const s32 k = s16(u16(c.index));
     const u32 src = object_pool::record(k >= 0 && k != 400 && k != 450 ? k : 7);
     pool_bounds::fill_past_pool();
-    poke16(kRec + SLOT_READY, 1);
-    poke16(kRec + SLOT_FRAME, u16(c.frame));
+    poke16(kRec + SLOT_OBJECT_READY, 1);
+    poke16(kRec + OBJ_TRACK_FRAME, u16(c.frame));
     poke32(kPl0 + PR_FLAGS, kSlotBit);  // slot 1
     poke32(kSlotObject + 4, c.index);
-    for (u32 i = 0; i < 3; ++i) poke32(src + SLOT_POS + 4 * i, 0x100 + i);
-    for (u32 i = 0; i < 3; ++i) poke16(src + SLOT_ANGLES + 2 * i, u16(0xF000 + i));
+    for (u32 i = 0; i < 3; ++i) poke32(src + OBJ_LOCAL_POS + 4 * i, 0x100 + i);
+    for (u32 i = 0; i < 3; ++i) poke16(src + OBJ_LOCAL_ANGLES + 2 * i, u16(0xF000 + i));
     ASSERT_TRUE(step());
-    EXPECT_EQ(peek16(kRec + SLOT_INDEX), c.index_half) << c.index;
+    EXPECT_EQ(peek16(kRec + ANCHOR_INDEX), c.index_half) << c.index;
     for (u32 i = 0; i < 3; ++i) {
-      EXPECT_EQ(peek32(kRec + SLOT_POS + 4 * i), c.follows ? 0x100 + i : 0xDDDDDDDDu) << c.index;
-      EXPECT_EQ(peek16(kRec + SLOT_ANGLES + 2 * i), c.follows ? 0xF000 + i : 0xDDDD) << c.index;
+      EXPECT_EQ(peek32(kRec + OBJ_LOCAL_POS + 4 * i), c.follows ? 0x100 + i : 0xDDDDDDDDu) << c.index;
+      EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLES + 2 * i), c.follows ? 0xF000 + i : 0xDDDD) << c.index;
     }
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kAnchoredBlend})) << c.index;
     EXPECT_EQ(calls_of(kAnchoredBlend)[0].a[0], kRec);

@@ -59,14 +59,14 @@ TEST_F(TimedPartTest, Lifetime) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kPart + PART_AGE, c.age);
+    poke16(kPart + TIMED_AGE, c.age);
     poke16(prog::kPause, c.paused ? 1 : 0);
     poke16(kParent + REC_FLAGS, c.parent_flags);
     poke16(kPart + PART_REQUESTS, 1);
     poke32(kPart + PART_ROUTINE, kHookRoutine);
     stub(kHookRoutine);
     run_part();
-    EXPECT_EQ(peek16(kPart + PART_AGE), c.age_after) << c.age;
+    EXPECT_EQ(peek16(kPart + TIMED_AGE), c.age_after) << c.age;
     EXPECT_EQ((peek16(kPart + REC_FLAGS) & 0x8000u) != 0, c.released) << c.age;
     EXPECT_EQ(count(kModelPacket), c.drawn ? 1 : 0) << c.age;
     EXPECT_EQ(count(kHookRoutine), c.drawn ? 1 : 0) << c.age;

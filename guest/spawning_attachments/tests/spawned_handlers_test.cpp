@@ -39,10 +39,6 @@ TEST_F(CounterpartTest, KeysMapToTheirCounterpartsAndAnythingElseToItself) {
 
 // ---- bouncing object ------------------------------------------------------------------------------------
 
-enum : u32 {
-  BO_COUNT = 26, BO_KEY = 32, BO_POS = 48, BO_KIND = 72, BO_ANGLES = 116, BO_BLINK = 122, BO_FLOOR = 128,
-  BO_GRAVITY = 132, BO_VEL = 136, BO_SPIN = 156, BO_MODEL = 162, BO_PERIOD = 164,
-};
 constexpr u32 kDrag = 0x802C0A10u;
 
 class BouncingObjectTest : public AttachmentTest {
@@ -56,18 +52,18 @@ class BouncingObjectTest : public AttachmentTest {
     stub(kModelDraw);
     stub_ret(kAlloc, u32(kNew));
     poke16(self + REC_FLAGS, 0x0040);
-    poke16(self + BO_COUNT, 50);
-    poke32(self + BO_KEY, 0xC0DE);
-    put(self + BO_POS, vec{1000, 500, -300});
-    put(self + BO_ANGLES, angles{0x100, -0x200, 0x300});
-    poke16(self + BO_BLINK, 0);
-    poke32(self + BO_FLOOR, 0);
-    poke32(self + BO_GRAVITY, 5);
-    put(self + BO_VEL, vec{21, 10, -7});
-    put(self + BO_SPIN, angles{0x10, -0x20, 0x7FF0});
-    poke16(self + BO_MODEL, 200);
-    poke16(self + BO_PERIOD, 4);
-    poke32(self + BO_KIND, 0);
+    poke16(self + SEQ_FRAME, 50);
+    poke32(self + SEQ_PARAM, 0xC0DE);
+    put(self + SEQ_POS, vec{1000, 500, -300});
+    put(self + EMITTED_TUMBLE, angles{0x100, -0x200, 0x300});
+    poke16(self + EMITTED_BLINK, 0);
+    poke32(self + EMITTED_FLOOR, 0);
+    poke32(self + EMITTED_GRAVITY, 5);
+    put(self + EMITTED_VEL, vec{21, 10, -7});
+    put(self + EMITTED_SPIN, angles{0x10, -0x20, 0x7FF0});
+    poke16(self + EMITTED_MODEL, 200);
+    poke16(self + EMITTED_LIFE, 4);
+    poke32(self + EMITTED_TRAIL, 0);
   }
   bool go() {
     g::r(g::A0, self);
@@ -77,11 +73,11 @@ class BouncingObjectTest : public AttachmentTest {
 
 TEST_F(BouncingObjectTest, MovesSpinsFallsAndDrags) {
   ASSERT_TRUE(go());
-  EXPECT_EQ(peek16(self + BO_COUNT), 49u);
-  EXPECT_EQ(get_angles(self + BO_ANGLES), (angles{0x110, -0x220, s16(0x300 + 0x7FF0)}));
-  EXPECT_EQ(get(self + BO_POS), (vec{1021, 510, -307}));
-  EXPECT_EQ(get(self + BO_VEL), (vec{10, 5, -3}));  // x and z dragged, y less gravity
-  EXPECT_EQ(get_angles(self + BO_SPIN), (angles{0x10, -0x20, 0x7FF0}));
+  EXPECT_EQ(peek16(self + SEQ_FRAME), 49u);
+  EXPECT_EQ(get_angles(self + EMITTED_TUMBLE), (angles{0x110, -0x220, s16(0x300 + 0x7FF0)}));
+  EXPECT_EQ(get(self + SEQ_POS), (vec{1021, 510, -307}));
+  EXPECT_EQ(get(self + EMITTED_VEL), (vec{10, 5, -3}));  // x and z dragged, y less gravity
+  EXPECT_EQ(get_angles(self + EMITTED_SPIN), (angles{0x10, -0x20, 0x7FF0}));
   // Drawn with matrix builder 1: the model at the position, the angles on the stack.
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kRotationSelect, kModelDraw}));
   EXPECT_EQ(calls_of(kRotationSelect)[0].a[0], 1u);
@@ -113,18 +109,18 @@ TEST_F(BouncingObjectTest, BouncesAtOrBelowTheFloor) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(self + BO_POS + 4, u32(c.y));
-    put(self + BO_VEL, vec{c.vx, c.vy, c.vx});
-    put(self + BO_SPIN, angles{c.spin, c.spin, c.spin});
-    poke32(self + BO_FLOOR, 0);
+    poke32(self + SEQ_POS + 4, u32(c.y));
+    put(self + EMITTED_VEL, vec{c.vx, c.vy, c.vx});
+    put(self + EMITTED_SPIN, angles{c.spin, c.spin, c.spin});
+    poke32(self + EMITTED_FLOOR, 0);
     ASSERT_TRUE(go());
-    EXPECT_EQ(get(self + BO_VEL), (vec{c.vx_after, c.vy_after, c.vx_after})) << c.y;
-    EXPECT_EQ(get_angles(self + BO_SPIN), (angles{c.spin_after, c.spin_after, c.spin_after})) << c.y;
+    EXPECT_EQ(get(self + EMITTED_VEL), (vec{c.vx_after, c.vy_after, c.vx_after})) << c.y;
+    EXPECT_EQ(get_angles(self + EMITTED_SPIN), (angles{c.spin_after, c.spin_after, c.spin_after})) << c.y;
     if (c.bounces) {
-      EXPECT_EQ(s32(peek32(self + BO_POS + 4)), 0) << c.y;
-      EXPECT_EQ(peek16(self + BO_ANGLES + 4), 0x4000u) << c.y;
+      EXPECT_EQ(s32(peek32(self + SEQ_POS + 4)), 0) << c.y;
+      EXPECT_EQ(peek16(self + EMITTED_TUMBLE + 4), 0x4000u) << c.y;
     } else {
-      EXPECT_EQ(s32(peek32(self + BO_POS + 4)), c.y + c.vy) << c.y;
+      EXPECT_EQ(s32(peek32(self + SEQ_POS + 4)), c.y + c.vy) << c.y;
     }
     TearDown();
   }
@@ -145,9 +141,9 @@ TEST_F(BouncingObjectTest, SpawnsOnThePeriodFromTheKindTable) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(self + BO_KIND, u32(c.kind));
-    poke16(self + BO_COUNT, c.count);
-    poke16(self + BO_PERIOD, u16(c.period));
+    poke32(self + EMITTED_TRAIL, u32(c.kind));
+    poke16(self + SEQ_FRAME, c.count);
+    poke16(self + EMITTED_LIFE, u16(c.period));
     const u32 e = kKindTable + 8 * u32(c.kind);
     poke32(e, 0xDA7A0000u + u32(c.kind));
     poke32(e + 4, c.handler);
@@ -161,19 +157,19 @@ TEST_F(BouncingObjectTest, SpawnsOnThePeriodFromTheKindTable) {
       EXPECT_EQ(peek16(fresh + REC_KIND), 5u);
       EXPECT_EQ(peek16(fresh + REC_INDEX), u16(kNew));
       for (u32 o = 14; o <= 20; o += 2) EXPECT_EQ(peek16(fresh + o), 0u);
-      EXPECT_EQ(peek16(fresh + SP_STATE), 0xFFFFu);
-      EXPECT_EQ(peek16(fresh + SP_FRAME), 0u);
-      EXPECT_EQ(peek32(fresh + SP_DATA), 0xDA7A0000u + u32(c.kind));
-      EXPECT_EQ(peek32(fresh + SP_KEY), 0xC0DEu);
-      EXPECT_EQ(get(fresh + SP_POS), get(self + BO_POS));
+      EXPECT_EQ(peek16(fresh + SEQ_PARENT), 0xFFFFu);
+      EXPECT_EQ(peek16(fresh + SEQ_FRAME), 0u);
+      EXPECT_EQ(peek32(fresh + SEQ_TABLE), 0xDA7A0000u + u32(c.kind));
+      EXPECT_EQ(peek32(fresh + SEQ_PARAM), 0xC0DEu);
+      EXPECT_EQ(get(fresh + SEQ_POS), get(self + SEQ_POS));
       EXPECT_EQ(peek32(rec(kNew + 1)), 0x5A5A5A5Au);
     }
     TearDown();
   }
   // A full pool: nothing spawned, still drawn.
   SetUp();
-  poke32(self + BO_KIND, 7);
-  poke16(self + BO_COUNT, 9);
+  poke32(self + EMITTED_TRAIL, 7);
+  poke16(self + SEQ_FRAME, 9);
   stub_ret(kAlloc, 0xFFFFFFFFu);
   fill(fresh, 700, 0x5A);
   ASSERT_TRUE(go());
@@ -182,9 +178,9 @@ TEST_F(BouncingObjectTest, SpawnsOnThePeriodFromTheKindTable) {
 }
 
 TEST_F(BouncingObjectTest, ZeroPeriodIsReportedAndSpawnsEveryFrame) {
-  poke32(self + BO_KIND, 7);
-  poke16(self + BO_COUNT, 10);
-  poke16(self + BO_PERIOD, 0);
+  poke32(self + EMITTED_TRAIL, 7);
+  poke16(self + SEQ_FRAME, 10);
+  poke16(self + EMITTED_LIFE, 0);
   kq_n_div0 = 0;
   kq_n_traps = 0;
   testing::internal::CaptureStderr();
@@ -197,11 +193,11 @@ TEST_F(BouncingObjectTest, ZeroPeriodIsReportedAndSpawnsEveryFrame) {
 
 TEST_F(BouncingObjectTest, CountDownEndsBlinksAndPauseFreezes) {
   // Out of frames: released, nothing moved or drawn.
-  poke16(self + BO_COUNT, 0);
+  poke16(self + SEQ_FRAME, 0);
   ASSERT_TRUE(go());
-  EXPECT_EQ(peek16(self + BO_COUNT), 0xFFFFu);
+  EXPECT_EQ(peek16(self + SEQ_FRAME), 0xFFFFu);
   EXPECT_EQ(peek16(self + REC_FLAGS), 0x8040u);
-  EXPECT_EQ(get(self + BO_POS), (vec{1000, 500, -300}));
+  EXPECT_EQ(get(self + SEQ_POS), (vec{1000, 500, -300}));
   EXPECT_TRUE(calls().empty());
   TearDown();
 
@@ -219,16 +215,16 @@ TEST_F(BouncingObjectTest, CountDownEndsBlinksAndPauseFreezes) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kPause, u16(c.pause));
-    poke16(self + BO_COUNT, c.count);
-    poke16(self + BO_BLINK, u16(c.blink));
-    poke16(self + BO_MODEL, u16(c.model));
+    poke16(self + SEQ_FRAME, c.count);
+    poke16(self + EMITTED_BLINK, u16(c.blink));
+    poke16(self + EMITTED_MODEL, u16(c.model));
     ASSERT_TRUE(go());
     EXPECT_EQ(count(kModelDraw), c.drawn ? 1 : 0) << c.pause << " " << c.count << " " << c.model;
     if (c.pause) {
-      EXPECT_EQ(peek16(self + BO_COUNT), c.count);
-      EXPECT_EQ(get(self + BO_POS), (vec{1000, 500, -300}));
-      EXPECT_EQ(get(self + BO_VEL), (vec{21, 10, -7}));
-      EXPECT_EQ(get_angles(self + BO_ANGLES), (angles{0x100, -0x200, 0x300}));
+      EXPECT_EQ(peek16(self + SEQ_FRAME), c.count);
+      EXPECT_EQ(get(self + SEQ_POS), (vec{1000, 500, -300}));
+      EXPECT_EQ(get(self + EMITTED_VEL), (vec{21, 10, -7}));
+      EXPECT_EQ(get_angles(self + EMITTED_TUMBLE), (angles{0x100, -0x200, 0x300}));
     }
     TearDown();
   }
@@ -236,10 +232,6 @@ TEST_F(BouncingObjectTest, CountDownEndsBlinksAndPauseFreezes) {
 
 // ---- camera-facing animated object ----------------------------------------------------------------------------
 
-enum : u32 {
-  FO_COUNT = 26, FO_TABLE = 28, FO_SCALE1 = 32, FO_SCALE0 = 36, FO_GROW1 = 40, FO_GROW0 = 44, FO_POS = 48,
-  FO_BLINK = 122, FO_VEL = 136, FO_SWAY_X = 148, FO_SWAY_Z = 152, FO_LIFE = 164, FO_PERIOD = 166, FO_SWAY = 168,
-};
 constexpr u32 kGrowth = 0x802C0A14u;
 constexpr u32 kTable = 0x80300000u;
 
@@ -265,16 +257,16 @@ class FacingObjectTest : public AttachmentTest {
       draws.push_back({g::rs(g::A0), {g::rds32(p), g::rds32(p + 4), g::rds32(p + 8)}, read(g::r(g::A2))});
     });
     table({{0, 100}, {5, 101}, {10, -1}});
-    poke32(self + FO_TABLE, kTable);
+    poke32(self + SEQ_TABLE, kTable);
     poke16(self + REC_FLAGS, 0x0040);
-    poke32(self + FO_SCALE0, 0x400000);
-    poke32(self + FO_SCALE1, 0x200000);
-    poke32(self + FO_GROW0, 2);
-    poke32(self + FO_GROW1, 3);
-    put(self + FO_POS, vec{1000, 2000, 3000});
-    put(self + FO_VEL, vec{1, -2, 3});
-    poke16(self + FO_LIFE, 100);
-    poke16(self + FO_PERIOD, 64);
+    poke32(self + EMITTED_SCALE_H, 0x400000);
+    poke32(self + EMITTED_SCALE_V, 0x200000);
+    poke32(self + EMITTED_FACTOR_H, 2);
+    poke32(self + EMITTED_FACTOR_V, 3);
+    put(self + SEQ_POS, vec{1000, 2000, 3000});
+    put(self + EMITTED_VEL, vec{1, -2, 3});
+    poke16(self + EMITTED_LIFE, 100);
+    poke16(self + EMITTED_PERIOD, 64);
   }
   void table(std::vector<std::pair<s16, s16>> entries) {
     for (u32 i = 0; i < entries.size(); ++i) {
@@ -289,12 +281,12 @@ class FacingObjectTest : public AttachmentTest {
   // Calls from the frame count `from` on: the model drawn by each (-1 none)
   // and the frame count after it.
   std::vector<std::pair<s32, s32>> play(s16 from, int calls) {
-    poke16(self + FO_COUNT, u16(from));
+    poke16(self + SEQ_FRAME, u16(from));
     std::vector<std::pair<s32, s32>> out;
     for (int i = 0; i < calls; ++i) {
       draws.clear();
       EXPECT_TRUE(go());
-      out.push_back({draws.empty() ? -1 : draws[0].model, s16(peek16(self + FO_COUNT))});
+      out.push_back({draws.empty() ? -1 : draws[0].model, s16(peek16(self + SEQ_FRAME))});
     }
     return out;
   }
@@ -311,8 +303,8 @@ TEST_F(FacingObjectTest, FrameTableChoosesTheModelAndStartsOver) {
   table({{3, 100}, {6, -1}});
   EXPECT_EQ(play(0, 9), (seq{{-1, 1}, {-1, 2}, {-1, 3}, {100, 4}, {100, 5}, {100, 6}, {-1, 1}, {-1, 2}, {-1, 3}}));
   // In the delay nothing moves and the life does not run down.
-  EXPECT_EQ(peek16(self + FO_LIFE), 97u);
-  EXPECT_EQ(get(self + FO_POS), (vec{1003, 1994, 3009}));
+  EXPECT_EQ(peek16(self + EMITTED_LIFE), 97u);
+  EXPECT_EQ(get(self + SEQ_POS), (vec{1003, 1994, 3009}));
 }
 
 TEST_F(FacingObjectTest, MatrixIsTheViewWithScaledRows) {
@@ -324,8 +316,8 @@ TEST_F(FacingObjectTest, MatrixIsTheViewWithScaledRows) {
                               {0x200000, -0x400000, 0x2000, -0x4000}};
   for (const auto& c : cases) {
     SetUp();
-    poke32(self + FO_SCALE0, u32(c.scale0));
-    poke32(self + FO_SCALE1, u32(c.scale1));
+    poke32(self + EMITTED_SCALE_H, u32(c.scale0));
+    poke32(self + EMITTED_SCALE_V, u32(c.scale1));
     ASSERT_TRUE(go());
     ASSERT_EQ(draws.size(), 1u);
     matrix m{};
@@ -360,31 +352,31 @@ TEST_F(FacingObjectTest, SwayAlongTheSine) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(self + FO_SWAY, c.sway);
-    poke16(self + FO_PERIOD, u16(c.period));
-    poke32(self + FO_SWAY_X, u32(c.amp));
-    poke32(self + FO_SWAY_Z, u32(-c.amp));
+    poke16(self + EMITTED_PHASE, c.sway);
+    poke16(self + EMITTED_PERIOD, u16(c.period));
+    poke32(self + EMITTED_SWAY, u32(c.amp));
+    poke32(self + EMITTED_SWAY + 4, u32(-c.amp));
     testing::internal::CaptureStderr();
     ASSERT_TRUE(go());
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].pos, (vec{1000 + c.dx, 2000, 3000 - c.dx})) << c.sway;
-    EXPECT_EQ(peek16(self + FO_SWAY), u16(c.sway + 1));
+    EXPECT_EQ(peek16(self + EMITTED_PHASE), u16(c.sway + 1));
     TearDown();
   }
 }
 
 TEST_F(FacingObjectTest, MovesGrowsCountsAndEnds) {
   pokef(kGrowth, 0.25f);
-  poke32(self + FO_SCALE1, 1000);
-  poke32(self + FO_GROW1, 3);
-  poke32(self + FO_SCALE0, u32(-1001));
-  poke32(self + FO_GROW0, 1);
+  poke32(self + EMITTED_SCALE_V, 1000);
+  poke32(self + EMITTED_FACTOR_V, 3);
+  poke32(self + EMITTED_SCALE_H, u32(-1001));
+  poke32(self + EMITTED_FACTOR_H, 1);
   ASSERT_TRUE(go());
-  EXPECT_EQ(get(self + FO_POS), (vec{1001, 1998, 3003}));
-  EXPECT_EQ(s32(peek32(self + FO_SCALE1)), 750);
-  EXPECT_EQ(s32(peek32(self + FO_SCALE0)), -250);  // -250.25 toward zero
-  EXPECT_EQ(peek16(self + FO_LIFE), 99u);
+  EXPECT_EQ(get(self + SEQ_POS), (vec{1001, 1998, 3003}));
+  EXPECT_EQ(s32(peek32(self + EMITTED_SCALE_V)), 750);
+  EXPECT_EQ(s32(peek32(self + EMITTED_SCALE_H)), -250);  // -250.25 toward zero
+  EXPECT_EQ(peek16(self + EMITTED_LIFE), 99u);
   EXPECT_EQ(peek16(self + REC_FLAGS), 0x0040u);
   TearDown();
 
@@ -403,17 +395,17 @@ TEST_F(FacingObjectTest, MovesGrowsCountsAndEnds) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kPause, u16(c.pause));
-    poke16(self + FO_LIFE, c.life);
-    poke16(self + FO_BLINK, u16(c.blink));
-    poke16(self + FO_COUNT, 2);
+    poke16(self + EMITTED_LIFE, c.life);
+    poke16(self + EMITTED_BLINK, u16(c.blink));
+    poke16(self + SEQ_FRAME, 2);
     ASSERT_TRUE(go());
     EXPECT_EQ(draws.size(), c.drawn ? 1u : 0u) << c.pause << " " << c.life;
     if (c.pause) {
-      EXPECT_EQ(peek16(self + FO_LIFE), c.life);
-      EXPECT_EQ(peek16(self + FO_COUNT), 2u);
-      EXPECT_EQ(get(self + FO_POS), (vec{1000, 2000, 3000}));
+      EXPECT_EQ(peek16(self + EMITTED_LIFE), c.life);
+      EXPECT_EQ(peek16(self + SEQ_FRAME), 2u);
+      EXPECT_EQ(get(self + SEQ_POS), (vec{1000, 2000, 3000}));
     } else {
-      EXPECT_EQ(peek16(self + FO_LIFE), u16(c.life - 1));
+      EXPECT_EQ(peek16(self + EMITTED_LIFE), u16(c.life - 1));
       EXPECT_EQ(peek16(self + REC_FLAGS), c.life == 0 ? 0x8040u : 0x0040u);
     }
     TearDown();

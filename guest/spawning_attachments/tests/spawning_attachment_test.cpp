@@ -61,7 +61,7 @@ class SpawningAttachmentTest : public AttachmentTest {
   }
   // A spawn request of `kind` on an otherwise quiet record.
   void request(u16 kind) {
-    poke32(self + OBJ_STATE_FLAGS, ST_SPAWN | ST_ONE_FRAME | 0x100u);
+    poke32(self + OBJ_STATE_FLAGS, SPAWNER_SPAWN | OBJF_ONE_FRAME | 0x100u);
     poke16(self + SPAWNER_KIND, kind);
     poke16(self + SPAWNER_KEY, 0xBEEF);
   }
@@ -107,13 +107,13 @@ TEST_F(SpawningAttachmentTest, EntryTestsDecideWhatTheCallDoes) {
     u32 state_after;
     int updates, draws;
   };
-  const u32 rs = ST_RELEASE | ST_SPAWN | ST_ONE_FRAME;
+  const u32 rs = OBJF_REMOVE | SPAWNER_SPAWN | OBJF_ONE_FRAME;
   const entry_case cases[] = {
       {"paused", 1, 1, rs, 5, 0x0041, 1, rs, 0, 1},
-      {"release first", 0, 1, ST_RELEASE | ST_SPAWN, 5, 0x8041, 1, ST_RELEASE | ST_SPAWN, 0, 0},
-      {"skip once", 0, 1, ST_SPAWN | ST_ONE_FRAME, 5, 0x0041, 0, ST_SPAWN | ST_ONE_FRAME, 0, 0},
-      {"no key", 0, 0, ST_ONE_FRAME | 4, 0, 0x0041, 0, 4, 0, 1},
-      {"update", 0, 0, ST_ONE_FRAME | 4, 5, 0x0041, 0, 4, 1, 1},
+      {"release first", 0, 1, OBJF_REMOVE | SPAWNER_SPAWN, 5, 0x8041, 1, OBJF_REMOVE | SPAWNER_SPAWN, 0, 0},
+      {"skip once", 0, 1, SPAWNER_SPAWN | OBJF_ONE_FRAME, 5, 0x0041, 0, SPAWNER_SPAWN | OBJF_ONE_FRAME, 0, 0},
+      {"no key", 0, 0, OBJF_ONE_FRAME | 4, 0, 0x0041, 0, 4, 0, 1},
+      {"update", 0, 0, OBJF_ONE_FRAME | 4, 5, 0x0041, 0, 4, 1, 1},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -163,25 +163,25 @@ TEST_F(SpawningAttachmentTest, SpawnsTheRequestedKindFromTheTable) {
     ASSERT_TRUE(go());
     EXPECT_EQ(reads_of(kDipSwitches), c.dip_reads) << c.requested;
     EXPECT_EQ(peek32(fresh + REC_HANDLER), 0x80120000u + c.entry);
-    EXPECT_EQ(peek32(fresh + SP_DATA), 0xDA7A0000u + c.entry);
+    EXPECT_EQ(peek32(fresh + SEQ_TABLE), 0xDA7A0000u + c.entry);
     EXPECT_EQ(peek32(fresh + 4), 0x5A5A5A5Au);  // the list links are the pool's
     EXPECT_EQ(peek16(fresh + REC_FLAGS), 0x4000u);
     EXPECT_EQ(peek16(fresh + REC_KIND), 5u);
     EXPECT_EQ(peek16(fresh + REC_INDEX), u16(kNew));
     for (u32 o = 14; o <= 20; o += 2) EXPECT_EQ(peek16(fresh + o), 0u);
-    EXPECT_EQ(peek16(fresh + SP_STATE), 0xFFFFu);
-    EXPECT_EQ(peek16(fresh + SP_FRAME), 0u);
-    EXPECT_EQ(peek32(fresh + SP_KEY), 0xBEEFu);
+    EXPECT_EQ(peek16(fresh + SEQ_PARENT), 0xFFFFu);
+    EXPECT_EQ(peek16(fresh + SEQ_FRAME), 0u);
+    EXPECT_EQ(peek32(fresh + SEQ_PARAM), 0xBEEFu);
     EXPECT_EQ(peek32(self + OBJ_STATE_FLAGS), 0x100u);
     EXPECT_EQ(s16(peek16(self + SPAWNER_HOLD)), 2);
     // The stored pose is handed over unchanged and the record not drawn.
-    EXPECT_EQ(get(fresh + SP_POS), old_pos);
+    EXPECT_EQ(get(fresh + SEQ_POS), old_pos);
     ASSERT_EQ(count(kRotXYZ), 1);
     const auto xy = calls_of(kRotXYZ)[0];
     EXPECT_EQ(xy.a[0], 0x1111u);
     EXPECT_EQ(xy.a[1], 0xFFFFDDDEu);
     EXPECT_EQ(xy.a[2], 0x3333u);
-    EXPECT_EQ(xy.a[3], fresh + SP_MATRIX);
+    EXPECT_EQ(xy.a[3], fresh + SEQ_MATRIX);
     EXPECT_EQ(count(kRotYXZ), 0);
     EXPECT_EQ(draws(), 0);
     EXPECT_EQ(peek32(rec(kNew + 1)), 0x5A5A5A5Au) << "canary after the new record";
@@ -222,7 +222,7 @@ TEST_F(SpawningAttachmentTest, RefusedKindFullPoolAndDefaultHandler) {
   poke32(kKindTable + 8 * 40 + 4, 0);
   ASSERT_TRUE(go());
   EXPECT_EQ(peek32(fresh + REC_HANDLER), kBlendedDraw);
-  EXPECT_EQ(peek32(fresh + SP_DATA), 0x12345678u);
+  EXPECT_EQ(peek32(fresh + SEQ_TABLE), 0x12345678u);
 }
 
 TEST_F(SpawningAttachmentTest, SpawnWithoutParentHandsOverTheLocalPose) {
@@ -242,7 +242,7 @@ TEST_F(SpawningAttachmentTest, SpawnWithoutParentHandsOverTheLocalPose) {
   EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{-5, 70000, 12}));
   EXPECT_EQ(get_angles(self + OBJ_WORLD_ANGLES), (angles{0x1234, -0x2000, 0x0800}));
   EXPECT_EQ(read(self + OBJ_WORLD_MATRIX), rotation_yx(0x1234, -0x2000, 0x0800));
-  EXPECT_EQ(get(fresh + SP_POS), (vec{-5, 70000, 12}));
+  EXPECT_EQ(get(fresh + SEQ_POS), (vec{-5, 70000, 12}));
   EXPECT_EQ(calls_of(kRotXYZ)[0].a[0], 0x1234u);
   EXPECT_EQ(draws(), 0);
   EXPECT_EQ(g::r(g::S0), 0x1010u);
@@ -299,7 +299,7 @@ TEST_F(SpawningAttachmentTest, EachCopyCarriesThePoseWithItsOwnConstants) {
     EXPECT_NEAR(a[2] / deg, 40.0, 1.0);
     EXPECT_NEAR(a[1] / deg, 40.6, 1.0);
     if (c.spawn) {
-      EXPECT_EQ(get(fresh + SP_POS), get(self + OBJ_WORLD_POS));
+      EXPECT_EQ(get(fresh + SEQ_POS), get(self + OBJ_WORLD_POS));
       EXPECT_EQ(calls_of(kRotXYZ)[0].a[0], u32(s32(a[0])));
       EXPECT_EQ(draws(), 0);
     } else {
@@ -412,7 +412,7 @@ TEST_F(SpawningAttachmentTest, CarrierThatGoesAwayDetachesTheRecord) {
     if (c.spawn) request(11);
     carried_by(c.part);
     poke16(rec(kPart) + REC_KIND, u16(c.part_kind));
-    poke32(rec(kParent) + OBJ_STATE_FLAGS, c.parent_released ? ST_RELEASE : 0u);
+    poke32(rec(kParent) + OBJ_STATE_FLAGS, c.parent_released ? OBJF_REMOVE : 0u);
     stored_pose();
     poke16(self + SPAWNER_VALID, u16(c.valid));
     ASSERT_TRUE(go()) << c.name;
@@ -433,7 +433,7 @@ TEST_F(SpawningAttachmentTest, CarrierThatGoesAwayDetachesTheRecord) {
       EXPECT_EQ(read(self + OBJ_WORLD_MATRIX), rotation_yx(local_a[0], local_a[1], local_a[2])) << c.name;
     }
     if (c.spawn) {
-      EXPECT_EQ(get(fresh + SP_POS), old_pos) << c.name;
+      EXPECT_EQ(get(fresh + SEQ_POS), old_pos) << c.name;
       EXPECT_EQ(draws(), 0) << c.name;
     } else {
       ASSERT_EQ(draws(), 1) << c.name;

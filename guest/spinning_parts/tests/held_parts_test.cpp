@@ -38,8 +38,8 @@ TEST_F(HeldPartsTest, PosesAtItsMountingPointFromTheRootWord) {
   };
   for (const held_case& c : cases) {
     SetUp();
-    poke32(kRoot + ROOT_HOLD_ANGLE_1, c.word54);
-    poke32(kRoot + ROOT_HOLD_ANGLE_2, c.word58);
+    poke32(kRoot + SPIN_HOLD_ANGLE_1, c.word54);
+    poke32(kRoot + SPIN_HOLD_ANGLE_2, c.word58);
     poke16(kPart + PART_ANGLE_Z, 0x5555);
     run_part(c.routine);
     SCOPED_TRACE(testing::Message() << std::hex << c.routine << " " << c.word54 << " " << c.word58);
@@ -52,7 +52,7 @@ TEST_F(HeldPartsTest, PosesAtItsMountingPointFromTheRootWord) {
     EXPECT_EQ(rot.a[0], c.a0);
     EXPECT_EQ(rot.a[1], c.a1);
     EXPECT_EQ(rot.a[2], 0u);
-    EXPECT_EQ(rot.a[3], kPart + PART_COPY_MATRIX);
+    EXPECT_EQ(rot.a[3], kPart + SPIN_COPY_MATRIX);
     EXPECT_EQ(calls_of(kPlacePart).at(0).a[0], kPart);
     TearDown();
   }
@@ -79,8 +79,8 @@ TEST_F(HeldPartsTest, ARootIndexPastThePoolLeavesThePartAlone) {
       SetUp();
       pool_bounds::fill_past_pool();
       pool_bounds::copy_record(kRootIndex, 399);
-      poke32(object_pool::record(399) + ROOT_HOLD_ANGLE_1, 0x00000123u);
-      poke32(object_pool::record(399) + ROOT_HOLD_ANGLE_2, 0x00000123u);
+      poke32(object_pool::record(399) + SPIN_HOLD_ANGLE_1, 0x00000123u);
+      poke32(object_pool::record(399) + SPIN_HOLD_ANGLE_2, 0x00000123u);
       poke16(kPart + PART_OWNER, u16(root));
       poke16(kPart + PART_ANGLE_Y, 0x5555);
       poke32(kPart + PART_OFFSET + 4, 0x7777);

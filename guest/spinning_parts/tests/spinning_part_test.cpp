@@ -40,7 +40,7 @@ TEST_F(SpinningPartTest, FlagMergeKeepsOwnBitsAndEndsOnARelease) {
     poke16(kPart + REC_FLAGS, c.part);
     poke16(kRoot + REC_FLAGS, c.root);
     poke16(kMount + REC_FLAGS, c.mount);
-    poke16(kRoot + ROOT_SPIN_RATE, 100);
+    poke16(kRoot + SPIN_RATE, 100);
     poke32(kPart + PART_POS, 0xCAFEF00Du);
     run_part(kSpinning);
     EXPECT_EQ(peek16(kPart + REC_FLAGS), c.merged) << std::hex << c.part;
@@ -53,20 +53,20 @@ TEST_F(SpinningPartTest, FlagMergeKeepsOwnBitsAndEndsOnARelease) {
 
 TEST_F(SpinningPartTest, RestPoseZeroesAndWaitsForTheFirstCall) {
   poke16(kRoot + OBJ_FRAME_STATE, 0);
-  poke16(kPart + PART_FIRST, 0);
+  poke16(kPart + SPIN_FIRST, 0);
   for (u32 k = 0; k < 3; ++k) {
     poke32(kPart + PART_OFFSET + 4 * k, 0x111 * (k + 1));
     poke32(kPart + PART_POS + 4 * k, 0x222 * (k + 1));
   }
-  set_mat(kPart + PART_COPY_MATRIX, kCycle);
+  set_mat(kPart + SPIN_COPY_MATRIX, kCycle);
   run_part(kSpinning);
   EXPECT_TRUE(calls().empty());
   EXPECT_EQ(get_pos(kPart + PART_OFFSET), (vec3{0, 0, 0}));
   EXPECT_EQ(get_pos(kPart + PART_POS), (vec3{0, 0, 0}));
   EXPECT_EQ(get_mat(kPart + PART_MATRIX), kIdentity);
-  EXPECT_EQ(get_mat(kPart + PART_COPY_MATRIX), kCycle);
-  EXPECT_EQ(peek16(kPart + PART_FIRST), 0);
-  EXPECT_EQ(peek16(kRoot + ROOT_SPIN_RATE), 0);
+  EXPECT_EQ(get_mat(kPart + SPIN_COPY_MATRIX), kCycle);
+  EXPECT_EQ(peek16(kPart + SPIN_FIRST), 0);
+  EXPECT_EQ(peek16(kRoot + SPIN_RATE), 0);
   EXPECT_EQ(peek16(kPart + PART_ANGLE_Y), 0x1000);
 }
 
@@ -84,13 +84,13 @@ TEST_F(SpinningPartTest, FirstCallSetsAMissingSpinRate) {
   };
   for (const first_case& c : cases) {
     SetUp();
-    poke16(kPart + PART_FIRST, c.first);
-    poke16(kRoot + ROOT_SPIN_RATE, c.rate);
+    poke16(kPart + SPIN_FIRST, c.first);
+    poke16(kRoot + SPIN_RATE, c.rate);
     poke16(kPause, c.pause);
     poke32(kFrameCounter, 8);
     run_part(kSpinning);
-    EXPECT_EQ(peek16(kPart + PART_FIRST), 1);
-    EXPECT_EQ(peek16(kRoot + ROOT_SPIN_RATE), c.rate_after);
+    EXPECT_EQ(peek16(kPart + SPIN_FIRST), 1);
+    EXPECT_EQ(peek16(kRoot + SPIN_RATE), c.rate_after);
     EXPECT_EQ(peek16(kPart + PART_ANGLE_Y), c.spin_after) << c.first << " " << c.rate;
     EXPECT_EQ(draws.size(), c.draws);
     TearDown();
@@ -98,7 +98,7 @@ TEST_F(SpinningPartTest, FirstCallSetsAMissingSpinRate) {
 }
 
 TEST_F(SpinningPartTest, SpinPicturesByRatePauseFrameAndModel) {
-  const u32 bc = kPart + PART_MATRIX, d0 = kPart + PART_COPY_MATRIX;
+  const u32 bc = kPart + PART_MATRIX, d0 = kPart + SPIN_COPY_MATRIX;
   struct draw_exp {
     u32 model, mat;
     u32 angle;
@@ -128,7 +128,7 @@ TEST_F(SpinningPartTest, SpinPicturesByRatePauseFrameAndModel) {
   };
   for (const spin_case& c : cases) {
     SetUp();
-    poke16(kRoot + ROOT_SPIN_RATE, u16(c.rate));
+    poke16(kRoot + SPIN_RATE, u16(c.rate));
     poke16(kPause, c.pause);
     poke32(kFrameCounter, c.frame);
     poke16(kPart + PART_MODEL, u16(c.model));
@@ -159,12 +159,12 @@ TEST_F(SpinningPartTest, SpinPicturesByRatePauseFrameAndModel) {
 
 TEST_F(SpinningPartTest, OddFastFrameDrawsTheCrossModelFromTheUnscaledAxis) {
   set_mat(kRoot + OBJ_WORLD_MATRIX, kCycle);
-  poke16(kRoot + ROOT_SPIN_RATE, 512);
+  poke16(kRoot + SPIN_RATE, 512);
   poke32(kFrameCounter, 7);
   run_part(kSpinning);
   ASSERT_EQ(draws.size(), 1u);
   EXPECT_EQ(draws[0].model, 0x0A6Du);
-  EXPECT_EQ(draws[0].mat, kPart + PART_COPY_MATRIX);
+  EXPECT_EQ(draws[0].mat, kPart + SPIN_COPY_MATRIX);
   EXPECT_EQ(draws[0].pos, kStackTop - 64 + 16);
   // Part at (-7950, 2430, 28856); the axis row (0, 0, -0x4000) shifts z by -0x4000 / 64.
   EXPECT_EQ(draws[0].p, (vec3{-7950, 2430, 28600}));
@@ -193,7 +193,7 @@ TEST_F(SpinningPartTest, CrossModelOnAPrimeMountFrame) {
   fixture::put(kMount + PART_MATRIX, fixture::kFrameA);
   fixture::put(kRoot + OBJ_WORLD_MATRIX, fixture::kFrameB);
   set_pos(kMount + PART_POS, {kMountPos[0], kMountPos[1], kMountPos[2]});
-  poke16(kRoot + ROOT_SPIN_RATE, 600);
+  poke16(kRoot + SPIN_RATE, 600);
   poke32(kFrameCounter, 9);
   run_part(kSpinning);
   const auto pos = fixture::part_position({0x1AE, 0x6500, -0x22F6}, fixture::kFrameA, kMountPos, kMountK);
@@ -225,7 +225,7 @@ TEST_F(SpinningPartTest, PlacementInTheMountFrame) {
   for (const place_case& c : cases) {
     SetUp();
     pokef(kScale, c.scale);
-    poke16(kRoot + ROOT_SPIN_RATE, 100);
+    poke16(kRoot + SPIN_RATE, 100);
     if (c.own_mount) {
       poke16(kPart + PART_PARENT, kMountIndex);
       set_mat(kMount + PART_MATRIX, c.n);

@@ -70,7 +70,7 @@ class SpinningTest : public GuestRoutineTest {
     poke16(kPart + PART_OWNER, kRootIndex);
     poke16(kPart + PART_PARENT, kRootIndex);
     poke16(kPart + PART_MODEL, 200);
-    poke16(kPart + PART_FIRST, 1);
+    poke16(kPart + SPIN_FIRST, 1);
     for (u32 a : {kModelPacket, kModelPacketParam})
       stub(a, [this, a](u32) {
         order.push_back(a);

@@ -38,7 +38,7 @@ class SpinningTwinsTest : public SpinningTest {
       }
     }
     poke16(kPart + PART_ANGLE_Y, 0x1000);
-    poke16(kRoot + ROOT_SPIN_RATE, 0x100);
+    poke16(kRoot + SPIN_RATE, 0x100);
     poke32(kFrameCounter, 10);
     poke32(kSlotStamp, 10);
     pokef(kSlotDistance, 1.0e30f);
@@ -61,18 +61,18 @@ TEST_F(SpinningTwinsTest, ReleaseAndRestPose) {
 
     SetUp();
     poke16(kRoot + OBJ_FRAME_STATE, 0);
-    poke16(kPart + PART_FIRST, 0);
+    poke16(kPart + SPIN_FIRST, 0);
     poke32(kPart + PART_POS + 4, 77);
     poke32(kPart + PART_OFFSET + 8, 77);
-    set_mat(kPart + PART_COPY_MATRIX, kCycle);
+    set_mat(kPart + SPIN_COPY_MATRIX, kCycle);
     run_part(t.routine);
     EXPECT_TRUE(calls().empty());
     EXPECT_EQ(get_pos(kPart + PART_POS), (vec3{0, 0, 0}));
     EXPECT_EQ(get_pos(kPart + PART_OFFSET), (vec3{0, 0, 0}));
     EXPECT_EQ(get_mat(kPart + PART_MATRIX), kIdentity);
-    EXPECT_EQ(get_mat(kPart + PART_COPY_MATRIX), kCycle);
-    EXPECT_EQ(peek16(kPart + PART_FIRST), 0);
-    EXPECT_EQ(peek16(kRoot + ROOT_SPIN_RATE), 0x100);
+    EXPECT_EQ(get_mat(kPart + SPIN_COPY_MATRIX), kCycle);
+    EXPECT_EQ(peek16(kPart + SPIN_FIRST), 0);
+    EXPECT_EQ(peek16(kRoot + SPIN_RATE), 0x100);
     EXPECT_EQ(peek32(kSlotStamp), 10u);
     TearDown();
   }
@@ -82,12 +82,12 @@ TEST_F(SpinningTwinsTest, FirstCallSetsTheRateAndResetsTheStamp) {
   for (const twin& t : kTwins) {
     for (u16 first : {u16(0), u16(1)}) {
       SetUp();
-      poke16(kPart + PART_FIRST, first);
-      poke16(kRoot + ROOT_SPIN_RATE, 0x7777);
+      poke16(kPart + SPIN_FIRST, first);
+      poke16(kRoot + SPIN_RATE, 0x7777);
       poke16(kPart + PART_MODEL, 127);  // silent: the stamp shows the reset
       run_part(t.routine);
-      EXPECT_EQ(peek16(kPart + PART_FIRST), 1);
-      EXPECT_EQ(peek16(kRoot + ROOT_SPIN_RATE), first ? 0x7777 : 0x438) << std::hex << t.routine;
+      EXPECT_EQ(peek16(kPart + SPIN_FIRST), 1);
+      EXPECT_EQ(peek16(kRoot + SPIN_RATE), first ? 0x7777 : 0x438) << std::hex << t.routine;
       EXPECT_EQ(peek32(kSlotStamp), first ? 10u : 9u);
       EXPECT_EQ(peek16(kPart + PART_ANGLE_Y), u16(0x1000 - (first ? 0x7777 : 0x438)));
       EXPECT_EQ(get_pos(kPart + PART_OFFSET), t.offset);
@@ -122,12 +122,12 @@ TEST_F(SpinningTwinsTest, SpinAndGhostCopies) {
     for (const spin_case& c : cases) {
       if (c.turned != t.turned) continue;
       SetUp();
-      poke16(kRoot + ROOT_SPIN_RATE, u16(c.rate));
+      poke16(kRoot + SPIN_RATE, u16(c.rate));
       poke16(kPause, c.pause);
       poke32(kFrameCounter, c.frame);
       poke32(kSlotStamp, c.frame);
       poke16(kPart + PART_MODEL, u16(c.model));
-      set_mat(kPart + PART_COPY_MATRIX, kCycle);
+      set_mat(kPart + SPIN_COPY_MATRIX, kCycle);
       run_part(t.routine);
       SCOPED_TRACE(testing::Message() << std::hex << t.routine << " rate " << c.rate << " frame " << c.frame);
       EXPECT_EQ(peek16(kPart + PART_ANGLE_Y), c.spin_after);
@@ -136,12 +136,12 @@ TEST_F(SpinningTwinsTest, SpinAndGhostCopies) {
       for (size_t k = 0; k < draws.size(); ++k) {
         EXPECT_EQ(calls()[k].addr, draw_addr(t)) << k;
         EXPECT_EQ(draws[k].model, u32(c.model)) << k;
-        EXPECT_EQ(draws[k].mat, kPart + (k == 0 ? PART_MATRIX : PART_COPY_MATRIX)) << k;
+        EXPECT_EQ(draws[k].mat, kPart + (k == 0 ? PART_MATRIX : SPIN_COPY_MATRIX)) << k;
         EXPECT_EQ(draws[k].m, pose(t, c.angles[k])) << k;
         if (t.scaled) EXPECT_EQ(draws[k].a3, 0x6000u) << k;
         else EXPECT_EQ(draws[k].pos, kPart + PART_POS) << k;
       }
-      EXPECT_EQ(get_mat(kPart + PART_COPY_MATRIX), c.angles.size() == 3 ? pose(t, c.angles[2]) : kCycle);
+      EXPECT_EQ(get_mat(kPart + SPIN_COPY_MATRIX), c.angles.size() == 3 ? pose(t, c.angles[2]) : kCycle);
       TearDown();
     }
   }
@@ -230,7 +230,7 @@ TEST_F(SpinningTwinsTest, FirstCallInAFrameAlreadyServedStartsTheSlotAgain) {
     SetUp();
     set_mat(kRoot + OBJ_WORLD_MATRIX, {0, 0, 0, 0, 0, 0, 0, 0, 0});
     set_pos(kRoot + OBJ_WORLD_POS, {3, 4, 12});
-    poke16(kPart + PART_FIRST, 0);
+    poke16(kPart + SPIN_FIRST, 0);
     pokef(kSlotDistance, 1.0f);  // a nearer part already in this frame
     run_part(t.routine);
     EXPECT_EQ(count(kParamSound9C), t.scaled ? 1 : 0) << std::hex << t.routine;
@@ -272,7 +272,7 @@ TEST_F(SpinningTwinsTest, PosedOnTheRootsOrTheMountsFrame) {
       EXPECT_EQ(draws[0].m, posed(b));
       EXPECT_EQ(draws[1].m, posed(b + step));
       EXPECT_EQ(draws[2].m, posed(b + 2 * step));
-      EXPECT_EQ(get_mat(kPart + PART_COPY_MATRIX), posed(b + 2 * step));
+      EXPECT_EQ(get_mat(kPart + SPIN_COPY_MATRIX), posed(b + 2 * step));
       EXPECT_EQ(peek16(kPart + PART_ANGLE_Y), u16(b));
       TearDown();
     }

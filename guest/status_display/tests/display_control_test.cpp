@@ -39,8 +39,8 @@ TEST_F(ControlTest, ResetClearsTheStateAndKeepsTheNumbersAndParticleFields) {
   for (u32 idx : {0u, 1u}) {
     for (u32 bit3 : {0u, 1u}) {
       poke32(player_record::kLocalIndex, idx);
-      poke32(player_record::record(idx) + 0x370, bit3 ? 0xFFFFFFFFu : 0xFFFFFFF7u);
-      poke32(player_record::record(1 - idx) + 0x370, bit3 ? 0 : 8);
+      poke32(player_record::record(idx) + PR_FLAGS, bit3 ? 0xFFFFFFFFu : 0xFFFFFFF7u);
+      poke32(player_record::record(1 - idx) + PR_FLAGS, bit3 ? 0 : 8);
       drawn.clear();
       call(kReset);
       EXPECT_EQ(drawn, kHideSet);

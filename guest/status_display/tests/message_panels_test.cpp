@@ -26,10 +26,10 @@ class PanelsTest : public DisplayTest {
     DisplayTest::SetUp();
     poke32(kScreenMode, 2);
     poke32(player_record::kLocalIndex, 1);
-    poke16(player_record::record(0) + 0x6C, 0x1111);
+    poke16(player_record::record(0) + PR_COUNTDOWN, 0x1111);
   }
   void frame(s16 h, s16 last) {
-    poke16(player_record::record(1) + 0x6C, u16(h));
+    poke16(player_record::record(1) + PR_COUNTDOWN, u16(h));
     poke16(kLowerKey, u16(last));
     drawn.clear();
     ASSERT_TRUE(run(kPerFrame));

@@ -26,7 +26,7 @@ class PerFrameTest : public DisplayTest {
     palette.clear();
     stub(kPaletteEntry, [this](u32) { palette.push_back({g::r(g::A1), g::r(g::A2)}); });
     poke32(player_record::kLocalIndex, 1);
-    poke32(kRec + 0x370, 0x80000000u);
+    poke32(kRec + PR_FLAGS, 0x80000000u);
     poke32(kSoundSet, 0x80100000u);
     poke16(0x80100002u, 1);
     poke32(kScreenMode, 2);
@@ -186,10 +186,10 @@ TEST_F(PerFrameTest, TransitionModelPhasesAndEnd) {
                {59, model_call(0x17C3, -3168, -3168, -8672, 0x4000, 0x4000, 0, 0x1D40)}};
   for (const auto& c : cases) {
     SetUp();
-    poke32(kRec + 0x370, 0x80000008u);
+    poke32(kRec + PR_FLAGS, 0x80000008u);
     poke16(kTransition, u16(c.t));
     poke16(kIconsShown, 3);
-    poke16(kRec + 0x39E, 3);
+    poke16(kRec + PR_SHOTS, 3);
     frame();
     ASSERT_FALSE(models().empty());
     EXPECT_EQ(models()[0], c.model) << c.t;
@@ -202,11 +202,11 @@ TEST_F(PerFrameTest, TransitionModelPhasesAndEnd) {
   // Start on bit 3, and a clear bit 3 returns to 0 with the bottom-left panel.
   SetUp();
   poke16(kTransition, 0);
-  poke32(kRec + 0x370, 0x80000008u);
+  poke32(kRec + PR_FLAGS, 0x80000008u);
   frame();
   EXPECT_EQ(h(kTransition), 1);
   EXPECT_TRUE(models().empty());
-  poke32(kRec + 0x370, 0x80000000u);
+  poke32(kRec + PR_FLAGS, 0x80000000u);
   poke16(kTransition, 60);
   frame();
   EXPECT_EQ(h(kTransition), 0);
@@ -217,7 +217,7 @@ TEST_F(PerFrameTest, IconRowFollowsTheCountAndLaunchesAParticleOnADrop) {
   poke16(kTransition, 0);
   poke16(kIconsShown, 9);
   poke16(kPrevCount, 9);
-  poke16(kRec + 0x39E, 7);  // a drop by 2: one particle
+  poke16(kRec + PR_SHOTS, 7);  // a drop by 2: one particle
   frame();
   EXPECT_EQ(h(kIconsShown), 7);
   EXPECT_EQ(h(kLossCountdown), 3);
@@ -240,18 +240,18 @@ TEST_F(PerFrameTest, IconRowFollowsTheCountAndLaunchesAParticleOnADrop) {
 
   // All records busy: still F = 4, nothing launched; a rise goes one a frame.
   for (u32 k = 0; k < 8; ++k) poke16(kParticles + 40 * k, 1);
-  poke16(kRec + 0x39E, 6);
+  poke16(kRec + PR_SHOTS, 6);
   poke16(kPause, 1);
   frame();
   EXPECT_EQ(h(kLossCountdown), 3);
   EXPECT_EQ(count(kRandomByte), 5);
-  poke16(kRec + 0x39E, 9);
+  poke16(kRec + PR_SHOTS, 9);
   frame();
   EXPECT_EQ(h(kIconsShown), 7);
 }
 
 TEST_F(PerFrameTest, MessageComesUpAfterSixtyFramesAndEndsInPanelStateFive) {
-  poke32(kRec + 0x370, 0x80000082u);
+  poke32(kRec + PR_FLAGS, 0x80000082u);
   poke16(kMessageCounter, 58);
   frame();
   EXPECT_EQ(count(kSoundRequest), 0);
@@ -276,14 +276,14 @@ TEST_F(PerFrameTest, MessageComesUpAfterSixtyFramesAndEndsInPanelStateFive) {
   EXPECT_EQ(calls_of(kSoundRequest).back().a[0], 0xA4u);
   EXPECT_EQ(h(kPanelFrames), 1);
   // The condition ends while M is 5: all cleared, the area blanked once.
-  poke16(kRec + 0x39E, 1);
+  poke16(kRec + PR_SHOTS, 1);
   frame();
   EXPECT_EQ(h(kStatusMessage) | h(kMessageCounter) | h(kPressCounter) | h(kPanelFrames), 0);
   EXPECT_TRUE(has(fill_call(9, 11, 0x20, 22, 6)));
 }
 
 TEST_F(PerFrameTest, PressesBringTheMessageAndTakeItAway) {
-  poke32(kRec + 0x370, 0x80000080u);
+  poke32(kRec + PR_FLAGS, 0x80000080u);
   poke16(kSwitchNew, 0x100);
   frame();
   EXPECT_EQ(h(kPressCounter), 1);
@@ -313,8 +313,8 @@ TEST_F(PerFrameTest, MessageSoundChecks) {
     SetUp();
     stub_ret(kSoundActive, c.active);
     poke32(player_record::kLocalIndex, c.index);
-    poke32(player_record::record(c.index) + 0x370, c.flags);
-    poke16(player_record::record(c.index) + 0x39E, 0);
+    poke32(player_record::record(c.index) + PR_FLAGS, c.flags);
+    poke16(player_record::record(c.index) + PR_SHOTS, 0);
     poke16(0x80100002u, c.set);
     poke16(kMessageCounter, 59);
     frame();

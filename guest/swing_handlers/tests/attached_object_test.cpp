@@ -46,7 +46,7 @@ class AttachedObjectTest : public GuestRoutineTest {
     poke16(kRec + OBJ_PARENT_INDEX, 0xFFFF);
     poke16(kRec + OBJ_PARENT_PART, 0xFFFF);
     poke16(kRec + OBJ_MODEL, 0x0123);
-    poke16(kRec + REC_FIRST, 1);
+    poke16(kRec + SWINGER_FIRST_RUN, 1);
   }
   void matrix(u32 at, std::initializer_list<s16> v) {
     u32 i = 0;
@@ -89,7 +89,7 @@ TEST_F(AttachedObjectTest, Bookkeeping) {
     SetUp();
     poke16(prog::kPause, c.pause);
     poke16(kRec + OBJ_SKIP_UPDATE, c.skip);
-    poke16(kRec + REC_FIRST, c.first);
+    poke16(kRec + SWINGER_FIRST_RUN, c.first);
     poke32(kRec + REC_DESCRIPTOR, c.on);
     poke32(kRec + OBJ_STATE_FLAGS, c.word);
     ASSERT_TRUE(go());
@@ -101,7 +101,7 @@ TEST_F(AttachedObjectTest, Bookkeeping) {
     EXPECT_EQ(peek16(kRec + OBJ_SKIP_UPDATE), c.pause ? c.skip : 0);
     EXPECT_EQ(peek32(kGameState), c.state_after);
     EXPECT_EQ(peek16(kRec + object_pool::REC_FLAGS), c.flags_after);
-    EXPECT_EQ(peek16(kRec + REC_FIRST), c.pause ? c.first : 1);
+    EXPECT_EQ(peek16(kRec + SWINGER_FIRST_RUN), c.pause ? c.first : 1);
     const auto draws = calls_of(prog::kModelPacket);
     ASSERT_EQ(draws.size(), c.draws);
     if (c.draws) {
@@ -144,7 +144,7 @@ TEST_F(AttachedObjectTest, FreeAndDetach) {
     SetUp();
     poke16(kRec + OBJ_PARENT_INDEX, kParentIdx);
     poke16(kRec + OBJ_PARENT_PART, u16(carrier));
-    poke32(kParent + OBJ_STATE_FLAGS, kFinished);
+    poke32(kParent + OBJ_STATE_FLAGS, OBJF_REMOVE);
     poke32(kRec + OBJ_WORLD_POS + 8, 99);
     poke16(kRec + OBJ_WORLD_ANGLES + 2, 0x4444);
     poke16(kRec + OBJ_WORLD_MATRIX + 4, 0x7777);

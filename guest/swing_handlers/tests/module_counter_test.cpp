@@ -53,13 +53,13 @@ TEST_F(ModuleCounterTest, CountingObject) {
     SetUp();
     stub(0x8003DC9Cu, [](u32) { g::wr16(kCounter, u16(g::rd16(kCounter) + 1)); });
     poke16(kCounter, 0x1234);
-    poke16(kRec + REC_FIRST, c.first);
+    poke16(kRec + SWINGER_FIRST_RUN, c.first);
     poke32(kRec + OBJ_STATE_FLAGS, c.word);
     poke16(kRec + 0x84, 0xBEEF);
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(kCountingObject));
     EXPECT_EQ(calls_of(0x8003DC9Cu)[0].a[0], kRec);
-    EXPECT_EQ(peek16(kRec + REC_FIRST), 1u);
+    EXPECT_EQ(peek16(kRec + SWINGER_FIRST_RUN), 1u);
     EXPECT_EQ(peek16(kRec + 0x84), c.copy_after);
     EXPECT_EQ(peek16(kCounter), c.counter_after);
     TearDown();

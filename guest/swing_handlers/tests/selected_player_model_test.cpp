@@ -22,7 +22,7 @@ class SelectedPlayerModelTest : public GuestRoutineTest {
     stub(prog::kModelDrawPrefixed, [this](u32) {
       for (u32 o = 16; o <= 28; o += 4) stack_words.push_back(g::rd32(g::r(g::SP) + o));
     });
-    poke16(kRec + REC_FIRST, 1);
+    poke16(kRec + SWINGER_FIRST_RUN, 1);
     poke16(kRec + OBJ_MODEL, 0xFF85);
     poke32(kRec + REC_DESCRIPTOR, 1);
   }
@@ -82,13 +82,13 @@ TEST_F(SelectedPlayerModelTest, WhichCabinetDraws) {
 
 TEST_F(SelectedPlayerModelTest, FirstCallAndBookkeeping) {
   // First call: the mark, flag bits 1-2 and the selector cleared; nothing drawn.
-  poke16(kRec + REC_FIRST, 0);
+  poke16(kRec + SWINGER_FIRST_RUN, 0);
   poke16(kRec + object_pool::REC_FLAGS, 0xFFFF);
   poke8(kSelector, 2);
   poke32(kP1 + 880, 0x02008000u);
   poke32(player_record::kLocalIndex, 1);
   ASSERT_TRUE(go());
-  EXPECT_EQ(peek16(kRec + REC_FIRST), 1u);
+  EXPECT_EQ(peek16(kRec + SWINGER_FIRST_RUN), 1u);
   EXPECT_EQ(peek16(kRec + object_pool::REC_FLAGS), 0xFFF9u);
   EXPECT_EQ(g::rd8(kSelector), 0u);
   EXPECT_TRUE(calls_of(prog::kModelDrawPrefixed).empty());

@@ -156,15 +156,15 @@ TEST_F(SwingingObjectsTest, EventSwingHandlers) {
     stub(kSwingObject);
     poke32(kGameState, 0xFFFFFFFFu);
     poke16(kRec + OBJ_LOCAL_ANGLE_Y, 0x1111);
-    poke16(kRec + REC_W10, 0x2222);
+    poke16(kRec + REC_WORK + 2, 0x2222);
     ASSERT_TRUE(call(c.routine));
     EXPECT_EQ(peek32(kGameState), ~c.bit);
     EXPECT_EQ(peek16(kRec + OBJ_FRAME_STATE), 0u);
     EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLE_Y), c.start < 0 ? 0x1111u : u32(c.start));
-    EXPECT_EQ(peek16(kRec + REC_FIRST), c.target);
-    EXPECT_EQ(peek16(kRec + REC_W10), 0u);
-    EXPECT_EQ(peek16(kRec + REC_W12), c.speed);
-    EXPECT_EQ(peek16(kRec + REC_W14), c.frames);
+    EXPECT_EQ(peek16(kRec + SWINGER_FIRST_RUN), c.target);
+    EXPECT_EQ(peek16(kRec + REC_WORK + 2), 0u);
+    EXPECT_EQ(peek16(kRec + REC_WORK + 4), c.speed);
+    EXPECT_EQ(peek16(kRec + REC_WORK + 6), c.frames);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kSwingObject}));
     const auto s = calls_of(kSwingObject)[0];
     EXPECT_EQ(s.a[0], c.direction);
@@ -178,11 +178,11 @@ TEST_F(SwingingObjectsTest, EventSwingHandlers) {
     expect_sound(from);
     EXPECT_EQ(peek32(kGameState), c.bit);
     // Swinging: only the swing; the parameters are left alone.
-    poke16(kRec + REC_W12, 0x3333);
+    poke16(kRec + REC_WORK + 4, 0x3333);
     from = calls().size();
     ASSERT_TRUE(call(c.routine));
     EXPECT_EQ(called_since(from), (std::vector<u32>{kSwingObject}));
-    EXPECT_EQ(peek16(kRec + REC_W12), 0x3333u);
+    EXPECT_EQ(peek16(kRec + REC_WORK + 4), 0x3333u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -191,16 +191,16 @@ TEST_F(SwingingObjectsTest, EventSwingHandlers) {
   stub(kSwingObject);
   poke32(kGameState, 0x40000u);
   poke16(kRec + OBJ_FRAME_STATE, 3);
-  poke16(kRec + REC_W12, 0x3333);
+  poke16(kRec + REC_WORK + 4, 0x3333);
   ASSERT_TRUE(call(0x800D4840u));
-  EXPECT_EQ(peek16(kRec + REC_FIRST), 1u);
+  EXPECT_EQ(peek16(kRec + SWINGER_FIRST_RUN), 1u);
   EXPECT_EQ(peek32(kGameState), 0u);
-  EXPECT_EQ(peek16(kRec + REC_W12), 0x3333u);
+  EXPECT_EQ(peek16(kRec + REC_WORK + 4), 0x3333u);
   // Sound set off: the swing starts silently.
   SetUp();
   stub(kSwingObject);
   poke16(kSoundSetAt + 4, 0);
-  poke16(kRec + REC_FIRST, 1);
+  poke16(kRec + SWINGER_FIRST_RUN, 1);
   poke32(kGameState, 0x8000u);
   ASSERT_TRUE(call(0x800D4BBCu));
   EXPECT_EQ(peek16(kRec + OBJ_FRAME_STATE), 2u);

@@ -55,12 +55,12 @@ TEST_F(TippingObjectsTest, CounterStepAndRest) {
   for (const auto& c : cases) {
     SetUp();
     poke16(prog::kPause, c.pause);
-    poke16(kRec + REC_W10, c.count);
-    poke16(kRec + REC_W12, c.step);
+    poke16(kRec + REC_WORK + 2, c.count);
+    poke16(kRec + REC_WORK + 4, c.step);
     poke16(kRec + 0xF8, c.angle);
     ASSERT_TRUE(go(c.routine));
-    EXPECT_EQ(peek16(kRec + REC_W10), c.count_after) << c.count;
-    EXPECT_EQ(peek16(kRec + REC_W12), c.step_after) << c.count;
+    EXPECT_EQ(peek16(kRec + REC_WORK + 2), c.count_after) << c.count;
+    EXPECT_EQ(peek16(kRec + REC_WORK + 4), c.step_after) << c.count;
     EXPECT_EQ(peek16(kRec + 0xF8), c.angle_after) << c.count;
     EXPECT_EQ(s32(peek32(kRec + OBJ_LOCAL_POS + 4)), c.y_after);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kSpawningAttachment, prog::kRotXYZ}));
@@ -84,12 +84,12 @@ TEST_F(TippingObjectsTest, OtherStatesOnlyRunTheObject) {
     for (u32 routine : {kLowered, kPlain}) {
       SetUp();
       poke16(kRec + OBJ_FRAME_STATE, state);
-      poke16(kRec + REC_W12, 0x1234);
+      poke16(kRec + REC_WORK + 4, 0x1234);
       ASSERT_TRUE(go(routine));
       EXPECT_EQ(called_addrs(), (std::vector<u32>{kSpawningAttachment}));
       EXPECT_EQ(calls_of(kSpawningAttachment)[0].a[0], kRec);
-      EXPECT_EQ(peek16(kRec + REC_W10), 0u);
-      EXPECT_EQ(peek16(kRec + REC_W12), 0x1234u);
+      EXPECT_EQ(peek16(kRec + REC_WORK + 2), 0u);
+      EXPECT_EQ(peek16(kRec + REC_WORK + 4), 0x1234u);
       EXPECT_EQ(peek32(kRec + OBJ_WORLD_POS), 0u);
       TearDown();
     }

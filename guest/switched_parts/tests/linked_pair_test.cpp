@@ -172,11 +172,11 @@ TEST_F(LinkedPairTest, FirstCallAcknowledgesThenDrives) {
     poke16(kPart + SW_FIRST_CALL, 0);
     ASSERT_TRUE(call(p.frame));
     EXPECT_EQ(peek32(kPartCommandWord), p.first_after) << p.name;
-    EXPECT_EQ(peek16(kPart + SWING_REST), p.rest) << p.name;
-    EXPECT_EQ(h(SWING_RATE), 0x80);
-    EXPECT_EQ(h(SWING_SPEED), 0x10);
-    EXPECT_EQ(h(SWING_DRIVE), 0x1E);
-    EXPECT_EQ(peek32(kPart + SWING_STATE), 2u);
+    EXPECT_EQ(peek16(kPart + SWINGING_PART_REST), p.rest) << p.name;
+    EXPECT_EQ(h(SWINGING_PART_RATE), 0x80);
+    EXPECT_EQ(h(SWINGING_PART_SPEED), 0x10);
+    EXPECT_EQ(h(SWINGING_PART_DRIVE), 0x1E);
+    EXPECT_EQ(peek32(kPart + SWINGING_PART_STATE), 2u);
     // The next call leaves the word alone.
     poke32(kPartCommandWord, p.first_before);
     ASSERT_TRUE(call(p.frame));
@@ -287,7 +287,7 @@ TEST_F(LinkedPairTest, DrivePathVariants) {
     }
     if (c.root_flags & 0x8000) {
       EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x8001);
-      EXPECT_EQ(peek32(kPart + SWING_STATE), 2u);  // the swing values are written first
+      EXPECT_EQ(peek32(kPart + SWINGING_PART_STATE), 2u);  // the swing values are written first
     }
     if (c.mirror) {
       EXPECT_EQ(calls_of(kTrackOpen)[0].a[1], 0x22u);

@@ -104,7 +104,7 @@ class PartHandlerTest : public AttachedPartsTest {
     poke16(part + REC_FLAGS, 0x0001);
     poke16(root + REC_FLAGS, 0x0001);
     poke16(parent + REC_FLAGS, 0x0001);
-    poke16(part + REC_SETUP, 0);
+    poke16(part + SYSTEM_SET_UP, 0);
     poke16(part + PART_OWNER, 2);
     poke16(part + PART_PARENT, 4);
     poke16(part + PART_MODEL, 0x0123);
@@ -144,7 +144,7 @@ TEST_F(PartHandlerTest, EachMemberSetsUpPlacesAdjustsAndDraws) {
     put3(part + PART_OFFSET, {-1, -1, -1});
     poke16(part + PART_ANGLES, 0x7777);
     ASSERT_TRUE(run_with(c.routine, part)) << std::hex << c.routine;
-    EXPECT_EQ(peek16(part + REC_SETUP), 1u) << std::hex << c.routine;
+    EXPECT_EQ(peek16(part + SYSTEM_SET_UP), 1u) << std::hex << c.routine;
     EXPECT_EQ(get3(part + PART_OFFSET), c.offset) << std::hex << c.routine;
     EXPECT_EQ(angles(), c.angles) << std::hex << c.routine;
     EXPECT_EQ(get3(part + PART_POS), c.world) << std::hex << c.routine;
@@ -187,7 +187,7 @@ TEST_F(PartHandlerTest, FlagsMergeWithTheRootAndParentAndFollowThemIntoRelease) 
     EXPECT_EQ(peek16(parent + REC_FLAGS), c.parent);
     const bool released = (c.want & 0x8000) != 0;
     EXPECT_EQ(made.empty(), released);
-    EXPECT_EQ(peek16(part + REC_SETUP), released ? 0u : 1u);
+    EXPECT_EQ(peek16(part + SYSTEM_SET_UP), released ? 0u : 1u);
     if (released) {
       EXPECT_EQ(peek32(part + PART_OFFSET), 0xCCCCCCCCu);
     }

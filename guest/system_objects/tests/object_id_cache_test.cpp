@@ -33,7 +33,7 @@ class ObjectIdCacheTest : public ObjectsTest {
         {30, 0x0001, 0x0205, 0x80000000u},       // shares slot 5 with 0x0105
         {7, 0x0000, 0x0307, 0},                  // not in use: never found
         {33, 0x4001, 0x0307, 0},                 // found for 0x0307
-        {20, 0x0001, 0x0510, OBJ_ENDED},         // ended: found, never entered
+        {20, 0x0001, 0x0510, OBJF_REMOVE},         // ended: found, never entered
         {25, 0x0001, 0x0105, 0},                 // a second 0x0105, further from the head
     };
     poke16(kActiveHead, u16(list[0].index));

@@ -30,12 +30,12 @@ class ScreenObjectsTest : public ObjectsTest {
     ObjectsTest::SetUp();
     fill(r - 8, kRecordSize + 16, 0xCC);
     poke16(r + REC_FLAGS, 0x0001);
-    poke16(r + REC_SETUP, 0);
-    poke16(r + REC_COUNT, 0);
+    poke16(r + SYSTEM_SET_UP, 0);
+    poke16(r + SYSTEM_COUNT, 0);
     poke32(b, 0x00010000u);
     poke32(r + REC_DESCRIPTOR, 1);
     poke16(r + OBJ_SKIP_UPDATE, 0);
-    poke16(r + REC_PARAM, 0);
+    poke16(r + SCREEN_PARAM, 0);
     poke16(r + OBJ_MODEL, 0x0321);
     poke16(kPause, 0);
     poke32(kPauseCopy, 0);
@@ -76,16 +76,16 @@ TEST_F(ScreenObjectsTest, ScrollingTextStartsStepsAndClears) {
   for (const auto& c : cases) {
     SetUp();
     poke16(kPause, c.paused ? 0x0100 : 0);
-    poke32(b, 0x00010000u | (c.ended ? u32(OBJ_ENDED) : 0u));
-    poke16(r + REC_SETUP, u16(c.setup));
+    poke32(b, 0x00010000u | (c.ended ? u32(OBJF_REMOVE) : 0u));
+    poke16(r + SYSTEM_SET_UP, u16(c.setup));
     poke16(r + OBJ_SKIP_UPDATE, u16(c.skip));
     poke32(kTopMode, c.state);
-    poke16(r + REC_PARAM, u16(c.speed));
+    poke16(r + SCREEN_PARAM, u16(c.speed));
     ASSERT_TRUE(run_with(kScrollText, r)) << c.what;
     EXPECT_EQ(made, c.want) << c.what;
-    EXPECT_EQ(peek16(r + REC_SETUP), c.want_setup) << c.what;
+    EXPECT_EQ(peek16(r + SYSTEM_SET_UP), c.want_setup) << c.what;
     EXPECT_EQ(peek16(r + REC_FLAGS), c.released ? 0x8001u : 0x0001u) << c.what;
-    EXPECT_EQ(peek32(b) & OBJ_TOUCHED, c.paused ? u32(OBJ_TOUCHED) : 0u) << c.what;
+    EXPECT_EQ(peek32(b) & OBJF_ONE_FRAME, c.paused ? u32(OBJF_ONE_FRAME) : 0u) << c.what;
     EXPECT_EQ(peek16(r + OBJ_SKIP_UPDATE), c.paused ? c.skip : 0u) << c.what;
     EXPECT_EQ(g::r(g::SP), kStackTop) << c.what;
     TearDown();
@@ -117,39 +117,39 @@ TEST_F(ScreenObjectsTest, BarPairCountsDownAndDrawsTwoCopies) {
   for (const auto& c : cases) {
     SetUp();
     poke32(kPauseCopy, c.pause_copy);
-    poke16(r + REC_SETUP, u16(c.setup));
-    poke16(r + REC_COUNT, u16(c.count));
-    poke16(r + REC_PARAM, u16(c.duration));
+    poke16(r + SYSTEM_SET_UP, u16(c.setup));
+    poke16(r + SYSTEM_COUNT, u16(c.count));
+    poke16(r + SCREEN_PARAM, u16(c.duration));
     poke16(r + OBJ_MODEL, u16(c.model));
     poke16(kPause, 1);  // the bar pair minds the pause copy only
     ASSERT_TRUE(run_with(kBarPair, r)) << c.what;
     std::vector<obj_call> want = c.want;
     if (c.updated) want.insert(want.begin(), call_of(kObjectUpdate, b));
     EXPECT_EQ(made, want) << c.what;
-    EXPECT_EQ(peek16(r + REC_SETUP), c.want_setup) << c.what;
-    EXPECT_EQ(s16(peek16(r + REC_COUNT)), c.want_count) << c.what;
-    EXPECT_EQ(peek32(b) & OBJ_TOUCHED, c.updated ? 0u : u32(OBJ_TOUCHED)) << c.what;
+    EXPECT_EQ(peek16(r + SYSTEM_SET_UP), c.want_setup) << c.what;
+    EXPECT_EQ(s16(peek16(r + SYSTEM_COUNT)), c.want_count) << c.what;
+    EXPECT_EQ(peek32(b) & OBJF_ONE_FRAME, c.updated ? 0u : u32(OBJF_ONE_FRAME)) << c.what;
     EXPECT_EQ(g::r(g::SP), kStackTop) << c.what;
     TearDown();
   }
 }
 
 TEST_F(ScreenObjectsTest, BarPairEndsAndReportsAZeroDuration) {
-  poke32(b, OBJ_ENDED);
-  poke16(r + REC_SETUP, 1);
-  poke16(r + REC_COUNT, 5);
-  poke16(r + REC_PARAM, 60);
+  poke32(b, OBJF_REMOVE);
+  poke16(r + SYSTEM_SET_UP, 1);
+  poke16(r + SYSTEM_COUNT, 5);
+  poke16(r + SCREEN_PARAM, 60);
   ASSERT_TRUE(run_with(kBarPair, r));
   EXPECT_EQ(made, (std::vector<obj_call>{call_of(kObjectUpdate, b)}));
   EXPECT_EQ(peek16(r + REC_FLAGS), 0x8001u);
-  EXPECT_EQ(peek16(r + REC_COUNT), 5u);
+  EXPECT_EQ(peek16(r + SYSTEM_COUNT), 5u);
 
   // A duration set to 0 after the start: both divisions are reported, both
   // quotients are 0, and the copies are drawn.
   SetUp();
-  poke16(r + REC_SETUP, 1);
-  poke16(r + REC_COUNT, 5);
-  poke16(r + REC_PARAM, 0);
+  poke16(r + SYSTEM_SET_UP, 1);
+  poke16(r + SYSTEM_COUNT, 5);
+  poke16(r + SCREEN_PARAM, 0);
   poke32(r + REC_DESCRIPTOR, 0);
   const u32 before = kq_n_traps;
   testing::internal::CaptureStderr();
@@ -158,7 +158,7 @@ TEST_F(ScreenObjectsTest, BarPairEndsAndReportsAZeroDuration) {
   EXPECT_EQ(kq_n_traps - before, 2u);
   EXPECT_NE(err.find("-> 0x00001C00: trap instruction"), std::string::npos) << err;
   EXPECT_EQ(made, (std::vector<obj_call>{drawn(0x321, 0, 18944, -57344), drawn(0x321, 0, -17920, -57344)}));
-  EXPECT_EQ(peek16(r + REC_COUNT), 4u);
+  EXPECT_EQ(peek16(r + SYSTEM_COUNT), 4u);
 }
 
 class SlidingModelTest : public ScreenObjectsTest {
@@ -168,8 +168,8 @@ class SlidingModelTest : public ScreenObjectsTest {
     ScreenObjectsTest::SetUp();
     fill(part - 8, kRecordSize + 16, 0xCC);
     poke16(part + REC_FLAGS, 0x0001);
-    poke16(part + REC_SETUP, 0);
-    poke16(part + REC_COUNT, 0);
+    poke16(part + SYSTEM_SET_UP, 0);
+    poke16(part + SYSTEM_COUNT, 0);
     poke16(part + PART_OWNER, 3);
     poke16(part + PART_PARENT, 8);
     poke16(root + REC_FLAGS, 0x0001);
@@ -198,14 +198,14 @@ TEST_F(SlidingModelTest, WaitsForTheRootsModelThenSetsUpWithoutDrawing) {
   poke16(root + SLIDER_MODEL, 0);
   ASSERT_TRUE(run_with(kSliding, part));
   EXPECT_TRUE(made.empty());
-  EXPECT_EQ(peek16(part + REC_SETUP), 0u);
-  EXPECT_EQ(peek16(part + REC_COUNT), 0u);
+  EXPECT_EQ(peek16(part + SYSTEM_SET_UP), 0u);
+  EXPECT_EQ(peek16(part + SYSTEM_COUNT), 0u);
 
   poke16(root + SLIDER_MODEL, 0x0456);
   ASSERT_TRUE(run_with(kSliding, part));
   EXPECT_TRUE(made.empty());
-  EXPECT_EQ(peek16(part + REC_SETUP), 1u);
-  EXPECT_EQ(peek16(part + REC_COUNT), 10u);
+  EXPECT_EQ(peek16(part + SYSTEM_SET_UP), 1u);
+  EXPECT_EQ(peek16(part + SYSTEM_COUNT), 10u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
@@ -230,26 +230,26 @@ TEST_F(SlidingModelTest, SlidesFromStartToEndAndStays) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(part + REC_SETUP, 1);
+    poke16(part + SYSTEM_SET_UP, 1);
     poke32(kPauseCopy, c.pause_copy);
-    poke16(part + REC_COUNT, u16(c.count));
+    poke16(part + SYSTEM_COUNT, u16(c.count));
     poke16(root + SLIDER_DURATION, u16(c.duration));
     poke32(root + SLIDER_START_X, u32(c.start));
     poke32(root + SLIDER_END_X, u32(c.end));
     EXPECT_EQ(xs(1), (std::vector<s32>{c.want_x})) << c.what;
-    EXPECT_EQ(s16(peek16(part + REC_COUNT)), c.want_count) << c.what;
+    EXPECT_EQ(s16(peek16(part + SYSTEM_COUNT)), c.want_count) << c.what;
     TearDown();
   }
 }
 
 TEST_F(SlidingModelTest, EndsWithItsRoot) {
-  poke16(part + REC_SETUP, 1);
-  poke16(part + REC_COUNT, 4);
+  poke16(part + SYSTEM_SET_UP, 1);
+  poke16(part + SYSTEM_COUNT, 4);
   poke16(root + REC_FLAGS, 0x8001);
   ASSERT_TRUE(run_with(kSliding, part));
   EXPECT_TRUE(made.empty());
   EXPECT_EQ(peek16(part + REC_FLAGS), 0x8001u);
-  EXPECT_EQ(peek16(part + REC_COUNT), 4u);
+  EXPECT_EQ(peek16(part + SYSTEM_COUNT), 4u);
 }
 
 }  // namespace

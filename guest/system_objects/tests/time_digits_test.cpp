@@ -24,7 +24,7 @@ class TimeDigitsTest : public ObjectsTest {
     poke16(part + REC_FLAGS, 0x0001);
     poke16(root + REC_FLAGS, 0x0001);
     poke16(parent + REC_FLAGS, 0x0001);
-    poke16(part + REC_SETUP, 0);
+    poke16(part + SYSTEM_SET_UP, 0);
     poke16(part + PART_OWNER, 1);
     poke16(part + PART_PARENT, 6);
     keep(kPlaceCopy);
@@ -69,7 +69,7 @@ TEST_F(TimeDigitsTest, SetsUpOncePlacesThenDraws) {
     SetUp();
     poke16(root + TIME_ROOT_FRAMES, 0);
     ASSERT_TRUE(run_with(c.routine, part));
-    EXPECT_EQ(peek16(part + REC_SETUP), 1u);
+    EXPECT_EQ(peek16(part + SYSTEM_SET_UP), 1u);
     EXPECT_EQ(s32(peek32(part + PART_OFFSET)), c.x) << std::hex << c.routine;
     EXPECT_EQ(s32(peek32(part + PART_OFFSET + 4)), c.y) << std::hex << c.routine;
     EXPECT_EQ(peek32(part + PART_OFFSET + 8), 0u);
@@ -105,7 +105,7 @@ TEST_F(TimeDigitsTest, RootAsParentAndReleaseWithTheParent) {
     ASSERT_TRUE(run_with(d, part));
     EXPECT_EQ(peek16(part + REC_FLAGS), 0x8001u);
     EXPECT_TRUE(made.empty());
-    EXPECT_EQ(peek16(part + REC_SETUP), 0u);
+    EXPECT_EQ(peek16(part + SYSTEM_SET_UP), 0u);
     EXPECT_EQ(peek32(part + PART_OFFSET), 0xCCCCCCCCu);
     TearDown();
   }

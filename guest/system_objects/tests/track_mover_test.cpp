@@ -104,7 +104,7 @@ TEST_F(TrackMoverTest, MotionStepMovesThroughItsStates) {
     EXPECT_EQ(position(), c.want_pos) << c.what;
     EXPECT_EQ(s32(peek32(r + MOVER_SPEED)), c.want_speed) << c.what;
     EXPECT_EQ(s32(peek32(r + MOVER_TARGET)), c.target) << c.what;
-    EXPECT_EQ(peek32(b), 0x80010000u | (c.changed ? u32(OBJ_CHANGED) : 0u)) << c.what;
+    EXPECT_EQ(peek32(b), 0x80010000u | (c.changed ? u32(MOVER_CHANGED) : 0u)) << c.what;
     EXPECT_EQ(peek8(r + MOVER_START), c.want_start) << c.what;
     EXPECT_EQ(peek8(r + MOVER_START + 1), 0xCC) << c.what;
     EXPECT_EQ(peek32(r + REC_HANDLER), kMoverHandler) << c.what;
@@ -190,7 +190,7 @@ TEST_F(TrackMoverTest, LinkedMoverPublishesTheExtrapolatedPosition) {
     stub_ret(kLinkAge, c.frames);
     keep(kMotionStep);
     poke32(kFrameCounter, 1);
-    poke32(b, OBJ_LINKED);
+    poke32(b, OBJF_LINK_FED);
     poke16(r + MOVER_STATE, 2);
     poke32(r + MOVER_POSITION, c.position);
     poke32(r + MOVER_SPEED, u32(c.speed));
@@ -242,7 +242,7 @@ TEST_F(TrackMoverTest, CallbacksAndSoundsFollowTheState) {
     // The step makes the case's state (and its change bit).
     stub(kMotionStep, [this, &c](u32) {
       poke16(r + MOVER_STATE, u16(c.state));
-      if (c.changed) poke32(b, peek32(b) | OBJ_CHANGED);
+      if (c.changed) poke32(b, peek32(b) | MOVER_CHANGED);
     });
     poke32(b, 0x00400000u);
     ASSERT_TRUE(run_with(kMoverHandler, r)) << c.what;
@@ -291,7 +291,7 @@ TEST_F(TrackMoverTest, SetUpStartsAMoverThroughTheRealHandler) {
   EXPECT_EQ(state(), 1u);
   EXPECT_EQ(peek16(r + MOVER_COUNTER), 0u);
   EXPECT_EQ(made, (std::vector<obj_call>{call_of(kRegisterCallback, kWaveShake, 30)}));
-  EXPECT_EQ(peek32(b) & OBJ_CHANGED, 0u);
+  EXPECT_EQ(peek32(b) & MOVER_CHANGED, 0u);
 }
 
 TEST_F(TrackMoverTest, LinkSmoothedObjectAveragesWithThePreviousFrame) {
@@ -317,12 +317,12 @@ TEST_F(TrackMoverTest, LinkSmoothedObjectAveragesWithThePreviousFrame) {
     fill(o + SMOOTH_PREVIOUS - 4, 20, 0xCC);
     poke32(o + REC_BLOCK, c.linked ? 0x80000000u : 0x7FFFFFFFu);
     for (u32 j = 0; j < 3; ++j) {
-      poke32(o + SMOOTH_POSITION + 4 * j, u32(c.pos[j]));
+      poke32(o + OBJ_LOCAL_POS + 4 * j, u32(c.pos[j]));
       poke32(o + SMOOTH_PREVIOUS + 4 * j, u32(c.prev[j]));
     }
     ASSERT_TRUE(run_with(kSmoothHandler, o)) << c.what;
     for (u32 j = 0; j < 3; ++j) {
-      EXPECT_EQ(s32(peek32(o + SMOOTH_POSITION + 4 * j)), c.want_pos[j]) << c.what << j;
+      EXPECT_EQ(s32(peek32(o + OBJ_LOCAL_POS + 4 * j)), c.want_pos[j]) << c.what << j;
       EXPECT_EQ(s32(peek32(o + SMOOTH_PREVIOUS + 4 * j)), c.want_prev[j]) << c.what << j;
     }
     std::vector<u32> want_calls;

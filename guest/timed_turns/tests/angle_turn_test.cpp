@@ -47,16 +47,16 @@ TEST_F(AngleTurnTest, StepsToTheTarget) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRec + TURN_ANGLE, c.start);
-    poke32(kRec + TURN_FLAGS, 0xFFFFFEFFu);
+    poke16(kRec + in_block(OBJ_LOCAL_ANGLE_Y), c.start);
+    poke32(kRec + in_block(OBJ_STATE_FLAGS), 0xFFFFFEFFu);
     for (size_t i = 0; i < c.angles.size(); ++i) {
       const bool last = i + 1 == c.angles.size();
       EXPECT_EQ(call(c.target, c.steps), last ? 1u : 0u) << c.start << " " << i;
-      EXPECT_EQ(peek16(kRec + TURN_ANGLE), c.angles[i]) << c.start << " " << i;
-      EXPECT_EQ(peek32(kRec + TURN_FLAGS), last ? 0xFFFFFEFFu : 0xFFFFFFFFu);
+      EXPECT_EQ(peek16(kRec + in_block(OBJ_LOCAL_ANGLE_Y)), c.angles[i]) << c.start << " " << i;
+      EXPECT_EQ(peek32(kRec + in_block(OBJ_STATE_FLAGS)), last ? 0xFFFFFEFFu : 0xFFFFFFFFu);
     }
-    EXPECT_EQ(s32(peek32(kRec + TURN_START)), s32(s16(c.start)));
-    EXPECT_EQ(s32(peek32(kRec + TURN_END)), c.end_word) << c.start;
+    EXPECT_EQ(s32(peek32(kRec + in_block(TIMED_START))), s32(s16(c.start)));
+    EXPECT_EQ(s32(peek32(kRec + in_block(TIMED_END))), c.end_word) << c.start;
     TearDown();
   }
 }
@@ -64,28 +64,28 @@ TEST_F(AngleTurnTest, StepsToTheTarget) {
 // a2 = 0: the divide is reported, the quotient is 0, the count wraps to
 // 0xFFFF and the same call writes the end angle and returns 1.
 TEST_F(AngleTurnTest, ZeroCountFinishesWithReports) {
-  poke16(kRec + TURN_ANGLE, 0x1000);
+  poke16(kRec + in_block(OBJ_LOCAL_ANGLE_Y), 0x1000);
   kq_n_div0 = 0;
   testing::internal::CaptureStderr();
   EXPECT_EQ(call(0x2000, 0), 1u);
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("signed divide by zero"), std::string::npos) << log;
   EXPECT_NE(log.find("-> 0x00001C00: trap instruction"), std::string::npos) << log;
-  EXPECT_EQ(peek16(kRec + TURN_ANGLE), 0x2000u);
-  EXPECT_EQ(peek16(kRec + TURN_LEFT), 0xFFFFu);
-  EXPECT_EQ(peek32(kRec + TURN_FLAGS), 0u);
+  EXPECT_EQ(peek16(kRec + in_block(OBJ_LOCAL_ANGLE_Y)), 0x2000u);
+  EXPECT_EQ(peek16(kRec + in_block(TIMED_LEFT)), 0xFFFFu);
+  EXPECT_EQ(peek32(kRec + in_block(OBJ_STATE_FLAGS)), 0u);
 }
 
 // Bit 8 already set: the stored start, end and count are used as they are.
 TEST_F(AngleTurnTest, StepUnderWaySkipsTheStart) {
-  poke32(kRec + TURN_FLAGS, kStepping);
-  poke32(kRec + TURN_START, 100);
-  poke32(kRec + TURN_END, 200);
-  poke16(kRec + TURN_LEFT, 2);
-  poke16(kRec + TURN_ANGLE, 0x7777);
+  poke32(kRec + in_block(OBJ_STATE_FLAGS), OBJF_TIMED_STEP);
+  poke32(kRec + in_block(TIMED_START), 100);
+  poke32(kRec + in_block(TIMED_END), 200);
+  poke16(kRec + in_block(TIMED_LEFT), 2);
+  poke16(kRec + in_block(OBJ_LOCAL_ANGLE_Y), 0x7777);
   EXPECT_EQ(call(0x4000, 2), 0u);  // k = 2 - 2 + 1 = 1: 100 + 100 / 2
-  EXPECT_EQ(peek16(kRec + TURN_ANGLE), 150u);
-  EXPECT_EQ(peek32(kRec + TURN_START), 100u);
-  EXPECT_EQ(peek32(kRec + TURN_END), 200u);
-  EXPECT_EQ(peek16(kRec + TURN_LEFT), 1u);
+  EXPECT_EQ(peek16(kRec + in_block(OBJ_LOCAL_ANGLE_Y)), 150u);
+  EXPECT_EQ(peek32(kRec + in_block(TIMED_START)), 100u);
+  EXPECT_EQ(peek32(kRec + in_block(TIMED_END)), 200u);
+  EXPECT_EQ(peek16(kRec + in_block(TIMED_LEFT)), 1u);
 }

@@ -26,11 +26,11 @@ class ThirdTurnsTest : public GuestRoutineTest {
 
 }  // namespace
 
-// The start third (+92) from the angle; one frame, so the target is written at once.
+// The start third (TIMED_START) from the angle; one frame, so the target is written at once.
 TEST_F(ThirdTurnsTest, StartThirdAtItsBorders) {
   struct Case {
     u32 routine;
-    u16 field;  // +262, or the packed field of +266
+    u16 field;  // TURNED_ANGLE, or the packed TURNED_PACKED
     s32 start;
   } cases[] = {
       {kFull, 10921, 0},         {kFull, 10922, 0x5555},  {kFull, 32767, 0x5555},
@@ -41,11 +41,11 @@ TEST_F(ThirdTurnsTest, StartThirdAtItsBorders) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRec + (c.routine == kFull ? THIRD_ANGLE : THIRD_PACKED), c.field);
+    poke16(kRec + in_block(c.routine == kFull ? TURNED_ANGLE : TURNED_PACKED), c.field);
     EXPECT_EQ(call(c.routine, 1, 1), 1u);
-    EXPECT_EQ(s32(peek32(kRec + TURN_START)), c.start) << c.field;
+    EXPECT_EQ(s32(peek32(kRec + in_block(TIMED_START))), c.start) << c.field;
     // a1 = 1: forward for the full angle, backward for the packed one.
-    EXPECT_EQ(s32(peek32(kRec + TURN_END)), c.routine == kFull ? c.start + 21845 : c.start - 21845) << c.field;
+    EXPECT_EQ(s32(peek32(kRec + in_block(TIMED_END))), c.routine == kFull ? c.start + 21845 : c.start - 21845) << c.field;
     TearDown();
   }
 }
@@ -67,13 +67,13 @@ TEST_F(ThirdTurnsTest, TargetAngleWritten) {
   };
   for (const auto& c : cases) {
     SetUp();
-    const u32 at = kRec + (c.routine == kFull ? THIRD_ANGLE : THIRD_PACKED);
+    const u32 at = kRec + in_block(c.routine == kFull ? TURNED_ANGLE : TURNED_PACKED);
     poke16(at, c.routine == kFull ? c.field : u16(0xA800 | c.field));
-    poke32(kRec + TURN_FLAGS, 0x12345678u & ~kStepping);
+    poke32(kRec + in_block(OBJ_STATE_FLAGS), 0x12345678u & ~OBJF_TIMED_STEP);
     EXPECT_EQ(call(c.routine, c.a1, 1), 1u);
     EXPECT_EQ(peek16(at), c.routine == kFull ? c.after : u16(0xA800 | c.after)) << c.field;
-    EXPECT_EQ(peek32(kRec + TURN_FLAGS), 0x12345678u & ~kStepping);
-    EXPECT_EQ(peek16(kRec + TURN_LEFT), 0u);
+    EXPECT_EQ(peek32(kRec + in_block(OBJ_STATE_FLAGS)), 0x12345678u & ~OBJF_TIMED_STEP);
+    EXPECT_EQ(peek16(kRec + in_block(TIMED_LEFT)), 0u);
     TearDown();
   }
 }
@@ -81,15 +81,15 @@ TEST_F(ThirdTurnsTest, TargetAngleWritten) {
 // Four frames from 0x5555 forward: 21845 + 21845 * k / 4 for k = 2, 3, 4,
 // then the target again; bit 8 stays set until the last call.
 TEST_F(ThirdTurnsTest, StepsOverFrames) {
-  poke16(kRec + THIRD_ANGLE, 0x5555);
-  poke32(kRec + TURN_FLAGS, 0x80000001u);
+  poke16(kRec + in_block(TURNED_ANGLE), 0x5555);
+  poke32(kRec + in_block(OBJ_STATE_FLAGS), 0x80000001u);
   const u16 angles[] = {32767, 38228, 43690, 43690};
   const u32 results[] = {0, 0, 0, 1};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(call(kFull, 1, 4), results[i]) << i;
-    EXPECT_EQ(peek16(kRec + THIRD_ANGLE), angles[i]) << i;
-    EXPECT_EQ(peek32(kRec + TURN_FLAGS), i < 3 ? 0x80000101u : 0x80000001u) << i;
-    EXPECT_EQ(peek16(kRec + TURN_LEFT), u16(3 - i)) << i;
+    EXPECT_EQ(peek16(kRec + in_block(TURNED_ANGLE)), angles[i]) << i;
+    EXPECT_EQ(peek32(kRec + in_block(OBJ_STATE_FLAGS)), i < 3 ? 0x80000101u : 0x80000001u) << i;
+    EXPECT_EQ(peek16(kRec + in_block(TIMED_LEFT)), u16(3 - i)) << i;
   }
 }
 
@@ -97,22 +97,22 @@ TEST_F(ThirdTurnsTest, StepsOverFrames) {
 // (the count is taken down first) truncates the negative quotient toward
 // zero (-10922, -16383; a floor would give 10922, 5461), then the target 0.
 TEST_F(ThirdTurnsTest, NegativeStepsTruncateTowardZero) {
-  poke16(kRec + THIRD_ANGLE, 0x5555);
+  poke16(kRec + in_block(TURNED_ANGLE), 0x5555);
   const u16 angles[] = {10923, 5462, 0, 0};
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(call(kFull, 0, 4), i == 3 ? 1u : 0u) << i;
-    EXPECT_EQ(peek16(kRec + THIRD_ANGLE), angles[i]) << i;
+    EXPECT_EQ(peek16(kRec + in_block(TURNED_ANGLE)), angles[i]) << i;
   }
 }
 
 // The packed angle from 0x5555 forward in two frames: the first call writes
 // 43690 narrowed to -21846 (field 683), the last the target word (682).
 TEST_F(ThirdTurnsTest, PackedStepNarrowsButTargetDoesNot) {
-  poke16(kRec + THIRD_PACKED, 0x7C00 | 341);
+  poke16(kRec + in_block(TURNED_PACKED), 0x7C00 | 341);
   EXPECT_EQ(call(kPacked, 0, 2), 0u);
-  EXPECT_EQ(peek16(kRec + THIRD_PACKED), 0x7C00 | 683);
+  EXPECT_EQ(peek16(kRec + in_block(TURNED_PACKED)), 0x7C00 | 683);
   EXPECT_EQ(call(kPacked, 0, 2), 1u);
-  EXPECT_EQ(peek16(kRec + THIRD_PACKED), 0x7C00 | 682);
+  EXPECT_EQ(peek16(kRec + in_block(TURNED_PACKED)), 0x7C00 | 682);
 }
 
 // Counts whose low 16 bits minus 1 are not positive finish on the first call.
@@ -120,10 +120,10 @@ TEST_F(ThirdTurnsTest, CountsThatFinishAtOnce) {
   const u32 counts[] = {0, 0xFFFFFFFFu, 0x8001, 0xFFFF, 0x10000};
   for (u32 a2 : counts) {
     SetUp();
-    poke16(kRec + THIRD_ANGLE, 0);
+    poke16(kRec + in_block(TURNED_ANGLE), 0);
     EXPECT_EQ(call(kFull, 1, a2), 1u) << a2;
-    EXPECT_EQ(peek16(kRec + THIRD_ANGLE), 21845u) << a2;
-    EXPECT_EQ(peek32(kRec + TURN_FLAGS), 0u);
+    EXPECT_EQ(peek16(kRec + in_block(TURNED_ANGLE)), 21845u) << a2;
+    EXPECT_EQ(peek32(kRec + in_block(OBJ_STATE_FLAGS)), 0u);
     TearDown();
   }
 }
@@ -133,7 +133,7 @@ TEST_F(ThirdTurnsTest, CountsThatFinishAtOnce) {
 TEST_F(ThirdTurnsTest, ZeroCountDuringATurn) {
   for (u32 routine : {kFull, kPacked}) {
     SetUp();
-    poke16(kRec + (routine == kFull ? THIRD_ANGLE : THIRD_PACKED), routine == kFull ? 0x5555 : 341);
+    poke16(kRec + in_block(routine == kFull ? TURNED_ANGLE : TURNED_PACKED), routine == kFull ? 0x5555 : 341);
     EXPECT_EQ(call(routine, 1, 3), 0u);
     kq_n_div0 = 0;
     testing::internal::CaptureStderr();
@@ -143,10 +143,10 @@ TEST_F(ThirdTurnsTest, ZeroCountDuringATurn) {
     EXPECT_NE(log.find(routine == kFull ? "0x800F7440" : "0x800F7580"), std::string::npos) << log;
     EXPECT_NE(log.find("-> 0x00001C00: trap instruction"), std::string::npos) << log;
     if (routine == kFull)
-      EXPECT_EQ(peek16(kRec + THIRD_ANGLE), 0x5555u);
+      EXPECT_EQ(peek16(kRec + in_block(TURNED_ANGLE)), 0x5555u);
     else
-      EXPECT_EQ(peek16(kRec + THIRD_PACKED), 341u);  // 21845 / 64
-    EXPECT_EQ(peek32(kRec + TURN_FLAGS), kStepping);
+      EXPECT_EQ(peek16(kRec + in_block(TURNED_PACKED)), 341u);  // 21845 / 64
+    EXPECT_EQ(peek32(kRec + in_block(OBJ_STATE_FLAGS)), OBJF_TIMED_STEP);
     TearDown();
   }
 }

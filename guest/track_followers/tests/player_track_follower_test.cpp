@@ -16,7 +16,7 @@ namespace {
 constexpr s32 kIndex = 3;
 const u32 kRec = pool_record(kIndex);
 constexpr u32 kSide = 1;
-const u32 kPlayer = kRecords + kPlayerSize * kSide;
+const u32 kPlayer = kRecords + player_record::kRecordSize * kSide;
 constexpr u32 kBankWord = 0x80200000u;
 constexpr u32 kBank = 0x80210000u;
 constexpr u32 kHook = 0x80120000u;
@@ -48,8 +48,8 @@ class PlayerFollowerTest : public FollowerTest {
     for (u32 i = 0; i < 3; ++i) pokef(kRec + OBJ_TRACK_SCALE + 4 * i, 1.0f);
   }
   void drive(s16 player_steps) {
-    poke32(kPlayer + PL_FLAGS, kDriven | 0x10);
-    poke16(kPlayer + PL_STEPS, u16(player_steps));
+    poke32(kPlayer + PR_STATE, kDriven | 0x10);
+    poke16(kPlayer + PR_WORK_HALF, u16(player_steps));
   }
   bool call() {
     g::r(g::A0, kRec);

@@ -23,21 +23,21 @@ TEST_F(TrackObjectTest, GatesWaitForAnUnpausedCall) {
     s16 frame;  // frame afterwards (starts at 4)
   } cases[] = {
       // Release: the companion, then the record itself; nothing else.
-      {false, MW_RELEASE, 0, 11, 1, 0x8000, 0x8000, 0, 0, 0, 4},
-      {false, MW_RELEASE, 2, -1, 1, 0x8000, 0, 2, 0, 0, 4},
+      {false, OBJF_REMOVE, 0, 11, 1, 0x8000, 0x8000, 0, 0, 0, 4},
+      {false, OBJF_REMOVE, 2, -1, 1, 0x8000, 0, 2, 0, 0, 4},
       // Skip once: cleared, no update.
       {false, 0, 3, -1, 1, 0, 0, 0, 0, 0, 4},
       // Update only with a behaviour word; the frame moves.
       {false, 0, 0, -1, 1, 0, 0, 0, 2, 1, 5},
       {false, 0, 0, -1, 0, 0, 0, 0, 2, 0, 5},
       // Paused: no gate, status 2 for the open track, frame stands.
-      {true, MW_RELEASE, 3, 11, 1, 0, 0, 3, 2, 0, 4},
+      {true, OBJF_REMOVE, 3, 11, 1, 0, 0, 3, 2, 0, 4},
   };
   for (const auto& c : cases) {
     SetUp();
     open_track(10);
     poke16(kPause, c.paused);
-    poke32(rec + OBJ_STATE_FLAGS, c.mode | MW_FRESH);
+    poke32(rec + OBJ_STATE_FLAGS, c.mode | OBJF_ONE_FRAME);
     poke16(rec + OBJ_SKIP_UPDATE, u16(c.skip));
     poke16(rec + OBJ_COMPANION, u16(c.companion));
     poke32(rec + REC_DESCRIPTOR, c.behaviour);
@@ -54,18 +54,18 @@ TEST_F(TrackObjectTest, GatesWaitForAnUnpausedCall) {
     }
     EXPECT_EQ(h(OBJ_TRACK_FRAME), c.frame);
     // Bit 0x10000 goes only at the end of an unpaused call that ran through.
-    EXPECT_EQ((peek32(rec + OBJ_STATE_FLAGS) & MW_FRESH) != 0, c.paused || c.own_flags || c.skip);
+    EXPECT_EQ((peek32(rec + OBJ_STATE_FLAGS) & OBJF_ONE_FRAME) != 0, c.paused || c.own_flags || c.skip);
     TearDown();
   }
 }
 
 TEST_F(TrackObjectTest, TheUpdateMayStartARun) {
   poke32(rec + REC_DESCRIPTOR, 1);
-  on_update = [this] { poke32(rec + OBJ_STATE_FLAGS, peek32(rec + OBJ_STATE_FLAGS) | MW_START); };
+  on_update = [this] { poke32(rec + OBJ_STATE_FLAGS, peek32(rec + OBJ_STATE_FLAGS) | TRACKF_START); };
   run_track();
   EXPECT_EQ(count(kTrackOpen), 1);
   EXPECT_EQ(h(OBJ_FRAME_STATE), 1);
-  EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & MW_START, 0u);
+  EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & TRACKF_START, 0u);
 }
 
 TEST_F(TrackObjectTest, FrameStepHoldsInHoldAndTrailMode) {
@@ -73,7 +73,7 @@ TEST_F(TrackObjectTest, FrameStepHoldsInHoldAndTrailMode) {
     u32 mode;
     u16 flags;
     s16 frame;
-  } cases[] = {{0, 0, 5}, {0, RF_HOLD, 4}, {MW_TRAIL, 0, 4}, {0, RF_TWO_FRAMES, 6}};
+  } cases[] = {{0, 0, 5}, {0, PARTC_HOLD, 4}, {TRACKF_TRAIL, 0, 4}, {0, PARTC_TWO_FRAMES, 6}};
   for (const auto& c : cases) {
     SetUp();
     open_track(30);
@@ -88,10 +88,10 @@ TEST_F(TrackObjectTest, FrameStepHoldsInHoldAndTrailMode) {
 
 TEST_F(TrackObjectTest, PausedOrdinaryObjectReturnsBeforeTheStart) {
   poke16(kPause, 1);
-  poke32(rec + OBJ_STATE_FLAGS, MW_START);
+  poke32(rec + OBJ_STATE_FLAGS, TRACKF_START);
   poke16(rec + OBJ_TRACK_FRAME, 4);
   run_track();
-  EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS), MW_START);
+  EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS), TRACKF_START);
   EXPECT_EQ(count(kTrackOpen), 0);
   EXPECT_EQ(count(kRotYXZ), 0);
   EXPECT_EQ(h(OBJ_TRACK_FRAME), 4);
@@ -125,7 +125,7 @@ TEST_F(TrackObjectTest, PeerDrivenFrameFollowsTheOtherCabinet) {
     poke16(kPause, 1);  // runs while paused too
     poke32(kLinkTimeout, u32(c.timeout));
     poke16(kLinkFrameAt, c.peer);
-    poke32(rec + OBJ_STATE_FLAGS, MW_PEER | (c.start ? u32(MW_START) : 0u));
+    poke32(rec + OBJ_STATE_FLAGS, OBJF_LINK_FED | (c.start ? u32(TRACKF_START) : 0u));
     poke16(rec + OBJ_TRACK_FRAME, u16(c.frame));
     poke16(rec + OBJ_FRAME_LAST, u16(c.last));
     poke16(rec + OBJ_FRAME_PREV, u16(c.prev));
@@ -151,23 +151,23 @@ TEST_F(TrackObjectTest, StartRebuildsTheRunFlags) {
     u16 flags, flags2_after;
   } cases[] = {
       {0, 0, 0, 0x7F, 0x40, 0},
-      {MW_TWO_FRAMES | MW_TURN | MW_END_POINT | MW_SCALE, 0x2000, 0, 0, 0x1F, 0x2000},
+      {TRACKF_TWO_FRAMES | TRACKF_TURN | TRACKF_END_POINT | TRACKF_SCALE, 0x2000, 0, 0, 0x1F, 0x2000},
       {0, 0, 0x0002, 0, 0x02, 0x2000},
       {0, 0x04C0, 0, 0, 0, 0x0400},
       {0, 0, 0x0060, 0, 0x40, 0},  // landing is decided again and dropped
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(rec + OBJ_STATE_FLAGS, MW_START | c.mode);
+    poke32(rec + OBJ_STATE_FLAGS, TRACKF_START | c.mode);
     poke16(rec + OBJ_DRAW_FLAGS, c.flags2);
     poke16(rec + OBJ_EXTRA_MODE, c.extra);
     poke16(rec + OBJ_PART_CONTROL, c.flags_before);
     poke16(rec + OBJ_TRACK_SELECT, 0);  // no track: nothing else runs
     run_track();
-    EXPECT_EQ(peek16(rec + OBJ_PART_CONTROL) & ~RF_END_POINT, c.flags & ~RF_END_POINT) << c.mode;
+    EXPECT_EQ(peek16(rec + OBJ_PART_CONTROL) & ~PARTC_END_POINT, c.flags & ~PARTC_END_POINT) << c.mode;
     EXPECT_EQ(peek16(rec + OBJ_DRAW_FLAGS), c.flags2_after);
     EXPECT_EQ(peek16(rec + OBJ_EXTRA_MODE), 0);
-    EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & MW_START, 0u);
+    EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & TRACKF_START, 0u);
     TearDown();
   }
 }
@@ -180,7 +180,7 @@ TEST_F(TrackObjectTest, StartOpensTheSelectedTrack) {
   for (const auto& c : cases) {
     SetUp();
     poke32(kBankTableA + 8 * (c.select & 0x3FF), 0x80123450u);
-    poke32(rec + OBJ_STATE_FLAGS, MW_START);
+    poke32(rec + OBJ_STATE_FLAGS, TRACKF_START);
     poke16(rec + OBJ_TRACK_SELECT, c.select);
     poke16(rec + OBJ_TRACK_ENTRY, 0xFFFE);
     poke32(rec + OBJ_TRACK_BANK, 0xCAFEF00Du);
@@ -221,7 +221,7 @@ TEST_F(TrackObjectTest, StartOpensTheSelectedTrack) {
 }
 
 TEST_F(TrackObjectTest, PeerDrivenStartStopsAfterTheDefaults) {
-  poke32(rec + OBJ_STATE_FLAGS, MW_PEER | MW_START | MW_SCALE | MW_HEADING | MW_TRAIL);
+  poke32(rec + OBJ_STATE_FLAGS, OBJF_LINK_FED | TRACKF_START | TRACKF_SCALE | TRACKF_HEADING | TRACKF_TRAIL);
   poke16(rec + TRACK_TARGET, 4);
   poke16(rec + OBJ_COMPANION, 11);
   poke16(rec + OBJ_TRACK_FRAME, 6);
@@ -241,7 +241,7 @@ TEST_F(TrackObjectTest, ReleaseBranchResetsTheFrame) {
   } cases[] = {{11, 0, 1}, {11, 3, 0}, {-1, 0, 1}};
   for (const auto& c : cases) {
     SetUp();
-    poke32(rec + OBJ_STATE_FLAGS, MW_START);
+    poke32(rec + OBJ_STATE_FLAGS, TRACKF_START);
     poke16(rec + OBJ_COMPANION, u16(c.companion));
     if (c.skip) {
       // skip_once is read by the release branch only after the gate passed:

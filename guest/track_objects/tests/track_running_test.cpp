@@ -29,11 +29,11 @@ TEST_F(TrackRunningTest, FramesAreEvaluatedUntilTheEnd) {
     s32 x;  // local x afterwards (each frame moves +1 x; Q2 doubles)
   } cases[] = {
       {2, 0, 0, 0, {3}, 3, 101},
-      {6, RF_TWO_FRAMES, 0, 0, {7, 8}, 8, 103},
-      {8, RF_TWO_FRAMES, 0, 0, {9}, 9, 101},
+      {6, PARTC_TWO_FRAMES, 0, 0, {7, 8}, 8, 103},
+      {8, PARTC_TWO_FRAMES, 0, 0, {9}, 9, 101},
       {9, 0, 0, 0, {}, 9, 100},
-      {4, RF_HOLD, 0, 0, {}, 4, 100},
-      {4, 0, MW_PEER, 0, {}, 4, 100},
+      {4, PARTC_HOLD, 0, 0, {}, 4, 100},
+      {4, 0, OBJF_LINK_FED, 0, {}, 4, 100},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -54,8 +54,8 @@ TEST_F(TrackRunningTest, FramesAreEvaluatedUntilTheEnd) {
 }
 
 TEST_F(TrackRunningTest, HeldObjectIsEvaluatedInItsStartCall) {
-  poke32(rec + OBJ_STATE_FLAGS, MW_START);
-  poke16(rec + OBJ_PART_CONTROL, RF_HOLD);
+  poke32(rec + OBJ_STATE_FLAGS, TRACKF_START);
+  poke16(rec + OBJ_PART_CONTROL, PARTC_HOLD);
   run_track();
   EXPECT_EQ(evals, std::vector<s32>{1});
   EXPECT_EQ(h(OBJ_FRAME_STATE), 1);
@@ -112,7 +112,7 @@ TEST_F(TrackRunningTest, TrailModeTakesOneTrailPoint) {
       set_ang3(trail_angles(b, k), {u16(k), u16(0x100 + k), u16(0x200 + k)});
     }
     open_track(c.count);
-    poke32(rec + OBJ_STATE_FLAGS, MW_TRAIL);
+    poke32(rec + OBJ_STATE_FLAGS, TRACKF_TRAIL);
     poke16(rec + OBJ_TRACK_FRAME, u16(c.frame));
     poke16(rec + OBJ_COMPANION, u16(c.companion));
     set3(rec + OBJ_LOCAL_POS, {7, 8, 9});
@@ -198,7 +198,7 @@ TEST_F(TrackRunningTest, OneLinkOnAFullMatrix) {
     const auto local_set = fixture::row_one_consts(2);
     fixture::put_row_one_consts(kLocalConv, local_set);
     poke16(rec + OBJ_TRACK_FRAME, 2);
-    poke16(rec + OBJ_PART_CONTROL, mirror ? RF_MIRROR : 0);
+    poke16(rec + OBJ_PART_CONTROL, mirror ? PARTC_MIRRORED : 0);
     fixture::put(rec + OBJ_LOCAL_MATRIX, fixture::kFrameA);
     set3(rec + OBJ_LOCAL_POS, {100, 200, 300});
     const float scale[3] = {1.5f, 2.75f, 0.375f};

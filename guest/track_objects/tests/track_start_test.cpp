@@ -11,7 +11,7 @@ using namespace track_test;
 namespace {
 class TrackStartTest : public TrackTest {
  protected:
-  void start(u32 mode) { poke32(rec + OBJ_STATE_FLAGS, MW_START | mode); }
+  void start(u32 mode) { poke32(rec + OBJ_STATE_FLAGS, TRACKF_START | mode); }
   // Two links on full matrices from (1000, 2000, 3000): a default scale of
   // 1.25, the factor at `own` 3/65536 and the other three factors decoys,
   // frames 1 and 2 moving along all three axes, the rotation builder
@@ -46,7 +46,7 @@ class TrackStartTest : public TrackTest {
 }  // namespace
 
 TEST_F(TrackStartTest, ScaleComesFromTheThreeHalfwords) {
-  start(MW_SCALE);
+  start(TRACKF_SCALE);
   poke16(rec + TRACK_TARGET, 2);
   poke16(rec + TRACK_TARGET + 2, 0xFFFF);
   poke16(rec + TRACK_TARGET + 4, 0);
@@ -74,7 +74,7 @@ TEST_F(TrackStartTest, HeadingAlignmentTurnsTheLocalYaw) {
   for (const auto& c : cases) {
     SetUp();
     frame_count = 1;  // no evaluation after the start
-    start(MW_HEADING);
+    start(TRACKF_HEADING);
     poke16(rec + OBJ_DRAW_FLAGS, c.mirror ? 0x2000 : 0);
     frames[1] = {c.first, {0, 0, 0}};
     arctan_answers = {c.answer};
@@ -107,8 +107,8 @@ TEST_F(TrackStartTest, LandingHeightIsFixedAtTheStart) {
   } cases[] = {
       {0, 0x20, 0x20, 500, 300, true},
       {0, 0x20, 0x20, 200, 1, true},  // a height of 0 is kept as 1
-      {MW_HEADING, 0x20, 0, 500, 0, false},
-      {MW_HEADING, 0, 0x20, 500, 300, true},
+      {TRACKF_HEADING, 0x20, 0, 500, 0, false},
+      {TRACKF_HEADING, 0, 0x20, 500, 300, true},
       {0, 0, 0x20, 500, 0, false},
   };
   for (const auto& c : cases) {
@@ -122,7 +122,7 @@ TEST_F(TrackStartTest, LandingHeightIsFixedAtTheStart) {
     poke32(rec + OBJ_LOCAL_POS + 4, 100);
     run_track();
     EXPECT_EQ(s32(peek32(rec + OBJ_HEIGHT_OFFSET)), c.height) << c.mode << " " << c.extra;
-    EXPECT_EQ((peek16(rec + OBJ_PART_CONTROL) & RF_LANDING) != 0, c.landing);
+    EXPECT_EQ((peek16(rec + OBJ_PART_CONTROL) & PARTC_LANDING) != 0, c.landing);
     TearDown();
   }
 }
@@ -137,7 +137,7 @@ TEST_F(TrackStartTest, TurnStepSpreadsTheShorterWayOverTheRun) {
   for (const auto& c : cases) {
     SetUp();
     frame_count = c.count;
-    start(MW_TURN);
+    start(TRACKF_TURN);
     poke16(rec + TRACK_TARGET_YAW, c.target);
     poke16(rec + OBJ_LOCAL_ANGLES + 2, c.yaw);
     run_track();
@@ -148,7 +148,7 @@ TEST_F(TrackStartTest, TurnStepSpreadsTheShorterWayOverTheRun) {
 
 TEST_F(TrackStartTest, EndPointCorrectionSpreadsTheRestOverTheLinks) {
   frame_count = 4;  // three links
-  start(MW_END_POINT);
+  start(TRACKF_END_POINT);
   set3(rec + OBJ_LOCAL_POS, {1000, 2000, 3000});
   for (s32 k = 1; k <= 3; ++k) frames[k] = {{10, 0, 0}, {0, 0, 0}};
   set3(rec + TRACK_TARGET, {1040, 1990, 3000 + 300000});
@@ -167,7 +167,7 @@ TEST_F(TrackStartTest, TipPassMirrorsAndTurnsByTheStartMatrix) {
   for (const auto& c : cases) {
     SetUp();
     frame_count = c.count;
-    start(MW_END_POINT);
+    start(TRACKF_END_POINT);
     poke16(rec + OBJ_DRAW_FLAGS, 0x2000);
     poke16(rec + OBJ_LOCAL_ANGLES + 2, 0x4000);  // row 0 of the start matrix = (0, 0, -1)
     set3(rec + OBJ_LOCAL_POS, {500, 600, 700});
@@ -186,9 +186,9 @@ TEST_F(TrackStartTest, TipPassMirrorsAndTurnsByTheStartMatrix) {
 
 TEST_F(TrackStartTest, TrailIsBakedIntoANewCompanion) {
   const u32 b = pool_record(11);
-  fill(b, kPoolRecordSize, 0xA5);
+  fill(b, object_pool::kRecordSize, 0xA5);
   frame_count = 4;
-  start(MW_TRAIL);
+  start(TRACKF_TRAIL);
   poke16(rec + OBJ_TRACK_FRAME, 2);
   set3(rec + OBJ_LOCAL_POS, {1000, 2000, 3000});
   set_ang3(rec + OBJ_LOCAL_ANGLES, {0x0001, 0x0002, 0x0003});
@@ -234,7 +234,7 @@ TEST_F(TrackStartTest, TrailLengthAndCompanionCases) {
     SetUp();
     stub_ret(kAlloc, c.take);
     frame_count = c.count;
-    start(MW_TRAIL);
+    start(TRACKF_TRAIL);
     poke16(rec + OBJ_COMPANION, u16(c.companion));
     fill(pool_record(12), 16, 0x5A);
     run_track();
@@ -251,7 +251,7 @@ TEST_F(TrackStartTest, TrailLengthAndCompanionCases) {
 
 TEST_F(TrackStartTest, MirroredLinkKeepsTheTurnStepUnmirrored) {
   frame_count = 4;  // turn step (0x30) / 3 = 16
-  start(MW_TRAIL | MW_TURN);
+  start(TRACKF_TRAIL | TRACKF_TURN);
   poke16(rec + OBJ_DRAW_FLAGS, 0x2000);
   poke16(rec + TRACK_TARGET_YAW, 0x30);
   set3(rec + OBJ_LOCAL_POS, {0, 0, 0});
@@ -274,7 +274,7 @@ TEST_F(TrackStartTest, MirroredLinkKeepsTheTurnStepUnmirrored) {
 // angles are turned back out of it.
 TEST_F(TrackStartTest, TrailOnFullMatricesThroughItsOwnFactorAndConversions) {
   const u32 b = pool_record(11);
-  start(MW_TRAIL);
+  start(TRACKF_TRAIL);
   full_links(kTrailQ);
   const float mult[5] = {1.75f, 2.25f, 2.75f, 3.25f, 3.75f};
   for (u32 i = 0; i < 5; ++i) poke32(kTrailS + 4 * i, f32(mult[i]));
@@ -309,7 +309,7 @@ TEST_F(TrackStartTest, HeadingThroughItsOwnConversion) {
   for (float answer : {30.5f, 37.5f, 40.25f}) {
     SetUp();
     frame_count = 1;
-    start(MW_HEADING);
+    start(TRACKF_HEADING);
     set_ang(kHeadingS, k.k1, k.k2, k.split);
     for (u32 i = 0; i < 5; ++i) set_ang(kLocalConv + 12 * i, 3.0f, 1.5f, 400.0f);  // decoys
     frames[1] = {{30, 5, 40}, {0, 0, 0}};
@@ -331,7 +331,7 @@ TEST_F(TrackStartTest, HeadingThroughItsOwnConversion) {
 // step rotation times itself), and the position step is what is left to the
 // target divided by the number of links, truncated.
 TEST_F(TrackStartTest, TipPassOnFullMatricesWithItsOwnFactor) {
-  start(MW_END_POINT);
+  start(TRACKF_END_POINT);
   full_links(kTipQ);
   set3(rec + TRACK_TARGET, {1500, 1200, 3333});
   run_track();

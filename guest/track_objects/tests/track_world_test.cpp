@@ -47,8 +47,8 @@ TEST_F(TrackWorldTest, CarrierIsChosenByTheTwoIndices) {
     Way way;
   } cases[] = {
       {-1, 7, 0, 2, FREE},        {3, -1, 0, 2, PARENT},       {3, 3, 0, 2, PARENT},
-      {3, 7, 0, 2, PART},         {3, 7, MW_RELEASE, 2, DETACH}, {3, 7, 0, 1, DETACH},
-      {3, -1, MW_RELEASE, 2, DETACH},
+      {3, 7, 0, 2, PART},         {3, 7, OBJF_REMOVE, 2, DETACH}, {3, 7, 0, 1, DETACH},
+      {3, -1, OBJF_REMOVE, 2, DETACH},
       // An index past the pool names none: no carrier, or the parent itself.
       {400, -1, 0, 2, FREE},      {0x7FFF, 7, 0, 2, FREE},     {3, 400, 0, 2, PARENT},
       {3, 0x7FFF, 0, 2, PARENT},
@@ -58,7 +58,7 @@ TEST_F(TrackWorldTest, CarrierIsChosenByTheTwoIndices) {
     carried(c.p, c.q);
     poke32(parent + OBJ_STATE_FLAGS, c.parent_mode);
     poke16(part + REC_KIND, u16(c.kind));
-    poke32(part + OBJ_STATE_FLAGS, MW_RELEASE);  // the part's own release bit is not looked at
+    poke32(part + OBJ_STATE_FLAGS, OBJF_REMOVE);  // the part's own release bit is not looked at
     run_track();
     const mat3 local = rot_yxz(0x4000, 0, 0);
     switch (c.way) {
@@ -174,13 +174,13 @@ TEST_F(TrackWorldTest, HiddenObjectsAndTheirAnchor) {
     s16 vis, status;
     int lookups;
   } cases[] = {
-      {MW_HIDDEN, -1, 9, 0, 0, false, -2, 2, 0},
-      {MW_HIDDEN | MW_HIDDEN_WITH_ANCHOR, -1, 9, 0, 0, false, -2, 0, 0},
-      {MW_HIDDEN | MW_HIDDEN_WITH_ANCHOR, -1, 9, 0, 0, true, -2, 1, 0},
-      {MW_HIDDEN | MW_HIDDEN_WITH_ANCHOR, 0x42, 9, MW_HIDDEN, 0, false, -2, 0, 1},
-      {MW_HIDDEN | MW_HIDDEN_WITH_ANCHOR, 0x42, 9, 0, 0, false, -2, 2, 1},
-      {MW_HIDDEN | MW_HIDDEN_WITH_ANCHOR, 0x42, 0xFFFFFFFFu, 0, 0, false, -2, 0, 1},
-      {MW_HIDDEN_WITH_ANCHOR, 0x42, 9, MW_HIDDEN, 0, false, 0, 2, 0},
+      {OBJF_NO_DRAW, -1, 9, 0, 0, false, -2, 2, 0},
+      {OBJF_NO_DRAW | TRACKF_HIDDEN_WITH_ANCHOR, -1, 9, 0, 0, false, -2, 0, 0},
+      {OBJF_NO_DRAW | TRACKF_HIDDEN_WITH_ANCHOR, -1, 9, 0, 0, true, -2, 1, 0},
+      {OBJF_NO_DRAW | TRACKF_HIDDEN_WITH_ANCHOR, 0x42, 9, OBJF_NO_DRAW, 0, false, -2, 0, 1},
+      {OBJF_NO_DRAW | TRACKF_HIDDEN_WITH_ANCHOR, 0x42, 9, 0, 0, false, -2, 2, 1},
+      {OBJF_NO_DRAW | TRACKF_HIDDEN_WITH_ANCHOR, 0x42, 0xFFFFFFFFu, 0, 0, false, -2, 0, 1},
+      {TRACKF_HIDDEN_WITH_ANCHOR, 0x42, 9, OBJF_NO_DRAW, 0, false, 0, 2, 0},
       {0, -1, 9, 0, 1, false, -2, 2, 0},
   };
   for (const auto& c : cases) {
@@ -189,7 +189,7 @@ TEST_F(TrackWorldTest, HiddenObjectsAndTheirAnchor) {
     poke16(rec + OBJ_TRACK_FRAME, 2);
     set3(rec + OBJ_LOCAL_POS, {0, 0, 0});  // at the view: class 0 unless hidden
     stub_ret(kFindObject, c.found);
-    poke32(rec + OBJ_STATE_FLAGS, c.mode | (c.start ? u32(MW_START) : 0u));
+    poke32(rec + OBJ_STATE_FLAGS, c.mode | (c.start ? u32(TRACKF_START) : 0u));
     poke16(rec + TRACK_ANCHOR_ID, u16(c.anchor_id));
     poke32(pool_record(9) + OBJ_STATE_FLAGS, c.anchor_mode);
     poke16(rec + OBJ_HIDE_REQUEST, u16(c.hide));
@@ -206,13 +206,13 @@ TEST_F(TrackWorldTest, HiddenObjectsAndTheirAnchor) {
 
 TEST_F(TrackWorldTest, PausedPeerDrivenCallKeepsTheOneCallFlags) {
   poke16(kPause, 1);
-  poke32(rec + OBJ_STATE_FLAGS, MW_PEER | MW_FRESH);
+  poke32(rec + OBJ_STATE_FLAGS, OBJF_LINK_FED | OBJF_ONE_FRAME);
   poke16(rec + OBJ_SKIP_UPDATE, 4);
   set3(rec + OBJ_LOCAL_POS, {0, 0, -2000});
   run_track();
   EXPECT_EQ(h(OBJ_DRAW_SELECT), 1);
   EXPECT_EQ(get3(rec + OBJ_WORLD_POS), (vec3{0, 0, -2000}));
-  EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS), MW_PEER | MW_FRESH);
+  EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS), OBJF_LINK_FED | OBJF_ONE_FRAME);
   EXPECT_EQ(h(OBJ_SKIP_UPDATE), 4);
 }
 

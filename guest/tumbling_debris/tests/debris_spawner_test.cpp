@@ -20,11 +20,11 @@ class DebrisSpawnerTest : public GuestRoutineTest {
     stub_ret(kAlloc, kNew);
     fill(kNewRec, kRecordSize, 0xEE);
     fill(kSrc, kRecordSize, 0xCC);
-    poke32(kSrc + SPN_POS, 0xFFFFFF38u);
-    poke32(kSrc + SPN_POS + 4, 0x7FFFFFFFu);
-    poke32(kSrc + SPN_POS + 8, 0x00012345u);
-    poke32(kSrc + SPN_MODE, 0);
-    poke32(kSrc + SPN_IDENT, 0xA1B2C3D4u);
+    poke32(kSrc + PART_POS, 0xFFFFFF38u);
+    poke32(kSrc + PART_POS + 4, 0x7FFFFFFFu);
+    poke32(kSrc + PART_POS + 8, 0x00012345u);
+    poke32(kSrc + PART_ORDER_CODE, 0);
+    poke32(kSrc + PART_ORDER_TAG, 0xA1B2C3D4u);
     pokef(kLaunchForward, 12.5f);
     pokef(kLaunchSpin, -0.75f);
   }
@@ -43,7 +43,7 @@ TEST_F(DebrisSpawnerTest, FullPoolWritesNothing) {
   ASSERT_TRUE(spawn(kSpawnDebris));
   EXPECT_EQ(g::r(g::V0), 0xFFFFFFFEu);
   EXPECT_EQ(peek32(kPool - kRecordSize + 8), 0xEEEEEEEEu);
-  EXPECT_EQ(peek32(kSrc + SPN_MODE), 0u);
+  EXPECT_EQ(peek32(kSrc + PART_ORDER_CODE), 0u);
   EXPECT_EQ(g::r(g::S0), 0x11u);
   EXPECT_EQ(g::r(g::S1), 0x22u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -78,7 +78,7 @@ TEST_F(DebrisSpawnerTest, FillsTheNewRecord) {
   EXPECT_EQ(g::r(g::V0), 0x00012345u);
   // The spawning record is only read.
   EXPECT_EQ(peek32(kSrc), 0xCCCCCCCCu);
-  EXPECT_EQ(peek32(kSrc + SPN_MODE), 0u);
+  EXPECT_EQ(peek32(kSrc + PART_ORDER_CODE), 0u);
 }
 
 TEST_F(DebrisSpawnerTest, ModesThreeAndFourCarryAPlayersZoneTest) {
@@ -97,7 +97,7 @@ TEST_F(DebrisSpawnerTest, ModesThreeAndFourCarryAPlayersZoneTest) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kSrc + SPN_MODE, u32(c.mode));
+    poke32(kSrc + PART_ORDER_CODE, u32(c.mode));
     ASSERT_TRUE(spawn(kSpawnDebris));
     EXPECT_EQ(peek32(kNewRec + FLIGHT_ARRIVAL), c.test) << c.mode;
     EXPECT_EQ(peek32(kNewRec + FLIGHT_DRIFT), c.target) << c.mode;

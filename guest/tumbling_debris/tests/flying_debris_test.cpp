@@ -215,7 +215,7 @@ TEST_F(FlyingDebrisTest, MarkerHeightTiltAndHeading) {
 }
 
 TEST_F(FlyingDebrisTest, ZoneReachedGivesWayToASpinningSequence) {
-  poke32(kRec + FLIGHT_STATE, DEB_ZONE_REACHED);
+  poke32(kRec + FLIGHT_STATE, DEBRIS_ZONE_REACHED);
   pos(-5, 66, 777);
   ASSERT_TRUE(step());
   EXPECT_EQ(peek16(kRec + REC_FLAGS), 0xC002);
@@ -253,7 +253,7 @@ TEST_F(FlyingDebrisTest, ReplacementWithoutAPoolRecordOrSound) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kRec + FLIGHT_STATE, DEB_ZONE_REACHED);
+    poke32(kRec + FLIGHT_STATE, DEBRIS_ZONE_REACHED);
     if (c.full) stub_ret(kAlloc, 0xFFFFFFFFu);
     if (c.quiet) poke16(kSet + 4, 0);
     ASSERT_TRUE(step());
@@ -458,7 +458,7 @@ TEST_F(FlyingDebrisTest, ZoneReachedIsReportedOverTheLink) {
     EXPECT_EQ(peek32(kRec + FLIGHT_DEST), u32(-3));
     EXPECT_EQ(peek32(kRec + FLIGHT_DEST + 4), 199999u);
     EXPECT_EQ(peek32(kRec + FLIGHT_DEST + 8), 9u);
-    EXPECT_EQ(peek32(kRec + FLIGHT_STATE), answer ? DEB_ZONE_REACHED : 0u);
+    EXPECT_EQ(peek32(kRec + FLIGHT_STATE), answer ? DEBRIS_ZONE_REACHED : 0u);
     const auto q = calls_of(kLinkQueue);
     ASSERT_EQ(q.size(), answer ? 1u : 0u);
     if (answer) {

@@ -65,7 +65,7 @@ TEST_F(PoseTest, DriveStateOneOpensTheMirroredTrackAndMirrorsItsValues) {
     for (bool mirror : {false, true}) {
       SetUp();
       poke16(kOwner + OBJ_FRAME_STATE, 1);
-      poke16(kOwner + OBJ_PART_CONTROL, mirror ? u16(MODE_MIRROR) : u16(0));
+      poke16(kOwner + OBJ_PART_CONTROL, mirror ? u16(PARTC_MIRRORED) : u16(0));
       track_pos = {5, 6, 7};
       track_ang = {0x10, s16(0x8000), 0x20};
       run_part(m.routine);
@@ -95,7 +95,7 @@ TEST_F(PoseTest, DriveStateOneOpensTheMirroredTrackAndMirrorsItsValues) {
 TEST_F(PoseTest, DriveStateTwoEvaluatesWithoutOpeningAndStillMirrors) {
   for (const member& m : kMembers) {
     SetUp();
-    poke16(kOwner + OBJ_PART_CONTROL, MODE_MIRROR);
+    poke16(kOwner + OBJ_PART_CONTROL, PARTC_MIRRORED);
     track_pos = {s32(0x80000000), 1, 2};
     run_part(m.routine);
     EXPECT_EQ(count(kTrackOpen), 0);
@@ -110,15 +110,15 @@ TEST_F(PoseTest, TrackOpenWithTheRestartBitStartsTheAimAfresh) {
     for (bool restart : {false, true}) {
       SetUp();
       poke16(kOwner + OBJ_FRAME_STATE, 1);
-      poke16(kOwner + OBJ_DRAW_FLAGS, restart ? u16(CTL_RESTART) : u16(0));
-      poke16(kOwner + OWN_SELECT, 0xFFFF);
+      poke16(kOwner + OBJ_DRAW_FLAGS, restart ? u16(DRAWF_RESET_AIM) : u16(0));
+      poke16(kOwner + TURNING_SELECT, 0xFFFF);
       pokef(kPart + PART_AIM_BLEND, 3.0f);
       run_part(m.routine);
       EXPECT_EQ(peek16(kPart + PART_AIM_SETUP), 1);
       // The progress then advances one step (0.25) up to its limit (1.0).
       EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), restart ? 0.375f : 1.0f) << std::hex << m.routine;
       const bool clears = restart && m.routine == kSelector;
-      EXPECT_EQ(peek16(kOwner + OWN_SELECT), clears ? 0x8000u : 0xFFFFu);
+      EXPECT_EQ(peek16(kOwner + TURNING_SELECT), clears ? 0x8000u : 0xFFFFu);
       TearDown();
     }
   }
@@ -164,7 +164,7 @@ TEST_F(PoseTest, WorldPoseIsTheTrackRotationTimesTheBaseTransform) {
           set_mat(kParent + OBJ_WORLD_MATRIX, kIdentity);
         }
         poke16(kOwner + OBJ_DRAW_FLAGS, 0);  // no aim: the pose alone is drawn
-        poke16(kOwner + OWN_SELECT, 0);
+        poke16(kOwner + TURNING_SELECT, 0);
         track_pos = {192, 320, 448};
         track_ang = c.ang;
         run_part(m.routine);
@@ -194,7 +194,7 @@ TEST_F(PoseTest, WorldPoseTurnedOnEveryAxisOnEitherFrame) {
       for (const member& o : kMembers) pokef(o.scale, 5.0f / 65536.0f);
       poke16(kPart + PART_PARENT, kParentIndex);
       poke16(kOwner + OBJ_DRAW_FLAGS, 0);  // no aim: the pose alone is drawn
-      poke16(kOwner + OWN_SELECT, 0);
+      poke16(kOwner + TURNING_SELECT, 0);
       track_pos = fixture::kTrackOffset;
       track_ang = {fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]};
     };
@@ -211,7 +211,7 @@ TEST_F(PoseTest, APartThatIsItsOwnParentReadsBackWhatItStores) {
   // is the part's own matrix here.
   poke16(kPart + PART_PARENT, kPartIndex);
   poke16(kOwner + OBJ_DRAW_FLAGS, 0);
-  poke16(kOwner + OWN_SELECT, 0);
+  poke16(kOwner + TURNING_SELECT, 0);
   set_mat(kPart + PART_MATRIX, {0, 0x4000, 0, 0x4000, 0, 0, 0, 0, 0x4000});
   track_ang = {0, 0, 0x4000};
   run_part(kTracking);

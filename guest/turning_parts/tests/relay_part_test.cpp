@@ -20,8 +20,8 @@ class RelayPartTest : public TurningTest {
     // The anchor, then three records on the active list.
     for (s32 i = kAnchor; i < kAnchor + 3; ++i) poke16(rec(i) + REC_NEXT, u16(i + 1));
     poke16(rec(kAnchor + 3) + REC_NEXT, 0xFFFF);
-    poke16(kPart + REC_ANCHOR, kAnchor);
-    for (u32 k = 0; k < 8; ++k) poke32(kPart + PART_EVENT_DATA + 4 * k, 0xD0000000u + k);
+    poke16(kPart + RELAY_ANCHOR, kAnchor);
+    for (u32 k = 0; k < 8; ++k) poke32(kPart + PART_ORDER_CODE + 4 * k, 0xD0000000u + k);
   }
   // Which of the records 40..43 and 50 got an event.
   std::vector<s32> takers() {
@@ -43,20 +43,20 @@ TEST_F(RelayPartTest, TheParentsTiltSourceDecaysUnlessPaused) {
     for (s16 look : {s16(0), s16(-1)}) {  // drawn or not
       SetUp();
       poke16(kPause, c.pause);
-      poke16(kOwner + PART_TILT, c.before);
+      poke16(kOwner + TURNING_TILT, c.before);
       poke16(kOwner + OBJ_DRAW_SELECT, u16(look));
       run_part(kRelay);
-      EXPECT_EQ(peek16(kOwner + PART_TILT), c.after) << c.pause << " " << c.before;
+      EXPECT_EQ(peek16(kOwner + TURNING_TILT), c.after) << c.pause << " " << c.before;
       TearDown();
     }
   }
   // A part that ends early leaves the tilt source and the event alone.
   SetUp();
   poke16(kOwner + OBJ_FRAME_STATE, 0);
-  poke16(kOwner + PART_TILT, 1820);
+  poke16(kOwner + TURNING_TILT, 1820);
   poke16(kPart + PART_REQUESTS, 1);
   run_part(kRelay);
-  EXPECT_EQ(peek16(kOwner + PART_TILT), 1820);
+  EXPECT_EQ(peek16(kOwner + TURNING_TILT), 1820);
   EXPECT_EQ(peek16(kPart + PART_REQUESTS), 1);
 }
 
@@ -67,7 +67,7 @@ TEST_F(RelayPartTest, APendingEventGoesToThePartsHandler) {
     poke32(kPart + PART_ROUTINE, handler);
     run_part(kRelay);
     EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0x0002);
-    EXPECT_EQ(peek16(kOwner + PART_TILT), 0x071C);
+    EXPECT_EQ(peek16(kOwner + TURNING_TILT), 0x071C);
     EXPECT_EQ(count(kHandler), handler ? 1 : 0);
     if (handler) {
       EXPECT_EQ(calls_of(kHandler)[0].a[0], kPart);
@@ -82,7 +82,7 @@ TEST_F(RelayPartTest, APendingEventGoesToThePartsHandler) {
   run_part(kRelay);
   EXPECT_EQ(count(kHandler), 0);
   EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0x0002);
-  EXPECT_EQ(peek16(kOwner + PART_TILT), 0);
+  EXPECT_EQ(peek16(kOwner + TURNING_TILT), 0);
 }
 
 TEST_F(RelayPartTest, ARelayedEventGoesToTheFirstRecordThatCanTakeIt) {
@@ -102,7 +102,7 @@ TEST_F(RelayPartTest, ARelayedEventGoesToTheFirstRecordThatCanTakeIt) {
   };
   for (const relay_case& c : cases) {
     SetUp();
-    poke16(kOwner + OWN_SELECT, 0x8000);
+    poke16(kOwner + TURNING_SELECT, 0x8000);
     poke16(kPart + PART_REQUESTS, 0x0001);
     poke32(kPart + PART_ROUTINE, kHandler);
     poke16(rec(kAnchor) + REC_NEXT, u16(c.anchor_next));
@@ -111,8 +111,8 @@ TEST_F(RelayPartTest, ARelayedEventGoesToTheFirstRecordThatCanTakeIt) {
       poke16(r + REC_FLAGS, c.flags[k]);
       poke16(r + REC_KIND, c.kinds[k]);
       poke32(r + PART_ROUTINE, c.handlers[k]);
-      poke32(r + PART_EVENT_DATA + 4, 0xCCCC0004u);
-      poke32(r + PART_EVENT_DATA + 20, 0xCCCC0014u);
+      poke32(r + PART_ORDER_TAG, 0xCCCC0004u);
+      poke32(r + PART_ORDER_PARAM, 0xCCCC0014u);
     }
     run_part(kRelay);
     EXPECT_EQ(count(kHandler), 0) << c.what;
@@ -123,11 +123,11 @@ TEST_F(RelayPartTest, ARelayedEventGoesToTheFirstRecordThatCanTakeIt) {
       EXPECT_EQ(takers(), (std::vector<s32>{c.taker})) << c.what;
       const u32 q = rec(c.taker);
       EXPECT_EQ(peek16(q + PART_REQUESTS), 1);
-      for (u32 off : {0u, 8u, 12u, 16u, 24u}) EXPECT_EQ(peek32(q + PART_EVENT_DATA + off), 0xD0000000u + off / 4);
-      EXPECT_EQ(peek32(q + PART_EVENT_DATA + 4), 0xCCCC0004u);
-      EXPECT_EQ(peek32(q + PART_EVENT_DATA + 20), 0xCCCC0014u);
+      for (u32 off : {0u, 8u, 12u, 16u, 24u}) EXPECT_EQ(peek32(q + PART_ORDER_CODE + off), 0xD0000000u + off / 4);
+      EXPECT_EQ(peek32(q + PART_ORDER_TAG), 0xCCCC0004u);
+      EXPECT_EQ(peek32(q + PART_ORDER_PARAM), 0xCCCC0014u);
     }
-    EXPECT_EQ(peek16(kOwner + PART_TILT), 0);  // not set by a relay
+    EXPECT_EQ(peek16(kOwner + TURNING_TILT), 0);  // not set by a relay
     TearDown();
   }
 }
@@ -135,9 +135,9 @@ TEST_F(RelayPartTest, ARelayedEventGoesToTheFirstRecordThatCanTakeIt) {
 TEST_F(RelayPartTest, WithoutAnAnchorTheSearchStartsAfterTheRunningRecord) {
   for (bool findable : {false, true}) {
     SetUp();
-    poke16(kOwner + OWN_SELECT, 0x8000);
+    poke16(kOwner + TURNING_SELECT, 0x8000);
     poke16(kPart + PART_REQUESTS, 0x0001);
-    poke16(kPart + REC_ANCHOR, 0xFFFF);
+    poke16(kPart + RELAY_ANCHOR, 0xFFFF);
     poke32(object_pool::kCurrentObject, rec(kRunning));
     poke16(rec(kRunning) + REC_FLAGS, findable ? 1 : 0);
     poke16(rec(kRunning) + REC_NEXT, kAnchor + 3);

@@ -3,6 +3,7 @@
 // the two axis-angle turns it applies before the draw.
 #include <cmath>
 
+#include "guest/testing/axis_turns.h"
 #include "guest/testing/fixture_values.h"
 #include "guest/turning_parts/tests/turning_test.h"
 
@@ -211,7 +212,7 @@ TEST_F(SwivelPartTest, TheFirstTurnsAngleThroughItsOwnConstants) {
     pokef(0x802C052Cu, 0.75f);
     pokef(0x802C056Cu, 2.5f);
     pokef(0x802C0570u, 0.625f);
-    if (mirrored) poke16(kOwner + OBJ_PART_CONTROL, MODE_MIRROR);
+    if (mirrored) poke16(kOwner + OBJ_PART_CONTROL, PARTC_MIRRORED);
     poke16(kSineTable + 2 * 0x2400, u16(kSinA));
     poke16(kSineTable + 2 * 0x6400, u16(kCosA));
     poke16(kSineTable + 2 * 0x1A00, u16(kSinB));
@@ -222,6 +223,64 @@ TEST_F(SwivelPartTest, TheFirstTurnsAngleThroughItsOwnConstants) {
     EXPECT_EQ(get_mat(kPart + PART_TURN_MATRIX), (mat9{cs, 0, s16(-sn), 0, 0x4000, 0, sn, 0, cs})) << mirrored;
     TearDown();
   }
+}
+
+// Both turns through axis numerators and builder constants that are none 1
+// or 16384, multipliers and divisors of their own, on a parent whose matrix
+// has no 0, no 1 and no symmetric pair (the part's matrix is the parent's,
+// its track pose being still), with the whole sine table; the two row-angle
+// blocks differ (each ends on its own "at or below the lower bound" value,
+// 9 and 13). Outside the cone the weight only falls: 1.375 - 0.5. The
+// expected matrices follow the conversion, the builder and the product in
+// their described order.
+TEST_F(SwivelPartTest, BothTurnsThroughTheirOwnConstantsOnATurnedParent) {
+  fixture::fill_sine_table(kSineTable);
+  const fixture::q14_matrix& pm = fixture::kFrameA;
+  set_mat(kParent + PART_MATRIX, pm);
+  set_mat(kOwner + OBJ_WORLD_MATRIX, fixture::kFrameB);
+  poke16(kPart + PART_AIM_SETUP, 1);
+  poke16(kPart + PART_TARGET_KEY, 7);
+  set_pos(kPart + PART_AIM_FROM, {-50, 60, 70 + 16384});
+  set_pos(kPart + PART_AIM_TARGET, {-50, 60, 70 + 16384});
+  pokef(0x802C0508u, 2.0f);  // outside the cone: the aim direction stays
+  pokef(0x802C0514u, 0.5f);
+  pokef(kPart + PART_AIM_WEIGHT, 1.375f);
+  const std::array<float, 3> aim = {0.5f, 2.0f, 1.5f};
+  for (u32 k = 0; k < 3; ++k) pokef(kPart + PART_AIM_DIR + 4 * k, aim[k]);
+  const float m1 = 2.5f, d1 = 3.25f, s1 = 1.375f, k1 = 16000.0f;
+  const float m2 = 1.75f, d2 = 2.75f, s2 = 0.8125f, k2 = 15000.0f;
+  const float c1[6] = {2.0f, 5.0f, 2.0f, 9.0f, 1.0f, 3.0f}, c2[6] = {2.0f, 6.0f, 2.0f, 13.0f, 1.0f, 4.0f};
+  for (u32 k = 0; k < 6; ++k) {
+    pokef(0x802C053Cu + 4 * k, c1[k]);
+    pokef(0x802C0554u + 4 * k, c2[k]);
+  }
+  pokef(0x802C0528u, m1);
+  pokef(0x802C052Cu, d1);
+  pokef(0x802C0534u, s1);
+  pokef(0x802C0538u, k1);
+  pokef(0x802C056Cu, m2);
+  pokef(0x802C0570u, d2);
+  pokef(0x802C0578u, s2);
+  pokef(0x802C057Cu, k2);
+  plane_results = {1000.0f, 200.0f};
+  run_part(kSwivel);
+  const float w = 0.875f;
+  ASSERT_EQ(peekf(kPart + PART_AIM_WEIGHT), w);
+  // ((aim - reference) x weight x M) / D, truncated (below the thresholds 1e9).
+  auto angle = [w](float a, float b, float m, float d) {
+    float x = a - b;
+    x = x * w;
+    x = x * m;
+    x = x / d;
+    return u32(s32(x));
+  };
+  const fixture::q14_matrix turn = fixture::axis_turn({pm[3], pm[4], pm[5]}, angle(200.0f, 1000.0f, m1, d1), s1, k1);
+  EXPECT_EQ(get_mat(kPart + PART_TURN_MATRIX), turn);
+  const fixture::q14_matrix turned = fixture::q14_product(pm, turn);
+  EXPECT_EQ(part_mat(), turned);
+  EXPECT_EQ(get_mat(kPart + PART_AIM_MATRIX),
+            fixture::axis_turn({turned[0], turned[1], turned[2]}, angle(13.0f, 9.0f, m2, d2), s2, k2));
+  EXPECT_TRUE(atan_args.empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // the choice of a player, and the choice of model and packet builder.
 #include <cmath>
 
+#include "guest/testing/axis_turns.h"
 #include "guest/testing/fixture_values.h"
 #include "guest/turning_parts/tests/turning_test.h"
 
@@ -18,8 +19,8 @@ class TrackingFamilyTest : public TurningTest {
   // A first frame of `m` with no tilt.
   void first_frame(const member& m) {
     poke16(kPart + PART_AIM_SETUP, 0);
-    poke16(kPart + PART_AIMING, 5);
-    if (m.routine == kSelector) poke16(kPart + PART_TILT, 0x8000);
+    poke16(kPart + TURNING_AIMING, 5);
+    if (m.routine == kSelector) poke16(kPart + TURNING_TILT, 0x8000);
   }
 };
 
@@ -37,7 +38,7 @@ TEST_F(TrackingFamilyTest, FirstFrameTakesTheTargetTurnsTowardItAndDraws) {
     EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), 0.5f);
     EXPECT_EQ(get_pos(kPart + PART_AIM_POINT), kTargetPos);
     EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), (std::array<float, 3>{0.0f, 0.0f, 1.0f}));
-    EXPECT_EQ(peek16(kPart + PART_AIMING), m.routine == kRelay ? 5u : 1u);
+    EXPECT_EQ(peek16(kPart + TURNING_AIMING), m.routine == kRelay ? 5u : 1u);
     EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 0.5f);
     ASSERT_EQ(turns.size(), 1u);
     EXPECT_EQ(turns[0].m, kPart + PART_MATRIX);
@@ -69,17 +70,17 @@ TEST_F(TrackingFamilyTest, LaterFramesKeepTheApproachAndLosingTheTargetLetsTheWe
 
     // The target is lost: no code, the weight falls, the target position stays.
     poke16(kOwner + OBJ_DRAW_FLAGS, 0);
-    poke16(kOwner + OWN_SELECT, 0);
+    poke16(kOwner + TURNING_SELECT, 0);
     set_pos(kObject + OBJ_WORLD_POS, {7, 7, 7});
     run_part(m.routine);
     EXPECT_EQ(peek16(kPart + PART_TARGET_KEY), 0xFFFFu);
     EXPECT_EQ(get_pos(kPart + PART_AIM_TARGET), kTargetPos);
     EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 0.75f);
-    EXPECT_EQ(peek16(kPart + PART_AIMING), m.routine == kRelay ? 5u : 0u);
+    EXPECT_EQ(peek16(kPart + TURNING_AIMING), m.routine == kRelay ? 5u : 0u);
 
     // Found again while aiming: the approach starts at the aim point, progress 0.
-    poke16(kOwner + OBJ_DRAW_FLAGS, CTL_AIMS);
-    poke16(kOwner + OWN_SELECT, 5);
+    poke16(kOwner + OBJ_DRAW_FLAGS, DRAWF_AIMING);
+    poke16(kOwner + TURNING_SELECT, 5);
     set_pos(kPart + PART_AIM_POINT, {10, 20, 30});
     run_part(m.routine);
     EXPECT_EQ(get_pos(kPart + PART_AIM_FROM), (vec3{10, 20, 30}));
@@ -112,7 +113,7 @@ TEST_F(TrackingFamilyTest, AFailedTurnLeavesThePoseMatrixAndAWeightAtZeroSkipsTh
 
 TEST_F(TrackingFamilyTest, TheRelayPartRaisesItsWeightOnlyWhileItsParentAims) {
   first_frame(kMembers[2]);
-  poke16(kOwner + PART_AIMING, 0);
+  poke16(kOwner + TURNING_AIMING, 0);
   run_part(kRelay);
   EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 0.0f);
   EXPECT_TRUE(turns.empty());
@@ -122,7 +123,7 @@ TEST_F(TrackingFamilyTest, TheRelayPartRaisesItsWeightOnlyWhileItsParentAims) {
 TEST_F(TrackingFamilyTest, EachMemberTiltsByItsOwnAngle) {
   struct tilt_case {
     u32 routine;
-    s16 source;  // the part's +18 (the parent's for the relay part)
+    s16 source;  // the part's TURNING_TILT (the parent's for the relay part)
     u32 angle;
   };
   const tilt_case cases[] = {
@@ -136,7 +137,7 @@ TEST_F(TrackingFamilyTest, EachMemberTiltsByItsOwnAngle) {
     SetUp();
     const member& m = c.routine == kTracking ? kFamily[0] : c.routine == kRelay ? kFamily[1] : kFamily[2];
     first_frame(m);
-    poke16((c.routine == kRelay ? kOwner : kPart) + PART_TILT, u16(c.source));
+    poke16((c.routine == kRelay ? kOwner : kPart) + TURNING_TILT, u16(c.source));
     poke16(kSineTable + 2 * c.angle, u16(kSin));
     poke16(kSineTable + 2 * ((c.angle + 0x4000) & 0xFFFF), u16(kCos));
     run_part(c.routine);
@@ -158,22 +159,22 @@ TEST_F(TrackingFamilyTest, APlayerIsChosenWhenExactlyOneQualifies) {
     s32 code;
   };
   const player_case cases[] = {
-      {CTL_PLAYER_A, -1, 0x01008000u, 0, 0, 0, 0, 0},
-      {CTL_PLAYER_B, -1, 0x01008000u, 0x02008000u, 0, 0, 0, 1},
-      {CTL_PLAYER_A | CTL_PLAYER_B, -1, 0x01008000u, 0x02008000u, 0, 0, 0, -1},  // both: none
+      {DRAWF_TARGET_1, -1, 0x01008000u, 0, 0, 0, 0, 0},
+      {DRAWF_TARGET_2, -1, 0x01008000u, 0x02008000u, 0, 0, 0, 1},
+      {DRAWF_TARGET_1 | DRAWF_TARGET_2, -1, 0x01008000u, 0x02008000u, 0, 0, 0, -1},  // both: none
       {0, -1, 0x03008000u, 0x03008000u, 0, 0, 0, -1},                          // no bits chosen
-      {CTL_PLAYER_A, -1, 0x01000000u, 0, 0, 0, 0, -1},                         // not aimable
-      {CTL_PLAYER_A, 7, 0x01008000u, 0x01008000u, 6, 7, 0, 1},                 // the key decides
-      {CTL_PLAYER_A, 7, 0x01008000u, 0x01008000u, 7, 7, 0, -1},
-      {CTL_PLAYER_A, -1, 0x01008000u, 0, 0, 0, 0x8000, 1},                     // the other player
+      {DRAWF_TARGET_1, -1, 0x01000000u, 0, 0, 0, 0, -1},                         // not aimable
+      {DRAWF_TARGET_1, 7, 0x01008000u, 0x01008000u, 6, 7, 0, 1},                 // the key decides
+      {DRAWF_TARGET_1, 7, 0x01008000u, 0x01008000u, 7, 7, 0, -1},
+      {DRAWF_TARGET_1, -1, 0x01008000u, 0, 0, 0, 0x8000, 1},                     // the other player
   };
   for (const member& m : {kMembers[0], kMembers[1]}) {
     for (const player_case& c : cases) {
       SetUp();
-      poke16(kOwner + OBJ_DRAW_FLAGS, u16(CTL_AIMS | c.ctl));
+      poke16(kOwner + OBJ_DRAW_FLAGS, u16(DRAWF_AIMING | c.ctl));
       poke16(kOwner + OBJ_TARGET_ID, 0xFFFF);
       poke16(kOwner + OBJ_BOUND_INDEX, u16(c.key));
-      poke16(kOwner + OWN_SELECT, c.select);
+      poke16(kOwner + TURNING_SELECT, c.select);
       poke32(player_record::record(0) + PR_FLAGS, c.w0);
       poke32(player_record::record(1) + PR_FLAGS, c.w1);
       poke16(player_record::record(0) + PR_POOL_INDEX, c.k0);
@@ -206,9 +207,9 @@ TEST_F(TrackingFamilyTest, TheAimSelectorChoosesAimingPlayersAndObjects) {
   };
   for (const selector_case& c : cases) {
     SetUp();
-    poke16(kOwner + OBJ_DRAW_FLAGS, CTL_PLAYER_A);  // bit 0x0080 plays no part
+    poke16(kOwner + OBJ_DRAW_FLAGS, DRAWF_TARGET_1);  // bit 0x0080 plays no part
     poke16(kOwner + OBJ_TARGET_ID, 0xFFFF);
-    poke16(kOwner + OWN_SELECT, c.select);
+    poke16(kOwner + TURNING_SELECT, c.select);
     poke32(player_record::record(0) + PR_FLAGS, 0x01008000u);
     poke16(kOwner + OBJ_BOUND_INDEX, 0xFFFF);
     run_part(kSelector);
@@ -220,7 +221,7 @@ TEST_F(TrackingFamilyTest, TheAimSelectorChoosesAimingPlayersAndObjects) {
 TEST_F(TrackingFamilyTest, AnObjectWithoutAPositionIsNoTarget) {
   for (const member& m : kMembers) {
     SetUp();
-    poke32(kObject + OBJ_STATE_FLAGS, ~STATUS_HAS_POSITION);
+    poke32(kObject + OBJ_STATE_FLAGS, ~OBJF_TARGETABLE);
     run_part(m.routine);
     EXPECT_EQ(peek16(kPart + PART_TARGET_KEY), 0xFFFFu);
     EXPECT_EQ(get_pos(kPart + PART_AIM_TARGET), (vec3{0, 0, 0}));
@@ -243,14 +244,14 @@ TEST_F(TrackingFamilyTest, TheDrawSelectorModelsAndOwnerBitsChooseWhatIsDrawn) {
       {1, 200, 50, 0, 0, kModelPacket, 200},
       {1, 200, 300, 0, 0, kModelPacket, 300},
       {1, 100, 300, 0, 0, 0, 0},
-      {0, 200, 300, CTL_ALT_BUILDER, TRACKSEL_THIRD_BUILDER, kModelPacketAlt, 200},
+      {0, 200, 300, DRAWF_ALT_BUILDER, TRACKSEL_THIRD_BUILDER, kModelPacketAlt, 200},
       {0, 200, 300, 0, TRACKSEL_THIRD_BUILDER, kModelPacketThird, 200},
   };
   for (const member& m : kMembers) {
     for (const draw_case& c : cases) {
       SetUp();
       poke16(kOwner + OBJ_DRAW_FLAGS, c.ctl);  // no aim
-      poke16(kOwner + OWN_SELECT, 0);
+      poke16(kOwner + TURNING_SELECT, 0);
       poke16(kOwner + OBJ_TRACK_SELECT, c.draw2);
       poke16(kOwner + OBJ_DRAW_SELECT, u16(c.select));
       poke16(kPart + PART_MODEL, u16(c.model));
@@ -283,16 +284,16 @@ TEST_F(TrackingFamilyTest, EveryCallReturnsToItsSite) {
     std::vector<u32> ras;
   };
   const site_case cases[] = {
-      {kSwivel, CTL_AIMS, 0, {0x80056A28u, 0x80056A4Cu, 0x80057034u, 0x80057574u, 0x80057588u, 0x80058074u}},
-      {kSwivel, CTL_ALT_BUILDER, 0, {0x80056A28u, 0x80056A4Cu, 0x80058064u}},
-      {kTracking, CTL_AIMS, 0, {0x800581F0u, 0x80058214u, 0x80058824u, 0x8005908Cu, 0x80059168u}},
-      {kTracking, CTL_ALT_BUILDER, 0, {0x800581F0u, 0x80058214u, 0x80059128u}},
+      {kSwivel, DRAWF_AIMING, 0, {0x80056A28u, 0x80056A4Cu, 0x80057034u, 0x80057574u, 0x80057588u, 0x80058074u}},
+      {kSwivel, DRAWF_ALT_BUILDER, 0, {0x80056A28u, 0x80056A4Cu, 0x80058064u}},
+      {kTracking, DRAWF_AIMING, 0, {0x800581F0u, 0x80058214u, 0x80058824u, 0x8005908Cu, 0x80059168u}},
+      {kTracking, DRAWF_ALT_BUILDER, 0, {0x800581F0u, 0x80058214u, 0x80059128u}},
       {kTracking, 0, TRACKSEL_THIRD_BUILDER, {0x800581F0u, 0x80058214u, 0x80059154u}},
-      {kRelay, CTL_AIMS, 0, {0x800592E4u, 0x80059308u, 0x80059914u, 0x8005A178u, 0x8005A254u}},
-      {kRelay, CTL_ALT_BUILDER, 0, {0x800592E4u, 0x80059308u, 0x8005A214u}},
+      {kRelay, DRAWF_AIMING, 0, {0x800592E4u, 0x80059308u, 0x80059914u, 0x8005A178u, 0x8005A254u}},
+      {kRelay, DRAWF_ALT_BUILDER, 0, {0x800592E4u, 0x80059308u, 0x8005A214u}},
       {kRelay, 0, TRACKSEL_THIRD_BUILDER, {0x800592E4u, 0x80059308u, 0x8005A240u}},
-      {kSelector, CTL_AIMS, 0, {0x8005A57Cu, 0x8005A5B0u, 0x8005ABD0u, 0x8005B488u, 0x8005B564u}},
-      {kSelector, CTL_ALT_BUILDER, 0, {0x8005A57Cu, 0x8005A5B0u, 0x8005B524u}},
+      {kSelector, DRAWF_AIMING, 0, {0x8005A57Cu, 0x8005A5B0u, 0x8005ABD0u, 0x8005B488u, 0x8005B564u}},
+      {kSelector, DRAWF_ALT_BUILDER, 0, {0x8005A57Cu, 0x8005A5B0u, 0x8005B524u}},
       {kSelector, 0, TRACKSEL_THIRD_BUILDER, {0x8005A57Cu, 0x8005A5B0u, 0x8005B550u}},
   };
   for (const site_case& c : cases) {
@@ -300,8 +301,8 @@ TEST_F(TrackingFamilyTest, EveryCallReturnsToItsSite) {
     poke16(kOwner + OBJ_FRAME_STATE, 1);
     poke16(kOwner + OBJ_DRAW_FLAGS, c.ctl);
     poke16(kOwner + OBJ_TRACK_SELECT, c.draw2);
-    if (!(c.ctl & CTL_AIMS)) poke16(kOwner + OWN_SELECT, 0);
-    if (c.routine == kSelector) poke16(kPart + PART_TILT, 0x8000);
+    if (!(c.ctl & DRAWF_AIMING)) poke16(kOwner + TURNING_SELECT, 0);
+    if (c.routine == kSelector) poke16(kPart + TURNING_TILT, 0x8000);
     run_part(c.routine);
     EXPECT_EQ(ras, c.ras) << std::hex << c.routine << " " << c.ctl << " " << c.draw2;
     TearDown();
@@ -375,7 +376,7 @@ TEST_F(TrackingFamilyTest, EachMembersOwnAimConstantsOverThreeFrames) {
     w = frame(0.8125f, T, w, true);
     // Frame 3: the target lost, the weight falls.
     poke16(kOwner + OBJ_DRAW_FLAGS, 0);
-    poke16(kOwner + OWN_SELECT, 0);
+    poke16(kOwner + TURNING_SELECT, 0);
     frame(0.9375f, T, w, false);
     TearDown();
   }
@@ -419,6 +420,55 @@ TEST_F(TrackingFamilyTest, TheFacingTestReadsTheOwnersRowTwo) {
       EXPECT_EQ(turns.empty(), along_x) << std::hex << m.routine << " " << along_x;
       TearDown();
     }
+  }
+}
+
+// The tracking part's tilt through its own axis numerator, builder constant
+// and Q14 factor (none 1, 16384 or 2^-14) on an owner whose matrix has no 0,
+// no 1 and no symmetric pair, with the whole sine table, a long oblique aim
+// (so that the truncated tilt elements show in the turned difference) and a
+// facing factor of either sign. Worked out from the steps: n = d (num /
+// |d|); the axis c = row 1 x n truncated; the tilt T about c by 0xC00
+// (0x1000 >> 2, plus 0x800); D' = D T with each element times the Q14
+// factor, truncated; facing = (row 2 . D') (num / |d|) mult; the direction
+// is D' (num / |d|) when the facing is above 0.
+TEST_F(TrackingFamilyTest, TheTiltThroughItsOwnConstantsOnATurnedOwner) {
+  const member& m = kFamily[0];
+  const float num = 150.0f, axis_num = 1.375f, unit = 16000.0f, q14_factor = 3.0f / 65536.0f;
+  const fixture::q14_matrix& om = fixture::kFrameA;
+  const vec3 d = {30011, -40009, 120007};
+  for (const float mult : {0.75f, -0.75f}) {
+    SetUp();
+    fixture::fill_sine_table(kSineTable);
+    first_frame(m);
+    poke16(kPart + TURNING_TILT, 0x1000);
+    pokef(m.consts + 16, num);
+    pokef(m.consts + 20, axis_num);
+    pokef(m.consts + 24, unit);
+    pokef(m.consts + 28, q14_factor);
+    pokef(m.consts + 32, mult);
+    set_mat(kOwner + OBJ_WORLD_MATRIX, om);
+    set_pos(kObject + OBJ_WORLD_POS, {1000 + d[0], 2000 + d[1], 3000 + d[2]});
+    run_part(m.routine);
+    ASSERT_EQ(get_pos(kPart + PART_POS), (vec3{1000, 2000, 3000}));
+    const float dx = float(d[0]), dy = float(d[1]), dz = float(d[2]);
+    const float inv = num / std::sqrt(((dx * dx) + (dy * dy)) + (dz * dz));
+    const float nx = dx * inv, ny = dy * inv, nz = dz * inv;
+    const float ux = float(om[3]), uy = float(om[4]), uz = float(om[5]);
+    const std::array<s32, 3> axis = {s32((uy * nz) - (ny * uz)), s32((uz * nx) - (nz * ux)), s32((ux * ny) - (nx * uy))};
+    const fixture::q14_matrix t = fixture::axis_turn(axis, 0xC00, axis_num, unit);
+    float w[3];
+    for (size_t j = 0; j < 3; ++j) {
+      const float e0 = float(t[j]) * q14_factor, e1 = float(t[3 + j]) * q14_factor, e2 = float(t[6 + j]) * q14_factor;
+      w[j] = float(s32(((dx * e0) + (dy * e1)) + (dz * e2)));
+    }
+    const float facing = ((((float(om[6]) * w[0]) + (float(om[7]) * w[1])) + (float(om[8]) * w[2])) * inv) * mult;
+    ASSERT_EQ(facing > 0.0f, mult > 0.0f);
+    // Not faced: the set-up's aim direction, the part's row 1 negated.
+    const std::array<float, 3> set_up = {-float(om[3]), -float(om[4]), -float(om[5])};
+    EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), mult > 0.0f ? (std::array<float, 3>{w[0] * inv, w[1] * inv, w[2] * inv}) : set_up)
+        << mult;
+    TearDown();
   }
 }
 

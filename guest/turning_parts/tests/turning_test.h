@@ -89,14 +89,14 @@ class TurningTest : public GuestRoutineTest {
     poke32(kOwner + OBJ_TRACK_BANK, kBank);
     poke16(kOwner + OBJ_FRAME_STATE, 2);
     poke16(kOwner + OBJ_TRACK_FRAME, 33);
-    poke16(kOwner + OBJ_DRAW_FLAGS, CTL_AIMS);
+    poke16(kOwner + OBJ_DRAW_FLAGS, DRAWF_AIMING);
     poke16(kOwner + OBJ_TARGET_ID, 5);
-    poke16(kOwner + OWN_SELECT, 0x0005);
-    poke16(kOwner + PART_AIMING, 1);  // the aiming flag of the owner as a parent
+    poke16(kOwner + TURNING_SELECT, 0x0005);
+    poke16(kOwner + TURNING_AIMING, 1);  // the aiming flag of the owner as a parent
     // Parent: a part at (-50, 60, 70) with the identity.
     set_pos(kParent + PART_POS, {-50, 60, 70});
     set_mat(kParent + PART_MATRIX, kIdentity);
-    poke16(kParent + PART_AIMING, 1);
+    poke16(kParent + TURNING_AIMING, 1);
     // The part hangs from the owner; model 200, alternative 300, tracks 3 and 4.
     poke16(kPart + PART_OWNER, kOwnerIndex);
     poke16(kPart + PART_PARENT, kOwnerIndex);
@@ -104,11 +104,11 @@ class TurningTest : public GuestRoutineTest {
     poke16(kPart + PART_MODEL_ALT, 300);
     poke16(kPart + PART_NO, 3);
     poke16(kPart + PART_TRACK_MIRROR, 4);
-    poke16(kPart + PART_TILT, s16(0xE000));  // no tilt for the tracking part
+    poke16(kPart + TURNING_TILT, s16(0xE000));  // no tilt for the tracking part
     poke16(kPart + PART_AIM_SETUP, 1);
     poke16(kPart + PART_TARGET_KEY, 0xFFFF);
     // The target object, 16384 ahead of the owner along z.
-    poke32(kObject + OBJ_STATE_FLAGS, STATUS_HAS_POSITION);
+    poke32(kObject + OBJ_STATE_FLAGS, OBJF_TARGETABLE);
     set_pos(kObject + OBJ_WORLD_POS, {1000, 2000, 3000 + 16384});
     stub(kFindObject, [this](u32) { ras.push_back(g::r(g::RA)); g::r(g::V0, g::r(g::A0) == 5 ? u32(kObjectIndex) : 0xFFFFFFFFu); });
     stub(kTrackOpen, [this](u32) { ras.push_back(g::r(g::RA)); g::wr16(g::r(g::A2), 0x5A5A); g::wr16(g::r(g::A3), 77); });

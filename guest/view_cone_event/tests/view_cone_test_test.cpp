@@ -30,8 +30,8 @@ class ViewConeTest : public GuestRoutineTest {
   void player(u32 index, std::array<s32, 3> pos, s16 pitch, s16 yaw, u32 status) {
     const u32 pl = player_record::record(index);
     for (u32 i = 0; i < 3; ++i) poke32(pl + 4 * i, u32(pos[i]));
-    poke16(pl + PL_PITCH, u16(pitch));
-    poke16(pl + PL_YAW, u16(yaw));
+    poke16(pl + PR_ANGLES, u16(pitch));
+    poke16(pl + PR_ANGLES + 2, u16(yaw));
     poke32(pl + PR_FLAGS, status);
   }
   u32 test(std::array<s32, 3> p) {
