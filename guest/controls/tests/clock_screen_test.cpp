@@ -105,6 +105,10 @@ TEST_F(ClockScreenTest, TheWeekdayFollowsTheDateWhileADateFieldIsSelected) {
       {"99/02/01(XXX) 00:00:00", "THU"},
       // 88 + 21, +1, + 30 + 1 = 141: 1
       {"88/03/01(XXX) 00:00:00", "MON"},
+      // 87 is below 88: 187 + 46 + 50 + 5 = 288: 1
+      {"87/05/05(XXX) 00:00:00", "MON"},
+      // A leap year before March: 124 + 30 + 20 + 10 = 184: 2
+      {"24/02/10(XXX) 00:00:00", "TUE"},
   };
   for (const auto& c : cases) {
     edit(c.date, 2);

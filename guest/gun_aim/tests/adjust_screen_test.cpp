@@ -151,6 +151,7 @@ TEST_F(AdjustScreenTest, CentreShotWithinTheLimitBecomesTheWorkingReference) {
       {1, 0x300, 0x8100 + 48, false},   // dy 96: 768
       {1, 0x300, 0x40FF, true},         // dy -2, bit 14 dropped
       {1, 0x300 + 20, 0x8100 + 44, false},  // 120 + 704 = 824
+      {1, 0x300 - 5, 0x8100 - 46, true},    // dx -5, dy -92: 30 + 736 = 766, the largest sum below
       {0, 0x300, 0x8100, false},        // no shot
       {1, 1, 0x8100, false},            // raw x 1 is ignored
   };

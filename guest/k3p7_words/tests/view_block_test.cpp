@@ -25,25 +25,34 @@ struct view_record {
   u16 p14, u, v;
 };
 
+// The eight constants K0-K7: the angle divisor, the quadrant divisor, the
+// two rounding addends, the reduction's subtracted and added constants, the
+// fraction's first term and the odd quotient's numerator.
+struct constants {
+  float k[8];
+};
+// The values that make the routine the tangent of theta / 2.
+constexpr constants kTangentHalf = {{2.0f, kHalfPi, 0.5f, -0.5f, kHalfPi, 0.0f, 1.0f, -1.0f}};
+
 // The tangent and the plane values as the routine forms them, in host single
 // precision with the test's constants.
 struct planes {
   s32 n;
   float f, a, b, c, d, e;
 };
-planes reference(const view_record& r) {
+planes reference(const view_record& r, const constants& k = kTangentHalf) {
   planes p;
-  const float t = r.theta / 2.0f;
-  const float q = t / kHalfPi;
-  p.n = s32(0.0f <= t ? q + 0.5f : q + -0.5f);
+  const float t = r.theta / k.k[0];
+  const float q = t / k.k[1];
+  p.n = s32(0.0f <= t ? q + k.k[2] : q + k.k[3]);
   const float nf = float(p.n);
-  float red = t - nf * kHalfPi;
-  red = red + nf * 0.0f;
+  float red = t - nf * k.k[4];
+  red = red + nf * k.k[5];
   const float sq = red * red;
   float c = 0.0f;
-  for (int k = 19; k >= 3; k -= 2) c = sq / (float(k) - c);
-  const float tau = red / (1.0f - c);
-  const float tangent = (p.n & 1) ? (tau == 0.0f ? 0.0f : -1.0f / tau) : tau;
+  for (int j = 19; j >= 3; j -= 2) c = sq / (float(j) - c);
+  const float tau = red / (k.k[6] - c);
+  const float tangent = (p.n & 1) ? (tau == 0.0f ? 0.0f : k.k[7] / tau) : tau;
   p.f = float(r.w) / tangent;
   p.a = -float(r.w - r.x) / p.f;
   p.b = -float(r.w + r.x) / p.f;
@@ -62,14 +71,7 @@ class ViewBlockTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     converted.clear();
     written.clear();
-    pokef(kAngleDivisor, 2.0f);
-    pokef(kQuadrant, kHalfPi);
-    pokef(kRoundNonNeg, 0.5f);
-    pokef(kRoundNeg, -0.5f);
-    pokef(kReduceSub, kHalfPi);
-    pokef(kReduceAdd, 0.0f);
-    pokef(kFractionFirst, 1.0f);
-    pokef(kOddNumerator, -1.0f);
+    put_constants(kTangentHalf);
     stub(kToChipFloat, [this](u32) {
       const u32 b = g::f(12).bits;
       converted.push_back(b);
@@ -78,6 +80,11 @@ class ViewBlockTest : public GuestRoutineTest {
       written.push_back(i);
       g::r(g::V0, chip_from_single(b));
     });
+  }
+  void put_constants(const constants& k) {
+    const u32 at[8] = {kAngleDivisor, kQuadrant, kRoundNonNeg, kRoundNeg,
+                       kReduceSub,    kReduceAdd, kFractionFirst, kOddNumerator};
+    for (u32 i = 0; i < 8; ++i) pokef(at[i], k.k[i]);
   }
   void build(const view_record& r) {
     pokef(kRecord, r.theta);
@@ -112,8 +119,8 @@ class ViewBlockTest : public GuestRoutineTest {
     v[at + 1] = u16(w);
   }
   // The whole block for a record, from the reference values.
-  static std::vector<u16> expected(const view_record& r) {
-    const planes p = reference(r);
+  static std::vector<u16> expected(const view_record& r, const constants& k = kTangentHalf) {
+    const planes p = reference(r, k);
     std::vector<u16> v(93, 0);
     v[0] = v[19] = v[38] = 0x4F12;
     v[1] = v[20] = v[39] = 200;
@@ -209,5 +216,31 @@ TEST_F(ViewBlockTest, AZeroTangentGivesAnInfiniteFocalLength) {
     EXPECT_EQ(v[8], 0);
     EXPECT_NE(g::cfc1() & 0x20u, 0u);  // division-by-zero flag
     EXPECT_EQ(g::r(g::V0), 186u);
+  }
+}
+
+// Each of K0-K7 its own value, none 0 or 1 and no two equal (K1 and K4 not
+// the same quadrant, K2 and K3 not each other's negation), so that reading
+// one constant for another, or dropping the added reduction term, changes
+// the block; quotients 1, 2, -1 and 0 take both addends and both finishes.
+TEST_F(ViewBlockTest, EachConstantOfTheTangentIsItsOwn) {
+  const constants k = {{1.75f, 1.5f, 0.375f, -0.625f, 1.5625f, 0.0078125f, 1.0625f, -0.9375f}};
+  struct Case {
+    float theta;
+    s32 n;  // q = theta / 1.75 / 1.5, plus 0.375 or -0.625, truncated
+  } cases[] = {
+      {3.0f, 1},    // q = 1.143
+      {6.0f, 2},    // q = 2.286
+      {-3.0f, -1},  // q = -1.143 - 0.625 = -1.768
+      {1.1f, 0},    // q = 0.419
+      {1.70625f, 1},  // q = 0.65 + 0.375 = 1.025; over K4 it would be 0.624 + 0.375 = 0.999
+  };
+  for (const auto& c : cases) {
+    put_constants(k);
+    const view_record r{c.theta, 300, 220, 7, -9, 13, 3, 0x021, 0x002};
+    build(r);
+    EXPECT_EQ(reference(r, k).n, c.n) << c.theta;
+    EXPECT_EQ(s32(peek32(kStackTop - kFrame + 16)), c.n) << c.theta;
+    expect_block(expected(r, k), c.theta);
   }
 }

@@ -141,6 +141,7 @@ TEST_F(MenuTableTest, CursorStepsWrapToTheEndsNeverModuloTheRows) {
   } cases[] = {
       {14, 13, 1, 0}, {14, 0, -1, 13}, {14, 12, 2, 0}, {14, 13, 2, 0}, {14, 0, -2, 13}, {14, 1, -2, 13},
       {14, 5, 1, 6},  {14, 5, 0, 5},   {14, 3, 30, 0}, {0, 0, 0, 0},   {0, 0, -1, -1},
+      {14, 12, 1, 13}, {14, 1, -1, 0},  // onto the last row and onto row 0: no wrap
   };
   for (const auto& c : cases) {
     SetUp();

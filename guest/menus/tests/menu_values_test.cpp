@@ -58,6 +58,7 @@ TEST_F(MenuValuesTest, CountersRunInARingAndLandOnAnEndWhenTheyLeaveIt) {
       {kRingA, kSlotTableA, 5, kTextAfterA, 3, 0, 3},    {kRingA, kSlotTableA, 5, kTextAfterA, 9, 0, -1},
       {kRingB, kSlotTableC, 10, kTextAfterB, 10, 1, -1}, {kRingB, kSlotTableC, 10, kTextAfterB, -1, -1, 10},
       {kRingB, kSlotTableC, 10, kTextAfterB, 10, 0, 10}, {kRingB, kSlotTableC, 10, kTextAfterB, 4, -6, 10},
+      {kRingA, kSlotTableA, 5, kTextAfterA, 0, -1, -1},  // -1 itself is in the range: off
   };
   for (const auto& c : cases) {
     for (bool on : {false, true}) {
@@ -112,6 +113,7 @@ TEST_F(MenuValuesTest, TheStepWordShiftsWithinOneAndHex8000) {
       {0, 0, 0x400},      {0x8000, 1, 0x8000}, {1, -1, 1},      {0x400, 1, 0x800},  {3, 0, 3},
       {-5, 2, 0x1000},    {0x400, 33, 0x800},  {0x400, -20, 1}, {0x400, 22, 1},     {0x10, -2, 4},
       {0x7FFF, 0, 0x7FFF}, {0x9000, 0, 0x8000}, {0x4000, 1, 0x8000},
+      {0x10, -3, 2},  // 2 is the smallest word kept
   };
   for (const auto& c : cases) {
     poke32(kStepSize, u32(c.stored));
@@ -155,6 +157,7 @@ TEST_F(MenuValuesTest, TheSelectionStopsAtBothEndsAndIsHeldAtNone) {
   } cases[] = {
       {4, 0, -1, 1, 0}, {4, 0, 3, 1, 3}, {4, 0, 0, -1, -1}, {4, 0, 2, 5, 3}, {4, 0, -1, -4, -1},
       {4, 1, 2, 0, -1}, {4, 1, -1, 1, -1}, {0, 0, 0, 1, -1}, {1, 0, 0, 1, 0},
+      {4, 0, 1, 1, 2},  // one below the last choice
   };
   for (const auto& c : cases) {
     poke32(kGroupCount, u32(c.choices));

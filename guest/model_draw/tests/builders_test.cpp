@@ -317,22 +317,33 @@ TEST_F(BuildersTest, ViewSpaceBuildersWriteTheShortPacket) {
     u32 routine;
     std::vector<u32> args;
     u16 m[9];
+    s32 angles[3];  // the angle halfwords, sign-extended, to the rotation
     Words packet;
   };
   const Case cases[] = {
       // The frame end's model: scale prefix, depth 772 in front of the camera.
       {0x80005C30u,
-       {kModel, 0, 0xFFFFFC60u, 0xFFFFFCFCu, 0, 0xFFFF8000u, 0, 0x00010800u},
+       {kModel, 0x00012345u, 0xFFFFFC60u, 0xFFFFFCFCu, 0x00011111u, 0xFFFF8000u, 0x00012222u, 0x00010800u},
        {0x0A01, 0xF502, 0x0A03, 0x0A04, 0x8A05, 0x0A06, 0x0A07, 0x0A08, 0xFA09},
+       {0x1111, -32768, 0x2222},
        {0x4401, 0x0800, 0x004A, 7, 0x0A01, 0xF502, 0x0A03, 0x0A04, 0x8A05, 0x0A06, 0x0A07, 0x0A08, 0xFA09,
-        0x0057, 7, 0x0000, 0x0000, 0xFFFF, 0xFC60, 0x0000, 0x0304,
+        0x0057, 7, 0x0001, 0x2345, 0xFFFF, 0xFC60, 0x0000, 0x0304,
         0x0814, 0x8000, 7, 0xFFFF, 0x003F, 0x8083, kModel, 7, 7}},
-      // The title's position; the third row negated.
+      // The title's position; the third row negated (0x10000 - each element).
       {0x80005E54u,
        {kModel, 0, 0x00FFE000u, 0x00FE8000u, 0, 0x100, 0},
        {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000},
+       {0, 0x100, 0},
        {0x004A, 7, 0x4000, 0, 0, 0, 0x4000, 0, 0x0000, 0x0000, 0xC000,
         0x0057, 7, 0x0000, 0x0000, 0x00FF, 0xE000, 0xFF01, 0x8000,
+        0x0814, 0x8000, 7, 0xFFFF, 0x003F, 0x8003, kModel, 7, 7}},
+      // A matrix with no zero in the row, x to the left of the camera.
+      {0x80005E54u,
+       {kModel, 0xFFFF0010u, 0x00FFE000u, 0x00FE8000u, 0x0123, 0x100, 0xFFFFFF00u},
+       {0x1203, 0xE405, 0x0607, 0xF809, 0x0A0B, 0xDC0D, 0x0E0F, 0xF011, 0x3213},
+       {0x0123, 0x100, -256},
+       {0x004A, 7, 0x1203, 0xE405, 0x0607, 0xF809, 0x0A0B, 0xDC0D, 0xF1F1, 0x0FEF, 0xCDED,
+        0x0057, 7, 0xFFFF, 0x0010, 0x00FF, 0xE000, 0xFF01, 0x8000,
         0x0814, 0x8000, 7, 0xFFFF, 0x003F, 0x8003, kModel, 7, 7}},
   };
   for (const Case& c : cases) {
@@ -344,6 +355,7 @@ TEST_F(BuildersTest, ViewSpaceBuildersWriteTheShortPacket) {
     EXPECT_EQ(committed(), kW + 2 * u32(c.packet.size()));
     EXPECT_EQ(peek16(kModelSum), u16(kTotal + kCost));
     EXPECT_EQ(calls()[0].sp, kStackTop - 64);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(calls()[0].a[k], u32(c.angles[k])) << k;
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }

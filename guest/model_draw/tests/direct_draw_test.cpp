@@ -133,6 +133,8 @@ TEST_F(DirectDrawTest, PointProjection) {
       {{100, 50, 1000}, {200, -100, 1000}},
       {{-3, 3, -2000}, {-1, -1, -2000}},  // truncating toward zero
       {{1073742, 0, 0}, {-1073741, 0, 0}},  // 2000 x wraps
+      // 10000 / 10 and 6000 / 10: a divisor of 9 or 11 gives 1111 or 909.
+      {{5, -3, 1990}, {1000, 600, 1990}},
   };
   for (const auto& c : cases) {
     for (bool in_place : {false, true}) {

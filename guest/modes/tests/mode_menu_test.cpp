@@ -185,6 +185,24 @@ TEST_F(ModeMenuTest, SelectingGoesDeeperBackOrToAMode) {
   EXPECT_TRUE(setup_made());
 }
 
+// 0xFF is the last mode value; 0x100 the first menu value (menu 0 again).
+TEST_F(ModeMenuTest, ModeAndMenuValuesSplitAt0x100) {
+  menu(0, {{"MODE-FF", 5, 0xFF}, {"SUB-0", 7, 0x100}});
+  poke32(kTopMode, 10);
+  poke16(kMenuCursor, 0);
+  ASSERT_TRUE(frame(0, 0x0100));
+  EXPECT_EQ(peek32(kTopMode), 0xFFu);
+  EXPECT_EQ(level(), 0);
+  EXPECT_FALSE(setup_made());
+  poke32(kTopMode, 10);
+  poke16(kMenuCursor, 1);
+  ASSERT_TRUE(frame(0, 0x0100));
+  EXPECT_EQ(level(), 1);
+  EXPECT_EQ(shown(1), 0);
+  EXPECT_EQ(peek32(kTopMode), 10u);
+  EXPECT_TRUE(setup_made());
+}
+
 TEST_F(ModeMenuTest, TheSwitchBackToModeTenComesAfterASelection) {
   poke16(kMenuCursor, 0);
   ASSERT_TRUE(frame(0, 0x0100, 0x0080));

@@ -49,6 +49,8 @@ TEST_F(ScreenElementsTest, NameFieldEditsTheNameByTheHitCell) {
       {1, 2, -1, {7, 8, 30}, {7, 8, 30}, 2, 1},
       {1, 1, 100, {7, 30, 30}, {7, 30, 30}, 1, 2},
       {2, 1, 5, {7, 30, 30}, {7, 30, 30}, 1, 2},
+      {1, 2, 5, {7, 8, 30}, {7, 8, 5}, 3, 1},       // the third letter still goes in
+      {1, 0, 29, {30, 30, 30}, {29, 30, 30}, 1, 1},  // code 29, the last one with a glyph
   };
   for (const auto& c : cases) {
     log.clear();

@@ -149,7 +149,7 @@ class SetupTest : public BodiesTest {
 TEST_F(SetupTest, LinkedSetupByChoiceCopyFlagAndLink) {
   struct c { u32 choice; u32 copy; s32 timeout; u32 flags; u16 link_id; u16 link_index; };
   const c cases[] = {
-      {1, 1, 16, 0x80000030u, 0x9001, 0x2A},  // linked: a copy of the other cabinet's object
+      {1, 1, 1, 0x80000030u, 0x9001, 0x2A},   // linked: a copy of the other cabinet's object
       {2, 0, 16, 0x30u, 0x9001, 0x2A},        // S = 0 never marks a copy
       {3, 1, 0, 0x30u, 0x9001, 0x2A},         // the link is down
       {4, 1, -5, 0x30u, 0xFFFF, 0xFFFF},      // no player bits: no linked object
@@ -255,10 +255,14 @@ TEST_F(ObjectBodiesTest, KeyedCreationRecordsOnceAndMarksCopies) {
   for (s32 i : {4, 5, 6, 7, 8, 9}) next_index.push_back(i);
   const u32 keys[6] = {0x80700000u, 0x80700010u, 0x80700020u, 0x80700030u, 0x80700040u, 0x80700040u};
   for (u32 n = 0; n < 6; ++n) poke16(keys[n], u16(0x100 + n));
+  // The cursor moves to the entry after the one filled, from 3 round to 0,
+  // and stays once all four hold an index.
+  const u32 cursor[6] = {3, 0, 1, 2, 2, 2};
   for (u32 n = 0; n < 6; ++n) {
     g::r(g::A0, keys[n]);
     ASSERT_TRUE(run(kKeyedCreate));
     EXPECT_EQ(g::r(g::V0), 4u + n);  // the fifth key is not recorded, so it is made again
+    EXPECT_EQ(peek32(kRingStart), cursor[n]) << n;
   }
   // Entries filled from the start index on.
   EXPECT_EQ(peek32(ring_entry(2)), keys[0]);
@@ -290,6 +294,17 @@ TEST_F(ObjectBodiesTest, KeyedCreationRecordsOnceAndMarksCopies) {
   EXPECT_EQ(peek32(body(11) + in_block(OBJ_STATE_FLAGS)), 0x80000000u);
   EXPECT_EQ(peek32(ring_entry(2)), 0x80700050u);
   EXPECT_EQ(peek32(kRingStart), 3u);
+  // An entry holding the key with an index below -1 does not remember it:
+  // the object is made and recorded in that entry, the first negative one.
+  poke32(ring_entry(3), 0x80700070u);
+  poke16(ring_entry(3) + 4, 0xFFFD);
+  poke16(0x80700070u, 0x300);
+  next_index = {12};
+  g::r(g::A0, 0x80700070u);
+  ASSERT_TRUE(run(kKeyedCreate));
+  EXPECT_EQ(g::r(g::V0), 12u);
+  EXPECT_EQ(peek16(ring_entry(3) + 4), 12u);
+  EXPECT_EQ(peek32(kRingStart), 0u);
   // A full pool.
   g::r(g::A0, 0x80700060u);
   ASSERT_TRUE(run(kKeyedCreate));

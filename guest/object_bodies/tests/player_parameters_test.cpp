@@ -34,6 +34,12 @@ TEST_F(ParametersTest, MovementSoundMeasuresTheDistanceAndRequestsTheSound) {
       {{1, 1, 1}, {1, 151, 1}, 100.0f, 1, 0x80000032u, true, 0},        // a jump
       {{1, 1, 1}, {1, 1, 40001}, 1.0e9f, 1, 40000, true, 0x7FFF},       // clamped parameter
       {{0, 0, 5}, {3, 4, 5}, 100.0f, 0, 5, false, 0},                   // the switch is off
+      {{0, 6, 0}, {8, 0, 0}, 100.0f, 1, 10, true, 10},                  // a previous position with only y
+      {{6, 0, 0}, {0, 0, 8}, 100.0f, 1, 10, true, 10},                  // ... with only x
+      {{1, 1, 1}, {1, 2, 1}, 100.0f, 1, 1, true, 1},                    // the smallest move
+      {{1, 1, 1}, {1, 1, 32767}, 1.0e9f, 1, 32766, true, 32766},        // one below the clamp
+      {{1, 1, 1}, {1, 1, 32768}, 1.0e9f, 1, 32767, true, 32767},        // on it
+      {{1, 1, 1}, {1, 1, 32769}, 1.0e9f, 1, 32768, true, 32767},        // one above it
   };
   for (const c& x : cases) {
     TearDown();
@@ -256,7 +262,7 @@ class MarkerTest : public ParametersTest {
 
 TEST_F(MarkerTest, CallersCountRisesBlinksAndStops) {
   constexpr u32 kCount = 0x80720000u, kPoint = 0x80720010u;
-  struct c { s32 count; s32 x, y; u32 link; s32 after; s32 px, py; bool drawn; s32 mx, my; };
+  struct c { s32 count; s32 x, y; u32 link; s32 after; s32 px, py; bool drawn; s32 mx, my; u32 latch = 1; };
   const c cases[] = {
       {0, 320, 240, 1, 0, 320, 240, false, 0, 0},
       {30, 320, 240, 1, 29, 0, 2, true, 0, 508},
@@ -265,12 +271,14 @@ TEST_F(MarkerTest, CallersCountRisesBlinksAndStops) {
       {16, 320, 240, 1, 15, 0, 30, true, 0, 7630},
       {15, 320, 240, 1, 14, 0, 32, false, 0, 0},
       {30, 320, 240, 0, 29, 320, 240, false, 0, 0},    // unlinked in that game state
+      {30, 320, 240, 0, 29, 0, 2, true, 0, 508, 0},    // unlinked, the state latch clear
       {40, 100, 50, 1, 39, -220, 172, true, -55955, 43747},
   };
   for (const c& x : cases) {
     draws.clear();
     extra.clear();
     poke32(prog::kLinkMode, x.link);
+    poke32(kStateLatch, x.latch);
     poke32(kCount, u32(x.count));
     poke32(kPoint, u32(x.x));
     poke32(kPoint + 4, u32(x.y));

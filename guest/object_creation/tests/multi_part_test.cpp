@@ -183,6 +183,17 @@ TEST_F(MultiPartTest, AOneRecordTypeMakesOnlyAHead) {
   EXPECT_EQ(peek16(rec(41) + REC_INDEX), 41u);
 }
 
+// Two records: the attachment inserts the one part behind the head.
+TEST_F(MultiPartTest, ATwoRecordTypeAttachesOnePart) {
+  layout(2, {0, 0});
+  poke16(rec(40) + REC_NEXT, 50);
+  EXPECT_EQ(attach(40, kType, 50), 40);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0], (call_rec{kInsertChain, 40, 1, 0, 0}));
+  EXPECT_EQ(peek16(rec(40) + OBJ_PART_COUNT), 2u);
+  EXPECT_EQ(peek16(rec(50) + REC_KIND), 2u);
+}
+
 TEST_F(MultiPartTest, RefusalsWriteNothing) {
   struct Case {
     const char* what;

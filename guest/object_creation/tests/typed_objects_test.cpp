@@ -148,6 +148,13 @@ TEST_F(TypedObjectsTest, TheCreationMarker) {
     EXPECT_EQ(peek16(kSideTag), c.marker) << c.what;
     TearDown();
   }
+  // Type 39 reads the table's last entry: a landing point there is stored.
+  SetUp();
+  poke32(kTypeJumps + 4 * (39 - 26), kMarker7777);
+  allocated = kNew;
+  poke32(type_entry(39), 0x80700000u);
+  EXPECT_EQ(create(39), kNew);
+  EXPECT_EQ(peek16(kSideTag), 7777);
 }
 
 TEST_F(TypedObjectsTest, AttachedToAnObjectFoundById) {

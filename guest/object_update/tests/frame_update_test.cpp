@@ -79,7 +79,7 @@ TEST_F(FrameUpdateTest, RemovedBodyIsLeftUntouched) {
 TEST_F(FrameUpdateTest, CountersAgeAndBracketCalls) {
   struct c { u8 counts; u16 age; u8 timer; u8 counts_after; u16 age_after; u8 timer_after; u16 bit9; };
   for (const c& t : {c{0xE3, 0x7FFF, 0, 0xC3, 0x7FFF, 0, 0}, c{0x1F, 0xFFFF, 2, 0x1F, 0, 1, 0x200},
-                     c{0x20, 5, 1, 0x00, 6, 0, 0x200}}) {
+                     c{0x20, 5, 1, 0x00, 6, 0, 0x200}, c{0x00, 0x7FFE, 0, 0x00, 0x7FFF, 0, 0}}) {
     SetUp();
     poke32(kBody, 0x10);
     poke16(kBody + in_block(OBJ_DRAW_FLAGS), 0x0200);

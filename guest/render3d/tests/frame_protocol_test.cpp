@@ -242,3 +242,63 @@ TEST_F(FrameProtocolTest, ChipThatNeverAnswersGetsTheRecoverySequence) {
   EXPECT_EQ(writes_to(0xAC400002u), std::vector<u32>{0x8000});
   EXPECT_EQ(peek16(kQueueMode), 0u);
 }
+
+// The first poll leaves for the recovery once the beam reads 501 or more;
+// at 500 it goes on polling the status, which then reads ready.
+TEST_F(FrameProtocolTest, TheFirstPollEndsWhenTheBeamReaches501) {
+  struct Case {
+    s32 beam;
+    std::vector<u32> status;
+    std::vector<u32> markers;
+  } cases[] = {
+      {500, {0x808E, 0x008E}, {0x00FF0000u, 0x00FF0000u, 0x00FF0010u, 0x0000FFFFu}},
+      // Not ready for the first five reads: step 6 sees bit 1, step 7
+      // reloads the stream, step 8 sees bits 1-3, the handshake then ready.
+      {501,
+       {0x808E, 0x808E, 0x808E, 0x808E, 0x808E, 0x008E},
+       {0x00FF0000u, 0x00FF0001u, 0x00FF0002u, 0x00FF0003u, 0x00FF0004u, 0x00FF0005u, 0x00FF0006u, 0x00FF0000u,
+        0x00FF0010u, 0x0000FFFFu}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    int beams = 0;
+    // A second beam read would mean the bound was missed: the counter then
+    // ends the poll, so that a wrong reading cannot spin.
+    stub(0x800026B4u, [&](u32) {
+      if (++beams == 2 && c.beam >= 501) g::wr32(interrupts::kVblankCounter, 2);
+      g::r(g::V0, u32(c.beam));
+    });
+    script_read(kK4f6Status, c.status);
+    poke16(kQueueMode, 2);
+    ASSERT_TRUE(run(0x80003B34u));
+    EXPECT_EQ(beams, 1) << c.beam;
+    EXPECT_EQ(markers(), c.markers) << c.beam;
+    EXPECT_EQ(peek16(kQueueMode), 0u);
+    TearDown();
+  }
+}
+
+// While paused after a ready chip, each beam reading of 511 or more writes
+// 2 to the DMA length; the loop leaves at the second vertical blank.
+TEST_F(FrameProtocolTest, ThePausedWaitWritesTheDmaLengthFromBeam511) {
+  struct Case {
+    s32 beam;
+    std::vector<u32> writes;
+  } cases[] = {{510, {}}, {511, {2, 2}}, {512, {2, 2}}};
+  for (const auto& c : cases) {
+    SetUp();
+    script_read(kDipSwitches, {0x01FF});
+    int beams = 0;
+    stub(0x800026B4u, [&](u32) {
+      ++beams;
+      g::wr32(interrupts::kVblankCounter, g::rd32(interrupts::kVblankCounter) + 1);
+      g::r(g::V0, u32(c.beam));
+    });
+    poke16(kQueueMode, 2);
+    ASSERT_TRUE(run(0x80003B34u));
+    EXPECT_EQ(beams, 2) << c.beam;
+    EXPECT_EQ(writes_to(kDmaLength), c.writes) << c.beam;
+    EXPECT_EQ(peek16(kQueueMode), 0u);
+    TearDown();
+  }
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/render3d/render3d.h"
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 
 using namespace render3d;
@@ -60,23 +61,33 @@ TEST_F(ViewSetupTest, ViewRotationBuildsThreeMatricesAndQueuesTheChipMatrix) {
   } cases[] = {{1, kQueueStart + 64}, {0, kScratchPacket}};
   for (const auto& c : cases) {
     SetUp();
+    // Builder 4 of table A writes fixture::kFrameA, of table B kFrameB: no
+    // zero, no 0x4000 and no element equal to its mirror.
+    const auto full = [](const fixture::q14_matrix& m) {
+      return [m](u32) {
+        for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(m[i]));
+        g::r(g::V0, g::r(g::A3));
+      };
+    };
+    stub(kBuilder + 0x400, full(fixture::kFrameA));
+    stub(kBuilder + 0x1400, full(fixture::kFrameB));
     poke16(kQueueMode, u16(c.mode));
     poke32(kWritePointer, kQueueStart + 64);
-    args(0x00010000u, 0x1234, 0xFFFF8000u, 4);  // x angle's low half is 0
+    args(0x00010123u, 0x1234, 0xFFFF9000u, 4);  // only the low halves count
     ASSERT_TRUE(run(0x80003F04u));
-    EXPECT_EQ(peek16(kViewAngles + 0), 0x0000u);
+    EXPECT_EQ(peek16(kViewAngles + 0), 0x0123u);
     EXPECT_EQ(peek16(kViewAngles + 2), 0x1234u);
-    EXPECT_EQ(peek16(kViewAngles + 4), 0x8000u);
+    EXPECT_EQ(peek16(kViewAngles + 4), 0x9000u);
     EXPECT_EQ(peek16(kViewAngles + 6), 4u);
 
     ASSERT_EQ(calls().size(), 4u);
     // Table A (x, y, z); table B (-x, -y, -z); table A (-x, -y, z): 16-bit
-    // angles, sign-extended, and -0x8000 stays 0x8000.
+    // angles, sign-extended.
     const u32 sp = calls()[2].a[3];
     const guest_call_record want[3] = {
-        {kBuilder + 0x400, {0, 0x1234, 0xFFFF8000u, kViewMatrix}, 0},
-        {kBuilder + 0x1400, {0, 0xFFFFEDCCu, 0xFFFF8000u, kCameraMatrix}, 0},
-        {kBuilder + 0x400, {0, 0xFFFFEDCCu, 0xFFFF8000u, sp}, 0},
+        {kBuilder + 0x400, {0x0123, 0x1234, 0xFFFF9000u, kViewMatrix}, 0},
+        {kBuilder + 0x1400, {0xFFFFFEDDu, 0xFFFFEDCCu, 0x7000, kCameraMatrix}, 0},
+        {kBuilder + 0x400, {0xFFFFFEDDu, 0xFFFFEDCCu, 0xFFFF9000u, sp}, 0},
     };
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(calls()[i].addr, want[i].addr) << i;
@@ -85,10 +96,13 @@ TEST_F(ViewSetupTest, ViewRotationBuildsThreeMatricesAndQueuesTheChipMatrix) {
     EXPECT_LT(sp, kStackTop);  // the chip matrix is built in the routine's frame
     EXPECT_EQ(calls()[3].addr, kCommit);
     EXPECT_EQ(calls()[3].a[0], c.packet_at + 22);
-    const u16 packet[11] = {0x004A, 0x0054, 0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0xC000};  // third row negated
-    for (u32 i = 0; i < 11; ++i) EXPECT_EQ(peek16(c.packet_at + 2 * i), packet[i]) << i;
-    EXPECT_EQ(peek16(kViewMatrix), 0x4000u);
-    EXPECT_EQ(peek16(kCameraMatrix + 16), 0x4000u);
+    // kFrameA with its third column (elements 2, 5 and 8) negated.
+    const s16 packet[11] = {0x004A, 0x0054, 9001, -3001, -5003, 2003, 11003, 7001, -4001, 6007, -13001};
+    for (u32 i = 0; i < 11; ++i) EXPECT_EQ(peek16(c.packet_at + 2 * i), u16(packet[i])) << i;
+    for (u32 i = 0; i < 9; ++i) {
+      EXPECT_EQ(s16(peek16(kViewMatrix + 2 * i)), fixture::kFrameA[i]) << i;
+      EXPECT_EQ(s16(peek16(kCameraMatrix + 2 * i)), fixture::kFrameB[i]) << i;
+    }
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }

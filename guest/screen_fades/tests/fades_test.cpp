@@ -280,3 +280,27 @@ TEST_F(FadesTest, TheRegistersAsTheFadeRoutineWritesThem) {
 }
 
 }  // namespace
+
+// The strength is the moved level over 16, clamped to 0-255: levels just
+// below and on 255's first level (4080), and on both sides of 0.
+TEST_F(FadesTest, TheStrengthIsTheLevelOver16ClampedTo0To255) {
+  struct Case {
+    u32 starter;
+    s32 before;  // the level before the run; the step is +136 or -136
+    u32 strength;
+  } cases[] = {
+      {kFadeUp, 3928, 254},   // 4064 / 16
+      {kFadeUp, 3943, 254},   // 4079 / 16 = 254.9
+      {kFadeUp, 3944, 255},   // 4080 / 16
+      {kFadeDown, 152, 1},    // 16 / 16
+      {kFadeDown, 151, 0},    // 15 / 16
+      {kFadeDown, 110, 0},    // -26: (-26 + 15) >> 4 = -1, clamped
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    call(c.starter, kRed, 30);
+    poke32(kLevel, u32(c.before));
+    EXPECT_EQ(frame(), (writes{{kRed, c.strength}})) << c.before;
+    TearDown();
+  }
+}

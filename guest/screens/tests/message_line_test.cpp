@@ -123,6 +123,19 @@ TEST_F(MessageLineTest, OutsideTextModes9To21TheLineSwitchesOff) {
   }
 }
 
+// Modes 9 and 21, the ends of the line's range, show the message.
+TEST_F(MessageLineTest, TheLineShowsInModes9And21) {
+  for (s32 mode : {9, 21}) {
+    SetUp();
+    text_mode(mode);
+    poke32(kShownMessage, 0);
+    ASSERT_TRUE(show(4));
+    EXPECT_EQ(shown(), 4) << mode;
+    expect_message4();
+    TearDown();
+  }
+}
+
 TEST_F(MessageLineTest, ALayoutSwitchRearmsTheLineInModes0_2_9And10) {
   poke32(kScreenModeTable + 4 * 3, 12);
   struct Case {

@@ -91,6 +91,7 @@ TEST_F(PartPresetTest, CasesThatWriteLess) {
   const tcase cases[] = {
       {"no preset", 0xFFFF, 6, 0x20, 0, 0x456, 0, 0x40000000u, kCmd + 4, none},
       {"part 32", 9, 32, 0x20, 0, 0x456, 0, 0x40000000u, kCmd + 4, none},
+      {"part 31: no such part", 9, 31, 0x20, 0, 0x456, 1, 0xC0000000u, kCmd + 4, none},
       {"part 0: mask only", 9, 0, 0x20, 0, 0x456, 1, 0x40000001u, kCmd + 4, none},
       {"preset 0", 0, 6, 0x20, 0, 0x456, 1, 0x40000040u, kCmd + 4, none},
       {"preset 16", 16, 6, 0x20, 0, 0x456, 1, 0x40000040u, kCmd + 4, none},
@@ -114,6 +115,12 @@ TEST_F(PartPresetTest, CasesThatWriteLess) {
     EXPECT_EQ(g::rd32(record(kPart) + PART_MODEL), c.a_words);
     TearDown();
   }
+  // Preset 15, the last one with an entry, is copied.
+  SetUp();
+  poke32(kPartStates + 4 * 15, kEntry);
+  ASSERT_TRUE(go(15, 6));
+  EXPECT_EQ(g::rd16(record(kPart) + PART_PRESET), 15);
+  EXPECT_EQ(g::rd32(record(kPart) + PART_MODEL), 0x01230456u);
 }
 
 }  // namespace

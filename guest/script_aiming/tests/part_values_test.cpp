@@ -109,6 +109,8 @@ TEST_F(PartValuesTest, CasesOfPartsValuesAndQueue) {
       {"part 0 value A", 0, 0x0042, -1, 0x20, 0, {kEncodePartA}, 0x00420042u, 0x80000001u, kCmd + 8},
       {"part 0 value B alone", 0, -1, 9, 0x20, 0, {kEncodePartB}, untouched, 0x80000000u, kCmd + 8},
       {"part 40: value A ignored", 40, 5, 9, 0x20, 0, {kEncodePartB}, untouched, 0x80000000u, kCmd + 8},
+      {"part 32: value A ignored", 32, 5, -1, 0x20, 0, {}, untouched, 0x80000000u, kCmd + 8},
+      {"part 31: value A sent", 31, 5, -1, 0x20, 0, {kEncodePartA}, untouched, 0x80000000u, kCmd + 8},
       {"unknown part still marks", 9, 5, -1, 0x20, 0, {kEncodePartA}, untouched, 0x80000200u, kCmd + 8},
       {"no sending: A without message", 7, 5, -1, 0x10, -1, {}, untouched, 0x80000080u, kCmd + 8},
       {"refused A waits unchanged", 7, 5, 9, 0x20, -1, {kEncodePartA}, untouched, 0x80000000u, kCmd},

@@ -84,6 +84,8 @@ TEST_F(PointAwardsTest, WhoIsAwardedAndWithWhat) {
        true},
       {"other cabinet", 0x00030020u, 3000, 0, 0, {{kAwardValue, kRecords, 3000}}, 3, false},
       {"this cabinet", 0x00010020u, -1, 7, 0, {{kAwardStep, kP1, 2}}, 2, false},
+      {"step 6 restarts", 0x00010020u, -1, 6, 0, {{kAwardStep, kP1, 2}}, 2, false},
+      {"step 5 is kept", 0x00010020u, -1, 5, 0, {{kAwardStep, kP1, 5}}, 5, false},
       {"silent, other cabinet: nothing", 0x00038010u, 3000, 0, 0, {}, 0, false},
       {"silent: value form with 0", 0x00018010u, -1, 0, 0, {{kAwardValue, kP1, 0}}, 3, false},
   };

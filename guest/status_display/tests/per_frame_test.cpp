@@ -155,6 +155,23 @@ TEST_F(PerFrameTest, NumberAAndNumberB) {
   EXPECT_TRUE(row_blocks(3).empty());
   EXPECT_TRUE(row_blocks(5).empty());
   EXPECT_TRUE(has(fill_call(8, 5, 0x20, 7, 1)));
+
+  // 9 is the last number with a blank tens column, 10 the first with a tens digit.
+  struct Case {
+    s16 a;
+    bool tens_blank;
+    u32 tens, units;
+  } cases[] = {{9, true, 0, 0x100 + 18}, {10, false, 0x100 + 2, 0x100}};
+  for (const auto& c : cases) {
+    poke16(kNumberA, u16(c.a));
+    poke16(kNumberACountdown, 50);
+    frame();
+    EXPECT_EQ(has(fill_call(3, 3, 0x20, 1, 2)), c.tens_blank) << c.a;
+    if (!c.tens_blank) {
+      EXPECT_TRUE(has(block_call(3, 3, c.tens, 1, 2))) << c.a;
+    }
+    EXPECT_TRUE(has(block_call(4, 3, c.units, 1, 2))) << c.a;
+  }
 }
 
 TEST_F(PerFrameTest, TransitionModelPhasesAndEnd) {

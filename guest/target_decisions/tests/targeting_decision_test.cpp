@@ -140,6 +140,7 @@ TEST_F(TargetingDecisionTest, VariantDrawnFromTheChanceWord) {
       {0x407F, 0x3F, -1.0f, 0, 0},    // 63 < 64
       {0x3000, 0x9F, 2.0f, 0x0D, 2},  // setting byte 13 picks scale 5; byte bit 7 ignored
       {0x107F, 0x7F, nan, 0, 0},      // NaN: -2^31 plus 127 stays negative
+      {0x7E00, 0x3F, 0.5f, 0, 0},     // high chance 126 is scaled: 63 < 64
   };
   for (const auto& r : rows) {
     SetUp();

@@ -54,6 +54,15 @@ TEST_F(ExponentPrintTest, DigitsRoundHalfUpAndTheExponentCountsFromOne) {
       {0.5f, 0, " 5.0+0 "},       // below 1 digit counts as 1
       {0.5f, -3, " 5.0+0 "},
       {0.5f, 12, " 5.00000000+0 "},  // above 8 counts as 8
+      // 1.23456f is 1.2345600128...: seven digits round at the eighth (a 1),
+      // eight are shown as they stand.
+      {1.23456f, 7, " 1.2345600+1 "},
+      {1.23456f, 8, " 1.23456001+1 "},
+      {1.23456f, 9, " 1.23456001+1 "},  // 9 is one above 8
+      // 2^29 = 536870912 and 2^30 = 1073741824: the exponent's last one-digit
+      // and first two-digit values.
+      {536870912.0f, 3, " 5.369+9 "},
+      {1073741824.0f, 3, " 1.074+10"},
   };
   for (const auto& c : cases) {
     SetUp();

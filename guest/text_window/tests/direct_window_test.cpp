@@ -59,7 +59,8 @@ class DirectWindowTest : public GuestRoutineTest {
 TEST_F(DirectWindowTest, WindowEdgesAreLimitedToTheScreen) {
   struct Case {
     s32 l, t, w, h, right, bottom;
-  } cases[] = {{1, 0, 45, 40, 39, 29}, {20, 6, 19, 8, 38, 13}, {1, 0, 39, 30, 39, 29}};
+  } cases[] = {{1, 0, 45, 40, 39, 29}, {20, 6, 19, 8, 38, 13}, {1, 0, 39, 30, 39, 29},
+               {1, 0, 40, 31, 39, 29}};  // right 40 and bottom 30: one past the screen
   for (const auto& c : cases) {
     poke16(kCurCol, 5);
     call(kSetWindow, u32(c.l), u32(c.t), u32(c.w), u32(c.h));
@@ -177,7 +178,7 @@ TEST_F(DirectWindowTest, DecimalFieldsAreRightAlignedAndCut) {
     const char* want;
   } cases[] = {{7, 3, "  7"},   {-42, 4, " -42"}, {12345, 3, "345"}, {-12345, 3, "-45"},
                {0, 2, " 0"},    {-5, 1, "-"},     {1, 20, "          1"}, {5, 0, ""},
-               {2147483647, 11, " 2147483647"}};
+               {2147483647, 11, " 2147483647"}, {1, 12, "          1"}};  // one past the limit of 11
   for (const auto& c : cases) EXPECT_EQ(print_dec(c.v, c.width), c.want) << c.v << " in " << c.width;
 }
 
@@ -187,6 +188,6 @@ TEST_F(DirectWindowTest, HexadecimalPrintsTheLowestDigits) {
     s32 count;
     const char* want;
   } cases[] = {{0x1234, 2, "34"}, {0x12, 4, "0012"}, {0xABCD, 8, "0000ABCD"}, {0xFFFFFFFFu, 4, "FFFF"},
-               {0x89ABCDEFu, 12, "89ABCDEF"}, {0x5, 0, ""}};
+               {0x89ABCDEFu, 12, "89ABCDEF"}, {0x5, 0, ""}, {0x89ABCDEFu, 9, "89ABCDEF"}};
   for (const auto& c : cases) EXPECT_EQ(print_hex(c.v, c.count), c.want) << std::hex << c.v;
 }

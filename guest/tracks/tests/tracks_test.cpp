@@ -137,6 +137,14 @@ TEST_F(TracksTest, OpenFindsEachTrackThroughTheCarriedStartWords) {
     for (u32 c = 0; c < 6; ++c) EXPECT_EQ(peek32(kState + STATE_TABLES + 4 * c), at[k] + want[c]) << c;
     EXPECT_EQ(peek32(kState + 28), 0xCCCCCCCCu);
   }
+  // A start word equal to the one before it does not fall: tracks 1 and 2
+  // both start at 0x100, with no carry.
+  SetUp();
+  bank(3, {0x0100, 0x0100});
+  track(track0(3) + 2 * 0x0100, 0xFFFF, 21, {{{1}, {2}, {3}, {4}, {5}, {6}}});
+  open(kBank, 2);
+  EXPECT_EQ(peek16(kState + STATE_COUNT), 21u);
+  EXPECT_EQ(peek32(kState + STATE_TABLES), track0(3) + 2 * 0x0100 + 16);
 }
 
 TEST_F(TracksTest, AnIndexOutsideTheBankGivesTheEmptyResult) {
