@@ -129,7 +129,7 @@ bool object_report(u32 rec, u32 at) {
   g::pc(at + 0x38);
   const s32 i = s16(g::r(g::V0));
   g::charge(3);
-  if (i == -1) return true;
+  if (!object_pool::in_pool(i)) return true;  // none: no object, or an index past the pool
   g::r(g::A0, pool_record(i) + REC_BLOCK);
   g::charge(6);
   return g::call(kRemoveByOwner, at + 0x50);

@@ -295,8 +295,11 @@ TEST_F(PlayerUpdatesTest, ObjectReportOfTheRecordsObject) {
     bool finds, reports;
   } cases[] = {
       {1, 1, 0, 5, true, true},
-      {1, 0x101, 0x7FFFFFFF, 399, true, true},
+      {1, 0x101, 0x7FFFFFFF, 399, true, true},  // the pool's last record
+      {1, 1, 0, 0, true, true},                 // its first
+      {1, 1, 0, 400, true, false},              // past the pool: none
       {1, 1, 0, 0xFFFFFFFFu, true, false},
+      {1, 1, 0, 0x0000FFFEu, true, false},      // below 0 but not -1: none
       {1, 1, 0, 0x0000FFFFu, true, false},  // taken as a signed halfword
       {2, 1, 0, 5, false, false},
       {0, 1, 0, 5, false, false},
