@@ -5,6 +5,7 @@
 #pragma once
 #include "core/guest.h"
 #include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
 #include "guest/object_pool/record_layout.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
@@ -17,7 +18,7 @@ constexpr u32 kActionNote = 0x802C3D7Cu;  // zero-terminated text printed for a 
 
 // Object script blocks: the block of pool record k.
 using prog::kFirstBlock;
-constexpr u32 kRecordSize = 696u;
+using object_pool::kRecordSize;
 inline u32 block_of(s32 k) { return kFirstBlock + kRecordSize * u32(k); }
 
 // Fields of an object script block: the state block of the object record

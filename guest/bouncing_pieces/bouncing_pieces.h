@@ -17,8 +17,8 @@ using g::fs;
 
 // ---- object pool -------------------------------------------------------------------------------
 using object_pool::kPool;
-constexpr u32 kRecordSize = 696;
-inline u32 pool_record(s32 index) { return kPool + kRecordSize * u32(index); }
+using object_pool::kRecordSize;
+inline u32 pool_record(s32 index) { return object_pool::record(index); }
 constexpr u32 kReleaseAsked = 0x08000000u;
 
 // Piece record: a kind-4 piece (PIECE_*).

@@ -88,7 +88,7 @@ constexpr u32 kObjectKey = 0x80240748u;
 using prog::kBindById;
 using object_pool::kObjectPass;
 using prog::kFirstBlock;
-constexpr u32 kBlockStride = 696;
+using object_pool::kRecordSize;
 using prog::kViewRotation;                   // (x, y, z, axis order)
 using prog::kSetViewOrigin;                     // (x, y, z)
 using prog::kModelDraw;                      // (model, x, y, z), three angles at sp + 16..24

@@ -60,7 +60,7 @@ GUEST_ROUTINE(800CCF3C, 800CD0B4) {
   if (!g::call(kInit, 0x800CCFF0u)) return;
   if (!g::call(kResetGameState, 0x800CCFF8u)) return;
   if (!gx::call1(kCreateObject, 0x800CD004u, kObjectKey)) return;
-  const u32 b = kFirstBlock + kBlockStride * u32(s32(s16(u16(g::r(g::V0)))));
+  const u32 b = kFirstBlock + kRecordSize * u32(s32(s16(u16(g::r(g::V0)))));
   g::r(g::S0, b);
   g::wr16(b + 134, 0xFFFF);
   g::wr16(b + 132, 0xFFFF);

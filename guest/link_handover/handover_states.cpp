@@ -127,7 +127,7 @@ GUEST_ROUTINE(80014F3C, 80015160) {
       const s16 i = s16(g::r(g::V0));
       g::charge(3);
       if (i != -1) {
-        const u32 obj = kPool + kObjectSize * u32(s32(i));
+        const u32 obj = object_pool::record(s32(i));
         g::charge(6);
         if (!(g::rd8(obj + kNoSend) & 0xE0)) {
           stage(obj);

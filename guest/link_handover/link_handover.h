@@ -35,7 +35,7 @@ constexpr u8 kHoldBit = 0x20;               // the wait goes on while it is set
 
 // ---- object pool -------------------------------------------------------------------------------
 using object_pool::kPool;
-constexpr u32 kObjectSize = 696;
+using object_pool::kRecordSize;
 constexpr u32 kSentFrom = 24;               // first byte of the sent state; its word takes bit 30
 constexpr u32 kSentBytes = 344;
 constexpr u32 kNoSend = 266;                // byte: bits 5-7 keep the object from being sent

@@ -20,8 +20,8 @@ using g::fs;
 
 // ---- object pool ------------------------------------------------------------------------------
 using object_pool::kPool;
-constexpr u32 kRecordSize = 696;
-inline u32 pool_record(s32 index) { return kPool + kRecordSize * u32(index); }
+using object_pool::kRecordSize;
+inline u32 pool_record(s32 index) { return object_pool::record(index); }
 
 // Fields of a part record (and of any pool record where the name says so).
 enum : u32 {

@@ -4,6 +4,7 @@
 // subsystems that the screen calls.
 #pragma once
 #include "guest/rankings/rankings.h"
+#include "guest/object_pool/object_pool.h"
 #include "guest/object_pool/record_layout.h"
 #include "guest/program_addresses.h"
 #include "guest/sine_table/sine_table.h"
@@ -45,8 +46,9 @@ using prog::kPeerFrameType;
 using prog::kLinkHandlers;
 constexpr u32 kCellModels = 0x8022A930u;  // 32 halfwords
 constexpr u32 kStepTable = 0x8011AF20u;   // five code addresses by state
-constexpr u32 kPool = 0x802F4DB0u, kRecordSize = 696;
-inline u32 record(s32 index) { return kPool + kRecordSize * u32(index); }
+using object_pool::kPool;
+using object_pool::kRecordSize;
+using object_pool::record;
 using sine_table::sine;
 
 // ---- pool-record fields: the header, the part fields and the NAME_* view of record_layout.h --------

@@ -39,13 +39,13 @@ constexpr u32 kEndAngleSize = 18;
 
 // ---- the object pool ---------------------------------------------------------------------------------
 using object_pool::kPool;
-constexpr u32 kRecordSize = 696;
+using object_pool::kRecordSize;
 enum : u32 {
   ALT_POSITION = 140, ALT_MATRIX = 208,    // kind 2 run by the alternative handler
 };
 constexpr u16 RECF_FREE = 0x8000;
 constexpr u32 kAltHandler = 0x800E6E7Cu;
-inline u32 record(s32 index) { return kPool + kRecordSize * u32(index); }
+using object_pool::record;
 
 // ---- literals of the game's data (single precision, gp area) --------------------------------------
 constexpr u32 kObjectScale = 0x802BFB8Cu;       // Q14 entry to a factor: pose in an object's frame

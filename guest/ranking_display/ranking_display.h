@@ -2,6 +2,7 @@
 // scroll, model and row objects share, the layout of a place on the text
 // layer, and the routines of other subsystems that the display calls.
 #pragma once
+#include "guest/object_pool/object_pool.h"
 #include "guest/rankings/rankings.h"
 #include "guest/program_addresses.h"
 #include "guest/text_layer/text_layer.h"
@@ -25,7 +26,8 @@ constexpr u32 kPeerPacked = 0x8033B2F8u; // the linked cabinet's packed table
 using prog::kSideSetting;
 
 // ---- objects ---------------------------------------------------------------------------------
-constexpr u32 kPool = 0x802F4DB0u, kRecordSize = 696;
+using object_pool::kPool;
+using object_pool::kRecordSize;
 enum : u32 { F_HANDLER = 0, F_FLAGS = 8, F_KIND = 10, F_INDEX = 12, F_STEP = 14, F_N = 16, F_TARGET = 18, F_20 = 20 };
 constexpr u32 kDirector = 0x80025144u;
 constexpr u32 kModelObject = 0x80024C34u;
@@ -57,7 +59,7 @@ constexpr u32 kPoolReset = 0x80030130u, kPoolAlloc = 0x8003050Cu, kPoolPass = 0x
 using prog::kFadeDown;        // (colour, frames): from the colour to the picture
 using prog::kFadeUp;       // (colour, frames): from the picture to the colour
 
-inline u32 record(s32 index) { return kPool + kRecordSize * u32(index); }
+using object_pool::record;
 
 // The fields every display object gets: active, own index, cleared state, handler.
 inline u32 init_object(s32 index, u32 handler) {

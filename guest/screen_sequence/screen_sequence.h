@@ -41,8 +41,7 @@ using prog::kGameCycle;  // s32: cycle counter of the panel screens
 using prog::kCycleBit;      // u16
 using prog::kSoundSet;
 using object_pool::kPool;
-constexpr u32 kPoolStride = 696;
-inline u32 pool_record(s32 i) { return kPool + kPoolStride * u32(i); }
+inline u32 pool_record(s32 i) { return object_pool::record(i); }
 
 // ---- routines of this topic ---------------------------------------------------------------------------
 constexpr u32 kOpeningSetup = 0x80018660u, kOpeningStep = 0x80018820u;

@@ -19,8 +19,8 @@ using g::fs;
 
 // ---- object pool -------------------------------------------------------------------------------
 using object_pool::kPool;
-constexpr u32 kRecordSize = 696;
-inline u32 pool_record(s32 index) { return kPool + kRecordSize * u32(index); }
+using object_pool::kRecordSize;
+inline u32 pool_record(s32 index) { return object_pool::record(index); }
 
 // Pool record fields: the shared layout of record_layout.h with the FOLLOWER_* view; the
 // creation parameters are the part fields PART_HIT_TEST, PART_HIT_DATA, PART_OWNER (the linked

@@ -66,8 +66,8 @@ class HandoverTest : public GuestRoutineTest {
   // A pool object at index i with id `id`, its sent bytes and tail words
   // patterned by i.
   u32 object(u32 i, u16 id, u8 no_send = 0) {
-    const u32 obj = kPool + kObjectSize * i;
-    for (u32 k = 0; k < kObjectSize; k += 4) poke32(obj + k, 0x01000000u * (i + 1) + k);
+    const u32 obj = kPool + kRecordSize * i;
+    for (u32 k = 0; k < kRecordSize; k += 4) poke32(obj + k, 0x01000000u * (i + 1) + k);
     poke32(obj + kSentFrom, 0x12345678u);
     poke16(obj + 154, id);
     poke8(obj + kNoSend, no_send);
@@ -238,7 +238,7 @@ TEST_F(HandoverTest, FailedOrExcludedRequestsSendNothingButResetTheIdleCount) {
     EXPECT_EQ(count(kFindObject), 1);
     EXPECT_EQ(peek32(kIdleCount), 0u);
     EXPECT_EQ(peek32(kStaged), 0x5A5A5A5Au);
-    EXPECT_EQ(peek32(kPool + kObjectSize * 3 + kSentFrom), 0x12345678u);
+    EXPECT_EQ(peek32(kPool + kRecordSize * 3 + kSentFrom), 0x12345678u);
     EXPECT_EQ(g::r(g::V0), 0u);
     TearDown();
   }

@@ -13,7 +13,7 @@ class ObjectPlacementTest : public SequenceTest {
     SequenceTest::SetUp();
     created = 10;
     rec(kCreateMultiPart, [this] { g::r(g::V0, u32(created)); });
-    fill(kPool, 40 * kPoolStride, 0x5A);
+    fill(kPool, 40 * object_pool::kRecordSize, 0x5A);
   }
   // A part: next index, stop flag, kind, tag.
   void part(s32 i, s16 next, u16 flags, s16 kind, s16 tag = 0) {
@@ -115,10 +115,10 @@ TEST_F(ObjectPlacementTest, TheThirdPartIsFoundAlongTheChain) {
 
 TEST_F(ObjectPlacementTest, AFailedCreationSetsNothingUp) {
   created = -1;
-  const std::vector<u8> before(vdl_ram + (kPool & 0xFFFFFF), vdl_ram + (kPool & 0xFFFFFF) + 40 * kPoolStride);
+  const std::vector<u8> before(vdl_ram + (kPool & 0xFFFFFF), vdl_ram + (kPool & 0xFFFFFF) + 40 * object_pool::kRecordSize);
   ASSERT_TRUE(step(kPlaceObject));
   EXPECT_EQ(peek16(kPlacedObject), 0xFFFFu);
-  const std::vector<u8> after(vdl_ram + (kPool & 0xFFFFFF), vdl_ram + (kPool & 0xFFFFFF) + 40 * kPoolStride);
+  const std::vector<u8> after(vdl_ram + (kPool & 0xFFFFFF), vdl_ram + (kPool & 0xFFFFFF) + 40 * object_pool::kRecordSize);
   EXPECT_EQ(before, after);
 }
 
@@ -166,8 +166,8 @@ TEST_F(ObjectPlacementTest, IndicesAtThePoolsEnd) {
   SetUp();
   past();
   created = 400;
-  const std::vector<u8> before(vdl_ram + (kPool & 0xFFFFFF), vdl_ram + (kPool & 0xFFFFFF) + 401 * kPoolStride);
+  const std::vector<u8> before(vdl_ram + (kPool & 0xFFFFFF), vdl_ram + (kPool & 0xFFFFFF) + 401 * object_pool::kRecordSize);
   ASSERT_TRUE(step(kPlaceObject));
-  const std::vector<u8> after(vdl_ram + (kPool & 0xFFFFFF), vdl_ram + (kPool & 0xFFFFFF) + 401 * kPoolStride);
+  const std::vector<u8> after(vdl_ram + (kPool & 0xFFFFFF), vdl_ram + (kPool & 0xFFFFFF) + 401 * object_pool::kRecordSize);
   EXPECT_EQ(before, after);
 }
