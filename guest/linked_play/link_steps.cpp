@@ -41,7 +41,7 @@ GUEST_ROUTINE(800B27A8, 800B2964) {
   s32 i = g::rds16(kActiveHead);
   g::charge(4);
   while (i != -1) {
-    const u32 rec = link_codecs::record(i);
+    const u32 rec = object_pool::record(i);
     g::r(g::S0, rec);
     const u32 flags = g::rd16(rec + link_codecs::REC_FLAGS);
     g::charge(5);

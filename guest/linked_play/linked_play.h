@@ -158,7 +158,7 @@ constexpr u32 kFindIndex = link_codecs::kFindObject;  // (id): v0 = pool index o
 constexpr u32 kFindBlock = link_codecs::kFindBody;  // (id): v0 = data block or -1
 using prog::kBindById;
 using prog::kPartStates;
-inline u32 pool_record(s32 i) { return link_codecs::record(i); }
+inline u32 pool_record(s32 i) { return object_pool::record(i); }
 constexpr s32 PART_NONE = -2, PART_KIND = -3;
 
 // The record of part slot `slot` of the object whose record has index `i`:
