@@ -94,12 +94,25 @@ struct ray_dir {
   fs z() const { return g::rdf(at + 8); }
 };
 
+// One edge's test of ray_meets_face: the hit point's product with the edge
+// e, then the edge's square (`charge` after them), the product between
+// lower x the square and the square.
+inline bool within_edge(const fs h[3], const fs e[3], fs lower, int charge) {
+  const fs t0 = h[0] * e[0];
+  const fs t1 = t0 + h[1] * e[1];
+  const fs s = t1 + h[2] * e[2];
+  const fs t2 = e[0] * e[0];
+  const fs t3 = t2 + e[1] * e[1];
+  const fs len = t3 + e[2] * e[2];
+  g::charge(charge);
+  return !(g::lt(s, lower * len) || g::lt(len, s));
+}
+
 inline fs zero() { return fs::of_bits(0); }
 // 0 for a negative sum, its square root otherwise.
 inline fr guarded_root(fs sum) { return fr(g::lt(sum, zero()) ? zero() : fs::sqrt(sum)); }
 inline fr word_f(u32 a) { return fs::cvt(g::rds32(a)); }
 inline fr half_f(u32 a) { return fs::cvt(g::rds16(a)); }
-// A hit code as the tests return it: sign-extended, bit 15 set.
 // The ray d from a point w (relative to a face's corner) against the
 // parallelogram that edges u and v span from that corner, in the program's
 // order: the normal u x v and its product with d, which must lie outside the
@@ -132,26 +145,12 @@ inline bool ray_meets_face(const fs u[3], const fs v[3], const ray_dir& d, const
   h[1] = t8 + fs::cvt(w[1]);
   const fs t9 = t * d.z();
   h[2] = t9 + fs::cvt(w[2]);
-  const fs t10 = h[0] * u[0];
-  const fs t11 = t10 + h[1] * u[1];
-  const fs su = t11 + h[2] * u[2];
-  const fs t12 = u[0] * u[0];
-  const fs t13 = t12 + u[1] * u[1];
-  const fs lu = t13 + u[2] * u[2];
-  g::charge(24);
-  if (g::lt(su, lower * lu) || g::lt(lu, su)) return false;
-  const fs t14 = h[0] * v[0];
-  const fs t15 = t14 + h[1] * v[1];
-  const fs sv = t15 + h[2] * v[2];
-  const fs t16 = v[0] * v[0];
-  const fs t17 = t16 + v[1] * v[1];
-  const fs lv = t17 + v[2] * v[2];
-  g::charge(20);
-  if (g::lt(sv, lower * lv) || g::lt(lv, sv)) return false;
+  if (!within_edge(h, u, lower, 24) || !within_edge(h, v, lower, 20)) return false;
   t_out = t;
   return true;
 }
 
+// A hit code as the tests return it: sign-extended, bit 15 set.
 inline u32 hit_code(s16 code) { return u32(s32(code)) | 0x8000u; }
 inline void clear3(u32 a) {
   g::wr32(a, 0);
