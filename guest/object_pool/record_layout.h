@@ -652,6 +652,10 @@ constexpr u32 DRAWN_SIGNAL_DETACH = 0x0400;  // the second follower detaches
 constexpr u32 RESULTS_PHASE = 14;         // s16 over REC_WORK: 0 open on the next run, then 1 (caption: -1 taken down)
 constexpr u32 RESULTS_DONE = 16;          // u16 over REC_WORK: one-shot requests already served, by request bit
 constexpr u32 RESULTS_REQUESTS = 290;     // u16 over OBJ_TRACK_SELECT: request bits the object's script sets
+// The ranking display's objects (director, scroll, rows).
+constexpr u32 RANK_STEP = 14;             // s16 over REC_WORK: the director's and scroll's step, 0 until the first run
+constexpr u32 RANK_COUNT = 16;            // s16 over REC_WORK + 2: the scroll's unpaused frames in its step; a row's place index n (place n + 1)
+constexpr u32 RANK_STOP = 18;             // s16 over REC_WORK + 4: the scroll's stop line (the table's pixel line it rolls to)
 
 // ---- views of the kinds that ride on, aim, swing and draw with their objects ------------------
 // (their own readings of the shared offsets, as the blocks above)

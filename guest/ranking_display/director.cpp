@@ -29,8 +29,8 @@ GUEST_ROUTINE(80025144, 80025430) {
   g::pc(0x80025148u);
   const u32 rec = g::r(g::A0);
   g::charge(4);
-  if (g::rds16(rec + F_STEP) == 0) {
-    g::wr16(rec + F_STEP, 1);
+  if (g::rds16(rec + RANK_STEP) == 0) {
+    g::wr16(rec + RANK_STEP, 1);
     g::wr32(kCounter, 0);
     g::wr32(kTimer, 480);
     g::charge(5);
@@ -41,8 +41,8 @@ GUEST_ROUTINE(80025144, 80025430) {
       if (!create(0x80025220u, kRowObject, &index)) return;
       g::pc(0x80025228u);
       if (index != -1) {
-        g::wr16(record(index) + F_KIND, 2);
-        g::wr16(record(index) + F_N, u16(n));
+        g::wr16(record(index) + REC_KIND, 2);
+        g::wr16(record(index) + RANK_COUNT, u16(n));
         g::charge(5);
       }
       g::loop(3);

@@ -32,7 +32,7 @@ GUEST_ROUTINE(80024F7C, 80025140) {
   gx::frame fr(40, 32);
   g::pc(0x80024F80u);
   const u32 rec = g::r(g::A0);
-  const s32 n = g::rds16(rec + F_N);
+  const s32 n = g::rds16(rec + RANK_COUNT);
   const s32 phase = g::rds32(kPhase);
   g::charge(8);
   const s32 scroll = g::rds32(kScroll);

@@ -28,7 +28,15 @@ using prog::kSideSetting;
 // ---- objects ---------------------------------------------------------------------------------
 using object_pool::kPool;
 using object_pool::kRecordSize;
-enum : u32 { F_HANDLER = 0, F_FLAGS = 8, F_KIND = 10, F_INDEX = 12, F_STEP = 14, F_N = 16, F_TARGET = 18, F_20 = 20 };
+// The header fields and the RANK_* view of the object record's layout.
+using object_record::REC_HANDLER;
+using object_record::REC_FLAGS;
+using object_record::REC_KIND;
+using object_record::REC_INDEX;
+using object_record::REC_WORK;
+using object_record::RANK_STEP;
+using object_record::RANK_COUNT;
+using object_record::RANK_STOP;
 constexpr u32 kDirector = 0x80025144u;
 constexpr u32 kModelObject = 0x80024C34u;
 constexpr u32 kScrollObject = 0x80024D44u;
@@ -64,13 +72,13 @@ using object_pool::record;
 // The fields every display object gets: active, own index, cleared state, handler.
 inline u32 init_object(s32 index, u32 handler) {
   const u32 rec = record(index);
-  g::wr16(rec + F_FLAGS, 0);
-  g::wr16(rec + F_INDEX, u16(index));
-  g::wr16(rec + F_STEP, 0);
-  g::wr16(rec + F_N, 0);
-  g::wr16(rec + F_TARGET, 0);
-  g::wr16(rec + F_20, 0);
-  g::wr32(rec + F_HANDLER, handler);
+  g::wr16(rec + REC_FLAGS, 0);
+  g::wr16(rec + REC_INDEX, u16(index));
+  g::wr16(rec + RANK_STEP, 0);
+  g::wr16(rec + RANK_COUNT, 0);
+  g::wr16(rec + RANK_STOP, 0);
+  g::wr16(rec + (REC_WORK + 6), 0);
+  g::wr32(rec + REC_HANDLER, handler);
   g::charge(12);
   return rec;
 }

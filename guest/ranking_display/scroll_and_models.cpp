@@ -11,9 +11,9 @@ GUEST_ROUTINE(80024D44, 80024F78) {
   g::pc(0x80024D48u);
   const u32 rec = g::r(g::A0);
   g::charge(4);
-  if (g::rds16(rec + F_STEP) == 0) {
-    g::wr16(rec + F_STEP, 1);
-    g::wr16(rec + F_N, 0);
+  if (g::rds16(rec + RANK_STEP) == 0) {
+    g::wr16(rec + RANK_STEP, 1);
+    g::wr16(rec + RANK_COUNT, 0);
     g::wr32(kScroll, u32(g::rd32(kHighlight) != 0 ? kRollStart : kTableTop));
     g::charge(8);
   }
@@ -21,31 +21,31 @@ GUEST_ROUTINE(80024D44, 80024F78) {
   g::charge(3);
   if (g::rds32(kPhase) == 1) {
     g::charge(3);
-    if (g::rds16(kPause) == 0) g::wr16(rec + F_N, u16(g::rd16(rec + F_N) + 1u));
-    const s32 n = g::rds16(rec + F_N);
+    if (g::rds16(kPause) == 0) g::wr16(rec + RANK_COUNT, u16(g::rd16(rec + RANK_COUNT) + 1u));
+    const s32 n = g::rds16(rec + RANK_COUNT);
     g::charge(4);
-    switch (g::rds16(rec + F_STEP)) {
+    switch (g::rds16(rec + RANK_STEP)) {
       case 1:
         g::wr32(kScroll, u32(kRollStart + (-1600 * n) / 240));
         g::charge(12);
         if (n >= 240) {
-          g::wr16(rec + F_STEP, 2);
-          g::wr16(rec + F_N, 0);
+          g::wr16(rec + RANK_STEP, 2);
+          g::wr16(rec + RANK_COUNT, 0);
         }
         break;
       case 2:
         g::charge(3);
         if (n >= 40) {
-          g::wr16(rec + F_STEP, 3);
-          g::wr16(rec + F_N, 0);
+          g::wr16(rec + RANK_STEP, 3);
+          g::wr16(rec + RANK_COUNT, 0);
           g::charge(6);
           const s32 h = g::rds32(kHighlight);
           if (h < 6) {
-            g::wr16(rec + F_STEP, 4);
+            g::wr16(rec + RANK_STEP, 4);
           } else {
-            g::wr16(rec + F_TARGET, u16(80 * (h - 4)));
+            g::wr16(rec + RANK_STOP, u16(80 * (h - 4)));
             g::charge(6);
-            if (g::rds16(rec + F_TARGET) > 1120) g::wr16(rec + F_TARGET, 1120);
+            if (g::rds16(rec + RANK_STOP) > 1120) g::wr16(rec + RANK_STOP, 1120);
           }
         }
         break;
@@ -53,16 +53,16 @@ GUEST_ROUTINE(80024D44, 80024F78) {
         g::charge(3);
         if (g::rds16(kPause) == 0) g::wr32(kScroll, g::rd32(kScroll) + 10u);
         g::charge(5);
-        if (g::rds32(kScroll) >= g::rds16(rec + F_TARGET)) {
-          g::wr32(kScroll, u32(s32(g::rds16(rec + F_TARGET))));
-          g::wr16(rec + F_STEP, 4);
-          g::wr16(rec + F_N, 0);
+        if (g::rds32(kScroll) >= g::rds16(rec + RANK_STOP)) {
+          g::wr32(kScroll, u32(s32(g::rds16(rec + RANK_STOP))));
+          g::wr16(rec + RANK_STEP, 4);
+          g::wr16(rec + RANK_COUNT, 0);
           g::charge(6);
         }
         break;
       case 4:
         g::wr32(kPhase, 2);
-        g::wr16(rec + F_STEP, 5);
+        g::wr16(rec + RANK_STEP, 5);
         g::charge(4);
         break;
       default:

@@ -40,16 +40,16 @@ TEST_F(DirectorTest, FirstFrameCreatesModelScrollAndTwentyRows) {
   for (u32 k = 0; k < 20; ++k) {
     const u32 r = record(102 + s32(k));
     EXPECT_EQ(peek32(r), kRowObject);
-    EXPECT_EQ(peek16(r + F_N), 19 - k);
-    EXPECT_EQ(peek16(r + F_KIND), 2u);
-    EXPECT_EQ(peek16(r + F_FLAGS), 0u);
-    EXPECT_EQ(peek16(r + F_STEP), 0u);
-    EXPECT_EQ(peek16(r + F_INDEX), 102 + k);
+    EXPECT_EQ(peek16(r + RANK_COUNT), 19 - k);
+    EXPECT_EQ(peek16(r + REC_KIND), 2u);
+    EXPECT_EQ(peek16(r + REC_FLAGS), 0u);
+    EXPECT_EQ(peek16(r + RANK_STEP), 0u);
+    EXPECT_EQ(peek16(r + REC_INDEX), 102 + k);
   }
   EXPECT_EQ(log_of(kModelDrawPrefixed), (std::vector<logged_call>{model(0x0D97, 0, 0, u32(-256))}));
   EXPECT_EQ(peek32(kCounter), 1u);
   EXPECT_EQ(peek32(kTimer), 480u);
-  EXPECT_EQ(peek16(rec + F_STEP), 1u);
+  EXPECT_EQ(peek16(rec + RANK_STEP), 1u);
 }
 
 TEST_F(DirectorTest, AFullPoolSkipsObjectsButCountsRowsDown) {
@@ -61,8 +61,8 @@ TEST_F(DirectorTest, AFullPoolSkipsObjectsButCountsRowsDown) {
   fill(record(-1), kRecordSize, 0x44);
   ASSERT_TRUE(frame_of(kDirector));
   EXPECT_EQ(peek8(record(-1)), 0x44);
-  EXPECT_EQ(peek16(record(202) + F_N), 19u);
-  EXPECT_EQ(peek16(record(206) + F_N), 15u);  // the row of n = 16 found no record
+  EXPECT_EQ(peek16(record(202) + RANK_COUNT), 19u);
+  EXPECT_EQ(peek16(record(206) + RANK_COUNT), 15u);  // the row of n = 16 found no record
 }
 
 TEST_F(DirectorTest, WithoutAHighlightItMergesFadesInShowsAndFadesOut) {
@@ -99,7 +99,7 @@ TEST_F(DirectorTest, WithoutAHighlightItMergesFadesInShowsAndFadesOut) {
 
 TEST_F(DirectorTest, MergeOnlyWhileThePeerStateIsOneOrTwo) {
   for (u8 s : {0, 1, 2, 3, 255}) {
-    poke16(rec + F_STEP, 1);
+    poke16(rec + RANK_STEP, 1);
     poke32(kPhase, 0);
     poke32(kCounter, 0);
     poke8(kPeerBlock, s);

@@ -42,7 +42,7 @@ TEST_F(DisplayControlTest, StartSetsUpTheScreenAndTheDirectorOnce) {
   EXPECT_EQ(peek32(kRunning), 1u);
   EXPECT_EQ(peek32(kPhase), 0u);
   EXPECT_EQ(peek32(rec), kDirector);
-  EXPECT_EQ(peek16(rec + F_INDEX), u16(kIndex));
+  EXPECT_EQ(peek16(rec + REC_INDEX), u16(kIndex));
   log.clear();
   ASSERT_TRUE(run(kStart));  // running: nothing
   EXPECT_TRUE(log.empty());

@@ -17,7 +17,7 @@ class DisplayRowsTest : public DisplayTest {
   }
   void stub_rows() { logged(kRowOfTable1); }
   bool row(s32 n) {
-    poke16(rec + F_N, u16(n));
+    poke16(rec + RANK_COUNT, u16(n));
     log.clear();
     return frame_of(kRowObject);
   }

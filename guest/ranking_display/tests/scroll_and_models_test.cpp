@@ -46,7 +46,7 @@ TEST_F(ScrollTest, RollsFromTheEndToTheTopThenMovesToTheHighlight) {
     EXPECT_EQ(roll() + 1, c.frames) << c.place;
     EXPECT_EQ(s32(peek32(kScroll)), c.end) << c.place;
     EXPECT_EQ(peek32(kPhase), 2u);
-    EXPECT_EQ(peek16(rec + F_STEP), 5u);
+    EXPECT_EQ(peek16(rec + RANK_STEP), 5u);
     TearDown();
   }
 }
@@ -65,8 +65,8 @@ TEST_F(ScrollTest, EdgeRowsAreBlankedEachRollFrameEvenWhenPaused) {
 }
 
 TEST_F(ScrollTest, PausedMoveStandsStill) {
-  poke16(rec + F_STEP, 3);
-  poke16(rec + F_TARGET, 400);
+  poke16(rec + RANK_STEP, 3);
+  poke16(rec + RANK_STOP, 400);
   poke32(kScroll, 100);
   poke32(kPhase, 1);
   poke16(kPause, 1);
