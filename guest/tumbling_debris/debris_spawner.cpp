@@ -23,7 +23,7 @@ GUEST_ROUTINE(800D5AEC, 800D5C58) {
     const u32 rec = kPool + kRecordSize * u32(index);
     g::wr16(rec + REC_INDEX, u16(index));
     g::wr16(rec + REC_FLAGS, 0x4002);
-    g::wr16(rec + REC_KIND, u16(KIND_DEBRIS));
+    g::wr16(rec + REC_KIND, u16(KIND_BALLISTIC));
     for (u32 i = 0; i < 4; ++i) g::wr16(rec + REC_WORK + 2 * i, 0);
     g::wr32(rec + REC_HANDLER, kFlyingDebris);
     g::wr32(rec + FLIGHT_OWNER, g::rd32(src + PART_ORDER_TAG));

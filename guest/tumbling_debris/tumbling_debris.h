@@ -22,10 +22,9 @@ using object_pool::REC_KIND;
 inline u32 pool_record(s32 index) { return object_pool::record(index); }
 
 // The spinning sequence record the debris ends as (kind 5, SEQ_*), the
-// flying debris record (kind 12, FLIGHT_* and its DEBRIS_* view) and the
+// flying debris record (KIND_BALLISTIC, FLIGHT_* and its DEBRIS_* view) and the
 // falling piece (kind 4, PIECE_*): the object record's shared layout.
 using namespace object_record;
-enum : s32 { KIND_DEBRIS = 12 };
 
 
 // Floor heights: T(z) = 4471 for z <= 0, 72311 beyond 0x40000, else
