@@ -6,19 +6,24 @@
 #include "core/types.h"
 #include "guest/gx.h"
 #include "guest/scenes/scenes.h"
+#include "guest/player_record.h"
 #include "guest/program_addresses.h"
 
 namespace draw_pass {
 
 using namespace scenes;
 
-// ---- scene draw record ---------------------------------------------------------------------
-constexpr u32 kRecRoutine1 = 140;  // routine address or 0xFFFFFFFF
-constexpr u32 kRecRoutine2 = 144;
-constexpr u32 kRecGrid1 = 148;     // tile grid address or 0xFFFFFFFF
-constexpr u32 kRecGrid2 = 152;
-constexpr u32 kRecCentred = 156;   // s16: index into the model choice block
-constexpr u32 kRecCentredY = 160;  // s32: Y offset of the viewer-centred model
+// ---- scene draw record: the player record (guest/player_record.h), read by
+// the pass as its two scene routines (PR_FRAME_ROUTINE_A/B, 0xFFFFFFFF none),
+// its two tile grids (PR_BLOCK_40/48, 0xFFFFFFFF none), the index of the
+// viewer-centred model in the model choice block (PR_BLOCK_56, s16) and that
+// model's Y offset (PR_BLOCK_60, s32) ------------------------------------------------------------
+using player_record::PR_BLOCK_40;
+using player_record::PR_BLOCK_48;
+using player_record::PR_BLOCK_56;
+using player_record::PR_BLOCK_60;
+using player_record::PR_FRAME_ROUTINE_A;
+using player_record::PR_FRAME_ROUTINE_B;
 constexpr u32 kNone = 0xFFFFFFFFu;
 constexpr u32 kModelChoice = 0x802C32FCu;  // five s16 model numbers
 using prog::kViewMarker;   // s16: 2 once the view routine ran in the pass

@@ -26,7 +26,7 @@ GUEST_ROUTINE(80094D58, 80094EDC) {
   if (!gx::call1(kEmptyHook, 0x80094DC8u, 0)) return;  // opens the drawing stretch
   const u32 keep = g::r(g::V0);
   g::pc(0x80094DD0u);
-  const u32 r1 = g::rd32(rec + kRecRoutine1);
+  const u32 r1 = g::rd32(rec + PR_FRAME_ROUTINE_A);
   g::charge(4);
   if (r1 != kNone) {
     g::pc(0x80094DE0u);
@@ -34,38 +34,38 @@ GUEST_ROUTINE(80094D58, 80094EDC) {
     if (!g::call_ptr(r1)) return;
   } else {
     g::pc(0x80094DF0u);
-    const u32 g1 = g::rd32(rec + kRecGrid1);
+    const u32 g1 = g::rd32(rec + PR_BLOCK_40);
     g::charge(3);
     if (g1 != kNone && !gx::call2(kTileGrid, 0x80094E00u, g1, 56)) return;
   }
   g::pc(0x80094E08u);
-  const u32 r2 = g::rd32(rec + kRecRoutine2);
+  const u32 r2 = g::rd32(rec + PR_FRAME_ROUTINE_B);
   g::charge(3);
   if (r2 != kNone) {
     g::charge(3);
-    if (r2 != g::rd32(rec + kRecRoutine1)) {
+    if (r2 != g::rd32(rec + PR_FRAME_ROUTINE_A)) {
       g::pc(0x80094E28u);
       g::r(g::A0, rec);
       if (!g::call_ptr(r2)) return;
     }
   } else {
     g::pc(0x80094E38u);
-    const u32 g2 = g::rd32(rec + kRecGrid2);
+    const u32 g2 = g::rd32(rec + PR_BLOCK_48);
     g::charge(3);
     if (g2 != kNone) {
       g::charge(3);
-      if (g2 != g::rd32(rec + kRecGrid1) && !gx::call2(kTileGrid, 0x80094E58u, g2, 56)) return;
+      if (g2 != g::rd32(rec + PR_BLOCK_40) && !gx::call2(kTileGrid, 0x80094E58u, g2, 56)) return;
     }
   }
   g::pc(0x80094E60u);
   g::wr16(g::rd32(kHitIdPtr), 0xFFFFu);
   g::charge(5);
   if (g::rd32(kDrawPassWord) != 0) {
-    const s32 idx = g::rds16(rec + kRecCentred);
+    const s32 idx = g::rds16(rec + PR_BLOCK_56);
     const s32 model = g::rds16(sp + 32 + 2u * u32(idx));
     g::charge(8);
     if (model >= 0) {
-      const u32 y = g::rd32(kViewY) + g::rd32(rec + kRecCentredY);
+      const u32 y = g::rd32(kViewY) + g::rd32(rec + PR_BLOCK_60);
       if (!angle_draw(0x80094EB0u, u32(model), g::rd32(kViewX), y, g::rd32(kViewZ), 0, 0, 0)) return;
     }
   }

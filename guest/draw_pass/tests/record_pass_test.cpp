@@ -33,8 +33,8 @@ class RecordPassTest : public SceneTest {
     poke16(kModelChoice + 6, 0xFFFF);
     view(10, 20, 30, 0);
     slots(kNone, kNone, kNone, kNone);
-    poke16(kRec + kRecCentred, 2);
-    poke32(kRec + kRecCentredY, u32(-5));
+    poke16(kRec + PR_BLOCK_56, 2);
+    poke32(kRec + PR_BLOCK_60, u32(-5));
     poke16(kLinkFrameCounter, 0xFFF0);
     poke32(kFrameClock, 7);
     poke16(kDrawnModelEnd, 0x1234);
@@ -42,10 +42,10 @@ class RecordPassTest : public SceneTest {
     poke32(kDrawPassWord, 0);
   }
   void slots(u32 r1, u32 r2, u32 g1, u32 g2) {
-    poke32(kRec + kRecRoutine1, r1);
-    poke32(kRec + kRecRoutine2, r2);
-    poke32(kRec + kRecGrid1, g1);
-    poke32(kRec + kRecGrid2, g2);
+    poke32(kRec + PR_FRAME_ROUTINE_A, r1);
+    poke32(kRec + PR_FRAME_ROUTINE_B, r2);
+    poke32(kRec + PR_BLOCK_40, g1);
+    poke32(kRec + PR_BLOCK_48, g2);
   }
   void pass() {
     g::r(g::A0, kRec);
@@ -108,7 +108,7 @@ TEST_F(RecordPassTest, SceneRoutinesShapeTheListsAndTheCentredModel) {
 }
 
 TEST_F(RecordPassTest, NegativeChoiceDrawsNoCentredModel) {
-  poke16(kRec + kRecCentred, 3);
+  poke16(kRec + PR_BLOCK_56, 3);
   pass();
   EXPECT_TRUE(of(kAngleDraw).empty());
 }
