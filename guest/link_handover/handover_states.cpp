@@ -22,7 +22,7 @@ void leave_link(u32 at) {
 // The staged copy of object `obj`: its bytes +24 to +367 in 21 blocks of 16
 // bytes and a last 8, then its six tail words.
 void stage(u32 obj) {
-  const u32 from = obj + kSentFrom;
+  const u32 from = obj + REC_BLOCK;
   u32 done = 0;
   for (; done + 16 <= kSentBytes; done += 16) {
     for (u32 k = 0; k < 16; k += 4) g::wr32(kStaged + done + k, g::rd32(from + done + k));
@@ -30,7 +30,7 @@ void stage(u32 obj) {
   }
   for (; done < kSentBytes; done += 4) g::wr32(kStaged + done, g::rd32(from + done));
   g::charge(5);
-  for (u32 k = 0; k < 24; k += 4) g::wr32(kStagedTail + k, g::rd32(obj + kTailFrom + k));
+  for (u32 k = 0; k < 24; k += 4) g::wr32(kStagedTail + k, g::rd32(obj + OBJ_TRACK_SCALE + k));
   g::charge(12);
 }
 
@@ -129,10 +129,10 @@ GUEST_ROUTINE(80014F3C, 80015160) {
       if (i != -1) {
         const u32 obj = object_pool::record(s32(i));
         g::charge(6);
-        if (!(g::rd8(obj + kNoSend) & 0xE0)) {
+        if (!(g::rd8(obj + OBJ_COUNTDOWNS) & 0xE0)) {
           stage(obj);
           g::pc(0x800150D8u);
-          g::wr32(obj + kSentFrom, g::rd32(obj + kSentFrom) | kSentBit);
+          g::wr32(obj + OBJ_STATE_FLAGS, g::rd32(obj + OBJ_STATE_FLAGS) | kSentBit);
           g::charge(4);
           if (!gx::call_args(kSendObject, 0x800150ECu, 2, kStaged, kStagedTail)) return;
         }

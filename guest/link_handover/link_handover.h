@@ -6,6 +6,7 @@
 #include "guest/gx.h"
 #include "guest/program_addresses.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/object_pool/record_layout.h"
 
 namespace link_handover {
 
@@ -36,10 +37,11 @@ constexpr u8 kHoldBit = 0x20;               // the wait goes on while it is set
 // ---- object pool -------------------------------------------------------------------------------
 using object_pool::kPool;
 using object_pool::kRecordSize;
-constexpr u32 kSentFrom = 24;               // first byte of the sent state; its word takes bit 30
+using object_record::REC_BLOCK;              // the sent state: the state block from its first byte
 constexpr u32 kSentBytes = 344;
-constexpr u32 kNoSend = 266;                // byte: bits 5-7 keep the object from being sent
-constexpr u32 kTailFrom = 604;              // six words
+using object_record::OBJ_STATE_FLAGS;        // takes kSentBit once the object is sent
+using object_record::OBJ_COUNTDOWNS;         // bits 5-7 (a countdown running) keep the object from being sent
+using object_record::OBJ_TRACK_SCALE;        // the first of the six words sent as the tail
 constexpr u32 kSentBit = 0x40000000u;
 
 // ---- routines of this topic --------------------------------------------------------------------

@@ -44,7 +44,7 @@ class HandoverTest : public GuestRoutineTest {
     stub(kHookCaller);
     stub(kObjectPass);
     stub(kSendObject, [this](u32) {
-      sends.push_back({g::r(g::A0), g::r(g::A1), watched ? g::rd32(watched + kSentFrom) : 0});
+      sends.push_back({g::r(g::A0), g::r(g::A1), watched ? g::rd32(watched + OBJ_STATE_FLAGS) : 0});
     });
     // Canaries around the hand-over words.
     poke32(kStagedTail - 4, 0xC1C1C1C1u);
@@ -68,9 +68,9 @@ class HandoverTest : public GuestRoutineTest {
   u32 object(u32 i, u16 id, u8 no_send = 0) {
     const u32 obj = kPool + kRecordSize * i;
     for (u32 k = 0; k < kRecordSize; k += 4) poke32(obj + k, 0x01000000u * (i + 1) + k);
-    poke32(obj + kSentFrom, 0x12345678u);
+    poke32(obj + OBJ_STATE_FLAGS, 0x12345678u);
     poke16(obj + 154, id);
-    poke8(obj + kNoSend, no_send);
+    poke8(obj + OBJ_COUNTDOWNS, no_send);
     return obj;
   }
   std::vector<u32> frame_calls() const {
@@ -192,14 +192,14 @@ TEST_F(HandoverTest, RequestStagesTheObjectSetsItsSentBitAndSendsIt) {
   EXPECT_EQ(calls_of(kFindObject)[0].a[0], 0x0123u);
   // The copy holds the word +24 as it was; the object has bit 30 set before the send.
   EXPECT_EQ(peek32(kStaged), 0x12345678u);
-  for (u32 k = 4; k < kSentBytes; k += 4) EXPECT_EQ(peek32(kStaged + k), peek32(obj + kSentFrom + k)) << k;
-  EXPECT_EQ(peek32(kStaged + 4), 0x08000000u + kSentFrom + 4);
+  for (u32 k = 4; k < kSentBytes; k += 4) EXPECT_EQ(peek32(kStaged + k), peek32(obj + REC_BLOCK + k)) << k;
+  EXPECT_EQ(peek32(kStaged + 4), 0x08000000u + REC_BLOCK + 4);
   EXPECT_EQ(peek16(kStagedId), 0x0123u);
-  for (u32 k = 0; k < 24; k += 4) EXPECT_EQ(peek32(kStagedTail + k), 0x08000000u + kTailFrom + k) << k;
+  for (u32 k = 0; k < 24; k += 4) EXPECT_EQ(peek32(kStagedTail + k), 0x08000000u + OBJ_TRACK_SCALE + k) << k;
   EXPECT_EQ(peek32(kStaged - 4), 0xEEEEEEEEu);
   EXPECT_EQ(peek32(kStaged + kSentBytes), 0xEEEEEEEEu);
   EXPECT_EQ(peek32(kStagedTail - 4), 0xC1C1C1C1u);
-  EXPECT_EQ(peek32(obj + kSentFrom), 0x52345678u);
+  EXPECT_EQ(peek32(obj + OBJ_STATE_FLAGS), 0x52345678u);
   ASSERT_EQ(sends.size(), 1u);
   EXPECT_EQ(sends[0].a0, kStaged);
   EXPECT_EQ(sends[0].a1, kStagedTail);
@@ -208,14 +208,14 @@ TEST_F(HandoverTest, RequestStagesTheObjectSetsItsSentBitAndSendsIt) {
   EXPECT_EQ(peek32(kAnswerTimeout), 299u);
 
   // The same object asked for again: the staged copy goes out without a lookup.
-  poke32(obj + kSentFrom + 8, 0xDEADBEEFu);
+  poke32(obj + REC_BLOCK + 8, 0xDEADBEEFu);
   requests.push_back({0x0123});
   poke32(kIdleCount, 20);
   ASSERT_TRUE(run(kAnswerState));
   EXPECT_EQ(count(kFindObject), 1);
   ASSERT_EQ(sends.size(), 2u);
   EXPECT_EQ(sends[1].a0, kStaged);
-  EXPECT_EQ(peek32(kStaged + 8), 0x08000000u + kSentFrom + 8);
+  EXPECT_EQ(peek32(kStaged + 8), 0x08000000u + REC_BLOCK + 8);
   EXPECT_EQ(peek32(kIdleCount), 0u);
 }
 
@@ -238,7 +238,7 @@ TEST_F(HandoverTest, FailedOrExcludedRequestsSendNothingButResetTheIdleCount) {
     EXPECT_EQ(count(kFindObject), 1);
     EXPECT_EQ(peek32(kIdleCount), 0u);
     EXPECT_EQ(peek32(kStaged), 0x5A5A5A5Au);
-    EXPECT_EQ(peek32(kPool + kRecordSize * 3 + kSentFrom), 0x12345678u);
+    EXPECT_EQ(peek32(kPool + kRecordSize * 3 + OBJ_STATE_FLAGS), 0x12345678u);
     EXPECT_EQ(g::r(g::V0), 0u);
     TearDown();
   }
