@@ -82,7 +82,7 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
   g::r(g::S1, parent);
   const u16 flags = object_pool::merge_part_flags(part, root, parent);
   g::charge(36);
-  if (flags & FLAG_RELEASE) return leave(fr);
+  if (flags & RECF_RELEASE) return leave(fr);
 
   // Pose mode and track.
   const s32 mode = g::rds16(root + OBJ_FRAME_STATE);
@@ -226,8 +226,8 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
   g::pc(0x800DA8F0u);
   const u16 req = g::rd16(part + PART_REQUESTS);
   g::charge(3);
-  if (req & REQ_HOOK) {
-    g::wr16(part + PART_REQUESTS, u16(req & 0xFFFEu));
+  if (req & PARTREQ_ROUTINE) {
+    g::wr16(part + PART_REQUESTS, u16(req & ~PARTREQ_ROUTINE));
     const u32 hook = g::rd32(part + PART_ROUTINE);
     g::charge(4);
     if (hook != 0) {

@@ -26,7 +26,7 @@ fs guarded_root(fs v) { return g::lt(v, kZero) ? kZero : fs::sqrt(v); }
 // The detach: a falling piece at the part's pose. False while an unwind passes.
 bool detach(u32 part, u32 root) {
   g::pc(0x800D6DE8u);
-  const s32 id = g::rds16(root + 0x9A);
+  const s32 id = g::rds16(root + REC_ID);
   g::r(g::S2, u32(id));
   g::charge(2);
   if (!g::call(kAlloc, 0x800D6DECu)) return false;  // a pool record from the free list
@@ -145,7 +145,7 @@ bool detach(u32 part, u32 root) {
   g::pc(0x800D7240u);
   g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) & 0xFFF9u));
   g::wr16(part + PART_MODEL, 0xFFFE);
-  g::wr16(part + PART_FINISHED, u16(kFinished));
+  g::wr16(part + DETACH_FINISHED, u16(kFinished));
   g::charge(7);
   return true;
 }
@@ -166,10 +166,10 @@ GUEST_ROUTINE(800D67CC, 800D7298) {
   const bool linked = object_pool::part_links(part, &root, &parent);
   g::r(g::S2, root);
   g::r(g::S1, parent);
-  const u16 flags = linked ? object_pool::merge_part_flags(part, root, parent) : u16(FLAG_RELEASE);
+  const u16 flags = linked ? object_pool::merge_part_flags(part, root, parent) : u16(RECF_RELEASE);
   g::charge(32);
   bool requests = false;
-  if ((flags & FLAG_RELEASE) == 0) {
+  if ((flags & RECF_RELEASE) == 0) {
     const s32 mode = g::rds16(root + OBJ_FRAME_STATE);
     g::charge(3);
     if (mode == 0) {
@@ -190,8 +190,8 @@ GUEST_ROUTINE(800D67CC, 800D7298) {
       g::pc(0x800D6D7Cu);
       const u16 q = g::rd16(part + PART_REQUESTS);
       g::charge(6);
-      if ((q & REQ_HOOK) != 0 && g::rds16(part + PART_FINISHED) != kFinished) {
-        g::wr16(part + PART_REQUESTS, u16(q & 0xFFFEu));
+      if ((q & PARTREQ_ROUTINE) != 0 && g::rds16(part + DETACH_FINISHED) != kFinished) {
+        g::wr16(part + PART_REQUESTS, u16(q & ~PARTREQ_ROUTINE));
         const u32 hook = g::rd32(part + PART_ROUTINE);
         g::charge(4);
         if (hook != 0) {
@@ -201,7 +201,7 @@ GUEST_ROUTINE(800D67CC, 800D7298) {
           g::pc(0x800D6DB0u);
           g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) & 0xFFF9u));
           g::wr16(part + PART_MODEL, 0xFFFE);
-          g::wr16(part + PART_FINISHED, u16(kFinished));
+          g::wr16(part + DETACH_FINISHED, u16(kFinished));
           g::charge(8);
         }
       }
@@ -212,11 +212,11 @@ GUEST_ROUTINE(800D67CC, 800D7298) {
     // The detach request.
     g::pc(0x800D6DCCu);
     g::charge(7);
-    if ((g::rd16(part + PART_REQUESTS) & REQ_DETACH) != 0 && g::rds16(part + PART_FINISHED) != kFinished &&
+    if ((g::rd16(part + PART_REQUESTS) & PARTREQ_SPAWN) != 0 && g::rds16(part + DETACH_FINISHED) != kFinished &&
         !detach(part, root))
       return;
     g::pc(0x800D725Cu);
-    g::wr16(part + PART_REQUESTS, u16(g::rd16(part + PART_REQUESTS) & 0xFFFDu));
+    g::wr16(part + PART_REQUESTS, u16(g::rd16(part + PART_REQUESTS) & ~PARTREQ_SPAWN));
     g::charge(3);
   }
   g::pc(0x800D7268u);

@@ -22,21 +22,14 @@ using object_pool::REC_INDEX;
 using object_pool::REC_KIND;
 inline u32 pool_record(s32 index) { return object_pool::record(index); }
 
-// Part records use the shared layout (record_layout.h); their request bits
-// and the flag masks taken over from the root:
-enum : u32 {
-  REQ_HOOK = 0x0001,
-  REQ_DETACH = 0x0002,
-  FLAG_RELEASE = 0x8000,
-};
+// Part records use the shared layout (record_layout.h): the request bits
+// PARTREQ_ROUTINE (the hook) and PARTREQ_SPAWN (the detach), the root's flags
+// taken over by the pool's flag merge, RECF_RELEASE among them.
 constexpr s32 kFirstDrawnModel = 128;
 
-// Field of the root record used by the zone reports (the report word is
-// OBJ_STATE_FLAGS).
-enum : u32 {
-  ROOT_REPORT = 0x168,      // byte: report code
-};
-constexpr u32 ROOT_REPORTED = 0x10000;
+// The zone report on the root record: the reporting part's number as the
+// root's OBJ_ACTION_SETUP event number and ZONE_REPORTED in its
+// OBJ_STATE_FLAGS, both of the object record's layout.
 
 // The record a part hands over to: a kind-5 sequence record (SEQ_*).
 using prog::kHandOverTable;
@@ -57,8 +50,7 @@ constexpr u32 kLinkFlags = 0x00020004u;       // priority 2, four frames, no ack
 constexpr u32 kSwingScale = 0x802C1768u;  // single: Q14 entry to a factor
 
 // Fields of a detaching part.
-enum : u32 { PART_FINISHED = 0x14 };   // s16: -200 once the hook ran or the part came off
-constexpr s16 kFinished = -200;
+constexpr s16 kFinished = -200;  // DETACH_FINISHED once the hook ran or the part came off
 constexpr u32 kDetachScale = 0x802C1734u;  // single: Q14 entry to a factor
 // Angle conversions of the detach (multiplier, divisor, threshold each).
 constexpr u32 kDetachTurnZ0 = 0x802C1738u, kDetachTurnY = 0x802C1744u, kDetachTurnZ = 0x802C1750u,

@@ -17,9 +17,9 @@ GUEST_ROUTINE(800D729C, 800D73C8) {
   const s32 root_index = g::rds16(part + PART_OWNER);
   const bool linked = object_pool::in_pool(root_index);
   const u32 root = linked ? object_pool::record(root_index) : 0;
-  const u16 flags = linked ? object_pool::merge_part_flags(part, root, root) : u16(FLAG_RELEASE);  // the root only
+  const u16 flags = linked ? object_pool::merge_part_flags(part, root, root) : u16(RECF_RELEASE);  // the root only
   g::charge(16);
-  if ((flags & FLAG_RELEASE) == 0) {
+  if ((flags & RECF_RELEASE) == 0) {
     for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_OFFSET + 4 * i, 0);
     for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
     for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_POS + 4 * i, g::rd32(root + OBJ_WORLD_POS + 4 * i));
@@ -32,8 +32,8 @@ GUEST_ROUTINE(800D729C, 800D73C8) {
     g::pc(0x800D7390u);
     const u16 req = g::rd16(part + PART_REQUESTS);
     g::charge(4);
-    if (req & REQ_HOOK) {
-      g::wr16(part + PART_REQUESTS, u16(req & 0xFFFEu));
+    if (req & PARTREQ_ROUTINE) {
+      g::wr16(part + PART_REQUESTS, u16(req & ~PARTREQ_ROUTINE));
       const u32 hook = g::rd32(part + PART_ROUTINE);
       g::charge(5);
       if (hook != 0) {

@@ -76,9 +76,9 @@ GUEST_ROUTINE(800D79B8, 800D804C) {
   // A part that hangs on nothing is left alone, as a released part is.
   u32 root = 0, parent = 0;
   const bool linked = object_pool::part_links(part, &root, &parent);
-  const u16 flags = linked ? object_pool::merge_part_flags(part, root, parent) : u16(FLAG_RELEASE);
+  const u16 flags = linked ? object_pool::merge_part_flags(part, root, parent) : u16(RECF_RELEASE);
   g::charge(26);
-  if ((flags & FLAG_RELEASE) == 0 && g::rds16(root + OBJ_FRAME_STATE) != 0) {
+  if ((flags & RECF_RELEASE) == 0 && g::rds16(root + OBJ_FRAME_STATE) != 0) {
     g::charge(4);
     if (g::rds16(kPause) == 0) {
       const s32 s = g::rds32(part + SWINGING_PART_STATE);

@@ -28,7 +28,7 @@ void leave(const gx::frame& fr) {
 
 // The hand-over: released, a model sequence in the part's place, a sound.
 void hand_over(const gx::frame& fr, u32 part, u32 root, u16 flags) {
-  g::wr16(part + REC_FLAGS, u16(flags | FLAG_RELEASE));
+  g::wr16(part + REC_FLAGS, u16(flags | RECF_RELEASE));
   g::charge(3);
   if (!g::call(kAlloc, 0x800D5D78u)) return;  // a pool record from the free list
   g::pc(0x800D5D80u);
@@ -76,7 +76,7 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   g::r(g::S1, parent);
   const u16 flags = object_pool::merge_part_flags(part, root, parent);
   g::charge(38);
-  if (flags & FLAG_RELEASE) return leave(fr);
+  if (flags & RECF_RELEASE) return leave(fr);
 
   g::charge(6);
   if (g::rds16(kPause) == 0 && g::rds16(part + PART_MODEL) < kFirstDrawnModel) return hand_over(fr, part, root, flags);
@@ -150,8 +150,8 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   g::charge(2);
   if (g::r(g::V0) != 0) {
     const u32 o = kPool + kRecordSize * u32(s32(g::rds16(part + PART_OWNER)));
-    g::wr8(o + ROOT_REPORT, u8(g::rd8(part + PART_NO + 1) & 0x0Fu));
-    g::wr32(o + OBJ_STATE_FLAGS, g::rd32(o + OBJ_STATE_FLAGS) | ROOT_REPORTED);
+    g::wr8(o + OBJ_ACTION_SETUP, u8(g::rd8(part + PART_NO + 1) & 0x0Fu));
+    g::wr32(o + OBJ_STATE_FLAGS, g::rd32(o + OBJ_STATE_FLAGS) | ZONE_REPORTED);
     g::charge(14);
     if (!gx::call4(kLinkQueue, 0x800D6510u, kEncodeObjectHit, o + OBJ_STATE_FLAGS, 0, kLinkFlags)) return;  // report
     g::pc(0x800D6518u);

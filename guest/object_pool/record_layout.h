@@ -130,7 +130,7 @@ constexpr u32 OBJ_TARGET_ID = 348;     // s16: id of the object aimed at; negati
 constexpr u32 OBJ_CODES = 350;         // three s16: the code list (chance words), a negative one ends it
 constexpr u32 OBJ_POINTS = 356;        // s16: point value, -1 = an award chosen by step
 constexpr u32 OBJ_EXTRA_ANNOUNCE = 358;  // s16: extra announce value (activation key), -1 none
-constexpr u32 OBJ_ACTION_SETUP = 360;  // u8: action set-up, bits 0-3 event number, bits 4-5 event kind (the restart's parameter)
+constexpr u32 OBJ_ACTION_SETUP = 360;  // u8: action set-up, bits 0-3 event number, bits 4-5 event kind (the restart's parameter); a zone part of the object stores its part number as the event number
 constexpr u32 OBJ_ACTION_SETUP_B = 361;  // u8: the byte sent with it
 constexpr u32 OBJ_ACTION_TIMER = 362;  // u8
 constexpr u32 OBJ_AWARD_STEP = 363;    // u8: 0xFF at the start
@@ -365,6 +365,9 @@ constexpr u32 RECF_WATCHED = 0x0080;      // set by the default handler for an o
 // Bits of PART_REQUESTS.
 constexpr u32 PARTREQ_ROUTINE = 0x0001;   // one call of PART_ROUTINE (an order is armed)
 constexpr u32 PARTREQ_SPAWN = 0x0002;     // a piece spawned at the part
+// The detaching parts and the zone-reporting parts of the object parts.
+constexpr u32 DETACH_FINISHED = 20;       // s16 over REC_MODEL_FIRST: -200 once the part's hook ran or the part came off
+constexpr u32 ZONE_REPORTED = 0x00010000u;  // over OBJF_ONE_FRAME, of the root: a zone part found a player in its zone (with the part's number as the OBJ_ACTION_SETUP event number) and queued the hit report
 
 // The parts that the shared multi-part routine places, blended with the
 // same-numbered part of the head's linked object, and the head's fields it reads.

@@ -279,7 +279,7 @@ void per_frame(const pair_kind& k) {
   g::r(g::S0, par);
   const u16 flags = object_pool::merge_part_flags(rec, root, par);
   g::charge(36);
-  if (flags & FLAG_RELEASE) return leave(fr, k.frame);
+  if (flags & RECF_RELEASE) return leave(fr, k.frame);
   const s32 mode = g::rds16(root + OBJ_FRAME_STATE);
   g::charge(3);
   if (mode == 0) {

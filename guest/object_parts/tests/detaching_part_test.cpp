@@ -48,7 +48,7 @@ class DetachingPartTest : public GuestRoutineTest {
     fill(kNewRec, kRecordSize, 0xEE);
     poke16(kRoot + REC_FLAGS, 0);
     poke16(kParent + REC_FLAGS, 0);
-    poke16(kRoot + 0x9A, 0xFEDC);
+    poke16(kRoot + REC_ID, 0xFEDC);
     poke16(kRoot + OBJ_FRAME_STATE, 2);
     poke16(kRoot + OBJ_PART_CONTROL, 0);
     poke32(kRoot + OBJ_TRACK_BANK, kBank);
@@ -58,7 +58,7 @@ class DetachingPartTest : public GuestRoutineTest {
     poke16(kPart + PART_PARENT, 132);
     poke16(kPart + PART_MODEL, 128);
     poke16(kPart + PART_REQUESTS, 0);
-    poke16(kPart + PART_FINISHED, 0);
+    poke16(kPart + DETACH_FINISHED, 0);
     poke32(kPart + PART_ROUTINE, kHook);
     poke16(kPart + PART_NO, 0x31);
     poke16(kPart + PART_TRACK_MIRROR, 0x32);
@@ -166,7 +166,7 @@ TEST_F(DetachingPartTest, ModesFlagsMirrorAndModel) {
     EXPECT_EQ(peek16(kPart + REC_FLAGS), u16(0x4007 | (c.root_flags & 0xBFF8))) << c.what;
     if (c.mode == 0 || (c.root_flags & 0x8000)) {
       EXPECT_EQ(peek16(kPart + PART_REQUESTS), 3) << c.what;  // no request served
-      EXPECT_EQ(h(kPart + PART_FINISHED), 0);
+      EXPECT_EQ(h(kPart + DETACH_FINISHED), 0);
     }
     if (c.mode == 0) {
       for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(kPart + PART_POS + 4 * i), 0u);
@@ -209,13 +209,13 @@ TEST_F(DetachingPartTest, HookAndDetachRequests) {
     SetUp();
     world_matrix({0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
     poke16(kPart + PART_REQUESTS, c.req);
-    poke16(kPart + PART_FINISHED, u16(c.finished));
+    poke16(kPart + DETACH_FINISHED, u16(c.finished));
     poke32(kPart + PART_ROUTINE, c.hook);
     ASSERT_TRUE(step());
     EXPECT_EQ(called_addrs(), c.calls) << c.what;
     EXPECT_EQ(peek16(kPart + PART_REQUESTS), c.req_after) << c.what;
     EXPECT_EQ(h(kPart + PART_MODEL), c.model_after) << c.what;
-    EXPECT_EQ(h(kPart + PART_FINISHED), c.finished_after) << c.what;
+    EXPECT_EQ(h(kPart + DETACH_FINISHED), c.finished_after) << c.what;
     EXPECT_EQ(peek16(kPart + REC_FLAGS), c.flags_after) << c.what;
     if (c.hook && (c.req & 1) && c.finished == 0) {
       EXPECT_EQ(calls_of(kHook)[0].a[0], kPart);
@@ -307,7 +307,7 @@ TEST_F(DetachingPartTest, FullPoolStillFinishesThePart) {
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kModelPacket, kAlloc}));
   EXPECT_EQ(peek32(kPool - kRecordSize + 12), 0xEEEEEEEEu);
   EXPECT_EQ(h(kPart + PART_MODEL), -2);
-  EXPECT_EQ(h(kPart + PART_FINISHED), -200);
+  EXPECT_EQ(h(kPart + DETACH_FINISHED), -200);
   EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0);
   EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x4000);
 }

@@ -364,7 +364,7 @@ TEST_F(ZonePartTest, ZoneReports) {
       EXPECT_EQ(q[0].a[2], 0u);
       EXPECT_EQ(q[0].a[3], 0x00020004u);
     }
-    EXPECT_EQ(peek8(kRoot + ROOT_REPORT), c.report ? 0x0A : 0xCC);
+    EXPECT_EQ(peek8(kRoot + OBJ_ACTION_SETUP), c.report ? 0x0A : 0xCC);
     EXPECT_EQ(peek32(kRoot + OBJ_STATE_FLAGS), c.report ? 0x00010001u : 0x00000001u);
     EXPECT_EQ(peek16(kPart + PART_MODEL), c.model);
     TearDown();
