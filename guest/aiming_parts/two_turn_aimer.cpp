@@ -300,7 +300,7 @@ GUEST_ROUTINE(80051B34, 800531EC) {
     blend_aim_point(kAim, part);
     aim_weight(part, aim_vector(rec, fr.sp()));
     g::pc(0x80052660u);
-    g::r(g::S0, rec.parent + 200);
+    g::r(g::S0, rec.parent + PART_MATRIX + 12);  // the parent's matrix row 2
     g::charge(4);
     if (g::lt(zero(), g::rdf(part + PART_AIM_WEIGHT))) {
       if (!first_turn(rec, fr.sp())) return;

@@ -34,7 +34,7 @@ GUEST_ROUTINE(800ADF00, 800ADFD8) {
       const u32 r = record(i);
       g::charge(6);
       if (g::rds16(r + REC_KIND) == KIND_BALLISTIC && g::rd32(r + FLIGHT_OWNER) == key) {
-        g::wr32(r + FLIGHT_STATE, g::rd32(r + FLIGHT_STATE) | 0x10000u);
+        g::wr32(r + FLIGHT_STATE, g::rd32(r + FLIGHT_STATE) | FLIGHT_FINISHED);
         g::charge(4);
         break;
       }

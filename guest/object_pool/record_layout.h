@@ -243,7 +243,8 @@ constexpr u32 FLIGHT_HIT_TEST = 28;    // word: the routine the shot test calls 
 constexpr u32 FLIGHT_HIT_DATA = 32;    // word: that test's descriptor
 constexpr u32 FLIGHT_DRIFT = 36;       // word: address of the drift vector, three s32 added to the destination
 constexpr u32 FLIGHT_OWNER = 40;       // word: the owner: the sound owner; its low 24 bits the key of the shot message 0x34
-constexpr u32 FLIGHT_STATE = 44;       // word: bit 0x00010000 finished (the shot message 0x34 queued)
+constexpr u32 FLIGHT_STATE = 44;       // word: FLIGHT_FINISHED (the flying debris read the bit as DEBRIS_ZONE_REACHED)
+constexpr u32 FLIGHT_FINISHED = 0x00010000u;  // bit of FLIGHT_STATE: the flight is finished (the shot message 0x34 queued, sent or received)
 constexpr u32 FLIGHT_ARRIVAL_BLOCK = 48;  // the 28 bytes the arrival routine gets: FLIGHT_DEST, FLIGHT_ARRIVAL_VEL, FLIGHT_ARRIVAL_KIND
 constexpr u32 FLIGHT_DEST = 48;        // three s32: the destination point (a shot's drift sums or target point)
 constexpr u32 FLIGHT_ARRIVAL_VEL = 60; // three s32: the velocity per frame as integers, at the arrival
@@ -813,7 +814,7 @@ constexpr u32 COMMANDED_BIT = 16;         // s16 over REC_WORK + 2: the command 
 constexpr u32 COMMANDED_RATE = 20;        // s16 over REC_MODEL_FIRST: step per call of the range step
 
 // Flying debris (kind 12), with the DEBRIS_* views above.
-constexpr u32 DEBRIS_ZONE_REACHED = 0x00010000u;  // bit of FLIGHT_STATE: the debris reached the player's zone
+constexpr u32 DEBRIS_ZONE_REACHED = 0x00010000u;  // over FLIGHT_FINISHED, bit of FLIGHT_STATE: the debris reached the player's zone
 
 // Swinging parts (the object parts' swing and settle, set up by the linked pairs).
 constexpr u32 SWINGING_PART_REST = 14;    // s16 over REC_WORK: rest angle

@@ -268,7 +268,7 @@ next candidate_pass(u32 sp) {
             g::r(g::S2, c2 & g::r(g::S7));
           } else {
             const u32 r2 = g::r(g::S1);
-            g::wr32(r2 + FLIGHT_STATE, g::rd32(r2 + FLIGHT_STATE) | 0x00010000u);
+            g::wr32(r2 + FLIGHT_STATE, g::rd32(r2 + FLIGHT_STATE) | FLIGHT_FINISHED);
             const u32 payload = g::rd32(r2 + FLIGHT_OWNER);
             g::wr16(sp + F_PAYLOAD, u16(payload >> 8));
             g::wr8(sp + F_PAYLOAD + 2, u8(payload));

@@ -10,7 +10,6 @@ using namespace shots;
 namespace {
 
 constexpr u32 kGravity = 0x802C0E18u, kBounce = 0x802C0E1Cu, kDamping = 0x802C0E20u;
-constexpr u32 kFinished = 0x10000u;
 
 // The target test: the target player (or either of both) has bit 0x40.
 bool target_ready(u32 rec) {
@@ -23,7 +22,7 @@ bool target_ready(u32 rec) {
 }
 
 void finish(u32 rec) {
-  g::wr32(rec + FLIGHT_STATE, g::rd32(rec + FLIGHT_STATE) | kFinished);
+  g::wr32(rec + FLIGHT_STATE, g::rd32(rec + FLIGHT_STATE) | FLIGHT_FINISHED);
   g::charge(4);
 }
 
@@ -70,7 +69,7 @@ GUEST_ROUTINE(80079154, 80079664) {
   g::charge(3);
   if (g::rds16(kPause) == 0) {
     g::charge(3);
-    if (g::rd32(rec + FLIGHT_STATE) & kFinished) {
+    if (g::rd32(rec + FLIGHT_STATE) & FLIGHT_FINISHED) {
       g::wr16(rec + object_pool::REC_FLAGS, u16(g::rds16(rec + object_pool::REC_FLAGS) | 0x8000));
       g::charge(4);
       if (!gx::call2(kImpactThrown, 0x800791A4u, rec, 0)) return;
@@ -101,7 +100,7 @@ GUEST_ROUTINE(80079154, 80079664) {
         if (target_ready(rec) && first == 2) hit = true;
       }
       g::charge(4);
-      if (hit && (g::rd32(rec + FLIGHT_STATE) & kFinished)) {
+      if (hit && (g::rd32(rec + FLIGHT_STATE) & FLIGHT_FINISHED)) {
         const u32 own = g::rd32(kLocalIndex);
         const s32 sel = g::rds32(rec + FLIGHT_TARGET);
         g::charge(6);

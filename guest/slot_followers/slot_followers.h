@@ -12,6 +12,8 @@
 namespace slot_followers {
 
 using object_record::OBJ_STATE_FLAGS;
+using object_record::OBJF_FLAG_GUARD;
+using object_record::OBJF_SHARED;
 using object_record::OBJ_LOCAL_POS;
 using object_record::OBJ_LOCAL_ANGLES;
 using object_record::OBJ_TRACK_FRAME;
@@ -39,7 +41,6 @@ constexpr u32 kTrackDataOffset = 28;
 
 // Fields of the follower record: SLOT_FOLLOWER_STARTED (a view of the layout)
 // and ANCHOR_INDEX, the record it follows.
-constexpr u32 kActiveBits = 0x00A00000u;  // block flags: bit 21 or 23
 constexpr u32 kSlotBit = 0x00000002u;      // player word +880: the slot
 constexpr u32 kStartBlockBit = 0x01000000u;
 constexpr u32 kHoldBit = 0x20000000u;

@@ -19,10 +19,11 @@ using object_pool::REC_NEXT;
 // Fields of the following record: SLOT_OBJECT_READY (a view of the layout),
 // OBJ_STATE_FLAGS, OBJ_LOCAL_POS, OBJ_LOCAL_ANGLES, OBJ_TRACK_FRAME (it
 // follows only while 0 or less) and ANCHOR_INDEX, the slot's object index.
-constexpr u32 kKindActive = 0x00A00000u;
 // The first record of a created object.
 using object_record::OBJ_PART_COUNT;
 using object_record::OBJ_STATE_FLAGS;
+using object_record::OBJF_FLAG_GUARD;
+using object_record::OBJF_SHARED;
 using object_record::OBJ_LOCAL_POS;
 using object_record::OBJ_LOCAL_ANGLES;
 using object_record::OBJ_TRACK_FRAME;
