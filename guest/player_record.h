@@ -12,7 +12,18 @@ constexpr u32 kRecord1 = 0x802F44D4u;     // player 2's record: kRecords + kReco
 constexpr u32 kLocalIndex = 0x802CEE28u;  // word: this cabinet's player index, 0 or 1
 constexpr u32 kFlags0 = 0x802F43D0u;      // player 1's flags word
 constexpr u32 kFlags1 = 0x802F4844u;      // player 2's flags word
-constexpr u32 kSideBit = 0x80000000u;     // flags word: the record of player 2
+// Bits of the flags word (PR_FLAGS) that every reader shares:
+// kSideBit (bit 31) is the record's index on this cabinet: clear in the
+// first record, set in the second (the cabinet test is_local compares it
+// with kLocalIndex).
+// kSecondSetBit (bit 1) is the record's player set: clear for the first
+// player, set for the second, chosen at the game's start and the same on
+// both cabinets whatever the record's index there. It picks the record's
+// set everywhere it is read: the character's sound and voice codes and
+// side-flags byte, the stored view and light copies, the ranking's time
+// slot, and the copies of the game-state block and the results exchange.
+constexpr u32 kSideBit = 0x80000000u;
+constexpr u32 kSecondSetBit = 0x2u;
 
 // Fields of a record (offsets from its start).
 constexpr u32 PR_POS = 0;               // three s32: the view position x, y, z

@@ -56,7 +56,7 @@ GUEST_ROUTINE(800166D4, 80016858) {
       g::pc(0x80016738u);
       const u32 index = g::rd32(kLocalIndex);
       const u32 w = g::rd32(record(index) + PR_FLAGS);
-      const u32 code = (w & PF_VOICE2) != 0 ? 20u : 19u;
+      const u32 code = (w & kSecondSetBit) != 0 ? 20u : 19u;
       g::charge(12);
       if (is_local(w, index) && g::rd16(g::rd32(kSoundSet) + 2u) != 0) {
         const u32 pos = g::r(g::SP) + 24u;

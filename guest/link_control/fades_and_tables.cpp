@@ -116,7 +116,7 @@ GUEST_ROUTINE(800B2100, 800B224C) {
     if (!(mask >> set & 1)) continue;
     g::wr8(kTableParams[set], u8(p0));
     g::wr8(kTableParams[set] + 1, u8(p1));
-    const bool second = g::rd32(own_player() + PR_FLAGS) & PRS_SECOND_SET;
+    const bool second = g::rd32(own_player() + PR_FLAGS) & kSecondSetBit;
     g::charge(10);
     if (second != (set == 1)) continue;
     const u32 colour = g::rd32(kColourTable + 4 * (p0 >> 4));

@@ -66,7 +66,7 @@ constexpr copies kCopies[2] = {
     {0x802F4024u, 0x802F4028u, 0x802F4034u, 0x802F4038u, 0x802F4044u},
     {0x802F402Cu, 0x802F4030u, 0x802F403Cu, 0x802F4040u, 0x802F4046u},
 };
-constexpr u32 PRS_SECOND_SET = 2;
+using player_record::kSecondSetBit;  // the set whose copies the record reads and writes
 inline u32 own_player() { return kPlayer0 + kPlayerSize * g::rd32(kLocalIndex); }
 
 // ---- value records of the two sets ---------------------------------------------------------------

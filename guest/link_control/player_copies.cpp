@@ -88,7 +88,7 @@ GUEST_ROUTINE(800B164C, 800B170C) {
 // Streamed encoder: a0 = a player record; the copies of its set.
 GUEST_ROUTINE(800B1710, 800B18C0) {
   const u32 rec = g::r(g::A0);
-  const bool second = g::rd32(rec + PR_FLAGS) & PRS_SECOND_SET;
+  const bool second = g::rd32(rec + PR_FLAGS) & kSecondSetBit;
   const copies& c = kCopies[second ? 1 : 0];
   const u32 p = g::rd32(link_codecs::kStreamPtr);
   writer out{p};

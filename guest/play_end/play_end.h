@@ -18,12 +18,12 @@ using player_record::record;
 using player_record::is_local;
 using player_record::PR_TIME_LIMIT;
 enum : u32 {
-  PF_SLOT1 = 0x2,
   PF_COIN_ARM = 0x4,
   PF_FLOW = 0x2000,
   PF_FROZEN = 0x20000000,
-  PF_SIDE = 0x80000000u,
 };
+using player_record::kSecondSetBit;  // the ranking's time slot
+using player_record::kSideBit;
 constexpr u16 kReloadBit = 0x2;
 constexpr u32 kSeqLimit = 9;        // byte: seconds, 0 and 255 mean 40
 constexpr u32 kSeqCounting = 0x54;  // word: -1 lets the play-time counters run

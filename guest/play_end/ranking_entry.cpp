@@ -38,7 +38,7 @@ GUEST_ROUTINE(800151DC, 80015418) {
     fr.pop();
     g::ret();
   };
-  if (g::rd32(rec + PR_FLAGS) & PF_SIDE) return leave();
+  if (g::rd32(rec + PR_FLAGS) & kSideBit) return leave();
 
   g::pc(0x80015200u);
   const u32 m = g::rd32(kLinkMode);
@@ -58,7 +58,7 @@ GUEST_ROUTINE(800151DC, 80015418) {
   if (m == 1) {
     g::pc(0x80015218u);
     g::wr32(entry + RE_SCORE, g::rd32(rec + PR_SCORE));
-    const u32 f = g::rd32((g::rd32(rec + PR_FLAGS) & PF_SLOT1) ? kSlotTime1 : kSlotTime0);
+    const u32 f = g::rd32((g::rd32(rec + PR_FLAGS) & kSecondSetBit) ? kSlotTime1 : kSlotTime0);
     g::wr32(entry + RE_TIME, hundredths(f));
     flags = clean(g::rd16(rec + PR_RESULT), 0x20);
     g::charge(24);

@@ -60,13 +60,13 @@ enum : u32 {
   PF_SHOT = 0x100,
   PF_HINT8 = 0x400,
   PF_FLOW = 0x2000,
-  PF_CHARACTER2 = 0x2,
   PF_PLAYER = 0x8000,
   PF_HOLD_OFF = 0x10000,
   PF_HIT_REACTION = 0x40000,
   PF_LINK_DRIVEN = 0x40000000,
-  PF_SIDE = 0x80000000u,
 };
+using player_record::kSecondSetBit;  // the record's character
+using player_record::kSideBit;
 constexpr s16 kFullLoad = 9;
 
 // ---- routines of this topic -------------------------------------------------------------------

@@ -16,7 +16,7 @@ bool reload(u32 rec, u32 at) {
   g::charge(4);
   const u32 flags = g::rd32(rec + PR_FLAGS);
   if (flags & PF_AUTO_FIRE) return true;
-  const bool side = (flags & PF_SIDE) != 0;
+  const bool side = (flags & kSideBit) != 0;
   g::charge(6);
   if (side != (g::rd32(kLocalIndex) != 0)) return true;
   g::charge(4);

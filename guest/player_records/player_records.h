@@ -48,8 +48,8 @@ enum : u32 {
   PF_HOLD_OFF = 0x10000,
   PF_HIT_REACTION = 0x40000,
   PF_IDLE = 0x40000000,
-  PF_SIDE = 0x80000000u,
 };
+using player_record::kSideBit;
 constexpr u32 kHitBlockers = PF_IDLE | PF_HOLD_OFF | PF_HITS_HELD;  // 0x40010800
 constexpr s16 kFullMagazine = 9;
 

@@ -35,13 +35,13 @@ using player_record::PR_OTHER;
 using player_record::PR_SEG_FRAMES;
 using player_record::PR_STAND_ROUTINE;
 enum : u32 {
-  PF_CHARACTER2 = 0x2,
   PF_JUMP_READY2 = 0x4,
   PF_STAND = 0x10,
   PF_FLOW = 0x2000,
   PF_NODE_DONE = 0x10000,
-  PF_SIDE = 0x80000000u,
 };
+using player_record::kSecondSetBit;  // the character: its sound codes and side-flags byte
+using player_record::kSideBit;
 constexpr u32 kState2StandBit = 0x10000;
 
 constexpr u32 kSoundStop = 0x802CE814u;     // s16: sound-stop countdown
@@ -66,7 +66,7 @@ using prog::kStatusSwitch;
 
 // The owner test: the record is this cabinet's player's when its side bit
 // is set exactly when the local player index is non-zero.
-inline bool owned(u32 flags) { return ((flags & PF_SIDE) != 0) == (g::rd32(kLocalIndex) != 0); }
+inline bool owned(u32 flags) { return ((flags & kSideBit) != 0) == (g::rd32(kLocalIndex) != 0); }
 
 }  // namespace player_routes
 

@@ -134,7 +134,7 @@ GUEST_ROUTINE(80013C54, 80013D40) {
   g::wr32(rec + PR_FLAGS, f);
   g::charge(8);
   if ((f & (PF_FLOW | PF_NODE_DONE)) == 0) {
-    const u32 code = (f & PF_CHARACTER2) ? 0x0Cu : 0x0Bu;
+    const u32 code = (f & kSecondSetBit) ? 0x0Cu : 0x0Bu;
     g::charge(8);
     if (owned(g::rd32(rec + PR_FLAGS)) && g::rd16(g::rd32(kSoundSet) + 2u) != 0) {
       // a1: the frame's unfilled position area
@@ -143,7 +143,7 @@ GUEST_ROUTINE(80013C54, 80013D40) {
   }
   if (!gx::call_args(kOnceClear, 0x80013CD0u, 1, rec)) return;
   g::pc(0x80013CD8u);
-  const u32 cb = (g::rd32(rec + PR_FLAGS) & PF_CHARACTER2) ? kSideFlags2 : kSideFlags1;
+  const u32 cb = (g::rd32(rec + PR_FLAGS) & kSecondSetBit) ? kSideFlags2 : kSideFlags1;
   g::wr8(cb, u8((g::rd8(cb) | 0x01u) & ~0x20u));
   g::charge(9);
   if (!gx::call_args(kStatusSwitch, 0x80013D00u, 1, 1)) return;

@@ -63,12 +63,12 @@ GUEST_ROUTINE(80014794, 80014990) {
   // with the character's voice when it comes on.
   g::pc(0x80014880u);
   const u32 f = flags(rec);
-  const u32 cb = (f & PF_CHARACTER2) ? kSideFlags2 : kSideFlags1;
+  const u32 cb = (f & kSecondSetBit) ? kSideFlags2 : kSideFlags1;
   g::charge(7);
   if (g::rd8(cb) & 0x04u) {
     g::charge(3);
     if ((f & PF_AUTO_GUN) == 0) {
-      const u32 code = (f & PF_CHARACTER2) ? 0x12u : 0x11u;
+      const u32 code = (f & kSecondSetBit) ? 0x12u : 0x11u;
       g::charge(8);
       if (owned(flags(rec)) && g::rd16(g::rd32(kSoundSet) + 2u) != 0) {
         // a1: the frame's unfilled position area

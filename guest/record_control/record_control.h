@@ -71,7 +71,6 @@ enum : u32 {
 };
 // control bits (+880)
 enum : u32 {
-  CT_SLOT2 = 0x2,
   CT_TRIGGER_HOLD = 0x40,
   CT_SHAKE_REQUEST = 0x400,
   CT_STEP_HERE = 0x8000,
@@ -80,6 +79,7 @@ enum : u32 {
   CT_HOLD = 0x20000000,
   CT_LINK_FED = 0x40000000,
 };
+using player_record::kSecondSetBit;  // the second stored view and light copies
 
 // Route node (parameter block) fields.
 using player_record::NODE_FADE_MODE;

@@ -84,7 +84,7 @@ GUEST_ROUTINE(800A1648, 800A1840) {
     }
   }
   g::pc(0x800A1688u);
-  const bool slot2 = (g::rd32(rec + PR_FLAGS) & CT_SLOT2) != 0;
+  const bool slot2 = (g::rd32(rec + PR_FLAGS) & kSecondSetBit) != 0;
   const u32 prev = slot2 ? kSlot2Prev : kSlot1Prev;
   const u32 target = slot2 ? kSlot2Target : kSlot1Target;
   const s32 length = g::rds32(slot2 ? kSlot2Length : kSlot1Length);

@@ -15,7 +15,7 @@ constexpr u16 kMoveSound = 0x8A, kTurnSound = 0x8B;
 constexpr u32 kMoveFactorApproach = 0x802C13C0u, kMoveFactorDrop = 0x802C13C4u;
 
 bool is_local(u32 rec) {
-  return ((g::rd32(rec + PR_FLAGS) & PF_SIDE) != 0) == (g::rd32(kLocalIndex) != 0);
+  return ((g::rd32(rec + PR_FLAGS) & kSideBit) != 0) == (g::rd32(kLocalIndex) != 0);
 }
 bool sounds_on() { return g::rds16(g::rd32(kSoundSet) + 4) != 0; }
 

@@ -51,11 +51,11 @@ enum : u32 {
 };
 // +0x370 bits
 enum : u32 {
-  PF_AIM_SLOT = 0x2,
   PF_AT_END = 0x4000000,
   PF_LINK_DRIVEN = 0x40000000,
-  PF_SIDE = 0x80000000u,
 };
+using player_record::kSecondSetBit;
+using player_record::kSideBit;
 
 // Command entry: word +0 the routine descriptor, then the parameters.
 enum : u32 { CMD_WORD1 = 0x04, CMD_WORD2 = 0x08, CMD_WORD3 = 0x0C, CMD_MEMBER = 0x0A };

@@ -30,7 +30,7 @@ struct axis {
 constexpr axis kAxes[2] = {{0x00, 0x1CC, 0x1D8, 0x1E4}, {0x08, 0x1D4, 0x1E0, 0x1EC}};
 
 bool is_local(u32 rec) {
-  return ((g::rd32(rec + PR_FLAGS) & PF_SIDE) != 0) == (g::rd32(kLocalIndex) != 0);
+  return ((g::rd32(rec + PR_FLAGS) & kSideBit) != 0) == (g::rd32(kLocalIndex) != 0);
 }
 
 // The sway step: each axis's velocity pulled toward the movement since the

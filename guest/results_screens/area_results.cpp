@@ -13,7 +13,7 @@ namespace {
 void side_bonus(s32& b0, s32& b1) {
   const u32 of = g::rd32(other_record() + PR_FLAGS);
   const s32 b = g::rds32(kBonus);
-  const bool x = (of & PRF_REMOTE) != 0, o = (of & PRF_SIDE) != 0;
+  const bool x = (of & PRF_REMOTE) != 0, o = (of & kSecondSetBit) != 0;
   b0 = x || o ? b : 0;
   b1 = x || !o ? b : 0;
   g::charge(16);
@@ -62,7 +62,7 @@ GUEST_ROUTINE(8010437C, 80104954) {
     const s32 n = area_index();
     const u32 bit = u32(s32(0x100) >> (u32(n) & 31u));
     const s32 s0 = g::rds32(kCopies[0].w904), s1 = g::rds32(kCopies[1].w904);
-    const bool side1 = (g::rd32(p + PR_FLAGS) & PRF_SIDE) != 0;
+    const bool side1 = (g::rd32(p + PR_FLAGS) & kSecondSetBit) != 0;
     const bool won = side1 ? s1 > s0 : s0 > s1;
     u32 mask = g::rd16(p + PR_RESULT);
     mask = won ? mask | bit : mask & ~bit;
@@ -170,9 +170,9 @@ GUEST_ROUTINE(80104958, 80104B10) {
   // The bonus goes to record 0 unless the other record shares its side, and
   // to record 1 when it does; to both when the other record is remote.
   const u32 b = g::rd32(kBonus);
-  const bool s = (g::rd32(r0 + PR_FLAGS) & PRF_SIDE) != 0;
+  const bool s = (g::rd32(r0 + PR_FLAGS) & kSecondSetBit) != 0;
   const u32 of = g::rd32(other_record() + PR_FLAGS);
-  const bool o = (of & PRF_SIDE) != 0, x = (of & PRF_REMOTE) != 0;
+  const bool o = (of & kSecondSetBit) != 0, x = (of & PRF_REMOTE) != 0;
   g::charge(20);
   if (x || o != s) {
     g::wr32(r0 + PR_SCORE, g::rd32(r0 + PR_SCORE) + b);

@@ -127,7 +127,7 @@ GUEST_ROUTINE(80104C98, 80105188) {
     const s32 own = ratio(kOwnEvents, kOwnShots, 0x80104FB8u);
     const s32 other = ratio(kPeerEvents, kPeerShots, 0x80105004u);
     g::pc(0x80105030u);
-    const bool side1 = (g::rd32(p + PR_FLAGS) & PRF_SIDE) != 0;
+    const bool side1 = (g::rd32(p + PR_FLAGS) & kSecondSetBit) != 0;
     g::charge(6);
     if (!gx::call2(kPercentPanel, 0x80105058u, u32(side1 ? other : own), u32(side1 ? own : other))) return;
   }

@@ -41,7 +41,7 @@ using player_record::PR_FLAGS;
 using player_record::PR_POINTS;
 using player_record::PR_RESULT;
 using player_record::PR_SCORE;
-constexpr u32 PRF_SIDE = link_control::PRS_SECOND_SET;  // flags bit 1: the record's side
+using player_record::kSecondSetBit;  // the set whose results slots the record fills
 constexpr u32 PRF_REMOTE = link_codecs::PLF_REMOTE;     // flags bit 30
 using player_record::PR_STATE;   // bit 0 takes the caption down
 using player_record::PR_TIME_A;  // time 1 in frames
@@ -60,7 +60,7 @@ inline bool clear_other_slots(u16 mask, int charge) {
   const u32 of = g::rd32(other_record() + PR_FLAGS);
   g::charge(8);
   if (of & PRF_REMOTE) return false;
-  const auto& other = kCopies[(of & PRF_SIDE) ? 1 : 0];
+  const auto& other = kCopies[(of & kSecondSetBit) ? 1 : 0];
   g::wr32(other.w916, 0);
   g::wr32(other.w912, 0);
   g::wr32(other.w904, 0);
@@ -70,7 +70,7 @@ inline bool clear_other_slots(u16 mask, int charge) {
   return true;
 }
 // The slots of the side a player record's flags name.
-inline const link_control::copies& side_slots(u32 player) { return kCopies[(g::rd32(player + PR_FLAGS) & PRF_SIDE) ? 1 : 0]; }
+inline const link_control::copies& side_slots(u32 player) { return kCopies[(g::rd32(player + PR_FLAGS) & kSecondSetBit) ? 1 : 0]; }
 constexpr u32 kBonus = 0x802CED08u;       // s32: the area's time bonus
 constexpr u32 kBonusTable1 = 0x80240974u; // 16-byte entries per area: limit, base, step, amount
 constexpr u32 kBonusTable2 = 0x80240A08u; // the same while the link state is not 1

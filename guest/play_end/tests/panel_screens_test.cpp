@@ -115,8 +115,8 @@ TEST_F(PanelScreensTest, Sound21OnlyForTheOwnRecordWithTheSwitchOn) {
     bool sound;
   };
   const row rows[] = {
-      {0, 0, PF_SIDE, 1, true},  {1, 0, PF_SIDE, 1, true},  {0, PF_SIDE, 0, 1, false},
-      {1, PF_SIDE, 0, 1, false}, {0, 0, PF_SIDE, 0, false}, {1, 0, PF_SIDE, 0x8000, true},
+      {0, 0, kSideBit, 1, true},  {1, 0, kSideBit, 1, true},  {0, kSideBit, 0, 1, false},
+      {1, kSideBit, 0, 1, false}, {0, 0, kSideBit, 0, false}, {1, 0, kSideBit, 0x8000, true},
   };
   for (const row& r : rows) {
     SetUp();

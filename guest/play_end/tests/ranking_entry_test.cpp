@@ -57,10 +57,10 @@ TEST_F(RankingEntryTest, EntryComesFromTheRecordOrFromBothSlots) {
   };
   const row rows[] = {
       {1, 0, 0x0000, 0, 0, 600, 1200, 0, 4321, 1000, 0x21},
-      {1, PF_SLOT1, 0x0FFF, 0, 0, 600, 1200, 0, 4321, 2000, 0x21},  // slot 1's time
+      {1, kSecondSetBit, 0x0FFF, 0, 0, 600, 1200, 0, 4321, 2000, 0x21},  // slot 1's time
       {1, 0, 0x1000, 0, 0, 59, 0, 0, 4321, 98, 0x00},
       {1, 0, 0x2000, 0x3000, 0x3000, 359999, 0, 0, 4321, 599998, 0x00},
-      {2, PF_SLOT1, 0x3000, 0, 0, 600, 1200, 1, 1234, 2000, 0x32},     // the larger time
+      {2, kSecondSetBit, 0x3000, 0, 0, 600, 1200, 1, 1234, 2000, 0x32},     // the larger time
       {2, 0, 0, 0x1000, 0, 900, 300, 1, 1234, 1500, 0x11},
       {2, 0, 0, 0, 0x2000, -5, -10, 1, 1234, u32(-8), 0x21},          // signed, toward zero
       {2, 0, 0, 0x3000, 0x1000, 0, 0, 1, 1234, 0, 0x00},
@@ -148,7 +148,7 @@ TEST_F(RankingEntryTest, RecordOneOrNoLinkModeMakesNoEntry) {
     u32 counter;
   };
   const row rows[] = {
-      {record(1), PF_SIDE, 1, 0x55}, {record(1), PF_SIDE, 0, 0x55}, {record(0), PF_SIDE | PF_SLOT1, 2, 0x55},
+      {record(1), kSideBit, 1, 0x55}, {record(1), kSideBit, 0, 0x55}, {record(0), kSideBit | kSecondSetBit, 2, 0x55},
       {record(0), 0, 0, 0},
   };
   for (const row& r : rows) {

@@ -25,7 +25,7 @@ class TimeLimitTest : public GuestRoutineTest {
       const u32 r = record(i);
       poke32(r + PR_STATE, 0x81);
       poke32(r + PR_NODE, kSeq);
-      poke32(r + PR_FLAGS, i ? u32(PF_SIDE) : 0u);
+      poke32(r + PR_FLAGS, i ? u32(kSideBit) : 0u);
       poke16(r + PR_REQUESTS, 0x8001);
     }
     poke8(kSeq + kSeqLimit, 30);
@@ -150,7 +150,7 @@ TEST_F(TimeLimitTest, LocalFrameRunsCountersStepAndReloadUnlessStopped) {
       {0, 0, 0, 30, 0, 10, 20, 10, 20, true},
       {0, 0, 0, 30, 0xFFFFFFFFu, 359998, 359999, 359999, 359999, true},  // held at the cap
       {0, 0, 0, 30, 0xFFFFFFFFu, 400000, -7, 359999, -6, true},
-      {0, 1, PF_SIDE, 30, 0xFFFFFFFFu, 10, 20, 11, 21, true},           // record 1 as the local one
+      {0, 1, kSideBit, 30, 0xFFFFFFFFu, 10, 20, 11, 21, true},           // record 1 as the local one
   };
   for (const row& r : rows) {
     SetUp();

@@ -59,7 +59,7 @@ TEST_F(HitEventTest, BlockedRecordsAreLeftAlone) {
 TEST_F(HitEventTest, ThisCabinetsPlayerLosesALifeWithReactionAndSound) {
   struct Case {
     u32 local_index, rec, side;
-  } cases[] = {{0, kRec0, 0}, {1, kRec1, PF_SIDE}, {0, kRec1, 0}, {1, kRec0, PF_SIDE}};
+  } cases[] = {{0, kRec0, 0}, {1, kRec1, kSideBit}, {0, kRec1, 0}, {1, kRec0, kSideBit}};
   for (const auto& c : cases) {
     SetUp();
     local(c.local_index);
@@ -84,7 +84,7 @@ TEST_F(HitEventTest, ThisCabinetsPlayerLosesALifeWithReactionAndSound) {
 
 TEST_F(HitEventTest, TheOtherCabinetsPlayerOnlyLatches) {
   local(0);
-  in_play(kRec1, PF_SIDE, 3);
+  in_play(kRec1, kSideBit, 3);
   hit(kRec1, 0);
   EXPECT_EQ(peek16(kRec1 + PR_REQUESTS), 0x8001u);
   EXPECT_EQ(peek16(kRec1 + PR_LIVES), 3u);
@@ -124,7 +124,7 @@ TEST_F(HitEventTest, LastLifeEndsThePlayerAfterReactionAndSound) {
 TEST_F(HitEventTest, TheSoundFollowsTheSideAfterTheReaction) {
   local(0);
   in_play(kRec0, 0, 3);
-  stub(kHitReaction, [](u32) { g::wr32(kRec0 + PR_FLAGS, PF_SIDE); });
+  stub(kHitReaction, [](u32) { g::wr32(kRec0 + PR_FLAGS, kSideBit); });
   hit(kRec0, 9);
   EXPECT_EQ(called_addrs(), std::vector<u32>{kHitReaction});
   EXPECT_EQ(peek16(kRec0 + PR_LIVES), 2u);

@@ -43,7 +43,7 @@ class ShotHitTestTest : public PlayerTest {
     poke32(kLocalViewScale, kScaleQ14);
     local(0);
     set_flags(kRec0, PF_OPEN_TO_SHOTS);
-    set_flags(kRec1, PF_OPEN_TO_SHOTS | PF_SIDE);
+    set_flags(kRec1, PF_OPEN_TO_SHOTS | kSideBit);
   }
   void shot(s32 x, s32 y, s32 z, std::array<s32, 3> dir = {0, 0, 1}, u32 code = 0x1234) {
     poke32(kShot + 0, u32(x));

@@ -40,7 +40,7 @@ TEST_F(AimTest, PerFrameSearchesTheTargetAndEvaluatesAimed) {
     poke16(R + PR_TRACK_POS, 0xFFFD);
     poke16(R + PR_AIM_FRAME, 0xFFF0);
     poke32(R + PR_STATE, ST_END);
-    poke32(R + PR_FLAGS, CT_SLOT2);
+    poke32(R + PR_FLAGS, kSecondSetBit);
     u32 mirror_at_lookup = 0;
     stub(kFindBody, [&](u32) {
       mirror_at_lookup = g::rd32(R + PR_FLAGS);
@@ -48,7 +48,7 @@ TEST_F(AimTest, PerFrameSearchesTheTargetAndEvaluatesAimed) {
     });
     g::r(g::A0, R);
     ASSERT_TRUE(run(kAimFrame));
-    EXPECT_EQ(mirror_at_lookup, CT_SLOT2 | CT_END_MIRROR) << c.name;  // the mirror comes first
+    EXPECT_EQ(mirror_at_lookup, kSecondSetBit | CT_END_MIRROR) << c.name;  // the mirror comes first
     EXPECT_EQ(calls_of(kFindBody)[0].a[0], 0xFFFFFF80u);
     EXPECT_EQ(count(kFindObject), c.link_looked_up ? 1 : 0) << c.name;
     const auto ev = calls_of(kTrackPoseB);

@@ -186,7 +186,7 @@ TEST_F(LightTest, IdleSlotPauseAndSlotChoice) {
   EXPECT_EQ(power(), 100);
   // Slot 2 followed while slot 1 runs; slot 1 still counts down.
   poke16(kPause, 0);
-  poke32(R + PR_FLAGS, CT_SLOT2);
+  poke32(R + PR_FLAGS, kSecondSetBit);
   poke32(kSlot2Length, 0);
   poke32(kSlot2Left, 0);
   blend();
@@ -211,7 +211,7 @@ TEST_F(LightTest, EveryFieldBlendsFromItsOwnSlot) {
   poke32(kSlot1Left, 4);
   poke32(kSlot2Length, 5);
   poke32(kSlot2Left, 3);
-  poke32(R + PR_FLAGS, CT_SLOT2);
+  poke32(R + PR_FLAGS, kSecondSetBit);
   poke8(R + PR_LIGHT + 11, 0x77);
   blend();
   EXPECT_EQ(power(), 1540);

@@ -62,8 +62,8 @@ TEST_F(BobCommandsTest, MovementSoundOnlyForThisCabinetsRecord) {
   };
   const row rows[] = {
       {kBobApproach, 0, 0, 1, 12.5f, 1250},
-      {kBobApproach, 1, PF_SIDE, 1, 400.0f, 0x7FFF},  // clamped
-      {kBobApproach, 1, PF_SIDE, 1, 327.66f, 32766},
+      {kBobApproach, 1, kSideBit, 1, 400.0f, 0x7FFF},  // clamped
+      {kBobApproach, 1, kSideBit, 1, 327.66f, 32766},
       {kBobApproach, 0, 0, 1, -0.5f, 0},              // negative: 0
       {kBobApproach, 1, 0, 1, 12.5f, -1},             // the other cabinet's record
       {kBobApproach, 0, 0, 0, 12.5f, -1},             // sounds off
