@@ -24,6 +24,17 @@ constexpr u32 kFlags1 = 0x802F4844u;      // player 2's flags word
 // slot, and the copies of the game-state block and the results exchange.
 constexpr u32 kSideBit = 0x80000000u;
 constexpr u32 kSecondSetBit = 0x2u;
+// kOpenToShotsBit (bit 6): the player is out of cover and can be shot at;
+// the marker on the local player shows only while it is set.
+// kPlayerBit (bit 15): the record is a player in play; the objects that
+// light, mark or aim at players take only such records.
+// kPlayer1Bit and kPlayer2Bit (bits 24, 25): the record answers to an
+// object's selection of player 1 or player 2 (a light object's groups,
+// a marker's target bits).
+constexpr u32 kOpenToShotsBit = 0x40u;
+constexpr u32 kPlayerBit = 0x8000u;
+constexpr u32 kPlayer1Bit = 0x01000000u;
+constexpr u32 kPlayer2Bit = 0x02000000u;
 
 // Fields of a record (offsets from its start).
 constexpr u32 PR_POS = 0;               // three s32: the view position x, y, z

@@ -35,7 +35,9 @@ using player_record::PR_LIGHT2;     // s16: second intensity
 using player_record::PR_LIGHT_X;    // u16: direction, angle about x
 using player_record::PR_LIGHT_Y;    // u16: direction, angle about y
 using player_record::PR_LIGHT_RGB;  // three bytes
-constexpr u32 kLightGroup1 = 0x01000000u, kLightGroup2 = 0x02000000u, kRecordInPlay = 0x8000u;
+using player_record::kPlayer1Bit;  // light group bit 2 of the object
+using player_record::kPlayer2Bit;  // light group bit 3
+using player_record::kPlayerBit;   // only records in play take the light
 
 using prog::kMoverPosition;  // s32 T, read only
 

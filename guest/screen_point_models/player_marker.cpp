@@ -8,10 +8,11 @@ using namespace screen_point_models;
 
 namespace {
 
-constexpr u32 kQualified = 0x8000;  // player flags: the player may be marked
-constexpr u32 kShown = 0x40;        // player flags: the marker is shown
-constexpr u32 kAltCall = 0x2;       // player flags: sound 0x10 in place of 0x0F
-constexpr u32 kMaskPlayer1 = 0x01000000u, kMaskPlayer2 = 0x02000000u;
+using player_record::kPlayerBit;       // the player may be marked
+using player_record::kOpenToShotsBit;  // the marker is shown
+using player_record::kSecondSetBit;    // sound 0x10 in place of 0x0F
+using player_record::kPlayer1Bit;
+using player_record::kPlayer2Bit;
 
 u32 local_flags() { return g::rd32(player_record::kFlags0 + player_record::kRecordSize * g::rd32(player_record::kLocalIndex)); }
 
@@ -44,12 +45,12 @@ GUEST_ROUTINE(80103B94, 80103ED0) {
 
   // Which players the record's mask and the flags qualify.
   const u32 bits = g::rd16(rec + OBJ_DRAW_FLAGS);
-  const u32 m = ((bits & DRAWF_TARGET_1) ? kMaskPlayer1 : 0u) | ((bits & DRAWF_TARGET_2) ? kMaskPlayer2 : 0u);
+  const u32 m = ((bits & DRAWF_TARGET_1) ? kPlayer1Bit : 0u) | ((bits & DRAWF_TARGET_2) ? kPlayer2Bit : 0u);
   const u32 f0 = g::rd32(player_record::kFlags0);
   const u32 f1 = g::rd32(player_record::kFlags1);
   u32 q = 0;
-  if (m & f0) q = (f0 & kQualified) ? 1 : 0;
-  if ((m & f1) && (f1 & kQualified)) q |= 2;
+  if (m & f0) q = (f0 & kPlayerBit) ? 1 : 0;
+  if ((m & f1) && (f1 & kPlayerBit)) q |= 2;
   const u32 local = g::rd32(player_record::kLocalIndex);
   g::charge(22);
   if (!(q == local + 1 || q == 3)) {
@@ -71,7 +72,7 @@ GUEST_ROUTINE(80103B94, 80103ED0) {
   g::charge(14);
   if (r == 5) {
     const u32 f = local_flags();
-    const u32 code = (f & kAltCall) ? 0x10u : 0x0Fu;
+    const u32 code = (f & kSecondSetBit) ? 0x10u : 0x0Fu;
     const u32 l = g::rd32(player_record::kLocalIndex);
     g::charge(16);
     if (player_record::is_local(f, l)) {
@@ -85,7 +86,7 @@ GUEST_ROUTINE(80103B94, 80103ED0) {
   // Shown or hidden.
   g::pc(0x80103D7Cu);
   g::charge(10);
-  if ((local_flags() & kShown) == 0) return leave();
+  if ((local_flags() & kOpenToShotsBit) == 0) return leave();
   g::charge(4);
   if (g::rd16(rec + SCREEN_POINT_BLINK) & 8) return leave();
   g::pc(0x80103DC4u);

@@ -25,7 +25,7 @@ class LightBodyTest : public LightTest {
     poke16(rec + LIGHT_INTENSITY1, 0x1000);
     poke16(rec + LIGHT_INTENSITY2, 0x0800);
     poke16(rec + OBJ_DRAW_FLAGS, 0x4);
-    poke32(kRec0 + PR_FLAGS, kLightGroup1 | kRecordInPlay);
+    poke32(kRec0 + PR_FLAGS, kPlayer1Bit | kPlayerBit);
     fill(kRec0 + 0x348, 0x10, 0xEE);
     fill(kRec1 + 0x348, 0x10, 0xEE);
   }
@@ -110,12 +110,12 @@ TEST_F(LightBodyTest, TheLightGoesToTheRecordsOfTheObjectsGroups) {
     u32 f0, f1;
     bool to0, to1;
   } cases[] = {
-      {0x0, kLightGroup1 | kLightGroup2 | kRecordInPlay, kLightGroup1 | kLightGroup2 | kRecordInPlay, false, false},
-      {0x4, kLightGroup1 | kRecordInPlay, kLightGroup1, true, false},
-      {0x4, kLightGroup2 | kRecordInPlay, kLightGroup1 | kRecordInPlay, false, true},
-      {0x8, kLightGroup2 | kRecordInPlay, kLightGroup2 | kRecordInPlay, true, true},
-      {0x8, kLightGroup1 | kRecordInPlay, kLightGroup2, false, false},
-      {0xC, kLightGroup1 | kLightGroup2 | kRecordInPlay, kLightGroup2 | kRecordInPlay, true, true},
+      {0x0, kPlayer1Bit | kPlayer2Bit | kPlayerBit, kPlayer1Bit | kPlayer2Bit | kPlayerBit, false, false},
+      {0x4, kPlayer1Bit | kPlayerBit, kPlayer1Bit, true, false},
+      {0x4, kPlayer2Bit | kPlayerBit, kPlayer1Bit | kPlayerBit, false, true},
+      {0x8, kPlayer2Bit | kPlayerBit, kPlayer2Bit | kPlayerBit, true, true},
+      {0x8, kPlayer1Bit | kPlayerBit, kPlayer2Bit, false, false},
+      {0xC, kPlayer1Bit | kPlayer2Bit | kPlayerBit, kPlayer2Bit | kPlayerBit, true, true},
       {0xFFF3, 0xFFFFFFFFu, 0xFFFFFFFFu, false, false},
   };
   for (const auto& c : cases) {
