@@ -35,6 +35,12 @@ constexpr u32 kOpenToShotsBit = 0x40u;
 constexpr u32 kPlayerBit = 0x8000u;
 constexpr u32 kPlayer1Bit = 0x01000000u;
 constexpr u32 kPlayer2Bit = 0x02000000u;
+// kHitsHeldBit (bit 11): hits on the player are held off; the view-cone
+// test does not run while it is set.
+// kFrozenBit (bit 29): the record stands still: its play-time counters do
+// not count and the swinging objects do not trigger on it.
+constexpr u32 kHitsHeldBit = 0x800u;
+constexpr u32 kFrozenBit = 0x20000000u;
 
 // Fields of a record (offsets from its start).
 constexpr u32 PR_POS = 0;               // three s32: the view position x, y, z

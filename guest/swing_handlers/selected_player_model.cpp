@@ -54,10 +54,10 @@ GUEST_ROUTINE(800D3100, 800D3278) {
   const u32 s = g::rd8(kSelector);
   g::charge(4);
   if (s == 1 || s == 2) {
-    const u32 m = s == 1 ? 0x01000000u : 0x02000000u;
+    const u32 m = s == 1 ? kPlayer1Bit : kPlayer2Bit;
     u32 v = 0;
-    if ((g::rd32(player_record::record(0) + 880) & (m | 0x8000u)) == (m | 0x8000u)) v = 1;
-    if ((g::rd32(player_record::record(1) + 880) & (m | 0x8000u)) == (m | 0x8000u)) v |= 2;
+    if ((g::rd32(player_record::record(0) + PR_FLAGS) & (m | kPlayerBit)) == (m | kPlayerBit)) v = 1;
+    if ((g::rd32(player_record::record(1) + PR_FLAGS) & (m | kPlayerBit)) == (m | kPlayerBit)) v |= 2;
     const u32 local = g::rd32(player_record::kLocalIndex);
     g::charge(16);
     if ((v == 1 && local == 0) || (v == 2 && local == 1)) {

@@ -4,9 +4,17 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/player_record.h"
 #include "guest/program_addresses.h"
 
 namespace swing_handlers {
+
+// ---- player records ------------------------------------------------------------------------------
+using player_record::PR_FLAGS;
+using player_record::kFrozenBit;   // no swing triggers while either record has it
+using player_record::kPlayerBit;   // the selected player model needs a record in play
+using player_record::kPlayer1Bit;  // selector 1
+using player_record::kPlayer2Bit;  // selector 2
 
 using namespace object_record;  // the object record's shared layout
 

@@ -103,7 +103,7 @@ GUEST_ROUTINE(800D327C, 800D3428) {
     g::wr16(rec + REC_WORK + 6, 8);
     g::charge(12);
     const u32 p0 = player_record::record(0), p1 = player_record::record(1);
-    const bool blocked = ((g::rd32(p0 + 880) | g::rd32(p1 + 880)) & 0x20000000u) != 0;
+    const bool blocked = ((g::rd32(p0 + PR_FLAGS) | g::rd32(p1 + PR_FLAGS)) & kFrozenBit) != 0;
     g::charge(6);
     if (!blocked && (reached(p0) || reached(p1))) {
       g::wr16(rec + OBJ_FRAME_STATE, 2);

@@ -15,8 +15,8 @@ constexpr u32 kViewConeTest = 0x800DF0D0u;  // (&point): v0 = 2 event raised, 0 
 // Player record fields: PR_ANGLES, the facing angle above the horizontal
 // plane, and PR_ANGLES + 2, the one about the vertical axis.
 using player_record::PR_ANGLES;
-constexpr u32 kStatusActive = 0x40u;    // the test runs only with this bit set
-constexpr u32 kStatusBlocked = 0x800u;  // and this one clear
+using player_record::kOpenToShotsBit;  // the test runs only with this bit set
+using player_record::kHitsHeldBit;     // and this one clear
 
 constexpr u32 kFarthest = 0x802C19C0u;   // single: largest distance of the band
 constexpr u32 kNearest = 0x802C19C4u;    // single: smallest distance of the band

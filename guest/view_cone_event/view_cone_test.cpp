@@ -20,7 +20,7 @@ GUEST_ROUTINE(800DF0D0, 800DF33C) {
   const u32 status = g::rd32(pl + PR_FLAGS);
   g::charge(12);
   u32 result = 0;
-  if ((status & kStatusBlocked) == 0 && (status & kStatusActive) != 0) {
+  if ((status & kHitsHeldBit) == 0 && (status & kOpenToShotsBit) != 0) {
     g::pc(0x800DF120u);
     const fs zero = fs::cvt(0);
     const fs dx = fs::cvt(s32(g::rd32(point) - g::rd32(pl + PR_POS)));
