@@ -53,7 +53,7 @@ GUEST_ROUTINE(80042C48, 80043244) {
 
   // Prepare and run the track object.
   g::pc(0x80042C58u);
-  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | TRACKF_LINKED);
+  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | OBJF_LINK_WORD);
   g::wr16(rec + ENV_ACTIVE_PREV, g::rd16(rec + ENV_ACTIVE));
   if (rd_s16(rec + OBJ_PARENT_INDEX) < 0) wr_s16(rec + OBJ_PARENT_INDEX, kNoCarrier);
   if (rd_s16(rec + OBJ_PARENT_PART) < 0) wr_s16(rec + OBJ_PARENT_PART, kNoCarrier);

@@ -57,7 +57,7 @@ GUEST_ROUTINE(8006C90C, 8006D5A4) {
 
   // Gates.
   g::pc(0x8006C930u);
-  g::wr32(s + OBJ_STATE_FLAGS, g::rd32(s + OBJ_STATE_FLAGS) | HINGED_RUN);
+  g::wr32(s + OBJ_STATE_FLAGS, g::rd32(s + OBJ_STATE_FLAGS) | OBJF_LINK_WORD);
   g::charge(12);
   if (g::rds16(prog::kPause) != 0) return leave();
   if (g::rd32(s + OBJ_STATE_FLAGS) & OBJF_REMOVE) {

@@ -298,10 +298,11 @@ constexpr u32 SEQ_LOCAL_MATRIX = 96;   // nine Q14 s16: orientation relative to 
 
 // Bits of OBJ_STATE_FLAGS that handlers set before their bodies run: the
 // light object's handler and the flagged attached pose mark the object (the
-// mark's readers lie outside them); the light handlers' opening step sets its
-// run bit on every call before the object update, as HINGED_RUN does.
+// mark's readers lie outside them); the light handlers' opening step sets
+// OBJF_LINK_WORD on every call before the object update, as the other
+// handlers that set it do (LIGHT_RUN is the light objects' name for it).
 constexpr u32 OBJF_HANDLER_MARK = 0x00002000u;
-constexpr u32 LIGHT_RUN = 0x00100000u;          // over HINGED_RUN
+constexpr u32 LIGHT_RUN = 0x00100000u;          // over OBJF_LINK_WORD, the same use
 
 // The screen-point objects (models drawn on the ray through a point of the
 // screen, the cue members that watch the point's y, the player marker).
@@ -394,8 +395,12 @@ constexpr u32 OBJF_CONTEXT2 = 0x00001000u;    // the second script context runs
 constexpr u32 OBJF_FLAG_GUARD = 0x00200000u;  // asked for at a shared object's creation; with OBJF_SHARED it keeps the 0x2000 flag command from acting
 constexpr u32 OBJF_SHARED = 0x00800000u;      // the object is shared with the other cabinet
 constexpr u32 OBJF_ASK = 0x10000000u;         // the link's state messages were applied: a copy asks for its announce value
-constexpr u32 OBJF_NEW_ACTION = 0x00000002u;  // a copy's applied state message named an action other than its track number
-constexpr u32 OBJF_LINK_WORD = 0x00100000u;   // the long state message takes form 0x18, which carries the OBJ_STATE_REPEATS word
+constexpr u32 OBJF_NEW_ACTION = 0x00000002u;  // a copy's applied state message named an action other than its track number (the kinds that play a track read it as their start bit: TRACKF_START, HINGED_START)
+// OBJF_LINK_WORD: the long state message takes form 0x18, which carries the
+// OBJ_STATE_REPEATS word. The handlers of the envelope-carried records, the
+// attached objects and the light objects set it on every call before the
+// object update (or the track object) runs; none of them reads it.
+constexpr u32 OBJF_LINK_WORD = 0x00100000u;
 constexpr u32 DRAWF_SECOND_PLAYER = 0x0100;   // bit of OBJ_DRAW_FLAGS: the object's player record is the second
 constexpr u32 DRAWF_SET_UP = 0x4000;          // bit of OBJ_DRAW_FLAGS: set by the object set-up
 
@@ -411,14 +416,13 @@ constexpr u32 WATCHED_PART = 134;         // u8 over OBJ_COUNT8: the part number
 // The track objects' mode bits of OBJ_STATE_FLAGS (OBJF_LINK_FED steps the
 // frame from the peer, OBJF_REMOVE releases the object and its companion,
 // OBJF_NO_DRAW hides it, OBJF_ONE_FRAME is cleared every unpaused frame).
-constexpr u32 TRACKF_START = 0x00000002u;       // open the track at the next call (cleared there)
+constexpr u32 TRACKF_START = 0x00000002u;       // over OBJF_NEW_ACTION: open the track at the next call (cleared there)
 constexpr u32 TRACKF_TWO_FRAMES = 0x00000004u;  // the run steps two frames a call (PARTC_TWO_FRAMES)
 constexpr u32 TRACKF_TRAIL = 0x00000080u;       // the object follows the trail baked into its companion
 constexpr u32 TRACKF_TURN = 0x00000200u;        // the run turns toward TRACK_TARGET_YAW (PARTC_TURN)
 constexpr u32 TRACKF_END_POINT = 0x00000400u;   // the run bends toward the TRACK_TARGET position (PARTC_END_POINT)
 constexpr u32 TRACKF_SCALE = 0x00000800u;       // the run scales the track by TRACK_TARGET's factors (PARTC_SCALE)
 constexpr u32 TRACKF_HEADING = 0x00040000u;     // the start turns the object to TRACK_HEADING and sets the landing height
-constexpr u32 TRACKF_LINKED = 0x00100000u;      // set by the envelope-carried records' handler on every call before the track object runs
 constexpr u32 TRACKF_HIDDEN_WITH_ANCHOR = 0x00800000u;  // over OBJF_SHARED: while hidden, the track rests once its anchor (TRACK_ANCHOR_ID) is hidden too
 // The run flags of OBJ_PART_CONTROL that the track start sets from them.
 constexpr u32 PARTC_TWO_FRAMES = 0x0001;  // two frames a call
@@ -682,9 +686,9 @@ constexpr u32 HINGED_TARGET = 14;         // u16 over REC_WORK: target angle
 constexpr u32 HINGED_AMP = 16;            // s16 over REC_WORK + 2: counter (turning) or amplitude (swing)
 constexpr u32 HINGED_SPEED = 18;          // s16 over REC_WORK + 4: speed (turning) or phase (swing)
 constexpr u32 HINGED_BOOST = 20;          // s16 over REC_MODEL_FIRST: boost timer
-// Bits of their OBJ_STATE_FLAGS (OBJF_REMOVE ends them, their parent's lets them go).
-constexpr u32 HINGED_START = 0x00000002u;   // start the track (or path) at its first frame
-constexpr u32 HINGED_RUN = 0x00100000u;     // set on every call before the object update
+// Bits of their OBJ_STATE_FLAGS (OBJF_REMOVE ends them, their parent's lets them go;
+// their handler sets OBJF_LINK_WORD on every call before the object update).
+constexpr u32 HINGED_START = 0x00000002u;   // over OBJF_NEW_ACTION: start the track (or path) at its first frame
 constexpr u32 HINGED_HOLD = 0x80000000u;    // over OBJF_LINK_FED: the track frame (path time) is held
 // Path followers.
 constexpr u32 PATH_STARTED = 14;          // s16 over REC_WORK: 0 until the first run

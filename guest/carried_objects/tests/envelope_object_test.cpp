@@ -58,7 +58,7 @@ TEST_F(EnvelopeObjectTest, OwnRecordNumbersItsRequests) {
     step();
     EXPECT_EQ(peek32(rec + ENV_MSG), c.msg) << c.seq << " " << c.in;
     EXPECT_EQ(hw(ENV_SEQ), c.seq_after);
-    EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & TRACKF_LINKED, TRACKF_LINKED);
+    EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & OBJF_LINK_WORD, OBJF_LINK_WORD);
     EXPECT_EQ(peek32(rec + ENV_IN_REQ), 0u);
     EXPECT_EQ(peek32(rec + ENV_OUT_REQ), 0u);
     TearDown();
