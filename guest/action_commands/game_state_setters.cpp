@@ -28,7 +28,7 @@ void mark_bit02(u32 at, s32 v) {
 // This cabinet's player record is on side 2 (bit 1 of its flag word).
 bool local_side2() {
   g::charge(8);
-  return (g::rd32(player_record::local_record() + PR_FLAGS) & 2u) != 0;
+  return (g::rd32(player_record::local_record() + PR_FLAGS) & player_record::kSecondSetBit) != 0;
 }
 
 // A gauge starter: the bit on one byte or both, then the gauge change when

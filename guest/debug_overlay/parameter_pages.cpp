@@ -18,7 +18,7 @@ constexpr s32 kPageCol = 1, kPageRow = 11, kPageWidth = 16;
 // The second stored copies while bit 0x2 of this cabinet's record word +880 is set.
 bool second_copy() {
   g::charge(8);
-  return (g::rd32(own_record() + PR_FLAGS) & 0x2) != 0;
+  return (g::rd32(own_record() + PR_FLAGS) & player_record::kSecondSetBit) != 0;
 }
 void copy12(u32 to, u32 from) {
   for (u32 k = 0; k < 12; k += 4) g::wr32(to + k, g::rd32(from + k));

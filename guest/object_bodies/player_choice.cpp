@@ -25,7 +25,7 @@ GUEST_ROUTINE(800B54D8, 800B5510) {
     e = kDefaultEntry;
     g::charge(2);
   }
-  const bool second = (g::rd32(g::r(g::A0) + PR_FLAGS) & 2u) != 0;
+  const bool second = (g::rd32(g::r(g::A0) + PR_FLAGS) & player_record::kSecondSetBit) != 0;
   g::rz(g::V0, g::rd16(e + (second ? 6u : 2u)));
   g::charge(6);
   g::ret();

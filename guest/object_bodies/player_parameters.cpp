@@ -155,7 +155,7 @@ GUEST_ROUTINE(800B66DC, 800B680C) {
   for (u32 n = 0; n < 4; ++n) g::wr16(v + 2 * n, u16(g::rd32(e + 4 * n)));
   for (u32 n = 0; n < 3; ++n) g::wr8(v + 8 + n, g::rd8(e + 17 + n));
   g::charge(18);
-  const bool second = (g::rd32(rec + PR_FLAGS) & 2u) != 0;
+  const bool second = (g::rd32(rec + PR_FLAGS) & player_record::kSecondSetBit) != 0;
   if (!gx::call2(second ? kSetSlot2 : kSetSlot1, 0x800B6780u, v, 0)) return;
   g::pc(0x800B6788u);
   const u32 bytes = second ? kValueSlot2Bytes : kValueSlot1Bytes;

@@ -9,7 +9,7 @@ namespace {
 
 // The character's voice table and flag byte by bit 1 of the player flags.
 void character(u32 rec, u32* table, u32* flags) {
-  const bool second = (g::rd32(rec + PR_FLAGS) & 2u) != 0;
+  const bool second = (g::rd32(rec + PR_FLAGS) & player_record::kSecondSetBit) != 0;
   *table = second ? kVoices1 : kVoices0;
   *flags = g::rd8(second ? kCharFlags1 : kCharFlags0);
   g::charge(10);

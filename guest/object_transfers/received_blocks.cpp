@@ -33,7 +33,7 @@ GUEST_ROUTINE(800C8C74, 800C8D0C) {
 GUEST_ROUTINE(800C8D10, 800C8DA4) {
   gx::frame fr(24, 16);
   if (!gx::call_args(kRestoreView, 0x800C8D20u, 2, kViewBlock)) return;
-  const u32 q = (g::rd32(local_record() + PR_FLAGS) & 2) ? kColourPair2 : kColourPair1;
+  const u32 q = (g::rd32(local_record() + PR_FLAGS) & player_record::kSecondSetBit) ? kColourPair2 : kColourPair1;
   const u32 b0 = g::rd8(q), b1 = g::rd8(q + 1);
   const u32 colour = g::rd32(kColourTable + 4 * (b0 >> 4));
   g::charge(18);

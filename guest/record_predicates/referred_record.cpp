@@ -88,7 +88,7 @@ void side_message(u32 site, u32 site2, u32 side1, u32 side2) {
     return;
   }
   if (!gx::call_args(kPlayerOf, site, 1, o)) return;
-  const u32 code = (g::rd32(g::r(g::V0) + PR_FLAGS) & 2) ? side2 : side1;
+  const u32 code = (g::rd32(g::r(g::V0) + PR_FLAGS) & player_record::kSecondSetBit) ? side2 : side1;
   g::charge(4);
   if (!gx::call_args(kRunBoth, site2, 2, o, code)) return;
   answer(s32(g::r(g::V0)) >= 0);

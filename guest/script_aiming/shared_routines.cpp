@@ -62,7 +62,7 @@ GUEST_ROUTINE(800BD724, 800BD7B0) {
   if (s != -1) {
     if (!gx::call1(kPlayerOf, 0x800BD750u, b)) return;  // the object's player record
     g::pc(0x800BD758u);
-    const bool second = (g::rd32(g::r(g::V0) + PR_FLAGS) & 2u) != 0;
+    const bool second = (g::rd32(g::r(g::V0) + PR_FLAGS) & player_record::kSecondSetBit) != 0;
     const u32 code = second ? (s == 0 ? 0x61u : 0x60u) : (s == 0 ? 0x5Fu : 0x5Eu);
     g::charge(8);
     if (!gx::call2(kRunBoth, 0x800BD788u, b, code)) return;

@@ -66,7 +66,7 @@ GUEST_ROUTINE(800BD958, 800BD9F0) {
     g::pc(0x800BD988u);
     const u32 w = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)));
     const u32 arg = ((w & 0x100u) == 0 ? 2u : 0u) | (s16(w >> 16) > 0 ? 1u : 0u);
-    const u32 code = (g::rd32(g::r(g::V0) + PR_FLAGS) & 2u) ? 0x6Cu : 0x6Bu;
+    const u32 code = (g::rd32(g::r(g::V0) + PR_FLAGS) & player_record::kSecondSetBit) ? 0x6Cu : 0x6Bu;
     g::charge(14);
     if (!gx::call3(kRunBothArg, 0x800BD9C4u, b, code, arg)) return;
     g::charge(2);
