@@ -153,11 +153,11 @@ namespace {
 TEST_F(BasedTrackPoseTest, FullPoseShowsEveryTerm) {
   const fixture::conv_consts tx_k = {9000.0f, 0.75f, 40000.0f}, ty_k = {7000.0f, 1.25f, 30000.0f};
   const float k_view = 3.0f / 65536.0f, k_place = 5.0f / 65536.0f;
-  struct tc {
+  struct carrier_case {
     s16 kind;
     u32 field;
   };
-  for (const tc& c : {tc{1, attached_poses::OBJ_WORLD_POS}, tc{2, attached_poses::PART_POS}}) {
+  for (const carrier_case& c : {carrier_case{1, attached_poses::OBJ_WORLD_POS}, carrier_case{2, attached_poses::PART_POS}}) {
     SetUp();
     put_triple(0x802BFD20u, tx_k);
     put_triple(0x802BFD2Cu, ty_k);
