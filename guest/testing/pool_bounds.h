@@ -18,4 +18,14 @@ inline void fill_past_pool() {
     g::wr32(object_pool::record(object_pool::kRecords) + o, 0x01010101u);
 }
 
+// The indices a record may hold on both sides of the pool's end: the last
+// record (in the pool), the first index past it, the largest halfword, and a
+// negative one other than -1 (which a routine that tests only "-1 = none"
+// would take for a record).
+struct index_edge {
+  s16 index;
+  bool in_pool;
+};
+constexpr index_edge kIndexEdges[] = {{399, true}, {400, false}, {0x7FFF, false}, {-2, false}};
+
 }  // namespace pool_bounds

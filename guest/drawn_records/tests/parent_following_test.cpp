@@ -181,11 +181,9 @@ TEST_F(ParentFollowingTest, ParentWatchHandsOverWaitsOrReleases) {
 // names no parent, as a negative one: the followers fall back to the in-place
 // draw with the index left as it was, the watch releases the record.
 TEST_F(ParentFollowingTest, ParentIndexAtThePoolsEnd) {
-  struct Case {
-    s16 parent;
-    bool found;
-  } cases[] = {{399, true}, {400, false}, {0x7FFF, false}, {-2, false}};
-  for (const auto& c : cases) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    const s16 index = edge.index;
+    const bool found = edge.in_pool;
     for (u32 routine : {kFollower, kFollower2}) {
       SetUp();
       parent(1);
@@ -193,11 +191,11 @@ TEST_F(ParentFollowingTest, ParentIndexAtThePoolsEnd) {
       pool_bounds::fill_past_pool();
       pool_bounds::copy_record(20, 399);
       poke32(kRec + REC_HANDLER, routine);
-      poke16(kRec + SEQ_PARENT, u16(c.parent));
+      poke16(kRec + SEQ_PARENT, u16(index));
       handle(routine);
-      EXPECT_EQ(peek32(kRec + REC_HANDLER), c.found ? routine : kSequenceDraw) << c.parent << std::hex << routine;
-      EXPECT_EQ(s16(peek16(kRec + SEQ_PARENT)), c.parent) << c.parent;
-      EXPECT_EQ(get3(kRec + SEQ_POS), (c.found ? vec3{110, 80, 130} : vec3{-1, -2, -3})) << c.parent;
+      EXPECT_EQ(peek32(kRec + REC_HANDLER), found ? routine : kSequenceDraw) << index << std::hex << routine;
+      EXPECT_EQ(s16(peek16(kRec + SEQ_PARENT)), index) << index;
+      EXPECT_EQ(get3(kRec + SEQ_POS), (found ? vec3{110, 80, 130} : vec3{-1, -2, -3})) << index;
       EXPECT_EQ(count(kSequenceDraw), 1);
       TearDown();
     }
@@ -210,11 +208,11 @@ TEST_F(ParentFollowingTest, ParentIndexAtThePoolsEnd) {
     pool_bounds::copy_record(20, 399);
     // The bytes past the pool look like a signalling parent too.
     pool_bounds::copy_record(20, 400);
-    poke16(kRec + SEQ_PARENT, u16(c.parent));
+    poke16(kRec + SEQ_PARENT, u16(index));
     handle(kParentWatch);
-    EXPECT_EQ(peek32(kRec + REC_HANDLER), c.found ? kFollower : kParentWatch) << c.parent;
-    EXPECT_EQ(count(kFollower), c.found ? 1 : 0) << c.parent;
-    EXPECT_EQ(released(), !c.found) << c.parent;
+    EXPECT_EQ(peek32(kRec + REC_HANDLER), found ? kFollower : kParentWatch) << index;
+    EXPECT_EQ(count(kFollower), found ? 1 : 0) << index;
+    EXPECT_EQ(released(), !found) << index;
     TearDown();
   }
 }

@@ -129,28 +129,26 @@ TEST_F(TimedFlightTest, ReleasedLauncherDropsTheLink) {
 // record places the flight on its line; an index past the pool (or negative)
 // names no launcher, and the flight steps freely with the index left as it was.
 TEST_F(TimedFlightTest, LauncherIndexAtThePoolsEnd) {
-  struct Case {
-    s16 launcher;
-    bool linked;
-  } cases[] = {{399, true}, {400, false}, {0x7FFF, false}, {-2, false}};
-  for (const auto& c : cases) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    const s16 launcher = edge.index;
+    const bool linked = edge.in_pool;
     SetUp();
     pool_bounds::fill_past_pool();
     pool_bounds::copy_record(kLauncherIndex, 399);
-    poke16(kRec + FLIGHT_LAUNCHER, u16(c.launcher));
+    poke16(kRec + FLIGHT_LAUNCHER, u16(launcher));
     set3(kDriftVec, {1, -2, 3});
     run_flight();
     const auto t = calls_of(kPointTransform);
-    if (c.linked) {
-      ASSERT_EQ(t.size(), 1u) << c.launcher;
+    if (linked) {
+      ASSERT_EQ(t.size(), 1u) << launcher;
       EXPECT_EQ(t[0].a[0], object_pool::record(399) + PART_MATRIX);
     } else {
-      EXPECT_TRUE(t.empty()) << c.launcher;
+      EXPECT_TRUE(t.empty()) << launcher;
       // The position by the velocity and the drift, then the drag.
-      EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{7.0f, 4.0f, 9.0f})) << c.launcher;
-      EXPECT_EQ(get3f(kRec + FLIGHT_VEL), (std::array<float, 3>{0.5f, 0.5f, 0.5f})) << c.launcher;
+      EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{7.0f, 4.0f, 9.0f})) << launcher;
+      EXPECT_EQ(get3f(kRec + FLIGHT_VEL), (std::array<float, 3>{0.5f, 0.5f, 0.5f})) << launcher;
     }
-    EXPECT_EQ(s16(peek16(kRec + FLIGHT_LAUNCHER)), c.launcher);
+    EXPECT_EQ(s16(peek16(kRec + FLIGHT_LAUNCHER)), launcher);
     TearDown();
   }
 }
