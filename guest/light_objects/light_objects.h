@@ -19,7 +19,7 @@ using namespace object_record;  // the object record's shared layout
 // the LIGHT_* fields of the object record's layout; a carrier is an ordinary
 // pool object (OBJ_WORLD_POS, OBJ_WORLD_MATRIX) or a part record (PART_POS,
 // PART_MATRIX). Of the flag word the handlers read OBJF_REMOVE and write
-// LIGHT_RUN, OBJF_ONE_FRAME and OBJF_HANDLER_MARK; a record that ends gets
+// OBJF_LINK_WORD, OBJF_ONE_FRAME and OBJF_HANDLER_MARK; a record that ends gets
 // RECF_RELEASE.
 
 // ---- player records --------------------------------------------------------------------------

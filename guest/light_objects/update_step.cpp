@@ -6,7 +6,7 @@
 namespace light_objects {
 
 update_result update_and_end_test(u32 rec, const update_costs& c) {
-  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | LIGHT_RUN);
+  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | OBJF_LINK_WORD);
   g::charge(c.entry);
   if (g::rds16(kPause) != 0) return UPDATE_PAUSED;
   g::charge(c.skip_test);

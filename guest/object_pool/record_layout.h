@@ -300,9 +300,8 @@ constexpr u32 SEQ_LOCAL_MATRIX = 96;   // nine Q14 s16: orientation relative to 
 // light object's handler and the flagged attached pose mark the object (the
 // mark's readers lie outside them); the light handlers' opening step sets
 // OBJF_LINK_WORD on every call before the object update, as the other
-// handlers that set it do (LIGHT_RUN is the light objects' name for it).
+// handlers that set it do.
 constexpr u32 OBJF_HANDLER_MARK = 0x00002000u;
-constexpr u32 LIGHT_RUN = 0x00100000u;          // over OBJF_LINK_WORD, the same use
 
 // The screen-point objects (models drawn on the ray through a point of the
 // screen, the cue members that watch the point's y, the player marker).

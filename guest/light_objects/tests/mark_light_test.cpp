@@ -264,7 +264,7 @@ TEST_F(MarkLightTest, HandlerUpdatesThenLightsThisCabinetsRecord) {
       EXPECT_EQ(peek16(rec + REC_FLAGS), 0x8000) << c.what;
     }
     for (u32 i = 0; i < kRecordSize; ++i) ASSERT_EQ(peek8(kRecords + i), 0xEE) << i;
-    EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & LIGHT_RUN, LIGHT_RUN);
+    EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & OBJF_LINK_WORD, OBJF_LINK_WORD);
     TearDown();
   }
 }
