@@ -153,7 +153,7 @@ bool tilted_aim(const aimer_layout& A, const records& rec, u32 sp) {
   const fs m = fs::sqrt(t7 + (fcz * fcz));
   g::charge(span(0x80054BCCu, 0x80054C50u));
 
-  // The tilt: a fixed angle about the unit axis k = c / |c| (Rodrigues).
+  // The tilt: a fixed angle about the unit axis k = c / |c| (the axis-angle rotation).
   g::pc(A.at(0x80054C50u));
   const u32 t = sp + kTilt;
   if (g::le(m, zero())) {

@@ -1,4 +1,4 @@
-// The axis-angle (Rodrigues) matrix that the aiming parts build for their
+// The axis-angle rotation matrix that the aiming parts build for their
 // turns, worked out here from its described steps for the tests'
 // expectations: the axis scaled to a numerator S over its length, the
 // cosine c and sine sn of the angle, t = K - c, and the nine elements
