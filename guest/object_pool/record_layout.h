@@ -103,7 +103,13 @@ constexpr u32 OBJ_COUNTDOWNS = 266;    // u8: bits 5-7 a countdown of the object
 constexpr u32 OBJ_STATE_SLOT_A = 268;  // word, -1 at the start
 constexpr u32 OBJ_STATE_SLOT_B = 272;  // word, -1 at the start
 constexpr u32 OBJ_STATE_SLOT_BYTES = 276;  // four bytes
-constexpr u32 OBJ_ANNOUNCE = 280;      // u16: the announce value, 0 none yet; the owning cabinet sends it to the copies; the multi-part type the activation attaches (the object update runs the activation test while it is non-zero and OBJF_TARGETABLE clear)
+// OBJ_ANNOUNCE: the object's type number, 0 none yet: the multi-part type the
+// activation attaches (the object update runs the activation test while it
+// is non-zero and OBJF_TARGETABLE clear), set by the script's activation
+// commands; the owning cabinet announces it to the copies. The y-angle aim
+// step toward a player reads it to choose the side of the turn: type 459
+// keeps the turn at or below 0, every other type at or above 0.
+constexpr u32 OBJ_ANNOUNCE = 280;      // u16
 constexpr u32 OBJ_DRAW_FLAGS = 282;    // u16: the object's second flag word, DRAWF_* bits (drawing, target players, height)
 constexpr u32 OBJ_ACTION_REPEATS = 284;  // s16: passes of the running action still to play; non-zero while one runs
 constexpr u32 OBJ_TRACK_FRAME = 286;   // s16: the track's current frame
@@ -738,7 +744,6 @@ constexpr u32 SWINGING_OUT = 0x0001;      // bit of SWINGING_STATE: swung out, o
 constexpr u32 SWINGING_MARK = 0x0010;     // bit of SWINGING_STATE: set in every value the command step writes
 constexpr u32 SWINGING_MOVING = 0x0100;   // bit of SWINGING_STATE: a swing runs; commands wait
 constexpr u32 SWINGING_SIDE = 0x1000;     // bit of SWINGING_STATE: out toward negative offsets from the rest angle
-constexpr u32 AIMING_SIDE_TYPE = 280;     // u16 over OBJ_ANNOUNCE: the object's type; one type keeps the turn at or below 0, all others at or above 0
 constexpr u32 AIMED_PART_FIRST_RUN = 14;  // s16 over REC_WORK: 0 until the attached aimed part's first call
 
 // The timed attached part.
