@@ -345,7 +345,6 @@ constexpr u32 GROUND_OFFSETS = 144;       // five s32 over PART_POINT + 4: heigh
 // The turning parts (swivel, tracking, relay and selector parts) and the
 // owner they read.
 constexpr u32 RELAY_ANCHOR = 12;          // s16 over REC_INDEX: pool index after which the event relay's search starts; < 0 the running record
-constexpr u32 TURNING_AIMING = 16;        // s16 over REC_WORK + 2: 1 while aiming at a live target (read on the parent too)
 constexpr u32 TURNING_TILT = 18;          // s16 over REC_WORK + 4: tilt source (the relay part sets and lowers its parent's)
 constexpr u32 TURNING_SELECT = 132;       // u16 over OBJ_COUNT16, of the owner: bits 0-14 the aim selector (bit 0 aims; 0x7FFE, 0x7FFF a player; else an id), TURNING_SELECT_OTHER
 constexpr u32 TURNING_SELECT_OTHER = 0x8000;  // bit of TURNING_SELECT: the other player is the target; events go to the relay
@@ -460,6 +459,13 @@ constexpr u32 MARKED_EVENTS = 290;        // u16 over OBJ_TRACK_SELECT: part eve
 // Aiming parts (part records that turn toward a target): the aim state in
 // the part's work area.
 constexpr u32 PART_AIM_SETUP = 14;        // s16 over REC_WORK: 0 = the aim state is set up on the next call
+// PART_AIM_HELD: the aim state's on-target flag, 1 while the part's aim was
+// accepted on its last aiming call with a target held (PART_TARGET_KEY 0 or
+// more), else 0. The aiming parts' aimer and the swivel, tracking and
+// selector turning parts write their own; the aimer's twin and the relay
+// turning part read their parent's, and the linked aiming parts their kick
+// record's, to let the aim weight rise.
+constexpr u32 PART_AIM_HELD = 16;         // s16 over REC_WORK + 2
 constexpr u32 PART_AIM_WEIGHT = 24;       // single: aim weight
 constexpr u32 PART_AIM_BLEND = 28;        // single: blend fraction t of the aim point
 constexpr u32 PART_AIM_DIR = 32;          // three singles: aim direction in the world
@@ -729,7 +735,7 @@ constexpr u32 LAG_DRAWN_MATRIX = 208;     // nine Q14 s16 over PART_LOCAL_MATRIX
 
 // The linked aiming parts: the kick records, the two-target parts and the
 // blended parts, and the owner's take-over they read.
-constexpr u32 LINKED_ON_TARGET = 16;      // s16 over REC_WORK + 2: kick records 1 while aimed at a held target; two-target parts the key of target B
+constexpr u32 TWO_TARGET_KEY_B = 16;      // s16 over PART_AIM_HELD: the two-target part's key of its second target, -1 none (its first is PART_TARGET_KEY)
 constexpr u32 LINKED_KICK = 18;           // s16 over REC_WORK + 4: kick records 0 idle, 1..3 codes, else an angle
 constexpr u32 LINKED_TAKEN_CONTACT = 530; // u16: the RECF_CONTACT and RECF_NO_CONTACT bits taken over from the blend source
 constexpr u32 LINKED_TAKEOVER = 676;      // s16 over OBJ_KIND_STATE, of the owner: non-zero while the parts take over their blend sources' contact
@@ -792,9 +798,6 @@ constexpr u32 RECF_SLOT_MARK = 0x0040;    // bit of REC_FLAGS: set on the record
 constexpr u32 CYCLE_PART_FIRST_RUN = 14;  // s16 over REC_WORK: 0 until the first run
 constexpr u32 CYCLE_MODEL = 286;          // u16 over OBJ_TRACK_FRAME, of the owner: the cycle's current model (the first twin's)
 constexpr u32 PART_TRACK_FIRST_MODEL = 20;  // s16 over REC_MODEL_FIRST: first model of the model cycle, 0 = not captured
-
-// The aiming parts (draw, spawn, tilt and two-turn aimers).
-constexpr u32 AIMER_ON_TARGET = 16;       // s16 over REC_WORK + 2: 1 while the target is held
 
 // The swing handlers' records (the swinging, tipping and attached objects,
 // the module counter and the selected player's model).
