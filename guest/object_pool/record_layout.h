@@ -196,6 +196,14 @@ constexpr u32 DRAWF_TARGETING = 0x0040;   // targeting on (the linked parts' aim
 constexpr u32 DRAWF_AIMING = 0x0080;      // aiming on (the aiming parts, the heading tracking)
 constexpr u32 DRAWF_ALT_BUILDER = 0x0200; // draw with the second packet builder
 constexpr u32 DRAWF_RESET_AIM = 0x0400;   // the parts' aim set-up runs again when a track is opened; the bodies' restart of the script does nothing
+// DRAWF_SOUND_ON: the object sounds. The movement sound runs only while it is
+// set (it keeps OBJ_SOUND_POS and leaves the distance moved in OBJ_MOVED), the
+// object sound requests its code only while it is set, and the emitting and
+// attached objects and parts take OBJ_MOVED as their particles' amount under
+// it (else 0). A script command sets or clears it with OBJ_SOUND_POS cleared;
+// the trigger-sound parts take it as their root's one-shot trigger (latched
+// in their PART_FLAG_SEEN) and clear it when their hold time runs out.
+constexpr u32 DRAWF_SOUND_ON = 0x0800;
 constexpr u32 DRAWF_NO_SHOTS = 0x1000;    // the shot resolution does not test the object
 constexpr u32 DRAWF_ODD_RESPONSE = 0x8000;  // the shot resolution takes the odd entry of the response pair
 
@@ -529,6 +537,10 @@ constexpr u32 EMITTED_GROUP_W = 170;      // u16 (groups)
 constexpr u32 EMITTED_GROUP_A = 172;      // u16 (groups)
 constexpr u32 EMITTED_GROUP_B = 174;      // u16 (groups)
 
+// Sounding objects (the light objects among them): the code the object sound
+// requests at the object's position while DRAWF_SOUND_ON is set.
+constexpr u32 OBJECT_SOUND_CODE = 132;    // s16 over OBJ_COUNT16: the sound's code; negative stops all sounds
+
 // The object that scales the frame's projection.
 constexpr u32 PROJECTION_FACTOR = 132;    // s16 over OBJ_COUNT16: 8192 = the default projection
 
@@ -566,7 +578,7 @@ constexpr u32 TRACK_POSED_SCALE = 84;     // word over PART_HIT_DATA: address of
 
 // Cued animated parts, and the part with a secondary model (the secondary's
 // point in the part's frame is PART_POINT, its world position PART_POINT_POS).
-constexpr u32 PART_FLAG_SEEN = 14;        // s16 over REC_WORK: the root's sound flag as last seen, 0 or 0x800
+constexpr u32 PART_FLAG_SEEN = 14;        // s16 over REC_WORK: the root's DRAWF_SOUND_ON as last seen, 0 or 0x800
 constexpr u32 PART_FLAG_FRAMES = 16;      // s16 over REC_WORK: frames in a row with the flag seen set
 constexpr u32 SEC_SET_UP = 14;            // s16 over REC_WORK: 0 until the secondary is set up
 constexpr u32 SEC_COUNTER = 16;           // u16 over REC_WORK: +1 per unpaused call; odd = drawn, bit 1 the row-2 scale
@@ -725,10 +737,9 @@ constexpr u32 ANIM_PART_PARAM = 208;      // s16 over PART_LOCAL_MATRIX: the dra
 constexpr u32 ANIM_PART_MODE = 210;       // s16: the draw mode
 constexpr u32 ANIM_PART_COUNTER = 212;    // s16: the frame counter
 
-// Emitting parts: bits of the owner's OBJ_DRAW_FLAGS they read, and the
-// lagging part (drawn one run late).
+// Emitting parts: the bit of the owner's OBJ_DRAW_FLAGS they read beside
+// DRAWF_SOUND_ON, and the lagging part (drawn one run late).
 constexpr u32 EMITTING_NO_DUST = 0x0400;     // over DRAWF_RESET_AIM: the movement sound plays without the dust
-constexpr u32 EMITTING_DUST_MOVED = 0x0800;  // the dust's strength is OBJ_MOVED (else 0)
 constexpr u32 LAG_STARTED = 14;           // s16 over REC_WORK: a drawn pose is stored
 constexpr u32 LAG_DRAWN_POSITION = 140;   // three s32 over PART_POINT: the position drawn on the next run
 constexpr u32 LAG_DRAWN_MATRIX = 208;     // nine Q14 s16 over PART_LOCAL_MATRIX: the orientation drawn on the next run
@@ -776,9 +787,6 @@ constexpr u32 FLAG_SWING_RATE = 20;       // s16 over REC_MODEL_FIRST: the swing
 // The height part of the requested part draws.
 constexpr u32 HEIGHT_PART_STATE = 14;     // s16 over REC_WORK: the height machine's state, 0 start, 1 armed, 2 tracked, 100 done
 
-// Bit of OBJ_DRAW_FLAGS: the root's sound signal (the trigger the cued and
-// jointed parts watch, latching it in their PART_FLAG_SEEN).
-constexpr u32 DRAWF_SOUND_SIGNAL = 0x0800;
 // Jointed parts that blend toward the next animation frame.
 constexpr u32 JOINTED_NEXT_POS = 140;     // three s32 over PART_POINT: the world position at the next animation frame
 constexpr u32 JOINTED_NEXT_MATRIX = 208;  // nine Q14 s16 over PART_LOCAL_MATRIX: the orientation at the next animation frame
