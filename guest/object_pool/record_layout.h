@@ -370,11 +370,18 @@ constexpr u32 SCREEN_PARAM = 132;         // s16 over OBJ_COUNT16: speed or dura
 constexpr u32 MOVER_CHANGED = 0x00000002u;  // bit of OBJ_STATE_FLAGS: the track mover's motion state changed this frame
 constexpr u32 SMOOTH_PREVIOUS = 228;      // three s32 over OBJ_SOUND_POS: the smoothed position of the previous frame, all 0 = none
 
-// Bits of REC_FLAGS beyond the pool's: the interaction pass's contact bits
-// (a part's bits 1 and 2, which the shared multi-part routine keeps across
-// its flag merge) and the default handler's watch mark.
-constexpr u32 RECF_CONTACT = 0x0002;      // the record's contact routine takes part in the interaction pass
-constexpr u32 RECF_NO_CONTACT = 0x0004;   // the record is tested but has no routine to call
+// Bits of REC_FLAGS beyond the pool's: the shot test's two bits and the
+// default handler's watch mark. The multi-part creators set one shot bit per
+// record from its entry's hit-test routine (RECF_SHOT_CANDIDATE for a routine,
+// RECF_SHOT_MODEL for the model-only marker, neither for none), and taking an
+// object out of the shot test clears both on all its records. The shot
+// resolution tests a record with RECF_SHOT_MODEL against its own model
+// (calling its hit-test word on a hit when that is non-zero), and otherwise
+// one with RECF_SHOT_CANDIDATE by its position, through its hit-test routine.
+// The shared multi-part routine keeps a part's two bits across its flag
+// merge; the blended parts take over their blend source's.
+constexpr u32 RECF_SHOT_CANDIDATE = 0x0002;  // a shot candidate by its position, tested through its hit-test routine
+constexpr u32 RECF_SHOT_MODEL = 0x0004;      // the shot test tests the record's model (in place of RECF_SHOT_CANDIDATE)
 constexpr u32 RECF_WATCHED = 0x0080;      // set by the default handler for an object with OBJF_REMOVE
 // Bits of PART_REQUESTS.
 constexpr u32 PARTREQ_ROUTINE = 0x0001;   // one call of PART_ROUTINE (an order is armed)
@@ -385,7 +392,7 @@ constexpr u32 ZONE_REPORTED = 0x00010000u;  // over OBJF_ONE_FRAME, of the root:
 
 // The parts that the shared multi-part routine places, blended with the
 // same-numbered part of the head's linked object, and the head's fields it reads.
-constexpr u32 MULTIPART_SAVED_FLAGS = 20; // u16 over REC_MODEL_FIRST: the part's RECF_CONTACT and RECF_NO_CONTACT with every other bit set; 0 = not set up
+constexpr u32 MULTIPART_SAVED_FLAGS = 20; // u16 over REC_MODEL_FIRST: the part's RECF_SHOT_CANDIDATE and RECF_SHOT_MODEL with every other bit set; 0 = not set up
 constexpr u32 MULTIPART_LINK = 528;       // s16: pool index of the linked part the part blends with, -1 none
 constexpr u32 MULTIPART_LINKED = 674;     // s16 over ANCHOR_INDEX, of the head: pool index of the linked object whose parts are searched
 constexpr u32 MULTIPART_WEIGHT = 688;     // single over ANCHOR_WEIGHT, of the head: blend weight t of the parts (their handlers run the shared routine while it is below a threshold)
@@ -748,8 +755,8 @@ constexpr u32 LAG_DRAWN_MATRIX = 208;     // nine Q14 s16 over PART_LOCAL_MATRIX
 // blended parts, and the owner's take-over they read.
 constexpr u32 TWO_TARGET_KEY_B = 16;      // s16 over PART_AIM_HELD: the two-target part's key of its second target, -1 none (its first is PART_TARGET_KEY)
 constexpr u32 LINKED_KICK = 18;           // s16 over REC_WORK + 4: kick records 0 idle, 1..3 codes, else an angle
-constexpr u32 LINKED_TAKEN_CONTACT = 530; // u16: the RECF_CONTACT and RECF_NO_CONTACT bits taken over from the blend source
-constexpr u32 LINKED_TAKEOVER = 676;      // s16 over OBJ_KIND_STATE, of the owner: non-zero while the parts take over their blend sources' contact
+constexpr u32 LINKED_TAKEN_CONTACT = 530; // u16: the RECF_SHOT_CANDIDATE and RECF_SHOT_MODEL bits taken over from the blend source
+constexpr u32 LINKED_TAKEOVER = 676;      // s16 over OBJ_KIND_STATE, of the owner: non-zero while the parts take over their blend sources' shot bits
 constexpr u32 LINKED_TAKEOVER_PREV = 678; // s16, of the owner: LINKED_TAKEOVER of the previous call
 
 // Swinging objects (the swing groups' objects), the aiming objects and the
@@ -852,9 +859,5 @@ constexpr u32 MSG_AGE = 132;              // u16 over OBJ_COUNT16: frames run un
 constexpr u32 MSG_COLOUR = 192;           // word over OBJ_LOCAL_POS: colour of posted bytes with bit 7 (low 24 bits)
 constexpr u32 MSG_NUMBER = 286;           // u16 over OBJ_TRACK_FRAME: the message number (screen-mode table entry)
 constexpr u32 MSG_POSTED = 0x00000002u;   // bit of OBJ_STATE_FLAGS: cleared after every new posted byte
-
-// Bits of REC_FLAGS as the shot resolution reads them on its candidates.
-constexpr u32 SHOT_CANDIDATE = 0x0002;    // over RECF_CONTACT: the record's position is tested against the shot
-constexpr u32 SHOT_MODEL_TESTED = 0x0004; // over RECF_NO_CONTACT: the record's model is tested (its hit test routine)
 
 }  // namespace object_record
