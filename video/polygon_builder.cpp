@@ -693,17 +693,26 @@ float light_shade(const model_xform& x, const float n[3]) {
   };
   len2 = sum3(_mm_mul_ps(r, r));
   dot = sum3(_mm_mul_ps(r, _mm_load_ps(x.light)));
+  float len = _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(len2)));  // std::sqrt's result, without its errno path
+  if (len == 0) len = 1;
+  // The clamps without branches (half the faces turn from the light):
+  // _mm_max_ss(a, 0) is a > 0 ? a : 0, as std::max(0.0f, a) is (NaN and -0
+  // give 0), and _mm_min_ss(a, 64) is a < 64 ? a : 64, as std::min(64.0f, a).
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 d = _mm_max_ss(_mm_div_ss(_mm_set_ss(dot), _mm_set_ss(len)), zero);
+  const __m128 lit = _mm_add_ss(_mm_mul_ss(_mm_set_ss(x.power), d), _mm_set_ss(x.ambient));
+  return _mm_cvtss_f32(_mm_min_ss(_mm_max_ss(lit, zero), _mm_set_ss(64.0f)));
 #else
   float r[3];
   for (int i = 0; i < 3; ++i) r[i] = x.mcol[0][i] * n[0] + x.mcol[1][i] * n[1] + x.mcol[2][i] * n[2];
   len2 = r[0] * r[0] + r[1] * r[1] + r[2] * r[2];
   dot = r[0] * x.light[0] + r[1] * x.light[1] + r[2] * x.light[2];
-#endif
   float len = std::sqrt(len2);
   if (len == 0) len = 1;
   const float d = dot / len;
   const float s = x.power * std::max(0.0f, d) + x.ambient;
   return std::min(64.0f, std::max(0.0f, s));
+#endif
 }
 
 // The shade of vertex k of a model polygon whose shade words start at `sw`,
