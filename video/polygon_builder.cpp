@@ -474,6 +474,9 @@ struct numbered_poly {
   model_poly mp;
   s32 stencil, fog;
   float half;  // the half texel added to its texture coordinates
+  u32 ref;     // its first vertex among the model's numbered vertices
+  u16 corner[4];  // its vertices' corner numbers (a triangle's fourth is its first)
+  bool flat;   // shade mode 3 with one normal word: every vertex has the first one's shade
 };
 numbered_poly model_polys[BUILD_MAX_POLYS];
 u32 polys_used;
@@ -538,11 +541,12 @@ void number_model(model_numbering& mn, u32 s, u32 limit, s32 alpha_color) {
     ++n_headers;
     last_at = m;
     if (n > 4) fits = false;
+    numbered_poly* made = nullptr;  // this header's polygon in model_polys
     if (n >= 3 && fits) {
       if (polys_used + n_polys == BUILD_MAX_POLYS) fits = false;
       else {
         const u32 a = p[1];
-        numbered_poly& np = model_polys[polys_used + n_polys++];
+        numbered_poly& np = *(made = &model_polys[polys_used + n_polys++]);
         np.mp = model_poly{h, a, n, (h >> 19) & 3, has_depth ? p[2] : 0, p + 2 + has_depth};
         const s32 bank = s32((a >> 24) & 0x7F);
         const s32 look[8] = {s32((h >> 28) & 7),
@@ -557,6 +561,8 @@ void number_model(model_numbering& mn, u32 s, u32 limit, s32 alpha_color) {
         np.stencil = s32((a >> 11) & 1);
         np.fog = (a >> 31) ? 0 : 1;
         np.half = (vdl_game.texel_offset_off == 0 && !(a & 0x800)) ? 0.5f : 0.0f;
+        np.ref = n_refs;
+        np.flat = true;
       }
     }
     if (n >= 3) {
@@ -580,9 +586,12 @@ void number_model(model_numbering& mn, u32 s, u32 limit, s32 alpha_color) {
           float* nr = ref_normal[refs_used + n_refs];
           unpack_normal(sw[k], nr);
           nr[3] = (k > 0 && sw[k] == sw[k - 1]) ? 1.0f : 0.0f;
+          if (made && k > 0 && sw[k] != sw[k - 1]) made->flat = false;
         }
+        if (made) made->corner[k] = u16(key.corner);
         refs[n_refs++] = u16(key.corner);
       }
+      if (made && n == 3) made->corner[3] = made->corner[0];
     }
     m += vert_at + 3 * n;
     if (h & 0x10000) {
@@ -1012,7 +1021,7 @@ template <bool Numbered>
                                                const float (*normal)[4], float half, float (*in)[PV_COMPONENTS],
                                                const numbered_poly* np, const entry_fields* ef) {
   const u32 n = mp.n, a = mp.a;
-  const u32 c0 = corner[0], c1 = corner[1], c2 = corner[2], c3 = corner[n == 4 ? 3 : 0];
+  const u32 c0 = corner[0], c1 = corner[1], c2 = corner[2], c3 = corner[Numbered || n == 4 ? 3 : 0];
   // Back-face culling on the view-space vertices, before mirroring: det3 of
   // corners 0, 1, 2 in the low lane and of 0, 2, 3 (a quad's second half)
   // in the high one, the same double steps in each.
@@ -1035,7 +1044,9 @@ template <bool Numbered>
   // The shades of vertices 0 to n - 1 in order (a triangle's fourth lane
   // repeats the first).
   float sh[4];
-  if (mp.shade_mode == 3) {
+  if (Numbered && mp.shade_mode == 3 && np->flat) {
+    sh[0] = sh[1] = sh[2] = sh[3] = light_shade(x, normal[0]);
+  } else if (mp.shade_mode == 3) {
     sh[0] = light_shade(x, normal[0]);
     for (u32 k = 1; k < 3; ++k) sh[k] = normal[k][3] != 0 ? sh[k - 1] : light_shade(x, normal[k]);
     sh[3] = n == 3 ? sh[0] : normal[3][3] != 0 ? sh[2] : light_shade(x, normal[3]);
@@ -1127,12 +1138,11 @@ void model_entry(build_ctx& c, const render_entry& e, int index) {
     c.headers_left -= numbered->n_headers;
     c.walk_left -= numbered->words;
     const numbered_poly* np = model_polys + numbered->first_poly;
-    u32 ref = 0;
     for (u32 i = 0; i < numbered->n_polys; ++i) {
       const model_poly& mp = np[i].mp;
-      if (corner_poly<true>(c, e, index, x, mp, refs + ref, tex + ref, normal + ref, np[i].half, in, np + i, &ef))
+      const u32 ref = np[i].ref;
+      if (corner_poly<true>(c, e, index, x, mp, np[i].corner, tex + ref, normal + ref, np[i].half, in, np + i, &ef))
         model_poly_finish(c, e, index, mp, in);
-      ref += mp.n;
     }
     return;
   }
