@@ -412,7 +412,13 @@ constexpr u32 OBJF_LOCAL = 0x00000010u;       // with OBJF_BOUND and OBJF_SHARED
 constexpr u32 OBJF_BOUND = 0x00000020u;       // bound to the object whose id is OBJ_BOUND_ID
 constexpr u32 OBJF_CONTEXT2 = 0x00001000u;    // the second script context runs
 constexpr u32 OBJF_FLAG_GUARD = 0x00200000u;  // asked for at a shared object's creation; with OBJF_SHARED it keeps the 0x2000 flag command from acting
-constexpr u32 OBJF_SHARED = 0x00800000u;      // the object is shared with the other cabinet
+// OBJF_SHARED: the object is shared with the other cabinet, set at its
+// creation. The link sends its state and its end to the other cabinet (the
+// bodies' and scripts' "shared" tests, the state message's form), the object
+// update hides it (OBJF_NO_DRAW) by the state of the player record it belongs
+// to, the target choice passes over it, and the track objects' view class
+// lets a hidden one rest once its anchor (TRACK_ANCHOR_ID) is hidden too.
+constexpr u32 OBJF_SHARED = 0x00800000u;
 constexpr u32 OBJF_ASK = 0x10000000u;         // the link's state messages were applied: a copy asks for its announce value
 constexpr u32 OBJF_NEW_ACTION = 0x00000002u;  // a copy's applied state message named an action other than its track number (the kinds that play a track read it as their start bit: TRACKF_START, HINGED_START)
 // OBJF_LINK_WORD: the long state message takes form 0x18, which carries the
@@ -442,7 +448,6 @@ constexpr u32 TRACKF_TURN = 0x00000200u;        // the run turns toward TRACK_TA
 constexpr u32 TRACKF_END_POINT = 0x00000400u;   // the run bends toward the TRACK_TARGET position (PARTC_END_POINT)
 constexpr u32 TRACKF_SCALE = 0x00000800u;       // the run scales the track by TRACK_TARGET's factors (PARTC_SCALE)
 constexpr u32 TRACKF_HEADING = 0x00040000u;     // the start turns the object to TRACK_HEADING and sets the landing height
-constexpr u32 TRACKF_HIDDEN_WITH_ANCHOR = 0x00800000u;  // over OBJF_SHARED: while hidden, the track rests once its anchor (TRACK_ANCHOR_ID) is hidden too
 // The run flags of OBJ_PART_CONTROL that the track start sets from them.
 constexpr u32 PARTC_TWO_FRAMES = 0x0001;  // two frames a call
 constexpr u32 PARTC_TURN = 0x0004;        // the turn step OBJ_TURN_STEP is added to every frame

@@ -269,7 +269,7 @@ GUEST_ROUTINE(800B6B28, 800B7200) {
       g::charge(2);
     }
     g::charge(2);
-    if (flags(b) & W_SHARED) {
+    if (flags(b) & OBJF_SHARED) {
       if (!pair_side(b)) return;
     }
     g::wr32(b + in_block(OBJ_STATE_FLAGS), flags(b) & ~0x00030080u);

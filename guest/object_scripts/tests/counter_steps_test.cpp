@@ -55,7 +55,7 @@ TEST_F(CounterStepsTest, AnotherObjectWithMirroredMessage) {
   struct c { u32 h; u32 w0; u32 w; u32 target_w; u32 encoder; std::vector<u8> bytes; u16 c16; u8 c8; };
   for (const c& t : {
            c{kByOne, 0x00A0, 0x30, 0, 0x800AF5ECu, {0x5A, 0x17}, 6, 9},
-           c{kByOne, 0x10A0, 0x10 | W_SHARED, 0, 0x800AF614u, {0x5A, 0x17}, 5, 10},
+           c{kByOne, 0x10A0, 0x10 | OBJF_SHARED, 0, 0x800AF614u, {0x5A, 0x17}, 5, 10},
            c{kByOne, 0x00A0, 0x10, 0, 0, {}, 6, 9},  // unshared runner: no message
            c{kByAmount, 0x00FEA0A0u, 0x00, 0, 0x800AF6FCu, {0x5A, 0x17, 0xFE}, 3, 9},
            c{kByAmount, 0x0003B0A0u, 0x20, 0, 0x800AF730u, {0x5A, 0x17, 0x03}, 5, 12},

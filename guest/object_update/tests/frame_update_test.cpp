@@ -100,7 +100,7 @@ TEST_F(FrameUpdateTest, CountersAgeAndBracketCalls) {
 TEST_F(FrameUpdateTest, AnnouncementOnlyForSharedObjectsWithAValue) {
   struct c { u32 w; u16 value; u16 extra; u32 queued; u32 encoder; bool announced; };
   for (const c& t : {c{0x00, 5, 0xFFFF, 3, kEncode0x1C, true}, c{0x20, 5, 7, 0, kEncode1D, true},
-                     c{0x10 | W_SHARED, 5, 0xFFFF, 3, kEncode0x1C, true}, c{0x10, 5, 0xFFFF, 3, 0, false},
+                     c{0x10 | OBJF_SHARED, 5, 0xFFFF, 3, kEncode0x1C, true}, c{0x10, 5, 0xFFFF, 3, 0, false},
                      c{0x00, 0, 0xFFFF, 3, 0, false}, c{0x00, 5, 0xFFFF, 0xFFFFFFFFu, kEncode0x1C, false},
                      c{W_ANNOUNCED, 5, 0xFFFF, 3, 0, true}}) {
     SetUp();
@@ -265,7 +265,7 @@ TEST_F(FrameUpdateTest, PairSideBit) {
            c{0x0000, true, 0, 0x80000002u, 1, 1, true, 0x4000},
        }) {
     SetUp();
-    poke32(kBody, 0x10 | W_SHARED | t.w);
+    poke32(kBody, 0x10 | OBJF_SHARED | t.w);
     poke16(kBody + in_block(OBJ_PARTNER_ID), 0x0077);
     poke16(kBody + in_block(OBJ_TRACK_SELECT), 0x4000);
     poke16(kBody + in_block(OBJ_DRAW_FLAGS), 0x0100);  // differs from record 0's bit 1: record 1
@@ -313,7 +313,7 @@ TEST_F(FrameUpdateTest, NearestDistanceCodes) {
 
 TEST_F(FrameUpdateTest, BodyStaysInsideItsRecord) {
   script({2, 3});
-  poke32(kBody, 0x10 | W_SHARED | W_NEAREST);
+  poke32(kBody, 0x10 | OBJF_SHARED | W_NEAREST);
   update();
   for (u32 i = 0; i < 16; ++i) {
     EXPECT_EQ(peek8(kBody - 40 + i), 0xA5);

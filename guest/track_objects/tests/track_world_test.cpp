@@ -175,12 +175,12 @@ TEST_F(TrackWorldTest, HiddenObjectsAndTheirAnchor) {
     int lookups;
   } cases[] = {
       {OBJF_NO_DRAW, -1, 9, 0, 0, false, -2, 2, 0},
-      {OBJF_NO_DRAW | TRACKF_HIDDEN_WITH_ANCHOR, -1, 9, 0, 0, false, -2, 0, 0},
-      {OBJF_NO_DRAW | TRACKF_HIDDEN_WITH_ANCHOR, -1, 9, 0, 0, true, -2, 1, 0},
-      {OBJF_NO_DRAW | TRACKF_HIDDEN_WITH_ANCHOR, 0x42, 9, OBJF_NO_DRAW, 0, false, -2, 0, 1},
-      {OBJF_NO_DRAW | TRACKF_HIDDEN_WITH_ANCHOR, 0x42, 9, 0, 0, false, -2, 2, 1},
-      {OBJF_NO_DRAW | TRACKF_HIDDEN_WITH_ANCHOR, 0x42, 0xFFFFFFFFu, 0, 0, false, -2, 0, 1},
-      {TRACKF_HIDDEN_WITH_ANCHOR, 0x42, 9, OBJF_NO_DRAW, 0, false, 0, 2, 0},
+      {OBJF_NO_DRAW | OBJF_SHARED, -1, 9, 0, 0, false, -2, 0, 0},
+      {OBJF_NO_DRAW | OBJF_SHARED, -1, 9, 0, 0, true, -2, 1, 0},
+      {OBJF_NO_DRAW | OBJF_SHARED, 0x42, 9, OBJF_NO_DRAW, 0, false, -2, 0, 1},
+      {OBJF_NO_DRAW | OBJF_SHARED, 0x42, 9, 0, 0, false, -2, 2, 1},
+      {OBJF_NO_DRAW | OBJF_SHARED, 0x42, 0xFFFFFFFFu, 0, 0, false, -2, 0, 1},
+      {OBJF_SHARED, 0x42, 9, OBJF_NO_DRAW, 0, false, 0, 2, 0},
       {0, -1, 9, 0, 1, false, -2, 2, 0},
   };
   for (const auto& c : cases) {
