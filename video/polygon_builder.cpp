@@ -1104,6 +1104,24 @@ template <bool Numbered>
 }
 #endif
 
+#if defined(__SSE2__) || defined(_M_X64)
+// The polygons `np` (n of them) of a whole model for one entry, whose
+// numbered vertices' texture coordinates and normals start at `tex` and
+// `normal`. Apart from model_entry, whose general walk would keep registers
+// from this loop.
+[[gnu::noinline]] void whole_model_polys(build_ctx& c, const render_entry& e, int index, const model_xform& x,
+                                         const numbered_poly* np, u32 n, const u32* tex, const float (*normal)[4],
+                                         const entry_fields& ef) {
+  float in[MAX_MODEL_VERTS][PV_COMPONENTS];
+  for (u32 i = 0; i < n; ++i) {
+    const model_poly& mp = np[i].mp;
+    const u32 ref = np[i].ref;
+    if (corner_poly<true>(c, e, index, x, mp, np[i].corner, tex + ref, normal + ref, np[i].half, in, np + i, &ef))
+      model_poly_finish(c, e, index, mp, in);
+  }
+}
+#endif
+
 void model_entry(build_ctx& c, const render_entry& e, int index) {
   const u32 s = ptrom[e.m.model], s2 = ptrom[e.m.model2];
   if (s >= c.limit || s2 >= c.limit) return;
@@ -1137,13 +1155,7 @@ void model_entry(build_ctx& c, const render_entry& e, int index) {
       u64(c.count) + numbered->n_headers <= BUILT_MAX_POLYS && s2 + numbered->last_at < c.limit) {
     c.headers_left -= numbered->n_headers;
     c.walk_left -= numbered->words;
-    const numbered_poly* np = model_polys + numbered->first_poly;
-    for (u32 i = 0; i < numbered->n_polys; ++i) {
-      const model_poly& mp = np[i].mp;
-      const u32 ref = np[i].ref;
-      if (corner_poly<true>(c, e, index, x, mp, np[i].corner, tex + ref, normal + ref, np[i].half, in, np + i, &ef))
-        model_poly_finish(c, e, index, mp, in);
-    }
+    whole_model_polys(c, e, index, x, model_polys + numbered->first_poly, numbered->n_polys, tex, normal, ef);
     return;
   }
 #endif
