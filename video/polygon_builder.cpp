@@ -311,6 +311,7 @@ void setup_xform(const render_entry& e, model_xform* x) {
 #endif
   m[8] = M[8];
   fm[8] = float(M[8]);
+#pragma GCC unroll 3
   for (int j = 0; j < 3; ++j) {
     x->mcol[j][0] = fm[j];
     x->mcol[j][1] = fm[3 + j];
@@ -336,6 +337,7 @@ void setup_xform(const render_entry& e, model_xform* x) {
   // Rows 0 and 1 in the low register, row 2 in the high one.
   __m128d lo = _mm_setzero_pd(), hi = _mm_setzero_pd();
   const double v[3] = {v0, v1, v2};
+#pragma GCC unroll 3
   for (int j = 0; j < 3; ++j) {
     const __m128 col = _mm_load_ps(x->mcol[j]);
     const __m128d vj = _mm_set1_pd(v[j]);
@@ -650,6 +652,7 @@ void transform_corners(const model_xform& x, const model_numbering& mn) {
   const __m128d less_half = _mm_set1_pd(-0.5 + 1.0 / 32768.0), to_int = _mm_set1_pd(6755399441055744.0);
   __m128d row[3][3];
   __m128 t[3];
+#pragma GCC unroll 3
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) row[i][j] = _mm_set1_pd(double(x.irow[i][j]) / 16384.0);
     t[i] = _mm_set1_ps(x.t[i]);
@@ -668,6 +671,7 @@ void transform_corners(const model_xform& x, const model_numbering& mn) {
     const __m128d x0 = _mm_cvtepi32_pd(ix), x1 = _mm_cvtepi32_pd(_mm_shuffle_epi32(ix, _MM_SHUFFLE(1, 0, 3, 2)));
     const __m128d y0 = _mm_cvtepi32_pd(iy), y1 = _mm_cvtepi32_pd(_mm_shuffle_epi32(iy, _MM_SHUFFLE(1, 0, 3, 2)));
     const __m128d z0 = _mm_cvtepi32_pd(iz), z1 = _mm_cvtepi32_pd(_mm_shuffle_epi32(iz, _MM_SHUFFLE(1, 0, 3, 2)));
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
       const __m128i d =
           _mm_castps_si128(_mm_shuffle_ps(shifted(i, x0, y0, z0), shifted(i, x1, y1, z1), _MM_SHUFFLE(2, 0, 2, 0)));
