@@ -420,7 +420,16 @@ constexpr u32 OBJF_FLAG_GUARD = 0x00200000u;  // asked for at a shared object's 
 // lets a hidden one rest once its anchor (TRACK_ANCHOR_ID) is hidden too.
 constexpr u32 OBJF_SHARED = 0x00800000u;
 constexpr u32 OBJF_ASK = 0x10000000u;         // the link's state messages were applied: a copy asks for its announce value
-constexpr u32 OBJF_NEW_ACTION = 0x00000002u;  // a copy's applied state message named an action other than its track number (the kinds that play a track read it as their start bit: TRACKF_START, HINGED_START)
+// OBJF_START_ACTION: the start request of the action OBJ_TRACK_SELECT names.
+// The script's action command sets it with a new action number, the action
+// step for another pass of the running action, the link on a copy whose
+// applied state message names another action, the track followers' hand-over
+// on both records; the kinds that play a track take it at their next call
+// and clear it: the track objects open the track (their start pass), the
+// hinged and path followers start their track or path at its first frame,
+// the track followers' companion opens its track, the anchored records take
+// their anchored start under it.
+constexpr u32 OBJF_START_ACTION = 0x00000002u;
 // OBJF_LINK_WORD: the long state message takes form 0x18, which carries the
 // OBJ_STATE_REPEATS word. The handlers of the envelope-carried records, the
 // attached objects and the light objects set it on every call before the
@@ -438,10 +447,11 @@ constexpr u32 SCATTER_STARTED = 14;       // s16 over REC_WORK: 0 until the step
 constexpr u32 WATCHED_ID = 132;           // s16 over OBJ_COUNT16: id of the object aimed at, -1 none (the path behaviours: non-zero takes the alternate path)
 constexpr u32 WATCHED_PART = 134;         // u8 over OBJ_COUNT8: the part number aimed at, 0 the object itself (the trigger behaviour: non-zero fires)
 
-// The track objects' mode bits of OBJ_STATE_FLAGS (OBJF_LINK_FED steps the
-// frame from the peer, OBJF_REMOVE releases the object and its companion,
-// OBJF_NO_DRAW hides it, OBJF_ONE_FRAME is cleared every unpaused frame).
-constexpr u32 TRACKF_START = 0x00000002u;       // over OBJF_NEW_ACTION: open the track at the next call (cleared there)
+// The track objects' mode bits of OBJ_STATE_FLAGS (OBJF_START_ACTION opens the
+// track at the next call, OBJF_LINK_FED steps the frame from the peer,
+// OBJF_REMOVE releases the object and its companion, OBJF_NO_DRAW hides it,
+// OBJF_SHARED lets a hidden one rest with its anchor, OBJF_ONE_FRAME is
+// cleared every unpaused frame).
 constexpr u32 TRACKF_TWO_FRAMES = 0x00000004u;  // the run steps two frames a call (PARTC_TWO_FRAMES)
 constexpr u32 TRACKF_TRAIL = 0x00000080u;       // the object follows the trail baked into its companion
 constexpr u32 TRACKF_TURN = 0x00000200u;        // the run turns toward TRACK_TARGET_YAW (PARTC_TURN)
@@ -721,9 +731,9 @@ constexpr u32 HINGED_TARGET = 14;         // u16 over REC_WORK: target angle
 constexpr u32 HINGED_AMP = 16;            // s16 over REC_WORK + 2: counter (turning) or amplitude (swing)
 constexpr u32 HINGED_SPEED = 18;          // s16 over REC_WORK + 4: speed (turning) or phase (swing)
 constexpr u32 HINGED_BOOST = 20;          // s16 over REC_MODEL_FIRST: boost timer
-// Bits of their OBJ_STATE_FLAGS (OBJF_REMOVE ends them, their parent's lets them go;
-// their handler sets OBJF_LINK_WORD on every call before the object update).
-constexpr u32 HINGED_START = 0x00000002u;   // over OBJF_NEW_ACTION: start the track (or path) at its first frame
+// Bits of their OBJ_STATE_FLAGS (OBJF_START_ACTION starts the track or path at
+// its first frame, OBJF_REMOVE ends them, their parent's lets them go; their
+// handler sets OBJF_LINK_WORD on every call before the object update).
 constexpr u32 HINGED_HOLD = 0x80000000u;    // over OBJF_LINK_FED: the track frame (path time) is held
 // Path followers.
 constexpr u32 PATH_STARTED = 14;          // s16 over REC_WORK: 0 until the first run

@@ -189,7 +189,7 @@ TEST_F(TrackWorldTest, HiddenObjectsAndTheirAnchor) {
     poke16(rec + OBJ_TRACK_FRAME, 2);
     set3(rec + OBJ_LOCAL_POS, {0, 0, 0});  // at the view: class 0 unless hidden
     stub_ret(kFindObject, c.found);
-    poke32(rec + OBJ_STATE_FLAGS, c.mode | (c.start ? u32(TRACKF_START) : 0u));
+    poke32(rec + OBJ_STATE_FLAGS, c.mode | (c.start ? u32(OBJF_START_ACTION) : 0u));
     poke16(rec + TRACK_ANCHOR_ID, u16(c.anchor_id));
     poke32(pool_record(9) + OBJ_STATE_FLAGS, c.anchor_mode);
     poke16(rec + OBJ_HIDE_REQUEST, u16(c.hide));
