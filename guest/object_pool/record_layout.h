@@ -186,6 +186,12 @@ constexpr u32 OBJF_TARGETABLE = 0x00000040u;  // the object may be aimed at (the
 constexpr u32 OBJF_NO_DRAW = 0x04000000u;  // the object is not drawn
 constexpr u32 OBJF_REMOVE = 0x08000000u;   // removal bit: the object's handler releases the record
 constexpr u32 OBJF_LINK_FED = 0x80000000u; // the object is fed by the cabinet link (the other cabinet's object)
+// OBJF_SENT: the object's state was handed over to the other cabinet: the
+// hand-over sets it after staging the object's state (the staged copy keeps
+// the word without it) and sending it. From then on the object update runs
+// no script for it and leaves the rest of its per-frame work undone but the
+// countdowns, the nearest-player pass and the removal checks.
+constexpr u32 OBJF_SENT = 0x40000000u;
 // Bits of OBJ_PART_CONTROL.
 constexpr u32 PARTC_MIRRORED = 0x0002;  // the parts use PART_TRACK_MIRROR in place of PART_NO
 // Bits of OBJ_DRAW_FLAGS.

@@ -215,7 +215,7 @@ GUEST_ROUTINE(800B6B28, 800B7200) {
     g::charge(2);
   }
 
-  if (!(flags(b) & W_SKIP)) {
+  if (!(flags(b) & OBJF_SENT)) {
     g::charge(3);
     if (flags(b) & W_COPY) {
       if (!gx::call1(kCopyService, 0x800B6B84u, b)) return;

@@ -23,7 +23,6 @@ inline u32 body_of(s32 index) { return kFirstBlock + object_pool::kRecordSize * 
 // reached at body + in_block(FIELD).
 
 constexpr u32 W_COPY = 1u << 31;
-constexpr u32 W_SKIP = 1u << 30;
 constexpr u32 W_ANNOUNCED = 1u << 29;
 constexpr u32 W_REMOVED = 1u << 27;
 constexpr u32 W_PAIR_SIDE = 1u << 26;

@@ -155,7 +155,7 @@ TEST_F(FrameUpdateTest, ScriptEndPopsRemovesAsksOrEndsTheContext) {
   EXPECT_EQ(codes, (std::vector<u32>{1, 3}));
 
   struct c { u32 w; int removes; int asks; };
-  for (const c& t : {c{0x10, 1, 0}, c{0x10 | W_COPY | W_SKIP, 0, 0}}) {
+  for (const c& t : {c{0x10, 1, 0}, c{0x10 | W_COPY | OBJF_SENT, 0, 0}}) {
     SetUp();
     script({0xFFFFFFFFu});
     poke32(kBody, t.w);
@@ -238,7 +238,7 @@ TEST_F(FrameUpdateTest, CopyRunsTheServiceAndIsRemovedAfterSeventeenStaleUpdates
 }
 
 TEST_F(FrameUpdateTest, SkipBitKeepsBitsButStillCountsDownAndChecksRemoval) {
-  poke32(kBody, W_SKIP | 0x10 | 0x00030080u);
+  poke32(kBody, OBJF_SENT | 0x10 | 0x00030080u);
   poke16(kBody + in_block(OBJ_REMOVAL), 0x8000);
   poke8(kBody + in_block(OBJ_COUNTDOWNS), 0x40);
   script({2});
@@ -291,7 +291,7 @@ TEST_F(FrameUpdateTest, NearestDistanceCodes) {
                      c{0, 150, false, 0x80000033u, 0x80000032u}}) {
     SetUp();
     pokef(kNearLimit, 100.0f);
-    poke32(kBody, 0x10 | W_NEAREST | W_SKIP);
+    poke32(kBody, 0x10 | W_NEAREST | OBJF_SENT);
     poke16(kBody + in_block(OBJ_BOUND_INDEX), 12);
     poke32(kBody + in_block(OBJ_WORLD_POS), u32(1000 + t.dx));
     poke32(kBody + (in_block(OBJ_WORLD_POS) + 8), u32(-500 + t.dz));
