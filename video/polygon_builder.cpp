@@ -267,6 +267,21 @@ inline double det3(const float* a, const float* b, const float* c) {
 // read them back from the polygon store.
 s32 poly_keys[BUILT_MAX_POLYS];
 
+// The polygon store is written once per frame, a few fields of each of its
+// cache lines at a time and not all of them (a polygon's unused vertex slots
+// keep their bytes): the lines a few polygons ahead of the one being made are
+// fetched early, so that its stores do not wait for them. A fetch past the
+// store's end stays inside the frame record.
+constexpr int STORE_AHEAD = 8;
+[[gnu::always_inline]] inline void fetch_store_ahead(const built_poly* poly) {
+#if defined(__SSE2__) || defined(_M_X64)
+  const char* ahead = reinterpret_cast<const char*>(poly + STORE_AHEAD);
+  for (int at = 0; at < 256; at += 64) _mm_prefetch(ahead + at, _MM_HINT_T0);
+#else
+  (void)poly;
+#endif
+}
+
 // Stores the fields every kept polygon shares and counts it.
 inline void keep(build_ctx& c, built_poly* p, s32 stencil, s32 cmode, s32 tbase, s32 bank, s32 fog, s32 alpha) {
   poly_keys[c.count] = p->zkey;
@@ -1079,6 +1094,7 @@ template <bool Numbered>
     return true;
   }
   built_poly* poly = &c.f->polys[c.count];
+  fetch_store_ahead(poly);
   poly->count = int(n);
   poly->blend = blend;
   float near, far;
