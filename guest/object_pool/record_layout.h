@@ -333,11 +333,10 @@ constexpr u32 SCREEN_POINT_DIRECTION = 252;  // u16 over OBJ_LOCAL_ANGLE_Z: low 
 
 // Step routines that turn an angle of an object over a number of calls
 // (handed the state block): the running command's work words and countdown
-// hold the step under way.
+// hold the step under way, OBJF_WAITING marks it.
 constexpr u32 TIMED_START = 116;          // s32 over OBJ_COMMAND_WORK: start angle, sign-extended
 constexpr u32 TIMED_END = 120;            // s32 over OBJ_COMMAND_WORK + 4: end angle
 constexpr u32 TIMED_LEFT = 170;           // u16 over OBJ_SCRIPT_WAIT: steps left
-constexpr u32 OBJF_TIMED_STEP = 0x00000100u;  // bit of OBJ_STATE_FLAGS: a timed step is under way
 
 // Chain followers (kind 14, on the part layout; PART_OWNER the spawner,
 // PART_PARENT the record followed, PART_POS the last finished step).
@@ -417,7 +416,18 @@ constexpr u32 OBJF_ATTACH_FAILED = 0x01000000u;  // bit of OBJ_STATE_FLAGS: the 
 constexpr u32 OBJF_LOCAL = 0x00000010u;       // with OBJF_BOUND and OBJF_SHARED clear: the object is not shared with the other cabinet
 constexpr u32 OBJF_BOUND = 0x00000020u;       // bound to the object whose id is OBJ_BOUND_ID
 constexpr u32 OBJF_CONTEXT2 = 0x00001000u;    // the second script context runs
-constexpr u32 OBJF_FLAG_GUARD = 0x00200000u;  // asked for at a shared object's creation; with OBJF_SHARED it keeps the 0x2000 flag command from acting
+// OBJF_WAITING: the running script command waits over calls: a command that
+// takes several calls (the delayed branch, the timed angle steps) sets it on
+// its first call and clears it when it is done; the script machine keeps the
+// second context's in its OBJ_SCRIPT2_STATE bit 15 and swaps the two.
+constexpr u32 OBJF_WAITING = 0x00000100u;
+// OBJF_FLAG_GUARD: asked for at a shared object's creation. While it is set
+// the object update writes bit 0x2000 of OBJ_TRACK_SELECT from the pair
+// partner's side; with OBJF_SHARED it keeps the 0x2000 flag command from acting.
+constexpr u32 OBJF_FLAG_GUARD = 0x00200000u;
+// OBJF_ANNOUNCED: the object update queued the announce message of a shared
+// object's OBJ_ANNOUNCE (once per object).
+constexpr u32 OBJF_ANNOUNCED = 0x20000000u;
 // OBJF_SHARED: the object is shared with the other cabinet, set at its
 // creation. The link sends its state and its end to the other cabinet (the
 // bodies' and scripts' "shared" tests, the state message's form), the object
