@@ -850,7 +850,9 @@ constexpr u32 PART_TRACK_FIRST_MODEL = 20;  // s16 over REC_MODEL_FIRST: first m
 constexpr u32 SWINGER_FIRST_RUN = 14;     // s16 over REC_WORK: 0 on a new record until the first run (the swinging objects then keep their target angle there)
 // The state mailboxes' records (the request and state setters, the player event selector).
 constexpr u32 MAILBOX_FIRST_RUN = 14;     // s16 over REC_WORK: 0 until the handler's first run, then 1
-constexpr u32 MAILBOX_PLAYER_SELECT = 492;  // s32 over PART_ORDER_CODE: 2 both players, 3 player 0, 4 player 1
+// The players a record's event or hit goes to, as its creator or behaviour
+// set it (the player event selector, the player hit relays).
+constexpr u32 PLAYER_CHOICE = 492;        // s32 over PART_ORDER_CODE: 2 both players, 3 player 0, 4 player 1, any other none
 
 // Root-posed parts: the six-step parts and the morph-in and animated parts.
 constexpr u32 STEP_STARTED = 14;          // s16 over REC_WORK: 0 until the first run
