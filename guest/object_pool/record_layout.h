@@ -579,6 +579,22 @@ constexpr u32 EMITTED_GROUP_B = 174;      // u16 (groups)
 // requests at the object's position while DRAWF_SOUND_ON is set.
 constexpr u32 OBJECT_SOUND_CODE = 132;    // s16 over OBJ_COUNT16: the sound's code; negative stops all sounds
 
+// The objects' script step routines (handed the state block): the spring
+// that moves OBJ_COUNT16 toward a target, the eased value of OBJ_LOCAL_POS's
+// x, the placement steps' point entry, the timed waits' pass count and the
+// view transitions' goals and rates.
+constexpr u32 SPRING_VELOCITY = 104;      // s32 over OBJ_SCRIPT_REGS + 20 (R5): the spring's velocity
+constexpr u32 PLACEMENT_ENTRY = 104;      // s32 over OBJ_SCRIPT_REGS + 20 (R5): the point-table entry of the placement steps
+constexpr u32 SPRING_TARGET = 108;        // s32 over OBJ_SCRIPT_REGS + 24 (R6): the spring's target
+constexpr u32 EASE_TARGET = 108;          // u32 over OBJ_SCRIPT_REGS + 24 (R6): bits 0-23 the eased value's target (s24), EASE_REACHED
+constexpr u32 EASE_REACHED = 0x01000000u; // bit of EASE_TARGET: the target is reached
+constexpr u32 EASE_COPY = 112;            // s32 over OBJ_SCRIPT_REGS + 28 (R7): copy of the eased value
+constexpr u32 PASS_COUNTER = 286;         // u16 over OBJ_TRACK_FRAME: high byte the count to reach, low byte passes counted
+constexpr u32 VIEW_GOAL_A = 176;          // single over OBJ_PARTNER_ID: goal of view parameter A
+constexpr u32 VIEW_GOAL_B = 180;          // single: goal of view parameter B
+constexpr u32 VIEW_RATE_A = 184;          // single: added to A per step; 0 settled
+constexpr u32 VIEW_RATE_B = 188;          // single: the same for B
+
 // The object that scales the frame's projection.
 constexpr u32 PROJECTION_FACTOR = 132;    // s16 over OBJ_COUNT16: 8192 = the default projection
 
