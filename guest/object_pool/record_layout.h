@@ -624,6 +624,13 @@ constexpr u32 ROOT_LEAN = 132;            // s16 over OBJ_COUNT16: the root's le
 constexpr u32 ROOT_MOTION_LENGTH = 286;  // u8 over OBJ_TRACK_FRAME: the length of the root's current motion
 constexpr u32 ROOT_MOTION_FRAME = 287;   // u8 over OBJ_TRACK_FRAME + 1: the frame it has reached
 
+// The three-anchor span parts (linked parts whose span model hangs between
+// records found from their own REC_INDEX on).
+constexpr u32 SPAN_ANCHORS = 84;          // word over PART_HIT_DATA: address of the anchor block (0 = none)
+
+// The pulsing parts.
+constexpr u32 PULSE_COUNTER = 14;         // s16 over REC_WORK: pulse counter, 0..63 (up by one per unpaused call)
+
 // The view-facing part.
 constexpr u32 VIEW_FACING_COUNTER = 14;   // u16 over REC_WORK: unpaused calls, up to 16
 
@@ -746,8 +753,8 @@ constexpr u32 RANK_STOP = 18;             // s16 over REC_WORK + 4: the scroll's
 // (their own readings of the shared offsets, as the blocks above)
 
 // Bit of OBJ_DRAW_FLAGS that the parts drawn beside the object's own model
-// read (the flattened, object-model and stretched parts): they leave out
-// their draw.
+// read (the flattened, object-model and stretched parts, the linked parts'
+// span models): they leave out their draw.
 constexpr u32 DRAWF_NO_PART_DRAW = 0x0010;
 // The emitter's billboards (the camera-facing sequence records).
 constexpr u32 EMITTED_SCALE_V = 32;       // s32 over SEQ_PARAM: the second row's scale, Q22 (>> 8 gives Q14)
