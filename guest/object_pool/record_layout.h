@@ -207,8 +207,9 @@ constexpr u32 DRAWF_RESET_AIM = 0x0400;   // the parts' aim set-up runs again wh
 // object sound requests its code only while it is set, and the emitting and
 // attached objects and parts take OBJ_MOVED as their particles' amount under
 // it (else 0). A script command sets or clears it with OBJ_SOUND_POS cleared;
-// the trigger-sound parts take it as their root's one-shot trigger (latched
-// in their PART_FLAG_SEEN) and clear it when their hold time runs out.
+// the trigger-sound and cued animated parts take it as their root's one-shot
+// trigger (latched in their PART_FLAG_SEEN) and clear it when their hold
+// time runs out.
 constexpr u32 DRAWF_SOUND_ON = 0x0800;
 constexpr u32 DRAWF_NO_SHOTS = 0x1000;    // the shot resolution does not test the object
 constexpr u32 DRAWF_ODD_RESPONSE = 0x8000;  // the shot resolution takes the odd entry of the response pair
