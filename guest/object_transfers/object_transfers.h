@@ -44,8 +44,7 @@ using player_record::PR_STATE;
 using player_record::PR_TIME_A;
 using player_record::PR_TIME_B;
 using player_record::PR_TRACK_POS;
-constexpr u32 kRecByte379 = 0x379; // byte
-constexpr u32 kRecHalf39C = 0x39C; // halfword
+using player_record::PR_RESULT;    // u16: the result bits
 constexpr u32 kRecMode = 0x5C;     // word
 constexpr u32 kRecTarget = 0x68;   // halfword
 
