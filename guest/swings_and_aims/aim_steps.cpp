@@ -42,11 +42,11 @@ void step(u32 at, s16 a, int shift) {
 namespace swings_and_aims {
 
 int aimed_player(u32 h) {
-  const u32 sel = ((h & DRAWF_TARGET_1) ? kPlayerSel1 : 0u) | ((h & DRAWF_TARGET_2) ? kPlayerSel2 : 0u);
+  const u32 sel = ((h & DRAWF_TARGET_1) ? kPlayer1Bit : 0u) | ((h & DRAWF_TARGET_2) ? kPlayer2Bit : 0u);
   const u32 f0 = g::rd32(player_record::kFlags0), f1 = g::rd32(player_record::kFlags1);
   int c = 0;
-  if (sel & f0) c = (f0 & kPlayerActive) ? 1 : 0;
-  if ((sel & f1) && (f1 & kPlayerActive)) c |= 2;
+  if (sel & f0) c = (f0 & kPlayerBit) ? 1 : 0;
+  if ((sel & f1) && (f1 & kPlayerBit)) c |= 2;
   g::charge(20);
   return c == 1 ? 0 : c == 2 ? 1 : -1;
 }
