@@ -138,13 +138,13 @@ bool pair_side(u32 b) {
     g::charge(6);
   }
   const u32 rec0 = player_record::record(0);
-  const bool second = ((g::rd16(b + in_block(OBJ_DRAW_FLAGS)) >> 8) & 1u) != ((g::rd32(rec0 + PR_FLAGS) >> 1) & 1u);
+  const bool second = ((g::rd16(b + in_block(OBJ_DRAW_FLAGS)) >> 8) & 1u) != ((g::rd32(rec0 + PR_FLAGS) & player_record::kSecondSetBit) ? 1u : 0u);
   const u32 p = second ? player_record::record(1) : rec0;
   const u32 pf = g::rd32(p + PR_FLAGS);
   const bool own = player_record::is_local(pf, g::rd32(player_record::kLocalIndex));
   g::charge(14);
   bool set;
-  if (own && (g::rd8((pf & 2u) ? kSideFlags2 : kSideFlags1) & 1u)) {
+  if (own && (g::rd8((pf & player_record::kSecondSetBit) ? kSideFlags2 : kSideFlags1) & 1u)) {
     set = true;
     g::charge(5);
   } else {
