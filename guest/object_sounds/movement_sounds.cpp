@@ -66,12 +66,12 @@ void movement_sound(u32 base, u32 threshold, u32 code, tail kind) {
     site = base + 0x214u;
     const u32 flags = g::rd16(rec + in_block(OBJ_DRAW_FLAGS));
     u32 mask = 0;
-    if (flags & DRAWF_TARGET_1) mask |= 0x01000000u;
-    if (flags & DRAWF_TARGET_2) mask |= 0x02000000u;
+    if (flags & DRAWF_TARGET_1) mask |= player_record::kPlayer1Bit;
+    if (flags & DRAWF_TARGET_2) mask |= player_record::kPlayer2Bit;
     const u32 p0 = g::rd32(kFlags0), p1 = g::rd32(kFlags1);
     u32 sel = 0;
-    if (mask & p0) sel = (p0 & 0x8000u) ? 1u : 0u;
-    if ((mask & p1) && (p1 & 0x8000u)) sel |= 2u;
+    if (mask & p0) sel = (p0 & player_record::kPlayerBit) ? 1u : 0u;
+    if ((mask & p1) && (p1 & player_record::kPlayerBit)) sel |= 2u;
     g::charge(30);
     if (sel == g::rd32(player_record::kLocalIndex) + 1u) {
       code = 0x8A;

@@ -31,7 +31,7 @@ GUEST_ROUTINE(800BD9F4, 800BDA58) {
   advance4(b);
 }
 
-// Bit 2 of word +880 of both player records.
+// The jump prompt mark (kJumpPromptBit) of both player records.
 GUEST_ROUTINE(800BE200, 800BE264) {
   const u32 b = g::r(g::A0);
   g::r(g::A1, b);
@@ -41,10 +41,10 @@ GUEST_ROUTINE(800BE200, 800BE264) {
   for (u32 i = 0; i < 2; ++i) {
     const u32 at = player_record::record(i) + PR_FLAGS;
     const u32 w = g::rd32(at);
-    g::wr32(at, v != 0 ? (w | 4u) : (w & 0xFFFFFFFBu));
+    g::wr32(at, v != 0 ? (w | player_record::kJumpPromptBit) : (w & ~player_record::kJumpPromptBit));
     g::charge(4);
   }
-  if (v == 0) g::r(g::A0, 0xFFFFFFFBu);
+  if (v == 0) g::r(g::A0, ~player_record::kJumpPromptBit);
   advance4(b);
 }
 

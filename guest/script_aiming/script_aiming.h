@@ -19,7 +19,8 @@ using namespace object_record;  // the object record's shared layout
 constexpr u32 kNoRemote = 0x80000000u;  // script flag: the object does not run its own script
 constexpr u32 kWaitFlag = 0x100u;       // script flag: a waiting command is running
 
-// Player record word +880: bit 1 tells which of the two player kinds it is.
+// A player record's flags word: its bits by player_record's names (kSecondSetBit
+// tells which of the two player sets it is).
 
 // ---- part records: value A is the part's model pair (PART_MODEL, PART_MODEL_ALT; for part 0
 // the object's own OBJ_MODEL and OBJ_MODEL_LAST), value B its PART_SPAWN_MODEL word, a request
