@@ -57,7 +57,7 @@ TEST_F(PieceTest, FreePieceSpinsMovesFallsAndIsDrawn) {
   poke16(kRec + PIECE_ANGLES + 4, 7);
   poke16(kRec + PIECE_SPIN, 0x20);
   poke16(kRec + PIECE_SPIN + 2, 0xFFFF);
-  poke16(kRec + PIECE_SPIN + 4, 0);
+  poke16(kRec + PIECE_SPIN + 4, 0x0300);
   poke32(kRec + PIECE_FLOOR, 0);
   g::r(g::S0, 0x5050);
   ASSERT_TRUE(call(kFreePiece));
@@ -78,7 +78,7 @@ TEST_F(PieceTest, FreePieceSpinsMovesFallsAndIsDrawn) {
   EXPECT_EQ(draws[0].a[3], 110u);
   EXPECT_EQ(draws[0].ang[0], 0x10);
   EXPECT_EQ(draws[0].ang[1], 4);
-  EXPECT_EQ(draws[0].ang[2], 7);
+  EXPECT_EQ(draws[0].ang[2], 0x307);
   EXPECT_EQ(g::r(g::SP), kStackTop);
   EXPECT_EQ(g::r(g::S0), 0x5050u);
   // Heights 300, 554, 762 as the vertical speed falls by 46 a frame.
@@ -97,7 +97,7 @@ TEST_F(PieceTest, FreePieceSpinsMovesFallsAndIsDrawn) {
 
 TEST_F(PieceTest, BounceHalvesTheMotionAndLandsOnTheFloor) {
   for (u32 routine : {kFreePiece, kFlatLanding}) {
-    for (s32 height : {1, 2}) {
+    for (s32 height : {0, 1, 2}) {
       SetUp();
       poke32(kRec + PIECE_FLOOR, 100);
       set3(kRec + PIECE_POS, 0, 100 + height, 0);
@@ -107,7 +107,7 @@ TEST_F(PieceTest, BounceHalvesTheMotionAndLandsOnTheFloor) {
       poke16(kRec + PIECE_SPIN + 4, 1);
       poke16(kRec + PIECE_ANGLES + 4, 0x1111);
       ASSERT_TRUE(call(routine));
-      if (height == 1) {  // at the floor height after the move: it bounces
+      if (height <= 1) {  // at or below the floor height after the move: it bounces
         EXPECT_EQ(w(PIECE_VEL + 4), 11);
         EXPECT_EQ(w(PIECE_VEL), -1);
         EXPECT_EQ(w(PIECE_VEL + 8), 2);
@@ -236,6 +236,38 @@ TEST_F(PieceTest, AttachedPieceLandsOnTheFloorWhileFollowingItsAnchor) {
   EXPECT_EQ(w(PIECE_POS + 4), 900);
   EXPECT_EQ(w(PIECE_VEL + 4), 11);
   EXPECT_EQ(peek16(kRec + PIECE_ANGLES + 4), 0x4000);
+}
+
+// Paused, the attached piece neither moves nor looks at its anchor, but a
+// piece at or below its floor still bounces: the vertical speed -(-8) / 4,
+// the others and the spins halved toward zero, the offset raised by the
+// floor's 100 less the height 50, the height set to the floor.
+TEST_F(PieceTest, PausedAttachedPieceBelowItsFloorStillBounces) {
+  poke16(kPause, 1);
+  poke16(kRec + PIECE_ANCHOR, kAnchor);
+  poke16(kAnchorRec + REC_FLAGS, 0x8000);  // not looked at
+  poke32(kRec + PIECE_FLOOR, 100);
+  set3(kRec + PIECE_POS, 3, 50, 4);
+  set3(kRec + PIECE_OFFSET, 10, 20, 30);
+  set3(kRec + PIECE_VEL, -192, -8, 320);
+  poke16(kRec + PIECE_SPIN, u16(-5));
+  poke16(kRec + PIECE_SPIN + 2, 7);
+  poke16(kRec + PIECE_SPIN + 4, 9);
+  poke16(kRec + PIECE_ANGLES + 4, 0x1111);
+  ASSERT_TRUE(call(kAttachedPiece));
+  EXPECT_EQ(w(PIECE_VEL), -96);
+  EXPECT_EQ(w(PIECE_VEL + 4), 2);
+  EXPECT_EQ(w(PIECE_VEL + 8), 160);
+  EXPECT_EQ(h(PIECE_SPIN), -2);
+  EXPECT_EQ(h(PIECE_SPIN + 2), 3);
+  EXPECT_EQ(h(PIECE_SPIN + 4), 4);
+  EXPECT_EQ(w(PIECE_OFFSET + 4), 70);
+  EXPECT_EQ(w(PIECE_POS + 4), 100);
+  EXPECT_EQ(w(PIECE_POS), 3);
+  EXPECT_EQ(peek16(kRec + PIECE_ANGLES + 4), 0x4000);
+  EXPECT_EQ(peek16(kRec + PIECE_LIFE), 90);
+  EXPECT_EQ(h(PIECE_ANCHOR), kAnchor);
+  EXPECT_EQ(draws.size(), 1u);
 }
 
 TEST_F(PieceTest, AttachedPieceLifeRunsOutWithoutADraw) {

@@ -159,7 +159,7 @@ TEST_F(SpawnerTest, AttachmentFollowsTheOwnersAnchors) {
     poke32(s + OBJ_STATE_FLAGS, c.secondary_flags);
     poke32(s + PART_POS, 0x23);
     poke32(s + PART_POS + 4, 0x30);
-    poke32(s + PART_POS + 8, 0);
+    poke32(s + PART_POS + 8, 0x7F);
     ASSERT_TRUE(spawn());
     EXPECT_EQ(s16(peek16(kPieceRec + PIECE_ANCHOR)), c.anchor) << c.what;
     EXPECT_EQ(peek32(kPieceRec + REC_HANDLER), c.anchor < 0 ? kFreePiece : kAttachedPiece) << c.what;
@@ -170,7 +170,7 @@ TEST_F(SpawnerTest, AttachmentFollowsTheOwnersAnchors) {
     } else if (c.anchor == kSecondary) {
       EXPECT_EQ(s32(peek32(kPieceRec + PIECE_OFFSET)), 0x100) << c.what;
       EXPECT_EQ(s32(peek32(kPieceRec + PIECE_OFFSET + 4)), 0x25 - 0x30) << c.what;
-      EXPECT_EQ(s32(peek32(kPieceRec + PIECE_OFFSET + 8)), 0x3FF) << c.what;
+      EXPECT_EQ(s32(peek32(kPieceRec + PIECE_OFFSET + 8)), 0x3FF - 0x7F) << c.what;
     } else {
       EXPECT_EQ(peek32(kPieceRec + PIECE_OFFSET), 0xEEEEEEEEu) << c.what;
     }
