@@ -184,6 +184,7 @@ TEST_F(PieceTest, AttachedPieceFollowsItsAnchorOrTurnsFree) {
       {"part of an object being released", kAnchor, 0, 2, 0, kReleaseAsked, false},
       {"kind 3", kAnchor, 0, 3, 0, 0, false},
       {"let go", -1, 0, 1, 0, 0, false},
+      {"let go by another negative index", -2, 0, 1, 0, 0, false},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -211,7 +212,8 @@ TEST_F(PieceTest, AttachedPieceFollowsItsAnchorOrTurnsFree) {
       EXPECT_EQ(count(kFreePiece), 0) << c.what;
       EXPECT_EQ(draws.size(), 1u) << c.what;
     } else {
-      EXPECT_EQ(h(PIECE_ANCHOR), -1) << c.what;
+      // A failed anchor is let go with -1; a negative index stays as it was.
+      EXPECT_EQ(h(PIECE_ANCHOR), c.anchor < 0 ? c.anchor : -1) << c.what;
       EXPECT_EQ(peek32(kRec + REC_HANDLER), kFreePiece) << c.what;
       auto v = calls_of(kFreePiece);
       ASSERT_EQ(v.size(), 1u) << c.what;
