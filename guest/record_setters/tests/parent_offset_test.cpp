@@ -36,6 +36,7 @@ TEST_F(ParentOffsetTest, OffsetIsTheParentsMatrixTimesTheDifference) {
     vec pos;
     vec offset;
     s16 index_after;
+    float scale = 1.0f / 16384.0f;
   };
   const matrix turn = {0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x4000};
   const offset_case cases[] = {
@@ -45,9 +46,13 @@ TEST_F(ParentOffsetTest, OffsetIsTheParentsMatrixTimesTheDifference) {
       {"turned", 9, 1, {0, 0, 0}, turn, {0, 50, 0}, {50, 0, 0}, 9},
       {"part", 9, 2, {10, 20, 30}, turn, {10, 70, 30}, {50, 0, 0}, 9},
       {"wrapping difference", 9, 1, {-0x7FFFFFF0, 0, 0}, kIdentity, {0x7FFFFFF0, 0, 0}, {-32, 0, 0}, 9},
+      // Without a parent the identity is scaled too: 0x4000 x 0.7 / 16384 =
+      // 0.7, so trunc(-3.5, 86419.2, 69.3).
+      {"no parent, scaled", -1, 1, {7, 7, 7}, turn, {-5, 123456, 99}, {-3, 86419, 69}, -1, 0.7f / 16384.0f},
   };
   for (const auto& c : cases) {
     SetUp();
+    pokef(kOffsetScale, c.scale);
     poke16(self + SEQ_PARENT, u16(c.index));
     poke16(parent + REC_KIND, u16(c.kind));
     put(parent + (c.kind == 2 ? PART_POS : OBJ_WORLD_POS), c.parent_pos);
