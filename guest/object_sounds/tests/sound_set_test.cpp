@@ -68,6 +68,13 @@ TEST_F(SoundSetTest, ParameterFromMovementAndApproach) {
   position(kRec + kObjStored, 100, 6, 7);
   position(kPos, 100 + 0x5000, 6, 7);
   EXPECT_EQ(params(), 0x8000u);
+  // A speed term of 0x4001 is clamped too; 0x3FFF is kept.
+  position(kRec + kObjStored, 100, 6, 7);
+  position(kPos, 100 + 0x4001, 6, 7);
+  EXPECT_EQ(params(), 0x8000u);
+  position(kRec + kObjStored, 100, 6, 7);
+  position(kPos, 100 + 0x3FFF, 6, 7);
+  EXPECT_EQ(params(), 0x7FFFu);
   // Approach equal to C3: 0x4000, the speed dropped.
   position(kRec + kObjStored, 10, 0, 0);
   position(player, 20, 0, 0);
