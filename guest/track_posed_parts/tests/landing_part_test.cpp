@@ -31,9 +31,11 @@ class LandingPartTest : public GuestRoutineTest {
   }
   void run_landing() {
     g::r(g::A0, kPart);
+    g::r(g::S0, 0x50);
     g::r(g::S5, 0x55);
     g::r(g::FP, 0x77);
     ASSERT_TRUE(run(kPartLanding));
+    EXPECT_EQ(g::r(g::S0), 0x50u);
     EXPECT_EQ(g::r(g::S5), 0x55u);
     EXPECT_EQ(g::r(g::FP), 0x77u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
