@@ -60,6 +60,16 @@ TEST_F(SoundSetTest, ParameterFromMovementAndApproach) {
   position(kRec + kObjStored, 5, 6, 7);
   position(player, 100, 6, 7);
   EXPECT_EQ(params(), 0x10000u);
+  // A stored position with only y, or only z, not 0 is one: the same at rest.
+  position(kRec + kObjStored, 0, 6, 0);
+  position(kPos, 0, 6, 0);
+  position(player, 100, 6, 0);
+  EXPECT_EQ(params(), 0x10000u);
+  position(kRec + kObjStored, 0, 0, 7);
+  position(kPos, 0, 0, 7);
+  position(player, 100, 0, 7);
+  EXPECT_EQ(params(), 0x10000u);
+  position(player, 100, 6, 7);
   // Stored position on the player (modulo 2^24): speed term + 0x4000.
   position(kRec + kObjStored, 100 + 0x01000000, 6, 7);
   position(kPos, 103, 10, 7);
