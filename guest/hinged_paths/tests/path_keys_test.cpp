@@ -65,6 +65,8 @@ TEST_F(PathKeysTest, PlayersPoint) {
       {"record 0 without 0x8000", A, A | Q, 1, {0, 0, 1}, 1, {21, 22, 23}},
       {"key (0, 0, 3)", A | Q, A | Q, 0, {0, 0, 3}, 0, {0, 0, 3}},
       {"key (1, 0, 1)", A | Q, 0, 0, {1, 0, 1}, 0, {1, 0, 1}},
+      {"key (0, 1, 1)", A | Q, 0, 0, {0, 1, 1}, 0, {0, 1, 1}},
+      {"key (0, 0, 0)", B | Q, 0, 0, {0, 0, 0}, 0, {0, 0, 0}},  // code 0 names no player
   };
   for (const auto& c : cases) {
     SetUp();
