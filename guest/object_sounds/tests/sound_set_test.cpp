@@ -61,11 +61,11 @@ TEST_F(SoundSetTest, ParameterFromMovementAndApproach) {
   position(player, 100, 6, 7);
   EXPECT_EQ(params(), 0x10000u);
   // A stored position with only y, or only z, not 0 is one: the same at rest.
-  position(kRec + kObjStored, 0, 6, 0);
+  position(kRec + in_block(OBJ_SOUND_POS), 0, 6, 0);
   position(kPos, 0, 6, 0);
   position(player, 100, 6, 0);
   EXPECT_EQ(params(), 0x10000u);
-  position(kRec + kObjStored, 0, 0, 7);
+  position(kRec + in_block(OBJ_SOUND_POS), 0, 0, 7);
   position(kPos, 0, 0, 7);
   position(player, 100, 0, 7);
   EXPECT_EQ(params(), 0x10000u);
@@ -79,10 +79,10 @@ TEST_F(SoundSetTest, ParameterFromMovementAndApproach) {
   position(kPos, 100 + 0x5000, 6, 7);
   EXPECT_EQ(params(), 0x8000u);
   // A speed term of 0x4001 is clamped too; 0x3FFF is kept.
-  position(kRec + kObjStored, 100, 6, 7);
+  position(kRec + in_block(OBJ_SOUND_POS), 100, 6, 7);
   position(kPos, 100 + 0x4001, 6, 7);
   EXPECT_EQ(params(), 0x8000u);
-  position(kRec + kObjStored, 100, 6, 7);
+  position(kRec + in_block(OBJ_SOUND_POS), 100, 6, 7);
   position(kPos, 100 + 0x3FFF, 6, 7);
   EXPECT_EQ(params(), 0x7FFFu);
   // Approach equal to C3: 0x4000, the speed dropped.
