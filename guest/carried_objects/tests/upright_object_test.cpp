@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/carried_objects/tests/carried_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace carried_test;
 
@@ -104,6 +105,36 @@ TEST_F(UprightObjectTest, CarrierKeepsOnlyItsHeadingDuringTheCall) {
     EXPECT_EQ(c.on_part ? seen_parent : seen_part, kIdentity);
     EXPECT_EQ(get_matrix(c.on_part ? part + PART_MATRIX : parent + OBJ_WORLD_MATRIX), c.m);
     TearDown();
+  }
+}
+
+// The parent and part indices on both sides of the pool's end: the pool's
+// last record is the carrier, as parent or as its part; an index past the
+// pool, or below 0 other than -1, is none: no parent leaves the object free
+// (no heading), no part leaves it on the parent. The bytes past the pool
+// would be flattened too.
+TEST_F(UprightObjectTest, CarrierIndicesAtThePoolsEnd) {
+  const mat3 kOnPart = {100, 200, 300, 400, 500, 600, 0, 700, 0};
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    for (bool as_part : {false, true}) {
+      SetUp();
+      put_matrix(parent + OBJ_WORLD_MATRIX, kTilted);
+      put_matrix(part + PART_MATRIX, kOnPart);
+      pool_bounds::copy_record(as_part ? 7 : 3, 399);
+      pool_bounds::fill_past_pool();
+      poke16(rec + OBJ_PARENT_INDEX, as_part ? 3 : u16(edge.index));
+      poke16(rec + OBJ_PARENT_PART, as_part ? u16(edge.index) : 0xFFFFu);
+      arctan_answers = {4660};
+      ASSERT_TRUE(run_handler(kUprightObject));
+      std::vector<std::pair<float, float>> want;
+      if (as_part)
+        want = {edge.in_pool ? std::pair{-300.0f, 100.0f} : std::pair{5.0f, 6.0f}};
+      else if (edge.in_pool)
+        want = {{5.0f, 6.0f}};
+      EXPECT_EQ(arctan_args, want) << edge.index << " " << as_part;
+      EXPECT_EQ(core_calls, 1);
+      TearDown();
+    }
   }
 }
 
