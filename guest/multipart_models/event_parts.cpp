@@ -136,12 +136,13 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
 // The debris binding: to the object the root names, or to its part.
 void bind(const event_layout& E, const records& rec, u32 d) {
   g::pc(E.bind);
-  const s32 i = g::rds16(rec.root + OBJ_PARENT_INDEX);
+  // An index outside the pool is none: no binding, or the object itself.
+  const s32 i = object_pool::pool_index(g::rds16(rec.root + OBJ_PARENT_INDEX));
   if (i < 0) {
     g::charge(3);
     return;
   }
-  const s32 j = g::rds16(rec.root + OBJ_PARENT_PART);
+  const s32 j = object_pool::pool_index(g::rds16(rec.root + OBJ_PARENT_PART));
   const u32 obj = object_pool::record(i);
   s32 owner;
   u32 owner_pos;

@@ -336,12 +336,13 @@ flow place(step& s) {
 // the part record that OBJ_PARENT_PART names when it differs.
 void attach(const step& s, u32 rec) {
   g::pc(s.p3(0x8006218Cu));
-  const s32 a = g::rds16(s.obj + OBJ_PARENT_INDEX);
+  // An index outside the pool is none: no anchor, or the object record itself.
+  const s32 a = object_pool::pool_index(g::rds16(s.obj + OBJ_PARENT_INDEX));
   if (a < 0) {
     g::charge(3);
     return;
   }
-  const s32 b = g::rds16(s.obj + OBJ_PARENT_PART);
+  const s32 b = object_pool::pool_index(g::rds16(s.obj + OBJ_PARENT_PART));
   u32 anchor;
   s32 index;
   u32 from;

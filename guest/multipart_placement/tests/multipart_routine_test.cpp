@@ -5,6 +5,7 @@
 
 #include "guest/multipart_placement/tests/placement_test.h"
 #include "guest/testing/fixture_values.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace plt;
 
@@ -591,6 +592,33 @@ TEST_F(SpawnTest, AnchorChoice) {
       EXPECT_EQ(get_pos(n + PIECE_OFFSET), want) << k.what;
     }
     TearDown();
+  }
+}
+
+// The object's anchor indices on both sides of the pool's end: the pool's
+// last record takes the piece, as the object record or as the part record;
+// an index past the pool, or below 0 other than -1, is none: no object leaves
+// the piece free, no part leaves it on the object. The records past the pool
+// would take it too.
+TEST_F(SpawnTest, AnchorIndicesAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    for (bool as_part : {false, true}) {
+      SetUp();
+      poke32(rec(31) + REC_HANDLER, 0x80111110u);
+      poke16(rec(31) + REC_KIND, 1);
+      poke16(rec(32) + REC_KIND, 2);
+      const s32 taker = as_part ? 32 : 31;
+      pool_bounds::copy_record(taker, 399);
+      pool_bounds::copy_record(taker, 400);
+      poke16(kPart + PART_REQUESTS, 0x0002);
+      poke16(kObj + OBJ_PARENT_INDEX, as_part ? 31 : u16(edge.index));
+      poke16(kObj + OBJ_PARENT_PART, as_part ? u16(edge.index) : 0xFFFFu);
+      run_part(kPartStep);
+      const s16 want = edge.in_pool ? 399 : as_part ? 31 : -1;
+      EXPECT_EQ(s16(peek16(spawned() + PIECE_ANCHOR)), want) << edge.index << " " << as_part;
+      EXPECT_EQ(peek32(spawned() + REC_HANDLER), want < 0 ? kFreePiece : kAttachedPiece) << edge.index;
+      TearDown();
+    }
   }
 }
 
