@@ -6,6 +6,7 @@
 // the second adds a hold oscillation and reads its own constants.
 #include "guest/multipart_placement/multipart_placement.h"
 #include "guest/object_pool/part_flags.h"
+#include "guest/object_pool/part_routine.h"
 #include "guest/pose_maths/pose_maths.h"
 
 namespace multipart_placement {
@@ -458,23 +459,16 @@ flow finish(step& s) {
     }
   }
 
-  // The part routine once per request.
-  g::pc(s.p3(0x80061FD4u));
-  u32 f = g::rd16(part + PART_REQUESTS);
-  g::charge(3);
-  if (f & PARTREQ_ROUTINE) {
-    g::wr16(part + PART_REQUESTS, u16(f & 0xFFFEu));
-    const u32 routine = g::rd32(part + PART_ROUTINE);
-    g::charge(4);
-    if (routine != 0) {
-      g::r(g::A0, part);
-      g::pc(s.p3(0x80061FF4u));
-      if (!g::call_ptr(routine)) return UNWIND;  // the part's own routine
-    }
+  // The part routine once per request, then the requests as they stand (read
+  // again after a request was taken).
+  const object_pool::part_routine_flow rf =
+      object_pool::part_routine(part, {s.p3(0x80061FD4u), 3, 0, 4, 0, s.p3(0x80061FF4u)});
+  if (rf == object_pool::ROUTINE_UNWIND) return UNWIND;
+  if (rf == object_pool::ROUTINE_SERVED) {
     g::pc(s.p3(0x80061FFCu));
-    f = g::rd16(part + PART_REQUESTS);
     g::charge(1);
   }
+  const u32 f = g::rd16(part + PART_REQUESTS);
 
   g::pc(s.p3(0x80062000u));
   g::charge(2);
