@@ -181,3 +181,22 @@ TEST_F(UprightObjectTest, HeadingThroughEachRowsOwnTriple) {
     TearDown();
   }
 }
+
+// The companion index on both sides of the pool's end on the removal gate
+// the carried objects share: the pool's last record is released with the
+// object; an index past the pool, or below 0 other than -1, is no companion,
+// and nothing past the pool is marked.
+TEST_F(UprightObjectTest, CompanionIndexAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    pool_bounds::fill_past_pool();
+    poke32(rec + OBJ_STATE_FLAGS, OBJF_REMOVE);
+    poke16(rec + OBJ_COMPANION, u16(edge.index));
+    ASSERT_TRUE(run_handler(kUprightObject));
+    EXPECT_EQ(peek16(rec + REC_FLAGS), 0x8000);
+    EXPECT_EQ(peek16(pool_record(399) + REC_FLAGS), edge.in_pool ? 0x8000 : 0) << edge.index;
+    EXPECT_EQ(peek16(pool_record(400) + REC_FLAGS), 0x0101u) << edge.index;
+    EXPECT_EQ(core_calls, 0);
+    TearDown();
+  }
+}
