@@ -167,13 +167,14 @@ flow track_phase(step& s, entry e) {
   } else if (e == SEARCH) {
     g::pc(s.p1(0x80061430u));
     g::charge(3);
-    if (g::rds16(s.part + MULTIPART_LINK) < 0) choose_link(s, s.p1(0x8006143Cu), s.p1(0x80061578u));
+    // Unlinked (an index outside the pool links nothing): the search.
+    if (!object_pool::in_pool(g::rds16(s.part + MULTIPART_LINK))) choose_link(s, s.p1(0x8006143Cu), s.p1(0x80061578u));
   }
 
   // Link check.
   g::pc(s.p1(0x800616ACu));
   const s32 link = g::rds16(s.part + MULTIPART_LINK);
-  if (link < 0) {
+  if (!object_pool::in_pool(link)) {  // no linked record: an index outside the pool
     const u32 f = g::rd16(s.part + REC_FLAGS) & 0xFFF9u;
     g::wr16(s.part + REC_FLAGS, u16(f));
     g::r(g::V0, f);

@@ -455,6 +455,25 @@ TEST_F(MultipartRoutineTest, ModelChoiceAndBuilder) {
   }
 }
 
+// The link on both sides of the pool's end, in track mode 2: the pool's last
+// record is a link (no search, its track evaluated); an index past the pool,
+// or below 0 other than -1, links nothing: the search runs and finds the
+// linked record.
+TEST_F(MultipartRoutineTest, LinkIndexAtThePoolsEnd) {
+  for (u32 twin : kTwins) {
+    for (const auto& edge : pool_bounds::kIndexEdges) {
+      SetUp();
+      pool_bounds::copy_record(kLinkedIndex, 399);
+      pool_bounds::copy_record(kLinkedIndex, 400);
+      poke16(kPart + MULTIPART_LINK, u16(edge.index));
+      run_part(twin);
+      EXPECT_EQ(s16(peek16(kPart + MULTIPART_LINK)), edge.in_pool ? s16(399) : s16(kLinkedIndex)) << edge.index;
+      EXPECT_EQ(count(kTrackEval), 1) << edge.index;
+      TearDown();
+    }
+  }
+}
+
 class SpawnTest : public MultipartRoutineTest {
  protected:
   std::vector<u32> angles_given;
