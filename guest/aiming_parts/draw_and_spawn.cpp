@@ -76,7 +76,7 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
   if (!g::call(kAlloc, S.alloc_call)) return UNWIND;  // pool allocation
   g::pc(S.alloc_call + 8);
   const s32 i = g::rs(g::V0);
-  if (i < 0) {
+  if (!object_pool::in_pool(i)) {  // no record: the pool is full (or the answer lies outside it)
     g::charge(3);
     return FINISH;
   }

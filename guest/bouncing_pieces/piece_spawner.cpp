@@ -104,7 +104,7 @@ GUEST_ROUTINE(80046C64, 80046FC0) {
   g::pc(0x80046CA4u);
   const s32 index = g::rs(g::V0);
   g::charge(3);
-  if (index < 0) {
+  if (!object_pool::in_pool(index)) {  // no record: the pool is full (or the answer lies outside it)
     g::r(g::V0, 0);
     g::charge(2);
   } else {

@@ -75,7 +75,7 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
   if (!g::call(kAlloc, E.alloc_call)) return UNWIND;  // pool allocation
   const s32 n = g::rs(g::V0);
   g::charge(2);
-  if (n < 0) return FINISH;
+  if (!object_pool::in_pool(n)) return FINISH;  // no record: the pool is full (or the answer lies outside it)
 
   const u32 d = object_pool::record(n);
   g::r(g::S1, d);

@@ -385,7 +385,7 @@ bool spawn(const step& s, u32 f) {
   g::pc(s.p3(0x80062014u));
   const s32 i = g::rs(g::V0);
   g::charge(2);
-  if (i < 0) return true;
+  if (!object_pool::in_pool(i)) return true;  // no record: the pool is full (or the answer lies outside it)
   const u32 n = record(i);
   g::r(g::S1, n);
   g::pc(s.p3(0x80062044u));

@@ -121,6 +121,27 @@ TEST_F(PieceSpawnTest, RequestTakenOnlyFromALivePart) {
   }
 }
 
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record becomes the piece; an answer past the pool, or below 0 other than
+// -1, is a full pool: the request is used up and nothing is written.
+TEST_F(PieceSpawnTest, AllocatedIndexAtThePoolsEnd) {
+  for (const variant& v : kVariants) {
+    for (const auto& edge : pool_bounds::kIndexEdges) {
+      SetUp();
+      use(v);
+      pool_bounds::fill_past_pool();
+      fill(rec(399), 96, 0xEE);
+      poke16(kPart + PART_REQUESTS, 0x0002);
+      stub_ret(kAlloc, u32(s32(edge.index)));
+      run_part(v.routine);
+      EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0x0000) << edge.index;
+      EXPECT_EQ(peek16(rec(399) + REC_KIND), edge.in_pool ? 4u : 0xEEEEu) << edge.index;
+      EXPECT_EQ(peek32(rec(400)), 0x01010101u) << edge.index;
+      EXPECT_EQ(count(kCos), edge.in_pool ? 1 : 0) << edge.index;
+    }
+  }
+}
+
 TEST_F(PieceSpawnTest, FieldsOfAFreePiece) {
   for (const variant& v : kVariants) {
     for (bool high : {false, true}) {

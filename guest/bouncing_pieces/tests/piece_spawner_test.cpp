@@ -67,6 +67,23 @@ TEST_F(SpawnerTest, FullPoolGivesZeroAndWritesNothing) {
 
 // The 56-byte frame keeps s0-s3 at sp+0x14..0x20, below ra at +0x24, and
 // the singles f20, f22, f24 at sp+0x28..0x30; all come back from there.
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record becomes the piece and is returned; an answer past the pool, or below
+// 0 other than -1, is a full pool: 0 and nothing written.
+TEST_F(SpawnerTest, AllocatedIndexAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    pool_bounds::fill_past_pool();
+    fill(pool_record(399), 96, 0xEE);
+    stub_ret(kAlloc, u32(s32(edge.index)));
+    ASSERT_TRUE(spawn());
+    EXPECT_EQ(g::r(g::V0), edge.in_pool ? pool_record(399) : 0u) << edge.index;
+    EXPECT_EQ(peek32(pool_record(399)) == 0xEEEEEEEEu, !edge.in_pool) << edge.index;
+    EXPECT_EQ(peek32(pool_record(400)), 0x01010101u) << edge.index;
+    TearDown();
+  }
+}
+
 TEST_F(SpawnerTest, FrameKeepsTheSavedRegisters) {
   const u32 kept[4] = {0x80111110u, 0x00002222u, 0x7FFF3333u, 0x80004444u};
   for (int i = 0; i < 4; ++i) g::r(g::S0 + i, kept[i]);

@@ -170,6 +170,27 @@ TEST_F(EventPartsTest, FullPoolLeavesTheRequestCleared) {
   }
 }
 
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record becomes the debris; an answer past the pool, or below 0 other than
+// -1, is a full pool: the request is cleared and nothing is written.
+TEST_F(EventPartsTest, AllocatedIndexAtThePoolsEnd) {
+  for (const variant& v : kVariants) {
+    for (const auto& edge : pool_bounds::kIndexEdges) {
+      SetUp();
+      pool_bounds::fill_past_pool();
+      fill(rec(399), 96, 0xEE);
+      stub_ret(kAlloc, u32(s32(edge.index)));
+      poke16(kPart + PART_REQUESTS, 0x0042);
+      run_part(v.routine);
+      EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0x0040) << edge.index;
+      EXPECT_EQ(peek16(rec(399) + REC_KIND), edge.in_pool ? 4u : 0xEEEEu) << edge.index;
+      EXPECT_EQ(peek32(rec(400)), 0x01010101u) << edge.index;
+      EXPECT_EQ(count(kCos), edge.in_pool ? 1 : 0) << edge.index;
+      TearDown();
+    }
+  }
+}
+
 TEST_F(EventPartsTest, BindingToTheNamedObjectOrPart) {
   struct bind_case {
     s16 obj, part;

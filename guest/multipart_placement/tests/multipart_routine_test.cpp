@@ -568,6 +568,25 @@ TEST_F(SpawnTest, RequestsAreOneShot) {
   EXPECT_EQ(peek32(spawned()), 0x5A5A5A5Au);
 }
 
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record becomes the piece; an answer past the pool, or below 0 other than
+// -1, is a full pool: the request is lost and nothing is written.
+TEST_F(SpawnTest, AllocatedIndexAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    pool_bounds::fill_past_pool();
+    fill(rec(399), 96, 0x5A);
+    stub_ret(kAlloc, u32(s32(edge.index)));
+    poke16(kPart + PART_REQUESTS, 0x0002);
+    run_part(kPartStep);
+    EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0) << edge.index;
+    EXPECT_EQ(peek16(rec(399) + REC_KIND), edge.in_pool ? 4u : 0x5A5Au) << edge.index;
+    EXPECT_EQ(peek32(rec(400)), 0x01010101u) << edge.index;
+    EXPECT_EQ(count(kCos), edge.in_pool ? 1 : 0) << edge.index;
+    TearDown();
+  }
+}
+
 TEST_F(SpawnTest, AnchorChoice) {
   struct anchor_case {
     const char* what;
