@@ -96,9 +96,9 @@ TEST_F(AnchoredBlendTest, StartCopyBeforeTheTrackObject) {
     u16 select;
     bool paused, copied;
   } cases[] = {
-      {TRACKF_START, kAnchor, 0x8000, false, true},   {TRACKF_START | OBJF_LINK_FED, kAnchor, 0x8000, false, false},
-      {TRACKF_START, -1, 0x8000, false, false},       {0, kAnchor, 0x8000, false, false},
-      {TRACKF_START, kAnchor, 0x4000, false, false},  {TRACKF_START, kAnchor, 0x8000, true, false},
+      {OBJF_START_ACTION, kAnchor, 0x8000, false, true},   {OBJF_START_ACTION | OBJF_LINK_FED, kAnchor, 0x8000, false, false},
+      {OBJF_START_ACTION, -1, 0x8000, false, false},       {0, kAnchor, 0x8000, false, false},
+      {OBJF_START_ACTION, kAnchor, 0x4000, false, false},  {OBJF_START_ACTION, kAnchor, 0x8000, true, false},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -154,7 +154,7 @@ TEST_F(AnchoredBlendTest, AnchorIndexAtThePoolsEnd) {
       pool_bounds::copy_record(kAnchor, 400);
       bool at_core = false;
       on_core = [this, &at_core] { at_core = copied(); };
-      if (at_start) poke32(rec + OBJ_STATE_FLAGS, TRACKF_START);
+      if (at_start) poke32(rec + OBJ_STATE_FLAGS, OBJF_START_ACTION);
       poke16(rec + ANCHOR_INDEX, u16(edge.index));
       if (at_start)
         track(0, 0, 0x8000);
