@@ -371,7 +371,7 @@ TEST_F(TransitionTest, PartnerIndexAtThePoolsEnd) {
   for (const auto& edge : pool_bounds::kIndexEdges) {
     SetUp();
     pool_bounds::fill_past_pool();
-    poke32(kRec + OBJ_STATE_FLAGS, kReleaseAsked);
+    poke32(kRec + OBJ_STATE_FLAGS, OBJF_REMOVE);
     poke16(kRec + OBJ_COMPANION, u16(edge.index));
     poke32(kRec + REC_DESCRIPTOR, 1);
     ASSERT_TRUE(call());
