@@ -119,7 +119,8 @@ GUEST_ROUTINE(80046938, 80046C60) {
   if (g::rds16(kPause) == 0) {
     const s32 ai = g::rds16(r + PIECE_ANCHOR);
     g::charge(3);
-    const u32 point = ai < 0 ? 0 : anchor_point(pool_record(ai));
+    // An anchor index outside the pool is no anchor: the piece turns free.
+    const u32 point = object_pool::in_pool(ai) ? anchor_point(pool_record(ai)) : 0;
     if (point == 0) {
       // A failed anchor check lets the anchor go; a negative index is kept.
       if (ai >= 0) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/bouncing_pieces/bouncing_pieces.h"
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 
 using namespace bouncing_pieces;
@@ -222,6 +223,30 @@ TEST_F(PieceTest, AttachedPieceFollowsItsAnchorOrTurnsFree) {
       EXPECT_EQ(peek16(kRec + PIECE_LIFE), 90) << c.what;
       EXPECT_TRUE(draws.empty()) << c.what;
     }
+    TearDown();
+  }
+}
+
+// The anchor index on both sides of the pool's end: the pool's last record
+// carries the piece; an index past the pool, or below 0 other than -1, is no
+// anchor and the piece turns free. The record past the pool would carry it
+// too.
+TEST_F(PieceTest, AnchorIndexAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    stub(kFreePiece);
+    poke16(kAnchorRec + REC_KIND, 1);
+    set3(kAnchorRec + OBJ_WORLD_POS, 1000, 2000, 3000);
+    pool_bounds::copy_record(kAnchor, 399);
+    pool_bounds::copy_record(kAnchor, 400);
+    poke32(kRec + REC_HANDLER, kAttachedPiece);
+    poke16(kRec + PIECE_ANCHOR, u16(edge.index));
+    set3(kRec + PIECE_OFFSET, 10, 20, 30);
+    set3(kRec + PIECE_POS, 7, 8, 9);
+    ASSERT_TRUE(call(kAttachedPiece));
+    EXPECT_EQ(w(PIECE_POS), edge.in_pool ? 1010 : 7) << edge.index;  // the anchor's 1000 and the offset's 10
+    EXPECT_EQ(h(PIECE_ANCHOR), edge.in_pool ? s16(399) : s16(-1)) << edge.index;
+    EXPECT_EQ(peek32(kRec + REC_HANDLER), edge.in_pool ? kAttachedPiece : kFreePiece) << edge.index;
     TearDown();
   }
 }

@@ -4,6 +4,7 @@
 
 #include "guest/name_entry/tests/name_entry_test.h"
 #include "guest/testing/fixture_values.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace name_entry;
 
@@ -144,6 +145,24 @@ TEST_F(AttachedTest, WithoutAParentNothingIsWrittenOrDrawn) {
   ASSERT_TRUE(frame_of(kAttached));
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(peek32(rec + PART_POS), 0xABABABABu);
+}
+
+// The parent index on both sides of the pool's end: the pool's last record
+// carries the board; an index past the pool, or below 0 other than -1, is no
+// parent: nothing is written or drawn. The record past the pool would carry
+// it too.
+TEST_F(AttachedTest, ParentIndexAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    pool_bounds::copy_record(kParent, 399);
+    pool_bounds::copy_record(kParent, 400);
+    poke16(rec + PART_PARENT, u16(edge.index));
+    fill(rec + PART_POS, 12, 0xAB);
+    ASSERT_TRUE(frame_of(kAttached));
+    EXPECT_EQ(log.empty(), !edge.in_pool) << edge.index;
+    EXPECT_EQ(peek32(rec + PART_POS) == 0xABABABABu, !edge.in_pool) << edge.index;
+    TearDown();
+  }
 }
 
 TEST_F(AttachedTest, ZeroAxisGivesTheParentsPoseAndOffsetsInModelUnits) {

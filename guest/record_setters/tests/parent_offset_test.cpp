@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/record_setters/tests/record_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace record_setters;
 
@@ -67,6 +68,28 @@ TEST_F(ParentOffsetTest, OffsetIsTheParentsMatrixTimesTheDifference) {
     EXPECT_EQ(calls()[0].a[0], self);
     EXPECT_EQ(element_count, 30);
     EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+// The parent index on both sides of the pool's end: the pool's last record
+// gives the axes; an index past the pool, or below 0 other than -1, is no
+// parent: the offset is the own position and the index becomes -1. The
+// record past the pool would give axes too.
+TEST_F(ParentOffsetTest, ParentIndexAtThePoolsEnd) {
+  const matrix turn = {0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x4000};
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    poke16(parent + REC_KIND, 1);
+    put(parent + OBJ_WORLD_POS, vec{0, 0, 0});
+    put(parent + OBJ_WORLD_MATRIX, turn);
+    pool_bounds::copy_record(9, 399);
+    pool_bounds::copy_record(9, 400);
+    poke16(self + SEQ_PARENT, u16(edge.index));
+    put(self + SEQ_POS, vec{0, 50, 0});
+    ASSERT_TRUE(go());
+    EXPECT_EQ(get_vec(self + SEQ_OFFSET), (edge.in_pool ? vec{50, 0, 0} : vec{0, 50, 0})) << edge.index;
+    EXPECT_EQ(s16(peek16(self + SEQ_PARENT)), edge.in_pool ? s16(399) : s16(-1)) << edge.index;
     TearDown();
   }
 }
