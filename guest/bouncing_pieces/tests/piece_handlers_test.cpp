@@ -228,9 +228,9 @@ TEST_F(PieceTest, AttachedPieceFollowsItsAnchorOrTurnsFree) {
 }
 
 // The anchor index on both sides of the pool's end: the pool's last record
-// carries the piece; an index past the pool, or below 0 other than -1, is no
-// anchor and the piece turns free. The record past the pool would carry it
-// too.
+// carries the piece; an index past the pool is no anchor and the piece turns
+// free with the index let go (-1); a negative index turns it free and is kept
+// as it is. The record past the pool would carry it too.
 TEST_F(PieceTest, AnchorIndexAtThePoolsEnd) {
   for (const auto& edge : pool_bounds::kIndexEdges) {
     SetUp();
@@ -245,7 +245,7 @@ TEST_F(PieceTest, AnchorIndexAtThePoolsEnd) {
     set3(kRec + PIECE_POS, 7, 8, 9);
     ASSERT_TRUE(call(kAttachedPiece));
     EXPECT_EQ(w(PIECE_POS), edge.in_pool ? 1010 : 7) << edge.index;  // the anchor's 1000 and the offset's 10
-    EXPECT_EQ(h(PIECE_ANCHOR), edge.in_pool ? s16(399) : s16(-1)) << edge.index;
+    EXPECT_EQ(h(PIECE_ANCHOR), edge.in_pool ? s16(399) : edge.index < 0 ? edge.index : s16(-1)) << edge.index;
     EXPECT_EQ(peek32(kRec + REC_HANDLER), edge.in_pool ? kAttachedPiece : kFreePiece) << edge.index;
     TearDown();
   }
