@@ -6,6 +6,7 @@
 #include "guest/aim_model_parts/aim_model_parts.h"
 #include "guest/attached_poses/attached_poses.h"
 #include "guest/object_pool/part_flags.h"
+#include "guest/object_pool/part_routine.h"
 
 using namespace aim_model_parts;
 
@@ -134,20 +135,7 @@ bool body(u32 part, u32 sp) {
   if (!draw_matrix(part)) return false;
   g::pc(0x800DC948u);
   if (!draw(part, root, {0x800DC95Cu, 0x800DC98Cu, 0x800DC9A4u})) return false;
-  g::pc(0x800DC9ACu);
-  const u32 h = g::rd16(part + PART_REQUESTS);
-  g::charge(3);
-  if (h & PARTREQ_ROUTINE) {
-    g::wr16(part + PART_REQUESTS, u16(h & 0xFFFEu));
-    const u32 routine = g::rd32(part + PART_ROUTINE);
-    g::charge(4);
-    if (routine != 0) {
-      g::r(g::A0, part);
-      g::pc(0x800DC9CCu);
-      if (!g::call_ptr(routine)) return false;
-    }
-  }
-  return true;
+  return object_pool::part_routine(part, {0x800DC9ACu, 3, 0, 4, 0, 0x800DC9CCu}) != object_pool::ROUTINE_UNWIND;
 }
 
 }  // namespace

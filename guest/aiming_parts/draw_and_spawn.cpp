@@ -76,7 +76,7 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
   if (!g::call(kAlloc, S.alloc_call)) return UNWIND;  // pool allocation
   g::pc(S.alloc_call + 8);
   const s32 i = g::rs(g::V0);
-  if (i < 0) {
+  if (!object_pool::in_pool(i)) {  // no record: the pool is full (or the answer lies outside it)
     g::charge(3);
     return FINISH;
   }
@@ -126,12 +126,13 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
   // Attachment: to the first candidate when it is a live object record, or
   // to the second when it is a part record (the first's flag still counts).
   g::pc(S.attach);
-  const s32 j = g::rds16(obj + OBJ_PARENT_INDEX);
+  // An index outside the pool is none: no candidate, or the first itself.
+  const s32 j = object_pool::pool_index(g::rds16(obj + OBJ_PARENT_INDEX));
   if (j < 0) {
     g::charge(3);
     return GO_ON;
   }
-  const s32 k = g::rds16(obj + OBJ_PARENT_PART);
+  const s32 k = object_pool::pool_index(g::rds16(obj + OBJ_PARENT_PART));
   const u32 p = object_pool::record(j);
   if (k == j || k < 0) {
     g::charge(10);

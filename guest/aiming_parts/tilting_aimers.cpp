@@ -7,6 +7,7 @@
 // on request. Two handlers share the code, each with its own constants and
 // tilt; the second ramps its weight only while its parent holds its target.
 #include "guest/aiming_parts/aiming_parts.h"
+#include "guest/object_pool/part_routine.h"
 
 using namespace aiming_parts;
 
@@ -301,24 +302,14 @@ bool matrix_turn(const aimer_layout& A, const records& rec, u32 sp) {
 // The callback on request (bit 0 cleared first); the requests as they stand
 // afterwards.
 bool callback(const aimer_layout& A, u32 part, u32& f) {
-  g::pc(A.at(0x800551ACu));
-  f = g::rd16(part + PART_REQUESTS);
-  if (!(f & PARTREQ_ROUTINE)) {
-    g::charge(3);
-    return true;
-  }
-  g::wr16(part + PART_REQUESTS, u16(f & 0xFFFEu));
-  const u32 routine = g::rd32(part + PART_ROUTINE);
-  g::charge(7);
-  if (routine != 0) {
-    g::pc(A.callback_call);
-    g::r(g::A0, part);
+  const object_pool::part_routine_flow rf =
+      object_pool::part_routine(part, {A.at(0x800551ACu), 0, 3, 7, 1, A.callback_call});
+  if (rf == object_pool::ROUTINE_UNWIND) return false;
+  if (rf == object_pool::ROUTINE_SERVED) {
+    g::pc(A.at(0x800551D4u));
     g::charge(1);
-    if (!g::call_ptr(routine)) return false;  // the part's callback
   }
-  g::pc(A.at(0x800551D4u));
   f = g::rd16(part + PART_REQUESTS);
-  g::charge(1);
   return true;
 }
 

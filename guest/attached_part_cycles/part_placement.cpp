@@ -4,6 +4,7 @@
 // for, and a pending request runs the part routine once.
 #include "guest/attached_part_cycles/attached_part_cycles.h"
 #include "guest/object_pool/part_flags.h"
+#include "guest/object_pool/part_routine.h"
 
 using namespace attached_part_cycles;
 
@@ -92,20 +93,7 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
     }
   }
 
-  g::pc(0x800F5BE0u);
-  const u32 h = g::rd16(part + PART_REQUESTS);
-  g::r(g::V0, h);
-  g::charge(4);
-  if (h & 1u) {
-    g::wr16(part + PART_REQUESTS, u16(h & 0xFFFEu));
-    const u32 routine = g::rd32(part + PART_ROUTINE);
-    g::r(g::V0, routine);
-    g::charge(6);
-    if (routine != 0) {
-      g::r(g::A0, part);
-      g::pc(0x800F5C0Cu);
-      if (!g::call_ptr(routine)) return;
-    }
-  }
+  if (object_pool::part_routine(part, {0x800F5BE0u, 4, 0, 6, 0, 0x800F5C0Cu, ~0u, true}) == object_pool::ROUTINE_UNWIND)
+    return;
   leave();
 }

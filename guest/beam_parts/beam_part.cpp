@@ -3,6 +3,7 @@
 // rises while it has a target, the beam model stretched from the muzzle to
 // the target, and the target kind's fire routine on a countdown.
 #include "guest/beam_parts/beam_parts.h"
+#include "guest/object_pool/part_routine.h"
 #include "guest/pose_maths/pose_maths.h"
 #include "guest/object_pool/part_flags.h"
 #include "guest/target_choice/target_choice.h"
@@ -119,22 +120,7 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
   }
 
   // One-shot routine.
-  {
-    const u32 r = g::r(g::S0);
-    const u16 pending = g::rd16(r + PART_REQUESTS);
-    g::charge(4);
-    if (pending & 1u) {
-      g::wr16(r + PART_REQUESTS, u16(pending & 0xFFFEu));
-      const u32 once = g::rd32(r + PART_ROUTINE);
-      g::charge(5);
-      if (once != 0) {
-        g::r(g::A0, r);
-        g::charge(1);
-        g::pc(0x800F7D90u);
-        if (!g::call_ptr(once)) return;
-      }
-    }
-  }
+  if (object_pool::part_routine(g::r(g::S0), {0, 4, 0, 5, 1, 0x800F7D90u}) == object_pool::ROUTINE_UNWIND) return;
 
   // Target and beam level.
   const u32 r = g::r(g::S0);

@@ -4,6 +4,7 @@
 // one-shot request routine.
 #include "guest/bouncing_pieces/bouncing_pieces.h"
 #include "guest/object_pool/part_flags.h"
+#include "guest/object_pool/part_routine.h"
 
 using namespace bouncing_pieces;
 
@@ -62,19 +63,7 @@ void part_handler(builders kind, u32 base, u32 frame_size) {
     }
 
     // The one-shot request.
-    g::pc(base + 0x140);
-    const u16 req = g::rd16(p + PART_REQUESTS);
-    g::charge(4);
-    if (req & 1) {
-      g::wr16(p + PART_REQUESTS, req & 0xFFFE);
-      const u32 routine = g::rd32(p + PART_ROUTINE);
-      g::charge(5);
-      if (routine != 0) {
-        g::r(g::A0, p);
-        g::pc(base + 0x158);
-        if (!g::call_ptr(routine)) return;
-      }
-    }
+    if (object_pool::part_routine(p, {base + 0x140, 4, 0, 5, 0, base + 0x158}) == object_pool::ROUTINE_UNWIND) return;
   }
   g::pc(base + 0x160);
   g::charge(4);

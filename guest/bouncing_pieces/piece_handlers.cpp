@@ -119,11 +119,16 @@ GUEST_ROUTINE(80046938, 80046C60) {
   if (g::rds16(kPause) == 0) {
     const s32 ai = g::rds16(r + PIECE_ANCHOR);
     g::charge(3);
-    const u32 point = ai < 0 ? 0 : anchor_point(pool_record(ai));
+    // An anchor index outside the pool is no anchor: the piece turns free.
+    const u32 point = object_pool::in_pool(ai) ? anchor_point(pool_record(ai)) : 0;
     if (point == 0) {
-      g::wr16(r + PIECE_ANCHOR, 0xFFFF);
+      // A failed anchor check lets the anchor go; a negative index is kept.
+      if (ai >= 0) {
+        g::wr16(r + PIECE_ANCHOR, 0xFFFF);
+        g::charge(1);
+      }
       g::wr32(r + REC_HANDLER, kFreePiece);
-      g::charge(4);
+      g::charge(3);
       if (!gx::call_args(kFreePiece, 0x80046A1Cu, 1, r)) return;
       g::pc(0x80046A24u);
       g::charge(4);

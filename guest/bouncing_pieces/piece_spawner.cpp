@@ -60,8 +60,9 @@ bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor
 
   // Attachment to the owner's anchor: a live kind-1 object (primary) or a
   // part record (secondary) whose primary object is not being released.
-  const s32 p = g::rds16(owner + OBJ_PARENT_INDEX);
-  const s32 q = g::rds16(owner + OBJ_PARENT_PART);
+  // An index outside the pool is none: no anchor, or the primary itself.
+  const s32 p = object_pool::pool_index(g::rds16(owner + OBJ_PARENT_INDEX));
+  const s32 q = object_pool::pool_index(g::rds16(owner + OBJ_PARENT_PART));
   g::charge(6);
   if (p < 0) return true;
   const u32 a = pool_record(p);
@@ -103,7 +104,7 @@ GUEST_ROUTINE(80046C64, 80046FC0) {
   g::pc(0x80046CA4u);
   const s32 index = g::rs(g::V0);
   g::charge(3);
-  if (index < 0) {
+  if (!object_pool::in_pool(index)) {  // no record: the pool is full (or the answer lies outside it)
     g::r(g::V0, 0);
     g::charge(2);
   } else {

@@ -75,7 +75,7 @@ GUEST_ROUTINE(80043248, 80043A60) {
     const u32 mode = g::rd32(rec + OBJ_STATE_FLAGS);
     const s16 ai = g::rds16(rec + ANCHOR_INDEX);
     g::charge(12);
-    if (!(mode & OBJF_LINK_FED) && ai >= 0 && (mode & OBJF_START_ACTION) && (g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_ANCHORED))
+    if (!(mode & OBJF_LINK_FED) && object_pool::in_pool(ai) && (mode & OBJF_START_ACTION) && (g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_ANCHORED))
       pose_copy(rec, pool_record(ai));
   }
 
@@ -94,7 +94,8 @@ GUEST_ROUTINE(80043248, 80043A60) {
   // Preconditions and the ramp length.
   const s16 ai = g::rds16(rec + ANCHOR_INDEX);
   g::charge(4);
-  if (ai < 0 || g::rds16(rec + OBJ_TRACK_STATE) == 0) return leave();
+  // No anchor (an index outside the pool) or no open track: nothing to blend.
+  if (!object_pool::in_pool(ai) || g::rds16(rec + OBJ_TRACK_STATE) == 0) return leave();
   const u32 anchor = pool_record(ai);
   g::charge(4);
   if (g::rds16(anchor + OBJ_TRACK_STATE) == 0) return leave();

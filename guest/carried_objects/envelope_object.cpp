@@ -187,7 +187,9 @@ GUEST_ROUTINE(80042C48, 80043244) {
   // Carrier.
   const s16 p = g::rds16(rec + OBJ_PARENT_INDEX), q = g::rds16(rec + OBJ_PARENT_PART);
   g::charge(4);
-  if (p < 0 || (q >= 0 && q != p)) {
+  // Carried only by a parent in the pool, while the part index names none
+  // (outside the pool) or the parent itself; -1 is the track object's detach.
+  if (!object_pool::in_pool(p) || (object_pool::in_pool(q) && q != p)) {
     g::wr16(rec + OBJ_FRAME_STATE, 0);
     g::charge(3);
     if (p == -1 || q == -1) return release();  // detached by the track object

@@ -11,7 +11,7 @@ gate_flow track_gates(u32 rec, u32 update_site) {
   g::charge(4);
   if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
     const s16 comp = g::rds16(rec + OBJ_COMPANION);
-    if (comp >= 0) release_record(pool_record(comp));
+    if (object_pool::in_pool(comp)) release_record(pool_record(comp));  // none outside the pool
     release_record(rec);
     g::charge(12);
     return GATE_LEAVE;

@@ -33,11 +33,12 @@ GUEST_ROUTINE(80042618, 80042BF8) {
 
   // The carrier matrix.
   g::pc(0x800426D8u);
-  const s16 p = g::rds16(rec + OBJ_PARENT_INDEX);
+  // An index outside the pool is none: no carrier, or the parent itself.
+  const s32 p = object_pool::pool_index(g::rds16(rec + OBJ_PARENT_INDEX));
   u32 m = 0;
   g::charge(4);
   if (p >= 0) {
-    const s16 q = g::rds16(rec + OBJ_PARENT_PART);
+    const s32 q = object_pool::pool_index(g::rds16(rec + OBJ_PARENT_PART));
     m = (q == p || q < 0) ? pool_record(p) + OBJ_WORLD_MATRIX : pool_record(q) + PART_MATRIX;
     g::charge(10);
   }

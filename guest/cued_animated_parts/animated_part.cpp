@@ -4,6 +4,7 @@
 // of itself when the root raises its sound flag and this cabinet's player is
 // the nearer one.
 #include "guest/cued_animated_parts/cued_animated_parts.h"
+#include "guest/object_pool/part_routine.h"
 #include "guest/pose_maths/pose_maths.h"
 
 using namespace cued_animated_parts;
@@ -90,18 +91,7 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
     if (g::rds16(part + PART_MODEL) >= 128) {
       if (!gx::call4(kModelPacket, 0x800F0430u, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS, part + PART_MATRIX))
         return;
-      const u32 req = g::rd16(part + PART_REQUESTS);
-      g::charge(4);
-      if (req & PARTREQ_ROUTINE) {
-        g::wr16(part + PART_REQUESTS, u16(req & ~PARTREQ_ROUTINE));
-        const u32 cb = g::rd32(part + PART_ROUTINE);
-        g::charge(5);
-        if (cb != 0) {
-          g::r(g::A0, part);
-          g::pc(0x800F0470u);
-          if (!g::call_ptr(cb)) return;
-        }
-      }
+      if (object_pool::part_routine(part, {0, 4, 0, 5, 0, 0x800F0470u}) == object_pool::ROUTINE_UNWIND) return;
     }
   }
   {

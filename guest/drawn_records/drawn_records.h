@@ -124,10 +124,11 @@ enum parent_state { PARENT_NONE, PARENT_OK, PARENT_LOST };
 // The parent test of the carrying handlers: no parent, a parent that carries
 // the record (frame filled in), or one that is released, of another kind or
 // flagged gone (for kind 2 on the record it names).
+// An index outside the pool is no parent.
 inline parent_state test_parent(u32 rec, parent_frame* pf) {
-  const s16 l = g::rds16(rec + SEQ_PARENT);
+  const s32 l = g::rds16(rec + SEQ_PARENT);
   g::charge(3);
-  if (l < 0) return PARENT_NONE;
+  if (!object_pool::in_pool(l)) return PARENT_NONE;
   const u32 par = record(l);
   g::charge(13);
   if (g::rd16(par + REC_FLAGS) & RECF_RELEASE) return PARENT_LOST;

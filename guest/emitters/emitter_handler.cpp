@@ -75,7 +75,7 @@ void spawn() {
   g::pc(0x8006A9B8u);
   const s32 n = g::rs(g::V0);
   g::charge(2);
-  if (n < 0) {
+  if (!object_pool::in_pool(n)) {  // a full pool (or an answer outside it)
     emitter_exit();
     return;
   }

@@ -69,7 +69,7 @@ void spawn_group(u32 level) {
     g::pc(base + 0xC8u);
     const s32 n = g::rs(g::V0);
     g::charge(2);
-    if (n < 0) break;
+    if (!object_pool::in_pool(n)) break;  // a full pool (or an answer outside it)
     const u32 c = record(n);
     g::wr16(c + REC_INDEX, u16(n));
     g::wr16(c + REC_FLAGS, object_pool::RECF_DEFERRED);

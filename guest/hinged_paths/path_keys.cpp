@@ -105,7 +105,9 @@ GUEST_ROUTINE(8006EF9C, 8006FBB0) {
 
   // The link of the owner.
   g::pc(0x8006F600u);
-  const s32 p = g::rds16(owner + OBJ_PARENT_INDEX), q = g::rds16(owner + OBJ_PARENT_PART);
+  // An index outside the pool is none: no link, or the parent itself.
+  const s32 p = object_pool::pool_index(g::rds16(owner + OBJ_PARENT_INDEX));
+  const s32 q = object_pool::pool_index(g::rds16(owner + OBJ_PARENT_PART));
   g::charge(6);
   if (p < 0) {
     copy_key(out, key);

@@ -14,7 +14,9 @@ void frame_position(u32 out, u32 local, u32 m, u32 t, u32 k_addr) {
 
 bool pose_in_carrier(const carrier_pose& c, u32 s) {
   g::pc(c.pc);
-  const s32 i = g::rds16(s + OBJ_PARENT_INDEX), j = g::rds16(s + OBJ_PARENT_PART);
+  // An index outside the pool is none: no carrier, or the parent itself.
+  const s32 i = object_pool::pool_index(g::rds16(s + OBJ_PARENT_INDEX));
+  const s32 j = object_pool::pool_index(g::rds16(s + OBJ_PARENT_PART));
   g::charge(6);
   if (i < 0) {
     pose_maths::copy_pose(s, pose_maths::LOCAL_TO_WORLD, c.matrix);

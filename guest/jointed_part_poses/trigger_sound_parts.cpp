@@ -2,6 +2,7 @@
 // serves a one-shot callback the record asks for and plays a sound when the
 // root raises its trigger bit, clearing that bit after 33 frames.
 #include "guest/jointed_part_poses/jointed_part_poses.h"
+#include "guest/object_pool/part_routine.h"
 #include "guest/player_record.h"
 
 using namespace jointed_part_poses;
@@ -49,18 +50,7 @@ GUEST_ROUTINE(800E9810, 800E9ED8) {
     if (!gx::call3(prog::kModelPacket, 0x800E9DA4u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
   }
   // The callback, once per request; the request bit is cleared first.
-  const u32 h = g::rd16(part + PART_REQUESTS);
-  g::charge(3);
-  if (h & 1u) {
-    g::wr16(part + PART_REQUESTS, u16(h & 0xFFFEu));
-    const u32 cb = g::rd32(part + PART_ROUTINE);
-    g::charge(4);
-    if (cb != 0) {
-      g::r(g::A0, part);
-      g::pc(0x800E9DCCu);
-      if (!g::call_ptr(cb)) return;
-    }
-  }
+  if (object_pool::part_routine(part, {0, 3, 0, 4, 0, 0x800E9DCCu}) == object_pool::ROUTINE_UNWIND) return;
   // The trigger: one request on its first frame, then the hold count.
   g::charge(4);
   if ((g::rd16(l.root + OBJ_DRAW_FLAGS) & DRAWF_SOUND_ON) == 0) {

@@ -5,6 +5,7 @@
 // second twin also runs the recoil sequence and fires its kick routine.
 #include "guest/linked_part_aim/linked_part_aim.h"
 #include "guest/object_pool/part_flags.h"
+#include "guest/object_pool/part_routine.h"
 
 using namespace linked_part_aim;
 
@@ -215,17 +216,9 @@ bool kick_sequence(u32 part, u32 kick) {
   }
   g::charge(3);
   if (g::rds16(kick + LINKED_KICK) <= 0) g::wr16(kick + LINKED_KICK, 0);
-  const u32 req = g::rd16(part + PART_REQUESTS);
-  g::charge(3);
-  if ((req & PARTREQ_ROUTINE) == 0) return true;
-  g::wr16(part + PART_REQUESTS, u16(req & 0xFFFEu));
-  const u32 routine = g::rd32(part + PART_ROUTINE);
-  g::charge(4);
-  if (routine != 0) {
-    g::r(g::A0, part);
-    g::pc(0x8005D8B0u);
-    if (!g::call_ptr(routine)) return false;
-  }
+  const object_pool::part_routine_flow rf = object_pool::part_routine(part, {0, 3, 0, 4, 0, 0x8005D8B0u});
+  if (rf == object_pool::ROUTINE_UNWIND) return false;
+  if (rf == object_pool::ROUTINE_IDLE) return true;
   g::wr16(kick + LINKED_KICK, 1);
   g::charge(2);
   return true;

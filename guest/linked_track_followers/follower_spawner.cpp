@@ -28,7 +28,7 @@ GUEST_ROUTINE(800EFE18, 800EFFB0) {
   if (!g::call(kAlloc, 0x800EFE38u)) return;
   const s32 index = g::rs(g::V0);
   g::charge(2);
-  if (index < 0) return leave();
+  if (!object_pool::in_pool(index)) return leave();  // a full pool (or an answer outside it)
   const u32 part = g::r(g::S0), root = g::r(g::S1);
   const u32 rec = object_pool::record(index);
   g::r(g::S2, rec);

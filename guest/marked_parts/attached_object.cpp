@@ -45,7 +45,7 @@ constexpr u32 kPartPointsOf(s32 model) { return kPartPointTable + 4u + 12u * u32
     if (!g::call(object_pool::kAlloc, 0x800FBFD8u)) return false;
     const s32 index = g::rs(g::V0);
     g::charge(2);
-    if (index < 0) return true;
+    if (!object_pool::in_pool(index)) return true;  // a full pool (or an answer outside it)
     const u32 e = object_pool::record(index);
     g::pc(0x800FC000u);
     init_effect(e, u32(index), g::rd16(rec + object_pool::REC_INDEX), p, rec + OBJ_WORLD_MATRIX);

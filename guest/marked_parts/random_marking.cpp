@@ -86,7 +86,7 @@ GUEST_ROUTINE(800FCE30, 800FD36C) {
         if (!g::call(object_pool::kAlloc, 0x800FD034u)) return;
         const s32 index = g::rs(g::V0);
         g::charge(2);
-        if (index < 0) {
+        if (!object_pool::in_pool(index)) {  // a full pool (or an answer outside it)
           leave();
           return;
         }

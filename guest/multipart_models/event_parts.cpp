@@ -3,6 +3,7 @@
 // velocity from the root's heading, a spin, a life and a ground level) that
 // is bound at once to an object or part the root names, when it qualifies.
 #include "guest/multipart_models/multipart_models.h"
+#include "guest/object_pool/part_routine.h"
 
 using namespace multipart_models;
 
@@ -52,23 +53,10 @@ fr throw_angle(u32 root, fs a, fs b) { return (fs::cvt(g::rds16(root + OBJ_WORLD
 // event routine runs (when it has one). Returns the requests as they stand
 // afterwards.
 bool event_call(const event_layout& E, u32 part, u32& e) {
-  g::pc(E.events);
+  const object_pool::part_routine_flow rf = object_pool::part_routine(part, {E.events, 0, 4, 7, 1, E.event_call});
+  if (rf == object_pool::ROUTINE_UNWIND) return false;
+  if (rf == object_pool::ROUTINE_SERVED) g::charge(1);
   e = g::rd16(part + PART_REQUESTS);
-  if (!(e & PARTREQ_ROUTINE)) {
-    g::charge(4);
-    return true;
-  }
-  g::wr16(part + PART_REQUESTS, u16(e & ~PARTREQ_ROUTINE));
-  const u32 routine = g::rd32(part + PART_ROUTINE);
-  g::charge(7);
-  if (routine != 0) {
-    g::pc(E.event_call);
-    g::r(g::A0, part);
-    g::charge(1);
-    if (!g::call_ptr(routine)) return false;  // the part's event routine
-  }
-  e = g::rd16(part + PART_REQUESTS);
-  g::charge(1);
   return true;
 }
 
@@ -87,7 +75,7 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
   if (!g::call(kAlloc, E.alloc_call)) return UNWIND;  // pool allocation
   const s32 n = g::rs(g::V0);
   g::charge(2);
-  if (n < 0) return FINISH;
+  if (!object_pool::in_pool(n)) return FINISH;  // no record: the pool is full (or the answer lies outside it)
 
   const u32 d = object_pool::record(n);
   g::r(g::S1, d);
@@ -136,12 +124,13 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
 // The debris binding: to the object the root names, or to its part.
 void bind(const event_layout& E, const records& rec, u32 d) {
   g::pc(E.bind);
-  const s32 i = g::rds16(rec.root + OBJ_PARENT_INDEX);
+  // An index outside the pool is none: no binding, or the object itself.
+  const s32 i = object_pool::pool_index(g::rds16(rec.root + OBJ_PARENT_INDEX));
   if (i < 0) {
     g::charge(3);
     return;
   }
-  const s32 j = g::rds16(rec.root + OBJ_PARENT_PART);
+  const s32 j = object_pool::pool_index(g::rds16(rec.root + OBJ_PARENT_PART));
   const u32 obj = object_pool::record(i);
   s32 owner;
   u32 owner_pos;

@@ -6,6 +6,7 @@
 // the second adds a hold oscillation and reads its own constants.
 #include "guest/multipart_placement/multipart_placement.h"
 #include "guest/object_pool/part_flags.h"
+#include "guest/object_pool/part_routine.h"
 #include "guest/pose_maths/pose_maths.h"
 
 namespace multipart_placement {
@@ -166,13 +167,14 @@ flow track_phase(step& s, entry e) {
   } else if (e == SEARCH) {
     g::pc(s.p1(0x80061430u));
     g::charge(3);
-    if (g::rds16(s.part + MULTIPART_LINK) < 0) choose_link(s, s.p1(0x8006143Cu), s.p1(0x80061578u));
+    // Unlinked (an index outside the pool links nothing): the search.
+    if (!object_pool::in_pool(g::rds16(s.part + MULTIPART_LINK))) choose_link(s, s.p1(0x8006143Cu), s.p1(0x80061578u));
   }
 
   // Link check.
   g::pc(s.p1(0x800616ACu));
   const s32 link = g::rds16(s.part + MULTIPART_LINK);
-  if (link < 0) {
+  if (!object_pool::in_pool(link)) {  // no linked record: an index outside the pool
     const u32 f = g::rd16(s.part + REC_FLAGS) & 0xFFF9u;
     g::wr16(s.part + REC_FLAGS, u16(f));
     g::r(g::V0, f);
@@ -336,12 +338,13 @@ flow place(step& s) {
 // the part record that OBJ_PARENT_PART names when it differs.
 void attach(const step& s, u32 rec) {
   g::pc(s.p3(0x8006218Cu));
-  const s32 a = g::rds16(s.obj + OBJ_PARENT_INDEX);
+  // An index outside the pool is none: no anchor, or the object record itself.
+  const s32 a = object_pool::pool_index(g::rds16(s.obj + OBJ_PARENT_INDEX));
   if (a < 0) {
     g::charge(3);
     return;
   }
-  const s32 b = g::rds16(s.obj + OBJ_PARENT_PART);
+  const s32 b = object_pool::pool_index(g::rds16(s.obj + OBJ_PARENT_PART));
   u32 anchor;
   s32 index;
   u32 from;
@@ -382,7 +385,7 @@ bool spawn(const step& s, u32 f) {
   g::pc(s.p3(0x80062014u));
   const s32 i = g::rs(g::V0);
   g::charge(2);
-  if (i < 0) return true;
+  if (!object_pool::in_pool(i)) return true;  // no record: the pool is full (or the answer lies outside it)
   const u32 n = record(i);
   g::r(g::S1, n);
   g::pc(s.p3(0x80062044u));
@@ -457,23 +460,16 @@ flow finish(step& s) {
     }
   }
 
-  // The part routine once per request.
-  g::pc(s.p3(0x80061FD4u));
-  u32 f = g::rd16(part + PART_REQUESTS);
-  g::charge(3);
-  if (f & PARTREQ_ROUTINE) {
-    g::wr16(part + PART_REQUESTS, u16(f & 0xFFFEu));
-    const u32 routine = g::rd32(part + PART_ROUTINE);
-    g::charge(4);
-    if (routine != 0) {
-      g::r(g::A0, part);
-      g::pc(s.p3(0x80061FF4u));
-      if (!g::call_ptr(routine)) return UNWIND;  // the part's own routine
-    }
+  // The part routine once per request, then the requests as they stand (read
+  // again after a request was taken).
+  const object_pool::part_routine_flow rf =
+      object_pool::part_routine(part, {s.p3(0x80061FD4u), 3, 0, 4, 0, s.p3(0x80061FF4u)});
+  if (rf == object_pool::ROUTINE_UNWIND) return UNWIND;
+  if (rf == object_pool::ROUTINE_SERVED) {
     g::pc(s.p3(0x80061FFCu));
-    f = g::rd16(part + PART_REQUESTS);
     g::charge(1);
   }
+  const u32 f = g::rd16(part + PART_REQUESTS);
 
   g::pc(s.p3(0x80062000u));
   g::charge(2);

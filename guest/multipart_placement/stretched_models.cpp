@@ -76,10 +76,12 @@ void stretched(u32 start, u32 last, u32 step_routine, u32 consts, bool second) {
   if (!second) {
     draw = g::rds16(obj + OBJ_DRAW_SELECT) >= 0 && g::rds16(part + PART_MODEL) >= 128;
   } else {
-    const s32 x = g::rds16(obj + OBJ_PARENT_INDEX);
+    // Drawn only for an object record in the pool that carries no part of
+    // another (an index outside the pool is none).
+    const s32 x = object_pool::pool_index(g::rds16(obj + OBJ_PARENT_INDEX));
     draw = x >= 0;
     if (draw) {
-      const s32 y = g::rds16(obj + OBJ_PARENT_PART);
+      const s32 y = object_pool::pool_index(g::rds16(obj + OBJ_PARENT_PART));
       draw = y == x || y < 0;
     }
     if (draw) src = record(x);

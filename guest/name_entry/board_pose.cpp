@@ -42,7 +42,7 @@ GUEST_ROUTINE(800218C4, 80021D58) {
   }
   const s32 p = g::rds16(rec + PART_PARENT);
   g::charge(3);
-  if (p < 0) {
+  if (!object_pool::in_pool(p)) {  // no parent: an index outside the pool
     g::pc(0x80021D48u);
     g::charge(3);
     fr.pop();

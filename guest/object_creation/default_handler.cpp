@@ -73,13 +73,14 @@ GUEST_ROUTINE(80030DA0, 80031B30) {
     // The mode: unbound, through the bound object's frame, through the
     // reference part's frame, or detach.
     g::pc(0x80030E10u);
-    const s32 b = g::rds16(obj + OBJ_PARENT_INDEX);
+    // An index outside the pool is none: unbound, or no reference part.
+    const s32 b = object_pool::pool_index(g::rds16(obj + OBJ_PARENT_INDEX));
     g::charge(3);
     if (b < 0) {
       pose_maths::copy_pose(obj, pose_maths::LOCAL_TO_WORLD);
       g::charge(30);
     } else {
-      const s32 ref = g::rds16(obj + OBJ_PARENT_PART);
+      const s32 ref = object_pool::pool_index(g::rds16(obj + OBJ_PARENT_PART));
       const bool ended = (g::rd32(record(b) + OBJ_STATE_FLAGS) & OBJF_REMOVE) != 0;
       g::charge(10);
       bool detach = ended;

@@ -6,6 +6,7 @@
 
 #include "guest/object_parts/object_parts.h"
 #include "guest/object_pool/part_flags.h"
+#include "guest/object_pool/part_routine.h"
 #include "guest/target_choice/target_choice.h"
 
 using namespace object_parts;
@@ -223,18 +224,6 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
   }
 
   // Callback.
-  g::pc(0x800DA8F0u);
-  const u16 req = g::rd16(part + PART_REQUESTS);
-  g::charge(3);
-  if (req & PARTREQ_ROUTINE) {
-    g::wr16(part + PART_REQUESTS, u16(req & ~PARTREQ_ROUTINE));
-    const u32 hook = g::rd32(part + PART_ROUTINE);
-    g::charge(4);
-    if (hook != 0) {
-      g::r(g::A0, part);
-      g::pc(0x800DA910u);
-      if (!g::call_ptr(hook)) return;  // the part's callback
-    }
-  }
+  if (object_pool::part_routine(part, {0x800DA8F0u, 3, 0, 4, 0, 0x800DA910u}) == object_pool::ROUTINE_UNWIND) return;
   leave(fr);
 }

@@ -3,6 +3,7 @@
 // when asked.
 #include "guest/object_parts/object_parts.h"
 #include "guest/object_pool/part_flags.h"
+#include "guest/object_pool/part_routine.h"
 
 using namespace object_parts;
 
@@ -29,19 +30,8 @@ GUEST_ROUTINE(800D729C, 800D73C8) {
     if (model >= kFirstDrawnModel &&
         !gx::call3(kModelPacket, 0x800D7388u, u32(model), part + PART_POS, part + PART_MATRIX))
       return;  // the part's model
-    g::pc(0x800D7390u);
-    const u16 req = g::rd16(part + PART_REQUESTS);
-    g::charge(4);
-    if (req & PARTREQ_ROUTINE) {
-      g::wr16(part + PART_REQUESTS, u16(req & ~PARTREQ_ROUTINE));
-      const u32 hook = g::rd32(part + PART_ROUTINE);
-      g::charge(5);
-      if (hook != 0) {
-        g::r(g::A0, part);
-        g::pc(0x800D73B0u);
-        if (!g::call_ptr(hook)) return;  // the part's hook
-      }
-    }
+    // The part's hook, once per request.
+    if (object_pool::part_routine(part, {0x800D7390u, 4, 0, 5, 0, 0x800D73B0u}) == object_pool::ROUTINE_UNWIND) return;
   }
   g::pc(0x800D73B8u);
   fr.restore(g::S0, 16);

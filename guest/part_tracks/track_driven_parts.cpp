@@ -6,6 +6,7 @@
 // part's model through a range.
 #include <initializer_list>
 
+#include "guest/object_pool/part_routine.h"
 #include "guest/part_tracks/part_tracks.h"
 #include "guest/object_pool/part_flags.h"
 #include "guest/pose_maths/pose_maths.h"
@@ -91,22 +92,13 @@ void run_part(const variant& v) {
   }
 
   // The request routine, then the thrown piece.
-  g::pc(v.base + 0x610);
-  u16 bits = g::rd16(p + PART_REQUESTS);
-  g::charge(3);
-  if (bits & 1) {
-    g::wr16(p + PART_REQUESTS, bits & 0xFFFE);
-    const u32 routine = g::rd32(p + PART_ROUTINE);
-    g::charge(5);
-    if (routine != 0) {
-      g::r(g::A0, p);
-      g::pc(v.base + 0x628);
-      if (!g::call_ptr(routine)) return;
-    }
+  const object_pool::part_routine_flow rf = object_pool::part_routine(p, {v.base + 0x610, 3, 0, 5, 0, v.base + 0x628});
+  if (rf == object_pool::ROUTINE_UNWIND) return;
+  if (rf == object_pool::ROUTINE_SERVED) {
     g::pc(v.base + 0x630);
-    bits = g::rd16(p + PART_REQUESTS);
     g::charge(2);
   }
+  const u16 bits = g::rd16(p + PART_REQUESTS);
   g::charge(2);
   if (!(bits & 2)) return leave();
   g::wr16(p + PART_REQUESTS, bits & 0xFFFD);

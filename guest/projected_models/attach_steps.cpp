@@ -37,19 +37,17 @@ entry_result attach_entry(u32 rec, const attach_sites& s) {
 }
 
 carrier_kind choose_carrier(u32 rec, u32* carrier) {
-  const s32 p = g::rds16(rec + OBJ_PARENT_INDEX);
-  g::charge(3);
-  if (p < 0) return CARRIER_NONE;
-  const s32 q = g::rds16(rec + OBJ_PARENT_PART);
-  const u32 parent = record(p);
-  g::charge(10);
-  if (q == p || q < 0) {
+  // An index outside the pool counts as none: no carrier, or the parent itself.
+  const object_pool::carrier_kind by = object_pool::carrier_of(rec, 3, 10);
+  if (by == object_pool::CARRIED_BY_NONE) return CARRIER_NONE;
+  const u32 parent = record(g::rds16(rec + OBJ_PARENT_INDEX));
+  if (by == object_pool::CARRIED_BY_PARENT) {
     g::charge(4);
     if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) return CARRIER_LOST;
     *carrier = parent;
     return CARRIER_PARENT;
   }
-  const u32 part = record(q);
+  const u32 part = record(g::rds16(rec + OBJ_PARENT_PART));
   g::charge(12);
   if (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) return CARRIER_LOST;
   g::charge(3);

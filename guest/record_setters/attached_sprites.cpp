@@ -120,7 +120,7 @@ GUEST_ROUTINE(8008A714, 8008A9F4) {
   g::pc(0x8008A720u);
   const s32 p = g::rds16(rec + SEQ_PARENT);
   g::charge(3);
-  if (p < 0) {
+  if (!object_pool::in_pool(p)) {  // no parent: an index outside the pool
     g::pc(0x8008A72Cu);
     if (!hand_over(rec, 0x8008A734u)) return;
   } else {
@@ -151,7 +151,7 @@ GUEST_ROUTINE(8008AB80, 8008ADEC) {
   g::charge(3);
   bool follow = false;
   parent_frame pf{};
-  if (p >= 0) {
+  if (object_pool::in_pool(p)) {  // an index outside the pool is no parent
     g::pc(0x8008AB9Cu);
     const u32 s = g::rd32(kStateFields) >> 20;
     g::charge(10);

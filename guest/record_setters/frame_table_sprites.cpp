@@ -211,7 +211,7 @@ GUEST_ROUTINE(8008A28C, 8008A5D4) {
   g::pc(0x8008A390u);
   const s32 p = g::rds16(rec + SEQ_PARENT);
   g::charge(3);
-  if (p >= 0) {
+  if (object_pool::in_pool(p)) {  // an index outside the pool is no parent
     const parent_frame pf = find_parent(record(p), true);
     if (!pf.follow) {
       g::wr16(rec + SEQ_PARENT, 0xFFFFu);

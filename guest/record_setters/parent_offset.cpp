@@ -25,7 +25,7 @@ GUEST_ROUTINE(80089FB0, 8008A288) {
   const s32 p = g::rds16(rec + SEQ_PARENT);
   g::charge(3);
   u32 pos = 0, mat = 0;
-  if (p >= 0) {
+  if (object_pool::in_pool(p)) {  // an index outside the pool is no parent
     const u32 parent = record(p);
     const s32 kind = g::rds16(parent + REC_KIND);
     g::charge(8);

@@ -1,6 +1,7 @@
 // The part routine that, after posing and drawing its part, serves the
 // part's one-shot requests: a call of the part's hook routine, then a piece
 // spawned at the part.
+#include "guest/object_pool/part_routine.h"
 #include "guest/requested_part_draws/requested_part_draws.h"
 
 using namespace requested_part_draws;
@@ -18,22 +19,10 @@ GUEST_ROUTINE(800E1B24, 800E2180) {
     const u32 part = rec.part;
     if (!draw_part(L, rec, g::rds32(part + PART_POS + 4) < 0, true)) return;
     // The hook request: the bit cleared before the call.
-    g::pc(0x800E2100u);
-    u32 req = g::rd16(part + PART_REQUESTS);
-    g::charge(4);
-    if (req & PARTREQ_ROUTINE) {
-      g::wr16(part + PART_REQUESTS, u16(req & ~PARTREQ_ROUTINE));
-      const u32 hook = g::rd32(part + PART_ROUTINE);
-      g::charge(5);
-      if (hook != 0) {
-        g::r(g::A0, part);
-        g::charge(2);
-        if (!g::call_ptr(hook & ~1u)) return;
-      }
-    }
+    if (object_pool::part_routine(part, {0x800E2100u, 4, 0, 5, 2, 0, ~1u}) == object_pool::ROUTINE_UNWIND) return;
     // The spawn request, read again: the hook may have set it.
     g::pc(0x800E2140u);
-    req = g::rd16(part + PART_REQUESTS);
+    const u32 req = g::rd16(part + PART_REQUESTS);
     g::charge(4);
     if (req & PARTREQ_SPAWN) {
       g::wr16(part + PART_REQUESTS, u16(req & ~PARTREQ_SPAWN));

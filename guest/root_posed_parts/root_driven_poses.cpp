@@ -3,6 +3,7 @@
 // following the lean, with a jitter of its height in one mode); the other
 // lifts and tilts, thrusts out along its tilted axis and back, or tilts with
 // the lean, and fires its one-shot callback after drawing.
+#include "guest/object_pool/part_routine.h"
 #include "guest/root_posed_parts/root_posed_parts.h"
 
 using namespace root_posed_parts;
@@ -198,17 +199,6 @@ GUEST_ROUTINE(8010D9E0, 8010E080) {
   if (!place_and_draw(part, l, kTiltScale, sp, 0x8010DFA0u)) return;
 
   // The one-shot callback, once per request.
-  const u16 requests = g::rd16(part + PART_REQUESTS);
-  g::charge(4);
-  if (requests & 1u) {
-    g::wr16(part + PART_REQUESTS, u16(requests & 0xFFFEu));
-    const u32 callback = g::rd32(part + PART_ROUTINE);
-    g::charge(6);
-    if (callback != 0) {
-      g::r(g::A0, part);
-      g::pc(0x8010E060u);
-      if (!g::call_ptr(callback)) return;
-    }
-  }
+  if (object_pool::part_routine(part, {0, 4, 0, 6, 0, 0x8010E060u}) == object_pool::ROUTINE_UNWIND) return;
   k.leave();
 }

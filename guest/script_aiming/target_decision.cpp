@@ -36,7 +36,7 @@ u32 slot_source(u32 b, bool slot_a) {
   if (g::rd32(b + off) != 0xFFFFFFFFu) return b;
   const s16 linked = g::rds16(b + 132);
   g::charge(3);
-  if (linked < 0) return 0;
+  if (!object_pool::in_pool(linked)) return 0;  // no linked record: an index outside the pool
   const u32 other = object_pool::record(linked) + 24u;
   g::charge(4);
   return g::rd32(other + off) != 0xFFFFFFFFu ? other : 0;

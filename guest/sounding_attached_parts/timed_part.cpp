@@ -1,6 +1,7 @@
 // The attached part with a lifetime: it rides rigidly on its parent, is drawn
 // there and serves its hook request; its 121st run outside the pause marks it
 // for release instead.
+#include "guest/object_pool/part_routine.h"
 #include "guest/sounding_attached_parts/sounding_attached_parts.h"
 #include "guest/object_pool/part_flags.h"
 
@@ -48,19 +49,8 @@ GUEST_ROUTINE(800E4070, 800E421C) {
     if (model >= kFirstModel) {
       if (!gx::call3(kModelPacket, 0x800E41C0u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
     }
-    g::pc(0x800E41C8u);
-    const u32 req = g::rd16(part + PART_REQUESTS);
-    g::charge(4);
-    if (req & PARTREQ_ROUTINE) {
-      g::wr16(part + PART_REQUESTS, u16(req & ~u32(PARTREQ_ROUTINE)));
-      const u32 hook = g::rd32(part + PART_ROUTINE);
-      g::charge(5);
-      if (hook != 0) {
-        g::r(g::A0, part);
-        g::charge(2);
-        if (!g::call_ptr(hook & ~1u)) return;
-      }
-    }
+    // The part's hook, once per request, its word's bit 0 dropped.
+    if (object_pool::part_routine(part, {0x800E41C8u, 4, 0, 5, 2, 0, ~1u}) == object_pool::ROUTINE_UNWIND) return;
   }
   g::pc(0x800E4210u);
   fr.restore(g::S0, 16);

@@ -68,7 +68,7 @@ GUEST_ROUTINE(800838B8, 80083C20) {
   const s32 index = g::rs(g::V0);
   const u32 sp = fr.sp();
   g::charge(2);
-  if (index < 0) {
+  if (!object_pool::in_pool(index)) {  // a full pool (or an answer outside it)
     if (!heading(g::r(g::S1), 0x80083910u)) return;
     g::r(g::V0, u32(s32(s16(to_angle(g::f(0), kFullHeading)))));
   } else {

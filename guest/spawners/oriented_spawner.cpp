@@ -69,7 +69,7 @@ GUEST_ROUTINE(80083298, 800838B4) {
   const s32 index = g::rs(g::V0);
   g::r(g::A0, u32(index));
   g::charge(2);
-  if (index < 0) {
+  if (!object_pool::in_pool(index)) {  // a full pool (or an answer outside it)
     finish(fr);
     return;
   }

@@ -42,7 +42,7 @@ GUEST_ROUTINE(80083E2C, 8008401C) {
   if (!g::call(object_pool::kAlloc, 0x80083E68u)) return;
   const s32 index = g::rs(g::V0);
   g::charge(2);
-  if (index >= 0) {
+  if (object_pool::in_pool(index)) {  // else a full pool (or an answer outside it)
     const u32 rec = object_pool::record(index);
     g::r(g::S0, rec);
     header(rec, index, 0x4000);
@@ -73,7 +73,7 @@ GUEST_ROUTINE(80084020, 80084594) {
   if (!g::call(object_pool::kAlloc, 0x80084048u)) return;
   const s32 index = g::rs(g::V0);
   g::charge(2);
-  if (index >= 0) {
+  if (object_pool::in_pool(index)) {  // else a full pool (or an answer outside it)
     const u32 rec = object_pool::record(index);
     g::r(g::S0, rec);
     header(rec, index, 0x4000);

@@ -23,7 +23,7 @@ bool spawn(u32 rec) {
   g::pc(0x8006A27Cu);
   const s32 n = g::rs(g::V0);
   g::charge(2);
-  if (n < 0) return true;
+  if (!object_pool::in_pool(n)) return true;  // a full pool (or an answer outside it)
   const u32 rn = record(n);
   g::charge(10);
   g::wr16(rn + REC_INDEX, u16(n));

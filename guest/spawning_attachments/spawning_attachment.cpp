@@ -295,7 +295,7 @@ u32 spawn_record(u32 rec, u32 kind) {
   g::pc(0x800685D8u);
   const s32 n = g::rs(g::V0);
   g::charge(2);
-  if (n < 0) return 0;
+  if (!object_pool::in_pool(n)) return 0;  // a full pool (or an answer outside it)
   const u32 rn = record(n);
   g::charge(14);
   g::wr16(rn + REC_INDEX, u16(n));

@@ -18,7 +18,7 @@ void spawn_sequence(u32 base, u32 mark) {
   if (!g::call(object_pool::kAlloc, base + 0x30u)) return;  // one free pool record
   const s32 index = s32(g::r(g::V0));
   g::charge(3);
-  if (index >= 0) {
+  if (object_pool::in_pool(index)) {  // else a full pool (or an answer outside it)
     const u32 rec = object_pool::record(index);
     g::wr16(rec + object_pool::REC_INDEX, u16(index));
     g::wr16(rec + object_pool::REC_FLAGS, object_pool::RECF_DEFERRED);

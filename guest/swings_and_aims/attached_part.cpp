@@ -2,6 +2,7 @@
 // of its root and carrier, aims its x angle at a player, hangs on its
 // carrier through an offset and three local angles, draws its model through
 // one of three builders and runs its event routine when asked.
+#include "guest/object_pool/part_routine.h"
 #include "guest/swings_and_aims/swings_and_aims.h"
 #include "guest/object_pool/part_flags.h"
 
@@ -104,18 +105,6 @@ GUEST_ROUTINE(8010AEA0, 8010B21C) {
     }
   }
   // The event: bit 0 taken, then the routine (if any) called once.
-  g::pc(0x8010B1D8u);
-  const u32 ev = g::rd16(part + PART_REQUESTS);
-  g::charge(3);
-  if (ev & 1u) {
-    g::wr16(part + PART_REQUESTS, u16(ev & 0xFFFEu));
-    const u32 routine = g::rd32(part + PART_ROUTINE);
-    g::charge(4);
-    if (routine != 0) {
-      g::r(g::A0, part);
-      g::pc(0x8010B1FCu);
-      if (!g::call_ptr(routine)) return;
-    }
-  }
+  if (object_pool::part_routine(part, {0x8010B1D8u, 3, 0, 4, 0, 0x8010B1FCu}) == object_pool::ROUTINE_UNWIND) return;
   leave();
 }

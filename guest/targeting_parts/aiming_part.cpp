@@ -3,6 +3,7 @@
 // player), blends an aim point toward it, turns toward that point by angles
 // scaled with a weight that rises with a target and falls without, and is
 // drawn; then its one-shot routine runs when pending.
+#include "guest/object_pool/part_routine.h"
 #include "guest/targeting_parts/targeting_parts.h"
 #include "guest/pose_maths/pose_maths.h"
 #include "guest/object_pool/part_flags.h"
@@ -215,20 +216,7 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
   if (model >= object_parts::kFirstDrawnModel) {
     if (!gx::call3(kModelPacket, 0x800F6900u, u32(model), r + PART_POS, r + PART_MATRIX)) return;
   }
-  const u32 r2 = g::r(g::S0);
-  const u16 pending = g::rd16(r2 + PART_REQUESTS);
-  g::charge(4);
-  if (pending & 1u) {
-    g::wr16(r2 + PART_REQUESTS, u16(pending & 0xFFFEu));
-    const u32 once = g::rd32(r2 + PART_ROUTINE);
-    g::charge(5);
-    if (once != 0) {
-      g::r(g::A0, r2);
-      g::charge(1);
-      g::pc(0x800F69E0u);
-      if (!g::call_ptr(once)) return;
-    }
-  }
+  if (object_pool::part_routine(g::r(g::S0), {0, 4, 0, 5, 1, 0x800F69E0u}) == object_pool::ROUTINE_UNWIND) return;
   fr.restore(g::S0, 56);
   g::charge(3);
   fr.pop();

@@ -3,6 +3,7 @@
 // moves an aim point toward it, and turns toward that point by a pitch and
 // a yaw that fade in with a weight while there is a target and out while
 // there is none; then it is drawn and its one-shot routine runs when asked.
+#include "guest/object_pool/part_routine.h"
 #include "guest/targeting_parts/targeting_parts.h"
 #include "guest/object_pool/part_flags.h"
 #include "guest/target_choice/target_choice.h"
@@ -248,19 +249,6 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
   }
 
   // The one-shot routine.
-  const u32 r = g::r(g::S0);
-  const u16 pending = g::rd16(r + PART_REQUESTS);
-  g::charge(4);
-  if (pending & 1u) {
-    g::wr16(r + PART_REQUESTS, u16(pending & 0xFFFEu));
-    const u32 once = g::rd32(r + PART_ROUTINE);
-    g::charge(5);
-    if (once != 0) {
-      g::r(g::A0, r);
-      g::charge(1);
-      g::pc(0x800F1B18u);
-      if (!g::call_ptr(once)) return;
-    }
-  }
+  if (object_pool::part_routine(g::r(g::S0), {0, 4, 0, 5, 1, 0x800F1B18u}) == object_pool::ROUTINE_UNWIND) return;
   leave();
 }

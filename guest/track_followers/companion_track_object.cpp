@@ -55,13 +55,14 @@ bool place(u32 rec, u32 mat, u32 point, fs k, u32 site, u32 consts, u32 angle_si
 // Placement through the linked record's anchors.
 bool placement(u32 rec, u32 link) {
   g::pc(0x800458C0u);
-  const s32 p = g::rds16(link + OBJ_PARENT_INDEX);
+  // An index outside the pool is none: no anchor, or the primary itself.
+  const s32 p = object_pool::pool_index(g::rds16(link + OBJ_PARENT_INDEX));
   g::charge(4);
   if (p < 0) {
     world_from_local(rec);
     return true;
   }
-  const s32 q = g::rds16(link + OBJ_PARENT_PART);
+  const s32 q = object_pool::pool_index(g::rds16(link + OBJ_PARENT_PART));
   const u32 primary = pool_record(p);
   g::charge(6);
   if (q == p || q < 0) {

@@ -64,7 +64,7 @@ GUEST_ROUTINE(8003DC9C, 80041304) {
     g::charge(4);
     if (mode & OBJF_REMOVE) {
       const s16 comp = g::rds16(rec + OBJ_COMPANION);
-      if (comp >= 0) release_record(pool_record(comp));
+      if (object_pool::in_pool(comp)) release_record(pool_record(comp));  // none outside the pool
       release_record(rec);
       g::charge(14);
       return leave();

@@ -55,7 +55,7 @@ void trail_pose(u32 rec) {
   if (last < g::rds16(rec + OBJ_TRACK_FRAME)) g::wr16(rec + OBJ_TRACK_FRAME, u16(last));
   const s16 comp = g::rds16(rec + OBJ_COMPANION);
   g::charge(10);
-  if (comp < 0) return;
+  if (!object_pool::in_pool(comp)) return;  // no companion: an index outside the pool
   s32 k = g::rds16(rec + OBJ_TRACK_FRAME);
   if (k >= 21) k = 20;
   // A negative frame (no track open) has no trail point: point 0 is taken.

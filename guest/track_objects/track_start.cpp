@@ -228,13 +228,13 @@ bool start_pass(u32 rec, u32 sp) {
   g::charge(4);
   if (trail) {
     g::charge(3);
-    if (g::rds16(rec + OBJ_COMPANION) >= 0) return true;
+    if (object_pool::in_pool(g::rds16(rec + OBJ_COMPANION))) return true;  // baked already; none outside the pool
     return bake_trail(rec, sp);
   }
   // Release branch: the companion of an earlier run goes, the frame restarts.
   g::pc(0x8003F47Cu);
   const s16 comp = g::rds16(rec + OBJ_COMPANION);
-  if (comp >= 0) {
+  if (object_pool::in_pool(comp)) {  // none outside the pool
     release_record(pool_record(comp));
     g::wr16(rec + OBJ_COMPANION, 0xFFFF);
     g::charge(8);

@@ -44,7 +44,7 @@ GUEST_ROUTINE(800FDE94, 800FE17C) {
     if (!g::call(object_pool::kAlloc, 0x800FDEF8u + 0x60 * n)) return;
     const s32 index = g::rs(g::V0);
     g::charge(2);
-    if (index < 0) return leave(fr);
+    if (!object_pool::in_pool(index)) return leave(fr);  // a full pool (or an answer outside it)
     const u32 e = object_pool::record(index);
     g::pc(0x800FDF08u + 0x60 * n);
     g::wr16(e + object_pool::REC_INDEX, u16(index));

@@ -38,7 +38,7 @@ s32 find_taker(u32 part) {
   g::pc(0x8005A2BCu);
   const s32 anchor = g::rds16(part + RELAY_ANCHOR);
   s32 n;
-  if (anchor >= 0) {
+  if (object_pool::in_pool(anchor)) {  // an anchor outside the pool is none
     n = g::rds16(object_pool::record(anchor) + REC_NEXT);
     g::charge(8);
   } else {

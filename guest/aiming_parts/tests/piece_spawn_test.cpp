@@ -3,6 +3,7 @@
 // new piece with its throw from the object's angle, and its attachment to
 // the object's first candidate (a live object) or second (a part).
 #include "guest/aiming_parts/tests/aim_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace aim_test;
 
@@ -120,6 +121,27 @@ TEST_F(PieceSpawnTest, RequestTakenOnlyFromALivePart) {
   }
 }
 
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record becomes the piece; an answer past the pool, or below 0 other than
+// -1, is a full pool: the request is used up and nothing is written.
+TEST_F(PieceSpawnTest, AllocatedIndexAtThePoolsEnd) {
+  for (const variant& v : kVariants) {
+    for (const auto& edge : pool_bounds::kIndexEdges) {
+      SetUp();
+      use(v);
+      pool_bounds::fill_past_pool();
+      fill(rec(399), 96, 0xEE);
+      poke16(kPart + PART_REQUESTS, 0x0002);
+      stub_ret(kAlloc, u32(s32(edge.index)));
+      run_part(v.routine);
+      EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0x0000) << edge.index;
+      EXPECT_EQ(peek16(rec(399) + REC_KIND), edge.in_pool ? 4u : 0xEEEEu) << edge.index;
+      EXPECT_EQ(peek32(rec(400)), 0x01010101u) << edge.index;
+      EXPECT_EQ(count(kCos), edge.in_pool ? 1 : 0) << edge.index;
+    }
+  }
+}
+
 TEST_F(PieceSpawnTest, FieldsOfAFreePiece) {
   for (const variant& v : kVariants) {
     for (bool high : {false, true}) {
@@ -200,6 +222,32 @@ TEST_F(PieceSpawnTest, AttachmentToACandidate) {
       } else {
         EXPECT_EQ(peek32(kPiece + REC_HANDLER), v.free_routine);
         EXPECT_EQ(peek32(kPiece + PIECE_OFFSET), 0xEEEEEEEEu);
+      }
+    }
+  }
+}
+
+// The candidates' indices on both sides of the pool's end: the pool's last
+// record takes the piece, as the first candidate or as the second; an index
+// past the pool, or below 0 other than -1, is none: no first leaves the piece
+// free, no second leaves it on the first. The records past the pool would
+// take it too.
+TEST_F(PieceSpawnTest, CandidateIndicesAtThePoolsEnd) {
+  for (const variant& v : kVariants) {
+    for (const auto& edge : pool_bounds::kIndexEdges) {
+      for (bool second : {false, true}) {
+        SetUp();
+        use(v);
+        const s32 taker = second ? kPartRecIndex : kObjIndex;
+        pool_bounds::copy_record(taker, 399);
+        pool_bounds::copy_record(taker, 400);
+        poke16(kPart + PART_REQUESTS, PARTREQ_SPAWN);
+        poke16(kObject + OBJ_PARENT_INDEX, second ? u16(kObjIndex) : u16(edge.index));
+        poke16(kObject + OBJ_PARENT_PART, second ? u16(edge.index) : 0xFFFFu);
+        run_part(v.routine);
+        const s16 want = edge.in_pool ? 399 : second ? s16(kObjIndex) : s16(-1);
+        EXPECT_EQ(s16(peek16(kPiece + PIECE_ANCHOR)), want) << edge.index << " " << second;
+        EXPECT_EQ(peek32(kPiece + REC_HANDLER), want < 0 ? v.free_routine : v.attached_routine) << edge.index;
       }
     }
   }

@@ -213,7 +213,31 @@ TEST_P(AttachedObjectTest, ParentFrameTurnsTheLocalPosition) {
   ASSERT_TRUE(go());
   EXPECT_EQ(get(self + OBJ_WORLD_POS), (std::array<s32, 3>{-20, 10, 30}));
   EXPECT_EQ(calls_of(kAngleMatrix)[0].a[0], 0x100u);
+  EXPECT_EQ(calls_of(kAngleMatrix)[0].a[1], 0x200u);
+  EXPECT_EQ(calls_of(kAngleMatrix)[0].a[2], 0x300u);
   EXPECT_EQ(calls_of(kAngleMatrix)[0].a[3], self + OBJ_LOCAL_MATRIX);
+}
+
+// Record 0 is a record like any other: as the parent, and as the part.
+TEST_P(AttachedObjectTest, RecordZeroIsALink) {
+  const u32 r0 = object_pool::record(0);
+  for (bool part : {false, true}) {
+    SetUp();
+    links(part ? kA : 0, part ? 0 : -1);
+    put((part ? a : r0) + OBJ_WORLD_POS, {1000, -2000, 30});
+    write((part ? a : r0) + OBJ_WORLD_MATRIX, kIdentity);
+    if (part) {
+      poke16(r0 + object_pool::REC_KIND, 2);
+      put(r0 + PART_POS, {100, 200, 300});
+      write(r0 + PART_MATRIX, kIdentity);
+    }
+    ASSERT_TRUE(go());
+    EXPECT_EQ(get(self + OBJ_WORLD_POS), part ? (std::array<s32, 3>{120, 240, 360}) : (std::array<s32, 3>{1010, -1980, 60}))
+        << part;
+    ASSERT_EQ(count(kProduct), 1) << part;
+    EXPECT_EQ(calls_of(kProduct)[0].a[0], part ? r0 + PART_MATRIX : r0 + OBJ_WORLD_MATRIX) << part;
+    TearDown();
+  }
 }
 
 TEST_P(AttachedObjectTest, PartFramePositionPassesThroughSinglePrecision) {

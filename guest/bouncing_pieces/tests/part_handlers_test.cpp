@@ -104,6 +104,7 @@ TEST_F(PartTest, ModelAndBuilderFollowTheObjectsStateAndFlags) {
   } cases[] = {
       {kPlain, -1, 300, 400, 0x200, 0x1000, kModelPacket, 300},
       {kPlain, 1, 127, 400, 0, 0, 0, 0},
+      {kPlain, 1, 128, 400, 0, 0, kModelPacket, 128},
       {kTwo, -1, 300, 400, 0, 0, 0, 0},
       {kTwo, 0, 300, 400, 0, 0, kModelPacket, 300},
       {kTwo, 1, 300, 400, 0, 0x1000, kModelPacket, 400},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/bouncing_pieces/bouncing_pieces.h"
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 
 using namespace bouncing_pieces;
@@ -57,7 +58,7 @@ TEST_F(PieceTest, FreePieceSpinsMovesFallsAndIsDrawn) {
   poke16(kRec + PIECE_ANGLES + 4, 7);
   poke16(kRec + PIECE_SPIN, 0x20);
   poke16(kRec + PIECE_SPIN + 2, 0xFFFF);
-  poke16(kRec + PIECE_SPIN + 4, 0);
+  poke16(kRec + PIECE_SPIN + 4, 0x0300);
   poke32(kRec + PIECE_FLOOR, 0);
   g::r(g::S0, 0x5050);
   ASSERT_TRUE(call(kFreePiece));
@@ -78,7 +79,7 @@ TEST_F(PieceTest, FreePieceSpinsMovesFallsAndIsDrawn) {
   EXPECT_EQ(draws[0].a[3], 110u);
   EXPECT_EQ(draws[0].ang[0], 0x10);
   EXPECT_EQ(draws[0].ang[1], 4);
-  EXPECT_EQ(draws[0].ang[2], 7);
+  EXPECT_EQ(draws[0].ang[2], 0x307);
   EXPECT_EQ(g::r(g::SP), kStackTop);
   EXPECT_EQ(g::r(g::S0), 0x5050u);
   // Heights 300, 554, 762 as the vertical speed falls by 46 a frame.
@@ -97,7 +98,7 @@ TEST_F(PieceTest, FreePieceSpinsMovesFallsAndIsDrawn) {
 
 TEST_F(PieceTest, BounceHalvesTheMotionAndLandsOnTheFloor) {
   for (u32 routine : {kFreePiece, kFlatLanding}) {
-    for (s32 height : {1, 2}) {
+    for (s32 height : {0, 1, 2}) {
       SetUp();
       poke32(kRec + PIECE_FLOOR, 100);
       set3(kRec + PIECE_POS, 0, 100 + height, 0);
@@ -107,7 +108,7 @@ TEST_F(PieceTest, BounceHalvesTheMotionAndLandsOnTheFloor) {
       poke16(kRec + PIECE_SPIN + 4, 1);
       poke16(kRec + PIECE_ANGLES + 4, 0x1111);
       ASSERT_TRUE(call(routine));
-      if (height == 1) {  // at the floor height after the move: it bounces
+      if (height <= 1) {  // at or below the floor height after the move: it bounces
         EXPECT_EQ(w(PIECE_VEL + 4), 11);
         EXPECT_EQ(w(PIECE_VEL), -1);
         EXPECT_EQ(w(PIECE_VEL + 8), 2);
@@ -184,6 +185,7 @@ TEST_F(PieceTest, AttachedPieceFollowsItsAnchorOrTurnsFree) {
       {"part of an object being released", kAnchor, 0, 2, 0, OBJF_REMOVE, false},
       {"kind 3", kAnchor, 0, 3, 0, 0, false},
       {"let go", -1, 0, 1, 0, 0, false},
+      {"let go by another negative index", -2, 0, 1, 0, 0, false},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -211,7 +213,8 @@ TEST_F(PieceTest, AttachedPieceFollowsItsAnchorOrTurnsFree) {
       EXPECT_EQ(count(kFreePiece), 0) << c.what;
       EXPECT_EQ(draws.size(), 1u) << c.what;
     } else {
-      EXPECT_EQ(h(PIECE_ANCHOR), -1) << c.what;
+      // A failed anchor is let go with -1; a negative index stays as it was.
+      EXPECT_EQ(h(PIECE_ANCHOR), c.anchor < 0 ? c.anchor : -1) << c.what;
       EXPECT_EQ(peek32(kRec + REC_HANDLER), kFreePiece) << c.what;
       auto v = calls_of(kFreePiece);
       ASSERT_EQ(v.size(), 1u) << c.what;
@@ -220,6 +223,30 @@ TEST_F(PieceTest, AttachedPieceFollowsItsAnchorOrTurnsFree) {
       EXPECT_EQ(peek16(kRec + PIECE_LIFE), 90) << c.what;
       EXPECT_TRUE(draws.empty()) << c.what;
     }
+    TearDown();
+  }
+}
+
+// The anchor index on both sides of the pool's end: the pool's last record
+// carries the piece; an index past the pool is no anchor and the piece turns
+// free with the index let go (-1); a negative index turns it free and is kept
+// as it is. The record past the pool would carry it too.
+TEST_F(PieceTest, AnchorIndexAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    stub(kFreePiece);
+    poke16(kAnchorRec + REC_KIND, 1);
+    set3(kAnchorRec + OBJ_WORLD_POS, 1000, 2000, 3000);
+    pool_bounds::copy_record(kAnchor, 399);
+    pool_bounds::copy_record(kAnchor, 400);
+    poke32(kRec + REC_HANDLER, kAttachedPiece);
+    poke16(kRec + PIECE_ANCHOR, u16(edge.index));
+    set3(kRec + PIECE_OFFSET, 10, 20, 30);
+    set3(kRec + PIECE_POS, 7, 8, 9);
+    ASSERT_TRUE(call(kAttachedPiece));
+    EXPECT_EQ(w(PIECE_POS), edge.in_pool ? 1010 : 7) << edge.index;  // the anchor's 1000 and the offset's 10
+    EXPECT_EQ(h(PIECE_ANCHOR), edge.in_pool ? s16(399) : edge.index < 0 ? edge.index : s16(-1)) << edge.index;
+    EXPECT_EQ(peek32(kRec + REC_HANDLER), edge.in_pool ? kAttachedPiece : kFreePiece) << edge.index;
     TearDown();
   }
 }
@@ -236,6 +263,38 @@ TEST_F(PieceTest, AttachedPieceLandsOnTheFloorWhileFollowingItsAnchor) {
   EXPECT_EQ(w(PIECE_POS + 4), 900);
   EXPECT_EQ(w(PIECE_VEL + 4), 11);
   EXPECT_EQ(peek16(kRec + PIECE_ANGLES + 4), 0x4000);
+}
+
+// Paused, the attached piece neither moves nor looks at its anchor, but a
+// piece at or below its floor still bounces: the vertical speed -(-8) / 4,
+// the others and the spins halved toward zero, the offset raised by the
+// floor's 100 less the height 50, the height set to the floor.
+TEST_F(PieceTest, PausedAttachedPieceBelowItsFloorStillBounces) {
+  poke16(kPause, 1);
+  poke16(kRec + PIECE_ANCHOR, kAnchor);
+  poke16(kAnchorRec + REC_FLAGS, 0x8000);  // not looked at
+  poke32(kRec + PIECE_FLOOR, 100);
+  set3(kRec + PIECE_POS, 3, 50, 4);
+  set3(kRec + PIECE_OFFSET, 10, 20, 30);
+  set3(kRec + PIECE_VEL, -192, -8, 320);
+  poke16(kRec + PIECE_SPIN, u16(-5));
+  poke16(kRec + PIECE_SPIN + 2, 7);
+  poke16(kRec + PIECE_SPIN + 4, 9);
+  poke16(kRec + PIECE_ANGLES + 4, 0x1111);
+  ASSERT_TRUE(call(kAttachedPiece));
+  EXPECT_EQ(w(PIECE_VEL), -96);
+  EXPECT_EQ(w(PIECE_VEL + 4), 2);
+  EXPECT_EQ(w(PIECE_VEL + 8), 160);
+  EXPECT_EQ(h(PIECE_SPIN), -2);
+  EXPECT_EQ(h(PIECE_SPIN + 2), 3);
+  EXPECT_EQ(h(PIECE_SPIN + 4), 4);
+  EXPECT_EQ(w(PIECE_OFFSET + 4), 70);
+  EXPECT_EQ(w(PIECE_POS + 4), 100);
+  EXPECT_EQ(w(PIECE_POS), 3);
+  EXPECT_EQ(peek16(kRec + PIECE_ANGLES + 4), 0x4000);
+  EXPECT_EQ(peek16(kRec + PIECE_LIFE), 90);
+  EXPECT_EQ(h(PIECE_ANCHOR), kAnchor);
+  EXPECT_EQ(draws.size(), 1u);
 }
 
 TEST_F(PieceTest, AttachedPieceLifeRunsOutWithoutADraw) {

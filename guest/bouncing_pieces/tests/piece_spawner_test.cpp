@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/bouncing_pieces/bouncing_pieces.h"
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 
 using namespace bouncing_pieces;
@@ -66,6 +67,23 @@ TEST_F(SpawnerTest, FullPoolGivesZeroAndWritesNothing) {
 
 // The 56-byte frame keeps s0-s3 at sp+0x14..0x20, below ra at +0x24, and
 // the singles f20, f22, f24 at sp+0x28..0x30; all come back from there.
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record becomes the piece and is returned; an answer past the pool, or below
+// 0 other than -1, is a full pool: 0 and nothing written.
+TEST_F(SpawnerTest, AllocatedIndexAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    pool_bounds::fill_past_pool();
+    fill(pool_record(399), 96, 0xEE);
+    stub_ret(kAlloc, u32(s32(edge.index)));
+    ASSERT_TRUE(spawn());
+    EXPECT_EQ(g::r(g::V0), edge.in_pool ? pool_record(399) : 0u) << edge.index;
+    EXPECT_EQ(peek32(pool_record(399)) == 0xEEEEEEEEu, !edge.in_pool) << edge.index;
+    EXPECT_EQ(peek32(pool_record(400)), 0x01010101u) << edge.index;
+    TearDown();
+  }
+}
+
 TEST_F(SpawnerTest, FrameKeepsTheSavedRegisters) {
   const u32 kept[4] = {0x80111110u, 0x00002222u, 0x7FFF3333u, 0x80004444u};
   for (int i = 0; i < 4; ++i) g::r(g::S0 + i, kept[i]);
@@ -159,7 +177,7 @@ TEST_F(SpawnerTest, AttachmentFollowsTheOwnersAnchors) {
     poke32(s + OBJ_STATE_FLAGS, c.secondary_flags);
     poke32(s + PART_POS, 0x23);
     poke32(s + PART_POS + 4, 0x30);
-    poke32(s + PART_POS + 8, 0);
+    poke32(s + PART_POS + 8, 0x7F);
     ASSERT_TRUE(spawn());
     EXPECT_EQ(s16(peek16(kPieceRec + PIECE_ANCHOR)), c.anchor) << c.what;
     EXPECT_EQ(peek32(kPieceRec + REC_HANDLER), c.anchor < 0 ? kFreePiece : kAttachedPiece) << c.what;
@@ -170,12 +188,40 @@ TEST_F(SpawnerTest, AttachmentFollowsTheOwnersAnchors) {
     } else if (c.anchor == kSecondary) {
       EXPECT_EQ(s32(peek32(kPieceRec + PIECE_OFFSET)), 0x100) << c.what;
       EXPECT_EQ(s32(peek32(kPieceRec + PIECE_OFFSET + 4)), 0x25 - 0x30) << c.what;
-      EXPECT_EQ(s32(peek32(kPieceRec + PIECE_OFFSET + 8)), 0x3FF) << c.what;
+      EXPECT_EQ(s32(peek32(kPieceRec + PIECE_OFFSET + 8)), 0x3FF - 0x7F) << c.what;
     } else {
       EXPECT_EQ(peek32(kPieceRec + PIECE_OFFSET), 0xEEEEEEEEu) << c.what;
     }
     EXPECT_EQ(g::r(g::V0), kPieceRec) << c.what;
     TearDown();
+  }
+}
+
+// The owner's anchor indices on both sides of the pool's end: the pool's
+// last record is the anchor, primary or secondary; an index past the pool,
+// or below 0 other than -1, is none: no primary leaves the piece free, no
+// secondary leaves it on the primary. The records past the pool would take
+// the piece too.
+TEST_F(SpawnerTest, AnchorIndicesAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    for (bool secondary : {false, true}) {
+      SetUp();
+      const u32 p = pool_record(kPrimary), s = pool_record(kSecondary);
+      poke16(p + REC_KIND, 1);
+      poke32(p + OBJ_WORLD_POS, 0x100);
+      poke16(s + REC_KIND, 2);
+      poke32(s + PART_POS, 0x23);
+      const s32 anchor = secondary ? kSecondary : kPrimary;
+      pool_bounds::copy_record(anchor, 399);
+      pool_bounds::copy_record(anchor, 400);
+      poke16(kOwnerRec + OBJ_PARENT_INDEX, secondary ? u16(kPrimary) : u16(edge.index));
+      poke16(kOwnerRec + OBJ_PARENT_PART, secondary ? u16(edge.index) : 0xFFFFu);
+      ASSERT_TRUE(spawn());
+      const s16 want = edge.in_pool ? 399 : secondary ? s16(kPrimary) : s16(-1);
+      EXPECT_EQ(s16(peek16(kPieceRec + PIECE_ANCHOR)), want) << edge.index << " " << secondary;
+      EXPECT_EQ(peek32(kPieceRec + REC_HANDLER), want < 0 ? kFreePiece : kAttachedPiece) << edge.index;
+      TearDown();
+    }
   }
 }
 

@@ -152,6 +152,10 @@ TEST_F(StretchTest, StretchFactorBoundsAndPathCosts) {
       {16384.0f * 0.8f, 419},      // s = 26214: within bounds
       {40000.9f / 2.0f, 420},      // s = 40000.9 -> 32767
       {-40000.0f / 2.0f, 420},     // s = -40000 -> -32767
+      {16383.5f, 419},             // s = 32767: on the upper bound, kept
+      {16384.0f, 420},             // s = 32768 -> 32767
+      {-16383.5f, 419},            // s = -32767: on the lower bound, kept
+      {-16384.0f, 420},            // s = -32768 -> -32767
   };
   for (const auto& c : cases) {
     SetUp();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/carried_objects/tests/carried_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace carried_test;
 
@@ -137,6 +138,37 @@ TEST_F(AnchoredBlendTest, WeightFollowsTheCurves) {
     EXPECT_EQ(weight(), c.weight) << c.count << " " << c.frame << " " << c.select;
     EXPECT_EQ(copied(), c.copied);
     TearDown();
+  }
+}
+
+// The anchor index on both sides of the pool's end: the pool's last record
+// is the anchor (its pose copied at the start, the pose blended toward it);
+// an index past the pool, or below 0 other than -1, is no anchor: nothing is
+// copied and the weight stays 1. The record past the pool would be an anchor
+// too.
+TEST_F(AnchoredBlendTest, AnchorIndexAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    for (bool at_start : {true, false}) {
+      SetUp();
+      pool_bounds::copy_record(kAnchor, 399);
+      pool_bounds::copy_record(kAnchor, 400);
+      bool at_core = false;
+      on_core = [this, &at_core] { at_core = copied(); };
+      if (at_start) poke32(rec + OBJ_STATE_FLAGS, OBJF_START_ACTION);
+      poke16(rec + ANCHOR_INDEX, u16(edge.index));
+      if (at_start)
+        track(0, 0, 0x8000);
+      else
+        track(8, 1, 0x8000);
+      ASSERT_TRUE(run_handler(kAnchoredBlend));
+      if (at_start) {
+        EXPECT_EQ(at_core, edge.in_pool) << edge.index;
+      } else {
+        EXPECT_EQ(weight(), edge.in_pool ? 0.125f : 1.0f) << edge.index;
+        EXPECT_EQ(copied(), edge.in_pool) << edge.index;
+      }
+      TearDown();
+    }
   }
 }
 

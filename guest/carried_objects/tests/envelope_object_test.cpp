@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/carried_objects/tests/carried_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace carried_test;
 
@@ -239,6 +240,36 @@ TEST_F(EnvelopeObjectTest, ReleaseWithTheCarrierOrOnDetach) {
       EXPECT_EQ(peek16(parent + OBJ_HIDE_REQUEST), 0);
     }
     TearDown();
+  }
+}
+
+// The parent and part indices on both sides of the pool's end, the carrier
+// flagged for removal: the pool's last record carries the envelope (which is
+// released with it); a parent index past the pool carries nothing, like the
+// marker -99 that a negative one becomes before the track object runs, and
+// the bytes past it are left alone; a part index past the pool, or below 0,
+// leaves the envelope on its parent, the pool's last one on that part.
+TEST_F(EnvelopeObjectTest, CarrierIndicesAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    for (bool as_part : {false, true}) {
+      SetUp();
+      poke32(parent + OBJ_STATE_FLAGS, OBJF_REMOVE);
+      pool_bounds::copy_record(3, 399);
+      pool_bounds::fill_past_pool();
+      poke16(rec + OBJ_PARENT_INDEX, as_part ? 3 : u16(edge.index));
+      poke16(rec + OBJ_PARENT_PART, as_part ? u16(edge.index) : 0xFFFFu);
+      poke16(rec + OBJ_FRAME_STATE, 2);
+      request(-2, 0);
+      step();
+      const bool carried = as_part ? !edge.in_pool : edge.in_pool;
+      EXPECT_EQ(peek16(rec + REC_FLAGS), carried ? 0x8000 : 0) << edge.index << " " << as_part;
+      if (!carried) {
+        EXPECT_EQ(hw(OBJ_FRAME_STATE), 0) << edge.index << " " << as_part;
+      }
+      EXPECT_EQ(hw(as_part ? OBJ_PARENT_PART : OBJ_PARENT_INDEX), edge.index < 0 ? -99 : edge.index);
+      EXPECT_EQ(peek32(pool_record(400) + OBJ_PART_CONTROL), 0x01010101u);
+      TearDown();
+    }
   }
 }
 

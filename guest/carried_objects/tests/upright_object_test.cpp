@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/carried_objects/tests/carried_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace carried_test;
 
@@ -107,6 +108,36 @@ TEST_F(UprightObjectTest, CarrierKeepsOnlyItsHeadingDuringTheCall) {
   }
 }
 
+// The parent and part indices on both sides of the pool's end: the pool's
+// last record is the carrier, as parent or as its part; an index past the
+// pool, or below 0 other than -1, is none: no parent leaves the object free
+// (no heading), no part leaves it on the parent. The bytes past the pool
+// would be flattened too.
+TEST_F(UprightObjectTest, CarrierIndicesAtThePoolsEnd) {
+  const mat3 kOnPart = {100, 200, 300, 400, 500, 600, 0, 700, 0};
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    for (bool as_part : {false, true}) {
+      SetUp();
+      put_matrix(parent + OBJ_WORLD_MATRIX, kTilted);
+      put_matrix(part + PART_MATRIX, kOnPart);
+      pool_bounds::copy_record(as_part ? 7 : 3, 399);
+      pool_bounds::fill_past_pool();
+      poke16(rec + OBJ_PARENT_INDEX, as_part ? 3 : u16(edge.index));
+      poke16(rec + OBJ_PARENT_PART, as_part ? u16(edge.index) : 0xFFFFu);
+      arctan_answers = {4660};
+      ASSERT_TRUE(run_handler(kUprightObject));
+      std::vector<std::pair<float, float>> want;
+      if (as_part)
+        want = {edge.in_pool ? std::pair{-300.0f, 100.0f} : std::pair{5.0f, 6.0f}};
+      else if (edge.in_pool)
+        want = {{5.0f, 6.0f}};
+      EXPECT_EQ(arctan_args, want) << edge.index << " " << as_part;
+      EXPECT_EQ(core_calls, 1);
+      TearDown();
+    }
+  }
+}
+
 TEST_F(UprightObjectTest, FreeObjectRunsWithoutACarrier) {
   put_matrix(parent + OBJ_WORLD_MATRIX, kTilted);
   poke32(rec + REC_DESCRIPTOR, 0x77);
@@ -147,6 +178,25 @@ TEST_F(UprightObjectTest, HeadingThroughEachRowsOwnTriple) {
     const s16 s = s16(fixture::sine(c.h)), co = s16(fixture::cosine(c.h));
     EXPECT_EQ(seen_parent, (mat3{co, 0, s16(-s), 0, 0x4000, 0, s, 0, co})) << c.answer;
     EXPECT_EQ(get_matrix(parent + OBJ_WORLD_MATRIX), c.m);
+    TearDown();
+  }
+}
+
+// The companion index on both sides of the pool's end on the removal gate
+// the carried objects share: the pool's last record is released with the
+// object; an index past the pool, or below 0 other than -1, is no companion,
+// and nothing past the pool is marked.
+TEST_F(UprightObjectTest, CompanionIndexAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    pool_bounds::fill_past_pool();
+    poke32(rec + OBJ_STATE_FLAGS, OBJF_REMOVE);
+    poke16(rec + OBJ_COMPANION, u16(edge.index));
+    ASSERT_TRUE(run_handler(kUprightObject));
+    EXPECT_EQ(peek16(rec + REC_FLAGS), 0x8000);
+    EXPECT_EQ(peek16(pool_record(399) + REC_FLAGS), edge.in_pool ? 0x8000 : 0) << edge.index;
+    EXPECT_EQ(peek16(pool_record(400) + REC_FLAGS), 0x0101u) << edge.index;
+    EXPECT_EQ(core_calls, 0);
     TearDown();
   }
 }

@@ -4,6 +4,7 @@
 // parent or left where it is when the parent goes.
 #include "guest/drawn_records/tests/drawn_test.h"
 #include "guest/testing/fixture_values.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace drawn_test;
 
@@ -133,6 +134,34 @@ TEST_F(ModelSequencesTest, ParentCarriesOrIsDropped) {
     EXPECT_EQ(s16(peek16(kRec + SEQ_PARENT)), c.parent_after);
     EXPECT_EQ(draws.size(), 1u);
     TearDown();
+  }
+}
+
+// The parent index on both sides of the pool's end: the pool's last record
+// carries the record; an index past the pool, or below 0 other than -1, is
+// no parent: the record stays where it is and keeps its index. The record
+// past the pool would carry it too.
+TEST_F(ModelSequencesTest, ParentIndexAtThePoolsEnd) {
+  for (u32 routine : {kViewSequence, kFixedSequence}) {
+    for (const auto& edge : pool_bounds::kIndexEdges) {
+      SetUp();
+      sequence({{0, 40}, {100, -1}});
+      frame(0);
+      poke16(kPar + REC_KIND, 1);
+      put_matrix(kPar + OBJ_WORLD_MATRIX, kIdentity);
+      set3(kPar + OBJ_WORLD_POS, {1000, 2000, 3000});
+      pool_bounds::copy_record(20, 399);
+      pool_bounds::copy_record(20, 400);
+      poke16(kRec + SEQ_PARENT, u16(edge.index));
+      set3(kRec + SEQ_OFFSET, {10, -20, 30});
+      set3(kRec + SEQ_POS, {-1, -2, -3});
+      handle(routine);
+      const vec3 carried = routine == kViewSequence ? vec3{1010, 1980, 3030} : vec3{1020, 1960, 3060};
+      EXPECT_EQ(get3(kRec + SEQ_POS), (edge.in_pool ? carried : vec3{-1, -2, -3})) << edge.index;
+      EXPECT_EQ(s16(peek16(kRec + SEQ_PARENT)), edge.index);
+      EXPECT_EQ(draws.size(), 1u);
+      TearDown();
+    }
   }
 }
 

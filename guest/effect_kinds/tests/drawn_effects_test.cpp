@@ -43,7 +43,7 @@ class DrawnEffectsTest : public ShotsTest {
     poke32(kSrc + effect_kinds::REQ_CLASS, 0);
     poke32(kSrc + effect_kinds::REQ_PLAYER, 0);
     for (u32 k = 0; k < 6; ++k) pokef(0x802C0E48u + 4 * k, 100.0f);
-    put3(kRecords, {1000, -2000, 3009});
+    put3(kRecords, {999, -1996, 3008});
     poke32(kRecords + PR_STATE, 1);
     poke32(kRecords + PR_FLAGS, 0);
   }
@@ -128,7 +128,9 @@ TEST_F(DrawnEffectsTest, HeadingFromTheFirstByte) {
 }
 
 TEST_F(DrawnEffectsTest, UpdateShakesTheViewOfTheNearPlayer) {
-  // Player 0 is 9 away (81); player 1 at 12 (144). Limit 100.
+  // Player 0 is (1, -4, -8) away, 9 (81); player 1 (2, -6, 9), 11 (121):
+  // every axis and each square distinct, so that a dropped or repeated term
+  // shows. Limit 100.
   struct c { s32 cls; u32 player; u32 local; u32 flags; u32 state; float limit; bool shake; };
   const c cases[] = {
       {6, 0, 0, 1, 0, 100.0f, true},   {6, 0, 0, 1, 0, 81.0f, false},  {6, 1, 0, 1, 0, 100.0f, false},
@@ -139,7 +141,7 @@ TEST_F(DrawnEffectsTest, UpdateShakesTheViewOfTheNearPlayer) {
     for (const c& t : cases) {
       SetUp();
       stub_ret(p.init, 0x77);
-      put3(kRecord1, {1000, -2012, 3000});
+      put3(kRecord1, {998, -1994, 2991});
       poke32(kRecord1 + PR_STATE, 1);
       poke32(kSrc + effect_kinds::REQ_CLASS, u32(t.cls));
       poke32(kSrc + effect_kinds::REQ_PLAYER, t.player);

@@ -166,7 +166,7 @@ class BallisticHandlerTest : public GuestRoutineTest {
     poke32(kRec + 68, 640);
     poke32(kRec + 72, u32(-7));
     poke16(kRec + 76, 0xE800);
-    poke16(kRec + 78, 0);
+    poke16(kRec + 78, 0x0140);  // each angle's spin its own, none 0
     poke16(kRec + 80, 0x3000);
   }
   bool frame() {
@@ -184,7 +184,7 @@ TEST_F(BallisticHandlerTest, FliesThirtyFourFramesThenEnds) {
   EXPECT_EQ(s32(peek32(kRec + 36)), 100 + 34 * 5);
   EXPECT_EQ(s32(peek32(kRec + 44)), -300 - 34 * 7);
   EXPECT_EQ(peek16(kRec + 30), u16(0x1000 + 0xD000));
-  EXPECT_EQ(peek16(kRec + 32), 0x2000);
+  EXPECT_EQ(peek16(kRec + 32), u16(0x2000 + 34 * 0x140));
   EXPECT_EQ(peek16(kRec + 34), 0x6000);
   EXPECT_EQ(peek16(kRec + 8), 0x4000);
   const auto d = calls_of(kModelPacketParam)[0];

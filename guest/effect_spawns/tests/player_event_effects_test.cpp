@@ -92,6 +92,18 @@ TEST_F(PlayerEventTest, EachCodeGetsItsFadesAndRecord) {
   }
 }
 
+// The second angle of codes 9 and 103 follows bit 0 of the frame counter:
+// 0 on an even frame (0x100), a half turn on an odd one (0x101, above).
+TEST_F(PlayerEventTest, EvenFrameLeavesTheSecondAngleAtZero) {
+  for (s32 code : {9, 103}) {
+    SetUp();
+    poke32(prog::kFrameCounter, 0x100);
+    ASSERT_TRUE(event(code));
+    EXPECT_EQ(peek16(kRec + 78), 0) << code;
+    TearDown();
+  }
+}
+
 TEST_F(PlayerEventTest, CodesWithoutARecordOnlyFade) {
   for (s32 code : {12, -1, 1, 5, 10, 13, 99, 102, 104}) {
     SetUp();

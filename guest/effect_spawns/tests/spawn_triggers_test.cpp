@@ -154,14 +154,14 @@ class TriggerTest : public GuestRoutineTest {
     poke32(player + 4, 50);
     poke32(player + 8, 7);
     poke32(player + 92, 1);
-    poke32(kSrc, u32(-97));  // dx = 3, dy = 4, dz = 0: squared distance 25
+    poke32(kSrc, u32(-97));  // dx = 3, dy = 4, dz = 12: squared distance 169
     poke32(kSrc + 4, 54);
-    poke32(kSrc + 8, 7);
+    poke32(kSrc + 8, 19);
     poke32(kSrc + SRC_KIND, 6);
     poke32(kSrc + SRC_PLAYER, 1);
     for (const auto& m : kMembers)
-      if (m.limit) pokef(m.limit, 30.0f);
-    pokef(0x802C0E9Cu, 30.0f);
+      if (m.limit) pokef(m.limit, 180.0f);
+    pokef(0x802C0E9Cu, 180.0f);
   }
   bool trigger(u32 addr) {
     g::r(g::A0, kSrc);
@@ -173,12 +173,12 @@ TEST_F(TriggerTest, NearEventOfThisPlayerRegistersTheCallbackThenSpawns) {
   for (const auto& m : kMembers) {
     if (!m.trigger) continue;
     SetUp();
-    // Every other member's limit lies below the squared distance 25: a
+    // Every other member's limit lies below the squared distance 169: a
     // member that read another's would not find the event near.
     for (const auto& o : kMembers)
-      if (o.limit) pokef(o.limit, 24.5f);
-    pokef(0x802C0E9Cu, 24.5f);
-    pokef(m.limit, 25.5f);
+      if (o.limit) pokef(o.limit, 168.5f);
+    pokef(0x802C0E9Cu, 168.5f);
+    pokef(m.limit, 169.5f);
     ASSERT_TRUE(trigger(m.trigger));
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kRegisterCallback, m.spawn})) << std::hex << m.trigger;
     ASSERT_EQ(count(kRegisterCallback), 1) << std::hex << m.trigger;
@@ -200,7 +200,7 @@ TEST_F(TriggerTest, AnyFailedTestOnlySpawns) {
       {"other player", kSrc + SRC_PLAYER, 0, 0},
       {"bit 0 clear", 0, 92, 0xFFFFFFFEu},
       {"bit 0x40 set", 0, 880, 0x40},
-      {"distance equal to the limit", 0x802C0E60u, 0, f32_bits(25.0f)},
+      {"distance equal to the limit", 0x802C0E60u, 0, f32_bits(169.0f)},
       {"NaN limit", 0x802C0E60u, 0, 0x7FC00000u},
   };
   for (const auto& c : cases) {
@@ -220,7 +220,7 @@ TEST_F(TriggerTest, BallisticTriggerTestsKindEleven) {
   SetUp();
   poke32(kSrc + SRC_KIND, 11);
   for (const auto& o : kMembers)
-    if (o.limit) pokef(o.limit, 24.5f);  // its own limit is the one that counts
+    if (o.limit) pokef(o.limit, 168.5f);  // its own limit is the one that counts
   ASSERT_TRUE(trigger(0x8007CC80u));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kRegisterCallback, kBallisticSpawn}));
 

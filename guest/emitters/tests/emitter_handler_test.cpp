@@ -105,6 +105,23 @@ TEST_F(EmitterHandlerTest, NewRecordIsSetUpAndTakesItsKind) {
   }
 }
 
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record is spawned; an answer past the pool, or below 0 other than -1, is a
+// full pool: the spawn is lost, nothing past the pool written.
+TEST_F(EmitterHandlerTest, AllocatedIndexAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    pool_bounds::fill_past_pool();
+    fill(record(399), 16, 0xEE);
+    stub_seq(kAlloc, {u32(s32(edge.index))});
+    put(em + OBJ_WORLD_POS, {7, 8, 9});
+    ASSERT_TRUE(go());
+    EXPECT_EQ(peek16(record(399) + REC_INDEX), edge.in_pool ? 399u : 0xEEEEu) << edge.index;
+    EXPECT_EQ(peek32(record(400) + REC_INDEX), 0x01010101u) << edge.index;
+    TearDown();
+  }
+}
+
 TEST_F(EmitterHandlerTest, FullPoolLosesTheSpawn) {
   stub_seq(kAlloc, {0xFFFFFFFFu});
   put(em + OBJ_LOCAL_POS, {1, 2, 3});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/emitters/tests/emitter_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace emitters;
 
@@ -237,6 +238,29 @@ TEST_F(KindBlocksTest, GroupStopsAtAFullPool) {
   EXPECT_EQ(peek32(nr + SEQ_PARAM), 0x4000u);  // the doubled word wraps negative
   EXPECT_EQ(get(nr + SEQ_POS), (vec{101, 201, 301}));
   EXPECT_EQ(get(record(22) + SEQ_POS), (vec{120, 200, 300}));
+}
+
+// The allocator's answer on both sides of the pool's end, for a group's
+// second record: the pool's last record joins the group; an answer past the
+// pool, or below 0 other than -1, is a full pool: the group stops there.
+TEST_F(KindBlocksTest, GroupAllocationAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    pool_bounds::fill_past_pool();
+    fill(record(399), 16, 0xEE);
+    block(kGroup1);
+    put(em + OBJ_LOCAL_POS, {100, 200, 300});
+    params({30, 1, 1, 1, 0x40000000, 0, 0, 0, 0,  //
+            31, 10, 0, 0, 0, 0, 0, 0, 0,            //
+            32, 20, 0, 0, 0, 0, 0, 0, 0,            //
+            0});
+    stub_seq(kAlloc, {u32(kNew), u32(s32(edge.index)), 22});
+    ASSERT_TRUE(go());
+    EXPECT_EQ(count(kAlloc), edge.in_pool ? 3 : 2) << edge.index;
+    EXPECT_EQ(peek16(record(399) + REC_INDEX), edge.in_pool ? 399u : 0xEEEEu) << edge.index;
+    EXPECT_EQ(peek32(record(400) + REC_INDEX), 0x01010101u) << edge.index;
+    TearDown();
+  }
 }
 
 TEST_F(KindBlocksTest, GroupWithAnInvalidFirstKindReleasesTheNewRecord) {

@@ -17,6 +17,8 @@ constexpr u32 kBlockEntry[5] = {0x80071870u, 0x80071A68u, 0x80071D84u, 0x800720E
 constexpr u32 kBlockHandler[5] = {kFreeFlight, kFreeFlight, kTimedFlight, kSpinFlight, kPlainFlight};
 // Float constants of block b: D, then E (multiplier, divisor, threshold), then H.
 constexpr u32 consts(int b) { return 0x802C0C08u + 0x1Cu * u32(b); }
+constexpr float elevation_divisor(int b) { return 0.625f + 0.25f * float(b); }  // 0.625 .. 1.625
+constexpr float heading_divisor(int b) { return 1.5f + 0.375f * float(b); }     // 1.5 .. 3
 
 class CarriedLaunchTest : public FlightTest {
  protected:
@@ -39,9 +41,12 @@ class CarriedLaunchTest : public FlightTest {
     set3f(kRec + FLIGHT_FPOS, {-1.0f, -2.0f, -3.0f});
     set3(kRec + FLIGHT_DEST, {7, 8, 9});
     set3(kDriftVec, {1, 2, 3});
+    // Each block's elevation and heading scale the answers by b + 1 and
+    // 10 (b + 1) through a multiplier and a divisor of their own (none 1),
+    // against thresholds of their own that these answers stay below.
     for (int b = 0; b < 5; ++b) {
-      set3f(consts(b) + 4, {float(b + 1), 1.0f, 1.0e9f});
-      set3f(consts(b) + 16, {float(10 * (b + 1)), 1.0f, 1.0e9f});
+      set3f(consts(b) + 4, {float(b + 1) * elevation_divisor(b), elevation_divisor(b), 30000.0f + 1000.0f * float(b)});
+      set3f(consts(b) + 16, {float(10 * (b + 1)) * heading_divisor(b), heading_divisor(b), 35000.0f + 1000.0f * float(b)});
     }
     const u32 table[6] = {kBlockEntry[0], kBlockEntry[1], kBlockEntry[2], kBlockEntry[3], kBlockEntry[4], 0x80072720u};
     for (u32 i = 0; i < 6; ++i) poke32(kCarriedTable + 4 * i, table[i]);
@@ -185,6 +190,70 @@ TEST_F(CarriedLaunchTest, LaunchBlocks) {
     EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{9.0f, 18.0f, 27.0f}));
     EXPECT_EQ(peekf(kRec + FLIGHT_SPEED), b == 2 ? 500.0f : 99.0f);
     EXPECT_EQ(peek16(kRec + REC_FLAGS), 0);
+    TearDown();
+  }
+}
+
+// Every block with a vector to the destination off every axis, (300, 1200,
+// 400), 1300 units, and thresholds that the answers reach: the elevation
+// 7.5 (b + 1) against 5 (b + 1) keeps the excess 2.5 (b + 1) with bit 31,
+// the heading 30 (b + 1) against 20 (b + 1) keeps 10 (b + 1); reading
+// another block's or the other angle's threshold gives another word.
+TEST_F(CarriedLaunchTest, LaunchBlocksOffEveryAxisWithTheirOwnThresholds) {
+  struct Case {
+    float d;  // per-frame distance
+    s16 frames;
+    u16 elevation;
+  } cases[5] = {{52.0f, 25, 2}, {260.0f, 5, 5}, {2600.0f, 1, 7}, {32.5f, 35, 10}, {162.5f, 8, 12}};
+  for (int b = 0; b < 5; ++b) {
+    SetUp();
+    for (int o = 0; o < 5; ++o) {
+      pokef(consts(o) + 12, 5.0f * float(o + 1));
+      pokef(consts(o) + 24, 20.0f * float(o + 1));
+    }
+    poke16(kRec + FLIGHT_PARENT, 0xFFFF);
+    poke16(kRec + REC_KIND, u16(6 + b));
+    poke16(kRec + FLIGHT_COUNTDOWN, 1);
+    pokef(kRec + FLIGHT_SPEED, 99.0f);
+    set3f(kRec + FLIGHT_FPOS, {10.75f, 20.0f, 30.0f});
+    set3(kRec + FLIGHT_DEST, {310, 1220, 430});
+    pokef(consts(b), cases[b].d);
+    atan_answers = {7.5f, 3.0f};
+    run_carried();
+    const s16 n = cases[b].frames;
+    ASSERT_EQ(atans.size(), 2u);
+    EXPECT_EQ(atans[0].y, -1200.0f) << b;
+    EXPECT_EQ(atans[0].x, 500.0f) << b;  // sqrt(300^2 + 400^2)
+    EXPECT_EQ(atans[1].y, 300.0f) << b;
+    EXPECT_EQ(atans[1].x, 400.0f) << b;
+    EXPECT_EQ(peek16(kRec + FLIGHT_ANGLES), cases[b].elevation) << b;
+    EXPECT_EQ(peek16(kRec + FLIGHT_HEADING), u16(10 * (b + 1))) << b;
+    EXPECT_EQ(s16(peek16(kRec + FLIGHT_FRAMES)), n) << b;
+    EXPECT_EQ(get3f(kRec + FLIGHT_VEL), (std::array<float, 3>{300.0f / float(n), 1200.0f / float(n), 400.0f / float(n)})) << b;
+    EXPECT_EQ(get3(kRec + FLIGHT_DEST), (std::array<s32, 3>{309, 1218, 427})) << b;
+    EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{9.0f, 18.0f, 27.0f})) << b;
+    EXPECT_EQ(peekf(kRec + FLIGHT_SPEED), b == 2 ? 1300.0f : 99.0f) << b;
+    TearDown();
+  }
+}
+
+// The flight frames on both sides of their floor of 1 and below the cap of
+// 25: 1300 units at 650, 1300, 1400 and 54.5 a frame give 2, 1, 0 -> 1 and
+// 23 frames.
+TEST_F(CarriedLaunchTest, FlightFramesFloorAndCap) {
+  struct Case {
+    float d;
+    s16 frames;
+  } cases[] = {{650.0f, 2}, {1300.0f, 1}, {1400.0f, 1}, {54.5f, 23}, {50.0f, 25}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kRec + FLIGHT_PARENT, 0xFFFF);
+    poke16(kRec + FLIGHT_COUNTDOWN, 1);
+    set3f(kRec + FLIGHT_FPOS, {10.0f, 20.0f, 30.0f});
+    set3(kRec + FLIGHT_DEST, {310, 1220, 430});
+    pokef(consts(0), c.d);
+    run_carried();
+    EXPECT_EQ(s16(peek16(kRec + FLIGHT_FRAMES)), c.frames) << c.d;
     TearDown();
   }
 }

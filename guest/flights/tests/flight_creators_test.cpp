@@ -5,6 +5,7 @@
 // and the failed allocations.
 #include "core/startup.h"
 #include "guest/flights/tests/flight_test.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace flight_test;
 
@@ -191,6 +192,23 @@ TEST_F(CreatorsTest, KindFiveMatrixTurnedByTheRandomAngle) {
   EXPECT_EQ(get9(kS + SEQ_MATRIX), (mat9{11090, 707, -11373, 12079, -425, 11797, 400, -16384, 600}));
 }
 
+// The rows form on a caller's matrix with no 0, 1 or symmetric pair
+// (kFrameA), turned by c = 15000, s = 6000: row 0 = (c M0j + s M2j) >> 14,
+// e.g. (9001 x 15000 + -4001 x 6000) >> 14 = 111009000 >> 14 = 6775;
+// row 1 = (c M2j - s M0j) >> 14, e.g. (-4001 x 15000 - 9001 x 6000) >> 14 =
+// -114021000 >> 14 = -6960; row 2 = -M1j.
+TEST_F(CreatorsTest, RowsFormReadsEveryElementOfTheCallersMatrix) {
+  for (int n : {0, 1, 5}) {
+    SetUp();
+    set_sine(0x4400, 15000);
+    set_sine(0x0400, 6000);
+    fixture::put(kCaller + PART_MATRIX, fixture::kFrameA);
+    ASSERT_TRUE(create_with(kCreators[n]));
+    EXPECT_EQ(get9(kS + SEQ_MATRIX), (mat9{6775, -548, 9341, -6960, 6598, 10070, -2003, -11003, 7001})) << n;
+    TearDown();
+  }
+}
+
 TEST_F(CreatorsTest, TargetPlayerCode) {
   struct Case {
     u16 cls;
@@ -314,6 +332,26 @@ TEST_F(CreatorsTest, ScalingByTheDistanceFromTheView) {
       TearDown();
     }
   }
+}
+
+// The distance from the view off every axis: the kind-5 record at (1300,
+// 2000, 3400), the view at (1000, 800, 3000), sqrt(300^2 + 1200^2 + 400^2)
+// = 1300 away; the scale 1300 x 0.001 = 1.3 (held a little above 1.3 in
+// single precision) lies between K3 = 0.5 and K0 = 100: each element of
+// the rows form times 1.3, truncated (15256 x 1.3 = 19832.8, -110 x 1.3 =
+// -143, ...).
+TEST_F(CreatorsTest, ScalingDistanceOffEveryAxis) {
+  set_sine(0x4400, 15000);
+  set_sine(0x0400, 6000);
+  stub(kParentFrame, [this](u32) { set3f(kF + FLIGHT_FPOS, {1300.7f, 2000.0f, 3400.2f}); });
+  set3(kCameraOrigin, {1000, 800, 3000});
+  poke32(kCaller + PART_ORDER_CODE, 3);
+  poke32(player_record::kLocalIndex, 0);
+  const u32 k = kCreators[0].consts + 16;
+  set3f(k, {100.0f, 0.001f, 0.0f});
+  pokef(k + 12, 0.5f);
+  ASSERT_TRUE(create_with(kCreators[0]));
+  EXPECT_EQ(get9(kS + SEQ_MATRIX), (mat9{19832, -143, 8156, -6968, -1047, 19357, 520, -21299, 780}));
 }
 
 TEST_F(CreatorsTest, SoundSwitchedOff) {

@@ -152,3 +152,46 @@ TEST_F(FreeFlightTest, DrawDelayCountsDownToTheFirstDraw) {
   EXPECT_EQ(drawn, (std::vector<size_t>{0, 0, 1, 2}));
   EXPECT_EQ(peek16(kRec + FLIGHT_DRAW_DELAY), 0);
 }
+
+// Each of the six saturations reads its own pair of limits: the block under
+// test allows -1000 to 1000, every other block only -10 to 10, so a value
+// checked against another block's limits would saturate. Both limits are
+// strict: a value equal to a limit is truncated like one inside.
+TEST_F(FreeFlightTest, EachSaturationReadsItsOwnLimits) {
+  struct Case {
+    float v;
+    s32 word;
+  } cases[] = {
+      {500.75f, 500},      {-500.75f, -500},     {1000.0f, 1000}, {-1000.0f, -1000},
+      {1000.0625f, 0x007FFFFF}, {-1000.0625f, s32(0xFF800001u)},
+  };
+  // Sources 0-2: the velocity into the arrival block; 3-5: the float
+  // position into the integer position.
+  for (u32 k = 0; k < 6; ++k) {
+    for (const auto& c : cases) {
+      SetUp();
+      for (u32 j = 0; j < 6; ++j) {
+        pokef(kFreeLimits + 8 * j, j == k ? 1000.0f : 10.0f);
+        pokef(kFreeLimits + 8 * j + 4, j == k ? -1000.0f : -10.0f);
+      }
+      set3(kDriftVec, {0, 0, 0});
+      set3f(kRec + FLIGHT_VEL, {0.0f, 0.0f, 0.0f});
+      set3f(kRec + FLIGHT_FPOS, {0.0f, 0.0f, 0.0f});
+      std::array<s32, 3> got{};
+      if (k < 3) {
+        stub_ret(kArrival, 1);
+        poke16(kRec + FLIGHT_FRAMES, 0);
+        poke32(kRec + FLIGHT_ARRIVAL, kArrival);
+        pokef(kRec + FLIGHT_VEL + 4 * k, c.v);
+        run_flight();
+        got = get3(kRec + FLIGHT_ARRIVAL_VEL);
+      } else {
+        pokef(kRec + FLIGHT_FPOS + 4 * (k - 3), c.v);
+        run_flight();
+        got = get3(kRec + FLIGHT_POS);
+      }
+      for (u32 j = 0; j < 3; ++j) EXPECT_EQ(got[j], j == k % 3 ? c.word : 0) << "source " << k << ", " << c.v;
+      TearDown();
+    }
+  }
+}

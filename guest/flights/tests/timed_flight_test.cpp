@@ -25,7 +25,8 @@ class TimedFlightTest : public FlightTest {
     FlightTest::SetUp();
     pokef(kTimedDrag, 0.5f);
     set3f(kTimedElevation, {2.0f, 4.0f, 30000.0f});
-    set3f(kTimedHeading, {3.0f, 1.0f, 30000.0f});
+    // Distinct multipliers, divisors and thresholds for the two angles.
+    set3f(kTimedHeading, {3.75f, 1.25f, 24000.0f});
     poke16(kRec + REC_KIND, 9);
     poke16(kRec + FLIGHT_FRAMES, 6);
     poke16(kRec + FLIGHT_DRAW_DELAY, 0);
@@ -34,9 +35,9 @@ class TimedFlightTest : public FlightTest {
     poke16(kRec + FLIGHT_LAUNCHER, u16(kLauncherIndex));
     pokef(kRec + FLIGHT_SPEED, 10.0f);
     set3(kRec + FLIGHT_DEST, {1000, 2000, 3000});
-    set3(kRec + FLIGHT_LAUNCH_POINT, {300, 0, 400});
-    set3f(kRec + FLIGHT_VEL, {1.0f, 1.0f, 1.0f});
-    set3f(kRec + FLIGHT_FPOS, {5.0f, 5.0f, 5.0f});
+    set3(kRec + FLIGHT_LAUNCH_POINT, {300, 1200, 400});
+    set3f(kRec + FLIGHT_VEL, {1.0f, 3.0f, -2.0f});
+    set3f(kRec + FLIGHT_FPOS, {5.0f, -7.0f, 9.0f});
     // Launcher at the destination, its matrix the Q14 identity.
     poke16(kLauncher + REC_FLAGS, 0);
     put9(kLauncher + PART_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
@@ -62,34 +63,38 @@ TEST_F(TimedFlightTest, LinkedFlightFollowsTheLineFromTheLaunchPoint) {
   EXPECT_EQ(t.a[1], kRec + FLIGHT_LAUNCH_POINT);
   EXPECT_EQ(t.a[2], kLauncher + PART_POS);
   EXPECT_EQ(t.a[3], t.sp + 16);
-  // Distance 500, 5 frames left at speed 10: a tenth of the way back.
-  const float k = (10.0f * 5.0f) / 500.0f, m = -10.0f / 500.0f;
-  EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{300.0f * k + 1000.0f, 0.0f * k + 2000.0f, 400.0f * k + 3000.0f}));
-  EXPECT_EQ(get3(kRec + FLIGHT_POS), (std::array<s32, 3>{1030, 2000, 3040}));
-  EXPECT_EQ(get3f(kRec + FLIGHT_VEL), (std::array<float, 3>{300.0f * m, 0.0f * m, 400.0f * m}));
+  // Distance sqrt(300^2 + 1200^2 + 400^2) = 1300, 5 frames left at speed
+  // 10: 50/1300 of the way back (11.5, 46.2, 15.4 units).
+  const float k = (10.0f * 5.0f) / 1300.0f, m = -10.0f / 1300.0f;
+  EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{300.0f * k + 1000.0f, 1200.0f * k + 2000.0f, 400.0f * k + 3000.0f}));
+  EXPECT_EQ(get3(kRec + FLIGHT_POS), (std::array<s32, 3>{1011, 2046, 3015}));
+  EXPECT_EQ(get3f(kRec + FLIGHT_VEL), (std::array<float, 3>{300.0f * m, 1200.0f * m, 400.0f * m}));
   ASSERT_EQ(atans.size(), 2u);
-  EXPECT_EQ(atans[0].y, 0.0f);
+  // Elevation from dy = 1200 over the horizontal distance sqrt(300^2 + 400^2).
+  EXPECT_EQ(atans[0].y, 1200.0f);
   EXPECT_EQ(atans[0].x, 500.0f);
   EXPECT_EQ(atans[1].y, -300.0f);
   EXPECT_EQ(atans[1].x, -400.0f);
   EXPECT_EQ(peek16(kRec + FLIGHT_ANGLES), 0xFF38);  // (-400 * 2) / 4 = -200
-  // 50 * 3 = 150 below the threshold; above it see AngleWords.
+  // (50 * 3.75) / 1.25 = 150 below the threshold; above it see AngleWords.
   EXPECT_EQ(peek16(kRec + FLIGHT_HEADING), 150);
   EXPECT_EQ(peek16(kRec + FLIGHT_SPIN), 0x1800);
   EXPECT_EQ(peek16(kRec + FLIGHT_FRAMES), 5);
   EXPECT_EQ(peek16(kRec + FLIGHT_DRAW_DELAY), 0);
-  EXPECT_EQ(get3f(kRec + FLIGHT_VEL)[1], -0.0f);
   ASSERT_EQ(draws.size(), 1u);
   EXPECT_EQ(draws[0], (draw_call{0x0E1E, kRec + FLIGHT_POS, kTimedDraw}));
 }
 
 TEST_F(TimedFlightTest, AngleWords) {
-  // Heading = answer x 3 against the threshold 30000: at or above it the
-  // excess with bit 31 set, below it the value, truncated; low 16 bits kept.
+  // Heading = (answer x 3.75) / 1.25 against the threshold 24000 (the
+  // elevation's is 30000): at or above it the excess with bit 31 set, below
+  // it the value, truncated; low 16 bits kept. 8000 gives 24000, on the
+  // bound; 7999 gives 23997; 20000 gives 60000 - 24000 = 36000; -0.5 gives
+  // -1.5 and 0.9 gives 2.7.
   struct Case {
     float answer;
     u16 word;
-  } cases[] = {{10000.0f, 0}, {9999.0f, 29997}, {20000.0f, 30000}, {-0.5f, 0xFFFF}, {0.9f, 2}};
+  } cases[] = {{8000.0f, 0}, {7999.0f, 23997}, {20000.0f, 36000}, {-0.5f, 0xFFFF}, {0.9f, 2}};
   for (const auto& c : cases) {
     SetUp();
     atan_answers = {0.0f, c.answer};
@@ -113,15 +118,16 @@ TEST_F(TimedFlightTest, ReleasedLauncherDropsTheLink) {
   run_flight();
   EXPECT_EQ(peek16(kRec + FLIGHT_LAUNCHER), 0xFFFF);
   EXPECT_EQ(count(kPointTransform), 0);
-  EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{5.0f, 5.0f, 5.0f}));
+  EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{5.0f, -7.0f, 9.0f}));
   EXPECT_EQ(draws.size(), 1u);
-  EXPECT_EQ(get3f(kRec + FLIGHT_VEL), (std::array<float, 3>{0.5f, 0.5f, 0.5f}));
-  // The next frame flies free: velocity and drift, then drag.
+  EXPECT_EQ(get3f(kRec + FLIGHT_VEL), (std::array<float, 3>{0.5f, 1.5f, -1.0f}));
+  // The next frame flies free: velocity and drift, then drag:
+  // 5 + (0.5 + 1), -7 + (1.5 - 2), 9 + (-1 + 3).
   set3(kDriftVec, {1, -2, 3});
   run_flight();
-  EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{6.5f, 3.5f, 8.5f}));
-  EXPECT_EQ(get3(kRec + FLIGHT_POS), (std::array<s32, 3>{6, 3, 8}));
-  EXPECT_EQ(get3f(kRec + FLIGHT_VEL), (std::array<float, 3>{0.25f, 0.25f, 0.25f}));
+  EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{6.5f, -7.5f, 11.0f}));
+  EXPECT_EQ(get3(kRec + FLIGHT_POS), (std::array<s32, 3>{6, -7, 11}));
+  EXPECT_EQ(get3f(kRec + FLIGHT_VEL), (std::array<float, 3>{0.25f, 0.75f, -0.5f}));
   EXPECT_EQ(get3(kRec + FLIGHT_DEST), (std::array<s32, 3>{1001, 1998, 3003}));
 }
 
@@ -144,9 +150,10 @@ TEST_F(TimedFlightTest, LauncherIndexAtThePoolsEnd) {
       EXPECT_EQ(t[0].a[0], object_pool::record(399) + PART_MATRIX);
     } else {
       EXPECT_TRUE(t.empty()) << launcher;
-      // The position by the velocity and the drift, then the drag.
-      EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{7.0f, 4.0f, 9.0f})) << launcher;
-      EXPECT_EQ(get3f(kRec + FLIGHT_VEL), (std::array<float, 3>{0.5f, 0.5f, 0.5f})) << launcher;
+      // The position by the velocity and the drift, then the drag:
+      // 5 + (1 + 1), -7 + (3 - 2), 9 + (-2 + 3).
+      EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{7.0f, -6.0f, 10.0f})) << launcher;
+      EXPECT_EQ(get3f(kRec + FLIGHT_VEL), (std::array<float, 3>{0.5f, 1.5f, -1.0f})) << launcher;
     }
     EXPECT_EQ(s16(peek16(kRec + FLIGHT_LAUNCHER)), launcher);
     TearDown();
@@ -192,7 +199,8 @@ TEST_F(TimedFlightTest, PausedRecordStillFollowsItsLinkAndIsDrawn) {
   run_flight();
   EXPECT_EQ(peek16(kRec + FLIGHT_FRAMES), 6);
   EXPECT_EQ(peek16(kRec + FLIGHT_SPIN), 0x1000);
-  // Six frames left: 60 of the 500 units back toward the launch point.
-  EXPECT_EQ(get3(kRec + FLIGHT_POS), (std::array<s32, 3>{1036, 2000, 3048}));
+  // Six frames left: 60 of the 1300 units back toward the launch point
+  // (13.8, 55.4, 18.5).
+  EXPECT_EQ(get3(kRec + FLIGHT_POS), (std::array<s32, 3>{1013, 2055, 3018}));
   EXPECT_EQ(draws.size(), 1u);
 }

@@ -114,6 +114,12 @@ TEST_F(GroundPartTest, HeightSlopes) {
       {kRange1Height, 1.0f / 1024, -1048576, 1000 - 1024},
       {kRange2Height, 1.0f / 1024, -10240, 2000 - 10},
       {kRange2Height, -1.0f / 1024, -10240, 2000 + 10},
+      // The sampled ranges' centres by the centre's own x, plus offset 3:
+      // trunc(102400 / 1024 + 3000 - 0.5) = 3099, trunc(-100 + 2999.5) = 2899;
+      // trunc(450000 / 1024 + 4000) = trunc(4439.45).
+      {kRange3Centre, 1.0f / 1024, 102400, 3099 + 3},
+      {kRange3Centre, -1.0f / 1024, 102400, 2899 + 3},
+      {kRange4Centre, 1.0f / 1024, 450000, 4439 + 3},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -130,15 +136,20 @@ TEST_F(GroundPartTest, SampledCorners) {
     bool paused;
     std::array<s32, 4> ys;
     u32 frames;
+    float slope3 = 0;  // the corner slope of range 3
   } cases[] = {
       // Range 3: base 99 everywhere (slope 0), +10240 / -8960, offsets 1, 2, 4, 5.
       {102400, false, {10340, -8859, -8857, 10344}, 8},
       {102400, true, {10340, -8859, -8857, 10344}, 7},
+      // Range 3 with slope 1/512 by each corner's own x: trunc(128000 / 512 +
+      // 99.5) = 349, trunc(76800 / 512 + 99.5) = 249; raised and offset.
+      {102400, false, {349 + 10240 + 1, 349 - 8960 + 2, 249 - 8960 + 4, 249 + 10240 + 5}, 8, 1.0f / 512},
       // Range 4: 100 + x / 256 by each corner's own x, -2560, offsets.
       {450000, false, {-602, -601, -799, -798}, 8},
   };
   for (const auto& c : cases) {
     SetUp();
+    pokef(kRange3Corner, c.slope3);
     poke32(kPart + GROUND_FRAMES, 7);
     poke16(prog::kPause, c.paused ? 1 : 0);
     place(c.x, 1000);

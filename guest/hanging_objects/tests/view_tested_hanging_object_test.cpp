@@ -108,6 +108,12 @@ TEST_F(ViewTestedHangingObjectTest, ReferencePoints) {
       {"exactly at far: judged by c >= 0", {3, 4, 0}, 1, 5, 0.7f, {-16384, 0, 0}, true},
       {"no direction", {-3, 4, 0}, 1, 1000000, 0.5f, {0, 0, 0}, true},
       {"side on: c = 0", {0, 4, 0}, 1, 1000000, 0.5f, {-16384, 0, 0}, true},
+      // Off every axis: w = (2000, -3000, 6000), |w| = 7000; q = (2, 3, 6),
+      // |q| = 7 beyond far: c = (4000 - 9000 + 36000) / 49000 = 0.6327.
+      {"off every axis, inside the cone", {2, 3, 6}, 1, 4, 0.63f, {-2000, 3000, -6000}, true},
+      {"off every axis, outside the cone", {2, 3, 6}, 1, 4, 0.64f, {-2000, 3000, -6000}, false},
+      // q = (6, 2, -3) within far: 12000 - 6000 - 18000 < 0.
+      {"off every axis, behind", {6, 2, -3}, 1, 1000000, 0.5f, {-2000, 3000, -6000}, false},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/hinged_paths/tests/hinged_test.h"
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/world_angles.h"
 
 using namespace hinged_paths;
@@ -158,6 +159,42 @@ TEST_F(AttachedObjectTest, LetsGoOfAFinishedParentOrAWrongPart) {
     EXPECT_EQ(count(kMatrixProduct), 0);
     EXPECT_EQ(count(kModelPacket), 1);
     TearDown();
+  }
+}
+
+// The parent and part indices on both sides of the pool's end: the pool's
+// last record carries the object, as parent or as its part; an index past
+// the pool, or below 0 other than -1, is none: no parent leaves the object
+// alone (its local pose its world pose), no part leaves it on its parent. The
+// bytes past the pool would carry it too.
+TEST_F(AttachedObjectTest, CarrierIndicesAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    for (bool as_part : {false, true}) {
+      SetUp();
+      poke16(record(kPart) + REC_KIND, 2);
+      pool_bounds::copy_record(as_part ? kPart : kParent, 399);
+      pool_bounds::fill_past_pool();
+      poke16(s + OBJ_PARENT_INDEX, as_part ? u16(kParent) : u16(edge.index));
+      poke16(s + OBJ_PARENT_PART, u16(edge.index));
+      put(s + OBJ_LOCAL_POS, {10, 20, 30});
+      put(s + OBJ_WORLD_POS, {-1, -2, -3});
+      atan_results = {1234.0f};
+      ASSERT_TRUE(go()) << edge.index;
+      u32 frame = 0;
+      if (as_part)
+        frame = edge.in_pool ? record(399) + PART_MATRIX : record(kParent) + OBJ_WORLD_MATRIX;
+      else if (edge.in_pool)
+        frame = record(399) + OBJ_WORLD_MATRIX;
+      const auto& p = calls_of(kMatrixProduct);
+      ASSERT_EQ(p.size(), frame ? 1u : 0u) << edge.index << " " << as_part;
+      if (frame) {
+        EXPECT_EQ(p[0].a[0], frame) << edge.index << " " << as_part;
+      } else {
+        EXPECT_EQ(get(s + OBJ_WORLD_POS), (vec{10, 20, 30})) << edge.index;
+      }
+      EXPECT_EQ(s16(peek16(s + OBJ_PARENT_PART)), edge.index);
+      TearDown();
+    }
   }
 }
 

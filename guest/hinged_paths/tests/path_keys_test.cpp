@@ -4,6 +4,7 @@
 
 #include "guest/hinged_paths/tests/hinged_test.h"
 #include "guest/player_record.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace hinged_paths;
 
@@ -65,6 +66,8 @@ TEST_F(PathKeysTest, PlayersPoint) {
       {"record 0 without 0x8000", A, A | Q, 1, {0, 0, 1}, 1, {21, 22, 23}},
       {"key (0, 0, 3)", A | Q, A | Q, 0, {0, 0, 3}, 0, {0, 0, 3}},
       {"key (1, 0, 1)", A | Q, 0, 0, {1, 0, 1}, 0, {1, 0, 1}},
+      {"key (0, 1, 1)", A | Q, 0, 0, {0, 1, 1}, 0, {0, 1, 1}},
+      {"key (0, 0, 0)", B | Q, 0, 0, {0, 0, 0}, 0, {0, 0, 0}},  // code 0 names no player
   };
   for (const auto& c : cases) {
     SetUp();
@@ -122,6 +125,33 @@ TEST_F(PathKeysTest, LinkFramesAndTheirScales) {
     EXPECT_EQ(s16(peek16(owner + OBJ_PARENT_INDEX)), c.parent) << c.name;
     EXPECT_EQ(count(kAngleMatrix), 0) << c.name;
     TearDown();
+  }
+}
+
+// The owner's parent and part indices on both sides of the pool's end: the
+// pool's last record is the frame, as parent or as its part; an index past
+// the pool, or below 0 other than -1, is none: no parent leaves the key as it
+// is, no part leaves the parent's frame; the link stays as it was. The bytes
+// past the pool would be read as a frame or break the link.
+TEST_F(PathKeysTest, LinkIndicesAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    for (bool as_part : {false, true}) {
+      SetUp();
+      pool_bounds::copy_record(as_part ? kPart : kParent, 399);
+      pool_bounds::fill_past_pool();
+      poke16(owner + OBJ_PARENT_INDEX, as_part ? u16(kParent) : u16(edge.index));
+      poke16(owner + OBJ_PARENT_PART, as_part ? u16(edge.index) : 0xFFFFu);
+      EXPECT_EQ(eval(0, {10, 20, 30}), 0u);
+      vec want = {10, 20, 30};
+      if (as_part)
+        want = edge.in_pool ? vec{-450, -500, -550} : vec{1040, 2080, 3120};
+      else if (edge.in_pool)
+        want = {1040, 2080, 3120};
+      EXPECT_EQ(get(kOut), want) << edge.index << " " << as_part;
+      EXPECT_EQ(s16(peek16(owner + OBJ_PARENT_INDEX)), as_part ? kParent : edge.index) << edge.index;
+      EXPECT_EQ(s16(peek16(owner + OBJ_PARENT_PART)), as_part ? edge.index : -1) << edge.index;
+      TearDown();
+    }
   }
 }
 

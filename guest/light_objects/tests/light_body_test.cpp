@@ -165,3 +165,25 @@ TEST_F(LightBodyTest, IntensitiesAreClampedAndTheirSumHeld) {
     TearDown();
   }
 }
+
+// s0-s6 kept at sp + 0x20..0x38, f20 and f22 at sp + 0x40 and 0x44 of the
+// 0x48-byte frame, and all of them given back.
+TEST_F(LightBodyTest, KeepsTheSavedRegisters) {
+  for (int i = 0; i < 7; ++i) g::r(g::S0 + i, 0x5000u + u32(i));
+  g::f(20, g::fs::of_bits(0x3F200000u));
+  g::f(22, g::fs::of_bits(0x3F300000u));
+  std::vector<u32> slots;
+  stub(kAngleMatrix, [&](u32) {
+    const u32 sp = g::r(g::SP);
+    for (u32 o : {0x20u, 0x24u, 0x28u, 0x2Cu, 0x30u, 0x34u, 0x38u, 0x40u, 0x44u}) slots.push_back(peek32(sp + o));
+    for (int i = 0; i < 7; ++i) g::r(g::S0 + i, 0xDEAD0000u + u32(i));
+    g::f(20, g::fs::of_bits(0));
+    g::f(22, g::fs::of_bits(0));
+  });
+  run_body();
+  EXPECT_EQ(slots, (std::vector<u32>{0x5000, 0x5001, 0x5002, 0x5003, 0x5004, 0x5005, 0x5006, 0x3F200000u, 0x3F300000u}));
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(g::r(g::S0 + i), 0x5000u + u32(i)) << i;
+  EXPECT_EQ(g::f(20).bits, 0x3F200000u);
+  EXPECT_EQ(g::f(22).bits, 0x3F300000u);
+}
+

@@ -3,6 +3,7 @@
 // quarter, and nothing at all when the pool is full.
 #include "guest/linked_track_followers/linked_track_followers.h"
 #include "guest/spinning_parts/tests/spinning_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace spt;
 namespace ltf = linked_track_followers;
@@ -87,6 +88,26 @@ TEST_F(FollowerSpawnerTest, NewRecordStartsFromThePartsPose) {
   EXPECT_EQ(get_pos(kNew + ltf::FOLLOWER_START_POS), (vec3{-11, 22, -33}));
   EXPECT_EQ(get_mat(kNew + ltf::FOLLOWER_START_MATRIX), (mat9{1, -2, 3, -4, 5, -6, 7, -8, 9}));
   EXPECT_EQ(peek32(kNew + PART_POS), 0xEEEEEEEEu);  // the pose itself is the follower's to write
+}
+
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record becomes the follower; an answer past the pool, or below 0 other than
+// -1, is a full pool: nothing made.
+TEST_F(FollowerSpawnerTest, AllocatedIndexAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    pool_bounds::fill_past_pool();
+    fill(object_pool::record(399), 16, 0xEE);
+    stub_ret(ltf::kAlloc, u32(s32(edge.index)));
+    spawn();
+    EXPECT_EQ(s16(peek16(object_pool::record(399) + object_pool::REC_INDEX)), edge.in_pool ? s16(399) : s16(-4370))
+        << edge.index;
+    EXPECT_EQ(peek32(object_pool::record(400) + object_pool::REC_INDEX), 0x01010101u) << edge.index;
+    if (!edge.in_pool) {
+      EXPECT_EQ(called_addrs(), (std::vector<u32>{ltf::kAlloc})) << edge.index;
+    }
+    TearDown();
+  }
 }
 
 TEST_F(FollowerSpawnerTest, FullPoolMakesNothing) {

@@ -453,6 +453,24 @@ TEST_F(AttachedObjectTest, AFullPoolEndsTheSpawnLoopButNotTheDraws) {
   }
 }
 
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record takes the first effect; an answer past the pool, or below 0 other
+// than -1, is a full pool: no effect, no further part looked at, and nothing
+// past the pool written.
+TEST_F(AttachedObjectTest, AllocatedIndexAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    two_part_points();
+    pool_bounds::fill_past_pool();
+    stub_seq(object_pool::kAlloc, {u32(s32(edge.index)), 31});
+    EXPECT_EQ(attach(0x40), 0x45u) << edge.index;
+    EXPECT_EQ(count(object_pool::kAlloc), edge.in_pool ? 2 : 1) << edge.index;
+    EXPECT_EQ(peek32(pool(399)), edge.in_pool ? 0x80085B34u : 0u) << edge.index;
+    EXPECT_EQ(peek32(pool(400)), 0x01010101u) << edge.index;
+    TearDown();
+  }
+}
+
 // Following an object or a part with a world matrix that has no zero, one or
 // mirrored element and constant blocks that differ between the two branches
 // and from each other: the world position and every step of the world

@@ -5,6 +5,7 @@
 
 #include "guest/marked_parts/marked_parts.h"
 #include "guest/marked_parts/tests/unpack_vector_stub.h"
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 
 using namespace marked_parts;
@@ -154,6 +155,28 @@ TEST_F(RandomMarkingTest, FullPoolEndsTheCallWithThePartMarked) {
   EXPECT_EQ(mark(0x21), 0x25u);
   EXPECT_EQ(drawn(), std::vector<u32>{0});
   EXPECT_EQ(count(prog::kRandomByte), 7);
+}
+
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record takes the effect and the walk goes on; an answer past the pool, or
+// below 0 other than -1, is a full pool: the call ends with the part marked,
+// nothing past the pool written.
+TEST_F(RandomMarkingTest, AllocatedIndexAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    pool_bounds::fill_past_pool();
+    fill(object_pool::record(399), 16, 0xEE);
+    stub_seq(prog::kRandomByte, {0x00, 0x3F});
+    stub_ret(object_pool::kAlloc, u32(s32(edge.index)));
+    const u32 marked = mark(0x21);
+    if (!edge.in_pool) {
+      EXPECT_EQ(marked, 0x25u) << edge.index;
+      EXPECT_EQ(drawn(), std::vector<u32>{0}) << edge.index;
+    }
+    EXPECT_EQ(peek16(object_pool::record(399) + 12), edge.in_pool ? 399u : 0xEEEEu) << edge.index;
+    EXPECT_EQ(peek32(object_pool::record(400)), 0x01010101u) << edge.index;
+    TearDown();
+  }
 }
 
 TEST_F(RandomMarkingTest, NoPointListOrNoEntryMarksWithoutARecord) {

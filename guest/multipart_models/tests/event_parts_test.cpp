@@ -2,6 +2,7 @@
 // routine), the debris spawn (every field of the new piece, the throw from
 // the heading, the pool running full) and the binding to an object or part.
 #include "guest/multipart_models/tests/part_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace mpt;
 
@@ -169,6 +170,27 @@ TEST_F(EventPartsTest, FullPoolLeavesTheRequestCleared) {
   }
 }
 
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record becomes the debris; an answer past the pool, or below 0 other than
+// -1, is a full pool: the request is cleared and nothing is written.
+TEST_F(EventPartsTest, AllocatedIndexAtThePoolsEnd) {
+  for (const variant& v : kVariants) {
+    for (const auto& edge : pool_bounds::kIndexEdges) {
+      SetUp();
+      pool_bounds::fill_past_pool();
+      fill(rec(399), 96, 0xEE);
+      stub_ret(kAlloc, u32(s32(edge.index)));
+      poke16(kPart + PART_REQUESTS, 0x0042);
+      run_part(v.routine);
+      EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0x0040) << edge.index;
+      EXPECT_EQ(peek16(rec(399) + REC_KIND), edge.in_pool ? 4u : 0xEEEEu) << edge.index;
+      EXPECT_EQ(peek32(rec(400)), 0x01010101u) << edge.index;
+      EXPECT_EQ(count(kCos), edge.in_pool ? 1 : 0) << edge.index;
+      TearDown();
+    }
+  }
+}
+
 TEST_F(EventPartsTest, BindingToTheNamedObjectOrPart) {
   struct bind_case {
     s16 obj, part;
@@ -209,6 +231,32 @@ TEST_F(EventPartsTest, BindingToTheNamedObjectOrPart) {
         EXPECT_EQ(get_pos(kDebris + PIECE_OFFSET), (vec3{kPos[0] - o[0], kPos[1] - o[1], kPos[2] - o[2]}));
       }
       TearDown();
+    }
+  }
+}
+
+// The root's indices on both sides of the pool's end: the pool's last
+// record takes the debris, as the named object or as its part; an index past
+// the pool, or below 0 other than -1, is none: no object leaves the debris
+// free, no part binds it to the object. The records past the pool would take
+// it too.
+TEST_F(EventPartsTest, BindingIndicesAtThePoolsEnd) {
+  for (const variant& v : kVariants) {
+    for (const auto& edge : pool_bounds::kIndexEdges) {
+      for (bool as_part : {false, true}) {
+        SetUp();
+        const s32 taker = as_part ? kOwnerPartIndex : kObjIndex;
+        pool_bounds::copy_record(taker, 399);
+        pool_bounds::copy_record(taker, 400);
+        poke16(kPart + PART_REQUESTS, 0x0002);
+        poke16(kRoot + OBJ_PARENT_INDEX, as_part ? u16(kObjIndex) : u16(edge.index));
+        poke16(kRoot + OBJ_PARENT_PART, as_part ? u16(edge.index) : 0xFFFFu);
+        run_part(v.routine);
+        const s16 want = edge.in_pool ? 399 : as_part ? s16(kObjIndex) : s16(-1);
+        EXPECT_EQ(s16(peek16(kDebris + PIECE_ANCHOR)), want) << edge.index << " " << as_part;
+        EXPECT_EQ(peek32(kDebris + REC_HANDLER), want < 0 ? kFreePiece : kAttachedPiece) << edge.index;
+        TearDown();
+      }
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include "guest/multipart_placement/tests/placement_test.h"
 #include "guest/testing/fixture_values.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace plt;
 
@@ -454,6 +455,25 @@ TEST_F(MultipartRoutineTest, ModelChoiceAndBuilder) {
   }
 }
 
+// The link on both sides of the pool's end, in track mode 2: the pool's last
+// record is a link (no search, its track evaluated); an index past the pool,
+// or below 0 other than -1, links nothing: the search runs and finds the
+// linked record.
+TEST_F(MultipartRoutineTest, LinkIndexAtThePoolsEnd) {
+  for (u32 twin : kTwins) {
+    for (const auto& edge : pool_bounds::kIndexEdges) {
+      SetUp();
+      pool_bounds::copy_record(kLinkedIndex, 399);
+      pool_bounds::copy_record(kLinkedIndex, 400);
+      poke16(kPart + MULTIPART_LINK, u16(edge.index));
+      run_part(twin);
+      EXPECT_EQ(s16(peek16(kPart + MULTIPART_LINK)), edge.in_pool ? s16(399) : s16(kLinkedIndex)) << edge.index;
+      EXPECT_EQ(count(kTrackEval), 1) << edge.index;
+      TearDown();
+    }
+  }
+}
+
 class SpawnTest : public MultipartRoutineTest {
  protected:
   std::vector<u32> angles_given;
@@ -548,6 +568,25 @@ TEST_F(SpawnTest, RequestsAreOneShot) {
   EXPECT_EQ(peek32(spawned()), 0x5A5A5A5Au);
 }
 
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record becomes the piece; an answer past the pool, or below 0 other than
+// -1, is a full pool: the request is lost and nothing is written.
+TEST_F(SpawnTest, AllocatedIndexAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    pool_bounds::fill_past_pool();
+    fill(rec(399), 96, 0x5A);
+    stub_ret(kAlloc, u32(s32(edge.index)));
+    poke16(kPart + PART_REQUESTS, 0x0002);
+    run_part(kPartStep);
+    EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0) << edge.index;
+    EXPECT_EQ(peek16(rec(399) + REC_KIND), edge.in_pool ? 4u : 0x5A5Au) << edge.index;
+    EXPECT_EQ(peek32(rec(400)), 0x01010101u) << edge.index;
+    EXPECT_EQ(count(kCos), edge.in_pool ? 1 : 0) << edge.index;
+    TearDown();
+  }
+}
+
 TEST_F(SpawnTest, AnchorChoice) {
   struct anchor_case {
     const char* what;
@@ -591,6 +630,33 @@ TEST_F(SpawnTest, AnchorChoice) {
       EXPECT_EQ(get_pos(n + PIECE_OFFSET), want) << k.what;
     }
     TearDown();
+  }
+}
+
+// The object's anchor indices on both sides of the pool's end: the pool's
+// last record takes the piece, as the object record or as the part record;
+// an index past the pool, or below 0 other than -1, is none: no object leaves
+// the piece free, no part leaves it on the object. The records past the pool
+// would take it too.
+TEST_F(SpawnTest, AnchorIndicesAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    for (bool as_part : {false, true}) {
+      SetUp();
+      poke32(rec(31) + REC_HANDLER, 0x80111110u);
+      poke16(rec(31) + REC_KIND, 1);
+      poke16(rec(32) + REC_KIND, 2);
+      const s32 taker = as_part ? 32 : 31;
+      pool_bounds::copy_record(taker, 399);
+      pool_bounds::copy_record(taker, 400);
+      poke16(kPart + PART_REQUESTS, 0x0002);
+      poke16(kObj + OBJ_PARENT_INDEX, as_part ? 31 : u16(edge.index));
+      poke16(kObj + OBJ_PARENT_PART, as_part ? u16(edge.index) : 0xFFFFu);
+      run_part(kPartStep);
+      const s16 want = edge.in_pool ? 399 : as_part ? 31 : -1;
+      EXPECT_EQ(s16(peek16(spawned() + PIECE_ANCHOR)), want) << edge.index << " " << as_part;
+      EXPECT_EQ(peek32(spawned() + REC_HANDLER), want < 0 ? kFreePiece : kAttachedPiece) << edge.index;
+      TearDown();
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // with the part's point, the drawing ones draw a further model at the part's
 // offset in the object's frame, turned about y by the part's angle.
 #include "guest/multipart_placement/tests/placement_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace plt;
 
@@ -178,6 +179,34 @@ TEST_F(PartWrappersTest, SecondObjectModelTests) {
       EXPECT_EQ(packets[0].pos, (vec3{0, k.want_y, 0}));
     }
     TearDown();
+  }
+}
+
+// The second object's indices on both sides of the pool's end: the pool's
+// last record gives the model; an index past the pool, or below 0 other than
+// -1, is none: no object draws nothing, no part draws the object's model. The
+// record past the pool would give a model too.
+TEST_F(PartWrappersTest, SecondObjectIndicesAtThePoolsEnd) {
+  constexpr s32 kSecondIndex = 25;
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    for (bool as_part : {false, true}) {
+      SetUp();
+      fill(rec(kSecondIndex), 696, 0);
+      poke16(rec(kSecondIndex) + OBJ_MODEL, 640);
+      pool_bounds::copy_record(kSecondIndex, 399);
+      pool_bounds::copy_record(kSecondIndex, 400);
+      poke16(kPart + PART_MODEL, 0);
+      poke16(kObj + OBJ_PARENT_INDEX, as_part ? u16(kSecondIndex) : u16(edge.index));
+      poke16(kObj + OBJ_PARENT_PART, as_part ? u16(edge.index) : 0xFFFFu);
+      poke16(kObj + OBJ_MODEL, 999);
+      run_part(kSecond.routine);
+      const bool drawn = as_part ? !edge.in_pool : edge.in_pool;
+      ASSERT_EQ(packets.size(), drawn ? 1u : 0u) << edge.index << " " << as_part;
+      if (drawn) {
+        EXPECT_EQ(packets[0].model, 640u);
+      }
+      TearDown();
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // the effect model is drawn at the centroid of the three slots, stretched
 // toward the farthest point when the spread passes the threshold.
 #include "guest/multipart_placement/tests/placement_test.h"
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/fixture_values.h"
 
 using namespace plt;
@@ -206,5 +207,30 @@ TEST_F(StretchedModelsTest, EachCopyThroughItsOwnConstantsOnFullFrames) {
   }
 }
 
-}  // namespace
+// The second object's indices on both sides of the pool's end: the pool's
+// last record gives the model; an index past the pool, or below 0 other than
+// -1, is none: no object draws nothing, no part draws the object's model. The
+// record past the pool would give a model too.
+TEST_F(StretchedModelsTest, SecondObjectIndicesAtThePoolsEnd) {
+  constexpr s32 kSecondIndex = 25;
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    for (bool as_part : {false, true}) {
+      SetUp();
+      fill(rec(kSecondIndex), 696, 0);
+      poke16(rec(kSecondIndex) + OBJ_MODEL, 700);
+      pool_bounds::copy_record(kSecondIndex, 399);
+      pool_bounds::copy_record(kSecondIndex, 400);
+      poke16(kObj + OBJ_PARENT_INDEX, as_part ? u16(kSecondIndex) : u16(edge.index));
+      poke16(kObj + OBJ_PARENT_PART, as_part ? u16(edge.index) : 0xFFFFu);
+      run_part(kSecond.routine);
+      const bool drawn = as_part ? !edge.in_pool : edge.in_pool;
+      ASSERT_EQ(packets.size(), drawn ? 1u : 0u) << edge.index << " " << as_part;
+      if (drawn) {
+        EXPECT_EQ(packets[0].model, 700u);
+      }
+      TearDown();
+    }
+  }
+}
 
+}  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "guest/name_entry/tests/name_entry_test.h"
+#include "guest/testing/fixture_values.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace name_entry;
 
@@ -14,6 +16,7 @@ constexpr s16 kL[9] = {0x4000, 3, -7, 100, 0x3000, 5, -200, 9, 0x2000};  // the 
 class BoardPoseTest : public NameEntryTest {
  protected:
   std::vector<logged_call> matrices;
+  const s16* view = kB;  // what the first matrix call builds
   void SetUp() override {
     NameEntryTest::SetUp();
     poke32(kBoardMatrixScale, f32(1.0f / 16384));
@@ -30,7 +33,7 @@ class BoardPoseTest : public NameEntryTest {
     poke32(kCameraOrigin + 8, 30);
     stub(kAngleMatrix, [this](u32) {
       const u32 out = g::r(g::A3);
-      const s16* m = matrices.empty() ? kB : kL;
+      const s16* m = matrices.empty() ? view : kL;
       matrices.push_back({kAngleMatrix, {g::r(g::A0), g::r(g::A1), g::r(g::A2), out}});
       for (u32 i = 0; i < 9; ++i) poke16(out + 2 * i, u16(m[i]));
       g::r(g::V0, out);
@@ -83,6 +86,30 @@ TEST_F(BoardPoseTest, SlideEasesAlongTheCosineOfTheFrameCounter) {
   }
 }
 
+// The slid position through a view matrix with no zero, one or mirrored
+// element, at a scale of its own. Frame 10: theta = (10 << 15) / 40 =
+// 0x2000, h = 11585 / 2 = 5792, t = 0x2000 - 5792 = 2400, 0.146484375 after
+// the ease scale; the offsets trunc(146.48 - 500, 292.97 + 100, -585.94 -
+// 770000) = (-353, 392, -770585), in model units x 3 / 2.25: o = (-470,
+// 522, -1027446). Column j of the view matrix at 5 / 65536, plus the origin:
+// x: -322.76 + 79.77 + 313630.02 + 10 = 313397.03
+// y: 107.61 + 438.20 - 470876.17 - 20 = -470350.36
+// z: -179.40 - 278.82 - 1019121.20 + 30 = -1019549.42
+TEST_F(BoardPoseTest, SlidPositionThroughAFullViewMatrix) {
+  view = fixture::kFrameA.data();
+  poke16(kSineTable + 2 * 0x6000, 11585);  // the cosine of 0x2000
+  poke32(kBoardMatrixScale, f32(5.0f / 65536));
+  poke16(kState, 0);
+  poke16(kFrames, 10);
+  ASSERT_TRUE(frame_of(kBoard));
+  EXPECT_EQ(s32(peek32(rec + PART_OFFSET)), -353);
+  EXPECT_EQ(s32(peek32(rec + PART_OFFSET + 4)), 392);
+  EXPECT_EQ(s32(peek32(rec + PART_OFFSET + 8)), -770585);
+  EXPECT_EQ(s32(peek32(rec + PART_POS)), 313397);
+  EXPECT_EQ(s32(peek32(rec + PART_POS + 4)), -470350);
+  EXPECT_EQ(s32(peek32(rec + PART_POS + 8)), -1019549);
+}
+
 class AttachedTest : public BoardPoseTest {
  protected:
   static constexpr s32 kParent = 9;
@@ -120,6 +147,24 @@ TEST_F(AttachedTest, WithoutAParentNothingIsWrittenOrDrawn) {
   EXPECT_EQ(peek32(rec + PART_POS), 0xABABABABu);
 }
 
+// The parent index on both sides of the pool's end: the pool's last record
+// carries the board; an index past the pool, or below 0 other than -1, is no
+// parent: nothing is written or drawn. The record past the pool would carry
+// it too.
+TEST_F(AttachedTest, ParentIndexAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    pool_bounds::copy_record(kParent, 399);
+    pool_bounds::copy_record(kParent, 400);
+    poke16(rec + PART_PARENT, u16(edge.index));
+    fill(rec + PART_POS, 12, 0xAB);
+    ASSERT_TRUE(frame_of(kAttached));
+    EXPECT_EQ(log.empty(), !edge.in_pool) << edge.index;
+    EXPECT_EQ(peek32(rec + PART_POS) == 0xABABABABu, !edge.in_pool) << edge.index;
+    TearDown();
+  }
+}
+
 TEST_F(AttachedTest, ZeroAxisGivesTheParentsPoseAndOffsetsInModelUnits) {
   ASSERT_TRUE(frame_of(kAttached));
   // o = (-370, 370, 0) through the parent's matrix: (x, -z, y) rows.
@@ -146,4 +191,38 @@ TEST_F(AttachedTest, OffsetsWrapIn32BitsBeforeTheDivision) {
   poke32(rec + PART_OFFSET + 4, 0);
   ASSERT_TRUE(frame_of(kAttached));
   EXPECT_EQ(s32(peek32(rec + PART_POS)), 1000 + s32(1427767296 / 773));
+}
+
+// The wobble about an axis off every axis by an angle that is no quarter
+// turn, an axis scale of 0.75, and the cell placed on a parent frame with no
+// zero, one or mirrored element. Axis (2, 3, 6), length 7: (x, y, z) =
+// (3/14, 9/28, 9/14); angle 0x1000: cw = 15137, sw = 6270, k = 16384 - cw =
+// 1247. Element by element, the product term first:
+// x x k + cw = 57.26 + 15137 = 15194.26    x y k + z sw = 85.89 + 4030.71
+// x z k - y sw = 171.79 - 2015.36          x y k - z sw = 85.89 - 4030.71
+// y y k + cw = 128.84 + 15137              y z k + x sw = 257.68 + 1343.57
+// x z k + y sw = 171.79 + 2015.36          y z k - x sw = 257.68 - 1343.57
+// z z k + cw = 515.34 + 15137
+// Offsets (10, -10, 7) in model units: -(n x 28672) / 773 = (-370, 370,
+// -259), through column j of the parent's frame over 16384, plus its origin:
+// x: 113.12 + 180.87 - 221.46 + 1000 = 1072.53, y: -271.15 - 45.41 - 63.28
+// + 2000 = 1620.15, z: -68.00 + 225.99 + 95.02 + 3000 = 3253.01.
+TEST_F(AttachedTest, WobbleAndPlaceOffEveryAxis) {
+  poke16(kSineTable + 2 * 0x1000, 6270);
+  poke16(kSineTable + 2 * 0x5000, 15137);
+  poke32(kAxisScale, f32(0.75f));
+  poke32(rec + NAME_AXIS, 2);
+  poke32(rec + NAME_AXIS + 4, 3);
+  poke32(rec + NAME_AXIS + 8, 6);
+  poke16(rec + NAME_WOBBLE, 0x1000);
+  for (u32 i = 0; i < 9; ++i) poke16(parent + PART_MATRIX + 2 * i, u16(fixture::kFrameB[i]));
+  poke32(rec + PART_OFFSET + 8, 7);
+  ASSERT_TRUE(frame_of(kAttached));
+  const s16 want[9] = {15194, 4116, -1843, -3944, 15265, 1601, 2187, -1085, 15652};
+  std::vector<u16> w;
+  for (s16 v : want) w.push_back(u16(v));
+  EXPECT_EQ(a_at_product, w);
+  EXPECT_EQ(s32(peek32(rec + PART_POS)), 1072);
+  EXPECT_EQ(s32(peek32(rec + PART_POS + 4)), 1620);
+  EXPECT_EQ(s32(peek32(rec + PART_POS + 8)), 3253);
 }

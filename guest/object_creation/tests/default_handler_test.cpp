@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/object_creation/tests/creation_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace creation_test;
 
@@ -162,6 +163,40 @@ TEST_F(DefaultHandlerTest, BoundTheWorldFrameFollowsTheFrameItIsBoundTo) {
     EXPECT_EQ(peek16(obj + OBJ_PARENT_INDEX), u16(c.b)) << c.what;
     EXPECT_EQ(get3(obj + OBJ_LOCAL_POS), (vec3{10, 20, 30})) << c.what;
     TearDown();
+  }
+}
+
+// The binding's indices on both sides of the pool's end: the pool's last
+// record is the frame, as the bound object or as the reference part; an
+// index past the pool, or below 0 other than -1, is none: no bound object
+// leaves the object unbound, no reference part leaves it on the bound
+// object. The records past the pool would be followed too.
+TEST_F(DefaultHandlerTest, BindingIndicesAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    for (bool as_ref : {false, true}) {
+      SetUp();
+      const s32 frame = as_ref ? kRefIdx : kBoundIdx;
+      pool_bounds::copy_record(frame, 399);
+      pool_bounds::copy_record(frame, 400);
+      if (as_ref)
+        bind(kBoundIdx, edge.index);
+      else
+        bind(edge.index, -1);
+      handle();
+      u32 want = 0;
+      if (as_ref)
+        want = edge.in_pool ? rec(399) + PART_MATRIX : bound + OBJ_WORLD_MATRIX;
+      else if (edge.in_pool)
+        want = rec(399) + OBJ_WORLD_MATRIX;
+      ASSERT_EQ(made.size(), want ? 3u : 2u) << edge.index << " " << as_ref;
+      if (want) {
+        EXPECT_EQ(made[2].a0, want) << edge.index << " " << as_ref;
+      } else {
+        EXPECT_EQ(get3(obj + OBJ_WORLD_POS), (vec3{10, 20, 30})) << edge.index;
+      }
+      EXPECT_EQ(s16(peek16(obj + OBJ_PARENT_INDEX)), as_ref ? kBoundIdx : edge.index);
+      TearDown();
+    }
   }
 }
 

@@ -42,3 +42,30 @@ TEST_F(JulianDayTest, TheConstantsComeFromTheProgramsData) {
   pokef(kJulianConstants + 24, 1.0e9f);
   EXPECT_EQ(day(2000, 1, 1), 2451545 + 51);
 }
+
+// Each constant read where the formula uses it: 2000-01-01 with one constant
+// changed. The base steps: q = trunc((1 - 14) / 12) = -1, a = trunc((2000 +
+// 4800 - 1) x 1461 / 4) = 2483334, b = trunc(11 x 367 / 12) = 336, c =
+// trunc(6899 / 100) = 68, e = trunc(68 x 3 / 4) = 51.
+TEST_F(JulianDayTest, EachConstantInItsPlace) {
+  struct Case {
+    u32 index;
+    float value;
+    s32 jdn;
+  } cases[] = {
+      {0, 4801, 2451545 + 366},           // a = trunc(6800 x 365.25) = 2483700
+      {1, 25, 2451545 - 365 + 367},       // q = -2: a = trunc(6798 x 365.25), b = trunc(23 x 367 / 12) = 703
+      {2, 13, 2451545 - 26},              // q = -1 still, b = trunc(11 x 367 / 13) = 310
+      {3, 1460, 2451545 - 1699},          // a = 6799 x 365 = 2481635
+      {4, 5, 2451545 - 496667 + 11},      // a = trunc(9933339 / 5) = 1986667, e = trunc(204 / 5) = 40
+      {5, 366, 2451545 - 1},              // b = trunc(11 x 366 / 12) = 335
+      {7, 4, 2451545 - 17},               // e = 68
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    pokef(kJulianConstants + 4 * c.index, c.value);
+    EXPECT_EQ(day(2000, 1, 1), c.jdn) << c.index;
+    TearDown();
+  }
+}
+

@@ -32,6 +32,7 @@ TEST_F(MovementSoundsTest, KeptDistanceAndParameters) {
   struct Case {
     u32 sx, sy, nx, ny;
     u32 value, plain, tagged;
+    u32 sz = 0, nz = 0;
   } cases[] = {
       {0, 0, 3, 4, 0, 0, 0},                              // nothing stored
       {0, 8, 3, 4, 5, 5, 10},                             // only +208 stored: d = 5
@@ -40,15 +41,16 @@ TEST_F(MovementSoundsTest, KeptDistanceAndParameters) {
       {1, 1, 3001, 4001, 0x80000000u | 4990, 0, 9980},    // d = 5000
       {1, 1, 0x4001, 1, 0x80000000u | 0x3FF6, 0, 0x7FEC}, // tagged below the clamp
       {1, 1, 0x5001, 1, 0x80000000u | 0x4FF6, 0, 0x7FFF}, // tagged clamped
+      {0, 0, 3, 0, 5, 5, 10, 2, 6},                       // only z stored: d = |(3, 0, 4)| = 5
   };
   for (const auto& c : cases) {
     for (u32 routine : {kPlain, kTagged}) {
       SetUp();
-      ASSERT_TRUE(move(routine, c.sx, c.sy, 0, c.nx, c.ny, 0));
+      ASSERT_TRUE(move(routine, c.sx, c.sy, c.sz, c.nx, c.ny, c.nz));
       EXPECT_EQ(peek32(kRec + in_block(OBJ_MOVED)), c.value) << c.nx;
       EXPECT_EQ(peek32(kRec + in_block(OBJ_SOUND_POS)), c.nx);
       const bool tagged = routine == kTagged;
-      EXPECT_EQ(requests, (std::vector<request>{{kRequestMod, tagged ? 0x8Cu : 0x7Eu, c.nx, c.ny, 0, 0,
+      EXPECT_EQ(requests, (std::vector<request>{{kRequestMod, tagged ? 0x8Cu : 0x7Eu, c.nx, c.ny, c.nz, 0,
                                                  tagged ? 0x77u : 0u, tagged ? c.tagged : c.plain}}))
           << c.nx;
       EXPECT_EQ(g::r(g::SP), kStackTop);

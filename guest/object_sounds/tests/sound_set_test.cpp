@@ -60,6 +60,16 @@ TEST_F(SoundSetTest, ParameterFromMovementAndApproach) {
   position(kRec + in_block(OBJ_SOUND_POS), 5, 6, 7);
   position(player, 100, 6, 7);
   EXPECT_EQ(params(), 0x10000u);
+  // A stored position with only y, or only z, not 0 is one: the same at rest.
+  position(kRec + in_block(OBJ_SOUND_POS), 0, 6, 0);
+  position(kPos, 0, 6, 0);
+  position(player, 100, 6, 0);
+  EXPECT_EQ(params(), 0x10000u);
+  position(kRec + in_block(OBJ_SOUND_POS), 0, 0, 7);
+  position(kPos, 0, 0, 7);
+  position(player, 100, 0, 7);
+  EXPECT_EQ(params(), 0x10000u);
+  position(player, 100, 6, 7);
   // Stored position on the player (modulo 2^24): speed term + 0x4000.
   position(kRec + in_block(OBJ_SOUND_POS), 100 + 0x01000000, 6, 7);
   position(kPos, 103, 10, 7);
@@ -68,6 +78,13 @@ TEST_F(SoundSetTest, ParameterFromMovementAndApproach) {
   position(kRec + in_block(OBJ_SOUND_POS), 100, 6, 7);
   position(kPos, 100 + 0x5000, 6, 7);
   EXPECT_EQ(params(), 0x8000u);
+  // A speed term of 0x4001 is clamped too; 0x3FFF is kept.
+  position(kRec + in_block(OBJ_SOUND_POS), 100, 6, 7);
+  position(kPos, 100 + 0x4001, 6, 7);
+  EXPECT_EQ(params(), 0x8000u);
+  position(kRec + in_block(OBJ_SOUND_POS), 100, 6, 7);
+  position(kPos, 100 + 0x3FFF, 6, 7);
+  EXPECT_EQ(params(), 0x7FFFu);
   // Approach equal to C3: 0x4000, the speed dropped.
   position(kRec + in_block(OBJ_SOUND_POS), 10, 0, 0);
   position(player, 20, 0, 0);

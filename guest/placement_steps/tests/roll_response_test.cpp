@@ -31,6 +31,11 @@ TEST_F(RollResponseTest, SidewaysMovementDrivesTheRoll) {
       {{80, 0, 0}, {0, 0, 0}, {1, 0, 0}, 0.0f, 0, 0.0f, 0},
       // Moved 80 along x with row 0 = (1, 0, 0): input 10, 10 - 2.5 = 7.5, angle 7.
       {{80, 0, 0}, {0, 0, 1}, {1, 0, 0}, 0.0f, 0, 7.5f, 7},
+      // A previous position with only x, or only y, not 0 is one: moved 79
+      // along x, input 9.875, 9.875 - 2.46875 = 7.40625; moved (80, -1, 0),
+      // input 10 as above.
+      {{80, 0, 0}, {1, 0, 0}, {1, 0, 0}, 0.0f, 0, 7.40625f, 7},
+      {{80, 0, 0}, {0, 1, 0}, {1, 0, 0}, 0.0f, 0, 7.5f, 7},
       // Along y with no y part in row 0: no input.
       {{0, 80, 1}, {0, 0, 1}, {2, 0, 3}, 0.0f, 0, 0.0f, 0},
       // The dot product: 8 * 2 + (-16) * 1 + 24 * 3 = 72: input 9, 9 - 2.25 = 6.75.

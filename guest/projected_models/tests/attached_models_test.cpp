@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "guest/projected_models/tests/projected_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace projected_test;
 
@@ -222,6 +223,44 @@ TEST_F(AttachedModelsTest, CarrierChoiceAndDetach) {
         EXPECT_EQ(get_words(rec + OBJ_WORLD_POS), (std::array<s32, 3>{300, -500, -200}));
       }
       TearDown();
+    }
+  }
+}
+
+// The parent and part indices on both sides of the pool's end: the pool's
+// last record carries the rider (as parent, or as its part); an index past
+// the pool, or below 0 other than -1, is none: no parent leaves the rider
+// free, no part leaves it on its parent. The bytes past the pool would carry
+// it too.
+TEST_F(AttachedModelsTest, CarrierIndicesAtThePoolsEnd) {
+  for (const auto& hd : kBoth) {
+    for (const auto& edge : pool_bounds::kIndexEdges) {
+      for (bool as_part : {false, true}) {
+        SetUp();
+        pool_bounds::copy_record(kParent, 399);
+        if (as_part) pool_bounds::copy_record(kPart, 399);
+        pool_bounds::fill_past_pool();
+        poke32(record(400) + OBJ_STATE_FLAGS, 0);
+        poke16(record(400) + REC_KIND, KIND_PART);
+        if (as_part)
+          attach(kParent, edge.index);
+        else
+          attach(edge.index, edge.index);
+        ASSERT_TRUE(run_handler(hd.addr));
+        EXPECT_EQ(h(rec + OBJ_PARENT_INDEX), as_part ? kParent : edge.index) << edge.index;
+        EXPECT_EQ(h(rec + OBJ_PARENT_PART), edge.index) << edge.index;
+        std::vector<std::array<u32, 3>> want;
+        if (as_part)
+          want = {{edge.in_pool ? record(399) + PART_MATRIX : parent + OBJ_WORLD_MATRIX, rec + OBJ_LOCAL_MATRIX,
+                   rec + OBJ_WORLD_MATRIX}};
+        else if (edge.in_pool)
+          want = {{record(399) + OBJ_WORLD_MATRIX, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX}};
+        EXPECT_EQ(products, want) << edge.index << " " << as_part;
+        if (!as_part && !edge.in_pool) {  // free: the world position is the local one
+          EXPECT_EQ(get_words(rec + OBJ_WORLD_POS), (std::array<s32, 3>{300, -500, -200})) << edge.index;
+        }
+        TearDown();
+      }
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/record_setters/tests/record_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace record_setters;
 
@@ -206,6 +207,48 @@ TEST_F(AttachedTest, StateFollowHandlerReleasesWhenParentOrStateGoes) {
     EXPECT_EQ(s16(peek16(self + SEQ_PARENT)), c.index);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
+  }
+}
+
+// The parent index on both sides of the pool's end, for both follow
+// handlers: the pool's last record carries the sprite; an index past the
+// pool, or below 0 other than -1, is no parent: the sprite stays behind and
+// loops on (its index as it was), or the state-tied one is released. The
+// record past the pool would carry it too.
+TEST_F(AttachedTest, ParentIndexAtThePoolsEnd) {
+  for (bool state_tied : {false, true}) {
+    for (const auto& edge : pool_bounds::kIndexEdges) {
+      SetUp();
+      stub(kMatrixProduct);
+      stub(kLoopingSprite);
+      const u32 routine = state_tied ? kStateFollowSprite : kFollowSprite;
+      poke32(self + REC_HANDLER, routine);
+      poke16(self + REC_FLAGS, 0x0004);
+      poke16(self + SEQ_PERIOD, 0xC0);
+      poke32(kStateFields, 0xFCC00000u);
+      poke16(parent + REC_KIND, 1);
+      pool_bounds::copy_record(30, 399);
+      pool_bounds::copy_record(30, 400);
+      poke16(self + SEQ_PARENT, u16(edge.index));
+      ASSERT_TRUE(go(routine));
+      if (edge.in_pool) {
+        EXPECT_EQ(called_addrs(), (std::vector<u32>{kMatrixProduct, kLoopingSprite})) << edge.index;
+        EXPECT_EQ(calls_of(kMatrixProduct)[0].a[0], rec(399) + OBJ_WORLD_MATRIX);
+        EXPECT_EQ(peek32(self + REC_HANDLER), routine);
+        EXPECT_EQ(peek16(self + REC_FLAGS), 0x0004u);
+      } else if (state_tied) {
+        EXPECT_TRUE(calls().empty()) << edge.index;
+        EXPECT_EQ(peek16(self + REC_FLAGS), 0x8004u) << edge.index;
+      } else {
+        EXPECT_EQ(called_addrs(), (std::vector<u32>{kLoopingSprite})) << edge.index;
+        EXPECT_EQ(peek32(self + REC_HANDLER), kLoopingSprite) << edge.index;
+      }
+      if (!edge.in_pool) {
+        EXPECT_EQ(get_vec(self + SEQ_POS), (vec{11, 22, 33})) << edge.index;
+      }
+      EXPECT_EQ(s16(peek16(self + SEQ_PARENT)), edge.index);
+      TearDown();
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/record_setters/tests/record_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace record_setters;
 
@@ -272,6 +273,32 @@ TEST_F(OneShotTest, FollowsAParentUntilItGoesAndThenStaysForGood) {
     EXPECT_EQ(s16(peek16(self + SEQ_PARENT)), c.follows ? 20 : -1) << c.name;
     ASSERT_EQ(drawn_at.size(), 1u);
     EXPECT_EQ(drawn_at[0], expect) << c.name;  // placed before the draw
+    TearDown();
+  }
+}
+
+// The parent index on both sides of the pool's end: the pool's last record
+// carries the sprite; an index past the pool, or below 0 other than -1, is
+// no parent: the sprite stays where it is, its index as it was. The record
+// past the pool would carry it too.
+TEST_F(OneShotTest, ParentIndexAtThePoolsEnd) {
+  const vec where{1000, -2000, 30000};
+  const vec off{50, -20, 7};
+  const float k = 1.0f / 16384.0f;
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    poke16(parent + REC_KIND, 1);
+    put(parent + OBJ_WORLD_POS, where);
+    put(parent + OBJ_WORLD_MATRIX, kOdd);
+    pool_bounds::copy_record(20, 399);
+    pool_bounds::copy_record(20, 400);
+    poke16(self + SEQ_PARENT, u16(edge.index));
+    ASSERT_TRUE(go(kOneShotSprite));
+    const vec expect = edge.in_pool ? vec{carry(kOdd, 0, off, where[0], k), carry(kOdd, 1, off, where[1], k),
+                                          carry(kOdd, 2, off, where[2], k)}
+                                    : vec{100, -200, 300};
+    EXPECT_EQ(get_vec(self + SEQ_POS), expect) << edge.index;
+    EXPECT_EQ(s16(peek16(self + SEQ_PARENT)), edge.index);
     TearDown();
   }
 }

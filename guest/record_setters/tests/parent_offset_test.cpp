@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/record_setters/tests/record_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace record_setters;
 
@@ -36,6 +37,7 @@ TEST_F(ParentOffsetTest, OffsetIsTheParentsMatrixTimesTheDifference) {
     vec pos;
     vec offset;
     s16 index_after;
+    float scale = 1.0f / 16384.0f;
   };
   const matrix turn = {0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x4000};
   const offset_case cases[] = {
@@ -45,9 +47,13 @@ TEST_F(ParentOffsetTest, OffsetIsTheParentsMatrixTimesTheDifference) {
       {"turned", 9, 1, {0, 0, 0}, turn, {0, 50, 0}, {50, 0, 0}, 9},
       {"part", 9, 2, {10, 20, 30}, turn, {10, 70, 30}, {50, 0, 0}, 9},
       {"wrapping difference", 9, 1, {-0x7FFFFFF0, 0, 0}, kIdentity, {0x7FFFFFF0, 0, 0}, {-32, 0, 0}, 9},
+      // Without a parent the identity is scaled too: 0x4000 x 0.7 / 16384 =
+      // 0.7, so trunc(-3.5, 86419.2, 69.3).
+      {"no parent, scaled", -1, 1, {7, 7, 7}, turn, {-5, 123456, 99}, {-3, 86419, 69}, -1, 0.7f / 16384.0f},
   };
   for (const auto& c : cases) {
     SetUp();
+    pokef(kOffsetScale, c.scale);
     poke16(self + SEQ_PARENT, u16(c.index));
     poke16(parent + REC_KIND, u16(c.kind));
     put(parent + (c.kind == 2 ? PART_POS : OBJ_WORLD_POS), c.parent_pos);
@@ -62,6 +68,28 @@ TEST_F(ParentOffsetTest, OffsetIsTheParentsMatrixTimesTheDifference) {
     EXPECT_EQ(calls()[0].a[0], self);
     EXPECT_EQ(element_count, 30);
     EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+// The parent index on both sides of the pool's end: the pool's last record
+// gives the axes; an index past the pool, or below 0 other than -1, is no
+// parent: the offset is the own position and the index becomes -1. The
+// record past the pool would give axes too.
+TEST_F(ParentOffsetTest, ParentIndexAtThePoolsEnd) {
+  const matrix turn = {0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x4000};
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    poke16(parent + REC_KIND, 1);
+    put(parent + OBJ_WORLD_POS, vec{0, 0, 0});
+    put(parent + OBJ_WORLD_MATRIX, turn);
+    pool_bounds::copy_record(9, 399);
+    pool_bounds::copy_record(9, 400);
+    poke16(self + SEQ_PARENT, u16(edge.index));
+    put(self + SEQ_POS, vec{0, 50, 0});
+    ASSERT_TRUE(go());
+    EXPECT_EQ(get_vec(self + SEQ_OFFSET), (edge.in_pool ? vec{50, 0, 0} : vec{0, 50, 0})) << edge.index;
+    EXPECT_EQ(s16(peek16(self + SEQ_PARENT)), edge.in_pool ? s16(399) : s16(-1)) << edge.index;
     TearDown();
   }
 }

@@ -2,6 +2,7 @@
 // and lengths, the body's pose copy and blend, the blinking part's model and
 // the animated part's eight models.
 #include "guest/root_posed_parts/tests/root_posed_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace root_posed_test;
 
@@ -64,6 +65,25 @@ TEST_F(MorphInPartsTest, RampStates) {
   }
 }
 
+// The root by the part's owner index: one outside the pool (400 and up, or
+// negative) has no switches to read, so the part keeps waiting; the pool's
+// last record (399) is read like any other.
+TEST_F(MorphInPartsTest, OwnerOutsideThePoolKeepsWaiting) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SetUp();
+    pool_bounds::copy_record(kRootIdx, 399);
+    pool_bounds::fill_past_pool();
+    poke16(object_pool::record(399) + OBJ_TRACK_SELECT, 0x0008);
+    poke16(object_pool::record(400) + OBJ_TRACK_SELECT, 0x0008);  // would start the rise if read
+    poke16(sine_table::entry(0), 7);
+    poke16(kPart + PART_OWNER, u16(e.index));
+    morph(0, 3, 9);
+    EXPECT_EQ(ramp(3, 10), e.in_pool ? 7u : 0xFFFFFFFFu) << e.index;
+    expect_morph(e.in_pool ? 1 : 0, e.in_pool ? 0 : 3, e.in_pool ? 0 : 9);
+    TearDown();
+  }
+}
+
 // A rise of 10 frames: S[k x 16384 / 10] for k = 0 to 10.
 TEST_F(MorphInPartsTest, RiseOfTenFrames) {
   const u32 at[] = {0, 1638, 3276, 4915, 6553, 8192, 9830, 11468, 13107, 14745, 16384};
@@ -107,13 +127,15 @@ TEST_F(MorphInPartsTest, BodyPoseAndBlend) {
     bool on_part, seen;
     s16 first, second;
     bool drawn;
+    s16 level = 5;  // the level of the first frame, S[0]
   } cases[] = {
       {false, false, 0x200, 0x201, false}, {false, true, 0x200, 0x201, true}, {true, true, 0x200, 0, true},
       {false, true, -1, 0x201, false},     {false, true, 0x200, -1, false},
+      {false, true, 0x200, 0x201, true, 0},  // a level of 0 is drawn
   };
   for (const Case& c : cases) {
     SetUp();
-    poke16(sine_table::entry(0), 5);  // the level of the first frame
+    poke16(sine_table::entry(0), u16(c.level));
     if (c.on_part) poke16(kPart + PART_PARENT, u16(kParentIdx));
     poke16(kRoot + OBJ_TRACK_SELECT, c.seen ? 0x0020 : 0xFFDF);
     poke16(kPart + PART_MODEL, u16(c.first));
@@ -135,7 +157,7 @@ TEST_F(MorphInPartsTest, BodyPoseAndBlend) {
       EXPECT_EQ(d.a[1], u32(s32(c.second)));
       EXPECT_EQ(d.a[2], kPart + PART_POS);
       EXPECT_EQ(d.a[3], kPart + PART_MATRIX);
-      EXPECT_EQ(fifth, 5u);
+      EXPECT_EQ(fifth, u32(c.level));
     }
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();

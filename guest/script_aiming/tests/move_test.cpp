@@ -84,6 +84,26 @@ TEST_F(MoveTest, EasedMoveReadsTheCosine) {
   EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), kCmd + 16);
 }
 
+// Three frames eased toward a target off every axis: the angles (n << 15) /
+// 3 read the entries 0xC000, 38229, 27306 and 0x4000, chosen here as
+// -0x4000, -4097, 4097 and 0x4000. Halved toward zero: w = 0x2000 - h / 2 =
+// 0x4000, 0x2000 + 2048 = 10240 (not 10241), 0x2000 - 2048 = 6144, 0; the
+// start lies (16384, -16384, 8192) from the target, so the moves are w, -w
+// and w / 2 from it.
+TEST_F(MoveTest, EasedWeightsHalveTowardZero) {
+  poke16(prog::kSineTable + 2 * 0xC000, u16(-0x4000));
+  poke16(prog::kSineTable + 2 * 38229, u16(-4097));
+  poke16(prog::kSineTable + 2 * 27306, 4097);
+  poke16(prog::kSineTable + 2 * 0x4000, 0x4000);
+  command(3, 5, -7, 11);
+  at(5 + 16384, -7 - 16384, 11 + 8192);
+  EXPECT_EQ(frames(6), (std::vector<std::array<s32, 3>>{{16389, -16391, 8203},
+                                                        {5 + 10240, -7 - 10240, 11 + 5120},
+                                                        {5 + 6144, -7 - 6144, 11 + 3072},
+                                                        {5, -7, 11}}));
+  EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), kCmd + 16);
+}
+
 TEST_F(MoveTest, WaitFlagAlreadySetKeepsCounterAndStart) {
   command(-4, 10, 0, 0);
   at(0, 0, 0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/script_aiming/script_aiming.h"
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 #include "guest/player_record.h"
 
@@ -218,6 +219,40 @@ TEST_F(TargetDecisionTest, SlotListActions) {
         EXPECT_EQ(aim[0].a[0], kRecords);
         EXPECT_EQ(req[0].a[1], aim[0].a[1]);
       }
+    }
+    TearDown();
+  }
+}
+
+// The linked record's index on both sides of the pool's end: the pool's last
+// record gives the slot list; an index past the pool, or below 0 other than
+// -1, is no linked record and there is no source. The record past the pool
+// would give a list too.
+TEST_F(TargetDecisionTest, LinkedIndexAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(edge.index);
+    SetUp();
+    poke32(kRecords + PR_FLAGS, 0);
+    poke32(kP1 + PR_FLAGS, 0);
+    poke32(kBlock + in_block(OBJ_STATE_SLOT_A), 0xFFFFFFFFu);
+    poke32(kLinkedBlock + in_block(OBJ_STATE_SLOT_A), kTableB);
+    poke32(kLinkedBlock + 252, 0x03010200u);
+    poke32(kBlock + 252, 0);
+    pool_bounds::copy_record(kLinked, 399);
+    pool_bounds::copy_record(kLinked, 400);
+    poke16(kBlock + 132, u16(edge.index));
+    poke16(kRecords + 872, u16(edge.index));
+    poke16(kP1 + 872, u16(edge.index));
+    stub_ret(prog::kRandomByte, 255);
+    stub_ret(kCounter, 0);
+    EXPECT_EQ(go(3u, 0x0000), 0u);
+    EXPECT_EQ(called_addrs(), (edge.in_pool ? std::vector<u32>{prog::kRandomByte, kActionRequest}
+                                            : std::vector<u32>{kEmptyDecision}));
+    const auto req = calls_of(kActionRequest);
+    if (edge.in_pool) {
+      ASSERT_EQ(req.size(), 1u);
+      EXPECT_EQ(req[0].a[0], kBlock);
+      EXPECT_EQ(req[0].a[1], kTableB + 32);
     }
     TearDown();
   }

@@ -60,23 +60,28 @@ TEST_F(ViewTransitionsTest, SetUpsUseTheirOwnDivisorAndStepCount) {
     s32 value, steps;
     u32 goal_at, rate_at, value_at, other_goal;
     float goal, rate;
+    float a = 0, b = 0;  // the current values of A and B
   } cases[] = {
       {0x800CB7D4u, 32, 4, in_block(VIEW_GOAL_A), in_block(VIEW_RATE_A), kLayoutA, in_block(VIEW_GOAL_B), 8.0f, 2.0f},   // 32 / 4
       {0x800CB7D4u, 32, 0, in_block(VIEW_GOAL_A), in_block(VIEW_RATE_A), kLayoutA, in_block(VIEW_GOAL_B), 8.0f, 8.0f},   // 0 steps: one step
       {0x800CB7D4u, 32, -2, in_block(VIEW_GOAL_A), in_block(VIEW_RATE_A), kLayoutA, in_block(VIEW_GOAL_B), 8.0f, -4.0f}, // negative used as is
       {0x800CB818u, 32, 4, in_block(VIEW_GOAL_B), in_block(VIEW_RATE_B), kLayoutB, in_block(VIEW_GOAL_A), 4.0f, 1.0f},   // 32 / 8
       {0x800CB818u, -8, 2, in_block(VIEW_GOAL_B), in_block(VIEW_RATE_B), kLayoutB, in_block(VIEW_GOAL_A), -1.0f, -0.5f},
+      // From each one's own current value, the other's differs: (8 - 2) / 4
+      // and (4 - -1) / 4.
+      {0x800CB7D4u, 32, 4, in_block(VIEW_GOAL_A), in_block(VIEW_RATE_A), kLayoutA, in_block(VIEW_GOAL_B), 8.0f, 1.5f, 2.0f, -6.0f},
+      {0x800CB818u, 32, 4, in_block(VIEW_GOAL_B), in_block(VIEW_RATE_B), kLayoutB, in_block(VIEW_GOAL_A), 4.0f, 1.25f, 5.0f, -1.0f},
   };
   for (const auto& c : cases) {
     SetUp();
-    pokef(kLayoutA, 0.0f);
-    pokef(kLayoutB, 0.0f);
+    pokef(kLayoutA, c.a);
+    pokef(kLayoutB, c.b);
     pokef(kRec + c.other_goal, 77.0f);
     EXPECT_EQ(step(c.routine, u32(c.value), u32(c.steps)), 1u);
     EXPECT_EQ(peekf(kRec + c.goal_at), c.goal) << c.value << " " << c.steps;
     EXPECT_EQ(peekf(kRec + c.rate_at), c.rate) << c.value << " " << c.steps;
     EXPECT_EQ(peekf(kRec + c.other_goal), 77.0f);
-    EXPECT_EQ(peekf(c.value_at), 0.0f);
+    EXPECT_EQ(peekf(c.value_at), c.value_at == kLayoutA ? c.a : c.b);
     TearDown();
   }
 }

@@ -36,7 +36,7 @@ class BallisticShotTest : public ShotsTest {
     pokef(r + FLIGHT_VEL + 4, 10.0f);
     pokef(r + FLIGHT_VEL + 8, -2.25f);
     pokef(r + FLIGHT_RATES, 256.0f);
-    pokef(r + FLIGHT_RATES + 4, 0.0f);
+    pokef(r + FLIGHT_RATES + 4, 96.0f);
     pokef(r + FLIGHT_RATES + 8, -512.0f);
     poke16(r + FLIGHT_MODEL, 0x17C0);
     poke32(r + FLIGHT_TARGET, u32(-1));
@@ -55,7 +55,7 @@ TEST_F(BallisticShotTest, FrameOfFlight) {
   EXPECT_EQ(peekf(r + FLIGHT_VEL + 4), 8.0f);
   EXPECT_EQ(peek16(r + FLIGHT_FRAMES), 1);
   EXPECT_EQ(peek16(r + FLIGHT_ANGLES), 256);
-  EXPECT_EQ(peek16(r + FLIGHT_HEADING), 0x8000);
+  EXPECT_EQ(peek16(r + FLIGHT_HEADING), 0x8060);
   EXPECT_EQ(peek16(r + FLIGHT_SPIN), 0xFE00);
   EXPECT_FALSE(finished());
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundCodePick, kSoundRequest, kRotXYZ, kModelPacket}));
@@ -66,7 +66,7 @@ TEST_F(BallisticShotTest, FrameOfFlight) {
   EXPECT_EQ(snd.a[3], 0x00ABCDEFu);
   const auto rot = calls_of(kRotXYZ)[0];
   EXPECT_EQ(rot.a[0], 256u);
-  EXPECT_EQ(rot.a[1], 0xFFFF8000u);
+  EXPECT_EQ(rot.a[1], 0xFFFF8060u);
   EXPECT_EQ(rot.a[2], 0xFFFFFE00u);
   EXPECT_EQ(rot.a[3], kStackTop - 64 + 16);
   const auto draw = calls_of(kModelPacket)[0];
@@ -96,6 +96,8 @@ TEST_F(BallisticShotTest, BounceAtTheLandingHeight) {
       EXPECT_EQ(peekf(r + FLIGHT_VEL), 0.875f);
       EXPECT_EQ(peekf(r + FLIGHT_VEL + 8), -0.5625f);
       EXPECT_EQ(peekf(r + FLIGHT_RATES), 64.0f);
+      EXPECT_EQ(peekf(r + FLIGHT_RATES + 4), 96.0f);  // only the first rate is damped
+      EXPECT_EQ(peekf(r + FLIGHT_RATES + 8), -512.0f);
       EXPECT_EQ(peek16(r + FLIGHT_ANGLES), 512 + 64);
     } else {
       EXPECT_EQ(s32(peek32(r + FLIGHT_POS + 4)), t.y - 3);

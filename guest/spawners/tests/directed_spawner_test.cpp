@@ -4,6 +4,7 @@
 // answered with the heading alone, the held wrappers, and the message-only
 // member's side tag and kinds.
 #include "guest/spawners/tests/spawner_fixture.h"
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/world_angles.h"
 
 using namespace spawner_fixture;
@@ -188,4 +189,23 @@ TEST_F(DirectedSpawnerTest, EachPathConvertsThroughItsOwnBlock) {
     TearDown();
   }
   SetUp();
+}
+
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record is numbered and takes the slot; an answer past the pool, or below 0
+// other than -1, is a full pool: the heading alone, nothing written.
+TEST_F(DirectedSpawnerTest, AllocatedIndexAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    pool_bounds::fill_past_pool();
+    fill(object_pool::record(399), 16, 0xEE);
+    stub_ret(object_pool::kAlloc, u32(s32(edge.index)));
+    atan_results = {24576.0f, 24576.0f, 24576.0f};
+    spawn(kDirectedSpawner, 1, 0);
+    EXPECT_EQ(s16(peek16(object_pool::record(399) + object_pool::REC_INDEX)), edge.in_pool ? s16(399) : s16(-4370))
+        << edge.index;
+    EXPECT_EQ(peek32(object_pool::record(400)), 0x01010101u) << edge.index;
+    EXPECT_EQ(peek16(kSlots + 2), edge.in_pool ? u16(399) : u16(kOldIndex)) << edge.index;
+    TearDown();
+  }
 }

@@ -5,6 +5,7 @@
 // wrappers' kinds by side and DIP switch.
 #include "guest/spawners/tests/spawner_fixture.h"
 #include "guest/testing/fixture_values.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace spawner_fixture;
 
@@ -176,5 +177,25 @@ TEST_F(OrientedSpawnerTest, WrappersPickKindsBySideAndSwitch) {
       EXPECT_EQ(reads_of(prog::kDipSwitches), c.wrapper == kSpawnKinds11 && c.side == 0 ? 1 : 0);
       EXPECT_EQ(g::r(g::SP), kStackTop);
     }
+  }
+}
+
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record is filled in; an answer past the pool, or below 0 other than -1, is
+// a full pool: nothing written, the answer returned.
+TEST_F(OrientedSpawnerTest, AllocatedIndexAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    pool_bounds::fill_past_pool();
+    fill(object_pool::record(399), 16, 0xEE);
+    stub_ret(object_pool::kAlloc, u32(s32(edge.index)));
+    const u32 v0 = spawn(0);
+    EXPECT_EQ(s16(peek16(object_pool::record(399) + object_pool::REC_INDEX)), edge.in_pool ? s16(399) : s16(-4370))
+        << edge.index;
+    EXPECT_EQ(peek32(object_pool::record(400)), 0x01010101u) << edge.index;
+    if (!edge.in_pool) {
+      EXPECT_EQ(v0, u32(s32(edge.index))) << edge.index;
+    }
+    TearDown();
   }
 }

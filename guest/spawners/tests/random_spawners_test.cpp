@@ -4,6 +4,7 @@
 // a full pool, and the side wrapper's kinds.
 #include "guest/spawners/tests/spawner_fixture.h"
 #include "guest/testing/fixture_values.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace spawner_fixture;
 
@@ -172,5 +173,33 @@ TEST_F(RandomSpawnerTest, SideWrapperPicksOneOfFourKinds) {
     EXPECT_EQ(call.a[2], kDir);
     EXPECT_EQ(call.a[3], kParent);
     EXPECT_EQ(peek16(kSideTag), c.side == 0 ? kSideTag0 : kSideTag1);
+  }
+}
+
+// The allocator's answer on both sides of the pool's end, for both spawners:
+// the pool's last record is filled in; an answer past the pool, or below 0
+// other than -1, is a full pool: nothing written, the answer returned.
+TEST_F(RandomSpawnerTest, AllocatedIndexAtThePoolsEnd) {
+  for (bool in_frame : {false, true}) {
+    for (const auto& edge : pool_bounds::kIndexEdges) {
+      SetUp();
+      kind_entry(0x1C, 0x1C1C, 0x80601C00u);
+      kind_entry(0x20, 0x2020, 0x80602000u);
+      kind_entry(0x26, 0x2626, 0x80602600u);
+      stub_seq(prog::kRandomByte, {0x40, 0x80, 0x12, 0x44});
+      atan_results = {4660.0f, 49152.0f};
+      pool_bounds::fill_past_pool();
+      fill(object_pool::record(399), 16, 0xEE);
+      stub_ret(object_pool::kAlloc, u32(s32(edge.index)));
+      const u32 v0 = in_frame ? go(kParentFrameSpawner, 0x26, kPos, kDir, 0) : go(kRandomKindSpawner, kPos, kDir, 0, 0);
+      EXPECT_EQ(s16(peek16(object_pool::record(399) + object_pool::REC_INDEX)), edge.in_pool ? s16(399) : s16(-4370))
+          << edge.index << " " << in_frame;
+      EXPECT_EQ(peek32(object_pool::record(400)), 0x01010101u) << edge.index;
+      if (!edge.in_pool) {
+        EXPECT_EQ(v0, u32(s32(edge.index))) << edge.index;
+        EXPECT_TRUE(messages.empty()) << edge.index;
+      }
+      TearDown();
+    }
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/spawning_attachments/tests/attachment_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace spawning_attachments;
 
@@ -175,6 +176,25 @@ TEST_F(BouncingObjectTest, SpawnsOnThePeriodFromTheKindTable) {
   ASSERT_TRUE(go());
   EXPECT_EQ(peek32(fresh), 0x5A5A5A5Au);
   EXPECT_EQ(count(kModelDraw), 1);
+}
+
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record is spawned; an answer past the pool, or below 0 other than -1, is a
+// full pool: nothing spawned, still drawn.
+TEST_F(BouncingObjectTest, AllocatedIndexAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    poke32(self + EMITTED_TRAIL, 7);
+    poke16(self + SEQ_FRAME, 9);
+    pool_bounds::fill_past_pool();
+    fill(rec(399), 16, 0xEE);
+    stub_ret(kAlloc, u32(s32(edge.index)));
+    ASSERT_TRUE(go());
+    EXPECT_EQ(s16(peek16(rec(399) + REC_INDEX)), edge.in_pool ? s16(399) : s16(-4370)) << edge.index;
+    EXPECT_EQ(peek32(rec(400) + REC_INDEX), 0x01010101u) << edge.index;
+    EXPECT_EQ(count(kModelDraw), 1);
+    TearDown();
+  }
 }
 
 TEST_F(BouncingObjectTest, ZeroPeriodIsReportedAndSpawnsEveryFrame) {

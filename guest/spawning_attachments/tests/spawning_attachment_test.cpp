@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/spawning_attachments/tests/attachment_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace spawning_attachments;
 
@@ -223,6 +224,23 @@ TEST_F(SpawningAttachmentTest, RefusedKindFullPoolAndDefaultHandler) {
   ASSERT_TRUE(go());
   EXPECT_EQ(peek32(fresh + REC_HANDLER), kBlendedDraw);
   EXPECT_EQ(peek32(fresh + SEQ_TABLE), 0x12345678u);
+}
+
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record is spawned; an answer past the pool, or below 0 other than -1, is a
+// full pool: the request is lost and nothing is written.
+TEST_F(SpawningAttachmentTest, AllocatedIndexAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    request(11);
+    pool_bounds::fill_past_pool();
+    fill(rec(399), 16, 0xEE);
+    stub_ret(kAlloc, u32(s32(edge.index)));
+    ASSERT_TRUE(go());
+    EXPECT_EQ(s16(peek16(rec(399) + REC_INDEX)), edge.in_pool ? s16(399) : s16(-4370)) << edge.index;
+    EXPECT_EQ(peek32(rec(400) + REC_INDEX), 0x01010101u) << edge.index;
+    TearDown();
+  }
 }
 
 TEST_F(SpawningAttachmentTest, SpawnWithoutParentHandsOverTheLocalPose) {

@@ -1,6 +1,7 @@
 // Model-sequence spawners: the mark bit, the spawned record's fields, the
 // matrix request, and a full pool.
 #include "guest/swing_handlers/swing_handlers.h"
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 
 using namespace swing_handlers;
@@ -45,6 +46,24 @@ TEST_F(SequenceSpawnersTest, MarkBitKeepsTheOtherBits) {
       EXPECT_EQ(g::r(g::V0), 1u);
       EXPECT_EQ(calls_of(prog::kAngleMatrix).size(), index < 0 ? 0u : 1u);
       EXPECT_EQ(g::r(g::SP), kStackTop);
+      TearDown();
+    }
+  }
+}
+
+// The allocator's answer on both sides of the pool's end, for every spawner:
+// the pool's last record is filled in and its matrix requested; an answer
+// past the pool, or below 0 other than -1, is a full pool: nothing written.
+TEST_F(SequenceSpawnersTest, AllocatedIndexAtThePoolsEnd) {
+  for (u32 routine : kSpawners) {
+    for (const auto& edge : pool_bounds::kIndexEdges) {
+      SetUp();
+      pool_bounds::fill_past_pool();
+      fill(object_pool::record(399), 16, 0xA5);
+      ASSERT_TRUE(spawn(routine, edge.index, 0));
+      EXPECT_EQ(peek16(object_pool::record(399) + 12), edge.in_pool ? 399u : 0xA5A5u) << edge.index;
+      EXPECT_EQ(peek32(object_pool::record(400)), 0x01010101u) << edge.index;
+      EXPECT_EQ(calls_of(prog::kAngleMatrix).size(), edge.in_pool ? 1u : 0u) << edge.index;
       TearDown();
     }
   }

@@ -308,6 +308,8 @@ TEST_F(TrackMoverTest, LinkSmoothedObjectAveragesWithThePreviousFrame) {
       {"first linked frame", true, 1, {13, -9, 5}, {0, 0, 0}, {13, -9, 5}, {13, -9, 5}, true},
       {"averaged", true, 1, {13, 0, 0x7FFFFFFF}, {10, -7, 0x7FFFFFFF}, {11, -3, -1}, {11, -3, -1}, true},
       {"one previous word set", true, 1, {4, 6, 8}, {0, 0, 2}, {2, 3, 5}, {2, 3, 5}, true},
+      {"only x set", true, 1, {4, 6, 8}, {2, 0, 0}, {3, 3, 4}, {3, 3, 4}, true},
+      {"only y set", true, 1, {4, 6, 8}, {0, 2, 0}, {2, 4, 4}, {2, 4, 4}, true},
   };
   const u32 o = rec(7);
   for (const auto& c : cases) {

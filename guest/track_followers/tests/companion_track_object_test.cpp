@@ -5,6 +5,7 @@
 // linked record's anchors.
 #include <gtest/gtest.h>
 
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/world_angles.h"
 #include "guest/track_followers/tests/follower_test.h"
 
@@ -274,6 +275,45 @@ TEST_F(CompanionTest, PlacementFollowsTheLinkedRecordsAnchors) {
       EXPECT_TRUE(atan_args.empty()) << c.what;
     }
     TearDown();
+  }
+}
+
+// The linked record's anchor indices on both sides of the pool's end: the
+// pool's last record is the anchor, primary or secondary; an index past the
+// pool, or below 0 other than -1, is none: no primary leaves the world pose
+// the local one, no secondary places on the primary. The records past the
+// pool would be anchors too.
+TEST_F(CompanionTest, AnchorIndicesAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    for (bool secondary : {false, true}) {
+      SetUp();
+      ready(3, 60, 5, 5);
+      words(kRec + OBJ_LOCAL_POS, {10, 20, 30});
+      words(kRec + OBJ_WORLD_POS, {-1, -2, -3});
+      const u32 p = pool_record(kPrimary), s = pool_record(kSecondary);
+      put_matrix(p + OBJ_WORLD_MATRIX, kIdentity);
+      poke16(s + REC_KIND, 2);
+      put_matrix(s + PART_MATRIX, kIdentity);
+      const s32 anchor = secondary ? kSecondary : kPrimary;
+      pool_bounds::copy_record(anchor, 399);
+      pool_bounds::copy_record(anchor, 400);
+      poke16(kLink + OBJ_PARENT_INDEX, secondary ? u16(kPrimary) : u16(edge.index));
+      poke16(kLink + OBJ_PARENT_PART, secondary ? u16(edge.index) : 0xFFFFu);
+      ASSERT_TRUE(call());
+      u32 want = 0;
+      if (secondary)
+        want = edge.in_pool ? pool_record(399) + PART_MATRIX : p + OBJ_WORLD_MATRIX;
+      else if (edge.in_pool)
+        want = pool_record(399) + OBJ_WORLD_MATRIX;
+      auto mm = calls_of(kMatrixProduct);
+      ASSERT_EQ(mm.size(), want ? 1u : 0u) << edge.index << " " << secondary;
+      if (want) {
+        EXPECT_EQ(mm[0].a[0], want) << edge.index << " " << secondary;
+      } else {
+        EXPECT_EQ(words(kRec + OBJ_WORLD_POS), (std::array<s32, 3>{10, 20, 30})) << edge.index;
+      }
+      TearDown();
+    }
   }
 }
 

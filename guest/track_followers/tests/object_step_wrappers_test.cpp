@@ -363,3 +363,21 @@ TEST_F(IdWrapperTest, ResolvesTheLinkBeforeTheObjectRoutineAndSetsTheMarkersAfte
 }
 
 }  // namespace
+
+// The partner index on both sides of the pool's end: the pool's last record
+// is released with the follower; an index past the pool, or below 0 other
+// than -1, is no partner, and nothing past the pool is marked.
+TEST_F(TransitionTest, PartnerIndexAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    pool_bounds::fill_past_pool();
+    poke32(kRec + OBJ_STATE_FLAGS, OBJF_REMOVE);
+    poke16(kRec + OBJ_COMPANION, u16(edge.index));
+    poke32(kRec + REC_DESCRIPTOR, 1);
+    ASSERT_TRUE(call());
+    EXPECT_EQ(peek16(kRec + REC_FLAGS) & 0x8000, 0x8000) << edge.index;
+    EXPECT_EQ(peek16(pool_record(399) + REC_FLAGS), edge.in_pool ? 0x8000 : 0) << edge.index;
+    EXPECT_EQ(peek16(pool_record(400) + REC_FLAGS), 0x0101u) << edge.index;
+    TearDown();
+  }
+}

@@ -3,6 +3,7 @@
 // start pass's run flags, track opening and defaults.
 #include <gtest/gtest.h>
 
+#include "guest/testing/pool_bounds.h"
 #include "guest/track_objects/tests/track_test.h"
 
 using namespace track_test;
@@ -256,5 +257,29 @@ TEST_F(TrackObjectTest, ReleaseBranchResetsTheFrame) {
     EXPECT_EQ(evals, std::vector<s32>{c.frame});
     EXPECT_EQ(h(OBJ_SKIP_UPDATE), 0);  // cleared at the close
     TearDown();
+  }
+}
+
+// The companion index on both sides of the pool's end, on the removal gate
+// and on the release branch: the pool's last record is released with the
+// object; an index past the pool, or below 0 other than -1, is no companion:
+// nothing past the pool is marked, and the index stays as it was.
+TEST_F(TrackObjectTest, CompanionIndexAtThePoolsEnd) {
+  for (bool removal : {true, false}) {
+    for (const auto& edge : pool_bounds::kIndexEdges) {
+      SetUp();
+      open_track(10);
+      pool_bounds::fill_past_pool();
+      poke32(rec + OBJ_STATE_FLAGS, removal ? OBJF_REMOVE : OBJF_START_ACTION);
+      poke16(rec + OBJ_COMPANION, u16(edge.index));
+      frame_count = 10;
+      run_track();
+      EXPECT_EQ(peek16(pool_record(399) + REC_FLAGS), edge.in_pool ? 0x8000 : 0) << edge.index << " " << removal;
+      EXPECT_EQ(peek16(pool_record(400) + REC_FLAGS), 0x0101u) << edge.index;
+      if (!removal) {
+        EXPECT_EQ(h(OBJ_COMPANION), edge.in_pool ? -1 : edge.index) << edge.index;
+      }
+      TearDown();
+    }
   }
 }

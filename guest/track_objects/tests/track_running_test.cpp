@@ -3,6 +3,7 @@
 // height, trail mode, and the local angles taken back from the matrix.
 #include <gtest/gtest.h>
 
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/world_angles.h"
 #include "guest/track_objects/tests/track_test.h"
 
@@ -229,6 +230,28 @@ TEST_F(TrackRunningTest, OneLinkOnAFullMatrix) {
     const auto want = fixture::row_one_angles(m, fixture::kAtanAnswers, local_set, false);
     EXPECT_EQ(fixture::asked(arctan_args), want.asked);
     EXPECT_EQ(get_ang3(rec + OBJ_LOCAL_ANGLES), (ang3{want.angles[0], want.angles[1], want.angles[2]}));
+    TearDown();
+  }
+}
+
+// The companion index on both sides of the pool's end: the pool's last
+// record gives the trail point; an index past the pool, or below 0 other than
+// -1, is no companion and the pose stays. The record past the pool would give
+// a point too.
+TEST_F(TrackRunningTest, TrailCompanionAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    for (s32 at : {399, 400}) {
+      const u32 b = pool_record(at);
+      for (s32 k = 0; k <= 20; ++k) set3(trail_pos(b, k), {1000 + k, 2000 + k, 3000 + k});
+    }
+    open_track(30);
+    poke32(rec + OBJ_STATE_FLAGS, TRACKF_TRAIL);
+    poke16(rec + OBJ_TRACK_FRAME, 5);
+    poke16(rec + OBJ_COMPANION, u16(edge.index));
+    set3(rec + OBJ_LOCAL_POS, {7, 8, 9});
+    run_track();
+    EXPECT_EQ(get3(rec + OBJ_LOCAL_POS), (edge.in_pool ? vec3{1005, 2005, 3005} : vec3{7, 8, 9})) << edge.index;
     TearDown();
   }
 }

@@ -3,6 +3,7 @@
 // companion record and its baked trail.
 #include <gtest/gtest.h>
 
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/world_angles.h"
 #include "guest/track_objects/tests/track_test.h"
 
@@ -340,4 +341,24 @@ TEST_F(TrackStartTest, TipPassOnFullMatricesWithItsOwnFactor) {
   for (s32 k = 1; k <= 2; ++k) acc = next_link(k, m, acc);
   const s32 target[3] = {1500, 1200, 3333};
   for (u32 i = 0; i < 3; ++i) EXPECT_EQ(h(OBJ_POS_STEP + 2 * i), s16((target[i] - acc[i]) / 2)) << i;
+}
+
+// The companion index on both sides of the pool's end: the pool's last
+// record is a companion, and the trail is not baked again; an index past the
+// pool, or below 0 other than -1, is none: a new companion is taken and the
+// trail baked into it. The record past the pool is left alone.
+TEST_F(TrackStartTest, CompanionIndexAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    stub_ret(kAlloc, 11);
+    frame_count = 30;
+    start(TRACKF_TRAIL);
+    pool_bounds::fill_past_pool();
+    poke16(rec + OBJ_COMPANION, u16(edge.index));
+    run_track();
+    EXPECT_EQ(count(kAlloc), edge.in_pool ? 0 : 1) << edge.index;
+    EXPECT_EQ(h(OBJ_COMPANION), edge.in_pool ? s16(399) : s16(11)) << edge.index;
+    EXPECT_EQ(peek32(pool_record(400)), 0x01010101u);
+    TearDown();
+  }
 }

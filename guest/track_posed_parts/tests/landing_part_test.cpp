@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 #include "guest/track_posed_parts/track_posed_parts.h"
 
@@ -31,9 +32,11 @@ class LandingPartTest : public GuestRoutineTest {
   }
   void run_landing() {
     g::r(g::A0, kPart);
+    g::r(g::S0, 0x50);
     g::r(g::S5, 0x55);
     g::r(g::FP, 0x77);
     ASSERT_TRUE(run(kPartLanding));
+    EXPECT_EQ(g::r(g::S0), 0x50u);
     EXPECT_EQ(g::r(g::S5), 0x55u);
     EXPECT_EQ(g::r(g::FP), 0x77u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -126,6 +129,25 @@ TEST_F(LandingPartTest, EffectRecordFields) {
     EXPECT_EQ(peek32(e + 144), 42u);
     EXPECT_EQ(peek16(e + 170), 0x4000u);
     EXPECT_EQ(peek16(e + 172), 0xEEEEu);
+  }
+}
+
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record becomes the second effect; an answer past the pool, or below 0 other
+// than -1, is a full pool: the spawn ends, nothing past the pool written.
+TEST_F(LandingPartTest, AllocatedIndexAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    pool_bounds::fill_past_pool();
+    fill(object_pool::record(399), 16, 0xEE);
+    stub_seq(object_pool::kAlloc, {20, u32(s32(edge.index)), 22});
+    stub_ret(kRandomByte, 0);
+    run_landing();
+    EXPECT_EQ(count(object_pool::kAlloc), edge.in_pool ? 3 : 2) << edge.index;
+    EXPECT_EQ(peek16(object_pool::record(399) + object_pool::REC_INDEX), edge.in_pool ? 399u : 0xEEEEu) << edge.index;
+    EXPECT_EQ(peek32(object_pool::record(400)), 0x01010101u) << edge.index;
+    EXPECT_EQ(peek32(kPart + REC_HANDLER), kPartSecond);
+    TearDown();
   }
 }
 

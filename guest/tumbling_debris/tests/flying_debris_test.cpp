@@ -323,6 +323,30 @@ TEST_F(FlyingDebrisTest, ContactBouncesKicksAndSettles) {
   EXPECT_EQ(snd.a[3], 0xA1B2C3D4u);
 }
 
+// The contact frame with the gravity, the restitution's multiplier, the
+// settling's speed factor and the x spin factor none 1: vy = -9 - 1.25 =
+// -10.25, y 4465 (6 below the floor); restitution (64 x 1.5) / 128 + 0.5 =
+// 1.25, vy 12.8125; tilt 2 + 100 = 102, az 48 + 102 = 150, settled
+// trunc(150 - (102 x 2 + 12.8125 x 1.25)) = trunc(-70.015625) = -70, then
+// -70 - 102 = -172; ax 16 + trunc(5 x 1.75) = 24; draw angle trunc(2.5) = 2.
+TEST_F(FlyingDebrisTest, ContactWithEveryFactorShowing) {
+  pokef(FLY_GRAVITY, 1.25f);
+  pokef(FLY_BOUNCE_MUL, 1.5f);
+  pokef(FLY_SETTLE_V_POS, 1.25f);
+  pokef(FLY_SPIN_X, 1.75f);
+  pos(1000, 4476, 0);
+  pokef(kRec + DEBRIS_VEL_Y, -9.0f);
+  pokef(kRec + DEBRIS_TILT_RATE, 0.0f);
+  ASSERT_TRUE(step());
+  EXPECT_EQ(pos_of(1), 4471);
+  EXPECT_EQ(peekf(kRec + DEBRIS_VEL_Y), 12.8125f);
+  EXPECT_EQ(peekf(kRec + FLIGHT_RATES), 5.0f);
+  EXPECT_EQ(peekf(kRec + DEBRIS_TILT_RATE), -102.0f);
+  EXPECT_EQ(angle(FLIGHT_SPIN), -172);
+  EXPECT_EQ(angle(FLIGHT_ANGLES), 24);
+  EXPECT_EQ(angle(DEBRIS_DRAW_ANGLE), 2);
+}
+
 TEST_F(FlyingDebrisTest, ContactSoundNeedsAFastFallAndTheSwitch) {
   struct scase {
     float vy;  // before gravity
@@ -415,6 +439,8 @@ TEST_F(FlyingDebrisTest, ApproachPullsTowardTheTarget) {
       {512, true, 0, 0x840, 0, 1100, 199999, -1.0f, 1},       // this player's bit 0x800 set
       {512, true, 1, 0x40, 0, 1100, 199999, -1.0f, 1},        // the other cabinet's player record
       {64, true, 0, 0x40, 0x40, 1800, 199999, -1.0f, 1},      // k = 1, not beyond the close bound
+      {100, true, 0, 0x40, 0, 1512, 199999, -1.0f, 1},        // k = 0.64 on the close bound: x only
+      {101, true, 0, 0x40, 0, 1506, 205068, 0.0f, 1},         // k = 64/101 just beyond it: y as well
       {1000, true, 0, 0x40, 0x40, 1000, 199999, -1.0f, 1},    // not below the near bound
       {999, false, 0, 0x40, 0x40, 1000, 199999, -1.0f, 0},    // k = 64/999: x moves by trunc
   };

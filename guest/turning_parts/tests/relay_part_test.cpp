@@ -1,6 +1,7 @@
 // What the relay part does after its draw: the decay of its parent's tilt
 // source, the part's own event handler, and the relay of an event along the
 // active list to the first record that can take it.
+#include "guest/testing/pool_bounds.h"
 #include "guest/turning_parts/tests/turning_test.h"
 
 using namespace tpt;
@@ -145,6 +146,32 @@ TEST_F(RelayPartTest, WithoutAnAnchorTheSearchStartsAfterTheRunningRecord) {
     poke32(rec(kAnchor + 3) + PART_ROUTINE, kHandler);
     run_part(kRelay);
     EXPECT_EQ(takers(), findable ? std::vector<s32>{kAnchor + 3} : std::vector<s32>{});
+    TearDown();
+  }
+}
+
+// The anchor on both sides of the pool's end: the search starts after the
+// pool's last record; an index past the pool, or below 0 other than -1, is no
+// anchor: the search starts after the running record. The record past the
+// pool would start it elsewhere.
+TEST_F(RelayPartTest, AnchorIndexAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    SetUp();
+    poke16(kOwner + TURNING_SELECT, 0x8000);
+    poke16(kPart + PART_REQUESTS, 0x0001);
+    poke16(kPart + RELAY_ANCHOR, u16(edge.index));
+    poke32(object_pool::kCurrentObject, rec(kRunning));
+    poke16(rec(kRunning) + REC_FLAGS, 1);  // the running record can be found
+    poke16(rec(kRunning) + REC_NEXT, kAnchor + 3);
+    poke16(rec(399) + REC_NEXT, kAnchor + 2);
+    poke16(rec(400) + REC_NEXT, kAnchor + 1);
+    for (s32 t = 1; t <= 3; ++t) {
+      poke16(rec(kAnchor + t) + REC_KIND, 2);
+      poke32(rec(kAnchor + t) + PART_ROUTINE, kHandler);
+      poke16(rec(kAnchor + t) + REC_NEXT, 0xFFFF);
+    }
+    run_part(kRelay);
+    EXPECT_EQ(takers(), (std::vector<s32>{edge.in_pool ? kAnchor + 2 : kAnchor + 3})) << edge.index;
     TearDown();
   }
 }

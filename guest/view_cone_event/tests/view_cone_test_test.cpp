@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 #include "guest/view_cone_event/view_cone_event.h"
 
@@ -63,9 +64,18 @@ TEST_F(ViewConeTest, BandConeAndFacing) {
       {"pitch a quarter turn: -z is aside", 0x4000, 0, {0, 0, -8}, 8, 8, 0.5f, 0},
       {"distance 5 inside a band 4..6, cone 3/5", 0, 0, {0, 4, -3}, 6, 4, 0.6f, 2},
       {"cosine 3/5 below 0.61", 0, 0, {0, 4, -3}, 6, 4, 0.61f, 0},
+      // Pitch 1/8 and yaw -1/8 turn together: sines 11585 and -11585, cosines
+      // 11585. Facing x = -((-11585 * 11585) >> 14) = 8192, y = 11585,
+      // z = -((11585 * 11585) >> 14) = -8191, length 16383.33. The point
+      // (300, 800, -100) off every axis lies at 860.23; its dot 2457600 +
+      // 9268000 + 819100 = 12544700 gives the cosine 0.8901069 (with the x
+      // facing 8191 of a quotient rounded toward 0 it would be 0.890113).
+      {"turned on both angles, cosine above 0.8901", 0x2000, -0x2000, {300, 800, -100}, 861, 860, 0.8901f, 2},
+      {"turned on both angles, cosine below 0.89011", 0x2000, -0x2000, {300, 800, -100}, 861, 860, 0.89011f, 0},
   };
   for (const auto& c : cases) {
     SetUp();
+    fixture::fill_sine_table(kSine);
     poke32(player_record::kLocalIndex, 0);
     player(0, {100, -200, 300}, c.pitch, c.yaw, 0x40);
     pokef(kFarthest, c.farthest);

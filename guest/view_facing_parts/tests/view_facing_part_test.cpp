@@ -113,7 +113,12 @@ TEST_F(ViewFacingPartTest, PoseFromTheObjectOrTheParentPart) {
     SetUp();
     if (on_object) poke16(kPart + PART_PARENT, 4);
     for (u32 o = 110; o < 128; o += 2) poke16(kPart + o, 0x3333);
+    // Canaries just past the copied position and matrix.
+    poke32(kPart + PART_POS + 12, 0x5A5A5A5Au);
+    poke16(kPart + PART_MATRIX + 18, 0x5A5A);
     run_part();
+    EXPECT_EQ(peek32(kPart + PART_POS + 12), 0x5A5A5A5Au) << on_object;
+    EXPECT_EQ(peek16(kPart + PART_MATRIX + 18), 0x5A5Au) << on_object;
     for (u32 j = 0; j < 3; ++j)
       EXPECT_EQ(peek32(kPart + PART_POS + 4 * j), on_object ? 100 * (j + 1) : j + 1) << on_object;
     for (u32 e = 0; e < 9; ++e) EXPECT_EQ(peek16(kPart + PART_MATRIX + 2 * e), (on_object ? 0x40 : 0x50) + e);

@@ -114,6 +114,17 @@ TEST_F(ViewpointMoverTest, StraightUpTheForwardButtonsMoveOnlyY) {
   EXPECT_EQ(move(up, 0x001, 1), up);
 }
 
+// Pitch and heading both turned, neither a quarter turn, S = 1000: sin P =
+// 6270, cos P = 15137, so dy = trunc(382.7) = 382 and h = trunc(923.9) = 923;
+// sin H = 13623, cos H = 9102 take h (not S): dx = trunc(767.5) = 767,
+// dz = trunc(512.8) = 512.
+TEST_F(ViewpointMoverTest, ForwardAlongPitchAndHeadingTogether) {
+  const view start{1000, 2000, 3000, 0x1000, 0x2800, 0};
+  EXPECT_EQ(move(start, 0x400, 1), (view{1000 - 767, 2000 + 382, 3000 - 512, 0x1000, 0x2800, 0}));
+  EXPECT_EQ(move(start, 0x800, 1), (view{1000 + 767, 2000 - 382, 3000 + 512, 0x1000, 0x2800, 0}));
+  EXPECT_EQ(move(start, 0x002, 1), (view{1000 - 512, 2000, 3000 + 767, 0x1000, 0x2800, 0}));
+}
+
 TEST_F(ViewpointMoverTest, QuotientsTruncateTowardZero) {
   // Chosen table entries: sin(P) = -0x4001 and cos(P) = -0x2000 with S = 1
   // give dy = -1 and h = 0.

@@ -1,0 +1,52 @@
+// A part record's own routine (PART_ROUTINE), called once per request: the
+// step that the part routines of many topics make after the part's pose and
+// draw, written once with each routine's pcs and charges.
+#pragma once
+#include "guest/gx.h"
+#include "guest/object_pool/object_pool.h"
+
+namespace object_pool {
+
+// The step: PART_REQUESTS is read (at `read_pc`) and `test_charge` charged;
+// without PARTREQ_ROUTINE `idle_charge` more and the step ends. Else the bit
+// is cleared (the other bits stored as they were read), PART_ROUTINE is read
+// and `taken_charge` charged; a routine word other than 0 is called with
+// a0 = the part, `call_charge` charged before the call and the call made at
+// `call_pc`, with the word ANDed with `address_mask` (the routines that
+// drop bit 0 of the word pass ~1). A pc of 0 leaves kq_pc as it stands.
+// With `v0_copies`, v0 holds the request halfword and then the routine word
+// as the code reads them.
+struct part_routine_step {
+  u32 read_pc;
+  int test_charge, idle_charge, taken_charge, call_charge;
+  u32 call_pc;
+  u32 address_mask = ~0u;
+  bool v0_copies = false;
+};
+enum part_routine_flow { ROUTINE_UNWIND, ROUTINE_IDLE, ROUTINE_SERVED };
+
+// ROUTINE_IDLE when no request was pending, ROUTINE_SERVED when one was taken
+// (called or not), ROUTINE_UNWIND while an unwind passes.
+[[nodiscard]] inline part_routine_flow part_routine(u32 part, const part_routine_step& s) {
+  if (s.read_pc) g::pc(s.read_pc);
+  const u16 req = g::rd16(part + PART_REQUESTS);
+  if (s.v0_copies) g::r(g::V0, req);
+  g::charge(s.test_charge);
+  if (!(req & PARTREQ_ROUTINE)) {
+    g::charge(s.idle_charge);
+    return ROUTINE_IDLE;
+  }
+  g::wr16(part + PART_REQUESTS, u16(req & ~PARTREQ_ROUTINE));
+  const u32 routine = g::rd32(part + PART_ROUTINE);
+  if (s.v0_copies) g::r(g::V0, routine);
+  g::charge(s.taken_charge);
+  if (routine != 0) {
+    g::r(g::A0, part);
+    g::charge(s.call_charge);
+    if (s.call_pc) g::pc(s.call_pc);
+    if (!g::call_ptr(routine & s.address_mask)) return ROUTINE_UNWIND;
+  }
+  return ROUTINE_SERVED;
+}
+
+}  // namespace object_pool
