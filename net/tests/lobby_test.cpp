@@ -419,6 +419,46 @@ TEST_F(Lobby, DiscoveryListsEachHostOnceAndJoinsTheFirstFreeOne) {
   EXPECT_EQ(host.take_kind(NK_HELLO).size(), 1u);
 }
 
+// A host is busy when it names rooms and none is open; the discovery socket
+// takes datagrams of up to 512 bytes (an INFO may carry bytes past its
+// fields).
+TEST_F(Lobby, DiscoveryBusyNeedsRoomsAndNoneOpenAndTakesUpTo512Bytes) {
+  auto info = [](u16 players, u16 rooms, u16 open, size_t pad) {
+    std::vector<u8> p = {2, 'H', 'x'};
+    put16(p, players);
+    put16(p, rooms);
+    put16(p, open);
+    p.resize(p.size() + pad, 0);
+    return p;
+  };
+  struct Case {
+    u16 rooms, open;
+    size_t pad;
+    int listed;
+    bool busy;
+  } cases[] = {
+      {1, 0, 0, 1, true},   {3, 0, 0, 1, true},  {0, 0, 0, 1, false}, {2, 1, 0, 1, false},
+      {0, 2, 0, 1, false},  // open rooms without rooms: not busy
+      {1, 1, 512 - NET_HDR - 9, 1, false},  // 512 bytes in all
+      {1, 1, 513 - NET_HDR - 9, 0, false},  // 513 bytes
+  };
+  eng_net_discover();
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::vector<u8> d = server.build(NK_INFO, info(4, c.rooms, c.open, c.pad));
+    const net_addr from = loopback(40200 + n);
+    eng_net_discovery_rx(d.data(), int(d.size()), &from, g_now);
+    ASSERT_EQ(eng_net_found_count(), n + c.listed) << d.size();
+    if (!c.listed) continue;
+    char label[120];
+    ASSERT_TRUE(eng_net_found(n, label, sizeof label, nullptr, 0));
+    EXPECT_EQ(std::string(label), "Hx  127.0.0.1:" + std::to_string(40200 + n) + "  4 player(s)" +
+                                      (c.busy ? "  [race running]" : ""))
+        << c.rooms << " " << c.open;
+    ++n;
+  }
+}
+
 TEST_F(Lobby, HostingOnABusyPortFails) {
   eng_net_settings()->port = server.port();
   EXPECT_FALSE(eng_net_host_start());
