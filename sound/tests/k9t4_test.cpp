@@ -289,6 +289,38 @@ TEST_F(K9t4, BusesAndGains) {
   EXPECT_EQ(fl(1)[0], 0) << "voice 0 is speech, though also in the music mask";
 }
 
+// Each output has its own volume: the front register's high byte is front
+// left, its low byte front right, the rear register's the same for the rear.
+// Wave byte 0x40 is 0x4000 = 16,384; (16,384 x vol) >> 8 >> 3 = 8 x vol.
+TEST_F(K9t4, EachOutputRampsToAndPlaysAtItsOwnVolume) {
+  wave_[0x10000] = 0x40;
+  key_on(0, K9T4_NO_INTERP | K9T4_LOOP, 1, 0, 0, 0, 0xFFFF);
+  reg(0, 0, 0x1020);
+  reg(0, 1, 0x3050);
+  const u8 ramped[4] = {0x10, 0x20, 0x30, 0x50};
+  for (int k = 0; k < 4; ++k) chip_.voices[0].cur[k] = ramped[k];
+  const std::vector<s16> out = run(1);
+  EXPECT_EQ(out[0], 8 * 0x10);
+  EXPECT_EQ(out[1], 8 * 0x20);
+  EXPECT_EQ(out[2], 8 * 0x30);
+  EXPECT_EQ(out[3], 8 * 0x50);
+
+  // From 0, targets 3, 2, 1 and 4, one step per crossing at 0x8000.
+  SetUp();
+  reg(0, 0, 0x0302);
+  reg(0, 1, 0x0104);
+  reg(0, 2, 0x8000);
+  reg(0, 4, 1);
+  reg(0, 6, 15);
+  reg(0, 3, K9T4_KEY_ON | K9T4_NO_INTERP | K9T4_LOOP);
+  strobe();
+  const u8 after[4][4] = {{1, 1, 1, 1}, {2, 2, 1, 2}, {3, 2, 1, 3}, {3, 2, 1, 4}};
+  for (int i = 0; i < 4; ++i) {
+    run(1);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(chip_.voices[0].cur[k], after[i][k]) << "sample " << i << " output " << k;
+  }
+}
+
 TEST_F(K9t4, InvertBitsPerOutput) {
   wave_[0x10000] = 0x40;
   key_on(0, K9T4_NO_INTERP | K9T4_LOOP | K9T4_INV_FL | K9T4_INV_RL, 1, 0, 0, 0, 0xFFFF);
