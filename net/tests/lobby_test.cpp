@@ -197,6 +197,12 @@ TEST_F(Lobby, HistoryLinesAreDatedWhenOldAndNeverDoubled) {
   ASSERT_EQ(eng_net_chat_count(), 2);
   EXPECT_EQ(line(0), stamp(g_wall - 72001, true) + "OLDJOE: long ago");
   EXPECT_EQ(line(1), stamp(g_wall - 60, false) + "?: recent");
+  // One text byte after the name is enough; an age of exactly 72000 seconds
+  // is not yet dated.
+  send(NK_CHAT_HISTORY, history(72000, "NAME", "x"));
+  eng_net_poll();
+  ASSERT_EQ(eng_net_chat_count(), 3);
+  EXPECT_EQ(line(2), stamp(g_wall - 72000, false) + "NAME: x");
 }
 
 TEST_F(Lobby, RoomListsAreReadUpToTheirFirstBadEntry) {
