@@ -176,6 +176,34 @@ TEST_F(K9t4, KeyOnKeyOffAndTheStrobe) {
   EXPECT_EQ(k9t4_read(&chip_, K9T4_CONTROL), 0x0E9F);
 }
 
+// Voice v's register r at index v x 8 + r: volume front, volume rear,
+// frequency, flags, bank, start, end, loop, each read back as written; a
+// write takes the bits of its mask only. Nothing reads past the voices.
+TEST_F(K9t4, RegistersReadBackByVoiceAndIndex) {
+  const u16 values[8] = {0x1101, 0x2202, 0x3303, 0x0123, 0x5505, 0x6606, 0x7707, 0x8808};
+  for (int r = 0; r < 8; ++r) reg(5, r, values[r]);
+  for (int r = 0; r < 8; ++r) {
+    EXPECT_EQ(k9t4_read(&chip_, 5 * 8 + u32(r)), values[r]) << r;
+    EXPECT_EQ(k9t4_read(&chip_, 4 * 8 + u32(r)), 0) << r;
+    EXPECT_EQ(k9t4_read(&chip_, 6 * 8 + u32(r)), 0) << r;
+  }
+  EXPECT_EQ(chip_.voices[5].vol_front, 0x1101);
+  EXPECT_EQ(chip_.voices[5].vol_rear, 0x2202);
+  EXPECT_EQ(chip_.voices[5].frequency, 0x3303);
+  EXPECT_EQ(chip_.voices[5].flags, 0x0123);
+  EXPECT_EQ(chip_.voices[5].bank, 0x5505);
+  EXPECT_EQ(chip_.voices[5].start, 0x6606);
+  EXPECT_EQ(chip_.voices[5].end, 0x7707);
+  EXPECT_EQ(chip_.voices[5].loop, 0x8808);
+  k9t4_write(&chip_, 5 * 8 + 2, 0xABCD, 0xFF00);
+  EXPECT_EQ(k9t4_read(&chip_, 5 * 8 + 2), 0xAB03);
+  k9t4_write(&chip_, 5 * 8 + 6, 0xABCD, 0x00FF);
+  EXPECT_EQ(k9t4_read(&chip_, 5 * 8 + 6), 0x77CD);
+  reg(31, 7, 0x4242);
+  EXPECT_EQ(k9t4_read(&chip_, 255), 0x4242);
+  EXPECT_EQ(k9t4_read(&chip_, 256), 0);  // past the last voice
+}
+
 TEST_F(K9t4, VolumesRampOneStepPerPhaseCrossing) {
   reg(0, 0, 0x0300);  // front-left target 3
   reg(0, 2, 0x8000);
