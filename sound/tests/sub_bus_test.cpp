@@ -120,6 +120,32 @@ TEST_F(SubBus, ClockChip) {
   EXPECT_LT(sec >> 4, 6);
 }
 
+// A fixed time, Sunday 31 October 2087, 23:58:49, packed from bit 0 up:
+// seconds 0x49, minutes 0x58, hours 0x23, day of the week 7 (bits 24-27),
+// day 0x31 (28-35), month 0x10 (36-43), year 0x87 (44-51). Bytes of eight
+// bits: 49 58 23 17 03 71, then the year's tens 8 with bit 51 (set) repeated
+// above it, F8, and bit 51 alone from then on.
+TEST_F(SubBus, ClockChipPacksAFixedTime) {
+  h8b::rtc_clock = [](std::tm* t) {
+    *t = std::tm{};
+    t->tm_sec = 49;
+    t->tm_min = 58;
+    t->tm_hour = 23;
+    t->tm_wday = 0;
+    t->tm_mday = 31;
+    t->tm_mon = 9;
+    t->tm_year = 187;
+    return 1;
+  };
+  sub_port_out(nullptr, 11, 0x20, 0x3F);
+  sub_port_out(nullptr, 10, 0x00, 0xFF);
+  sub_port_out(nullptr, 10, 0x01, 0xFF);
+  std::vector<u8> b;
+  for (int i = 0; i < 9; ++i) b.push_back(sub_sync_rx(nullptr, 1));
+  EXPECT_EQ(b, (std::vector<u8>{0x49, 0x58, 0x23, 0x17, 0x03, 0x71, 0xF8, 0xFF, 0xFF}));
+  h8b::rtc_clock = nullptr;
+}
+
 TEST_F(SubBus, SerialLineBetweenTheCpus) {
   sub_sci_tx(nullptr, 0, 0x12, 7350);
   sub_sci_tx(nullptr, 1, 0x34, 7350);
