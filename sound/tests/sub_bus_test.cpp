@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "core/memory.h"
+#include "sound/k9t4.h"
 #include "sound/tests/h8_test_board.h"
 
 using namespace h8test;
@@ -41,6 +42,30 @@ TEST_F(SubBus, MemoryMap) {
   sub_wr16(nullptr, 0xFFFFB2, 0x3000);  // SCR0, then TDR0
   EXPECT_EQ(subp.sci[0].scr, 0x30);
   EXPECT_EQ(sub_rd8(nullptr, 0xFFFFB2), 0x30);
+}
+
+// The PCM chip's window from 0x280000: register index = offset / 2, the even
+// byte the high half, the odd byte the low half; only a word write to 0x280404
+// works the key strobe.
+TEST_F(SubBus, PcmWindowBytesWordsAndTheStrobe) {
+  sub_wr16(nullptr, 0x280000, 0x3456);
+  EXPECT_EQ(g_k9t4.voices[0].vol_front, 0x3456);
+  sub_wr8(nullptr, 0x280001, 0x12);
+  EXPECT_EQ(g_k9t4.voices[0].vol_front, 0x3412);
+  sub_wr8(nullptr, 0x280000, 0x78);
+  EXPECT_EQ(g_k9t4.voices[0].vol_front, 0x7812);
+  EXPECT_EQ(sub_rd8(nullptr, 0x280000), 0x78);
+  EXPECT_EQ(sub_rd8(nullptr, 0x280001), 0x12);
+  sub_wr16(nullptr, 0x2801FE, 0xA1B2);  // index 255: voice 31's loop
+  EXPECT_EQ(g_k9t4.voices[31].loop, 0xA1B2);
+  EXPECT_EQ(sub_rd16(nullptr, 0x2801FE), 0xA1B2);
+
+  sub_wr16(nullptr, 0x280000 + (3 * 8 + 3) * 2, K9T4_KEY_ON);
+  sub_wr8(nullptr, 0x280404, 0);
+  sub_wr8(nullptr, 0x280405, 0);
+  EXPECT_EQ(g_k9t4.voices[3].flags & K9T4_BUSY, 0) << "byte writes do not strobe";
+  sub_wr16(nullptr, 0x280404, 0);
+  EXPECT_NE(g_k9t4.voices[3].flags & K9T4_BUSY, 0);
 }
 
 TEST_F(SubBus, InterruptWordNeedsTheWholeWord) {
