@@ -66,12 +66,12 @@ using prog::kWindowPrint;
 // then). `at` is the address of the first step of the waiting run.
 bool action_pass_done(u32 blk, u32 at);
 
-// The selection mask of a command word (bit 8: 0x01000000, bit 9: 0x02000000).
+// The selection mask of a command word (bit 8: kPlayer1Bit, bit 9: kPlayer2Bit).
 inline u32 selection_mask(u32 w) {
-  return ((w & 0x100u) ? 0x01000000u : 0u) | ((w & 0x200u) ? 0x02000000u : 0u);
+  return ((w & 0x100u) ? player_record::kPlayer1Bit : 0u) | ((w & 0x200u) ? player_record::kPlayer2Bit : 0u);
 }
-// The side of a player flag word: 1, or 2 when its bit 1 is set.
-inline u32 side_of(u32 flags) { return (flags & 2u) ? 2u : 1u; }
+// The side of a player flag word: 1, or 2 when its kSecondSetBit is set.
+inline u32 side_of(u32 flags) { return (flags & player_record::kSecondSetBit) ? 2u : 1u; }
 // The side set of the players that a command word selects: the OR of the
 // sides of the two records whose flag words match the mask (0 for none).
 inline u32 side_set(u32 w) {

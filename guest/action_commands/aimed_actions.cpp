@@ -37,7 +37,7 @@ s32 chosen_player(u32 blk) {
     const u32 rec = player_record::record(k);
     const u32 flags = g::rd32(rec + PR_FLAGS);
     const s16 id = want != -1 ? g::rds16(rec + PR_POOL_INDEX) : s16(-1);
-    if ((flags & mask) && (flags & 0x8000u) && id == want) m |= 1u << k;
+    if ((flags & mask) && (flags & player_record::kPlayerBit) && id == want) m |= 1u << k;
     g::charge(12);
   }
   if (m == 0) return -1;

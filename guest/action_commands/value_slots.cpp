@@ -117,14 +117,14 @@ GUEST_ROUTINE(800C8054, 800C81C8) {
 GUEST_ROUTINE(800C8318, 800C83B4) {
   const u32 blk = g::r(g::A0);
   const u32 w0 = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
-  const u32 m = (w0 & 0x100u) ? 0x01000000u : 0x02000000u;
+  const u32 m = (w0 & 0x100u) ? player_record::kPlayer1Bit : player_record::kPlayer2Bit;
   u32 x = g::rd32(kFlags0);
   g::charge(10);
   if ((x & m) == 0) {
     x = g::rd32(kFlags1);
     g::charge(2);
   }
-  const u32 slot = (x & 2u) ? kSlot2 : kSlot1;
+  const u32 slot = (x & player_record::kSecondSetBit) ? kSlot2 : kSlot1;
   g::wr16(blk + in_block(OBJ_TRACK_SELECT), g::rd16(slot));
   g::wr16(blk + in_block(OBJ_TRACK_FRAME), g::rd16(slot + 2));
   g::wr16(blk + 0xE0, g::rd16(slot + 4));

@@ -33,7 +33,9 @@ using player_record::PR_FLAGS;
 using player_record::PR_POOL_INDEX;
 using player_record::PR_POS;
 inline u32 player(u32 i) { return player_record::record(i); }
-enum : u32 { PF_ACTIVE = 0x8000u, PF_PLAYER1 = 0x01000000u, PF_PLAYER2 = 0x02000000u };
+using player_record::kPlayerBit;
+using player_record::kPlayer1Bit;
+using player_record::kPlayer2Bit;
 enum : u32 { DF_TARGET1 = 0x0004u, DF_TARGET2 = 0x0008u };  // record draw_flags
 
 // ---- the camera ---------------------------------------------------------------------------------

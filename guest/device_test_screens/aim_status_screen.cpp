@@ -22,7 +22,7 @@ GUEST_ROUTINE(8008D560, 8008D620) {
   g::wr16(kAimAngles + 4, 0);
   g::wr16(kAimAngles + 2, 0);
   g::wr16(kAimAngles + 0, 0);
-  g::wr32(kRecords + PR_FLAGS, g::rd32(kRecords + PR_FLAGS) | 8);
+  g::wr32(kRecords + PR_FLAGS, g::rd32(kRecords + PR_FLAGS) | player_record::kAutoGunBit);
   g::wr32(kTopMode, u32(kModeAimStatus));
   g::charge(14);
   fr.pop();
@@ -50,7 +50,7 @@ GUEST_ROUTINE(8008D624, 8008D838) {
   if (!gx::call1(prog::kAimStep, 0x8008D654u, shots)) return;
   g::pc(0x8008D65Cu);
   g::charge(2);
-  if (g::r(g::V0) != 0 && (g::rd32(kRecords + PR_FLAGS) & 8) == 0) {
+  if (g::r(g::V0) != 0 && (g::rd32(kRecords + PR_FLAGS) & player_record::kAutoGunBit) == 0) {
     g::wr16(kRecords + PR_SHOTS, u16(g::rd16(kRecords + PR_SHOTS) - 1));
     g::charge(4);
   }
@@ -75,7 +75,7 @@ GUEST_ROUTINE(8008D624, 8008D838) {
     g::charge(2);
   }
   if (bit(kP1New, kLeaveBit)) {
-    g::wr32(kRecords + PR_FLAGS, g::rd32(kRecords + PR_FLAGS) & 0xFFFFFFF7u);
+    g::wr32(kRecords + PR_FLAGS, g::rd32(kRecords + PR_FLAGS) & ~player_record::kAutoGunBit);
     g::wr32(kTopMode, u32(kModeMenu));
     g::charge(6);
   }

@@ -7,10 +7,10 @@ using namespace effect_kinds;
 
 namespace {
 
-// A player can take the event while its state has 0x40 without 0x800.
+// A player can take the event while it is open to shots and its hits are not held.
 bool can_take_event(u32 p) {
   g::charge(8);
-  return (g::rd32(p + PR_FLAGS) & 0x40u) && !(g::rd32(p + PR_FLAGS) & 0x800u);
+  return (g::rd32(p + PR_FLAGS) & player_record::kOpenToShotsBit) && !(g::rd32(p + PR_FLAGS) & player_record::kHitsHeldBit);
 }
 
 }  // namespace
@@ -76,10 +76,10 @@ GUEST_ROUTINE(80079AD8, 80079C10) {
   done();
 }
 
-// v0 = 1 when the other cabinet's player has bit 0x40 in its state.
+// v0 = 1 when the other cabinet's player is open to shots.
 GUEST_ROUTINE(80079E58, 80079E78) {
   const u32 p = g::rd32(kLocalIndex) == 0 ? kRecord1 : kRecords;
-  g::r(g::V0, (g::rd32(p + PR_FLAGS) & 0x40u) ? 1u : 0u);
+  g::r(g::V0, (g::rd32(p + PR_FLAGS) & player_record::kOpenToShotsBit) ? 1u : 0u);
   g::charge(7);
   g::ret();
 }

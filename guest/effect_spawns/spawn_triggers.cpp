@@ -106,11 +106,11 @@ void trigger(const trigger_member& m) {
     if (p == g::rd32(player_record::kLocalIndex)) {
       const u32 rec = player_record::record(p);
       g::charge(8);
-      if ((g::rd32(rec + 92) & 1) != 0 && (g::rd32(rec + 880) & 0x40) == 0) {
+      if ((g::rd32(rec + player_record::PR_STATE) & 1) != 0 && (g::rd32(rec + player_record::PR_FLAGS) & player_record::kOpenToShotsBit) == 0) {
         g::pc(m.start + 0x60);
-        const u32 ix = g::rd32(src) - g::rd32(rec);
-        const u32 iy = g::rd32(src + 4) - g::rd32(rec + 4);
-        const u32 iz = g::rd32(src + 8) - g::rd32(rec + 8);
+        const u32 ix = g::rd32(src) - g::rd32(rec + player_record::PR_POS);
+        const u32 iy = g::rd32(src + 4) - g::rd32(rec + player_record::PR_POS + 4);
+        const u32 iz = g::rd32(src + 8) - g::rd32(rec + player_record::PR_POS + 8);
         const fs dx = fs::cvt(s32(ix));
         const fs dy = fs::cvt(s32(iy));
         const fs dz = fs::cvt(s32(iz));

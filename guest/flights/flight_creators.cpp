@@ -14,8 +14,8 @@ namespace {
 // records: -1 none, 0 first player, 1 second player, 2 both.
 s32 target_code(u32 l) {
   const u16 h = g::rd16(l + OBJ_DRAW_FLAGS);
-  u32 cls = (h & 0x0004) ? kClassA : 0;
-  if (h & 0x0008) cls |= kClassB;
+  u32 cls = (h & 0x0004) ? kPlayer1Bit : 0;
+  if (h & 0x0008) cls |= kPlayer2Bit;
   const u32 p1 = player_record::record(0), p2 = player_record::record(1);
   const u32 w1 = g::rd32(p1 + PR_FLAGS), w2 = g::rd32(p2 + PR_FLAGS);
   u32 q1 = 0xFFFFFFFFu, q2 = 0xFFFFFFFFu;
@@ -27,8 +27,8 @@ s32 target_code(u32 l) {
   }
   s32 m1 = 0, m2 = 0;
   g::charge(10);
-  if ((cls & w1) && (w1 & kPlayerEnable)) m1 = s16(q1) == g::rds16(l + OBJ_BOUND_INDEX);
-  if ((cls & w2) && (w2 & kPlayerEnable)) m2 = s16(q2) == g::rds16(l + OBJ_BOUND_INDEX);
+  if ((cls & w1) && (w1 & kPlayerBit)) m1 = s16(q1) == g::rds16(l + OBJ_BOUND_INDEX);
+  if ((cls & w2) && (w2 & kPlayerBit)) m2 = s16(q2) == g::rds16(l + OBJ_BOUND_INDEX);
   return m1 + 2 * m2 - 1;
 }
 

@@ -30,8 +30,9 @@ constexpr u32 kCarryStop = 0x08000000u;
 // point and word); the kind-5 record beside each new flight record: SEQ_*.
 // Player records: PR_OFFSET_STEP serves as a drift vector.
 using player_record::PR_OFFSET_STEP;
-constexpr u32 kPlayerEnable = 0x8000u;
-constexpr u32 kClassA = 0x01000000u, kClassB = 0x02000000u;
+using player_record::kPlayerBit;
+using player_record::kPlayer1Bit;
+using player_record::kPlayer2Bit;
 
 // ---- globals and data of the program ---------------------------------------------------------
 using prog::kCameraOrigin; // three s32: the view origin

@@ -56,8 +56,8 @@ using player_record::kRecordSize;
 using player_record::record;
 using player_record::PR_FLAGS;
 using player_record::PR_LIVES;
-constexpr u32 kRecCountdown = 0x3A2;         // s16
-constexpr u32 kSuspendBit = 0x20000000u;
+using player_record::PR_TIME_LIMIT;  // s16: the time-limit countdown
+using player_record::kFrozenBit;  // set on both records while a linked state runs
 using prog::kLinkMode;
 using prog::kSide;
 using prog::kLinkTimeout;

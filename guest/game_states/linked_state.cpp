@@ -21,7 +21,7 @@ GUEST_ROUTINE(8001DF90, 8001E03C) {
   g::pc(0x8001DFB0u);
   for (u32 n = 0; n < 2; ++n) {
     const u32 flags = record(n) + PR_FLAGS;
-    g::wr32(flags, g::rd32(flags) | kSuspendBit);
+    g::wr32(flags, g::rd32(flags) | kFrozenBit);
   }
   g::wr32(kLocalIndex, 0);
   g::wr32(kLinkMode, 0);

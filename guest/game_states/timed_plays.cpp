@@ -218,7 +218,7 @@ GUEST_ROUTINE(8001E4B0, 8001E65C) {
   if (g::rd32(kPlayBFreeze) != 0) {
     g::pc(0x8001E580u);
     g::charge(8);
-    if (g::rds16(own_record() + kRecCountdown) < kFullCountdown) {
+    if (g::rds16(own_record() + PR_TIME_LIMIT) < kFullCountdown) {
       const u32 entry = 1020 + 4 * (g::rd8(kLinkSetting) & 7u);
       g::charge(4);
       if (!gx::call5(kTileBlock, 0x8001E5C4u, 36, 26, entry, 2, 2)) return;

@@ -63,11 +63,11 @@ GUEST_ROUTINE(800FE2B8, 800FE8D8) {
     const u32 f = g::rd16(ref + OBJ_DRAW_FLAGS);
     g::charge(4);
     if (f & DRAWF_AIMING) {
-      const u32 m = ((f & DRAWF_TARGET_1) ? 0x01000000u : 0u) | ((f & DRAWF_TARGET_2) ? 0x02000000u : 0u);
+      const u32 m = ((f & DRAWF_TARGET_1) ? player_record::kPlayer1Bit : 0u) | ((f & DRAWF_TARGET_2) ? player_record::kPlayer2Bit : 0u);
       const u32 st1 = g::rd32(player_record::record(0) + PR_FLAGS);
       const u32 st2 = g::rd32(player_record::record(1) + PR_FLAGS);
-      const bool first = (st1 & m) != 0 && (st1 & 0x8000u) != 0;
-      const bool second = (st2 & m) != 0 && (st2 & 0x8000u) != 0;
+      const bool first = (st1 & m) != 0 && (st1 & player_record::kPlayerBit) != 0;
+      const bool second = (st2 & m) != 0 && (st2 & player_record::kPlayerBit) != 0;
       g::charge(20);
       if (first || second) {
         const u32 p = player_record::record(second ? 1 : 0);

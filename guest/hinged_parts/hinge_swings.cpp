@@ -113,7 +113,7 @@ bool at_rest(const hinge& h, u32 part, u32 command) {
 // The follow command: the part held open at an angle that eases toward
 // 0x800 + 0x3000 x (frame reached / last frame) of the followed record's track.
 void follow(const hinge& h, u32 part) {
-  const u32 rec = (g::rd32(kFlags0) & kFollowFirst) ? kRecords : kRecord1;
+  const u32 rec = (g::rd32(kFlags0) & kPlayer1Bit) ? kRecords : kRecord1;
   s32 s = 1, n = 1;
   g::charge(8);
   if (g::rd32(rec + PR_STATE) & 1u) {

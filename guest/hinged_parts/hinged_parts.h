@@ -50,7 +50,7 @@ using player_record::kRecords;  // the first record
 using player_record::PR_STATE;
 using player_record::PR_TRACK_LEN;
 using player_record::PR_TRACK_POS;
-constexpr u32 kFollowFirst = 0x01000000u;
+using player_record::kPlayer1Bit;  // in player 1's flags word: the hinge follows the first record
 
 // ---- program data ---------------------------------------------------------------------------------
 constexpr u32 kPlaceScale = 0x802C2430u;  // single: Q14 element to a factor (placement)

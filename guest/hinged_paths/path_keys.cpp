@@ -20,11 +20,11 @@ constexpr u32 kPartScale = 0x802C0B7Cu;
 // The player answering to code c (1 or 2): 0 or 1, or -1 for none (no record
 // qualifies, or both do).
 s32 choose_player(s32 c) {
-  const u32 bit = c == 1 ? 0x01000000u : 0x02000000u;
+  const u32 bit = c == 1 ? player_record::kPlayer1Bit : player_record::kPlayer2Bit;
   const u32 f0 = g::rd32(player_record::record(0) + PR_FLAGS), f1 = g::rd32(player_record::record(1) + PR_FLAGS);
   u32 v = 0;
-  if (f0 & bit) v = (f0 & 0x8000u) ? 1u : 0u;
-  if ((f1 & bit) && (f1 & 0x8000u)) v |= 2u;
+  if (f0 & bit) v = (f0 & player_record::kPlayerBit) ? 1u : 0u;
+  if ((f1 & bit) && (f1 & player_record::kPlayerBit)) v |= 2u;
   g::charge(20);
   return (v == 1 || v == 2) ? s32(v) - 1 : -1;
 }

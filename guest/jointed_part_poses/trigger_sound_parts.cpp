@@ -11,7 +11,6 @@ constexpr u32 kScale = 0x802C1BF4u;        // single: matrix factor of the pose
 constexpr s32 kHoldFrames = 33;
 constexpr u32 kSoundCode = 194;
 constexpr u32 kSoundRise = 0x9600u;        // added to the third coordinate of the sound point
-constexpr u32 kSoundAllowed = 0x01000000u; // flags word of this cabinet's player record
 }  // namespace
 
 // a0 = the part record.
@@ -64,19 +63,19 @@ GUEST_ROUTINE(800E9810, 800E9ED8) {
   }
   // The trigger: one request on its first frame, then the hold count.
   g::charge(4);
-  if ((g::rd16(l.root + OBJ_DRAW_FLAGS) & DRAWF_SOUND_SIGNAL) == 0) {
+  if ((g::rd16(l.root + OBJ_DRAW_FLAGS) & DRAWF_SOUND_ON) == 0) {
     g::wr16(part + PART_FLAG_FRAMES, 0);
     g::wr16(part + PART_FLAG_SEEN, 0);
     return leave();
   }
-  if (g::rds16(part + PART_FLAG_SEEN) != s32(DRAWF_SOUND_SIGNAL)) {
+  if (g::rds16(part + PART_FLAG_SEEN) != s32(DRAWF_SOUND_ON)) {
     const u32 v = fr.sp() + 24;
     g::wr32(v, g::rd32(part + PART_POS));
     g::wr32(v + 4, g::rd32(part + PART_POS + 4));
     g::wr32(v + 8, g::rd32(part + PART_POS + 8) + kSoundRise);
     const u32 player = player_record::record(g::rd32(player_record::kLocalIndex));
     g::charge(16);
-    if ((g::rd32(player + player_record::PR_FLAGS) & kSoundAllowed) && g::rd16(g::rd32(prog::kSoundSet) + 4) != 0) {
+    if ((g::rd32(player + player_record::PR_FLAGS) & player_record::kPlayer1Bit) && g::rd16(g::rd32(prog::kSoundSet) + 4) != 0) {
       if (!gx::call1(prog::kSoundCodePick, 0x800E9E68u, kSoundCode)) return;
       const u32 code = u32(s32(s16(g::r(g::V0))));
       if (!gx::call4(prog::kSoundRequest, 0x800E9E80u, code, v, 0, u32(s32(g::rds16(l.root + REC_ID))))) return;
@@ -86,10 +85,10 @@ GUEST_ROUTINE(800E9810, 800E9ED8) {
   g::wr16(part + PART_FLAG_FRAMES, u16(n));
   g::charge(6);
   if (s32(s16(n)) < kHoldFrames) {
-    g::wr16(part + PART_FLAG_SEEN, u16(DRAWF_SOUND_SIGNAL));
+    g::wr16(part + PART_FLAG_SEEN, u16(DRAWF_SOUND_ON));
     return leave();
   }
-  g::wr16(l.root + OBJ_DRAW_FLAGS, u16(g::rd16(l.root + OBJ_DRAW_FLAGS) & 0xF7FFu));
+  g::wr16(l.root + OBJ_DRAW_FLAGS, u16(g::rd16(l.root + OBJ_DRAW_FLAGS) & ~DRAWF_SOUND_ON));
   g::wr16(part + PART_FLAG_SEEN, 0);
   leave();
 }

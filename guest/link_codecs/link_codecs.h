@@ -68,7 +68,16 @@ using player_record::PR_WORK_HALF;     // items 0x03/0x04
 using player_record::PR_NODE_ID;       // sent in the player block, compared by items 0x0D/0x0F
 using player_record::PR_LINK_NODE_ID;  // receives the other cabinet's PR_NODE_ID
 using player_record::PR_JUMP_ID;       // the value of item 0x0F
-constexpr u32 PLF_REMOTE = 0x40000000u;  // the record is driven by the other cabinet
+using player_record::kLinkDrivenBit;  // the record is driven by the other cabinet
+// The route decision bits the link commands 0x09-0x0C, 0x0D-0x0F write.
+using player_record::kAltTakenBit;
+using player_record::kDecisionsOpenBit;
+using player_record::kTakeAltBit;
+using player_record::kTakeBranchBit;
+using player_record::kNodeDoneBit;
+using player_record::kAdvanceBit;
+using player_record::kAtEndBit;
+using player_record::kJumpBit;
 using prog::kMusicState;      // u16: ours
 using prog::kPeerMusicState;  // u16: the other cabinet's
 constexpr u32 kNotice0D = 0x802CEBC4u;        // s16: value of item 0x0D

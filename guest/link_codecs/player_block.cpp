@@ -32,7 +32,7 @@ void put_item(writer& out, u32 rec, u32 op_half, u32 op_word_a, u32 op_word_b) {
 void take_record(u32 rec, u32 flags24, u32 value) {
   const u32 w = g::rd32(rec + PR_FLAGS);
   g::charge(5);
-  if (!(w & PLF_REMOTE) || value == 0) return;
+  if (!(w & kLinkDrivenBit) || value == 0) return;
   g::wr16(rec + PR_LINK_NODE_ID, u16(value));
   g::wr32(rec + PR_FLAGS_PREV, g::rd32(rec + PR_FLAGS));
   g::wr32(rec + PR_FLAGS, (g::rd32(rec + PR_FLAGS) & 0xFF000000u) | flags24);
@@ -49,7 +49,7 @@ void take_item(u32 base, u32 width, u32 field) {
   reader in{a0};
   const u32 v = width == 2 ? in.h() : in.w();
   g::charge(width == 2 ? 10 : 16);
-  if (g::rd32(kLinkTimeout) != 0 && (g::rd32(rec + PR_FLAGS) & PLF_REMOTE)) {
+  if (g::rd32(kLinkTimeout) != 0 && (g::rd32(rec + PR_FLAGS) & kLinkDrivenBit)) {
     if (width == 2) g::wr16(rec + field, u16(v));
     else g::wr32(rec + field, v);
     g::charge(5);
@@ -72,7 +72,7 @@ GUEST_ROUTINE(800AB018, 800AB2E4) {
   }
   g::charge(16);
   for (u32 rec : {kRecords, kRecord1}) {
-    out.h((g::rd32(rec + PR_FLAGS) & PLF_REMOTE) ? 0u : g::rd16(rec + PR_NODE_ID));
+    out.h((g::rd32(rec + PR_FLAGS) & kLinkDrivenBit) ? 0u : g::rd16(rec + PR_NODE_ID));
     g::charge(8);
   }
   out.h(g::rd16(kMusicState));

@@ -24,7 +24,7 @@ void player_state(u32 clear, u32 set) {
   const u32 a0 = g::r(g::A0);
   const u32 w = g::rd32(kRecords + PR_FLAGS);
   g::charge(6);
-  if (!(w & PLF_REMOTE)) {
+  if (!(w & kLinkDrivenBit)) {
     g::wr32(kRecords + PR_FLAGS, (w & ~clear) | set);
     g::charge(5);
   }
@@ -104,27 +104,27 @@ GUEST_ROUTINE(800AB650, 800AB684) {
 }
 
 // ---- player-state decoders -----------------------------------------------------------------------------
-GUEST_ROUTINE(800AB6A4, 800AB6D4) { player_state(0x00701000u, 0); }
-GUEST_ROUTINE(800AB6D8, 800AB714) { player_state(0x00500000u, 0x00201000u); }
-GUEST_ROUTINE(800AB718, 800AB750) { player_state(0x00301000u, 0x00400000u); }
-GUEST_ROUTINE(800AB754, 800AB78C) { player_state(0x00301000u, 0x00400000u); }
+GUEST_ROUTINE(800AB6A4, 800AB6D4) { player_state(kTakeBranchBit | kTakeAltBit | kDecisionsOpenBit | kAltTakenBit, 0); }
+GUEST_ROUTINE(800AB6D8, 800AB714) { player_state(kTakeBranchBit | kDecisionsOpenBit, kTakeAltBit | kAltTakenBit); }
+GUEST_ROUTINE(800AB718, 800AB750) { player_state(kTakeAltBit | kDecisionsOpenBit | kAltTakenBit, kTakeBranchBit); }
+GUEST_ROUTINE(800AB754, 800AB78C) { player_state(kTakeAltBit | kDecisionsOpenBit | kAltTakenBit, kTakeBranchBit); }
 
-// 0x0D: the first record's value seen by the other cabinet; a match sets bit
-// 19. v0 = a0 + 2.
+// 0x0D: the first record's value seen by the other cabinet; a match sets
+// kAdvanceBit. v0 = a0 + 2.
 GUEST_ROUTINE(800AB790, 800AB7E4) {
   const u32 a0 = g::r(g::A0);
   if (cut_off(a0, 2)) return give(kInEnd);
   const s32 x = reader{a0}.sh();
   const u32 w = g::rd32(kRecords + PR_FLAGS);
   g::charge(10);
-  if (!(w & PLF_REMOTE) && g::rds16(kRecords + PR_NODE_ID) == x) {
-    g::wr32(kRecords + PR_FLAGS, g::rd32(kRecords + PR_FLAGS) | 0x00080000u);
+  if (!(w & kLinkDrivenBit) && g::rds16(kRecords + PR_NODE_ID) == x) {
+    g::wr32(kRecords + PR_FLAGS, g::rd32(kRecords + PR_FLAGS) | kAdvanceBit);
     g::charge(5);
   }
   give(a0 + 2);
 }
 
-// 0x0F: a value that differs from the first record's sets bit 27 and is
+// 0x0F: a value that differs from the first record's sets kJumpBit and is
 // kept in +864. v0 = a0 + 2.
 GUEST_ROUTINE(800AB7E8, 800AB840) {
   const u32 a0 = g::r(g::A0);
@@ -132,21 +132,22 @@ GUEST_ROUTINE(800AB7E8, 800AB840) {
   const s32 x = reader{a0}.sh();
   const u32 w = g::rd32(kRecords + PR_FLAGS);
   g::charge(10);
-  if (!(w & PLF_REMOTE) && g::rds16(kRecords + PR_NODE_ID) != x) {
-    g::wr32(kRecords + PR_FLAGS, g::rd32(kRecords + PR_FLAGS) | 0x08000000u);
+  if (!(w & kLinkDrivenBit) && g::rds16(kRecords + PR_NODE_ID) != x) {
+    g::wr32(kRecords + PR_FLAGS, g::rd32(kRecords + PR_FLAGS) | kJumpBit);
     g::wr16(kRecords + PR_JUMP_ID, u16(x));
     g::charge(6);
   }
   give(a0 + 2);
 }
 
-// 0x0E: the second record gains bit 19 when it has both bits 16 and 26.
+// 0x0E: the second record gains kAdvanceBit when it has both kNodeDoneBit
+// and kAtEndBit.
 GUEST_ROUTINE(800AB844, 800AB870) {
   const u32 a0 = g::r(g::A0);
   const u32 w = g::rd32(kRecord1 + PR_FLAGS);
   g::charge(6);
-  if ((w & 0x04010000u) == 0x04010000u) {
-    g::wr32(kRecord1 + PR_FLAGS, w | 0x00080000u);
+  if ((w & (kNodeDoneBit | kAtEndBit)) == (kNodeDoneBit | kAtEndBit)) {
+    g::wr32(kRecord1 + PR_FLAGS, w | kAdvanceBit);
     g::charge(3);
   }
   give(a0);

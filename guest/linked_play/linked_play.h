@@ -74,7 +74,7 @@ constexpr u32 kActiveHead = link_codecs::kActiveHead;
 constexpr u32 kPlayer1 = link_codecs::kRecords, kPlayerSize = link_codecs::kPlayerSize;
 using player_record::kLocalIndex;  // s32: this cabinet's player record
 using player_record::PR_FLAGS;
-constexpr u32 PLF_LINK_BITS = 0x40002000u;  // cleared on the other record while timed out
+constexpr u32 PLF_LINK_BITS = player_record::kLinkDrivenBit | player_record::kFlowBit;  // cleared on the other record while timed out
 inline u32 other_player() { return kPlayer1 + kPlayerSize * (1u - g::rd32(kLocalIndex)); }
 
 // ---- routines of other topics ------------------------------------------------------------------------

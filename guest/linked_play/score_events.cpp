@@ -26,11 +26,12 @@ bool display(u32 points, u32 combo, u32 site) {
   return gx::call_args(kShowCombo, site, 3, combo & 0x7F, g::rd32(kShownSum));  // status display
 }
 
-// The flags of an event for player record `rec`: its set bits from +880.
+// The flags of an event for player record `rec`: bit 0 its player set,
+// bit 1 its automatic gun.
 u32 record_flags(u32 rec) {
   const u32 w = g::rd32(rec + PR_FLAGS);
   g::charge(8);
-  return ((w >> 1) & 1) | (((w >> 3) & 1) << 1);
+  return ((w & player_record::kSecondSetBit) ? 1u : 0u) | ((w & player_record::kAutoGunBit) ? 2u : 0u);
 }
 
 // Routes an event for record a0 (combo flag a1, value a2, shot tag a3):

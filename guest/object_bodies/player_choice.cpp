@@ -10,7 +10,7 @@ GUEST_ROUTINE(800B5480, 800B54D4) {
   const u32 b = g::r(g::A0);
   g::pc(0x800B5484u);
   const u32 bit = (g::rd16(b + in_block(OBJ_DRAW_FLAGS)) >> 8) & 1u;
-  const u32 half = (g::rd32(player_record::kFlags0) >> 1) & 1u;
+  const u32 half = (g::rd32(player_record::kFlags0) & player_record::kSecondSetBit) ? 1u : 0u;
   g::charge(12);
   g::r(g::V0, bit != half ? player_record::record(1) : player_record::record(0));
   g::ret();

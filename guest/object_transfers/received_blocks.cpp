@@ -14,7 +14,7 @@ using namespace object_transfers;
 GUEST_ROUTINE(800C8C74, 800C8D0C) {
   gx::frame fr(24, 16);
   const u32 r = g::rd32(local_record() + PR_FLAGS);
-  const u32 f = g::rd8((r & 2) ? kSideFlags2 : kSideFlags1);
+  const u32 f = g::rd8((r & player_record::kSecondSetBit) ? kSideFlags2 : kSideFlags1);
   g::charge(14);
   if (f & 2) {
     if (!gx::call_args(kGaugeChange, 0x800C8CC8u, 1, 2)) return;

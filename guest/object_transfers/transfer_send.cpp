@@ -125,10 +125,10 @@ GUEST_ROUTINE(800C9664, 800C96A8) {
 // End of the sequence: a request of the variant (the other cabinet's bit 6)
 // marks player record 1; then wait again.
 GUEST_ROUTINE(800C96AC, 800C96F4) {
-  const u32 rec1 = player_record::kRecords + player_record::kRecordSize;
+  const u32 rec1 = player_record::kRecord1;
   if (g::rd8(kGameFlags + 1) & 0x40) {
     g::wr32(kLinkTimeout, 16);
-    g::wr32(rec1 + PR_FLAGS, g::rd32(rec1 + PR_FLAGS) | 0x40000000u);
+    g::wr32(rec1 + PR_FLAGS, g::rd32(rec1 + PR_FLAGS) | player_record::kLinkDrivenBit);
     g::wr16(rec1 + PR_LINK_NODE_ID, 0xFFFF);
     g::charge(12);
   }

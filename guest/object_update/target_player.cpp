@@ -17,17 +17,17 @@ GUEST_ROUTINE(800B7740, 800B780C) {
     u32 m = 0;
     for (u32 i = 0; i < 2; ++i) {
       const u32 f = g::rd32(player_record::record(i) + PR_FLAGS);
-      if (f & 0x8000u) m |= f & 0x03000000u;
+      if (f & player_record::kPlayerBit) m |= f & (player_record::kPlayer1Bit | player_record::kPlayer2Bit);
       g::charge(6);
     }
     g::charge(4);
-    if (m == 0x03000000u) {
+    if (m == (player_record::kPlayer1Bit | player_record::kPlayer2Bit)) {
       if (!g::call(prog::kRandomByte, 0x800B77B4u)) return;
       r = (g::r(g::V0) & 0xFFu) < 128 ? 1u : 2u;
       g::charge(4);
-    } else if (m == 0x01000000u) {
+    } else if (m == player_record::kPlayer1Bit) {
       r = 1;
-    } else if (m == 0x02000000u) {
+    } else if (m == player_record::kPlayer2Bit) {
       r = 2;
     } else {
       r = 0;

@@ -1,6 +1,6 @@
 // Raise the player-record event 0x67 for one player, by index or through a
-// record's player selector, while the player's flags allow it (bit 0x40 set,
-// bit 0x800 clear); the event routine keeps its own once-only latch.
+// record's player selector, while the player's flags allow it (open to
+// shots, hits not held); the event routine keeps its own once-only latch.
 #include "guest/gx.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
@@ -8,8 +8,8 @@
 namespace {
 
 using player_record::PR_FLAGS;
-constexpr u32 kMayTake = 0x40u;
-constexpr u32 kBlocked = 0x800u;
+using player_record::kOpenToShotsBit;
+using player_record::kHitsHeldBit;
 constexpr u32 kEvent = 0x67;
 constexpr u32 kSelector = 492;     // word of the caller's record: 3 player 0, 4 player 1
 
@@ -18,9 +18,9 @@ constexpr u32 kSelector = 492;     // word of the caller's record: 3 player 0, 4
 bool raise(u32 rec, u32 site, bool& ok) {
   ok = true;
   g::charge(4);
-  if (!(g::rd32(rec + PR_FLAGS) & kMayTake)) return false;
+  if (!(g::rd32(rec + PR_FLAGS) & kOpenToShotsBit)) return false;
   g::charge(4);
-  if (g::rd32(rec + PR_FLAGS) & kBlocked) return false;
+  if (g::rd32(rec + PR_FLAGS) & kHitsHeldBit) return false;
   ok = gx::call2(prog::kPlayerHitEvent, site, rec, kEvent);
   return true;
 }

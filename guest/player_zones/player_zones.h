@@ -22,11 +22,10 @@ enum : u32 {
   ZONE_PLAYER = 0x1C,  // word: player index, 0 or 1
 };
 
-// Bits of the player flags (PR_FLAGS).
-enum : u32 {
-  PLS_IN_PLAY = 0x40,     // must be set for the event
-  PLS_NO_EVENT = 0x800,   // must be clear for the event
-};
+// Bits of the player flags (PR_FLAGS): the event wants the player open to
+// shots and its hits not held.
+using player_record::kOpenToShotsBit;
+using player_record::kHitsHeldBit;
 
 // Literals: the matrix scale and the bounds of the first local coordinate.
 constexpr u32 kZoneScale = 0x802C1700u;

@@ -29,7 +29,7 @@ GUEST_ROUTINE(800D5878, 800D5AE8) {
   const u32 pl = player_record::kRecords + player_record::kRecordSize * n;
   g::r(g::S0, pl);
   g::charge(12);
-  if ((g::rd32(pl + PR_FLAGS) & PLS_IN_PLAY) == 0) return leave(fr, 0);
+  if ((g::rd32(pl + PR_FLAGS) & kOpenToShotsBit) == 0) return leave(fr, 0);
   const u32 sp = fr.sp();
   for (u32 i = 0; i < 3; ++i) g::wr32(sp + 32 + 4 * i, g::rd32(blk + ZONE_POINT + 4 * i) - g::rd32(pl + PR_POS + 4 * i));
   g::charge(12);
@@ -74,7 +74,7 @@ GUEST_ROUTINE(800D5878, 800D5AE8) {
   g::charge(6);
   if (g::lt(g::rdf(kZoneHigh), fs::cvt(g::rds32(sp + 16)))) return leave(fr, 0);
   g::charge(5);
-  if ((g::rd32(g::r(g::S0) + PR_FLAGS) & PLS_NO_EVENT) != 0) return leave(fr, 0);
+  if ((g::rd32(g::r(g::S0) + PR_FLAGS) & kHitsHeldBit) != 0) return leave(fr, 0);
   if (!gx::call2(kPlayerHitEvent, 0x800D5AC4u, g::r(g::S0), kZoneEvent)) return;  // the player's hit event
   g::pc(0x800D5ACCu);
   leave(fr, 2);

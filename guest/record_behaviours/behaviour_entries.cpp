@@ -37,7 +37,7 @@ void frame_wrapper(u32 member, u32 base) {
   mark(rec);
   g::pc(base + 0x1C);
   g::charge(3);
-  if ((g::rd32(rec + PR_FLAGS) & CT_LINK_FED) != 0) {
+  if ((g::rd32(rec + PR_FLAGS) & kLinkDrivenBit) != 0) {
     if (!g::call(kLinkAge, base + 0x2C)) return;  // frames of link lag
     g::pc(base + 0x34);
     const u32 n = g::r(g::V0);

@@ -132,7 +132,7 @@ void path_frame(bool layout_b, u32 scale, u32 cues, u32 base) {
   const u32 ct = g::rd32(rec + PR_FLAGS);
   const bool at_end =
       (st & ST_END) != 0 && g::rds16(rec + PR_PATH_FRAME) >= s32(g::rds16(rec + PR_PATH_COUNT)) - 1;
-  g::wr32(rec + PR_FLAGS, at_end ? (ct | CT_END_MIRROR) : (ct & ~CT_END_MIRROR));
+  g::wr32(rec + PR_FLAGS, at_end ? (ct | kAtEndBit) : (ct & ~kAtEndBit));
   g::charge(12);
 
   // The segment track, bent from the start point to the target pose.

@@ -101,8 +101,8 @@ using prog::kSwayDrawRise;
 
 // ---- helpers shared by the behaviour routines -------------------------------------------------------------
 
-// The slot bit of +880 as 0 or 1.
-inline u32 slot_of(u32 rec) { return (g::rd32(rec + PR_FLAGS) >> 1) & 1u; }
+// The record's player set (kSecondSetBit) as 0 or 1: the slot of its stored poses.
+inline u32 slot_of(u32 rec) { return (g::rd32(rec + PR_FLAGS) & player_record::kSecondSetBit) ? 1u : 0u; }
 
 // The even move from the start pose in the work area (+428, +440) to a
 // target pose: position differences reduced to signed 24 bits, angle

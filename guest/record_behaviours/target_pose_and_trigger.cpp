@@ -85,7 +85,7 @@ GUEST_ROUTINE(800A27DC, 800A28F8) {
   const s16 i = s16(g::r(g::V0));
   const u32 signal = i >= 0 ? g::rd8(pool_record(i) + WATCHED_PART) : 0u;
   g::charge(10);
-  if (signal == 0 || (g::rd32(rec + PR_FLAGS) & CT_TRIGGER_HOLD) != 0) {
+  if (signal == 0 || (g::rd32(rec + PR_FLAGS) & kOpenToShotsBit) != 0) {
     if (!gx::call_args(kTrackPosition, 0x800A2840u, 1, rec)) return;
     g::charge(3);
     fr.pop();

@@ -69,16 +69,14 @@ enum : u32 {
   ST_SHOW_HALF = 0x01000000,
   ST_SHOW_WORK = 0x02000000,
 };
-// control bits (+880)
-enum : u32 {
-  CT_TRIGGER_HOLD = 0x40,
-  CT_SHAKE_REQUEST = 0x400,
-  CT_STEP_HERE = 0x8000,
-  CT_END_SOURCE = 0x20000,
-  CT_END_MIRROR = 0x04000000,
-  CT_HOLD = 0x20000000,
-  CT_LINK_FED = 0x40000000,
-};
+// Bits of the record's flags word that the track and driver steps read.
+using player_record::kOpenToShotsBit;
+using player_record::kTimedStartBit;
+using player_record::kPlayerBit;
+using player_record::kDoneByConditionBit;
+using player_record::kAtEndBit;
+using player_record::kFrozenBit;
+using player_record::kLinkDrivenBit;
 using player_record::kSecondSetBit;  // the second stored view and light copies
 
 // Route node (parameter block) fields.
@@ -89,7 +87,7 @@ using player_record::NODE_NAME;
 inline void end_mirror(u32 rec) {
   const u32 st = g::rd32(rec + PR_STATE);
   const u32 ct = g::rd32(rec + PR_FLAGS);
-  g::wr32(rec + PR_FLAGS, (st & ST_END) ? (ct | CT_END_MIRROR) : (ct & ~CT_END_MIRROR));
+  g::wr32(rec + PR_FLAGS, (st & ST_END) ? (ct | kAtEndBit) : (ct & ~kAtEndBit));
   g::charge(8);
 }
 

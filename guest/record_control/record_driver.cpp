@@ -62,7 +62,7 @@ GUEST_ROUTINE(800A1AA8, 800A1CC4) {
   if (!g::call(kGauge, 0x800A1AB4u)) return;  // in-game band and gauge
   g::pc(0x800A1ABCu);
   g::charge(6);
-  if ((g::rd32(kFlags0) & CT_HOLD) != 0 || g::rd32(kHoldFlag) != 0) {
+  if ((g::rd32(kFlags0) & kFrozenBit) != 0 || g::rd32(kHoldFlag) != 0) {
     fr.pop();
     g::ret();
     return;
@@ -139,7 +139,7 @@ GUEST_ROUTINE(800A1AA8, 800A1CC4) {
   g::pc(0x800A1C4Cu);
   const u32 other = record(1u - g::rd32(kLocalIndex));
   g::charge(8);
-  if ((g::rd32(other + PR_FLAGS) & CT_STEP_HERE) != 0) {
+  if ((g::rd32(other + PR_FLAGS) & kPlayerBit) != 0) {
     if (!gx::call_args(kTrackStep, 0x800A1C8Cu, 1, other)) return;
   }
   if (!gx::call_args(kEmptyHook, 0x800A1CA0u, 1, saved)) return;
@@ -156,7 +156,7 @@ GUEST_ROUTINE(800A1CC8, 800A1DA8) {
   g::r(g::A0, kRecords);
   const u32 rec = record(g::rd32(kLocalIndex));
   g::charge(7);
-  if ((g::rd32(rec + PR_FLAGS) & CT_HOLD) != 0) {
+  if ((g::rd32(rec + PR_FLAGS) & kFrozenBit) != 0) {
     g::charge(2);
     fr.pop();
     g::ret();

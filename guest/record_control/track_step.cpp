@@ -107,7 +107,7 @@ GUEST_ROUTINE(800A113C, 800A1408) {
     if (g::rds16(rec + PR_NEXT_TRACK) == -1 && g::rds16(rec + PR_TRACK_POS) >= g::rds16(rec + PR_TRACK_LEN) - 1)
       state_or(rec, ST_END);
     g::charge(3);
-    if ((g::rd32(rec + PR_FLAGS) & CT_END_SOURCE) != 0) state_or(rec, ST_END);
+    if ((g::rd32(rec + PR_FLAGS) & kDoneByConditionBit) != 0) state_or(rec, ST_END);
   }
   // Positioning.
   g::pc(0x800A1330u);
@@ -162,7 +162,7 @@ GUEST_ROUTINE(800A140C, 800A159C) {
   const u32 rec = g::r(g::A0);
   g::pc(0x800A1414u);
   g::charge(4);
-  if ((g::rd32(rec + PR_FLAGS) & CT_SHAKE_REQUEST) != 0) {
+  if ((g::rd32(rec + PR_FLAGS) & kTimedStartBit) != 0) {
     state_or(rec, ST_SHAKING);
     u32 site = 0x800A1430u;
     auto draw = [&](u32& r) {

@@ -14,9 +14,6 @@ using player_record::PR_BOB_RAMP;
 constexpr u16 kMoveSound = 0x8A, kTurnSound = 0x8B;
 constexpr u32 kMoveFactorApproach = 0x802C13C0u, kMoveFactorDrop = 0x802C13C4u;
 
-bool is_local(u32 rec) {
-  return ((g::rd32(rec + PR_FLAGS) & kSideBit) != 0) == (g::rd32(kLocalIndex) != 0);
-}
 bool sounds_on() { return g::rds16(g::rd32(kSoundSet) + 4) != 0; }
 
 // The movement sound, renewed every frame for this cabinet's own record: its
@@ -76,7 +73,7 @@ GUEST_ROUTINE(800A4DD8, 800A5120) {
   if (!move_sound(rec, kMoveFactorApproach, 0x800A4DFCu)) return;
 
   g::pc(0x800A4E68u);
-  g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) & ~PF_AT_END);
+  g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) & ~kAtEndBit);
   g::charge(4);
 
   // Drop.

@@ -167,7 +167,7 @@ GUEST_ROUTINE(800A5CA0, 800A60E0) {
   }
   g::pc(0x800A5E74u);
   g::charge(4);
-  if (g::rd32(rec + PR_FLAGS) & PF_LINK_DRIVEN) {
+  if (g::rd32(rec + PR_FLAGS) & kLinkDrivenBit) {
     if (!g::call(kLinkAge, 0x800A5E88u)) return;  // its result is not used
   }
   g::pc(0x800A5E90u);

@@ -66,7 +66,7 @@ s32 group_member(s32 r, s32 member) {
 bool counter_step(u32 rec, u32 site) {
   const u32 flags = g::rd32(rec + PR_FLAGS);
   g::charge(4);
-  if (flags & PF_LINK_DRIVEN) {
+  if (flags & kLinkDrivenBit) {
     if (!g::call(kLinkAge, site)) return false;
     g::pc(site + 8);
     g::wr32(rec + PR_CMD_COUNTER, g::rd32(rec + PR_CMD_COUNTER) + (g::r(g::V0) << 8));
@@ -81,9 +81,9 @@ bool counter_step(u32 rec, u32 site) {
 void flag_mirror(u32 rec) {
   g::charge(3);
   if (g::rd32(rec + PR_STATE) & ST_AT_END) {
-    g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) | PF_AT_END);
+    g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) | kAtEndBit);
   } else {
-    g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) & ~PF_AT_END);
+    g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) & ~kAtEndBit);
   }
   g::charge(5);
 }

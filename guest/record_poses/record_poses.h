@@ -49,13 +49,13 @@ enum : u32 {
   ST_BACKWARD = 0x10000,
   ST_COMMAND = 0x4000000,
 };
-// +0x370 bits
-enum : u32 {
-  PF_AT_END = 0x4000000,
-  PF_LINK_DRIVEN = 0x40000000,
-};
+// Bits of the record's flags word.
+using player_record::kAtEndBit;
+using player_record::kLinkDrivenBit;
 using player_record::kSecondSetBit;
 using player_record::kSideBit;
+// The owner test on a record: it is this cabinet's player's.
+inline bool is_local(u32 rec) { return player_record::is_local(g::rd32(rec + PR_FLAGS), g::rd32(kLocalIndex)); }
 
 // Command entry: word +0 the routine descriptor, then the parameters.
 enum : u32 { CMD_WORD1 = 0x04, CMD_WORD2 = 0x08, CMD_WORD3 = 0x0C, CMD_MEMBER = 0x0A };

@@ -29,9 +29,6 @@ struct axis {
 };
 constexpr axis kAxes[2] = {{0x00, 0x1CC, 0x1D8, 0x1E4}, {0x08, 0x1D4, 0x1E0, 0x1EC}};
 
-bool is_local(u32 rec) {
-  return ((g::rd32(rec + PR_FLAGS) & kSideBit) != 0) == (g::rd32(kLocalIndex) != 0);
-}
 
 // The sway step: each axis's velocity pulled toward the movement since the
 // last step and back toward rest, then the offsets moved by the velocities.

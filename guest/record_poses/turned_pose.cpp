@@ -16,7 +16,7 @@ using player_record::PR_TURN_FRAME;
 constexpr u32 kStartOffset = 0x802C357Cu, kFrameOffset = 0x802C3588u;
 constexpr u32 kStartFactor = 0x802C13E4u, kFrameFactor = 0x802C13E8u;
 
-u32 aim_slot(u32 rec) { return (g::rd32(rec + PR_FLAGS) >> 1) & 1u; }
+u32 aim_slot(u32 rec) { return (g::rd32(rec + PR_FLAGS) & kSecondSetBit) ? 1u : 0u; }
 
 void copy_halves(u32 from, u32 to) {
   for (u32 i = 0; i < 3; ++i) g::wr16(to + 2 * i, g::rd16(from + 2 * i));

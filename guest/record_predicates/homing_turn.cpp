@@ -46,11 +46,11 @@ GUEST_ROUTINE(800CAF9C, 800CB2DC) {
       done(fr);
       return;
     }
-    const u32 m = ((h & 4) ? 0x01000000u : 0) | ((h & 8) ? 0x02000000u : 0);
+    const u32 m = ((h & 4) ? player_record::kPlayer1Bit : 0) | ((h & 8) ? player_record::kPlayer2Bit : 0);
     const u32 w0 = g::rd32(kRecords + PR_FLAGS), w1 = g::rd32(kRecord1 + PR_FLAGS);
     u32 s = 0;
-    if ((m & w0) && (w0 & 0x8000)) s = 1;
-    if ((m & w1) && (w1 & 0x8000)) s |= 2;
+    if ((m & w0) && (w0 & player_record::kPlayerBit)) s = 1;
+    if ((m & w1) && (w1 & player_record::kPlayerBit)) s |= 2;
     g::charge(20);
     if (s == 0) {
       fr.restore(g::S0, 52);

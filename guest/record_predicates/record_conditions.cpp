@@ -37,8 +37,8 @@ void completed_flags() {
   const u32 x = u32(threshold(p));
   const u32 k = (1u << ((x + 1) & 31)) - 1u;
   const bool a = g::rd32(kGameFlagWord) == k;
-  const u32 st = g::rd32(p + PR_FLAGS) & 0xC0000000u;
-  const bool b = g::rd32(kLocalIndex) == 0 ? st == 0x80000000u : st == 0;
+  const u32 st = g::rd32(p + PR_FLAGS) & (player_record::kSideBit | player_record::kLinkDrivenBit);
+  const bool b = g::rd32(kLocalIndex) == 0 ? st == player_record::kSideBit : st == 0;
   answer(a != b);
   g::charge(29);
   g::ret();
@@ -84,7 +84,7 @@ GUEST_ROUTINE(800C9E44, 800C9ED8) {
 GUEST_ROUTINE(800C9F20, 800C9F54) {
   const u32 a = g::r(g::A0), b = g::r(g::A1);
   const s32 ca = s32(g::rd32(a + PR_SEG_POINTS)), cb = s32(g::rd32(b + PR_SEG_POINTS));
-  answer((g::rd32(a + PR_FLAGS) & 0x01000000u) ? ca >= cb : ca <= cb);
+  answer((g::rd32(a + PR_FLAGS) & player_record::kPlayer1Bit) ? ca >= cb : ca <= cb);
   g::charge(12);
   g::ret();
 }

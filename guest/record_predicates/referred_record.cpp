@@ -109,8 +109,8 @@ GUEST_ROUTINE(800C980C, 800C991C) {
   track(0x800C9854u, [](u32 p) { return u32(g::rd16(p + PR_TRACK_LEN)) - (u32(g::rd16(p + PR_TRACK_POS)) + 1); });
 }
 
-GUEST_ROUTINE(800C9920, 800C998C) { flag_byte(0x800C9940u, 0x100); }
-GUEST_ROUTINE(800C9990, 800C99FC) { flag_byte(0x800C99B0u, 0x400); }
+GUEST_ROUTINE(800C9920, 800C998C) { flag_byte(0x800C9940u, player_record::kShotBit); }
+GUEST_ROUTINE(800C9990, 800C99FC) { flag_byte(0x800C99B0u, player_record::kTimedStartBit); }
 GUEST_ROUTINE(800C9A30, 800C9A94) { side_message(0x800C9A50u, 0x800C9A70u, 101, 103); }
 GUEST_ROUTINE(800C9AC8, 800C9B2C) { side_message(0x800C9AE8u, 0x800C9B08u, 102, 104); }
 
@@ -120,11 +120,11 @@ GUEST_ROUTINE(800C9AC8, 800C9B2C) { side_message(0x800C9AE8u, 0x800C9B08u, 102, 
 GUEST_ROUTINE(800CA1C0, 800CA2F8) {
   const u32 o = g::r(g::A0);
   const u32 h = g::rd16(o + kObSelect);
-  const u32 m = ((h & 4) ? 0x01000000u : 0u) | ((h & 8) ? 0x02000000u : 0u);
+  const u32 m = ((h & 4) ? player_record::kPlayer1Bit : 0u) | ((h & 8) ? player_record::kPlayer2Bit : 0u);
   const u32 s0 = g::rd32(kRecords + PR_FLAGS), s1 = g::rd32(kRecord1 + PR_FLAGS);
   u32 k = 0;
-  if (m & s0) k = (s0 & 0x8000) ? 1 : 0;
-  if ((m & s1) && (s1 & 0x8000)) k |= 2;
+  if (m & s0) k = (s0 & player_record::kPlayerBit) ? 1 : 0;
+  if ((m & s1) && (s1 & player_record::kPlayerBit)) k |= 2;
   const s32 c0 = (g::rd32(kRecords + PR_STATE) & 0x01000000u) ? s32(s16(g::rd16(kRecords + PR_WORK_HALF))) : -1;
   const s32 c1 = (g::rd32(kRecord1 + PR_STATE) & 0x01000000u) ? s32(s16(g::rd16(kRecord1 + PR_WORK_HALF))) : -1;
   const s32 v = k == 1 ? c0 : k == 2 ? c1 : k == 3 ? (c0 > c1 ? c0 : c1) : -1;

@@ -9,7 +9,7 @@ using namespace record_predicates;
 namespace {
 
 u32 flags(u32 rec) { return g::rd32(rec + PR_FLAGS); }
-bool takes_part(u32 rec) { return (flags(rec) & 0x8000) != 0; }
+bool takes_part(u32 rec) { return (flags(rec) & player_record::kPlayerBit) != 0; }
 u32 gated(u32 rec) { return (g::rd32(rec + PR_STATE) & kPrPickGate) ? g::rd32(rec + PR_WORK_PICK) : 0; }
 u32 pick(u32 rec, u32 absent) { return takes_part(rec) ? gated(rec) : absent; }
 
@@ -19,9 +19,9 @@ void answer_one() {
 }
 
 // Bits 2-3 of +0x102 := the side code of record `rec` (1 with selection
-// bit 0x01000000, else 2).
+// bit kPlayer1Bit, else 2).
 void write_side(u32 o, u32 rec) {
-  const u32 side = (flags(rec) & 0x01000000u) ? 1 : 2;
+  const u32 side = (flags(rec) & player_record::kPlayer1Bit) ? 1 : 2;
   g::wr16(o + kObSelect, u16((g::rd16(o + kObSelect) & 0xFFF3) | (side << 2)));
   g::charge(8);
 }
@@ -57,11 +57,11 @@ GUEST_ROUTINE(800CA858, 800CA8DC) {
 GUEST_ROUTINE(800CA8E0, 800CAA18) {
   const u32 o = g::r(g::A0);
   const u32 h = g::rd16(o + kObSelect);
-  const u32 m = ((h & 4) ? 0x01000000u : 0) | ((h & 8) ? 0x02000000u : 0);
+  const u32 m = ((h & 4) ? player_record::kPlayer1Bit : 0) | ((h & 8) ? player_record::kPlayer2Bit : 0);
   const u32 w0 = flags(kRecords), w1 = flags(kRecord1);
   u32 s = 0;
-  if ((m & w0) && (w0 & 0x8000)) s = 1;
-  if ((m & w1) && (w1 & 0x8000)) s |= 2;
+  if ((m & w0) && (w0 & player_record::kPlayerBit)) s = 1;
+  if ((m & w1) && (w1 & player_record::kPlayerBit)) s |= 2;
   u32 v = 0;
   if (s == 1) {
     v = gated(kRecords);

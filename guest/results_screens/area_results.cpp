@@ -13,7 +13,7 @@ namespace {
 void side_bonus(s32& b0, s32& b1) {
   const u32 of = g::rd32(other_record() + PR_FLAGS);
   const s32 b = g::rds32(kBonus);
-  const bool x = (of & PRF_REMOTE) != 0, o = (of & kSecondSetBit) != 0;
+  const bool x = (of & kLinkDrivenBit) != 0, o = (of & kSecondSetBit) != 0;
   b0 = x || o ? b : 0;
   b1 = x || !o ? b : 0;
   g::charge(16);
@@ -172,7 +172,7 @@ GUEST_ROUTINE(80104958, 80104B10) {
   const u32 b = g::rd32(kBonus);
   const bool s = (g::rd32(r0 + PR_FLAGS) & kSecondSetBit) != 0;
   const u32 of = g::rd32(other_record() + PR_FLAGS);
-  const bool o = (of & kSecondSetBit) != 0, x = (of & PRF_REMOTE) != 0;
+  const bool o = (of & kSecondSetBit) != 0, x = (of & kLinkDrivenBit) != 0;
   g::charge(20);
   if (x || o != s) {
     g::wr32(r0 + PR_SCORE, g::rd32(r0 + PR_SCORE) + b);

@@ -42,7 +42,7 @@ using player_record::PR_POINTS;
 using player_record::PR_RESULT;
 using player_record::PR_SCORE;
 using player_record::kSecondSetBit;  // the set whose results slots the record fills
-constexpr u32 PRF_REMOTE = link_codecs::PLF_REMOTE;     // flags bit 30
+using player_record::kLinkDrivenBit;
 using player_record::PR_STATE;   // bit 0 takes the caption down
 using player_record::PR_TIME_A;  // time 1 in frames
 using player_record::PR_TIME_B;  // time 2 in frames
@@ -59,7 +59,7 @@ using link_control::kCopies;
 inline bool clear_other_slots(u16 mask, int charge) {
   const u32 of = g::rd32(other_record() + PR_FLAGS);
   g::charge(8);
-  if (of & PRF_REMOTE) return false;
+  if (of & kLinkDrivenBit) return false;
   const auto& other = kCopies[(of & kSecondSetBit) ? 1 : 0];
   g::wr32(other.w916, 0);
   g::wr32(other.w912, 0);

@@ -22,7 +22,7 @@ GUEST_ROUTINE(800BD9F4, 800BDA58) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BD9F4u);
   g::charge(5);
-  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & 0xA00000u) == 0x800000u) {
+  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & (OBJF_FLAG_GUARD | OBJF_SHARED)) == OBJF_SHARED) {
     const s16 v = g::rds16(g::rd32(b + in_block(OBJ_SCRIPT_PC)));
     const u16 h = g::rd16(b + in_block(OBJ_TRACK_SELECT));
     g::wr16(b + in_block(OBJ_TRACK_SELECT), v == -1 ? u16(h ^ 0x2000u) : v > 0 ? u16(h | 0x2000u) : u16(h & 0xDFFFu));
@@ -31,7 +31,7 @@ GUEST_ROUTINE(800BD9F4, 800BDA58) {
   advance4(b);
 }
 
-// Bit 2 of word +880 of both player records.
+// The jump prompt mark (kJumpPromptBit) of both player records.
 GUEST_ROUTINE(800BE200, 800BE264) {
   const u32 b = g::r(g::A0);
   g::r(g::A1, b);
@@ -41,10 +41,10 @@ GUEST_ROUTINE(800BE200, 800BE264) {
   for (u32 i = 0; i < 2; ++i) {
     const u32 at = player_record::record(i) + PR_FLAGS;
     const u32 w = g::rd32(at);
-    g::wr32(at, v != 0 ? (w | 4u) : (w & 0xFFFFFFFBu));
+    g::wr32(at, v != 0 ? (w | player_record::kJumpPromptBit) : (w & ~player_record::kJumpPromptBit));
     g::charge(4);
   }
-  if (v == 0) g::r(g::A0, 0xFFFFFFFBu);
+  if (v == 0) g::r(g::A0, ~player_record::kJumpPromptBit);
   advance4(b);
 }
 

@@ -19,7 +19,8 @@ using namespace object_record;  // the object record's shared layout
 constexpr u32 kNoRemote = 0x80000000u;  // script flag: the object does not run its own script
 constexpr u32 kWaitFlag = 0x100u;       // script flag: a waiting command is running
 
-// Player record word +880: bit 1 tells which of the two player kinds it is.
+// A player record's flags word: its bits by player_record's names (kSecondSetBit
+// tells which of the two player sets it is).
 
 // ---- part records: value A is the part's model pair (PART_MODEL, PART_MODEL_ALT; for part 0
 // the object's own OBJ_MODEL and OBJ_MODEL_LAST), value B its PART_SPAWN_MODEL word, a request
@@ -64,7 +65,7 @@ constexpr u32 kUnackedPrio3 = 0x00030003u;  // not acknowledged, priority 3, sen
 
 // A block whose script flags pass this test tells the other cabinet what
 // happens to its object.
-inline bool sends(u32 flags) { return (flags & 0x800000u) != 0 || (flags & 0x30u) != 0x10u; }
+inline bool sends(u32 flags) { return (flags & OBJF_SHARED) != 0 || (flags & (OBJF_LOCAL | OBJF_BOUND)) != OBJF_LOCAL; }
 
 // The part search: walks the records that follow the current object record on
 // the active list for the part record of kind 2 carrying part number `part`.

@@ -19,12 +19,12 @@ constexpr u32 kFrame = 104;
 
 // Mask of the players eligible for selection bit `bit`: bit 0 player 0, bit 1 player 1.
 u32 eligible(u32 b, u32 bit) {
-  const u32 need = bit | 0x8040u;
+  const u32 need = bit | player_record::kPlayerBit | player_record::kOpenToShotsBit;
   u32 mask = 0;
   for (u32 p = 0; p < 2; ++p) {
     const u32 rec = player_record::record(p);
     g::charge(8);
-    if ((g::rd32(rec + PR_FLAGS) & need) == need && g::rds16(rec + 872) == g::rds16(b + 132)) mask |= 1u << p;
+    if ((g::rd32(rec + PR_FLAGS) & need) == need && g::rds16(rec + player_record::PR_POOL_INDEX) == g::rds16(b + 132)) mask |= 1u << p;
   }
   return mask;
 }
@@ -198,9 +198,9 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
   const bool own = p == g::rd32(player_record::kLocalIndex);
   u32 x = 2, y = 4;
   if (!own) {
-    const bool bit30 = (g::rd32(player + PR_FLAGS) & 0x40000000u) != 0;
-    x = bit30 ? 4u : 3u;
-    y = bit30 ? 2u : 4u;
+    const bool linked = (g::rd32(player + PR_FLAGS) & player_record::kLinkDrivenBit) != 0;
+    x = linked ? 4u : 3u;
+    y = linked ? 2u : 4u;
   }
   g::charge(8);
   if (!file_action(b, player + 60u, 3u + p, 4u - p, x, y, sp + 16, own ? 0x800BF9D4u : 0x800BFBF0u)) return;

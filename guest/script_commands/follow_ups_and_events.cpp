@@ -9,7 +9,6 @@ namespace {
 
 constexpr u32 kFollowSet = 0x80000;
 constexpr u32 kChoose = 0x10000, kRandomPlayer = 0x8000, kOtherPlayer = 0x20000;
-constexpr u32 kChosenFlag = 0x1000000;
 
 }  // namespace
 
@@ -50,7 +49,7 @@ GUEST_ROUTINE(800BB698, 800BB7C8) {
       g::charge(5);
     }
     g::pc(0x800BB748u);
-    const bool first = (g::rd32(player_record::record(p) + PR_FLAGS) & kChosenFlag) != 0;
+    const bool first = (g::rd32(player_record::record(p) + PR_FLAGS) & kPlayer1Bit) != 0;
     script = g::rd32(b + (first ? in_block(OBJ_FOLLOW_UP_A) : in_block(OBJ_FOLLOW_UP_B)));
     g::charge(8);
   }

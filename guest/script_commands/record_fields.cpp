@@ -112,7 +112,7 @@ GUEST_ROUTINE(800BA760, 800BA84C) {
       u32 m = 0;
       for (u32 p = 0; p < 2; ++p) {
         const u32 f = g::rd32(player_record::record(p) + PR_FLAGS);
-        if ((f & kInPlay) != 0) m |= f & kSelectionBits;
+        if ((f & kPlayerBit) != 0) m |= f & kSelectionBits;
         g::charge(6);
       }
       g::charge(4);
@@ -122,7 +122,7 @@ GUEST_ROUTINE(800BA760, 800BA84C) {
         s = (g::r(g::V0) & 0xFF) < 0x80 ? 1 : 2;
         g::charge(4);
       } else {
-        s = m == 0x1000000u ? 1 : m == 0x2000000u ? 2 : 0;
+        s = m == kPlayer1Bit ? 1 : m == kPlayer2Bit ? 2 : 0;
         g::charge(4);
       }
     }

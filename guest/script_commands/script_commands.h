@@ -78,9 +78,16 @@ inline bool live(u32 rec) {
 using player_record::PR_NODE;  // the record's parameter block (its route node)
 inline u32 player_key() { return g::rd16(g::rd32(player_record::local_record() + PR_NODE) + 10); }
 
-// Word +880 of a player record: its state flags.
-constexpr u32 kInPlay = 0x8000;
-constexpr u32 kSelectionBits = 0x3000000;
+// Bits of a player record's flags word that the commands test.
+using player_record::kPlayerBit;
+using player_record::kPlayer1Bit;
+using player_record::kPlayer2Bit;
+using player_record::kOpenToShotsBit;
+using player_record::kShotBit;
+using player_record::kAltTakenBit;
+using player_record::kLinkDrivenBit;
+using player_record::kSideBit;
+constexpr u32 kSelectionBits = kPlayer1Bit | kPlayer2Bit;
 
 // The condition byte of D - S: N 8, Z 4, V 2 (signed overflow), C 1 (D < S unsigned).
 inline u8 condition(u32 d, u32 s) {

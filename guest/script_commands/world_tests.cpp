@@ -25,10 +25,10 @@ u32 selection(u32 b, u32 word) {
   if ((n & 0xC) != 0) {
     const u16 f = g::rd16(b + in_block(OBJ_DRAW_FLAGS));
     g::charge(8);
-    return ((f & 4) ? 0x1000000u : 0) | ((f & 8) ? 0x2000000u : 0);
+    return ((f & 4) ? kPlayer1Bit : 0) | ((f & 8) ? kPlayer2Bit : 0);
   }
   g::charge(6);
-  return ((n & 1) ? 0x1000000u : 0) | ((n & 2) ? 0x2000000u : 0);
+  return ((n & 1) ? kPlayer1Bit : 0) | ((n & 2) ? kPlayer2Bit : 0);
 }
 
 // The hit family: some selected player in play (bound to the linked object
@@ -42,10 +42,10 @@ void hit_test(u32 at, u32 bit, bool want) {
     const u32 rec = player_record::record(p);
     const u32 f = g::rd32(rec + PR_FLAGS);
     g::charge(6);
-    if ((sel & f) == 0 || (f & kInPlay) == 0) continue;
+    if ((sel & f) == 0 || (f & kPlayerBit) == 0) continue;
     const s16 linked = g::rds16(b + in_block(OBJ_BOUND_INDEX));
     g::charge(4);
-    if (linked != -1 && g::rds16(rec + 872) != linked) continue;
+    if (linked != -1 && g::rds16(rec + player_record::PR_POOL_INDEX) != linked) continue;
     yes = ((f & bit) != 0) == want;
     g::charge(4);
   }
@@ -99,18 +99,18 @@ GUEST_ROUTINE(800BAB58, 800BABB4) {
   g::ret();
 }
 
-GUEST_ROUTINE(800BAEAC, 800BAFEC) { hit_test(0x800BAEACu, 0x40, true); }
-GUEST_ROUTINE(800BAFF0, 800BB130) { hit_test(0x800BAFF0u, 0x40, false); }
-GUEST_ROUTINE(800BB134, 800BB274) { hit_test(0x800BB134u, 0x100, true); }
+GUEST_ROUTINE(800BAEAC, 800BAFEC) { hit_test(0x800BAEACu, kOpenToShotsBit, true); }
+GUEST_ROUTINE(800BAFF0, 800BB130) { hit_test(0x800BAFF0u, kOpenToShotsBit, false); }
+GUEST_ROUTINE(800BB134, 800BB274) { hit_test(0x800BB134u, kShotBit, true); }
 
-// 4 when a player record has both 0x8000 and 0x1000 in its flags.
+// 4 when a player record has both kPlayerBit and kAltTakenBit in its flags.
 GUEST_ROUTINE(800BB278, 800BB2CC) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BB278u);
   g::charge(5);
-  bool yes = (g::rd32(player_record::record(0) + PR_FLAGS) & 0x9000) == 0x9000;
+  bool yes = (g::rd32(player_record::record(0) + PR_FLAGS) & (kPlayerBit | kAltTakenBit)) == (kPlayerBit | kAltTakenBit);
   if (!yes) {
-    yes = (g::rd32(player_record::record(1) + PR_FLAGS) & 0x9000) == 0x9000;
+    yes = (g::rd32(player_record::record(1) + PR_FLAGS) & (kPlayerBit | kAltTakenBit)) == (kPlayerBit | kAltTakenBit);
     g::charge(4);
   }
   answer(b, yes, 4);
@@ -138,7 +138,7 @@ GUEST_ROUTINE(800BB324, 800BB358) {
   g::ret();
 }
 
-// 4 when a selected player in play is the other cabinet's with bit 30 clear.
+// 4 when a selected player in play is the other cabinet's and not driven by the link.
 GUEST_ROUTINE(800BB35C, 800BB4F0) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BB35Cu);
@@ -147,9 +147,9 @@ GUEST_ROUTINE(800BB35C, 800BB4F0) {
   for (u32 p = 0; p < 2 && !yes; ++p) {
     const u32 f = g::rd32(player_record::record(p) + PR_FLAGS);
     g::charge(6);
-    if ((sel & f) == 0 || (f & kInPlay) == 0) continue;
-    const u32 side = f & 0xC0000000u;
-    yes = g::rd32(player_record::kLocalIndex) == 0 ? side == 0x80000000u : side == 0;
+    if ((sel & f) == 0 || (f & kPlayerBit) == 0) continue;
+    const u32 side = f & (kSideBit | kLinkDrivenBit);
+    yes = g::rd32(player_record::kLocalIndex) == 0 ? side == kSideBit : side == 0;
     g::charge(7);
   }
   answer(b, yes, 4);

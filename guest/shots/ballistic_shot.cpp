@@ -11,13 +11,13 @@ namespace {
 
 constexpr u32 kGravity = 0x802C0E18u, kBounce = 0x802C0E1Cu, kDamping = 0x802C0E20u;
 
-// The target test: the target player (or either of both) has bit 0x40.
+// The target test: the target player (or either of both) is open to shots.
 bool target_ready(u32 rec) {
   const s32 sel = g::rds32(rec + FLIGHT_TARGET);
   g::charge(8);
-  if (sel == 0) return g::rd32(kRecords + PR_FLAGS) & 0x40u;
-  if (sel == 1) return g::rd32(kRecord1 + PR_FLAGS) & 0x40u;
-  if (sel == 2) return (g::rd32(kRecords + PR_FLAGS) & 0x40u) || (g::rd32(kRecord1 + PR_FLAGS) & 0x40u);
+  if (sel == 0) return g::rd32(kRecords + PR_FLAGS) & player_record::kOpenToShotsBit;
+  if (sel == 1) return g::rd32(kRecord1 + PR_FLAGS) & player_record::kOpenToShotsBit;
+  if (sel == 2) return (g::rd32(kRecords + PR_FLAGS) & player_record::kOpenToShotsBit) || (g::rd32(kRecord1 + PR_FLAGS) & player_record::kOpenToShotsBit);
   return false;
 }
 
@@ -26,11 +26,11 @@ void finish(u32 rec) {
   g::charge(4);
 }
 
-// Event 12 on a player record whose state has 0x40 without 0x800.
+// Event 12 on a player record open to shots whose hits are not held.
 bool hit_player(u32 index, u32 site) {
   const u32 p = player_record::record(index);
   g::charge(6);
-  if ((g::rd32(p + PR_FLAGS) & 0x840u) != 0x40u) return true;
+  if ((g::rd32(p + PR_FLAGS) & (player_record::kOpenToShotsBit | player_record::kHitsHeldBit)) != player_record::kOpenToShotsBit) return true;
   return gx::call2(kPlayerHitEvent, site, p, 12);
 }
 

@@ -31,8 +31,8 @@ bool positioned_sound(u32 sound, u32 pos, u32 owner, u32 pick_site, u32 request_
 s32 player_match(u32 linked) {
   const u16 bits = g::rd16(linked + OBJ_DRAW_FLAGS);
   u32 mask = 0;
-  if (bits & 0x4u) mask = 0x01000000u;
-  if (bits & 0x8u) mask |= 0x02000000u;
+  if (bits & 0x4u) mask = player_record::kPlayer1Bit;
+  if (bits & 0x8u) mask |= player_record::kPlayer2Bit;
   const s16 key = g::rds16(linked + OBJ_BOUND_INDEX);
   const u32 f0 = g::rd32(kRecords + PR_FLAGS);
   const u32 f1 = g::rd32(kRecord1 + PR_FLAGS);
@@ -42,8 +42,8 @@ s32 player_match(u32 linked) {
     k1 = g::rds16(kRecord1 + PR_POOL_INDEX);
   }
   s32 code = 0;
-  if ((f0 & mask) && (f0 & 0x8000u) && k0 == key) code = 1;
-  if ((f1 & mask) && (f1 & 0x8000u) && k1 == key) code |= 2;
+  if ((f0 & mask) && (f0 & player_record::kPlayerBit) && k0 == key) code = 1;
+  if ((f1 & mask) && (f1 & player_record::kPlayerBit) && k1 == key) code |= 2;
   g::charge(34);
   return code - 1;
 }

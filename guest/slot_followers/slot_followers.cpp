@@ -22,13 +22,13 @@ void follower(const twin& t) {
   g::r(g::S0, rec);
   g::charge(6);
   if ((g::rd32(rec + OBJ_STATE_FLAGS) & (OBJF_FLAG_GUARD | OBJF_SHARED)) != 0) {  // a shared object (or one asked to be)
-    const u32 p = (g::rd32(t.slot_word) >> 1) & 1u;
+    const u32 p = (g::rd32(t.slot_word) & kSecondSetBit) ? 1u : 0u;
     g::r(g::S1, p);
     const u32 w = g::rd32(player_record::record(p) + PR_FLAGS);
     g::charge(12);
-    if (g::rds16(rec + SLOT_FOLLOWER_STARTED) == 0 && (w & kHoldBit) == 0) {
+    if (g::rds16(rec + SLOT_FOLLOWER_STARTED) == 0 && (w & kFrozenBit) == 0) {
       g::pc(t.base + 0x60);
-      const u32 block = (w & kStartBlockBit) ? kStartBlockA : kStartBlockB;
+      const u32 block = (w & kPlayer1Bit) ? kStartBlockA : kStartBlockB;
       g::wr32(kSideBank + 4 * p, block + kTrackDataOffset);
       for (u32 i = 0; i < 3; ++i) g::wr32(kSlotStart + 12 * p + 4 * i, g::rd32(block + 4 * i));
       for (u32 i = 0; i < 3; ++i) g::wr16(kSideAngles + 6 * p + 2 * i, g::rd16(block + 12 + 4 * i + 2));
@@ -81,8 +81,8 @@ void follower(const twin& t) {
 }  // namespace
 
 // a0 = the follower record.
-GUEST_ROUTINE(800E4248, 800E44F4) { follower({0x802F43D0u, 82, 0x800E4248u}); }
-GUEST_ROUTINE(800E44F8, 800E47A0) { follower({0x802F4844u, 94, 0x800E44F8u}); }
+GUEST_ROUTINE(800E4248, 800E44F4) { follower({player_record::kFlags0, 82, 0x800E4248u}); }
+GUEST_ROUTINE(800E44F8, 800E47A0) { follower({player_record::kFlags1, 94, 0x800E44F8u}); }
 
 // The place hook: a2[0..2] = a1[0..2], then a2[1] = 0.
 GUEST_ROUTINE(800E5088, 800E50A4) {

@@ -41,9 +41,11 @@ constexpr u32 kTrackDataOffset = 28;
 
 // Fields of the follower record: SLOT_FOLLOWER_STARTED (a view of the layout)
 // and ANCHOR_INDEX, the record it follows.
-constexpr u32 kSlotBit = 0x00000002u;      // player word +880: the slot
-constexpr u32 kStartBlockBit = 0x01000000u;
-constexpr u32 kHoldBit = 0x20000000u;
+// Bits of the player flags word: the slot (the player set), the start
+// block by group 1, and no start while the record stands still.
+using player_record::kSecondSetBit;
+using player_record::kPlayer1Bit;
+using player_record::kFrozenBit;
 
 using prog::kCreateMultiPart;
 using prog::kAnchoredBlend;

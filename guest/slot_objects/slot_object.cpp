@@ -16,16 +16,16 @@ void slot_object(u32 start, u32 slot_word, u32 type) {
   g::pc(start + 0x14);
   g::charge(8);
   if ((g::rd32(rec + OBJ_STATE_FLAGS) & (OBJF_FLAG_GUARD | OBJF_SHARED)) != 0) {  // a shared object (or one asked to be)
-    const u32 s = (g::rd32(slot_word) >> 1) & 1u;
+    const u32 s = (g::rd32(slot_word) & kSecondSetBit) ? 1u : 0u;
     g::r(g::S0, s);
     g::charge(6);
     bool go = true;
     if (g::rds16(rec + SLOT_OBJECT_READY) == 0) {
       const u32 w = g::rd32(player_record::kRecords + player_record::kRecordSize * s + PR_FLAGS);
       g::charge(10);
-      if ((w & kSetupBlocked) == 0) {
+      if ((w & kFrozenBit) == 0) {
         u32 block;
-        if (w & kSecondSet) {
+        if (w & kPlayer1Bit) {
           g::wr32(kSideBank + 4 * s, kDataSecond);
           block = kBlockSecond;
         } else {

@@ -33,10 +33,11 @@ using object_record::RECF_FINDABLE;
 using object_record::RECF_SLOT_MARK;
 // The records of the object taken get RECF_SLOT_MARK and lose RECF_FINDABLE.
 
-// Player word bits.
-constexpr u32 kSlotBit = 0x2;             // bit 1 of the slot-giving word
-constexpr u32 kSetupBlocked = 0x20000000u;
-constexpr u32 kSecondSet = 0x01000000u;
+// Bits of the player flags word: the slot (the player set), the set-up
+// held off while the record stands still, and the data block by group 1.
+using player_record::kSecondSetBit;
+using player_record::kFrozenBit;
+using player_record::kPlayer1Bit;
 
 // Per-slot tables.
 using prog::kSideBank;

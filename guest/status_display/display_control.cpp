@@ -45,7 +45,7 @@ GUEST_ROUTINE(800CF46C, 800CF584) {
   g::wr16(kGaugeStep, 0);
   g::wr16(kSelector, 0xFFFF);
   const u32 flags = g::rd32(player_record::local_record() + PR_FLAGS);
-  g::wr16(kTransition, (flags & 8) ? 60 : 0);
+  g::wr16(kTransition, (flags & player_record::kAutoGunBit) ? 60 : 0);
   g::charge(16);
   for (s32 k = s32(kParticleCount) - 1; k >= 0; --k) {
     g::wr16(kParticles + kParticleSize * u32(k), 0);

@@ -42,13 +42,13 @@ u32 sound_pos() { return g::r(g::SP) + kSoundPos; }
 // the record is this cabinet's and the sound set lets it play.
 bool message_sound(u32 site, u32 rec) {
   const u32 flags = g::rd32(rec + PR_FLAGS);
-  const u32 code = (flags & 2) ? 0x0E : 0x0D;
+  const u32 code = (flags & player_record::kSecondSetBit) ? 0x0E : 0x0D;
   g::charge(4);
   if (!gx::call1(kSoundActive, site, code)) return false;
   if (g::r(g::V0) != 0) return true;
   const u32 f2 = g::rd32(rec + PR_FLAGS);
   g::charge(6);
-  if (((f2 & 0x80000000u) != 0) != (g::rd32(player_record::kLocalIndex) != 0)) return true;
+  if (!player_record::is_local(f2, g::rd32(player_record::kLocalIndex))) return true;
   if (g::rds16(g::rd32(kSoundSet) + 2) == 0) return true;
   return gx::call4(kSoundRequest, site + 0x40, code, sound_pos(), 0, 0);
 }
@@ -73,7 +73,7 @@ bool transition_model(u32 site, s32 t) {
 bool message_step(u32 rec) {
   g::pc(0x800CE9A0u);
   const s32 m = g::rds16(kStatusMessage);
-  const bool x = (g::rd32(rec + PR_FLAGS) & 0x80) != 0 && g::rds16(rec + PR_SHOTS) == 0;
+  const bool x = (g::rd32(rec + PR_FLAGS) & player_record::kMayFireBit) != 0 && g::rds16(rec + PR_SHOTS) == 0;
   g::charge(10);
   if (m <= 0 && x) {
     if (!paused()) g::wr16(kMessageCounter, u16(g::rd16(kMessageCounter) + 1));
@@ -125,7 +125,7 @@ bool message_step(u32 rec) {
         if (!message_sound(0x800CEC60u, rec)) return false;
       }
     }
-    const bool still = (g::rd32(rec + PR_FLAGS) & 0x80) != 0 && g::rds16(rec + PR_SHOTS) == 0;
+    const bool still = (g::rd32(rec + PR_FLAGS) & player_record::kMayFireBit) != 0 && g::rds16(rec + PR_SHOTS) == 0;
     g::charge(6);
     if (!still) {
       g::wr16(kStatusMessage, 0);
@@ -333,7 +333,7 @@ GUEST_ROUTINE(800CDF00, 800CF424) {
   s32 t = g::rds16(kTransition);
   g::charge(6);
   if (t == 0) {
-    if (g::rd32(rec + PR_FLAGS) & 8) g::wr16(kTransition, 1);
+    if (g::rd32(rec + PR_FLAGS) & player_record::kAutoGunBit) g::wr16(kTransition, 1);
   } else {
     if (t < 60) {
       if (!transition_model(0x800CE700u, t)) return;
@@ -348,7 +348,7 @@ GUEST_ROUTINE(800CDF00, 800CF424) {
       }
     }
     g::charge(4);
-    if ((g::rd32(rec + PR_FLAGS) & 8) == 0) {
+    if ((g::rd32(rec + PR_FLAGS) & player_record::kAutoGunBit) == 0) {
       if (!block(0x800CE780u, 0, 25, 0x12F, 13, 5)) return;
       g::wr16(kTransition, 0);
     }

@@ -42,11 +42,11 @@ void step(u32 at, s16 a, int shift) {
 namespace swings_and_aims {
 
 int aimed_player(u32 h) {
-  const u32 sel = ((h & DRAWF_TARGET_1) ? kPlayerSel1 : 0u) | ((h & DRAWF_TARGET_2) ? kPlayerSel2 : 0u);
+  const u32 sel = ((h & DRAWF_TARGET_1) ? kPlayer1Bit : 0u) | ((h & DRAWF_TARGET_2) ? kPlayer2Bit : 0u);
   const u32 f0 = g::rd32(player_record::kFlags0), f1 = g::rd32(player_record::kFlags1);
   int c = 0;
-  if (sel & f0) c = (f0 & kPlayerActive) ? 1 : 0;
-  if ((sel & f1) && (f1 & kPlayerActive)) c |= 2;
+  if (sel & f0) c = (f0 & kPlayerBit) ? 1 : 0;
+  if ((sel & f1) && (f1 & kPlayerBit)) c |= 2;
   g::charge(20);
   return c == 1 ? 0 : c == 2 ? 1 : -1;
 }
@@ -85,7 +85,7 @@ GUEST_ROUTINE(80109A00, 80109D8C) {
   step(ay, bearing, 5);
   // Held to one side of the rest orientation.
   g::charge(6);
-  if (g::rd16(rec + AIMING_SIDE_TYPE) == kSideKind) {
+  if (g::rd16(rec + OBJ_ANNOUNCE) == kSideKind) {
     if (g::rds16(ay) > 0) g::wr16(ay, 0);
   } else if (g::rds16(ay) < 0) {
     g::wr16(ay, 0);

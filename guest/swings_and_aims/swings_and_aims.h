@@ -34,15 +34,15 @@ using prog::kPartCommandWord;
 inline u32 swing_request_bit(u32 group) { return 0x08000000u >> group; }
 
 // ---- aiming ---------------------------------------------------------------------------------------
-// AIMING_SIDE_TYPE (a view of the layout): kSideKind keeps the turn at or
-// below 0, all others at or above 0.
+// The object's type OBJ_ANNOUNCE: kSideKind keeps the turn at or below 0,
+// all others at or above 0.
 // OBJ_DRAW_FLAGS is the aim-control halfword: DRAWF_AIMING, the player selectors
 // DRAWF_TARGET_1/2 and the draw-builder bit DRAWF_ALT_BUILDER. The aiming
 // object keeps its blink timer in the four halfwords at REC_WORK.
 constexpr u32 kSideKind = 459;
-constexpr u32 kPlayerActive = 0x00008000u;  // player flags: bit that must be set as well
-constexpr u32 kPlayerSel1 = 0x01000000u;    // player flags: picked by DRAWF_TARGET_1
-constexpr u32 kPlayerSel2 = 0x02000000u;    // player flags: picked by DRAWF_TARGET_2
+using player_record::kPlayerBit;   // player flags: bit that must be set as well
+using player_record::kPlayer1Bit;  // player flags: picked by DRAWF_TARGET_1
+using player_record::kPlayer2Bit;  // player flags: picked by DRAWF_TARGET_2
 constexpr u32 kThirdBuilderA3 = 15, kThirdBuilderArg5 = 0x060E;
 
 // The one player the aim-control halfword picks: 0 or 1, or -1 when no

@@ -13,7 +13,7 @@ s32 admitted_player(u32 root) {
   for (u32 p = 0; p < 2; ++p) {
     const u32 pl = player_record::record(p);
     const u32 f = g::rd32(pl + player_record::PR_FLAGS);
-    if ((f & mask) != 0 && (f & kPlayerActive) != 0 && (want == -1 || g::rds16(pl + player_record::PR_POOL_INDEX) == want))
+    if ((f & mask) != 0 && (f & kPlayerBit) != 0 && (want == -1 || g::rds16(pl + player_record::PR_POOL_INDEX) == want))
       m |= 1u << p;
   }
   return m == 1 ? 0 : m == 2 ? 1 : -1;

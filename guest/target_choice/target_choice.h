@@ -10,17 +10,17 @@
 
 namespace target_choice {
 
-constexpr u32 kPlayerActive = 0x8000u;  // in PR_FLAGS: the player can be aimed at
+using player_record::kPlayerBit;  // in PR_FLAGS: the player can be aimed at
 
-// The player flag bits a root's OBJ_DRAW_FLAGS admits: 0x01000000 for
-// DRAWF_TARGET_1, 0x02000000 for DRAWF_TARGET_2.
+// The player flag bits a root's OBJ_DRAW_FLAGS admits: kPlayer1Bit for
+// DRAWF_TARGET_1, kPlayer2Bit for DRAWF_TARGET_2.
 inline u32 side_mask(u32 draw_flags) {
-  return ((draw_flags & object_record::DRAWF_TARGET_1) ? 0x01000000u : 0u) |
-         ((draw_flags & object_record::DRAWF_TARGET_2) ? 0x02000000u : 0u);
+  return ((draw_flags & object_record::DRAWF_TARGET_1) ? player_record::kPlayer1Bit : 0u) |
+         ((draw_flags & object_record::DRAWF_TARGET_2) ? player_record::kPlayer2Bit : 0u);
 }
 
 // The player the root admits: a player qualifies when its PR_FLAGS has one of
-// the root's side bits and kPlayerActive, and its PR_POOL_INDEX equals the
+// the root's side bits and kPlayerBit, and its PR_POOL_INDEX equals the
 // root's OBJ_BOUND_INDEX (any player when that is -1). Exactly one must
 // qualify: 0 or 1, else -1. Reads only; no charge.
 s32 admitted_player(u32 root);

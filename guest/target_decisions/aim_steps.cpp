@@ -40,7 +40,7 @@ s32 chain_search() {
 u32 selection_of(u32 obj) {
   const u32 bits = g::rd16(obj + in_block(OBJ_DRAW_FLAGS));
   g::charge(6);
-  return ((bits & TB_PLAYER0) ? PS_PLAYER0 : 0u) | ((bits & TB_PLAYER1) ? PS_PLAYER1 : 0u);
+  return ((bits & TB_PLAYER0) ? kPlayer1Bit : 0u) | ((bits & TB_PLAYER1) ? kPlayer2Bit : 0u);
 }
 
 u32 admitted(u32 obj, u32 selection, bool check_key) {
@@ -49,7 +49,7 @@ u32 admitted(u32 obj, u32 selection, bool check_key) {
     const u32 pl = player_record::record(p);
     const u32 w = g::rd32(pl + PR_FLAGS);
     g::charge(5);
-    if ((w & selection) == 0 || (w & PS_AIMABLE) == 0) continue;
+    if ((w & selection) == 0 || (w & kPlayerBit) == 0) continue;
     if (check_key) {
       const s16 key = g::rds16(obj + in_block(OBJ_BOUND_INDEX));
       g::charge(4);
@@ -194,8 +194,8 @@ s32 toss(u32 site) {
 }
 
 s32 preferred_or_toss(u32 site) {
-  const bool p0 = (g::rd32(player_record::record(0) + PR_FLAGS) & PS_PREFERRED) != 0;
-  const bool p1 = (g::rd32(player_record::record(1) + PR_FLAGS) & PS_PREFERRED) != 0;
+  const bool p0 = (g::rd32(player_record::record(0) + PR_FLAGS) & kOpenToShotsBit) != 0;
+  const bool p1 = (g::rd32(player_record::record(1) + PR_FLAGS) & kOpenToShotsBit) != 0;
   g::charge(6);
   if (p0 != p1) return p0 ? 0 : 1;
   return toss(site);
@@ -240,7 +240,7 @@ variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_si
     if (t == local) {
       keep_code = a, keep_index = 2, send_code = 7 - a, send_index = 4;
     } else {
-      const bool other = (g::rd32(pl + PR_FLAGS) & PS_OTHER_INDEXES) != 0;
+      const bool other = (g::rd32(pl + PR_FLAGS) & kLinkDrivenBit) != 0;
       keep_code = 7 - a, keep_index = other ? 4 : 3, send_code = a, send_index = other ? 2 : 4;
       g::charge(4);
     }
@@ -283,7 +283,7 @@ bool player_aim(u32 obj, u32 t, u32 block, u32 queue_site) {
   if (t == local) {
     keep_code = a, keep_index = 2, send_code = 7 - a, send_index = 4;
   } else {
-    const bool other = (g::rd32(pl + PR_FLAGS) & PS_OTHER_INDEXES) != 0;
+    const bool other = (g::rd32(pl + PR_FLAGS) & kLinkDrivenBit) != 0;
     keep_code = 7 - a, keep_index = other ? 4 : 3, send_code = a, send_index = other ? 2 : 4;
     g::charge(4);
   }

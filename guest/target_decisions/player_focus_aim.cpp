@@ -16,7 +16,7 @@ GUEST_ROUTINE(800C3F68, 800C4748) {
   if ((mode & ~3u) != 0) {
     selection = selection_of(obj);
   } else {
-    selection = ((mode & 1u) ? PS_PLAYER0 : 0u) | ((mode & 2u) ? PS_PLAYER1 : 0u);
+    selection = ((mode & 1u) ? kPlayer1Bit : 0u) | ((mode & 2u) ? kPlayer2Bit : 0u);
     g::charge(6);
   }
   const u32 e = admitted(obj, selection, true);

@@ -30,13 +30,11 @@ enum : u32 { TB_PLAYER0 = 0x4, TB_PLAYER1 = 0x8 };
 // ---- player records ------------------------------------------------------------------------------
 using player_record::PR_OFFSET_POINT;   // 3 x s32: the position block
 using player_record::PR_OFFSET_ANGLES;  // 3 x s16 of the position block
-enum : u32 {
-  PS_PREFERRED = 0x40u,
-  PS_AIMABLE = 0x8000u,
-  PS_PLAYER0 = 0x01000000u,
-  PS_PLAYER1 = 0x02000000u,
-  PS_OTHER_INDEXES = 0x40000000u,
-};
+using player_record::kOpenToShotsBit;
+using player_record::kPlayerBit;
+using player_record::kPlayer1Bit;
+using player_record::kPlayer2Bit;
+using player_record::kLinkDrivenBit;
 
 // ---- program data -------------------------------------------------------------------------------
 using prog::kRequestRoutines;

@@ -26,7 +26,7 @@ GUEST_ROUTINE(800BFEF4, 800C0D18) {
     u32 selection;
     g::charge(2);
     if ((sel & ~3u) == 0) {
-      selection = ((sel & 1u) ? PS_PLAYER0 : 0u) | ((sel & 2u) ? PS_PLAYER1 : 0u);
+      selection = ((sel & 1u) ? kPlayer1Bit : 0u) | ((sel & 2u) ? kPlayer2Bit : 0u);
       g::charge(6);
     } else {
       selection = selection_of(obj);

@@ -136,11 +136,11 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
   g::ret();
 }
 
-// The entry of the side that bit 1 of player record 0's word +880 names.
+// The entry of the side that player record 0's kSecondSetBit names.
 GUEST_ROUTINE(80044B28, 80044B50) {
   gx::frame fr(24, 0x10);
   g::pc(0x80044B30u);
-  g::r(g::A1, (g::rd32(kRecords + PR_FLAGS) >> 1) & 1u);
+  g::r(g::A1, (g::rd32(kRecords + PR_FLAGS) & player_record::kSecondSetBit) ? 1u : 0u);
   g::charge(5);
   if (!g::call(kFollower, 0x80044B40u)) return;
   g::pc(0x80044B48u);
@@ -149,11 +149,11 @@ GUEST_ROUTINE(80044B28, 80044B50) {
   g::ret();
 }
 
-// The same for player record 1's word +880.
+// The same for player record 1's.
 GUEST_ROUTINE(80044B54, 80044B7C) {
   gx::frame fr(24, 0x10);
   g::pc(0x80044B5Cu);
-  g::r(g::A1, (g::rd32(kRecords + player_record::kRecordSize + PR_FLAGS) >> 1) & 1u);
+  g::r(g::A1, (g::rd32(player_record::kRecord1 + PR_FLAGS) & player_record::kSecondSetBit) ? 1u : 0u);
   g::charge(5);
   if (!g::call(kFollower, 0x80044B6Cu)) return;
   g::pc(0x80044B74u);

@@ -69,7 +69,9 @@ constexpr u32 kMarkerModel = 0x17E3;
 constexpr s32 kMarkerTilt = -2641;
 using prog::kEncodeTargetHit;
 constexpr u32 kLinkFlags = 0x00020004u;    // priority 2, four frames, no acknowledgement
-constexpr u32 kZoneMask = 0x840, kZoneWant = 0x40;  // player state bits of the vertical pull
+// The player flags of the vertical pull: open to shots, hits not held.
+constexpr u32 kZoneMask = player_record::kOpenToShotsBit | player_record::kHitsHeldBit;
+constexpr u32 kZoneWant = player_record::kOpenToShotsBit;
 // DEBRIS_ZONE_REACHED in FLIGHT_STATE: a view of the layout.
 
 // The spawning part's fields it reads: PART_POS, its order's code

@@ -40,15 +40,15 @@ TEST_F(ViewCarriedPoseTest, CarriedByTheOneQualifyingPlayerElseTheCamera) {
     s16 object0, bound;
     int carrier;  // player index, or -1 for the camera
   };
-  const u32 a = PF_ACTIVE;
+  const u32 a = kPlayerBit;
   const carrier_case cases[] = {
-      {DF_TARGET1, a | PF_PLAYER1, a, 9, -1, 0},
-      {DF_TARGET2, a | PF_PLAYER1, a | PF_PLAYER2, 9, -1, 1},
-      {DF_TARGET1 | DF_TARGET2, a | PF_PLAYER1, a | PF_PLAYER2, 9, -1, -1},
-      {DF_TARGET1, PF_PLAYER1, 0, 7, 7, -1},
-      {DF_TARGET1, a | PF_PLAYER1, 0, 7, 7, 0},
-      {DF_TARGET1, a | PF_PLAYER1, 0, 6, 7, -1},
-      {0, a | PF_PLAYER1 | PF_PLAYER2, a | PF_PLAYER2, 9, -1, -1},
+      {DF_TARGET1, a | kPlayer1Bit, a, 9, -1, 0},
+      {DF_TARGET2, a | kPlayer1Bit, a | kPlayer2Bit, 9, -1, 1},
+      {DF_TARGET1 | DF_TARGET2, a | kPlayer1Bit, a | kPlayer2Bit, 9, -1, -1},
+      {DF_TARGET1, kPlayer1Bit, 0, 7, 7, -1},
+      {DF_TARGET1, a | kPlayer1Bit, 0, 7, 7, 0},
+      {DF_TARGET1, a | kPlayer1Bit, 0, 6, 7, -1},
+      {0, a | kPlayer1Bit | kPlayer2Bit, a | kPlayer2Bit, 9, -1, -1},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -167,8 +167,8 @@ TEST_F(ViewCarriedPoseTest, FullCarriersShowEveryTerm) {
     stub(kArctan, fixture::answering_arctan(atans, fixture::kAtanAnswers));
     poke16(self + OBJ_DRAW_FLAGS, c.draw_flags);
     poke16(self + OBJ_BOUND_INDEX, 0xFFFF);
-    poke32(player(0) + PR_FLAGS, PF_ACTIVE | PF_PLAYER1);
-    poke32(player(1) + PR_FLAGS, PF_ACTIVE | PF_PLAYER2);
+    poke32(player(0) + PR_FLAGS, kPlayerBit | kPlayer1Bit);
+    poke32(player(1) + PR_FLAGS, kPlayerBit | kPlayer2Bit);
     put(player(0) + PR_ANGLES, angles{fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]});
     put(player(1) + PR_ANGLES, angles{fixture::kAngles[2], fixture::kAngles[0], fixture::kAngles[1]});
     put(player(0) + PR_POS, vec{fixture::kFramePos[0], fixture::kFramePos[1], fixture::kFramePos[2]});

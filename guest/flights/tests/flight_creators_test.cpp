@@ -71,8 +71,8 @@ class CreatorsTest : public FlightTest {
     poke16(kLinked + REC_ID, 0xFFF0);
     poke16(kLinked + OBJ_BOUND_INDEX, 0xFFFF);
     poke16(kLinked + OBJ_DRAW_FLAGS, 0x000C);
-    poke32(kP1 + PR_FLAGS, kClassA | kPlayerEnable);
-    poke32(kP2 + PR_FLAGS, kClassB | kPlayerEnable);
+    poke32(kP1 + PR_FLAGS, kPlayer1Bit | kPlayerBit);
+    poke32(kP2 + PR_FLAGS, kPlayer2Bit | kPlayerBit);
     for (const auto& c : kCreators) {
       poke32(c.table, c.first);
       poke32(c.table + 4, c.second);
@@ -199,13 +199,13 @@ TEST_F(CreatorsTest, TargetPlayerCode) {
     u16 q1, q2;
     s32 code;
   } cases[] = {
-      {0x000C, -1, kClassA | kPlayerEnable, kClassB | kPlayerEnable, 1, 2, 2},
-      {0x0004, -1, kClassA | kPlayerEnable, kClassB | kPlayerEnable, 1, 2, 0},
-      {0x0008, -1, kClassA | kClassB, kClassB | kPlayerEnable, 0, 0, 1},
-      {0x000C, 5, kClassA | kPlayerEnable, kClassB | kPlayerEnable, 5, 6, 0},
-      {0x000C, 5, kClassB | kPlayerEnable, kClassA | kPlayerEnable, 5, 5, 2},
-      {0x000C, -2, kClassA | kPlayerEnable, kClassB | kPlayerEnable, 0xFFFE, 0xFFFF, 0},
-      {0x0000, -1, kClassA | kPlayerEnable, kClassB | kPlayerEnable, 0, 0, -1},
+      {0x000C, -1, kPlayer1Bit | kPlayerBit, kPlayer2Bit | kPlayerBit, 1, 2, 2},
+      {0x0004, -1, kPlayer1Bit | kPlayerBit, kPlayer2Bit | kPlayerBit, 1, 2, 0},
+      {0x0008, -1, kPlayer1Bit | kPlayer2Bit, kPlayer2Bit | kPlayerBit, 0, 0, 1},
+      {0x000C, 5, kPlayer1Bit | kPlayerBit, kPlayer2Bit | kPlayerBit, 5, 6, 0},
+      {0x000C, 5, kPlayer2Bit | kPlayerBit, kPlayer1Bit | kPlayerBit, 5, 5, 2},
+      {0x000C, -2, kPlayer1Bit | kPlayerBit, kPlayer2Bit | kPlayerBit, 0xFFFE, 0xFFFF, 0},
+      {0x0000, -1, kPlayer1Bit | kPlayerBit, kPlayer2Bit | kPlayerBit, 0, 0, -1},
       {0x0003, -1, 0xFFFF7FFFu, 0xFFFFFFFFu, 0, 0, -1},
   };
   for (const auto& c : cases) {

@@ -69,7 +69,7 @@ class GameStatesTest : public GuestRoutineTest {
           poke32(rec + 0x358, g::r(g::A1));
           poke32(rec + PR_FLAGS, g::r(g::A2));
           poke16(rec + PR_LIVES, 1);
-          poke16(rec + kRecCountdown, 2400);
+          poke16(rec + PR_TIME_LIMIT, 2400);
         }
       });
     }
@@ -332,7 +332,7 @@ TEST_F(GameStatesTest, PlayBFrameFollowsThePeerSoundSetAndDrawsTheFreezeBlock) {
   for (const auto& c : cases) {
     poke8(kPeerFrameType, c.peer_type);
     poke32(kPlayBFreeze, c.freeze);
-    poke16(kRec0 + kRecCountdown, u16(c.countdown));
+    poke16(kRec0 + PR_TIME_LIMIT, u16(c.countdown));
     const u32 before = peek32(kPlayBTimer);
     EXPECT_EQ(frame(kPlayBFrame), 0);
     std::vector<u32> order;

@@ -62,7 +62,7 @@ class ZoneTest : public GuestRoutineTest {
       poke32(kPl1 + PR_POS + 4 * i, u32(kPos1[i]));
       poke16(kPl1 + PR_ANGLES + 2 * i, kAngles1[i]);
     }
-    for (u32 pl : {kPl0, kPl1}) poke32(pl + PR_FLAGS, PLS_IN_PLAY);
+    for (u32 pl : {kPl0, kPl1}) poke32(pl + PR_FLAGS, kOpenToShotsBit);
     poke32(kBlock + ZONE_PLAYER, 0);
   }
   // Runs the test with the point at the player's position plus d.
@@ -133,12 +133,12 @@ TEST_F(ZoneTest, PlayerIndexAndStateFlags) {
     u32 player;  // the event's record
   };
   const fcase cases[] = {
-      {1, 0, PLS_IN_PLAY, 2, true, kPl1},
-      {0, 0, PLS_IN_PLAY, 0, false, 0},
-      {2, PLS_IN_PLAY, PLS_IN_PLAY, 0, false, 0},
-      {0xFFFFFFFFu, PLS_IN_PLAY, PLS_IN_PLAY, 0, false, 0},
-      {0, PLS_IN_PLAY | PLS_NO_EVENT, 0, 0, true, 0},
-      {1, PLS_IN_PLAY, PLS_IN_PLAY | PLS_NO_EVENT, 0, true, 0},
+      {1, 0, kOpenToShotsBit, 2, true, kPl1},
+      {0, 0, kOpenToShotsBit, 0, false, 0},
+      {2, kOpenToShotsBit, kOpenToShotsBit, 0, false, 0},
+      {0xFFFFFFFFu, kOpenToShotsBit, kOpenToShotsBit, 0, false, 0},
+      {0, kOpenToShotsBit | kHitsHeldBit, 0, 0, true, 0},
+      {1, kOpenToShotsBit, kOpenToShotsBit | kHitsHeldBit, 0, true, 0},
   };
   for (const auto& c : cases) {
     SetUp();

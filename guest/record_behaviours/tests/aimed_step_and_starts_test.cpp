@@ -14,7 +14,7 @@ TEST_F(AimTest, AimedStepMovesTheOffsetPointOnTheLastFrameOnly) {
     poke16(R + PR_TRACK_LEN, 10);
     poke16(R + PR_AIM_FRAME, 4);
     poke32(R + PR_STATE, 0);
-    poke32(R + PR_FLAGS, CT_END_MIRROR);
+    poke32(R + PR_FLAGS, kAtEndBit);
     for (u32 k = 0; k < 3; ++k) {
       poke32(R + PR_TARGET_POS + 4 * k, 1000 * (k + 1));
       poke32(R + PR_OFFSET_POINT + 4 * k, 100 + k);

@@ -22,8 +22,8 @@ TEST_F(EntryTest, FrameWrappersAdvanceTheCounterThenCallTheirMember) {
   };
   const row rows[] = {
       {0x0, 7, 100, 100 + 832, false},
-      {CT_LINK_FED, 2, 100, 100 + 1664, true},
-      {CT_LINK_FED, 0, 100, 100, true},
+      {kLinkDrivenBit, 2, 100, 100 + 1664, true},
+      {kLinkDrivenBit, 0, 100, 100, true},
       {0x0, 0, 0xFFFFFF00u, 0xFFFFFF00u + 832, false},  // wraps
   };
   for (const wrapper& w : {wrapper{kWrapFrame1, kObjectPose1}, wrapper{kWrapFrame2, kObjectPose2},

@@ -48,7 +48,7 @@ TEST_F(AimTest, PerFrameSearchesTheTargetAndEvaluatesAimed) {
     });
     g::r(g::A0, R);
     ASSERT_TRUE(run(kAimFrame));
-    EXPECT_EQ(mirror_at_lookup, kSecondSetBit | CT_END_MIRROR) << c.name;  // the mirror comes first
+    EXPECT_EQ(mirror_at_lookup, kSecondSetBit | kAtEndBit) << c.name;  // the mirror comes first
     EXPECT_EQ(calls_of(kFindBody)[0].a[0], 0xFFFFFF80u);
     EXPECT_EQ(count(kFindObject), c.link_looked_up ? 1 : 0) << c.name;
     const auto ev = calls_of(kTrackPoseB);

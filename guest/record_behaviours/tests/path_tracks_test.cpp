@@ -191,11 +191,11 @@ TEST_F(PathTest, PerFrameStepCueMirrorAndBentPositioning) {
   EXPECT_EQ(count(kOpenById), 2);
   // At the path's last frame with the segment at its end: the mirror bit.
   EXPECT_EQ(path_frame(), 9);
-  EXPECT_EQ(peek32(R + PR_FLAGS), u32(CT_END_MIRROR));
+  EXPECT_EQ(peek32(R + PR_FLAGS), u32(kAtEndBit));
   poke32(R + PR_STATE, 0);
   poke32(R + PR_FLAGS, 0xFFFFFFFFu);
   ASSERT_TRUE(step(kPathFrameA));
-  EXPECT_EQ(peek32(R + PR_FLAGS), ~u32(CT_END_MIRROR));
+  EXPECT_EQ(peek32(R + PR_FLAGS), ~u32(kAtEndBit));
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 

@@ -88,7 +88,7 @@ TEST_F(PoseTest, PerFrameMovesToTheRecordsTarget) {
   EXPECT_EQ(s16(peek16(R + 12)), 0);
   EXPECT_EQ(s16(peek16(R + 14)), 50);
   EXPECT_EQ(s16(peek16(R + 16)), 0);  // -1 x 0.5 truncates to 0
-  EXPECT_EQ(peek32(R + PR_FLAGS), u32(CT_END_MIRROR));
+  EXPECT_EQ(peek32(R + PR_FLAGS), u32(kAtEndBit));
 }
 
 TEST_F(PoseTest, EmptyRoutineAndShiftedTrack) {
@@ -115,7 +115,7 @@ TEST_F(PoseTest, EmptyRoutineAndShiftedTrack) {
   EXPECT_EQ(c[0].a[3], R + 440);
   EXPECT_EQ(out, R);
   EXPECT_EQ(out_angles, R + 12);
-  EXPECT_EQ(peek32(R + PR_FLAGS), 0x5A5A5A5Au & ~u32(CT_END_MIRROR));
+  EXPECT_EQ(peek32(R + PR_FLAGS), 0x5A5A5A5Au & ~u32(kAtEndBit));
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
@@ -129,8 +129,8 @@ TEST_F(PoseTest, TriggerWaitStartsTheTrackOnTheSignal) {
   const row rows[] = {
       {-1, 5, 0, false},              // no such record
       {3, 0, 0, false},               // no signal yet
-      {3, 5, CT_TRIGGER_HOLD, false}, // held
-      {3, 5, ~u32(CT_TRIGGER_HOLD), true},
+      {3, 5, kOpenToShotsBit, false}, // held
+      {3, 5, ~u32(kOpenToShotsBit), true},
       {0, 1, 0, true},
   };
   for (const row& r : rows) {

@@ -160,14 +160,14 @@ TEST_F(LinearTest, PerFrameInterpolatesPositionIn24BitsAndAnglesPlainly) {
     poke16(R + PR_TRACK_POS, u16(r.frame));
     poke16(R + PR_TRACK_LEN, u16(r.limit));
     poke32(R + PR_STATE, r.frame == 2 ? u32(ST_END) : 0u);
-    poke32(R + PR_FLAGS, r.frame == 2 ? 0u : u32(CT_END_MIRROR));
+    poke32(R + PR_FLAGS, r.frame == 2 ? 0u : u32(kAtEndBit));
     g::r(g::A0, R);
     ASSERT_TRUE(run(kLinearFrame));
     for (u32 k = 0; k < 3; ++k) {
       EXPECT_EQ(s32(peek32(R + 4 * k)), r.pos[k]) << r.frame << " axis " << k;
       EXPECT_EQ(s16(peek16(R + 12 + 2 * k)), r.ang[k]) << r.frame << " angle " << k;
     }
-    EXPECT_EQ(peek32(R + PR_FLAGS), r.frame == 2 ? CT_END_MIRROR : 0u);
+    EXPECT_EQ(peek32(R + PR_FLAGS), r.frame == 2 ? kAtEndBit : 0u);
     TearDown();
   }
 }

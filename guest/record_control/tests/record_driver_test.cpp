@@ -100,7 +100,7 @@ TEST_F(DriverTest, StepsFadesAndSwitchBitsInOrder) {
     open_segment_ = r.open;
     arrange(r.index, r.state, r.mode, r.frame, r.limit);
     const u32 other = record(1 - r.index);
-    poke32(other + PR_FLAGS, r.other ? 0x8000u : 0xFFFF7FFFu & ~CT_HOLD);
+    poke32(other + PR_FLAGS, r.other ? 0x8000u : 0xFFFF7FFFu & ~kFrozenBit);
     ASSERT_TRUE(run(kRecordDriver));
     EXPECT_EQ(log_, r.expect) << r.index << " state " << r.state << " mode " << int(r.mode);
     EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -112,7 +112,7 @@ TEST_F(DriverTest, HoldOfRecordZeroOrSuspensionLeavesOnlyTheGauge) {
   struct row {
     u32 index, hold0, suspended;
   };
-  for (const row& r : {row{1, CT_HOLD, 0}, row{0, CT_HOLD, 0}, row{1, 0, 1}}) {
+  for (const row& r : {row{1, kFrozenBit, 0}, row{0, kFrozenBit, 0}, row{1, 0, 1}}) {
     SetUp();
     log_.clear();
     arrange(r.index, 5, 0, 0, 10);
@@ -126,7 +126,7 @@ TEST_F(DriverTest, HoldOfRecordZeroOrSuspensionLeavesOnlyTheGauge) {
   // The hold bit of record 1 does not stop the driver.
   SetUp();
   arrange(1, 5, 0, 0, 10);
-  poke32(kRec1 + PR_FLAGS, CT_HOLD);
+  poke32(kRec1 + PR_FLAGS, kFrozenBit);
   ASSERT_TRUE(run(kRecordDriver));
   EXPECT_EQ(count(kTrackStep), 1);
 }
@@ -204,7 +204,7 @@ TEST_F(HookTest, NewStartRoutinesRunOnceThenTheDrawPass) {
     poke32(kSeenA, r.seen_a);
     poke32(kSeenB, r.seen_b);
     poke32(kHoldFlag, r.suspended);
-    poke32(kRec0 + PR_FLAGS, CT_HOLD);  // record 0's hold matters only when it is this cabinet's
+    poke32(kRec0 + PR_FLAGS, kFrozenBit);  // record 0's hold matters only when it is this cabinet's
     if (r.index == 0) poke32(kRec0 + PR_FLAGS, 0);
     ASSERT_TRUE(run(kHookCaller));
     EXPECT_EQ(log_, r.expect) << r.index << " " << std::hex << r.a << " " << r.b;
@@ -216,7 +216,7 @@ TEST_F(HookTest, NewStartRoutinesRunOnceThenTheDrawPass) {
 
 TEST_F(HookTest, HeldRecordRunsNothing) {
   poke32(kLocalIndex, 1);
-  poke32(kRec1 + PR_FLAGS, CT_HOLD);
+  poke32(kRec1 + PR_FLAGS, kFrozenBit);
   poke32(kRec1 + PR_START_A, kA);
   poke32(kSeenA, 0x99);
   ASSERT_TRUE(run(kHookCaller));

@@ -141,7 +141,7 @@ class ShakeTest : public RecordTest {
 };
 
 TEST_F(ShakeTest, RequestStartsAndTheFirstCallMoves) {
-  poke32(R + PR_FLAGS, CT_SHAKE_REQUEST);
+  poke32(R + PR_FLAGS, kTimedStartBit);
   poke32(R + PR_STATE, 0x80000000u);
   g::r(g::A0, R);
   ASSERT_TRUE(run(kShake));
@@ -169,7 +169,7 @@ TEST_F(ShakeTest, RequestStartsAndTheFirstCallMoves) {
 // 100 - (3172 >> 1) = -1486, 272 - (1808 >> 3) = 46.
 TEST_F(ShakeTest, EachAxisTakesItsOwnDrawsAndSpring) {
   stub_seq(kRandomByte, {0x10, 0xE0, 0x33, 0x99, 0xC4});
-  poke32(R + PR_FLAGS, CT_SHAKE_REQUEST);
+  poke32(R + PR_FLAGS, kTimedStartBit);
   g::r(g::A0, R);
   ASSERT_TRUE(run(kShake));
   EXPECT_EQ(s32(peek32(R + PR_SHAKE_OFFSET)), -2100);
@@ -185,7 +185,7 @@ TEST_F(ShakeTest, EachAxisTakesItsOwnDrawsAndSpring) {
 
 TEST_F(ShakeTest, PausedRequestRestartsWithoutMoving) {
   poke16(kPause, 0xFFFF);
-  poke32(R + PR_FLAGS, CT_SHAKE_REQUEST);
+  poke32(R + PR_FLAGS, kTimedStartBit);
   poke16(R + PR_SHAKE_FRAMES, 3);
   g::r(g::A0, R);
   ASSERT_TRUE(run(kShake));
@@ -196,7 +196,7 @@ TEST_F(ShakeTest, PausedRequestRestartsWithoutMoving) {
 }
 
 TEST_F(ShakeTest, RunsDownOverSeventyCalls) {
-  poke32(R + PR_FLAGS, CT_SHAKE_REQUEST);
+  poke32(R + PR_FLAGS, kTimedStartBit);
   g::r(g::A0, R);
   ASSERT_TRUE(run(kShake));
   poke32(R + PR_FLAGS, 0);

@@ -118,7 +118,7 @@ TEST_F(BobCommandsTest, ApproachClosesOnTheLoweredEndPose) {
   for (const row& r : rows) {
     SetUp();
     frames(r.f, r.l, r.n);
-    poke32(kRec + PR_FLAGS, PF_AT_END | 1);
+    poke32(kRec + PR_FLAGS, kAtEndBit | 1);
     ASSERT_TRUE(run_on(kBobApproach)) << r.what;
     EXPECT_EQ(words(kRec), r.pos) << r.what;
     EXPECT_EQ(halves(kRec + PR_ANGLES), r.angles) << r.what;
@@ -140,11 +140,11 @@ TEST_F(BobCommandsTest, DropCommandsTakeTheLoweredEndPose) {
         SetUp();
         frames(r.f, r.l);
         poke32(kRec + PR_STATE, state);
-        poke32(kRec + PR_FLAGS, state ? 4 : PF_AT_END | 4);
+        poke32(kRec + PR_FLAGS, state ? 4 : kAtEndBit | 4);
         ASSERT_TRUE(run_on(routine));
         EXPECT_EQ(words(kRec), (std::array<s32, 3>{1100, 0x2010 - r.drop, -1300})) << r.f << " " << r.l;
         EXPECT_EQ(halves(kRec + PR_ANGLES), (std::array<s16, 3>{-0x7000, 0x100, 0x20}));
-        EXPECT_EQ(peek32(kRec + PR_FLAGS), state ? PF_AT_END | 4 : 4u);
+        EXPECT_EQ(peek32(kRec + PR_FLAGS), state ? kAtEndBit | 4 : 4u);
         TearDown();
       }
     }

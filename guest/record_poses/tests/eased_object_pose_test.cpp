@@ -72,7 +72,7 @@ TEST_F(EasedObjectPoseTest, FrameTakesEasedPoseWithTargetAndBareTrackWithout) {
     SetUp();
     poke16(kRec + 0x1C2, u16(code));
     poke16(kRec + PR_TRACK_POS, u16(-2));
-    poke32(kRec + PR_FLAGS, PF_AT_END | 0x10);  // bit 1 of +0x5C clear: the mirror clears it
+    poke32(kRec + PR_FLAGS, kAtEndBit | 0x10);  // bit 1 of +0x5C clear: the mirror clears it
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(kEasedPose));
     EXPECT_EQ(peek32(kRec + PR_FLAGS), 0x10u);

@@ -139,8 +139,8 @@ TEST_F(ObjectPosesTest, FirstTrackPoseFollowsTheTargetOrStays) {
     bool posed;
   };
   const row rows[] = {
-      {10, ST_AT_END, 0, PF_AT_END, true},
-      {0xFFFFFFFFu, 0, PF_AT_END | 8, 8, false},  // lost: pose kept, mirror done
+      {10, ST_AT_END, 0, kAtEndBit, true},
+      {0xFFFFFFFFu, 0, kAtEndBit | 8, 8, false},  // lost: pose kept, mirror done
   };
   for (const row& r : rows) {
     SetUp();
@@ -234,7 +234,7 @@ TEST_F(ObjectPosesTest, SecondTrackFrameRecordsTheEndPointMotion) {
   poke16(kRec + PR_CARRY_TARGET_ID, 0x44);
   poke16(kRec + PR_TRACK_LEN, 6);
   poke16(kRec + PR_TRACK_POS, 3);
-  poke32(kRec + PR_FLAGS, PF_LINK_DRIVEN);
+  poke32(kRec + PR_FLAGS, kLinkDrivenBit);
   words(kRec + PR_OFFSET_POINT, {100, 0x7FFFFFFF, -3});
   g::r(g::A0, kRec);
   ASSERT_TRUE(run(kObjectPose2));

@@ -103,8 +103,8 @@ TEST_F(PlacedPosesTest, CounterStepFollowsTheLinkFrameCounter) {
   };
   const row rows[] = {
       {0, 0x1000, 3, 0x1100},
-      {PF_LINK_DRIVEN, 0x1000, 3, 0x1300},
-      {PF_LINK_DRIVEN, 0x1000, 0, 0x1000},  // link down: no move
+      {kLinkDrivenBit, 0x1000, 3, 0x1300},
+      {kLinkDrivenBit, 0x1000, 0, 0x1000},  // link down: no move
       {0, 0xFFFFFF80u, 0, 0x80},            // wraps
   };
   for (const row& r : rows) {
@@ -146,7 +146,7 @@ TEST_F(PlacedPosesTest, PosePlacedOnTheEntryAtTheCurrentOrLastFrame) {
     poke16(kRec + PR_TRACK_POS, 6);
     poke16(kRec + PR_TRACK_LEN, r.frames);
     poke32(kRec + PR_STATE, r.state);
-    poke32(kRec + PR_FLAGS, r.state ? 0 : PF_AT_END | 1);
+    poke32(kRec + PR_FLAGS, r.state ? 0 : kAtEndBit | 1);
     g::r(g::A0, kRec);
     g::r(g::S1, 0x51515151);
     ASSERT_TRUE(run(r.routine));
@@ -160,7 +160,7 @@ TEST_F(PlacedPosesTest, PosePlacedOnTheEntryAtTheCurrentOrLastFrame) {
     EXPECT_EQ(c.out_angles, kRec + PR_ANGLES);
     EXPECT_EQ(s16(peek16(kRec + PR_TRACK_POS)), r.frame_out);
     EXPECT_EQ(words(kRec), (std::array<s32, 3>{-0x7FFFFF + r.frame_out, 0x7FFFFF + 7, 0x10 - 7}));
-    EXPECT_EQ(peek32(kRec + PR_FLAGS), r.state ? PF_AT_END : 1u);
+    EXPECT_EQ(peek32(kRec + PR_FLAGS), r.state ? kAtEndBit : 1u);
     EXPECT_EQ(peek32(kRec + PR_STATE), r.state | ST_COMMAND);
     EXPECT_EQ(peek16(kRec + PR_MODE), 1u);
     EXPECT_EQ(peek32(kRec + PR_CMD_COUNTER), 0x100u);

@@ -72,7 +72,7 @@ TEST_F(PlacementBlendsTest, FrameTwinsHandBothEntriesToTheirBlend) {
   };
   const row rows[] = {
       {kBlendGrowingPose, kBlendGrowing, 0, 0x500},
-      {kBlendEasedPose, kBlendEased, PF_LINK_DRIVEN, 0x400},  // link down: the counter stays
+      {kBlendEasedPose, kBlendEased, kLinkDrivenBit, 0x400},  // link down: the counter stays
   };
   for (const row& r : rows) {
     SetUp();
@@ -106,7 +106,7 @@ TEST_F(PlacementBlendsTest, FrameTwinsHandBothEntriesToTheirBlend) {
     EXPECT_EQ(c.stack[4], kRec + PR_POS);
     EXPECT_EQ(c.stack[5], kRec + PR_ANGLES);
     EXPECT_EQ(peek32(kRec + PR_CMD_COUNTER), r.counter_out);
-    EXPECT_EQ(peek32(kRec + PR_FLAGS), r.flags | PF_AT_END);
+    EXPECT_EQ(peek32(kRec + PR_FLAGS), r.flags | kAtEndBit);
     EXPECT_EQ(peek32(kRec + PR_STATE), ST_AT_END | ST_COMMAND);
     EXPECT_EQ(peek16(kRec + PR_MODE), 2u);
     EXPECT_EQ(g::r(g::SP), kStackTop);

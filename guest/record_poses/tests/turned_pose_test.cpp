@@ -179,7 +179,7 @@ TEST_F(TurnedPoseTest, FrameRecomputesEndPoseEndPointAndMotion) {
     poke16(kRec + 0x1AC, 5);
     poke16(kRec + PR_TRACK_POS, r.frame);
     poke16(kRec + PR_TRACK_LEN, 12);
-    poke32(kRec + PR_FLAGS, PF_LINK_DRIVEN | kSecondSetBit);
+    poke32(kRec + PR_FLAGS, kLinkDrivenBit | kSecondSetBit);
     poke32(kRec + PR_STATE, ST_AT_END);
     poke32(kRec + PR_CMD_COUNTER, 0x10);
     words(kRec + PR_OFFSET_POINT, {1000, -2000, 0x7FFFFFFF});
@@ -190,7 +190,7 @@ TEST_F(TurnedPoseTest, FrameRecomputesEndPoseEndPointAndMotion) {
                                                 kEntryCopy, kPoseOnParent, kAngleMatrix}));
     EXPECT_EQ(turns[0].a[2], 1u);
     EXPECT_EQ(peek32(kRec + PR_CMD_COUNTER), 0x210u);
-    EXPECT_EQ(peek32(kRec + PR_FLAGS), PF_LINK_DRIVEN | kSecondSetBit | PF_AT_END);
+    EXPECT_EQ(peek32(kRec + PR_FLAGS), kLinkDrivenBit | kSecondSetBit | kAtEndBit);
     EXPECT_EQ(peek16(kRec + PR_MODE), 3u);
     EXPECT_EQ(words(kRec), (std::array<s32, 3>{7, 8, 9}));
     EXPECT_EQ(pose_frames, std::vector<s32>{11});

@@ -97,7 +97,7 @@ TEST_F(RecordFieldsTest, FollowUpPair) {
 
 TEST_F(RecordFieldsTest, PlayerSelection) {
   struct c_t { u32 k; u32 f0, f1; u32 random; u32 block_flags; u16 after; bool drew; };
-  const u32 in = kInPlay;
+  const u32 in = kPlayerBit;
   const c_t cases[] = {
       {0, 0, 0, 0, 0, 0xFFF3, false},
       {1, 0, 0, 0, 0, 0xFFF7, false},

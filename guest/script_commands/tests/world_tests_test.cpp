@@ -46,7 +46,7 @@ TEST_F(WorldTestsTest, ObjectByKey) {
 }
 
 TEST_F(WorldTestsTest, HitFamily) {
-  const u32 in = kInPlay, s1 = 0x1000000, s2 = 0x2000000;
+  const u32 in = kPlayerBit, s1 = 0x1000000, s2 = 0x2000000;
   struct c_t { u32 nibble; u16 obj_flags; u32 f0, f1; s16 linked; s16 bound0, bound1; u8 h40, hnot40, h100; };
   const c_t cases[] = {
       {0x0, 0, in | s1 | 0x140, in | s2 | 0x140, -1, 0, 0, 0, 0, 0},      // nothing selected
@@ -77,7 +77,7 @@ TEST_F(WorldTestsTest, HitFamily) {
 }
 
 TEST_F(WorldTestsTest, OtherCabinetsPlayer) {
-  const u32 in = kInPlay, s1 = 0x1000000;
+  const u32 in = kPlayerBit, s1 = 0x1000000;
   struct c_t { u32 local; u32 f0; u8 cond; u32 f1 = 0; };
   const c_t cases[] = {
       {0, in | s1 | 0x80000000u, 4}, {0, in | s1 | 0xC0000000u, 0}, {0, in | s1, 0},

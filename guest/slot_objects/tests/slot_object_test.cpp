@@ -64,14 +64,14 @@ TEST_F(SlotObjectTest, SetUpFillsTheSlotTablesAndMarksTheObject) {
   // Slot 1 from bit 1 of the routine's own player word; the second set by bit 0x01000000.
   const scase cases[] = {
       {kSlotObjectA, kPl0 + PR_FLAGS, 0, 82, kDataFirst, 0x1111},
-      {kSlotObjectA, kPl0 + PR_FLAGS, kSecondSet, 82, kDataSecond, 0x2222},
+      {kSlotObjectA, kPl0 + PR_FLAGS, kPlayer1Bit, 82, kDataSecond, 0x2222},
       {kSlotObjectB, kPl1 + PR_FLAGS, 0, 94, kDataFirst, 0x1111},
   };
   for (const auto& c : cases) {
     SetUp();
     // Slot 1: bit 1 of the slot-giving word; the slot's record is player 1.
-    poke32(c.slot_word_addr, g::rd32(c.slot_word_addr) | kSlotBit | 0x5);
-    poke32(kPl1 + PR_FLAGS, g::rd32(kPl1 + PR_FLAGS) | c.state | kSlotBit);
+    poke32(c.slot_word_addr, g::rd32(c.slot_word_addr) | kSecondSetBit | 0x5);
+    poke32(kPl1 + PR_FLAGS, g::rd32(kPl1 + PR_FLAGS) | c.state | kSecondSetBit);
     ASSERT_TRUE(step(c.routine));
     const auto cr = calls_of(kCreateMultiPart);
     ASSERT_EQ(cr.size(), 1u);
@@ -105,7 +105,7 @@ TEST_F(SlotObjectTest, SlotZeroFromBitOneAndAnObjectAtIndexZero) {
     const u32 word = routine == kSlotObjectA ? kPl0 + PR_FLAGS : kPl1 + PR_FLAGS;
     poke32(word, 0x00000005u);
     // Player 1 asks for the second set; slot 0 reads player 0 (first set).
-    poke32(kPl1 + PR_FLAGS, routine == kSlotObjectA ? kSecondSet | kSlotBit : kSecondSet | 0x5);
+    poke32(kPl1 + PR_FLAGS, routine == kSlotObjectA ? kPlayer1Bit | kSecondSetBit : kPlayer1Bit | 0x5);
     poke32(kSideBank + 4, 0x5A5A5A5Au);
     poke32(kSlotRoutine + 4, 0x5A5A5A5Au);
     stub_ret(kCreateMultiPart, 0x7FFF0000u);
@@ -166,7 +166,7 @@ TEST_F(SlotObjectTest, NoSetUpWhenBlockedOrTheObjectFails) {
   };
   const bcase cases[] = {
       {"kind bits clear", 0x005FFFFFu, 0, kFirst, {}, false},
-      {"blocked", 0x00800000u, kSetupBlocked, kFirst, {}, false},
+      {"blocked", 0x00800000u, kFrozenBit, kFirst, {}, false},
       {"pool full", 0x00800000u, 0, 0xFFFFFFFFu, {kCreateMultiPart}, true},
       {"low half negative", 0x00800000u, 0, 0x0001FFFEu, {kCreateMultiPart}, true},
   };
@@ -211,7 +211,7 @@ TEST_F(SlotObjectTest, FollowsTheSlotsObjectRecord) {
     pool_bounds::fill_past_pool();
     poke16(kRec + SLOT_OBJECT_READY, 1);
     poke16(kRec + OBJ_TRACK_FRAME, u16(c.frame));
-    poke32(kPl0 + PR_FLAGS, kSlotBit);  // slot 1
+    poke32(kPl0 + PR_FLAGS, kSecondSetBit);  // slot 1
     poke32(kSlotObject + 4, c.index);
     for (u32 i = 0; i < 3; ++i) poke32(src + OBJ_LOCAL_POS + 4 * i, 0x100 + i);
     for (u32 i = 0; i < 3; ++i) poke16(src + OBJ_LOCAL_ANGLES + 2 * i, u16(0xF000 + i));

@@ -53,8 +53,8 @@ TEST_F(ActionAimEventsTest, ScriptEventAimsFromThePlayersTurnedOffset) {
   for (const auto& r : rows) {
     SetUp();
     poke32(player_record::kLocalIndex, r.local);
-    if (!r.p0) poke32(player(0) + td::PR_FLAGS, td::PS_PLAYER0);  // only player 1 may be aimed at
-    if (!r.p1) poke32(player(1) + td::PR_FLAGS, td::PS_PLAYER1);
+    if (!r.p0) poke32(player(0) + td::PR_FLAGS, td::kPlayer1Bit);  // only player 1 may be aimed at
+    if (!r.p1) poke32(player(1) + td::PR_FLAGS, td::kPlayer2Bit);
     seeded = {r.coin};
     poke32(kScript, 0x00000014u);  // a wait of 0 frames
     poke32(kScript + 4, 0xFFFFFFFFu);
@@ -145,7 +145,7 @@ TEST_F(ActionAimEventsTest, TableEventsFollowTheEntriesUnderTheCodeLock) {
       poke16(e + 18, r.code_a[k]);
       poke16(e + 22, u16(0x20 + k));
     }
-    poke32(player(0) + td::PR_FLAGS, td::PS_PLAYER0);  // only player 1 may be aimed at
+    poke32(player(0) + td::PR_FLAGS, td::kPlayer1Bit);  // only player 1 may be aimed at
     poke16(obj + td::in_block(td::OBJ_FRAME_COUNT), 10);
     EXPECT_EQ(call(kTableEvents, kTable, u32(r.n)), 1u);
     ASSERT_EQ(count(td::kActionHelper), 1);
@@ -212,7 +212,7 @@ TEST_F(ActionAimEventsTest, AimPointsOnAFullMatrixWithEachPathsOwnScale) {
   pokef(td::kScaleFromScript, 3.0f / 65536);
   pokef(td::kScaleFromTable, 5.0f / 65536);
   stub(prog::kAngleMatrix, full);
-  poke32(player(1) + td::PR_FLAGS, td::PS_PLAYER1);
+  poke32(player(1) + td::PR_FLAGS, td::kPlayer2Bit);
   poke32(kScript, 0x00000014u);
   poke32(kScript + 4, 0xFFFFFFFFu);
   poke32(kScript + 24, 0x00010014u);
@@ -239,7 +239,7 @@ TEST_F(ActionAimEventsTest, AimPointsOnAFullMatrixWithEachPathsOwnScale) {
   poke32(kTable + 12, u32(-911));
   poke32(kTable + 16, 1409);
   poke32(kTable + 20, u32(-2203));
-  poke32(player(0) + td::PR_FLAGS, td::PS_PLAYER0);
+  poke32(player(0) + td::PR_FLAGS, td::kPlayer1Bit);
   poke16(obj + td::in_block(td::OBJ_FRAME_COUNT), 10);
   call(kTableEvents, kTable, 3);
   poke16(obj + td::in_block(td::OBJ_TRACK_FRAME), 2);

@@ -32,7 +32,7 @@ class DecisionTest : public GuestRoutineTest {
 
   static u32 player(u32 i) { return player_record::record(i); }
   // A player whose state word carries its own selection bit and may be aimed at.
-  static u32 state_of(u32 p) { return td::PS_AIMABLE | (p ? td::PS_PLAYER1 : td::PS_PLAYER0); }
+  static u32 state_of(u32 p) { return td::kPlayerBit | (p ? td::kPlayer2Bit : td::kPlayer1Bit); }
   static u32 aim_word_value(u32 i) { return 0xA1000000u + i; }
 
   void link(s32 ix, s32 next, u16 flags, s16 kind, u32 takes = 0) {

@@ -226,8 +226,8 @@ TEST_F(KeyedAimCommandsTest, TargetPlayerChosenAtTheStart) {
   };
   for (const auto& r : rows) {
     SetUp();
-    poke32(player(0) + td::PR_FLAGS, r.state0 == B ? td::PS_AIMABLE : r.state0);
-    poke32(player(1) + td::PR_FLAGS, r.state1 == A ? td::PS_AIMABLE : r.state1);
+    poke32(player(0) + td::PR_FLAGS, r.state0 == B ? td::kPlayerBit : r.state0);
+    poke32(player(1) + td::PR_FLAGS, r.state1 == A ? td::kPlayerBit : r.state1);
     seeded = {r.coin};
     poke32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 12), 0xDDDD);
     if (r.routine == kChosen) {

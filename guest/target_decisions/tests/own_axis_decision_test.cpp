@@ -135,7 +135,7 @@ TEST_F(OwnAxisDecisionTest, VariantAimStepsTheChanceIndex) {
 }
 
 TEST_F(OwnAxisDecisionTest, PreferredPlayerBeforeTheCoin) {
-  poke32(player(1) + td::PR_FLAGS, state_of(1) | td::PS_PREFERRED);
+  poke32(player(1) + td::PR_FLAGS, state_of(1) | td::kOpenToShotsBit);
   call();
   EXPECT_EQ(count(td::kRandomByte), 0);
   EXPECT_EQ(peek32(rcv + td::PART_ORDER_CODE), 6u);  // variant 0 at player 1 from cabinet 0

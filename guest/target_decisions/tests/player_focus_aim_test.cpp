@@ -32,7 +32,7 @@ TEST_F(PlayerFocusAimTest, OnlyASinglePlayerMatchIsAimedAt) {
       {0, 0xC, 0xFFFF, A, B, QUIET},
       {1, 0, 0xFFFF, B, A, 1},                         // M tested against each player's word
       {1, 0, 0xFFFF, A, A, NONE},
-      {1, 0, 0xFFFF, A & ~td::PS_AIMABLE, A, 1},
+      {1, 0, 0xFFFF, A & ~td::kPlayerBit, A, 1},
       {3, 0, 20, A, B, 0},                              // key 20 equals player 0's focus
       {3, 0, 5, A, B, QUIET},
   };
@@ -68,7 +68,7 @@ TEST_F(PlayerFocusAimTest, PlayerAimMirrorsCodesAndIndexes) {
   for (const auto& r : rows) {
     SetUp();
     poke32(player_record::kLocalIndex, r.local);
-    if (r.other_bit) poke32(player(r.target) + td::PR_FLAGS, state_of(r.target) | td::PS_OTHER_INDEXES);
+    if (r.other_bit) poke32(player(r.target) + td::PR_FLAGS, state_of(r.target) | td::kLinkDrivenBit);
     call(r.target + 1);
     EXPECT_EQ(peek16(rcv + td::PART_REQUESTS), 1u);
     EXPECT_EQ(peek32(rcv + td::PART_ORDER_CODE), r.keep_code);

@@ -38,8 +38,8 @@ TEST_F(ScriptedAimOrdersTest, LongFormSendsTheMirroredOrderOfTheNextCommandAfter
   for (const auto& r : rows) {
     SetUp();
     poke32(player_record::kLocalIndex, r.local);
-    if (!r.p0) poke32(player(0) + td::PR_FLAGS, td::PS_PLAYER0);
-    if (!r.p1) poke32(player(1) + td::PR_FLAGS, td::PS_PLAYER1);
+    if (!r.p0) poke32(player(0) + td::PR_FLAGS, td::kPlayer1Bit);
+    if (!r.p1) poke32(player(1) + td::PR_FLAGS, td::kPlayer2Bit);
     long_command(kScript, true, 0, 0);
     long_command(kScript + 24, false, 1, 1);
     fire(kLongForm);
@@ -128,8 +128,8 @@ TEST_F(ScriptedAimOrdersTest, ShortFormSendsTheCodeAndTagAlone) {
   for (const auto& r : rows) {
     SetUp();
     poke32(player_record::kLocalIndex, r.local);
-    if (!r.p0) poke32(player(0) + td::PR_FLAGS, td::PS_PLAYER0);
-    if (!r.p1) poke32(player(1) + td::PR_FLAGS, td::PS_PLAYER1);
+    if (!r.p0) poke32(player(0) + td::PR_FLAGS, td::kPlayer1Bit);
+    if (!r.p1) poke32(player(1) + td::PR_FLAGS, td::kPlayer2Bit);
     seeded = {r.coin};
     fill(rcv + td::PART_ORDER_POINT, 24, 0x5A);  // an earlier order's fields stay
     poke32(kScript, 0x00000013u);

@@ -101,9 +101,9 @@ TEST_F(TargetingDecisionTest, TargetFromSelectionKeyPreferenceAndCoin) {
       {2, 0xFFFF, A, B, 0, 2, 0},                          // selector bit 1: player 1
       {1, 0xFFFF, B, A, 0, 2, 0},                          // the bit is tested on each player's word
       {0xFFFFFFFFu, 21, A, B, 0, 2, 0},                    // key 21 equals player 1's focus
-      {3, 0xFFFF, A & ~td::PS_AIMABLE, B, 0, 2, 0},        // player 0 may not be aimed at
-      {3, 0xFFFF, A, B | td::PS_PREFERRED, 1, 2, 0},       // the preferred one, no toss
-      {3, 0xFFFF, A | td::PS_PREFERRED, B, 0, 1, 0},
+      {3, 0xFFFF, A & ~td::kPlayerBit, B, 0, 2, 0},        // player 0 may not be aimed at
+      {3, 0xFFFF, A, B | td::kOpenToShotsBit, 1, 2, 0},       // the preferred one, no toss
+      {3, 0xFFFF, A | td::kOpenToShotsBit, B, 0, 1, 0},
       {3, 0xFFFF, A, B, 1, 1, 1},                          // neither preferred: odd byte player 0
       {3, 0xFFFF, A, B, 2, 2, 1},                          // even byte player 1
       {3, 0xFFFF, A | 0x40, B | 0x40, 3, 1, 1},            // both preferred: the toss
@@ -177,7 +177,7 @@ TEST_F(TargetingDecisionTest, AimAndMessageMirrorEachOther) {
     SetUp();
     poke32(player_record::kLocalIndex, r.local);
     poke32(player(r.target) + td::PR_STATE, r.block_sel);
-    poke32(player(r.target) + td::PR_FLAGS, state_of(r.target) | (r.other_bit ? u32(td::PS_OTHER_INDEXES) : 0u));
+    poke32(player(r.target) + td::PR_FLAGS, state_of(r.target) | (r.other_bit ? u32(td::kLinkDrivenBit) : 0u));
     counter = {0x00};
     EXPECT_EQ(decide(r.target + 1, r.chance), r.target + 1);
     const auto pt = r.point_routine ? point_of(r.point_routine, r.target) : position_of(r.target);
