@@ -77,6 +77,22 @@ TEST_F(LogCap, RollsIntoOneOldFileAtTheCapAndSaysSo) {
             "[VDL] the log rolled at its cap of 0 MB: the earlier lines of this run are in t-rolled.log\n[T] after\n");
 }
 
+// The cap is said in whole MB of 1,048,576 bytes: 3,000,000 bytes is 2 MB
+// (not the 3 of a million-byte MB). 3,000 lines of 1,000 bytes reach it with
+// the last one.
+TEST_F(LogCap, TheCapIsSaidInWholeMegabytes) {
+  vdl_log_cap_set(3000000);
+  const int rolls = vdl_log_rolls();
+  const std::string body(995, 'x');
+  for (int i = 0; i < 2999; ++i) vdl_log("[T] %s\n", body.c_str());
+  EXPECT_EQ(vdl_log_rolls(), rolls);
+  vdl_log("[T] %s\n", body.c_str());
+  EXPECT_EQ(vdl_log_rolls(), rolls + 1);
+  EXPECT_EQ(slurp("t.log"),
+            "[VDL] the log rolled at its cap of 2 MB: the earlier lines of this run are in t-rolled.log\n");
+  EXPECT_NE(slurp("t-rolled.log").find("[VDL] the log reached its cap of 2 MB (3000000 bytes)"), std::string::npos);
+}
+
 TEST_F(LogCap, KeepsOneOldFileOnly) {
   // The line that says where the earlier lines are already passes this cap:
   // after the first roll every line rolls the file again.

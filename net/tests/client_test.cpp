@@ -144,6 +144,37 @@ TEST_F(Client, OnlyTheAwaitedWelcomeWithTheRightFrameSizeAdmits) {
   EXPECT_EQ(status(), "Lobby slot 1, 2 player(s), ping -1 ms");
 }
 
+// A WELCOME while connecting needs 10 bytes (up to the frame size; the
+// member count may be missing), a dropping one outside a join 6.
+TEST_F(Client, WelcomesShortOfTheirMinimumAreIgnored) {
+  const Dgram h = connect_hello();
+  std::vector<u8> nine = welcome(1, {}, 32);
+  nine.resize(9);
+  send(NK_WELCOME, nine, h.m.seq);
+  eng_net_poll();
+  EXPECT_FALSE(eng_net_connected());
+  std::vector<u8> ten = welcome(1, {}, 32);
+  ten.resize(10);
+  send(NK_WELCOME, ten, h.m.seq);
+  eng_net_poll();
+  EXPECT_TRUE(eng_net_connected());
+  EXPECT_EQ(eng_net_slot(), 1);
+
+  std::vector<u8> drop = welcome(255, {}, 32, 8);
+  drop.resize(5);
+  testing::internal::CaptureStderr();
+  send(NK_WELCOME, drop);
+  eng_net_poll();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(eng_net_connected());
+  drop = welcome(255, {}, 32, 8);
+  drop.resize(6);
+  testing::internal::CaptureStderr();
+  send(NK_WELCOME, drop);
+  eng_net_poll();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[NET] the server dropped us (in the lobby): rejoining\n");
+}
+
 TEST_F(Client, RefusalsEndOfflineWithTheirReason) {
   const char* texts[] = {"refused", "room full", "in progress, try later", "no such room",
                          "another version of the game", "too many players from your address", "server full",

@@ -197,6 +197,12 @@ TEST_F(Lobby, HistoryLinesAreDatedWhenOldAndNeverDoubled) {
   ASSERT_EQ(eng_net_chat_count(), 2);
   EXPECT_EQ(line(0), stamp(g_wall - 72001, true) + "OLDJOE: long ago");
   EXPECT_EQ(line(1), stamp(g_wall - 60, false) + "?: recent");
+  // One text byte after the name is enough; an age of exactly 72000 seconds
+  // is not yet dated.
+  send(NK_CHAT_HISTORY, history(72000, "NAME", "x"));
+  eng_net_poll();
+  ASSERT_EQ(eng_net_chat_count(), 3);
+  EXPECT_EQ(line(2), stamp(g_wall - 72000, false) + "NAME: x");
 }
 
 TEST_F(Lobby, RoomListsAreReadUpToTheirFirstBadEntry) {
@@ -417,6 +423,46 @@ TEST_F(Lobby, DiscoveryListsEachHostOnceAndJoinsTheFirstFreeOne) {
   eng_net_poll();
   EXPECT_EQ(status(), "Connecting to " + where + " ...");
   EXPECT_EQ(host.take_kind(NK_HELLO).size(), 1u);
+}
+
+// A host is busy when it names rooms and none is open; the discovery socket
+// takes datagrams of up to 512 bytes (an INFO may carry bytes past its
+// fields).
+TEST_F(Lobby, DiscoveryBusyNeedsRoomsAndNoneOpenAndTakesUpTo512Bytes) {
+  auto info = [](u16 players, u16 rooms, u16 open, size_t pad) {
+    std::vector<u8> p = {2, 'H', 'x'};
+    put16(p, players);
+    put16(p, rooms);
+    put16(p, open);
+    p.resize(p.size() + pad, 0);
+    return p;
+  };
+  struct Case {
+    u16 rooms, open;
+    size_t pad;
+    int listed;
+    bool busy;
+  } cases[] = {
+      {1, 0, 0, 1, true},   {3, 0, 0, 1, true},  {0, 0, 0, 1, false}, {2, 1, 0, 1, false},
+      {0, 2, 0, 1, false},  // open rooms without rooms: not busy
+      {1, 1, 512 - NET_HDR - 9, 1, false},  // 512 bytes in all
+      {1, 1, 513 - NET_HDR - 9, 0, false},  // 513 bytes
+  };
+  eng_net_discover();
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::vector<u8> d = server.build(NK_INFO, info(4, c.rooms, c.open, c.pad));
+    const net_addr from = loopback(40200 + n);
+    eng_net_discovery_rx(d.data(), int(d.size()), &from, g_now);
+    ASSERT_EQ(eng_net_found_count(), n + c.listed) << d.size();
+    if (!c.listed) continue;
+    char label[120];
+    ASSERT_TRUE(eng_net_found(n, label, sizeof label, nullptr, 0));
+    EXPECT_EQ(std::string(label), "Hx  127.0.0.1:" + std::to_string(40200 + n) + "  4 player(s)" +
+                                      (c.busy ? "  [race running]" : ""))
+        << c.rooms << " " << c.open;
+    ++n;
+  }
 }
 
 TEST_F(Lobby, HostingOnABusyPortFails) {

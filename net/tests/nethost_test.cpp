@@ -258,11 +258,43 @@ TEST_F(Host, FramesAreRelayedUnchangedToTheOthersOnly) {
   std::vector<u8> short_frame = frame(sid, 3, 0, 32);
   short_frame.pop_back();
   a.send(host, NK_FRAME, short_frame);
+  std::vector<u8> long_frame = frame(sid, 4, 0, 32);
+  long_frame.push_back(0);  // one byte past frame size + 9
+  a.send(host, NK_FRAME, long_frame);
   step();
   std::vector<Dgram> got = b.take_kind(NK_FRAME);
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].bytes, good);
   EXPECT_TRUE(a.take_kind(NK_FRAME).empty());
+}
+
+// A member's message one byte short of its kind's minimum payload is
+// dropped: a PING of 3 bytes has no PONG, an empty READY, RENAME or CHAT
+// changes nothing; at the minimum each is taken.
+TEST_F(Host, MemberMessagesShortOfTheirMinimumAreDropped) {
+  Peer a, b;
+  hello(a, "ANNA");
+  hello(b, "BOB");
+  a.take();
+  b.take();
+  a.send(host, NK_PING, {1, 2, 3});
+  a.send(host, NK_READY, {});
+  a.send(host, NK_RENAME, {});
+  a.send(host, NK_CHAT, {});
+  step();
+  EXPECT_TRUE(a.take().empty());
+  EXPECT_TRUE(b.take().empty());
+  a.send(host, NK_PING, {1, 2, 3, 4});
+  step();
+  EXPECT_EQ(a.take_kind(NK_PONG).size(), 1u);
+  a.send(host, NK_READY, {1});
+  step();
+  std::vector<Dgram> r = b.take_kind(NK_ROSTER);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].payload()[7], 1) << "the first member (slot 0) is ready";
+  a.send(host, NK_CHAT, {'k'});
+  step();
+  EXPECT_EQ(b.take_kind(NK_CHAT).size(), 1u);
 }
 
 TEST_F(Host, ChatIsCleanedRateLimitedAndEchoedToTheSender) {

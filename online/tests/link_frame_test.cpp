@@ -156,6 +156,7 @@ TEST_F(LinkUnpack, MalformedPacketAreasEndTheFrame) {
     const char* what;
     Frame f;
     int queued;
+    bool logged = true;  // an entry starting past 1012 ends the frame without a line
   };
   std::vector<Case> cases;
   cases.push_back({"count zero", frame_with({{1, {1}}}), 1});
@@ -167,8 +168,11 @@ TEST_F(LinkUnpack, MalformedPacketAreasEndTheFrame) {
   cases.push_back({"entry past 1016", frame_with({{1, std::vector<u8>(1012, 7)}}), 0});
   cases.push_back({"more entries than bytes", frame_with({{1, std::vector<u8>(1007, 7)}}), 1});
   cases.back().f[0] = 255;
-  cases.push_back({"entry starting past 1012", frame_with({{1, std::vector<u8>(1008, 7)}}), 1});
+  cases.push_back({"entry starting past 1012", frame_with({{1, std::vector<u8>(1008, 7)}}), 1, false});
   cases.back().f[0] = 2;
+  cases.push_back({"entry starting at 1012", frame_with({{1, std::vector<u8>(1007, 7)}}), 1});
+  cases.back().f[0] = 2;
+  be16_store(&cases.back().f[1014], 1);  // one byte: it would end at 1017
   cases.push_back({"count 0xFFFF", Frame{}, 0});
   cases.back().f[0] = 1;
   be16_store(&cases.back().f[3], 0xFFFF);
@@ -176,11 +180,23 @@ TEST_F(LinkUnpack, MalformedPacketAreasEndTheFrame) {
     test_chip x;
     lc_set_enabled(x.get(), true);
     const u32 bad = x->st.bad;
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(lc_unpack(x.get(), k.f.data()), -1) << k.what;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().find("[LINK] bad payload entry") != std::string::npos,
+              k.logged)
+        << k.what;
     EXPECT_EQ(x->st.bad, bad + 1) << k.what;
     EXPECT_EQ((x->rxw - x->rxr + LINK_RXQ) % LINK_RXQ, k.queued) << k.what;
     EXPECT_LE(x->rx_words, u32(LINK_WORDS));
   }
+}
+
+TEST_F(LinkUnpack, AnEntryEndingAt1016IsTaken) {
+  // 1 + 4 + 1011 = 1016: the last entry may end where the trailer begins.
+  Frame f = frame_with({{1, std::vector<u8>(1011, 7)}});
+  EXPECT_EQ(lc_unpack(t.get(), f.data()), 1016);
+  EXPECT_EQ(queued(), 1);
+  EXPECT_EQ(t->st.bad, 0u);
 }
 
 TEST_F(LinkUnpack, OnlyTheFirstFiveErrorsAreLogged) {
@@ -260,6 +276,12 @@ TEST_F(LinkFrame, LinkedFrameCarriesPacketsAndTheSide) {
   vdl_link_set_mark('Q');
   frame_out(f.data());
   EXPECT_EQ(f[1019], 'V');
+  // Only the preference's low two bits go out: 5 sends 1, beside the side
+  // in bits 3-4 and no staying bit.
+  vdl_side.my_pref = 5;
+  frame_out(f.data());
+  EXPECT_EQ(f[1014], 1 | (2 << 3));
+  EXPECT_EQ(f[1015], (1 | (2 << 3)) ^ 0x5A);
 }
 
 TEST_F(LinkFrame, PartnerSideBlockAndUpstreamTrailer) {
@@ -284,6 +306,13 @@ TEST_F(LinkFrame, PartnerSideBlockAndUpstreamTrailer) {
   f[1015] = 0;  // a known partner is not marked upstream again
   frame_in(1, f.data(), 0);
   EXPECT_FALSE(vdl_side.partner_upstream);
+  // 0x0A: preference 2 in bits 0-1, bit 2 clear (not staying), bit 3 set.
+  f[1014] = 0x0A;
+  f[1015] = 0x0A ^ 0x5A;
+  frame_in(1, f.data(), 0);
+  EXPECT_EQ(vdl_side.partner_pref, 2);
+  EXPECT_FALSE(vdl_side.partner_staying);
+  EXPECT_EQ(vdl_side.partner_slot, 1);
 }
 
 TEST_F(LinkFrame, AgreeingPartnerPacketsAreNotRead) {

@@ -34,10 +34,11 @@ class Rooms : public ::testing::Test {
     ASSERT_EQ(got.size(), 2u);
     browser = got[0].from;
   }
-  static void room(std::vector<u8>& p, u16 number, const std::string& name, u8 players = 1) {
+  // Version 5, maximum 2 and mine 1: each field a value of its own.
+  static void room(std::vector<u8>& p, u16 number, const std::string& name, u8 players = 3, u8 started = 0) {
     put16(p, number);
-    put16(p, 1);
-    p.insert(p.end(), {0, players, 2, 1, u8(name.size())});
+    put16(p, 5);
+    p.insert(p.end(), {started, players, 2, 1, u8(name.size())});
     append(p, name);
   }
   void answer_rooms(const std::vector<u8>& p) {
@@ -88,7 +89,7 @@ TEST_F(Rooms, RoomListsAreCleanedCutAndTheirCodesFound) {
   room(p, 2, "Den ACBE");
   room(p, 3, "ACDE");
   room(p, 4, "Bad\n\x01\xC3\xA9 name that is much longer than thirty-one bytes");
-  room(p, 5, "x 34679");
+  room(p, 5, "x 34679", 4, 6);
   for (int i = 5; i < 40; ++i) room(p, u16(100 + i), "r");
   answer_rooms(p);
   EXPECT_TRUE(vdl_rooms_answered());
@@ -101,11 +102,23 @@ TEST_F(Rooms, RoomListsAreCleanedCutAndTheirCodesFound) {
   EXPECT_STREQ(vdl_rooms_get(3)->name, "Bad name that is much longe");  // of the first 31 bytes
   EXPECT_STREQ(vdl_rooms_get(4)->code, "");
   EXPECT_EQ(vdl_rooms_get(0)->id, 1);
-  EXPECT_EQ(vdl_rooms_get(0)->version, 1);
-  EXPECT_EQ(vdl_rooms_get(0)->players, 1);
+  EXPECT_EQ(vdl_rooms_get(0)->version, 5);
+  EXPECT_EQ(vdl_rooms_get(0)->players, 3);
   EXPECT_EQ(vdl_rooms_get(0)->max_players, 2);
+  EXPECT_EQ(vdl_rooms_get(0)->started, 0);
+  EXPECT_EQ(vdl_rooms_get(4)->id, 5);
+  EXPECT_EQ(vdl_rooms_get(4)->players, 4);
+  EXPECT_EQ(vdl_rooms_get(4)->started, 6);
+  EXPECT_EQ(vdl_rooms_get(31)->id, 131);  // the 32nd room of 40
   EXPECT_EQ(vdl_rooms_get(32), nullptr);
   EXPECT_EQ(vdl_rooms_get(-1), nullptr);
+
+  // The printable range ends on both sides: 0x1F and 0x7F go, 0x20 and 0x7E stay.
+  std::vector<u8> edge = {1};
+  room(edge, 9, "\x1f" "a b~\x7f" "c");
+  answer_rooms(edge);
+  ASSERT_EQ(vdl_rooms_count(), 1);
+  EXPECT_STREQ(vdl_rooms_get(0)->name, "a b~c");
 
   // An entry running past the payload ends the list; the room version is not compared.
   std::vector<u8> cut = {3};

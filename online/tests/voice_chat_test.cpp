@@ -220,6 +220,8 @@ TEST_F(VoiceChat, MalformedBlocksFromThePartnerAreRefused) {
   std::vector<Case> cases = {
       {"zero length ends the list", block_bytes(100, {c3, c3, {}, c3}), 0, 2},
       {"chunk longer than a slot", block_bytes(110, {c3, std::vector<u8>(200, 9)}), 0, 1},
+      {"chunk of a whole slot", block_bytes(112, {c3, std::vector<u8>(160, 9)}), 0, 2},
+      {"chunk one byte over a slot", block_bytes(114, {c3, std::vector<u8>(161, 9)}), 0, 1},
       {"count above the chunks", block_bytes(120, {c3}, 9), 0, 1},
       {"too short for its header", {'V', 'C', 3, 0, 0, 0, 0, 1}, 0, 0},
       {"size past the room", block_bytes(130, {c3}), -1, 0},
@@ -242,7 +244,7 @@ TEST_F(VoiceChat, MalformedBlocksFromThePartnerAreRefused) {
     EXPECT_EQ(after.received - before.received, k.stored) << k.what;
     total += k.stored;
   }
-  EXPECT_EQ(total, 4u);
+  EXPECT_EQ(total, 7u);
 }
 
 // Loopback: this machine's own chunks are handed back as the partner's.

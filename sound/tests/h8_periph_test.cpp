@@ -222,6 +222,30 @@ TEST_F(H8Periph, FreeRunningCounter) {
   EXPECT_EQ(p.frt_tcsr & 2, 0);
 }
 
+// The free-running counter's clock by TCR bits 0-1: states / 2, / 8, / 32,
+// and none for the external clock (3); counts fall on whole periods.
+TEST_F(H8Periph, FreeRunningCounterDividers) {
+  const struct {
+    u8 tcr;
+    s64 d;  // 0: does not count
+  } rows[] = {{0x00, 2}, {0x01, 8}, {0x02, 32}, {0x03, 0}, {0xFD, 8}};  // only bits 0-1 pick
+  for (const auto& r : rows) {
+    make(H8P_3334);
+    wr(0x96, r.tcr);
+    if (r.d == 0) {
+      at(1000);
+      EXPECT_EQ(p.frc, 0) << int(r.tcr);
+      continue;
+    }
+    at(r.d - 1);
+    EXPECT_EQ(p.frc, 0) << int(r.tcr);
+    at(r.d);
+    EXPECT_EQ(p.frc, 1) << int(r.tcr);
+    at(5 * r.d + r.d - 1);
+    EXPECT_EQ(p.frc, 5) << int(r.tcr);
+  }
+}
+
 // Asynchronous channel of the I/O board at 115,200 bit/s: 128 states a bit.
 class H8Serial : public H8Periph {
  protected:

@@ -207,6 +207,31 @@ TEST_F(IoBusLogs, BadWatchAddressIsIgnored) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "VDL_IOWATCH=zz12 is no I/O-board RAM address: not watching\n$");
+  // The RAM is 0xC000-0xFF7F: both ends are watched, the addresses beside
+  // them are refused.
+  const struct {
+    const char* text;
+    u32 address;
+    const char* says;
+  } cases[] = {
+      {"bfff", 0xBFFF, "VDL_IOWATCH=bfff is no I/O-board RAM address: not watching\n$"},
+      {"c000", 0xC000, "^\\[IOW\\] frame 0 C000 = 01 \\(was 00\\)"},
+      {"ff7f", 0xFF7F, "^\\[IOW\\] frame 0 FF7F = 01 \\(was 00\\)"},
+      {"ff80", 0xFF80, "VDL_IOWATCH=ff80 is no I/O-board RAM address: not watching\n$"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          setenv("VDL_IOWATCH", c.text, 1);
+          IoBus::SetUp();
+          kq_frame = 0;
+          io_wr8(nullptr, 0xC001, 0x01);  // a RAM write reads the setting
+          io_wr8(nullptr, c.address, 0x01);
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), c.says)
+        << c.text;
+  }
 }
 
 }  // namespace

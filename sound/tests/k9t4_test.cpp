@@ -176,6 +176,34 @@ TEST_F(K9t4, KeyOnKeyOffAndTheStrobe) {
   EXPECT_EQ(k9t4_read(&chip_, K9T4_CONTROL), 0x0E9F);
 }
 
+// Voice v's register r at index v x 8 + r: volume front, volume rear,
+// frequency, flags, bank, start, end, loop, each read back as written; a
+// write takes the bits of its mask only. Nothing reads past the voices.
+TEST_F(K9t4, RegistersReadBackByVoiceAndIndex) {
+  const u16 values[8] = {0x1101, 0x2202, 0x3303, 0x0123, 0x5505, 0x6606, 0x7707, 0x8808};
+  for (int r = 0; r < 8; ++r) reg(5, r, values[r]);
+  for (int r = 0; r < 8; ++r) {
+    EXPECT_EQ(k9t4_read(&chip_, 5 * 8 + u32(r)), values[r]) << r;
+    EXPECT_EQ(k9t4_read(&chip_, 4 * 8 + u32(r)), 0) << r;
+    EXPECT_EQ(k9t4_read(&chip_, 6 * 8 + u32(r)), 0) << r;
+  }
+  EXPECT_EQ(chip_.voices[5].vol_front, 0x1101);
+  EXPECT_EQ(chip_.voices[5].vol_rear, 0x2202);
+  EXPECT_EQ(chip_.voices[5].frequency, 0x3303);
+  EXPECT_EQ(chip_.voices[5].flags, 0x0123);
+  EXPECT_EQ(chip_.voices[5].bank, 0x5505);
+  EXPECT_EQ(chip_.voices[5].start, 0x6606);
+  EXPECT_EQ(chip_.voices[5].end, 0x7707);
+  EXPECT_EQ(chip_.voices[5].loop, 0x8808);
+  k9t4_write(&chip_, 5 * 8 + 2, 0xABCD, 0xFF00);
+  EXPECT_EQ(k9t4_read(&chip_, 5 * 8 + 2), 0xAB03);
+  k9t4_write(&chip_, 5 * 8 + 6, 0xABCD, 0x00FF);
+  EXPECT_EQ(k9t4_read(&chip_, 5 * 8 + 6), 0x77CD);
+  reg(31, 7, 0x4242);
+  EXPECT_EQ(k9t4_read(&chip_, 255), 0x4242);
+  EXPECT_EQ(k9t4_read(&chip_, 256), 0);  // past the last voice
+}
+
 TEST_F(K9t4, VolumesRampOneStepPerPhaseCrossing) {
   reg(0, 0, 0x0300);  // front-left target 3
   reg(0, 2, 0x8000);
@@ -287,6 +315,38 @@ TEST_F(K9t4, BusesAndGains) {
   g_k9t4_speech_mask = 1;
   key_on(0, K9T4_NO_INTERP | K9T4_LOOP, 1, 0, 0, 0, 0xFFFF);
   EXPECT_EQ(fl(1)[0], 0) << "voice 0 is speech, though also in the music mask";
+}
+
+// Each output has its own volume: the front register's high byte is front
+// left, its low byte front right, the rear register's the same for the rear.
+// Wave byte 0x40 is 0x4000 = 16,384; (16,384 x vol) >> 8 >> 3 = 8 x vol.
+TEST_F(K9t4, EachOutputRampsToAndPlaysAtItsOwnVolume) {
+  wave_[0x10000] = 0x40;
+  key_on(0, K9T4_NO_INTERP | K9T4_LOOP, 1, 0, 0, 0, 0xFFFF);
+  reg(0, 0, 0x1020);
+  reg(0, 1, 0x3050);
+  const u8 ramped[4] = {0x10, 0x20, 0x30, 0x50};
+  for (int k = 0; k < 4; ++k) chip_.voices[0].cur[k] = ramped[k];
+  const std::vector<s16> out = run(1);
+  EXPECT_EQ(out[0], 8 * 0x10);
+  EXPECT_EQ(out[1], 8 * 0x20);
+  EXPECT_EQ(out[2], 8 * 0x30);
+  EXPECT_EQ(out[3], 8 * 0x50);
+
+  // From 0, targets 3, 2, 1 and 4, one step per crossing at 0x8000.
+  SetUp();
+  reg(0, 0, 0x0302);
+  reg(0, 1, 0x0104);
+  reg(0, 2, 0x8000);
+  reg(0, 4, 1);
+  reg(0, 6, 15);
+  reg(0, 3, K9T4_KEY_ON | K9T4_NO_INTERP | K9T4_LOOP);
+  strobe();
+  const u8 after[4][4] = {{1, 1, 1, 1}, {2, 2, 1, 2}, {3, 2, 1, 3}, {3, 2, 1, 4}};
+  for (int i = 0; i < 4; ++i) {
+    run(1);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(chip_.voices[0].cur[k], after[i][k]) << "sample " << i << " output " << k;
+  }
 }
 
 TEST_F(K9t4, InvertBitsPerOutput) {

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "core/memory.h"
+#include "sound/k9t4.h"
 #include "sound/tests/h8_test_board.h"
 
 using namespace h8test;
@@ -41,6 +42,30 @@ TEST_F(SubBus, MemoryMap) {
   sub_wr16(nullptr, 0xFFFFB2, 0x3000);  // SCR0, then TDR0
   EXPECT_EQ(subp.sci[0].scr, 0x30);
   EXPECT_EQ(sub_rd8(nullptr, 0xFFFFB2), 0x30);
+}
+
+// The PCM chip's window from 0x280000: register index = offset / 2, the even
+// byte the high half, the odd byte the low half; only a word write to 0x280404
+// works the key strobe.
+TEST_F(SubBus, PcmWindowBytesWordsAndTheStrobe) {
+  sub_wr16(nullptr, 0x280000, 0x3456);
+  EXPECT_EQ(g_k9t4.voices[0].vol_front, 0x3456);
+  sub_wr8(nullptr, 0x280001, 0x12);
+  EXPECT_EQ(g_k9t4.voices[0].vol_front, 0x3412);
+  sub_wr8(nullptr, 0x280000, 0x78);
+  EXPECT_EQ(g_k9t4.voices[0].vol_front, 0x7812);
+  EXPECT_EQ(sub_rd8(nullptr, 0x280000), 0x78);
+  EXPECT_EQ(sub_rd8(nullptr, 0x280001), 0x12);
+  sub_wr16(nullptr, 0x2801FE, 0xA1B2);  // index 255: voice 31's loop
+  EXPECT_EQ(g_k9t4.voices[31].loop, 0xA1B2);
+  EXPECT_EQ(sub_rd16(nullptr, 0x2801FE), 0xA1B2);
+
+  sub_wr16(nullptr, 0x280000 + (3 * 8 + 3) * 2, K9T4_KEY_ON);
+  sub_wr8(nullptr, 0x280404, 0);
+  sub_wr8(nullptr, 0x280405, 0);
+  EXPECT_EQ(g_k9t4.voices[3].flags & K9T4_BUSY, 0) << "byte writes do not strobe";
+  sub_wr16(nullptr, 0x280404, 0);
+  EXPECT_NE(g_k9t4.voices[3].flags & K9T4_BUSY, 0);
 }
 
 TEST_F(SubBus, InterruptWordNeedsTheWholeWord) {
@@ -118,6 +143,32 @@ TEST_F(SubBus, ClockChip) {
   const u8 sec = sub_sync_rx(nullptr, 1);
   EXPECT_LT(sec & 0x0F, 10);
   EXPECT_LT(sec >> 4, 6);
+}
+
+// A fixed time, Sunday 31 October 2087, 23:58:49, packed from bit 0 up:
+// seconds 0x49, minutes 0x58, hours 0x23, day of the week 7 (bits 24-27),
+// day 0x31 (28-35), month 0x10 (36-43), year 0x87 (44-51). Bytes of eight
+// bits: 49 58 23 17 03 71, then the year's tens 8 with bit 51 (set) repeated
+// above it, F8, and bit 51 alone from then on.
+TEST_F(SubBus, ClockChipPacksAFixedTime) {
+  h8b::rtc_clock = [](std::tm* t) {
+    *t = std::tm{};
+    t->tm_sec = 49;
+    t->tm_min = 58;
+    t->tm_hour = 23;
+    t->tm_wday = 0;
+    t->tm_mday = 31;
+    t->tm_mon = 9;
+    t->tm_year = 187;
+    return 1;
+  };
+  sub_port_out(nullptr, 11, 0x20, 0x3F);
+  sub_port_out(nullptr, 10, 0x00, 0xFF);
+  sub_port_out(nullptr, 10, 0x01, 0xFF);
+  std::vector<u8> b;
+  for (int i = 0; i < 9; ++i) b.push_back(sub_sync_rx(nullptr, 1));
+  EXPECT_EQ(b, (std::vector<u8>{0x49, 0x58, 0x23, 0x17, 0x03, 0x71, 0xF8, 0xFF, 0xFF}));
+  h8b::rtc_clock = nullptr;
 }
 
 TEST_F(SubBus, SerialLineBetweenTheCpus) {

@@ -124,6 +124,35 @@ TEST_F(OptionsFile, EachLineJudgedOnItsOwn) {
   }
 }
 
+// Every key on both ends of its accepted range and one past each: a value
+// outside keeps the line before it (the other end), one on the end replaces
+// it; the saved file shows which.
+TEST_F(OptionsFile, EachKeyTakesBothEndsOfItsRangeAndNothingPast) {
+  const struct {
+    const char* key;
+    int lo, hi;
+  } keys[] = {
+      {"resolution", 0, 5},          {"texture_filtering", 0, 1}, {"laser_enabled", 0, 1},
+      {"physical_crouch", 0, 1},     {"left_handed", 0, 1},       {"gun_pitch", -60, 60},
+      {"world_scale", 25, 400},      {"view_distance", 0, 100},   {"tracer_enabled", 0, 1},
+      {"gun_offset_y_mm", -200, 200}, {"gun_offset_z_mm", -200, 200}, {"player_side", 1, 2},
+      {"game_volume", 0, 100},       {"skip_startup", 0, 1},
+  };
+  for (const auto& k : keys) {
+    const std::string key = k.key;
+    const struct {
+      int before, value, kept;
+    } cases[] = {{k.hi, k.lo - 1, k.hi}, {k.hi, k.lo, k.lo}, {k.lo, k.hi, k.hi}, {k.lo, k.hi + 1, k.lo}};
+    for (const auto& c : cases) {
+      const std::string text = key + "=" + std::to_string(c.before) + "\n" + key + "=" + std::to_string(c.value) + "\n";
+      SCOPED_TRACE(text);
+      const qoptions o = load(text);
+      ASSERT_TRUE(qoptions_save("quest-options.cfg", &o));
+      EXPECT_NE(("\n" + read()).find("\n" + key + "=" + std::to_string(c.kept) + "\n"), std::string::npos) << read();
+    }
+  }
+}
+
 TEST_F(OptionsFile, LaterValidLineWinsAndBadLinesKeepEarlierOnes) {
   const qoptions o = load("game_volume=40\ngame_volume=70\nworld_scale=50\nworld_scale=9999\nresolution=3\n");
   EXPECT_EQ(o.game_volume, 70);

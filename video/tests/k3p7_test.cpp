@@ -223,6 +223,42 @@ TEST_F(K3p7Test, MatrixVectorProductsInFixedPoint) {
   EXPECT_EQ(vec(11)[1], INT32_MIN);
 }
 
+// Matrices with no zero, no one and no symmetric pair, so that an element
+// read from the wrong row or column shows. A = (1 2 3)(5 7 11)(13 17 19) and
+// B = (2 3 5)(7 11 13)(17 19 23) in units of 1/64 (0x100): each product
+// element is 4 x the integer dot product, e.g. B x A [0][0] = 4 x (2 + 15 + 65).
+TEST_F(K3p7Test, ProductsOfFullMatricesAndVectors) {
+  const s16 a[9] = {0x100, 0x200, 0x300, 0x500, 0x700, 0xB00, 0xD00, 0x1100, 0x1300};
+  const s16 b[9] = {0x200, 0x300, 0x500, 0x700, 0xB00, 0xD00, 0x1100, 0x1300, 0x1700};
+  load_matrix(1, a);
+  load_matrix(2, b);
+  pio({0x0404, 3, 1, 0xEEEE, 2});  // B x A
+  EXPECT_EQ(matrix(3), (std::vector<s16>{328, 440, 536, 924, 1248, 1556, 1644, 2232, 2788}));
+  pio({0x0004, 3, 1, 0xEEEE, 2});  // B x A-transposed: rows of B against rows of A
+  EXPECT_EQ(matrix(3), (std::vector<s16>{92, 344, 688, 272, 1020, 2100, 496, 1884, 3924}));
+
+  // A in units of 1/16 (0x400) against v = (16, 32, -48): each component is
+  // the integer dot product / 16. M x v row 0: (16 + 64 - 144) / 16 = -4;
+  // v x M column 0: (16 + 160 - 624) / 16 = -28. The translation (1, 2, 3).
+  const s16 m[9] = {0x400, 0x800, 0xC00, 0x1400, 0x1C00, 0x2C00, 0x3400, 0x4400, 0x4C00};
+  load_matrix(4, m);
+  set_vector(4, 16, 32, u32(-48));
+  set_vector(5, 1, 2, 3);
+  const struct {
+    u16 header, translation;
+    std::vector<s32> expect;
+  } cases[] = {
+      {0x0014, 0xFFFF, {-4, -14, -10}},   // M x v
+      {0x0414, 0xFFFF, {-28, -35, -32}},  // v x M
+      {0x0014, 5, {-3, -12, -7}},         // M x v + t
+      {0x1414, 5, {-29, -37, -35}},       // v x M - t
+  };
+  for (const auto& c : cases) {
+    pio({c.header, 6, 4, c.translation, 4});
+    EXPECT_EQ(vec(6), c.expect) << std::hex << c.header;
+  }
+}
+
 TEST_F(K3p7Test, VectorSetSignExtends24Bits) {
   set_vector(1, 0x12FFFFFFu, 0x00800000u, 0x007FFFFFu);
   EXPECT_EQ(vec(1), (std::vector<s32>{-1, -8388608, 8388607}));

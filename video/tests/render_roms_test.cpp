@@ -93,6 +93,7 @@ TEST_F(RenderRomsTest, MissingOrShortFilesAreLoggedAndClearTheFlag) {
   const bad_case cases[] = {
       {vdl_game.map_tex_roms[5], 0, nullptr},
       {vdl_game.map_tex_roms[1], 1000, ": 1000 of 2097152 bytes\n"},
+      {vdl_game.map_tex_roms[1], 2097151, ": 2097151 of 2097152 bytes\n"},  // one byte short
       {vdl_game.point_roms[0], 0, nullptr},
   };
   for (const bad_case& c : cases) {

@@ -289,6 +289,50 @@ TEST_F(Controllers, PhysicalCoverWaitsForTheUprightHeightAndRetakesItAfterRecent
   EXPECT_EQ(fe.pedal, 1.0f);
 }
 
+// Below 0.2 re-arms, above 0.55 fires: a trigger on either value does
+// neither, just past it does.
+TEST_F(Controllers, TriggerThresholdsAreStrict) {
+  step();  // released: armed
+  trigger(1, 0.55f);
+  step();
+  EXPECT_EQ(fe.trigger, 0.0f) << "0.55 does not fire";
+  trigger(1, 0.56f);
+  step();
+  EXPECT_EQ(fe.trigger, 1.0f);
+  trigger(1, 0.2f);
+  step();
+  EXPECT_EQ(fe.trigger, 1.0f) << "0.2 still holds";
+  trigger(1, 0.19f);
+  step();
+  EXPECT_EQ(fe.trigger, 0.0f);
+  trigger(1, 0.56f);
+  step();
+  EXPECT_EQ(fe.trigger, 1.0f) << "re-armed";
+}
+
+// A hand turned 90 degrees about y from the origin's facing: its +z offset
+// turns to +x ((x, y, z) becomes (z, y, -x)), so offsets of 100 mm up and
+// 200 mm forward put the gun at (0.3 + 0.2, 1.0 + 0.1, -0.4 - 0). With a pitch
+// of 30 degrees (half-angle a = 15 degrees) the rotation is the hand's
+// (0, s, 0, s) times (sin a, 0, 0, cos a) = (s sin a, s cos a, -s sin a, s cos a).
+TEST_F(Controllers, GunOffsetsTurnWithTheHandAndThePitchAfterIt) {
+  const float s = std::sqrt(0.5f);
+  f.aim[1] = ci_pose{1, {0, s, 0, s}, {0.3f, 1.0f, -0.4f}};
+  fe.options.gun_pitch = 30;
+  fe.options.gun_offset_y_mm = 100;
+  fe.options.gun_offset_z_mm = 200;
+  step();
+  ASSERT_EQ(fe.gun_tracked, 1);
+  EXPECT_NEAR(fe.gun_position[0], 0.5f, 1e-5f);
+  EXPECT_NEAR(fe.gun_position[1], 1.1f, 1e-5f);
+  EXPECT_NEAR(fe.gun_position[2], -0.4f, 1e-5f);
+  const float sa = std::sin(0.2617994f), ca = std::cos(0.2617994f);
+  EXPECT_NEAR(fe.gun_rotation[0], s * sa, 1e-5f);
+  EXPECT_NEAR(fe.gun_rotation[1], s * ca, 1e-5f);
+  EXPECT_NEAR(fe.gun_rotation[2], -s * sa, 1e-5f);
+  EXPECT_NEAR(fe.gun_rotation[3], s * ca, 1e-5f);
+}
+
 TEST_F(Controllers, GunPoseIsRelativeToTheOriginWithPitchAndOffsets) {
   // Origin turned 90 degrees to the left, 1 m forward of LOCAL zero.
   const float s = std::sqrt(0.5f);

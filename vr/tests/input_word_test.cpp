@@ -54,6 +54,12 @@ TEST_F(InputWord, PedalAboveThreshold) {
   EXPECT_EQ(frame(), 0);
   fe.pedal = 0.56f;
   EXPECT_EQ(frame(), IN_PEDAL);
+  // The trigger has the same threshold.
+  fe.pedal = 0.0f;
+  fe.trigger = 0.55f;
+  EXPECT_EQ(frame(), 0);
+  fe.trigger = 0.56f;
+  EXPECT_EQ(frame(), IN_TRIGGER);
 }
 
 TEST_F(InputWord, CoinClosesFourTimesSixFramesEachWithOpenFramesBetween) {

@@ -104,6 +104,23 @@ TEST_F(MenuHost, GunAngleAndOffsets) {
   EXPECT_EQ(o.gun_offset_z_mm, -200);
 }
 
+// Each clamped item on both sides: one past an end gives the end, the end
+// itself stays.
+TEST_F(MenuHost, ClampedItemsHoldBothEnds) {
+  const struct {
+    int item, lo, hi;
+  } items[] = {{2, -60, 60}, {3, -200, 200}, {4, -200, 200}, {7, 25, 400}, {8, 0, 100}, {11, 0, 100}};
+  for (const auto& k : items) {
+    const struct {
+      int value, read;
+    } steps[] = {{k.lo - 1, k.lo}, {k.hi + 1, k.hi}, {k.lo, k.lo}, {k.hi, k.hi}, {k.lo + 1, k.lo + 1}};
+    for (const auto& st : steps) {
+      set(k.item, st.value);
+      EXPECT_EQ(menu_get(k.item), st.read) << "item " << k.item << " set to " << st.value;
+    }
+  }
+}
+
 TEST_F(MenuHost, FilteringVolumeSkipCoverAndVoice) {
   EXPECT_EQ(set(10, 1), "[OPTIONS] texture filtering OFF; saved 1\n");
   EXPECT_EQ(menu_get(10), 1);

@@ -24,6 +24,8 @@ constexpr mat kIdentity = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
 constexpr mat kRotation = {14189, 8192, 0, -6276, 10870, 10531, 5266, -9121, 12551};
 // Distinct values of both signs up to the halfword limits.
 constexpr mat kGeneral = {-32768, 32767, 1234, -4321, 16384, -16384, 777, -29000, 12345};
+// Rows of distinct primes: no 0, no 0x4000 and no symmetric pair.
+constexpr mat kPrimes = {9001, -3001, 5003, 2003, 11003, -7001, -4001, 6007, 13001};
 
 class Q14MatricesTest : public GuestRoutineTest {
  protected:
@@ -153,13 +155,16 @@ TEST_F(Q14MatricesTest, VectorTimesMatrixFastAndFull) {
     EXPECT_EQ(call(kRowTimesFull, kA, kV, kW), 141);
     EXPECT_EQ(getv(kW), c.full) << c.v[0];
   }
-  // The full product is floor(v x M / 16384) for large vectors and a rotation.
-  put(kA, kRotation);
-  for (const vec& v : {vec{1000000, -2000000, 123456789}, vec{-0x3FFFFFFF, 0x3FFF0001, -65537},
-                       vec{0x1FFFF, -0x1FFFF, 0x30000}}) {
-    put(kV, v);
-    call(kRowTimesFull, kA, kV, kW);
-    EXPECT_EQ(getv(kW), (vec{exact(v, kRotation, 0), exact(v, kRotation, 1), exact(v, kRotation, 2)})) << v[0];
+  // The full product is floor(v x M / 16384) for large vectors, through a
+  // rotation and through a matrix of which every element shows.
+  for (const mat& m : {kRotation, kPrimes}) {
+    put(kA, m);
+    for (const vec& v : {vec{1000000, -2000000, 123456789}, vec{-0x3FFFFFFF, 0x3FFF0001, -65537},
+                         vec{0x1FFFF, -0x1FFFF, 0x30000}}) {
+      put(kV, v);
+      call(kRowTimesFull, kA, kV, kW);
+      EXPECT_EQ(getv(kW), (vec{exact(v, m, 0), exact(v, m, 1), exact(v, m, 2)})) << v[0] << " " << m[0];
+    }
   }
 }
 
@@ -238,7 +243,7 @@ TEST_F(Q14MatricesTest, AdjugateTruncatesTowardZeroAndInvertsRotations) {
       }
     return d;
   };
-  for (const mat& m : {kIdentity, kRotation, kGeneral}) {
+  for (const mat& m : {kIdentity, kRotation, kGeneral, kPrimes}) {
     put(kA, m);
     fill(kP - 2, 22, 0xEE);
     call(kAdjugate, kA, kP);

@@ -87,6 +87,21 @@ TEST_F(ReaimedTracksTest, CorrectionMovesLinearlyWithTheFrame) {
   }
 }
 
+// Six frames (divisor 5, no power of two) at frame 3: the rates (A - P0) / 5
+// = (-77, -17, 38) / 5 and (S - H0) / 5 = (103, 103, 256) / 5, times 5 - 3
+// = 2, added to the pose at frame 3 and truncated toward zero: 130 - 30.8,
+// -170 - 6.8, 310 + 15.2; 1500 + 41.2, -500 + 41.2, 0x7400 + 102.4.
+TEST_F(ReaimedTracksTest, StartAnchorOnATrackOfSixFrames) {
+  track(6);
+  frames_[3] = {{130, -170, 310}, {1500, u16(-500), 0x7400}};
+  put3(kA, {23, -217, 338});
+  put_ang(kS, {1103, u16(-897), 0x7100});
+  run_member(kReaimedStart, 3);
+  EXPECT_EQ(evaluated_, (std::vector<s32>{0, 3}));
+  EXPECT_EQ(get3(kPos), (vec3{99, -176, 325}));
+  EXPECT_EQ(get_ang(kAng), (ang3{1541, u16(-458), 0x7466}));
+}
+
 TEST_F(ReaimedTracksTest, AnchorsAreReadAfterTheFrameIsEvaluated) {
   // The output position is the anchor A: A is the pose at f by then.
   put3(kPos, {20, -220, 340});

@@ -54,6 +54,19 @@ TEST_F(MarkerTest, ScaleGrowsWithTheSquareRootOfTheDistance) {
   }
 }
 
+// Off the view on all three axes: d^2 = 12^2 + 15^2 + 16^2 = 625, d = 25,
+// its root 5, scale 4 x 5 = 20 (any one axis left out gives 16); drawn at
+// the marker's own position.
+TEST_F(MarkerTest, DistanceOnAllThreeAxes) {
+  poke32(kRec, 1000 + 12);
+  poke32(kRec + 4, u32(-2000 + 15));
+  poke32(kRec + 8, 3000 + 16);
+  poke32(kRec + 12, 1);
+  g::r(g::A0, kRec);
+  ASSERT_TRUE(run(kMarker));
+  EXPECT_EQ(log, (std::vector<drawn>{{kScaledDraw, 0x81F, 1012, u32(-1985), 3016, 0xFFFF9000u, 0xFFFF8123u, 0, 20}}));
+}
+
 TEST_F(MarkerTest, NothingAtTheViewOrigin) {
   marker(0, 2, 7);
   EXPECT_TRUE(of(kScaledDraw).empty());

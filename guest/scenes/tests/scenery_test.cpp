@@ -105,6 +105,10 @@ TEST_F(SceneryTest, PlacedModelsWithinReachAreDrawnAndRecorded) {
   placed(3, -1, 0, 0, 0, 0);
   for (s32 vx : {0xEE000, 0xEE001}) {
     SetUp();
+    pokef(0x802C1198u, 3.5f);  // decoys: the turned copy's scale, reach and turn
+    pokef(0x802C119Cu, 1.0f);
+    pokef(0x802C11A0u, 7.0f);
+    pokef(0x802C11A4u, 5.0f);
     piece(0, -1, 0);
     piece(29, -1, 0);  // the walk starts here for these view X
     placed(0, 0x300, 100.0f + float(vx) / 2, 5.0f, -50.0f, 4096.0f);
@@ -209,6 +213,43 @@ TEST_F(SceneryTest, TurnedCopyWithItsOwnScaleTurnAndReach) {
       EXPECT_EQ(peek32(frame + 28), u32(py + 7));
       EXPECT_EQ(peek32(frame + 32), u32(pz + 75));
     }
+    TearDown();
+  }
+  SetUp();
+}
+
+// The placed models' reach as a strict bound, through the main routine's own
+// scale and turn (the copy's are decoys): scale 1.5, the model at (100 x
+// 1.5, 5 x 1.5, -50 x 1.5) = (150, 7, -75) from a viewer at 0, d = 150^2 +
+// 75^2 = 28125; the turn 4096 x 2.5 / 1.25 = 8192.
+TEST_F(SceneryTest, PlacedModelReachIsAStrictBound) {
+  for (float reach : {28125.0f, 28126.0f}) {
+    SetUp();
+    pokef(0x802C1188u, 1.5f);
+    pokef(0x802C118Cu, reach);
+    pokef(0x802C1190u, 2.5f);
+    pokef(0x802C1194u, 1.25f);
+    pokef(0x802C1198u, 2.25f);
+    pokef(0x802C119Cu, 1e9f);
+    pokef(0x802C11A0u, 3.0f);
+    pokef(0x802C11A4u, 0.75f);
+    piece(0, -1, 0);
+    placed(0, 0x300, 100.0f, 5.0f, -50.0f, 4096.0f);
+    placed(1, -1, 0, 0, 0, 0);
+    draw_scenery();
+    const u32 c0 = kDrawnModels;
+    std::vector<drawn> want = {{kTileGrid, kRecordGrid, 56}};
+    if (reach > 28125.0f) {
+      want.push_back({kSelectedRotation, 0, 0x2000, 0, c0});
+      want.push_back({kPacketDraw, 0x300, c0 + 20, c0});
+    }
+    EXPECT_EQ(log, want) << reach;
+    if (reach > 28125.0f) {
+      EXPECT_EQ(peek32(c0 + 20), 150u);
+      EXPECT_EQ(peek32(c0 + 24), 7u);
+      EXPECT_EQ(peek32(c0 + 28), u32(-75));
+    }
+    EXPECT_EQ(s16(peek16(reach > 28125.0f ? c0 + 32 + 18 : c0 + 18)), -1);
     TearDown();
   }
   SetUp();

@@ -75,6 +75,23 @@ TEST_F(TileGridTest, WalksTheSectorListAroundTheProbeCell) {
   }
 }
 
+// A grid with an origin of its own and cells of two sizes, none a power of
+// two: heading 0 puts the probe at (vx, vz + 0x20000) = (23136, 105056);
+// column (23136 + 36864) / 36864 = 60000 / 36864 = 1 (the cell height would
+// give 2, no origin 0), row (105056 - 45056) / 28672 = 60000 / 28672 = 2
+// (the width would give 1, no origin 3). Cells (1, 2), (2, 1), (-1, 2)
+// left out, (3, 3) below the last row, (3, 2) the last cell: indexes
+// column x 3 + row = 5, 7 and 11.
+TEST_F(TileGridTest, ProbeCellThroughTheGridsOwnOriginAndCellSizes) {
+  grid(kGridAt, -36864, 45056, 36864, 28672, 4, 3, 100, 200);
+  view(23136, 0, -26016, 0);
+  sector(0, kList, 0, {0, off(1, -1), off(-2, 0), off(2, 1), off(2, 0)});
+  g::r(g::A0, kGridAt);
+  g::r(g::A1, 56);
+  ASSERT_TRUE(run(0x80092120u));
+  EXPECT_EQ(models(kPacketDraw), (std::vector<u32>{105, 205, 107, 207, 111, 211}));
+}
+
 TEST_F(TileGridTest, ZeroCellSizeReportsAndDrawsColumnZero) {
   poke32(kGridAt + 8, 0);
   view(0x28000, 0, -0x10000, 0);

@@ -259,3 +259,52 @@ TEST_F(FullParentTransformTest, OneParentOnAFullMatrixWithEachLevelsOwnScale) {
   const auto top = fixture::part_position(abs, fixture::kFrameA, {0, 0, 0}, kTopK);
   EXPECT_EQ(rel_pos(), (std::vector<s32>{top[0] - off[0], top[1] - off[1], top[2] - off[2]}));
 }
+
+// Two parents: the first level builds its undoing matrix F1 (the object's
+// position cleared, the parent's position times F1 taken off), the second
+// level's matrix is F2 x F1 (its parent's position times that taken off),
+// and the top adds the absolute position times F2 x F1, each level with
+// its own scale.
+TEST_F(FullParentTransformTest, TwoParentsAccumulateTheirMatrices) {
+  const u32 p5 = block_of(5), p6 = block_of(6);
+  g::wr16(p5 + 136, 6);
+  g::wr16(p6 + 136, 0xFFFF);
+  const std::array<s32, 3> pl5 = {4001, -2003, 1009}, pl6 = {-3007, 5011, 2017}, abs = fixture::kTrackOffset;
+  for (u32 k = 0; k < 3; ++k) {
+    g::wr32(p5 + in_block(OBJ_LOCAL_POS) + 4 * k, u32(pl5[k]));
+    g::wr32(p6 + in_block(OBJ_LOCAL_POS) + 4 * k, u32(pl6[k]));
+  }
+  int built_matrices = 0;
+  stub(prog::kAngleMatrix, [&built_matrices](u32) {
+    fixture::put(g::r(g::A3), built_matrices++ == 0 ? fixture::kFrameA : fixture::kFrameB);
+  });
+  g::wr32(self + in_block(OBJ_LOCAL_POS), 999);
+  absolute(abs[0], abs[1], abs[2], 0, 0, 0);
+  ASSERT_TRUE(transform(5, 0));
+  ASSERT_EQ(built_matrices, 2);
+  const auto both = fixture::q14_product(fixture::kFrameB, fixture::kFrameA);
+  const auto off5 = fixture::part_position(pl5, fixture::kFrameA, {0, 0, 0}, kParentK);
+  const auto off6 = fixture::part_position(pl6, both, {0, 0, 0}, kParentK);
+  const auto top = fixture::part_position(abs, both, {0, 0, 0}, kTopK);
+  std::vector<s32> want(3);
+  for (size_t k = 0; k < 3; ++k) want[k] = s32(u32(-off5[k]) - u32(off6[k]) + u32(top[k]));
+  EXPECT_EQ(rel_pos(), want);
+  // The top frame sits two levels down, the accumulated matrix in the second level's frame.
+  const u32 second = kStackTop - 96 - 96;
+  EXPECT_EQ(fixture::get_q14(second + 32), both);
+  EXPECT_EQ(calls_of(prog::kRotYXZ).at(0).a[3], second - 96 + 32);
+}
+
+// The angle stores take K3 off from K3 on: an answer of 100 on the bound
+// gives 0, 99.5 below it 99, 101.5 above it 1 (row 1 upright: the y store).
+TEST_F(ParentTransformTest, AngleStoreTakesTheBoundOffFromTheBoundOn) {
+  for (const auto& [answer, y] : {std::pair<float, u16>{100.0f, 0}, {99.5f, 99}, {101.5f, 1}}) {
+    SetUp();
+    built = {0, 0, 0, 0, 0x4000, 0, 0x300, 0, 0x500};
+    atan_results = {answer};
+    ASSERT_TRUE(transform(0xFFFFFFFFu, kS));
+    EXPECT_EQ(rel_ang(), (std::vector<u16>{0, y, 0})) << answer;
+    TearDown();
+  }
+  SetUp();
+}

@@ -78,15 +78,18 @@ TEST_F(WorldTestsTest, HitFamily) {
 
 TEST_F(WorldTestsTest, OtherCabinetsPlayer) {
   const u32 in = kPlayerBit, s1 = 0x1000000;
-  struct c_t { u32 local; u32 f0; u8 cond; };
+  struct c_t { u32 local; u32 f0; u8 cond; u32 f1 = 0; };
   const c_t cases[] = {
       {0, in | s1 | 0x80000000u, 4}, {0, in | s1 | 0xC0000000u, 0}, {0, in | s1, 0},
       {1, in | s1, 4}, {1, in | s1 | 0x80000000u, 0}, {0, s1 | 0x80000000u, 0},
+      // Record 0 of this cabinet's side: record 1 is looked at too.
+      {0, in | s1, 4, in | s1 | 0x80000000u}, {1, in | s1 | 0x80000000u, 4, in | s1},
+      {0, in | s1, 0, in | 0x2000000u | 0x80000000u},  // record 1 not selected
   };
   for (const auto& c : cases) {
     SetUp();
     g::wr32(player_record::kLocalIndex, c.local);
-    players(c.f0, 0);
+    players(c.f0, c.f1);
     cmd_words({0x0133u});
     ASSERT_TRUE(go(kOtherSide));
     EXPECT_EQ(cond(), c.cond) << c.local << std::hex << " " << c.f0;

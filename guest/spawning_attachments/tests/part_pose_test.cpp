@@ -27,7 +27,9 @@ class PartPoseTest : public AttachmentTest {
     AttachmentTest::SetUp();
     sine_table();
     format = -1;
-    pokef(0x802C0908u, 1.0f / 16384.0f);
+    // The plain member's scale is no power of two, so that a pose that
+    // shifts the elements by 14 in place of reading it gets another result.
+    pokef(0x802C0908u, 5.0f / 65536.0f);
     pokef(0x802C090Cu, 3.0f / 16384.0f);
     write(kRestMatrix, kReset);
     stub(kTrackOpen, [this](u32) {
@@ -89,7 +91,7 @@ struct member {
   u32 count_slot;
   u32 frame;
 };
-const member kMembers[] = {{"plain", kPartPose, 1.0f / 16384.0f, 16, 80},
+const member kMembers[] = {{"plain", kPartPose, 5.0f / 65536.0f, 16, 80},
                            {"chosen", kPartPoseChosen, 3.0f / 16384.0f, 24, 88}};
 
 TEST_F(PartPoseTest, FlagsComeFromOwnerAndParentAndHideThePart) {
@@ -281,11 +283,14 @@ TEST_F(PartPoseTest, FlattenedDrawTakesTheHeightOut) {
   const flat_case cases[] = {
       {"owner carries", true, 1, 0, 200, 0, 0, 9000, flat_case::DRAWN},
       {"turned over", true, 1, 0, 200, 0, 0, -9000, flat_case::DRAWN},
+      {"level", true, 1, 0, 200, 0, 0, 0, flat_case::DRAWN},          // 0 is not turned over
+      {"just turned over", true, 1, 0, 200, 0, 0, -1, flat_case::DRAWN},
       {"other parent", false, 1, 0, 200, 0, 0, 100, flat_case::DRAWN},
       {"other height", false, 1, 0, 200, 0x0020, 0, 100, flat_case::DRAWN},
       {"reset", true, 0, 0x80012340u, 200, 0, 0, 100, flat_case::RESET},
       {"owner run by the pose step", true, 0, 0x8003A9F8u, 200, 0, 0, 100, flat_case::DRAWN},
       {"model 127", true, 1, 0, 127, 0, 0, 100, flat_case::UNCHANGED},
+      {"model 128", true, 1, 0, 128, 0, 0, 100, flat_case::DRAWN},
       {"not flat", true, 1, 0, 200, 0x0010, 0, 100, flat_case::UNCHANGED},
       {"hidden", true, 0, 0, 200, 0, 0x8000, 100, flat_case::UNCHANGED},
   };
@@ -316,7 +321,7 @@ TEST_F(PartPoseTest, FlattenedDrawTakesTheHeightOut) {
         EXPECT_EQ(get(part + PART_POS), (vec{p[0], height, p[2]})) << c.name;
         EXPECT_EQ(get(part + PART_OFFSET), (vec{9, 9, 9})) << c.name;
         ASSERT_EQ(count(kModelPacket), 1) << c.name;
-        EXPECT_EQ(calls_of(kModelPacket)[0].a[0], 200u);
+        EXPECT_EQ(calls_of(kModelPacket)[0].a[0], u32(c.model));
         EXPECT_EQ(calls_of(kModelPacket)[0].a[1], part + PART_POS);
         EXPECT_EQ(calls_of(kModelPacket)[0].a[2], part + PART_MATRIX);
         break;

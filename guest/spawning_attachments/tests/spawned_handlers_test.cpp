@@ -73,11 +73,12 @@ class BouncingObjectTest : public AttachmentTest {
 };
 
 TEST_F(BouncingObjectTest, MovesSpinsFallsAndDrags) {
+  pokef(kDrag, 0.75f);  // no halving: 21 x 0.75 = 15.75, -7 x 0.75 = -5.25
   ASSERT_TRUE(go());
   EXPECT_EQ(peek16(self + SEQ_FRAME), 49u);
   EXPECT_EQ(get_angles(self + EMITTED_TUMBLE), (angles{0x110, -0x220, s16(0x300 + 0x7FF0)}));
   EXPECT_EQ(get(self + SEQ_POS), (vec{1021, 510, -307}));
-  EXPECT_EQ(get(self + EMITTED_VEL), (vec{10, 5, -3}));  // x and z dragged, y less gravity
+  EXPECT_EQ(get(self + EMITTED_VEL), (vec{15, 5, -5}));  // x and z dragged toward zero, y less gravity
   EXPECT_EQ(get_angles(self + EMITTED_SPIN), (angles{0x10, -0x20, 0x7FF0}));
   // Drawn with matrix builder 1: the model at the position, the angles on the stack.
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kRotationSelect, kModelDraw}));
@@ -102,23 +103,27 @@ TEST_F(BouncingObjectTest, BouncesAtOrBelowTheFloor) {
     s32 vy_after, vx_after;
     s16 spin_after;
   };
+  // The floor at -250: a height above it on the other side of 0 tells a
+  // signed compare from an unsigned one.
+  constexpr s32 kFloor = -250;
   const bounce_case cases[] = {
       {100, 0, 7, -1, false, -5, 3, -1},
-      {5, -5, 7, -1, true, 2, 1, 0},     // lands exactly on the floor: -10 becomes 2
-      {3, -4, -6, 5, true, 2, -1, 2},    // -9 becomes 2; -3 halves to -1
-      {-10, 10, 1, -3, true, -1, 0, -1}, // still rising at the floor: 5 becomes -1
+      {-244, -5, 7, -1, false, -10, 3, -1}, // -249: one above the floor
+      {-245, -5, 7, -1, true, 2, 1, 0},     // lands exactly on the floor: -10 becomes 2
+      {-247, -4, -6, 5, true, 2, -1, 2},    // -251: -9 becomes 2; -3 halves to -1
+      {-260, 10, 1, -3, true, -1, 0, -1},   // still rising at the floor: 5 becomes -1
   };
   for (const auto& c : cases) {
     SetUp();
     poke32(self + SEQ_POS + 4, u32(c.y));
     put(self + EMITTED_VEL, vec{c.vx, c.vy, c.vx});
     put(self + EMITTED_SPIN, angles{c.spin, c.spin, c.spin});
-    poke32(self + EMITTED_FLOOR, 0);
+    poke32(self + EMITTED_FLOOR, u32(kFloor));
     ASSERT_TRUE(go());
     EXPECT_EQ(get(self + EMITTED_VEL), (vec{c.vx_after, c.vy_after, c.vx_after})) << c.y;
     EXPECT_EQ(get_angles(self + EMITTED_SPIN), (angles{c.spin_after, c.spin_after, c.spin_after})) << c.y;
     if (c.bounces) {
-      EXPECT_EQ(s32(peek32(self + SEQ_POS + 4)), 0) << c.y;
+      EXPECT_EQ(s32(peek32(self + SEQ_POS + 4)), kFloor) << c.y;
       EXPECT_EQ(peek16(self + EMITTED_TUMBLE + 4), 0x4000u) << c.y;
     } else {
       EXPECT_EQ(s32(peek32(self + SEQ_POS + 4)), c.y + c.vy) << c.y;
@@ -333,7 +338,9 @@ TEST_F(FacingObjectTest, MatrixIsTheViewWithScaledRows) {
     s32 s0, s1;
   };
   const scale_case cases[] = {{0x400000, 0x200000, 0x4000, 0x2000}, {0x1000000, 0x200000, 0, 0x2000},
-                              {0x200000, -0x400000, 0x2000, -0x4000}};
+                              {0x200000, -0x400000, 0x2000, -0x4000},
+                              // no power of two: -0xABCDE / 256 = -2748.87, floored to -2749
+                              {0x123456, -0xABCDE, 0x1234, -2749}};
   for (const auto& c : cases) {
     SetUp();
     poke32(self + EMITTED_SCALE_H, u32(c.scale0));
@@ -387,15 +394,15 @@ TEST_F(FacingObjectTest, SwayAlongTheSine) {
 }
 
 TEST_F(FacingObjectTest, MovesGrowsCountsAndEnds) {
-  pokef(kGrowth, 0.25f);
+  pokef(kGrowth, 0.375f);
   poke32(self + EMITTED_SCALE_V, 1000);
   poke32(self + EMITTED_FACTOR_V, 3);
   poke32(self + EMITTED_SCALE_H, u32(-1001));
-  poke32(self + EMITTED_FACTOR_H, 1);
+  poke32(self + EMITTED_FACTOR_H, 5);
   ASSERT_TRUE(go());
   EXPECT_EQ(get(self + SEQ_POS), (vec{1001, 1998, 3003}));
-  EXPECT_EQ(s32(peek32(self + EMITTED_SCALE_V)), 750);
-  EXPECT_EQ(s32(peek32(self + EMITTED_SCALE_H)), -250);  // -250.25 toward zero
+  EXPECT_EQ(s32(peek32(self + EMITTED_SCALE_V)), 1125);   // 1000 x 3 x 0.375
+  EXPECT_EQ(s32(peek32(self + EMITTED_SCALE_H)), -1876);  // -1001 x 5 x 0.375 = -1876.875 toward zero
   EXPECT_EQ(peek16(self + EMITTED_LIFE), 99u);
   EXPECT_EQ(peek16(self + REC_FLAGS), 0x0040u);
   TearDown();

@@ -35,7 +35,7 @@ class SpawningAttachmentTest : public AttachmentTest {
     atans.clear();
     override_world = false;
     for (int c = 0; c < 4; ++c) {
-      pokef(k0_of(c), float(c + 1) / 16384.0f);
+      pokef(k0_of(c), float(2 * c + 3) / 65536.0f);  // 3, 5, 7, 9 / 2^16: no power of two
       for (int i = 0; i < 5; ++i) triple(triple_of(c, i), 1.0f + float(5 * c + i) / 1024.0f);
     }
     stub(kRotYXZ, [](u32) { write(g::r(g::A3), rotation_yx(g::rs(g::A0), g::rs(g::A1), g::rs(g::A2))); });
@@ -290,7 +290,7 @@ TEST_F(SpawningAttachmentTest, EachCopyCarriesThePoseWithItsOwnConstants) {
     override_world = true;
     world = rotation_yx(x, y, z);
     ASSERT_TRUE(go());
-    const float k0 = float(c.copy + 1) / 16384.0f;
+    const float k0 = float(2 * c.copy + 3) / 65536.0f;
     EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{carry(carrier_m, 0, local, carrier_pos[0], k0),
                                              carry(carrier_m, 1, local, carrier_pos[1], k0),
                                              carry(carrier_m, 2, local, carrier_pos[2], k0)}))
@@ -308,6 +308,36 @@ TEST_F(SpawningAttachmentTest, EachCopyCarriesThePoseWithItsOwnConstants) {
     EXPECT_EQ(atans[0].x, m11);
     EXPECT_EQ(atans[1].y, m12);
     EXPECT_EQ(atans[1].x, std::sqrt(m10 * m10 + m11 * m11));
+    {
+      // y: row 0 against u = (m11, -m10, 0) and w = (m10 m12, -m12 m11,
+      // m10^2 + m11^2), each normalised, in single precision.
+      const s32 i10 = world[3], i11 = world[4], i12 = world[5];
+      const volatile float u0 = float(i11), u1 = float(-i10), u2 = 0.0f;
+      const volatile float w0 = float(i10 * i12), w1 = float(-i12 * i11), w2 = float(i10 * i10 + i11 * i11);
+      const volatile float r00 = world[0], r01 = world[1], r02 = world[2];
+      volatile float A = u0 * r00, B = w0 * r00, t;
+      t = u1 * r01;
+      A = A + t;
+      t = r02 * u2;
+      A = A + t;
+      t = w1 * r01;
+      B = B + t;
+      t = w2 * r02;
+      B = B + t;
+      volatile float U = u0 * u0;
+      t = u1 * u1;
+      U = U + t;
+      U = U + u2;
+      volatile float V = w0 * w0;
+      t = w1 * w1;
+      V = V + t;
+      t = w2 * w2;
+      V = V + t;
+      A = A / std::sqrt(float(U));
+      B = B / std::sqrt(float(V));
+      EXPECT_EQ(atans[2].y, -B) << c.copy;
+      EXPECT_EQ(atans[2].x, A) << c.copy;
+    }
     const angles a = get_angles(self + OBJ_WORLD_ANGLES);
     EXPECT_EQ(u16(a[2]), conv(std::atan2(atans[0].y, atans[0].x), triple_of(c.copy, 2)));
     EXPECT_EQ(u16(a[0]), conv(std::atan2(atans[1].y, atans[1].x), triple_of(c.copy, 3)));
@@ -392,6 +422,48 @@ TEST_F(SpawningAttachmentTest, SpecialWorldMatricesTakeTheShortCases) {
   world = {-16384, 0, 0, 0, -16384, 0, 0, 0, 16384};
   ASSERT_TRUE(go());
   EXPECT_EQ(atans.size(), 3u);
+}
+
+// The two short cases on every copy, each through its own first and second
+// conversion (the triples of the copies all differ).
+TEST_F(SpawningAttachmentTest, EachCopyTakesTheShortCasesWithItsOwnConversions) {
+  struct copy_case {
+    int copy;
+    bool spawn, part;
+  };
+  const copy_case copies[] = {{COPY_SPAWN_PARENT, true, false},
+                              {COPY_SPAWN_PART, true, true},
+                              {COPY_FRAME_PARENT, false, false},
+                              {COPY_FRAME_PART, false, true}};
+  struct short_case {
+    matrix m;
+    u16 x;
+    int conv;
+    float ay, ax;
+  };
+  const short_case shorts[] = {
+      {{100, 200, 0, 0, 0, -16384, 300, 400, 500}, 0xC000, 0, 200.0f, 100.0f},
+      {{11585, 0, -9000, 0, 16384, 0, 7000, 0, 11585}, 0, 1, 7000.0f, 11585.0f},
+  };
+  for (const auto& c : copies)
+    for (const auto& sh : shorts) {
+      SetUp();
+      if (c.spawn) request(11);
+      carried_by(c.part);
+      override_world = true;
+      world = sh.m;
+      poke16(self + OBJ_WORLD_ANGLES + 2, 0x7777);
+      ASSERT_TRUE(go());
+      ASSERT_EQ(atans.size(), 1u) << c.copy << " " << sh.conv;
+      EXPECT_EQ(atans[0].y, sh.ay);
+      EXPECT_EQ(atans[0].x, sh.ax);
+      const u16 a = conv(std::atan2(sh.ay, sh.ax), triple_of(c.copy, sh.conv));
+      EXPECT_EQ(peek16(self + OBJ_WORLD_ANGLES), sh.x) << c.copy << " " << sh.conv;
+      EXPECT_EQ(peek16(self + OBJ_WORLD_ANGLES + 2), sh.conv == 1 ? a : 0u) << c.copy << " " << sh.conv;
+      EXPECT_EQ(peek16(self + OBJ_WORLD_ANGLES + 4), sh.conv == 0 ? a : 0u) << c.copy << " " << sh.conv;
+      if (c.spawn) { EXPECT_EQ(calls_of(kRotXYZ).at(0).a[1], u32(s32(s16(peek16(self + OBJ_WORLD_ANGLES + 2))))); }
+      TearDown();
+    }
 }
 
 TEST_F(SpawningAttachmentTest, ConversionFromTheThresholdSetsBit31) {

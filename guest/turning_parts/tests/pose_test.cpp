@@ -106,7 +106,8 @@ TEST_F(PoseTest, DriveStateTwoEvaluatesWithoutOpeningAndStillMirrors) {
 }
 
 TEST_F(PoseTest, TrackOpenWithTheRestartBitStartsTheAimAfresh) {
-  for (const member& m : kMembers) {
+  for (u32 i = 0; i < 4; ++i) {
+    const member& m = kMembers[i];
     for (bool restart : {false, true}) {
       SetUp();
       poke16(kOwner + OBJ_FRAME_STATE, 1);
@@ -115,8 +116,10 @@ TEST_F(PoseTest, TrackOpenWithTheRestartBitStartsTheAimAfresh) {
       pokef(kPart + PART_AIM_BLEND, 3.0f);
       run_part(m.routine);
       EXPECT_EQ(peek16(kPart + PART_AIM_SETUP), 1);
-      // The progress then advances one step (0.25) up to its limit (1.0).
-      EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), restart ? 0.375f : 1.0f) << std::hex << m.routine;
+      // The progress starts afresh from the member's own first value (0.125,
+      // 0.15625, 0.1875, 0.21875 from the swivel part on), then advances one
+      // step (0.25) up to its limit (1.0).
+      EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), restart ? 0.125f + 0.03125f * float(i) + 0.25f : 1.0f) << std::hex << m.routine;
       const bool clears = restart && m.routine == kSelector;
       EXPECT_EQ(peek16(kOwner + TURNING_SELECT), clears ? 0x8000u : 0xFFFFu);
       TearDown();

@@ -433,15 +433,26 @@ TEST_F(TrackingFamilyTest, TheFacingTestReadsTheOwnersRowTwo) {
 // factor, truncated; facing = (row 2 . D') (num / |d|) mult; the direction
 // is D' (num / |d|) when the facing is above 0.
 TEST_F(TrackingFamilyTest, TheTiltThroughItsOwnConstantsOnATurnedOwner) {
-  const member& m = kFamily[0];
   const float num = 150.0f, axis_num = 1.375f, unit = 16000.0f, q14_factor = 3.0f / 65536.0f;
   const fixture::q14_matrix& om = fixture::kFrameA;
   const vec3 d = {30011, -40009, 120007};
+  // Each member's tilt source for the angle 0xC00: the tracking part's own
+  // 0x1000 (>> 2, + 0x800), the relay part's parent's -0xC00 (negated), the
+  // selector part's own -0x2000 (0x1000 + -0x2000 / 8).
+  const std::pair<u32, u16> sources[3] = {{kPart, 0x1000}, {kOwner, 0xF400}, {kPart, 0xE000}};
+  for (u32 i = 0; i < 3; ++i)
   for (const float mult : {0.75f, -0.75f}) {
+    const member& m = kFamily[i];
     SetUp();
     fixture::fill_sine_table(kSineTable);
     first_frame(m);
-    poke16(kPart + TURNING_TILT, 0x1000);
+    for (const member& other : kFamily) {  // decoys: the other members' tilt constants
+      pokef(other.consts + 16, 170.0f);
+      pokef(other.consts + 20, 1.625f);
+      pokef(other.consts + 24, 15000.0f);
+      pokef(other.consts + 28, 5.0f / 65536.0f);
+    }
+    poke16(sources[i].first + TURNING_TILT, sources[i].second);
     pokef(m.consts + 16, num);
     pokef(m.consts + 20, axis_num);
     pokef(m.consts + 24, unit);
@@ -467,7 +478,7 @@ TEST_F(TrackingFamilyTest, TheTiltThroughItsOwnConstantsOnATurnedOwner) {
     // Not faced: the set-up's aim direction, the part's row 1 negated.
     const std::array<float, 3> set_up = {-float(om[3]), -float(om[4]), -float(om[5])};
     EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), mult > 0.0f ? (std::array<float, 3>{w[0] * inv, w[1] * inv, w[2] * inv}) : set_up)
-        << mult;
+        << std::hex << m.routine << " " << mult;
     TearDown();
   }
 }

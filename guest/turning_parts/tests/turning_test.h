@@ -76,10 +76,14 @@ class TurningTest : public GuestRoutineTest {
     poke16(kSineTable + 2 * 0x4000, 0x4000);
     poke16(kSineTable + 2 * 0xC000, 0xC000);
     for (u32 k = 0; k < 9; ++k) poke16(kRestMatrix + 2 * k, u16(0x1110 + 0x101 * k));
-    for (const member& m : kMembers) {
-      pokef(m.scale, 1.0f / 16384.0f);
-      pokef(m.init_progress, 0.125f);
-      if (m.consts) family_consts(m.consts);
+    // Each member's pose scale, first-frame progress and aim block differ
+    // from every other member's (no scale a power of two), so that a member
+    // that reads another's constants gets another result.
+    for (u32 i = 0; i < 4; ++i) {
+      const member& m = kMembers[i];
+      pokef(m.scale, float(3 + 2 * i) / 65536.0f);
+      pokef(m.init_progress, 0.125f + 0.03125f * float(i));
+      if (m.consts) family_consts(m.consts, i);
     }
     swivel_consts();
     for (u32 r : {kOwner, kParent, kPart, kObject}) fill(r, 696, 0);
@@ -147,9 +151,11 @@ class TurningTest : public GuestRoutineTest {
       });
   }
 
-  // The twelve aim singles of a family member.
-  void family_consts(u32 c) {
-    const float v[12] = {0.25f, 0.25f, 1.0f, 1.0f, 1.0f, 1.0f, 16384.0f, 1.0f / 16384.0f, 1.0f, 0.5f, 1.0f, 0.25f};
+  // The twelve aim singles of family member i (1 to 3): the facing
+  // multiplier (whose size only scales the facing test) is the member's own.
+  void family_consts(u32 c, u32 i) {
+    const float facing[4] = {0.0f, 0.75f, 0.875f, 1.125f};
+    const float v[12] = {0.25f, 0.25f, 1.0f, 1.0f, 1.0f, 1.0f, 16384.0f, 1.0f / 16384.0f, facing[i], 0.5f, 1.0f, 0.25f};
     for (u32 k = 0; k < 12; ++k) pokef(c + 4 * k, v[k]);
   }
   // The singles of the swivel part's aim: the same roles with the same values,
