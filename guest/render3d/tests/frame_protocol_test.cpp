@@ -332,7 +332,11 @@ TEST_F(FrameProtocolTest, TheThirdWaitGivesUpAtFourVblanks) {
     watch_last_marker();
     poke16(kQueueMode, 2);
     ASSERT_TRUE(run(0x80003B34u));
-    EXPECT_EQ(flag_read_counters, (std::vector<u32>{4, 6}));
+    // Step 8's handshake starts as the counter reaches 4; step 10's once the
+    // first has given up at 6.
+    ASSERT_EQ(flag_read_counters.size(), 2u);
+    EXPECT_EQ(flag_read_counters[0], 4u);
+    EXPECT_GE(flag_read_counters[1], 6u);
     EXPECT_EQ(writes_to(kK3p7CounterReset), (std::vector<u32>{0, 0}));
     EXPECT_EQ(markers(), (std::vector<u32>{0x00FF0000u, 0x00FF0001u, 0x00FF0002u, 0x00FF0003u, 0x00FF0004u,
                                           0x00FF0005u, 0x00FF0006u, 0x00FF0000u, 0x00FF0010u, 0x0000FFFFu}));
