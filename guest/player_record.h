@@ -12,35 +12,138 @@ constexpr u32 kRecord1 = 0x802F44D4u;     // player 2's record: kRecords + kReco
 constexpr u32 kLocalIndex = 0x802CEE28u;  // word: this cabinet's player index, 0 or 1
 constexpr u32 kFlags0 = 0x802F43D0u;      // player 1's flags word
 constexpr u32 kFlags1 = 0x802F4844u;      // player 2's flags word
-// Bits of the flags word (PR_FLAGS) that every reader shares:
-// kSideBit (bit 31) is the record's index on this cabinet: clear in the
-// first record, set in the second (the cabinet test is_local compares it
-// with kLocalIndex).
+// Bits of the flags word (PR_FLAGS), one name each. Where routines of
+// different topics read a bit for their own ends, its comment says what
+// each of them picks by it. Bits 9 and 28 have no reader.
+//
+// kJumpReadyBit (bit 0): this cabinet's jump-ready mark, set by the shot
+// the jump prompt takes; a jump needs it in one of the two records and
+// kJumpPromptBit in one of them; the jump clears it.
+constexpr u32 kJumpReadyBit = 0x1u;
 // kSecondSetBit (bit 1) is the record's player set: clear for the first
 // player, set for the second, chosen at the game's start and the same on
 // both cabinets whatever the record's index there. It picks the record's
 // set everywhere it is read: the character's sound and voice codes and
 // side-flags byte, the stored view and light copies, the ranking's time
 // slot, and the copies of the game-state block and the results exchange.
-constexpr u32 kSideBit = 0x80000000u;
 constexpr u32 kSecondSetBit = 0x2u;
-// kOpenToShotsBit (bit 6): the player is out of cover and can be shot at;
-// the marker on the local player shows only while it is set.
-// kPlayerBit (bit 15): the record is a player in play; the objects that
-// light, mark or aim at players take only such records.
-// kPlayer1Bit and kPlayer2Bit (bits 24, 25): the record answers to an
-// object's selection of player 1 or player 2 (a light object's groups,
-// a marker's target bits).
+// kJumpPromptBit (bit 2): the other jump-ready mark; while either record
+// has it the jump prompt shows (where the node has a jump) and the coin
+// step of the play handler converts coins. Cleared at every segment start
+// and by the jump; a script command sets or clears it in both records.
+constexpr u32 kJumpPromptBit = 0x4u;
+// kAutoGunBit (bit 3): the gun fires by itself and its magazine stays full:
+// it follows bit 2 of the character's side-flags byte; the shots hold the
+// shot count at 9 and start no reload sound, the status display shows the
+// automatic gun. The aim status test
+// screen sets it on record 0 so that its shots count nothing.
+constexpr u32 kAutoGunBit = 0x8u;
+// kStandBit (bit 4): set while the stand switch is held; the stand-bit
+// routine turns it into PR_STATE bit 16, the continue flow clears it.
+constexpr u32 kStandBit = 0x10u;
+// kReloadPointBit (bit 5): the record is at its reload point (nine or more
+// frames before its track's end, or near the end of a track with a next
+// one); the reload runs on the frame it comes on.
+constexpr u32 kReloadPointBit = 0x20u;
+// kOpenToShotsBit (bit 6): the player is out of cover and can be shot at:
+// the status step sets it on the last two frames of the record's track.
+// The shot and hit tests and the player effects take shots only while it
+// is set; the marker on the local player shows only while it is set; the
+// aim decisions prefer the player that has it; a record's pose-and-trigger
+// step holds the trigger while it is set; the debris pull and the zone
+// events want it set with kHitsHeldBit clear.
 constexpr u32 kOpenToShotsBit = 0x40u;
+// kMayFireBit (bit 7): the player may fire: the status step sets it on the
+// last three frames of the track unless kNodeDoneBit is set; no shot
+// without it (the status display reads it with the shot count).
+constexpr u32 kMayFireBit = 0x80u;
+// kShotBit (bit 8): the player fired in this frame; the status step clears
+// it in the next.
+constexpr u32 kShotBit = 0x100u;
+// kTimedStartBit (bit 10): set for one frame when the timed states of
+// kHitsHeldBit and kHitReactionBit start: the records update starts their
+// counters by it, the local frame's hint 8 and the record's jolt start on
+// it.
+constexpr u32 kTimedStartBit = 0x400u;
+// kHitsHeldBit (bit 11): hits on the player are held off, a timed state of
+// 240 frames counted in PR_HOLD (the continue flow's exits and the linked
+// opening set it); the view-cone test does not run, and the hit event, the
+// shot tests and the player effects take no hit while it is set.
+constexpr u32 kHitsHeldBit = 0x800u;
+// kAltTakenBit (bit 12): the record took or claimed the alternative branch
+// of its route node (NODE_ALT).
+constexpr u32 kAltTakenBit = 0x1000u;
+// kFlowBit (bit 13): the player is in the game-flow (continue) state: the
+// local record runs the continue-flow handler and the results screens
+// instead of its play work and status display; silences the segment-start
+// sound (as kNodeDoneBit does); the time limit does not count.
+constexpr u32 kFlowBit = 0x2000u;
+// kContinuePromptBit (bit 14): the continue prompt is open (the flow's
+// step writes it; the other cabinet's flow reads it with kFlowBit).
+constexpr u32 kContinuePromptBit = 0x4000u;
+// kPlayerBit (bit 15): the record is a player in play, set when a game
+// start initialises it. The objects that light, mark, choose or aim at
+// players take only such records (read there as the player being
+// "active", "enabled" or "aimable"); the record driver steps the other
+// cabinet's record only while it is set.
 constexpr u32 kPlayerBit = 0x8000u;
+// kNodeDoneBit (bit 16): the current route node is finished. While it is
+// set the status step sets no kMayFireBit and the record's hit event takes
+// no hit; the segment start plays no sound.
+constexpr u32 kNodeDoneBit = 0x10000u;
+// kDoneByConditionBit (bit 17): the node was finished by its own condition
+// routine; the track step then marks its track's end (PR_STATE bit 1).
+constexpr u32 kDoneByConditionBit = 0x20000u;
+// kHitReactionBit (bit 18): the player's hit reaction, a timed state of 70
+// frames counted in PR_TIMER18; no kMayFireBit while it lasts; the continue
+// flow's exits clear it.
+constexpr u32 kHitReactionBit = 0x40000u;
+// kAdvanceBit (bit 19): advance to the next route node.
+constexpr u32 kAdvanceBit = 0x80000u;
+// kDecisionsOpenBit (bit 20): the branch decisions of the finished node are
+// still open.
+constexpr u32 kDecisionsOpenBit = 0x100000u;
+// kTakeAltBit (bit 21): take the alternative branch (NODE_ALT): set by the
+// finish marking when the node has one, cleared when the other record has
+// claimed it.
+constexpr u32 kTakeAltBit = 0x200000u;
+// kTakeBranchBit (bit 22): take the branch of the node's branch record
+// (NODE_BRANCH): set by the finish marking when the node has one and no
+// alternative, cleared when the branch routine says no.
+constexpr u32 kTakeBranchBit = 0x400000u;
+// kMayLeaveBit (bit 23): copy of bit 6 of NODE_FLAGS: the record may leave
+// the node without the other player.
+constexpr u32 kMayLeaveBit = 0x800000u;
+// kPlayer1Bit and kPlayer2Bit (bits 24, 25): the record's route node
+// belongs to light group 1 or 2 (the node set-up copies them from its
+// flags): the record answers to an object's or a command's selection of
+// player 1 or player 2 (a light object's groups, a marker's target bits,
+// the aim and target choices). kPlayer1Bit also chooses which jump id
+// each record takes, and the record that follows the first hinge.
 constexpr u32 kPlayer1Bit = 0x01000000u;
 constexpr u32 kPlayer2Bit = 0x02000000u;
-// kHitsHeldBit (bit 11): hits on the player are held off; the view-cone
-// test does not run while it is set.
+// kAtEndBit (bit 26): copy of PR_STATE bit 1, the record's track end, made
+// by the track routines before they position the record (the end mirror);
+// needed for every advance to the next route node.
+constexpr u32 kAtEndBit = 0x04000000u;
+// kJumpBit (bit 27): jump to the route node whose id is in PR_JUMP_ID.
+constexpr u32 kJumpBit = 0x08000000u;
 // kFrozenBit (bit 29): the record stands still: its play-time counters do
-// not count and the swinging objects do not trigger on it.
-constexpr u32 kHitsHeldBit = 0x800u;
+// not count, its hooks do not run and the swinging objects do not trigger
+// on it; on record 0 it stops the per-frame update and the driver of both
+// records (the linked states and the start handler set it on both).
 constexpr u32 kFrozenBit = 0x20000000u;
+// kLinkDrivenBit (bit 30): the record is driven by the cabinet link: the
+// link decoder writes its node id and the low 24 bits of this word and its
+// counters follow the link frame counter; the per-frame record step does
+// not step it, the record's hit event and the behaviour entries leave it
+// alone, and the aim decisions swap the message indices for it. The link
+// receive step clears it (with kFlowBit) on a timed-out link.
+constexpr u32 kLinkDrivenBit = 0x40000000u;
+// kSideBit (bit 31) is the record's index on this cabinet: clear in the
+// first record, set in the second (the cabinet test is_local compares it
+// with kLocalIndex).
+constexpr u32 kSideBit = 0x80000000u;
 
 // Fields of a record (offsets from its start).
 constexpr u32 PR_POS = 0;               // three s32: the view position x, y, z

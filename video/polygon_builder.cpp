@@ -267,6 +267,21 @@ inline double det3(const float* a, const float* b, const float* c) {
 // read them back from the polygon store.
 s32 poly_keys[BUILT_MAX_POLYS];
 
+// The polygon store is written once per frame, a few fields of each of its
+// cache lines at a time and not all of them (a polygon's unused vertex slots
+// keep their bytes): the lines a few polygons ahead of the one being made are
+// fetched early, so that its stores do not wait for them. A fetch past the
+// store's end stays inside the frame record.
+constexpr int STORE_AHEAD = 8;
+[[gnu::always_inline]] inline void fetch_store_ahead(const built_poly* poly) {
+#if defined(__SSE2__) || defined(_M_X64)
+  const char* ahead = reinterpret_cast<const char*>(poly + STORE_AHEAD);
+  for (int at = 0; at < 256; at += 64) _mm_prefetch(ahead + at, _MM_HINT_T0);
+#else
+  (void)poly;
+#endif
+}
+
 // Stores the fields every kept polygon shares and counts it.
 inline void keep(build_ctx& c, built_poly* p, s32 stencil, s32 cmode, s32 tbase, s32 bank, s32 fog, s32 alpha) {
   poly_keys[c.count] = p->zkey;
@@ -311,6 +326,7 @@ void setup_xform(const render_entry& e, model_xform* x) {
 #endif
   m[8] = M[8];
   fm[8] = float(M[8]);
+#pragma GCC unroll 3
   for (int j = 0; j < 3; ++j) {
     x->mcol[j][0] = fm[j];
     x->mcol[j][1] = fm[3 + j];
@@ -336,6 +352,7 @@ void setup_xform(const render_entry& e, model_xform* x) {
   // Rows 0 and 1 in the low register, row 2 in the high one.
   __m128d lo = _mm_setzero_pd(), hi = _mm_setzero_pd();
   const double v[3] = {v0, v1, v2};
+#pragma GCC unroll 3
   for (int j = 0; j < 3; ++j) {
     const __m128 col = _mm_load_ps(x->mcol[j]);
     const __m128d vj = _mm_set1_pd(v[j]);
@@ -474,6 +491,9 @@ struct numbered_poly {
   model_poly mp;
   s32 stencil, fog;
   float half;  // the half texel added to its texture coordinates
+  u32 ref;     // its first vertex among the model's numbered vertices
+  u16 corner[4];  // its vertices' corner numbers (a triangle's fourth is its first)
+  bool flat;   // shade mode 3 with one normal word: every vertex has the first one's shade
 };
 numbered_poly model_polys[BUILD_MAX_POLYS];
 u32 polys_used;
@@ -538,11 +558,12 @@ void number_model(model_numbering& mn, u32 s, u32 limit, s32 alpha_color) {
     ++n_headers;
     last_at = m;
     if (n > 4) fits = false;
+    numbered_poly* made = nullptr;  // this header's polygon in model_polys
     if (n >= 3 && fits) {
       if (polys_used + n_polys == BUILD_MAX_POLYS) fits = false;
       else {
         const u32 a = p[1];
-        numbered_poly& np = model_polys[polys_used + n_polys++];
+        numbered_poly& np = *(made = &model_polys[polys_used + n_polys++]);
         np.mp = model_poly{h, a, n, (h >> 19) & 3, has_depth ? p[2] : 0, p + 2 + has_depth};
         const s32 bank = s32((a >> 24) & 0x7F);
         const s32 look[8] = {s32((h >> 28) & 7),
@@ -557,6 +578,8 @@ void number_model(model_numbering& mn, u32 s, u32 limit, s32 alpha_color) {
         np.stencil = s32((a >> 11) & 1);
         np.fog = (a >> 31) ? 0 : 1;
         np.half = (vdl_game.texel_offset_off == 0 && !(a & 0x800)) ? 0.5f : 0.0f;
+        np.ref = n_refs;
+        np.flat = true;
       }
     }
     if (n >= 3) {
@@ -580,9 +603,12 @@ void number_model(model_numbering& mn, u32 s, u32 limit, s32 alpha_color) {
           float* nr = ref_normal[refs_used + n_refs];
           unpack_normal(sw[k], nr);
           nr[3] = (k > 0 && sw[k] == sw[k - 1]) ? 1.0f : 0.0f;
+          if (made && k > 0 && sw[k] != sw[k - 1]) made->flat = false;
         }
+        if (made) made->corner[k] = u16(key.corner);
         refs[n_refs++] = u16(key.corner);
       }
+      if (made && n == 3) made->corner[3] = made->corner[0];
     }
     m += vert_at + 3 * n;
     if (h & 0x10000) {
@@ -641,6 +667,7 @@ void transform_corners(const model_xform& x, const model_numbering& mn) {
   const __m128d less_half = _mm_set1_pd(-0.5 + 1.0 / 32768.0), to_int = _mm_set1_pd(6755399441055744.0);
   __m128d row[3][3];
   __m128 t[3];
+#pragma GCC unroll 3
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) row[i][j] = _mm_set1_pd(double(x.irow[i][j]) / 16384.0);
     t[i] = _mm_set1_ps(x.t[i]);
@@ -659,6 +686,7 @@ void transform_corners(const model_xform& x, const model_numbering& mn) {
     const __m128d x0 = _mm_cvtepi32_pd(ix), x1 = _mm_cvtepi32_pd(_mm_shuffle_epi32(ix, _MM_SHUFFLE(1, 0, 3, 2)));
     const __m128d y0 = _mm_cvtepi32_pd(iy), y1 = _mm_cvtepi32_pd(_mm_shuffle_epi32(iy, _MM_SHUFFLE(1, 0, 3, 2)));
     const __m128d z0 = _mm_cvtepi32_pd(iz), z1 = _mm_cvtepi32_pd(_mm_shuffle_epi32(iz, _MM_SHUFFLE(1, 0, 3, 2)));
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
       const __m128i d =
           _mm_castps_si128(_mm_shuffle_ps(shifted(i, x0, y0, z0), shifted(i, x1, y1, z1), _MM_SHUFFLE(2, 0, 2, 0)));
@@ -693,17 +721,26 @@ float light_shade(const model_xform& x, const float n[3]) {
   };
   len2 = sum3(_mm_mul_ps(r, r));
   dot = sum3(_mm_mul_ps(r, _mm_load_ps(x.light)));
+  float len = _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(len2)));  // std::sqrt's result, without its errno path
+  if (len == 0) len = 1;
+  // The clamps without branches (half the faces turn from the light):
+  // _mm_max_ss(a, 0) is a > 0 ? a : 0, as std::max(0.0f, a) is (NaN and -0
+  // give 0), and _mm_min_ss(a, 64) is a < 64 ? a : 64, as std::min(64.0f, a).
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 d = _mm_max_ss(_mm_div_ss(_mm_set_ss(dot), _mm_set_ss(len)), zero);
+  const __m128 lit = _mm_add_ss(_mm_mul_ss(_mm_set_ss(x.power), d), _mm_set_ss(x.ambient));
+  return _mm_cvtss_f32(_mm_min_ss(_mm_max_ss(lit, zero), _mm_set_ss(64.0f)));
 #else
   float r[3];
   for (int i = 0; i < 3; ++i) r[i] = x.mcol[0][i] * n[0] + x.mcol[1][i] * n[1] + x.mcol[2][i] * n[2];
   len2 = r[0] * r[0] + r[1] * r[1] + r[2] * r[2];
   dot = r[0] * x.light[0] + r[1] * x.light[1] + r[2] * x.light[2];
-#endif
   float len = std::sqrt(len2);
   if (len == 0) len = 1;
   const float d = dot / len;
   const float s = x.power * std::max(0.0f, d) + x.ambient;
   return std::min(64.0f, std::max(0.0f, s));
+#endif
 }
 
 // The shade of vertex k of a model polygon whose shade words start at `sw`,
@@ -1003,7 +1040,7 @@ template <bool Numbered>
                                                const float (*normal)[4], float half, float (*in)[PV_COMPONENTS],
                                                const numbered_poly* np, const entry_fields* ef) {
   const u32 n = mp.n, a = mp.a;
-  const u32 c0 = corner[0], c1 = corner[1], c2 = corner[2], c3 = corner[n == 4 ? 3 : 0];
+  const u32 c0 = corner[0], c1 = corner[1], c2 = corner[2], c3 = corner[Numbered || n == 4 ? 3 : 0];
   // Back-face culling on the view-space vertices, before mirroring: det3 of
   // corners 0, 1, 2 in the low lane and of 0, 2, 3 (a quad's second half)
   // in the high one, the same double steps in each.
@@ -1026,7 +1063,9 @@ template <bool Numbered>
   // The shades of vertices 0 to n - 1 in order (a triangle's fourth lane
   // repeats the first).
   float sh[4];
-  if (mp.shade_mode == 3) {
+  if (Numbered && mp.shade_mode == 3 && np->flat) {
+    sh[0] = sh[1] = sh[2] = sh[3] = light_shade(x, normal[0]);
+  } else if (mp.shade_mode == 3) {
     sh[0] = light_shade(x, normal[0]);
     for (u32 k = 1; k < 3; ++k) sh[k] = normal[k][3] != 0 ? sh[k - 1] : light_shade(x, normal[k]);
     sh[3] = n == 3 ? sh[0] : normal[3][3] != 0 ? sh[2] : light_shade(x, normal[3]);
@@ -1055,6 +1094,7 @@ template <bool Numbered>
     return true;
   }
   built_poly* poly = &c.f->polys[c.count];
+  fetch_store_ahead(poly);
   poly->count = int(n);
   poly->blend = blend;
   float near, far;
@@ -1081,6 +1121,24 @@ template <bool Numbered>
       keep_model_poly(c, poly, mp.h, a);
   }
   return false;
+}
+#endif
+
+#if defined(__SSE2__) || defined(_M_X64)
+// The polygons `np` (n of them) of a whole model for one entry, whose
+// numbered vertices' texture coordinates and normals start at `tex` and
+// `normal`. Apart from model_entry, whose general walk would keep registers
+// from this loop.
+[[gnu::noinline]] void whole_model_polys(build_ctx& c, const render_entry& e, int index, const model_xform& x,
+                                         const numbered_poly* np, u32 n, const u32* tex, const float (*normal)[4],
+                                         const entry_fields& ef) {
+  float in[MAX_MODEL_VERTS][PV_COMPONENTS];
+  for (u32 i = 0; i < n; ++i) {
+    const model_poly& mp = np[i].mp;
+    const u32 ref = np[i].ref;
+    if (corner_poly<true>(c, e, index, x, mp, np[i].corner, tex + ref, normal + ref, np[i].half, in, np + i, &ef))
+      model_poly_finish(c, e, index, mp, in);
+  }
 }
 #endif
 
@@ -1117,14 +1175,7 @@ void model_entry(build_ctx& c, const render_entry& e, int index) {
       u64(c.count) + numbered->n_headers <= BUILT_MAX_POLYS && s2 + numbered->last_at < c.limit) {
     c.headers_left -= numbered->n_headers;
     c.walk_left -= numbered->words;
-    const numbered_poly* np = model_polys + numbered->first_poly;
-    u32 ref = 0;
-    for (u32 i = 0; i < numbered->n_polys; ++i) {
-      const model_poly& mp = np[i].mp;
-      if (corner_poly<true>(c, e, index, x, mp, refs + ref, tex + ref, normal + ref, np[i].half, in, np + i, &ef))
-        model_poly_finish(c, e, index, mp, in);
-      ref += mp.n;
-    }
+    whole_model_polys(c, e, index, x, model_polys + numbered->first_poly, numbered->n_polys, tex, normal, ef);
     return;
   }
 #endif

@@ -23,7 +23,7 @@ bool action_pass_done(u32 blk, u32 at) {
   g::charge(2);
   if (n != 0) {
     // Another pass: the object's handler plays the action again.
-    g::wr32(blk + in_block(OBJ_STATE_FLAGS), g::rd32(blk + in_block(OBJ_STATE_FLAGS)) | 0x2u);
+    g::wr32(blk + in_block(OBJ_STATE_FLAGS), g::rd32(blk + in_block(OBJ_STATE_FLAGS)) | OBJF_START_ACTION);
     g::r(g::V0, 0);
     g::charge(4);
     return false;

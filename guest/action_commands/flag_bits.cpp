@@ -1,6 +1,6 @@
 // Script commands that copy bits of the command word into an object's
-// option halfword: the player selection bits, and the bit 11 that comes with
-// clearing three of the object's words.
+// option halfword: the player selection bits, and the sound bit that comes
+// with clearing the movement sound's stored position.
 #include "guest/action_commands/action_commands.h"
 
 using namespace action_commands;
@@ -15,18 +15,19 @@ GUEST_ROUTINE(800C8594, 800C85C0) {
   g::ret();
 }
 
-// Words +0xD4, +0xD0, +0xCC cleared; bit 11 := bit 8 of the command word
-// unless the object is held out.
+// The movement sound's stored position (OBJ_SOUND_POS) cleared, z first;
+// DRAWF_SOUND_ON := bit 8 of the command word unless the object is fed by
+// the link.
 GUEST_ROUTINE(800C8AB0, 800C8B08) {
   const u32 blk = g::r(g::A0);
-  g::wr32(blk + 0xD4, 0);
-  g::wr32(blk + 0xD0, 0);
-  g::wr32(blk + 0xCC, 0);
+  g::wr32(blk + in_block(OBJ_SOUND_POS) + 8, 0);
+  g::wr32(blk + in_block(OBJ_SOUND_POS) + 4, 0);
+  g::wr32(blk + in_block(OBJ_SOUND_POS), 0);
   g::charge(5);
   if (s32(g::rd32(blk + in_block(OBJ_STATE_FLAGS))) >= 0) {
     const u32 w = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
     const u16 h = g::rd16(blk + in_block(OBJ_DRAW_FLAGS));
-    g::wr16(blk + in_block(OBJ_DRAW_FLAGS), (w & 0x100u) ? u16(h | 0x0800u) : u16(h & 0xF7FFu));
+    g::wr16(blk + in_block(OBJ_DRAW_FLAGS), (w & 0x100u) ? u16(h | DRAWF_SOUND_ON) : u16(h & ~DRAWF_SOUND_ON));
     g::charge(10);
   }
   advance_script(blk, 4);

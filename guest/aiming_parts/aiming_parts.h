@@ -22,7 +22,7 @@ using g::fs;
 
 
 // ---- part record ------------------------------------------------------------------------------
-// The aim state of the layout's PART_AIM_* fields and AIMER_ON_TARGET; the
+// The aim state of the layout's PART_AIM_* fields (PART_AIM_HELD among them); the
 // PARTREQ_* bits of PART_REQUESTS (the callback, a spawned piece).
 
 // ---- object record: OBJ_BOUND_INDEX, OBJ_DRAW_FLAGS with DRAWF_AIMING and DRAWF_RESET_AIM,

@@ -85,7 +85,7 @@ void aim_setup(const aimer_layout& A, u32 part) {
     return;
   }
   g::wr16(part + PART_AIM_SETUP, 1);
-  if (!A.twin) g::wr16(part + AIMER_ON_TARGET, 0);
+  if (!A.twin) g::wr16(part + PART_AIM_HELD, 0);
   g::wr16(part + PART_TARGET_KEY, 0xFFFF);
   g::wrf(part + PART_AIM_BLEND, g::rdf(A.setup_blend));
   static constexpr u32 kZero[7] = {PART_AIM_TARGET, PART_AIM_FROM, PART_AIM_TARGET + 4, PART_AIM_FROM + 4, PART_AIM_TARGET + 8,
@@ -230,7 +230,7 @@ bool holds_target(const aimer_layout& A, const records& rec, bool aimed) {
   if (A.twin) {
     g::pc(0x800563A4u);
     g::charge(2);
-    if (g::rds16(rec.parent + AIMER_ON_TARGET) == 0) return false;
+    if (g::rds16(rec.parent + PART_AIM_HELD) == 0) return false;
     g::charge(2);
     if (!aimed) return false;
     g::charge(3);
@@ -238,19 +238,19 @@ bool holds_target(const aimer_layout& A, const records& rec, bool aimed) {
   }
   g::pc(0x80054FDCu);
   if (!aimed) {
-    g::wr16(part + AIMER_ON_TARGET, 0);
+    g::wr16(part + PART_AIM_HELD, 0);
     g::charge(2);
     return false;
   }
   g::charge(3);
   if (g::rds16(part + PART_TARGET_KEY) < 0) {
     g::pc(0x80055010u);
-    g::wr16(part + AIMER_ON_TARGET, 0);
+    g::wr16(part + PART_AIM_HELD, 0);
     g::charge(2);
     return false;
   }
   g::pc(0x80054FF0u);
-  g::wr16(part + AIMER_ON_TARGET, 1);
+  g::wr16(part + PART_AIM_HELD, 1);
   g::charge(1);
   return true;
 }

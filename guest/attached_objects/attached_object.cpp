@@ -118,7 +118,7 @@ bool draw_and_effects(u32 rec) {
   if (g::rds16(prog::kPause) != 0) return true;
   if (!gx::call_args(kMovementSound, 0x800DD728u, 2, rec + OBJ_STATE_FLAGS, rec + OBJ_WORLD_POS)) return false;
   g::pc(0x800DD730u);
-  const u32 amount = (g::rd16(rec + OBJ_DRAW_FLAGS) & DF_MOVING) ? g::rd32(rec + EMIT_AMOUNT) : 0u;
+  const u32 amount = (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_SOUND_ON) ? g::rd32(rec + OBJ_MOVED) : 0u;
   g::charge(5);
   return gx::call_args(kTrailParticles, 0x800DD74Cu, 3, rec + OBJ_WORLD_POS, rec + OBJ_WORLD_ANGLES, g::r(g::A2), amount);
 }
@@ -140,7 +140,7 @@ bool quiet_draw_and_effects(u32 rec) {
   g::charge(3);
   if (g::rds16(prog::kPause) != 0) return true;
   g::pc(0x800DF070u);
-  const u32 amount = (g::rd16(rec + OBJ_DRAW_FLAGS) & DF_MOVING) ? g::rd32(rec + EMIT_AMOUNT) : 0u;
+  const u32 amount = (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_SOUND_ON) ? g::rd32(rec + OBJ_MOVED) : 0u;
   g::charge(5);
   return gx::call_args(kDustParticles, 0x800DF094u, 2, rec + OBJ_WORLD_POS, rec + OBJ_WORLD_ANGLES, g::r(g::A2), amount);
 }

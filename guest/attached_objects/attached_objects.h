@@ -4,7 +4,6 @@
 #pragma once
 #include "guest/attached_poses/attached_poses.h"
 #include "guest/linked_part_aim/linked_part_aim.h"
-#include "guest/object_sounds/object_sounds.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
 
@@ -12,12 +11,10 @@ namespace attached_objects {
 
 using namespace object_record;  // the object record's shared layout
 
-// u32: the distance moved that the movement sound leaves in the state block.
-constexpr u32 EMIT_AMOUNT = object_pool::REC_BLOCK + object_sounds::kObjValue;
+// OBJ_MOVED: the distance moved that the movement sound leaves in the record;
+// it feeds the particles while OBJ_DRAW_FLAGS has DRAWF_SOUND_ON.
 // s16: the phase a multi-part object's parts follow; 2 = only evaluate their tracks.
 using object_record::OBJ_FRAME_STATE;
-// Movement sound on; EMIT_AMOUNT feeds the particles.
-constexpr u32 DF_MOVING = object_sounds::kSoundFlag;
 
 // ---- routines of other parts of the program -----------------------------------------------------
 constexpr u32 kMovementSound = 0x800B4640u;  // (state block, &position words)

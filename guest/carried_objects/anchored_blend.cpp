@@ -75,7 +75,7 @@ GUEST_ROUTINE(80043248, 80043A60) {
     const u32 mode = g::rd32(rec + OBJ_STATE_FLAGS);
     const s16 ai = g::rds16(rec + ANCHOR_INDEX);
     g::charge(12);
-    if (!(mode & OBJF_LINK_FED) && ai >= 0 && (mode & TRACKF_START) && (g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_ANCHORED))
+    if (!(mode & OBJF_LINK_FED) && ai >= 0 && (mode & OBJF_START_ACTION) && (g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_ANCHORED))
       pose_copy(rec, pool_record(ai));
   }
 

@@ -93,16 +93,14 @@ using player_record::PR_HOLD;
 using player_record::PR_LIVES;
 using player_record::PR_RESULT;
 using player_record::PR_PROGRESS;
-enum : u32 {
-  PF_STAND = 0x10,
-  PF_HITS_HELD = 0x800,
-  PF_FLOW = 0x2000,
-  PF_PROMPT = 0x4000,
-  PF_HIT_REACTION = 0x40000,
-};
+using player_record::kStandBit;
+using player_record::kHitsHeldBit;
+using player_record::kFlowBit;
+using player_record::kContinuePromptBit;
+using player_record::kHitReactionBit;
 using player_record::kSecondSetBit;  // the continue voice
 using player_record::kSideBit;
-constexpr u32 kExitClear = 0xFFFBDFFFu;  // flow and hit-reaction bits off
+constexpr u32 kExitClear = ~(kFlowBit | kHitReactionBit);  // flow and hit-reaction bits off
 constexpr u16 kContinueTaken = 0x1000;
 constexpr u16 kHoldFrames = 240;
 

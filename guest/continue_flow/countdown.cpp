@@ -104,7 +104,7 @@ GUEST_ROUTINE(80016E28, 80016E88) {
   const s32 v = g::rs(g::A0);
   const u32 rec = local_record();
   g::charge(8);
-  if ((g::rd32(rec + PR_FLAGS) & PF_FLOW) == 0) {
+  if ((g::rd32(rec + PR_FLAGS) & kFlowBit) == 0) {
     g::charge(2);
     g::ret();
     return;

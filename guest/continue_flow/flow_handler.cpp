@@ -12,7 +12,7 @@ namespace {
 // The flag word of a record leaving the flow: flow and hit-reaction bits off,
 // hits held.
 void exit_flags(u32 rec) {
-  g::wr32(rec + PR_FLAGS, (g::rd32(rec + PR_FLAGS) & kExitClear) | PF_HITS_HELD);
+  g::wr32(rec + PR_FLAGS, (g::rd32(rec + PR_FLAGS) & kExitClear) | kHitsHeldBit);
   g::charge(6);
 }
 
@@ -66,7 +66,7 @@ GUEST_ROUTINE(80016698, 800166D0) {
     return;
   }
   g::pc(0x800166B0u);
-  g::wr32(rec + PR_FLAGS, (w | PF_FLOW) & ~PF_PROMPT);
+  g::wr32(rec + PR_FLAGS, (w | kFlowBit) & ~kContinuePromptBit);
   g::wr32(kFlowState, 0);
   g::wr32(kDisplayStep, 0);
   g::wr32(kSecondStep, 0);
@@ -105,7 +105,7 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
   gx::frame fr(32, 24);
   g::pc(0x80016B44u);
   const u32 rec = g::r(g::A0);
-  g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) & ~PF_STAND);
+  g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) & ~kStandBit);
   g::charge(6);
 
   // Flow link status: is the other cabinet's player in the prompt too?
@@ -114,7 +114,7 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
   g::charge(5);
   if (g::rd32(kLinkMode) == 2 && g::rds32(kLinkTimeout) > 0) {
     const u32 other = record(1u - g::rd32(kLocalIndex));
-    const bool in = (g::rd32(other + PR_FLAGS) & (PF_FLOW | PF_PROMPT)) == (PF_FLOW | PF_PROMPT);
+    const bool in = (g::rd32(other + PR_FLAGS) & (kFlowBit | kContinuePromptBit)) == (kFlowBit | kContinuePromptBit);
     g::wr32(kLinkStatus, u32(in ? LINK_BOTH_IN : LINK_OTHER_OUT));
     g::charge(14);
   }
@@ -182,8 +182,8 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
 
   g::pc(0x80016D68u);
   u32 w = g::rd32(rec + PR_FLAGS);
-  if (g::rd32(kPromptClosed) != 0) w &= ~PF_PROMPT;
-  else w |= PF_PROMPT;
+  if (g::rd32(kPromptClosed) != 0) w &= ~kContinuePromptBit;
+  else w |= kContinuePromptBit;
   g::wr32(rec + PR_FLAGS, w);
   g::charge(8);
 

@@ -73,7 +73,7 @@ layout member_layout(u32 start, u32 last, u32 scale);
 // world matrix with the block `consts` into the frame's SLOT_ANGLES (their
 // calls from `angles_site`), and the dust at the point with those angles,
 // the owner's object id and its moved distance when its flags have
-// EMITTING_DUST_MOVED (else 0): the steps at `strength_pc`, the call at
+// DRAWF_SOUND_ON (else 0): the steps at `strength_pc`, the call at
 // `dust_site`. False while an unwind passes.
 struct sound_and_dust {
   u32 sound, sound_site, point, consts, angles_site, strength_pc, dust_site;

@@ -178,7 +178,7 @@ bool movement_dust(const sound_and_dust& d, const records& rec, u32 sp) {
   const u32 angles = sp + SLOT_ANGLES;
   if (!matrix_angles(part + PART_MATRIX, d.consts, false, angles, d.angles_site)) return false;
   g::pc(d.strength_pc);
-  const u32 strength = (g::rd16(owner + OBJ_DRAW_FLAGS) & EMITTING_DUST_MOVED) ? g::rd32(owner + OBJ_MOVED) : 0u;
+  const u32 strength = (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_SOUND_ON) ? g::rd32(owner + OBJ_MOVED) : 0u;
   g::charge(6);
   return gx::call4(kDustParticles, d.dust_site, part + d.point, angles, u32(s32(g::rds16(owner + REC_ID))),
                    strength);

@@ -79,7 +79,7 @@ GUEST_ROUTINE(8006C90C, 8006D5A4) {
   const u32 f = g::rd32(s + OBJ_STATE_FLAGS);
   g::wr32(s + OBJ_STATE_FLAGS, f & ~OBJF_ONE_FRAME);
   g::charge(6);
-  if (f & HINGED_START) {
+  if (f & OBJF_START_ACTION) {
     g::charge(4);
     if (((g::rd32(s + HINGED_TABLE) + 1u) & 0xFFFFFFFEu) == 0) return leave();
     g::wr32(s + OBJ_STATE_FLAGS, f & 0xFFFEFFFDu);

@@ -122,8 +122,8 @@ GUEST_ROUTINE(8007049C, 80070810) {
   // Load request.
   const u32 state = g::rd32(s + OBJ_STATE_FLAGS);
   g::charge(3);
-  if (state & HINGED_START) {
-    g::wr32(s + OBJ_STATE_FLAGS, state & ~HINGED_START);
+  if (state & OBJF_START_ACTION) {
+    g::wr32(s + OBJ_STATE_FLAGS, state & ~OBJF_START_ACTION);
     const s32 result = load(s);
     g::pc(0x800706E0u);
     g::wr16(s + PATH_KIND, u16(result));

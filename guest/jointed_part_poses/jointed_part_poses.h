@@ -19,7 +19,7 @@ using g::fs;
 
 // ---- part record fields: the trigger latch PART_FLAG_SEEN and its count PART_FLAG_FRAMES,
 // the next frame's pose JOINTED_NEXT_POS and JOINTED_NEXT_MATRIX (views of the layout) ----------
-// ---- root record fields: the shared layout, DRAWF_SOUND_SIGNAL the trigger -----------------------
+// ---- root record fields: the shared layout, DRAWF_SOUND_ON the trigger -----------------------
 constexpr s32 kDrawLimit = 128;
 
 constexpr u32 kMovementSound = 0x800B4B64u;  // (update block, &position words): sound 0x9E while moving

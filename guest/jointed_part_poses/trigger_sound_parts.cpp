@@ -64,12 +64,12 @@ GUEST_ROUTINE(800E9810, 800E9ED8) {
   }
   // The trigger: one request on its first frame, then the hold count.
   g::charge(4);
-  if ((g::rd16(l.root + OBJ_DRAW_FLAGS) & DRAWF_SOUND_SIGNAL) == 0) {
+  if ((g::rd16(l.root + OBJ_DRAW_FLAGS) & DRAWF_SOUND_ON) == 0) {
     g::wr16(part + PART_FLAG_FRAMES, 0);
     g::wr16(part + PART_FLAG_SEEN, 0);
     return leave();
   }
-  if (g::rds16(part + PART_FLAG_SEEN) != s32(DRAWF_SOUND_SIGNAL)) {
+  if (g::rds16(part + PART_FLAG_SEEN) != s32(DRAWF_SOUND_ON)) {
     const u32 v = fr.sp() + 24;
     g::wr32(v, g::rd32(part + PART_POS));
     g::wr32(v + 4, g::rd32(part + PART_POS + 4));
@@ -86,10 +86,10 @@ GUEST_ROUTINE(800E9810, 800E9ED8) {
   g::wr16(part + PART_FLAG_FRAMES, u16(n));
   g::charge(6);
   if (s32(s16(n)) < kHoldFrames) {
-    g::wr16(part + PART_FLAG_SEEN, u16(DRAWF_SOUND_SIGNAL));
+    g::wr16(part + PART_FLAG_SEEN, u16(DRAWF_SOUND_ON));
     return leave();
   }
-  g::wr16(l.root + OBJ_DRAW_FLAGS, u16(g::rd16(l.root + OBJ_DRAW_FLAGS) & 0xF7FFu));
+  g::wr16(l.root + OBJ_DRAW_FLAGS, u16(g::rd16(l.root + OBJ_DRAW_FLAGS) & ~DRAWF_SOUND_ON));
   g::wr16(part + PART_FLAG_SEEN, 0);
   leave();
 }

@@ -78,7 +78,7 @@ void take_action(u32 rec, const body& v) {
   g::charge(5);
   if (w1 & OBJF_TARGETABLE) {
     if ((g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_NUMBER) != (v.action & 0x3FF)) {
-      g::wr32(rec + OBJ_STATE_FLAGS, w1 | OBJF_NEW_ACTION);
+      g::wr32(rec + OBJ_STATE_FLAGS, w1 | OBJF_START_ACTION);
       g::charge(2);
     }
     g::wr16(rec + OBJ_TRACK_SELECT, u16(v.action));

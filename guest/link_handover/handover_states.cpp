@@ -132,7 +132,7 @@ GUEST_ROUTINE(80014F3C, 80015160) {
         if (!(g::rd8(obj + OBJ_COUNTDOWNS) & 0xE0)) {
           stage(obj);
           g::pc(0x800150D8u);
-          g::wr32(obj + OBJ_STATE_FLAGS, g::rd32(obj + OBJ_STATE_FLAGS) | kSentBit);
+          g::wr32(obj + OBJ_STATE_FLAGS, g::rd32(obj + OBJ_STATE_FLAGS) | OBJF_SENT);
           g::charge(4);
           if (!gx::call_args(kSendObject, 0x800150ECu, 2, kStaged, kStagedTail)) return;
         }

@@ -39,10 +39,10 @@ using object_pool::kPool;
 using object_pool::kRecordSize;
 using object_record::REC_BLOCK;              // the sent state: the state block from its first byte
 constexpr u32 kSentBytes = 344;
-using object_record::OBJ_STATE_FLAGS;        // takes kSentBit once the object is sent
+using object_record::OBJ_STATE_FLAGS;        // takes OBJF_SENT once the object is sent
 using object_record::OBJ_COUNTDOWNS;         // bits 5-7 (a countdown running) keep the object from being sent
 using object_record::OBJ_TRACK_SCALE;        // the first of the six words sent as the tail
-constexpr u32 kSentBit = 0x40000000u;
+using object_record::OBJF_SENT;
 
 // ---- routines of this topic --------------------------------------------------------------------
 constexpr u32 kLeaveLink = 0x80014E10u;

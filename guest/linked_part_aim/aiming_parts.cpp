@@ -182,7 +182,7 @@ bool aim(u32 part, u32 owner, u32 kick, const twin& t) {
 // Aim weight, the turn toward the aim and the drawing; false while an unwind passes.
 bool turn_and_draw(u32 part, u32 owner, u32 kick, bool aimed, const twin& t, u32 sp) {
   const u32 L = t.lit;
-  const bool up = g::rds16(kick + LINKED_ON_TARGET) != 0 && aimed && g::rds16(part + PART_TARGET_KEY) >= 0;
+  const bool up = g::rds16(kick + PART_AIM_HELD) != 0 && aimed && g::rds16(part + PART_TARGET_KEY) >= 0;
   g::charge(8);
   step_weight(part, up, L + L_RISE, L + L_WLIMIT, L + L_FALL);
   const fs w = g::rdf(part + PART_AIM_WEIGHT);

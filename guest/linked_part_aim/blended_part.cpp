@@ -88,7 +88,7 @@ s32 takeover(u32 part, u32 owner, u32 b) {
     g::charge(10);
     return 1;
   }
-  const u32 taken = flags_of(b) & (RECF_CONTACT | RECF_NO_CONTACT);
+  const u32 taken = flags_of(b) & (RECF_SHOT_CANDIDATE | RECF_SHOT_MODEL);
   g::wr16(part + LINKED_TAKEN_CONTACT, u16(taken));
   set_flags(b, flags_of(b) & 0xFFF9u);
   set_flags(part, flags_of(part) | g::rd16(part + LINKED_TAKEN_CONTACT));

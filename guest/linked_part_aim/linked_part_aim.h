@@ -25,8 +25,8 @@ using g::fs;
 // The LINKED_* views of the layout (the kick records' and two-target parts'
 // words, the blended part's taken contact bits and the owner's take-over),
 // the blended part's MULTIPART_LINK (its blend source), the PART_HIT_TEST
-// and PART_HIT_DATA it takes over from it with RECF_CONTACT and
-// RECF_NO_CONTACT, the PARTREQ_* bits of PART_REQUESTS.
+// and PART_HIT_DATA it takes over from it with RECF_SHOT_CANDIDATE and
+// RECF_SHOT_MODEL, the PARTREQ_* bits of PART_REQUESTS.
 
 // ---- owner and object records (kind 1) ------------------------------------------------------------
 // TURNING_SELECT (the target choice), the LINKED_TAKEOVER fields,

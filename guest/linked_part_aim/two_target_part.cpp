@@ -44,7 +44,7 @@ void setup(u32 part) {
   if (g::rds16(part + PART_AIM_SETUP) != 0) return;
   g::wr16(part + PART_AIM_SETUP, 1);
   g::wr16(part + PART_TARGET_KEY, 0xFFFF);
-  g::wr16(part + LINKED_ON_TARGET, 0xFFFF);
+  g::wr16(part + TWO_TARGET_KEY_B, 0xFFFF);
   g::wr32(part + PART_AIM_BLEND, g::rd32(kSetupBlend));
   for (u32 i = 0; i < 3; ++i) {
     g::wr32(part + PART_AIM_TARGET + 4 * i, 0);
@@ -135,7 +135,7 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
       for (u32 i = 0; i < 3; ++i) b.pt[i] = a.pt[i];
     for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_AIM_TARGET + 4 * i, u32(add(a.pt[i], b.pt[i]) >> 1));
     g::charge(24);
-    if (g::rds16(part + PART_TARGET_KEY) != a.key || g::rds16(part + LINKED_ON_TARGET) != b.key) {
+    if (g::rds16(part + PART_TARGET_KEY) != a.key || g::rds16(part + TWO_TARGET_KEY_B) != b.key) {
       if (g::eq(g::rdf(part + PART_AIM_WEIGHT), fzero())) {
         copy3(part + PART_AIM_FROM, part + PART_AIM_TARGET);
         g::wr32(part + PART_AIM_BLEND, g::rd32(kChangeBlend));
@@ -146,12 +146,12 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
       g::charge(6);
     }
     g::wr16(part + PART_TARGET_KEY, u16(a.key));
-    g::wr16(part + LINKED_ON_TARGET, u16(b.key));
+    g::wr16(part + TWO_TARGET_KEY_B, u16(b.key));
     g::charge(8);
   } else {
     g::pc(0x8005E3A4u);
     g::wr16(part + PART_TARGET_KEY, 0xFFFF);
-    g::wr16(part + LINKED_ON_TARGET, 0xFFFF);
+    g::wr16(part + TWO_TARGET_KEY_B, 0xFFFF);
     g::charge(4);
   }
   g::pc(0x8005E3C0u);
@@ -210,7 +210,7 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
     }
   }
   g::pc(0x8005E860u);
-  const bool up = aimed && (g::rds16(part + PART_TARGET_KEY) >= 0 || g::rds16(part + LINKED_ON_TARGET) >= 0);
+  const bool up = aimed && (g::rds16(part + PART_TARGET_KEY) >= 0 || g::rds16(part + TWO_TARGET_KEY_B) >= 0);
   g::charge(6);
   step_weight(part, up, kRise, kWeightLimit, kFall);
 }

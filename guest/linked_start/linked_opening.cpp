@@ -40,8 +40,8 @@ GUEST_ROUTINE(80017110, 8001724C) {
   if (!gx::call_args(kSetTextMode, 0x80017170u, 1, 2)) return;
   if (!call0(kDisplayReset, 0x80017178u)) return;
   g::pc(0x80017180u);
-  set_flags(record(0), PF_COUNTERS_OFF);
-  set_flags(record(1), PF_COUNTERS_OFF);
+  set_flags(record(0), kFrozenBit);
+  set_flags(record(1), kFrozenBit);
   g::wr32(kLocalIndex, 0);
   g::charge(1);
   if (!call0(kLinkEventsClear, 0x800171A8u)) return;
@@ -76,7 +76,7 @@ GUEST_ROUTINE(80017250, 80017344) {
   gx::frame fr(24, 16);
   g::pc(0x80017258u);
   const u32 rec = record(g::rd32(kLocalIndex));
-  g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) | PF_OPENING);
+  g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) | kHitsHeldBit);
   g::wr16(rec + PR_HOLD, kHoldFrames);
   g::charge(12);
   if (!call0(kLinkReceive, 0x80017290u)) return;

@@ -28,8 +28,8 @@ using player_record::kLocalIndex;
 using player_record::record;
 using player_record::PR_FLAGS;
 using player_record::PR_HOLD;
-constexpr u32 PF_OPENING = 0x800;        // set every opening frame
-constexpr u32 PF_COUNTERS_OFF = 0x20000000u;
+using player_record::kHitsHeldBit;  // set every opening frame
+using player_record::kFrozenBit;
 constexpr u16 kHoldFrames = 240;
 constexpr u32 kFailureText = 0x802C2CBCu;  // zero-terminated, game data
 

@@ -17,7 +17,7 @@ using g::fs;
 
 enum : s32 { KIND_SPAWNED = 4 };             // the spawned record: a piece (PIECE_* fields)
 constexpr u32 OWN_FLAGS_TRACK = 0x4001;      // flag bits kept by the track-driven routines
-constexpr u32 kContactBits = RECF_CONTACT | RECF_NO_CONTACT;  // the part's bits 1 and 2, kept across the merge
+constexpr u32 kShotBits = RECF_SHOT_CANDIDATE | RECF_SHOT_MODEL;  // the part's bits 1 and 2, kept across the merge
 
 // ---- records -----------------------------------------------------------------------------
 // The part's, its object's and the spawned piece's fields are the shared

@@ -102,7 +102,7 @@ flow set_up(step& s, entry& e) {
 
   g::pc(s.p1(0x80061084u));
   if (g::rds16(s.part + MULTIPART_SAVED_FLAGS) == 0) {
-    g::wr16(s.part + MULTIPART_SAVED_FLAGS, u16((g::rd16(s.part + REC_FLAGS) & kContactBits) | 0xFFF9u));
+    g::wr16(s.part + MULTIPART_SAVED_FLAGS, u16((g::rd16(s.part + REC_FLAGS) & kShotBits) | 0xFFF9u));
     g::wr16(s.part + MULTIPART_LINK, 0xFFFF);
     g::charge(span(0x80061084u, 0x800610ACu));
   } else {
@@ -180,7 +180,7 @@ flow track_phase(step& s, entry e) {
     return EXIT;
   }
   g::pc(s.p1(0x800616C8u));
-  g::wr16(s.part + REC_FLAGS, u16(g::rd16(s.part + REC_FLAGS) | (g::rd16(s.part + MULTIPART_SAVED_FLAGS) & kContactBits)));
+  g::wr16(s.part + REC_FLAGS, u16(g::rd16(s.part + REC_FLAGS) | (g::rd16(s.part + MULTIPART_SAVED_FLAGS) & kShotBits)));
   s.linked = record(link);
   g::r(g::S1, s.linked);
   g::charge(span(0x800616ACu, 0x800616E4u));

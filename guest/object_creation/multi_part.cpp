@@ -21,17 +21,17 @@ bool layout_of(u32 type, u32* layout, s32* count) {
   return true;
 }
 
-// The contact routine of a part entry into `field`, with the flag bit that
-// says whether the interaction pass calls it.
-void contact_rule(u32 r, u32 entry, u32 field) {
+// The hit-test routine of a part entry into `field`, with the shot bit that
+// says how the shot test takes the record.
+void shot_rule(u32 r, u32 entry, u32 field) {
   const u32 w = g::rd32(entry + ENTRY_CONTACT);
   g::charge(4);
   if (w == kNoHitHandler) {
     g::wr32(r + field, 0);
-    g::wr16(r + REC_FLAGS, u16(g::rd16(r + REC_FLAGS) | RECF_NO_CONTACT));
+    g::wr16(r + REC_FLAGS, u16(g::rd16(r + REC_FLAGS) | RECF_SHOT_MODEL));
   } else {
     g::wr32(r + field, w);
-    if (w != 0) g::wr16(r + REC_FLAGS, u16(g::rd16(r + REC_FLAGS) | RECF_CONTACT));
+    if (w != 0) g::wr16(r + REC_FLAGS, u16(g::rd16(r + REC_FLAGS) | RECF_SHOT_CANDIDATE));
   }
   g::charge(5);
 }
@@ -62,7 +62,7 @@ bool init_head(s32 h, u32 layout, s32 n, bool creation, u32 descriptor, u32 site
   const u32 entry = g::rd32(layout + ITEM_ENTRY);
   header(r, h, RECF_FINDABLE, KIND_OBJECT);
   g::wr32(r + REC_HANDLER, g::rd32(entry + ENTRY_HANDLER));
-  contact_rule(r, entry, OBJ_HIT_TEST);
+  shot_rule(r, entry, OBJ_HIT_TEST);
   g::wr32(r + OBJ_HIT_DATA, g::rd32(entry + ENTRY_12));
   g::wr16(r + OBJ_MODEL, g::rd16(entry + ENTRY_MODEL));
   g::wr16(r + OBJ_MODEL_LAST, g::rd16(entry + ENTRY_MODEL));
@@ -102,7 +102,7 @@ void init_part(const std::vector<s32>& list, u32 k, u32 layout, s32 owner) {
   const u32 entry = g::rd32(item + ITEM_ENTRY);
   g::wr32(r + REC_HANDLER, g::rd32(entry + ENTRY_HANDLER));
   header(r, index, 0, KIND_PART);
-  contact_rule(r, entry, PART_HIT_TEST);
+  shot_rule(r, entry, PART_HIT_TEST);
   g::wr32(r + PART_HIT_DATA, g::rd32(entry + ENTRY_12));
   g::wr32(r + PART_ROUTINE, g::rd32(entry + ENTRY_16));
   g::wr32(r + PART_POINT_TABLE, g::rd32(entry + ENTRY_20));
@@ -193,7 +193,7 @@ GUEST_ROUTINE(80032334, 8003245C) {
   s32 result = -1;
   g::charge(9);
   if ((word & 0x0001FFFFu) == 0x00010001u) {
-    const u32 clear = ~u32(RECF_CONTACT | RECF_NO_CONTACT);
+    const u32 clear = ~u32(RECF_SHOT_CANDIDATE | RECF_SHOT_MODEL);
     g::wr16(head + REC_FLAGS, u16(g::rd16(head + REC_FLAGS) & clear));
     const s32 count = g::rds16(head + OBJ_PART_COUNT);
     const s32 owner = g::rds16(head + REC_INDEX);

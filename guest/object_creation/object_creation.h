@@ -56,7 +56,7 @@ using prog::kCreateByType;
 // ---- the records ----------------------------------------------------------------------------
 // The fields the creators write are the shared layout of record_layout.h:
 // the header (REC_WORK the four halfwords every creator clears, the
-// RECF_CONTACT and RECF_NO_CONTACT rule of a record's contact routine), a
+// RECF_SHOT_CANDIDATE and RECF_SHOT_MODEL rule of a record's hit-test routine), a
 // multi-part head's and its parts' fields, the sequence records' SEQ_*
 // fields of an object by type; the default handler serves OBJF_ACTIVATE
 // with the multi-part type OBJ_ANNOUNCE and answers with OBJF_TARGETABLE or

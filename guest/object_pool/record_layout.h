@@ -103,7 +103,13 @@ constexpr u32 OBJ_COUNTDOWNS = 266;    // u8: bits 5-7 a countdown of the object
 constexpr u32 OBJ_STATE_SLOT_A = 268;  // word, -1 at the start
 constexpr u32 OBJ_STATE_SLOT_B = 272;  // word, -1 at the start
 constexpr u32 OBJ_STATE_SLOT_BYTES = 276;  // four bytes
-constexpr u32 OBJ_ANNOUNCE = 280;      // u16: the announce value, 0 none yet; the owning cabinet sends it to the copies; the multi-part type the activation attaches (the object update runs the activation test while it is non-zero and OBJF_TARGETABLE clear)
+// OBJ_ANNOUNCE: the object's type number, 0 none yet: the multi-part type the
+// activation attaches (the object update runs the activation test while it
+// is non-zero and OBJF_TARGETABLE clear), set by the script's activation
+// commands; the owning cabinet announces it to the copies. The y-angle aim
+// step toward a player reads it to choose the side of the turn: type 459
+// keeps the turn at or below 0, every other type at or above 0.
+constexpr u32 OBJ_ANNOUNCE = 280;      // u16
 constexpr u32 OBJ_DRAW_FLAGS = 282;    // u16: the object's second flag word, DRAWF_* bits (drawing, target players, height)
 constexpr u32 OBJ_ACTION_REPEATS = 284;  // s16: passes of the running action still to play; non-zero while one runs
 constexpr u32 OBJ_TRACK_FRAME = 286;   // s16: the track's current frame
@@ -180,6 +186,12 @@ constexpr u32 OBJF_TARGETABLE = 0x00000040u;  // the object may be aimed at (the
 constexpr u32 OBJF_NO_DRAW = 0x04000000u;  // the object is not drawn
 constexpr u32 OBJF_REMOVE = 0x08000000u;   // removal bit: the object's handler releases the record
 constexpr u32 OBJF_LINK_FED = 0x80000000u; // the object is fed by the cabinet link (the other cabinet's object)
+// OBJF_SENT: the object's state was handed over to the other cabinet: the
+// hand-over sets it after staging the object's state (the staged copy keeps
+// the word without it) and sending it. From then on the object update runs
+// no script for it and leaves the rest of its per-frame work undone but the
+// countdowns, the nearest-player pass and the removal checks.
+constexpr u32 OBJF_SENT = 0x40000000u;
 // Bits of OBJ_PART_CONTROL.
 constexpr u32 PARTC_MIRRORED = 0x0002;  // the parts use PART_TRACK_MIRROR in place of PART_NO
 // Bits of OBJ_DRAW_FLAGS.
@@ -190,6 +202,14 @@ constexpr u32 DRAWF_TARGETING = 0x0040;   // targeting on (the linked parts' aim
 constexpr u32 DRAWF_AIMING = 0x0080;      // aiming on (the aiming parts, the heading tracking)
 constexpr u32 DRAWF_ALT_BUILDER = 0x0200; // draw with the second packet builder
 constexpr u32 DRAWF_RESET_AIM = 0x0400;   // the parts' aim set-up runs again when a track is opened; the bodies' restart of the script does nothing
+// DRAWF_SOUND_ON: the object sounds. The movement sound runs only while it is
+// set (it keeps OBJ_SOUND_POS and leaves the distance moved in OBJ_MOVED), the
+// object sound requests its code only while it is set, and the emitting and
+// attached objects and parts take OBJ_MOVED as their particles' amount under
+// it (else 0). A script command sets or clears it with OBJ_SOUND_POS cleared;
+// the trigger-sound parts take it as their root's one-shot trigger (latched
+// in their PART_FLAG_SEEN) and clear it when their hold time runs out.
+constexpr u32 DRAWF_SOUND_ON = 0x0800;
 constexpr u32 DRAWF_NO_SHOTS = 0x1000;    // the shot resolution does not test the object
 constexpr u32 DRAWF_ODD_RESPONSE = 0x8000;  // the shot resolution takes the odd entry of the response pair
 
@@ -313,11 +333,10 @@ constexpr u32 SCREEN_POINT_DIRECTION = 252;  // u16 over OBJ_LOCAL_ANGLE_Z: low 
 
 // Step routines that turn an angle of an object over a number of calls
 // (handed the state block): the running command's work words and countdown
-// hold the step under way.
+// hold the step under way, OBJF_WAITING marks it.
 constexpr u32 TIMED_START = 116;          // s32 over OBJ_COMMAND_WORK: start angle, sign-extended
 constexpr u32 TIMED_END = 120;            // s32 over OBJ_COMMAND_WORK + 4: end angle
 constexpr u32 TIMED_LEFT = 170;           // u16 over OBJ_SCRIPT_WAIT: steps left
-constexpr u32 OBJF_TIMED_STEP = 0x00000100u;  // bit of OBJ_STATE_FLAGS: a timed step is under way
 
 // Chain followers (kind 14, on the part layout; PART_OWNER the spawner,
 // PART_PARENT the record followed, PART_POS the last finished step).
@@ -339,7 +358,6 @@ constexpr u32 GROUND_OFFSETS = 144;       // five s32 over PART_POINT + 4: heigh
 // The turning parts (swivel, tracking, relay and selector parts) and the
 // owner they read.
 constexpr u32 RELAY_ANCHOR = 12;          // s16 over REC_INDEX: pool index after which the event relay's search starts; < 0 the running record
-constexpr u32 TURNING_AIMING = 16;        // s16 over REC_WORK + 2: 1 while aiming at a live target (read on the parent too)
 constexpr u32 TURNING_TILT = 18;          // s16 over REC_WORK + 4: tilt source (the relay part sets and lowers its parent's)
 constexpr u32 TURNING_SELECT = 132;       // u16 over OBJ_COUNT16, of the owner: bits 0-14 the aim selector (bit 0 aims; 0x7FFE, 0x7FFF a player; else an id), TURNING_SELECT_OTHER
 constexpr u32 TURNING_SELECT_OTHER = 0x8000;  // bit of TURNING_SELECT: the other player is the target; events go to the relay
@@ -357,11 +375,18 @@ constexpr u32 SCREEN_PARAM = 132;         // s16 over OBJ_COUNT16: speed or dura
 constexpr u32 MOVER_CHANGED = 0x00000002u;  // bit of OBJ_STATE_FLAGS: the track mover's motion state changed this frame
 constexpr u32 SMOOTH_PREVIOUS = 228;      // three s32 over OBJ_SOUND_POS: the smoothed position of the previous frame, all 0 = none
 
-// Bits of REC_FLAGS beyond the pool's: the interaction pass's contact bits
-// (a part's bits 1 and 2, which the shared multi-part routine keeps across
-// its flag merge) and the default handler's watch mark.
-constexpr u32 RECF_CONTACT = 0x0002;      // the record's contact routine takes part in the interaction pass
-constexpr u32 RECF_NO_CONTACT = 0x0004;   // the record is tested but has no routine to call
+// Bits of REC_FLAGS beyond the pool's: the shot test's two bits and the
+// default handler's watch mark. The multi-part creators set one shot bit per
+// record from its entry's hit-test routine (RECF_SHOT_CANDIDATE for a routine,
+// RECF_SHOT_MODEL for the model-only marker, neither for none), and taking an
+// object out of the shot test clears both on all its records. The shot
+// resolution tests a record with RECF_SHOT_MODEL against its own model
+// (calling its hit-test word on a hit when that is non-zero), and otherwise
+// one with RECF_SHOT_CANDIDATE by its position, through its hit-test routine.
+// The shared multi-part routine keeps a part's two bits across its flag
+// merge; the blended parts take over their blend source's.
+constexpr u32 RECF_SHOT_CANDIDATE = 0x0002;  // a shot candidate by its position, tested through its hit-test routine
+constexpr u32 RECF_SHOT_MODEL = 0x0004;      // the shot test tests the record's model (in place of RECF_SHOT_CANDIDATE)
 constexpr u32 RECF_WATCHED = 0x0080;      // set by the default handler for an object with OBJF_REMOVE
 // Bits of PART_REQUESTS.
 constexpr u32 PARTREQ_ROUTINE = 0x0001;   // one call of PART_ROUTINE (an order is armed)
@@ -372,7 +397,7 @@ constexpr u32 ZONE_REPORTED = 0x00010000u;  // over OBJF_ONE_FRAME, of the root:
 
 // The parts that the shared multi-part routine places, blended with the
 // same-numbered part of the head's linked object, and the head's fields it reads.
-constexpr u32 MULTIPART_SAVED_FLAGS = 20; // u16 over REC_MODEL_FIRST: the part's RECF_CONTACT and RECF_NO_CONTACT with every other bit set; 0 = not set up
+constexpr u32 MULTIPART_SAVED_FLAGS = 20; // u16 over REC_MODEL_FIRST: the part's RECF_SHOT_CANDIDATE and RECF_SHOT_MODEL with every other bit set; 0 = not set up
 constexpr u32 MULTIPART_LINK = 528;       // s16: pool index of the linked part the part blends with, -1 none
 constexpr u32 MULTIPART_LINKED = 674;     // s16 over ANCHOR_INDEX, of the head: pool index of the linked object whose parts are searched
 constexpr u32 MULTIPART_WEIGHT = 688;     // single over ANCHOR_WEIGHT, of the head: blend weight t of the parts (their handlers run the shared routine while it is below a threshold)
@@ -391,10 +416,36 @@ constexpr u32 OBJF_ATTACH_FAILED = 0x01000000u;  // bit of OBJ_STATE_FLAGS: the 
 constexpr u32 OBJF_LOCAL = 0x00000010u;       // with OBJF_BOUND and OBJF_SHARED clear: the object is not shared with the other cabinet
 constexpr u32 OBJF_BOUND = 0x00000020u;       // bound to the object whose id is OBJ_BOUND_ID
 constexpr u32 OBJF_CONTEXT2 = 0x00001000u;    // the second script context runs
-constexpr u32 OBJF_FLAG_GUARD = 0x00200000u;  // asked for at a shared object's creation; with OBJF_SHARED it keeps the 0x2000 flag command from acting
-constexpr u32 OBJF_SHARED = 0x00800000u;      // the object is shared with the other cabinet
+// OBJF_WAITING: the running script command waits over calls: a command that
+// takes several calls (the delayed branch, the timed angle steps) sets it on
+// its first call and clears it when it is done; the script machine keeps the
+// second context's in its OBJ_SCRIPT2_STATE bit 15 and swaps the two.
+constexpr u32 OBJF_WAITING = 0x00000100u;
+// OBJF_FLAG_GUARD: asked for at a shared object's creation. While it is set
+// the object update writes bit 0x2000 of OBJ_TRACK_SELECT from the pair
+// partner's side; with OBJF_SHARED it keeps the 0x2000 flag command from acting.
+constexpr u32 OBJF_FLAG_GUARD = 0x00200000u;
+// OBJF_ANNOUNCED: the object update queued the announce message of a shared
+// object's OBJ_ANNOUNCE (once per object).
+constexpr u32 OBJF_ANNOUNCED = 0x20000000u;
+// OBJF_SHARED: the object is shared with the other cabinet, set at its
+// creation. The link sends its state and its end to the other cabinet (the
+// bodies' and scripts' "shared" tests, the state message's form), the object
+// update hides it (OBJF_NO_DRAW) by the state of the player record it belongs
+// to, the target choice passes over it, and the track objects' view class
+// lets a hidden one rest once its anchor (TRACK_ANCHOR_ID) is hidden too.
+constexpr u32 OBJF_SHARED = 0x00800000u;
 constexpr u32 OBJF_ASK = 0x10000000u;         // the link's state messages were applied: a copy asks for its announce value
-constexpr u32 OBJF_NEW_ACTION = 0x00000002u;  // a copy's applied state message named an action other than its track number (the kinds that play a track read it as their start bit: TRACKF_START, HINGED_START)
+// OBJF_START_ACTION: the start request of the action OBJ_TRACK_SELECT names.
+// The script's action command sets it with a new action number, the action
+// step for another pass of the running action, the link on a copy whose
+// applied state message names another action, the track followers' hand-over
+// on both records; the kinds that play a track take it at their next call
+// and clear it: the track objects open the track (their start pass), the
+// hinged and path followers start their track or path at its first frame,
+// the track followers' companion opens its track, the anchored records take
+// their anchored start under it.
+constexpr u32 OBJF_START_ACTION = 0x00000002u;
 // OBJF_LINK_WORD: the long state message takes form 0x18, which carries the
 // OBJ_STATE_REPEATS word. The handlers of the envelope-carried records, the
 // attached objects and the light objects set it on every call before the
@@ -412,17 +463,17 @@ constexpr u32 SCATTER_STARTED = 14;       // s16 over REC_WORK: 0 until the step
 constexpr u32 WATCHED_ID = 132;           // s16 over OBJ_COUNT16: id of the object aimed at, -1 none (the path behaviours: non-zero takes the alternate path)
 constexpr u32 WATCHED_PART = 134;         // u8 over OBJ_COUNT8: the part number aimed at, 0 the object itself (the trigger behaviour: non-zero fires)
 
-// The track objects' mode bits of OBJ_STATE_FLAGS (OBJF_LINK_FED steps the
-// frame from the peer, OBJF_REMOVE releases the object and its companion,
-// OBJF_NO_DRAW hides it, OBJF_ONE_FRAME is cleared every unpaused frame).
-constexpr u32 TRACKF_START = 0x00000002u;       // over OBJF_NEW_ACTION: open the track at the next call (cleared there)
+// The track objects' mode bits of OBJ_STATE_FLAGS (OBJF_START_ACTION opens the
+// track at the next call, OBJF_LINK_FED steps the frame from the peer,
+// OBJF_REMOVE releases the object and its companion, OBJF_NO_DRAW hides it,
+// OBJF_SHARED lets a hidden one rest with its anchor, OBJF_ONE_FRAME is
+// cleared every unpaused frame).
 constexpr u32 TRACKF_TWO_FRAMES = 0x00000004u;  // the run steps two frames a call (PARTC_TWO_FRAMES)
 constexpr u32 TRACKF_TRAIL = 0x00000080u;       // the object follows the trail baked into its companion
 constexpr u32 TRACKF_TURN = 0x00000200u;        // the run turns toward TRACK_TARGET_YAW (PARTC_TURN)
 constexpr u32 TRACKF_END_POINT = 0x00000400u;   // the run bends toward the TRACK_TARGET position (PARTC_END_POINT)
 constexpr u32 TRACKF_SCALE = 0x00000800u;       // the run scales the track by TRACK_TARGET's factors (PARTC_SCALE)
 constexpr u32 TRACKF_HEADING = 0x00040000u;     // the start turns the object to TRACK_HEADING and sets the landing height
-constexpr u32 TRACKF_HIDDEN_WITH_ANCHOR = 0x00800000u;  // over OBJF_SHARED: while hidden, the track rests once its anchor (TRACK_ANCHOR_ID) is hidden too
 // The run flags of OBJ_PART_CONTROL that the track start sets from them.
 constexpr u32 PARTC_TWO_FRAMES = 0x0001;  // two frames a call
 constexpr u32 PARTC_TURN = 0x0004;        // the turn step OBJ_TURN_STEP is added to every frame
@@ -454,6 +505,13 @@ constexpr u32 MARKED_EVENTS = 290;        // u16 over OBJ_TRACK_SELECT: part eve
 // Aiming parts (part records that turn toward a target): the aim state in
 // the part's work area.
 constexpr u32 PART_AIM_SETUP = 14;        // s16 over REC_WORK: 0 = the aim state is set up on the next call
+// PART_AIM_HELD: the aim state's on-target flag, 1 while the part's aim was
+// accepted on its last aiming call with a target held (PART_TARGET_KEY 0 or
+// more), else 0. The aiming parts' aimer and the swivel, tracking and
+// selector turning parts write their own; the aimer's twin and the relay
+// turning part read their parent's, and the linked aiming parts their kick
+// record's, to let the aim weight rise.
+constexpr u32 PART_AIM_HELD = 16;         // s16 over REC_WORK + 2
 constexpr u32 PART_AIM_WEIGHT = 24;       // single: aim weight
 constexpr u32 PART_AIM_BLEND = 28;        // single: blend fraction t of the aim point
 constexpr u32 PART_AIM_DIR = 32;          // three singles: aim direction in the world
@@ -517,6 +575,26 @@ constexpr u32 EMITTED_GROUP_W = 170;      // u16 (groups)
 constexpr u32 EMITTED_GROUP_A = 172;      // u16 (groups)
 constexpr u32 EMITTED_GROUP_B = 174;      // u16 (groups)
 
+// Sounding objects (the light objects among them): the code the object sound
+// requests at the object's position while DRAWF_SOUND_ON is set.
+constexpr u32 OBJECT_SOUND_CODE = 132;    // s16 over OBJ_COUNT16: the sound's code; negative stops all sounds
+
+// The objects' script step routines (handed the state block): the spring
+// that moves OBJ_COUNT16 toward a target, the eased value of OBJ_LOCAL_POS's
+// x, the placement steps' point entry, the timed waits' pass count and the
+// view transitions' goals and rates.
+constexpr u32 SPRING_VELOCITY = 104;      // s32 over OBJ_SCRIPT_REGS + 20 (R5): the spring's velocity
+constexpr u32 PLACEMENT_ENTRY = 104;      // s32 over OBJ_SCRIPT_REGS + 20 (R5): the point-table entry of the placement steps
+constexpr u32 SPRING_TARGET = 108;        // s32 over OBJ_SCRIPT_REGS + 24 (R6): the spring's target
+constexpr u32 EASE_TARGET = 108;          // u32 over OBJ_SCRIPT_REGS + 24 (R6): bits 0-23 the eased value's target (s24), EASE_REACHED
+constexpr u32 EASE_REACHED = 0x01000000u; // bit of EASE_TARGET: the target is reached
+constexpr u32 EASE_COPY = 112;            // s32 over OBJ_SCRIPT_REGS + 28 (R7): copy of the eased value
+constexpr u32 PASS_COUNTER = 286;         // u16 over OBJ_TRACK_FRAME: high byte the count to reach, low byte passes counted
+constexpr u32 VIEW_GOAL_A = 176;          // single over OBJ_PARTNER_ID: goal of view parameter A
+constexpr u32 VIEW_GOAL_B = 180;          // single: goal of view parameter B
+constexpr u32 VIEW_RATE_A = 184;          // single: added to A per step; 0 settled
+constexpr u32 VIEW_RATE_B = 188;          // single: the same for B
+
 // The object that scales the frame's projection.
 constexpr u32 PROJECTION_FACTOR = 132;    // s16 over OBJ_COUNT16: 8192 = the default projection
 
@@ -554,7 +632,7 @@ constexpr u32 TRACK_POSED_SCALE = 84;     // word over PART_HIT_DATA: address of
 
 // Cued animated parts, and the part with a secondary model (the secondary's
 // point in the part's frame is PART_POINT, its world position PART_POINT_POS).
-constexpr u32 PART_FLAG_SEEN = 14;        // s16 over REC_WORK: the root's sound flag as last seen, 0 or 0x800
+constexpr u32 PART_FLAG_SEEN = 14;        // s16 over REC_WORK: the root's DRAWF_SOUND_ON as last seen, 0 or 0x800
 constexpr u32 PART_FLAG_FRAMES = 16;      // s16 over REC_WORK: frames in a row with the flag seen set
 constexpr u32 SEC_SET_UP = 14;            // s16 over REC_WORK: 0 until the secondary is set up
 constexpr u32 SEC_COUNTER = 16;           // u16 over REC_WORK: +1 per unpaused call; odd = drawn, bit 1 the row-2 scale
@@ -685,9 +763,9 @@ constexpr u32 HINGED_TARGET = 14;         // u16 over REC_WORK: target angle
 constexpr u32 HINGED_AMP = 16;            // s16 over REC_WORK + 2: counter (turning) or amplitude (swing)
 constexpr u32 HINGED_SPEED = 18;          // s16 over REC_WORK + 4: speed (turning) or phase (swing)
 constexpr u32 HINGED_BOOST = 20;          // s16 over REC_MODEL_FIRST: boost timer
-// Bits of their OBJ_STATE_FLAGS (OBJF_REMOVE ends them, their parent's lets them go;
-// their handler sets OBJF_LINK_WORD on every call before the object update).
-constexpr u32 HINGED_START = 0x00000002u;   // over OBJF_NEW_ACTION: start the track (or path) at its first frame
+// Bits of their OBJ_STATE_FLAGS (OBJF_START_ACTION starts the track or path at
+// its first frame, OBJF_REMOVE ends them, their parent's lets them go; their
+// handler sets OBJF_LINK_WORD on every call before the object update).
 constexpr u32 HINGED_HOLD = 0x80000000u;    // over OBJF_LINK_FED: the track frame (path time) is held
 // Path followers.
 constexpr u32 PATH_STARTED = 14;          // s16 over REC_WORK: 0 until the first run
@@ -713,20 +791,19 @@ constexpr u32 ANIM_PART_PARAM = 208;      // s16 over PART_LOCAL_MATRIX: the dra
 constexpr u32 ANIM_PART_MODE = 210;       // s16: the draw mode
 constexpr u32 ANIM_PART_COUNTER = 212;    // s16: the frame counter
 
-// Emitting parts: bits of the owner's OBJ_DRAW_FLAGS they read, and the
-// lagging part (drawn one run late).
+// Emitting parts: the bit of the owner's OBJ_DRAW_FLAGS they read beside
+// DRAWF_SOUND_ON, and the lagging part (drawn one run late).
 constexpr u32 EMITTING_NO_DUST = 0x0400;     // over DRAWF_RESET_AIM: the movement sound plays without the dust
-constexpr u32 EMITTING_DUST_MOVED = 0x0800;  // the dust's strength is OBJ_MOVED (else 0)
 constexpr u32 LAG_STARTED = 14;           // s16 over REC_WORK: a drawn pose is stored
 constexpr u32 LAG_DRAWN_POSITION = 140;   // three s32 over PART_POINT: the position drawn on the next run
 constexpr u32 LAG_DRAWN_MATRIX = 208;     // nine Q14 s16 over PART_LOCAL_MATRIX: the orientation drawn on the next run
 
 // The linked aiming parts: the kick records, the two-target parts and the
 // blended parts, and the owner's take-over they read.
-constexpr u32 LINKED_ON_TARGET = 16;      // s16 over REC_WORK + 2: kick records 1 while aimed at a held target; two-target parts the key of target B
+constexpr u32 TWO_TARGET_KEY_B = 16;      // s16 over PART_AIM_HELD: the two-target part's key of its second target, -1 none (its first is PART_TARGET_KEY)
 constexpr u32 LINKED_KICK = 18;           // s16 over REC_WORK + 4: kick records 0 idle, 1..3 codes, else an angle
-constexpr u32 LINKED_TAKEN_CONTACT = 530; // u16: the RECF_CONTACT and RECF_NO_CONTACT bits taken over from the blend source
-constexpr u32 LINKED_TAKEOVER = 676;      // s16 over OBJ_KIND_STATE, of the owner: non-zero while the parts take over their blend sources' contact
+constexpr u32 LINKED_TAKEN_CONTACT = 530; // u16: the RECF_SHOT_CANDIDATE and RECF_SHOT_MODEL bits taken over from the blend source
+constexpr u32 LINKED_TAKEOVER = 676;      // s16 over OBJ_KIND_STATE, of the owner: non-zero while the parts take over their blend sources' shot bits
 constexpr u32 LINKED_TAKEOVER_PREV = 678; // s16, of the owner: LINKED_TAKEOVER of the previous call
 
 // Swinging objects (the swing groups' objects), the aiming objects and the
@@ -738,7 +815,6 @@ constexpr u32 SWINGING_OUT = 0x0001;      // bit of SWINGING_STATE: swung out, o
 constexpr u32 SWINGING_MARK = 0x0010;     // bit of SWINGING_STATE: set in every value the command step writes
 constexpr u32 SWINGING_MOVING = 0x0100;   // bit of SWINGING_STATE: a swing runs; commands wait
 constexpr u32 SWINGING_SIDE = 0x1000;     // bit of SWINGING_STATE: out toward negative offsets from the rest angle
-constexpr u32 AIMING_SIDE_TYPE = 280;     // u16 over OBJ_ANNOUNCE: the object's type; one type keeps the turn at or below 0, all others at or above 0
 constexpr u32 AIMED_PART_FIRST_RUN = 14;  // s16 over REC_WORK: 0 until the attached aimed part's first call
 
 // The timed attached part.
@@ -765,9 +841,6 @@ constexpr u32 FLAG_SWING_RATE = 20;       // s16 over REC_MODEL_FIRST: the swing
 // The height part of the requested part draws.
 constexpr u32 HEIGHT_PART_STATE = 14;     // s16 over REC_WORK: the height machine's state, 0 start, 1 armed, 2 tracked, 100 done
 
-// Bit of OBJ_DRAW_FLAGS: the root's sound signal (the trigger the cued and
-// jointed parts watch, latching it in their PART_FLAG_SEEN).
-constexpr u32 DRAWF_SOUND_SIGNAL = 0x0800;
 // Jointed parts that blend toward the next animation frame.
 constexpr u32 JOINTED_NEXT_POS = 140;     // three s32 over PART_POINT: the world position at the next animation frame
 constexpr u32 JOINTED_NEXT_MATRIX = 208;  // nine Q14 s16 over PART_LOCAL_MATRIX: the orientation at the next animation frame
@@ -788,15 +861,14 @@ constexpr u32 CYCLE_PART_FIRST_RUN = 14;  // s16 over REC_WORK: 0 until the firs
 constexpr u32 CYCLE_MODEL = 286;          // u16 over OBJ_TRACK_FRAME, of the owner: the cycle's current model (the first twin's)
 constexpr u32 PART_TRACK_FIRST_MODEL = 20;  // s16 over REC_MODEL_FIRST: first model of the model cycle, 0 = not captured
 
-// The aiming parts (draw, spawn, tilt and two-turn aimers).
-constexpr u32 AIMER_ON_TARGET = 16;       // s16 over REC_WORK + 2: 1 while the target is held
-
 // The swing handlers' records (the swinging, tipping and attached objects,
 // the module counter and the selected player's model).
 constexpr u32 SWINGER_FIRST_RUN = 14;     // s16 over REC_WORK: 0 on a new record until the first run (the swinging objects then keep their target angle there)
 // The state mailboxes' records (the request and state setters, the player event selector).
 constexpr u32 MAILBOX_FIRST_RUN = 14;     // s16 over REC_WORK: 0 until the handler's first run, then 1
-constexpr u32 MAILBOX_PLAYER_SELECT = 492;  // s32 over PART_ORDER_CODE: 2 both players, 3 player 0, 4 player 1
+// The players a record's event or hit goes to, as its creator or behaviour
+// set it (the player event selector, the player hit relays).
+constexpr u32 PLAYER_CHOICE = 492;        // s32 over PART_ORDER_CODE: 2 both players, 3 player 0, 4 player 1, any other none
 
 // Root-posed parts: the six-step parts and the morph-in and animated parts.
 constexpr u32 STEP_STARTED = 14;          // s16 over REC_WORK: 0 until the first run
@@ -836,9 +908,5 @@ constexpr u32 MSG_AGE = 132;              // u16 over OBJ_COUNT16: frames run un
 constexpr u32 MSG_COLOUR = 192;           // word over OBJ_LOCAL_POS: colour of posted bytes with bit 7 (low 24 bits)
 constexpr u32 MSG_NUMBER = 286;           // u16 over OBJ_TRACK_FRAME: the message number (screen-mode table entry)
 constexpr u32 MSG_POSTED = 0x00000002u;   // bit of OBJ_STATE_FLAGS: cleared after every new posted byte
-
-// Bits of REC_FLAGS as the shot resolution reads them on its candidates.
-constexpr u32 SHOT_CANDIDATE = 0x0002;    // over RECF_CONTACT: the record's position is tested against the shot
-constexpr u32 SHOT_MODEL_TESTED = 0x0004; // over RECF_NO_CONTACT: the record's model is tested (its hit test routine)
 
 }  // namespace object_record

@@ -41,8 +41,8 @@ GUEST_ROUTINE(800B7A48, 800B7AF4) {
   const u32 at = cmd(b), w0 = g::rd32(at), next = at + 4;
   const u32 w = g::rd32(b + in_block(OBJ_STATE_FLAGS));
   g::charge(8);
-  if (w & W_WAITING) {
-    g::wr32(b + in_block(OBJ_STATE_FLAGS), w & ~W_WAITING);
+  if (w & OBJF_WAITING) {
+    g::wr32(b + in_block(OBJ_STATE_FLAGS), w & ~OBJF_WAITING);
     g::wr32(b + in_block(OBJ_SCRIPT_PC), branch_target(next, w0));
     g::charge(9);
   } else {
@@ -52,7 +52,7 @@ GUEST_ROUTINE(800B7A48, 800B7AF4) {
       g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
       g::charge(3);
     } else {
-      g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | W_WAITING);
+      g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING);
       g::wr32(b + in_block(OBJ_SCRIPT_CONT), branch_target(next, w0));
       g::charge(10);
     }

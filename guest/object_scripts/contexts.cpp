@@ -14,7 +14,7 @@ GUEST_ROUTINE(800B761C, 800B770C) {
   if (g::rd32(b + in_block(OBJ_SCRIPT2_PC)) != 0xFFFFFFFFu) {
     // The swap parks the main context's pointer (now next) in +24.
     swap_contexts(b);
-    g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | W_SECOND);
+    g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | OBJF_CONTEXT2);
     g::charge(4);
   }
   g::charge(2);
@@ -50,7 +50,7 @@ GUEST_ROUTINE(800B7BE0, 800B7C80) {
     g::wr32(b + in_block(OBJ_SCRIPT_RESUME), reg_read(reg_addr(b, (w0 >> 12) & 0xFu)));
     g::charge(12);
   }
-  g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) & ~W_WAITING);
+  g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) & ~OBJF_WAITING);
   g::wr16(b + 260, 0);
   advance(b, 4);
   g::charge(8);

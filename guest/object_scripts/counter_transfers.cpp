@@ -46,7 +46,7 @@ GUEST_ROUTINE(800B8130, 800B8270) {
 GUEST_ROUTINE(800B8274, 800B82D4) {
   const u32 b = g::r(g::A0);
   g::charge(4);
-  if (!(g::rd32(b + in_block(OBJ_STATE_FLAGS)) & W_COPY)) {
+  if (!(g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED)) {
     const u32 w0 = g::rd32(cmd(b)), v = g::rd32(cmd(b) + 4);
     store_counter(b, w0, v);
     set_nz(b, v);
@@ -61,7 +61,7 @@ GUEST_ROUTINE(800B8274, 800B82D4) {
 GUEST_ROUTINE(800B82D8, 800B8394) {
   const u32 b = g::r(g::A0);
   g::charge(4);
-  if (!(g::rd32(b + in_block(OBJ_STATE_FLAGS)) & W_COPY)) {
+  if (!(g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED)) {
     const u32 w0 = g::rd32(cmd(b));
     const u32 v = reg_read(reg_addr(b, u32(s32(w0) >> 16) & 0xFu));
     store_counter(b, w0, v);

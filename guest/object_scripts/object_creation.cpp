@@ -32,14 +32,14 @@ bool waits_for_start(u32 b, u32 w0) { return g::rds16(b + in_block(OBJ_AGE)) < s
 void start_walk(u32 b) {
   const u32 w = g::rd32(b + in_block(OBJ_STATE_FLAGS));
   g::charge(3);
-  if (!(w & W_WAITING)) {
-    g::wr32(b + in_block(OBJ_STATE_FLAGS), w | W_WAITING);
+  if (!(w & OBJF_WAITING)) {
+    g::wr32(b + in_block(OBJ_STATE_FLAGS), w | OBJF_WAITING);
     g::wr32(b + 92, 0);
     g::charge(4);
   }
 }
 void end_walk(u32 b) {
-  g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) & ~W_WAITING);
+  g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) & ~OBJF_WAITING);
   advance(b, 8);
   g::charge(7);
 }

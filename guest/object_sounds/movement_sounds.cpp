@@ -18,7 +18,7 @@ void movement_sound(u32 base, u32 threshold, u32 code, tail kind) {
   const u32 rec = g::r(g::A0), pos = g::r(g::A1);
   g::pc(base + 0x08u);
   g::charge(4);
-  if ((g::rd16(rec + kObjFlags) & kSoundFlag) == 0) {
+  if ((g::rd16(rec + in_block(OBJ_DRAW_FLAGS)) & DRAWF_SOUND_ON) == 0) {
     g::pc(kind == tail::player ? base + 0x21Cu : base + (kind == tail::plain ? 0x168u : 0x16Cu));
     g::charge(3);
     fr.pop();
@@ -27,15 +27,15 @@ void movement_sound(u32 base, u32 threshold, u32 code, tail kind) {
   }
   g::pc(base + 0x18u);
   g::charge(8);
-  const u32 sx = g::rd32(rec + kObjStored), sy = g::rd32(rec + kObjStored + 4u), sz = g::rd32(rec + kObjStored + 8u);
+  const u32 sx = g::rd32(rec + in_block(OBJ_SOUND_POS)), sy = g::rd32(rec + in_block(OBJ_SOUND_POS) + 4u), sz = g::rd32(rec + in_block(OBJ_SOUND_POS) + 8u);
   if (sx == 0 && sy == 0 && sz == 0) {
-    g::wr32(rec + kObjValue, 0);
+    g::wr32(rec + in_block(OBJ_MOVED), 0);
     g::charge(2);
   } else {
     g::pc(base + 0x44u);
-    const fs dx = diff24(g::rd32(pos), g::rd32(rec + kObjStored));
-    const fs dy = diff24(g::rd32(pos + 4u), g::rd32(rec + kObjStored + 4u));
-    const fs dz = diff24(g::rd32(pos + 8u), g::rd32(rec + kObjStored + 8u));
+    const fs dx = diff24(g::rd32(pos), g::rd32(rec + in_block(OBJ_SOUND_POS)));
+    const fs dy = diff24(g::rd32(pos + 4u), g::rd32(rec + in_block(OBJ_SOUND_POS) + 4u));
+    const fs dz = diff24(g::rd32(pos + 8u), g::rd32(rec + in_block(OBJ_SOUND_POS) + 8u));
     const fs t0 = dx * dx;
     const fs t1 = t0 + (dy * dy);
     const fs s = t1 + (dz * dz);
@@ -44,30 +44,30 @@ void movement_sound(u32 base, u32 threshold, u32 code, tail kind) {
     g::charge(36);
     g::pc(base + 0xD4u);
     const fs t = g::rdf(threshold);
-    g::wr32(rec + kObjValue, pose_maths::unsigned_word(d, t));
+    g::wr32(rec + in_block(OBJ_MOVED), pose_maths::unsigned_word(d, t));
     g::charge(10);
   }
   g::pc(base + 0x114u);
-  g::wr32(rec + kObjStored, g::rd32(pos));
-  g::wr32(rec + kObjStored + 4u, g::rd32(pos + 4u));
-  g::wr32(rec + kObjStored + 8u, g::rd32(pos + 8u));
+  g::wr32(rec + in_block(OBJ_SOUND_POS), g::rd32(pos));
+  g::wr32(rec + in_block(OBJ_SOUND_POS) + 4u, g::rd32(pos + 4u));
+  g::wr32(rec + in_block(OBJ_SOUND_POS) + 8u, g::rd32(pos + 8u));
   g::charge(6);
   g::pc(base + 0x12Cu);
-  const u32 value = g::rd32(rec + kObjValue);
+  const u32 value = g::rd32(rec + in_block(OBJ_MOVED));
   u32 owner = 0, site = base + 0x160u;
   s32 p;
   if (kind == tail::plain) {
     p = s32(value);
   } else if (kind == tail::tagged) {
-    owner = u32(half(g::rd16(rec + kObjOwner)));
+    owner = u32(half(g::rd16(rec + in_block(REC_ID))));
     p = s32(value * 2u);
     site = base + 0x164u;
   } else {
     site = base + 0x214u;
-    const u32 flags = g::rd16(rec + kObjFlags);
+    const u32 flags = g::rd16(rec + in_block(OBJ_DRAW_FLAGS));
     u32 mask = 0;
-    if (flags & 0x4u) mask |= 0x01000000u;
-    if (flags & 0x8u) mask |= 0x02000000u;
+    if (flags & DRAWF_TARGET_1) mask |= 0x01000000u;
+    if (flags & DRAWF_TARGET_2) mask |= 0x02000000u;
     const u32 p0 = g::rd32(kFlags0), p1 = g::rd32(kFlags1);
     u32 sel = 0;
     if (mask & p0) sel = (p0 & 0x8000u) ? 1u : 0u;
@@ -76,10 +76,10 @@ void movement_sound(u32 base, u32 threshold, u32 code, tail kind) {
     if (sel == g::rd32(player_record::kLocalIndex) + 1u) {
       code = 0x8A;
     } else {
-      owner = u32(half(g::rd16(rec + kObjOwner)));
+      owner = u32(half(g::rd16(rec + in_block(REC_ID))));
       code = 0x8C;
     }
-    p = s32(g::rd32(rec + kObjValue) * 2u);
+    p = s32(g::rd32(rec + in_block(OBJ_MOVED)) * 2u);
   }
   g::charge(4);
   if (sound_switch(kObjectSwitch) != 0) {

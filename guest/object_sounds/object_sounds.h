@@ -5,6 +5,7 @@
 #include "core/guest.h"
 #include "core/types.h"
 #include "guest/gx.h"
+#include "guest/object_pool/record_layout.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
 
@@ -23,12 +24,20 @@ constexpr u32 kOnceFlag = 0x802CEBFCu;      // word: the once-only sound was req
 constexpr u32 kMusicSwitch = 0, kRecordSwitch = 2, kObjectSwitch = 4;  // offsets in a set
 
 // ---- object record sound fields --------------------------------------------------------------
-constexpr u32 kObjCode = 108;     // s16: the object's own sound code
-constexpr u32 kObjOwner = 130;    // s16: owner tag of its requests
-constexpr u32 kObjStored = 204;   // three words: the position of the previous call
-constexpr u32 kObjValue = 216;    // word: the value handed to the sound interface
-constexpr u32 kObjFlags = 258;    // u16: 0x800 sound flag, 0x4 and 0x8 player bits
-constexpr u32 kSoundFlag = 0x800;
+// The routines are handed the state block and reach the record's fields at
+// block + in_block(FIELD): OBJECT_SOUND_CODE (the object sound's code),
+// REC_ID (the owner tag of the requests), OBJ_SOUND_POS (the position of the
+// previous call), OBJ_MOVED (the value handed to the sound interface) and
+// OBJ_DRAW_FLAGS with DRAWF_SOUND_ON and the player bits DRAWF_TARGET_1/2.
+using object_record::in_block;
+using object_record::OBJECT_SOUND_CODE;
+using object_record::REC_ID;
+using object_record::OBJ_SOUND_POS;
+using object_record::OBJ_MOVED;
+using object_record::OBJ_DRAW_FLAGS;
+using object_record::DRAWF_SOUND_ON;
+using object_record::DRAWF_TARGET_1;
+using object_record::DRAWF_TARGET_2;
 constexpr u32 kParamConsts = 0x802C14D4u;  // eight singles C0-C7
 
 // ---- player records and voice tables -------------------------------------------------------

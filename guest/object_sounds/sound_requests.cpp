@@ -18,11 +18,11 @@ void parameter_sound(u32 base, u32 code) {
   g::pc(base + 0x14u);
   g::r(g::S1, pos);
   g::charge(4);
-  if (g::rd16(rec + kObjFlags) & kSoundFlag) {
+  if (g::rd16(rec + in_block(OBJ_DRAW_FLAGS)) & DRAWF_SOUND_ON) {
     if (!gx::call2(kParams, base + 0x24u, rec, pos)) return;
     g::pc(base + 0x2Cu);
-    const u32 owner = u32(half(g::rd16(rec + kObjOwner)));
-    s32 p = g::rds32(rec + kObjValue);
+    const u32 owner = u32(half(g::rd16(rec + in_block(REC_ID))));
+    s32 p = g::rds32(rec + in_block(OBJ_MOVED));
     g::r(g::A3, owner);
     g::charge(2);
     if (sound_switch(kObjectSwitch) != 0) {
@@ -114,8 +114,8 @@ GUEST_ROUTINE(800B42D4, 800B434C, 0x800B434Cu) {
   g::r(g::S1, pos);
   g::pc(0x800B42E4u);
   g::charge(4);
-  if (g::rd16(rec + kObjFlags) & kSoundFlag) {
-    const u32 c = u32(half(g::rd16(rec + kObjCode)));
+  if (g::rd16(rec + in_block(OBJ_DRAW_FLAGS)) & DRAWF_SOUND_ON) {
+    const u32 c = u32(half(g::rd16(rec + in_block(OBJECT_SOUND_CODE))));
     g::charge(3);
     if (s32(c) < 0 && !g::call(kStopAll, 0x800B4300u)) return;
     if (!common_request(c, pos, 0x800B4318u, 0x800B432Cu)) return;

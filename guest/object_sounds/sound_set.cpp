@@ -16,16 +16,16 @@ GUEST_ROUTINE(800B3BB8, 800B3E5C) {
   g::r(g::A2, rec);
   g::pc(0x800B3BBCu);
   g::charge(8);
-  const u32 sx = g::rd32(rec + kObjStored), sy = g::rd32(rec + kObjStored + 4u), sz = g::rd32(rec + kObjStored + 8u);
+  const u32 sx = g::rd32(rec + in_block(OBJ_SOUND_POS)), sy = g::rd32(rec + in_block(OBJ_SOUND_POS) + 4u), sz = g::rd32(rec + in_block(OBJ_SOUND_POS) + 8u);
   if (sx == 0 && sy == 0 && sz == 0) {
-    g::wr32(rec + kObjValue, 0);
+    g::wr32(rec + in_block(OBJ_MOVED), 0);
     g::charge(2);
   } else {
     g::pc(0x800B3BE8u);
     const fs c0 = g::rdf(kParamConsts);
-    const fs mx = diff24(g::rd32(pos), g::rd32(rec + kObjStored)) * c0;
-    const fs my = diff24(g::rd32(pos + 4u), g::rd32(rec + kObjStored + 4u)) * g::rdf(kParamConsts);
-    const fs mz = diff24(g::rd32(pos + 8u), g::rd32(rec + kObjStored + 8u)) * g::rdf(kParamConsts);
+    const fs mx = diff24(g::rd32(pos), g::rd32(rec + in_block(OBJ_SOUND_POS))) * c0;
+    const fs my = diff24(g::rd32(pos + 4u), g::rd32(rec + in_block(OBJ_SOUND_POS) + 4u)) * g::rdf(kParamConsts);
+    const fs mz = diff24(g::rd32(pos + 8u), g::rd32(rec + in_block(OBJ_SOUND_POS) + 8u)) * g::rdf(kParamConsts);
     const fs zero = fs::of_bits(0);
     const fs t0 = mx * mx;
     const fs t1 = t0 + (my * my);
@@ -37,9 +37,9 @@ GUEST_ROUTINE(800B3BB8, 800B3E5C) {
     g::pc(0x800B3CA8u);
     const u32 player = player_record::kRecords + player_record::kRecordSize * g::rd32(player_record::kLocalIndex);
     const fs c2 = g::rdf(kParamConsts + 8u);
-    const fs qx = diff24(g::rd32(player), g::rd32(rec + kObjStored)) * c2;
-    const fs qy = diff24(g::rd32(player + 4u), g::rd32(rec + kObjStored + 4u)) * g::rdf(kParamConsts + 8u);
-    const fs qz = diff24(g::rd32(player + 8u), g::rd32(rec + kObjStored + 8u)) * g::rdf(kParamConsts + 8u);
+    const fs qx = diff24(g::rd32(player), g::rd32(rec + in_block(OBJ_SOUND_POS))) * c2;
+    const fs qy = diff24(g::rd32(player + 4u), g::rd32(rec + in_block(OBJ_SOUND_POS) + 4u)) * g::rdf(kParamConsts + 8u);
+    const fs qz = diff24(g::rd32(player + 8u), g::rd32(rec + in_block(OBJ_SOUND_POS) + 8u)) * g::rdf(kParamConsts + 8u);
     const fs t2 = qx * qx;
     const fs t3 = t2 + (qy * qy);
     const fs t = t3 + (qz * qz);
@@ -67,13 +67,13 @@ GUEST_ROUTINE(800B3BB8, 800B3E5C) {
         value = pose_maths::unsigned_word(gv, c7);
       }
     }
-    g::wr32(rec + kObjValue, value);
+    g::wr32(rec + in_block(OBJ_MOVED), value);
     g::charge(4);
   }
   g::pc(0x800B3E44u);
-  g::wr32(rec + kObjStored, g::rd32(pos));
-  g::wr32(rec + kObjStored + 4u, g::rd32(pos + 4u));
-  g::wr32(rec + kObjStored + 8u, g::rd32(pos + 8u));
+  g::wr32(rec + in_block(OBJ_SOUND_POS), g::rd32(pos));
+  g::wr32(rec + in_block(OBJ_SOUND_POS) + 4u, g::rd32(pos + 4u));
+  g::wr32(rec + in_block(OBJ_SOUND_POS) + 8u, g::rd32(pos + 8u));
   g::charge(7);
   g::ret();
 }

@@ -3,6 +3,7 @@
 // the link status bytes it reads, and the player-record fields it adjusts.
 #pragma once
 #include "guest/gx.h"
+#include "guest/object_pool/record_layout.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
 
@@ -114,12 +115,12 @@ inline u32 local_record() {
   return player_record::kRecords + player_record::kRecordSize * g::rd32(player_record::kLocalIndex);
 }
 
-// Object state class from an object's flag word: 2 (bit 23), 0 (bit 4
-// clear), 1 (bits 4 and 5), 3 (bit 4 without 5).
+// Object state class from an object's flag word: 2 (OBJF_SHARED), 0
+// (OBJF_LOCAL clear), 1 (OBJF_LOCAL and OBJF_BOUND), 3 (OBJF_LOCAL alone).
 inline int state_class(u32 flags) {
-  if (flags & 0x00800000u) return 2;
-  if (!(flags & 0x10u)) return 0;
-  return (flags & 0x20u) ? 1 : 3;
+  if (flags & object_record::OBJF_SHARED) return 2;
+  if (!(flags & object_record::OBJF_LOCAL)) return 0;
+  return (flags & object_record::OBJF_BOUND) ? 1 : 3;
 }
 
 }  // namespace object_transfers

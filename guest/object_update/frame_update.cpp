@@ -26,12 +26,12 @@ void swap_contexts(u32 b) {
   xh(in_block(OBJ_SCRIPT_WAIT), in_block(OBJ_SCRIPT2_WAIT));
   xh(in_block(OBJ_SCRIPT_LOOP), in_block(OBJ_SCRIPT2_LOOP));
   const u32 w = g::rd32(b + in_block(OBJ_STATE_FLAGS));
-  const u16 packed = u16(g::rd8(b + in_block(OBJ_SCRIPT_DEPTH)) | (u32(g::rd8(b + in_block(OBJ_SCRIPT_CC))) << 8) | ((w & W_WAITING) ? 0x8000u : 0u));
+  const u16 packed = u16(g::rd8(b + in_block(OBJ_SCRIPT_DEPTH)) | (u32(g::rd8(b + in_block(OBJ_SCRIPT_CC))) << 8) | ((w & OBJF_WAITING) ? 0x8000u : 0u));
   const u16 old = g::rd16(b + in_block(OBJ_SCRIPT2_STATE));
   g::wr16(b + in_block(OBJ_SCRIPT2_STATE), packed);
   g::wr8(b + in_block(OBJ_SCRIPT_DEPTH), u8(old & 0xFF));
   g::wr8(b + in_block(OBJ_SCRIPT_CC), u8((old >> 8) & 0x7F));
-  g::wr32(b + in_block(OBJ_STATE_FLAGS), (old & 0x8000u) ? (w | W_WAITING) : (w & ~W_WAITING));
+  g::wr32(b + in_block(OBJ_STATE_FLAGS), (old & 0x8000u) ? (w | OBJF_WAITING) : (w & ~OBJF_WAITING));
   g::charge(44);
 }
 
@@ -59,11 +59,11 @@ bool script_pass(u32 b) {
         g::wr8(b + in_block(OBJ_SCRIPT_DEPTH), u8(depth - 1));
         g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + in_block(OBJ_SCRIPT_STACK) + 4u * (depth - 1u)));
         g::charge(6);
-      } else if (flags(b) & W_SECOND) {
+      } else if (flags(b) & OBJF_CONTEXT2) {
         g::wr32(b + in_block(OBJ_SCRIPT_PC), kScriptEnd);
         g::charge(5);
         return true;
-      } else if (flags(b) & W_COPY) {
+      } else if (flags(b) & OBJF_LINK_FED) {
         // The owner removes the object; the copy asks for it.
         g::pc(0x800B6D80u);
         if (!gx::call4(kLinkQueue, 0x800B6D80u, kEncodeRemove, b, 0, 4)) return false;
@@ -105,9 +105,9 @@ bool script_run(u32 b) {
     if (!script_pass(b)) return false;
     g::pc(0x800B6DE0u);
     g::charge(3);
-    if (!(flags(b) & W_SECOND)) return true;
+    if (!(flags(b) & OBJF_CONTEXT2)) return true;
     swap_contexts(b);
-    g::wr32(b + in_block(OBJ_STATE_FLAGS), flags(b) & ~W_SECOND);
+    g::wr32(b + in_block(OBJ_STATE_FLAGS), flags(b) & ~OBJF_CONTEXT2);
     g::loop(4);
   }
 }
@@ -132,7 +132,7 @@ bool pair_side(u32 b) {
   }
   const u32 a = (s & 0x2000u) ? 0u : 1u;
   g::charge(3);
-  if (flags(b) & W_PAIR_WRITE) {
+  if (flags(b) & OBJF_FLAG_GUARD) {
     const u16 v = g::rd16(b + in_block(OBJ_TRACK_SELECT));
     g::wr16(b + in_block(OBJ_TRACK_SELECT), a ? u16(v | 0x2000u) : u16(v & ~0x2000u));
     g::charge(6);
@@ -152,7 +152,7 @@ bool pair_side(u32 b) {
     g::charge(3);
   }
   const u32 w = flags(b);
-  g::wr32(b + in_block(OBJ_STATE_FLAGS), set ? (w | W_PAIR_SIDE) : (w & ~W_PAIR_SIDE));
+  g::wr32(b + in_block(OBJ_STATE_FLAGS), set ? (w | OBJF_NO_DRAW) : (w & ~OBJF_NO_DRAW));
   g::charge(4);
   return true;
 }
@@ -199,7 +199,7 @@ GUEST_ROUTINE(800B6B28, 800B7200) {
   const u32 b = g::r(g::A0);
   g::pc(0x800B6B28u);
   g::charge(4);
-  if (flags(b) & W_REMOVED) {
+  if (flags(b) & OBJF_REMOVE) {
     g::charge(2);
     g::ret();
     return;
@@ -215,25 +215,25 @@ GUEST_ROUTINE(800B6B28, 800B7200) {
     g::charge(2);
   }
 
-  if (!(flags(b) & W_SKIP)) {
+  if (!(flags(b) & OBJF_SENT)) {
     g::charge(3);
-    if (flags(b) & W_COPY) {
+    if (flags(b) & OBJF_LINK_FED) {
       if (!gx::call1(kCopyService, 0x800B6B84u, b)) return;
     } else {
       g::charge(3);
       if (g::rd16(b + in_block(OBJ_ANNOUNCE)) != 0) {
-        if (!(flags(b) & W_NO_ACTIVATION)) {
+        if (!(flags(b) & OBJF_TARGETABLE)) {
           if (!gx::call1(kActivation, 0x800B6BA8u, b)) return;
         }
         const u32 w = flags(b);
         g::charge(6);
-        if (is_shared(w) && !(w & W_ANNOUNCED)) {
+        if (is_shared(w) && !(w & OBJF_ANNOUNCED)) {
           const u32 enc = g::rds16(b + in_block(OBJ_EXTRA_ANNOUNCE)) == -1 ? kEncode0x1C : kEncode1D;
           g::charge(3);
           if (!gx::call4(kLinkQueue, 0x800B6BF0u, enc, b, 0, 0x01000020u)) return;
           g::charge(2);
           if (g::rs(g::V0) >= 0) {
-            g::wr32(b + in_block(OBJ_STATE_FLAGS), flags(b) | W_ANNOUNCED);
+            g::wr32(b + in_block(OBJ_STATE_FLAGS), flags(b) | OBJF_ANNOUNCED);
             g::charge(3);
           }
         }
@@ -248,7 +248,7 @@ GUEST_ROUTINE(800B6B28, 800B7200) {
       if (!script_run(b)) return;
       g::pc(0x800B6E00u);
       g::charge(3);
-      if (!(flags(b) & W_COPY)) {
+      if (!(flags(b) & OBJF_LINK_FED)) {
         const u8 t = g::rd8(b + in_block(OBJ_COUNTDOWN));
         const u16 p = g::rd16(b + in_block(OBJ_DRAW_FLAGS));
         if (t != 0) {
@@ -269,7 +269,7 @@ GUEST_ROUTINE(800B6B28, 800B7200) {
       g::charge(2);
     }
     g::charge(2);
-    if (flags(b) & W_SHARED) {
+    if (flags(b) & OBJF_SHARED) {
       if (!pair_side(b)) return;
     }
     g::wr32(b + in_block(OBJ_STATE_FLAGS), flags(b) & ~0x00030080u);
@@ -277,7 +277,7 @@ GUEST_ROUTINE(800B6B28, 800B7200) {
   }
 
   g::charge(2);
-  if (flags(b) & W_NEAREST) nearest_pass(b);
+  if (flags(b) & OBJF_BOUND) nearest_pass(b);
 
   g::pc(0x800B7100u);
   g::charge(5);
@@ -286,7 +286,7 @@ GUEST_ROUTINE(800B6B28, 800B7200) {
   }
 
   g::charge(2);
-  if (flags(b) & W_COPY) {
+  if (flags(b) & OBJF_LINK_FED) {
     const u8 n = u8(g::rd8(b + in_block(OBJ_COUNTDOWNS)) + 1);
     g::wr8(b + in_block(OBJ_COUNTDOWNS), n);
     g::charge(5);

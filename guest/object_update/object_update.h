@@ -22,20 +22,10 @@ inline u32 body_of(s32 index) { return kFirstBlock + object_pool::kRecordSize * 
 // The body's fields: the state block of guest/object_pool/record_layout.h,
 // reached at body + in_block(FIELD).
 
-constexpr u32 W_COPY = 1u << 31;
-constexpr u32 W_SKIP = 1u << 30;
-constexpr u32 W_ANNOUNCED = 1u << 29;
-constexpr u32 W_REMOVED = 1u << 27;
-constexpr u32 W_PAIR_SIDE = 1u << 26;
-constexpr u32 W_SHARED = 1u << 23;
-constexpr u32 W_PAIR_WRITE = 1u << 21;
-constexpr u32 W_SECOND = 1u << 12;
-constexpr u32 W_WAITING = 1u << 8;
-constexpr u32 W_NO_ACTIVATION = 1u << 6;
-constexpr u32 W_NEAREST = 1u << 5;
+// The state word's bits are the layout's OBJF_* names.
 
-// Shared: flag bit 23 set, or the flag bits 4-5 other than "bit 4 alone".
-inline bool is_shared(u32 w) { return (w & W_SHARED) != 0 || (w & 0x30u) != 0x10u; }
+// Shared: OBJF_SHARED set, or OBJF_LOCAL and OBJF_BOUND other than OBJF_LOCAL alone.
+inline bool is_shared(u32 w) { return (w & OBJF_SHARED) != 0 || (w & (OBJF_LOCAL | OBJF_BOUND)) != OBJF_LOCAL; }
 
 // ---- program data ---------------------------------------------------------------------------
 constexpr u32 kHandlerTable = 0x8023F6F0u;  // 256 handler addresses by command code

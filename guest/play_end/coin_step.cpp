@@ -25,7 +25,7 @@ GUEST_ROUTINE(80015B80, 80015C28) {
   if (link == 0 && g::rd16(kCoinArmed) == 0) {
     g::pc(0x80015B9Cu);
     g::charge(10);
-    if (!(g::rd8(kGameFlags) & kScreenBit) || !((g::rd32(kFlags0) | g::rd32(kFlags1)) & PF_COIN_ARM)) {
+    if (!(g::rd8(kGameFlags) & kScreenBit) || !((g::rd32(kFlags0) | g::rd32(kFlags1)) & kJumpPromptBit)) {
       fr.restore(g::S0, 16);
       g::charge(2);
       fr.pop();

@@ -17,11 +17,9 @@ using player_record::kLocalIndex;
 using player_record::record;
 using player_record::is_local;
 using player_record::PR_TIME_LIMIT;
-enum : u32 {
-  PF_COIN_ARM = 0x4,
-  PF_FLOW = 0x2000,
-  PF_FROZEN = 0x20000000,
-};
+using player_record::kJumpPromptBit;
+using player_record::kFlowBit;
+using player_record::kFrozenBit;
 using player_record::kSecondSetBit;  // the ranking's time slot
 using player_record::kSideBit;
 constexpr u16 kReloadBit = 0x2;

@@ -105,7 +105,7 @@ GUEST_ROUTINE(80014CC0, 80014DFC) {
   const u32 rec = record(g::rd32(kLocalIndex));
   g::r(g::S0, rec);
   g::charge(7);
-  if (g::rd32(rec + PR_FLAGS) & PF_FROZEN) {
+  if (g::rd32(rec + PR_FLAGS) & kFrozenBit) {
     fr.restore(g::S0, 16);
     fr.pop();
     g::ret();
@@ -120,7 +120,7 @@ GUEST_ROUTINE(80014CC0, 80014DFC) {
   }
   g::pc(0x80014D48u);
   g::charge(4);
-  if (g::rd32(rec + PR_FLAGS) & PF_FLOW) {
+  if (g::rd32(rec + PR_FLAGS) & kFlowBit) {
     fr.restore(g::S0, 16);
     fr.pop();
     g::ret();

@@ -60,17 +60,17 @@ GUEST_ROUTINE(80013368, 8001349C) {
   const u32 fa = rec + PR_FLAGS;
   g::pc(0x80013368u);
   g::charge(4);
-  if (g::rd32(fa) & PF_HIT_REACTION) {
-    clear_bits(fa, PF_MAY_FIRE);
+  if (g::rd32(fa) & kHitReactionBit) {
+    clear_bits(fa, kMayFireBit);
     g::charge(4);
   }
   g::charge(4);
   if (g::rd16(kSwitchHeld) & 0x80u) {
-    or_bits(fa, PF_STAND);
+    or_bits(fa, kStandBit);
     g::wr32(kHint7Timer, 0);
     g::charge(5);
   } else {
-    clear_bits(fa, PF_STAND);
+    clear_bits(fa, kStandBit);
     g::wr32(kHint8Count, 0);
     g::charge(6);
     if ((g::rd32(rec + PR_STATE) & 1u) == 0) {
@@ -107,7 +107,7 @@ GUEST_ROUTINE(80013368, 8001349C) {
   }
   const u32 f = g::rd32(fa);
   g::charge(5);
-  if ((f & PF_HINT8) && (f & PF_LAST_FRAMES)) {
+  if ((f & kTimedStartBit) && (f & kOpenToShotsBit)) {
     if (g::rd32(kHint8Latch) == 0) {
       g::wr32(kHint8Count, 180);
       g::charge(2);
@@ -144,7 +144,7 @@ GUEST_ROUTINE(800134A0, 80013640) {
   g::pc(0x800134F8u);
   g::wr16(kStatusMessage, 0);
   g::charge(4);
-  if (g::rd32(rec + PR_FLAGS) & PF_FLOW) {
+  if (g::rd32(rec + PR_FLAGS) & kFlowBit) {
     if (!gx::call_args(kFlowHandler, 0x80013510u, 1, rec)) return;  // game-flow state handler
   } else {
     if (!gx::call_args(kPlayWork, 0x80013518u, 1, rec)) return;
@@ -153,7 +153,7 @@ GUEST_ROUTINE(800134A0, 80013640) {
   if (!g::call(kLocalCounters, 0x800135B8u)) return;  // local record's frame counters
   g::pc(0x800135C0u);
   g::charge(4);
-  if (g::rd32(rec + PR_FLAGS) & PF_FLOW) {
+  if (g::rd32(rec + PR_FLAGS) & kFlowBit) {
     if (!g::call(kStatsFrame, 0x800135D4u)) return;   // statistics and ranking screens
   } else {
     if (!g::call(kStatusDisplay, 0x800135DCu)) return;  // in-game status display

@@ -51,20 +51,18 @@ using prog::kSoundSet;
 
 // ---- player-record fields ------------------------------------------------------------------------
 using player_record::PR_NEXT_TRACK;  // s16: the node's value
-enum : u32 {
-  PF_AUTO_FIRE = 0x08,
-  PF_STAND = 0x10,
-  PF_RELOAD = 0x20,
-  PF_LAST_FRAMES = 0x40,
-  PF_MAY_FIRE = 0x80,
-  PF_SHOT = 0x100,
-  PF_HINT8 = 0x400,
-  PF_FLOW = 0x2000,
-  PF_PLAYER = 0x8000,
-  PF_HOLD_OFF = 0x10000,
-  PF_HIT_REACTION = 0x40000,
-  PF_LINK_DRIVEN = 0x40000000,
-};
+using player_record::kAutoGunBit;
+using player_record::kStandBit;
+using player_record::kReloadPointBit;
+using player_record::kOpenToShotsBit;
+using player_record::kMayFireBit;
+using player_record::kShotBit;
+using player_record::kTimedStartBit;
+using player_record::kFlowBit;
+using player_record::kPlayerBit;
+using player_record::kNodeDoneBit;
+using player_record::kHitReactionBit;
+using player_record::kLinkDrivenBit;
 using player_record::kSecondSetBit;  // the record's character
 using player_record::kSideBit;
 constexpr s16 kFullLoad = 9;
@@ -119,10 +117,8 @@ using player_record::PR_TRACK_LEN;
 using player_record::PR_TRACK_POS;
 using player_record::PR_TARGET_POS;     // three words: the view position
 using player_record::PR_TARGET_ANGLES;  // three s16
-enum : u32 {
-  PF_JUMP_READY = 0x01,
-  PF_JUMP_PROMPT = 0x04,
-};
+using player_record::kJumpReadyBit;
+using player_record::kJumpPromptBit;
 constexpr u32 kNodeJump = 0x54;
 
 using prog::kShots;

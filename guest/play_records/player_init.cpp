@@ -33,15 +33,15 @@ GUEST_ROUTINE(80013058, 8001316C) {
   g::pc(0x800130D8u);
   const u32 index = g::rd32(kLocalIndex);
   const u32 node = g::rd32(kRouteTable + 4u * local_ix);
-  const u32 flags = PF_PLAYER | (arg != 0 ? kSecondSetBit : 0u);
+  const u32 flags = kPlayerBit | (arg != 0 ? kSecondSetBit : 0u);
   g::charge(8);
   if (!gx::call4(kRecordInit, 0x80013100u, index, node, flags, 0)) return;
 
   g::pc(0x80013108u);
   const u32 other = 1u - g::rd32(kLocalIndex);
   const u32 other_node = g::rd32(kRouteTable + 4u * other_ix);
-  u32 other_flags = kSideBit | PF_PLAYER | (arg == 0 ? kSecondSetBit : 0u);
-  if (g::rds32(kLinkTimeout) > 0) other_flags |= PF_LINK_DRIVEN;
+  u32 other_flags = kSideBit | kPlayerBit | (arg == 0 ? kSecondSetBit : 0u);
+  if (g::rds32(kLinkTimeout) > 0) other_flags |= kLinkDrivenBit;
   g::charge(12);
   if (!gx::call4(kRecordInit, 0x80013150u, other, other_node, other_flags, 0)) return;
   fr.restore(g::S0, 16);

@@ -40,7 +40,7 @@ GUEST_ROUTINE(80013644, 80013BB0) {
   }
   g::charge(4);
   bool shooting = false;
-  if (g::rd32(fa) & PF_FLOW) {
+  if (g::rd32(fa) & kFlowBit) {
     if (!gx::call_args(kFlowAim, 0x80013690u, 1, rec)) return;  // game-flow aim step
     g::pc(0x80013698u);
     g::wr32(kShotWord, 0);
@@ -51,7 +51,7 @@ GUEST_ROUTINE(80013644, 80013BB0) {
     g::pc(0x800136B0u);
     const u32 marks = g::rd32(kFlags0) | g::rd32(kFlags1);
     g::charge(6);
-    if ((marks & PF_JUMP_PROMPT) && g::rds32(g::rd32(rec + PR_NODE) + kNodeJump) != -1) {
+    if ((marks & kJumpPromptBit) && g::rds32(g::rd32(rec + PR_NODE) + kNodeJump) != -1) {
       // The jump prompt: a panel blinking 8 frames on, 8 off, until the
       // counter reaches 97, and a shot that marks this cabinet jump-ready.
       g::charge(6);
@@ -80,7 +80,7 @@ GUEST_ROUTINE(80013644, 80013BB0) {
       g::charge(2);
       if (r == 1) {
         g::wr32(kJumpCount, 5);
-        g::wr32(fa, g::rd32(fa) | PF_JUMP_READY);
+        g::wr32(fa, g::rd32(fa) | kJumpReadyBit);
         g::charge(6);
       }
     } else {
@@ -91,7 +91,7 @@ GUEST_ROUTINE(80013644, 80013BB0) {
         g::wr32(kPanelOn, 0);
         g::charge(1);
       }
-      g::wr32(fa, g::rd32(fa) & ~PF_JUMP_READY);
+      g::wr32(fa, g::rd32(fa) & ~kJumpReadyBit);
       g::wr32(kBlink, 0);
       g::charge(6);
       shooting = true;
@@ -101,19 +101,19 @@ GUEST_ROUTINE(80013644, 80013BB0) {
   if (shooting) {
     g::pc(0x800137F8u);
     g::charge(3);
-    if (g::rd32(fa) & PF_AUTO_FIRE) {
+    if (g::rd32(fa) & kAutoGunBit) {
       g::wr16(rec + PR_SHOTS, u16(kFullLoad));
       g::charge(2);
     }
     const u32 f = g::rd32(fa);
-    const u32 mode = (f & PF_MAY_FIRE) == 0 ? 0u : (f & PF_AUTO_FIRE) ? 100u : u32(s32(g::rds16(rec + PR_SHOTS)));
+    const u32 mode = (f & kMayFireBit) == 0 ? 0u : (f & kAutoGunBit) ? 100u : u32(s32(g::rds16(rec + PR_SHOTS)));
     g::charge(8);
     u32 r = 0;
     if (!aim(mode, 0x80013840u, &r)) return;
     g::pc(0x80013858u);
     g::wr32(kShotWord, r);
     g::charge(4);
-    if ((g::rd32(fa) & PF_MAY_FIRE) == 0) g::wr32(kShotWord, 0);
+    if ((g::rd32(fa) & kMayFireBit) == 0) g::wr32(kShotWord, 0);
     g::charge(4);
     if (g::rd32(kShotWord) != 0 && g::rds16(rec + PR_TRACK_POS) == 0) {
       g::wr32(kHint7Timer, 421);  // hint 7 at once
@@ -152,7 +152,7 @@ GUEST_ROUTINE(80013644, 80013BB0) {
     g::pc(0x80013960u);
     g::charge(3);
     if (g::rd8(kShotCode) != 0) {
-      g::wr32(fa, g::rd32(fa) | PF_SHOT);
+      g::wr32(fa, g::rd32(fa) | kShotBit);
       g::charge(7);
       if (g::rd32(kGamePart) == 1 && g::rd32(kStagePoint) == 1) {
         g::wr32(kRecRatioBase, g::rd32(kRecRatioBase) + 1u);

@@ -15,7 +15,7 @@ bool reload(u32 rec, u32 at) {
   g::wr16(rec + PR_SHOTS, u16(kFullLoad));
   g::charge(4);
   const u32 flags = g::rd32(rec + PR_FLAGS);
-  if (flags & PF_AUTO_FIRE) return true;
+  if (flags & kAutoGunBit) return true;
   const bool side = (flags & kSideBit) != 0;
   g::charge(6);
   if (side != (g::rd32(kLocalIndex) != 0)) return true;
@@ -52,20 +52,20 @@ GUEST_ROUTINE(80013170, 800132D4) {
   const u32 fa = rec + PR_FLAGS;
   g::charge(8);
   if (g::rd32(rec + PR_STATE) & 1u) {
-    set_bit(fa, PF_MAY_FIRE, n < 4 && (g::rd32(fa) & PF_HOLD_OFF) == 0);
-    set_bit(fa, PF_LAST_FRAMES, n < 2);
-    set_bit(fa, PF_RELOAD, n >= 9);
+    set_bit(fa, kMayFireBit, n < 4 && (g::rd32(fa) & kNodeDoneBit) == 0);
+    set_bit(fa, kOpenToShotsBit, n < 2);
+    set_bit(fa, kReloadPointBit, n >= 9);
     g::charge(18);
   } else {
-    g::wr32(fa, g::rd32(fa) & ~(PF_MAY_FIRE | PF_LAST_FRAMES));
-    set_bit(fa, PF_RELOAD, n < 31 && g::rds16(rec + PR_NEXT_TRACK) != -1);
+    g::wr32(fa, g::rd32(fa) & ~(kMayFireBit | kOpenToShotsBit));
+    set_bit(fa, kReloadPointBit, n < 31 && g::rds16(rec + PR_NEXT_TRACK) != -1);
     g::charge(14);
   }
   g::pc(0x80013260u);
-  const u32 f = g::rd32(fa) & ~PF_SHOT;
+  const u32 f = g::rd32(fa) & ~kShotBit;
   g::wr32(fa, f);
   g::charge(6);
-  if ((f & PF_RELOAD) != 0 && (g::rd32(rec + PR_FLAGS_PREV) & PF_RELOAD) == 0) {
+  if ((f & kReloadPointBit) != 0 && (g::rd32(rec + PR_FLAGS_PREV) & kReloadPointBit) == 0) {
     if (!reload(rec, 0x80013280u)) return;
   }
   g::charge(3);

@@ -2,10 +2,11 @@
 // players.
 #pragma once
 #include "guest/gx.h"
+#include "guest/object_pool/record_layout.h"
 
 namespace player_hit_relays {
 
-constexpr u32 HIT_PLAYERS = 492;  // s32 of the pool record: 2 both, 3 player 0, 4 player 1, else nobody
+using object_record::PLAYER_CHOICE;  // the players the hit reaches
 constexpr u32 kPlayerHit = 0x80079A4Cu;  // (player 0 or 1, kind flag): v0 = 1 passed, 0 not taking hits
 
 }  // namespace player_hit_relays

@@ -9,7 +9,7 @@ namespace {
 // The shared body; `at` is the routine's start, `flag` the kind passed in a1.
 void relay_hit(u32 at, u32 flag) {
   gx::frame fr(24, 16);
-  const s32 t = g::rds32(g::r(g::A0) + HIT_PLAYERS);
+  const s32 t = g::rds32(g::r(g::A0) + PLAYER_CHOICE);
   g::charge(6);
   if (t == 3) {
     if (!gx::call2(kPlayerHit, at + 0x28, 0, flag)) return;

@@ -38,19 +38,17 @@ using player_record::PR_NODE_ID;  // read as the stage code: bits 10-11 and 8-9
 using player_record::NODE_ALT;    // the route node's word that the object report tests against -1
 
 // player_flags bits
-enum : u32 {
-  PF_MAGAZINE_HOLD = 0x8,
-  PF_STAND = 0x10,
-  PF_OPEN_TO_SHOTS = 0x40,
-  PF_MAY_FIRE = 0x80,
-  PF_SHOT = 0x100,
-  PF_HITS_HELD = 0x800,
-  PF_HOLD_OFF = 0x10000,
-  PF_HIT_REACTION = 0x40000,
-  PF_IDLE = 0x40000000,
-};
+using player_record::kAutoGunBit;
+using player_record::kStandBit;
+using player_record::kOpenToShotsBit;
+using player_record::kMayFireBit;
+using player_record::kShotBit;
+using player_record::kHitsHeldBit;
+using player_record::kNodeDoneBit;
+using player_record::kHitReactionBit;
+using player_record::kLinkDrivenBit;
 using player_record::kSideBit;
-constexpr u32 kHitBlockers = PF_IDLE | PF_HOLD_OFF | PF_HITS_HELD;  // 0x40010800
+constexpr u32 kHitBlockers = kLinkDrivenBit | kNodeDoneBit | kHitsHeldBit;  // 0x40010800
 constexpr s16 kFullMagazine = 9;
 
 // ---- per-frame words -------------------------------------------------------------------------

@@ -51,7 +51,7 @@ bool stand_countdown(u32 rec, u32 delay, u32 at) {
     g::charge(4);
     if (left < 0) {
       g::wr32(delay, 0);
-      set_flags(rec, flags_of(rec) | PF_STAND);
+      set_flags(rec, flags_of(rec) | kStandBit);
       g::charge(5);
     } else {
       g::wr32(delay, u32(left));
@@ -70,7 +70,7 @@ bool stand_countdown(u32 rec, u32 delay, u32 at) {
 void magazine_hold(u32 rec, u32 at) {
   g::pc(at);
   g::charge(3);
-  if (flags_of(rec) & PF_MAGAZINE_HOLD) {
+  if (flags_of(rec) & kAutoGunBit) {
     g::wr16(rec + PR_SHOTS, u16(kFullMagazine));
     g::charge(2);
   }
@@ -81,13 +81,13 @@ void magazine_hold(u32 rec, u32 at) {
 bool random_fire(u32 rec, u32 at) {
   g::pc(at);
   g::charge(5);
-  if (!(flags_of(rec) & PF_MAY_FIRE) || g::rds16(rec + PR_SHOTS) == 0) return true;
+  if (!(flags_of(rec) & kMayFireBit) || g::rds16(rec + PR_SHOTS) == 0) return true;
   u32 r;
   if (!random_byte(at + 0x1C, &r)) return false;
   g::pc(at + 0x24);
   g::charge(2);
   if (r >= 8) return true;
-  set_flags(rec, flags_of(rec) | PF_SHOT);
+  set_flags(rec, flags_of(rec) | kShotBit);
   g::charge(3);
   if (!call_rec(kVoiceCue2, at + 0x3C, rec)) return false;
   g::pc(at + 0x44);
@@ -99,7 +99,7 @@ bool random_fire(u32 rec, u32 at) {
 // A counted shot: the shot bit, the shot sound, one shot less, never below 0.
 bool counted_shot(u32 rec, u32 at) {
   g::pc(at);
-  set_flags(rec, flags_of(rec) | PF_SHOT);
+  set_flags(rec, flags_of(rec) | kShotBit);
   g::charge(3);
   if (!call_rec(kVoiceCue, at + 0x0C, rec)) return false;
   g::pc(at + 0x14);
@@ -149,7 +149,7 @@ GUEST_ROUTINE(8002765C, 80027880) {
   };
   g::pc(0x8002766Cu);
   g::charge(5);
-  if (flags_of(rec) & PF_IDLE) return leave();
+  if (flags_of(rec) & kLinkDrivenBit) return leave();
   g::pc(0x80027680u);
   const u32 code = u32(s32(g::rds16(rec + PR_NODE_ID)));
   if (!call4(kSplitFields, 0x80027688u, code, kStageCodeHi, kStageCodeLo)) return;
@@ -160,11 +160,11 @@ GUEST_ROUTINE(8002765C, 80027880) {
     g::pc(0x800276BCu);
     const u32 flags = flags_of(rec);
     g::charge(3);
-    if (flags & PF_HIT_REACTION) {
-      set_flags(rec, flags & ~PF_MAY_FIRE);
+    if (flags & kHitReactionBit) {
+      set_flags(rec, flags & ~kMayFireBit);
       g::charge(3);
     } else {
-      set_flags(rec, flags & ~PF_STAND);
+      set_flags(rec, flags & ~kStandBit);
       g::charge(3);
       bool countdown = true;
       g::pc(0x800276D8u);
@@ -209,17 +209,17 @@ GUEST_ROUTINE(80027A74, 80027BDC) {
   g::pc(0x80027AA8u);
   const u32 flags = flags_of(rec);
   g::charge(3);
-  if (flags & PF_HIT_REACTION) {
-    set_flags(rec, flags & ~PF_MAY_FIRE);
+  if (flags & kHitReactionBit) {
+    set_flags(rec, flags & ~kMayFireBit);
     g::charge(3);
   } else {
-    set_flags(rec, flags & ~PF_STAND);
+    set_flags(rec, flags & ~kStandBit);
     g::charge(3);
     if (!stand_countdown(rec, kDemoStandDelay, 0x80027AC4u)) return;
   }
   magazine_hold(rec, 0x80027B20u);
   g::pc(0x80027B34u);
-  g::wr32(kDemoShot, (flags_of(rec) & PF_MAY_FIRE) ? u32(s32(g::rds16(rec + PR_SHOTS))) : 0u);
+  g::wr32(kDemoShot, (flags_of(rec) & kMayFireBit) ? u32(s32(g::rds16(rec + PR_SHOTS))) : 0u);
   g::charge(6);
   if (g::rd32(kDemoShot) != 0) {
     u32 r;
@@ -278,19 +278,19 @@ GUEST_ROUTINE(80027C2C, 80027D20) {
     g::pc(0x80027C60u);
     const u32 flags = flags_of(rec);
     g::charge(3);
-    if (flags & PF_HIT_REACTION) {
-      set_flags(rec, flags & ~PF_MAY_FIRE);
+    if (flags & kHitReactionBit) {
+      set_flags(rec, flags & ~kMayFireBit);
     } else {
       g::pc(0x80027C78u);
       const bool stand = g::rd32(kStandInput) != 0;
-      set_flags(rec, stand ? (flags | PF_STAND) : (flags & ~PF_STAND));
+      set_flags(rec, stand ? (flags | kStandBit) : (flags & ~kStandBit));
       g::charge(3);
     }
     g::charge(3);
   }
   magazine_hold(rec, 0x80027C98u);
   g::pc(0x80027CACu);
-  g::wr32(kPlayerShot, (flags_of(rec) & PF_MAY_FIRE) ? g::rd32(kShotRequest) : 0u);
+  g::wr32(kPlayerShot, (flags_of(rec) & kMayFireBit) ? g::rd32(kShotRequest) : 0u);
   g::wr32(kShotRequest, 0);
   g::charge(7);
   g::pc(0x80027CC8u);
@@ -333,7 +333,7 @@ GUEST_ROUTINE(80027D80, 80027EFC) {
   };
   g::pc(0x80027D90u);
   g::charge(5);
-  if (flags_of(rec) & PF_IDLE) return leave();
+  if (flags_of(rec) & kLinkDrivenBit) return leave();
   if (!begin(rec, 0x80027DA0u)) return;
   g::pc(0x80027DC0u);
   g::charge(3);
@@ -341,7 +341,7 @@ GUEST_ROUTINE(80027D80, 80027EFC) {
     g::pc(0x80027DCCu);
     const u32 flags = flags_of(rec);
     const bool stand = g::rd32(kStandInput) != 0;
-    set_flags(rec, stand ? (flags | PF_STAND) : (flags & ~PF_STAND));
+    set_flags(rec, stand ? (flags | kStandBit) : (flags & ~kStandBit));
     g::charge(8);
     magazine_hold(rec, 0x80027DF0u);
     if (!random_fire(rec, 0x80027E04u)) return;

@@ -46,7 +46,7 @@ GUEST_ROUTINE(80026EE0, 800270D8) {
   const u32 rec = record(g::rd32(kLocalIndex));
   g::charge(8);
   g::pc(0x80026F04u);
-  if (g::rd32(rec + PR_FLAGS) & PF_HITS_HELD) {
+  if (g::rd32(rec + PR_FLAGS) & kHitsHeldBit) {
     g::r(g::V0, 0);
     g::charge(4);
     fr.pop();
@@ -88,7 +88,7 @@ GUEST_ROUTINE(800270DC, 80027598) {
   };
   g::pc(0x800270F0u);
   g::charge(6);
-  if (!(g::rd32(rec + PR_FLAGS) & PF_OPEN_TO_SHOTS)) return answer(0);
+  if (!(g::rd32(rec + PR_FLAGS) & kOpenToShotsBit)) return answer(0);
   s32 d[3];
   for (u32 i = 0; i < 3; ++i) {
     g::pc(0x80027100u + 12 * i);
@@ -129,7 +129,7 @@ GUEST_ROUTINE(800270DC, 80027598) {
   if (sx >= 80 || sx <= -80 || sy >= 60 || sy <= -60) return answer(1);
   g::pc(0x80027540u);
   g::charge(3);
-  if (g::rd32(rec + PR_FLAGS) & PF_HITS_HELD) return answer(2);
+  if (g::rd32(rec + PR_FLAGS) & kHitsHeldBit) return answer(2);
   g::pc(0x8002754Cu);
   const u32 code = g::rd32(s + SHOT_CODE);
   g::charge(2);

@@ -17,15 +17,15 @@ void set_bit(u32 a, u32 bit, bool on) {
 void mark_done(u32 rec, bool by_condition) {
   const u32 fa = rec + PR_FLAGS;
   const u32 node = g::rd32(rec + PR_NODE);
-  g::wr32(fa, g::rd32(fa) | PF_NODE_DONE | PF_DECISIONS_OPEN | (by_condition ? PF_DONE_BY_CONDITION : 0u));
-  set_bit(fa, PF_MAY_LEAVE, (g::rd32(node + NODE_FLAGS) & 0x40u) != 0);
+  g::wr32(fa, g::rd32(fa) | kNodeDoneBit | kDecisionsOpenBit | (by_condition ? kDoneByConditionBit : 0u));
+  set_bit(fa, kMayLeaveBit, (g::rd32(node + NODE_FLAGS) & 0x40u) != 0);
   g::charge(14);
   if (g::rds32(node + NODE_ALT) != -1) {
-    set_bit(fa, PF_TAKE_ALT, true);
+    set_bit(fa, kTakeAltBit, true);
     g::charge(3);
   } else {
-    set_bit(fa, PF_TAKE_ALT, false);
-    set_bit(fa, PF_TAKE_BRANCH, g::rds32(node + NODE_BRANCH) != -1);
+    set_bit(fa, kTakeAltBit, false);
+    set_bit(fa, kTakeBranchBit, g::rds32(node + NODE_BRANCH) != -1);
     g::charge(8);
   }
 }
@@ -42,8 +42,8 @@ GUEST_ROUTINE(80013E9C, 80013FA4) {
   g::pc(0x80013EA8u);
   const u32 node = g::rd32(rec + PR_NODE);
   g::charge(6);
-  if (g::rd32(fa) & PF_JUMP) {
-    g::wr32(fa, g::rd32(fa) & 0xF7FFFFFAu);
+  if (g::rd32(fa) & kJumpBit) {
+    g::wr32(fa, g::rd32(fa) & ~(kJumpBit | kJumpPromptBit | kJumpReadyBit));
     const u32 id = u32(s32(g::rds16(rec + PR_JUMP_ID)));
     g::charge(6);
     if (!gx::call_args(kKeyEntry, 0x80013ED0u, 1, id)) return;  // node of that id
@@ -59,14 +59,14 @@ GUEST_ROUTINE(80013E9C, 80013FA4) {
       g::wr16(kMusicTrack, 0xFFFF);
       g::charge(2);
     }
-  } else if (g::rd32(fa) & PF_TAKE_ALT) {
-    g::wr32(fa, g::rd32(fa) | PF_ALT_TAKEN);
+  } else if (g::rd32(fa) & kTakeAltBit) {
+    g::wr32(fa, g::rd32(fa) | kAltTakenBit);
     g::wr32(rec + PR_NODE, g::rd32(node + NODE_ALT));
     g::charge(8);
   } else {
-    g::wr32(fa, g::rd32(fa) & ~PF_ALT_TAKEN);
+    g::wr32(fa, g::rd32(fa) & ~kAltTakenBit);
     g::charge(6);
-    if (g::rd32(fa) & PF_TAKE_BRANCH) {
+    if (g::rd32(fa) & kTakeBranchBit) {
       g::wr32(rec + PR_NODE, g::rd32(g::rd32(node + NODE_BRANCH) + 4u));
       g::charge(4);
     } else {
@@ -89,7 +89,7 @@ GUEST_ROUTINE(80013FA8, 80014070) {
   const bool by_condition = g::r(g::A1) != 0;
   g::pc(0x80013FA8u);
   g::charge(4);
-  if ((g::rd32(rec + PR_FLAGS) & PF_NODE_DONE) == 0) mark_done(rec, by_condition);
+  if ((g::rd32(rec + PR_FLAGS) & kNodeDoneBit) == 0) mark_done(rec, by_condition);
   g::charge(2);
   g::ret();
 }
@@ -114,7 +114,7 @@ GUEST_ROUTINE(80014074, 8001425C) {
     g::pc(0x800140A8u);
     const u32 done = g::r(g::V0);
     g::charge(4);
-    if (done != 0 && (g::rd32(rec + PR_FLAGS) & PF_NODE_DONE) == 0) mark_done(rec, true);
+    if (done != 0 && (g::rd32(rec + PR_FLAGS) & kNodeDoneBit) == 0) mark_done(rec, true);
   }
   g::pc(0x80014180u);
   g::charge(8);
@@ -124,7 +124,7 @@ GUEST_ROUTINE(80014074, 8001425C) {
     g::pc(0x800141B8u);
     const s16 found = s16(g::r(g::V0));
     g::charge(4);
-    if (found < 0 && (g::rd32(rec + PR_FLAGS) & PF_NODE_DONE) == 0) mark_done(rec, false);
+    if (found < 0 && (g::rd32(rec + PR_FLAGS) & kNodeDoneBit) == 0) mark_done(rec, false);
   }
   fr.restore(g::S0, 16);
   g::charge(3);

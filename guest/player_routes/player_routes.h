@@ -34,12 +34,10 @@ using player_records::record;
 using player_record::PR_OTHER;
 using player_record::PR_SEG_FRAMES;
 using player_record::PR_STAND_ROUTINE;
-enum : u32 {
-  PF_JUMP_READY2 = 0x4,
-  PF_STAND = 0x10,
-  PF_FLOW = 0x2000,
-  PF_NODE_DONE = 0x10000,
-};
+using player_record::kJumpPromptBit;
+using player_record::kStandBit;
+using player_record::kFlowBit;
+using player_record::kNodeDoneBit;
 using player_record::kSecondSetBit;  // the character: its sound codes and side-flags byte
 using player_record::kSideBit;
 constexpr u32 kState2StandBit = 0x10000;
@@ -64,9 +62,8 @@ using prog::kSoundRequest;
 using prog::kOnceClear;
 using prog::kStatusSwitch;
 
-// The owner test: the record is this cabinet's player's when its side bit
-// is set exactly when the local player index is non-zero.
-inline bool owned(u32 flags) { return ((flags & kSideBit) != 0) == (g::rd32(kLocalIndex) != 0); }
+// The owner test: the record is this cabinet's player's.
+inline bool owned(u32 flags) { return player_record::is_local(flags, g::rd32(kLocalIndex)); }
 
 }  // namespace player_routes
 
@@ -78,16 +75,14 @@ using player_record::NODE_BRANCH;
 using player_record::NODE_CONDITION;
 using player_record::NODE_FLAGS;
 using player_record::NODE_NEXT;
-enum : u32 {
-  PF_JUMP_READY = 0x1,
-  PF_ALT_TAKEN = 0x1000,
-  PF_DONE_BY_CONDITION = 0x20000,
-  PF_DECISIONS_OPEN = 0x100000,
-  PF_TAKE_ALT = 0x200000,
-  PF_TAKE_BRANCH = 0x400000,
-  PF_MAY_LEAVE = 0x800000,
-  PF_JUMP = 0x8000000,
-};
+using player_record::kJumpReadyBit;
+using player_record::kAltTakenBit;
+using player_record::kDoneByConditionBit;
+using player_record::kDecisionsOpenBit;
+using player_record::kTakeAltBit;
+using player_record::kTakeBranchBit;
+using player_record::kMayLeaveBit;
+using player_record::kJumpBit;
 using prog::kMusicTrack;    // s16: music track playing now
 constexpr u32 kAdvance = 0x80013E9Cu;
 constexpr u32 kMarkDone = 0x80013FA8u;
@@ -101,11 +96,9 @@ using prog::kReloadRequest;
 
 // ---- two-player coordination ------------------------------------------------------------------------
 namespace player_routes {
-enum : u32 {
-  PF_ADVANCE = 0x80000,
-  PF_JUMP_CHOICE = 0x1000000,
-  PF_POSITIONED = 0x4000000,
-};
+using player_record::kAdvanceBit;
+using player_record::kPlayer1Bit;
+using player_record::kAtEndBit;
 using player_record::NODE_JUMP;
 using prog::kLinkTimeout;
 constexpr u32 kCoordinate = 0x80014260u;
@@ -121,14 +114,12 @@ namespace player_routes {
 using player_record::PR_LINK_NODE_ID;
 using player_record::PR_NODE_ID;
 using player_record::PR_TIMER18;
-enum : u32 {
-  PF_AUTO_GUN = 0x8,
-  PF_TIMED_START = 0x400,
-  PF_TIMED11 = 0x800,
-  PF_TIMED18 = 0x40000,
-  PF_FROZEN = 0x20000000,
-  PF_LINK_DRIVEN = 0x40000000,
-};
+using player_record::kAutoGunBit;
+using player_record::kTimedStartBit;
+using player_record::kHitsHeldBit;
+using player_record::kHitReactionBit;
+using player_record::kFrozenBit;
+using player_record::kLinkDrivenBit;
 using prog::kPause;
 using prog::kGameFlags;
 constexpr s32 kMaxSegFrames = 17999;

@@ -114,7 +114,7 @@ GUEST_ROUTINE(80013C20, 80013C50) {
   const u32 rec = g::r(g::A0);
   g::pc(0x80013C20u);
   const u32 s = g::rd32(rec + PR_STATE);
-  const bool stand = (g::rd32(rec + PR_FLAGS) & PF_STAND) != 0;
+  const bool stand = (g::rd32(rec + PR_FLAGS) & kStandBit) != 0;
   g::wr32(rec + PR_STATE, stand ? (s & ~kState2StandBit) : (s | kState2StandBit));
   g::charge(10);
   g::ret();
@@ -130,10 +130,10 @@ GUEST_ROUTINE(80013C54, 80013D40) {
   g::pc(0x80013C60u);
   g::wr32(rec + PR_SEG_POINTS, 0);
   g::wr32(rec + PR_SEG_FRAMES, 0);
-  const u32 f = g::rd32(rec + PR_FLAGS) & ~PF_JUMP_READY2;
+  const u32 f = g::rd32(rec + PR_FLAGS) & ~kJumpPromptBit;
   g::wr32(rec + PR_FLAGS, f);
   g::charge(8);
-  if ((f & (PF_FLOW | PF_NODE_DONE)) == 0) {
+  if ((f & (kFlowBit | kNodeDoneBit)) == 0) {
     const u32 code = (f & kSecondSetBit) ? 0x0Cu : 0x0Bu;
     g::charge(8);
     if (owned(g::rd32(rec + PR_FLAGS)) && g::rd16(g::rd32(kSoundSet) + 2u) != 0) {

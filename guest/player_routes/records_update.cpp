@@ -25,7 +25,7 @@ GUEST_ROUTINE(80014794, 80014990) {
   g::r(g::S0, rec);
   g::pc(0x800147A0u);
   g::charge(5);
-  if (flags(rec) & PF_LINK_DRIVEN) {
+  if (flags(rec) & kLinkDrivenBit) {
     fr.restore(g::S0, 24);
     fr.pop();
     g::ret();
@@ -34,19 +34,19 @@ GUEST_ROUTINE(80014794, 80014990) {
   g::charge(3);
   if (g::rds16(kPause) == 0) {
     g::charge(3);
-    if (flags(rec) & PF_TIMED11) {
+    if (flags(rec) & kHitsHeldBit) {
       const s16 t = s16(g::rd16(rec + PR_HOLD) - 1u);
       g::wr16(rec + PR_HOLD, u16(t));
-      if (t <= 0) clear_bits(rec, PF_TIMED11);
+      if (t <= 0) clear_bits(rec, kHitsHeldBit);
       g::charge(8);
     }
     g::charge(3);
-    if (flags(rec) & PF_TIMED18) {
+    if (flags(rec) & kHitReactionBit) {
       const s16 t = s16(g::rd16(rec + PR_TIMER18) - 1u);
       g::wr16(rec + PR_TIMER18, u16(t));
       g::charge(6);
       if (t <= 0) {
-        clear_bits(rec, PF_TIMED18);
+        clear_bits(rec, kHitReactionBit);
         if (!gx::call_args(kReloadRequest, 0x80014840u, 1, rec)) return;
       } else if (t < 8) {
         if (!gx::call_args(kReloadRequest, 0x80014854u, 1, rec)) return;
@@ -67,7 +67,7 @@ GUEST_ROUTINE(80014794, 80014990) {
   g::charge(7);
   if (g::rd8(cb) & 0x04u) {
     g::charge(3);
-    if ((f & PF_AUTO_GUN) == 0) {
+    if ((f & kAutoGunBit) == 0) {
       const u32 code = (f & kSecondSetBit) ? 0x12u : 0x11u;
       g::charge(8);
       if (owned(flags(rec)) && g::rd16(g::rd32(kSoundSet) + 2u) != 0) {
@@ -75,20 +75,20 @@ GUEST_ROUTINE(80014794, 80014990) {
         if (!gx::call4(kSoundRequest, 0x800148E8u, code, fr.sp() + 16, 0, 0)) return;
       }
       g::pc(0x800148F0u);
-      set_bits(rec, PF_AUTO_GUN);
+      set_bits(rec, kAutoGunBit);
       g::charge(4);
     }
   } else {
-    clear_bits(rec, PF_AUTO_GUN);
+    clear_bits(rec, kAutoGunBit);
     g::charge(4);
   }
   g::pc(0x80014908u);
-  clear_bits(rec, PF_TIMED_START);
+  clear_bits(rec, kTimedStartBit);
   g::charge(7);
   const u16 req = g::rd16(rec + PR_REQUESTS);
   if (req & 1u) {
     g::wr16(rec + PR_REQUESTS, u16(req & ~1u));
-    set_bits(rec, 0x40C00u);
+    set_bits(rec, kHitReactionBit | kHitsHeldBit | kTimedStartBit);
     g::wr16(rec + PR_HOLD, 240);
     g::wr16(rec + PR_TIMER18, 70);
     g::charge(12);
@@ -102,7 +102,7 @@ GUEST_ROUTINE(80014794, 80014990) {
   }
   g::pc(0x80014960u);
   g::charge(3);
-  if ((flags(rec) & PF_LINK_DRIVEN) == 0) {
+  if ((flags(rec) & kLinkDrivenBit) == 0) {
     if (!gx::call_args(kNodeCheck, 0x80014974u, 1, rec)) return;  // node completion
   }
   fr.restore(g::S0, 24);
@@ -118,7 +118,7 @@ GUEST_ROUTINE(80014994, 80014B44) {
   const u32 r0 = record(0), r1 = record(1);
   g::pc(0x800149A0u);
   g::charge(6);
-  if (flags(r0) & PF_FROZEN) {
+  if (flags(r0) & kFrozenBit) {
     fr.restore(g::S0, 16);
     fr.pop();
     g::ret();
@@ -142,7 +142,7 @@ GUEST_ROUTINE(80014994, 80014B44) {
   }
   for (u32 rec : {r0, r1}) {
     g::charge(4);
-    if (flags(rec) & PF_NODE_DONE) {
+    if (flags(rec) & kNodeDoneBit) {
       g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | 0x8u);
       g::charge(3);
     }
@@ -156,7 +156,7 @@ GUEST_ROUTINE(80014994, 80014B44) {
     const u32 base = rec == r0 ? 0x80014A78u : 0x80014AE0u;
     g::pc(base);
     g::charge(4);
-    if (flags(rec) & PF_LINK_DRIVEN) {
+    if (flags(rec) & kLinkDrivenBit) {
       const s16 id = g::rds16(rec + PR_LINK_NODE_ID);
       g::charge(6);
       if (id != -1 && id != g::rds16(rec + PR_NODE_ID)) {
@@ -168,7 +168,7 @@ GUEST_ROUTINE(80014994, 80014B44) {
       }
     } else {
       g::charge(3);
-      if (flags(rec) & 0x08080000u) {
+      if (flags(rec) & (kJumpBit | kAdvanceBit)) {
         if (!gx::call_args(kAdvance, base + 0x50, 1, rec)) return;
       }
     }

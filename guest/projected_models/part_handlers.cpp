@@ -30,7 +30,7 @@ void choose_part_routine(const choice& c) {
   g::pc(c.start + 0x10);
   g::charge(3);
   if (g::rd16(rec + MULTIPART_SAVED_FLAGS) == 0) {
-    g::wr16(rec + MULTIPART_SAVED_FLAGS, u16(0xFFF9u | (g::rd16(rec + REC_FLAGS) & (RECF_CONTACT | RECF_NO_CONTACT))));
+    g::wr16(rec + MULTIPART_SAVED_FLAGS, u16(0xFFF9u | (g::rd16(rec + REC_FLAGS) & (RECF_SHOT_CANDIDATE | RECF_SHOT_MODEL))));
     g::wr16(rec + MULTIPART_LINK, 0xFFFF);
     g::charge(6);
   }

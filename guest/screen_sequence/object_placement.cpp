@@ -54,7 +54,7 @@ GUEST_ROUTINE(80019670, 80019884) {
 
   const u32 p = pool_record(first);
   g::pc(0x800196B0u);
-  g::wr32(p + object_record::OBJ_STATE_FLAGS, (g::rd32(p + object_record::OBJ_STATE_FLAGS) & 0x7FFFFFFFu) | 2u);
+  g::wr32(p + object_record::OBJ_STATE_FLAGS, (g::rd32(p + object_record::OBJ_STATE_FLAGS) & ~object_record::OBJF_LINK_FED) | object_record::OBJF_START_ACTION);
   g::wr16(p + object_record::OBJ_TRACK_SELECT, 612);
   g::wr32(p + object_record::OBJ_LOCAL_POS, u32(-18432));
   g::wr32(p + (object_record::OBJ_LOCAL_POS + 4), 31631);

@@ -22,7 +22,7 @@ GUEST_ROUTINE(800BD9F4, 800BDA58) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BD9F4u);
   g::charge(5);
-  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & 0xA00000u) == 0x800000u) {
+  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & (OBJF_FLAG_GUARD | OBJF_SHARED)) == OBJF_SHARED) {
     const s16 v = g::rds16(g::rd32(b + in_block(OBJ_SCRIPT_PC)));
     const u16 h = g::rd16(b + in_block(OBJ_TRACK_SELECT));
     g::wr16(b + in_block(OBJ_TRACK_SELECT), v == -1 ? u16(h ^ 0x2000u) : v > 0 ? u16(h | 0x2000u) : u16(h & 0xDFFFu));

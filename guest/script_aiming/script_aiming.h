@@ -64,7 +64,7 @@ constexpr u32 kUnackedPrio3 = 0x00030003u;  // not acknowledged, priority 3, sen
 
 // A block whose script flags pass this test tells the other cabinet what
 // happens to its object.
-inline bool sends(u32 flags) { return (flags & 0x800000u) != 0 || (flags & 0x30u) != 0x10u; }
+inline bool sends(u32 flags) { return (flags & OBJF_SHARED) != 0 || (flags & (OBJF_LOCAL | OBJF_BOUND)) != OBJF_LOCAL; }
 
 // The part search: walks the records that follow the current object record on
 // the active list for the part record of kind 2 carrying part number `part`.

@@ -87,7 +87,7 @@ GUEST_ROUTINE(800BD7B4, 800BD874) {
   g::r(g::S1, b);
   g::pc(0x800BD7C4u);
   g::charge(5);
-  if (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & 0x00800000u) {
+  if (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_SHARED) {
     const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
     g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
     const u32 e = g::rd32(cmd + 4);

@@ -61,7 +61,7 @@ GUEST_ROUTINE(800BD958, 800BD9F0) {
   g::r(g::S0, b);
   g::pc(0x800BD968u);
   g::charge(5);
-  if (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & 0x00800000u) {
+  if (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_SHARED) {
     if (!gx::call1(kPlayerOf, 0x800BD980u, b)) return;  // the object's player record
     g::pc(0x800BD988u);
     const u32 w = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)));

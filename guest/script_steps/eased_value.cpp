@@ -14,35 +14,35 @@ s32 low24(u32 w) { return s32(w << 8) >> 8; }
 // One easing pass (a1 = sink step, a2 = floor); never completes.
 GUEST_ROUTINE(800CC5F0, 800CC6C4) {
   const u32 rec = g::r(g::A0);
-  const u32 flags = g::rd32(rec + kFlags);
+  const u32 flags = g::rd32(rec + in_block(OBJ_STATE_FLAGS));
   g::charge(4);
-  if (!(flags & kStepStarted)) {
-    g::wr32(rec + kEaseTarget, (g::rd32(rec + kPosition) & 0x00FFFFFFu) | kEaseReached);
-    g::wr32(rec + kFlags, flags | kStepStarted);
+  if (!(flags & OBJF_WAITING)) {
+    g::wr32(rec + in_block(EASE_TARGET), (g::rd32(rec + in_block(OBJ_LOCAL_POS)) & 0x00FFFFFFu) | EASE_REACHED);
+    g::wr32(rec + in_block(OBJ_STATE_FLAGS), flags | OBJF_WAITING);
     g::charge(9);
     g::r(g::V0, 0);
     g::ret();
     return;
   }
-  const u32 tw = g::rd32(rec + kEaseTarget);
+  const u32 tw = g::rd32(rec + in_block(EASE_TARGET));
   s32 t = low24(tw);
   g::charge(5);
-  if (tw & kEaseReached) {
+  if (tw & EASE_REACHED) {
     t -= g::rs(g::A1);
     if (t < g::rs(g::A2)) t = g::rs(g::A2);
-    g::wr32(rec + kEaseTarget, (u32(t) & 0x00FFFFFFu) | kEaseReached);
+    g::wr32(rec + in_block(EASE_TARGET), (u32(t) & 0x00FFFFFFu) | EASE_REACHED);
     g::charge(9);
   }
-  const u32 v = g::rd32(rec + kPosition);
+  const u32 v = g::rd32(rec + in_block(OBJ_LOCAL_POS));
   const s32 diff = t - low24(v);
   const s32 d = (diff < 0 ? diff + 15 : diff) >> 4;
   g::charge(9);
   if (d != 0) {
-    g::wr32(rec + kPosition, v + u32(d));
+    g::wr32(rec + in_block(OBJ_LOCAL_POS), v + u32(d));
     g::charge(3);
   } else {
-    g::wr32(rec + kPosition, u32(t));
-    g::wr32(rec + kEaseTarget, g::rd32(rec + kEaseTarget) | kEaseReached);
+    g::wr32(rec + in_block(OBJ_LOCAL_POS), u32(t));
+    g::wr32(rec + in_block(EASE_TARGET), g::rd32(rec + in_block(EASE_TARGET)) | EASE_REACHED);
     g::charge(6);
   }
   g::r(g::V0, 0);
@@ -52,9 +52,9 @@ GUEST_ROUTINE(800CC5F0, 800CC6C4) {
 // Raises the target by a1, capped at a2; clears the reached bit.
 GUEST_ROUTINE(800CC6C8, 800CC6F8) {
   const u32 rec = g::r(g::A0);
-  s32 t = low24(g::rd32(rec + kEaseTarget)) + g::rs(g::A1);
+  s32 t = low24(g::rd32(rec + in_block(EASE_TARGET))) + g::rs(g::A1);
   if (t > g::rs(g::A2)) t = g::rs(g::A2);
-  g::wr32(rec + kEaseTarget, u32(t) & 0x00FFFFFFu);
+  g::wr32(rec + in_block(EASE_TARGET), u32(t) & 0x00FFFFFFu);
   g::charge(12);
   g::r(g::V0, 1);
   g::ret();
@@ -63,7 +63,7 @@ GUEST_ROUTINE(800CC6C8, 800CC6F8) {
 // +0x58 := +0xA8.
 GUEST_ROUTINE(800CC6FC, 800CC708) {
   const u32 rec = g::r(g::A0);
-  g::wr32(rec + kEaseCopy, g::rd32(rec + kPosition));
+  g::wr32(rec + in_block(EASE_COPY), g::rd32(rec + in_block(OBJ_LOCAL_POS)));
   g::charge(3);
   g::r(g::V0, 1);
   g::ret();

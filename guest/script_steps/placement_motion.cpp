@@ -18,11 +18,11 @@ void done(u32 v0) {
 void place(u32 site, int extra) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
-  const u32 i = g::rd32(rec + kPlacementIndex) + u32(extra);
+  const u32 i = g::rd32(rec + in_block(PLACEMENT_ENTRY)) + u32(extra);
   g::charge(3);
-  if (!gx::call3(kEntryCopy, site, i, rec + kPosition, rec + kAngles)) return;
+  if (!gx::call3(kEntryCopy, site, i, rec + in_block(OBJ_LOCAL_POS), rec + in_block(OBJ_LOCAL_ANGLES))) return;
   for (u32 k = 0; k < 3; ++k) {
-    const u32 at = rec + kPosition + 4 * k;
+    const u32 at = rec + in_block(OBJ_LOCAL_POS) + 4 * k;
     g::wr32(at, u32(s32(g::rd32(at) << 8) >> 8));
   }
   g::charge(13);
@@ -42,41 +42,41 @@ GUEST_ROUTINE(800CB3FC, 800CB460) { place(0x800CB40Cu, 0); }
 // past 0 of eight passes each; N + 18 passes in all.
 GUEST_ROUTINE(800CB85C, 800CB9AC) {
   const u32 rec = g::r(g::A0), n = g::r(g::A1), h = g::r(g::A2);
-  const u32 flags = g::rd32(rec + kFlags);
+  const u32 flags = g::rd32(rec + in_block(OBJ_STATE_FLAGS));
   g::charge(5);
-  if (!(flags & kStepStarted)) {
-    g::wr16(rec + kStepCount, u16(n));
-    g::wr32(rec + kPositionY, h);
-    g::wr32(rec + kFlags, flags | kStepStarted);
+  if (!(flags & OBJF_WAITING)) {
+    g::wr16(rec + in_block(OBJ_SCRIPT_WAIT), u16(n));
+    g::wr32(rec + (in_block(OBJ_LOCAL_POS) + 4), h);
+    g::wr32(rec + in_block(OBJ_STATE_FLAGS), flags | OBJF_WAITING);
     g::charge(6);
     done(0);
     return;
   }
-  const s32 c = s16(u16(g::rd16(rec + kStepCount) - 1));
-  g::wr16(rec + kStepCount, u16(c));
+  const s32 c = s16(u16(g::rd16(rec + in_block(OBJ_SCRIPT_WAIT)) - 1));
+  g::wr16(rec + in_block(OBJ_SCRIPT_WAIT), u16(c));
   g::charge(6);
   if (c >= 0) {
     const s32 p = gx::div_checked(u32(c) << 14, n - 1, 0x800CB8B0u, 38);
     const u32 k = u32(0x4000 - sine(u32(p)));
-    g::wr32(rec + kPositionY, h + u32(s32((0u - h) * k) >> 14));
+    g::wr32(rec + (in_block(OBJ_LOCAL_POS) + 4), h + u32(s32((0u - h) * k) >> 14));
     g::charge(16);
     done(0);
     return;
   }
   if (c >= -8) {
-    g::wr32(rec + kPositionY, u32(s32(25u * u32(sine(u32(c) << 12))) >> 10));
+    g::wr32(rec + (in_block(OBJ_LOCAL_POS) + 4), u32(s32(25u * u32(sine(u32(c) << 12))) >> 10));
     g::charge(14);
     done(0);
     return;
   }
   if (c >= -16) {
-    g::wr32(rec + kPositionY, u32(s32(0u - 200u * u32(sine(u32(c) << 12))) >> 14));
+    g::wr32(rec + (in_block(OBJ_LOCAL_POS) + 4), u32(s32(0u - 200u * u32(sine(u32(c) << 12))) >> 14));
     g::charge(16);
     done(0);
     return;
   }
-  g::wr32(rec + kFlags, g::rd32(rec + kFlags) & ~kStepStarted);
-  g::wr32(rec + kPositionY, 0);
+  g::wr32(rec + in_block(OBJ_STATE_FLAGS), g::rd32(rec + in_block(OBJ_STATE_FLAGS)) & ~OBJF_WAITING);
+  g::wr32(rec + (in_block(OBJ_LOCAL_POS) + 4), 0);
   g::charge(8);
   done(1);
 }
@@ -85,12 +85,12 @@ GUEST_ROUTINE(800CB85C, 800CB9AC) {
 // way round, velocity +0x50 damped by an eighth.
 GUEST_ROUTINE(800CBA40, 800CBA78) {
   const u32 rec = g::r(g::A0);
-  const u32 pos = g::rd16(rec + kSpringPosition);
-  const s32 e = s16(u16(g::rd32(rec + kSpringTarget) - pos));
-  const s32 v0 = g::rds32(rec + kSpringVelocity);
+  const u32 pos = g::rd16(rec + in_block(OBJ_COUNT16));
+  const s32 e = s16(u16(g::rd32(rec + in_block(SPRING_TARGET)) - pos));
+  const s32 v0 = g::rds32(rec + in_block(SPRING_VELOCITY));
   const u32 v = u32(v0 + (e >> 6) - (v0 >> 3));
-  g::wr32(rec + kSpringVelocity, v);
-  g::wr16(rec + kSpringPosition, u16(v + pos));
+  g::wr32(rec + in_block(SPRING_VELOCITY), v);
+  g::wr16(rec + in_block(OBJ_COUNT16), u16(v + pos));
   g::charge(15);
   done(1);
 }
@@ -100,28 +100,28 @@ GUEST_ROUTINE(800CBA40, 800CBA78) {
 GUEST_ROUTINE(800CBB24, 800CBC0C) {
   const u32 rec = g::r(g::A0), n = g::r(g::A2);
   g::charge(4);
-  if (!(g::rd32(rec + kFlags) & kStepStarted)) {
-    g::wr32(rec + kStepWord, u32(s32(g::rds16(rec + kHeading))));
-    g::wr32(rec + kStepWord2, u32(s32(s16(u16(g::r(g::A1))))));
-    g::wr16(rec + kStepCount, u16(n));
-    g::wr32(rec + kFlags, g::rd32(rec + kFlags) | kStepStarted);
+  if (!(g::rd32(rec + in_block(OBJ_STATE_FLAGS)) & OBJF_WAITING)) {
+    g::wr32(rec + in_block(OBJ_COMMAND_WORK), u32(s32(g::rds16(rec + in_block(OBJ_LOCAL_ANGLE_Y)))));
+    g::wr32(rec + (in_block(OBJ_COMMAND_WORK) + 4), u32(s32(s16(u16(g::r(g::A1))))));
+    g::wr16(rec + in_block(OBJ_SCRIPT_WAIT), u16(n));
+    g::wr32(rec + in_block(OBJ_STATE_FLAGS), g::rd32(rec + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING);
     g::charge(10);
   }
-  const u32 start = g::rd32(rec + kStepWord);
-  const u32 d = g::rd32(rec + kStepWord2) - start;
-  const u32 k = n - u32(s32(g::rds16(rec + kStepCount))) + 1;
+  const u32 start = g::rd32(rec + in_block(OBJ_COMMAND_WORK));
+  const u32 d = g::rd32(rec + (in_block(OBJ_COMMAND_WORK) + 4)) - start;
+  const u32 k = n - u32(s32(g::rds16(rec + in_block(OBJ_SCRIPT_WAIT)))) + 1;
   const s32 p = gx::div_checked(k << 15, n, 0x800CBB84u, 40);
   const u32 f = u32(0x4000 - sine(u32(p) + 0x4000));
-  g::wr16(rec + kHeading, u16(start + u32(s32(d * f) >> 15)));
-  const s16 left = s16(u16(g::rd16(rec + kStepCount) - 1));
-  g::wr16(rec + kStepCount, u16(left));
+  g::wr16(rec + in_block(OBJ_LOCAL_ANGLE_Y), u16(start + u32(s32(d * f) >> 15)));
+  const s16 left = s16(u16(g::rd16(rec + in_block(OBJ_SCRIPT_WAIT)) - 1));
+  g::wr16(rec + in_block(OBJ_SCRIPT_WAIT), u16(left));
   g::charge(20);
   if (left > 0) {
     done(0);
     return;
   }
-  g::wr16(rec + kHeading, u16(g::rd32(rec + kStepWord2)));
-  g::wr32(rec + kFlags, g::rd32(rec + kFlags) & ~kStepStarted);
+  g::wr16(rec + in_block(OBJ_LOCAL_ANGLE_Y), u16(g::rd32(rec + (in_block(OBJ_COMMAND_WORK) + 4))));
+  g::wr32(rec + in_block(OBJ_STATE_FLAGS), g::rd32(rec + in_block(OBJ_STATE_FLAGS)) & ~OBJF_WAITING);
   g::charge(7);
   done(1);
 }
@@ -132,11 +132,11 @@ GUEST_ROUTINE(800CBC10, 800CBC44) {
   const u32 rec = g::r(g::A0), a1 = g::r(g::A1), a2 = g::r(g::A2);
   g::charge(4);
   if (a1 == 0xFFFFFFFFu) {
-    g::wr16(rec + kSpringPosition, 0xFFFF);
-    g::wr8(rec + kSpringByte, 0);
+    g::wr16(rec + in_block(OBJ_COUNT16), 0xFFFF);
+    g::wr8(rec + in_block(OBJ_COUNT8), 0);
   } else {
-    g::wr16(rec + kSpringPosition, g::rd16(a1));
-    g::wr8(rec + kSpringByte, a2 == 0xFFFFFFFFu ? 0 : u8(a2));
+    g::wr16(rec + in_block(OBJ_COUNT16), g::rd16(a1));
+    g::wr8(rec + in_block(OBJ_COUNT8), a2 == 0xFFFFFFFFu ? 0 : u8(a2));
   }
   g::charge(6);
   done(1);
@@ -145,7 +145,7 @@ GUEST_ROUTINE(800CBC10, 800CBC44) {
 // +0x6C := +0x90.
 GUEST_ROUTINE(800CBC48, 800CBC54) {
   const u32 rec = g::r(g::A0);
-  g::wr16(rec + kSpringPosition, g::rd16(rec + kSpringSource));
+  g::wr16(rec + in_block(OBJ_COUNT16), g::rd16(rec + in_block(OBJ_AGE)));
   g::charge(3);
   done(1);
 }

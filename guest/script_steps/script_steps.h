@@ -1,43 +1,28 @@
 // Step routines of objects' scripts: called by the call-routine commands
-// with a0 = the object record, a1/a2 = the command's parameter words; v0 = 1
-// moves the script on, 0 holds it. Multi-pass steps mark their progress with
-// bit 0x100 of the record's flag word.
+// with a0 = the object's state block, a1/a2 = the command's parameter words;
+// v0 = 1 moves the script on, 0 holds it. Multi-pass steps mark their
+// progress with OBJF_WAITING.
 #pragma once
 #include "guest/gx.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/object_pool/record_layout.h"
 #include "guest/placement_layout/placement_layout.h"
 
 namespace script_steps {
 
 // ---- object record fields ---------------------------------------------------------------
-constexpr u32 kFlags = 0x000;         // u32: bit 0x100 step started, bit 0x002 action code present
-constexpr u32 kStepStarted = 0x100;
-constexpr u32 kActionPresent = 0x002;
-constexpr u32 kSpringVelocity = 0x050;  // s32
-constexpr u32 kSpringTarget = 0x054;    // s32
-constexpr u32 kSpringPosition = 0x06C;  // s16
-constexpr u32 kSpringByte = 0x06E;      // byte set beside the spring position
-constexpr u32 kPlacementIndex = 0x050;  // s32: point-table entry of the placement steps
-constexpr u32 kEaseTarget = 0x054;     // u32: bits 0-23 the eased value's target (s24), bit 24 reached
-constexpr u32 kEaseReached = 0x01000000u;
-constexpr u32 kEaseCopy = 0x058;       // s32: copy of the eased value
-constexpr u32 kStepWord = 0x05C;        // s32: a step's first work word (list index, start heading, passes)
-constexpr u32 kStepWord2 = 0x060;       // s32: a step's second work word (steps left, target heading)
-constexpr u32 kSpringSource = 0x090;    // u16
-constexpr u32 kStepCount = 0x092;       // u16, compared as s16: passes left of the approach and the turn
-constexpr u32 kGoalA = 0x098;           // single: goal of view parameter A
-constexpr u32 kGoalB = 0x09C;           // single: goal of view parameter B
-constexpr u32 kRateA = 0x0A0;           // single: added to A per step; 0 settled
-constexpr u32 kRateB = 0x0A4;           // single
-constexpr u32 kPosition = 0x0A8;        // three s32: x, y, z
-constexpr u32 kPositionY = 0x0AC;
-constexpr u32 kAngles = 0x0E0;          // three u16: the record's angles
-constexpr u32 kHeading = 0x0E2;
-constexpr u32 kPassCounter = 0x106;   // u16: high byte the count to reach, low byte passes counted
-constexpr u32 kAction = 0x10A;        // u16: bits 0-9 the action code
-constexpr u32 kActionKeep = 0xFC00;   // bits an action-code write keeps
+// The steps are handed the state block and reach the record's fields at
+// block + in_block(FIELD): OBJ_STATE_FLAGS with OBJF_WAITING (a multi-pass
+// step under way) and OBJF_START_ACTION; the script steps' views of
+// record_layout.h (SPRING_*, PLACEMENT_ENTRY, EASE_*, PASS_COUNTER,
+// VIEW_GOAL_*, VIEW_RATE_*); OBJ_COUNT16 and OBJ_COUNT8 (the spring's
+// position and the byte beside it, OBJ_AGE the source a step copies),
+// OBJ_COMMAND_WORK (a step's two work words), OBJ_SCRIPT_WAIT (passes left),
+// OBJ_LOCAL_POS, OBJ_LOCAL_ANGLES and OBJ_TRACK_SELECT (the action code).
+using namespace object_record;
+constexpr u32 kActionKeep = 0xFFFFu & ~TRACKSEL_NUMBER;  // bits an action-code write keeps
 
 // ---- player record fields ------------------------------------------------------------------
 using player_record::PR_MODE;                // point mode: 1 and 3 one point index, 2 two of them

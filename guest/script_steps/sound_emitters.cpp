@@ -79,9 +79,9 @@ void emitter(const Emitter& em, u32 base) {
   const u32 sp = fr.sp(), rec = g::r(g::A0);
   g::charge(3);
   // Placement on the emitter's own entry.
-  if (!gx::call3(kEntryCopy, base + 0x10, em.entry, rec + kPosition, rec + kAngles)) return;
+  if (!gx::call3(kEntryCopy, base + 0x10, em.entry, rec + in_block(OBJ_LOCAL_POS), rec + in_block(OBJ_LOCAL_ANGLES))) return;
   for (u32 k = 0; k < 3; ++k) {
-    const u32 at = rec + kPosition + 4 * k;
+    const u32 at = rec + in_block(OBJ_LOCAL_POS) + 4 * k;
     g::wr32(at, u32(low24(g::rd32(at))));
   }
   const u32 pr = player_record::local_record();

@@ -7,12 +7,12 @@ using namespace script_steps;
 
 namespace {
 
-void set_action(u32 rec, u32 code) { g::wr16(rec + kAction, u16((g::rd16(rec + kAction) & kActionKeep) | code)); }
+void set_action(u32 rec, u32 code) { g::wr16(rec + in_block(OBJ_TRACK_SELECT), u16((g::rd16(rec + in_block(OBJ_TRACK_SELECT)) & kActionKeep) | code)); }
 
 // A later pass of a timed wait: true when the pass count reaches `count`.
 bool count_pass(u32 rec, u32 count) {
-  const u16 c = u16(g::rd16(rec + kPassCounter) + 1);
-  g::wr16(rec + kPassCounter, c);
+  const u16 c = u16(g::rd16(rec + in_block(PASS_COUNTER)) + 1);
+  g::wr16(rec + in_block(PASS_COUNTER), c);
   g::charge(8);
   return (c & 0xFF) == (count & 0xFF);
 }
@@ -27,8 +27,8 @@ void done(u32 v0) {
 // Sets one bit of the action halfword; bits 16-31 of the shift leave it.
 GUEST_ROUTINE(800CB2E0, 800CB2F8) {
   const u32 rec = g::r(g::A0);
-  const u32 v = u32(g::rd16(rec + kAction)) | (1u << (g::r(g::A1) & 31));
-  g::wr16(rec + kAction, u16(v));
+  const u32 v = u32(g::rd16(rec + in_block(OBJ_TRACK_SELECT))) | (1u << (g::r(g::A1) & 31));
+  g::wr16(rec + in_block(OBJ_TRACK_SELECT), u16(v));
   g::charge(7);
   done(1);
 }
@@ -38,10 +38,10 @@ GUEST_ROUTINE(800CB2FC, 800CB38C) {
   gx::frame fr(24, 20);
   const u32 rec = g::r(g::A0), n = g::r(g::A1);
   g::charge(4);
-  if ((g::rd32(rec + kFlags) & kStepStarted) == 0) {
+  if ((g::rd32(rec + in_block(OBJ_STATE_FLAGS)) & OBJF_WAITING) == 0) {
     set_action(rec, 1);
-    g::wr16(rec + kPassCounter, u16((n & 0xFF) << 8));
-    g::wr32(rec + kFlags, g::rd32(rec + kFlags) | kStepStarted | kActionPresent);
+    g::wr16(rec + in_block(PASS_COUNTER), u16((n & 0xFF) << 8));
+    g::wr32(rec + in_block(OBJ_STATE_FLAGS), g::rd32(rec + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING | OBJF_START_ACTION);
     g::charge(14);
     g::pc(0x800CB350u);
     if (!g::call(kDecideMain, 0x800CB350u)) return;
@@ -51,7 +51,7 @@ GUEST_ROUTINE(800CB2FC, 800CB38C) {
   }
   u32 v0 = 0;
   if (count_pass(rec, n)) {
-    g::wr32(rec + kFlags, g::rd32(rec + kFlags) & ~kStepStarted);
+    g::wr32(rec + in_block(OBJ_STATE_FLAGS), g::rd32(rec + in_block(OBJ_STATE_FLAGS)) & ~OBJF_WAITING);
     set_action(rec, 0);
     g::charge(8);
     v0 = 1;
@@ -65,21 +65,21 @@ GUEST_ROUTINE(800CB2FC, 800CB38C) {
 GUEST_ROUTINE(800CB9B0, 800CBA3C) {
   const u32 rec = g::r(g::A0);
   g::charge(4);
-  if ((g::rd32(rec + kFlags) & kStepStarted) == 0) {
+  if ((g::rd32(rec + in_block(OBJ_STATE_FLAGS)) & OBJF_WAITING) == 0) {
     set_action(rec, 1);
-    g::wr16(rec + kPassCounter, 0x9600);
-    g::wr32(rec + kFlags, g::rd32(rec + kFlags) | kStepStarted);
+    g::wr16(rec + in_block(PASS_COUNTER), 0x9600);
+    g::wr32(rec + in_block(OBJ_STATE_FLAGS), g::rd32(rec + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING);
     g::charge(12);
     done(0);
     return;
   }
   u32 v0 = 0;
   if (count_pass(rec, 0x96)) {
-    g::wr32(rec + kFlags, g::rd32(rec + kFlags) & ~kStepStarted);
+    g::wr32(rec + in_block(OBJ_STATE_FLAGS), g::rd32(rec + in_block(OBJ_STATE_FLAGS)) & ~OBJF_WAITING);
     set_action(rec, 3);
-    g::wr16(rec + kSpringPosition, 0);
-    g::wr32(rec + kSpringVelocity, 0);
-    g::wr32(rec + kSpringTarget, 0x38E);
+    g::wr16(rec + in_block(OBJ_COUNT16), 0);
+    g::wr32(rec + in_block(SPRING_VELOCITY), 0);
+    g::wr32(rec + in_block(SPRING_TARGET), 0x38E);
     g::charge(14);
     v0 = 1;
   }
@@ -92,11 +92,11 @@ GUEST_ROUTINE(800CBA7C, 800CBB20) {
   gx::frame fr(24, 20);
   const u32 rec = g::r(g::A0);
   g::charge(4);
-  if ((g::rd32(rec + kFlags) & kStepStarted) == 0) {
+  if ((g::rd32(rec + in_block(OBJ_STATE_FLAGS)) & OBJF_WAITING) == 0) {
     set_action(rec, 2);
-    g::wr16(rec + kPassCounter, 0x5A00);
-    g::wr32(rec + kFlags, g::rd32(rec + kFlags) | kStepStarted);
-    const u32 mode = g::rds16(rec + kSpringPosition) < 0 ? 1 : 2;
+    g::wr16(rec + in_block(PASS_COUNTER), 0x5A00);
+    g::wr32(rec + in_block(OBJ_STATE_FLAGS), g::rd32(rec + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING);
+    const u32 mode = g::rds16(rec + in_block(OBJ_COUNT16)) < 0 ? 1 : 2;
     g::charge(16);
     if (!gx::call2(kDecideMode, 0x800CBAE0u, rec, mode)) return;
     fr.pop();
@@ -105,7 +105,7 @@ GUEST_ROUTINE(800CBA7C, 800CBB20) {
   }
   u32 v0 = 0;
   if (count_pass(rec, 0x5A)) {
-    g::wr32(rec + kFlags, g::rd32(rec + kFlags) & ~kStepStarted);
+    g::wr32(rec + in_block(OBJ_STATE_FLAGS), g::rd32(rec + in_block(OBJ_STATE_FLAGS)) & ~OBJF_WAITING);
     set_action(rec, 3);
     g::charge(8);
     v0 = 1;

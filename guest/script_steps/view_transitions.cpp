@@ -60,10 +60,10 @@ bool step_axis(u32 rec, u32 value_at, u32 goal_at, u32 rate_at) {
 // Hold: both goals := the current values, both rates := 0.
 GUEST_ROUTINE(800CB51C, 800CB538) {
   const u32 rec = g::r(g::A0);
-  g::wr32(rec + kGoalA, g::rd32(kLayoutA));
-  g::wr32(rec + kGoalB, g::rd32(kLayoutB));
-  g::wr32(rec + kRateA, 0);
-  g::wr32(rec + kRateB, 0);
+  g::wr32(rec + in_block(VIEW_GOAL_A), g::rd32(kLayoutA));
+  g::wr32(rec + in_block(VIEW_GOAL_B), g::rd32(kLayoutB));
+  g::wr32(rec + in_block(VIEW_RATE_A), 0);
+  g::wr32(rec + in_block(VIEW_RATE_B), 0);
   g::charge(8);
   done(1);
 }
@@ -75,9 +75,9 @@ GUEST_ROUTINE(800CB544, 800CB620) {
   const u32 rec = g::r(g::A0);
   g::pc(0x800CB550u);
   int settled = 0;
-  if (step_axis(rec, kLayoutB, kGoalB, kRateB)) ++settled;
+  if (step_axis(rec, kLayoutB, in_block(VIEW_GOAL_B), in_block(VIEW_RATE_B))) ++settled;
   g::pc(0x800CB5A0u);
-  if (step_axis(rec, kLayoutA, kGoalA, kRateA)) ++settled;
+  if (step_axis(rec, kLayoutA, in_block(VIEW_GOAL_A), in_block(VIEW_RATE_A))) ++settled;
   if (!g::call(kSendView, 0x800CB600u)) return;
   g::charge(4);
   fr.pop();
@@ -90,38 +90,38 @@ GUEST_ROUTINE(800CB624, 800CB754) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0), list = g::r(g::A1);
   g::charge(4);
-  if (!(g::rd32(rec + kFlags) & kStepStarted)) {
-    g::wr32(rec + kStepWord, 0);
-    g::wr32(rec + kStepWord2, 0);
+  if (!(g::rd32(rec + in_block(OBJ_STATE_FLAGS)) & OBJF_WAITING)) {
+    g::wr32(rec + in_block(OBJ_COMMAND_WORK), 0);
+    g::wr32(rec + (in_block(OBJ_COMMAND_WORK) + 4), 0);
     g::charge(3);
   }
-  g::wr32(rec + kFlags, g::rd32(rec + kFlags) | kStepStarted);
+  g::wr32(rec + in_block(OBJ_STATE_FLAGS), g::rd32(rec + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING);
   g::charge(4);
-  if (g::rd32(rec + kStepWord2) == 0) {
-    u32 i = g::rd32(rec + kStepWord);
+  if (g::rd32(rec + (in_block(OBJ_COMMAND_WORK) + 4)) == 0) {
+    u32 i = g::rd32(rec + in_block(OBJ_COMMAND_WORK));
     const s32 w = g::rds32(list + 4u * i);
-    g::wr32(rec + kStepWord, ++i);
-    g::wr32(rec + kStepWord2, u32(w));
+    g::wr32(rec + in_block(OBJ_COMMAND_WORK), ++i);
+    g::wr32(rec + (in_block(OBJ_COMMAND_WORK) + 4), u32(w));
     g::charge(8);
     if (w == -1) {
-      g::wr32(rec + kFlags, g::rd32(rec + kFlags) & ~kStepStarted);
+      g::wr32(rec + in_block(OBJ_STATE_FLAGS), g::rd32(rec + in_block(OBJ_STATE_FLAGS)) & ~OBJF_WAITING);
       g::charge(4);
       fr.pop();
       done(1);
       return;
     }
-    if (w == 0) g::wr32(rec + kStepWord2, 1);
+    if (w == 0) g::wr32(rec + (in_block(OBJ_COMMAND_WORK) + 4), 1);
     const s32 vb = g::rds32(list + 4u * i);
-    g::wr32(rec + kStepWord, ++i);
-    set_goal(rec, kGoalB, kRateB, kLayoutB, vb, kListDivisor, g::rds32(rec + kStepWord2), 0x800CB6A0u);
+    g::wr32(rec + in_block(OBJ_COMMAND_WORK), ++i);
+    set_goal(rec, in_block(VIEW_GOAL_B), in_block(VIEW_RATE_B), kLayoutB, vb, kListDivisor, g::rds32(rec + (in_block(OBJ_COMMAND_WORK) + 4)), 0x800CB6A0u);
     const s32 va = g::rds32(list + 4u * i);
-    g::wr32(rec + kStepWord, ++i);
-    set_goal(rec, kGoalA, kRateA, kLayoutA, va, kListDivisor, g::rds32(rec + kStepWord2), 0x800CB6F0u);
+    g::wr32(rec + in_block(OBJ_COMMAND_WORK), ++i);
+    set_goal(rec, in_block(VIEW_GOAL_A), in_block(VIEW_RATE_A), kLayoutA, va, kListDivisor, g::rds32(rec + (in_block(OBJ_COMMAND_WORK) + 4)), 0x800CB6F0u);
     g::charge(34);
   }
   g::r(g::A0, rec);
   if (!g::call(kViewStep, 0x800CB730u)) return;
-  g::wr32(rec + kStepWord2, g::rd32(rec + kStepWord2) - 1);
+  g::wr32(rec + (in_block(OBJ_COMMAND_WORK) + 4), g::rd32(rec + (in_block(OBJ_COMMAND_WORK) + 4)) - 1);
   g::charge(5);
   fr.pop();
   done(0);
@@ -132,21 +132,21 @@ GUEST_ROUTINE(800CB758, 800CB7D0) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::charge(4);
-  if (!(g::rd32(rec + kFlags) & kStepStarted)) {
-    g::wr32(rec + kRateA, 0);
-    g::wr32(rec + kRateB, 0);
-    g::wr32(rec + kStepWord, 0x20);
+  if (!(g::rd32(rec + in_block(OBJ_STATE_FLAGS)) & OBJF_WAITING)) {
+    g::wr32(rec + in_block(VIEW_RATE_A), 0);
+    g::wr32(rec + in_block(VIEW_RATE_B), 0);
+    g::wr32(rec + in_block(OBJ_COMMAND_WORK), 0x20);
     g::charge(4);
   }
-  g::wr32(rec + kFlags, g::rd32(rec + kFlags) | kStepStarted);
+  g::wr32(rec + in_block(OBJ_STATE_FLAGS), g::rd32(rec + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING);
   g::charge(3);
   if (!g::call(kSendView, 0x800CB788u)) return;
-  const s32 left = g::rds32(rec + kStepWord) - 1;
-  g::wr32(rec + kStepWord, u32(left));
+  const s32 left = g::rds32(rec + in_block(OBJ_COMMAND_WORK)) - 1;
+  g::wr32(rec + in_block(OBJ_COMMAND_WORK), u32(left));
   g::charge(6);
   u32 v0 = 0;
   if (left <= 0) {
-    g::wr32(rec + kFlags, g::rd32(rec + kFlags) & ~kStepStarted);
+    g::wr32(rec + in_block(OBJ_STATE_FLAGS), g::rd32(rec + in_block(OBJ_STATE_FLAGS)) & ~OBJF_WAITING);
     g::charge(4);
     v0 = 1;
   }
@@ -155,7 +155,7 @@ GUEST_ROUTINE(800CB758, 800CB7D0) {
 }
 
 // Goal and rate of A from (a1, a2).
-GUEST_ROUTINE(800CB7D4, 800CB814) { single_setup(kGoalA, kRateA, kLayoutA, kDivisorA, 0x800CB7E0u); }
+GUEST_ROUTINE(800CB7D4, 800CB814) { single_setup(in_block(VIEW_GOAL_A), in_block(VIEW_RATE_A), kLayoutA, kDivisorA, 0x800CB7E0u); }
 
 // Goal and rate of B from (a1, a2).
-GUEST_ROUTINE(800CB818, 800CB858) { single_setup(kGoalB, kRateB, kLayoutB, kDivisorB, 0x800CB824u); }
+GUEST_ROUTINE(800CB818, 800CB858) { single_setup(in_block(VIEW_GOAL_B), in_block(VIEW_RATE_B), kLayoutB, kDivisorB, 0x800CB824u); }

@@ -89,7 +89,7 @@ next first_phase(u32 sp, bool* to_outcome) {
     const u16 flags = g::rd16(rec + object_pool::REC_FLAGS);
     const s16 kind = g::rds16(rec + object_pool::REC_KIND);
     g::charge(10);
-    if (flags & SHOT_MODEL_TESTED) {
+    if (flags & RECF_SHOT_MODEL) {
       bool test = true;
       u32 model = 0, pos = 0, mat = 0, cb_word = 0, site = 0;
       if (kind == 1) {
@@ -133,7 +133,7 @@ next first_phase(u32 sp, bool* to_outcome) {
           }
         }
       }
-    } else if (flags & SHOT_CANDIDATE) {
+    } else if (flags & RECF_SHOT_CANDIDATE) {
       u32 pos = 0;
       if (kind == 2) {
         const u32 p = object_pool::record(g::rds16(rec + PART_OWNER));

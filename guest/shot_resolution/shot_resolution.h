@@ -42,7 +42,7 @@ enum : u32 {
 // The hit record's OBJ_ACTION_SETUP (its event number and kind) and
 // OBJ_ACTION_SETUP_B take the response's codes, OBJ_HIT_RESPONSE the
 // response routine's result.
-// The candidates' REC_FLAGS: SHOT_CANDIDATE and SHOT_MODEL_TESTED, views of the layout.
+// The candidates' REC_FLAGS: RECF_SHOT_CANDIDATE and RECF_SHOT_MODEL, by the layout's names.
 enum : u32 { CODE_SILENT = 0x2000, CODE_PASS = 0x4000 };
 
 // ---- other topics -----------------------------------------------------------------------------------

@@ -7,7 +7,7 @@ using namespace state_mailboxes;
 GUEST_ROUTINE(800F4D00, 800F4D6C) {
   gx::frame fr(24, 16);
   g::pc(0x800F4D08u);
-  const s32 c = s32(g::rd32(g::r(g::A0) + MAILBOX_PLAYER_SELECT));
+  const s32 c = s32(g::rd32(g::r(g::A0) + PLAYER_CHOICE));
   // The compares leave the last constant tested in v0.
   g::r(g::V0, 3);
   g::charge(5);

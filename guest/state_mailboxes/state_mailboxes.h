@@ -13,7 +13,7 @@ namespace state_mailboxes {
 using namespace object_record;  // the object record's shared layout
 
 // ---- record fields ------------------------------------------------------------------------------
-// MAILBOX_FIRST_RUN and MAILBOX_PLAYER_SELECT: views of the layout.
+// MAILBOX_FIRST_RUN and PLAYER_CHOICE: views of the layout.
 constexpr u16 kRequestFlag = 0x8000;
 constexpr u16 kRequestValue = 0x7FFF;
 

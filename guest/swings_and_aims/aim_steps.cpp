@@ -85,7 +85,7 @@ GUEST_ROUTINE(80109A00, 80109D8C) {
   step(ay, bearing, 5);
   // Held to one side of the rest orientation.
   g::charge(6);
-  if (g::rd16(rec + AIMING_SIDE_TYPE) == kSideKind) {
+  if (g::rd16(rec + OBJ_ANNOUNCE) == kSideKind) {
     if (g::rds16(ay) > 0) g::wr16(ay, 0);
   } else if (g::rds16(ay) < 0) {
     g::wr16(ay, 0);

@@ -34,8 +34,8 @@ using prog::kPartCommandWord;
 inline u32 swing_request_bit(u32 group) { return 0x08000000u >> group; }
 
 // ---- aiming ---------------------------------------------------------------------------------------
-// AIMING_SIDE_TYPE (a view of the layout): kSideKind keeps the turn at or
-// below 0, all others at or above 0.
+// The object's type OBJ_ANNOUNCE: kSideKind keeps the turn at or below 0,
+// all others at or above 0.
 // OBJ_DRAW_FLAGS is the aim-control halfword: DRAWF_AIMING, the player selectors
 // DRAWF_TARGET_1/2 and the draw-builder bit DRAWF_ALT_BUILDER. The aiming
 // object keeps its blink timer in the four halfwords at REC_WORK.

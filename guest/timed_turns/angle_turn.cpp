@@ -9,13 +9,13 @@ GUEST_ROUTINE(800F868C, 800F8754) {
   const u32 r = g::r(g::A0);
   const u32 a2 = g::r(g::A2);
   g::charge(4);
-  if ((g::rd32(r + in_block(OBJ_STATE_FLAGS)) & OBJF_TIMED_STEP) == 0) {
+  if ((g::rd32(r + in_block(OBJ_STATE_FLAGS)) & OBJF_WAITING) == 0) {
     const s32 s = g::rds16(r + in_block(OBJ_LOCAL_ANGLE_Y));
     g::wr32(r + in_block(TIMED_START), u32(s));
     const s32 d = s16(u16(g::r(g::A1) - u32(s)));
     g::wr32(r + in_block(TIMED_END), u32(s + d));
     g::wr16(r + in_block(TIMED_LEFT), u16(a2));
-    g::wr32(r + in_block(OBJ_STATE_FLAGS), g::rd32(r + in_block(OBJ_STATE_FLAGS)) | OBJF_TIMED_STEP);
+    g::wr32(r + in_block(OBJ_STATE_FLAGS), g::rd32(r + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING);
     g::charge(13);
   }
   const s32 start = g::rds32(r + in_block(TIMED_START));

@@ -35,7 +35,7 @@ void run_third_turn(const third_turn& t) {
   const u32 dir = g::r(g::A1);
   const u32 a2 = g::r(g::A2);
   g::charge(4);
-  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_TIMED_STEP) == 0) {
+  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_WAITING) == 0) {
     const u32 v = current_angle(b, t);
     s32 s;
     if (v - 10922u < 21846u) {
@@ -50,7 +50,7 @@ void run_third_turn(const third_turn& t) {
     g::wr32(b + in_block(TIMED_START), u32(s));
     g::wr32(b + in_block(TIMED_END), u32(add ? s + kThird : s - kThird));
     g::wr16(b + in_block(TIMED_LEFT), u16(a2));
-    g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | OBJF_TIMED_STEP);
+    g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING);
     g::charge(10);
   }
   const u16 n = u16(g::rd16(b + in_block(TIMED_LEFT)) - 1u);

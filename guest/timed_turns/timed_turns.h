@@ -7,7 +7,7 @@
 namespace timed_turns {
 
 // The routines get the object's state block in a0 and reach its fields at
-// block + in_block(FIELD): the flag word OBJ_STATE_FLAGS (OBJF_TIMED_STEP),
+// block + in_block(FIELD): the flag word OBJ_STATE_FLAGS (OBJF_WAITING),
 // the step state TIMED_START, TIMED_END and TIMED_LEFT, and the angle turned:
 // OBJ_LOCAL_ANGLE_Y (the timed angle turn), TURNED_ANGLE or the packed 10-bit
 // TURNED_PACKED (the third turns).

@@ -170,8 +170,8 @@ bool control(u32 rec, u32 sp) {
   if (g::rd16(rec + OBJ_DRAW_FLAGS) & 0x2000) g::wr16(rec + OBJ_PART_CONTROL, 2);
   g::wr16(rec + OBJ_FRAME_STATE, 2);
   g::charge(26);
-  if (g::rds16(rec + FOLLOWER_TIMER) < 0 && (g::rd32(rec + OBJ_STATE_FLAGS) & 2u)) {
-    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & 0xFFFFFFFDu);
+  if (g::rds16(rec + FOLLOWER_TIMER) < 0 && (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_START_ACTION)) {
+    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_START_ACTION);
     g::wr16(rec + OBJ_FRAME_STATE, 1);
     g::wr16(rec + FOLLOWER_TIMER, u16(g::rd16(link + OBJ_TRACK_FRAME) - 1));
     g::charge(10);

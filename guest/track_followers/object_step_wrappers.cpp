@@ -25,7 +25,7 @@ void copy_halves(u32 from, u32 to, u32 n) {
 bool hand_over(u32 rec, u32 link) {
   g::pc(0x80044E18u);
   g::wr16(link + FOLLOWER_TIMER, u16(-2));
-  g::wr32(link + OBJ_STATE_FLAGS, g::rd32(link + OBJ_STATE_FLAGS) | 2u);
+  g::wr32(link + OBJ_STATE_FLAGS, g::rd32(link + OBJ_STATE_FLAGS) | OBJF_START_ACTION);
   copy_halves(rec + OBJ_DRAW_FLAGS, link + OBJ_DRAW_FLAGS, 1);
   copy_halves(rec + OBJ_TRACK_SELECT, link + OBJ_TRACK_SELECT, 1);
   copy_halves(rec + OBJ_TRACK_FRAME, link + OBJ_TRACK_FRAME, 1);
@@ -53,7 +53,7 @@ bool hand_over(u32 rec, u32 link) {
     g::wr16(link + OBJ_FRAME_STATE, 0);
     g::charge(6);
   }
-  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | 2u);
+  g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | OBJF_START_ACTION);
   const u16 bank = u16((g::rd16(rec + OBJ_TRACK_SELECT) & 0xFC00) | (g::rd16(rec + FOLLOWER_SWITCH) & 0x3FFF));
   g::wr16(rec + OBJ_TRACK_SELECT, bank);
   g::wr16(rec + OBJ_TRACK_FRAME, 1);

@@ -13,7 +13,7 @@ void peer_step(u32 rec, u32 mode) {
   g::pc(0x8003DD90u);
   const u16 p = g::rds32(kLinkTimeout) > 0 ? g::rd16(kLinkFrameAt) : u16(0);
   g::charge(8);
-  if (mode & TRACKF_START) {
+  if (mode & OBJF_START_ACTION) {
     g::wr16(rec + OBJ_PEER_LAST, p);
     g::wr16(rec + OBJ_FRAME_SPEED, 0);
     g::wr16(rec + OBJ_FRAME_PREV, g::rd16(rec + OBJ_TRACK_FRAME));
@@ -101,7 +101,7 @@ GUEST_ROUTINE(8003DC9C, 80041304) {
 
   // Start request, then the running pass.
   g::pc(0x8003DE8Cu);
-  const bool start = (g::rd32(rec + OBJ_STATE_FLAGS) & TRACKF_START) != 0;
+  const bool start = (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_START_ACTION) != 0;
   g::charge(3);
   const u32 sp = fr.sp();
   if (start && !start_pass(rec, sp)) return;

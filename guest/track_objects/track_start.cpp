@@ -11,7 +11,7 @@ namespace {
 // Run flags, track opening and defaults. False while an unwind passes.
 bool open_run(u32 rec) {
   g::pc(0x8003DE98u);
-  u32 mode = g::rd32(rec + OBJ_STATE_FLAGS) & ~TRACKF_START;
+  u32 mode = g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_START_ACTION;
   g::wr32(rec + OBJ_STATE_FLAGS, mode);
   u16 mf = u16(g::rd16(rec + OBJ_PART_CONTROL) & PARTC_HOLD);
   if (mode & TRACKF_TWO_FRAMES) mf |= PARTC_TWO_FRAMES;

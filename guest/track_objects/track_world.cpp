@@ -90,7 +90,7 @@ bool view_class(u32 rec) {
   if (mode & OBJF_NO_DRAW) {
     g::wr16(rec + OBJ_DRAW_SELECT, 0xFFFE);
     g::charge(3);
-    if (mode & TRACKF_HIDDEN_WITH_ANCHOR) {
+    if (mode & OBJF_SHARED) {
       bool drop = true;
       const s16 id = g::rds16(rec + TRACK_ANCHOR_ID);
       g::charge(4);

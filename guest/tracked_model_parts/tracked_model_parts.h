@@ -12,8 +12,8 @@ using namespace linked_part_aim;
 
 // Root fields read beyond the linked-part ones (the root has the layout of
 // an attached object's record).
-using attached_objects::EMIT_AMOUNT;  // u32: the distance moved, left by the movement sound
-using attached_objects::DF_MOVING;    // root part flags: movement sound and particle amount
+// The root's OBJ_MOVED (the distance moved, left by the movement sound) is the
+// particles' amount while its OBJ_DRAW_FLAGS has DRAWF_SOUND_ON.
 
 constexpr u32 kTrackScale = 0x802C1918u;  // single: scale of the parent matrix's elements
 constexpr u32 kAngleK = 0x802C191Cu;      // five (multiplier, divisor, threshold) triples

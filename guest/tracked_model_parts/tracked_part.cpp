@@ -150,7 +150,7 @@ bool body(u32 part, u32 sp) {
   g::r(g::S1, part + PART_MATRIX + 6);
   if (!matrix_angles(part, sp + kSlotAngles)) return false;
   g::pc(0x800DE214u);
-  const u32 amount = (g::rd16(root + OBJ_DRAW_FLAGS) & DF_MOVING) ? g::rd32(root + EMIT_AMOUNT) : 0u;
+  const u32 amount = (g::rd16(root + OBJ_DRAW_FLAGS) & DRAWF_SOUND_ON) ? g::rd32(root + OBJ_MOVED) : 0u;
   g::charge(6);
   return gx::call_args(kTrailParticles, 0x800DE230u, 3, part + PART_POS, sp + kSlotAngles, g::r(g::A2), amount);
 }

@@ -13,7 +13,7 @@ void init_aim(const init_layout& I, u32 part) {
     return;
   }
   g::wr16(part + PART_AIM_SETUP, 1);
-  if (I.clears_aiming) g::wr16(part + TURNING_AIMING, 0);
+  if (I.clears_aiming) g::wr16(part + PART_AIM_HELD, 0);
   g::wr16(part + PART_TARGET_KEY, 0xFFFF);
   g::wr32(part + PART_AIM_BLEND, g::rd32(I.progress));
   static constexpr u32 kZeroed[7] = {PART_AIM_TARGET,     PART_AIM_FROM,     PART_AIM_TARGET + 4, PART_AIM_FROM + 4,

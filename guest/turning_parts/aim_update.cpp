@@ -196,16 +196,16 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
   g::pc(A.rise);
   bool rise;
   if (A.weight == WEIGHT_PARENT_FLAG)
-    rise = g::rds16(rec.parent + TURNING_AIMING) != 0 && g::r(flag_reg) != 0 && g::rds16(part + PART_TARGET_KEY) >= 0;
+    rise = g::rds16(rec.parent + PART_AIM_HELD) != 0 && g::r(flag_reg) != 0 && g::rds16(part + PART_TARGET_KEY) >= 0;
   else
     rise = g::r(flag_reg) != 0 && g::rds16(part + PART_TARGET_KEY) >= 0;
   if (rise) {
-    if (A.weight == WEIGHT_OWN_FLAG) g::wr16(part + TURNING_AIMING, 1);
+    if (A.weight == WEIGHT_OWN_FLAG) g::wr16(part + PART_AIM_HELD, 1);
     const fs w = g::rdf(part + PART_AIM_WEIGHT) + c(9);
     g::wrf(part + PART_AIM_WEIGHT, w);
     if (g::lt(c(10), w)) g::wrf(part + PART_AIM_WEIGHT, c(10));
   } else {
-    if (A.weight == WEIGHT_OWN_FLAG) g::wr16(part + TURNING_AIMING, 0);
+    if (A.weight == WEIGHT_OWN_FLAG) g::wr16(part + PART_AIM_HELD, 0);
     const fs w = g::rdf(part + PART_AIM_WEIGHT) - c(11);
     g::wrf(part + PART_AIM_WEIGHT, w);
     if (g::lt(w, zero)) g::wrf(part + PART_AIM_WEIGHT, zero);

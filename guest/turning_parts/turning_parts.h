@@ -97,7 +97,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp);
 struct init_layout {
   u32 pc, next;
   u32 progress;       // single copied into PART_AIM_BLEND
-  bool clears_aiming; // writes TURNING_AIMING = 0
+  bool clears_aiming; // writes PART_AIM_HELD = 0
   u32 row;            // world matrix row copied into the aim direction
   bool negate;        // the row is negated first
 };
@@ -151,8 +151,8 @@ enum tilt_rule {
   TILT_CHOICE,     // three fixed angles for 1, 2, 3, else 0x1000 + (TURNING_TILT >> 3)
 };
 enum weight_rule {
-  WEIGHT_OWN_FLAG,     // writes TURNING_AIMING
-  WEIGHT_PARENT_FLAG,  // rises only while the parent's TURNING_AIMING is non-zero; its own untouched
+  WEIGHT_OWN_FLAG,     // writes PART_AIM_HELD
+  WEIGHT_PARENT_FLAG,  // rises only while the parent's PART_AIM_HELD is non-zero; its own untouched
 };
 
 struct aim_layout {

@@ -215,6 +215,40 @@ TEST_F(BuilderTest, ShadeModesAndLighting) {
   }
 }
 
+TEST_F(BuilderTest, EachVertexLitByItsOwnNormalWord) {
+  // Mode 3 with normal words that repeat for some vertices only: a vertex
+  // whose word differs from the one before is lit by its own. Normal A faces
+  // the light (power 40 + ambient 10 = 50), B faces away (ambient 10); the
+  // matrix plays no part in which word lights a vertex.
+  const u32 A = scene::normal_word(0, 0, -255), B = scene::normal_word(0, 0, 255);
+  struct mixed {
+    std::vector<u32> normals;
+    std::vector<float> expect;
+  };
+  const mixed cases[] = {
+      {{A, A, A, B}, {50, 50, 50, 10}},
+      {{A, A, B, B}, {50, 50, 10, 10}},
+      {{B, A, A, A}, {10, 50, 50, 50}},
+      {{A, A, B}, {50, 50, 10}},
+      {{A, B, A}, {50, 10, 50}},
+  };
+  for (const mixed& c : cases) {
+    SetUp();
+    std::vector<pvert> v = square(1);
+    v.resize(c.normals.size());
+    one_model(5, 3u << 19, 0, v, 0, c.normals);
+    render_entry e = scene::model_entry(5, 0, 0, 4 * UNIT);
+    e.light_power = 40;
+    e.light_ambient = 10;
+    e.m.light_vector[2] = -1000;
+    scene::add_entry(f.get(), e);
+    build(f.get());
+    ASSERT_EQ(f->poly_count, 1);
+    for (size_t k = 0; k < c.expect.size(); ++k)
+      EXPECT_NEAR(poly(0).v[k][PV_SQ] / poly(0).v[k][PV_Q], c.expect[k], 0.02f) << c.normals.size() << " vertex " << k;
+  }
+}
+
 TEST_F(BuilderTest, BackFaceCullingAndMirror) {
   std::vector<pvert> ccw = square(1), cw(ccw.rbegin(), ccw.rend());
   // A bow-tie whose first triangle faces away but whose (0, 2, 3) faces the eye.

@@ -108,7 +108,7 @@ TEST_F(TiltingAimersTest, FirstCallSetsTheAimUp) {
     SetUp();
     use(v);
     poke16(kPart + PART_AIM_SETUP, 0);
-    poke16(kPart + AIMER_ON_TARGET, 7);
+    poke16(kPart + PART_AIM_HELD, 7);
     pokef(kPart + PART_AIM_WEIGHT, 3.0f);
     set_pos(kPart + PART_AIM_FROM, {7, 7, 7});
     set_pos(kPart + PART_AIM_TARGET, {8, 8, 8});
@@ -117,7 +117,7 @@ TEST_F(TiltingAimersTest, FirstCallSetsTheAimUp) {
     tilt(v);
     run_part(v.routine);
     EXPECT_EQ(peek16(kPart + PART_AIM_SETUP), 1u);
-    EXPECT_EQ(peek16(kPart + AIMER_ON_TARGET), v.twin ? 7u : 0u);
+    EXPECT_EQ(peek16(kPart + PART_AIM_HELD), v.twin ? 7u : 0u);
     EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), 0.5f);
     EXPECT_EQ(get_pos(kPart + PART_AIM_FROM), (vec3{0, 0, 0}));
     EXPECT_EQ(get_pos(kPart + PART_AIM_TARGET), (vec3{0, 0, 0}));
@@ -151,8 +151,8 @@ TEST_F(TiltingAimersTest, TiltFrontTestAndWeight) {
       use(v);
       tilt(v);
       aim_at(c.d, c.target);
-      poke16(kObject + AIMER_ON_TARGET, u16(c.parent_state));
-      poke16(kPart + AIMER_ON_TARGET, 5);
+      poke16(kObject + PART_AIM_HELD, u16(c.parent_state));
+      poke16(kPart + PART_AIM_HELD, 5);
       set_vec(kPart + PART_AIM_DIR, kOld);
       pokef(kPart + PART_AIM_WEIGHT, 0.5f);
       run_part(v.routine);
@@ -161,7 +161,7 @@ TEST_F(TiltingAimersTest, TiltFrontTestAndWeight) {
       EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), c.vec) << what;
       const bool rises = v.twin ? c.rises_twin : c.rises;
       EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), rises ? 0.75f : 0.375f) << what;
-      EXPECT_EQ(peek16(kPart + AIMER_ON_TARGET), v.twin ? 5u : (c.rises ? 1u : 0u)) << what;
+      EXPECT_EQ(peek16(kPart + PART_AIM_HELD), v.twin ? 5u : (c.rises ? 1u : 0u)) << what;
       EXPECT_EQ(blends.size(), 1u) << what;
     }
   }
@@ -176,7 +176,7 @@ TEST_F(TiltingAimersTest, WeightStopsAtItsMaximum) {
       use(v);
       tilt(v);
       aim_at({0, 0, 100}, true);
-      poke16(kObject + AIMER_ON_TARGET, 1);
+      poke16(kObject + PART_AIM_HELD, 1);
       pokef(kPart + PART_AIM_WEIGHT, w);
       run_part(v.routine);
       EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 1.0f) << std::hex << v.routine;
@@ -215,7 +215,7 @@ TEST_F(TiltingAimersTest, TiltOnATurnedObjectWithItsOwnConstants) {
       pokef(0x802C048Cu + v.c, w_max);
       set_mat(kObject + OBJ_WORLD_MATRIX, om);
       aim_at(d, true);
-      poke16(kObject + AIMER_ON_TARGET, 1);  // the twin's parent holds
+      poke16(kObject + PART_AIM_HELD, 1);  // the twin's parent holds
       set_vec(kPart + PART_AIM_DIR, kOld);
       pokef(kPart + PART_AIM_WEIGHT, 0.5f);
       run_part(v.routine);

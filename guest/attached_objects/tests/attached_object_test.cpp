@@ -298,7 +298,7 @@ TEST_P(AttachedObjectTest, DrawSoundAndParticles) {
     poke16(self + OBJ_DRAW_FLAGS, c.draw_flags);
     poke32(self + OBJ_STATE_FLAGS, c.state);
     poke16(prog::kPause, u16(c.pause));
-    poke32(self + EMIT_AMOUNT, 55);
+    poke32(self + OBJ_MOVED, 55);
     ASSERT_TRUE(go());
     EXPECT_EQ(count(kPlain) + count(kAlt), c.draw ? 1 : 0) << c.model << " " << c.draw_flags;
     if (c.draw) {

@@ -95,9 +95,9 @@ TEST_F(AnchoredBlendTest, StartCopyBeforeTheTrackObject) {
     u16 select;
     bool paused, copied;
   } cases[] = {
-      {TRACKF_START, kAnchor, 0x8000, false, true},   {TRACKF_START | OBJF_LINK_FED, kAnchor, 0x8000, false, false},
-      {TRACKF_START, -1, 0x8000, false, false},       {0, kAnchor, 0x8000, false, false},
-      {TRACKF_START, kAnchor, 0x4000, false, false},  {TRACKF_START, kAnchor, 0x8000, true, false},
+      {OBJF_START_ACTION, kAnchor, 0x8000, false, true},   {OBJF_START_ACTION | OBJF_LINK_FED, kAnchor, 0x8000, false, false},
+      {OBJF_START_ACTION, -1, 0x8000, false, false},       {0, kAnchor, 0x8000, false, false},
+      {OBJF_START_ACTION, kAnchor, 0x4000, false, false},  {OBJF_START_ACTION, kAnchor, 0x8000, true, false},
   };
   for (const auto& c : cases) {
     SetUp();

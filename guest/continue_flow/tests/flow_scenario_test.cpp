@@ -60,7 +60,7 @@ class FlowScenarioTest : public FlowTest {
     ASSERT_TRUE(run(kFlowHandler)) << frame;
     poke32(kShotFlag, 0);
   }
-  bool in_flow() { return (peek32(rec + PR_FLAGS) & PF_FLOW) != 0; }
+  bool in_flow() { return (peek32(rec + PR_FLAGS) & kFlowBit) != 0; }
 };
 
 TEST_F(FlowScenarioTest, CreditsAndAYesShotContinueThePlay) {
@@ -74,7 +74,7 @@ TEST_F(FlowScenarioTest, CreditsAndAYesShotContinueThePlay) {
   EXPECT_EQ(peek32(kDisplayStep), 2u);
   EXPECT_EQ(peek32(kSecondStep), 2u);
   EXPECT_EQ(peek32(kCountdown), 1258u);
-  EXPECT_NE(peek32(rec + PR_FLAGS) & PF_PROMPT, 0u);
+  EXPECT_NE(peek32(rec + PR_FLAGS) & kContinuePromptBit, 0u);
   while (frame < 88) next_frame();
   EXPECT_EQ(peek32(kDisplayStep), 2u);
   next_frame();  // 89: the 18th slide-in step
@@ -95,7 +95,7 @@ TEST_F(FlowScenarioTest, CreditsAndAYesShotContinueThePlay) {
   next_frame();  // 102: YES
   EXPECT_EQ(pay_frames, std::vector<int>{102});
   EXPECT_EQ(peek32(kFlowState), 4u);
-  EXPECT_EQ(peek32(rec + PR_FLAGS) & PF_PROMPT, 0u);
+  EXPECT_EQ(peek32(rec + PR_FLAGS) & kContinuePromptBit, 0u);
   next_frame();  // the YES picture, then the NO slide-out
   EXPECT_EQ(peek32(kDisplayStep), 5u);
   while (frame < 109) next_frame();

@@ -45,7 +45,7 @@ TEST_F(AttachedObjectTest, GatesAndAnimationState) {
     s16 skip_after, anim_after;
     u16 frame_after;
   };
-  const u32 RUN = OBJF_LINK_WORD, F = OBJF_ONE_FRAME, ST = HINGED_START, FIN = OBJF_REMOVE, H = HINGED_HOLD;
+  const u32 RUN = OBJF_LINK_WORD, F = OBJF_ONE_FRAME, ST = OBJF_START_ACTION, FIN = OBJF_REMOVE, H = HINGED_HOLD;
   const gate_case cases[] = {
       {"paused", 1, 2, F, 5, 0, 9, false, false, F | RUN, 1, 2, 0, 9},
       {"finished", 0, 2, FIN | F, 5, 0, 9, false, false, FIN | F | RUN, 0x8001, 2, 0, 9},

@@ -62,7 +62,7 @@ class PathFollowerTest : public HingedTest {
 TEST_F(PathFollowerTest, FirstRunLoadsAndEvaluatesInOneFrame) {
   poke16(s + 14, 0);
   poke16(s + REC_FLAGS, 0x4007);
-  poke32(s + OBJ_STATE_FLAGS, HINGED_START | OBJF_ONE_FRAME);
+  poke32(s + OBJ_STATE_FLAGS, OBJF_START_ACTION | OBJF_ONE_FRAME);
   poke16(s + 286, 9);
   poke32(s + 84, 33);
   ASSERT_TRUE(go());
@@ -157,7 +157,7 @@ TEST_F(PathFollowerTest, TableAddressFromEitherPlace) {
   EXPECT_EQ(peek16(s + 250), 0x5678u);
   EXPECT_EQ(peek16(s + 252), 0u);
   SetUp();
-  poke32(s + OBJ_STATE_FLAGS, HINGED_HOLD | HINGED_START);
+  poke32(s + OBJ_STATE_FLAGS, HINGED_HOLD | OBJF_START_ACTION);
   poke32(s + 112, 0x12345678u);
   poke16(s + 248, 0x8026);
   poke16(s + 250, 0x0000);
@@ -189,7 +189,7 @@ TEST_F(PathFollowerTest, LoadChecksTheTable) {
   for (const auto& c : cases) {
     SetUp();
     table(c.kind, c.hold, c.keys);
-    poke32(s + OBJ_STATE_FLAGS, HINGED_START);
+    poke32(s + OBJ_STATE_FLAGS, OBJF_START_ACTION);
     poke32(s + 108, 77);
     poke32(s + 84, 9);
     put(s + OBJ_LOCAL_POS, {1, 2, 3});
@@ -211,7 +211,7 @@ TEST_F(PathFollowerTest, LoadChecksTheTable) {
   // No options at load time: the length is 1.
   SetUp();
   poke16(s + 290, 0);
-  poke32(s + OBJ_STATE_FLAGS, HINGED_START);
+  poke32(s + OBJ_STATE_FLAGS, OBJF_START_ACTION);
   ASSERT_TRUE(go());
   EXPECT_EQ(peek16(s + 288), 1u);
 }

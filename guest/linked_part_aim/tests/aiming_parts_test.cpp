@@ -291,7 +291,7 @@ TEST_F(AimingPartsTest, RefusedDirectionKeepsTheLastOne) {
     holding_object(c.target[0], c.target[1], c.target[2]);
     put3(part + lpa::PART_AIM_DIR, 0x11111111, 0x22222222, 0x33333333);
     pokef(part + lpa::PART_AIM_WEIGHT, 0.75f);
-    poke16(owner + lpa::LINKED_ON_TARGET, 1);  // the kick record (the owner) is on target
+    poke16(owner + lpa::PART_AIM_HELD, 1);  // the kick record (the owner) is on target
     run_checked(kAim);
     EXPECT_EQ(get3(part + lpa::PART_AIM_DIR), (std::array<s32, 3>{0x11111111, 0x22222222, 0x33333333}));
     EXPECT_FLOAT_EQ(peekf(part + lpa::PART_AIM_WEIGHT), 0.25f);  // not aimed: the weight falls
@@ -317,7 +317,7 @@ TEST_F(AimingPartsTest, WeightAndTurnTowardTheAim) {
     poke16(owner + lpa::OBJ_FRAME_STATE, 2);
     holding_object(0, 0, 10000);
     poke16(owner + lpa::LINKED_KICK, u16(s16(-128)));  // no kick at all
-    poke16(owner + lpa::LINKED_ON_TARGET, u16(c.on_target));
+    poke16(owner + lpa::PART_AIM_HELD, u16(c.on_target));
     pokef(part + lpa::PART_AIM_WEIGHT, 0.5f);
     put_mat(owner + lpa::OBJ_WORLD_MATRIX, mat{0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
     std::array<float, 6> seen{};
@@ -463,7 +463,7 @@ TEST_F(AimingPartsTest, EachTwinReadsOnlyItsOwnLiterals) {
     holding_object(3011, -1013, 9007);
     put3(part + lpa::PART_AIM_POINT, 1009, 2003, 7001);
     poke16(kick_record(routine) + lpa::LINKED_KICK, 2);
-    poke16(kick_record(routine) + lpa::LINKED_ON_TARGET, 1);
+    poke16(kick_record(routine) + lpa::PART_AIM_HELD, 1);
     pokef(part + lpa::PART_AIM_WEIGHT, 0.375f);
     pokef(part + lpa::PART_AIM_BLEND, 0.3125f);
     std::array<float, 6> seen{};

@@ -45,7 +45,7 @@ class TwoTargetPartTest : public LinkedPartTest {
   void holding_player0(s32 x, s32 y, s32 z) {
     poke16(part + lpa::PART_AIM_SETUP, 1);
     poke16(part + lpa::PART_TARGET_KEY, 0);
-    poke16(part + lpa::LINKED_ON_TARGET, 0xFFFF);
+    poke16(part + lpa::TWO_TARGET_KEY_B, 0xFFFF);
     poke16(owner + lpa::OBJ_DRAW_FLAGS, lpa::DRAWF_TARGET_1 | lpa::DRAWF_AIMING);
     poke16(owner + lpa::OBJ_TARGET_ID, u16(s16(-1)));
     player(0, x, y, z, 0x01008000u);
@@ -72,7 +72,7 @@ TEST_F(TwoTargetPartTest, FirstCallSetsUpAfterTheFrame) {
   run_checked(kRoutine);
   EXPECT_EQ(peek16(part + lpa::PART_AIM_SETUP), 1);
   EXPECT_EQ(s16(peek16(part + lpa::PART_TARGET_KEY)), -1);
-  EXPECT_EQ(s16(peek16(part + lpa::LINKED_ON_TARGET)), -1);
+  EXPECT_EQ(s16(peek16(part + lpa::TWO_TARGET_KEY_B)), -1);
   EXPECT_EQ(get3f(part + lpa::PART_AIM_DIR), (std::array<float, 3>{0.0f, -16384.0f, 0.0f}));
   EXPECT_EQ(get3(part + lpa::PART_AIM_FROM), (std::array<s32, 3>{0, 0, 0}));
   EXPECT_FLOAT_EQ(peekf(part + lpa::PART_AIM_BLEND), 0.625f);
@@ -114,7 +114,7 @@ TEST_F(TwoTargetPartTest, TwoTargetsAndTheirMidpoint) {
     SetUp();
     poke16(part + lpa::PART_AIM_SETUP, 1);
     poke16(part + lpa::PART_TARGET_KEY, 0xFFFF);
-    poke16(part + lpa::LINKED_ON_TARGET, 0xFFFF);
+    poke16(part + lpa::TWO_TARGET_KEY_B, 0xFFFF);
     put3(part + lpa::PART_AIM_TARGET, 7, 8, 9);
     poke16(owner + lpa::OBJ_DRAW_FLAGS, c.part_flags);
     poke16(owner + lpa::TURNING_SELECT, c.select);
@@ -124,7 +124,7 @@ TEST_F(TwoTargetPartTest, TwoTargetsAndTheirMidpoint) {
     if (c.obj_flags) object(40, c.obj_flags, 1000, 2000, 3000);
     run_checked(kRoutine);
     EXPECT_EQ(s16(peek16(part + lpa::PART_TARGET_KEY)), c.want_a) << c.name;
-    EXPECT_EQ(s16(peek16(part + lpa::LINKED_ON_TARGET)), c.want_b) << c.name;
+    EXPECT_EQ(s16(peek16(part + lpa::TWO_TARGET_KEY_B)), c.want_b) << c.name;
     EXPECT_EQ(get3(part + lpa::PART_AIM_TARGET), c.want_target) << c.name;
     std::vector<u32> ids;
     for (const auto& call : calls_of(prog::kFindObject)) ids.push_back(call.a[0]);
@@ -150,14 +150,14 @@ TEST_F(TwoTargetPartTest, TargetChangeRestartsTheBlend) {
     SetUp();
     holding_player0(800, 0, 0);
     poke16(part + lpa::PART_TARGET_KEY, u16(c.held_a));
-    poke16(part + lpa::LINKED_ON_TARGET, u16(c.held_b));
+    poke16(part + lpa::TWO_TARGET_KEY_B, u16(c.held_b));
     pokef(part + lpa::PART_AIM_WEIGHT, c.weight);
     pokef(part + lpa::PART_AIM_BLEND, 0.5f);
     put3(part + lpa::PART_AIM_FROM, 5, 6, 7);
     put3(part + lpa::PART_AIM_POINT, -800, 1600, 0);
     run_checked(kRoutine);
     EXPECT_EQ(s16(peek16(part + lpa::PART_TARGET_KEY)), 0);
-    EXPECT_EQ(s16(peek16(part + lpa::LINKED_ON_TARGET)), -1);
+    EXPECT_EQ(s16(peek16(part + lpa::TWO_TARGET_KEY_B)), -1);
     EXPECT_FLOAT_EQ(peekf(part + lpa::PART_AIM_BLEND), c.want_blend) << c.held_a << c.held_b;
     EXPECT_EQ(get3(part + lpa::PART_AIM_FROM), c.want_from) << c.held_a << c.held_b;
     TearDown();

@@ -13,10 +13,10 @@ TEST_F(ContextsTest, SwitchSwapsInTheSecondContextOrOnlyAdvances) {
   poke32(kBody + in_block(OBJ_SCRIPT2_PC), 0xFFFFFFFFu);
   handle(0x800B761Cu);
   EXPECT_EQ(pc(), kScript + 4);
-  EXPECT_EQ(peek32(kBody) & W_SECOND, 0u);
+  EXPECT_EQ(peek32(kBody) & OBJF_CONTEXT2, 0u);
 
   command({0x30});
-  poke32(kBody, W_WAITING | 0x10);
+  poke32(kBody, OBJF_WAITING | 0x10);
   poke32(kBody + in_block(OBJ_SCRIPT2_PC), 0x80700000u);
   poke32(kBody + in_block(OBJ_SCRIPT2_CONT), 0x44u);
   poke16(kBody + in_block(OBJ_SCRIPT2_STATE), 0x0902);  // depth 2, flags 9, not waiting
@@ -30,7 +30,7 @@ TEST_F(ContextsTest, SwitchSwapsInTheSecondContextOrOnlyAdvances) {
   EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT_STACK) + 4), 0x55u);
   EXPECT_EQ(peek8(kBody + in_block(OBJ_SCRIPT_DEPTH)), 2);
   EXPECT_EQ(cc(), 9);
-  EXPECT_EQ(peek32(kBody), W_SECOND | 0x10);
+  EXPECT_EQ(peek32(kBody), OBJF_CONTEXT2 | 0x10);
   EXPECT_EQ(peek16(kBody + in_block(OBJ_SCRIPT2_STATE)), 0x8401);
 }
 
@@ -57,12 +57,12 @@ TEST_F(ContextsTest, RedirectToTheContinuationOrARegister) {
   for (const c& t : {c{0xFFFFF032u, 0x80760000u}, c{0x00003032u, 0x1003u}, c{0x0000E032u, 0x2006u}}) {
     SetUp();
     command({t.w0});
-    poke32(kBody, W_WAITING | W_COPY);
+    poke32(kBody, OBJF_WAITING | OBJF_LINK_FED);
     poke32(kBody + in_block(OBJ_SCRIPT_CONT), 0x80760000u);
     poke16(kBody + 260, 0x7777);
     handle(0x800B7BE0u);
     EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT_RESUME)), t.resume);
-    EXPECT_EQ(peek32(kBody), W_COPY);
+    EXPECT_EQ(peek32(kBody), OBJF_LINK_FED);
     EXPECT_EQ(peek16(kBody + 260), 0);
     EXPECT_EQ(pc(), kScript + 4);
   }

@@ -109,11 +109,11 @@ TEST_F(ObjectCreationTest, ListCreationResumesAfterARefusedMessage) {
   handle(0x800B9C4Cu);
   EXPECT_EQ(pc(), kScript);
   EXPECT_EQ(peek32(kBody + 92), 1u);
-  EXPECT_TRUE(peek32(kBody) & W_WAITING);
+  EXPECT_TRUE(peek32(kBody) & OBJF_WAITING);
   EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT_CONT)), kScript + 8);
   handle(0x800B9C4Cu);
   EXPECT_EQ(pc(), kScript + 8);
-  EXPECT_FALSE(peek32(kBody) & W_WAITING);
+  EXPECT_FALSE(peek32(kBody) & OBJF_WAITING);
   ASSERT_EQ(count(kSetUp), 3);
   EXPECT_EQ(calls_of(kSetUp)[0].a[1], 0x80254000u);
   EXPECT_EQ(calls_of(kSetUp)[1].a[1], 0x80254100u);
@@ -128,7 +128,7 @@ TEST_F(ObjectCreationTest, ListCreationResumesAfterARefusedMessage) {
     handle(0x800B9C4Cu);
     EXPECT_EQ(pc(), kScript + 8);
     EXPECT_EQ(peek32(kBody + 92), 0u);
-    EXPECT_EQ(peek32(kBody) & W_WAITING, 0u);
+    EXPECT_EQ(peek32(kBody) & OBJF_WAITING, 0u);
   }
 }
 

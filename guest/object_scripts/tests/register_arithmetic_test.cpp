@@ -59,10 +59,10 @@ TEST_F(RegisterArithmeticTest, CounterSetAndCopy) {
   for (const c& t : {c{0x800B8274u, 0x60, 0x00010000u, 0, 0, 0x77, 0, 8},
                      c{0x800B8274u, 0x60, 0x00008000u, 0, 0x8000, 0x77, 0, 8},
                      c{0x800B8274u, 0x1060, 0xFFFFFFFFu, 0, 0x7777, 0xFF, 0x08, 8},
-                     c{0x800B8274u, 0x1060, 5, W_COPY, 0x7777, 0x77, 0xF0, 8},
+                     c{0x800B8274u, 0x1060, 5, OBJF_LINK_FED, 0x7777, 0x77, 0xF0, 8},
                      c{0x800B82D8u, 0x00021061, 256, 0, 0x7777, 0, 0, 4},
                      c{0x800B82D8u, 0x00020061, 0xFFFF8001u, 0, 0x8001, 0x77, 0x08, 4},
-                     c{0x800B82D8u, 0x00021061, 1, W_COPY, 0x7777, 0x77, 0xF0, 4}}) {
+                     c{0x800B82D8u, 0x00021061, 1, OBJF_LINK_FED, 0x7777, 0x77, 0xF0, 4}}) {
     SetUp();
     poke32(kBody, t.w);
     poke16(kBody + in_block(OBJ_COUNT16), 0x7777);
@@ -90,7 +90,7 @@ TEST_F(RegisterArithmeticTest, CounterRead) {
     poke16(kBody + in_block(OBJ_COUNT16), 0x8000);
     poke8(kBody + in_block(OBJ_COUNT8), 0x80);
     poke16(other + in_block(OBJ_COUNT16), 0x1234);
-    poke32(other, W_COPY);
+    poke32(other, OBJF_LINK_FED);
     poke8(kBody + in_block(OBJ_SCRIPT_CC), 0xF0);
     stub_ret(kFindByKey, t.found);
     command({t.w0, t.key});

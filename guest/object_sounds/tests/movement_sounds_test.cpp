@@ -14,11 +14,11 @@ class MovementSoundsTest : public SoundsTest {
   void SetUp() override {
     SoundsTest::SetUp();
     for (u32 a = 0x802C14F4u; a <= 0x802C150Cu; a += 4) pokef(a, 10.0f);
-    poke16(kRec + kObjFlags, 0x800);
-    poke16(kRec + kObjOwner, 0x0077);
+    poke16(kRec + in_block(OBJ_DRAW_FLAGS), 0x800);
+    poke16(kRec + in_block(REC_ID), 0x0077);
   }
   bool move(u32 routine, u32 sx, u32 sy, u32 sz, u32 nx, u32 ny, u32 nz) {
-    position(kRec + kObjStored, sx, sy, sz);
+    position(kRec + in_block(OBJ_SOUND_POS), sx, sy, sz);
     position(kPos, nx, ny, nz);
     g::r(g::A0, kRec);
     g::r(g::A1, kPos);
@@ -45,8 +45,8 @@ TEST_F(MovementSoundsTest, KeptDistanceAndParameters) {
     for (u32 routine : {kPlain, kTagged}) {
       SetUp();
       ASSERT_TRUE(move(routine, c.sx, c.sy, 0, c.nx, c.ny, 0));
-      EXPECT_EQ(peek32(kRec + kObjValue), c.value) << c.nx;
-      EXPECT_EQ(peek32(kRec + kObjStored), c.nx);
+      EXPECT_EQ(peek32(kRec + in_block(OBJ_MOVED)), c.value) << c.nx;
+      EXPECT_EQ(peek32(kRec + in_block(OBJ_SOUND_POS)), c.nx);
       const bool tagged = routine == kTagged;
       EXPECT_EQ(requests, (std::vector<request>{{kRequestMod, tagged ? 0x8Cu : 0x7Eu, c.nx, c.ny, 0, 0,
                                                  tagged ? 0x77u : 0u, tagged ? c.tagged : c.plain}}))
@@ -65,14 +65,14 @@ TEST_F(MovementSoundsTest, KeptDistanceAndParameters) {
 TEST_F(MovementSoundsTest, SwitchOffAndFlagClear) {
   switches(1, 1, 0);
   ASSERT_TRUE(move(kTagged, 0, 8, 0, 3, 4, 0));
-  EXPECT_EQ(peek32(kRec + kObjValue), 5u);
+  EXPECT_EQ(peek32(kRec + in_block(OBJ_MOVED)), 5u);
   EXPECT_TRUE(requests.empty());
   switches(1, 1, 1);
-  poke16(kRec + kObjFlags, 0x7FF);
-  poke32(kRec + kObjValue, 0xABCD);
+  poke16(kRec + in_block(OBJ_DRAW_FLAGS), 0x7FF);
+  poke32(kRec + in_block(OBJ_MOVED), 0xABCD);
   ASSERT_TRUE(move(kPlain, 0, 8, 0, 3, 4, 0));
-  EXPECT_EQ(peek32(kRec + kObjValue), 0xABCDu);
-  EXPECT_EQ(peek32(kRec + kObjStored + 4), 8u);
+  EXPECT_EQ(peek32(kRec + in_block(OBJ_MOVED)), 0xABCDu);
+  EXPECT_EQ(peek32(kRec + in_block(OBJ_SOUND_POS) + 4), 8u);
   EXPECT_TRUE(requests.empty());
 }
 
@@ -89,7 +89,7 @@ TEST_F(MovementSoundsTest, PlayerDependentCode) {
                {0x804, 0x01008000u, 0, 1, 0x8C, 0x77}};
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRec + kObjFlags, c.bits);
+    poke16(kRec + in_block(OBJ_DRAW_FLAGS), c.bits);
     poke32(kFlags0, c.p0);
     poke32(kFlags1, c.p1);
     poke32(player_record::kLocalIndex, c.local);
@@ -108,12 +108,12 @@ TEST_F(MovementSoundsTest, EachRoutineKeepsTheDistanceAgainstItsOwnThreshold) {
     SetUp();
     for (u32 j = 0; j < 7; ++j) pokef(0x802C14F4u + 4 * j, float(1 + j));
     stub(kRequestMod);
-    position(kRec + kObjStored, 100, 200, 300);
+    position(kRec + in_block(OBJ_SOUND_POS), 100, 200, 300);
     position(kPos, 103, 204, 312);
     g::r(g::A0, kRec);
     g::r(g::A1, kPos);
     ASSERT_TRUE(run(routines[i]));
-    EXPECT_EQ(peek32(kRec + kObjValue), 0x80000000u | (13 - (1 + i))) << std::hex << routines[i];
+    EXPECT_EQ(peek32(kRec + in_block(OBJ_MOVED)), 0x80000000u | (13 - (1 + i))) << std::hex << routines[i];
     TearDown();
   }
   SetUp();

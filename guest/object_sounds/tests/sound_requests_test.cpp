@@ -69,8 +69,8 @@ TEST_F(SoundRequestsTest, ObjectSoundFollowsItsFlagAndCode) {
   for (const auto& c : cases) {
     SetUp();
     position(kPos, 4, 5, 6);
-    poke16(kRec + kObjFlags, c.flags);
-    poke16(kRec + kObjCode, u16(c.code));
+    poke16(kRec + in_block(OBJ_DRAW_FLAGS), c.flags);
+    poke16(kRec + in_block(OBJECT_SOUND_CODE), u16(c.code));
     g::r(g::A0, kRec);
     g::r(g::A1, kPos);
     ASSERT_TRUE(run(kObjectSound));
@@ -89,10 +89,10 @@ TEST_F(SoundRequestsTest, ParameterSoundsClampTheValueWord) {
   for (const auto& c : cases) {
     SetUp();
     u32 value = c.value;
-    stub(kParams, [value](u32) { g::wr32(g::r(g::A0) + kObjValue, value); });
+    stub(kParams, [value](u32) { g::wr32(g::r(g::A0) + in_block(OBJ_MOVED), value); });
     position(kPos, 4, 5, 6);
-    poke16(kRec + kObjFlags, 0x800);
-    poke16(kRec + kObjOwner, 0xFFF0);
+    poke16(kRec + in_block(OBJ_DRAW_FLAGS), 0x800);
+    poke16(kRec + in_block(REC_ID), 0xFFF0);
     g::r(g::A0, kRec);
     g::r(g::A1, kPos);
     ASSERT_TRUE(run(c.routine));
@@ -106,13 +106,13 @@ TEST_F(SoundRequestsTest, ParameterSoundsClampTheValueWord) {
   SetUp();
   stub(kParams);
   switches(1, 1, 0);
-  poke16(kRec + kObjFlags, 0x800);
+  poke16(kRec + in_block(OBJ_DRAW_FLAGS), 0x800);
   g::r(g::A0, kRec);
   g::r(g::A1, kPos);
   ASSERT_TRUE(run(kParamSound9A));
   EXPECT_EQ(count(kParams), 1);
   EXPECT_TRUE(requests.empty());
-  poke16(kRec + kObjFlags, 0);
+  poke16(kRec + in_block(OBJ_DRAW_FLAGS), 0);
   g::r(g::A0, kRec);
   g::r(g::A1, kPos);
   ASSERT_TRUE(run(kParamSound9C));

@@ -17,10 +17,10 @@ class SoundSetTest : public SoundsTest {
     g::r(g::A0, kRec);
     g::r(g::A1, kPos);
     EXPECT_TRUE(run(kParams));
-    EXPECT_EQ(peek32(kRec + kObjStored), peek32(kPos));
-    EXPECT_EQ(peek32(kRec + kObjStored + 4), peek32(kPos + 4));
-    EXPECT_EQ(peek32(kRec + kObjStored + 8), peek32(kPos + 8));
-    return peek32(kRec + kObjValue);
+    EXPECT_EQ(peek32(kRec + in_block(OBJ_SOUND_POS)), peek32(kPos));
+    EXPECT_EQ(peek32(kRec + in_block(OBJ_SOUND_POS) + 4), peek32(kPos + 4));
+    EXPECT_EQ(peek32(kRec + in_block(OBJ_SOUND_POS) + 8), peek32(kPos + 8));
+    return peek32(kRec + in_block(OBJ_MOVED));
   }
 };
 
@@ -53,29 +53,29 @@ TEST_F(SoundSetTest, ParameterFromMovementAndApproach) {
   poke32(player_record::kLocalIndex, 1);
   consts(1, 1, 1, 2, 4, 1, 3, 2147483648.0f);
   // No stored position: 0, and the player is not needed.
-  position(kRec + kObjStored, 0, 0, 0);
+  position(kRec + in_block(OBJ_SOUND_POS), 0, 0, 0);
   position(kPos, 5, 6, 7);
   EXPECT_EQ(params(), 0u);
   // At rest, player away: 0x4000 x ((4 / 2 - 1) x 3 + 1).
-  position(kRec + kObjStored, 5, 6, 7);
+  position(kRec + in_block(OBJ_SOUND_POS), 5, 6, 7);
   position(player, 100, 6, 7);
   EXPECT_EQ(params(), 0x10000u);
   // Stored position on the player (modulo 2^24): speed term + 0x4000.
-  position(kRec + kObjStored, 100 + 0x01000000, 6, 7);
+  position(kRec + in_block(OBJ_SOUND_POS), 100 + 0x01000000, 6, 7);
   position(kPos, 103, 10, 7);
   EXPECT_EQ(params(), 0x4005u);
   // The same with a clamped speed term.
-  position(kRec + kObjStored, 100, 6, 7);
+  position(kRec + in_block(OBJ_SOUND_POS), 100, 6, 7);
   position(kPos, 100 + 0x5000, 6, 7);
   EXPECT_EQ(params(), 0x8000u);
   // Approach equal to C3: 0x4000, the speed dropped.
-  position(kRec + kObjStored, 10, 0, 0);
+  position(kRec + in_block(OBJ_SOUND_POS), 10, 0, 0);
   position(player, 20, 0, 0);
   position(kPos, 12, 0, 0);
   EXPECT_EQ(params(), 0x4000u);
   // At or above C7: the excess with bit 31.
   consts(1, 1, 1, 2, 4, 1, 3, 1000);
-  position(kRec + kObjStored, 5, 6, 7);
+  position(kRec + in_block(OBJ_SOUND_POS), 5, 6, 7);
   position(kPos, 5, 6, 7);
   position(player, 100, 6, 7);
   EXPECT_EQ(params(), 0x80000000u | (65536 - 1000));
@@ -94,7 +94,7 @@ TEST_F(SoundSetTest, ParameterTakesEveryAxisAndConstant) {
   poke32(player_record::kLocalIndex, 1);
   const float c[8] = {0.75f, 1.5f, 0.625f, 2.5f, 3.25f, 0.375f, 1.25f, 1e9f};
   consts(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
-  position(kRec + kObjStored, 1000, -2000, 3000);
+  position(kRec + in_block(OBJ_SOUND_POS), 1000, -2000, 3000);
   position(kPos, 1030, -2040, 3120);
   position(player, 1400, -1700, 1800);
   volatile float dot = 22.5f * 250.0f;

@@ -67,7 +67,7 @@ class FrameUpdateTest : public GuestRoutineTest {
 };
 
 TEST_F(FrameUpdateTest, RemovedBodyIsLeftUntouched) {
-  poke32(kBody, W_REMOVED | W_COPY | W_NEAREST);
+  poke32(kBody, OBJF_REMOVE | OBJF_LINK_FED | OBJF_BOUND);
   poke8(kBody + in_block(OBJ_COUNTDOWNS), 0xE5);
   poke16(kBody + in_block(OBJ_AGE), 7);
   update();
@@ -100,9 +100,9 @@ TEST_F(FrameUpdateTest, CountersAgeAndBracketCalls) {
 TEST_F(FrameUpdateTest, AnnouncementOnlyForSharedObjectsWithAValue) {
   struct c { u32 w; u16 value; u16 extra; u32 queued; u32 encoder; bool announced; };
   for (const c& t : {c{0x00, 5, 0xFFFF, 3, kEncode0x1C, true}, c{0x20, 5, 7, 0, kEncode1D, true},
-                     c{0x10 | W_SHARED, 5, 0xFFFF, 3, kEncode0x1C, true}, c{0x10, 5, 0xFFFF, 3, 0, false},
+                     c{0x10 | OBJF_SHARED, 5, 0xFFFF, 3, kEncode0x1C, true}, c{0x10, 5, 0xFFFF, 3, 0, false},
                      c{0x00, 0, 0xFFFF, 3, 0, false}, c{0x00, 5, 0xFFFF, 0xFFFFFFFFu, kEncode0x1C, false},
-                     c{W_ANNOUNCED, 5, 0xFFFF, 3, 0, true}}) {
+                     c{OBJF_ANNOUNCED, 5, 0xFFFF, 3, 0, true}}) {
     SetUp();
     poke32(kBody, t.w);
     poke16(kBody + in_block(OBJ_ANNOUNCE), t.value);
@@ -119,7 +119,7 @@ TEST_F(FrameUpdateTest, AnnouncementOnlyForSharedObjectsWithAValue) {
     } else {
       EXPECT_EQ(count(kLinkQueue), 0);
     }
-    EXPECT_EQ((peek32(kBody) & W_ANNOUNCED) != 0, t.announced) << std::hex << t.w;
+    EXPECT_EQ((peek32(kBody) & OBJF_ANNOUNCED) != 0, t.announced) << std::hex << t.w;
     EXPECT_EQ(count(kActivation), t.value ? 1 : 0);
   }
 }
@@ -155,7 +155,7 @@ TEST_F(FrameUpdateTest, ScriptEndPopsRemovesAsksOrEndsTheContext) {
   EXPECT_EQ(codes, (std::vector<u32>{1, 3}));
 
   struct c { u32 w; int removes; int asks; };
-  for (const c& t : {c{0x10, 1, 0}, c{0x10 | W_COPY | W_SKIP, 0, 0}}) {
+  for (const c& t : {c{0x10, 1, 0}, c{0x10 | OBJF_LINK_FED | OBJF_SENT, 0, 0}}) {
     SetUp();
     script({0xFFFFFFFFu});
     poke32(kBody, t.w);
@@ -166,7 +166,7 @@ TEST_F(FrameUpdateTest, ScriptEndPopsRemovesAsksOrEndsTheContext) {
   SetUp();
   script({5, 0xFFFFFFFFu});
   handler(5, [this] {
-    poke32(kBody, peek32(kBody) | W_COPY);
+    poke32(kBody, peek32(kBody) | OBJF_LINK_FED);
     poke32(kBody + in_block(OBJ_SCRIPT_PC), kScript + 4);
   });
   poke32(kBody, 0x10);
@@ -185,11 +185,11 @@ TEST_F(FrameUpdateTest, SecondContextSwapsInAndOutAfterEachPass) {
     const u32 next = peek32(kBody + in_block(OBJ_SCRIPT_PC)) + 4;
     poke32(kBody + in_block(OBJ_SCRIPT_PC), peek32(kBody + in_block(OBJ_SCRIPT2_PC)));
     poke32(kBody + in_block(OBJ_SCRIPT2_PC), next);
-    poke32(kBody, peek32(kBody) | W_SECOND);
+    poke32(kBody, peek32(kBody) | OBJF_CONTEXT2);
   });
   poke32(kScript + 0x80, 0xFFFFFFFFu);
   poke32(kBody + in_block(OBJ_SCRIPT2_PC), kScript + 0x80);
-  poke32(kBody, 0x10 | W_WAITING);
+  poke32(kBody, 0x10 | OBJF_WAITING);
   poke32(kBody + in_block(OBJ_SCRIPT_CONT), 0x11111111u);
   poke32(kBody + in_block(OBJ_SCRIPT2_CONT), 0x22222222u);
   poke32(kBody + in_block(OBJ_SCRIPT_STACK) + 12, 0x33333333u);
@@ -212,13 +212,13 @@ TEST_F(FrameUpdateTest, SecondContextSwapsInAndOutAfterEachPass) {
   EXPECT_EQ(peek16(kBody + in_block(OBJ_SCRIPT_WAIT)), 0xBBBB);
   EXPECT_EQ(peek16(kBody + in_block(OBJ_SCRIPT2_WAIT)), 0xAAAA);
   EXPECT_EQ(peek16(kBody + in_block(OBJ_SCRIPT_LOOP)), 0xCCCC);
-  EXPECT_EQ(peek32(kBody) & (W_SECOND | W_WAITING), W_WAITING);
+  EXPECT_EQ(peek32(kBody) & (OBJF_CONTEXT2 | OBJF_WAITING), OBJF_WAITING);
   EXPECT_EQ(peek8(kBody + in_block(OBJ_SCRIPT_CC)), 0x05);
   EXPECT_EQ(peek16(kBody + in_block(OBJ_SCRIPT2_STATE)), 0x8300);
 }
 
 TEST_F(FrameUpdateTest, CopyRunsTheServiceAndIsRemovedAfterSeventeenStaleUpdates) {
-  poke32(kBody, W_COPY | 0x10);
+  poke32(kBody, OBJF_LINK_FED | 0x10);
   poke16(kBody + in_block(REC_ID), 0xBEEF);
   script({2});
   poke8(kBody + in_block(OBJ_COUNTDOWNS), 15);
@@ -238,7 +238,7 @@ TEST_F(FrameUpdateTest, CopyRunsTheServiceAndIsRemovedAfterSeventeenStaleUpdates
 }
 
 TEST_F(FrameUpdateTest, SkipBitKeepsBitsButStillCountsDownAndChecksRemoval) {
-  poke32(kBody, W_SKIP | 0x10 | 0x00030080u);
+  poke32(kBody, OBJF_SENT | 0x10 | 0x00030080u);
   poke16(kBody + in_block(OBJ_REMOVAL), 0x8000);
   poke8(kBody + in_block(OBJ_COUNTDOWNS), 0x40);
   script({2});
@@ -256,16 +256,16 @@ TEST_F(FrameUpdateTest, PairSideBit) {
   struct c { u16 partner_flags; bool found; u32 w; u32 rec1_flags; u32 local; u8 status1; bool bit26; u16 pair; };
   for (const c& t : {
            // a = 1 (partner's bit clear), not own record: bit 26 clear, pair bit written.
-           c{0x0000, true, W_PAIR_WRITE, 0x80000002u, 0, 0, false, 0x6000},
+           c{0x0000, true, OBJF_FLAG_GUARD, 0x80000002u, 0, 0, false, 0x6000},
            // a = 0: bit 26 set, pair bit cleared.
-           c{0x2000, true, W_PAIR_WRITE, 0x80000002u, 0, 0, true, 0x4000},
+           c{0x2000, true, OBJF_FLAG_GUARD, 0x80000002u, 0, 0, true, 0x4000},
            // partner gone: a = 1, partner forgotten, pair bit untouched.
            c{0x2000, false, 0, 0x80000002u, 0, 0, false, 0x4000},
            // own record (record 1, local index 1) with its status byte set.
            c{0x0000, true, 0, 0x80000002u, 1, 1, true, 0x4000},
        }) {
     SetUp();
-    poke32(kBody, 0x10 | W_SHARED | t.w);
+    poke32(kBody, 0x10 | OBJF_SHARED | t.w);
     poke16(kBody + in_block(OBJ_PARTNER_ID), 0x0077);
     poke16(kBody + in_block(OBJ_TRACK_SELECT), 0x4000);
     poke16(kBody + in_block(OBJ_DRAW_FLAGS), 0x0100);  // differs from record 0's bit 1: record 1
@@ -277,7 +277,7 @@ TEST_F(FrameUpdateTest, PairSideBit) {
     stub_ret(kFindBody, t.found ? kPartner : 0xFFFFFFFFu);
     update();
     EXPECT_EQ(calls_of(kFindBody)[0].a[0], 0x77u);
-    EXPECT_EQ((peek32(kBody) & W_PAIR_SIDE) != 0, t.bit26);
+    EXPECT_EQ((peek32(kBody) & OBJF_NO_DRAW) != 0, t.bit26);
     EXPECT_EQ(peek16(kBody + in_block(OBJ_TRACK_SELECT)), t.pair);
     EXPECT_EQ(peek16(kBody + in_block(OBJ_PARTNER_ID)), t.found ? 0x77 : 0xFFFF);
   }
@@ -291,7 +291,7 @@ TEST_F(FrameUpdateTest, NearestDistanceCodes) {
                      c{0, 150, false, 0x80000033u, 0x80000032u}}) {
     SetUp();
     pokef(kNearLimit, 100.0f);
-    poke32(kBody, 0x10 | W_NEAREST | W_SKIP);
+    poke32(kBody, 0x10 | OBJF_BOUND | OBJF_SENT);
     poke16(kBody + in_block(OBJ_BOUND_INDEX), 12);
     poke32(kBody + in_block(OBJ_WORLD_POS), u32(1000 + t.dx));
     poke32(kBody + (in_block(OBJ_WORLD_POS) + 8), u32(-500 + t.dz));
@@ -313,7 +313,7 @@ TEST_F(FrameUpdateTest, NearestDistanceCodes) {
 
 TEST_F(FrameUpdateTest, BodyStaysInsideItsRecord) {
   script({2, 3});
-  poke32(kBody, 0x10 | W_SHARED | W_NEAREST);
+  poke32(kBody, 0x10 | OBJF_SHARED | OBJF_BOUND);
   update();
   for (u32 i = 0; i < 16; ++i) {
     EXPECT_EQ(peek8(kBody - 40 + i), 0xA5);

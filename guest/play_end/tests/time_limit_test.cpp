@@ -147,8 +147,8 @@ TEST_F(TimeLimitTest, LocalFrameRunsCountersStepAndReloadUnlessStopped) {
   const row rows[] = {
       {0, 0, 0, 30, 0xFFFFFFFFu, 10, 20, 11, 21, true},
       {1, 0, 0, 30, 0xFFFFFFFFu, 10, 20, 10, 20, false},                // paused
-      {0, 0, PF_FROZEN, 30, 0xFFFFFFFFu, 10, 20, 10, 20, false},
-      {0, 0, PF_FLOW, 30, 0xFFFFFFFFu, 10, 20, 11, 21, false},          // counters run in the flow
+      {0, 0, kFrozenBit, 30, 0xFFFFFFFFu, 10, 20, 10, 20, false},
+      {0, 0, kFlowBit, 30, 0xFFFFFFFFu, 10, 20, 11, 21, false},          // counters run in the flow
       {0, 0, 0, 0, 0xFFFFFFFFu, 10, 20, 10, 20, true},                  // seconds 0 stops them
       {0, 0, 0, 255, 0xFFFFFFFFu, 10, 20, 11, 21, true},
       {0, 0, 0, 30, 0, 10, 20, 10, 20, true},

@@ -114,7 +114,7 @@ TEST_F(LocalFrameTest, FrameOrderAndPlayRecordCounts) {
   };
   const row rows[] = {
       {0, 0, 0, 0, kPlayWork, kStatusDisplay, 11},
-      {1, PF_FLOW, 0, 0, kFlowHandler, kStatsFrame, 11},
+      {1, kFlowBit, 0, 0, kFlowHandler, kStatsFrame, 11},
       {0, 0, 1, 0, kPlayWork, kStatusDisplay, 10},       // frozen: no count
       {0, 0, 1, 0x200, kPlayWork, kStatusDisplay, 11},   // frame step: counted
   };

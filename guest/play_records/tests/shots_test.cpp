@@ -24,7 +24,7 @@ class ShotsTest : public GuestRoutineTest {
       stub(a);
     poke32(kLocalIndex, 0);
     poke32(kRecords + PR_STATE, 1);
-    poke32(kRecords + PR_FLAGS, PF_MAY_FIRE);
+    poke32(kRecords + PR_FLAGS, kMayFireBit);
     poke32(kFlags1, 0);
     poke32(kRecords + PR_NODE, kNode);
     poke32(kNode + kNodeJump, 0x80490000u);
@@ -59,12 +59,12 @@ TEST_F(ShotsTest, NormalShootingCountsSoundsAndEmptiesTheGun) {
     u32 empty_gun, empty_frames;
   };
   const row rows[] = {
-      {PF_MAY_FIRE, 1, 1, 0, 1, 1, 0, 1, 0, 0},                 // last shot: gun empty
-      {PF_MAY_FIRE, 5, 1, 0x100, 5, 0x101, 4, 1, 0, 50},
-      {PF_MAY_FIRE, 5, 2, 0, 5, 2, 4, 1, 0, 50},                // off-screen shot counts too
-      {PF_MAY_FIRE, 0, 0, 0x100, 0, 0x100, 0, 1, 5, 51},       // trigger on an empty gun
-      {PF_MAY_FIRE, 0, 0, 0, 0, 0, 0, 0, 4, 51},
-      {PF_MAY_FIRE | PF_AUTO_FIRE, 3, 1, 0, 100, 1, 8, 1, 0, 50},
+      {kMayFireBit, 1, 1, 0, 1, 1, 0, 1, 0, 0},                 // last shot: gun empty
+      {kMayFireBit, 5, 1, 0x100, 5, 0x101, 4, 1, 0, 50},
+      {kMayFireBit, 5, 2, 0, 5, 2, 4, 1, 0, 50},                // off-screen shot counts too
+      {kMayFireBit, 0, 0, 0x100, 0, 0x100, 0, 1, 5, 51},       // trigger on an empty gun
+      {kMayFireBit, 0, 0, 0, 0, 0, 0, 0, 4, 51},
+      {kMayFireBit | kAutoGunBit, 3, 1, 0, 100, 1, 8, 1, 0, 50},
       {0, 5, 1, 0x100, 0, 0, 5, 0, 0, 50},                      // may not fire: no shot
   };
   for (const row& r : rows) {
@@ -81,7 +81,7 @@ TEST_F(ShotsTest, NormalShootingCountsSoundsAndEmptiesTheGun) {
     EXPECT_EQ(peek32(kEmptyGun), r.empty_gun) << r.flags << " " << r.shots << " " << r.aim;
     EXPECT_EQ(peek32(kEmptyFrames), r.empty_frames) << r.flags << " " << r.shots << " " << r.aim;
     const bool counted = (r.shot_word & 0xFF) != 0;
-    EXPECT_EQ((peek32(kRecords + PR_FLAGS) & PF_SHOT) != 0, counted);
+    EXPECT_EQ((peek32(kRecords + PR_FLAGS) & kShotBit) != 0, counted);
     EXPECT_EQ(peek32(kRecRatioBase), counted ? 41u : 40u);
     EXPECT_EQ(peek16(kLinkShots), counted ? 0u : 0xFFFFu);
     EXPECT_EQ(peek32(kEmptyReset), r.shots_after == 0 && counted ? 0u : 0x33u);
@@ -121,7 +121,7 @@ TEST_F(ShotsTest, JumpPromptBlinksAndMarksTheJumpReadyShot) {
   for (const row& r : rows) {
     SetUp();
     poke32(kRecords + PR_STATE, 0);
-    poke32(kFlags1, PF_JUMP_PROMPT);
+    poke32(kFlags1, kJumpPromptBit);
     poke32(kBlink, r.blink);
     poke16(kPause, r.pause);
     poke32(kScreenMode, r.mode);
@@ -147,7 +147,7 @@ TEST_F(ShotsTest, JumpPromptBlinksAndMarksTheJumpReadyShot) {
     EXPECT_EQ(peek32(kBlink), r.blink_after);
     EXPECT_EQ(peek32(kShotWord), 0u);
     EXPECT_EQ(peek32(kJumpCount), r.ready ? 5u : 0u);
-    EXPECT_EQ(peek32(kRecords + PR_FLAGS) & PF_JUMP_READY, r.ready ? 1u : 0u);
+    EXPECT_EQ(peek32(kRecords + PR_FLAGS) & kJumpReadyBit, r.ready ? 1u : 0u);
     EXPECT_EQ(count(kVoiceCue), 0);
     EXPECT_EQ(peek16(kRecords + PR_SHOTS), 5u);
     TearDown();
@@ -155,7 +155,7 @@ TEST_F(ShotsTest, JumpPromptBlinksAndMarksTheJumpReadyShot) {
   // No jump record on the node: the prompt ends, the panel is blanked, the mark cleared.
   SetUp();
   poke32(kRecords + PR_STATE, 0);
-  poke32(kRecords + PR_FLAGS, u32(PF_MAY_FIRE) | u32(PF_JUMP_READY) | u32(PF_JUMP_PROMPT));
+  poke32(kRecords + PR_FLAGS, u32(kMayFireBit) | u32(kJumpReadyBit) | u32(kJumpPromptBit));
   poke32(kNode + kNodeJump, 0xFFFFFFFFu);
   poke32(kPanelOn, 1);
   poke32(kBlink, 50);
@@ -163,12 +163,12 @@ TEST_F(ShotsTest, JumpPromptBlinksAndMarksTheJumpReadyShot) {
   EXPECT_EQ(count(kFillTile), 1);
   EXPECT_EQ(peek32(kPanelOn), 0u);
   EXPECT_EQ(peek32(kBlink), 0u);
-  EXPECT_EQ(peek32(kRecords + PR_FLAGS) & PF_JUMP_READY, 0u);
+  EXPECT_EQ(peek32(kRecords + PR_FLAGS) & kJumpReadyBit, 0u);
   EXPECT_EQ(aim_modes(), std::vector<u32>{5});
 }
 
 TEST_F(ShotsTest, GameFlowStateUsesItsOwnAimStep) {
-  poke32(kRecords + PR_FLAGS, PF_FLOW | PF_MAY_FIRE);
+  poke32(kRecords + PR_FLAGS, kFlowBit | kMayFireBit);
   poke32(kShotWord, 0x55);
   poke32(kJumpCount, 3);
   ASSERT_TRUE(run(kShots));

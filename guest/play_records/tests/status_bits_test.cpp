@@ -41,7 +41,7 @@ TEST_F(StatusBitsTest, BitsFromTheFramesLeft) {
   const u32 keep = 0x40001200u;  // bits the routine leaves alone
   const row rows[] = {
       {true, 5, 8, 0, keep | 0x1E0, keep | 0x80},               // n = 2
-      {true, 5, 7, 0, keep | PF_HOLD_OFF, keep | PF_HOLD_OFF | 0x40},  // n = 1, hold-off
+      {true, 5, 7, 0, keep | kNodeDoneBit, keep | kNodeDoneBit | 0x40},  // n = 1, hold-off
       {true, 5, 7, 0, keep, keep | 0xC0},                      // n = 1
       {true, 0, 10, 0, keep, keep | 0x20},                     // n = 9
       {true, 0, 9, 0, keep | 0x20, keep},                      // n = 8
@@ -70,7 +70,7 @@ TEST_F(StatusBitsTest, ReloadOnTheRisingEdgeWithSoundForTheLocalPlayerOnly) {
     bool sound;
   };
   const row rows[] = {
-      {0x8000, 0, 1, true},          {0x8000 | PF_AUTO_FIRE, 0, 1, false}, {0x80008000u, 0, 1, false},
+      {0x8000, 0, 1, true},          {0x8000 | kAutoGunBit, 0, 1, false}, {0x80008000u, 0, 1, false},
       {0x80008000u, 1, 1, true},     {0x8000, 1, 1, false},                {0x8000, 0, 0, false},
   };
   for (u32 routine : {kStatusBits, kReload}) {

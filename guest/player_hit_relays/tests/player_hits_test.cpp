@@ -34,7 +34,7 @@ TEST_F(PlayerHitsTest, HitsTheNamedPlayers) {
     for (auto [routine, flag] : {std::pair{0x800F8758u, 1u}, std::pair{0x800F87C8u, 0u}}) {
       SetUp();
       stub_seq(kPlayerHit, c.answers);
-      poke32(kRec + HIT_PLAYERS, u32(c.players));
+      poke32(kRec + PLAYER_CHOICE, u32(c.players));
       g::r(g::A0, kRec);
       g::r(g::V0, 0x99);
       g::r(g::S0, 0x5050);

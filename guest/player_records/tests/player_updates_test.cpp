@@ -58,7 +58,7 @@ class PlayerUpdatesTest : public PlayerTest {
 TEST_F(PlayerUpdatesTest, IdleRecordsAreLeftAloneByTheAutomaticAndPartnerUpdates) {
   for (u32 routine : {kAutoUpdate, kPartnerUpdate}) {
     SetUp();
-    set_flags(kRec1, PF_IDLE | PF_MAY_FIRE | 0x8);
+    set_flags(kRec1, kLinkDrivenBit | kMayFireBit | 0x8);
     poke32(kRec1 + PR_FLAGS_PREV, 0x1234);
     scores(kRec1, 77);
     update(routine, kRec1);
@@ -70,10 +70,10 @@ TEST_F(PlayerUpdatesTest, IdleRecordsAreLeftAloneByTheAutomaticAndPartnerUpdates
   // The demonstration and local updates ignore the bit.
   for (u32 routine : {kDemoUpdate, kPlayerUpdate}) {
     SetUp();
-    set_flags(kRec0, PF_IDLE);
+    set_flags(kRec0, kLinkDrivenBit);
     scores(kRec0, 77);
     update(routine, kRec0);
-    EXPECT_EQ(peek32(kRec0 + PR_FLAGS_PREV), PF_IDLE);
+    EXPECT_EQ(peek32(kRec0 + PR_FLAGS_PREV), kLinkDrivenBit);
     EXPECT_TRUE(scores_clear(kRec0));
     TearDown();
   }
@@ -133,7 +133,7 @@ TEST_F(PlayerUpdatesTest, StandCountdownOfTheAutomaticAndDemonstrationPlayers) {
     const u32 other = routine == kAutoUpdate ? kDemoStandDelay : kAutoStandDelay;
     for (const auto& c : cases) {
       SetUp();
-      set_flags(kRec0, PF_STAND);  // cleared unless the countdown asks again
+      set_flags(kRec0, kStandBit);  // cleared unless the countdown asks again
       set_shots(kRec0, c.shots);
       poke32(delay, u32(c.delay));
       poke32(other, 0x3333);
@@ -141,7 +141,7 @@ TEST_F(PlayerUpdatesTest, StandCountdownOfTheAutomaticAndDemonstrationPlayers) {
       update(routine, kRec0);
       EXPECT_EQ(s32(peek32(delay)), c.delay_after) << routine << " " << c.shots << " " << c.delay;
       EXPECT_EQ(peek32(other), 0x3333u);
-      EXPECT_EQ((flags(kRec0) & PF_STAND) != 0, c.stand) << routine << " " << c.shots << " " << c.delay;
+      EXPECT_EQ((flags(kRec0) & kStandBit) != 0, c.stand) << routine << " " << c.shots << " " << c.delay;
       EXPECT_EQ(count(kRandomByte), c.shots > 0 ? 0 : 1);
       TearDown();
     }
@@ -169,11 +169,11 @@ TEST_F(PlayerUpdatesTest, HoldOffAtStageCodeOneOne) {
     poke32(kAutoHoldFrames, u32(c.frames));
     set_shots(kRec0, 3);
     poke32(kAutoStandDelay, 5);
-    set_flags(kRec0, PF_STAND);
+    set_flags(kRec0, kStandBit);
     update(kAutoUpdate, kRec0);
     EXPECT_EQ(s32(peek32(kAutoHoldFrames)), c.frames_after) << std::hex << c.stage_code << std::dec << " " << c.frames;
     EXPECT_EQ(peek32(kAutoStandDelay), c.countdown_runs ? 4u : 5u) << std::hex << c.stage_code << std::dec << " " << c.frames;
-    EXPECT_EQ(flags(kRec0) & PF_STAND, 0u);
+    EXPECT_EQ(flags(kRec0) & kStandBit, 0u);
     TearDown();
   }
 }
@@ -181,7 +181,7 @@ TEST_F(PlayerUpdatesTest, HoldOffAtStageCodeOneOne) {
 TEST_F(PlayerUpdatesTest, HitReactionKeepsTheStandBitAndStopsFire) {
   for (u32 routine : {kAutoUpdate, kDemoUpdate, kPlayerUpdate}) {
     SetUp();
-    set_flags(kRec0, PF_HIT_REACTION | PF_MAY_FIRE | PF_STAND);
+    set_flags(kRec0, kHitReactionBit | kMayFireBit | kStandBit);
     set_shots(kRec0, 3);
     poke32(kAutoStandDelay, 5);
     poke32(kDemoStandDelay, 5);
@@ -189,7 +189,7 @@ TEST_F(PlayerUpdatesTest, HitReactionKeepsTheStandBitAndStopsFire) {
     poke32(kStandInput, 0);
     stub_seq(kRandomByte, {0});
     update(routine, kRec0);
-    EXPECT_EQ(flags(kRec0), PF_HIT_REACTION | PF_STAND) << routine;
+    EXPECT_EQ(flags(kRec0), kHitReactionBit | kStandBit) << routine;
     EXPECT_EQ(peek32(kAutoStandDelay), 5u);
     EXPECT_EQ(peek32(kDemoStandDelay), 5u);
     EXPECT_EQ(shots(kRec0), 3);
@@ -199,12 +199,12 @@ TEST_F(PlayerUpdatesTest, HitReactionKeepsTheStandBitAndStopsFire) {
   }
   // The partner follows the stand input and may still fire.
   SetUp();
-  set_flags(kRec1, PF_HIT_REACTION | PF_MAY_FIRE);
+  set_flags(kRec1, kHitReactionBit | kMayFireBit);
   set_shots(kRec1, 3);
   poke32(kStandInput, 1);
   stub_seq(kRandomByte, {0});
   update(kPartnerUpdate, kRec1);
-  EXPECT_EQ(flags(kRec1), PF_HIT_REACTION | PF_MAY_FIRE | PF_STAND | PF_SHOT);
+  EXPECT_EQ(flags(kRec1), kHitReactionBit | kMayFireBit | kStandBit | kShotBit);
   EXPECT_EQ(shots(kRec1), 2);
 }
 
@@ -216,13 +216,13 @@ TEST_F(PlayerUpdatesTest, RandomFireOfTheAutomaticAndPartnerPlayers) {
     bool fires;
     s16 shots_after;
   } cases[] = {
-      {PF_MAY_FIRE, 3, {7}, true, 2},
-      {PF_MAY_FIRE, 3, {8}, false, 3},
-      {PF_MAY_FIRE, 1, {0}, true, 0},
-      {PF_MAY_FIRE, -1, {0, 0}, true, -2},  // a negative count goes on down
-      {PF_MAY_FIRE, 0, {0}, false, 0},
+      {kMayFireBit, 3, {7}, true, 2},
+      {kMayFireBit, 3, {8}, false, 3},
+      {kMayFireBit, 1, {0}, true, 0},
+      {kMayFireBit, -1, {0, 0}, true, -2},  // a negative count goes on down
+      {kMayFireBit, 0, {0}, false, 0},
       {0, 3, {0}, false, 3},
-      {PF_MAY_FIRE | PF_MAGAZINE_HOLD, 0, {0}, true, 8},  // refilled first
+      {kMayFireBit | kAutoGunBit, 0, {0}, true, 8},  // refilled first
   };
   for (u32 routine : {kAutoUpdate, kPartnerUpdate}) {
     for (const auto& c : cases) {
@@ -233,7 +233,7 @@ TEST_F(PlayerUpdatesTest, RandomFireOfTheAutomaticAndPartnerPlayers) {
       s16 shots_at_sound = 99;
       stub(kVoiceCue2, [&](u32) { shots_at_sound = shots(kRec1); });
       update(routine, kRec1);
-      EXPECT_EQ((flags(kRec1) & PF_SHOT) != 0, c.fires) << routine << " " << c.flags << " " << c.shots;
+      EXPECT_EQ((flags(kRec1) & kShotBit) != 0, c.fires) << routine << " " << c.flags << " " << c.shots;
       EXPECT_EQ(shots(kRec1), c.shots_after) << routine << " " << c.flags << " " << c.shots;
       EXPECT_EQ(count(kVoiceCue2), c.fires ? 1 : 0);
       if (c.fires) {
@@ -253,11 +253,11 @@ TEST_F(PlayerUpdatesTest, PauseLeavesOutTheDecisions) {
     poke32(kLinkMode, 1);
     poke32(kRec1 + PR_STATE, 1);
     stub_ret(kFindByKey, 3);
-    set_flags(kRec1, PF_MAY_FIRE | PF_MAGAZINE_HOLD | PF_STAND);
+    set_flags(kRec1, kMayFireBit | kAutoGunBit | kStandBit);
     set_shots(kRec1, 2);
     poke32(kStandInput, 0);
     update(routine, kRec1);
-    EXPECT_EQ(flags(kRec1), PF_MAY_FIRE | PF_MAGAZINE_HOLD | PF_STAND);
+    EXPECT_EQ(flags(kRec1), kMayFireBit | kAutoGunBit | kStandBit);
     EXPECT_EQ(shots(kRec1), 2);
     EXPECT_EQ(count(kRandomByte), 0);
     EXPECT_EQ(count(kRemoveByOwner), 1);
@@ -266,7 +266,7 @@ TEST_F(PlayerUpdatesTest, PauseLeavesOutTheDecisions) {
   // Demonstration: stops after the fire bits.
   SetUp();
   pause(true);
-  set_flags(kRec0, PF_MAY_FIRE | PF_MAGAZINE_HOLD);
+  set_flags(kRec0, kMayFireBit | kAutoGunBit);
   set_shots(kRec0, 2);
   poke32(kDemoShot, 0x77);
   update(kDemoUpdate, kRec0);
@@ -277,12 +277,12 @@ TEST_F(PlayerUpdatesTest, PauseLeavesOutTheDecisions) {
   // the stand decision and the shot do not.
   SetUp();
   pause(true);
-  set_flags(kRec0, PF_MAY_FIRE | PF_MAGAZINE_HOLD);
+  set_flags(kRec0, kMayFireBit | kAutoGunBit);
   set_shots(kRec0, 2);
   poke32(kStandInput, 1);
   poke32(kShotRequest, 1);
   update(kPlayerUpdate, kRec0);
-  EXPECT_EQ(flags(kRec0), PF_MAY_FIRE | PF_MAGAZINE_HOLD);
+  EXPECT_EQ(flags(kRec0), kMayFireBit | kAutoGunBit);
   EXPECT_EQ(shots(kRec0), 9);
   EXPECT_EQ(peek32(kPlayerShot), 1u);
   EXPECT_EQ(peek32(kShotRequest), 0u);
@@ -339,13 +339,13 @@ TEST_F(PlayerUpdatesTest, DemonstrationFireAtAChosenTarget) {
     bool asks_target;
     s16 shots_after;
   } cases[] = {
-      {PF_MAY_FIRE, 3, {128}, 1, 1, true, 2},
-      {PF_MAY_FIRE, 3, {127}, 1, 0, false, 3},
-      {PF_MAY_FIRE, 3, {0xFF}, 0, 0, true, 3},
-      {PF_MAY_FIRE, 1, {0xFF}, 1, 1, true, 0},
-      {PF_MAY_FIRE, -3, {0, 0xFF}, 1, 1, true, 0},  // countdown draw, then the chance; clamped
+      {kMayFireBit, 3, {128}, 1, 1, true, 2},
+      {kMayFireBit, 3, {127}, 1, 0, false, 3},
+      {kMayFireBit, 3, {0xFF}, 0, 0, true, 3},
+      {kMayFireBit, 1, {0xFF}, 1, 1, true, 0},
+      {kMayFireBit, -3, {0, 0xFF}, 1, 1, true, 0},  // countdown draw, then the chance; clamped
       {0, 3, {0xFF}, 1, 0, false, 3},
-      {PF_MAY_FIRE, 0, {0xFF}, 1, 0, false, 0},
+      {kMayFireBit, 0, {0xFF}, 1, 0, false, 0},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -364,7 +364,7 @@ TEST_F(PlayerUpdatesTest, DemonstrationFireAtAChosenTarget) {
       EXPECT_EQ(t.a[2], kRec0 + 12);
     }
     EXPECT_EQ(shots(kRec0), c.shots_after);
-    EXPECT_EQ((flags(kRec0) & PF_SHOT) != 0, c.demo_shot != 0);
+    EXPECT_EQ((flags(kRec0) & kShotBit) != 0, c.demo_shot != 0);
     EXPECT_EQ(count(kVoiceCue), c.demo_shot ? 1 : 0);
     TearDown();
   }
@@ -378,10 +378,10 @@ TEST_F(PlayerUpdatesTest, LocalPlayerStandsWithTheInputAndFiresOnReports) {
     bool stand, fires;
     s16 shots_after;
   } cases[] = {
-      {PF_MAY_FIRE, 1, 1, 3, true, true, 2},
-      {PF_MAY_FIRE | PF_STAND, 0, 0, 3, false, false, 3},
-      {PF_MAY_FIRE, 0xFF00, 5, 0, true, true, 0},  // an empty magazine still shoots
-      {PF_STAND, 1, 1, 3, true, false, 3},         // may not fire: the request is dropped
+      {kMayFireBit, 1, 1, 3, true, true, 2},
+      {kMayFireBit | kStandBit, 0, 0, 3, false, false, 3},
+      {kMayFireBit, 0xFF00, 5, 0, true, true, 0},  // an empty magazine still shoots
+      {kStandBit, 1, 1, 3, true, false, 3},         // may not fire: the request is dropped
   };
   for (const auto& c : cases) {
     SetUp();
@@ -390,9 +390,9 @@ TEST_F(PlayerUpdatesTest, LocalPlayerStandsWithTheInputAndFiresOnReports) {
     poke32(kStandInput, c.stand_input);
     poke32(kShotRequest, c.request);
     update(kPlayerUpdate, kRec0);
-    EXPECT_EQ((flags(kRec0) & PF_STAND) != 0, c.stand);
-    EXPECT_EQ((flags(kRec0) & PF_SHOT) != 0, c.fires);
-    EXPECT_EQ(peek32(kPlayerShot), (c.flags & PF_MAY_FIRE) ? c.request : 0u);
+    EXPECT_EQ((flags(kRec0) & kStandBit) != 0, c.stand);
+    EXPECT_EQ((flags(kRec0) & kShotBit) != 0, c.fires);
+    EXPECT_EQ(peek32(kPlayerShot), (c.flags & kMayFireBit) ? c.request : 0u);
     EXPECT_EQ(peek32(kShotRequest), 0u);
     EXPECT_EQ(count(kVoiceCue), c.fires ? 1 : 0);
     EXPECT_EQ(shots(kRec0), c.shots_after);

@@ -42,8 +42,8 @@ class ShotHitTestTest : public PlayerTest {
     poke32(kShotTestScale, kScaleQ14);
     poke32(kLocalViewScale, kScaleQ14);
     local(0);
-    set_flags(kRec0, PF_OPEN_TO_SHOTS);
-    set_flags(kRec1, PF_OPEN_TO_SHOTS | kSideBit);
+    set_flags(kRec0, kOpenToShotsBit);
+    set_flags(kRec1, kOpenToShotsBit | kSideBit);
   }
   void shot(s32 x, s32 y, s32 z, std::array<s32, 3> dir = {0, 0, 1}, u32 code = 0x1234) {
     poke32(kShot + 0, u32(x));
@@ -133,7 +133,7 @@ TEST_F(ShotHitTestTest, MatrixFromTheNegatedAnglesOfThisCabinetsRecord) {
 }
 
 TEST_F(ShotHitTestTest, ViewPointDoesNothingWhileHitsAreHeldOff) {
-  set_flags(kRec0, PF_HITS_HELD);
+  set_flags(kRec0, kHitsHeldBit);
   g::r(g::A0, kPoint);
   ASSERT_TRUE(run(kLocalViewPoint));
   EXPECT_EQ(g::r(g::V0), 0u);
@@ -190,12 +190,12 @@ TEST_F(ShotHitTestTest, ShotsThatCannotHit) {
     int builds;
   } cases[] = {
       {0, {0, 0, -773}, {0, 0, 1}, 0, 0},                                   // not open to shots
-      {PF_OPEN_TO_SHOTS, {0, 0, -773}, {0, 0, 0}, 0, 2},                    // direction away
-      {PF_OPEN_TO_SHOTS, {0, 0, -773}, {5, 5, -1}, 0, 2},
-      {PF_OPEN_TO_SHOTS, {0, 0, 0}, {0, 0, 1}, 0, 2},                       // in the view plane
-      {PF_OPEN_TO_SHOTS | PF_HITS_HELD, {0, 0, -773}, {0, 0, 1}, 2, 2},     // a hit held off
-      {PF_OPEN_TO_SHOTS | PF_HITS_HELD, {100, 0, -773}, {0, 0, 1}, 1, 2},  // a near miss still
-      {PF_OPEN_TO_SHOTS, {0, 0, 773}, {0, 0, 1}, 1, 2},                     // behind: projected all the same
+      {kOpenToShotsBit, {0, 0, -773}, {0, 0, 0}, 0, 2},                    // direction away
+      {kOpenToShotsBit, {0, 0, -773}, {5, 5, -1}, 0, 2},
+      {kOpenToShotsBit, {0, 0, 0}, {0, 0, 1}, 0, 2},                       // in the view plane
+      {kOpenToShotsBit | kHitsHeldBit, {0, 0, -773}, {0, 0, 1}, 2, 2},     // a hit held off
+      {kOpenToShotsBit | kHitsHeldBit, {100, 0, -773}, {0, 0, 1}, 1, 2},  // a near miss still
+      {kOpenToShotsBit, {0, 0, 773}, {0, 0, 1}, 1, 2},                     // behind: projected all the same
   };
   for (const auto& c : cases) {
     SetUp();

@@ -143,11 +143,11 @@ TEST_F(NodeAdvanceTest, AdvanceByEachRule) {
     g::r(g::A0, rec);
     ASSERT_TRUE(run(kAdvance));
     std::vector<u32> want;
-    if (r.flags_in & PF_JUMP) want.push_back(kKeyEntry);
+    if (r.flags_in & kJumpBit) want.push_back(kKeyEntry);
     if (r.sound) want.insert(want.end(), {kSoundSetup, kFadeStop});
     want.insert(want.end(), {kApplyBlockFull, kReloadRequest});
     EXPECT_EQ(called_addrs(), want) << std::hex << r.flags_in;
-    if (r.flags_in & PF_JUMP) {
+    if (r.flags_in & kJumpBit) {
       EXPECT_EQ(calls()[0].a[0], 0xFFFF8102u);
     }
     EXPECT_EQ(calls_of(kApplyBlockFull)[0].a[0], rec);

@@ -78,7 +78,7 @@ TEST_F(RecordSetupTest, StandRoutineMirrorsTheStandBit) {
   g::r(g::A0, rec);
   ASSERT_TRUE(run(kStandRoutine));
   EXPECT_EQ(peek32(rec + PR_STATE), 0x10012u);
-  poke32(rec + PR_FLAGS, PF_STAND);
+  poke32(rec + PR_FLAGS, kStandBit);
   g::r(g::A0, rec);
   ASSERT_TRUE(run(kStandRoutine));
   EXPECT_EQ(peek32(rec + PR_STATE), 0x12u);

@@ -119,12 +119,12 @@ TEST_F(RecordsUpdateTest, ExtraRoutineAndLinkDrivenRecords) {
   SetUp();
   poke32(r0 + PR_FLAGS, 0);
   poke32(r0 + PR_UPDATE, kExtra);
-  stub(kExtra, [&](u32) { poke32(r0 + PR_FLAGS, PF_LINK_DRIVEN); });
+  stub(kExtra, [&](u32) { poke32(r0 + PR_FLAGS, kLinkDrivenBit); });
   step(r0);
   EXPECT_EQ(called_addrs(), std::vector<u32>{kExtra});
   // A link-driven record is left alone.
   SetUp();
-  poke32(r0 + PR_FLAGS, PF_LINK_DRIVEN | 0x800);
+  poke32(r0 + PR_FLAGS, kLinkDrivenBit | 0x800);
   poke16(r0 + PR_HOLD, 5);
   poke16(r0 + PR_REQUESTS, 1);
   poke32(r0 + PR_UPDATE, kExtra);
@@ -147,12 +147,12 @@ TEST_F(RecordsUpdateTest, BothRecordsFrame) {
       {0, 0, 0x7F, 0, -1, 0, {kRecordStep, kRecordStep, kFindByKey, kFindByKey}},
       {0x80000, 0x8000000, 0, 0, -1, 0,
        {kRecordStep, kRecordStep, kFindByKey, kFindByKey, kAdvance, kAdvance}},
-      {0, PF_LINK_DRIVEN, 0, 0, 0x120, 0x110,
+      {0, kLinkDrivenBit, 0, 0, 0x120, 0x110,
        {kRecordStep, kRecordStep, kFindByKey, kFindByKey, kKeyEntry, kApplyBlockFull}},
-      {0, PF_LINK_DRIVEN | 0x80000, 0, 0, 0x110, 0x110, {kRecordStep, kRecordStep, kFindByKey, kFindByKey}},
-      {0, PF_LINK_DRIVEN, 0, 0, -1, 0x110, {kRecordStep, kRecordStep, kFindByKey, kFindByKey}},
-      {PF_FROZEN, 0, 0x80, 2, -1, 0, {}},
-      {0, PF_FROZEN, 0, 0, -1, 0, {kRecordStep, kRecordStep, kFindByKey, kFindByKey}},
+      {0, kLinkDrivenBit | 0x80000, 0, 0, 0x110, 0x110, {kRecordStep, kRecordStep, kFindByKey, kFindByKey}},
+      {0, kLinkDrivenBit, 0, 0, -1, 0x110, {kRecordStep, kRecordStep, kFindByKey, kFindByKey}},
+      {kFrozenBit, 0, 0x80, 2, -1, 0, {}},
+      {0, kFrozenBit, 0, 0, -1, 0, {kRecordStep, kRecordStep, kFindByKey, kFindByKey}},
   };
   for (const row& r : rows) {
     SetUp();
@@ -170,8 +170,8 @@ TEST_F(RecordsUpdateTest, BothRecordsFrame) {
     g::r(g::S0, 0x99);
     ASSERT_TRUE(run(kRecordsUpdate));
     EXPECT_EQ(called_addrs(), r.called) << std::hex << r.f0 << " " << r.f1;
-    EXPECT_EQ(peek16(kSoundStop), u16(r.f0 & PF_FROZEN ? r.stop : r.stop > 0 ? r.stop - 1 : r.stop));
-    if (!(r.f0 & PF_FROZEN)) {
+    EXPECT_EQ(peek16(kSoundStop), u16(r.f0 & kFrozenBit ? r.stop : r.stop > 0 ? r.stop - 1 : r.stop));
+    if (!(r.f0 & kFrozenBit)) {
       EXPECT_EQ(calls_of(kRecordStep)[0].a[0], r0);
       EXPECT_EQ(calls_of(kRecordStep)[1].a[0], r1);
       EXPECT_EQ(peek16(r0 + PR_POOL_INDEX), 0xFFFFu);
@@ -197,7 +197,7 @@ TEST_F(RecordsUpdateTest, BothRecordsFrame) {
   // A finished node marks the second flag word; the sound stop counts out.
   SetUp();
   stub(kRecordStep);
-  poke32(r0 + PR_FLAGS, PF_NODE_DONE);
+  poke32(r0 + PR_FLAGS, kNodeDoneBit);
   poke32(r0 + PR_STATE, 0x10);
   poke32(r1 + PR_STATE, 0x10);
   poke16(kSoundStop, 2);

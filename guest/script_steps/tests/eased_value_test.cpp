@@ -16,7 +16,7 @@ class EasedValueTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    poke32(kRec + kFlags, 0x40000100u);
+    poke32(kRec + in_block(OBJ_STATE_FLAGS), 0x40000100u);
   }
   u32 step(u32 routine, u32 a1 = 0, u32 a2 = 0, u32 a3 = 0) {
     g::r(g::A0, kRec);
@@ -32,13 +32,13 @@ class EasedValueTest : public GuestRoutineTest {
 }  // namespace
 
 TEST_F(EasedValueTest, FirstPassTakesTheCurrentValueAsAReachedTarget) {
-  poke32(kRec + kFlags, 0x40000000u);
-  poke32(kRec + kPosition, 0xAB876543u);
-  poke32(kRec + kEaseTarget, 0xFFFFFFFFu);
+  poke32(kRec + in_block(OBJ_STATE_FLAGS), 0x40000000u);
+  poke32(kRec + in_block(OBJ_LOCAL_POS), 0xAB876543u);
+  poke32(kRec + in_block(EASE_TARGET), 0xFFFFFFFFu);
   EXPECT_EQ(step(0x800CC5F0u, 100, 0), 0u);
-  EXPECT_EQ(peek32(kRec + kEaseTarget), 0x01876543u);
-  EXPECT_EQ(peek32(kRec + kPosition), 0xAB876543u);
-  EXPECT_EQ(peek32(kRec + kFlags), 0x40000100u);
+  EXPECT_EQ(peek32(kRec + in_block(EASE_TARGET)), 0x01876543u);
+  EXPECT_EQ(peek32(kRec + in_block(OBJ_LOCAL_POS)), 0xAB876543u);
+  EXPECT_EQ(peek32(kRec + in_block(OBJ_STATE_FLAGS)), 0x40000100u);
 }
 
 TEST_F(EasedValueTest, FollowsBySixteenthsAndSnapsBelowSixteen) {
@@ -55,23 +55,23 @@ TEST_F(EasedValueTest, FollowsBySixteenthsAndSnapsBelowSixteen) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kRec + kPosition, u32(c.value));
-    poke32(kRec + kEaseTarget, u32(c.target) & 0x00FFFFFFu);
+    poke32(kRec + in_block(OBJ_LOCAL_POS), u32(c.value));
+    poke32(kRec + in_block(EASE_TARGET), u32(c.target) & 0x00FFFFFFu);
     for (size_t i = 0; i < c.values.size(); ++i) {
       EXPECT_EQ(step(0x800CC5F0u, 1000, 0x80000000u), 0u);
-      EXPECT_EQ(s32(peek32(kRec + kPosition)), c.values[i]) << c.value << " pass " << i;
+      EXPECT_EQ(s32(peek32(kRec + in_block(OBJ_LOCAL_POS))), c.values[i]) << c.value << " pass " << i;
     }
-    EXPECT_EQ(peek32(kRec + kEaseTarget), c.target_after) << c.value;
+    EXPECT_EQ(peek32(kRec + in_block(EASE_TARGET)), c.target_after) << c.value;
     TearDown();
   }
 }
 
 TEST_F(EasedValueTest, SnapSetsTheReachedBitAndTakesTheWholeWord) {
-  poke32(kRec + kPosition, 0x7F000005u);  // low 24 bits 5, distance -15 from 0xFFFFF6 = -10
-  poke32(kRec + kEaseTarget, 0x00FFFFF6u);
+  poke32(kRec + in_block(OBJ_LOCAL_POS), 0x7F000005u);  // low 24 bits 5, distance -15 from 0xFFFFF6 = -10
+  poke32(kRec + in_block(EASE_TARGET), 0x00FFFFF6u);
   EXPECT_EQ(step(0x800CC5F0u, 3, 0), 0u);
-  EXPECT_EQ(peek32(kRec + kPosition), 0xFFFFFFF6u);
-  EXPECT_EQ(peek32(kRec + kEaseTarget), 0x01FFFFF6u);
+  EXPECT_EQ(peek32(kRec + in_block(OBJ_LOCAL_POS)), 0xFFFFFFF6u);
+  EXPECT_EQ(peek32(kRec + in_block(EASE_TARGET)), 0x01FFFFF6u);
 }
 
 TEST_F(EasedValueTest, ReachedTargetSinksByTheStepToTheFloor) {
@@ -85,21 +85,21 @@ TEST_F(EasedValueTest, ReachedTargetSinksByTheStepToTheFloor) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kRec + kPosition, u32(c.new_target));  // the value sits on the new target: it snaps
-    poke32(kRec + kEaseTarget, (u32(c.target) & 0x00FFFFFFu) | 0x01000000u);
+    poke32(kRec + in_block(OBJ_LOCAL_POS), u32(c.new_target));  // the value sits on the new target: it snaps
+    poke32(kRec + in_block(EASE_TARGET), (u32(c.target) & 0x00FFFFFFu) | 0x01000000u);
     EXPECT_EQ(step(0x800CC5F0u, u32(c.sink), u32(c.floor)), 0u);
-    EXPECT_EQ(peek32(kRec + kEaseTarget), (u32(c.new_target) & 0x00FFFFFFu) | 0x01000000u) << c.target;
-    EXPECT_EQ(s32(peek32(kRec + kPosition)), c.new_target);
+    EXPECT_EQ(peek32(kRec + in_block(EASE_TARGET)), (u32(c.new_target) & 0x00FFFFFFu) | 0x01000000u) << c.target;
+    EXPECT_EQ(s32(peek32(kRec + in_block(OBJ_LOCAL_POS))), c.new_target);
     TearDown();
   }
 }
 
 TEST_F(EasedValueTest, UnreachedTargetDoesNotSink) {
-  poke32(kRec + kPosition, 0);
-  poke32(kRec + kEaseTarget, 1600);
+  poke32(kRec + in_block(OBJ_LOCAL_POS), 0);
+  poke32(kRec + in_block(EASE_TARGET), 1600);
   step(0x800CC5F0u, 500, 0);
-  EXPECT_EQ(peek32(kRec + kEaseTarget), 1600u);
-  EXPECT_EQ(peek32(kRec + kPosition), 100u);
+  EXPECT_EQ(peek32(kRec + in_block(EASE_TARGET)), 1600u);
+  EXPECT_EQ(peek32(kRec + in_block(OBJ_LOCAL_POS)), 100u);
 }
 
 TEST_F(EasedValueTest, RaiseIsCappedAndAlwaysClearsTheReachedBit) {
@@ -115,16 +115,16 @@ TEST_F(EasedValueTest, RaiseIsCappedAndAlwaysClearsTheReachedBit) {
       {0x01000064u, 1000, 100, 100},        // the cap leaves it where it was; bit 24 still clears
   };
   for (const auto& c : cases) {
-    poke32(kRec + kEaseTarget, c.target);
+    poke32(kRec + in_block(EASE_TARGET), c.target);
     EXPECT_EQ(step(0x800CC6C8u, u32(c.inc), u32(c.cap)), 1u);
-    EXPECT_EQ(peek32(kRec + kEaseTarget), c.after) << std::hex << c.target;
+    EXPECT_EQ(peek32(kRec + in_block(EASE_TARGET)), c.after) << std::hex << c.target;
   }
 }
 
 TEST_F(EasedValueTest, CopyOfTheValue) {
-  poke32(kRec + kPosition, 0x89ABCDEFu);
+  poke32(kRec + in_block(OBJ_LOCAL_POS), 0x89ABCDEFu);
   EXPECT_EQ(step(0x800CC6FCu), 1u);
-  EXPECT_EQ(peek32(kRec + kEaseCopy), 0x89ABCDEFu);
+  EXPECT_EQ(peek32(kRec + in_block(EASE_COPY)), 0x89ABCDEFu);
 }
 
 TEST_F(EasedValueTest, DecisionEntriesPassTheirArgumentsOn) {

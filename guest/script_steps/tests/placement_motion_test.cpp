@@ -24,7 +24,7 @@ class PlacementMotionTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     for (auto [a, s] : kSines) poke16(kSineTable + 2 * a, u16(s));
-    poke32(kRec + kFlags, 0x40000000u);
+    poke32(kRec + in_block(OBJ_STATE_FLAGS), 0x40000000u);
   }
   u32 step(u32 routine, u32 a1 = 0, u32 a2 = 0) {
     g::r(g::A0, kRec);
@@ -57,9 +57,9 @@ TEST_F(PlacementMotionTest, PlacementKeepsTwentyFourBitsSignExtended) {
     poke32(e + 4, 0x01800000u);
     poke32(e + 8, 0xFF000001u);
     poke32(e + 12, 0xABCD1234u);
-    poke32(kRec + kPlacementIndex, c.index_word);
-    poke16(kRec + kAngles, 0x1111);
-    poke16(kRec + kAngles + 4, 0x3333);
+    poke32(kRec + in_block(PLACEMENT_ENTRY), c.index_word);
+    poke16(kRec + in_block(OBJ_LOCAL_ANGLES), 0x1111);
+    poke16(kRec + in_block(OBJ_LOCAL_ANGLES) + 4, 0x3333);
     EXPECT_EQ(step(c.routine), 1u);
     ASSERT_EQ(count(kEntryCopy), 1);
     const auto call = calls_of(kEntryCopy)[0];
@@ -92,15 +92,15 @@ TEST_F(PlacementMotionTest, ApproachFallsAlongTheSineThenOvershootsTwice) {
     std::vector<s32> ys;
     for (size_t i = 0; i < c.approach.size() + 16; ++i) {
       EXPECT_EQ(step(0x800CB85Cu, c.n, u32(c.h)), 0u) << i;
-      ys.push_back(s32(peek32(kRec + kPositionY)));
+      ys.push_back(s32(peek32(kRec + (in_block(OBJ_LOCAL_POS) + 4))));
     }
     std::vector<s32> expect = c.approach;
     expect.insert(expect.end(), std::begin(overshoots), std::end(overshoots));
     EXPECT_EQ(ys, expect) << c.n << " " << c.h;
-    poke32(kRec + kPositionY, 55);
+    poke32(kRec + (in_block(OBJ_LOCAL_POS) + 4), 55);
     EXPECT_EQ(step(0x800CB85Cu, c.n, u32(c.h)), 1u);
-    EXPECT_EQ(peek32(kRec + kPositionY), 0u);
-    EXPECT_EQ(peek32(kRec + kFlags), 0x40000000u);
+    EXPECT_EQ(peek32(kRec + (in_block(OBJ_LOCAL_POS) + 4)), 0u);
+    EXPECT_EQ(peek32(kRec + in_block(OBJ_STATE_FLAGS)), 0x40000000u);
     TearDown();
   }
 }
@@ -117,22 +117,22 @@ TEST_F(PlacementMotionTest, TurnEasesAlongTheCosineAndEndsOnTheTarget) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRec + kHeading, c.start);
+    poke16(kRec + in_block(OBJ_LOCAL_ANGLE_Y), c.start);
     for (size_t i = 0; i < c.headings.size(); ++i) {
       const u32 last = i + 1 == c.headings.size();
       EXPECT_EQ(step(0x800CBB24u, c.target, c.n), last) << i;
-      EXPECT_EQ(peek16(kRec + kHeading), c.headings[i]) << c.start << " pass " << i;
+      EXPECT_EQ(peek16(kRec + in_block(OBJ_LOCAL_ANGLE_Y)), c.headings[i]) << c.start << " pass " << i;
     }
-    EXPECT_EQ(peek32(kRec + kFlags), 0x40000000u);
+    EXPECT_EQ(peek32(kRec + in_block(OBJ_STATE_FLAGS)), 0x40000000u);
     TearDown();
   }
 }
 
 TEST_F(PlacementMotionTest, TurnIgnoresATargetChangedWhileRunning) {
-  poke16(kRec + kHeading, 0);
+  poke16(kRec + in_block(OBJ_LOCAL_ANGLE_Y), 0);
   step(0x800CBB24u, 0x4000, 4);
   step(0x800CBB24u, 0x2000, 4);
-  EXPECT_EQ(peek16(kRec + kHeading), 8192u);
+  EXPECT_EQ(peek16(kRec + in_block(OBJ_LOCAL_ANGLE_Y)), 8192u);
 }
 
 TEST_F(PlacementMotionTest, SpringTakesTheShortWayAndDampsByAnEighth) {
@@ -150,12 +150,12 @@ TEST_F(PlacementMotionTest, SpringTakesTheShortWayAndDampsByAnEighth) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kRec + kSpringPosition, c.pos);
-    poke32(kRec + kSpringVelocity, u32(c.vel));
-    poke32(kRec + kSpringTarget, c.target);
+    poke16(kRec + in_block(OBJ_COUNT16), c.pos);
+    poke32(kRec + in_block(SPRING_VELOCITY), u32(c.vel));
+    poke32(kRec + in_block(SPRING_TARGET), c.target);
     EXPECT_EQ(step(0x800CBA40u), 1u);
-    EXPECT_EQ(s32(peek32(kRec + kSpringVelocity)), c.vel_after) << c.pos;
-    EXPECT_EQ(peek16(kRec + kSpringPosition), c.pos_after) << c.pos;
+    EXPECT_EQ(s32(peek32(kRec + in_block(SPRING_VELOCITY))), c.vel_after) << c.pos;
+    EXPECT_EQ(peek16(kRec + in_block(OBJ_COUNT16)), c.pos_after) << c.pos;
     TearDown();
   }
 }
@@ -169,15 +169,15 @@ TEST_F(PlacementMotionTest, SpringSetters) {
     u8 byte;
   } cases[] = {{0xFFFFFFFFu, 5, 0xFFFF, 0}, {kHalf, 0xFFFFFFFFu, 0x8123, 0}, {kHalf, 0x1A7, 0x8123, 0xA7}};
   for (const auto& c : cases) {
-    poke16(kRec + kSpringPosition, 0);
-    poke8(kRec + kSpringByte, 0x77);
-    poke8(kRec + kSpringByte + 1, 0x5A);
+    poke16(kRec + in_block(OBJ_COUNT16), 0);
+    poke8(kRec + in_block(OBJ_COUNT8), 0x77);
+    poke8(kRec + in_block(OBJ_COUNT8) + 1, 0x5A);
     EXPECT_EQ(step(0x800CBC10u, c.a1, c.a2), 1u);
-    EXPECT_EQ(peek16(kRec + kSpringPosition), c.pos);
-    EXPECT_EQ(peek8(kRec + kSpringByte), c.byte);
-    EXPECT_EQ(peek8(kRec + kSpringByte + 1), 0x5A);
+    EXPECT_EQ(peek16(kRec + in_block(OBJ_COUNT16)), c.pos);
+    EXPECT_EQ(peek8(kRec + in_block(OBJ_COUNT8)), c.byte);
+    EXPECT_EQ(peek8(kRec + in_block(OBJ_COUNT8) + 1), 0x5A);
   }
-  poke16(kRec + kSpringSource, 0xBEEF);
+  poke16(kRec + in_block(OBJ_AGE), 0xBEEF);
   EXPECT_EQ(step(0x800CBC48u), 1u);
-  EXPECT_EQ(peek16(kRec + kSpringPosition), 0xBEEFu);
+  EXPECT_EQ(peek16(kRec + in_block(OBJ_COUNT16)), 0xBEEFu);
 }

@@ -55,7 +55,7 @@ class SoundEmittersTest : public GuestRoutineTest {
     poke32(kPlayer, 10000);
     poke32(kPlayer + 4, 7777);
     poke32(kPlayer + 8, 20000);
-    poke32(kRec + kFlags, 0x40000000u);
+    poke32(kRec + in_block(OBJ_STATE_FLAGS), 0x40000000u);
   }
   // Entry n: x, z and heading; y is a canary the routines never use.
   void entry(s32 n, u32 x, u32 z, u16 heading) {
@@ -70,7 +70,7 @@ class SoundEmittersTest : public GuestRoutineTest {
     EXPECT_TRUE(run(routine));
     EXPECT_EQ(g::r(g::V0), 0u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
-    EXPECT_EQ(peek32(kRec + kFlags), 0x40000000u);
+    EXPECT_EQ(peek32(kRec + in_block(OBJ_STATE_FLAGS)), 0x40000000u);
     EXPECT_EQ(heard.size(), 1u);
     return heard.empty() ? Pos{} : heard[0];
   }
@@ -85,13 +85,13 @@ TEST_F(SoundEmittersTest, PlacesOnItsOwnEntryAndKeepsThePlayerWithoutAMode) {
       const s32 own = routine == kLow ? 0 : 6;
       entry(own, 0x00800000u, 0x7F000001u, 0x1234);
       poke32(kPoints + 16 * u32(own) + 4, 0x12345678u);
-      poke16(kRec + kAngles, 0x1111);
-      poke16(kRec + kAngles + 4, 0x2222);
+      poke16(kRec + in_block(OBJ_LOCAL_ANGLES), 0x1111);
+      poke16(kRec + in_block(OBJ_LOCAL_ANGLES) + 4, 0x2222);
       poke16(kPlayer + PR_MODE, u16(mode));
       EXPECT_EQ(run_emitter(routine), (Pos{10000, 7777, 20000})) << mode;
       EXPECT_EQ(calls_of(kEntryCopy)[0].a[0], u32(own));
-      EXPECT_EQ(calls_of(kEntryCopy)[0].a[1], kRec + kPosition);
-      EXPECT_EQ(calls_of(kEntryCopy)[0].a[2], kRec + kAngles);
+      EXPECT_EQ(calls_of(kEntryCopy)[0].a[1], kRec + in_block(OBJ_LOCAL_POS));
+      EXPECT_EQ(calls_of(kEntryCopy)[0].a[2], kRec + in_block(OBJ_LOCAL_ANGLES));
       EXPECT_EQ(peek32(kRec + 0xA8), 0xFF800000u);
       EXPECT_EQ(peek32(kRec + 0xAC), 0x00345678u);
       EXPECT_EQ(peek32(kRec + 0xB0), 0x00000001u);

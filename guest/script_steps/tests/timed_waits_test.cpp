@@ -18,8 +18,8 @@ class WaitsTest : public GuestRoutineTest {
     stub(kDecideMain);
     stub(kDecideMode);
     stub(kViewSound9F);
-    poke32(kRec + kFlags, 0x40000001u);
-    poke16(kRec + kAction, 0xC155);
+    poke32(kRec + in_block(OBJ_STATE_FLAGS), 0x40000001u);
+    poke16(kRec + in_block(OBJ_TRACK_SELECT), 0xC155);
   }
   u32 step(u32 routine, u32 a1 = 0) {
     g::r(g::A0, kRec);
@@ -45,49 +45,49 @@ TEST_F(WaitsTest, WaitWithDecisionCountsTheLowByte) {
   for (const auto& c : cases) {
     SetUp();
     EXPECT_EQ(step(0x800CB2FCu, c.a1), 0u);
-    EXPECT_EQ(peek16(kRec + kAction), 0xC001u);
-    EXPECT_EQ(peek32(kRec + kFlags), 0x40000103u);
+    EXPECT_EQ(peek16(kRec + in_block(OBJ_TRACK_SELECT)), 0xC001u);
+    EXPECT_EQ(peek32(kRec + in_block(OBJ_STATE_FLAGS)), 0x40000103u);
     ASSERT_EQ(count(kDecideMain), 1);
     EXPECT_EQ(calls_of(kDecideMain)[0].a[0], kRec);
     EXPECT_EQ(passes(0x800CB2FCu, c.a1), c.passes - 1) << c.a1;
     EXPECT_EQ(count(kDecideMain), 1);
-    EXPECT_EQ(peek32(kRec + kFlags), 0x40000003u);
-    EXPECT_EQ(peek16(kRec + kAction), 0xC000u);
+    EXPECT_EQ(peek32(kRec + in_block(OBJ_STATE_FLAGS)), 0x40000003u);
+    EXPECT_EQ(peek16(kRec + in_block(OBJ_TRACK_SELECT)), 0xC000u);
     TearDown();
   }
 }
 
 TEST_F(WaitsTest, SpringWaitEndsWithActionThreeAndTheSpring) {
-  poke16(kRec + kSpringPosition, 0x1234);
-  poke32(kRec + kSpringVelocity, 77);
+  poke16(kRec + in_block(OBJ_COUNT16), 0x1234);
+  poke32(kRec + in_block(SPRING_VELOCITY), 77);
   EXPECT_EQ(passes(0x800CB9B0u, 0), 151);
-  EXPECT_EQ(peek16(kRec + kAction), 0xC003u);
-  EXPECT_EQ(peek16(kRec + kSpringPosition), 0u);
-  EXPECT_EQ(peek32(kRec + kSpringVelocity), 0u);
-  EXPECT_EQ(peek32(kRec + kSpringTarget), 910u);
-  EXPECT_EQ(peek32(kRec + kFlags), 0x40000001u);
+  EXPECT_EQ(peek16(kRec + in_block(OBJ_TRACK_SELECT)), 0xC003u);
+  EXPECT_EQ(peek16(kRec + in_block(OBJ_COUNT16)), 0u);
+  EXPECT_EQ(peek32(kRec + in_block(SPRING_VELOCITY)), 0u);
+  EXPECT_EQ(peek32(kRec + in_block(SPRING_TARGET)), 910u);
+  EXPECT_EQ(peek32(kRec + in_block(OBJ_STATE_FLAGS)), 0x40000001u);
 }
 
 TEST_F(WaitsTest, ModeWaitPassesTheSignOfTheSpringPosition) {
   for (auto [pos, mode] : {std::pair{u16(0x8000), 1u}, {u16(0xFFFF), 1u}, {u16(0), 2u}, {u16(0x7FFF), 2u}}) {
     SetUp();
-    poke16(kRec + kSpringPosition, pos);
+    poke16(kRec + in_block(OBJ_COUNT16), pos);
     EXPECT_EQ(passes(0x800CBA7Cu, 0), 91);
     ASSERT_EQ(count(kDecideMode), 1);
     EXPECT_EQ(calls_of(kDecideMode)[0].a[0], kRec);
     EXPECT_EQ(calls_of(kDecideMode)[0].a[1], mode);
-    EXPECT_EQ(peek16(kRec + kAction), 0xC003u);
+    EXPECT_EQ(peek16(kRec + in_block(OBJ_TRACK_SELECT)), 0xC003u);
     TearDown();
   }
 }
 
 TEST_F(WaitsTest, AWaitEnteredWhileStartedCountsOn) {
-  poke32(kRec + kFlags, 0x100);
-  poke16(kRec + kPassCounter, 0x0301);
+  poke32(kRec + in_block(OBJ_STATE_FLAGS), 0x100);
+  poke16(kRec + in_block(PASS_COUNTER), 0x0301);
   EXPECT_EQ(step(0x800CB2FCu, 3), 0u);
   EXPECT_EQ(step(0x800CB2FCu, 3), 1u);
   EXPECT_EQ(count(kDecideMain), 0);
-  EXPECT_EQ(peek16(kRec + kAction), 0xC000u);
+  EXPECT_EQ(peek16(kRec + in_block(OBJ_TRACK_SELECT)), 0xC000u);
 }
 
 TEST_F(WaitsTest, OneShotSteps) {
@@ -96,9 +96,9 @@ TEST_F(WaitsTest, OneShotSteps) {
     u16 after;
   } cases[] = {{15, 0xC155}, {14, 0xC155}, {13, 0xE155}, {20, 0xC155}, {32, 0xC155}, {1, 0xC157}};
   for (const auto& c : cases) {
-    poke16(kRec + kAction, 0xC155);
+    poke16(kRec + in_block(OBJ_TRACK_SELECT), 0xC155);
     EXPECT_EQ(step(0x800CB2E0u, c.a1), 1u);
-    EXPECT_EQ(peek16(kRec + kAction), c.after) << c.a1;
+    EXPECT_EQ(peek16(kRec + in_block(OBJ_TRACK_SELECT)), c.after) << c.a1;
   }
   for (u16 flags : {u16(0x0001), u16(0xFFFE)}) {
     poke32(kCurrentObject, 0x80500000u);

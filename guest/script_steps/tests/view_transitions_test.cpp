@@ -22,7 +22,7 @@ class ViewTransitionsTest : public GuestRoutineTest {
     pokef(kListDivisor, 2.0f);
     pokef(kDivisorA, 4.0f);
     pokef(kDivisorB, 8.0f);
-    poke32(kRec + kFlags, 0x40000000u);
+    poke32(kRec + in_block(OBJ_STATE_FLAGS), 0x40000000u);
   }
   u32 step(u32 routine, u32 a1 = 0, u32 a2 = 0) {
     g::r(g::A0, kRec);
@@ -43,13 +43,13 @@ class ViewTransitionsTest : public GuestRoutineTest {
 TEST_F(ViewTransitionsTest, HoldThenStepIsSettledAndStillSends) {
   pokef(kLayoutA, 1.5f);
   pokef(kLayoutB, -2.25f);
-  axis(kGoalA, 9.0f, kRateA, 1.0f);
-  axis(kGoalB, 9.0f, kRateB, -1.0f);
+  axis(in_block(VIEW_GOAL_A), 9.0f, in_block(VIEW_RATE_A), 1.0f);
+  axis(in_block(VIEW_GOAL_B), 9.0f, in_block(VIEW_RATE_B), -1.0f);
   EXPECT_EQ(step(0x800CB51Cu), 1u);
-  EXPECT_EQ(peekf(kRec + kGoalA), 1.5f);
-  EXPECT_EQ(peekf(kRec + kGoalB), -2.25f);
-  EXPECT_EQ(peek32(kRec + kRateA), 0u);
-  EXPECT_EQ(peek32(kRec + kRateB), 0u);
+  EXPECT_EQ(peekf(kRec + in_block(VIEW_GOAL_A)), 1.5f);
+  EXPECT_EQ(peekf(kRec + in_block(VIEW_GOAL_B)), -2.25f);
+  EXPECT_EQ(peek32(kRec + in_block(VIEW_RATE_A)), 0u);
+  EXPECT_EQ(peek32(kRec + in_block(VIEW_RATE_B)), 0u);
   EXPECT_EQ(step(0x800CB544u), 1u);
   EXPECT_EQ(sent, (std::vector<std::pair<float, float>>{{1.5f, -2.25f}}));
 }
@@ -61,11 +61,11 @@ TEST_F(ViewTransitionsTest, SetUpsUseTheirOwnDivisorAndStepCount) {
     u32 goal_at, rate_at, value_at, other_goal;
     float goal, rate;
   } cases[] = {
-      {0x800CB7D4u, 32, 4, kGoalA, kRateA, kLayoutA, kGoalB, 8.0f, 2.0f},   // 32 / 4
-      {0x800CB7D4u, 32, 0, kGoalA, kRateA, kLayoutA, kGoalB, 8.0f, 8.0f},   // 0 steps: one step
-      {0x800CB7D4u, 32, -2, kGoalA, kRateA, kLayoutA, kGoalB, 8.0f, -4.0f}, // negative used as is
-      {0x800CB818u, 32, 4, kGoalB, kRateB, kLayoutB, kGoalA, 4.0f, 1.0f},   // 32 / 8
-      {0x800CB818u, -8, 2, kGoalB, kRateB, kLayoutB, kGoalA, -1.0f, -0.5f},
+      {0x800CB7D4u, 32, 4, in_block(VIEW_GOAL_A), in_block(VIEW_RATE_A), kLayoutA, in_block(VIEW_GOAL_B), 8.0f, 2.0f},   // 32 / 4
+      {0x800CB7D4u, 32, 0, in_block(VIEW_GOAL_A), in_block(VIEW_RATE_A), kLayoutA, in_block(VIEW_GOAL_B), 8.0f, 8.0f},   // 0 steps: one step
+      {0x800CB7D4u, 32, -2, in_block(VIEW_GOAL_A), in_block(VIEW_RATE_A), kLayoutA, in_block(VIEW_GOAL_B), 8.0f, -4.0f}, // negative used as is
+      {0x800CB818u, 32, 4, in_block(VIEW_GOAL_B), in_block(VIEW_RATE_B), kLayoutB, in_block(VIEW_GOAL_A), 4.0f, 1.0f},   // 32 / 8
+      {0x800CB818u, -8, 2, in_block(VIEW_GOAL_B), in_block(VIEW_RATE_B), kLayoutB, in_block(VIEW_GOAL_A), -1.0f, -0.5f},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -84,14 +84,14 @@ TEST_F(ViewTransitionsTest, SetUpsUseTheirOwnDivisorAndStepCount) {
 TEST_F(ViewTransitionsTest, FourStepsReachTheGoalTheFifthClampsTheSixthSettles) {
   pokef(kLayoutA, 0.0f);
   pokef(kLayoutB, 3.0f);
-  axis(kGoalB, 3.0f, kRateB, 0.0f);
+  axis(in_block(VIEW_GOAL_B), 3.0f, in_block(VIEW_RATE_B), 0.0f);
   step(0x800CB7D4u, 32, 4);
   const float expect[] = {2, 4, 6, 8, 8};
   for (float a : expect) {
     EXPECT_EQ(step(0x800CB544u), 0u);
     EXPECT_EQ(peekf(kLayoutA), a);
   }
-  EXPECT_EQ(peekf(kRec + kRateA), 0.0f);
+  EXPECT_EQ(peekf(kRec + in_block(VIEW_RATE_A)), 0.0f);
   EXPECT_EQ(step(0x800CB544u), 1u);
   EXPECT_EQ(sent.size(), 6u);
   EXPECT_EQ(sent[4], (std::pair<float, float>{8.0f, 3.0f}));
@@ -110,12 +110,12 @@ TEST_F(ViewTransitionsTest, StepClampsPastTheGoalOnEitherSide) {
   for (const auto& c : cases) {
     SetUp();
     pokef(kLayoutA, c.value);
-    axis(kGoalA, c.goal, kRateA, c.rate);
+    axis(in_block(VIEW_GOAL_A), c.goal, in_block(VIEW_RATE_A), c.rate);
     pokef(kLayoutB, 1.0f);
-    axis(kGoalB, 1.0f, kRateB, 0.0f);
+    axis(in_block(VIEW_GOAL_B), 1.0f, in_block(VIEW_RATE_B), 0.0f);
     EXPECT_EQ(step(0x800CB544u), c.rate == 0 ? 1u : 0u);
     EXPECT_EQ(peekf(kLayoutA), c.after) << c.value << " " << c.rate;
-    EXPECT_EQ(peekf(kRec + kRateA), c.rate_after) << c.value << " " << c.rate;
+    EXPECT_EQ(peekf(kRec + in_block(VIEW_RATE_A)), c.rate_after) << c.value << " " << c.rate;
     EXPECT_EQ(peekf(kLayoutB), 1.0f);
     TearDown();
   }
@@ -123,9 +123,9 @@ TEST_F(ViewTransitionsTest, StepClampsPastTheGoalOnEitherSide) {
 
 TEST_F(ViewTransitionsTest, NegativeZeroRateCountsAsSettled) {
   pokef(kLayoutA, 2.0f);
-  axis(kGoalA, 6.0f, kRateA, -0.0f);
+  axis(in_block(VIEW_GOAL_A), 6.0f, in_block(VIEW_RATE_A), -0.0f);
   pokef(kLayoutB, 1.0f);
-  axis(kGoalB, 1.0f, kRateB, 0.0f);
+  axis(in_block(VIEW_GOAL_B), 1.0f, in_block(VIEW_RATE_B), 0.0f);
   EXPECT_EQ(step(0x800CB544u), 1u);
   EXPECT_EQ(peekf(kLayoutA), 6.0f);
 }
@@ -145,37 +145,37 @@ TEST_F(ViewTransitionsTest, SegmentListRunsEachSegmentItsStepsAndEndsAPassLater)
     EXPECT_EQ(peekf(kLayoutB), p.b);
   }
   EXPECT_EQ(sent.size(), 3u);
-  EXPECT_EQ(peek32(kRec + kStepWord), 7u);
-  EXPECT_EQ(peek32(kRec + kFlags), 0x40000000u);
+  EXPECT_EQ(peek32(kRec + in_block(OBJ_COMMAND_WORK)), 7u);
+  EXPECT_EQ(peek32(kRec + in_block(OBJ_STATE_FLAGS)), 0x40000000u);
   // The last segment's rates stay.
-  EXPECT_EQ(peekf(kRec + kRateA), -6.0f);
-  EXPECT_EQ(peekf(kRec + kRateB), -6.0f);
-  EXPECT_EQ(peekf(kRec + kGoalA), -2.0f);
-  EXPECT_EQ(peekf(kRec + kGoalB), 2.0f);
+  EXPECT_EQ(peekf(kRec + in_block(VIEW_RATE_A)), -6.0f);
+  EXPECT_EQ(peekf(kRec + in_block(VIEW_RATE_B)), -6.0f);
+  EXPECT_EQ(peekf(kRec + in_block(VIEW_GOAL_A)), -2.0f);
+  EXPECT_EQ(peekf(kRec + in_block(VIEW_GOAL_B)), 2.0f);
 }
 
 TEST_F(ViewTransitionsTest, ListEndingAtOnceSendsNothing) {
   poke32(kList, 0xFFFFFFFFu);
-  poke32(kRec + kStepWord, 5);
+  poke32(kRec + in_block(OBJ_COMMAND_WORK), 5);
   EXPECT_EQ(step(0x800CB624u, kList), 1u);
   EXPECT_TRUE(sent.empty());
-  EXPECT_EQ(peek32(kRec + kStepWord), 1u);
-  EXPECT_EQ(peek32(kRec + kFlags), 0x40000000u);
+  EXPECT_EQ(peek32(kRec + in_block(OBJ_COMMAND_WORK)), 1u);
+  EXPECT_EQ(peek32(kRec + in_block(OBJ_STATE_FLAGS)), 0x40000000u);
 }
 
 TEST_F(ViewTransitionsTest, ResendSendsThirtyTwoTimesAndStopsTheRates) {
   pokef(kLayoutA, 1.0f);
   pokef(kLayoutB, 2.0f);
-  axis(kGoalA, 5.0f, kRateA, 1.0f);
-  axis(kGoalB, 6.0f, kRateB, 1.0f);
+  axis(in_block(VIEW_GOAL_A), 5.0f, in_block(VIEW_RATE_A), 1.0f);
+  axis(in_block(VIEW_GOAL_B), 6.0f, in_block(VIEW_RATE_B), 1.0f);
   for (int i = 1; i < 32; ++i) ASSERT_EQ(step(0x800CB758u), 0u) << i;
-  EXPECT_EQ(peek32(kRec + kFlags), 0x40000100u);
+  EXPECT_EQ(peek32(kRec + in_block(OBJ_STATE_FLAGS)), 0x40000100u);
   EXPECT_EQ(step(0x800CB758u), 1u);
   EXPECT_EQ(sent.size(), 32u);
   EXPECT_EQ(sent.back(), (std::pair<float, float>{1.0f, 2.0f}));
-  EXPECT_EQ(peek32(kRec + kRateA), 0u);
-  EXPECT_EQ(peek32(kRec + kRateB), 0u);
-  EXPECT_EQ(peekf(kRec + kGoalA), 5.0f);
-  EXPECT_EQ(peekf(kRec + kGoalB), 6.0f);
-  EXPECT_EQ(peek32(kRec + kFlags), 0x40000000u);
+  EXPECT_EQ(peek32(kRec + in_block(VIEW_RATE_A)), 0u);
+  EXPECT_EQ(peek32(kRec + in_block(VIEW_RATE_B)), 0u);
+  EXPECT_EQ(peekf(kRec + in_block(VIEW_GOAL_A)), 5.0f);
+  EXPECT_EQ(peekf(kRec + in_block(VIEW_GOAL_B)), 6.0f);
+  EXPECT_EQ(peek32(kRec + in_block(OBJ_STATE_FLAGS)), 0x40000000u);
 }

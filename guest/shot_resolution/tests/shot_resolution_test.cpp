@@ -164,16 +164,16 @@ TEST_F(ShotTest, WorldHitsPlayTheirCueAndSpawnTheEffectForCodeSeven) {
 }
 
 TEST_F(ShotTest, CandidateListKeepsShootableRecordsInFront) {
-  const u32 a = add(1, 1, SHOT_CANDIDATE, {50, 7, 7});
-  const u32 b = add(2, 2, SHOT_CANDIDATE, {60, 0, 0});
+  const u32 a = add(1, 1, RECF_SHOT_CANDIDATE, {50, 7, 7});
+  const u32 b = add(2, 2, RECF_SHOT_CANDIDATE, {60, 0, 0});
   poke16(b + PART_OWNER, 9);
   poke16(rec(9) + OBJ_DRAW_FLAGS, DRAWF_NO_SHOTS);  // its parent takes no shots
-  add(3, 12, SHOT_CANDIDATE, {-1, 0, 0});     // behind the origin
-  const u32 d = add(4, 12, SHOT_CANDIDATE, {0, 90, 0});  // key exactly 0
-  add(5, 5, SHOT_CANDIDATE, {10, 0, 0});      // another kind
-  const u32 f = add(6, 1, SHOT_CANDIDATE, {30, 0, 0});
+  add(3, 12, RECF_SHOT_CANDIDATE, {-1, 0, 0});     // behind the origin
+  const u32 d = add(4, 12, RECF_SHOT_CANDIDATE, {0, 90, 0});  // key exactly 0
+  add(5, 5, RECF_SHOT_CANDIDATE, {10, 0, 0});      // another kind
+  const u32 f = add(6, 1, RECF_SHOT_CANDIDATE, {30, 0, 0});
   poke16(f + OBJ_DRAW_FLAGS, DRAWF_NO_SHOTS);
-  const u32 h = add(7, 12, SHOT_CANDIDATE | SHOT_MODEL_TESTED, {5, 0, 0});  // only model-tested
+  const u32 h = add(7, 12, RECF_SHOT_CANDIDATE | RECF_SHOT_MODEL, {5, 0, 0});  // only model-tested
   test_word(a, 1, 0);
   test_word(d, 12, 1);
   test_word(h, 12, 2);
@@ -201,7 +201,7 @@ TEST_F(ShotTest, ModelTestedRecordsKeepTheNearestHit) {
   std::vector<u32> recs;
   for (s16 model : {200, 201, 202, 203, 204}) {
     const s16 kind = model == 201 || model == 204 ? 2 : 1;
-    const u32 r = add(i++, kind, SHOT_MODEL_TESTED, {0, 0, 0});
+    const u32 r = add(i++, kind, RECF_SHOT_MODEL, {0, 0, 0});
     poke16(r + (kind == 1 ? OBJ_MODEL : PART_MODEL), u16(model));
     if (kind == 2) poke16(r + PART_OWNER, model == 204 ? 30 : 31);
     recs.push_back(r);
@@ -242,7 +242,7 @@ TEST_F(ShotTest, CandidateHitOnAPartAnswersItsParent) {
   for (const auto& c : cases) {
     for (bool odd : {false, true}) {
       SetUp();
-      const u32 r = add(1, 2, SHOT_CANDIDATE, {50, 0, 0});
+      const u32 r = add(1, 2, RECF_SHOT_CANDIDATE, {50, 0, 0});
       const u32 anchor = rec(12);
       poke16(r + PART_OWNER, 12);
       poke16(anchor + OBJ_WORLD_ANGLE_Y, 0x1000);
@@ -292,8 +292,8 @@ TEST_F(ShotTest, DistanceBoundSilentAndPassThroughCodes) {
   };
   for (const auto& c : cases) {
     SetUp();
-    const u32 near = add(1, 1, SHOT_CANDIDATE, {10, 0, 0});
-    const u32 far = add(2, 1, SHOT_CANDIDATE, {20, 0, 0});
+    const u32 near = add(1, 1, RECF_SHOT_CANDIDATE, {10, 0, 0});
+    const u32 far = add(2, 1, RECF_SHOT_CANDIDATE, {20, 0, 0});
     test_word(near, 1, 0);
     test_word(far, 1, 1);
     plans[0] = {c.first_code, {c.first_x, 0, 0}};
@@ -310,7 +310,7 @@ TEST_F(ShotTest, DistanceBoundSilentAndPassThroughCodes) {
 TEST_F(ShotTest, TargetRecordSendsItsPayloadAndPlayerAction) {
   for (u32 code : {0x8000u | 0x0500u, 0x8000u | 0x2500u}) {
     SetUp();
-    const u32 r = add(1, 12, SHOT_CANDIDATE, {10, 0, 0});
+    const u32 r = add(1, 12, RECF_SHOT_CANDIDATE, {10, 0, 0});
     poke16(rec(1) + OBJ_DRAW_FLAGS, DRAWF_ODD_RESPONSE);  // never the odd entry for kind 12
     poke32(r + FLIGHT_OWNER, 0xAB123456u);
     poke16(r + FLIGHT_ACTION, 2);
@@ -354,7 +354,7 @@ TEST_F(ShotTest, RecordOutcomeMapsTheModelsCode) {
       g::wr32(res + 12, 20);
       g::r(g::V0, c.model_code);
     });
-    const u32 r = add(1, c.kind, SHOT_MODEL_TESTED, {0, 0, 0});
+    const u32 r = add(1, c.kind, RECF_SHOT_MODEL, {0, 0, 0});
     const u32 anchor = c.kind == 1 ? r : rec(8);
     if (c.kind == 2) poke16(r + PART_OWNER, 8);
     poke32(r + (c.kind == 1 ? OBJ_HIT_DATA : PART_HIT_DATA), kMaps);
@@ -382,7 +382,7 @@ TEST_F(ShotTest, NearestRecordWhoseKindChangedTakesNoAnswer) {
     g::wr32(g::rd32(g::r(g::SP) + 20) + 12, 20);
     g::r(g::V0, 0x8001);
   });
-  const u32 r = add(1, 1, SHOT_MODEL_TESTED, {0, 0, 0});
+  const u32 r = add(1, 1, RECF_SHOT_MODEL, {0, 0, 0});
   poke32(r + OBJ_HIT_TEST, kCallback);
   stub(kCallback, [r](u32) { g::wr16(r + object_pool::REC_KIND, 5); });
   EXPECT_EQ(shoot(), 0u);
@@ -415,10 +415,10 @@ TEST_F(ShotTest, RayLengthAndKeysTakeEveryAxisFromTheOrigin) {
   pokef(kDir + 4, 3.0f);
   pokef(kDir + 8, 6.0f);
   const auto at = [&o](vec3 d) { return vec3{o[0] + d[0], o[1] + d[1], o[2] + d[2]}; };
-  const u32 a = add(1, 1, SHOT_CANDIDATE, at({10, 20, -5}));
-  const u32 b = add(2, 12, SHOT_CANDIDATE, at({-7, 1, 2}));
-  add(3, 12, SHOT_CANDIDATE, at({1, 2, -2}));
-  const u32 d = add(4, 2, SHOT_CANDIDATE, at({3, 0, -1}));
+  const u32 a = add(1, 1, RECF_SHOT_CANDIDATE, at({10, 20, -5}));
+  const u32 b = add(2, 12, RECF_SHOT_CANDIDATE, at({-7, 1, 2}));
+  add(3, 12, RECF_SHOT_CANDIDATE, at({1, 2, -2}));
+  const u32 d = add(4, 2, RECF_SHOT_CANDIDATE, at({3, 0, -1}));
   poke16(d + PART_OWNER, 9);
   test_word(a, 1, 0);
   test_word(b, 12, 1);
@@ -455,7 +455,7 @@ TEST_F(ShotTest, TheHitPointsDistanceTakesEveryAxisFromTheOrigin) {
   for (const auto& c : cases) {
     SetUp();
     for (u32 i = 0; i < 3; ++i) poke32(kOrigin + 4 * i, u32(o[i]));
-    const u32 r = add(1, 1, SHOT_CANDIDATE, {o[0] + 5, o[1], o[2]});
+    const u32 r = add(1, 1, RECF_SHOT_CANDIDATE, {o[0] + 5, o[1], o[2]});
     test_word(r, 1, 0);
     plans[0] = {0x8001, {o[0] + c.offset[0], o[1] + c.offset[1], o[2] + c.offset[2]}};
     world(0x8002, {0, 0, 0}, 13);
@@ -481,9 +481,9 @@ TEST_F(ShotTest, EqualModelDistancesKeepTheEarlierHit) {
       g::wr32(res + 12, u32(g::rs(g::A0) == 300 ? c.first : c.second));
       g::r(g::V0, 0x8001);
     });
-    const u32 r1 = add(1, 1, SHOT_MODEL_TESTED, {0, 0, 0});
-    const u32 shy = add(2, 1, SHOT_MODEL_TESTED, {0, 0, 0});
-    const u32 r2 = add(3, 1, SHOT_MODEL_TESTED, {0, 0, 0});
+    const u32 r1 = add(1, 1, RECF_SHOT_MODEL, {0, 0, 0});
+    const u32 shy = add(2, 1, RECF_SHOT_MODEL, {0, 0, 0});
+    const u32 r2 = add(3, 1, RECF_SHOT_MODEL, {0, 0, 0});
     poke16(r1 + OBJ_MODEL, 300);
     poke16(shy + OBJ_MODEL, 300);
     poke16(shy + OBJ_DRAW_FLAGS, DRAWF_NO_SHOTS);
@@ -502,7 +502,7 @@ TEST_F(ShotTest, EqualModelDistancesKeepTheEarlierHit) {
 // A part's candidate hit is any non-zero code, its low sixteen bits zero
 // too (a kind-1 record's is not): entry 0 answers for the part's parent.
 TEST_F(ShotTest, APartsHitWithZeroLowBitsStillAnswers) {
-  const u32 r = add(1, 2, SHOT_CANDIDATE, {50, 0, 0});
+  const u32 r = add(1, 2, RECF_SHOT_CANDIDATE, {50, 0, 0});
   poke16(r + PART_OWNER, 12);
   test_word(r, 2, 3);
   plans[3] = {0x00010000u, {50, 0, 0}};

@@ -28,7 +28,7 @@ TEST_F(PlayerEventSelectorTest, TheSelectorChoosesThePlayersTested) {
   };
   for (const auto& c : rows) {
     SetUp();
-    poke32(kRec + 492, u32(c.selector));
+    poke32(kRec + PLAYER_CHOICE, u32(c.selector));
     stub(kOfferEvent67, [](u32) { g::r(g::V0, g::r(g::A0) == 0 ? 1u : 0x20u); });
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(0x800F4D00u));

@@ -109,7 +109,7 @@ TEST_F(AimStepsTest, YStepBearingAndSideLimit) {
     poke16(kRec + 282, 0x0084);
     poke32(player_record::kFlags0, 0x01008000u);
     matrix(kRec + 584, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
-    poke16(kRec + 280, c.kind);
+    poke16(kRec + OBJ_ANNOUNCE, c.kind);
     poke16(kRec + 250, c.before);
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(kYAimStep));
@@ -122,7 +122,7 @@ TEST_F(AimStepsTest, YStepBearingAndSideLimit) {
       {459, 5, 0}, {459, 0xFFFB, 0xFFFB}, {458, 0xFFFB, 0}, {0, 5, 5}};
   for (auto [kind, before, after] : limits) {
     poke16(kRec + 282, 0);
-    poke16(kRec + 280, kind);
+    poke16(kRec + OBJ_ANNOUNCE, kind);
     poke16(kRec + 250, before);
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(kYAimStep));

@@ -78,7 +78,7 @@ TEST_F(AngleTurnTest, ZeroCountFinishesWithReports) {
 
 // Bit 8 already set: the stored start, end and count are used as they are.
 TEST_F(AngleTurnTest, StepUnderWaySkipsTheStart) {
-  poke32(kRec + in_block(OBJ_STATE_FLAGS), OBJF_TIMED_STEP);
+  poke32(kRec + in_block(OBJ_STATE_FLAGS), OBJF_WAITING);
   poke32(kRec + in_block(TIMED_START), 100);
   poke32(kRec + in_block(TIMED_END), 200);
   poke16(kRec + in_block(TIMED_LEFT), 2);

@@ -69,10 +69,10 @@ TEST_F(ThirdTurnsTest, TargetAngleWritten) {
     SetUp();
     const u32 at = kRec + in_block(c.routine == kFull ? TURNED_ANGLE : TURNED_PACKED);
     poke16(at, c.routine == kFull ? c.field : u16(0xA800 | c.field));
-    poke32(kRec + in_block(OBJ_STATE_FLAGS), 0x12345678u & ~OBJF_TIMED_STEP);
+    poke32(kRec + in_block(OBJ_STATE_FLAGS), 0x12345678u & ~OBJF_WAITING);
     EXPECT_EQ(call(c.routine, c.a1, 1), 1u);
     EXPECT_EQ(peek16(at), c.routine == kFull ? c.after : u16(0xA800 | c.after)) << c.field;
-    EXPECT_EQ(peek32(kRec + in_block(OBJ_STATE_FLAGS)), 0x12345678u & ~OBJF_TIMED_STEP);
+    EXPECT_EQ(peek32(kRec + in_block(OBJ_STATE_FLAGS)), 0x12345678u & ~OBJF_WAITING);
     EXPECT_EQ(peek16(kRec + in_block(TIMED_LEFT)), 0u);
     TearDown();
   }
@@ -146,7 +146,7 @@ TEST_F(ThirdTurnsTest, ZeroCountDuringATurn) {
       EXPECT_EQ(peek16(kRec + in_block(TURNED_ANGLE)), 0x5555u);
     else
       EXPECT_EQ(peek16(kRec + in_block(TURNED_PACKED)), 341u);  // 21845 / 64
-    EXPECT_EQ(peek32(kRec + in_block(OBJ_STATE_FLAGS)), OBJF_TIMED_STEP);
+    EXPECT_EQ(peek32(kRec + in_block(OBJ_STATE_FLAGS)), OBJF_WAITING);
     TearDown();
   }
 }

@@ -61,11 +61,11 @@ TEST_F(TrackObjectTest, GatesWaitForAnUnpausedCall) {
 
 TEST_F(TrackObjectTest, TheUpdateMayStartARun) {
   poke32(rec + REC_DESCRIPTOR, 1);
-  on_update = [this] { poke32(rec + OBJ_STATE_FLAGS, peek32(rec + OBJ_STATE_FLAGS) | TRACKF_START); };
+  on_update = [this] { poke32(rec + OBJ_STATE_FLAGS, peek32(rec + OBJ_STATE_FLAGS) | OBJF_START_ACTION); };
   run_track();
   EXPECT_EQ(count(kTrackOpen), 1);
   EXPECT_EQ(h(OBJ_FRAME_STATE), 1);
-  EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & TRACKF_START, 0u);
+  EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & OBJF_START_ACTION, 0u);
 }
 
 TEST_F(TrackObjectTest, FrameStepHoldsInHoldAndTrailMode) {
@@ -88,10 +88,10 @@ TEST_F(TrackObjectTest, FrameStepHoldsInHoldAndTrailMode) {
 
 TEST_F(TrackObjectTest, PausedOrdinaryObjectReturnsBeforeTheStart) {
   poke16(kPause, 1);
-  poke32(rec + OBJ_STATE_FLAGS, TRACKF_START);
+  poke32(rec + OBJ_STATE_FLAGS, OBJF_START_ACTION);
   poke16(rec + OBJ_TRACK_FRAME, 4);
   run_track();
-  EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS), TRACKF_START);
+  EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS), OBJF_START_ACTION);
   EXPECT_EQ(count(kTrackOpen), 0);
   EXPECT_EQ(count(kRotYXZ), 0);
   EXPECT_EQ(h(OBJ_TRACK_FRAME), 4);
@@ -125,7 +125,7 @@ TEST_F(TrackObjectTest, PeerDrivenFrameFollowsTheOtherCabinet) {
     poke16(kPause, 1);  // runs while paused too
     poke32(kLinkTimeout, u32(c.timeout));
     poke16(kLinkFrameAt, c.peer);
-    poke32(rec + OBJ_STATE_FLAGS, OBJF_LINK_FED | (c.start ? u32(TRACKF_START) : 0u));
+    poke32(rec + OBJ_STATE_FLAGS, OBJF_LINK_FED | (c.start ? u32(OBJF_START_ACTION) : 0u));
     poke16(rec + OBJ_TRACK_FRAME, u16(c.frame));
     poke16(rec + OBJ_FRAME_LAST, u16(c.last));
     poke16(rec + OBJ_FRAME_PREV, u16(c.prev));
@@ -158,7 +158,7 @@ TEST_F(TrackObjectTest, StartRebuildsTheRunFlags) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(rec + OBJ_STATE_FLAGS, TRACKF_START | c.mode);
+    poke32(rec + OBJ_STATE_FLAGS, OBJF_START_ACTION | c.mode);
     poke16(rec + OBJ_DRAW_FLAGS, c.flags2);
     poke16(rec + OBJ_EXTRA_MODE, c.extra);
     poke16(rec + OBJ_PART_CONTROL, c.flags_before);
@@ -167,7 +167,7 @@ TEST_F(TrackObjectTest, StartRebuildsTheRunFlags) {
     EXPECT_EQ(peek16(rec + OBJ_PART_CONTROL) & ~PARTC_END_POINT, c.flags & ~PARTC_END_POINT) << c.mode;
     EXPECT_EQ(peek16(rec + OBJ_DRAW_FLAGS), c.flags2_after);
     EXPECT_EQ(peek16(rec + OBJ_EXTRA_MODE), 0);
-    EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & TRACKF_START, 0u);
+    EXPECT_EQ(peek32(rec + OBJ_STATE_FLAGS) & OBJF_START_ACTION, 0u);
     TearDown();
   }
 }
@@ -180,7 +180,7 @@ TEST_F(TrackObjectTest, StartOpensTheSelectedTrack) {
   for (const auto& c : cases) {
     SetUp();
     poke32(kBankTableA + 8 * (c.select & 0x3FF), 0x80123450u);
-    poke32(rec + OBJ_STATE_FLAGS, TRACKF_START);
+    poke32(rec + OBJ_STATE_FLAGS, OBJF_START_ACTION);
     poke16(rec + OBJ_TRACK_SELECT, c.select);
     poke16(rec + OBJ_TRACK_ENTRY, 0xFFFE);
     poke32(rec + OBJ_TRACK_BANK, 0xCAFEF00Du);
@@ -221,7 +221,7 @@ TEST_F(TrackObjectTest, StartOpensTheSelectedTrack) {
 }
 
 TEST_F(TrackObjectTest, PeerDrivenStartStopsAfterTheDefaults) {
-  poke32(rec + OBJ_STATE_FLAGS, OBJF_LINK_FED | TRACKF_START | TRACKF_SCALE | TRACKF_HEADING | TRACKF_TRAIL);
+  poke32(rec + OBJ_STATE_FLAGS, OBJF_LINK_FED | OBJF_START_ACTION | TRACKF_SCALE | TRACKF_HEADING | TRACKF_TRAIL);
   poke16(rec + TRACK_TARGET, 4);
   poke16(rec + OBJ_COMPANION, 11);
   poke16(rec + OBJ_TRACK_FRAME, 6);
@@ -241,7 +241,7 @@ TEST_F(TrackObjectTest, ReleaseBranchResetsTheFrame) {
   } cases[] = {{11, 0, 1}, {11, 3, 0}, {-1, 0, 1}};
   for (const auto& c : cases) {
     SetUp();
-    poke32(rec + OBJ_STATE_FLAGS, TRACKF_START);
+    poke32(rec + OBJ_STATE_FLAGS, OBJF_START_ACTION);
     poke16(rec + OBJ_COMPANION, u16(c.companion));
     if (c.skip) {
       // skip_once is read by the release branch only after the gate passed:

@@ -54,7 +54,7 @@ TEST_F(TrackRunningTest, FramesAreEvaluatedUntilTheEnd) {
 }
 
 TEST_F(TrackRunningTest, HeldObjectIsEvaluatedInItsStartCall) {
-  poke32(rec + OBJ_STATE_FLAGS, TRACKF_START);
+  poke32(rec + OBJ_STATE_FLAGS, OBJF_START_ACTION);
   poke16(rec + OBJ_PART_CONTROL, PARTC_HOLD);
   run_track();
   EXPECT_EQ(evals, std::vector<s32>{1});

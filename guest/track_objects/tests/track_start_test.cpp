@@ -11,7 +11,7 @@ using namespace track_test;
 namespace {
 class TrackStartTest : public TrackTest {
  protected:
-  void start(u32 mode) { poke32(rec + OBJ_STATE_FLAGS, TRACKF_START | mode); }
+  void start(u32 mode) { poke32(rec + OBJ_STATE_FLAGS, OBJF_START_ACTION | mode); }
   // Two links on full matrices from (1000, 2000, 3000): a default scale of
   // 1.25, the factor at `own` 3/65536 and the other three factors decoys,
   // frames 1 and 2 moving along all three axes, the rotation builder

@@ -175,12 +175,12 @@ TEST_F(TrackWorldTest, HiddenObjectsAndTheirAnchor) {
     int lookups;
   } cases[] = {
       {OBJF_NO_DRAW, -1, 9, 0, 0, false, -2, 2, 0},
-      {OBJF_NO_DRAW | TRACKF_HIDDEN_WITH_ANCHOR, -1, 9, 0, 0, false, -2, 0, 0},
-      {OBJF_NO_DRAW | TRACKF_HIDDEN_WITH_ANCHOR, -1, 9, 0, 0, true, -2, 1, 0},
-      {OBJF_NO_DRAW | TRACKF_HIDDEN_WITH_ANCHOR, 0x42, 9, OBJF_NO_DRAW, 0, false, -2, 0, 1},
-      {OBJF_NO_DRAW | TRACKF_HIDDEN_WITH_ANCHOR, 0x42, 9, 0, 0, false, -2, 2, 1},
-      {OBJF_NO_DRAW | TRACKF_HIDDEN_WITH_ANCHOR, 0x42, 0xFFFFFFFFu, 0, 0, false, -2, 0, 1},
-      {TRACKF_HIDDEN_WITH_ANCHOR, 0x42, 9, OBJF_NO_DRAW, 0, false, 0, 2, 0},
+      {OBJF_NO_DRAW | OBJF_SHARED, -1, 9, 0, 0, false, -2, 0, 0},
+      {OBJF_NO_DRAW | OBJF_SHARED, -1, 9, 0, 0, true, -2, 1, 0},
+      {OBJF_NO_DRAW | OBJF_SHARED, 0x42, 9, OBJF_NO_DRAW, 0, false, -2, 0, 1},
+      {OBJF_NO_DRAW | OBJF_SHARED, 0x42, 9, 0, 0, false, -2, 2, 1},
+      {OBJF_NO_DRAW | OBJF_SHARED, 0x42, 0xFFFFFFFFu, 0, 0, false, -2, 0, 1},
+      {OBJF_SHARED, 0x42, 9, OBJF_NO_DRAW, 0, false, 0, 2, 0},
       {0, -1, 9, 0, 1, false, -2, 2, 0},
   };
   for (const auto& c : cases) {
@@ -189,7 +189,7 @@ TEST_F(TrackWorldTest, HiddenObjectsAndTheirAnchor) {
     poke16(rec + OBJ_TRACK_FRAME, 2);
     set3(rec + OBJ_LOCAL_POS, {0, 0, 0});  // at the view: class 0 unless hidden
     stub_ret(kFindObject, c.found);
-    poke32(rec + OBJ_STATE_FLAGS, c.mode | (c.start ? u32(TRACKF_START) : 0u));
+    poke32(rec + OBJ_STATE_FLAGS, c.mode | (c.start ? u32(OBJF_START_ACTION) : 0u));
     poke16(rec + TRACK_ANCHOR_ID, u16(c.anchor_id));
     poke32(pool_record(9) + OBJ_STATE_FLAGS, c.anchor_mode);
     poke16(rec + OBJ_HIDE_REQUEST, u16(c.hide));

@@ -257,7 +257,7 @@ TEST_F(TrackedPartTest, PauseAndAmount) {
     SetUp();
     poke16(prog::kPause, u16(c.pause));
     poke16(root + OBJ_DRAW_FLAGS, c.flags);
-    poke32(root + EMIT_AMOUNT, 55);
+    poke32(root + OBJ_MOVED, 55);
     ASSERT_TRUE(go());
     EXPECT_EQ(draws(), 1);
     ASSERT_EQ(count(kMovementSound), c.effects ? 1 : 0);

@@ -19,7 +19,7 @@ class TrackingFamilyTest : public TurningTest {
   // A first frame of `m` with no tilt.
   void first_frame(const member& m) {
     poke16(kPart + PART_AIM_SETUP, 0);
-    poke16(kPart + TURNING_AIMING, 5);
+    poke16(kPart + PART_AIM_HELD, 5);
     if (m.routine == kSelector) poke16(kPart + TURNING_TILT, 0x8000);
   }
 };
@@ -38,7 +38,7 @@ TEST_F(TrackingFamilyTest, FirstFrameTakesTheTargetTurnsTowardItAndDraws) {
     EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), 0.5f);
     EXPECT_EQ(get_pos(kPart + PART_AIM_POINT), kTargetPos);
     EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), (std::array<float, 3>{0.0f, 0.0f, 1.0f}));
-    EXPECT_EQ(peek16(kPart + TURNING_AIMING), m.routine == kRelay ? 5u : 1u);
+    EXPECT_EQ(peek16(kPart + PART_AIM_HELD), m.routine == kRelay ? 5u : 1u);
     EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 0.5f);
     ASSERT_EQ(turns.size(), 1u);
     EXPECT_EQ(turns[0].m, kPart + PART_MATRIX);
@@ -76,7 +76,7 @@ TEST_F(TrackingFamilyTest, LaterFramesKeepTheApproachAndLosingTheTargetLetsTheWe
     EXPECT_EQ(peek16(kPart + PART_TARGET_KEY), 0xFFFFu);
     EXPECT_EQ(get_pos(kPart + PART_AIM_TARGET), kTargetPos);
     EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 0.75f);
-    EXPECT_EQ(peek16(kPart + TURNING_AIMING), m.routine == kRelay ? 5u : 0u);
+    EXPECT_EQ(peek16(kPart + PART_AIM_HELD), m.routine == kRelay ? 5u : 0u);
 
     // Found again while aiming: the approach starts at the aim point, progress 0.
     poke16(kOwner + OBJ_DRAW_FLAGS, DRAWF_AIMING);
@@ -113,7 +113,7 @@ TEST_F(TrackingFamilyTest, AFailedTurnLeavesThePoseMatrixAndAWeightAtZeroSkipsTh
 
 TEST_F(TrackingFamilyTest, TheRelayPartRaisesItsWeightOnlyWhileItsParentAims) {
   first_frame(kMembers[2]);
-  poke16(kOwner + TURNING_AIMING, 0);
+  poke16(kOwner + PART_AIM_HELD, 0);
   run_part(kRelay);
   EXPECT_EQ(peekf(kPart + PART_AIM_WEIGHT), 0.0f);
   EXPECT_TRUE(turns.empty());

@@ -92,11 +92,11 @@ class TurningTest : public GuestRoutineTest {
     poke16(kOwner + OBJ_DRAW_FLAGS, DRAWF_AIMING);
     poke16(kOwner + OBJ_TARGET_ID, 5);
     poke16(kOwner + TURNING_SELECT, 0x0005);
-    poke16(kOwner + TURNING_AIMING, 1);  // the aiming flag of the owner as a parent
+    poke16(kOwner + PART_AIM_HELD, 1);  // the aiming flag of the owner as a parent
     // Parent: a part at (-50, 60, 70) with the identity.
     set_pos(kParent + PART_POS, {-50, 60, 70});
     set_mat(kParent + PART_MATRIX, kIdentity);
-    poke16(kParent + TURNING_AIMING, 1);
+    poke16(kParent + PART_AIM_HELD, 1);
     // The part hangs from the owner; model 200, alternative 300, tracks 3 and 4.
     poke16(kPart + PART_OWNER, kOwnerIndex);
     poke16(kPart + PART_PARENT, kOwnerIndex);
