@@ -19,7 +19,6 @@ using g::fs;
 using object_pool::kPool;
 using object_pool::kRecordSize;
 inline u32 pool_record(s32 index) { return object_pool::record(index); }
-constexpr u32 kReleaseAsked = 0x08000000u;
 
 // Piece record: a kind-4 piece (PIECE_*).
 constexpr s16 kPieceKind = 4;

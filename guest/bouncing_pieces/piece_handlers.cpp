@@ -94,11 +94,11 @@ u32 anchor_point(u32 a) {
   g::charge(10);
   if (g::rd16(a + REC_FLAGS) & 0x8000) return 0;
   const s32 kind = g::rds16(a + REC_KIND);
-  if (kind == 1) return (g::rd32(a + OBJ_STATE_FLAGS) & kReleaseAsked) ? 0 : a + OBJ_WORLD_POS;
+  if (kind == 1) return (g::rd32(a + OBJ_STATE_FLAGS) & OBJF_REMOVE) ? 0 : a + OBJ_WORLD_POS;
   if (kind != 2) return 0;
   g::charge(6);
   const u32 o = pool_record(g::rds16(a + PART_OWNER));
-  return (g::rd32(o + OBJ_STATE_FLAGS) & kReleaseAsked) ? 0 : a + PART_POS;
+  return (g::rd32(o + OBJ_STATE_FLAGS) & OBJF_REMOVE) ? 0 : a + PART_POS;
 }
 
 }  // namespace

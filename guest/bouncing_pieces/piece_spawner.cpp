@@ -67,7 +67,7 @@ bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor
   const u32 a = pool_record(p);
   if (q == p || q < 0) {
     g::charge(12);
-    if ((g::rd32(a + OBJ_STATE_FLAGS) & kReleaseAsked) || g::rd32(a + REC_HANDLER) == kDefaultHandler ||
+    if ((g::rd32(a + OBJ_STATE_FLAGS) & OBJF_REMOVE) || g::rd32(a + REC_HANDLER) == kDefaultHandler ||
         g::rds16(a + REC_KIND) != 1)
       return true;
     g::wr16(r + PIECE_ANCHOR, u16(p));
@@ -78,7 +78,7 @@ bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor
   }
   const u32 b = pool_record(q);
   g::charge(10);
-  if ((g::rd32(a + OBJ_STATE_FLAGS) & kReleaseAsked) || g::rds16(b + REC_KIND) != 2) return true;
+  if ((g::rd32(a + OBJ_STATE_FLAGS) & OBJF_REMOVE) || g::rds16(b + REC_KIND) != 2) return true;
   g::wr16(r + PIECE_ANCHOR, u16(q));
   g::wr32(r + REC_HANDLER, kAttachedPiece);
   g::charge(4);

@@ -76,7 +76,7 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
   g::charge(3);
   if (g::rd16(part + PART_TRACK_STATE) != 0) {
     g::charge(5);
-    if (g::rds16(part + PART_MODEL) < 128 && (g::rd16(part + PART_REQUESTS) & REQ_SPAWN) == 0) goto sound;
+    if (g::rds16(part + PART_MODEL) < 128 && (g::rd16(part + PART_REQUESTS) & PARTREQ_SPAWN) == 0) goto sound;
     if (!gx::call4(kTrackEval, 0x800F0110u, u32(s32(g::rds16(root + OBJ_TRACK_FRAME))), part + PART_TRACK_STATE,
                    part + PART_OFFSET, part + PART_ANGLES))
       return;
@@ -92,8 +92,8 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
         return;
       const u32 req = g::rd16(part + PART_REQUESTS);
       g::charge(4);
-      if (req & REQ_CALLBACK) {
-        g::wr16(part + PART_REQUESTS, u16(req & ~REQ_CALLBACK));
+      if (req & PARTREQ_ROUTINE) {
+        g::wr16(part + PART_REQUESTS, u16(req & ~PARTREQ_ROUTINE));
         const u32 cb = g::rd32(part + PART_ROUTINE);
         g::charge(5);
         if (cb != 0) {
@@ -107,21 +107,21 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
   {
     const u32 req = g::rd16(part + PART_REQUESTS);
     g::charge(4);
-    if (req & REQ_SPAWN) {
-      g::wr16(part + PART_REQUESTS, u16(req & ~REQ_SPAWN));
+    if (req & PARTREQ_SPAWN) {
+      g::wr16(part + PART_REQUESTS, u16(req & ~PARTREQ_SPAWN));
       if (!gx::call4(kSpawnFollower, 0x800F04B0u, part, g::r(g::S1), g::r(g::S2))) return;
     }
   }
 
 sound:
-  if ((g::rd16(root + OBJ_DRAW_FLAGS) & SIGNAL_SOUND) == 0) {
+  if ((g::rd16(root + OBJ_DRAW_FLAGS) & DRAWF_SOUND_ON) == 0) {
     g::wr16(part + PART_FLAG_FRAMES, 0);
     g::wr16(part + PART_FLAG_SEEN, 0);
     g::charge(6);
     return leave();
   }
   g::charge(4);
-  if (g::rds16(part + PART_FLAG_SEEN) != s32(SIGNAL_SOUND)) {
+  if (g::rds16(part + PART_FLAG_SEEN) != s32(DRAWF_SOUND_ON)) {
     // The sound point: a step ahead along the third row of the orientation.
     const u32 point = fr.sp() + kPoint;
     for (u32 k = 0; k < 3; ++k)
@@ -144,9 +144,9 @@ sound:
   const u16 frames = u16(g::rd16(part + PART_FLAG_FRAMES) + 1);
   g::wr16(part + PART_FLAG_FRAMES, frames);
   if (s16(frames) < kSoundFrames) {
-    g::wr16(part + PART_FLAG_SEEN, SIGNAL_SOUND);
+    g::wr16(part + PART_FLAG_SEEN, DRAWF_SOUND_ON);
   } else {
-    g::wr16(root + OBJ_DRAW_FLAGS, u16(g::rd16(root + OBJ_DRAW_FLAGS) & ~SIGNAL_SOUND));
+    g::wr16(root + OBJ_DRAW_FLAGS, u16(g::rd16(root + OBJ_DRAW_FLAGS) & ~DRAWF_SOUND_ON));
     g::wr16(part + PART_FLAG_SEEN, 0);
   }
   g::charge(10);

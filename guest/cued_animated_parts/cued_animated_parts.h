@@ -18,11 +18,10 @@ using g::fs;
 using object_pool::REC_FLAGS;
 
 // ---- part record: PART_FLAG_SEEN, PART_FLAG_FRAMES; the part with a secondary model: SEC_*
-// (the views of the object record, record_layout.h) --------------------------------------------
-enum : u32 { REQ_CALLBACK = 0x0001, REQ_SPAWN = 0x0002 };
+// (the views of the object record, record_layout.h); PARTREQ_ROUTINE and PARTREQ_SPAWN of
+// PART_REQUESTS ------------------------------------------------------------------------------
 
-// ---- root record -----------------------------------------------------------------------------
-enum : u32 { SIGNAL_SOUND = 0x0800 };
+// ---- root record: DRAWF_SOUND_ON of OBJ_DRAW_FLAGS, the sound trigger ------------------------
 enum : s32 { POSE_REST = 0, POSE_START = 1 };
 constexpr s32 kSoundFrames = 33;  // the part clears the root's flag after this many frames
 constexpr u32 kSoundId = 0xC2;

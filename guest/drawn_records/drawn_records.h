@@ -16,8 +16,7 @@ using object_pool::record;
 
 // ---- drawn record fields: a sequence record (SEQ_*) with the DRAWN_* view of record_layout.h;
 // a kind-2 parent's flag word is its owner's (PART_OWNER) ------------------------------------------
-constexpr u32 kReleaseMark = 0x8000u;
-constexpr u32 kParentGone = 0x08000000u;  // in a parent's flag word +24
+// RECF_RELEASE marks a record released; OBJF_REMOVE in a parent's OBJ_STATE_FLAGS loses it.
 
 // ---- routines of this topic ------------------------------------------------------------------
 constexpr u32 kEffectSpawn = 0x80085460u;
@@ -84,7 +83,7 @@ constexpr u32 kFixedSequenceScale = 0x802C1088u;
 inline s16 step_start(u32 seq, s32 n) { return g::rds16(seq + 4u * u32(n)); }
 inline s16 step_model(u32 seq, s32 n) { return g::rds16(seq + 4u * u32(n) + 2u); }
 inline bool paused() { return g::rds16(kPause) != 0; }
-inline void mark_release(u32 rec) { g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | kReleaseMark)); }
+inline void mark_release(u32 rec) { g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE)); }
 inline void count_frame(u32 rec) { g::wr16(rec + SEQ_FRAME, u16(g::rd16(rec + SEQ_FRAME) + 1)); }
 
 // The step search from step 0: the first step whose successor starts above
@@ -131,19 +130,19 @@ inline parent_state test_parent(u32 rec, parent_frame* pf) {
   if (l < 0) return PARENT_NONE;
   const u32 par = record(l);
   g::charge(13);
-  if (g::rd16(par + REC_FLAGS) & kReleaseMark) return PARENT_LOST;
+  if (g::rd16(par + REC_FLAGS) & RECF_RELEASE) return PARENT_LOST;
   const s16 kind = g::rds16(par + REC_KIND);
   g::charge(6);
   if (kind == 1) {
     g::charge(6);
-    if (g::rd32(par + OBJ_STATE_FLAGS) & kParentGone) return PARENT_LOST;
+    if (g::rd32(par + OBJ_STATE_FLAGS) & OBJF_REMOVE) return PARENT_LOST;
     *pf = {par + OBJ_WORLD_MATRIX, par + OBJ_WORLD_POS};
     return PARENT_OK;
   }
   if (kind == 2) {
     const u32 lnk = record(g::rds16(par + PART_OWNER));
     g::charge(16);
-    if (g::rd32(lnk + OBJ_STATE_FLAGS) & kParentGone) return PARENT_LOST;
+    if (g::rd32(lnk + OBJ_STATE_FLAGS) & OBJF_REMOVE) return PARENT_LOST;
     *pf = {par + PART_MATRIX, par + PART_POS};
     return PARENT_OK;
   }

@@ -29,12 +29,12 @@ void run_follower(const follower& fw) {
     g::charge(11 + 4);
     bool keep = false;
     u32 m = 0, p = 0;
-    if ((g::rd16(par + REC_FLAGS) & kReleaseMark) == 0) {
+    if ((g::rd16(par + REC_FLAGS) & RECF_RELEASE) == 0) {
       const s16 kind = g::rds16(par + REC_KIND);
       g::charge(6);
       if (kind == 1) {
         g::charge(6);
-        keep = (g::rd32(par + OBJ_STATE_FLAGS) & kParentGone) == 0;
+        keep = (g::rd32(par + OBJ_STATE_FLAGS) & OBJF_REMOVE) == 0;
         if (keep && fw.signal_detaches) {
           keep = (g::rd16(par + DRAWN_SIGNALS) & DRAWN_SIGNAL_DETACH) == 0;
           g::charge(4);
@@ -44,7 +44,7 @@ void run_follower(const follower& fw) {
       } else if (kind == 2) {
         const u32 lnk = record(g::rds16(par + PART_OWNER));
         g::charge(16);
-        keep = (g::rd32(lnk + OBJ_STATE_FLAGS) & kParentGone) == 0;
+        keep = (g::rd32(lnk + OBJ_STATE_FLAGS) & OBJF_REMOVE) == 0;
         if (keep && fw.signal_detaches) {
           keep = (g::rd16(lnk + DRAWN_SIGNALS) & DRAWN_SIGNAL_DETACH) == 0;
           g::charge(4);
@@ -97,7 +97,7 @@ GUEST_ROUTINE(80085E04, 80085F18) {
   if (object_pool::in_pool(l)) {  // an index outside the pool names no parent
     const u32 par = record(g::rds16(rec + SEQ_PARENT));
     g::charge(14);
-    if ((g::rd16(par + REC_FLAGS) & kReleaseMark) == 0) {
+    if ((g::rd16(par + REC_FLAGS) & RECF_RELEASE) == 0) {
       const s16 kind = g::rds16(par + REC_KIND);
       g::charge(6);
       bool known = true;

@@ -76,7 +76,7 @@ GUEST_ROUTINE(8004F074, 8004FB3C) {
   // Flags: the part's own bits first, then the owner's and the parent's.
   const u16 merged = linked ? object_pool::merge_part_flags(part, owner, parent) : u16(0x8000u);
   g::charge(12);
-  const u32 blk = g::rd32(part + PART_ANCHORS);
+  const u32 blk = g::rd32(part + SPAN_ANCHORS);
   g::charge(3);
   bool go = !(merged & 0x8000u) && blk != 0;
 
@@ -87,7 +87,7 @@ GUEST_ROUTINE(8004F074, 8004FB3C) {
   static constexpr anchor kAnchors[3] = {
       {4, kPointSlot3, 0x8004F224u}, {6, kPointSlot1, 0x8004F3DCu}, {8, kPointSlot2, 0x8004F538u}};
   for (u32 a = 0; go && a < 3; ++a) {
-    const s32 found = find_anchor(g::rds16(part + PART_SEARCH), g::rds16(blk + kAnchors[a].number), kAnchors[a].loop_at);
+    const s32 found = find_anchor(g::rds16(part + REC_INDEX), g::rds16(blk + kAnchors[a].number), kAnchors[a].loop_at);
     g::charge(2);
     if (found < 0) {
       go = false;
@@ -129,7 +129,7 @@ GUEST_ROUTINE(8004F074, 8004FB3C) {
     g::charge(3);
     if (model >= 128) {
       g::charge(3);
-      if (!(g::rd16(owner + OBJ_DRAW_FLAGS) & DRAW_NO_SPAN)) {
+      if (!(g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW)) {
         if (!span_stage(sp, kLayout, kSpanAnchors, model, sp + kRotation, 0x8004F6A0u, 0x8004FAE0u)) return;
       }
     }

@@ -23,21 +23,7 @@ using object_pool::kPool;
 using object_pool::kRecordSize;
 inline u32 pool_record(s32 index) { return object_pool::record(index); }
 
-// Fields of a part record (and of any pool record where the name says so).
-enum : u32 {
-  PART_SEARCH = 0x0C,     // s16: search base of the anchor search
-  PART_ANCHORS = 0x54,    // u32: address of the anchor block
-};
-
-// Fields of an owner record (and of a parent that is the owner).
-enum : u32 {
-};
-
-// The owner's OBJ_DRAW_FLAGS (DRAWF_* bits and one of this topic) and further bits.
-enum : u32 {
-  DRAW_NO_SPAN = 0x0010,  // in OBJ_DRAW_FLAGS: no span model
-  MIRROR_BIT = 0x0002,
-};
+// The owner's OBJ_DRAW_FLAGS: DRAWF_NO_PART_DRAW leaves out the span model.
 
 // Player records.
 using player_record::kRecords;

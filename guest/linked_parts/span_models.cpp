@@ -154,7 +154,7 @@ void span_part(const member& m, const span_literals& lit, u32 span_at, u32 span_
       g::charge(3);
       if (model >= 128) {
         g::charge(3);
-        if (!(g::rd16(owner + OBJ_DRAW_FLAGS) & DRAW_NO_SPAN)) {
+        if (!(g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW)) {
           if (!span_stage(fr.sp(), kSpanLayout, lit, model, owner + OBJ_WORLD_MATRIX, span_at, span_site)) return;
         }
       }

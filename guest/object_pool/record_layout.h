@@ -207,8 +207,9 @@ constexpr u32 DRAWF_RESET_AIM = 0x0400;   // the parts' aim set-up runs again wh
 // object sound requests its code only while it is set, and the emitting and
 // attached objects and parts take OBJ_MOVED as their particles' amount under
 // it (else 0). A script command sets or clears it with OBJ_SOUND_POS cleared;
-// the trigger-sound parts take it as their root's one-shot trigger (latched
-// in their PART_FLAG_SEEN) and clear it when their hold time runs out.
+// the trigger-sound and cued animated parts take it as their root's one-shot
+// trigger (latched in their PART_FLAG_SEEN) and clear it when their hold
+// time runs out.
 constexpr u32 DRAWF_SOUND_ON = 0x0800;
 constexpr u32 DRAWF_NO_SHOTS = 0x1000;    // the shot resolution does not test the object
 constexpr u32 DRAWF_ODD_RESPONSE = 0x8000;  // the shot resolution takes the odd entry of the response pair
@@ -372,7 +373,7 @@ constexpr u32 OBJF_ONE_FRAME = 0x00010000u;
 constexpr u32 SYSTEM_SET_UP = 14;         // s16 over REC_WORK: 0 until the handler's first run sets it up
 constexpr u32 SYSTEM_COUNT = 16;          // s16 over REC_WORK + 2: frames left (the bar pair, the sliding model's parts)
 constexpr u32 SCREEN_PARAM = 132;         // s16 over OBJ_COUNT16: speed or duration of a screen object
-constexpr u32 MOVER_CHANGED = 0x00000002u;  // bit of OBJ_STATE_FLAGS: the track mover's motion state changed this frame
+constexpr u32 MOVER_CHANGED = 0x00000002u;  // over OBJF_START_ACTION: the track mover's motion state (MOVER_STATE) changed this frame
 constexpr u32 SMOOTH_PREVIOUS = 228;      // three s32 over OBJ_SOUND_POS: the smoothed position of the previous frame, all 0 = none
 
 // Bits of REC_FLAGS beyond the pool's: the shot test's two bits and the
@@ -624,6 +625,13 @@ constexpr u32 ROOT_LEAN = 132;            // s16 over OBJ_COUNT16: the root's le
 constexpr u32 ROOT_MOTION_LENGTH = 286;  // u8 over OBJ_TRACK_FRAME: the length of the root's current motion
 constexpr u32 ROOT_MOTION_FRAME = 287;   // u8 over OBJ_TRACK_FRAME + 1: the frame it has reached
 
+// The three-anchor span parts (linked parts whose span model hangs between
+// records found from their own REC_INDEX on).
+constexpr u32 SPAN_ANCHORS = 84;          // word over PART_HIT_DATA: address of the anchor block (0 = none)
+
+// The pulsing parts.
+constexpr u32 PULSE_COUNTER = 14;         // s16 over REC_WORK: pulse counter, 0..63 (up by one per unpaused call)
+
 // The view-facing part.
 constexpr u32 VIEW_FACING_COUNTER = 14;   // u16 over REC_WORK: unpaused calls, up to 16
 
@@ -746,13 +754,13 @@ constexpr u32 RANK_STOP = 18;             // s16 over REC_WORK + 4: the scroll's
 // (their own readings of the shared offsets, as the blocks above)
 
 // Bit of OBJ_DRAW_FLAGS that the parts drawn beside the object's own model
-// read (the flattened, object-model and stretched parts): they leave out
-// their draw.
+// read (the flattened, object-model and stretched parts, the linked parts'
+// span models): they leave out their draw.
 constexpr u32 DRAWF_NO_PART_DRAW = 0x0010;
 // The emitter's billboards (the camera-facing sequence records).
 constexpr u32 EMITTED_SCALE_V = 32;       // s32 over SEQ_PARAM: the second row's scale, Q22 (>> 8 gives Q14)
 // Bit of the spawning attachment's OBJ_STATE_FLAGS (OBJF_REMOVE releases it).
-constexpr u32 SPAWNER_SPAWN = 0x00000002u;  // spawn request: one record of SPAWNER_KIND at the pose
+constexpr u32 SPAWNER_SPAWN = 0x00000002u;  // over OBJF_START_ACTION: spawn request, one record of SPAWNER_KIND at the pose
 
 // The record a shot hit (the shot resolution's anchor).
 constexpr u32 OBJ_HIT_RESPONSE = 656;     // u16: the result of the response routine of the last hit
@@ -873,7 +881,7 @@ constexpr u32 PLAYER_CHOICE = 492;        // s32 over PART_ORDER_CODE: 2 both pl
 // Root-posed parts: the six-step parts and the morph-in and animated parts.
 constexpr u32 STEP_STARTED = 14;          // s16 over REC_WORK: 0 until the first run
 constexpr u32 STEP_COUNT = 16;            // u16 over REC_WORK + 2: steps taken (read as s16 for the position)
-constexpr u32 STEP_REQUEST = 0x00000002u; // bit of the root's OBJ_STATE_FLAGS: one step asked for
+constexpr u32 STEP_REQUEST = 0x00000002u; // over OBJF_START_ACTION, of the root: one step asked for
 constexpr u32 MORPH_STATE = 14;           // s16 over REC_WORK: 0 waiting for the switch, 1 rising, 2 risen
 constexpr u32 MORPH_RAMP = 16;            // s16 over REC_WORK + 2: frames of the rise, 0 to the length
 constexpr u32 MORPH_FRAMES = 18;          // u16 over REC_WORK + 4: unpaused frames since the rise (the animation counter)
@@ -907,6 +915,6 @@ constexpr u32 MSG_PANEL_FLAGS = 20;       // u16 over REC_MODEL_FIRST: bit 0 the
 constexpr u32 MSG_AGE = 132;              // u16 over OBJ_COUNT16: frames run unpaused
 constexpr u32 MSG_COLOUR = 192;           // word over OBJ_LOCAL_POS: colour of posted bytes with bit 7 (low 24 bits)
 constexpr u32 MSG_NUMBER = 286;           // u16 over OBJ_TRACK_FRAME: the message number (screen-mode table entry)
-constexpr u32 MSG_POSTED = 0x00000002u;   // bit of OBJ_STATE_FLAGS: cleared after every new posted byte
+constexpr u32 MSG_POSTED = 0x00000002u;   // over OBJF_START_ACTION: cleared after every new posted byte
 
 }  // namespace object_record

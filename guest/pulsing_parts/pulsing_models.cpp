@@ -77,7 +77,7 @@ void pulse(u32 base, const element* el, int n, const pulse_consts& k, bool alway
   g::wr16(part + PART_ANGLE_Z, u16(heading));
   rotate_into(g::rd16(part + PART_ANGLES), g::rd16(part + PART_ANGLE_Y), heading, kViewMatrix, part + PART_MATRIX);
 
-  const s32 c = g::rds16(part + PART_PULSE);
+  const s32 c = g::rds16(part + PULSE_COUNTER);
   const s32 t = c < 32 ? c : 63 - c;
   const s32 level = (t * 80) / 32;
   g::r(g::S4, u32(level));
@@ -98,8 +98,8 @@ void pulse(u32 base, const element* el, int n, const pulse_consts& k, bool alway
         return;
     }
   }
-  if (g::rds16(kPause) == 0) g::wr16(part + PART_PULSE, u16(g::rd16(part + PART_PULSE) + 1));
-  if (g::rds16(part + PART_PULSE) >= kPulsePeriod) g::wr16(part + PART_PULSE, 0);
+  if (g::rds16(kPause) == 0) g::wr16(part + PULSE_COUNTER, u16(g::rd16(part + PULSE_COUNTER) + 1));
+  if (g::rds16(part + PULSE_COUNTER) >= kPulsePeriod) g::wr16(part + PULSE_COUNTER, 0);
   g::charge(10);
   leave();
 }
@@ -129,10 +129,10 @@ GUEST_ROUTINE(800EEA78, 800EEAD0) {
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
   g::charge(5);
-  if (g::rds16(part + PART_PULSE) == 0) g::wr16(part + PART_PULSE, 30);
+  if (g::rds16(part + PULSE_COUNTER) == 0) g::wr16(part + PULSE_COUNTER, 30);
   g::charge(3);
   if (!gx::call_args(0x800EE29Cu, 0x800EEAA4u, 3, part, kPairModelA, kPairModelB, g::r(g::A3))) return;
-  if (g::rds16(g::r(g::S0) + PART_PULSE) == 0)
+  if (g::rds16(g::r(g::S0) + PULSE_COUNTER) == 0)
     g::wr16(g::r(g::S0) + REC_FLAGS, u16(g::rd16(g::r(g::S0) + REC_FLAGS) | object_pool::RECF_RELEASE));
   g::charge(6);
   fr.restore(g::S0, 16);

@@ -21,9 +21,7 @@ using spinning_parts::PART_OFFSET;
 using spinning_parts::PART_POS;
 using spinning_parts::PART_OWNER;
 
-enum : u32 {
-  PART_PULSE = 0x0E,    // s16: pulse counter, 0..63
-};
+using object_record::PULSE_COUNTER;  // the pulse counter, 0..63
 constexpr s32 kPulsePeriod = 64;
 
 using prog::kPause;

@@ -67,7 +67,7 @@ bool placement(u32 rec, u32 link) {
   if (q == p || q < 0) {
     g::pc(0x800458E4u);
     g::charge(4);
-    if (g::rd32(primary + OBJ_STATE_FLAGS) & kReleaseAsked) {
+    if (g::rd32(primary + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       local_from_world(rec);
       return true;
     }
@@ -77,7 +77,7 @@ bool placement(u32 rec, u32 link) {
   g::pc(0x80045E48u);
   const u32 second = pool_record(q);
   g::charge(8);
-  if ((g::rd32(primary + OBJ_STATE_FLAGS) & kReleaseAsked) || g::rds16(second + REC_KIND) != 2) {
+  if ((g::rd32(primary + OBJ_STATE_FLAGS) & OBJF_REMOVE) || g::rds16(second + REC_KIND) != 2) {
     local_from_world(rec);
     return true;
   }

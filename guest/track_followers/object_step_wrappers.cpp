@@ -71,7 +71,7 @@ bool before_step(u32 rec, bool* done) {
 
   g::pc(0x80044C00u);
   g::charge(4);
-  if (g::rd32(rec + OBJ_STATE_FLAGS) & kReleaseAsked) {
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
     const s32 partner = g::rds16(rec + OBJ_COMPANION);
     if (partner >= 0) g::wr16(pool_record(partner) + REC_FLAGS, g::rd16(pool_record(partner) + REC_FLAGS) | 0x8000);
     g::wr16(rec + REC_FLAGS, g::rd16(rec + REC_FLAGS) | 0x8000);

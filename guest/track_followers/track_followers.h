@@ -29,7 +29,6 @@ inline u32 pool_record(s32 index) { return object_pool::record(index); }
 // TRANSITION_SPAN and ANCHOR_WEIGHT.
 // Part records: the companion's take-over and placement read the shared
 // part fields (PART_NO, PART_TRACK_MIRROR).
-constexpr u32 kReleaseAsked = 0x08000000u;  // object flag word bit 27
 
 // ---- globals and guest data ---------------------------------------------------------------------
 using prog::kPause;

@@ -178,10 +178,10 @@ TEST_F(PieceTest, AttachedPieceFollowsItsAnchorOrTurnsFree) {
     bool attached;
   } cases[] = {
       {"object", kAnchor, 0, 1, 0, 0, true},
-      {"part", kAnchor, 0, 2, kReleaseAsked, 0, true},
+      {"part", kAnchor, 0, 2, OBJF_REMOVE, 0, true},
       {"released record", kAnchor, 0x8000, 1, 0, 0, false},
-      {"object being released", kAnchor, 0, 1, kReleaseAsked, 0, false},
-      {"part of an object being released", kAnchor, 0, 2, 0, kReleaseAsked, false},
+      {"object being released", kAnchor, 0, 1, OBJF_REMOVE, 0, false},
+      {"part of an object being released", kAnchor, 0, 2, 0, OBJF_REMOVE, false},
       {"kind 3", kAnchor, 0, 3, 0, 0, false},
       {"let go", -1, 0, 1, 0, 0, false},
   };

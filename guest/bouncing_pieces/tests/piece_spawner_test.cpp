@@ -136,11 +136,11 @@ TEST_F(SpawnerTest, AttachmentFollowsTheOwnersAnchors) {
   } cases[] = {
       {"primary", kPrimary, -1, 1, 2, 0, 0, 0, kPrimary},
       {"primary named twice", kPrimary, kPrimary, 1, 2, 0, 0, 0, kPrimary},
-      {"primary released", kPrimary, -1, 1, 2, kReleaseAsked, 0, 0, -1},
+      {"primary released", kPrimary, -1, 1, 2, OBJF_REMOVE, 0, 0, -1},
       {"primary default handler", kPrimary, -1, 1, 2, 0, kDefaultHandler, 0, -1},
       {"primary not an object", kPrimary, -1, 2, 2, 0, 0, 0, -1},
-      {"secondary", kPrimary, kSecondary, 3, 2, 0, kDefaultHandler, kReleaseAsked, kSecondary},
-      {"secondary, primary released", kPrimary, kSecondary, 1, 2, kReleaseAsked, 0, 0, -1},
+      {"secondary", kPrimary, kSecondary, 3, 2, 0, kDefaultHandler, OBJF_REMOVE, kSecondary},
+      {"secondary, primary released", kPrimary, kSecondary, 1, 2, OBJF_REMOVE, 0, 0, -1},
       {"secondary not a part", kPrimary, kSecondary, 1, 1, 0, 0, 0, -1},
       {"none", -1, kSecondary, 1, 2, 0, 0, 0, -1},
   };

@@ -108,8 +108,8 @@ TEST_F(ModelSequencesTest, ParentCarriesOrIsDropped) {
     s16 parent_after;
   } cases[] = {
       {kViewSequence, 20, 1, 0, 0, 0, {1010, 1980, 3030}, 20},
-      {kFixedSequence, 20, 2, 0, kParentGone, 0, {1020, 1960, 3060}, 20},  // element scale 1/8192
-      {kViewSequence, 20, 2, 0, 0, kParentGone, {-1, -2, -3}, -1},
+      {kFixedSequence, 20, 2, 0, OBJF_REMOVE, 0, {1020, 1960, 3060}, 20},  // element scale 1/8192
+      {kViewSequence, 20, 2, 0, 0, OBJF_REMOVE, {-1, -2, -3}, -1},
       {kViewSequence, 20, 1, 0x8000, 0, 0, {-1, -2, -3}, -1},
       {kFixedSequence, 20, 7, 0, 0, 0, {-1, -2, -3}, -1},
       {kViewSequence, -4, 1, 0, 0, 0, {-1, -2, -3}, -4},

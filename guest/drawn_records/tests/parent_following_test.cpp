@@ -101,11 +101,11 @@ TEST_F(ParentFollowingTest, LostParentDetachesAndTheRecordIsStillDrawn) {
       {kFollower, 20, 1, 0x8000, 0, 0, 0, 0, true},
       {kFollower, 20, 0, 0, 0, 0, 0, 0, true},
       {kFollower, 20, 3, 0, 0, 0, 0, 0, true},
-      {kFollower, 20, 1, 0, kParentGone, 0, 0, 0, true},
+      {kFollower, 20, 1, 0, OBJF_REMOVE, 0, 0, 0, true},
       {kFollower, 20, 1, 0, 0, 0, DRAWN_SIGNAL_DETACH, 0, false},
       {kFollower2, 20, 1, 0, 0, 0, DRAWN_SIGNAL_DETACH, 0, true},
-      {kFollower, 20, 2, 0, 0, kParentGone, 0, 0, true},
-      {kFollower2, 20, 2, 0, kParentGone, 0, DRAWN_SIGNAL_DETACH, 0, false},  // kind 2 reads the named record
+      {kFollower, 20, 2, 0, 0, OBJF_REMOVE, 0, 0, true},
+      {kFollower2, 20, 2, 0, OBJF_REMOVE, 0, DRAWN_SIGNAL_DETACH, 0, false},  // kind 2 reads the named record
       {kFollower2, 20, 2, 0, 0, 0, 0, DRAWN_SIGNAL_DETACH, true},
   };
   for (const auto& c : cases) {

@@ -24,8 +24,8 @@ class AnchorSpanTest : public LinkedPartsTest {
     poke16(part() + REC_FLAGS, 0x0005u);
     poke16(owner() + REC_FLAGS, 0x0100u);
     poke16(parent() + REC_FLAGS, 0x0020u);
-    poke16(part() + PART_SEARCH, u16(kBase));
-    poke32(part() + PART_ANCHORS, kBlock);
+    poke16(part() + REC_INDEX, u16(kBase));
+    poke32(part() + SPAN_ANCHORS, kBlock);
     poke16(part() + PART_MODEL, 200);
     poke32(owner() + OBJ_WORLD_POS + 4, 777);
     poke32(owner() + OBJ_ALT_HEIGHT, 0x5555);
@@ -188,13 +188,13 @@ TEST_F(AnchorSpanTest, StopsAndDrawGates) {
       {"no anchor block", 0, 0, 200, 0, false},
       {"model 127", 0, kBlock, 127, 0, true},
       {"negative model", 0, kBlock, -300, 0, true},
-      {"draw suppressed", 0, kBlock, 200, DRAW_NO_SPAN, true},
+      {"draw suppressed", 0, kBlock, 200, DRAWF_NO_PART_DRAW, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
     poke16(owner() + REC_FLAGS, c.owner_flags);
-    poke32(part() + PART_ANCHORS, c.block_at);
+    poke32(part() + SPAN_ANCHORS, c.block_at);
     poke16(part() + PART_MODEL, u16(c.model));
     poke16(owner() + OBJ_DRAW_FLAGS, c.draw);
     const auto before = bytes(part(), kRecordSize);

@@ -143,7 +143,7 @@ TEST_F(SpanModelsTest, SpanGatesAndBuilders) {
   } cases[] = {
       {"span model 127", 127, 0, {kModelPacket}},
       {"negative span model", -1, 0, {kModelPacket}},
-      {"span suppressed", 400, DRAW_NO_SPAN, {kModelPacket}},
+      {"span suppressed", 400, DRAWF_NO_PART_DRAW, {kModelPacket}},
       {"second builder for the part only", 400, DRAWF_ALT_BUILDER, {kModelPacketAlt, kModelPacket}},
       {"span model 128", 128, DRAWF_ALT_HEIGHT, {kModelPacket, kModelPacket}},
   };

@@ -10,7 +10,7 @@
 
 using namespace spt;
 using pulsing_parts::kArctan;
-using pulsing_parts::PART_PULSE;
+using pulsing_parts::PULSE_COUNTER;
 using pulsing_parts::OBJ_WORLD_ANGLE_Y;
 
 namespace {
@@ -90,12 +90,12 @@ TEST_F(PulsingModelsTest, OneShotStartsAtThirtyAndEndsOnTheWrap) {
   };
   for (const shot_case& c : cases) {
     SetUp();
-    poke16(kPart + PART_PULSE, u16(c.before));
+    poke16(kPart + PULSE_COUNTER, u16(c.before));
     poke16(kPart + REC_FLAGS, 0x0002);
     s16 seen = -99;
     stub(kPair, [&](u32) {
-      seen = s16(g::rd16(g::r(g::A0) + PART_PULSE));
-      g::wr16(g::r(g::A0) + PART_PULSE, u16(c.left));
+      seen = s16(g::rd16(g::r(g::A0) + PULSE_COUNTER));
+      g::wr16(g::r(g::A0) + PULSE_COUNTER, u16(c.left));
     });
     run_part(0x800EEA78u);
     EXPECT_EQ(seen, c.seen);
@@ -129,11 +129,11 @@ TEST_F(PulsingModelsTest, FlagMergeStoresTheOwnBitsFirst) {
         poke16(kMount + REC_FLAGS, c.mount_flags);
       }
       poke16(kPart + REC_FLAGS, c.part);
-      poke16(kPart + PART_PULSE, 7);
+      poke16(kPart + PULSE_COUNTER, 7);
       run_with(routine, 200, 200, 200);
       EXPECT_EQ(peek16(kPart + REC_FLAGS), c.merged) << std::hex << routine << " " << c.part;
       EXPECT_EQ(calls().empty(), c.ends);
-      EXPECT_EQ(peek16(kPart + PART_PULSE), c.ends ? 7 : 8);
+      EXPECT_EQ(peek16(kPart + PULSE_COUNTER), c.ends ? 7 : 8);
       TearDown();
     }
   }
@@ -244,12 +244,12 @@ TEST_F(PulsingModelsTest, PulseLevelAndCounter) {
   for (auto routine : {kPair, kTrio}) {
     for (const pulse_case& c : cases) {
       SetUp();
-      poke16(kPart + PART_PULSE, u16(c.counter));
+      poke16(kPart + PULSE_COUNTER, u16(c.counter));
       poke16(kPause, c.pause);
       run_with(routine, 200, 200, 200);
       ASSERT_FALSE(draws.empty());
       for (const auto& d : draws) EXPECT_EQ(d.a3, c.level) << std::hex << routine << " " << c.counter;
-      EXPECT_EQ(s16(peek16(kPart + PART_PULSE)), c.after) << c.counter;
+      EXPECT_EQ(s16(peek16(kPart + PULSE_COUNTER)), c.after) << c.counter;
       TearDown();
     }
   }

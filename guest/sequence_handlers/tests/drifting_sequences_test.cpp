@@ -106,7 +106,7 @@ TEST_F(DriftingSequencesTest, ParentCarriesThenTheDriftMovesBoth) {
   } cases[] = {
       {1, 0, {1012, 2022, 3032}, {12, 22, 32}, 20},
       {2, 0, {1012, 2022, 3032}, {12, 22, 32}, 20},
-      {2, kParentGone, {1002, 2002, 3002}, {12, 22, 32}, -1},
+      {2, OBJF_REMOVE, {1002, 2002, 3002}, {12, 22, 32}, -1},
   };
   for (u32 routine : {kDriftSequence, kDriftFixedSequence}) {
     for (const auto& c : cases) {

@@ -230,8 +230,8 @@ TEST_F(CompanionTest, PlacementFollowsTheLinkedRecordsAnchors) {
       {"primary named twice", kPrimary, kPrimary, 2, 0, true, false},
       {"secondary", kPrimary, kSecondary, 2, 0, false, true},
       {"secondary not a part", kPrimary, kSecondary, 1, 0, false, false},
-      {"secondary, primary released", kPrimary, kSecondary, 2, kReleaseAsked, false, false},
-      {"primary released", kPrimary, -1, 2, kReleaseAsked, false, false},
+      {"secondary, primary released", kPrimary, kSecondary, 2, OBJF_REMOVE, false, false},
+      {"primary released", kPrimary, -1, 2, OBJF_REMOVE, false, false},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -250,10 +250,10 @@ TEST_F(TransitionTest, ReleaseSkipOnceAndPauseDecideWhatRuns) {
     s16 partner, skip, pause;
     bool own_released, partner_released, updated, stepped;
   } cases[] = {
-      {"release", kReleaseAsked, kPartner, 0, 0, true, true, false, false},
-      {"release alone", kReleaseAsked, -1, 0, 0, true, false, false, false},
+      {"release", OBJF_REMOVE, kPartner, 0, 0, true, true, false, false},
+      {"release alone", OBJF_REMOVE, -1, 0, 0, true, false, false, false},
       {"skip once", 0, kPartner, 1, 0, false, false, false, false},
-      {"paused", kReleaseAsked, kPartner, 1, 1, false, false, false, true},
+      {"paused", OBJF_REMOVE, kPartner, 1, 1, false, false, false, true},
       {"plain", 0, kPartner, 0, 0, false, false, true, true},
   };
   for (const auto& c : cases) {
