@@ -168,6 +168,7 @@ TEST_F(FlowStatesTest, CreditsAndShotsInStatesTwoAndThree) {
       {kState2, 2, 2, 1, 0, 1, 1, 591, 287, 16, 5, 0, 30, 1259, true, false, false},
       {kState2, 2, 3, 0, 0, 1, 1, 592, 200, 16, 2, 3, T, K, true, false, false},
       {kState2, 2, 3, 0, 0, 1, 1, 500, 288, 16, 2, 3, T, K, true, false, false},
+      {kState2, 2, 3, 0, 0, 1, 1, 415, 200, 16, 2, 3, T, K, true, false, false},
       {kState2, 2, 3, 0, 0, 1, 1, 100, 200, 16, 2, 3, T, K, true, false, false},  // YES box: not yet
       {kState2, 2, 3, 0, 0, 1, 2, 500, 200, 16, 2, 3, T, K, false, false, false},  // off-screen shot
       // state 3: YES box pays, the automatic-fire window only without the link
@@ -175,6 +176,11 @@ TEST_F(FlowStatesTest, CreditsAndShotsInStatesTwoAndThree) {
       {kState3, 3, 3, 1, 1, 1, 1, 223, 287, 5, 4, 4, 60, 1259, true, true, false},
       {kState3, 3, 3, 0, 1, 1, 1, 47, 200, 0, 3, 3, T, K, true, false, false},
       {kState3, 3, 3, 0, 1, 1, 1, 100, 175, 0, 3, 3, T, K, true, false, false},
+      {kState3, 3, 3, 0, 1, 1, 1, 224, 200, 0, 3, 3, T, K, true, false, false},
+      {kState3, 3, 3, 0, 1, 1, 1, 100, 288, 0, 3, 3, T, K, true, false, false},
+      {kState3, 3, 3, 0, 1, 1, 1, 415, 287, 0, 3, 3, T, K, true, false, false},
+      {kState3, 3, 3, 0, 1, 1, 1, 591, 176, 0, 5, 6, 60, K, true, false, false},
+      {kState3, 3, 3, 0, 1, 1, 1, 592, 200, 0, 3, 3, T, K, true, false, false},
       {kState3, 3, 3, 0, 1, 1, 1, 450, 200, 0, 5, 6, 60, K, true, false, false},
       {kState3, 5, 0, 0, 1, 1, 1, 450, 200, 0, 5, 0, T, K, true, false, false},  // already closing
       {kState3, 3, 3, 1, 1, 1, 0, 450, 200, 0, 3, 3, T, 1259, false, false, false},

@@ -114,3 +114,15 @@ TEST_F(CreditMessageLinesTest, WithoutARowTheSequenceLineDrawsNothingAndHoldsThe
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kRowGiver}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
+
+// Row 0 is a row: the sequence line draws there and keeps its counter.
+TEST_F(CreditMessageLinesTest, TheSequenceLineDrawsOnRowZero) {
+  const line_routine r0 = {0x8001D298u, 0, 1, 1, 1, false};
+  stub_ret(kRowGiver, 0);
+  coins(1, 2);
+  poke32(kStepCounter, 0x47);
+  ASSERT_TRUE(run(r0.addr));
+  EXPECT_EQ(row(r0), expected(r0, r0.fraction_col, "COINS_1/2"));
+  EXPECT_TRUE(untouched(r0.first, 1));
+  EXPECT_EQ(peek32(kStepCounter), 0x47u);
+}

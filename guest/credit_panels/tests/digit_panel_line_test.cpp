@@ -72,6 +72,10 @@ TEST_F(DigitPanelLineTest, EachLayoutDrawsItsPanelsAroundTheDigit) {
       {20, 0, 1, 1, 19, {panel(15, 9, 11), digit(19, 8, 1), panel(24, 9, 16)}},
       // Entries 1, 3, 4, width 21: 21 / 2 = 10.
       {20, 0, 5, 1, 15, {panel(11, 9, 11), digit(15, 8, 5), panel(19, 9, 13), panel(26, 9, 14)}},
+      // High 10 taken as 9, 9 kept; low -1 taken as 0: the same entries.
+      {20, 0, 10, 1, 15, {panel(11, 9, 11), digit(15, 8, 9), panel(19, 9, 13), panel(26, 9, 14)}},
+      {20, 0, 9, 1, 15, {panel(11, 9, 11), digit(15, 8, 9), panel(19, 9, 13), panel(26, 9, 14)}},
+      {20, -1, 5, 1, 15, {panel(11, 9, 11), digit(15, 8, 5), panel(19, 9, 13), panel(26, 9, 14)}},
       // Entries 1, 2, 3, width 19, ending before the anchor.
       {20, 4, 5, 2, 6, {panel(2, 9, 11), digit(6, 8, 1), panel(8, 9, 12), panel(14, 9, 13)}},
       // Entries 5, 2, 3, 4 from the anchor; the fourth's trail gap moves nothing.

@@ -42,11 +42,13 @@ class GameStatesTest : public GuestRoutineTest {
   std::vector<callv> seen;
   std::vector<s16> pause_seen;  // the pause halfword as the record updates saw it
   s32 machine_result = 0;
+  s16 init_lives = 1;  // the setting each record init leaves
   void SetUp() override {
     GuestRoutineTest::SetUp();
     seen.clear();
     pause_seen.clear();
     machine_result = 0;
+    init_lives = 1;
     for (const auto& [addr, n] : kCallees) {
       const u32 a = addr;
       const int nargs = n;
@@ -68,7 +70,7 @@ class GameStatesTest : public GuestRoutineTest {
           const u32 rec = record(g::r(g::A0));
           poke32(rec + 0x358, g::r(g::A1));
           poke32(rec + PR_FLAGS, g::r(g::A2));
-          poke16(rec + PR_LIVES, 1);
+          poke16(rec + PR_LIVES, u16(init_lives));
           poke16(rec + PR_TIME_LIMIT, 2400);
         }
       });
@@ -237,6 +239,18 @@ TEST_F(GameStatesTest, TimedPlaysSetUpTheirWordsLinkAndRecords) {
     // Play B turns the own record's setting 1 into 2.
     EXPECT_EQ(peek16(kRec0 + PR_LIVES), a ? 1u : 2u);
     EXPECT_EQ(peek16(kRec1 + PR_LIVES), 1u);
+    TearDown();
+  }
+}
+
+// Play B raises only a setting of exactly 1 to 2; 0, 3 and -1 stay.
+TEST_F(GameStatesTest, PlayBRaisesOnlyASettingOfOne) {
+  for (s16 lives : {s16(0), s16(1), s16(3), s16(-1)}) {
+    SetUp();
+    init_lives = lives;
+    ASSERT_TRUE(run(kPlayBStart));
+    EXPECT_EQ(s16(peek16(kRec0 + PR_LIVES)), lives == 1 ? 2 : lives) << lives;
+    EXPECT_EQ(s16(peek16(kRec1 + PR_LIVES)), lives) << lives;
     TearDown();
   }
 }

@@ -47,6 +47,8 @@ TEST_F(FloatWordsTest, ChipFloatsBecomeSingles) {
   } cases[] = {
       {0x00204000u, 0x3F800000u}, {0x0020A000u, 0xBFC00000u}, {0x00208000u, 0xBF800000u},
       {0x00000000u, 0x2F800000u}, {0xFFFF4000u, 0xAF000000u}, {0xAB204000u, 0x3F800000u},  // bits 31-24 and 14 ignored
+      // M14 = 0x3001: (-0x3001 << 9) & 0x7FFFFF = 0x800000 - 0x600200 = 0x1FFE00.
+      {0x0020B001u, 0xBF9FFE00u},
   };
   for (const auto& c : cases) {
     g::r(g::A0, c.word);
@@ -78,25 +80,42 @@ TEST_F(FloatWordsTest, FourChipFloatsFromTheGroupChosenByTheTable) {
   constexpr u32 kArray = 0x80500000u, kOut = 0x80510000u;
   const u32 offsets[6] = {0, 10, 3, 7, 20, 1};
   for (u32 i = 0; i < 6; ++i) poke32(kGroupOffsets + 4 * i, offsets[i]);
-  // Halfword pairs: exponent 32 + j, mantissa alternating positive and negative.
+  // Halfword pairs j: exponent 32 + j, then a positive mantissa 0x4000 + j
+  // for even j and a negative one with M14 = 0x1000 + j for odd j (bit 14
+  // clear for j = 1 mod 4, set for j = 3 mod 4), so that -M14 differs from M14.
   for (u32 j = 0; j < 40; ++j) {
     poke16(kArray + 4 * j, u16(32 + j));
-    poke16(kArray + 4 * j + 2, u16(j & 1 ? 0xA000 : 0x4000 + j));
+    poke16(kArray + 4 * j + 2, u16(j & 1 ? ((j & 2) ? 0xD000 : 0x9000) + j : 0x4000 + j));
   }
+  // B = ((E8 + 95) << 23) | M14 << 9 for a positive mantissa, and
+  // 0x80000000 | ((E8 + 95) << 23) | ((-M14 << 9) & 0x7FFFFF) for a negative
+  // one: M14 = 0x1000 + j gives 0x600000 - 512 j. An odd offset starts on a
+  // pair's low halfword, so E8 is the low byte of a mantissa (0x9001 -> 1)
+  // and the mantissa is the next pair's exponent (34 -> M14 0x22 -> 0x4400).
+  const u32 want[6][4] = {
+      // j = 0..3: 1.0; 33 -> 128 << 23, 0x5FFE00; 34 -> 129 << 23, 2 << 9; 35 -> 130 << 23, 0x5FFA00.
+      {0x3F800000u, 0xC05FFE00u, 0x40800400u, 0xC15FFA00u},
+      // j = 5..8: 37 -> 132 << 23, 0x5FF600; 38, 6 << 9; 39 -> 134 << 23, 0x5FF200; 40, 8 << 9.
+      {0xC25FF600u, 0x42800C00u, 0xC35FF200u, 0x43801000u},
+      // halfwords 3..10: (0x9001, 34) (0x4002, 35) (0xD003, 36) (0x4004, 37).
+      {0x30004400u, 0x30804600u, 0x31004800u, 0x31804A00u},
+      // halfwords 7..14: (0xD003, 36) (0x4004, 37) (0x9005, 38) (0x4006, 39).
+      {0x31004800u, 0x31804A00u, 0x32004C00u, 0x32804E00u},
+      // j = 10..13: 42, 10 << 9; 43 -> 138 << 23, 0x5FEA00; 44, 12 << 9; 45 -> 140 << 23, 0x5FE600.
+      {0x44801400u, 0xC55FEA00u, 0x45801800u, 0xC65FE600u},
+      // halfwords 1..8: (0x4000, 33) (0x9001, 34) (0x4002, 35) (0xD003, 36).
+      {0x2F804200u, 0x30004400u, 0x30804600u, 0x31004800u},
+  };
   for (u32 group = 0; group < 6; ++group) {
     fill(kOut - 4, 24, 0xEE);
     g::r(g::A0, group);
     g::r(g::A1, kOut);
     g::r(g::A2, kArray);
     ASSERT_TRUE(run(kFourFromArray));
-    for (u32 k = 0; k < 4; ++k) {
-      const u32 at = kArray + 2 * offsets[group] + 4 * k;
-      const u32 w = (u32(peek16(at)) << 16) | peek16(at + 2);
-      EXPECT_EQ(peek32(kOut + 4 * k), single_from_chip(w)) << group << " " << k;
-    }
+    for (u32 k = 0; k < 4; ++k) EXPECT_EQ(peek32(kOut + 4 * k), want[group][k]) << group << " " << k;
     EXPECT_EQ(peek32(kOut - 4), 0xEEEEEEEEu);
     EXPECT_EQ(peek32(kOut + 16), 0xEEEEEEEEu);
-    EXPECT_EQ(g::f(0).bits, peek32(kOut + 12));
+    EXPECT_EQ(g::f(0).bits, want[group][3]);
     EXPECT_EQ(g::r(g::A1), kOut + 16);
     EXPECT_EQ(g::r(g::T0), 4u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -106,6 +125,6 @@ TEST_F(FloatWordsTest, FourChipFloatsFromTheGroupChosenByTheTable) {
   g::r(g::A1, kOut);
   g::r(g::A2, kArray);
   ASSERT_TRUE(run(kFourFromArray));
-  EXPECT_EQ(peek32(kOut), single_from_chip((37u << 16) | 0xA000u));
-  EXPECT_EQ(peek32(kOut + 4), single_from_chip((38u << 16) | 0x4006u));
+  EXPECT_EQ(peek32(kOut), 0xC25FF600u);      // (37, 0x9005)
+  EXPECT_EQ(peek32(kOut + 4), 0x42800C00u);  // (38, 0x4006)
 }

@@ -172,6 +172,46 @@ TEST_F(ParticlesTest, ReachesFollowTheSecondAngle) {
   }
 }
 
+// The reaches on both sides of their limits, from chosen table entries sB
+// (at B) and cB (at B + 0x4000), H = 0 so that particle 1 lies at x = Rt and
+// particle 2 at x = Lf. With sB = -1606: v = -41756 / 64 = -652 and
+// p = -14454 / 64 = -225; cB = 12455 gives u = 323830 / 64 = 5059,
+// q = -112095 / 64 = -1751, Rt = 5059 - (-5284 * -652) / -1099 = 5059 + 3134
+// = 8193 (held at 8192) and Lf = (4834 * -652) / -2403 - 5059 = 1311 - 5059;
+// cB = 12452: u = 5058, q = -1751, Rt = 5058 + 3444516 / 1099 = 5058 + 3134;
+// cB = 12447: u = 5056, q = -1750, Rt = 5056 + 3443212 / 1098 = 5056 + 3135.
+// sB = +1606 mirrors them: Lf = -Rt of the case above and Rt = -Lf. With
+// sB = -6000, cB = 16305: u = 6623, v = -2437, p = -843, q = -2292,
+// Rt = 6623 - (7466 * 2437) / 145 = 6623 - 125480 (no lower limit) and
+// Lf = (5780 * -2437) / -4729 - 6623 = 2978 - 6623; sB = +6000 mirrors it
+// (Lf has no upper limit).
+TEST_F(ParticlesTest, ReachLimitsOnBothSides) {
+  struct reach_case {
+    s16 b, sb, cb;
+    s32 rt, lf;
+  };
+  for (const auto& c : std::vector<reach_case>{{-0x0400, -1606, 12455, 8192, -3748},
+                                               {-0x0400, -1606, 12452, 8192, -3747},
+                                               {-0x0400, -1606, 12447, 8191, -3745},
+                                               {0x0400, 1606, 12455, 3748, -8192},
+                                               {0x0400, 1606, 12452, 3747, -8192},
+                                               {0x0400, 1606, 12447, 3745, -8191},
+                                               {-0x0400, -6000, 16305, -118857, -3645},
+                                               {0x0400, 6000, 16305, 3645, 118857}}) {
+    SCOPED_TRACE(testing::Message() << c.sb << " " << c.cb);
+    SetUp();
+    sine(u32(u16(c.b)), c.sb);
+    sine(u32(u16(c.b)) + 0x4000, c.cb);
+    poke32(kEffectHeightWord, 0);
+    emit(-300, 0, 0, 0, c.b, 0);
+    EXPECT_EQ(at(0).x, -300 + c.rt);
+    EXPECT_EQ(at(1).x, -300 + c.lf);
+    EXPECT_EQ(at(4).x, -300 + c.rt);
+    EXPECT_EQ(at(5).x, -300 + c.lf);
+    TearDown();
+  }
+}
+
 TEST_F(ParticlesTest, SlotsHeadingsAndStages) {
   for (u32 i = 0; i < 64; ++i) in_use(i, i % 2 ? s16(-1) : s16(3));
   in_use(10, 0);

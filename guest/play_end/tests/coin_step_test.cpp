@@ -106,3 +106,14 @@ TEST_F(CoinStepTest, LinkedStateArmsAtOnceAndDisarmWaitsForTheBitsAgain) {
   EXPECT_EQ(calls().size(), before);
   EXPECT_EQ(peek16(kCoinArmed), 0u);
 }
+
+// The rise test follows either conversion: a rise left by the arming
+// conversion selects mode 21 as well.
+TEST_F(CoinStepTest, ARiseAfterTheArmingConversionSelectsMode21) {
+  stub(kForcedRefresh, [](u32) { g::wr32(kCreditAdded, 1); });
+  step(0x00050003u);
+  EXPECT_EQ(called_addrs(), std::vector<u32>{kForcedRefresh});
+  EXPECT_EQ(peek16(kCoinArmed), 1u);
+  EXPECT_EQ(peek32(kTopMode), 21u);
+  EXPECT_EQ(peek16(kCoinLink), 3u);
+}

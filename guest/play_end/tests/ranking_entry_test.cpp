@@ -65,7 +65,8 @@ TEST_F(RankingEntryTest, EntryComesFromTheRecordOrFromBothSlots) {
       {2, 0, 0, 0, 0x2000, -5, -10, 1, 1234, u32(-8), 0x21},          // signed, toward zero
       {2, 0, 0, 0x3000, 0x1000, 0, 0, 1, 1234, 0, 0x00},
       {3, 0, 0, 0x0FFF, 0xCFFF, 0, 0, 1, 1234, 0, 0x32},
-      {1, 0, 0, 0, 0, 0x7FFFFFFF, 0, 0, 4321, u32(s32(0x7FFFFFFFu * 100u) / 60), 0x21},  // 32-bit product
+      // 0x7FFFFFFF x 100 = 50 x 2^32 - 100: the 32-bit product is -100, and -100 / 60 = -1.
+      {1, 0, 0, 0, 0, 0x7FFFFFFF, 0, 0, 4321, 0xFFFFFFFFu, 0x21},
   };
   for (const row& r : rows) {
     SetUp();

@@ -73,6 +73,10 @@ TEST_F(TimeLimitTest, CountdownStepCountsFiresTheEventAndBeeps) {
       {0, 0, 0x81, 0, 720, 0, 1, 719, false, false},   // 719 ends in 59 but is above 700
       {0, 0, 0x81, 0, 701, 0, 1, 700, false, false},
       {0, 0, 0x81, 0, 661, 0, 1, 660, false, false},
+      {0, 0, 0x81, 0, 705, 0, 1, 704, false, false},   // 704 ends in 44 but is above 700
+      {0, 0, 0x81, 0, -16, 0, 1, -16, false, false},   // -16 / 60 leaves -16, not 44
+      {0, 0, 0x81, 0, -1, 0, 1, -1, false, false},     // and -1 leaves -1, not 59
+      {0, 0, 0x81, 0, -32, 0, 1, -32, false, false},   // read unsigned, 2^32 - 32 would leave 44
       {0, 0, 0x81, 4, 59, 0, 1, 59, false, false},
       {0, 0, 0x80, 0, 59, 0, 1, 59, false, false},
       {0, 0, 0x81, 0, 0, 0, 1, 0, false, false},

@@ -302,3 +302,47 @@ TEST_F(FrameProtocolTest, ThePausedWaitWritesTheDmaLengthFromBeam511) {
     TearDown();
   }
 }
+
+namespace {
+
+// The vblank counter at each read of the K4F6 flag word: each handshake
+// starts with that read.
+std::vector<u32> flag_read_counters;
+int read_watching_the_flag(u32 addr, int size, u32* value) {
+  if (addr == kK4f6Flag) flag_read_counters.push_back(g::rd32(interrupts::kVblankCounter));
+  return routine_test::on_read(addr, size, value);
+}
+
+}  // namespace
+
+// Step 8 waits for status bits 1-3 until the vblank counter reaches 4, then
+// runs the handshake (which polls on until 6); the handshake of step 10
+// follows. The status keeps bit 1 (step 6 passes at once) and lacks one or
+// two of bits 2 and 3 (step 8 never sees all three), and reads 0x808x, so
+// the stream is reloaded. The counter is advanced by time, once per slice.
+TEST_F(FrameProtocolTest, TheThirdWaitGivesUpAtFourVblanks) {
+  for (u32 status : {0x8082u, 0x8086u, 0x808Au}) {
+    SCOPED_TRACE(testing::Message() << std::hex << status);
+    SetUp();
+    short_slices();
+    vdl_present_hook = count_vblanks;
+    flag_read_counters.clear();
+    gx::io_hook = {routine_test::on_write, read_watching_the_flag};
+    script_read(kK4f6Status, {status});
+    watch_last_marker();
+    poke16(kQueueMode, 2);
+    ASSERT_TRUE(run(0x80003B34u));
+    // Step 8's handshake starts as the counter reaches 4; step 10's once the
+    // first has given up at 6.
+    ASSERT_EQ(flag_read_counters.size(), 2u);
+    EXPECT_EQ(flag_read_counters[0], 4u);
+    EXPECT_GE(flag_read_counters[1], 6u);
+    EXPECT_EQ(writes_to(kK3p7CounterReset), (std::vector<u32>{0, 0}));
+    EXPECT_EQ(markers(), (std::vector<u32>{0x00FF0000u, 0x00FF0001u, 0x00FF0002u, 0x00FF0003u, 0x00FF0004u,
+                                          0x00FF0005u, 0x00FF0006u, 0x00FF0000u, 0x00FF0010u, 0x0000FFFFu}));
+    EXPECT_EQ(writes_to(0xAC800016u), (std::vector<u32>{0x0042, 0x23C0}));
+    EXPECT_EQ(counter_after_waits(), 6u);
+    EXPECT_EQ(peek16(kQueueMode), 0u);
+    TearDown();
+  }
+}

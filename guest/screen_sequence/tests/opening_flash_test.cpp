@@ -116,6 +116,7 @@ TEST_F(OpeningFlashTest, OpeningAlignsItsTimerOnceAndOnlyUpwards) {
   } cases[] = {
       {3, 0, 100, 21, 0, 2, 150, 147, 1},
       {3, 0, 100, 21, 0, 2, 90, 99, 1},          // lower peer: unchanged
+      {3, 0, 100, 21, 0, 4, 150, 145, 1},        // delay 4: 150 - 4, counted
       {3, 0, 100, 21, 0, 5, 150, 99, 1},         // delay 5: flag, no move
       {3, 0, 100, 22, 0, 0, 150, 99, 0},         // other scene
       {3, 0, 100, 21, kFadeOutBit, 0, 150, 99, 0},

@@ -175,7 +175,9 @@ TEST_F(TitleTest, LinkedCabinetsFollowEachOther) {
       {1, 0, 0, 500, 0, 27, 0, 0, 800, 799, 1023, 19, 0},                 // scenes differ
       {1, 0, 0, 500, 0, 27, 0, 0, 300, 499, 1023, 19, 0},
       {1, 0, 0, 500, 0, 25, 1, 3, 300, 296, 1023, 25, 0},                 // follower takes the timer
+      {1, 0, 0, 500, 0, 25, 1, 4, 300, 295, 1023, 25, 0},                 // delay 4: 300 - 4
       {1, 0, 0, 500, 0, 25, 1, 5, 300, 499, 1023, 25, 0},                 // delay 5: timer kept
+      {1, 0, kShotBit, 32, 0, 25, 0, 0, 0, 631, 1623, 25, 1},            // 32 is still in time
       {1, 0, 0, 31, 0, 25, 1, 0, 300, 30, 1023, 25, 1},                   // too late: fade starts
   };
   for (const auto& c : cases) {
@@ -227,7 +229,9 @@ TEST_F(TitleTest, VoiceCuesFollowTheTimelineAndTheOtherCabinet) {
       {33, 1, 1, 0, 1, 0, true},       // 34 frames in
       {119, 1, 1, 0, 2, 0x36F, true},
       {119, 1, 0, 0, 2, 0, true},      // switch off: state moves, nothing plays
+      {118, 1, 1, 0, 1, 0, true},      // 119: not yet the second
       {179, 2, 1, 0, 3, 0, false},
+      {178, 2, 1, 0, 2, 0, true},      // 179: not yet the end
       {400, 100, 1, 0, 100, 0, false},
       {29, 0, 1, kSoundBit, 100, 0, false},  // the other cabinet sounds first
       {50, 1, 1, kSoundBit, 1, 0, true},

@@ -163,6 +163,40 @@ TEST_F(ParentTransformTest, ProductKeepsTheLowWordBeforeTheShift) {
   EXPECT_EQ(g::rds16(m + 8), 0x4000);
 }
 
+// HI:LO keep the 64-bit sum of the last product formed in them: row 2 by
+// column 1 of S. Row 2 (a, b, c) by column 1 (d, e, f):
+//   0x7FFF * 0x7FF1 + 0x7001 * 0x7E03 + 0x6003 * 0x7D05
+//   = 1073217551 + 924962307 + 786650895 = 2784830753 = 0xA5FD2521 (HI 0);
+//   -0x7FFD * 0x7FF1 - 0x7003 * 0x7E03 - 0x6001 * 0x7D05
+//   = -1073152045 - 925026825 - 786586885 = -2784765755
+//   = 0xFFFFFFFF:5A03D8C5.
+// The other columns of S and rows of the built matrix are small primes, so
+// that their sums differ from these.
+TEST_F(ParentTransformTest, HiLoHoldTheLastRowsSecondColumnSum) {
+  struct Case {
+    std::array<s16, 3> row2, col1;
+    u32 hi, lo;
+  } cases[] = {{{0x7FFF, 0x7001, 0x6003}, {0x7FF1, 0x7E03, 0x7D05}, 0u, 0xA5FD2521u},
+               {{-0x7FFD, -0x7003, 0x6001}, {0x7FF1, 0x7E03, -0x7D05}, 0xFFFFFFFFu, 0x5A03D8C5u}};
+  for (const auto& c : cases) {
+    SetUp();
+    mat s = {-5009, 0, 3011, 8009, 0, 10007, 14009, 0, -6011};
+    built = {9001, -3001, 5003, 2003, 11003, -7001, 0, 0, 0};
+    for (size_t k = 0; k < 3; ++k) {
+      built[6 + k] = c.row2[k];
+      s[3 * k + 1] = c.col1[k];
+    }
+    put(kS, s);
+    kq_set_hi(0x1111111111111111u);
+    kq_set_lo(0x2222222222222222u);
+    ASSERT_TRUE(transform(0xFFFFFFFFu, kS));
+    EXPECT_EQ(u32(kq_hi()), c.hi);
+    EXPECT_EQ(u32(kq_lo()), c.lo);
+    TearDown();
+  }
+  SetUp();
+}
+
 TEST_F(ParentTransformTest, OneParentWalkUndoesItsRotationAndPosition) {
   // Parent = record 5 with no parent, relative position (10, -20, 3), angles.
   const u32 p = block_of(5);

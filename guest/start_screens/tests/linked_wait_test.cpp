@@ -183,6 +183,24 @@ TEST_F(LinkedWaitTest, StretchesThatEndThePhaseOrTheSequence) {
   }
 }
 
+// The counting stretch ends the phase when its count reaches 0.
+TEST_F(LinkedWaitTest, TheCountingStretchEndsThePhaseAtZero) {
+  struct Case {
+    s32 timer;  // before the frame's decrement
+    s16 phase_after;
+  } cases[] = {{2, 0}, {1, 2}, {0, 2}};
+  for (const auto& k : cases) {
+    SetUp();
+    stretch(9, kCountDown);
+    poke16(kWaitPhase, 0);
+    poke32(kTimer, u32(k.timer));
+    frame(kWaitFrame);
+    EXPECT_EQ(timer(), k.timer - 1) << k.timer;
+    EXPECT_EQ(phase(), k.phase_after) << k.timer;
+    TearDown();
+  }
+}
+
 TEST_F(LinkedWaitTest, SecondsDisplayLimits) {
   struct Case {
     s32 timer;  // before the frame's decrement

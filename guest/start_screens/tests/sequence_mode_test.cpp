@@ -142,6 +142,16 @@ TEST_F(SequenceModeTest, TheSweptAngleTurnsOnceEvery512Frames) {
     EXPECT_EQ(peek16(kSweepPhase), k.phase) << k.f;
     TearDown();
   }
+  // A sine value and a divisor that are no powers of two (frame 37, entry
+  // 37 x 128): (5003 + 16384) x 43000 = 919641000, rounded to the single
+  // 919641024; / 30000 = 30654.70; - 4000 = 26654.70, truncated.
+  SetUp();
+  pokef(kDivisor, 30000.0f);
+  poke16(kSine + 37 * 256, 5003);
+  poke32(kSequenceFrame, 37);
+  frame(kModeFrame);
+  EXPECT_EQ(only({kRotation})[0][2], 26654u);
+  EXPECT_EQ(peek16(kSweepPhase), 37u * 128u);
   // A zero divisor: the conversion's out-of-range value gives angle 0.
   SetUp();
   pokef(kDivisor, 0.0f);

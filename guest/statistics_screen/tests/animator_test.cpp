@@ -47,6 +47,8 @@ TEST_F(AnimatorTest, FlashByCountIndexAndMode) {
       {7, 8, 9, 0, {}, 0xA07, 10},            {7, 4, 9, 0, {}, 0, 9},
       {1, 5, 9, 0, {kBackdrop}, 0, 9},        {1, 9, 0, 0, {}, 0, 0},
       {3, 3, 6, 0, {}, 0, 7},                 {7, -1, 6, 0, {}, 0, 6},
+      {3, 2, 6, 0, {}, 0xA04, 7},             {3, 5, 7, 0, {}, 0xA05, 8},
+      {7, 7, 6, 0, {}, 0xA06, 7},             {7, 6, 6, 0, {}, 0, 6},  // outside mode 3: from index 7 on
   };
   for (const auto& c : cases) {
     SetUp();
@@ -122,6 +124,11 @@ TEST_F(AnimatorTest, ColourCyclesFollowTheCounterAndFlags) {
   ASSERT_TRUE(run(kStatsFrame));
   EXPECT_EQ(calls()[0].a[1], 32u);
   EXPECT_EQ(calls()[1].a[1], 41u);
+  SetUp();
+  state(3, 0, 0, 0, 37, 0);  // (-37)/4 = -9 and (-37)/2 = -18, toward zero
+  ASSERT_TRUE(run(kStatsFrame));
+  EXPECT_EQ(args(), (std::vector<std::vector<u32>>{{kPaletteRotate, 96, 108, u32(-1)},
+                                                  {kPaletteRotate, 112, 117, u32(-18)}}));
 }
 
 TEST_F(AnimatorTest, ResetAndLeave) {

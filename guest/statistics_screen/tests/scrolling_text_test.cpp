@@ -125,6 +125,10 @@ TEST_F(ScrollingTextTest, StepPlacesLinesBlanksAndScrolls) {
   EXPECT_EQ(peek32(kScrollLine), 1u);
   EXPECT_EQ(fill_rows(), (std::vector<u32>{33, 33, 33}));
   EXPECT_EQ(vscroll, (std::vector<u32>{0, 2, 2}));
+  // Two rows further it is still not due (2 + 30 < 33).
+  poke32(kScrollPosition, 2 * 960);
+  ASSERT_TRUE(run(kScrollStep));
+  EXPECT_EQ(peek32(kScrollLine), 1u);
   // Three rows further the picture-57 line goes to row 33 from slot 1.
   poke32(kScrollPosition, 3 * 960);
   ASSERT_TRUE(run(kScrollStep));

@@ -115,6 +115,24 @@ TEST_F(SidePanelsTest, FieldsAndLargerSideFlags) {
   for (u32 k = 0; k < 7; ++k) EXPECT_EQ(field[k], tb(29 - 2 * k, 14, 71 + 4 * ((8 - k) % 10), 2, 2)) << k;
 }
 
+// Each layout shows its own side's value: layout 1 the second one at units
+// column 29, layout 2 the first at column 14 and the second at column 36.
+TEST_F(SidePanelsTest, EachLayoutShowsItsSidesValues) {
+  page(0, 1, 0x10);
+  ASSERT_TRUE(panels(9, 2345678, 0, 0));
+  std::vector<blk> field(blocks.begin() + 2, blocks.begin() + 9);
+  for (u32 k = 0; k < 7; ++k) EXPECT_EQ(field[k], tb(29 - 2 * k, 14, 71 + 4 * (8 - k), 2, 2)) << k;
+  SetUp();
+  page(3, 2, 0x10);
+  ASSERT_TRUE(panels(12, 345, 0, 0));
+  ASSERT_GE(blocks.size(), 17u);
+  EXPECT_EQ(std::vector<blk>(blocks.begin() + 3, blocks.begin() + 6),
+            (std::vector<blk>{tb(14, 14, 71 + 8, 2, 2), tb(12, 14, 71 + 4, 2, 2), fillb(10, 14, 112, 2, 2)}));
+  EXPECT_EQ(std::vector<blk>(blocks.begin() + 10, blocks.begin() + 14),
+            (std::vector<blk>{tb(36, 14, 71 + 20, 2, 2), tb(34, 14, 71 + 16, 2, 2), tb(32, 14, 71 + 12, 2, 2),
+                              fillb(30, 14, 112, 2, 2)}));
+}
+
 TEST_F(SidePanelsTest, ResultMarksUnderTheLargerSides) {
   struct Case {
     s16 selector;

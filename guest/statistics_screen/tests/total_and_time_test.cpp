@@ -48,7 +48,9 @@ TEST_F(TotalAndTimeTest, TimeRowShowsMinutesSecondsHundredths) {
   struct Case {
     s32 t;
     u32 h10, h1, s10, s1, m1, m10;  // m10 = 99: blank
-  } cases[] = {{3723, 0, 5, 0, 2, 1, 99}, {59, 9, 8, 0, 0, 0, 99}, {360000, 0, 0, 0, 0, 0, 99}, {36000, 0, 0, 0, 0, 0, 1}};
+  } cases[] = {{3723, 0, 5, 0, 2, 1, 99}, {59, 9, 8, 0, 0, 0, 99}, {360000, 0, 0, 0, 0, 0, 99}, {36000, 0, 0, 0, 0, 0, 1},
+               // 85651 = 23 x 3600 + 47 x 60 + 31: 23 minutes, 47 seconds, 3100 / 60 = 51 hundredths.
+               {85651, 5, 1, 4, 7, 3, 2}};
   poke16(kIndex, 3);
   for (const auto& c : cases) {
     blocks.clear();
