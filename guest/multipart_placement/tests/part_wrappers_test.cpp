@@ -184,8 +184,9 @@ TEST_F(PartWrappersTest, SecondObjectModelTests) {
 
 // The second object's indices on both sides of the pool's end: the pool's
 // last record gives the model; an index past the pool, or below 0 other than
-// -1, is none: no object draws nothing, no part draws the object's model. The
-// record past the pool would give a model too.
+// -1, is none: an object index that is none draws nothing, a part index that
+// is none draws the object's own model. The record past the pool would give
+// a model too.
 TEST_F(PartWrappersTest, SecondObjectIndicesAtThePoolsEnd) {
   constexpr s32 kSecondIndex = 25;
   for (const auto& edge : pool_bounds::kIndexEdges) {
