@@ -49,6 +49,15 @@ TEST_F(DeviceReplayTest, RecordsParseUntilTheFirstIncompleteOne) {
       {"R 30 0 3 0\nR 40 zz 4 0\nR 50 0 5 0\n", {0x30, 0x40, 0x50}, {3, -1, -1}},
       // Values wider than 32 bits keep their low bits.
       {"R 60 0 123456789 0", {0x60}, {0x23456789}},
+      // A tag one character too long: its eighth character starts the
+      // address, so the record is "TAGXYZW", 0xA, 0, 5, 6.
+      {"TAGXYZWA 0 5 6 R 6 0 7 0", {0xA, 0x6}, {5, 7}},
+      // Sixteen digits still fit 64 bits; a seventeenth saturates the
+      // number, whose low 32 bits are then all ones (rather than the 0 that
+      // the seventeen digits' low bits would give).
+      {"R 61 0 1000000012345678 0 R 62 0 10000000000000000 0", {0x61, 0x62}, {0x12345678, 0xFFFFFFFF}},
+      // A minus sign takes the two's complement of the whole number.
+      {"R 63 0 -10 0", {0x63}, {0xFFFFFFF0}},
       {"", {0x10}, {-1}},
   };
   for (const parse_case& c : cases) {
@@ -155,6 +164,33 @@ TEST_F(DeviceReplayFileTest, FileLoadedAtFirstLookup) {
         std::exit(env_take(0x0E000000u, &v) == 0 && vdl_env_miss == 0 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "\\[VDL\\] cannot open .*missing\\.txt");
+}
+
+TEST_F(DeviceReplayFileTest, RecordsRunOnAcrossTheFilesReadBlocks) {
+  // The file is read 65536 bytes at a time. White space puts the boundary
+  // inside the first value ("1234" before it, "5678" after), the next record
+  // lies wholly in the second block, and the last one ends at the file's
+  // end without a line break.
+  const std::string head = "R E000000 0 ";
+  std::string text(65536 - head.size() - 4, ' ');
+  text += head + "12345678 0\nR E000004 0 9ABC 0\n";
+  text += std::string(70000, '\n') + "R E000008 0 DEF 1";
+  ASSERT_EQ(text.find("5678"), 65536u);
+  FILE* f = std::fopen(path_.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  setenv("VDL_ENV", path_.c_str(), 1);
+  EXPECT_EXIT(
+      {
+        u32 a = 0;
+        u32 b = 0;
+        u32 c = 0;
+        const int ok = env_take(0x0E000000u, &a) && env_take(0x0E000004u, &b) && env_take(0x0E000008u, &c) &&
+                       a == 0x12345678u && b == 0x9ABCu && c == 0xDEFu;
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "\\[VDL\\] 3 device reads to replay from .*reads\\.txt");
 }
 
 }  // namespace
