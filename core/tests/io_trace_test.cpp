@@ -108,6 +108,17 @@ TEST_F(IoTraceTest, SettingsSelectTheLines) {
       {nullptr, "lots", nullptr, [](int, const call&) { return true; }, "VDL_IOLOG_MAX: 'lots' is not a number"},
       {nullptr, nullptr, "D000000;nowhere", [](int i, const call&) { return i != 0 && i != 2; },
        "VDL_IOLOG_SKIP: ignoring 'nowhere'"},
+      // The largest frame number is taken (no call reaches it); one more is
+      // refused and tracing starts at frame 0.
+      {"4294967295", nullptr, nullptr, [](int, const call&) { return false; }, ""},
+      {"4294967296", nullptr, nullptr, [](int, const call&) { return true; },
+       "VDL_IOLOG_FROM: '4294967296' is not a frame number"},
+      // Eight skipped blocks are kept, the last of them included; a ninth is
+      // refused with the rest of the text.
+      {nullptr, nullptr, "1000,2000,3000,4000,5000,6000,7000,D000010",
+       [](int i, const call&) { return i != 5; }, ""},
+      {nullptr, nullptr, "1000,2000,3000,4000,5000,6000,7000,8000,D000010", [](int, const call&) { return true; },
+       "VDL_IOLOG_SKIP: ignoring 'D000010'"},
   };
   for (const settings& c : cases) {
     auto set = [](const char* name, const char* v) {
