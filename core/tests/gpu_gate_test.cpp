@@ -48,6 +48,20 @@ class Gate : public TempDirTest {
     return p;
   }
   static void set(built_poly& p, size_t off, s32 v) { std::memcpy(p.raw + off, &v, 4); }
+  struct vertex {
+    float x, y, q, uq, vq;
+  };
+  // Adds polygon `index` with its own q and texel products per vertex; the
+  // draw order is set by the caller.
+  built_poly& put_poly(int index, std::vector<vertex> verts) {
+    built_poly& p = frame_->polys[index];
+    for (size_t v = 0; v < verts.size(); ++v) {
+      const float vals[6] = {verts[v].x, verts[v].y, verts[v].q, verts[v].uq, verts[v].vq, 0};
+      std::memcpy(p.raw + v * 24, vals, sizeof vals);
+    }
+    set(p, 192, s32(verts.size()));
+    return p;
+  }
   std::unique_ptr<built_frame> frame_;
 };
 
@@ -66,6 +80,19 @@ TEST_F(Gate, CompareCountsChannelDifferences) {
   gate_compare(s.data(), s.data(), &st);
   EXPECT_EQ(st.sum, 0u);
   EXPECT_EQ(st.max, 0);
+}
+
+TEST_F(Gate, CompareCountsOnlyDifferencesAboveSixteenAsOver) {
+  std::vector<u32> s(PIC_W * PIC_H, 0x00808080), g = s;
+  g[10] = 0x00909080;  // red and green +16: on the bound, not over
+  g[20] = 0x00806F80;  // green -17: over
+  g[30] = 0x00808090;  // blue +16
+  gate_stats st;
+  gate_compare(s.data(), g.data(), &st);
+  EXPECT_EQ(st.sum, 16u + 16u + 17u + 16u);
+  EXPECT_EQ(st.differ, 3);
+  EXPECT_EQ(st.over16, 1);
+  EXPECT_EQ(st.max, 17);
 }
 
 TEST_F(Gate, TextMaskShowsOpaqueLayerPixelsInTheirColour) {
@@ -124,6 +151,68 @@ TEST_F(Gate, WidePolysLogsTheSummaryAndMarkedOrWidePolygons) {
   EXPECT_NE(log.find("[GATE]  poly 2: n 3 "), std::string::npos) << log;
   EXPECT_EQ(log.find("poly 0:"), std::string::npos) << log;
   EXPECT_EQ(log.find("poly 3:"), std::string::npos) << log;
+}
+
+TEST_F(Gate, FullPictureOneByteLargerThanTheBufferIsRefused) {
+  std::vector<u8> buf(2 * 960 * 3, 0x5A);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(gate_write_full("short.ppm", buf.data(), buf.size() - 1, 2, 2), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[GATE] full-size picture 2 x 960 does not fit the 5759-byte buffer; not written\n");
+  EXPECT_FALSE(fs::exists("short.ppm"));
+}
+
+TEST_F(Gate, WidePolysPlaceVerticesByViewportAndOffsetInDrawOrder) {
+  // Every polygon has the viewport centre (100, 60) and the offset (30, 7):
+  // x = vertex x + 30 - 100 + 320 = vertex x + 250, and
+  // y = vertex y + 240 - 60 - 7 = vertex y + 173.
+  // All are 600 wide (150..750); their heights try the limits -50 and 530.
+  struct spec {
+    float y0, y1;   // the lowest and highest vertex y
+    s32 poc, blend;
+  } specs[] = {
+      {10, 50, 15, 3},     // 0: y 183..223; priority 15 counts as 7
+      {-223, 100, 16, 0},  // 1: y -50..273, on the upper limit: drawn
+      {-224, 100, 0, 0},   // 2: y -51..273: not drawn
+      {0, 357, 2, 4},      // 3: y 173..530, on the lower limit: drawn
+      {0, 358, 10, 0},     // 4: y 173..531: not drawn
+  };
+  const u32 order[] = {3, 0, 4, 1, 2};
+  frame_->poly_count = 5;
+  frame_->entry_count = 11;
+  for (int i = 0; i < 5; ++i) {
+    const spec& c = specs[i];
+    // q 2 at vertex 0 and 4 at vertex 2: uv0 = (6, 10) / 2, uv2 = (36, 20) / 4.
+    built_poly& p = put_poly(i, {{-100, c.y0, 2, 6, 10}, {200, (c.y0 + c.y1) / 2, 1.5f, 0, 0}, {500, c.y1, 4, 36, 20}});
+    set(p, 232, 100);
+    set(p, 236, 60);
+    set(p, 240, 30);
+    set(p, 244, 7);
+    set(p, 224, c.poc);
+    set(p, 220, c.blend);
+    frame_->order[i] = order[i];
+  }
+  built_poly& first = frame_->polys[0];
+  set(first, 216, 0x0345);
+  set(first, 208, 3);
+  set(first, 212, 0x1F2E3);
+  set(first, 196, 0xFEDC);
+
+  testing::internal::CaptureStderr();
+  gate_widepolys(frame_.get(), 599);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log,
+            "[GATE]  0 stencil, 7 blend, prioverchar 0:2 2:2 7:1, 11 entries\n"
+            "[GATE]  poly 3: n 3 x 150.0..750.0 y 173.0..530.0 pal 0000 cmode 0 tbase 00000 zkey 000000 vp 100,60 30,7 "
+            "st 0 uv0 3.0,5.0 uv2 9.0,5.0\n"
+            "[GATE]  poly 0: n 3 x 150.0..750.0 y 183.0..223.0 pal 0345 cmode 3 tbase 1F2E3 zkey 00FEDC vp 100,60 30,7 "
+            "st 0 uv0 3.0,5.0 uv2 9.0,5.0\n"
+            "[GATE]  poly 1: n 3 x 150.0..750.0 y -50.0..273.0 pal 0000 cmode 0 tbase 00000 zkey 000000 vp 100,60 30,7 "
+            "st 0 uv0 3.0,5.0 uv2 9.0,5.0\n");
+  // 600 wide is not wider than 600: only the summary.
+  testing::internal::CaptureStderr();
+  gate_widepolys(frame_.get(), 600);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[GATE]  0 stencil, 7 blend, prioverchar 0:2 2:2 7:1, 11 entries\n");
 }
 
 TEST_F(Gate, FogLogsTheColourAndWritesThePczTable) {
