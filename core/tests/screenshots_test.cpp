@@ -89,6 +89,36 @@ TEST_F(Screenshots, BadListEntriesAreReportedAndSkipped) {
   for (const char* bad : {"\"x\"", "\"9-4\"", "\"3-\""}) EXPECT_NE(log.find(bad), std::string::npos) << bad << log;
 }
 
+TEST_F(Screenshots, RangeOfOneFrameAndLongBadEntries) {
+  // A range whose ends are equal is that one frame. A bad entry is named
+  // with at most 64 of its characters.
+  const std::string bad(70, 'q');
+  setenv("VDL_SHOTLIST", ("a:7-7," + bad + ",9").c_str(), 1);
+  const std::string log = run(1, 10);
+  EXPECT_EQ(files("a"), (std::set<std::string>{"f00007.ppm", "f00009.ppm"}));
+  EXPECT_EQ(log, "[VDL] VDL_SHOTLIST: \"" + bad.substr(0, 64) + "\" is no frame or range; skipped\n");
+}
+
+TEST_F(Screenshots, PeriodOfOneTakesEveryFrame) {
+  setenv("VDL_SHOTS", "b:1", 1);
+  EXPECT_EQ(run(4, 6), "");
+  EXPECT_EQ(files("b"), (std::set<std::string>{"f00004.ppm", "f00005.ppm", "f00006.ppm"}));
+}
+
+TEST_F(Screenshots, PathAndFolderEndAtTheirLastColon) {
+  fs::create_directory("c:d");
+  setenv("VDL_SHOT", "a/x:y.ppm:3", 1);
+  setenv("VDL_SHOTS", "c:d:4", 1);
+  EXPECT_EQ(run(1, 5), "[VDL] frame 3 -> a/x:y.ppm\n");
+  EXPECT_EQ(files("a"), (std::set<std::string>{"x:y.ppm"}));
+  EXPECT_EQ(files("c:d"), (std::set<std::string>{"f00004.ppm"}));
+}
+
+TEST_F(Screenshots, SingleShotWithoutAPathIsRefused) {
+  setenv("VDL_SHOT", ":2", 1);
+  EXPECT_EQ(run(1, 3), "[VDL] VDL_SHOT \":2\" needs PATH:FRAME; no shot is taken\n");
+}
+
 TEST_F(Screenshots, SingleShotAtItsFrameWithAutomaticBase) {
   setenv("VDL_SHOT", "a/one.ppm:0x10", 1);
   EXPECT_EQ(run(1, 20), "[VDL] frame 16 -> a/one.ppm\n");
