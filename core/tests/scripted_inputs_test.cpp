@@ -8,6 +8,7 @@
 
 #include "core/inputs.h"
 #include "core/scripted_inputs.h"
+#include "sound/h8_board.h"
 
 namespace {
 
@@ -105,6 +106,19 @@ TEST_F(ScriptedInputs, AimFollowsTheLatestReachedEntryOnTheGunRange) {
   }
 }
 
+TEST_F(ScriptedInputs, AimBeyondTheSixteenBitRangeStopsAtItsEnd) {
+  setenv("VDL_PRESS", "", 1);
+  // x: 91 + 733 * 100 = 73391, past 65535; y: 38 + 247 * 0.25 = 99.75.
+  // Then x: 91 + 733 * 89.2818 = 65534.56, just below the end: truncated.
+  setenv("VDL_AIM", "100:0.25@1,89.2818:0@2", 1);
+  scripted_inputs_frame(1);
+  EXPECT_EQ(g_pz31_gun_x, 65535);
+  EXPECT_EQ(g_pz31_gun_y, 99);
+  scripted_inputs_frame(2);
+  EXPECT_EQ(g_pz31_gun_x, 65534);
+  EXPECT_EQ(g_pz31_gun_y, 38);
+}
+
 TEST_F(ScriptedInputs, AimThatIsNoNumberIsRejected) {
   setenv("VDL_PRESS", "", 1);
   setenv("VDL_AIM", "nan:0.5@1", 1);
@@ -126,6 +140,29 @@ TEST_F(ScriptedInputs, AnalogSetsAChannelAtItsFrameAndKeepsIt) {
   EXPECT_EQ(vdl_analog_in[3], 0x1FF);
   EXPECT_EQ(vdl_analog_in[0], 0x2345);  // 16 bits of the value
   for (int ch : {1, 2, 4, 5, 6, 7}) EXPECT_EQ(vdl_analog_in[ch], 0) << ch;
+}
+
+TEST_F(ScriptedInputs, AnalogChannelSevenIsTheLast) {
+  setenv("VDL_PRESS", "", 1);
+  setenv("VDL_ANALOG", "7:ABC@5,8:77@5", 1);
+  scripted_inputs_frame(5);
+  EXPECT_EQ(vdl_analog_in[7], 0xABC);
+  for (int ch = 0; ch < 7; ++ch) EXPECT_EQ(vdl_analog_in[ch], 0) << ch;
+}
+
+TEST_F(ScriptedInputs, ReelWindsByEachAmountForItsSpan) {
+  // 7 on frames 3 and 4, -5 on frame 6 alone: the reel moves by the size of
+  // each amount (its direction is the reel's own, and it is far from its
+  // ends here).
+  setenv("VDL_PRESS", "", 1);
+  setenv("VDL_REEL", "7@3+2,-5@6", 1);
+  std::vector<int> moves;
+  for (u32 f = 2; f <= 7; ++f) {
+    const int before = s16(vdl_rotary_in);
+    scripted_inputs_frame(f);
+    moves.push_back(std::abs(s16(vdl_rotary_in) - before));
+  }
+  EXPECT_EQ(moves, (std::vector<int>{0, 7, 7, 0, 5, 0}));
 }
 
 }  // namespace
