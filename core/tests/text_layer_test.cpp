@@ -88,6 +88,29 @@ TEST_F(TextLayerTest, CharacterWithMirrorsAndTransparency) {
   }
 }
 
+TEST_F(TextLayerTest, MirroredCharactersCutByTheLineScroll) {
+  // An X scroll of 5 cuts the line's first and last characters: x 0-10 show
+  // map column 0's pixels 5-15, x 635-639 column 40's pixels 0-4.
+  ring_all(5);
+  tile(0, 0, 0x34, CHAR_A);   // mirrored left to right
+  tile(0, 40, 0x2C, CHAR_A);  // mirrored both ways
+  vdl_text_layer(f.get(), pens.data(), marks.data());
+  u32 drawn = 0;
+  for (u32 r = 0; r < 16; ++r) {
+    for (u32 x = 0; x < 11; ++x) {
+      const u32 v = pattern_a(r, 15 - (x + 5));
+      expect_pixel(r, x, v, 0x30);
+      drawn += v != 15;
+    }
+    for (u32 x = 635; x < 640; ++x) {
+      const u32 v = pattern_a(15 - r, 15 - (x - 635));
+      expect_pixel(r, x, v, 0x20);
+      drawn += v != 15;
+    }
+  }
+  EXPECT_EQ(changed(), 2 * drawn);
+}
+
 TEST_F(TextLayerTest, AttributeBitsExtendTheCharacterNumber) {
   ring_all(0);
   tile(0, 0, 0x52, CHAR_B & 0xFF);  // attribute bits 0-1 = 2
