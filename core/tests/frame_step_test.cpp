@@ -18,6 +18,7 @@
 #include "core/inputs.h"
 #include "core/memory.h"
 #include "core/runtime.h"
+#include "vr/host.h"
 
 namespace fs = std::filesystem;
 
@@ -144,6 +145,110 @@ TEST_F(FrameStep, WindowFrameBetweenThePeriodsLogsNoPlayerLines) {
   EXPECT_EQ(log.rfind("[VDLVR] normal shutdown at frame 299\n", 0), 0u) << log;
   EXPECT_EQ(log.find("[PLAYER]"), std::string::npos);
   EXPECT_EQ(log.find("[WEAPON]"), std::string::npos);  // the pistol stays selected
+}
+
+// The front end's event pass stands in for the rest of the host frame: it
+// marks the log and asks to quit, so a step that gets past the frame limit
+// ends right after it.
+u8 events_then_quit() {
+  std::fputs("[EVENTS]\n", stderr);
+  return 0;
+}
+void no_online_service() {}
+
+// Runs the window-mode step of `frame` in a child that logs to child.log;
+// the log up to the end of its shutdown line (the exit's own summary lines
+// follow it).
+std::string window_step_log(u32 frame) {
+  EXPECT_EXIT(
+      {
+        if (!std::freopen("child.log", "w", stderr)) std::exit(9);
+        host_svc.events = events_then_quit;
+        host_svc.online_service = no_online_service;
+        frame_window_step(frame);
+      },
+      ::testing::ExitedWithCode(0), "");
+  const std::string log = slurp("child.log");
+  const std::string end = "normal shutdown at frame " + std::to_string(frame) + "\n";
+  const size_t at = log.find(end);
+  return at == std::string::npos ? log : log.substr(0, at + end.size());
+}
+
+TEST_F(FrameStep, FrameLimitStopsOnItsFrameAndAfterButNotBefore) {
+  setenv("VDL_MAX_FRAMES", "1234", 1);
+  struct Case {
+    u32 frame;
+    bool passes;  // the step gets past the limit to the front end's frame
+  } cases[] = {{1233, true}, {1234, false}, {1235, false}};
+  for (const Case& c : cases) {
+    const std::string log = window_step_log(c.frame);
+    const std::string end = "[VDLVR] normal shutdown at frame " + std::to_string(c.frame) + "\n";
+    EXPECT_EQ(log, (c.passes ? "[EVENTS]\n" : "") + end) << c.frame;
+  }
+  setenv("VDL_MAX_FRAMES", "12x", 1);
+  EXPECT_EQ(window_step_log(1235),
+            "[VDLVR] VDL_MAX_FRAMES \"12x\" is no frame number; ignored\n[EVENTS]\n"
+            "[VDLVR] normal shutdown at frame 1235\n");
+}
+
+TEST_F(FrameStep, FrameZeroLogsNoPlayerLines) {
+  setenv("VDL_MAX_FRAMES", "0", 1);
+  EXPECT_EQ(window_step_log(0), "[VDLVR] normal shutdown at frame 0\n");
+}
+
+TEST_F(FrameStep, WeaponComesFromTheLocalSlotsRecordOnly) {
+  // Slot 0's record has every weapon bit but the machine gun's; slot 1's and
+  // slot 2's (past the two records) have only that bit.
+  vdl_ram[(0x802F4060 + 883) & 0xFFFFFF] = 0xF7;
+  vdl_ram[(0x802F4060 + 1140 + 883) & 0xFFFFFF] = 0x08;
+  vdl_ram[(0x802F4060 + 2 * 1140 + 883) & 0xFFFFFF] = 0x08;
+  setenv("VDL_MAX_FRAMES", "5", 1);
+  for (u32 slot : {0u, 2u}) {
+    be32(0x802CEE28, slot);
+    EXPECT_EQ(window_step_log(7), "[VDLVR] normal shutdown at frame 7\n") << slot;  // the pistol stays
+  }
+}
+
+TEST_F(FrameStep, RamWatchTakesSixteenOffsetsWithinMainRam) {
+  // Seventeen offsets; the first names its offset with the top bits set.
+  std::string list = "80000104";
+  for (u32 i = 1; i < 17; ++i) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, ",%X", 0x200 + i);
+    list += hex;
+  }
+  for (u32 i = 0; i < 17; ++i) vdl_ram[i == 0 ? 0x104 : 0x200 + i] = u8(10 + i);
+  setenv("VDVR_RAMWATCH", list.c_str(), 1);
+  setenv("VDL_MAX_FRAMES", "1", 1);
+  std::string want;
+  want += "[RAM] frame 2 000104: -1 -> 10\n";
+  for (u32 i = 1; i < 16; ++i) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "[RAM] frame 2 %06X: -1 -> %u\n", 0x200 + i, 10 + i);
+    want += buf;
+  }
+  EXPECT_EQ(window_step_log(2), want + "[VDLVR] normal shutdown at frame 2\n");
+}
+
+TEST_F(FrameStep, TextLayerDumpedOnItsFrameOnly) {
+  u8* bank = vdl_vram_ptr(0x06800000u);
+  ASSERT_NE(bank, nullptr);
+  for (u32 i = 0; i < 0x20000; ++i) bank[i] = u8(i * 13 + (i >> 9));
+  setenv("VDL_TEXTDUMP", "4:t.bin", 1);
+  vblank(3);
+  EXPECT_FALSE(fs::exists("t.bin"));
+  vblank(4);
+  EXPECT_EQ(slurp("t.bin"), std::string(reinterpret_cast<const char*>(bank), 0x20000));
+  fs::remove("t.bin");
+  vblank(5);
+  EXPECT_FALSE(fs::exists("t.bin"));
+
+  frame_step_reset();
+  setenv("VDL_TEXTDUMP", "t.bin", 1);
+  testing::internal::CaptureStderr();
+  vblank(1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[VDL] VDL_TEXTDUMP \"t.bin\" needs FRAME:PATH; nothing is dumped\n");
+  std::memset(bank, 0, 0x20000);
 }
 
 }  // namespace
