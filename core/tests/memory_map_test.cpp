@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/board.h"
 #include "core/device_replay.h"
@@ -147,6 +149,29 @@ TEST_F(MemoryMapTest, EdgesOfRegionsFallThrough) {
   EXPECT_EQ(traced([] { EXPECT_EQ(kq_read(0x0BFFFFFEu, 4), 0u); }), line(3, "R?", 0x0BFFFFFEu, 4, 0));
   // The end of main RAM: a read that starts inside but runs past it.
   EXPECT_EQ(traced([] { EXPECT_EQ(kq_read(0x00FFFFFEu, 4), 0u); }), line(3, "R?", 0x00FFFFFEu, 4, 0));
+}
+
+TEST_F(MemoryMapTest, JustOutsideEachWindowNobodyAnswers) {
+  // The word before each window's first byte, the word at its end, and a
+  // word that starts inside and runs two bytes past it: none is the
+  // window's, so the read reaches the devices, which do not answer there.
+  const u32 outside[] = {
+      0x043FFFFCu, 0x04410000u, 0x0440FFFEu,  // shared RAM
+      0x061FFFFCu, 0x06204000u, 0x06203FFEu,  // bank 1
+      0x067FFFFCu, 0x06820000u, 0x0681FFFEu,  // bank 2
+      0x06A07FFCu, 0x06A08800u, 0x06A087FEu,  // the K5M1 registers
+      0x06A0FFFCu, 0x06A40000u, 0x06A3FFFEu,  // bank 3
+      0x07FFFFFCu,                            // below the data ROM
+      0x0FBFFFFCu,                            // below the boot ROM
+  };
+  for (u32 a : outside)
+    EXPECT_EQ(traced([a] { EXPECT_EQ(kq_read(a, 4), 0u) << std::hex << a; }), line(3, "R?", a, 4, 0)) << std::hex << a;
+  // The same words written change no window's bytes.
+  const std::vector<u8> banks(vram_mem, vram_mem + sizeof vram_mem);
+  const std::vector<u8> shared(shared_ram, shared_ram + VDL_SHARED_SIZE);
+  for (u32 a : outside) kq_write(a, 4, 0xA5A5A5A5u);
+  EXPECT_TRUE(std::equal(banks.begin(), banks.end(), vram_mem));
+  EXPECT_TRUE(std::equal(shared.begin(), shared.end(), shared_ram));
 }
 
 TEST_F(MemoryMapTest, DevicesAnswerOnlyTheirAccessWidths) {
