@@ -166,6 +166,36 @@ TEST_F(DispatchTest, ReturnSearchPrefersMatchingStackPointer) {
   EXPECT_EQ(kq_return(0x80007777u), 0);  // no recorded call: a computed jump
 }
 
+TEST_F(DispatchTest, ReturnSearchTakesTheNewestMatchOnEachPass) {
+  // Pass 1: two calls to the same return address from the same stack
+  // pointer, another call between them; the newer one is unwound to.
+  sh_n = 0;
+  g::r(g::SP, 0x1000);
+  kq_call_push(0x80001234u);
+  kq_call_push(0x80009999u);
+  kq_call_push(0x80001234u);
+  kq_call_push(0x80008888u);
+  ASSERT_EQ(kq_return(0x80001234u), 1);
+  EXPECT_EQ(sh_n, 2);
+  EXPECT_EQ(sh_target, 2);
+  // Pass 2: no entry has the stack pointer; the newer of the two is taken.
+  sh_n = 0;
+  sh_target = -1;
+  g::r(g::SP, 0x1000);
+  kq_call_push(0x80005555u);
+  g::r(g::SP, 0x2000);
+  kq_call_push(0x80005555u);
+  g::r(g::SP, 0x1000);
+  kq_call_push(0x80006666u);
+  g::r(g::SP, 0x3000);
+  ASSERT_EQ(kq_return(0x80005555u), 1);
+  EXPECT_EQ(sh_n, 1);
+  EXPECT_EQ(sh_target, 1);
+  EXPECT_EQ(kq_ret_to, 0x80005555u);
+  sh_n = 0;
+  sh_target = -1;
+}
+
 TEST_F(DispatchTest, LookupTellsEntriesFromInteriorAddresses) {
   EXPECT_NE(kq_resolve(kSwitch), nullptr);
   EXPECT_NE(kq_resolve(0x80100540u), nullptr);
