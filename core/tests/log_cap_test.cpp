@@ -111,6 +111,43 @@ TEST_F(LogCap, KeepsOneOldFileOnly) {
             "[VDL] the log rolled at its cap of 0 MB: the earlier lines of this run are in t-rolled.log\n");
 }
 
+// The old file's name drops a ".log" ending, and only that ending: a name
+// that is nothing but the ending keeps none of it.
+TEST_F(LogCap, OldFileNameReplacesOnlyALogEnding) {
+  vdl_log_cap_set(200);
+  struct Case {
+    const char* log;
+    const char* old;
+  } cases[] = {{"run.txt", "run.txt-rolled.log"}, {".log", "-rolled.log"}, {"a.log.x", "a.log.x-rolled.log"}};
+  for (const Case& c : cases) {
+    ASSERT_NE(std::freopen(c.log, "w", stderr), nullptr);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    vdl_log_cap_open(c.log);
+    vdl_log("[T] %0195d\n", 7);  // 200 bytes: on the cap
+    EXPECT_EQ(slurp(c.old).rfind("[T] 0000", 0), 0u) << c.log;
+    EXPECT_EQ(slurp(c.log), std::string("[VDL] the log rolled at its cap of 0 MB: the earlier lines of this run are in ") +
+                                c.old + "\n")
+        << c.log;
+  }
+}
+
+// Where the old file cannot be made (a folder with something in it has its
+// name), the earlier lines are lost and the new file says so.
+TEST_F(LogCap, RollWhoseOldFileCannotBeWrittenSaysTheLinesWereDropped) {
+  ASSERT_EQ(mkdir("t-rolled.log", 0755), 0);
+  std::FILE* keep = std::fopen("t-rolled.log/keep", "w");
+  ASSERT_NE(keep, nullptr);
+  std::fclose(keep);
+  vdl_log_cap_set(200);
+  const int rolls = vdl_log_rolls();
+  vdl_log("[T] %0195d\n", 7);
+  EXPECT_EQ(vdl_log_rolls(), rolls + 1);
+  vdl_log("[T] next\n");
+  EXPECT_EQ(slurp("t.log"),
+            "[VDL] the log rolled at its cap of 0 MB: the earlier lines of this run were dropped (t-rolled.log could "
+            "not be written)\n[T] next\n");
+}
+
 TEST_F(LogCap, NothingRollsBeforeStartUpNamesTheLogFile) {
   vdl_log_cap_open("");
   vdl_log_cap_set(10);
