@@ -107,6 +107,19 @@ TEST(BackupParse, AcceptsOnlyWholeFilesWithMagicAndSum) {
   EXPECT_EQ(vdl_backup_parse(nullptr, 0, &data), 0);
 }
 
+// The load reads the magic, the data and the sum, and no more: a byte past
+// them is not read.
+TEST_F(BackupTest, FileOneByteLongerLoadsItsThreeFields) {
+  std::vector<u8> longer = image_of(pattern(9));
+  longer.push_back(0x5A);
+  const u8* data = nullptr;
+  EXPECT_EQ(vdl_backup_parse(longer.data(), longer.size(), &data), 1);
+  EXPECT_EQ(data, longer.data() + 8);
+  write_file("vdl_backup.nv", longer);
+  EXPECT_EQ(load(1), "[NV] backup RAM loaded from vdl_backup.nv\n");
+  EXPECT_EQ(bank(), pattern(9));
+}
+
 TEST_F(BackupTest, NoWindowAndNoVariableMeansNoFileAtAll) {
   write_file("vdl_backup.nv", image_of(pattern(1)));
   EXPECT_EQ(load(0), "");
