@@ -360,6 +360,32 @@ TEST_F(ScreenLogDeathTest, ScrollLogCoversFourFrames) {
       testing::ExitedWithCode(0), "");
 }
 
+TEST_F(ScreenLogDeathTest, ScrollLogFrameTakesTheWholeThirtyTwoBitRange) {
+  // The largest frame number is taken (no frame of the run reaches it); one
+  // more is refused.
+  struct Case {
+    const char* from;
+    const char* log;
+  } cases[] = {
+      {"4294967295", ""},
+      {"4294967296", "[SCROLL] VDL_SCROLLLOG=\"4294967296\" is not a frame number; scroll log off\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          setenv("VDL_SCROLLLOG", c.from, 1);
+          expect_log(
+              [&] {
+                run_to(tick_at(px(1, 100)));
+                write16(XSCROLL, 1);
+              },
+              c.log);
+        },
+        testing::ExitedWithCode(0), "")
+        << c.from;
+  }
+}
+
 TEST_F(ScreenLogDeathTest, BadScrollLogFrameIsReportedAndIgnored) {
   for (const char* bad : {"abc", "", "-1", "12x", "99999999999"}) {
     EXPECT_EXIT(
