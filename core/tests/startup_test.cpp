@@ -329,6 +329,37 @@ TEST(SetPairs, AccumulateKeepOrderAndDropLoneWords) {
   EXPECT_STREQ(vdl_env("ENG_SET"), "A=1\nB=2");
 }
 
+// Pairs are added to what "ENG_SET" already holds while the accumulated
+// length, the pair and 2 stay within 8191 characters.
+TEST(SetPairs, AppendToTheSettingAndStopAtTheLengthLimit) {
+  struct Case {
+    const char* before;  // "ENG_SET" at the start, null: unset
+    size_t pair;         // length of the long pair given after "A=1"
+    bool kept;
+  } cases[] = {
+      // 3 + 1 + 3 = 7 accumulated: 7 + 8182 + 2 = 8191 fits, 8183 does not.
+      {"Z=0", 8182, true},
+      {"Z=0", 8183, false},
+      // Unset: 3 accumulated, so 8186 is the longest that fits.
+      {nullptr, 8186, true},
+      {nullptr, 8187, false},
+  };
+  for (const Case& c : cases) {
+    if (c.before) setenv("ENG_SET", c.before, 1);
+    else unsetenv("ENG_SET");
+    std::string pair = "K=" + std::string(c.pair - 2, 'k');
+    char a0[] = "vdl", a1[] = "--set", a2[] = "A=1", a4[] = "--set=C=3";
+    char* argv[] = {a0, a1, a2, a1, pair.data(), a4, nullptr};
+    ASSERT_EQ(eng_args_strip(6, argv), 1);
+    const std::string head = std::string(c.before ? std::string(c.before) + "\n" : "") + "A=1";
+    // After a kept long pair nothing more fits; after a dropped one "C=3" does.
+    const std::string want = c.kept ? head + "\n" + pair : head + "\nC=3";
+    ASSERT_NE(vdl_env("ENG_SET"), nullptr);
+    EXPECT_EQ(std::string(vdl_env("ENG_SET")), want) << c.pair;
+  }
+  unsetenv("ENG_SET");
+}
+
 TEST(Numbers, AutomaticBaseAndTheGunCentre) {
   EXPECT_EQ(vdl_parse_auto("5000000"), 5000000u);
   EXPECT_EQ(vdl_parse_auto("0x100000"), 1048576u);
