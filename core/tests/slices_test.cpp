@@ -166,6 +166,26 @@ TEST_F(SlicesTest, SliceNeverExceedsAThousandInstructions) {
   EXPECT_EQ(vdl_cycles_now(), 7u);
 }
 
+// A slice ends at the next screen event when that is 1 to 999 instructions
+// away; at 1000 or more (or when it is due now) the slice is 1000.
+TEST_F(SlicesTest, SliceEndsAtTheNextScreenEventWithinAThousand) {
+  run_slice(0);
+  for (int i = 0; i < 100000 && vdl_until_event() > 1999; ++i) run_slice(kq_budget);
+  const u32 left = vdl_until_event();
+  ASSERT_GT(left, 1000u);
+  ASSERT_LE(left, 1999u);
+  run_slice(s32(left - 1000));  // 1000 to go
+  EXPECT_EQ(vdl_until_event(), 1000u);
+  EXPECT_EQ(kq_budget, 1000);
+  run_slice(1);  // 999 to go
+  EXPECT_EQ(kq_budget, 999);
+  run_slice(998);  // 1 to go
+  EXPECT_EQ(kq_budget, 1);
+  run_slice(1);  // the event fired; the next one is far off
+  EXPECT_GT(vdl_until_event(), 1000u);
+  EXPECT_EQ(kq_budget, 1000);
+}
+
 using SlicesDeathTest = SlicesTest;
 
 TEST_F(SlicesDeathTest, HandlerWithoutEretStopsWithCode6) {
