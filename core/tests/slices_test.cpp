@@ -1,6 +1,7 @@
 // Time slices, Count/Compare, interrupt lines and interrupt entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/guest.h"
@@ -169,13 +170,14 @@ TEST_F(SlicesTest, SliceNeverExceedsAThousandInstructions) {
 // A slice ends at the next screen event when that is 1 to 999 instructions
 // away; at 1000 or more (or when it is due now) the slice is 1000.
 TEST_F(SlicesTest, SliceEndsAtTheNextScreenEventWithinAThousand) {
+  // Slices of at most 1000 up to the point 1000 instructions before an event
+  // (past an event that is nearer than that first).
   run_slice(0);
-  for (int i = 0; i < 100000 && vdl_until_event() > 1999; ++i) run_slice(kq_budget);
-  const u32 left = vdl_until_event();
-  ASSERT_GT(left, 1000u);
-  ASSERT_LE(left, 1999u);
-  run_slice(s32(left - 1000));  // 1000 to go
-  EXPECT_EQ(vdl_until_event(), 1000u);
+  for (int i = 0; i < 100000 && vdl_until_event() != 1000u; ++i) {
+    const u32 left = vdl_until_event();
+    run_slice(s32(left > 1000u ? std::min(1000u, left - 1000u) : left));
+  }
+  ASSERT_EQ(vdl_until_event(), 1000u);  // 1000 to go
   EXPECT_EQ(kq_budget, 1000);
   run_slice(1);  // 999 to go
   EXPECT_EQ(kq_budget, 999);
