@@ -18,6 +18,7 @@
 #include "core/inputs.h"
 #include "core/memory.h"
 #include "core/runtime.h"
+#include "vr/front_end_internal.h"
 #include "vr/host.h"
 
 namespace fs = std::filesystem;
@@ -145,6 +146,21 @@ TEST_F(FrameStep, WindowFrameBetweenThePeriodsLogsNoPlayerLines) {
   EXPECT_EQ(log.rfind("[VDLVR] normal shutdown at frame 299\n", 0), 0u) << log;
   EXPECT_EQ(log.find("[PLAYER]"), std::string::npos);
   EXPECT_EQ(log.find("[WEAPON]"), std::string::npos);  // the pistol stays selected
+}
+
+// The lamp latch's bit 0 is the gun's recoil output, handed on as bit 1 of
+// the front end's output word; no other latch bit is.
+TEST_F(FrameStep, RecoilLatchBitReachesTheFrontEndAsBitOne) {
+  struct Case {
+    u8 latch;
+    u16 out;
+  } cases[] = {{0xFE, 0}, {0x01, 2}, {0xFF, 2}, {0x02, 0}};
+  for (const Case& c : cases) {
+    fe.out_previous = 0xABCD;
+    vdl_out_poll(c.latch);
+    EXPECT_EQ(fe.out_previous, c.out) << int(c.latch);
+  }
+  fe.out_previous = 0;
 }
 
 // The front end's event pass stands in for the rest of the host frame: it
