@@ -204,6 +204,23 @@ TEST_F(DispatchTest, LookupTellsEntriesFromInteriorAddresses) {
   EXPECT_EQ(rd_lifted_entry(kLeaf), kq_resolve(kLeaf));
 }
 
+TEST_F(DispatchTest, ARoutineEndsAtItsLastInstruction) {
+  // 80100800-801008FC, then nothing up to 80100A00.
+  const kq_routine* r = kq_routine_at(0x801008FCu);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->start, 0x80100800u);
+  EXPECT_EQ(kq_routine_at(0x80100900u), nullptr);
+  EXPECT_EQ(kq_routine_at(0x801009FCu), nullptr);
+  ASSERT_NE(kq_routine_at(0x80100A00u), nullptr);
+  EXPECT_EQ(kq_routine_at(0x80100A00u)->start, 0x80100A00u);
+  EXPECT_EQ(kq_routine_at(0x801007FCu)->start, 0x80100700u);
+  testing::internal::CaptureStderr();
+  kq_jump(0x80100900u, 0x80000010u);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "-> 0x80100900: jump to an address that is no known instruction"),
+            std::string::npos);
+}
+
 TEST_F(DispatchTest, StubsRecordCallsAndReturnResults) {
   stub_ret(kLeaf, 99);
   g::r(g::A0, 7);
