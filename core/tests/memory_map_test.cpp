@@ -229,6 +229,9 @@ TEST_F(MemoryMapTest, SharedRamWritesAreTracedAndReadsComeFromIt) {
   EXPECT_EQ(traced([] { EXPECT_EQ(kq_read(0xA4400010u, 2), 0x4321u); }), line(3, "Rm", 0xA4400010u, 2, 0x4321u));
   // The sound CPU's control window takes its writes: traced once.
   EXPECT_EQ(traced([] { kq_write(0x04C3FF00u, 1, 0x80u); }), line(3, "W", 0x04C3FF00u, 1, 0x80u));
+  // The geometry chip takes its registers' writes before the other models,
+  // untraced.
+  EXPECT_EQ(traced([] { kq_write(0x81000060u, 4, 0u); }), "");
   // A write running past the end of shared RAM does not touch it.
   const u8 last = shared_ram[0xFFFF];
   kq_write(0x0440FFFFu, 2, 0u);
