@@ -137,6 +137,23 @@ TEST_F(MemoryMapTest, RegionsReadBigEndianWithoutTrace) {
   EXPECT_EQ(kq_read(0x00000010u, 4), 0xDEADBEEFu);
 }
 
+TEST_F(MemoryMapTest, AccessesUpToEightBytesKeepTheirLastFourBytes) {
+  for (u32 i = 0; i < 9; ++i) vdl_ram[0x100 + i] = u8(0x11 * (i + 1));  // 11 22 .. 99
+  EXPECT_EQ(kq_read(0x00000100u, 3), 0x112233u);
+  EXPECT_EQ(kq_read(0x00000100u, 8), 0x55667788u);
+  EXPECT_EQ(kq_read(0x00000100u, 9), 0u);  // more than eight: nothing
+  EXPECT_EQ(kq_read(0x00000100u, -1), 0u);
+  // Stores: the value's bytes last, zeros above its 32 bits.
+  kq_write(0x00000200u, 8, 0xAABBCCDDu);
+  EXPECT_EQ(be(vdl_ram + 0x200, 4), 0u);
+  EXPECT_EQ(be(vdl_ram + 0x204, 4), 0xAABBCCDDu);
+  kq_write(0x00000210u, 3, 0xAABBCCDDu);
+  EXPECT_EQ(be(vdl_ram + 0x210, 4), 0xBBCCDD00u);
+  vdl_ram[0x220] = 0x5A;
+  kq_write(0x00000220u, 9, 0xAABBCCDDu);  // more than eight: nothing
+  EXPECT_EQ(vdl_ram[0x220], 0x5A);
+}
+
 TEST_F(MemoryMapTest, EdgesOfRegionsFallThrough) {
   // A boot-ROM read running past the end gives 0, untraced.
   EXPECT_EQ(traced([] { EXPECT_EQ(kq_read(0x0FFFFFFEu, 4), 0u); }), "");
