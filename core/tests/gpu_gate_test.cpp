@@ -215,6 +215,33 @@ TEST_F(Gate, WidePolysPlaceVerticesByViewportAndOffsetInDrawOrder) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[GATE]  0 stencil, 7 blend, prioverchar 0:2 2:2 7:1, 11 entries\n");
 }
 
+TEST_F(Gate, WidePolysReadAtMostEightVerticesAndNoneForACountBelowZero) {
+  // Two marked polygons in one frame: a count of nine and a count of -1.
+  // A ninth vertex would lie on the fields after the eighth: its x on the
+  // count, its y on the depth key, here the bits of 100.0f (y 340).
+  std::vector<vertex> eight;
+  for (int v = 0; v < 8; ++v) eight.push_back({float(10 * v), float(v), 1, 0, 0});
+  built_poly& p9 = put_poly(0, eight);
+  set(p9, 192, 9);
+  set(p9, 196, s32(0x42C80000));
+  set(p9, 204, 1);
+  built_poly& none = put_poly(1, {{5, 5, 1, 0, 0}});
+  set(none, 192, -1);
+  set(none, 204, 1);
+  frame_->poly_count = 2;
+  frame_->order[0] = 0;
+  frame_->order[1] = 1;
+  testing::internal::CaptureStderr();
+  gate_widepolys(frame_.get(), 600);
+  const std::string log = testing::internal::GetCapturedStderr();
+  // x = vertex x + 320, y = vertex y + 240 (no viewport centre or offset).
+  EXPECT_NE(log.find("[GATE]  poly 0: n 8 x 320.0..390.0 y 240.0..247.0 pal 0000 cmode 0 tbase 00000 zkey 42C80000 "),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("[GATE]  poly 1: n 0 x 0.0..0.0 y 0.0..0.0 "), std::string::npos) << log;
+  EXPECT_NE(log.find("st 1 uv0 0.0,0.0 uv2 0.0,0.0\n"), std::string::npos) << log;
+}
+
 TEST_F(Gate, FogLogsTheColourAndWritesThePczTable) {
   frame_->k5m1_regs[0x0B] = 0x11;
   frame_->k5m1_regs[0x0D] = 0x22;
