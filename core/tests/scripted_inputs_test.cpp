@@ -142,6 +142,24 @@ TEST_F(ScriptedInputs, AnalogSetsAChannelAtItsFrameAndKeepsIt) {
   for (int ch : {1, 2, 4, 5, 6, 7}) EXPECT_EQ(vdl_analog_in[ch], 0) << ch;
 }
 
+// Aim and analog entries need all three fields: one without its frame ends
+// the list (it is not taken for frame 0).
+TEST_F(ScriptedInputs, AimAndAnalogEntriesWithoutAFrameEndTheirLists) {
+  setenv("VDL_PRESS", "", 1);
+  setenv("VDL_AIM", "0.25:0.5,0.5:0.5@1", 1);
+  setenv("VDL_ANALOG", "3:1FF,2:5@1", 1);
+  testing::internal::CaptureStderr();
+  scripted_inputs_frame(0);
+  scripted_inputs_frame(1);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g_pz31_gun_x, 1);
+  EXPECT_EQ(g_pz31_gun_y, 2);
+  for (int ch = 0; ch < 8; ++ch) EXPECT_EQ(vdl_analog_in[ch], 0) << ch;
+  EXPECT_EQ(log,
+            "[VDL] VDL_AIM: entry \"0.25:0.5\" is malformed; the list ends there\n"
+            "[VDL] VDL_ANALOG: entry \"3:1FF\" is malformed; the list ends there\n");
+}
+
 TEST_F(ScriptedInputs, AnalogChannelSevenIsTheLast) {
   setenv("VDL_PRESS", "", 1);
   setenv("VDL_ANALOG", "7:ABC@5,8:77@5", 1);
