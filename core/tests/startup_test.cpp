@@ -360,6 +360,22 @@ TEST(SetPairs, AppendToTheSettingAndStopAtTheLengthLimit) {
   unsetenv("ENG_SET");
 }
 
+// The instance suffix is "_N" for 2 to 99 and empty otherwise; it is worked
+// out once per process, so each value runs in a fresh copy of the program.
+TEST(Instance, SuffixForTwoToNinetyNine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* value;
+    const char* suffix;
+  } cases[] = {{"1", ""}, {"2", "_2"}, {"99", "_99"}, {"100", ""}};
+  for (const Case& c : cases) {
+    setenv("VDL_INSTANCE", c.value, 1);
+    EXPECT_EXIT(std::exit(std::strcmp(vdl_instance(), c.suffix) == 0 ? 0 : 1), ::testing::ExitedWithCode(0), "")
+        << c.value;
+  }
+  unsetenv("VDL_INSTANCE");
+}
+
 TEST(Numbers, AutomaticBaseAndTheGunCentre) {
   EXPECT_EQ(vdl_parse_auto("5000000"), 5000000u);
   EXPECT_EQ(vdl_parse_auto("0x100000"), 1048576u);
