@@ -114,6 +114,22 @@ TEST_F(Screenshots, PathAndFolderEndAtTheirLastColon) {
   EXPECT_EQ(files("c:d"), (std::set<std::string>{"f00004.ppm"}));
 }
 
+// The list's folder ends at the first ":"; a periodic setting that names a
+// folder takes the list's frames there even when its period is refused.
+TEST_F(Screenshots, ListFolderEndsAtTheFirstColonAndYieldsToAPeriodicFolder) {
+  setenv("VDL_SHOTLIST", "a:5:6,7", 1);
+  const std::string log = run(1, 8);
+  EXPECT_EQ(files("a"), (std::set<std::string>{"f00007.ppm"}));
+  EXPECT_EQ(log, "[VDL] VDL_SHOTLIST: \"5:6\" is no frame or range; skipped\n");
+  shots_reset();
+  fs::remove("a/f00007.ppm");
+  setenv("VDL_SHOTS", "b:0", 1);
+  setenv("VDL_SHOTLIST", "a:3", 1);
+  run(1, 4);
+  EXPECT_TRUE(files("a").empty());
+  EXPECT_EQ(files("b"), (std::set<std::string>{"f00003.ppm"}));
+}
+
 TEST_F(Screenshots, SingleShotWithoutAPathIsRefused) {
   setenv("VDL_SHOT", ":2", 1);
   EXPECT_EQ(run(1, 3), "[VDL] VDL_SHOT \":2\" needs PATH:FRAME; no shot is taken\n");
