@@ -18,4 +18,11 @@ TEST(InputLayouts, EachHookStoresTheWholeWord) {
   }
 }
 
+// Before anything moves it, the gun stands at the centre of the board's gun
+// range: x 91 + 733 / 2 = 457, y 38 + 247 / 2 = 161 (halves truncated).
+TEST(InputLayouts, GunStartsAtTheCentreOfItsRange) {
+  EXPECT_EQ(g_pz31_gun_x, 457);
+  EXPECT_EQ(g_pz31_gun_y, 161);
+}
+
 }  // namespace
