@@ -207,6 +207,20 @@ TEST_F(FrameStep, FrameLimitStopsOnItsFrameAndAfterButNotBefore) {
             "[VDLVR] normal shutdown at frame 1235\n");
 }
 
+TEST_F(FrameStep, RamDumpOnItsFramesOnly) {
+  setenv("VDVR_RAMDUMP", "7, 1234", 1);
+  setenv("VDL_MAX_FRAMES", "1", 1);
+  for (u32 frame : {1233u, 1235u, 6u, 8u}) {
+    window_step_log(frame);
+    EXPECT_FALSE(fs::exists("ram-" + std::to_string(frame) + ".bin")) << frame;
+  }
+  vdl_ram[0x123456] = 0x77;
+  window_step_log(1234);
+  const std::string dump = slurp("ram-1234.bin");
+  ASSERT_EQ(dump.size(), VDL_RAM_SIZE);
+  EXPECT_EQ(dump[0x123456], 0x77);
+}
+
 TEST_F(FrameStep, FrameZeroLogsNoPlayerLines) {
   setenv("VDL_MAX_FRAMES", "0", 1);
   EXPECT_EQ(window_step_log(0), "[VDLVR] normal shutdown at frame 0\n");
