@@ -80,7 +80,8 @@ bool matrix_angles(u32 m, u32 block, bool no_z, u32 out, u32 site) {
   s.keeps_projections = true;
   s.entry_pc = site - 0x40;
   s.pc_after_calls = false;
-  s.charge = {10, 0, 0, 0, 3, 8, 46, 12, 0, 4, 8};
+  s.rereads = false;
+  s.charge = {10, 0, 0, 0, 3, 8, 46, 12, 0, 4, 8, 4};
   return pose_maths::row_one_angles(s);
 }
 

@@ -1,5 +1,6 @@
 // The angles of a Ry.Rx.Rz rotation read back by its row 1: the one copy
-// of the steps that the emitting parts and the linked pair share.
+// of the steps that the emitting parts, the linked pair and the spawning
+// attachments share.
 #include "guest/pose_maths/row_one_angles.h"
 #include "guest/pose_maths/pose_maths.h"
 
@@ -12,76 +13,78 @@ bool row_one_angles(const row_one_step& s) {
     out[k] = v;
     if (!s.store_at_end) g::wr16(s.angles + 2u * u32(k), v);
   };
-  auto finish = [&s, &out, &c] {
+  auto finish = [&s, &out](int charge) {
     if (s.store_at_end)
       for (u32 k = 0; k < 3; ++k) g::wr16(s.angles + 2 * k, out[k]);
-    g::charge(c.tail);
+    g::charge(charge);
     return true;
   };
+  s32 e[9];
+  auto read = [&s, &e] {
+    for (u32 k = 0; k < 9; ++k) e[k] = g::rds16(s.matrix + 2 * k);
+  };
   // f0 := atan2(y, x) at `site`, then its angle through conversion k.
-  auto angle = [&s, &c](fs y, fs x, u32 site, int k, u16* v) {
+  auto angle = [&s, &c, &read](fs y, fs x, u32 site, int k, u16* v) {
     g::f(12, y);
     g::f(14, x);
     g::charge(c.arctan);
     if (!g::call(prog::kArctan, site)) return false;
     if (s.pc_after_calls) g::pc(site + 8);
     *v = u16(angle_word(g::f(0), s.conv + 12u * u32(k), c.conv));
+    if (s.rereads) read();
     return true;
   };
   auto root_or_zero = [](fs v, fs zero) { return g::lt(v, zero) ? zero : fs(fs::sqrt(v)); };
 
   if (s.entry_pc != 0) g::pc(s.entry_pc);
   if (!s.store_at_end) g::wr16(s.angles + 2, 0);
-  const u32 m = s.matrix;
-  const s32 m0 = g::rds16(m), m1 = g::rds16(m + 2), m2 = g::rds16(m + 4);
-  const s32 m3 = g::rds16(m + 6), m4 = g::rds16(m + 8), m5 = g::rds16(m + 10);
-  const s32 m6 = g::rds16(m + 12), m8 = g::rds16(m + 16);
+  read();
   const fs zero = fs::of_bits(0);
   u16 v = 0;
   g::charge(c.entry);
-  if (m3 == 0 && m4 == 0) {
+  if (e[3] == 0 && e[4] == 0) {
     // Row 1 straight along z.
-    store(0, m5 < 0 ? 0xC000 : 0x4000);
+    store(0, e[5] < 0 ? 0xC000 : 0x4000);
     g::charge(c.pole);
     if (!s.no_z) {
-      const fs y = fs::cvt(m1);
-      if (!angle(y, fs::cvt(m0), s.pole_site, 0, &v)) return false;
+      const fs y = fs::cvt(e[1]);
+      if (!angle(y, fs::cvt(e[0]), s.pole_site, 0, &v)) return false;
       store(2, v);
     }
-    return finish();
+    return finish(c.tail);
   }
-  if (m3 == 0 && m4 > 0 && m5 == 0) {
+  if (e[3] == 0 && e[4] > 0 && e[5] == 0) {
     // Upright: a turn about y alone.
     store(0, 0);
     g::charge(c.upright);
-    const fs y = fs::cvt(m6);
-    if (!angle(y, fs::cvt(m8), s.upright_site, 1, &v)) return false;
+    const fs y = fs::cvt(e[6]);
+    if (!angle(y, fs::cvt(e[8]), s.upright_site, 1, &v)) return false;
     store(1, v);
     store(2, 0);
-    return finish();
+    return finish(c.tail);
   }
 
   g::charge(c.general);
   if (!s.no_z) {
-    const fs y = -fs::cvt(m3);
-    if (!angle(y, fs::cvt(m4), s.z_site, 2, &v)) return false;
+    const fs y = -fs::cvt(e[3]);
+    if (!angle(y, fs::cvt(e[4]), s.z_site, 2, &v)) return false;
     store(2, v);
   }
   // x: the elevation of row 1.
-  const fs f3 = fs::cvt(m3), f4 = fs::cvt(m4);
+  const fs f3 = fs::cvt(e[3]), f4 = fs::cvt(e[4]);
   const fs h3 = f3 * f3;
   const fs h4 = f4 * f4;
   const fs h = root_or_zero(h3 + h4, zero);
   g::charge(c.x_args);
-  if (!angle(fs::cvt(m5), h, s.x_site, 3, &v)) return false;
+  if (!angle(fs::cvt(e[5]), h, s.x_site, 3, &v)) return false;
   store(0, v);
 
   // y: row 0 against u and w.
-  const fs u0 = fs::cvt(m4), u1 = fs::cvt(s32(0u - u32(m3)));
-  const fs w0 = fs::cvt(s32(u32(m5) * u32(m3)));
-  const fs w1 = fs::cvt(s32(u32(m4) * (0u - u32(m5))));
-  const fs w2 = fs::cvt(s32(u32(m3) * u32(m3) + u32(m4) * u32(m4)));
-  const fs r0 = fs::cvt(m0), r1 = fs::cvt(m1), r2 = fs::cvt(m2);
+  const fs u0 = fs::cvt(e[4]), u1 = fs::cvt(s32(0u - u32(e[3])));
+  const fs w0 = fs::cvt(s32(u32(e[5]) * u32(e[3])));
+  const fs w1 = fs::cvt(s32(u32(e[4]) * (0u - u32(e[5]))));
+  const fs w2 = fs::cvt(s32(u32(e[3]) * u32(e[3]) + u32(e[4]) * u32(e[4])));
+  const fs r0 = fs::cvt(e[0]), r1 = fs::cvt(e[1]), r2 = fs::cvt(e[2]);
   const fs du0 = u0 * r0;
   const fs du1 = u1 * r1;
   const fs du01 = du0 + du1;
@@ -101,7 +104,7 @@ bool row_one_angles(const row_one_step& s) {
   const fs nu01 = nu0 + nu1;
   const fs nu = nu01 + zero;
   g::charge(c.projections);
-  if (g::le(nu, zero)) return finish();
+  if (g::le(nu, zero)) return finish(c.length_exit);
   du = du / root_or_zero(nu, zero);
   if (s.keeps_projections) g::f(20, du);
   const fs nw0 = w0 * w0;
@@ -110,13 +113,13 @@ bool row_one_angles(const row_one_step& s) {
   const fs nw2 = w2 * w2;
   const fs nw = nw01 + nw2;
   g::charge(c.w_length);
-  if (g::le(nw, zero)) return finish();
+  if (g::le(nw, zero)) return finish(c.length_exit);
   dw = dw / root_or_zero(nw, zero);
   if (s.keeps_projections) g::f(22, dw);
   g::charge(c.y_args);
   if (!angle(-dw, du, s.y_site, 4, &v)) return false;
   store(1, v);
-  return finish();
+  return finish(c.tail);
 }
 
 }  // namespace pose_maths

@@ -1,7 +1,8 @@
 // The three angles turned back out of a Q14 rotation of the Ry.Rx.Rz kind
-// by its row 1, as the emitting parts and the linked pair's relative pose
-// read them: one copy of the steps with each routine's conversions, call
-// sites, charges and stores as parameters.
+// by its row 1, as the emitting parts, the linked pair's relative pose and
+// the spawning attachments' world pose read them: one copy of the steps
+// with each routine's conversions, call sites, charges, stores and reads as
+// parameters.
 #pragma once
 #include "guest/gx.h"
 
@@ -19,7 +20,8 @@ namespace pose_maths {
 //     dw row by row, then |u|^2, its test and du / |u|, then |w|^2, its
 //     test and dw / |w| (each root 0 below 0). A squared length not above 0
 //     ends the step with y = 0.
-// The matrix is read once, before the first call.
+// The matrix is read before the first call, and again after every call
+// where the routine's code reads it again (`rereads`).
 struct row_one_step {
   u32 matrix;               // nine Q14 halfwords
   u32 angles;               // x, y, z halfwords
@@ -34,14 +36,16 @@ struct row_one_step {
   bool keeps_projections;
   u32 entry_pc;             // before the matrix is read
   bool pc_after_calls;      // the pc set to each call's return address after it
+  bool rereads;             // the matrix read again after every call (an interrupt may rewrite it)
   // The charges between the tick points: `entry` to the case test, `pole`,
   // `upright` and `general` more on each path before its first call;
   // `arctan` with each call's two argument moves; `x_args` before the x
   // call; `projections` after the x angle to the test of |u|^2;
   // `w_length` to the test of |w|^2; `y_args` before the y call; `tail`
-  // on every way out; `conv` in each angle conversion.
+  // after each path's last angle (or its pole without z); `conv` in each
+  // angle conversion; `length_exit` when a length test ends the step.
   struct charges {
-    int entry, pole, upright, general, arctan, x_args, projections, w_length, y_args, tail, conv;
+    int entry, pole, upright, general, arctan, x_args, projections, w_length, y_args, tail, conv, length_exit;
   } charge;
 };
 

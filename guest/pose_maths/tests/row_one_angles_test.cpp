@@ -64,7 +64,8 @@ class RowOneAnglesTest : public GuestRoutineTest {
     s.keeps_projections = false;
     s.entry_pc = 0;
     s.pc_after_calls = true;
-    s.charge = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    s.rereads = false;
+    s.charge = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     return s;
   }
   void run_step(const row_one_step& s) {
@@ -158,6 +159,34 @@ TEST_F(RowOneAnglesTest, StoresAsTheyComeWithYClearedFirstOrAllAtTheEnd) {
   EXPECT_EQ(kq_pc, 0x800E0F00u);
 }
 
+TEST_F(RowOneAnglesTest, MatrixReadAgainAfterEachCallOnlyWhereTheRoutineDoes) {
+  // The z call rewrites the matrix (as an interrupt might): a routine that
+  // reads it again takes x and y from the new one, the others from the old.
+  const fixture::world_angle_steps before = fixture::row_one_angles(fixture::kFrameA, kAnswers, conv, false);
+  const fixture::world_angle_steps after = fixture::row_one_angles(fixture::kFrameB, kAnswers, conv, false);
+  for (bool rereads : {false, true}) {
+    SCOPED_TRACE(rereads);
+    SetUp();
+    matrix(fixture::kFrameA);
+    stub(prog::kArctan, [this](u32) {
+      seen.push_back({g::f(12).host(), g::f(14).host(), g::r(g::RA), angles()});
+      if (seen.size() == 1) matrix(fixture::kFrameB);
+      g::f(0, g::fs::of_bits(f32_bits(kAnswers[(seen.size() - 1) % kAnswers.size()])));
+    });
+    row_one_step s = step();
+    s.rereads = rereads;
+    run_step(s);
+    const fixture::world_angle_steps& want = rereads ? after : before;
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(f32_bits(seen[0].y), f32_bits(before.asked[0].y));
+    for (size_t i = 1; i < 3; ++i) {
+      EXPECT_EQ(f32_bits(seen[i].y), f32_bits(want.asked[i].y)) << i;
+      EXPECT_EQ(f32_bits(seen[i].x), f32_bits(want.asked[i].x)) << i;
+    }
+    TearDown();
+  }
+}
+
 TEST_F(RowOneAnglesTest, ProjectionsKeptInF20AndF22OnlyWhenAsked) {
   const fixture::q14_matrix m = fixture::kFrameA;
   // du / |u| and dw / |w| in single precision, in the described order.
@@ -189,8 +218,8 @@ TEST_F(RowOneAnglesTest, ProjectionsKeptInF20AndF22OnlyWhenAsked) {
 
 TEST_F(RowOneAnglesTest, ChargesBetweenTheCalls) {
   row_one_step s = step();
-  // entry, pole, upright, general, arctan, x_args, projections, w_length, y_args, tail, conv
-  s.charge = {1, 10, 100, 1000, 3, 30, 300, 7, 70, 700, 5};
+  // entry, pole, upright, general, arctan, x_args, projections, w_length, y_args, tail, conv, length_exit
+  s.charge = {1, 10, 100, 1000, 3, 30, 300, 7, 70, 700, 5, 9000};
   constexpr s32 kCall = 3 + 2 + 2;  // the two moves, the call, the stub's return
   struct row {
     fixture::q14_matrix m;
