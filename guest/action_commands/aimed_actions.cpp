@@ -3,6 +3,7 @@
 // the player the object is set on, then count the action's passes down and
 // move the script on; the second form also walks the object to a target point.
 #include "guest/action_commands/action_commands.h"
+#include "guest/object_pool/player_selection.h"
 #include "guest/pose_maths/pose_maths.h"
 
 using namespace action_commands;
@@ -28,18 +29,10 @@ u16 scaled_angle(g::fs a, u32 consts) { return u16(pose_maths::angle_word(a, con
 
 // The player the object is set on: 0 or 1, or -1 when none qualifies.
 s32 chosen_player(u32 blk) {
-  const u16 sel = g::rd16(blk + in_block(OBJ_DRAW_FLAGS));
-  u32 mask = (sel & 4u) ? 0x01000000u : 0u;
-  if (sel & 8u) mask |= 0x02000000u;
-  const s16 want = g::rds16(blk + in_block(OBJ_BOUND_INDEX));
-  u32 m = 0;
-  for (u32 k = 0; k < 2; ++k) {
-    const u32 rec = player_record::record(k);
-    const u32 flags = g::rd32(rec + PR_FLAGS);
-    const s16 id = want != -1 ? g::rds16(rec + PR_POOL_INDEX) : s16(-1);
-    if ((flags & mask) && (flags & player_record::kPlayerBit) && id == want) m |= 1u << k;
-    g::charge(12);
-  }
+  const u32 mask = object_pool::selection_mask(g::rd16(blk + in_block(OBJ_DRAW_FLAGS)));
+  const u32 m = object_pool::selected_players(mask, g::rds16(blk + in_block(OBJ_BOUND_INDEX)));
+  g::charge(2 * 12);  // 12 for each record
+  // The first record when both answer.
   if (m == 0) return -1;
   return s32((m - 1) & 1u);
 }

@@ -2,6 +2,7 @@
 // carried by the view pose of the one player record it targets or, when no
 // single player qualifies, by the camera view; then it is drawn.
 #include "guest/aimed_track_poses/aimed_track_poses.h"
+#include "guest/object_pool/player_selection.h"
 
 using namespace aimed_track_poses;
 using namespace attached_poses;
@@ -14,10 +15,8 @@ constexpr u32 kFrame = 80, kViewRotation = 16, kSlotS0 = 36, kSlotRa = 64, kSlot
 // players, it is active, and its object is the record's bound object when
 // the record is bound.
 bool qualifies(u32 p, u32 mask, s32 bound) {
-  const u32 w = g::rd32(p + PR_FLAGS);
   g::charge(8);
-  if ((mask & w) == 0 || (w & kPlayerBit) == 0) return false;
-  return bound == -1 || g::rds16(p + PR_POOL_INDEX) == bound;
+  return object_pool::player_answers(p, mask, bound);
 }
 
 bool pose(u32 rec, u32 sp) {
@@ -26,7 +25,7 @@ bool pose(u32 rec, u32 sp) {
   if (e == ENTRY_RELEASED) return true;
   g::pc(0x8003D564u);
   const u16 df = g::rd16(rec + OBJ_DRAW_FLAGS);
-  const u32 mask = ((df & DF_TARGET1) ? kPlayer1Bit : 0u) | ((df & DF_TARGET2) ? kPlayer2Bit : 0u);
+  const u32 mask = object_pool::selection_mask(df);
   const s32 bound = g::rds16(rec + OBJ_BOUND_INDEX);
   u32 sel = 0;
   if (qualifies(player(0), mask, bound)) sel += 1;

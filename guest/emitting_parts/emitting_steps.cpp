@@ -3,6 +3,7 @@
 // recovery of three angles from the part's world matrix for the emitter.
 #include "guest/emitting_parts/emitting_parts.h"
 #include "guest/pose_maths/pose_maths.h"
+#include "guest/pose_maths/row_one_angles.h"
 #include "guest/object_pool/part_flags.h"
 
 namespace emitting_parts {
@@ -62,111 +63,26 @@ flow pose(const layout& L, records& rec, u32 sp, bool gates) {
   return GO_ON;
 }
 
-namespace {
-
-// Angle conversion: a x factor / divisor, to unsigned against the threshold;
-// the low 16 bits.
-u16 convert(fs a, u32 c) { return u16(pose_maths::angle_word(a, c, 8)); }
-
-// atan(y, x) into *out; false while an unwind passes.
-bool arctan(fs y, fs x, u32 site, fs* out) {
-  g::f(12, y);
-  g::f(14, x);
-  g::charge(3);
-  if (!g::call(kArctan, site)) return false;
-  *out = g::f(0);
-  return true;
-}
-
-fs root_or_zero(fs v, fs zero) { return g::lt(v, zero) ? zero : fs::sqrt(v); }
-
-}  // namespace
-
 bool matrix_angles(u32 m, u32 block, bool no_z, u32 out, u32 site) {
-  const s32 m00 = g::rds16(m), m01 = g::rds16(m + 2), m02 = g::rds16(m + 4);
-  const s32 m10 = g::rds16(m + 6), m11 = g::rds16(m + 8), m12 = g::rds16(m + 10);
-  const s32 m20 = g::rds16(m + 12), m22 = g::rds16(m + 16);
-  const fs zero = fs::cvt(0);
-  u16 x = 0, y = 0, z = 0;
-  fs at;
-  g::pc(site - 0x40);
-  g::charge(10);
-  if (m10 == 0 && m11 == 0) {
-    // Row 1 straight up or down.
-    x = m12 >= 0 ? 0x4000 : 0xC000;
-    if (!no_z) {
-      if (!arctan(fs::cvt(m01), fs::cvt(m00), site, &at)) return false;
-      z = convert(at, conversion(block, 1));
-    }
-  } else if (m10 == 0 && m11 > 0 && m12 == 0) {
-    if (!arctan(fs::cvt(m20), fs::cvt(m22), site + 0x40, &at)) return false;
-    y = convert(at, conversion(block, 2));
-  } else {
-    // (C1) heading of row 1.
-    if (!no_z) {
-      if (!arctan(-fs::cvt(m10), fs::cvt(m11), site + 0x80, &at)) return false;
-      z = convert(at, conversion(block, 3));
-    }
-    // (C2) elevation of row 1.
-    const fs f10 = fs::cvt(m10);
-    const fs f11 = fs::cvt(m11);
-    const fs h0 = f10 * f10;
-    const fs h1 = f11 * f11;
-    const fs r = root_or_zero(h0 + h1, zero);
-    g::charge(8);
-    if (!arctan(fs::cvt(m12), r, site + 0xC0, &at)) return false;
-    x = convert(at, conversion(block, 4));
-    // (C3) row 0 against u and w.
-    const fs u0 = fs::cvt(m11);
-    const fs u1 = fs::cvt(-m10);
-    const fs w0 = fs::cvt(s32(u32(m12) * u32(m10)));
-    const fs w1 = fs::cvt(s32(u32(m11) * (0u - u32(m12))));
-    const fs w2 = fs::cvt(s32(u32(m10) * u32(m10) + u32(m11) * u32(m11)));
-    const fs f00 = fs::cvt(m00);
-    const fs f01 = fs::cvt(m01);
-    const fs f02 = fs::cvt(m02);
-    const fs a0 = u0 * f00;
-    const fs a1 = u1 * f01;
-    const fs a01 = a0 + a1;
-    const fs a2 = zero * f02;
-    fs a = a01 + a2;
-    const fs b0 = w0 * f00;
-    const fs b1 = w1 * f01;
-    const fs b01 = b0 + b1;
-    const fs b2 = w2 * f02;
-    fs b = b01 + b2;
-    g::f(20, a);
-    g::f(22, b);
-    g::charge(40);
-    // (C4)
-    const fs uu0 = u0 * u0;
-    const fs uu1 = u1 * u1;
-    const fs uu = uu0 + uu1;
-    const fs big_u = uu + zero;
-    g::charge(6);
-    if (!g::le(big_u, zero)) {
-      a = a / root_or_zero(big_u, zero);
-      g::f(20, a);
-      // (C5)
-      const fs ww0 = w0 * w0;
-      const fs ww1 = w1 * w1;
-      const fs ww01 = ww0 + ww1;
-      const fs ww2 = w2 * w2;
-      const fs big_w = ww01 + ww2;
-      g::charge(12);
-      if (!g::le(big_w, zero)) {
-        b = b / root_or_zero(big_w, zero);
-        g::f(22, b);
-        if (!arctan(-b, a, site + 0x180, &at)) return false;
-        y = convert(at, conversion(block, 5));
-      }
-    }
-  }
-  g::wr16(out, x);
-  g::wr16(out + 2, y);
-  g::wr16(out + 4, z);
-  g::charge(4);
-  return true;
+  // The calls lie 0x40 apart from `site`, the y call after a gap; the
+  // angles are stored together at the end.
+  pose_maths::row_one_step s{};
+  s.matrix = m;
+  s.angles = out;
+  s.conv = conversion(block, 1);
+  s.pole_site = site;
+  s.upright_site = site + 0x40;
+  s.z_site = site + 0x80;
+  s.x_site = site + 0xC0;
+  s.y_site = site + 0x180;
+  s.no_z = no_z;
+  s.store_at_end = true;
+  s.keeps_projections = true;
+  s.entry_pc = site - 0x40;
+  s.pc_after_calls = false;
+  s.rereads = false;
+  s.charge = {10, 0, 0, 0, 3, 8, 46, 12, 0, 4, 8, 4};
+  return pose_maths::row_one_angles(s);
 }
 
 bool movement_dust(const sound_and_dust& d, const records& rec, u32 sp) {

@@ -5,6 +5,7 @@
 // and a kind-5 record beside it, turned by a random angle and, for some
 // selectors, scaled by its distance from the view.
 #include "guest/flights/flights.h"
+#include "guest/object_pool/player_selection.h"
 
 namespace flights {
 
@@ -13,23 +14,12 @@ namespace {
 // The target-player code of a flight from its linked record and both player
 // records: -1 none, 0 first player, 1 second player, 2 both.
 s32 target_code(u32 l) {
-  const u16 h = g::rd16(l + OBJ_DRAW_FLAGS);
-  u32 cls = (h & 0x0004) ? kPlayer1Bit : 0;
-  if (h & 0x0008) cls |= kPlayer2Bit;
-  const u32 p1 = player_record::record(0), p2 = player_record::record(1);
-  const u32 w1 = g::rd32(p1 + PR_FLAGS), w2 = g::rd32(p2 + PR_FLAGS);
-  u32 q1 = 0xFFFFFFFFu, q2 = 0xFFFFFFFFu;
+  const u32 cls = object_pool::selection_mask(g::rd16(l + OBJ_DRAW_FLAGS));
+  const s32 bound = g::rds16(l + OBJ_BOUND_INDEX);
   g::charge(18);
-  if (g::rds16(l + OBJ_BOUND_INDEX) != -1) {
-    q1 = g::rd16(p1 + PR_POOL_INDEX);
-    q2 = g::rd16(p2 + PR_POOL_INDEX);
-    g::charge(4);
-  }
-  s32 m1 = 0, m2 = 0;
+  if (bound != object_pool::kAnyBound) g::charge(4);  // the two records' PR_POOL_INDEX read
   g::charge(10);
-  if ((cls & w1) && (w1 & kPlayerBit)) m1 = s16(q1) == g::rds16(l + OBJ_BOUND_INDEX);
-  if ((cls & w2) && (w2 & kPlayerBit)) m2 = s16(q2) == g::rds16(l + OBJ_BOUND_INDEX);
-  return m1 + 2 * m2 - 1;
+  return s32(object_pool::selected_players(cls, bound)) - 1;
 }
 
 // Own index, flags, kind and the cleared work halfwords of a new record.

@@ -3,6 +3,7 @@
 // the elevation mode the pitch) drives the turn rates. Without a target the
 // heading follows the change of the reference heading the caller hands in.
 #include "guest/heading_tracking/heading_tracking.h"
+#include "guest/object_pool/player_selection.h"
 #include "guest/pose_maths/pose_maths.h"
 
 using namespace heading_tracking;
@@ -63,14 +64,11 @@ GUEST_ROUTINE(800FE2B8, 800FE8D8) {
     const u32 f = g::rd16(ref + OBJ_DRAW_FLAGS);
     g::charge(4);
     if (f & DRAWF_AIMING) {
-      const u32 m = ((f & DRAWF_TARGET_1) ? player_record::kPlayer1Bit : 0u) | ((f & DRAWF_TARGET_2) ? player_record::kPlayer2Bit : 0u);
-      const u32 st1 = g::rd32(player_record::record(0) + PR_FLAGS);
-      const u32 st2 = g::rd32(player_record::record(1) + PR_FLAGS);
-      const bool first = (st1 & m) != 0 && (st1 & player_record::kPlayerBit) != 0;
-      const bool second = (st2 & m) != 0 && (st2 & player_record::kPlayerBit) != 0;
+      // Either selected player will do; the second when both answer.
+      const u32 s = object_pool::selected_players(object_pool::selection_mask(f));
       g::charge(20);
-      if (first || second) {
-        const u32 p = player_record::record(second ? 1 : 0);
+      if (s != 0) {
+        const u32 p = player_record::record((s & 2) ? 1 : 0);
         for (u32 j = 0; j < 3; ++j) t[j] = g::rds32(p + 4 * j);
         target = true;
         g::charge(6);

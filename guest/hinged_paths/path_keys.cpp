@@ -2,6 +2,7 @@
 // player's position or in a player's frame, or an offset in the frame of the
 // object (or part record) that the path follower is linked to.
 #include "guest/hinged_paths/hinged_paths.h"
+#include "guest/object_pool/player_selection.h"
 #include "guest/player_record.h"
 
 namespace hinged_paths {
@@ -21,12 +22,8 @@ constexpr u32 kPartScale = 0x802C0B7Cu;
 // qualifies, or both do).
 s32 choose_player(s32 c) {
   const u32 bit = c == 1 ? player_record::kPlayer1Bit : player_record::kPlayer2Bit;
-  const u32 f0 = g::rd32(player_record::record(0) + PR_FLAGS), f1 = g::rd32(player_record::record(1) + PR_FLAGS);
-  u32 v = 0;
-  if (f0 & bit) v = (f0 & player_record::kPlayerBit) ? 1u : 0u;
-  if ((f1 & bit) && (f1 & player_record::kPlayerBit)) v |= 2u;
   g::charge(20);
-  return (v == 1 || v == 2) ? s32(v) - 1 : -1;
+  return object_pool::sole_player(object_pool::selected_players(bit));
 }
 
 void copy_key(u32 out, u32 key) {

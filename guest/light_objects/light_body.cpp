@@ -3,6 +3,7 @@
 // carrier is gone), and its light handed to the player records whose current
 // sequence step belongs to one of the object's light groups.
 #include "guest/light_objects/light_objects.h"
+#include "guest/object_pool/player_selection.h"
 #include "guest/pose_maths/pose_maths.h"
 
 using namespace light_objects;
@@ -82,11 +83,10 @@ GUEST_ROUTINE(800A88A0, 800A97A4) {
   // The light, to each player record of one of the object's groups.
   g::pc(0x800A952Cu);
   const u16 groups = g::rd16(rec + OBJ_DRAW_FLAGS);
-  const u32 mask = ((groups & 4) ? kPlayer1Bit : 0u) | ((groups & 8) ? kPlayer2Bit : 0u);
-  const u32 f0 = g::rd32(kRecords + PR_FLAGS), f1 = g::rd32(kRecords + kRecordSize + PR_FLAGS);
+  const u32 lit = object_pool::selected_players(object_pool::selection_mask(groups));
   g::charge(24);
-  if ((f0 & mask) != 0 && (f0 & kPlayerBit) != 0) publish(rec, kRecords);
-  if ((f1 & mask) != 0 && (f1 & kPlayerBit) != 0) publish(rec, kRecords + kRecordSize);
+  if (lit & 1) publish(rec, kRecords);
+  if (lit & 2) publish(rec, kRecords + kRecordSize);
   g::pc(0x800A9774u);
   g::charge(11);
   leave();

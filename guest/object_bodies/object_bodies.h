@@ -33,9 +33,7 @@ inline bool live(u16 pool_flags) { return (pool_flags & 0x8001u) == 0x0001u; }
 // ---- body fields: the state block of guest/object_pool/record_layout.h, at body + in_block(FIELD)
 // The state word's bits are the OBJF_* ones of record_layout.h, the bits
 // of OBJ_DRAW_FLAGS the DRAWF_* ones (DRAWF_RESET_AIM stops the restart).
-// An object is shared with the other cabinet unless bit 4 is set, bit 5
-// clear and bit 23 clear.
-inline bool shared(u32 flags) { return (flags & OBJF_SHARED) || (flags & (OBJF_LOCAL | OBJF_BOUND)) != OBJF_LOCAL; }
+using object_pool::is_shared;  // the object is shared with the other cabinet
 
 // ---- data of the program ---------------------------------------------------------------------------
 using prog::kReactionScript;

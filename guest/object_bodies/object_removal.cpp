@@ -38,7 +38,7 @@ GUEST_ROUTINE(800B5BC8, 800B5DD0) {
   g::charge(8);
   if (!(f & OBJF_REMOVE)) {
     g::charge(6);
-    if (shared(f) && !(f & OBJF_LINK_FED)) {
+    if (is_shared(f) && !(f & OBJF_LINK_FED)) {
       if (!queue_remove(b, 0x800B5C24u)) return;  // tell the other cabinet
       g::pc(0x800B5C2Cu);
     }
@@ -127,7 +127,7 @@ void run_both(u32 base, u32 encoder, bool with_value) {
   const u32 b = g::r(g::A0), n = g::r(g::A1), v = g::r(g::A2);
   g::pc(base + 8);
   g::charge(6);
-  if (shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
+  if (is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
     const u32 arg = fr.sp() + 16;
     g::wr16(arg, u16(n));
     if (with_value) g::wr16(arg + 2, u16(v));

@@ -45,6 +45,15 @@ inline carrier_kind carrier_of(u32 rec, int parent_charge, int part_charge) {
   return CARRIED_BY_PART;
 }
 
+// Whether an object is shared with the other cabinet, by its OBJ_STATE_FLAGS:
+// OBJF_SHARED set, or any state other than OBJF_LOCAL with OBJF_BOUND clear
+// (a local object bound to another is shared, and so is one not marked
+// local). The link then sends what happens to it: its end, its scripts'
+// changes, its announce.
+inline bool is_shared(u32 state_flags) {
+  return (state_flags & OBJF_SHARED) != 0 || (state_flags & (OBJF_LOCAL | OBJF_BOUND)) != OBJF_LOCAL;
+}
+
 // ---- list globals (halfwords) and the current-object word ------------------------------------
 constexpr u32 kActiveHead = 0x802CEEACu;
 constexpr u32 kActiveTail = 0x802CEEA6u;

@@ -3,6 +3,7 @@
 // bit 31), requested with the object's fixed code, plain, with its owner
 // tag, or by which player the object belongs to.
 #include "guest/object_sounds/object_sounds.h"
+#include "guest/object_pool/player_selection.h"
 #include "guest/pose_maths/pose_maths.h"
 
 using namespace object_sounds;
@@ -64,14 +65,7 @@ void movement_sound(u32 base, u32 threshold, u32 code, tail kind) {
     site = base + 0x164u;
   } else {
     site = base + 0x214u;
-    const u32 flags = g::rd16(rec + in_block(OBJ_DRAW_FLAGS));
-    u32 mask = 0;
-    if (flags & DRAWF_TARGET_1) mask |= player_record::kPlayer1Bit;
-    if (flags & DRAWF_TARGET_2) mask |= player_record::kPlayer2Bit;
-    const u32 p0 = g::rd32(kFlags0), p1 = g::rd32(kFlags1);
-    u32 sel = 0;
-    if (mask & p0) sel = (p0 & player_record::kPlayerBit) ? 1u : 0u;
-    if ((mask & p1) && (p1 & player_record::kPlayerBit)) sel |= 2u;
+    const u32 sel = object_pool::selected_players(object_pool::selection_mask(g::rd16(rec + in_block(OBJ_DRAW_FLAGS))));
     g::charge(30);
     if (sel == g::rd32(player_record::kLocalIndex) + 1u) {
       code = 0x8A;

@@ -24,8 +24,7 @@ inline u32 body_of(s32 index) { return kFirstBlock + object_pool::kRecordSize * 
 
 // The state word's bits are the layout's OBJF_* names.
 
-// Shared: OBJF_SHARED set, or OBJF_LOCAL and OBJF_BOUND other than OBJF_LOCAL alone.
-inline bool is_shared(u32 w) { return (w & OBJF_SHARED) != 0 || (w & (OBJF_LOCAL | OBJF_BOUND)) != OBJF_LOCAL; }
+using object_pool::is_shared;  // the object is shared with the other cabinet
 
 // ---- program data ---------------------------------------------------------------------------
 constexpr u32 kHandlerTable = 0x8023F6F0u;  // 256 handler addresses by command code

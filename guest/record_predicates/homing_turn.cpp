@@ -2,6 +2,7 @@
 // toward a chosen player or another object, measured in the frame of its own
 // three turn angles.
 #include "guest/record_predicates/record_predicates.h"
+#include "guest/object_pool/player_selection.h"
 #include "guest/pose_maths/pose_maths.h"
 
 using namespace record_predicates;
@@ -46,11 +47,7 @@ GUEST_ROUTINE(800CAF9C, 800CB2DC) {
       done(fr);
       return;
     }
-    const u32 m = ((h & 4) ? player_record::kPlayer1Bit : 0) | ((h & 8) ? player_record::kPlayer2Bit : 0);
-    const u32 w0 = g::rd32(kRecords + PR_FLAGS), w1 = g::rd32(kRecord1 + PR_FLAGS);
-    u32 s = 0;
-    if ((m & w0) && (w0 & player_record::kPlayerBit)) s = 1;
-    if ((m & w1) && (w1 & player_record::kPlayerBit)) s |= 2;
+    const u32 s = object_pool::selected_players(object_pool::selection_mask(h));
     g::charge(20);
     if (s == 0) {
       fr.restore(g::S0, 52);

@@ -3,6 +3,7 @@
 // from a record flag, a coded message chosen by the record's side, and a
 // value taken from the player records the object selects.
 #include "guest/record_predicates/record_predicates.h"
+#include "guest/object_pool/player_selection.h"
 
 using namespace record_predicates;
 
@@ -120,11 +121,7 @@ GUEST_ROUTINE(800C9AC8, 800C9B2C) { side_message(0x800C9AE8u, 0x800C9B08u, 102, 
 GUEST_ROUTINE(800CA1C0, 800CA2F8) {
   const u32 o = g::r(g::A0);
   const u32 h = g::rd16(o + kObSelect);
-  const u32 m = ((h & 4) ? player_record::kPlayer1Bit : 0u) | ((h & 8) ? player_record::kPlayer2Bit : 0u);
-  const u32 s0 = g::rd32(kRecords + PR_FLAGS), s1 = g::rd32(kRecord1 + PR_FLAGS);
-  u32 k = 0;
-  if (m & s0) k = (s0 & player_record::kPlayerBit) ? 1 : 0;
-  if ((m & s1) && (s1 & player_record::kPlayerBit)) k |= 2;
+  const u32 k = object_pool::selected_players(object_pool::selection_mask(h));
   const s32 c0 = (g::rd32(kRecords + PR_STATE) & 0x01000000u) ? s32(s16(g::rd16(kRecords + PR_WORK_HALF))) : -1;
   const s32 c1 = (g::rd32(kRecord1 + PR_STATE) & 0x01000000u) ? s32(s16(g::rd16(kRecord1 + PR_WORK_HALF))) : -1;
   const s32 v = k == 1 ? c0 : k == 2 ? c1 : k == 3 ? (c0 > c1 ? c0 : c1) : -1;

@@ -3,6 +3,7 @@
 // the smaller or larger value into the object, or the side of its holder
 // into the object's player selection.
 #include "guest/record_predicates/record_predicates.h"
+#include "guest/object_pool/player_selection.h"
 
 using namespace record_predicates;
 
@@ -57,11 +58,7 @@ GUEST_ROUTINE(800CA858, 800CA8DC) {
 GUEST_ROUTINE(800CA8E0, 800CAA18) {
   const u32 o = g::r(g::A0);
   const u32 h = g::rd16(o + kObSelect);
-  const u32 m = ((h & 4) ? player_record::kPlayer1Bit : 0) | ((h & 8) ? player_record::kPlayer2Bit : 0);
-  const u32 w0 = flags(kRecords), w1 = flags(kRecord1);
-  u32 s = 0;
-  if ((m & w0) && (w0 & player_record::kPlayerBit)) s = 1;
-  if ((m & w1) && (w1 & player_record::kPlayerBit)) s |= 2;
+  const u32 s = object_pool::selected_players(object_pool::selection_mask(h));
   u32 v = 0;
   if (s == 1) {
     v = gated(kRecords);

@@ -3,6 +3,7 @@
 // second sound every 50, and blinks its model and the
 // direction model at its screen point, eight frames on and eight off.
 #include "guest/screen_point_models/screen_point_models.h"
+#include "guest/object_pool/player_selection.h"
 
 using namespace screen_point_models;
 
@@ -45,12 +46,7 @@ GUEST_ROUTINE(80103B94, 80103ED0) {
 
   // Which players the record's mask and the flags qualify.
   const u32 bits = g::rd16(rec + OBJ_DRAW_FLAGS);
-  const u32 m = ((bits & DRAWF_TARGET_1) ? kPlayer1Bit : 0u) | ((bits & DRAWF_TARGET_2) ? kPlayer2Bit : 0u);
-  const u32 f0 = g::rd32(player_record::kFlags0);
-  const u32 f1 = g::rd32(player_record::kFlags1);
-  u32 q = 0;
-  if (m & f0) q = (f0 & kPlayerBit) ? 1 : 0;
-  if ((m & f1) && (f1 & kPlayerBit)) q |= 2;
+  const u32 q = object_pool::selected_players(object_pool::selection_mask(bits));
   const u32 local = g::rd32(player_record::kLocalIndex);
   g::charge(22);
   if (!(q == local + 1 || q == 3)) {

@@ -40,7 +40,7 @@ GUEST_ROUTINE(800BCC30, 800BCD7C) {
     if (!gx::call3(kBindByIndex, 0x800BCCD4u, b, u32(s32(n)), u32(s32(g::rds16(b + in_block(OBJ_PARENT_PART_NO)))))) return;
     g::pc(0x800BCCDCu);
     g::charge(5);
-    if (sends(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
+    if (is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
       if (!gx::call4(kLinkQueue, 0x800BCD08u, kEncodeAttach, b, 0, kAcked)) return;
       g::charge(2);
       if (s32(g::r(g::V0)) < 0) {  // the queue refused the message: try again next frame

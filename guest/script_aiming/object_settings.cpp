@@ -75,7 +75,7 @@ GUEST_ROUTINE(800BD2FC, 800BD434) {
   const u32 w = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4);
   g::wr32(b + in_block(OBJ_ALT_HEIGHT), w == 0xFFFFFFFFu ? g::rd32(b + (in_block(OBJ_LOCAL_POS) + 4)) : w);
   g::charge(7);
-  if ((g::rd16(b + in_block(OBJ_DRAW_FLAGS)) & 0x20) != 0 && sends(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
+  if ((g::rd16(b + in_block(OBJ_DRAW_FLAGS)) & 0x20) != 0 && is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
     g::charge(6);
     bool refused = false;
     if (!queue(0x800BD410u, kEncodeHeight, b, kAcked, refused)) return;
@@ -112,7 +112,7 @@ GUEST_ROUTINE(800BD438, 800BD574) {
     g::charge(8);
     if (s16(h) != g::rds16(b + in_block(OBJ_TARGET_ID))) {
       g::charge(4);
-      if (sends(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
+      if (is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
         const u32 sp = fr.sp();
         g::wr16(sp + 16, g::rd16(b + in_block(REC_ID)));
         g::wr16(sp + 18, h);
@@ -150,7 +150,7 @@ GUEST_ROUTINE(800BD5B0, 800BD658) {
   const s16 s = g::rds16(cmd);
   g::wr16(b + in_block(OBJ_TURN), s == -1 ? u16(0x4000) : u16(2 * s32(s)));
   g::charge(10);
-  if (sends(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
+  if (is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
     g::charge(4);
     bool refused = false;
     if (!queue(0x800BD620u, kEncodeTurn, b, kAcked, refused)) return;

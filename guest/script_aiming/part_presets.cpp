@@ -38,7 +38,7 @@ GUEST_ROUTINE(800BD0CC, 800BD2F8) {
     if (v != 0xFFFFu && p < 32) {
       g::pc(0x800BD11Cu);
       g::charge(4);
-      if (sends(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
+      if (is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
         const u32 sp = fr.sp();
         g::wr16(sp + 16, g::rd16(b + in_block(REC_ID)));
         g::wr8(sp + 18, p);

@@ -76,7 +76,7 @@ GUEST_ROUTINE(800BCD80, 800BD0C8) {
     g::r(g::S0, u32(s32(a)));
     g::pc(0x800BCDD8u);
     g::charge(4);
-    if (sends(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
+    if (is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
       message_block(fr.sp(), b, s2, a);
       if (!gx::call4(kLinkQueue, 0x800BCE10u, kEncodePartA, fr.sp() + 16, 0, kAcked)) return;
       g::charge(2);

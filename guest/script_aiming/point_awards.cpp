@@ -67,7 +67,7 @@ GUEST_ROUTINE(800BDA5C, 800BDFAC) {
     const bool by_step = v == -1;
     const u32 local = g::rd32(player_record::kLocalIndex);
     g::charge(6);
-    if (sends(f)) {
+    if (is_shared(f)) {
       if (f & 0x8000u) {
         if (!g::call(prog::kRandomByte, 0x800BDAB8u)) return;
         const u32 k = (g::r(g::V0) >> 7) & 1u;

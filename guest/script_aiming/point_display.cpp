@@ -29,7 +29,7 @@ GUEST_ROUTINE(800BDFB0, 800BE154) {
     g::charge(6);
     const u32 flags = g::rd32(b + in_block(OBJ_STATE_FLAGS));
     bool show = false, send = false;
-    if (sends(flags)) {
+    if (is_shared(flags)) {
       if (flags & 0x8000u) {
         show = send = true;
       } else if (flags & 0x20000u) {

@@ -63,9 +63,8 @@ using prog::kPartStates;
 constexpr u32 kAcked = 0x01000020u;         // acknowledged, priority 0, send limit 32 frames
 constexpr u32 kUnackedPrio3 = 0x00030003u;  // not acknowledged, priority 3, send limit 3 frames
 
-// A block whose script flags pass this test tells the other cabinet what
-// happens to its object.
-inline bool sends(u32 flags) { return (flags & OBJF_SHARED) != 0 || (flags & (OBJF_LOCAL | OBJF_BOUND)) != OBJF_LOCAL; }
+// A block whose object is shared tells the other cabinet what happens to it.
+using object_pool::is_shared;
 
 // The part search: walks the records that follow the current object record on
 // the active list for the part record of kind 2 carrying part number `part`.

@@ -4,6 +4,7 @@
 // cabinet is selected, and the player records' flags, parameter blocks and
 // the link mode.
 #include "guest/script_commands/script_commands.h"
+#include "guest/object_pool/player_selection.h"
 
 using namespace script_commands;
 
@@ -25,7 +26,7 @@ u32 selection(u32 b, u32 word) {
   if ((n & 0xC) != 0) {
     const u16 f = g::rd16(b + in_block(OBJ_DRAW_FLAGS));
     g::charge(8);
-    return ((f & 4) ? kPlayer1Bit : 0) | ((f & 8) ? kPlayer2Bit : 0);
+    return object_pool::selection_mask(f);
   }
   g::charge(6);
   return ((n & 1) ? kPlayer1Bit : 0) | ((n & 2) ? kPlayer2Bit : 0);

@@ -3,6 +3,7 @@
 // walk through a parent's offset points, the random turn of an effect's
 // matrix and the target-code switch that picks a shot's drift vector.
 #include "guest/shots/shots.h"
+#include "guest/object_pool/player_selection.h"
 
 namespace shots {
 
@@ -29,21 +30,8 @@ bool positioned_sound(u32 sound, u32 pos, u32 owner, u32 pick_site, u32 request_
 }
 
 s32 player_match(u32 linked) {
-  const u16 bits = g::rd16(linked + OBJ_DRAW_FLAGS);
-  u32 mask = 0;
-  if (bits & 0x4u) mask = player_record::kPlayer1Bit;
-  if (bits & 0x8u) mask |= player_record::kPlayer2Bit;
-  const s16 key = g::rds16(linked + OBJ_BOUND_INDEX);
-  const u32 f0 = g::rd32(kRecords + PR_FLAGS);
-  const u32 f1 = g::rd32(kRecord1 + PR_FLAGS);
-  s16 k0 = -1, k1 = -1;
-  if (key != -1) {
-    k0 = g::rds16(kRecords + PR_POOL_INDEX);
-    k1 = g::rds16(kRecord1 + PR_POOL_INDEX);
-  }
-  s32 code = 0;
-  if ((f0 & mask) && (f0 & player_record::kPlayerBit) && k0 == key) code = 1;
-  if ((f1 & mask) && (f1 & player_record::kPlayerBit) && k1 == key) code |= 2;
+  const u32 mask = object_pool::selection_mask(g::rd16(linked + OBJ_DRAW_FLAGS));
+  const s32 code = s32(object_pool::selected_players(mask, g::rds16(linked + OBJ_BOUND_INDEX)));
   g::charge(34);
   return code - 1;
 }

@@ -5,6 +5,7 @@
 // model.
 #include "guest/spawning_attachments/spawning_attachments.h"
 #include "guest/pose_maths/pose_maths.h"
+#include "guest/pose_maths/row_one_angles.h"
 
 using namespace spawning_attachments;
 
@@ -23,8 +24,6 @@ constexpr u32 kFrame = 56, kSlotRa = 44, kSlotF20 = 48, kSlotF22 = 52;
 // s0 .. s6 at sp + 16 .. sp + 40.
 constexpr u32 kSlotS0 = 16;
 constexpr int kSaved = 7;
-
-const fs kZero = fs::of_bits(0);
 
 // One of the four copies of the world-pose computation: where its world
 // position starts, its scale constant, the first constant of each of its
@@ -54,27 +53,6 @@ constexpr pose_copy kFramePart{0x80069A3Cu, 0x802C09D0u,
                                {0x80069C2Cu, 0x80069CC0u, 0x80069D3Cu, 0x80069DE8u, 0x80069F84u},
                                0x80069BC0u};
 
-s32 el(u32 m, u32 k) { return g::rds16(m + 2 * k); }
-fr fl(s32 v) { return fs::cvt(v); }
-fr sqrt_guarded(fs v) { return fr(g::lt(v, kZero) ? kZero : fs::sqrt(v)); }
-
-// An arctangent result turned into a 16-bit angle with the triple at k:
-// (r x K1) / K2, less K3 with bit 31 set from K3 up, truncated.
-u16 angle_of(fs r, u32 k) { return u16(pose_maths::angle_word(r, k, 9)); }
-
-FS_SEQUENCED(atan_angle);
-// atan2(y, x) through the arctangent routine, then the conversion i of the
-// copy. False while an unwind passes.
-bool atan_angle(const pose_copy& c, int i, fs y, fs x, u16* out) {
-  g::f(12, y);
-  g::f(14, x);
-  g::charge(2);
-  if (!g::call(kArctan, c.atan_at[i])) return false;
-  g::pc(c.atan_at[i] + 8);
-  *out = angle_of(g::f(0), c.k1[i]);
-  return true;
-}
-
 // The world pose of `rec` carried by the position at `pos` and the Q14
 // matrix at `mat` (a parent object's or a model part's): world position,
 // world matrix through the product, then the three world angles read back
@@ -88,78 +66,25 @@ bool world_pose(u32 rec, u32 pos, u32 mat, const pose_copy& c) {
   if (!gx::call_args(kMatrixProduct, c.product_at, 3, mat, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX))
     return false;
 
-  const u32 m = rec + OBJ_WORLD_MATRIX;
-  g::pc(c.product_at + 8);
-  g::wr16(rec + OBJ_WORLD_ANGLES + 2, 0);
-  g::charge(8);
-  u16 a;
-  const bool general = el(m, 3) != 0 || (el(m, 4) != 0 && (el(m, 5) != 0 || el(m, 4) <= 0));
-  if (!general && el(m, 4) == 0) {
-    // Row 1 along the third axis: the x angle a quarter turn either way.
-    g::wr16(rec + OBJ_WORLD_ANGLES, el(m, 5) >= 0 ? 0x4000u : 0xC000u);
-    g::charge(6);
-    const fs t0 = fl(el(m, 1));
-    if (!atan_angle(c, 0, t0, fl(el(m, 0)), &a)) return false;
-    g::wr16(rec + OBJ_WORLD_ANGLES + 4, a);
-    g::charge(3);
-    return true;
-  }
-  if (!general) {
-    // Row 1 along the second axis: only a turn about it.
-    g::wr16(rec + OBJ_WORLD_ANGLES, 0);
-    g::charge(6);
-    const fs t1 = fl(el(m, 6));
-    if (!atan_angle(c, 1, t1, fl(el(m, 8)), &a)) return false;
-    g::wr16(rec + OBJ_WORLD_ANGLES + 2, a);
-    g::wr16(rec + OBJ_WORLD_ANGLES + 4, 0);
-    g::charge(3);
-    return true;
-  }
-  // The z angle from row 1, the x angle from its third element against
-  // its length in the first two, then the y angle from row 0 measured in
-  // the plane square to row 1.
-  g::charge(4);
-  const fs t2 = -fl(el(m, 3));
-  if (!atan_angle(c, 2, t2, fl(el(m, 4)), &a)) return false;
-  g::wr16(rec + OBJ_WORLD_ANGLES + 4, a);
-  {
-    const fs f10 = fl(el(m, 3)), f11 = fl(el(m, 4));
-    const fs t3 = f10 * f10;
-    const fs t = t3 + f11 * f11;
-    const fs r = sqrt_guarded(t);
-    g::charge(12);
-    if (!atan_angle(c, 3, fl(el(m, 5)), r, &a)) return false;
-    g::wr16(rec + OBJ_WORLD_ANGLES, a);
-  }
-  const s32 m10 = el(m, 3), m11 = el(m, 4), m12 = el(m, 5);
-  const s32 p = s32(u32(m10) * u32(m12));
-  const s32 gq = s32((0u - u32(m12)) * u32(m11));
-  const s32 h = s32(u32(m10) * u32(m10) + u32(m11) * u32(m11));
-  const fs u0 = fl(m11), u1 = fl(s32(0u - u32(m10))), u2 = kZero;
-  const fs w0 = fl(p), w1 = fl(gq), w2 = fl(h);
-  const fs r00 = fl(el(m, 0)), r01 = fl(el(m, 1)), r02 = fl(el(m, 2));
-  fs A = u0 * r00;
-  A = A + u1 * r01;
-  A = A + r02 * u2;
-  fs B = w0 * r00;
-  B = B + w1 * r01;
-  B = B + w2 * r02;
-  const fs t4 = u0 * u0;
-  const fs U = (t4 + u1 * u1) + u2;
-  g::charge(40);
-  if (g::le(U, kZero)) return true;
-  A = A / sqrt_guarded(U);
-  const fs t5 = w0 * w0;
-  const fs t6 = t5 + w1 * w1;
-  const fs V = t6 + w2 * w2;
-  g::charge(12);
-  if (g::le(V, kZero)) return true;
-  B = B / sqrt_guarded(V);
-  g::charge(4);
-  if (!atan_angle(c, 4, -B, A, &a)) return false;
-  g::wr16(rec + OBJ_WORLD_ANGLES + 2, a);
-  g::charge(3);
-  return true;
+  // The three world angles read back from the world matrix, each stored as
+  // it comes, the matrix read again after every call.
+  pose_maths::row_one_step a{};
+  a.matrix = rec + OBJ_WORLD_MATRIX;
+  a.angles = rec + OBJ_WORLD_ANGLES;
+  a.conv = c.k1[0];
+  a.pole_site = c.atan_at[0];
+  a.upright_site = c.atan_at[1];
+  a.z_site = c.atan_at[2];
+  a.x_site = c.atan_at[3];
+  a.y_site = c.atan_at[4];
+  a.no_z = false;
+  a.store_at_end = false;
+  a.keeps_projections = false;
+  a.entry_pc = c.product_at + 8;
+  a.pc_after_calls = true;
+  a.rereads = true;
+  a.charge = {8, 6, 6, 4, 2, 12, 40, 12, 4, 3, 9, 0};
+  return pose_maths::row_one_angles(a);
 }
 
 // The record lets go of its carrier for good.

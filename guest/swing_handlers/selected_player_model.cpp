@@ -1,6 +1,7 @@
 // The player selector and the model that only the selected player's cabinet
 // draws, fixed relative to the viewpoint; the record runs its object and is
 // released when that object ends.
+#include "guest/object_pool/player_selection.h"
 #include "guest/player_record.h"
 #include "guest/swing_handlers/swing_handlers.h"
 
@@ -55,9 +56,7 @@ GUEST_ROUTINE(800D3100, 800D3278) {
   g::charge(4);
   if (s == 1 || s == 2) {
     const u32 m = s == 1 ? kPlayer1Bit : kPlayer2Bit;
-    u32 v = 0;
-    if ((g::rd32(player_record::record(0) + PR_FLAGS) & (m | kPlayerBit)) == (m | kPlayerBit)) v = 1;
-    if ((g::rd32(player_record::record(1) + PR_FLAGS) & (m | kPlayerBit)) == (m | kPlayerBit)) v |= 2;
+    const u32 v = object_pool::selected_players(m);
     const u32 local = g::rd32(player_record::kLocalIndex);
     g::charge(16);
     if ((v == 1 && local == 0) || (v == 2 && local == 1)) {

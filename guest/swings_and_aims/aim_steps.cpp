@@ -3,6 +3,7 @@
 // plane (and held to one side of its rest orientation), and the x angle of
 // an attached part turned by a sixty-fourth of the player's elevation.
 #include "guest/swings_and_aims/swings_and_aims.h"
+#include "guest/object_pool/player_selection.h"
 
 using namespace swings_and_aims;
 
@@ -42,13 +43,9 @@ void step(u32 at, s16 a, int shift) {
 namespace swings_and_aims {
 
 int aimed_player(u32 h) {
-  const u32 sel = ((h & DRAWF_TARGET_1) ? kPlayer1Bit : 0u) | ((h & DRAWF_TARGET_2) ? kPlayer2Bit : 0u);
-  const u32 f0 = g::rd32(player_record::kFlags0), f1 = g::rd32(player_record::kFlags1);
-  int c = 0;
-  if (sel & f0) c = (f0 & kPlayerBit) ? 1 : 0;
-  if ((sel & f1) && (f1 & kPlayerBit)) c |= 2;
+  const s32 p = object_pool::sole_player(object_pool::selected_players(object_pool::selection_mask(h)));
   g::charge(20);
-  return c == 1 ? 0 : c == 2 ? 1 : -1;
+  return p;
 }
 
 }  // namespace swings_and_aims

@@ -8,6 +8,7 @@
 #include "guest/object_parts/object_parts.h"
 #include "guest/switched_parts/switched_parts.h"
 #include "guest/pose_maths/pose_maths.h"
+#include "guest/pose_maths/row_one_angles.h"
 #include "guest/object_pool/part_flags.h"
 
 using namespace switched_parts;
@@ -28,8 +29,6 @@ struct pair_kind {
 };
 constexpr pair_kind kPairA = {kSetupA, kFrameA, 30, 0x3FFFFFFFu, 0x40000000u, 0xC0000000u, 0x00B6, -1, kLiteralsA, 0x800D80D8u, 0x800D80ECu};
 constexpr pair_kind kPairB = {kSetupB, kFrameB, 28, 0xCFFFFFFFu, 0x10000000u, 0x30000000u, 0xFF4A, 1, kLiteralsB, 0x800D8F70u, 0x800D8F84u};
-
-const fs kZero = fs::of_bits(0);
 
 void setup(const pair_kind& k) {
   gx::frame fr(24, 16);
@@ -59,102 +58,27 @@ void setup(const pair_kind& k) {
   g::ret();
 }
 
-// An arctangent result turned into a 16-bit angle with one conversion's
-// three literals.
-u16 angle_of(fs f0, u32 lit) { return u16(pose_maths::angle_word(f0, lit, 10)); }
-
-// f0 := atan2(y, x), the arctangent called at `site`.
-using pose_maths::arctan;
-
-// P4: the relative orientation turned into the three angles.
+// P4: the relative orientation turned into the three angles, each stored
+// as it comes.
 bool relative_angles(const pair_kind& k, u32 rec) {
   const u32 off = k.frame - kFrameA;
-  g::pc(0x800D8358u + off);
-  g::wr16(rec + PART_ANGLES + 2, 0);
-  const s32 r00 = g::rds16(rec + SW_RELATIVE), r01 = g::rds16(rec + SW_RELATIVE + 2), r02 = g::rds16(rec + SW_RELATIVE + 4);
-  const s32 r10 = g::rds16(rec + SW_RELATIVE + 6), r11 = g::rds16(rec + SW_RELATIVE + 8), r12 = g::rds16(rec + SW_RELATIVE + 10);
-  g::charge(8);
-  int which;
-  if (r10 != 0) which = 3;
-  else if (r11 == 0) which = 1;
-  else if (r12 != 0) which = 3;
-  else if (r11 < 0) which = 3;
-  else which = 2;
-  if (which == 1) {
-    g::wr16(rec + PART_ANGLES, r12 < 0 ? 0xC000 : 0x4000);
-    g::charge(6);
-    const fs y = fs::cvt(r01);
-    if (!arctan(y, fs::cvt(r00), 0x800D83A8u + off)) return false;
-    g::pc(0x800D83B0u + off);
-    g::wr16(rec + PART_ANGLES + 4, angle_of(g::f(0), k.lit + LIT_CASE1));
-    return true;
-  }
-  if (which == 2) {
-    g::wr16(rec + PART_ANGLES, 0);
-    const s32 r20 = g::rds16(rec + SW_RELATIVE + 12), r22 = g::rds16(rec + SW_RELATIVE + 16);
-    g::charge(8);
-    const fs y = fs::cvt(r20);
-    if (!arctan(y, fs::cvt(r22), 0x800D843Cu + off)) return false;
-    g::pc(0x800D8444u + off);
-    g::wr16(rec + PART_ANGLES + 2, angle_of(g::f(0), k.lit + LIT_CASE2));
-    g::wr16(rec + PART_ANGLES + 4, 0);
-    return true;
-  }
-  // The general case.
-  g::charge(6);
-  const fs y = -fs::cvt(r10);
-  if (!arctan(y, fs::cvt(r11), 0x800D84B8u + off)) return false;
-  g::pc(0x800D84C0u + off);
-  g::wr16(rec + PART_ANGLES + 4, angle_of(g::f(0), k.lit + LIT_CASE3_Z));
-  const fs f10 = fs::cvt(r10), f11 = fs::cvt(r11);
-  const fs s10 = f10 * f10;
-  const fs s11 = f11 * f11;
-  const fs s = s10 + s11;
-  fs h = kZero;
-  g::charge(12);
-  if (!g::lt(s, kZero)) h = fs::sqrt(s);
-  if (!arctan(fs::cvt(r12), h, 0x800D8564u + off)) return false;
-  g::pc(0x800D856Cu + off);
-  g::wr16(rec + PART_ANGLES, angle_of(g::f(0), k.lit + LIT_CASE3_X));
-  const fs a = fs::cvt(r11);
-  const fs b = fs::cvt(s32(0u - u32(r10)));
-  const fs z = kZero;
-  const fs p = fs::cvt(s32(u32(r12) * u32(r10)));
-  const fs q = fs::cvt(s32(u32(r11) * (0u - u32(r12))));
-  const fs w = fs::cvt(s32(u32(r10) * u32(r10) + u32(r11) * u32(r11)));
-  const fs f0 = fs::cvt(r00), f1 = fs::cvt(r01), f2 = fs::cvt(r02);
-  const fs du0 = a * f0;
-  const fs du1 = b * f1;
-  const fs du2 = du0 + du1;
-  const fs du3 = f2 * z;
-  fs du = du2 + du3;
-  const fs dw0 = p * f0;
-  const fs dw1 = q * f1;
-  const fs dw2 = dw0 + dw1;
-  const fs dw3 = w * f2;
-  fs dw = dw2 + dw3;
-  const fs nu0 = a * a;
-  const fs nu1 = b * b;
-  const fs nu2 = nu0 + nu1;
-  const fs nu = nu2 + z;
-  g::charge(60);
-  if (g::le(nu, kZero)) return true;
-  const fs hu = g::lt(nu, kZero) ? kZero : fs::sqrt(nu);
-  du = du / hu;
-  const fs nw0 = p * p;
-  const fs nw1 = q * q;
-  const fs nw2 = nw0 + nw1;
-  const fs nw3 = w * w;
-  const fs nw = nw2 + nw3;
-  g::charge(20);
-  if (g::le(nw, kZero)) return true;
-  const fs hw = g::lt(nw, kZero) ? kZero : fs::sqrt(nw);
-  dw = dw / hw;
-  g::charge(8);
-  if (!arctan(-dw, du, 0x800D8700u + off)) return false;
-  g::pc(0x800D8708u + off);
-  g::wr16(rec + PART_ANGLES + 2, angle_of(g::f(0), k.lit + LIT_CASE3_Y));
-  return true;
+  pose_maths::row_one_step s{};
+  s.matrix = rec + SW_RELATIVE;
+  s.angles = rec + PART_ANGLES;
+  s.conv = k.lit + LIT_CASE1;
+  s.pole_site = 0x800D83A8u + off;
+  s.upright_site = 0x800D843Cu + off;
+  s.z_site = 0x800D84B8u + off;
+  s.x_site = 0x800D8564u + off;
+  s.y_site = 0x800D8700u + off;
+  s.no_z = false;
+  s.store_at_end = false;
+  s.keeps_projections = false;
+  s.entry_pc = 0x800D8358u + off;
+  s.pc_after_calls = true;
+  s.rereads = false;
+  s.charge = {8, 6, 8, 6, 2, 12, 60, 20, 8, 0, 10, 0};
+  return pose_maths::row_one_angles(s);
 }
 
 void leave(const gx::frame& fr, u32 frame_start) {

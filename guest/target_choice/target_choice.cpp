@@ -7,16 +7,8 @@ namespace target_choice {
 using namespace object_record;
 
 s32 admitted_player(u32 root) {
-  const u32 mask = side_mask(g::rd16(root + OBJ_DRAW_FLAGS));
-  const s32 want = g::rds16(root + OBJ_BOUND_INDEX);
-  u32 m = 0;
-  for (u32 p = 0; p < 2; ++p) {
-    const u32 pl = player_record::record(p);
-    const u32 f = g::rd32(pl + player_record::PR_FLAGS);
-    if ((f & mask) != 0 && (f & kPlayerBit) != 0 && (want == -1 || g::rds16(pl + player_record::PR_POOL_INDEX) == want))
-      m |= 1u << p;
-  }
-  return m == 1 ? 0 : m == 2 ? 1 : -1;
+  const u32 mask = object_pool::selection_mask(g::rd16(root + OBJ_DRAW_FLAGS));
+  return object_pool::sole_player(object_pool::selected_players(mask, g::rds16(root + OBJ_BOUND_INDEX)));
 }
 
 u32 targetable_object(s32 index) {

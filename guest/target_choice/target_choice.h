@@ -5,19 +5,13 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/object_pool/player_selection.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
 
 namespace target_choice {
 
 using player_record::kPlayerBit;  // in PR_FLAGS: the player can be aimed at
-
-// The player flag bits a root's OBJ_DRAW_FLAGS admits: kPlayer1Bit for
-// DRAWF_TARGET_1, kPlayer2Bit for DRAWF_TARGET_2.
-inline u32 side_mask(u32 draw_flags) {
-  return ((draw_flags & object_record::DRAWF_TARGET_1) ? player_record::kPlayer1Bit : 0u) |
-         ((draw_flags & object_record::DRAWF_TARGET_2) ? player_record::kPlayer2Bit : 0u);
-}
 
 // The player the root admits: a player qualifies when its PR_FLAGS has one of
 // the root's side bits and kPlayerBit, and its PR_POOL_INDEX equals the

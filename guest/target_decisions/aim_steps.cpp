@@ -4,6 +4,7 @@
 // chance word, and the two aims at a player that several decisions make.
 #include "guest/target_decisions/target_decisions.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/object_pool/player_selection.h"
 
 namespace target_decisions {
 
@@ -40,7 +41,7 @@ s32 chain_search() {
 u32 selection_of(u32 obj) {
   const u32 bits = g::rd16(obj + in_block(OBJ_DRAW_FLAGS));
   g::charge(6);
-  return ((bits & TB_PLAYER0) ? kPlayer1Bit : 0u) | ((bits & TB_PLAYER1) ? kPlayer2Bit : 0u);
+  return object_pool::selection_mask(bits);
 }
 
 u32 admitted(u32 obj, u32 selection, bool check_key) {

@@ -1,0 +1,125 @@
+// The angles of a Ry.Rx.Rz rotation read back by its row 1: the one copy
+// of the steps that the emitting parts, the linked pair and the spawning
+// attachments share.
+#include "guest/pose_maths/row_one_angles.h"
+#include "guest/pose_maths/pose_maths.h"
+
+namespace pose_maths {
+
+bool row_one_angles(const row_one_step& s) {
+  const row_one_step::charges& c = s.charge;
+  u16 out[3] = {0, 0, 0};  // x, y, z
+  auto store = [&s, &out](int k, u16 v) {
+    out[k] = v;
+    if (!s.store_at_end) g::wr16(s.angles + 2u * u32(k), v);
+  };
+  auto finish = [&s, &out](int charge) {
+    if (s.store_at_end)
+      for (u32 k = 0; k < 3; ++k) g::wr16(s.angles + 2 * k, out[k]);
+    g::charge(charge);
+    return true;
+  };
+  s32 e[9];
+  auto read = [&s, &e] {
+    for (u32 k = 0; k < 9; ++k) e[k] = g::rds16(s.matrix + 2 * k);
+  };
+  // f0 := atan2(y, x) at `site`, then its angle through conversion k.
+  auto angle = [&s, &c, &read](fs y, fs x, u32 site, int k, u16* v) {
+    g::f(12, y);
+    g::f(14, x);
+    g::charge(c.arctan);
+    if (!g::call(prog::kArctan, site)) return false;
+    if (s.pc_after_calls) g::pc(site + 8);
+    *v = u16(angle_word(g::f(0), s.conv + 12u * u32(k), c.conv));
+    if (s.rereads) read();
+    return true;
+  };
+  auto root_or_zero = [](fs v, fs zero) { return g::lt(v, zero) ? zero : fs(fs::sqrt(v)); };
+
+  if (s.entry_pc != 0) g::pc(s.entry_pc);
+  if (!s.store_at_end) g::wr16(s.angles + 2, 0);
+  read();
+  const fs zero = fs::of_bits(0);
+  u16 v = 0;
+  g::charge(c.entry);
+  if (e[3] == 0 && e[4] == 0) {
+    // Row 1 straight along z.
+    store(0, e[5] < 0 ? 0xC000 : 0x4000);
+    g::charge(c.pole);
+    if (!s.no_z) {
+      const fs y = fs::cvt(e[1]);
+      if (!angle(y, fs::cvt(e[0]), s.pole_site, 0, &v)) return false;
+      store(2, v);
+    }
+    return finish(c.tail);
+  }
+  if (e[3] == 0 && e[4] > 0 && e[5] == 0) {
+    // Upright: a turn about y alone.
+    store(0, 0);
+    g::charge(c.upright);
+    const fs y = fs::cvt(e[6]);
+    if (!angle(y, fs::cvt(e[8]), s.upright_site, 1, &v)) return false;
+    store(1, v);
+    store(2, 0);
+    return finish(c.tail);
+  }
+
+  g::charge(c.general);
+  if (!s.no_z) {
+    const fs y = -fs::cvt(e[3]);
+    if (!angle(y, fs::cvt(e[4]), s.z_site, 2, &v)) return false;
+    store(2, v);
+  }
+  // x: the elevation of row 1.
+  const fs f3 = fs::cvt(e[3]), f4 = fs::cvt(e[4]);
+  const fs h3 = f3 * f3;
+  const fs h4 = f4 * f4;
+  const fs h = root_or_zero(h3 + h4, zero);
+  g::charge(c.x_args);
+  if (!angle(fs::cvt(e[5]), h, s.x_site, 3, &v)) return false;
+  store(0, v);
+
+  // y: row 0 against u and w.
+  const fs u0 = fs::cvt(e[4]), u1 = fs::cvt(s32(0u - u32(e[3])));
+  const fs w0 = fs::cvt(s32(u32(e[5]) * u32(e[3])));
+  const fs w1 = fs::cvt(s32(u32(e[4]) * (0u - u32(e[5]))));
+  const fs w2 = fs::cvt(s32(u32(e[3]) * u32(e[3]) + u32(e[4]) * u32(e[4])));
+  const fs r0 = fs::cvt(e[0]), r1 = fs::cvt(e[1]), r2 = fs::cvt(e[2]);
+  const fs du0 = u0 * r0;
+  const fs du1 = u1 * r1;
+  const fs du01 = du0 + du1;
+  const fs du2 = r2 * zero;
+  fs du = du01 + du2;
+  const fs dw0 = w0 * r0;
+  const fs dw1 = w1 * r1;
+  const fs dw01 = dw0 + dw1;
+  const fs dw2 = w2 * r2;
+  fs dw = dw01 + dw2;
+  if (s.keeps_projections) {
+    g::f(20, du);
+    g::f(22, dw);
+  }
+  const fs nu0 = u0 * u0;
+  const fs nu1 = u1 * u1;
+  const fs nu01 = nu0 + nu1;
+  const fs nu = nu01 + zero;
+  g::charge(c.projections);
+  if (g::le(nu, zero)) return finish(c.length_exit);
+  du = du / root_or_zero(nu, zero);
+  if (s.keeps_projections) g::f(20, du);
+  const fs nw0 = w0 * w0;
+  const fs nw1 = w1 * w1;
+  const fs nw01 = nw0 + nw1;
+  const fs nw2 = w2 * w2;
+  const fs nw = nw01 + nw2;
+  g::charge(c.w_length);
+  if (g::le(nw, zero)) return finish(c.length_exit);
+  dw = dw / root_or_zero(nw, zero);
+  if (s.keeps_projections) g::f(22, dw);
+  g::charge(c.y_args);
+  if (!angle(-dw, du, s.y_site, 4, &v)) return false;
+  store(1, v);
+  return finish(c.tail);
+}
+
+}  // namespace pose_maths

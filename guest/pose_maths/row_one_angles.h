@@ -1,0 +1,55 @@
+// The three angles turned back out of a Q14 rotation of the Ry.Rx.Rz kind
+// by its row 1, as the emitting parts, the linked pair's relative pose and
+// the spawning attachments' world pose read them: one copy of the steps
+// with each routine's conversions, call sites, charges, stores and reads as
+// parameters.
+#pragma once
+#include "guest/gx.h"
+
+namespace pose_maths {
+
+// The steps, from the nine halfwords m0 .. m8 of the matrix (row 1 is
+// m3 m4 m5), each angle through its own conversion A (angle_word):
+//   m3 = m4 = 0 (row 1 along z): x := 0x4000, or 0xC000 when m5 < 0;
+//     z := A(atan2(m1, m0)) unless `no_z`; y := 0;
+//   m3 = 0, m4 > 0, m5 = 0 (upright): y := A(atan2(m6, m8)), x = z = 0;
+//   otherwise z := A(atan2(-m3, m4)) unless `no_z`;
+//     x := A(atan2(m5, h)), h = sqrt(m3 m3 + m4 m4), 0 when that is below 0;
+//     y := A(atan2(-dw, du)): row 0 along u = (m4, -m3, 0) and along
+//     w = (m5 m3, -(m4 m5), m3 m3 + m4 m4) (32-bit integer products): du and
+//     dw row by row, then |u|^2, its test and du / |u|, then |w|^2, its
+//     test and dw / |w| (each root 0 below 0). A squared length not above 0
+//     ends the step with y = 0.
+// The matrix is read before the first call, and again after every call
+// where the routine's code reads it again (`rereads`).
+struct row_one_step {
+  u32 matrix;               // nine Q14 halfwords
+  u32 angles;               // x, y, z halfwords
+  u32 conv;                 // five triples (multiplier, divisor, split) 12 bytes apart: the pole's z, the upright y, z, x, y
+  u32 pole_site, upright_site, z_site, x_site, y_site;  // the arctangent calls
+  bool no_z;                // z takes no call: 0 when the angles are stored at the end, else left as it stands
+  // How the routine keeps its angles: stored at the end, x, y, z together
+  // (on every way out); or each as it comes, y cleared first.
+  bool store_at_end;
+  // The routine keeps du in f20 and dw in f22 (before and after their
+  // divisions).
+  bool keeps_projections;
+  u32 entry_pc;             // before the matrix is read
+  bool pc_after_calls;      // the pc set to each call's return address after it
+  bool rereads;             // the matrix read again after every call (an interrupt may rewrite it)
+  // The charges between the tick points: `entry` to the case test, `pole`,
+  // `upright` and `general` more on each path before its first call;
+  // `arctan` with each call's two argument moves; `x_args` before the x
+  // call; `projections` after the x angle to the test of |u|^2;
+  // `w_length` to the test of |w|^2; `y_args` before the y call; `tail`
+  // after each path's last angle (or its pole without z); `conv` in each
+  // angle conversion; `length_exit` when a length test ends the step.
+  struct charges {
+    int entry, pole, upright, general, arctan, x_args, projections, w_length, y_args, tail, conv, length_exit;
+  } charge;
+};
+
+// The steps for one routine; false while an unwind passes.
+[[nodiscard]] bool row_one_angles(const row_one_step& s);
+
+}  // namespace pose_maths
