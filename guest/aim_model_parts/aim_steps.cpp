@@ -179,11 +179,11 @@ s32 reference_part(u32 part, s32 track) {
   g::charge(12);
   s32 i;
   if (kind == object_pool::KIND_OBJECT) {
-    i = g::rds16(root + object_pool::REC_NEXT);
+    i = object_pool::next_index(root);
   } else if (kind == object_pool::KIND_PART) {
     const s32 r = g::rds16(root + PART_OWNER);
     // A root index past the pool names no record: the walk has nowhere to start.
-    i = object_pool::in_pool(r) ? g::rds16(rec(r) + object_pool::REC_NEXT) : -1;
+    i = object_pool::in_pool(r) ? object_pool::next_index(rec(r)) : -1;
     g::charge(10);
   } else {
     return -3;
@@ -199,7 +199,7 @@ s32 reference_part(u32 part, s32 track) {
       if (k != object_pool::KIND_PART) return -3;
       if (g::rds16(e + PART_NO) == track) return i;
     }
-    i = g::rds16(e + object_pool::REC_NEXT);
+    i = object_pool::next_index(e);
   }
 }
 

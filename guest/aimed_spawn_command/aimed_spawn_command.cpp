@@ -24,7 +24,7 @@ u32 find_part(s32 start, s32 n) {
     g::charge(6);
     if (kind == 2 && g::rds16(r + PART_NO) == n) return r;
     if (kind != 1 && kind != 2) return 0;
-    i = g::rds16(r + REC_NEXT);
+    i = object_pool::next_index(r);
     g::loop(4);
   }
 }
@@ -49,12 +49,12 @@ bool target(u32 block, u32 anchor, u32 q) {
   g::charge(8);
   u32 rec = 0;
   if (kind == 1) {
-    rec = n == 0 ? anchor : find_part(g::rds16(anchor + REC_NEXT), n);
+    rec = n == 0 ? anchor : find_part(object_pool::next_index(anchor), n);
   } else if (kind == 2) {
     const s32 o = g::rds16(anchor + PART_OWNER);
     if (!object_pool::in_pool(o)) return false;  // no owner record
     const u32 owner = object_pool::record(o);
-    rec = n == 0 ? owner : find_part(g::rds16(owner + REC_NEXT), n);
+    rec = n == 0 ? owner : find_part(object_pool::next_index(owner), n);
   }
   if (rec == 0) return false;
   for (u32 i = 0; i < 3; ++i) g::wr32(q + 4 * i, g::rd32(rec + PART_POS + 4 * i));

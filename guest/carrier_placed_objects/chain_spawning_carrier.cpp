@@ -67,14 +67,14 @@ bool spawn_chain(u32 rec) {
     for (u32 j = 0; j < 3; ++j) g::wr32(c + cf::FOLLOWER_WORK_POS + 4 * j, g::rd32(rec + OBJ_WORLD_POS + 4 * j));
     if (i & 1) {
       pair_parent = next_parent;
-      next_parent = g::rds16(record(next_parent) + REC_NEXT);
+      next_parent = object_pool::next_index(record(next_parent));
       g::wr16(c + cf::FOLLOWER_PARTNER, g::rd16(c + REC_PREV));
       g::charge(8);
     } else {
       g::wr16(c + cf::FOLLOWER_PARTNER, g::rd16(c + REC_NEXT));
       g::charge(4);
     }
-    idx = g::rds16(c + REC_NEXT);
+    idx = object_pool::next_index(c);
     g::loop(14);
   }
   return true;

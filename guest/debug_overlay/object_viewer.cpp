@@ -20,7 +20,7 @@ bool hex(u32 site, s32 col, s32 row, u32 value, s32 digits, u32 attr) {
 
 // The first live record from index `at` on along the active list (-1: none).
 s32 next_live(s32 at) {
-  for (s32 i = at; i >= 0; i = g::rds16(object_pool::record(i) + REC_NEXT)) {
+  for (s32 i = at; i >= 0; i = object_pool::next_index(object_pool::record(i))) {
     const u32 fl = g::rd16(object_pool::record(i) + REC_FLAGS);
     g::loop(8);
     if ((fl & 0x0001) && !(fl & 0x8000)) return i;
@@ -37,7 +37,7 @@ void build_list(bool (*take)(u32), u32 site) {
   g::charge(4);
   s32 cur = -1;
   for (;;) {
-    cur = next_live(cur < 0 ? s16(g::rd16(object_pool::kActiveHead)) : g::rds16(object_pool::record(cur) + REC_NEXT));
+    cur = next_live(cur < 0 ? object_pool::first_active() : object_pool::next_index(object_pool::record(cur)));
     if (cur < 0) break;
     const s32 count = g::rds32(kViewCount);
     if (count >= kViewMax) break;

@@ -67,7 +67,7 @@ GUEST_ROUTINE(800D0670, 800D089C) {
   for (int k = 0; k < 6; ++k) fr.keep(g::S0 + k, u32(16 + 4 * k));
   s32 n[7] = {};
   g::charge(10);
-  for (s32 cur = s16(g::rd16(kActiveHead)); cur >= 0; cur = g::rds16(record(cur) + REC_NEXT)) {
+  for (s32 cur = object_pool::first_active(); cur >= 0; cur = object_pool::next_index(record(cur))) {
     const u32 rec = record(cur);
     const u32 fl = g::rd16(rec + REC_FLAGS);
     if ((fl & 0x0001) && !(fl & 0x8000)) {

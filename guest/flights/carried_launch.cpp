@@ -56,7 +56,9 @@ void release(u32 rec, u32 sp) {
 }
 
 // Whether the parent p still carries: not being released, of kind 1 or 2,
-// and without the stop bit (a kind-2 parent's: its linked record's).
+// and without the stop bit (a kind-2 parent's: its linked record's; a
+// linked index outside the pool names none, and such a parent no longer
+// carries).
 bool carries(u32 p) {
   g::charge(4);
   if (g::rd16(p + REC_FLAGS) & kReleaseBit) return false;
@@ -65,7 +67,9 @@ bool carries(u32 p) {
   if (kind == 1) return (g::rd32(p + OBJ_STATE_FLAGS) & kCarryStop) == 0;
   if (kind != 2) return false;
   g::charge(6);
-  return (g::rd32(object_pool::record(g::rds16(p + PART_OWNER)) + OBJ_STATE_FLAGS) & kCarryStop) == 0;
+  const s16 linked = g::rds16(p + PART_OWNER);
+  if (!object_pool::in_pool(linked)) return false;
+  return (g::rd32(object_pool::record(linked) + OBJ_STATE_FLAGS) & kCarryStop) == 0;
 }
 
 // The carried position: the offset as a row vector times the parent's

@@ -120,7 +120,7 @@ void create(const creator& c) {
   g::pc(c.alloc_site + 8);
   const s32 i = g::rs(g::V0);
   g::charge(3);
-  if (i < 0) {
+  if (!object_pool::in_pool(i)) {  // a full pool (or an answer outside it)
     g::r(g::V0, u32(i) << 1);
     return leave();
   }
@@ -184,7 +184,7 @@ void create(const creator& c) {
   g::pc(c.alloc2_site + 8);
   const s32 j = g::rs(g::V0);
   g::charge(3);
-  if (j < 0) {
+  if (!object_pool::in_pool(j)) {  // a full pool (or an answer outside it)
     g::r(g::V0, u32(j) << 1);
     return leave();
   }

@@ -35,7 +35,7 @@ void take(bool from_opcode, u32 base, u32 site) {
   if (!gx::call_args(kFindObject, site, 1, u32(s32(s16(u16(id)))))) return;
   const s32 i = g::rs(g::V0);
   g::charge(3);
-  if (i != -1) {
+  if (object_pool::in_pool(i)) {  // an index outside the pool names no object
     g::charge(4);
     if (g::rd32(record(i) + OBJ_STATE_FLAGS) & OBJF_LINK_FED) {
       const u32 r = action_record(i);

@@ -6,7 +6,7 @@
 namespace link_codecs {
 
 u32 action_record(s32 head) {
-  s32 j = g::rds16(record(head) + REC_NEXT);
+  s32 j = object_pool::next_index(record(head));
   g::charge(3);
   while (j >= 0) {
     const u32 r = record(j);
@@ -19,7 +19,7 @@ u32 action_record(s32 head) {
       g::charge(2);
       if (g::rd32(r + PART_ROUTINE) != 0) return r;
     }
-    j = g::rds16(r + REC_NEXT);
+    j = object_pool::next_index(r);
     g::loop(3);
   }
   return 0;
@@ -39,7 +39,7 @@ bool remote_head(u32 id, u32 site, s32* head) {
   if (!gx::call_args(kFindObject, site, 1, u32(s32(s16(u16(id)))))) return false;
   const s32 i = g::rs(g::V0);
   g::charge(3);
-  if (i == -1) return true;
+  if (!object_pool::in_pool(i)) return true;  // no object here: an index outside the pool
   g::charge(4);
   if (g::rd32(record(i) + OBJ_STATE_FLAGS) & OBJF_LINK_FED) *head = i;
   return true;

@@ -25,7 +25,7 @@ GUEST_ROUTINE(800ADF00, 800ADFD8) {
   reader in{a0};
   const s32 h = in.sh();
   const u32 b = in.b();
-  s32 i = g::rds16(kActiveHead);
+  s32 i = object_pool::first_active();
   g::charge(12);
   if (i >= 0) {
     const u32 key = u32(h << 8) | b;
@@ -38,7 +38,7 @@ GUEST_ROUTINE(800ADF00, 800ADFD8) {
         g::charge(4);
         break;
       }
-      i = g::rds16(r + REC_NEXT);
+      i = object_pool::next_index(r);
       if (i < 0) break;
       g::loop(3);
     }

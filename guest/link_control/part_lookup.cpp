@@ -14,14 +14,14 @@ s32 part_of(s32 i, u32 slot) {
   s32 j;
   if (kind == 1) {
     if (slot == 0) return i;
-    j = s16(g::rd16(record(i) + REC_NEXT));
+    j = object_pool::next_index(record(i));
   } else if (kind == 2) {
     const s32 first = s16(g::rd16(record(i) + PART_OWNER));
     g::charge(3);
     if (slot == 0) return first < object_pool::kRecords ? first : kNoPart;
     if (first < 0) return kNoPart;
     if (!in_pool(first)) return kNoPart;
-    j = s16(g::rd16(record(first) + REC_NEXT));
+    j = object_pool::next_index(record(first));
   } else {
     return kOtherKind;
   }
@@ -35,7 +35,7 @@ s32 part_of(s32 i, u32 slot) {
       if (k != 2) return kOtherKind;
       if (u32(s32(s16(g::rd16(r + PART_NO)))) == slot) return j;
     }
-    j = s16(g::rd16(r + REC_NEXT));
+    j = object_pool::next_index(r);
   }
   return kNoPart;
 }

@@ -46,7 +46,7 @@ void search(u32 part, u32 owner) {
       g::charge(3);
       return;
     }
-    c = g::rds16(r + object_pool::REC_NEXT);
+    c = object_pool::next_index(r);
   } else if (kind == object_pool::KIND_PART) {
     const s32 root = g::rds16(r + PART_OWNER);
     g::charge(3);
@@ -54,7 +54,8 @@ void search(u32 part, u32 owner) {
       g::wr16(part + MULTIPART_LINK, u16(root));
       return;
     }
-    c = g::rds16(rec(root) + object_pool::REC_NEXT);
+    if (!object_pool::in_pool(root)) return;  // a root outside the pool opens no chain: nothing found
+    c = object_pool::next_index(rec(root));
   } else {
     return;
   }
@@ -70,7 +71,7 @@ void search(u32 part, u32 owner) {
         return;
       }
     }
-    c = g::rds16(cr + object_pool::REC_NEXT);
+    c = object_pool::next_index(cr);
     if (c < 0) return;
     g::loop(16);
   }

@@ -25,13 +25,13 @@ s32 find_anchor(s32 b, s16 n, u32 loop_at) {
   if (kind == 1) {
     g::charge(2);
     if (n == 0) return b;
-    i = g::rds16(base + REC_NEXT);
+    i = object_pool::next_index(base);
   } else if (kind == 2) {
     const s32 own = g::rds16(base + PART_OWNER);
     g::charge(4);
     if (n == 0) return own;
-    if (own < 0) return -2;
-    i = g::rds16(pool_record(own) + REC_NEXT);
+    if (!object_pool::in_pool(own)) return -2;  // an owner outside the pool opens no chain
+    i = object_pool::next_index(pool_record(own));
     g::charge(4);
   } else {
     g::charge(2);
@@ -51,7 +51,7 @@ s32 find_anchor(s32 b, s16 n, u32 loop_at) {
       g::charge(3);
       if (g::rds16(r + PART_NO) == n) return i;
     }
-    i = g::rds16(r + REC_NEXT);
+    i = object_pool::next_index(r);
     g::charge(2);
     if (i < 0) return -2;
     g::pc(loop_at);

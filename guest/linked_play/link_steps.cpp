@@ -38,7 +38,7 @@ GUEST_ROUTINE(800B27A8, 800B2964) {
   g::charge(1);
   if (!g::call(kEncode0x6F, 0x800B27D0u)) return;   // message 0x6F when due
   g::pc(0x800B27D8u);
-  s32 i = g::rds16(kActiveHead);
+  s32 i = object_pool::first_active();
   g::charge(4);
   while (i != -1) {
     const u32 rec = object_pool::record(i);
@@ -66,7 +66,7 @@ GUEST_ROUTINE(800B27A8, 800B2964) {
       }
     }
     g::pc(0x800B2868u);
-    i = g::rds16(g::r(g::S0) + link_codecs::REC_NEXT);
+    i = object_pool::next_index(g::r(g::S0));
     g::loop(4);
   }
   g::pc(0x800B2880u);

@@ -13,13 +13,13 @@ s32 linked_play::part_lookup(s32 i, s32 slot) {
   s32 j;
   if (kind == 1) {
     if (slot == 0) return i;
-    j = g::rds16(pool_record(i) + REC_NEXT);
+    j = object_pool::next_index(pool_record(i));
   } else if (kind == 2) {
     const s32 first = g::rds16(pool_record(i) + PART_OWNER);
     g::charge(3);
     if (slot == 0) return first;
     if (!valid(first)) return PART_NONE;
-    j = g::rds16(pool_record(first) + REC_NEXT);
+    j = object_pool::next_index(pool_record(first));
   } else {
     return PART_KIND;
   }
@@ -34,7 +34,7 @@ s32 linked_play::part_lookup(s32 i, s32 slot) {
       if (k != 2) return PART_KIND;
       if (g::rds16(rec + PART_NO) == slot) return j;
     }
-    j = g::rds16(rec + REC_NEXT);
+    j = object_pool::next_index(rec);
     g::loop(6);
   }
 }

@@ -526,12 +526,13 @@ s32 find_part(u32 at, s32 head, s32 key) {
   if (kind == KIND_OBJECT) {
     g::charge(12);
     if (key == 0) return head;
-    i = g::rds16(r + REC_NEXT);
+    i = object_pool::next_index(r);
   } else if (kind == KIND_PART) {
     const s32 obj = g::rds16(r + PART_OWNER);
     g::charge(16);
     if (key == 0) return obj;
-    i = g::rds16(record(obj) + REC_NEXT);
+    if (!object_pool::in_pool(obj)) return -2;  // an owner outside the pool opens no chain
+    i = object_pool::next_index(record(obj));
     g::charge(8);
   } else {
     g::charge(10);
@@ -554,7 +555,7 @@ s32 find_part(u32 at, s32 head, s32 key) {
       g::charge(16);
       return -3;
     }
-    i = g::rds16(r + REC_NEXT);
+    i = object_pool::next_index(r);
     if (i < 0) {
       g::charge(20);
       return -2;

@@ -14,7 +14,7 @@ u32 rec(s32 i) { return object_pool::record(i); }
 void resolve(u32 b, s32 p) {
   const s32 i = g::rds16(b + in_block(OBJ_PARENT_INDEX));
   g::charge(4);
-  if (i < 0) {
+  if (!object_pool::in_pool(i)) {  // no object: an index outside the pool
     g::wr16(b + in_block(OBJ_PARENT_PART), 0xFFFF);
     return;
   }
@@ -27,7 +27,7 @@ void resolve(u32 b, s32 p) {
       g::wr16(b + in_block(OBJ_PARENT_PART), u16(i));
       return;
     }
-    j = g::rds16(r + REC_NEXT);
+    j = object_pool::next_index(r);
   } else if (kind == object_pool::KIND_PART) {
     const s32 group = g::rds16(r + PART_OWNER);
     g::charge(6);
@@ -35,7 +35,8 @@ void resolve(u32 b, s32 p) {
       g::wr16(b + in_block(OBJ_PARENT_PART), u16(group));
       return;
     }
-    j = g::rds16(rec(group) + REC_NEXT);
+    // A group index outside the pool opens no chain: the search is at its end.
+    j = object_pool::in_pool(group) ? object_pool::next_index(rec(group)) : object_pool::kNone;
   } else {
     g::charge(4);
     g::wr16(b + in_block(OBJ_PARENT_PART), u16(-3));
@@ -54,7 +55,7 @@ void resolve(u32 b, s32 p) {
     }
     const s32 k = g::rds16(s + REC_KIND);
     if (k == object_pool::KIND_OBJECT) {
-      j = g::rds16(s + REC_NEXT);
+      j = object_pool::next_index(s);
       continue;
     }
     if (k != object_pool::KIND_PART) {
@@ -65,7 +66,7 @@ void resolve(u32 b, s32 p) {
       g::wr16(b + in_block(OBJ_PARENT_PART), u16(j));
       return;
     }
-    j = g::rds16(s + REC_NEXT);
+    j = object_pool::next_index(s);
   }
 }
 
@@ -104,7 +105,7 @@ GUEST_ROUTINE(800B52D4, 800B547C) {
   g::pc(0x800B52D8u);
   g::wr16(b + in_block(OBJ_PARENT_INDEX), u16(n));
   g::charge(4);
-  if (s16(n) < 0) g::wr16(b + in_block(OBJ_PARENT_ID), 0xFFFF);
+  if (!object_pool::in_pool(s16(n))) g::wr16(b + in_block(OBJ_PARENT_ID), 0xFFFF);  // no object
   else g::wr16(b + in_block(OBJ_PARENT_ID), g::rd16(rec(s16(n)) + REC_ID));
   g::wr16(b + in_block(OBJ_PARENT_PART_NO), u16(p));
   g::charge(4);

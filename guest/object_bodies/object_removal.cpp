@@ -63,7 +63,7 @@ GUEST_ROUTINE(800B5BC8, 800B5DD0) {
     }
   }
   // Objects attached to this one go with it.
-  s32 j = g::rds16(object_pool::kActiveHead);
+  s32 j = object_pool::first_active();
   g::charge(3);
   while (j >= 0) {
     g::loop(8);
@@ -77,7 +77,7 @@ GUEST_ROUTINE(800B5BC8, 800B5DD0) {
         g::pc(0x800B5DA8u);
       }
     }
-    j = g::rds16(r + REC_NEXT);
+    j = object_pool::next_index(r);
   }
   leave();
 }

@@ -84,7 +84,7 @@ GUEST_ROUTINE(800B63F0, 800B66D8) {
     if (!gx::call1(kStatusSwitch, 0x800B6550u, s)) return;
     g::pc(0x800B6558u);
     // One step of the removal countdown of every live object.
-    s32 j = g::rds16(object_pool::kActiveHead);
+    s32 j = object_pool::first_active();
     g::charge(3);
     while (j >= 0) {
       g::loop(8);
@@ -94,7 +94,7 @@ GUEST_ROUTINE(800B63F0, 800B66D8) {
         g::wr16(b + in_block(OBJ_REMOVAL), u16(g::rd16(b + in_block(OBJ_REMOVAL)) - 1));
         g::charge(4);
       }
-      j = g::rds16(r + REC_NEXT);
+      j = object_pool::next_index(r);
     }
   }
   g::pc(0x800B65B0u);

@@ -148,7 +148,7 @@ GUEST_ROUTINE(80031BEC, 80031F90) {
   g::pc(0x80031C44u);
   const s32 h = g::rs(g::V0);
   g::charge(2);
-  if (h < 0) return finish(fr, -1);
+  if (!object_pool::in_pool(h)) return finish(fr, -1);  // a full pool (or an answer outside it)
   const std::vector<s32> list = chain(h, n);
   if (!init_head(h, layout, n, true, descriptor, 0x80031D2Cu)) return;
   for (u32 k = 1; k < list.size(); ++k) init_part(list, k, layout, h);
@@ -173,7 +173,7 @@ GUEST_ROUTINE(80031F94, 80032330) {
     if (!call4(kInsertChain, 0x80031FF0u, u32(head), u32(n - 1))) return;
     g::pc(0x80031FF8u);
     g::charge(2);
-    if (g::rs(g::V0) < 0) return finish(fr, -1);
+    if (!object_pool::in_pool(g::rs(g::V0))) return finish(fr, -1);  // refused (or an answer outside the pool)
   }
   const std::vector<s32> list = chain(head, n);
   if (!init_head(head, layout, n, false, 0, 0)) return;
@@ -202,7 +202,7 @@ GUEST_ROUTINE(80032334, 8003245C) {
     u32 r = head;
     for (s32 k = 1; k < count; ++k) {
       // A chain that ends early does not match the head.
-      const s32 next = g::rds16(r + REC_NEXT);
+      const s32 next = object_pool::next_index(r);
       if (next < 0) {
         result = -1;
         break;

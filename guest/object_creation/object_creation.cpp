@@ -19,7 +19,7 @@ GUEST_ROUTINE(80031B34, 80031BE8) {
   const s32 index = g::rs(g::V0);
   s32 result = -1;
   g::charge(2);
-  if (index >= 0) {
+  if (object_pool::in_pool(index)) {  // else a full pool (or an answer outside it)
     const u32 r = record(index);
     g::wr16(r + REC_INDEX, u16(index));
     g::wr16(r + REC_FLAGS, RECF_FINDABLE);

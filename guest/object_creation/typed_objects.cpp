@@ -61,7 +61,7 @@ GUEST_ROUTINE(800333A0, 80033874) {
   g::pc(0x80033440u);
   const s32 index = g::rs(g::V0);
   g::charge(2);
-  if (index < 0) return finish(fr, -1);
+  if (!object_pool::in_pool(index)) return finish(fr, -1);  // a full pool (or an answer outside it)
   const u32 r = record(index);
   g::wr16(r + REC_INDEX, u16(index));
   g::wr16(r + REC_FLAGS, RECF_DEFERRED);
@@ -94,7 +94,7 @@ GUEST_ROUTINE(800333A0, 80033874) {
     g::pc(0x8003352Cu);
     const s32 j = s16(g::r(g::V0));
     g::charge(3);
-    if (j >= 0) {
+    if (object_pool::in_pool(j)) {  // an index outside the pool: not found
       const u32 q = record(j);
       const object_math::record_frame f = object_math::frame_of(q);
       g::charge(8);

@@ -56,7 +56,7 @@ selection resolve_selectors(s32 object, s32 part) {
     g::charge(3);
     if (part == 0) return {true, g::rds16(c + REC_INDEX)};
     if ((g::rd16(c + REC_FLAGS) & RECF_FINDABLE) == 0) return kNone;
-    i = g::rds16(c + REC_NEXT);
+    i = object_pool::next_index(c);
     g::charge(4);
   } else {
     const u32 r = record(object);
@@ -64,10 +64,12 @@ selection resolve_selectors(s32 object, s32 part) {
     g::charge(8);
     if (kind == KIND_OBJECT) {
       if (part == 0) return {true, object};
-      i = g::rds16(r + REC_NEXT);
+      i = object_pool::next_index(r);
     } else if (kind == KIND_PART) {
       if (part == 0) return {true, g::rds16(r + PART_OWNER)};
-      i = g::rds16(record(g::rds16(r + PART_OWNER)) + REC_NEXT);
+      // An owner outside the pool opens no chain: nothing is selected.
+      const s32 owner = g::rds16(r + PART_OWNER);
+      i = object_pool::in_pool(owner) ? object_pool::next_index(record(owner)) : object_pool::kNone;
       g::charge(6);
     } else {
       return kNone;
@@ -85,7 +87,7 @@ selection resolve_selectors(s32 object, s32 part) {
       if (kind != KIND_PART) return kNone;
       if (g::rds16(r + PART_NO) == part) return {true, i};
     }
-    i = g::rds16(r + REC_NEXT);
+    i = object_pool::next_index(r);
     g::loop(5);
   }
 }

@@ -10,7 +10,7 @@ using namespace object_pool;
 namespace {
 
 u16 flags_of(s32 i) { return g::rd16(record(i) + REC_FLAGS); }
-s32 next_of(s32 i) { return g::rds16(record(i) + REC_NEXT); }
+s32 next_of(s32 i) { return next_index(record(i)); }
 bool marked(s32 i) { return (flags_of(i) & RECF_RELEASE) != 0; }
 
 }  // namespace
@@ -19,7 +19,7 @@ bool marked(s32 i) { return (flags_of(i) & RECF_RELEASE) != 0; }
 // the release mark (the deferred mark stays).
 GUEST_ROUTINE(80030BE0, 80030C48) {
   g::pc(0x80030BE0u);
-  s32 i = g::rds16(kActiveHead);
+  s32 i = first_active();
   g::charge(4);
   if (i == kNone) {
     g::charge(2);
@@ -41,7 +41,7 @@ GUEST_ROUTINE(80030BE0, 80030C48) {
 GUEST_ROUTINE(80030C4C, 80030D8C) {
   gx::frame fr(32, 28);
   g::pc(0x80030C50u);
-  s32 i = g::rds16(kActiveHead);
+  s32 i = first_active();
   g::charge(6);
   if (i == kNone) {
     g::charge(4);
@@ -64,13 +64,13 @@ GUEST_ROUTINE(80030C4C, 80030D8C) {
       if (!g::call_ptr(handler)) return;
     }
     g::pc(0x80030C98u);
-    i = g::rds16(g::rd32(kCurrentObject) + REC_NEXT);
+    i = next_index(g::rd32(kCurrentObject));
     g::loop(5);
   } while (i >= 0);
 
   // Second walk: every maximal run of marked records goes back with one call.
   g::pc(0x80030CB0u);
-  i = g::rds16(kActiveHead);
+  i = first_active();
   g::charge(3);
   while (i != kNone) {
     if (!marked(i)) {

@@ -61,6 +61,13 @@ constexpr u32 kFreeHead = 0x802CEEAEu;
 constexpr u32 kFreeTail = 0x802CEEA4u;
 constexpr u32 kCurrentObject = 0x802CEEA8u;  // word: address of the record the pass visits
 
+// The walks of the active list and of a record's chain: the first active
+// index and the index after a record (its REC_NEXT), each kNone where it lies
+// outside the pool, so that every walk ends at such an index as at its end
+// marker instead of reading a record that is not there.
+inline s32 first_active() { return pool_index(g::rds16(kActiveHead)); }
+inline s32 next_index(u32 rec) { return pool_index(g::rds16(rec + REC_NEXT)); }
+
 // ---- routines ---------------------------------------------------------------------------------
 constexpr u32 kInit = 0x80030130u;            // every record free, the active list empty
 constexpr u32 kAllocChain = 0x800301CCu;      // (count): v0 = first index or -1

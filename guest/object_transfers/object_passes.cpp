@@ -43,10 +43,10 @@ GUEST_ROUTINE(800C8DA8, 800C8F0C) {
   g::charge(12);
   s32 cur = -1;
   for (;;) {
-    s32 i = cur < 0 ? s16(g::rd16(object_pool::kActiveHead)) : s16(g::rd16(rec(cur) + 6));
+    s32 i = cur < 0 ? object_pool::first_active() : object_pool::next_index(rec(cur));
     g::charge(5);
     while (i >= 0 && !live(i)) {
-      i = s16(g::rd16(rec(i) + 6));
+      i = object_pool::next_index(rec(i));
       g::loop(9);
     }
     if (i < 0) break;

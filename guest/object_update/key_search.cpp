@@ -6,7 +6,7 @@ using namespace object_update;
 GUEST_ROUTINE(800B7398, 800B74B4) {
   const u32 key = g::r(g::A0);
   g::pc(0x800B7398u);
-  s32 i = g::rds16(object_pool::kActiveHead);
+  s32 i = object_pool::first_active();
   g::charge(4);
   while (i >= 0) {
     const u32 rec = object_pool::record(i);
@@ -21,7 +21,7 @@ GUEST_ROUTINE(800B7398, 800B74B4) {
         return;
       }
     }
-    i = g::rds16(rec + 6);
+    i = object_pool::next_index(rec);
     g::loop(3);
   }
   g::r(g::V0, 0xFFFFFFFFu);

@@ -17,7 +17,7 @@ s32 next_candidate(s32 i) {
     g::charge(7);
     if ((flags & 1u) && !(flags & 0x8000u)) return i;
     g::pc(0x800278E0u);
-    i = g::rds16(pool_record(i) + REC_NEXT);
+    i = object_pool::next_index(pool_record(i));
     g::loop(6);
   }
   return i;
@@ -41,7 +41,7 @@ GUEST_ROUTINE(80027884, 80027A70) {
   for (;;) {
     g::pc(0x800278A8u);
     g::charge(4);
-    const s32 first = c >= 0 ? g::rds16(pool_record(c) + REC_NEXT) : g::rds16(kActiveHead);
+    const s32 first = c >= 0 ? object_pool::next_index(pool_record(c)) : object_pool::first_active();
     const s32 i = next_candidate(first);
     if (i < 0) return answer(0);
     c = i;

@@ -11,7 +11,7 @@ namespace {
 
 bool create(u32 site, u32 handler, s32* index) {
   if (!g::call(kPoolAlloc, site)) return false;
-  *index = g::rs(g::V0);
+  *index = object_pool::pool_index(g::rs(g::V0));  // a full pool (or an answer outside it): -1
   g::charge(2);
   if (*index != -1) init_object(*index, handler);
   return true;

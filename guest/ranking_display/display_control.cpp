@@ -54,7 +54,7 @@ GUEST_ROUTINE(80025444, 8002559C) {
   g::pc(0x80025534u);
   const s32 index = g::rs(g::V0);
   g::charge(2);
-  if (index != -1) init_object(index, kDirector);
+  if (object_pool::in_pool(index)) init_object(index, kDirector);  // else a full pool (or an answer outside it)
   g::pc(0x8002558Cu);
   g::charge(3);
   fr.pop();

@@ -23,7 +23,7 @@ bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
   g::pc(site_index + 8);
   const s16 i = s16(g::r(g::V0));
   g::charge(3);
-  if (i == -1) return true;
+  if (!object_pool::in_pool(i)) return true;  // no linked record: an index outside the pool
   const u32 wanted = g::rd8(block + in_block(WATCHED_PART));
   const u32 linked = pool_record(i);
   const s16 kind = g::rds16(linked + REC_KIND);
@@ -34,7 +34,7 @@ bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
       *target = i;
       return true;
     }
-    c = g::rds16(linked + REC_NEXT);
+    c = object_pool::next_index(linked);
   } else if (kind == KIND_PART) {
     const s16 named = g::rds16(linked + PART_OWNER);
     g::charge(3);
@@ -47,7 +47,7 @@ bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
       *target = -2;
       return true;
     }
-    c = g::rds16(pool_record(named) + REC_NEXT);
+    c = object_pool::next_index(pool_record(named));
   } else {
     *target = -3;
     return true;
@@ -77,7 +77,7 @@ bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
         return true;
       }
     }
-    c = g::rds16(q + REC_NEXT);
+    c = object_pool::next_index(q);
     g::loop(4);
   }
 }

@@ -83,7 +83,7 @@ GUEST_ROUTINE(800A27DC, 800A28F8) {
   if (!gx::call_args(kFindByKey, 0x800A27F4u, 1, g::rd32(object + WAIT_KEY))) return;
   g::pc(0x800A27FCu);
   const s16 i = s16(g::r(g::V0));
-  const u32 signal = i >= 0 ? g::rd8(pool_record(i) + WATCHED_PART) : 0u;
+  const u32 signal = object_pool::in_pool(i) ? g::rd8(pool_record(i) + WATCHED_PART) : 0u;  // outside the pool: none
   g::charge(10);
   if (signal == 0 || (g::rd32(rec + PR_FLAGS) & kOpenToShotsBit) != 0) {
     if (!gx::call_args(kTrackPosition, 0x800A2840u, 1, rec)) return;

@@ -28,15 +28,15 @@ s32 group_member(s32 r, s32 member) {
   if (kind == KIND_OBJECT) {
     g::charge(2);
     if (member == 0) return r;
-    s = g::rds16(base + REC_NEXT);
+    s = object_pool::next_index(base);
     g::charge(2);
   } else if (kind == KIND_PART) {
     const s32 group = g::rds16(base + PART_OWNER);
     g::charge(4);
     if (member == 0) return group;
     g::charge(2);
-    if (group < 0) return -2;
-    s = g::rds16(object_pool::record(group) + REC_NEXT);
+    if (!object_pool::in_pool(group)) return -2;  // a group outside the pool opens no chain
+    s = object_pool::next_index(object_pool::record(group));
     g::charge(10);
   } else {
     g::charge(3);
@@ -58,7 +58,7 @@ s32 group_member(s32 r, s32 member) {
       g::charge(2);
       return -3;
     }
-    s = g::rds16(q + REC_NEXT);
+    s = object_pool::next_index(q);
     g::loop(4);
   }
 }

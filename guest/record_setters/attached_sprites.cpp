@@ -44,7 +44,8 @@ void setup(u32 at, bool stamp, u32 follow) {
   g::pc(at + 0x50);
   const s32 n = g::rs(g::V0);
   g::charge(2);
-  if (n >= 0) copy_matrix(rec + SEQ_MATRIX, record(n) + SEQ_MATRIX);
+  // No companion (a full pool, or an answer outside the pool): nothing to turn.
+  if (object_pool::in_pool(n)) copy_matrix(rec + SEQ_MATRIX, record(n) + SEQ_MATRIX);
 
   g::pc(at + 0xA0);
   const u16 number = u16(g::rd16(kCreationCounter) + 1u);

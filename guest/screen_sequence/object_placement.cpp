@@ -27,7 +27,7 @@ s32 search(s32 j) {
       g::charge(3);
       if (g::rds16(r + object_record::PART_NO) == 17) return j;
     }
-    j = g::rds16(r + object_record::REC_NEXT);
+    j = object_pool::next_index(r);
     g::loop(4);
   }
 }
@@ -68,12 +68,12 @@ GUEST_ROUTINE(80019670, 80019884) {
   s32 found = -3;
   g::charge(4);
   if (kind == 1) {
-    found = search(g::rds16(p + object_record::REC_NEXT));
+    found = search(object_pool::next_index(p));
   } else if (kind == 2) {
     g::charge(4);
     // An owner index outside the pool opens no chain: the search is at its end.
     const s16 owner = g::rds16(p + object_record::PART_OWNER);
-    found = object_pool::in_pool(owner) ? search(g::rds16(pool_record(owner) + object_record::REC_NEXT)) : -2;
+    found = object_pool::in_pool(owner) ? search(object_pool::next_index(pool_record(owner))) : -2;
   }
   g::pc(0x80019820u);
   g::charge(2);
@@ -89,10 +89,10 @@ GUEST_ROUTINE(80019670, 80019884) {
   // found too.
   g::pc(0x80019848u);
   const s16 again = g::rds16(kPlacedObject);
-  const s16 second = g::rds16(pool_record(again) + object_record::REC_NEXT);
+  const s16 second = object_pool::next_index(pool_record(again));
   g::charge(8);
   if (object_pool::in_pool(second)) {
-    const s16 third = g::rds16(pool_record(second) + object_record::REC_NEXT);
+    const s16 third = object_pool::next_index(pool_record(second));
     g::charge(4);
     if (object_pool::in_pool(third)) {
       g::wr32(pool_record(third) + object_record::REC_HANDLER, kPartRoutine);

@@ -22,7 +22,7 @@ s32 request_part() {
   const u32 cur = g::rd32(kCurrentObject);
   g::charge(4);
   if ((g::rd16(cur + REC_FLAGS) & RECF_FINDABLE) == 0) return -1;
-  s32 i = g::rds16(cur + REC_NEXT);
+  s32 i = next_index(cur);
   g::charge(2);
   while (i >= 0) {
     const u32 q = record(i);
@@ -34,7 +34,7 @@ s32 request_part() {
       g::charge(3);
       if (g::rd32(q + PART_ROUTINE) != 0) return i;
     }
-    i = g::rds16(q + REC_NEXT);
+    i = next_index(q);
     g::loop(4);
   }
   return -2;

@@ -21,7 +21,7 @@ GUEST_ROUTINE(800BCC30, 800BCD7C) {
     if (!gx::call1(prog::kFindObject, 0x800BCC74u, u32(id))) return;  // object id -> pool index
     const s16 n = s16(g::r(g::V0));
     g::charge(2);
-    if (n >= 0) {
+    if (object_pool::in_pool(n)) {  // an index outside the pool is no parent: nothing to wait for
       g::pc(0x800BCC90u);
       const u32 w = g::rd32(object_pool::record(n) + 24);
       g::charge(6);

@@ -13,7 +13,7 @@ s32 find_part(s16 part) {
   const u32 cur = g::rd32(kCurrentObject);
   g::charge(4);
   if ((g::rd16(cur + REC_FLAGS) & RECF_FINDABLE) == 0) return -1;
-  s32 i = g::rds16(cur + REC_NEXT);
+  s32 i = next_index(cur);
   g::charge(3);
   while (i >= 0) {
     const u32 r = record(i);
@@ -25,7 +25,7 @@ s32 find_part(s16 part) {
       g::charge(3);
       if (g::rds16(r + PART_NO) == part) return i;
     }
-    i = g::rds16(r + REC_NEXT);
+    i = next_index(r);
     g::loop(4);
   }
   return -2;

@@ -51,7 +51,7 @@ GUEST_ROUTINE(800BAD20, 800BAEA8) {
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   g::charge(4);
   s32 count = 0;
-  s32 i = g::rds16(object_pool::kActiveHead);
+  s32 i = object_pool::first_active();
   g::charge(3);
   while (i >= 0) {
     const u32 rec = object_pool::record(i);
@@ -59,7 +59,7 @@ GUEST_ROUTINE(800BAD20, 800BAEA8) {
     if (live(rec) && g::rds16(ob + in_block(OBJ_BOUND_ID)) == g::rds16(b + in_block(OBJ_BOUND_ID)) &&
         (g::rd32(ob + in_block(OBJ_STATE_FLAGS)) & 0x60u) == 0x60u)
       ++count;
-    i = g::rds16(rec + object_pool::REC_NEXT);
+    i = object_pool::next_index(rec);
     g::loop(20);
   }
   compare_step(b, cmd, count);

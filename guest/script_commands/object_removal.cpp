@@ -42,10 +42,10 @@ GUEST_ROUTINE(800B9F38, 800BA134) {
   s32 cursor = -1;
   for (;;) {
     g::pc(0x800B9F90u);
-    s32 i = cursor < 0 ? g::rds16(object_pool::kActiveHead) : g::rds16(object_pool::record(cursor) + object_pool::REC_NEXT);
+    s32 i = cursor < 0 ? object_pool::first_active() : object_pool::next_index(object_pool::record(cursor));
     g::charge(6);
     while (i >= 0 && !live(object_pool::record(i))) {
-      i = g::rds16(object_pool::record(i) + object_pool::REC_NEXT);
+      i = object_pool::next_index(object_pool::record(i));
       g::loop(12);
     }
     if (i < 0) break;

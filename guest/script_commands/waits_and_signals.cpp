@@ -22,7 +22,7 @@ void skip(u32 at) {
 
 // Whether a live object linked to the one with id `id` is on the active list.
 bool linked_live(s16 id) {
-  s32 i = g::rds16(object_pool::kActiveHead);
+  s32 i = object_pool::first_active();
   g::charge(3);
   while (i >= 0) {
     const u32 rec = object_pool::record(i);
@@ -31,7 +31,7 @@ bool linked_live(s16 id) {
       g::charge(14);
       return true;
     }
-    i = g::rds16(rec + object_pool::REC_NEXT);
+    i = object_pool::next_index(rec);
     g::loop(16);
   }
   return false;

@@ -74,7 +74,7 @@ next first_phase(u32 sp, bool* to_outcome) {
   if (!gx::call3(kWorldModels, 0x8008462Cu, g::r(g::S3), g::r(g::S5), sp + F_NEAREST)) return next::unwind;
   g::wr32(sp + F_NEAREST_CODE, g::r(g::V0));
   if (g::r(g::V0) == 0) g::wr32(sp + F_NEAREST + 12, u32(kNoHit));
-  g::r(g::S2, u32(s32(g::rds16(object_pool::kActiveHead))));
+  g::r(g::S2, u32(s32(object_pool::first_active())));
   g::charge(6);
   if (g::rs(g::S2) < 0) {
     *to_outcome = true;
@@ -162,7 +162,7 @@ next first_phase(u32 sp, bool* to_outcome) {
     }
     // The next index is read only now: a callback may have changed the list.
     const u32 again = object_pool::record(g::rs(g::S2));
-    g::r(g::S2, u32(s32(g::rds16(again + object_pool::REC_NEXT))));
+    g::r(g::S2, u32(s32(object_pool::next_index(again))));
     if (g::rs(g::S2) < 0) break;
     g::loop(4);
   }

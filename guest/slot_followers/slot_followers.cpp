@@ -47,7 +47,7 @@ void follower(const twin& t) {
           --n;
           g::charge(8);
           if (n <= 0) break;
-          r = g::rds16(a + object_pool::REC_NEXT);
+          r = object_pool::next_index(a);
           if (!object_pool::in_pool(r)) break;  // end of the list (or no record)
           g::loop(4);
         }

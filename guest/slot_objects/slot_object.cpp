@@ -52,7 +52,7 @@ void slot_object(u32 start, u32 slot_word, u32 type) {
               g::charge(8);
               break;
             }
-            r = g::rds16(rr + REC_NEXT);
+            r = object_pool::next_index(rr);
             // A link past the pool ends the walk as the end of the list does.
             if (!object_pool::in_pool(r)) {
               g::charge(11);

@@ -17,13 +17,13 @@ s32 find_by_id(s32 id, s32 start) {
   g::charge(6);
   if (kind == object_pool::KIND_OBJECT) {
     if (id == 0) return start;
-    j = g::rds16(t + object_pool::REC_NEXT);
+    j = object_pool::next_index(t);
   } else if (kind == object_pool::KIND_PART) {
     const s32 o = g::rds16(t + PART_OWNER);
     g::charge(2);
     if (id == 0) return o;
     if (!in_pool(o)) return -2;
-    j = g::rds16(record(o) + object_pool::REC_NEXT);
+    j = object_pool::next_index(record(o));
   } else {
     return -3;
   }
@@ -37,7 +37,7 @@ s32 find_by_id(s32 id, s32 start) {
       if (k != object_pool::KIND_PART) return -3;
       if (g::rds16(r + PART_NO) == id) return j;
     }
-    j = g::rds16(r + object_pool::REC_NEXT);
+    j = object_pool::next_index(r);
     g::loop(14);
   }
 }

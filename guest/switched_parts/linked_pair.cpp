@@ -113,14 +113,19 @@ void per_frame(const pair_kind& k) {
   if ((g::rd32(kPartCommandWord) & k.drive) == 0) {
     // P2: the parent search.
     g::pc(0x800D81A0u + off);
+    // A root (or its owner) outside the pool opens no chain: the search is
+    // at its end (-2).
     const s32 l = g::rds16(rec + PART_OWNER);
     const u32 root = kPool + kRecordSize * u32(l);
-    const s32 kind = g::rds16(root + REC_KIND);
+    const s32 kind = object_pool::in_pool(l) ? g::rds16(root + REC_KIND) : 1;
     s32 r = -3;
     g::charge(10);
     if (kind == 1 || kind == 2) {
-      s32 i = kind == 1 ? g::rds16(root + object_pool::REC_NEXT)
-                        : g::rds16(kPool + kRecordSize * u32(s32(g::rds16(root + PART_OWNER))) + object_pool::REC_NEXT);
+      const s32 owner = kind == 2 ? g::rds16(root + PART_OWNER) : 0;
+      s32 i = !object_pool::in_pool(l)      ? object_pool::kNone
+              : kind == 1                   ? object_pool::next_index(root)
+              : object_pool::in_pool(owner) ? object_pool::next_index(object_pool::record(owner))
+                                            : object_pool::kNone;
       g::charge(6);
       for (;;) {
         // An index past the pool ends the walk as the end of the list does.
@@ -144,7 +149,7 @@ void per_frame(const pair_kind& k) {
             break;
           }
         }
-        i = g::rds16(c + object_pool::REC_NEXT);
+        i = object_pool::next_index(c);
         g::loop(16);
       }
       g::charge(6);

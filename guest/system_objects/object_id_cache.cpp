@@ -25,7 +25,10 @@ void lookup(bool block_form, u32 at) {
   g::pc(at + 0x18);
   g::charge(5);
   if (g::rd16(entry) == id) {
-    g::r(g::V0, result(g::rds16(entry + 2)));
+    // A hit is not checked against its record; an index outside the pool
+    // names none, and the answer is the lookup's own -1 in either form.
+    const s32 index = g::rds16(entry + 2);
+    g::r(g::V0, object_pool::in_pool(index) ? result(index) : u32(-1));
     g::charge(block_form ? 6 : 3);
     g::ret();
     return;
@@ -33,7 +36,7 @@ void lookup(bool block_form, u32 at) {
 
   // Miss: the first live record of the active list that carries the id.
   g::pc(at + 0x34);
-  s32 index = g::rds16(kActiveHead);
+  s32 index = object_pool::first_active();
   g::charge(4);
   while (index >= 0) {
     const u32 rec = record(index);
@@ -54,7 +57,7 @@ void lookup(bool block_form, u32 at) {
       return;
     }
     g::pc(at + 0x90);
-    index = g::rds16(rec + REC_NEXT);
+    index = object_pool::next_index(rec);
     g::loop(6);
   }
   g::pc(at + 0xF0);

@@ -16,7 +16,7 @@ s32 chain_search() {
   const u32 cur = g::rd32(object_pool::kCurrentObject);
   g::charge(4);
   if ((g::rd16(cur + REC_FLAGS) & 1u) == 0) return -1;
-  s32 i = g::rds16(cur + REC_NEXT);
+  s32 i = object_pool::next_index(cur);
   g::charge(1);
   for (;;) {
     g::charge(2);
@@ -33,7 +33,7 @@ s32 chain_search() {
     } else if (kind != object_pool::KIND_OBJECT) {
       return -3;
     }
-    i = g::rds16(r + REC_NEXT);
+    i = object_pool::next_index(r);
     g::loop(2);
   }
 }

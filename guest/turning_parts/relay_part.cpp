@@ -39,13 +39,13 @@ s32 find_taker(u32 part) {
   const s32 anchor = g::rds16(part + RELAY_ANCHOR);
   s32 n;
   if (object_pool::in_pool(anchor)) {  // an anchor outside the pool is none
-    n = g::rds16(object_pool::record(anchor) + REC_NEXT);
+    n = object_pool::next_index(object_pool::record(anchor));
     g::charge(8);
   } else {
     const u32 running = g::rd32(object_pool::kCurrentObject);
     g::charge(8);
     if (!(g::rd16(running + REC_FLAGS) & RECF_FINDABLE)) return -1;
-    n = g::rds16(running + REC_NEXT);
+    n = object_pool::next_index(running);
     g::charge(3);
   }
   if (n < 0) {
@@ -66,7 +66,7 @@ s32 find_taker(u32 part) {
         return n;
       }
     }
-    n = g::rds16(r + REC_NEXT);
+    n = object_pool::next_index(r);
     g::pc(0x8005A398u);
     if (n < 0) {
       g::charge(3);

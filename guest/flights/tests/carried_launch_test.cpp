@@ -122,6 +122,32 @@ TEST_F(CarriedLaunchTest, CarrierIndexAtThePoolsEnd) {
   }
 }
 
+// A kind-2 carrier's linked record on both sides of the pool's end: the
+// pool's last record, without the stop bit, lets the carrier carry; an index
+// past the pool, or below 0 other than -1, is no linked record, and the
+// carrier no longer carries (the record is let go, as by the stop bit),
+// though the record past the pool has no stop bit either.
+TEST_F(CarriedLaunchTest, LinkedIndexOfAPartCarrierAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    pool_bounds::fill_past_pool();
+    poke16(kParent + REC_KIND, 2);
+    poke32(kParent + OBJ_STATE_FLAGS, kCarryStop);
+    put9(kParent + PART_MATRIX, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
+    set3(kParent + PART_POS, {5, 6, 7});
+    poke32(kPartner + OBJ_STATE_FLAGS, kCarryStop);
+    poke32(object_pool::record(399) + OBJ_STATE_FLAGS, 0);
+    poke32(object_pool::record(-2) + OBJ_STATE_FLAGS, 0);
+    poke16(kParent + PART_OWNER, u16(e.index));
+    run_carried();
+    EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), e.in_pool ? (std::array<float, 3>{105.0f, 206.0f, 307.0f})
+                                                   : (std::array<float, 3>{-1.0f, -2.0f, -3.0f}));
+    EXPECT_EQ(peek16(kRec + FLIGHT_PARENT), e.in_pool ? u16(kParentIndex) : 0xFFFF);
+    TearDown();
+  }
+}
+
 // Either kind's full frame with its own scale (the other kind's another
 // one), the offset off every axis: the offset through the frame's columns.
 TEST_F(CarriedLaunchTest, EachKindCarriesThroughItsOwnScale) {

@@ -6,6 +6,7 @@
 #include "core/startup.h"
 #include "guest/flights/tests/flight_test.h"
 #include "guest/testing/fixture_values.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace flight_test;
 
@@ -382,6 +383,49 @@ TEST_F(CreatorsTest, FailedAllocations) {
     EXPECT_EQ(peek16(kF + FLIGHT_COUNTDOWN), 3);
     EXPECT_EQ(peek32(kS + REC_HANDLER), 0xBBBBBBBBu);
     TearDown();
+  }
+}
+
+// Each allocator answer on both sides of the pool's end: the pool's last
+// record becomes the flight (or the kind-5 record); an answer past the pool,
+// or below 0 other than -1, is a full pool: the creator leaves with the
+// answer doubled in v0 and writes nothing there, though the record past the
+// pool lies in memory.
+TEST_F(CreatorsTest, AllocatedIndexAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    for (int n = 0; n < 6; ++n) {
+      SCOPED_TRACE(testing::Message() << e.index << " creator " << n);
+      SetUp();
+      pool_bounds::fill_past_pool();
+      fill(object_pool::record(399), object_pool::kRecordSize, 0xCC);
+      stub_seq(object_pool::kAlloc, {u32(s32(e.index)), u32(kSecond)});
+      ASSERT_TRUE(create_with(kCreators[n]));
+      if (e.in_pool) {
+        EXPECT_EQ(peek32(object_pool::record(399) + REC_HANDLER), kCarriedLaunch);
+        EXPECT_EQ(peek32(kS + REC_HANDLER), kAttach2);
+      } else {
+        EXPECT_EQ(g::r(g::V0), u32(s32(e.index)) << 1);
+        EXPECT_EQ(called_addrs(), (std::vector<u32>{object_pool::kAlloc}));
+        EXPECT_EQ(peek32(object_pool::record(399) + REC_HANDLER), 0xCCCCCCCCu);
+      }
+      EXPECT_EQ(peek32(kF + REC_HANDLER), 0xAAAAAAAAu);
+      SetUp();
+      pool_bounds::fill_past_pool();
+      fill(object_pool::record(399), object_pool::kRecordSize, 0xCC);
+      stub_seq(object_pool::kAlloc, {u32(kFirst), u32(s32(e.index))});
+      ASSERT_TRUE(create_with(kCreators[n]));
+      EXPECT_EQ(peek32(kF + REC_HANDLER), kCarriedLaunch);
+      if (e.in_pool) {
+        EXPECT_EQ(peek32(object_pool::record(399) + REC_HANDLER), kAttach2);
+        EXPECT_EQ(count(prog::kRandomByte), 1);
+      } else {
+        EXPECT_EQ(g::r(g::V0), u32(s32(e.index)) << 1);
+        EXPECT_EQ(count(prog::kRandomByte), 0);
+        EXPECT_EQ(peek32(object_pool::record(399) + REC_HANDLER), 0xCCCCCCCCu);
+      }
+      for (u32 o = 0; o < object_pool::kRecordSize; o += 4) ASSERT_EQ(peek32(object_pool::record(400) + o), 0x01010101u);
+      TearDown();
+    }
   }
 }
 

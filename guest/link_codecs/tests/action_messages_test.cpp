@@ -1,4 +1,5 @@
 #include "guest/link_codecs/tests/link_codec_test.h"
+#include "guest/testing/pool_bounds.h"
 
 namespace {
 
@@ -65,6 +66,54 @@ TEST_F(ActionMessagesTest, LocalOrUnknownObjectsTakeNothing) {
   EXPECT_EQ(decode(0x800ADAD0u, 0x2F, {0x80, 0x01, 0x05}), 3);
   EXPECT_EQ(decode(0x800AD8BCu, 0x2F, {0x12, 0x34, 0x05}), 3);
   EXPECT_TRUE(untouched(20));
+}
+
+// The lookup's answer on both sides of the pool's end: the pool's last record
+// (a copy of object 10, its parts after it) takes the action on both
+// decoders; an index past the pool, or below 0 other than -1, names no object
+// and nothing takes it, though the record past the pool would.
+TEST_F(ActionMessagesTest, LookupIndexAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    for (const u32 decoder : {0x800ADAD0u, 0x800ACE48u}) {
+      SetUp();
+      parts({{1, 0}, {2, 5}});
+      pool_bounds::copy_record(10, 399);
+      pool_bounds::copy_record(10, 400);
+      fill(rec(10), object_pool::kRecordSize, 0);
+      lookups({{0x8001, e.index}});
+      if (decoder == 0x800ADAD0u)
+        EXPECT_EQ(decode(decoder, 0x2F, {0x80, 0x01, 0x05}), 3);
+      else
+        EXPECT_EQ(decode(decoder, 0x21, {0x80, 0x01, 0, 0, 5, 0, 0, 6, 0, 0, 7, 1}), 12);
+      EXPECT_EQ(untouched(21), !e.in_pool) << std::hex << decoder;
+      EXPECT_TRUE(untouched(20));
+      TearDown();
+    }
+  }
+}
+
+// A next index on both sides of the pool's end ends the search for the action
+// record as the end marker does: the pool's last record, a suitable part,
+// takes the action; past the pool, or below 0 other than -1, nothing does,
+// though the record past the pool would.
+TEST_F(ActionMessagesTest, NextIndexAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    fill(rec(399), object_pool::kRecordSize, 0x5C);
+    poke16(rec(399) + REC_FLAGS, 0);
+    poke16(rec(399) + REC_KIND, KIND_PART);
+    poke32(rec(399) + PART_ROUTINE, 5);
+    poke16(rec(399) + REC_NEXT, 0xFFFF);
+    pool_bounds::copy_record(399, 400);
+    parts({{1, 0}}, e.index);
+    EXPECT_EQ(decode(0x800ADAD0u, 0x2F, {0x80, 0x01, 0x05}), 3);
+    EXPECT_EQ(untouched(399), !e.in_pool);
+    EXPECT_TRUE(untouched(400));
+    EXPECT_TRUE(untouched(20));
+    TearDown();
+  }
 }
 
 TEST_F(ActionMessagesTest, ActionCodeEncodersAndCodes) {

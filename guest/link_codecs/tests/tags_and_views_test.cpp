@@ -1,4 +1,5 @@
 #include "guest/link_codecs/tests/link_codec_test.h"
+#include "guest/testing/pool_bounds.h"
 
 namespace {
 
@@ -29,6 +30,33 @@ TEST_F(TagsAndViewsTest, TagFlagGoesToTheFirstMatchingKind12Record) {
   poke16(kArgs, 0x8001);
   poke8(kArgs + 2, 0x05);
   EXPECT_EQ(encode(0x800ADECCu), (std::vector<u8>{0x34, 0x80, 0x01, 0x05}));
+}
+
+// The walk's head and next index on both sides of the pool's end: the pool's
+// last record, a matching kind-12 record, gains the flag; an index past the
+// pool, or below 0 other than -1, ends the walk as the end marker does, though
+// the record past the pool would match too.
+TEST_F(TagsAndViewsTest, WalkIndicesAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    for (const bool at_head : {false, true}) {
+      SetUp();
+      fill(rec(5), object_pool::kRecordSize, 0);
+      poke16(rec(5) + REC_KIND, 3);
+      poke16(rec(5) + REC_NEXT, u16(e.index));
+      fill(rec(399), object_pool::kRecordSize, 0);
+      poke16(rec(399) + REC_KIND, KIND_BALLISTIC);
+      poke32(rec(399) + FLIGHT_OWNER, 0xFF800105u);
+      poke32(rec(399) + FLIGHT_STATE, 0x0000000Fu);
+      poke16(rec(399) + REC_NEXT, 0xFFFF);
+      pool_bounds::copy_record(399, 400);
+      poke16(kActiveHead, at_head ? u16(e.index) : 5);
+      EXPECT_EQ(decode(0x800ADF00u, 0x34, {0x80, 0x01, 0x05}), 3);
+      EXPECT_EQ(peek32(rec(399) + FLIGHT_STATE), e.in_pool ? 0x1000Fu : 0x0Fu) << at_head;
+      EXPECT_EQ(peek32(rec(400) + FLIGHT_STATE), 0x0Fu) << at_head;
+      TearDown();
+    }
+  }
 }
 
 TEST_F(TagsAndViewsTest, CreationMessageRoundTrip) {

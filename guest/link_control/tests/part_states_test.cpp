@@ -1,5 +1,6 @@
 #include "guest/link_codecs/tests/link_codec_test.h"
 #include "guest/link_control/link_control.h"
+#include "guest/testing/pool_bounds.h"
 
 namespace {
 
@@ -86,6 +87,21 @@ TEST_F(PartStatesTest, PartLookupFollowsTheActiveList) {
   EXPECT_EQ(part_of(10, 2), kNoPart);
   poke16(rec(12) + REC_NEXT, 900);
   EXPECT_EQ(part_of(10, 2), kNoPart);
+}
+
+// A next index on both sides of the pool's end: the pool's last record, part
+// 7, is found; an index past the pool, or below 0 other than -1, ends the
+// walk as the end marker does, though the record past the pool is part 7 too.
+TEST_F(PartStatesTest, PartLookupEndsAtAnIndexOutsideThePool) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    part(399, 2, 7, -1);
+    pool_bounds::copy_record(399, 400);
+    poke16(rec(14) + REC_NEXT, u16(e.index));
+    EXPECT_EQ(part_of(10, 7), e.in_pool ? 399 : kNoPart);
+    TearDown();
+  }
 }
 
 TEST_F(PartStatesTest, EncoderWritesOneValuePerSetBit) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/object_bodies/tests/bodies_fixture.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace bodies_fixture;
 
@@ -108,6 +109,56 @@ TEST_F(BindingTest, ByIndexResolvesFirstRecordsPartsAndFailures) {
   }
   EXPECT_EQ(peek16(body(3) + 144), 0x5A5Au);
   EXPECT_EQ(peek16(body(3) + 134), 0x5A5Au);
+}
+
+// The indices the binding reads on both sides of the pool's end: the index
+// given (stored as it comes), a part record's group and a next index of the
+// scan. The pool's last record is bound, opens the chain or is scanned; an
+// index past the pool, or below 0 other than -1, is no object (-1, id
+// 0xFFFF), an empty chain or the list's end (-2), though the record past the
+// pool would give a result of its own.
+TEST_F(BindingTest, ByIndexIndicesAtThePoolsEnd) {
+  struct c { s16 index, part, result; u16 id; };
+  auto bind = [this](const c& x) {
+    g::r(g::A0, body(3));
+    g::r(g::A1, u32(s32(x.index)));
+    g::r(g::A2, u32(x.part));
+    ASSERT_TRUE(run(kBindByIndex));
+    EXPECT_EQ(peek16(body(3) + in_block(OBJ_PARENT_INDEX)), u16(x.index)) << x.index;
+    EXPECT_EQ(s16(peek16(body(3) + in_block(OBJ_PARENT_PART))), x.result) << x.index;
+    EXPECT_EQ(peek16(body(3) + in_block(OBJ_PARENT_ID)), x.id) << x.index;
+    EXPECT_EQ(g::r(g::V0), u32(s32(x.index)));
+  };
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    // Record 399 an object whose chain goes on at part 1 (record 11); record
+    // 24 a part of group e.
+    SetUp();
+    poke16(rec(399) + REC_KIND, 1);
+    poke16(rec(399) + REC_FLAGS, 1);
+    poke16(rec(399) + REC_NEXT, 11);
+    poke16(rec(399) + REC_ID, 0x3939);
+    pool_bounds::copy_record(399, 400);
+    poke16(rec(24) + REC_KIND, 2);
+    poke16(rec(24) + PART_OWNER, u16(e.index));
+    poke16(rec(24) + REC_ID, 0x2424);
+    bind({e.index, 0, s16(e.in_pool ? e.index : -1), u16(e.in_pool ? 0x3939 : 0xFFFF)});
+    bind({24, 1, s16(e.in_pool ? 11 : -2), 0x2424});
+    TearDown();
+    // Record 25 an object whose chain goes on at e; record 399 part 1.
+    SetUp();
+    poke16(rec(399) + REC_KIND, 2);
+    poke16(rec(399) + REC_FLAGS, 0);
+    poke16(rec(399) + PART_NO, 1);
+    poke16(rec(399) + REC_NEXT, 0xFFFF);
+    pool_bounds::copy_record(399, 400);
+    poke16(rec(25) + REC_KIND, 1);
+    poke16(rec(25) + REC_FLAGS, 1);
+    poke16(rec(25) + REC_NEXT, u16(e.index));
+    poke16(rec(25) + REC_ID, 0x2525);
+    bind({25, 1, s16(e.in_pool ? 399 : -2), 0x2525});
+    TearDown();
+  }
 }
 
 TEST_F(BindingTest, ByIdLooksTheIdUpThenResolves) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/object_bodies/tests/bodies_fixture.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace bodies_fixture;
 
@@ -100,6 +101,30 @@ TEST_F(RemovalTest, RemovalFreesTheRingEntryAndRemovesAttachedObjectsDownTheChai
   EXPECT_EQ(count(kCacheRemove), 3);
   EXPECT_EQ(peek16(ring_entry(1) + 4), 0xFFFFu);
   EXPECT_EQ(peek16(ring_entry(0) + 4), 20u);
+}
+
+// The walk for attached objects with a next index on both sides of the
+// pool's end: the pool's last record, attached and owned here, goes with the
+// object; an index past the pool, or below 0 other than -1, ends the walk as
+// the end marker does, though the record past the pool is attached too.
+TEST_F(RemovalTest, AttachedWalkEndsAtAnIndexOutsideThePool) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    object(3, 0, 0x8050, 0x80600000u, 0);
+    object(4, 0x20, 0x0404, 0x80600040u, 0x8051);
+    object(399, 0x20, 0x3939, 0x80600090u, 0x8050);
+    active({3, 4, 399});
+    pool_bounds::copy_record(399, 400);
+    poke16(rec(4) + REC_NEXT, u16(e.index));
+    g::r(g::A0, body(3));
+    ASSERT_TRUE(run(kRemoveBody));
+    EXPECT_EQ(bool(peek32(body(399) + in_block(OBJ_STATE_FLAGS)) & OBJF_REMOVE), e.in_pool);
+    EXPECT_FALSE(peek32(body(400) + in_block(OBJ_STATE_FLAGS)) & OBJF_REMOVE);
+    EXPECT_FALSE(peek32(body(4) + in_block(OBJ_STATE_FLAGS)) & OBJF_REMOVE);
+    EXPECT_EQ(queued, e.in_pool ? (std::vector<u32>{body(3), body(399)}) : (std::vector<u32>{body(3)}));
+    TearDown();
+  }
 }
 
 TEST_F(RemovalTest, ScriptRestart) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/object_bodies/tests/bodies_fixture.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace bodies_fixture;
 
@@ -150,6 +151,26 @@ TEST_F(BlockTest, ThisCabinetsRecordGetsTheWholeBlock) {
   EXPECT_EQ(peek16(body(3) + in_block(OBJ_REMOVAL)), 0xFFFFu);
   EXPECT_EQ(peek16(body(4) + in_block(OBJ_REMOVAL)), 4u);  // not live
   EXPECT_EQ(peek16(body(5) + in_block(OBJ_REMOVAL)), 4u);
+}
+
+// The countdown's walk with a next index on both sides of the pool's end:
+// the pool's last record, live, counts down; an index past the pool, or
+// below 0 other than -1, ends the walk as the end marker does, though the
+// record past the pool is live too.
+TEST_F(BlockTest, CountdownWalkEndsAtAnIndexOutsideThePool) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    active({3, 399});
+    poke16(body(399) + in_block(OBJ_REMOVAL), 7);
+    pool_bounds::copy_record(399, 400);
+    poke16(rec(3) + REC_NEXT, u16(e.index));
+    apply(0);
+    EXPECT_EQ(peek16(body(3) + in_block(OBJ_REMOVAL)), 0xFFFFu);
+    EXPECT_EQ(peek16(body(399) + in_block(OBJ_REMOVAL)), e.in_pool ? 6u : 7u);
+    EXPECT_EQ(peek16(body(400) + in_block(OBJ_REMOVAL)), 7u);
+    TearDown();
+  }
 }
 
 TEST_F(BlockTest, TheOtherCabinetsRecordAndNoBlock) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/object_creation/tests/creation_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace creation_test;
 
@@ -230,6 +231,44 @@ TEST_F(MultiPartTest, RefusalsWriteNothing) {
   }
 }
 
+// The chain allocation's and the insertion's answers on both sides of the
+// pool's end: the pool's last record heads the new object, an insertion that
+// answers 399 goes on; an answer past the pool, or below 0 other than -1, is
+// a full pool or a refusal: -1, nothing written, the record past the pool
+// untouched.
+TEST_F(MultiPartTest, AnswersAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    pool_bounds::fill_past_pool();
+    fill(rec(399), 696, 0xA5);
+    link({399, 7, 3});
+    const std::vector<u8> before = bytes(rec(399), 696);
+    EXPECT_EQ(create(kType, e.index), e.in_pool ? 399 : -1);
+    if (e.in_pool) {
+      expect_head(399, 0xFFFF);
+      expect_parts(399, 7, 3, 7);
+    } else {
+      EXPECT_EQ(made.size(), 1u);
+      EXPECT_EQ(bytes(rec(399), 696), before);
+      EXPECT_EQ(peek32(rec(7)), 0xA5A5A5A5u);
+    }
+    for (u32 o = 0; o < 696; o += 4) ASSERT_EQ(peek32(rec(400) + o), 0x01010101u);
+    SetUp();
+    poke16(rec(40) + REC_NEXT, 50);
+    link({50, 51, 3});
+    const std::vector<u8> head_before = bytes(rec(40), 696);
+    EXPECT_EQ(attach(40, kType, e.index), e.in_pool ? 40 : -1);
+    if (e.in_pool) {
+      expect_parts(40, 50, 51, 50);
+    } else {
+      EXPECT_EQ(bytes(rec(40), 696), head_before);
+      EXPECT_EQ(peek32(rec(50)), 0xA5A5A5A5u);
+    }
+    TearDown();
+  }
+}
+
 TEST_F(MultiPartTest, AParentNumberOutsideTheChainNamesTheHead) {
   layout(3, {0, 7, -1});
   link({40, 7, 3});
@@ -299,12 +338,22 @@ TEST_F(InteractionOffTest, ClearsTheTwoBitsAlongTheHeadsChain) {
        {0x00F9, 0x80FE, 0x80FE, 0x00FF}},
       {"a chain that ends early", 10, rec(11) + REC_NEXT, 0xFFFF, -1,
        {0x00F9, 0x80F8, 0x80FE, 0x00FF}},
+      // A next index outside the pool ends the chain early as the end marker
+      // does, though the record past the pool (400) is a part of the head.
+      {"a next index of 399", 10, rec(11) + REC_NEXT, 399, 0, {0x00F9, 0x80F8, 0x80FE, 0x00FF}},
+      {"a next index of 400", 10, rec(11) + REC_NEXT, 400, -1, {0x00F9, 0x80F8, 0x80FE, 0x00FF}},
+      {"a next index of 0x7FFF", 10, rec(11) + REC_NEXT, 0x7FFF, -1, {0x00F9, 0x80F8, 0x80FE, 0x00FF}},
+      {"a next index of -2", 10, rec(11) + REC_NEXT, 0xFFFE, -1, {0x00F9, 0x80F8, 0x80FE, 0x00FF}},
   };
   for (const auto& c : cases) {
     SetUp();
     if (c.poke_at) poke16(c.poke_at, c.poke);
+    part(399, 10, 13);
+    part(400, 10, 12);
+    part(-2, 10, 12);
     EXPECT_EQ(off(c.sel), c.result) << c.what;
     EXPECT_EQ(flags(), c.want) << c.what;
+    EXPECT_EQ(peek16(rec(400) + REC_FLAGS), 0x80FE) << c.what;
     TearDown();
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/object_creation/tests/creation_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace creation_test;
 
@@ -72,4 +73,21 @@ TEST_F(ObjectCreationTest, AFullPoolWritesNothing) {
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0].addr, kAlloc);
   EXPECT_EQ(bytes(rec(6), 3 * kRecordSize), before);
+}
+
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record is made; an answer past the pool, or below 0 other than -1, is a
+// full pool: -1 and nothing written, the record past the pool untouched.
+TEST_F(ObjectCreationTest, AllocatedIndexAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    pool_bounds::fill_past_pool();
+    fill(rec(399), kRecordSize, 0xA5);
+    EXPECT_EQ(create(e.index), e.in_pool ? 399 : -1);
+    EXPECT_EQ(made.size(), e.in_pool ? 2u : 1u);
+    EXPECT_EQ(peek32(rec(399) + REC_HANDLER), e.in_pool ? kDefaultHandler : 0xA5A5A5A5u);
+    for (u32 o = 0; o < kRecordSize; o += 4) ASSERT_EQ(peek32(rec(400) + o), 0x01010101u);
+    TearDown();
+  }
 }

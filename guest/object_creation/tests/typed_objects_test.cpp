@@ -6,6 +6,7 @@
 
 #include "guest/object_creation/tests/creation_test.h"
 #include "guest/testing/fixture_values.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace creation_test;
 
@@ -251,6 +252,47 @@ TEST_F(TypedObjectsTest, AnIdThatIsNotFoundLeavesTheObjectUnattached) {
   EXPECT_EQ(create(13, 0x0000FFFFu), kNew);
   EXPECT_EQ(called(), (std::vector<u32>{kAlloc, kRotXYZ, kFindObject}));
   EXPECT_EQ(made[2].a0, 0xFFFFFFFFu);
+}
+
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record is made; an answer past the pool, or below 0 other than -1, is a
+// full pool: -1, nothing more called or written.
+TEST_F(TypedObjectsTest, AllocatedIndexAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    pool_bounds::fill_past_pool();
+    fill(rec(399), 696, 0xA5);
+    allocated = e.index;
+    EXPECT_EQ(create(13), e.in_pool ? 399 : -1);
+    EXPECT_EQ(called(), e.in_pool ? (std::vector<u32>{kAlloc, kRotXYZ}) : (std::vector<u32>{kAlloc}));
+    EXPECT_EQ(peek16(rec(399) + REC_INDEX), e.in_pool ? 399u : 0xA5A5u);
+    for (u32 o = 0; o < 696; o += 4) ASSERT_EQ(peek32(rec(400) + o), 0x01010101u);
+    TearDown();
+  }
+}
+
+// The lookup's answer on both sides of the pool's end: the pool's last
+// record, an object, takes the new one as its follower; an answer past the
+// pool, or below 0 other than -1, is not found and leaves the new object
+// unattached, though the record past the pool would be a frame.
+TEST_F(TypedObjectsTest, LookupIndexAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    for (const s32 at : {399, 400, -2}) {
+      fill(rec(at), 696, 0);
+      poke16(rec(at) + REC_KIND, 1);
+      poke16(rec(at) + REC_INDEX, u16(at));
+      put_matrix(rec(at) + OBJ_WORLD_MATRIX, kIdentity);
+    }
+    lookup = u32(s32(e.index));
+    EXPECT_EQ(create(13, 7), kNew);
+    EXPECT_EQ(called(), e.in_pool ? (std::vector<u32>{kAlloc, kRotXYZ, kFindObject, object_math::kMatrixProduct})
+                                  : (std::vector<u32>{kAlloc, kRotXYZ, kFindObject}));
+    EXPECT_EQ(peek16(r + SEQ_PARENT), e.in_pool ? 399u : 0xFFFFu);
+    TearDown();
+  }
 }
 
 using TypedObjectsDeathTest = TypedObjectsTest;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "guest/object_pool/tests/pool_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace object_pool;
 
@@ -228,6 +229,43 @@ TEST_F(ObjectPassTest, TheEmptyHandlerReturnsAtOnce) {
   EXPECT_TRUE(run(kEmptyHandler));
   EXPECT_EQ(snapshot(), before);
   EXPECT_EQ(g::r(g::A0), rec(3));
+}
+
+// A next index outside the pool ends each walk as the end marker does: the
+// pass runs no record past it and releases none, the deferred marking marks
+// none; the last record (399) is walked like any other. The head index
+// outside the pool is an empty list.
+TEST_F(ObjectPassTest, IndicesOutsideThePoolEndTheWalksAsTheEndMarkerDoes) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SetUp();
+    objects(3);
+    poke16(rec(1) + REC_NEXT, u16(e.index));
+    pool_bounds::fill_past_pool();
+    set_flags(399, 0x4001);  // deferred: marked by the marking when walked
+    poke16(rec(399) + REC_NEXT, u16(kNone));
+    poke32(rec(399) + REC_HANDLER, handler(3));
+    stub(handler(3), [this](u32) { visits.push_back({399, peek32(kCurrentObject)}); });
+    call(kMarkDeferred);
+    EXPECT_EQ(flags(399), e.in_pool ? 0xC001 : 0x4001) << e.index;
+    set_flags(399, 0x0001);
+    pass();
+    EXPECT_EQ(visits, e.in_pool ? ran({0, 1, 399}) : ran({0, 1})) << e.index;
+    EXPECT_EQ(peek32(kCurrentObject), e.in_pool ? rec(399) : rec(1)) << e.index;
+    for (u32 o = 0; o < kRecordSize; o += 4) ASSERT_EQ(peek32(rec(kRecords) + o), 0x01010101u) << e.index;
+    TearDown();
+  }
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    if (e.in_pool) continue;
+    SetUp();
+    objects(2);
+    poke16(kActiveHead, u16(e.index));
+    pool_bounds::fill_past_pool();
+    call(kMarkDeferred);
+    pass();
+    EXPECT_TRUE(visits.empty()) << e.index;
+    for (u32 o = 0; o < kRecordSize; o += 4) ASSERT_EQ(peek32(rec(kRecords) + o), 0x01010101u) << e.index;
+    TearDown();
+  }
 }
 
 using ObjectPassDeathTest = ObjectPassTest;

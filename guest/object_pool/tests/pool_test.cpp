@@ -267,3 +267,28 @@ TEST_F(PoolTest, ReleasingAtTheHeadAndAtTheTailMovesTheGlobals) {
 }
 
 }  // namespace
+
+namespace {
+
+// The walks' first and next index: an index in the pool (0 and the last
+// record, 399) is itself, the end marker -1 and every index outside the pool
+// (400, the largest halfword, -2, the smallest halfword) is the end marker.
+TEST_F(PoolTest, WalkIndicesOutsideThePoolAreTheEndMarker) {
+  struct row {
+    s16 stored;
+    s32 want;
+  };
+  const row rows[] = {{0, 0},     {1, 1},      {399, 399}, {-1, -1}, {400, -1},
+                      {0x7FFF, -1}, {-2, -1}, {-0x8000, -1}};
+  for (const row& r : rows) {
+    SetUp();
+    poke16(object_pool::kActiveHead, u16(r.stored));
+    poke16(rec(7) + object_pool::REC_NEXT, u16(r.stored));
+    poke16(rec(7) + object_pool::REC_PREV, 0x5A5A);
+    EXPECT_EQ(object_pool::first_active(), r.want) << r.stored;
+    EXPECT_EQ(object_pool::next_index(rec(7)), r.want) << r.stored;
+    TearDown();
+  }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include "guest/object_pool/object_pool.h"
 #include "guest/object_transfers/object_transfers.h"
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 
 using namespace object_transfers;
@@ -91,6 +92,31 @@ TEST_F(ObjectPassesTest, TableTakesLiveObjectsNotHeldOutInListOrder) {
   EXPECT_EQ(peek16(kSaved35C1), 0x2468);
   EXPECT_EQ(count(kWindowPrint), 0);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+// The table's walk with a next index on both sides of the pool's end, after a
+// live record and after one that is not live: the pool's last record, live,
+// enters the table; an index past the pool, or below 0 other than -1, ends
+// the walk as the end marker does, though the record past the pool is live.
+TEST_F(ObjectPassesTest, TableWalkEndsAtAnIndexOutsideThePool) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    for (const u16 first_flags : {u16(0x0001), u16(0x8001)}) {
+      SCOPED_TRACE(testing::Message() << e.index << " " << first_flags);
+      SetUp();
+      object(5, first_flags, 0x00000010, 0x0105);
+      object(399, 0x0001, 0x00000010, 0x0399);
+      chain({5, 399});
+      pool_bounds::copy_record(399, 400);
+      poke16(rec(5) + object_pool::REC_NEXT, u16(e.index));
+      ASSERT_TRUE(run(kFillIds));
+      const u32 first = first_flags == 1 ? 1u : 0u;
+      EXPECT_EQ(peek32(kIdCount), first + (e.in_pool ? 1u : 0u));
+      if (e.in_pool) {
+        EXPECT_EQ(peek16(kIdTable + 2 * first), 0x0399);
+      }
+      TearDown();
+    }
+  }
 }
 
 TEST_F(ObjectPassesTest, TableStopsAtCapacityWithTheOverflowMessage) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/object_update/object_update.h"
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 
 using namespace object_update;
@@ -43,6 +44,27 @@ TEST_F(ObjectHelpersTest, KeySearchFindsTheFirstLiveRecordInListOrder) {
   EXPECT_EQ(search(0xFFFFFFFFu), 250);
   EXPECT_EQ(search(0x80250000u), 399);
   EXPECT_EQ(search(0x80250001u), -1);
+}
+
+// The walk's head and next index on both sides of the pool's end: the pool's
+// last record, live with the key, is found; an index past the pool, or below
+// 0 other than -1, ends the walk as the end marker does (-1), though the
+// record past the pool carries the key too.
+TEST_F(ObjectHelpersTest, KeySearchEndsAtAnIndexOutsideThePool) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    for (const bool at_head : {false, true}) {
+      SCOPED_TRACE(testing::Message() << e.index << (at_head ? " at the head" : " after record 7"));
+      SetUp();
+      list({{7, 0x0001, 0x33}, {399, 0x0001, 0x44}});
+      pool_bounds::copy_record(399, 400);
+      if (at_head)
+        poke16(object_pool::kActiveHead, u16(e.index));
+      else
+        poke16(object_pool::record(7) + object_pool::REC_NEXT, u16(e.index));
+      EXPECT_EQ(search(0x44), e.in_pool ? 399 : -1);
+      TearDown();
+    }
+  }
 }
 
 TEST_F(ObjectHelpersTest, TargetPlayerChoice) {

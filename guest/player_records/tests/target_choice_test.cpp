@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/player_records/tests/player_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace player_records;
 
@@ -121,6 +122,29 @@ TEST_F(TargetChoiceTest, OnlyActiveTargetMarkedObjectsAreConsidered) {
   stub_seq(kRandomByte, {0});
   EXPECT_EQ(choose(), 1u);
   EXPECT_EQ(projected, std::vector<u32>{7});
+}
+
+// The walk's head and next index on both sides of the pool's end: the pool's
+// last record, an active target, is chosen; an index past the pool, or below
+// 0 other than -1, ends the walk as the end marker does (nothing projected,
+// 0), though the record past the pool is a target too.
+TEST_F(TargetChoiceTest, TheWalkEndsAtAnIndexOutsideThePool) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    for (const bool at_head : {false, true}) {
+      SCOPED_TRACE(testing::Message() << e.index << (at_head ? " at the head" : " after record 4"));
+      SetUp();
+      pool({{399, 0x0001, 0x60}});
+      pool_bounds::copy_record(399, 400);
+      if (at_head)
+        pool({}, e.index);
+      else
+        pool({{4, 0x8001, 0x60}}, e.index);
+      stub_seq(kRandomByte, {0});
+      EXPECT_EQ(choose(), e.in_pool ? 1u : 0u);
+      EXPECT_EQ(projected, e.in_pool ? std::vector<u32>{399} : std::vector<u32>{});
+      TearDown();
+    }
+  }
 }
 
 TEST_F(TargetChoiceTest, TheWalkResumesAfterEachRejectedCandidate) {

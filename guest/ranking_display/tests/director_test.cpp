@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/ranking_display/tests/display_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace ranking_display;
 
@@ -63,6 +64,33 @@ TEST_F(DirectorTest, AFullPoolSkipsObjectsButCountsRowsDown) {
   EXPECT_EQ(peek8(record(-1)), 0x44);
   EXPECT_EQ(peek16(record(202) + RANK_COUNT), 19u);
   EXPECT_EQ(peek16(record(206) + RANK_COUNT), 15u);  // the row of n = 16 found no record
+}
+
+// The allocator's answer on both sides of the pool's end, for the model
+// object and for the second row: the pool's last record is made; an answer
+// past the pool, or below 0 other than -1, is a full pool and nothing is
+// written there, the rows counting down all the same.
+TEST_F(DirectorTest, AllocatedIndexAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    auto k = std::make_shared<int>(0);
+    stub(kPoolAlloc, [k, e](u32) {
+      const int i = (*k)++;
+      g::r(g::V0, i == 0 || i == 3 ? u32(s32(e.index)) : u32(200 + i));
+    });
+    pool_bounds::fill_past_pool();
+    fill(record(399), kRecordSize, 0x44);
+    fill(record(-2), kRecordSize, 0x44);
+    ASSERT_TRUE(frame_of(kDirector));
+    EXPECT_EQ(peek16(record(399) + REC_INDEX), e.in_pool ? 399u : 0x4444u);
+    EXPECT_EQ(peek16(record(399) + RANK_COUNT), e.in_pool ? 18u : 0x4444u);
+    EXPECT_EQ(peek32(record(-2)), 0x44444444u);
+    for (u32 o = 0; o < kRecordSize; o += 4) ASSERT_EQ(peek32(record(400) + o), 0x01010101u);
+    EXPECT_EQ(peek16(record(202) + RANK_COUNT), 19u);
+    EXPECT_EQ(peek16(record(204) + RANK_COUNT), 17u);
+    TearDown();
+  }
 }
 
 TEST_F(DirectorTest, WithoutAHighlightItMergesFadesInShowsAndFadesOut) {

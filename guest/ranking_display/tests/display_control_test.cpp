@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/ranking_display/tests/display_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace ranking_display;
 
@@ -47,6 +48,26 @@ TEST_F(DisplayControlTest, StartSetsUpTheScreenAndTheDirectorOnce) {
   ASSERT_TRUE(run(kStart));  // running: nothing
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(count(kPoolAlloc), 1);
+}
+
+// The allocator's answer for the director on both sides of the pool's end:
+// the pool's last record becomes the director; an answer past the pool, or
+// below 0 other than -1, is a full pool and nothing is written there.
+TEST_F(DisplayControlTest, DirectorIndexAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    poke32(kPhase, 3);
+    stub_ret(kPoolAlloc, u32(s32(e.index)));
+    pool_bounds::fill_past_pool();
+    fill(record(399), kRecordSize, 0x44);
+    fill(record(-2), kRecordSize, 0x44);
+    ASSERT_TRUE(run(kStart));
+    EXPECT_EQ(peek32(record(399)), e.in_pool ? kDirector : 0x44444444u);
+    EXPECT_EQ(peek32(record(-2)), 0x44444444u);
+    for (u32 o = 0; o < kRecordSize; o += 4) ASSERT_EQ(peek32(record(400) + o), 0x01010101u);
+    TearDown();
+  }
 }
 
 TEST_F(DisplayControlTest, PollRunsThePassOnlyWhileRunningAndEndStopsIt) {

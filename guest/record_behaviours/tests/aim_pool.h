@@ -7,6 +7,7 @@
 
 #include "guest/record_behaviours/record_behaviours.h"
 #include "guest/record_control/tests/record_test.h"
+#include "guest/testing/pool_bounds.h"
 
 struct pool_rec {
   s32 index;
@@ -82,5 +83,24 @@ class AimTest : public RecordTest {
         {"wanted 255 against -1", wb, 33, 255, 10, {{10, 11, 1, 1, 0, 0}, {11, 12, 0, 2, 0, -1}, {12, -1, 0, 2, 0, 255}},
          true, 12},
     };
+  }
+
+  // The linked-id lookup's answer and a next index of the search on both
+  // sides of the pool's end: the pool's last record is found like any other;
+  // an answer past the pool, or below 0 other than -1, is no record (-1, as
+  // "link not found"), and a next index there ends the search as the end
+  // marker does (-2), though the record past the pool (400) would match.
+  static std::vector<search_case> pool_end_cases() {
+    const u32 wb = watched_block();
+    std::vector<search_case> v;
+    for (const auto& e : pool_bounds::kIndexEdges) {
+      const std::string at = " at " + std::to_string(e.index);
+      v.push_back({"linked index" + at, wb, 33, 0, e.index, {{399, -1, 1, 1, 0, 0}, {400, -1, 1, 1, 0, 0}}, true,
+                   e.in_pool ? 399 : -1});
+      v.push_back({"next index" + at, wb, 33, 4, 10,
+                   {{10, e.index, 1, 1, 0, 0}, {399, -1, 0, 2, 0, 4}, {400, -1, 0, 2, 0, 4}}, true,
+                   e.in_pool ? 399 : -2});
+    }
+    return v;
   }
 };

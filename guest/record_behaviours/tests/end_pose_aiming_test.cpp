@@ -34,7 +34,9 @@ TEST_F(AimTest, StartKeepsIdFrameAndEndPoseInTheRecordsSlot) {
 }
 
 TEST_F(AimTest, PerFrameSearchesTheTargetAndEvaluatesAimed) {
-  for (const search_case& c : search_cases()) {
+  std::vector<search_case> cases = search_cases();
+  for (const search_case& c : pool_end_cases()) cases.push_back(c);
+  for (const search_case& c : cases) {
     SetUp();
     arrange(c);
     poke16(R + PR_TRACK_POS, 0xFFFD);

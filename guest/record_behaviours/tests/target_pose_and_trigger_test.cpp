@@ -132,6 +132,13 @@ TEST_F(PoseTest, TriggerWaitStartsTheTrackOnTheSignal) {
       {3, 5, kOpenToShotsBit, false}, // held
       {3, 5, ~u32(kOpenToShotsBit), true},
       {0, 1, 0, true},
+      // The search's answer on both sides of the pool's end: the last record
+      // gives its signal; past the pool, or below 0 other than -1, is no
+      // record, though the words there would signal.
+      {399, 5, 0, true},
+      {400, 5, 0, false},
+      {0x7FFF, 5, 0, false},
+      {-2, 5, 0, false},
   };
   for (const row& r : rows) {
     SetUp();
@@ -139,6 +146,7 @@ TEST_F(PoseTest, TriggerWaitStartsTheTrackOnTheSignal) {
     poke32(B + WAIT_KEY, 0xC0FFEE);
     poke8(pool_record(3) + WATCHED_PART, r.signal);
     poke8(pool_record(0) + WATCHED_PART, r.signal);
+    for (const s32 at : {399, 400, -2}) poke8(pool_record(at) + WATCHED_PART, r.signal);
     poke8(pool_record(3) + WATCHED_PART - 1, 7);
     stub_ret(kFindByKey, u32(r.found));
     stub(kTrackPosition);

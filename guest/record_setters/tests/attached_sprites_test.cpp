@@ -105,6 +105,37 @@ TEST_F(AttachedTest, SetUpsSpawnNumberTurnAndRunTheirFollowHandler) {
   }
 }
 
+// The creator's answer on both sides of the pool's end, for both set-ups:
+// the pool's last record, the companion, takes the sprite's orientation; an
+// answer past the pool, or below 0 other than -1, is no companion and
+// nothing is written there, the set-up going on as with -1.
+TEST_F(AttachedTest, CompanionIndexAtThePoolsEnd) {
+  const matrix world = {1, -2, 3, -4, 5, -6, 7, -8, 9};
+  matrix canary{};
+  canary.fill(s16(0xABAB));
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    for (const u32 routine : {kFollowSetup, kStateFollowSetup}) {
+      SCOPED_TRACE(testing::Message() << e.index << " " << std::hex << routine);
+      SetUp();
+      pool_bounds::fill_past_pool();
+      put(self + SEQ_MATRIX, world);
+      fill(rec(399) + SEQ_MATRIX, 18, 0xAB);
+      fill(rec(-2) + SEQ_MATRIX, 18, 0xAB);
+      stub_ret(kCreateByType, u32(s32(e.index)));
+      stub_seq(kRandomByte, {0xFF, 0x00, 0x80, 0xFF});
+      stub(kAngleMatrix);
+      const u32 follow = routine == kFollowSetup ? kFollowSprite : kStateFollowSprite;
+      stub(follow);
+      ASSERT_TRUE(go(routine));
+      EXPECT_EQ(get_matrix(rec(399) + SEQ_MATRIX), e.in_pool ? world : canary);
+      EXPECT_EQ(get_matrix(rec(-2) + SEQ_MATRIX), canary);
+      for (u32 o = 0; o < object_pool::kRecordSize; o += 4) ASSERT_EQ(peek32(rec(400) + o), 0x01010101u);
+      EXPECT_EQ(count(follow), 1);
+      TearDown();
+    }
+  }
+}
+
 // ---- follow handlers ------------------------------------------------------------------------------
 
 TEST_F(AttachedTest, FollowHandlerPlacesOnTheParentOrStaysBehind) {

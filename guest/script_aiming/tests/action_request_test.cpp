@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/script_aiming/script_aiming.h"
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 
 using namespace script_aiming;
@@ -82,6 +83,29 @@ TEST_F(ActionRequestTest, FilesOnTheFirstTakingPartAndSends) {
   EXPECT_EQ(g::rd32(q + PART_ORDER_WORD), 0xC0DE0005u);
   EXPECT_EQ(message, (std::vector<u32>{0x12, 0x01000005u, 0xFFFFFFFFu, 77, 0x00050BCDu}));
   EXPECT_EQ(called_addrs(), std::vector<u32>{kLinkQueue});
+}
+
+// A next index of the search on both sides of the pool's end: the pool's
+// last record, a part with a routine, takes the request; an index past the
+// pool, or below 0 other than -1, ends the search as the end marker does
+// (none takes it, the message still goes), though the record past the pool
+// would take it.
+TEST_F(ActionRequestTest, SearchEndsAtANextIndexOutsideThePool) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    poke16(record(32) + REC_NEXT, u16(e.index));
+    pool_bounds::copy_record(33, 399);
+    poke16(record(399) + REC_NEXT, 0xFFFF);
+    pool_bounds::copy_record(399, 400);
+    ASSERT_TRUE(go(0x10005));
+    EXPECT_EQ(g::rd16(record(399) + PART_REQUESTS), e.in_pool ? 1 : 0x5555);
+    EXPECT_EQ(g::rd32(record(399) + PART_ORDER_WORD), e.in_pool ? 0xC0DE0005u : 0xEEEEEEEEu);
+    EXPECT_EQ(g::rd16(record(400) + PART_REQUESTS), 0x5555);
+    EXPECT_EQ(requested(), -1);
+    EXPECT_EQ(message, (std::vector<u32>{0x12, 0x01000005u, 0xFFFFFFFFu, 77, 0x00050BCDu}));
+    TearDown();
+  }
 }
 
 TEST_F(ActionRequestTest, SearchCasesStillSend) {

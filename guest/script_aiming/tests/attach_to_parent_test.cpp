@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/script_aiming/script_aiming.h"
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 
 using namespace script_aiming;
@@ -103,6 +104,30 @@ TEST_F(AttachTest, CasesOfOperandsFlagsAndWaits) {
     EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_CONT)), kCmd);
     EXPECT_EQ(g::r(g::S0), 0x5050u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+// The lookup's answer on both sides of the pool's end, its record not ready:
+// the pool's last record makes the command wait; an index past the pool, or
+// below 0 other than -1, is no parent and the command goes on, the index
+// handed to the binding as it came, though the words past the pool would
+// make it wait.
+TEST_F(AttachTest, ParentIndexAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    stub_ret(prog::kFindObject, u32(s32(e.index)));
+    for (const s32 at : {399, 400, -2}) poke32(object_pool::record(at) + 24, 0x10);
+    ASSERT_TRUE(go());
+    if (e.in_pool) {
+      EXPECT_EQ(called_addrs(), std::vector<u32>{prog::kFindObject});
+      EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), kCmd);
+    } else {
+      EXPECT_EQ(called_addrs(), (std::vector<u32>{prog::kFindObject, kBindByIndex, kLinkQueue, kOrientation}));
+      EXPECT_EQ(calls()[1].a[1], u32(s32(e.index)));
+      EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), kCmd + 8);
+    }
     TearDown();
   }
 }

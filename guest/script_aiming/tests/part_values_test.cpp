@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/script_aiming/script_aiming.h"
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 
 using namespace script_aiming;
@@ -155,6 +156,29 @@ TEST_F(PartValuesTest, SearchStopsAtFindableAndForeignRecords) {
     ASSERT_TRUE(go(7, 5, 9));
     EXPECT_EQ(g::rd32(record(13) + PART_MODEL), 0xAAAAAAAAu);
     EXPECT_EQ(g::rd32(record(13) + PART_SPAWN_MODEL), 0xBBBBBBBBu);
+    EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_VALUE_PARTS)), 0x80000080u);
+    TearDown();
+  }
+}
+
+// A next index of the part search on both sides of the pool's end: the pool's
+// last record, part 7, takes the values; an index past the pool, or below 0
+// other than -1, ends the search as the end marker does, though the record
+// past the pool would match too.
+TEST_F(PartValuesTest, SearchEndsAtANextIndexOutsideThePool) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    poke16(record(11) + REC_NEXT, u16(e.index));
+    pool_bounds::copy_record(13, 399);
+    poke16(record(399) + REC_NEXT, 0xFFFF);
+    pool_bounds::copy_record(399, 400);
+    ASSERT_TRUE(go(7, 5, 9));
+    EXPECT_EQ(g::rd32(record(399) + PART_MODEL), e.in_pool ? 0x00050005u : 0xAAAAAAAAu);
+    EXPECT_EQ(g::rd32(record(399) + PART_SPAWN_MODEL), e.in_pool ? 9u : 0xBBBBBBBBu);
+    EXPECT_EQ(g::rd32(record(400) + PART_MODEL), 0xAAAAAAAAu);
+    EXPECT_EQ(g::rd32(record(400) + PART_SPAWN_MODEL), 0xBBBBBBBBu);
+    EXPECT_EQ(g::rd32(record(13) + PART_MODEL), 0xAAAAAAAAu);
     EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_VALUE_PARTS)), 0x80000080u);
     TearDown();
   }

@@ -1,6 +1,7 @@
 // The compare commands: the condition byte's flags over signed and unsigned
 // edges, and the three values compared.
 #include "guest/script_commands/tests/script_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace script_commands;
 
@@ -72,6 +73,38 @@ TEST_F(ComparesTest, CountOfLinkedObjectsInState60) {
   ASSERT_TRUE(go(kCount));
   EXPECT_EQ(cond(), 4);
   EXPECT_EQ(cmd_ptr(), kCmd + 4);
+}
+
+// The count's walk with a next index (or the head) on both sides of the
+// pool's end: the pool's last record, a matching one, is counted; an index
+// past the pool, or below 0 other than -1, ends the walk as the end marker
+// does, though the record past the pool would match too. The runner (record
+// 0) counts itself: 2 equals the operand, 1 is below it.
+TEST_F(ComparesTest, CountWalkEndsAtAnIndexOutsideThePool) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    for (const bool at_head : {false, true}) {
+      SCOPED_TRACE(testing::Message() << e.index << (at_head ? " at the head" : " after record 0"));
+      SetUp();
+      g::wr16(self + in_block(OBJ_BOUND_ID), 0x0042);
+      set_flags(self, 0x60);
+      list({0, 399});
+      set_flags(block_of(399), 0x60);
+      g::wr16(block_of(399) + in_block(OBJ_BOUND_ID), 0x0042);
+      pool_bounds::copy_record(399, 400);
+      if (at_head) {
+        g::wr16(object_pool::kActiveHead, u16(e.index));
+        g::wr16(object_pool::record(399) + object_pool::REC_NEXT, 0);
+        g::wr16(object_pool::record(0) + object_pool::REC_NEXT, 0xFFFF);
+      } else {
+        g::wr16(object_pool::record(0) + object_pool::REC_NEXT, u16(e.index));
+      }
+      operand(2);
+      ASSERT_TRUE(go(kCount));
+      // At the head: 399 then 0 when 399 is in the pool, nothing otherwise (0 below 2 too).
+      EXPECT_EQ(cond(), e.in_pool ? 4 : 9);
+      TearDown();
+    }
+  }
 }
 
 }  // namespace

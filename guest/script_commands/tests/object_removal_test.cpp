@@ -2,6 +2,7 @@
 // end message sent ahead for objects that do not tell the other cabinet, the
 // retry on a full link queue, and the end by key.
 #include "guest/script_commands/tests/script_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace script_commands;
 
@@ -130,6 +131,29 @@ TEST_F(ObjectRemovalTest, ReleaseMarkingOnlyCallsThePool) {
   ASSERT_TRUE(go(kMarkReleases));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{object_pool::kMarkDeferred}));
   EXPECT_EQ(cmd_ptr(), kCmd);
+}
+
+// The sweep's walk with a next index on both sides of the pool's end: the
+// pool's last record, an ordinary live object, is ended; an index past the
+// pool, or below 0 other than -1, ends the sweep as the end marker does,
+// though the record past the pool would be ended too.
+TEST_F(ObjectRemovalTest, SweepEndsAtAnIndexOutsideThePool) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    list({0, 7, 399});
+    for (const s32 i : {0, 7, 399}) id(i, s16(100 + i));
+    set_flags(block_of(7), 0x20);
+    set_flags(block_of(399), 0x20);
+    pool_bounds::copy_record(399, 400);
+    g::wr16(object_pool::record(7) + object_pool::REC_NEXT, u16(e.index));
+    g::wr16(0x80210000u, 1);
+    cmd_words({0xAABBCC05u, 0x80210000u});
+    ASSERT_TRUE(go(kEndAll));
+    EXPECT_EQ(ended(), e.in_pool ? (std::vector<u32>{block_of(7), block_of(399)}) : (std::vector<u32>{block_of(7)}));
+    EXPECT_EQ(cmd_ptr(), kCmd + 8);
+    TearDown();
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The skip, frame-counter and timed waits across several runs, the wait for
 // linked objects, and the two commands that retry on a full link queue.
 #include "guest/script_commands/tests/script_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace script_commands;
 
@@ -168,6 +169,28 @@ TEST_F(WaitsTest, RandomWaitDrawsOnceBetweenOrderedBounds) {
   EXPECT_EQ(runs_until_advance(kRandomWait), 1);
   EXPECT_TRUE(called_addrs().empty());
   EXPECT_EQ(g::rd32(self + in_block(OBJ_SCRIPT_CONT)), 0xC0C0C0C0u);
+}
+
+// The linked wait's walk with a next index on both sides of the pool's end:
+// the pool's last record, a live linked object, holds the wait; an index past
+// the pool, or below 0 other than -1, ends the walk as the end marker does
+// and the wait ends, though the record past the pool would hold it.
+TEST_F(WaitsTest, LinkedWalkEndsAtAnIndexOutsideThePool) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    cmd_words({0xFFFF0033u});
+    g::wr16(self + in_block(REC_ID), 0x1234);
+    list({0, 399});
+    g::wr16(block_of(399) + in_block(OBJ_BOUND_ID), 0x1234);
+    set_flags(block_of(399), SF_LINKED);
+    pool_bounds::copy_record(399, 400);
+    g::wr16(object_pool::record(0) + object_pool::REC_NEXT, u16(e.index));
+    ASSERT_TRUE(go(kWait));
+    ASSERT_TRUE(go(kWait));
+    EXPECT_EQ(cmd_ptr(), e.in_pool ? kCmd : kCmd + 4);
+    TearDown();
+  }
 }
 
 }  // namespace

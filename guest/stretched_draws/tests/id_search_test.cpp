@@ -41,6 +41,15 @@ TEST_F(IdSearchTest, TheWalkFindsTheTagOrStops) {
       {"no match to the end", {{10, 1, 20, 0, 0, 0}, {20, 2, 21, 4, 0, 0}, {21, 2, -1, 6, 0, 0}}, 5, 10, -2},
       {"negative id", {{10, 1, 20, 0, 0, 0}, {20, 2, -1, -7, 0, 0}}, -7, 10, 20},
       {"a link outside the pool ends the walk", {{10, 1, 400, 0, 0, 0}}, 5, 10, -2},
+      // A next index on both sides of the pool's end: the pool's last record
+      // is found; past the pool, or below 0 other than -1, the walk ends as
+      // at the list's end, though the record there would match.
+      {"a link to the last record", {{10, 1, 399, 0, 0, 0}, {399, 2, -1, 5, 0, 0}}, 5, 10, 399},
+      {"a link to 400", {{10, 1, 400, 0, 0, 0}, {400, 2, -1, 5, 0, 0}}, 5, 10, -2},
+      {"a link to 0x7FFF", {{10, 1, 0x7FFF, 0, 0, 0}}, 5, 10, -2},
+      {"a link to -2", {{10, 1, -2, 0, 0, 0}, {-2, 2, -1, 5, 0, 0}}, 5, 10, -2},
+      {"a kind 2 start owned by 400", {{10, 2, 20, 5, 400, 0}, {400, 1, 21, 0, 0, 0}, {21, 2, -1, 5, 0, 0}}, 5, 10, -2},
+      {"a kind 2 start owned by 399", {{10, 2, 20, 5, 399, 0}, {399, 1, 21, 0, 0, 0}, {21, 2, -1, 5, 0, 0}}, 5, 10, 21},
   };
   for (const auto& c : rows) {
     SetUp();

@@ -1,10 +1,12 @@
-// The object-id cache: lookups in both result forms (hits unchecked, misses
+// The object-id cache: lookups in both result forms (hits unchecked but for
+// an index outside the pool, which answers -1; misses
 // walking the active list past released and unused records, finds entered
 // unless the object has ended, id 0xFFFF turned away, high bits ignored),
 // ids sharing a slot, and the empty, enter and remove routines.
 #include <gtest/gtest.h>
 
 #include "guest/system_objects/tests/objects_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace system_objects;
 
@@ -80,6 +82,15 @@ TEST_F(ObjectIdCacheTest, LookupHitsWalksAndEnters) {
       {"id 0xFFFF turned away", 0xFFFF, 12, 0xFF, 0xFFFF, 5, -1, 0xFF, 0xFFFF, 5},
       {"high bits ignored", 0xABCD0105u, 12, 256, 0, 0, 12, 5, 0x0105, 12},
       {"empty active list", 0x0105, -1, 256, 0, 0, -1, 5, kNoId, kOldIndex},
+      // A hit's index on both sides of the pool's end: the pool's last record
+      // is answered; an index past the pool, or below 0, names no record and
+      // the answer is -1 in both forms (no block address is formed), the
+      // entry left as it is.
+      {"hit on 399", 0x0105, 12, 5, 0x0105, 399, 399, 5, 0x0105, 399},
+      {"hit on 400", 0x0105, 12, 5, 0x0105, 400, -1, 5, 0x0105, 400},
+      {"hit on 0x7FFF", 0x0105, 12, 5, 0x0105, 0x7FFF, -1, 5, 0x0105, 0x7FFF},
+      {"hit on -2", 0x0105, 12, 5, 0x0105, 0xFFFE, -1, 5, 0x0105, 0xFFFE},
+      {"hit on -1", 0x0105, 12, 5, 0x0105, 0xFFFF, -1, 5, 0x0105, 0xFFFF},
   };
   for (u32 routine : {kFindObject, kFindBody}) {
     for (const auto& c : cases) {
@@ -97,6 +108,36 @@ TEST_F(ObjectIdCacheTest, LookupHitsWalksAndEnters) {
       EXPECT_EQ(peek32(kIdCache - 4), 0xEEEEEEEEu) << c.what;
       EXPECT_EQ(peek32(kIdCache + 1024), 0xEEEEEEEEu) << c.what;
       TearDown();
+    }
+  }
+}
+
+// The miss's walk with a next index (or the head) on both sides of the
+// pool's end: the pool's last record, carrying the id, is found and entered;
+// an index past the pool, or below 0 other than -1, ends the walk as the end
+// marker does (-1, the cache unchanged), though the record past the pool
+// carries the id too.
+TEST_F(ObjectIdCacheTest, WalkEndsAtAnIndexOutsideThePool) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    for (const bool at_head : {false, true}) {
+      for (u32 routine : {kFindObject, kFindBody}) {
+        SCOPED_TRACE(testing::Message() << e.index << (at_head ? " at the head " : " after 12 ") << std::hex << routine);
+        SetUp();
+        poke16(rec(399) + REC_FLAGS, 0x0001);
+        poke16(rec(399) + REC_ID, 0x0777);
+        poke32(rec(399) + REC_BLOCK, 0);
+        poke16(rec(399) + REC_NEXT, 0xFFFF);
+        pool_bounds::copy_record(399, 400);
+        if (at_head)
+          poke16(kActiveHead, u16(e.index));
+        else
+          poke16(rec(12) + REC_NEXT, u16(e.index));
+        const s32 want = !e.in_pool ? -1 : routine == kFindObject ? 399 : s32(block_of(399));
+        EXPECT_EQ(lookup(routine, 0x0777), want);
+        EXPECT_EQ(slot_id(0x77), e.in_pool ? 0x0777u : kNoId);
+        EXPECT_EQ(slot_index(0x77), e.in_pool ? 399u : kOldIndex);
+        TearDown();
+      }
     }
   }
 }

@@ -176,6 +176,35 @@ TEST_F(RelayPartTest, AnchorIndexAtThePoolsEnd) {
   }
 }
 
+// A next index of the search on both sides of the pool's end, from the
+// anchor and from the running record: the pool's last record, a part with a
+// routine, takes the request; an index past the pool, or below 0 other than
+// -1, ends the search as the end marker does and nothing takes it, though
+// the record past the pool would.
+TEST_F(RelayPartTest, NextIndexAtThePoolsEnd) {
+  for (const auto& edge : pool_bounds::kIndexEdges) {
+    for (const bool anchored : {false, true}) {
+      SCOPED_TRACE(testing::Message() << edge.index << (anchored ? " from the anchor" : " from the running record"));
+      SetUp();
+      poke16(kOwner + TURNING_SELECT, 0x8000);
+      poke16(kPart + PART_REQUESTS, 0x0001);
+      poke16(kPart + RELAY_ANCHOR, u16(anchored ? kAnchor : -1));
+      poke32(object_pool::kCurrentObject, rec(kRunning));
+      poke16(rec(kRunning) + REC_FLAGS, 1);
+      poke16(rec(kAnchor) + REC_NEXT, u16(edge.index));
+      poke16(rec(kRunning) + REC_NEXT, u16(edge.index));
+      poke16(rec(399) + REC_KIND, 2);
+      poke32(rec(399) + PART_ROUTINE, kHandler);
+      poke16(rec(399) + REC_NEXT, 0xFFFF);
+      pool_bounds::copy_record(399, 400);
+      run_part(kRelay);
+      EXPECT_EQ(peek16(rec(399) + PART_REQUESTS) != 0, edge.in_pool);
+      EXPECT_EQ(peek16(rec(400) + PART_REQUESTS), 0u);
+      TearDown();
+    }
+  }
+}
+
 TEST_F(RelayPartTest, TheHandlerCallReturnsToItsSite) {
   std::vector<u32> handler_ra;
   stub(kHandler, [&handler_ra](u32) { handler_ra.push_back(g::r(g::RA)); });
