@@ -4,12 +4,16 @@
 // rasterise steps are replaced by recording fakes; one of them can be held
 // so that a build is in progress for as long as a test needs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <initializer_list>
 #include <mutex>
 #include <string>
@@ -218,24 +222,53 @@ TEST_F(RenderWorkerTest, SnapshotCopiesTheChipsState) {
 }
 
 TEST_F(RenderWorkerTest, GammaTablesAndPictureSettings) {
+  // Red registers as `red_regs` says, green k / 2, blue 9: with red 2k at
+  // index 128 the registers give red 0 (256 wraps), green 64 and blue 9.
+  enum { RED_NONE, RED_2K, RED_ONLY_0, RED_ONLY_255 };
   struct gamma_case {
     const char* name;
     const char* gamma;  // "VDL_GAMMA", or null
     const char* pic;    // "VDL_PIC", or null
-    bool red_registers;
+    int red_regs;
     int index;
-    int red, green;  // expected entries at `index`
-    const char* log;  // expected in the log, or null
+    int red, green, blue;  // expected entries at `index`
+    const char* log;       // expected in the log, or null (then no word of VDL_PIC)
   };
+  const char* const refused = "is not strength,exponent,brightness in percent";
   const gamma_case cases[] = {
-      {"registers", nullptr, nullptr, true, 100, 200, 50, nullptr},
-      {"red all zero: identity", nullptr, nullptr, false, 100, 100, 100, nullptr},
-      {"VDL_GAMMA=0: identity", "0", nullptr, true, 100, 100, 100, nullptr},
-      {"VDL_PIC unchanged", nullptr, "100,100,100", false, 77, 77, 77, nullptr},
-      {"exponent 2 squares", nullptr, "100,50,100", false, 128, 64, 64, nullptr},
-      {"brightness 50", nullptr, "100,100,50", false, 255, 128, 128, nullptr},
-      {"bad setting", nullptr, "100,0,100", false, 128, 128, 128, "[3D] VDL_PIC=100,0,100 is not"},
-      {"negative base under a fractional power", nullptr, "300,150,100", true, 128, 0, 0, nullptr},
+      {"registers", nullptr, nullptr, RED_2K, 100, 200, 50, 9, nullptr},
+      {"red all zero: identity", nullptr, nullptr, RED_NONE, 100, 100, 100, 100, nullptr},
+      {"red entry 0 alone set: identity", nullptr, nullptr, RED_ONLY_0, 100, 100, 100, 100, nullptr},
+      {"red entry 255 alone set: registers", nullptr, nullptr, RED_ONLY_255, 100, 0, 50, 9, nullptr},
+      {"VDL_GAMMA=0: identity", "0", nullptr, RED_2K, 100, 100, 100, 100, nullptr},
+      {"VDL_GAMMA=1: registers", "1", nullptr, RED_2K, 100, 200, 50, 9, nullptr},
+      {"VDL_PIC unchanged", nullptr, "100,100,100", RED_NONE, 77, 77, 77, 77, nullptr},
+      {"exponent 2 squares", nullptr, "100,50,100", RED_NONE, 128, 64, 64, 64, nullptr},
+      {"brightness 50", nullptr, "100,100,50", RED_NONE, 255, 128, 128, 128, nullptr},
+      {"bad setting", nullptr, "100,0,100", RED_NONE, 128, 128, 128, 128, "[3D] VDL_PIC=100,0,100 is not"},
+      // 9 - 128 = -119; x 300 / 100 + 128 = -229: a NaN power, stored as 0.
+      {"negative base under a fractional power", nullptr, "300,150,100", RED_2K, 128, 0, 0, 0, nullptr},
+      // Each value's range on both sides of both ends.
+      {"strength 0: identity", nullptr, "0,100,100", RED_2K, 128, 128, 128, 128, nullptr},
+      {"strength -1 refused", nullptr, "-1,100,100", RED_2K, 128, 0, 64, 9, refused},
+      // (64 - 128) x 10 + 128 = -512: below 0.
+      {"strength 1000", nullptr, "1000,100,100", RED_2K, 128, 0, 0, 0, nullptr},
+      {"strength 1001 refused", nullptr, "1001,100,100", RED_2K, 128, 0, 64, 9,
+       "[3D] VDL_PIC=1001,100,100 is not strength,exponent,brightness in percent (exponent 1-1000, the others "
+       "0-1000); using 100,100,100\n"},
+      // (64 / 255) ^ 100 and (9 / 255) ^ 100 are far below 1 / 510.
+      {"exponent 1", nullptr, "100,1,100", RED_2K, 128, 0, 0, 0, nullptr},
+      // 255 x (64 / 255) ^ 0.1 = 222.08, 255 x (9 / 255) ^ 0.1 = 182.53.
+      {"exponent 1000", nullptr, "100,1000,100", RED_2K, 128, 0, 222, 183, nullptr},
+      {"exponent 1001 refused", nullptr, "100,1001,100", RED_2K, 128, 0, 64, 9, refused},
+      {"brightness 0", nullptr, "100,100,0", RED_2K, 128, 0, 0, 0, nullptr},
+      {"brightness -1 refused", nullptr, "100,100,-1", RED_2K, 128, 0, 64, 9, refused},
+      {"brightness 1000: ten times, held at 255", nullptr, "100,100,1000", RED_2K, 128, 0, 255, 90, nullptr},
+      {"brightness 1001 refused", nullptr, "100,100,1001", RED_2K, 128, 0, 64, 9, refused},
+      // 9 x 0.5 = 4.5 rounds up.
+      {"brightness 50 on the registers", nullptr, "100,100,50", RED_2K, 128, 0, 32, 5, nullptr},
+      {"a character after the three refused", nullptr, "100,100,50x", RED_2K, 128, 0, 64, 9, refused},
+      {"two values refused", nullptr, "100,50", RED_2K, 128, 0, 64, 9, refused},
   };
   for (const gamma_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -248,7 +281,11 @@ TEST_F(RenderWorkerTest, GammaTablesAndPictureSettings) {
     if (c.pic) setenv("VDL_PIC", c.pic, 1);
     u8* regs = k5m1();
     for (int k = 0; k < 256; ++k) {
-      regs[0x200 + 2 * k + 1] = c.red_registers ? u8(2 * k) : 0;  // red 2k (wrapping)
+      u8 red = 0;
+      if (c.red_regs == RED_2K) red = u8(2 * k);  // wrapping
+      if (c.red_regs == RED_ONLY_0 && k == 0) red = 200;
+      if (c.red_regs == RED_ONLY_255 && k == 255) red = 200;
+      regs[0x200 + 2 * k + 1] = red;
       regs[0x400 + 2 * k + 1] = u8(k / 2);
       regs[0x600 + 2 * k + 1] = 9;
     }
@@ -258,8 +295,11 @@ TEST_F(RenderWorkerTest, GammaTablesAndPictureSettings) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->gamma_r[c.index], c.red);
     EXPECT_EQ(f->gamma_g[c.index], c.green);
+    EXPECT_EQ(f->gamma_b[c.index], c.blue);
     if (c.log) {
       EXPECT_NE(log.find(c.log), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(log.find("VDL_PIC"), std::string::npos) << log;
     }
   }
 }
@@ -313,6 +353,174 @@ TEST_F(RenderWorkerTest, PictureSettingsFromConfigurationKeys) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->gamma_r[c.index], c.red);
     EXPECT_EQ(f->gamma_g[c.index], c.green);
+  }
+}
+
+// The whole of a file, or "" when it cannot be read.
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A fresh folder in the test's temporary folder.
+std::string fresh_folder() {
+  std::string t = testing::TempDir() + "vdl_render_XXXXXX";
+  if (!mkdtemp(t.data())) return "";
+  return t;
+}
+
+TEST_F(RenderWorkerTest, RegisterBankDumpAtTheNamedFrameEnd) {
+  // The bank holds the number of the frame end (from 0) in every byte, so
+  // that the file tells which frame end wrote it.
+  struct dump_case {
+    const char* value;
+    bool work_folder;  // "work/" exists in the current folder
+    int frame_ends;
+    int dumped_at;     // the frame end whose bank is in the file, -1 none
+    const char* log;   // expected in the log
+  };
+  const dump_case cases[] = {
+      {"2", true, 4, 2, "[K5M1] frame 2 -> work/k5m1ram.bin\n"},
+      {"0", true, 2, 0, "[K5M1] frame 0 -> work/k5m1ram.bin\n"},
+      {"2", false, 4, -1, "[K5M1] cannot write work/k5m1ram.bin\n"},
+      {"x2", true, 3, -1, "[3D] VDL_K5M1RAM=x2 is not a frame number; no K5M1 dump\n"},
+      {"2 ", true, 3, -1, "[3D] VDL_K5M1RAM=2  is not a frame number; no K5M1 dump\n"},
+      {"-1", true, 3, -1, "[3D] VDL_K5M1RAM=-1 is not a frame number; no K5M1 dump\n"},
+      {"", true, 3, -1, "[3D] VDL_K5M1RAM= is not a frame number; no K5M1 dump\n"},
+  };
+  char old_cwd[4096];
+  ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
+  for (const dump_case& c : cases) {
+    SCOPED_TRACE(std::string("VDL_K5M1RAM=\"") + c.value + "\"" + (c.work_folder ? "" : ", no folder"));
+    SetUp();
+    const std::string dir = fresh_folder();
+    ASSERT_FALSE(dir.empty());
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    if (c.work_folder) {
+      ASSERT_EQ(mkdir("work", 0755), 0);
+    }
+    setenv("VDL_K5M1RAM", c.value, 1);
+    testing::internal::CaptureStderr();
+    for (int k = 0; k < c.frame_ends; ++k) {
+      std::memset(k5m1(), 0xA0 + k, 0x800);
+      frame();
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string file = slurp("work/k5m1ram.bin");
+    ASSERT_EQ(chdir(old_cwd), 0);
+    EXPECT_NE(log.find(c.log), std::string::npos) << log;
+    EXPECT_EQ(log.find("[K5M1]"), log.rfind("[K5M1]")) << log;  // once only
+    if (c.dumped_at < 0) {
+      EXPECT_TRUE(file.empty());
+    } else {
+      EXPECT_EQ(file, std::string(0x800, char(0xA0 + c.dumped_at)));
+    }
+    TearDown();
+  }
+}
+
+TEST_F(RenderWorkerTest, InBetweenPicturesOfEveryNthFrame) {
+  // The fake rasteriser paints the build number into the picture: the
+  // first pixel of m<frame>.ppm is (0x10, 0, build). With one in-between
+  // frame, frame end k (from 2 on) builds 2k - 2 and its in-between frame
+  // 2k - 1; with two, 3k - 3 and then 3k - 2 (t = 1/3) and 3k - 1 (2/3).
+  struct shot_case {
+    const char* what;
+    const char* every;  // after "<folder>:"
+    int rate;
+    std::vector<int> files;  // frame: build in its first pixel, 0 = no file
+    const char* log;         // expected in the log, or null
+  };
+  const shot_case cases[] = {
+      {"every second frame", "2", 60, {0, 0, 3, 0, 7}, nullptr},
+      {"every frame", "1", 60, {0, 0, 3, 5, 7}, nullptr},
+      {"two in-between frames: the one at t = 1/3", "1", 150, {0, 0, 3, 6, 9}, nullptr},
+      {"every 0th frame refused", "0", 60, {0, 0, 0, 0, 0}, "is not folder:N with N above 0; no in-between pictures\n"},
+      {"a count that is not a number refused", "2x", 60, {0, 0, 0, 0, 0}, "is not folder:N"},
+  };
+  for (const shot_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    setenv("VDL_SMOOTH", "1", 1);
+    const std::string dir = fresh_folder();
+    ASSERT_FALSE(dir.empty());
+    const std::string value = dir + ":" + c.every;
+    setenv("VDL_MIDSHOTS", value.c_str(), 1);
+    vdl_smooth_rate(c.rate);
+    testing::internal::CaptureStderr();
+    for (int k = 1; k <= 4; ++k) frame();
+    const std::string log = testing::internal::GetCapturedStderr();
+    for (int k = 1; k <= 4; ++k) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/m%05d.ppm", k);
+      const std::string file = slurp(dir + name);
+      const int build = c.files[size_t(k)];
+      if (!build) {
+        EXPECT_TRUE(file.empty()) << name;
+        continue;
+      }
+      const std::string head = "P6\n640 480\n255\n";
+      ASSERT_EQ(file.size(), head.size() + size_t(PIC_W) * PIC_H * 3) << name;
+      EXPECT_EQ(file.substr(0, head.size()), head) << name;
+      EXPECT_EQ(file.substr(head.size(), 3), std::string({'\x10', '\0', char(build)})) << name;
+    }
+    if (c.log) {
+      EXPECT_NE(log.find("[3D] VDL_MIDSHOTS=" + value + " " + c.log), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(log.find("VDL_MIDSHOTS"), std::string::npos) << log;
+    }
+    TearDown();
+  }
+  // A folder is needed before the colon, and a colon at all.
+  for (const char* value : {":2", "2"}) {
+    SCOPED_TRACE(value);
+    SetUp();
+    setenv("VDL_MIDSHOTS", value, 1);
+    testing::internal::CaptureStderr();
+    frame();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(std::string("[3D] VDL_MIDSHOTS=") + value + " is not folder:N"), std::string::npos) << log;
+    TearDown();
+  }
+}
+
+TEST_F(RenderWorkerTest, ListLogAndTheSmoothingSwitch) {
+  // "[RL]" names the frame ends before this one and the entries taken.
+  setenv("VDL_RLLOG", "1", 1);
+  testing::internal::CaptureStderr();
+  model_at(11, 0);
+  model_at(12, 0);
+  frame();
+  frame();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[RL] frame 0 entries 0\n[RL] frame 1 entries 2\n"), std::string::npos) << log;
+  TearDown();
+
+  // The switch turns in-between frames on and off unless "VDL_SMOOTH" is
+  // set, whose first character then decides.
+  struct switch_case {
+    const char* env;  // or null
+    int set;          // -1: not called
+    int on;
+  };
+  const switch_case cases[] = {
+      {nullptr, -1, 0}, {nullptr, 1, 1}, {nullptr, 0, 0},     {"1", -1, 1},
+      {"1", 0, 1},      {"0", 1, 0},     {"10", -1, 1},       {"01", 1, 0},
+      {"2", -1, 0},     {"", 1, 0},
+  };
+  for (const switch_case& c : cases) {
+    SCOPED_TRACE(std::string(c.env ? c.env : "unset") + " set " + std::to_string(c.set));
+    SetUp();
+    if (c.env) setenv("VDL_SMOOTH", c.env, 1);
+    if (c.set >= 0) vdl_smooth_set(c.set);
+    EXPECT_EQ(vdl_smooth_on(), c.on);
+    model_at(7, 100);
+    frame();
+    model_at(7, 120);
+    frame();
+    frame();
+    EXPECT_EQ(vdl_built_mid_count(), c.on);
+    TearDown();
   }
 }
 
