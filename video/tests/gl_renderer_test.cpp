@@ -306,6 +306,20 @@ TEST_F(GpuTest, FeaturesMatchTheSoftwarePicture) {
          P[FP_FADE_R] = 0xFF, P[FP_FADE_G] = 0x00, P[FP_FADE_B] = 0x80;
          t.rect(20.3f, 20.2f, 600.6f, 460.7f, 0.21f, 64.37f, 255.73f, 127.61f, 6, 1, 48);
        }},
+      {"fade_mode_bit_1_alone_leaves_the_polygons",
+       [](GpuTest& t) {
+         s32* P = t.f->params;
+         P[FP_FADE_MODE] = 2, P[FP_FADE] = 0x30;
+         P[FP_FADE_R] = 0xFF, P[FP_FADE_G] = 0x00, P[FP_FADE_B] = 0x80;
+         t.rect(20.3f, 20.2f, 600.6f, 460.7f, 0.21f, 64.37f, 255.73f, 127.61f, 6, 1, 48);
+       }},
+      {"polygon_colour_in_blue_alone",
+       [](GpuTest& t) {
+         // Red and green multiply by 0: the colour is on though only its
+         // last channel is set.
+         t.f->params[FP_PCOL_B] = 0x40;
+         t.rect(20.3f, 20.2f, 600.6f, 460.7f, 0.21f, 64.37f, 255.73f, 127.61f, 6, 1, 48);
+       }},
       {"full_fade_leaves_the_polygons_in_the_fade_colour",
        [](GpuTest& t) {
          s32* P = t.f->params;
@@ -362,10 +376,29 @@ TEST_F(GpuTest, FeaturesMatchTheSoftwarePicture) {
          scene::set_reg(F, 0x26, 0x5F);
          scene::set_reg(F, 0x34, 0x02);  // fade of the 2D layer
          scene::set_reg(F, 0x32, 0x40);
-         scene::set_reg(F, 0x2C, 0xFF);
+         scene::set_reg(F, 0x2C, 0xFF);  // the fade colour, each channel its own
+         scene::set_reg(F, 0x2E, 0x60);
+         scene::set_reg(F, 0x30, 0x90);
          t.rect(100.3f, 100.2f, 400.6f, 350.7f, 0.21f, 64.37f, 255.73f, 127.61f, 6);
          t.rect(350.3f, 20.2f, 550.6f, 200.7f, 0.21f, 64.37f, 255.73f, 127.61f, 7).poc = 7;
          t.rect(450.3f, 150.2f, 620.6f, 320.7f, 0.21f, 64.37f, 255.73f, 127.61f, 8).blend = 1;
+       }},
+      {"two_d_layer_under_a_polygon_fade_alone",
+       [](GpuTest& t) {
+         // Fade mode bit 0 fades the polygons; the 2D layer keeps its colours.
+         built_frame* F = t.f.get();
+         F->params[FP_LAYERS] = 5;
+         F->params[FP_FADE_MODE] = 1, F->params[FP_FADE] = 0x90;
+         F->params[FP_FADE_R] = 0x20, F->params[FP_FADE_G] = 0xE0, F->params[FP_FADE_B] = 0x70;
+         for (u32 y = 40; y < 300; ++y)
+           for (u32 x = 40; x < 600; ++x)
+             if (((x / 7) + (y / 5)) & 1) F->layer2d[y * PIC_W + x] = u16(0x8000 | (3 << 8) | ((x + y) & 0xFF));
+         scene::set_reg(F, 0x34, 0x01);
+         scene::set_reg(F, 0x32, 0x90);
+         scene::set_reg(F, 0x2C, 0x20);
+         scene::set_reg(F, 0x2E, 0xE0);
+         scene::set_reg(F, 0x30, 0x70);
+         t.rect(100.3f, 100.2f, 400.6f, 350.7f, 0.21f, 64.37f, 255.73f, 127.61f, 6);
        }},
       {"gamma",
        [](GpuTest& t) {
@@ -583,6 +616,92 @@ TEST_F(GpuTest, FrameChangedInPlaceIsUploadedAfterAFrameEnd) {
   expect_close("gpu_refilled", limits{2, 40, 10, 0.25});
 }
 
+TEST_F(GpuTest, ScaleAndWidthSettersClampAndResizeTheInternalPicture) {
+  rect(20.3f, 20.2f, 600.6f, 460.7f, 0.21f, 64.37f, 255.73f, 127.61f, 6);
+  draw_both();
+  std::vector<u8> full(size_t(2880) * 1920 * 3);
+  struct setter_case {
+    int scale, wide;  // -1: not set by the case
+    int expect_scale, expect_wide;
+    int w, h;  // the internal size then
+    const char* log;
+  };
+  const setter_case cases[] = {
+      {0, -1, 1, 0, 640, 480, "[GPU] internal resolution 640 x 480\n"},
+      {5, -1, 4, 0, 2560, 1920, "[GPU] internal resolution 2560 x 1920\n"},
+      {3, -1, 3, 0, 1920, 1440, "[GPU] internal resolution 1920 x 1440\n"},
+      {1, -1, 1, 0, 640, 480, "[GPU] internal resolution 640 x 480\n"},
+      {-1, -5, 1, 0, 640, 480, "[GPU] picture 640 x 480 board pixels (4:3)\n"},
+      {-1, 401, 1, 400, 1440, 480, "[GPU] picture 1440 x 480 board pixels (widescreen)\n"},
+      {-1, 1, 1, 1, 642, 480, "[GPU] picture 642 x 480 board pixels (widescreen)\n"},
+      {2, -1, 2, 1, 1284, 960, "[GPU] internal resolution 1284 x 960\n"},
+      {-1, 400, 2, 400, 2880, 960, "[GPU] picture 1440 x 480 board pixels (widescreen)\n"},
+      {1, 0, 1, 0, 640, 480, "[GPU] picture 640 x 480 board pixels (4:3)\n"},
+  };
+  for (const setter_case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.scale) + " " + std::to_string(c.wide));
+    testing::internal::CaptureStderr();
+    if (c.scale != -1) vdl_gl_set_scale(c.scale);
+    if (c.wide != -1) vdl_gl_set_wide(c.wide);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(vdl_gl_scale, c.expect_scale);
+    EXPECT_EQ(vdl_gl_wide, c.expect_wide);
+    EXPECT_NE(log.find(c.log), std::string::npos) << log;
+    EXPECT_EQ(vdl_gl_read_full(full.data(), size_t(c.w) * size_t(c.h) * 3 - 1), 0);
+    EXPECT_EQ(vdl_gl_read_full(full.data(), size_t(c.w) * size_t(c.h) * 3), c.w);
+  }
+  EXPECT_EQ(gl.GetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GpuTest, DrawRequestsOutsideTheTextureSizesKeepTheInternalSize) {
+  rect(20.3f, 20.2f, 600.6f, 460.7f, 0.21f, 64.37f, 255.73f, 127.61f, 6);
+  draw_both();
+  std::vector<u8> full(NPIX * 3);  // room for 640 x 480 and for 16384 x 2
+  struct size_case {
+    int w, h;
+    int expect_w;  // the internal width afterwards
+  };
+  const size_case cases[] = {
+      {16385, 480, 640}, {640, 16385, 640}, {0, 480, 640}, {640, 0, 640}, {-640, 480, 640},
+      {16384, 2, 16384}, {1, 1, 1},         {640, 480, 640},
+  };
+  for (const size_case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    qvdl_draw(kIdentity, kIdentity, c.w, c.h, out->fbo);
+    EXPECT_EQ(vdl_gl_read_full(full.data(), full.size()), c.expect_w);
+  }
+  vdl_gl_read(gpu.data());
+  expect_close("gpu_after_size_requests", limits{0, 0, 0, 0});
+  EXPECT_EQ(gl.GetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GpuTest, ShutdownForgetsTheSetUpAndANewOneDrawsAgain) {
+  rect(20.3f, 20.2f, 600.6f, 460.7f, 0.21f, 64.37f, 255.73f, 127.61f, 6);
+  draw_both();
+  const std::vector<u32> before = gpu;
+  vdl_gl_shutdown();
+  EXPECT_EQ(vdl_gl_ok(), 0);
+  std::vector<u32> pic(NPIX, 0x123456);
+  vdl_gl_read(pic.data());
+  EXPECT_EQ(std::count(pic.begin(), pic.end(), 0u), long(NPIX)) << "nothing drawn since";
+  std::vector<u8> full(NPIX * 3, 7);
+  EXPECT_EQ(vdl_gl_read_full(full.data(), full.size()), 0);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, out->fbo);
+  out->clear(0.2f, 0.4f, 0.6f, 1.0f);
+  const std::vector<u32> cleared = out->read();
+  vdl_gl_draw(f.get());  // draws nothing
+  gl.BindFramebuffer(GL_FRAMEBUFFER, out->fbo);
+  EXPECT_TRUE(out->read() == cleared);
+  vdl_gl_shutdown();  // twice is safe
+  testing::internal::CaptureStderr();
+  const int ready = vdl_gl_init();
+  const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(ready, 1) << log;
+  draw_both();
+  EXPECT_TRUE(gpu == before);
+  EXPECT_EQ(gl.GetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(GpuTest, GarbageFramesDrawSafely) {
   // Every field of every polygon, the draw order, the counts and the frame
   // parameters at random (with NaN, infinities, zero and huge values): no
@@ -692,8 +811,24 @@ TEST_F(GpuSetup, ResolutionAndWidescreenSettings) {
       {"9", nullptr, 4, 0, nullptr},
       {"0", nullptr, 1, 0, nullptr},
       {"two", nullptr, 1, 0, "[GPU] VDL_RES=\"two\" is not a number; using 1\n"},
+      {"4", nullptr, 4, 0, nullptr},
+      {"5", nullptr, 4, 0, nullptr},
+      {"1", nullptr, 1, 0, nullptr},
+      {"-3", nullptr, 1, 0, nullptr},
+      {"2x", nullptr, 1, 0, "[GPU] VDL_RES=\"2x\" is not a number; using 1\n"},
+      {"99999999999999999999", nullptr, 1, 0,
+       "[GPU] VDL_RES=\"99999999999999999999\" is not a number; using 1\n"},
       {nullptr, "1.78", 1, 107, nullptr},
       {nullptr, "1.34", 1, 0, nullptr},
+      // 1.35 x 240 + 0.5 = 324.5: 4 columns; 16 / 9 gives 426.67 + 0.5.
+      {nullptr, "1.35", 1, 4, nullptr},
+      {nullptr, "1.7778", 1, 107, nullptr},
+      // 3 x 240 = 720: exactly the 400 columns allowed; 2.99 gives 718.1.
+      {nullptr, "3", 1, 400, nullptr},
+      {nullptr, "2.99", 1, 398, nullptr},
+      {nullptr, "-2", 1, 0, nullptr},
+      {nullptr, "1.78x", 1, 0, "[GPU] VDL_WIDE=\"1.78x\" is not an aspect ratio; using 4:3\n"},
+      {nullptr, "inf", 1, 0, "[GPU] VDL_WIDE=\"inf\" is not an aspect ratio; using 4:3\n"},
       {nullptr, "4", 1, 400, nullptr},
       {nullptr, "1e300", 1, 400, nullptr},
       {nullptr, "wide", 1, 0, "[GPU] VDL_WIDE=\"wide\" is not an aspect ratio; using 4:3\n"},

@@ -117,4 +117,31 @@ TEST_F(RenderRomsTest, MissingOrShortFilesAreLoggedAndClearTheFlag) {
   EXPECT_EQ(texrom[16 * MB], 0x77);
 }
 
+TEST_F(RenderRomsTest, OneByteLongIsReadAsItsLengthAndALoadForgetsTheLastOne) {
+  // A file longer than its ROM gives the ROM's length.
+  fs::resize_file(path(vdl_game.map_tex_roms[1]), 2 * MB + 1);
+  EXPECT_EQ(init(), "[3D] point ROM, texture tiles and tile maps loaded (model table: 0 -> 12345678, 1 -> 010000)\n");
+  EXPECT_EQ(roms_ok, 1);
+  EXPECT_EQ(tattr_decoded[4], 5);
+
+  // Pair 1's high file and the last texture file missing at the next load:
+  // pair 1 holds only its low words (not pair 0's high words), and nothing
+  // of the texture file loaded before stays.
+  poke(vdl_game.map_tex_roms[5], 0, {0x55});
+  poke(vdl_game.point_roms[3], 0, {0x21, 0x43});  // pair 1 low: word 0x4321
+  init();
+  ASSERT_EQ(roms_ok, 1);
+  EXPECT_EQ(texrom[24 * MB], 0x55);
+  EXPECT_EQ(ptrom[0x200000], 0x00004321u);
+  fs::remove(path(vdl_game.map_tex_roms[5]));
+  fs::remove(path(vdl_game.point_roms[2]));
+  const std::string log = init();
+  EXPECT_NE(log.find("[3D] cannot read " + path(vdl_game.point_roms[2]) + "\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[3D] cannot read " + path(vdl_game.map_tex_roms[5]) + "\n"), std::string::npos) << log;
+  EXPECT_EQ(roms_ok, 0);
+  EXPECT_EQ(texrom[24 * MB], 0);
+  EXPECT_EQ(ptrom[0x200000], 0x00004321u);
+  EXPECT_EQ(ptrom[0], 0x12345678u);
+}
+
 }  // namespace

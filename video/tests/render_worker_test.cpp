@@ -4,12 +4,16 @@
 // rasterise steps are replaced by recording fakes; one of them can be held
 // so that a build is in progress for as long as a test needs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <initializer_list>
 #include <mutex>
 #include <string>
@@ -218,24 +222,53 @@ TEST_F(RenderWorkerTest, SnapshotCopiesTheChipsState) {
 }
 
 TEST_F(RenderWorkerTest, GammaTablesAndPictureSettings) {
+  // Red registers as `red_regs` says, green k / 2, blue 9: with red 2k at
+  // index 128 the registers give red 0 (256 wraps), green 64 and blue 9.
+  enum { RED_NONE, RED_2K, RED_ONLY_0, RED_ONLY_255 };
   struct gamma_case {
     const char* name;
     const char* gamma;  // "VDL_GAMMA", or null
     const char* pic;    // "VDL_PIC", or null
-    bool red_registers;
+    int red_regs;
     int index;
-    int red, green;  // expected entries at `index`
-    const char* log;  // expected in the log, or null
+    int red, green, blue;  // expected entries at `index`
+    const char* log;       // expected in the log, or null (then no word of VDL_PIC)
   };
+  const char* const refused = "is not strength,exponent,brightness in percent";
   const gamma_case cases[] = {
-      {"registers", nullptr, nullptr, true, 100, 200, 50, nullptr},
-      {"red all zero: identity", nullptr, nullptr, false, 100, 100, 100, nullptr},
-      {"VDL_GAMMA=0: identity", "0", nullptr, true, 100, 100, 100, nullptr},
-      {"VDL_PIC unchanged", nullptr, "100,100,100", false, 77, 77, 77, nullptr},
-      {"exponent 2 squares", nullptr, "100,50,100", false, 128, 64, 64, nullptr},
-      {"brightness 50", nullptr, "100,100,50", false, 255, 128, 128, nullptr},
-      {"bad setting", nullptr, "100,0,100", false, 128, 128, 128, "[3D] VDL_PIC=100,0,100 is not"},
-      {"negative base under a fractional power", nullptr, "300,150,100", true, 128, 0, 0, nullptr},
+      {"registers", nullptr, nullptr, RED_2K, 100, 200, 50, 9, nullptr},
+      {"red all zero: identity", nullptr, nullptr, RED_NONE, 100, 100, 100, 100, nullptr},
+      {"red entry 0 alone set: identity", nullptr, nullptr, RED_ONLY_0, 100, 100, 100, 100, nullptr},
+      {"red entry 255 alone set: registers", nullptr, nullptr, RED_ONLY_255, 100, 0, 50, 9, nullptr},
+      {"VDL_GAMMA=0: identity", "0", nullptr, RED_2K, 100, 100, 100, 100, nullptr},
+      {"VDL_GAMMA=1: registers", "1", nullptr, RED_2K, 100, 200, 50, 9, nullptr},
+      {"VDL_PIC unchanged", nullptr, "100,100,100", RED_NONE, 77, 77, 77, 77, nullptr},
+      {"exponent 2 squares", nullptr, "100,50,100", RED_NONE, 128, 64, 64, 64, nullptr},
+      {"brightness 50", nullptr, "100,100,50", RED_NONE, 255, 128, 128, 128, nullptr},
+      {"bad setting", nullptr, "100,0,100", RED_NONE, 128, 128, 128, 128, "[3D] VDL_PIC=100,0,100 is not"},
+      // 9 - 128 = -119; x 300 / 100 + 128 = -229: a NaN power, stored as 0.
+      {"negative base under a fractional power", nullptr, "300,150,100", RED_2K, 128, 0, 0, 0, nullptr},
+      // Each value's range on both sides of both ends.
+      {"strength 0: identity", nullptr, "0,100,100", RED_2K, 128, 128, 128, 128, nullptr},
+      {"strength -1 refused", nullptr, "-1,100,100", RED_2K, 128, 0, 64, 9, refused},
+      // (64 - 128) x 10 + 128 = -512: below 0.
+      {"strength 1000", nullptr, "1000,100,100", RED_2K, 128, 0, 0, 0, nullptr},
+      {"strength 1001 refused", nullptr, "1001,100,100", RED_2K, 128, 0, 64, 9,
+       "[3D] VDL_PIC=1001,100,100 is not strength,exponent,brightness in percent (exponent 1-1000, the others "
+       "0-1000); using 100,100,100\n"},
+      // (64 / 255) ^ 100 and (9 / 255) ^ 100 are far below 1 / 510.
+      {"exponent 1", nullptr, "100,1,100", RED_2K, 128, 0, 0, 0, nullptr},
+      // 255 x (64 / 255) ^ 0.1 = 222.08, 255 x (9 / 255) ^ 0.1 = 182.53.
+      {"exponent 1000", nullptr, "100,1000,100", RED_2K, 128, 0, 222, 183, nullptr},
+      {"exponent 1001 refused", nullptr, "100,1001,100", RED_2K, 128, 0, 64, 9, refused},
+      {"brightness 0", nullptr, "100,100,0", RED_2K, 128, 0, 0, 0, nullptr},
+      {"brightness -1 refused", nullptr, "100,100,-1", RED_2K, 128, 0, 64, 9, refused},
+      {"brightness 1000: ten times, held at 255", nullptr, "100,100,1000", RED_2K, 128, 0, 255, 90, nullptr},
+      {"brightness 1001 refused", nullptr, "100,100,1001", RED_2K, 128, 0, 64, 9, refused},
+      // 9 x 0.5 = 4.5 rounds up.
+      {"brightness 50 on the registers", nullptr, "100,100,50", RED_2K, 128, 0, 32, 5, nullptr},
+      {"a character after the three refused", nullptr, "100,100,50x", RED_2K, 128, 0, 64, 9, refused},
+      {"two values refused", nullptr, "100,50", RED_2K, 128, 0, 64, 9, refused},
   };
   for (const gamma_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -248,7 +281,11 @@ TEST_F(RenderWorkerTest, GammaTablesAndPictureSettings) {
     if (c.pic) setenv("VDL_PIC", c.pic, 1);
     u8* regs = k5m1();
     for (int k = 0; k < 256; ++k) {
-      regs[0x200 + 2 * k + 1] = c.red_registers ? u8(2 * k) : 0;  // red 2k (wrapping)
+      u8 red = 0;
+      if (c.red_regs == RED_2K) red = u8(2 * k);  // wrapping
+      if (c.red_regs == RED_ONLY_0 && k == 0) red = 200;
+      if (c.red_regs == RED_ONLY_255 && k == 255) red = 200;
+      regs[0x200 + 2 * k + 1] = red;
       regs[0x400 + 2 * k + 1] = u8(k / 2);
       regs[0x600 + 2 * k + 1] = 9;
     }
@@ -258,8 +295,11 @@ TEST_F(RenderWorkerTest, GammaTablesAndPictureSettings) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->gamma_r[c.index], c.red);
     EXPECT_EQ(f->gamma_g[c.index], c.green);
+    EXPECT_EQ(f->gamma_b[c.index], c.blue);
     if (c.log) {
       EXPECT_NE(log.find(c.log), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(log.find("VDL_PIC"), std::string::npos) << log;
     }
   }
 }
@@ -313,6 +353,174 @@ TEST_F(RenderWorkerTest, PictureSettingsFromConfigurationKeys) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->gamma_r[c.index], c.red);
     EXPECT_EQ(f->gamma_g[c.index], c.green);
+  }
+}
+
+// The whole of a file, or "" when it cannot be read.
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A fresh folder in the test's temporary folder.
+std::string fresh_folder() {
+  std::string t = testing::TempDir() + "vdl_render_XXXXXX";
+  if (!mkdtemp(t.data())) return "";
+  return t;
+}
+
+TEST_F(RenderWorkerTest, RegisterBankDumpAtTheNamedFrameEnd) {
+  // The bank holds the number of the frame end (from 0) in every byte, so
+  // that the file tells which frame end wrote it.
+  struct dump_case {
+    const char* value;
+    bool work_folder;  // "work/" exists in the current folder
+    int frame_ends;
+    int dumped_at;     // the frame end whose bank is in the file, -1 none
+    const char* log;   // expected in the log
+  };
+  const dump_case cases[] = {
+      {"2", true, 4, 2, "[K5M1] frame 2 -> work/k5m1ram.bin\n"},
+      {"0", true, 2, 0, "[K5M1] frame 0 -> work/k5m1ram.bin\n"},
+      {"2", false, 4, -1, "[K5M1] cannot write work/k5m1ram.bin\n"},
+      {"x2", true, 3, -1, "[3D] VDL_K5M1RAM=x2 is not a frame number; no K5M1 dump\n"},
+      {"2 ", true, 3, -1, "[3D] VDL_K5M1RAM=2  is not a frame number; no K5M1 dump\n"},
+      {"-1", true, 3, -1, "[3D] VDL_K5M1RAM=-1 is not a frame number; no K5M1 dump\n"},
+      {"", true, 3, -1, "[3D] VDL_K5M1RAM= is not a frame number; no K5M1 dump\n"},
+  };
+  char old_cwd[4096];
+  ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
+  for (const dump_case& c : cases) {
+    SCOPED_TRACE(std::string("VDL_K5M1RAM=\"") + c.value + "\"" + (c.work_folder ? "" : ", no folder"));
+    SetUp();
+    const std::string dir = fresh_folder();
+    ASSERT_FALSE(dir.empty());
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    if (c.work_folder) {
+      ASSERT_EQ(mkdir("work", 0755), 0);
+    }
+    setenv("VDL_K5M1RAM", c.value, 1);
+    testing::internal::CaptureStderr();
+    for (int k = 0; k < c.frame_ends; ++k) {
+      std::memset(k5m1(), 0xA0 + k, 0x800);
+      frame();
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string file = slurp("work/k5m1ram.bin");
+    ASSERT_EQ(chdir(old_cwd), 0);
+    EXPECT_NE(log.find(c.log), std::string::npos) << log;
+    EXPECT_EQ(log.find("[K5M1]"), log.rfind("[K5M1]")) << log;  // once only
+    if (c.dumped_at < 0) {
+      EXPECT_TRUE(file.empty());
+    } else {
+      EXPECT_EQ(file, std::string(0x800, char(0xA0 + c.dumped_at)));
+    }
+    TearDown();
+  }
+}
+
+TEST_F(RenderWorkerTest, InBetweenPicturesOfEveryNthFrame) {
+  // The fake rasteriser paints the build number into the picture: the
+  // first pixel of m<frame>.ppm is (0x10, 0, build). With one in-between
+  // frame, frame end k (from 2 on) builds 2k - 2 and its in-between frame
+  // 2k - 1; with two, 3k - 3 and then 3k - 2 (t = 1/3) and 3k - 1 (2/3).
+  struct shot_case {
+    const char* what;
+    const char* every;  // after "<folder>:"
+    int rate;
+    std::vector<int> files;  // frame: build in its first pixel, 0 = no file
+    const char* log;         // expected in the log, or null
+  };
+  const shot_case cases[] = {
+      {"every second frame", "2", 60, {0, 0, 3, 0, 7}, nullptr},
+      {"every frame", "1", 60, {0, 0, 3, 5, 7}, nullptr},
+      {"two in-between frames: the one at t = 1/3", "1", 150, {0, 0, 3, 6, 9}, nullptr},
+      {"every 0th frame refused", "0", 60, {0, 0, 0, 0, 0}, "is not folder:N with N above 0; no in-between pictures\n"},
+      {"a count that is not a number refused", "2x", 60, {0, 0, 0, 0, 0}, "is not folder:N"},
+  };
+  for (const shot_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    setenv("VDL_SMOOTH", "1", 1);
+    const std::string dir = fresh_folder();
+    ASSERT_FALSE(dir.empty());
+    const std::string value = dir + ":" + c.every;
+    setenv("VDL_MIDSHOTS", value.c_str(), 1);
+    vdl_smooth_rate(c.rate);
+    testing::internal::CaptureStderr();
+    for (int k = 1; k <= 4; ++k) frame();
+    const std::string log = testing::internal::GetCapturedStderr();
+    for (int k = 1; k <= 4; ++k) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/m%05d.ppm", k);
+      const std::string file = slurp(dir + name);
+      const int build = c.files[size_t(k)];
+      if (!build) {
+        EXPECT_TRUE(file.empty()) << name;
+        continue;
+      }
+      const std::string head = "P6\n640 480\n255\n";
+      ASSERT_EQ(file.size(), head.size() + size_t(PIC_W) * PIC_H * 3) << name;
+      EXPECT_EQ(file.substr(0, head.size()), head) << name;
+      EXPECT_EQ(file.substr(head.size(), 3), std::string({'\x10', '\0', char(build)})) << name;
+    }
+    if (c.log) {
+      EXPECT_NE(log.find("[3D] VDL_MIDSHOTS=" + value + " " + c.log), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(log.find("VDL_MIDSHOTS"), std::string::npos) << log;
+    }
+    TearDown();
+  }
+  // A folder is needed before the colon, and a colon at all.
+  for (const char* value : {":2", "2"}) {
+    SCOPED_TRACE(value);
+    SetUp();
+    setenv("VDL_MIDSHOTS", value, 1);
+    testing::internal::CaptureStderr();
+    frame();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(std::string("[3D] VDL_MIDSHOTS=") + value + " is not folder:N"), std::string::npos) << log;
+    TearDown();
+  }
+}
+
+TEST_F(RenderWorkerTest, ListLogAndTheSmoothingSwitch) {
+  // "[RL]" names the frame ends before this one and the entries taken.
+  setenv("VDL_RLLOG", "1", 1);
+  testing::internal::CaptureStderr();
+  model_at(11, 0);
+  model_at(12, 0);
+  frame();
+  frame();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[RL] frame 0 entries 0\n[RL] frame 1 entries 2\n"), std::string::npos) << log;
+  TearDown();
+
+  // The switch turns in-between frames on and off unless "VDL_SMOOTH" is
+  // set, whose first character then decides.
+  struct switch_case {
+    const char* env;  // or null
+    int set;          // -1: not called
+    int on;
+  };
+  const switch_case cases[] = {
+      {nullptr, -1, 0}, {nullptr, 1, 1}, {nullptr, 0, 0},     {"1", -1, 1},
+      {"1", 0, 1},      {"0", 1, 0},     {"10", -1, 1},       {"01", 1, 0},
+      {"2", -1, 0},     {"", 1, 0},
+  };
+  for (const switch_case& c : cases) {
+    SCOPED_TRACE(std::string(c.env ? c.env : "unset") + " set " + std::to_string(c.set));
+    SetUp();
+    if (c.env) setenv("VDL_SMOOTH", c.env, 1);
+    if (c.set >= 0) vdl_smooth_set(c.set);
+    EXPECT_EQ(vdl_smooth_on(), c.on);
+    model_at(7, 100);
+    frame();
+    model_at(7, 120);
+    frame();
+    frame();
+    EXPECT_EQ(vdl_built_mid_count(), c.on);
+    TearDown();
   }
 }
 
@@ -452,6 +660,389 @@ TEST_F(RenderWorkerTest, InBetweenFramesInterpolateMatchedEntries) {
   EXPECT_EQ(vdl_built_mid(0)->entries[0].m.translation[0], 5000);
   EXPECT_EQ(vdl_smooth_frames, 3u);
   EXPECT_EQ(vdl_smooth_cuts, 2u);
+}
+
+// ---- in-between frames, entry by entry -------------------------------------
+
+// A model entry's pose: translation, matrix rows, scale and blend factor.
+struct pose {
+  s32 t[3];
+  s16 m[9];
+  float scale;
+  s16 blend;
+};
+
+render_entry model_entry(u16 model, const pose& p) {
+  render_entry e;
+  std::memset(&e, 0, sizeof e);
+  e.type = 1;
+  e.m.model = model;
+  std::memcpy(e.m.translation, p.t, sizeof p.t);
+  std::memcpy(e.m.matrix, p.m, sizeof p.m);
+  e.m.scale = p.scale;
+  e.blend_factor = p.blend;
+  return e;
+}
+
+// Fills the list being filled, as the chip would during a frame.
+void put_list(const std::vector<render_entry>& entries) {
+  render_list& l = vdl_render[vdl_render_cur];
+  l.count = s32(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) l.entries[i] = entries[i];
+}
+
+void expect_pose(const render_entry& e, const pose& p, const char* what) {
+  SCOPED_TRACE(what);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(e.m.translation[k], p.t[k]) << "translation " << k;
+  for (int k = 0; k < 9; ++k) EXPECT_EQ(e.m.matrix[k], p.m[k]) << "matrix " << k;
+  EXPECT_FLOAT_EQ(e.m.scale, p.scale);
+  EXPECT_EQ(e.blend_factor, p.blend);
+}
+
+// Rows of distinct values, no zero, none equal to its mirror element.
+constexpr s16 kRows[9] = {7919, -3571, 2741, -1223, 6007, 4421, 3301, 5503, -6899};
+// Three rows that each turn by 13 to 17 degrees and change length between
+// the two frames; `kLerpedRows` is their in-between at t = 1/2, worked out
+// row by row as the direction lerped and normalised times the length lerped:
+// row 0 (2000, -3000, 6000), length 7000, to (5000, -2000, 11000), length
+// 12247.4: direction 0.5 x (0.28571, -0.42857, 0.85714) + 0.5 x (0.40825,
+// -0.16330, 0.89815) = (0.34698, -0.29594, 0.87765), of length 0.97185;
+// length 9623.7: (3376.2, -2879.5, 8539.7).
+constexpr s16 kOldRows[9] = {2000, -3000, 6000, -5000, 7000, 3000, 9000, 2000, -3000};
+constexpr s16 kNewRows[9] = {5000, -2000, 11000, -4000, 7000, 5000, 8000, 3000, -1000};
+constexpr s16 kLerpedRows[9] = {3376, -2880, 8540, -4544, 7053, 4010, 8562, 2557, -1961};
+
+// The three other models of each frame: matched and unchanged, so that one
+// cut among the four keeps the interpolated list.
+std::vector<render_entry> with_others(const render_entry& first) {
+  std::vector<render_entry> list = {first};
+  for (u16 m = 8; m <= 10; ++m) list.push_back(model_entry(m, {{s32(m) * 100, -7, 5}, {}, 1.0f, 0}));
+  for (size_t i = 1; i < list.size(); ++i) std::memcpy(list[i].m.matrix, kRows, sizeof kRows);
+  return list;
+}
+
+// The old list, then the new one; the third frame end builds the new list
+// with its in-between frame against the old.
+class InBetweenTest : public RenderWorkerTest {
+ protected:
+  void SetUp() override {
+    RenderWorkerTest::SetUp();
+    setenv("VDL_SMOOTH", "1", 1);
+  }
+  const built_frame* between(const std::vector<render_entry>& old_list, const std::vector<render_entry>& new_list,
+                             int index = 0) {
+    put_list(old_list);
+    frame();
+    put_list(new_list);
+    frame();
+    frame();
+    return vdl_built_mid(index);
+  }
+};
+
+TEST_F(InBetweenTest, ModelEntriesAreLerpedOrCutByTheirMoves) {
+  struct mid_case {
+    const char* what;
+    pose old_p, new_p;
+    bool cut;
+    pose expect;  // when not cut (a cut leaves the new pose)
+  };
+  pose p0 = {{300, -400, 1200}, {}, 1.5f, 100};
+  pose p1 = {{340, -430, 1230}, {}, 2.25f, 301};
+  std::memcpy(p0.m, kOldRows, sizeof p0.m);
+  std::memcpy(p1.m, kNewRows, sizeof p1.m);
+  // Moved by (40, -30, 30), 58.3: lerped; the blend factor 200.5 rounds up.
+  pose lerped = {{320, -415, 1215}, {}, 1.875f, 201};
+  std::memcpy(lerped.m, kLerpedRows, sizeof lerped.m);
+  auto at = [](s32 x, s32 y, s32 z, float scale = 1.5f, s16 blend = 100) {
+    pose p = {{x, y, z}, {}, scale, blend};
+    std::memcpy(p.m, kRows, sizeof p.m);
+    return p;
+  };
+  // Row `r` of the pose replaced.
+  auto row = [](pose p, int r, s16 a, s16 b, s16 c) {
+    p.m[3 * r] = a, p.m[3 * r + 1] = b, p.m[3 * r + 2] = c;
+    return p;
+  };
+  const pose far_new = row(at(110, 200, 300, 2.25f, 301), 1, -4000, 7000, 5000);
+  const mid_case cases[] = {
+      {"rows, translation, scale and blend factor lerped", p0, p1, false, lerped},
+      // (-22.5, -16.5, 13.5) and -200.5 round away from zero.
+      {"halves round away from zero", at(0, 0, 0, 1.5f, -100), at(-45, -33, 27, 1.5f, -301), false,
+       at(-23, -17, 14, 1.5f, -201)},
+      {"moved exactly 64: lerped", at(10, -20, 30), at(74, -20, 30, 2.25f, 301), false, at(42, -20, 30, 1.875f, 201)},
+      {"moved 65, more than a third of 83.2: cut", at(10, -20, 30), at(75, -20, 30, 2.25f, 301), true, {}},
+      // (40, -40, 40) is 69.3 long: more than 64 only with all three axes.
+      {"moved 69.3 on three axes: cut", at(0, 0, 0), at(40, -40, 40), true, {}},
+      {"moved 62.4 on three axes: lerped", at(0, 0, 0), at(36, -36, 36), false, at(18, -18, 18)},
+      {"moved 100, under a third of either: lerped", at(1000, -50, 20), at(1100, -50, 20), false, at(1050, -50, 20)},
+      // 250 is more than a third of the old 600.4 but not of the new 850.3.
+      {"moved 250, under a third of the new: lerped", at(600, -20, 10), at(850, -20, 10), false, at(725, -20, 10)},
+      {"moved 250, under a third of the old: lerped", at(850, -20, 10), at(600, -20, 10), false, at(725, -20, 10)},
+      // Row 2 from (10000, 3000, -2000) to (4542, 7000, -1000): cosine
+      // 0.76586, below 0.766.
+      {"last row turned past the cosine bound: cut", row(at(100, 200, 300), 2, 10000, 3000, -2000),
+       row(at(110, 200, 300, 2.25f, 301), 2, 4542, 7000, -1000), true, {}},
+      // Row 0 to (3877, 6000, -1000): cosine 0.76645; direction (0.75367,
+      // 0.56795, -0.16660) / 0.96097, length (10630.1 + 7211.7) / 2.
+      {"first row turned within the cosine bound: lerped", row(at(100, 200, 300), 0, 10000, 3000, -2000),
+       row(at(110, 200, 300, 2.25f, 301), 0, 3877, 6000, -1000), false,
+       row(at(105, 200, 300, 1.875f, 201), 0, 7016, 5288, -1551)},
+      {"new row shorter than 1: the old row", at(100, 200, 300), row(far_new, 1, 0, 0, 0), false,
+       at(105, 200, 300, 1.875f, 201)},
+      {"old row shorter than 1: the old row", row(at(100, 200, 300), 1, 0, 0, 0), far_new, false,
+       row(at(105, 200, 300, 1.875f, 201), 1, 0, 0, 0)},
+      // Row 2 (9000, 2000, -3000), length 9539.4, to (1, 0, 0): direction
+      // (0.97174, 0.10483, -0.15724) / 0.99526, length 4770.2.
+      {"a row of length 1 is lerped", row(at(100, 200, 300), 2, 9000, 2000, -3000),
+       row(at(110, 200, 300, 2.25f, 301), 2, 1, 0, 0), false, row(at(105, 200, 300, 1.875f, 201), 2, 4760, 509, -764)},
+  };
+  for (const mid_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const built_frame* mid = between(with_others(model_entry(7, c.old_p)), with_others(model_entry(7, c.new_p)));
+    ASSERT_NE(mid, nullptr);
+    ASSERT_EQ(mid->entry_count, 4);
+    expect_pose(mid->entries[0], c.cut ? c.new_p : c.expect, c.cut ? "cut" : "lerped");
+    EXPECT_EQ(mid->entries[1].m.translation[0], 800);  // the unchanged models stay
+    EXPECT_EQ(vdl_smooth_cuts, 1u);                    // only the first, unmatched frame was replaced
+    TearDown();
+  }
+}
+
+TEST_F(InBetweenTest, EntriesMatchByTheirKeysInOrder) {
+  // Model 7 moves from x = 100 to 120: 110 when matched, 120 when not.
+  struct key_case {
+    const char* what;
+    void (*change)(render_entry& e);  // applied to the new entry
+    s32 expect;
+  };
+  const key_case cases[] = {
+      {"the same key", [](render_entry&) {}, 110},
+      {"another model", [](render_entry& e) { e.m.model = 17; }, 120},
+      {"another second model", [](render_entry& e) { e.m.model2 = 3; }, 120},
+      {"priority 1", [](render_entry& e) { e.absolute_priority = 1; }, 120},
+      {"priority 8: only its low three bits count", [](render_entry& e) { e.absolute_priority = 8; }, 110},
+      {"mirrored", [](render_entry& e) { e.m.mirror = 1; }, 120},
+      {"mirror 2: only its low bit counts", [](render_entry& e) { e.m.mirror = 2; }, 110},
+      {"transposed", [](render_entry& e) { e.m.transposed = 1; }, 120},
+      {"viewport width", [](render_entry& e) { e.vp_size_x = 321; }, 120},
+      {"viewport height", [](render_entry& e) { e.vp_size_y = 241; }, 120},
+      {"blend factor: not in the key", [](render_entry& e) { e.blend_factor = 77; }, 110},
+  };
+  for (const key_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const pose p = {{100, 3, -5}, {}, 1.0f, 0};
+    render_entry o = model_entry(7, p);
+    std::memcpy(o.m.matrix, kRows, sizeof kRows);
+    o.vp_size_x = 320;
+    o.vp_size_y = 240;
+    render_entry n = o;
+    n.m.translation[0] = 120;
+    c.change(n);
+    const built_frame* mid = between(with_others(o), with_others(n));
+    ASSERT_NE(mid, nullptr);
+    EXPECT_EQ(mid->entries[0].m.translation[0], c.expect);
+    TearDown();
+  }
+  // Two old entries of one key are taken in their order: the first new entry
+  // gets the first old one.
+  SetUp();
+  render_entry a = model_entry(7, {{100, 3, -5}, {}, 1.0f, 0});
+  std::memcpy(a.m.matrix, kRows, sizeof kRows);
+  render_entry b = a;
+  b.m.translation[0] = 1000;
+  std::vector<render_entry> old_list = with_others(a), new_list = with_others(a);
+  old_list.push_back(b);
+  new_list.push_back(b);
+  new_list[0].m.translation[0] = 120;
+  new_list[4].m.translation[0] = 1020;
+  const built_frame* mid = between(old_list, new_list);
+  ASSERT_NE(mid, nullptr);
+  EXPECT_EQ(mid->entries[0].m.translation[0], 110);
+  EXPECT_EQ(mid->entries[4].m.translation[0], 1010);
+}
+
+TEST_F(InBetweenTest, TooFewMatchesOrTooManyCutsTakeTheNewListWhole) {
+  // Old models 7..10, each at x = 100 x model; in the new list model 8, the
+  // first entry, moved from 800 to 810 (805 when lerped, 810 when the list is
+  // taken whole), the others as the case says.
+  struct replace_case {
+    const char* what;
+    u16 models[4];   // of the new list (old: 7, 8, 9, 10)
+    bool jump_7;     // model 7 jumps far: a cut
+    bool replaced;
+  };
+  const replace_case cases[] = {
+      {"four matched", {8, 7, 9, 10}, false, false},
+      {"two of four matched: kept", {8, 9, 19, 20}, false, false},
+      {"one of four matched: replaced", {8, 18, 19, 20}, false, true},
+      {"four matched, one cut: kept", {8, 7, 9, 10}, true, false},
+      {"three matched, one cut: replaced", {8, 7, 9, 20}, true, true},
+  };
+  for (const replace_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    std::vector<render_entry> old_list, new_list;
+    for (u16 m = 7; m <= 10; ++m) old_list.push_back(model_entry(m, {{s32(m) * 100, 3, -5}, {}, 1.0f, 0}));
+    for (u16 m : c.models) {
+      s32 x = s32(m) * 100;
+      if (m == 8) x += 10;
+      if (m == 7 && c.jump_7) x = 90000;
+      new_list.push_back(model_entry(m, {{x, 3, -5}, {}, 1.0f, 0}));
+    }
+    for (auto* l : {&old_list, &new_list})
+      for (render_entry& e : *l) std::memcpy(e.m.matrix, kRows, sizeof kRows);
+    const built_frame* mid = between(old_list, new_list);
+    ASSERT_NE(mid, nullptr);
+    EXPECT_EQ(mid->entries[0].m.translation[0], c.replaced ? 810 : 805);
+    EXPECT_EQ(vdl_smooth_frames, 2u);
+    EXPECT_EQ(vdl_smooth_cuts, c.replaced ? 2u : 1u);
+    TearDown();
+  }
+}
+
+TEST_F(InBetweenTest, TwoInBetweenFramesFromRate150) {
+  pose p0 = {{300, -400, 1200}, {}, 1.5f, 100};
+  pose p1 = {{340, -430, 1230}, {}, 2.25f, 301};
+  std::memcpy(p0.m, kOldRows, sizeof p0.m);
+  std::memcpy(p1.m, kNewRows, sizeof p1.m);
+  // t = 1/3 and 2/3 (rows as at t = 1/2, with weights 2/3 and 1/3, then 1/3
+  // and 2/3: row 0 gets lengths 8749.1 and 10498.3).
+  pose third = {{313, -410, 1210}, {2885, -3005, 7694, -4707, 7047, 3673, 8723, 2383, -2301}, 1.75f, 167};
+  pose two_thirds = {{327, -420, 1220}, {3895, -2669, 9377, -4371, 7047, 4344, 8388, 2719, -1630}, 2.0f, 234};
+  vdl_smooth_rate(150);
+  put_list(with_others(model_entry(7, p0)));
+  frame();
+  put_list(with_others(model_entry(7, p1)));
+  frame();
+  frame();
+  ASSERT_EQ(vdl_built_mid_count(), 2);
+  ASSERT_NE(vdl_built_mid(0), nullptr);
+  ASSERT_NE(vdl_built_mid(1), nullptr);
+  EXPECT_EQ(vdl_built_mid(2), nullptr);
+  EXPECT_EQ(vdl_built_mid(-1), nullptr);
+  expect_pose(vdl_built_mid(0)->entries[0], third, "t = 1/3");
+  expect_pose(vdl_built_mid(1)->entries[0], two_thirds, "t = 2/3");
+  EXPECT_EQ(vdl_smooth_frames, 2u);  // the first in-between frame of each frame end
+  // Below 150 a single one, at t = 1/2.
+  TearDown();
+  SetUp();
+  vdl_smooth_rate(149);
+  between(with_others(model_entry(7, p0)), with_others(model_entry(7, p1)));
+  ASSERT_EQ(vdl_built_mid_count(), 1);
+  EXPECT_EQ(vdl_built_mid(1), nullptr);
+  EXPECT_EQ(vdl_built_mid(0)->entries[0].m.translation[0], 320);
+}
+
+TEST_F(InBetweenTest, ImmediatePolygonsLerpTheirVerticesOrAreCut) {
+  struct vertex {
+    s32 x, y, z;
+  };
+  struct poly_case {
+    const char* what;
+    u16 poly_word;  // vertex count in bits 8-11
+    vertex old_v[4], new_v[4];
+    bool cut;
+    vertex expect[4];
+  };
+  const poly_case cases[] = {
+      {"three vertices lerped, the fourth left",
+       0x0300,
+       {{100, 200, 300}, {-400, 500, 600}, {700, -800, 900}, {30, 40, 50}},
+       {{120, 190, 330}, {-380, 510, 570}, {740, -820, 930}, {50, 60, 70}},
+       false,
+       {{110, 195, 315}, {-390, 505, 585}, {720, -810, 915}, {50, 60, 70}}},
+      {"a count of 15 lerps four",
+       0x0F00,
+       {{100, 200, 300}, {-400, 500, 600}, {700, -800, 900}, {30, 40, 50}},
+       {{120, 190, 330}, {-380, 510, 570}, {740, -820, 930}, {50, 60, 70}},
+       false,
+       {{110, 195, 315}, {-390, 505, 585}, {720, -810, 915}, {40, 50, 60}}},
+      // The fourth vertex moves by 100 to (140, 0, 60): 152.3 from the
+      // origin, a third of it 50.8.
+      {"the fourth vertex moved far near the origin: cut",
+       0x0400,
+       {{100, 200, 300}, {-400, 500, 600}, {700, -800, 900}, {40, 0, 60}},
+       {{120, 190, 330}, {-380, 510, 570}, {740, -820, 930}, {140, 0, 60}},
+       true,
+       {}},
+      // (1100, 0, 60): 1101.6 from the origin.
+      {"moved 100 far from the origin: lerped",
+       0x0400,
+       {{100, 200, 300}, {-400, 500, 600}, {700, -800, 900}, {1000, 0, 60}},
+       {{120, 190, 330}, {-380, 510, 570}, {740, -820, 930}, {1100, 0, 60}},
+       false,
+       {{110, 195, 315}, {-390, 505, 585}, {720, -810, 915}, {1050, 0, 60}}},
+      {"moved exactly 64 near the origin: lerped",
+       0x0400,
+       {{100, 200, 300}, {-400, 500, 600}, {700, -800, 900}, {-30, 10, 0}},
+       {{120, 190, 330}, {-380, 510, 570}, {740, -820, 930}, {34, 10, 0}},
+       false,
+       {{110, 195, 315}, {-390, 505, 585}, {720, -810, 915}, {2, 10, 0}}},
+  };
+  for (const poly_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    render_entry o;
+    std::memset(&o, 0, sizeof o);
+    o.type = 2;
+    o.p.poly_word = s16(c.poly_word);
+    o.p.colour = 0x0300;
+    o.p.attr = 0x0400;
+    render_entry n = o;
+    for (int k = 0; k < 4; ++k) {
+      o.p.x[k] = c.old_v[k].x, o.p.y[k] = c.old_v[k].y, o.p.z[k] = c.old_v[k].z;
+      n.p.x[k] = c.new_v[k].x, n.p.y[k] = c.new_v[k].y, n.p.z[k] = c.new_v[k].z;
+    }
+    const built_frame* mid = between({o}, {n});
+    ASSERT_NE(mid, nullptr);
+    ASSERT_EQ(mid->entry_count, 1);
+    const render_entry& e = mid->entries[0];
+    for (int k = 0; k < 4; ++k) {
+      const vertex& v = c.cut ? c.new_v[k] : c.expect[k];
+      EXPECT_EQ(e.p.x[k], v.x) << k;
+      EXPECT_EQ(e.p.y[k], v.y) << k;
+      EXPECT_EQ(e.p.z[k], v.z) << k;
+    }
+    TearDown();
+  }
+  // The key: polygon word, colour word and the low 24 bits of the attribute
+  // word; a polygon whose key differs is left as in the new frame.
+  struct key_case {
+    const char* what;
+    s16 poly_word;
+    s32 colour, attr;
+    s32 expect;
+  };
+  const key_case keys[] = {
+      {"the same key", 0x0300, 0x0300, 0x0400, 110},
+      {"another polygon word", 0x0301, 0x0300, 0x0400, 120},
+      {"another colour", 0x0300, 0x0301, 0x0400, 120},
+      {"another attribute", 0x0300, 0x0300, 0x0401, 120},
+      {"attribute bit 24: not in the key", 0x0300, 0x0300, 0x01000400, 110},
+  };
+  for (const key_case& c : keys) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    render_entry o;
+    std::memset(&o, 0, sizeof o);
+    o.type = 2;
+    o.p.poly_word = 0x0300;
+    o.p.colour = 0x0300;
+    o.p.attr = 0x0400;
+    for (int k = 0; k < 3; ++k) o.p.x[k] = 100, o.p.y[k] = 200 + k, o.p.z[k] = 300;
+    render_entry n = o;
+    n.p.poly_word = c.poly_word;
+    n.p.colour = c.colour;
+    n.p.attr = c.attr;
+    n.p.x[0] = 120;
+    const built_frame* mid = between({o}, {n});
+    ASSERT_NE(mid, nullptr);
+    EXPECT_EQ(mid->entries[0].p.x[0], c.expect);
+    TearDown();
+  }
 }
 
 TEST_F(RenderWorkerTest, NoInBetweenFramesWithoutTheSetting) {

@@ -222,6 +222,7 @@ TEST_F(RasterTest, ColourPipeline) {
     s32 params[FP_COUNT];
     bool blend, alpha, fog;
     u32 expect;
+    float q = 0.5f;  // of every vertex
   };
   auto fade = [](u32 c, int k) {
     const u32 fc[3] = {0xFF, 0x00, 0x80};
@@ -232,7 +233,7 @@ TEST_F(RasterTest, ColourPipeline) {
     return (m[k] * c) >> 8;
   };
   auto cue = [](u32 c, int k) {
-    const u32 fog[3] = {0xFF, 0xFF, 0x00};
+    const u32 fog[3] = {0xFF, 0x90, 0x30};
     return ((256 - 0x40) * c + fog[k] * 0x40) >> 8;
   };
   auto alpha = [](u32 c, int k) {
@@ -257,6 +258,16 @@ TEST_F(RasterTest, ColourPipeline) {
   cases.push_back({"alpha pen", {}, false, false, true, each(base, alpha)});
   cases.push_back({"alpha level 0: blend averages", {}, true, true, true, each(base, avg)});
   cases.push_back({"blend", {}, true, false, true, each(base, avg)});
+  // One multiplier alone switches the polygon colour on; the other two
+  // channels multiply by 0: 0x80 x 0x40 >> 8 = 0x20, 0x40 x 0x3F >> 8 =
+  // 0x0F, 0x40 x 0x20 >> 8 = 8.
+  cases.push_back({"polygon colour in red alone", {}, false, false, true, rgb(0x20, 0, 0)});
+  cases.push_back({"polygon colour in green alone", {}, false, false, true, rgb(0, 0x0F, 0)});
+  cases.push_back({"polygon colour in blue alone", {}, false, false, true, rgb(0, 0, 8)});
+  // q = 1/256: 1/q x 64 = 16384, held at the table's last entry 8191; q =
+  // -0.5: -128, held at entry 0.
+  cases.push_back({"depth cue past the table's end", {}, false, false, true, each(base, cue), 1.0f / 256});
+  cases.push_back({"depth cue below the table's start", {}, false, false, true, each(base, cue), -0.5f});
   for (auto& c : cases) std::copy(plain, plain + FP_COUNT, c.params);
   cases[1].params[FP_FADE_MODE] = 1, cases[1].params[FP_FADE] = 0x30;
   cases[2].params[FP_FADE_MODE] = 2, cases[2].params[FP_FADE] = 0x30;
@@ -264,17 +275,25 @@ TEST_F(RasterTest, ColourPipeline) {
     c->params[FP_FADE_R] = 0xFF, c->params[FP_FADE_G] = 0, c->params[FP_FADE_B] = 0x80;
   cases[3].params[FP_PCOL_R] = 0x80, cases[3].params[FP_PCOL_G] = 0xFF, cases[3].params[FP_PCOL_B] = 0x10;
   for (auto* c : {&cases[4], &cases[5]})
-    c->params[FP_DEPTH_CUE] = 1, c->params[FP_FOG_R] = 0xFF, c->params[FP_FOG_G] = 0xFF;
+    c->params[FP_DEPTH_CUE] = 1, c->params[FP_FOG_R] = 0xFF, c->params[FP_FOG_G] = 0x90, c->params[FP_FOG_B] = 0x30;
   cases[6].params[FP_ALPHA_LEVEL] = 0x60;
   cases[7].params[FP_ALPHA_LEVEL] = 0x60, cases[7].params[FP_ALPHA_PEN] = 0x80;
+  cases[10].params[FP_PCOL_R] = 0x80;
+  cases[11].params[FP_PCOL_G] = 0x40;
+  cases[12].params[FP_PCOL_B] = 0x40;
+  for (auto* c : {&cases[13], &cases[14]})
+    c->params[FP_DEPTH_CUE] = 1, c->params[FP_FOG_R] = 0xFF, c->params[FP_FOG_G] = 0x90, c->params[FP_FOG_B] = 0x30;
   for (const auto& c : cases) {
     SetUp();
     for (u32 v = 0; v < 16; ++v)
       for (u32 u = 0; u < 16; ++u) R.texel(u, v) = 0x80;
     std::copy(c.params, c.params + FP_COUNT, f->params);
-    // q = 0.5: the depth-cue index is 1/q x 64 = 128.
+    // q = 0.5: the depth-cue index is 1/q x 64 = 128. The table's ends
+    // beside their neighbours.
     f->depth_cue[128] = 0x40;
-    built_poly& p = rect(50, 50, 60, 60, 3.5f, 3.5f, 32, 1, 0.5f);
+    f->depth_cue[0] = 0x40, f->depth_cue[1] = 0x10;
+    f->depth_cue[8191] = 0x40, f->depth_cue[8190] = 0x10;
+    built_poly& p = rect(50, 50, 60, 60, 3.5f, 3.5f, 32, 1, c.q);
     p.blend = c.blend;
     p.alpha = c.alpha;
     p.fog = c.fog;
@@ -541,6 +560,110 @@ TEST_F(RasterTest, DebugModelFiltersAndSeamPictures) {
     soft_raster_settings_reload();
     EXPECT_EQ(at(15, 15), c.at_a) << c.name << "=" << c.value;
     EXPECT_EQ(at(35, 15), c.at_b) << c.name << "=" << c.value;
+  }
+  // The seam model picks the polygons seam test 3 brightens: model 3 here,
+  // opaque though it is, and not the blend polygon of model 4.
+  setenv("VDL_SEAMTEST", "3", 1);
+  setenv("VDL_SEAMMODEL", "3", 1);
+  soft_raster_settings_reload();
+  draw();
+  unsetenv("VDL_SEAMTEST");
+  unsetenv("VDL_SEAMMODEL");
+  soft_raster_settings_reload();
+  EXPECT_EQ(at(15, 15), 0x202020u);
+  EXPECT_EQ(at(35, 15), 0xFF00FFu);
+  // Model numbers 0..65535 and seam tests 1..3; anything else is logged and
+  // ignored (the plain picture).
+  const seam_case edges[] = {
+      {"VDL_ONLYMODEL", "0", 0, 0},  // no polygon of model 0
+      {"VDL_ONLYMODEL", "65535", 0, 0},
+      {"VDL_HIDEMODEL", "4", white, 0},
+      {"VDL_ONLYMODEL", "65536", white, half},
+      {"VDL_ONLYMODEL", "-1", white, half},
+      {"VDL_ONLYMODEL", "3x", white, half},
+      {"VDL_ONLYMODEL", "", white, half},
+      {"VDL_HIDEMODEL", "x", white, half},
+      {"VDL_SEAMMODEL", "x", white, half},
+      {"VDL_SEAMTEST", "0", white, half},
+      {"VDL_SEAMTEST", "4", white, half},
+      {"VDL_SEAMTEST", "1x", white, half},
+      {"VDL_SEAMTEST", "", white, half},
+  };
+  for (const seam_case& c : edges) {
+    SCOPED_TRACE(std::string(c.name) + "=\"" + c.value + "\"");
+    setenv(c.name, c.value, 1);
+    soft_raster_settings_reload();
+    testing::internal::CaptureStderr();
+    draw();
+    const std::string log = testing::internal::GetCapturedStderr();
+    unsetenv(c.name);
+    soft_raster_settings_reload();
+    EXPECT_EQ(at(15, 15), c.at_a);
+    EXPECT_EQ(at(35, 15), c.at_b);
+    const bool refused = c.at_a == white && c.at_b == half;
+    const std::string line = std::string("[3D] ") + c.name + "=\"" + c.value + "\" is not " +
+                             (std::strcmp(c.name, "VDL_SEAMTEST") == 0 ? "1, 2 or 3" : "a model number") +
+                             "; ignored\n";
+    if (refused) {
+      EXPECT_NE(log.find(line), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(log.find(c.name), std::string::npos) << log;
+    }
+  }
+}
+
+TEST_F(RasterTest, FillBudgetSkipsTheLastDrawsAndSaysSo) {
+  // Each strip of 16 rows may spend 2^26 / 30 = 2,236,962 steps: one per row
+  // of a triangle plus one per pixel. A full-picture rectangle (two
+  // triangles) costs 32 + 16 x 640 = 10,272 in every strip, so 217 of them
+  // (2,229,024) fit, leaving 7,938. With a 218th its first triangle (above
+  // the diagonal) is still drawn; its second one only where the first left
+  // budget: in strips 7..29 (the first triangle has at most 7,672 pixels
+  // there), not in strips 0..6: 7 draws skipped. A 219th is skipped in all
+  // 30 strips: 37. A 14-row rectangle 565 wide in strip 0 after the 217
+  // costs 2 x 14 + 14 x 565 = 7,938: the whole rest of strip 0, so that a
+  // full-picture polygon after it is skipped there (and in strips 1..6 its
+  // second triangle, as before: 7 again).
+  const u32 fourth = rgb(126, 63, 31), fifth = rgb(31, 189, 94);  // shade 64 draws at 63/64
+  struct budget_case {
+    int polys;
+    bool spend_strip_0;  // the 14-row rectangle after polygon 216
+    int skipped;         // 0: no line
+    u32 top_left, top_right, bottom_left;
+  };
+  const budget_case cases[] = {
+      {217, false, 0, fifth, fifth, fifth},
+      {218, false, 7, fourth, fifth, fifth},
+      {219, false, 37, fourth, fifth, fifth},
+      {218, true, 7, rgb(15, 15, 15), fourth, fifth},
+  };
+  for (const budget_case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.polys) + (c.spend_strip_0 ? " after strip 0 was spent" : ""));
+    SetUp();
+    f->palette[3 << 8] = rgb(0x10, 0x10, 0x10);
+    f->palette[4 << 8] = rgb(0x80, 0x40, 0x20);
+    f->palette[5 << 8] = rgb(0x20, 0xC0, 0x60);
+    // Polygon 216, the last within the budget, is bank 4 and polygon 217
+    // bank 5 (with 217 polygons, 216 is the last: bank 5); the rest bank 3.
+    for (int k = 0; k < c.polys; ++k) {
+      const s32 bank = k == 216 ? (c.polys == 217 ? 5 : 4) : (k == 217 ? 5 : 3);
+      if (k == 217 && c.spend_strip_0) rect(0, 0, 565, 14, 0, 0, 64, 3);
+      rect(0, 0, 640, 480, 0, 0, 64, bank);
+    }
+    testing::internal::CaptureStderr();
+    draw();
+    const std::string log = testing::internal::GetCapturedStderr();
+    if (c.skipped) {
+      EXPECT_NE(log.find("[3D] software picture: fill budget spent, " + std::to_string(c.skipped) +
+                         " polygon draws skipped\n"),
+                std::string::npos)
+          << log;
+    } else {
+      EXPECT_EQ(log.find("fill budget"), std::string::npos) << log;
+    }
+    EXPECT_EQ(at(5, 5), c.top_left);      // strip 0, below the diagonal
+    EXPECT_EQ(at(600, 5), c.top_right);   // strip 0, above it
+    EXPECT_EQ(at(5, 470), c.bottom_left); // strip 29
   }
 }
 
