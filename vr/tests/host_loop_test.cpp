@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "core/inputs.h"
 #include "vr/front_end.h"
@@ -18,6 +19,8 @@ namespace {
 
 struct fake {
   u64 counter = 1000;
+  u64 freq = 1000000000ull;  // counter ticks per second
+  int startup_left = 0;
   s64 display = 1000000000;
   s64 period = 0;
   bool tracked = true;
@@ -28,9 +31,9 @@ struct fake {
 } F;
 
 u64 counter() { return F.counter; }
-u64 frequency() { return 1000000000ull; }
+u64 frequency() { return F.freq; }
 void sleep_ms(u32 ms) {
-  F.counter += u64(ms) * 1000000ull;
+  F.counter += u64(ms) * (F.freq / 1000);
   ++F.sleeps;
 }
 void nothing() {}
@@ -50,6 +53,9 @@ int desktop() {
   ++F.desktop_frames;
   return 1;
 }
+int startup_left() { return F.startup_left; }
+void quiet_int(int) {}
+void quiet() {}
 
 class HostLoop : public ::testing::Test {
  protected:
@@ -60,6 +66,10 @@ class HostLoop : public ::testing::Test {
     fe_svc.counter = counter;
     fe_svc.frequency = frequency;
     fe_svc.online_session = session;
+    fe_svc.online_startup_left = startup_left;
+    fe_svc.online_startup_skipping = quiet;
+    fe_svc.audio_volume = quiet_int;
+    fe_svc.set_performance = quiet_int;
     host_svc.sleep_ms = sleep_ms;
     host_svc.online_service = nothing;
     host_svc.online_may_advance = yes;
@@ -179,6 +189,91 @@ TEST_F(HostLoop, DesktopPausedLocalGameDoesNotAdvance) {
   EXPECT_EQ(F.desktop_frames, 5);
 }
 
+// The deadline rule on both sides of the 250 ms window, with the deadline D
+// at 5 s: a display time up to 250 ms before D keeps D (not yet due), one
+// nanosecond more re-anchors on t; up to 250 ms after D the frame is due on
+// D's own grid, one nanosecond more re-anchors.
+TEST_F(HostLoop, DeadlineKeepsItsGridInsideTheQuarterSecondAndReanchorsPastIt) {
+  const s64 D = 5000000000;
+  const struct {
+    s64 t;
+    u8 due;
+    s64 next;  // the deadline afterwards
+  } cases[] = {
+      {D - 250000001, 1, D - 250000001 + 16692818},  // 4,766,385,817
+      {D - 250000000, 0, D},
+      {D - 1, 0, D},
+      {D, 1, D + 16692818},                          // 5,016,692,818
+      {D + 1, 1, D + 16692818},
+      {D + 250000000, 1, D + 16692818},
+      {D + 250000001, 1, D + 250000001 + 16692818},  // 5,266,692,819
+  };
+  for (const auto& c : cases) {
+    fe.game_deadline = D;
+    EXPECT_EQ(host_deadline_due(c.t), c.due) << c.t - D;
+    EXPECT_EQ(fe.game_deadline, c.next) << c.t - D;
+  }
+}
+
+// While the start-up is skipped, a rendered headset frame lets emulated
+// frames run back to back for three quarters of its display period in
+// counter ticks: at 100 Hz (10 ms) and a 3 MHz counter, 0.0075 s x 3,000,000
+// = 22,500 ticks.
+TEST_F(HostLoop, SkippingRunsFramesWithoutHeadsetFramesForThreeQuartersOfAPeriod) {
+  F.freq = 3000000;
+  F.period = 10000000;
+  F.startup_left = 300;
+  fe.skip_test = 1;
+  ASSERT_EQ(pz31_host_frame(), 1);
+  ASSERT_EQ(fe.skipping, 1);
+  EXPECT_EQ(F.headset_frames, 1);
+  EXPECT_EQ(fe.skip_until, 1000u + 22500u);
+  F.counter = 1000 + 22499;  // one tick before the end: no headset frame
+  ASSERT_EQ(pz31_host_frame(), 1);
+  EXPECT_EQ(F.headset_frames, 1);
+  F.counter = 1000 + 22500;  // on it: the next headset frame
+  ASSERT_EQ(pz31_host_frame(), 1);
+  EXPECT_EQ(F.headset_frames, 2);
+  EXPECT_EQ(fe.skip_until, 1000u + 22500u + 22500u);
+}
+
+// The wall clock's re-anchoring, with a 3 MHz counter: a frame lasts
+// 3,000,000 x 1000 / 59906 = 50,078 ticks (50,078.46 truncated) and the
+// window is 3,000,000 / 4 = 750,000 ticks. A deadline D up to 750,000 ticks
+// behind the counter keeps its grid; one tick more starts again from now.
+TEST_F(HostLoop, WallClockKeepsItsGridInsideTheQuarterSecondAndReanchorsPastIt) {
+  const u64 D = 10000000;
+  const struct {
+    u64 now, next;
+    int desktop_sleeps;  // 1 ms sleeps of the desktop pass until `next`
+  } cases[] = {
+      {D + 750000, D + 50078, 0},           // already past it
+      {D + 750001, D + 750001 + 50078, 17},  // 17 x 3,000 = 51,000 >= 50,078
+  };
+  for (const auto& c : cases) {
+    // An online game without a headset session.
+    SetUp();
+    F.freq = 3000000;
+    fe.running = 0;
+    F.session = true;
+    host.wall_deadline = D;
+    F.counter = c.now;
+    ASSERT_EQ(pz31_host_frame(), 1);
+    EXPECT_EQ(host.wall_deadline, c.next) << c.now - D;
+    EXPECT_EQ(F.sleeps, 0);
+    // The desktop window: the pass sleeps in 1 ms steps (3,000 ticks) until
+    // the counter reaches the new deadline.
+    SetUp();
+    F.freq = 3000000;
+    fe.desktop = 1;
+    host.desktop_deadline = D;
+    F.counter = c.now;
+    ASSERT_EQ(pz31_host_frame(), 1);
+    EXPECT_EQ(host.desktop_deadline, c.next) << c.now - D;
+    EXPECT_EQ(F.sleeps, c.desktop_sleeps) << c.now - D;
+  }
+}
+
 TEST(RefreshRate, ChoosesMatchHighestBelowOrLowest) {
   const float rates[] = {72, 80, 90, 120};
   EXPECT_EQ(qrefresh_choose(rates, 4, 90), 90);
@@ -188,6 +283,76 @@ TEST(RefreshRate, ChoosesMatchHighestBelowOrLowest) {
   const float bad[] = {std::nanf(""), -90, 0, std::numeric_limits<float>::infinity()};
   EXPECT_EQ(qrefresh_choose(bad, 4, 90), 0);
   EXPECT_EQ(qrefresh_choose(nullptr, 0, 90), 0);
+}
+
+// A match lies within 0.1 Hz on either side of the preference; without one,
+// the highest rate below it, else the lowest, whatever the runtime's order.
+// A preference of 0, below 0 or infinite counts as 120; rates that are not
+// finite and above 0 are passed over.
+TEST(RefreshRate, MatchWindowOnBothSidesAndTheRuntimesOrder) {
+  const float rates[] = {120, 90, 72, 80};
+  const struct {
+    float preference, chosen;
+  } cases[] = {
+      {79.95f, 80},   // 0.05 below 80: a match above the preference
+      {79.85f, 72},   // 0.15 below 80: the highest below
+      {80.05f, 80},   // 0.05 above 80
+      {100, 90},      // the highest below, not the last below (80)
+      {60, 72},       // the lowest, not the first (120) nor the last (80)
+      {0, 120},
+      {-90, 120},
+      {std::numeric_limits<float>::infinity(), 120},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qrefresh_choose(rates, 4, c.preference), c.chosen) << c.preference;
+  // The first rate within the window wins.
+  const float close[] = {90.05f, 89.95f};
+  EXPECT_EQ(qrefresh_choose(close, 2, 90), 90.05f);
+  // Bad rates beside good ones are passed over.
+  const float mixed[] = {std::nanf(""), -90, 0, std::numeric_limits<float>::infinity(), 80, 72};
+  EXPECT_EQ(qrefresh_choose(mixed, 6, 60), 72);
+  EXPECT_EQ(qrefresh_choose(mixed, 6, 100), 80);
+}
+
+// The eye size from the recommendation (rw x rh), the runtime's maximum
+// (mw x mh), the GL limit L and the viewport limits (Vw, Vh): the larger
+// side scaled down to 2160 (never up), each side clamped by its own limits,
+// then the preset when it fits both limits.
+TEST(EyeSize, EachLimitClampsItsOwnSideAndPresetsFitOnTheirLimits) {
+  const struct {
+    const char* what;
+    u32 rw, rh, mw, mh;
+    s32 limit, vw, vh, preset;
+    u32 w, h;
+    bool refused;
+  } cases[] = {
+      {"small: not scaled up", 1000, 1100, 4096, 4096, 16384, 16384, 16384, 0, 1000, 1100, false},
+      // 2160 / 2400 = 0.9: 2400 x 1800 -> 2160 x 1620.
+      {"wider than tall", 2400, 1800, 4096, 4096, 16384, 16384, 16384, 0, 2160, 1620, false},
+      {"runtime width", 2208, 2272, 1500, 4096, 16384, 16384, 16384, 0, 1500, 2160, false},
+      {"runtime height", 2208, 2272, 4096, 1500, 16384, 16384, 16384, 0, 2099, 1500, false},
+      {"GL limit", 2208, 2272, 4096, 4096, 1800, 16384, 16384, 0, 1800, 1800, false},
+      {"viewport width", 2208, 2272, 4096, 4096, 16384, 1900, 16384, 0, 1900, 2160, false},
+      {"viewport height", 2208, 2272, 4096, 4096, 16384, 16384, 2000, 0, 2099, 2000, false},
+      {"no viewport", 2208, 2272, 4096, 4096, 16384, -1, 16384, 0, 0, 2160, false},
+      {"preset 2 exactly on both limits", 2208, 2272, 1680, 1760, 16384, 16384, 16384, 2, 1680, 1760, false},
+      {"preset 2, width one short", 2208, 2272, 1679, 1760, 16384, 16384, 16384, 2, 1679, 1760, true},
+      {"preset 2, height one short", 2208, 2272, 1680, 1759, 16384, 16384, 16384, 2, 1680, 1759, true},
+      {"preset 1", 2208, 2272, 4096, 4096, 16384, 16384, 16384, 1, 1280, 1344, false},
+      {"preset 5", 2208, 2272, 4096, 4096, 16384, 16384, 16384, 5, 3360, 3520, false},
+      {"preset 6", 2208, 2272, 4096, 4096, 16384, 16384, 16384, 6, 2099, 2160, true},
+      {"preset -1", 2208, 2272, 4096, 4096, 16384, 16384, 16384, -1, 2099, 2160, true},
+  };
+  for (const auto& c : cases) {
+    u32 w = 0, h = 0;
+    testing::internal::CaptureStderr();
+    xr_eye_size(c.rw, c.rh, c.mw, c.mh, c.limit, c.vw, c.vh, c.preset, &w, &h);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(w, c.w) << c.what;
+    EXPECT_EQ(h, c.h) << c.what;
+    const std::string line = "[XR] resolution preset exceeds runtime/GPU limits; using default " +
+                             std::to_string(c.w) + "x" + std::to_string(c.h) + "\n";
+    EXPECT_EQ(log, c.refused ? line : "") << c.what;
+  }
 }
 
 TEST(EyeSize, ScalesToLimitsAndRefusesOversizedPresets) {
