@@ -1,12 +1,15 @@
 // The frame loop's pacing against a fake headset and a fake clock: emulated
 // frames per display frame at several refresh rates, re-anchoring after gaps,
 // standing still without focus or tracking, wall-clock pacing of online and
-// desktop frames; and the refresh-rate choice and eye sizes of the start-up.
+// desktop frames; the refresh-rate choice and eye sizes of the start-up, and
+// the display-rate check that asks the runtime again until the display runs
+// at the chosen rate.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/inputs.h"
 #include "vr/front_end.h"
@@ -371,6 +374,121 @@ TEST(EyeSize, ScalesToLimitsAndRefusesOversizedPresets) {
   EXPECT_EQ(h, 1760u);
   xr_eye_size(0, 0, 0, 0, 0, 0, 0, 0, &w, &h);
   EXPECT_EQ(w, 0u);
+}
+
+// The display-rate check against a stand-in runtime: the current rate it
+// reports, whether reading it fails, and the requests it is sent.
+struct rate_runtime {
+  float current = 90.0f;
+  XrResult get_result = XR_SUCCESS, request_result = XR_SUCCESS;
+  int gets = 0;
+  std::vector<float> requests;
+} R;
+
+XRAPI_ATTR XrResult XRAPI_CALL get_rate(XrSession, float* rate) {
+  ++R.gets;
+  *rate = R.current;
+  return R.get_result;
+}
+XRAPI_ATTR XrResult XRAPI_CALL request_rate(XrSession, float rate) {
+  R.requests.push_back(rate);
+  return R.request_result;
+}
+
+class RateCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    R = rate_runtime{};
+    fe_state_reset();
+    xr_state_reset();
+    fe.focused = 1;
+    xr.get_rate = get_rate;
+    xr.request_rate = request_rate;
+    xr.preferred_rate = 120.0f;
+    xr.rate_attempts = 1;  // the request when the session began
+  }
+  static std::string check(s64 t) {
+    testing::internal::CaptureStderr();
+    xr_rate_check(t);
+    return testing::internal::GetCapturedStderr();
+  }
+};
+
+// The first frame schedules the check 2 s after its display time; frames
+// before that time read nothing, the frame on it reads the rate.
+TEST_F(RateCheck, TheCheckFallsTwoSecondsAfterTheFirstFrame) {
+  EXPECT_EQ(check(5000000000), "");
+  EXPECT_EQ(xr.rate_check_time, 7000000000);
+  EXPECT_EQ(R.gets, 0);
+  EXPECT_EQ(check(6999999999), "");
+  EXPECT_EQ(R.gets, 0);
+  EXPECT_EQ(check(7000000000), "[XR] display verified 90 Hz; requested 120 Hz\n"
+                               "[XR] display request 120 Hz attempt 2: accepted (not yet confirmed)\n");
+  EXPECT_EQ(R.gets, 1);
+  EXPECT_EQ(R.requests, std::vector<float>{120.0f});
+  EXPECT_EQ(xr.rate_attempts, 2);
+  EXPECT_EQ(xr.rate_check_time, 9000000000);  // the next check 2 s on
+}
+
+// The display counts as verified within 0.1 Hz of the chosen rate on either
+// side; further out it is asked again.
+TEST_F(RateCheck, VerifiedWithinATenthOfAHertzOnEitherSide) {
+  const struct {
+    float current;
+    bool done;
+  } cases[] = {{119.95f, true}, {120.05f, true}, {119.85f, false}, {120.15f, false}};
+  for (const auto& c : cases) {
+    SetUp();
+    R.current = c.current;
+    xr.rate_check_time = 7000000000;
+    check(7000000000);
+    EXPECT_EQ(xr.rate_attempts, c.done ? 4 : 2) << c.current;
+    EXPECT_EQ(R.requests.size(), c.done ? 0u : 1u) << c.current;
+  }
+}
+
+// Requests stop after the third: a mismatch on attempt 2 asks a third time,
+// on attempt 3 it logs that the runtime keeps its rate and gives up, and
+// once given up nothing is read any more. A failed read counts as a
+// mismatch; a refused request is logged as rejected.
+TEST_F(RateCheck, AtMostThreeAttemptsAndAFailedReadCountsAsAMismatch) {
+  xr.rate_check_time = 7000000000;
+  xr.rate_attempts = 2;
+  R.get_result = XR_ERROR_RUNTIME_FAILURE;
+  R.request_result = XR_ERROR_VALIDATION_FAILURE;
+  EXPECT_EQ(check(7000000000), "[XR] display request 120 Hz attempt 3: rejected\n");
+  EXPECT_EQ(xr.rate_attempts, 3);
+  EXPECT_EQ(xr.rate_check_time, 9000000000);
+  R.get_result = XR_SUCCESS;
+  EXPECT_EQ(check(9000000000), "[XR] display verified 90 Hz; requested 120 Hz\n"
+                               "[XR] runtime retained its display rate; no further requests this focus session\n");
+  EXPECT_EQ(xr.rate_attempts, 4);
+  EXPECT_EQ(R.requests.size(), 1u);
+  EXPECT_EQ(xr.rate_check_time, 11000000000);
+  EXPECT_EQ(check(11000000000), "");
+  EXPECT_EQ(R.gets, 2);
+}
+
+// Nothing is read without focus, without the read function, or without a
+// chosen rate; without the request function a mismatch only moves the check
+// on.
+TEST_F(RateCheck, GuardsAndAMissingRequestFunction) {
+  xr.rate_check_time = 7000000000;
+  fe.focused = 0;
+  check(7000000000);
+  xr.preferred_rate = 0;
+  fe.focused = 1;
+  check(7000000000);
+  xr.preferred_rate = 120.0f;
+  xr.get_rate = nullptr;
+  check(7000000000);
+  EXPECT_EQ(R.gets, 0);
+  EXPECT_EQ(xr.rate_check_time, 7000000000);
+  xr.get_rate = get_rate;
+  xr.request_rate = nullptr;
+  EXPECT_EQ(check(7000000000), "[XR] display verified 90 Hz; requested 120 Hz\n");
+  EXPECT_EQ(xr.rate_attempts, 1);
+  EXPECT_EQ(xr.rate_check_time, 9000000000);
 }
 
 }  // namespace
