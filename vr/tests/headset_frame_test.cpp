@@ -296,6 +296,26 @@ TEST_F(HeadsetFrame, TheMenuStandsBeforeTheHeadInTheTurnedOrigin) {
   EXPECT_EQ(misuse(), "");
 }
 
+// A menu layer whose image cannot be acquired is given up with its line: the
+// frame still ends, and from then on the menu is drawn into the picture
+// with only the projection layer submitted.
+TEST_F(HeadsetFrame, AFailedMenuLayerFallsBackToThePicture) {
+  hold_right(0.0f);
+  set_paused(1, -1);
+  // The first menu frame's third acquire (after the two eyes) is the menu's.
+  txr_fail("xrAcquireSwapchainImage", XR_ERROR_RUNTIME_FAILURE, 2);
+  ASSERT_TRUE(frame()) << log;
+  EXPECT_TRUE(logs("[XR] xrAcquireSwapchainImage(menu_layer.swapchain,&ai,&index): XR_ERROR_RUNTIME_FAILURE\n"))
+      << log;
+  EXPECT_TRUE(logs("[XR] menu layer failed; the menu is drawn into the picture\n")) << log;
+  EXPECT_FALSE(xr.menu_layer.available);
+  EXPECT_EQ(txr_frames().back().layers.size(), 1u);
+  ASSERT_TRUE(frame()) << log;
+  EXPECT_EQ(txr_frames().back().layers.size(), 1u);
+  EXPECT_TRUE(fe.paused);
+  EXPECT_EQ(misuse(), "");
+}
+
 // In the menu the gun is a pointer on the panel and the grips step through
 // the tabs.
 TEST_F(HeadsetFrame, TheGunPointsAtTheMenuAndTheGripsStepTheTabs) {
