@@ -268,6 +268,7 @@ struct failing_step {
   XrResult result;
   const char* line;
   const char* layer_line = nullptr;  // the line under the core validation layer, where it differs
+  int skip = 0;                      // calls of the function that pass before the failing one
 };
 
 void PrintTo(const failing_step& s, std::ostream* out) { *out << s.function; }
@@ -275,7 +276,7 @@ void PrintTo(const failing_step& s, std::ostream* out) { *out << s.function; }
 class FailingStep : public HeadsetTest, public testing::WithParamInterface<failing_step> {};
 
 TEST_P(FailingStep, TearsEverythingDown) {
-  txr_fail(GetParam().function, GetParam().result);
+  txr_fail(GetParam().function, GetParam().result, GetParam().skip);
   EXPECT_FALSE(open());
   const char* layer_line = GetParam().layer_line;
   EXPECT_TRUE(logs(GetParam().line) || (layer_line && validation_layer::enabled() && logs(layer_line))) << log;
@@ -303,8 +304,45 @@ INSTANTIATE_TEST_SUITE_P(
         failing_step{"xrAttachSessionActionSets", XR_ERROR_RUNTIME_FAILURE,
                      "[XR] xrAttachSessionActionSets(session,&attach): XR_ERROR_RUNTIME_FAILURE\n"},
         failing_step{"xrCreateSwapchain", XR_ERROR_OUT_OF_MEMORY,
-                     "[XR] xrCreateSwapchain(session,&ci,&eyes[i].swapchain): XR_ERROR_OUT_OF_MEMORY\n"}),
-    [](const testing::TestParamInfo<failing_step>& info) { return std::string(info.param.function); });
+                     "[XR] xrCreateSwapchain(session,&ci,&eyes[i].swapchain): XR_ERROR_OUT_OF_MEMORY\n"},
+        // The second eye's swapchain, after the first one was made.
+        failing_step{"xrCreateSwapchain", XR_ERROR_OUT_OF_MEMORY,
+                     "[XR] xrCreateSwapchain(session,&ci,&eyes[i].swapchain): XR_ERROR_OUT_OF_MEMORY\n", nullptr, 1},
+        failing_step{"xrGetOpenGLGraphicsRequirementsKHR", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] requirements(xr.instance, xr.system, &req): XR_ERROR_RUNTIME_FAILURE\n"},
+        failing_step{"xrCreateActionSet", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] xrCreateActionSet(instance,&ci,&action_set): XR_ERROR_RUNTIME_FAILURE\n"},
+        failing_step{"xrCreateAction", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] xrCreateAction(action_set,&ci,out): XR_ERROR_RUNTIME_FAILURE\n"},
+        // The last of the eleven actions (the recoil).
+        failing_step{"xrCreateAction", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] xrCreateAction(action_set,&ci,out): XR_ERROR_RUNTIME_FAILURE\n", nullptr, 10},
+        failing_step{"xrSuggestInteractionProfileBindings", XR_ERROR_PATH_UNSUPPORTED,
+                     "[XR] xrSuggestInteractionProfileBindings(instance,&suggest): XR_ERROR_PATH_UNSUPPORTED\n"},
+        failing_step{"xrCreateActionSpace", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] xrCreateActionSpace(session,&space,&aim_spaces[i]): XR_ERROR_RUNTIME_FAILURE\n"},
+        failing_step{"xrCreateActionSpace", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] xrCreateActionSpace(session,&space,&aim_spaces[i]): XR_ERROR_RUNTIME_FAILURE\n", nullptr, 1},
+        failing_step{"xrEnumerateSwapchainFormats", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] xrEnumerateSwapchainFormats(xr.session, 0, &n, nullptr): XR_ERROR_RUNTIME_FAILURE\n"},
+        failing_step{"xrEnumerateSwapchainFormats", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] xrEnumerateSwapchainFormats(xr.session, n, &got, formats): XR_ERROR_RUNTIME_FAILURE\n",
+                     nullptr, 1},
+        failing_step{"xrEnumerateViewConfigurationViews", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] xrEnumerateViewConfigurationViews(xr.instance, xr.system, "
+                     "XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 0, &n, nullptr): XR_ERROR_RUNTIME_FAILURE\n"},
+        failing_step{"xrEnumerateViewConfigurationViews", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] xrEnumerateViewConfigurationViews(xr.instance, xr.system, "
+                     "XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 2, &n, v): XR_ERROR_RUNTIME_FAILURE\n",
+                     nullptr, 1},
+        failing_step{"xrEnumerateSwapchainImages", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] xrEnumerateSwapchainImages(e.swapchain, 0, &n, nullptr): XR_ERROR_RUNTIME_FAILURE\n"},
+        failing_step{"xrEnumerateSwapchainImages", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] xrEnumerateSwapchainImages(eyes[i].swapchain,n,&n,images): XR_ERROR_RUNTIME_FAILURE\n",
+                     nullptr, 1}),
+    [](const testing::TestParamInfo<failing_step>& info) {
+      return std::string(info.param.function) + (info.param.skip ? "_" + std::to_string(info.param.skip) : "");
+    });
 
 TEST_F(HeadsetTest, TheMenuLayerFallsBackToOneMipLevel) {
   // Eyes first, then the menu layer: the third creation is the menu's.
