@@ -15,6 +15,7 @@
 #include "ui/menu.h"
 #include "vr/input_backend.h"
 #include "vr/input_word.h"
+#include "vr/menu_pointer.h"
 #include "vr/pause.h"
 #include "vr/tests/headset_fixture.h"
 #include "video/builder.h"
@@ -314,6 +315,33 @@ TEST_F(HeadsetFrame, AFailedMenuLayerFallsBackToThePicture) {
   EXPECT_EQ(txr_frames().back().layers.size(), 1u);
   EXPECT_TRUE(fe.paused);
   EXPECT_EQ(misuse(), "");
+}
+
+// The navigation stick is the gun-angle stick (right) or the view-distance
+// stick (left), whichever has the larger |x| + |y|; on a tie the gun-angle
+// stick stays.
+TEST_F(HeadsetFrame, TheMenuStickIsTheMoreDeflectedThumbstick) {
+  const char* const right = "/user/hand/right/input/thumbstick";
+  const char* const left = "/user/hand/left/input/thumbstick";
+  const struct {
+    float rx, ry, lx, ly;
+    float x, y;
+  } cases[] = {
+      {0, 0, 0, 0, 0, 0},                        // both at rest
+      {0.3f, 0, 0, -0.4f, 0, -0.4f},             // 0.3 against 0.4
+      {0.45f, -0.3f, 0.1f, 0.6f, 0.45f, -0.3f},  // 0.75 against 0.7, though 0.6 is the largest axis
+      {-0.6f, 0, 0.5f, 0, -0.6f, 0},             // 0.6 against 0.5
+      {0.3f, 0.4f, -0.4f, 0.3f, 0.3f, 0.4f},     // 0.7 each: the gun-angle stick
+  };
+  for (const auto& c : cases) {
+    txr_set_vector(right, c.rx, c.ry);
+    txr_set_vector(left, c.lx, c.ly);
+    ASSERT_TRUE(frame()) << log;
+    float x = -9, y = -9;
+    menu_stick(&x, &y);
+    EXPECT_EQ(x, c.x) << c.rx << "," << c.ry << " / " << c.lx << "," << c.ly;
+    EXPECT_EQ(y, c.y) << c.rx << "," << c.ry << " / " << c.lx << "," << c.ly;
+  }
 }
 
 // In the menu the gun is a pointer on the panel and the grips step through
