@@ -121,6 +121,67 @@ TEST_F(MenuInput, StickFiresAtPointSixFiveAndRepeats) {
   EXPECT_EQ(qmenu_tab(), before);
 }
 
+// The stick's two thresholds: a step fires at 0.65 and more (0.64 does
+// not); under 0.25 the held direction is forgotten, so the next push fires
+// at once, while between 0.25 and 0.65 it is kept and a push back within
+// 0.4 s does not fire again.
+TEST_F(MenuInput, StickFiresFromPointSixFiveAndForgetsBelowPointTwoFive) {
+  frame();
+  frame(key(0, 0, false, true));  // B focuses the tab strip
+  ASSERT_EQ(M.focus, ID_STRIP);
+  qmenu_input in = idle();
+  in.stick_x = 0.64f;
+  for (int i = 0; i < 5; ++i) frame(in);
+  EXPECT_EQ(qmenu_tab(), 0) << "0.64 does not fire";
+  in.stick_x = 0.65f;
+  frame(in);
+  EXPECT_EQ(qmenu_tab(), 1) << "0.65 fires";
+  in.stick_x = 0.25f;  // still held
+  frame(in);
+  in.stick_x = 0.7f;
+  frame(in);
+  EXPECT_EQ(qmenu_tab(), 1) << "0.25 keeps the direction";
+  in.stick_x = 0.24f;  // forgotten
+  frame(in);
+  in.stick_x = 0.7f;
+  frame(in);
+  EXPECT_EQ(qmenu_tab(), 2) << "0.24 forgets the direction";
+  // The same on the vertical axis, on the bottom row: down from the strip.
+  in = idle();
+  in.stick_y = -0.64f;
+  for (int i = 0; i < 5; ++i) frame(in);
+  EXPECT_EQ(M.focus, ID_STRIP) << "-0.64 does not fire";
+  in.stick_y = -0.65f;
+  frame(in);
+  EXPECT_NE(M.focus, ID_STRIP) << "-0.65 fires";
+}
+
+// Stick mode ends when the raw pointer moves more than 3 pixels in x or in y
+// from one frame to the next; 3 pixels keep it.
+TEST_F(MenuInput, StickModeEndsWhenThePointerMovesMoreThanThreePixels) {
+  frame();
+  const float x = cx(ID_RESUME), y = cy(ID_RESUME);
+  const struct {
+    float dx, dy;
+    bool leaves;
+  } cases[] = {
+      {3.0f, 0.0f, false}, {3.5f, 0.0f, true}, {0.0f, 3.0f, false}, {0.0f, 3.5f, true},
+      {-3.0f, 0.0f, false}, {-3.5f, 0.0f, true}, {0.0f, -3.0f, false}, {0.0f, -3.5f, true},
+  };
+  for (const auto& c : cases) {
+    for (int i = 0; i < 4; ++i) point(x, y);
+    qmenu_input in = idle();  // the pointer still there, and B pressed
+    in.ptr_valid = 1;
+    in.ptr_x = x;
+    in.ptr_y = y;
+    in.back = 1;
+    frame(in);
+    ASSERT_TRUE(M.stick_mode);
+    EXPECT_EQ(point(x + c.dx, y + c.dy), c.leaves ? ID_RESUME : 0) << c.dx << "," << c.dy;
+    EXPECT_EQ(M.stick_mode, !c.leaves) << c.dx << "," << c.dy;
+  }
+}
+
 TEST_F(MenuInput, TabStripWrapsAndRowsStepTheirValues) {
   frame();
   frame(key(0, 0, false, false, -1));  // grip left from GUN wraps to ONLINE
@@ -337,6 +398,37 @@ TEST_F(MenuInput, HoverStaysNearAWidgetEdgeAndTheMenuDoesNotRedraw) {
   // Well inside the neighbour, it moves over.
   for (int i = 0; i < 10; ++i) point(cx(ID_RESUME + 1), cy(ID_RESUME + 1));
   EXPECT_EQ(M.hover, ID_RESUME + 1);
+}
+
+// The hover is kept while the pointer stays inside its widget grown by 6
+// pixels on every side: 5.5 pixels out it stays, 6.5 pixels out it goes.
+TEST_F(MenuInput, HoverIsKeptSixPixelsOutOnEverySide) {
+  frame();
+  const menu_hit r = hit(ID_RESUME);
+  const float x0 = float(r.x), x1 = float(r.x + r.w), y0 = float(r.y), y1 = float(r.y + r.h);
+  const float mx = cx(ID_RESUME), my = cy(ID_RESUME);
+  const struct {
+    const char* what;
+    float x, y;
+    bool kept;
+  } cases[] = {
+      {"left, 5.5 out", x0 - 5.5f, my, true},  {"left, 6.5 out", x0 - 6.5f, my, false},
+      {"right, 5.5 out", x1 + 5.5f, my, true}, {"right, 6.5 out", x1 + 6.5f, my, false},
+      {"top, 5.5 out", mx, y0 - 5.5f, true},   {"top, 6.5 out", mx, y0 - 6.5f, false},
+      {"bottom, 5.5 out", mx, y1 + 5.5f, true}, {"bottom, 6.5 out", mx, y1 + 6.5f, false},
+  };
+  for (const auto& c : cases) {
+    for (int i = 0; i < 10; ++i) point(mx, my);
+    ASSERT_EQ(M.hover, ID_RESUME);
+    // The smoothed pointer settles on the new place well within 60 frames.
+    for (int i = 0; i < 60; ++i) point(c.x, c.y);
+    EXPECT_NEAR(M.ptr_x, c.x, 0.01f) << c.what;
+    if (c.kept) {
+      EXPECT_EQ(M.hover, ID_RESUME) << c.what;
+    } else {
+      EXPECT_NE(M.hover, ID_RESUME) << c.what;
+    }
+  }
 }
 
 TEST_F(MenuInput, RestartDialogBlocksThePageUntilClosed) {

@@ -261,6 +261,28 @@ TEST(Cover, HysteresisBetweenTwelveAndTwentyCentimetres) {
   EXPECT_EQ(c.crouched, 0);
 }
 
+// Just inside the band on both of its edges (drops of 0.19 and 0.13 m hold
+// the state, standing or crouched), and exactly on each edge: a drop of
+// exactly 0.20 m crouches, exactly 0.12 m stands. (An upright height of
+// 0.2 or 0.12 above a head at 0 gives those drops without rounding.)
+TEST(Cover, BothEdgesOfTheBandJustInsideAndOnThem) {
+  qcover c{};
+  qcover_calibrate(&c, 1.70f);
+  EXPECT_TRUE(qcover_pedal(&c, 1.51f, true));   // drop 0.19: still standing
+  EXPECT_TRUE(qcover_pedal(&c, 1.57f, true));   // drop 0.13
+  EXPECT_FALSE(qcover_pedal(&c, 1.45f, true));  // drop 0.25: crouched
+  EXPECT_FALSE(qcover_pedal(&c, 1.51f, true));  // drop 0.19: still crouched
+  EXPECT_FALSE(qcover_pedal(&c, 1.57f, true));  // drop 0.13: still crouched
+  EXPECT_TRUE(qcover_pedal(&c, 1.59f, true));   // drop 0.11: standing
+  qcover_calibrate(&c, 0.2f);
+  EXPECT_FALSE(qcover_pedal(&c, 0.0f, true));  // exactly 0.20: crouched
+  EXPECT_EQ(c.crouched, 1);
+  qcover_calibrate(&c, 0.12f);
+  EXPECT_FALSE(qcover_pedal(&c, -0.5f, true));  // crouched first
+  EXPECT_TRUE(qcover_pedal(&c, 0.0f, true));    // exactly 0.12: standing
+  EXPECT_EQ(c.crouched, 0);
+}
+
 TEST(Cover, NothingChangesWithoutAUsableHeight) {
   qcover c{};
   EXPECT_FALSE(qcover_pedal(&c, 1.0f, true));  // not calibrated

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -36,6 +37,74 @@ int max_diff(u32 a, u32 b) {
     if (e > d) d = e;
   }
   return d;
+}
+
+// A pose turned about all three axes (the unit quaternion of (0.2, -0.15,
+// 0.1, 0.96), whose length is 0.99704564) and moved off the origin, and a view
+// that turns about z and moves, so that every term of the placement shows.
+const float kTurned[4] = {0.2f / 0.99704564f, -0.15f / 0.99704564f, 0.1f / 0.99704564f, 0.96f / 0.99704564f};
+const float kPlace[3] = {0.12f, -0.08f, 0.3f};
+// Column by column: x' = 0.96 x - 0.28 y + 0.05, y' = 0.28 x + 0.96 y - 0.03.
+const float kView[16] = {0.96f, 0.28f, 0, 0, -0.28f, 0.96f, 0, 0, 0, 0, 1, 0, 0.05f, -0.03f, 0, 1};
+
+// Where a point of the quad's own frame lands in view space: the quaternion
+// turned into its rotation matrix, the pose's shift, then the view's turn
+// and shift.
+void land(const float q[4], const float at[3], const float local[3], float out[2]) {
+  const float x = q[0], y = q[1], z = q[2], r = q[3];
+  const float m[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * r), 2 * (x * z + y * r)},
+                         {2 * (x * y + z * r), 1 - 2 * (x * x + z * z), 2 * (y * z - x * r)},
+                         {2 * (x * z - y * r), 2 * (y * z + x * r), 1 - 2 * (x * x + y * y)}};
+  float p[3];
+  for (int i = 0; i < 3; ++i) p[i] = m[i][0] * local[0] + m[i][1] * local[1] + m[i][2] * local[2] + at[i];
+  out[0] = 0.96f * p[0] - 0.28f * p[1] + 0.05f;
+  out[1] = 0.28f * p[0] + 0.96f * p[1] - 0.03f;
+}
+
+// A projection whose target just holds the four landed corners (5 % to
+// spare on each side), and the corners in that target's pixels (column, row
+// from the top) on w x h pixels.
+std::vector<float> fit(float c[4][2], int w, int h) {
+  float lo[2] = {c[0][0], c[0][1]}, hi[2] = {c[0][0], c[0][1]};
+  for (int i = 1; i < 4; ++i)
+    for (int k = 0; k < 2; ++k) lo[k] = std::fmin(lo[k], c[i][k]), hi[k] = std::fmax(hi[k], c[i][k]);
+  const float cx = (lo[0] + hi[0]) / 2, cy = (lo[1] + hi[1]) / 2;
+  const float hw = (hi[0] - lo[0]) / 2 * 1.05f, hh = (hi[1] - lo[1]) / 2 * 1.05f;
+  for (int i = 0; i < 4; ++i) {
+    const float nx = (c[i][0] - cx) / hw, ny = (c[i][1] - cy) / hh;
+    c[i][0] = (nx + 1) / 2 * float(w);
+    c[i][1] = (1 - ny) / 2 * float(h);
+  }
+  return {1 / hw, 0, 0, 0, 0, 1 / hh, 0, 0, 0, 0, 0, 0, -cx / hw, -cy / hh, 0, 1};
+}
+
+// Every pixel whose centre lies more than a pixel inside the landed quad is
+// drawn, every one more than a pixel outside is left clear.
+void expect_covers(const std::vector<u32>& px, int w, int h, const float c[4][2], const char* what) {
+  int wrong_in = 0, wrong_out = 0, in = 0;
+  for (int row = 0; row < h; ++row)
+    for (int col = 0; col < w; ++col) {
+      const float x = float(col) + 0.5f, y = float(row) + 0.5f;
+      float least = 1e9f;
+      bool neg = false, pos = false;
+      for (int i = 0; i < 4; ++i) {
+        const float* a = c[i];
+        const float* b = c[(i + 1) % 4];
+        const float ex = b[0] - a[0], ey = b[1] - a[1];
+        const float d = (ex * (y - a[1]) - ey * (x - a[0])) / std::sqrt(ex * ex + ey * ey);
+        (d < 0 ? neg : pos) = true;
+        if (std::fabs(d) < least) least = std::fabs(d);
+      }
+      if (least <= 1.0f) continue;
+      const bool inside = !(neg && pos);
+      const bool drawn = px[size_t(row) * size_t(w) + size_t(col)] != 0;
+      in += inside;
+      wrong_in += inside && !drawn;
+      wrong_out += !inside && drawn;
+    }
+  EXPECT_GT(in, 1000) << what;
+  EXPECT_EQ(wrong_in, 0) << what;
+  EXPECT_EQ(wrong_out, 0) << what;
 }
 
 class Present : public MenuTest {
@@ -74,6 +143,40 @@ class Present : public MenuTest {
     qui_draw_menu(kIdentity, p.data(), kOrigin, kUpright, &host, now, layer);
   }
 };
+
+// The panel, 1.4 x 0.91 m about its pose, turned about three axes, off the
+// origin and seen through a view that turns and moves: its corners land
+// where the pose, the view and the projection put them.
+TEST_F(Present, PanelLandsWhereItsTurnedPoseAndTheViewPutIt) {
+  frame();
+  const int w = 600, h = 600;
+  const float local[4][3] = {{-0.7f, 0.455f, 0}, {0.7f, 0.455f, 0}, {0.7f, -0.455f, 0}, {-0.7f, -0.455f, 0}};
+  float c[4][2];
+  for (int i = 0; i < 4; ++i) land(kTurned, kPlace, local[i], c[i]);
+  const std::vector<float> p = fit(c, w, h);
+  Target t(w, h);
+  t.clear(0, 0, 0, 0);
+  qui_draw_menu(kView, p.data(), kPlace, kTurned, &host, now, 0);
+  expect_covers(t.read(), w, h, c, "menu");
+}
+
+// The toast, 1.3 m wide and its image's height in millimetres (64 for two
+// lines: 2 x 0.064 m), 0.42 m below and 1.6 m behind its pose: with the pose
+// turned about three axes the drop and the depth both move it on the target.
+TEST_F(Present, ToastLandsBelowAndBehindItsTurnedPose) {
+  const int w = 600, h = 600;
+  const float local[4][3] = {{-0.65f, -0.42f + 0.064f, -1.6f},
+                             {0.65f, -0.42f + 0.064f, -1.6f},
+                             {0.65f, -0.42f - 0.064f, -1.6f},
+                             {-0.65f, -0.42f - 0.064f, -1.6f}};
+  float c[4][2];
+  for (int i = 0; i < 4; ++i) land(kTurned, kPlace, local[i], c[i]);
+  const std::vector<float> p = fit(c, w, h);
+  Target t(w, h);
+  t.clear(0, 0, 0, 0);
+  qui_draw_toast(kView, p.data(), kPlace, kTurned, "ROOM CLOSED - THE HOST LEFT THE LOBBY SERVER NOW", 3);
+  expect_covers(t.read(), w, h, c, "toast");
+}
 
 TEST_F(Present, MenuTextureHoldsTheCanvasAndTakesPartialUploads) {
   EXPECT_EQ(qui_menu_version(), 0);

@@ -131,6 +131,58 @@ TEST_F(Aim, TheSkyFallsBackToTheFlatPlaneWithTheMainCamera) {
   EXPECT_EQ(hit[0], -7.0f);
 }
 
+// Both ends of the picture count: with the flat camera (320, 240, 500) the
+// 2.5 m plane point (1.6, 0) lies on column 320 + 500 x 1.6 / 2.5 = 640
+// (nx = 1) and (0, -1.2) on row 240 + 500 x 1.2 / 2.5 = 480 (ny = 1); 5 mm
+// further out is one pixel off the picture, where the point is still
+// written and the result is 0.
+TEST_F(Aim, BothEndsOfThePictureCountAndOnePixelBeyondDoesNot) {
+  qvr_flat_view = 1;
+  const struct {
+    float x, y;
+    bool on;
+    float nx, ny;
+  } cases[] = {
+      {1.6f, 0, true, 1.0f, 0.5f},        {1.605f, 0, false, 641.0f / 640, 0.5f},
+      {-1.6f, 0, true, 0.0f, 0.5f},       {-1.605f, 0, false, -1.0f / 640, 0.5f},
+      {0, -1.2f, true, 0.5f, 1.0f},       {0, -1.205f, false, 0.5f, 481.0f / 480},
+      {0, 1.2f, true, 0.5f, 0.0f},        {0, 1.205f, false, 0.5f, -1.0f / 480},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(aim(0, 0, 0, c.x, c.y, -2.5f), c.on) << c.x << "," << c.y;
+    EXPECT_NEAR(nx, c.nx, 1e-6f) << c.x << "," << c.y;
+    EXPECT_NEAR(ny, c.ny, 1e-6f) << c.x << "," << c.y;
+  }
+}
+
+// The plane's two refusals on their bounds: a direction z of -0.00001 does
+// not point into the screen (-0.00002 does, and meets the plane at the
+// centre), and an origin on the plane itself (b = 0) meets nothing; both
+// leave everything unwritten.
+TEST_F(Aim, ThePlaneRefusesOnItsBounds) {
+  qvr_flat_view = 1;
+  EXPECT_FALSE(aim(0, 0, 0, 0, 0, -0.00001f));
+  EXPECT_EQ(hit[2], -7.0f);
+  EXPECT_TRUE(aim(0, 0, 0, 0, 0, -0.00002f));
+  EXPECT_NEAR(hit[2], -2.5f, 1e-6f);
+  EXPECT_EQ(nx, 0.5f);
+  EXPECT_FALSE(aim(0.1f, 0, -2.5f, 0, 0, -1));
+  EXPECT_EQ(hit[0], -7.0f);
+  EXPECT_EQ(nx, -7.0f);
+}
+
+// The muzzle limit of 0.02 base units from the other side: a triangle
+// 2.5 cm out is hit (the one 1 cm out is passed through, above).
+TEST_F(Aim, ATriangleJustPastTheMuzzleLimitIsHit) {
+  Frame f;
+  const int e = f.entry(1, 0, 0, 500.0f);
+  f.rect(e, 10, 220, 140, 420, 340, 4.0f);
+  f.rect(e, 11, 0, 0, 640, 480, 0.025f);
+  prepare(f);
+  ASSERT_TRUE(aim(0, 0, 0, 0, 0, -1));
+  EXPECT_NEAR(hit[2], -0.025f, 1e-6f);
+}
+
 TEST_F(Aim, FlatViewUsesThePlaneOnly) {
   Frame f;
   const int e = f.entry(1, 0, 0, 500.0f);

@@ -309,6 +309,41 @@ TEST_F(GlImmediate, OrthoUnderTheProjectionPlacesPixels) {
   qglMatrixMode(QGL_MODELVIEW);
 }
 
+// An orthographic matrix multiplied onto one that is not the identity, with
+// bounds off the origin and a depth range away from 0: ortho(-2, 2, -2, 2,
+// -1, 1) halves x and y and turns z over; ortho(1, 5, -1, 3, 1, 3) then
+// gives x / 2 - 1.5, y / 2 - 0.5 and -z - 2. Together x / 4 - 0.75,
+// y / 4 - 0.25 and z + 2: the quad from (3, 1) to (5, 3) at z = -2 lands on
+// x 0..0.5 and y 0..0.5 at depth 0, columns 4..5 and rows 4..5 from the
+// bottom. The other order of the product, the bounds' sums taken as their
+// differences or a depth term dropped would move it or clip it away.
+TEST_F(GlImmediate, OrthoOntoAnotherMatrixWithOffsetBoundsAndDepth) {
+  qglMatrixMode(QGL_PROJECTION);
+  qglLoadIdentity();
+  qglOrtho(-2, 2, -2, 2, -1, 1);
+  qglOrtho(1, 5, -1, 3, 1, 3);
+  qglMatrixMode(QGL_MODELVIEW);
+  qglLoadIdentity();
+  qglColor4f(1, 0, 0, 1);
+  qglBegin(QGL_QUADS);
+  qglVertex4f(3, 1, -2, 1);
+  qglVertex4f(5, 1, -2, 1);
+  qglVertex4f(5, 3, -2, 1);
+  qglVertex4f(3, 3, -2, 1);
+  qglEnd();
+  qgl_flush();
+  const std::vector<u32> px = target_->read();
+  // Rows from the top: 7 - y.
+  for (int row = 0; row < 8; ++row)
+    for (int col = 0; col < 8; ++col) {
+      const bool in = (row == 2 || row == 3) && (col == 4 || col == 5);
+      EXPECT_EQ(channel(px[size_t(row) * 8 + size_t(col)], 0), in ? 255 : 0) << row << "," << col;
+    }
+  qglMatrixMode(QGL_PROJECTION);
+  qglLoadIdentity();
+  qglMatrixMode(QGL_MODELVIEW);
+}
+
 TEST_F(GlImmediate, ClearDrawsWhatIsQueuedAndKeepsTheColourMask) {
   qglColor4f(1, 0, 0, 1);
   quad(-1, -1, 1, 1);

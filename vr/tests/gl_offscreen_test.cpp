@@ -187,6 +187,43 @@ TEST_F(GlOffscreen, ColourLookUpPerChannel) {
   EXPECT_EQ(gl.GetError(), GLenum(GL_NO_ERROR));
 }
 
+// Every pixel keeps its place through the pass: a 4 x 4 picture whose
+// pixels all differ comes back with each pixel's own channels looked up
+// (red 255 - r, green g / 2, blue 9 only for 192, alpha as it was). A size
+// one past the GL limit is refused.
+TEST_F(GlOffscreen, ColourLookUpKeepsEveryPixelInItsPlace) {
+  const std::vector<u8> table = test_table();
+  gl.BindFramebuffer(GL_FRAMEBUFFER, target_->fbo);
+  auto in = [](int row, int col, int k) {
+    const int i = row * 4 + col;
+    const int r = 16 * i + 3;
+    return k == 0 ? r : k == 1 ? 255 - r : k == 2 ? (i == 6 ? 192 : 7 * i) : 200 + i;
+  };
+  gl.Enable(GL_SCISSOR_TEST);
+  for (int row = 0; row < 4; ++row)
+    for (int col = 0; col < 4; ++col) {
+      gl.Scissor(col, 3 - row, 1, 1);  // rows counted from the top
+      target_->clear(in(row, col, 0) / 255.0f, in(row, col, 1) / 255.0f, in(row, col, 2) / 255.0f,
+                     in(row, col, 3) / 255.0f);
+    }
+  gl.Disable(GL_SCISSOR_TEST);
+  ASSERT_EQ(eng_post_lut(table.data(), 4, 4), 1);
+  const std::vector<u32> px = target_->read();
+  for (int row = 0; row < 4; ++row)
+    for (int col = 0; col < 4; ++col) {
+      const u32 p = px[size_t(row) * 4 + size_t(col)];
+      const int want[4] = {255 - in(row, col, 0), in(row, col, 1) / 2, in(row, col, 2) == 192 ? 9 : 0,
+                           in(row, col, 3)};
+      for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(int((p >> (8 * k)) & 0xFF), want[k]) << row << "," << col << " channel " << k;
+    }
+  GLint max_size = 0;
+  gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+  EXPECT_EQ(eng_post_lut(table.data(), max_size + 1, 4), 0);
+  EXPECT_EQ(eng_post_lut(table.data(), 4, max_size + 1), 0);
+  EXPECT_EQ(gl.GetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(GlOffscreen, ColourLookUpDrawsQueuedLinesFirstAndRefusesBadCalls) {
   const std::vector<u8> table = test_table();
   gl.Enable(GL_DEPTH_TEST);  // no depth buffer here: nothing fails it

@@ -187,6 +187,48 @@ TEST_F(GunRender, ATexturedGunRecoilsAsAWhole) {
   EXPECT_EQ(orientation[3], 1.0f);
 }
 
+// The muzzle and the recoil of a textured gun held turned about all three
+// axes, off the origin. The recoil: the position moves by the orientation applied to (0, 0, 0.014 r)
+// and the orientation becomes orientation x (sin 0.045 r, 0, 0, cos 0.045 r).
+// With q = (0.2, -0.3, 0.1, 0.92) / 0.9931767 and the gun at (0.1, -0.2,
+// -0.5), r = 1 moves it 0.014 m along the turned barrel, the third column of
+// q's matrix (-0.51906, -0.43390, 0.73642), to (0.092733, -0.206075,
+// -0.489690); the orientation becomes
+// (0.242841, -0.297226, 0.114173, 0.916324). r = 0.5: (0.096367, -0.203037,
+// -0.494845) and (0.222164, -0.299719, 0.107457, 0.921556).
+TEST_F(GunRender, ATurnedTexturedGunRecoilsAlongItsOwnBarrel) {
+  GunFile textured;
+  textured.textured = true;
+  ASSERT_EQ(qgun_init(write("t.vdgun", textured.bytes()).c_str()), 1);
+  DepthTarget target(32, 32);
+  const float n = 0.9931767f;
+  const struct {
+    float recoil;
+    float p[3], q[4];
+  } cases[] = {
+      {1.0f, {0.092733f, -0.206075f, -0.489690f}, {0.242841f, -0.297226f, 0.114173f, 0.916324f}},
+      {0.5f, {0.096367f, -0.203037f, -0.494845f}, {0.222164f, -0.299719f, 0.107457f, 0.921556f}},
+  };
+  // The muzzle (0, 0.02, -0.2) of the same pose: q's matrix has the rows
+  // (0.79724, -0.30819, -0.51906), (0.06488, 0.89862, -0.43390) and
+  // (0.60016, 0.31225, 0.73642), so it lies at (0.1 - 0.0061638 + 0.103812,
+  // -0.2 + 0.0179724 + 0.0867802, -0.5 + 0.006245 - 0.147284).
+  {
+    const float position[3] = {0.1f, -0.2f, -0.5f}, orientation[4] = {0.2f / n, -0.3f / n, 0.1f / n, 0.92f / n};
+    float m[3];
+    qgun_muzzle(m, position, orientation);
+    EXPECT_NEAR(m[0], 0.197648f, 2e-6f);
+    EXPECT_NEAR(m[1], -0.095247f, 2e-6f);
+    EXPECT_NEAR(m[2], -0.641038f, 2e-6f);
+  }
+  for (const auto& c : cases) {
+    float position[3] = {0.1f, -0.2f, -0.5f}, orientation[4] = {0.2f / n, -0.3f / n, 0.1f / n, 0.92f / n};
+    qgun_draw(kIdentity, kProjection, position, orientation, c.recoil, 0, 0);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(position[k], c.p[k], 2e-6f) << c.recoil << " position " << k;
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(orientation[k], c.q[k], 2e-6f) << c.recoil << " orientation " << k;
+  }
+}
+
 TEST_F(GunRender, TheGunIsDrawnOverTheSceneAndTheFlashAddsLight) {
   const std::string pistol = models_dir() + "orsek-gun.vdgun";
   testing::internal::CaptureStderr();

@@ -15,6 +15,8 @@
 #include "ui/menu.h"
 #include "vr/input_backend.h"
 #include "vr/input_word.h"
+#include "vr/menu_pointer.h"
+#include "vr/pause.h"
 #include "vr/tests/headset_fixture.h"
 #include "video/builder.h"
 
@@ -231,6 +233,115 @@ TEST_F(HeadsetFrame, ThePauseMenuIsSubmittedAsAQuadLayerInFrontOfThePlayer) {
   EXPECT_FALSE(fe.paused);
   EXPECT_EQ(txr_frames().back().layers.size(), 1u);
   EXPECT_EQ(misuse(), "");
+}
+
+// An orientation turned by `yaw` about y, then `pitch` about x, then `roll`
+// about z (radians): (0, sin, 0, cos) x (sin, 0, 0, cos) x (0, 0, sin, cos).
+XrPosef turned(float x, float y, float z, float yaw, float pitch, float roll) {
+  const float cy = std::cos(yaw / 2), sy = std::sin(yaw / 2), cp = std::cos(pitch / 2), sp = std::sin(pitch / 2);
+  const float cr = std::cos(roll / 2), sr = std::sin(roll / 2);
+  // (0, sy, 0, cy) x (sp, 0, 0, cp) = (cy sp, sy cp, -sy sp, cy cp), then x (0, 0, sr, cr).
+  const float a = cy * sp, b = sy * cp, c = -sy * sp, d = cy * cp;
+  return pose(x, y, z, a * cr + b * sr, b * cr - a * sr, c * cr + d * sr, d * cr - c * sr);
+}
+
+// The menu is placed from the head in origin space while the origin itself
+// is turned and moved: recentred on eyes around (0.4, 1.5, -0.3) whose left
+// eye is turned 0.5 rad (the right one 0.6, pitched 0.2), the origin turns
+// by 0.5; the head then stands around (0.9, 1.55, 0.2) with its left eye
+// turned 0.9 rad (the right 1.1), pitched 0.3 and rolled 0.2. In origin space
+// the head is turned by 0.9 - 0.5 = 0.4 and stands at (0.5, 0.05, 0.5)
+// turned back by 0.5: (0.5 (cos 0.5 - sin 0.5), 0.05, 0.5 (sin 0.5 +
+// cos 0.5)) = (0.19908, 0.05, 0.67850). The panel stands 1.5 m ahead and
+// 0.12 m down: + (-1.5 sin 0.4, -0.12, -1.5 cos 0.4) = (-0.38505, -0.07,
+// -0.70309), turned by 0.4. In LOCAL space that is the head (0.9, 1.55, 0.2)
+// plus (-1.5 sin 0.9, -0.12, -1.5 cos 0.9) = (-0.27499, 1.43, -0.73241),
+// turned by 0.9.
+TEST_F(HeadsetFrame, TheMenuStandsBeforeTheHeadInTheTurnedOrigin) {
+  const XrViewStateFlags valid = XR_VIEW_STATE_ORIENTATION_VALID_BIT | XR_VIEW_STATE_POSITION_VALID_BIT |
+                                 XR_VIEW_STATE_ORIENTATION_TRACKED_BIT | XR_VIEW_STATE_POSITION_TRACKED_BIT;
+  txr_set_views(turned(0.37f, 1.51f, -0.28f, 0.5f, 0.2f, 0), turned(0.43f, 1.49f, -0.32f, 0.6f, 0.2f, 0), valid);
+  fe.recenter_requested = 1;
+  ASSERT_TRUE(frame()) << log;
+  EXPECT_NEAR(xr.origin[0], 0.4f, 1e-5f);
+  EXPECT_NEAR(xr.origin[1], 1.5f, 1e-5f);
+  EXPECT_NEAR(xr.origin[2], -0.3f, 1e-5f);
+  EXPECT_NEAR(xr.origin_rotation[0], 0.0f, 1e-6f);
+  EXPECT_NEAR(xr.origin_rotation[1], std::sin(0.25f), 1e-5f);
+  EXPECT_NEAR(xr.origin_rotation[2], 0.0f, 1e-6f);
+  EXPECT_NEAR(xr.origin_rotation[3], std::cos(0.25f), 1e-5f);
+
+  txr_set_views(turned(0.87f, 1.56f, 0.21f, 0.9f, 0.3f, 0.2f), turned(0.93f, 1.54f, 0.19f, 1.1f, 0.3f, 0.2f), valid);
+  set_paused(1, -1);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(frame()) << log;
+  ASSERT_TRUE(fe.menu_placed);
+  const float centre[3] = {0.5f * (std::cos(0.5f) - std::sin(0.5f)) - 1.5f * std::sin(0.4f), 0.05f - 0.12f,
+                           0.5f * (std::sin(0.5f) + std::cos(0.5f)) - 1.5f * std::cos(0.4f)};
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(xr.menu_center[k], centre[k], 1e-4f) << k;
+  EXPECT_NEAR(xr.menu_rotation[0], 0.0f, 1e-6f);
+  EXPECT_NEAR(xr.menu_rotation[1], std::sin(0.2f), 1e-4f);
+  EXPECT_NEAR(xr.menu_rotation[2], 0.0f, 1e-6f);
+  EXPECT_NEAR(xr.menu_rotation[3], std::cos(0.2f), 1e-4f);
+
+  const txr_frame_record& r = txr_frames().back();
+  ASSERT_EQ(r.layers.size(), 2u) << log;
+  const txr_layer_record& q = r.layers[1];
+  ASSERT_EQ(q.type, XR_TYPE_COMPOSITION_LAYER_QUAD);
+  EXPECT_NEAR(q.pose.position.x, 0.9f - 1.5f * std::sin(0.9f), 1e-4f);
+  EXPECT_NEAR(q.pose.position.y, 1.43f, 1e-4f);
+  EXPECT_NEAR(q.pose.position.z, 0.2f - 1.5f * std::cos(0.9f), 1e-4f);
+  EXPECT_NEAR(q.pose.orientation.x, 0.0f, 1e-6f);
+  EXPECT_NEAR(q.pose.orientation.y, std::sin(0.45f), 1e-4f);
+  EXPECT_NEAR(q.pose.orientation.z, 0.0f, 1e-6f);
+  EXPECT_NEAR(q.pose.orientation.w, std::cos(0.45f), 1e-4f);
+  EXPECT_EQ(misuse(), "");
+}
+
+// A menu layer whose image cannot be acquired is given up with its line: the
+// frame still ends, and from then on the menu is drawn into the picture
+// with only the projection layer submitted.
+TEST_F(HeadsetFrame, AFailedMenuLayerFallsBackToThePicture) {
+  hold_right(0.0f);
+  set_paused(1, -1);
+  // The first menu frame's third acquire (after the two eyes) is the menu's.
+  txr_fail("xrAcquireSwapchainImage", XR_ERROR_RUNTIME_FAILURE, 2);
+  ASSERT_TRUE(frame()) << log;
+  EXPECT_TRUE(logs("[XR] xrAcquireSwapchainImage(menu_layer.swapchain,&ai,&index): XR_ERROR_RUNTIME_FAILURE\n"))
+      << log;
+  EXPECT_TRUE(logs("[XR] menu layer failed; the menu is drawn into the picture\n")) << log;
+  EXPECT_FALSE(xr.menu_layer.available);
+  EXPECT_EQ(txr_frames().back().layers.size(), 1u);
+  ASSERT_TRUE(frame()) << log;
+  EXPECT_EQ(txr_frames().back().layers.size(), 1u);
+  EXPECT_TRUE(fe.paused);
+  EXPECT_EQ(misuse(), "");
+}
+
+// The navigation stick is the gun-angle stick (right) or the view-distance
+// stick (left), whichever has the larger |x| + |y|; on a tie the gun-angle
+// stick stays.
+TEST_F(HeadsetFrame, TheMenuStickIsTheMoreDeflectedThumbstick) {
+  const char* const right = "/user/hand/right/input/thumbstick";
+  const char* const left = "/user/hand/left/input/thumbstick";
+  const struct {
+    float rx, ry, lx, ly;
+    float x, y;
+  } cases[] = {
+      {0, 0, 0, 0, 0, 0},                        // both at rest
+      {0.3f, 0, 0, -0.4f, 0, -0.4f},             // 0.3 against 0.4
+      {0.45f, -0.3f, 0.1f, 0.6f, 0.45f, -0.3f},  // 0.75 against 0.7, though 0.6 is the largest axis
+      {-0.6f, 0, 0.5f, 0, -0.6f, 0},             // 0.6 against 0.5
+      {0.3f, 0.4f, -0.4f, 0.3f, 0.3f, 0.4f},     // 0.7 each: the gun-angle stick
+  };
+  for (const auto& c : cases) {
+    txr_set_vector(right, c.rx, c.ry);
+    txr_set_vector(left, c.lx, c.ly);
+    ASSERT_TRUE(frame()) << log;
+    float x = -9, y = -9;
+    menu_stick(&x, &y);
+    EXPECT_EQ(x, c.x) << c.rx << "," << c.ry << " / " << c.lx << "," << c.ly;
+    EXPECT_EQ(y, c.y) << c.rx << "," << c.ry << " / " << c.lx << "," << c.ly;
+  }
 }
 
 // In the menu the gun is a pointer on the panel and the grips step through

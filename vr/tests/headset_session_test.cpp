@@ -3,9 +3,16 @@
 // their events, the display-rate negotiation and a lost session or instance.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
 
 #include "vr/neighbours.h"
+#include "vr/scene.h"
 #include "vr/tests/headset_fixture.h"
 #include "vr/tests/validation_layer.h"
 
@@ -150,6 +157,109 @@ TEST_F(HeadsetTest, TheSkipsPerformanceLevelAndItsFailureLine) {
   EXPECT_EQ(txr_performance().size(), begun + 2);
 }
 
+// The start-up's option lines from the options file: world size and view
+// distance as written, the laser, the cover and the default hand by name,
+// the gun angle with its sign; the left hand becomes the weapon hand.
+TEST_F(HeadsetTest, TheStartUpLogsTheOptionsItRead) {
+  spit("quest-options.cfg",
+       "laser_enabled=0\nphysical_crouch=1\nleft_handed=1\ngun_pitch=-7\nworld_scale=80\nview_distance=35\n");
+  ASSERT_TRUE(open()) << log;
+  char scale[160];
+  std::snprintf(scale, sizeof scale, "[VR SCALE] %.6f reconstructed units/metre; world size 80%%; view distance 35 cm\n",
+                double(qvr_units_per_meter));
+  EXPECT_TRUE(logs(scale)) << log;
+  EXPECT_TRUE(
+      logs("[OPTIONS] laser OFF; cover PHYSICAL; default hand LEFT; trigger handoff enabled (left menu: options)\n"))
+      << log;
+  EXPECT_TRUE(logs("[OPTIONS] gun angle -7 deg\n")) << log;
+  EXPECT_EQ(fe.active_weapon_hand, 0u);
+  EXPECT_FLOAT_EQ(qvr_world_scale, 0.8f);
+  EXPECT_FLOAT_EQ(qvr_view_distance, 0.35f);
+}
+
+// When the session begins, the rate asked for and the display's current
+// rate (a runtime that keeps its 90 Hz).
+TEST_F(HeadsetTest, TheSessionsBeginLogsTheRequestedAndTheCurrentRate) {
+  txr_settings().accept_rate_requests = false;
+  ASSERT_TRUE(open_focused()) << log;
+  EXPECT_TRUE(logs("[XR] display requested 120 Hz, current 90 Hz\n")) << log;
+}
+
+// The context's OpenGL version must lie within the runtime's range: a
+// minimum of 4.3 (what the window asks for) and a maximum above any 4.x
+// pass; a maximum of 4.2 below the context or a minimum of 5.0 above it
+// fails the start-up with its line.
+TEST_F(HeadsetTest, AnOpenGLVersionWithinTheRuntimesRangePasses) {
+  txr_settings().gl_min = XR_MAKE_VERSION(4, 3, 0);
+  txr_settings().gl_max = XR_MAKE_VERSION(4, 9, 0);
+  ASSERT_TRUE(open()) << log;
+  EXPECT_FALSE(logs("[XR] OpenGL version outside runtime range\n")) << log;
+}
+TEST_F(HeadsetTest, AnOpenGLVersionAboveTheRuntimesMaximumFails) {
+  txr_settings().gl_max = XR_MAKE_VERSION(4, 2, 0);
+  EXPECT_FALSE(open());
+  EXPECT_TRUE(logs("[XR] OpenGL version outside runtime range\n")) << log;
+  EXPECT_TRUE(logs("[XR] initialization failed; SDL: ")) << log;
+  EXPECT_EQ(txr_live_objects(), 0);
+  EXPECT_EQ(xr.window, nullptr);
+}
+TEST_F(HeadsetTest, AnOpenGLVersionBelowTheRuntimesMinimumFails) {
+  txr_settings().gl_min = XR_MAKE_VERSION(5, 0, 0);
+  EXPECT_FALSE(open());
+  EXPECT_TRUE(logs("[XR] OpenGL version outside runtime range\n")) << log;
+  EXPECT_TRUE(logs("[XR] initialization failed; SDL: ")) << log;
+  EXPECT_EQ(txr_live_objects(), 0);
+}
+
+// Without sRGB the eyes take plain RGBA8; with neither 8-bit format the
+// start-up fails with its line.
+TEST_F(HeadsetTest, WithoutSRGBTheEyesTakeRGBA8) {
+  txr_settings().formats = {0x881A /* RGBA16F */, 0x8058 /* RGBA8 */};
+  ASSERT_TRUE(open()) << log;
+  EXPECT_TRUE(logs("[XR] swapchain RGBA8 (legacy fallback); sRGB write control available\n")) << log;
+  EXPECT_EQ(xr.format, 0x8058);
+}
+TEST_F(HeadsetTest, WithoutAnEightBitFormatTheStartUpFails) {
+  txr_settings().formats = {0x881A /* RGBA16F */};
+  EXPECT_FALSE(open());
+  EXPECT_TRUE(logs("[XR] No supported 8-bit color swapchain\n")) << log;
+  EXPECT_TRUE(logs("[XR] initialization failed; SDL: ")) << log;
+  EXPECT_EQ(txr_live_objects(), 0);
+}
+
+// The gun models: without the machine gun the pistol serves alone (with its
+// line); without the first pistol model the second one serves; without
+// either the start-up fails.
+class GunModels : public HeadsetTest {
+ protected:
+  // A models folder holding only the named shipped models.
+  void only(std::initializer_list<const char*> names) {
+    const std::string exe = VDL_EXE;
+    const std::string shipped = exe.substr(0, exe.rfind('/')) + "/models/";
+    ASSERT_EQ(unlink("models"), 0);
+    ASSERT_EQ(mkdir("models", 0755), 0);
+    for (const char* n : names) ASSERT_EQ(symlink((shipped + n).c_str(), (std::string("models/") + n).c_str()), 0);
+  }
+};
+
+TEST_F(GunModels, WithoutTheMachineGunThePistolServes) {
+  only({"orsek-gun.vdgun"});
+  ASSERT_TRUE(open()) << log;
+  EXPECT_TRUE(logs("[GUN] Machine gun asset unavailable; using pistol fallback\n")) << log;
+}
+TEST_F(GunModels, WithoutTheFirstPistolTheSecondServes) {
+  only({"player-gun.vdgun", "machine-gun.vdgun"});
+  ASSERT_TRUE(open()) << log;
+  EXPECT_FALSE(logs("[GUN] Machine gun asset unavailable")) << log;
+}
+TEST_F(GunModels, WithoutEitherPistolTheStartUpFails) {
+  only({"machine-gun.vdgun"});
+  EXPECT_FALSE(open());
+  EXPECT_TRUE(logs("[XR] initialization failed; SDL: ")) << log;
+  EXPECT_EQ(txr_live_objects(), 0);
+  EXPECT_EQ(xr.window, nullptr);
+}
+
 // Each failing step: the call's log line, the failure line, and nothing of
 // the runtime's left alive after the teardown. (One start-up per test
 // program run: the system's GL does not take many in one process.)
@@ -158,6 +268,7 @@ struct failing_step {
   XrResult result;
   const char* line;
   const char* layer_line = nullptr;  // the line under the core validation layer, where it differs
+  int skip = 0;                      // calls of the function that pass before the failing one
 };
 
 void PrintTo(const failing_step& s, std::ostream* out) { *out << s.function; }
@@ -165,7 +276,7 @@ void PrintTo(const failing_step& s, std::ostream* out) { *out << s.function; }
 class FailingStep : public HeadsetTest, public testing::WithParamInterface<failing_step> {};
 
 TEST_P(FailingStep, TearsEverythingDown) {
-  txr_fail(GetParam().function, GetParam().result);
+  txr_fail(GetParam().function, GetParam().result, GetParam().skip);
   EXPECT_FALSE(open());
   const char* layer_line = GetParam().layer_line;
   EXPECT_TRUE(logs(GetParam().line) || (layer_line && validation_layer::enabled() && logs(layer_line))) << log;
@@ -193,8 +304,45 @@ INSTANTIATE_TEST_SUITE_P(
         failing_step{"xrAttachSessionActionSets", XR_ERROR_RUNTIME_FAILURE,
                      "[XR] xrAttachSessionActionSets(session,&attach): XR_ERROR_RUNTIME_FAILURE\n"},
         failing_step{"xrCreateSwapchain", XR_ERROR_OUT_OF_MEMORY,
-                     "[XR] xrCreateSwapchain(session,&ci,&eyes[i].swapchain): XR_ERROR_OUT_OF_MEMORY\n"}),
-    [](const testing::TestParamInfo<failing_step>& info) { return std::string(info.param.function); });
+                     "[XR] xrCreateSwapchain(session,&ci,&eyes[i].swapchain): XR_ERROR_OUT_OF_MEMORY\n"},
+        // The second eye's swapchain, after the first one was made.
+        failing_step{"xrCreateSwapchain", XR_ERROR_OUT_OF_MEMORY,
+                     "[XR] xrCreateSwapchain(session,&ci,&eyes[i].swapchain): XR_ERROR_OUT_OF_MEMORY\n", nullptr, 1},
+        failing_step{"xrGetOpenGLGraphicsRequirementsKHR", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] requirements(xr.instance, xr.system, &req): XR_ERROR_RUNTIME_FAILURE\n"},
+        failing_step{"xrCreateActionSet", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] xrCreateActionSet(instance,&ci,&action_set): XR_ERROR_RUNTIME_FAILURE\n"},
+        failing_step{"xrCreateAction", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] xrCreateAction(action_set,&ci,out): XR_ERROR_RUNTIME_FAILURE\n"},
+        // The last of the eleven actions (the recoil).
+        failing_step{"xrCreateAction", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] xrCreateAction(action_set,&ci,out): XR_ERROR_RUNTIME_FAILURE\n", nullptr, 10},
+        failing_step{"xrSuggestInteractionProfileBindings", XR_ERROR_PATH_UNSUPPORTED,
+                     "[XR] xrSuggestInteractionProfileBindings(instance,&suggest): XR_ERROR_PATH_UNSUPPORTED\n"},
+        failing_step{"xrCreateActionSpace", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] xrCreateActionSpace(session,&space,&aim_spaces[i]): XR_ERROR_RUNTIME_FAILURE\n"},
+        failing_step{"xrCreateActionSpace", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] xrCreateActionSpace(session,&space,&aim_spaces[i]): XR_ERROR_RUNTIME_FAILURE\n", nullptr, 1},
+        failing_step{"xrEnumerateSwapchainFormats", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] xrEnumerateSwapchainFormats(xr.session, 0, &n, nullptr): XR_ERROR_RUNTIME_FAILURE\n"},
+        failing_step{"xrEnumerateSwapchainFormats", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] xrEnumerateSwapchainFormats(xr.session, n, &got, formats): XR_ERROR_RUNTIME_FAILURE\n",
+                     nullptr, 1},
+        failing_step{"xrEnumerateViewConfigurationViews", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] xrEnumerateViewConfigurationViews(xr.instance, xr.system, "
+                     "XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 0, &n, nullptr): XR_ERROR_RUNTIME_FAILURE\n"},
+        failing_step{"xrEnumerateViewConfigurationViews", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] xrEnumerateViewConfigurationViews(xr.instance, xr.system, "
+                     "XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 2, &n, v): XR_ERROR_RUNTIME_FAILURE\n",
+                     nullptr, 1},
+        failing_step{"xrEnumerateSwapchainImages", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] xrEnumerateSwapchainImages(e.swapchain, 0, &n, nullptr): XR_ERROR_RUNTIME_FAILURE\n"},
+        failing_step{"xrEnumerateSwapchainImages", XR_ERROR_RUNTIME_FAILURE,
+                     "[XR] xrEnumerateSwapchainImages(eyes[i].swapchain,n,&n,images): XR_ERROR_RUNTIME_FAILURE\n",
+                     nullptr, 1}),
+    [](const testing::TestParamInfo<failing_step>& info) {
+      return std::string(info.param.function) + (info.param.skip ? "_" + std::to_string(info.param.skip) : "");
+    });
 
 TEST_F(HeadsetTest, TheMenuLayerFallsBackToOneMipLevel) {
   // Eyes first, then the menu layer: the third creation is the menu's.

@@ -257,4 +257,31 @@ TEST_F(MenuHost, StatusFields) {
   EXPECT_EQ(menu_host.preset_not_applied, 0);
 }
 
+// The preset counts as not applied when the boot preset is 1 to 5, a
+// headset size is known and either side differs from the preset's: each
+// side alone, presets 1 and 5 on their sizes and one off, and the values
+// past either end, which name no preset. The status carries both sides of
+// the eye size and the last save's result.
+TEST_F(MenuHost, StatusFieldsForEachSideAndEachEndOfThePresets) {
+  const struct {
+    int preset;
+    s32 w, h;
+    u8 not_applied;
+  } cases[] = {
+      {2, 1680, 1760, 0}, {2, 1680, 1750, 1}, {2, 1670, 1760, 1}, {1, 1280, 1344, 0}, {1, 1280, 1345, 1},
+      {5, 3360, 3520, 0}, {5, 3361, 3520, 1}, {6, 1000, 1000, 0}, {-1, 1000, 1000, 0},
+  };
+  for (const auto& c : cases) {
+    fe.boot_resolution = c.preset;
+    fe.active_w = c.w;
+    fe.active_h = c.h;
+    fe.options_saved = u8(c.not_applied ^ 1);
+    menu_host_status();
+    EXPECT_EQ(menu_host.preset_not_applied, c.not_applied) << c.preset << " " << c.w << "x" << c.h;
+    EXPECT_EQ(menu_host.eye_width, c.w);
+    EXPECT_EQ(menu_host.eye_height, c.h);
+    EXPECT_EQ(menu_host.options_saved, c.not_applied ^ 1);
+  }
+}
+
 }  // namespace

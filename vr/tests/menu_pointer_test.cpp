@@ -91,6 +91,48 @@ TEST_F(MenuPointer, TheHitBecomesBothCanvasCoordinates) {
   }
 }
 
+// Half a pixel inside and outside each edge of the canvas: a pixel is
+// 1.4 / 1120 = 0.91 / 728 = 1.25 mm, so half a pixel is 0.625 mm. The left
+// and top edges (0) are on the canvas, the right (1120) and bottom (728)
+// edges are not. Outside, the laser runs 2 m out; inside, it ends on the
+// panel.
+TEST_F(MenuPointer, EachCanvasEdgeHalfAPixelInsideAndOutside) {
+  const float from[3] = {0.15f, -0.05f, 0.8f};
+  struct Case {
+    const char* what;
+    float hx, hy;  // the hit on the panel
+    bool on;
+    float x, y;  // the canvas position when on
+  };
+  const Case cases[] = {
+      {"inside the left edge", -0.699375f, 0.1f, true, 0.5f, 284.0f},     // (0.1 / -0.91 + 0.5) x 728 = 284
+      {"outside the left edge", -0.700625f, 0.1f, false, 0, 0},
+      {"inside the right edge", 0.699375f, -0.1f, true, 1119.5f, 444.0f},  // (-0.1 / -0.91 + 0.5) x 728 = 444
+      {"outside the right edge", 0.700625f, -0.1f, false, 0, 0},
+      {"inside the top edge", 0.14f, 0.454375f, true, 672.0f, 0.5f},      // (0.14 / 1.4 + 0.5) x 1120 = 672
+      {"outside the top edge", 0.14f, 0.455625f, false, 0, 0},
+      {"inside the bottom edge", -0.14f, -0.454375f, true, 448.0f, 727.5f},
+      {"outside the bottom edge", -0.14f, -0.455625f, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    float x = -1, y = -1, end[3];
+    const float away[3] = {3.0f, 0.0f, 0.0f};
+    aim(from, away, &x, &y, end);  // gone first, so the pointer snaps
+    const float to[3] = {c.hx, c.hy, 0.0f};
+    ASSERT_EQ(aim(from, to, &x, &y, end), c.on) << c.what;
+    EXPECT_TRUE(xr.menu_laser) << c.what;
+    if (!c.on) {
+      expect_laser(end, 2.0f);
+      continue;
+    }
+    EXPECT_NEAR(x, c.x, 0.01f) << c.what;
+    EXPECT_NEAR(y, c.y, 0.01f) << c.what;
+    float on_panel[3];
+    world(to, on_panel);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(end[k], on_panel[k], 1e-4f) << c.what << " " << k;
+  }
+}
+
 TEST_F(MenuPointer, RaysBesideBehindOrAlongThePanelGiveNoPointer) {
   const float from[3] = {0.1f, -0.1f, 1.1f};
   struct Case {

@@ -144,6 +144,19 @@ TEST_F(Skip, AHeldTriggerStartsTheSkipWhenTheWindowOpens) {
   EXPECT_EQ(calls().performance.back(), 0);
 }
 
+// The pull must be past 0.55: a trigger on 0.55 leaves the skip idle, 0.56
+// begins it.
+TEST_F(Skip, ThePullMustPassItsThreshold) {
+  calls().startup_left = 300;
+  fe.trigger = 0.55f;
+  EXPECT_EQ(skip_update(), 0);
+  EXPECT_EQ(fe.skipping, 0);
+  EXPECT_TRUE(calls().volumes.empty());
+  fe.trigger = 0.56f;
+  EXPECT_EQ(logged([] { EXPECT_EQ(skip_update(), 1); }), "[BOOT] skipping the start-up: 300 frames\n");
+  EXPECT_EQ(fe.skip_left, 300);
+}
+
 TEST_F(Skip, OpeningTheMenuStopsTheSkipWithTheFramesSoFar) {
   calls().startup_left = 600;
   fe.skip_test = 1;

@@ -80,6 +80,33 @@ TEST_F(Scene, LayerOfAPolygon) {
   EXPECT_EQ(qvr_vdl_layer(f.get(), &empty), 1);
 }
 
+// The band test on each of its bounds, for an entry whose viewport is
+// offset (12, -7) with half-sizes 300 x 220, so that the offsets and
+// half-sizes take part: X = x' + 320 - 300 + 12 and Y = y' + 240 - 220 + 7
+// are the picture positions given here. A band spans from X <= 1 to X >= 639
+// and either from Y <= 0 to 0 < Y < 240 (top) or from 240 < Y < 480 to
+// Y >= 480 (bottom).
+TEST_F(Scene, BandTestOnEachOfItsBounds) {
+  Frame f;
+  const int e = f.entry(1, 12, -7, 500.0f);
+  struct Case {
+    float x0, y0, x1, y1;
+    int layer;
+  };
+  const Case cases[] = {
+      {1, -10, 639, 60, 2},        {1.5f, -10, 640, 60, 1},     {0, -10, 638.5f, 60, 1},
+      {0, 0, 640, 60, 2},          {0, 0.5f, 640, 60, 1},       {0, -10, 640, 239.5f, 2},
+      {0, -10, 640, 240, 1},       {0, -10, 640, 0, 1},         {0, -10, 640, 0.5f, 2},
+      {0, 240, 640, 490, 1},       {0, 240.5f, 640, 490, 2},    {0, 479.5f, 640, 490, 2},
+      {0, 480, 640, 490, 1},       {0, 420, 640, 480, 2},       {0, 420, 640, 479.5f, 1},
+  };
+  for (const Case& c : cases) {
+    const float xs[4] = {c.x0, c.x1, c.x1, c.x0}, ys[4] = {c.y0, c.y0, c.y1, c.y1};
+    built_poly& p = f.poly(e, 3478, 4, xs, ys, 2.0f, 300, 220);
+    EXPECT_EQ(qvr_vdl_layer(f.get(), &p), c.layer) << c.x0 << ".." << c.x1 << " x " << c.y0 << ".." << c.y1;
+  }
+}
+
 TEST_F(Scene, WorldVerticesAreLiftedWithTheirOwnCamera) {
   Frame f;
   qvr_units_per_meter = 1.0f;
@@ -313,6 +340,26 @@ TEST_F(Scene, LetterboxRows) {
   qvr_vdl_letterbox(&top, &bottom);
   EXPECT_EQ(top, 0);
   EXPECT_EQ(bottom, 480);
+}
+
+// The rows come from the picture positions of an offset viewport as well
+// (offset (12, -7), half-sizes 300 x 220), and the furthest-reaching band
+// wins whichever comes first: top bands ending at 54.3 then 40.2 give 55,
+// bottom bands starting at 430.7 then 445.2 give 430.
+TEST_F(Scene, LetterboxRowsOfAnOffsetViewportInEitherOrder) {
+  Frame f;
+  const int e = f.entry(1, 12, -7, 500.0f);
+  const float xs[4] = {0, 640, 640, 0};
+  const float bands[4][2] = {{-10, 54.3f}, {-10, 40.2f}, {430.7f, 490}, {445.2f, 490}};
+  for (const auto& b : bands) {
+    const float ys[4] = {b[0], b[0], b[1], b[1]};
+    f.poly(e, 3478, 4, xs, ys, 2.0f, 300, 220);
+  }
+  prepared(f.get());
+  int top, bottom;
+  qvr_vdl_letterbox(&top, &bottom);
+  EXPECT_EQ(top, 55);
+  EXPECT_EQ(bottom, 430);
 }
 
 TEST_F(Scene, GeometryLogEvery300Frames) {
