@@ -81,6 +81,7 @@ TEST_F(OnlineMenu, LobbyServerSettingChecks) {
     const char* stored;
   };
   const std::string too_long(64, 'a');
+  const std::string longest(63, 'b');
   const Case cases[] = {
       {"Lobby.Example.NET:2000", nullptr, "lobby.example.net:2000"},
       {"010.1.2.03", nullptr, "10.1.2.3"},
@@ -104,6 +105,14 @@ TEST_F(OnlineMenu, LobbyServerSettingChecks) {
       {"", "Enter a hostname or IPv4 address.", nullptr},
       {":27750", "Enter a hostname or IPv4 address.", nullptr},
       {too_long.c_str(), "The server address must be at most 63 characters.", nullptr},
+      // Each bound on both sides: 63 characters, ports 1 and 65535, parts of
+      // 255 and of three digits.
+      {longest.c_str(), nullptr, longest.c_str()},
+      {"lobby:1", nullptr, "lobby:1"},
+      {"lobby:65535", nullptr, "lobby:65535"},
+      {"lobby:65536", "The port must be from 1 to 65535.", nullptr},
+      {"255.1.2.255", nullptr, "255.1.2.255"},
+      {"001.2.3.4:80", nullptr, "1.2.3.4:80"},
   };
   for (const Case& k : cases) {
     const std::string before = online_cfg.server;
