@@ -235,6 +235,30 @@ TEST_F(OnlineMenu, ViewBeforeStartUpAndOfTheVoiceSettings) {
   EXPECT_STREQ(vdl_online_default_server(), ONLINE_DEFAULT_SERVER);
 }
 
+// The link lamp: alive while the game's link-state byte is not 0, lagging
+// while alive with a lag (a 16-bit guest word) of 7 or more.
+TEST_F(OnlineMenu, ViewOfTheLinkIsAliveAndLaggingFromSevenOn) {
+  start();
+  struct Case {
+    u8 state;
+    u8 lag_hi, lag_lo;
+    int up, lagging;
+  } cases[] = {
+      {2, 0, 6, 1, 0}, {2, 0, 7, 1, 1}, {4, 0, 8, 1, 1}, {2, 1, 0, 1, 1},  // 256
+      {0, 0, 7, 0, 0},  // not alive: never lagging
+  };
+  for (const Case& k : cases) {
+    ram_byte(0x2F3502) = k.state;
+    ram_byte(0x2F3504) = k.lag_hi;
+    ram_byte(0x2F3505) = k.lag_lo;
+    online_view v;
+    vdl_online_get_view(&v);
+    EXPECT_EQ(v.link_up, k.up) << int(k.state) << " " << int(k.lag_hi) << " " << int(k.lag_lo);
+    EXPECT_EQ(v.link_lagging, k.lagging) << int(k.state) << " " << int(k.lag_hi) << " " << int(k.lag_lo);
+  }
+  ram_byte(0x2F3502) = ram_byte(0x2F3504) = ram_byte(0x2F3505) = 0;
+}
+
 TEST_F(OnlineMenu, GameListMergesRoomsAndLanHosts) {
   start();
   vdl_online_browse(1);
