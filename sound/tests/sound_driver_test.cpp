@@ -456,6 +456,44 @@ TEST_F(SoundDriver, LfoSawtoothAfterItsDelay) {
   }
 }
 
+// A table shape (shape 1) on voice 2, without a delay, speed 0x28 and depth
+// 0x10 at their targets: the point k is bits 5-8 of the phase, the slope byte
+// at 0x6FA3 + 2 x (16 + k) with the base byte before it, f = (phase AND 0x1F)
+// x 8, value = base +- f x 2 x (slope AND 0x7F) / 256 by the slope's bit 7.
+TEST_F(SoundDriver, LfoTableShapeReadsItsPointsSlopesAndFractions) {
+  const u32 shape1 = 0x6FA3 + 2 * 16;
+  rom_.bytes(shape1 - 1, {0x10, 0x05,    // k = 0: base 0x10, up 5
+                          0x30, 0x83,    // k = 1: base 0x30, down 3
+                          0xC0, 0x10,    // k = 2: base 0xC0, up 16
+                          0x00, 0x40,    // k = 3: base 0, up 64
+                          0x77, 0x01,    // k = 4
+                          0x22, 0x99});  // k = 5: base 0x22
+  rom_.bytes(0x6FA3 + 2 * 32 - 1, {0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F});  // shape 2, not used
+  rom_.bytes(0x8600, {0x00, 0x09, 0x11, 0x22, 0x33, 0x44, 0x05, 0x06});  // record 1, not used
+  rom_.bytes(0x8608, {0x01, 0x00, 0x28, 0x10, 0x28, 0x10, 0x08, 0x02});
+  play_note(0x0C, 0x02);
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  struct Tick {
+    u16 phase_before;
+    u16 offset;
+  };
+  const Tick ticks[] = {
+      {0x0000, 0x0040},  // k 0, f 0: 0x10; 0x10 x 0x10 / 4
+      {0x0028, 0x00BC},  // k 1, f 0x40: 0x40 x 2 x 3 / 256 = 1 down: 0x2F; 0x10 x 0x2F / 4
+      {0x0050, 0xFF3F},  // k 2, f 0x80: 0x80 x 2 x 16 / 256 = 16 up: 0xD0, magnitude 0x30:
+                         //   0x10 x 0x30 = 0x0300, ~ 0xFCFF, / 4 = 0x3F3F, | 0xE000
+      {0x0078, 0x0180},  // k 3, f 0xC0: 0xC0 x 2 x 64 / 256 = 96: 0x60; 0x10 x 0x60 / 4
+      {0x00A0, 0x0088},  // k 5, f 0: the base 0x22
+  };
+  // The note's first tick ran the LFO at phase 0.
+  for (size_t t = 0; t < std::size(ticks); ++t) {
+    const Tick& k = ticks[t];
+    if (t) run_driver_ticks(1);
+    EXPECT_EQ(ram16(vr + sd_vc::LFO_PHASE), u16(k.phase_before + 0x28)) << "tick " << t + 1;
+    EXPECT_EQ(ram16(vr + sd_vc::LFO_OFFSET), k.offset) << "tick " << t + 1;
+  }
+}
+
 // A one-position pan envelope (mode 0x7E) on voice 2, envelope 2 of the
 // table: a delay, a start position, a segment upward by R[0x10] = 0x1000 a
 // tick that passes 0xFF (positions count modulo 256), one downward by
