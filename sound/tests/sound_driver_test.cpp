@@ -494,6 +494,73 @@ TEST_F(SoundDriver, LfoTableShapeReadsItsPointsSlopesAndFractions) {
   }
 }
 
+// The three random shapes on voice 2, depth 0x10, with generator B's state
+// set before the note (0x5500 but in the last row). Its step shifts left and brings in bit 14
+// XOR bit 6; the draws (the state's high byte) are:
+//   0x5500 -> 0xAA01 (0xAA) -> 0x5402 (0x54) -> 0xA805 (0xA8) -> 0x500A (0x50)
+//   -> 0xA015 (0xA0) -> 0x402A (0x40).
+// Each row is the phase and the offset after one tick, the first row after
+// the note's first tick.
+TEST_F(SoundDriver, LfoRandomShapesDrawFromGeneratorB) {
+  struct Tick {
+    u16 phase, offset;
+  };
+  struct Shape {
+    u8 shape, speed;
+    u16 state;
+    std::vector<Tick> ticks;
+  };
+  const Shape shapes[] = {
+      // 0x0D, glide: the high byte is the target, the low byte the position,
+      // compared as signed values; a move that would reach or pass the target
+      // draws a new one instead.
+      {0x0D, 0x2B, 0x5500,
+       {{0xAA00, 0x0000},    // equal: target 0xAA drawn, no output
+        {0xAAD5, 0xFF53},    // 0 - 0x2B toward -0x56: 0xD5; 0x10 x 0x2B = 0x2B0, ~ 0xFD4F, / 4, | 0xE000
+        {0x54D5, 0xFF53},    // -0x56 reaches the target: 0x54 drawn, the position stays
+        {0x5400, 0x0000},    // up toward 0x54
+        {0x542B, 0x00AC},    // 0x10 x 0x2B / 4
+        {0xA82B, 0x00AC}}},  // 0x56 passes 0x54: 0xA8 drawn
+      // 0x0E, hold: the high byte counts ticks up to the speed, then a value
+      // is drawn and the count starts again.
+      {0x0E, 0x03, 0x5500,
+       {{0x0100, 0x0000},
+        {0x0200, 0x0000},
+        {0x00AA, 0xFEA7},  // 0xAA: magnitude 0x56, 0x10 x 0x56 = 0x560, ~ 0xFA9F, / 4 = 0x3EA7
+        {0x01AA, 0xFEA7},
+        {0x02AA, 0xFEA7},
+        {0x0054, 0x0150}}},  // 0x10 x 0x54 / 4
+      // Above 0x0E, hold of random length: the high byte counts down; below 0
+      // it restarts at a draw modulo the speed, then the value is drawn.
+      {0x0F, 0x07, 0x5500,
+       {{0x0254, 0x0150},    // 0xAA mod 7 = 2, value 0x54
+        {0x0154, 0x0150},
+        {0x0054, 0x0150},
+        {0x0050, 0x0140},    // 0xA8 mod 7 = 0, value 0x50
+        {0x0640, 0x0100}}},  // 0xA0 mod 7 = 6, value 0x40
+      // A state of 0 steps to 0, which becomes 0x0100: the draw is 1.
+      {0x0E, 0x03, 0x0000, {{0x0100, 0x0000}, {0x0200, 0x0000}, {0x0001, 0x0004}}},
+  };
+  for (const Shape& sh : shapes) {
+    rom_ = driver_rom();
+    rom_.bytes(0x8600, {0x00, 0x09, 0x11, 0x22, 0x33, 0x44, 0x05, 0x06});  // record 1, not used
+    rom_.bytes(0x8608, {sh.shape, 0x00, sh.speed, 0x10, sh.speed, 0x10, 0x08, 0x02});
+    rom_.sequence(0, 0x9000,
+                  {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
+                   C_FIELD, 0x80, 0x0C, 0x02, C_INSTRUMENT, 0x80, 0x00, 0x00, C_NOTE, 0x80, 0x30, 0xFF});
+    boot();
+    h8b::sub_wr16(nullptr, sd_ctx::RAND_B, sh.state);
+    request(0, 0);
+    run_driver_ticks(2);
+    const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+    for (size_t t = 0; t < sh.ticks.size(); ++t) {
+      if (t) run_driver_ticks(1);
+      EXPECT_EQ(ram16(vr + sd_vc::LFO_PHASE), sh.ticks[t].phase) << "shape " << int(sh.shape) << " tick " << t + 1;
+      EXPECT_EQ(ram16(vr + sd_vc::LFO_OFFSET), sh.ticks[t].offset) << "shape " << int(sh.shape) << " tick " << t + 1;
+    }
+  }
+}
+
 // A one-position pan envelope (mode 0x7E) on voice 2, envelope 2 of the
 // table: a delay, a start position, a segment upward by R[0x10] = 0x1000 a
 // tick that passes 0xFF (positions count modulo 256), one downward by
