@@ -259,6 +259,58 @@ TEST_F(OnlineMenu, ViewOfTheLinkIsAliveAndLaggingFromSevenOn) {
   ram_byte(0x2F3502) = ram_byte(0x2F3504) = ram_byte(0x2F3505) = 0;
 }
 
+// A join by code asks for the room list and, when it comes, says what it
+// found for the code: another version (any but 1), a room already playing, a
+// full one (players not below the maximum), or none with the code; a room
+// with a free place is joined. Without an answer it gives up after 3500 ms.
+TEST_F(OnlineMenu, AJoinByCodeSaysWhatTheRoomListHoldsForTheCode) {
+  start();
+  struct Case {
+    u16 version;
+    u8 started, players, max;
+    const char* code;  // of the room in the list
+    const char* said;  // null: joined
+  } cases[] = {
+      {2, 0, 1, 2, "ACDF", "THAT ROOM RUNS ANOTHER VERSION"},
+      {0, 0, 1, 2, "ACDF", "THAT ROOM RUNS ANOTHER VERSION"},
+      {1, 1, 1, 2, "ACDF", "THAT ROOM IS ALREADY PLAYING"},
+      {1, 0, 2, 2, "ACDF", "THAT ROOM IS FULL"},
+      {1, 0, 4, 3, "ACDF", "THAT ROOM IS FULL"},
+      {1, 0, 1, 2, "ACDG", "NO ROOM WITH THAT CODE"},
+      {1, 0, 2, 3, "ACDF", nullptr},
+  };
+  for (const Case& k : cases) {
+    join_code("ACDF");
+    EXPECT_EQ(toast(), "LOOKING FOR THE ROOM");
+    std::vector<u8> p = {2};
+    room(p, 7, std::string("X ") + (std::strcmp(k.code, "ACDF") ? "ACDH" : "ACDJ"));
+    room(p, 9, std::string("Y ") + k.code, k.version, k.started, k.players, k.max);
+    answer(p);
+    now += 40;
+    vdl_online_service();
+    if (k.said) {
+      EXPECT_EQ(toast(), k.said) << k.said;
+      EXPECT_EQ(ses.mode, 0) << k.said;
+    } else {
+      EXPECT_EQ(ses.mode, 3);
+      EXPECT_EQ(ses.room_id, 9);
+      EXPECT_STREQ(ses.room_code, "ACDF");
+    }
+    EXPECT_STREQ(ses.pending_code, "");
+  }
+  leave();
+  lobby.peer.take();
+  join_code("ACDE");
+  const u32 t0 = now;
+  now = t0 + 3500;
+  vdl_online_frame();
+  EXPECT_STREQ(ses.pending_code, "ACDE");
+  now = t0 + 3501;
+  vdl_online_frame();
+  EXPECT_STREQ(ses.pending_code, "");
+  EXPECT_EQ(toast(), "NO ANSWER FROM THE SERVER");
+}
+
 TEST_F(OnlineMenu, GameListMergesRoomsAndLanHosts) {
   start();
   vdl_online_browse(1);
