@@ -203,7 +203,12 @@ TEST_F(SessionSides, AJoinThatGetsNoAnswerOrIsRefusedEndsAfterEightSeconds) {
   start_online("ME", 1);
   join_address(lobby.address().c_str());
   EXPECT_EQ(ses.mode, 2);
-  frames(8000 / 17 + 2);
+  const u32 t0 = now;
+  frames(8000 / 17 - 1);
+  now = t0 + 8000;  // 8000 ms: still joining
+  frame();
+  EXPECT_EQ(ses.mode, 2);
+  frame();  // 8017 ms: given up
   EXPECT_EQ(ses.mode, 0);
   EXPECT_EQ(toast(), "NO ANSWER - CHECK ADDRESS / PORT 27750");
 
