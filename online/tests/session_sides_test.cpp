@@ -199,6 +199,43 @@ TEST_F(SessionSides, PlayerTwoWaitsWhileItsPartnerStartsAndGetsItsCoinsAfter) {
   EXPECT_EQ(ram_byte(G_CREDITS), 2);
 }
 
+// A linked game whose connection is lost tries again each 3000 ms (the
+// first try at once) and after 60000 ms goes back to playing alone on its
+// own side.
+TEST_F(SessionSides, ALostConnectionIsRetriedThenGivenUpAfterAMinute) {
+  start_online("ME", 1);
+  begin(1);
+  agree([&] { lobby.partner_frame(kSid, partner_slot, 0, false, 0); });
+  ASSERT_TRUE(ses.episode);
+  ASSERT_EQ(qvdl_cabinet_side, 2);
+  eng_net_disconnect();
+  lobby.peer.take();
+  const u32 t0 = now;
+  vdl_online_frame();
+  EXPECT_EQ(toast(), "CONNECTION LOST - RECONNECTING");
+  EXPECT_EQ(ses.lost_ms, t0);
+  EXPECT_EQ(ses.retry_ms, t0);
+  EXPECT_FALSE(lobby.peer.take_kind(NK_HELLO, 200).empty()) << "the first try at once";
+  now = t0 + 3000;
+  vdl_online_frame();
+  EXPECT_EQ(ses.retry_ms, t0);
+  now = t0 + 3001;
+  vdl_online_frame();
+  EXPECT_EQ(ses.retry_ms, t0 + 3001);
+  now = t0 + 60000;
+  vdl_online_frame();
+  EXPECT_TRUE(ses.episode);
+  EXPECT_EQ(qvdl_cabinet_side, 2);
+  now = t0 + 60001;
+  vdl_online_frame();
+  EXPECT_FALSE(ses.episode);
+  EXPECT_EQ(ses.mode, 0);
+  EXPECT_EQ(qvdl_cabinet_side, 1);
+  EXPECT_EQ(ses.lost_ms, 0u);
+  EXPECT_EQ(toast(), "COULD NOT RECONNECT - SINGLE PLAYER");
+  EXPECT_FALSE(eng_net_connected());
+}
+
 TEST_F(SessionSides, AJoinThatGetsNoAnswerOrIsRefusedEndsAfterEightSeconds) {
   start_online("ME", 1);
   join_address(lobby.address().c_str());
