@@ -236,6 +236,37 @@ TEST_F(SessionSides, ALostConnectionIsRetriedThenGivenUpAfterAMinute) {
   EXPECT_FALSE(eng_net_connected());
 }
 
+// A session whose member list shows this machine alone for more than
+// 1200 ms: the partner left, and the client joins its server again.
+TEST_F(SessionSides, APartnerMissingFromTheListForMoreThan1200MsHasLeft) {
+  start_online("ME", 1);
+  begin(1);
+  agree([&] { lobby.partner_frame(kSid, partner_slot, 0, false, 0); });
+  ASSERT_TRUE(ses.episode);
+  lobby.roster(kSid, {{1, 1, "ME"}});
+  ASSERT_TRUE(FakeLobby::poll_until([] { return eng_net_roster_count() == 1; }));
+  ASSERT_TRUE(eng_net_session_active());
+  lobby.peer.take();
+  const u32 t0 = now;
+  vdl_online_frame();
+  EXPECT_EQ(ses.partner_gone_ms, t0);
+  testing::internal::CaptureStderr();
+  now = t0 + 1200;
+  vdl_online_frame();
+  EXPECT_EQ(ses.partner_gone_ms, t0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("PARTNER LEFT"), std::string::npos);
+  testing::internal::CaptureStderr();
+  now = t0 + 1201;
+  vdl_online_frame();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ses.partner_gone_ms, 0u);
+  // Said, then (not connected while it joins again) the connection counts as lost.
+  EXPECT_NE(log.find("[ONLINE] PARTNER LEFT - WAITING FOR REJOIN\n"), std::string::npos) << log;
+  EXPECT_EQ(toast(), "CONNECTION LOST - RECONNECTING");
+  EXPECT_FALSE(lobby.peer.take_kind(NK_HELLO, 200).empty()) << "joins again";
+  EXPECT_TRUE(ses.episode);
+}
+
 TEST_F(SessionSides, AJoinThatGetsNoAnswerOrIsRefusedEndsAfterEightSeconds) {
   start_online("ME", 1);
   join_address(lobby.address().c_str());
