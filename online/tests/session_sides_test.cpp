@@ -267,6 +267,61 @@ TEST_F(SessionSides, APartnerMissingFromTheListForMoreThan1200MsHasLeft) {
   EXPECT_TRUE(ses.episode);
 }
 
+// In a session: a lag of 7 or more on a live link for more than 1500 ms is
+// said, again only more than 8000 ms after the last time; the health line is
+// written every 30000 ms, and when an error count changed, once more than
+// 1999 ms passed since the last one.
+TEST_F(SessionSides, LagWarningsAndHealthLinesKeepTheirSpacing) {
+  start_online("ME", 1);
+  begin(1);
+  agree([&] { lobby.partner_frame(kSid, partner_slot, 0, false, 0); });
+  ASSERT_TRUE(eng_net_session_active());
+  ram_byte(0x2F3502) = 2;
+  ram_byte(0x2F3504) = 0;
+  ram_byte(0x2F3505) = 7;
+  const u32 t0 = now;
+  vdl_online_frame();
+  EXPECT_EQ(ses.lag_spell_ms, t0);
+  now = t0 + 1500;
+  vdl_online_frame();
+  EXPECT_NE(toast(), "PARTNER CONNECTION IS LAGGING");
+  now = t0 + 1501;
+  vdl_online_frame();
+  EXPECT_EQ(toast(), "PARTNER CONNECTION IS LAGGING");
+  EXPECT_EQ(ses.lag_warn_ms, t0 + 1501);
+  now = t0 + 1501 + 8000;
+  vdl_online_frame();
+  EXPECT_EQ(ses.lag_warn_ms, t0 + 1501);
+  now = t0 + 1501 + 8001;
+  vdl_online_frame();
+  EXPECT_EQ(ses.lag_warn_ms, t0 + 1501 + 8001);
+  ram_byte(0x2F3505) = 6;
+  vdl_online_frame();
+  EXPECT_EQ(ses.lag_spell_ms, 0u);
+  ram_byte(0x2F3505) = 7;
+  ram_byte(0x2F3502) = 0;  // not live: no spell
+  vdl_online_frame();
+  EXPECT_EQ(ses.lag_spell_ms, 0u);
+
+  const u32 h0 = ses.health_line_ms;
+  auto line_at = [&](u32 t) {
+    now = t;
+    testing::internal::CaptureStderr();
+    vdl_online_frame();
+    return testing::internal::GetCapturedStderr().find("[LINKHEALTH] frame ") != std::string::npos;
+  };
+  EXPECT_FALSE(line_at(h0 + 29999));
+  EXPECT_TRUE(line_at(h0 + 30000));
+  const u32 h1 = ses.health_line_ms;
+  EXPECT_EQ(h1, h0 + 30000);
+  // A bad packet area from the partner changes the counts.
+  vdl_link_chip()->st.bad += 1;
+  EXPECT_FALSE(line_at(h1 + 1999));
+  EXPECT_TRUE(line_at(h1 + 2000));
+  EXPECT_FALSE(line_at(h1 + 4500));  // nothing changed since
+  ram_byte(0x2F3502) = ram_byte(0x2F3504) = ram_byte(0x2F3505) = 0;
+}
+
 TEST_F(SessionSides, AJoinThatGetsNoAnswerOrIsRefusedEndsAfterEightSeconds) {
   start_online("ME", 1);
   join_address(lobby.address().c_str());
