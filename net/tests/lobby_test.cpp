@@ -465,6 +465,77 @@ TEST_F(Lobby, DiscoveryBusyNeedsRoomsAndNoneOpenAndTakesUpTo512Bytes) {
   }
 }
 
+// A game that takes version 1 asks in both versions. A version 1 INFO is the
+// started byte, the players, the name length and the name: it needs at least
+// 3 + name length bytes, and it never overwrites a host already listed (a
+// version 2 answer does). Players and rooms of version 2 are 16-bit; a name
+// keeps its first 16 bytes.
+TEST_F(Lobby, DiscoveryAsksInBothVersionsAndReadsVersionOneAnswers) {
+  game = test_game(32, 2, 1);
+  eng_net_reset();
+  eng_net_init(&game);
+  Peer host;
+  eng_net_settings()->port = host.port();
+  eng_net_discover();
+  const std::vector<Dgram> req = host.take_kind(NK_INFO_REQ);
+  ASSERT_EQ(req.size(), 2u);
+  EXPECT_EQ(req[0].m.version, 2);
+  EXPECT_EQ(req[1].m.version, 1);
+  EXPECT_EQ(req[1].m.len, NET_INFO_REQ_PAYLOAD);
+
+  auto rx = [&](const std::vector<u8>& payload, int port, int version) {
+    const std::vector<u8> d = host.build(NK_INFO, payload, 0, 0, version);
+    u8* exact = new u8[d.size()];  // nothing may be read past its end
+    std::memcpy(exact, d.data(), d.size());
+    const net_addr from = loopback(port);
+    eng_net_discovery_rx(exact, int(d.size()), &from, g_now);
+    delete[] exact;
+  };
+  auto label = [](int index) {
+    char b[120];
+    if (!eng_net_found(index, b, sizeof b, nullptr, 0)) return std::string("<none>");
+    return std::string(b);
+  };
+  struct Case {
+    std::vector<u8> payload;
+    int port;
+    const char* listed;  // the new last label, or nullptr for nothing listed
+  };
+  const Case cases[] = {
+      {{0, 5, 3, 'O', 'l', 'd'}, 41001, "Old  127.0.0.1:41001  5 player(s)"},
+      {{2, 7, 3, 'B', 's', 'y'}, 41002, "Bsy  127.0.0.1:41002  7 player(s)  [race running]"},
+      {{0, 5, 3, 'O', 'l'}, 41003, nullptr},  // one byte short of its name
+      {{0, 5}, 41004, nullptr},               // no name length
+      {{1, 6, 0}, 41005, "  127.0.0.1:41005  6 player(s)  [race running]"},  // 3 bytes, no name
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    rx(c.payload, c.port, 1);
+    if (c.listed) ++n;
+    ASSERT_EQ(eng_net_found_count(), n) << c.port;
+    if (c.listed) {
+      EXPECT_EQ(label(n - 1), c.listed);
+    }
+  }
+  rx({1, 9, 3, 'N', 'e', 'w'}, 41001, 1);  // version 1 from a listed host: ignored
+  EXPECT_EQ(label(0), "Old  127.0.0.1:41001  5 player(s)");
+  std::vector<u8> v2 = {3, 'N', 'e', 'w'};
+  put16(v2, 0x0102);  // 258 players
+  put16(v2, 0x0100);  // 256 rooms
+  put16(v2, 0);       // none open: busy
+  rx(v2, 41001, 2);
+  EXPECT_EQ(label(0), "New  127.0.0.1:41001  258 player(s)  [race running]");
+  v2 = {20};
+  append(v2, "ABCDEFGHIJKLMNOPQRST");
+  put16(v2, 1);
+  put16(v2, 1);
+  put16(v2, 0x0100);  // 256 open: free
+  rx(v2, 41006, 2);
+  ASSERT_EQ(eng_net_found_count(), n + 1);
+  EXPECT_EQ(label(n), "ABCDEFGHIJKLMNOP  127.0.0.1:41006  1 player(s)");
+  ASSERT_EQ(eng_net_found_count(), 4);
+}
+
 TEST_F(Lobby, HostingOnABusyPortFails) {
   eng_net_settings()->port = server.port();
   EXPECT_FALSE(eng_net_host_start());

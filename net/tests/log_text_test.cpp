@@ -45,6 +45,15 @@ TEST(LogText, EscapesControlsDirectionMarksSeparatorsAndBrokenUtf8Only) {
       {"\xF0\x9F\x98\x80!", "\xF0\x9F\x98\x80!"},                  // a four-byte character stays
       {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},                // above U+10FFFF
       {"\xED\xA0\x80", "\\xED\\xA0\\x80"},                        // a UTF-16 surrogate
+      // Each form's first and last code point stays; the ones just past them do not.
+      {"\xDF\xBF\xE0\xA0\x80", "\xDF\xBF\xE0\xA0\x80"},          // U+07FF, U+0800
+      {"\xC1\xBF", "\\xC1\\xBF"},                                  // U+007F as an overlong pair
+      {"\xEF\xBF\xBD\xF0\x90\x80\x80", "\xEF\xBF\xBD\xF0\x90\x80\x80"},  // U+FFFD, U+10000
+      {"\xF0\x8F\xBF\xBF", "\\xF0\\x8F\\xBF\\xBF"},                // U+FFFF as an overlong four
+      {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},                  // U+10FFFF, the last one
+      {"\xF5\x80\x80\x80", "\\xF5\\x80\\x80\\x80"},                // no lead byte past 0xF4
+      {"\xED\x9F\xBF\xEE\x80\x80", "\xED\x9F\xBF\xEE\x80\x80"},  // U+D7FF, U+E000 beside the surrogates
+      {"\xED\xBF\xBF", "\\xED\\xBF\\xBF"},                        // the last surrogate
   };
   for (const Case& c : cases) EXPECT_EQ(shown(c.text), c.logged) << c.logged;
 }

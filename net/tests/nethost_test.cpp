@@ -413,6 +413,52 @@ TEST_F(Host, EachMemberIsActedOnWithinItsOwnShare) {
   EXPECT_EQ(a.take_kind(NK_PONG).size(), 30u);
 }
 
+// FRAMEs are relayed at two fifths of the share, with the same two seconds
+// of burst: 300 a second by default gives 120 a second and 240 at once; a
+// share of 50 from the settings gives 20 a second and 40 at once (and 100
+// datagrams of any kind at once, 5 in 100 ms).
+TEST_F(Host, FramesAreRelayedAtTwoFifthsOfTheShare) {
+  struct Case {
+    int share;
+    int burst_sent, burst_relayed, later_relayed;  // the later ones: 100 ms after
+  } cases[] = {{0, 300, 240, 12}, {50, 60, 40, 2}};
+  for (const Case& c : cases) {
+    eng_net_settings()->member_share = c.share;
+    start(game);
+    Peer a, b;
+    hello(a, "ANNA");
+    hello(b, "BOB");
+    session(a, b);
+    a.take();
+    b.take();
+    sock_set_recv_buffer(b.s, 4 << 20);
+    b.send(host, NK_FRAME, frame(session_id, 0, 1, 32));  // BOB plays: what it is relayed is free
+    step();
+    a.take();
+    for (int i = 0; i < c.burst_sent; ++i) a.send(host, NK_FRAME, frame(session_id, u32(i), 0, 32));
+    step();
+    EXPECT_EQ(b.take_kind(NK_FRAME).size(), size_t(c.burst_relayed)) << c.share;
+    tick(g_now + 100);
+    for (int i = 0; i < 30; ++i) a.send(host, NK_FRAME, frame(session_id, u32(1000 + i), 0, 32));
+    step();
+    EXPECT_EQ(b.take_kind(NK_FRAME).size(), size_t(c.later_relayed)) << c.share;
+  }
+  // Any kind within the share of 50: 100 at once, 5 in 100 ms.
+  start(game);
+  Peer a;
+  hello(a, "ANNA");
+  a.take();
+  tick(g_now + 2000);  // a full share again
+  for (int i = 0; i < 150; ++i) a.send(host, NK_PING, ping(u8(i)));
+  step();
+  EXPECT_EQ(a.take_kind(NK_PONG).size(), 100u);
+  tick(g_now + 100);
+  for (int i = 0; i < 20; ++i) a.send(host, NK_PING, ping());
+  step();
+  EXPECT_EQ(a.take_kind(NK_PONG).size(), 5u);
+  eng_net_settings()->member_share = 0;
+}
+
 TEST_F(Host, AMemberThatKeepsSendingBeyondItsShareIsDroppedAndKeptOut) {
   Peer a, b;
   hello(a, "ANNA");
@@ -453,7 +499,12 @@ TEST_F(Host, AMemberThatKeepsSendingBeyondItsShareIsDroppedAndKeptOut) {
     tick(t1 + 1000 * k);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << k;
   }
-  // Sixty seconds later the address may join again.
+  // Sixty seconds later the address may join again, not a millisecond before.
+  tick(t0 + 3000 + 59999);
+  a.take();
+  a.send(host, NK_HELLO, nettest::hello("ANNA", 32), 3);
+  step();
+  EXPECT_TRUE(a.take().empty());
   tick(t0 + 3000 + 60000);
   b.take();
   b.send(host, NK_PING, ping());

@@ -1,7 +1,11 @@
 // The socket layer's filter that lets the system drop what is no message of
 // the game before it takes room in the receive buffer, on 127.0.0.1.
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "net/tests/net_fixture.h"
@@ -49,6 +53,95 @@ TEST(Sock, TheSystemDropsWhatIsNoMessageBeforeItIsBuffered) {
   EXPECT_EQ(arriving("t9", "KQN1", sent), (std::vector<int>{16, 10, 20}));
   // Without an id, any game's full header passes.
   EXPECT_EQ(arriving(nullptr, nullptr, sent), (std::vector<int>{16, 16, 16, 20}));
+}
+
+// Waits until s has a datagram (at most a second).
+bool waiting(int s) {
+  pollfd p = {s, POLLIN, 0};
+  return poll(&p, 1, 1000) == 1;
+}
+
+// A datagram of exactly the buffer's size is taken; one byte more is told as
+// too long and dropped; then nothing is waiting.
+TEST(Sock, ReceiveTakesItsCapacityAndTellsALongerDatagram) {
+  Peer rx, tx;
+  ASSERT_TRUE(rx.bound && tx.bound);
+  tx.send_raw(rx.addr(), {1, 2, 3, 4, 5, 6, 7, 8});
+  tx.send_raw(rx.addr(), {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  u8 buf[16] = {};
+  net_addr from{};
+  ASSERT_TRUE(waiting(rx.s));
+  EXPECT_EQ(sock_recv(rx.s, buf, 8, &from), 8);
+  EXPECT_EQ(buf[7], 8);
+  EXPECT_EQ(sock_port(&from), tx.port());
+  ASSERT_TRUE(waiting(rx.s));
+  EXPECT_EQ(sock_recv(rx.s, buf, 8, &from), int(SOCK_OVERSIZE));
+  EXPECT_EQ(sock_recv(rx.s, buf, 8, &from), int(SOCK_AGAIN));
+}
+
+// A batch takes at most 64 datagrams; each record tells its own length, too
+// long ones as such, and its source.
+TEST(Sock, BatchesTakeUpTo64WithEachLengthAndSource) {
+  Peer rx, tx;
+  ASSERT_TRUE(rx.bound && tx.bound);
+  static u8 bufs[70][8];
+  sock_dgram d[70];
+  for (int i = 0; i < 70; ++i) d[i] = sock_dgram{bufs[i], 8, 0, net_addr{}};
+  EXPECT_EQ(sock_recv_batch(rx.s, d, 0), int(SOCK_AGAIN));
+  EXPECT_EQ(sock_recv_batch(rx.s, d, 4), int(SOCK_AGAIN));  // nothing waiting
+  tx.send_raw(rx.addr(), std::vector<u8>(8, 0xA1));
+  tx.send_raw(rx.addr(), std::vector<u8>(9, 0xA2));
+  tx.send_raw(rx.addr(), std::vector<u8>(7, 0xA3));
+  ASSERT_TRUE(waiting(rx.s));
+  usleep(20000);
+  ASSERT_EQ(sock_recv_batch(rx.s, d, 4), 3);
+  EXPECT_EQ(d[0].len, 8);
+  EXPECT_EQ(d[1].len, int(SOCK_OVERSIZE));
+  EXPECT_EQ(d[2].len, 7);
+  EXPECT_EQ(bufs[2][6], 0xA3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(sock_port(&d[i].from), tx.port()) << i;
+
+  for (int i = 0; i < 66; ++i) tx.send_raw(rx.addr(), {u8(i)});
+  ASSERT_TRUE(waiting(rx.s));
+  usleep(50000);
+  ASSERT_EQ(sock_recv_batch(rx.s, d, 70), 64);
+  EXPECT_EQ(bufs[63][0], 63);
+  ASSERT_EQ(sock_recv_batch(rx.s, d, 70), 2);
+  EXPECT_EQ(bufs[1][0], 65);
+}
+
+TEST(Sock, LoopbackIsAll127AndAddressesCompareByPortAndAddress) {
+  struct Case {
+    const char* host;
+    int loopback;
+  } cases[] = {{"127.0.0.1", 1}, {"127.255.255.254", 1}, {"126.255.255.255", 0}, {"128.0.0.1", 0}, {"0.0.0.0", 0}};
+  for (const Case& c : cases) {
+    net_addr a{};
+    ASSERT_TRUE(sock_resolve(c.host, "27750", &a)) << c.host;
+    EXPECT_EQ(sock_is_loopback(&a), c.loopback) << c.host;
+    EXPECT_EQ(sock_family(&a), int(SOCK_IPV4));
+    EXPECT_EQ(sock_port(&a), 27750);
+    char text[64];
+    ASSERT_TRUE(sock_numeric_host(&a, text, sizeof text));
+    EXPECT_STREQ(text, c.host);
+  }
+  net_addr a{}, same{}, port{}, host{};
+  ASSERT_TRUE(sock_resolve("127.0.0.1", "4000", &a));
+  ASSERT_TRUE(sock_resolve("127.0.0.1", "4000", &same));
+  ASSERT_TRUE(sock_resolve("127.0.0.1", "4001", &port));
+  ASSERT_TRUE(sock_resolve("127.0.0.2", "4000", &host));
+  EXPECT_TRUE(sock_same_addr(&a, &same));
+  EXPECT_FALSE(sock_same_addr(&a, &port));
+  EXPECT_FALSE(sock_same_addr(&a, &host));
+  // An address one byte shorter than its family's form has no family, port
+  // or match.
+  net_addr cut = a;
+  cut.len = int(sizeof(sockaddr_in)) - 1;
+  EXPECT_EQ(sock_family(&cut), 0);
+  EXPECT_EQ(sock_port(&cut), 0);
+  EXPECT_FALSE(sock_same_addr(&cut, &a));
+  EXPECT_FALSE(sock_same_addr(&a, &cut));
+  EXPECT_FALSE(sock_is_loopback(&cut));
 }
 
 }  // namespace

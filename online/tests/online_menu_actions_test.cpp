@@ -81,6 +81,7 @@ TEST_F(OnlineMenu, LobbyServerSettingChecks) {
     const char* stored;
   };
   const std::string too_long(64, 'a');
+  const std::string longest(63, 'b');
   const Case cases[] = {
       {"Lobby.Example.NET:2000", nullptr, "lobby.example.net:2000"},
       {"010.1.2.03", nullptr, "10.1.2.3"},
@@ -104,6 +105,14 @@ TEST_F(OnlineMenu, LobbyServerSettingChecks) {
       {"", "Enter a hostname or IPv4 address.", nullptr},
       {":27750", "Enter a hostname or IPv4 address.", nullptr},
       {too_long.c_str(), "The server address must be at most 63 characters.", nullptr},
+      // Each bound on both sides: 63 characters, ports 1 and 65535, parts of
+      // 255 and of three digits.
+      {longest.c_str(), nullptr, longest.c_str()},
+      {"lobby:1", nullptr, "lobby:1"},
+      {"lobby:65535", nullptr, "lobby:65535"},
+      {"lobby:65536", "The port must be from 1 to 65535.", nullptr},
+      {"255.1.2.255", nullptr, "255.1.2.255"},
+      {"001.2.3.4:80", nullptr, "1.2.3.4:80"},
   };
   for (const Case& k : cases) {
     const std::string before = online_cfg.server;
@@ -224,6 +233,82 @@ TEST_F(OnlineMenu, ViewBeforeStartUpAndOfTheVoiceSettings) {
   EXPECT_STREQ(v.partner, "PARTNER");
   EXPECT_STREQ(v.server, lobby.address().c_str());
   EXPECT_STREQ(vdl_online_default_server(), ONLINE_DEFAULT_SERVER);
+}
+
+// The link lamp: alive while the game's link-state byte is not 0, lagging
+// while alive with a lag (a 16-bit guest word) of 7 or more.
+TEST_F(OnlineMenu, ViewOfTheLinkIsAliveAndLaggingFromSevenOn) {
+  start();
+  struct Case {
+    u8 state;
+    u8 lag_hi, lag_lo;
+    int up, lagging;
+  } cases[] = {
+      {2, 0, 6, 1, 0}, {2, 0, 7, 1, 1}, {4, 0, 8, 1, 1}, {2, 1, 0, 1, 1},  // 256
+      {0, 0, 7, 0, 0},  // not alive: never lagging
+  };
+  for (const Case& k : cases) {
+    ram_byte(0x2F3502) = k.state;
+    ram_byte(0x2F3504) = k.lag_hi;
+    ram_byte(0x2F3505) = k.lag_lo;
+    online_view v;
+    vdl_online_get_view(&v);
+    EXPECT_EQ(v.link_up, k.up) << int(k.state) << " " << int(k.lag_hi) << " " << int(k.lag_lo);
+    EXPECT_EQ(v.link_lagging, k.lagging) << int(k.state) << " " << int(k.lag_hi) << " " << int(k.lag_lo);
+  }
+  ram_byte(0x2F3502) = ram_byte(0x2F3504) = ram_byte(0x2F3505) = 0;
+}
+
+// A join by code asks for the room list and, when it comes, says what it
+// found for the code: another version (any but 1), a room already playing, a
+// full one (players not below the maximum), or none with the code; a room
+// with a free place is joined. Without an answer it gives up after 3500 ms.
+TEST_F(OnlineMenu, AJoinByCodeSaysWhatTheRoomListHoldsForTheCode) {
+  start();
+  struct Case {
+    u16 version;
+    u8 started, players, max;
+    const char* code;  // of the room in the list
+    const char* said;  // null: joined
+  } cases[] = {
+      {2, 0, 1, 2, "ACDF", "THAT ROOM RUNS ANOTHER VERSION"},
+      {0, 0, 1, 2, "ACDF", "THAT ROOM RUNS ANOTHER VERSION"},
+      {1, 1, 1, 2, "ACDF", "THAT ROOM IS ALREADY PLAYING"},
+      {1, 0, 2, 2, "ACDF", "THAT ROOM IS FULL"},
+      {1, 0, 4, 3, "ACDF", "THAT ROOM IS FULL"},
+      {1, 0, 1, 2, "ACDG", "NO ROOM WITH THAT CODE"},
+      {1, 0, 2, 3, "ACDF", nullptr},
+  };
+  for (const Case& k : cases) {
+    join_code("ACDF");
+    EXPECT_EQ(toast(), "LOOKING FOR THE ROOM");
+    std::vector<u8> p = {2};
+    room(p, 7, std::string("X ") + (std::strcmp(k.code, "ACDF") ? "ACDH" : "ACDJ"));
+    room(p, 9, std::string("Y ") + k.code, k.version, k.started, k.players, k.max);
+    answer(p);
+    now += 40;
+    vdl_online_service();
+    if (k.said) {
+      EXPECT_EQ(toast(), k.said) << k.said;
+      EXPECT_EQ(ses.mode, 0) << k.said;
+    } else {
+      EXPECT_EQ(ses.mode, 3);
+      EXPECT_EQ(ses.room_id, 9);
+      EXPECT_STREQ(ses.room_code, "ACDF");
+    }
+    EXPECT_STREQ(ses.pending_code, "");
+  }
+  leave();
+  lobby.peer.take();
+  join_code("ACDE");
+  const u32 t0 = now;
+  now = t0 + 3500;
+  vdl_online_frame();
+  EXPECT_STREQ(ses.pending_code, "ACDE");
+  now = t0 + 3501;
+  vdl_online_frame();
+  EXPECT_STREQ(ses.pending_code, "");
+  EXPECT_EQ(toast(), "NO ANSWER FROM THE SERVER");
 }
 
 TEST_F(OnlineMenu, GameListMergesRoomsAndLanHosts) {

@@ -102,6 +102,43 @@ TEST_F(TestScript, CommandsWithoutTheirValueGoToTheFrontEnd) {
   EXPECT_EQ(ses.mode, 0);
 }
 
+// Values of the number commands on both sides of their ranges: freeze takes
+// 0 to 60000 ms, talk any whole number (0 lets the key go) and nothing else.
+TEST_F(TestScript, NumberValuesOnBothSidesOfTheirRanges) {
+  const std::string log =
+      run("script=2:freeze=-1;3:freeze=60001;4:freeze=0;5:talk=1;6:talk=0;7:talk= 1;8:talk=;9:talk=2x\n", 10);
+  EXPECT_NE(log.find("[ONLINE] test: freeze=-1 refused: no number of milliseconds from 0 to 60000\n"),
+            std::string::npos) << log;
+  EXPECT_NE(log.find("[ONLINE] test: freeze=60001 refused: no number of milliseconds from 0 to 60000\n"),
+            std::string::npos);
+  EXPECT_NE(log.find("[ONLINE] test frame 4: freeze 0\n"), std::string::npos);
+  EXPECT_EQ(log.find("freeze=0 refused"), std::string::npos);
+  EXPECT_EQ(count(log, "refused: no number of milliseconds"), 2u);
+  EXPECT_NE(log.find("[ONLINE] test: talk= 1 refused: no number\n"), std::string::npos);
+  EXPECT_NE(log.find("[ONLINE] test: talk= refused: no number\n"), std::string::npos);
+  EXPECT_NE(log.find("[ONLINE] test: talk=2x refused: no number\n"), std::string::npos);
+  EXPECT_EQ(count(log, "refused: no number\n"), 3u);
+  EXPECT_FALSE(ses.test_talk);  // talk=0 at frame 6; what followed was refused
+}
+
+// Lines of "online-test.txt" up to 299 characters count, 300 do not; a script
+// of 255 characters is kept whole, one of 256 is cut with a line that says so.
+TEST_F(TestScript, FileLinesAndScriptsOnTheirLengthBounds) {
+  const std::string s255 = "5:mute" + std::string(249, ';');
+  const std::string file = "script=1:" + std::string(290, 'a') + "\n" +  // 299 characters
+                           "script=" + std::string(293, 'b') + "\n" +    // 300 characters
+                           "script=" + s255 + "\n" +                     // kept whole
+                           "script=" + s255 + "x\n";                     // cut to the same
+  const std::string log = run(file, 6);
+  EXPECT_NE(log.find("[ONLINE] online-test.txt: line 1: the script is cut to 255 characters\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("[ONLINE] online-test.txt: line 2 is longer than 299 characters: ignored\n"), std::string::npos);
+  EXPECT_EQ(log.find("line 3"), std::string::npos);
+  EXPECT_NE(log.find("[ONLINE] online-test.txt: line 4: the script is cut to 255 characters\n"), std::string::npos);
+  EXPECT_NE(log.find("[ONLINE] online-test.txt: script '" + s255 + "'\n"), std::string::npos);
+  EXPECT_NE(log.find("[ONLINE] test frame 5: mute\n"), std::string::npos);
+}
+
 TEST_F(TestScript, TheFileWinsOverTheEnvironmentAndStatusLinesComeEvery300Frames) {
   setenv("VDL_NET_SCRIPT", "2:restartapp", 1);
   spit("online-test.txt", "status=1\nscript=3:mute\n");

@@ -22,6 +22,27 @@ class SessionGlue : public SessionTest {
   }
 };
 
+// Without VDL_NET_LEAD the lead limit follows the client's automatic lead a
+// (one ping of frames, rounded up, plus 2): a + 6 below 13, else 12 while a
+// is below 13, else a.
+TEST_F(SessionGlue, LeadLimitFromTheAutomaticLead) {
+  ASSERT_EQ(std::getenv("VDL_NET_LEAD"), nullptr);
+  struct Case {
+    int ping, lead, limit;
+  } cases[] = {
+      {0, 2, 8},      {50, 5, 11},   // 3000 / 1000 = 3
+      {66, 6, 12},    {67, 7, 12},   // 3960 rounds up to 4; 4020 to 5
+      {166, 12, 12},  {167, 13, 13},  // 9960 to 10; 10020 to 11
+      {250, 17, 17},
+  };
+  for (const Case& c : cases) {
+    nc.ping_ms = c.ping;
+    EXPECT_EQ(eng_net_auto_lead(), c.lead) << c.ping;
+    EXPECT_EQ(vdl_online_lead_limit(), c.limit) << c.ping;
+  }
+  nc.ping_ms = 0;
+}
+
 TEST_F(SessionGlue, CoinsInsertedBeforeARestartComeBackAfterIt) {
   spit("online-test.txt", "script=200:restart\n");
   start_online("SOLO", 1);

@@ -199,11 +199,139 @@ TEST_F(SessionSides, PlayerTwoWaitsWhileItsPartnerStartsAndGetsItsCoinsAfter) {
   EXPECT_EQ(ram_byte(G_CREDITS), 2);
 }
 
+// A linked game whose connection is lost tries again each 3000 ms (the
+// first try at once) and after 60000 ms goes back to playing alone on its
+// own side.
+TEST_F(SessionSides, ALostConnectionIsRetriedThenGivenUpAfterAMinute) {
+  start_online("ME", 1);
+  begin(1);
+  agree([&] { lobby.partner_frame(kSid, partner_slot, 0, false, 0); });
+  ASSERT_TRUE(ses.episode);
+  ASSERT_EQ(qvdl_cabinet_side, 2);
+  eng_net_disconnect();
+  lobby.peer.take();
+  const u32 t0 = now;
+  vdl_online_frame();
+  EXPECT_EQ(toast(), "CONNECTION LOST - RECONNECTING");
+  EXPECT_EQ(ses.lost_ms, t0);
+  EXPECT_EQ(ses.retry_ms, t0);
+  EXPECT_FALSE(lobby.peer.take_kind(NK_HELLO, 200).empty()) << "the first try at once";
+  now = t0 + 3000;
+  vdl_online_frame();
+  EXPECT_EQ(ses.retry_ms, t0);
+  now = t0 + 3001;
+  vdl_online_frame();
+  EXPECT_EQ(ses.retry_ms, t0 + 3001);
+  now = t0 + 60000;
+  vdl_online_frame();
+  EXPECT_TRUE(ses.episode);
+  EXPECT_EQ(qvdl_cabinet_side, 2);
+  now = t0 + 60001;
+  vdl_online_frame();
+  EXPECT_FALSE(ses.episode);
+  EXPECT_EQ(ses.mode, 0);
+  EXPECT_EQ(qvdl_cabinet_side, 1);
+  EXPECT_EQ(ses.lost_ms, 0u);
+  EXPECT_EQ(toast(), "COULD NOT RECONNECT - SINGLE PLAYER");
+  EXPECT_FALSE(eng_net_connected());
+}
+
+// A session whose member list shows this machine alone for more than
+// 1200 ms: the partner left, and the client joins its server again.
+TEST_F(SessionSides, APartnerMissingFromTheListForMoreThan1200MsHasLeft) {
+  start_online("ME", 1);
+  begin(1);
+  agree([&] { lobby.partner_frame(kSid, partner_slot, 0, false, 0); });
+  ASSERT_TRUE(ses.episode);
+  lobby.roster(kSid, {{1, 1, "ME"}});
+  ASSERT_TRUE(FakeLobby::poll_until([] { return eng_net_roster_count() == 1; }));
+  ASSERT_TRUE(eng_net_session_active());
+  lobby.peer.take();
+  const u32 t0 = now;
+  vdl_online_frame();
+  EXPECT_EQ(ses.partner_gone_ms, t0);
+  testing::internal::CaptureStderr();
+  now = t0 + 1200;
+  vdl_online_frame();
+  EXPECT_EQ(ses.partner_gone_ms, t0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("PARTNER LEFT"), std::string::npos);
+  testing::internal::CaptureStderr();
+  now = t0 + 1201;
+  vdl_online_frame();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ses.partner_gone_ms, 0u);
+  // Said, then (not connected while it joins again) the connection counts as lost.
+  EXPECT_NE(log.find("[ONLINE] PARTNER LEFT - WAITING FOR REJOIN\n"), std::string::npos) << log;
+  EXPECT_EQ(toast(), "CONNECTION LOST - RECONNECTING");
+  EXPECT_FALSE(lobby.peer.take_kind(NK_HELLO, 200).empty()) << "joins again";
+  EXPECT_TRUE(ses.episode);
+}
+
+// In a session: a lag of 7 or more on a live link for more than 1500 ms is
+// said, again only more than 8000 ms after the last time; the health line is
+// written every 30000 ms, and when an error count changed, once more than
+// 1999 ms passed since the last one.
+TEST_F(SessionSides, LagWarningsAndHealthLinesKeepTheirSpacing) {
+  start_online("ME", 1);
+  begin(1);
+  agree([&] { lobby.partner_frame(kSid, partner_slot, 0, false, 0); });
+  ASSERT_TRUE(eng_net_session_active());
+  ram_byte(0x2F3502) = 2;
+  ram_byte(0x2F3504) = 0;
+  ram_byte(0x2F3505) = 7;
+  const u32 t0 = now;
+  vdl_online_frame();
+  EXPECT_EQ(ses.lag_spell_ms, t0);
+  now = t0 + 1500;
+  vdl_online_frame();
+  EXPECT_NE(toast(), "PARTNER CONNECTION IS LAGGING");
+  now = t0 + 1501;
+  vdl_online_frame();
+  EXPECT_EQ(toast(), "PARTNER CONNECTION IS LAGGING");
+  EXPECT_EQ(ses.lag_warn_ms, t0 + 1501);
+  now = t0 + 1501 + 8000;
+  vdl_online_frame();
+  EXPECT_EQ(ses.lag_warn_ms, t0 + 1501);
+  now = t0 + 1501 + 8001;
+  vdl_online_frame();
+  EXPECT_EQ(ses.lag_warn_ms, t0 + 1501 + 8001);
+  ram_byte(0x2F3505) = 6;
+  vdl_online_frame();
+  EXPECT_EQ(ses.lag_spell_ms, 0u);
+  ram_byte(0x2F3505) = 7;
+  ram_byte(0x2F3502) = 0;  // not live: no spell
+  vdl_online_frame();
+  EXPECT_EQ(ses.lag_spell_ms, 0u);
+
+  const u32 h0 = ses.health_line_ms;
+  auto line_at = [&](u32 t) {
+    now = t;
+    testing::internal::CaptureStderr();
+    vdl_online_frame();
+    return testing::internal::GetCapturedStderr().find("[LINKHEALTH] frame ") != std::string::npos;
+  };
+  EXPECT_FALSE(line_at(h0 + 29999));
+  EXPECT_TRUE(line_at(h0 + 30000));
+  const u32 h1 = ses.health_line_ms;
+  EXPECT_EQ(h1, h0 + 30000);
+  // A bad packet area from the partner changes the counts.
+  vdl_link_chip()->st.bad += 1;
+  EXPECT_FALSE(line_at(h1 + 1999));
+  EXPECT_TRUE(line_at(h1 + 2000));
+  EXPECT_FALSE(line_at(h1 + 4500));  // nothing changed since
+  ram_byte(0x2F3502) = ram_byte(0x2F3504) = ram_byte(0x2F3505) = 0;
+}
+
 TEST_F(SessionSides, AJoinThatGetsNoAnswerOrIsRefusedEndsAfterEightSeconds) {
   start_online("ME", 1);
   join_address(lobby.address().c_str());
   EXPECT_EQ(ses.mode, 2);
-  frames(8000 / 17 + 2);
+  const u32 t0 = now;
+  frames(8000 / 17 - 1);
+  now = t0 + 8000;  // 8000 ms: still joining
+  frame();
+  EXPECT_EQ(ses.mode, 2);
+  frame();  // 8017 ms: given up
   EXPECT_EQ(ses.mode, 0);
   EXPECT_EQ(toast(), "NO ANSWER - CHECK ADDRESS / PORT 27750");
 

@@ -92,6 +92,7 @@ TEST_F(VoiceDsp, OutputTimelineIsSmoothedUnlessFarOffOrRestartingLate) {
       {-1201, false, -1201},
       {25, true, 25},  // ran dry and restarts late
       {24, true, 0},
+      {-25, true, 0},  // ran dry but came early: smoothed like any other
       {300, false, 0},
   };
   s64 base = 100000;  // each case on its own stretch of the timeline
@@ -102,6 +103,101 @@ TEST_F(VoiceDsp, OutputTimelineIsSmoothedUnlessFarOffOrRestartingLate) {
     vdsp_played(block.data(), 256, base + 140 + k.measured, k.gap);
     const auto r = reference_at(base + 140 + k.placed);
     EXPECT_EQ(r[0], 125) << k.measured;
+  }
+}
+
+// A stereo block of n frames whose mono samples are all v.
+std::vector<s16> level(int n, s16 v) { return std::vector<s16>(size_t(2 * n), v); }
+
+// Blocks of 256 frames measured a steady 1,200 off their expected times (under
+// the 1,201 that re-synchronises). After k blocks the reference has
+// ceil(256 k / 1.8375) = ceil(20480 k / 147) samples: 3762 for k = 27, 3901 for
+// k = 28. The drift grows as 1200 (1 - 0.99^n) over the n smoothed blocks,
+// 285.19 at n = 27 (no step) and 294.34 at n = 28, over 288: that block moves
+// by 294.34 x 0.125 = 36.79, truncated 36, in the drift's direction. Blocks
+// 0-26 hold 1000, block 27 3000, block 28 5000.
+TEST_F(VoiceDsp, OutputDriftPastItsLimitMovesTheTimelineAnEighth) {
+  for (const s64 off : {1200, -1200}) {
+    const s64 t0 = off > 0 ? 3100000 : 3600000;  // far apart: reference_at re-synchronises
+    vdsp_reset();
+    for (int k = 0; k <= 28; ++k) {
+      const auto block = level(256, s16(k < 27 ? 1000 : k == 27 ? 3000 : 5000));
+      const s64 expected = (20480 * s64(k) + 146) / 147;
+      vdsp_played(block.data(), 256, t0 + expected + (k ? off : 0), false);
+    }
+    auto r = reference_at(t0 + 3760);  // block 27 in step, right after block 26
+    EXPECT_EQ(r[1], 1000) << off;
+    EXPECT_EQ(r[3], 3000) << off;
+    if (off > 0) {
+      r = reference_at(t0 + 3901);  // block 28 from t0 + 3937: nothing between
+      EXPECT_EQ(r[35], 0) << off;
+      EXPECT_EQ(r[37], 5000) << off;
+    } else {
+      r = reference_at(t0 + 3860);  // block 28 from t0 + 3865, over block 27's end
+      EXPECT_EQ(r[4], 3000) << off;
+      EXPECT_EQ(r[6], 5000) << off;
+    }
+  }
+}
+
+// Microphone blocks of one frame each, the second and third measured a steady
+// D late: the drift is 0.05 D, then 0.05 D x 0.95 + 0.05 D = 0.0975 D, over 96
+// from D = 985 on (96.04; 984 gives 95.94). The third frame then moves by
+// 96.04 x 0.125 = 12.005, truncated 12. The synthetic echo at gain 1 shows
+// which reference times the frame covers: a block from t0 + 960 whose mono
+// sample j is 30 j, so that its reference sample k >= 1 is 30 (1.8375 k - 1)
+// truncated: 25 at k = 1, 80 at k = 2, 631 at k = 12, 686 at k = 13.
+TEST_F(VoiceDsp, MicrophoneDriftPastItsLimitMovesTheFrameAnEighth) {
+  std::vector<s16> block(2 * 883);  // mono sample j is 30 j
+  for (int j = 0; j < 883; ++j) block[size_t(2 * j)] = block[size_t(2 * j + 1)] = s16(30 * j);
+  struct Case {
+    s64 late;
+    int at;  // index in the third frame
+    s16 heard;
+  };
+  const Case cases[] = {
+      {985, 0, 631},    // covers t0 + 972 on: reference 12 and 13
+      {985, 1, 686},
+      {984, 1, 25},     // no step: covers t0 + 960 on
+      {-985, 13, 25},   // covers t0 + 948 on: reference 1 at index 13
+      {-985, 14, 80},
+  };
+  s64 t0 = 4000000;
+  for (const Case& k : cases) {
+    t0 += 10000;
+    vdsp_reset();
+    vdsp_played(block.data(), 883, t0 + 960, false);
+    frames_out.clear();
+    const std::vector<s16> silence(VDSP_FRAME, 0);
+    for (int b = 0; b < 3; ++b) vdsp_capture(silence.data(), VDSP_FRAME, t0 + 480 * (b + 1) + (b ? k.late : 0), sink);
+    ASSERT_EQ(frames_out.size(), size_t(3 * VDSP_FRAME));
+    EXPECT_EQ(frames_out[size_t(2 * VDSP_FRAME + k.at)], k.heard) << k.late << " at " << k.at;
+  }
+}
+
+// The synthetic echo is clamped to the sample range on both sides: reference
+// 3000 from time 60000 on, -3000 from 70000 on.
+TEST_F(VoiceDsp, SyntheticEchoIsClampedToTheSampleRange) {
+  std::vector<s16> block(2 * 882);
+  for (const s16 v : {s16(3000), s16(-3000)}) {
+    for (int j = 0; j < 882; ++j) block[size_t(2 * j)] = block[size_t(2 * j + 1)] = v;
+    vdsp_played(block.data(), 882, v > 0 ? 60000 : 70000, false);
+  }
+  struct Case {
+    s64 at;
+    s16 mic, heard;
+  };
+  const Case cases[] = {
+      {60000, 30000, 32767},   {60000, 29767, 32767},   {60000, 29766, 32766},
+      {70000, -30000, -32768}, {70000, -29768, -32768}, {70000, -29767, -32767},
+  };
+  for (const Case& k : cases) {
+    vdsp_reset_mic(k.at);
+    frames_out.clear();
+    const std::vector<s16> mic(VDSP_FRAME, k.mic);
+    vdsp_capture(mic.data(), VDSP_FRAME, k.at + VDSP_FRAME, sink);
+    ASSERT_EQ(frames_out.size(), size_t(VDSP_FRAME));
+    EXPECT_EQ(frames_out[5], k.heard) << k.mic;
   }
 }
 

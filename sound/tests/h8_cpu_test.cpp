@@ -115,6 +115,22 @@ TEST_F(H8Cpu, AddAndSubtractFlags) {
       {"SUB.B overflow", '-', 0x80, 0x01, 8, 0, 0x00, 0, 0x7F, CCR_H | CCR_V},
       {"CMP.W equal", '-', 0x1234, 0x1234, 16, 0, CCR_C, 0, 0, CCR_Z},
       {"NEG.B of 0x80", '-', 0x00, 0x80, 8, 0, 0x00, 0, 0x80, CCR_N | CCR_V | CCR_C},
+      // The half carry and borrow come out of bit 3, 11 or 27 by the size, and
+      // only there.
+      {"SUB.B half borrow from bit 4", '-', 0x10, 0x01, 8, 0, 0x00, 0, 0x0F, CCR_H},
+      {"SUB.W half borrow at bit 11", '-', 0x1010, 0x0020, 16, 0, 0x00, 0, 0x0FF0, CCR_H},
+      {"SUB.W low nibble short, bits 0-11 not", '-', 0x0120, 0x0011, 16, 0, 0x00, 0, 0x010F, 0},
+      {"SUB.L borrow", '-', 0x00000000, 0x00000001, 32, 0, 0x00, 0, 0xFFFFFFFF, CCR_H | CCR_N | CCR_C},
+      {"SUB.L half borrow at bit 27", '-', 0x10000000, 0x00000001, 32, 0, 0x00, 0, 0x0FFFFFFF, CCR_H},
+      {"SUB.L overflow", '-', 0x7FFFFFFF, 0xFFFFFFFF, 32, 0, 0x00, 0, 0x80000000, CCR_N | CCR_V | CCR_C},
+      {"ADD.L half carry at bit 27", '+', 0x0FFFFFFF, 0x00000001, 32, 0, 0x00, 0, 0x10000000, CCR_H},
+      {"ADD.W carry out of the low nibble only", '+', 0x000F, 0x0001, 16, 0, 0x00, 0, 0x0010, 0},
+      {"ADD.B two negatives", '+', 0x80, 0x80, 8, 0, 0x00, 0, 0x00, CCR_Z | CCR_V | CCR_C},
+      {"ADD.W negative sum without overflow", '+', 0xFFFF, 0x8001, 16, 0, 0x00, 0, 0x8000, CCR_H | CCR_N | CCR_C},
+      {"ADDX.W carry in to overflow", 'x', 0x7FFF, 0x0000, 16, 1, CCR_Z, 0, 0x8000, CCR_H | CCR_N | CCR_V},
+      // Bits above the size are no part of the operands.
+      {"SUB.B reads only its byte", '-', 0x3401, 0x1202, 8, 0, 0x00, 0, 0xFF, CCR_H | CCR_N | CCR_C},
+      {"ADD.B reads only its byte", '+', 0x1280, 0x3580, 8, 0, 0x00, 0, 0x00, CCR_Z | CCR_V | CCR_C},
   };
   for (const auto& r : rows) {
     cpu.ccr = r.ccr_in;

@@ -77,6 +77,29 @@ TEST_F(H8Sched, LineEventGoesBeforeReleaseAtTheSameClock) {
   EXPECT_EQ(h8b::irq1_pin, 0) << "asserted by line 32, then released";
 }
 
+// Releases that fall just before the lines on each side of the asserted
+// block (screen lines 0-71; line event k is screen line (k + 480) mod 525):
+//   j = 57:  36662 + 37476 x 57  = 2172794, between events 2669 and 2670 (2172566, 2173380);
+//            2670 is screen line 3150 mod 525 = 0: asserted again.
+//   j = 114: 4308926, between 5293 and 5294 (4308502, 4309316); 5294 is screen line 524:
+//            low until 5295 (screen line 0).
+//   j = 184: 6932246, between 8516 and 8517 (6932024, 6932838); 8517 is screen line 72: low.
+//   j = 241: 9068378, between 11140 and 11141 (9067960, 9068774); 11141 is screen line 71.
+TEST_F(H8Sched, Irq1IsAssertedFromScreenLine0ThroughLine71Only) {
+  struct Case {
+    u64 release, line;
+    u8 pin;
+  } cases[] = {{57, 2670, 1}, {114, 5294, 0}, {114, 5295, 1}, {184, 8517, 0}, {241, 11141, 1}};
+  for (const Case& c : cases) {
+    vdl_h8_run(release_tick(c.release));
+    EXPECT_EQ(h8b::irq1_pin, 0) << "released by " << c.release;
+    vdl_h8_run(line_tick(c.line) - 1);
+    EXPECT_EQ(h8b::irq1_pin, 0) << c.line;
+    vdl_h8_run(line_tick(c.line));
+    EXPECT_EQ(h8b::irq1_pin, c.pin) << "line event " << c.line;
+  }
+}
+
 TEST_F(H8Sched, StartStopAndRestart) {
   sub_routine(kSubEntry, idle_loop);
   run_ms(1);
@@ -133,8 +156,34 @@ TEST_F(H8Sched, ControlWindow) {
   EXPECT_EQ(vdl_irq_is(IRQ_SUB), 0);
   h8b::sub_wr16(nullptr, 0x300020, 0x3170);
   EXPECT_EQ(vdl_irq_is(IRQ_SUB), 1);
+  vdl_h8_main_write(0x04C3FF02, 2, 0);  // words 1 and 3 leave it
+  vdl_h8_main_write(0x04C3FF06, 2, 0);
+  EXPECT_EQ(vdl_irq_is(IRQ_SUB), 1);
+  vdl_h8_main_write(0x04C3FF05, 1, 0);  // the second byte of word 2
+  EXPECT_EQ(vdl_irq_is(IRQ_SUB), 0);
+  h8b::sub_wr16(nullptr, 0x300020, 0x3171);
+  h8b::sub_wr16(nullptr, 0x300020, 0x3170);
   vdl_h8_main_write(0x04C3FF04, 2, 0);
   EXPECT_EQ(vdl_irq_is(IRQ_SUB), 0);
+}
+
+// Word 5 starts the sound CPU on a value whose low 16 bits are not 0: bits
+// above them alone stop it.
+TEST_F(H8Sched, OnlyTheLow16BitsOfWord5Count) {
+  sub_routine(kSubEntry, idle_loop);
+  testing::internal::CaptureStderr();
+  vdl_h8_main_write(0x04C3FF0A, 4, 0x00010000);
+  EXPECT_EQ(h8b::sub_running, 0);
+  vdl_h8_main_write(0x04C3FF0A, 4, 0x00018000);
+  EXPECT_EQ(h8b::sub_running, 1);
+  vdl_h8_main_write(0x04C3FF0A, 4, 0xFFFF0000);
+  EXPECT_EQ(h8b::sub_running, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[H8] sub-CPU stopped\n[H8] sub-CPU started (main frame 0)\n[H8] sub-CPU stopped\n");
+  vdl_h8_main_write(0x04C3FF08, 2, 1);  // word 4: nothing
+  EXPECT_EQ(h8b::sub_running, 0);
+  vdl_h8_main_write(0x04C3FF0C, 2, 1);  // word 6: nothing
+  EXPECT_EQ(h8b::sub_running, 0);
 }
 
 TEST_F(H8Sched, VerticalBlankInput) {

@@ -170,6 +170,20 @@ TEST_F(IoProgram, CoinMeterPulse) {
   EXPECT_EQ(std::count(seen.begin(), seen.end(), '1'), 6) << seen;
 }
 
+// Two pulses owed: given one after the other, each 6 passes on and 7 off.
+TEST_F(IoProgram, CoinMeterGivesOwedPulsesInTurn) {
+  passes(1);
+  poke8(M::METER_PHASE, 0);
+  poke8(M::METER_OWED, 2);
+  std::string seen;
+  for (int i = 0; i < 30; ++i) {
+    passes(1);
+    seen += (p6() & 0x40) ? '1' : '0';
+  }
+  EXPECT_EQ(seen, "111111" "0000000" "111111" "0000000" "0000");
+  EXPECT_EQ(ram8(M::METER_OWED), 0);
+}
+
 TEST_F(IoProgram, LinkWatchdogTrips) {
   poke8(M::NODE_ADDR, 1);
   poke8(M::OUT_BYTE, 0x80);

@@ -456,6 +456,111 @@ TEST_F(SoundDriver, LfoSawtoothAfterItsDelay) {
   }
 }
 
+// A table shape (shape 1) on voice 2, without a delay, speed 0x28 and depth
+// 0x10 at their targets: the point k is bits 5-8 of the phase, the slope byte
+// at 0x6FA3 + 2 x (16 + k) with the base byte before it, f = (phase AND 0x1F)
+// x 8, value = base +- f x 2 x (slope AND 0x7F) / 256 by the slope's bit 7.
+TEST_F(SoundDriver, LfoTableShapeReadsItsPointsSlopesAndFractions) {
+  const u32 shape1 = 0x6FA3 + 2 * 16;
+  rom_.bytes(shape1 - 1, {0x10, 0x05,    // k = 0: base 0x10, up 5
+                          0x30, 0x83,    // k = 1: base 0x30, down 3
+                          0xC0, 0x10,    // k = 2: base 0xC0, up 16
+                          0x00, 0x40,    // k = 3: base 0, up 64
+                          0x77, 0x01,    // k = 4
+                          0x22, 0x99});  // k = 5: base 0x22
+  rom_.bytes(0x6FA3 + 2 * 32 - 1, {0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F});  // shape 2, not used
+  rom_.bytes(0x8600, {0x00, 0x09, 0x11, 0x22, 0x33, 0x44, 0x05, 0x06});  // record 1, not used
+  rom_.bytes(0x8608, {0x01, 0x00, 0x28, 0x10, 0x28, 0x10, 0x08, 0x02});
+  play_note(0x0C, 0x02);
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  struct Tick {
+    u16 phase_before;
+    u16 offset;
+  };
+  const Tick ticks[] = {
+      {0x0000, 0x0040},  // k 0, f 0: 0x10; 0x10 x 0x10 / 4
+      {0x0028, 0x00BC},  // k 1, f 0x40: 0x40 x 2 x 3 / 256 = 1 down: 0x2F; 0x10 x 0x2F / 4
+      {0x0050, 0xFF3F},  // k 2, f 0x80: 0x80 x 2 x 16 / 256 = 16 up: 0xD0, magnitude 0x30:
+                         //   0x10 x 0x30 = 0x0300, ~ 0xFCFF, / 4 = 0x3F3F, | 0xE000
+      {0x0078, 0x0180},  // k 3, f 0xC0: 0xC0 x 2 x 64 / 256 = 96: 0x60; 0x10 x 0x60 / 4
+      {0x00A0, 0x0088},  // k 5, f 0: the base 0x22
+  };
+  // The note's first tick ran the LFO at phase 0.
+  for (size_t t = 0; t < std::size(ticks); ++t) {
+    const Tick& k = ticks[t];
+    if (t) run_driver_ticks(1);
+    EXPECT_EQ(ram16(vr + sd_vc::LFO_PHASE), u16(k.phase_before + 0x28)) << "tick " << t + 1;
+    EXPECT_EQ(ram16(vr + sd_vc::LFO_OFFSET), k.offset) << "tick " << t + 1;
+  }
+}
+
+// The three random shapes on voice 2, depth 0x10, with generator B's state
+// set before the note (0x5500 but in the last row). Its step shifts left and brings in bit 14
+// XOR bit 6; the draws (the state's high byte) are:
+//   0x5500 -> 0xAA01 (0xAA) -> 0x5402 (0x54) -> 0xA805 (0xA8) -> 0x500A (0x50)
+//   -> 0xA015 (0xA0) -> 0x402A (0x40).
+// Each row is the phase and the offset after one tick, the first row after
+// the note's first tick.
+TEST_F(SoundDriver, LfoRandomShapesDrawFromGeneratorB) {
+  struct Tick {
+    u16 phase, offset;
+  };
+  struct Shape {
+    u8 shape, speed;
+    u16 state;
+    std::vector<Tick> ticks;
+  };
+  const Shape shapes[] = {
+      // 0x0D, glide: the high byte is the target, the low byte the position,
+      // compared as signed values; a move that would reach or pass the target
+      // draws a new one instead.
+      {0x0D, 0x2B, 0x5500,
+       {{0xAA00, 0x0000},    // equal: target 0xAA drawn, no output
+        {0xAAD5, 0xFF53},    // 0 - 0x2B toward -0x56: 0xD5; 0x10 x 0x2B = 0x2B0, ~ 0xFD4F, / 4, | 0xE000
+        {0x54D5, 0xFF53},    // -0x56 reaches the target: 0x54 drawn, the position stays
+        {0x5400, 0x0000},    // up toward 0x54
+        {0x542B, 0x00AC},    // 0x10 x 0x2B / 4
+        {0xA82B, 0x00AC}}},  // 0x56 passes 0x54: 0xA8 drawn
+      // 0x0E, hold: the high byte counts ticks up to the speed, then a value
+      // is drawn and the count starts again.
+      {0x0E, 0x03, 0x5500,
+       {{0x0100, 0x0000},
+        {0x0200, 0x0000},
+        {0x00AA, 0xFEA7},  // 0xAA: magnitude 0x56, 0x10 x 0x56 = 0x560, ~ 0xFA9F, / 4 = 0x3EA7
+        {0x01AA, 0xFEA7},
+        {0x02AA, 0xFEA7},
+        {0x0054, 0x0150}}},  // 0x10 x 0x54 / 4
+      // Above 0x0E, hold of random length: the high byte counts down; below 0
+      // it restarts at a draw modulo the speed, then the value is drawn.
+      {0x0F, 0x07, 0x5500,
+       {{0x0254, 0x0150},    // 0xAA mod 7 = 2, value 0x54
+        {0x0154, 0x0150},
+        {0x0054, 0x0150},
+        {0x0050, 0x0140},    // 0xA8 mod 7 = 0, value 0x50
+        {0x0640, 0x0100}}},  // 0xA0 mod 7 = 6, value 0x40
+      // A state of 0 steps to 0, which becomes 0x0100: the draw is 1.
+      {0x0E, 0x03, 0x0000, {{0x0100, 0x0000}, {0x0200, 0x0000}, {0x0001, 0x0004}}},
+  };
+  for (const Shape& sh : shapes) {
+    rom_ = driver_rom();
+    rom_.bytes(0x8600, {0x00, 0x09, 0x11, 0x22, 0x33, 0x44, 0x05, 0x06});  // record 1, not used
+    rom_.bytes(0x8608, {sh.shape, 0x00, sh.speed, 0x10, sh.speed, 0x10, 0x08, 0x02});
+    rom_.sequence(0, 0x9000,
+                  {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
+                   C_FIELD, 0x80, 0x0C, 0x02, C_INSTRUMENT, 0x80, 0x00, 0x00, C_NOTE, 0x80, 0x30, 0xFF});
+    boot();
+    h8b::sub_wr16(nullptr, sd_ctx::RAND_B, sh.state);
+    request(0, 0);
+    run_driver_ticks(2);
+    const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+    for (size_t t = 0; t < sh.ticks.size(); ++t) {
+      if (t) run_driver_ticks(1);
+      EXPECT_EQ(ram16(vr + sd_vc::LFO_PHASE), sh.ticks[t].phase) << "shape " << int(sh.shape) << " tick " << t + 1;
+      EXPECT_EQ(ram16(vr + sd_vc::LFO_OFFSET), sh.ticks[t].offset) << "shape " << int(sh.shape) << " tick " << t + 1;
+    }
+  }
+}
+
 // A one-position pan envelope (mode 0x7E) on voice 2, envelope 2 of the
 // table: a delay, a start position, a segment upward by R[0x10] = 0x1000 a
 // tick that passes 0xFF (positions count modulo 256), one downward by

@@ -250,6 +250,33 @@ TEST_F(SoundProgram, VolumeSend) {
   EXPECT_EQ(h8b::subp.dr[8] & 1, 0) << "the latch pulse ends low";
 }
 
+// Every level takes its own trim and scale (a scale of 0xFF still scales);
+// the three extra levels are the low bytes of their words, scaled by scale 0.
+// The chip gets them bit-reversed after their addresses, in this order.
+TEST_F(SoundProgram, EachVolumeLevelTakesItsOwnTrimAndScale) {
+  start_and_run();
+  const s16 levels[4] = {0x66, 0x40, 0x90, 0x30}, trims[4] = {2, 0x10, -0x20, 0};
+  const u16 scales[4] = {0x80, 0xFF, 0xC0, 0x100}, extras[3] = {0x7720, 0x0090, 0x00FE};
+  for (u32 k = 0; k < 4; ++k) {
+    p16(M::VOL_LEVELS + 2 * k, u16(levels[k]));
+    p16(M::VOL_TRIMS + 2 * k, u16(trims[k]));
+    p16(M::VOL_SCALES + 2 * k, scales[k]);
+  }
+  for (u32 j = 0; j < 3; ++j) p16(M::VOL_EXTRA + 2 * j, extras[j]);
+  sent1.clear();
+  p16(M::VOL_REQUEST, SP_REQUEST);
+  ASSERT_TRUE(run_until([] { return m16(M::VOL_REQUEST) == 0; }, 500));
+  // 0x68 x 0x80 / 256 = 0x34; 0x50 x 0xFF / 256 = 0x4F; 0x70 x 0xC0 / 256 = 0x54;
+  // 0x30 unscaled; extras 0x20, 0x90, 0xFE x 0x80 / 256.
+  const u8 bytes[7] = {0x34, 0x4F, 0x54, 0x30, 0x10, 0x48, 0x7F};
+  const u8 reversed[7] = {0x2C, 0xF2, 0x2A, 0x0C, 0x08, 0x12, 0xFE};
+  ASSERT_EQ(sent1.size(), 14u);
+  for (u32 i = 0; i < 7; ++i) {
+    EXPECT_EQ(m8(M::VOL_BYTES + i), bytes[i]) << i;
+    EXPECT_EQ(sent1[2 * i + 1], reversed[i]) << i;
+  }
+}
+
 TEST_F(SoundProgram, MuteOutput) {
   start_and_run();
   for (const u16 v : {1, 0, 0x100}) {

@@ -498,6 +498,35 @@ TEST_F(SoundRoutines, CoinMechanismsAndMeters) {
   EXPECT_EQ(seen, "11111100000000");
 }
 
+// Each meter owing pulses gives them one after the other, 6 calls on and 7
+// off, on its own port B bit: bits 2 and 3 in the test ROM (0x148E), bits 6
+// and 7 (0x148C) while 0x08300C is not 0 (port B's data register then, as
+// pins 6 and 7 are inputs on this board).
+TEST_F(SoundRoutines, CoinMetersPulseInTurnOnTheirOwnBits) {
+  run(sp_at::MAILBOX_TABLES);
+  p8(M::MECH + 4, 2);      // mechanism 0 owes two pulses
+  p8(M::MECH + 8 + 4, 1);  // mechanism 1 one
+  std::string m0, m1;
+  for (int n = 0; n < 30; ++n) {
+    run(sp_at::COIN_METERS);
+    m0 += (h8b::sub_pb >> 2) & 1 ? '1' : '0';
+    m1 += (h8b::sub_pb >> 3) & 1 ? '1' : '0';
+  }
+  EXPECT_EQ(m0, "111111" "0000000" "111111" "0000000" "0000");
+  EXPECT_EQ(m1, "111111" "0000000" "0000000" "0000000" "000");
+  EXPECT_EQ(m8(M::MECH + 4), 0);
+  p16(M::METER_SELECT, 1);
+  p8(M::MECH + 4, 1);
+  std::string alt, normal;
+  for (int n = 0; n < 8; ++n) {
+    run(sp_at::COIN_METERS);
+    alt += (h8b::subp.dr[11] >> 6) & 1 ? '1' : '0';  // pin 6 is an input here: the data register
+    normal += (h8b::sub_pb >> 2) & 1 ? '1' : '0';
+  }
+  EXPECT_EQ(alt, "11111100");
+  EXPECT_EQ(normal, "00000000");
+}
+
 // Request frames on the wire: escapes of data and sum, the reset frame.
 TEST_F(SoundRoutines, FramesOnTheWire) {
   run(sp_at::JVS_SETUP);
