@@ -335,9 +335,21 @@ constexpr u32 SCREEN_POINT_DIRECTION = 252;  // u16 over OBJ_LOCAL_ANGLE_Z: low 
 // Step routines that turn an angle of an object over a number of calls
 // (handed the state block): the running command's work words and countdown
 // hold the step under way, OBJF_WAITING marks it.
-constexpr u32 TIMED_START = 116;          // s32 over OBJ_COMMAND_WORK: start angle, sign-extended
+// The eased turn of the heading is such a step: it keeps its start
+// zero-extended, its target within 0x8000 of it, and runs with EASED_RUNNING
+// beside OBJF_WAITING.
+constexpr u32 TIMED_START = 116;          // s32 over OBJ_COMMAND_WORK: start angle, sign-extended (the eased turn's zero-extended)
 constexpr u32 TIMED_END = 120;            // s32 over OBJ_COMMAND_WORK + 4: end angle
 constexpr u32 TIMED_LEFT = 170;           // u16 over OBJ_SCRIPT_WAIT: steps left
+constexpr u32 TIMED_CLEARED = 184;        // word: cleared when the eased turn starts
+constexpr u32 EASED_RUNNING = 0x00000200u;  // bit of OBJ_STATE_FLAGS over TRACKF_TURN: set with OBJF_WAITING while the eased turn runs
+// The drifting objects of the script's callbacks: the sine drift moves
+// OBJ_LOCAL_POS's y by the sine of script register R4, a turn rate decays
+// into OBJ_LOCAL_ANGLE_Z.
+constexpr u32 DRIFT_TURN_RATE = 180;      // s32: added to OBJ_LOCAL_ANGLE_Z and lowered by a sixty-fourth per call
+// The objects that follow the player record they refer to (script register
+// R5 their step table).
+constexpr u32 FOLLOW_COUNTER = 178;       // u16 over OBJ_PARTNER_SPARE: walked toward the record's track target, copied into OBJ_TRACK_FRAME
 
 // Chain followers (kind 14, on the part layout; PART_OWNER the spawner,
 // PART_PARENT the record followed, PART_POS the last finished step).
