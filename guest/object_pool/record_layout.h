@@ -378,6 +378,10 @@ constexpr u32 TURNING_SELECT_OTHER = 0x8000;  // bit of TURNING_SELECT: the othe
 // Bit of OBJ_STATE_FLAGS that the handlers of many kinds clear on every
 // unpaused frame (the screen objects, the track mover, the projected models).
 constexpr u32 OBJF_ONE_FRAME = 0x00010000u;
+// OBJF_VIEWER_SELECTED: the object viewer's selection mark, set on the record
+// the viewer selects and cleared on the one it leaves. A targeting part's
+// turning part whose root carries it holds its pose on every odd frame.
+constexpr u32 OBJF_VIEWER_SELECTED = 0x02000000u;
 
 // The system objects: their handlers' set-up and frame count, the screen
 // objects' parameter, the track mover's change bit and the link-smoothed
