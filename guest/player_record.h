@@ -155,7 +155,13 @@ constexpr u32 PR_OFFSET_POINT = 60;     // three s32: the offset point (the posi
 constexpr u32 PR_OFFSET_ANGLES = 72;    // three s16: the copy of the target angles beside it
 constexpr u32 PR_OFFSET_STEP = 80;      // three s32: the offset point's step (the drift of what is aimed at the player)
 constexpr u32 PR_STATE = 92;            // word: state bits; bit 0 the record runs on its opened track
-constexpr u32 PR_ADVANCE_BOUND = 96;    // word: -1 after every unpaused track step
+// PR_ADVANCE_BOUND: the smallest encoded distance of an object bound to the
+// record's object (OBJ_BOUND_INDEX equal to PR_POOL_INDEX) from the record's
+// reference point: the track step sets it to -1 on every unpaused step, the
+// object update's nearest pass lowers it (a distance under the near limit as
+// it is, a longer one less the limit with bit 31 set), and the path's advance
+// steps only while PR_ADVANCE_COUNT stays below it.
+constexpr u32 PR_ADVANCE_BOUND = 96;    // word
 constexpr u32 PR_ADVANCE_COUNT = 100;   // word
 constexpr u32 PR_TRACK_POS = 104;       // s16: frame reached on the track
 constexpr u32 PR_TRACK_LEN = 106;       // s16: the track's frame count
