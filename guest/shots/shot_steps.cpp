@@ -31,8 +31,8 @@ bool positioned_sound(u32 sound, u32 pos, u32 owner, u32 pick_site, u32 request_
 s32 player_match(u32 linked) {
   const u16 bits = g::rd16(linked + OBJ_DRAW_FLAGS);
   u32 mask = 0;
-  if (bits & 0x4u) mask = player_record::kPlayer1Bit;
-  if (bits & 0x8u) mask |= player_record::kPlayer2Bit;
+  if (bits & DRAWF_TARGET_1) mask = player_record::kPlayer1Bit;
+  if (bits & DRAWF_TARGET_2) mask |= player_record::kPlayer2Bit;
   const s16 key = g::rds16(linked + OBJ_BOUND_INDEX);
   const u32 f0 = g::rd32(kRecords + PR_FLAGS);
   const u32 f1 = g::rd32(kRecord1 + PR_FLAGS);
