@@ -514,6 +514,7 @@ constexpr u32 PLACED_X_RATE = 180;        // single: turn rate of the x angle
 constexpr u32 PLACED_Y_RATE = 184;        // single: turn rate of the y angle
 constexpr u32 PLACED_Z_RATE = 188;        // single: turn rate of the z angle (roll and sway)
 constexpr u32 PLACED_PREV_POS = 228;      // three s32: the world position of the previous call, all 0 = none
+constexpr u32 PLACED_HOLD = 0x00000200u;  // bit of OBJ_STATE_FLAGS over TRACKF_TURN: the target tracking leaves the object as it stands
 
 // Marked-part objects (the attached part-state object of the marked parts).
 constexpr u32 MARKED_COUNTER = 14;        // u16 over REC_WORK: call counter, saturates at 16
