@@ -924,6 +924,13 @@ constexpr u32 SWINGING_PART_DRIVE = 20;   // s16 over REC_MODEL_FIRST: drive cou
 constexpr u32 SWINGING_PART_STATE = 488;  // word over PART_POINT_ENTRY: 2 swing, 3 settle
 constexpr u32 SWINGING_PART_RIPPLE = 520; // u16 over PART_ORDER_CODE_A: step ripple
 
+// The save action's message object (the menus' note shown for a number of
+// frames at a text cell).
+constexpr u32 SAVE_MSG_FRAMES = 14;       // u16 over REC_WORK: frames left, 40 at the start
+constexpr u32 SAVE_MSG_COLUMN = 16;       // s16 over REC_WORK + 2: the text column
+constexpr u32 SAVE_MSG_ROW = 18;          // s16 over REC_WORK + 4: the text row
+constexpr u32 SAVE_MSG_SPARE = 20;        // u16 over REC_MODEL_FIRST: cleared at the start
+
 // The bottom-line message object.
 constexpr u32 MSG_PHASE = 14;             // s16 over REC_WORK: 0 until the first frame, then 1
 constexpr u32 MSG_LAST = 16;              // s16 over REC_WORK + 2: the posted byte last passed on, -1 none
