@@ -155,7 +155,13 @@ constexpr u32 PR_OFFSET_POINT = 60;     // three s32: the offset point (the posi
 constexpr u32 PR_OFFSET_ANGLES = 72;    // three s16: the copy of the target angles beside it
 constexpr u32 PR_OFFSET_STEP = 80;      // three s32: the offset point's step (the drift of what is aimed at the player)
 constexpr u32 PR_STATE = 92;            // word: state bits; bit 0 the record runs on its opened track
-constexpr u32 PR_ADVANCE_BOUND = 96;    // word: -1 after every unpaused track step
+// PR_ADVANCE_BOUND: the smallest encoded distance of an object bound to the
+// record's object (OBJ_BOUND_INDEX equal to PR_POOL_INDEX) from the record's
+// reference point: the track step sets it to -1 on every unpaused step, the
+// object update's nearest pass lowers it (a distance under the near limit as
+// it is, a longer one less the limit with bit 31 set), and the path's advance
+// steps only while PR_ADVANCE_COUNT stays below it.
+constexpr u32 PR_ADVANCE_BOUND = 96;    // word
 constexpr u32 PR_ADVANCE_COUNT = 100;   // word
 constexpr u32 PR_TRACK_POS = 104;       // s16: frame reached on the track
 constexpr u32 PR_TRACK_LEN = 106;       // s16: the track's frame count
@@ -290,6 +296,7 @@ constexpr u32 PR_UPDATE = 1136;         // word: the record's own per-frame rout
 // Fields of a route node (the record's parameter block, which PR_NODE
 // points at), from its start.
 constexpr u32 NODE_NAME = 4;            // word: address of the node's name
+constexpr u32 NODE_TIME_LIMIT = 9;      // u8: the node's time limit in seconds, 0 and 255 mean 40
 constexpr u32 NODE_TRACK = 24;          // word: the first track's id, -1 none
 constexpr u32 NODE_TRACK_ID = 26;       // u16: its low half
 constexpr u32 NODE_SETUP_FN = 28;       // word: the first track's command entry, copied to PR_IDLE_OBJECT
@@ -307,7 +314,7 @@ constexpr u32 NODE_FADE_MODE = 70;      // u8 (of the flags word): the end-of-tr
 constexpr u32 NODE_NEXT = 0x48;         // word: the next node
 constexpr u32 NODE_ALT = 0x4C;          // word: -1 or the alternative node
 constexpr u32 NODE_BRANCH = 0x50;       // word: -1 or a branch record: +0 routine, +4 node
-constexpr u32 NODE_JUMP = 0x54;         // word: -1 or a jump record: two addresses of node ids (a track chain stops at such a node)
+constexpr u32 NODE_JUMP = 0x54;         // word: -1 or a jump record: two addresses of node ids (a track chain stops at such a node; the time limit counts only at a node without one)
 
 inline u32 record(u32 index) { return kRecords + kRecordSize * index; }
 inline u32 local_record() { return record(g::rd32(kLocalIndex)); }

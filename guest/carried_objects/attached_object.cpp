@@ -112,7 +112,7 @@ GUEST_ROUTINE(80041480, 80042300) {
   if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_NO_DRAW) return leave();
   const u32 a0 = u32(s32(model)), pos = rec + OBJ_WORLD_POS, mat = rec + OBJ_WORLD_MATRIX;
   g::charge(3);
-  if (g::rd16(rec + OBJ_DRAW_FLAGS) & kFlags2Pinned) {
+  if (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
     if (!gx::call_args(kModelPacketAlt, 0x80042284u, 3, a0, pos, mat)) return;  // model draw, own prefix
   } else if (g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
     if (!gx::call5(kModelPacketThird, 0x800422A8u, a0, pos, mat, 15, 0x060E)) return;  // model draw with parameters

@@ -33,7 +33,7 @@ bool blink_step(u32 rec, u32 b, u32 div_at, u32 draw_site) {
     g::charge(10);
   }
   g::charge(4);
-  if (g::rd16(rec + OBJ_DRAW_FLAGS) & kFlags2Pinned) g::wr16(b + BT_COUNT, 0xFFFF);
+  if (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) g::wr16(b + BT_COUNT, 0xFFFF);
   const u32 ts = rec + OBJ_TRACK_SELECT;
   if (g::rds16(b + BT_ON) == 0) {
     g::wr16(ts, u16(g::rd16(ts) & ~TRACKSEL_THIRD_BUILDER));

@@ -34,7 +34,7 @@ using prog::kModelPacketAlt; // the same with its own prefix
 enum : u32 { BT_ON = 0, BT_SEEN = 2, BT_COUNT = 4, BT_PERIOD = 6 };
 constexpr s16 kBlinkDefaultPeriod = 20;
 constexpr u32 kBlinkModel = 0x14F0;
-constexpr u16 kFlags2Pinned = 0x200;  // bit of flags2
+using object_record::DRAWF_ALT_BUILDER;  // the blink records also hold their blink count at -1 under it
 constexpr s16 kFirstModel = 128;      // models below are not drawn
 
 // The blink step on the timer at `b` of record `rec`: the period default,

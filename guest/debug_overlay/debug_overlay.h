@@ -61,7 +61,6 @@ constexpr u32 kViewList = 0x802D2780u;   // 64 s16 pool indices
 constexpr s32 kViewMax = 64;
 constexpr u32 kModeTable = 0x80240140u;  // 12 bytes a mode: label, move step, turn step
 constexpr u32 kSelectedId = 0x802CF070u; // s16: halfword +154 of the selected record
-constexpr u32 kViewMark = 0x02000000u;   // bit of record word +24
 constexpr u32 kPosScale = 0x802C1620u, kAngleScale = 0x802C1624u;  // floats
 constexpr u32 kNameLead = 0x802C4064u;
 using prog::kViewAngleY;  // the second view angle

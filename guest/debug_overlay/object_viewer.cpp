@@ -183,13 +183,13 @@ GUEST_ROUTINE(800D2208, 800D2578) {
   g::charge(3);
   if (now != old) {
     const u32 rec = list_record(old);
-    g::wr32(rec + 24, g::rd32(rec + 24) & ~kViewMark);
+    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_VIEWER_SELECTED);
     g::charge(10);
   }
   const u32 r = list_record(now);
   g::r(g::S2, r);
-  g::wr32(r + 24, g::rd32(r + 24) | kViewMark);
-  g::wr16(kSelectedId, g::rd16(r + 154));
+  g::wr32(r + OBJ_STATE_FLAGS, g::rd32(r + OBJ_STATE_FLAGS) | OBJF_VIEWER_SELECTED);
+  g::wr16(kSelectedId, g::rd16(r + REC_ID));
   g::charge(14);
   if (g::rd32(kFlowFlags) & FL_PANEL) {
     g::charge(3);

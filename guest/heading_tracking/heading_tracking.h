@@ -33,7 +33,7 @@ using object_record::DRAWF_TARGET_1;
 using object_record::DRAWF_TARGET_2;
 using object_record::OBJ_TARGET_ID;     // -1 = none
 using object_record::OBJ_WORLD_MATRIX;
-constexpr u32 kHold = 0x200u;
+using object_record::PLACED_HOLD;
 
 // Guest-data floats.
 constexpr u32 kMatrixScale = 0x802C1F20u;

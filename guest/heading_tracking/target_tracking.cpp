@@ -40,7 +40,7 @@ GUEST_ROUTINE(800FE2B8, 800FE8D8) {
     g::ret();
   };
   g::pc(0x800FE2E8u);
-  if (g::rd32(rec + OBJ_STATE_FLAGS) & kHold) return leave();
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & PLACED_HOLD) return leave();
 
   if (!gx::call1(kFindBody, 0x800FE2F8u, u32(s32(g::rds16(rec + PLACED_REFERENCE_ID))))) return;
   const u32 ref = g::rs(g::V0) == -1 ? rec : g::r(g::V0) - 24;

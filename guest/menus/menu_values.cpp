@@ -209,10 +209,10 @@ GUEST_ROUTINE(8002FC50, 8002FCE8) {
     g::wr16(rec + object_pool::REC_INDEX, u16(index));
     g::wr16(rec + object_pool::REC_FLAGS, 0);
     g::wr16(rec + object_pool::REC_KIND, 0);
-    g::wr16(rec + MSG_FRAMES, kMessageFrames);
-    g::wr16(rec + MSG_COLUMN, u16(col + s32(kMessageColumnOffset)));
-    g::wr16(rec + MSG_ROW, u16(r));
-    g::wr16(rec + MSG_SPARE, 0);
+    g::wr16(rec + SAVE_MSG_FRAMES, kMessageFrames);
+    g::wr16(rec + SAVE_MSG_COLUMN, u16(col + s32(kMessageColumnOffset)));
+    g::wr16(rec + SAVE_MSG_ROW, u16(r));
+    g::wr16(rec + SAVE_MSG_SPARE, 0);
     g::wr32(rec + object_pool::REC_HANDLER, kMessageHandler);
     g::charge(16);
   }
@@ -228,9 +228,9 @@ GUEST_ROUTINE(8002FCEC, 8002FD64) {
   gx::frame fr(24, 20);
   g::pc(0x8002FCF0u);
   const u32 rec = g::r(g::A0);
-  const u16 left = u16(g::rd16(rec + MSG_FRAMES) - 1);
-  g::wr16(rec + MSG_FRAMES, left);
-  const s32 col = g::rds16(rec + MSG_COLUMN), r = g::rds16(rec + MSG_ROW);
+  const u16 left = u16(g::rd16(rec + SAVE_MSG_FRAMES) - 1);
+  g::wr16(rec + SAVE_MSG_FRAMES, left);
+  const s32 col = g::rds16(rec + SAVE_MSG_COLUMN), r = g::rds16(rec + SAVE_MSG_ROW);
   g::charge(10);
   if (s16(left) < 0) {
     if (!call4(kPrint, 0x8002FD2Cu, u32(col), u32(r), kTextBracket, ATTR_MESSAGE)) return;

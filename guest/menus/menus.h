@@ -65,7 +65,10 @@ constexpr u32 kTextBracket = 0x8011B308u;    // around the selection's digit; ov
 constexpr u32 kTextMessage = 0x8011B30Cu;
 
 // ---- the save action's message object (pool record offsets) ----------------------------------------
-enum : u32 { MSG_FRAMES = 14, MSG_COLUMN = 16, MSG_ROW = 18, MSG_SPARE = 20 };
+using object_record::SAVE_MSG_FRAMES;
+using object_record::SAVE_MSG_COLUMN;
+using object_record::SAVE_MSG_ROW;
+using object_record::SAVE_MSG_SPARE;
 constexpr u32 kMessageFrames = 40;
 constexpr u32 kMessageColumnOffset = 5;
 

@@ -335,9 +335,21 @@ constexpr u32 SCREEN_POINT_DIRECTION = 252;  // u16 over OBJ_LOCAL_ANGLE_Z: low 
 // Step routines that turn an angle of an object over a number of calls
 // (handed the state block): the running command's work words and countdown
 // hold the step under way, OBJF_WAITING marks it.
-constexpr u32 TIMED_START = 116;          // s32 over OBJ_COMMAND_WORK: start angle, sign-extended
+// The eased turn of the heading is such a step: it keeps its start
+// zero-extended, its target within 0x8000 of it, and runs with EASED_RUNNING
+// beside OBJF_WAITING.
+constexpr u32 TIMED_START = 116;          // s32 over OBJ_COMMAND_WORK: start angle, sign-extended (the eased turn's zero-extended)
 constexpr u32 TIMED_END = 120;            // s32 over OBJ_COMMAND_WORK + 4: end angle
 constexpr u32 TIMED_LEFT = 170;           // u16 over OBJ_SCRIPT_WAIT: steps left
+constexpr u32 TIMED_CLEARED = 184;        // word: cleared when the eased turn starts
+constexpr u32 EASED_RUNNING = 0x00000200u;  // bit of OBJ_STATE_FLAGS over TRACKF_TURN: set with OBJF_WAITING while the eased turn runs
+// The drifting objects of the script's callbacks: the sine drift moves
+// OBJ_LOCAL_POS's y by the sine of script register R4, a turn rate decays
+// into OBJ_LOCAL_ANGLE_Z.
+constexpr u32 DRIFT_TURN_RATE = 180;      // s32: added to OBJ_LOCAL_ANGLE_Z and lowered by a sixty-fourth per call
+// The objects that follow the player record they refer to (script register
+// R5 their step table).
+constexpr u32 FOLLOW_COUNTER = 178;       // u16 over OBJ_PARTNER_SPARE: walked toward the record's track target, copied into OBJ_TRACK_FRAME
 
 // Chain followers (kind 14, on the part layout; PART_OWNER the spawner,
 // PART_PARENT the record followed, PART_POS the last finished step).
@@ -366,6 +378,10 @@ constexpr u32 TURNING_SELECT_OTHER = 0x8000;  // bit of TURNING_SELECT: the othe
 // Bit of OBJ_STATE_FLAGS that the handlers of many kinds clear on every
 // unpaused frame (the screen objects, the track mover, the projected models).
 constexpr u32 OBJF_ONE_FRAME = 0x00010000u;
+// OBJF_VIEWER_SELECTED: the object viewer's selection mark, set on the record
+// the viewer selects and cleared on the one it leaves. A targeting part's
+// turning part whose root carries it holds its pose on every odd frame.
+constexpr u32 OBJF_VIEWER_SELECTED = 0x02000000u;
 
 // The system objects: their handlers' set-up and frame count, the screen
 // objects' parameter, the track mover's change bit and the link-smoothed
@@ -498,6 +514,7 @@ constexpr u32 PLACED_X_RATE = 180;        // single: turn rate of the x angle
 constexpr u32 PLACED_Y_RATE = 184;        // single: turn rate of the y angle
 constexpr u32 PLACED_Z_RATE = 188;        // single: turn rate of the z angle (roll and sway)
 constexpr u32 PLACED_PREV_POS = 228;      // three s32: the world position of the previous call, all 0 = none
+constexpr u32 PLACED_HOLD = 0x00000200u;  // bit of OBJ_STATE_FLAGS over TRACKF_TURN: the target tracking leaves the object as it stands
 
 // Marked-part objects (the attached part-state object of the marked parts).
 constexpr u32 MARKED_COUNTER = 14;        // u16 over REC_WORK: call counter, saturates at 16
@@ -906,6 +923,13 @@ constexpr u32 SWINGING_PART_SPEED = 18;   // s16 over REC_WORK + 4: speed (swing
 constexpr u32 SWINGING_PART_DRIVE = 20;   // s16 over REC_MODEL_FIRST: drive count
 constexpr u32 SWINGING_PART_STATE = 488;  // word over PART_POINT_ENTRY: 2 swing, 3 settle
 constexpr u32 SWINGING_PART_RIPPLE = 520; // u16 over PART_ORDER_CODE_A: step ripple
+
+// The save action's message object (the menus' note shown for a number of
+// frames at a text cell).
+constexpr u32 SAVE_MSG_FRAMES = 14;       // u16 over REC_WORK: frames left, 40 at the start
+constexpr u32 SAVE_MSG_COLUMN = 16;       // s16 over REC_WORK + 2: the text column
+constexpr u32 SAVE_MSG_ROW = 18;          // s16 over REC_WORK + 4: the text row
+constexpr u32 SAVE_MSG_SPARE = 20;        // u16 over REC_MODEL_FIRST: cleared at the start
 
 // The bottom-line message object.
 constexpr u32 MSG_PHASE = 14;             // s16 over REC_WORK: 0 until the first frame, then 1

@@ -41,8 +41,8 @@ using object_record::DRAWF_TARGET_2;
 constexpr u32 kParamConsts = 0x802C14D4u;  // eight singles C0-C7
 
 // ---- player records and voice tables -------------------------------------------------------
-constexpr u32 kRecPosition = 60;     // three words
-constexpr u32 kRecCueCounter = 926;  // s16
+using player_record::PR_OFFSET_POINT;  // the position the record's sounds are placed at
+using player_record::PR_SHOTS;         // the voice cues speak only while it is non-zero
 constexpr u32 kVoices0 = 0x8023F6E0u, kVoices1 = 0x8023F6E8u;  // four u16 codes each
 constexpr u32 kCharFlags0 = 0x802F404Fu, kCharFlags1 = 0x802F4050u;
 using prog::kSideSetting;  // byte

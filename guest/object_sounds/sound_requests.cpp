@@ -75,7 +75,7 @@ GUEST_ROUTINE(800B4244, 800B42A8, 0x800B42A8u) {
         // The sound is placed at the player's position: the frame words
         // handed to the request are filled with it first.
         const u32 at = fr.sp() + 16u;
-        for (u32 w = 0; w < 12; w += 4) g::wr32(at + w, g::rd32(rec + kRecPosition + w));
+        for (u32 w = 0; w < 12; w += 4) g::wr32(at + w, g::rd32(rec + PR_OFFSET_POINT + w));
         g::charge(6);
         if (!gx::call4(kSoundRequest, 0x800B4288u, 0xA6, at, 0, 0)) return;
       }

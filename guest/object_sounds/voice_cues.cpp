@@ -36,7 +36,7 @@ GUEST_ROUTINE(800B3EC8, 800B3FF0, 0x800B3FF0u) {
   g::pc(0x800B3EDCu);
   u32 c = 1;
   g::charge(6);
-  if (g::rds16(rec + kRecCueCounter) != 0) {
+  if (g::rds16(rec + PR_SHOTS) != 0) {
     u32 table, flags;
     character(rec, &table, &flags);
     c = (flags & 0x04u) ? g::rd16(table + 4u) : (flags & 0x08u) ? g::rd16(table + 2u) : g::rd16(table);
@@ -51,14 +51,14 @@ GUEST_ROUTINE(800B3EC8, 800B3FF0, 0x800B3FF0u) {
         // The delayed cue sounds at the player's position: the frame words
         // handed to the request are filled with it first.
         const u32 at = fr.sp() + 16u;
-        for (u32 w = 0; w < 12; w += 4) g::wr32(at + w, g::rd32(rec + kRecPosition + w));
+        for (u32 w = 0; w < 12; w += 4) g::wr32(at + w, g::rd32(rec + PR_OFFSET_POINT + w));
         g::charge(6);
         if (!gx::call4(kSoundRequest, 0x800B3F8Cu, 3, at, delay, 0)) return;
       }
     }
   }
   g::pc(0x800B3F98u);
-  const u32 p = rec + kRecPosition;
+  const u32 p = rec + PR_OFFSET_POINT;
   g::r(g::S1, p);
   if (!stop_if_negative(c, 0x800B3FA0u)) return;
   if (!common_request(c, p, 0x800B3FB8u, 0x800B3FD0u)) return;
@@ -81,13 +81,13 @@ GUEST_ROUTINE(800B3FF4, 800B40C0, 0x800B40C0u) {
   g::r(g::A1, rec);
   g::pc(0x800B4008u);
   g::charge(6);
-  if (g::rds16(rec + kRecCueCounter) > 0) {
+  if (g::rds16(rec + PR_SHOTS) > 0) {
     u32 table, flags;
     character(rec, &table, &flags);
     const u32 c = (flags & 0x04u) ? g::rd16(table + 4u) : g::rd16(table + 6u);
     g::charge(6);
     g::pc(0x800B406Cu);
-    const u32 p = rec + kRecPosition;
+    const u32 p = rec + PR_OFFSET_POINT;
     g::r(g::S1, p);
     if (!stop_if_negative(c, 0x800B407Cu)) return;
     if (!common_request(c, p, 0x800B4090u, 0x800B40A4u)) return;

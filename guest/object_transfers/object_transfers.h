@@ -45,8 +45,7 @@ using player_record::PR_TIME_A;
 using player_record::PR_TIME_B;
 using player_record::PR_TRACK_POS;
 using player_record::PR_RESULT;    // u16: the result bits
-constexpr u32 kRecMode = 0x5C;     // word
-constexpr u32 kRecTarget = 0x68;   // halfword
+using player_record::PR_STATE;
 
 // Object id table and the transfer passes.
 constexpr u32 kIdTable = 0x802D2050u;   // 128 halfwords: ids of the objects to send

@@ -167,7 +167,7 @@ void nearest_pass(u32 b) {
     const s16 link = g::rds16(b + in_block(OBJ_BOUND_INDEX));
     g::charge(6);
     if ((f92 & 0x01000000u) && g::rds16(rec + PR_POOL_INDEX) == link && link != -1) {
-      const u32 ref = (f92 & 1u) ? 40u : 0u;
+      const u32 ref = (f92 & 1u) ? PR_TARGET_POS : PR_POS;
       const s32 dx = s32(g::rd32(b + in_block(OBJ_WORLD_POS)) - g::rd32(rec + ref));
       const s32 dz = s32(g::rd32(b + (in_block(OBJ_WORLD_POS) + 8)) - g::rd32(rec + ref + 8));
       g::pc(0x800B6F80u);
@@ -184,8 +184,8 @@ void nearest_pass(u32 b) {
         code = u32(g::fs::trunc(d - t)) | 0x80000000u;
       }
       g::charge(30);
-      if (code < g::rd32(rec + P_NEAREST)) {
-        g::wr32(rec + P_NEAREST, code);
+      if (code < g::rd32(rec + PR_ADVANCE_BOUND)) {
+        g::wr32(rec + PR_ADVANCE_BOUND, code);
         g::charge(2);
       }
     }

@@ -35,8 +35,11 @@ using prog::kSideFlags1;   // bit 0 read by the pair-side choice
 using prog::kSideFlags2;
 constexpr u32 kScriptEnd = 0xFFFFFFFFu;
 
-// Player-record fields.
-constexpr u32 P_NEAREST = 96;
+// Player-record fields of the nearest pass: the reference point (the target
+// position while PR_STATE bit 0 is set) and the bound it lowers.
+using player_record::PR_POS;
+using player_record::PR_TARGET_POS;
+using player_record::PR_ADVANCE_BOUND;
 
 // ---- routines ---------------------------------------------------------------------------------
 using prog::kEmptyHook;

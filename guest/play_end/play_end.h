@@ -23,8 +23,8 @@ using player_record::kFrozenBit;
 using player_record::kSecondSetBit;  // the ranking's time slot
 using player_record::kSideBit;
 constexpr u16 kReloadBit = 0x2;
-constexpr u32 kSeqLimit = 9;        // byte: seconds, 0 and 255 mean 40
-constexpr u32 kSeqCounting = 0x54;  // word: -1 lets the play-time counters run
+using player_record::NODE_TIME_LIMIT;
+using player_record::NODE_JUMP;     // -1 lets the play-time counters run
 constexpr s32 kTimeCap = 359999;
 constexpr s32 kDefaultLimit = 2400;
 constexpr s32 kWarnBelow = 701;

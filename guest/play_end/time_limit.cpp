@@ -114,7 +114,7 @@ GUEST_ROUTINE(80014CC0, 80014DFC) {
   g::pc(0x80014D00u);
   const u32 seq = g::rd32(rec + PR_NODE);
   g::charge(5);
-  if (g::rd8(seq + kSeqLimit) != 0 && g::rd32(seq + kSeqCounting) == 0xFFFFFFFFu) {
+  if (g::rd8(seq + NODE_TIME_LIMIT) != 0 && g::rd32(seq + NODE_JUMP) == 0xFFFFFFFFu) {
     count_frame(rec + PR_TIME_A);
     count_frame(rec + PR_TIME_B);
   }
@@ -132,7 +132,7 @@ GUEST_ROUTINE(80014CC0, 80014DFC) {
   g::charge(4);
   if (req & kReloadBit) {
     g::wr16(rec + PR_REQUESTS, u16(req & ~kReloadBit));
-    const s32 limit = limit_frames(g::rd8(g::rd32(rec + PR_NODE) + kSeqLimit));
+    const s32 limit = limit_frames(g::rd8(g::rd32(rec + PR_NODE) + NODE_TIME_LIMIT));
     g::charge(14);
     if (s32(g::rds16(rec + PR_TIME_LIMIT)) < s32(s16(limit))) {
       g::wr16(rec + PR_TIME_LIMIT, u16(limit));

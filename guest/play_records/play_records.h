@@ -119,7 +119,7 @@ using player_record::PR_TARGET_POS;     // three words: the view position
 using player_record::PR_TARGET_ANGLES;  // three s16
 using player_record::kJumpReadyBit;
 using player_record::kJumpPromptBit;
-constexpr u32 kNodeJump = 0x54;
+using player_record::NODE_JUMP;
 
 using prog::kShots;
 using prog::kShotHit;

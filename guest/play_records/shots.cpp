@@ -51,7 +51,7 @@ GUEST_ROUTINE(80013644, 80013BB0) {
     g::pc(0x800136B0u);
     const u32 marks = g::rd32(kFlags0) | g::rd32(kFlags1);
     g::charge(6);
-    if ((marks & kJumpPromptBit) && g::rds32(g::rd32(rec + PR_NODE) + kNodeJump) != -1) {
+    if ((marks & kJumpPromptBit) && g::rds32(g::rd32(rec + PR_NODE) + NODE_JUMP) != -1) {
       // The jump prompt: a panel blinking 8 frames on, 8 off, until the
       // counter reaches 97, and a shot that marks this cabinet jump-ready.
       g::charge(6);

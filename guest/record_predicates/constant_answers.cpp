@@ -70,10 +70,10 @@ GUEST_ROUTINE(800CADA8, 800CADB4) {
 GUEST_ROUTINE(800CAD7C, 800CADA4) { coded_value(0x800CAD8Cu, 105); }
 GUEST_ROUTINE(800CADB8, 800CADE0) { coded_value(0x800CADC8u, 106); }
 
-// Halfword +0x98 := the halfword at a1, or 0xFFFF for a1 = -1.
+// OBJ_PARTNER_ID := the halfword at a1, or 0xFFFF for a1 = -1.
 GUEST_ROUTINE(800CAE5C, 800CAE7C) {
   const u32 a1 = g::r(g::A1);
-  g::wr16(g::r(g::A0) + 0x98, a1 == 0xFFFFFFFFu ? u16(0xFFFF) : g::rd16(a1));
+  g::wr16(g::r(g::A0) + in_block(OBJ_PARTNER_ID), a1 == 0xFFFFFFFFu ? u16(0xFFFF) : g::rd16(a1));
   g::r(g::V0, 1);
   g::charge(9);
   g::ret();

@@ -26,7 +26,7 @@ GUEST_ROUTINE(800CAF9C, 800CB2DC) {
   fr.keep(g::S0, 52);
   const u32 o = g::r(g::A0), sp = fr.sp();
   g::r(g::S0, o);
-  const s32 id = g::rds16(o + kObTargetId);
+  const s32 id = g::rds16(o + in_block(OBJ_TARGET_ID));
   g::charge(8);
   u32 src = 0;  // the three words of the target point
   if (id != -1) {
@@ -38,11 +38,11 @@ GUEST_ROUTINE(800CAF9C, 800CB2DC) {
       done(fr);
       return;
     }
-    src = b + kObPosition;
+    src = b + in_block(OBJ_WORLD_POS);
   } else {
-    const u32 h = g::rd16(o + kObSelect);
+    const u32 h = g::rd16(o + in_block(OBJ_DRAW_FLAGS));
     g::charge(4);
-    if (!(h & 0x80)) {
+    if (!(h & DRAWF_AIMING)) {
       fr.restore(g::S0, 52);
       done(fr);
       return;
@@ -59,12 +59,12 @@ GUEST_ROUTINE(800CAF9C, 800CB2DC) {
   for (u32 k = 0; k < 3; ++k) g::wr32(sp + kT + 4 * k, g::rd32(src + 4 * k));
   // The matrix of the negated angles.
   u32 ang[3];
-  for (u32 k = 0; k < 3; ++k) ang[k] = u32(s32(s16(u16(0u - g::rd16(o + kObTurnAngles + 2 * k)))));
+  for (u32 k = 0; k < 3; ++k) ang[k] = u32(s32(s16(u16(0u - g::rd16(o + in_block(OBJ_WORLD_ANGLES) + 2 * k)))));
   g::charge(16);
   if (!gx::call4(prog::kAngleMatrix, 0x800CB0D0u, ang[0], ang[1], ang[2], sp + kM)) return;
-  const s32 dx = s32(g::rd32(sp + kT) - g::rd32(o + kObPosition));
-  const s32 dy = s32(g::rd32(sp + kT + 4) - g::rd32(o + kObPosition + 4));
-  const s32 dz = s32(g::rd32(sp + kT + 8) - g::rd32(o + kObPosition + 8));
+  const s32 dx = s32(g::rd32(sp + kT) - g::rd32(o + in_block(OBJ_WORLD_POS)));
+  const s32 dy = s32(g::rd32(sp + kT + 4) - g::rd32(o + in_block(OBJ_WORLD_POS) + 4));
+  const s32 dz = s32(g::rd32(sp + kT + 8) - g::rd32(o + in_block(OBJ_WORLD_POS) + 8));
   g::pc(0x800CB100u);
   const fs k1 = g::rdf(0x802C15E0u);
   auto e = [&](u32 i) {
@@ -92,7 +92,7 @@ GUEST_ROUTINE(800CAF9C, 800CB2DC) {
   const u32 n = pose_maths::angle_word(g::f(0), 0x802C15E4u, 0);
   const s32 step = s32(s16(u16(n))) >> 3;
   const u32 o2 = g::r(g::S0);
-  g::wr16(o2 + kObHeading, u16(g::rd16(o2 + kObHeading) + u32(step)));
+  g::wr16(o2 + in_block(OBJ_LOCAL_ANGLE_Y), u16(g::rd16(o2 + in_block(OBJ_LOCAL_ANGLE_Y)) + u32(step)));
   g::charge(24);
   fr.restore(g::S0, 52);
   done(fr);

@@ -25,12 +25,12 @@ void one(int n) {
 
 }  // namespace
 
-// +0x106 := a1, +0xA8 := a2's low 24 bits, then coded message 113 with 0.
+// OBJ_TRACK_FRAME := a1, OBJ_LOCAL_POS's x := a2's low 24 bits, then coded message 113 with 0.
 GUEST_ROUTINE(800C9BC0, 800C9BF8) {
   gx::frame fr(24, 16);
   const u32 o = g::r(g::A0);
-  g::wr16(o + 0x106, u16(g::r(g::A1)));
-  g::wr32(o + 0xA8, g::r(g::A2) & 0x00FFFFFFu);
+  g::wr16(o + in_block(OBJ_TRACK_FRAME), u16(g::r(g::A1)));
+  g::wr32(o + in_block(OBJ_LOCAL_POS), g::r(g::A2) & 0x00FFFFFFu);
   g::charge(5);
   if (!gx::call_args(kRunBothArg, 0x800C9BDCu, 2, o, 113, 0)) return;
   answer(s32(g::r(g::V0)) >= 0);
@@ -39,24 +39,24 @@ GUEST_ROUTINE(800C9BC0, 800C9BF8) {
   g::ret();
 }
 
-// +0x10A := a1, +0x106 := a2.
+// OBJ_TRACK_SELECT := a1, OBJ_TRACK_FRAME := a2.
 GUEST_ROUTINE(800C9BFC, 800C9C08) {
   const u32 o = g::r(g::A0);
-  g::wr16(o + 0x10A, u16(g::r(g::A1)));
-  g::wr16(o + 0x106, u16(g::r(g::A2)));
+  g::wr16(o + in_block(OBJ_TRACK_SELECT), u16(g::r(g::A1)));
+  g::wr16(o + in_block(OBJ_TRACK_FRAME), u16(g::r(g::A2)));
   one(4);
 }
 
-// 0 while the signed +0x90 is below a2; else +0x10A gets the bits a1.
+// 0 while the object's age is below a2; else OBJ_TRACK_SELECT gets the bits a1.
 GUEST_ROUTINE(800C9C0C, 800C9C30) {
   const u32 o = g::r(g::A0);
-  if (s32(s16(g::rd16(o + 0x90))) < s32(g::r(g::A2))) {
+  if (s32(s16(g::rd16(o + in_block(OBJ_AGE)))) < s32(g::r(g::A2))) {
     answer(false);
     g::charge(6);
     g::ret();
     return;
   }
-  g::wr16(o + 0x10A, u16(g::rd16(o + 0x10A) | g::r(g::A1)));
+  g::wr16(o + in_block(OBJ_TRACK_SELECT), u16(g::rd16(o + in_block(OBJ_TRACK_SELECT)) | g::r(g::A1)));
   one(10);
 }
 
@@ -69,10 +69,10 @@ GUEST_ROUTINE(800C9D48, 800C9D5C) {
 
 GUEST_ROUTINE(800C9D80, 800C9DA0) { coded(0x800C9D8Cu, 114); }
 
-// +0x58 := +0xB8.
+// Script register R7 := the world position's y.
 GUEST_ROUTINE(800C9DB4, 800C9DC0) {
   const u32 o = g::r(g::A0);
-  g::wr32(o + 0x58, g::rd32(o + 0xB8));
+  g::wr32(o + (in_block(OBJ_SCRIPT_REGS) + 28), g::rd32(o + (in_block(OBJ_WORLD_POS) + 4)));
   one(4);
 }
 
@@ -89,9 +89,9 @@ GUEST_ROUTINE(800C9DE4, 800C9E1C) {
   coded(0x800C9E04u, 116);
 }
 
-// +0x58 := the low four bits of +0x150.
+// Script register R7 := the event number of OBJ_ACTION_SETUP (its low four bits).
 GUEST_ROUTINE(800CA2FC, 800CA30C) {
   const u32 o = g::r(g::A0);
-  g::wr32(o + 0x58, g::rd8(o + 0x150) & 0x0F);
+  g::wr32(o + (in_block(OBJ_SCRIPT_REGS) + 28), g::rd8(o + in_block(OBJ_ACTION_SETUP)) & 0x0F);
   one(5);
 }

@@ -21,12 +21,12 @@ GUEST_ROUTINE(800CA310, 800CA370) {
   gx::frame fr(32, 24);
   const u32 o = g::r(g::A0);
   g::charge(4);
-  if (!(g::rd32(o + kObFlags) & 0x80000000u)) {
+  if (!(g::rd32(o + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED)) {
     if (!gx::call1(kPlayerOf, 0x800CA330u, o)) return;
     const u32 p = g::r(g::V0);
     g::wr16(p + PR_CHANGES, 0);
     g::wr16(p + PR_LAST_SEEN, 0);
-    const u32 id = g::rd16(g::rd32(o + kObSlotWord5) + 6);
+    const u32 id = g::rd16(g::rd32(o + (in_block(OBJ_SCRIPT_REGS) + 20)) + 6);
     g::charge(6);
     if (!gx::call4(kOpenById, 0x800CA35Cu, id, 0xFFFFFFFFu, p + PR_FOLLOW_TRACK, fr.sp() + 16)) return;
   }
@@ -42,7 +42,7 @@ GUEST_ROUTINE(800CA374, 800CA570) {
   fr.keep(g::S1, 20);
   fr.keep(g::S2, 24);
   const u32 o = g::r(g::A0);
-  const u32 w = g::rd32(o + kObFlags);
+  const u32 w = g::rd32(o + in_block(OBJ_STATE_FLAGS));
   g::charge(8);
   auto finish = [&](u32 v0) {
     fr.restore(g::S0, 16);
@@ -51,14 +51,14 @@ GUEST_ROUTINE(800CA374, 800CA570) {
     fr.pop();
     answer_ret(v0);
   };
-  if (w & 0x100) {
-    g::wr32(o + kObFlags, w & ~0x100u);
+  if (w & OBJF_WAITING) {
+    g::wr32(o + in_block(OBJ_STATE_FLAGS), w & ~OBJF_WAITING);
     g::charge(3);
     finish(1);
     return;
   }
-  if (w & 0x80000000u) {
-    g::wr32(o + kObFlags, w | 0x100);
+  if (w & OBJF_LINK_FED) {
+    g::wr32(o + in_block(OBJ_STATE_FLAGS), w | OBJF_WAITING);
     g::charge(3);
     finish(0);
     return;
@@ -67,18 +67,18 @@ GUEST_ROUTINE(800CA374, 800CA570) {
   if (!gx::call1(kPlayerOf, 0x800CA3C0u, o)) return;
   const u32 p = g::r(g::V0);
   g::r(g::S1, p);
-  const u32 t = g::rd32(o + kObSlotWord5);
+  const u32 t = g::rd32(o + (in_block(OBJ_SCRIPT_REGS) + 20));
   g::r(g::S2, t);
-  g::wr32(o + kObFlags, g::rd32(o + kObFlags) & ~0x600u);
+  g::wr32(o + in_block(OBJ_STATE_FLAGS), g::rd32(o + in_block(OBJ_STATE_FLAGS)) & ~(TRACKF_TURN | TRACKF_END_POINT));
   const u32 mode = g::rd32(p + PR_STATE);
   g::charge(10);
   if (mode & 2) {
     const u32 code = g::rd16(t + 2);
     g::charge(5);
-    if ((g::rd16(o + kObAction) & 0x3FF) != code) {
+    if ((g::rd16(o + in_block(OBJ_TRACK_SELECT)) & TRACKSEL_NUMBER) != code) {
       if (!gx::call4(kActionHelper, 0x800CA420u, code, 1, 0x800, o)) return;
     }
-    g::wr16(o + kObCopy106, 0xFFFF);
+    g::wr16(o + in_block(OBJ_TRACK_FRAME), 0xFFFF);
     g::charge(6);
     if (g::rds16(p + PR_WORK_HALF) != g::rds16(p + PR_LAST_SEEN)) {
       g::wr16(p + PR_CHANGES, u16(g::rd16(p + PR_CHANGES) + 1));
@@ -88,31 +88,31 @@ GUEST_ROUTINE(800CA374, 800CA570) {
     const u32 e = t + 28u * u32(s32(g::rds16(p + PR_WORK_STEP)));
     const u32 code = g::rd16(e + 10);
     g::charge(10);
-    if ((g::rd16(o + kObAction) & 0x3FF) != code) {
-      g::wr32(o + kObEntryWords, g::rd32(e + 12));
-      g::wr32(o + kObEntryWords + 4, g::rd32(e + 16));
-      g::wr32(o + kObEntryWords + 8, g::rd32(e + 20));
-      g::wr16(o + kObEntryHalf, u16(g::rd32(e + 28)));
+    if ((g::rd16(o + in_block(OBJ_TRACK_SELECT)) & TRACKSEL_NUMBER) != code) {
+      g::wr32(o + in_block(TRACK_TARGET), g::rd32(e + 12));
+      g::wr32(o + in_block(TRACK_TARGET) + 4, g::rd32(e + 16));
+      g::wr32(o + in_block(TRACK_TARGET) + 8, g::rd32(e + 20));
+      g::wr16(o + in_block(TRACK_TARGET_YAW), u16(g::rd32(e + 28)));
       g::charge(10);
       if (!gx::call4(kActionHelper, 0x800CA4B0u, code, 1, 0x800, o)) return;
-      g::wr32(o + kObFlags, (g::rd32(o + kObFlags) | 0x680) & ~0x800u);
+      g::wr32(o + in_block(OBJ_STATE_FLAGS), (g::rd32(o + in_block(OBJ_STATE_FLAGS)) | TRACKF_TRAIL | TRACKF_TURN | TRACKF_END_POINT) & ~TRACKF_SCALE);
       g::charge(5);
     }
     // The counter walks toward the record's target: by one when within 3,
     // else by a quarter of the distance (rounded toward zero).
-    const u32 cur = g::rd16(o + kObTracked);
+    const u32 cur = g::rd16(o + in_block(FOLLOW_COUNTER));
     const s32 diff = s16(u16(g::rd16(p + PR_TRACK_LEN) - (g::rd16(p + PR_TRACK_POS) + 1u) - cur));
     if (diff != 0) {
       s32 move;
       if (diff >= -3 && diff <= 3) move = diff > 0 ? 1 : -1;
       else move = (diff < 0 ? diff + 3 : diff) >> 2;
-      g::wr16(o + kObTracked, u16(cur + u32(move)));
+      g::wr16(o + in_block(FOLLOW_COUNTER), u16(cur + u32(move)));
     }
-    g::wr16(o + kObCopy106, g::rd16(o + kObTracked));
+    g::wr16(o + in_block(OBJ_TRACK_FRAME), g::rd16(o + in_block(FOLLOW_COUNTER)));
     g::charge(22);
   }
   g::wr16(p + PR_LAST_SEEN, g::rd16(p + PR_WORK_HALF));
-  g::wr32(o + kObFlags, g::rd32(o + kObFlags) | 0x100);
+  g::wr32(o + in_block(OBJ_STATE_FLAGS), g::rd32(o + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING);
   g::charge(7);
   finish(0);
 }
@@ -122,13 +122,13 @@ GUEST_ROUTINE(800CADE4, 800CAE58) {
   gx::frame fr(24, 16);
   const u32 o = g::r(g::A0);
   g::charge(4);
-  if (!(g::rd32(o + kObFlags) & 0x80000000u)) {
+  if (!(g::rd32(o + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED)) {
     if (!gx::call1(kPlayerOf, 0x800CAE00u, o)) return;
     const u32 p = g::r(g::V0);
-    g::wr32(o + kObPose, g::rd32(p + 0));
-    g::wr32(o + kObPose + 4, g::rd32(p + PR_TARGET_POS + 4) - 0x3000u);
-    g::wr32(o + kObPose + 8, g::rd32(p + 8));
-    for (u32 k = 0; k < 3; ++k) g::wr16(o + kObAngles + 2 * k, g::rd16(p + 0xC + 2 * k));
+    g::wr32(o + in_block(OBJ_LOCAL_POS), g::rd32(p + 0));
+    g::wr32(o + in_block(OBJ_LOCAL_POS) + 4, g::rd32(p + PR_TARGET_POS + 4) - 0x3000u);
+    g::wr32(o + in_block(OBJ_LOCAL_POS) + 8, g::rd32(p + 8));
+    for (u32 k = 0; k < 3; ++k) g::wr16(o + in_block(OBJ_LOCAL_ANGLES) + 2 * k, g::rd16(p + 0xC + 2 * k));
     g::charge(18);
   }
   fr.pop();

@@ -47,36 +47,46 @@ using player_record::PR_WORK_PICK;
 using player_record::PR_WORK_STEP;
 constexpr u32 kPrPickGate = 0x02000000u;  // bit of PR_STATE that lets PR_WORK_PICK count
 
-// Object script block fields.
-constexpr u32 kObFlags = 0x000;     // word; bit 31 held out, bit 8 two-phase marker
-// Words 4 and 5 of the action slot table (+0x3C + 4k), which these objects
-// use for their own values: the sine drift keeps its phase in word 4; the
-// record followers keep the address of their step table in word 5; the
-// smaller-value picker writes word 4 from word 5 shifted up by 8.
-constexpr u32 kObSlotWord4 = 0x04C;  // word
-constexpr u32 kObSlotWord5 = 0x050;  // word
-constexpr u32 kObValue58 = 0x058;   // s32
-constexpr u32 kObTurnStart = 0x05C; // word: eased turn's start angle
-constexpr u32 kObTurnEnd = 0x060;   // word: eased turn's target, within 0x8000 of the start
-constexpr u32 kObTurnLeft = 0x092;  // s16: eased turn's steps left
-constexpr u32 kObClear98 = 0x098;   // word
-constexpr u32 kObTurnRate = 0x09C;  // s32: added to +0xE4 and decayed
-constexpr u32 kObClearA0 = 0x0A0;   // word
-constexpr u32 kObPose = 0x0A8;      // three words
-constexpr u32 kObDrift = 0x0AC;     // word: receives the sine step
-constexpr u32 kObPosition = 0x0B4;  // three s32: the object's position
-constexpr u32 kObAngles = 0x0E0;    // three u16
-constexpr u32 kObHeading = 0x0E2;   // u16: turned by the homing and eased turns
-constexpr u32 kObRoll = 0x0E4;      // u16: driven by the turn rate
-constexpr u32 kObTurnAngles = 0x0E6; // three u16: the homing turn's matrix angles
-constexpr u32 kObEntryWords = 0x138; // three words copied from a step-table entry
-constexpr u32 kObEntryHalf = 0x132; // u16
-constexpr u32 kObTargetId = 0x144;  // s16: the homing turn's target object, -1 a player
-constexpr u32 kObAction = 0x10A;    // u16: bits 0-9 the action code
-constexpr u32 kObByte81 = 0x081;
-constexpr u32 kObTracked = 0x09A;   // halfword
-constexpr u32 kObSelect = 0x102;    // halfword: bits 2-3 player selection, bit 8 referred record
-constexpr u32 kObCopy106 = 0x106;   // halfword
+// Object fields (the routines are handed the state block and reach a field
+// at block + in_block(FIELD)). The script's registers R4, R5 and R7
+// (OBJ_SCRIPT_REGS + 4k) carry the sine drift's phase, the record
+// followers' step table and the pickers' answers.
+using object_record::in_block;
+using object_record::OBJ_STATE_FLAGS;
+using object_record::OBJ_SCRIPT_REGS;
+using object_record::OBJ_SCRIPT_CC;      // the predicates' byte sets its Z flag (4)
+using object_record::OBJ_AGE;
+using object_record::OBJ_PARTNER_ID;     // the word at it is cleared by the drift's clears
+using object_record::OBJ_LOCAL_POS;      // its y word receives the sine step
+using object_record::OBJ_WORLD_POS;
+using object_record::OBJ_LOCAL_ANGLES;
+using object_record::OBJ_LOCAL_ANGLE_Y;  // turned by the homing and eased turns
+using object_record::OBJ_LOCAL_ANGLE_Z;  // driven by the turn rate
+using object_record::OBJ_WORLD_ANGLES;   // the homing turn's matrix angles
+using object_record::OBJ_DRAW_FLAGS;     // DRAWF_TARGET_1/2 the player selection, DRAWF_SECOND_PLAYER the referred record
+using object_record::OBJ_TRACK_FRAME;
+using object_record::OBJ_TRACK_SELECT;
+using object_record::OBJ_TARGET_ID;      // the homing turn's target object, -1 a player
+using object_record::OBJ_ACTION_SETUP;
+using object_record::TIMED_START;        // the eased turn's start, target, steps left and cleared word
+using object_record::TIMED_END;
+using object_record::TIMED_LEFT;
+using object_record::TIMED_CLEARED;
+using object_record::EASED_RUNNING;
+using object_record::DRIFT_TURN_RATE;
+using object_record::FOLLOW_COUNTER;
+using object_record::TRACK_TARGET;       // the record followers copy a step-table entry's target here
+using object_record::TRACK_TARGET_YAW;
+using object_record::TRACKF_TRAIL;
+using object_record::TRACKF_TURN;
+using object_record::TRACKF_END_POINT;
+using object_record::TRACKF_SCALE;
+using object_record::TRACKSEL_NUMBER;
+using object_record::OBJF_LINK_FED;      // objects fed by the link are held out of these routines
+using object_record::OBJF_WAITING;       // the two-phase and eased-turn marker
+using object_record::DRAWF_TARGET_1;
+using object_record::DRAWF_TARGET_2;
+using object_record::DRAWF_AIMING;        // the homing turn aims at a player only with it
 
 // Routines of other topics.
 using prog::kPlayerOf;

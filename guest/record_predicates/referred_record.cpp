@@ -9,66 +9,66 @@ using namespace record_predicates;
 
 namespace {
 
-// One tracking step of +0x9A toward t (two-phase: a call that finds the
+// One tracking step of FOLLOW_COUNTER toward t (two-phase: a call that finds the
 // marker only clears it and answers 1). `target` reads the referred record's
 // target after the lookup.
 template <typename Target>
 void track(u32 site, Target target) {
   gx::frame fr(24, 16);
   const u32 o = g::r(g::A0);
-  const u32 w = g::rd32(o + kObFlags);
+  const u32 w = g::rd32(o + in_block(OBJ_STATE_FLAGS));
   g::charge(6);
-  if (w & 0x100) {
-    g::wr32(o + kObFlags, w & 0xFFFFFEFFu);
+  if (w & OBJF_WAITING) {
+    g::wr32(o + in_block(OBJ_STATE_FLAGS), w & ~OBJF_WAITING);
     g::r(g::V0, 1);
     g::charge(4);
     fr.pop();
     g::ret();
     return;
   }
-  if (!(w & 0x80000000u)) {
+  if (!(w & OBJF_LINK_FED)) {
     if (!gx::call_args(kPlayerOf, site, 1, o)) return;
     const u32 p = g::r(g::V0);
     g::charge(4);
     if (!(g::rd32(p + PR_STATE) & 1)) {
-      g::wr16(o + kObTracked, 0);
+      g::wr16(o + in_block(FOLLOW_COUNTER), 0);
     } else {
-      const u32 cur = g::rd16(o + kObTracked);
+      const u32 cur = g::rd16(o + in_block(FOLLOW_COUNTER));
       const u32 d = target(p) - cur;
       const s32 s = s16(u16(d));
       if (s != 0) {
         if (((d + 3) & 0xFFFF) < 7) {
-          g::wr16(o + kObTracked, u16(s32(s16(u16(cur))) + (s > 0 ? 1 : -1)));
+          g::wr16(o + in_block(FOLLOW_COUNTER), u16(s32(s16(u16(cur))) + (s > 0 ? 1 : -1)));
         } else {
           const s32 q = s < 0 ? (s + 3) >> 2 : s >> 2;
-          g::wr16(o + kObTracked, u16(cur + u32(q)));
+          g::wr16(o + in_block(FOLLOW_COUNTER), u16(cur + u32(q)));
         }
       }
       g::charge(22);
     }
-    g::wr16(o + kObCopy106, g::rd16(o + kObTracked));
+    g::wr16(o + in_block(OBJ_TRACK_FRAME), g::rd16(o + in_block(FOLLOW_COUNTER)));
     g::charge(4);
   }
-  g::wr32(o + kObFlags, g::rd32(o + kObFlags) | 0x100);
+  g::wr32(o + in_block(OBJ_STATE_FLAGS), g::rd32(o + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING);
   g::r(g::V0, 0);
   g::charge(6);
   fr.pop();
   g::ret();
 }
 
-// Byte +0x81 := 4 when the referred record's flag `bit` is set (objects held
+// OBJ_SCRIPT_CC := 4 (Z) when the referred record's flag `bit` is set (objects held
 // out take 0 without a lookup).
 void flag_byte(u32 site, u32 bit) {
   gx::frame fr(24, 16);
   const u32 o = g::r(g::A0);
   bool clear = true;
   g::charge(5);
-  if (!(g::rd32(o + kObFlags) & 0x80000000u)) {
+  if (!(g::rd32(o + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED)) {
     if (!gx::call_args(kPlayerOf, site, 1, o)) return;
     clear = !(g::rd32(g::r(g::V0) + PR_FLAGS) & bit);
     g::charge(4);
   }
-  g::wr8(o + kObByte81, clear ? 0 : 4);
+  g::wr8(o + in_block(OBJ_SCRIPT_CC), clear ? 0 : 4);
   g::r(g::V0, 1);
   g::charge(6);
   fr.pop();
@@ -81,7 +81,7 @@ void side_message(u32 site, u32 site2, u32 side1, u32 side2) {
   gx::frame fr(24, 16);
   const u32 o = g::r(g::A0);
   g::charge(4);
-  if (g::rd32(o + kObFlags) & 0x80000000u) {
+  if (g::rd32(o + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) {
     g::r(g::V0, 1);
     g::charge(3);
     fr.pop();
@@ -115,17 +115,17 @@ GUEST_ROUTINE(800C9990, 800C99FC) { flag_byte(0x800C99B0u, player_record::kTimed
 GUEST_ROUTINE(800C9A30, 800C9A94) { side_message(0x800C9A50u, 0x800C9A70u, 101, 103); }
 GUEST_ROUTINE(800C9AC8, 800C9B2C) { side_message(0x800C9AE8u, 0x800C9B08u, 102, 104); }
 
-// Word +0x58 := the value of the player records the object selects: each
+// Script register R7 := the value of the player records the object selects: each
 // selected record (selection bit and bit 15 of its flag word) offers its
 // +0x1B8 when bit 24 of its +0x5C is set, else -1; with both, the larger.
 GUEST_ROUTINE(800CA1C0, 800CA2F8) {
   const u32 o = g::r(g::A0);
-  const u32 h = g::rd16(o + kObSelect);
+  const u32 h = g::rd16(o + in_block(OBJ_DRAW_FLAGS));
   const u32 k = object_pool::selected_players(object_pool::selection_mask(h));
   const s32 c0 = (g::rd32(kRecords + PR_STATE) & 0x01000000u) ? s32(s16(g::rd16(kRecords + PR_WORK_HALF))) : -1;
   const s32 c1 = (g::rd32(kRecord1 + PR_STATE) & 0x01000000u) ? s32(s16(g::rd16(kRecord1 + PR_WORK_HALF))) : -1;
   const s32 v = k == 1 ? c0 : k == 2 ? c1 : k == 3 ? (c0 > c1 ? c0 : c1) : -1;
-  g::wr32(o + kObValue58, u32(v));
+  g::wr32(o + (in_block(OBJ_SCRIPT_REGS) + 28), u32(v));
   g::r(g::V0, 1);
   g::charge(60);
   g::ret();

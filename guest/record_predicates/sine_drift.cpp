@@ -1,5 +1,5 @@
-// Fields of an object moved over successive calls: a drift of +0xAC by the
-// sine of a phase, a turn rate that decays by a sixty-fourth into +0xE4, an
+// Fields of an object moved over successive calls: a drift of the local y by the
+// sine of a phase, a turn rate that decays by a sixty-fourth into the z angle, an
 // eased turn of the heading to a target along half a cosine period, and
 // three small clears and reads beside them.
 #include "guest/record_predicates/record_predicates.h"
@@ -13,12 +13,12 @@ void answer_ret(u32 v0) {
   g::ret();
 }
 
-bool held_out(u32 o) { return (g::rd32(o + kObFlags) & 0x80000000u) != 0; }
+bool held_out(u32 o) { return (g::rd32(o + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) != 0; }
 
-// +0xAC += the sine of 8 x phase, a positive entry / 32, a negative one / 16.
+// Local y += the sine of 8 x phase (script register R4), a positive entry / 32, a negative one / 16.
 void sine_step(u32 o) {
-  const s32 s = sine(g::rd32(o + kObSlotWord4) << 3);
-  g::wr32(o + kObDrift, g::rd32(o + kObDrift) + u32(s > 0 ? s >> 5 : s >> 4));
+  const s32 s = sine(g::rd32(o + (in_block(OBJ_SCRIPT_REGS) + 16)) << 3);
+  g::wr32(o + (in_block(OBJ_LOCAL_POS) + 4), g::rd32(o + (in_block(OBJ_LOCAL_POS) + 4)) + u32(s > 0 ? s >> 5 : s >> 4));
   g::charge(14);
 }
 
@@ -27,12 +27,12 @@ void sine_step(u32 o) {
 // v0 = the phase.
 GUEST_ROUTINE(800CA574, 800CA57C) {
   g::charge(1);
-  answer_ret(g::rd32(g::r(g::A0) + kObSlotWord4));
+  answer_ret(g::rd32(g::r(g::A0) + (in_block(OBJ_SCRIPT_REGS) + 16)));
 }
 
-// Clears +0x98, held out or not.
+// Clears the word at OBJ_PARTNER_ID, held out or not.
 GUEST_ROUTINE(800CA580, 800CA588) {
-  g::wr32(g::r(g::A0) + kObClear98, 0);
+  g::wr32(g::r(g::A0) + in_block(OBJ_PARTNER_ID), 0);
   g::charge(1);
   answer_ret(1);
 }
@@ -45,28 +45,28 @@ GUEST_ROUTINE(800CA58C, 800CA5D8) {
   answer_ret(1);
 }
 
-// Clears +0x98 and the turn rate.
+// Clears the word at OBJ_PARTNER_ID and the turn rate.
 GUEST_ROUTINE(800CA5DC, 800CA5FC) {
   const u32 o = g::r(g::A0);
   g::charge(4);
   if (!held_out(o)) {
-    g::wr32(o + kObClear98, 0);
-    g::wr32(o + kObTurnRate, 0);
+    g::wr32(o + in_block(OBJ_PARTNER_ID), 0);
+    g::wr32(o + in_block(DRIFT_TURN_RATE), 0);
     g::charge(2);
   }
   answer_ret(1);
 }
 
-// The sine step, then the rate loses r / 64 (toward zero) and is added to +0xE4.
+// The sine step, then the rate loses r / 64 (toward zero) and is added to the z angle.
 GUEST_ROUTINE(800CA600, 800CA724) {
   const u32 o = g::r(g::A0);
   g::charge(4);
   if (!held_out(o)) {
     sine_step(o);
-    s32 r = g::rds32(o + kObTurnRate);
+    s32 r = g::rds32(o + in_block(DRIFT_TURN_RATE));
     r -= (r < 0 ? r + 63 : r) >> 6;
-    g::wr32(o + kObTurnRate, u32(r));
-    g::wr16(o + kObRoll, u16(g::rd16(o + kObRoll) + u32(r)));
+    g::wr32(o + in_block(DRIFT_TURN_RATE), u32(r));
+    g::wr16(o + in_block(OBJ_LOCAL_ANGLE_Z), u16(g::rd16(o + in_block(OBJ_LOCAL_ANGLE_Z)) + u32(r)));
     g::charge(14);
   }
   answer_ret(1);
@@ -77,32 +77,32 @@ GUEST_ROUTINE(800CA600, 800CA724) {
 GUEST_ROUTINE(800CAE80, 800CAF98) {
   const u32 o = g::r(g::A0), n = g::r(g::A2);
   g::charge(4);
-  if (!(g::rd32(o + kObFlags) & 0x100)) {
-    g::wr32(o + kObFlags, g::rd32(o + kObFlags) | 0x300);
-    g::wr32(o + kObClearA0, 0);
-    g::wr16(o + kObTurnLeft, u16(n));
-    g::wr32(o + kObTurnStart, g::rd16(o + kObHeading));
-    g::wr32(o + kObTurnEnd, g::r(g::A1) & 0xFFFF);
-    const s32 d0 = s32(g::rd32(o + kObTurnEnd) - g::rd32(o + kObTurnStart));
-    if (0x8000 < d0) g::wr32(o + kObTurnEnd, g::rd32(o + kObTurnEnd) - 0x10000);
-    else if (d0 < -0x8000) g::wr32(o + kObTurnEnd, g::rd32(o + kObTurnEnd) + 0x10000);
+  if (!(g::rd32(o + in_block(OBJ_STATE_FLAGS)) & OBJF_WAITING)) {
+    g::wr32(o + in_block(OBJ_STATE_FLAGS), g::rd32(o + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING | EASED_RUNNING);
+    g::wr32(o + in_block(TIMED_CLEARED), 0);
+    g::wr16(o + in_block(TIMED_LEFT), u16(n));
+    g::wr32(o + in_block(TIMED_START), g::rd16(o + in_block(OBJ_LOCAL_ANGLE_Y)));
+    g::wr32(o + in_block(TIMED_END), g::r(g::A1) & 0xFFFF);
+    const s32 d0 = s32(g::rd32(o + in_block(TIMED_END)) - g::rd32(o + in_block(TIMED_START)));
+    if (0x8000 < d0) g::wr32(o + in_block(TIMED_END), g::rd32(o + in_block(TIMED_END)) - 0x10000);
+    else if (d0 < -0x8000) g::wr32(o + in_block(TIMED_END), g::rd32(o + in_block(TIMED_END)) + 0x10000);
     g::charge(24);
   }
-  const u32 start = g::rd32(o + kObTurnStart);
-  const u32 d = g::rd32(o + kObTurnEnd) - start;
-  const u32 k = u32(s32(g::rds16(o + kObTurnLeft)));
+  const u32 start = g::rd32(o + in_block(TIMED_START));
+  const u32 d = g::rd32(o + in_block(TIMED_END)) - start;
+  const u32 k = u32(s32(g::rds16(o + in_block(TIMED_LEFT))));
   const s32 q = gx::div_checked((n - k + 1) << 15, n, 0x800CAF18u, 40);
   const s32 c = sine(u32(q) + 0x4000);
-  g::wr16(o + kObHeading, u16(start + u32(s32(d * u32(0x4000 - c)) >> 15)));
-  const s16 left = s16(u16(g::rd16(o + kObTurnLeft) - 1));
-  g::wr16(o + kObTurnLeft, u16(left));
+  g::wr16(o + in_block(OBJ_LOCAL_ANGLE_Y), u16(start + u32(s32(d * u32(0x4000 - c)) >> 15)));
+  const s16 left = s16(u16(g::rd16(o + in_block(TIMED_LEFT)) - 1));
+  g::wr16(o + in_block(TIMED_LEFT), u16(left));
   g::charge(20);
   if (left > 0) {
     answer_ret(0);
     return;
   }
-  g::wr16(o + kObHeading, u16(g::rd32(o + kObTurnEnd)));
-  g::wr32(o + kObFlags, g::rd32(o + kObFlags) & ~0x300u);
+  g::wr16(o + in_block(OBJ_LOCAL_ANGLE_Y), u16(g::rd32(o + in_block(TIMED_END))));
+  g::wr32(o + in_block(OBJ_STATE_FLAGS), g::rd32(o + in_block(OBJ_STATE_FLAGS)) & ~(OBJF_WAITING | EASED_RUNNING));
   g::charge(7);
   answer_ret(1);
 }

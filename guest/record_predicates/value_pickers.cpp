@@ -19,45 +19,45 @@ void answer_one() {
   g::ret();
 }
 
-// Bits 2-3 of +0x102 := the side code of record `rec` (1 with selection
+// DRAWF_TARGET_1/2 of OBJ_DRAW_FLAGS := the side code of record `rec` (1 with selection
 // bit kPlayer1Bit, else 2).
 void write_side(u32 o, u32 rec) {
   const u32 side = (flags(rec) & player_record::kPlayer1Bit) ? 1 : 2;
-  g::wr16(o + kObSelect, u16((g::rd16(o + kObSelect) & 0xFFF3) | (side << 2)));
+  g::wr16(o + in_block(OBJ_DRAW_FLAGS), u16((g::rd16(o + in_block(OBJ_DRAW_FLAGS)) & 0xFFF3) | (side << 2)));
   g::charge(8);
 }
 
 }  // namespace
 
-// +0x4C := (+0x50 << 8) + +0x1AC of the record with the smaller value
+// Script register R4 := (R5 << 8) + +0x1AC of the record with the smaller value
 // (signed; record 0 on a tie), printed as eight hex digits.
 GUEST_ROUTINE(800CA740, 800CA854) {
   gx::frame fr(24, 16);
   const u32 o = g::r(g::A0);
   const u32 p0 = pick(kRecords, 0), p1 = pick(kRecord1, 0);
   const u32 rec = s32(p1) < s32(p0) ? kRecord1 : kRecords;
-  const u32 v = (g::rd32(o + kObSlotWord5) << 8) + g::rd32(rec + PR_WORK_PICK);
-  g::wr32(o + kObSlotWord4, v);
+  const u32 v = (g::rd32(o + (in_block(OBJ_SCRIPT_REGS) + 20)) << 8) + g::rd32(rec + PR_WORK_PICK);
+  g::wr32(o + (in_block(OBJ_SCRIPT_REGS) + 16), v);
   g::charge(40);
   if (!gx::call2(kWindowHex, 0x800CA83Cu, v, 8)) return;
   fr.pop();
   answer_one();
 }
 
-// +0x58 := the larger value, unsigned (record 0's on a tie).
+// Script register R7 := the larger value, unsigned (record 0's on a tie).
 GUEST_ROUTINE(800CA858, 800CA8DC) {
   const u32 o = g::r(g::A0);
   const u32 p0 = pick(kRecords, 0), p1 = pick(kRecord1, 0);
-  g::wr32(o + kObValue58, p0 < p1 ? p1 : p0);
+  g::wr32(o + (in_block(OBJ_SCRIPT_REGS) + 28), p0 < p1 ? p1 : p0);
   g::charge(30);
   answer_one();
 }
 
-// +0x58 := the value of the records the object's player selection chooses
+// Script register R7 := the value of the records the object's player selection chooses
 // (the larger, signed, when both are chosen; 0 when none).
 GUEST_ROUTINE(800CA8E0, 800CAA18) {
   const u32 o = g::r(g::A0);
-  const u32 h = g::rd16(o + kObSelect);
+  const u32 h = g::rd16(o + in_block(OBJ_DRAW_FLAGS));
   const u32 s = object_pool::selected_players(object_pool::selection_mask(h));
   u32 v = 0;
   if (s == 1) {
@@ -68,7 +68,7 @@ GUEST_ROUTINE(800CA8E0, 800CAA18) {
     const u32 g0 = gated(kRecords), g1 = gated(kRecord1);
     v = s32(g0) < s32(g1) ? g1 : g0;
   }
-  g::wr32(o + kObValue58, v);
+  g::wr32(o + (in_block(OBJ_SCRIPT_REGS) + 28), v);
   g::charge(50);
   answer_one();
 }
@@ -77,7 +77,7 @@ GUEST_ROUTINE(800CA8E0, 800CAA18) {
 GUEST_ROUTINE(800CAA24, 800CABA4) {
   const u32 o = g::r(g::A0);
   g::charge(4);
-  if (!(g::rd32(o + kObFlags) & 0x80000000u)) {
+  if (!(g::rd32(o + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED)) {
     const u32 p0 = pick(kRecords, 0), p1 = pick(kRecord1, 0);
     write_side(o, p0 < p1 ? kRecord1 : kRecords);
     g::charge(40);
@@ -90,7 +90,7 @@ GUEST_ROUTINE(800CAA24, 800CABA4) {
 GUEST_ROUTINE(800CABA8, 800CAD28) {
   const u32 o = g::r(g::A0);
   g::charge(4);
-  if (!(g::rd32(o + kObFlags) & 0x80000000u)) {
+  if (!(g::rd32(o + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED)) {
     const u32 p0 = pick(kRecords, 0xFFFFFFFFu), p1 = pick(kRecord1, 0xFFFFFFFFu);
     write_side(o, p1 < p0 ? kRecord1 : kRecords);
     g::charge(40);

@@ -14,7 +14,7 @@ GUEST_ROUTINE(800BCC30, 800BCD7C) {
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
   g::charge(6);
-  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & kNoRemote) == 0) {
+  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) == 0) {
     const u32 p = g::rd32(cmd + 4);
     const s32 id = p == 0xFFFFFFFFu ? -1 : s32(g::rds16(p));
     g::charge(6);

@@ -97,7 +97,7 @@ GUEST_ROUTINE(800BD438, 800BD574) {
   g::r(g::S0, b);
   g::pc(0x800BD44Cu);
   g::charge(4);
-  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & kNoRemote) == 0) {
+  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) == 0) {
     const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
     g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
     g::charge(3);

@@ -29,7 +29,7 @@ GUEST_ROUTINE(800BD0CC, 800BD2F8) {
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
   g::charge(7);
-  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & kNoRemote) == 0) {
+  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) == 0) {
     const u16 v = g::rd16(cmd);
     const u8 p = g::rd8(cmd + 2);
     g::r(g::S0, v);

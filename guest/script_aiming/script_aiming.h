@@ -16,8 +16,8 @@ using namespace object_record;  // the object record's shared layout
 
 // ---- script block: the state block of guest/object_pool/record_layout.h, reached at
 // block + in_block(FIELD) (the block is the record's +24).
-constexpr u32 kNoRemote = 0x80000000u;  // script flag: the object does not run its own script
-constexpr u32 kWaitFlag = 0x100u;       // script flag: a waiting command is running
+using object_record::OBJF_LINK_FED;  // the object is the other cabinet's: it does not act on its own
+using object_record::OBJF_WAITING;   // a waiting command is running
 
 // A player record's flags word: its bits by player_record's names (kSecondSetBit
 // tells which of the two player sets it is).

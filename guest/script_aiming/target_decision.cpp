@@ -9,8 +9,10 @@ using namespace script_aiming;
 
 namespace {
 
-constexpr u32 kSlotA = 0x01000000u;
-constexpr u32 kSlotB = 0x02000000u;
+// The selection is a player flag bit: player 1's picks state slot A,
+// player 2's slot B.
+constexpr u32 kSlotA = player_record::kPlayer1Bit;
+constexpr u32 kSlotB = player_record::kPlayer2Bit;
 using prog::kLinkSetting;  // low three bits choose the factor
 using prog::kChanceScales;
 using prog::kNoEntriesText;
@@ -24,7 +26,7 @@ u32 eligible(u32 b, u32 bit) {
   for (u32 p = 0; p < 2; ++p) {
     const u32 rec = player_record::record(p);
     g::charge(8);
-    if ((g::rd32(rec + PR_FLAGS) & need) == need && g::rds16(rec + player_record::PR_POOL_INDEX) == g::rds16(b + 132)) mask |= 1u << p;
+    if ((g::rd32(rec + PR_FLAGS) & need) == need && g::rds16(rec + player_record::PR_POOL_INDEX) == g::rds16(b + in_block(OBJ_BOUND_INDEX))) mask |= 1u << p;
   }
   return mask;
 }
@@ -34,10 +36,10 @@ u32 slot_source(u32 b, bool slot_a) {
   const u32 off = slot_a ? in_block(OBJ_STATE_SLOT_A) : in_block(OBJ_STATE_SLOT_B);
   g::charge(4);
   if (g::rd32(b + off) != 0xFFFFFFFFu) return b;
-  const s16 linked = g::rds16(b + 132);
+  const s16 linked = g::rds16(b + in_block(OBJ_BOUND_INDEX));
   g::charge(3);
   if (!object_pool::in_pool(linked)) return 0;  // no linked record: an index outside the pool
-  const u32 other = object_pool::record(linked) + 24u;
+  const u32 other = object_pool::record(linked) + REC_BLOCK;
   g::charge(4);
   return g::rd32(other + off) != 0xFFFFFFFFu ? other : 0;
 }
@@ -79,7 +81,7 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
   u32 s = 0;
   if (mode & 0xFFFFFFFCu) {
     const u16 of = g::rd16(b + in_block(OBJ_DRAW_FLAGS));
-    s = ((of & 4u) ? kSlotA : 0u) | ((of & 8u) ? kSlotB : 0u);
+    s = ((of & DRAWF_TARGET_1) ? kSlotA : 0u) | ((of & DRAWF_TARGET_2) ? kSlotB : 0u);
   } else {
     s = ((mode & 1u) ? kSlotA : 0u) | ((mode & 2u) ? kSlotB : 0u);
   }

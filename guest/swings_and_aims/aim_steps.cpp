@@ -100,7 +100,7 @@ GUEST_ROUTINE(8010AB10, 8010AE9C) {
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
   g::pc(0x8010AB1Cu);
-  const u32 h = g::rd16(g::r(g::A1) + 258);
+  const u32 h = g::rd16(g::r(g::A1) + in_block(OBJ_DRAW_FLAGS));
   s16 elevation = 0;
   g::charge(6);
   const int p = (h & DRAWF_AIMING) ? aimed_player(h) : -1;

@@ -75,7 +75,7 @@ GUEST_ROUTINE(800C1798, 800C1EAC) {
   if (gt == GATE_UNWIND) return;
   g::pc(0x800C1930u);
   g::charge(2);
-  if (gt == GATE_FIRE && (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OF_NO_AIM) == 0) {
+  if (gt == GATE_FIRE && (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) == 0) {
     u32 e = admitted(obj, selection_of(obj), true);
     g::charge(2);
     if (e == 3) {

@@ -155,8 +155,8 @@ gate wait_or_action(u32 obj, u32 size, u32 helper_site) {
   if (g::rd32(cmd + 4) == 0xFFFFFFFFu) {
     const u32 f = g::rd32(obj + in_block(OBJ_STATE_FLAGS));
     g::charge(3);
-    if ((f & OF_WAITING) == 0) {
-      g::wr32(obj + in_block(OBJ_STATE_FLAGS), f | OF_WAITING);
+    if ((f & OBJF_WAITING) == 0) {
+      g::wr32(obj + in_block(OBJ_STATE_FLAGS), f | OBJF_WAITING);
       g::wr16(obj + in_block(OBJ_SCRIPT_WAIT), g::rd16(cmd));
       g::charge(4);
     }
@@ -164,7 +164,7 @@ gate wait_or_action(u32 obj, u32 size, u32 helper_site) {
     g::wr16(obj + in_block(OBJ_SCRIPT_WAIT), w);
     g::charge(5);
     if (s16(w) >= 0) return GATE_REST;
-    g::wr32(obj + in_block(OBJ_STATE_FLAGS), g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & ~OF_WAITING);
+    g::wr32(obj + in_block(OBJ_STATE_FLAGS), g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & ~OBJF_WAITING);
     g::wr32(obj + in_block(OBJ_SCRIPT_PC), cmd + size);
     g::charge(6);
     return GATE_FIRE;
@@ -230,7 +230,7 @@ variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_si
   }
   g::pc(s.recheck);
   g::charge(2);
-  if (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OF_NO_AIM) return VARIANT_STOPPED;
+  if (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) return VARIANT_STOPPED;
   point p;
   u32 keep_code, keep_index, send_code, send_index;
   if (from_block) {
@@ -275,7 +275,7 @@ variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_si
 
 bool player_aim(u32 obj, u32 t, u32 block, u32 queue_site) {
   g::charge(3);
-  if (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OF_NO_AIM) return true;
+  if (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) return true;
   const u32 local = local_index();
   const u32 pl = player_record::record(t);
   const u32 a = local != 0 ? 4u : 3u;
@@ -310,7 +310,7 @@ keyed_result keyed_aim(u32 obj, u32 key, u32 point_code, u32 block, const keyed_
   if (i < 0) return KEYED_NONE;
   const u32 keyed = object_pool::record(i) + object_pool::REC_BLOCK;
   g::charge(5);
-  if ((g::rd32(keyed + in_block(OBJ_STATE_FLAGS)) & OF_KEYED_USABLE) == 0) return KEYED_NONE;
+  if ((g::rd32(keyed + in_block(OBJ_STATE_FLAGS)) & OBJF_TARGETABLE) == 0) return KEYED_NONE;
   const s32 code = s32(g::rd32(keyed + in_block(OBJ_SCRIPT_REGS)));
   g::charge(3);
   if (code == 0) return KEYED_NONE;

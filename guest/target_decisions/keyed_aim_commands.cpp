@@ -63,7 +63,7 @@ GUEST_ROUTINE(800C2D7C, 800C35D8) {
   gx::frame fr(kFrame, kSlotRa);
   const u32 cmd = g::rd32(obj + in_block(OBJ_SCRIPT_PC));
   g::charge(6);
-  if (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OF_NO_AIM) {
+  if (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) {
     g::wr32(obj + in_block(OBJ_SCRIPT_PC), cmd + 12);
     g::charge(2);
   } else if (g::rds16(obj + in_block(OBJ_ACTION_REPEATS)) == 0) {
@@ -138,8 +138,8 @@ GUEST_ROUTINE(800C57D4, 800C613C) {
   u32 result = 1;
   const u32 flags = g::rd32(obj + in_block(OBJ_STATE_FLAGS));
   bool counting = true;
-  if ((flags & OF_WAITING) == 0) {
-    g::wr32(obj + in_block(OBJ_STATE_FLAGS), flags | OF_WAITING);
+  if ((flags & OBJF_WAITING) == 0) {
+    g::wr32(obj + in_block(OBJ_STATE_FLAGS), flags | OBJF_WAITING);
     g::wr16(obj + in_block(OBJ_SCRIPT_WAIT), u16(param));
     g::wr32(obj + in_block(OBJ_COMMAND_WORK), (param >> 16) & 0xFFu);
     g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 4), 0);
@@ -165,7 +165,7 @@ GUEST_ROUTINE(800C57D4, 800C613C) {
     if (s16(w) >= 0) {
       result = 0;
     } else {
-      g::wr32(obj + in_block(OBJ_STATE_FLAGS), g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & ~OF_WAITING);
+      g::wr32(obj + in_block(OBJ_STATE_FLAGS), g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & ~OBJF_WAITING);
       g::charge(3);
       if (repetition_due(obj)) {
         const u32 code = g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 12)) == 0 ? 5u : 6u;

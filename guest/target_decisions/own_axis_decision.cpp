@@ -45,7 +45,7 @@ GUEST_ROUTINE(800C474C, 800C5658) {
   const u32 obj = g::r(g::A0);
   gx::frame fr(FRAME_SIZE, SLOT_RA);
   g::charge(6);
-  if ((g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OF_NO_AIM) == 0) {
+  if ((g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) == 0) {
     const u32 e = admitted(obj, selection_of(obj), true);
     g::charge(2);
     if (e == 0) {

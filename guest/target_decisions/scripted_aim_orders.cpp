@@ -33,7 +33,7 @@ GUEST_ROUTINE(800C1290, 800C1794) {
   if (gt == GATE_UNWIND) return;
   g::pc(0x800C1420u);
   g::charge(2);
-  if (gt == GATE_FIRE && (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OF_NO_AIM) == 0) {
+  if (gt == GATE_FIRE && (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) == 0) {
     const u32 e = admitted(obj, selection_of(obj), true);
     g::charge(2);
     if (e != 0) {
@@ -70,7 +70,7 @@ GUEST_ROUTINE(800C25B8, 800C2A3C) {
   if (gt == GATE_UNWIND) return;
   g::pc(0x800C2740u);
   g::charge(2);
-  if (gt == GATE_FIRE && (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OF_NO_AIM) == 0) {
+  if (gt == GATE_FIRE && (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) == 0) {
     const u32 e = admitted(obj, selection_of(obj), true);
     g::charge(2);
     if (e != 0) {

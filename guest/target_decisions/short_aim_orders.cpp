@@ -11,7 +11,7 @@ GUEST_ROUTINE(800C2A40, 800C2D78) {
   const u32 obj = g::r(g::A0);
   gx::frame fr(32, 24);
   g::charge(4);
-  if ((g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OF_NO_AIM) == 0) {
+  if ((g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) == 0) {
     const u32 e = admitted(obj, selection_of(obj), false);
     g::charge(2);
     if (e != 0) {
@@ -39,7 +39,7 @@ GUEST_ROUTINE(800C565C, 800C57D0) {
   const u32 obj = g::r(g::A0);
   gx::frame fr(32, 24);
   g::charge(4);
-  if ((g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OF_NO_AIM) == 0) {
+  if ((g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) == 0) {
     const u32 link_id = g::rd16(obj + in_block(REC_ID));
     const u32 seq = g::rd8(obj + in_block(OBJ_AIM_SEQUENCE));
     g::charge(3);

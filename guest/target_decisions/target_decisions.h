@@ -20,9 +20,10 @@ using player_record::PR_STATE;
 // ---- object block (pool record + 24): the state block of guest/object_pool/record_layout.h,
 // reached at block + in_block(FIELD). A keyed object keeps its target code in
 // script register R0 (OBJ_SCRIPT_REGS): 0 none, -1 the local player, -2 the
-// other player, else an aim index.
-enum : u32 { OF_NO_AIM = 0x80000000u, OF_WAITING = 0x100u, OF_KEYED_USABLE = 0x40u };
-enum : u32 { TB_PLAYER0 = 0x4, TB_PLAYER1 = 0x8 };
+// other player, else an aim index. An object fed by the link (OBJF_LINK_FED)
+// takes no decision of its own; the timed commands mark their wait with
+// OBJF_WAITING; a keyed object is used only with OBJF_TARGETABLE; the
+// target-player bits DRAWF_TARGET_1/2 of OBJ_DRAW_FLAGS select the players.
 
 // ---- pool record fields of the chain search and the aim receiver: a kind-2 record takes an aim
 // while its PART_ROUTINE is non-zero; the aim is its order (PART_REQUESTS := 1, PART_ORDER_*).

@@ -22,7 +22,7 @@ GUEST_ROUTINE(800BFEF4, 800C0D18) {
   gx::frame fr(64, 56);
   g::charge(8);
   u32 result = 0;
-  if ((g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OF_NO_AIM) == 0) {
+  if ((g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) == 0) {
     u32 selection;
     g::charge(2);
     if ((sel & ~3u) == 0) {

@@ -28,7 +28,6 @@ using object_pool::REC_FLAGS;
 // and its target in PART_TARGET_FLIPPED; the turning part keeps the plain
 // PART_TARGET_KEY. The root's OBJ_BOUND_INDEX is matched against the
 // players' PR_POOL_INDEX; a target object must have OBJF_TARGETABLE.
-constexpr u32 ROOT_HOLD = 0x02000000u;  // in OBJ_STATE_FLAGS: with bit 0 of the frame counter the turning part holds
 using player_record::kFlags0;
 using player_record::kFlags1;
 using player_record::kRecords;

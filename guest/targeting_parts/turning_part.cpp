@@ -75,7 +75,7 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
   }
   g::wr16(root + OBJ_FRAME_STATE, u16(kRunMode));
   g::charge(6);
-  if ((g::rd32(root + REC_BLOCK) & ROOT_HOLD) && (g::rd32(prog::kFrameCounter) & 1u)) {
+  if ((g::rd32(root + OBJ_STATE_FLAGS) & OBJF_VIEWER_SELECTED) && (g::rd32(prog::kFrameCounter) & 1u)) {
     g::wr16(root + OBJ_FRAME_STATE, u16(kHoldMode));
     g::charge(2);
     return leave();

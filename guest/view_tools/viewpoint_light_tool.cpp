@@ -77,13 +77,13 @@ GUEST_ROUTINE(8002A684, 8002AC9C) {
     } else if (old & kFlagEditing) {
       g::wr32(kFlowFlags, kept & ~(kFlagTool | kFlagEditing));
       g::charge(3);
-      copy_words(record() + kLightOffset, kLightCopy, 3);
+      copy_words(record() + PR_LIGHT, kLightCopy, 3);
       if (!clear_area(0x8002A79Cu)) return;
     } else {
       g::wr32(kFlowFlags, flags() | kFlagTool | kFlagEditing);
       g::charge(3);
       copy_words(kViewCopy, record(), 5);
-      copy_words(kLightCopy, record() + kLightOffset, 3);
+      copy_words(kLightCopy, record() + PR_LIGHT, 3);
     }
   }
 
@@ -105,9 +105,9 @@ GUEST_ROUTINE(8002A684, 8002AC9C) {
     } else if (now & kFlagEditing) {
       if (!gx::call4(kViewReadout, 0x8002AA08u, kCol, kRow, kLabelViewEdited, kViewCopy)) return;
     } else if (now & kFlagLightPage) {
-      const u32 light = record() + kLightOffset;
+      const u32 light = record() + PR_LIGHT;
       if (!gx::call4(kLightReadout, 0x8002AA44u, kCol, kRow, kLabelLightShown, light)) return;
-      if (!preview(record() + kLightOffset, 0x8002AAB0u)) return;
+      if (!preview(record() + PR_LIGHT, 0x8002AAB0u)) return;
     } else {
       if (!gx::call4(kViewReadout, 0x8002AAE4u, kCol, kRow, kLabelViewShown, record())) return;
     }
@@ -117,7 +117,7 @@ GUEST_ROUTINE(8002A684, 8002AC9C) {
   g::pc(0x8002AAECu);
   const u32 rec = record();
   g::wr32(kViewInUse, rec);
-  g::wr32(kLightInUse, rec + kLightOffset);
+  g::wr32(kLightInUse, rec + PR_LIGHT);
   g::charge(4);
   if (flags() & kFlagEditing) {
     g::wr32(kViewInUse, kViewCopy);

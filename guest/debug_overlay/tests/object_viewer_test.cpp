@@ -67,7 +67,7 @@ TEST_F(ObjectViewerTest, StepWrapsTheSelectionMovesTheMarkAndMovesTheRecord) {
   for (s16 i = 0; i < 3; ++i) poke16(kViewList + 2 * u32(i), u16(40 + i));
   poke32(kViewCount, 3);
   poke32(kViewPos, 2);
-  poke32(record(42) + 24, kViewMark);
+  poke32(record(42) + OBJ_STATE_FLAGS, OBJF_VIEWER_SELECTED);
   poke32(kViewMode, 5);  // mode 1
   poke32(kModeTable + 12 + 4, 3);
   poke16(kModeTable + 12 + 8, 0x100);
@@ -84,7 +84,7 @@ TEST_F(ObjectViewerTest, StepWrapsTheSelectionMovesTheMarkAndMovesTheRecord) {
   EXPECT_EQ(peek32(kViewMode), 1u);
   EXPECT_EQ(peek32(kViewPos), 0u);
   EXPECT_EQ(peek32(record(42) + 24), 0u);
-  EXPECT_EQ(peek32(record(40) + 24), kViewMark);
+  EXPECT_EQ(peek32(record(40) + OBJ_STATE_FLAGS), OBJF_VIEWER_SELECTED);
   EXPECT_EQ(peek16(kSelectedId), 0x1234);
   EXPECT_EQ(calls_of(kObjectPanel)[0].a[0], record(40) + 24);
   EXPECT_EQ(s32(peek32(record(40) + 192)), 97);
@@ -115,7 +115,7 @@ TEST_F(ObjectViewerTest, DoublePressWindowAdvancesTheMode) {
   ASSERT_TRUE(run(kViewerStep));
   EXPECT_EQ(peek32(kViewMode), 0u);
   EXPECT_EQ(peek32(kViewWindow), 0u);
-  EXPECT_EQ(peek32(record(5) + 24), kViewMark);
+  EXPECT_EQ(peek32(record(5) + OBJ_STATE_FLAGS), OBJF_VIEWER_SELECTED);
 }
 
 TEST_F(ObjectViewerTest, SelectorStepsWrapAndApplyEntries) {

@@ -79,7 +79,7 @@ class TargetTrackingTest : public GuestRoutineTest {
 };
 
 TEST_F(TargetTrackingTest, HoldOnlyRemembersTheHeading) {
-  poke32(kRec + OBJ_STATE_FLAGS, kHold);
+  poke32(kRec + OBJ_STATE_FLAGS, PLACED_HOLD);
   pokef(kRec + PLACED_Y_RATE, 3.0f);
   track(0xFFFF8123u, 1);
   EXPECT_TRUE(calls().empty());

@@ -203,10 +203,10 @@ TEST_F(SaveActionTest, SavingWritesTheRecordAndStartsAMessageObject) {
   EXPECT_EQ(peek16(r + object_pool::REC_FLAGS), 0u);
   EXPECT_EQ(peek16(r + object_pool::REC_KIND), 0u);
   EXPECT_EQ(peek16(r + object_pool::REC_INDEX), 0u);
-  EXPECT_EQ(peek16(r + MSG_FRAMES), 40u);
-  EXPECT_EQ(peek16(r + MSG_COLUMN), 12u);
-  EXPECT_EQ(peek16(r + MSG_ROW), 12u);
-  EXPECT_EQ(peek16(r + MSG_SPARE), 0u);
+  EXPECT_EQ(peek16(r + SAVE_MSG_FRAMES), 40u);
+  EXPECT_EQ(peek16(r + SAVE_MSG_COLUMN), 12u);
+  EXPECT_EQ(peek16(r + SAVE_MSG_ROW), 12u);
+  EXPECT_EQ(peek16(r + SAVE_MSG_SPARE), 0u);
   EXPECT_EQ(peek16(r + 22), 0xC5C5u);
   EXPECT_EQ(s16(peek16(object_pool::kActiveHead)), 0);
 }
@@ -262,19 +262,19 @@ TEST_F(SaveActionTest, TwoMessagesShowFortyFramesEachThenAreOverwrittenAndReleas
 TEST_F(SaveActionTest, TheHandlerCountsDownThenMarksItsRecord) {
   const u32 r = rec(5);
   poke16(r + object_pool::REC_FLAGS, 0x0101);
-  poke16(r + MSG_COLUMN, 0xFFFE);  // shown as signed
-  poke16(r + MSG_ROW, 3);
+  poke16(r + SAVE_MSG_COLUMN, 0xFFFE);  // shown as signed
+  poke16(r + SAVE_MSG_ROW, 3);
   struct Step {
     u16 left;
     u32 text;
     u16 flags;
   } steps[] = {{1, kTextMessage, 0x0101}, {0, kTextMessage, 0x0101}, {0xFFFF, kTextBracket, 0x8101}};
-  poke16(r + MSG_FRAMES, 2);
+  poke16(r + SAVE_MSG_FRAMES, 2);
   for (const auto& s : steps) {
     log.clear();
     g::r(g::A0, r);
     ASSERT_TRUE(run(kMessageHandler));
-    EXPECT_EQ(peek16(r + MSG_FRAMES), s.left);
+    EXPECT_EQ(peek16(r + SAVE_MSG_FRAMES), s.left);
     EXPECT_EQ(peek16(r + object_pool::REC_FLAGS), s.flags);
     EXPECT_EQ(logged(), (std::vector<menu_call>{c4(kPrint, 0xFFFFFFFEu, 3, s.text, ATTR_MESSAGE)}));
   }

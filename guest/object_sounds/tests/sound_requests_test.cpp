@@ -26,7 +26,7 @@ TEST_F(SoundRequestsTest, ViewOriginSounds) {
 
 TEST_F(SoundRequestsTest, OnceOnlySoundForThisCabinetsPlayer) {
   poke32(player_record::kLocalIndex, 1);
-  position(kRec + kRecPosition, 0x10, 0x20, 0x30);
+  position(kRec + PR_OFFSET_POINT, 0x10, 0x20, 0x30);
   poke32(kRec + PR_FLAGS, 0);  // the other side's record
   poke32(kOnceFlag, 0);
   g::r(g::A0, kRec);

@@ -16,11 +16,11 @@ class VoiceCuesTest : public SoundsTest {
       poke16(kVoices0 + 2 * i, u16(0x40 + i));
       poke16(kVoices1 + 2 * i, u16(0x50 + i));
     }
-    position(kRec + kRecPosition, 0x111, 0x222, 0x333);
+    position(kRec + PR_OFFSET_POINT, 0x111, 0x222, 0x333);
     fill(kStackTop - 64, 64, 0xEE);
   }
   void player(s16 counter, u32 flags, u8 char0, u8 char1, u32 local) {
-    poke16(kRec + kRecCueCounter, u16(counter));
+    poke16(kRec + PR_SHOTS, u16(counter));
     poke32(kRec + PR_FLAGS, flags);
     poke8(kCharFlags0, char0);
     poke8(kCharFlags1, char1);

@@ -115,12 +115,12 @@ TEST_F(TransferRequestTest, LastStateAdjustsRecordZeroOnlyForTheVariant) {
     poke32(rec + PR_FLAGS, 0xFFFFFFFFu);
     poke8(rec + PR_PROGRESS, c.b379);
     poke16(rec + PR_RESULT, c.half_39c);
-    poke32(rec + kRecMode, c.mode);
-    poke16(rec + kRecTarget, 0x1234);
+    poke32(rec + PR_STATE, c.mode);
+    poke16(rec + PR_TRACK_POS, 0x1234);
     for (int n = 0; n < 2; ++n) EXPECT_EQ(step(), 1);
     EXPECT_EQ(peek32(rec + PR_FLAGS), c.want_flags);
     EXPECT_EQ(peek16(rec + PR_RESULT), c.want_39c) << c.arg << " " << int(c.b379);
-    EXPECT_EQ(peek16(rec + kRecTarget), c.want_68);
+    EXPECT_EQ(peek16(rec + PR_TRACK_POS), c.want_68);
     EXPECT_EQ(peek32(kReqState), 3u);
     TearDown();
   }

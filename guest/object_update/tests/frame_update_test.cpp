@@ -300,14 +300,14 @@ TEST_F(FrameUpdateTest, NearestDistanceCodes) {
     poke32(rec0 + ref + 8, u32(-500));
     poke32(rec0 + PR_STATE, 0x01000000u | (t.second_point ? 1u : 0u));
     poke16(rec0 + PR_POOL_INDEX, 12);
-    poke32(rec0 + P_NEAREST, t.before);
+    poke32(rec0 + PR_ADVANCE_BOUND, t.before);
     // Record 1 names another object: untouched.
     poke32(rec1 + PR_STATE, 0x01000000u);
     poke16(rec1 + PR_POOL_INDEX, 13);
-    poke32(rec1 + P_NEAREST, 0xFFFFFFFFu);
+    poke32(rec1 + PR_ADVANCE_BOUND, 0xFFFFFFFFu);
     update();
-    EXPECT_EQ(peek32(rec0 + P_NEAREST), t.after) << t.dx << "," << t.dz;
-    EXPECT_EQ(peek32(rec1 + P_NEAREST), 0xFFFFFFFFu);
+    EXPECT_EQ(peek32(rec0 + PR_ADVANCE_BOUND), t.after) << t.dx << "," << t.dz;
+    EXPECT_EQ(peek32(rec1 + PR_ADVANCE_BOUND), 0xFFFFFFFFu);
   }
 }
 

@@ -28,8 +28,8 @@ class TimeLimitTest : public GuestRoutineTest {
       poke32(r + PR_FLAGS, i ? u32(kSideBit) : 0u);
       poke16(r + PR_REQUESTS, 0x8001);
     }
-    poke8(kSeq + kSeqLimit, 30);
-    poke32(kSeq + kSeqCounting, 0xFFFFFFFFu);
+    poke8(kSeq + NODE_TIME_LIMIT, 30);
+    poke32(kSeq + NODE_JUMP, 0xFFFFFFFFu);
   }
 };
 
@@ -163,8 +163,8 @@ TEST_F(TimeLimitTest, LocalFrameRunsCountersStepAndReloadUnlessStopped) {
     poke32(kLocalIndex, r.local);
     const u32 rec = record(r.local), other = record(1 - r.local);
     poke32(rec + PR_FLAGS, r.flags);
-    poke8(kSeq + kSeqLimit, r.seconds);
-    poke32(kSeq + kSeqCounting, r.counting);
+    poke8(kSeq + NODE_TIME_LIMIT, r.seconds);
+    poke32(kSeq + NODE_JUMP, r.counting);
     poke32(rec + PR_TIME_A, u32(r.a_in));
     poke32(rec + PR_TIME_B, u32(r.b_in));
     poke32(other + PR_TIME_A, 77);
@@ -201,7 +201,7 @@ TEST_F(TimeLimitTest, ReloadRaisesTheLimitToTheSequenceRecordsTime) {
     SetUp();
     stub(kLimitStep);
     const u32 rec = record(0);
-    poke8(kSeq + kSeqLimit, r.seconds);
+    poke8(kSeq + NODE_TIME_LIMIT, r.seconds);
     poke16(rec + PR_TIME_LIMIT, u16(r.t_in));
     poke16(rec + PR_REQUESTS, r.requests);
     ASSERT_TRUE(run(kLocalCounters));

@@ -27,7 +27,7 @@ class ShotsTest : public GuestRoutineTest {
     poke32(kRecords + PR_FLAGS, kMayFireBit);
     poke32(kFlags1, 0);
     poke32(kRecords + PR_NODE, kNode);
-    poke32(kNode + kNodeJump, 0x80490000u);
+    poke32(kNode + NODE_JUMP, 0x80490000u);
     poke16(kRecords + PR_SHOTS, 5);
     poke16(kRecords + PR_TRACK_POS, 7);
     poke32(kGamePart, 1);
@@ -156,7 +156,7 @@ TEST_F(ShotsTest, JumpPromptBlinksAndMarksTheJumpReadyShot) {
   SetUp();
   poke32(kRecords + PR_STATE, 0);
   poke32(kRecords + PR_FLAGS, u32(kMayFireBit) | u32(kJumpReadyBit) | u32(kJumpPromptBit));
-  poke32(kNode + kNodeJump, 0xFFFFFFFFu);
+  poke32(kNode + NODE_JUMP, 0xFFFFFFFFu);
   poke32(kPanelOn, 1);
   poke32(kBlink, 50);
   ASSERT_TRUE(run(kShots));

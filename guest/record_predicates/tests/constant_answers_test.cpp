@@ -39,11 +39,11 @@ TEST_F(ConstantAnswersTest, ConstantsAndHalfwordSetters) {
   EXPECT_EQ(call(0x800CADA8u, 0xFFFF0001u), 77u);
   EXPECT_EQ(peek16(0x802F404Au), 0x0001);
   poke16(0x80250000u, 0);
-  poke16(kObj + 0x98, 0x1234);
+  poke16(kObj + in_block(OBJ_PARTNER_ID), 0x1234);
   EXPECT_EQ(call(0x800CAE5Cu, kObj, 0x80250000u), 1u);
-  EXPECT_EQ(peek16(kObj + 0x98), 0);
+  EXPECT_EQ(peek16(kObj + in_block(OBJ_PARTNER_ID)), 0);
   EXPECT_EQ(call(0x800CAE5Cu, kObj, 0xFFFFFFFFu), 1u);
-  EXPECT_EQ(peek16(kObj + 0x98), 0xFFFF);
+  EXPECT_EQ(peek16(kObj + in_block(OBJ_PARTNER_ID)), 0xFFFF);
 }
 
 TEST_F(ConstantAnswersTest, WrappedAimedStep) {

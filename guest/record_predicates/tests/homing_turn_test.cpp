@@ -40,18 +40,18 @@ class HomingTurnTest : public GuestRoutineTest {
       g::f(0, g::fs::of_bits(f32_bits(atan_answer)));
     });
     stub_ret(kFindBody, kOther);
-    poke16(kObj + kObTargetId, 0xFFFF);
-    poke16(kObj + kObSelect, 0x0084);  // player target, selection bit 2
+    poke16(kObj + in_block(OBJ_TARGET_ID), 0xFFFF);
+    poke16(kObj + in_block(OBJ_DRAW_FLAGS), 0x0084);  // player target, selection bit 2
     poke32(kRecords + PR_FLAGS, 0x01008000u);
     poke32(kRecord1 + PR_FLAGS, 0x02008000u);
     // Object at (1000, 2000, 3000); player 0 at +(100, 41, 10).
-    poke32(kObj + kObPosition, 1000);
-    poke32(kObj + kObPosition + 4, 2000);
-    poke32(kObj + kObPosition + 8, 3000);
+    poke32(kObj + in_block(OBJ_WORLD_POS), 1000);
+    poke32(kObj + in_block(OBJ_WORLD_POS) + 4, 2000);
+    poke32(kObj + in_block(OBJ_WORLD_POS) + 8, 3000);
     poke32(kRecords, 1100);
     poke32(kRecords + 4, 2041);
     poke32(kRecords + 8, 3010);
-    poke16(kObj + kObHeading, 0x1000);
+    poke16(kObj + in_block(OBJ_LOCAL_ANGLE_Y), 0x1000);
   }
   void turn() {
     g::r(g::A0, kObj);
@@ -66,15 +66,15 @@ class HomingTurnTest : public GuestRoutineTest {
 }  // namespace
 
 TEST_F(HomingTurnTest, RotatedColumnsAreTruncatedAndScaledIntoAnEighth) {
-  poke16(kObj + kObTurnAngles, 0x0001);
-  poke16(kObj + kObTurnAngles + 2, 0x8000);
-  poke16(kObj + kObTurnAngles + 4, 0xC000);
+  poke16(kObj + in_block(OBJ_WORLD_ANGLES), 0x0001);
+  poke16(kObj + in_block(OBJ_WORLD_ANGLES) + 2, 0x8000);
+  poke16(kObj + in_block(OBJ_WORLD_ANGLES) + 4, 0xC000);
   turn();
   EXPECT_EQ(matrix_args, (std::vector<u32>{0xFFFFFFFFu, 0xFFFF8000u, 0x4000}));
   // X = (100 + 20.5) - 10 = 110.5 -> 110; Z = (25 + 0) + 10 = 35.
   ASSERT_EQ(atan_args.size(), 1u);
   EXPECT_EQ(atan_args[0], (std::pair<float, float>{110.0f, 35.0f}));
-  EXPECT_EQ(peek16(kObj + kObHeading), 0x1001u);
+  EXPECT_EQ(peek16(kObj + in_block(OBJ_LOCAL_ANGLE_Y)), 0x1001u);
 }
 
 // s = (atan x 4) / 8: the step is the low half of n shifted right by 3.
@@ -93,9 +93,9 @@ TEST_F(HomingTurnTest, StepIsTheLowHalfShiftedRightByThree) {
   for (const auto& c : cases) {
     SetUp();
     atan_answer = c.atan;
-    poke16(kObj + kObHeading, c.heading);
+    poke16(kObj + in_block(OBJ_LOCAL_ANGLE_Y), c.heading);
     turn();
-    EXPECT_EQ(peek16(kObj + kObHeading), c.after) << c.atan;
+    EXPECT_EQ(peek16(kObj + in_block(OBJ_LOCAL_ANGLE_Y)), c.after) << c.atan;
     TearDown();
   }
 }
@@ -118,24 +118,24 @@ TEST_F(HomingTurnTest, TargetChoice) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kObj + kObTargetId, c.id);
-    poke16(kObj + kObSelect, c.select);
+    poke16(kObj + in_block(OBJ_TARGET_ID), c.id);
+    poke16(kObj + in_block(OBJ_DRAW_FLAGS), c.select);
     poke32(kRecords + PR_FLAGS, c.w0);
     poke32(kRecord1 + PR_FLAGS, c.w1);
     poke32(kRecord1, 1200);
     poke32(kRecord1 + 4, 2060);
     poke32(kRecord1 + 8, 2980);
-    poke32(kOther + kObPosition, 10);
-    poke32(kOther + kObPosition + 4, 0);
-    poke32(kOther + kObPosition + 8, 0);
+    poke32(kOther + in_block(OBJ_WORLD_POS), 10);
+    poke32(kOther + in_block(OBJ_WORLD_POS) + 4, 0);
+    poke32(kOther + in_block(OBJ_WORLD_POS) + 8, 0);
     turn();
     EXPECT_EQ(atan_args.size(), c.turns ? 1u : 0u) << c.select;
     if (c.turns) {
       EXPECT_EQ(atan_args[0], c.args) << c.select;
-      EXPECT_EQ(peek16(kObj + kObHeading), 0x1001u);
+      EXPECT_EQ(peek16(kObj + in_block(OBJ_LOCAL_ANGLE_Y)), 0x1001u);
     } else {
       EXPECT_TRUE(calls().empty());
-      EXPECT_EQ(peek16(kObj + kObHeading), 0x1000u);
+      EXPECT_EQ(peek16(kObj + in_block(OBJ_LOCAL_ANGLE_Y)), 0x1000u);
     }
     if (c.id != 0xFFFF) {
       EXPECT_EQ(calls_of(kFindBody)[0].a[0], 7u);
@@ -148,10 +148,10 @@ TEST_F(HomingTurnTest, TargetChoice) {
 
 TEST_F(HomingTurnTest, UnknownIdEndsWithNothingWritten) {
   stub_ret(kFindBody, 0xFFFFFFFFu);
-  poke16(kObj + kObTargetId, 0x0042);
+  poke16(kObj + in_block(OBJ_TARGET_ID), 0x0042);
   turn();
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kFindBody}));
-  EXPECT_EQ(peek16(kObj + kObHeading), 0x1000u);
+  EXPECT_EQ(peek16(kObj + in_block(OBJ_LOCAL_ANGLE_Y)), 0x1000u);
 }
 
 // On a full matrix (no zero, one or symmetric element) with a scale that is

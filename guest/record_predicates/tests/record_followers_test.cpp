@@ -22,9 +22,9 @@ class RecordFollowersTest : public GuestRoutineTest {
       g::r(g::V0, kRecord1);
     });
     stub(kOpenById);
-    stub(kActionHelper, [this](u32) { poke16(kObj + kObAction, u16(0xC000 | g::r(g::A0))); });
-    poke32(kObj + kObFlags, 0x00000001u);
-    poke32(kObj + kObSlotWord5, kTable);
+    stub(kActionHelper, [this](u32) { poke16(kObj + in_block(OBJ_TRACK_SELECT), u16(0xC000 | g::r(g::A0))); });
+    poke32(kObj + in_block(OBJ_STATE_FLAGS), 0x00000001u);
+    poke32(kObj + (in_block(OBJ_SCRIPT_REGS) + 20), kTable);
     poke16(kTable + 2, 0x0123);
     poke16(kTable + 6, 0x0045);
   }
@@ -62,7 +62,7 @@ TEST_F(RecordFollowersTest, TrackOpenerResetsTheCountsAndOpensTheObjectsTrack) {
   EXPECT_GE(t.a[3], t.sp);
   // Held out: nothing.
   SetUp();
-  poke32(kObj + kObFlags, 0x80000000u);
+  poke32(kObj + in_block(OBJ_STATE_FLAGS), 0x80000000u);
   poke16(kRecord1 + PR_CHANGES, 9);
   EXPECT_EQ(call(0x800CA310u), 1u);
   EXPECT_TRUE(calls().empty());
@@ -70,11 +70,11 @@ TEST_F(RecordFollowersTest, TrackOpenerResetsTheCountsAndOpensTheObjectsTrack) {
 }
 
 TEST_F(RecordFollowersTest, HeldOutObjectAlternatesWithoutWork) {
-  poke32(kObj + kObFlags, 0x80000000u);
+  poke32(kObj + in_block(OBJ_STATE_FLAGS), 0x80000000u);
   EXPECT_EQ(call(0x800CA374u), 0u);
-  EXPECT_EQ(peek32(kObj + kObFlags), 0x80000100u);
+  EXPECT_EQ(peek32(kObj + in_block(OBJ_STATE_FLAGS)), 0x80000100u);
   EXPECT_EQ(call(0x800CA374u), 1u);
-  EXPECT_EQ(peek32(kObj + kObFlags), 0x80000000u);
+  EXPECT_EQ(peek32(kObj + in_block(OBJ_STATE_FLAGS)), 0x80000000u);
   EXPECT_TRUE(calls().empty());
 }
 
@@ -90,39 +90,39 @@ TEST_F(RecordFollowersTest, FirstModeHoldsTheTableActionAndCountsChanges) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kObj + kObFlags, 0x00000601u);
+    poke32(kObj + in_block(OBJ_STATE_FLAGS), 0x00000601u);
     poke32(kRecord1 + PR_STATE, 3);
-    poke16(kObj + kObAction, c.action);
+    poke16(kObj + in_block(OBJ_TRACK_SELECT), c.action);
     poke16(kRecord1 + PR_LAST_SEEN, c.last);
     poke16(kRecord1 + PR_WORK_HALF, c.value);
     poke16(kRecord1 + PR_CHANGES, 3);
-    poke16(kObj + kObTracked, 0x55);
+    poke16(kObj + in_block(FOLLOW_COUNTER), 0x55);
     EXPECT_EQ(call(0x800CA374u), 0u);
     EXPECT_EQ(count(kActionHelper), c.helper_calls);
     if (c.helper_calls) {
       const auto h = calls_of(kActionHelper)[0];
       EXPECT_EQ((std::vector<u32>{h.a[0], h.a[1], h.a[2], h.a[3]}), (std::vector<u32>{0x123, 1, 0x800, kObj}));
     }
-    EXPECT_EQ(peek16(kObj + kObCopy106), 0xFFFFu);
+    EXPECT_EQ(peek16(kObj + in_block(OBJ_TRACK_FRAME)), 0xFFFFu);
     EXPECT_EQ(peek16(kRecord1 + PR_CHANGES), c.changes);
     EXPECT_EQ(peek16(kRecord1 + PR_LAST_SEEN), 7u);
-    EXPECT_EQ(peek16(kObj + kObTracked), 0x55u);
-    EXPECT_EQ(peek32(kObj + kObFlags), 0x00000101u);
+    EXPECT_EQ(peek16(kObj + in_block(FOLLOW_COUNTER)), 0x55u);
+    EXPECT_EQ(peek32(kObj + in_block(OBJ_STATE_FLAGS)), 0x00000101u);
     EXPECT_EQ(call(0x800CA374u), 1u);
-    EXPECT_EQ(peek32(kObj + kObFlags), 0x00000001u);
+    EXPECT_EQ(peek32(kObj + in_block(OBJ_STATE_FLAGS)), 0x00000001u);
     TearDown();
   }
 }
 
 TEST_F(RecordFollowersTest, SecondModeRestartsFromTheStepEntryAndWalksTheCounter) {
   entry(2, 0x0077, 0xABCD1234u);
-  poke32(kObj + kObFlags, 0x00000801u);
+  poke32(kObj + in_block(OBJ_STATE_FLAGS), 0x00000801u);
   poke32(kRecord1 + PR_STATE, 1);
   poke16(kRecord1 + PR_WORK_STEP, 2);
-  poke16(kObj + kObAction, 0x0076);
+  poke16(kObj + in_block(OBJ_TRACK_SELECT), 0x0076);
   poke16(kRecord1 + PR_TRACK_POS, 9);
   poke16(kRecord1 + PR_TRACK_LEN, 30);  // target 30 - 10 = 20
-  poke16(kObj + kObTracked, 11);     // diff 9: +2
+  poke16(kObj + in_block(FOLLOW_COUNTER), 11);     // diff 9: +2
   poke16(kRecord1 + PR_WORK_HALF, 6);
   poke16(kRecord1 + PR_LAST_SEEN, 5);
   poke16(kRecord1 + PR_CHANGES, 3);
@@ -130,13 +130,13 @@ TEST_F(RecordFollowersTest, SecondModeRestartsFromTheStepEntryAndWalksTheCounter
   ASSERT_EQ(count(kActionHelper), 1);
   const auto h = calls_of(kActionHelper)[0];
   EXPECT_EQ((std::vector<u32>{h.a[0], h.a[1], h.a[2], h.a[3]}), (std::vector<u32>{0x77, 1, 0x800, kObj}));
-  EXPECT_EQ(peek32(kObj + 0x138), 0x11110002u);
-  EXPECT_EQ(peek32(kObj + 0x13C), 0x22220002u);
-  EXPECT_EQ(peek32(kObj + 0x140), 0x33330002u);
-  EXPECT_EQ(peek16(kObj + 0x132), 0x1234u);
-  EXPECT_EQ(peek32(kObj + kObFlags), 0x00000781u);
-  EXPECT_EQ(peek16(kObj + kObTracked), 13u);
-  EXPECT_EQ(peek16(kObj + kObCopy106), 13u);
+  EXPECT_EQ(peek32(kObj + in_block(TRACK_TARGET)), 0x11110002u);
+  EXPECT_EQ(peek32(kObj + (in_block(TRACK_TARGET) + 4)), 0x22220002u);
+  EXPECT_EQ(peek32(kObj + (in_block(TRACK_TARGET) + 8)), 0x33330002u);
+  EXPECT_EQ(peek16(kObj + in_block(TRACK_TARGET_YAW)), 0x1234u);
+  EXPECT_EQ(peek32(kObj + in_block(OBJ_STATE_FLAGS)), 0x00000781u);
+  EXPECT_EQ(peek16(kObj + in_block(FOLLOW_COUNTER)), 13u);
+  EXPECT_EQ(peek16(kObj + in_block(OBJ_TRACK_FRAME)), 13u);
   EXPECT_EQ(peek16(kRecord1 + PR_CHANGES), 3u);  // counted only in the first mode
   EXPECT_EQ(peek16(kRecord1 + PR_LAST_SEEN), 6u);
 }
@@ -149,15 +149,15 @@ TEST_F(RecordFollowersTest, CounterWalkByOneNearAndByAQuarterFar) {
     SetUp();
     entry(0, 0x0077, 0);
     poke32(kRecord1 + PR_STATE, 1);
-    poke16(kObj + kObAction, 0x0077);  // the same action: no copy, no call
+    poke16(kObj + in_block(OBJ_TRACK_SELECT), 0x0077);  // the same action: no copy, no call
     poke16(kRecord1 + PR_TRACK_POS, 0xFFFF); // + 1 wraps to 0x10000; the difference is taken in 16 bits
     poke16(kRecord1 + PR_TRACK_LEN, 100);
-    poke16(kObj + kObTracked, u16(100 - c.diff));
+    poke16(kObj + in_block(FOLLOW_COUNTER), u16(100 - c.diff));
     EXPECT_EQ(call(0x800CA374u), 0u);
     EXPECT_EQ(count(kActionHelper), 0);
-    EXPECT_EQ(peek32(kObj + 0x138), 0u);
-    EXPECT_EQ(s32(peek16(kObj + kObTracked)), 100 - c.diff + c.move) << c.diff;
-    EXPECT_EQ(peek16(kObj + kObCopy106), peek16(kObj + kObTracked));
+    EXPECT_EQ(peek32(kObj + in_block(TRACK_TARGET)), 0u);
+    EXPECT_EQ(s32(peek16(kObj + in_block(FOLLOW_COUNTER))), 100 - c.diff + c.move) << c.diff;
+    EXPECT_EQ(peek16(kObj + in_block(OBJ_TRACK_FRAME)), peek16(kObj + in_block(FOLLOW_COUNTER)));
     TearDown();
   }
 }
@@ -166,11 +166,11 @@ TEST_F(RecordFollowersTest, NeitherModeOnlyNotesTheValue) {
   poke32(kRecord1 + PR_STATE, 0xFFFFFFFCu);
   poke16(kRecord1 + PR_WORK_HALF, 7);
   poke16(kRecord1 + PR_CHANGES, 3);
-  poke16(kObj + kObCopy106, 0x4444);
+  poke16(kObj + in_block(OBJ_TRACK_FRAME), 0x4444);
   EXPECT_EQ(call(0x800CA374u), 0u);
   EXPECT_EQ(peek16(kRecord1 + PR_LAST_SEEN), 7u);
   EXPECT_EQ(peek16(kRecord1 + PR_CHANGES), 3u);
-  EXPECT_EQ(peek16(kObj + kObCopy106), 0x4444u);
+  EXPECT_EQ(peek16(kObj + in_block(OBJ_TRACK_FRAME)), 0x4444u);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kPlayerOf}));
 }
 
@@ -182,15 +182,15 @@ TEST_F(RecordFollowersTest, PoseCopyLowersTheHeightWithWrap) {
   poke16(kRecord1 + 0xE, 0xBBBB);
   poke16(kRecord1 + 0x10, 0xCCCC);
   EXPECT_EQ(call(0x800CADE4u), 1u);
-  EXPECT_EQ(peek32(kObj + 0xA8), 0x01020304u);
-  EXPECT_EQ(peek32(kObj + 0xAC), 0xFFFFE000u);
-  EXPECT_EQ(peek32(kObj + 0xB0), 0x05060708u);
-  EXPECT_EQ(peek16(kObj + 0xE0), 0xAAAAu);
-  EXPECT_EQ(peek16(kObj + 0xE2), 0xBBBBu);
-  EXPECT_EQ(peek16(kObj + 0xE4), 0xCCCCu);
+  EXPECT_EQ(peek32(kObj + in_block(OBJ_LOCAL_POS)), 0x01020304u);
+  EXPECT_EQ(peek32(kObj + (in_block(OBJ_LOCAL_POS) + 4)), 0xFFFFE000u);
+  EXPECT_EQ(peek32(kObj + (in_block(OBJ_LOCAL_POS) + 8)), 0x05060708u);
+  EXPECT_EQ(peek16(kObj + in_block(OBJ_LOCAL_ANGLES)), 0xAAAAu);
+  EXPECT_EQ(peek16(kObj + in_block(OBJ_LOCAL_ANGLE_Y)), 0xBBBBu);
+  EXPECT_EQ(peek16(kObj + in_block(OBJ_LOCAL_ANGLE_Z)), 0xCCCCu);
   SetUp();
-  poke32(kObj + kObFlags, 0x80000000u);
+  poke32(kObj + in_block(OBJ_STATE_FLAGS), 0x80000000u);
   EXPECT_EQ(call(0x800CADE4u), 1u);
   EXPECT_TRUE(calls().empty());
-  EXPECT_EQ(peek32(kObj + 0xAC), 0u);
+  EXPECT_EQ(peek32(kObj + (in_block(OBJ_LOCAL_POS) + 4)), 0u);
 }

@@ -43,14 +43,14 @@ TEST_F(ReferredRecordTest, TrackingStepsOnEverySecondCall) {
     SetUp();
     poke32(kRecord1 + PR_STATE, 1);
     poke16(kRecord1 + PR_TRACK_POS, c.target);
-    poke16(kObj + kObTracked, c.cur);
-    poke32(kObj + kObFlags, 0x00000001);
+    poke16(kObj + in_block(FOLLOW_COUNTER), c.cur);
+    poke32(kObj + in_block(OBJ_STATE_FLAGS), 0x00000001);
     EXPECT_EQ(call(0x800C9700u), 0u);
-    EXPECT_EQ(peek16(kObj + kObTracked), c.want) << c.cur << " -> " << c.target;
-    EXPECT_EQ(peek16(kObj + kObCopy106), c.want);
-    EXPECT_EQ(peek32(kObj + kObFlags), 0x101u);
+    EXPECT_EQ(peek16(kObj + in_block(FOLLOW_COUNTER)), c.want) << c.cur << " -> " << c.target;
+    EXPECT_EQ(peek16(kObj + in_block(OBJ_TRACK_FRAME)), c.want);
+    EXPECT_EQ(peek32(kObj + in_block(OBJ_STATE_FLAGS)), 0x101u);
     EXPECT_EQ(call(0x800C9700u), 1u);
-    EXPECT_EQ(peek32(kObj + kObFlags), 0x1u);
+    EXPECT_EQ(peek32(kObj + in_block(OBJ_STATE_FLAGS)), 0x1u);
     EXPECT_EQ(count(kPlayerOf), 1);
     TearDown();
   }
@@ -61,23 +61,23 @@ TEST_F(ReferredRecordTest, SpanTargetWrapsAndUntrackedRecordsZero) {
   poke32(kRecord1 + PR_STATE, 1);
   poke16(kRecord1 + PR_TRACK_POS, 0x20);
   poke16(kRecord1 + PR_TRACK_LEN, 0x20);
-  poke16(kObj + kObTracked, 0xFFFF);
-  poke16(kObj + kObCopy106, 0x1234);
+  poke16(kObj + in_block(FOLLOW_COUNTER), 0xFFFF);
+  poke16(kObj + in_block(OBJ_TRACK_FRAME), 0x1234);
   EXPECT_EQ(call(0x800C980Cu), 0u);
-  EXPECT_EQ(peek16(kObj + kObTracked), 0xFFFF);
-  EXPECT_EQ(peek16(kObj + kObCopy106), 0xFFFF);
+  EXPECT_EQ(peek16(kObj + in_block(FOLLOW_COUNTER)), 0xFFFF);
+  EXPECT_EQ(peek16(kObj + in_block(OBJ_TRACK_FRAME)), 0xFFFF);
   // Not tracking: both zero.
-  poke32(kObj + kObFlags, 0);
+  poke32(kObj + in_block(OBJ_STATE_FLAGS), 0);
   poke32(kRecord1 + PR_STATE, 0xFFFFFFFEu);
   EXPECT_EQ(call(0x800C980Cu), 0u);
-  EXPECT_EQ(peek16(kObj + kObTracked), 0);
-  EXPECT_EQ(peek16(kObj + kObCopy106), 0);
+  EXPECT_EQ(peek16(kObj + in_block(FOLLOW_COUNTER)), 0);
+  EXPECT_EQ(peek16(kObj + in_block(OBJ_TRACK_FRAME)), 0);
   // Held out: only the marker, answers still alternate.
-  poke32(kObj + kObFlags, 0x80000000u);
-  poke16(kObj + kObTracked, 7);
+  poke32(kObj + in_block(OBJ_STATE_FLAGS), 0x80000000u);
+  poke16(kObj + in_block(FOLLOW_COUNTER), 7);
   EXPECT_EQ(call(0x800C9700u), 0u);
   EXPECT_EQ(call(0x800C9700u), 1u);
-  EXPECT_EQ(peek16(kObj + kObTracked), 7);
+  EXPECT_EQ(peek16(kObj + in_block(FOLLOW_COUNTER)), 7);
   EXPECT_EQ(count(kPlayerOf), 2);
 }
 
@@ -89,11 +89,11 @@ TEST_F(ReferredRecordTest, FlagByteFollowsTheRecordFlag) {
                {0x800C9990u, 0, 0x400, 4},  {0x800C9990u, 0, 0x100, 0}};
   for (const auto& c : cases) {
     SetUp();
-    poke32(kObj + kObFlags, c.obj_flags);
+    poke32(kObj + in_block(OBJ_STATE_FLAGS), c.obj_flags);
     poke32(kRecord1 + PR_FLAGS, c.rec_flags);
-    poke8(kObj + kObByte81, 0x77);
+    poke8(kObj + in_block(OBJ_SCRIPT_CC), 0x77);
     EXPECT_EQ(call(c.routine), 1u);
-    EXPECT_EQ(peek8(kObj + kObByte81), c.want);
+    EXPECT_EQ(peek8(kObj + in_block(OBJ_SCRIPT_CC)), c.want);
     EXPECT_EQ(count(kPlayerOf), c.obj_flags ? 0 : 1);
     TearDown();
   }
@@ -116,7 +116,7 @@ TEST_F(ReferredRecordTest, SideMessageCodeAndQueueAnswer) {
   }
   SetUp();
   stub(kRunBoth);
-  poke32(kObj + kObFlags, 0x80000000u);
+  poke32(kObj + in_block(OBJ_STATE_FLAGS), 0x80000000u);
   EXPECT_EQ(call(0x800C9A30u), 1u);
   EXPECT_EQ(called_addrs(), std::vector<u32>{});
 }
@@ -137,7 +137,7 @@ TEST_F(ReferredRecordTest, ValueOfTheSelectedRecords) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kObj + kObSelect, c.select);
+    poke16(kObj + in_block(OBJ_DRAW_FLAGS), c.select);
     poke32(kRecords + PR_FLAGS, c.s0);
     poke32(kRecord1 + PR_FLAGS, c.s1);
     poke32(kRecords + PR_STATE, c.m0);
@@ -145,7 +145,7 @@ TEST_F(ReferredRecordTest, ValueOfTheSelectedRecords) {
     poke16(kRecords + PR_WORK_HALF, u16(-5));
     poke16(kRecord1 + PR_WORK_HALF, 9);
     EXPECT_EQ(call(0x800CA1C0u), 1u);
-    EXPECT_EQ(s32(peek32(kObj + kObValue58)), c.want) << c.select << " " << std::hex << c.s0;
+    EXPECT_EQ(s32(peek32(kObj + (in_block(OBJ_SCRIPT_REGS) + 28))), c.want) << c.select << " " << std::hex << c.s0;
     TearDown();
   }
 }

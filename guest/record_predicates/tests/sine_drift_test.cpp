@@ -15,7 +15,7 @@ class SineDriftTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    poke32(kObj + kObFlags, 1);
+    poke32(kObj + in_block(OBJ_STATE_FLAGS), 1);
   }
   u32 call(u32 addr, u32 a1 = 0, u32 a2 = 0) {
     g::r(g::A0, kObj);
@@ -44,10 +44,10 @@ TEST_F(SineDriftTest, SineStepMovesNegativeEntriesTwiceAsFar) {
     for (u32 routine : {0x800CA58Cu, 0x800CA600u}) {
       SetUp();
       sine(c.entry_at, c.entry);
-      poke32(kObj + kObSlotWord4, c.phase);
-      poke32(kObj + kObDrift, 1000);
+      poke32(kObj + (in_block(OBJ_SCRIPT_REGS) + 16), c.phase);
+      poke32(kObj + (in_block(OBJ_LOCAL_POS) + 4), 1000);
       EXPECT_EQ(call(routine), 1u);
-      EXPECT_EQ(s32(peek32(kObj + kObDrift)), 1000 + c.add) << c.entry;
+      EXPECT_EQ(s32(peek32(kObj + (in_block(OBJ_LOCAL_POS) + 4))), 1000 + c.add) << c.entry;
       TearDown();
     }
   }
@@ -63,35 +63,35 @@ TEST_F(SineDriftTest, DecayLosesASixtyFourthTowardZeroAndTurnsTheRoll) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kObj + kObTurnRate, u32(c.rate));
-    poke16(kObj + kObRoll, c.roll);
+    poke32(kObj + in_block(DRIFT_TURN_RATE), u32(c.rate));
+    poke16(kObj + in_block(OBJ_LOCAL_ANGLE_Z), c.roll);
     EXPECT_EQ(call(0x800CA600u), 1u);
-    EXPECT_EQ(s32(peek32(kObj + kObTurnRate)), c.after) << c.rate;
-    EXPECT_EQ(peek16(kObj + kObRoll), c.roll_after) << c.rate;
+    EXPECT_EQ(s32(peek32(kObj + in_block(DRIFT_TURN_RATE))), c.after) << c.rate;
+    EXPECT_EQ(peek16(kObj + in_block(OBJ_LOCAL_ANGLE_Z)), c.roll_after) << c.rate;
     TearDown();
   }
 }
 
 TEST_F(SineDriftTest, HeldOutObjectsStayExceptForTheClearOf98) {
-  poke32(kObj + kObFlags, 0x80000000u);
+  poke32(kObj + in_block(OBJ_STATE_FLAGS), 0x80000000u);
   sine(0, 320);
-  poke32(kObj + kObDrift, 5);
-  poke32(kObj + kObTurnRate, 640);
-  poke32(kObj + kObClear98, 9);
+  poke32(kObj + (in_block(OBJ_LOCAL_POS) + 4), 5);
+  poke32(kObj + in_block(DRIFT_TURN_RATE), 640);
+  poke32(kObj + in_block(OBJ_PARTNER_ID), 9);
   EXPECT_EQ(call(0x800CA58Cu), 1u);
   EXPECT_EQ(call(0x800CA600u), 1u);
   EXPECT_EQ(call(0x800CA5DCu), 1u);
-  EXPECT_EQ(peek32(kObj + kObDrift), 5u);
-  EXPECT_EQ(peek32(kObj + kObTurnRate), 640u);
-  EXPECT_EQ(peek32(kObj + kObClear98), 9u);
+  EXPECT_EQ(peek32(kObj + (in_block(OBJ_LOCAL_POS) + 4)), 5u);
+  EXPECT_EQ(peek32(kObj + in_block(DRIFT_TURN_RATE)), 640u);
+  EXPECT_EQ(peek32(kObj + in_block(OBJ_PARTNER_ID)), 9u);
   EXPECT_EQ(call(0x800CA580u), 1u);
-  EXPECT_EQ(peek32(kObj + kObClear98), 0u);
-  poke32(kObj + kObFlags, 0);
-  poke32(kObj + kObClear98, 9);
+  EXPECT_EQ(peek32(kObj + in_block(OBJ_PARTNER_ID)), 0u);
+  poke32(kObj + in_block(OBJ_STATE_FLAGS), 0);
+  poke32(kObj + in_block(OBJ_PARTNER_ID), 9);
   EXPECT_EQ(call(0x800CA5DCu), 1u);
-  EXPECT_EQ(peek32(kObj + kObClear98), 0u);
-  EXPECT_EQ(peek32(kObj + kObTurnRate), 0u);
-  poke32(kObj + kObSlotWord4, 0xDEADBEEFu);
+  EXPECT_EQ(peek32(kObj + in_block(OBJ_PARTNER_ID)), 0u);
+  EXPECT_EQ(peek32(kObj + in_block(DRIFT_TURN_RATE)), 0u);
+  poke32(kObj + (in_block(OBJ_SCRIPT_REGS) + 16), 0xDEADBEEFu);
   EXPECT_EQ(call(0x800CA574u), 0xDEADBEEFu);
 }
 
@@ -119,31 +119,31 @@ TEST_F(SineDriftTest, EasedTurnFollowsTheCosineAndLandsOnTheTarget) {
     sine(0x8000, 0);       // cos 0x4000
     sine(0xA000, -11585);  // cos 0x6000
     sine(0xC000, -16384);  // cos 0x8000
-    poke16(kObj + kObHeading, c.start);
-    poke32(kObj + kObClearA0, 77);
+    poke16(kObj + in_block(OBJ_LOCAL_ANGLE_Y), c.start);
+    poke32(kObj + in_block(TIMED_CLEARED), 77);
     for (size_t i = 0; i < c.headings.size(); ++i) {
       const u32 last = i + 1 == c.headings.size();
       // a1 is read only on the starting call.
       EXPECT_EQ(call(0x800CAE80u, i == 0 ? c.target : 0x2222, c.n), last) << i;
-      EXPECT_EQ(peek16(kObj + kObHeading), c.headings[i]) << c.start << " call " << i;
+      EXPECT_EQ(peek16(kObj + in_block(OBJ_LOCAL_ANGLE_Y)), c.headings[i]) << c.start << " call " << i;
       if (i == 0) {
-        EXPECT_EQ(peek32(kObj + kObTurnEnd), c.end_word);
-        EXPECT_EQ(peek32(kObj + kObTurnStart), c.start);
-        EXPECT_EQ(peek32(kObj + kObClearA0), 0u);
+        EXPECT_EQ(peek32(kObj + in_block(TIMED_END)), c.end_word);
+        EXPECT_EQ(peek32(kObj + in_block(TIMED_START)), c.start);
+        EXPECT_EQ(peek32(kObj + in_block(TIMED_CLEARED)), 0u);
       }
       if (!last) {
-        EXPECT_EQ(peek32(kObj + kObFlags), 0x301u);
+        EXPECT_EQ(peek32(kObj + in_block(OBJ_STATE_FLAGS)), 0x301u);
       }
     }
-    EXPECT_EQ(peek32(kObj + kObFlags), 1u);
+    EXPECT_EQ(peek32(kObj + in_block(OBJ_STATE_FLAGS)), 1u);
     TearDown();
   }
 }
 
 TEST_F(SineDriftTest, EasedTurnOverZeroStepsFinishesOnTheStartingCall) {
-  poke16(kObj + kObHeading, 0x1000);
+  poke16(kObj + in_block(OBJ_LOCAL_ANGLE_Y), 0x1000);
   EXPECT_EQ(call(0x800CAE80u, 0x2000, 0), 1u);
-  EXPECT_EQ(peek16(kObj + kObHeading), 0x2000u);
-  EXPECT_EQ(peek16(kObj + kObTurnLeft), 0xFFFFu);
-  EXPECT_EQ(peek32(kObj + kObFlags), 1u);
+  EXPECT_EQ(peek16(kObj + in_block(OBJ_LOCAL_ANGLE_Y)), 0x2000u);
+  EXPECT_EQ(peek16(kObj + in_block(TIMED_LEFT)), 0xFFFFu);
+  EXPECT_EQ(peek32(kObj + in_block(OBJ_STATE_FLAGS)), 1u);
 }

@@ -79,14 +79,14 @@ TEST_F(SmallSettersTest, MarkPredicatesReadTheLowSevenBits) {
 TEST_F(SmallSettersTest, ObjectSettersAndTriggers) {
   stub_ret(kRunBothArg, 0xFFFFFFFFu);
   EXPECT_EQ(call(0x800C9BC0u, kObj, 0x12345, 0xFFFFFFFFu), 0u);
-  EXPECT_EQ(peek16(kObj + 0x106), 0x2345);
-  EXPECT_EQ(peek32(kObj + 0xA8), 0x00FFFFFFu);
+  EXPECT_EQ(peek16(kObj + in_block(OBJ_TRACK_FRAME)), 0x2345);
+  EXPECT_EQ(peek32(kObj + in_block(OBJ_LOCAL_POS)), 0x00FFFFFFu);
   ASSERT_EQ(count(kRunBothArg), 1);
   EXPECT_EQ((std::vector<u32>{calls()[0].a[0], calls()[0].a[1], calls()[0].a[2]}), (std::vector<u32>{kObj, 113, 0}));
 
   EXPECT_EQ(call(0x800C9BFCu, kObj, 0x1ABCD, 0x7777), 1u);
-  EXPECT_EQ(peek16(kObj + 0x10A), 0xABCD);
-  EXPECT_EQ(peek16(kObj + 0x106), 0x7777);
+  EXPECT_EQ(peek16(kObj + in_block(OBJ_TRACK_SELECT)), 0xABCD);
+  EXPECT_EQ(peek16(kObj + in_block(OBJ_TRACK_FRAME)), 0x7777);
 
   struct Limit {
     u16 v90;
@@ -94,21 +94,21 @@ TEST_F(SmallSettersTest, ObjectSettersAndTriggers) {
     u16 want10a;
   } limits[] = {{0xFFFF, 0x0300, 0, 0, 0x0100}, {0xFFFF, 0x0300, u32(-1), 1, 0x0300}, {5, 0, 5, 1, 0x0100}};
   for (const auto& c : limits) {
-    poke16(kObj + 0x90, c.v90);
-    poke16(kObj + 0x10A, 0x0100);
+    poke16(kObj + in_block(OBJ_AGE), c.v90);
+    poke16(kObj + in_block(OBJ_TRACK_SELECT), 0x0100);
     EXPECT_EQ(call(0x800C9C0Cu, kObj, c.a1, c.a2), c.want);
-    EXPECT_EQ(peek16(kObj + 0x10A), c.want10a);
+    EXPECT_EQ(peek16(kObj + in_block(OBJ_TRACK_SELECT)), c.want10a);
   }
 
   poke32(kObj, 0x80000001u);
   EXPECT_EQ(call(0x800C9D48u, kObj), 1u);
   EXPECT_EQ(peek32(kObj), 0x80400001u);
-  poke32(kObj + 0xB8, 0xDEADBEEFu);
+  poke32(kObj + (in_block(OBJ_WORLD_POS) + 4), 0xDEADBEEFu);
   EXPECT_EQ(call(0x800C9DB4u, kObj), 1u);
-  EXPECT_EQ(peek32(kObj + 0x58), 0xDEADBEEFu);
-  poke8(kObj + 0x150, 0x37);
+  EXPECT_EQ(peek32(kObj + (in_block(OBJ_SCRIPT_REGS) + 28)), 0xDEADBEEFu);
+  poke8(kObj + in_block(OBJ_ACTION_SETUP), 0x37);
   EXPECT_EQ(call(0x800CA2FCu, kObj), 1u);
-  EXPECT_EQ(peek32(kObj + 0x58), 7u);
+  EXPECT_EQ(peek32(kObj + (in_block(OBJ_SCRIPT_REGS) + 28)), 7u);
 
   struct Trigger {
     u32 routine, mode, queue, code, want;

@@ -21,7 +21,7 @@ class ValuePickersTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     stub(kWindowHex);
-    poke32(kObj + kObFlags, 1);
+    poke32(kObj + in_block(OBJ_STATE_FLAGS), 1);
   }
   void records(Rec r0, Rec r1) {
     poke32(kRecords + PR_FLAGS, r0.flags);
@@ -57,7 +57,7 @@ TEST_F(ValuePickersTest, LargerUnsignedValue) {
     SetUp();
     records(c.r0, c.r1);
     call(0x800CA858u);
-    EXPECT_EQ(peek32(kObj + kObValue58), c.want) << c.r0.value << " " << c.r1.value;
+    EXPECT_EQ(peek32(kObj + (in_block(OBJ_SCRIPT_REGS) + 28)), c.want) << c.r0.value << " " << c.r1.value;
     TearDown();
   }
 }
@@ -80,9 +80,9 @@ TEST_F(ValuePickersTest, ValueOfTheSelectedRecords) {
   for (const auto& c : cases) {
     SetUp();
     records(c.r0, c.r1);
-    poke16(kObj + kObSelect, c.select);
+    poke16(kObj + in_block(OBJ_DRAW_FLAGS), c.select);
     call(0x800CA8E0u);
-    EXPECT_EQ(peek32(kObj + kObValue58), c.want) << c.select << " " << c.r0.value;
+    EXPECT_EQ(peek32(kObj + (in_block(OBJ_SCRIPT_REGS) + 28)), c.want) << c.select << " " << c.r0.value;
     TearDown();
   }
 }
@@ -107,18 +107,18 @@ TEST_F(ValuePickersTest, SideOfTheLargerAndOfTheSmallerHolder) {
   for (const auto& c : cases) {
     SetUp();
     records(c.r0, c.r1);
-    poke16(kObj + kObSelect, 0xFFFF);
+    poke16(kObj + in_block(OBJ_DRAW_FLAGS), 0xFFFF);
     call(c.routine);
-    EXPECT_EQ(peek16(kObj + kObSelect), c.select_after) << std::hex << c.routine << " " << c.r0.value;
+    EXPECT_EQ(peek16(kObj + in_block(OBJ_DRAW_FLAGS)), c.select_after) << std::hex << c.routine << " " << c.r0.value;
     TearDown();
   }
   for (u32 routine : {0x800CAA24u, 0x800CABA8u}) {
     SetUp();
     records({0x01008000u, kGate, 3}, {0x02008000u, kGate, 5});
-    poke32(kObj + kObFlags, 0x80000000u);
-    poke16(kObj + kObSelect, 0x1234);
+    poke32(kObj + in_block(OBJ_STATE_FLAGS), 0x80000000u);
+    poke16(kObj + in_block(OBJ_DRAW_FLAGS), 0x1234);
     call(routine);
-    EXPECT_EQ(peek16(kObj + kObSelect), 0x1234u);
+    EXPECT_EQ(peek16(kObj + in_block(OBJ_DRAW_FLAGS)), 0x1234u);
     TearDown();
   }
 }
@@ -136,9 +136,9 @@ TEST_F(ValuePickersTest, SmallerSignedRecordGivesTheBasePlusItsOwnValue) {
   for (const auto& c : cases) {
     SetUp();
     records(c.r0, c.r1);
-    poke32(kObj + kObSlotWord5, 0xAB123456u);
+    poke32(kObj + (in_block(OBJ_SCRIPT_REGS) + 20), 0xAB123456u);
     call(0x800CA740u);
-    EXPECT_EQ(peek32(kObj + kObSlotWord4), c.want);
+    EXPECT_EQ(peek32(kObj + (in_block(OBJ_SCRIPT_REGS) + 16)), c.want);
     ASSERT_EQ(count(kWindowHex), 1);
     EXPECT_EQ(calls_of(kWindowHex)[0].a[0], c.want);
     EXPECT_EQ(calls_of(kWindowHex)[0].a[1], 8u);

@@ -38,7 +38,7 @@ class TargetDecisionTest : public GuestRoutineTest {
     poke16(record(kCur + 1) + REC_NEXT, 0xFFFF);
     poke32(kBlock + in_block(OBJ_STATE_FLAGS), 0x20);
     poke16(kBlock + in_block(REC_ID), 0x0321);
-    poke16(kBlock + 132, u16(kLinked));
+    poke16(kBlock + in_block(OBJ_BOUND_INDEX), u16(kLinked));
     poke16(kBlock + in_block(OBJ_DRAW_FLAGS), 0x000C);
     poke32(kBlock + in_block(OBJ_STATE_SLOT_A), kTableA);
     poke32(kBlock + in_block(OBJ_STATE_SLOT_B), kTableB);
@@ -119,7 +119,7 @@ TEST_F(TargetDecisionTest, SelectionAndPlayers) {
     stub_ret(prog::kRandomByte, c.tie);
     poke32(kBlock + in_block(OBJ_STATE_SLOT_A), 0xFFFFFFFFu);
     poke32(kBlock + in_block(OBJ_STATE_SLOT_B), 0xFFFFFFFFu);
-    poke16(kBlock + 132, 0xFFFF);
+    poke16(kBlock + in_block(OBJ_BOUND_INDEX), 0xFFFF);
     poke16(kRecords + 872, 0xFFFF);
     poke16(kP1 + 872, 0xFFFF);
     EXPECT_EQ(go(c.mode, 0x7F00), c.result);
@@ -193,7 +193,7 @@ TEST_F(TargetDecisionTest, SlotListActions) {
     poke32(kRecords + PR_FLAGS, c.players_flags);
     poke32(kP1 + PR_FLAGS, 0);  // player 0 alone can be chosen
     poke32(kBlock + in_block(OBJ_STATE_SLOT_A), c.own_slot_a);
-    poke16(kBlock + 132, u16(c.linked));
+    poke16(kBlock + in_block(OBJ_BOUND_INDEX), u16(c.linked));
     poke16(kRecords + 872, u16(c.linked));
     poke16(kP1 + 872, u16(c.linked));
     poke32(kLinkedBlock + in_block(OBJ_STATE_SLOT_A), c.linked_slot_a);
@@ -240,7 +240,7 @@ TEST_F(TargetDecisionTest, LinkedIndexAtThePoolsEnd) {
     poke32(kBlock + 252, 0);
     pool_bounds::copy_record(kLinked, 399);
     pool_bounds::copy_record(kLinked, 400);
-    poke16(kBlock + 132, u16(edge.index));
+    poke16(kBlock + in_block(OBJ_BOUND_INDEX), u16(edge.index));
     poke16(kRecords + 872, u16(edge.index));
     poke16(kP1 + 872, u16(edge.index));
     stub_ret(prog::kRandomByte, 255);

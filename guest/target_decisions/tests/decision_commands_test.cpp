@@ -48,11 +48,11 @@ TEST_F(DecisionCommandsTest, WaitCommandDecidesOnTheCallAfterItsCount) {
       if (call < r.fire_call) {
         ASSERT_FALSE(fired) << r.count << " call " << call;
         ASSERT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_PC)), kScript);
-        ASSERT_EQ(peek32(obj) & td::OF_WAITING, td::OF_WAITING);
+        ASSERT_EQ(peek32(obj) & td::OBJF_WAITING, td::OBJF_WAITING);
       } else {
         ASSERT_TRUE(fired) << r.count;
         EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_SCRIPT_PC)), kScript + 8);
-        EXPECT_EQ(peek32(obj) & td::OF_WAITING, 0u);
+        EXPECT_EQ(peek32(obj) & td::OBJF_WAITING, 0u);
         const auto c = calls_of(td::kTargetDecision).back();
         EXPECT_EQ(c.a[0], 0xFFFFFFFFu);
         EXPECT_EQ(c.a[1], obj);
@@ -64,7 +64,7 @@ TEST_F(DecisionCommandsTest, WaitCommandDecidesOnTheCallAfterItsCount) {
   SetUp();
   // A wait already in progress counts on from the counter found.
   wait_command(kScript, 100);
-  poke32(obj, td::OF_WAITING);
+  poke32(obj, td::OBJF_WAITING);
   poke16(obj + td::in_block(td::OBJ_SCRIPT_WAIT), 1);
   EXPECT_FALSE(step(kPlayerHandler));
   EXPECT_TRUE(step(kPlayerHandler));

@@ -62,7 +62,7 @@ class DecisionTest : public GuestRoutineTest {
       for (u32 j = 0; j < 3; ++j) poke32(player(p) + td::PR_OFFSET_POINT + 4 * j, 0x11000000u * (p + 1) + 0x100 * j + 7);
     }
     poke16(obj + td::in_block(td::OBJ_BOUND_INDEX), 0xFFFF);
-    poke16(obj + td::in_block(td::OBJ_DRAW_FLAGS), td::TB_PLAYER0 | td::TB_PLAYER1);
+    poke16(obj + td::in_block(td::OBJ_DRAW_FLAGS), td::DRAWF_TARGET_1 | td::DRAWF_TARGET_2);
     poke16(obj + td::in_block(td::REC_ID), 0x1234);
     poke8(obj + td::in_block(td::OBJ_AIM_SEQUENCE), 0x40);
     stub(td::kLinkQueue, [this](u32) {

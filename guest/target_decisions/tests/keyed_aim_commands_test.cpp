@@ -20,7 +20,7 @@ class KeyedAimCommandsTest : public DecisionTest {
     poke32(obj + td::in_block(td::OBJ_SCRIPT_PC), kScript);
     stub(td::kFindByKey, [this](u32) { g::r(g::V0, u32(found)); });
     stub(td::kActionRequest);
-    poke32(keyed, td::OF_KEYED_USABLE);
+    poke32(keyed, td::OBJF_TARGETABLE);
     poke32(keyed + td::in_block(td::OBJ_SCRIPT_REGS), 0xFFFFFFFFu);
     for (u32 j = 0; j < 3; ++j) poke32(keyed + td::in_block(td::OBJ_WORLD_POS) + 4 * j, 0x300 + j);
   }
@@ -119,7 +119,7 @@ TEST_F(KeyedAimCommandsTest, TargetCodeChoosesPlayerOrPoint) {
     poke32(keyed + td::in_block(td::OBJ_SCRIPT_REGS), r.code);
     poke32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 12), r.chosen);
     if (r.routine == kTimed) {
-      poke32(obj, td::OF_WAITING);
+      poke32(obj, td::OBJF_WAITING);
       poke16(obj + td::in_block(td::OBJ_SCRIPT_WAIT), 0);
       poke32(obj + td::in_block(td::OBJ_COMMAND_WORK), 1);
       poke32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 8), 7);
@@ -173,7 +173,7 @@ TEST_F(KeyedAimCommandsTest, UnusableKeyedObjectIsTriedAgainWithoutCounting) {
       EXPECT_EQ(peek32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 4)), 0xFFFFFFFEu);
       // Usable again: aims at once.
       found = kKeyed;
-      poke32(keyed, td::OF_KEYED_USABLE);
+      poke32(keyed, td::OBJF_TARGETABLE);
       poke32(keyed + td::in_block(td::OBJ_SCRIPT_REGS), 0xFFFFFFFFu);
       call(routine);
       EXPECT_EQ(aims(), 1);
@@ -195,7 +195,7 @@ TEST_F(KeyedAimCommandsTest, DisabledObjects) {
   for (u32 routine : {kChosen, kTimed}) {
     TearDown();
     SetUp();
-    poke32(obj, 0x80000000u | (routine == kTimed ? td::OF_WAITING : 0u));
+    poke32(obj, 0x80000000u | (routine == kTimed ? td::OBJF_WAITING : 0u));
     command(0, 4, 2);
     poke16(obj + td::in_block(td::OBJ_ACTION_REPEATS), 1);
     poke16(obj + td::in_block(td::OBJ_FRAME_COUNT), 10);
@@ -243,7 +243,7 @@ TEST_F(KeyedAimCommandsTest, TargetPlayerChosenAtTheStart) {
       EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_COMMAND_WORK)), 3u);
       EXPECT_EQ(peek32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 8)), 0xC8u);
       EXPECT_EQ(peek16(obj + td::in_block(td::OBJ_SCRIPT_WAIT)), r.chosen < 0 ? 2u : 1u);
-      EXPECT_EQ(peek32(obj) & td::OF_WAITING, td::OF_WAITING);
+      EXPECT_EQ(peek32(obj) & td::OBJF_WAITING, td::OBJF_WAITING);
     }
     EXPECT_EQ(peek32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 4)), 0u);
     EXPECT_EQ(peek32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 12)), r.chosen < 0 ? 0xDDDDu : u32(r.chosen));
@@ -270,12 +270,12 @@ TEST_F(KeyedAimCommandsTest, TimedAimWaitsThenAimsOnce) {
   // Parameter 0: runs out at once with no repetition and no look-up.
   EXPECT_EQ(timed(0), 1u);
   EXPECT_EQ(count(td::kFindByKey), 0);
-  EXPECT_EQ(peek32(obj) & td::OF_WAITING, 0u);
+  EXPECT_EQ(peek32(obj) & td::OBJF_WAITING, 0u);
 
   TearDown();
   SetUp();
   // An expiry with the timer at 2 leaves it at 1 without a look-up.
-  poke32(obj, td::OF_WAITING);
+  poke32(obj, td::OBJF_WAITING);
   poke32(obj + td::in_block(td::OBJ_COMMAND_WORK), 1);
   poke32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 4), 2);
   EXPECT_EQ(timed(0), 1u);

@@ -106,7 +106,7 @@ TEST_F(OwnAxisDecisionTest, VariantAimStepsTheChanceIndex) {
   poke16(obj + td::in_block(td::OBJ_CODES) + 4, 0x7F00);
   poke32(player(1) + td::PR_STATE, 1);
   poke32(player_record::kLocalIndex, 1);
-  poke16(obj + td::in_block(td::OBJ_DRAW_FLAGS), td::TB_PLAYER1);
+  poke16(obj + td::in_block(td::OBJ_DRAW_FLAGS), td::DRAWF_TARGET_2);
   const u32 codes[] = {6, 8, 4, 4};  // variants 0, 1, 2, 2 aimed at player 1
   for (u32 i = 0; i < 4; ++i) {
     call();

@@ -313,10 +313,10 @@ TEST_F(TurningPartTest, TheHoldAndTheReleaseMark) {
     bool cleared, drawn;
   };
   const row rows[] = {
-      {0x02000000u, 1, 0, 0, false, false},
-      {0x02000000u, 2, 0, 2, true, true},
+      {OBJF_VIEWER_SELECTED, 1, 0, 0, false, false},
+      {OBJF_VIEWER_SELECTED, 2, 0, 2, true, true},
       {0xFDFFFFFFu, 1, 0, 2, true, true},
-      {0x02000000u, 1, 0x8000, 0x5555, false, false},  // the mark stops it before the hold
+      {OBJF_VIEWER_SELECTED, 1, 0x8000, 0x5555, false, false},  // the mark stops it before the hold
   };
   for (const auto& c : rows) {
     SetUp();

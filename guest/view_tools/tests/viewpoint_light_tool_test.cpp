@@ -19,7 +19,7 @@ class ViewpointLightToolTest : public ViewToolTest {
     for (u32 p = 0; p < 2; ++p) {
       for (u32 i = 0; i < 20; ++i) poke8(player(p) + i, u8(0x10 * (p + 1) + i));
       const u16 light[6] = {u16(0x1000 + p), u16(0x0800 + p), u16(0xC000 + p), u16(0x2000 + p), 0x1234, 0x56EE};
-      for (u32 i = 0; i < 6; ++i) poke16(player(p) + kLightOffset + 2 * i, light[i]);
+      for (u32 i = 0; i < 6; ++i) poke16(player(p) + PR_LIGHT + 2 * i, light[i]);
     }
     poke32(kFlowFlags, kOtherBits);
     poke32(kSpeedIndex, 1);
@@ -63,7 +63,7 @@ TEST_F(ViewpointLightToolTest, TheStatesCycleOffShowingEditingOff) {
   step(0);  // off: nothing shown, the player's records in use
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(peek32(kViewInUse), player(0));
-  EXPECT_EQ(peek32(kLightInUse), player(0) + kLightOffset);
+  EXPECT_EQ(peek32(kLightInUse), player(0) + PR_LIGHT);
 
   step(0x200);  // showing
   EXPECT_EQ(flags(), kOtherBits | kFlagTool);
@@ -73,7 +73,7 @@ TEST_F(ViewpointLightToolTest, TheStatesCycleOffShowingEditingOff) {
   step(0x200);  // editing: work copies loaded and in use, the viewpoint moved
   EXPECT_EQ(flags(), kOtherBits | kFlagTool | kFlagEditing);
   EXPECT_EQ(bytes(kViewCopy, 20), bytes(player(0), 20));
-  EXPECT_EQ(bytes(kLightCopy, 12), bytes(player(0) + kLightOffset, 12));
+  EXPECT_EQ(bytes(kLightCopy, 12), bytes(player(0) + PR_LIGHT, 12));
   EXPECT_EQ(seen(), (rows{{kViewReadout, 1, 17, 0x8011B14Cu, kViewCopy}, {kViewMover, kViewCopy, 0x0F0F, 1, 0}}));
   EXPECT_EQ(peek32(kViewInUse), kViewCopy);
   EXPECT_EQ(peek32(kLightInUse), kLightCopy);
@@ -85,11 +85,11 @@ TEST_F(ViewpointLightToolTest, TheStatesCycleOffShowingEditingOff) {
   step(0x200);
   EXPECT_EQ(flags(), kOtherBits);
   EXPECT_EQ(seen(), clears());
-  EXPECT_EQ(bytes(player(0) + kLightOffset, 12), bytes(kLightCopy, 12));
-  EXPECT_EQ(peek8(player(0) + kLightOffset + 8), 0x99);
+  EXPECT_EQ(bytes(player(0) + PR_LIGHT, 12), bytes(kLightCopy, 12));
+  EXPECT_EQ(peek8(player(0) + PR_LIGHT + 8), 0x99);
   EXPECT_EQ(peek8(player(0)), 0x10);
   EXPECT_EQ(peek32(kViewInUse), player(0));
-  EXPECT_EQ(peek32(kLightInUse), player(0) + kLightOffset);
+  EXPECT_EQ(peek32(kLightInUse), player(0) + PR_LIGHT);
 }
 
 TEST_F(ViewpointLightToolTest, ThePageSwitchShowsTheLightWithItsPreview) {
@@ -98,11 +98,11 @@ TEST_F(ViewpointLightToolTest, ThePageSwitchShowsTheLightWithItsPreview) {
   step(0x008);
   EXPECT_EQ(flags(), kOtherBits | kFlagTool | kFlagLightPage);
   rows want = clears();
-  want.push_back({kLightReadout, 1, 17, 0x8011B154u, player(0) + kLightOffset});
-  want.push_back(preview_of(player(0) + kLightOffset));
+  want.push_back({kLightReadout, 1, 17, 0x8011B154u, player(0) + PR_LIGHT});
+  want.push_back(preview_of(player(0) + PR_LIGHT));
   EXPECT_EQ(seen(), want);
-  EXPECT_EQ(preview_of(player(0) + kLightOffset)[3], 0x1000u);
-  EXPECT_EQ(preview_of(player(0) + kLightOffset)[4], 0xFFFFC000u);
+  EXPECT_EQ(preview_of(player(0) + PR_LIGHT)[3], 0x1000u);
+  EXPECT_EQ(preview_of(player(0) + PR_LIGHT)[4], 0xFFFFC000u);
 
   // A state change and the page switch in one call: editing, light page.
   step(0x200 | 0x008);
@@ -151,13 +151,13 @@ TEST_F(ViewpointLightToolTest, PlayerTwoSwitchesThePlayerWhileTheLinkAllows) {
   step(0x200);
   EXPECT_EQ(seen(), (rows{{kViewReadout, 1, 17, 0x8011B134u, player(1)}}));
   step(0x200);
-  EXPECT_EQ(bytes(kLightCopy, 12), bytes(player(1) + kLightOffset, 12));
+  EXPECT_EQ(bytes(kLightCopy, 12), bytes(player(1) + PR_LIGHT, 12));
   // Switched back while editing: the copies stay, and leaving writes the
   // light copy into the new player's record.
   step(0, 0x400);
   EXPECT_EQ(peek32(kLocalIndex), 0u);
   const std::vector<u8> copy = bytes(kLightCopy, 12);
   step(0x200);
-  EXPECT_EQ(bytes(player(0) + kLightOffset, 12), copy);
-  EXPECT_EQ(peek16(player(1) + kLightOffset), 0x1001);
+  EXPECT_EQ(bytes(player(0) + PR_LIGHT, 12), copy);
+  EXPECT_EQ(peek16(player(1) + PR_LIGHT), 0x1001);
 }
