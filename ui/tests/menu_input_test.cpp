@@ -78,6 +78,46 @@ TEST_F(MenuInput, HeldStepperRepeatsAfterPointFourThenEveryNinetyMilliseconds) {
   EXPECT_EQ(values[2], count);  // a stepper does not click again on release
 }
 
+// The repeats fall on their times, not a frame later: a held stepper
+// pressed at 0 clicks again at 0.4 s (not at 0.3999) and then every 0.09 s
+// (0.4899 no, 0.4901 yes; 0.5799 no, 0.5802 yes); a held stick fires at 0,
+// again at 0.4 s and then every 0.1 s (0.4999 no, 0.5001 yes).
+TEST_F(MenuInput, RepeatsFallOnTheirTimes) {
+  frame();
+  const int plus = ID_STEP + 2 * 2 + 1;  // gun angle +
+  const float x = cx(plus), y = cy(plus);
+  for (int i = 0; i < 3; ++i) point(x, y);
+  const struct {
+    double t;
+    int clicks;  // clicks so far
+  } held[] = {{0.3999, 1}, {0.4, 2}, {0.4899, 2}, {0.4901, 3}, {0.5799, 3}, {0.5802, 4}};
+  const int v0 = values[2];
+  now = 0.0;
+  point(x, y, true);
+  EXPECT_EQ(values[2], v0 + 1);
+  for (const auto& h : held) {
+    now = h.t;
+    point(x, y, false, false, true);
+    EXPECT_EQ(values[2], v0 + h.clicks) << h.t;
+  }
+  point(x, y, false, true);
+
+  frame(key(0, 0, false, true));  // B focuses the tab strip
+  ASSERT_EQ(M.focus, ID_STRIP);
+  const struct {
+    double t;
+    int steps;
+  } stick[] = {{0.0, 1}, {0.3999, 1}, {0.4, 2}, {0.4999, 2}, {0.5001, 3}};
+  const int tab0 = qmenu_tab();
+  qmenu_input in = idle();
+  in.stick_x = 0.7f;
+  for (const auto& st : stick) {
+    now = 10.0 + st.t;
+    frame(in);
+    EXPECT_EQ(qmenu_tab(), (tab0 + st.steps) % 5) << st.t;
+  }
+}
+
 TEST_F(MenuInput, StickFiresAtPointSixFiveAndRepeats) {
   frame();
   frame(key(0, 0, false, true));  // B focuses the tab strip

@@ -141,4 +141,24 @@ TEST_F(MenuRedraw, LiveValuesAreThrottledOnTheOnlineTab) {
   EXPECT_FALSE(render());
 }
 
+// The live refresh is due from 0.15 s after the last live redraw on: not
+// at 0.1499 s, at 0.15 s exactly. (Times from 0 keep the step exact.)
+TEST_F(MenuRedraw, LiveRefreshIsDueFromPointOneFiveSecondsOn) {
+  qmenu_open(4);
+  view.state = 4;
+  view.voice_on = 1;
+  view.link_up = 1;
+  frame();
+  now = 0.0;
+  ASSERT_TRUE(render());  // the whole canvas: the live values' time is 0
+  view.mic_level = 4;
+  frame();
+  now = 0.1499;
+  EXPECT_FALSE(render());
+  now = 0.15;
+  EXPECT_TRUE(render());
+  EXPECT_LE(rect[1], 135);
+  EXPECT_EQ(canvas, whole());
+}
+
 }  // namespace
