@@ -97,6 +97,27 @@ TEST_F(Gate, AStallEndsAfterTheMaximumAndANewOneStartsOver) {
   EXPECT_TRUE(eng_net_may_advance(8, 1000));
 }
 
+// The time-out line is written only when the stall is seen to end less than
+// 20 ms after its maximum.
+TEST_F(Gate, TheStallLineComesOnlyWithin20MsOfTheMaximum) {
+  setenv("TNET_DEBUG", "1", 1);
+  join();
+  start_session();
+  for (int i = 0; i < 10; ++i) eng_net_poll();  // lead 10 with nothing from the peer
+  for (const u32 late : {19u, 20u}) {
+    const u32 t0 = g_now;
+    EXPECT_FALSE(eng_net_may_advance(8, 1000));
+    g_now = t0 + 1000 + late;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(eng_net_may_advance(8, 1000));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("[NET] stall timeout (lead 10, sent 10, from peers: 1:-1): running on\n") != std::string::npos,
+              late == 19)
+        << late << ": " << log;
+    EXPECT_TRUE(eng_net_may_advance(10, 1000));  // within the limit: the stall is over
+  }
+}
+
 TEST_F(Gate, AutoLeadCoversOnePingOfFramesPlusTwo) {
   EXPECT_EQ(eng_net_auto_lead(), 2);  // no ping yet
   join();
