@@ -596,9 +596,6 @@ TEST_F(SoundDriver, OnePositionPanEnvelopeMovesWrapsAndEnds) {
   EXPECT_EQ(ram16(vr + sd_vc::PANENV_POS1), 0x1000) << "on its last target when it ended";
 }
 
-// Sample chains (instrument flags bit 5, here with linked looping so that the
-// chip keeps playing and reports each pass of its loop) on voice 2, from
-// instrument 2 at 0x8820: p starts at the record + 2.
 // A one-position pan envelope with a loop: 0x81 marks the place after the
 // segment that follows it, 0x82 goes back there. Envelope 2: delay 1, start
 // 0x10, loop mark, up to 0x30 by R[0x10] = 0x1000, then (the loop) down to
@@ -626,6 +623,9 @@ TEST_F(SoundDriver, OnePositionPanEnvelopeLoopsBackToItsMark) {
                                     0x2000}));
 }
 
+// Sample chains (instrument flags bit 5, here with linked looping so that the
+// chip keeps playing and reports each pass of its loop) on voice 2, from
+// instrument 2 at 0x8820: p starts at the record + 2.
 class SampleChain : public SoundDriver {
  protected:
   static constexpr u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
