@@ -150,7 +150,8 @@ static int sim_active() {
 static int after(u32 t, u32 ref) { return s32(t - ref) > 0; }
 
 int net_sim_take(const u8* d, int n, u32 now) {
-  if (nc.sim_loss < 0) sim_configure();
+  // -1 is "not configured yet"; a loss the switch sets below 0 is a value like any other.
+  if (nc.sim_loss == -1) sim_configure();
   if (!sim_active()) return 0;
   if (nc.sim_left > 0) {
     --nc.sim_left;

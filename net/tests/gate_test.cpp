@@ -97,6 +97,27 @@ TEST_F(Gate, AStallEndsAfterTheMaximumAndANewOneStartsOver) {
   EXPECT_TRUE(eng_net_may_advance(8, 1000));
 }
 
+// The time-out line is written only when the stall is seen to end less than
+// 20 ms after its maximum.
+TEST_F(Gate, TheStallLineComesOnlyWithin20MsOfTheMaximum) {
+  setenv("TNET_DEBUG", "1", 1);
+  join();
+  start_session();
+  for (int i = 0; i < 10; ++i) eng_net_poll();  // lead 10 with nothing from the peer
+  for (const u32 late : {19u, 20u}) {
+    const u32 t0 = g_now;
+    EXPECT_FALSE(eng_net_may_advance(8, 1000));
+    g_now = t0 + 1000 + late;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(eng_net_may_advance(8, 1000));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("[NET] stall timeout (lead 10, sent 10, from peers: 1:-1): running on\n") != std::string::npos,
+              late == 19)
+        << late << ": " << log;
+    EXPECT_TRUE(eng_net_may_advance(10, 1000));  // within the limit: the stall is over
+  }
+}
+
 TEST_F(Gate, AutoLeadCoversOnePingOfFramesPlusTwo) {
   EXPECT_EQ(eng_net_auto_lead(), 2);  // no ping yet
   join();
@@ -275,6 +296,51 @@ TEST_F(Sim, StallsHoldFramesBackThenReleaseThemInOrder) {
   g_now += 400;
   eng_net_poll_paused();
   EXPECT_EQ(arrivals, first);
+}
+
+// The switch's numbers as read: a burst of 0 or less is 1, a negative delay
+// or jitter is 0, a sixth number changes nothing, a number too large is the
+// largest int, no number at all is no loss.
+TEST_F(Sim, SwitchNumbersAreReadWithTheirFloors) {
+  struct Case {
+    const char* sim;
+    const char* line;
+  } cases[] = {
+      {"0,0,0,-10,-5", "loss 0%, stalls of 0 ms (~1 per 2 s), burst 1, delay 0+0..0 ms"},
+      {"7,300,-2,20,9,99", "loss 7%, stalls of 300 ms (~1 per 2 s), burst 1, delay 20+0..9 ms"},
+      {"3,100,4", "loss 3%, stalls of 100 ms (~1 per 2 s), burst 4, delay 0+0..0 ms"},
+      {"x", "loss 0%, stalls of 0 ms (~1 per 2 s), burst 1, delay 0+0..0 ms"},
+      {"99999999999", "loss 2147483647%, stalls of 0 ms (~1 per 2 s), burst 1, delay 0+0..0 ms"},
+  };
+  for (const Case& c : cases) {
+    eng_net_disconnect();
+    eng_net_reset();
+    eng_net_init(&game);
+    nc.sim_jit = nc.sim_delay = nc.sim_djit = 0;  // what earlier cases left
+    setenv("TNET_SIM", c.sim, 1);
+    testing::internal::CaptureStderr();
+    join_lossy(2);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(std::string("[NET] TNET_SIM: ") + c.line + "\n"), std::string::npos) << c.sim << "\n" << log;
+  }
+}
+
+// A loss below 0 is configured once like any other: it drops nothing, and a
+// delay then holds every datagram without losing the ones queued.
+TEST_F(Sim, ANegativeLossIsConfiguredOnceAndDropsNothing) {
+  setenv("TNET_SIM", "-5,0,1,50,0", 1);
+  testing::internal::CaptureStderr();
+  const bool joined = join_lossy();
+  const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(joined) << log;
+  size_t lines = 0;
+  for (size_t at = log.find("[NET] TNET_SIM: "); at != std::string::npos; at = log.find("[NET] TNET_SIM: ", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 1u) << log;
+  stream(20, 10);
+  g_now += 60;
+  eng_net_poll_paused();
+  EXPECT_EQ(arrivals.size(), 20u);
 }
 
 TEST_F(Sim, BadSeedIsReportedAndTheDefaultKept) {

@@ -596,6 +596,33 @@ TEST_F(SoundDriver, OnePositionPanEnvelopeMovesWrapsAndEnds) {
   EXPECT_EQ(ram16(vr + sd_vc::PANENV_POS1), 0x1000) << "on its last target when it ended";
 }
 
+// A one-position pan envelope with a loop: 0x81 marks the place after the
+// segment that follows it, 0x82 goes back there. Envelope 2: delay 1, start
+// 0x10, loop mark, up to 0x30 by R[0x10] = 0x1000, then (the loop) down to
+// 0x20 by R[8] = 0x0800 and up to 0x30 by 0x1000, and back.
+TEST_F(SoundDriver, OnePositionPanEnvelopeLoopsBackToItsMark) {
+  rom_.le16(0x8500, 0x8C00);  // envelope 1, not used
+  rom_.bytes(0x8C00, {0x01, 0x40, 0x80});
+  rom_.le16(0x8502, 0x8C10);
+  rom_.bytes(0x8C10, {0x01, 0x10, 0x81, 0x10, 0x30, 0xF8, 0x20, 0x10, 0x30, 0x82});
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
+                 C_INSTRUMENT, 0x80, 0x00, 0x00, C_FIELD, 0x80, 0x0E, 0x7E, C_FIELD, 0x80, 0x03, 0x02,
+                 C_NOTE, 0x80, 0x30, 0xFF});
+  boot();
+  request(0, 0);
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  std::vector<u16> path;
+  for (int t = 0; t < 40 && path.size() < 11; ++t) {
+    run_driver_ticks(1);
+    if (ram16(vr + sd_vc::PAN_ROUTINE) == sd_at::PAN_ENV_ONE) path.push_back(ram16(vr + sd_vc::PANENV_POS1));
+  }
+  // Each tick: 0x1000 at the start, then the way up in two steps, down in
+  // two, up in one, and from the loop the same three again.
+  EXPECT_EQ(path, (std::vector<u16>{0x1000, 0x2000, 0x3000, 0x2800, 0x2000, 0x3000, 0x2800, 0x2000, 0x3000, 0x2800,
+                                    0x2000}));
+}
+
 // Sample chains (instrument flags bit 5, here with linked looping so that the
 // chip keeps playing and reports each pass of its loop) on voice 2, from
 // instrument 2 at 0x8820: p starts at the record + 2.

@@ -527,6 +527,64 @@ TEST_F(SoundRoutines, CoinMetersPulseInTurnOnTheirOwnBits) {
   EXPECT_EQ(normal, "00000000");
 }
 
+// The vendor transfer's selector: 0xFFFD starts (the result word cleared,
+// the start bytes made, the sequence counted), 0xFFFE aborts, 0xFFFF
+// finishes, any other value is a block number (sub-block 0, the sequence
+// counted); each enters its state with the pass count at 0.
+TEST_F(SoundRoutines, VendorSelectorChoosesTheTransferState) {
+  struct Case {
+    u16 select;
+    u32 state;
+    u8 sequence_step;
+  } cases[] = {
+      {0xFFFD, sp_at::VT_START, 1}, {0xFFFE, sp_at::VT_ABORT, 0}, {0xFFFF, sp_at::VT_FINISH, 0},
+      {0xFFFC, sp_at::VT_BLOCK, 1}, {0x0012, sp_at::VT_BLOCK, 1},
+  };
+  for (const Case& c : cases) {
+    p16(M::VENDOR_SELECT, c.select);
+    p16(M::VENDOR_RESULT, 0x8688);
+    p8(M::VT_SEQUENCE, 0x41);
+    p8(M::VT_INDEX, 3);
+    p16(M::STATE_PASSES, 9);
+    run(sp_at::VT_DISPATCH);
+    EXPECT_EQ(m32(M::BUS_STATE), c.state) << std::hex << c.select;
+    EXPECT_EQ(m8(M::VT_SEQUENCE), 0x41 + c.sequence_step) << std::hex << c.select;
+    EXPECT_EQ(m16(M::STATE_PASSES), 0) << std::hex << c.select;
+    EXPECT_EQ(m16(M::VENDOR_RESULT), c.select == 0xFFFD ? 0 : 0x8688) << std::hex << c.select;
+    EXPECT_EQ(m8(M::VT_INDEX), c.state == sp_at::VT_BLOCK ? 0 : 3) << std::hex << c.select;
+  }
+}
+
+// The start frame's 8 bytes from the main board's text: the two characters
+// after the first ';', the first of the field after the second (a space when
+// it is empty), the fourth and fifth characters after the third ';' (the
+// fifth a space when it is ';'), three spaces; eight spaces without three ';'
+// within 100 characters.
+TEST_F(SoundRoutines, VendorStartBytesComeFromTheBoardText) {
+  struct Case {
+    std::string text, bytes;
+  } cases[] = {
+      {"BOARD;AB12;C;xyz78;rest", "ABC78   "},
+      {"B;QR;;abcd;e", "QR d    "},  // an empty field; the fifth is ';'
+      {"A;BC;D", "        "},          // two ';' only
+      {";;" + std::string(98, 'x') + ";abcdef", "        "},  // the third ';' at 100
+  };
+  for (const Case& c : cases) {
+    for (u32 i = 0; i < 110; ++i) p8(M::BOARD_TEXT + i, i < c.text.size() ? u8(c.text[i]) : 0);
+    run(sp_at::VT_BYTES);
+    std::string got;
+    for (u32 i = 0; i < 8; ++i) got += char(m8(M::VT_BYTES + i));
+    EXPECT_EQ(got, c.bytes) << c.text;
+  }
+  // The third ';' at 99 is within the 100 characters.
+  const std::string at99 = ";;" + std::string(97, 'x') + ";abcdef";
+  for (u32 i = 0; i < 110; ++i) p8(M::BOARD_TEXT + i, i < at99.size() ? u8(at99[i]) : 0);
+  run(sp_at::VT_BYTES);
+  EXPECT_EQ(m8(M::VT_BYTES), ';');
+  EXPECT_EQ(m8(M::VT_BYTES + 1), 'x');
+  EXPECT_EQ(m8(M::VT_BYTES + 2), 'x');
+}
+
 // Request frames on the wire: escapes of data and sum, the reset frame.
 TEST_F(SoundRoutines, FramesOnTheWire) {
   run(sp_at::JVS_SETUP);
