@@ -3,6 +3,7 @@
 // out of a part record's matrix, turns the local pose, which is then placed
 // at the carrier's position and drawn.
 #include "guest/attached_poses/attached_poses.h"
+#include "guest/object_math/object_math.h"
 
 using namespace attached_poses;
 
@@ -10,10 +11,6 @@ namespace {
 
 constexpr u32 kFrame = 112, kSlotS0 = 72, kSlotRa = 100, kSlotF20 = 104, kSlotF22 = 108;
 constexpr u32 kParentTurn = 16, kPartTurn = 40, kPartAngles = 64;  // frame locals
-
-const fs kZero = fs::of_bits(0);
-s32 el(u32 m, u32 i) { return g::rds16(m + 2 * i); }
-fr fl(s32 v) { return fs::cvt(v); }
 
 // The local pose turned by the y rotation built at `turn` for `y`, placed at
 // the three words at `origin`, then the world angles worked out.
@@ -29,67 +26,16 @@ bool turned_pose(u32 rec, u32 turn, s32 y, u32 origin, u32 at_turn, u32 k_pos, u
 
 // The angles of a part record's matrix, read as the rotation the other
 // builder makes (its middle row gives x and z, its first row against the
-// middle row gives y), stored at `out` (x, y, z).
+// middle row gives y), stored at `out` (x, y, z): the steps the orientation
+// solver takes, with this routine's conversions, sites and charges.
 bool part_angles(u32 q, u32 out) {
-  g::pc(0x8003CA84u);
-  g::wr16(out + 2, 0);
-  g::charge(8);
-  const s32 q3 = el(q, 3), q4 = el(q, 4), q5 = el(q, 5);
-  int kase;
-  if (q3 != 0) kase = 3;
-  else if (q4 == 0) kase = 1;
-  else if (q5 != 0) kase = 3;
-  else if (q4 <= 0) kase = 3;
-  else kase = 2;
-  u16 a;
-  if (kase == 1) {
-    g::wr16(out, el(q, 5) < 0 ? 0xC000u : 0x4000u);
-    const fs t0 = fl(el(q, 1));
-    if (!atan_angle(0x8003CADCu, t0, fl(el(q, 0)), 0x802BFEB4u, &a)) return false;
-    g::wr16(out + 4, a);
-    return true;
-  }
-  if (kase == 2) {
-    g::wr16(out, 0);
-    const fs t1 = fl(el(q, 6));
-    if (!atan_angle(0x8003CB70u, t1, fl(el(q, 8)), 0x802BFEC0u, &a)) return false;
-    g::wr16(out + 2, a);
-    g::wr16(out + 4, 0);
-    return true;
-  }
-  const fs t2 = -fl(el(q, 3));
-  if (!atan_angle(0x8003CBECu, t2, fl(el(q, 4)), 0x802BFECCu, &a)) return false;
-  g::wr16(out + 4, a);
-  {
-    const fs f3 = fl(el(q, 3)), f4 = fl(el(q, 4));
-    const fs t3 = f3 * f3;
-    const fs h = fs::sqrt(t3 + f4 * f4);
-    g::charge(10);
-    if (!atan_angle(0x8003CC98u, fl(el(q, 5)), h, 0x802BFED8u, &a)) return false;
-    g::wr16(out, a);
-  }
-  const s32 r3 = el(q, 3), r4 = el(q, 4), r5 = el(q, 5);
-  const s32 b0 = s32(u32(r3) * u32(r5));
-  const s32 b1 = s32(u32(r4) * (0u - u32(r5)));
-  const s32 b2 = s32(u32(r3) * u32(r3) + u32(r4) * u32(r4));
-  const fs ax = fl(r4), ay = fl(s32(0u - u32(r3)));
-  const fs bx = fl(b0), by = fl(b1), bz = fl(b2);
-  const fs f0 = fl(el(q, 0)), f1 = fl(el(q, 1)), f2 = fl(el(q, 2));
-  const fs t4 = ax * f0;
-  const fs t5 = t4 + ay * f1;
-  const fs t6 = t5 + f2 * kZero;
-  const fs t7 = ax * ax;
-  const fs dx = t6 / fs::sqrt((t7 + ay * ay) + kZero);
-  const fs t8 = bx * f0;
-  const fs t9 = t8 + by * f1;
-  const fs t10 = t9 + bz * f2;
-  const fs t11 = bx * bx;
-  const fs t12 = t11 + by * by;
-  const fs dy = t10 / fs::sqrt(t12 + bz * bz);
-  g::charge(50);
-  if (!atan_angle(0x8003CE34u, -dy, dx, 0x802BFEE4u, &a)) return false;
-  g::wr16(out + 2, a);
-  return true;
+  object_math::angle_solver s{object_math::conv_at(0x802BFEB4u), object_math::conv_at(0x802BFEC0u),
+                              object_math::conv_at(0x802BFECCu), object_math::conv_at(0x802BFED8u),
+                              object_math::conv_at(0x802BFEE4u), 0x8003CADCu, 0x8003CB70u, 0x8003CBECu,
+                              0x8003CC98u, 0x8003CE34u, false, true};
+  s.charge = {8, 0, 0, 0, 10, 50, 8};
+  s.entry_pc = 0x8003CA84u;
+  return object_math::matrix_angles(q, s, out, out + 2, out + 4);
 }
 
 bool pose(u32 rec, u32 sp) {

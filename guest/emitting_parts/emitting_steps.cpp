@@ -81,7 +81,7 @@ bool matrix_angles(u32 m, u32 block, bool no_z, u32 out, u32 site) {
   s.entry_pc = site - 0x40;
   s.pc_after_calls = false;
   s.rereads = false;
-  s.charge = {10, 0, 0, 0, 3, 8, 46, 12, 0, 4, 8, 4};
+  s.charge = {10, 0, 0, 0, 3, 8, 46, 12, 0, 4, 8, 4, 0};
   return pose_maths::row_one_angles(s);
 }
 

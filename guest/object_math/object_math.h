@@ -116,7 +116,7 @@ struct angle_conv {
   u32 ka, kb, kc;
 };
 inline angle_conv conv_at(u32 first) { return {first, first + 4, first + 8}; }
-u16 convert_angle(g::fs angle, const angle_conv& c, bool difference_always);
+u16 convert_angle(g::fs angle, const angle_conv& c, bool difference_always, int charge = 10);
 
 // The five conversions, the jal addresses of the five arctangent calls and
 // where the angles go.
@@ -125,6 +125,15 @@ struct angle_solver {
   u32 site_case1, site_case2, site_z, site_x, site_y;
   bool difference_always;
   bool y_zero_first;  // the y angle is cleared before the cases
+  // What the routine charges between its calls: `entry` to the case test,
+  // `pole`, `upright` and `general` more on each path before its first
+  // call, `x_args` before the x call, `y_args` before the y call, `conv`
+  // in each angle conversion; and the pc it sets on entry (0: left as it
+  // stands).
+  struct charges {
+    int entry = 8, pole = 6, upright = 6, general = 8, x_args = 12, y_args = 70, conv = 10;
+  } charge = {};
+  u32 entry_pc = 0;
 };
 // Angles x, y, z of the Q14 matrix at `p` (the builder's axis order: row 1 =
 // (-sin z cos x, cos z cos x, sin x)) to the halfwords at x_at, y_at, z_at.

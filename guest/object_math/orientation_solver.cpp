@@ -18,10 +18,10 @@ using pose_maths::arctan;
 
 }  // namespace
 
-u16 convert_angle(g::fs angle, const angle_conv& c, bool difference_always) {
+u16 convert_angle(g::fs angle, const angle_conv& c, bool difference_always, int charge) {
   const g::fs f = (angle * g::rdf(c.ka)) / g::rdf(c.kb);
   const g::fs kc = g::rdf(c.kc);
-  g::charge(10);
+  g::charge(charge);
   if (difference_always) {
     const g::fs d = f - kc;
     return u16(u32(g::fs::trunc(g::le(kc, f) ? d : f)));
@@ -31,47 +31,49 @@ u16 convert_angle(g::fs angle, const angle_conv& c, bool difference_always) {
 }
 
 bool matrix_angles(u32 p, const angle_solver& s, u32 x_at, u32 y_at, u32 z_at) {
+  const angle_solver::charges& k = s.charge;
+  if (s.entry_pc != 0) g::pc(s.entry_pc);
   if (s.y_zero_first) g::wr16(y_at, 0);
   const s32 p10 = el(p, 1, 0), p11 = el(p, 1, 1), p12 = el(p, 1, 2);
-  g::charge(8);
+  g::charge(k.entry);
   if (p10 == 0 && p11 == 0) {
     g::wr16(x_at, p12 < 0 ? 0xC000 : 0x4000);
     if (!s.y_zero_first) g::wr16(y_at, 0);
-    g::charge(6);
+    g::charge(k.pole);
     const g::fs t0 = fl(p, 0, 1);
     if (!arctan(t0, fl(p, 0, 0), s.site_case1)) return false;
     g::pc(s.site_case1 + 8);
-    g::wr16(z_at, convert_angle(g::f(0), s.case1_z, s.difference_always));
+    g::wr16(z_at, convert_angle(g::f(0), s.case1_z, s.difference_always, k.conv));
     return true;
   }
   if (p10 == 0 && p12 == 0 && p11 > 0) {
     g::wr16(x_at, 0);
-    g::charge(6);
+    g::charge(k.upright);
     const g::fs t1 = fl(p, 2, 0);
     if (!arctan(t1, fl(p, 2, 2), s.site_case2)) return false;
     g::pc(s.site_case2 + 8);
-    g::wr16(y_at, convert_angle(g::f(0), s.case2_y, s.difference_always));
+    g::wr16(y_at, convert_angle(g::f(0), s.case2_y, s.difference_always, k.conv));
     g::wr16(z_at, 0);
     return true;
   }
 
   // z from row 1.
-  g::charge(8);
+  g::charge(k.general);
   const g::fs t2 = -fl(p, 1, 0);
   if (!arctan(t2, fl(p, 1, 1), s.site_z)) return false;
   g::pc(s.site_z + 8);
-  g::wr16(z_at, convert_angle(g::f(0), s.z, s.difference_always));
+  g::wr16(z_at, convert_angle(g::f(0), s.z, s.difference_always, k.conv));
 
   // x from row 1: sin x against the length of (P10, P11).
   const g::fs t3 = fl(p, 1, 0);
   g::fs q = t3 * fl(p, 1, 0);
   const g::fs t4 = fl(p, 1, 1);
   q = q + t4 * fl(p, 1, 1);
-  g::charge(12);
+  g::charge(k.x_args);
   const g::fs t5 = fl(p, 1, 2);
   if (!arctan(t5, g::fs::sqrt(q), s.site_x)) return false;
   g::pc(s.site_x + 8);
-  g::wr16(x_at, convert_angle(g::f(0), s.x, s.difference_always));
+  g::wr16(x_at, convert_angle(g::f(0), s.x, s.difference_always, k.conv));
 
   // y from rows 0 and 1: c along (P11, -P10, 0), s along w.
   const g::fs zero = g::fs::of_bits(0);
@@ -96,10 +98,10 @@ bool matrix_angles(u32 p, const angle_solver& s, u32 x_at, u32 y_at, u32 z_at) {
   len = len + w1 * w1;
   len = len + w2 * w2;
   sv = sv / g::fs::sqrt(len);
-  g::charge(70);
+  g::charge(k.y_args);
   if (!arctan(-sv, c, s.site_y)) return false;
   g::pc(s.site_y + 8);
-  g::wr16(y_at, convert_angle(g::f(0), s.y, s.difference_always));
+  g::wr16(y_at, convert_angle(g::f(0), s.y, s.difference_always, k.conv));
   return true;
 }
 

@@ -1,6 +1,6 @@
 // The angles of a Ry.Rx.Rz rotation read back by its row 1: the one copy
-// of the steps that the emitting parts, the linked pair and the spawning
-// attachments share.
+// of the steps that the emitting parts, the linked pair, the spawning
+// attachments and the track followers share.
 #include "guest/pose_maths/row_one_angles.h"
 #include "guest/pose_maths/pose_maths.h"
 
@@ -53,6 +53,7 @@ bool row_one_angles(const row_one_step& s) {
     }
     return finish(c.tail);
   }
+  if (e[3] == 0) g::charge(c.upright_test);
   if (e[3] == 0 && e[4] > 0 && e[5] == 0) {
     // Upright: a turn about y alone.
     store(0, 0);

@@ -1,6 +1,6 @@
 // The three angles turned back out of a Q14 rotation of the Ry.Rx.Rz kind
-// by its row 1, as the emitting parts, the linked pair's relative pose and
-// the spawning attachments' world pose read them: one copy of the steps
+// by its row 1, as the emitting parts, the linked pair's relative pose, the
+// spawning attachments' world pose and the track followers read them: one copy of the steps
 // with each routine's conversions, call sites, charges, stores and reads as
 // parameters.
 #pragma once
@@ -43,9 +43,11 @@ struct row_one_step {
   // call; `projections` after the x angle to the test of |u|^2;
   // `w_length` to the test of |w|^2; `y_args` before the y call; `tail`
   // after each path's last angle (or its pole without z); `conv` in each
-  // angle conversion; `length_exit` when a length test ends the step.
+  // angle conversion; `length_exit` when a length test ends the step;
+  // `upright_test` when m3 = 0 off the pole, before m4 and m5 are tested.
   struct charges {
-    int entry, pole, upright, general, arctan, x_args, projections, w_length, y_args, tail, conv, length_exit;
+    int entry, pole, upright, general, arctan, x_args, projections, w_length, y_args, tail, conv, length_exit,
+        upright_test;
   } charge;
 };
 

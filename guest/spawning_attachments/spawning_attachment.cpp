@@ -83,7 +83,7 @@ bool world_pose(u32 rec, u32 pos, u32 mat, const pose_copy& c) {
   a.entry_pc = c.product_at + 8;
   a.pc_after_calls = true;
   a.rereads = true;
-  a.charge = {8, 6, 6, 4, 2, 12, 40, 12, 4, 3, 9, 0};
+  a.charge = {8, 6, 6, 4, 2, 12, 40, 12, 4, 3, 9, 0, 0};
   return pose_maths::row_one_angles(a);
 }
 

@@ -77,7 +77,7 @@ bool relative_angles(const pair_kind& k, u32 rec) {
   s.entry_pc = 0x800D8358u + off;
   s.pc_after_calls = true;
   s.rereads = false;
-  s.charge = {8, 6, 8, 6, 2, 12, 60, 20, 8, 0, 10, 0};
+  s.charge = {8, 6, 8, 6, 2, 12, 60, 20, 8, 0, 10, 0, 0};
   return pose_maths::row_one_angles(s);
 }
 

@@ -4,6 +4,7 @@
 // read back from a Q14 matrix in the axis order of the rotation builder.
 #include "guest/track_followers/track_followers.h"
 #include "guest/pose_maths/pose_maths.h"
+#include "guest/pose_maths/row_one_angles.h"
 
 namespace track_followers {
 
@@ -98,111 +99,26 @@ bool track_step(u32 rec, s32 frame, fs k, bool mirror, const step_locals& l, con
   return true;
 }
 
-namespace {
-
-// One angle from an arctangent result and its conversion triple.
-void store_angle(u32 at, fs r, u32 triple) {
-  g::wr16(at, u16(pose_maths::angle_word(r, triple, 12)));
-}
-
-FS_SEQUENCED(dot3);
-// (a0 x0 + a1 x1) + a2 x2, each product formed in that order.
-fr dot3(fs a0, fs a1, fs a2, fs x0, fs x1, fs x2) {
-  const fs p0 = a0 * x0;
-  const fs p1 = a1 * x1;
-  const fs s = p0 + p1;
-  const fs p2 = a2 * x2;
-  return s + p2;
-}
-
-FS_SEQUENCED(atan2);
-// The arctangent of (x, y) with f12 = y, f14 = x.
-bool atan2(fs y, fs x, u32 site, fs* out) {
-  g::f(12, y);
-  g::f(14, x);
-  g::charge(2);
-  if (!g::call(kArctan, site)) return false;
-  g::pc(site + 8);
-  *out = g::f(0);
-  return true;
-}
-
-}  // namespace
-
 bool read_angles(u32 mat, u32 ang, u32 consts, u32 site) {
-  auto m = [mat](u32 r, u32 c) { return g::rds16(mat + 6 * r + 2 * c); };
-  auto fm = [&](u32 r, u32 c) { return fs::cvt(m(r, c)); };
-  const fs zero = fs::of_bits(0);
-  g::wr16(ang + 2, 0);
-  g::charge(8);
-  fs r;
-
-  bool general = true;
-  if (m(1, 0) == 0) {
-    if (m(1, 1) == 0) {
-      // cos x = 0: x from the sign of m12, z from row 0.
-      g::wr16(ang, m(1, 2) < 0 ? u16(0xC000) : u16(0x4000));
-      g::charge(6);
-      const fs t0 = fm(0, 1);
-      if (!atan2(t0, fm(0, 0), site, &r)) return false;
-      store_angle(ang + 4, r, consts);
-      return true;
-    }
-    general = m(1, 2) != 0 || m(1, 1) <= 0;
-    g::charge(4);
-  }
-  if (!general) {
-    // A pure yaw: y from m20 and m22.
-    g::wr16(ang, 0);
-    g::charge(6);
-    const fs t1 = fm(2, 0);
-    if (!atan2(t1, fm(2, 2), site + 0x60, &r)) return false;
-    store_angle(ang + 2, r, consts + 12);
-    g::wr16(ang + 4, 0);
-    return true;
-  }
-
-  g::charge(4);
-  const fs t2 = -fm(1, 0);
-  if (!atan2(t2, fm(1, 1), site + 0xC0, &r)) return false;
-  store_angle(ang + 4, r, consts + 24);
-  const fs t3 = fm(1, 0);
-  const fs sx = t3 * fm(1, 0);
-  const fs t4 = fm(1, 1);
-  const fs sy = t4 * fm(1, 1);
-  const fs s = sx + sy;
-  const fs len = g::lt(s, zero) ? zero : fs::sqrt(s);
-  g::charge(12);
-  if (!atan2(fm(1, 2), len, site + 0x120, &r)) return false;
-  store_angle(ang, r, consts + 36);
-
-  const s32 m10 = m(1, 0), m11 = m(1, 1), m12 = m(1, 2);
-  const fs a0 = fs::cvt(m11), a1 = fs::cvt(s32(0u - u32(m10)));
-  const fs b0 = fs::cvt(s32(u32(m10) * u32(m12)));
-  const fs b1 = fs::cvt(s32(u32(-m12) * u32(m11)));
-  const fs b2 = fs::cvt(s32(u32(m10) * u32(m10) + u32(m11) * u32(m11)));
-  const fs t5 = fm(0, 2);
-  const fs t6 = fm(0, 0);
-  fs da = dot3(a0, a1, t5, t6, fm(0, 1), zero);
-  const fs t7 = fm(0, 0);
-  const fs t8 = fm(0, 1);
-  fs db = dot3(b0, b1, b2, t7, t8, fm(0, 2));
-  const fs q0 = a0 * a0;
-  const fs q1 = a1 * a1;
-  fs na = (q0 + q1) + zero;
-  g::charge(48);
-  if (g::le(na, zero)) return true;
-  na = g::lt(na, zero) ? zero : fs::sqrt(na);
-  da = da / na;
-  fs nb = dot3(b0, b1, b2, b0, b1, b2);
-  g::charge(16);
-  if (g::le(nb, zero)) return true;
-  nb = g::lt(nb, zero) ? zero : fs::sqrt(nb);
-  db = db / nb;
-  g::charge(6);
-  if (!atan2(-db, da, site + 0x180, &r)) return false;
-  store_angle(ang + 2, r, consts + 48);
-  return true;
+  // The calls lie 0x60 apart from `site`; each angle stored as it comes,
+  // the matrix read again after every call.
+  pose_maths::row_one_step s{};
+  s.matrix = mat;
+  s.angles = ang;
+  s.conv = consts;
+  s.pole_site = site;
+  s.upright_site = site + 0x60;
+  s.z_site = site + 0xC0;
+  s.x_site = site + 0x120;
+  s.y_site = site + 0x180;
+  s.no_z = false;
+  s.store_at_end = false;
+  s.keeps_projections = false;
+  s.entry_pc = 0;
+  s.pc_after_calls = true;
+  s.rereads = true;
+  s.charge = {8, 6, 6, 4, 2, 12, 48, 16, 6, 0, 12, 0, 4};
+  return pose_maths::row_one_angles(s);
 }
 
 }  // namespace track_followers

@@ -167,3 +167,43 @@ TEST_F(OrientationSolverTest, AngleConversionTakesKcOffLargeValues) {
   EXPECT_EQ(convert_angle(F(kOne), k, true), 1u);
   EXPECT_EQ(g::cfc1() & 0x4u, 0x4u);
 }
+
+namespace {
+
+// The matrix-to-angles steps as another routine takes them: its own charges
+// on each path and in each conversion (the rest of the steps as above).
+TEST_F(OrientationSolverTest, SharedAngleStepsChargeEachRoutinesCounts) {
+  constexpr u32 kMatrix = 0x80500100u;
+  struct row {
+    const char* what;
+    mat3 m;
+    s32 extra;  // over the same steps with every charge 0
+  };
+  // entry, pole, upright, general, x_args, y_args, conv
+  const angle_solver::charges counts = {1, 10, 100, 1000, 3, 30, 5};
+  const row rows[] = {
+      {"pole", {9001, -3001, 5003, 0, 0, 7001, -4001, 6007, 13001}, 1 + 10 + 5},
+      {"upright", {9001, -3001, 5003, 0, 11003, 0, -4001, 6007, 13001}, 1 + 100 + 5},
+      {"general", {9001, -3001, 5003, 2003, 11003, -7001, -4001, 6007, 13001}, 1 + 1000 + 5 + 3 + 5 + 30 + 5},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    s32 spent[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      SetUp();
+      put_matrix(kMatrix, r.m);
+      angle_solver s{conv_at(kSolverAngles),      conv_at(kSolverAngles + 12), conv_at(kSolverAngles + 24),
+                     conv_at(kSolverAngles + 36), conv_at(kSolverAngles + 48), 0x8003CADCu,
+                     0x8003CB70u,                 0x8003CBECu,                 0x8003CC98u,
+                     0x8003CE34u,                 false,                       true};
+      s.charge = pass == 0 ? angle_solver::charges{0, 0, 0, 0, 0, 0, 0} : counts;
+      const s32 before = kq_budget;
+      ASSERT_TRUE(object_math::matrix_angles(kMatrix, s, kAng, kAng + 2, kAng + 4));
+      spent[pass] = before - kq_budget;
+      TearDown();
+    }
+    EXPECT_EQ(spent[1] - spent[0], r.extra);
+  }
+}
+
+}  // namespace

@@ -65,7 +65,7 @@ class RowOneAnglesTest : public GuestRoutineTest {
     s.entry_pc = 0;
     s.pc_after_calls = true;
     s.rereads = false;
-    s.charge = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    s.charge = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     return s;
   }
   void run_step(const row_one_step& s) {
@@ -218,8 +218,9 @@ TEST_F(RowOneAnglesTest, ProjectionsKeptInF20AndF22OnlyWhenAsked) {
 
 TEST_F(RowOneAnglesTest, ChargesBetweenTheCalls) {
   row_one_step s = step();
-  // entry, pole, upright, general, arctan, x_args, projections, w_length, y_args, tail, conv, length_exit
-  s.charge = {1, 10, 100, 1000, 3, 30, 300, 7, 70, 700, 5, 9000};
+  // entry, pole, upright, general, arctan, x_args, projections, w_length, y_args, tail, conv, length_exit,
+  // upright_test
+  s.charge = {1, 10, 100, 1000, 3, 30, 300, 7, 70, 700, 5, 9000, 20000};
   constexpr s32 kCall = 3 + 2 + 2;  // the two moves, the call, the stub's return
   struct row {
     fixture::q14_matrix m;
@@ -229,7 +230,9 @@ TEST_F(RowOneAnglesTest, ChargesBetweenTheCalls) {
   const row rows[] = {
       {{1, 2, 3, 0, 0, 6, 7, 8, 9}, false, 1 + 10 + kCall + 5 + 700},
       {{1, 2, 3, 0, 0, 6, 7, 8, 9}, true, 1 + 10 + 700},
-      {{1, 2, 3, 0, 5, 0, 7, 8, 9}, false, 1 + 100 + kCall + 5 + 700},
+      {{1, 2, 3, 0, 5, 0, 7, 8, 9}, false, 1 + 20000 + 100 + kCall + 5 + 700},
+      // m3 = 0 off the pole on the general path.
+      {{1, 2, 3, 0, 5, 6, 7, 8, 9}, false, 1 + 20000 + 1000 + kCall + 5 + 30 + kCall + 5 + 300 + 7 + 70 + kCall + 5 + 700},
       {{1, 2, 3, 4, 5, 6, 7, 8, 9}, false, 1 + 1000 + kCall + 5 + 30 + kCall + 5 + 300 + 7 + 70 + kCall + 5 + 700},
       {{1, 2, 3, 4, 5, 6, 7, 8, 9}, true, 1 + 1000 + 30 + kCall + 5 + 300 + 7 + 70 + kCall + 5 + 700},
   };
