@@ -132,7 +132,7 @@ static void sim_configure() {
   }
   nc.simq = static_cast<net_sim_entry*>(std::malloc(sizeof(net_sim_entry) * NET_SIMQ));
   if (!nc.simq) return;
-  nc.sim_loss = f[0];
+  nc.sim_loss = f[0] < 0 ? 0 : f[0];  // below 0 drops nothing, as 0 does; -1 would read as not configured
   nc.sim_jit = f[1];
   nc.sim_burst = f[2] <= 0 ? 1 : f[2];
   nc.sim_delay = f[3] < 0 ? 0 : f[3];

@@ -327,8 +327,11 @@ TEST_F(Sim, SwitchNumbersAreReadWithTheirFloors) {
 
 // A loss below 0 is configured once like any other: it drops nothing, and a
 // delay then holds every datagram without losing the ones queued.
-TEST_F(Sim, ANegativeLossIsConfiguredOnceAndDropsNothing) {
-  setenv("TNET_SIM", "-5,0,1,50,0", 1);
+class SimNegativeLoss : public Sim, public testing::WithParamInterface<const char*> {};
+
+// -1 is also the mark of a simulator not configured yet.
+TEST_P(SimNegativeLoss, IsConfiguredOnceAndDropsNothing) {
+  setenv("TNET_SIM", GetParam(), 1);
   testing::internal::CaptureStderr();
   const bool joined = join_lossy();
   const std::string log = testing::internal::GetCapturedStderr();
@@ -342,6 +345,10 @@ TEST_F(Sim, ANegativeLossIsConfiguredOnceAndDropsNothing) {
   eng_net_poll_paused();
   EXPECT_EQ(arrivals.size(), 20u);
 }
+INSTANTIATE_TEST_SUITE_P(Losses, SimNegativeLoss, testing::Values("-5,0,1,50,0", "-1,0,1,50,0"),
+                         [](const testing::TestParamInfo<const char*>& i) {
+                           return std::string(i.index == 0 ? "MinusFive" : "MinusOne");
+                         });
 
 TEST_F(Sim, BadSeedIsReportedAndTheDefaultKept) {
   setenv("TNET_SIM", "5", 1);
