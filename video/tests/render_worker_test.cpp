@@ -794,6 +794,12 @@ TEST_F(InBetweenTest, ModelEntriesAreLerpedOrCutByTheirMoves) {
        row(at(105, 200, 300, 1.875f, 201), 1, 0, 0, 0)},
       // Row 2 (9000, 2000, -3000), length 9539.4, to (1, 0, 0): direction
       // (0.97174, 0.10483, -0.15724) / 0.99526, length 4770.2.
+      // Rows (32767, +-10000, 0), 34259.9 long, meet in (1, 0, 0) x 34259.9:
+      // held at 32767, and at -32768 on the negative side.
+      {"rows longer than 16 bits are clamped",
+       row(row(at(100, 200, 300), 0, 32767, 10000, 0), 1, 10000, -32767, 0),
+       row(row(at(110, 200, 300, 2.25f, 301), 0, 32767, -10000, 0), 1, -10000, -32767, 0), false,
+       row(row(at(105, 200, 300, 1.875f, 201), 0, 32767, 0, 0), 1, 0, -32768, 0)},
       {"a row of length 1 is lerped", row(at(100, 200, 300), 2, 9000, 2000, -3000),
        row(at(110, 200, 300, 2.25f, 301), 2, 1, 0, 0), false, row(at(105, 200, 300, 1.875f, 201), 2, 4760, 509, -764)},
   };
