@@ -524,6 +524,38 @@ TEST_F(RenderWorkerTest, ListLogAndTheSmoothingSwitch) {
   }
 }
 
+TEST_F(RenderWorkerTest, NoWaitPictureIsTheFrontFramesAndListCountsAreBounded) {
+  frame();
+  frame();
+  hold();
+  ++kq_frame;
+  vdl_render_frame_end();  // build 3 in progress
+  wait_started(3);
+  std::vector<u32> picture(PIC_W * PIC_H);
+  vdl_frame_rgba(picture.data());  // does not wait: the front frame, build 2
+  EXPECT_EQ(picture[0], 0x00100002u);
+  EXPECT_EQ(picture[PIC_W * PIC_H - 1], 0x00100002u);
+  release();
+  vdl_frame_rgba_wait(picture.data());
+  EXPECT_EQ(picture[7], 0x00100003u);
+
+  // A count below 0 takes nothing; one above the capacity takes the list.
+  struct count_case {
+    s32 count, taken;
+  };
+  const count_case cases[] = {{-3, 0}, {0, 0}, {1, 1}, {s32(RENDER_MAX_ENTRIES), s32(RENDER_MAX_ENTRIES)},
+                              {s32(RENDER_MAX_ENTRIES) + 1, s32(RENDER_MAX_ENTRIES)}};
+  for (const count_case& c : cases) {
+    SCOPED_TRACE(c.count);
+    const u32 entries_before = vdl_render_entries;
+    vdl_render[vdl_render_cur].count = c.count;
+    frame();
+    const built_frame* f = frame();
+    EXPECT_EQ(f->entry_count, c.taken);
+    EXPECT_EQ(vdl_render_entries - entries_before, u32(c.taken));
+  }
+}
+
 TEST_F(RenderWorkerTest, ReadersWaitForTheBuildInProgress) {
   frame();  // frame 1 is the front frame
   hold();
