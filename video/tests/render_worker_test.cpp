@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <initializer_list>
@@ -415,6 +416,7 @@ TEST_F(RenderWorkerTest, RegisterBankDumpAtTheNamedFrameEnd) {
     } else {
       EXPECT_EQ(file, std::string(0x800, char(0xA0 + c.dumped_at)));
     }
+    std::filesystem::remove_all(dir);
     TearDown();
   }
 }
@@ -469,6 +471,7 @@ TEST_F(RenderWorkerTest, InBetweenPicturesOfEveryNthFrame) {
     } else {
       EXPECT_EQ(log.find("VDL_MIDSHOTS"), std::string::npos) << log;
     }
+    std::filesystem::remove_all(dir);
     TearDown();
   }
   // A folder is needed before the colon, and a colon at all.
