@@ -315,6 +315,12 @@ TEST_F(K3p7Test, ModelEntriesByteExact) {
       {{0x8003, 0x0123, 9, 12}, 0x0123, 0, false, 1.0f, 0, 0},
       {{0x8004, 0x0124, 0x0456, 9, 12}, 0x0124, 0x0456, false, 1.0f, 0, 0},
       {{0xA2C3, 0x0125, 9, 12}, 0x0125, 0, true, 1.5f, 1, 1},  // bits 13, 9, 7, 6
+      // Each of those bits alone, and bit 8, which selects nothing.
+      {{0xA003, 0x0126, 9, 12}, 0x0126, 0, false, 1.0f, 0, 1},
+      {{0x8203, 0x0127, 9, 12}, 0x0127, 0, true, 1.0f, 0, 0},
+      {{0x8083, 0x0128, 9, 12}, 0x0128, 0, false, 1.5f, 0, 0},
+      {{0x8043, 0x0129, 9, 12}, 0x0129, 0, false, 1.0f, 1, 0},
+      {{0x8103, 0x012A, 9, 12}, 0x012A, 0, false, 1.0f, 0, 0},
   };
   for (const model_case& c : cases) {
     const s32 before = filling().count;
@@ -373,6 +379,70 @@ TEST_F(K3p7Test, FlushSetsSource6OnlyWithLowBitsClear) {
   pio({0xE001, 0});
   EXPECT_FALSE(vdl_irq_is(IRQ_K1D5));
   EXPECT_EQ(filling().count, 0);
+  // Bit 3 is one of the four low bits: with it set the level stays.
+  pio({0xE000});
+  pio({0xC008, 0, 0, 0, 0, 0, 0, 0, 0});
+  EXPECT_TRUE(vdl_irq_is(IRQ_K1D5));
+  pio({0xC000});
+  pio({0xE008, 0, 0, 0, 0, 0, 0, 0, 0});
+  EXPECT_FALSE(vdl_irq_is(IRQ_K1D5));
+  EXPECT_EQ(k3p7.pio_count, 0);
+}
+
+TEST_F(K3p7Test, PioStateBlocksRunOnlyAtTheirLength) {
+  // Register 15 carries a state block: type 1 (one word) runs with a packet
+  // length of exactly 2, never with one word more or less.
+  pio({0x4F02, 0x0001, 0x0001});
+  EXPECT_TRUE(vdl_irq_is(IRQ_K3P7));
+  pio({0x4F03, 0x0001, 0x0000, 0x0000});
+  EXPECT_TRUE(vdl_irq_is(IRQ_K3P7));
+  pio({0x4F01, 0x0001});
+  EXPECT_TRUE(vdl_irq_is(IRQ_K3P7));
+  pio({0x4F02, 0x0001, 0x0000});
+  EXPECT_FALSE(vdl_irq_is(IRQ_K3P7));
+  // Length 0 never runs a block (the packet is its header alone).
+  pio({0x4F00});
+  EXPECT_EQ(k3p7.pio_count, 0);
+  EXPECT_EQ(filling().count, 0);
+}
+
+TEST_F(K3p7Test, CommandStreamBlockSizes) {
+  // Each known block takes its size in words after the type, then the next
+  // word starts a block: a block of the type's size (all 0x0001) followed by
+  // a type 1 block clearing interrupt source 3. One word too few or too
+  // many would leave the line set.
+  struct size_case {
+    u16 type;
+    int words;
+  };
+  const size_case cases[] = {{0, 43},  {1, 1},   {2, 53},   {9, 19},   {10, 47},
+                             {66, 41}, {70, 13}, {192, 33}, {198, 13}, {200, 17}};
+  for (const size_case& c : cases) {
+    SCOPED_TRACE(c.type);
+    SetUp();
+    stream({0x0001, 0x0001});
+    ASSERT_TRUE(vdl_irq_is(IRQ_K3P7));
+    std::vector<u16> block(size_t(c.words) + 1, 0x0001);
+    block[0] = c.type;
+    if (c.type == 1) block[1] = 0x0001;  // the line stays set after it
+    stream(block);
+    EXPECT_EQ(k3p7.stream_count, 0);
+    stream({0x0001, 0x0000});
+    EXPECT_FALSE(vdl_irq_is(IRQ_K3P7));
+    EXPECT_EQ(k3p7.stream_count, 0);
+  }
+}
+
+TEST_F(K3p7Test, ScratchVectorReadsZerosAfterAResultWentThere) {
+  // A result for an index past the memories goes to the scratch vector; the
+  // next read past them still reads zeros.
+  const s16 m[9] = {0x2000, -0x1000, 0x0800, 0x0C00, 0x3000, -0x0400, -0x1800, 0x0600, 0x1400};
+  load_matrix(1, m);
+  set_vector(300, 0x4000, 0x8000, 0xC000);
+  pio({0x0014, 4, 1, 0xFFFF, 301});
+  EXPECT_EQ(vec(4), (std::vector<s32>{0, 0, 0}));
+  pio({0x0014, 5, 1, 302, 2});
+  EXPECT_EQ(vec(5), (std::vector<s32>{0, 0, 0}));
 }
 
 // Block words p0.. as k + 0x100 x (k + 1) so that every field shows which
@@ -515,6 +585,8 @@ TEST_F(K3p7Test, ClipBlocksFormFloatsAndTheViewportSize) {
       {{46, 0xFFFF}, {46, 0xFFFE}, {45, 63}, 32, 63},     // |v2| 1, |v10| 2, |v23| 31.5
       {{46, 1}, {46, 0}, {46, 1}, 32, 63},                // value 10 zero: unchanged
       {{159, 0x8000}, {159, 0x8000}, {46, 1}, 0, 0},      // infinities
+      // |v23| 60.75 x |v10| 2 = 121.5 rounds to 122; 122 x 5.5 / 2 = 335.5 to 336.
+      {{45, 11}, {46, 2}, {44, 243}, 336, 122},
   };
   for (const size_case& c : sizes) {
     clip_value clip[24] = {};

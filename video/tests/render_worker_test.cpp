@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <initializer_list>
@@ -415,6 +416,7 @@ TEST_F(RenderWorkerTest, RegisterBankDumpAtTheNamedFrameEnd) {
     } else {
       EXPECT_EQ(file, std::string(0x800, char(0xA0 + c.dumped_at)));
     }
+    std::filesystem::remove_all(dir);
     TearDown();
   }
 }
@@ -469,6 +471,7 @@ TEST_F(RenderWorkerTest, InBetweenPicturesOfEveryNthFrame) {
     } else {
       EXPECT_EQ(log.find("VDL_MIDSHOTS"), std::string::npos) << log;
     }
+    std::filesystem::remove_all(dir);
     TearDown();
   }
   // A folder is needed before the colon, and a colon at all.
@@ -521,6 +524,38 @@ TEST_F(RenderWorkerTest, ListLogAndTheSmoothingSwitch) {
     frame();
     EXPECT_EQ(vdl_built_mid_count(), c.on);
     TearDown();
+  }
+}
+
+TEST_F(RenderWorkerTest, NoWaitPictureIsTheFrontFramesAndListCountsAreBounded) {
+  frame();
+  frame();
+  hold();
+  ++kq_frame;
+  vdl_render_frame_end();  // build 3 in progress
+  wait_started(3);
+  std::vector<u32> picture(PIC_W * PIC_H);
+  vdl_frame_rgba(picture.data());  // does not wait: the front frame, build 2
+  EXPECT_EQ(picture[0], 0x00100002u);
+  EXPECT_EQ(picture[PIC_W * PIC_H - 1], 0x00100002u);
+  release();
+  vdl_frame_rgba_wait(picture.data());
+  EXPECT_EQ(picture[7], 0x00100003u);
+
+  // A count below 0 takes nothing; one above the capacity takes the list.
+  struct count_case {
+    s32 count, taken;
+  };
+  const count_case cases[] = {{-3, 0}, {0, 0}, {1, 1}, {s32(RENDER_MAX_ENTRIES), s32(RENDER_MAX_ENTRIES)},
+                              {s32(RENDER_MAX_ENTRIES) + 1, s32(RENDER_MAX_ENTRIES)}};
+  for (const count_case& c : cases) {
+    SCOPED_TRACE(c.count);
+    const u32 entries_before = vdl_render_entries;
+    vdl_render[vdl_render_cur].count = c.count;
+    frame();
+    const built_frame* f = frame();
+    EXPECT_EQ(f->entry_count, c.taken);
+    EXPECT_EQ(vdl_render_entries - entries_before, u32(c.taken));
   }
 }
 
@@ -794,6 +829,12 @@ TEST_F(InBetweenTest, ModelEntriesAreLerpedOrCutByTheirMoves) {
        row(at(105, 200, 300, 1.875f, 201), 1, 0, 0, 0)},
       // Row 2 (9000, 2000, -3000), length 9539.4, to (1, 0, 0): direction
       // (0.97174, 0.10483, -0.15724) / 0.99526, length 4770.2.
+      // Rows (32767, +-10000, 0), 34259.9 long, meet in (1, 0, 0) x 34259.9:
+      // held at 32767, and at -32768 on the negative side.
+      {"rows longer than 16 bits are clamped",
+       row(row(at(100, 200, 300), 0, 32767, 10000, 0), 1, 10000, -32767, 0),
+       row(row(at(110, 200, 300, 2.25f, 301), 0, 32767, -10000, 0), 1, -10000, -32767, 0), false,
+       row(row(at(105, 200, 300, 1.875f, 201), 0, 32767, 0, 0), 1, 0, -32768, 0)},
       {"a row of length 1 is lerped", row(at(100, 200, 300), 2, 9000, 2000, -3000),
        row(at(110, 200, 300, 2.25f, 301), 2, 1, 0, 0), false, row(at(105, 200, 300, 1.875f, 201), 2, 4760, 509, -764)},
   };

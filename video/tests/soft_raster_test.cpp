@@ -315,6 +315,9 @@ TEST_F(RasterTest, DepthTestHidesFartherOpaqueFragmentsOfOtherEntries) {
   const depth_case cases[] = {
       {"farther, same group", 0.5f, 1, 0, false, true, false},
       {"within the tolerance", 0.99f, 1, 0, false, true, true},
+      // The tolerance factor 0.98: a q of exactly 0.98 x 1 is not below it.
+      {"on the tolerance", 0.98f, 1, 0, false, true, true},
+      {"just past the tolerance", 0.979f, 1, 0, false, true, false},
       {"same entry", 0.5f, 0, 0, false, true, true},
       {"other priority group", 0.5f, 1, 1, false, true, true},
       {"depth test off", 0.5f, 1, 0, false, false, true},
