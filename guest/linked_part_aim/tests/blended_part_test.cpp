@@ -1,5 +1,6 @@
 #include "guest/linked_part_aim/tests/linked_part_test.h"
 #include "guest/testing/part_pose_checks.h"
+#include "guest/testing/pool_bounds.h"
 
 namespace {
 
@@ -88,6 +89,39 @@ TEST_F(BlendedPartTest, BlendSourceSearch) {
       EXPECT_EQ(peek16(part + object_pool::REC_FLAGS), 0x0000) << c.name;
       EXPECT_TRUE(draws().empty()) << c.name;
     }
+    TearDown();
+  }
+}
+
+// The search's indices on both sides of the pool's end, from a reference root
+// (its next index) and from a reference part (its root index): the pool's
+// last record is the source, or opens the chain; an index past the pool, or
+// below 0 other than -1, ends the search as the list's end or opens no chain
+// (unlinked, -1), though the record past the pool would give a source.
+TEST_F(BlendedPartTest, BlendSourceSearchIndicesAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    poke16(part + lpa::PART_NO, 9);
+    poke16(owner + lpa::OBJ_PARENT_INDEX, 30);
+    poke16(lpa::rec(30) + object_pool::REC_KIND, 1);
+    poke16(lpa::rec(30) + object_pool::REC_NEXT, u16(e.index));
+    chain(399, 2, 0, 9, -1);
+    pool_bounds::copy_record(399, 400);
+    poke16(part + object_pool::REC_FLAGS, 0x0006);
+    run_checked(kRoutine);
+    EXPECT_EQ(s16(peek16(part + lpa::MULTIPART_LINK)), e.in_pool ? 399 : -1);
+    TearDown();
+    SetUp();
+    poke16(part + lpa::PART_NO, 4);
+    poke16(owner + lpa::OBJ_PARENT_INDEX, 31);
+    poke16(lpa::rec(31) + object_pool::REC_KIND, 2);
+    poke16(lpa::rec(31) + lpa::PART_OWNER, u16(e.index));
+    chain(399, 1, 0, 0, 33);
+    pool_bounds::copy_record(399, 400);
+    poke16(part + object_pool::REC_FLAGS, 0x0006);
+    run_checked(kRoutine);
+    EXPECT_EQ(s16(peek16(part + lpa::MULTIPART_LINK)), e.in_pool ? 33 : -1);
     TearDown();
   }
 }
