@@ -464,6 +464,29 @@ TEST_F(BlendedPartTest, FragmentThrownOnRequest) {
   }
 }
 
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record is filled in; an answer past the pool, or below 0 other than -1, is
+// a full pool and nothing is written there.
+TEST_F(BlendedPartTest, FragmentIndexAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    linked();
+    poke16(owner + lpa::OBJ_DRAW_SELECT, u16(s16(-1)));
+    poke16(part + lpa::PART_REQUESTS, lpa::PARTREQ_SPAWN);
+    stub_ret(object_pool::kAlloc, u32(s32(e.index)));
+    fill(object_pool::record(399), object_pool::kRecordSize, 0xCC);
+    fill(object_pool::record(-2), object_pool::kRecordSize, 0xCC);
+    pool_bounds::fill_past_pool();
+    run_checked(kRoutine);
+    EXPECT_EQ(peek16(part + lpa::PART_REQUESTS), 0);
+    EXPECT_EQ(peek16(object_pool::record(399) + object_pool::REC_INDEX), e.in_pool ? 399u : 0xCCCCu);
+    EXPECT_EQ(peek32(object_pool::record(-2)), 0xCCCCCCCCu);
+    for (u32 o = 0; o < object_pool::kRecordSize; o += 4) ASSERT_EQ(peek32(object_pool::record(400) + o), 0x01010101u);
+    TearDown();
+  }
+}
+
 TEST_F(BlendedPartTest, FullPoolLosesTheRequest) {
   linked();
   poke16(owner + lpa::OBJ_DRAW_SELECT, u16(s16(-1)));  // nothing drawn; the request is still served
