@@ -51,7 +51,7 @@ GUEST_ROUTINE(8007CA44, 8007CC7C) {
   g::pc(0x8007CA74u);
   const s32 index = g::rs(g::V0);
   g::charge(2);
-  if (index < 0) {
+  if (!object_pool::in_pool(index)) {  // a full pool (or an answer outside it)
     g::r(g::V0, 0);
     g::charge(3);
     fr.pop();

@@ -120,7 +120,7 @@ GUEST_ROUTINE(8007CD9C, 8007D114) {
   g::pc(0x8007D01Cu);
   const s32 index = g::rs(g::V0);
   g::charge(2);
-  if (index >= 0) {
+  if (object_pool::in_pool(index)) {  // else a full pool (or an answer outside it)
     const u32 r = effect_header(index, kEffectKind);
     g::wr32(r + object_pool::REC_HANDLER, handler);
     g::wr16(r + SEQ_FRAME, 0);
@@ -150,7 +150,7 @@ GUEST_ROUTINE(8007D118, 8007D200) {
   g::pc(0x8007D138u);
   const s32 index = g::rs(g::V0);
   g::charge(2);
-  if (index >= 0) {
+  if (object_pool::in_pool(index)) {  // else a full pool (or an answer outside it)
     const u32 r = effect_header(index, kEffectKind);
     g::wr32(r + object_pool::REC_HANDLER, kAngledDraw2);
     g::wr16(r + SEQ_FRAME, 0);

@@ -58,7 +58,7 @@ void spawn(const spawn_member& m) {
   g::pc(m.start + SP_ALLOC + 8);
   const s32 index = g::rs(g::V0);
   g::charge(2);
-  if (index < 0) {
+  if (!object_pool::in_pool(index)) {  // a full pool (or an answer outside it)
     g::r(g::V0, 0);
     g::charge(2);
     fr.pop();

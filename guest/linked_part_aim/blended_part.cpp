@@ -172,7 +172,7 @@ bool fragment(u32 part, u32 owner, u32 parent) {
   if (!g::call(object_pool::kAlloc, 0x80060264u)) return false;
   const s32 i = g::rs(g::V0);
   g::charge(3);
-  if (i < 0) return true;
+  if (!object_pool::in_pool(i)) return true;  // a full pool (or an answer outside it)
   const u32 fr = rec(i);
   g::wr16(fr + object_pool::REC_INDEX, u16(i));
   set_flags(fr, object_pool::RECF_DEFERRED);

@@ -204,7 +204,7 @@ GUEST_ROUTINE(8002FC50, 8002FCE8) {
   g::pc(0x8002FC78u);
   const s32 index = g::rs(g::V0);
   g::charge(3);
-  if (index != object_pool::kNone) {
+  if (object_pool::in_pool(index)) {  // else a full pool (or an answer outside it)
     const u32 rec = object_pool::record(index);
     g::wr16(rec + object_pool::REC_INDEX, u16(index));
     g::wr16(rec + object_pool::REC_FLAGS, 0);

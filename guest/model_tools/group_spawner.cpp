@@ -69,7 +69,7 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
   g::pc(0x8002C84Cu);
   const s32 first = g::rs(g::V0);
   g::charge(2);
-  if (first < 0) return fail();
+  if (!object_pool::in_pool(first)) return fail();  // no chain (or an answer outside the pool)
 
   // The scratch array of member indexes, below the frame.
   g::r(g::SP, fp - ((4 * n + 7) & ~7u));

@@ -12,7 +12,7 @@ namespace {
 // Allocates one object; its index (or -1 when the pool is full).
 bool alloc(u32 site, s32* index) {
   if (!g::call(kPoolAlloc, site)) return false;
-  *index = g::rs(g::V0);
+  *index = object_pool::pool_index(g::rs(g::V0));  // a full pool (or an answer outside it): -1
   g::charge(2);
   return true;
 }

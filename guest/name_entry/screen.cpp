@@ -113,7 +113,7 @@ GUEST_ROUTINE(800238FC, 80023A70) {
   g::pc(0x800239ECu);
   const s32 index = g::rs(g::V0);
   g::charge(2);
-  if (index >= 0) init_object(index, kController);
+  if (object_pool::in_pool(index)) init_object(index, kController);  // else a full pool (or an answer outside it)
   if (!gx::call_args(kMusicSelect, 0x80023A30u, 1, 269)) return;
   g::pc(0x80023A38u);
   g::wr32(kTopMode, 24);

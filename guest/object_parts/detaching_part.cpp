@@ -33,7 +33,7 @@ bool detach(u32 part, u32 root) {
   g::pc(0x800D6DF4u);
   const s32 index = g::rs(g::V0);
   g::charge(2);
-  if (index >= 0) {
+  if (object_pool::in_pool(index)) {  // else a full pool (or an answer outside it)
     const u32 n = kPool + kRecordSize * u32(index);
     g::r(g::S1, n);
     g::wr16(n + REC_INDEX, u16(index));

@@ -34,7 +34,7 @@ void hand_over(const gx::frame& fr, u32 part, u32 root, u16 flags) {
   g::pc(0x800D5D80u);
   const s32 n = g::rs(g::V0);
   g::charge(2);
-  if (n < 0) return leave(fr);
+  if (!object_pool::in_pool(n)) return leave(fr);  // a full pool (or an answer outside it)
   const u32 r = kPool + kRecordSize * u32(n);
   g::wr16(r + REC_INDEX, u16(n));
   g::wr16(r + REC_FLAGS, 0x4000);

@@ -107,7 +107,7 @@ void run_part(const variant& v) {
   g::pc(v.base + 0x648);
   const s32 index = g::rs(g::V0);
   g::charge(2);
-  if (index < 0) return leave();
+  if (!object_pool::in_pool(index)) return leave();  // a full pool (or an answer outside it)
   if (!bouncing_pieces::fill_piece(index, p, o, q, v.factor, v.divisor, v.base + 0x6D0, v.base + 0x720)) return;
   leave();
 }

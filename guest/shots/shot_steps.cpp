@@ -17,7 +17,7 @@ void record_header(u32 rec, s32 index, u16 kind) {
 
 bool allocate(u32 site, s32* index) {
   if (!g::call(kAlloc, site)) return false;
-  *index = g::rs(g::V0);
+  *index = object_pool::pool_index(g::rs(g::V0));  // a full pool (or an answer outside it): -1
   g::charge(2);
   return true;
 }

@@ -164,7 +164,7 @@ bool bake_trail(u32 rec, u32 sp) {
   const u32 v0 = g::r(g::V0);
   g::wr16(rec + OBJ_COMPANION, u16(v0));
   g::charge(4);
-  if (s16(v0) < 0) {
+  if (!object_pool::in_pool(s16(v0))) {  // a full pool (or an answer outside it): no companion
     g::pc(0x8003F470u);
     g::wr16(rec + OBJ_COMPANION, 0xFFFF);
     g::charge(3);

@@ -19,7 +19,7 @@ GUEST_ROUTINE(800D5AEC, 800D5C58) {
   g::r(g::A0, u32(index));
   g::r(g::V0, u32(index) + u32(index));
   g::charge(3);
-  if (index >= 0) {
+  if (object_pool::in_pool(index)) {  // else a full pool (or an answer outside it)
     const u32 rec = kPool + kRecordSize * u32(index);
     g::wr16(rec + REC_INDEX, u16(index));
     g::wr16(rec + REC_FLAGS, 0x4002);

@@ -50,7 +50,7 @@ GUEST_ROUTINE(800D6574, 800D67C8) {
     g::pc(0x800D668Cu);
     const s32 index = g::rs(g::V0);
     g::charge(2);
-    if (index >= 0) {
+    if (object_pool::in_pool(index)) {  // else a full pool (or an answer outside it)
       const u32 rep = kPool + kRecordSize * u32(index);
       g::wr16(rep + REC_INDEX, u16(index));
       g::wr16(rep + REC_FLAGS, 0x4000);

@@ -160,7 +160,7 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
     g::pc(0x800D4FC8u);
     const s32 index = g::rs(g::V0);
     g::charge(2);
-    if (index < 0) return leave(fr);
+    if (!object_pool::in_pool(index)) return leave(fr);  // a full pool (or an answer outside it)
     const u32 n = kPool + kRecordSize * u32(index);
     g::wr16(n + REC_INDEX, u16(index));
     g::wr16(n + REC_FLAGS, 0x4000);

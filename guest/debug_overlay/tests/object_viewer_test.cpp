@@ -6,6 +6,7 @@
 
 #include "guest/debug_overlay/tests/overlay_test.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace debug_overlay;
 using object_pool::record;
@@ -44,6 +45,30 @@ TEST_F(ObjectViewerTest, ListsTakeLiveRecordsByKind) {
   ASSERT_TRUE(run(kListKindA));
   EXPECT_EQ(peek32(kViewCount), 0u);
   EXPECT_EQ(count(kViewerClose), 1);
+}
+
+// The list walk with a next index on both sides of the pool's end, after a
+// live record and after one that is not: the pool's last record, live and of
+// the kind, is listed; an index past the pool, or below 0 other than -1,
+// ends the walk as the end marker does, though the record past the pool is
+// of the kind too.
+TEST_F(ObjectViewerTest, ListWalkEndsAtAnIndexOutsideThePool) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    for (const u16 first : {u16(0x0001), u16(0x8001)}) {
+      SCOPED_TRACE(testing::Message() << e.index << " " << first);
+      SetUp();
+      stub(kViewerClose);
+      chain({{3, first, 0x10}, {399, 0x0001, 0x10}});
+      pool_bounds::copy_record(399, 400);
+      poke16(record(3) + object_pool::REC_NEXT, u16(e.index));
+      ASSERT_TRUE(run(kListKindB));
+      std::vector<s16> want;
+      if (first == 1) want.push_back(3);
+      if (e.in_pool) want.push_back(399);
+      EXPECT_EQ(list(), want);
+      TearDown();
+    }
+  }
 }
 
 TEST_F(ObjectViewerTest, CloseUnmarksTheSelectedRecordAndBlanksItsSpans) {

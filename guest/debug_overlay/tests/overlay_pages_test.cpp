@@ -205,6 +205,14 @@ TEST_F(OverlayPagesTest, TallyLineCountsActiveRecordsByClass) {
            {6, 8, 0x0001, 0x0000},          // not on the list
        },
        {3, 2, 1, 2, 1, 2}},
+      // A next index on both sides of the pool's end: the pool's last record
+      // is counted; past the pool, or below 0 other than -1, the list ends
+      // there, though the records there would count.
+      {"next 399", 5, {{5, 399, 0x0001, 0}, {399, -1, 0x0001, 0}}, {2, 0, 0, 0, 0, 0}},
+      {"next 400", 5, {{5, 400, 0x0001, 0}, {400, -1, 0x0001, 0}}, {1, 0, 0, 0, 0, 0}},
+      {"next 0x7FFF", 5, {{5, 0x7FFF, 0x0001, 0}}, {1, 0, 0, 0, 0, 0}},
+      {"next -2", 5, {{5, -2, 0x0001, 0}, {-2, -1, 0x0001, 0}}, {1, 0, 0, 0, 0, 0}},
+      {"head 400", 400, {{400, -1, 0x0001, 0}}, {0, 0, 0, 0, 0, 0}},
   };
   namespace tw = text_window;
   const u32 labels[6] = {0x802C3EDCu, 0x802C3EE8u, 0x802C3EF0u, 0x802C3EFCu, 0x802C3EF0u, 0x802C3F04u};

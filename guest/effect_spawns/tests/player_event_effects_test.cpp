@@ -5,6 +5,7 @@
 
 #include "guest/effect_spawns/effect_spawns.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace effect_spawns;
 
@@ -131,6 +132,27 @@ TEST_F(PlayerEventTest, DipSwitchChoosesTheTableAndAFullPoolKeepsTheFades) {
   EXPECT_EQ(peek32(kRec), 0xEEEEEEEEu);
 }
 
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record is filled in; an answer past the pool, or below 0 other than -1, is
+// a full pool and nothing is written there.
+TEST_F(PlayerEventTest, EventRecordIndexAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    
+    stub_ret(kAlloc, u32(s32(e.index)));
+    fill(object_pool::record(399), object_pool::kRecordSize, 0xCC);
+    fill(object_pool::record(-2), object_pool::kRecordSize, 0xCC);
+    pool_bounds::fill_past_pool();
+    script_read(prog::kDipSwitches, {0x00FF});
+    ASSERT_TRUE(event(9));
+    EXPECT_EQ(peek16(object_pool::record(399) + object_pool::REC_INDEX), e.in_pool ? 399u : 0xCCCCu);
+    EXPECT_EQ(peek32(object_pool::record(-2)), 0xCCCCCCCCu);
+    for (u32 o = 0; o < object_pool::kRecordSize; o += 4) ASSERT_EQ(peek32(object_pool::record(400) + o), 0x01010101u);
+    TearDown();
+  }
+}
+
 TEST_F(PlayerEventTest, ScreenPointRecordSitsAtTheCentredPoint) {
   poke32(0x801501F4u, 0x80260000u);
   poke32(0x801501FCu, 0x80270000u);
@@ -166,6 +188,28 @@ TEST_F(PlayerEventTest, ScreenPointRecordSitsAtTheCentredPoint) {
   fill(kRec, object_pool::kRecordSize, 0xEE);
   ASSERT_TRUE(run(kScreenPoint));
   EXPECT_EQ(peek32(kRec + 12), 0xEEEEEEEEu);
+}
+
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record is filled in; an answer past the pool, or below 0 other than -1, is
+// a full pool and nothing is written there.
+TEST_F(PlayerEventTest, ScreenPointIndexAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    
+    stub_ret(kAlloc, u32(s32(e.index)));
+    fill(object_pool::record(399), object_pool::kRecordSize, 0xCC);
+    fill(object_pool::record(-2), object_pool::kRecordSize, 0xCC);
+    pool_bounds::fill_past_pool();
+    g::r(g::A0, 10);
+    g::r(g::A1, 20);
+    ASSERT_TRUE(run(kScreenPoint));
+    EXPECT_EQ(peek16(object_pool::record(399) + object_pool::REC_INDEX), e.in_pool ? 399u : 0xCCCCu);
+    EXPECT_EQ(peek32(object_pool::record(-2)), 0xCCCCCCCCu);
+    for (u32 o = 0; o < object_pool::kRecordSize; o += 4) ASSERT_EQ(peek32(object_pool::record(400) + o), 0x01010101u);
+    TearDown();
+  }
 }
 
 TEST_F(PlayerEventTest, EmptyRoutineChangesNothing) {

@@ -1,5 +1,6 @@
 #include "guest/linked_part_aim/tests/linked_part_test.h"
 #include "guest/testing/part_pose_checks.h"
+#include "guest/testing/pool_bounds.h"
 
 namespace {
 
@@ -88,6 +89,39 @@ TEST_F(BlendedPartTest, BlendSourceSearch) {
       EXPECT_EQ(peek16(part + object_pool::REC_FLAGS), 0x0000) << c.name;
       EXPECT_TRUE(draws().empty()) << c.name;
     }
+    TearDown();
+  }
+}
+
+// The search's indices on both sides of the pool's end, from a reference root
+// (its next index) and from a reference part (its root index): the pool's
+// last record is the source, or opens the chain; an index past the pool, or
+// below 0 other than -1, ends the search as the list's end or opens no chain
+// (unlinked, -1), though the record past the pool would give a source.
+TEST_F(BlendedPartTest, BlendSourceSearchIndicesAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    poke16(part + lpa::PART_NO, 9);
+    poke16(owner + lpa::OBJ_PARENT_INDEX, 30);
+    poke16(lpa::rec(30) + object_pool::REC_KIND, 1);
+    poke16(lpa::rec(30) + object_pool::REC_NEXT, u16(e.index));
+    chain(399, 2, 0, 9, -1);
+    pool_bounds::copy_record(399, 400);
+    poke16(part + object_pool::REC_FLAGS, 0x0006);
+    run_checked(kRoutine);
+    EXPECT_EQ(s16(peek16(part + lpa::MULTIPART_LINK)), e.in_pool ? 399 : -1);
+    TearDown();
+    SetUp();
+    poke16(part + lpa::PART_NO, 4);
+    poke16(owner + lpa::OBJ_PARENT_INDEX, 31);
+    poke16(lpa::rec(31) + object_pool::REC_KIND, 2);
+    poke16(lpa::rec(31) + lpa::PART_OWNER, u16(e.index));
+    chain(399, 1, 0, 0, 33);
+    pool_bounds::copy_record(399, 400);
+    poke16(part + object_pool::REC_FLAGS, 0x0006);
+    run_checked(kRoutine);
+    EXPECT_EQ(s16(peek16(part + lpa::MULTIPART_LINK)), e.in_pool ? 33 : -1);
     TearDown();
   }
 }
@@ -426,6 +460,29 @@ TEST_F(BlendedPartTest, FragmentThrownOnRequest) {
     EXPECT_EQ((std::array<u16, 3>{peek16(fr + 76), peek16(fr + 78), peek16(fr + 80)}),
               (std::array<u16, 3>{581, 251, 0}));
     EXPECT_EQ(args, (std::vector<float>{50.0f, 50.0f}));
+    TearDown();
+  }
+}
+
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record is filled in; an answer past the pool, or below 0 other than -1, is
+// a full pool and nothing is written there.
+TEST_F(BlendedPartTest, FragmentIndexAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    linked();
+    poke16(owner + lpa::OBJ_DRAW_SELECT, u16(s16(-1)));
+    poke16(part + lpa::PART_REQUESTS, lpa::PARTREQ_SPAWN);
+    stub_ret(object_pool::kAlloc, u32(s32(e.index)));
+    fill(object_pool::record(399), object_pool::kRecordSize, 0xCC);
+    fill(object_pool::record(-2), object_pool::kRecordSize, 0xCC);
+    pool_bounds::fill_past_pool();
+    run_checked(kRoutine);
+    EXPECT_EQ(peek16(part + lpa::PART_REQUESTS), 0);
+    EXPECT_EQ(peek16(object_pool::record(399) + object_pool::REC_INDEX), e.in_pool ? 399u : 0xCCCCu);
+    EXPECT_EQ(peek32(object_pool::record(-2)), 0xCCCCCCCCu);
+    for (u32 o = 0; o < object_pool::kRecordSize; o += 4) ASSERT_EQ(peek32(object_pool::record(400) + o), 0x01010101u);
     TearDown();
   }
 }

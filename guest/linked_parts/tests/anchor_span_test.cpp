@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/linked_parts/tests/linked_parts_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace lp_test;
 
@@ -130,6 +131,35 @@ TEST_F(AnchorSpanTest, SearchForAnchorB) {
     } else {
       EXPECT_EQ(get3(kPointSlot3), ground(c.found, 777));
     }
+    TearDown();
+  }
+}
+
+// The anchor search's indices on both sides of the pool's end, from a kind-1
+// base (its next index) and from a kind-2 base (its owner): the pool's last
+// record is the anchor, or opens the chain; an index past the pool, or below
+// 0 other than -1, ends the search as the list's end or opens no chain (no
+// anchor), though the record past the pool would give one.
+TEST_F(AnchorSpanTest, SearchIndicesAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    pool(20, 0, 1, e.index);
+    pool(399, 0, 2, -1, 11);
+    poke32(rec(399) + PART_POS, u32(1000 * 399));
+    poke32(rec(399) + PART_POS + 8, u32(-1000 * 399 + 7));
+    pool_bounds::copy_record(399, 400);
+    block(0, 11, 0, 0);
+    go(kAnchorSpan);
+    EXPECT_EQ(get3(kPointSlot3), e.in_pool ? ground(399, 777) : (vec3{kE32, kE32, kE32}));
+    TearDown();
+    SetUp();
+    pool(20, 0, 2, 25, 0, e.index);
+    pool(399, 0, 1, 23);
+    pool_bounds::copy_record(399, 400);
+    block(0, 12, 0, 0);
+    go(kAnchorSpan);
+    EXPECT_EQ(get3(kPointSlot3), e.in_pool ? ground(24, 777) : (vec3{kE32, kE32, kE32}));
     TearDown();
   }
 }

@@ -2,6 +2,7 @@
 
 #include "guest/link_codecs/tests/link_codec_test.h"
 #include "guest/linked_play/linked_play.h"
+#include "guest/testing/pool_bounds.h"
 
 namespace {
 
@@ -110,6 +111,35 @@ TEST_F(LinkStepsTest, SendStepWalksObjectsUntilTheFrameIsFull) {
   EXPECT_EQ(count(kEmptyMessage), 1);
   EXPECT_EQ(calls_of(kCloseFrame)[0].a[0], 3u);
   EXPECT_EQ(peek32(kAgeMark), 0u);
+}
+
+// The send step's walk with a next index on both sides of the pool's end:
+// the pool's last record, a remote object, is sent; an index past the pool,
+// or below 0 other than -1, ends the walk as the end marker does, though the
+// record past the pool is a remote object too.
+TEST_F(LinkStepsTest, SendWalkEndsAtAnIndexOutsideThePool) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    object(3, 0xABCD, 0x80000000u);
+    object(399, 0x0102, 0x80000000u);
+    poke16(rec(3) + 8, 1);
+    poke16(rec(399) + 8, 1);
+    poke16(rec(3) + 6, u16(e.index));
+    poke16(rec(399) + 6, 0xFFFF);
+    pool_bounds::copy_record(399, 400);
+    poke16(kActiveHead, 3);
+    poke32(kLinkMode, 2);
+    poke32(kLinkTimeout, 4);
+    poke16(kInAge, 0x0102);
+    poke32(kStreamPtr, kOutData);
+    fill(kOutData, 16, 0xEE);
+    stub(kObjectState);
+    ASSERT_TRUE(run(0x800B27A8u));
+    EXPECT_EQ(bytes(kOutData, peek32(kStreamPtr)),
+              e.in_pool ? (std::vector<u8>{0x1A, 0xAB, 0xCD, 0x1A, 0x01, 0x02}) : (std::vector<u8>{0x1A, 0xAB, 0xCD}));
+    TearDown();
+  }
 }
 
 TEST_F(LinkStepsTest, ChangeTrackingResetThenTransferStart) {

@@ -5,6 +5,7 @@
 #include "guest/menus/tests/menu_test.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/text_layer/tests/tilemap_view.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace menus;
 
@@ -209,6 +210,26 @@ TEST_F(SaveActionTest, SavingWritesTheRecordAndStartsAMessageObject) {
   EXPECT_EQ(peek16(r + SAVE_MSG_SPARE), 0u);
   EXPECT_EQ(peek16(r + 22), 0xC5C5u);
   EXPECT_EQ(s16(peek16(object_pool::kActiveHead)), 0);
+}
+
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record is filled in; an answer past the pool, or below 0 other than -1, is
+// a full pool and nothing is written there.
+TEST_F(SaveActionTest, MessageIndexAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    
+    stub_ret(object_pool::kAlloc, u32(s32(e.index)));
+    fill(object_pool::record(399), object_pool::kRecordSize, 0xCC);
+    fill(object_pool::record(-2), object_pool::kRecordSize, 0xCC);
+    pool_bounds::fill_past_pool();
+    save(7, 12);
+    EXPECT_EQ(peek16(object_pool::record(399) + object_pool::REC_INDEX), e.in_pool ? 399u : 0xCCCCu);
+    EXPECT_EQ(peek32(object_pool::record(-2)), 0xCCCCCCCCu);
+    for (u32 o = 0; o < object_pool::kRecordSize; o += 4) ASSERT_EQ(peek32(object_pool::record(400) + o), 0x01010101u);
+    TearDown();
+  }
 }
 
 TEST_F(SaveActionTest, AFullPoolStillSavesButShowsNoMessage) {

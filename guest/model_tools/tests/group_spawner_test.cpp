@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/model_tools/tests/tool_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace model_tools;
 
@@ -187,6 +188,30 @@ TEST_F(GroupSpawnerTest, CountLimitsAndRefusalsReportAFailure) {
     EXPECT_EQ(chain_calls, c.chain_calls) << c.what;
     EXPECT_EQ(init_at, 0u) << c.what;
     for (s32 i = 0; i < 20; ++i) EXPECT_EQ(w(i, 0), 0xEEEEEEEEu) << c.what;
+    TearDown();
+  }
+}
+
+// The chain allocation's answer on both sides of the pool's end, for a lone
+// leader: the pool's last record leads the group; an answer past the pool,
+// or below 0 other than -1, is a refusal: a failure, nothing written there.
+TEST_F(GroupSpawnerTest, ChainIndexAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    stub_ret(kAllocChain, u32(s32(e.index)));
+    fill(object_pool::record(399), object_pool::kRecordSize, 0xCC);
+    poke16(object_pool::record(399) + object_record::REC_NEXT, 0xFFFF);
+    pool_bounds::fill_past_pool();
+    list({1, 0, 0x10});
+    poke32(kSearchResult, 0);
+    const s32 v = spawn();
+    EXPECT_EQ(init_at, e.in_pool ? object_pool::record(399) + 24 : 0u);
+    if (!e.in_pool) {
+      EXPECT_EQ(v, -1);
+      EXPECT_EQ(peek32(kSearchResult), 2u);
+    }
+    for (u32 o = 0; o < object_pool::kRecordSize; o += 4) ASSERT_EQ(peek32(object_pool::record(400) + o), 0x01010101u);
     TearDown();
   }
 }

@@ -474,6 +474,42 @@ TEST_F(MultipartRoutineTest, LinkIndexAtThePoolsEnd) {
   }
 }
 
+// The part-id search's indices on both sides of the pool's end, from an
+// object head (its next index) and from a part (its owner): the pool's last
+// record is found, or opens the chain; a next index past the pool, or below
+// 0 other than -1, is taken as the end marker (the search reads on as it
+// does after -1), and an owner index there opens no chain (-2), though the
+// record past the pool would give a find of its own.
+TEST_F(MultipartRoutineTest, PartSearchIndicesAtThePoolsEnd) {
+  auto lay = [this](s32 i, s16 kind, u16 flags, s16 next, s16 number) {
+    poke16(object_pool::record(i) + object_pool::REC_KIND, u16(kind));
+    poke16(object_pool::record(i) + object_pool::REC_FLAGS, flags);
+    poke16(object_pool::record(i) + object_pool::REC_NEXT, u16(next));
+    poke16(object_pool::record(i) + object_pool::PART_NO, u16(number));
+  };
+  SetUp();
+  lay(210, object_pool::KIND_OBJECT, object_pool::RECF_FINDABLE, -1, 0);
+  const s32 after_end = multipart_placement::find_part(0x8005F000u, 210, 6);
+  TearDown();
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    lay(210, object_pool::KIND_OBJECT, object_pool::RECF_FINDABLE, e.index, 0);
+    lay(399, object_pool::KIND_PART, 0, -1, 6);
+    pool_bounds::copy_record(399, 400);
+    EXPECT_EQ(multipart_placement::find_part(0x8005F000u, 210, 6), e.in_pool ? 399 : after_end);
+    TearDown();
+    SetUp();
+    lay(220, object_pool::KIND_PART, 0, -1, 3);
+    poke16(object_pool::record(220) + object_pool::PART_OWNER, u16(e.index));
+    lay(399, object_pool::KIND_OBJECT, object_pool::RECF_FINDABLE, 221, 0);
+    lay(221, object_pool::KIND_PART, 0, -1, 6);
+    pool_bounds::copy_record(399, 400);
+    EXPECT_EQ(multipart_placement::find_part(0x8005F000u, 220, 6), e.in_pool ? 221 : -2);
+    TearDown();
+  }
+}
+
 class SpawnTest : public MultipartRoutineTest {
  protected:
   std::vector<u32> angles_given;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/name_entry/tests/name_entry_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace name_entry;
 
@@ -71,6 +72,30 @@ TEST_F(ControllerTest, FirstFrameBuildsTheFortyOneObjectsInPassOrder) {
   EXPECT_EQ(peek16(kFrames), 1u);  // cleared, then the set-up frame counts
   EXPECT_EQ(peek16(kTrigger), 0u);
   EXPECT_EQ(peek16(kCount), 0u);
+}
+
+// The board's allocator answer on both sides of the pool's end: the pool's
+// last record becomes the board; an answer past the pool, or below 0 other
+// than -1, is a full pool and nothing is written there.
+TEST_F(ControllerTest, BoardIndexAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    poke16(rec + NAME_SET_UP, 0);
+    auto n = std::make_shared<int>(0);
+    stub(kPoolAlloc, [n, e](u32) {
+      const int k = (*n)++;
+      g::r(g::V0, k == 0 ? u32(s32(e.index)) : u32(100 + k));
+    });
+    fill(record(399), kRecordSize, 0xCC);
+    fill(record(-2), kRecordSize, 0xCC);
+    pool_bounds::fill_past_pool();
+    ASSERT_TRUE(frame_of(kController));
+    EXPECT_EQ(peek16(record(399) + REC_INDEX), e.in_pool ? 399u : 0xCCCCu);
+    EXPECT_EQ(peek32(record(-2)), 0xCCCCCCCCu);
+    for (u32 o = 0; o < kRecordSize; o += 4) ASSERT_EQ(peek32(record(400) + o), 0x01010101u);
+    TearDown();
+  }
 }
 
 TEST_F(ControllerTest, AFullPoolLeavesObjectsOutAndCellsWithoutTheirBoard) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/name_entry/tests/name_entry_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace name_entry;
 
@@ -83,6 +84,26 @@ TEST_F(ScreenTest, AFullPoolLeavesTheScreenWithoutItsController) {
   ASSERT_TRUE(run(kStart));
   EXPECT_EQ(peek8(record(-1)), 0x77);
   EXPECT_EQ(count(kMusicSelect), 1);
+}
+
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record is filled in; an answer past the pool, or below 0 other than -1, is
+// a full pool and nothing is written there.
+TEST_F(ScreenTest, AllocatedIndexAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    
+    stub_ret(kPoolAlloc, u32(s32(e.index)));
+    fill(object_pool::record(399), object_pool::kRecordSize, 0xCC);
+    fill(object_pool::record(-2), object_pool::kRecordSize, 0xCC);
+    pool_bounds::fill_past_pool();
+    ASSERT_TRUE(run(kStart));
+    EXPECT_EQ(peek16(object_pool::record(399) + object_pool::REC_INDEX), e.in_pool ? 399u : 0xCCCCu);
+    EXPECT_EQ(peek32(object_pool::record(-2)), 0xCCCCCCCCu);
+    for (u32 o = 0; o < object_pool::kRecordSize; o += 4) ASSERT_EQ(peek32(object_pool::record(400) + o), 0x01010101u);
+    TearDown();
+  }
 }
 
 TEST_F(ScreenTest, StepKeepsTheLinkTimeoutAndPicksTheFrameType) {

@@ -7,6 +7,7 @@
 
 #include "guest/object_math/tests/object_math_test.h"
 #include "guest/testing/fixture_values.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace object_math_test;
 
@@ -192,6 +193,46 @@ TEST_F(ObjectProjectionTest, TheScreenPointAndWhetherItIsOnTheScreen) {
       EXPECT_EQ(s32(peek32(kScreen)), c.sx) << c.x;
       EXPECT_EQ(s32(peek32(kScreen + 4)), c.sy) << c.y;
     }
+    TearDown();
+  }
+}
+
+// The index the selectors resolve to, or -99 for none.
+static s32 selected_index(s32 object, s32 part) {
+  const object_math::selection s = object_math::resolve_selectors(object, part);
+  return s.ok ? s.index : -99;
+}
+
+// The part walk's indices on both sides of the pool's end, from an object
+// (its next index) and from a part (its owner): the pool's last record is
+// found, or opens the chain; an index past the pool, or below 0 other than
+// -1, ends the walk as the end marker does or opens no chain (-99), though
+// the record past the pool would give a find of its own.
+TEST_F(EyeProjectionTest, PartWalkIndicesAtThePoolsEnd) {
+  using namespace object_pool;
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    auto lay = [this](s32 i, s16 kind, u16 flags, s16 next, s16 number) {
+      poke16(record(i) + REC_KIND, u16(kind));
+      poke16(record(i) + REC_FLAGS, flags);
+      poke16(record(i) + REC_NEXT, u16(next));
+      poke16(record(i) + PART_NO, u16(number));
+    };
+    // Object 10 whose next index is e; record 399 part 6.
+    SetUp();
+    lay(10, KIND_OBJECT, RECF_FINDABLE, e.index, 0);
+    lay(399, KIND_PART, 0, -1, 6);
+    pool_bounds::copy_record(399, 400);
+    EXPECT_EQ(selected_index(10, 6), e.in_pool ? s32(399) : -99);
+    TearDown();
+    // Part 20 owned by e; record 399 an object whose chain goes on at part 6 (21).
+    SetUp();
+    lay(20, KIND_PART, 0, -1, 3);
+    poke16(record(20) + PART_OWNER, u16(e.index));
+    lay(399, KIND_OBJECT, RECF_FINDABLE, 21, 0);
+    lay(21, KIND_PART, 0, -1, 6);
+    pool_bounds::copy_record(399, 400);
+    EXPECT_EQ(selected_index(20, 6), e.in_pool ? s32(21) : -99);
     TearDown();
   }
 }

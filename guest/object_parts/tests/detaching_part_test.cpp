@@ -6,6 +6,7 @@
 #include "guest/object_parts/object_parts.h"
 #include "guest/testing/part_pose_checks.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace object_parts;
 
@@ -295,6 +296,26 @@ TEST_F(DetachingPartTest, AnglesFromTheWorldMatrix) {
     EXPECT_EQ(peek16(kNewRec + PIECE_ANGLES), c.ax) << c.what;
     EXPECT_EQ(peek16(kNewRec + PIECE_ANGLES + 2), c.ay) << c.what;
     EXPECT_EQ(peek16(kNewRec + PIECE_ANGLES + 4), c.az) << c.what;
+    TearDown();
+  }
+}
+
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record is filled in; an answer past the pool, or below 0 other than -1, is
+// a full pool and nothing is written there.
+TEST_F(DetachingPartTest, AllocatedIndexAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    poke16(kPart + PART_REQUESTS, 2);
+    stub_ret(kAlloc, u32(s32(e.index)));
+    fill(object_pool::record(399), object_pool::kRecordSize, 0xCC);
+    fill(object_pool::record(-2), object_pool::kRecordSize, 0xCC);
+    pool_bounds::fill_past_pool();
+    ASSERT_TRUE(step());
+    EXPECT_EQ(peek16(object_pool::record(399) + object_pool::REC_INDEX), e.in_pool ? 399u : 0xCCCCu);
+    EXPECT_EQ(peek32(object_pool::record(-2)), 0xCCCCCCCCu);
+    for (u32 o = 0; o < object_pool::kRecordSize; o += 4) ASSERT_EQ(peek32(object_pool::record(400) + o), 0x01010101u);
     TearDown();
   }
 }

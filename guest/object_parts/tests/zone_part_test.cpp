@@ -7,6 +7,7 @@
 #include "guest/object_parts/object_parts.h"
 #include "guest/testing/part_pose_checks.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace object_parts;
 
@@ -301,6 +302,27 @@ TEST_F(ZonePartTest, HandOverGates) {
       EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x8001) << c.what;
       EXPECT_EQ(peek32(kNewRec + REC_HANDLER), c.full ? 0xEEEEEEEEu : 0x80086F70u) << c.what;
     }
+    TearDown();
+  }
+}
+
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record is filled in; an answer past the pool, or below 0 other than -1, is
+// a full pool and nothing is written there.
+TEST_F(ZonePartTest, AllocatedIndexAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    poke16(kPart + PART_MODEL, 127);
+    poke16(prog::kPause, 0);
+    stub_ret(kAlloc, u32(s32(e.index)));
+    fill(object_pool::record(399), object_pool::kRecordSize, 0xCC);
+    fill(object_pool::record(-2), object_pool::kRecordSize, 0xCC);
+    pool_bounds::fill_past_pool();
+    ASSERT_TRUE(step());
+    EXPECT_EQ(peek16(object_pool::record(399) + object_pool::REC_INDEX), e.in_pool ? 399u : 0xCCCCu);
+    EXPECT_EQ(peek32(object_pool::record(-2)), 0xCCCCCCCCu);
+    for (u32 o = 0; o < object_pool::kRecordSize; o += 4) ASSERT_EQ(peek32(object_pool::record(400) + o), 0x01010101u);
     TearDown();
   }
 }

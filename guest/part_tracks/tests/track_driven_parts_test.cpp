@@ -9,6 +9,7 @@
 #include "guest/part_tracks/part_tracks.h"
 #include "guest/testing/part_pose_checks.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace part_tracks;
 namespace bp = bouncing_pieces;
@@ -288,6 +289,28 @@ TEST_F(PartTrackTest, RequestsRunTheRoutineThenThrowAPiece) {
     } else {
       EXPECT_EQ(peek32(S), 0xEEEEEEEEu);
     }
+    TearDown();
+  }
+}
+
+// The allocator's answer for the thrown piece on both sides of the pool's
+// end: the pool's last record becomes the piece; an answer past the pool, or
+// below 0 other than -1, is a full pool and nothing is written there.
+TEST_F(PartTrackTest, PieceIndexAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    poke16(P + PART_REQUESTS, 2);
+    poke32(P + PART_ROUTINE, kRequest);
+    stub(kRequest);
+    stub_ret(bp::kAlloc, u32(s32(e.index)));
+    fill(pool_record(399), bp::kRecordSize, 0xCC);
+    fill(pool_record(-2), bp::kRecordSize, 0xCC);
+    pool_bounds::fill_past_pool();
+    ASSERT_TRUE(call());
+    EXPECT_EQ(peek32(pool_record(399) + bp::REC_HANDLER), e.in_pool ? bp::kFreePiece : 0xCCCCCCCCu);
+    EXPECT_EQ(peek32(pool_record(-2)), 0xCCCCCCCCu);
+    for (u32 o = 0; o < bp::kRecordSize; o += 4) ASSERT_EQ(peek32(pool_record(400) + o), 0x01010101u);
     TearDown();
   }
 }

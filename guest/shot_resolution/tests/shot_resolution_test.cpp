@@ -12,6 +12,7 @@
 
 #include "guest/shot_resolution/shot_resolution.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace shot_resolution;
 using g::fr;
@@ -183,6 +184,34 @@ TEST_F(ShotTest, CandidateListKeepsShootableRecordsInFront) {
   EXPECT_EQ(calls_of(kSortKeys)[0].a[1], kCandidates);
   EXPECT_EQ(tested, (std::vector<u32>{d, a}));
   EXPECT_EQ(count(kModelRayTest), 0);
+}
+
+// The candidate walk with a next index (or the head) on both sides of the
+// pool's end: the pool's last record, a candidate in front, is tested; an
+// index past the pool, or below 0 other than -1, ends the walk as the end
+// marker does, though the record past the pool is a candidate too.
+TEST_F(ShotTest, CandidateWalkEndsAtAnIndexOutsideThePool) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    for (const bool at_head : {false, true}) {
+      SCOPED_TRACE(testing::Message() << e.index << (at_head ? " at the head" : " after record 1"));
+      SetUp();
+      const u32 a = add(1, 1, RECF_SHOT_CANDIDATE, {50, 7, 7});
+      const u32 z = add(399, 1, RECF_SHOT_CANDIDATE, {40, 7, 7});
+      test_word(a, 1, 0);
+      test_word(z, 1, 1);
+      pool_bounds::copy_record(399, 400);
+      if (at_head)
+        poke16(object_pool::kActiveHead, u16(e.index));
+      else
+        poke16(a + object_pool::REC_NEXT, u16(e.index));
+      EXPECT_EQ(shoot(), 0u);
+      std::vector<u32> want;
+      if (e.in_pool) want.push_back(z);
+      if (!at_head) want.push_back(a);
+      EXPECT_EQ(tested, want);
+      TearDown();
+    }
+  }
 }
 
 TEST_F(ShotTest, ModelTestedRecordsKeepTheNearestHit) {

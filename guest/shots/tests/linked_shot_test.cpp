@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/shots/tests/shots_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace shots_test;
 
@@ -61,6 +62,29 @@ TEST_F(LinkedShotTest, SequenceByTargetCodeAndCabinet) {
     g::r(g::A0, parent());
     ASSERT_TRUE(run(kSpawner));
     EXPECT_EQ(peek32(rec(kE) + SEQ_TABLE), t.seq) << t.target << " " << t.local;
+    TearDown();
+  }
+}
+
+// The allocator's answer for the shot on both sides of the pool's end: the
+// pool's last record becomes the shot; an answer past the pool, or below 0
+// other than -1, is a full pool: nothing more is called or written there.
+TEST_F(LinkedShotTest, ShotIndexAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    free_ix = {e.index, kE};
+    fill(rec(399), object_pool::kRecordSize, 0xCC);
+    fill(rec(-2), object_pool::kRecordSize, 0xCC);
+    pool_bounds::fill_past_pool();
+    g::r(g::A0, parent());
+    ASSERT_TRUE(run(kSpawner));
+    EXPECT_EQ(peek32(rec(399)), e.in_pool ? kCarriedLaunch : 0xCCCCCCCCu);
+    if (!e.in_pool) {
+      EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc}));
+    }
+    EXPECT_EQ(peek32(rec(-2)), 0xCCCCCCCCu);
+    for (u32 o = 0; o < object_pool::kRecordSize; o += 4) ASSERT_EQ(peek32(rec(400) + o), 0x01010101u);
     TearDown();
   }
 }

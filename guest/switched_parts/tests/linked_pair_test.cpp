@@ -8,6 +8,7 @@
 #include "guest/object_parts/object_parts.h"
 #include "guest/switched_parts/switched_parts.h"
 #include "guest/testing/part_pose_checks.h"
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 #include "guest/testing/world_angles.h"
 
@@ -342,6 +343,31 @@ TEST_F(LinkedPairTest, ParentSearch) {
     }
     ASSERT_TRUE(call(kFrameA));
     EXPECT_EQ(h(PART_PARENT), c.parent) << c.what;
+    TearDown();
+  }
+}
+
+// A part root's own root index on both sides of the pool's end: the pool's
+// last record opens the chain the search walks (track 2 found at 13); an
+// index past the pool, or below 0 other than -1, opens no chain and the
+// search ends as at the list's end (-2), though the record past the pool
+// would open the same chain.
+TEST_F(LinkedPairTest, ParentSearchRootsRootAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    poke32(kPartCommandWord, 0);
+    poke16(kRoot + REC_KIND, 2);
+    poke16(kRoot + PART_OWNER, u16(e.index));
+    poke16(pool_record(399) + object_pool::REC_NEXT, 13);
+    pool_bounds::copy_record(399, 400);
+    const u32 a = pool_record(13);
+    poke16(a + REC_KIND, 2);
+    poke16(a + REC_FLAGS, 0);
+    poke16(a + PART_NO, 2);
+    poke16(a + object_pool::REC_NEXT, 0xFFFF);
+    ASSERT_TRUE(call(kFrameA));
+    EXPECT_EQ(h(PART_PARENT), e.in_pool ? 13 : -2);
     TearDown();
   }
 }

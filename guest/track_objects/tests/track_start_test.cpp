@@ -273,6 +273,29 @@ TEST_F(TrackStartTest, MirroredLinkKeepsTheTurnStepUnmirrored) {
 // truncated) as a row vector times the running matrix times the factor;
 // the running matrix becomes the step rotation times itself; point k's
 // angles are turned back out of it.
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record is filled in; an answer past the pool, or below 0 other than -1, is
+// a full pool and nothing is written there.
+TEST_F(TrackStartTest, CompanionAllocationAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    frame_count = 30;
+    start(TRACKF_TRAIL);
+    poke16(rec + OBJ_COMPANION, 0xFFFF);
+    stub_ret(kAlloc, u32(s32(e.index)));
+    fill(object_pool::record(399), object_pool::kRecordSize, 0xCC);
+    fill(object_pool::record(-2), object_pool::kRecordSize, 0xCC);
+    pool_bounds::fill_past_pool();
+    run_track();
+    EXPECT_EQ(h(OBJ_COMPANION), e.in_pool ? s16(399) : s16(-1));
+    EXPECT_EQ(peek16(object_pool::record(399) + object_pool::REC_INDEX), e.in_pool ? 399u : 0xCCCCu);
+    EXPECT_EQ(peek32(object_pool::record(-2)), 0xCCCCCCCCu);
+    for (u32 o = 0; o < object_pool::kRecordSize; o += 4) ASSERT_EQ(peek32(object_pool::record(400) + o), 0x01010101u);
+    TearDown();
+  }
+}
+
 TEST_F(TrackStartTest, TrailOnFullMatricesThroughItsOwnFactorAndConversions) {
   const u32 b = pool_record(11);
   start(TRACKF_TRAIL);

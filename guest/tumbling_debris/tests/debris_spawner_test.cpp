@@ -4,6 +4,7 @@
 
 #include "guest/testing/routine_test.h"
 #include "guest/tumbling_debris/tumbling_debris.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace tumbling_debris;
 
@@ -47,6 +48,26 @@ TEST_F(DebrisSpawnerTest, FullPoolWritesNothing) {
   EXPECT_EQ(g::r(g::S0), 0x11u);
   EXPECT_EQ(g::r(g::S1), 0x22u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record is filled in; an answer past the pool, or below 0 other than -1, is
+// a full pool and nothing is written there.
+TEST_F(DebrisSpawnerTest, AllocatedIndexAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    
+    stub_ret(kAlloc, u32(s32(e.index)));
+    fill(object_pool::record(399), object_pool::kRecordSize, 0xCC);
+    fill(object_pool::record(-2), object_pool::kRecordSize, 0xCC);
+    pool_bounds::fill_past_pool();
+    ASSERT_TRUE(spawn(kSpawnDebris));
+    EXPECT_EQ(peek16(object_pool::record(399) + object_pool::REC_INDEX), e.in_pool ? 399u : 0xCCCCu);
+    EXPECT_EQ(peek32(object_pool::record(-2)), 0xCCCCCCCCu);
+    for (u32 o = 0; o < object_pool::kRecordSize; o += 4) ASSERT_EQ(peek32(object_pool::record(400) + o), 0x01010101u);
+    TearDown();
+  }
 }
 
 TEST_F(DebrisSpawnerTest, FillsTheNewRecord) {

@@ -5,6 +5,7 @@
 
 #include "guest/testing/routine_test.h"
 #include "guest/tumbling_debris/tumbling_debris.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace tumbling_debris;
 
@@ -229,3 +230,24 @@ TEST_F(FallingPieceTest, LandingVariants) {
 }
 
 }  // namespace
+
+// The allocator's answer on both sides of the pool's end: the pool's last
+// record is filled in; an answer past the pool, or below 0 other than -1, is
+// a full pool and nothing is written there.
+TEST_F(FallingPieceTest, LandingIndexAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    poke16(kRec + PIECE_SPIN, 0x0020);
+    stub_ret(kAlloc, u32(s32(e.index)));
+    fill(object_pool::record(399), object_pool::kRecordSize, 0xCC);
+    fill(object_pool::record(-2), object_pool::kRecordSize, 0xCC);
+    pool_bounds::fill_past_pool();
+    place_after_move(0, 0);
+    ASSERT_TRUE(step());
+    EXPECT_EQ(peek16(object_pool::record(399) + object_pool::REC_INDEX), e.in_pool ? 399u : 0xCCCCu);
+    EXPECT_EQ(peek32(object_pool::record(-2)), 0xCCCCCCCCu);
+    for (u32 o = 0; o < object_pool::kRecordSize; o += 4) ASSERT_EQ(peek32(object_pool::record(400) + o), 0x01010101u);
+    TearDown();
+  }
+}
