@@ -3,6 +3,8 @@
 // it (index 400) filled with 0x01 bytes, so that a routine that reads it
 // where it should see no record shows it.
 #pragma once
+#include <gtest/gtest.h>
+
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 
@@ -27,5 +29,26 @@ struct index_edge {
   bool in_pool;
 };
 constexpr index_edge kIndexEdges[] = {{399, true}, {400, false}, {0x7FFF, false}, {-2, false}};
+
+// An allocator's answer taken from kIndexEdges: the pool's last record and
+// the record at index -2 filled with 0xCC bytes, the record past the pool's
+// end with 0x01 bytes (fill_past_pool).
+inline void mark_allocation_edges() {
+  for (u32 o = 0; o < object_pool::kRecordSize; o += 4) {
+    g::wr32(object_pool::record(399) + o, 0xCCCCCCCCu);
+    g::wr32(object_pool::record(-2) + o, 0xCCCCCCCCu);
+  }
+  fill_past_pool();
+}
+
+// What a routine that took the answer `e` wrote there: the last record's
+// REC_INDEX only for an answer in the pool (an answer outside it is a full
+// pool), nothing at index -2 or past the pool's end.
+inline void expect_allocation_edges(const index_edge& e) {
+  EXPECT_EQ(g::rd16(object_pool::record(399) + object_pool::REC_INDEX), e.in_pool ? 399u : 0xCCCCu);
+  EXPECT_EQ(g::rd32(object_pool::record(-2)), 0xCCCCCCCCu);
+  for (u32 o = 0; o < object_pool::kRecordSize; o += 4)
+    ASSERT_EQ(g::rd32(object_pool::record(400) + o), 0x01010101u) << "offset " << o;
+}
 
 }  // namespace pool_bounds

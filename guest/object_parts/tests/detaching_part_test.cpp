@@ -309,13 +309,9 @@ TEST_F(DetachingPartTest, AllocatedIndexAtThePoolsEnd) {
     SetUp();
     poke16(kPart + PART_REQUESTS, 2);
     stub_ret(kAlloc, u32(s32(e.index)));
-    fill(object_pool::record(399), object_pool::kRecordSize, 0xCC);
-    fill(object_pool::record(-2), object_pool::kRecordSize, 0xCC);
-    pool_bounds::fill_past_pool();
+    pool_bounds::mark_allocation_edges();
     ASSERT_TRUE(step());
-    EXPECT_EQ(peek16(object_pool::record(399) + object_pool::REC_INDEX), e.in_pool ? 399u : 0xCCCCu);
-    EXPECT_EQ(peek32(object_pool::record(-2)), 0xCCCCCCCCu);
-    for (u32 o = 0; o < object_pool::kRecordSize; o += 4) ASSERT_EQ(peek32(object_pool::record(400) + o), 0x01010101u);
+    pool_bounds::expect_allocation_edges(e);
     TearDown();
   }
 }
