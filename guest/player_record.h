@@ -296,7 +296,7 @@ constexpr u32 PR_UPDATE = 1136;         // word: the record's own per-frame rout
 // Fields of a route node (the record's parameter block, which PR_NODE
 // points at), from its start.
 constexpr u32 NODE_NAME = 4;            // word: address of the node's name
-constexpr u32 NODE_TIME_LIMIT = 9;      // u8: the node's time limit in seconds, 0 and 255 mean 40
+constexpr u32 NODE_TIME_LIMIT = 9;      // u8: the node's time limit in seconds, 0 and 255 mean 40; the play-time counters run only where it is non-zero
 constexpr u32 NODE_TRACK = 24;          // word: the first track's id, -1 none
 constexpr u32 NODE_TRACK_ID = 26;       // u16: its low half
 constexpr u32 NODE_SETUP_FN = 28;       // word: the first track's command entry, copied to PR_IDLE_OBJECT
@@ -314,7 +314,7 @@ constexpr u32 NODE_FADE_MODE = 70;      // u8 (of the flags word): the end-of-tr
 constexpr u32 NODE_NEXT = 0x48;         // word: the next node
 constexpr u32 NODE_ALT = 0x4C;          // word: -1 or the alternative node
 constexpr u32 NODE_BRANCH = 0x50;       // word: -1 or a branch record: +0 routine, +4 node
-constexpr u32 NODE_JUMP = 0x54;         // word: -1 or a jump record: two addresses of node ids (a track chain stops at such a node; the time limit counts only at a node without one)
+constexpr u32 NODE_JUMP = 0x54;         // word: -1 or a jump record: two addresses of node ids (a track chain stops at such a node; the play-time counters run only at a node without one)
 
 inline u32 record(u32 index) { return kRecords + kRecordSize * index; }
 inline u32 local_record() { return record(g::rd32(kLocalIndex)); }
