@@ -30,6 +30,38 @@ struct index_edge {
 };
 constexpr index_edge kIndexEdges[] = {{399, true}, {400, false}, {0x7FFF, false}, {-2, false}};
 
+// Two part chains for a walk that looks a part up by its number, each with
+// the index `e` where the walk reads its first link, and with the pool's
+// last record copied past the pool's end (copy_record), so that a walk that
+// follows an index outside the pool finds a part there too:
+//   lay_walk_from_object: object 10 whose next index is e; record 399 part
+//     6 (found from 10 when e is 399);
+//   lay_walk_from_part: part 20 (number 3) owned by e; record 399 an object
+//     whose chain goes on at part 6, record 21 (found from 20 when e is 399).
+inline void lay_chain_record(s32 i, s16 kind, u16 flags, s16 next, s16 number) {
+  using namespace object_pool;
+  g::wr16(record(i) + REC_KIND, u16(kind));
+  g::wr16(record(i) + REC_FLAGS, flags);
+  g::wr16(record(i) + REC_NEXT, u16(next));
+  g::wr16(record(i) + PART_NO, u16(number));
+}
+
+inline void lay_walk_from_object(s16 e) {
+  using namespace object_pool;
+  lay_chain_record(10, KIND_OBJECT, RECF_FINDABLE, e, 0);
+  lay_chain_record(399, KIND_PART, 0, -1, 6);
+  copy_record(399, 400);
+}
+
+inline void lay_walk_from_part(s16 e) {
+  using namespace object_pool;
+  lay_chain_record(20, KIND_PART, 0, -1, 3);
+  g::wr16(record(20) + PART_OWNER, u16(e));
+  lay_chain_record(399, KIND_OBJECT, RECF_FINDABLE, 21, 0);
+  lay_chain_record(21, KIND_PART, 0, -1, 6);
+  copy_record(399, 400);
+}
+
 // An allocator's answer taken from kIndexEdges: the pool's last record and
 // the record at index -2 filled with 0xCC bytes, the record past the pool's
 // end with 0x01 bytes (fill_past_pool).

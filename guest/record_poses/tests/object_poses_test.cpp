@@ -275,26 +275,12 @@ TEST_F(ObjectPosesTest, PartWalkIndicesAtThePoolsEnd) {
   using namespace object_pool;
   for (const auto& e : pool_bounds::kIndexEdges) {
     SCOPED_TRACE(e.index);
-    auto lay = [this](s32 i, s16 kind, u16 flags, s16 next, s16 number) {
-      poke16(record(i) + REC_KIND, u16(kind));
-      poke16(record(i) + REC_FLAGS, flags);
-      poke16(record(i) + REC_NEXT, u16(next));
-      poke16(record(i) + PART_NO, u16(number));
-    };
-    // Object 10 whose next index is e; record 399 part 6.
     SetUp();
-    lay(10, KIND_OBJECT, RECF_FINDABLE, e.index, 0);
-    lay(399, KIND_PART, 0, -1, 6);
-    pool_bounds::copy_record(399, 400);
+    pool_bounds::lay_walk_from_object(e.index);
     EXPECT_EQ(group_member(10, 6), e.in_pool ? s32(399) : -2);
     TearDown();
-    // Part 20 owned by e; record 399 an object whose chain goes on at part 6 (21).
     SetUp();
-    lay(20, KIND_PART, 0, -1, 3);
-    poke16(record(20) + PART_OWNER, u16(e.index));
-    lay(399, KIND_OBJECT, RECF_FINDABLE, 21, 0);
-    lay(21, KIND_PART, 0, -1, 6);
-    pool_bounds::copy_record(399, 400);
+    pool_bounds::lay_walk_from_part(e.index);
     EXPECT_EQ(group_member(20, 6), e.in_pool ? s32(21) : -2);
     TearDown();
   }
