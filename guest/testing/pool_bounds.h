@@ -39,26 +39,23 @@ constexpr index_edge kIndexEdges[] = {{399, true}, {400, false}, {0x7FFF, false}
 //   lay_walk_from_part: part 20 (number 3) owned by e; record 399 an object
 //     whose chain goes on at part 6, record 21 (found from 20 when e is 399).
 inline void lay_chain_record(s32 i, s16 kind, u16 flags, s16 next, s16 number) {
-  using namespace object_pool;
-  g::wr16(record(i) + REC_KIND, u16(kind));
-  g::wr16(record(i) + REC_FLAGS, flags);
-  g::wr16(record(i) + REC_NEXT, u16(next));
-  g::wr16(record(i) + PART_NO, u16(number));
+  g::wr16(object_pool::record(i) + object_pool::REC_KIND, u16(kind));
+  g::wr16(object_pool::record(i) + object_pool::REC_FLAGS, flags);
+  g::wr16(object_pool::record(i) + object_pool::REC_NEXT, u16(next));
+  g::wr16(object_pool::record(i) + object_pool::PART_NO, u16(number));
 }
 
 inline void lay_walk_from_object(s16 e) {
-  using namespace object_pool;
-  lay_chain_record(10, KIND_OBJECT, RECF_FINDABLE, e, 0);
-  lay_chain_record(399, KIND_PART, 0, -1, 6);
+  lay_chain_record(10, object_pool::KIND_OBJECT, object_pool::RECF_FINDABLE, e, 0);
+  lay_chain_record(399, object_pool::KIND_PART, 0, -1, 6);
   copy_record(399, 400);
 }
 
 inline void lay_walk_from_part(s16 e) {
-  using namespace object_pool;
-  lay_chain_record(20, KIND_PART, 0, -1, 3);
-  g::wr16(record(20) + PART_OWNER, u16(e));
-  lay_chain_record(399, KIND_OBJECT, RECF_FINDABLE, 21, 0);
-  lay_chain_record(21, KIND_PART, 0, -1, 6);
+  lay_chain_record(20, object_pool::KIND_PART, 0, -1, 3);
+  g::wr16(object_pool::record(20) + object_pool::PART_OWNER, u16(e));
+  lay_chain_record(399, object_pool::KIND_OBJECT, object_pool::RECF_FINDABLE, 21, 0);
+  lay_chain_record(21, object_pool::KIND_PART, 0, -1, 6);
   copy_record(399, 400);
 }
 
