@@ -5,6 +5,7 @@
 // record of another kind, makes it let go.
 #include "guest/hinged_paths/hinged_paths.h"
 #include "guest/pose_maths/pose_maths.h"
+#include "guest/pose_maths/row_one_angles.h"
 
 namespace hinged_paths {
 
@@ -18,13 +19,6 @@ struct saved {
   u32 slot;
 };
 constexpr saved kSaved[] = {{g::S0, 32}, {g::S1, 36}, {g::S2, 40}, {g::S3, 44}, {g::S4, 48}, {g::S5, 52}};
-
-s32 w(u32 s, int i, int j) { return g::rds16(s + OBJ_WORLD_MATRIX + 2u * u32(3 * i + j)); }
-fr fw(u32 s, int i, int j) { return fs::cvt(w(s, i, j)); }
-fr root(fs v) {
-  const fs zero = fs::of_bits(0);
-  return g::fr(g::lt(v, zero) ? zero : fs::sqrt(v));
-}
 
 void turning(u32 s, s32 dir) {
   g::pc(0x8006DF60u);
@@ -68,75 +62,27 @@ void swing(u32 s) {
   }
 }
 
-// World angles read back from the world matrix; false while an unwind passes.
+// World angles read back from the world matrix by its row 1; false while an
+// unwind passes. The matrix is read again after every arctangent call, and
+// x is stored before z or y each as it comes, y cleared first.
 bool world_angles(u32 s, u32 lits, u32 site) {
-  g::pc(site - 0x40u);
-  g::wr16(s + OBJ_WORLD_ANGLES + 2, 0);
-  g::charge(8);
-  if (w(s, 1, 0) == 0) {
-    if (w(s, 1, 1) == 0) {
-      g::wr16(s + OBJ_WORLD_ANGLES, w(s, 1, 2) < 0 ? 0xC000u : 0x4000u);
-      const fs t0 = fw(s, 0, 1);
-      if (!arctan(t0, fw(s, 0, 0), site)) return false;
-      g::pc(site + 8);
-      g::wr16(s + OBJ_WORLD_ANGLES + 4, to_angle(lits + 4));
-      return true;
-    }
-    g::charge(4);
-    if (w(s, 1, 1) > 0 && w(s, 1, 2) == 0) {
-      g::wr16(s + OBJ_WORLD_ANGLES, 0);
-      const fs t1 = fw(s, 2, 0);
-      const fs t2 = fw(s, 2, 2);
-      if (!arctan(t1, t2, site + 0x60u)) return false;
-      g::pc(site + 0x68u);
-      g::wr16(s + OBJ_WORLD_ANGLES + 2, to_angle(lits + 16));
-      g::wr16(s + OBJ_WORLD_ANGLES + 4, 0);
-      return true;
-    }
-  }
-  // The general case: z, then x, then y.
-  const fs t3 = -fw(s, 1, 0);
-  const fs t4 = fw(s, 1, 1);
-  if (!arctan(t3, t4, site + 0xC0u)) return false;
-  g::pc(site + 0xC8u);
-  g::wr16(s + OBJ_WORLD_ANGLES + 4, to_angle(lits + 28));
-  {
-    const fs a = fw(s, 1, 0), b = fw(s, 1, 1);
-    const fs t5 = a * a;
-    const fs r = root(t5 + b * b);
-    g::charge(12);
-    if (!arctan(fw(s, 1, 2), r, site + 0x120u)) return false;
-  }
-  g::pc(site + 0x128u);
-  g::wr16(s + OBJ_WORLD_ANGLES, to_angle(lits + 40));
-  const s32 w00 = w(s, 0, 0), w01 = w(s, 0, 1), w02 = w(s, 0, 2);
-  const s32 w10 = w(s, 1, 0), w11 = w(s, 1, 1), w12 = w(s, 1, 2);
-  const fs zero = fs::of_bits(0);
-  const fs u0 = fs::cvt(w11), u1 = fs::cvt(-w10);
-  const fs W0 = fs::cvt(mul(w10, w12)), W1 = fs::cvt(mul(-w12, w11)),
-           W2 = fs::cvt(s32(u32(mul(w10, w10)) + u32(mul(w11, w11))));
-  const fs t6 = u0 * fs::cvt(w00);
-  const fs t7 = t6 + u1 * fs::cvt(w01);
-  fs yc = t7 + fs::cvt(w02) * zero;
-  const fs t8 = W0 * fs::cvt(w00);
-  const fs t9 = t8 + W1 * fs::cvt(w01);
-  fs ys = t9 + W2 * fs::cvt(w02);
-  const fs t10 = u0 * u0;
-  const fs t11 = fs::cvt(w10);
-  const fs uu = (t10 + t11 * fs::cvt(w10)) + zero;
-  g::charge(50);
-  if (g::le(uu, zero)) return true;
-  yc = yc / root(uu);
-  const fs t12 = W0 * W0;
-  const fs t13 = t12 + W1 * W1;
-  const fs ww = t13 + W2 * W2;
-  g::charge(12);
-  if (g::le(ww, zero)) return true;
-  ys = ys / root(ww);
-  if (!arctan(-ys, yc, site + 0x2B0u)) return false;
-  g::pc(site + 0x2B8u);
-  g::wr16(s + OBJ_WORLD_ANGLES + 2, to_angle(lits + 52));
-  return true;
+  pose_maths::row_one_step a{};
+  a.matrix = s + OBJ_WORLD_MATRIX;
+  a.angles = s + OBJ_WORLD_ANGLES;
+  a.conv = lits + 4;
+  a.pole_site = site;
+  a.upright_site = site + 0x60u;
+  a.z_site = site + 0xC0u;
+  a.x_site = site + 0x120u;
+  a.y_site = site + 0x2B0u;
+  a.no_z = false;
+  a.store_at_end = false;
+  a.keeps_projections = false;
+  a.entry_pc = site - 0x40u;
+  a.pc_after_calls = true;
+  a.rereads = true;
+  a.charge = {8, 0, 0, 0, 2, 12, 50, 12, 0, 0, 10, 0, 4};
+  return pose_maths::row_one_angles(a);
 }
 
 // The pose copies take the matrix; the angle steps' calls from 0x8006E300

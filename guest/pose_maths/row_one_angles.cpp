@@ -1,6 +1,6 @@
 // The angles of a Ry.Rx.Rz rotation read back by its row 1: the one copy
 // of the steps that the emitting parts, the linked pair, the spawning
-// attachments and the track followers share.
+// attachments, the track followers and the hinged attachment share.
 #include "guest/pose_maths/row_one_angles.h"
 #include "guest/pose_maths/pose_maths.h"
 

@@ -1,8 +1,8 @@
 // The three angles turned back out of a Q14 rotation of the Ry.Rx.Rz kind
 // by its row 1, as the emitting parts, the linked pair's relative pose, the
-// spawning attachments' world pose and the track followers read them: one copy of the steps
-// with each routine's conversions, call sites, charges, stores and reads as
-// parameters.
+// spawning attachments' world pose, the track followers and the hinged
+// attachment read them: one copy of the steps with each routine's
+// conversions, call sites, charges, stores and reads as parameters.
 #pragma once
 #include "guest/gx.h"
 
