@@ -557,6 +557,109 @@ TEST_F(SoundRoutines, VendorSelectorChoosesTheTransferState) {
   }
 }
 
+// The frame tick's wait, counted and returned from at once.
+int g_tick_waits;
+h8r::task counted_tick_wait(u32) {
+  ++g_tick_waits;
+  co_return h8r::rts();
+}
+
+// The vendor transfer's state steps over four nodes: addresses 1, 2 and 0x1F
+// take part (block +0x17 = 1, the last in the last block), address 3 is
+// present with +0x17 = 2 and address 4 takes part but is absent; neither of
+// those two gets a frame. Each node answers status 1, its report and the byte
+// after it; the step's outcome follows from all three answers.
+TEST_F(SoundRoutines, VendorStatesStepByEveryTakingNodesAnswer) {
+  line_up();
+  sub_routine(sp_at::TICK_WAIT, counted_tick_wait);
+  const struct {
+    u32 k;
+    u8 present, xfer;
+  } nodes[] = {{1, 1, 1}, {2, 1, 1}, {3, 1, 2}, {4, 0, 1}, {31, 1, 1}};
+  for (const auto& n : nodes) {
+    p8(blk(n.k) + nb::PRESENT, n.present);
+    p8(blk(n.k) + nb::ADDR, u8(n.k));
+    p8(blk(n.k) + nb::VENDOR_XFER, n.xfer);
+  }
+  constexpr u16 kReq = 0x3163;
+  struct Case {
+    const char* what;
+    u32 state;
+    u8 index;
+    u16 passes;
+    u8 after[3];   // addresses 1, 2, 0x1F
+    u8 report2;    // address 2's report
+    u32 next;
+    u8 sequence, next_index;
+    u16 next_passes, request, refused, result;
+  } cases[] = {
+      // A block's sub-block: low nibble 1 accepts (other bits aside), top two
+      // bits both set refuses, anything else repeats.
+      {"block accepted", sp_at::VT_BLOCK, 2, 9, {0x01, 0x41, 0x81}, 1, sp_at::VT_BLOCK, 0x42, 3, 10, kReq, 0, 0x1234},
+      {"fourth sub-block", sp_at::VT_BLOCK, 3, 9, {0x01, 0x01, 0x11}, 1, sp_at::VT_FINISH_BLOCK, 0x42, 4, 0, kReq, 0,
+       0x1234},
+      {"block: low nibble 2", sp_at::VT_BLOCK, 2, 9, {0x01, 0x02, 0x01}, 1, sp_at::VT_BLOCK, 0x41, 2, 10, kReq, 0,
+       0x1234},
+      {"block: low nibble 0", sp_at::VT_BLOCK, 2, 9, {0x01, 0x01, 0x10}, 1, sp_at::VT_BLOCK, 0x41, 2, 10, kReq, 0,
+       0x1234},
+      {"block: report 2", sp_at::VT_BLOCK, 2, 9, {0x01, 0x01, 0x01}, 2, sp_at::VT_BLOCK, 0x41, 2, 10, kReq, 0, 0x1234},
+      {"block refused", sp_at::VT_BLOCK, 2, 9, {0x01, 0xC1, 0x01}, 1, sp_at::VT_ABORT, 0x41, 2, 0, 0, kReq, 0x1234},
+      {"refused, then a repeat", sp_at::VT_BLOCK, 2, 9, {0xC0, 0x02, 0x01}, 1, sp_at::VT_ABORT, 0x41, 2, 0, 0, kReq,
+       0x1234},
+      {"refused, then a bad report", sp_at::VT_BLOCK, 2, 9, {0xC0, 0x01, 0x01}, 2, sp_at::VT_ABORT, 0x41, 2, 0, 0, kReq,
+       0x1234},
+      {"a repeat, then refused by the last", sp_at::VT_BLOCK, 2, 9, {0x02, 0x01, 0xC1}, 1, sp_at::VT_ABORT, 0x41, 2, 0,
+       0, kReq, 0x1234},
+      {"block: one top bit", sp_at::VT_BLOCK, 2, 9, {0x81, 0x41, 0x01}, 1, sp_at::VT_BLOCK, 0x42, 3, 10, kReq, 0, 0x1234},
+      // The finish of a block.
+      {"finish accepted", sp_at::VT_FINISH_BLOCK, 4, 9, {0x01, 0x21, 0x01}, 1, sp_at::VT_IDLE, 0x41, 4, 0, 0, 0, 0x1234},
+      {"finish repeated", sp_at::VT_FINISH_BLOCK, 4, 9, {0x01, 0x03, 0x01}, 1, sp_at::VT_FINISH_BLOCK, 0x41, 4, 10,
+       kReq, 0, 0x1234},
+      {"finish refused", sp_at::VT_FINISH_BLOCK, 4, 9, {0x01, 0x01, 0xC2}, 1, sp_at::VT_ABORT, 0x41, 4, 0, 0, kReq,
+       0x1234},
+      // The start: a non-zero byte accepts (0xC0 too: no refusal here), 2
+      // marks the result; a 0 repeats, up to 128 passes.
+      {"start accepted", sp_at::VT_START, 0, 9, {0x01, 0x02, 0xC0}, 1, sp_at::POLLING, 0x41, 0, 0, 0, 0, 0x8688},
+      {"start: a 0", sp_at::VT_START, 0, 126, {0x03, 0x02, 0x00}, 1, sp_at::VT_START, 0x41, 0, 127, kReq, 0, 0x8688},
+      {"start: a 0 at pass 128", sp_at::VT_START, 0, 127, {0x00, 0x01, 0x01}, 1, sp_at::POLLING, 0x41, 0, 0, 0, 0,
+       0x1234},
+      // The abort: up to 128 passes.
+      {"abort: report 2", sp_at::VT_ABORT, 0, 126, {0x01, 0x01, 0x01}, 2, sp_at::VT_ABORT, 0x41, 0, 127, kReq, 0,
+       0x1234},
+      {"abort: report 2 at pass 128", sp_at::VT_ABORT, 0, 127, {0x01, 0x01, 0x01}, 2, sp_at::POLLING, 0x41, 0, 0, 0, 0,
+       0x1234},
+      {"abort accepted", sp_at::VT_ABORT, 0, 9, {0x00, 0xC0, 0x05}, 1, sp_at::POLLING, 0x41, 0, 0, 0, 0, 0x1234},
+  };
+  for (const Case& c : cases) {
+    g_answer = [&c](const request& r) {
+      const u8 at = r[0] == 1 ? 0 : r[0] == 2 ? 1 : 2;
+      return std::vector<u8>{0x01, r[0] == 2 ? c.report2 : u8(0x01), c.after[at]};
+    };
+    g_requests.clear();
+    p32(M::BUS_STATE, c.state);
+    p8(M::VT_SEQUENCE, 0x41);
+    p8(M::VT_INDEX, c.index);
+    p16(M::STATE_PASSES, c.passes);
+    p16(M::VENDOR_REQUEST, kReq);
+    p16(M::VENDOR_REFUSED, 0);
+    p16(M::VENDOR_RESULT, 0x1234);
+    g_tick_waits = 0;
+    run(c.state);
+    EXPECT_EQ(g_tick_waits, 2) << c.what << ": the step ends with two tick waits";
+    std::vector<u8> asked;
+    for (const request& r : g_requests) asked.push_back(r[0]);
+    EXPECT_EQ(asked, (std::vector<u8>{1, 2, 0x1F})) << c.what;
+    EXPECT_EQ(m32(M::BUS_STATE), c.next) << c.what;
+    EXPECT_EQ(m8(M::VT_SEQUENCE), c.sequence) << c.what;
+    EXPECT_EQ(m8(M::VT_INDEX), c.next_index) << c.what;
+    EXPECT_EQ(m16(M::STATE_PASSES), c.next_passes) << c.what;
+    EXPECT_EQ(m16(M::VENDOR_REQUEST), c.request) << c.what;
+    EXPECT_EQ(m16(M::VENDOR_REFUSED), c.refused) << c.what;
+    EXPECT_EQ(m16(M::VENDOR_RESULT), c.result) << c.what;
+  }
+  g_answer = nullptr;
+}
+
 // The start frame's 8 bytes from the main board's text: the two characters
 // after the first ';', the first of the field after the second (a space when
 // it is empty), the fourth and fifth characters after the third ';' (the
