@@ -724,6 +724,46 @@ TEST_F(SoundDriver, TwoPositionPanEnvelopeSharesTheStepByTheLongerWay) {
   EXPECT_EQ(ram16(vr + sd_vc::PANENV_POS2), 0x9055) << "0xB055 - 0x7D00 = 0x3355 on 0x90";
 }
 
+// Two positions with equal ways, then a second position that stays: envelope
+// 2 from 0x10 and 0x20.
+// - R[6] = 0x0600 to 0x17 and 0x27: d1 = d2 = 7, so the second governs
+//   (d2 >= d1) and moves by 0x0600; the first by (0x60000 / 7 = 56173) x 7 /
+//   256 = 0x05FF.
+// - R[5], here 0x0523, to 0x1A and 0x27: d1 = 3, d2 = 0, the first governs;
+//   the zero divisor leaves the dividend's low word 0x2300 as the quotient,
+//   so the second's step is 0x2300 x 3 / 256 = 0x69 (it is on its target
+//   and does not move).
+TEST_F(SoundDriver, TwoPositionPanEnvelopeOnEqualWaysAndAZeroWay) {
+  rom_.be16(sd_rom::RATES + 2 * 5, 0x0523);
+  rom_.le16(0x8500, 0x8C00);  // envelope 1, not used
+  rom_.bytes(0x8C00, {0x01, 0x40, 0x50, 0x80});
+  rom_.le16(0x8502, 0x8C10);
+  rom_.bytes(0x8C10, {0x01, 0x10, 0x20, 0x06, 0x17, 0x27, 0x05, 0x1A, 0x27, 0x80});
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
+                 C_INSTRUMENT, 0x80, 0x00, 0x00, C_FIELD, 0x80, 0x0E, 0x7C, C_FIELD, 0x80, 0x03, 0x02,
+                 C_NOTE, 0x80, 0x30, 0xFF});
+  boot();
+  request(0, 0);
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  std::vector<std::vector<u16>> path;
+  for (int t = 0; t < 20 && ram16(vr + sd_vc::PAN_ROUTINE) != sd_at::PAN_STATIC; ++t) {
+    run_driver_ticks(1);
+    if (ram16(vr + sd_vc::PAN_ROUTINE) != sd_at::PAN_ENV_TWO) continue;
+    path.push_back({ram16(vr + sd_vc::PANENV_POS1), ram16(vr + sd_vc::PANENV_POS2), ram16(vr + sd_vc::PANENV_STEP1),
+                    ram16(vr + sd_vc::PANENV_STEP2), ram8(vr + sd_vc::PANENV_DIR)});
+  }
+  const std::vector<std::vector<u16>> want = {
+      {0x1000, 0x2000, 0x05FF, 0x0600, 1},
+      {0x15FF, 0x2600, 0x05FF, 0x0600, 1},
+      {0x17FE, 0x2700, 0x0523, 0x0069, 0},  // 0x2C00 passed 0x27; the first keeps 0xFE of 0x1BFE
+  };
+  EXPECT_EQ(path, want);
+  EXPECT_EQ(ram16(vr + sd_vc::PAN_ROUTINE), sd_at::PAN_STATIC);
+  EXPECT_EQ(ram16(vr + sd_vc::PANENV_POS1), 0x1A21) << "0x17FE + 0x0523 = 0x1D21 passed 0x1A in one step";
+  EXPECT_EQ(ram16(vr + sd_vc::PANENV_POS2), 0x2700);
+}
+
 // Sample chains (instrument flags bit 5, here with linked looping so that the
 // chip keeps playing and reports each pass of its loop) on voice 2, from
 // instrument 2 at 0x8820: p starts at the record + 2.
