@@ -9,12 +9,18 @@
 #include <vector>
 
 #include "online/rooms.h"
+#include "online/voice_chat.h"
 #include "online/tests/session_fixture.h"
 
 using namespace sessiontest;
 using nettest::Member;
 
 namespace {
+
+// The voice chat reads its echo-cancellation setting once, at its start-up:
+// off in this program, so that the microphone level is that of the samples
+// fed in.
+const bool kVoiceWithoutDsp = setenv("VDL_VOICE_DSP", "0", 1) == 0;
 
 class OnlineMenu : public SessionTest {
  protected:
@@ -233,6 +239,38 @@ TEST_F(OnlineMenu, ViewBeforeStartUpAndOfTheVoiceSettings) {
   EXPECT_STREQ(v.partner, "PARTNER");
   EXPECT_STREQ(v.server, lobby.address().c_str());
   EXPECT_STREQ(vdl_online_default_server(), ONLINE_DEFAULT_SERVER);
+}
+
+// The microphone meter of the view: the chunk level / 350 in whole steps,
+// 8 from 2800 on (3149 is still 8, 3150 would be 9 and is held at 8), 0 while
+// muted. Each case sends one chunk of a constant sample value, whose level
+// is that value.
+TEST_F(OnlineMenu, ViewOfTheMicrophoneLevelInStepsOf350) {
+  start(1, "voice=1\n");
+  vdl_voice_set_enabled(true);
+  vdl_voice_set_muted(false);
+  vdl_voice_set_active(true);
+  const struct {
+    s16 sample;
+    int meter;
+  } cases[] = {{349, 0}, {350, 1}, {699, 1}, {700, 2}, {1751, 5}, {2799, 7}, {2800, 8}, {3149, 8}, {3150, 8},
+               {-1400, 4}, {9000, 8}};
+  for (const auto& c : cases) {
+    const std::vector<s16> chunk(VOICE_CHUNK, c.sample);
+    vdl_voice_capture(chunk.data(), VOICE_CHUNK);
+    vdl_voice_tick();
+    voice_status vs;
+    vdl_voice_get_status(&vs);
+    ASSERT_EQ(vs.level, c.sample < 0 ? -c.sample : c.sample) << "a constant chunk's level is its value";
+    online_view v;
+    vdl_online_get_view(&v);
+    EXPECT_EQ(v.mic_level, c.meter) << c.sample;
+  }
+  online_cfg.cfg_muted = 1;
+  online_view v;
+  vdl_online_get_view(&v);
+  EXPECT_EQ(v.mic_muted, 1);
+  EXPECT_EQ(v.mic_level, 0) << "muted";
 }
 
 // The link lamp: alive while the game's link-state byte is not 0, lagging

@@ -623,6 +623,147 @@ TEST_F(SoundDriver, OnePositionPanEnvelopeLoopsBackToItsMark) {
                                     0x2000}));
 }
 
+// A one-position pan envelope's chain (0x83) and re-read (0x84). Envelope 2:
+// delay 1, start 0x10, loop mark (the loop position is the segment's rate
+// byte after the mark, so the byte before it is that segment's target 0x18),
+// up to 0x18 by R[8] = 0x0800, up to 0x30 by R[0x10] = 0x1000, 0x84 (the
+// start position becomes 0x18, not the loop byte 0x10 nor the last target
+// 0x30), up to 0x20 by 0x1000, 0x83 (the pan position 2 becomes 3 in the voice
+// and in its channel, delay 3, start 0x40), the end.
+TEST_F(SoundDriver, OnePositionPanEnvelopeChainsAndReReadsItsStart) {
+  rom_.le16(0x8500, 0x8C00);  // envelope 1, not used
+  rom_.bytes(0x8C00, {0x01, 0x40, 0x80});
+  rom_.le16(0x8502, 0x8C10);
+  rom_.bytes(0x8C10, {0x01, 0x10, 0x81, 0x08, 0x18, 0x10, 0x30, 0x84, 0x10, 0x20, 0x83, 0x03, 0x40, 0x80});
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
+                 C_INSTRUMENT, 0x80, 0x00, 0x00, C_FIELD, 0x80, 0x0E, 0x7E, C_FIELD, 0x80, 0x03, 0x02,
+                 C_NOTE, 0x80, 0x30, 0xFF});
+  boot();
+  request(0, 0);
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  std::vector<u16> path;
+  std::vector<u8> delays;
+  int t = 0;
+  for (; t < 20 && ram16(vr + sd_vc::PAN_ROUTINE) != sd_at::PAN_STATIC; ++t) {
+    run_driver_ticks(1);
+    if (ram16(vr + sd_vc::PAN_ROUTINE) != sd_at::PAN_ENV_ONE) continue;
+    path.push_back(ram16(vr + sd_vc::PANENV_POS1));
+    delays.push_back(ram8(vr + sd_vc::PANENV_DELAY));
+  }
+  // Ticks: the start (read on: the first segment), 0x1800 (on target, the
+  // second segment), 0x2800, on 0x30 then 0x84 gives 0x1800 and the third
+  // segment, on 0x20 then 0x83 gives 0x4000 with the delay of 3, which runs
+  // down over three ticks before the end is read.
+  EXPECT_EQ(path, (std::vector<u16>{0x1000, 0x1800, 0x2800, 0x1800, 0x4000, 0x4000, 0x4000}));
+  EXPECT_EQ(delays, (std::vector<u8>{0, 0, 0, 0, 3, 2, 1}));
+  EXPECT_EQ(ram16(vr + sd_vc::PAN_ROUTINE), sd_at::PAN_STATIC);
+  EXPECT_EQ(ram8(vr + sd_vc::PAN), 3) << "the voice's pan position moved on";
+  EXPECT_EQ(ram8(sd::ram(ram16(vr + sd_vc::SOURCE)) + sd_ch::PAN), 3) << "and its channel's";
+}
+
+// A two-position pan envelope (mode 0x7C) on voice 2, envelope 2: delay 1,
+// start 0x10 and 0x20, then three segments, the end.
+// - R[6] = 0x0600 to 0x13 and 0x2A: d1 = 3, d2 = 10, the second governs and
+//   moves by 0x0600; the first by (0x60000 / 10 = 0x9999) x 3 / 256 = 0x01CC
+//   (with 11 or 9 as the divisor 0x01A2 or 0x0200).
+// - 0xFE: R[2] = 0x0200, the first down to 0x0E, the second up to 0x2D:
+//   d1 = 5, d2 = 3, the first governs and moves by 0x0200; the second by
+//   (0x20000 / 3 = 0xAAAA) x 5 / 256 = 0x0355, more than the step, so it
+//   passes its target and swings about it until the first arrives.
+// - 0x83, a segment here: R[0x100 - 0x83 = 0x7D] = 0x7D00, to 0x20 and 0x90
+//   (-112): d1 = 18, d2 = 157, the second governs; the first moves by
+//   (0x7D0000 / 157 = 52178) x 18 / 256 = 3668 = 0x0E54.
+// On arrival both positions take their targets as high bytes and keep their
+// low bytes.
+TEST_F(SoundDriver, TwoPositionPanEnvelopeSharesTheStepByTheLongerWay) {
+  rom_.le16(0x8500, 0x8C00);  // envelope 1, not used
+  rom_.bytes(0x8C00, {0x01, 0x40, 0x50, 0x80});
+  rom_.le16(0x8502, 0x8C10);
+  rom_.bytes(0x8C10, {0x01, 0x10, 0x20, 0x06, 0x13, 0x2A, 0xFE, 0x0E, 0x2D, 0x83, 0x20, 0x90, 0x80});
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
+                 C_INSTRUMENT, 0x80, 0x00, 0x00, C_FIELD, 0x80, 0x0E, 0x7C, C_FIELD, 0x80, 0x03, 0x02,
+                 C_NOTE, 0x80, 0x30, 0xFF});
+  boot();
+  request(0, 0);
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  struct At {
+    u16 p1, p2, s1, s2;
+    u8 dir;
+    bool operator==(const At&) const = default;
+  };
+  std::vector<At> path;
+  for (int t = 0; t < 20 && ram16(vr + sd_vc::PAN_ROUTINE) != sd_at::PAN_STATIC; ++t) {
+    run_driver_ticks(1);
+    if (ram16(vr + sd_vc::PAN_ROUTINE) != sd_at::PAN_ENV_TWO) continue;
+    path.push_back({ram16(vr + sd_vc::PANENV_POS1), ram16(vr + sd_vc::PANENV_POS2), ram16(vr + sd_vc::PANENV_STEP1),
+                    ram16(vr + sd_vc::PANENV_STEP2), ram8(vr + sd_vc::PANENV_DIR)});
+  }
+  const std::vector<At> want = {
+      {0x1000, 0x2000, 0x01CC, 0x0600, 1},  // the start's tick reads the first segment
+      {0x11CC, 0x2600, 0x01CC, 0x0600, 1},
+      {0x1398, 0x2A00, 0x0200, 0x0355, 0},  // 0x2C00 passed 0x2A: both on target
+      {0x1198, 0x2D55, 0x0200, 0x0355, 0},
+      {0x0F98, 0x2A00, 0x0200, 0x0355, 0},  // the second swings back below 0x2D
+      {0x0E98, 0x2D55, 0x0E54, 0x7D00, 1},  // 0x0D98 passed 0x0E
+      {0x1CEC, 0xB055, 0x0E54, 0x7D00, 1},  // 0x2D55 - 0x7D00
+  };
+  ASSERT_EQ(path.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(path[i].p1, want[i].p1) << "tick " << i + 1;
+    EXPECT_EQ(path[i].p2, want[i].p2) << "tick " << i + 1;
+    EXPECT_EQ(path[i].s1, want[i].s1) << "tick " << i + 1;
+    EXPECT_EQ(path[i].s2, want[i].s2) << "tick " << i + 1;
+    EXPECT_EQ(path[i].dir, want[i].dir) << "tick " << i + 1;
+  }
+  // The second passes -112 x 256 by the next step: both take their targets
+  // and the end hands the voice back to the static pan.
+  EXPECT_EQ(ram16(vr + sd_vc::PAN_ROUTINE), sd_at::PAN_STATIC);
+  EXPECT_EQ(ram16(vr + sd_vc::PANENV_POS1), 0x2040) << "0x1CEC + 0x0E54 = 0x2B40 on 0x20";
+  EXPECT_EQ(ram16(vr + sd_vc::PANENV_POS2), 0x9055) << "0xB055 - 0x7D00 = 0x3355 on 0x90";
+}
+
+// Two positions with equal ways, then a second position that stays: envelope
+// 2 from 0x10 and 0x20.
+// - R[6] = 0x0600 to 0x17 and 0x27: d1 = d2 = 7, so the second governs
+//   (d2 >= d1) and moves by 0x0600; the first by (0x60000 / 7 = 56173) x 7 /
+//   256 = 0x05FF.
+// - R[5], here 0x0523, to 0x1A and 0x27: d1 = 3, d2 = 0, the first governs;
+//   the zero divisor leaves the dividend's low word 0x2300 as the quotient,
+//   so the second's step is 0x2300 x 3 / 256 = 0x69 (it is on its target
+//   and does not move).
+TEST_F(SoundDriver, TwoPositionPanEnvelopeOnEqualWaysAndAZeroWay) {
+  rom_.be16(sd_rom::RATES + 2 * 5, 0x0523);
+  rom_.le16(0x8500, 0x8C00);  // envelope 1, not used
+  rom_.bytes(0x8C00, {0x01, 0x40, 0x50, 0x80});
+  rom_.le16(0x8502, 0x8C10);
+  rom_.bytes(0x8C10, {0x01, 0x10, 0x20, 0x06, 0x17, 0x27, 0x05, 0x1A, 0x27, 0x80});
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
+                 C_INSTRUMENT, 0x80, 0x00, 0x00, C_FIELD, 0x80, 0x0E, 0x7C, C_FIELD, 0x80, 0x03, 0x02,
+                 C_NOTE, 0x80, 0x30, 0xFF});
+  boot();
+  request(0, 0);
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  std::vector<std::vector<u16>> path;
+  for (int t = 0; t < 20 && ram16(vr + sd_vc::PAN_ROUTINE) != sd_at::PAN_STATIC; ++t) {
+    run_driver_ticks(1);
+    if (ram16(vr + sd_vc::PAN_ROUTINE) != sd_at::PAN_ENV_TWO) continue;
+    path.push_back({ram16(vr + sd_vc::PANENV_POS1), ram16(vr + sd_vc::PANENV_POS2), ram16(vr + sd_vc::PANENV_STEP1),
+                    ram16(vr + sd_vc::PANENV_STEP2), ram8(vr + sd_vc::PANENV_DIR)});
+  }
+  const std::vector<std::vector<u16>> want = {
+      {0x1000, 0x2000, 0x05FF, 0x0600, 1},
+      {0x15FF, 0x2600, 0x05FF, 0x0600, 1},
+      {0x17FE, 0x2700, 0x0523, 0x0069, 0},  // 0x2C00 passed 0x27; the first keeps 0xFE of 0x1BFE
+  };
+  EXPECT_EQ(path, want);
+  EXPECT_EQ(ram16(vr + sd_vc::PAN_ROUTINE), sd_at::PAN_STATIC);
+  EXPECT_EQ(ram16(vr + sd_vc::PANENV_POS1), 0x1A21) << "0x17FE + 0x0523 = 0x1D21 passed 0x1A in one step";
+  EXPECT_EQ(ram16(vr + sd_vc::PANENV_POS2), 0x2700);
+}
+
 // Sample chains (instrument flags bit 5, here with linked looping so that the
 // chip keeps playing and reports each pass of its loop) on voice 2, from
 // instrument 2 at 0x8820: p starts at the record + 2.

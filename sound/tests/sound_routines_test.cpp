@@ -2,7 +2,9 @@
 // in place of the reset: switch and timer records, the board switches, the
 // input map, credits and coin decrements, the coin mechanisms, and the JVS
 // link's frames on the wire (escapes, the reset frame, replies for another
-// address, a bus start without a node).
+// address, a bus start without a node), and the volume trims against the
+// A/D readings.
+#include <array>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -555,6 +557,109 @@ TEST_F(SoundRoutines, VendorSelectorChoosesTheTransferState) {
   }
 }
 
+// The frame tick's wait, counted and returned from at once.
+int g_tick_waits;
+h8r::task counted_tick_wait(u32) {
+  ++g_tick_waits;
+  co_return h8r::rts();
+}
+
+// The vendor transfer's state steps over four nodes: addresses 1, 2 and 0x1F
+// take part (block +0x17 = 1, the last in the last block), address 3 is
+// present with +0x17 = 2 and address 4 takes part but is absent; neither of
+// those two gets a frame. Each node answers status 1, its report and the byte
+// after it; the step's outcome follows from all three answers.
+TEST_F(SoundRoutines, VendorStatesStepByEveryTakingNodesAnswer) {
+  line_up();
+  sub_routine(sp_at::TICK_WAIT, counted_tick_wait);
+  const struct {
+    u32 k;
+    u8 present, xfer;
+  } nodes[] = {{1, 1, 1}, {2, 1, 1}, {3, 1, 2}, {4, 0, 1}, {31, 1, 1}};
+  for (const auto& n : nodes) {
+    p8(blk(n.k) + nb::PRESENT, n.present);
+    p8(blk(n.k) + nb::ADDR, u8(n.k));
+    p8(blk(n.k) + nb::VENDOR_XFER, n.xfer);
+  }
+  constexpr u16 kReq = 0x3163;
+  struct Case {
+    const char* what;
+    u32 state;
+    u8 index;
+    u16 passes;
+    u8 after[3];   // addresses 1, 2, 0x1F
+    u8 report2;    // address 2's report
+    u32 next;
+    u8 sequence, next_index;
+    u16 next_passes, request, refused, result;
+  } cases[] = {
+      // A block's sub-block: low nibble 1 accepts (other bits aside), top two
+      // bits both set refuses, anything else repeats.
+      {"block accepted", sp_at::VT_BLOCK, 2, 9, {0x01, 0x41, 0x81}, 1, sp_at::VT_BLOCK, 0x42, 3, 10, kReq, 0, 0x1234},
+      {"fourth sub-block", sp_at::VT_BLOCK, 3, 9, {0x01, 0x01, 0x11}, 1, sp_at::VT_FINISH_BLOCK, 0x42, 4, 0, kReq, 0,
+       0x1234},
+      {"block: low nibble 2", sp_at::VT_BLOCK, 2, 9, {0x01, 0x02, 0x01}, 1, sp_at::VT_BLOCK, 0x41, 2, 10, kReq, 0,
+       0x1234},
+      {"block: low nibble 0", sp_at::VT_BLOCK, 2, 9, {0x01, 0x01, 0x10}, 1, sp_at::VT_BLOCK, 0x41, 2, 10, kReq, 0,
+       0x1234},
+      {"block: report 2", sp_at::VT_BLOCK, 2, 9, {0x01, 0x01, 0x01}, 2, sp_at::VT_BLOCK, 0x41, 2, 10, kReq, 0, 0x1234},
+      {"block refused", sp_at::VT_BLOCK, 2, 9, {0x01, 0xC1, 0x01}, 1, sp_at::VT_ABORT, 0x41, 2, 0, 0, kReq, 0x1234},
+      {"refused, then a repeat", sp_at::VT_BLOCK, 2, 9, {0xC0, 0x02, 0x01}, 1, sp_at::VT_ABORT, 0x41, 2, 0, 0, kReq,
+       0x1234},
+      {"refused, then a bad report", sp_at::VT_BLOCK, 2, 9, {0xC0, 0x01, 0x01}, 2, sp_at::VT_ABORT, 0x41, 2, 0, 0, kReq,
+       0x1234},
+      {"a repeat, then refused by the last", sp_at::VT_BLOCK, 2, 9, {0x02, 0x01, 0xC1}, 1, sp_at::VT_ABORT, 0x41, 2, 0,
+       0, kReq, 0x1234},
+      {"block: one top bit", sp_at::VT_BLOCK, 2, 9, {0x81, 0x41, 0x01}, 1, sp_at::VT_BLOCK, 0x42, 3, 10, kReq, 0, 0x1234},
+      // The finish of a block.
+      {"finish accepted", sp_at::VT_FINISH_BLOCK, 4, 9, {0x01, 0x21, 0x01}, 1, sp_at::VT_IDLE, 0x41, 4, 0, 0, 0, 0x1234},
+      {"finish repeated", sp_at::VT_FINISH_BLOCK, 4, 9, {0x01, 0x03, 0x01}, 1, sp_at::VT_FINISH_BLOCK, 0x41, 4, 10,
+       kReq, 0, 0x1234},
+      {"finish refused", sp_at::VT_FINISH_BLOCK, 4, 9, {0x01, 0x01, 0xC2}, 1, sp_at::VT_ABORT, 0x41, 4, 0, 0, kReq,
+       0x1234},
+      // The start: a non-zero byte accepts (0xC0 too: no refusal here), 2
+      // marks the result; a 0 repeats, up to 128 passes.
+      {"start accepted", sp_at::VT_START, 0, 9, {0x01, 0x02, 0xC0}, 1, sp_at::POLLING, 0x41, 0, 0, 0, 0, 0x8688},
+      {"start: a 0", sp_at::VT_START, 0, 126, {0x03, 0x02, 0x00}, 1, sp_at::VT_START, 0x41, 0, 127, kReq, 0, 0x8688},
+      {"start: a 0 at pass 128", sp_at::VT_START, 0, 127, {0x00, 0x01, 0x01}, 1, sp_at::POLLING, 0x41, 0, 0, 0, 0,
+       0x1234},
+      // The abort: up to 128 passes.
+      {"abort: report 2", sp_at::VT_ABORT, 0, 126, {0x01, 0x01, 0x01}, 2, sp_at::VT_ABORT, 0x41, 0, 127, kReq, 0,
+       0x1234},
+      {"abort: report 2 at pass 128", sp_at::VT_ABORT, 0, 127, {0x01, 0x01, 0x01}, 2, sp_at::POLLING, 0x41, 0, 0, 0, 0,
+       0x1234},
+      {"abort accepted", sp_at::VT_ABORT, 0, 9, {0x00, 0xC0, 0x05}, 1, sp_at::POLLING, 0x41, 0, 0, 0, 0, 0x1234},
+  };
+  for (const Case& c : cases) {
+    g_answer = [&c](const request& r) {
+      const u8 at = r[0] == 1 ? 0 : r[0] == 2 ? 1 : 2;
+      return std::vector<u8>{0x01, r[0] == 2 ? c.report2 : u8(0x01), c.after[at]};
+    };
+    g_requests.clear();
+    p32(M::BUS_STATE, c.state);
+    p8(M::VT_SEQUENCE, 0x41);
+    p8(M::VT_INDEX, c.index);
+    p16(M::STATE_PASSES, c.passes);
+    p16(M::VENDOR_REQUEST, kReq);
+    p16(M::VENDOR_REFUSED, 0);
+    p16(M::VENDOR_RESULT, 0x1234);
+    g_tick_waits = 0;
+    run(c.state);
+    EXPECT_EQ(g_tick_waits, 2) << c.what << ": the step ends with two tick waits";
+    std::vector<u8> asked;
+    for (const request& r : g_requests) asked.push_back(r[0]);
+    EXPECT_EQ(asked, (std::vector<u8>{1, 2, 0x1F})) << c.what;
+    EXPECT_EQ(m32(M::BUS_STATE), c.next) << c.what;
+    EXPECT_EQ(m8(M::VT_SEQUENCE), c.sequence) << c.what;
+    EXPECT_EQ(m8(M::VT_INDEX), c.next_index) << c.what;
+    EXPECT_EQ(m16(M::STATE_PASSES), c.next_passes) << c.what;
+    EXPECT_EQ(m16(M::VENDOR_REQUEST), c.request) << c.what;
+    EXPECT_EQ(m16(M::VENDOR_REFUSED), c.refused) << c.what;
+    EXPECT_EQ(m16(M::VENDOR_RESULT), c.result) << c.what;
+  }
+  g_answer = nullptr;
+}
+
 // The start frame's 8 bytes from the main board's text: the two characters
 // after the first ';', the first of the field after the second (a space when
 // it is empty), the fourth and fifth characters after the third ';' (the
@@ -1081,6 +1186,93 @@ TEST_F(SoundRoutines, BusStartWithoutNodes) {
   EXPECT_EQ(m16(M::NODE_INFO), 0);
   EXPECT_EQ(m8(blk(1) + nb::PRESENT), 0);
   EXPECT_EQ(vdl_h8_untranslated, 0u);
+}
+
+// The volume trims, with the A/D read played by the test: each call of the
+// read gives the next row of readings (channels 3, 4, 5).
+std::vector<std::array<u16, 3>> g_ad_rows;
+size_t g_ad_calls;
+h8r::task scripted_ad_read(u32) {
+  const auto& row = g_ad_rows[g_ad_calls < g_ad_rows.size() ? g_ad_calls : g_ad_rows.size() - 1];
+  ++g_ad_calls;
+  for (u32 j = 0; j < 3; ++j) h8r::wr16(M::AD_RESULTS + 2 * j, row[j]);
+  co_return h8r::rts();
+}
+u8 g_trim_rounds;
+// Enters the trim of levels 1-3 with its round count in R6L.
+constexpr u32 kTrimRounds = kDriver + 0x100;
+h8r::task trim_rounds(u32) {
+  using namespace h8r;
+  er(6, 0x12345600u | g_trim_rounds);
+  if (!co_await call(sp_at::TRIM_CHANNELS, kTrimRounds + 0x10)) co_return;
+  co_return rts();
+}
+
+class VolumeTrims : public SoundRoutines {
+ protected:
+  void SetUp() override {
+    SoundRoutines::SetUp();
+    sub_routine(sp_at::AD_READ, scripted_ad_read);
+    sub_routine(kTrimRounds, trim_rounds);
+    g_ad_calls = 0;
+    // Levels 0x20, 0x30, 0x50, 0x70, unscaled; trims 7, 5, -3, 0x20; the
+    // six targets all different (the first three for the average).
+    const u16 levels[4] = {0x20, 0x30, 0x50, 0x70}, trims[4] = {7, 5, 0xFFFD, 0x20};
+    const u16 targets[6] = {0x3001, 0x4002, 0x5005, 0x5000, 0x6000, 0x7000};
+    for (u32 k = 0; k < 4; ++k) {
+      p16(M::VOL_LEVELS + 2 * k, levels[k]);
+      p16(M::VOL_TRIMS + 2 * k, trims[k]);
+      p16(M::VOL_SCALES + 2 * k, 0x100);
+    }
+    for (u32 i = 0; i < 6; ++i) p16(M::VOL_TARGETS + 2 * i, targets[i]);
+    for (u32 i = 0; i < 4; ++i) p16(M::VOL_READINGS + 2 * i, u16(0xC0DE + i));
+  }
+  static s16 trim(u32 k) { return s16(m16(M::VOL_TRIMS + 2 * k)); }
+};
+
+// Three rounds; each channel's reading below, on and above its own target
+// (0x5000, 0x6000, 0x7000 for channels 3, 4, 5) in its own order. Each round
+// sends the levels with the trims of the rounds before it.
+TEST_F(VolumeTrims, ChannelTrimsStepTowardTheirOwnTargets) {
+  g_ad_rows = {{0x4FFF, 0x6001, 0x7000}, {0x5000, 0x6000, 0x7001}, {0x5001, 0x5FFF, 0x7001}};
+  g_trim_rounds = 3;
+  run(kTrimRounds);
+  EXPECT_EQ(g_ad_calls, 3u) << "one read a round, R6L rounds";
+  EXPECT_EQ(trim(1), 5 + 1 + 1 - 1);
+  EXPECT_EQ(trim(2), -3 - 1 + 1 + 1);
+  EXPECT_EQ(trim(3), 0x20 + 1 - 1 - 1);
+  EXPECT_EQ(trim(0), 7) << "trim 0 is the average's";
+  EXPECT_EQ(m16(M::VOL_READINGS + 2), 0x5001) << "the last round's readings";
+  EXPECT_EQ(m16(M::VOL_READINGS + 4), 0x5FFF);
+  EXPECT_EQ(m16(M::VOL_READINGS + 6), 0x7001);
+  EXPECT_EQ(m16(M::VOL_READINGS), 0xC0DE) << "the average's reading is not kept here";
+  // The last send: trims after two rounds, 7, 5 + 2, -3, 0x20.
+  EXPECT_EQ(m8(M::VOL_BYTES), 0x27);
+  EXPECT_EQ(m8(M::VOL_BYTES + 1), 0x37);
+  EXPECT_EQ(m8(M::VOL_BYTES + 2), 0x4D);
+  EXPECT_EQ(m8(M::VOL_BYTES + 3), 0x90);
+}
+
+// Sixteen rounds against target (0x3001 + 0x4002 + 0x5005) / 3 = 49160 / 3 =
+// 0x4002 (truncated from 16386.67): four rows whose sums are 49158 (average
+// 0x4002, on the target: +1), 49161 (0x4003: -1), 49160 (0x4002 truncated,
+// rounded it would be 0x4003: +1) and 49159 (+1), four times: +8.
+TEST_F(VolumeTrims, AverageTrimStepsSixteenTimesOnTheTruncatedAverages) {
+  const std::array<u16, 3> rows[4] = {
+      {12288, 16386, 20484}, {12289, 16386, 20486}, {12290, 16385, 20485}, {12288, 16387, 20484}};
+  g_ad_rows.clear();
+  for (int n = 0; n < 4; ++n) g_ad_rows.insert(g_ad_rows.end(), std::begin(rows), std::end(rows));
+  g_ad_rows.push_back({0x7FFF, 0x7FFF, 0x7FFF});  // a 17th round would step down
+  run(sp_at::TRIM_AVERAGE);
+  EXPECT_EQ(g_ad_calls, 16u);
+  EXPECT_EQ(trim(0), 7 + 8);
+  EXPECT_EQ(m16(M::VOL_READINGS), 0x4002) << "the last average, (12288 + 16387 + 20484) / 3";
+  EXPECT_EQ(trim(1), 5) << "trims 1-3 are not moved";
+  EXPECT_EQ(trim(2), -3);
+  EXPECT_EQ(trim(3), 0x20);
+  EXPECT_EQ(m16(M::VOL_READINGS + 2), 0xC0DF);
+  // The last send: trim 0 after fifteen rounds, 7 + 7.
+  EXPECT_EQ(m8(M::VOL_BYTES), 0x2E);
 }
 
 }  // namespace
