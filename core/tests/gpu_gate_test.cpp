@@ -167,10 +167,10 @@ TEST_F(Gate, WidePolysPlaceVerticesByViewportAndOffsetInDrawOrder) {
   // x = vertex x + 30 - 100 + 320 = vertex x + 250, and
   // y = vertex y + 240 - 60 - 7 = vertex y + 173.
   // All are 600 wide (150..750); their heights try the limits -50 and 530.
-  struct spec {
+  struct poly_case {
     float y0, y1;   // the lowest and highest vertex y
     s32 poc, blend;
-  } specs[] = {
+  } cases[] = {
       {10, 50, 15, 3},     // 0: y 183..223; priority 15 counts as 7
       {-223, 100, 16, 0},  // 1: y -50..273, on the upper limit: drawn
       {-224, 100, 0, 0},   // 2: y -51..273: not drawn
@@ -181,7 +181,7 @@ TEST_F(Gate, WidePolysPlaceVerticesByViewportAndOffsetInDrawOrder) {
   frame_->poly_count = 5;
   frame_->entry_count = 11;
   for (int i = 0; i < 5; ++i) {
-    const spec& c = specs[i];
+    const poly_case& c = cases[i];
     // q 2 at vertex 0 and 4 at vertex 2: uv0 = (6, 10) / 2, uv2 = (36, 20) / 4.
     built_poly& p = put_poly(i, {{-100, c.y0, 2, 6, 10}, {200, (c.y0 + c.y1) / 2, 1.5f, 0, 0}, {500, c.y1, 4, 36, 20}});
     set(p, 232, 100);
