@@ -36,7 +36,6 @@ inline u32 player(u32 i) { return player_record::record(i); }
 using player_record::kPlayerBit;
 using player_record::kPlayer1Bit;
 using player_record::kPlayer2Bit;
-enum : u32 { DF_TARGET1 = 0x0004u, DF_TARGET2 = 0x0008u };  // record draw_flags
 
 // ---- the camera ---------------------------------------------------------------------------------
 using prog::kViewMatrix;

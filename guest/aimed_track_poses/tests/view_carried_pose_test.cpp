@@ -42,12 +42,12 @@ TEST_F(ViewCarriedPoseTest, CarriedByTheOneQualifyingPlayerElseTheCamera) {
   };
   const u32 a = kPlayerBit;
   const carrier_case cases[] = {
-      {DF_TARGET1, a | kPlayer1Bit, a, 9, -1, 0},
-      {DF_TARGET2, a | kPlayer1Bit, a | kPlayer2Bit, 9, -1, 1},
-      {DF_TARGET1 | DF_TARGET2, a | kPlayer1Bit, a | kPlayer2Bit, 9, -1, -1},
-      {DF_TARGET1, kPlayer1Bit, 0, 7, 7, -1},
-      {DF_TARGET1, a | kPlayer1Bit, 0, 7, 7, 0},
-      {DF_TARGET1, a | kPlayer1Bit, 0, 6, 7, -1},
+      {object_record::DRAWF_TARGET_1, a | kPlayer1Bit, a, 9, -1, 0},
+      {object_record::DRAWF_TARGET_2, a | kPlayer1Bit, a | kPlayer2Bit, 9, -1, 1},
+      {object_record::DRAWF_TARGET_1 | object_record::DRAWF_TARGET_2, a | kPlayer1Bit, a | kPlayer2Bit, 9, -1, -1},
+      {object_record::DRAWF_TARGET_1, kPlayer1Bit, 0, 7, 7, -1},
+      {object_record::DRAWF_TARGET_1, a | kPlayer1Bit, 0, 7, 7, 0},
+      {object_record::DRAWF_TARGET_1, a | kPlayer1Bit, 0, 6, 7, -1},
       {0, a | kPlayer1Bit | kPlayer2Bit, a | kPlayer2Bit, 9, -1, -1},
   };
   for (const auto& c : cases) {
@@ -159,7 +159,7 @@ TEST_F(ViewCarriedPoseTest, FullCarriersShowEveryTerm) {
     int carrier;  // player index, or -1 for the camera
   };
   const float k = 3.0f / 65536.0f;
-  for (const carrier_case& c : {carrier_case{DF_TARGET1, 0}, carrier_case{DF_TARGET2, 1}, carrier_case{0, -1}}) {
+  for (const carrier_case& c : {carrier_case{object_record::DRAWF_TARGET_1, 0}, carrier_case{object_record::DRAWF_TARGET_2, 1}, carrier_case{0, -1}}) {
     SetUp();
     record(kSelf, 0, local, angles{fixture::kAngles2[0], fixture::kAngles2[1], fixture::kAngles2[2]});
     pokef(0x802BFF24u, k);
