@@ -1,9 +1,11 @@
 // The GPU gate's comparison, diagnostic pictures and logs on synthetic
-// pictures and frames (the GPU renderer itself is not needed for these).
+// pictures and frames, and its frame step with both renderers under a private
+// X server.
 #include <gtest/gtest.h>
 
 #include "core/testing/temp_dir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +18,12 @@
 #include "core/board.h"
 #include "core/gpu_gate.h"
 #include "video/built_frame.h"
+#include "video/render.h"
+#include "video/tests/render_scene.h"
+#include "vr/front_end.h"
+#include "vr/tests/x_server.h"
+
+#include <dlfcn.h>
 
 namespace fs = std::filesystem;
 
@@ -276,6 +284,124 @@ TEST_F(Gate, PeriodThatIsNoPositiveNumberSwitchesTheGateOff) {
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("needs FOLDER:PERIOD with a period above 0; the gate is off"), std::string::npos) << v << log;
   }
+}
+
+constexpr size_t PIXELS_OF_PICTURE = size_t(PIC_W) * PIC_H;
+
+// The frame the gate's own frame tests hand to the render worker.
+const built_frame* gate_source;
+void copy_source(built_frame* f) { std::memcpy(f, gate_source, sizeof(built_frame)); }
+
+// A written picture: its header and its pixels as 0x00RRGGBB.
+std::vector<u32> read_ppm(const std::string& path, std::string* header) {
+  const std::string s = slurp(path);
+  const size_t head = std::string("P6\n640 480\n255\n").size();
+  *header = s.substr(0, head);
+  std::vector<u32> pic;
+  if (s.size() != head + PIXELS_OF_PICTURE * 3) return pic;
+  for (size_t i = head; i + 2 < s.size(); i += 3)
+    pic.push_back(u32(u8(s[i])) << 16 | u32(u8(s[i + 1])) << 8 | u32(u8(s[i + 2])));
+  return pic;
+}
+
+// Every PERIOD-th frame the gate draws the newest built frame both ways,
+// logs their comparison and writes both pictures (and the 2D-layer mask when
+// asked); the frames between write and log nothing. A textured rectangle over
+// the background: the desktop picture shows it on both renderers alike; the
+// headset's scene view leaves world polygons out of the flat GPU picture,
+// which then holds the background alone, so that the logged figures count
+// the rectangle's pixels.
+TEST_F(Gate, FrameOnItsPeriodDrawsComparesAndWritesBothPictures) {
+  x_test::XServer server;
+  if (!server.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
+  static void* gl_library = dlopen("libGL.so.1", RTLD_LAZY);  // stays loaded, as the window library needs
+  ASSERT_NE(gl_library, nullptr);
+  // The gate's window goes before the X server does, also when a check fails.
+  struct CloseGate {
+    ~CloseGate() {
+      gate_reset();
+      vdl_render_shutdown();
+      vdl_render_reset();
+      unsetenv("VDL_GATE_TEXTMASK");
+    }
+  } close_gate;
+  static scene::roms roms;  // the identity tile map, a texel pattern
+  roms.reset();
+  for (u32 v = 0; v < 128; ++v)
+    for (u32 u = 0; u < 256; ++u) roms.texel(u, v) = u8((u * 7) ^ (v * 13));
+  built_frame* f = frame_.get();
+  scene::clear_frame(f);
+  scene::palette_ramp(f);
+  f->params[FP_LAYERS] = 1;
+  const u32 background = 0x00101830u;
+  f->params[FP_BACKGROUND] = s32(background);
+  scene::add_poly(f, {{100, 60, 1, 0, 64, 64}, {420, 60, 1, 40, 64, 64}, {420, 380, 1, 40, 104, 64},
+                      {100, 380, 1, 0, 104, 64}},
+                  1, -1);
+  gate_source = f;
+  vdl_render_reset();
+  vdl_render_build_fn = copy_source;
+  vdl_render_frame_end();
+  ASSERT_NE(vdl_built_latest_wait(), nullptr);
+  std::vector<u32> expected(PIXELS_OF_PICTURE);
+  vdl_soft_raster(f, expected.data());
+
+  fs::create_directory("out");
+  setenv("VDL_GPU_GATE", "out:2", 1);
+  setenv("VDL_GATE_TEXTMASK", "1", 1);
+  qvr_flat_view = 1;
+  testing::internal::CaptureStderr();
+  gate_frame(1);
+  const std::string off_period = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(off_period.find("[GATE] frame"), std::string::npos) << off_period;
+  EXPECT_TRUE(fs::is_empty("out"));
+
+  testing::internal::CaptureStderr();
+  gate_frame(2);
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[GATE] frame 2: 1 polygons; mean 0.000/255, 0 px differ, 0 px > 16 (0.000%), max 0\n"),
+            std::string::npos)
+      << log;
+  std::string head;
+  EXPECT_EQ(read_ppm("out/soft_00002.ppm", &head), expected);
+  EXPECT_EQ(head, "P6\n640 480\n255\n");
+  EXPECT_EQ(read_ppm("out/gpu_00002.ppm", &head), expected);
+  EXPECT_EQ(head, "P6\n640 480\n255\n");
+  const std::vector<u32> mask = read_ppm("out/text_00002.ppm", &head);
+  ASSERT_EQ(mask.size(), PIXELS_OF_PICTURE);
+  EXPECT_EQ(mask[0], 0x000040u);  // no opaque 2D-layer pixel: the mask's ground
+
+  testing::internal::CaptureStderr();
+  gate_frame(3);
+  qvr_flat_view = 0;
+  gate_frame(4);
+  log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log.find("[GATE] frame 3"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists("out/soft_00003.ppm"));
+  const std::vector<u32> gpu = read_ppm("out/gpu_00004.ppm", &head);
+  ASSERT_EQ(gpu, std::vector<u32>(PIXELS_OF_PICTURE, background));
+  EXPECT_EQ(read_ppm("out/soft_00004.ppm", &head), expected);
+  // The rectangle's pixels against the background: the sum over the 921,600
+  // channel values gives the mean, the pixels over 16 their share of 307,200.
+  u64 sum = 0;
+  long differ = 0, over = 0;
+  int max = 0;
+  for (size_t i = 0; i < PIXELS_OF_PICTURE; ++i) {
+    int big = 0;
+    for (int sh = 0; sh <= 16; sh += 8) {
+      const int d = std::abs(int((expected[i] >> sh) & 0xFF) - int((background >> sh) & 0xFF));
+      sum += u64(d);
+      big = std::max(big, d);
+    }
+    differ += big > 0;
+    over += big > 16;
+    max = std::max(max, big);
+  }
+  ASSERT_GT(over, 1000);  // the rectangle shows in the software picture
+  char line[160];
+  std::snprintf(line, sizeof line, "[GATE] frame 4: 1 polygons; mean %.3f/255, %ld px differ, %ld px > 16 (%.3f%%), max %d\n",
+                double(sum) / 921600.0, differ, over, double(over) / 3072.0, max);
+  EXPECT_NE(log.find(line), std::string::npos) << log << "\nwanted " << line;
 }
 
 }  // namespace
