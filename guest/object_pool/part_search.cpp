@@ -1,6 +1,7 @@
-// The search of an object's part chain by part number, shared by the
-// routines that look a part up: the walk from a first index, and the whole
-// search from an object's or a part's record.
+// The search of an object's part chain, shared by the routines that look a
+// part up: the walk from a first index for a part of a number or with its
+// routine set, and the whole search by number from an object's or a part's
+// record.
 #include "guest/object_pool/part_search.h"
 
 namespace object_pool {
@@ -11,9 +12,14 @@ void loop_if(int n) {
   if (n != 0) g::loop(n);
 }
 
+bool matches(u32 part, part_match m) {
+  if (m.by == part_match::ROUTINE) return g::rd32(part + PART_ROUTINE) != 0;
+  return g::rds16(part + PART_NO) == m.number;
+}
+
 }  // namespace
 
-s32 walk_part_chain(s32 first, s32 number, const part_walk& w) {
+s32 walk_part_chain(s32 first, part_match match, const part_walk& w) {
   for (s32 i = first;;) {
     if (w.pass_pc != 0) g::pc(w.pass_pc);
     g::charge(w.pass);
@@ -32,7 +38,7 @@ s32 walk_part_chain(s32 first, s32 number, const part_walk& w) {
         return w.wrong_kind;
       }
       g::charge(w.part);
-      if (g::rds16(r + PART_NO) == number) return i;
+      if (matches(r, match)) return i;
     }
     i = next_index(r);
     loop_if(w.next_loop);

@@ -1,21 +1,31 @@
-// The search of an object's part chain for the part of a given number: the
-// object's further records follow its first record in the active list, each
-// part (kind 2) with its PART_NO; number 0 stands for the object itself. The
-// routines that search it read the same fields in the same order and differ
-// only in what they charge at each point and in the codes they answer, which
-// are the parameters here.
+// The search of an object's part chain for a part: the object's further
+// records follow its first record in the active list, each part (kind 2)
+// with its PART_NO and its own routine (PART_ROUTINE). A search looks for the
+// part of a given number (number 0 standing for the object itself) or for
+// the first part whose routine is set. The routines that search it read the
+// same fields in the same order and differ only in what they charge at each
+// point and in the codes they answer, which are the parameters here.
 #pragma once
 #include "guest/object_pool/object_pool.h"
 
 namespace object_pool {
 
+// What the walk looks for in a part: its PART_NO (a halfword) equal to a
+// number, or its PART_ROUTINE (a word) other than 0.
+struct part_match {
+  enum by_field { NUMBER, ROUTINE } by;
+  s32 number;  // NUMBER: the part number compared
+};
+constexpr part_match numbered_part(s32 number) { return {part_match::NUMBER, number}; }
+constexpr part_match part_with_routine() { return {part_match::ROUTINE, 0}; }
+
 // The walk along the chain from its first index. Each pass: the index tested
 // (one outside the pool ends the walk as the end marker does), the stop bit
 // (RECF_FINDABLE) of REC_FLAGS tested, REC_KIND read; a record of kind 1 is
 // passed over, one of another kind than 1 or 2 answers `wrong_kind`, a part
-// whose PART_NO equals the number answers its index; then the next index
-// (next_index). What each point charges, and where the loop's tick points
-// lie (0: none there), is the routine's own.
+// that matches answers its index; then the next index (next_index). What
+// each point charges, and where the loop's tick points lie (0: none there),
+// is the routine's own.
 struct part_walk {
   u32 pass_pc;     // pc set at the head of each pass; 0 for none
   int pass;        // charged at the head of each pass, before the index test
@@ -30,7 +40,11 @@ struct part_walk {
   s32 none;        // the answer at the chain's end or its stop bit
   s32 wrong_kind;  // the answer at a record of another kind
 };
-s32 walk_part_chain(s32 first, s32 number, const part_walk& w);
+s32 walk_part_chain(s32 first, part_match match, const part_walk& w);
+// The walk for the part of a number.
+inline s32 walk_part_chain(s32 first, s32 number, const part_walk& w) {
+  return walk_part_chain(first, numbered_part(number), w);
+}
 
 // The whole search from the record `start` (taken as it is: a caller that
 // reads it from guest data tests it first). An object (kind 1) answers

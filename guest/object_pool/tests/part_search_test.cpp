@@ -2,9 +2,10 @@
 // part, part 0 on each, a part found first, in the middle and last, the end
 // marker and the stop bit, a kind-1 record passed over inside the chain, a
 // record of another kind at the start and in the chain, and indices outside
-// the pool at the owner and inside the chain. Each case counts how often
-// every charge point is charged: the search is run once for each point with
-// 1 charged there and nothing elsewhere.
+// the pool at the owner and inside the chain; and the walk for the first part
+// with its routine set, on the same chain and the same bounds. Each case
+// counts how often every charge point is charged: the search is run once for
+// each point with 1 charged there and nothing elsewhere.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -33,6 +34,9 @@ int part_walk::* const kWalkPoint[kPoints - kStartPoints] = {
 //   start: kind object object_next owner owner_tested owner_next wrong chain
 //   walk:  pass pass_loop in_pool in_pool_loop kind not_object wrong part next_loop
 using counts = std::array<int, kPoints>;
+// The walk's points alone, for the walk by the routine word.
+constexpr int kWalkPoints = kPoints - kStartPoints;
+using walk_counts = std::array<int, kWalkPoints>;
 
 part_search charged_at(int point, bool outside_owner_walks) {
   part_search s{};
@@ -54,6 +58,19 @@ class PartSearchTest : public GuestRoutineTest {
     for (int p = 0; p < kPoints; ++p) {
       kq_budget = 1 << 20;
       EXPECT_EQ(find_part_number(start, number, charged_at(p, walks)), answer) << "point " << p;
+      (*got)[p] = (1 << 20) - kq_budget;
+    }
+    return answer;
+  }
+
+  // The same for the walk alone by the routine word, from `first`: the
+  // answer, then each of the walk's points counted.
+  s32 walk_by_routine(s32 first, walk_counts* got) {
+    const s32 answer = walk_part_chain(first, part_with_routine(), charged_at(-1, false).walk);
+    for (int p = 0; p < kWalkPoints; ++p) {
+      kq_budget = 1 << 20;
+      EXPECT_EQ(walk_part_chain(first, part_with_routine(), charged_at(kStartPoints + p, false).walk), answer)
+          << "point " << p;
       (*got)[p] = (1 << 20) - kq_budget;
     }
     return answer;
@@ -182,6 +199,111 @@ TEST_F(PartSearchTest, IndexOutsideThePoolInsideTheChainEndsTheWalk) {
     }
     // The walk alone from the same first index answers the same.
     EXPECT_EQ(walk_part_chain(e.index, 6, charged_at(-1, false).walk), e.in_pool ? 399 : kNoneCode) << e.index;
+    TearDown();
+  }
+}
+
+// The routine words of object 30's chain for the walk by routine: each
+// PART_ROUTINE 0 but the one of `set` (`word`), of the kind-1 record 32 (a
+// walk that did not pass it over would take it) and of part 35 past the end
+// marker; the words on either side of each PART_ROUTINE are not 0, so that a
+// read one word off finds a routine. Part 31 has number 0, so that a walk
+// that compared the number (0 in the match) would take it.
+void lay_routines(s32 set, u32 word) {
+  for (s32 i = 30; i <= 36; ++i) {
+    g::wr32(record(i) + PART_ROUTINE - 4, 0x5A5A5A5Au);
+    g::wr32(record(i) + PART_ROUTINE, 0);
+    g::wr32(record(i) + PART_ROUTINE + 4, 0xA5A5A5A5u);
+  }
+  g::wr32(record(32) + PART_ROUTINE, 0x800BE7F0u);
+  g::wr32(record(35) + PART_ROUTINE, 0x8005A2A8u);
+  g::wr16(record(31) + PART_NO, 0);
+  if (set >= 0) g::wr32(record(set) + PART_ROUTINE, word);
+}
+
+// The walk from object 30's first record (31) for the first part whose
+// PART_ROUTINE is not 0: the whole word is tested (a routine whose low or
+// whose high halfword is 0 is found), a part whose routine is 0 is passed
+// over like the kind-1 record whatever its routine, and the ends answer as
+// the search by number does.
+TEST_F(PartSearchTest, WalkFindsTheFirstPartWithItsRoutineSet) {
+  struct row {
+    const char* what;
+    variant v;
+    s32 set;
+    u32 word;
+    s32 want;
+    walk_counts charged;  // pass pass_loop in_pool in_pool_loop kind not_object wrong part next_loop
+  };
+  const row rows[] = {
+      // Found first: one pass.
+      {"first part, low halfword set", PLAIN, 31, 0x00000001u, 31, {1, 1, 1, 1, 1, 1, 0, 1, 0}},
+      {"first part, high halfword set", PLAIN, 31, 0x00010000u, 31, {1, 1, 1, 1, 1, 1, 0, 1, 0}},
+      // Found in the middle: part 31 (routine 0) and the kind-1 record 32
+      // (routine set) passed over, part 33 found on the third pass.
+      {"middle part, low halfword set", PLAIN, 33, 0x00000001u, 33, {3, 3, 3, 3, 3, 2, 0, 2, 2}},
+      {"middle part, high halfword set", PLAIN, 33, 0x00010000u, 33, {3, 3, 3, 3, 3, 2, 0, 2, 2}},
+      // Found last: parts 31 and 33 passed over.
+      {"last part", PLAIN, 34, 0x800BCC30u, 34, {4, 4, 4, 4, 4, 3, 0, 3, 3}},
+      // No part with a routine: four records walked, the fifth pass meets
+      // the end marker (part 35 past it is not reached).
+      {"no routine: the end marker", PLAIN, -1, 0, kNoneCode, {5, 5, 4, 4, 4, 3, 0, 3, 4}},
+      // The stop bit on the last part: its kind and routine are not read.
+      {"stop bit before the last part's routine", STOP_AT_LAST, 34, 0x800BCC30u, kNoneCode,
+       {4, 4, 4, 4, 3, 2, 0, 2, 3}},
+      {"a part before the stop bit is found", STOP_AT_LAST, 33, 0x00000001u, 33, {3, 3, 3, 3, 3, 2, 0, 2, 2}},
+      // A record of kind 3 with its routine set in the chain: part 31
+      // passed over, then the answer.
+      {"wrong kind inside the chain", WRONG_KIND_INSIDE, 33, 0x00000001u, kWrongCode, {2, 2, 2, 2, 2, 2, 1, 1, 1}},
+      {"a part before the wrong kind is found", WRONG_KIND_INSIDE, 31, 0x00010000u, 31, {1, 1, 1, 1, 1, 1, 0, 1, 0}},
+  };
+  for (const row& r : rows) {
+    SetUp();
+    lay_chain(r.v);
+    lay_routines(r.set, r.word);
+    walk_counts got{};
+    EXPECT_EQ(walk_by_routine(31, &got), r.want) << r.what;
+    EXPECT_EQ(got, r.charged) << r.what;
+    TearDown();
+  }
+  // The walk by number over the same chain is not led by the routines: part
+  // 7 is found last, and part 0 (31) first, as without them.
+  lay_chain(PLAIN);
+  lay_routines(33, 0x00000001u);
+  EXPECT_EQ(walk_part_chain(31, 7, charged_at(-1, false).walk), 34);
+  EXPECT_EQ(walk_part_chain(31, 0, charged_at(-1, false).walk), 31);
+}
+
+// Indices on both sides of the pool's end where the walk by routine reads
+// its first index and where it reads a next index (after part 31, whose
+// routine is 0): record 399 is a part with its routine set (as is its copy
+// past the end); an index outside the pool ends the walk as the end marker
+// does.
+TEST_F(PartSearchTest, WalkByRoutineEndsAtAnIndexOutsideThePool) {
+  for (const pool_bounds::index_edge& e : pool_bounds::kIndexEdges) {
+    SetUp();
+    pool_bounds::lay_walk_from_object(e.index);
+    g::wr32(record(399) + PART_ROUTINE, 0x00010000u);
+    pool_bounds::copy_record(399, 400);
+    pool_bounds::lay_chain_record(31, KIND_PART, 0, e.index, 1);
+    walk_counts got{};
+    const s32 first = walk_by_routine(e.index, &got);
+    const s32 second = [&] {
+      walk_counts g2{};
+      const s32 a = walk_by_routine(31, &g2);
+      EXPECT_EQ(g2, e.in_pool ? (walk_counts{2, 2, 2, 2, 2, 2, 0, 2, 1}) : (walk_counts{2, 2, 1, 1, 1, 1, 0, 1, 1}))
+          << e.index;
+      return a;
+    }();
+    if (e.in_pool) {
+      EXPECT_EQ(first, 399) << e.index;
+      EXPECT_EQ(got, (walk_counts{1, 1, 1, 1, 1, 1, 0, 1, 0})) << e.index;
+      EXPECT_EQ(second, 399) << e.index;
+    } else {
+      EXPECT_EQ(first, kNoneCode) << e.index;
+      EXPECT_EQ(got, (walk_counts{1, 1, 0, 0, 0, 0, 0, 0, 0})) << e.index;
+      EXPECT_EQ(second, kNoneCode) << e.index;
+    }
     TearDown();
   }
 }
