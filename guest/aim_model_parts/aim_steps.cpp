@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "guest/aim_model_parts/aim_model_parts.h"
+#include "guest/object_pool/part_search.h"
 #include "guest/pose_maths/pose_maths.h"
 
 namespace aim_model_parts {
@@ -189,18 +190,10 @@ s32 reference_part(u32 part, s32 track) {
     return -3;
   }
   // Indices past the pool end the walk like the list's end.
-  for (;;) {
-    if (!object_pool::in_pool(i)) return -2;
-    const u32 e = rec(i);
-    g::loop(12);
-    if (g::rd16(e + object_pool::REC_FLAGS) & object_pool::RECF_FINDABLE) return -2;
-    const s32 k = g::rds16(e + object_pool::REC_KIND);
-    if (k != object_pool::KIND_OBJECT) {
-      if (k != object_pool::KIND_PART) return -3;
-      if (g::rds16(e + PART_NO) == track) return i;
-    }
-    i = object_pool::next_index(e);
-  }
+  static constexpr object_pool::part_walk kWalk{
+      .pass_pc = 0, .pass = 0, .pass_loop = 0, .in_pool = 0, .in_pool_loop = 12, .kind = 0,
+      .not_object = 0, .wrong = 0, .part = 0, .next_loop = 0, .none = -2, .wrong_kind = -3};
+  return object_pool::walk_part_chain(i, track, kWalk);
 }
 
 void turn_by(u32 part, u32 q) {

@@ -2,6 +2,7 @@
 // point, takes the direction from the start point to it and has the spawner
 // create a record of the selected kind pair there, owned by the anchor.
 #include "guest/aimed_spawn_command/aimed_spawn_command.h"
+#include "guest/object_pool/part_search.h"
 #include "guest/pose_maths/pose_maths.h"
 
 using namespace aimed_spawn_command;
@@ -13,20 +14,14 @@ enum : u32 { FRAME = 72, SLOT_P = 24, SLOT_Q = 36, SLOT_D = 48, SLOT_S0 = 60, SL
 
 // The record whose point is the mode-2 target, or 0 when none: from the
 // record at index `start` along the pool's list, the first part of track n,
-// stopping at an object's first record, a foreign kind or the list's end.
+// passing over the first records of objects (kind 1) and stopping at the
+// stop bit, a foreign kind or the list's end.
 u32 find_part(s32 start, s32 n) {
-  for (s32 i = start;; ) {
-    if (!object_pool::in_pool(i)) return 0;
-    const u32 r = object_pool::record(i);
-    g::charge(6);
-    if (g::rd16(r + REC_FLAGS) & 1u) return 0;
-    const s32 kind = g::rds16(r + REC_KIND);
-    g::charge(6);
-    if (kind == 2 && g::rds16(r + PART_NO) == n) return r;
-    if (kind != 1 && kind != 2) return 0;
-    i = object_pool::next_index(r);
-    g::loop(4);
-  }
+  static constexpr object_pool::part_walk kWalk{
+      .pass_pc = 0, .pass = 0, .pass_loop = 0, .in_pool = 6, .in_pool_loop = 0, .kind = 6,
+      .not_object = 0, .wrong = 0, .part = 0, .next_loop = 4, .none = -1, .wrong_kind = -1};
+  const s32 i = object_pool::walk_part_chain(start, n, kWalk);
+  return i < 0 ? 0 : object_pool::record(i);
 }
 
 // The target of the block into q; false when the command ends here.

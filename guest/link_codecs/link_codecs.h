@@ -158,7 +158,7 @@ inline void give(u32 v) {
 }
 
 // The action record of the object whose head record has index `head`: the
-// first part of kind 2 with a non-zero word +88 that follows the head before
+// first part of kind 2 with its PART_ROUTINE set that follows the head before
 // the next head record; 0 when there is none. Kind-1 parts are passed over.
 u32 action_record(s32 head);
 

@@ -2,27 +2,20 @@
 // is copied to the other cabinet, which writes the same fields into the
 // action record of its copy of the object. The opcode tells the action code.
 #include "guest/link_codecs/link_codecs.h"
+#include "guest/object_pool/part_search.h"
 
 namespace link_codecs {
 
 u32 action_record(s32 head) {
-  s32 j = object_pool::next_index(record(head));
+  const s32 j = object_pool::next_index(record(head));
   g::charge(3);
-  while (j >= 0) {
-    const u32 r = record(j);
-    g::charge(4);
-    if (g::rd16(r + REC_FLAGS) & 1) return 0;  // the next object's head
-    const s32 kind = g::rds16(r + REC_KIND);
-    g::charge(3);
-    if (kind != KIND_OBJECT) {
-      if (kind != KIND_PART) return 0;
-      g::charge(2);
-      if (g::rd32(r + PART_ROUTINE) != 0) return r;
-    }
-    j = object_pool::next_index(r);
-    g::loop(3);
-  }
-  return 0;
+  // The chain's end, the next object's head and a record of another kind all
+  // answer no record.
+  static constexpr object_pool::part_walk kWalk{
+      .pass_pc = 0, .pass = 0, .pass_loop = 0, .in_pool = 4, .in_pool_loop = 0, .kind = 3,
+      .not_object = 0, .wrong = 0, .part = 2, .next_loop = 3, .none = -1, .wrong_kind = -1};
+  const s32 i = object_pool::walk_part_chain(j, object_pool::part_with_routine(), kWalk);
+  return i >= 0 ? record(i) : 0;
 }
 
 }  // namespace link_codecs

@@ -3,40 +3,17 @@
 // a second object id. The receiver finds the object by its id and the part
 // through the object's part walk.
 #include "guest/linked_play/linked_play.h"
+#include "guest/object_pool/part_search.h"
 
 using namespace linked_play;
 
 s32 linked_play::part_lookup(s32 i, s32 slot) {
-  auto valid = [](s32 j) { return object_pool::in_pool(j); };
-  const s32 kind = g::rds16(pool_record(i) + REC_KIND);
-  g::charge(4);
-  s32 j;
-  if (kind == 1) {
-    if (slot == 0) return i;
-    j = object_pool::next_index(pool_record(i));
-  } else if (kind == 2) {
-    const s32 first = g::rds16(pool_record(i) + PART_OWNER);
-    g::charge(3);
-    if (slot == 0) return first;
-    if (!valid(first)) return PART_NONE;
-    j = object_pool::next_index(pool_record(first));
-  } else {
-    return PART_KIND;
-  }
-  g::charge(3);
-  for (;;) {
-    if (!valid(j)) return PART_NONE;
-    const u32 rec = pool_record(j);
-    if (g::rd16(rec + REC_FLAGS) & 1) return PART_NONE;
-    const s32 k = g::rds16(rec + REC_KIND);
-    g::charge(6);
-    if (k != 1) {
-      if (k != 2) return PART_KIND;
-      if (g::rds16(rec + PART_NO) == slot) return j;
-    }
-    j = object_pool::next_index(rec);
-    g::loop(6);
-  }
+  static constexpr object_pool::part_search kSearch{
+      .kind = 4, .object = 0, .object_next = 0, .owner = 3, .owner_tested = 0, .owner_next = 0, .wrong = 0,
+      .chain = 3, .outside_owner_walks = false,
+      .walk = {.pass_pc = 0, .pass = 0, .pass_loop = 0, .in_pool = 0, .in_pool_loop = 0, .kind = 6,
+               .not_object = 0, .wrong = 0, .part = 0, .next_loop = 6, .none = PART_NONE, .wrong_kind = PART_KIND}};
+  return object_pool::find_part_number(i, slot, kSearch);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // from the object's record. The outcome (a record index, or -1, -2, -3) is
 // kept in the body's binding fields.
 #include "guest/object_bodies/object_bodies.h"
+#include "guest/object_pool/part_search.h"
 
 using namespace object_bodies;
 
@@ -18,56 +19,15 @@ void resolve(u32 b, s32 p) {
     g::wr16(b + in_block(OBJ_PARENT_PART), 0xFFFF);
     return;
   }
-  const u32 r = rec(i);
-  const s32 kind = g::rds16(r + REC_KIND);
-  s32 j;
-  if (kind == object_pool::KIND_OBJECT) {
-    g::charge(4);
-    if (p == 0) {
-      g::wr16(b + in_block(OBJ_PARENT_PART), u16(i));
-      return;
-    }
-    j = object_pool::next_index(r);
-  } else if (kind == object_pool::KIND_PART) {
-    const s32 group = g::rds16(r + PART_OWNER);
-    g::charge(6);
-    if (p == 0) {
-      g::wr16(b + in_block(OBJ_PARENT_PART), u16(group));
-      return;
-    }
-    // A group index outside the pool opens no chain: the search is at its end.
-    j = object_pool::in_pool(group) ? object_pool::next_index(rec(group)) : object_pool::kNone;
-  } else {
-    g::charge(4);
-    g::wr16(b + in_block(OBJ_PARENT_PART), u16(-3));
-    return;
-  }
-  for (;;) {
-    g::loop(6);
-    if (j < 0) {
-      g::wr16(b + in_block(OBJ_PARENT_PART), u16(-2));
-      return;
-    }
-    const u32 s = rec(j);
-    if (g::rd16(s + REC_FLAGS) & 1u) {
-      g::wr16(b + in_block(OBJ_PARENT_PART), u16(-2));
-      return;
-    }
-    const s32 k = g::rds16(s + REC_KIND);
-    if (k == object_pool::KIND_OBJECT) {
-      j = object_pool::next_index(s);
-      continue;
-    }
-    if (k != object_pool::KIND_PART) {
-      g::wr16(b + in_block(OBJ_PARENT_PART), u16(-3));
-      return;
-    }
-    if (g::rds16(s + PART_NO) == p) {
-      g::wr16(b + in_block(OBJ_PARENT_PART), u16(j));
-      return;
-    }
-    j = object_pool::next_index(s);
-  }
+  // The part chain's search: -2 at the chain's end or its stop bit, -3 at a
+  // record of another kind. A group index outside the pool opens no chain:
+  // the search is at its end.
+  static constexpr object_pool::part_search kSearch{
+      .kind = 0, .object = 4, .object_next = 0, .owner = 6, .owner_tested = 0, .owner_next = 0, .wrong = 4,
+      .chain = 0, .outside_owner_walks = true,
+      .walk = {.pass_pc = 0, .pass = 0, .pass_loop = 6, .in_pool = 0, .in_pool_loop = 0, .kind = 0,
+               .not_object = 0, .wrong = 0, .part = 0, .next_loop = 0, .none = -2, .wrong_kind = -3}};
+  g::wr16(b + in_block(OBJ_PARENT_PART), u16(object_pool::find_part_number(i, p, kSearch)));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // multi-part object, found through its object and part selectors, seen
 // through the current camera.
 #include "guest/object_math/object_math.h"
+#include "guest/object_pool/part_search.h"
 
 namespace object_math {
 
@@ -48,48 +49,34 @@ bool eye_perspective(const s32 view[3], u32 factor_at, u32 limit_at, s32* x, s32
 }
 
 selection resolve_selectors(s32 object, s32 part) {
+  // The search's two answers lie outside the halfword range that a part 0's
+  // owner field may hold: either one selects nothing.
+  constexpr s32 kNoRecord = -0x10000, kOtherKind = -0x10001;
+  static constexpr object_pool::part_search kSearch{
+      .kind = 8, .object = 0, .object_next = 0, .owner = 0, .owner_tested = 0, .owner_next = 6, .wrong = 0,
+      .chain = 3, .outside_owner_walks = true,
+      .walk = {.pass_pc = 0, .pass = 0, .pass_loop = 0, .in_pool = 0, .in_pool_loop = 0, .kind = 10,
+               .not_object = 0, .wrong = 0, .part = 0, .next_loop = 5, .none = kNoRecord, .wrong_kind = kOtherKind}};
   constexpr selection kNone{false, -1};
-  s32 i;
+  s32 found;
   g::charge(4);
   if (object < 0) {
     const u32 c = g::rd32(kCurrentObject);
     g::charge(3);
     if (part == 0) return {true, g::rds16(c + REC_INDEX)};
     if ((g::rd16(c + REC_FLAGS) & RECF_FINDABLE) == 0) return kNone;
-    i = object_pool::next_index(c);
+    const s32 i = object_pool::next_index(c);
     g::charge(4);
+    found = object_pool::walk_part_chain(i, part, kSearch.walk);
   } else {
-    const u32 r = record(object);
-    const s32 kind = g::rds16(r + REC_KIND);
-    g::charge(8);
-    if (kind == KIND_OBJECT) {
-      if (part == 0) return {true, object};
-      i = object_pool::next_index(r);
-    } else if (kind == KIND_PART) {
-      if (part == 0) return {true, g::rds16(r + PART_OWNER)};
-      // An owner outside the pool opens no chain: nothing is selected.
-      const s32 owner = g::rds16(r + PART_OWNER);
-      i = object_pool::in_pool(owner) ? object_pool::next_index(record(owner)) : object_pool::kNone;
-      g::charge(6);
-    } else {
-      return kNone;
-    }
-    g::charge(3);
+    // An owner outside the pool opens no chain: nothing is selected.
+    found = object_pool::find_part_number(object, part, kSearch);
   }
-  // The parts follow their head; the next whole object ends the search.
-  for (;;) {
-    if (i < 0) return kNone;
-    const u32 r = record(i);
-    if (g::rd16(r + REC_FLAGS) & RECF_FINDABLE) return kNone;
-    const s32 kind = g::rds16(r + REC_KIND);
-    g::charge(10);
-    if (kind != KIND_OBJECT) {
-      if (kind != KIND_PART) return kNone;
-      if (g::rds16(r + PART_NO) == part) return {true, i};
-    }
-    i = object_pool::next_index(r);
-    g::loop(5);
-  }
+  // The parts follow their head (a kind-1 record among them is passed
+  // over); the chain's end, its stop bit and a record of another kind
+  // select nothing.
+  if (found == kNoRecord || found == kOtherKind) return kNone;
+  return {true, found};
 }
 
 }  // namespace object_math

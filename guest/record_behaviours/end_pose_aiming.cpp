@@ -3,6 +3,7 @@
 // id, the aim start frame and the track's end pose; the per-frame routine
 // finds the record to aim at and evaluates the aimed track.
 #include "guest/record_behaviours/record_behaviours.h"
+#include "guest/object_pool/part_search.h"
 
 using namespace record_behaviours;
 
@@ -25,61 +26,15 @@ bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
   g::charge(3);
   if (!object_pool::in_pool(i)) return true;  // no linked record: an index outside the pool
   const u32 wanted = g::rd8(block + in_block(WATCHED_PART));
-  const u32 linked = pool_record(i);
-  const s16 kind = g::rds16(linked + REC_KIND);
-  g::charge(8);
-  s32 c;
-  if (kind == KIND_OBJECT) {
-    if (wanted == 0) {
-      *target = i;
-      return true;
-    }
-    c = object_pool::next_index(linked);
-  } else if (kind == KIND_PART) {
-    const s16 named = g::rds16(linked + PART_OWNER);
-    g::charge(3);
-    if (wanted == 0) {
-      *target = named;
-      return true;
-    }
-    // A record index outside the pool names no record: no target.
-    if (!object_pool::in_pool(named)) {
-      *target = -2;
-      return true;
-    }
-    c = object_pool::next_index(pool_record(named));
-  } else {
-    *target = -3;
-    return true;
-  }
-  g::charge(3);
-  for (;;) {
-    if (c < 0) {
-      *target = -2;
-      return true;
-    }
-    const u32 q = pool_record(c);
-    g::charge(6);
-    if ((g::rd16(q + REC_FLAGS) & RECF_FINDABLE) != 0) {
-      *target = -2;
-      return true;
-    }
-    const s16 kind_q = g::rds16(q + REC_KIND);
-    if (kind_q != KIND_OBJECT) {
-      g::charge(2);
-      if (kind_q != KIND_PART) {
-        *target = -3;
-        return true;
-      }
-      g::charge(3);
-      if (g::rds16(q + PART_NO) == s32(wanted)) {
-        *target = c;
-        return true;
-      }
-    }
-    c = object_pool::next_index(q);
-    g::loop(4);
-  }
+  // The record of part `wanted` of the linked object: -2 at the chain's end
+  // or its stop bit, -3 at a record of another kind.
+  static constexpr object_pool::part_search kSearch{
+      .kind = 8, .object = 0, .object_next = 0, .owner = 3, .owner_tested = 0, .owner_next = 0, .wrong = 0,
+      .chain = 3, .outside_owner_walks = false,
+      .walk = {.pass_pc = 0, .pass = 0, .pass_loop = 0, .in_pool = 6, .in_pool_loop = 0, .kind = 0,
+               .not_object = 2, .wrong = 0, .part = 3, .next_loop = 4, .none = -2, .wrong_kind = -3}};
+  *target = object_pool::find_part_number(i, s32(wanted), kSearch);
+  return true;
 }
 
 }  // namespace record_behaviours

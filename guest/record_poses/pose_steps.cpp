@@ -3,6 +3,7 @@
 // the end-of-motion bit, the fetch of a placement table entry and the point
 // at a fixed offset from a pose.
 #include "guest/record_poses/record_poses.h"
+#include "guest/object_pool/part_search.h"
 
 namespace record_poses {
 
@@ -17,50 +18,18 @@ bool find_object(u16 id, u32 site, s32* index) {
 }
 
 // Pool indices are multiplied by 696 with shifts, adds and subtracts: about
-// eight instructions per address.
+// eight instructions per address. Part 0 is the object itself (or a part's
+// owner); -2 at the chain's end or its stop bit, -3 at a record of another
+// kind.
 s32 group_member(s32 r, s32 member) {
   g::charge(2);
   if (r < 0) return -1;
-  const u32 base = object_pool::record(r);
-  const s32 kind = g::rds16(base + REC_KIND);
-  g::charge(12);
-  s32 s;
-  if (kind == KIND_OBJECT) {
-    g::charge(2);
-    if (member == 0) return r;
-    s = object_pool::next_index(base);
-    g::charge(2);
-  } else if (kind == KIND_PART) {
-    const s32 group = g::rds16(base + PART_OWNER);
-    g::charge(4);
-    if (member == 0) return group;
-    g::charge(2);
-    if (!object_pool::in_pool(group)) return -2;  // a group outside the pool opens no chain
-    s = object_pool::next_index(object_pool::record(group));
-    g::charge(10);
-  } else {
-    g::charge(3);
-    return -3;
-  }
-  // The walk over the group, in list order.
-  for (;;) {
-    g::charge(2);
-    if (s < 0) return -2;
-    const u32 q = object_pool::record(s);
-    g::charge(12);
-    if (g::rd16(q + REC_FLAGS) & RECF_FINDABLE) return -2;
-    const s32 k = g::rds16(q + REC_KIND);
-    g::charge(3);
-    if (k == KIND_PART) {
-      g::charge(3);
-      if (g::rds16(q + PART_NO) == member) return s;
-    } else if (k != KIND_OBJECT) {
-      g::charge(2);
-      return -3;
-    }
-    s = object_pool::next_index(q);
-    g::loop(4);
-  }
+  static constexpr object_pool::part_search kSearch{
+      .kind = 12, .object = 2, .object_next = 2, .owner = 4, .owner_tested = 2, .owner_next = 10, .wrong = 3,
+      .chain = 0, .outside_owner_walks = false,
+      .walk = {.pass_pc = 0, .pass = 2, .pass_loop = 0, .in_pool = 12, .in_pool_loop = 0, .kind = 3,
+               .not_object = 0, .wrong = 2, .part = 3, .next_loop = 4, .none = -2, .wrong_kind = -3}};
+  return object_pool::find_part_number(r, member, kSearch);
 }
 
 bool counter_step(u32 rec, u32 site) {

@@ -2,6 +2,7 @@
 // first part gets position, angles and flags, the part that a search along
 // the active list finds is marked, and the third part gets its handler.
 #include "guest/screen_sequence/screen_sequence.h"
+#include "guest/object_pool/part_search.h"
 
 using namespace screen_sequence;
 
@@ -12,24 +13,10 @@ constexpr u32 kTypeSide0 = 76, kTypeSide1 = 88;
 // The part of kind 2 tagged 17 along the chain from index j: its index, -2
 // at the chain's end or a stop mark, -3 at a part of another kind.
 s32 search(s32 j) {
-  for (;;) {
-    g::pc(0x80019780u);
-    g::charge(4);
-    if (!object_pool::in_pool(j)) return -2;  // the chain's end, or an index past the pool
-    const u32 r = pool_record(j);
-    g::charge(6);
-    if (g::rd16(r + object_record::REC_FLAGS) & 1u) return -2;
-    const s16 kind = g::rds16(r + object_record::REC_KIND);
-    g::charge(4);
-    if (kind != 1) {
-      g::charge(2);
-      if (kind != 2) return -3;
-      g::charge(3);
-      if (g::rds16(r + object_record::PART_NO) == 17) return j;
-    }
-    j = object_pool::next_index(r);
-    g::loop(4);
-  }
+  static constexpr object_pool::part_walk kWalk{
+      .pass_pc = 0x80019780u, .pass = 4, .pass_loop = 0, .in_pool = 6, .in_pool_loop = 0, .kind = 4,
+      .not_object = 2, .wrong = 0, .part = 3, .next_loop = 4, .none = -2, .wrong_kind = -3};
+  return object_pool::walk_part_chain(j, 17, kWalk);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // other cabinet the same action by a table-coded link message; and the pick
 // of one action at random from a caller's table.
 #include "guest/script_aiming/script_aiming.h"
+#include "guest/object_pool/part_search.h"
 #include "guest/program_addresses.h"
 
 using namespace script_aiming;
@@ -22,22 +23,12 @@ s32 request_part() {
   const u32 cur = g::rd32(kCurrentObject);
   g::charge(4);
   if ((g::rd16(cur + REC_FLAGS) & RECF_FINDABLE) == 0) return -1;
-  s32 i = next_index(cur);
+  const s32 i = next_index(cur);
   g::charge(2);
-  while (i >= 0) {
-    const u32 q = record(i);
-    g::charge(5);
-    if (g::rd16(q + REC_FLAGS) & RECF_FINDABLE) return -2;
-    const s16 kind = g::rds16(q + REC_KIND);
-    if (kind != KIND_OBJECT) {
-      if (kind != KIND_PART) return -3;
-      g::charge(3);
-      if (g::rd32(q + PART_ROUTINE) != 0) return i;
-    }
-    i = next_index(q);
-    g::loop(4);
-  }
-  return -2;
+  static constexpr part_walk kWalk{.pass_pc = 0, .pass = 0, .pass_loop = 0, .in_pool = 5, .in_pool_loop = 0,
+                                   .kind = 0, .not_object = 0, .wrong = 0, .part = 3, .next_loop = 4,
+                                   .none = -2, .wrong_kind = -3};
+  return walk_part_chain(i, part_with_routine(), kWalk);
 }
 
 bool file_action(u32 b, u32 pt, u32 er, u32 em, u32 x, u32 y, u32 args, u32 site) {

@@ -3,6 +3,7 @@
 // announced to the other cabinet, and the part search it shares with the part
 // preset command.
 #include "guest/script_aiming/script_aiming.h"
+#include "guest/object_pool/part_search.h"
 
 using namespace script_aiming;
 
@@ -13,22 +14,12 @@ s32 find_part(s16 part) {
   const u32 cur = g::rd32(kCurrentObject);
   g::charge(4);
   if ((g::rd16(cur + REC_FLAGS) & RECF_FINDABLE) == 0) return -1;
-  s32 i = next_index(cur);
+  const s32 i = next_index(cur);
   g::charge(3);
-  while (i >= 0) {
-    const u32 r = record(i);
-    g::charge(5);
-    if (g::rd16(r + REC_FLAGS) & RECF_FINDABLE) return -2;
-    const s16 kind = g::rds16(r + REC_KIND);
-    if (kind != KIND_OBJECT) {
-      if (kind != KIND_PART) return -3;
-      g::charge(3);
-      if (g::rds16(r + PART_NO) == part) return i;
-    }
-    i = next_index(r);
-    g::loop(4);
-  }
-  return -2;
+  static constexpr part_walk kWalk{.pass_pc = 0, .pass = 0, .pass_loop = 0, .in_pool = 5, .in_pool_loop = 0,
+                                   .kind = 0, .not_object = 0, .wrong = 0, .part = 3, .next_loop = 4,
+                                   .none = -2, .wrong_kind = -3};
+  return walk_part_chain(i, part, kWalk);
 }
 
 }  // namespace script_aiming

@@ -73,7 +73,7 @@ using object_pool::is_shared;
 s32 find_part(s16 part);
 
 // The first part record behind the current object that takes action
-// requests: kind 2 with a non-zero word +88. -1, -2, -3 as the part search.
+// requests: kind 2 with its PART_ROUTINE set. -1, -2, -3 as the part search.
 s32 request_part();
 
 // Files an action: on the part record `request_part` finds, the request flag,

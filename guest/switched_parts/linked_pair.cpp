@@ -10,6 +10,7 @@
 #include "guest/pose_maths/pose_maths.h"
 #include "guest/pose_maths/row_one_angles.h"
 #include "guest/object_pool/part_flags.h"
+#include "guest/object_pool/part_search.h"
 
 using namespace switched_parts;
 using namespace object_parts;
@@ -127,31 +128,12 @@ void per_frame(const pair_kind& k) {
               : object_pool::in_pool(owner) ? object_pool::next_index(object_pool::record(owner))
                                             : object_pool::kNone;
       g::charge(6);
-      for (;;) {
-        // An index past the pool ends the walk as the end of the list does.
-        if (!object_pool::in_pool(i)) {
-          r = -2;
-          break;
-        }
-        const u32 c = kPool + kRecordSize * u32(i);
-        if (g::rd16(c + REC_FLAGS) & 1u) {
-          r = -2;
-          break;
-        }
-        const s32 ck = g::rds16(c + REC_KIND);
-        if (ck != 1) {
-          if (ck != 2) {
-            r = -3;
-            break;
-          }
-          if (g::rds16(c + PART_NO) == 2) {
-            r = i;
-            break;
-          }
-        }
-        i = object_pool::next_index(c);
-        g::loop(16);
-      }
+      // The part numbered 2 along the chain; an index past the pool ends the
+      // walk as the end of the list does.
+      static constexpr object_pool::part_walk kWalk{
+          .pass_pc = 0, .pass = 0, .pass_loop = 0, .in_pool = 0, .in_pool_loop = 0, .kind = 0,
+          .not_object = 0, .wrong = 0, .part = 0, .next_loop = 16, .none = -2, .wrong_kind = -3};
+      r = object_pool::walk_part_chain(i, 2, kWalk);
       g::charge(6);
     }
     g::wr16(rec + PART_PARENT, u16(r));

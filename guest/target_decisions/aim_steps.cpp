@@ -4,6 +4,7 @@
 // chance word, and the two aims at a player that several decisions make.
 #include "guest/target_decisions/target_decisions.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/object_pool/part_search.h"
 #include "guest/object_pool/player_selection.h"
 
 namespace target_decisions {
@@ -16,26 +17,13 @@ s32 chain_search() {
   const u32 cur = g::rd32(object_pool::kCurrentObject);
   g::charge(4);
   if ((g::rd16(cur + REC_FLAGS) & 1u) == 0) return -1;
-  s32 i = object_pool::next_index(cur);
+  const s32 i = object_pool::next_index(cur);
   g::charge(1);
-  for (;;) {
-    g::charge(2);
-    // An index past the pool ends the walk like the list's end.
-    if (!object_pool::in_pool(i)) return -2;
-    const u32 r = object_pool::record(i);
-    g::charge(4);
-    if (g::rd16(r + REC_FLAGS) & 1u) return -2;
-    const s32 kind = g::rds16(r + REC_KIND);
-    g::charge(3);
-    if (kind == object_pool::KIND_PART) {
-      g::charge(2);
-      if (g::rd32(r + PART_ROUTINE) != 0) return i;
-    } else if (kind != object_pool::KIND_OBJECT) {
-      return -3;
-    }
-    i = object_pool::next_index(r);
-    g::loop(2);
-  }
+  // An index past the pool ends the walk like the list's end.
+  static constexpr object_pool::part_walk kWalk{
+      .pass_pc = 0, .pass = 2, .pass_loop = 0, .in_pool = 4, .in_pool_loop = 0, .kind = 3,
+      .not_object = 0, .wrong = 0, .part = 2, .next_loop = 2, .none = -2, .wrong_kind = -3};
+  return object_pool::walk_part_chain(i, object_pool::part_with_routine(), kWalk);
 }
 
 u32 selection_of(u32 obj) {

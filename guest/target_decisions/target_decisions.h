@@ -76,7 +76,7 @@ inline u32 obj_pool(u32 obj) { return obj - object_pool::REC_BLOCK; }
 inline u32 local_index() { return g::rd32(player_record::kLocalIndex); }
 
 // Chain search from the current record: the pool index of the first kind-2
-// record with a non-zero word +88 in the current record's chain, -1 when the
+// record with its PART_ROUTINE set in the current record's chain, -1 when the
 // current record opens no chain, -2 at the next chain start or the end of the
 // list, -3 at a record of any other kind than 1 and 2.
 s32 chain_search();

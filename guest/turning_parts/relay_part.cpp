@@ -33,7 +33,10 @@ constexpr u16 kEventTilt = 0x071C; // and is set to this when an event is handle
 constexpr u32 kEventCall = 0x8005A2A8u;
 
 // The first record after the starting point that may take the event: its
-// pool index, or -1, -2, -3 when there is none.
+// pool index, or -1, -2, -3 when there is none. The walk is the part chain's
+// walk by routine, but its loop tests the next index at its foot (its own pc
+// and charge at the end, no tick) and ticks once more before it answers a
+// taker, so it keeps its own steps instead of object_pool::walk_part_chain.
 s32 find_taker(u32 part) {
   g::pc(0x8005A2BCu);
   const s32 anchor = g::rds16(part + RELAY_ANCHOR);

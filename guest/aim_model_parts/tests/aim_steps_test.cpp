@@ -384,4 +384,56 @@ TEST_P(AimStepsTest, KeepsCalleeSavedRegisters) {
 
 INSTANTIATE_TEST_SUITE_P(Members, AimStepsTest, ::testing::ValuesIn(kMembers), member_name);
 
+// The reference part search on its own, with what it charges, from its
+// steps: 12 after the root's kind, 10 more after a part root's own root, and
+// 12 on each pass whose index lies in the pool (before its stop bit is
+// read). Track 0 has no answer of its own: the walk compares it like any
+// other. The part is record 30, its root record 20.
+class ReferencePartTest : public GuestRoutineTest {};
+
+TEST_F(ReferencePartTest, FindsTheTrackAndChargesEachPass) {
+  using namespace object_pool;
+  struct search_case {
+    const char* what;
+    s16 root, root_kind, root_root;
+    std::vector<std::array<s32, 4>> chain;  // index, kind, flags, track; linked in order from the walk's start
+    s16 track;
+    s32 want, charged;
+  };
+  const search_case cases[] = {
+      {"root outside the pool", 400, 1, 0, {{40, 2, 0, 4}}, 4, -2, 0},
+      {"found on the first pass", 20, 1, 0, {{40, 2, 0, 4}}, 4, 40, 12 + 12},
+      {"past a kind-1 record", 20, 1, 0, {{40, 1, 0, 4}, {41, 2, 0, 4}}, 4, 41, 12 + 12 + 12},
+      {"track 0 compared like any other", 20, 1, 0, {{40, 2, 0, 3}, {41, 2, 0, 0}}, 0, 41, 12 + 12 + 12},
+      {"the end marker after one part", 20, 1, 0, {{40, 2, 0, 3}}, 4, -2, 12 + 12},
+      {"the stop bit", 20, 1, 0, {{40, 2, 0, 3}, {41, 2, 1, 4}}, 4, -2, 12 + 12 + 12},
+      {"a foreign kind", 20, 1, 0, {{40, 3, 0, 4}}, 4, -3, 12 + 12},
+      {"a root of kind 5", 20, 5, 0, {{40, 2, 0, 4}}, 4, -3, 12},
+      {"a part root: the walk from its root", 20, 2, 25, {{40, 2, 0, 4}}, 4, 40, 12 + 10 + 12},
+      {"a part root whose root lies outside the pool", 20, 2, 400, {{40, 2, 0, 4}}, 4, -2, 12 + 10},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    const u32 part = record(30);
+    poke16(part + PART_OWNER, u16(c.root));
+    const u32 root = record(20);
+    poke16(root + REC_KIND, u16(c.root_kind));
+    poke16(root + PART_OWNER, u16(c.root_root));
+    s32 prev = c.root_kind == 2 ? c.root_root : 20;
+    if (!in_pool(prev)) prev = 26;  // the chain laid where no walk reads it
+    for (const auto& e : c.chain) {
+      poke16(record(prev) + REC_NEXT, u16(e[0]));
+      poke16(record(e[0]) + REC_KIND, u16(e[1]));
+      poke16(record(e[0]) + REC_FLAGS, u16(e[2]));
+      poke16(record(e[0]) + PART_NO, u16(e[3]));
+      poke16(record(e[0]) + REC_NEXT, 0xFFFF);
+      prev = e[0];
+    }
+    kq_budget = 1 << 20;
+    EXPECT_EQ(aim_model_parts::reference_part(part, c.track), c.want) << c.what;
+    EXPECT_EQ((1 << 20) - kq_budget, c.charged) << c.what;
+    TearDown();
+  }
+}
+
 }  // namespace

@@ -202,4 +202,33 @@ TEST_F(ActionMessagesTest, LongPartActionRoundTrip) {
   }
 }
 
+// What the search for the action record charges, from its steps: 3 after the
+// head's next index; on each pass 4 once the index is in the pool, 3 after
+// the kind is read, 2 more before a part's routine word is tested, and 3 when
+// the pass goes on to the next index.
+TEST_F(ActionMessagesTest, ActionRecordSearchChargesEachStep) {
+  struct C {
+    const char* what;
+    std::vector<std::pair<s16, u32>> ps;
+    s32 target, charged;
+  };
+  const std::vector<C> cases = {
+      {"the third record", {{1, 0}, {2, 0}, {2, 7}}, 22, 3 + (4 + 3 + 3) + (4 + 3 + 2 + 3) + (4 + 3 + 2)},
+      {"the first record", {{2, 0x10000u}}, 20, 3 + (4 + 3 + 2)},
+      {"no record after the head", {}, -1, 3},
+      {"the next object's head", {{99, 0}, {2, 5}}, -1, 3 + 4},
+      {"another kind", {{1, 0}, {3, 5}, {2, 5}}, -1, 3 + (4 + 3 + 3) + (4 + 3)},
+      {"no routine: the end marker", {{1, 0}, {2, 0}}, -1, 3 + (4 + 3 + 3) + (4 + 3 + 2 + 3)},
+  };
+  for (const C& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    parts(c.ps);
+    kq_budget = 1 << 20;
+    EXPECT_EQ(action_record(10), c.target < 0 ? 0u : rec(c.target));
+    EXPECT_EQ((1 << 20) - kq_budget, c.charged);
+    TearDown();
+  }
+}
+
 }  // namespace

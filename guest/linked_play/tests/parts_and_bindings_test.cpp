@@ -160,4 +160,37 @@ TEST_F(PartsAndBindingsTest, PartWalkIndicesAtThePoolsEnd) {
   }
 }
 
+// What the part walk charges, from its steps: 4 after the start's kind, 3
+// after a part's owner, 3 before the walk, 6 after each walked record's kind
+// and 6 more on each pass that goes on to the next index. An owner outside
+// the pool answers before the walk's 3.
+TEST_F(PartsAndBindingsTest, PartWalkCharges) {
+  using namespace object_pool;
+  struct row {
+    const char* what;
+    bool from_part;
+    s16 edge;
+    s32 slot, want, charged;
+  };
+  const row rows[] = {
+      {"object, slot 0", false, 399, 0, 10, 4},
+      {"object, found on the first pass", false, 399, 6, 399, 4 + 3 + 6},
+      {"object, next index past the pool", false, 400, 6, PART_NONE, 4 + 3},
+      {"part, slot 0 is the owner as it stands", true, 0x7FFF, 0, 0x7FFF, 4 + 3},
+      {"part, found on the first pass", true, 399, 6, 21, 4 + 3 + 3 + 6},
+      {"part, not found: one pass goes on, the end marker", true, 399, 9, PART_NONE, 4 + 3 + 3 + 6 + 6},
+      {"part, owner past the pool", true, 400, 6, PART_NONE, 4 + 3},
+      {"part, owner -2", true, -2, 6, PART_NONE, 4 + 3},
+  };
+  for (const row& r : rows) {
+    SetUp();
+    if (r.from_part) pool_bounds::lay_walk_from_part(r.edge);
+    else pool_bounds::lay_walk_from_object(r.edge);
+    kq_budget = 1 << 20;
+    EXPECT_EQ(part_lookup(r.from_part ? 20 : 10, r.slot), r.want) << r.what;
+    EXPECT_EQ((1 << 20) - kq_budget, r.charged) << r.what;
+    TearDown();
+  }
+}
+
 }  // namespace

@@ -222,3 +222,41 @@ TEST_F(EyeProjectionTest, PartWalkIndicesAtThePoolsEnd) {
     TearDown();
   }
 }
+
+// What the selectors charge, from their steps: 4 first; the current object
+// 3 more, and 4 after its next index; an object given by index 8 after its
+// kind, a part's owner 6 more, and 3 before the walk (an owner outside the
+// pool too: the walk starts at its end); 10 after each walked record's kind
+// and 5 on each pass that goes on to the next index.
+TEST_F(EyeProjectionTest, SelectorCharges) {
+  using namespace object_pool;
+  struct row {
+    const char* what;
+    bool from_part;
+    s16 edge;
+    s32 object, part, want, charged;
+  };
+  const row rows[] = {
+      {"current object, part 0", false, 399, -1, 0, 10, 4 + 3},
+      {"current object, found on the first pass", false, 399, -1, 6, 399, 4 + 3 + 4 + 10},
+      {"current object, next index past the pool", false, 400, -1, 6, -99, 4 + 3 + 4},
+      {"object, part 0", false, 399, 10, 0, 10, 4 + 8},
+      {"object, found on the first pass", false, 399, 10, 6, 399, 4 + 8 + 3 + 10},
+      {"object, next index -2", false, -2, 10, 6, -99, 4 + 8 + 3},
+      {"part, part 0 is the owner as it stands", true, 0x7FFF, 20, 0, 0x7FFF, 4 + 8},
+      {"part, found on the first pass", true, 399, 20, 6, 21, 4 + 8 + 6 + 3 + 10},
+      {"part, not found: one pass goes on, the end marker", true, 399, 20, 9, -99, 4 + 8 + 6 + 3 + 10 + 5},
+      {"part, owner past the pool", true, 400, 20, 6, -99, 4 + 8 + 6 + 3},
+  };
+  for (const row& r : rows) {
+    SetUp();
+    if (r.from_part) pool_bounds::lay_walk_from_part(r.edge);
+    else pool_bounds::lay_walk_from_object(r.edge);
+    poke16(record(10) + REC_INDEX, 10);
+    poke32(kCurrentObject, record(10));
+    kq_budget = 1 << 20;
+    EXPECT_EQ(selected_index(r.object, r.part), r.want) << r.what;
+    EXPECT_EQ((1 << 20) - kq_budget, r.charged) << r.what;
+    TearDown();
+  }
+}

@@ -203,4 +203,39 @@ TEST_F(ActionRequestTest, RandomPick) {
   }
 }
 
+// What the search for the taking part charges, from its steps: 4 after the
+// current record's flags, 2 after its next index; on each pass 5 once the
+// index is in the pool, 3 more before a part's routine word is tested, and 4
+// when the pass goes on to the next index. The chain: 31 (kind 1), 32 (a
+// part), 33 (a part), the end marker.
+TEST_F(ActionRequestTest, SearchChargesEachStep) {
+  struct tcase {
+    const char* what;
+    u16 cur_flags, flags32;
+    s16 kind32;
+    u32 routine32, routine33;
+    s32 want, charged;
+  };
+  const tcase cases[] = {
+      {"current record not findable", 0, 0, KIND_PART, 0, 0x88, -1, 4},
+      {"part 32 on the second pass", RECF_FINDABLE, 0, KIND_PART, 0x00010000u, 0x88, 32, 4 + 2 + (5 + 4) + (5 + 3)},
+      {"part 33 on the third pass", RECF_FINDABLE, 0, KIND_PART, 0, 0x88, 33,
+       4 + 2 + (5 + 4) + (5 + 3 + 4) + (5 + 3)},
+      {"no routine: the end marker", RECF_FINDABLE, 0, KIND_PART, 0, 0, -2, 4 + 2 + (5 + 4) + (5 + 3 + 4) + (5 + 3 + 4)},
+      {"the stop bit on record 32", RECF_FINDABLE, RECF_FINDABLE, KIND_PART, 0x88, 0x88, -2, 4 + 2 + (5 + 4) + 5},
+      {"a foreign kind at record 32", RECF_FINDABLE, 0, 3, 0x88, 0x88, -3, 4 + 2 + (5 + 4) + 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    poke16(record(kCur) + REC_FLAGS, c.cur_flags);
+    parts({KIND_OBJECT, c.kind32, KIND_PART}, {0x77, c.routine32, c.routine33});
+    poke16(record(32) + REC_FLAGS, c.flags32);
+    kq_budget = 1 << 20;
+    EXPECT_EQ(request_part(), c.want);
+    EXPECT_EQ((1 << 20) - kq_budget, c.charged);
+    TearDown();
+  }
+}
+
 }  // namespace

@@ -184,4 +184,39 @@ TEST_F(PartValuesTest, SearchEndsAtANextIndexOutsideThePool) {
   }
 }
 
+// What the part search charges, from its steps: 4 after the current record's
+// flags, 3 after its next index; on each pass 5 once the index is in the
+// pool, 3 more before a part's number is compared, and 4 when the pass goes
+// on to the next index. The chain: 11 (kind 1), 12 (part 5), 13 (part 7).
+TEST_F(PartValuesTest, SearchChargesEachStep) {
+  struct tcase {
+    const char* what;
+    u16 cur_flags;
+    s16 kind12;
+    u16 flags12;
+    s16 part;
+    s32 want, charged;
+  };
+  const tcase cases[] = {
+      {"current record not findable", 0, KIND_PART, 0, 7, -1, 4},
+      {"part 5 on the second pass", RECF_FINDABLE, KIND_PART, 0, 5, 12, 4 + 3 + (5 + 4) + (5 + 3)},
+      {"part 7 on the third pass", RECF_FINDABLE, KIND_PART, 0, 7, 13, 4 + 3 + (5 + 4) + (5 + 3 + 4) + (5 + 3)},
+      {"no part 9: the end marker", RECF_FINDABLE, KIND_PART, 0, 9, -2,
+       4 + 3 + (5 + 4) + (5 + 3 + 4) + (5 + 3 + 4)},
+      {"the stop bit on record 12", RECF_FINDABLE, KIND_PART, RECF_FINDABLE, 7, -2, 4 + 3 + (5 + 4) + 5},
+      {"a foreign kind at record 12", RECF_FINDABLE, 3, 0, 7, -3, 4 + 3 + (5 + 4) + 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    poke16(record(kCur) + REC_FLAGS, c.cur_flags);
+    poke16(record(12) + REC_KIND, u16(c.kind12));
+    poke16(record(12) + REC_FLAGS, c.flags12);
+    kq_budget = 1 << 20;
+    EXPECT_EQ(find_part(c.part), c.want);
+    EXPECT_EQ((1 << 20) - kq_budget, c.charged);
+    TearDown();
+  }
+}
+
 }  // namespace

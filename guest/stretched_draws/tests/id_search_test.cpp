@@ -66,4 +66,44 @@ TEST_F(IdSearchTest, TheWalkFindsTheTagOrStops) {
   }
 }
 
+// What the search charges, worked out from its steps: 6 after the start's
+// kind, 2 more after a part start's +96, and 14 on each pass of the walk
+// that goes on to the next record (at its end, after the next index).
+TEST_F(IdSearchTest, TheWalkChargesEachPassThatGoesOn) {
+  struct row {
+    const char* what;
+    std::vector<rec_init> recs;
+    s16 id, start;
+    s32 result, charged;
+  };
+  const row rows[] = {
+      {"id 0, kind 1 start", {{10, 1, 20, 0, 0, 0}}, 0, 10, 10, 6},
+      {"id 0, kind 2 start", {{10, 2, 20, 0, 33, 0}}, 0, 10, 33, 6 + 2},
+      {"kind 3 start", {{10, 3, 20, 0, 0, 0}}, 5, 10, -3, 6},
+      {"found on the first pass", {{10, 1, 20, 0, 0, 0}, {20, 2, -1, 5, 0, 0}}, 5, 10, 20, 6},
+      {"found on the third pass", {{10, 1, 20, 0, 0, 0}, {20, 2, 21, 4, 0, 0}, {21, 1, 22, 5, 0, 0}, {22, 2, -1, 5, 0, 0}},
+       5, 10, 22, 6 + 14 + 14},
+      {"the end met on the third pass", {{10, 1, 20, 0, 0, 0}, {20, 2, 21, 4, 0, 0}, {21, 1, -1, 5, 0, 0}}, 5, 10, -2,
+       6 + 14 + 14},
+      {"a kind 2 start owned by 399, found on the first pass",
+       {{10, 2, 20, 5, 399, 0}, {399, 1, 21, 0, 0, 0}, {21, 2, -1, 5, 0, 0}}, 5, 10, 21, 6 + 2},
+      {"a kind 2 start owned by 400", {{10, 2, 20, 5, 400, 0}}, 5, 10, -2, 6 + 2},
+  };
+  for (const auto& c : rows) {
+    SetUp();
+    for (const auto& r : c.recs) {
+      const u32 a = object_pool::record(r.index);
+      poke16(a + 6, u16(r.next));
+      poke16(a + 8, r.flags);
+      poke16(a + 10, u16(r.kind));
+      poke16(a + 96, u16(r.owner));
+      poke16(a + 288, u16(r.tag));
+    }
+    kq_budget = 1 << 20;
+    EXPECT_EQ(find_by_id(c.id, c.start), c.result) << c.what;
+    EXPECT_EQ((1 << 20) - kq_budget, c.charged) << c.what;
+    TearDown();
+  }
+}
+
 }  // namespace

@@ -221,4 +221,46 @@ TEST_F(TargetingDecisionTest, MessageQueuedWithoutReceiverAndNothingAfterTheRech
   EXPECT_EQ(peek16(rcv + td::PART_REQUESTS), 0u);
 }
 
+// What the chain search charges, from its steps: 4 after the current
+// record's flags, 1 after its next index; on each pass 2 at its head, 4 once
+// the index is in the pool, 3 after the kind is read, 2 more before a part's
+// routine word is tested, and 2 when the pass goes on to the next index. The
+// chain of the fixture: 11 (kind 1), 12 (a part, routine 0), 13 (a part,
+// routine 5), 14 (the next chain's start).
+TEST_F(TargetingDecisionTest, ChainSearchChargesEachStep) {
+  struct tcase {
+    const char* what;
+    void (*edit)();
+    s32 want, charged;
+  };
+  const tcase cases[] = {
+      {"current record opens no chain", [] { g::wr16(object_pool::record(10) + object_pool::REC_FLAGS, 0); }, -1, 4},
+      {"the receiver 13 on the third pass", [] {}, 13, 4 + 1 + (2 + 4 + 3 + 2) + (2 + 4 + 3 + 2 + 2) + (2 + 4 + 3 + 2)},
+      {"part 12 with a routine on the second pass", [] { g::wr32(object_pool::record(12) + td::PART_ROUTINE, 0x10000u); },
+       12, 4 + 1 + (2 + 4 + 3 + 2) + (2 + 4 + 3 + 2)},
+      {"no routine: the next chain's start",
+       [] { g::wr32(object_pool::record(13) + td::PART_ROUTINE, 0); }, -2,
+       4 + 1 + (2 + 4 + 3 + 2) + (2 + 4 + 3 + 2 + 2) * 2 + (2 + 4)},
+      {"no routine: the end marker",
+       [] {
+         g::wr32(object_pool::record(13) + td::PART_ROUTINE, 0);
+         g::wr16(object_pool::record(13) + object_pool::REC_NEXT, 0xFFFF);
+       },
+       -2, 4 + 1 + (2 + 4 + 3 + 2) + (2 + 4 + 3 + 2 + 2) * 2 + 2},
+      {"another kind at 12", [] { g::wr16(object_pool::record(12) + object_pool::REC_KIND, 3); }, -3,
+       4 + 1 + (2 + 4 + 3 + 2) + (2 + 4 + 3)},
+      {"the current record's next index 400", [] { g::wr16(object_pool::record(10) + object_pool::REC_NEXT, 400); },
+       -2, 4 + 1 + 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    c.edit();
+    kq_budget = 1 << 20;
+    EXPECT_EQ(td::chain_search(), c.want);
+    EXPECT_EQ((1 << 20) - kq_budget, c.charged);
+    TearDown();
+  }
+}
+
 }  // namespace

@@ -1,0 +1,71 @@
+// The search of an object's part chain for a part: the object's further
+// records follow its first record in the active list, each part (kind 2)
+// with its PART_NO and its own routine (PART_ROUTINE). A search looks for the
+// part of a given number (number 0 standing for the object itself) or for
+// the first part whose routine is set. The routines that search it read the
+// same fields in the same order and differ only in what they charge at each
+// point and in the codes they answer, which are the parameters here.
+#pragma once
+#include "guest/object_pool/object_pool.h"
+
+namespace object_pool {
+
+// What the walk looks for in a part: its PART_NO (a halfword) equal to a
+// number, or its PART_ROUTINE (a word) other than 0.
+struct part_match {
+  enum by_field { NUMBER, ROUTINE } by;
+  s32 number;  // NUMBER: the part number compared
+};
+constexpr part_match numbered_part(s32 number) { return {part_match::NUMBER, number}; }
+constexpr part_match part_with_routine() { return {part_match::ROUTINE, 0}; }
+
+// The walk along the chain from its first index. Each pass: the index tested
+// (one outside the pool ends the walk as the end marker does), the stop bit
+// (RECF_FINDABLE) of REC_FLAGS tested, REC_KIND read; a record of kind 1 is
+// passed over, one of another kind than 1 or 2 answers `wrong_kind`, a part
+// that matches answers its index; then the next index (next_index). What
+// each point charges, and where the loop's tick points lie (0: none there),
+// is the routine's own.
+struct part_walk {
+  u32 pass_pc;     // pc set at the head of each pass; 0 for none
+  int pass;        // charged at the head of each pass, before the index test
+  int pass_loop;   // a loop charge and tick there, after `pass`
+  int in_pool;     // the index in the pool, before the stop bit is read
+  int in_pool_loop;  // a loop charge and tick there, after `in_pool`
+  int kind;        // the stop bit clear, after REC_KIND is read
+  int not_object;  // a kind other than 1, before the kind-2 test
+  int wrong;       // a kind neither 1 nor 2, before the wrong-kind answer
+  int part;        // a part, before its number is compared
+  int next_loop;   // a loop charge and tick after the next index is read
+  s32 none;        // the answer at the chain's end or its stop bit
+  s32 wrong_kind;  // the answer at a record of another kind
+};
+s32 walk_part_chain(s32 first, part_match match, const part_walk& w);
+// The walk for the part of a number.
+inline s32 walk_part_chain(s32 first, s32 number, const part_walk& w) {
+  return walk_part_chain(first, numbered_part(number), w);
+}
+
+// The whole search from the record `start` (taken as it is: a caller that
+// reads it from guest data tests it first). An object (kind 1) answers
+// itself for number 0 and is walked from its next index; a part (kind 2)
+// answers its PART_OWNER as it stands for number 0 and is walked from the
+// owner's next index; any other kind answers `walk.wrong_kind`. An owner
+// outside the pool opens no chain: with `outside_owner_walks` clear the
+// search answers `walk.none` at once, with it set the walk starts at "none"
+// (charged as the owner's next index and the walk's first pass are).
+struct part_search {
+  int kind;          // after the start record's REC_KIND is read
+  int object;        // an object start, before its number-0 test
+  int object_next;   // an object start, after its next index is read
+  int owner;         // a part start, after PART_OWNER is read
+  int owner_tested;  // a part start, after its number-0 test
+  int owner_next;    // a part start, after the owner's next index is read
+  int wrong;         // a start of another kind, before the wrong-kind answer
+  int chain;         // an object or part start, before the walk
+  bool outside_owner_walks;
+  part_walk walk;
+};
+s32 find_part_number(s32 start, s32 number, const part_search& s);
+
+}  // namespace object_pool
