@@ -74,6 +74,7 @@ TEST_F(SoundCommandsTest, FamilyRequestsAndSends) {
     SetUp();
     poke32(blk + in_block(OBJ_STATE_FLAGS), k.flags);
     poke16(kSoundSetAt + 4, k.sound_on);
+    fill(kStackTop - 64, 64, 0xA5);  // the message block's word +20 must be written as 0
     ASSERT_TRUE(go(k.routine, k.words));
     EXPECT_EQ(count(kStopAll), k.stop ? 1 : 0);
     if (k.stop) {

@@ -227,6 +227,25 @@ TEST_F(PieceTest, AttachedPieceFollowsItsAnchorOrTurnsFree) {
   }
 }
 
+// The "0 or more" bound of the anchor index: a failed anchor at index 0 or 1
+// is let go with -1 like any other, while -1 stays as it was.
+TEST_F(PieceTest, FailedAnchorAtIndexZeroIsLetGo) {
+  for (s16 index : {s16(-1), s16(0), s16(1)}) {
+    SetUp();
+    stub(kFreePiece);
+    poke16(kAnchorRec + REC_FLAGS, 0x8000);  // the anchor record went away
+    poke16(kAnchorRec + REC_KIND, 1);
+    if (index >= 0) pool_bounds::copy_record(kAnchor, index);
+    poke32(kRec + REC_HANDLER, kAttachedPiece);
+    poke16(kRec + PIECE_ANCHOR, u16(index));
+    ASSERT_TRUE(call(kAttachedPiece));
+    EXPECT_EQ(h(PIECE_ANCHOR), s16(-1)) << index;
+    EXPECT_EQ(peek32(kRec + REC_HANDLER), kFreePiece) << index;
+    EXPECT_EQ(count(kFreePiece), 1) << index;
+    TearDown();
+  }
+}
+
 // The anchor index on both sides of the pool's end: the pool's last record
 // carries the piece; an index past the pool is no anchor and the piece turns
 // free with the index let go (-1); a negative index turns it free and is kept

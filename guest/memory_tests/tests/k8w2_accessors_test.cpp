@@ -86,10 +86,16 @@ TEST_F(K8w2AccessorsTest, EmptyRoutinesTouchNothing) {
 }
 
 TEST_F(K8w2AccessorsTest, DataPortReadKeepsBits0To12) {
-  script_read(kK8w2Data, {0xE123});
-  EXPECT_EQ(call(0x801199C4u), 4);
-  EXPECT_EQ(g::r(g::V0), 0x0123u);
-  EXPECT_TRUE(chip_writes().empty());
+  struct read_case { u16 port; u32 v0; };
+  // 0x3ABC: bit 13 goes, bit 12 stays (the top kept bit); 0xFFFF: all 13.
+  for (const read_case& c : {read_case{0xE123, 0x0123u}, read_case{0x3ABC, 0x1ABCu}, read_case{0xFFFF, 0x1FFFu}}) {
+    SetUp();
+    script_read(kK8w2Data, {c.port});
+    EXPECT_EQ(call(0x801199C4u), 4);
+    EXPECT_EQ(g::r(g::V0), c.v0) << std::hex << c.port;
+    EXPECT_TRUE(chip_writes().empty());
+    TearDown();
+  }
 }
 
 TEST_F(K8w2AccessorsTest, SingleAccessesSetA20BitAddressFirst) {

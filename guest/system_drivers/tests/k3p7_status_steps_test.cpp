@@ -104,3 +104,22 @@ TEST_F(K3p7StatusStepsTest, StepFivesDipLineFollowsRegisterBitEightOnly) {
     TearDown();
   }
 }
+
+// The busy loop between a block and its status read: 8,192 passes of four
+// guest instructions (the counter runs from 0x1FFF down to -1), 32,768 in
+// all, and 9 around it: the counter's load before it, the status read, the
+// label call's arguments and the call after it. A loop one pass short or
+// long is 4 off.
+TEST_F(K3p7StatusStepsTest, BusyLoopBetweenBlockAndStatusIs8192PassesOfFour) {
+  for (const auto& s : kStepCases) {
+    SetUp();
+    script_read(kK4f6Status, {0x008E});
+    script_read(kDipSwitches, {0});
+    s64 between = -1;
+    stub(kSendBlock, [this](u32) { charged(); });
+    stub(kPrintRecords, [this, &between](u32) { between = charged(); });
+    ASSERT_TRUE(run(s.routine));
+    EXPECT_EQ(between, 32768 + 9) << std::hex << s.routine;
+    TearDown();
+  }
+}

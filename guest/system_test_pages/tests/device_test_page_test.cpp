@@ -126,7 +126,10 @@ TEST_F(DeviceTestPageTest, RunRoutinesOfTests2And3OnlyWaitForTheReturn) {
 TEST_F(DeviceTestPageTest, Test3SetUpStoresItsStepThenSendsTheFiveBlocksInOrder) {
   std::vector<u32> step_seen;
   for (u32 a : {kK3p7Status1, kK3p7Status2, kK3p7Status3, kK3p7Status4, kK3p7Status5})
-    stub(a, [&step_seen](u32) { step_seen.push_back(g::rd32(kDeviceStep)); });
+    stub(a, [&step_seen](u32) {
+      step_seen.push_back(g::rd32(kDeviceStep));
+      g::r(g::V0, 0x5A5Au);  // what the blocks leave in v0 is not the set-up's answer
+    });
   poke32(kDeviceStep, 1);
   ASSERT_TRUE(run(kTest3Setup));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kClearText, kPrintRecords, kK3p7Status1, kK3p7Status2, kK3p7Status3,

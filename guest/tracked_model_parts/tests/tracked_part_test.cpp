@@ -1,6 +1,7 @@
 // The part that plays its own track: flags, phases, guards, mirror, the
 // pose in its parent's frame, the draw, and the movement sound, the angles
 // of its draw matrix and the particles.
+#include <cmath>
 #include <vector>
 
 #include "guest/testing/part_pose_checks.h"
@@ -239,6 +240,32 @@ TEST_F(TrackedPartTest, AnglesOfTheDrawMatrix) {
     EXPECT_EQ(f32_bits(atans[0][1]), c.first[1]);
     TearDown();
   }
+}
+
+// The general case on a draw matrix whose rows 0 and 1 have no zero element:
+// every term of a and b shows in the last arctangent's arguments.
+//   row 0 (e0, e1, e2) = (3, -5, 7), row 1 (W10, W11, W12) = (2, 11, -13)
+//   z: atan2(-2, 11); x: atan2(-13, sqrt(4 + 121))
+//   p = 2 * -13 = -26, r = 13 * 11 = 143, t = 121 + 4 = 125
+//   a = 11 * 3 + (-2) * (-5) + 7 * 0 = 43, over sqrt(11^2 + 2^2) = sqrt(125)
+//   b = -26 * 3 + 143 * (-5) + 125 * 7 = 82, over sqrt(676 + 20449 + 15625) = sqrt(36750)
+//   y: atan2(-b, a)
+TEST_F(TrackedPartTest, GeneralAnglesReadEveryElementOfRowsZeroAndOne) {
+  const matrix w = {3, -5, 7, 2, 11, -13, 17, 19, 23};
+  sine(0, 0, 16384);
+  write(root + OBJ_WORLD_MATRIX, w);
+  ASSERT_TRUE(go());
+  ASSERT_EQ(read(part + PART_MATRIX), w);
+  ASSERT_EQ(atans.size(), 3u);
+  EXPECT_EQ(f32_bits(atans[0][0]), f32_bits(-2.0f));
+  EXPECT_EQ(f32_bits(atans[0][1]), f32_bits(11.0f));
+  EXPECT_EQ(f32_bits(atans[1][0]), f32_bits(-13.0f));
+  EXPECT_EQ(f32_bits(atans[1][1]), f32_bits(std::sqrt(125.0f)));
+  const float a = 43.0f / std::sqrt(125.0f);
+  const float b = 82.0f / std::sqrt(36750.0f);
+  EXPECT_EQ(f32_bits(atans[2][0]), f32_bits(-b));
+  EXPECT_EQ(f32_bits(atans[2][1]), f32_bits(a));
+  EXPECT_EQ(emitted, (std::array<u16, 3>{400, 500, 300}));
 }
 
 TEST_F(TrackedPartTest, PauseAndAmount) {
