@@ -387,4 +387,24 @@ TEST_F(SecondaryModelPartTest, TheSecondaryOnAFullPartFrame) {
   }
 }
 
+// The model bound: 127 draws nothing; 128, the first model drawn, gets its
+// packet at the part's position and matrix, and the secondary follows.
+TEST_F(SecondaryModelPartTest, ModelsAreDrawnFrom128On) {
+  for (const s16 model : {s16(127), s16(128), s16(129)}) {
+    SetUp();
+    poke16(kPart + 0x64, u16(model));
+    ASSERT_TRUE(go());
+    const bool drawn = model >= 128;
+    ASSERT_EQ(count(kModelPacket), drawn ? 1 : 0) << model;
+    EXPECT_EQ(count(prog::kModelPacketParam), drawn ? 1 : 0) << model;
+    if (drawn) {
+      const auto m = calls_of(kModelPacket)[0];
+      EXPECT_EQ(m.a[0], u32(model));
+      EXPECT_EQ(m.a[1], kPart + 0x80);
+      EXPECT_EQ(m.a[2], kPart + 0xBC);
+    }
+    TearDown();
+  }
+}
+
 }  // namespace

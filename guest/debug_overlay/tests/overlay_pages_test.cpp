@@ -247,3 +247,49 @@ TEST_F(OverlayPagesTest, TallyLineCountsActiveRecordsByClass) {
     TearDown();
   }
 }
+
+// The three-state setting's string: bit 24 clear (also with bit 25 alone)
+// the string at 0x802C3F74 in 0xF000; bit 24 alone 0x802C3F6C in 0xE000;
+// both bits 0x802C3F64 in 0xE000. The other bits do not count.
+TEST_F(OverlayPagesTest, ThreeStateValueShowsOneStringPerState) {
+  struct Case {
+    u32 flags, text, attr;
+  } cases[] = {{0x00000000u, 0x802C3F74u, 0xF000}, {0x02000000u, 0x802C3F74u, 0xF000},
+               {0x01000000u, 0x802C3F6Cu, 0xE000}, {0x03000000u, 0x802C3F64u, 0xE000},
+               {0xFCFFFFFFu, 0x802C3F74u, 0xF000}, {0xFDFFFFFFu, 0x802C3F6Cu, 0xE000}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(kFlowFlags, c.flags);
+    ASSERT_TRUE(call(0x800D1934u, 21, 15));
+    EXPECT_EQ(args_of(kPrint), (std::vector<std::vector<u32>>{{21, 15, c.text, c.attr}})) << std::hex << c.flags;
+    EXPECT_EQ(peek32(kFlowFlags), c.flags);
+    TearDown();
+  }
+}
+
+// The player-record items act on this cabinet's record (index 1 here, at
+// 0x802F4060 + 1140): the event with a1 = 0. The second item first stores 1
+// in the record's counter +928, so the event sees 1; the first leaves the
+// counter at 5. Neither touches the halfword +930 or the other record.
+TEST_F(OverlayPagesTest, PlayerRecordItemsSendTheEventForTheOwnRecord) {
+  constexpr u32 kOwn = 0x802F4060u + 1140u, kOther = 0x802F4060u;
+  for (const bool preset : {false, true}) {
+    SetUp();
+    poke32(0x802CEE28u, 1);
+    poke16(kOwn + 928, 5);
+    poke16(kOwn + 930, 0x7777);
+    poke16(kOther + 928, 9);
+    u32 seen = 0;
+    stub(0x80026E00u, [&seen](u32) { seen = g::rd16(g::r(g::A0) + 928); });
+    ASSERT_TRUE(run(preset ? 0x800D1670u : 0x800D1624u));
+    const auto e = calls_of(0x80026E00u);
+    ASSERT_EQ(e.size(), 1u) << preset;
+    EXPECT_EQ(e[0].a[0], kOwn);
+    EXPECT_EQ(e[0].a[1], 0u);
+    EXPECT_EQ(seen, preset ? 1u : 5u);
+    EXPECT_EQ(peek16(kOwn + 928), preset ? 1u : 5u);
+    EXPECT_EQ(peek16(kOwn + 930), 0x7777u);
+    EXPECT_EQ(peek16(kOther + 928), 9u);
+    TearDown();
+  }
+}

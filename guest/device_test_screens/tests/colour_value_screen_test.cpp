@@ -41,6 +41,7 @@ TEST_F(ColourValueScreenTest, StepsChangeOnlyTheSelectedComponent) {
       {0x00123456u, 0, 0x00C0, 0x00123456u, 0},  // +1 then -1
       {0x00123456u, 2, 0x0240, 0x00123457u, 3},  // the old selection changes, then it moves
       {0x00123456u, 3, 0x00C0, 0x00123456u, 3},  // no component
+      {0x00123456u, 7, 0x0200, 0x00123456u, 8},  // below 9: kept
       {0x00123456u, 8, 0x0200, 0x00123456u, 0},
       {0x00123456u, -4, 0x0200, 0x00123456u, -3},
   };

@@ -204,3 +204,54 @@ TEST_F(TimedFlightTest, PausedRecordStillFollowsItsLinkAndIsDrawn) {
   EXPECT_EQ(get3(kRec + FLIGHT_POS), (std::array<s32, 3>{1013, 2055, 3018}));
   EXPECT_EQ(draws.size(), 1u);
 }
+
+// The draw gate after the count-down of the draw delay (none while paused):
+// a delay above 0 draws nothing and keeps its value; 0 or below draws and
+// becomes 0.
+TEST_F(TimedFlightTest, DrawGateOnBothSidesOfZero) {
+  struct Case {
+    s16 delay, pause;
+    bool drawn;
+    s16 after;
+  } cases[] = {{2, 0, false, 1}, {1, 0, true, 0}, {0, 0, true, 0},
+               {1, 1, false, 1}, {0, 1, true, 0}, {-3, 1, true, 0}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kRec + FLIGHT_DRAW_DELAY, u16(c.delay));
+    poke16(prog::kPause, u16(c.pause));
+    run_flight();
+    EXPECT_EQ(draws.size(), c.drawn ? 1u : 0u) << c.delay << " " << c.pause;
+    EXPECT_EQ(s16(peek16(kRec + FLIGHT_DRAW_DELAY)), c.after) << c.delay << " " << c.pause;
+    TearDown();
+  }
+}
+
+// The link is followed while the frames left are 0 or more: on the last
+// frame (1 counted down to 0) and paused at 0 the record lies on the
+// destination point (k = 10 x 0 / 1300 = 0) with the velocity toward it;
+// paused at -1 it keeps its position.
+TEST_F(TimedFlightTest, TheLinkHoldsWhileTheFramesLeftAreZeroOrMore) {
+  struct Case {
+    s16 frames, pause;
+    bool follows;
+  } cases[] = {{1, 0, true}, {0, 1, true}, {-1, 1, false}};
+  const float m = -10.0f / 1300.0f;
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kRec + FLIGHT_FRAMES, u16(c.frames));
+    poke16(prog::kPause, u16(c.pause));
+    set3(kRec + FLIGHT_POS, {7, 8, 9});
+    run_flight();
+    EXPECT_EQ(count(kPointTransform), c.follows ? 1 : 0) << c.frames << " " << c.pause;
+    if (c.follows) {
+      EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{1000.0f, 2000.0f, 3000.0f})) << c.frames;
+      EXPECT_EQ(get3(kRec + FLIGHT_POS), (std::array<s32, 3>{1000, 2000, 3000})) << c.frames;
+      EXPECT_EQ(get3f(kRec + FLIGHT_VEL), (std::array<float, 3>{300.0f * m, 1200.0f * m, 400.0f * m})) << c.frames;
+    } else {
+      EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{5.0f, -7.0f, 9.0f}));
+      EXPECT_EQ(get3(kRec + FLIGHT_POS), (std::array<s32, 3>{7, 8, 9}));
+    }
+    EXPECT_EQ(s16(peek16(kRec + FLIGHT_FRAMES)), s16(c.pause ? c.frames : c.frames - 1));
+    TearDown();
+  }
+}

@@ -152,3 +152,22 @@ TEST_F(AnimatorTest, ResetAndLeave) {
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }
 }
+
+// The close fade by the screen index's signed remainder of a division by 3:
+// -1 (after the reset) and -2 (remainder -2) fade, as 7 does; 8, the last
+// index of its group (remainder 2), does not.
+TEST_F(AnimatorTest, CloseFadesUnlessTheIndexIsTheLastOfAGroup) {
+  struct Case {
+    s16 index;
+    bool fades;
+  } cases[] = {{-1, true}, {-2, true}, {7, true}, {8, false}};
+  for (const auto& c : cases) {
+    SetUp();
+    state(3, c.index, 0, -1, 40);
+    ASSERT_TRUE(run(kStatsFrame));
+    EXPECT_EQ(count(kFallLimited), c.fades ? 1 : 0) << c.index;
+    EXPECT_EQ(count(kSetTextMode), 1) << c.index;
+    EXPECT_EQ(count(kPaletteRotate), 0) << c.index;
+    TearDown();
+  }
+}

@@ -227,3 +227,26 @@ TEST_F(SumCheckPagesTest, AK4f6CountOfZeroReportsTheDivisionAndGoesOn) {
   EXPECT_NE(log.find("trap instruction"), std::string::npos) << log;
   EXPECT_EQ(calls_of({kMsgPlace}), (std::vector<page_call>{{kMsgPlace, 4, 25, 0x8000, 0}}));
 }
+
+// A K4F6 count of 4, beyond the page's range: the item index keeps its two
+// bits, so from position 4 x 2^21 on item 0 is summed again and the page
+// never finishes. Progress (4 x 2^21 + 4,096) / (4 x 65,536) = 32: column 36.
+TEST_F(SumCheckPagesTest, TheK4f6ItemIndexKeepsTwoBitsAndWrapsToItemZero) {
+  poke32(kK4f6SumCount, 4);
+  poke32(kK4f6SumPosition, 4u << 21);
+  poke16(kK4f6SumsLow, 0x0100);
+  poke16(kK4f6SumsHigh, 0x0200);
+  script_read(kK4f6High, {0x0102, 0});
+  script_read(kK4f6Low, {0x0304, 0});
+  ASSERT_TRUE(run(kK4f6Step));
+  EXPECT_EQ(peek32(kK4f6SumItem), 0u);
+  EXPECT_EQ(peek32(kK4f6SumPosition), (4u << 21) + 4096);
+  EXPECT_EQ(peek16(kK4f6SumsHigh), 0x0200u + 0x01 + 0x02);
+  EXPECT_EQ(peek16(kK4f6SumsLow), 0x0100u + 0x03 + 0x04);
+  EXPECT_EQ(count(kK4f6Ack), 2);
+  EXPECT_EQ(message_calls(), (std::vector<page_call>{{kMsgStep, 0, 0, 0, 0}, {kMsgPlace, 36, 25, 0x8000, 0}}));
+  EXPECT_TRUE(text_calls().empty());  // no item finished before item 0
+  const auto shift = writes_to(kK4f6Shift);
+  ASSERT_EQ(shift.size(), 8192u);
+  EXPECT_EQ(shift.front(), 0x0080u);  // the high half of 0x00800000
+}
