@@ -397,3 +397,52 @@ TEST_F(OverlayPagesTest, PausedItemsActOnlyWhileThePauseHalfwordIsNonZero) {
   }
   SetUp();
 }
+
+// The other flip items turned the other way than the cases above (bit 0 and
+// bit 20 from clear to set), and the bit 9 item, which sets: a word with
+// bit 9 already set keeps it, one with every other bit set gains it.
+TEST_F(OverlayPagesTest, FlipItemsOfBitsZeroAndTwentySetTheirBitAndBitNineStaysSet) {
+  struct Case {
+    u32 routine, before, after;
+  } cases[] = {{0x800D14F8u, 0xFFFFFFFEu, 0xFFFFFFFFu}, {0x800D1550u, 0x00000006u, 0x00100006u},
+               {0x800D17C8u, 0x00000205u, 0x00000205u}, {0x800D17C8u, 0xFFFFFDFFu, 0xFFFFFFFFu}};
+  for (const auto& c : cases) {
+    poke32(kFlowFlags, c.before);
+    ASSERT_TRUE(run(c.routine));
+    EXPECT_EQ(peek32(kFlowFlags), c.after) << std::hex << c.routine << " " << c.before;
+  }
+}
+
+// The object panel setting with the viewer's id at column 12, row 7: bit 13
+// alone set gives the string at 0x802C3F14 in 0xE000, every bit but 13 the
+// one at 0x802C3F18 in 0xF000; then the id halfword, sign-extended (0xFFFF
+// is -1; 0x7FFF stays 0x7FFF), in 4 digits at column 12 + 4 = 16, row 7,
+// attribute 0xC000. s0 and s1 come back as they were.
+TEST_F(OverlayPagesTest, PanelValueShowsBothSettingsAndTheSignedId) {
+  struct Case {
+    u32 flags;
+    u16 id;
+    u32 text, attr, shown_id;
+  } cases[] = {{0x00002000u, 0xFFFF, 0x802C3F14u, 0xE000, 0xFFFFFFFFu},
+               {0xFFFFDFFFu, 0x7FFF, 0x802C3F18u, 0xF000, 0x00007FFFu}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(kFlowFlags, c.flags);
+    poke16(0x802CF070u, c.id);
+    g::r(g::S0, 0x5150);
+    g::r(g::S1, 0x5151);
+    ASSERT_TRUE(call(0x800D1994u, 12, 7));
+    EXPECT_EQ(args_of(kPrint), (std::vector<std::vector<u32>>{{12, 7, c.text, c.attr}})) << std::hex << c.flags;
+    const auto hex = calls_of(kPrintHex);
+    ASSERT_EQ(hex.size(), 1u);
+    EXPECT_EQ((std::vector<u32>{hex[0].a[0], hex[0].a[1], hex[0].a[2], hex[0].a[3]}),
+              (std::vector<u32>{16, 7, c.shown_id, 4}))
+        << std::hex << c.flags;
+    EXPECT_EQ(peek32(hex[0].sp + 16), 0xC000u);
+    EXPECT_EQ(g::r(g::S0), 0x5150u);
+    EXPECT_EQ(g::r(g::S1), 0x5151u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+  SetUp();
+}
