@@ -267,15 +267,16 @@ TEST_F(OverlayPagesTest, ThreeStateValueShowsOneStringPerState) {
   }
 }
 
-// The player-record items act on this cabinet's record (index 1 here, at
-// 0x802F4060 + 1140): the event with a1 = 0. The second item first stores 1
-// in the record's counter +928, so the event sees 1; the first leaves the
-// counter at 5. Neither touches the halfword +930 or the other record.
+// The player-record items act on this cabinet's record (index 1 at
+// 0x802F4060 + 1140, index 0 at 0x802F4060): the event with a1 = 0. The
+// second item first stores 1 in the record's counter +928, so the event sees
+// 1; the first leaves the counter at 5. Neither touches the halfword +930 or
+// the other record.
 TEST_F(OverlayPagesTest, PlayerRecordItemsSendTheEventForTheOwnRecord) {
-  constexpr u32 kOwn = 0x802F4060u + 1140u, kOther = 0x802F4060u;
-  for (const bool preset : {false, true}) {
+  for (const auto& [index, preset] : {std::pair{1u, false}, {1u, true}, {0u, false}, {0u, true}}) {
+    const u32 kOwn = 0x802F4060u + 1140u * index, kOther = 0x802F4060u + 1140u * (1 - index);
     SetUp();
-    poke32(0x802CEE28u, 1);
+    poke32(0x802CEE28u, index);
     poke16(kOwn + 928, 5);
     poke16(kOwn + 930, 0x7777);
     poke16(kOther + 928, 9);
@@ -283,8 +284,8 @@ TEST_F(OverlayPagesTest, PlayerRecordItemsSendTheEventForTheOwnRecord) {
     stub(0x80026E00u, [&seen](u32) { seen = g::rd16(g::r(g::A0) + 928); });
     ASSERT_TRUE(run(preset ? 0x800D1670u : 0x800D1624u));
     const auto e = calls_of(0x80026E00u);
-    ASSERT_EQ(e.size(), 1u) << preset;
-    EXPECT_EQ(e[0].a[0], kOwn);
+    ASSERT_EQ(e.size(), 1u) << index << preset;
+    EXPECT_EQ(e[0].a[0], kOwn) << index << preset;
     EXPECT_EQ(e[0].a[1], 0u);
     EXPECT_EQ(seen, preset ? 1u : 5u);
     EXPECT_EQ(peek16(kOwn + 928), preset ? 1u : 5u);
@@ -292,4 +293,156 @@ TEST_F(OverlayPagesTest, PlayerRecordItemsSendTheEventForTheOwnRecord) {
     EXPECT_EQ(peek16(kOther + 928), 9u);
     TearDown();
   }
+}
+
+// Bits 1 and 2 flip both ways: from a word with the bit clear and others set
+// (0x80000009 ^ 0x2 = 0x8000000B, 0x0000000B ^ 0x4 = 0x0000000F), and from
+// all bits set (0xFFFFFFFF less the bit).
+TEST_F(OverlayPagesTest, FlipItemsOfBitsOneAndTwoTurnTheirBitEitherWay) {
+  struct Case {
+    u32 routine, before, after;
+  } cases[] = {{0x800D150Cu, 0x80000009u, 0x8000000Bu}, {0x800D150Cu, 0xFFFFFFFFu, 0xFFFFFFFDu},
+               {0x800D1520u, 0x0000000Bu, 0x0000000Fu}, {0x800D1520u, 0xFFFFFFFFu, 0xFFFFFFFBu}};
+  for (const auto& c : cases) {
+    poke32(kFlowFlags, c.before);
+    ASSERT_TRUE(run(c.routine));
+    EXPECT_EQ(peek32(kFlowFlags), c.after) << std::hex << c.routine << " " << c.before;
+    EXPECT_TRUE(calls().empty());
+  }
+}
+
+// Each value item prints its set string in 0xE000 when its bit alone is set,
+// and its clear string in 0xF000 when every other bit is set, at the column
+// and row it is given (23, 9). Bits 2 and 20 share their two strings.
+TEST_F(OverlayPagesTest, ValueItemsOfBitsOneTwoThreeAndTwentyShowTheirOwnBit) {
+  struct Case {
+    u32 routine, bit, on, off;
+  } cases[] = {{0x800D1820u, 0x00000002u, 0x802C3F1Cu, 0x802C3F28u},
+               {0x800D1864u, 0x00000004u, 0x802C3F34u, 0x802C3F3Cu},
+               {0x800D18A8u, 0x00000008u, 0x802C3F44u, 0x802C3F4Cu},
+               {0x800D18ECu, 0x00100000u, 0x802C3F34u, 0x802C3F3Cu}};
+  for (const auto& c : cases) {
+    for (const bool set : {true, false}) {
+      SetUp();
+      const u32 flags = set ? c.bit : ~c.bit;
+      poke32(kFlowFlags, flags);
+      ASSERT_TRUE(call(c.routine, 23, 9));
+      EXPECT_EQ(args_of(kPrint), (std::vector<std::vector<u32>>{{23, 9, set ? c.on : c.off, set ? 0xE000u : 0xF000u}}))
+          << std::hex << c.routine << " " << flags;
+      EXPECT_EQ(called_addrs(), (std::vector<u32>{kPrint})) << std::hex << c.routine;
+      EXPECT_EQ(peek32(kFlowFlags), flags);
+      EXPECT_EQ(g::r(g::SP), kStackTop);
+      TearDown();
+    }
+  }
+  SetUp();
+}
+
+// The page items call page A's opener (0x800D2A38) or page B's (0x800D2C2C),
+// and the text window item the output switch 0x800CFBD4 with -1; nothing
+// else, and the flags word is left alone.
+TEST_F(OverlayPagesTest, PageAndWindowItemsCallTheirOneRoutine) {
+  struct Case {
+    u32 routine, target;
+  } cases[] = {{0x800D15C4u, 0x800D2A38u}, {0x800D15E4u, 0x800D2C2Cu}, {0x800D1604u, 0x800CFBD4u}};
+  for (const auto& c : cases) {
+    SetUp();
+    for (u32 a : {0x800D2A38u, 0x800D2C2Cu, 0x800CFBD4u}) stub(a);
+    poke32(kFlowFlags, 0x00102005u);
+    g::r(g::A0, 0x00C0FFEEu);
+    ASSERT_TRUE(run(c.routine));
+    ASSERT_EQ(called_addrs(), (std::vector<u32>{c.target})) << std::hex << c.routine;
+    if (c.target == 0x800CFBD4u) {
+      EXPECT_EQ(calls_of(c.target)[0].a[0], 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(peek32(kFlowFlags), 0x00102005u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+  SetUp();
+}
+
+// The four paused-only items: with the signed pause halfword 0x802CED90 at
+// 0x0100 or -32768 (low byte 0) or at 0x0040 (high byte 0) they make their
+// calls; at 0, with the halfwords on either side non-zero, none. 0x800D16C4 and 0x800D16F8
+// call 0x800850DC, then 0x800850E4 with a0 = 0 and 1; 0x800D1770 opens the
+// viewer through 0x800D0A4C, 0x800D179C through 0x800D0A00.
+TEST_F(OverlayPagesTest, PausedItemsActOnlyWhileThePauseHalfwordIsNonZero) {
+  struct Case {
+    u32 routine;
+    std::vector<u32> calls;
+    u32 a0;  // of 0x800850E4
+  } cases[] = {{0x800D16C4u, {0x800850DCu, 0x800850E4u}, 0},
+               {0x800D16F8u, {0x800850DCu, 0x800850E4u}, 1},
+               {0x800D1770u, {0x800D0A4Cu}, 0},
+               {0x800D179Cu, {0x800D0A00u}, 0}};
+  for (const auto& c : cases) {
+    for (const u16 pause : {u16(0x0100), u16(0x8000), u16(0x0040), u16(0)}) {
+      SetUp();
+      for (u32 a : {0x800850DCu, 0x800850E4u, 0x800D0A4Cu, 0x800D0A00u}) stub(a);
+      poke16(0x802CED8Eu, 0x5A5A);
+      poke16(0x802CED90u, pause);
+      poke16(0x802CED92u, 0x5A5A);
+      poke32(kFlowFlags, 0x00102005u);
+      g::r(g::A0, 0x00C0FFEEu);
+      ASSERT_TRUE(run(c.routine));
+      ASSERT_EQ(called_addrs(), pause ? c.calls : std::vector<u32>{}) << std::hex << c.routine << " " << pause;
+      if (pause && c.calls.size() == 2) {
+        EXPECT_EQ(calls_of(0x800850E4u)[0].a[0], c.a0) << std::hex << c.routine;
+      }
+      EXPECT_EQ(peek32(kFlowFlags), 0x00102005u);
+      EXPECT_EQ(g::r(g::SP), kStackTop);
+      TearDown();
+    }
+  }
+  SetUp();
+}
+
+// The other flip items turned the other way than the cases above (bit 0 and
+// bit 20 from clear to set), and the bit 9 item, which sets: a word with
+// bit 9 already set keeps it, one with every other bit set gains it.
+TEST_F(OverlayPagesTest, FlipItemsOfBitsZeroAndTwentySetTheirBitAndBitNineStaysSet) {
+  struct Case {
+    u32 routine, before, after;
+  } cases[] = {{0x800D14F8u, 0xFFFFFFFEu, 0xFFFFFFFFu}, {0x800D1550u, 0x00000006u, 0x00100006u},
+               {0x800D17C8u, 0x00000205u, 0x00000205u}, {0x800D17C8u, 0xFFFFFDFFu, 0xFFFFFFFFu}};
+  for (const auto& c : cases) {
+    poke32(kFlowFlags, c.before);
+    ASSERT_TRUE(run(c.routine));
+    EXPECT_EQ(peek32(kFlowFlags), c.after) << std::hex << c.routine << " " << c.before;
+  }
+}
+
+// The object panel setting with the viewer's id at column 12, row 7: bit 13
+// alone set gives the string at 0x802C3F14 in 0xE000, every bit but 13 the
+// one at 0x802C3F18 in 0xF000; then the id halfword, sign-extended (0xFFFF
+// is -1; 0x7FFF stays 0x7FFF), in 4 digits at column 12 + 4 = 16, row 7,
+// attribute 0xC000. s0 and s1 come back as they were.
+TEST_F(OverlayPagesTest, PanelValueShowsBothSettingsAndTheSignedId) {
+  struct Case {
+    u32 flags;
+    u16 id;
+    u32 text, attr, shown_id;
+  } cases[] = {{0x00002000u, 0xFFFF, 0x802C3F14u, 0xE000, 0xFFFFFFFFu},
+               {0xFFFFDFFFu, 0x7FFF, 0x802C3F18u, 0xF000, 0x00007FFFu}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(kFlowFlags, c.flags);
+    poke16(0x802CF070u, c.id);
+    g::r(g::S0, 0x5150);
+    g::r(g::S1, 0x5151);
+    ASSERT_TRUE(call(0x800D1994u, 12, 7));
+    EXPECT_EQ(args_of(kPrint), (std::vector<std::vector<u32>>{{12, 7, c.text, c.attr}})) << std::hex << c.flags;
+    const auto hex = calls_of(kPrintHex);
+    ASSERT_EQ(hex.size(), 1u);
+    EXPECT_EQ((std::vector<u32>{hex[0].a[0], hex[0].a[1], hex[0].a[2], hex[0].a[3]}),
+              (std::vector<u32>{16, 7, c.shown_id, 4}))
+        << std::hex << c.flags;
+    EXPECT_EQ(peek32(hex[0].sp + 16), 0xC000u);
+    EXPECT_EQ(g::r(g::S0), 0x5150u);
+    EXPECT_EQ(g::r(g::S1), 0x5151u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+  SetUp();
 }
