@@ -243,8 +243,14 @@ TEST_F(TrackedPartTest, AnglesOfTheDrawMatrix) {
       // upright row 1: only y, from row 2
       {{16384, 0, 0, 0, 16384, 0, 4, 0, 16384}, {0, kUprightY, 0}, 1, {f32_bits(4.0f), f32_bits(16384.0f)}},
       // upside down: the general case; z's y argument is -0.0
-      {{16384, 0, 0, 0, -16384, 0, 0, 0, -16384}, {kGeneralX, kGeneralY, kGeneralZ}, 3, {0x80000000u, f32_bits(-16384.0f)}},
-      {{16384, 0, 0, 0, 16384, 16384, 0, 0, 16384}, {kGeneralX, kGeneralY, kGeneralZ}, 3, {0x80000000u, f32_bits(16384.0f)}},
+      {{16384, 0, 0, 0, -16384, 0, 0, 0, -16384},
+       {kGeneralX, kGeneralY, kGeneralZ},
+       3,
+       {0x80000000u, f32_bits(-16384.0f)}},
+      {{16384, 0, 0, 0, 16384, 16384, 0, 0, 16384},
+       {kGeneralX, kGeneralY, kGeneralZ},
+       3,
+       {0x80000000u, f32_bits(16384.0f)}},
   };
   for (const auto& c : cases) {
     SetUp();
