@@ -20,7 +20,10 @@ class AxisTurnAimerTest : public AimTest {
     base_setup(m);
     phi = 2.0f;
     pokef(m.k + K_FALL, 0.0f);  // the weight stays as set
-    pokef(kAngleMul, 4096.0f);  // weight 0.5 x angle 2.0 x 4096 = angle 0x1000
+    // weight 0.5 x angle 2.0 = 1.0; x 12288 = 12288, / 3 = angle 0x1000 (over 2 or 4 it
+    // would be 0x1800 or 0x0C00)
+    pokef(kAngleMul, 12288.0f);
+    pokef(kAngleMul + 4, 3.0f);
     stub(kPlaneAngle, [this](u32) { g::f(0, g::fs::of_bits(f32_bits(phi))); });
     chain(kRef, 2, 0, 2, -1);
     poke16(root + object_pool::REC_NEXT, kRef);

@@ -30,7 +30,7 @@ class TiltAimerTest : public AimTest {
     });
     stub(kAtan, [this](u32) {
       atan_args.push_back(g::f(12).host());
-      g::f(0, g::fs::of_bits(f32_bits(1.0f)));
+      g::f(0, g::fs::of_bits(f32_bits(2.25f)));
     });
     chain(kRef, 2, 0, 10, -1);
     poke16(root + object_pool::REC_NEXT, kRef);
@@ -55,19 +55,23 @@ TEST_F(TiltAimerTest, TiltAngleFromTheCosine) {
   const s32 none = 0x7FFFFFFF;
   const float top = 2147483648.0f;
   const tilt_case cases[] = {
-      // cosine -1 (the first special value): angle 0x4300 + 100, times 0.5
-      {"first special", {0.0f, -5.0f, 0.0f}, 0.5f, 0.0f, 0.0f, top, 50, 0},
-      {"cosine 0", {16384.0f, 0.0f, 0.0f}, 0.5f, 0.0f, 0.0f, top, -20, 0},
+      // cosine -1 (the first special value): angle 0x4300 + 100 = 17252, x 7 = 120764,
+      // / 5 = 24152.8, 24152; less 0x4300 (17152) = 7000, times 0.5
+      {"first special", {0.0f, -5.0f, 0.0f}, 0.5f, 0.0f, 0.0f, top, 3500, 0},
+      // cosine 0: 17112 x 7 = 119784, / 5 = 23956.8, 23956; less 17152 = 6804, times 0.5
+      {"cosine 0", {16384.0f, 0.0f, 0.0f}, 0.5f, 0.0f, 0.0f, top, 3402, 0},
       // cosine 1: angle 0, so 0 - 0x4300 times 0.5
       {"second special", {0.0f, 5.0f, 0.0f}, 0.5f, 0.0f, 0.0f, top, -8576, 0},
-      // cosine 0.6: the arctangent (1.0) taken from 0x4300 + 201
-      {"general", {0.0f, 3.0f, 4.0f}, 0.5f, 0.0f, 0.0f, top, 100, 1},
-      {"general, full weight", {0.0f, 3.0f, 4.0f}, 1.0f, 0.0f, 0.0f, top, 200, 1},
-      // at the threshold: 17252 - 17000 = 252 with bit 31, low half 252
-      {"threshold", {0.0f, -5.0f, 0.0f}, 0.5f, 0.0f, 0.0f, 17000.0f, -8450, 0},
+      // cosine 0.6: the arctangent (2.25) taken from 0x4300 + 201: 17350.75, x 7 = 121455.25,
+      // / 5 = 24291.05, 24291; less 17152 = 7139, times 0.5 = 3569.5, 3569
+      {"general", {0.0f, 3.0f, 4.0f}, 0.5f, 0.0f, 0.0f, top, 3569, 1},
+      {"general, full weight", {0.0f, 3.0f, 4.0f}, 1.0f, 0.0f, 0.0f, top, 7139, 1},
+      // above the threshold: 24152.8 - 20000 = 4152.8, 4152 with bit 31, low half 4152;
+      // less 17152 = -13000, times 0.5
+      {"threshold", {0.0f, -5.0f, 0.0f}, 0.5f, 0.0f, 0.0f, 20000.0f, -6500, 0},
       {"row too short", {0.0f, -5.0f, 0.0f}, 0.5f, 16384.0f, 0.0f, top, none, 0},
       {"direction too short", {0.0f, -5.0f, 0.0f}, 0.5f, 0.0f, 5.0f, top, none, 0},
-      {"direction just long enough", {0.0f, -5.0f, 0.0f}, 0.5f, 0.0f, 4.5f, top, 50, 0},
+      {"direction just long enough", {0.0f, -5.0f, 0.0f}, 0.5f, 0.0f, 4.5f, top, 3500, 0},
       {"weight 0", {0.0f, -5.0f, 0.0f}, 0.0f, 0.0f, 0.0f, top, none, 0},
   };
   for (const auto& c : cases) {

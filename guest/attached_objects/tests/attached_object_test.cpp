@@ -27,6 +27,23 @@ constexpr matrix kIdentity = {16384, 0, 0, 0, 16384, 0, 0, 0, 16384};
 constexpr u32 kUpdate = 0x800B6B28u, kAngleMatrix = 0x8008FD64u, kProduct = 0x8008F040u, kAtan2 = 0x80029068u;
 constexpr u32 kPlain = 0x8000453Cu, kAlt = 0x80006FDCu;
 
+// The conversion triples (multiplier, divisor, split): pole, y, x, z of the
+// parent path, then pole, y, x, z of the part-record path.
+constexpr std::array<float, 3> kConv[8] = {
+    {12000.0f, 3.0f, 2147483648.0f}, {14000.0f, 5.0f, 1073741824.0f}, {18000.0f, 9.0f, 536870912.0f},
+    {20000.0f, 11.0f, 268435456.0f}, {13000.0f, 6.0f, 134217728.0f},  {15000.0f, 7.0f, 67108864.0f},
+    {17000.0f, 10.0f, 33554432.0f},  {19000.0f, 12.0f, 16777216.0f}};
+// What the arctangent answers on its first, second and third call.
+constexpr float kAtanResult[3] = {0.75f, -1.25f, 2.5f};
+// The angles those give (result * multiplier / divisor, truncated, low 16
+// bits; every value below its split):
+//   parent path: pole or y (first call): 0.75 * 12000 / 3 = 3000, 0.75 * 14000 / 5 = 2100;
+//     x (second call): -1.25 * 18000 / 9 = -2500 = 0xF63C; z (third): 2.5 * 20000 / 11 = 4545.45.., 4545
+//   part path: pole or y: 0.75 * 13000 / 6 = 1625, 0.75 * 15000 / 7 = 1607.14.., 1607;
+//     x: -1.25 * 17000 / 10 = -2125 = 0xF7B3; z: 2.5 * 19000 / 12 = 3958.33.., 3958
+constexpr u16 kPoleA = 3000, kYA = 2100, kXA = 0xF63C, kZA = 4545;
+constexpr u16 kPoleB = 1625, kYB = 1607, kXB = 0xF7B3, kZB = 3958;
+
 class AttachedObjectTest : public GuestRoutineTest, public ::testing::WithParamInterface<member> {
  protected:
   static constexpr s32 kSelf = 3, kA = 5, kB = 7;
@@ -42,10 +59,10 @@ class AttachedObjectTest : public GuestRoutineTest, public ::testing::WithParamI
     const u32 k = m().k;
     pokef(0x802C18B0u + k, 1.0f / 16384.0f);  // parent scale
     pokef(0x802C18E4u + k, 1.0f / 8192.0f);   // part-record scale
-    // Eight conversion triples: multiplier 100, 200, ... 800, divisor 1,
-    // threshold 2^31; an arctangent of 1.0 then tells which triple converted it.
-    for (u32 t = 0; t < 4; ++t) triple(0x802C18B4u + k + 12 * t, float(100 * (t + 1)));
-    for (u32 t = 0; t < 4; ++t) triple(0x802C18E8u + k + 12 * t, float(100 * (t + 5)));
+    // Eight conversion triples (pole, y, x, z of the parent path, then of the
+    // part-record path), each with its own multiplier, divisor and split.
+    for (u32 t = 0; t < 4; ++t) triple(0x802C18B4u + k + 12 * t, kConv[t]);
+    for (u32 t = 0; t < 4; ++t) triple(0x802C18E8u + k + 12 * t, kConv[4 + t]);
     stub(kUpdate);
     stub(kAngleMatrix, [](u32) {
       for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(0x1000 + i));
@@ -55,7 +72,7 @@ class AttachedObjectTest : public GuestRoutineTest, public ::testing::WithParamI
     });
     stub(kAtan2, [this](u32) {
       atans.push_back({g::f(12).host(), g::f(14).host()});
-      g::f(0, g::fs::of_bits(f32_bits(1.0f)));
+      g::f(0, g::fs::of_bits(f32_bits(kAtanResult[(atans.size() - 1) % 3])));
     });
     stub(kPlain);
     stub(kAlt);
@@ -70,10 +87,8 @@ class AttachedObjectTest : public GuestRoutineTest, public ::testing::WithParamI
     poke16(self + OBJ_FRAME_STATE, 7);
     links(-1, -1);
   }
-  void triple(u32 at, float k1) {
-    pokef(at, k1);
-    pokef(at + 4, 1.0f);
-    pokef(at + 8, 2147483648.0f);
+  void triple(u32 at, const std::array<float, 3>& k) {
+    for (u32 i = 0; i < 3; ++i) pokef(at + 4 * i, k[i]);
   }
   void links(s16 p, s16 q) {
     poke16(self + OBJ_PARENT_INDEX, u16(p));
@@ -259,17 +274,17 @@ TEST_P(AttachedObjectTest, WorldAnglesUseEachPathsConstants) {
     size_t atans;
   };
   const angle_case cases[] = {
-      // identity: y from row 2 (triple 2), the upright shortcut
-      {false, kIdentity, {0, 200, 0}, 1},
-      {true, kIdentity, {0, 600, 0}, 1},
-      // row 2 vertical, W21 < 0 and >= 0: x a quarter turn, y from row 0 (triple 1)
-      {false, {16384, 0, 0, 0, 0, 16384, 0, -16384, 0}, {0xC000, 100, 0}, 1},
-      {true, {16384, 0, 0, 0, 0, 16384, 0, 0, 0}, {0x4000, 500, 0}, 1},
-      // full derivation: y, x (triple 3), z (triple 4)
-      {false, {16384, 0, 0, 0, 0, 16384, 0, -16384, 16384}, {300, 200, 400}, 3},
-      {true, {16384, 0, 0, 0, 0, 16384, 0, -16384, 16384}, {700, 600, 800}, 3},
+      // identity: y from row 2 (y triple), the upright shortcut
+      {false, kIdentity, {0, kYA, 0}, 1},
+      {true, kIdentity, {0, kYB, 0}, 1},
+      // row 2 vertical, W21 < 0 and >= 0: x a quarter turn, y from row 0 (pole triple)
+      {false, {16384, 0, 0, 0, 0, 16384, 0, -16384, 0}, {0xC000, kPoleA, 0}, 1},
+      {true, {16384, 0, 0, 0, 0, 16384, 0, 0, 0}, {0x4000, kPoleB, 0}, 1},
+      // full derivation: y, x (x triple), z (z triple)
+      {false, {16384, 0, 0, 0, 0, 16384, 0, -16384, 16384}, {kXA, kYA, kZA}, 3},
+      {true, {16384, 0, 0, 0, 0, 16384, 0, -16384, 16384}, {kXB, kYB, kZB}, 3},
       // row 1 upside down: no shortcut
-      {false, {16384, 0, 0, 0, -16384, 0, 0, 0, 16384}, {300, 200, 400}, 3},
+      {false, {16384, 0, 0, 0, -16384, 0, 0, 0, 16384}, {kXA, kYA, kZA}, 3},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -23,10 +23,17 @@ class OrientationSolverTest : public ObjectMathTest {
  protected:
   void SetUp() override {
     ObjectMathTest::SetUp();
-    // Conversion n multiplies by n (calls return 100.5, 200.25, 300.75): Ka = n, Kb = 1, Kc = 2^31.
+    // Conversion n takes (Ka, Kb) of its own, none 1, Kc = 2^31; the calls
+    // return 100.5, 200.25, 300.75:
+    //   C1 (6, 5):   100.5 x 6 = 603, / 5 = 120.6, 120
+    //   C2 (10, 3):  100.5 x 10 = 1005, / 3 = 335
+    //   C3 (7, 9):   100.5 x 7 = 703.5, / 9 = 78.16.., 78
+    //   C4 (11, 7):  200.25 x 11 = 2202.75, / 7 = 314.67.., 314
+    //   C5 (13, 11): 300.75 x 13 = 3909.75, / 11 = 355.43.., 355
+    const float ka[5] = {6.0f, 10.0f, 7.0f, 11.0f, 13.0f}, kb[5] = {5.0f, 3.0f, 9.0f, 7.0f, 11.0f};
     for (u32 n = 0; n < 5; ++n) {
-      pokef(kSolverAngles + 12 * n, float(n + 1));
-      pokef(kSolverAngles + 12 * n + 4, 1.0f);
+      pokef(kSolverAngles + 12 * n, ka[n]);
+      pokef(kSolverAngles + 12 * n + 4, kb[n]);
       poke32(kSolverAngles + 12 * n + 8, k2p31);
     }
     poke32(kSolverScale, kQ14);
@@ -97,19 +104,19 @@ TEST_F(OrientationSolverTest, TheThreeCasesOfTheRelativeMatrix) {
     std::vector<arctan_call> calls;
     std::array<u16, 3> want;
   } cases[] = {
-      {"case 1, sin x = 1", {-5, 9, 1, 0, 0, 0x4000, 1, 2, 3}, {{bits(I(9)), bits(I(-5))}}, {0x4000, 0, 100}},
-      {"case 1, sin x = -1", {-5, 9, 1, 0, 0, -0x4000, 1, 2, 3}, {{bits(I(9)), bits(I(-5))}}, {0xC000, 0, 100}},
-      {"case 1, row 1 zero", {0, 0, 1, 0, 0, 0, 1, 2, 3}, {{0, 0}}, {0x4000, 0, 100}},
-      {"case 2, identity", {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}, {{0, bits(I(0x4000))}}, {0, 201, 0}},
-      {"case 2", {1, 2, 3, 0, 7, 0, -4, 5, 6}, {{bits(I(-4)), bits(I(6))}}, {0, 201, 0}},
+      {"case 1, sin x = 1", {-5, 9, 1, 0, 0, 0x4000, 1, 2, 3}, {{bits(I(9)), bits(I(-5))}}, {0x4000, 0, 120}},
+      {"case 1, sin x = -1", {-5, 9, 1, 0, 0, -0x4000, 1, 2, 3}, {{bits(I(9)), bits(I(-5))}}, {0xC000, 0, 120}},
+      {"case 1, row 1 zero", {0, 0, 1, 0, 0, 0, 1, 2, 3}, {{0, 0}}, {0x4000, 0, 120}},
+      {"case 2, identity", {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}, {{0, bits(I(0x4000))}}, {0, 335, 0}},
+      {"case 2", {1, 2, 3, 0, 7, 0, -4, 5, 6}, {{bits(I(-4)), bits(I(6))}}, {0, 335, 0}},
       {"general, P11 negative",
        general1,
        {{kNegZero, bits(I(-0x4000))}, {0, bits(I(0x4000))}, {bits(I(-7)), bits(I(-100))}},
-       {801, 1503, 301}},
+       {314, 355, 78}},
       {"general",
        {4, -3, 0, 3, 4, 5, 1, 2, 3},
        {{bits(I(-3)), bits(I(4))}, {bits(I(5)), bits(I(5))}, {bits(-s2), bits(I(5))}},
-       {801, 1503, 301}},
+       {314, 355, 78}},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -72,11 +72,11 @@ class DetachingPartTest : public GuestRoutineTest {
     for (u32 i = 0; i < 9; ++i) poke16(kRoot + OBJ_WORLD_MATRIX + 2 * i, u16(i % 4 == 0 ? 0x4000 : 0));
     pokef(kDetachScale, 1.0f / 16384.0f);
     const u32 triples[4] = {kDetachTurnZ0, kDetachTurnY, kDetachTurnZ, kDetachTurnX};
-    for (u32 c = 0; c < 4; ++c) {
-      pokef(triples[c], float(c + 1));
-      pokef(triples[c] + 4, 1.0f);
-      pokef(triples[c] + 8, 32768.0f);
-    }
+    // (multiplier, divisor, split) of each, every one its own.
+    const float conv[4][3] = {{66.0f, 3.0f, 32768.0f}, {70.0f, 5.0f, 40000.0f}, {72.0f, 9.0f, 50000.0f},
+                              {77.0f, 11.0f, 60000.0f}};
+    for (u32 c = 0; c < 4; ++c)
+      for (u32 i = 0; i < 3; ++i) pokef(triples[c] + 4 * i, conv[c][i]);
   }
   // A detach run with the part's world matrix forced to `world` (the pose
   // step is skipped by a track that leaves the part at the root's identity).
@@ -268,7 +268,14 @@ TEST_F(DetachingPartTest, SpinFromThePartsX) {
 }
 
 TEST_F(DetachingPartTest, AnglesFromTheWorldMatrix) {
-  // The arctangent answers its y; conversion k multiplies by k (z special 1, y 2, z 3, x 4).
+  // The arctangent answers its y; each conversion is y x multiplier / divisor:
+  // z special 66 / 3, y 70 / 5, z 72 / 9, x 77 / 11.
+  //   first row on z: z = -5 x 66 = -330, / 3 = -110 = 0xFF92
+  //   general: y from -0.0 is 0; z = 4 x 72 = 288, / 9 = 32; x from 125 / sqrt(625) = 5:
+  //     5 x 77 = 385, / 11 = 35
+  //   general with W02 = 12: y = -12 x 70 = -840, / 5 = -168 = 0xFF58; z 32 as above;
+  //     x from (p3 W12) / sqrt(p1^2 + p2^2 + p3^2), p1 = -3 x 12 = -36, p2 = 12 x -4 = -48,
+  //     p3 = 16 + 9 = 25: 125 / sqrt(4225) = 125 / 65 = 1.923.., x 77 = 148.07.., / 11 = 13.46.., 13
   struct acase {
     const char* what;
     std::vector<s16> w;
@@ -276,10 +283,12 @@ TEST_F(DetachingPartTest, AnglesFromTheWorldMatrix) {
     u16 ax, ay, az;
   };
   const acase cases[] = {
-      {"first row on z, pointing down", {0, 0, -0x4000, 0, 0, 0, 3, 5, 0}, {{-5.0f, -3.0f}}, 0, 0x4000, 0xFFFB},
-      {"first row on z, up", {0, 0, 0x4000, 0, 0, 0, 3, 5, 0}, {{-5.0f, -3.0f}}, 0, 0xC000, 0xFFFB},
-      {"first row on z, zero", {0, 0, 0, 0, 0, 0, 3, 5, 0}, {{-5.0f, -3.0f}}, 0, 0xC000, 0xFFFB},
-      {"general", {3, 4, 0, 0, 0, 5, 0, 0, 0}, {{-0.0f, 5.0f}, {4.0f, 3.0f}, {5.0f, 0.0f}}, 20, 0, 12},
+      {"first row on z, pointing down", {0, 0, -0x4000, 0, 0, 0, 3, 5, 0}, {{-5.0f, -3.0f}}, 0, 0x4000, 0xFF92},
+      {"first row on z, up", {0, 0, 0x4000, 0, 0, 0, 3, 5, 0}, {{-5.0f, -3.0f}}, 0, 0xC000, 0xFF92},
+      {"first row on z, zero", {0, 0, 0, 0, 0, 0, 3, 5, 0}, {{-5.0f, -3.0f}}, 0, 0xC000, 0xFF92},
+      {"general", {3, 4, 0, 0, 0, 5, 0, 0, 0}, {{-0.0f, 5.0f}, {4.0f, 3.0f}, {5.0f, 0.0f}}, 35, 0, 32},
+      {"general, W02 not 0", {3, 4, 12, 0, 0, 5, 0, 0, 0},
+       {{-12.0f, 5.0f}, {4.0f, 3.0f}, {125.0f / 65.0f, 0.0f}}, 13, 0xFF58, 32},
       {"second row reversed", {0x4000, 0, 0, 0, -0x4000, 0, 0, 0, -0x4000},
        {{-0.0f, 16384.0f}, {0.0f, 16384.0f}, {0.0f, -16384.0f}}, 0, 0, 0},
   };

@@ -29,6 +29,10 @@ const handler kUpright = {kUprightAttached, kUprightParentScale, kUprightPartSca
 const handler kScreen = {kScreenAttached, kScreenParentScale, kScreenPartScale, kScreenParentAngles,
                          kScreenPartAngles, 29, 43};
 const handler kBoth[] = {kUpright, kScreen};
+// The divisor of each set's four triples (vertical y, y, x, z), none 1 and
+// each its own: a divisor one off, or another triple's, changes the angle.
+constexpr float kParentDivisor[4] = {0.375f, 0.625f, 0.875f, 1.375f};
+constexpr float kPartDivisor[4] = {0.3125f, 0.5625f, 0.8125f, 1.1875f};
 
 class AttachedModelsTest : public ProjectedTest {
  protected:
@@ -67,8 +71,8 @@ class AttachedModelsTest : public ProjectedTest {
       pokef(hd.parent_scale, kQ14);
       pokef(hd.part_scale, kQ14 * 2.0f);
       for (u32 i = 0; i < 4; ++i) {
-        floats(hd.parent_angles + 12 * i, hd.parent_k1 + 2.0f * float(i), 1.0f, 1e9f);
-        floats(hd.part_angles + 12 * i, hd.part_k1 + 2.0f * float(i), 1.0f, 1e9f);
+        floats(hd.parent_angles + 12 * i, hd.parent_k1 + 2.0f * float(i), kParentDivisor[i], 1e9f);
+        floats(hd.part_angles + 12 * i, hd.part_k1 + 2.0f * float(i), kPartDivisor[i], 1e9f);
       }
     }
     pokef(kUprightRow0Length, 16384.0f);
@@ -339,12 +343,15 @@ TEST_F(AttachedModelsTest, WorldMatrixToAngles) {
         atan_answers = {1.0f, 2.0f, 3.0f};
         ASSERT_TRUE(run_handler(hd.addr));
         EXPECT_EQ(atan_args, c.calls) << std::hex << hd.addr << " " << on_part << " " << c.m[4];
-        // Stored angle = answer x the triple's multiplier (divisor 1).
+        // Stored angle = (answer x the triple's multiplier) / its divisor, truncated.
         const float k1 = on_part ? hd.part_k1 : hd.parent_k1;
+        const float* div = on_part ? kPartDivisor : kParentDivisor;
         std::array<s16, 3> want = c.fixed;
         const int slot[4] = {1, 1, 0, 2};  // the angle each triple writes
-        for (size_t i = 0; i < c.calls.size(); ++i)
-          want[slot[c.sets[i]]] = s16(float(i + 1) * (k1 + 2.0f * float(c.sets[i])));
+        for (size_t i = 0; i < c.calls.size(); ++i) {
+          const float v = float(i + 1) * (k1 + 2.0f * float(c.sets[i]));
+          want[slot[c.sets[i]]] = s16(s32(v / div[c.sets[i]]));
+        }
         EXPECT_EQ(angles(), want) << std::hex << hd.addr << " " << on_part << " " << c.m[4];
         TearDown();
       }

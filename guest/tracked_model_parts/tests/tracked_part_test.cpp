@@ -11,6 +11,24 @@ using namespace part_fixture;
 
 namespace {
 
+// The conversions C1 .. C5 as (multiplier, divisor, split).
+constexpr float kConv[5][3] = {{12000.0f, 3.0f, 2147483648.0f},
+                               {14000.0f, 5.0f, 1073741824.0f},
+                               {16000.0f, 7.0f, 1500.0f},
+                               {18000.0f, 9.0f, 536870912.0f},
+                               {20000.0f, 11.0f, 268435456.0f}};
+// What the arctangent answers on its first, second and third call.
+constexpr float kAtanResult[3] = {0.75f, -1.25f, 2.5f};
+// The angles those give, by the conversion (result * multiplier / divisor,
+// less the split at or above it, truncated, low 16 bits):
+//   first call by C1: 0.75 * 12000 = 9000, / 3 = 3000
+//   first call by C2: 0.75 * 14000 = 10500, / 5 = 2100
+//   first call by C3: 0.75 * 16000 = 12000, / 7 = 1714.28.., at or above 1500:
+//     1714.28.. - 1500 = 214.28.., 214 with bit 31 set, low half 214
+//   second call by C4: -1.25 * 18000 = -22500, / 9 = -2500 = 0xF63C
+//   third call by C5: 2.5 * 20000 = 50000, / 11 = 4545.45.., 4545 = 0x11C1
+constexpr u16 kPoleZ = 3000, kUprightY = 2100, kGeneralZ = 214, kGeneralX = 0xF63C, kGeneralY = 4545;
+
 class TrackedPartTest : public PartTest {
  protected:
   std::vector<std::array<float, 2>> atans;
@@ -20,15 +38,15 @@ class TrackedPartTest : public PartTest {
     PartTest::SetUp();
     atans.clear();
     emitted = {0xEEEE, 0xEEEE, 0xEEEE};
-    // Five conversion triples: multipliers 100 .. 500, divisor 1, threshold 2^31.
-    for (u32 t = 0; t < 5; ++t) {
-      pokef(kAngleK + 12 * t, float(100 * (t + 1)));
-      pokef(kAngleK + 12 * t + 4, 1.0f);
-      pokef(kAngleK + 12 * t + 8, 2147483648.0f);
-    }
+    // Five conversion triples (multiplier, divisor, split), every constant
+    // its own; C3's split lies below the value it converts, so its high path
+    // (value - split, bit 31 set) runs.
+    for (u32 t = 0; t < 5; ++t)
+      for (u32 i = 0; i < 3; ++i) pokef(kAngleK + 12 * t + 4 * i, kConv[t][i]);
+    // The arctangent answers its own known result on each call of a frame.
     stub(kAtan2, [this](u32) {
       atans.push_back({g::f(12).host(), g::f(14).host()});
-      g::f(0, g::fs::of_bits(f32_bits(1.0f)));
+      g::f(0, g::fs::of_bits(f32_bits(kAtanResult[(atans.size() - 1) % 3])));
     });
     stub(kMovementSound, [](u32) { g::wr32(g::r(g::A0) + 216, 77); });
     stub(kTrailParticles, [this](u32) {
@@ -220,13 +238,19 @@ TEST_F(TrackedPartTest, AnglesOfTheDrawMatrix) {
   };
   const angle_case cases[] = {
       // row 1 along -z: x = -quarter, z from row 0
-      {{16384, 0, 0, 0, 0, -16384, 0, 16384, 0}, {0xC000, 0, 100}, 1, {0, f32_bits(16384.0f)}},
-      {{16384, 8, 0, 0, 0, 16384, 0, -16384, 0}, {0x4000, 0, 100}, 1, {f32_bits(8.0f), f32_bits(16384.0f)}},
+      {{16384, 0, 0, 0, 0, -16384, 0, 16384, 0}, {0xC000, 0, kPoleZ}, 1, {0, f32_bits(16384.0f)}},
+      {{16384, 8, 0, 0, 0, 16384, 0, -16384, 0}, {0x4000, 0, kPoleZ}, 1, {f32_bits(8.0f), f32_bits(16384.0f)}},
       // upright row 1: only y, from row 2
-      {{16384, 0, 0, 0, 16384, 0, 4, 0, 16384}, {0, 200, 0}, 1, {f32_bits(4.0f), f32_bits(16384.0f)}},
+      {{16384, 0, 0, 0, 16384, 0, 4, 0, 16384}, {0, kUprightY, 0}, 1, {f32_bits(4.0f), f32_bits(16384.0f)}},
       // upside down: the general case; z's y argument is -0.0
-      {{16384, 0, 0, 0, -16384, 0, 0, 0, -16384}, {400, 500, 300}, 3, {0x80000000u, f32_bits(-16384.0f)}},
-      {{16384, 0, 0, 0, 16384, 16384, 0, 0, 16384}, {400, 500, 300}, 3, {0x80000000u, f32_bits(16384.0f)}},
+      {{16384, 0, 0, 0, -16384, 0, 0, 0, -16384},
+       {kGeneralX, kGeneralY, kGeneralZ},
+       3,
+       {0x80000000u, f32_bits(-16384.0f)}},
+      {{16384, 0, 0, 0, 16384, 16384, 0, 0, 16384},
+       {kGeneralX, kGeneralY, kGeneralZ},
+       3,
+       {0x80000000u, f32_bits(16384.0f)}},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -265,7 +289,7 @@ TEST_F(TrackedPartTest, GeneralAnglesReadEveryElementOfRowsZeroAndOne) {
   const float b = 82.0f / std::sqrt(36750.0f);
   EXPECT_EQ(f32_bits(atans[2][0]), f32_bits(-b));
   EXPECT_EQ(f32_bits(atans[2][1]), f32_bits(a));
-  EXPECT_EQ(emitted, (std::array<u16, 3>{400, 500, 300}));
+  EXPECT_EQ(emitted, (std::array<u16, 3>{kGeneralX, kGeneralY, kGeneralZ}));
 }
 
 TEST_F(TrackedPartTest, PauseAndAmount) {
