@@ -72,7 +72,9 @@ TEST_F(OverlayPagesTest, InstallEndAndSlotCall) {
 TEST_F(OverlayPagesTest, FlagItemsChangeOnlyTheirBits) {
   struct Case {
     u32 routine, before, after;
-  } cases[] = {{0x800D1534u, 0, 0x10008}, {0x800D1534u, 0x8, 0x10000}, {0x800D1568u, 0, 0x01000000},
+  } cases[] = {{0x800D1534u, 0, 0x10008}, {0x800D1534u, 0x8, 0x10000},
+               {0x800D1534u, 0x80010001, 0x80010009},  // bit 16 already set: it stays set
+               {0x800D1568u, 0, 0x01000000},
                {0x800D1568u, 0x01000000, 0x03000000}, {0x800D1568u, 0x03000005, 0x5}, {0x800D1568u, 0x02000000, 0x01000000},
                {0x800D14F8u, 0x3, 0x2}, {0x800D1550u, 0x100001, 0x1}, {0x800D17C8u, 0x1, 0x201}};
   for (const auto& c : cases) {
