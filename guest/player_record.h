@@ -39,7 +39,8 @@ constexpr u32 kJumpPromptBit = 0x4u;
 // screen sets it on record 0 so that its shots count nothing.
 constexpr u32 kAutoGunBit = 0x8u;
 // kStandBit (bit 4): set while the stand switch is held; the stand-bit
-// routine turns it into PR_STATE bit 16, the continue flow clears it.
+// routine turns it into kStateCountDownBit of PR_STATE (set while this bit
+// is clear), the continue flow clears it.
 constexpr u32 kStandBit = 0x10u;
 // kReloadPointBit (bit 5): the record is at its reload point (nine or more
 // frames before its track's end, or near the end of a track with a next
@@ -92,7 +93,7 @@ constexpr u32 kPlayerBit = 0x8000u;
 // no hit; the segment start plays no sound.
 constexpr u32 kNodeDoneBit = 0x10000u;
 // kDoneByConditionBit (bit 17): the node was finished by its own condition
-// routine; the track step then marks its track's end (PR_STATE bit 1).
+// routine; the track step then marks its track's end (kStateEndBit).
 constexpr u32 kDoneByConditionBit = 0x20000u;
 // kHitReactionBit (bit 18): the player's hit reaction, a timed state of 70
 // frames counted in PR_TIMER18; no kMayFireBit while it lasts; the continue
@@ -122,7 +123,7 @@ constexpr u32 kMayLeaveBit = 0x800000u;
 // each record takes, and the record that follows the first hinge.
 constexpr u32 kPlayer1Bit = 0x01000000u;
 constexpr u32 kPlayer2Bit = 0x02000000u;
-// kAtEndBit (bit 26): copy of PR_STATE bit 1, the record's track end, made
+// kAtEndBit (bit 26): copy of kStateEndBit of PR_STATE, the record's track end, made
 // by the track routines before they position the record (the end mirror);
 // needed for every advance to the next route node.
 constexpr u32 kAtEndBit = 0x04000000u;
@@ -151,10 +152,79 @@ constexpr u32 PR_ANGLES = 12;           // three s16: the view angles about x, y
 constexpr u32 PR_POSE_COPY = 20;        // five words: a copy of +0 .. +19 (the pose commands)
 constexpr u32 PR_TARGET_POS = 40;       // three s32: the target position (the eye position the shots aim from; the end pose's position)
 constexpr u32 PR_TARGET_ANGLES = 52;    // three s16: the target angles
-constexpr u32 PR_OFFSET_POINT = 60;     // three s32: the offset point (the position block; in use while PR_STATE bit 0 is set)
+constexpr u32 PR_OFFSET_POINT = 60;     // three s32: the offset point (the position block; in use while kStateSegmentBit is set)
 constexpr u32 PR_OFFSET_ANGLES = 72;    // three s16: the copy of the target angles beside it
 constexpr u32 PR_OFFSET_STEP = 80;      // three s32: the offset point's step (the drift of what is aimed at the player)
-constexpr u32 PR_STATE = 92;            // word: state bits; bit 0 the record runs on its opened track
+constexpr u32 PR_STATE = 92;            // word: the state bits below; the record's set-up replaces the whole word
+// Bits of the state word (PR_STATE), one name each; its other bits have no
+// reader. Where routines of different topics read a bit for their own ends,
+// its comment says what each of them takes it for.
+//
+// kStateSegmentBit (bit 0): the record runs its segment: the segment opening
+// set it when it opened the follow-on track (PR_NEXT_TRACK) and took the
+// target pose and the offset point (PR_TARGET_POS, PR_OFFSET_POINT) from
+// that track's end; the set-up clears it. While it is clear the track step
+// opens the segment at its track's end and positions the record by the
+// first track's command entry; while set, by the segment's routine. Others
+// read it as the record being in play on its track: the hit event, the
+// player events, the shots' rule set, the time-limit countdown, the local
+// frame's hints, the tied-object checks of the node advance and the object
+// report, the swinging objects' trigger and the effects that act near the
+// local player while it is in cover take the record only with it; the
+// aims, the projections, the nearest pass and the followed tracks then use
+// the target or offset pose and the segment's frames; the scenes take
+// PR_NEXT_TRACK as their code; the link's set-up block sends 0xFFFE for the
+// track frame; the area caption goes down on it.
+constexpr u32 kStateSegmentBit = 0x1u;
+// kStateEndBit (bit 1): the segment's end is reached: cleared by the segment
+// opening, cleared and set again by every unpaused track step; the track and
+// pose routines copy it into kAtEndBit of PR_FLAGS (the end mirror); the
+// path behaviours advance their path frame only while it is set; a record
+// follower reads it as its "at the end" mode.
+constexpr u32 kStateEndBit = 0x2u;
+// kStateReverseBit (bit 2): the segment runs backward: with kStateDirectionBit
+// set it makes the frame count down, and it makes frame 0 the segment's end.
+constexpr u32 kStateReverseBit = 0x4u;
+// kStateDirectionBit (bit 3): the counting direction is given, over the
+// stand switch's: kStateReverseBit decides it and the frame hold is
+// released. The records update sets it on every frame on which the route
+// node is finished (kNodeDoneBit): the automatic fire's target choice and
+// the transfer request's frame reset want kStateSegmentBit without it; the
+// path behaviours ease their advance toward the path's end while it is set.
+constexpr u32 kStateDirectionBit = 0x8u;
+// kStateShakeBit (bit 4): the 70-frame shake moves the record while set.
+constexpr u32 kStateShakeBit = 0x10u;
+// kStateCallbackBit (bit 5): the timed per-frame callback (PR_CALLBACK) is
+// registered: the driver runs it once per unpaused frame and clears the bit
+// when PR_CALLBACK_LIMIT frames have run.
+constexpr u32 kStateCallbackBit = 0x20u;
+// kStateEndAtOnceBit (bit 12): the segment reports its end on every frame;
+// the set-up copies it from bit 0 of NODE_FLAGS.
+constexpr u32 kStateEndAtOnceBit = 0x1000u;
+// kStateCountDownBit (bit 16): the track frame counts down (the track runs
+// backward): the stand-bit routine sets it while kStandBit is clear and
+// clears it while that is set (the view tools' entry, by a switch), the
+// direction bits override it; the bob commands run their motion backward
+// while it is set.
+constexpr u32 kStateCountDownBit = 0x10000u;
+// kStateFrameHoldBit (bit 17): the track frame does not move.
+constexpr u32 kStateFrameHoldBit = 0x20000u;
+// kStatePathBit (bit 24): the record follows a path of its behaviour and
+// PR_WORK_HALF holds the path frame: the path behaviours' start routines set
+// it. The link sends PR_WORK_HALF while it is set, the info panel shows it,
+// the scenes take it as their sub-code, the track followers catch up with it
+// and the script's record value offers it; the object update's nearest pass
+// lowers PR_ADVANCE_BOUND only for such a record.
+constexpr u32 kStatePathBit = 0x01000000u;
+// kStateCounterBit (bit 25): the record counter runs: the counting
+// behaviours' wrappers set it and advance PR_COUNTER; with kStatePathBit
+// clear the link sends PR_COUNTER and the info panel shows PR_WORK; the
+// value pickers compare PR_WORK_PICK only while it is set.
+constexpr u32 kStateCounterBit = 0x02000000u;
+// kStateCommandBit (bit 26): a pose command of the record's track is in
+// force (the pose commands' start routines set it) and counts PR_CMD_COUNTER;
+// with bits 24 and 25 clear the link sends that counter.
+constexpr u32 kStateCommandBit = 0x04000000u;
 // PR_ADVANCE_BOUND: the smallest encoded distance of an object bound to the
 // record's object (OBJ_BOUND_INDEX equal to PR_POOL_INDEX) from the record's
 // reference point: the track step sets it to -1 on every unpaused step, the
@@ -198,7 +268,7 @@ constexpr u32 PR_CMD_COUNTER = 420;     // word: command counter in 1/256 frame
 constexpr u32 PR_COUNTER = 424;         // word: record counter (travels across the cabinet link)
 constexpr u32 PR_WORK = 428;            // the behaviour work area; its layout belongs to the behaviour in use
 // Views of the work area's first word by the behaviours that use it:
-constexpr u32 PR_WORK_PICK = 428;       // word: the value the value pickers compare (counted while PR_STATE bit 25 is set)
+constexpr u32 PR_WORK_PICK = 428;       // word: the value the value pickers compare (counted while kStateCounterBit is set)
 constexpr u32 PR_WORK_POINT = 428;      // s16: the point-table index of the sound emitters' point modes 1 and 3
 constexpr u32 PR_WORK_HALF = 440;       // s16 of the work area that the info panel shows, the link's items 0x03/0x04 carry and following objects count the changes of
 constexpr u32 PR_WORK_STEP = 444;       // s16 of the work area: a following object's index into its step table
@@ -215,6 +285,11 @@ constexpr u32 PR_BOB_TRAVEL_RATE = 448;    // single
 constexpr u32 PR_BOB_LIFT = 452;           // single: the bob
 constexpr u32 PR_BOB_LIFT_RATE = 456;      // single
 constexpr u32 PR_BOB_LAST_POS = 460;       // three s32: the end point at the last call
+// and the sway of the model that hangs beside the record while it bobs (the
+// sway's update routines, over the work area that their installer prepares),
+constexpr u32 PR_SWAY_OFFSET = 472;        // three s32: the sway offsets x, y, z (y is not swayed)
+constexpr u32 PR_SWAY_VELOCITY = 484;      // three s32: their velocities
+constexpr u32 PR_SWAY_START_ANGLES = 496;  // three s16: the record's angles when the work area was prepared
 // the pose eased in onto a pool object,
 constexpr u32 PR_EASE_START_POS = 428;     // three s32: the pose when the command took effect
 constexpr u32 PR_EASE_START_ANGLES = 440;  // three s16

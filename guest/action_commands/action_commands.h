@@ -27,8 +27,9 @@ using namespace object_record;
 
 // Player record fields.
 using player_record::PR_POS;          // three words: point A
-using player_record::PR_TARGET_POS;   // three words: point B, used while bit 0 of PR_STATE is set
+using player_record::PR_TARGET_POS;   // three words: point B, used while kStateSegmentBit is set
 using player_record::PR_STATE;
+using player_record::kStateSegmentBit;
 using player_record::PR_POOL_INDEX;
 using player_record::kFlags0;
 using player_record::kFlags1;

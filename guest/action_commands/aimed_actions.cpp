@@ -91,7 +91,7 @@ void aimed_action(const aimed_form& form) {
     if (k >= 0) {
       g::wr32(blk + in_block(OBJ_STATE_FLAGS), g::rd32(blk + in_block(OBJ_STATE_FLAGS)) | 0x200u);
       const u32 rec = player_record::record(u32(k));
-      const u32 point = (g::rd32(rec + PR_STATE) & 1u) ? rec + PR_TARGET_POS : rec + PR_POS;
+      const u32 point = (g::rd32(rec + PR_STATE) & kStateSegmentBit) ? rec + PR_TARGET_POS : rec + PR_POS;
       g::charge(10);
       const u32 buf = fr.sp() + kBuffer;
       if (!gx::call3(kPointInFrame, form.at + 0x1A0, point, u32(s32(g::rds16(blk + 0x8A))), buf)) return;

@@ -27,7 +27,7 @@ constexpr u32 kFrameSize = 56, kRaSlot = 52, kPoint = 16, kScratch = 28, kS0 = 3
 // Squared distance of the point from a player record's position.
 fr distance_sq(u32 point, u32 player) {
   fs d[3];
-  for (u32 k = 0; k < 3; ++k) d[k] = fs::cvt(s32(g::rd32(point + 4 * k) - g::rd32(player + 4 * k)));
+  for (u32 k = 0; k < 3; ++k) d[k] = fs::cvt(s32(g::rd32(point + 4 * k) - g::rd32(player + player_record::PR_POS + 4 * k)));
   const fs x2 = d[0] * d[0];
   const fs y2 = d[1] * d[1];
   const fs s = x2 + y2;

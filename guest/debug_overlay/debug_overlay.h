@@ -92,6 +92,7 @@ using player_record::kRecords;
 using player_record::kRecordSize;
 using player_record::kLocalIndex;
 using player_record::PR_FLAGS;
+using player_record::PR_LIVES;  // the event test presets it
 inline u32 own_record() { return kRecords + kRecordSize * g::rd32(kLocalIndex); }
 constexpr u32 kParamCopy = 0x802CECB8u;  // 12 bytes
 constexpr u32 kLevel1 = 0x802CECB8u, kLevel2 = 0x802CECBAu;

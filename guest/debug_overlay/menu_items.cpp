@@ -60,14 +60,14 @@ void paused_call(u32 routine, u32 site) {
   g::ret();
 }
 
-// The player-record event for this cabinet's record with value 0; the
-// counter +928 first set to 1 when asked.
+// The player-record event for this cabinet's record with value 0; its life
+// counter PR_LIVES first set to 1 when asked.
 void record_event(bool preset, u32 site) {
   gx::frame fr(24, 16);
   const u32 rec = own_record();
   g::charge(8);
   if (preset) {
-    g::wr16(rec + 928, 1);
+    g::wr16(rec + PR_LIVES, 1);
     g::charge(2);
   }
   if (!gx::call_args(kPlayerHitEvent, site, 2, own_record(), 0)) return;

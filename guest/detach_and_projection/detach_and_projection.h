@@ -10,6 +10,7 @@
 namespace detach_and_projection {
 
 using player_record::PR_STATE;
+using player_record::kStateSegmentBit;
 
 using g::fs;
 using prog::kPause;

@@ -73,7 +73,7 @@ GUEST_ROUTINE(800FE1C0, 800FE2B4) {
     g::pc(0x800FE274u);
     const u32 flags = g::rd32(player_record::local_record() + PR_STATE);
     g::charge(9);
-    if (flags & 1u) {
+    if (flags & kStateSegmentBit) {
       g::wr16(kProjectionParam, u16(kDefaultProjection));
       g::charge(2);
     }

@@ -61,13 +61,13 @@ GUEST_ROUTINE(8008D624, 8008D838) {
   g::mult(u32(n), 0x057619F1u);
   const s32 q = (s32(g::hi()) >> 7) + (n < 0 ? 1 : 0);
   const s32 r = n - 6000 * q;
-  g::wr16(kRecords + REC_COUNTDOWN, u16(5999 - r));
-  g::wr32(kRecords + REC_PASS_A, u32(n));
-  g::wr32(kRecords + REC_PASS_B, u32(n));
+  g::wr16(kRecords + PR_TIME_LIMIT, u16(5999 - r));
+  g::wr32(kRecords + PR_SCORE, u32(n));
+  g::wr32(kRecords + PR_TIME_A, u32(n));
   g::charge(18);
   if (bit(kP2New, 0x0002)) {
-    const u16 c = u16(g::rd16(kRecords + REC_COUNTER) - 1);
-    g::wr16(kRecords + REC_COUNTER, s16(c) < 0 ? 4 : c);
+    const u16 c = u16(g::rd16(kRecords + PR_LIVES) - 1);
+    g::wr16(kRecords + PR_LIVES, s16(c) < 0 ? 4 : c);
     g::charge(5);
   }
   if (bit(kSwitchNew, 0x0080)) {

@@ -30,11 +30,13 @@ using player_record::PR_CMD_COUNTER;
 using player_record::PR_COUNTER;
 using player_record::PR_FLAGS;
 using player_record::PR_SHOTS;
-constexpr u32 kRecord1 = player_record::kRecords + player_record::kRecordSize;
-enum : u32 {
-  REC_PASS_A = 0x38C, REC_PASS_B = 0x390,
-  REC_COUNTER = 0x3A0, REC_COUNTDOWN = 0x3A2,
-};
+using player_record::kRecord1;
+// The aim status screen shows its pass counter through record 0's score and
+// first play time, a countdown through its time limit, and steps its lives.
+using player_record::PR_SCORE;
+using player_record::PR_TIME_A;
+using player_record::PR_LIVES;
+using player_record::PR_TIME_LIMIT;
 
 // ---- aim and status display ---------------------------------------------------------------
 constexpr u32 kAimAngles = 0x802CE9F4u;    // three s16 view angles

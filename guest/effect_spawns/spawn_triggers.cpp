@@ -106,7 +106,7 @@ void trigger(const trigger_member& m) {
     if (p == g::rd32(player_record::kLocalIndex)) {
       const u32 rec = player_record::record(p);
       g::charge(8);
-      if ((g::rd32(rec + player_record::PR_STATE) & 1) != 0 && (g::rd32(rec + player_record::PR_FLAGS) & player_record::kOpenToShotsBit) == 0) {
+      if ((g::rd32(rec + player_record::PR_STATE) & player_record::kStateSegmentBit) != 0 && (g::rd32(rec + player_record::PR_FLAGS) & player_record::kOpenToShotsBit) == 0) {
         g::pc(m.start + 0x60);
         const u32 ix = g::rd32(src) - g::rd32(rec + player_record::PR_POS);
         const u32 iy = g::rd32(src + 4) - g::rd32(rec + player_record::PR_POS + 4);

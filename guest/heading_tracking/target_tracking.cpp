@@ -69,7 +69,7 @@ GUEST_ROUTINE(800FE2B8, 800FE8D8) {
       g::charge(20);
       if (s != 0) {
         const u32 p = player_record::record((s & 2) ? 1 : 0);
-        for (u32 j = 0; j < 3; ++j) t[j] = g::rds32(p + 4 * j);
+        for (u32 j = 0; j < 3; ++j) t[j] = g::rds32(p + player_record::PR_POS + 4 * j);
         target = true;
         g::charge(6);
       }

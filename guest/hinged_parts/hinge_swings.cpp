@@ -116,7 +116,7 @@ void follow(const hinge& h, u32 part) {
   const u32 rec = (g::rd32(kFlags0) & kPlayer1Bit) ? kRecords : kRecord1;
   s32 s = 1, n = 1;
   g::charge(8);
-  if (g::rd32(rec + PR_STATE) & 1u) {
+  if (g::rd32(rec + PR_STATE) & kStateSegmentBit) {
     s = g::rds16(rec + PR_TRACK_POS);
     n = s32(g::rds16(rec + PR_TRACK_LEN)) - 1;
     g::charge(5);

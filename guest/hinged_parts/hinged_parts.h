@@ -48,6 +48,7 @@ using player_record::kFlags0;   // player 1's flags word; bit 24 picks the first
 using player_record::kRecord1;  // the second record
 using player_record::kRecords;  // the first record
 using player_record::PR_STATE;
+using player_record::kStateSegmentBit;
 using player_record::PR_TRACK_LEN;
 using player_record::PR_TRACK_POS;
 using player_record::kPlayer1Bit;  // in player 1's flags word: the hinge follows the first record

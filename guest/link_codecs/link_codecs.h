@@ -63,7 +63,9 @@ using player_record::PR_FLAGS_PREV;
 using player_record::PR_NODE;
 using player_record::PR_REQUESTS;
 using player_record::PR_STATE;
-constexpr u32 kPlayerSize = player_record::kRecordSize;
+using player_record::kStatePathBit;
+using player_record::kStateCounterBit;
+using player_record::kStateCommandBit;
 using player_record::PR_WORK_HALF;     // items 0x03/0x04
 using player_record::PR_NODE_ID;       // sent in the player block, compared by items 0x0D/0x0F
 using player_record::PR_LINK_NODE_ID;  // receives the other cabinet's PR_NODE_ID

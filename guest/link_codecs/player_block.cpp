@@ -8,19 +8,20 @@ using namespace link_codecs;
 
 namespace {
 
-// The optional item of one record: the lowest request bit of +92 wins.
+// The optional item of one record: the lowest of its state word's bits 24-26
+// wins.
 void put_item(writer& out, u32 rec, u32 op_half, u32 op_word_a, u32 op_word_b) {
   const u32 req = g::rd32(rec + PR_STATE);
   g::charge(4);
-  if (req & 0x01000000u) {
+  if (req & kStatePathBit) {
     out.b(op_half);
     out.h(g::rd16(rec + PR_WORK_HALF));
     g::charge(7);
-  } else if (req & 0x02000000u) {
+  } else if (req & kStateCounterBit) {
     out.b(op_word_a);
     out.w(g::rd32(rec + PR_COUNTER));
     g::charge(11);
-  } else if (req & 0x04000000u) {
+  } else if (req & kStateCommandBit) {
     out.b(op_word_b);
     out.w(g::rd32(rec + PR_CMD_COUNTER));
     g::charge(11);
@@ -45,7 +46,7 @@ void take_record(u32 rec, u32 flags24, u32 value) {
 void take_item(u32 base, u32 width, u32 field) {
   const u32 a0 = g::r(g::A0);
   if (cut_off(a0, width)) return give(kInEnd);
-  const u32 rec = base + kPlayerSize * g::rd8(a0 - 1);
+  const u32 rec = base + player_record::kRecordSize * g::rd8(a0 - 1);
   reader in{a0};
   const u32 v = width == 2 ? in.h() : in.w();
   g::charge(width == 2 ? 10 : 16);

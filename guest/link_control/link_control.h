@@ -16,9 +16,8 @@ using link_codecs::reader;
 using link_codecs::writer;
 
 // ---- player records ---------------------------------------------------------------------------
-constexpr u32 kPlayer0 = link_codecs::kRecords;  // player index 0
-constexpr u32 kPlayer1 = link_codecs::kRecord1;  // player index 1
-constexpr u32 kPlayerSize = link_codecs::kPlayerSize;
+using player_record::kRecords;  // player index 0 (the records' size is player_record::kRecordSize)
+using player_record::kRecord1;  // player index 1
 using player_record::kLocalIndex;     // word: this cabinet's player record
 using player_record::PR_FLAGS;
 using player_record::PR_STATE;
@@ -67,7 +66,7 @@ constexpr copies kCopies[2] = {
     {0x802F402Cu, 0x802F4030u, 0x802F403Cu, 0x802F4040u, 0x802F4046u},
 };
 using player_record::kSecondSetBit;  // the set whose copies the record reads and writes
-inline u32 own_player() { return kPlayer0 + kPlayerSize * g::rd32(kLocalIndex); }
+inline u32 own_player() { return kRecords + player_record::kRecordSize * g::rd32(kLocalIndex); }
 
 // ---- value records of the two sets ---------------------------------------------------------------
 constexpr u32 kValueRecords[2] = {0x8033A750u, 0x8033A75Cu};

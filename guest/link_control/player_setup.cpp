@@ -34,7 +34,7 @@ entry read_entry(reader& in, s32* x, s32* y) {
 // Sets player record `index` up again from entry `e`: the set-up byte before
 // the set-up routine, the rest after it so that the message's values stand.
 bool apply(const entry& e, u32 index, u32 top, s32 x, s32 y, u32 site) {
-  const u32 rec = kPlayer0 + kPlayerSize * index;
+  const u32 rec = kRecords + player_record::kRecordSize * index;
   g::wr8(rec + PR_PROGRESS, u8(e.setup));
   g::charge(4);
   // Turns the key into the word the record keeps at +856.

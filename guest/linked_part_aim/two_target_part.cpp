@@ -77,7 +77,7 @@ bool object_target(u32 id, s32 key, u32 site, target* t) {
 }
 void player_target(s32 p, target* t) {
   const u32 pl = player_record::record(u32(p));
-  for (u32 i = 0; i < 3; ++i) t->pt[i] = g::rds32(pl + 4 * i);
+  for (u32 i = 0; i < 3; ++i) t->pt[i] = g::rds32(pl + player_record::PR_POS + 4 * i);
   t->key = p;
   g::charge(8);
 }

@@ -81,9 +81,9 @@ bool choose_target(const aim_member& a, u32 part, u32 owner, s32* code) {
     return true;
   }
   const u32 pl = player_record::record(u32(found));
-  g::wr32(part + PART_AIM_TARGET, g::rd32(pl));
-  g::wr32(part + PART_AIM_TARGET + 4, g::rd32(pl + 4) - 0x1400u);
-  g::wr32(part + PART_AIM_TARGET + 8, g::rd32(pl + 8));
+  g::wr32(part + PART_AIM_TARGET, g::rd32(pl + player_record::PR_POS));
+  g::wr32(part + PART_AIM_TARGET + 4, g::rd32(pl + player_record::PR_POS + 4) - 0x1400u);
+  g::wr32(part + PART_AIM_TARGET + 8, g::rd32(pl + player_record::PR_POS + 8));
   *code = found;
   g::charge(10);
   return true;

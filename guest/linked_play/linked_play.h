@@ -71,11 +71,12 @@ constexpr u32 kSetup1Size = 233, kSetup2Size = 235;
 
 // ---- pool and player records ------------------------------------------------------------------------
 constexpr u32 kActiveHead = link_codecs::kActiveHead;
-constexpr u32 kPlayer1 = link_codecs::kRecords, kPlayerSize = link_codecs::kPlayerSize;
+using player_record::kRecords;
+using player_record::kRecordSize;
 using player_record::kLocalIndex;  // s32: this cabinet's player record
 using player_record::PR_FLAGS;
 constexpr u32 PLF_LINK_BITS = player_record::kLinkDrivenBit | player_record::kFlowBit;  // cleared on the other record while timed out
-inline u32 other_player() { return kPlayer1 + kPlayerSize * (1u - g::rd32(kLocalIndex)); }
+inline u32 other_player() { return kRecords + kRecordSize * (1u - g::rd32(kLocalIndex)); }
 
 // ---- routines of other topics ------------------------------------------------------------------------
 using prog::kEmptyHook;
@@ -117,7 +118,7 @@ constexpr u32 kOwnEvents = 0x802F3FE4u, kPeerEvents = 0x802F3FE6u;  // u16
 constexpr u32 kOwnShots = 0x802F3FE8u, kPeerShots = 0x802F3FEAu;    // u16
 constexpr u32 FLAG_NO_SCORE = 0x08;       // own flags: no outcomes, no score events
 constexpr u32 kPause = link_codecs::kPause;
-inline u32 own_player() { return kPlayer1 + kPlayerSize * g::rd32(kLocalIndex); }
+inline u32 own_player() { return kRecords + kRecordSize * g::rd32(kLocalIndex); }
 using prog::kAddPoints;
 constexpr u32 kShowBonus = 0x800CF458u;   // (amount)
 

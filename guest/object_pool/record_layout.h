@@ -831,6 +831,10 @@ constexpr u32 LINKED_TAKEN_CONTACT = 530; // u16: the RECF_SHOT_CANDIDATE and RE
 constexpr u32 LINKED_TAKEOVER = 676;      // s16 over OBJ_KIND_STATE, of the owner: non-zero while the parts take over their blend sources' shot bits
 constexpr u32 LINKED_TAKEOVER_PREV = 678; // s16, of the owner: LINKED_TAKEOVER of the previous call
 
+// The switched parts (following their track or held on the parent).
+constexpr u32 SWITCHED_FIRST_CALL = 18;   // s16 over REC_WORK + 4: 0 until the per-frame routine's first call (also the swing speed)
+constexpr u32 SWITCHED_RELATIVE = 208;    // nine Q14 s16 over PART_LOCAL_MATRIX: the own orientation times the transpose of the parent's, captured when the part goes back to waiting on its parent
+
 // Swinging objects (the swing groups' objects), the aiming objects and the
 // attached aimed parts.
 constexpr u32 SWINGING_STATE = 14;        // u16 over REC_WORK: SWINGING_* bits

@@ -37,9 +37,9 @@ GUEST_ROUTINE(800B3BB8, 800B3E5C) {
     g::pc(0x800B3CA8u);
     const u32 player = player_record::kRecords + player_record::kRecordSize * g::rd32(player_record::kLocalIndex);
     const fs c2 = g::rdf(kParamConsts + 8u);
-    const fs qx = diff24(g::rd32(player), g::rd32(rec + in_block(OBJ_SOUND_POS))) * c2;
-    const fs qy = diff24(g::rd32(player + 4u), g::rd32(rec + in_block(OBJ_SOUND_POS) + 4u)) * g::rdf(kParamConsts + 8u);
-    const fs qz = diff24(g::rd32(player + 8u), g::rd32(rec + in_block(OBJ_SOUND_POS) + 8u)) * g::rdf(kParamConsts + 8u);
+    const fs qx = diff24(g::rd32(player + player_record::PR_POS), g::rd32(rec + in_block(OBJ_SOUND_POS))) * c2;
+    const fs qy = diff24(g::rd32(player + player_record::PR_POS + 4u), g::rd32(rec + in_block(OBJ_SOUND_POS) + 4u)) * g::rdf(kParamConsts + 8u);
+    const fs qz = diff24(g::rd32(player + player_record::PR_POS + 8u), g::rd32(rec + in_block(OBJ_SOUND_POS) + 8u)) * g::rdf(kParamConsts + 8u);
     const fs t2 = qx * qx;
     const fs t3 = t2 + (qy * qy);
     const fs t = t3 + (qz * qz);

@@ -135,7 +135,7 @@ GUEST_ROUTINE(800C90BC, 800C91B8) {
     g::wr16(e + 0, g::rd16(r + PR_NODE_ID));
     g::wr16(e + 2, g::rd16(k ? kSaved35C1 : kStartKeys));
     g::wr32(e + 4, g::rd32(r + PR_FLAGS));
-    g::wr16(e + 8, (g::rd32(r + PR_STATE) & 1) ? u16(0xFFFE) : g::rd16(r + PR_TRACK_POS));
+    g::wr16(e + 8, (g::rd32(r + PR_STATE) & kStateSegmentBit) ? u16(0xFFFE) : g::rd16(r + PR_TRACK_POS));
     g::wr16(e + 10, g::rd16(r + PR_MARK_A));
     g::wr16(e + 12, g::rd16(r + PR_MARK_B));
     g::wr8(e + 14, g::rd8(r + PR_PROGRESS));

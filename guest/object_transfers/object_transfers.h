@@ -45,7 +45,8 @@ using player_record::PR_TIME_A;
 using player_record::PR_TIME_B;
 using player_record::PR_TRACK_POS;
 using player_record::PR_RESULT;    // u16: the result bits
-using player_record::PR_STATE;
+using player_record::kStateSegmentBit;
+using player_record::kStateDirectionBit;
 
 // Object id table and the transfer passes.
 constexpr u32 kIdTable = 0x802D2050u;   // 128 halfwords: ids of the objects to send

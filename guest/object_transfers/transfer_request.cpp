@@ -107,7 +107,7 @@ GUEST_ROUTINE(800C9444, 800C94E0) {
   } else {
     g::wr16(kRecords + PR_RESULT, u16(g::rd16(kRecords + PR_RESULT) | 0x2000));
   }
-  if ((g::rd32(kRecords + PR_STATE) & 9) == 1) g::wr16(kRecords + PR_TRACK_POS, 0);
+  if ((g::rd32(kRecords + PR_STATE) & (kStateSegmentBit | kStateDirectionBit)) == kStateSegmentBit) g::wr16(kRecords + PR_TRACK_POS, 0);
   g::r(g::V0, 1);
   g::charge(34);
   g::ret();

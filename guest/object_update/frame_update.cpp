@@ -166,8 +166,8 @@ void nearest_pass(u32 b) {
     const u32 f92 = g::rd32(rec + PR_STATE);
     const s16 link = g::rds16(b + in_block(OBJ_BOUND_INDEX));
     g::charge(6);
-    if ((f92 & 0x01000000u) && g::rds16(rec + PR_POOL_INDEX) == link && link != -1) {
-      const u32 ref = (f92 & 1u) ? PR_TARGET_POS : PR_POS;
+    if ((f92 & kStatePathBit) && g::rds16(rec + PR_POOL_INDEX) == link && link != -1) {
+      const u32 ref = (f92 & kStateSegmentBit) ? PR_TARGET_POS : PR_POS;
       const s32 dx = s32(g::rd32(b + in_block(OBJ_WORLD_POS)) - g::rd32(rec + ref));
       const s32 dz = s32(g::rd32(b + (in_block(OBJ_WORLD_POS) + 8)) - g::rd32(rec + ref + 8));
       g::pc(0x800B6F80u);

@@ -14,6 +14,8 @@ using namespace object_record;  // the object record's shared layout
 using player_record::PR_FLAGS;
 using player_record::PR_POOL_INDEX;
 using player_record::PR_STATE;
+using player_record::kStateSegmentBit;  // the reference point is the target position
+using player_record::kStatePathBit;     // the records the nearest pass takes
 
 // ---- object body (pool record + 24) --------------------------------------------------------
 using prog::kFirstBlock;
@@ -36,7 +38,7 @@ using prog::kSideFlags2;
 constexpr u32 kScriptEnd = 0xFFFFFFFFu;
 
 // Player-record fields of the nearest pass: the reference point (the target
-// position while PR_STATE bit 0 is set) and the bound it lowers.
+// position while kStateSegmentBit is set) and the bound it lowers.
 using player_record::PR_POS;
 using player_record::PR_TARGET_POS;
 using player_record::PR_ADVANCE_BOUND;

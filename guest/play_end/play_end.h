@@ -64,6 +64,7 @@ using player_record::PR_REQUESTS;
 using player_record::PR_RESULT;
 using player_record::PR_SCORE;
 using player_record::PR_STATE;
+using player_record::kStateSegmentBit;
 using player_record::PR_TIME_A;
 using player_record::PR_TIME_B;
 

@@ -48,7 +48,7 @@ GUEST_ROUTINE(80014BA8, 80014CBC) {
   g::r(g::S0, rec);
   g::pc(0x80014BB8u);
   g::charge(6);
-  if (!(g::rd32(rec + PR_STATE) & 1u) || (g::rd32(kFlowFlags) & 0x4u)) {
+  if (!(g::rd32(rec + PR_STATE) & kStateSegmentBit) || (g::rd32(kFlowFlags) & 0x4u)) {
     fr.restore(g::S0, 32);
     fr.pop();
     g::ret();

@@ -73,7 +73,7 @@ GUEST_ROUTINE(80013368, 8001349C) {
     clear_bits(fa, kStandBit);
     g::wr32(kHint8Count, 0);
     g::charge(6);
-    if ((g::rd32(rec + PR_STATE) & 1u) == 0) {
+    if ((g::rd32(rec + PR_STATE) & kStateSegmentBit) == 0) {
       g::wr32(kHint7Timer, 0);
       g::charge(2);
     } else if (g::rds16(kPause) == 0) {
@@ -82,7 +82,7 @@ GUEST_ROUTINE(80013368, 8001349C) {
     }
   }
   g::charge(3);
-  if ((g::rd32(rec + PR_STATE) & 1u) == 0) {
+  if ((g::rd32(rec + PR_STATE) & kStateSegmentBit) == 0) {
     g::wr32(kEmptyGun, 0);
     g::wr32(kHint7Timer, 0);
     g::wr32(kHint8Count, 0);

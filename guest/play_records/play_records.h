@@ -113,6 +113,8 @@ using player_record::PR_FLAGS_PREV;
 using player_record::PR_NODE;
 using player_record::PR_SHOTS;
 using player_record::PR_STATE;
+using player_record::kStateSegmentBit;
+using player_record::kStateDirectionBit;
 using player_record::PR_TRACK_LEN;
 using player_record::PR_TRACK_POS;
 using player_record::PR_TARGET_POS;     // three words: the view position

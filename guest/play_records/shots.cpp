@@ -45,7 +45,7 @@ GUEST_ROUTINE(80013644, 80013BB0) {
     g::pc(0x80013698u);
     g::wr32(kShotWord, 0);
     g::charge(2);
-  } else if (g::rd32(rec + PR_STATE) & 1u) {
+  } else if (g::rd32(rec + PR_STATE) & kStateSegmentBit) {
     shooting = true;
   } else {
     g::pc(0x800136B0u);
@@ -133,7 +133,7 @@ GUEST_ROUTINE(80013644, 80013BB0) {
     if (g::rd16(rec + PR_SHOTS) != 0) {
       g::wr32(kEmptyGun, 0);
       g::charge(1);
-    } else if (g::rd32(rec + PR_STATE) & 1u) {
+    } else if (g::rd32(rec + PR_STATE) & kStateSegmentBit) {
       g::charge(3);
       if (g::rds16(kPause) == 0) {
         g::wr32(kEmptyFrames, g::rd32(kEmptyFrames) + 1u);
@@ -188,7 +188,7 @@ GUEST_ROUTINE(80013644, 80013BB0) {
   g::charge(3);
   if (g::rd32(kShotWord) & 1u) return fr.pop(), g::ret();
   g::charge(4);
-  if ((g::rd32(rec + PR_STATE) & 9u) != 1u) return fr.pop(), g::ret();
+  if ((g::rd32(rec + PR_STATE) & (kStateSegmentBit | kStateDirectionBit)) != kStateSegmentBit) return fr.pop(), g::ret();
   if (!gx::call4(kTargetChoice, 0x80013A40u, sp + kXY, rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, 0)) return;
   g::pc(0x80013A48u);
   const u32 t = g::r(g::V0);

@@ -51,7 +51,7 @@ GUEST_ROUTINE(80013170, 800132D4) {
   const s32 n = s16(u16(len - (pos + 1u)));
   const u32 fa = rec + PR_FLAGS;
   g::charge(8);
-  if (g::rd32(rec + PR_STATE) & 1u) {
+  if (g::rd32(rec + PR_STATE) & kStateSegmentBit) {
     set_bit(fa, kMayFireBit, n < 4 && (g::rd32(fa) & kNodeDoneBit) == 0);
     set_bit(fa, kOpenToShotsBit, n < 2);
     set_bit(fa, kReloadPointBit, n >= 9);

@@ -25,7 +25,7 @@ GUEST_ROUTINE(80026E00, 80026EDC) {
   if (g::rd32(rec + PR_FLAGS) & kHitBlockers) return leave();
   g::pc(0x80026E24u);
   g::charge(3);
-  if (!(g::rd32(rec + PR_STATE) & 1u)) return leave();
+  if (!(g::rd32(rec + PR_STATE) & kStateSegmentBit)) return leave();
   g::pc(0x80026E30u);
   const u16 latch = g::rd16(rec + PR_REQUESTS);
   g::charge(3);

@@ -32,6 +32,7 @@ using player_record::PR_SCORE;
 using player_record::PR_SEG_POINTS;
 using player_record::PR_SHOTS;
 using player_record::PR_STATE;
+using player_record::kStateSegmentBit;
 
 using player_record::PR_OFFSET_STEP;  // three words added to a shot's position
 using player_record::PR_NODE_ID;  // read as the stage code: bits 10-11 and 8-9

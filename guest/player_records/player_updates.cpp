@@ -120,7 +120,7 @@ bool object_report(u32 rec, u32 at) {
   g::charge(4);
   if (g::rd32(kLinkMode) != 1) return true;
   g::charge(3);
-  if (!(g::rd32(rec + PR_STATE) & 1u)) return true;
+  if (!(g::rd32(rec + PR_STATE) & kStateSegmentBit)) return true;
   g::charge(4);
   if (g::rd32(g::rd32(rec + PR_NODE) + NODE_ALT) == 0xFFFFFFFFu) return true;
   g::r(g::A0, g::rd32(rec + PR_OBJECT_KEY));

@@ -118,7 +118,7 @@ GUEST_ROUTINE(80014074, 8001425C) {
   }
   g::pc(0x80014180u);
   g::charge(8);
-  const bool on_track = (g::rd32(rec + PR_STATE) & 1u) != 0;
+  const bool on_track = (g::rd32(rec + PR_STATE) & kStateSegmentBit) != 0;
   if (on_track || s32(g::rds16(rec + PR_TRACK_LEN)) - s32(g::rds16(rec + PR_TRACK_POS)) < 11) {
     if (!gx::call_args(kRingLookup, 0x800141B0u, 1, g::rd32(rec + PR_OBJECT_KEY))) return;  // tied object
     g::pc(0x800141B8u);

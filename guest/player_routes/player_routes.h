@@ -22,6 +22,8 @@ using player_record::PR_REQUESTS;
 using player_record::PR_SCORE;
 using player_record::PR_SEG_POINTS;
 using player_record::PR_STATE;
+using player_record::kStateSegmentBit;
+using player_record::kStateDirectionBit;
 using player_record::PR_TRACK_LEN;
 using player_record::PR_TRACK_POS;
 using player_record::PR_UPDATE;
@@ -40,7 +42,7 @@ using player_record::kFlowBit;
 using player_record::kNodeDoneBit;
 using player_record::kSecondSetBit;  // the character: its sound codes and side-flags byte
 using player_record::kSideBit;
-constexpr u32 kState2StandBit = 0x10000;
+using player_record::kStateCountDownBit;  // the stand-bit routine sets it from kStandBit
 
 constexpr u32 kSoundStop = 0x802CE814u;     // s16: sound-stop countdown
 using prog::kJumpCount;

@@ -108,14 +108,14 @@ GUEST_ROUTINE(80013D44, 80013E98) {
   g::ret();
 }
 
-// The record's stand bit (+0x370 bit 4) clears bit 16 of its second flag
+// The record's stand bit (kStandBit) clears kStateCountDownBit of its state
 // word; without it the bit is set.
 GUEST_ROUTINE(80013C20, 80013C50) {
   const u32 rec = g::r(g::A0);
   g::pc(0x80013C20u);
   const u32 s = g::rd32(rec + PR_STATE);
   const bool stand = (g::rd32(rec + PR_FLAGS) & kStandBit) != 0;
-  g::wr32(rec + PR_STATE, stand ? (s & ~kState2StandBit) : (s | kState2StandBit));
+  g::wr32(rec + PR_STATE, stand ? (s & ~kStateCountDownBit) : (s | kStateCountDownBit));
   g::charge(10);
   g::ret();
 }

@@ -143,7 +143,7 @@ GUEST_ROUTINE(80014994, 80014B44) {
   for (u32 rec : {r0, r1}) {
     g::charge(4);
     if (flags(rec) & kNodeDoneBit) {
-      g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | 0x8u);
+      g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStateDirectionBit);
       g::charge(3);
     }
   }

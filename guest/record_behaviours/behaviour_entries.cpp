@@ -9,7 +9,7 @@ using namespace record_behaviours;
 namespace {
 
 void mark(u32 rec) {
-  g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | ST_SHOW_WORK);
+  g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStateCounterBit);
   g::charge(4);
 }
 
@@ -54,10 +54,10 @@ void frame_wrapper(u32 member, u32 base) {
   g::ret();
 }
 
-// Installer of the counting update routine: +432 from an object's word +4.
+// Installer of the counting update routine: PR_BOB_LEAD from an object's word +4.
 void install_count(u32 rec, u32 object_field) {
   mark(rec);
-  g::wr16(rec + 432, g::rd16(g::rd32(rec + object_field) + 6));
+  g::wr16(rec + PR_BOB_LEAD, g::rd16(g::rd32(rec + object_field) + 6));
   g::wr32(rec + PR_UPDATE, kSwayDrawRise);
   g::charge(6);
   g::ret();
@@ -126,13 +126,14 @@ GUEST_ROUTINE(800A3F70, 800A4010) {
   const u32 rec = g::r(g::A0);
   g::pc(0x800A3F70u);
   mark(rec);
-  for (u32 off : {428u, 436u, 444u, 448u, 452u, 456u}) g::wr32(rec + off, 0);
-  for (u32 k = 0; k < 12; k += 4) g::wr32(rec + 460 + k, g::rd32(rec + PR_POS + k));
-  for (u32 off = 472; off <= 492; off += 4) g::wr32(rec + off, 0);
-  for (u32 k = 0; k < 6; k += 2) g::wr16(rec + 496 + k, g::rd16(rec + PR_ANGLES + k));
+  for (u32 off : {PR_BOB_PHASE, PR_BOB_TRAVEL, PR_BOB_PHASE_RATE, PR_BOB_TRAVEL_RATE, PR_BOB_LIFT, PR_BOB_LIFT_RATE})
+    g::wr32(rec + off, 0);
+  for (u32 k = 0; k < 12; k += 4) g::wr32(rec + PR_BOB_LAST_POS + k, g::rd32(rec + PR_POS + k));
+  for (u32 off = PR_SWAY_OFFSET; off <= PR_SWAY_VELOCITY + 8; off += 4) g::wr32(rec + off, 0);
+  for (u32 k = 0; k < 6; k += 2) g::wr16(rec + PR_SWAY_START_ANGLES + k, g::rd16(rec + PR_ANGLES + k));
   g::charge(30);
-  g::wr16(rec + 432, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 6));
-  g::wr16(rec + 434, g::rd16(rec + PR_TRACK_LEN));
+  g::wr16(rec + PR_BOB_LEAD, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 6));
+  g::wr16(rec + PR_BOB_RAMP, g::rd16(rec + PR_TRACK_LEN));
   g::wr16(rec + PR_TRACK_LEN, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 10));
   g::wr16(rec + PR_TRACK_POS, 0);
   g::wr32(rec + PR_UPDATE, kSwayDrawRamp);

@@ -25,7 +25,7 @@ void path_start(bool layout_b, u32 scale, u32 base) {
   gx::frame fr(kFrameSize, kRaSlot);
   const u32 rec = g::r(g::A0);
   g::pc(base + 0x0C);
-  g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | ST_SHOW_HALF);
+  g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStatePathBit);
   g::wr16(rec + PR_CUE, 0);
   g::wr16(rec + PR_PATH_FRAME, 0);
   g::charge(7);
@@ -62,9 +62,9 @@ void path_advance(u32 rec) {
   const s32 n = g::rds16(rec + PR_PATH_COUNT);
   const u32 st = g::rd32(rec + PR_STATE);
   g::charge(6);
-  if ((st & ST_END) == 0) return;
+  if ((st & kStateEndBit) == 0) return;
   s32 next;
-  if ((st & ST_DIRECTION) != 0) {
+  if ((st & kStateDirectionBit) != 0) {
     const s32 d = n - (f + 1);
     next = f + 1 + (d < 0 ? (d + 15) >> 4 : d >> 4);
     g::charge(8);
@@ -131,7 +131,7 @@ void path_frame(bool layout_b, u32 scale, u32 cues, u32 base) {
   const u32 st = g::rd32(rec + PR_STATE);
   const u32 ct = g::rd32(rec + PR_FLAGS);
   const bool at_end =
-      (st & ST_END) != 0 && g::rds16(rec + PR_PATH_FRAME) >= s32(g::rds16(rec + PR_PATH_COUNT)) - 1;
+      (st & kStateEndBit) != 0 && g::rds16(rec + PR_PATH_FRAME) >= s32(g::rds16(rec + PR_PATH_COUNT)) - 1;
   g::wr32(rec + PR_FLAGS, at_end ? (ct | kAtEndBit) : (ct & ~kAtEndBit));
   g::charge(12);
 

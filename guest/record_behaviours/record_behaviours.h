@@ -26,6 +26,19 @@ using player_record::PR_PATH_TRACK;
 using player_record::PR_START_ANGLES;
 using player_record::PR_START_POS;
 using player_record::PR_WATCHED;
+// the bob and sway work area that the sway installers prepare
+using player_record::PR_BOB_PHASE;
+using player_record::PR_BOB_LEAD;
+using player_record::PR_BOB_RAMP;
+using player_record::PR_BOB_TRAVEL;
+using player_record::PR_BOB_PHASE_RATE;
+using player_record::PR_BOB_TRAVEL_RATE;
+using player_record::PR_BOB_LIFT;
+using player_record::PR_BOB_LIFT_RATE;
+using player_record::PR_BOB_LAST_POS;
+using player_record::PR_SWAY_OFFSET;
+using player_record::PR_SWAY_VELOCITY;
+using player_record::PR_SWAY_START_ANGLES;
 // Behaviour objects: word +0 the routine table (entry 0 start, entry 1 per frame).
 enum : u32 {
   LIN_LENGTH = 4,          // low halfword

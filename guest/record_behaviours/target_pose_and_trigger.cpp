@@ -93,7 +93,7 @@ GUEST_ROUTINE(800A27DC, 800A28F8) {
     return;
   }
   g::pc(0x800A2850u);
-  g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) & ~u32(ST_END | ST_REVERSE));
+  g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) & ~u32(kStateEndBit | kStateReverseBit));
   g::wr8(rec + PR_BLEND_MARK, 1);
   g::wr16(rec + PR_TRACK_POS, 0);
   const u32 id = g::rd32(object + WAIT_TRACK);

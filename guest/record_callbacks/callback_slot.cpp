@@ -32,13 +32,13 @@ GUEST_ROUTINE(800A7840, 800A78A4) {
   const u32 rec = local_record();
   g::pc(0x800A7860u);
   if (s32(frames) > 0) {
-    g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kCallbackRunning);
+    g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStateCallbackBit);
     g::wr32(rec + PR_CALLBACK, routine);
     g::wr16(rec + PR_CALLBACK_COUNT, 0);
     g::wr16(rec + PR_CALLBACK_LIMIT, u16(frames));
     g::charge(20);
   } else {
-    g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) & 0xFFFFFFDFu);
+    g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) & ~kStateCallbackBit);
     g::charge(17);
   }
   g::ret();

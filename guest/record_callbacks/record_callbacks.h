@@ -27,7 +27,7 @@ using prog::kPause;   // s16: non-zero while paused
 
 using player_record::PR_CB_OFFSET;
 using player_record::PR_CB_RATE;
-constexpr u32 kCallbackRunning = 0x20u;
+using player_record::kStateCallbackBit;
 
 // ---- routines --------------------------------------------------------------------------------
 using prog::kRegisterCallback;

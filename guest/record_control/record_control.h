@@ -55,20 +55,18 @@ using player_record::PR_WORK_HALF;
 using player_record::PR_LIGHT;
 using player_record::PR_BLEND_MARK;
 
-// state bits (+92)
-enum : u32 {
-  ST_RUNNING = 0x1,
-  ST_END = 0x2,
-  ST_REVERSE = 0x4,
-  ST_DIRECTION = 0x8,
-  ST_SHAKING = 0x10,
-  ST_CALLBACK = 0x20,
-  ST_END_AT_ONCE = 0x1000,
-  ST_COUNT_DOWN = 0x10000,
-  ST_FRAME_HOLD = 0x20000,
-  ST_SHOW_HALF = 0x01000000,
-  ST_SHOW_WORK = 0x02000000,
-};
+// Bits of the state word that the track step, driver and info panel read.
+using player_record::kStateSegmentBit;
+using player_record::kStateEndBit;
+using player_record::kStateReverseBit;
+using player_record::kStateDirectionBit;
+using player_record::kStateShakeBit;
+using player_record::kStateCallbackBit;
+using player_record::kStateEndAtOnceBit;
+using player_record::kStateCountDownBit;
+using player_record::kStateFrameHoldBit;
+using player_record::kStatePathBit;
+using player_record::kStateCounterBit;
 // Bits of the record's flags word that the track and driver steps read.
 using player_record::kOpenToShotsBit;
 using player_record::kTimedStartBit;
@@ -83,11 +81,11 @@ using player_record::kSecondSetBit;  // the second stored view and light copies
 using player_record::NODE_FADE_MODE;
 using player_record::NODE_NAME;
 
-// The end mirror: bit 0x04000000 of +880 follows the segment-end bit of +92.
+// The end mirror: kAtEndBit of PR_FLAGS follows kStateEndBit of PR_STATE.
 inline void end_mirror(u32 rec) {
   const u32 st = g::rd32(rec + PR_STATE);
   const u32 ct = g::rd32(rec + PR_FLAGS);
-  g::wr32(rec + PR_FLAGS, (st & ST_END) ? (ct | kAtEndBit) : (ct & ~kAtEndBit));
+  g::wr32(rec + PR_FLAGS, (st & kStateEndBit) ? (ct | kAtEndBit) : (ct & ~kAtEndBit));
   g::charge(8);
 }
 

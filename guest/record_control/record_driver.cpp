@@ -117,7 +117,7 @@ GUEST_ROUTINE(800A1AA8, 800A1CC4) {
 
   g::pc(0x800A1BDCu);
   g::charge(6);
-  if ((g::rd32(rec + PR_STATE) & ST_CALLBACK) != 0 && g::rds16(kPause) == 0) {
+  if ((g::rd32(rec + PR_STATE) & kStateCallbackBit) != 0 && g::rds16(kPause) == 0) {
     g::pc(0x800A1BF8u);
     const u32 callback = g::rd32(rec + PR_CALLBACK);
     g::r(g::A0, rec);
@@ -128,7 +128,7 @@ GUEST_ROUTINE(800A1AA8, 800A1CC4) {
     g::wr16(rec + PR_CALLBACK_COUNT, count);
     g::charge(8);
     if (s16(count) >= g::rds16(rec + PR_CALLBACK_LIMIT)) {
-      g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) & 0xFFFFFFDFu);
+      g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) & ~kStateCallbackBit);
       g::charge(4);
     }
   }

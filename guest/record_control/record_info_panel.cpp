@@ -21,17 +21,17 @@ GUEST_ROUTINE(800A1DAC, 800A1F24) {
   if (!gx::call4(kPrint, 0x800A1E08u, c + 6, r, name, 0xC000)) return;
   if (!gx::call4(kPrint, 0x800A1E1Cu, c, r + 1, kPanelLabel2, 0xF000)) return;
   g::pc(0x800A1E24u);
-  const u32 attr = (g::rd32(rec + PR_STATE) & ST_RUNNING) != 0 ? 0xD000u : 0xC000u;
+  const u32 attr = (g::rd32(rec + PR_STATE) & kStateSegmentBit) != 0 ? 0xD000u : 0xC000u;
   g::charge(5);
   if (!gx::call5(kPrintDec, 0x800A1E4Cu, c + 6, r + 1, u32(s32(g::rds16(rec + PR_TRACK_POS))), 4, attr)) return;
   g::pc(0x800A1E54u);
   g::charge(4);
-  if ((g::rd32(rec + PR_STATE) & ST_SHOW_HALF) != 0) {
+  if ((g::rd32(rec + PR_STATE) & kStatePathBit) != 0) {
     if (!gx::call5(kPrintDec, 0x800A1E84u, c + 11, r + 1, u32(s32(g::rds16(rec + PR_WORK_HALF))), 4, 0xC000))
       return;
   } else {
     g::charge(4);
-    if ((g::rd32(rec + PR_STATE) & ST_SHOW_WORK) != 0) {
+    if ((g::rd32(rec + PR_STATE) & kStateCounterBit) != 0) {
       if (!gx::call5(kPrintHex, 0x800A1EC4u, c + 11, r + 1, g::rd32(rec + PR_WORK) >> 8, 6, 0xC000)) return;
     } else {
       if (!gx::call4(kPrint, 0x800A1EF0u, c + 11, r + 1, kPanelText2, 0xF000)) return;

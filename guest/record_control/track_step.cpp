@@ -34,8 +34,8 @@ GUEST_ROUTINE(800A113C, 800A1408) {
   // Segment start.
   g::pc(0x800A1158u);
   g::charge(3);
-  if ((g::rd32(rec + PR_STATE) & ST_RUNNING) == 0) {
-    state_and(rec, 0xFFFCFFFFu);
+  if ((g::rd32(rec + PR_STATE) & kStateSegmentBit) == 0) {
+    state_and(rec, ~(kStateCountDownBit | kStateFrameHoldBit));
     const s32 frame = g::rds16(rec + PR_TRACK_POS);
     const s32 limit = g::rds16(rec + PR_TRACK_LEN);
     g::charge(5);
@@ -45,20 +45,20 @@ GUEST_ROUTINE(800A113C, 800A1408) {
     g::pc(0x800A119Cu);
     g::charge(3);
   }
-  if ((g::rd32(rec + PR_STATE) & ST_RUNNING) != 0) {
+  if ((g::rd32(rec + PR_STATE) & kStateSegmentBit) != 0) {
     // Direction: the default from +880, then the direction-given bits.
     if (!gx::call_args(kStandRoutine, 0x800A11ACu, 1, rec)) return;
     g::pc(0x800A11B4u);
     const u32 v = g::rd32(rec + PR_STATE);
     g::charge(3);
-    if ((v & ST_DIRECTION) != 0) {
-      g::wr32(rec + PR_STATE, v & 0xFFFDFFFFu);
+    if ((v & kStateDirectionBit) != 0) {
+      g::wr32(rec + PR_STATE, v & ~kStateFrameHoldBit);
       g::charge(4);
-      if ((v & ST_REVERSE) != 0) {
-        g::wr32(rec + PR_STATE, (v & 0xFFFDFFFFu) | ST_COUNT_DOWN);
+      if ((v & kStateReverseBit) != 0) {
+        g::wr32(rec + PR_STATE, (v & ~kStateFrameHoldBit) | kStateCountDownBit);
         g::charge(2);
       } else {
-        state_and(rec, 0xFFFEFFFFu);
+        state_and(rec, ~kStateCountDownBit);
       }
     }
   }
@@ -66,8 +66,8 @@ GUEST_ROUTINE(800A113C, 800A1408) {
   g::pc(0x800A11F8u);
   const u32 st = g::rd32(rec + PR_STATE);
   g::charge(3);
-  if ((st & ST_FRAME_HOLD) == 0) {
-    if ((st & ST_COUNT_DOWN) != 0) {
+  if ((st & kStateFrameHoldBit) == 0) {
+    if ((st & kStateCountDownBit) != 0) {
       const u16 f = u16(g::rd16(rec + PR_TRACK_POS) - 1);
       g::wr16(rec + PR_TRACK_POS, f);
       g::charge(5);
@@ -89,31 +89,31 @@ GUEST_ROUTINE(800A113C, 800A1408) {
   // End flag.
   g::pc(0x800A1268u);
   const u32 v = g::rd32(rec + PR_STATE);
-  g::wr32(rec + PR_STATE, v & 0xFFFFFFFDu);
+  g::wr32(rec + PR_STATE, v & ~kStateEndBit);
   g::charge(4);
-  if ((v & ST_RUNNING) != 0) {
+  if ((v & kStateSegmentBit) != 0) {
     g::charge(2);
-    if ((v & ST_END_AT_ONCE) != 0) {
-      state_or(rec, ST_END);
+    if ((v & kStateEndAtOnceBit) != 0) {
+      state_or(rec, kStateEndBit);
     } else {
       const u32 now = g::rd32(rec + PR_STATE);
       const s32 frame = g::rds16(rec + PR_TRACK_POS);
       g::charge(5);
-      const bool end = (now & ST_REVERSE) != 0 ? frame == 0 : frame >= g::rds16(rec + PR_TRACK_LEN) - 1;
-      if (end) state_or(rec, ST_END);
+      const bool end = (now & kStateReverseBit) != 0 ? frame == 0 : frame >= g::rds16(rec + PR_TRACK_LEN) - 1;
+      if (end) state_or(rec, kStateEndBit);
     }
   } else {
     g::charge(6);
     if (g::rds16(rec + PR_NEXT_TRACK) == -1 && g::rds16(rec + PR_TRACK_POS) >= g::rds16(rec + PR_TRACK_LEN) - 1)
-      state_or(rec, ST_END);
+      state_or(rec, kStateEndBit);
     g::charge(3);
-    if ((g::rd32(rec + PR_FLAGS) & kDoneByConditionBit) != 0) state_or(rec, ST_END);
+    if ((g::rd32(rec + PR_FLAGS) & kDoneByConditionBit) != 0) state_or(rec, kStateEndBit);
   }
   // Positioning.
   g::pc(0x800A1330u);
   g::charge(3);
   bool positioned = false;
-  if ((g::rd32(rec + PR_STATE) & ST_RUNNING) != 0) {
+  if ((g::rd32(rec + PR_STATE) & kStateSegmentBit) != 0) {
     g::charge(3);
     if (g::rd32(rec + PR_SEGMENT_OBJECT) != 0xFFFFFFFFu) {
       const u32 routine = g::rd32(rec + PR_SEGMENT_ROUTINE);
@@ -163,7 +163,7 @@ GUEST_ROUTINE(800A140C, 800A159C) {
   g::pc(0x800A1414u);
   g::charge(4);
   if ((g::rd32(rec + PR_FLAGS) & kTimedStartBit) != 0) {
-    state_or(rec, ST_SHAKING);
+    state_or(rec, kStateShakeBit);
     u32 site = 0x800A1430u;
     auto draw = [&](u32& r) {
       if (!g::call(kRandomByte, site)) return false;  // 0..255
@@ -190,7 +190,7 @@ GUEST_ROUTINE(800A140C, 800A159C) {
   }
   g::pc(0x800A14C0u);
   g::charge(6);
-  if (g::rds16(kPause) != 0 || (g::rd32(rec + PR_STATE) & ST_SHAKING) == 0) {
+  if (g::rds16(kPause) != 0 || (g::rd32(rec + PR_STATE) & kStateShakeBit) == 0) {
     fr.pop();
     g::ret();
     return;

@@ -156,7 +156,7 @@ GUEST_ROUTINE(800A5124, 800A52FC) {
 
   g::pc(0x800A51D8u);
   g::charge(3);
-  if (g::rd32(rec + PR_STATE) & ST_BACKWARD) {
+  if (g::rd32(rec + PR_STATE) & kStateCountDownBit) {
     const s32 f = g::rds16(rec + PR_TRACK_POS);
     const s32 l = g::rds16(rec + PR_TRACK_LEN);
     g::charge(8);

@@ -13,7 +13,7 @@ using player_record::PR_PLACE_INDEX;
 constexpr u32 kStartOffset = 0x802C3564u, kFrameOffset = 0x802C3570u;
 constexpr u32 kStartFactor = 0x802C13DCu, kFrameFactor = 0x802C13E0u;
 
-void set_command_bit(u32 rec) { g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | ST_COMMAND); }
+void set_command_bit(u32 rec) { g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStateCommandBit); }
 
 // Mode 1 with the placement index from word +4 of the first-track entry.
 void placed_start(u32 rec) {

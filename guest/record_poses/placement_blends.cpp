@@ -25,7 +25,7 @@ void blend_frame(u32 blend, u32 at) {
   fr.keep(g::S4, 0x68);
   g::r(g::S0, rec);
   g::pc(at + 0x1Cu);
-  g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | ST_COMMAND);
+  g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStateCommandBit);
   g::wr16(rec + PR_MODE, 2);
   g::charge(14);
   if (!counter_step(rec, at + 0x50u)) return;
@@ -57,7 +57,7 @@ void blend_frame(u32 blend, u32 at) {
 // Start: mode 2, the command's position, angles and two placement indices.
 GUEST_ROUTINE(800A6CB0, 800A6D28) {
   const u32 rec = g::r(g::A0);
-  g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | ST_COMMAND);
+  g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStateCommandBit);
   g::wr16(rec + PR_MODE, 2);
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_BLEND_POS + 4 * i, g::rd32(g::rd32(rec + PR_IDLE_OBJECT) + 0x0C + 4 * i));
   for (u32 i = 0; i < 3; ++i) g::wr16(rec + PR_BLEND_ANGLES + 2 * i, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 0x1A + 4 * i));

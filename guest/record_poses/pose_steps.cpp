@@ -49,7 +49,7 @@ bool counter_step(u32 rec, u32 site) {
 
 void flag_mirror(u32 rec) {
   g::charge(3);
-  if (g::rd32(rec + PR_STATE) & ST_AT_END) {
+  if (g::rd32(rec + PR_STATE) & kStateEndBit) {
     g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) | kAtEndBit);
   } else {
     g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) & ~kAtEndBit);

@@ -43,12 +43,10 @@ using player_record::PR_SEGMENT_OBJECT; // u32: second-track command entry
 using player_record::PR_WORK;           // the sub-block of the command in force
 using player_record::PR_MODE;           // s16: mode halfword
 
-// +0x5C bits
-enum : u32 {
-  ST_AT_END = 0x2,
-  ST_BACKWARD = 0x10000,
-  ST_COMMAND = 0x4000000,
-};
+// Bits of the state word.
+using player_record::kStateEndBit;
+using player_record::kStateCountDownBit;
+using player_record::kStateCommandBit;
 // Bits of the record's flags word.
 using player_record::kAtEndBit;
 using player_record::kLinkDrivenBit;
@@ -135,7 +133,7 @@ bool find_object(u16 id, u32 site, s32* index);
 s32 group_member(s32 r, s32 member);
 // The counter step on +0x1A4 (the link frame counter called at `site`).
 bool counter_step(u32 rec, u32 site);
-// Bit 0x4000000 of +0x370 becomes a copy of bit 1 of +0x5C.
+// kAtEndBit of PR_FLAGS becomes a copy of kStateEndBit of PR_STATE.
 void flag_mirror(u32 rec);
 // The placement entry `index` fetched to three words at `pos` and three
 // halfwords at `angles`; the words then sign-extended from bit 23.

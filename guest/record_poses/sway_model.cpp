@@ -18,6 +18,9 @@ constexpr u32 kS0Slot = 0x58, kS1Slot = 0x5C, kRaSlot = 0x60;
 constexpr u16 kModel = 0x0A4F;
 using player_record::PR_BOB_LIFT;
 using player_record::PR_BOB_RAMP;
+using player_record::PR_BOB_LAST_POS;
+using player_record::PR_SWAY_OFFSET;
+using player_record::PR_SWAY_VELOCITY;
 
 // Single-precision literals.
 constexpr u32 kBobDivEnd = 0x802C1360u, kBobDivStart = 0x802C1364u, kFactorStart = 0x802C1368u;
@@ -27,7 +30,8 @@ constexpr u32 kBobDivRise = 0x802C1374u, kFactorRise = 0x802C1378u;
 struct axis {
   u32 pos, last, offset, velocity;
 };
-constexpr axis kAxes[2] = {{0x00, 0x1CC, 0x1D8, 0x1E4}, {0x08, 0x1D4, 0x1E0, 0x1EC}};
+constexpr axis kAxes[2] = {{PR_POS, PR_BOB_LAST_POS, PR_SWAY_OFFSET, PR_SWAY_VELOCITY},
+                           {PR_POS + 8, PR_BOB_LAST_POS + 8, PR_SWAY_OFFSET + 8, PR_SWAY_VELOCITY + 8}};
 
 
 // The sway step: each axis's velocity pulled toward the movement since the
@@ -75,8 +79,8 @@ bool carry_offset(u32 sp, s32 x, s32 y, s32 z, u32 pos, u32 angles, u32 factor, 
 // 0x3000, shifted by the sway offsets, turned by the end pose's angles.
 bool draw(u32 rec, u32 sp, u32 site) {
   for (u32 i = 0; i < 3; ++i) g::wr32(sp + kDrawArgs + 4 * i, half(g::rd16(rec + PR_TARGET_ANGLES + 2 * i)));
-  return gx::call4(kModelDraw, site, kModel, g::rd32(rec + 0x1D8) + g::rd32(sp + kCarried),
-                   g::rd32(rec + PR_TARGET_POS + 4) - 0x3000u, g::rd32(rec + 0x1E0) + g::rd32(sp + kCarried + 8));
+  return gx::call4(kModelDraw, site, kModel, g::rd32(rec + PR_SWAY_OFFSET) + g::rd32(sp + kCarried),
+                   g::rd32(rec + PR_TARGET_POS + 4) - 0x3000u, g::rd32(rec + PR_SWAY_OFFSET + 8) + g::rd32(sp + kCarried + 8));
 }
 
 // The routine's end: s0, s1 and ra back, the frame released.

@@ -70,7 +70,7 @@ GUEST_ROUTINE(800A7044, 800A72DC) {
   fr.keep(g::S4, 0x40);
   g::r(g::S0, rec);
   g::pc(0x800A7064u);
-  g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | ST_COMMAND);
+  g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStateCommandBit);
   g::wr16(rec + PR_MODE, 3);
   g::wr16(rec + PR_TURN_INDEX, u16(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT) + CMD_WORD1)));
   g::wr16(rec + PR_TURN_DESIGNATOR, g::rd16(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT) + CMD_WORD2)));
@@ -111,7 +111,7 @@ GUEST_ROUTINE(800A72E0, 800A783C) {
   fr.keep(g::S5, 0x6C);
   g::r(g::S0, rec);
   g::pc(0x800A7300u);
-  g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | ST_COMMAND);
+  g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStateCommandBit);
   g::wr16(rec + PR_MODE, 3);
   g::charge(16);
   if (!counter_step(rec, 0x800A7334u)) return;

@@ -57,10 +57,10 @@ GUEST_ROUTINE(800CA040, 800CA064) { done(mode1() && (g::rd32(g::r(g::A0) + PR_FL
 GUEST_ROUTINE(800CA068, 800CA08C) { done(mode1() && g::rd32(kGameFlagWord) == 0, 9); }
 GUEST_ROUTINE(800CA090, 800CA0B4) { done(mode1() && g::rd32(kGameFlagWord) != 0, 9); }
 
-// A record in play (bit 0 of +0x5C) with a mark; the mark alone (two copies).
+// A record in play (kStateSegmentBit) with a mark; the mark alone (two copies).
 GUEST_ROUTINE(800C9E20, 800C9E40) {
   const u32 p = g::r(g::A0);
-  done((g::rd32(p + PR_STATE) & 1) && marked(p), 8);
+  done((g::rd32(p + PR_STATE) & kStateSegmentBit) && marked(p), 8);
 }
 GUEST_ROUTINE(800C9EDC, 800C9EE8) { done(marked(g::r(g::A0)), 4); }
 GUEST_ROUTINE(800C9EEC, 800C9EF8) { done(marked(g::r(g::A0)), 4); }

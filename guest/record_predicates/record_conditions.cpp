@@ -46,7 +46,7 @@ void completed_flags() {
 
 }  // namespace
 
-// 1 when the record is in play (bit 0 of +0x5C) and no object of its id list
+// 1 when the record is in play (kStateSegmentBit) and no object of its id list
 // is present.
 GUEST_ROUTINE(800C9E44, 800C9ED8) {
   gx::frame fr(32, 24);
@@ -56,7 +56,7 @@ GUEST_ROUTINE(800C9E44, 800C9ED8) {
   g::r(g::S0, p);
   g::charge(8);
   bool absent = false;
-  if (g::rd32(p + PR_STATE) & 1) {
+  if (g::rd32(p + PR_STATE) & kStateSegmentBit) {
     absent = true;
     for (u32 i = 1;; ++i) {
       const u32 e = g::rd32(g::rd32(g::rd32(p + PR_NODE) + 0x40) + 4 * i);

@@ -72,7 +72,7 @@ GUEST_ROUTINE(800CA374, 800CA570) {
   g::wr32(o + in_block(OBJ_STATE_FLAGS), g::rd32(o + in_block(OBJ_STATE_FLAGS)) & ~(TRACKF_TURN | TRACKF_END_POINT));
   const u32 mode = g::rd32(p + PR_STATE);
   g::charge(10);
-  if (mode & 2) {
+  if (mode & kStateEndBit) {
     const u32 code = g::rd16(t + 2);
     g::charge(5);
     if ((g::rd16(o + in_block(OBJ_TRACK_SELECT)) & TRACKSEL_NUMBER) != code) {
@@ -84,7 +84,7 @@ GUEST_ROUTINE(800CA374, 800CA570) {
       g::wr16(p + PR_CHANGES, u16(g::rd16(p + PR_CHANGES) + 1));
       g::charge(3);
     }
-  } else if (mode & 1) {
+  } else if (mode & kStateSegmentBit) {
     const u32 e = t + 28u * u32(s32(g::rds16(p + PR_WORK_STEP)));
     const u32 code = g::rd16(e + 10);
     g::charge(10);

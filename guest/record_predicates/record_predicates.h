@@ -39,13 +39,16 @@ using player_record::PR_POINTS;
 using player_record::PR_SEG_FRAMES;
 using player_record::PR_SEG_POINTS;    // the order the pickers compare
 using player_record::PR_STATE;
+using player_record::kStateSegmentBit;
+using player_record::kStateEndBit;
+using player_record::kStatePathBit;
 using player_record::PR_TARGET_POS;    // its y word is copied less 0x3000 into a following object
 using player_record::PR_TRACK_LEN;
 using player_record::PR_TRACK_POS;
 using player_record::PR_WORK_HALF;
 using player_record::PR_WORK_PICK;
 using player_record::PR_WORK_STEP;
-constexpr u32 kPrPickGate = 0x02000000u;  // bit of PR_STATE that lets PR_WORK_PICK count
+using player_record::kStateCounterBit;  // lets PR_WORK_PICK count
 
 // Object fields (the routines are handed the state block and reach a field
 // at block + in_block(FIELD)). The script's registers R4, R5 and R7

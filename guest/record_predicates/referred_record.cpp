@@ -30,7 +30,7 @@ void track(u32 site, Target target) {
     if (!gx::call_args(kPlayerOf, site, 1, o)) return;
     const u32 p = g::r(g::V0);
     g::charge(4);
-    if (!(g::rd32(p + PR_STATE) & 1)) {
+    if (!(g::rd32(p + PR_STATE) & kStateSegmentBit)) {
       g::wr16(o + in_block(FOLLOW_COUNTER), 0);
     } else {
       const u32 cur = g::rd16(o + in_block(FOLLOW_COUNTER));
@@ -116,14 +116,15 @@ GUEST_ROUTINE(800C9A30, 800C9A94) { side_message(0x800C9A50u, 0x800C9A70u, 101, 
 GUEST_ROUTINE(800C9AC8, 800C9B2C) { side_message(0x800C9AE8u, 0x800C9B08u, 102, 104); }
 
 // Script register R7 := the value of the player records the object selects: each
-// selected record (selection bit and bit 15 of its flag word) offers its
-// +0x1B8 when bit 24 of its +0x5C is set, else -1; with both, the larger.
+// selected record (selection bit and kPlayerBit of its flag word) offers its
+// path frame PR_WORK_HALF when kStatePathBit is set, else -1; with both,
+// the larger.
 GUEST_ROUTINE(800CA1C0, 800CA2F8) {
   const u32 o = g::r(g::A0);
   const u32 h = g::rd16(o + in_block(OBJ_DRAW_FLAGS));
   const u32 k = object_pool::selected_players(object_pool::selection_mask(h));
-  const s32 c0 = (g::rd32(kRecords + PR_STATE) & 0x01000000u) ? s32(s16(g::rd16(kRecords + PR_WORK_HALF))) : -1;
-  const s32 c1 = (g::rd32(kRecord1 + PR_STATE) & 0x01000000u) ? s32(s16(g::rd16(kRecord1 + PR_WORK_HALF))) : -1;
+  const s32 c0 = (g::rd32(kRecords + PR_STATE) & kStatePathBit) ? s32(s16(g::rd16(kRecords + PR_WORK_HALF))) : -1;
+  const s32 c1 = (g::rd32(kRecord1 + PR_STATE) & kStatePathBit) ? s32(s16(g::rd16(kRecord1 + PR_WORK_HALF))) : -1;
   const s32 v = k == 1 ? c0 : k == 2 ? c1 : k == 3 ? (c0 > c1 ? c0 : c1) : -1;
   g::wr32(o + (in_block(OBJ_SCRIPT_REGS) + 28), u32(v));
   g::r(g::V0, 1);

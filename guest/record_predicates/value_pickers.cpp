@@ -1,5 +1,5 @@
-// Pickers over both player records' value +0x1AC (counted only with the
-// gate bit of +0x5C and only for records that take part in player choices):
+// Pickers over both player records' value +0x1AC (counted only with
+// kStateCounterBit and only for records that take part in player choices):
 // the smaller or larger value into the object, or the side of its holder
 // into the object's player selection.
 #include "guest/record_predicates/record_predicates.h"
@@ -11,7 +11,7 @@ namespace {
 
 u32 flags(u32 rec) { return g::rd32(rec + PR_FLAGS); }
 bool takes_part(u32 rec) { return (flags(rec) & player_record::kPlayerBit) != 0; }
-u32 gated(u32 rec) { return (g::rd32(rec + PR_STATE) & kPrPickGate) ? g::rd32(rec + PR_WORK_PICK) : 0; }
+u32 gated(u32 rec) { return (g::rd32(rec + PR_STATE) & kStateCounterBit) ? g::rd32(rec + PR_WORK_PICK) : 0; }
 u32 pick(u32 rec, u32 absent) { return takes_part(rec) ? gated(rec) : absent; }
 
 void answer_one() {

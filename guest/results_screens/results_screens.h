@@ -43,7 +43,8 @@ using player_record::PR_RESULT;
 using player_record::PR_SCORE;
 using player_record::kSecondSetBit;  // the set whose results slots the record fills
 using player_record::kLinkDrivenBit;
-using player_record::PR_STATE;   // bit 0 takes the caption down
+using player_record::PR_STATE;
+using player_record::kStateSegmentBit;  // takes the caption down
 using player_record::PR_TIME_A;  // time 1 in frames
 using player_record::PR_TIME_B;  // time 2 in frames
 inline u32 own_record() { return record(g::rd32(kLocalIndex)); }

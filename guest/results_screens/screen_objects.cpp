@@ -97,7 +97,7 @@ GUEST_ROUTINE(8010518C, 801052B8) {
   } else {
     g::pc(0x80105260u);
     g::charge(8);
-    if (g::rd32(own_record() + PR_STATE) & 1u) {
+    if (g::rd32(own_record() + PR_STATE) & kStateSegmentBit) {
       if (!gx::call1(kSetCaption, 0x80105288u, 0xFFFFFFFFu)) return;
       g::pc(0x80105290u);
       g::wr16(rec + RESULTS_PHASE, 0xFFFFu);

@@ -73,8 +73,8 @@ GUEST_ROUTINE(80092A1C, 80093160) {
   gx::frame fr(144, 140);
   g::pc(0x80092A50u);
   const u32 flags = g::rd32(rec + PR_STATE);
-  const s32 code = (flags & 1) ? g::rds16(rec + PR_NEXT_TRACK) : g::rds16(rec + PR_TRACK_ID);
-  const s32 sub = (flags & 0x01000000u) ? g::rds16(rec + PR_WORK_HALF) : 0;
+  const s32 code = (flags & kStateSegmentBit) ? g::rds16(rec + PR_NEXT_TRACK) : g::rds16(rec + PR_TRACK_ID);
+  const s32 sub = (flags & kStatePathBit) ? g::rds16(rec + PR_WORK_HALF) : 0;
   const choice ch = pick(code, sub);
   g::charge(30);
   const u32 grid = g::rd32(rec + PR_BLOCK_40);

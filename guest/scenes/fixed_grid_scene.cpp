@@ -19,7 +19,7 @@ GUEST_ROUTINE(80092944, 80092A18) {
   g::charge(5);
   if (!gx::call2(kTileGrid, 0x80092960u, kGrid, 100)) return;
   g::pc(0x80092968u);
-  const u32 h = (g::rd32(rec + PR_STATE) & 1) ? g::rd16(rec + PR_NEXT_TRACK) : g::rd16(rec + PR_TRACK_ID);
+  const u32 h = (g::rd32(rec + PR_STATE) & kStateSegmentBit) ? g::rd16(rec + PR_NEXT_TRACK) : g::rd16(rec + PR_TRACK_ID);
   const u32 k = u32(s32(s16(u16(h - 208))));
   g::charge(8);
   u32 target = kDrawBoth;

@@ -21,8 +21,10 @@ using namespace prog;
 // The scene draw record is this cabinet's player record.
 using player_record::PR_BLOCK_40;    // the record's tile grid
 using player_record::PR_BLOCK_60;    // the segment column's height
-using player_record::PR_NEXT_TRACK;  // the scene code while PR_STATE bit 0 is set
-using player_record::PR_STATE;       // bit 0 the second track, bit 24 the sub-code in use
+using player_record::PR_NEXT_TRACK;  // the scene code while kStateSegmentBit is set
+using player_record::PR_STATE;
+using player_record::kStateSegmentBit;  // the code is the second track's
+using player_record::kStatePathBit;     // the sub-code is the path frame (PR_WORK_HALF)
 using player_record::PR_TRACK_ID;    // the scene code otherwise
 using player_record::PR_WORK_HALF;   // the sub-code
 using prog::kViewAngles;   // s16: first view angle

@@ -18,7 +18,7 @@ void aim_point(u32 at, s32 mx, s32 my, u32 k_addr) {
   g::r(g::S0, player);
   g::r(g::S1, out);
   g::pc(at + 0x14u);
-  const u32 pose = (g::rd32(player + 92) & 1u) ? player + 60u : player;
+  const u32 pose = (g::rd32(player + PR_STATE) & kStateSegmentBit) ? player + PR_OFFSET_POINT : player;
   g::charge(8);
   if (!g::call(prog::kRandomByte, at + 0x2Cu)) return;
   s32 x = 2 * (s32(g::r(g::V0) & 0xFFu) - 128);

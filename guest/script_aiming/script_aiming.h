@@ -11,6 +11,9 @@
 namespace script_aiming {
 
 using player_record::PR_FLAGS;
+using player_record::PR_STATE;
+using player_record::PR_OFFSET_POINT;   // the aim point while kStateSegmentBit is set
+using player_record::kStateSegmentBit;
 
 using namespace object_record;  // the object record's shared layout
 

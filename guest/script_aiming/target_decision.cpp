@@ -185,7 +185,7 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
 
   // Outcomes 1 and 2: aimed at the player.
   g::pc(0x800BF7E4u);
-  const bool pose = outcome == 2 && (g::rd32(player + 92) & 1u) != 0;
+  const bool pose = outcome == 2 && (g::rd32(player + PR_STATE) & kStateSegmentBit) != 0;
   g::charge(outcome == 2 ? 5 : 0);
   if (!pose) {
     const u32 point = outcome == 1 ? sp + 32 : sp + 16;

@@ -46,7 +46,7 @@ bool react(const literals& L, const sites& s, u32 owner, u32 e, u32 res) {
   const u32 p = player_record::local_record();
   g::charge(24);
   bool visible = false;
-  if (g::rd32(p + PR_STATE) & 1u) {
+  if (g::rd32(p + PR_STATE) & kStateSegmentBit) {
     if (!gx::call4(kEyeProject, s.eye, p + PR_TARGET_POS, p + PR_TARGET_ANGLES, owner + FLIGHT_POS, res)) return false;
     visible = g::rds32(res + 12) < kVisible;
     g::charge(3);

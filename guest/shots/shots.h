@@ -42,6 +42,7 @@ using player_record::kLocalIndex;
 using player_record::PR_FLAGS;
 using player_record::PR_POOL_INDEX;
 using player_record::PR_STATE;
+using player_record::kStateSegmentBit;
 using prog::kCameraOrigin;       // three s32
 using prog::kViewMatrix;
 using prog::kSineTable;         // Q14 sine table, uncached alias

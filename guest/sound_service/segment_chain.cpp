@@ -31,6 +31,8 @@ using player_record::PR_OFFSET_POINT;
 using player_record::PR_OFFSET_ANGLES;
 using player_record::PR_OFFSET_STEP;
 using player_record::PR_STATE;
+using player_record::kStateSegmentBit;
+using player_record::kStateEndBit;
 using player_record::PR_ADVANCE_COUNT;
 using player_record::PR_TRACK_POS;
 using player_record::PR_TRACK_LEN;
@@ -126,6 +128,8 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
   const u32 rec = g::r(g::A0);
   g::pc(0x800A0C00u);
   u32 p = g::rd32(rec + PR_NODE);
+  // The whole state word: only kStateEndAtOnceBit (bit 12), from bit 0 of
+  // the node's flags.
   g::wr32(rec + PR_STATE, (g::rd32(p + NODE_FLAGS) & 1u) << 12);
   g::wr32(rec + PR_IDLE_OBJECT, g::rd32(p + NODE_SETUP_FN));
   g::wr16(rec + PR_NEXT_TRACK, u16(g::rd32(p + NODE_NEXT_TRACK)));
@@ -194,11 +198,11 @@ GUEST_ROUTINE(800A0E5C, 800A10D8) {
   gx::frame fr(48, 40);
   const u32 rec = g::r(g::A0);
   g::pc(0x800A0E70u);
-  g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) & ~2u);
+  g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) & ~kStateEndBit);
   g::wr16(rec + PR_MODE, 0);
   g::charge(6);
   if (g::rds16(rec + PR_NEXT_TRACK) != -1) {
-    g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | 1u);
+    g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStateSegmentBit);
     g::wr16(rec + PR_TRACK_POS, 0);
     g::charge(5);
     if (!gx::call4(kOpenById, 0x800A0EACu, g::rd16(rec + PR_NEXT_TRACK), kNone, rec + PR_TRACK,

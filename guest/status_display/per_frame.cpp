@@ -138,7 +138,7 @@ bool message_step(u32 rec) {
 
 bool count_models(u32 rec) {
   g::pc(0x800CED00u);
-  const s32 n = g::rds16(rec + 0x3A0);
+  const s32 n = g::rds16(rec + PR_LIVES);
   g::charge(4);
   if (n >= 5) {
     return model(0x800CED40u, 0xD92, -144, -1132, -4096, 0, 0x8000, 0, 0x1010) &&
@@ -154,7 +154,7 @@ bool count_models(u32 rec) {
 
 bool timer(u32 rec) {
   g::pc(0x800CEE20u);
-  const s32 t = g::rds16(rec + 0x3A2);
+  const s32 t = g::rds16(rec + PR_TIME_LIMIT);
   g::mult(u32(t), 0x88888889u);
   const s32 f = t % 60;
   g::mult(u32(10 * f), 0x2AAAAAABu);
@@ -291,7 +291,7 @@ GUEST_ROUTINE(800CDF00, 800CF424) {
   g::pc(0x800CE2A0u);
   g::charge(6);
   if (!block(0x800CE2C0u, 7, 1, 0x21A, 7, 1)) return;
-  digit_run(0x800CE310u, g::rds32(rec + 0x38C), 13, 1, 0x11A, 7, &ok);
+  digit_run(0x800CE310u, g::rds32(rec + PR_SCORE), 13, 1, 0x11A, 7, &ok);
   if (!ok) return;
   // 7: number A.
   g::pc(0x800CE340u);

@@ -46,6 +46,9 @@ constexpr u32 kBandModel = 0xD96;
 using player_record::PR_COUNTDOWN;  // the message panels' key
 using player_record::PR_FLAGS;
 using player_record::PR_SHOTS;
+using player_record::PR_LIVES;       // the life models
+using player_record::PR_TIME_LIMIT;  // the timer
+using player_record::PR_SCORE;
 using prog::kScreenMode;
 using prog::kPause;
 using prog::kTileBlock;        // (column, row, first entry, width), +16 height

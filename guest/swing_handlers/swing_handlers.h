@@ -11,6 +11,9 @@ namespace swing_handlers {
 
 // ---- player records ------------------------------------------------------------------------------
 using player_record::PR_FLAGS;
+using player_record::PR_STATE;
+using player_record::PR_TRACK_POS;
+using player_record::kStateSegmentBit;  // the trigger needs the record on its segment
 using player_record::kFrozenBit;   // no swing triggers while either record has it
 using player_record::kPlayerBit;   // the selected player model needs a record in play
 using player_record::kPlayer1Bit;  // selector 1

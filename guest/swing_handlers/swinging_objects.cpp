@@ -71,11 +71,11 @@ void set_bit(u32 base, u32 bit) {
   g::ret();
 }
 
-// A player record qualifies for the trigger: its track is on (bit 0 of
-// +92) and has reached frame 15 (+104).
+// A player record qualifies for the trigger: it runs its segment
+// (kStateSegmentBit) and its track has reached frame 15.
 bool reached(u32 player) {
   g::charge(6);
-  return (g::rd32(player + 92) & 1) != 0 && g::rds16(player + 104) >= 15;
+  return (g::rd32(player + PR_STATE) & kStateSegmentBit) != 0 && g::rds16(player + PR_TRACK_POS) >= 15;
 }
 
 }  // namespace

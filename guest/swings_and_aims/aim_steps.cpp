@@ -13,7 +13,7 @@ fr felem(u32 m, int r, int c) { return fs::cvt(g::rds16(m + 6u * u32(r) + 2u * u
 
 // The player's position minus the position words at `pos`, wrapping.
 void difference(u32 player, u32 pos, s32 (&d)[3]) {
-  for (u32 i = 0; i < 3; ++i) d[i] = s32(g::rd32(player + 4 * i) - g::rd32(pos + 4 * i));
+  for (u32 i = 0; i < 3; ++i) d[i] = s32(g::rd32(player + player_record::PR_POS + 4 * i) - g::rd32(pos + 4 * i));
 }
 
 // One axis of the difference in the record's axes: row r of the matrix,

@@ -41,7 +41,7 @@ void setup(const pair_kind& k) {
   if (field < 2) {
     if (!gx::call3(kSwingingPart, k.part_site, u32(k.dir), 1, rec)) return;  // the part step
   } else {
-    g::wr16(rec + SW_FIRST_CALL, 0);
+    g::wr16(rec + SWITCHED_FIRST_CALL, 0);
     const s32 l = g::rds16(rec + PART_OWNER);
     const u32 root = kPool + kRecordSize * u32(l);
     const s32 kind = g::rds16(root + REC_KIND);
@@ -64,7 +64,7 @@ void setup(const pair_kind& k) {
 bool relative_angles(const pair_kind& k, u32 rec) {
   const u32 off = k.frame - kFrameA;
   pose_maths::row_one_step s{};
-  s.matrix = rec + SW_RELATIVE;
+  s.matrix = rec + SWITCHED_RELATIVE;
   s.angles = rec + PART_ANGLES;
   s.conv = k.lit + LIT_CASE1;
   s.pole_site = 0x800D83A8u + off;
@@ -106,7 +106,7 @@ void per_frame(const pair_kind& k) {
   // P1: the state-word handshake.
   g::pc(0x800D8134u + off);
   g::charge(3);
-  if (g::rds16(rec + SW_FIRST_CALL) == 0) {
+  if (g::rds16(rec + SWITCHED_FIRST_CALL) == 0) {
     g::wr32(kPartCommandWord, (g::rd32(kPartCommandWord) & k.keep) | k.one);
     g::charge(6);
   }
@@ -144,13 +144,13 @@ void per_frame(const pair_kind& k) {
     static constexpr u32 kTransposed[9] = {0, 6, 12, 2, 8, 14, 4, 10, 16};
     for (u32 n = 0; n < 9; ++n) g::wr16(sp + 0x20 + 2 * n, g::rd16(par + PART_MATRIX + kTransposed[n]));
     g::charge(30);
-    if (!gx::call3(prog::kMatrixProduct, 0x800D833Cu + off, sp + 0x20, rec + PART_MATRIX, rec + SW_RELATIVE)) return;
+    if (!gx::call3(prog::kMatrixProduct, 0x800D833Cu + off, sp + 0x20, rec + PART_MATRIX, rec + SWITCHED_RELATIVE)) return;
     g::pc(0x800D8344u + off);
     g::r(g::S3, rec + PART_ANGLES);
     g::r(g::S6, rec + PART_ANGLES + 2);
     g::r(g::S4, rec + PART_ANGLES + 4);
-    g::r(g::S2, rec + SW_RELATIVE);
-    g::r(g::S0, rec + SW_RELATIVE + 6);
+    g::r(g::S2, rec + SWITCHED_RELATIVE);
+    g::r(g::S0, rec + SWITCHED_RELATIVE + 6);
     g::charge(5);
     // P4: the relative angles.
     if (!relative_angles(k, rec)) return;

@@ -23,12 +23,9 @@ constexpr u32 kClearFieldB = 0x800D9D9Cu;
 constexpr u32 kArmFieldA = 0x800D9DBCu;
 constexpr u32 kArmFieldB = 0x800D9DE4u;
 
-// Fields of a switched part record (beyond the shared part fields of
-// object_parts).
-enum : u32 {
-  SW_FIRST_CALL = 0x12,  // s16: 0 until the per-frame routine's first call (also the swing speed)
-  SW_RELATIVE = 0xD0,    // nine s16: own orientation x transpose of the parent's, Q14
-};
+// Fields of a switched part record beyond the shared part fields.
+using object_record::SWITCHED_FIRST_CALL;
+using object_record::SWITCHED_RELATIVE;
 
 // The two routine pairs.
 constexpr u32 kSetupA = 0x800D8050u, kFrameA = 0x800D8104u;

@@ -53,9 +53,9 @@ bool choose(const choice& c, u32 part, u32 root, s32* code, u32* object) {
     return true;
   }
   const u32 pr = player_record::record(u32(p));
-  g::wr32(part + c.point, g::rd32(pr));
-  g::wr32(part + c.point + 4, g::rd32(pr + 4) - u32(c.player_drop));
-  g::wr32(part + c.point + 8, g::rd32(pr + 8));
+  g::wr32(part + c.point, g::rd32(pr + player_record::PR_POS));
+  g::wr32(part + c.point + 4, g::rd32(pr + player_record::PR_POS + 4) - u32(c.player_drop));
+  g::wr32(part + c.point + 8, g::rd32(pr + player_record::PR_POS + 8));
   *code = p;
   g::charge(c.player_done);
   return true;

@@ -213,7 +213,7 @@ variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_si
   const u32 pl = player_record::record(t);
   bool from_block = false;
   if (v == 2) {
-    from_block = (g::rd32(pl + PR_STATE) & 1u) != 0;
+    from_block = (g::rd32(pl + PR_STATE) & kStateSegmentBit) != 0;
     g::charge(3);
   }
   g::pc(s.recheck);

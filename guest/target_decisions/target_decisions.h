@@ -16,6 +16,7 @@ using namespace object_record;  // the object record's shared layout
 using player_record::PR_FLAGS;
 using player_record::PR_POOL_INDEX;
 using player_record::PR_STATE;
+using player_record::kStateSegmentBit;
 
 // ---- object block (pool record + 24): the state block of guest/object_pool/record_layout.h,
 // reached at block + in_block(FIELD). A keyed object keeps its target code in

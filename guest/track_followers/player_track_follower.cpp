@@ -89,7 +89,7 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
   }
   const u32 player = kRecords + player_record::kRecordSize * p;
   g::charge(6);
-  if (g::rd32(player + PR_STATE) & kDriven) {
+  if (g::rd32(player + PR_STATE) & kStatePathBit) {
     g::wr16(rec + FOLLOWER_TIMER, 200);
     const fs k = g::rdf(kFollowerK);
     g::charge(6);

@@ -41,10 +41,10 @@ using prog::kSideBank;
 using prog::kSlotRoutine;
 using player_record::kRecords;     // + 1140p
 using player_record::PR_FLAGS;       // bit 1 the record's side
-using player_record::PR_STATE;       // kDriven: the follower runs
+using player_record::PR_STATE;       // kStatePathBit: the follower runs
 using player_record::PR_TARGET_POS;  // the hook's argument
 using player_record::PR_WORK_HALF;   // the steps the follower catches up with
-constexpr u32 kDriven = 0x01000000u;
+using player_record::kStatePathBit;
 
 constexpr u32 kFollowerScale = 0x802C0194u;   // initial displacement scale
 constexpr u32 kFollowerK0 = 0x802C0198u;      // matrix scale of the set-up step

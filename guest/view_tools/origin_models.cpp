@@ -5,14 +5,14 @@
 
 using namespace view_tools;
 
-// a0 = record: bit 16 of its word +92 = not switch bit 0x80.
+// a0 = record: its kStateCountDownBit = not switch bit 0x80.
 GUEST_ROUTINE(800299C0, 800299F4) {
-  const u32 flags = g::r(g::A0) + 92;
+  const u32 flags = g::r(g::A0) + PR_STATE;
   g::pc(0x800299C0u);
   const bool held = (g::rd16(controls::kSwitchHeld) & 0x80u) != 0;
   g::charge(6);
-  if (held) g::wr32(flags, g::rd32(flags) & 0xFFFEFFFFu);
-  else g::wr32(flags, g::rd32(flags) | 0x00010000u);
+  if (held) g::wr32(flags, g::rd32(flags) & ~kStateCountDownBit);
+  else g::wr32(flags, g::rd32(flags) | kStateCountDownBit);
   g::charge(4);
   g::ret();
 }

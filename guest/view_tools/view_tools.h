@@ -73,6 +73,8 @@ using prog::kFlowFlags;        // the tool owns bits 0x80, 0x40, 0x10
 using player_record::kLocalIndex;
 using player_record::kRecords;
 using player_record::kRecordSize;
+using player_record::PR_STATE;
+using player_record::kStateCountDownBit;
 using player_record::PR_LIGHT;                 // the light setting inside a player record
 constexpr u32 kViewCopy = 0x802CEE90u;         // 20-byte viewpoint work copy
 constexpr u32 kLightCopy = 0x802CEE80u;        // 12-byte light work copy

@@ -62,9 +62,9 @@ TEST_F(AimStatusScreenTest, CountdownFollowsThePassCounter) {
     stub_pass();
     poke32(kFrameCounter, u32(c.n));
     ASSERT_TRUE(run(kPass));
-    EXPECT_EQ(peek16(kRecords + REC_COUNTDOWN), c.countdown) << c.n;
-    EXPECT_EQ(peek32(kRecords + REC_PASS_A), u32(c.n));
-    EXPECT_EQ(peek32(kRecords + REC_PASS_B), u32(c.n));
+    EXPECT_EQ(peek16(kRecords + PR_TIME_LIMIT), c.countdown) << c.n;
+    EXPECT_EQ(peek32(kRecords + PR_SCORE), u32(c.n));
+    EXPECT_EQ(peek32(kRecords + PR_TIME_A), u32(c.n));
     TearDown();
   }
 }
@@ -112,13 +112,13 @@ TEST_F(AimStatusScreenTest, CountersStepAndWrap) {
   for (const auto& c : cases) {
     SetUp();
     stub_pass();
-    poke16(kRecords + REC_COUNTER, c.counter);
+    poke16(kRecords + PR_LIVES, c.counter);
     poke32(kStepCounter, c.step);
     poke16(kStatusMessage, 0x5555);
     poke16(kP2New, 0x0002);
     poke16(kP1New, 0x0004);
     ASSERT_TRUE(run(kPass));
-    EXPECT_EQ(peek16(kRecords + REC_COUNTER), c.counter_after);
+    EXPECT_EQ(peek16(kRecords + PR_LIVES), c.counter_after);
     EXPECT_EQ(peek32(kStepCounter), c.step_after);
     EXPECT_EQ(peek16(kStatusMessage), c.state_after);
     TearDown();

@@ -74,7 +74,7 @@ TEST_F(FadesAndTablesTest, ParameterSetsStoredAndTheOneInForceApplied) {
   for (const C& c : cases) {
     SetUp();
     fill(0x8033A767u, 6, 0xB9);
-    poke32(kPlayer1 + PR_FLAGS, c.second ? 0x02u : 0xFFFFFFFDu);
+    poke32(kRecord1 + PR_FLAGS, c.second ? 0x02u : 0xFFFFFFFDu);
     stub(0x8009842Cu);
     EXPECT_EQ(decode(0x800B2100u, c.op, {0x3A, 0x90, 0xF1}), 3);
     EXPECT_EQ(peek16(0x8033A768u), c.first_stored ? 0x3A90 : 0xB9B9) << int(c.op);

@@ -91,7 +91,7 @@ TEST_F(GameValuesTest, LinkCountsGoToThePeerCopies) {
 }
 
 TEST_F(GameValuesTest, PlayCountersGoOutOnceIn256FramesFromTheSendingCabinet) {
-  const u32 me = kPlayer1;
+  const u32 me = kRecord1;
   poke32(me + PR_TIME_A, 359999);
   poke32(me + PR_TIME_B, 0x12800000u);
   struct C { u8 frame_low; s32 timeout; u8 flags; bool sent; };
@@ -113,14 +113,14 @@ TEST_F(GameValuesTest, PlayCountersReplaceOursOnlyOnTheReceivingCabinet) {
   for (u8 flags : {0x7F, 0x80}) {
     SetUp();
     poke8(0x802F3FFCu, flags);
-    poke32(kPlayer1 + PR_TIME_A, 0xAAAAAAAAu);
-    poke32(kPlayer1 + PR_TIME_B, 0xAAAAAAAAu);
-    poke32(kPlayer0 + PR_TIME_A, 0xBBBBBBBBu);
+    poke32(kRecord1 + PR_TIME_A, 0xAAAAAAAAu);
+    poke32(kRecord1 + PR_TIME_B, 0xAAAAAAAAu);
+    poke32(kRecords + PR_TIME_A, 0xBBBBBBBBu);
     EXPECT_EQ(decode(0x800B2448u, 0x6F, {0x05, 0x7E, 0x3F, 0x80, 0x00, 0x01}), 6);
     const bool stored = !(flags & 0x80);
-    EXPECT_EQ(peek32(kPlayer1 + PR_TIME_A), stored ? 359999u : 0xAAAAAAAAu);
-    EXPECT_EQ(peek32(kPlayer1 + PR_TIME_B), stored ? 0xFF800001u : 0xAAAAAAAAu);
-    EXPECT_EQ(peek32(kPlayer0 + PR_TIME_A), 0xBBBBBBBBu);
+    EXPECT_EQ(peek32(kRecord1 + PR_TIME_A), stored ? 359999u : 0xAAAAAAAAu);
+    EXPECT_EQ(peek32(kRecord1 + PR_TIME_B), stored ? 0xFF800001u : 0xAAAAAAAAu);
+    EXPECT_EQ(peek32(kRecords + PR_TIME_A), 0xBBBBBBBBu);
     TearDown();
   }
 }

@@ -40,8 +40,8 @@ TEST_F(PlayerCopiesTest, PointsAppearAtThePartSeenByThisCabinetsPlayer) {
     ASSERT_EQ(pp.size(), 1u);
     EXPECT_EQ(pp[0].a[0], 7u);
     EXPECT_EQ(pp[0].a[1], 5u);
-    EXPECT_EQ(pp[0].a[2], kPlayer1);
-    EXPECT_EQ(pp[0].a[3], kPlayer1 + 12);
+    EXPECT_EQ(pp[0].a[2], kRecord1);
+    EXPECT_EQ(pp[0].a[3], kRecord1 + 12);
     EXPECT_EQ(seen, (std::vector<s32>{100 - 320, 240 - 50, c.amount}));
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -79,8 +79,8 @@ TEST_F(PlayerCopiesTest, StreamedEncoderSendsTheCopiesOfTheRecordsSet) {
     poke16(c.h924, u16(0x5500 + s));
   }
   for (u32 s = 0; s < 2; ++s) {
-    poke32(kPlayer0 + PR_FLAGS, s ? 0xFFFFFFFFu : 0xFFFFFFFDu);
-    EXPECT_EQ(encode_at_stream(0x800B1710u, kPlayer0),
+    poke32(kRecords + PR_FLAGS, s ? 0xFFFFFFFFu : 0xFFFFFFFDu);
+    EXPECT_EQ(encode_at_stream(0x800B1710u, kRecords),
               (std::vector<u8>{u8(0x5D + s), 0x11, 0, 0, u8(s), 0x22, 0, 0, u8(s), 0x33, 0, 0, u8(s),
                                0x44, 0, 0, u8(s), 0x55, u8(s)}));
   }

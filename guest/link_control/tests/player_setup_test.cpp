@@ -6,19 +6,19 @@ namespace {
 using namespace link_control;
 
 constexpr u32 kEncode = 0x800B03C4u, kDecode = 0x800B058Cu;
-constexpr u32 kRec[2] = {kPlayer0, kPlayer1};
+constexpr u32 kRec[2] = {kRecords, kRecord1};
 
 class PlayerSetupTest : public LinkCodecTest {
  protected:
   void SetUp() override {
     LinkCodecTest::SetUp();
-    for (u32 r : kRec) fill(r, kPlayerSize, 0x77);
-    fill(kPlayer1 + kPlayerSize, 16, 0xC5);
+    for (u32 r : kRec) fill(r, player_record::kRecordSize, 0x77);
+    fill(kRecord1 + player_record::kRecordSize, 16, 0xC5);
     // The key table answers key + 0x1000; the set-up routine leaves what a
     // fresh set-up leaves in the fields the message writes afterwards.
     stub(kKeyEntry, [](u32) { g::r(g::V0, g::r(g::A0) + 0x1000); });
     stub(kRecordInit, [](u32) {
-      const u32 r = kPlayer0 + kPlayerSize * g::r(g::A0);
+      const u32 r = kRecords + player_record::kRecordSize * g::r(g::A0);
       g::wr16(r + PR_MARK_A, 0xFFFF);
       g::wr16(r + PR_MARK_B, 0xFFFF);
       g::wr32(r + PR_TIME_A, 0xFFFFFFFFu);
@@ -122,8 +122,8 @@ TEST_F(PlayerSetupTest, DecoderCrossesEntriesOverAndKeepsTheMessageValues) {
       EXPECT_EQ(peek16(r + PR_MARK_B), s.key == s.start ? s.b : 0xFFFF);
     }
     for (const auto& st : calls_of(kSegmentOpen))
-      EXPECT_TRUE(st.a[0] == kPlayer0 || st.a[0] == kPlayer1);
-    EXPECT_EQ(peek8(kPlayer1 + kPlayerSize), 0xC5);
+      EXPECT_TRUE(st.a[0] == kRecords || st.a[0] == kRecord1);
+    EXPECT_EQ(peek8(kRecord1 + player_record::kRecordSize), 0xC5);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -131,7 +131,7 @@ TEST_F(PlayerSetupTest, DecoderCrossesEntriesOverAndKeepsTheMessageValues) {
 
 TEST_F(PlayerSetupTest, SetupByteIsWrittenBeforeTheSetUpCall) {
   u32 seen = 0;
-  stub(kRecordInit, [&seen](u32) { seen = seen << 8 | g::rd8(kPlayer0 + kPlayerSize * g::r(g::A0) + PR_PROGRESS); });
+  stub(kRecordInit, [&seen](u32) { seen = seen << 8 | g::rd8(kRecords + player_record::kRecordSize * g::r(g::A0) + PR_PROGRESS); });
   std::vector<u8> ops = wire({1, 1, 0, 0, 0, 0, 0x5A, 0}, true, 0, 0);
   const std::vector<u8> b = wire({1, 1, 0, 0, 0, 0, 0xA5, 0}, false, 0, 0);
   ops.insert(ops.end(), b.begin(), b.end());
@@ -143,7 +143,7 @@ TEST_F(PlayerSetupTest, MessageCutOffByTheFrameEndIsNotApplied) {
   const u32 at = kInEnd - 20;
   EXPECT_EQ(decode(kDecode, 0x55, std::vector<u8>(20, 0x11), at), s32(kInEnd - at));
   EXPECT_TRUE(calls().empty());
-  EXPECT_EQ(peek8(kPlayer1 + PR_PROGRESS), 0x77);
+  EXPECT_EQ(peek8(kRecord1 + PR_PROGRESS), 0x77);
 }
 
 }  // namespace

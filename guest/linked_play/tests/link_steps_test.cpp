@@ -10,7 +10,7 @@ using namespace linked_play;
 
 class LinkStepsTest : public LinkCodecTest {
  protected:
-  u32 other() const { return kPlayer1 + kPlayerSize; }  // this cabinet is player 0
+  u32 other() const { return kRecords + kRecordSize; }  // this cabinet is player 0
   void SetUp() override {
     LinkCodecTest::SetUp();
     for (u32 a : {kEmptyHook, kInterpret, kSendStep, kPlayerBlock, kEncode0x6F, kEmptyMessage, kCloseFrame, kSendStart})

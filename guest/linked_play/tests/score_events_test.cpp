@@ -60,7 +60,7 @@ TEST_F(ScoreEventsTest, ApplyTakesPointsAndRunsTheCombo) {
     EXPECT_EQ(peek32(kCombo), c.combo_after);
     EXPECT_EQ(peek32(kComboCountdown), (c.flags & EV_COMBO) ? 50u : 7u);
     ASSERT_EQ(count(kAddPoints), 1);
-    EXPECT_EQ(calls_of(kAddPoints)[0].a[0], kPlayer1);
+    EXPECT_EQ(calls_of(kAddPoints)[0].a[0], kRecords);
     EXPECT_EQ(calls_of(kAddPoints)[0].a[1], c.points);
     const u32 cv = (c.flags & EV_COMBO) ? c.combo_after : 0;
     EXPECT_EQ(count(kShowCombo), cv != 0 ? 1 : 0);
@@ -145,15 +145,15 @@ TEST_F(ScoreEventsTest, DisplayFollowsTheRun) {
 
 TEST_F(ScoreEventsTest, RoutingAppliesOwnAndSendsOther) {
   stub(kApply);
-  poke32(kPlayer1 + PR_FLAGS, 0x0A);  // bits 1 and 3
-  poke32(kPlayer1 + kPlayerSize + PR_FLAGS, 0x02);
+  poke32(kRecords + PR_FLAGS, 0x0A);  // bits 1 and 3
+  poke32(kRecords + kRecordSize + PR_FLAGS, 0x02);
   struct C { u32 addr; u32 rec; u32 a1; u32 a3; u32 flags; };
   const std::vector<C> cases = {
-      {0x800B37C8u, kPlayer1, 1, 0x1C1, 0x0F | 0xC0},
-      {0x800B37C8u, kPlayer1, 0, 0x101, 0x03},  // low byte exactly 1: no tag
-      {0x800B3894u, kPlayer1, 0, 0x40, 0x1B | 0x40},
-      {0x800B3894u, kPlayer1 + kPlayerSize, 2, 0x01, 0x15},
-      {0x800B37C8u, kPlayer1 + kPlayerSize, 0, 0x80, 0x89},
+      {0x800B37C8u, kRecords, 1, 0x1C1, 0x0F | 0xC0},
+      {0x800B37C8u, kRecords, 0, 0x101, 0x03},  // low byte exactly 1: no tag
+      {0x800B3894u, kRecords, 0, 0x40, 0x1B | 0x40},
+      {0x800B3894u, kRecords + kRecordSize, 2, 0x01, 0x15},
+      {0x800B37C8u, kRecords + kRecordSize, 0, 0x80, 0x89},
   };
   for (const C& c : cases) {
     queued.clear();
@@ -163,7 +163,7 @@ TEST_F(ScoreEventsTest, RoutingAppliesOwnAndSendsOther) {
     g::r(g::A2, 0x1FFFE);  // low 16 bits, signed: -2
     g::r(g::A3, c.a3);
     ASSERT_TRUE(run(c.addr));
-    if (c.rec == kPlayer1) {
+    if (c.rec == kRecords) {
       ASSERT_EQ(count(kApply), before + 1);
       EXPECT_EQ(calls_of(kApply).back().a[0], c.flags) << std::hex << c.addr << " " << c.a3;
       EXPECT_EQ(calls_of(kApply).back().a[1], 0xFFFFFFFEu);
@@ -184,7 +184,7 @@ TEST_F(ScoreEventsTest, KindEventAppliesThenQueuesAHit) {
   for (u32 k : {0u, 1u, 2u, 3u, 0xFFFFFFFFu}) {
     SetUp();
     stub(kApply);
-    poke32(kPlayer1 + PR_FLAGS, 0x08);
+    poke32(kRecords + PR_FLAGS, 0x08);
     for (u32 j = 0; j < 3; ++j) {
       poke32(kKindWords + 8 * j, j == 1 ? 0 : 0x100);
       poke16(kKindPoints + 8 * j, u16(j == 2 ? 0x8000 : 300 + j));
@@ -237,12 +237,12 @@ TEST_F(ScoreEventsTest, Messages58And59) {
   poke32(kLocalIndex, 1);
   EXPECT_EQ(decode(0x800B1384u, 0x58, {0xFF, 0x38, 0x83}), 3);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kAddPoints, kDisplay}));
-  EXPECT_EQ(calls_of(kAddPoints)[0].a[0], kPlayer1 + kPlayerSize);
+  EXPECT_EQ(calls_of(kAddPoints)[0].a[0], kRecords + kRecordSize);
   EXPECT_EQ(calls_of(kAddPoints)[0].a[1], 0xFFFFFF38u);
   EXPECT_EQ(calls_of(kDisplay)[0].a[0], 0xFFFFFF38u);
   EXPECT_EQ(calls_of(kDisplay)[0].a[1], 0x83u);
   EXPECT_EQ(decode(0x800B1384u, 0x5A, {0x01, 0x00, 0x00}), 3);  // anything but 0x58 goes to the other record
-  EXPECT_EQ(calls_of(kAddPoints)[1].a[0], kPlayer1);
+  EXPECT_EQ(calls_of(kAddPoints)[1].a[0], kRecords);
   EXPECT_EQ(calls_of(kAddPoints)[1].a[1], 0x100u);
   EXPECT_EQ(count(kDisplay), 1);
   EXPECT_EQ(g::r(g::SP), kStackTop);

@@ -80,7 +80,7 @@ TEST_F(ShotRingTest, PendingEntryHoldsTheReadIndexUntilConfirmedOrExpired) {
   step();  // chain 2: bonus 100 for this cabinet's record (index 1)
   EXPECT_EQ(peek32(kChain), 2u);
   ASSERT_EQ(count(kAddPoints), 1);
-  EXPECT_EQ(calls_of(kAddPoints)[0].a[0], kPlayer1 + kPlayerSize);
+  EXPECT_EQ(calls_of(kAddPoints)[0].a[0], kRecords + kRecordSize);
   EXPECT_EQ(calls_of(kAddPoints)[0].a[1], 100u);
   EXPECT_EQ(calls_of(kShowBonus)[0].a[0], 100u);
   step();  // chain 3: no bonus

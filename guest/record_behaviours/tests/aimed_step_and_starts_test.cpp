@@ -100,7 +100,7 @@ TEST_F(RecordTest, TrackStartRoutinesSetFrameLimitAndCountdown) {
     poke16(R + PR_TRACK_LEN, u16(r.limit));
     poke16(R + PR_TRACK_ID, r.track_id);
     poke16(R + PR_COUNTDOWN, 12);
-    poke32(R + PR_STATE, ST_END);
+    poke32(R + PR_STATE, kStateEndBit);
     poke32(R + PR_FLAGS, 0x1);
     g::r(g::A0, R);
     ASSERT_TRUE(run(r.routine));

@@ -41,7 +41,7 @@ TEST_F(AimTest, PerFrameSearchesTheTargetAndEvaluatesAimed) {
     arrange(c);
     poke16(R + PR_TRACK_POS, 0xFFFD);
     poke16(R + PR_AIM_FRAME, 0xFFF0);
-    poke32(R + PR_STATE, ST_END);
+    poke32(R + PR_STATE, kStateEndBit);
     poke32(R + PR_FLAGS, kSecondSetBit);
     u32 mirror_at_lookup = 0;
     stub(kFindBody, [&](u32) {

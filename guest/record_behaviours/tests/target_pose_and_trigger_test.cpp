@@ -79,7 +79,7 @@ TEST_F(PoseTest, PerFrameMovesToTheRecordsTarget) {
   poke16(R + PR_TARGET_ANGLES + 4, 0xFFFF);
   poke16(R + PR_TRACK_POS, 1);
   poke16(R + PR_TRACK_LEN, 3);
-  poke32(R + PR_STATE, ST_END);
+  poke32(R + PR_STATE, kStateEndBit);
   g::r(g::A0, R);
   ASSERT_TRUE(run(kPoseFrame));
   EXPECT_EQ(s32(peek32(R + 0)), 20);

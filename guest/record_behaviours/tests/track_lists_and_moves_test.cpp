@@ -75,7 +75,7 @@ TEST_F(ListTest, PerFrameOpensTheNextEntryAtTheEndOfEachTrack) {
     poke16(R + PR_TRACK_POS, u16(r.frame));
     poke16(R + PR_TRACK_LEN, u16(r.limit));
     poke32(R + PR_LIST_INDEX, u32(r.index));
-    poke32(R + PR_STATE, ST_END);
+    poke32(R + PR_STATE, kStateEndBit);
     poke32(R + PR_FLAGS, 0x10);
     g::r(g::A0, R);
     ASSERT_TRUE(run(kListFrame));
@@ -159,7 +159,7 @@ TEST_F(LinearTest, PerFrameInterpolatesPositionIn24BitsAndAnglesPlainly) {
     }
     poke16(R + PR_TRACK_POS, u16(r.frame));
     poke16(R + PR_TRACK_LEN, u16(r.limit));
-    poke32(R + PR_STATE, r.frame == 2 ? u32(ST_END) : 0u);
+    poke32(R + PR_STATE, r.frame == 2 ? u32(kStateEndBit) : 0u);
     poke32(R + PR_FLAGS, r.frame == 2 ? 0u : u32(kAtEndBit));
     g::r(g::A0, R);
     ASSERT_TRUE(run(kLinearFrame));

@@ -18,7 +18,7 @@ class TrackStepTest : public RecordTest {
   void arrange() {
     stub(kSegmentOpen, [](u32) {
       if (g::rds16(R + PR_NEXT_TRACK) != -1) {
-        g::wr32(R + PR_STATE, g::rd32(R + PR_STATE) | ST_RUNNING);
+        g::wr32(R + PR_STATE, g::rd32(R + PR_STATE) | kStateSegmentBit);
         g::wr16(R + PR_TRACK_POS, 0);
         g::wr16(R + PR_TRACK_LEN, 5);
       }
@@ -201,7 +201,7 @@ TEST_F(ShakeTest, RunsDownOverSeventyCalls) {
   ASSERT_TRUE(run(kShake));
   poke32(R + PR_FLAGS, 0);
   int moving = 1;
-  while (peek32(R + PR_STATE) & ST_SHAKING) {
+  while (peek32(R + PR_STATE) & kStateShakeBit) {
     ASSERT_LT(moving, 100);
     g::r(g::A0, R);
     ASSERT_TRUE(run(kShake));
@@ -224,7 +224,7 @@ TEST_F(ShakeTest, DisplacementScalesByFramesLeftTruncatingTowardZero) {
   };
   for (const row& r : {row{-100, 0, 35, -50}, row{69, 0, 1, 0}, row{-69, 0, 1, 0}, row{-71, 0, 1, -1}}) {
     SetUp();
-    poke32(R + PR_STATE, ST_SHAKING);
+    poke32(R + PR_STATE, kStateShakeBit);
     poke32(R + PR_SHAKE_OFFSET, u32(r.offset));
     poke32(R + PR_SHAKE_VELOCITY, u32(r.velocity));
     poke16(R + PR_SHAKE_FRAMES, u16(r.frames));

@@ -136,7 +136,7 @@ TEST_F(BobCommandsTest, DropCommandsTakeTheLoweredEndPose) {
   const row rows[] = {{0, 10, 0x1800}, {9, 10, 0}, {1, 3, 0xC00}, {0, 2, 0x1800}};
   for (u32 routine : {kBobDropSound, kBobDrop}) {
     for (const row& r : rows) {
-      for (u32 state : {0u, u32(ST_AT_END)}) {
+      for (u32 state : {0u, u32(kStateEndBit)}) {
         SetUp();
         frames(r.f, r.l);
         poke32(kRec + PR_STATE, state);
@@ -174,12 +174,12 @@ TEST_F(BobCommandsTest, TurnSoundAtTheMiddleFrameWhileRunningBackward) {
     bool sound;
   };
   const row rows[] = {
-      {3, 7, ST_BACKWARD, 0, 1, true},    // odd count: (7 - 1) / 2
-      {5, 10, ST_BACKWARD, 0, 1, true},
-      {4, 10, ST_BACKWARD, 0, 1, false},  // not the middle
+      {3, 7, kStateCountDownBit, 0, 1, true},    // odd count: (7 - 1) / 2
+      {5, 10, kStateCountDownBit, 0, 1, true},
+      {4, 10, kStateCountDownBit, 0, 1, false},  // not the middle
       {5, 10, 0, 0, 1, false},            // running forward
-      {5, 10, ST_BACKWARD, 1, 1, false},  // the other cabinet's record
-      {5, 10, ST_BACKWARD, 0, 0, false},  // sounds off
+      {5, 10, kStateCountDownBit, 1, 1, false},  // the other cabinet's record
+      {5, 10, kStateCountDownBit, 0, 0, false},  // sounds off
   };
   for (const row& r : rows) {
     SetUp();

@@ -140,7 +140,7 @@ TEST_F(ObjectPosesTest, FirstTrackPoseFollowsTheTargetOrStays) {
     bool posed;
   };
   const row rows[] = {
-      {10, ST_AT_END, 0, kAtEndBit, true},
+      {10, kStateEndBit, 0, kAtEndBit, true},
       {0xFFFFFFFFu, 0, kAtEndBit | 8, 8, false},  // lost: pose kept, mirror done
   };
   for (const row& r : rows) {

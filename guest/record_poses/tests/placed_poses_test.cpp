@@ -115,7 +115,7 @@ TEST_F(PlacedPosesTest, CounterStepFollowsTheLinkFrameCounter) {
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(kCountedTrack));
     EXPECT_EQ(peek32(kRec + PR_CMD_COUNTER), r.counter_out) << std::hex << r.counter;
-    EXPECT_EQ(peek32(kRec + PR_STATE), ST_COMMAND);
+    EXPECT_EQ(peek32(kRec + PR_STATE), kStateCommandBit);
     std::vector<u32> expected;
     if (r.flags) expected.push_back(kLinkAge);
     expected.push_back(kTrackPosition);
@@ -134,9 +134,9 @@ TEST_F(PlacedPosesTest, PosePlacedOnTheEntryAtTheCurrentOrLastFrame) {
     s32 frame_out;
   };
   const row rows[] = {
-      {kPlacedPose, 20, ST_AT_END, 6},
+      {kPlacedPose, 20, kStateEndBit, 6},
       {kPlacedPose, 20, 0, 6},
-      {kPlacedPoseAtEnd, 20, ST_AT_END, 19},
+      {kPlacedPoseAtEnd, 20, kStateEndBit, 19},
       {kPlacedPoseAtEnd, 0, 0, -1},
   };
   for (const row& r : rows) {
@@ -161,7 +161,7 @@ TEST_F(PlacedPosesTest, PosePlacedOnTheEntryAtTheCurrentOrLastFrame) {
     EXPECT_EQ(s16(peek16(kRec + PR_TRACK_POS)), r.frame_out);
     EXPECT_EQ(words(kRec), (std::array<s32, 3>{-0x7FFFFF + r.frame_out, 0x7FFFFF + 7, 0x10 - 7}));
     EXPECT_EQ(peek32(kRec + PR_FLAGS), r.state ? kAtEndBit : 1u);
-    EXPECT_EQ(peek32(kRec + PR_STATE), r.state | ST_COMMAND);
+    EXPECT_EQ(peek32(kRec + PR_STATE), r.state | kStateCommandBit);
     EXPECT_EQ(peek16(kRec + PR_MODE), 1u);
     EXPECT_EQ(peek32(kRec + PR_CMD_COUNTER), 0x100u);
     EXPECT_EQ(g::r(g::S1), 0x51515151u);
@@ -199,7 +199,7 @@ TEST_F(PlacedPosesTest, SecondTrackPairKeepsEndPoseEndPointAndMotion) {
   EXPECT_EQ(calls_of(kAngleMatrix)[0].a[2], 0xFFFFFFFEu);
   EXPECT_EQ(peek16(kRec + PR_WORK), 0x7FFFu);
   EXPECT_EQ(peek16(kRec + PR_MODE), 1u);
-  EXPECT_EQ(peek32(kRec + PR_STATE), ST_COMMAND);
+  EXPECT_EQ(peek32(kRec + PR_STATE), kStateCommandBit);
   // Pose, motion and counter stay.
   EXPECT_EQ(words(kRec), (std::array<s32, 3>{1, 2, 3}));
   EXPECT_EQ(words(kRec + PR_OFFSET_STEP), (std::array<s32, 3>{0x11, 0x22, 0x33}));

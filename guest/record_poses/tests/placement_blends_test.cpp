@@ -56,7 +56,7 @@ TEST_F(PlacementBlendsTest, StartCopiesTheCommand) {
   poke16(kRec + 0x1C4, 0x5A5A);
   g::r(g::A0, kRec);
   EXPECT_EQ(spent(kBlendStart), cost(31));
-  EXPECT_EQ(peek32(kRec + PR_STATE), 1u | ST_COMMAND);
+  EXPECT_EQ(peek32(kRec + PR_STATE), 1u | kStateCommandBit);
   EXPECT_EQ(peek16(kRec + PR_MODE), 2u);
   EXPECT_EQ(words(kRec + 0x1AC), (std::array<s32, 3>{s32(0xFF800000u), 5, 0x7FFFFFFF}));
   EXPECT_EQ(halves(kRec + 0x1B8), (std::array<s16, 3>{s16(0x8000), 1, 0x7FFF}));
@@ -88,7 +88,7 @@ TEST_F(PlacementBlendsTest, FrameTwinsHandBothEntriesToTheirBlend) {
     poke16(kRec + 0x1C2, 9);
     poke16(kRec + PR_TRACK_POS, 0x8001);
     poke32(kRec + PR_CMD_COUNTER, 0x400);
-    poke32(kRec + PR_STATE, ST_AT_END);
+    poke32(kRec + PR_STATE, kStateEndBit);
     poke32(kRec + PR_FLAGS, r.flags);
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(r.routine));
@@ -107,7 +107,7 @@ TEST_F(PlacementBlendsTest, FrameTwinsHandBothEntriesToTheirBlend) {
     EXPECT_EQ(c.stack[5], kRec + PR_ANGLES);
     EXPECT_EQ(peek32(kRec + PR_CMD_COUNTER), r.counter_out);
     EXPECT_EQ(peek32(kRec + PR_FLAGS), r.flags | kAtEndBit);
-    EXPECT_EQ(peek32(kRec + PR_STATE), ST_AT_END | ST_COMMAND);
+    EXPECT_EQ(peek32(kRec + PR_STATE), kStateEndBit | kStateCommandBit);
     EXPECT_EQ(peek16(kRec + PR_MODE), 2u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();

@@ -91,7 +91,7 @@ TEST_F(TurnedPoseTest, StartReadsTheCommandPlacesTheEndPoseAndReadiesTheAim) {
   EXPECT_EQ(peek16(kRec + 0x1AE), 0x0321u);
   EXPECT_EQ(peek16(kRec + 0x1B0), 0x0010u);
   EXPECT_EQ(peek16(kRec + PR_MODE), 3u);
-  EXPECT_EQ(peek32(kRec + PR_STATE), ST_COMMAND);
+  EXPECT_EQ(peek32(kRec + PR_STATE), kStateCommandBit);
   EXPECT_EQ(pose_frames, std::vector<s32>{11});
   const std::array<s32, 3> end = {0x100 + 11, -0x100 + 1, 0x30 + 2};
   EXPECT_EQ(words(kRec + PR_TARGET_POS), end);
@@ -180,7 +180,7 @@ TEST_F(TurnedPoseTest, FrameRecomputesEndPoseEndPointAndMotion) {
     poke16(kRec + PR_TRACK_POS, r.frame);
     poke16(kRec + PR_TRACK_LEN, 12);
     poke32(kRec + PR_FLAGS, kLinkDrivenBit | kSecondSetBit);
-    poke32(kRec + PR_STATE, ST_AT_END);
+    poke32(kRec + PR_STATE, kStateEndBit);
     poke32(kRec + PR_CMD_COUNTER, 0x10);
     words(kRec + PR_OFFSET_POINT, {1000, -2000, 0x7FFFFFFF});
     stub_ret(kFindBody, 0xFFFFFFFFu);

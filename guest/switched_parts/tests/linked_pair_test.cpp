@@ -82,7 +82,7 @@ class LinkedPairTest : public GuestRoutineTest {
     poke16(kPart + PART_MODEL, 128);
     poke16(kPart + PART_NO, 0x21);
     poke16(kPart + PART_TRACK_MIRROR, 0x22);
-    poke16(kPart + SW_FIRST_CALL, 0x10);
+    poke16(kPart + SWITCHED_FIRST_CALL, 0x10);
     // The parent's frame: (1000, 2000, 3000), matrix [0 0x4000 0; 0x2000 0 0; 0 0 0x4000].
     poke32(kParent + PART_POS, 1000);
     poke32(kParent + PART_POS + 4, 2000);
@@ -155,7 +155,7 @@ TEST_F(LinkedPairTest, SetUpSwitchesToThePerFrameRoutine) {
       poke32(kPartCommandWord, p.armed);
       poke16(kRoot + REC_KIND, u16(k.kind));
       ASSERT_TRUE(call(p.setup));
-      EXPECT_EQ(h(SW_FIRST_CALL), 0) << p.name;
+      EXPECT_EQ(h(SWITCHED_FIRST_CALL), 0) << p.name;
       EXPECT_EQ(h(PART_PARENT), k.parent) << p.name << " " << k.kind;
       EXPECT_EQ(peek32(kPart + REC_HANDLER), p.frame) << p.name;
       ASSERT_EQ(called_addrs(), (std::vector<u32>{p.frame})) << p.name;
@@ -170,7 +170,7 @@ TEST_F(LinkedPairTest, FirstCallAcknowledgesThenDrives) {
   for (const auto& p : kPairs) {
     SetUp();
     poke32(kPartCommandWord, p.first_before);
-    poke16(kPart + SW_FIRST_CALL, 0);
+    poke16(kPart + SWITCHED_FIRST_CALL, 0);
     ASSERT_TRUE(call(p.frame));
     EXPECT_EQ(peek32(kPartCommandWord), p.first_after) << p.name;
     EXPECT_EQ(peek16(kPart + SWINGING_PART_REST), p.rest) << p.name;
@@ -390,7 +390,7 @@ TEST_F(LinkedPairTest, CaptureAndHandBack) {
     const auto mp = calls_of(prog::kMatrixProduct)[0];
     EXPECT_EQ(mp.a[0], kSp + 0x20);
     EXPECT_EQ(mp.a[1], kPart + PART_MATRIX);
-    EXPECT_EQ(mp.a[2], kPart + SW_RELATIVE);
+    EXPECT_EQ(mp.a[2], kPart + SWITCHED_RELATIVE);
     // d = (100, 0, -10) in the parent's axes: (0, 50, -10).
     EXPECT_EQ(s32(peek32(kPart + PART_OFFSET)), 0) << p.name;
     EXPECT_EQ(s32(peek32(kPart + PART_OFFSET + 4)), 50) << p.name;

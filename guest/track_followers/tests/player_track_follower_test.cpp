@@ -48,7 +48,7 @@ class PlayerFollowerTest : public FollowerTest {
     for (u32 i = 0; i < 3; ++i) pokef(kRec + OBJ_TRACK_SCALE + 4 * i, 1.0f);
   }
   void drive(s16 player_steps) {
-    poke32(kPlayer + PR_STATE, kDriven | 0x10);
+    poke32(kPlayer + PR_STATE, kStatePathBit | 0x10);
     poke16(kPlayer + PR_WORK_HALF, u16(player_steps));
   }
   bool call() {
