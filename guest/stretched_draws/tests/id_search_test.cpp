@@ -17,6 +17,18 @@ struct rec_init {
   u16 flags;
 };
 
+// Lays the records of a case out in the pool.
+void lay(const std::vector<rec_init>& recs) {
+  for (const auto& r : recs) {
+    const u32 a = object_pool::record(r.index);
+    g::wr16(a + 6, u16(r.next));
+    g::wr16(a + 8, r.flags);
+    g::wr16(a + 10, u16(r.kind));
+    g::wr16(a + 96, u16(r.owner));
+    g::wr16(a + 288, u16(r.tag));
+  }
+}
+
 TEST_F(IdSearchTest, TheWalkFindsTheTagOrStops) {
   struct row {
     const char* what;
@@ -53,14 +65,7 @@ TEST_F(IdSearchTest, TheWalkFindsTheTagOrStops) {
   };
   for (const auto& c : rows) {
     SetUp();
-    for (const auto& r : c.recs) {
-      const u32 a = object_pool::record(r.index);
-      poke16(a + 6, u16(r.next));
-      poke16(a + 8, r.flags);
-      poke16(a + 10, u16(r.kind));
-      poke16(a + 96, u16(r.owner));
-      poke16(a + 288, u16(r.tag));
-    }
+    lay(c.recs);
     EXPECT_EQ(find_by_id(c.id, c.start), c.result) << c.what;
     TearDown();
   }
@@ -91,14 +96,7 @@ TEST_F(IdSearchTest, TheWalkChargesEachPassThatGoesOn) {
   };
   for (const auto& c : rows) {
     SetUp();
-    for (const auto& r : c.recs) {
-      const u32 a = object_pool::record(r.index);
-      poke16(a + 6, u16(r.next));
-      poke16(a + 8, r.flags);
-      poke16(a + 10, u16(r.kind));
-      poke16(a + 96, u16(r.owner));
-      poke16(a + 288, u16(r.tag));
-    }
+    lay(c.recs);
     kq_budget = 1 << 20;
     EXPECT_EQ(find_by_id(c.id, c.start), c.result) << c.what;
     EXPECT_EQ((1 << 20) - kq_budget, c.charged) << c.what;
