@@ -92,6 +92,16 @@ TEST_F(SoundSetupTest, StopAllButCoinKeepsCoinEntriesAndTheirChannel) {
   ASSERT_TRUE(run(kStopAllButCoin));
   EXPECT_EQ(ops(), cat(kReset, {{kChannelStop, 9, 0}, {kChannelStart, 0, 0}}));
   EXPECT_EQ(state_of(1), 0);
+
+  // Channels of 3 or more are stopped: channel 3 is, channel 2 is not; both
+  // entries are freed.
+  SetUp();
+  entry(0, 3, 0x21, 2);
+  entry(1, 2, 0x22, 3);
+  ASSERT_TRUE(run(kStopAllButCoin));
+  EXPECT_EQ(ops(), cat(kReset, {{kChannelStop, 3, 0}, {kChannelStart, 0, 0}}));
+  EXPECT_EQ(state_of(0), 0);
+  EXPECT_EQ(state_of(1), 0);
 }
 
 TEST_F(SoundSetupTest, StopAllStopsOnlyStartedEntriesOnHighChannels) {
