@@ -46,6 +46,9 @@ TEST_F(SoundSetupTest, SetUpFreesEveryEntryAndKeepsItsFields) {
     entry(i, s16(i % 4), s16(0x20 + i), s16(i), 0x100 + i);
     poke32(request(i) + RQ_DELAY, 0xD0 + i);
   }
+  // The loop runs from entry 29 down to entry 0: both ends hold a state.
+  g::wr16(request(0) + RQ_STATE, 2);
+  g::wr16(request(29) + RQ_STATE, 3);
   g::wr16(kSoundEnable, 0);
   ASSERT_TRUE(run(kSoundSetup));
   const auto got = ops();
