@@ -93,6 +93,14 @@ TEST_F(TopPageTest, NoticesForTheLinkSettingAndRenewedBackupRam) {
   ASSERT_TRUE(pass(0x2C));  // 0x36: on; 0x40: off
   EXPECT_EQ(cells_text(4, 22, 15, 0xD000), "SETTING DIFFERS");
   EXPECT_EQ(cells_text(7, 24, 14, 0xD000), "BACKUP OK     ");
+  // The last pass of each phase: 0x35 + 10 = 0x3F is on (0x40 would be off);
+  // 0x2B + 20 = 0x3F is on too.
+  ASSERT_TRUE(pass(0x35));  // 0x3F: on; 0x49: off
+  EXPECT_EQ(cells_text(4, 22, 15, 0xD000), "SETTING DIFFERS");
+  EXPECT_EQ(cells_text(7, 24, 14, 0xD000), "BACKUP OK     ");
+  ASSERT_TRUE(pass(0x2B));  // 0x35: on; 0x3F: on
+  EXPECT_EQ(cells_text(4, 22, 15, 0xD000), "SETTING DIFFERS");
+  EXPECT_EQ(cells_text(7, 24, 14, 0xD000), "BACKUP RENEWED");
 }
 
 TEST_F(TopPageTest, ConfirmOpensTheLineUnderTheMovedCursor) {
