@@ -79,3 +79,13 @@ TEST_F(ObjectActionTest, FlagWordWithoutBit6PrintsTheNoteAndCarriesOn) {
 }
 
 }  // namespace
+
+// The code takes the low 10 bits of a0 and the word keeps its own top six:
+// (0x3055 & 0xFC00) | (0x0DAB & 0x3FF) = 0x3000 | 0x1AB = 0x31AB, then
+// a2 bit 0x800 sets bit 15: 0xB1AB (code bits 10 and 11 stay out).
+TEST_F(ObjectActionTest, TheCodeTakesTenBits) {
+  poke32(blk + in_block(OBJ_STATE_FLAGS), 0x40);
+  poke16(blk + in_block(OBJ_TRACK_SELECT), 0x3055);
+  ASSERT_TRUE(go(0x0DAB, 3, 0x800));
+  EXPECT_EQ(g::rd16(blk + in_block(OBJ_TRACK_SELECT)), 0xB1ABu);
+}
