@@ -89,3 +89,16 @@ TEST_F(ObjectActionTest, TheCodeTakesTenBits) {
   ASSERT_TRUE(go(0x0DAB, 3, 0x800));
   EXPECT_EQ(g::rd16(blk + in_block(OBJ_TRACK_SELECT)), 0xB1ABu);
 }
+
+// A script flag word of 0 (bit 31 clear, and bit 6 clear: the note is
+// printed) still takes the code and the request bit: (0x3C55 & 0xFC00) |
+// 0x155 = 0x3D55, bits 15 and 14 cleared by a2 = 0; flags 0 | 2.
+TEST_F(ObjectActionTest, AZeroFlagWordTakesTheCode) {
+  stub_seq(kWindowAttr, {0x5000, 0xD000});
+  stub(kWindowPrint);
+  poke32(blk + in_block(OBJ_STATE_FLAGS), 0);
+  poke16(blk + in_block(OBJ_TRACK_SELECT), 0x3C55);
+  ASSERT_TRUE(go(0x155, 4, 0));
+  EXPECT_EQ(g::rd16(blk + in_block(OBJ_TRACK_SELECT)), 0x3D55u);
+  EXPECT_EQ(g::rd32(blk + in_block(OBJ_STATE_FLAGS)), 0x2u);
+}
