@@ -99,11 +99,13 @@ TEST_F(SoundKindsTest, TheMembersWriteTheirWordsInOrder) {
 }
 
 TEST_F(SoundKindsTest, RaisedAttenuationIsCappedAt240) {
-  for (const s32 mm : {200, 208, 220}) {
+  // m + 32 of 241 or more becomes 240: 239 and 240 pass, 241 and 252 are cut.
+  const std::pair<s32, u32> cases[] = {{200, 232u}, {207, 239u}, {208, 240u}, {209, 240u}, {220, 240u}};
+  for (const auto& [mm, want] : cases) {
     m = mm;
     update(0x8009E79Cu);
     EXPECT_EQ(calls_of(kParamWrite).back().a[1], 0u);  // balance p = 0
-    EXPECT_EQ(calls_of(kParamWrite)[calls_of(kParamWrite).size() - 2].a[1], mm == 200 ? 232u : 240u);
+    EXPECT_EQ(calls_of(kParamWrite)[calls_of(kParamWrite).size() - 2].a[1], want) << mm;
   }
 }
 
