@@ -85,8 +85,11 @@ TEST_F(RegisterArithmeticTest, CounterRead) {
   for (const c& t : {c{0x00005062u, 0xFFFFFFFFu, 0, 0xFFFF8000u, 0x08, 0},
                      c{0x00015062u, 0xFFFFFFFFu, 0, 0x80, 0, 0},
                      c{0x00005062u, 0x80251234u, u32(kOther), 0x1234, 0, 1},
-                     c{0x00015062u, 0x80251234u, 0xFFFFFFFFu, 0, 0x04, 1}}) {
+                     c{0x00015062u, 0x80251234u, 0xFFFFFFFFu, 0, 0x04, 1},
+                     // Index 0 is a record (only i < 0 is none): body 0's counter 0x2345.
+                     c{0x00005062u, 0x80251234u, 0, 0x2345, 0, 1}}) {
     SetUp();
+    poke16(object_update::body_of(0) + in_block(OBJ_COUNT16), 0x2345);
     poke16(kBody + in_block(OBJ_COUNT16), 0x8000);
     poke8(kBody + in_block(OBJ_COUNT8), 0x80);
     poke16(other + in_block(OBJ_COUNT16), 0x1234);
