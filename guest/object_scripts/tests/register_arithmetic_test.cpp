@@ -62,7 +62,9 @@ TEST_F(RegisterArithmeticTest, CounterSetAndCopy) {
                      c{0x800B8274u, 0x1060, 5, OBJF_LINK_FED, 0x7777, 0x77, 0xF0, 8},
                      c{0x800B82D8u, 0x00021061, 256, 0, 0x7777, 0, 0, 4},
                      c{0x800B82D8u, 0x00020061, 0xFFFF8001u, 0, 0x8001, 0x77, 0x08, 4},
-                     c{0x800B82D8u, 0x00021061, 1, OBJF_LINK_FED, 0x7777, 0x77, 0xF0, 4}}) {
+                     c{0x800B82D8u, 0x00021061, 1, OBJF_LINK_FED, 0x7777, 0x77, 0xF0, 4},
+                     // Selector 0xA (bit 19): the linked object's register 2, 0x2002.
+                     c{0x800B82D8u, 0x000A0061, 0x55, 0, 0x2002, 0x77, 0, 4}}) {
     SetUp();
     poke32(kBody, t.w);
     poke16(kBody + in_block(OBJ_COUNT16), 0x7777);
