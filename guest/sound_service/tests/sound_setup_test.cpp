@@ -122,6 +122,15 @@ TEST_F(SoundSetupTest, StopAllStopsOnlyStartedEntriesOnHighChannels) {
   EXPECT_EQ(g::rds16(kSoundInit), 0);
   EXPECT_EQ(g::rds16(kRequestedTrack), 0x101);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+
+  // Channels of 3 or more are stopped: channel 3 is, channel 2 is not.
+  SetUp();
+  entry(0, 3, 0x21, 2);
+  entry(1, 2, 0x22, 3);
+  ASSERT_TRUE(run(kStopAll));
+  EXPECT_EQ(ops(), cat(kReset, {{kChannelStop, 3, 0}}));
+  EXPECT_EQ(state_of(0), 0);
+  EXPECT_EQ(state_of(1), 0);
 }
 
 TEST_F(SoundSetupTest, NumberedSoundsChooseTheirChannel) {
