@@ -79,3 +79,26 @@ TEST_F(ObjectActionTest, FlagWordWithoutBit6PrintsTheNoteAndCarriesOn) {
 }
 
 }  // namespace
+
+// The code takes the low 10 bits of a0 and the word keeps its own top six:
+// (0x3055 & 0xFC00) | (0x0DAB & 0x3FF) = 0x3000 | 0x1AB = 0x31AB, then
+// a2 bit 0x800 sets bit 15: 0xB1AB (code bits 10 and 11 stay out).
+TEST_F(ObjectActionTest, TheCodeTakesTenBits) {
+  poke32(blk + in_block(OBJ_STATE_FLAGS), 0x40);
+  poke16(blk + in_block(OBJ_TRACK_SELECT), 0x3055);
+  ASSERT_TRUE(go(0x0DAB, 3, 0x800));
+  EXPECT_EQ(g::rd16(blk + in_block(OBJ_TRACK_SELECT)), 0xB1ABu);
+}
+
+// A script flag word of 0 (bit 31 clear, and bit 6 clear: the note is
+// printed) still takes the code and the request bit: (0x3C55 & 0xFC00) |
+// 0x155 = 0x3D55, bits 15 and 14 cleared by a2 = 0; flags 0 | 2.
+TEST_F(ObjectActionTest, AZeroFlagWordTakesTheCode) {
+  stub_seq(kWindowAttr, {0x5000, 0xD000});
+  stub(kWindowPrint);
+  poke32(blk + in_block(OBJ_STATE_FLAGS), 0);
+  poke16(blk + in_block(OBJ_TRACK_SELECT), 0x3C55);
+  ASSERT_TRUE(go(0x155, 4, 0));
+  EXPECT_EQ(g::rd16(blk + in_block(OBJ_TRACK_SELECT)), 0x3D55u);
+  EXPECT_EQ(g::rd32(blk + in_block(OBJ_STATE_FLAGS)), 0x2u);
+}

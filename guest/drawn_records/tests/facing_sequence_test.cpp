@@ -77,6 +77,12 @@ TEST_F(FacingSequenceTest, FrameMovesOnEveryUnpausedCall) {
   handle(kFacingSequence);
   EXPECT_EQ(frame(), 2);
   EXPECT_EQ(s32(draws.back().a[0]), 61);
+  // Paused while it waits for the first step: the frame stays, nothing drawn.
+  const size_t before = draws.size();
+  frame(-1);
+  handle(kFacingSequence);
+  EXPECT_EQ(frame(), -1);
+  EXPECT_EQ(draws.size(), before);
 }
 
 // Every constant its own value (none 1), a direction and a reference vector

@@ -170,6 +170,20 @@ TEST_F(EmitterHandlerTest, LinkSelectionGivesTheLinkIndex) {
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
+  // Only 0 and -1 stop it: (1 + 1) & ~1 = 2 and (-2 + 1) & ~1 = 0xFFFFFFFE
+  // spawn (the trigger is taken).
+  for (u32 list : {1u, 0xFFFFFFFEu}) {
+    SetUp();
+    poke32(kFirstTable, kLinkSelect);
+    poke32(kSecondTable, kKindFinish);
+    kind(1);
+    poke32(em + EMITTER_PARAMS, list);
+    ASSERT_TRUE(go());
+    EXPECT_EQ(count(kAlloc), 1) << std::hex << list;
+    EXPECT_EQ(peek32(em + OBJ_STATE_FLAGS) & SF_TRIGGER, 0u) << std::hex << list;
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
 }
 
 TEST_F(EmitterHandlerTest, BrokenLinkKeepsTheLastWorldPose) {

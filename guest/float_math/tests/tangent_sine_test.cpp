@@ -167,6 +167,25 @@ TEST_F(TangentSineTest, TheSignTestIsMadeOnTheValueReduced) {
     call_f(kTanReduced, c.x);
     EXPECT_EQ(s32(peek32(0x80600000u)), c.n) << c.x;
   }
+  // The sine tests v = x / scale, not x: with a scale of -2.25, x = 1 gives
+  // v = -0.444 and q = v / D = -0.283, which takes the rounding -1.5 (n = -1);
+  // x = -1 gives q = +0.283 and the rounding 0.5 (n = 0).
+  pokef(kSinScale, -2.25f);
+  const Case sin_cases[] = {{1.0f, -1}, {-1.0f, 0}};
+  for (const auto& c : sin_cases) {
+    call_f(kFloatSine, c.x);
+    EXPECT_EQ(s32(n_word()), c.n) << c.x;
+  }
+  // The cosine tests v = (D - |x|) / scale: |x| = D gives v = +0, not
+  // negative (0 / D + 0.5 truncates to 0); a |x| one step above D gives a
+  // negative v (a tiny negative q - 1.5 truncates to -1).
+  pokef(kCosConst.neg, -1.5f);
+  const float above = std::nextafter(kHalfPi, 2.0f);
+  const Case cos_cases[] = {{kHalfPi, 0}, {-kHalfPi, 0}, {above, -1}, {-above, -1}};
+  for (const auto& c : cos_cases) {
+    call_f(kCos, c.x);
+    EXPECT_EQ(s32(n_word()), c.n) << c.x;
+  }
 }
 
 // With L = 0, x = 2H (sine) and x = H (tangent) reduce to exactly 0 with an

@@ -125,3 +125,15 @@ TEST_F(PaletteQuadsTest, CornerListsAreWalkedSixteenBytesAQuad) {
   EXPECT_EQ(peek32(kRec), 0xEEEEEEEEu);
   EXPECT_EQ(peek16(kList + 30), 0xA00Fu);
 }
+
+// The depth exponent keeps its low six bits on every corner, the last one
+// (written apart, after its depth) too: 0xE0 + k packs as 0x20 + k.
+TEST_F(PaletteQuadsTest, EveryCornersExponentKeepsSixBits) {
+  sink_quads(0x3C);
+  for (u32 k = 0; k < 4; ++k)
+    poke_halves(kRec + corner(k, C_DEPTH_EXP), {u16(0xE0 + k), u16(0x30 + k)});
+  g::r(g::A0, kRec);
+  ASSERT_TRUE(run(kDrawQuad));
+  ASSERT_EQ(quads.size(), 1u);
+  for (u32 k = 0; k < 4; ++k) EXPECT_EQ(quads[0][4 + 6 * k + 4], ((0x30 + k) << 8) | (0x20 + k)) << k;
+}

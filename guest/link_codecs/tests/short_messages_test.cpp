@@ -156,4 +156,25 @@ TEST_F(ShortMessagesTest, CutOffRecordsAreNotApplied) {
   EXPECT_EQ(peek32(kRecords + PR_FLAGS), 1u);
 }
 
+// The cut-off bound: a record one byte short of the stream's end is cut off,
+// one that ends on the stream's end is applied.
+TEST_F(ShortMessagesTest, CutOffBoundIsTheRecordsLength) {
+  struct C { u32 addr, length; };
+  const std::vector<C> cases = {{0x800AB974u, 5}, {0x800ABA00u, 5}, {0x800ABABCu, 2}};
+  for (const C& c : cases) {
+    for (const bool fits : {false, true}) {
+      SetUp();
+      stub_ret(kDescriptorOf, 0x80631234u);
+      stub(kSetupLinked);
+      stub(kSetupLocal);
+      const u32 a0 = kInEnd - c.length + (fits ? 0 : 1);
+      g::r(g::A0, a0);
+      ASSERT_TRUE(run(c.addr));
+      EXPECT_EQ(g::r(g::V0), fits ? a0 + c.length : kInEnd) << std::hex << c.addr;
+      EXPECT_EQ(calls().size(), fits ? 2u : 0u) << std::hex << c.addr << " " << fits;
+      TearDown();
+    }
+  }
+}
+
 }  // namespace

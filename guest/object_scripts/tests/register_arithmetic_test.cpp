@@ -62,7 +62,9 @@ TEST_F(RegisterArithmeticTest, CounterSetAndCopy) {
                      c{0x800B8274u, 0x1060, 5, OBJF_LINK_FED, 0x7777, 0x77, 0xF0, 8},
                      c{0x800B82D8u, 0x00021061, 256, 0, 0x7777, 0, 0, 4},
                      c{0x800B82D8u, 0x00020061, 0xFFFF8001u, 0, 0x8001, 0x77, 0x08, 4},
-                     c{0x800B82D8u, 0x00021061, 1, OBJF_LINK_FED, 0x7777, 0x77, 0xF0, 4}}) {
+                     c{0x800B82D8u, 0x00021061, 1, OBJF_LINK_FED, 0x7777, 0x77, 0xF0, 4},
+                     // Selector 0xA (bit 19): the linked object's register 2, 0x2002.
+                     c{0x800B82D8u, 0x000A0061, 0x55, 0, 0x2002, 0x77, 0, 4}}) {
     SetUp();
     poke32(kBody, t.w);
     poke16(kBody + in_block(OBJ_COUNT16), 0x7777);
@@ -85,8 +87,11 @@ TEST_F(RegisterArithmeticTest, CounterRead) {
   for (const c& t : {c{0x00005062u, 0xFFFFFFFFu, 0, 0xFFFF8000u, 0x08, 0},
                      c{0x00015062u, 0xFFFFFFFFu, 0, 0x80, 0, 0},
                      c{0x00005062u, 0x80251234u, u32(kOther), 0x1234, 0, 1},
-                     c{0x00015062u, 0x80251234u, 0xFFFFFFFFu, 0, 0x04, 1}}) {
+                     c{0x00015062u, 0x80251234u, 0xFFFFFFFFu, 0, 0x04, 1},
+                     // Index 0 is a record (only i < 0 is none): body 0's counter 0x2345.
+                     c{0x00005062u, 0x80251234u, 0, 0x2345, 0, 1}}) {
     SetUp();
+    poke16(object_update::body_of(0) + in_block(OBJ_COUNT16), 0x2345);
     poke16(kBody + in_block(OBJ_COUNT16), 0x8000);
     poke8(kBody + in_block(OBJ_COUNT8), 0x80);
     poke16(other + in_block(OBJ_COUNT16), 0x1234);

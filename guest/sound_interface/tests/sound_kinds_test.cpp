@@ -99,11 +99,13 @@ TEST_F(SoundKindsTest, TheMembersWriteTheirWordsInOrder) {
 }
 
 TEST_F(SoundKindsTest, RaisedAttenuationIsCappedAt240) {
-  for (const s32 mm : {200, 208, 220}) {
+  // m + 32 of 241 or more becomes 240: 239 and 240 pass, 241 and 252 are cut.
+  const std::pair<s32, u32> cases[] = {{200, 232u}, {207, 239u}, {208, 240u}, {209, 240u}, {220, 240u}};
+  for (const auto& [mm, want] : cases) {
     m = mm;
     update(0x8009E79Cu);
     EXPECT_EQ(calls_of(kParamWrite).back().a[1], 0u);  // balance p = 0
-    EXPECT_EQ(calls_of(kParamWrite)[calls_of(kParamWrite).size() - 2].a[1], mm == 200 ? 232u : 240u);
+    EXPECT_EQ(calls_of(kParamWrite)[calls_of(kParamWrite).size() - 2].a[1], want) << mm;
   }
 }
 
@@ -121,6 +123,19 @@ TEST_F(SoundKindsTest, TwoBalanceMembers) {
   p = -60;
   update(0x8009EC04u);
   EXPECT_EQ(writes(), (W{{0x40, 10}, {0x42, u32(-64)}, {0x45, u32(-44)}}));
+  // The limits on and beside their bounds: p + 16 of 65 becomes 64, 64 stays;
+  // p - 16 of -65 becomes -64, -64 stays.
+  const struct { s32 p, left, right; } bounds[] = {
+      {48, 32, 64}, {49, 33, 64}, {-48, -64, -32}, {-49, -64, -33}};
+  for (const auto& c : bounds) {
+    SetUp();
+    poke32(kE + RQ_OWNER, 0x77);
+    poke32(kNearestOwnerA, 0x77);
+    m = 10;
+    p = c.p;
+    update(0x8009EC04u);
+    EXPECT_EQ(writes(), (W{{0x40, 10}, {0x42, u32(c.left)}, {0x45, u32(c.right)}})) << c.p;
+  }
   // Neither owner: no words, the lifetime still counts.
   SetUp();
   poke32(kE + RQ_OWNER, 0x78);

@@ -46,6 +46,9 @@ TEST_F(SoundSetupTest, SetUpFreesEveryEntryAndKeepsItsFields) {
     entry(i, s16(i % 4), s16(0x20 + i), s16(i), 0x100 + i);
     poke32(request(i) + RQ_DELAY, 0xD0 + i);
   }
+  // The loop runs from entry 29 down to entry 0: both ends hold a state.
+  g::wr16(request(0) + RQ_STATE, 2);
+  g::wr16(request(29) + RQ_STATE, 3);
   g::wr16(kSoundEnable, 0);
   ASSERT_TRUE(run(kSoundSetup));
   const auto got = ops();
@@ -92,6 +95,16 @@ TEST_F(SoundSetupTest, StopAllButCoinKeepsCoinEntriesAndTheirChannel) {
   ASSERT_TRUE(run(kStopAllButCoin));
   EXPECT_EQ(ops(), cat(kReset, {{kChannelStop, 9, 0}, {kChannelStart, 0, 0}}));
   EXPECT_EQ(state_of(1), 0);
+
+  // Channels of 3 or more are stopped: channel 3 is, channel 2 is not; both
+  // entries are freed.
+  SetUp();
+  entry(0, 3, 0x21, 2);
+  entry(1, 2, 0x22, 3);
+  ASSERT_TRUE(run(kStopAllButCoin));
+  EXPECT_EQ(ops(), cat(kReset, {{kChannelStop, 3, 0}, {kChannelStart, 0, 0}}));
+  EXPECT_EQ(state_of(0), 0);
+  EXPECT_EQ(state_of(1), 0);
 }
 
 TEST_F(SoundSetupTest, StopAllStopsOnlyStartedEntriesOnHighChannels) {
@@ -109,6 +122,15 @@ TEST_F(SoundSetupTest, StopAllStopsOnlyStartedEntriesOnHighChannels) {
   EXPECT_EQ(g::rds16(kSoundInit), 0);
   EXPECT_EQ(g::rds16(kRequestedTrack), 0x101);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+
+  // Channels of 3 or more are stopped: channel 3 is, channel 2 is not.
+  SetUp();
+  entry(0, 3, 0x21, 2);
+  entry(1, 2, 0x22, 3);
+  ASSERT_TRUE(run(kStopAll));
+  EXPECT_EQ(ops(), cat(kReset, {{kChannelStop, 3, 0}}));
+  EXPECT_EQ(state_of(0), 0);
+  EXPECT_EQ(state_of(1), 0);
 }
 
 TEST_F(SoundSetupTest, NumberedSoundsChooseTheirChannel) {

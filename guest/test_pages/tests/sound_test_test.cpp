@@ -144,6 +144,13 @@ TEST_F(SoundTestTest, TheMenuPageShowsSettingsAndCodeAndRunsTheStep) {
   ASSERT_TRUE(run(kMenu));
   EXPECT_EQ(cells_text(22, 12, 3, 0xF000), "000");
   EXPECT_EQ(g::r(g::SP), kStackTop);
+  // The bytes are unsigned: 255 + 100 = 355 shows "55", 200 + 100 = 300
+  // shows "00" (read as signed they would be -1 + 100 = 99 and -56 + 100 = 44).
+  poke8(setting(0x0B), 0xFF);
+  poke8(setting(0x0A), 200);
+  ASSERT_TRUE(run(kMenu));
+  EXPECT_EQ(cells_text(30, 7, 2, 0xD000), "55");
+  EXPECT_EQ(cells_text(30, 9, 2, 0xD000), "00");
 }
 
 TEST_F(SoundTestTest, TheMenuPageLeavesOrOpensItsSubPages) {

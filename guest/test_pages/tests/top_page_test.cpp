@@ -69,6 +69,13 @@ TEST_F(TopPageTest, LinkMarkersBlinkWhileSomethingIsWrong) {
   // Off in 16 passes of every 64.
   ASSERT_TRUE(pass(0x40));
   EXPECT_EQ(row20(), "LINK???????????????????");
+  // Bits 4 and 5 alone: 0x0F (the last off pass) and 0x4F are off, 0x3F on.
+  ASSERT_TRUE(pass(0x0F));
+  EXPECT_EQ(row20(), "LINK???????????????????");
+  ASSERT_TRUE(pass(0x4F));
+  EXPECT_EQ(row20(), "LINK???????????????????");
+  ASSERT_TRUE(pass(0x3F));
+  EXPECT_EQ(row20(), "BAD!?????????????E?S?T?");
   // One condition alone also shows the label.
   poke16(cabinet_link::kState, 0);
   poke32(cabinet_link::kPeerSide, 1);
@@ -93,6 +100,14 @@ TEST_F(TopPageTest, NoticesForTheLinkSettingAndRenewedBackupRam) {
   ASSERT_TRUE(pass(0x2C));  // 0x36: on; 0x40: off
   EXPECT_EQ(cells_text(4, 22, 15, 0xD000), "SETTING DIFFERS");
   EXPECT_EQ(cells_text(7, 24, 14, 0xD000), "BACKUP OK     ");
+  // The last pass of each phase: 0x35 + 10 = 0x3F is on (0x40 would be off);
+  // 0x2B + 20 = 0x3F is on too.
+  ASSERT_TRUE(pass(0x35));  // 0x3F: on; 0x49: off
+  EXPECT_EQ(cells_text(4, 22, 15, 0xD000), "SETTING DIFFERS");
+  EXPECT_EQ(cells_text(7, 24, 14, 0xD000), "BACKUP OK     ");
+  ASSERT_TRUE(pass(0x2B));  // 0x35: on; 0x3F: on
+  EXPECT_EQ(cells_text(4, 22, 15, 0xD000), "SETTING DIFFERS");
+  EXPECT_EQ(cells_text(7, 24, 14, 0xD000), "BACKUP RENEWED");
 }
 
 TEST_F(TopPageTest, ConfirmOpensTheLineUnderTheMovedCursor) {

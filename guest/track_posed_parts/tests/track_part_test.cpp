@@ -302,4 +302,49 @@ TEST_F(TrackPartTest, DrawModeAndScaleChooseTheBuilder) {
   }
 }
 
+// Each row of the drawn matrix is scaled by its own factor: S[i][j] =
+// (W[i][j] x q_i) >> 14 with W read back from the part's matrix; track angles
+// on all three axes give W elements off the diagonal, so a factor taken by
+// column instead of row shows.
+TEST_F(TrackPartTest, TheScaledMatrixScalesEachRowByItsFactor) {
+  const s32 q[3] = {0x2000, 0x5000, -0x3000};
+  for (u32 j = 0; j < 3; ++j) poke16(kScales + 2 * j, u16(q[j]));
+  poke32(kPart + TRACK_POSED_SCALE, kScales);
+  poke16(kPart + PART_PARENT, 6);
+  poke16(kPart + PART_MODEL, 300);
+  fixture::fill_sine_table(prog::kSineTable);
+  eval_angles = {fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]};
+  run_part(0);
+  ASSERT_EQ(called_addrs().back(), kModelPacket);
+  std::vector<s16> want;
+  u32 off_diagonal = 0;
+  for (u32 i = 0; i < 3; ++i)
+    for (u32 j = 0; j < 3; ++j) {
+      const s32 w = s16(peek16(kPart + PART_MATRIX + 2 * (3 * i + j)));
+      if (i != j && w != 0) ++off_diagonal;
+      want.push_back(s16((w * q[i]) >> 14));
+    }
+  EXPECT_EQ(off_diagonal, 6u);
+  EXPECT_EQ(drawn_matrix, want);
+}
+
+// The two record handlers pass draw mode 0 and 1: with unequal factors mode 0
+// draws through the first builder, mode 1 through the second.
+TEST_F(TrackPartTest, TheTwoHandlersPassTheirDrawModes) {
+  for (const auto& [handler, builder] : {std::pair{0x800FDE54u, kModelPacket}, std::pair{0x800FDE74u, kPacketSecond}}) {
+    SetUp();
+    const s16 q[3] = {0x2000, 0x4000, -0x4000};
+    for (u32 j = 0; j < 3; ++j) poke16(kScales + 2 * j, u16(q[j]));
+    poke32(kPart + TRACK_POSED_SCALE, kScales);
+    poke16(kPart + PART_PARENT, 6);
+    poke16(kPart + PART_MODEL, 300);
+    g::r(g::A0, kPart);
+    g::r(g::A1, 0xFFFFFFFEu);  // replaced by the handler's mode
+    ASSERT_TRUE(run(handler));
+    EXPECT_EQ(called_addrs().back(), builder) << std::hex << handler;
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
 }  // namespace
