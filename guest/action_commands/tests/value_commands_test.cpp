@@ -29,7 +29,10 @@ class ValueCommandsTest : public GuestRoutineTest {
 
 TEST_F(ValueCommandsTest, SevenBitValueWithFlag) {
   struct c { u32 w, value; };
-  for (const c& k : {c{0xFFFF0123u, 0x80}, c{0xFFFF0023u, 0}, c{0x00850023u, 0x05}, c{0x12340123u, 0xB4}}) {
+  // Only a high halfword of -1 reads as 0: 0xFFFE keeps its low seven bits
+  // (0x7E), with bit 8 as 0x80 on top (0xFE).
+  for (const c& k : {c{0xFFFF0123u, 0x80}, c{0xFFFF0023u, 0}, c{0x00850023u, 0x05}, c{0x12340123u, 0xB4},
+                     c{0xFFFE0023u, 0x7E}, c{0xFFFE0123u, 0xFE}}) {
     SetUp();
     ASSERT_TRUE(go(0x800C7070u, k.w));
     ASSERT_EQ(count(kRunBothArg), 1);
