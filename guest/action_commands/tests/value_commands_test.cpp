@@ -47,13 +47,15 @@ TEST_F(ValueCommandsTest, SevenBitValueWithFlag) {
 }
 
 TEST_F(ValueCommandsTest, CodeBySideSet) {
-  struct c { u32 w, f0, f1; int code; };
+  // The value is the signed high halfword as it stands: -1 stays -1 here.
+  struct c { u32 w, f0, f1; int code; u32 value; };
   for (const c& k : {
-           c{0xFFFE0017u, 0x01000000u, 0x02000002u, -1},  // no selection bits
-           c{0xFFFE0317u, 0x01000000u, 0x02000002u, 0x64},
-           c{0x00070317u, 0x01000002u, 0x02000002u, 0x63},
-           c{0x00070117u, 0x01000000u, 0x02000002u, 0x62},
-           c{0x00070217u, 0x01000000u, 0x00000002u, -1},
+           c{0xFFFE0017u, 0x01000000u, 0x02000002u, -1, 0},  // no selection bits
+           c{0xFFFE0317u, 0x01000000u, 0x02000002u, 0x64, 0xFFFFFFFEu},
+           c{0x00070317u, 0x01000002u, 0x02000002u, 0x63, 7},
+           c{0x00070117u, 0x01000000u, 0x02000002u, 0x62, 7},
+           c{0x00070217u, 0x01000000u, 0x00000002u, -1, 0},
+           c{0xFFFF0117u, 0x01000000u, 0x02000002u, 0x62, 0xFFFFFFFFu},
        }) {
     SetUp();
     poke32(kFlags0, k.f0);
@@ -64,7 +66,7 @@ TEST_F(ValueCommandsTest, CodeBySideSet) {
     } else {
       ASSERT_EQ(count(kRunBothArg), 1);
       EXPECT_EQ(calls()[0].a[1], u32(k.code));
-      EXPECT_EQ(calls()[0].a[2], u32(s32(k.w) >> 16));
+      EXPECT_EQ(calls()[0].a[2], k.value);
     }
     EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + 4);
     EXPECT_EQ(g::r(g::V0), kCmd + 4);
