@@ -41,7 +41,9 @@ TEST_F(FlagBitsTest, SelectionBits) {
 TEST_F(FlagBitsTest, Bit11AndClearedWords) {
   struct c { u32 w, flags; u16 before, after; };
   for (const c& k : {c{0x00000117u, 0, 0x0000, 0x0800}, c{0xFFFFFE17u, 0, 0xFFFF, 0xF7FF},
-                     c{0x00000117u, 0x80000000u, 0x1234, 0x1234}}) {
+                     c{0x00000117u, 0x80000000u, 0x1234, 0x1234},
+                     // Only bit 31 holds the object out: every other flag bit set still writes.
+                     c{0x00000117u, 0x7FFFFFFFu, 0x1234, 0x1A34}, c{0xFFFFFE17u, 0x7FFFFFFFu, 0x1A34, 0x1234}}) {
     SetUp();
     ASSERT_TRUE(go(0x800C8AB0u, k.w, k.flags, k.before));
     EXPECT_EQ(g::rd16(blk + in_block(OBJ_DRAW_FLAGS)), k.after);
