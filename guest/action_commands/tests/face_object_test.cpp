@@ -79,6 +79,32 @@ TEST_F(FaceObjectTest, FacesTheFoundObject) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
+// Three differences of their own sizes and signs: dx = 0x108 - 0x105 = 3,
+// dy = 0x00FFFFFC - 3 wraps to -7, dz = 0x24 - 0x20 = 4. The yaw gets
+// (-3, -4); the horizontal distance is sqrt(3 x 3 + 4 x 4) = 5, dy playing no
+// part in it, and the pitch gets (5, 7).
+TEST_F(FaceObjectTest, EachDifferenceKeepsItsAxisAndSign) {
+  stub_ret(kFind, 0x00000002u);
+  poke16(blk + 0x8A, 0x0005);
+  poke32(blk + 0xA8, 0x00000105u);
+  poke32(blk + 0xAC, 0x00000003u);
+  poke32(blk + 0xB0, 0x00000020u);
+  stub(kPlace, [](u32) {
+    g::wr32(g::r(g::A2), 0x00000108u);
+    g::wr32(g::r(g::A2) + 4, 0x00FFFFFCu);
+    g::wr32(g::r(g::A2) + 8, 0x00000024u);
+  });
+  answers = {30.0f, 60000.0f};
+  g::r(g::A0, blk);
+  ASSERT_TRUE(run(kFace));
+  ASSERT_EQ(atan_args.size(), 2u);
+  EXPECT_EQ(atan_args[0], (std::pair<u32, u32>{f32_bits(-3.0f), f32_bits(-4.0f)}));
+  EXPECT_EQ(atan_args[1], (std::pair<u32, u32>{f32_bits(5.0f), f32_bits(7.0f)}));
+  EXPECT_EQ(g::rd16(blk + 0xE2), u16(120 - 100));
+  EXPECT_EQ(g::rd16(blk + 0xE0), u16(120000 - 100000));
+  EXPECT_EQ(g::rd16(blk + 0xE4), 0);
+}
+
 TEST_F(FaceObjectTest, BelowTheSplitKeepsTheLowBits) {
   stub_ret(kFind, 0);
   stub(kPlace, [](u32) {
