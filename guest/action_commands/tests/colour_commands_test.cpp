@@ -86,6 +86,25 @@ TEST_F(ColourCommandsTest, DepthTransition) {
   }
 }
 
+// W1 = 0x7FC500E9: curve 9, colour index 0xE (table word 14 x 0x00101010 + 1
+// = 0x00E0E0E1), entry count 0xC5; its top byte reaches nothing. W0 frames
+// 0xFA. Index and frames with their top bits set, so all of each field shows.
+TEST_F(ColourCommandsTest, DepthTransitionReadsWholeFields) {
+  poke32(0x8033A768u, 0xA5A5A5A5u);
+  ASSERT_TRUE(go(kDepth, 0x00FA0117u, 0x7FC500E9u, 1, 0x01000000u, 0x02000002u));
+  ASSERT_EQ(count(kLinkQueue), 1);
+  EXPECT_EQ(sent, (std::vector<u8>{0, 0, 0, 0, 0xE9, 0xC5, 0xFA, sent[7]}));
+  EXPECT_EQ(g::rd8(0x8033A768u), 0xE9);
+  EXPECT_EQ(g::rd8(0x8033A769u), 0xC5);
+  ASSERT_EQ(count(prog::kDepthFade), 1);
+  const auto d = calls_of(prog::kDepthFade)[0];
+  EXPECT_EQ(d.a[0], 9u);
+  EXPECT_EQ(d.a[1], 0xC5u);
+  EXPECT_EQ(d.a[2], 0x00E0E0E1u);
+  EXPECT_EQ(d.a[3], 0xFAu);
+  EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + 8);
+}
+
 TEST_F(ColourCommandsTest, FadesSendForTheOtherCabinetAndActHere) {
   struct c {
     u32 routine, w1, flags, fl, fo;
