@@ -113,20 +113,21 @@ TEST_F(ColourCommandsTest, FadesSendForTheOtherCabinetAndActHere) {
     bool local;
   };
   const std::vector<u8> none;
+  // Frames 0x8C (W0 bits 23-16, top bit set), W0's top byte 0xFF reaching nothing.
   for (const c& k : {
-           c{0x800C7610u, 0x02000000u, 0x20, 0x01000000u, 0x01000000u, {0x02, 0, 0, 0, 0x0C}, 0x800B1DA0u,
-             prog::kFadeDown, 0x02000000u, 0x0C, 0, true},
-           c{0x800C7764u, 0x00123456u, 0x10, 0x01000000u, 0x01000000u, none, 0, prog::kFadeUp, 0x00123456u, 0x0C, 0,
+           c{0x800C7610u, 0x02000000u, 0x20, 0x01000000u, 0x01000000u, {0x02, 0, 0, 0, 0x8C}, 0x800B1DA0u,
+             prog::kFadeDown, 0x02000000u, 0x8C, 0, true},
+           c{0x800C7764u, 0x00123456u, 0x10, 0x01000000u, 0x01000000u, none, 0, prog::kFadeUp, 0x00123456u, 0x8C, 0,
              true},
-           c{0x800C7764u, 0x00123456u, 0x00800010u, 0, 0x01000000u, {0, 0x12, 0x34, 0x56, 0x0C}, 0x800B1E5Cu, 0, 0, 0,
+           c{0x800C7764u, 0x00123456u, 0x00800010u, 0, 0x01000000u, {0, 0x12, 0x34, 0x56, 0x8C}, 0x800B1E5Cu, 0, 0, 0,
              0, false},
-           c{0x800C78B8u, 0x80FF8000u, 0x20, 0x01000002u, 0x01000000u, {0, 0xFF, 0x80, 0x00, 0x80, 0x0C},
-             0x800B1F18u, 0x800917E0u, 0x00FF8000u, 0x0C, 0x80, true},
-           c{0x800C7A2Cu, 0x7F000001u, 0x20, 0x01000000u, 0, none, 0, 0x8009186Cu, 1, 0x0C, 0x7F, true},
+           c{0x800C78B8u, 0x80FF8000u, 0x20, 0x01000002u, 0x01000000u, {0, 0xFF, 0x80, 0x00, 0x80, 0x8C},
+             0x800B1F18u, 0x800917E0u, 0x00FF8000u, 0x8C, 0x80, true},
+           c{0x800C7A2Cu, 0x7F000001u, 0x20, 0x01000000u, 0, none, 0, 0x8009186Cu, 1, 0x8C, 0x7F, true},
        }) {
     SetUp();
     poke32(blk + in_block(OBJ_STATE_FLAGS), k.flags);
-    ASSERT_TRUE(go(k.routine, 0xFF0C0117u, k.w1, 0, k.fl, k.fo));
+    ASSERT_TRUE(go(k.routine, 0xFF8C0117u, k.w1, 0, k.fl, k.fo));
     ASSERT_EQ(count(kLinkQueue), k.msg.empty() ? 0 : 1) << std::hex << k.routine;
     if (!k.msg.empty()) {
       EXPECT_EQ(calls_of(kLinkQueue)[0].a[0], k.encoder);
