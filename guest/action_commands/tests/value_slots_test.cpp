@@ -122,6 +122,7 @@ TEST_F(ValueSlotsTest, CopiesTheChosenSidesSlot) {
                      c{0x00000317u, 0x01000000u, 0x02000002u, kSlot1}, c{0x00000017u, 0x02000002u, 0, kSlot2}}) {
     SetUp();
     poke32(blk + in_block(OBJ_CHANNELS), 0xFFFFFFFFu);
+    poke16(blk + 0xE4, 0x5A5A);  // the roll is cleared, not left as it was
     ASSERT_TRUE(go(kCopy, {k.w0}, k.f0, k.f1));
     EXPECT_EQ(g::rd16(blk + in_block(OBJ_TRACK_SELECT)), g::rd16(k.slot));
     EXPECT_EQ(g::rd16(blk + in_block(OBJ_TRACK_FRAME)), g::rd16(k.slot + 2));
