@@ -89,9 +89,14 @@ TEST_F(ActionScriptsTest, SlotTableOwnOrLinked) {
   poke16(blk + (in_block(OBJ_SCRIPT_REGS) + 2) + 12, 0x0111);
   poke16(linked + (in_block(OBJ_SCRIPT_REGS) + 2) + 12, 0x0222);
   poke16(blk + (in_block(OBJ_SCRIPT_REGS) + 2) + 8, 0x0333);
+  // Slots 6 and 7 (bits 16-18 = 6, 7) of each table, each its own code.
+  poke16(blk + (in_block(OBJ_SCRIPT_REGS) + 2) + 24, 0x0666);
+  poke16(blk + (in_block(OBJ_SCRIPT_REGS) + 2) + 28, 0x0E77);
+  poke16(linked + (in_block(OBJ_SCRIPT_REGS) + 2) + 28, 0x0777);
   struct c { u32 w; u32 code; };
   int n = 0;
-  for (const c& k : {c{0x030B0012u, 0x0222}, c{0x03030012u, 0x0111}, c{0xFE020012u, 0x0333}}) {
+  for (const c& k : {c{0x030B0012u, 0x0222}, c{0x03030012u, 0x0111}, c{0xFE020012u, 0x0333}, c{0x020F0012u, 0x0777},
+                     c{0x01070012u, 0x0E77}, c{0x01060012u, 0x0666}}) {
     poke16(blk + in_block(OBJ_ACTION_REPEATS), 0);
     poke32(kCmd, k.w);
     ASSERT_TRUE(go(0x800C6350u));
