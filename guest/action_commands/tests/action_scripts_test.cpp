@@ -58,7 +58,9 @@ TEST_F(ActionScriptsTest, CountedCommandWaitsReplaysAndEnds) {
   poke16(blk + in_block(OBJ_ACTION_REPEATS), 3);
   poke16(blk + in_block(OBJ_FRAME_COUNT), 7);
   struct step { s16 frame; u32 flags_after; s16 count_after; u32 script_after, v0; };
-  for (const step& s : {step{5, 0x40, 3, kCmd, 0}, step{6, 0x42, 2, kCmd, 0}, step{7, 0x42, 1, kCmd, 0},
+  // A frame of -1 (0xFFFF, read signed) is below the last frame 6 and waits.
+  for (const step& s : {step{-1, 0x40, 3, kCmd, 0}, step{5, 0x40, 3, kCmd, 0}, step{6, 0x42, 2, kCmd, 0},
+                        step{7, 0x42, 1, kCmd, 0},
                         step{6, 0x40, 0, kCmd + 8, kCmd + 8}}) {
     poke32(blk + in_block(OBJ_STATE_FLAGS), 0x40);
     poke16(blk + in_block(OBJ_TRACK_FRAME), u16(s.frame));
