@@ -151,6 +151,27 @@ TEST_F(ColourCommandsTest, FadesSendForTheOtherCabinetAndActHere) {
   }
 }
 
+// The queue answers the message's id byte, which may be 0: only a negative
+// answer is a refusal, so an answer of 0 goes on as a sent message.
+TEST_F(ColourCommandsTest, AnswerZeroIsASentMessage) {
+  for (u32 routine : {kDepth, 0x800C7610u, 0x800C78B8u}) {
+    SetUp();
+    answer = 0;
+    poke32(0x8033A768u, 0xA5A5A5A5u);
+    ASSERT_TRUE(go(routine, 0x00050317u, 0x00200037u, 0, 0x03000000u, 0x03000002u));
+    ASSERT_EQ(count(kLinkQueue), 1) << std::hex << routine;
+    EXPECT_EQ(calls().size(), 2u) << std::hex << routine;  // then the start here
+    if (routine == kDepth) {
+      EXPECT_EQ(g::rd8(0x8033A768u), 0x37);
+      EXPECT_EQ(g::rd8(0x8033A76Au), 0x37);
+    }
+    EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + 8);
+    EXPECT_EQ(g::r(g::V0), kCmd + 8);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
 TEST_F(ColourCommandsTest, RefusedMessageDoesNothing) {
   for (u32 routine : {kDepth, 0x800C7610u, 0x800C78B8u}) {
     SetUp();
