@@ -39,7 +39,7 @@ class DrawnEffectsTest : public ShotsTest {
     poke32(0x8011B520u, kRotC);
     for (u32 r : {kRotA, kRotB, kRotC}) stub(r, [this](u32) { put_m(g::r(g::A3), {1, 2, 3, 4, 5, 6, 7, 8, 9}); });
     stub(kRegisterCallback);
-    put3(kSrc, {1000, -2000, 3000});
+    put3(kSrc + effect_kinds::ARRIVAL_POS, {1000, -2000, 3000});
     poke32(kSrc + effect_kinds::ARRIVAL_KIND, 0);
     poke32(kSrc + effect_kinds::ARRIVAL_PLAYER, 0);
     for (u32 k = 0; k < 6; ++k) pokef(0x802C0E48u + 4 * k, 100.0f);

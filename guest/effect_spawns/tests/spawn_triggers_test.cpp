@@ -49,9 +49,9 @@ class SpawnTest : public GuestRoutineTest {
     }
     poke32(prog::kSoundSet, kSet);
     poke16(kSet + 4, 1);
-    poke32(kSrc, 0x11111111u);
-    poke32(kSrc + 4, 0xFFFFFF00u);
-    poke32(kSrc + 8, 77);
+    poke32(kSrc + ARRIVAL_POS, 0x11111111u);
+    poke32(kSrc + ARRIVAL_POS + 4, 0xFFFFFF00u);
+    poke32(kSrc + ARRIVAL_POS + 8, 77);
     poke32(kSrc + ARRIVAL_KIND, 3);
     fill(kRec, object_pool::kRecordSize, 0xEE);
     g::r(g::S0, 0xA0A0);
@@ -170,9 +170,9 @@ class TriggerTest : public GuestRoutineTest {
     poke32(player + 4, 50);
     poke32(player + 8, 7);
     poke32(player + 92, 1);
-    poke32(kSrc, u32(-97));  // dx = 3, dy = 4, dz = 12: squared distance 169
-    poke32(kSrc + 4, 54);
-    poke32(kSrc + 8, 19);
+    poke32(kSrc + ARRIVAL_POS, u32(-97));  // dx = 3, dy = 4, dz = 12: squared distance 169
+    poke32(kSrc + ARRIVAL_POS + 4, 54);
+    poke32(kSrc + ARRIVAL_POS + 8, 19);
     poke32(kSrc + ARRIVAL_KIND, 6);
     poke32(kSrc + ARRIVAL_PLAYER, 1);
     for (const auto& m : kMembers)
@@ -243,7 +243,7 @@ TEST_F(TriggerTest, BallisticTriggerTestsKindEleven) {
   // Differences beyond the 32-bit range wrap before the conversion.
   SetUp();
   poke32(kSrc + ARRIVAL_KIND, 11);
-  poke32(kSrc, 0x7FFFFFFFu);
+  poke32(kSrc + ARRIVAL_POS, 0x7FFFFFFFu);
   poke32(player, 0x80000002u);  // dx wraps to -3
   ASSERT_TRUE(trigger(0x8007CC80u));
   EXPECT_EQ(count(kRegisterCallback), 1);

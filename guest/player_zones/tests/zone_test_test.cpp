@@ -67,9 +67,9 @@ class ZoneTest : public GuestRoutineTest {
   }
   // Runs the test with the point at the player's position plus d.
   u32 test_at(s32 dx, s32 dy, s32 dz) {
-    poke32(kBlock, u32(kPx + dx));
-    poke32(kBlock + 4, u32(kPy + dy));
-    poke32(kBlock + 8, u32(kPz + dz));
+    poke32(kBlock + ARRIVAL_POS, u32(kPx + dx));
+    poke32(kBlock + ARRIVAL_POS + 4, u32(kPy + dy));
+    poke32(kBlock + ARRIVAL_POS + 8, u32(kPz + dz));
     g::r(g::A0, kBlock);
     g::r(g::S0, 0x5050);
     EXPECT_TRUE(run(kZoneTest));
