@@ -48,7 +48,7 @@ void init(const pair& p) {
   };
   if (!g::call(kRandomByte, p.init + 0x18)) return;
   const u32 r1 = g::r(g::V0) & 0xFFu;
-  const s32 cls = g::rds32(src + REQ_CLASS);
+  const s32 cls = g::rds32(src + ARRIVAL_KIND);
   g::charge(6);
   if (cls == 9) return done();
   const u32 pick = p.init + (p.second_draw ? 0xD8 : 0x88), request = p.init + (p.second_draw ? 0xF0 : 0xA0);
@@ -67,7 +67,7 @@ void init(const pair& p) {
       }
     }
     g::charge(4);
-    if (sound_on() && !positioned_sound(sound, src + REQ_POS, 0, pick, request)) return;
+    if (sound_on() && !positioned_sound(sound, src + ARRIVAL_POS, 0, pick, request)) return;
   }
   s32 ix;
   if (!allocate(alloc, &ix)) return;
@@ -77,7 +77,7 @@ void init(const pair& p) {
   g::wr32(e + object_pool::REC_HANDLER, kSequenceDraw);
   g::wr16(e + SEQ_FRAME, 0);
   g::wr32(e + SEQ_TABLE, p.table);
-  for (u32 k = 0; k < 3; ++k) g::wr32(e + SEQ_POS + 4 * k, g::rd32(src + REQ_POS + 4 * k));
+  for (u32 k = 0; k < 3; ++k) g::wr32(e + SEQ_POS + 4 * k, g::rd32(src + ARRIVAL_POS + 4 * k));
   // Heading r1/256 of a turn, as a signed 16-bit angle.
   const u32 heading = u32(s32(s16(u16(r1 << 8))));
   const u32 routine = g::rd32(p.routine_word);
@@ -97,12 +97,12 @@ void update(const pair& p) {
   gx::frame fr(40, 20);
   fr.keep(g::S0, 16);
   g::charge(8);
-  if (g::rds32(src + REQ_CLASS) == 6 && g::rd32(src + REQ_PLAYER) == g::rd32(kLocalIndex)) {
+  if (g::rds32(src + ARRIVAL_KIND) == 6 && g::rd32(src + ARRIVAL_PLAYER) == g::rd32(kLocalIndex)) {
     const u32 pl = player_record::local_record();
     g::charge(10);
     if ((g::rd32(pl + PR_STATE) & kStateSegmentBit) && !(g::rd32(pl + PR_FLAGS) & player_record::kOpenToShotsBit)) {
       fs d[3];
-      for (u32 k = 0; k < 3; ++k) d[k] = fs::cvt(s32(g::rd32(src + 4 * k) - g::rd32(pl + player_record::PR_POS + 4 * k)));
+      for (u32 k = 0; k < 3; ++k) d[k] = fs::cvt(s32(g::rd32(src + ARRIVAL_POS + 4 * k) - g::rd32(pl + player_record::PR_POS + 4 * k)));
       const fs s = square_sum(d[0], d[1], d[2]);
       g::charge(24);
       if (g::lt(s, g::rdf(p.limit)) && !gx::call2(kRegisterCallback, p.update + 0xF8, kFiveStepShake, 6)) return;

@@ -4,6 +4,7 @@
 // effects with their init/update pairs. Record fields and the shared spawner
 // steps come from the shots topic.
 #pragma once
+#include "guest/arrival_block.h"
 #include "guest/shots/shots.h"
 #include "guest/program_addresses.h"
 
@@ -15,12 +16,10 @@ using namespace shots;
 // Linked record fields.
 using object_record::EVENT_FRAME;
 using object_record::EVENT_SPAWN;
-// Request record of the drawn effects.
-enum : u32 {
-  REQ_POS = 0,     // three s32
-  REQ_CLASS = 24,  // s32
-  REQ_PLAYER = 28, // s32
-};
+// The arrival block the drawn effects get.
+using arrival_block::ARRIVAL_POS;
+using arrival_block::ARRIVAL_KIND;
+using arrival_block::ARRIVAL_PLAYER;
 
 constexpr u32 kHitEventCodeA = 100, kHitEventCodeB = 101;
 using prog::kFiveStepShake;

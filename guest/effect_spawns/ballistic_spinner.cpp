@@ -35,12 +35,12 @@ s32 cosine(s32 a) { return g::rds16(prog::kSineTable + 2 * ((u32(a) + 0x4000u) &
 
 }  // namespace
 
-// a0 = event record; v0 = 0 when the pool is full, 1 otherwise.
+// a0 = arrival block; v0 = 0 when the pool is full, 1 otherwise.
 GUEST_ROUTINE(8007CA44, 8007CC7C) {
   const u32 src = g::r(g::A0);
   gx::frame fr(32, 24);
   g::charge(6);
-  if (g::rds32(src + SRC_KIND) != 11) {
+  if (g::rds32(src + ARRIVAL_KIND) != 11) {
     g::r(g::V0, 1);
     g::charge(3);
     fr.pop();
@@ -62,19 +62,19 @@ GUEST_ROUTINE(8007CA44, 8007CC7C) {
   g::wr32(r + object_pool::REC_HANDLER, kBallisticHandler);
   g::wr16(r + PIECE_MODEL, kBallisticModel);
   g::wr16(r + PIECE_LIFE, 34);
-  for (u32 i = 0; i < 3; ++i) g::wr32(r + PIECE_POS + 4 * i, g::rd32(src + SRC_POS + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr32(r + PIECE_POS + 4 * i, g::rd32(src + ARRIVAL_POS + 4 * i));
   g::charge(14);
 
   // Horizontal length of the direction.
   g::pc(0x8007CAF0u);
-  fs x = fs::cvt(g::rds32(src + SRC_DIR));
+  fs x = fs::cvt(g::rds32(src + ARRIVAL_VEL));
   x = x * x;
-  fs z = fs::cvt(g::rds32(src + SRC_DIR + 8));
+  fs z = fs::cvt(g::rds32(src + ARRIVAL_VEL + 8));
   z = z * z;
   const fs q = x + z;
   fs h = fs::of_bits(0);
   if (!g::lt(q, fs::of_bits(0))) h = fs::sqrt(q);
-  const fs v = fs::cvt(s32(0u - g::rd32(src + SRC_DIR + 4)));
+  const fs v = fs::cvt(s32(0u - g::rd32(src + ARRIVAL_VEL + 4)));
   g::f(12, v);
   g::f(14, h);
   g::charge(14);
@@ -82,17 +82,17 @@ GUEST_ROUTINE(8007CA44, 8007CC7C) {
   g::pc(0x8007CB40u);
   g::wr16(r + PIECE_ANGLES, u16(scaled_angle(kBallisticAtanX)));
 
-  g::f(12, fs::cvt(g::rds32(src + SRC_DIR)));
-  g::f(14, fs::cvt(g::rds32(src + SRC_DIR + 8)));
+  g::f(12, fs::cvt(g::rds32(src + ARRIVAL_VEL)));
+  g::f(14, fs::cvt(g::rds32(src + ARRIVAL_VEL + 8)));
   g::charge(8);
   if (!g::call(kArctan, 0x8007CBA0u)) return;
   g::pc(0x8007CBA8u);
   g::wr16(r + PIECE_ANGLES + 2, u16(scaled_angle(kBallisticAtanY)));
   g::wr16(r + PIECE_ANGLES + 4, 0);
 
-  g::wr32(r + PIECE_VEL, u32(div8(0u - g::rd32(src + SRC_DIR))));
+  g::wr32(r + PIECE_VEL, u32(div8(0u - g::rd32(src + ARRIVAL_VEL))));
   g::wr32(r + PIECE_VEL + 4, 640);
-  g::wr32(r + PIECE_VEL + 8, u32(div8(0u - g::rd32(src + SRC_DIR + 8))));
+  g::wr32(r + PIECE_VEL + 8, u32(div8(0u - g::rd32(src + ARRIVAL_VEL + 8))));
   g::wr16(r + PIECE_SPIN, 0xE800);
   g::wr16(r + PIECE_SPIN + 2, 0);
   g::wr16(r + PIECE_SPIN + 4, 0x3000);

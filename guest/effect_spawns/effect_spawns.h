@@ -1,8 +1,9 @@
-// Guest data of the short-lived effects that events leave behind: the event
-// record, the effect records of the object pool, the ballistic spinning
+// Guest data of the short-lived effects that events leave behind: the
+// arrival block they get, the effect records of the object pool, the ballistic spinning
 // model, the player-event fades and records, and the routines of other parts
 // of the program that they call.
 #pragma once
+#include "guest/arrival_block.h"
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/player_record.h"
@@ -15,8 +16,11 @@ using namespace object_record;  // the object record's shared layout
 using g::fr;
 using g::fs;
 
-// ---- the event record (read only) ---------------------------------------------------------------
-enum : u32 { SRC_POS = 0, SRC_DIR = 12, SRC_KIND = 24, SRC_PLAYER = 28 };
+// ---- the arrival block the effects get (read only) ----------------------------------------------
+using arrival_block::ARRIVAL_POS;
+using arrival_block::ARRIVAL_VEL;
+using arrival_block::ARRIVAL_KIND;
+using arrival_block::ARRIVAL_PLAYER;
 
 // ---- effect records: kind-5 sequence records (SEQ_*, and the EFFECT_* view) ------------------------
 constexpr u16 kEffectFlags = 0x4000;

@@ -33,7 +33,7 @@ void spawn(const spawn_member& m) {
   if (!g::call(kRandomByte, m.start + SP_RANDOM)) return;
   g::pc(m.start + SP_RANDOM + 8);
   const s32 angle = s16(u16(g::r(g::V0) << 8));
-  const s32 kind = g::rds32(src + SRC_KIND);
+  const s32 kind = g::rds32(src + ARRIVAL_KIND);
   g::charge(6);
   if (kind == 9) {
     g::r(g::V0, 0);
@@ -69,7 +69,7 @@ void spawn(const spawn_member& m) {
   g::wr32(r + object_pool::REC_HANDLER, kSequenceDraw);
   g::wr16(r + SEQ_FRAME, 0);
   g::wr32(r + SEQ_TABLE, m.sequence);
-  for (u32 i = 0; i < 3; ++i) g::wr32(r + SEQ_POS + 4 * i, g::rd32(src + SRC_POS + 4 * i));
+  for (u32 i = 0; i < 3; ++i) g::wr32(r + SEQ_POS + 4 * i, g::rd32(src + ARRIVAL_POS + 4 * i));
   g::charge(16);
   g::r(g::A0, m.angle0);
   g::r(g::A1, u32(angle));
@@ -100,8 +100,8 @@ void trigger(const trigger_member& m) {
   gx::frame fr(24, 20);
   g::charge(6);
   bool near = false;
-  if (g::rds32(src + SRC_KIND) == m.test_kind) {
-    const u32 p = g::rd32(src + SRC_PLAYER);
+  if (g::rds32(src + ARRIVAL_KIND) == m.test_kind) {
+    const u32 p = g::rd32(src + ARRIVAL_PLAYER);
     g::charge(5);
     if (p == g::rd32(player_record::kLocalIndex)) {
       const u32 rec = player_record::record(p);
@@ -154,7 +154,7 @@ constexpr trigger_member kTriggers[] = {
 
 }  // namespace
 
-// Spawn routines: a0 = event record; v0 = 1 when a record was made.
+// Spawn routines: a0 = arrival block; v0 = 1 when a record was made.
 GUEST_ROUTINE(8007AF9C, 8007B110) { spawn(kSpawns[0]); }
 GUEST_ROUTINE(8007B230, 8007B3A4) { spawn(kSpawns[1]); }
 GUEST_ROUTINE(8007B4C4, 8007B638) { spawn(kSpawns[2]); }
@@ -166,7 +166,7 @@ GUEST_ROUTINE(8007C1A8, 8007C31C) { spawn(kSpawns[7]); }
 GUEST_ROUTINE(8007C43C, 8007C5B0) { spawn(kSpawns[8]); }
 GUEST_ROUTINE(8007C6D0, 8007C844) { spawn(kSpawns[9]); }
 
-// Trigger routines: a0 = event record; v0 = what the spawn routine gave.
+// Trigger routines: a0 = arrival block; v0 = what the spawn routine gave.
 GUEST_ROUTINE(8007B114, 8007B22C) { trigger(kTriggers[0]); }
 GUEST_ROUTINE(8007B3A8, 8007B4C0) { trigger(kTriggers[1]); }
 GUEST_ROUTINE(8007B63C, 8007B754) { trigger(kTriggers[2]); }

@@ -3,6 +3,7 @@
 // root's flags, is posed on the root's or the parent's frame and draws its
 // model. The part and root fields, literals and routines they share.
 #pragma once
+#include "guest/arrival_block.h"
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/player_record.h"
@@ -97,6 +98,8 @@ using prog::kTrackEval;
 using object_pool::kAlloc;
 using prog::kBlendedDraw;
 using prog::kZoneTest;
+using arrival_block::ARRIVAL_POS;     // the zone test's block: the point
+using arrival_block::ARRIVAL_PLAYER;  // and the player asked about
 using prog::kModelPacketAlt;
 using prog::kModelPacketThird;
 using prog::kPartPoseChosen;

@@ -140,10 +140,10 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   if (!gx::call4(kModelDraw, 0x800D6490u, kMarkerModel, g::rd32(part + PART_POS), u32(h), g::rd32(part + PART_POS + 8)))
     return;  // the floor marker
 
-  // Both players' zones.
+  // Both players' zones, asked with an arrival block at sp + 40.
   g::pc(0x800D649Cu);
-  for (u32 i = 0; i < 3; ++i) g::wr32(sp + 40 + 4 * i, g::rd32(part + PART_POS + 4 * i));
-  g::wr32(sp + 68, g::rd32(player_record::kLocalIndex));
+  for (u32 i = 0; i < 3; ++i) g::wr32(sp + 40 + ARRIVAL_POS + 4 * i, g::rd32(part + PART_POS + 4 * i));
+  g::wr32(sp + 40 + ARRIVAL_PLAYER, g::rd32(player_record::kLocalIndex));
   g::charge(10);
   if (!gx::call1(kZoneTest, 0x800D64C0u, sp + 40)) return;  // this cabinet's player
   g::pc(0x800D64C8u);
@@ -156,7 +156,7 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
     if (!gx::call4(kLinkQueue, 0x800D6510u, kEncodeObjectHit, o + OBJ_STATE_FLAGS, 0, kLinkFlags)) return;  // report
     g::pc(0x800D6518u);
   }
-  g::wr32(sp + 68, 1u - g::rd32(player_record::kLocalIndex));
+  g::wr32(sp + 40 + ARRIVAL_PLAYER, 1u - g::rd32(player_record::kLocalIndex));
   g::charge(5);
   if (!gx::call1(kZoneTest, 0x800D6530u, sp + 40)) return;  // the other cabinet's player
   g::pc(0x800D6538u);

@@ -3,6 +3,7 @@
 // and shot request words, the object pool fields read by the target choice,
 // and the routines of other parts of the program that they call.
 #pragma once
+#include "guest/arrival_block.h"
 #include "guest/gx.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
@@ -87,7 +88,11 @@ inline u32 pool_record(s32 index) { return object_pool::record(index); }
 constexpr u32 kLocalViewScale = 0x802BF8F0u;  // single precision
 constexpr u32 kShotTestScale = 0x802BF8F4u;
 constexpr s32 kFocal = 773;
-enum : u32 { SHOT_POS = 0, SHOT_DIR = 12, SHOT_CODE = 24 };  // shot_block words
+// The shot test's block: an arrival block, of which it reads the point, the
+// velocity and the kind (the hit code).
+using arrival_block::ARRIVAL_POS;
+using arrival_block::ARRIVAL_VEL;
+using arrival_block::ARRIVAL_KIND;
 
 // ---- routines of this topic ----------------------------------------------------------------------
 using prog::kPlayerHitEvent;

@@ -74,7 +74,7 @@ GUEST_ROUTINE(80026EE0, 800270D8) {
   g::ret();
 }
 
-// a0 = player record, a1 = shot block: v0 = 0 no effect, 1 on the screen
+// a0 = player record, a1 = arrival block: v0 = 0 no effect, 1 on the screen
 // (a near miss, or a hit handed to the hit event), 2 a hit held off.
 GUEST_ROUTINE(800270DC, 80027598) {
   gx::frame fr(72, 68);
@@ -92,7 +92,7 @@ GUEST_ROUTINE(800270DC, 80027598) {
   s32 d[3];
   for (u32 i = 0; i < 3; ++i) {
     g::pc(0x80027100u + 12 * i);
-    d[i] = s32((g::rd32(s + SHOT_POS + 4 * i) + g::rd32(rec + PR_OFFSET_STEP + 4 * i)) - g::rd32(rec + PR_POS + 4 * i));
+    d[i] = s32((g::rd32(s + ARRIVAL_POS + 4 * i) + g::rd32(rec + PR_OFFSET_STEP + 4 * i)) - g::rd32(rec + PR_POS + 4 * i));
   }
   g::charge(15);
   u32 m;
@@ -108,7 +108,7 @@ GUEST_ROUTINE(800270DC, 80027598) {
   g::pc(0x800272B0u);
   k = g::rdf(kShotTestScale);
   s32 dir[3];
-  for (u32 i = 0; i < 3; ++i) dir[i] = g::rds32(s + SHOT_DIR + 4 * i);
+  for (u32 i = 0; i < 3; ++i) dir[i] = g::rds32(s + ARRIVAL_VEL + 4 * i);
   g::pc(0x800272C0u);
   const s32 w = turned(m, k, dir, 2);
   g::charge(3);
@@ -131,7 +131,7 @@ GUEST_ROUTINE(800270DC, 80027598) {
   g::charge(3);
   if (g::rd32(rec + PR_FLAGS) & kHitsHeldBit) return answer(2);
   g::pc(0x8002754Cu);
-  const u32 code = g::rd32(s + SHOT_CODE);
+  const u32 code = g::rd32(s + ARRIVAL_KIND);
   g::charge(2);
   g::r(g::A0, rec);
   g::r(g::A1, code);
@@ -139,7 +139,7 @@ GUEST_ROUTINE(800270DC, 80027598) {
   answer(1);
 }
 
-// a0 = shot block: the shot hit test against this cabinet's record.
+// a0 = arrival block: the shot hit test against this cabinet's record.
 GUEST_ROUTINE(8002759C, 800275E4) {
   gx::frame fr(24, 16);
   const u32 s = g::r(g::A0);
@@ -155,7 +155,7 @@ GUEST_ROUTINE(8002759C, 800275E4) {
   g::ret();
 }
 
-// a0 = shot block: v0 = 1 when the shot hit test against the other
+// a0 = arrival block: v0 = 1 when the shot hit test against the other
 // cabinet's record answers non-zero, else 0.
 GUEST_ROUTINE(800275E8, 80027638) {
   gx::frame fr(24, 16);

@@ -2,6 +2,7 @@
 // frame, in front of the player; a point inside it fires the player's hit
 // event. The parameter block, player fields, literals and routines it uses.
 #pragma once
+#include "guest/arrival_block.h"
 #include "guest/gx.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
@@ -16,11 +17,10 @@ using g::fs;
 
 using prog::kZoneTest;
 
-// The parameter block.
-enum : u32 {
-  ZONE_POINT = 0x00,   // three s32: the point
-  ZONE_PLAYER = 0x1C,  // word: player index, 0 or 1
-};
+// The parameter block: an arrival block, of which the test reads the point
+// and the player.
+using arrival_block::ARRIVAL_POS;
+using arrival_block::ARRIVAL_PLAYER;
 
 // Bits of the player flags (PR_FLAGS): the event wants the player open to
 // shots and its hits not held.

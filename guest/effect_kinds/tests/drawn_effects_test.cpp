@@ -39,9 +39,9 @@ class DrawnEffectsTest : public ShotsTest {
     poke32(0x8011B520u, kRotC);
     for (u32 r : {kRotA, kRotB, kRotC}) stub(r, [this](u32) { put_m(g::r(g::A3), {1, 2, 3, 4, 5, 6, 7, 8, 9}); });
     stub(kRegisterCallback);
-    put3(kSrc, {1000, -2000, 3000});
-    poke32(kSrc + effect_kinds::REQ_CLASS, 0);
-    poke32(kSrc + effect_kinds::REQ_PLAYER, 0);
+    put3(kSrc + effect_kinds::ARRIVAL_POS, {1000, -2000, 3000});
+    poke32(kSrc + effect_kinds::ARRIVAL_KIND, 0);
+    poke32(kSrc + effect_kinds::ARRIVAL_PLAYER, 0);
     for (u32 k = 0; k < 6; ++k) pokef(0x802C0E48u + 4 * k, 100.0f);
     put3(kRecords, {999, -1996, 3008});
     poke32(kRecords + PR_STATE, 1);
@@ -57,7 +57,7 @@ TEST_F(DrawnEffectsTest, InitSoundsByClassAndSpawnsTheRecord) {
     for (const c& t : cases) {
       SetUp();
       randoms = {0x80, t.r2};
-      poke32(kSrc + effect_kinds::REQ_CLASS, u32(t.cls));
+      poke32(kSrc + effect_kinds::ARRIVAL_KIND, u32(t.cls));
       g::r(g::A0, kSrc);
       ASSERT_TRUE(run(p.init));
       EXPECT_EQ(g::r(g::V0), 1u);
@@ -94,7 +94,7 @@ TEST_F(DrawnEffectsTest, InitSoundsByClassAndSpawnsTheRecord) {
 }
 
 TEST_F(DrawnEffectsTest, ClassNineAndEmptyPool) {
-  poke32(kSrc + effect_kinds::REQ_CLASS, 9);
+  poke32(kSrc + effect_kinds::ARRIVAL_KIND, 9);
   g::r(g::A0, kSrc);
   ASSERT_TRUE(run(0x80079E94u));
   EXPECT_EQ(g::r(g::V0), 0u);
@@ -143,8 +143,8 @@ TEST_F(DrawnEffectsTest, UpdateShakesTheViewOfTheNearPlayer) {
       stub_ret(p.init, 0x77);
       put3(kRecord1, {998, -1994, 2991});
       poke32(kRecord1 + PR_STATE, 1);
-      poke32(kSrc + effect_kinds::REQ_CLASS, u32(t.cls));
-      poke32(kSrc + effect_kinds::REQ_PLAYER, t.player);
+      poke32(kSrc + effect_kinds::ARRIVAL_KIND, u32(t.cls));
+      poke32(kSrc + effect_kinds::ARRIVAL_PLAYER, t.player);
       poke32(kLocalIndex, t.local);
       poke32(player_record::record(t.local) + PR_STATE, t.flags);
       poke32(player_record::record(t.local) + PR_FLAGS, t.state);

@@ -39,13 +39,13 @@ class BallisticSpawnTest : public GuestRoutineTest {
     fill(kRec, object_pool::kRecordSize, 0xEE);
   }
   void set_source(s32 kind, s32 dx, s32 dy, s32 dz) {
-    poke32(kSrc, 500);
-    poke32(kSrc + 4, u32(-600));
-    poke32(kSrc + 8, 700);
-    poke32(kSrc + 12, u32(dx));
-    poke32(kSrc + 16, u32(dy));
-    poke32(kSrc + 20, u32(dz));
-    poke32(kSrc + 24, u32(kind));
+    poke32(kSrc + ARRIVAL_POS, 500);
+    poke32(kSrc + ARRIVAL_POS + 4, u32(-600));
+    poke32(kSrc + ARRIVAL_POS + 8, 700);
+    poke32(kSrc + ARRIVAL_VEL, u32(dx));
+    poke32(kSrc + ARRIVAL_VEL + 4, u32(dy));
+    poke32(kSrc + ARRIVAL_VEL + 8, u32(dz));
+    poke32(kSrc + ARRIVAL_KIND, u32(kind));
   }
   bool spawn() {
     g::r(g::A0, kSrc);

@@ -49,10 +49,10 @@ class SpawnTest : public GuestRoutineTest {
     }
     poke32(prog::kSoundSet, kSet);
     poke16(kSet + 4, 1);
-    poke32(kSrc, 0x11111111u);
-    poke32(kSrc + 4, 0xFFFFFF00u);
-    poke32(kSrc + 8, 77);
-    poke32(kSrc + SRC_KIND, 3);
+    poke32(kSrc + ARRIVAL_POS, 0x11111111u);
+    poke32(kSrc + ARRIVAL_POS + 4, 0xFFFFFF00u);
+    poke32(kSrc + ARRIVAL_POS + 8, 77);
+    poke32(kSrc + ARRIVAL_KIND, 3);
     fill(kRec, object_pool::kRecordSize, 0xEE);
     g::r(g::S0, 0xA0A0);
   }
@@ -109,7 +109,7 @@ TEST_F(SpawnTest, EventKindAndSoundSetChooseTheSound) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kSrc + SRC_KIND, u32(c.kind));
+    poke32(kSrc + ARRIVAL_KIND, u32(c.kind));
     poke16(kSet + 4, c.switch_on ? 0x8000 : 0);
     ASSERT_TRUE(spawn(0x8007B9ECu));
     EXPECT_EQ(g::r(g::V0), c.v0) << c.kind;
@@ -170,11 +170,11 @@ class TriggerTest : public GuestRoutineTest {
     poke32(player + 4, 50);
     poke32(player + 8, 7);
     poke32(player + 92, 1);
-    poke32(kSrc, u32(-97));  // dx = 3, dy = 4, dz = 12: squared distance 169
-    poke32(kSrc + 4, 54);
-    poke32(kSrc + 8, 19);
-    poke32(kSrc + SRC_KIND, 6);
-    poke32(kSrc + SRC_PLAYER, 1);
+    poke32(kSrc + ARRIVAL_POS, u32(-97));  // dx = 3, dy = 4, dz = 12: squared distance 169
+    poke32(kSrc + ARRIVAL_POS + 4, 54);
+    poke32(kSrc + ARRIVAL_POS + 8, 19);
+    poke32(kSrc + ARRIVAL_KIND, 6);
+    poke32(kSrc + ARRIVAL_PLAYER, 1);
     for (const auto& m : kMembers)
       if (m.limit) pokef(m.limit, 180.0f);
     pokef(0x802C0E9Cu, 180.0f);
@@ -212,8 +212,8 @@ TEST_F(TriggerTest, AnyFailedTestOnlySpawns) {
     u32 addr, field;
     u32 value;
   } cases[] = {
-      {"other kind", kSrc + SRC_KIND, 0, 11},
-      {"other player", kSrc + SRC_PLAYER, 0, 0},
+      {"other kind", kSrc + ARRIVAL_KIND, 0, 11},
+      {"other player", kSrc + ARRIVAL_PLAYER, 0, 0},
       {"bit 0 clear", 0, 92, 0xFFFFFFFEu},
       {"bit 0x40 set", 0, 880, 0x40},
       {"distance equal to the limit", 0x802C0E60u, 0, f32_bits(169.0f)},
@@ -234,7 +234,7 @@ TEST_F(TriggerTest, BallisticTriggerTestsKindEleven) {
   EXPECT_EQ(g::r(g::V0), 0x66u);
 
   SetUp();
-  poke32(kSrc + SRC_KIND, 11);
+  poke32(kSrc + ARRIVAL_KIND, 11);
   for (const auto& o : kMembers)
     if (o.limit) pokef(o.limit, 168.5f);  // its own limit is the one that counts
   ASSERT_TRUE(trigger(0x8007CC80u));
@@ -242,8 +242,8 @@ TEST_F(TriggerTest, BallisticTriggerTestsKindEleven) {
 
   // Differences beyond the 32-bit range wrap before the conversion.
   SetUp();
-  poke32(kSrc + SRC_KIND, 11);
-  poke32(kSrc, 0x7FFFFFFFu);
+  poke32(kSrc + ARRIVAL_KIND, 11);
+  poke32(kSrc + ARRIVAL_POS, 0x7FFFFFFFu);
   poke32(player, 0x80000002u);  // dx wraps to -3
   ASSERT_TRUE(trigger(0x8007CC80u));
   EXPECT_EQ(count(kRegisterCallback), 1);

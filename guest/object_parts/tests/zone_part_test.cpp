@@ -91,7 +91,7 @@ class ZonePartTest : public GuestRoutineTest {
   void zone_answers(u32 first, u32 second) {
     auto n = std::make_shared<int>(0);
     stub(kZoneTest, [this, n, first, second](u32) {
-      zone_players.push_back(g::rd32(g::r(g::A0) + 0x1C));
+      zone_players.push_back(g::rd32(g::r(g::A0) + ARRIVAL_PLAYER));
       g::r(g::V0, (*n)++ == 0 ? first : second);
     });
   }
@@ -147,7 +147,7 @@ TEST_F(ZonePartTest, PosedFromTheTrackOnTheParentsFrame) {
   EXPECT_EQ(calls_of(kRotationSelect)[0].a[0], 3u);
   EXPECT_EQ(zone_players, (std::vector<u32>{1, 0}));
   EXPECT_EQ(calls_of(kZoneTest)[0].a[0], kSp + 40);
-  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(kSp + 40 + 4 * i), u32(pos(i)));
+  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(kSp + 40 + ARRIVAL_POS + 4 * i), u32(pos(i)));
 }
 
 TEST_F(ZonePartTest, HeadingFromTheDrawnFirstRow) {

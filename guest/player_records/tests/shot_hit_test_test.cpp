@@ -46,11 +46,11 @@ class ShotHitTestTest : public PlayerTest {
     set_flags(kRec1, kOpenToShotsBit | kSideBit);
   }
   void shot(s32 x, s32 y, s32 z, std::array<s32, 3> dir = {0, 0, 1}, u32 code = 0x1234) {
-    poke32(kShot + 0, u32(x));
-    poke32(kShot + 4, u32(y));
-    poke32(kShot + 8, u32(z));
-    for (u32 i = 0; i < 3; ++i) poke32(kShot + 12 + 4 * i, u32(dir[i]));
-    poke32(kShot + 24, code);
+    poke32(kShot + ARRIVAL_POS, u32(x));
+    poke32(kShot + ARRIVAL_POS + 4, u32(y));
+    poke32(kShot + ARRIVAL_POS + 8, u32(z));
+    for (u32 i = 0; i < 3; ++i) poke32(kShot + ARRIVAL_VEL + 4 * i, u32(dir[i]));
+    poke32(kShot + ARRIVAL_KIND, code);
   }
   u32 test(u32 rec) {
     g::r(g::A0, rec);

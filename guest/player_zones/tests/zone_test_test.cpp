@@ -63,13 +63,13 @@ class ZoneTest : public GuestRoutineTest {
       poke16(kPl1 + PR_ANGLES + 2 * i, kAngles1[i]);
     }
     for (u32 pl : {kPl0, kPl1}) poke32(pl + PR_FLAGS, kOpenToShotsBit);
-    poke32(kBlock + ZONE_PLAYER, 0);
+    poke32(kBlock + ARRIVAL_PLAYER, 0);
   }
   // Runs the test with the point at the player's position plus d.
   u32 test_at(s32 dx, s32 dy, s32 dz) {
-    poke32(kBlock, u32(kPx + dx));
-    poke32(kBlock + 4, u32(kPy + dy));
-    poke32(kBlock + 8, u32(kPz + dz));
+    poke32(kBlock + ARRIVAL_POS, u32(kPx + dx));
+    poke32(kBlock + ARRIVAL_POS + 4, u32(kPy + dy));
+    poke32(kBlock + ARRIVAL_POS + 8, u32(kPz + dz));
     g::r(g::A0, kBlock);
     g::r(g::S0, 0x5050);
     EXPECT_TRUE(run(kZoneTest));
@@ -142,7 +142,7 @@ TEST_F(ZoneTest, PlayerIndexAndStateFlags) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke32(kBlock + ZONE_PLAYER, c.index);
+    poke32(kBlock + ARRIVAL_PLAYER, c.index);
     poke32(kPl0 + PR_FLAGS, c.flags0);
     poke32(kPl1 + PR_FLAGS, c.flags1);
     const std::array<s32, 3> at = c.index == 1 ? kPos1 : std::array<s32, 3>{kPx, kPy, kPz};
@@ -192,7 +192,7 @@ TEST_F(ZoneTest, OffsetCarriedThroughEveryElementOfTheTurnedFrame) {
       g::wr32(kZoneScale, f32_bits(k));
       g::wr32(kZoneLow, f32_bits(b.low));
       g::wr32(kZoneHigh, f32_bits(b.high));
-      poke32(kBlock + ZONE_PLAYER, p.index);
+      poke32(kBlock + ARRIVAL_PLAYER, p.index);
       // The point relative to the player's own position.
       const s32 dx = p.pos[0] + d[0] - kPx, dy = p.pos[1] + d[1] - kPy, dz = p.pos[2] + d[2] - kPz;
       EXPECT_EQ(test_at(dx, dy, dz), b.v0) << p.index << " " << b.low << " " << b.high;
