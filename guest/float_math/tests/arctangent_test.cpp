@@ -133,6 +133,13 @@ TEST_F(ArctangentTest, ArcsineMatchesItsStepsBitForBit) {
     EXPECT_EQ(g::f(12).bits, bits(r.u)) << x;
     EXPECT_EQ(s32(g::r(g::A1)), r.code) << x;
     EXPECT_NEAR(g::f(0).host(), std::asin(double(x)), 2e-6) << x;
+    // f6 leaves with the root of d = 1 - x x, Newton's steps from c = 1 with
+    // the divisor 2 (d never exceeds c): for 0.5 the estimates 0.875,
+    // 0.86607.. fall towards 0.8660254.
+    int passes = 0;
+    const float d = 1.0f - x * x;
+    EXPECT_EQ(g::f(6).bits, bits(newton(d, 1.0f, 2.0f, &passes))) << x;
+    if (x == 0.5f) EXPECT_NEAR(g::f(6).host(), 0.8660254, 1e-6);
   }
 }
 
@@ -159,6 +166,8 @@ TEST_F(ArctangentTest, ArcsineSpecialZeroAndNegativeRadicands) {
     const result r = ref_asin(c.x, c.f6);
     EXPECT_EQ(call_f(kAsin, c.x), bits(r.f0)) << c.x;
     EXPECT_EQ(s32(g::r(g::A1)), c.code) << c.x;
+    // A zero radicand leaves the entry f6; a negative one leaves 0.
+    EXPECT_EQ(g::f(6).bits, c.code == 0 ? bits(4.0f) : 0u) << c.x;
   }
   // -1 divided by the entry's 4 is -0.25; the others reach the constants.
   g::f(6, g::fs::of_bits(bits(4.0f)));

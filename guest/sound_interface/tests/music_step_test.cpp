@@ -112,7 +112,10 @@ TEST_F(MusicStepTest, AnotherWantedMusicStopsTheOneThatSounds) {
 
 TEST_F(MusicStepTest, ReSynchronisesToTheOtherCabinet) {
   struct Case { u16 pos; s32 len, frames; bool restart; };
-  for (const Case c : {Case{0x40, 30, 26, true}, Case{0xA7, 30, 26, false}, Case{0xA7, 30, 20, true}}) {
+  // Same position: restarted unless the previous length minus the frame
+  // count is below 6 (30 - 25 = 5 stays, 30 - 24 = 6 restarts).
+  for (const Case c : {Case{0x40, 30, 26, true}, Case{0xA7, 30, 26, false}, Case{0xA7, 30, 20, true},
+                       Case{0xA7, 30, 25, false}, Case{0xA7, 30, 24, true}}) {
     SetUp();
     playing(0x15);
     poke16(kPeerMusicState, 0x5A72);
@@ -144,7 +147,10 @@ TEST_F(MusicStepTest, ReSynchronisesToTheOtherCabinet) {
 
 TEST_F(MusicStepTest, TheTailMeasuresPositionsAndPublishesTheSyncWord) {
   struct Case { s32 len, frames; u16 out; };
-  for (const Case c : {Case{30, 28, 0x5A7F}, Case{30, 9, 0x5A7F}, Case{30, 27, 0x5A72}, Case{4, 0, 0}}) {
+  // The frame count grows by one first: a length of 5 publishes (5 - 3 = 2);
+  // d = 30 - 14 = 16 is above 15 and becomes 15.
+  for (const Case c : {Case{30, 28, 0x5A7F}, Case{30, 9, 0x5A7F}, Case{30, 27, 0x5A72}, Case{4, 0, 0},
+                       Case{5, 2, 0x5A72}, Case{30, 13, 0x5A7F}}) {
     SetUp();
     playing(0x15);
     set_sh(SH_PARAMETER + 2 * 0xE4, 0xA7);
