@@ -139,7 +139,9 @@ TEST_F(ArctangentTest, ArcsineMatchesItsStepsBitForBit) {
     int passes = 0;
     const float d = 1.0f - x * x;
     EXPECT_EQ(g::f(6).bits, bits(newton(d, 1.0f, 2.0f, &passes))) << x;
-    if (x == 0.5f) EXPECT_NEAR(g::f(6).host(), 0.8660254, 1e-6);
+    if (x == 0.5f) {
+      EXPECT_NEAR(g::f(6).host(), 0.8660254, 1e-6);
+    }
   }
 }
 
