@@ -54,7 +54,7 @@ TEST_F(RequestTableTest, StopByCodeFreesTheFirstActiveEntryOnly) {
     EXPECT_EQ(state(4), 0);
     EXPECT_EQ(state(9), 3);
     EXPECT_EQ(count(kChannelStop), c.stops ? 1 : 0);
-    if (c.stops) {
+    if (c.stops && count(kChannelStop) == 1) {
       EXPECT_EQ(calls_of(kChannelStop)[0].a[0], u32(c.ch));
     }
     TearDown();
