@@ -76,7 +76,12 @@ TEST_F(OverlayPagesTest, FlagItemsChangeOnlyTheirBits) {
                {0x800D1534u, 0x80010001, 0x80010009},  // bit 16 already set: it stays set
                {0x800D1568u, 0, 0x01000000},
                {0x800D1568u, 0x01000000, 0x03000000}, {0x800D1568u, 0x03000005, 0x5}, {0x800D1568u, 0x02000000, 0x01000000},
-               {0x800D14F8u, 0x3, 0x2}, {0x800D1550u, 0x100001, 0x1}, {0x800D17C8u, 0x1, 0x201}};
+               {0x800D14F8u, 0x3, 0x2}, {0x800D1550u, 0x100001, 0x1}, {0x800D17C8u, 0x1, 0x201},
+               // The flips of bits 0 and 20 the other way, from clear to set,
+               // and the bit 9 item, which sets: a word with bit 9 already set
+               // keeps it, one with every other bit set gains it.
+               {0x800D14F8u, 0xFFFFFFFEu, 0xFFFFFFFFu}, {0x800D1550u, 0x00000006u, 0x00100006u},
+               {0x800D17C8u, 0x00000205u, 0x00000205u}, {0x800D17C8u, 0xFFFFFDFFu, 0xFFFFFFFFu}};
   for (const auto& c : cases) {
     poke32(kFlowFlags, c.before);
     ASSERT_TRUE(run(c.routine));
@@ -400,26 +405,6 @@ TEST_F(OverlayPagesTest, PausedItemsActOnlyWhileThePauseHalfwordIsNonZero) {
   SetUp();
 }
 
-// The other flip items turned the other way than the cases above (bit 0 and
-// bit 20 from clear to set), and the bit 9 item, which sets: a word with
-// bit 9 already set keeps it, one with every other bit set gains it.
-TEST_F(OverlayPagesTest, FlipItemsOfBitsZeroAndTwentySetTheirBitAndBitNineStaysSet) {
-  struct Case {
-    u32 routine, before, after;
-  } cases[] = {{0x800D14F8u, 0xFFFFFFFEu, 0xFFFFFFFFu}, {0x800D1550u, 0x00000006u, 0x00100006u},
-               {0x800D17C8u, 0x00000205u, 0x00000205u}, {0x800D17C8u, 0xFFFFFDFFu, 0xFFFFFFFFu}};
-  for (const auto& c : cases) {
-    poke32(kFlowFlags, c.before);
-    ASSERT_TRUE(run(c.routine));
-    EXPECT_EQ(peek32(kFlowFlags), c.after) << std::hex << c.routine << " " << c.before;
-  }
-}
-
-// The object panel setting with the viewer's id at column 12, row 7: bit 13
-// alone set gives the string at 0x802C3F14 in 0xE000, every bit but 13 the
-// one at 0x802C3F18 in 0xF000; then the id halfword, sign-extended (0xFFFF
-// is -1; 0x7FFF stays 0x7FFF), in 4 digits at column 12 + 4 = 16, row 7,
-// attribute 0xC000. s0 and s1 come back as they were.
 TEST_F(OverlayPagesTest, PanelValueShowsBothSettingsAndTheSignedId) {
   struct Case {
     u32 flags;
