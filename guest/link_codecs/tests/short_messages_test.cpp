@@ -156,6 +156,36 @@ TEST_F(ShortMessagesTest, CutOffRecordsAreNotApplied) {
   EXPECT_EQ(peek32(kRecords + PR_FLAGS), 1u);
 }
 
+// The value decoders' cut-off: a 2-byte operand that ends on the stream's end
+// is applied, one with 1 or 0 bytes left before the end is not (v0 = the
+// stream's end). The operand bytes are laid at a0 and a0 + 1 in every case, so
+// a decoder that read them past the end would apply them.
+TEST_F(ShortMessagesTest, ValueDecodersCutOffBelowTwoBytes) {
+  struct C { u32 addr; u8 hi, lo; u32 flags_after; u16 notice_after; };
+  const std::vector<C> decoders = {
+      {0x800AB790u, 0x12, 0x34, 0x00080001u, 0x7777},  // equals +860: bit 19
+      {0x800AB7E8u, 0x56, 0x78, 0x08000001u, 0x5678},  // differs: bit 27, kept in +864
+  };
+  for (const C& c : decoders) {
+    for (const u32 left : {3u, 2u, 1u, 0u}) {
+      SetUp();
+      poke32(kRecords + PR_FLAGS, 1);
+      poke16(kRecords + PR_NODE_ID, 0x1234);
+      poke16(kRecords + PR_JUMP_ID, 0x7777);
+      const u32 a0 = kInEnd - left;
+      poke8(a0, c.hi);
+      poke8(a0 + 1, c.lo);
+      g::r(g::A0, a0);
+      ASSERT_TRUE(run(c.addr));
+      const bool applied = left >= 2;
+      EXPECT_EQ(g::r(g::V0), applied ? a0 + 2 : kInEnd) << std::hex << c.addr << " " << left;
+      EXPECT_EQ(peek32(kRecords + PR_FLAGS), applied ? c.flags_after : 1u) << std::hex << c.addr << " " << left;
+      EXPECT_EQ(peek16(kRecords + PR_JUMP_ID), applied ? c.notice_after : 0x7777) << std::hex << c.addr << " " << left;
+      TearDown();
+    }
+  }
+}
+
 // The cut-off bound: a record one byte short of the stream's end is cut off,
 // one that ends on the stream's end is applied.
 TEST_F(ShortMessagesTest, CutOffBoundIsTheRecordsLength) {
