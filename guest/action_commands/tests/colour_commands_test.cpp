@@ -124,9 +124,14 @@ TEST_F(ColourCommandsTest, FadesSendForTheOtherCabinetAndActHere) {
            c{0x800C78B8u, 0x80FF8000u, 0x20, 0x01000002u, 0x01000000u, {0, 0xFF, 0x80, 0x00, 0x80, 0x8C},
              0x800B1F18u, 0x800917E0u, 0x00FF8000u, 0x8C, 0x80, true},
            c{0x800C7A2Cu, 0x7F000001u, 0x20, 0x01000000u, 0, none, 0, 0x8009186Cu, 1, 0x8C, 0x7F, true},
+           // A limit of 0 (W1's top byte clear) is still passed as the third argument.
+           c{0x800C78B8u, 0x00A1B2C3u, 0x20, 0x01000002u, 0x01000000u, {0, 0xA1, 0xB2, 0xC3, 0x00, 0x8C},
+             0x800B1F18u, 0x800917E0u, 0x00A1B2C3u, 0x8C, 0, true},
+           c{0x800C7A2Cu, 0x00123456u, 0x20, 0x01000000u, 0, none, 0, 0x8009186Cu, 0x00123456u, 0x8C, 0, true},
        }) {
     SetUp();
     poke32(blk + in_block(OBJ_STATE_FLAGS), k.flags);
+    g::r(g::A2, 0x5A5A5A5Au);  // a leftover: the command reads no register but a0
     ASSERT_TRUE(go(k.routine, 0xFF8C0117u, k.w1, 0, k.fl, k.fo));
     ASSERT_EQ(count(kLinkQueue), k.msg.empty() ? 0 : 1) << std::hex << k.routine;
     if (!k.msg.empty()) {
@@ -139,8 +144,9 @@ TEST_F(ColourCommandsTest, FadesSendForTheOtherCabinetAndActHere) {
       const auto f = calls_of(k.fade)[0];
       EXPECT_EQ(f.a[0], k.a0);
       EXPECT_EQ(f.a[1], k.a1);
-      if (k.a2) {
-        EXPECT_EQ(f.a[2], k.a2);
+      // The limited fades take the strength limit as a2; the others take two arguments.
+      if (k.fade == 0x800917E0u || k.fade == 0x8009186Cu) {
+        EXPECT_EQ(f.a[2], k.a2) << std::hex << k.routine << " " << k.w1;
       }
     } else {
       EXPECT_EQ(calls().size(), 1u);
