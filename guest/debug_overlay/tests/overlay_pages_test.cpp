@@ -21,6 +21,16 @@ class OverlayPagesTest : public OverlayTest {
                   0x8008BFA0u, 0x8009842Cu})
       stub(a);
   }
+  // Runs a menu item that only calls out, over a flags word and an a0 of the
+  // test's own; the item leaves the flags word and the stack as they were.
+  void run_calling_item(u32 routine) {
+    constexpr u32 kFlags = 0x00102005u;
+    poke32(kFlowFlags, kFlags);
+    g::r(g::A0, 0x00C0FFEEu);
+    ASSERT_TRUE(run(routine)) << std::hex << routine;
+    EXPECT_EQ(peek32(kFlowFlags), kFlags) << std::hex << routine;
+    EXPECT_EQ(g::r(g::SP), kStackTop) << std::hex << routine;
+  }
 };
 }  // namespace
 
@@ -355,15 +365,11 @@ TEST_F(OverlayPagesTest, PageAndWindowItemsCallTheirOneRoutine) {
   for (const auto& c : cases) {
     SetUp();
     for (u32 a : {0x800D2A38u, 0x800D2C2Cu, 0x800CFBD4u}) stub(a);
-    poke32(kFlowFlags, 0x00102005u);
-    g::r(g::A0, 0x00C0FFEEu);
-    ASSERT_TRUE(run(c.routine));
+    run_calling_item(c.routine);
     ASSERT_EQ(called_addrs(), (std::vector<u32>{c.target})) << std::hex << c.routine;
     if (c.target == 0x800CFBD4u) {
       EXPECT_EQ(calls_of(c.target)[0].a[0], 0xFFFFFFFFu);
     }
-    EXPECT_EQ(peek32(kFlowFlags), 0x00102005u);
-    EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
   SetUp();
@@ -371,9 +377,10 @@ TEST_F(OverlayPagesTest, PageAndWindowItemsCallTheirOneRoutine) {
 
 // The four paused-only items: with the signed pause halfword 0x802CED90 at
 // 0x0100 or -32768 (low byte 0) or at 0x0040 (high byte 0) they make their
-// calls; at 0, with the halfwords on either side non-zero, none. 0x800D16C4 and 0x800D16F8
-// call 0x800850DC, then 0x800850E4 with a0 = 0 and 1; 0x800D1770 opens the
-// viewer through 0x800D0A4C, 0x800D179C through 0x800D0A00.
+// calls; at 0, with the halfwords on either side non-zero, none.
+// 0x800D16C4 and 0x800D16F8 call 0x800850DC, then 0x800850E4 with a0 = 0
+// and 1; 0x800D1770 opens the viewer through 0x800D0A4C, 0x800D179C through
+// 0x800D0A00.
 TEST_F(OverlayPagesTest, PausedItemsActOnlyWhileThePauseHalfwordIsNonZero) {
   struct Case {
     u32 routine;
@@ -390,15 +397,11 @@ TEST_F(OverlayPagesTest, PausedItemsActOnlyWhileThePauseHalfwordIsNonZero) {
       poke16(0x802CED8Eu, 0x5A5A);
       poke16(0x802CED90u, pause);
       poke16(0x802CED92u, 0x5A5A);
-      poke32(kFlowFlags, 0x00102005u);
-      g::r(g::A0, 0x00C0FFEEu);
-      ASSERT_TRUE(run(c.routine));
+      run_calling_item(c.routine);
       ASSERT_EQ(called_addrs(), pause ? c.calls : std::vector<u32>{}) << std::hex << c.routine << " " << pause;
       if (pause && c.calls.size() == 2) {
         EXPECT_EQ(calls_of(0x800850E4u)[0].a[0], c.a0) << std::hex << c.routine;
       }
-      EXPECT_EQ(peek32(kFlowFlags), 0x00102005u);
-      EXPECT_EQ(g::r(g::SP), kStackTop);
       TearDown();
     }
   }
