@@ -303,13 +303,26 @@ std::vector<u32> read_ppm(const std::string& path, std::string* header) {
   return pic;
 }
 
+// The line the gate logs for a frame, from the gate's own comparison of the
+// two pictures it wrote: the sum over the 921,600 channel values gives the
+// mean, the pixels over 16 their share of 307,200.
+std::string gate_line(u32 frame, const std::vector<u32>& soft, const std::vector<u32>& gpu) {
+  gate_stats st;
+  gate_compare(soft.data(), gpu.data(), &st);
+  char line[160];
+  std::snprintf(line, sizeof line, "[GATE] frame %u: 1 polygons; mean %.3f/255, %ld px differ, %ld px > 16 (%.3f%%), max %d\n",
+                frame, double(st.sum) / 921600.0, st.differ, st.over16, double(st.over16) / 3072.0, st.max);
+  return line;
+}
+
 // Every PERIOD-th frame the gate draws the newest built frame both ways,
 // logs their comparison and writes both pictures (and the 2D-layer mask when
 // asked); the frames between write and log nothing. A textured rectangle over
-// the background: the desktop picture shows it on both renderers alike; the
-// headset's scene view leaves world polygons out of the flat GPU picture,
-// which then holds the background alone, so that the logged figures count
-// the rectangle's pixels.
+// the background: the desktop picture shows it on both renderers (alike up to
+// the renderers' rounding, which their own tests bound); the headset's scene
+// view leaves world polygons out of the flat GPU picture, which then holds
+// the background alone, so that the logged figures count the rectangle's
+// pixels.
 TEST_F(Gate, FrameOnItsPeriodDrawsComparesAndWritesBothPictures) {
   x_test::XServer server;
   if (!server.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
@@ -344,6 +357,10 @@ TEST_F(Gate, FrameOnItsPeriodDrawsComparesAndWritesBothPictures) {
   ASSERT_NE(vdl_built_latest_wait(), nullptr);
   std::vector<u32> expected(PIXELS_OF_PICTURE);
   vdl_soft_raster(f, expected.data());
+  const std::vector<u32> background_only(PIXELS_OF_PICTURE, background);
+  gate_stats shown;
+  gate_compare(expected.data(), background_only.data(), &shown);
+  ASSERT_GT(shown.over16, 50000) << "the rectangle must show in the software picture";
 
   fs::create_directory("out");
   setenv("VDL_GPU_GATE", "out:2", 1);
@@ -352,20 +369,27 @@ TEST_F(Gate, FrameOnItsPeriodDrawsComparesAndWritesBothPictures) {
   testing::internal::CaptureStderr();
   gate_frame(1);
   const std::string off_period = testing::internal::GetCapturedStderr();
+  // A display whose OpenGL cannot carry the GPU renderer leaves the gate off
+  // (its own message says why): nothing here to compare.
+  if (off_period.find("[GATE] no GPU renderer") != std::string::npos) GTEST_SKIP() << off_period;
   EXPECT_EQ(off_period.find("[GATE] frame"), std::string::npos) << off_period;
   EXPECT_TRUE(fs::is_empty("out"));
 
   testing::internal::CaptureStderr();
   gate_frame(2);
   std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("[GATE] frame 2: 1 polygons; mean 0.000/255, 0 px differ, 0 px > 16 (0.000%), max 0\n"),
-            std::string::npos)
-      << log;
   std::string head;
   EXPECT_EQ(read_ppm("out/soft_00002.ppm", &head), expected);
   EXPECT_EQ(head, "P6\n640 480\n255\n");
-  EXPECT_EQ(read_ppm("out/gpu_00002.ppm", &head), expected);
+  const std::vector<u32> gpu2 = read_ppm("out/gpu_00002.ppm", &head);
   EXPECT_EQ(head, "P6\n640 480\n255\n");
+  ASSERT_EQ(gpu2.size(), PIXELS_OF_PICTURE);
+  EXPECT_NE(log.find(gate_line(2, expected, gpu2)), std::string::npos) << log << "\nwanted " << gate_line(2, expected, gpu2);
+  // The GPU picture shows the same rectangle: at most a row or column of
+  // pixels along its edges apart from the software one.
+  gate_stats st;
+  gate_compare(expected.data(), gpu2.data(), &st);
+  EXPECT_LE(st.over16, 4 * 320) << log;
   const std::vector<u32> mask = read_ppm("out/text_00002.ppm", &head);
   ASSERT_EQ(mask.size(), PIXELS_OF_PICTURE);
   EXPECT_EQ(mask[0], 0x000040u);  // no opaque 2D-layer pixel: the mask's ground
@@ -377,20 +401,10 @@ TEST_F(Gate, FrameOnItsPeriodDrawsComparesAndWritesBothPictures) {
   log = testing::internal::GetCapturedStderr();
   EXPECT_EQ(log.find("[GATE] frame 3"), std::string::npos) << log;
   EXPECT_FALSE(fs::exists("out/soft_00003.ppm"));
-  const std::vector<u32> gpu = read_ppm("out/gpu_00004.ppm", &head);
-  ASSERT_EQ(gpu, std::vector<u32>(PIXELS_OF_PICTURE, background));
+  const std::vector<u32> gpu4 = read_ppm("out/gpu_00004.ppm", &head);
+  ASSERT_EQ(gpu4, background_only);
   EXPECT_EQ(read_ppm("out/soft_00004.ppm", &head), expected);
-  // The rectangle's pixels against the background (the comparison itself
-  // is checked by hand above): the sum over the 921,600 channel values gives
-  // the mean, the pixels over 16 their share of 307,200.
-  gate_stats st;
-  gate_compare(expected.data(), gpu.data(), &st);
-  ASSERT_GT(st.over16, 1000);  // the rectangle shows in the software picture
-  ASSERT_LT(st.differ, 307200);  // and the background around it
-  char line[160];
-  std::snprintf(line, sizeof line, "[GATE] frame 4: 1 polygons; mean %.3f/255, %ld px differ, %ld px > 16 (%.3f%%), max %d\n",
-                double(st.sum) / 921600.0, st.differ, st.over16, double(st.over16) / 3072.0, st.max);
-  EXPECT_NE(log.find(line), std::string::npos) << log << "\nwanted " << line;
+  EXPECT_NE(log.find(gate_line(4, expected, gpu4)), std::string::npos) << log << "\nwanted " << gate_line(4, expected, gpu4);
 }
 
 }  // namespace
