@@ -94,7 +94,7 @@ std::vector<atan_args> asked(const std::vector<T>& v) {
 // (m20 = m22 = 0) and the upright path (row 1 on +y); arctangent answers
 // that differ call by call.
 inline constexpr world_angle_consts kAngleSetA = {
-    {2.5f, 0.625f, 150.0f}, {3.25f, 1.25f, 120.0f}, {1.75f, 0.625f, 500.0f}, {5.5f, 1.5f, 250.0f}};
+    {2.5f, 0.625f, 150.0f}, {3.25f, 1.25f, 120.0f}, {1.75f, 0.875f, 500.0f}, {5.5f, 1.5f, 250.0f}};
 inline constexpr world_angle_consts kAngleSetB = {
     {1.25f, 0.3125f, 400.0f}, {2.25f, 0.75f, 900.0f}, {3.75f, 1.5f, 140.0f}, {6.5f, 2.5f, 1000.0f}};
 inline constexpr q14_matrix kLevelFrame = {9001, -3001, 5003, 2003, 11003, -7001, 0, -6007, 0};
