@@ -100,7 +100,9 @@ TEST_F(FlashCommandsTest, RefusedMessageKeepsTheCommand) {
 TEST_F(FlashCommandsTest, ReceivingRoutinesUseTheirBits) {
   struct c { u32 routine, a0, target, want0, want1; };
   for (const c& k : {c{kFlashRecv, 0x1FF, prog::kTimedFlash, 0xC0000003u, 63}, c{kFlashRecv, 0x41, prog::kTimedFlash, 0xC0000001u, 1},
-                     c{kRoutineRecv, 0x1C005, kFrameRoutine, 0x80100030u, 5}, c{kRoutineRecv, 0x3FFF, kFrameRoutine, 0x80100000u, 0x3FFF}}) {
+                     c{kRoutineRecv, 0x1C005, kFrameRoutine, 0x80100030u, 5}, c{kRoutineRecv, 0x3FFF, kFrameRoutine, 0x80100000u, 0x3FFF},
+                     // bits 14-15 = 2 (bit 16 set above them): the third routine, frames 0x123
+                     c{kRoutineRecv, 0x18123, kFrameRoutine, 0x80100020u, 0x123}}) {
     SetUp();
     g::r(g::A0, k.a0);
     ASSERT_TRUE(run(k.routine));
