@@ -112,6 +112,8 @@ TEST_F(SetupFramesTest, RequestCountdownParksRestartsAndRaisesTheLeaveRequest) {
   } cases[] = {
       {-32, 0, 1, -256, 0, 0, false},         // parks, resync cleared
       {-32, kLeaveWish, 1, 4, 0, 0, true},    // restarts in the same frame
+      {-31, kLeaveWish, 1, -32, 0, 1, false}, // -32 is not below -32: not parked, wish cleared
+      {0, kLeaveWish, 1, -1, 0, 1, false},    // -1: wish cleared, no leave request
       {-256, kLeaveWish, 0, 4, 0, 0, true},
       {1, kLeaveWish, 0, 0, 1, 0, false},     // leave request, wish cleared
       {1, kLeaveWish, 1, 0, 2, 1, false},
@@ -184,7 +186,7 @@ TEST_F(SetupFramesTest, DifferentScenesOnALinkedLeaveSetTheResyncFlag) {
     s16 t;
     u8 local, peer;
     u16 want;
-  } cases[] = {{3, 5, 16, 1}, {3, 16, 16, 0}, {3, 5, 15, 0}, {3, 5, 0x90, 0}, {1, 5, 16, 0}};
+  } cases[] = {{3, 5, 16, 1}, {2, 5, 16, 1}, {3, 16, 16, 0}, {3, 5, 15, 0}, {3, 5, 0x90, 0}, {1, 5, 16, 0}};
   for (const auto& c : cases) {
     case_for(c.local, 0x800181B4u);
     scene(c.local);
@@ -238,6 +240,7 @@ TEST_F(SetupFramesTest, CaseEntriesChangeScenesOnCodesCoinsAndStarts) {
       {0x80017FB8u, 4, 0, 1, 1, 0, 0, 0, 0, -1, 8},
       {0x80018050u, 5, 3, 1, 1, 0, 0, 10, 0, -256, 8},   // wants none: mode word stays 8
       {0x80018050u, 6, 0, 1, 1, 0, 0, 8, 1, -256, 8},    // no credits: scene 8 only
+      {0x80018050u, 6, 1, 1, 1, 0, 0, 10, 0, -256, 8},   // one credit, price 1: above 0, scene 10
       {0x80018080u, 6, 3, 0, 1, 0, 0, 8, 1, -256, 8},    // free play: scene 8 only
       {0x800180F8u, 1, 0, 1, 1, 0, 0, 0, 1, -256, 2},    // coin: scene 0
       {0x80018140u, 1, 0, 1, 0, 0, 0x80, 3, 0, -256, 8}, // too few credits: no change
