@@ -90,7 +90,8 @@ TEST_F(GameStartTest, RecordStartsSetKindAndLinkKind) {
   };
   const row rows[] = {
       {kNewGameStart, 1, 0, 0, 0, 3, 0},  {kNewGameStart, 1, 2, 0, 3, 3, 1},  {kNewGameStart, 0, 2, 0, 4, 2, 2},
-      {kNewGameStart, 0, 1, 0, 5, 1, 0},  {kNewGameStart, 0, 0, 16, 3, 1, 2}, {kNewGameStart, 0, 0, -1, 4, 1, 2},
+      {kNewGameStart, 0, 1, 0, 5, 1, 0},  {kNewGameStart, 0, 0, 16, 3, 1, 2}, {kNewGameStart, 0, 0, -1, 3, 1, 1},
+      {kNewGameStart, 0, 0, 1, 3, 1, 2},  // a timeout of 1 is positive, -1 is not
       {kContinueStart, 0, 2, 16, 3, 4, 1}, {kContinueStart, 0, 0, 0, 5, 4, 0}, {kContinueStart, 0, 0, 0, 4, 4, 2},
   };
   for (const row& r : rows) {
@@ -243,4 +244,17 @@ TEST_F(GameStartTest, SetUpClearsTheCoordinationBitOnSideOneOfALiveLink) {
   poke8(kGameFlags, 0x00);
   ASSERT_TRUE(run(kGameSetUp));
   EXPECT_EQ(peek8(kGameFlags), 0x80);
+  // Only a positive timeout word decides: 1 does, 0 and -1 leave the byte as it was.
+  struct Case {
+    s32 timeout;
+    u32 side;
+    u8 before, after;
+  } cases[] = {{1, 1, 0xFF, 0x7F}, {1, 0, 0x00, 0x80}, {-1, 1, 0xFF, 0xFF}, {-1, 0, 0x00, 0x00}, {0, 1, 0xFF, 0xFF}};
+  for (const auto& c : cases) {
+    link(2, c.timeout, 0);
+    poke32(kSide, c.side);
+    poke8(kGameFlags, c.before);
+    ASSERT_TRUE(run(kGameSetUp));
+    EXPECT_EQ(peek8(kGameFlags), c.after) << c.timeout << " " << c.side;
+  }
 }
