@@ -96,6 +96,8 @@ TEST_F(HexEditorTest, LineShowsIndexColonAndTheWordWithThePickedDigitMarked) {
       {10, 8, 9, {10, 11, 12, 13, 14, 15, 16, 17}},
       {60, 59, 60, {61, 62, 63, 0, 1, 2, 3, 4}},
       {0, 62, 63, {0, 1, 2, 3, 4, 5, 6, 7}},
+      {57, 56, 57, {58, 59, 60, 61, 62, 63, 0, 1}},  // start column 64 becomes 1
+      {56, 54, 55, {56, 57, 58, 59, 60, 61, 62, 63}},  // start column 63 stays
   };
   for (const auto& c : cases) {
     SetUp();
