@@ -54,6 +54,9 @@ TEST_F(FreeViewpointTest, BoundedFloatStopsAboveOneAndBelowZero) {
     const u32 top = peek32(at);
     adjust(routine, 0);
     EXPECT_EQ(peek32(at), top);
+    pokef(at, 1.0f);  // not below 1.0: held
+    adjust(routine, 0);
+    EXPECT_EQ(peek32(at), 0x3F800000u);
     pokef(at, 0.0005f);
     adjust(routine, 1);
     EXPECT_NEAR(peekf(at), -0.0005f, 1e-7f);

@@ -63,6 +63,7 @@ TEST_F(LinkMessageTestTest, NumberDecoderCountsRepeatsAndGaps) {
       {5, 5, 11, 20},            // repeat
       {6, 6, 10, 20},            // the next one
       {9, 9, 10, 23},            // 6, 7, 8 skipped
+      {7, 7, 10, 21},            // 6 skipped: a gap of one
       {3, 5, 10, 20},            // lower: only logged
       {0x80000000u, 5, 10, 20},  // negative: below as a signed number
   };
@@ -177,6 +178,13 @@ TEST_F(LinkMessageTestTest, StreamGoesOnWithoutTheButtonOnceStarted) {
   ASSERT_TRUE(run(0x800CCBB4u));
   EXPECT_EQ(seq_at_queue, (std::vector<u32>{40, 41}));
   EXPECT_EQ(peek32(kNextSeq), 42u);
+  // A negative number is not above 0: nothing is sent, start input or not.
+  poke32(kNextSeq, 0xFFFFFFFFu);
+  poke16(kP1New, 0x0008);
+  ASSERT_TRUE(run(0x800CCBB4u));
+  EXPECT_EQ(count(kLinkQueue), 2);  // the two of the frame before
+  EXPECT_EQ(count(kRandomByte), 1);
+  EXPECT_EQ(peek32(kNextSeq), 0xFFFFFFFFu);
 }
 
 TEST_F(LinkMessageTestTest, BurstButtonQueuesTenWithRandomPriorities) {
