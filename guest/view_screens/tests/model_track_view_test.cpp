@@ -258,15 +258,17 @@ TEST_F(ViewTest, OtherPressesResetTheCycleOrSquareTheAngles) {
     std::vector<u32> view, stored;
   } cases[] = {
       // Bit 0x200 stores the view in slot S (and advances the state).
-      {0x200, {1, 2, 3, 0x1234, 0x5678, 0x9ABC}, {1, 2, 3, 0x1234, 0x5678, 0x9ABC}},
-      // Any bit of 0xCFF squares the angles.
-      {0x001, {1, 2, 3, 0x1200, 0x5600, 0}, {0, 0, 0, 0, 0, 0}},
-      {0x800, {1, 2, 3, 0x1200, 0x5600, 0}, {0, 0, 0, 0, 0, 0}},
-      {0x3000, {1, 2, 3, 0x1234, 0x5678, 0x9ABC}, {0, 0, 0, 0, 0, 0}},
+      {0x200, {1, 2, 3, 0x12B4, 0x56F8, 0x9ABC}, {1, 2, 3, 0x12B4, 0x56F8, 0x9ABC}},
+      // Any bit of 0xCFF squares the angles: the first keeps bit 7, the second not.
+      {0x001, {1, 2, 3, 0x1280, 0x5600, 0}, {0, 0, 0, 0, 0, 0}},
+      {0x080, {1, 2, 3, 0x1280, 0x5600, 0}, {0, 0, 0, 0, 0, 0}},
+      {0x400, {1, 2, 3, 0x1280, 0x5600, 0}, {0, 0, 0, 0, 0, 0}},
+      {0x800, {1, 2, 3, 0x1280, 0x5600, 0}, {0, 0, 0, 0, 0, 0}},
+      {0x3000, {1, 2, 3, 0x12B4, 0x56F8, 0x9ABC}, {0, 0, 0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
     SetUp();
-    view(1, 2, 3, 0x1234, 0x5678, 0x9ABC);
+    view(1, 2, 3, 0x12B4, 0x56F8, 0x9ABC);
     view(0, 0, 0, 0, 0, 0, kStoredViewOrigin, kStoredViewAngles);
     poke32(kViewRecall, 2);
     input(c.pressed);
