@@ -206,6 +206,12 @@ TEST_F(SetupFramesTest, AnOutOfRangeSceneBecomesScene20InTheSameFrame) {
     EXPECT_EQ(scene(), 20);
     EXPECT_EQ(times(scene_routine(20)), 1);
   }
+  // Scene 41, the last of the table, stays.
+  case_for(41, 0x800181B4u);
+  scene(41);
+  ASSERT_TRUE(frame());
+  EXPECT_EQ(scene(), 41);
+  EXPECT_EQ(times(scene_routine(41)), 1);
 }
 
 TEST_F(SetupFramesTest, CaseEntriesChangeScenesOnCodesCoinsAndStarts) {
@@ -297,6 +303,9 @@ TEST_F(SetupFramesTest, CaseEntriesEndAllButTheActivityTheirSceneRuns) {
   scene(3);
   ASSERT_TRUE(frame());
   EXPECT_EQ(peek32(kWantedTextMode), 24u);
+  poke8(kScreenSetting, 2);  // only 1 selects it
+  ASSERT_TRUE(frame());
+  EXPECT_EQ(peek32(kWantedTextMode), 8u);
 }
 
 TEST_F(SetupFramesTest, TheWantedTextModeIsSelectedBeforeTheScene) {
@@ -427,7 +436,8 @@ TEST_F(SequenceFrameTest, RunsTheCountdownAndTheLeaveInputAsTheSetupModeDoes) {
     s16 want_t;
     u16 want_leave;
     bool wish;
-  } cases[] = {{1, 0, 0, 1, false}, {-32, 0x100, -256, 0, true}, {-256, 0x100, -256, 0, true}, {5, 0x100, 4, 0, false}};
+  } cases[] = {{1, 0, 0, 1, false},        {-32, 0x100, -256, 0, true}, {-256, 0x100, -256, 0, true},
+               {-31, 0x100, -32, 0, false}, {5, 0x100, 4, 0, false}};
   for (const auto& c : cases) {
     poke16(kCountdown, u16(c.t));
     poke16(kSwitchNew, c.input);
