@@ -108,7 +108,7 @@ TEST_F(MemoryEditorTest, CursorMovesWrapAndTheLeftmostDigitIsNeverReached) {
     u32 repeat;
     s32 to;
   } cases[] = {
-      {7, kRepeatRight, 8},  {11, kRepeatRight, 1}, {1, kRepeatLeft, 11},
+      {7, kRepeatRight, 8},  {10, kRepeatRight, 11}, {11, kRepeatRight, 1}, {1, kRepeatLeft, 11}, {2, kRepeatLeft, 1},
       {8, kRepeatLeft, 7},   {5, kRepeatRight | kRepeatLeft, 6},
       {5, kRepeatRight | kRepeatUp, 6},  // the move alone acts
       {5, 0, 5},
