@@ -48,9 +48,11 @@ TEST_F(PageBlocksTest, RunLinesRepeatEachValue) {
 }
 
 TEST_F(PageBlocksTest, CellLinesCopyCountPlusOneValues) {
-  draw(block(10, 1, 64, {{0, line({1, 2, 0xA1, 0xB2, 0xC3, 0xD4})}, {0, line({1, -1, 0x77})}}));
+  draw(block(10, 1, 64,
+             {{0, line({1, 2, 0xA1, 0xB2, 0xC3, 0xD4})}, {0, line({1, -1, 0x77})}, {0, line({1, 0, 0x66, 0x88})}}));
   EXPECT_EQ(row_of(9, 1, 5), (std::vector<u16>{kCanary, 0xA1, 0xB2, 0xC3, kCanary}));
-  EXPECT_EQ(cells_written(), 3);
+  EXPECT_EQ(row_of(9, 3, 3), (std::vector<u16>{kCanary, 0x66, kCanary}));  // count 0: one value
+  EXPECT_EQ(cells_written(), 4);
 }
 
 TEST_F(PageBlocksTest, RepeatsAndRowSteps) {
