@@ -167,6 +167,17 @@ TEST_F(SetupFramesTest, LinkedCabinetsAlignTheirCountdowns) {
     ASSERT_TRUE(frame());
     EXPECT_EQ(countdown(), c.want_t) << c.delay;
   }
+  // Equal stamps with both cabinets on one side: not linked, no alignment.
+  for (u32 side : {0u, 1u}) {
+    link_up(side);
+    poke32(kPeerSide, side);
+    poke8(kPeerBlock + REC_LINK, 1);
+    poke16(kLinkFrameAt, 3);
+    peer_flags(kLeaveWish);
+    poke16(kCountdown, u16(-256));
+    ASSERT_TRUE(frame());
+    EXPECT_EQ(countdown(), -256) << side;
+  }
   // Delay 3: the leave request comes in the next frame.
   link_up(0);
   poke8(kPeerBlock + REC_LINK, 1);
