@@ -50,6 +50,29 @@ TEST_F(BookkeepingPagesTest, TotalsPage) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
+TEST_F(BookkeepingPagesTest, TotalsPageTableTakesEachKindsOwnWords) {
+  // Every word of the table differs, so that a column or a line reading a
+  // neighbour's word shows. Times in whole minutes plus a part of one.
+  const u32 minutes[6] = {62, 184, 306, 7, 68, 609};  // +0x20 .. +0x34
+  for (u32 i = 0; i < 6; ++i) w(0x20 + 4 * i, minutes[i] * 3600 + 1234);
+  for (u32 i = 0; i < 6; ++i) w(0x38 + 4 * i, 11 * (i + 1));  // +0x38 .. +0x4C
+  ASSERT_TRUE(run(0x80010EC8u));
+  struct Cell {
+    s32 col, row;
+    const char* shown;
+  } cells[] = {
+      // Row 13: the sum of each kind's two time words (62 + 7, 184 + 68,
+      // 306 + 609 minutes, with 2468 frames that add no minute).
+      {13, 13, "___1:09"}, {22, 13, "___4:12"}, {31, 13, "__15:15"},
+      {13, 14, "___1:02"}, {22, 14, "___3:04"}, {31, 14, "___5:06"},
+      {13, 15, "___0:07"}, {22, 15, "___1:08"}, {31, 15, "__10:09"},
+  };
+  for (const auto& c : cells) EXPECT_EQ(cells_text(c.col, c.row, 7, 0xD000), c.shown) << c.col << "," << c.row;
+  const char* counts[6] = {"______11", "______22", "______33", "______44", "______55", "______66"};
+  for (s32 i = 0; i < 6; ++i)
+    EXPECT_EQ(cells_text(13 + 9 * (i % 3), 17 + i / 3, 8, 0xD000), counts[i]) << i;
+}
+
 TEST_F(BookkeepingPagesTest, HistogramPage) {
   for (u32 i = 0; i < 10; ++i) {
     w(0x50 + 4 * i, i);
