@@ -261,23 +261,23 @@ TEST_F(PopupsTest, CreatedRecordByAmountAndPlace) {
 }
 
 TEST_F(PopupsTest, GainDrawnInFrontOfTheView) {
-  // x 10, y 20, depth -773, 33 frames left, spring target 2.
-  popup(10, 20, -773, 33, 10.0f, 2.0f, 99.0f, 0.0f);
+  // x 10 but float x 12.75, y 20, depth -773, 33 frames left, spring target 2.
+  popup(10, 20, -773, 33, 12.75f, 2.0f, 99.0f, 0.0f);
   frame(kPositive);
-  EXPECT_EQ(s32(peek32(kRec + POP_POS)), 10);
+  EXPECT_EQ(s32(peek32(kRec + POP_POS)), 12);        // the float x truncated, before the spring
   EXPECT_EQ(s32(peek32(kRec + POP_POS + 4)), 22);    // + 33 / 16
   EXPECT_EQ(s32(peek32(kRec + POP_POS + 8)), -774);
-  // (2 - 10) / 2.5 - 0 / 1.25 = -3.2; x 10 - 3.2.
-  const spring_result sp = spring(10.0f, 2.0f, 0.0f);
-  EXPECT_EQ(sp.vel, -3.2f);
+  // (2 - 12.75) / 2.5 - 0 / 1.25 = -4.3; x 12.75 - 4.3.
+  const spring_result sp = spring(12.75f, 2.0f, 0.0f);
+  EXPECT_EQ(sp.vel, -4.3f);
   EXPECT_EQ(peekf(kRec + POP_VELOCITY), sp.vel);
   EXPECT_EQ(peekf(kRec + POP_X), sp.x);
   EXPECT_EQ(seen->angle_args, (std::array<u32, 4>{0x1234u, 0xFFFF8000u, 1u, seen->matrix_addr}));
   ASSERT_EQ(seen->packets, 1);
   EXPECT_EQ(seen->model, 2554u);
-  // View space: x -1695, y -3730, depth 131241 (each -(p << 17) / 773 toward
+  // View space: x -2034, y -3730, depth 131241 (each -(p << 17) / 773 toward
   // zero), through the gain's scale.
-  EXPECT_EQ(seen->pos, drawn_position({10, 22, -774}, kGain));
+  EXPECT_EQ(seen->pos, drawn_position({12, 22, -774}, kGain));
   // Height scale 1.75 - 14 / 6.25 = -0.49 on elements 3-5 only.
   EXPECT_EQ(seen->m, drawn_matrix(height_scale(kGain, height::dip, 33)));
   EXPECT_EQ(seen->m[4], s16(s32(11003.0f * (1.75f - 14.0f / 6.25f))));

@@ -87,12 +87,14 @@ TEST_F(BookkeepingBlockTest, LoadReadsFourPartsAndKeepsAValidBlock) {
 }
 
 TEST_F(BookkeepingBlockTest, LoadReinitialisesAWrongOrMissingMarker) {
-  for (bool blank : {true, false}) {
+  // No stored block, then markers that differ from 2000 (0x07D0) in their
+  // low byte only and in their high byte only.
+  for (int marker : {-1, 1999, 2000 + 256}) {
     SetUp();
-    if (!blank) store_valid(1999);
+    if (marker >= 0) store_valid(u16(marker));
     poke32(0x802F3FB0u, 0x12345678u);  // the play record after the block
     ASSERT_TRUE(run(0x80012420u));
-    EXPECT_EQ(writes, all_saves()) << blank;
+    EXPECT_EQ(writes, all_saves()) << marker;
     EXPECT_EQ(peek16(kBlock), 2000u);
     for (u32 i = 2; i < 644; ++i) ASSERT_EQ(peek8(kBlock + i), 0u) << i;
     EXPECT_EQ(stored[6][44], 0x5Au);  // the 211 bytes after the block go along

@@ -67,6 +67,7 @@ TEST_F(PlayTotalsTest, ClosingRecordsFilesTimesCountsAndLinks) {
       {1, 4, 1, {{0x2C, 1000}, {0x44, 1}}, 1},  // continuation: game's kind, no link count
       {3, 4, 2, {{0x34, 1000}, {0x4C, 1}}, 3},
       {0, 4, 1, {}, 0},
+      {4, 4, 0, {}, 4},  // a continuation of a kind past 3: filed nowhere
       {2, 0, 0, {}, 0},  // kind 0 still replaces the previous kind
       {2, 9, 1, {{0xF0, 1}}, 9},
   };

@@ -93,6 +93,31 @@ TEST_F(CreditMessageLinesTest, EachRoutineHasItsRowRunPlacementAndAttributes) {
   }
 }
 
+TEST_F(CreditMessageLinesTest, TheAttributeWordIsReadBeforeTheRunAndAgainBeforeTheMessage) {
+  // Each tile written moves the attribute word on, so that every read of it
+  // gives a value of its own: the run takes the first, the message the one
+  // left after the run's 22 tiles.
+  constexpr u32 kFirst = 0x1000, kStep = 0x10;
+  for (const u32 routine : {0x8001C350u, 0x8001C67Cu}) {
+    for (const bool fraction : {true, false}) {
+      SetUp();
+      poke32(kTextAttr, kFirst);
+      record(kPutTile, [this] { poke32(kTextAttr, peek32(kTextAttr) + kStep); });
+      record(kPrint);
+      coins(1, fraction ? 2 : 3);
+      poke32(kStepCounter, fraction ? 0x40 : 0);
+      ASSERT_TRUE(run(routine));
+      // Fraction: run, text, digit, slash, digit. Shortfall: run, prefix, digit, suffix.
+      ASSERT_EQ(recorded.size(), fraction ? 26u : 25u) << std::hex << routine;
+      for (size_t i = 0; i < recorded.size(); ++i) {
+        const u32 want = i < 22 ? kFirst : kFirst + 22 * kStep;
+        EXPECT_EQ(recorded[i].a3, want) << std::hex << routine << " " << fraction << " call " << std::dec << i;
+      }
+      TearDown();
+    }
+  }
+}
+
 TEST_F(CreditMessageLinesTest, AMessageThatOverrunsTheBlankRunIsWrittenInFull) {
   // Entry 2 made 30 long: centred on 20, the line starts at column 4, left of
   // the run 9-30, and its digits land at 34-36, past the run's end; what

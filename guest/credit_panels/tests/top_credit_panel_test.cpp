@@ -79,6 +79,25 @@ TEST_F(TopCreditPanelTest, BlinkPhasesAndTheMessageRow) {
   }
 }
 
+TEST_F(TopCreditPanelTest, TheAttributeWordIsReadBeforeEachRunAndBeforeTheMessage) {
+  // Each tile written moves the attribute word on, so that every read of it
+  // gives a value of its own: the area's three runs (10, 34 and 34 tiles),
+  // the message row's run (22) and the fraction display each take the value
+  // left by the tiles before them.
+  constexpr u32 kFirst = 0x1000, kStep = 0x10;
+  poke32(kTextAttr, kFirst);
+  record(kPutTile, [this] { poke32(kTextAttr, peek32(kTextAttr) + kStep); });
+  record(kPrint);
+  coins(3, 2);
+  poke32(kStepCounter, 0x20);
+  ASSERT_TRUE(run(kScreen));
+  ASSERT_EQ(recorded.size(), 10u + 34 + 34 + 22 + 4);
+  for (size_t i = 0; i < recorded.size(); ++i) {
+    const u32 before = i < 10 ? 0 : i < 44 ? 10 : i < 78 ? 44 : i < 100 ? 78 : 100;
+    EXPECT_EQ(recorded[i].a3, kFirst + before * kStep) << "call " << i;
+  }
+}
+
 TEST_F(TopCreditPanelTest, WithoutASettingRow27ShowsTheFreeMessageAlone) {
   coins(5, 0);
   poke32(kStepCounter, 0x20);

@@ -65,12 +65,16 @@ TEST_F(PaymentTest, PaymentTakesFromThePoolsInTheOrderAsked) {
   } cases[] = {
       // Coins first, booked.
       {3, 5, 2, 0, 1, 5, 2, 0, 0, {{kSpendCoins, 2}}},
+      {2, 5, 2, 0, 0, 5, 2, 0, 0, {{kSpendCoins, 2}}},  // coins just enough
       {1, 5, 2, 0, 0, 4, 1, 1, 0, {{kSpendCoins, 1}, {kSpendCredits, 1}}},
       {1, 5, 2, 1, 0, 4, 1, 1, 0, {{kSpendCoins, 1}, {kSpendCredits, 1}}},
+      {1, 2, 3, 1, 0, 0, 1, 2, 0, {{kSpendCoins, 1}, {kSpendCredits, 2}}},  // both pools just enough
       {1, 0, 2, 0, 0, 0, 1, 0, 0xFFFFFFFFu, {{kSpendCoins, 1}, {kSpendCredits, 0}}},
       {0, 1, 3, 1, 0, 0, 0, 1, 0xFFFFFFFFu, {{kSpendCoins, 0}, {kSpendCredits, 1}}},
       // Credits first, unbooked; every order but 0 and 1.
       {1, 5, 2, 2, 1, 3, 0, 0, 0, {{kSpendCredits, 2}}},
+      {4, 3, 3, 2, 4, 0, 0, 0, 0, {{kSpendCredits, 3}}},  // credits just enough
+      {2, 1, 3, 2, 0, 0, 0, 0, 0, {{kSpendCredits, 1}, {kSpendCoins, 2}}},  // both pools just enough
       {4, 1, 3, 2, 2, 0, 0, 0, 0, {{kSpendCredits, 1}, {kSpendCoins, 2}}},
       {4, 1, 3, -1, 2, 0, 0, 0, 0, {{kSpendCredits, 1}, {kSpendCoins, 2}}},
       {1, 1, 3, 7, 0, 0, 0, 0, 0xFFFFFFFFu, {{kSpendCredits, 1}, {kSpendCoins, 1}}},
@@ -159,6 +163,24 @@ TEST_F(PaymentTest, RefreshRunsOnceAFrameAndFlagsARisingTotal) {
   EXPECT_EQ(peek32(kCreditAdded), 0u);
   EXPECT_EQ(peek32(kRefreshFrame), peek32(kFrameCounter));
   EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+TEST_F(PaymentTest, RisingFlagNeedsAnOldTotalBelow256) {
+  struct Case {
+    u32 old;
+    u32 flag;
+  } cases[] = {{255, 1}, {256, 0}, {0x80000000u, 0}};  // the last is below any total as a signed word
+  for (const auto& c : cases) {
+    SetUp();
+    settings(2, 1, 0);
+    poke32(kFrameCounter, 10);
+    poke32(kCredits, c.old);
+    pools(250, 10);
+    ASSERT_TRUE(run(kCoinsToCredits));
+    EXPECT_EQ(peek32(kCreditAdded), c.flag) << c.old;
+    EXPECT_EQ(peek32(kCredits), 255u);
+    TearDown();
+  }
 }
 
 TEST_F(PaymentTest, TotalIsHeldAt255ByPayingTheExcessCreditsFirst) {

@@ -112,7 +112,9 @@ TEST_F(GameStateStepsTest, EachStartOfTheCycleStepCountsTheGameCycleBeforeTheSta
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(run(p.start));
   poke32(kGameCycle, 7);
   ASSERT_TRUE(run(p.start));
-  EXPECT_EQ(seen, (std::vector<u32>{1, 2, 0, 1, 2, 0}));
+  poke32(kGameCycle, 0xFFFFFFFEu);  // + 1 is 3 or more unsigned
+  ASSERT_TRUE(run(p.start));
+  EXPECT_EQ(seen, (std::vector<u32>{1, 2, 0, 1, 2, 0, 0}));
   // The other starts leave it alone.
   poke32(kGameCycle, 1);
   record(kPairs[0].step);
@@ -131,6 +133,7 @@ TEST_F(GameStateStepsTest, StepRoutinesEndTheStateAndMoveTheFlowOn) {
   } cases[] = {
       {0, 0, -1, -1}, {-1, 0, -1, -1}, {1, 0, -1, -2}, {5, 1, -1, -2}, {0, 1, -1, -2},
       {0, -3, -1, -2}, {0, 2, -1, 20}, {-1, 2, 33, 20}, {1, 0, 41, 20}, {1, 0, 40, 41},
+      {1, 0, 127, -2},  // 128 is below 42 as a signed byte: kept
   };
   for (const auto& p : kPairs) {
     for (const auto& c : cases) {

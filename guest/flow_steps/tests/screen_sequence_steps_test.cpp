@@ -64,6 +64,16 @@ TEST_F(ScreenSequenceStepsTest, AdvanceStartsTheSequenceAndRunsTheNextStepAtOnce
   EXPECT_EQ(count(kClearPage), 0);
   EXPECT_EQ(count(kNextRoutine), 1);
   EXPECT_EQ(peek8(kFlowStep), 42);
+
+  // From step 127 the next byte, 128, indexes the table as -128.
+  SetUp();
+  poke8(kFlowStep, 127);
+  poke32(kSceneRoutines - 4 * 128, kNextRoutine);
+  poke32(kSceneRoutines + 4 * 128, kFadeStop);  // another stub: the entry read unsigned
+  ASSERT_TRUE(run(kAdvance));
+  EXPECT_EQ(count(kNextRoutine), 1);
+  EXPECT_EQ(count(kFadeStop), 0);
+  EXPECT_EQ(step_in_next, 128);
 }
 
 TEST_F(ScreenSequenceStepsTest, TheSequenceParameterAlternatesFromRunToRun) {
@@ -109,7 +119,7 @@ TEST_F(ScreenSequenceStepsTest, WaitStepsMoveOnWhenTheSequenceEndsOrTheFlowAsks)
   } cases[] = {
       {0, 0, 0, 30, 30},  {1, 0, 0, 30, 31},  {-1, 0, 0, 30, 31}, {0, 1, 0, 30, 31},
       {0, 2, 1, 30, 20},  {1, 0, 0, 41, 20},  {0, 0, 1, 41, 41},  {5, 2, 0, 25, 20},
-      {1, 0, 0, 40, 41},
+      {1, 0, 0, 40, 41},  {1, 0, 0, 127, 128},  // 128 is below 42 as a signed byte: kept
   };
   for (const u32 routine : {kWait, kWaitMarked}) {
     for (const auto& c : cases) {

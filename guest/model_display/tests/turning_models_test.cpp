@@ -63,11 +63,11 @@ TEST_F(TurningModelsTest, SetUpProjectsAndResetsTheAngles) {
 TEST_F(TurningModelsTest, DrawQueuesSevenModelsThenSendsAndTurns) {
   poke16(kAngleX, 0xF000);
   poke16(kAngleY, 0xFF00);
-  poke16(kAngleZ, 0x0010);
+  poke16(kAngleZ, 0x8010);  // all three negative: each read sign-extends
   ASSERT_TRUE(run(0x80010AACu));
   std::vector<model_call> want;
   for (u32 m : {0xA45u, 0xA40u, 0xA41u, 0xA3Bu, 0xA3Cu, 0xA3Du, 0xA3Eu})
-    want.push_back({m, 0, 0x00FFE000u, 0x00FE8000u, 0xFFFFF000u, 0xFFFFFF00u, 0x10u});
+    want.push_back({m, 0, 0x00FFE000u, 0x00FE8000u, 0xFFFFF000u, 0xFFFFFF00u, 0xFFFF8010u});
   EXPECT_EQ(drawn, want);  // the angles before the step, sign-extended
   std::vector<u32> want_order{kRotationSelect};
   for (int i = 0; i < 7; ++i) want_order.push_back(kDrawModel);
@@ -75,7 +75,7 @@ TEST_F(TurningModelsTest, DrawQueuesSevenModelsThenSendsAndTurns) {
   EXPECT_EQ(order, want_order);
   EXPECT_EQ(peek16(kAngleY), 0u);  // wrapped
   EXPECT_EQ(peek16(kAngleX), 0xF000u);
-  EXPECT_EQ(peek16(kAngleZ), 0x10u);
+  EXPECT_EQ(peek16(kAngleZ), 0x8010u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 
   for (int n = 1; n < 256; ++n) ASSERT_TRUE(run(0x80010AACu));

@@ -59,10 +59,10 @@ TEST_F(RankingGlyphsTest, NamesFromCodesOrCharactersBlankWhatHasNoGlyph) {
 }
 
 TEST_F(RankingGlyphsTest, NumbersAreRightAlignedWithAtMostSevenDigits) {
-  auto digits = [](s32 col, std::vector<u32> ds) {  // ds from the last digit
+  auto digits = [](s32 col, std::vector<s32> ds) {  // ds from the last digit
     std::vector<logged_call> v;
-    for (u32 d : ds) {
-      v.push_back(t(col + 12, 2, 0x43A8 + 6 * d, 2, 3));
+    for (s32 d : ds) {
+      v.push_back(t(col + 12, 2, u32(0x43A8 + 6 * d), 2, 3));
       col -= 2;
     }
     return v;
@@ -71,6 +71,9 @@ TEST_F(RankingGlyphsTest, NumbersAreRightAlignedWithAtMostSevenDigits) {
   EXPECT_EQ(draw(kNumberGlyphs, 21, 2, 905), digits(21, {5, 0, 9}));
   EXPECT_EQ(draw(kNumberGlyphs, 0, 2, 1234567), digits(0, {7, 6, 5, 4, 3, 2, 1}));
   EXPECT_EQ(draw(kNumberGlyphs, 0, 2, 12345678), digits(0, {8, 7, 6, 5, 4, 3, 2}));
+  // Unchecked: -15 gives the digits -5 and -1 (division toward zero); the
+  // walk stops only where the value has become 0.
+  EXPECT_EQ(draw(kNumberGlyphs, 21, 2, u32(-15)), digits(21, {-5, -1}));
 }
 
 TEST_F(RankingGlyphsTest, TimesShowTwoDigitsOfWholeSeconds) {

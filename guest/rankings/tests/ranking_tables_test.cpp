@@ -156,6 +156,8 @@ TEST_F(RankingTablesTest, InsertionKeepsKeyThenNameCountThenTimeOrder) {
     }
     EXPECT_EQ(bytes(kRankingTable, kTableSize), want) << c.score;
     EXPECT_EQ(peek8(kRankingTable - 1), 0xC6);
+    // Table 0 follows table 1: a row that does not enter must not land there.
+    EXPECT_EQ(bytes(kTable0, 20), std::vector<u8>(20, 0xC5)) << c.score;
     TearDown();
   }
 }
