@@ -49,6 +49,7 @@ TEST_F(TimerTest, StartUnmasksOnlyTheTimerAndSetsItsPeriod) {
       {0x00000000u, 0x00008001u},
       {0x0040FF00u, 0x0040C001u},  // IM0-IM5 off, IM6 kept
       {0x10403C02u, 0x10408003u},  // other bits kept
+      {0xFFBF3FFEu, 0xFFBF80FFu},  // every bit below IM0 and above IM7 kept
   };
   for (const auto& c : cases) {
     SetUp();
