@@ -124,6 +124,11 @@ TEST_F(PaletteTest, ColourCopiesReadTheCurrentSet) {
   poke16(kSelector, 1);
   ASSERT_TRUE(call(0x80002F30u, 0x20, 9));
   EXPECT_EQ(entry(0x7F20), colour(9, 0x60));
+  // The selector is signed: 0xFFFF is set -1, 768 bytes below set 0.
+  colour_table(kSetsInRom - 768, 0x70, true);
+  poke16(kSelector, 0xFFFF);
+  ASSERT_TRUE(call(0x80002F30u, 0x21, 9));
+  EXPECT_EQ(entry(0x7F21), colour(9, 0x70));
 }
 
 TEST_F(PaletteTest, ColourCyclingRotatesTheRange) {
