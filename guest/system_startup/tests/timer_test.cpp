@@ -22,7 +22,7 @@ class TimerTest : public SystemTest {
 };
 
 TEST_F(TimerTest, InterruptsOffClearsOnlyIeAfterTheDelay) {
-  for (u32 status : {0x0040FF03u, 0x00008001u, 0x10000000u}) {
+  for (u32 status : {0x0040FF03u, 0x00008001u, 0x10000000u, 0xFFBFFFFFu}) {
     g::mtc0(C0_STATUS, status);
     const s32 used = budget_used(kInterruptsOff);
     EXPECT_EQ(g::mfc0(C0_STATUS), status & ~1u) << std::hex << status;
