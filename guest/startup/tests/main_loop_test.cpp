@@ -121,10 +121,16 @@ TEST_F(MainLoopTest, GameStateIsZeroFromStartUpOnAndTextOutputGetsZero) {
 }
 
 TEST_F(MainLoopTest, EveryPassRunsTheServicesInOrderWithTheirMarkers) {
-  stub(0x8000A2A0u, [](u32 pc) {
+  // The k-th marker call returns 0x00AB0000 + k; main keeps the first of a
+  // pass in s0 and hands it to the second. The switch handling and the
+  // game-state handler leave other values in v0.
+  auto marker_calls = std::make_shared<u32>(0);
+  stub(0x8000A2A0u, [marker_calls](u32 pc) {
     g_events.push_back(pc);
-    g::r(g::V0, 0x00ABCDEFu);  // the value main keeps in s0
+    g::r(g::V0, 0x00AB0000u + ++*marker_calls);
   });
+  log_stub(0x80010198u, [](u32) { g::r(g::V0, 0x00005555u); });
+  log_stub(0x8000A370u, [](u32) { g::r(g::V0, 0x00006666u); });
   run_main_until_pass(3);
   for (int k = 1; k <= 2; ++k) EXPECT_EQ(pass(k), kFrameCalls) << "pass " << k;
   EXPECT_EQ(peek32(kFrameCounter), 3u);
@@ -132,9 +138,9 @@ TEST_F(MainLoopTest, EveryPassRunsTheServicesInOrderWithTheirMarkers) {
   for (const auto& c : calls())
     if (c.addr == 0x8000A2A0u) markers.push_back(c.a[0]);
   ASSERT_EQ(markers.size(), 8u);
-  EXPECT_EQ(markers, (std::vector<u32>{0x00FFFFFFu, 0x00ABCDEFu, 0x00FF0000u, 0xFFFFFFFFu, 0x00FFFFFFu,
-                                      0x00ABCDEFu, 0x00FF0000u, 0xFFFFFFFFu}));
-  EXPECT_EQ(g::r(g::S0), 0x00ABCDEFu);
+  EXPECT_EQ(markers, (std::vector<u32>{0x00FFFFFFu, 0x00AB0001u, 0x00FF0000u, 0xFFFFFFFFu, 0x00FFFFFFu,
+                                      0x00AB0005u, 0x00FF0000u, 0xFFFFFFFFu}));
+  EXPECT_EQ(g::r(g::S0), 0x00AB0005u);
 }
 
 TEST_F(MainLoopTest, APassWaitsForABlankAfterItsOwnStart) {
