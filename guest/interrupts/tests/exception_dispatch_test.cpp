@@ -95,6 +95,7 @@ TEST_F(ExceptionDispatchTest, ServesOneEnabledSourceByPriority) {
       {"software 0", 0x0100, {}, 0x0100, 1},
       {"software 1 before 0", 0x0300, {}, 0x0300, 2},
       {"masked vertical blank is ignored", 0x0100, {IRQ_VBLANK}, 0x0100, 1},
+      {"masked link is ignored", 0x0400, {IRQ_VBLANK, IRQ_LINK}, 0, 3},
       {"timer first, empty entry", 0x8400, {IRQ_VBLANK, IRQ_TIMER}, 0, -1},
   };
   for (const auto& c : cases) {
