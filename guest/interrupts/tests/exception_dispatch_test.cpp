@@ -238,6 +238,7 @@ TEST_F(ExceptionDispatchTest, ExceptionsThatAreNoInterruptsGoToTheBootVector) {
   } cases[] = {
       {15, 0x01800F83u},  // floating point: cause (12-17) and flag (2-6) bits cleared, the rest kept
       {9, 0x0183FFFFu},   // breakpoint: FCSR as it was
+      {14, 0x0183FFFFu},  // the code below floating point: as it was
   };
   for (const auto& c : cases) {
     SetUp();
