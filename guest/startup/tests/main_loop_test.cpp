@@ -158,11 +158,13 @@ TEST_F(MainLoopTest, APassWaitsForABlankAfterItsOwnStart) {
 TEST_F(MainLoopTest, TheWaitTicksWhereItsThreeCyclePassesWould) {
   // The last start-up call leaves the budget at B; the wait's first tick must
   // come when passes of three cycles have used it up: at -2, -1 or 0, B plus
-  // a fixed cost earlier for every B.
+  // a fixed cost earlier for every B. Budgets of 13-15 reach the wait with
+  // too little left for the shortcut: their ticks come from plain passes and
+  // set the phase the others must keep.
   static s32 at_tick;
   std::vector<s32> used_mod3;
   std::vector<s32> seen;
-  for (s32 b : {700, 701, 702, 6001}) {
+  for (s32 b : {700, 701, 702, 6001, 13, 14, 15}) {
     SetUp();
     vdl_present_hook = [] {
       if (kq_pc != kWaitBranch) return;
@@ -178,7 +180,7 @@ TEST_F(MainLoopTest, TheWaitTicksWhereItsThreeCyclePassesWould) {
     seen.push_back(at_tick);
     TearDown();
   }
-  EXPECT_EQ(used_mod3, std::vector<s32>(4, used_mod3[0]));
+  EXPECT_EQ(used_mod3, std::vector<s32>(7, used_mod3[0]));
   EXPECT_NE(seen[0], seen[1]);
   EXPECT_NE(seen[1], seen[2]);
 }
