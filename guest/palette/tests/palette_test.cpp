@@ -165,6 +165,19 @@ TEST_F(PaletteTest, ColourCyclingOfAnEmptyRangeDividesByZeroAndCopiesNothing) {
   for (u32 e = 0x7F00; e < 0x8000; ++e) ASSERT_EQ(peek16(kPlaneR + 2 * e), 0xEEEEu) << e;
 }
 
+TEST_F(PaletteTest, ColourCyclingWithTheLastFurtherBelowTheFirstCopiesNothing) {
+  // The loop's comparison is signed: a negative last colour ends it at once.
+  for (u32 last : {17u, 0xFFFFFFFBu}) {
+    SetUp();
+    colour_table(kSetInRam, 0x10, false);
+    poke16(kSelector, 3);
+    fill(kPlaneR + 2 * 0x7F00, 512, 0xEE);
+    ASSERT_TRUE(call(0x80003108u, 20, last, 3)) << s32(last);
+    for (u32 e = 0x7F00; e < 0x8000; ++e) ASSERT_EQ(peek16(kPlaneR + 2 * e), 0xEEEEu) << s32(last) << " " << e;
+    TearDown();
+  }
+}
+
 TEST_F(PaletteTest, StartUpInitialisesRegistersGammaAndTheWholePalette) {
   for (u32 i = 0; i < 36; ++i) poke16(kRegImage + 2 * i, u16(0x100 + i));
   for (u32 k = 0; k < 256; ++k) poke8(kGammaImage + k, u8(255 - k));
