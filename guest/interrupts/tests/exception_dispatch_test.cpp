@@ -171,6 +171,7 @@ TEST_F(ExceptionDispatchTest, FrameHoldsTheInterruptedRegistersAndAllComeBack) {
     gx::mthi(0);
     gx::mtlo(0);
     g::mtc0(C0_EPC, 0);
+    g::mtc0(C0_ERROREPC, 0);
     g::r(g::S0, 0x66660000u);  // a table routine keeps s0 itself; the handler does not
   });
   vdl_irq_set(IRQ_VBLANK, 1);
@@ -181,6 +182,7 @@ TEST_F(ExceptionDispatchTest, FrameHoldsTheInterruptedRegistersAndAllComeBack) {
   EXPECT_EQ(g::hi(), 0x22220001u);
   EXPECT_EQ(g::lo(), 0x22220002u);
   EXPECT_EQ(g::mfc0(C0_EPC), kEpc);
+  EXPECT_EQ(g::mfc0(C0_ERROREPC), 0x80033330u);
   EXPECT_EQ(g::r(g::S0), 0x66660000u);
   EXPECT_EQ(g::r(g::SP), kSp);
 
