@@ -95,6 +95,7 @@ TEST_F(ExceptionDispatchTest, ServesOneEnabledSourceByPriority) {
       {"software 0", 0x0100, {}, 0x0100, 1},
       {"software 1 before 0", 0x0300, {}, 0x0300, 2},
       {"masked vertical blank is ignored", 0x0100, {IRQ_VBLANK}, 0x0100, 1},
+      {"masked link is ignored", 0x0400, {IRQ_VBLANK, IRQ_LINK}, 0, 3},
       {"timer first, empty entry", 0x8400, {IRQ_VBLANK, IRQ_TIMER}, 0, -1},
   };
   for (const auto& c : cases) {
@@ -125,7 +126,7 @@ TEST_F(ExceptionDispatchTest, IndexZeroWhenNoEnabledSourceIsPending) {
 }
 
 TEST_F(ExceptionDispatchTest, StatusCauseAndFcsrWhileTheRoutineRuns) {
-  g::ctc1(0x01000F00u);  // the program entry's enables
+  g::ctc1(0x0183FFFFu);  // every field set: rounding, flags, enables 7-11, cause, C, FS
   vdl_irq_set(IRQ_VBLANK, 1);
   g::mtc0(C0_CAUSE, 0x0100);
   g::mtc0(C0_STATUS, 0x0000A401u);
@@ -136,12 +137,22 @@ TEST_F(ExceptionDispatchTest, StatusCauseAndFcsrWhileTheRoutineRuns) {
   EXPECT_EQ(calls()[0].a[1], 0x00000500u);
   EXPECT_EQ(g_seen.status, 0x0000A400u);  // interrupts off
   EXPECT_EQ(g_seen.cause, 0x00000400u);   // written 0; the raised line stays
-  EXPECT_EQ(g_seen.fcsr, 0x01000000u);    // enables cleared
-  EXPECT_EQ(g::cfc1(), 0x01000000u);      // ... for good
+  EXPECT_EQ(g_seen.fcsr, 0x0183F07Fu);    // enables cleared, bit 7 with them
+  EXPECT_EQ(g::cfc1(), 0x0183F07Fu);      // ... for good
   EXPECT_EQ(g::mfc0(C0_STATUS), 0x0000A401u);
   EXPECT_EQ(g::mfc0(C0_CAUSE) & 0x0300u, 0u);  // software bits cleared
   EXPECT_EQ(g::r(g::K0), kRoutines + 0x300);
   EXPECT_EQ(g::r(g::K1), 0xFFFFFFF8u);
+}
+
+TEST_F(ExceptionDispatchTest, TheRoutineRunsWithErlOffAsWell) {
+  // Only a direct entry can carry ERL (bit 2) into the handler.
+  g::mtc0(C0_CAUSE, 0x0100);
+  g::mtc0(C0_STATUS, 0x0000A105u);
+  ASSERT_TRUE(enter_directly(0x80000180u));
+  ASSERT_EQ(served(), 1);
+  EXPECT_EQ(calls()[0].a[0], 0x0000A107u);
+  EXPECT_EQ(g_seen.status, 0x0000A100u);  // IE, EXL and ERL cleared
 }
 
 TEST_F(ExceptionDispatchTest, FrameHoldsTheInterruptedRegistersAndAllComeBack) {
@@ -160,6 +171,7 @@ TEST_F(ExceptionDispatchTest, FrameHoldsTheInterruptedRegistersAndAllComeBack) {
     gx::mthi(0);
     gx::mtlo(0);
     g::mtc0(C0_EPC, 0);
+    g::mtc0(C0_ERROREPC, 0);
     g::r(g::S0, 0x66660000u);  // a table routine keeps s0 itself; the handler does not
   });
   vdl_irq_set(IRQ_VBLANK, 1);
@@ -170,6 +182,7 @@ TEST_F(ExceptionDispatchTest, FrameHoldsTheInterruptedRegistersAndAllComeBack) {
   EXPECT_EQ(g::hi(), 0x22220001u);
   EXPECT_EQ(g::lo(), 0x22220002u);
   EXPECT_EQ(g::mfc0(C0_EPC), kEpc);
+  EXPECT_EQ(g::mfc0(C0_ERROREPC), 0x80033330u);
   EXPECT_EQ(g::r(g::S0), 0x66660000u);
   EXPECT_EQ(g::r(g::SP), kSp);
 
@@ -225,13 +238,14 @@ TEST_F(ExceptionDispatchTest, ExceptionsThatAreNoInterruptsGoToTheBootVector) {
     u32 exc_code;
     u32 fcsr_after;
   } cases[] = {
-      {15, 0x01000F00u},  // floating point: cause (12-17) and flag (2-6) bits cleared
-      {9, 0x0103FF7Cu},   // breakpoint: FCSR as it was
+      {15, 0x01800F83u},  // floating point: cause (12-17) and flag (2-6) bits cleared, the rest kept
+      {9, 0x0183FFFFu},   // breakpoint: FCSR as it was
+      {14, 0x0183FFFFu},  // the code below floating point: as it was
   };
   for (const auto& c : cases) {
     SetUp();
     fill(kSp - 256, 256, 0xEE);
-    g::ctc1(0x0103FF7Cu);
+    g::ctc1(0x0183FFFFu);
     kq_set_cop0(C0_CAUSE, c.exc_code << 2);
     ASSERT_TRUE(enter_directly(0x80000180u));
     EXPECT_EQ(g_boot.entries, 1);

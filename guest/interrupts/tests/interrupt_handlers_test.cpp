@@ -83,9 +83,13 @@ TEST_F(InterruptHandlersTest, SourcesGoOnAfterAPendingVerticalBlankIsDropped) {
 }
 
 TEST_F(InterruptHandlersTest, InterruptSwitchesTouchOnlyIe) {
-  g::mtc0(C0_STATUS, 0x0040AC02u);
-  ASSERT_TRUE(run(0x80000778u));
-  EXPECT_EQ(g::mfc0(C0_STATUS), 0x0040AC03u);
-  ASSERT_TRUE(run(0x80000790u));
-  EXPECT_EQ(g::mfc0(C0_STATUS), 0x0040AC02u);
+  // The second value has every bit but BEV and IE set (EXL and ERL keep
+  // interrupts out while IE is on).
+  for (u32 status : {0x0040AC02u, 0xFFBFFFFEu}) {
+    g::mtc0(C0_STATUS, status);
+    ASSERT_TRUE(run(0x80000778u));
+    EXPECT_EQ(g::mfc0(C0_STATUS), status | 1u) << std::hex << status;
+    ASSERT_TRUE(run(0x80000790u));
+    EXPECT_EQ(g::mfc0(C0_STATUS), status) << std::hex << status;
+  }
 }

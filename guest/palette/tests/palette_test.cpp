@@ -124,6 +124,11 @@ TEST_F(PaletteTest, ColourCopiesReadTheCurrentSet) {
   poke16(kSelector, 1);
   ASSERT_TRUE(call(0x80002F30u, 0x20, 9));
   EXPECT_EQ(entry(0x7F20), colour(9, 0x60));
+  // The selector is signed: 0xFFFF is set -1, 768 bytes below set 0.
+  colour_table(kSetsInRom - 768, 0x70, true);
+  poke16(kSelector, 0xFFFF);
+  ASSERT_TRUE(call(0x80002F30u, 0x21, 9));
+  EXPECT_EQ(entry(0x7F21), colour(9, 0x70));
 }
 
 TEST_F(PaletteTest, ColourCyclingRotatesTheRange) {
@@ -158,6 +163,19 @@ TEST_F(PaletteTest, ColourCyclingOfAnEmptyRangeDividesByZeroAndCopiesNothing) {
   EXPECT_NE(log.find("unsigned divide by zero"), std::string::npos) << log;
   EXPECT_NE(log.find("-> 0x00001C00: trap instruction"), std::string::npos) << log;
   for (u32 e = 0x7F00; e < 0x8000; ++e) ASSERT_EQ(peek16(kPlaneR + 2 * e), 0xEEEEu) << e;
+}
+
+TEST_F(PaletteTest, ColourCyclingWithTheLastFurtherBelowTheFirstCopiesNothing) {
+  // The loop's comparison is signed: a negative last colour ends it at once.
+  for (u32 last : {17u, 0xFFFFFFFBu}) {
+    SetUp();
+    colour_table(kSetInRam, 0x10, false);
+    poke16(kSelector, 3);
+    fill(kPlaneR + 2 * 0x7F00, 512, 0xEE);
+    ASSERT_TRUE(call(0x80003108u, 20, last, 3)) << s32(last);
+    for (u32 e = 0x7F00; e < 0x8000; ++e) ASSERT_EQ(peek16(kPlaneR + 2 * e), 0xEEEEu) << s32(last) << " " << e;
+    TearDown();
+  }
 }
 
 TEST_F(PaletteTest, StartUpInitialisesRegistersGammaAndTheWholePalette) {

@@ -13,18 +13,22 @@ namespace {
 class SineTableTest : public GuestRoutineTest {
  protected:
   u32 sine_calls = 0;
+  float sixth_argument = 0;
   void SetUp() override {
     GuestRoutineTest::SetUp();
     sine_calls = 0;
-    // A "sine" that hands its argument back, so that an entry shows the
-    // arithmetic around the call: n x 3 / 4 x -1.
+    // A "sine" that doubles its argument, so that an entry shows the
+    // arithmetic around the call and that the result, not the argument, is
+    // scaled: n x 3 / 4, doubled, x -2.5 = -3.75 n (exact in single
+    // precision for the entries checked).
     stub(kFloatSine, [this](u32) {
-      ++sine_calls;
-      g::f(0, g::f(12));
+      if (++sine_calls == 6) sixth_argument = g::f(12).host();
+      const g::fs x = g::f(12);
+      g::f(0, x + x);
     });
     pokef(kScale, 3.0f);
     pokef(kDivisor, 4.0f);
-    pokef(kAmplitude, -1.0f);
+    pokef(kAmplitude, -2.5f);
   }
 };
 
@@ -43,8 +47,16 @@ TEST_F(SineTableTest, EveryEntryIsWrittenAndTruncatedTowardZero) {
   struct Case {
     u32 n;
     u16 v;
-  } cases[] = {{0, 0}, {1, 0}, {2, 0xFFFF}, {5, 0xFFFD}, {0x4000, 0xD000}, {0x10000, 0x4000}};  // -49152 cut to 16 bits
+  } cases[] = {
+      {0, 0},
+      {1, 0xFFFD},        // -3.75 toward zero: -3
+      {2, 0xFFF9},        // -7.5: -7
+      {5, 0xFFEE},        // -18.75: -18
+      {0x4000, 0x1000},   // -61440 cut to 16 bits
+      {0x10000, 0x4000},  // -245760 cut to 16 bits
+  };
   for (const auto& c : cases) EXPECT_EQ(peek16(entry(c.n)), c.v) << c.n;
+  EXPECT_EQ(sixth_argument, 3.75f);  // n = 5: 5 x 3 / 4
   EXPECT_EQ(peek32(kTable - 4), 0xEEEEEEEEu);
   EXPECT_EQ(peek32(entry(kEntries)), 0xEEEEEEEEu);
   EXPECT_GE(spent, s32(kEntries * 15));

@@ -121,10 +121,16 @@ TEST_F(MainLoopTest, GameStateIsZeroFromStartUpOnAndTextOutputGetsZero) {
 }
 
 TEST_F(MainLoopTest, EveryPassRunsTheServicesInOrderWithTheirMarkers) {
-  stub(0x8000A2A0u, [](u32 pc) {
+  // The k-th marker call returns 0x00AB0000 + k; main keeps the first of a
+  // pass in s0 and hands it to the second. The switch handling and the
+  // game-state handler leave other values in v0.
+  auto marker_calls = std::make_shared<u32>(0);
+  stub(0x8000A2A0u, [marker_calls](u32 pc) {
     g_events.push_back(pc);
-    g::r(g::V0, 0x00ABCDEFu);  // the value main keeps in s0
+    g::r(g::V0, 0x00AB0000u + ++*marker_calls);
   });
+  log_stub(0x80010198u, [](u32) { g::r(g::V0, 0x00005555u); });
+  log_stub(0x8000A370u, [](u32) { g::r(g::V0, 0x00006666u); });
   run_main_until_pass(3);
   for (int k = 1; k <= 2; ++k) EXPECT_EQ(pass(k), kFrameCalls) << "pass " << k;
   EXPECT_EQ(peek32(kFrameCounter), 3u);
@@ -132,9 +138,9 @@ TEST_F(MainLoopTest, EveryPassRunsTheServicesInOrderWithTheirMarkers) {
   for (const auto& c : calls())
     if (c.addr == 0x8000A2A0u) markers.push_back(c.a[0]);
   ASSERT_EQ(markers.size(), 8u);
-  EXPECT_EQ(markers, (std::vector<u32>{0x00FFFFFFu, 0x00ABCDEFu, 0x00FF0000u, 0xFFFFFFFFu, 0x00FFFFFFu,
-                                      0x00ABCDEFu, 0x00FF0000u, 0xFFFFFFFFu}));
-  EXPECT_EQ(g::r(g::S0), 0x00ABCDEFu);
+  EXPECT_EQ(markers, (std::vector<u32>{0x00FFFFFFu, 0x00AB0001u, 0x00FF0000u, 0xFFFFFFFFu, 0x00FFFFFFu,
+                                      0x00AB0005u, 0x00FF0000u, 0xFFFFFFFFu}));
+  EXPECT_EQ(g::r(g::S0), 0x00AB0005u);
 }
 
 TEST_F(MainLoopTest, APassWaitsForABlankAfterItsOwnStart) {
@@ -152,11 +158,13 @@ TEST_F(MainLoopTest, APassWaitsForABlankAfterItsOwnStart) {
 TEST_F(MainLoopTest, TheWaitTicksWhereItsThreeCyclePassesWould) {
   // The last start-up call leaves the budget at B; the wait's first tick must
   // come when passes of three cycles have used it up: at -2, -1 or 0, B plus
-  // a fixed cost earlier for every B.
+  // a fixed cost earlier for every B. Budgets of 13-15 reach the wait with
+  // too little left for the shortcut: their ticks come from plain passes and
+  // set the phase the others must keep.
   static s32 at_tick;
   std::vector<s32> used_mod3;
   std::vector<s32> seen;
-  for (s32 b : {700, 701, 702, 6001}) {
+  for (s32 b : {700, 701, 702, 6001, 13, 14, 15}) {
     SetUp();
     vdl_present_hook = [] {
       if (kq_pc != kWaitBranch) return;
@@ -172,7 +180,7 @@ TEST_F(MainLoopTest, TheWaitTicksWhereItsThreeCyclePassesWould) {
     seen.push_back(at_tick);
     TearDown();
   }
-  EXPECT_EQ(used_mod3, std::vector<s32>(4, used_mod3[0]));
+  EXPECT_EQ(used_mod3, std::vector<s32>(7, used_mod3[0]));
   EXPECT_NE(seen[0], seen[1]);
   EXPECT_NE(seen[1], seen[2]);
 }

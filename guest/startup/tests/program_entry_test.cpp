@@ -36,6 +36,7 @@ TEST_F(ProgramEntryTest, SetsUpTheProcessorClearsItsDataAndCallsMain) {
   } cases[] = {
       {0x20400000u, 0x01000F00u},  // loader's Status with the FPU usable
       {0x00400000u, 0x00000004u},  // FPU not usable: FCSR left alone
+      {0xDFBF00F0u, 0x00000004u},  // all high bits but CU1 and BEV, and bits 4-7: only CU1 counts, only BEV goes off
   };
   for (const auto& c : cases) {
     SetUp();

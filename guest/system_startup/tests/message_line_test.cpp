@@ -154,6 +154,14 @@ TEST_F(MessageLineTest, HideErasesOnlyADrawnMessage) {
   EXPECT_EQ(word(kMsgShown), 0);
   EXPECT_EQ(word(kMsgDrawn), 0);
   EXPECT_EQ(word(kMsgTick), 9);
+
+  // Only a drawn word of exactly 1 counts as a frame standing.
+  recorded.clear();
+  state(9, 1, 2, 0, 4, 25, 0x9000, 2);
+  ASSERT_TRUE(call(kMsgHide));
+  EXPECT_TRUE(recorded.empty());
+  EXPECT_EQ(word(kMsgShown), 0);
+  EXPECT_EQ(word(kMsgDrawn), 2);
 }
 
 TEST_F(MessageLineTest, PlaceErasesTheOldPlaceWhenColumnOrRowChange) {
@@ -192,6 +200,11 @@ TEST_F(MessageLineTest, MoveIsRefusedOnlyWhenColumnAndRowBothLeaveTheScreen) {
       {4, 25, 0, 0, false, 4, 25},     // no change
       {38, 25, 5, 0, true, 40, 25},    // column limited to 40
       {4, 25, -10, 0, true, 0, 25},    // and to 0
+      {4, 25, -5, 0, true, 0, 25},     // -1 limited as well
+      {4, 25, -4, 0, true, 0, 25},     // 0 itself
+      {4, 2, 0, -3, true, 4, 0},       // the row limited to 0: -1
+      {4, 2, 0, -2, true, 4, 0},       // and 0 itself
+      {4, 12, 0, -15, true, 4, 0},
       {4, 29, 40, 5, false, 4, 29},    // both outside
       {4, 2, -10, -5, false, 4, 2},    // both negative
       {4, 25, 0, 20, true, 4, 40},     // the row's limit is 40 as well

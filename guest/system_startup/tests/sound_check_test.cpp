@@ -64,28 +64,30 @@ TEST_F(SoundCheckTest, EachHandshakeResultHasItsPageAndOnlySuccessGoesOnAtOnce) 
        true},
   };
   for (const auto& c : cases) {
-    SetUp();
-    handshake(c.result);
-    press_on({1, 4});  // the first read ends the opening page
-    ASSERT_TRUE(run(kSoundCheck));
+    for (bool bottom_first : {false, true}) {
+      SetUp();
+      handshake(c.result);
+      press_on({1, 4}, bottom_first);  // the first read ends the opening page
+      ASSERT_TRUE(run(kSoundCheck));
 
-    std::vector<sys_print> want = {{6, 10, 0, kCheckTitle}, {8, 12, 0, kReportLabel}};
-    want.insert(want.end(), c.strings.begin(), c.strings.end());
-    EXPECT_EQ(check_page_strings(), want) << c.result;
-    EXPECT_EQ(prints_of(kPrintHex4), (std::vector<sys_print>{{28, 12, 0, 0x5AA5}}));
-    EXPECT_EQ(calls_to(kPrintHexN), c.hex8);
-    EXPECT_EQ(prints_of(kMsgPlace), (std::vector<sys_print>{{4, 27, 0x8000, 0}}));
-    EXPECT_EQ(prints_of(kPieceLine), (std::vector<sys_print>{{4, 27, 32, 0}}));
-    std::vector<u32> selects;
-    for (const auto& s : calls_to(kMsgSelect)) selects.push_back(s.a0);
-    EXPECT_EQ(selects, c.waits ? (std::vector<u32>{0, 1}) : (std::vector<u32>{0}));
-    EXPECT_EQ(count(kMsgHide), c.waits ? 0 : 1);
-    EXPECT_EQ(count(kReadInputs), c.waits ? 4 : 1);
-    EXPECT_EQ(banner_during, 0u);
-    EXPECT_EQ(peek32(kBannerFlag), 1u);
-    EXPECT_EQ(recorded_addrs().back(), kClearText);
-    EXPECT_EQ(g::r(g::SP), kStackTop);
-    TearDown();
+      std::vector<sys_print> want = {{6, 10, 0, kCheckTitle}, {8, 12, 0, kReportLabel}};
+      want.insert(want.end(), c.strings.begin(), c.strings.end());
+      EXPECT_EQ(check_page_strings(), want) << c.result << " " << bottom_first;
+      EXPECT_EQ(prints_of(kPrintHex4), (std::vector<sys_print>{{28, 12, 0, 0x5AA5}}));
+      EXPECT_EQ(calls_to(kPrintHexN), c.hex8);
+      EXPECT_EQ(prints_of(kMsgPlace), (std::vector<sys_print>{{4, 27, 0x8000, 0}}));
+      EXPECT_EQ(prints_of(kPieceLine), (std::vector<sys_print>{{4, 27, 32, 0}}));
+      std::vector<u32> selects;
+      for (const auto& s : calls_to(kMsgSelect)) selects.push_back(s.a0);
+      EXPECT_EQ(selects, c.waits ? (std::vector<u32>{0, 1}) : (std::vector<u32>{0}));
+      EXPECT_EQ(count(kMsgHide), c.waits ? 0 : 1);
+      EXPECT_EQ(count(kReadInputs), c.waits ? 4 : 1);
+      EXPECT_EQ(banner_during, 0u);
+      EXPECT_EQ(peek32(kBannerFlag), 1u);
+      EXPECT_EQ(recorded_addrs().back(), kClearText);
+      EXPECT_EQ(g::r(g::SP), kStackTop);
+      TearDown();
+    }
   }
 }
 

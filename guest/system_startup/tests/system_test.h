@@ -71,13 +71,18 @@ class SystemTest : public GuestRoutineTest {
   }
 
   // The input read: its calls numbered in `presses` (from 1) leave a press
-  // in the player-1 word, every other call leaves the word 0.
-  void press_on(std::vector<int> presses) {
+  // in the player-1 word, every other call leaves the word 0. The presses
+  // take turns at the word's top bit and its bottom bit (the top one first
+  // unless `bottom_first`), so that a wait that looks at one input, at a half
+  // of the word or at its sign misses one.
+  void press_on(std::vector<int> presses, bool bottom_first = false) {
     auto reads = std::make_shared<int>(0);
-    stub(system_startup::kReadInputs, [this, reads, presses](u32) {
+    stub(system_startup::kReadInputs, [this, reads, presses, bottom_first](u32) {
       ++*reads;
-      const bool pressed = std::find(presses.begin(), presses.end(), *reads) != presses.end();
-      poke32(system_startup::kP1Pressed, pressed ? 0x10u : 0u);
+      const auto at = std::find(presses.begin(), presses.end(), *reads);
+      const bool top = ((at - presses.begin()) % 2 == 0) != bottom_first;
+      const u32 press = top ? 0x80000000u : 0x00000001u;
+      poke32(system_startup::kP1Pressed, at != presses.end() ? press : 0u);
     });
   }
   void press_at(int nth) { press_on({nth}); }

@@ -22,7 +22,7 @@ class TimerTest : public SystemTest {
 };
 
 TEST_F(TimerTest, InterruptsOffClearsOnlyIeAfterTheDelay) {
-  for (u32 status : {0x0040FF03u, 0x00008001u, 0x10000000u}) {
+  for (u32 status : {0x0040FF03u, 0x00008001u, 0x10000000u, 0xFFBFFFFFu}) {
     g::mtc0(C0_STATUS, status);
     const s32 used = budget_used(kInterruptsOff);
     EXPECT_EQ(g::mfc0(C0_STATUS), status & ~1u) << std::hex << status;
@@ -49,6 +49,7 @@ TEST_F(TimerTest, StartUnmasksOnlyTheTimerAndSetsItsPeriod) {
       {0x00000000u, 0x00008001u},
       {0x0040FF00u, 0x0040C001u},  // IM0-IM5 off, IM6 kept
       {0x10403C02u, 0x10408003u},  // other bits kept
+      {0xFFBF3FFEu, 0xFFBF80FFu},  // every bit below IM0 and above IM7 kept
   };
   for (const auto& c : cases) {
     SetUp();
