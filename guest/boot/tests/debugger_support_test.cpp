@@ -181,6 +181,22 @@ TEST_F(LoadRecords, AnElfRecordHandsTheWholeJobToTheLoader) {
   ASSERT_TRUE(call(LOAD_RECORDS, kList, 1));
   EXPECT_EQ(v0(), 0u);
   EXPECT_EQ(called_addrs(), std::vector<u32>{CACHE_SYNC});
+
+  // A second parameter runs the RAM trampoline first, with 0x100 shifted
+  // left by the port record's byte at +7 (5 here: 0x2000), with or without
+  // a file to load after it.
+  for (const u32 file : {0x80100000u, 0u}) {
+    SCOPED_TRACE(file);
+    SetUp();
+    stub(0xBFC00B00u);
+    put(0, 13, file, 1);
+    ASSERT_TRUE(call(LOAD_RECORDS, kList, 1));
+    EXPECT_EQ(v0(), file ? 0x55u : 0u);
+    const std::vector<u32> want = file ? std::vector<u32>{CACHE_SYNC, 0xBFC00B00u, ELF_LOADER}
+                                       : std::vector<u32>{CACHE_SYNC, 0xBFC00B00u};
+    ASSERT_EQ(called_addrs(), want);
+    EXPECT_EQ(calls()[1].a[0], 0x2000u);
+  }
 }
 
 TEST_F(LoadRecords, AnInvalidTypeRefusesTheListBeforeAnythingRuns) {
@@ -228,6 +244,25 @@ TEST_F(LoadRecords, UnreadableGpIsZeroAndABlockedClearIsNotReported) {
   EXPECT_EQ(g::rd64(CONTEXT + pc_slot(g::GP)), 0u);
   EXPECT_EQ(state8(MS_FLAGS), 0x80u);
   EXPECT_EQ(peek32(CONTEXT + PC_EPC), 0x80020000u);
+}
+
+// The gp word is taken only when all four of its bytes could be read: a word
+// that ends on the last byte of a readable range is the gp (a positive one
+// here, so the high word is 0), one that runs a byte past it gives 0.
+TEST_F(LoadRecords, GpWordReadInPartIsZero) {
+  poke32(0x802FFFFCu, 0x12345678u);
+  struct gp_case {
+    u32 p2;
+    u64 gp;
+  };
+  for (const gp_case c : {gp_case{0x802FFFFFu, 0x12345678ull}, {0x80300000u, 0}}) {
+    SCOPED_TRACE(c.p2);
+    g::wr64(CONTEXT + pc_slot(g::GP), 0x1111111122222222ull);
+    put(0, 1, 0, c.p2);
+    ASSERT_TRUE(call(LOAD_RECORDS, kList, 1));
+    EXPECT_EQ(v0(), 0u);
+    EXPECT_EQ(g::rd64(CONTEXT + pc_slot(g::GP)), c.gp);
+  }
 }
 
 // ---- registers by number -----------------------------------------------------------
