@@ -305,15 +305,31 @@ TEST_F(Registers, ReadGivesTheSlotMostSignificantByteFirst) {
   }
 }
 
+// Each write changes its own slot and nothing beside it: LO (32) is the
+// last doubleword, 33 the first word, 85 the last register.
 TEST_F(Registers, WriteStoresTheBytesIntoTheSlot) {
   constexpr u32 kBuf = 0x80300003u;
   poke_bytes(kBuf, {1, 2, 3, 4, 5, 6, 7, 8});
-  ASSERT_TRUE(call(REG_WRITE, 31, kBuf));
-  EXPECT_EQ(v0(), 0u);
-  EXPECT_EQ(peek32(0x803F0130u), 0x01020304u);
-  EXPECT_EQ(peek32(0x803F0134u), 0x05060708u);
-  ASSERT_TRUE(call(REG_WRITE, 42, kBuf));
-  EXPECT_EQ(peek32(CONTEXT + PC_EPC), 0x01020304u);
+  struct write_case {
+    u32 n, slot, size;
+  };
+  const write_case cases[] = {
+      {31, 0x803F0130u, 8},  // HI
+      {32, 0x803F0138u, 8},  // LO
+      {33, 0x803F0140u, 4},  // coprocessor-0 register 0
+      {42, 0x803F0164u, 4},  // EPC
+      {85, 0x803F0210u, 4},  // f31
+  };
+  for (const write_case& c : cases) {
+    SCOPED_TRACE(c.n);
+    fill(CONTEXT, PC_SIZE, 0xEE);
+    ASSERT_TRUE(call(REG_WRITE, c.n, kBuf));
+    EXPECT_EQ(v0(), 0u);
+    for (u32 a = CONTEXT; a < CONTEXT + PC_SIZE; ++a) {
+      const bool in = a >= c.slot && a < c.slot + c.size;
+      ASSERT_EQ(peek8(a), in ? 1 + (a - c.slot) : 0xEEu) << std::hex << a;
+    }
+  }
   fill(CONTEXT, PC_SIZE, 0xEE);
   ASSERT_TRUE(call(REG_WRITE, 86, kBuf));
   EXPECT_EQ(v0(), 0xFFFFFFFFu);
