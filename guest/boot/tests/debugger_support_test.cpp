@@ -55,6 +55,7 @@ TEST_F(Step, PlantsBreakpointsWhereTheStepCanGo) {
       {"jump within the region", kPc, 0x08004000u, 0, 0, 1, 0x80010000u, 0},
       {"branch-likely resumes after its slot", kPc, 0x50400003u, 0, 0, 1, kPc + 8, 0},
       {"register jump into the boot ROM is stepped over", kPc, 0x01000008u, 0, 0, 1, kPc + 8, 0},
+      {"register jump into uncached RAM stops at its target", kPc, 0x01200008u, 0, 0, 1, 0xA0100000u, 0},
       {"jump in the delay slot", kPc, 0x10400010u, 0x08004000u, 0xFFFFFFFFu, 0, 0, 0},
       {"branch to itself", kPc, 0x1000FFFFu, 0, 0xFFFFFFFFu, 0, 0, 0},
   };
@@ -65,6 +66,7 @@ TEST_F(Step, PlantsBreakpointsWhereTheStepCanGo) {
     if (c.delay_word) poke32(c.pc + 4, c.delay_word);
     poke32(CONTEXT + PC_EPC, c.pc);
     poke32(CONTEXT + pc_slot(g::T0) + 4, 0xBFC01000u);  // jr t0
+    poke32(CONTEXT + pc_slot(g::T1) + 4, 0xA0100000u);  // jr t1
     const u32 old0 = c.at0 ? peek32(c.at0) : 0, old1 = c.at1 ? peek32(c.at1) : 0;
     ASSERT_TRUE(call(STEP_PLANT, STEP_BREAKPOINTS, CONTEXT));
     EXPECT_EQ(v0(), c.want_v0);
@@ -118,6 +120,45 @@ TEST_F(Step, RemovalRestoresWordsThatStillHoldTheBreak) {
   poke8(state(MS_OPTIONS), 0x05);
   ASSERT_TRUE(call(STEP_REMOVE, STEP_BREAKPOINTS));
   EXPECT_EQ(state8(MS_OPTIONS), 0x04u);
+}
+
+// The decoder's target for each kind of entry: a register's low word (r0
+// reads as 0 whatever lies before the record), the 256 MB region of the
+// instruction's own address (here the boot ROM's, 0xB), a branch backwards
+// from the delay slot, 0 for an entry that names no target, and nothing
+// stored when no entry matches.
+TEST_F(Step, DecoderStoresTheTargetOfEachKind) {
+  constexpr u32 kResult = 0x80300000u;
+  poke32(CONTEXT - 4, 0x80044440u);  // where a slot of r0 would lie
+  poke32(CONTEXT + pc_slot(g::T1), 0x12345678u);
+  poke32(CONTEXT + pc_slot(g::T1) + 4, 0x80045670u);
+  struct decode_case {
+    const char* name;
+    u32 at, word, flags, target;
+  };
+  const decode_case cases[] = {
+      {"jr r0", kPc, 0x00000008u, 0x11, 0},
+      {"jalr t1", kPc, 0x01200009u, 0x11, 0x80045670u},
+      {"j in the boot ROM", 0xBFC01000u, 0x0BF00500u, 0x21, 0xBFC01400u},
+      {"branch backwards", 0x80001000u, 0x1440FFF0u, 0x03, 0x80000FC4u},
+      {"branch likely", kPc, 0x50400003u, 0x08, 0},
+  };
+  for (const decode_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if ((c.at >> 28) == 0xBu) {
+      rom32(c.at, c.word);
+    } else {
+      poke32(c.at, c.word);
+    }
+    poke32(kResult, 0xEEEEEEEEu);
+    ASSERT_TRUE(call(STEP_DECODE, CONTEXT, c.at, kResult));
+    EXPECT_EQ(v0(), c.flags);
+    EXPECT_EQ(peek32(kResult), c.target);
+  }
+  poke32(kResult, 0xEEEEEEEEu);
+  ASSERT_TRUE(call(STEP_DECODE, CONTEXT, kPc + 4, kResult));  // addiu
+  EXPECT_EQ(v0(), 0u);
+  EXPECT_EQ(peek32(kResult), 0xEEEEEEEEu);
 }
 
 TEST_F(Step, DecoderWithAnEmptyTableKnowsNothing) {
