@@ -108,6 +108,9 @@ TEST_F(ExceptionEntry, HandlersSeeTheEntryStateAndReturnByEretWithRegistersResto
       {"inside a service call: a frame on the stack", EXCEPTION_ENTRY, 9, 1, 0x00, 0, 0x2040FF01u, 9, true},
       {"inside the monitor: its own word", EXCEPTION_ENTRY, 10, 2, 0x00, 0, 0x2040FF01u, 10, true},
       {"inside a handler: table word 0", EXCEPTION_ENTRY, 9, 0x100, 0x00, 0, 0x2040FF01u, 0, true},
+      // The bound of the own word: a level of 3 keeps it, 4 takes word 0.
+      {"level 3: its own word", EXCEPTION_ENTRY, 9, 3, 0x00, 0, 0x2040FF01u, 9, true},
+      {"level 4: table word 0", EXCEPTION_ENTRY, 9, 4, 0x00, 0, 0x2040FF01u, 0, true},
       {"interrupt inside a service call", INTERRUPT_ENTRY, 0, 0x101, 0x80, 0x1000, 0x2040FF01u, 28, true},
   };
   for (const entry_case& c : cases) {
