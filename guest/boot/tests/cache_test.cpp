@@ -28,15 +28,22 @@ class Cache : public BootTest {
 
 struct whole_case {
   const char* name;
-  u32 routine, op, config, lines;
+  u32 routine, op, config, lines, line;
 };
 
+// Config 0x0002E450: instruction cache 16 KB (IC 2) of 16-byte lines (IB 0),
+// data cache 8 KB (DC 1) of 32-byte lines (DB 1); 0x0002E2A0 the other way
+// round (IC 1, IB 1, DC 2, DB 0). Each routine reads its own cache's fields.
 TEST_F(Cache, WholeCacheRoutinesVisitEveryLineWithInterruptsOff) {
   const whole_case cases[] = {
-      {"instruction cache", ICACHE_ALL, 0x00, 0x0002E270u, 256},
-      {"data cache", DCACHE_ALL, 0x01, 0x0002E270u, 256},
-      {"16-byte instruction lines", ICACHE_ALL, 0x00, 0x0002E250u, 512},
-      {"16 KB data cache", DCACHE_ALL, 0x01, 0x0002E2B0u, 512},
+      {"instruction cache", ICACHE_ALL, 0x00, 0x0002E270u, 256, 32},
+      {"data cache", DCACHE_ALL, 0x01, 0x0002E270u, 256, 32},
+      {"16-byte instruction lines", ICACHE_ALL, 0x00, 0x0002E250u, 512, 16},
+      {"16 KB data cache", DCACHE_ALL, 0x01, 0x0002E2B0u, 512, 32},
+      {"16 KB instruction cache of 16-byte lines", ICACHE_ALL, 0x00, 0x0002E450u, 1024, 16},
+      {"8 KB data cache beside it", DCACHE_ALL, 0x01, 0x0002E450u, 256, 32},
+      {"8 KB instruction cache of 32-byte lines", ICACHE_ALL, 0x00, 0x0002E2A0u, 256, 32},
+      {"16 KB data cache of 16-byte lines beside it", DCACHE_ALL, 0x01, 0x0002E2A0u, 1024, 16},
   };
   for (const whole_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -46,13 +53,11 @@ TEST_F(Cache, WholeCacheRoutinesVisitEveryLineWithInterruptsOff) {
     kq_set_cop0(C0_TAGLO, 0x55);
     ASSERT_TRUE(call(c.routine));
     ASSERT_EQ(visits.size(), c.lines);
-    const u32 line = (visits[1].addr - visits[0].addr);
     for (u32 i = 0; i < c.lines; ++i) {
       ASSERT_EQ(visits[i].op, c.op);
-      ASSERT_EQ(visits[i].addr, 0x80000000u + i * line);
+      ASSERT_EQ(visits[i].addr, 0x80000000u + i * c.line);
       ASSERT_EQ(visits[i].status, 0x0000FF00u);
     }
-    EXPECT_EQ(line * c.lines, c.lines == 512 && c.config == 0x0002E2B0u ? 0x4000u : 0x2000u);
     EXPECT_EQ(kq_cop0(C0_STATUS), 0x0000FF01u);
     EXPECT_EQ(kq_cop0(C0_TAGLO), 0u);
   }
@@ -63,6 +68,7 @@ struct range_case {
   u32 routine, a0, a1;
   std::vector<u32> lines;
   u32 op, taglo_after;
+  u32 config = 0x0002E270u;
 };
 
 TEST_F(Cache, RangeRoutinesVisitTheLinesCoveringTheRange) {
@@ -71,10 +77,14 @@ TEST_F(Cache, RangeRoutinesVisitTheLinesCoveringTheRange) {
       {"across a line end", DCACHE_RANGE, 0x8000101Cu, 8, {0x80001000u, 0x80001020u}, 0x15, 0},
       {"nothing at an aligned address", DCACHE_RANGE, 0x80001000u, 0, {}, 0x15, 0},
       {"three lines", ICACHE_RANGE, 0x80001000u, 0x41, {0x80001000u, 0x80001020u, 0x80001040u}, 0x10, 0x55},
+      // Each cache's own line size, where the other cache's lines are 32 bytes.
+      {"16-byte data lines", DCACHE_RANGE, 0x8000101Cu, 8, {0x80001010u, 0x80001020u}, 0x15, 0, 0x0002E2A0u},
+      {"16-byte instruction lines", ICACHE_RANGE, 0x8000101Cu, 8, {0x80001010u, 0x80001020u}, 0x10, 0x55, 0x0002E450u},
   };
   for (const range_case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
+    kq_set_cop0(C0_CONFIG, c.config);
     kq_set_cop0(C0_STATUS, 0x0000FF01u);
     kq_set_cop0(C0_TAGLO, 0x55);
     ASSERT_TRUE(call(c.routine, c.a0, c.a1));
@@ -90,21 +100,30 @@ TEST_F(Cache, RangeRoutinesVisitTheLinesCoveringTheRange) {
 }
 
 TEST_F(Cache, InitialisationZeroesTheFirstCacheSizeOfRam) {
-  for (const u32 config : {0x0002E270u, 0x0002E240u}) {  // 32- and 16-byte lines
-    SCOPED_TRACE(config);
+  struct init_case {
+    u32 config, i_size, i_lines, d_size, d_lines;
+  };
+  const init_case cases[] = {
+      {0x0002E270u, 0x2000, 256, 0x2000, 256},   // both 8 KB of 32-byte lines
+      {0x0002E240u, 0x2000, 512, 0x2000, 512},   // both 8 KB of 16-byte lines
+      {0x0002E450u, 0x4000, 1024, 0x2000, 256},  // 16 KB of 16-byte instruction lines, 8 KB of 32-byte data lines
+      {0x0002E2A0u, 0x2000, 256, 0x4000, 1024},  // 8 KB of 32-byte instruction lines, 16 KB of 16-byte data lines
+  };
+  for (const init_case& c : cases) {
+    SCOPED_TRACE(c.config);
     SetUp();
-    kq_set_cop0(C0_CONFIG, config);
-    fill(0x80000000u, 0x2010, 0x77);
+    kq_set_cop0(C0_CONFIG, c.config);
+    fill(0x80000000u, c.d_size + 0x10, 0x77);
     ASSERT_TRUE(call(CACHE_INIT));
-    for (u32 i = 0; i < 0x2000; i += 4) ASSERT_EQ(peek32(0x80000000u + i), 0u) << i;
-    EXPECT_EQ(peek32(0x80002000u), 0x77777777u);
-    const u32 lines = config == 0x0002E270u ? 256 : 512;
-    ASSERT_EQ(visits.size(), 6 * lines);
+    for (u32 i = 0; i < c.d_size; i += 4) ASSERT_EQ(peek32(0x80000000u + i), 0u) << i;
+    EXPECT_EQ(peek32(0x80000000u + c.d_size), 0x77777777u);
+    ASSERT_EQ(visits.size(), 3 * c.i_lines + 3 * c.d_lines);
     EXPECT_EQ(visits[0].op, 0x00u);
     EXPECT_EQ(visits[1].op, 0x14u);
-    EXPECT_EQ(visits[3 * lines].op, 0x09u);
-    EXPECT_EQ(visits[3 * lines + 1].op, 0x0Du);
-    EXPECT_EQ(visits.back().addr, 0x80002000u - 0x2000u / lines);
+    EXPECT_EQ(visits[3 * c.i_lines - 1].addr, 0x80000000u + c.i_size - c.i_size / c.i_lines);
+    EXPECT_EQ(visits[3 * c.i_lines].op, 0x09u);
+    EXPECT_EQ(visits[3 * c.i_lines + 1].op, 0x0Du);
+    EXPECT_EQ(visits.back().addr, 0x80000000u + c.d_size - c.d_size / c.d_lines);
   }
 }
 

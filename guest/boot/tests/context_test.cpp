@@ -299,11 +299,22 @@ TEST_F(Context, SetUpInitialisesTheStateRecordsAndTheHandlerTable) {
   EXPECT_EQ(state32(MS_JUMP_BUFFER), JUMP_BUFFER);
   EXPECT_EQ(peek8(STEP_BREAKPOINTS - 1), 0xC5u);
   for (u32 i = 0; i < 20; ++i) EXPECT_EQ(peek8(STEP_BREAKPOINTS + i), 0u);
-  EXPECT_EQ(peek32(CONTEXT), 0u);
   EXPECT_EQ(peek32(CONTEXT + PC_STATUS), 0xF4410001u);
   EXPECT_EQ(peek32(CONTEXT + PC_PRID), 0x2200u);
-  EXPECT_EQ(peek32(CONTEXT + PC_FPR), 0u);
-  EXPECT_EQ(peek32(JUMP_BUFFER), 0u);
+  // The whole record was cleared: what the capture does not write is 0, the
+  // general registers, HI and LO, Cause, EPC, ErrorEPC and the FPU registers
+  // up to the record's last word.
+  for (u32 off = 0; off < PC_SIZE; off += 4) {
+    const bool cleared = off < PC_COP0_0 || off == PC_CAUSE || off == PC_EPC || off == PC_ERROREPC || off >= PC_FPR;
+    if (cleared) {
+      ASSERT_EQ(peek32(CONTEXT + off), 0u) << std::hex << off;
+    }
+  }
+  for (u32 off = 0; off < JB_SIZE; off += 4) {
+    if (off != JB_SP && off != JB_RA && off != JB_STATUS) {
+      EXPECT_EQ(peek32(JUMP_BUFFER + off), 0u) << off;  // fp at 0x24 included
+    }
+  }
   EXPECT_EQ(peek32(JUMP_BUFFER + JB_SP), 0x80400000u);
   EXPECT_EQ(peek32(JUMP_BUFFER + JB_RA), EVENT_LOOP);
   EXPECT_EQ(peek32(JUMP_BUFFER + JB_STATUS), 0xF4410001u);

@@ -55,6 +55,7 @@ TEST_F(Step, PlantsBreakpointsWhereTheStepCanGo) {
       {"jump within the region", kPc, 0x08004000u, 0, 0, 1, 0x80010000u, 0},
       {"branch-likely resumes after its slot", kPc, 0x50400003u, 0, 0, 1, kPc + 8, 0},
       {"register jump into the boot ROM is stepped over", kPc, 0x01000008u, 0, 0, 1, kPc + 8, 0},
+      {"register jump into uncached RAM stops at its target", kPc, 0x01200008u, 0, 0, 1, 0xA0100000u, 0},
       {"jump in the delay slot", kPc, 0x10400010u, 0x08004000u, 0xFFFFFFFFu, 0, 0, 0},
       {"branch to itself", kPc, 0x1000FFFFu, 0, 0xFFFFFFFFu, 0, 0, 0},
   };
@@ -65,6 +66,7 @@ TEST_F(Step, PlantsBreakpointsWhereTheStepCanGo) {
     if (c.delay_word) poke32(c.pc + 4, c.delay_word);
     poke32(CONTEXT + PC_EPC, c.pc);
     poke32(CONTEXT + pc_slot(g::T0) + 4, 0xBFC01000u);  // jr t0
+    poke32(CONTEXT + pc_slot(g::T1) + 4, 0xA0100000u);  // jr t1
     const u32 old0 = c.at0 ? peek32(c.at0) : 0, old1 = c.at1 ? peek32(c.at1) : 0;
     ASSERT_TRUE(call(STEP_PLANT, STEP_BREAKPOINTS, CONTEXT));
     EXPECT_EQ(v0(), c.want_v0);
@@ -118,6 +120,45 @@ TEST_F(Step, RemovalRestoresWordsThatStillHoldTheBreak) {
   poke8(state(MS_OPTIONS), 0x05);
   ASSERT_TRUE(call(STEP_REMOVE, STEP_BREAKPOINTS));
   EXPECT_EQ(state8(MS_OPTIONS), 0x04u);
+}
+
+// The decoder's target for each kind of entry: a register's low word (r0
+// reads as 0 whatever lies before the record), the 256 MB region of the
+// instruction's own address (here the boot ROM's, 0xB), a branch backwards
+// from the delay slot, 0 for an entry that names no target, and nothing
+// stored when no entry matches.
+TEST_F(Step, DecoderStoresTheTargetOfEachKind) {
+  constexpr u32 kResult = 0x80300000u;
+  poke32(CONTEXT - 4, 0x80044440u);  // where a slot of r0 would lie
+  poke32(CONTEXT + pc_slot(g::T1), 0x12345678u);
+  poke32(CONTEXT + pc_slot(g::T1) + 4, 0x80045670u);
+  struct decode_case {
+    const char* name;
+    u32 at, word, flags, target;
+  };
+  const decode_case cases[] = {
+      {"jr r0", kPc, 0x00000008u, 0x11, 0},
+      {"jalr t1", kPc, 0x01200009u, 0x11, 0x80045670u},
+      {"j in the boot ROM", 0xBFC01000u, 0x0BF00500u, 0x21, 0xBFC01400u},
+      {"branch backwards", 0x80001000u, 0x1440FFF0u, 0x03, 0x80000FC4u},
+      {"branch likely", kPc, 0x50400003u, 0x08, 0},
+  };
+  for (const decode_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if ((c.at >> 28) == 0xBu) {
+      rom32(c.at, c.word);
+    } else {
+      poke32(c.at, c.word);
+    }
+    poke32(kResult, 0xEEEEEEEEu);
+    ASSERT_TRUE(call(STEP_DECODE, CONTEXT, c.at, kResult));
+    EXPECT_EQ(v0(), c.flags);
+    EXPECT_EQ(peek32(kResult), c.target);
+  }
+  poke32(kResult, 0xEEEEEEEEu);
+  ASSERT_TRUE(call(STEP_DECODE, CONTEXT, kPc + 4, kResult));  // addiu
+  EXPECT_EQ(v0(), 0u);
+  EXPECT_EQ(peek32(kResult), 0xEEEEEEEEu);
 }
 
 TEST_F(Step, DecoderWithAnEmptyTableKnowsNothing) {
@@ -181,6 +222,22 @@ TEST_F(LoadRecords, AnElfRecordHandsTheWholeJobToTheLoader) {
   ASSERT_TRUE(call(LOAD_RECORDS, kList, 1));
   EXPECT_EQ(v0(), 0u);
   EXPECT_EQ(called_addrs(), std::vector<u32>{CACHE_SYNC});
+
+  // A second parameter runs the RAM trampoline first, with 0x100 shifted
+  // left by the port record's byte at +7 (5 here: 0x2000), with or without
+  // a file to load after it.
+  for (const u32 file : {0x80100000u, 0u}) {
+    SCOPED_TRACE(file);
+    SetUp();
+    stub(0xBFC00B00u);
+    put(0, 13, file, 1);
+    ASSERT_TRUE(call(LOAD_RECORDS, kList, 1));
+    EXPECT_EQ(v0(), file ? 0x55u : 0u);
+    const std::vector<u32> want = file ? std::vector<u32>{CACHE_SYNC, 0xBFC00B00u, ELF_LOADER}
+                                       : std::vector<u32>{CACHE_SYNC, 0xBFC00B00u};
+    ASSERT_EQ(called_addrs(), want);
+    EXPECT_EQ(calls()[1].a[0], 0x2000u);
+  }
 }
 
 TEST_F(LoadRecords, AnInvalidTypeRefusesTheListBeforeAnythingRuns) {
@@ -230,6 +287,25 @@ TEST_F(LoadRecords, UnreadableGpIsZeroAndABlockedClearIsNotReported) {
   EXPECT_EQ(peek32(CONTEXT + PC_EPC), 0x80020000u);
 }
 
+// The gp word is taken only when all four of its bytes could be read: a word
+// that ends on the last byte of a readable range is the gp (a positive one
+// here, so the high word is 0), one that runs a byte past it gives 0.
+TEST_F(LoadRecords, GpWordReadInPartIsZero) {
+  poke32(0x802FFFFCu, 0x12345678u);
+  struct gp_case {
+    u32 p2;
+    u64 gp;
+  };
+  for (const gp_case c : {gp_case{0x802FFFFFu, 0x12345678ull}, {0x80300000u, 0}}) {
+    SCOPED_TRACE(c.p2);
+    g::wr64(CONTEXT + pc_slot(g::GP), 0x1111111122222222ull);
+    put(0, 1, 0, c.p2);
+    ASSERT_TRUE(call(LOAD_RECORDS, kList, 1));
+    EXPECT_EQ(v0(), 0u);
+    EXPECT_EQ(g::rd64(CONTEXT + pc_slot(g::GP)), c.gp);
+  }
+}
+
 // ---- registers by number -----------------------------------------------------------
 
 class Registers : public BootTest {};
@@ -270,15 +346,31 @@ TEST_F(Registers, ReadGivesTheSlotMostSignificantByteFirst) {
   }
 }
 
+// Each write changes its own slot and nothing beside it: LO (32) is the
+// last doubleword, 33 the first word, 85 the last register.
 TEST_F(Registers, WriteStoresTheBytesIntoTheSlot) {
   constexpr u32 kBuf = 0x80300003u;
   poke_bytes(kBuf, {1, 2, 3, 4, 5, 6, 7, 8});
-  ASSERT_TRUE(call(REG_WRITE, 31, kBuf));
-  EXPECT_EQ(v0(), 0u);
-  EXPECT_EQ(peek32(0x803F0130u), 0x01020304u);
-  EXPECT_EQ(peek32(0x803F0134u), 0x05060708u);
-  ASSERT_TRUE(call(REG_WRITE, 42, kBuf));
-  EXPECT_EQ(peek32(CONTEXT + PC_EPC), 0x01020304u);
+  struct write_case {
+    u32 n, slot, size;
+  };
+  const write_case cases[] = {
+      {31, 0x803F0130u, 8},  // HI
+      {32, 0x803F0138u, 8},  // LO
+      {33, 0x803F0140u, 4},  // coprocessor-0 register 0
+      {42, 0x803F0164u, 4},  // EPC
+      {85, 0x803F0210u, 4},  // f31
+  };
+  for (const write_case& c : cases) {
+    SCOPED_TRACE(c.n);
+    fill(CONTEXT, PC_SIZE, 0xEE);
+    ASSERT_TRUE(call(REG_WRITE, c.n, kBuf));
+    EXPECT_EQ(v0(), 0u);
+    for (u32 a = CONTEXT; a < CONTEXT + PC_SIZE; ++a) {
+      const bool in = a >= c.slot && a < c.slot + c.size;
+      ASSERT_EQ(peek8(a), in ? 1 + (a - c.slot) : 0xEEu) << std::hex << a;
+    }
+  }
   fill(CONTEXT, PC_SIZE, 0xEE);
   ASSERT_TRUE(call(REG_WRITE, 86, kBuf));
   EXPECT_EQ(v0(), 0xFFFFFFFFu);

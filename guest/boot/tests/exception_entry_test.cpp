@@ -108,6 +108,9 @@ TEST_F(ExceptionEntry, HandlersSeeTheEntryStateAndReturnByEretWithRegistersResto
       {"inside a service call: a frame on the stack", EXCEPTION_ENTRY, 9, 1, 0x00, 0, 0x2040FF01u, 9, true},
       {"inside the monitor: its own word", EXCEPTION_ENTRY, 10, 2, 0x00, 0, 0x2040FF01u, 10, true},
       {"inside a handler: table word 0", EXCEPTION_ENTRY, 9, 0x100, 0x00, 0, 0x2040FF01u, 0, true},
+      // The bound of the own word: a level of 3 keeps it, 4 takes word 0.
+      {"level 3: its own word", EXCEPTION_ENTRY, 9, 3, 0x00, 0, 0x2040FF01u, 9, true},
+      {"level 4: table word 0", EXCEPTION_ENTRY, 9, 4, 0x00, 0, 0x2040FF01u, 0, true},
       {"interrupt inside a service call", INTERRUPT_ENTRY, 0, 0x101, 0x80, 0x1000, 0x2040FF01u, 28, true},
   };
   for (const entry_case& c : cases) {
@@ -255,6 +258,19 @@ TEST_F(ExceptionEntry, HeartbeatAdvancesCompareByWholePeriodsAndRunsTheLight) {
       // A counter past the lamps (RAM the program overwrote): the shift takes
       // its amount's low five bits, 40 - 8 = 32 shifts by 0.
       {"counter 41: light 32 is light 0", 100, 0x100, 41, 1, 40, 0x01},
+      // The deadline is never behind Count: on it after one period is enough,
+      // one tick more needs a second.
+      {"Count on the deadline", 0, 0x100, 8, 1, 7, 0x02},
+      {"exactly one period late", kPeriod, 0x100, 8, 1, 7, 0x02},
+      {"one tick more than a period late", kPeriod + 1, 0x100, 8, 2, 7, 0x02},
+      // The counter's wrap on both sides: 2 goes to 1 (light 7), and 0 (a
+      // cleared work area) wraps like 1.
+      {"counter 2 goes to 1", 100, 0x100, 2, 1, 1, 0x80},
+      {"counter 0 wraps to 14", 100, 0x100, 0, 1, 14, 0x40},
+      // Only the level's high byte counts: the monitor's 0x200 is a level
+      // above the program, a low byte alone is not.
+      {"at the monitor's level", 100, 0x200, 8, 1, 7, 0x02},
+      {"only the low level byte set", 100, 0x0002, 8, 1, 7, 0xFD},
   };
   for (const heartbeat_case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -72,6 +72,8 @@ struct format_case {
 
 TEST_F(Requests, FormattingIntoABuffer) {
   poke_str(kText, "ab");
+  const u32 long_text = kText + 0x20;
+  poke_str(long_text, "abcdefghijklmnop");
   const format_case cases[] = {
       {"%d", {0}, "0"},
       {"%5d", {u32(-42)}, "  -42"},
@@ -83,6 +85,9 @@ TEST_F(Requests, FormattingIntoABuffer) {
       {"%+-5d%d", {7}, "-5d7"},
       {"%5s|%-5s|%.1s|%-5.1s|%5.0s|%.s", {kText, kText, kText, kText, kText, kText}, "   ab|ab   |a|a    |     |ab"},
       {"%s", {0}, "(null)"},
+      // Widths and precisions of two digits: each digit is a decimal place.
+      {"%12d|", {u32(-42)}, "         -42|"},
+      {"%.10s|%-11.3s|", {long_text, long_text}, "abcdefghij|abc        |"},
       {"%5c", {0x41}, "A"},
       {"%%%ld", {3}, "%ld"},
       {"ab%dc", {12}, "ab12c"},

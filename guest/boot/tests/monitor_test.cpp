@@ -366,7 +366,7 @@ TEST_F(Monitor, BoardSetUpInstallsTheMonitorAndOpensThePort) {
     poke8(SERIAL + 6, 9);
     vdl_screen_reset();  // the vertical-blank line is high after it
     ASSERT_EQ(vdl_irq_is(IRQ_VBLANK), 1);
-    kq_set_cop0(C0_STATUS, 0xF4410000u);
+    kq_set_cop0(C0_STATUS, 0xF4410007u);  // IE, EXL and ERL, all three cleared in the word
     ASSERT_TRUE(call(0xBFC02C74u, STATE));
 
     EXPECT_EQ(vdl_irq_is(IRQ_VBLANK), 0);  // acknowledged first

@@ -42,11 +42,17 @@ TEST_F(Loader, RefusedHeadersChangeNothing) {
   const header_case cases[] = {
       {"magic", [](elf_spec& s) { s.magic = 0x7F454C45u; }},
       {"e_machine 0", [](elf_spec& s) { s.machine = 0; }},
+      // Only 8 and 10 pass: the values between and beside them do not.
+      {"e_machine 7", [](elf_spec& s) { s.machine = 7; }},
+      {"e_machine 9", [](elf_spec& s) { s.machine = 9; }},
+      {"e_machine 11", [](elf_spec& s) { s.machine = 11; }},
       {"64-bit class", [](elf_spec& s) { s.cls = 2; }},
       {"little-endian", [](elf_spec& s) { s.data = 1; }},
-      {"e_phentsize", [](elf_spec& s) { s.phentsize = 33; }},
+      {"e_phentsize 33", [](elf_spec& s) { s.phentsize = 33; }},
+      {"e_phentsize 31", [](elf_spec& s) { s.phentsize = 31; }},
       {"e_phnum 0", [](elf_spec& s) { s.phnum = 0; }},
-      {"e_shentsize", [](elf_spec& s) { s.shentsize = 0; }},
+      {"e_shentsize 0", [](elf_spec& s) { s.shentsize = 0; }},
+      {"e_shentsize 41", [](elf_spec& s) { s.shentsize = 41; }},
   };
   for (const header_case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -193,12 +193,21 @@ TEST_F(Reset, ImageCheckSendsTheImageUpToItsLoadableExtent) {
   elf_spec two = one_segment(1, 0x100, 0x1000);
   two.segments.push_back({3, 0x2000, 0x80020000u, 0x11, 0x11});  // odd types load
   two.segments.push_back({2, 0x8000, 0x80030000u, 0x10, 0x10});  // even ones do not
+  // The farthest end comes first: the later, nearer segment does not shorten
+  // the extent (0x3000 + 0x20 bytes = 0xC08 words).
+  elf_spec farthest_first = one_segment(1, 0x3000, 0x20);
+  farthest_first.segments.push_back({1, 0x100, 0x80020000u, 0x1000, 0x1000});
   const image_case cases[] = {
       {"one segment", one_segment(1, 0x100, 0x1000), 0x440},
       {"e_machine 10", machine10, 0x440},
       {"any version byte", version, 0x440},
       {"the farthest odd type counts", two, 0x804},
+      {"the farthest end before a nearer one", farthest_first, 0xC08},
       {"capped at 0xA0000 bytes", one_segment(1, 0x100, 0x100000), 0x28000},
+      // The cap on both sides: one word below, exactly on it, one word above.
+      {"one word below the cap", one_segment(1, 0x100, 0xA0000 - 0x104), 0x27FFF},
+      {"ending on the cap", one_segment(1, 0x100, 0xA0000 - 0x100), 0x28000},
+      {"one word above the cap", one_segment(1, 0x100, 0xA0004 - 0x100), 0x28000},
       {"no loadable segment", one_segment(4, 0x100, 0x1000), 0},
   };
   for (const image_case& c : cases) {
