@@ -20,8 +20,11 @@ void blank_end(u32 at) {
   g::charge(2);
 }
 
-constexpr u32 kDumpFrame = 6704;   // the segment buffer at sp + 32
+// The frame: the segment buffer at sp + 32, then s0-s2 above its end and ra
+// in the top word.
+constexpr u32 kDumpFrame = 6704;
 constexpr u32 kDumpBuffer = 32;
+constexpr u32 kDumpSaves = kDumpBuffer + kSegmentBytes;  // s0, s1, s2
 
 struct dump {
   u32 code;
@@ -34,9 +37,9 @@ struct dump {
 // False while an unwind passes.
 template <class Before, class After>
 bool run_dump(const dump& d, u32 base, Before before, After after) {
-  gx::frame fr(kDumpFrame, kDumpFrame - 8);
+  gx::frame fr(kDumpFrame, kDumpFrame - 4);
   const u32 buffer = fr.sp() + kDumpBuffer;
-  for (int k = 0; k < 3; ++k) fr.keep(g::S0 + k, kDumpFrame - 20 + 4 * u32(k));
+  for (int k = 0; k < 3; ++k) fr.keep(g::S0 + k, kDumpSaves + 4 * u32(k));
   const u32 t0 = take_token(base + 0x10, true);
   if (!gx::call2(kSendHeader, d.open_at, t0, d.code)) return false;
   before();
@@ -69,7 +72,7 @@ bool run_dump(const dump& d, u32 base, Before before, After after) {
   }
   if (!g::call(kSendClose, base + 0x180)) return false;
   after();
-  for (int k = 0; k < 3; ++k) fr.restore(g::S0 + k, kDumpFrame - 20 + 4 * u32(k));
+  for (int k = 0; k < 3; ++k) fr.restore(g::S0 + k, kDumpSaves + 4 * u32(k));
   g::charge(3);
   fr.pop();
   return true;

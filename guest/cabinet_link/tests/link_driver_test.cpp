@@ -85,6 +85,81 @@ TEST_F(LinkDriverTest, APacketIsStartedOncePerSendAndABusyTransmitterOnlyRearms)
   EXPECT_EQ(peek16(kTxSends), 2u);
 }
 
+TEST_F(LinkDriverTest, PiecesSplitAt256WordsAndRearmingClearsOnlyTheInterruptBits) {
+  // Register 1 with bits 1 and 2 and every other kind of bit set: re-arming
+  // both gives 0xC359, re-arming receive only 0xC35D.
+  struct Case {
+    const char* what;
+    u32 busy;
+    s16 left, sends;
+    u16 count_hi, count_lo;  // the buffer's count words
+    std::vector<chip_write> want;
+    s16 left_after, sends_after;
+  } cases[] = {
+      {"busy", 0x0101, 300, 2, 0, 0, {{reg(1), 2, 0xC359}}, 300, 2},
+      {"256 left", 0, 256, 2, 0, 0, {{reg(3), 2, 3}, {reg(5), 2, 255}, {reg(1), 2, 0xC359}, {reg(3), 2, 2}}, 1, 2},
+      {"255 left", 0, 255, 2, 0, 0, {{reg(3), 2, 3}, {reg(5), 2, 255}, {reg(1), 2, 0xC359}, {reg(3), 2, 2}}, 0, 2},
+      {"a negative count left is no piece", 0, -5, 0, 0, 0, {{reg(3), 2, 3}, {reg(5), 2, 0}, {reg(1), 2, 0xC35D}}, -5, -1},
+      {"a send of 256 words",
+       0,
+       0,
+       1,
+       0x01,
+       0x00,
+       {{reg(3), 2, 3}, {reg(7), 2, 0xC02}, {reg(5), 2, 255}, {reg(1), 2, 0xC359}, {reg(3), 2, 2}},
+       1,
+       0},
+      {"a send of 255 words",
+       0,
+       0,
+       1,
+       0x00,
+       0xFF,
+       {{reg(3), 2, 3}, {reg(7), 2, 0xC02}, {reg(5), 2, 255}, {reg(1), 2, 0xC359}, {reg(3), 2, 2}},
+       0,
+       0},
+      // Only the count words' low bytes count; 0xFF00 is negative as 16 bits.
+      {"a count negative as 16 bits",
+       0,
+       0,
+       1,
+       0x1FF,
+       0x300,
+       {{reg(3), 2, 3}, {reg(7), 2, 0xC02}, {reg(5), 2, 0xFF00}, {reg(1), 2, 0xC359}, {reg(3), 2, 2}},
+       0,
+       0},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    script_read(reg(1), {0xC35F});
+    script_read(reg(5), {c.busy});
+    poke16(kTxBuf, 0xC00);
+    poke16(link_word(0xC00), c.count_hi);
+    poke16(link_word(0xC01), c.count_lo);
+    poke16(kTxLeft, u16(c.left));
+    poke16(kTxSends, u16(c.sends));
+    ASSERT_TRUE(step());
+    EXPECT_EQ(chip_writes(), c.want) << c.what;
+    EXPECT_EQ(s16(peek16(kTxLeft)), c.left_after) << c.what;
+    EXPECT_EQ(s16(peek16(kTxSends)), c.sends_after) << c.what;
+    TearDown();
+  }
+
+  // The receive step acknowledges bit 1 of register 0 alone and re-arms by
+  // the sends left.
+  for (s16 sends : {s16(0), s16(-1)}) {
+    SetUp();
+    script_read(reg(0), {0x8A77});
+    script_read(reg(1), {0xC35F});
+    script_read(reg(6), {0x0123});
+    poke16(kTxSends, u16(sends));
+    ASSERT_TRUE(run(kReceive));
+    EXPECT_EQ(writes_to(reg(0)), std::vector<u32>{0x8A75}) << sends;
+    EXPECT_EQ(writes_to(reg(1)), std::vector<u32>{sends >= 0 ? 0xC359u : 0xC35Du}) << sends;
+    TearDown();
+  }
+}
+
 TEST_F(LinkDriverTest, TheReceiveStepFindsTheEndMarkAndEntersThePacket) {
   const auto p = link_packet(7, 4, 0x12, {1, 2, 3});
   const u32 last = place(0x0FFD, p);  // wraps past the end of the area

@@ -76,15 +76,22 @@ TEST_F(LinkPacketsTest, OnlyPacketsOf8To1024BytesWithAMarkerAreLookedAt) {
     EXPECT_EQ(peek16(kBadSum), 0u);
     TearDown();
   }
-  // Fewer than 8 bytes carry no complete header: skipped.
-  SetUp();
-  received(0, 0, {0x5A, 0x00, 0x00, 0x00, 0x00, 0x07});
-  slot(0, 6, 0);
-  poke16(kRxHead, 1);
-  poke16(kRxDone, 15);
-  ASSERT_TRUE(service());
-  EXPECT_EQ(peek16(kLinkFrameAt), 1u);
-  EXPECT_EQ(peek16(kLinkInLength), 0u);
+  // Fewer than 8 bytes carry no complete header: skipped, also when the
+  // bytes summed come to 0.
+  for (const std::vector<u8>& p : {std::vector<u8>{0x5A, 0x00, 0x00, 0x00, 0x00, 0x06},
+                                   std::vector<u8>{0x5A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x07}}) {
+    SetUp();
+    received(0, 0, p);
+    poke16(kRxHead, 1);
+    poke16(kRxDone, 15);
+    poke16(kLinkFrameCounter, 2);
+    poke16(kLinkInLength, 0x5555);
+    ASSERT_TRUE(service());
+    EXPECT_EQ(peek16(kLinkFrameAt), 1u) << p.size();
+    EXPECT_EQ(peek16(kLinkInLength), 0x5555u) << p.size();
+    EXPECT_EQ(peek16(kState), 0u) << p.size();
+    TearDown();
+  }
 }
 
 TEST_F(LinkPacketsTest, FramesWithoutReceptionRaiseTheLagUntilTheLinkIsLost) {
@@ -190,6 +197,13 @@ TEST_F(LinkPacketsTest, TheOutgoingFrameBecomesThePacketInTheNextBuffer) {
   EXPECT_EQ(peek16(kLinkFrameCounter), 0x1235u);
   EXPECT_EQ(peek16(kTxSends), 3u);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kTransmit}));
+
+  // A buffer index off a buffer start: the next buffer is (index + 0x400)
+  // AND 0xC00.
+  poke16(kTxBuf, 0x7FF);
+  ASSERT_TRUE(service());
+  EXPECT_EQ(peek16(kTxBuf), 0x800u);
+  EXPECT_EQ(tx_words(0x800, 3), (std::vector<u16>{0x00, 0x6C, 0x5A}));
 }
 
 TEST_F(LinkPacketsTest, EachSequencePairSendsOneIdentityField) {

@@ -179,7 +179,7 @@ TEST_F(HandoverTest, AnswerStateWithLinkGoneReturnsOneAndCallsNothing) {
 
 TEST_F(HandoverTest, RequestStagesTheObjectSetsItsSentBitAndSendsIt) {
   answering();
-  const u32 obj = object(7, 0x0123);
+  const u32 obj = object(7, 0x0123, 0x1F);  // bits 0-4 of the countdown byte do not keep it back
   watched = obj;
   stub_ret(kFindObject, 7);
   requests = {{0x0123}};
@@ -224,7 +224,7 @@ TEST_F(HandoverTest, FailedOrExcludedRequestsSendNothingButResetTheIdleCount) {
     u32 index;
     u8 no_send;
   };
-  const row rows[] = {{0xFFFFFFFFu, 0}, {0x0000FFFFu, 0}, {3, 0x20}, {3, 0x80}, {3, 0xE0}};
+  const row rows[] = {{0xFFFFFFFFu, 0}, {0x0000FFFFu, 0}, {3, 0x20}, {3, 0x40}, {3, 0x80}, {3, 0xE0}};
   for (const row& r : rows) {
     SetUp();
     answering();

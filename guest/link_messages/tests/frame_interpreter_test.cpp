@@ -281,6 +281,54 @@ TEST_F(FrameInterpreterTest, ADamagedFrameEndsWithoutLeavingItsBytesOrGoingInACi
   }
 }
 
+TEST_F(FrameInterpreterTest, ItemsWhoseOperandsEndOnTheFramesLastByteAreRead) {
+  // Each stream is placed so that its last item ends on the frame's last
+  // byte, after commands without operands (code 6, not listed); the cut-off
+  // cases one byte shorter are above.
+  put(3, {1, 2, 5, 1, 0x43, 0x09, kDone});
+  struct Case {
+    const char* what;
+    std::vector<u8> stream;
+    std::vector<u8> answer;
+    u8 seen;      // the seen byte of record 0x11 afterwards
+    u8 flags;     // record 3's flags afterwards
+    int reports;  // late acknowledgements printed
+  } cases[] = {
+      {"late acknowledgement", {1, 0xFD, 0x43, 0x09}, {}, 0xFF, 0x0B, 1},
+      {"message header", {1, 0xFF, 0x31, 0x00, 0x00}, {}, 0x20, 0x09, 0},
+      {"acknowledged message header", {1, 0xFE, 0x05, 0x31, 0x00, 0x00}, {0xFD, 0x31, 0x05}, 0x20, 0x09, 0},
+  };
+  for (const auto& c : cases) {
+    put(3, {1, 2, 5, 1, 0x43, 0x09, kDone});
+    poke8(kSeen + 0x11, 0xFF);
+    frame({});
+    const u32 offset = 1024 - kHeaderIn - u32(c.stream.size());
+    for (u32 k = 0; k < offset; ++k) poke8(kBody + k, 6);
+    poke_bytes(kBody + offset, c.stream);
+    const size_t prints_before = size_t(count(kWindowPrint));
+    ASSERT_TRUE(interpret()) << c.what;
+    std::vector<u32> codes;
+    for (const auto& a : log)
+      if (a.code != 6) codes.push_back(a.code);
+    EXPECT_EQ(codes, std::vector<u32>{1}) << c.what;
+    EXPECT_EQ(answered(), c.answer) << c.what;
+    EXPECT_EQ(peek8(kSeen + 0x11), c.seen) << c.what;
+    EXPECT_EQ(field8(3, MSG_FLAGS), c.flags) << c.what;
+    EXPECT_EQ(size_t(count(kWindowPrint)) - prints_before, size_t(c.reports)) << c.what;
+  }
+}
+
+TEST_F(FrameInterpreterTest, ARepeatOfLengthZeroSkipsNothing) {
+  // Message 0x2B with no payload, then command 1: read on both times.
+  const std::vector<u8> s{0xFF, 0x2B, 0x00, 0x00, 1, 0};
+  for (int pass = 0; pass < 2; ++pass) {
+    frame(s);
+    ASSERT_TRUE(interpret());
+    EXPECT_EQ(log, (std::vector<applied>{{1, kBody + 5}})) << pass;
+    EXPECT_EQ(peek8(kSeen + 0x0B), 0x20u);
+  }
+}
+
 using FrameInterpreterDeathTest = FrameInterpreterTest;
 
 TEST_F(FrameInterpreterDeathTest, ADecoderWordThatNamesNoCodeStopsAtTheCoresTrap) {

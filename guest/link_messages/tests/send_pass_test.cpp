@@ -65,12 +65,12 @@ TEST_F(SendPassTest, AnEmptyQueueGivesTheTerminatorAndALengthOfAtLeast100) {
   poke16(kInAge, 0xFFFF);
   poke32(kAgeAtClose, 7);
   g::r(g::S0, 0x5050);
-  ASSERT_TRUE(close(0x1234));
+  ASSERT_TRUE(close(0x12B4));  // the low byte, bit 7 included
   EXPECT_EQ(written(), end());
   EXPECT_EQ(peek8(kOutData + kHeader + 4), 0xEEu);
   EXPECT_EQ(bytes(kOutData, 3), (std::vector<u8>{0xAA, 0xBB, 0xCC}));
   EXPECT_EQ(peek16(kOutLength), 100u);
-  EXPECT_EQ(peek8(kOutType), 0x34u);
+  EXPECT_EQ(peek8(kOutType), 0xB4u);
   EXPECT_EQ(peek32(kAgeAtClose), 0xFFFFu);
   EXPECT_TRUE(called_addrs().empty());
   EXPECT_EQ(g::r(g::S0), 0x5050u);

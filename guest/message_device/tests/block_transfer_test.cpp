@@ -7,7 +7,17 @@
 using namespace message_device;
 
 namespace {
-class BlockTransferTest : public PeerTest {};
+class BlockTransferTest : public PeerTest {
+ protected:
+  // s0-s5, which the block routine uses for its own state, each given a value
+  // of its own; all six come back.
+  static void mark_saved() {
+    for (u32 k = 0; k < 6; ++k) g::r(g::S0 + int(k), 0x50500000u + k);
+  }
+  static void expect_saved() {
+    for (u32 k = 0; k < 6; ++k) EXPECT_EQ(g::r(g::S0 + int(k)), 0x50500000u + k) << "s" << k;
+  }
+};
 constexpr u32 kBlock = 0x80140000u;
 }  // namespace
 
@@ -15,12 +25,12 @@ TEST_F(BlockTransferTest, EmptyBlockTakesAndSendsNothing) {
   peer_tokens({7});
   g::r(g::A0, kBlock);
   g::r(g::A1, 0);
-  g::r(g::S0, 0x5050);
+  mark_saved();
   ASSERT_TRUE(run(kSendBlock));
   EXPECT_EQ(g::r(g::V0), 1u);
   EXPECT_TRUE(sent().empty());
   EXPECT_EQ(test_peer::tokens.size(), 1u);
-  EXPECT_EQ(g::r(g::S0), 0x5050u);
+  expect_saved();
 }
 
 TEST_F(BlockTransferTest, SegmentsFollowTheAcknowledgements) {
@@ -43,7 +53,7 @@ TEST_F(BlockTransferTest, SegmentsFollowTheAcknowledgements) {
     for (u32 k = 0; k <= c.seg_bytes.size(); ++k) test_peer::tokens.push_back(u16(7 + k));
     g::r(g::A0, kBlock);
     g::r(g::A1, c.halves);
-    g::r(g::S3, 0x3333);
+    mark_saved();
     ASSERT_TRUE(run(kSendBlock));
     EXPECT_EQ(g::r(g::V0), 0u);
     EXPECT_FALSE(test_peer::exhausted);
@@ -64,7 +74,7 @@ TEST_F(BlockTransferTest, SegmentsFollowTheAcknowledgements) {
     }
     // The last acknowledgement stays pending.
     EXPECT_EQ(test_peer::tokens, (std::deque<u16>{u16(7 + c.seg_bytes.size())}));
-    EXPECT_EQ(g::r(g::S3), 0x3333u);
+    expect_saved();
     TearDown();
   }
 }

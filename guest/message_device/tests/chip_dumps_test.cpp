@@ -38,7 +38,7 @@ TEST_F(ChipDumpsTest, DumpsSendEveryByteOnceWhenEachSegmentIsAcknowledged) {
     for (u32 k = 0; k < segs + 2; ++k) test_peer::tokens.push_back(u16(0x100 + k));
     counting_port(c.port, c.size / 2, 0x1000);
     if (!c.blank_reads.empty()) script_read(kK2r8Status, c.blank_reads);
-    g::r(g::S1, 0x1111);
+    for (u32 k = 0; k < 3; ++k) g::r(g::S0 + int(k), 0x11110000u + k);
     ASSERT_TRUE(run(c.routine));
     EXPECT_FALSE(test_peer::exhausted);
     ASSERT_EQ(sent().size(), segs + 2);
@@ -69,7 +69,7 @@ TEST_F(ChipDumpsTest, DumpsSendEveryByteOnceWhenEachSegmentIsAcknowledged) {
     EXPECT_EQ(chip, expect);
     EXPECT_EQ(reads_of(kK4f6Flag), 1);
     EXPECT_EQ(g::r(g::V0), 0u);
-    EXPECT_EQ(g::r(g::S1), 0x1111u);
+    for (u32 k = 0; k < 3; ++k) EXPECT_EQ(g::r(g::S0 + int(k)), 0x11110000u + k) << "s" << k;
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }

@@ -8,7 +8,7 @@ using namespace message_device;
 
 namespace {
 class CommandDispatchTest : public PeerTest {};
-constexpr u32 kMemory = 0x80100000u;
+constexpr u32 kMemory = 0x80100246u;  // both halves of the address non-zero
 }  // namespace
 
 TEST_F(CommandDispatchTest, CommandsBelowSixCallTheirEntryAndTheEndRegisterIsTheResult) {
@@ -51,7 +51,7 @@ TEST_F(CommandDispatchTest, MemoryReadAnswersWithTheAskedBytes) {
     SetUp();
     for (u32 i = 0; i < 4097; ++i) poke16(kMemory + 2 * i, u16(0x3000 + i));
     peer_tokens({0x4321, 9});
-    test_peer::params = {0x8010, 0x0000, c.count};
+    test_peer::params = {u16(kMemory >> 16), u16(kMemory), c.count};
     ASSERT_TRUE(run(0x8008CB64u));
     ASSERT_EQ(sent().size(), 1u);
     const auto& m = sent()[0];

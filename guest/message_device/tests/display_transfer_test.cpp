@@ -43,6 +43,7 @@ TEST_F(DisplayTransferTest, LinesInterleaveTheRunsAndTheTailBlocksFollow) {
     blocks.push_back({a, n});
   });
   g::r(g::S0, 0x5050);
+  g::r(g::S1, 0x6161);
   ASSERT_TRUE(run(kDisplayBlocks));
   ASSERT_EQ(blocks.size(), 485u);
   ASSERT_EQ(run_addresses.size(), 960u);
@@ -65,6 +66,7 @@ TEST_F(DisplayTransferTest, LinesInterleaveTheRunsAndTheTailBlocksFollow) {
       {0xA6A10000u, 0x18000u}, {0xA6800000u, 0x10000u}, {0xA6A08200u, 0x300u}, {0x80230C90u, 36u}, {0x802C3150u, 2u}};
   EXPECT_EQ(tail, expect);
   EXPECT_EQ(g::r(g::S0), 0x5050u);
+  EXPECT_EQ(g::r(g::S1), 0x6161u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
