@@ -306,6 +306,22 @@ TEST_F(ChainFollowersTest, PitchIsStoredAtHalfItsConvertedValue) {
   }
 }
 
+// Pitch and heading each scale their arctangent by their own multiplier and
+// divisor: pitch (4 x 5) / 2 = 10, halved 5; heading (8 x 3) / 4 = 6, within
+// a twenty-fourth of the heading 0 and so taken as it is. Either routine
+// reading the other's multiplier or divisor gives 3 or 2, 10 or 12.
+TEST_F(ChainFollowersTest, PitchAndHeadingScaleByTheirOwnConstants) {
+  pokef(kPitchMul, 5);
+  pokef(kPitchDiv, 2);
+  pokef(kHeadingMul, 3);
+  pokef(kHeadingDiv, 4);
+  poke16(kRec + FOLLOWER_ANGLES + 2, 0);
+  atan_results = {4, 8};
+  go(kStep);
+  EXPECT_EQ(half(kRec + FOLLOWER_ANGLES), 5);
+  EXPECT_EQ(half(kRec + FOLLOWER_ANGLES + 2), 6);
+}
+
 TEST_F(ChainFollowersTest, HeadingTurnsByATwentyFourthOfTheDifference) {
   struct Case {
     u16 current, target;
