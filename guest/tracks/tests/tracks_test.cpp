@@ -320,6 +320,30 @@ TEST_F(TracksTest, HeadedStreamsResolveTheirKindOnceAndReopeningRestoresIt) {
   for (u32 k = 0; k < 6; ++k) EXPECT_EQ(field(k, CH_KIND), 0xFFFFFFFFu) << k;
 }
 
+// Stream kinds 3 and 4 read 0 once; then the dispatch table sends kind
+// word 3 to the 16-bit table block (the halfword at data + 2F, signed for
+// channels 0-2) and kind word 4 to the 32-bit table block (the value at
+// data + 4F; channels 3-5 its low halfword at data + 4F + 2), frames 1 and 2.
+TEST_F(TracksTest, TableBlocksOfTheDispatchReadTheFramesEntry) {
+  stream_track(5, {{{4, 0xAAAA, 0x1234, 0x5678, 0x9ABC, 0xDEF0, 0x0F0F},
+                    {3, 0x8123, 0x0456, 0x7FFE},
+                    {0, 5},
+                    {4, 0xBBBB, 0x1111, 0x2222, 0x3333, 0x4444, 0x5555},
+                    {3, 0x8765, 0x0321, 0x0999},
+                    {1, 0x0042}}});
+  eval(1);
+  EXPECT_EQ(words(), (words3{0, 0, 0}));
+  EXPECT_EQ(halves(), (halves3{0, 0, 0x0042}));
+  const u32 kinds[6] = {4, 3, 0, 4, 3, 1};
+  for (u32 k = 0; k < 6; ++k) EXPECT_EQ(field(k, CH_KIND), kinds[k]) << k;
+  eval(1);
+  EXPECT_EQ(words(), (words3{0x12345678, s32(0xFFFF8123u), 0}));
+  EXPECT_EQ(halves(), (halves3{0x2222, 0x8765, 0x0042}));
+  eval(2);
+  EXPECT_EQ(words(), (words3{s32(0x9ABCDEF0u), 0x0456, 0}));
+  EXPECT_EQ(halves(), (halves3{0x4444, 0x0321, 0x0042}));
+}
+
 TEST_F(TracksTest, KeyStreamsBlendBetweenKeysAndAddCorrections) {
   struct Case {
     const char* what;
