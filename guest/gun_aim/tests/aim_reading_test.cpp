@@ -63,6 +63,7 @@ TEST_F(AimReadingTest, GunReadingsBecomeScreenPoints) {
       {"off the left edge passes", 100, 0x8000 | 150, 0, 1, 100, 100, -32, 240, 1},
       {"above the line: upper scale", 500, 0x8000 | 125, 0, 1, 120, 10, 320, 180, 1},
       {"y truncated toward zero", 500, 0x8000 | 149, 0, 1, 150, 10, 320, 237, 1},
+      {"y -1, just above the line: upper scale", 500, 149, 0, 1, 150, 10, 320, 239, 1},
       {"bit 14 of y dropped", 500, 0xC000 | 150, 0, 1, 100, 100, 320, 240, 1},
       {"y 400 is usable", 500, 0x8000 | 230, 0, 1, 100, 100, 320, 400, 1},
       {"y -3 is usable", 500, 28, 0, 1, 100, 100, 320, -3, 1},
