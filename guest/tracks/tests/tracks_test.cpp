@@ -375,6 +375,23 @@ TEST_F(TracksTest, KeyStreamsBlendBetweenKeysAndAddCorrections) {
   }
 }
 
+// A key whose frame lies below the current key's: its correction span is
+// negative (1 - 4 = -3), and halved toward zero it moves the read position
+// back one halfword, onto the key's own value (10), which is read as the
+// next key's header: frame 10, value 20. Frame 6 blends (1, 10) and
+// (10, 20): (20 x 5 + 10 x 4) / 9 = 15. Halved toward minus infinity the
+// position would go back two halfwords and read another key.
+TEST_F(TracksTest, ANegativeCorrectionSpanIsHalvedTowardZero) {
+  const std::vector<u16> s = {5, 0x0000, 0, 0x0004, 40, u16(KEY_CORRECTIONS | 1), 10, 20, 48};
+  stream_track(20, {{s, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}});
+  eval(6);
+  EXPECT_EQ(words()[0], 15);
+  const u32 ch = channel(kState, 0);
+  EXPECT_EQ(peek32(ch + CH_FRAME), 1u);
+  EXPECT_EQ(peek32(ch + CH_NEXT_FRAME), 10u);
+  EXPECT_EQ(peek32(ch + CH_READ), track0(1) + 16 + 2 * 8);
+}
+
 TEST_F(TracksTest, TheCursorMovesForwardAndRestartsForAnEarlierFrame) {
   const std::vector<u16> s = cat({{5}, key(0, 0), key(4, 40, {1, 1, 1, 1}), key(8, 0, {5, 5, 5, 5})});
   stream_track(20, {{s, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}});
