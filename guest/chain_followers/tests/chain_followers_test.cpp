@@ -247,7 +247,8 @@ TEST_F(ChainFollowersTest, PartnerPull) {
   // Key frame 0 (no thrust), velocity (2, 4, 8): the stored velocity is
   // (v + g r) / 2. The partner at (+12799, 0, -51300): r = (0, 0, -4) by
   // truncated division by 12800, s2 = 16, unit (0, 0, -1); beyond the limit
-  // g = 64 / 16 / 2 = 2, below it 0.5.
+  // g = 80 / 16 / 2.5 = 2, below it 0.75 (the near pull and the far divisor
+  // differ from the damping and the direction's divisor).
   struct Case {
     const char* what;
     s16 partner;
@@ -259,12 +260,12 @@ TEST_F(ChainFollowersTest, PartnerPull) {
   } cases[] = {
       {"far", kPartnerIdx, 14, 0x0001, {12799, 0, -51300}, 8, {1, 2, 3}},
       {"squared distance at the limit is far", kPartnerIdx, 14, 0x0001, {12799, 0, -51300}, 16, {1, 2, 3}},
-      {"near", kPartnerIdx, 14, 0x0001, {12799, 0, -51300}, 17, {1, 2, 3.75f}},
+      {"near", kPartnerIdx, 14, 0x0001, {12799, 0, -51300}, 17, {1, 2, 3.625f}},
       // -51200 is a whole -4 x 12800 (12801 would give -3); -12799 truncates
       // toward zero to 0 (not -1).
       {"far, a whole multiple", kPartnerIdx, 14, 0x0001, {-12799, 0, -51200}, 8, {1, 2, 3}},
-      {"near, a whole multiple", kPartnerIdx, 14, 0x0001, {-12799, 0, -51200}, 17, {1, 2, 3.75f}},
-      {"on top: x direction, near pull", kPartnerIdx, 14, 0x0001, {0, 0, 0}, 8, {2, 2, 4}},
+      {"near, a whole multiple", kPartnerIdx, 14, 0x0001, {-12799, 0, -51200}, 17, {1, 2, 3.625f}},
+      {"on top: x direction, near pull", kPartnerIdx, 14, 0x0001, {0, 0, 0}, 8, {2.5f, 2, 4}},
       {"no partner", -1, 14, 0x0001, {12799, 0, -51300}, 8, {1, 2, 4}},
       {"partner being released", kPartnerIdx, 14, 0x8001, {12799, 0, -51300}, 8, {1, 2, 4}},
       {"partner of another kind", kPartnerIdx, 13, 0x0001, {12799, 0, -51300}, 8, {1, 2, 4}},
@@ -274,6 +275,9 @@ TEST_F(ChainFollowersTest, PartnerPull) {
     SetUp();
     words(kFollowed + PART_POS, {100, 200, 300});  // no thrust direction
     velocity({2, 4, 8});
+    pokef(kNearPull, 0.75f);
+    pokef(kFarPullNum, 80);
+    pokef(kFarPullDiv, 2.5f);
     pokef(kNearLimit, c.near_limit);
     poke16(kRec + FOLLOWER_PARTNER, u16(c.partner));
     const u32 p = object_pool::record(c.partner);
