@@ -49,12 +49,13 @@ class ChainFollowersTest : public GuestRoutineTest {
     });
     stub(drawn_records::kBlendPacket, [this](u32) { weights.push_back(g::rd32(g::r(g::SP) + 16)); });
     // Step constants: distances halved, thrust 8, partner pull 64 / s2 / 2
-    // beyond 8 and 0.5 below, a quarter of the velocity per step, damping
-    // 0.5; angles (a x 4) / 2, unsigned from 32768 (pitch) and 2^31 (heading).
+    // beyond 9 (a limit unlike the thrust) and 0.5 below, a quarter of the
+    // velocity per step, damping 0.5; angles (a x 4) / 2, unsigned from
+    // 32768 (pitch) and 2^31 (heading).
     pokef(kDirScale, 2);
     pokef(kThrust, 8);
     pokef(kPartnerAxis, 4);
-    pokef(kNearLimit, 8);
+    pokef(kNearLimit, 9);
     pokef(kNearPull, 0.5f);
     pokef(kFarPullNum, 64);
     pokef(kFarPullDiv, 2);
