@@ -312,19 +312,20 @@ TEST_F(ChainFollowersTest, PitchIsStoredAtHalfItsConvertedValue) {
 }
 
 // Pitch and heading each scale their arctangent by their own multiplier and
-// divisor: pitch (4 x 5) / 2 = 10, halved 5; heading (8 x 3) / 4 = 6, within
-// a twenty-fourth of the heading 0 and so taken as it is. Either routine
-// reading the other's multiplier or divisor gives 3 or 2, 10 or 12.
+// divisor, none equal to another constant of the step: pitch (4 x 5) / 2.5
+// = 8, halved 4; heading (8 x 3) / 1.5 = 16, within a twenty-fourth of the
+// heading 0 and so taken as it is. Either angle reading a neighbour's word
+// for its multiplier or divisor gives another value.
 TEST_F(ChainFollowersTest, PitchAndHeadingScaleByTheirOwnConstants) {
   pokef(kPitchMul, 5);
-  pokef(kPitchDiv, 2);
+  pokef(kPitchDiv, 2.5f);
   pokef(kHeadingMul, 3);
-  pokef(kHeadingDiv, 4);
+  pokef(kHeadingDiv, 1.5f);
   poke16(kRec + FOLLOWER_ANGLES + 2, 0);
   atan_results = {4, 8};
   go(kStep);
-  EXPECT_EQ(half(kRec + FOLLOWER_ANGLES), 5);
-  EXPECT_EQ(half(kRec + FOLLOWER_ANGLES + 2), 6);
+  EXPECT_EQ(half(kRec + FOLLOWER_ANGLES), 4);
+  EXPECT_EQ(half(kRec + FOLLOWER_ANGLES + 2), 16);
 }
 
 TEST_F(ChainFollowersTest, HeadingTurnsByATwentyFourthOfTheDifference) {
