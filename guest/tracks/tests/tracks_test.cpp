@@ -54,6 +54,13 @@ std::vector<u16> cat(std::initializer_list<std::vector<u16>> parts) {
   return v;
 }
 
+// The evaluation's entry points that the dispatch tables may name, at the
+// addresses the program has them (written out here, not taken from the
+// routine's own list): 0, the current value, the 16-bit table, the 32-bit
+// table and the stream path, for channels 0-2 and for channels 3-5.
+constexpr u32 kWideAt[5] = {0x80034CA0u, 0x80034CA8u, 0x80034CB4u, 0x80034CCCu, 0x80034CECu};
+constexpr u32 kNarrowAt[5] = {0x80034FCCu, 0x80034FD4u, 0x80034FE0u, 0x80034FF8u, 0x80035010u};
+
 class TracksTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
@@ -65,8 +72,8 @@ class TracksTest : public GuestRoutineTest {
     // Kind words 0-4: zero, current value, current value, 16-bit table, 32-bit table.
     const int order[5] = {0, 1, 1, 2, 3};
     for (u32 i = 0; i < 5; ++i) {
-      poke32(kDispatchWide + 4 * i, kWideBlocks[order[i]]);
-      poke32(kDispatchNarrow + 4 * i, kNarrowBlocks[order[i]]);
+      poke32(kDispatchWide + 4 * i, kWideAt[order[i]]);
+      poke32(kDispatchNarrow + 4 * i, kNarrowAt[order[i]]);
     }
     fill(kState - 8, 196 + 16, 0xCC);
     fill(kWords, 12, 0xDD);
@@ -430,7 +437,7 @@ TEST_F(TracksTest, KeyStreamsEndAtFrame0x4000AndThroughKindWordFour) {
   EXPECT_EQ(words()[0], 0);
   // Kind word 4 goes to the stream block when the table says so; its kind
   // word is not negative, so the stream is read with the cursor it has.
-  poke32(kDispatchWide + 16, kWideBlocks[4]);
+  poke32(kDispatchWide + 16, kWideAt[4]);
   poke32(channel(kState, 0) + CH_KIND, 4);
   eval(0x2000);
   EXPECT_EQ(words()[0], 7);
@@ -469,7 +476,7 @@ using TracksDeathTest = TracksTest;
 
 TEST_F(TracksDeathTest, ADispatchEntryThatNamesNoBlockStopsAtTheCoresTrap) {
   stream_track(10, {{{1, 5}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}});
-  poke32(kDispatchWide + 4, kNarrowBlocks[1]);  // a block of the other channels
+  poke32(kDispatchWide + 4, kNarrowAt[1]);  // a block of the other channels
   poke32(channel(kState, 0) + CH_KIND, 1);
   EXPECT_EXIT(eval(3), ::testing::ExitedWithCode(EXIT_CAME_BACK),
               "\\[TRAP\\].*-> 0x80034FD4: entry inside a routine at an address that is no named entry");
