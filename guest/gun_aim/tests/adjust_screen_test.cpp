@@ -223,6 +223,17 @@ TEST_F(AdjustScreenTest, RecentreRestoresTheStoredReferenceAndStillReads) {
   EXPECT_EQ(word(kAdjustFrame), 1);
   EXPECT_EQ(half(kRefX), 0x300);
   EXPECT_EQ(half(kRefY), 0x200);
+  // Every other switch bit newly set: no re-centring, the working
+  // references stay.
+  SetUp();
+  state(1, 20, 1000);
+  poke16(kSwitchNew, 0xFF7F);
+  step();
+  EXPECT_EQ(before_digits(), (std::vector<arg_record>{draw(b), rec(kAimStep, u32(-2))}));
+  EXPECT_EQ(word(kAdjustPhase), 1);
+  EXPECT_EQ(word(kAdjustFrame), 21);
+  EXPECT_EQ(half(kRefX), 7);
+  EXPECT_EQ(half(kRefY), 9);
 }
 
 TEST_F(AdjustScreenTest, ClosingCountsThirtyNineFramesThenCloses) {
