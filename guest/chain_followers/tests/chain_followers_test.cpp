@@ -49,12 +49,13 @@ class ChainFollowersTest : public GuestRoutineTest {
     });
     stub(drawn_records::kBlendPacket, [this](u32) { weights.push_back(g::rd32(g::r(g::SP) + 16)); });
     // Step constants: distances halved, thrust 8, partner pull 64 / s2 / 2
-    // beyond 8 and 0.5 below, a quarter of the velocity per step, damping
-    // 0.5; angles (a x 4) / 2, unsigned from 32768 (pitch) and 2^31 (heading).
+    // beyond 9 (a limit unlike the thrust) and 0.5 below, a quarter of the
+    // velocity per step, damping 0.5; angles (a x 4) / 2, unsigned from
+    // 32768 (pitch) and 2^31 (heading).
     pokef(kDirScale, 2);
     pokef(kThrust, 8);
     pokef(kPartnerAxis, 4);
-    pokef(kNearLimit, 8);
+    pokef(kNearLimit, 9);
     pokef(kNearPull, 0.5f);
     pokef(kFarPullNum, 64);
     pokef(kFarPullDiv, 2);
@@ -247,7 +248,8 @@ TEST_F(ChainFollowersTest, PartnerPull) {
   // Key frame 0 (no thrust), velocity (2, 4, 8): the stored velocity is
   // (v + g r) / 2. The partner at (+12799, 0, -51300): r = (0, 0, -4) by
   // truncated division by 12800, s2 = 16, unit (0, 0, -1); beyond the limit
-  // g = 64 / 16 / 2 = 2, below it 0.5.
+  // g = 80 / 16 / 2.5 = 2, below it 0.75 (the near pull and the far divisor
+  // differ from the damping and the direction's divisor).
   struct Case {
     const char* what;
     s16 partner;
@@ -259,12 +261,12 @@ TEST_F(ChainFollowersTest, PartnerPull) {
   } cases[] = {
       {"far", kPartnerIdx, 14, 0x0001, {12799, 0, -51300}, 8, {1, 2, 3}},
       {"squared distance at the limit is far", kPartnerIdx, 14, 0x0001, {12799, 0, -51300}, 16, {1, 2, 3}},
-      {"near", kPartnerIdx, 14, 0x0001, {12799, 0, -51300}, 17, {1, 2, 3.75f}},
+      {"near", kPartnerIdx, 14, 0x0001, {12799, 0, -51300}, 17, {1, 2, 3.625f}},
       // -51200 is a whole -4 x 12800 (12801 would give -3); -12799 truncates
       // toward zero to 0 (not -1).
       {"far, a whole multiple", kPartnerIdx, 14, 0x0001, {-12799, 0, -51200}, 8, {1, 2, 3}},
-      {"near, a whole multiple", kPartnerIdx, 14, 0x0001, {-12799, 0, -51200}, 17, {1, 2, 3.75f}},
-      {"on top: x direction, near pull", kPartnerIdx, 14, 0x0001, {0, 0, 0}, 8, {2, 2, 4}},
+      {"near, a whole multiple", kPartnerIdx, 14, 0x0001, {-12799, 0, -51200}, 17, {1, 2, 3.625f}},
+      {"on top: x direction, near pull", kPartnerIdx, 14, 0x0001, {0, 0, 0}, 8, {2.5f, 2, 4}},
       {"no partner", -1, 14, 0x0001, {12799, 0, -51300}, 8, {1, 2, 4}},
       {"partner being released", kPartnerIdx, 14, 0x8001, {12799, 0, -51300}, 8, {1, 2, 4}},
       {"partner of another kind", kPartnerIdx, 13, 0x0001, {12799, 0, -51300}, 8, {1, 2, 4}},
@@ -274,6 +276,9 @@ TEST_F(ChainFollowersTest, PartnerPull) {
     SetUp();
     words(kFollowed + PART_POS, {100, 200, 300});  // no thrust direction
     velocity({2, 4, 8});
+    pokef(kNearPull, 0.75f);
+    pokef(kFarPullNum, 80);
+    pokef(kFarPullDiv, 2.5f);
     pokef(kNearLimit, c.near_limit);
     poke16(kRec + FOLLOWER_PARTNER, u16(c.partner));
     const u32 p = object_pool::record(c.partner);
@@ -304,6 +309,23 @@ TEST_F(ChainFollowersTest, PitchIsStoredAtHalfItsConvertedValue) {
     EXPECT_EQ(peek16(kRec + FOLLOWER_ANGLES), c.expected) << c.atan;
     TearDown();
   }
+}
+
+// Pitch and heading each scale their arctangent by their own multiplier and
+// divisor, none equal to another constant of the step: pitch (4 x 5) / 2.5
+// = 8, halved 4; heading (8 x 3) / 1.5 = 16, within a twenty-fourth of the
+// heading 0 and so taken as it is. Either angle reading a neighbour's word
+// for its multiplier or divisor gives another value.
+TEST_F(ChainFollowersTest, PitchAndHeadingScaleByTheirOwnConstants) {
+  pokef(kPitchMul, 5);
+  pokef(kPitchDiv, 2.5f);
+  pokef(kHeadingMul, 3);
+  pokef(kHeadingDiv, 1.5f);
+  poke16(kRec + FOLLOWER_ANGLES + 2, 0);
+  atan_results = {4, 8};
+  go(kStep);
+  EXPECT_EQ(half(kRec + FOLLOWER_ANGLES), 4);
+  EXPECT_EQ(half(kRec + FOLLOWER_ANGLES + 2), 16);
 }
 
 TEST_F(ChainFollowersTest, HeadingTurnsByATwentyFourthOfTheDifference) {

@@ -91,6 +91,8 @@ TEST_F(HandlersTest, ProjectionPrologue) {
       {0, 0, 0, 0x00010001u, false, 0x00000001u, 0x0004, true},       // no key: no update
       {0, 1, 3, 0x00010001u, false, 0x00000001u, 0x0004, true},       // skip once
       {0, 1, 0, 0x08010000u, true, 0x08000000u, 0x8004, false},       // removal: release, no value
+      {0, 1, 0, 0xF7FFFFFFu, true, 0xF7FEFFFFu, 0x0004, true},       // only bit 16 cleared
+      {0, 1, 0, 0xFFFFFFFFu, true, 0xFFFEFFFFu, 0x8004, false},
       {1, 1, 3, 0x08010000u, false, 0x08010000u, 0x0004, true},       // paused: only the value
   };
   for (const auto& c : cases) {

@@ -143,6 +143,7 @@ TEST_F(AdjustScreenTest, CentreShotWithinTheLimitBecomesTheWorkingReference) {
     u32 result;
     u16 rx, ry;
     bool taken;
+    s16 ref_x = 0x300, ref_y = 0x200;  // the stored reference
   } cases[] = {
       {1, 0x300 + 127, 0x8100, true},   // 6 x 127 = 762
       {1, 0x300 + 128, 0x8100, false},  // 768
@@ -154,9 +155,13 @@ TEST_F(AdjustScreenTest, CentreShotWithinTheLimitBecomesTheWorkingReference) {
       {1, 0x300 - 5, 0x8100 - 46, true},    // dx -5, dy -92: 30 + 736 = 766, the largest sum below
       {0, 0x300, 0x8100, false},        // no shot
       {1, 1, 0x8100, false},            // raw x 1 is ignored
+      // Raw x and the stored references are signed: dx = -8 - -5 = -3,
+      // dy = 0 - -40 = 40: 18 + 320 = 338.
+      {1, 0xFFF8, 0x8000, true, -5, -40},
   };
   for (const auto& c : cases) {
     SetUp();
+    settings(c.ref_x, c.ref_y);
     state(0, 0, 1000);
     step_result = c.result;
     raw(c.rx, c.ry);
@@ -172,7 +177,7 @@ TEST_F(AdjustScreenTest, CentreShotWithinTheLimitBecomesTheWorkingReference) {
     EXPECT_EQ(peek16(kRawGunY), clean);
     EXPECT_EQ(half(kRefX), c.taken ? s16(c.rx) : 7);
     EXPECT_EQ(half(kRefY), c.taken ? s16(2 * (c.ry & 0x3FFF)) : 9);
-    EXPECT_EQ(half(kRefXSetting), 0x300);  // the stored reference stays
+    EXPECT_EQ(half(kRefXSetting), c.ref_x);  // the stored reference stays
     TearDown();
   }
 }
@@ -223,6 +228,17 @@ TEST_F(AdjustScreenTest, RecentreRestoresTheStoredReferenceAndStillReads) {
   EXPECT_EQ(word(kAdjustFrame), 1);
   EXPECT_EQ(half(kRefX), 0x300);
   EXPECT_EQ(half(kRefY), 0x200);
+  // Every other switch bit newly set: no re-centring, the working
+  // references stay.
+  SetUp();
+  state(1, 20, 1000);
+  poke16(kSwitchNew, 0xFF7F);
+  step();
+  EXPECT_EQ(before_digits(), (std::vector<arg_record>{draw(b), rec(kAimStep, u32(-2))}));
+  EXPECT_EQ(word(kAdjustPhase), 1);
+  EXPECT_EQ(word(kAdjustFrame), 21);
+  EXPECT_EQ(half(kRefX), 7);
+  EXPECT_EQ(half(kRefY), 9);
 }
 
 TEST_F(AdjustScreenTest, ClosingCountsThirtyNineFramesThenCloses) {

@@ -46,14 +46,15 @@ TEST_F(AimReadingTest, CopyRefsTakesTheStoredReference) {
 }
 
 TEST_F(AimReadingTest, GunReadingsBecomeScreenPoints) {
-  // Working references 500 and 300; the stored x reference only says that
-  // one is stored (its value is not used).
+  // Working references 500 and 300 unless a case names others; the stored
+  // x reference only says that one is stored (its value is not used).
   struct Case {
     const char* what;
     u16 rx, ry, prev_x, prev_y;
     s16 upper, lower;
     s32 x, y;
     u32 result;  // of a completing shot
+    s16 ref_x = 500, ref_y = 300;
   } cases[] = {
       {"bit 15 set, on the references", 500, 0x8000 | 150, 0, 1, 55, 155, 320, 240, 1},
       {"bit 15 clear, on the references: y + 1", 500, 150, 0, 1, 55, 98, 320, 240, 1},
@@ -63,6 +64,7 @@ TEST_F(AimReadingTest, GunReadingsBecomeScreenPoints) {
       {"off the left edge passes", 100, 0x8000 | 150, 0, 1, 100, 100, -32, 240, 1},
       {"above the line: upper scale", 500, 0x8000 | 125, 0, 1, 120, 10, 320, 180, 1},
       {"y truncated toward zero", 500, 0x8000 | 149, 0, 1, 150, 10, 320, 237, 1},
+      {"y -1, just above the line: upper scale", 500, 149, 0, 1, 150, 10, 320, 239, 1},
       {"bit 14 of y dropped", 500, 0xC000 | 150, 0, 1, 100, 100, 320, 240, 1},
       {"y 400 is usable", 500, 0x8000 | 230, 0, 1, 100, 100, 320, 400, 1},
       {"y -3 is usable", 500, 28, 0, 1, 100, 100, 320, -3, 1},
@@ -70,13 +72,17 @@ TEST_F(AimReadingTest, GunReadingsBecomeScreenPoints) {
       {"no x: the previous reading", 0, 0x8000 | 150, 510, 0x8000 | 160, 100, 100, 328, 260, 1},
       {"no y: the previous reading", 400, 1, 510, 0x8000 | 150, 100, 100, 328, 240, 1},
       {"both unusable", 0, 0x8000 | 150, 510, 1, 100, 100, -1, -1, 2},
+      // Signed halfwords: X = -16 - -20 = 4, 352 / 100 = 3; Y = 20 - -100 = 120.
+      {"raw x and working references signed", 0xFFF0, 0x8000 | 10, 0, 1, 100, 100, 323, 360, 1, -20, -100},
+      // Y = -50 with the upper scale -50: 2500 / 100 = 25.
+      {"a negative upper scale", 500, 0x8000 | 125, 0, 1, -50, 10, 320, 265, 1},
   };
   for (const auto& c : cases) {
     SetUp();
     settings(7, 0, 0, 0);
     poke16(kScaleUpper, u16(c.upper));
     poke16(kScaleLower, u16(c.lower));
-    working(500, 300);
+    working(c.ref_x, c.ref_y);
     raw(c.rx, c.ry, c.prev_x, c.prev_y);
     poke32(kShotCountdown, 1);
     EXPECT_EQ(read(0), c.result) << c.what;

@@ -197,6 +197,15 @@ TEST_F(AimStepTest, MarksDrawTheModelOfTheirAgeAndCountDown) {
   marks({1, 0, 0, 0, 0, 0, 0, 0});
   ASSERT_TRUE(run(kMarksDraw));
   EXPECT_EQ(records, (std::vector<arg_record>{draw(0x400, 0)}));
+
+  // The slot's x and y are signed: a mark left of the picture and above it.
+  records.clear();
+  marks({3, 0, 0, 0, 0, 0, 0, 0});
+  poke16(mark(0) + 2, u16(-32));
+  poke16(mark(0) + 4, u16(-16));
+  ASSERT_TRUE(run(kMarksDraw));
+  EXPECT_EQ(records, (std::vector<arg_record>{rec(kModelDrawPrefixed, 0x400, u32(-32 - 320), u32(240 + 16),
+                                                  u32(-772), 0, 0, 0, 16)}));
 }
 
 TEST_F(AimStepTest, AnAnimationEndingEarlyDrawsNothingButMarksAge) {

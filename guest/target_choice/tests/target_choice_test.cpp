@@ -95,6 +95,7 @@ TEST_F(TargetChoiceTest, ObjectByIdAndEachRoutinesAnswers) {
     s32 code;
     s32 charge;   // besides the call
     bool point;
+    s16 id = 33;  // the root's target id
   };
   const row rows[] = {
       {"found and aimable", &kKeeps, 399, OBJF_TARGETABLE, 33 + 2, 4 + 1 + 3 + 5 + 10, true},
@@ -106,11 +107,12 @@ TEST_F(TargetChoiceTest, ObjectByIdAndEachRoutinesAnswers) {
       {"only the low halfword of v0", &kKeeps, 0x00010000u + 12, OBJF_TARGETABLE, 33 + 2, 4 + 1 + 3 + 5 + 10, true},
       {"not aimable: -1", &kKeeps, 12, 0x3F, -1, 4 + 1 + 3 + 5, false},
       {"not aimable: the routine's own none", &kOwnNone, 12, 0x3F, -255, 2 + 3 + 5, false},
+      {"id 0 names an object", &kKeeps, 12, OBJF_TARGETABLE, 0 + 2, 4 + 1 + 3 + 5 + 10, true, 0},
   };
   for (const row& r : rows) {
     SetUp();
     pool_bounds::fill_past_pool();
-    poke16(kRoot + OBJ_TARGET_ID, 33);
+    poke16(kRoot + OBJ_TARGET_ID, u16(r.id));
     const s32 index = s16(u16(r.lookup));
     if (object_pool::in_pool(index)) {
       const u32 t = object_pool::record(index);
@@ -131,7 +133,7 @@ TEST_F(TargetChoiceTest, ObjectByIdAndEachRoutinesAnswers) {
     EXPECT_EQ(before - kq_budget, r.charge + 4) << r.what;  // the call and the stub's return
     ASSERT_EQ(calls_of(prog::kFindObject).size(), 1u) << r.what;
     EXPECT_EQ(ra, r.c->find_site + 8) << r.what;
-    EXPECT_EQ(calls_of(prog::kFindObject)[0].a[0], 33u) << r.what;
+    EXPECT_EQ(calls_of(prog::kFindObject)[0].a[0], u32(r.id)) << r.what;
     EXPECT_EQ(found, r.point ? object_pool::record(index) : 0u) << r.what;
     for (u32 j = 0; j < 3; ++j)
       EXPECT_EQ(peek32(kPart + kPoint + 4 * j), r.point ? 0x1000u * (j + 1) + 7 : 0xCCCCCCCCu) << r.what << " " << j;
@@ -140,38 +142,48 @@ TEST_F(TargetChoiceTest, ObjectByIdAndEachRoutinesAnswers) {
 }
 
 TEST_F(TargetChoiceTest, PlayerTargetsAndTheDrop) {
+  // Player 0 at (0x30000, 0x40000, -0x20000), player 1 at (0x10000,
+  // 0x20000, -0x10000); the root's side bit admits one of them (both are in
+  // play) or none.
   struct row {
     const target_choice::choice* c;
-    u32 f1;
+    u16 draw;
+    u32 f0, f1;
     s32 code;
-    u32 y;
+    u32 x, y, z;
     s32 charge;
   };
+  constexpr u32 kNo = 0xCCCCCCCCu;
   const row rows[] = {
-      {&kKeeps, 0x02008000u, 1, 0x00020000u - 5120, 4 + 26 + 12},
-      {&kOwnNone, 0x02008000u, 1, 0x00020000u, 30 + 10},
-      {&kKeeps, 0, -1, 0xCCCCCCCCu, 4 + 26},
-      {&kOwnNone, 0, -255, 0xCCCCCCCCu, 30},
+      {&kKeeps, DRAWF_TARGET_2, 0x01008000u, 0x02008000u, 1, 0x00010000u, 0x00020000u - 5120, 0xFFFF0000u, 4 + 26 + 12},
+      {&kOwnNone, DRAWF_TARGET_2, 0x01008000u, 0x02008000u, 1, 0x00010000u, 0x00020000u, 0xFFFF0000u, 30 + 10},
+      {&kKeeps, DRAWF_TARGET_1, 0x01008000u, 0x02008000u, 0, 0x00030000u, 0x00040000u - 5120, 0xFFFE0000u, 4 + 26 + 12},
+      {&kOwnNone, DRAWF_TARGET_1, 0x01008000u, 0x02008000u, 0, 0x00030000u, 0x00040000u, 0xFFFE0000u, 30 + 10},
+      {&kKeeps, DRAWF_TARGET_2, 0x02000000u, 0, -1, kNo, kNo, kNo, 4 + 26},
+      {&kOwnNone, DRAWF_TARGET_2, 0x02000000u, 0, -255, kNo, kNo, kNo, 30},
   };
   for (const row& r : rows) {
     SetUp();
     poke16(kRoot + OBJ_TARGET_ID, 0xFFFF);
-    poke16(kRoot + OBJ_DRAW_FLAGS, DRAWF_TARGET_2);
+    poke16(kRoot + OBJ_DRAW_FLAGS, r.draw);
     poke16(kRoot + OBJ_BOUND_INDEX, 0xFFFF);
-    players(0x02000000u, r.f1, 0, 0);
-    const u32 pl = player_record::record(1);
-    poke32(pl, 0x00010000u);
-    poke32(pl + 4, 0x00020000u);
-    poke32(pl + 8, 0xFFFF0000u);
+    players(r.f0, r.f1, 0, 0);
+    const u32 pl0 = player_record::record(0), pl1 = player_record::record(1);
+    poke32(pl0, 0x00030000u);
+    poke32(pl0 + 4, 0x00040000u);
+    poke32(pl0 + 8, 0xFFFE0000u);
+    poke32(pl1, 0x00010000u);
+    poke32(pl1 + 4, 0x00020000u);
+    poke32(pl1 + 8, 0xFFFF0000u);
     fill(kPart + kPoint, 12, 0xCC);
     s32 code = 0x5555;
     const s32 before = kq_budget;
     ASSERT_TRUE(target_choice::choose(*r.c, kPart, kRoot, &code));
-    EXPECT_EQ(code, r.code);
-    EXPECT_EQ(before - kq_budget, r.charge);
-    EXPECT_EQ(peek32(kPart + kPoint + 4), r.y);
-    EXPECT_EQ(peek32(kPart + kPoint), r.code >= 0 ? 0x00010000u : 0xCCCCCCCCu);
-    EXPECT_EQ(peek32(kPart + kPoint + 8), r.code >= 0 ? 0xFFFF0000u : 0xCCCCCCCCu);
+    EXPECT_EQ(code, r.code) << r.draw;
+    EXPECT_EQ(before - kq_budget, r.charge) << r.draw;
+    EXPECT_EQ(peek32(kPart + kPoint), r.x) << r.draw;
+    EXPECT_EQ(peek32(kPart + kPoint + 4), r.y) << r.draw;
+    EXPECT_EQ(peek32(kPart + kPoint + 8), r.z) << r.draw;
     EXPECT_TRUE(calls().empty());
     TearDown();
   }

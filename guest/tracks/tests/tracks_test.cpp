@@ -54,6 +54,13 @@ std::vector<u16> cat(std::initializer_list<std::vector<u16>> parts) {
   return v;
 }
 
+// The evaluation's entry points that the dispatch tables may name, at the
+// addresses the program has them (written out here, not taken from the
+// routine's own list): 0, the current value, the 16-bit table, the 32-bit
+// table and the stream path, for channels 0-2 and for channels 3-5.
+constexpr u32 kWideAt[5] = {0x80034CA0u, 0x80034CA8u, 0x80034CB4u, 0x80034CCCu, 0x80034CECu};
+constexpr u32 kNarrowAt[5] = {0x80034FCCu, 0x80034FD4u, 0x80034FE0u, 0x80034FF8u, 0x80035010u};
+
 class TracksTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
@@ -65,8 +72,8 @@ class TracksTest : public GuestRoutineTest {
     // Kind words 0-4: zero, current value, current value, 16-bit table, 32-bit table.
     const int order[5] = {0, 1, 1, 2, 3};
     for (u32 i = 0; i < 5; ++i) {
-      poke32(kDispatchWide + 4 * i, kWideBlocks[order[i]]);
-      poke32(kDispatchNarrow + 4 * i, kNarrowBlocks[order[i]]);
+      poke32(kDispatchWide + 4 * i, kWideAt[order[i]]);
+      poke32(kDispatchNarrow + 4 * i, kNarrowAt[order[i]]);
     }
     fill(kState - 8, 196 + 16, 0xCC);
     fill(kWords, 12, 0xDD);
@@ -320,6 +327,30 @@ TEST_F(TracksTest, HeadedStreamsResolveTheirKindOnceAndReopeningRestoresIt) {
   for (u32 k = 0; k < 6; ++k) EXPECT_EQ(field(k, CH_KIND), 0xFFFFFFFFu) << k;
 }
 
+// Stream kinds 3 and 4 read 0 once; then the dispatch table sends kind
+// word 3 to the 16-bit table block (the halfword at data + 2F, signed for
+// channels 0-2) and kind word 4 to the 32-bit table block (the value at
+// data + 4F; channels 3-5 its low halfword at data + 4F + 2), frames 1 and 2.
+TEST_F(TracksTest, TableBlocksOfTheDispatchReadTheFramesEntry) {
+  stream_track(5, {{{4, 0xAAAA, 0x1234, 0x5678, 0x9ABC, 0xDEF0, 0x0F0F},
+                    {3, 0x8123, 0x0456, 0x7FFE},
+                    {0, 5},
+                    {4, 0xBBBB, 0x1111, 0x2222, 0x3333, 0x4444, 0x5555},
+                    {3, 0x8765, 0x0321, 0x0999},
+                    {1, 0x0042}}});
+  eval(1);
+  EXPECT_EQ(words(), (words3{0, 0, 0}));
+  EXPECT_EQ(halves(), (halves3{0, 0, 0x0042}));
+  const u32 kinds[6] = {4, 3, 0, 4, 3, 1};
+  for (u32 k = 0; k < 6; ++k) EXPECT_EQ(field(k, CH_KIND), kinds[k]) << k;
+  eval(1);
+  EXPECT_EQ(words(), (words3{0x12345678, s32(0xFFFF8123u), 0}));
+  EXPECT_EQ(halves(), (halves3{0x2222, 0x8765, 0x0042}));
+  eval(2);
+  EXPECT_EQ(words(), (words3{s32(0x9ABCDEF0u), 0x0456, 0}));
+  EXPECT_EQ(halves(), (halves3{0x4444, 0x0321, 0x0042}));
+}
+
 TEST_F(TracksTest, KeyStreamsBlendBetweenKeysAndAddCorrections) {
   struct Case {
     const char* what;
@@ -349,6 +380,23 @@ TEST_F(TracksTest, KeyStreamsBlendBetweenKeysAndAddCorrections) {
     }
     TearDown();
   }
+}
+
+// A key whose frame lies below the current key's: its correction span is
+// negative (1 - 4 = -3), and halved toward zero it moves the read position
+// back one halfword, onto the key's own value (10), which is read as the
+// next key's header: frame 10, value 20. Frame 6 blends (1, 10) and
+// (10, 20): (20 x 5 + 10 x 4) / 9 = 15. Halved toward minus infinity the
+// position would go back two halfwords and read another key.
+TEST_F(TracksTest, ANegativeCorrectionSpanIsHalvedTowardZero) {
+  const std::vector<u16> s = {5, 0x0000, 0, 0x0004, 40, u16(KEY_CORRECTIONS | 1), 10, 20, 48};
+  stream_track(20, {{s, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}});
+  eval(6);
+  EXPECT_EQ(words()[0], 15);
+  const u32 ch = channel(kState, 0);
+  EXPECT_EQ(peek32(ch + CH_FRAME), 1u);
+  EXPECT_EQ(peek32(ch + CH_NEXT_FRAME), 10u);
+  EXPECT_EQ(peek32(ch + CH_READ), track0(1) + 16 + 2 * 8);
 }
 
 TEST_F(TracksTest, TheCursorMovesForwardAndRestartsForAnEarlierFrame) {
@@ -389,7 +437,7 @@ TEST_F(TracksTest, KeyStreamsEndAtFrame0x4000AndThroughKindWordFour) {
   EXPECT_EQ(words()[0], 0);
   // Kind word 4 goes to the stream block when the table says so; its kind
   // word is not negative, so the stream is read with the cursor it has.
-  poke32(kDispatchWide + 16, kWideBlocks[4]);
+  poke32(kDispatchWide + 16, kWideAt[4]);
   poke32(channel(kState, 0) + CH_KIND, 4);
   eval(0x2000);
   EXPECT_EQ(words()[0], 7);
@@ -428,7 +476,7 @@ using TracksDeathTest = TracksTest;
 
 TEST_F(TracksDeathTest, ADispatchEntryThatNamesNoBlockStopsAtTheCoresTrap) {
   stream_track(10, {{{1, 5}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}});
-  poke32(kDispatchWide + 4, kNarrowBlocks[1]);  // a block of the other channels
+  poke32(kDispatchWide + 4, kNarrowAt[1]);  // a block of the other channels
   poke32(channel(kState, 0) + CH_KIND, 1);
   EXPECT_EXIT(eval(3), ::testing::ExitedWithCode(EXIT_CAME_BACK),
               "\\[TRAP\\].*-> 0x80034FD4: entry inside a routine at an address that is no named entry");

@@ -9,6 +9,9 @@ using namespace tumbling_pieces;
 namespace {
 
 const u32 kRec = object_pool::record(40);
+// The groups' state bytes before the frame: 0x70 up in steps of 8, so that
+// bytes below and above 0x80 are handed on.
+u8 state_byte(u32 group) { return u8(0x70 + 8 * group); }
 const u32 kMatrix = 0x803F0000u - 48 + 24;  // the fixture's stack top less the frame, plus the slot
 
 class TumblingHandlersTest : public GuestRoutineTest {
@@ -32,7 +35,7 @@ class TumblingHandlersTest : public GuestRoutineTest {
       poke32(kRec + PIECE_POS + 4 * i, pos[i]);
       poke32(kRec + PIECE_VEL + 4 * i, vel[i]);
     }
-    for (u32 g = 0; g < 16; ++g) poke8(kGameState + g, u8(0x10 + g));
+    for (u32 g = 0; g < 16; ++g) poke8(kGameState + g, state_byte(g));
     g::r(g::A0, kRec);
     g::r(g::S0, 0x5050);
   }
@@ -97,14 +100,14 @@ TEST_F(TumblingHandlersTest, Frames) {
           EXPECT_EQ(groups[i].a[0], kRec + PIECE_POS);
           EXPECT_EQ(groups[i].a[1], kMatrix);
           EXPECT_EQ(groups[i].a[2], 0xAAFu + 8 * (first + i));
-          EXPECT_EQ(groups[i].a[3], 0x10u + first + i);
+          EXPECT_EQ(groups[i].a[3], u32(state_byte(first + i)));  // zero-extended
         }
         EXPECT_EQ(called_addrs(), order);
       }
       // Only the member's own four state bytes change, to the low byte of v0.
       for (u32 gi = 0; gi < 16; ++gi) {
         const bool own = c.groups && gi >= first && gi < first + 4;
-        EXPECT_EQ(peek8(kGameState + gi), own ? u8((0x10 + gi) ^ 0x81) : u8(0x10 + gi)) << gi;
+        EXPECT_EQ(peek8(kGameState + gi), own ? u8(state_byte(gi) ^ 0x81) : state_byte(gi)) << gi;
       }
       EXPECT_EQ(g::r(g::S0), 0x5050u);
       EXPECT_EQ(g::r(g::SP), kStackTop);

@@ -103,6 +103,15 @@ TEST_F(TangentPairTest, AnOddQuotientWithAZeroReducedTangentReturnsPlusZero) {
   }
 }
 
+// The two blocks at the addresses the program's data has them, written out
+// here rather than taken from the routines' own table: D, the addend for x
+// not negative, the addend for x negative, H, L, One and K. The first
+// block's two addends lie in the reverse order of the second's.
+constexpr tangent_consts kReducedBlockAt{0x802BFA10u, 0x802BFA18u, 0x802BFA14u, 0x802BFA1Cu,
+                                         0x802BFA20u, 0x802BFA24u, 0};
+constexpr tangent_consts kTanBlockAt{0x802BFA28u, 0x802BFA2Cu, 0x802BFA30u, 0x802BFA34u,
+                                     0x802BFA38u, 0x802BFA3Cu, 0x802BFA40u};
+
 // Each twin with a block of its own: every constant different from the
 // other twin's and from the usual values (no divisor pi/2, no addend 0.5,
 // no L of 0, no One or K of 1), so that a twin that reads the other's
@@ -127,9 +136,9 @@ TEST_F(TangentPairTest, EachTwinReadsItsOwnBlock) {
   for (const bool full : {false, true}) {
     for (float x : {0.3f, -0.3f, 1.0f, -1.0f, 2.5f, -2.5f, 4.0f, -4.0f, 7.0f, -0.0f}) {
       SetUp();
-      put(kTanReducedConsts, reduced_block);
-      put(kTanConsts, tan_block);
-      pokef(kTanConsts.odd, tan_block.odd);
+      put(kReducedBlockAt, reduced_block);
+      put(kTanBlockAt, tan_block);
+      pokef(kTanBlockAt.odd, tan_block.odd);
       const block& b = full ? tan_block : reduced_block;
       arg(x);
       g::r(g::A1, kQuotient);
