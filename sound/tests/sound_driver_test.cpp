@@ -364,6 +364,37 @@ TEST_F(SoundDriver, VolumeEnvelopeFallsLandOnTheirTargets) {
   EXPECT_EQ(ram8(vr + sd_vc::ACTIVE), 0xFF);
 }
 
+// Rises after a fall: one step passes its target, the next segment's step
+// reaches its target's high byte exactly; either ends the segment there and
+// the following one starts in the same tick.
+TEST_F(SoundDriver, VolumeEnvelopeRisesLandOnTheirTargets) {
+  rom_.le16(kVolEnv + 2, 0x8A10);
+  rom_.bytes(0x8A10, {0x10, 0x20,   // step R[0x10] = 0x1000 down to 0x20
+                      0x08, 0x2C,   // step R[0x08] = 0x0800 up to 0x2C
+                      0x08, 0x3C,   // and up to 0x3C
+                      0x04, 0x10,   // step R[0x04] = 0x0400 down to 0x10
+                      0xFE, 0xFF});
+  play_note(0x06, 0x02);  // volume envelope 2
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  run_driver_ticks(13);
+  EXPECT_EQ(ram16(vr + sd_vc::ENV_ATT), 0x2080) << "0x1FFF passes 0x20";
+  EXPECT_EQ(ram16(vr + sd_vc::VOL_ROUTINE), sd_at::VOL_ENV_RISE);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(vr + sd_vc::ENV_ATT), 0x2880);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(vr + sd_vc::ENV_ATT), 0x2C80) << "0x3080 passes 0x2C";
+  EXPECT_EQ(ram8(vr + sd_vc::ENV_TARGET), 0x3C);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(vr + sd_vc::ENV_ATT), 0x3480);
+  EXPECT_EQ(ram16(vr + sd_vc::VOL_ROUTINE), sd_at::VOL_ENV_RISE);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(vr + sd_vc::ENV_ATT), 0x3C80) << "0x3C80 reaches 0x3C";
+  EXPECT_EQ(ram16(vr + sd_vc::VOL_ROUTINE), sd_at::VOL_ENV_FALL);
+  EXPECT_EQ(ram8(vr + sd_vc::ENV_TARGET), 0x10);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(vr + sd_vc::ENV_ATT), 0x3880) << "the fall's first step";
+}
+
 // The pitch envelope on voice 2: a rate and a depth, then points (centre
 // 0x64) that the envelope glides between as its phase runs, a rate and depth
 // change (0xFD), a loop back to the point after it (0xFE), and an end.
