@@ -423,6 +423,13 @@ std::vector<archive_case> archive_cases() {
          return w.finish(true);
        },
        {-1, {}, -1, "", SPLIT}},
+      // An archive inside is known by a name of at least 5 characters
+      // ending in ".zip": ".zip" alone is no name.
+      {"a member named only \".zip\" is not opened",
+       [] { return archive({stored(".zip", archive({stored("alpha.bin", A)}))}); }, {0, {}, -1, "", ""}},
+      {"a member named \"a.zip\" is opened",
+       [] { return archive({stored("a.ZIP", archive({stored("alpha.bin", A)}))}); },
+       {1, {{ALPHA, A}}, -1, "", ""}},
       {"Zip64 locator pointing outside keeps the classic record",
        [] {
          bytes z = archive({stored("alpha.bin", A)}, true);
@@ -459,6 +466,92 @@ TEST_P(RomzipTest, ArchiveCases) {
     EXPECT_EQ(listing("."), c.want.result >= 0 ? std::vector<std::string>{"out"} : std::vector<std::string>{});
     for (int i = 0; i < ROWS; i++)
       EXPECT_EQ(std::string(g_why[i]), i == c.want.why_row ? c.want.why : "") << rows[i].name;
+  }
+}
+
+// A name found after a folder goes to the first row that has it, whether as
+// its table name or as its third name, not to a later one.
+TEST_P(RomzipTest, NameAfterAFolderGoesToTheFirstRowThatHasIt) {
+  const bytes data = pattern(10, 11);
+  const rom_file table[] = {
+      {"one.bin", 10, nullptr, "three.bin", 0, 0, nullptr},
+      {"two.bin", 10, nullptr, "one.bin", 0, 0, nullptr},
+      {"three.bin", 10, nullptr, nullptr, 0, 0, nullptr},
+  };
+  const struct {
+    const char* member;
+    const char* written;
+  } cases[] = {{"dir/one.bin", "one.bin"}, {"dir/three.bin", "one.bin"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.member);
+    std::error_code ec;
+    fs::remove_all("out", ec);
+    const bytes arc = zw::archive({zw::stored(c.member, data)});
+    char msg[300] = "";
+    EXPECT_EQ(extract_mem(arc.data(), arc.size(), "set.zip", "out", table, 3, msg, sizeof msg, 0), 1);
+    EXPECT_EQ(listing("out"), std::vector<std::string>{c.written});
+  }
+}
+
+// The central directory placed after the end record, so that the archive's
+// end can cut a header: a header is read only when its 46 bytes, its name and
+// its extra field all lie inside the archive. The bytes behind the archive's
+// end are there in memory (the header's rest), but are no part of it.
+TEST_P(RomzipTest, CentralHeaderCutByTheArchiveEnd) {
+  zw::writer w;
+  w.add(zw::with(zw::stored("alpha.bin", A), [](zw::member& m) { m.central_extra = zw::extra_field(0x5455, {}); }));
+  const size_t local = w.out.size();
+  const bytes whole = w.finish();
+  const bytes cd(whole.begin() + long(local), whole.end() - 22);
+  ASSERT_EQ(cd.size(), 46u + 9 + 4);
+  bytes arc(whole.begin(), whole.begin() + long(local));
+  bytes end(whole.end() - 22, whole.end());
+  const u32 cd_off = u32(local + 22);
+  for (int i = 0; i < 4; i++) end[16 + i] = u8(cd_off >> (8 * i));
+  arc.insert(arc.end(), end.begin(), end.end());
+  arc.insert(arc.end(), cd.begin(), cd.end());
+  const struct {
+    size_t cd_bytes;  // of the header inside the archive
+    int written;
+  } cases[] = {{45, 0}, {46, 0}, {46 + 9 + 3, 0}, {46 + 9 + 4, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cd_bytes);
+    std::error_code ec;
+    fs::remove_all("out", ec);
+    char msg[300] = "";
+    EXPECT_EQ(extract_mem(arc.data(), local + 22 + c.cd_bytes, "set.zip", "out", rows, ROWS, msg, sizeof msg, 0),
+              c.written);
+    EXPECT_EQ(std::string(msg), "");
+    EXPECT_EQ(fs::exists("out/alpha.bin"), c.written == 1);
+  }
+}
+
+// The Zip64 end record may stand anywhere in the archive that holds its 56
+// bytes, here at its very end behind the classic record.
+TEST_P(RomzipTest, Zip64EndRecordAtTheArchiveEnd) {
+  zw::writer w;
+  w.add(zw::stored("alpha.bin", A));
+  const bytes z = w.finish(true);
+  const size_t records = z.size() - 22 - 20 - 56;  // where the Zip64 end record begins
+  bytes arc(z.begin(), z.begin() + long(records));
+  const bytes zip64_end(z.begin() + long(records), z.begin() + long(records) + 56);
+  bytes locator(z.begin() + long(records) + 56, z.end() - 22);
+  const u64 at = records + 20 + 22;
+  for (int i = 0; i < 8; i++) locator[8 + i] = u8(at >> (8 * i));
+  arc.insert(arc.end(), locator.begin(), locator.end());
+  arc.insert(arc.end(), z.end() - 22, z.end());
+  arc.insert(arc.end(), zip64_end.begin(), zip64_end.end());
+  const struct {
+    size_t size;
+    int written;
+  } cases[] = {{arc.size(), 1}, {arc.size() - 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::error_code ec;
+    fs::remove_all("out", ec);
+    char msg[300] = "";
+    EXPECT_EQ(extract_mem(arc.data(), c.size, "set.zip", "out", rows, ROWS, msg, sizeof msg, 0), c.written);
+    EXPECT_EQ(fs::exists("out/alpha.bin"), c.written == 1);
   }
 }
 
