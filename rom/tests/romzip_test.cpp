@@ -376,8 +376,8 @@ std::vector<archive_case> archive_cases() {
        },
        {0, {}, ALPHA, "\"x/alpha.bin\" in set.zip: the zip is damaged (bad local header)", ""}},
       {"control characters in a name are not printed",
-       [] { return archive({with(stored("\x1b]0;x\x07.rom", C), [](member& m) { m.flags = 1; })}); },
-       {0, {}, GAMMA, "\"?]0;x?.rom\" in set.zip is encrypted (password-protected zip)", ""}},
+       [] { return archive({with(stored("\x1b]0;x\x07 \x1f\x7f~.rom", C), [](member& m) { m.flags = 1; })}); },
+       {0, {}, GAMMA, "\"?]0;x? ??~.rom\" in set.zip is encrypted (password-protected zip)", ""}},
       {"member names never leave the folder",
        [] {
          return archive({stored("../alpha.bin", A), stored("../../escaped.bin", B), stored("/tmp/beta.bin", B)});
@@ -524,6 +524,61 @@ TEST_P(RomzipTest, CentralHeaderCutByTheArchiveEnd) {
     EXPECT_EQ(std::string(msg), "");
     EXPECT_EQ(fs::exists("out/alpha.bin"), c.written == 1);
   }
+}
+
+// The end record and the central directory first, then the one member, so
+// that its data ends the archive and a shorter size cuts its local header or
+// its data.
+TEST_P(RomzipTest, MemberAtTheArchiveEnd) {
+  zw::writer w;
+  w.add(zw::stored("alpha.bin", A));
+  const size_t local = w.out.size();
+  const bytes whole = w.finish();
+  bytes end(whole.end() - 22, whole.end());
+  bytes cd(whole.begin() + long(local), whole.end() - 22);
+  const u32 cd_off = 22, local_off = u32(22 + cd.size());
+  for (int i = 0; i < 4; i++) {
+    end[16 + i] = u8(cd_off >> (8 * i));
+    cd[42 + i] = u8(local_off >> (8 * i));
+  }
+  bytes arc = end;
+  arc.insert(arc.end(), cd.begin(), cd.end());
+  arc.insert(arc.end(), whole.begin(), whole.begin() + long(local));
+  const std::string bad = "\"alpha.bin\" in set.zip: the zip is damaged (bad local header)";
+  const std::string cut = "\"alpha.bin\" in set.zip: the zip is truncated (an incomplete download or copy?)";
+  const struct {
+    size_t size;
+    int written;
+    std::string why;
+  } cases[] = {
+      {arc.size(), 1, ""},            // the data's last byte is the archive's
+      {arc.size() - 1, 0, cut},
+      {local_off + 30u, 0, cut},      // the local header whole, its name cut
+      {local_off + 29u, 0, bad},      // the local header cut
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::error_code ec;
+    fs::remove_all("out", ec);
+    std::memset(g_why, 0, sizeof g_why);
+    char msg[300] = "";
+    EXPECT_EQ(extract_mem(arc.data(), c.size, "set.zip", "out", rows, ROWS, msg, sizeof msg, 0), c.written);
+    EXPECT_EQ(fs::exists("out/alpha.bin"), c.written == 1);
+    EXPECT_EQ(std::string(g_why[ALPHA]), c.why);
+  }
+}
+
+// A row whose alternative checksum is its own: a member with it is the
+// expected dump and is written as it is, not converted.
+TEST_P(RomzipTest, AlternativeChecksumEqualToTheRowsOwnIsNoConversion) {
+  const rom_file table[] = {{"delta.bin", 2048, nullptr, nullptr, zw::crc(D), zw::crc(D), flip_all}};
+  const bytes arc = zw::archive({zw::deflated("delta.bin", D)});
+  char msg[300] = "";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(extract_mem(arc.data(), arc.size(), "set.zip", "out", table, 1, msg, sizeof msg, 0), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(read_file("out/delta.bin"), D);
+  EXPECT_EQ(std::string(g_why[0]), "");
 }
 
 // The Zip64 end record may stand anywhere in the archive that holds its 56
