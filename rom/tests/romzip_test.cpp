@@ -829,6 +829,9 @@ TEST_P(RomzipSearchTest, ArchiveNamesBeginWithTheStemAndEndInZip) {
   EXPECT_FALSE(name_ieq_zip("vandrel.zip", "vandrel2"));
   EXPECT_FALSE(name_ieq_zip("vandrel2.zip.txt", "vandrel2"));
   EXPECT_FALSE(name_ieq_zip("vandrel2zip", "vandrel2"));
+  // The stem and ".zip" may not share a character.
+  EXPECT_FALSE(name_ieq_zip("set.zip", "set."));
+  EXPECT_TRUE(name_ieq_zip("set..zip", "set."));
 }
 
 TEST_P(RomzipSearchTest, NoArchiveAnywhereNamesTheFileAndListsEveryFolderOnceByItsFullPath) {
@@ -1073,6 +1076,76 @@ TEST_P(RomzipSearchTest, WhatTheUserReadsAboutUnusableArchives) {
     EXPECT_EQ(here(log), c.log);
     EXPECT_EQ(here(msg), c.msg);
   }
+}
+
+// Empty files are remembered, up to eight, so that the second pass does not
+// name them again; past eight, the others are named in each pass.
+TEST_P(RomzipSearchTest, EmptyFilesAreNamedOncePassingEightInEachPass) {
+  setenv("APPIMAGE", (root + "/app/Game.AppImage").c_str(), 1);
+  const struct {
+    std::vector<std::string> folders;
+    int named;
+  } cases[] = {{{".", "roms", "b", "b/roms"}, 8}, {{".", "roms", "b", "b/roms", "app"}, 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    for (const std::string& d : c.folders) {
+      fs::create_directories(d);
+      write_file(d + "/vandrel2.zip", {});
+      write_file(d + "/orsek_zqlio.zip", {});
+    }
+    char msg[512];
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(setup(msg, sizeof msg, "b"), 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    int named = 0;
+    for (size_t at = 0; (at = log.find(" is empty (", at)) != std::string::npos; at++) named++;
+    EXPECT_EQ(named, c.named);
+  }
+  unsetenv("APPIMAGE");
+}
+
+// The reasons of skipped archives stand in the message whole when they fit,
+// else as many whole as fit with 40 bytes to spare, and a count of the rest.
+TEST_P(RomzipSearchTest, SkippedArchivesWholeOrCountedByTheMessageSize) {
+  fs::create_directory("roms");
+  write_file("roms/vandrel2.zip", pattern(300, 1));
+  const std::string first = root + "/roms/vandrel2.zip is not a zip file (or is damaged)";
+  const std::string head = "still missing alpha.bin -- ";
+  auto run = [&](size_t msg_size) {
+    std::vector<char> msg(msg_size);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(setup(msg.data(), msg_size), 0);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    return std::string(msg.data());
+  };
+  EXPECT_EQ(run(head.size() + first.size() + 1), head + first);
+  EXPECT_EQ(run(head.size() + first.size()), head + "1 more archive skipped");
+  write_file("roms/orsek_zqlio.zip", pattern(300, 2));
+  EXPECT_EQ(run(head.size() + first.size() + 41), head + first + "; 1 more archive skipped");
+  EXPECT_EQ(run(head.size() + first.size() + 40), head + "2 more archives skipped");
+}
+
+// Members that failed the same way are "all N members" only when they all
+// come from one archive: two archives of the same name in two folders, the
+// first of two files, the second of one, do not count as one.
+TEST_P(RomzipSearchTest, SameReasonsFromTwoArchivesAreNamedOneByOne) {
+  const auto locked = [](const char* name, const bytes& data) {
+    return zw::with(zw::stored(name, data), [](zw::member& m) { m.flags = 1; });
+  };
+  write_file("vandrel2.zip", zw::archive({locked("alpha.bin", A), zw::stored("readme.txt", bytes(20, 'r'))}));
+  fs::create_directory("roms");
+  write_file("roms/vandrel2.zip", zw::archive({locked("beta.bin", B)}));
+  char msg[512];
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(setup(msg, sizeof msg), 0);
+  testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(std::string(msg), "alpha.bin cannot be used: \"alpha.bin\"" + ENCRYPTED + "; the same holds for \"beta.bin\"");
 }
 
 TEST_P(RomzipSearchTest, BrokenArchivesAreSkippedAndTriedOnce) {
