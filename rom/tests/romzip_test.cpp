@@ -376,8 +376,8 @@ std::vector<archive_case> archive_cases() {
        },
        {0, {}, ALPHA, "\"x/alpha.bin\" in set.zip: the zip is damaged (bad local header)", ""}},
       {"control characters in a name are not printed",
-       [] { return archive({with(stored("\x1b]0;x\x07.rom", C), [](member& m) { m.flags = 1; })}); },
-       {0, {}, GAMMA, "\"?]0;x?.rom\" in set.zip is encrypted (password-protected zip)", ""}},
+       [] { return archive({with(stored("\x1b]0;x\x07 \x1f\x7f~.rom", C), [](member& m) { m.flags = 1; })}); },
+       {0, {}, GAMMA, "\"?]0;x? ??~.rom\" in set.zip is encrypted (password-protected zip)", ""}},
       {"member names never leave the folder",
        [] {
          return archive({stored("../alpha.bin", A), stored("../../escaped.bin", B), stored("/tmp/beta.bin", B)});
@@ -423,6 +423,13 @@ std::vector<archive_case> archive_cases() {
          return w.finish(true);
        },
        {-1, {}, -1, "", SPLIT}},
+      // An archive inside is known by a name of at least 5 characters
+      // ending in ".zip": ".zip" alone is no name.
+      {"a member named only \".zip\" is not opened",
+       [] { return archive({stored(".zip", archive({stored("alpha.bin", A)}))}); }, {0, {}, -1, "", ""}},
+      {"a member named \"a.zip\" is opened",
+       [] { return archive({stored("a.ZIP", archive({stored("alpha.bin", A)}))}); },
+       {1, {{ALPHA, A}}, -1, "", ""}},
       {"Zip64 locator pointing outside keeps the classic record",
        [] {
          bytes z = archive({stored("alpha.bin", A)}, true);
@@ -459,6 +466,147 @@ TEST_P(RomzipTest, ArchiveCases) {
     EXPECT_EQ(listing("."), c.want.result >= 0 ? std::vector<std::string>{"out"} : std::vector<std::string>{});
     for (int i = 0; i < ROWS; i++)
       EXPECT_EQ(std::string(g_why[i]), i == c.want.why_row ? c.want.why : "") << rows[i].name;
+  }
+}
+
+// A name found after a folder goes to the first row that has it, whether as
+// its table name or as its third name, not to a later one.
+TEST_P(RomzipTest, NameAfterAFolderGoesToTheFirstRowThatHasIt) {
+  const bytes data = pattern(10, 11);
+  const rom_file table[] = {
+      {"one.bin", 10, nullptr, "three.bin", 0, 0, nullptr},
+      {"two.bin", 10, nullptr, "one.bin", 0, 0, nullptr},
+      {"three.bin", 10, nullptr, nullptr, 0, 0, nullptr},
+  };
+  const struct {
+    const char* member;
+    const char* written;
+  } cases[] = {{"dir/one.bin", "one.bin"}, {"dir/three.bin", "one.bin"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.member);
+    std::error_code ec;
+    fs::remove_all("out", ec);
+    const bytes arc = zw::archive({zw::stored(c.member, data)});
+    char msg[300] = "";
+    EXPECT_EQ(extract_mem(arc.data(), arc.size(), "set.zip", "out", table, 3, msg, sizeof msg, 0), 1);
+    EXPECT_EQ(listing("out"), std::vector<std::string>{c.written});
+  }
+}
+
+// The central directory placed after the end record, so that the archive's
+// end can cut a header: a header is read only when its 46 bytes, its name and
+// its extra field all lie inside the archive. The bytes behind the archive's
+// end are there in memory (the header's rest), but are no part of it.
+TEST_P(RomzipTest, CentralHeaderCutByTheArchiveEnd) {
+  zw::writer w;
+  w.add(zw::with(zw::stored("alpha.bin", A), [](zw::member& m) { m.central_extra = zw::extra_field(0x5455, {}); }));
+  const size_t local = w.out.size();
+  const bytes whole = w.finish();
+  const bytes cd(whole.begin() + long(local), whole.end() - 22);
+  ASSERT_EQ(cd.size(), 46u + 9 + 4);
+  bytes arc(whole.begin(), whole.begin() + long(local));
+  bytes end(whole.end() - 22, whole.end());
+  const u32 cd_off = u32(local + 22);
+  for (int i = 0; i < 4; i++) end[16 + i] = u8(cd_off >> (8 * i));
+  arc.insert(arc.end(), end.begin(), end.end());
+  arc.insert(arc.end(), cd.begin(), cd.end());
+  const struct {
+    size_t cd_bytes;  // of the header inside the archive
+    int written;
+  } cases[] = {{45, 0}, {46, 0}, {46 + 9 + 3, 0}, {46 + 9 + 4, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cd_bytes);
+    std::error_code ec;
+    fs::remove_all("out", ec);
+    char msg[300] = "";
+    EXPECT_EQ(extract_mem(arc.data(), local + 22 + c.cd_bytes, "set.zip", "out", rows, ROWS, msg, sizeof msg, 0),
+              c.written);
+    EXPECT_EQ(std::string(msg), "");
+    EXPECT_EQ(fs::exists("out/alpha.bin"), c.written == 1);
+  }
+}
+
+// The end record and the central directory first, then the one member, so
+// that its data ends the archive and a shorter size cuts its local header or
+// its data.
+TEST_P(RomzipTest, MemberAtTheArchiveEnd) {
+  zw::writer w;
+  w.add(zw::stored("alpha.bin", A));
+  const size_t local = w.out.size();
+  const bytes whole = w.finish();
+  bytes end(whole.end() - 22, whole.end());
+  bytes cd(whole.begin() + long(local), whole.end() - 22);
+  const u32 cd_off = 22, local_off = u32(22 + cd.size());
+  for (int i = 0; i < 4; i++) {
+    end[16 + i] = u8(cd_off >> (8 * i));
+    cd[42 + i] = u8(local_off >> (8 * i));
+  }
+  bytes arc = end;
+  arc.insert(arc.end(), cd.begin(), cd.end());
+  arc.insert(arc.end(), whole.begin(), whole.begin() + long(local));
+  const std::string bad = "\"alpha.bin\" in set.zip: the zip is damaged (bad local header)";
+  const std::string cut = "\"alpha.bin\" in set.zip: the zip is truncated (an incomplete download or copy?)";
+  const struct {
+    size_t size;
+    int written;
+    std::string why;
+  } cases[] = {
+      {arc.size(), 1, ""},            // the data's last byte is the archive's
+      {arc.size() - 1, 0, cut},
+      {local_off + 30u, 0, cut},      // the local header whole, its name cut
+      {local_off + 29u, 0, bad},      // the local header cut
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::error_code ec;
+    fs::remove_all("out", ec);
+    std::memset(g_why, 0, sizeof g_why);
+    char msg[300] = "";
+    EXPECT_EQ(extract_mem(arc.data(), c.size, "set.zip", "out", rows, ROWS, msg, sizeof msg, 0), c.written);
+    EXPECT_EQ(fs::exists("out/alpha.bin"), c.written == 1);
+    EXPECT_EQ(std::string(g_why[ALPHA]), c.why);
+  }
+}
+
+// A row whose alternative checksum is its own: a member with it is the
+// expected dump and is written as it is, not converted.
+TEST_P(RomzipTest, AlternativeChecksumEqualToTheRowsOwnIsNoConversion) {
+  const rom_file table[] = {{"delta.bin", 2048, nullptr, nullptr, zw::crc(D), zw::crc(D), flip_all}};
+  const bytes arc = zw::archive({zw::deflated("delta.bin", D)});
+  char msg[300] = "";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(extract_mem(arc.data(), arc.size(), "set.zip", "out", table, 1, msg, sizeof msg, 0), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(read_file("out/delta.bin"), D);
+  EXPECT_EQ(std::string(g_why[0]), "");
+}
+
+// The Zip64 end record may stand anywhere in the archive that holds its 56
+// bytes, here at its very end behind the classic record.
+TEST_P(RomzipTest, Zip64EndRecordAtTheArchiveEnd) {
+  zw::writer w;
+  w.add(zw::stored("alpha.bin", A));
+  const bytes z = w.finish(true);
+  const size_t records = z.size() - 22 - 20 - 56;  // where the Zip64 end record begins
+  bytes arc(z.begin(), z.begin() + long(records));
+  const bytes zip64_end(z.begin() + long(records), z.begin() + long(records) + 56);
+  bytes locator(z.begin() + long(records) + 56, z.end() - 22);
+  const u64 at = records + 20 + 22;
+  for (int i = 0; i < 8; i++) locator[8 + i] = u8(at >> (8 * i));
+  arc.insert(arc.end(), locator.begin(), locator.end());
+  arc.insert(arc.end(), z.end() - 22, z.end());
+  arc.insert(arc.end(), zip64_end.begin(), zip64_end.end());
+  const struct {
+    size_t size;
+    int written;
+  } cases[] = {{arc.size(), 1}, {arc.size() - 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::error_code ec;
+    fs::remove_all("out", ec);
+    char msg[300] = "";
+    EXPECT_EQ(extract_mem(arc.data(), c.size, "set.zip", "out", rows, ROWS, msg, sizeof msg, 0), c.written);
+    EXPECT_EQ(fs::exists("out/alpha.bin"), c.written == 1);
   }
 }
 
@@ -681,6 +829,9 @@ TEST_P(RomzipSearchTest, ArchiveNamesBeginWithTheStemAndEndInZip) {
   EXPECT_FALSE(name_ieq_zip("vandrel.zip", "vandrel2"));
   EXPECT_FALSE(name_ieq_zip("vandrel2.zip.txt", "vandrel2"));
   EXPECT_FALSE(name_ieq_zip("vandrel2zip", "vandrel2"));
+  // The stem and ".zip" may not share a character.
+  EXPECT_FALSE(name_ieq_zip("set.zip", "set."));
+  EXPECT_TRUE(name_ieq_zip("set..zip", "set."));
 }
 
 TEST_P(RomzipSearchTest, NoArchiveAnywhereNamesTheFileAndListsEveryFolderOnceByItsFullPath) {
@@ -925,6 +1076,76 @@ TEST_P(RomzipSearchTest, WhatTheUserReadsAboutUnusableArchives) {
     EXPECT_EQ(here(log), c.log);
     EXPECT_EQ(here(msg), c.msg);
   }
+}
+
+// Empty files are remembered, up to eight, so that the second pass does not
+// name them again; past eight, the others are named in each pass.
+TEST_P(RomzipSearchTest, EmptyFilesAreNamedOncePassingEightInEachPass) {
+  setenv("APPIMAGE", (root + "/app/Game.AppImage").c_str(), 1);
+  const struct {
+    std::vector<std::string> folders;
+    int named;
+  } cases[] = {{{".", "roms", "b", "b/roms"}, 8}, {{".", "roms", "b", "b/roms", "app"}, 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    for (const std::string& d : c.folders) {
+      fs::create_directories(d);
+      write_file(d + "/vandrel2.zip", {});
+      write_file(d + "/orsek_zqlio.zip", {});
+    }
+    char msg[512];
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(setup(msg, sizeof msg, "b"), 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    int named = 0;
+    for (size_t at = 0; (at = log.find(" is empty (", at)) != std::string::npos; at++) named++;
+    EXPECT_EQ(named, c.named);
+  }
+  unsetenv("APPIMAGE");
+}
+
+// The reasons of skipped archives stand in the message whole when they fit,
+// else as many whole as fit with 40 bytes to spare, and a count of the rest.
+TEST_P(RomzipSearchTest, SkippedArchivesWholeOrCountedByTheMessageSize) {
+  fs::create_directory("roms");
+  write_file("roms/vandrel2.zip", pattern(300, 1));
+  const std::string first = root + "/roms/vandrel2.zip is not a zip file (or is damaged)";
+  const std::string head = "still missing alpha.bin -- ";
+  auto run = [&](size_t msg_size) {
+    std::vector<char> msg(msg_size);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(setup(msg.data(), msg_size), 0);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    return std::string(msg.data());
+  };
+  EXPECT_EQ(run(head.size() + first.size() + 1), head + first);
+  EXPECT_EQ(run(head.size() + first.size()), head + "1 more archive skipped");
+  write_file("roms/orsek_zqlio.zip", pattern(300, 2));
+  EXPECT_EQ(run(head.size() + first.size() + 41), head + first + "; 1 more archive skipped");
+  EXPECT_EQ(run(head.size() + first.size() + 40), head + "2 more archives skipped");
+}
+
+// Members that failed the same way are "all N members" only when they all
+// come from one archive: two archives of the same name in two folders, the
+// first of two files, the second of one, do not count as one.
+TEST_P(RomzipSearchTest, SameReasonsFromTwoArchivesAreNamedOneByOne) {
+  const auto locked = [](const char* name, const bytes& data) {
+    return zw::with(zw::stored(name, data), [](zw::member& m) { m.flags = 1; });
+  };
+  write_file("vandrel2.zip", zw::archive({locked("alpha.bin", A), zw::stored("readme.txt", bytes(20, 'r'))}));
+  fs::create_directory("roms");
+  write_file("roms/vandrel2.zip", zw::archive({locked("beta.bin", B)}));
+  char msg[512];
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(setup(msg, sizeof msg), 0);
+  testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(std::string(msg), "alpha.bin cannot be used: \"alpha.bin\"" + ENCRYPTED + "; the same holds for \"beta.bin\"");
 }
 
 TEST_P(RomzipSearchTest, BrokenArchivesAreSkippedAndTriedOnce) {

@@ -101,6 +101,21 @@ TEST_F(AudioOut, CaptureHeaderStaysValidWhileTheFileGrows) {
   EXPECT_EQ(le16s(w, w.size() - 4), 7);
 }
 
+// The header is rewritten when a second's frames have gone in since the
+// last rewrite: not one frame before.
+TEST_F(AudioOut, CaptureHeaderRewrittenAtExactlyASecond) {
+  for (int i = 0; i < 344; ++i) push(256, 1, 0, 0, 0);
+  push(135, 1, 0, 0, 0);
+  std::string w = slurp("capture.wav");
+  ASSERT_GE(w.size(), 44u);
+  EXPECT_EQ(le32(w, 40), 0u) << "one frame short of a second";
+  push(1, 1, 0, 0, 0);
+  w = slurp("capture.wav");
+  ASSERT_EQ(w.size(), 44u + 4u * 88200u) << "the data up to the header's count is on disk";
+  EXPECT_EQ(le32(w, 4), 88200u * 4 + 36);
+  EXPECT_EQ(le32(w, 40), 88200u * 4);
+}
+
 TEST_F(AudioOut, SettingsFromTheEnvironment) {
   setenv("VDL_MUSIC_VOL", "40", 1);
   setenv("VDL_FX_VOL", "loud", 1);
@@ -118,6 +133,35 @@ TEST_F(AudioOut, SettingsFromTheEnvironment) {
   EXPECT_NE(log.find("VDL_MUSIC_VOICES=zz"), std::string::npos);
   EXPECT_EQ(g_k9t4_speech_mask, 0x80000000u) << "the speech voices come from the game descriptor";
   for (const char* v : {"VDL_MUSIC_VOL", "VDL_FX_VOL", "VDL_VOICE_VOL", "VDL_MUSIC_VOICES"}) unsetenv(v);
+}
+
+// A gain is a percentage from 0 to 10000 and a voice mask fits 32 bits;
+// values one past either end fall back to the default.
+TEST_F(AudioOut, SettingsOnBothSidesOfTheirBounds) {
+  const struct {
+    const char* gain;
+    s32 gain_read;
+    const char* mask;
+    u32 mask_read;
+  } rows[] = {
+      {"0", 0, "FFFFFFFF", 0xFFFFFFFFu},
+      {"10000", 10000, "100000000", 0xFFFFu},
+      {"10001", 100, "0", 0},
+      {"-1", 100, "-0", 0xFFFFu},
+  };
+  for (const auto& r : rows) {
+    vdl_audio_forget();
+    setenv("VDL_MUSIC_VOL", r.gain, 1);
+    setenv("VDL_MUSIC_VOICES", r.mask, 1);
+    testing::internal::CaptureStderr();
+    push(1, 0, 0, 0, 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_k9t4_gain_music, r.gain_read) << r.gain;
+    EXPECT_EQ(g_k9t4_music_mask, r.mask_read) << r.mask;
+  }
+  for (const char* v : {"VDL_MUSIC_VOL", "VDL_MUSIC_VOICES"}) unsetenv(v);
+  g_k9t4_gain_music = 100;
+  g_k9t4_music_mask = 0xFFFF;
 }
 
 TEST_F(AudioOut, NoCaptureWhenTheFileCannotBeCreated) {

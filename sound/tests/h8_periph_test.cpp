@@ -82,6 +82,28 @@ TEST_F(H8Periph, ItuCompareClearPeriod) {
   EXPECT_EQ(p.itu[0].tcnt, 5);
 }
 
+// A counter started above its clearing register runs to the wrap first and
+// then counts periods of that register + 1: a long stretch through the wrap
+// lands where counting each period would (0x20005 = 510 x 257 + 7).
+TEST_F(H8Periph, ItuLongStretchFromAboveTheClearingRegister) {
+  const struct {
+    u8 tcr;  // clearing on compare A or B, clock / 1
+    u32 reg;
+  } rows[] = {{0x20, 0x6A}, {0x40, 0x6C}};
+  for (const auto& r : rows) {
+    make(H8P_3002);
+    wr(0x64, r.tcr);
+    wr(r.reg, 0x01);  // 0x0100
+    wr(r.reg + 1, 0x00);
+    wr(0x68, 0xFF);  // TCNT = 0xFFF0
+    wr(0x69, 0xF0);
+    wr(0x60, 0x01);
+    at(0x10 + 0x20005);  // in one step
+    EXPECT_EQ(p.itu[0].tcnt, 7) << int(r.tcr);
+    EXPECT_EQ(p.itu[0].tsr & 4, 4) << int(r.tcr) << ": the wrap";
+  }
+}
+
 TEST_F(H8Periph, ItuWrapSetsCompareAndOverflow) {
   make(H8P_3002);
   wr(0x64, 0x00);  // no clearing, clock / 1; GRA = GRB = 0xFFFF after reset
@@ -632,6 +654,24 @@ TEST_F(H8Periph, EightBitTimerClearOnBAndWrap) {
   EXPECT_EQ(p.tmr[1].tcsr & 0x60, 0x60) << "OVF and CMFA at the wrap";
 }
 
+// The 8-bit timer likewise: started above its clearing register, it wraps
+// and then counts periods of that register + 1 (517 = 30 x 17 + 7).
+TEST_F(H8Periph, EightBitTimerLongStretchFromAboveTheClearingRegister) {
+  const struct {
+    u8 tcr;  // clock / 8, cleared on compare A or B
+    u32 reg;
+  } rows[] = {{0x09, 0xCA}, {0x11, 0xCB}};
+  for (const auto& r : rows) {
+    make(H8P_3334);
+    wr(0xC8, r.tcr);
+    wr(r.reg, 0x10);
+    wr(0xCC, 0xF0);  // TCNT
+    at(8 * (0x10 + 517) - 4);  // in one step
+    EXPECT_EQ(p.tmr[0].tcnt, 7) << int(r.tcr);
+    EXPECT_EQ(p.tmr[0].tcsr & 0x20, 0x20) << int(r.tcr) << ": the wrap";
+  }
+}
+
 // The vector of each request source, one source at a time.
 TEST_F(H8Periph, VectorOfEachSource) {
   using set_fn = void (*)(h8_periph&);
@@ -683,15 +723,27 @@ TEST_F(H8Periph, PriorityBitsOfEachSource) {
   } rows[] = {
       {0xF8, 0x80, [](h8_periph& q) { q.ier = q.isr = 0x01; }, 12},
       {0xF8, 0x40, [](h8_periph& q) { q.ier = q.isr = 0x02; }, 13},
+      {0xF8, 0x20, [](h8_periph& q) { q.ier = q.isr = 0x04; }, 14},
       {0xF8, 0x20, [](h8_periph& q) { q.ier = q.isr = 0x08; }, 15},
       {0xF8, 0x10, [](h8_periph& q) { q.ier = q.isr = 0x10; }, 16},
+      {0xF8, 0x10, [](h8_periph& q) { q.ier = q.isr = 0x20; }, 17},
       {0xF8, 0x04, [](h8_periph& q) { q.itu[0].tier = q.itu[0].tsr = 1; }, 24},
+      {0xF8, 0x04, [](h8_periph& q) { q.itu[0].tier = q.itu[0].tsr = 4; }, 26},
+      {0xF8, 0x02, [](h8_periph& q) { q.itu[1].tier = q.itu[1].tsr = 1; }, 28},
       {0xF8, 0x02, [](h8_periph& q) { q.itu[1].tier = q.itu[1].tsr = 4; }, 30},
+      {0xF8, 0x01, [](h8_periph& q) { q.itu[2].tier = q.itu[2].tsr = 1; }, 32},
       {0xF8, 0x01, [](h8_periph& q) { q.itu[2].tier = q.itu[2].tsr = 2; }, 33},
+      {0xF8, 0x01, [](h8_periph& q) { q.itu[2].tier = q.itu[2].tsr = 4; }, 34},
       {0xF9, 0x80, [](h8_periph& q) { q.itu[3].tier = q.itu[3].tsr = 1; }, 36},
+      {0xF9, 0x80, [](h8_periph& q) { q.itu[3].tier = q.itu[3].tsr = 4; }, 38},
       {0xF9, 0x40, [](h8_periph& q) { q.itu[4].tier = q.itu[4].tsr = 1; }, 40},
+      {0xF9, 0x40, [](h8_periph& q) { q.itu[4].tier = q.itu[4].tsr = 4; }, 42},
+      {0xF9, 0x08, [](h8_periph& q) { q.sci[0].ssr = 0x20, q.sci[0].scr = 0x40; }, 52},
       {0xF9, 0x08, [](h8_periph& q) { q.sci[0].ssr = 0x40, q.sci[0].scr = 0x40; }, 53},
+      {0xF9, 0x08, [](h8_periph& q) { q.sci[0].ssr = 0x04, q.sci[0].scr = 0x04; }, 55},
+      {0xF9, 0x04, [](h8_periph& q) { q.sci[1].ssr = 0x20, q.sci[1].scr = 0x40; }, 56},
       {0xF9, 0x04, [](h8_periph& q) { q.sci[1].ssr = 0x40, q.sci[1].scr = 0x40; }, 57},
+      {0xF9, 0x04, [](h8_periph& q) { q.sci[1].ssr = 0x04, q.sci[1].scr = 0x04; }, 59},
       {0xF9, 0x02, [](h8_periph& q) { q.adcsr = 0xC0; }, 60},
   };
   for (size_t i = 0; i < std::size(rows); ++i) {

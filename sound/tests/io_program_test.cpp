@@ -154,6 +154,26 @@ TEST_F(IoProgram, CoinDebounce) {
   }
 }
 
+// While the debounce waits, every open sample returns it to idle and is
+// counted; a closure holds its counter at 0xF0 however long it lasts, and
+// its release is no coin.
+TEST_F(IoProgram, CoinDebounceCountsItsResetsAndHoldsAt0xF0) {
+  vdl_inputs = 0;
+  passes(1);
+  const u8 t0 = ram8(M::TICKS), r0 = ram8(M::DEB_IDLE);
+  passes(4);
+  EXPECT_EQ(u8(ram8(M::DEB_IDLE) - r0), u8(ram8(M::TICKS) - t0)) << "one return to idle per open sample";
+  poke16(M::COINS1, 0);
+  vdl_inputs = IN_COIN;
+  passes(150);  // 300 samples
+  EXPECT_EQ(ram8(M::DEB_COUNT), 0xF0);
+  EXPECT_EQ(ram8(M::DEB_STATE), 0);
+  vdl_inputs = 0;
+  passes(4);
+  EXPECT_EQ(ram8(M::DEB_COUNT), 0);
+  EXPECT_EQ(ram16(M::COINS1), 0);
+}
+
 TEST_F(IoProgram, CoinMeterPulse) {
   vdl_inputs = IN_COIN;
   ticks(3);

@@ -219,6 +219,21 @@ TEST_F(Jvs, CoinsAndDecrease) {
   EXPECT_EQ(ram16(M::USED1), 3);
 }
 
+// The coin report's jam bit (bit 6 of its high byte in the test ROM) comes
+// once the coin switch has been closed for 240 samples, not before.
+TEST_F(Jvs, CoinJamAfter240ClosedSamples) {
+  poke16(M::COINS1, 3);
+  vdl_inputs = IN_COIN;
+  const bytes report = {0xE0, 0x01, 0x03, 0x21, 0x01, 0x26};
+  run_ms(1500);  // about 178 samples closed
+  EXPECT_LT(ram8(M::DEB_COUNT), 0xF0);
+  EXPECT_EQ(hex(one(report)), hex({0xE0, 0x00, 0x05, 0x01, 0x01, 0x00, 0x03, 0x0A}));
+  run_ms(1000);  // about 297
+  EXPECT_EQ(ram8(M::DEB_COUNT), 0xF0);
+  EXPECT_EQ(hex(one(report)), hex({0xE0, 0x00, 0x05, 0x01, 0x01, 0x40, 0x03, 0x4A}));
+  vdl_inputs = 0;
+}
+
 TEST_F(Jvs, OutputReachesLatch) {
   const auto r = exchange({{0xE0, 0x01, 0x04, 0x32, 0x01, 0x80, 0xB8}});
   ASSERT_EQ(r.size(), 1u);

@@ -260,6 +260,51 @@ TEST_F(SoundDriver, PanLawBInEachQuarter) {
   EXPECT_EQ(g_k9t4.voices[5].vol_rear, 0x00A1);
 }
 
+// Pan law A from a variable (mode 0x40, V[6]: p its high byte, q its low
+// byte), read again at every update. The pan table here is P[i] = 4i, so
+// that sums pass 0xFF and saturate; the levels read back 255 - L.
+TEST_F(SoundDriver, PanLawAOnBothFormsWithSignedPositionsAndSaturation) {
+  struct row {
+    u16 v;            // V[6]: p:q
+    u16 front, rear;  // levels L0:L1 and L2:L3
+  };
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x05, C_CLAIM, 0x80, 0x15, 0x40,
+                 C_INSTRUMENT, 0x80, 0x00, 0x00, C_FIELD, 0x80, 0x0E, 0x40, C_FIELD, 0x80, 0x03, 0x06,
+                 C_NOTE, 0x80, 0x30, 0xFF});
+  for (u32 i = 0; i < 64; ++i) rom_.b[sd_rom::PAN_TABLE + i] = u8(4 * i);
+  auto play_rows = [&](const char* law, std::initializer_list<row> rows) {
+    boot();
+    request(0, 0);
+    run_driver_ticks(2);
+    for (const row& r : rows) {
+      poke16(sd_ram::VARS + 2 * 6, r.v);
+      run_driver_ticks(1);
+      EXPECT_EQ(g_k9t4.voices[5].vol_front, r.front) << law << " V " << std::hex << r.v;
+      EXPECT_EQ(g_k9t4.voices[5].vol_rear, r.rear) << law << " V " << std::hex << r.v;
+    }
+  };
+  // Table form: i = (p + 63) >> 1 and j = (q + 63) >> 1, both signed.
+  play_rows("table", {
+      // i 39, j 23: L0 156+160 and L1 96+160 saturate, L2 156+92, L3 96+92.
+      {0x10F0, 0x0000, 0x0743},
+      // i 0, j 63: L0 0+0, L1 252+0, L2 0+252, L3 252+252 saturates.
+      {0xC13F, 0xFF03, 0x0300},
+      // i 63, j 63: L0 252+0, L1 0+0, L2 252+252 saturates, L3 0+252.
+      {0x3F3F, 0x03FF, 0x0003},
+  });
+  // Linear form: p >= 0 sets L0 = L2 = 4p (8 bits), else L1 = L3 = 4 NOT p;
+  // q >= 0 adds 4q to L2 and L3, else 4 NOT q to L0 and L1, saturating.
+  rom_.be16(sd_rom::HOOK_DEFAULTS + 2 * 23, sd_at::PAN_LAW_A_LINEAR);
+  play_rows("linear", {
+      {0x1030, 0xBFFF, 0x003F},  // L 0x40, 0, 0x40 + 0xC0 saturates, 0xC0
+      {0xF0E8, 0xA367, 0xFFC3},  // L 0x5C, 0x3C + 0x5C, 0, 0x3C
+      {0x507F, 0xBFFF, 0x0003},  // 4p and 4q keep 8 bits: L 0x40, 0, 0xFF, 0xFC
+      {0x7F00, 0x03FF, 0x03FF},  // L 0xFC, 0, 0xFC, 0
+      {0x8080, 0x0300, 0xFF03},  // L 0xFC, 0xFC + 0xFC saturates, 0, 0xFC
+  });
+}
+
 TEST_F(SoundDriver, VolumeEnvelopeFallsHoldsAndReleases) {
   rom_.sequence(0, 0x9000,
                 {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
@@ -317,6 +362,37 @@ TEST_F(SoundDriver, VolumeEnvelopeFallsLandOnTheirTargets) {
   run_driver_ticks(3);
   EXPECT_EQ(ram16(vr + sd_vc::ENV_ATT), 0x4080) << "held";
   EXPECT_EQ(ram8(vr + sd_vc::ACTIVE), 0xFF);
+}
+
+// Rises after a fall: one step passes its target, the next segment's step
+// reaches its target's high byte exactly; either ends the segment there and
+// the following one starts in the same tick.
+TEST_F(SoundDriver, VolumeEnvelopeRisesLandOnTheirTargets) {
+  rom_.le16(kVolEnv + 2, 0x8A10);
+  rom_.bytes(0x8A10, {0x10, 0x20,   // step R[0x10] = 0x1000 down to 0x20
+                      0x08, 0x2C,   // step R[0x08] = 0x0800 up to 0x2C
+                      0x08, 0x3C,   // and up to 0x3C
+                      0x04, 0x10,   // step R[0x04] = 0x0400 down to 0x10
+                      0xFE, 0xFF});
+  play_note(0x06, 0x02);  // volume envelope 2
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  run_driver_ticks(13);
+  EXPECT_EQ(ram16(vr + sd_vc::ENV_ATT), 0x2080) << "0x1FFF passes 0x20";
+  EXPECT_EQ(ram16(vr + sd_vc::VOL_ROUTINE), sd_at::VOL_ENV_RISE);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(vr + sd_vc::ENV_ATT), 0x2880);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(vr + sd_vc::ENV_ATT), 0x2C80) << "0x3080 passes 0x2C";
+  EXPECT_EQ(ram8(vr + sd_vc::ENV_TARGET), 0x3C);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(vr + sd_vc::ENV_ATT), 0x3480);
+  EXPECT_EQ(ram16(vr + sd_vc::VOL_ROUTINE), sd_at::VOL_ENV_RISE);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(vr + sd_vc::ENV_ATT), 0x3C80) << "0x3C80 reaches 0x3C";
+  EXPECT_EQ(ram16(vr + sd_vc::VOL_ROUTINE), sd_at::VOL_ENV_FALL);
+  EXPECT_EQ(ram8(vr + sd_vc::ENV_TARGET), 0x10);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(vr + sd_vc::ENV_ATT), 0x3880) << "the fall's first step";
 }
 
 // The pitch envelope on voice 2: a rate and a depth, then points (centre

@@ -377,8 +377,8 @@ TEST_F(SoundRoutines, CreditAndTimerEdges) {
   EXPECT_EQ(m16(M::UNITS_AVAILABLE), 0);
   EXPECT_EQ(m16(M::UNITS_SPEND), 0);
   EXPECT_EQ(m8(M::SPEND_PROGRESS), 0);
-  // Units below 0 give 0 and drop the remainder.
-  p16(M::UNITS_REMAINDER, 2);
+  // Units below 0 (here 0 x 3 - 1) give 0 and drop the remainder.
+  p16(M::UNITS_REMAINDER, 1);
   run(sp_at::CREDITS_SECOND);
   EXPECT_EQ(m16(M::UNITS_AVAILABLE), 0);
   EXPECT_EQ(m16(M::UNITS_REMAINDER), 0);
@@ -1077,6 +1077,35 @@ TEST_F(SoundRoutines, CoinMechanismPulseLengths) {
     EXPECT_EQ(m16(M::MECH + 8 * r.mech), r.counted)
         << "mechanism " << r.mech << ": " << r.closed << " closed, " << r.open << " open";
   }
+}
+
+// A closed input counts up to 0xF0 and stays there; one call takes at most
+// 64 samples, so a write position outside the ring brings the read position
+// once round it.
+TEST_F(SoundRoutines, CoinMechanismTimerStopsAt0xF0AndACallTakes64Samples) {
+  const u32 timer = M::MECH + 8 * 2 + 3;
+  const struct {
+    int closed;
+    u8 timer;
+  } rows[] = {{0xEF, 0xEF}, {0xF0, 0xF0}, {0xF1, 0xF0}};
+  for (const auto& r : rows) {
+    run(sp_at::MAILBOX_TABLES);
+    u32 at = m32(M::RING_READ);
+    for (int i = 0; i < r.closed;) {
+      for (int n = 0; n < 32 && i < r.closed; ++n, ++i) {
+        p8(at, 0x04);  // mechanism 2's input
+        at = at + 1 == M::RING_END ? u32(M::RING) : at + 1;
+      }
+      run(sp_at::COIN_MECHS, at);
+    }
+    EXPECT_EQ(m8(timer), r.timer) << r.closed << " closed";
+  }
+  const u32 start = m32(M::RING_READ);
+  for (u32 a = M::RING; a < M::RING_END; ++a) p8(a, 0x04);
+  p8(timer, 0);
+  run(sp_at::COIN_MECHS, M::RING_END);
+  EXPECT_EQ(m32(M::RING_READ), start);
+  EXPECT_EQ(m8(timer), 64);
 }
 
 // A decrement equal to the slot's count is sent; analog outputs go with a

@@ -109,6 +109,9 @@ TEST_F(SubBus, PortInputs) {
   EXPECT_EQ(sub_pb, 0x40);
   sub_port_out(nullptr, 10, 0x5A, 0xFF);
   EXPECT_EQ(sub_port_in(nullptr, 10), 0x5A);
+  // Port B's bit 6 reads 1 whatever the latch holds.
+  sub_pb = 0x95;
+  EXPECT_EQ(sub_port_in(nullptr, 11), 0xD5);
 }
 
 u8 bcd(int v) { return u8((v / 10) << 4 | (v % 10)); }
@@ -189,7 +192,10 @@ TEST_F(SubBus, ReelWind) {
   struct row {
     int n, before, after;
   } rows[] = {// the size of a move counts, its sign does not: the direction turns at the ends
-              {100, 0, 100}, {100, 100, 0}, {30, 0, -30}, {-500, -30, 70}, {1, 70, 71}, {60, 71, 11}};
+              {100, 0, 100}, {100, 100, 0}, {30, 0, -30}, {-500, -30, 70}, {1, 70, 71}, {60, 71, 11},
+              // a size of 101 moves by 100; -120 and 120 are reached, one past them turns
+              {101, 11, -89}, {31, -89, -120}, {1, -120, -119}, {100, -119, -19}, {100, -19, 81},
+              {39, 81, 120}, {1, 120, 119}, {-101, 119, 19}};
   for (const auto& r : rows) {
     EXPECT_EQ(vdl_reel_wind(r.n), r.before) << r.n;
     EXPECT_EQ(s16(vdl_rotary_in), r.after) << r.n;
@@ -211,7 +217,7 @@ TEST_F(SubBusLogs, InterruptWordSerialBytesAndWatch) {
       {
         setenv("VDL_SUBIRQLOG", "1", 1);
         setenv("VDL_JVSLOG", "", 1);
-        setenv("VDL_SUBWATCH", "081000", 1);
+        setenv("VDL_SUBWATCH", "081001", 1);  // an odd address watches its word
         SubBus::SetUp();
         kq_frame = 12;
         sub.pc = 0x001234;
@@ -231,14 +237,30 @@ TEST_F(SubBusLogs, BadSettingsAreReportedAndIgnored) {
   EXPECT_EXIT(
       {
         setenv("VDL_SUBWATCH", "12345678", 1);
-        setenv("VDL_SUBPINSCAN", "-4", 1);
+        setenv("VDL_SUBPINSCAN", "-1", 1);
         SubBus::SetUp();
         sub_rd16(nullptr, 0x000000);
         if (sub_port_in(nullptr, 1) != 0xFF) std::exit(1);
         std::exit(0);
       },
       ::testing::ExitedWithCode(0),
-      "VDL_SUBWATCH=12345678 is no sound-CPU address: not watching\n.*VDL_SUBPINSCAN=-4 is no frame number");
+      "VDL_SUBWATCH=12345678 is no sound-CPU address: not watching\n.*VDL_SUBPINSCAN=-1 is no frame number");
+}
+
+// The highest address and the first frame are settings like any other.
+TEST_F(SubBusLogs, SettingsAtTheirBounds) {
+  EXPECT_EXIT(
+      {
+        setenv("VDL_SUBWATCH", "FFFFFF", 1);
+        setenv("VDL_SUBPINSCAN", "0", 1);
+        SubBus::SetUp();
+        kq_frame = 0;
+        sub.pc = 0x000100;
+        if (sub_port_in(nullptr, 1) != 0xFE) std::exit(1);
+        sub_wr16(nullptr, 0xFFFFFE, 0x1234);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^\\[SUBW\\] frame 0 W FFFFFE = 1234 pc 000100\n$");
 }
 
 TEST_F(SubBusLogs, PinScanWalksThePorts) {
