@@ -111,6 +111,12 @@ TEST_F(SessionGlue, CoinPulsesAreSpacedForTheIoBoard) {
 
 TEST_F(SessionGlue, GameCostIsLearnedFromCreditsAndCoins) {
   start_online("SOLO", 1);
+  // With no restart asked for, the first 300 frames learn too.
+  ram_byte(G_CREDITS) = 20;
+  frames(3);
+  ram_byte(G_CREDITS) = 17;
+  frame();
+  EXPECT_EQ(ses.coin_cost, 3);
   ram_byte(G_CREDITS) = 20;
   frames(400);
   struct Case {
@@ -118,9 +124,11 @@ TEST_F(SessionGlue, GameCostIsLearnedFromCreditsAndCoins) {
     int coins_in;
     int cost;
   };
-  // A start taking 2 credits; one taking 3 while a coin came in; a drop of
-  // 17 is no game start.
-  for (const Case k : {Case{18, 0, 2}, Case{16, 1, 3}, Case{0, 1, 3}}) {
+  // Starts taking 1 and 2 credits; no change is no start; one taking 3
+  // while a coin came in; 16, the most a start takes, also with a coin in;
+  // a rise, and a drop of 17, are no game start.
+  for (const Case k : {Case{19, 0, 1}, Case{17, 0, 2}, Case{17, 0, 2}, Case{15, 1, 3}, Case{0, 1, 16},
+                       Case{20, 0, 16}, Case{3, 0, 16}}) {
     ram_byte(G_CREDITS) = u8(k.credits_after);
     ram_byte(G_COIN_COUNTER) = u8(ram_byte(G_COIN_COUNTER) + k.coins_in);
     frame();
@@ -135,6 +143,22 @@ TEST_F(SessionGlue, GameCostIsLearnedFromCreditsAndCoins) {
   ram_byte(G_CREDITS) = 5;
   frame();
   EXPECT_EQ(ses.coin_cost, 2);
+
+  // For 300 frames after a restart request a drop teaches nothing (the
+  // restart's own of 5 credits, one of 7 at the 300th); 301 frames after
+  // it, it does.
+  vdl_online_restart_game();
+  const u32 asked = ses.sim_frames;
+  frames(100);
+  ram_byte(G_CREDITS) = 10;
+  while (ses.sim_frames < asked + 299) frame();
+  ram_byte(G_CREDITS) = 3;
+  frame();
+  ASSERT_EQ(ses.sim_frames, asked + 300);
+  EXPECT_EQ(ses.coin_cost, 2);
+  ram_byte(G_CREDITS) = 0;
+  frame();
+  EXPECT_EQ(ses.coin_cost, 3);
 }
 
 TEST_F(SessionGlue, OutsideASessionFramesAlwaysRunAndNothingIsHeld) {
