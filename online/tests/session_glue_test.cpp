@@ -161,6 +161,117 @@ TEST_F(SessionGlue, GameCostIsLearnedFromCreditsAndCoins) {
   EXPECT_EQ(ses.coin_cost, 3);
 }
 
+// SELECT GAME MODE's countdown (big-endian at an odd address) ticks when
+// the first select byte is 1, the second 0 or 1, and it fell by exactly 1;
+// a tick to 30 or less restarts the arcade program with the credits and a
+// game's cost kept for the trigger.
+TEST_F(SessionGlue, SelectGameModeRunningOutKeepsTheCoinsForTheTrigger) {
+  auto countdown = [](int v) {
+    ram_byte(G_MODE_COUNTDOWN) = u8(v >> 8);
+    ram_byte(G_MODE_COUNTDOWN + 1) = u8(v);
+  };
+  struct Case {
+    const char* what;
+    u8 a, b;
+    int from, to;
+    bool restarts;
+  } cases[] = {
+      {"ticks to 30, second byte 0", 1, 0, 31, 30, true},
+      {"second byte 2", 1, 2, 31, 30, false},
+      {"first byte 0", 0, 1, 31, 30, false},
+      {"first byte 2", 2, 1, 31, 30, false},
+      {"ticks to 31", 1, 1, 32, 31, false},
+      {"high byte counts: 0x0110 to 0x010F", 1, 1, 0x110, 0x10F, false},
+      {"falls by 2", 1, 1, 31, 29, false},
+      {"stands", 1, 1, 30, 30, false},
+      {"ticks to 30, second byte 1", 1, 1, 31, 30, true},  // its trigger follows
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    reset_online(port);
+    start_online("SOLO", 1);
+    frames(5);
+    ram_byte(G_CREDITS) = 2;
+    ram_byte(G_MODE_SELECT_A) = k.a;
+    ram_byte(G_MODE_SELECT_B) = k.b;
+    countdown(k.from);
+    frame();
+    countdown(k.to);
+    testing::internal::CaptureStderr();
+    frame();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ses.repay, k.restarts ? 2 + 4 : 0);
+    EXPECT_EQ(ses.await_trigger, k.restarts);
+    EXPECT_EQ((vdl_inputs & IN_TEST) != 0, k.restarts);
+    EXPECT_EQ(log.find("[ONLINE] frame 7: SELECT GAME MODE ran out: back to the intro (TEST), 6 coins kept for the "
+                       "trigger\n") != std::string::npos,
+              k.restarts)
+        << log;
+    if (k.restarts) {
+      EXPECT_EQ(toast(), "COINS KEPT - PULL THE TRIGGER TO PLAY");
+    }
+  }
+
+  // The last case's trigger: a pull while TEST is held does not count; one
+  // after it does, and the coins come back 40 frames after the restart
+  // request.
+  const u32 asked = ses.init_frame;
+  ASSERT_EQ(asked, ses.sim_frames);
+  ram_byte(G_MODE_SELECT_A) = ram_byte(G_MODE_SELECT_B) = 0;
+  auto pull = [&] {
+    vdl_inputs |= IN_TRIGGER;
+    frame();
+    vdl_inputs &= u16(~IN_TRIGGER);
+    frame();
+  };
+  frames(3);
+  pull();
+  while (ses.mode_restart > 0) frame();
+  EXPECT_FALSE(ses.trigger_pulled);
+  frames(5);
+  pull();
+  EXPECT_TRUE(ses.trigger_pulled);
+  while (ses.sim_frames < asked + 39) frame();
+  EXPECT_EQ(ses.repay, 6);
+  EXPECT_EQ(ses.coin_pending, 0);
+  testing::internal::CaptureStderr();
+  frame();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ses.repay, 0);
+  EXPECT_EQ(ses.coin_pending, 6);
+  EXPECT_EQ(ses.coin_fast, 6);
+  EXPECT_FALSE(ses.await_trigger);
+  EXPECT_NE(log.find("[ONLINE] frame " + std::to_string(asked + 40) + ": trigger: 6 coins paid back, SELECT GAME MODE "
+                     "again\n"),
+            std::string::npos)
+      << log;
+}
+
+// Without a pull the reminder comes 40 frames after the restart request,
+// then every 1800 frames.
+TEST_F(SessionGlue, TheTriggerReminderComesEvery1800Frames) {
+  start_online("SOLO", 1);
+  frames(5);
+  ram_byte(G_CREDITS) = 1;
+  ram_byte(G_MODE_SELECT_A) = 1;
+  ram_byte(G_MODE_COUNTDOWN + 1) = 11;
+  frame();
+  ram_byte(G_MODE_COUNTDOWN + 1) = 10;
+  frame();
+  ASSERT_TRUE(ses.await_trigger);
+  const u32 asked = ses.init_frame;
+  ram_byte(G_MODE_SELECT_A) = 0;
+  while (ses.sim_frames < asked + 39) frame();
+  EXPECT_EQ(ses.keep_toast_frame, 0u);
+  frame();
+  EXPECT_EQ(ses.keep_toast_frame, asked + 40);
+  while (ses.sim_frames < asked + 40 + 1799) frame();
+  EXPECT_EQ(ses.keep_toast_frame, asked + 40);
+  frame();
+  EXPECT_EQ(ses.keep_toast_frame, asked + 40 + 1800);
+  EXPECT_EQ(ses.repay, 5);
+}
+
 TEST_F(SessionGlue, OutsideASessionFramesAlwaysRunAndNothingIsHeld) {
   start_online("SOLO", 1);
   frames(3);
