@@ -272,6 +272,64 @@ TEST_F(SessionGlue, TheTriggerReminderComesEvery1800Frames) {
   EXPECT_EQ(ses.repay, 5);
 }
 
+// A shot at SOLO/LINKED with no partner: the aim in picture coordinates,
+// x = (gun x - 91) x 640 / 733 and y = (gun y - 38) x 480 / 247 truncated,
+// counts with x in 20..632 and y in 95..258. Offline it hosts a room and
+// restarts the arcade program with the credits and a game's cost kept; the
+// room never opens here (no lobby answers), so they come back 720 frames
+// after the restart request.
+TEST_F(SessionGlue, AShotAtSoloLinkedWithoutAPartnerHostsARoom) {
+  struct Case {
+    u16 gx, gy;
+    const char* at;  // null: the shot does not count
+    u8 partner_state = 0;
+  } cases[] = {
+      {114, 87, nullptr, 2},  // a partner's link state: no shot
+      {113, 87, nullptr},   // x 22 x 640 / 733 = 19.2
+      {816, 171, nullptr},  // x 725 x 640 / 733 = 633.0
+      {114, 86, nullptr},   // y 48 x 480 / 247 = 93.3
+      {815, 172, nullptr},  // y 134 x 480 / 247 = 260.4
+      {815, 171, "632,258"},  // 724 x 640 / 733 = 632.2, 133 x 480 / 247 = 258.5
+      {114, 87, "20,95"},  // 23 x 640 / 733 = 20.1, 49 x 480 / 247 = 95.2; its pay-back follows
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.gx << "," << k.gy);
+    reset_online(port);
+    start_online("SOLO", 1);
+    guest.drive_partner_state = false;  // the stand-in's link would read 2: no partner here
+    frames(3);
+    ram_byte(G_CREDITS) = 1;
+    ram_byte(G_MODE_SELECT_A) = ram_byte(G_MODE_SELECT_B) = 1;
+    ram_byte(G_PARTNER_STATE) = k.partner_state;
+    g_pz31_gun_x = k.gx;
+    g_pz31_gun_y = k.gy;
+    vdl_inputs |= IN_TRIGGER;
+    testing::internal::CaptureStderr();
+    frame();
+    const std::string log = testing::internal::GetCapturedStderr();
+    vdl_inputs &= u16(~IN_TRIGGER);
+    const std::string line = k.at ? "[ONLINE] frame 4: SOLO/LINKED shot without a partner (" + std::string(k.at) +
+                                        "): hosting a room\n"
+                                  : "SOLO/LINKED shot";
+    EXPECT_EQ(log.find(line) != std::string::npos, k.at != nullptr) << log;
+    EXPECT_EQ(ses.room_owner, k.at != nullptr);
+    EXPECT_EQ(ses.repay, k.at ? 1 + 4 : 0);
+  }
+  const u32 asked = ses.init_frame;
+  ASSERT_EQ(asked, 4u);
+  ram_byte(G_MODE_SELECT_A) = ram_byte(G_MODE_SELECT_B) = 0;
+  while (ses.sim_frames < asked + 719) frame();
+  EXPECT_EQ(ses.repay, 5);
+  EXPECT_EQ(ses.coin_pending, 0);
+  testing::internal::CaptureStderr();
+  frame();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ses.repay, 0);
+  EXPECT_EQ(ses.coin_pending, 5);
+  EXPECT_NE(log.find("[ONLINE] frame 724: 5 coins paid back (no room)\n"), std::string::npos) << log;
+  EXPECT_EQ(toast(), "COULD NOT OPEN A ROOM - SOLO ONLY THIS TIME");
+}
+
 TEST_F(SessionGlue, OutsideASessionFramesAlwaysRunAndNothingIsHeld) {
   start_online("SOLO", 1);
   frames(3);
