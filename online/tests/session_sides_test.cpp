@@ -267,6 +267,55 @@ TEST_F(SessionSides, PlayerTwoGetsACreditToJoinWithOnceAfter1060Frames) {
   }
 }
 
+// A right cabinet that links more than 880 frames after start-up is past
+// its power-on handshake: while its own game runs it is told to finish it
+// (at once, then every 1801 frames), and once no game runs it restarts.
+TEST_F(SessionSides, PlayerTwoLinkedPastItsHandshakeFinishesItsGameThenRestarts) {
+  for (const u32 since : {880u, 881u}) {
+    SCOPED_TRACE(since);
+    reset_online(port);
+    start_online("ME", 1);
+    guest.drive_partner_state = false;
+    frames(3);
+    ram_byte(G_GAME_MODE) = 1;
+    begin(1);
+    // Each frame of the agreement runs `since` frames after the restart
+    // request it is measured from.
+    agree([&] {
+      ses.init_frame = ses.sim_frames + 1 - since;
+      lobby.partner_frame(kSid, 0, 0, false, 0);
+    });
+    ASSERT_EQ(qvdl_cabinet_side, 2);
+    EXPECT_EQ(ses.p2_init_pending, since > 880);
+    ses.init_frame = 0;
+    frame();
+    if (since == 880) {
+      EXPECT_FALSE(ses.contact_toasted);
+      eng_net_disconnect();
+      lobby.peer.take();
+      continue;
+    }
+    EXPECT_EQ(toast(), "FINISH YOUR GAME - THEN YOU JOIN P1");
+    const u32 first = ses.contact_toast_frame;
+    EXPECT_EQ(first, ses.sim_frames);
+    while (ses.sim_frames < first + 1800) frame();
+    EXPECT_EQ(ses.contact_toast_frame, first);
+    frame();
+    EXPECT_EQ(ses.contact_toast_frame, first + 1801);
+    ram_byte(G_GAME_MODE) = 0;
+    testing::internal::CaptureStderr();
+    frame();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(ses.p2_init_pending);
+    EXPECT_TRUE(vdl_inputs & IN_TEST);
+    EXPECT_NE(log.find("P2 linked after its power-on handshake: the cabinet restarts (TEST)\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(toast(), "JOINING P1 - THE ARCADE RESTARTS, THEN COIN IN");
+    eng_net_disconnect();
+    lobby.peer.take();
+  }
+}
+
 // A linked game whose connection is lost tries again each 3000 ms (the
 // first try at once) and after 60000 ms goes back to playing alone on its
 // own side.
