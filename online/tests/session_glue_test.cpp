@@ -330,6 +330,32 @@ TEST_F(SessionGlue, AShotAtSoloLinkedWithoutAPartnerHostsARoom) {
   EXPECT_EQ(toast(), "COULD NOT OPEN A ROOM - SOLO ONLY THIS TIME");
 }
 
+// Coins kept by a restart come back 720 frames after the request, unless
+// this machine's own lobby room is still opening: then at 1620 frames.
+TEST_F(SessionGlue, CoinsWaitFor1620FramesWhileTheOwnRoomOpens) {
+  for (const bool owner : {false, true}) {
+    SCOPED_TRACE(owner);
+    reset_online(port);
+    start_online("SOLO", 1);
+    frames(3);
+    ses.mode = 3;  // a lobby room asked for, not yet open
+    ses.room_owner = owner;
+    ses.repay = 3;
+    ses.init_frame = ses.sim_frames;
+    const u32 due = ses.init_frame + (owner ? 1620 : 720);
+    while (ses.sim_frames < due - 1) frame();
+    EXPECT_EQ(ses.repay, 3);
+    testing::internal::CaptureStderr();
+    frame();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ses.repay, 0);
+    EXPECT_EQ(ses.coin_pending, 3);
+    EXPECT_NE(log.find("[ONLINE] frame " + std::to_string(due) + ": 3 coins paid back (no room)\n"),
+              std::string::npos)
+        << log;
+  }
+}
+
 TEST_F(SessionGlue, OutsideASessionFramesAlwaysRunAndNothingIsHeld) {
   start_online("SOLO", 1);
   frames(3);
