@@ -78,12 +78,20 @@ TEST_F(Client, HelloCarriesNameRoomRequestAndLimitsIn128Bytes) {
   EXPECT_EQ(str(p, 22, 24), "Room name that is far to");
   for (size_t i = 46; i < 128; ++i) EXPECT_EQ(p[i], 0) << i;
 
-  // A room to join goes into the header; the switch overrides the request.
-  eng_net_disconnect();
-  eng_net_room_request = 12;
-  Dgram j = connect_hello();
-  EXPECT_EQ(j.m.room, 12);
-  EXPECT_EQ(j.payload()[17], 1);
+  // A room to join goes into the header (rooms 1-65534; anything past them
+  // asks for the free lobby); the switch overrides the request.
+  struct Request {
+    int room;
+    u16 header;
+    u8 code;
+  } requests[] = {{65534, 65534, 1}, {65535, 0, 0}, {-2, 0, 0}, {12, 12, 1}};
+  for (const Request& r : requests) {
+    eng_net_disconnect();
+    eng_net_room_request = r.room;
+    const Dgram j = connect_hello();
+    EXPECT_EQ(j.m.room, r.header) << r.room;
+    EXPECT_EQ(j.payload()[17], r.code) << r.room;
+  }
 
   struct Case {
     const char* value;
@@ -95,6 +103,9 @@ TEST_F(Client, HelloCarriesNameRoomRequestAndLimitsIn128Bytes) {
       {"new:Den", 2, 0, "Den", ""},
       {"new", 2, 0, "", ""},
       {"300", 1, 300, "", ""},
+      {"65534", 1, 65534, "", ""},
+      {"65535", 1, 12, "", "[NET] TNET_HELLO_ROOM: '65535' is no room number, the room request stays\n"},
+      {"0", 1, 12, "", "[NET] TNET_HELLO_ROOM: '0' is no room number, the room request stays\n"},
       {"abc", 1, 12, "", "[NET] TNET_HELLO_ROOM: 'abc' is no room number, the room request stays\n"},
   };
   for (const Case& c : cases) {
@@ -109,6 +120,50 @@ TEST_F(Client, HelloCarriesNameRoomRequestAndLimitsIn128Bytes) {
     EXPECT_EQ(d.m.room, c.room) << c.value;
     EXPECT_EQ(str(q, size_t(n + 6), q[n + 5]), c.name) << c.value;
   }
+}
+
+// A game that speaks the legacy header: while connecting, the resends from
+// 1,500 ms after the connect also carry a version 1 HELLO: the name, then
+// the room byte only for a room of 1-254.
+TEST_F(Client, ALegacyHelloJoinsTheResendsFrom1500ms) {
+  game.accept_v1 = 1;
+  auto hellos = [&](u32 t) {
+    poll_at(t);
+    std::vector<int> versions;
+    for (const Dgram& d : server.take_kind(NK_HELLO)) versions.push_back(d.m.version);
+    return versions;
+  };
+  eng_net_set_name("ANNA");
+  // Resends at 999 and 1499 ms: version 2 alone; at 1999 ms both.
+  Dgram h = connect_hello();
+  EXPECT_EQ(h.m.version, 2);
+  const u32 t0 = g_now;
+  EXPECT_EQ(hellos(t0 + 999), std::vector<int>{2});
+  EXPECT_EQ(hellos(t0 + 1499), std::vector<int>{2});
+  EXPECT_EQ(hellos(t0 + 1999), (std::vector<int>{2, 1}));
+  struct Case {
+    int room;
+    std::vector<u8> payload;
+  } cases[] = {
+      {254, {4, 'A', 'N', 'N', 'A', 254}},
+      {1, {4, 'A', 'N', 'N', 'A', 1}},
+      {255, {4, 'A', 'N', 'N', 'A'}},
+      {0, {4, 'A', 'N', 'N', 'A'}},
+  };
+  for (const Case& c : cases) {
+    eng_net_disconnect();
+    eng_net_room_request = c.room;
+    connect_hello();
+    const u32 t1 = g_now;
+    EXPECT_EQ(hellos(t1 + 500), std::vector<int>{2});
+    EXPECT_EQ(hellos(t1 + 1000), std::vector<int>{2});
+    poll_at(t1 + 1500);
+    std::vector<Dgram> got = server.take_kind(NK_HELLO);
+    ASSERT_EQ(got.size(), 2u) << c.room;
+    EXPECT_EQ(got[1].m.version, 1);
+    EXPECT_EQ(got[1].payload(), c.payload) << c.room;
+  }
+  eng_net_room_request = 0;
 }
 
 TEST_F(Client, OnlyTheAwaitedWelcomeWithTheRightFrameSizeAdmits) {

@@ -738,6 +738,114 @@ TEST_F(Host, AnAddressThatNeverAnswersGetsNoMoreBytesThanItSent) {
   EXPECT_GT(received, 0u);
 }
 
+// Once a member has acknowledged its GO, what it is sent (here the FRAMEs of
+// the other member, relayed on credit while it sends none of its own) draws
+// on a credit that opens with 4,096 bytes, grows by 512 bytes a second and
+// by each datagram it sends times the other slots (1 of 2 slots, 2 of 3),
+// and stops at 128 KB. A FRAME of frame size 32 is 16 + 41 = 57 bytes, a
+// PONG 20. The member is offered more FRAMEs than its credit pays, so what
+// it receives is its credit to within one FRAME.
+TEST_F(Host, AnAcknowledgedMembersCreditOpensAtFourKilobytesAndGrows) {
+  constexpr int kFrame = 57;
+  for (const int slots : {2, 3}) {
+    SCOPED_TRACE(slots);
+    game = test_game(32, u8(slots));
+    start(game);
+    Peer a, b;
+    hello(a, "ANNA");
+    hello(b, "BOB");
+    session(a, b);
+    a.take();
+    b.take();
+    sock_set_recv_buffer(b.s, 4 << 20);
+    u32 number = 0;
+    auto offer = [&](int n) {
+      for (int i = 0; i < n; ++i) a.send(host, NK_FRAME, frame(session_id, number++, 0, 32));
+    };
+    auto received = [&]() {
+      size_t bytes = 0;
+      for (const Dgram& d : b.take()) bytes += d.bytes.size();
+      return bytes;
+    };
+    // The open credit, plus what is left of the bytes it sent before (its
+    // HELLO, READY and GO_ACK: 1,040 + 17 + 18 less what it was sent).
+    offer(200);
+    step();
+    const size_t opening = received();
+    EXPECT_GE(opening, size_t(4096 - kFrame));
+    EXPECT_LE(opening, size_t(4096 + 1075));
+    // Ten seconds with a PING of 400 bytes (416 in all) each second, offered
+    // 30 FRAMEs a second, then 60 more at once.
+    const u32 t0 = g_now;
+    size_t got = 0;
+    for (int t = 1; t <= 100; ++t) {
+      g_now = t0 + u32(t) * 100;
+      if (t % 10 == 0) b.send(host, NK_PING, std::vector<u8>(400, 0));
+      offer(3);
+      step();
+      got += received();
+    }
+    offer(60);
+    step();
+    got += received();
+    const long want = 512 * 10 + 10 * 416 * (slots - 1);
+    EXPECT_GT(long(got), want - kFrame);
+    EXPECT_LT(long(got), want + kFrame);
+  }
+
+  // The cap, reached by time alone (300 s, the member heard every 2 s by
+  // an empty PING of 20 bytes whose PONG it pays, the last 2 s before the
+  // FRAMEs silent, so that the time's growth meets the cap with nothing
+  // earned after it) and by bytes alone (150 PINGs of 1,016 bytes at once,
+  // earning 2,032 each with 3 slots): either way 131,072 bytes when the
+  // first FRAME is relayed, 100 ms after; then 29.9 s more of FRAMEs
+  // offered at 120 a second, the most the other member may have relayed,
+  // with a PING every 2 s.
+  struct Cap {
+    const char* how;
+    int idle_s;
+    int pings;
+  } caps[] = {{"by time", 300, 0}, {"by bytes", 0, 150}};
+  for (const Cap& c : caps) {
+    SCOPED_TRACE(c.how);
+    game = test_game(32, 3);
+    start(game);
+    Peer a, b;
+    hello(a, "ANNA");
+    hello(b, "BOB");
+    session(a, b);
+    a.take();
+    b.take();
+    sock_set_recv_buffer(b.s, 4 << 20);
+    u32 number = 0;
+    for (int s = 1; s <= c.idle_s; ++s) {
+      if (s % 2 == 0 && s < c.idle_s) b.send(host, NK_PING, {0, 0, 0, 0});
+      a.send(host, NK_PING, {0, 0, 0, 0});
+      // A FRAME every 10 s keeps the session from ending for want of traffic.
+      if (s % 10 == 5) a.send(host, NK_FRAME, frame(session_id, number++, 0, 32));
+      tick(g_now + 1000);
+      a.take();
+      b.take();
+    }
+    for (int i = 0; i < c.pings; ++i) b.send(host, NK_PING, std::vector<u8>(1000, 0));
+    step();
+    b.take();
+    size_t got = 0;
+    for (int t = 1; t <= 300; ++t) {
+      if (t % 20 == 0) b.send(host, NK_PING, {0, 0, 0, 0});
+      for (int i = 0; i < 12; ++i) a.send(host, NK_FRAME, frame(session_id, number++, 0, 32));
+      tick(g_now + 100);
+      for (const Dgram& d : b.take()) got += d.bytes.size();
+    }
+    // 131,072 + 29.9 x 512 + 15 PINGs x 40 = 146,980 bytes, where an
+    // uncapped credit would take every one of the 3,600 FRAMEs offered
+    // (205,200 bytes).
+    const long want = 131072 + 29900 * 512 / 1000 + 15 * 40;
+    EXPECT_GT(long(got), want - kFrame);
+    EXPECT_LT(long(got), want + kFrame);
+  }
+}
+
 TEST_F(Host, LegacyMembersGetFramesInTheirOwnHeader) {
   net_game_info g = test_game(32, 2, 1);
   start(g);

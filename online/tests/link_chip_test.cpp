@@ -72,6 +72,8 @@ TEST_F(LinkChip, StatusAndTransmitCountReadsWhileOn) {
   lc_step(c, 1);
   EXPECT_EQ(rd(c, 5), 0u);
   EXPECT_EQ(rd(c, 0) & 4, 4u);
+  lc_write(c, 5, 0x0080);  // a low byte of 0x80 alone starts 128 words
+  EXPECT_EQ(c->txn, 511u + 128u);
 }
 
 TEST_F(LinkChip, PacketSpanningTwoTransmissionsGetsOneId) {
@@ -383,6 +385,27 @@ TEST_F(StandIn, ShortOrForeignPacketsGetNoAnswer) {
   send(p);
   EXPECT_EQ(t->rxr, t->rxw);
   EXPECT_EQ(t->st.tx, 2u);
+}
+
+// Eight words are the shortest packet answered: one of step 5 comes back as
+// it is, its check byte (bytes 1-4 and it sum to 0) and length rewritten.
+// A byte 13 below 2 echoes the packet too; 2 gets the 250-byte answer.
+TEST_F(StandIn, EightWordsAreTheShortestPacketAnsweredAndByte13BelowTwoEchoes) {
+  send({0x5A, 2, 3, 5, 9, 0x11, 0x22, 0x33});
+  const auto a = take_answer(t.get());
+  EXPECT_EQ(a, (std::vector<u8>{0x5A, 2, 3, 5, 9, u8(256 - (2 + 3 + 5 + 9)), 0, 8}));
+  for (const u8 b13 : {0, 1, 2}) {
+    const auto p = idle_packet(2, b13, 40);
+    send(p);
+    const auto b = take_answer(t.get());
+    if (b13 < 2) {
+      ASSERT_EQ(b.size(), 40u) << int(b13);
+      for (size_t i = 0; i < 37; ++i) EXPECT_EQ(b[i], p[i]) << i;
+    } else {
+      EXPECT_EQ(b.size(), 250u);
+    }
+    expect_check_and_length(b);
+  }
 }
 
 TEST_F(StandIn, SwitchingAgainForgetsTheTemplateAndOnEmptiesTheQueueOnly) {

@@ -111,6 +111,12 @@ TEST_F(SessionGlue, CoinPulsesAreSpacedForTheIoBoard) {
 
 TEST_F(SessionGlue, GameCostIsLearnedFromCreditsAndCoins) {
   start_online("SOLO", 1);
+  // With no restart asked for, the first 300 frames learn too.
+  ram_byte(G_CREDITS) = 20;
+  frames(3);
+  ram_byte(G_CREDITS) = 17;
+  frame();
+  EXPECT_EQ(ses.coin_cost, 3);
   ram_byte(G_CREDITS) = 20;
   frames(400);
   struct Case {
@@ -118,9 +124,11 @@ TEST_F(SessionGlue, GameCostIsLearnedFromCreditsAndCoins) {
     int coins_in;
     int cost;
   };
-  // A start taking 2 credits; one taking 3 while a coin came in; a drop of
-  // 17 is no game start.
-  for (const Case k : {Case{18, 0, 2}, Case{16, 1, 3}, Case{0, 1, 3}}) {
+  // Starts taking 1 and 2 credits; no change is no start; one taking 3
+  // while a coin came in; 16, the most a start takes, also with a coin in;
+  // a rise, and a drop of 17, are no game start.
+  for (const Case k : {Case{19, 0, 1}, Case{17, 0, 2}, Case{17, 0, 2}, Case{15, 1, 3}, Case{0, 1, 16},
+                       Case{20, 0, 16}, Case{3, 0, 16}}) {
     ram_byte(G_CREDITS) = u8(k.credits_after);
     ram_byte(G_COIN_COUNTER) = u8(ram_byte(G_COIN_COUNTER) + k.coins_in);
     frame();
@@ -135,6 +143,217 @@ TEST_F(SessionGlue, GameCostIsLearnedFromCreditsAndCoins) {
   ram_byte(G_CREDITS) = 5;
   frame();
   EXPECT_EQ(ses.coin_cost, 2);
+
+  // For 300 frames after a restart request a drop teaches nothing (the
+  // restart's own of 5 credits, one of 7 at the 300th); 301 frames after
+  // it, it does.
+  vdl_online_restart_game();
+  const u32 asked = ses.sim_frames;
+  frames(100);
+  ram_byte(G_CREDITS) = 10;
+  while (ses.sim_frames < asked + 299) frame();
+  ram_byte(G_CREDITS) = 3;
+  frame();
+  ASSERT_EQ(ses.sim_frames, asked + 300);
+  EXPECT_EQ(ses.coin_cost, 2);
+  ram_byte(G_CREDITS) = 0;
+  frame();
+  EXPECT_EQ(ses.coin_cost, 3);
+}
+
+// SELECT GAME MODE's countdown (big-endian at an odd address) ticks when
+// the first select byte is 1, the second 0 or 1, and it fell by exactly 1;
+// a tick to 30 or less restarts the arcade program with the credits and a
+// game's cost kept for the trigger.
+TEST_F(SessionGlue, SelectGameModeRunningOutKeepsTheCoinsForTheTrigger) {
+  auto countdown = [](int v) {
+    ram_byte(G_MODE_COUNTDOWN) = u8(v >> 8);
+    ram_byte(G_MODE_COUNTDOWN + 1) = u8(v);
+  };
+  struct Case {
+    const char* what;
+    u8 a, b;
+    int from, to;
+    bool restarts;
+  } cases[] = {
+      {"ticks to 30, second byte 0", 1, 0, 31, 30, true},
+      {"second byte 2", 1, 2, 31, 30, false},
+      {"first byte 0", 0, 1, 31, 30, false},
+      {"first byte 2", 2, 1, 31, 30, false},
+      {"ticks to 31", 1, 1, 32, 31, false},
+      {"high byte counts: 0x0110 to 0x010F", 1, 1, 0x110, 0x10F, false},
+      {"falls by 2", 1, 1, 31, 29, false},
+      {"stands", 1, 1, 30, 30, false},
+      {"ticks to 30, second byte 1", 1, 1, 31, 30, true},  // its trigger follows
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    reset_online(port);
+    start_online("SOLO", 1);
+    frames(5);
+    ram_byte(G_CREDITS) = 2;
+    ram_byte(G_MODE_SELECT_A) = k.a;
+    ram_byte(G_MODE_SELECT_B) = k.b;
+    countdown(k.from);
+    frame();
+    countdown(k.to);
+    testing::internal::CaptureStderr();
+    frame();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ses.repay, k.restarts ? 2 + 4 : 0);
+    EXPECT_EQ(ses.await_trigger, k.restarts);
+    EXPECT_EQ((vdl_inputs & IN_TEST) != 0, k.restarts);
+    EXPECT_EQ(log.find("[ONLINE] frame 7: SELECT GAME MODE ran out: back to the intro (TEST), 6 coins kept for the "
+                       "trigger\n") != std::string::npos,
+              k.restarts)
+        << log;
+    if (k.restarts) {
+      EXPECT_EQ(toast(), "COINS KEPT - PULL THE TRIGGER TO PLAY");
+    }
+  }
+
+  // The last case's trigger: a pull while TEST is held does not count; one
+  // after it does, and the coins come back 40 frames after the restart
+  // request.
+  const u32 asked = ses.init_frame;
+  ASSERT_EQ(asked, ses.sim_frames);
+  ram_byte(G_MODE_SELECT_A) = ram_byte(G_MODE_SELECT_B) = 0;
+  auto pull = [&] {
+    vdl_inputs |= IN_TRIGGER;
+    frame();
+    vdl_inputs &= u16(~IN_TRIGGER);
+    frame();
+  };
+  frames(3);
+  pull();
+  while (ses.mode_restart > 0) frame();
+  EXPECT_FALSE(ses.trigger_pulled);
+  frames(5);
+  pull();
+  EXPECT_TRUE(ses.trigger_pulled);
+  while (ses.sim_frames < asked + 39) frame();
+  EXPECT_EQ(ses.repay, 6);
+  EXPECT_EQ(ses.coin_pending, 0);
+  testing::internal::CaptureStderr();
+  frame();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ses.repay, 0);
+  EXPECT_EQ(ses.coin_pending, 6);
+  EXPECT_EQ(ses.coin_fast, 6);
+  EXPECT_FALSE(ses.await_trigger);
+  EXPECT_NE(log.find("[ONLINE] frame " + std::to_string(asked + 40) + ": trigger: 6 coins paid back, SELECT GAME MODE "
+                     "again\n"),
+            std::string::npos)
+      << log;
+}
+
+// Without a pull the reminder comes 40 frames after the restart request,
+// then every 1800 frames.
+TEST_F(SessionGlue, TheTriggerReminderComesEvery1800Frames) {
+  start_online("SOLO", 1);
+  frames(5);
+  ram_byte(G_CREDITS) = 1;
+  ram_byte(G_MODE_SELECT_A) = 1;
+  ram_byte(G_MODE_COUNTDOWN + 1) = 11;
+  frame();
+  ram_byte(G_MODE_COUNTDOWN + 1) = 10;
+  frame();
+  ASSERT_TRUE(ses.await_trigger);
+  const u32 asked = ses.init_frame;
+  ram_byte(G_MODE_SELECT_A) = 0;
+  while (ses.sim_frames < asked + 39) frame();
+  EXPECT_EQ(ses.keep_toast_frame, 0u);
+  frame();
+  EXPECT_EQ(ses.keep_toast_frame, asked + 40);
+  while (ses.sim_frames < asked + 40 + 1799) frame();
+  EXPECT_EQ(ses.keep_toast_frame, asked + 40);
+  frame();
+  EXPECT_EQ(ses.keep_toast_frame, asked + 40 + 1800);
+  EXPECT_EQ(ses.repay, 5);
+}
+
+// A shot at SOLO/LINKED with no partner: the aim in picture coordinates,
+// x = (gun x - 91) x 640 / 733 and y = (gun y - 38) x 480 / 247 truncated,
+// counts with x in 20..632 and y in 95..258. Offline it hosts a room and
+// restarts the arcade program with the credits and a game's cost kept; the
+// room never opens here (no lobby answers), so they come back 720 frames
+// after the restart request.
+TEST_F(SessionGlue, AShotAtSoloLinkedWithoutAPartnerHostsARoom) {
+  struct Case {
+    u16 gx, gy;
+    const char* at;  // null: the shot does not count
+    u8 partner_state = 0;
+  } cases[] = {
+      {114, 87, nullptr, 2},  // a partner's link state: no shot
+      {113, 87, nullptr},   // x 22 x 640 / 733 = 19.2
+      {816, 171, nullptr},  // x 725 x 640 / 733 = 633.0
+      {114, 86, nullptr},   // y 48 x 480 / 247 = 93.3
+      {815, 172, nullptr},  // y 134 x 480 / 247 = 260.4
+      {815, 171, "632,258"},  // 724 x 640 / 733 = 632.2, 133 x 480 / 247 = 258.5
+      {114, 87, "20,95"},  // 23 x 640 / 733 = 20.1, 49 x 480 / 247 = 95.2; its pay-back follows
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.gx << "," << k.gy);
+    reset_online(port);
+    start_online("SOLO", 1);
+    guest.drive_partner_state = false;  // the stand-in's link would read 2: no partner here
+    frames(3);
+    ram_byte(G_CREDITS) = 1;
+    ram_byte(G_MODE_SELECT_A) = ram_byte(G_MODE_SELECT_B) = 1;
+    ram_byte(G_PARTNER_STATE) = k.partner_state;
+    g_pz31_gun_x = k.gx;
+    g_pz31_gun_y = k.gy;
+    vdl_inputs |= IN_TRIGGER;
+    testing::internal::CaptureStderr();
+    frame();
+    const std::string log = testing::internal::GetCapturedStderr();
+    vdl_inputs &= u16(~IN_TRIGGER);
+    const std::string line = k.at ? "[ONLINE] frame 4: SOLO/LINKED shot without a partner (" + std::string(k.at) +
+                                        "): hosting a room\n"
+                                  : "SOLO/LINKED shot";
+    EXPECT_EQ(log.find(line) != std::string::npos, k.at != nullptr) << log;
+    EXPECT_EQ(ses.room_owner, k.at != nullptr);
+    EXPECT_EQ(ses.repay, k.at ? 1 + 4 : 0);
+  }
+  const u32 asked = ses.init_frame;
+  ASSERT_EQ(asked, 4u);
+  ram_byte(G_MODE_SELECT_A) = ram_byte(G_MODE_SELECT_B) = 0;
+  while (ses.sim_frames < asked + 719) frame();
+  EXPECT_EQ(ses.repay, 5);
+  EXPECT_EQ(ses.coin_pending, 0);
+  testing::internal::CaptureStderr();
+  frame();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ses.repay, 0);
+  EXPECT_EQ(ses.coin_pending, 5);
+  EXPECT_NE(log.find("[ONLINE] frame 724: 5 coins paid back (no room)\n"), std::string::npos) << log;
+  EXPECT_EQ(toast(), "COULD NOT OPEN A ROOM - SOLO ONLY THIS TIME");
+}
+
+// Coins kept by a restart come back 720 frames after the request, unless
+// this machine's own lobby room is still opening: then at 1620 frames.
+TEST_F(SessionGlue, CoinsWaitFor1620FramesWhileTheOwnRoomOpens) {
+  for (const bool owner : {false, true}) {
+    SCOPED_TRACE(owner);
+    reset_online(port);
+    start_online("SOLO", 1);
+    frames(3);
+    ses.mode = 3;  // a lobby room asked for, not yet open
+    ses.room_owner = owner;
+    ses.repay = 3;
+    ses.init_frame = ses.sim_frames;
+    const u32 due = ses.init_frame + (owner ? 1620 : 720);
+    while (ses.sim_frames < due - 1) frame();
+    EXPECT_EQ(ses.repay, 3);
+    testing::internal::CaptureStderr();
+    frame();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ses.repay, 0);
+    EXPECT_EQ(ses.coin_pending, 3);
+    EXPECT_NE(log.find("[ONLINE] frame " + std::to_string(due) + ": 3 coins paid back (no room)\n"),
+              std::string::npos)
+        << log;
+  }
 }
 
 TEST_F(SessionGlue, OutsideASessionFramesAlwaysRunAndNothingIsHeld) {

@@ -199,6 +199,123 @@ TEST_F(SessionSides, PlayerTwoWaitsWhileItsPartnerStartsAndGetsItsCoinsAfter) {
   EXPECT_EQ(ram_byte(G_CREDITS), 2);
 }
 
+// Player 2 of a session is given one credit to join with, once in the
+// episode: the game's cost (4 until learned) less its credits and the coins
+// already on their way, when that is above 0, from 1,060 frames after
+// start-up on, while player 1 starts (its link state 4), this machine's own
+// link state is 1 and player 1's game is not under way ('L').
+TEST_F(SessionSides, PlayerTwoGetsACreditToJoinWithOnceAfter1060Frames) {
+  struct Case {
+    const char* what;
+    const char* cfg;
+    u8 credits;
+    int pending;
+    u8 self_state, partner_state, mark;
+    int coins_in;  // -1: no credit given
+  } cases[] = {
+      {"nothing yet: the whole cost", "", 0, 0, 1, 4, 'V', 4},
+      {"a credit and a coin on its way", "", 1, 1, 1, 4, 'V', 2},
+      {"one coin short", "", 3, 0, 1, 4, 'V', 1},
+      {"enough already: given, no coins", "", 2, 2, 1, 4, 'V', 0},
+      {"own link state 2", "", 0, 0, 2, 4, 'V', -1},
+      {"partner not starting", "", 0, 0, 1, 2, 'V', -1},
+      {"partner's game under way", "", 0, 0, 1, 4, 'L', -1},
+      {"switched off", "join_credit=0\n", 0, 0, 1, 4, 'V', -1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    reset_online(port);
+    start_online("ME", 1, k.cfg);
+    guest.drive_partner_state = false;
+    begin(1);
+    agree([&] { lobby.partner_frame(kSid, 0, 0, false, 0); });
+    ASSERT_EQ(qvdl_cabinet_side, 2);
+    ram_byte(G_PARTNER_STATE) = k.partner_state;
+    ram_byte(G_CREDITS) = k.credits;
+    ses.coin_pending = k.pending;
+    testing::internal::CaptureStderr();
+    auto partner_frame = [&] {
+      lobby.partner_frame(kSid, 0, 0, false, 1, true, k.self_state, k.mark);
+      usleep(100);
+      frame();
+    };
+    while (ses.sim_frames < 1059 && !ses.credit_given) partner_frame();
+    EXPECT_EQ(ses.sim_frames, 1059u);
+    EXPECT_FALSE(ses.credit_given);
+    partner_frame();
+    EXPECT_EQ(ses.sim_frames, 1060u);
+    const bool given = k.coins_in >= 0;
+    EXPECT_EQ(ses.credit_given, given);
+    const int in = given ? k.coins_in : 0;
+    EXPECT_EQ(ses.coin_pending, k.pending + in);
+    // Not again in the same episode, even once the credits are spent.
+    for (int i = 0; i < 5; ++i) partner_frame();
+    EXPECT_EQ(ses.coin_pending, k.pending + in);
+    ram_byte(G_CREDITS) = 0;
+    ses.coin_pending = 0;
+    for (int i = 0; i < 5; ++i) partner_frame();
+    EXPECT_EQ(ses.coin_pending, 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string line = "[ONLINE] frame 1060: a credit to join with: " + std::to_string(in) + " coins in\n";
+    EXPECT_EQ(log.find(line) != std::string::npos, in > 0) << log;
+    EXPECT_EQ(log.find("a credit to join with", log.find("a credit to join with") + 1), std::string::npos);
+    if (in > 0) {
+      EXPECT_EQ(toast(), "A CREDIT TO JOIN WITH - PULL THE TRIGGER");
+    }
+    eng_net_disconnect();
+    lobby.peer.take();
+  }
+}
+
+// A right cabinet that links more than 880 frames after start-up is past
+// its power-on handshake: while its own game runs it is told to finish it
+// (at once, then every 1801 frames), and once no game runs it restarts.
+TEST_F(SessionSides, PlayerTwoLinkedPastItsHandshakeFinishesItsGameThenRestarts) {
+  for (const u32 since : {880u, 881u}) {
+    SCOPED_TRACE(since);
+    reset_online(port);
+    start_online("ME", 1);
+    guest.drive_partner_state = false;
+    frames(3);
+    ram_byte(G_GAME_MODE) = 1;
+    begin(1);
+    // Each frame of the agreement runs `since` frames after the restart
+    // request it is measured from.
+    agree([&] {
+      ses.init_frame = ses.sim_frames + 1 - since;
+      lobby.partner_frame(kSid, 0, 0, false, 0);
+    });
+    ASSERT_EQ(qvdl_cabinet_side, 2);
+    EXPECT_EQ(ses.p2_init_pending, since > 880);
+    ses.init_frame = 0;
+    frame();
+    if (since == 880) {
+      EXPECT_FALSE(ses.contact_toasted);
+      eng_net_disconnect();
+      lobby.peer.take();
+      continue;
+    }
+    EXPECT_EQ(toast(), "FINISH YOUR GAME - THEN YOU JOIN P1");
+    const u32 first = ses.contact_toast_frame;
+    EXPECT_EQ(first, ses.sim_frames);
+    while (ses.sim_frames < first + 1800) frame();
+    EXPECT_EQ(ses.contact_toast_frame, first);
+    frame();
+    EXPECT_EQ(ses.contact_toast_frame, first + 1801);
+    ram_byte(G_GAME_MODE) = 0;
+    testing::internal::CaptureStderr();
+    frame();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(ses.p2_init_pending);
+    EXPECT_TRUE(vdl_inputs & IN_TEST);
+    EXPECT_NE(log.find("P2 linked after its power-on handshake: the cabinet restarts (TEST)\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(toast(), "JOINING P1 - THE ARCADE RESTARTS, THEN COIN IN");
+    eng_net_disconnect();
+    lobby.peer.take();
+  }
+}
+
 // A linked game whose connection is lost tries again each 3000 ms (the
 // first try at once) and after 60000 ms goes back to playing alone on its
 // own side.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/fonts.h"
 #include "ui/present_internal.h"
 #include "ui/tests/gl_context.h"
 #include "ui/tests/menu_fixture.h"
@@ -269,6 +270,34 @@ TEST_F(Present, ToastImageAndItsUpload) {
     for (int x = x0; x < x0 + 16 * 13; ++x) ink += px(x, y) == 0xFFFFFFFFu;
   EXPECT_GT(ink, 100);
   for (int y = 2; y < 38; ++y) EXPECT_EQ(px(x0 - 1, y), 0xE118100Au);
+  // Two rows and two columns of amber on each side, away from the text.
+  const int amber[][2] = {{100, 0}, {100, 1}, {100, 38}, {100, 39}, {0, 20}, {1, 20}, {638, 20}, {639, 20}};
+  for (const auto& a : amber) EXPECT_EQ(px(a[0], a[1]), 0xFF6ECAFFu) << a[0] << "," << a[1];
+  const int inside[][2] = {{100, 2}, {100, 37}, {2, 20}, {637, 20}};
+  for (const auto& a : inside) EXPECT_EQ(px(a[0], a[1]), 0xE118100Au) << a[0] << "," << a[1];
+  // Each pixel of a glyph cell whose nibble v is below 15 turns the inside
+  // colour (10, 16, 24) towards white, (v x old + (15 - v) x 255) / 15, and
+  // opaque; v = 15 leaves it. The first glyph of the line, from row 12.
+  auto towards_white = [](u32 old, int v) { return u32((int(old) * v + (15 - v) * 255) / 15); };
+  auto glyph_cell = [&](char c, int left, int top) {
+    const u8* g = builtin_font + size_t(c - 32) * 128;
+    for (int row = 0; row < 16; ++row)
+      for (int col = 0; col < 16; ++col) {
+        const u8 b = g[row * 8 + col / 2];
+        const int v = (col & 1) ? (b & 15) : (b >> 4);
+        const u32 want = v < 15 ? towards_white(10, v) | towards_white(16, v) << 8 | towards_white(24, v) << 16 |
+                                      0xFF000000u
+                                : 0xE118100Au;
+        EXPECT_EQ(px(left + col, top + row), want) << c << " " << col << "," << row;
+      }
+  };
+  glyph_cell('V', x0, 12);
+  // Two lines: 64 rows, the second line's one character centred from row 36.
+  ASSERT_EQ(toast_build((std::string(38, 'B') + "W").c_str(), img.data()), 64);
+  glyph_cell('W', (TOAST_W - 16) / 2, 36);
+  EXPECT_EQ(px(100, 61), 0xE118100Au);
+  EXPECT_EQ(px(100, 62), 0xFF6ECAFFu);
+  EXPECT_EQ(px(100, 63), 0xFF6ECAFFu);
 
   frame();
   Target t(TOAST_W, 40);
@@ -322,6 +351,15 @@ TEST(ToastSplit, OneOrTwoLinesOfThirtyEight) {
       {"ROOM CLOSED - THE HOST LEFT THE LOBBY SERVER NOW", "ROOM CLOSED", "THE HOST LEFT THE LOBBY SERVER NOW"},
       {"THAT ADDRESS IS NOT VALID FOR THIS NETWORK HERE", "THAT ADDRESS IS NOT VALID FOR THIS", "NETWORK HERE"},
       {std::string(40, 'C') + " " + std::string(50, 'D'), std::string(38, 'C'), "CC " + std::string(35, 'D')},
+      // " - " ending at character 38 splits; one character later it lies
+      // past the first 38, and the last blank from position 38 down splits.
+      {std::string(35, 'E') + " - " + std::string(20, 'F'), std::string(35, 'E'), std::string(20, 'F')},
+      {std::string(36, 'E') + " - " + std::string(20, 'F'), std::string(36, 'E') + " -", std::string(20, 'F')},
+      // What follows " - " may be 38 characters, not 39.
+      {"AB - " + std::string(38, 'G'), "AB", std::string(38, 'G')},
+      {"AB - " + std::string(39, 'G'), "AB -", std::string(38, 'G')},
+      // A blank at position 1 is the last one checked.
+      {"A " + std::string(45, 'H'), "A", std::string(38, 'H')},
       {"", "", ""},
   };
   for (const SplitCase& c : cases) {

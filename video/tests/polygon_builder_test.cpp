@@ -618,6 +618,52 @@ TEST_F(BuilderTest, FlashFilterDimsTheFirstTwoFramesOfARun) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("ENG_GUN_FLASH"), std::string::npos);
 }
 
+// Each of the four values a flash needs at least 240 has its own case on
+// both sides of it, the others well above; the level filters at 99 and not
+// at 100; only mode bits 0-1 make a fade active.
+TEST_F(BuilderTest, FlashFilterBoundsOfEachValueAndOfTheLevel) {
+  auto frame = [&](u8 mode, u8 strength, u8 r, u8 g, u8 b) {
+    scene::set_reg(f.get(), 0x34, mode);
+    scene::set_reg(f.get(), 0x32, strength);
+    scene::set_reg(f.get(), 0x2C, r);
+    scene::set_reg(f.get(), 0x2E, g);
+    scene::set_reg(f.get(), 0x30, b);
+    build(f.get());
+    return f->params[FP_FADE];
+  };
+  pz31_gl_set_gun_flash(50);
+  struct Case {
+    u8 strength, r, g, b;
+    s32 want;  // a flash: strength x 50 x 50 / 10000; else the strength as set
+  } cases[] = {
+      {240, 255, 255, 255, 60},  {239, 255, 255, 255, 239}, {255, 240, 250, 250, 63}, {255, 239, 250, 250, 255},
+      {255, 250, 240, 250, 63},  {255, 250, 239, 250, 255}, {255, 250, 250, 240, 63}, {255, 250, 250, 239, 255},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(frame(0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(frame(1, c.strength, c.r, c.g, c.b), c.want)
+        << int(c.strength) << " " << int(c.r) << " " << int(c.g) << " " << int(c.b);
+  }
+  // Mode bit 2 alone is no active fade: no flash, and a run may start after it.
+  EXPECT_EQ(frame(0, 0, 0, 0, 0), 0);
+  EXPECT_EQ(frame(4, 255, 255, 255, 255), 255);
+  EXPECT_EQ(frame(1, 255, 255, 255, 255), 63);
+  // Mode bits set with strength 0 is no active fade either.
+  EXPECT_EQ(frame(1, 0, 255, 255, 255), 0);
+  EXPECT_EQ(frame(1, 255, 255, 255, 255), 63);
+  // Level 99: 255 x 99 x 99 / 10000 = 249.9, kept as 249; 100 leaves the
+  // flash; a negative level counts as 0 (-50 would give 255 x 2500 / 10000).
+  struct LevelCase {
+    int level;
+    s32 want;
+  } levels[] = {{99, 249}, {100, 255}, {1, 0}, {-50, 0}};
+  for (const LevelCase& l : levels) {
+    pz31_gl_set_gun_flash(l.level);
+    EXPECT_EQ(frame(0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(frame(1, 255, 255, 255, 255), l.want) << l.level;
+  }
+}
+
 TEST_F(BuilderTest, TwoDLayerAndSideBands) {
   // Characters: 1 solid pen 1, 2 solid pen 2, 3 pen 1 with one transparent pixel.
   u8* vram = f->text_vram;
