@@ -63,6 +63,7 @@ TEST_F(K3p7DriversTest, ADirectEntryGoesThroughTheBufferWithInterruptsOffAroundI
   for (u32 status_in : {0x0000FF00u, 0x0000FF01u}) {
     SetUp();
     stub_ret(kIsMode1, 0);
+    script_read(kK8w2Data, {0xBFFF});  // every K8W2 bit but 14: the entry goes
     g::mtc0(C0_STATUS, status_in);
     g::r(g::A0, kEntry);
     ASSERT_TRUE(run(kSendDirect));
