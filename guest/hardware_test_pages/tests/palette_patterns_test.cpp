@@ -130,6 +130,22 @@ TEST_F(PalettePatternsTest, PatternBLoadsUnlessItIsLoaded) {
   }
 }
 
+// A ramp entry costs one more for each component that its step sets to 0.
+// Starts of 0 set all three to 0 after every one of the 256 entries (768);
+// starts of 0xFF only after the 16th entry of each ramp (3 x 16 = 48).
+TEST_F(PalettePatternsTest, ARampEntryCostsOneMoreForEachComponentSetToZero) {
+  auto cost = [this](u16 start) {
+    SetUp();
+    stub(kBankFill);
+    poke32(kPatternState, 1);
+    for (u32 k = 0; k < 9; ++k) poke16(kRampStarts + 2 * k, start);
+    const s32 used = spent(kPatternA);
+    TearDown();
+    return used;
+  };
+  EXPECT_EQ(cost(0) - cost(0xFF), 768 - 48);
+}
+
 TEST_F(PalettePatternsTest, TheBankFillWritesOneBankWithTheLowSevenBitsOfItsNumber) {
   struct Case {
     u32 a0, bank;
