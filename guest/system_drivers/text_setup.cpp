@@ -34,7 +34,9 @@ GUEST_ROUTINE(80113C78, 80113CC8) {
   gx::io_wr16(kK2r8Raster, 0);
   g::charge(10);
   g::pc(0x80113CB0u);
-  for (u32 counter = 1; counter <= 0x2FFFFu; ++counter) g::loop(3);
+  // The counter from 1, raised while it is at most 0x2FFFF: its test runs
+  // 196,608 times, the last with the counter at 0x30000.
+  for (u32 test = 0; test < 0x30000u; ++test) g::loop(3);
   g::ret();
 }
 

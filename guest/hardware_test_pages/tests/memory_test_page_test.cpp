@@ -210,14 +210,29 @@ TEST_F(MemoryTestPageTest, ASliceTestsUntilLine260AndLeavesThePlaceForTheNextFra
 }
 
 TEST_F(MemoryTestPageTest, FromTheVerticalBlankOnTestingWaitsForLineTen) {
-  page(kArea, kArea + 16);
-  raster_start({600, 4, 19, 20});
-  script_read(kRasterPort, {600});
-  ASSERT_TRUE(run(kMemoryPageStep));
-  const auto order = called_addrs();
-  const std::vector<u32> wait(order.begin() + 3, order.begin() + 9);
-  EXPECT_EQ(wait, (std::vector<u32>{kStableLine, kWaitBlankEnd, kStableLine, kStableLine,
-                                    kStableLine, kRead}));
+  // Position 520 (line 260) is the first that waits; 519 tests at once.
+  struct Case {
+    std::vector<u32> positions;
+    std::vector<u32> before_test;
+  } cases[] = {
+      {{600, 4, 19, 20}, {kStableLine, kWaitBlankEnd, kStableLine, kStableLine, kStableLine}},
+      {{520, 19, 20}, {kStableLine, kWaitBlankEnd, kStableLine, kStableLine}},
+      {{519}, {kStableLine}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    page(kArea, kArea + 16);
+    raster_start(c.positions);
+    script_read(kRasterPort, {600});
+    ASSERT_TRUE(run(kMemoryPageStep));
+    const auto order = called_addrs();
+    std::vector<u32> want = c.before_test;
+    want.push_back(kRead);
+    ASSERT_GE(order.size(), 3 + want.size());
+    EXPECT_EQ(std::vector<u32>(order.begin() + 3, order.begin() + 3 + long(want.size())), want)
+        << c.positions[0];
+    TearDown();
+  }
 }
 
 TEST_F(MemoryTestPageTest, AMismatchIsListedAndEndsTheSlice) {

@@ -23,7 +23,9 @@ class PalettePatternsTest : public HardwareTest {
     HardwareTest::SetUp();
     for (u32 k = 0; k < 16; ++k) poke_halves(kLowColours + 6 * k, {u16(0x100 + k), u16(0x200 + k), u16(0x300 + k)});
     poke_halves(kBankColours, {0x11, 0x12, 0x13, 0x21, 0x22, 0x23, 0x31, 0x32, 0x33});
-    poke_halves(kRampStarts, {0x45, 0, 0xFF, 0x10, 0x20, 0x30, 0x1FF, 0xF5, 0x0F});
+    // 0x110 falls to 256 at its second entry, the first value out of range;
+    // 0x10F to 255, the last in range.
+    poke_halves(kRampStarts, {0x45, 0, 0xFF, 0x10, 0x110, 0x30, 0x1FF, 0x10F, 0x0F});
     // Canaries over the whole palette.
     for (u32 n = 0; n < 0x8000; ++n) put(n, {0xDEAD, 0xDEAD, 0xDEAD});
   }
@@ -40,7 +42,7 @@ class PalettePatternsTest : public HardwareTest {
   }
   // Ramps of bank 127 from the three start triples above.
   static void expect_ramps() {
-    const rgb starts[3] = {{0x45, 0, 0xFF}, {0x10, 0x20, 0x30}, {0x1FF, 0xF5, 0x0F}};
+    const rgb starts[3] = {{0x45, 0, 0xFF}, {0x10, 0x110, 0x30}, {0x1FF, 0x10F, 0x0F}};
     auto fall = [](u16 c, u32 e) {
       for (u32 k = 0; k < e; ++k) c = u16(c - 16) >= 256 ? 0 : u16(c - 16);
       return c;
@@ -126,6 +128,22 @@ TEST_F(PalettePatternsTest, PatternBLoadsUnlessItIsLoaded) {
     expect_ramps();
     TearDown();
   }
+}
+
+// A ramp entry costs one more for each component that its step sets to 0.
+// Starts of 0 set all three to 0 after every one of the 256 entries (768);
+// starts of 0xFF only after the 16th entry of each ramp (3 x 16 = 48).
+TEST_F(PalettePatternsTest, ARampEntryCostsOneMoreForEachComponentSetToZero) {
+  auto cost = [this](u16 start) {
+    SetUp();
+    stub(kBankFill);
+    poke32(kPatternState, 1);
+    for (u32 k = 0; k < 9; ++k) poke16(kRampStarts + 2 * k, start);
+    const s32 used = spent(kPatternA);
+    TearDown();
+    return used;
+  };
+  EXPECT_EQ(cost(0) - cost(0xFF), 768 - 48);
 }
 
 TEST_F(PalettePatternsTest, TheBankFillWritesOneBankWithTheLowSevenBitsOfItsNumber) {

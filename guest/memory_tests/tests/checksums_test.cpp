@@ -128,6 +128,8 @@ TEST_F(ChecksumsTest, KeysMoveTheCursorAndEditTheSelectedDigit) {
       {"start digit 3 up, no carry", 0xA804F000u, 0x300, 11, 0x80, 0xA8040000u, 0x300, 11, "hex 10,7 2000 0"},
       {"left from 14 wraps to 0", 0xA8040000u, 0x300, 14, 0x20, 0xA8040000u, 0x300, 0, "hex 33,7 2000 0"},
       {"right from 0 wraps to 14", 0xA8040000u, 0x300, 0, 0x10, 0xA8040000u, 0x300, 14, "hex 7,7 2000 8"},
+      {"left from 13 reaches 14", 0xA8040000u, 0x300, 13, 0x20, 0xA8040000u, 0x300, 14, "hex 7,7 2000 8"},
+      {"right from 1 reaches 0", 0xA8040000u, 0x300, 1, 0x10, 0xA8040000u, 0x300, 0, "hex 33,7 2000 0"},
       {"left, then up on the new digit", 0xA8040000u, 0x300, 7, 0x20 | 0x80, 0xA8040002u, 0x300, 8,
        "hex 13,7 2000 2"},
       {"left and right cancel", 0xA8040000u, 0x300, 5, 0x30, 0xA8040000u, 0x300, 5, "hex 28,7 2000 0"},

@@ -85,6 +85,48 @@ TEST_F(InterruptCheckTest, TheClearSwitchRunsTheSourcesCase) {
   }
 }
 
+// The verify step's own copies of the seven clear actions: each entry point
+// makes the writes of its clear case and costs its own count over the entry
+// that goes straight to the Cause test. Every line here drops at the first
+// test, so each case runs its action once.
+TEST_F(InterruptCheckTest, TheVerifyStepsClearActionsMatchTheClearCases) {
+  struct Case {
+    u32 n;
+    std::vector<chip_write> writes;
+    u32 cause_after;
+    u32 compare;
+    s32 action_cost;
+  } cases[] = {
+      {0, {}, 0x200, 0, 6},
+      {1, {}, 0x100, 0, 6},
+      {2, {{0xAD00000Au, 2, 0}}, 0x300, 0, 4},
+      {3, {{0xA6820008u, 2, 0x1FF}, {0xA100005Cu, 4, 0}, {0xA100005Cu, 4, 1}, {0xA4C3FF04u, 2, 0}}, 0x300, 0, 12},
+      {4, {{0xA200000Eu, 2, 1}, {0xA200000Eu, 2, 0}}, 0x300, 0, 6},
+      {5, {{0xA6400002u, 2, 15}, {0xAD000008u, 2, 0}}, 0x300, 0, 7},
+      {6, {}, 0x300, 0x0010D880u, 4},
+      {7, {}, 0x300, 0, 0},  // the table names the Cause test itself
+  };
+  auto run_verify = [this](u32 n) {
+    SetUp();
+    kq_set_cop0(C0_CAUSE, 0x300);
+    kq_set_cop0(C0_COMPARE, 0);
+    g::r(g::A0, n);
+    const s32 used = cost_of(kVerifySource);
+    EXPECT_EQ(g::r(g::V0), 1u) << n;
+    return used;
+  };
+  const s32 bare = run_verify(7);
+  TearDown();
+  for (const auto& c : cases) {
+    const s32 used = run_verify(c.n);
+    EXPECT_EQ(chip_writes(), c.writes) << c.n;
+    EXPECT_EQ(cause(), c.cause_after) << c.n;
+    EXPECT_EQ(kq_cop0(C0_COMPARE), c.compare) << c.n;
+    EXPECT_EQ(used - bare, c.action_cost) << c.n;
+    TearDown();
+  }
+}
+
 TEST_F(InterruptCheckTest, TheRaiseSwitchRunsTheSourcesCase) {
   struct Case {
     u32 n;

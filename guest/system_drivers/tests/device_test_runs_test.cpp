@@ -112,3 +112,38 @@ TEST_F(DeviceTestRunsTest, TestFiveDrawsATitleFrameAndOnLeavingOneMoreEmptyChipF
   EXPECT_GE(charged(), 3 * kBusyLoop);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
+
+// Each busy loop is 65,536 passes of five guest instructions (327,680).
+// Between the chip calls that bracket one, a run charges the loop, the
+// return of the call before it (2), the moves of the next call's arguments
+// (a0 and a1 of the block: 2) and that call (2). A loop one pass short or
+// long is 5 off.
+TEST_F(DeviceTestRunsTest, EveryBusyLoopIs65536PassesOfFive) {
+  constexpr s64 kLoop = 0x10000 * 5;
+  struct Case {
+    u32 routine, leave;
+    std::vector<std::pair<u32, s64>> marks;  // call, instructions since the last call (-1: not checked)
+  } cases[] = {
+      {kRunTest4, 0, {{kFrameStart, -1}, {kSendBlock, kLoop + 6}, {kFrameEnd, kLoop + 4}}},
+      {kRunTest5, 0, {{kFrameStart, -1}, {kTitleFrame, kLoop + 4}, {kFrameEnd, kLoop + 4}}},
+      {kRunTest5,
+       1,
+       {{kFrameStart, -1}, {kTitleFrame, kLoop + 4}, {kFrameEnd, kLoop + 4}, {kFrameStart, -1}, {kFrameEnd, kLoop + 4}}},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    leave(c.leave);
+    std::vector<std::pair<u32, s64>> seen;
+    for (u32 a : {kFrameStart, kSendBlock, kTitleFrame, kFrameEnd})
+      stub(a, [this, a, &seen](u32) { seen.push_back({a, charged()}); });
+    ASSERT_TRUE(run(c.routine));
+    ASSERT_EQ(seen.size(), c.marks.size()) << std::hex << c.routine << " " << c.leave;
+    for (size_t k = 0; k < seen.size(); ++k) {
+      EXPECT_EQ(seen[k].first, c.marks[k].first) << k;
+      if (c.marks[k].second >= 0) {
+        EXPECT_EQ(seen[k].second, c.marks[k].second) << std::hex << c.routine << " " << c.leave << " " << k;
+      }
+    }
+    TearDown();
+  }
+}

@@ -63,6 +63,7 @@ TEST_F(K3p7DriversTest, ADirectEntryGoesThroughTheBufferWithInterruptsOffAroundI
   for (u32 status_in : {0x0000FF00u, 0x0000FF01u}) {
     SetUp();
     stub_ret(kIsMode1, 0);
+    script_read(kK8w2Data, {0xBFFF});  // every K8W2 bit but 14: the entry goes
     g::mtc0(C0_STATUS, status_in);
     g::r(g::A0, kEntry);
     ASSERT_TRUE(run(kSendDirect));
@@ -266,6 +267,7 @@ TEST_F(K3p7DriversTest, TheCommandBlockIsWrittenUnlessK4f6ReadsIdleAndThePollsSt
        {100, 110, 131, 132, 200, 231, 232},
        false,
        {kK4f6Ack, kWaitDip8, kK4f6Ack}},
+      {"a position equal to the start is no wrap", {0x0000, 0x000E}, {100, 100, 200}, true, {kWaitDip8, kK4f6Ack}},
       {"a wrapped position below the start goes on", {0x0000, 0x0000, 0x000E}, {1040, 10, 20, 20}, true,
        {kWaitDip8, kK4f6Ack}},
       {"a wrapped position can reach the limit", {0x0000, 0x0000, 0x0000, 0x000E}, {520, 2, 30, 40, 41}, false,
