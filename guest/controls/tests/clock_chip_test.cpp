@@ -62,6 +62,9 @@ TEST_F(ClockChipTest, SettingWritesTheDigitsAndTheWeekday) {
       {"95/12/31(WED) 23:59:58", {9, 5, 1, 2, 3, 1, 3, 2, 3, 5, 9, 5, 8}},
       {"01/02/03(XYZ) 04:05:06", {0, 1, 0, 2, 0, 3, 0, 0, 4, 0, 5, 0, 6}},
       {"7 /0:/\?\?(SAT)  1:2 :  ", {7, 0, 0, 10, 15, 15, 6, 0, 1, 2, 0, 0, 0}},
+      // One letter off a name, the last or the first: no name matches.
+      {"10/11/12(FRX) 13:14:15", {1, 0, 1, 1, 1, 2, 0, 1, 3, 1, 4, 1, 5}},
+      {"20/09/19(XAT) 08:07:06", {2, 0, 0, 9, 1, 9, 0, 0, 8, 0, 7, 0, 6}},
   };
   for (const auto& c : cases) {
     SetUp();

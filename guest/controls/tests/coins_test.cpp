@@ -160,12 +160,17 @@ TEST_F(CoinsTest, GettersAndTheCreditSpenderStoppingAtZero) {
   EXPECT_EQ(g::r(g::V0), 7u);
   ASSERT_TRUE(run(kReadCredits));
   EXPECT_EQ(g::r(g::V0), 3u);
-  g::r(g::A0, 1);
-  ASSERT_TRUE(run(kSpendCredits));
-  EXPECT_EQ(peek32(kServiceCredits), 2u);
-  g::r(g::A0, 5);
-  ASSERT_TRUE(run(kSpendCredits));
-  EXPECT_EQ(peek32(kServiceCredits), 0u);
+  // A result of exactly 0, -1 and below is stored as 0; one credit left
+  // stays 1.
+  const struct {
+    u32 credits, spend, left;
+  } cases[] = {{3, 1, 2}, {3, 2, 1}, {3, 3, 0}, {3, 4, 0}, {3, 5, 0}, {0, 1, 0}};
+  for (const auto& c : cases) {
+    poke32(kServiceCredits, c.credits);
+    g::r(g::A0, c.spend);
+    ASSERT_TRUE(run(kSpendCredits));
+    EXPECT_EQ(peek32(kServiceCredits), c.left) << c.credits << " - " << c.spend;
+  }
 }
 
 TEST_F(CoinsTest, PauseTogglesOnPlayerTwoAndOnTheSwitchWhenTheDipAllows) {

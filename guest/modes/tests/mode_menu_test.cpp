@@ -143,13 +143,35 @@ TEST_F(ModeMenuTest, ItemsAndFooterAreDrawnWithTheSelectionBlinking) {
       rom.push_back({r.a1, r.a2});
     }
   EXPECT_EQ(rom, (std::vector<std::pair<u32, u32>>{{25, 0xF000}, {26, 0xC000}}));
-  // Plain on the frames whose counter has bits 1 and 2 clear.
-  for (u32 counter : {0u, 1u, 8u, 9u}) {
-    ASSERT_TRUE(frame(0, 0, 0, counter));
-    EXPECT_EQ(cells_text(12, 7, 4, 0xB000), "BETA") << counter;
+  // Lit while bit 1 or bit 2 of the counter is set, each on its own; plain
+  // when both are clear, whatever the bits around them.
+  const struct {
+    u32 counter, attr;
+  } blink[] = {{0, 0xB000}, {1, 0xB000}, {8, 0xB000}, {9, 0xB000}, {0xFFFFFFF9u, 0xB000},
+               {4, 0xD000}, {6, 0xD000}, {0xD, 0xD000}, {0xFFFFFFFBu, 0xD000}};
+  for (const auto& b : blink) {
+    ASSERT_TRUE(frame(0, 0, 0, b.counter));
+    EXPECT_EQ(cells_text(12, 7, 4, b.attr), "BETA") << b.counter;
   }
-  ASSERT_TRUE(run(0x8000A3B0u));  // the items alone, counter 9
-  EXPECT_EQ(cells_text(12, 7, 4, 0xB000), "BETA");
+  ASSERT_TRUE(run(0x8000A3B0u));  // the items alone, counter 0xFFFFFFFB
+  EXPECT_EQ(cells_text(12, 7, 4, 0xD000), "BETA");
+}
+
+// Deeper down, the items are those of the menu shown at that depth, and the
+// lit one is the cursor of that depth, not of the depth below.
+TEST_F(ModeMenuTest, TheSelectionLitIsTheCursorOfTheCurrentDepth) {
+  poke16(kMenuLevel, 1);
+  poke16(kMenuStack + 2, 1);
+  poke16(kMenuCursor, 0);
+  poke16(kMenuCursor + 2, 1);
+  ASSERT_TRUE(frame(0, 0, 0, 2));
+  EXPECT_EQ(cells_text(12, 5, 3, 0xB000), "ONE");
+  EXPECT_EQ(cells_text(12, 6, 3, 0xD000), "TWO");
+  poke16(kMenuCursor, 1);
+  poke16(kMenuCursor + 2, 0);
+  ASSERT_TRUE(run(0x8000A3B0u));  // the items alone
+  EXPECT_EQ(cells_text(12, 5, 3, 0xD000), "ONE");
+  EXPECT_EQ(cells_text(12, 6, 3, 0xB000), "TWO");
 }
 
 TEST_F(ModeMenuTest, SelectingGoesDeeperBackOrToAMode) {

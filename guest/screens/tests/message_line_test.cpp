@@ -26,6 +26,13 @@ class MessageLineTest : public ScreenTest {
     // Message 6: 2 columns, 1 row, centre 0.
     message(6, 0x600, 40, 16, 0);
     for (u32 m : {13u, 14u, 15u, 16u, 22u}) message(m, 0x700, 16, 16, 0);
+    // Message 0 has a place of its own (columns 14-15 of row 24), so that
+    // erasing it when nothing is shown would show.
+    message(0, 0x900, 32, 16, -10);
+  }
+  void expect_message0_untouched() {
+    EXPECT_EQ(entry_at(14, 24), -1);
+    EXPECT_EQ(entry_at(15, 24), -1);
   }
   void message(u32 n, u32 image, u32 width, u32 height, s32 centre) {
     const u32 e = kMessageTable + 16 * n;
@@ -62,6 +69,7 @@ TEST_F(MessageLineTest, AMessageIsPlacedAboveRow25AndColoured) {
   poke32(kShownMessage, 0);
   ASSERT_TRUE(show(4));
   expect_message4();
+  expect_message0_untouched();  // 0 shown before: nothing to erase
   EXPECT_EQ(shown(), 4);
   EXPECT_EQ(colour(), 0x123456u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -102,6 +110,8 @@ TEST_F(MessageLineTest, ANewMessageErasesTheOneShownBefore) {
     EXPECT_EQ(entry_at(20, 24), -1) << none;  // message 0x700 was not drawn
     EXPECT_EQ(shown(), 0);
     EXPECT_EQ(colour(), 0x010203u);
+    ASSERT_TRUE(show(0, 0x00FFFFFFu));  // 0 after 0: still nothing erased
+    expect_message0_untouched();
   }
 }
 

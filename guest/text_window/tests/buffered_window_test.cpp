@@ -42,6 +42,7 @@ TEST_F(BufferedWindowTest, WindowIsLimitedToSixteenAndToTheScreen) {
   struct Case {
     s32 l, t, w, h, last_col, last_row;
   } cases[] = {{17, 12, 16, 12, 15, 11}, {30, 25, 16, 16, 9, 4}, {0, 0, 20, 17, 15, 15}, {0, 0, 16, 3, 15, 2},
+               {2, 1, 17, 15, 15, 14},     // a width of 17 cut to 16
                {24, 14, 16, 16, 15, 15},   // right 39 and bottom 29: on the screen's edges
                {25, 15, 16, 16, 14, 14}};  // right 40 and bottom 30: one past them
   for (const auto& c : cases) {

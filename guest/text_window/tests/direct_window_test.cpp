@@ -170,6 +170,18 @@ TEST_F(DirectWindowTest, CursorSetAttributeAndGetters) {
   call(kWindowAttr, 0xE000);
   EXPECT_EQ(g::rs(g::V0), -4096);
   EXPECT_EQ(peek16(kAttr), 0xE000);
+
+  // Column and row each limited to their own last value (11 and 6 here), on
+  // the limit, one past it and below it.
+  window(3, 4, 12, 7);
+  const struct {
+    s32 col, row, want_col, want_row;
+  } cases[] = {{11, 6, 11, 6}, {12, 7, 11, 6}, {5, 9, 5, 6}, {20, 2, 11, 2}, {10, 5, 10, 5}};
+  for (const auto& c : cases) {
+    call(kSetCursor, u32(c.col), u32(c.row));
+    EXPECT_EQ(col(), c.want_col) << c.col << "," << c.row;
+    EXPECT_EQ(row(), c.want_row) << c.col << "," << c.row;
+  }
 }
 
 TEST_F(DirectWindowTest, DecimalFieldsAreRightAlignedAndCut) {
