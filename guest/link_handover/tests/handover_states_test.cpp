@@ -115,6 +115,7 @@ TEST_F(HandoverTest, WaitEndsOnClearHoldBitOrCountAndChecksTheLink) {
   const row rows[] = {
       {240, 0x00, 2, 16, true, 0, 2, 16, 0x01},    // hold bit clear: first frame, link alive
       {240, 0x20, 2, 16, false, 0xAA, 2, 16, 0x20},  // held
+      {240, 0xDE, 2, 16, true, 0, 2, 16, 0xDF},    // every flag but the hold bit: not held
       {0, 0x20, 2, 16, true, 0, 2, 16, 0x21},      // count runs out while held
       {1, 0x20, 2, 16, false, 0xAA, 2, 16, 0x20},  // counter 0 still waits
       {240, 0x80, 2, 0, true, 1, 1, 0, 0x80},      // linked but no frames: gone

@@ -318,14 +318,16 @@ TEST_F(FrameInterpreterTest, ItemsWhoseOperandsEndOnTheFramesLastByteAreRead) {
   }
 }
 
-TEST_F(FrameInterpreterTest, ARepeatOfLengthZeroSkipsNothing) {
-  // Message 0x2B with no payload, then command 1: read on both times.
-  const std::vector<u8> s{0xFF, 0x2B, 0x00, 0x00, 1, 0};
+TEST_F(FrameInterpreterTest, ARepeatOfLengthZeroSkipsNothingAndIsKeptByItsRecordAndGeneration) {
+  // Message 0x3B (record 27, generation 1: bit 4 set on both sides of the
+  // split) with no payload, then command 1: read on both times.
+  const std::vector<u8> s{0xFF, 0x3B, 0x00, 0x00, 1, 0};
   for (int pass = 0; pass < 2; ++pass) {
     frame(s);
     ASSERT_TRUE(interpret());
     EXPECT_EQ(log, (std::vector<applied>{{1, kBody + 5}})) << pass;
-    EXPECT_EQ(peek8(kSeen + 0x0B), 0x20u);
+    EXPECT_EQ(peek8(kSeen + 0x1B), 0x20u);
+    EXPECT_EQ(peek8(kSeen + 0x0B), 0xFFu);
   }
 }
 

@@ -106,7 +106,7 @@ TEST_F(SendPassTest, AnEmptyQueueGivesTheTerminatorAndALengthOfAtLeast100) {
 TEST_F(SendPassTest, MessagesAreWrittenAsPlainOrAcknowledgedRecords) {
   put(5, {1, 3, 4, 0, 0x25, 0x04, kDone});
   put(6, {1, 3, 4, 1, 0x26, 0x0D, kDone});
-  put(7, {1, 0, 4, 0, 0x47, 0x08, kDone});
+  put(7, {1, 0, 4, 0, 0x47, 0xFC, kDone});  // every use-counter bit set, bits 0 and 1 clear
   chain({5, 6, 7});
   ASSERT_TRUE(close());
   EXPECT_EQ(written(), cat({{0xFF, 0x25, 0x00, 0x03}, payload_bytes(5, 3), {0xFE, 0x0D, 0x26, 0x00, 0x03},

@@ -34,21 +34,22 @@ TEST_F(MessageProtocolTest, PayloadMessageLengthCopyAndCheck) {
     u32 length;
     u16 check;
   } cases[] = {
-      {0, {0x1111}, {}, 16, 0xFFFF},                             // header alone
-      {5, {0x0100, 0x0200, 0x7777}, {0x0100, 0x0200}, 21, 0xFCFF},  // odd count: two halfwords
-      {4, {0xFFFF, 0x0002}, {0xFFFF, 0x0002}, 20, 0xFFFE},       // the sum keeps 16 bits
-      {u32(-4), {0x1234}, {}, 12, 0xFFFF},                        // negative: no payload, not summed
+      // Token 0xABCD, flag 1 and code 0x2345 sum to 0xCF13 in every case.
+      {0, {0x1111}, {}, 16, 0x30ED},                             // header alone: 0x10000 - 0xCF13
+      {5, {0x0100, 0x0200, 0x7777}, {0x0100, 0x0200}, 21, 0x2DED},  // odd count: two halfwords
+      {4, {0xFFFF, 0x0002}, {0xFFFF, 0x0002}, 20, 0x30EC},       // the sum keeps 16 bits
+      {u32(-4), {0x1234}, {}, 12, 0x30ED},                        // negative: no payload, not summed
   };
   for (const auto& c : cases) {
     SetUp();
     for (size_t i = 0; i < c.data.size(); ++i) poke16(kPayload + 2 * u32(i), c.data[i]);
-    g::r(g::A0, 0);
+    g::r(g::A0, 0x7FFFABCD);  // token and code: their low 16 bits
     g::r(g::A1, kPayload);
     g::r(g::A2, c.bytes);
-    g::r(g::A3, 0);
+    g::r(g::A3, 0x80012345);
     ASSERT_TRUE(run(kSendPayload));
     ASSERT_EQ(sent().size(), 1u);
-    EXPECT_EQ(header(sent()[0]), (std::vector<u16>{0, 1, 0, 0, c.check, 0, 0, 0})) << c.bytes;
+    EXPECT_EQ(header(sent()[0]), (std::vector<u16>{0xABCD, 1, 0x2345, 0, c.check, 0, 0, 0})) << c.bytes;
     EXPECT_EQ(payload(sent()[0]), c.expect_payload) << c.bytes;
     EXPECT_EQ(sent()[0].length, c.length);
     EXPECT_EQ(sum(sent()[0]), 0u);
