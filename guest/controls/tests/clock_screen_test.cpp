@@ -109,6 +109,10 @@ TEST_F(ClockScreenTest, TheWeekdayFollowsTheDateWhileADateFieldIsSelected) {
       {"87/05/05(XXX) 00:00:00", "MON"},
       // A leap year before March: 124 + 30 + 20 + 10 = 184: 2
       {"24/02/10(XXX) 00:00:00", "TUE"},
+      // December, the last word of the month table: 101 + 25 + 120 + 25 = 271: 5
+      {"01/12/25(XXX) 00:00:00", "FRI"},
+      // 100 + 24, +1 (00 is a leap year), + 120 + 31 = 276: 3
+      {"00/12/31(XXX) 00:00:00", "WED"},
   };
   for (const auto& c : cases) {
     edit(c.date, 2);

@@ -125,7 +125,8 @@ TEST_F(FadesTest, LimitedFadesScaleTheStrength) {
   // value; a limit of 0 means none.
   const struct {
     u32 limit, stored;
-  } cases[] = {{300, 255}, {0xFFFFFFFBu, 0}, {0, 0}, {255, 255}, {1, 1}};
+  } cases[] = {{300, 255}, {256, 255}, {255, 255}, {254, 254}, {0xFFFFFFFBu, 0},
+               {0xFFFFFFFFu, 0}, {0, 0}, {1, 1}};
   for (const auto& c : cases) {
     EXPECT_EQ(call(kFallLimited, kBlue, 30, c.limit), (writes{{kBlue, c.stored}})) << c.limit;
     EXPECT_EQ(peek32(kLimit), c.stored) << c.limit;

@@ -77,6 +77,33 @@ TEST_F(DisplayResetsTest, CountdownSetUpThenFallingNumberUntilTheSoundCpuRuns) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
+// With the sound CPU running the countdown ends on the frame that takes it to
+// 0 or below, not before: 1 left still shows.
+TEST_F(DisplayResetsTest, WithTheSoundCpuRunningTheCountdownEndsWhenItReachesZero) {
+  const struct {
+    u16 before;
+    bool ends;
+  } cases[] = {{3, false}, {2, false}, {1, true}, {0, true}};
+  for (const auto& c : cases) {
+    SetUp();
+    record(kClearPage);
+    canary_rows(15, 15);
+    poke16(kSoundRunning, 1);
+    poke16(kWaitCountdown, c.before);
+    poke32(controls::kTopMode, 1);
+    ASSERT_TRUE(run(kCountdown));
+    EXPECT_EQ(peek16(kWaitCountdown), u16(c.before - 1)) << c.before;
+    EXPECT_EQ(recorded.size(), c.ends ? 1u : 0u) << c.before;
+    EXPECT_EQ(peek32(controls::kTopMode), c.ends ? 2u : 1u) << c.before;
+    if (!c.ends) {
+      EXPECT_EQ(countdown_cells(), std::string("___") + char('0' + c.before - 1)) << c.before;
+    } else {
+      EXPECT_EQ(entry_at(21, 15), -1) << c.before;  // nothing printed
+    }
+    TearDown();
+  }
+}
+
 TEST_F(DisplayResetsTest, TheSixteenBitCountdownWrapsAndThenIgnoresTheSoundFlag) {
   record(kClearPage);
   poke16(kSoundRunning, 1);

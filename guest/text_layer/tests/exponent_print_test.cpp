@@ -59,6 +59,11 @@ TEST_F(ExponentPrintTest, DigitsRoundHalfUpAndTheExponentCountsFromOne) {
       {1.23456f, 7, " 1.2345600+1 "},
       {1.23456f, 8, " 1.23456001+1 "},
       {1.23456f, 9, " 1.23456001+1 "},  // 9 is one above 8
+      // Significands that end on exactly 10^9 (1.0 at once, 10.0 after its
+      // doublings): it still takes the last division by 10, and with all
+      // eight digits no rounding carry hides it.
+      {1.0f, 8, " 1.00000000+1 "},
+      {10.0f, 8, " 1.00000000+2 "},
       // 2^29 = 536870912 and 2^30 = 1073741824: the exponent's last one-digit
       // and first two-digit values.
       {536870912.0f, 3, " 5.369+9 "},

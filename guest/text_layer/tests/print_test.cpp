@@ -94,6 +94,12 @@ TEST_F(PrintTest, SignedDecimalFieldsAreExactlyTheirWidth) {
   } cases[] = {
       {0, 3, "__0"},    {-5, 3, "_-5"},   {12345, 3, "345"}, {-123, 3, "-23"},
       {-7, 1, "-"},     {42, 5, "___42"}, {-2147483647, 11, "-2147483647"},
+      // The one value that stays negative when negated: the quotients are
+      // then negative and the sign-bit correction makes the division round
+      // toward 0, each remainder -1..-9 giving the code 0x30 less it:
+      // -2147483648 = -214748364 x 10 - 8, -214748364 = -21474836 x 10 - 4, ...
+      // remainders -8 -4 -6 -3 -8 -4 -7 -4 -1 -2, read from the right.
+      {-2147483647 - 1, 11, "-./,),(-*,("},
   };
   for (const auto& c : cases) {
     fill(cell(0, 10), 128, 0xEE);

@@ -119,6 +119,18 @@ TEST_F(BufferedWindowTest, CopyAndBlankTouchOnlyTheWindowsScreenCells) {
     for (s32 c = 0; c < 3; ++c) EXPECT_EQ(peek16(cell(17 + c, 12 + r)), kBlank);
   EXPECT_EQ(peek16(buf_cell(1, 2)), 0xA012) << "the buffer stays";
   EXPECT_EQ(peek16(cell(20, 12)), kCanary);
+  // A window in the screen's last column and row: both are drawn and
+  // blanked, the cells past them are not.
+  window(37, 28, 3, 2);
+  ASSERT_TRUE(run(kBufShow));
+  for (s32 r = 0; r < 2; ++r)
+    for (s32 c = 0; c < 3; ++c) EXPECT_EQ(peek16(cell(37 + c, 28 + r)), 0xA000 + 0x10 * r + c) << c << "," << r;
+  EXPECT_EQ(peek16(cell(40, 29)), kCanary);
+  EXPECT_EQ(peek16(cell(39, 30)), kCanary);
+  ASSERT_TRUE(run(kBufHide));
+  EXPECT_EQ(peek16(cell(39, 29)), kBlank);
+  EXPECT_EQ(peek16(cell(39, 28)), kBlank);
+  EXPECT_EQ(peek16(cell(37, 29)), kBlank);
   // A window with no rows hides nothing; one with a negative corner stays
   // inside the screen.
   poke32(kBufLastRow, u32(-1));

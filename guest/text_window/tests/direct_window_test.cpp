@@ -190,7 +190,9 @@ TEST_F(DirectWindowTest, DecimalFieldsAreRightAlignedAndCut) {
     const char* want;
   } cases[] = {{7, 3, "  7"},   {-42, 4, " -42"}, {12345, 3, "345"}, {-12345, 3, "-45"},
                {0, 2, " 0"},    {-5, 1, "-"},     {1, 20, "          1"}, {5, 0, ""},
-               {2147483647, 11, " 2147483647"}, {1, 12, "          1"}};  // one past the limit of 11
+               {2147483647, 11, " 2147483647"}, {1, 12, "          1"},  // one past the limit of 11
+               // Room for exactly one digit: a positive value in 1, a negative one in 2.
+               {5, 1, "5"}, {123, 1, "3"}, {-5, 2, "-5"}, {-123, 2, "-3"}};
   for (const auto& c : cases) EXPECT_EQ(print_dec(c.v, c.width), c.want) << c.v << " in " << c.width;
 }
 
