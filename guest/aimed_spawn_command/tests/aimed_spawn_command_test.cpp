@@ -92,9 +92,11 @@ TEST_F(AimedSpawnCommandTest, PartSearch) {
     s32 n;
     bool found;
     s32 from;  // record whose point is the target
+    s16 owner = 20;  // the kind-2 anchor's owner index
   } cases[] = {
       {1, 0, true, 10}, {1, 4, true, 11}, {1, 6, true, 13}, {1, 8, false, 0}, {1, 5, false, 0},
       {2, 0, true, 20}, {2, 6, true, 13}, {3, 0, false, 0},
+      {2, 0, false, 0, -1}, {2, 0, false, 0, 400},  // an owner index outside the pool: no owner record
   };
   for (const auto& c : cases) {
     SetUp();
@@ -112,14 +114,14 @@ TEST_F(AimedSpawnCommandTest, PartSearch) {
       // The anchor is record 21, a part of the object whose first record is 20.
       stub_ret(kFindObject, 21);
       poke16(rec(21) + REC_KIND, u16(c.anchor_kind));
-      poke16(rec(21) + PART_OWNER, 20);
+      poke16(rec(21) + PART_OWNER, u16(c.owner));
       poke16(rec(20) + REC_KIND, 1);
       poke16(rec(20) + REC_NEXT, 11);
       for (u32 k = 0; k < 3; ++k) poke32(rec(20) + PART_POS + 4 * k, 20000 + k);
     }
     block({0, 0, 0}, 2, 1, 2, {c.n, 99, 99});
     command();
-    ASSERT_EQ(spawns.size(), c.found ? 1u : 0u) << c.anchor_kind << " " << c.n;
+    ASSERT_EQ(spawns.size(), c.found ? 1u : 0u) << c.anchor_kind << " " << c.n << " " << c.owner;
     if (c.found) {
       EXPECT_EQ(spawns[0].q, (vec3{1000 * c.from, 1000 * c.from + 1, 1000 * c.from + 2}));
     }
