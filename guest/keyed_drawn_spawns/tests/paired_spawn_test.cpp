@@ -58,7 +58,11 @@ TEST_F(PairedSpawnTest, TwoRecordsOrSoManyAsThePoolGives) {
   struct Case {
     std::vector<u32> pool;
     int made;
-  } cases[] = {{{40, 41}, 2}, {{40, u32(-1)}, 1}, {{u32(-1)}, 0}, {{0, 1}, 2}};  // index 0 is a record
+  } cases[] = {
+      {{40, 41}, 2}, {{40, u32(-1)}, 1}, {{u32(-1)}, 0},
+      {{0, 1}, 2},  // index 0 is a record
+      {{400}, 0},   // an index past the pool is none
+  };
   for (const auto& c : cases) {
     SetUp();
     pool(c.pool);

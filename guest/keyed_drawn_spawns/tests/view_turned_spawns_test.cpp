@@ -59,6 +59,8 @@ TEST_F(ViewTurnedSpawnsTest, SetUpsAndAnExhaustedPool) {
       {kViewTurnedSingle, {u32(-1)}, 0},
       {kViewTurnedPair, {0, 1}, 2},  // index 0 is a record
       {kViewTurnedSingle, {0}, 1},
+      {kViewTurnedPair, {400}, 0},  // an index past the pool is none
+      {kViewTurnedSingle, {400}, 0},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -77,6 +79,7 @@ TEST_F(ViewTurnedSpawnsTest, SetUpsAndAnExhaustedPool) {
     }
     if (c.made == 0) {
       EXPECT_EQ(peek32(object_pool::record(40)), 0xA5A5A5A5u);
+      EXPECT_EQ(peek32(object_pool::record(400)), c.pool[0] == 400 ? 0xA5A5A5A5u : 0u);
     }
     if (c.made < 2) {
       EXPECT_EQ(peek32(object_pool::record(41)), 0xA5A5A5A5u);
