@@ -51,7 +51,9 @@ class MessageObjectTest : public GuestRoutineTest {
     stub(kShowMessage);
     stub(kStatusBands);
     stub(kPanelDraw);
-    stub(kPanelWidth, [this](u32) { g::r(g::V0, u32(width)); });
+    // Only the centred panel's kind has the case's width: a width asked for
+    // another kind moves the column far off.
+    stub(kPanelWidth, [this](u32) { g::r(g::V0, g::r(g::A0) == kCentredPanel ? u32(width) : 99u); });
     stub(kFillTile, [this](u32) {
       fills.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), g::rd32(g::r(g::SP) + 16)});
     });
