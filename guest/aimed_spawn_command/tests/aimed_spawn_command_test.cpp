@@ -6,6 +6,7 @@
 #include <array>
 
 #include "guest/aimed_spawn_command/aimed_spawn_command.h"
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 
 using namespace aimed_spawn_command;
@@ -82,6 +83,30 @@ TEST_F(AimedSpawnCommandTest, TargetsAndDirection) {
     EXPECT_EQ(spawns[0].owner, rec(10));
     TearDown();
   }
+}
+
+// Mode 1 on a frame of primes with a scale that is no power of two, the
+// anchor's part frame a decoy that differs in every element and value: every
+// element of the owner frame, the offset and the origin shows.
+TEST_F(AimedSpawnCommandTest, OffsetInTheAnchorsFrameEveryTermShows) {
+  const vec3 kOffset = {1237, -2081, 733}, kOrigin = {5003, -7001, 9007}, kFrom = {-17, 29, 401};
+  constexpr float kScale = 0.00006f;
+  pokef(kOffsetScale, kScale);
+  for (u32 i = 0; i < 9; ++i) {
+    poke16(rec(10) + OBJ_WORLD_MATRIX + 2 * i, u16(fixture::kFrameA[i]));
+    poke16(rec(10) + object_record::PART_MATRIX + 2 * i, u16(fixture::kFrameB[i]));
+  }
+  for (u32 i = 0; i < 3; ++i) {
+    poke32(rec(10) + OBJ_WORLD_POS + 4 * i, u32(kOrigin[i]));
+    poke32(rec(10) + PART_POS + 4 * i, u32(-3011 + 1000 * s32(i)));
+  }
+  block(kFrom, 3, 1, 1, kOffset);
+  command();
+  ASSERT_EQ(spawns.size(), 1u);
+  const vec3 want = fixture::part_position(kOffset, fixture::kFrameA, kOrigin, kScale);
+  EXPECT_EQ(spawns[0].q, want);
+  EXPECT_EQ(spawns[0].d, (std::array<float, 3>{float(want[0] - kFrom[0]), float(want[1] - kFrom[1]),
+                                               float(want[2] - kFrom[2])}));
 }
 
 TEST_F(AimedSpawnCommandTest, PartSearch) {
