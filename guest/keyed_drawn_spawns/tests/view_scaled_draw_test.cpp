@@ -84,6 +84,9 @@ TEST_F(ViewScaledDrawTest, PointAndParameter) {
       {{0, 0, 0}, {-3, 3, -1}, 0x1999, {-1, 1, 0}, 6348},               // toward zero
       // The sum truncated, not the origin plus a truncated term: -998.5, 1002.5, -5.5.
       {{-1000, 1001, -7}, {-997, 1004, -4}, 0x1333, {-998, 1002, -5}, 4761},
+      // x: the difference wraps in 32 bits to -0x60000000 (as floats it would be
+      // +0xA0000000): -0x50000000 - 0x30000000.
+      {{-0x50000000, 0, 0}, {0x50000000, 0, 0}, 0x1333, {s32(0x80000000u), 0, 0}, 4761},
       {{0, 0, 0}, {0, 0, 0}, 0x00011333, {0, 0, 0}, 68249},             // the whole word
       {{0, 0, 0}, {0, 0, 0}, u32(-5), {0, 0, 0}, u32(-5)},              // shift rounds down
       {{0, 0, 0}, {0, 0, 0}, 0x00030000, {0, 0, 0}, u32(-71680)},       // 32-bit product
