@@ -85,6 +85,16 @@ TEST_F(AimedSpawnCommandTest, TargetsAndDirection) {
   }
 }
 
+// The direction is the 32-bit difference, wrapping, then converted: x wraps
+// to -0x60000000, y to 0x7FFFFFFF (which rounds to 2^31).
+TEST_F(AimedSpawnCommandTest, TheDirectionIsAWrappingDifference) {
+  block({-0x50000000, 0x7FFFFFFF, 5}, 3, 1, 0, {0x50000000, -2, 7});
+  command();
+  ASSERT_EQ(spawns.size(), 1u);
+  EXPECT_EQ(spawns[0].q, (vec3{0x50000000, -2, 7}));
+  EXPECT_EQ(spawns[0].d, (std::array<float, 3>{-1610612736.0f, 2147483648.0f, 2.0f}));
+}
+
 // Mode 1 on a frame of primes with a scale that is no power of two, the
 // anchor's part frame a decoy that differs in every element and value: every
 // element of the owner frame, the offset and the origin shows.
