@@ -6,6 +6,7 @@
 #include <array>
 
 #include "guest/aimed_spawn_command/aimed_spawn_command.h"
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 
 using namespace aimed_spawn_command;
@@ -84,6 +85,40 @@ TEST_F(AimedSpawnCommandTest, TargetsAndDirection) {
   }
 }
 
+// The direction is the 32-bit difference, wrapping, then converted: x wraps
+// to -0x60000000, y to 0x7FFFFFFF (which rounds to 2^31).
+TEST_F(AimedSpawnCommandTest, TheDirectionIsAWrappingDifference) {
+  block({-0x50000000, 0x7FFFFFFF, 5}, 3, 1, 0, {0x50000000, -2, 7});
+  command();
+  ASSERT_EQ(spawns.size(), 1u);
+  EXPECT_EQ(spawns[0].q, (vec3{0x50000000, -2, 7}));
+  EXPECT_EQ(spawns[0].d, (std::array<float, 3>{-1610612736.0f, 2147483648.0f, 2.0f}));
+}
+
+// Mode 1 on a frame of primes with a scale that is no power of two, the
+// anchor's part frame a decoy that differs in every element and value: every
+// element of the owner frame, the offset and the origin shows.
+TEST_F(AimedSpawnCommandTest, OffsetInTheAnchorsFrameEveryTermShows) {
+  const vec3 kOffset = {1237, -2081, 733}, kOrigin = {5003, -7001, 9007}, kFrom = {-17, 29, 401};
+  constexpr float kScale = 0.00006f;
+  pokef(kOffsetScale, kScale);
+  for (u32 i = 0; i < 9; ++i) {
+    poke16(rec(10) + OBJ_WORLD_MATRIX + 2 * i, u16(fixture::kFrameA[i]));
+    poke16(rec(10) + object_record::PART_MATRIX + 2 * i, u16(fixture::kFrameB[i]));
+  }
+  for (u32 i = 0; i < 3; ++i) {
+    poke32(rec(10) + OBJ_WORLD_POS + 4 * i, u32(kOrigin[i]));
+    poke32(rec(10) + PART_POS + 4 * i, u32(-3011 + 1000 * s32(i)));
+  }
+  block(kFrom, 3, 1, 1, kOffset);
+  command();
+  ASSERT_EQ(spawns.size(), 1u);
+  const vec3 want = fixture::part_position(kOffset, fixture::kFrameA, kOrigin, kScale);
+  EXPECT_EQ(spawns[0].q, want);
+  EXPECT_EQ(spawns[0].d, (std::array<float, 3>{float(want[0] - kFrom[0]), float(want[1] - kFrom[1]),
+                                               float(want[2] - kFrom[2])}));
+}
+
 TEST_F(AimedSpawnCommandTest, PartSearch) {
   // The anchor's object: 10 (kind 1), 11 part track 4, 12 kind 1, 13 part
   // track 6, 14 an object's first record (bit 0), 15 part track 8.
@@ -92,9 +127,11 @@ TEST_F(AimedSpawnCommandTest, PartSearch) {
     s32 n;
     bool found;
     s32 from;  // record whose point is the target
+    s16 owner = 20;  // the kind-2 anchor's owner index
   } cases[] = {
       {1, 0, true, 10}, {1, 4, true, 11}, {1, 6, true, 13}, {1, 8, false, 0}, {1, 5, false, 0},
       {2, 0, true, 20}, {2, 6, true, 13}, {3, 0, false, 0},
+      {2, 0, false, 0, -1}, {2, 0, false, 0, 400},  // an owner index outside the pool: no owner record
   };
   for (const auto& c : cases) {
     SetUp();
@@ -112,14 +149,14 @@ TEST_F(AimedSpawnCommandTest, PartSearch) {
       // The anchor is record 21, a part of the object whose first record is 20.
       stub_ret(kFindObject, 21);
       poke16(rec(21) + REC_KIND, u16(c.anchor_kind));
-      poke16(rec(21) + PART_OWNER, 20);
+      poke16(rec(21) + PART_OWNER, u16(c.owner));
       poke16(rec(20) + REC_KIND, 1);
       poke16(rec(20) + REC_NEXT, 11);
       for (u32 k = 0; k < 3; ++k) poke32(rec(20) + PART_POS + 4 * k, 20000 + k);
     }
     block({0, 0, 0}, 2, 1, 2, {c.n, 99, 99});
     command();
-    ASSERT_EQ(spawns.size(), c.found ? 1u : 0u) << c.anchor_kind << " " << c.n;
+    ASSERT_EQ(spawns.size(), c.found ? 1u : 0u) << c.anchor_kind << " " << c.n << " " << c.owner;
     if (c.found) {
       EXPECT_EQ(spawns[0].q, (vec3{1000 * c.from, 1000 * c.from + 1, 1000 * c.from + 2}));
     }

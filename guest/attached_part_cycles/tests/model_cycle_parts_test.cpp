@@ -135,6 +135,39 @@ TEST_F(ModelCyclePartsTest, PauseNegativeOwnerAndFirstRun) {
     }
 }
 
+// Each running phase under the pause and outside it, and a negative length
+// forced to 1 before the last ramp's division.
+TEST_F(ModelCyclePartsTest, EveryPhaseHoldsItsCounterWhilePaused) {
+  struct row {
+    const char* what;
+    std::array<s16, 4> before;
+    u16 pause;
+    std::array<u16, 4> after;
+    u16 model;
+  };
+  const row rows[] = {
+      // a = 3 * (4 - 1) / 4 = 2.
+      {"first ramp", {4, 1, 5, 5}, 0, {4, 0, 5, 5}, 2712},
+      {"first ramp, paused", {4, 1, 5, 5}, 1, {4, 1, 5, 5}, 2712},
+      {"hold", {4, 0, 5, 5}, 0, {4, 0, 4, 5}, 2711},
+      {"hold, paused", {4, 0, 5, 5}, 1, {4, 0, 5, 5}, 2711},
+      // a = 3 * 1 / 1 = 3 (with the length left at -1: -3).
+      {"length negative", {-1, 0, 0, 1}, 0, {1, 0, 0, 0}, 2711},
+  };
+  for (u32 routine : {kByModel, kByCode})
+    for (const auto& c : rows) {
+      SetUp();
+      block(c.before[0], c.before[1], c.before[2], c.before[3]);
+      poke16(kPause, c.pause);
+      ASSERT_TRUE(go(routine));
+      const std::array<u16, 4> got = {peek16(kCycleLength), peek16(kCycleFirst), peek16(kCycleHold),
+                                      peek16(kCycleLast)};
+      EXPECT_EQ(got, c.after) << c.what << " " << std::hex << routine;
+      EXPECT_EQ(models_placed, (std::vector<u16>{c.model})) << c.what << " " << std::hex << routine;
+      TearDown();
+    }
+}
+
 TEST_F(ModelCyclePartsTest, ThePartSitsAtItsParentWithZeroAngles) {
   for (u32 i = 0; i < 3; ++i) {
     poke32(part + 116 + 4 * i, 0x01010101u);

@@ -51,7 +51,9 @@ class MessageObjectTest : public GuestRoutineTest {
     stub(kShowMessage);
     stub(kStatusBands);
     stub(kPanelDraw);
-    stub(kPanelWidth, [this](u32) { g::r(g::V0, u32(width)); });
+    // Only the centred panel's kind has the case's width: a width asked for
+    // another kind moves the column far off.
+    stub(kPanelWidth, [this](u32) { g::r(g::V0, g::r(g::A0) == kCentredPanel ? u32(width) : 99u); });
     stub(kFillTile, [this](u32) {
       fills.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), g::rd32(g::r(g::SP) + 16)});
     });
@@ -113,6 +115,41 @@ TEST_F(MessageObjectTest, StartStepAndMessageScreen) {
   }
 }
 
+// The object step of an unpaused call: the update only without the skip
+// halfword and with a key word, bit 16 cleared from the word as the update
+// leaves it, the skip halfword cleared in every case.
+TEST_F(MessageObjectTest, ObjectStepBeforeTheEndTest) {
+  struct step_case {
+    u16 skip;
+    u32 key;
+    bool updated;
+  };
+  const step_case cases[] = {
+      {0, 1, true},
+      {0, 0x80000000u, true},
+      {3, 1, false},       // skipped this call
+      {0xFFFF, 1, false},  // any non-zero skip halfword
+      {0, 0, false},       // no key word
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kRec + OBJ_SKIP_UPDATE, c.skip);
+    poke32(kRec + REC_DESCRIPTOR, c.key);
+    poke32(kRec + OBJ_STATE_FLAGS, 0x00010000u);
+    // The update sets bit 16 again and bit 2: the clear reads the word after it.
+    stub(prog::kObjectUpdate, [](u32) { g::wr32(g::r(g::A0), g::rd32(g::r(g::A0)) | 0x00010004u); });
+    go();
+    ASSERT_EQ(count(prog::kObjectUpdate), c.updated ? 1 : 0) << c.skip << " " << c.key;
+    if (c.updated) {
+      EXPECT_EQ(calls_of(prog::kObjectUpdate)[0].a[0], kRec + 0x18);
+    }
+    EXPECT_EQ(peek32(kRec + OBJ_STATE_FLAGS), c.updated ? 0x00000004u : 0u) << c.skip << " " << c.key;
+    EXPECT_EQ(peek16(kRec + OBJ_SKIP_UPDATE), 0u) << c.skip;
+    EXPECT_EQ(peek16(kRec + MSG_AGE), 51u);
+    TearDown();
+  }
+}
+
 TEST_F(MessageObjectTest, CentredPanelWindowByAge) {
   struct panel_case {
     u16 age;
@@ -129,7 +166,7 @@ TEST_F(MessageObjectTest, CentredPanelWindowByAge) {
       {118, 0, 1, 1, 9, 12, true, none, 12},        // age 119: the last frame
       {119, 1, 1, 1, 9, 38, true, none, 0},         // paused: the age holds at 119
       {0, 0, 0, 1, 9, 10, false, none, 0},          // age 1
-      {119, 0, 1, 1, 9, 10, false, {{13, 10, 0x20, 12, 3}}, 0},  // age 120: blanked once
+      {119, 0, 0x0101, 1, 9, 10, false, {{13, 10, 0x20, 12, 3}}, 0},  // age 120: blanked once, bit 0 cleared
       {119, 0, 1, 1, 9, 40, false, {{u32(-1), 10, 0x20, 12, 3}}, 0},  // (37 - 40) / 2 toward zero
       {120, 0, 0, 1, 9, 10, false, none, 0},        // never drawn: nothing to blank
       {130, 1, 0x8001, 1, 9, 10, false, none, 0},   // flags negative: not above 0
@@ -161,7 +198,7 @@ TEST_F(MessageObjectTest, CentredPanelWindowByAge) {
     EXPECT_EQ(fills, c.blanked) << c.age;
     if (!c.blanked.empty()) {
       EXPECT_EQ(s16(peek16(kRec + MSG_PANEL)), -1);
-      EXPECT_EQ(peek16(kRec + MSG_PANEL_FLAGS), 0u);
+      EXPECT_EQ(peek16(kRec + MSG_PANEL_FLAGS), c.flags & 0xFFFEu);
     }
     TearDown();
   }

@@ -55,6 +55,25 @@ TEST_F(FlagSwingsTest, SetUpRun) {
   }
 }
 
+// The set-up run stores the cleared bit as seen, over a stale 1: a bit that
+// comes on during the angle step is then first seen set by the check after
+// the step, and sound 74 is requested once.
+TEST_F(FlagSwingsTest, SetUpRunStoresTheClearedBitAsSeen) {
+  for (u32 routine : {kSwingA, kSwingB}) {
+    SetUp();
+    const u32 mask = routine == kSwingA ? kSwingBitA : kSwingBitB;
+    poke16(kRec + FLAG_SWING_STARTED, 0);
+    poke16(kRec + FLAG_SWING_SEEN, 1);
+    poke32(kModuleFlags, mask);
+    stub(kAngleStep, [mask](u32) { g::wr32(kModuleFlags, g::rd32(kModuleFlags) | mask); });
+    run_swing(routine);
+    EXPECT_EQ(count(kSoundRequest), 1) << std::hex << routine;
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kAngleStep, kAttachedPose, kSoundCodePick, kSoundRequest}));
+    EXPECT_EQ(peek16(kRec + FLAG_SWING_SEEN), 1u);
+    TearDown();
+  }
+}
+
 TEST_F(FlagSwingsTest, ModeLimitsAndSound) {
   struct Case {
     u32 routine;

@@ -58,7 +58,11 @@ TEST_F(PairedSpawnTest, TwoRecordsOrSoManyAsThePoolGives) {
   struct Case {
     std::vector<u32> pool;
     int made;
-  } cases[] = {{{40, 41}, 2}, {{40, u32(-1)}, 1}, {{u32(-1)}, 0}};
+  } cases[] = {
+      {{40, 41}, 2}, {{40, u32(-1)}, 1}, {{u32(-1)}, 0},
+      {{0, 1}, 2},  // index 0 is a record
+      {{400}, 0},   // an index past the pool is none
+  };
   for (const auto& c : cases) {
     SetUp();
     pool(c.pool);
@@ -82,11 +86,11 @@ TEST_F(PairedSpawnTest, TwoRecordsOrSoManyAsThePoolGives) {
       EXPECT_EQ(mats[i].a[0], 0xFFFF8001u);
       EXPECT_EQ(mats[i].a[1], 0x1234u);
       EXPECT_EQ(mats[i].a[2], 0xFFFFFFFFu);
-      EXPECT_EQ(mats[i].a[3], object_pool::record(40 + i) + SEQ_MATRIX);
+      EXPECT_EQ(mats[i].a[3], object_pool::record(s32(c.pool[i])) + SEQ_MATRIX);
     }
     EXPECT_EQ(count(object_pool::kAlloc), std::min(c.made + 1, 2));
-    if (c.made >= 1) expect_drawn(40, kSequenceDrawParam, kListA, 0x1AE1);
-    if (c.made >= 2) expect_drawn(41, kSequenceDrawParam, kListB, 0x1333);
+    if (c.made >= 1) expect_drawn(s32(c.pool[0]), kSequenceDrawParam, kListA, 0x1AE1);
+    if (c.made >= 2) expect_drawn(s32(c.pool[1]), kSequenceDrawParam, kListB, 0x1333);
     if (c.made < 2) {
       EXPECT_EQ(peek32(object_pool::record(41)), 0xA5A5A5A5u);
     }

@@ -57,6 +57,10 @@ TEST_F(ViewTurnedSpawnsTest, SetUpsAndAnExhaustedPool) {
       {kViewTurnedPair, {u32(-1)}, 0},
       {kViewTurnedSingle, {40}, 1},
       {kViewTurnedSingle, {u32(-1)}, 0},
+      {kViewTurnedPair, {0, 1}, 2},  // index 0 is a record
+      {kViewTurnedSingle, {0}, 1},
+      {kViewTurnedPair, {400}, 0},  // an index past the pool is none
+      {kViewTurnedSingle, {400}, 0},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -66,15 +70,16 @@ TEST_F(ViewTurnedSpawnsTest, SetUpsAndAnExhaustedPool) {
     view(0, 0, 0x4000);
     spawn(c.routine);
     if (c.routine == kViewTurnedPair) {
-      if (c.made >= 1) expect_drawn(40, kViewScaledDraw, kListB, 0x1333);
-      if (c.made >= 2) expect_drawn(41, kViewScaledDraw, kListA, 0x1999);
+      if (c.made >= 1) expect_drawn(s32(c.pool[0]), kViewScaledDraw, kListB, 0x1333);
+      if (c.made >= 2) expect_drawn(s32(c.pool[1]), kViewScaledDraw, kListA, 0x1999);
       EXPECT_EQ(count(object_pool::kAlloc), std::min(c.made + 1, 2));
     } else {
-      if (c.made >= 1) expect_drawn(40, kSequenceDrawParam, kListA, 0x2333);
+      if (c.made >= 1) expect_drawn(s32(c.pool[0]), kSequenceDrawParam, kListA, 0x2333);
       EXPECT_EQ(count(object_pool::kAlloc), 1);
     }
     if (c.made == 0) {
       EXPECT_EQ(peek32(object_pool::record(40)), 0xA5A5A5A5u);
+      EXPECT_EQ(peek32(object_pool::record(400)), c.pool[0] == 400 ? 0xA5A5A5A5u : 0u);
     }
     if (c.made < 2) {
       EXPECT_EQ(peek32(object_pool::record(41)), 0xA5A5A5A5u);

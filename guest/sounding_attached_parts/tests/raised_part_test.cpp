@@ -3,6 +3,8 @@
 // only, and nothing but the flags on a release.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "guest/sounding_attached_parts/sounding_attached_parts.h"
 #include "guest/testing/routine_test.h"
 
@@ -67,6 +69,33 @@ TEST_F(RaisedPartTest, Raise) {
       for (u32 i = 0; i < 9; ++i) EXPECT_EQ(peek16(kPart + PART_MATRIX + 2 * i), 0x1000 * i + 1);
     }
     EXPECT_TRUE(calls().empty());
+    TearDown();
+  }
+}
+
+// An owner or parent index outside the pool names no record: the part is
+// left alone, the screen-mode mark included.
+TEST_F(RaisedPartTest, APartOnNoRecordIsLeftAlone) {
+  const std::array<s16, 2> cases[] = {{-1, 72}, {71, -1}, {400, 72}, {71, 400}};
+  for (const auto& [owner, parent] : cases) {
+    SetUp();
+    poke16(kPart + PART_OWNER, u16(owner));
+    poke16(kPart + PART_PARENT, u16(parent));
+    poke16(kPart + REC_FLAGS, 0x0001);
+    poke32(0x802CED28u, 3);
+    poke32(kOwner + 104, 5);
+    for (u32 i = 0; i < 3; ++i) {
+      poke32(kPart + PART_OFFSET + 4 * i, 9);
+      poke32(kPart + PART_POS + 4 * i, 9);
+    }
+    g::r(g::A0, kPart);
+    ASSERT_TRUE(run(kRaisedPart));
+    EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x0001u) << owner << " " << parent;
+    EXPECT_EQ(peek32(kOwner + 104), 5u);
+    for (u32 i = 0; i < 3; ++i) {
+      EXPECT_EQ(peek32(kPart + PART_OFFSET + 4 * i), 9u) << owner << " " << parent;
+      EXPECT_EQ(peek32(kPart + PART_POS + 4 * i), 9u);
+    }
     TearDown();
   }
 }

@@ -3,6 +3,7 @@
 // the movement sound 0xB3 at the part outside the pause, its own scale.
 #include "guest/emitting_parts/tests/emitting_test.h"
 #include "guest/sounding_attached_parts/sounding_attached_parts.h"
+#include "guest/testing/part_pose_checks.h"
 
 using namespace emitting_test;
 using namespace sounding_attached_parts;
@@ -68,6 +69,36 @@ TEST_F(SoundingPartTest, PosedWhateverTheTrackAndModel) {
     EXPECT_TRUE(emits.empty());
     TearDown();
   }
+}
+
+// The pose on the owner's frame or the parent part's, mirrored or not, in
+// frames with no zero, one or mirrored element and a scale that is no power
+// of two: every term of the pose shows; s0-s2 come back as they were.
+TEST_F(SoundingPartTest, ThePoseTurnedOnEveryAxisOnTheOwnerOrTheParent) {
+  const fixture::part_pose_layout L = {kPart,          kOwner,        kParent,  kSoundingScale,    PART_PARENT,
+                                       11,             OBJ_PART_CONTROL, OBJ_WORLD_POS, OBJ_WORLD_MATRIX, PART_POS,
+                                       PART_MATRIX,    prog::kSineTable, PART_POS,      PART_MATRIX};
+  const auto start = [this] {
+    SetUp();
+    set3(kOwner + OBJ_WORLD_POS, kOwnerAt);
+    set3(kParent + PART_POS, kParentAt);
+    track_offset = fixture::kTrackOffset;
+    track_angles = {fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]};
+  };
+  const auto go = [this] {
+    g::r(g::A0, kPart);
+    g::r(g::S0, 0x50);
+    g::r(g::S1, 0x51);
+    g::r(g::S2, 0x52);
+    if (!run(kSoundingPart)) return false;
+    EXPECT_EQ(g::r(g::S0), 0x50u);
+    EXPECT_EQ(g::r(g::S1), 0x51u);
+    EXPECT_EQ(g::r(g::S2), 0x52u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    EXPECT_EQ(draws.size(), 1u);
+    return true;
+  };
+  fixture::check_part_pose(L, start, go, [this] { TearDown(); });
 }
 
 TEST_F(SoundingPartTest, OpenAndScale) {

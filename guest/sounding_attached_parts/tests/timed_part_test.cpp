@@ -134,4 +134,27 @@ TEST_F(TimedPartTest, HookRequest) {
   }
 }
 
+// An owner or parent index outside the pool names no record: the part is
+// left alone (no count, no pose, no draw, no hook).
+TEST_F(TimedPartTest, APartOnNoRecordIsLeftAlone) {
+  const std::array<s16, 2> cases[] = {{-1, 42}, {41, -1}, {400, 42}, {41, 400}};
+  for (const auto& [owner, parent] : cases) {
+    SetUp();
+    poke16(kPart + PART_OWNER, u16(owner));
+    poke16(kPart + PART_PARENT, u16(parent));
+    poke16(kPart + REC_FLAGS, 0x0001);
+    poke16(kPart + TIMED_AGE, 5);
+    poke16(kPart + PART_REQUESTS, 1);
+    poke32(kPart + PART_ROUTINE, kHookRoutine);
+    stub(kHookRoutine);
+    run_part();
+    EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x0001u) << owner << " " << parent;
+    EXPECT_EQ(peek16(kPart + TIMED_AGE), 5u);
+    EXPECT_EQ(peek16(kPart + PART_REQUESTS), 1u);
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(kPart + PART_OFFSET + 4 * i), 7u) << owner << " " << parent;
+    EXPECT_TRUE(calls().empty());
+    TearDown();
+  }
+}
+
 }  // namespace

@@ -49,6 +49,9 @@ TEST_F(MarkedGroupPartsTest, GroupsHandedOverInOrder) {
       g::r(g::V0, g::r(g::A3) | 0x180u);
     });
     g::r(g::A0, kRecord);
+    g::r(g::S0, 0x30);
+    g::r(g::S1, 0x31);
+    g::r(g::S2, 0x32);
     g::r(g::S3, 0x33);
     ASSERT_TRUE(run(kMarkedGroupParts[c.member]));
     EXPECT_EQ(count(0x80047A20u), c.part_routine ? 1 : 0) << c.member;
@@ -68,6 +71,9 @@ TEST_F(MarkedGroupPartsTest, GroupsHandedOverInOrder) {
     if (!c.part_routine) {
       EXPECT_EQ(peek16(kRecord + 8), 0x8002);
     }
+    EXPECT_EQ(g::r(g::S0), 0x30u) << c.member;
+    EXPECT_EQ(g::r(g::S1), 0x31u) << c.member;
+    EXPECT_EQ(g::r(g::S2), 0x32u) << c.member;
     EXPECT_EQ(g::r(g::S3), 0x33u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
