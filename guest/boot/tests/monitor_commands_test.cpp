@@ -360,9 +360,16 @@ TEST_F(MemoryCommands, ReadAnswersWithTheBytesTheRangesAllow) {
 }
 
 TEST_F(MemoryCommands, ReadRefusesBadLengthsAndCountsAtThePortLimit) {
-  request(10, std::vector<u8>(11));
-  ASSERT_TRUE(handle(0xBFC04710u));
-  expect_error(401, "bad length");
+  // The payload is exactly 12 bytes: one less and one more are refused.
+  for (const size_t n : {11u, 13u}) {
+    SCOPED_TRACE(n);
+    sent.clear();
+    std::vector<u8> p = read_request(0x80100000u, 4);
+    p.resize(n, 0);
+    request(10, p);
+    ASSERT_TRUE(handle(0xBFC04710u));
+    expect_error(401, "bad length");
+  }
   sent.clear();
   request(10, read_request(0x80100000u, 0x400 - 8));  // the port's payload limit
   ASSERT_TRUE(handle(0xBFC04710u));
@@ -371,6 +378,17 @@ TEST_F(MemoryCommands, ReadRefusesBadLengthsAndCountsAtThePortLimit) {
   request(10, read_request(0x80100000u, 0xFFFFFFFFu));
   ASSERT_TRUE(handle(0xBFC04710u));
   expect_error(401, "bad count");
+  // With a payload limit of 56, 55 bytes are read and 56 refused.
+  rom16(kPort + PR_MAX, 0x40);
+  sent.clear();
+  request(10, read_request(0x80100000u, 55));
+  ASSERT_TRUE(handle(0xBFC04710u));
+  EXPECT_EQ(payload(only_frame()), memory(0x80100000u, 55));
+  sent.clear();
+  request(10, read_request(0x80100000u, 56));
+  ASSERT_TRUE(handle(0xBFC04710u));
+  expect_error(401, "bad count");
+  rom16(kPort + PR_MAX, 0x400);
   // A target routine reporting more than was asked for, or a failure: 500.
   for (const u32 bad : {17u, 0xFFFFFFFFu}) {
     sent.clear();
@@ -503,6 +521,7 @@ TEST_F(MemoryCommands, FillRefusesMalformedRequests) {
       {"width code 4", {4, 1, 2, 3, 4, 5}},
       {"width code 255", {255, 1, 2, 3, 4}},
       {"eight-byte pattern in a 13-byte payload", {3, 1, 2, 3, 4}},
+      {"eight-byte pattern one byte short", {3, 1, 2, 3, 4, 5, 6, 7}},
   };
   for (const bad_fill& c : cases) {
     SCOPED_TRACE(c.name);
