@@ -654,6 +654,31 @@ TEST_F(Commands, SyncCommandMapsItsFlagsAndAnswersAfterwards) {
   }
 }
 
+// The run-mode, word and sync commands take a payload of exactly 8, 4 and
+// 12 bytes: one byte less or more is refused before the target routine runs.
+TEST_F(Commands, ExecutionCommandsRefuseALengthOneOffTheirOwn) {
+  for (const u32 slot : {CS_MODE, CS_WORD, CS_SYNC}) target(slot, [](u32) { events.push_back("target"); });
+  struct length_case {
+    u32 handler, code, length;
+  };
+  const length_case cases[] = {
+      {0xBFC044FCu, 14, 8},
+      {0xBFC045B0u, 15, 4},
+      {0xBFC04644u, 16, 12},
+  };
+  for (const length_case& c : cases) {
+    for (const u32 n : {c.length - 1, c.length + 1}) {
+      SCOPED_TRACE(testing::Message() << std::hex << c.handler << " length " << n);
+      events.clear();
+      sent.clear();
+      request(c.code, std::vector<u8>(n, 0));
+      ASSERT_TRUE(handle(c.handler));
+      expect_error(401, "bad length");
+      EXPECT_EQ(events, std::vector<std::string>{"send"});
+    }
+  }
+}
+
 // ---- registers and memory exchange --------------------------------------------------------
 
 class RegisterCommands : public Commands {
