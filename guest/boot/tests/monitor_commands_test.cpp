@@ -736,12 +736,20 @@ TEST_F(RegisterCommands, ReadOneAnswersWithTheRegisterBytes) {
     ASSERT_TRUE(handle(0xBFC04B20u));
     expect_error(c.code, c.text);
   }
-  // A register larger than the 16 bytes of reply room is not read.
+  // A register larger than the 16 bytes of reply room is not read; one of
+  // exactly 16 fills it.
   rom32(kItems + 8, 17);
   sent.clear();
   request(5, {1});
   ASSERT_TRUE(handle(0xBFC04B20u));
   expect_error(401, "bad data");
+  rom32(kItems + 8, 16);
+  sent.clear();
+  request(5, {1});
+  ASSERT_TRUE(handle(0xBFC04B20u));
+  std::vector<u8> sixteen;
+  for (u32 k = 0; k < 16; ++k) sixteen.push_back(u8(0x20 + k));
+  EXPECT_EQ(payload(only_frame()), sixteen);
 }
 
 TEST_F(RegisterCommands, ReadAllAnswersEveryRegisterOrOne500) {
@@ -777,12 +785,16 @@ TEST_F(RegisterCommands, WriteOneAndWriteAllCheckTheLengthsAgainstTheTable) {
   }
   EXPECT_EQ(written.size(), 1u);
 
-  written.clear();
-  sent.clear();
-  request(8, std::vector<u8>(13));
-  ASSERT_TRUE(handle(0xBFC04E5Cu));
-  expect_error(401, "bad count");
-  EXPECT_TRUE(written.empty());
+  // Write all takes exactly the table's 14 bytes: 13 and 15 are refused.
+  for (const size_t n : {13u, 15u}) {
+    SCOPED_TRACE(n);
+    written.clear();
+    sent.clear();
+    request(8, std::vector<u8>(n));
+    ASSERT_TRUE(handle(0xBFC04E5Cu));
+    expect_error(401, "bad count");
+    EXPECT_TRUE(written.empty());
+  }
   sent.clear();
   std::vector<u8> all(14);
   for (u32 i = 0; i < 14; ++i) all[i] = u8(i);
