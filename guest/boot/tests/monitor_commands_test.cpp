@@ -822,6 +822,16 @@ TEST_F(RegisterCommands, MemoryExchangeAnswersWithTheReplacedBytes) {
   EXPECT_EQ(peek8(0x80100012u), 0xCu);
   EXPECT_EQ(sync_args, (std::vector<u32>{0xC0, 0x80100010u, 3}));
 
+  // The shortest exchange: one byte after the address.
+  sent.clear();
+  p = word_bytes(0x80100020u);
+  p.push_back(0x5A);
+  poke8(0x80100020u, 0x3C);
+  request(9, p);
+  ASSERT_TRUE(handle(0xBFC04FA8u));
+  EXPECT_EQ(payload(only_frame()), std::vector<u8>{0x3C});
+  EXPECT_EQ(peek8(0x80100020u), 0x5Au);
+
   struct bad_exchange {
     const char* name;
     u32 address;
