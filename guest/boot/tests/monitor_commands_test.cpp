@@ -360,9 +360,16 @@ TEST_F(MemoryCommands, ReadAnswersWithTheBytesTheRangesAllow) {
 }
 
 TEST_F(MemoryCommands, ReadRefusesBadLengthsAndCountsAtThePortLimit) {
-  request(10, std::vector<u8>(11));
-  ASSERT_TRUE(handle(0xBFC04710u));
-  expect_error(401, "bad length");
+  // The payload is exactly 12 bytes: one less and one more are refused.
+  for (const size_t n : {11u, 13u}) {
+    SCOPED_TRACE(n);
+    sent.clear();
+    std::vector<u8> p = read_request(0x80100000u, 4);
+    p.resize(n, 0);
+    request(10, p);
+    ASSERT_TRUE(handle(0xBFC04710u));
+    expect_error(401, "bad length");
+  }
   sent.clear();
   request(10, read_request(0x80100000u, 0x400 - 8));  // the port's payload limit
   ASSERT_TRUE(handle(0xBFC04710u));
@@ -371,6 +378,17 @@ TEST_F(MemoryCommands, ReadRefusesBadLengthsAndCountsAtThePortLimit) {
   request(10, read_request(0x80100000u, 0xFFFFFFFFu));
   ASSERT_TRUE(handle(0xBFC04710u));
   expect_error(401, "bad count");
+  // With a payload limit of 56, 55 bytes are read and 56 refused.
+  rom16(kPort + PR_MAX, 0x40);
+  sent.clear();
+  request(10, read_request(0x80100000u, 55));
+  ASSERT_TRUE(handle(0xBFC04710u));
+  EXPECT_EQ(payload(only_frame()), memory(0x80100000u, 55));
+  sent.clear();
+  request(10, read_request(0x80100000u, 56));
+  ASSERT_TRUE(handle(0xBFC04710u));
+  expect_error(401, "bad count");
+  rom16(kPort + PR_MAX, 0x400);
   // A target routine reporting more than was asked for, or a failure: 500.
   for (const u32 bad : {17u, 0xFFFFFFFFu}) {
     sent.clear();
@@ -503,6 +521,7 @@ TEST_F(MemoryCommands, FillRefusesMalformedRequests) {
       {"width code 4", {4, 1, 2, 3, 4, 5}},
       {"width code 255", {255, 1, 2, 3, 4}},
       {"eight-byte pattern in a 13-byte payload", {3, 1, 2, 3, 4}},
+      {"eight-byte pattern one byte short", {3, 1, 2, 3, 4, 5, 6, 7}},
   };
   for (const bad_fill& c : cases) {
     SCOPED_TRACE(c.name);
@@ -635,6 +654,31 @@ TEST_F(Commands, SyncCommandMapsItsFlagsAndAnswersAfterwards) {
   }
 }
 
+// The run-mode, word and sync commands take a payload of exactly 8, 4 and
+// 12 bytes: one byte less or more is refused before the target routine runs.
+TEST_F(Commands, ExecutionCommandsRefuseALengthOneOffTheirOwn) {
+  for (const u32 slot : {CS_MODE, CS_WORD, CS_SYNC}) target(slot, [](u32) { events.push_back("target"); });
+  struct length_case {
+    u32 handler, code, length;
+  };
+  const length_case cases[] = {
+      {0xBFC044FCu, 14, 8},
+      {0xBFC045B0u, 15, 4},
+      {0xBFC04644u, 16, 12},
+  };
+  for (const length_case& c : cases) {
+    for (const u32 n : {c.length - 1, c.length + 1}) {
+      SCOPED_TRACE(testing::Message() << std::hex << c.handler << " length " << n);
+      events.clear();
+      sent.clear();
+      request(c.code, std::vector<u8>(n, 0));
+      ASSERT_TRUE(handle(c.handler));
+      expect_error(401, "bad length");
+      EXPECT_EQ(events, std::vector<std::string>{"send"});
+    }
+  }
+}
+
 // ---- registers and memory exchange --------------------------------------------------------
 
 class RegisterCommands : public Commands {
@@ -692,12 +736,20 @@ TEST_F(RegisterCommands, ReadOneAnswersWithTheRegisterBytes) {
     ASSERT_TRUE(handle(0xBFC04B20u));
     expect_error(c.code, c.text);
   }
-  // A register larger than the 16 bytes of reply room is not read.
+  // A register larger than the 16 bytes of reply room is not read; one of
+  // exactly 16 fills it.
   rom32(kItems + 8, 17);
   sent.clear();
   request(5, {1});
   ASSERT_TRUE(handle(0xBFC04B20u));
   expect_error(401, "bad data");
+  rom32(kItems + 8, 16);
+  sent.clear();
+  request(5, {1});
+  ASSERT_TRUE(handle(0xBFC04B20u));
+  std::vector<u8> sixteen;
+  for (u32 k = 0; k < 16; ++k) sixteen.push_back(u8(0x20 + k));
+  EXPECT_EQ(payload(only_frame()), sixteen);
 }
 
 TEST_F(RegisterCommands, ReadAllAnswersEveryRegisterOrOne500) {
@@ -733,12 +785,16 @@ TEST_F(RegisterCommands, WriteOneAndWriteAllCheckTheLengthsAgainstTheTable) {
   }
   EXPECT_EQ(written.size(), 1u);
 
-  written.clear();
-  sent.clear();
-  request(8, std::vector<u8>(13));
-  ASSERT_TRUE(handle(0xBFC04E5Cu));
-  expect_error(401, "bad count");
-  EXPECT_TRUE(written.empty());
+  // Write all takes exactly the table's 14 bytes: 13 and 15 are refused.
+  for (const size_t n : {13u, 15u}) {
+    SCOPED_TRACE(n);
+    written.clear();
+    sent.clear();
+    request(8, std::vector<u8>(n));
+    ASSERT_TRUE(handle(0xBFC04E5Cu));
+    expect_error(401, "bad count");
+    EXPECT_TRUE(written.empty());
+  }
   sent.clear();
   std::vector<u8> all(14);
   for (u32 i = 0; i < 14; ++i) all[i] = u8(i);
@@ -765,6 +821,16 @@ TEST_F(RegisterCommands, MemoryExchangeAnswersWithTheReplacedBytes) {
   EXPECT_EQ(peek8(0x80100010u), 0xAu);
   EXPECT_EQ(peek8(0x80100012u), 0xCu);
   EXPECT_EQ(sync_args, (std::vector<u32>{0xC0, 0x80100010u, 3}));
+
+  // The shortest exchange: one byte after the address.
+  sent.clear();
+  p = word_bytes(0x80100020u);
+  p.push_back(0x5A);
+  poke8(0x80100020u, 0x3C);
+  request(9, p);
+  ASSERT_TRUE(handle(0xBFC04FA8u));
+  EXPECT_EQ(payload(only_frame()), std::vector<u8>{0x3C});
+  EXPECT_EQ(peek8(0x80100020u), 0x5Au);
 
   struct bad_exchange {
     const char* name;

@@ -437,6 +437,13 @@ TEST_F(Requests, BuildersQueueTheirRequestsOrRefuseThem) {
       {"type 11, no destination", 0xBFC06820u, 5, 0, 0, R, 0, 0, {}},
       {"type 15", 0xBFC065D4u, 0x80340000u, 10, 0, 0, 15, 0, {}},
       {"type 15, count 0", 0xBFC065D4u, 0x80340000u, 0, 0, R, 0, 0, {}},
+      // Only a negative handle or value refuses: 0 is one.
+      {"type 3, handle 0", 0xBFC05DF4u, 0, 0, 0, 0, 3, 1, {0}},
+      {"type 4, handle 0", 0xBFC05E7Cu, 0, 0x80340000u, 4, 0, 4, 8, {0}},
+      {"type 5, handle 0", 0xBFC05FA0u, 0, 0x803200A0u, 3, 0, 5, 7, {0}},
+      {"type 6, handle 0", 0xBFC06084u, 0, 0, 't', 0, 6, 8, {0, 0}},
+      {"type 10, value 0", 0xBFC06798u, 0, 0, 0, 0, 10, 1, {0}},
+      {"type 11, value 0", 0xBFC06820u, 0, 0x80340000u, 0, 0, 11, 1, {0}},
   };
   for (const bool swap : {false, true}) {
     for (const builder_case& c : cases) {

@@ -20,6 +20,7 @@ void event_handler(u32 pc) {
   const u32 n = (pc - kHandlers) / 0x10;
   handled.push_back({n, g::rd8(STATE)});
   if (n == 5) g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) | (1u << 9));
+  if (n == 9) g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) | (1u << 10));
   g::ret();
 }
 
@@ -85,12 +86,13 @@ TEST_F(Monitor, StartClearsTheWorkAreaAndCallsTheBoardInitialisation) {
 
 TEST_F(Monitor, LoopHandlesTheHighestPendingEventFirstAndRescansFromTheTop) {
   poke8(STATE, 0);  // a re-entry, options 0: the start step only reports
-  poke32(state(MS_POSTED), (1u << 3) | (1u << 7) | (1u << 5) | (1u << 0));
+  poke32(state(MS_POSTED), (1u << 3) | (1u << 7) | (1u << 5) | (1u << 0) | (1u << 10));
   idle_limit = 5;
   ASSERT_TRUE(run(EVENT_LOOP));
-  // 7, then 5 (which posts 9), 9 before the lower ones, then 3 and 0; then
-  // event 4 posted by the idle routine.
-  EXPECT_EQ(events_handled(), (std::vector<u32>{7, 5, 9, 3, 0, 4}));
+  // 10, the highest the loop takes, then 7, then 5 (which posts 9), 9 (which
+  // posts 10) and 10 again before the lower ones, then 3 and 0; then event 4
+  // posted by the idle routine.
+  EXPECT_EQ(events_handled(), (std::vector<u32>{10, 7, 5, 9, 10, 3, 0, 4}));
   for (auto& h : handled) EXPECT_EQ(h.second, h.first);  // the code byte names the event
   EXPECT_EQ(idle_calls, 5);
   EXPECT_EQ(state8(MS_CODE), 0xFFu);

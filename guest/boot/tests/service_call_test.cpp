@@ -21,6 +21,7 @@ struct service_view {
 };
 service_view seen;
 u32 result;
+u32 status_bits_left;  // Status bits the service sets before it returns
 
 void service(u32 pc) {
   ++seen.calls;
@@ -33,6 +34,7 @@ void service(u32 pc) {
   seen.level = g::rd16(state(MS_LEVEL));
   g::r(g::T0, 0xDEAD);  // the service may use any temporary
   g::r(g::S0, 0xDEAD);  // and, wrongly, a saved register: the record restores it
+  g::mtc0(C0_STATUS, g::mfc0(C0_STATUS) | status_bits_left);
   g::r(g::V0, result);
   g::ret();
 }
@@ -43,6 +45,7 @@ class ServiceCall : public BootTest {
     BootTest::SetUp();
     seen = service_view{};
     result = 0xFFFFFFFEu;
+    status_bits_left = 0;
     ASSERT_TRUE(call(0xBFC0162Cu, STATE));
     poke16(state(MS_LEVEL), 0);
     poke32(state(MS_SERVICES), kTable);
@@ -113,6 +116,22 @@ TEST_F(ServiceCall, NegativeResultReturnsToTheCallerWithItsRegisters) {
     else
       EXPECT_EQ(peek32(CONTEXT + pc_slot(g::V0) + 4), 0xFFFFFFFEu);
   }
+}
+
+// -1, the negative result nearest to 0, comes back to the caller as well.
+// The resume buffer below the caller's stack gets the Status the service
+// left with IE and ERL cleared and EXL set, whatever the result.
+TEST_F(ServiceCall, MinusOneReturnsToo) {
+  result = 0xFFFFFFFFu;
+  status_bits_left = 0x4;  // ERL
+  fill(kStackTop - 0x30, 0x30, 0xEE);
+  ASSERT_TRUE(call_service(6));
+  ASSERT_EQ(seen.calls, 1);
+  EXPECT_EQ(g::r64(g::V0), 0xFFFFFFFFFFFFFFFFull);
+  expect_caller_kept();
+  EXPECT_EQ(peek32(state(MS_PENDING)), 0u);
+  EXPECT_EQ(peek16(state(MS_LEVEL)), 0u);
+  EXPECT_EQ(peek32(kStackTop - 0x30 + JB_STATUS), ((kCallerStatus | SR_BEV) & ~5u) | 2u);
 }
 
 TEST_F(ServiceCall, MissingTableOrHandlerReturnsMinusOneAtOnce) {
