@@ -450,6 +450,34 @@ TEST_F(PitchEnvelope, GlidesBetweenPointsChangesRateAndLoops) {
   }
 }
 
+// The phase carries only past 0xFF: rate 0x55 reaches 0xFF on the third
+// tick and stays on its point. A value of 0xE400 lies 0x8000 from the
+// centre, below it as a signed distance: its magnitude 0x8000 halves with
+// bit 15 kept to 0xC000.
+TEST_F(PitchEnvelope, PhaseAt0xFFAndADistanceOf0x8000) {
+  play({0x55, 0x40, 0x64, 0x70, 0x68, 0xF0});
+  struct Tick {
+    u16 value;
+    u8 cur, phase;
+  };
+  const Tick ticks[] = {
+      {0x67FC, 0x64, 0x55},  // 0x6400 + 12 x 0x55
+      {0x6BF8, 0x64, 0xAA},
+      {0x6FF4, 0x64, 0xFF},  // 12 x 0xFF: no carry yet
+      {0x6D60, 0x70, 0x54},  // carried: 0x7000 - 8 x 0x54
+  };
+  for (size_t t = 0; t < std::size(ticks); ++t) {
+    if (t) run_driver_ticks(1);
+    EXPECT_EQ(ram16(vr + sd_vc::PENV_VALUE), ticks[t].value) << "tick " << t + 1;
+    EXPECT_EQ(ram8(vr + sd_vc::PENV_CUR), ticks[t].cur) << "tick " << t + 1;
+    EXPECT_EQ(ram8(vr + sd_vc::PENV_PHASE), ticks[t].phase) << "tick " << t + 1;
+  }
+  rom_ = driver_rom();
+  play({0x40, 0x40, 0xE4, 0xE4, 0xF0});
+  EXPECT_EQ(ram16(vr + sd_vc::PENV_VALUE), 0xE400);
+  EXPECT_EQ(ram16(vr + sd_vc::PENV_OFFSET), 0xCFFF) << "0xC000 x 0x40 / 256 = 0x3000, complemented";
+}
+
 // Any other command ends the envelope at its current point and clears the
 // voice's envelope number; with a depth of 0 the offset is left as it is.
 TEST_F(PitchEnvelope, EndsAtTheCurrentPointAndDepthZeroLeavesTheOffset) {
@@ -608,6 +636,17 @@ TEST_F(SoundDriver, LfoRandomShapesDrawFromGeneratorB) {
         {0x5400, 0x0000},    // up toward 0x54
         {0x542B, 0x00AC},    // 0x10 x 0x2B / 4
         {0xA82B, 0x00AC}}},  // 0x56 passes 0x54: 0xA8 drawn
+      // The same glide with speed 0x2A, whose steps land on the targets:
+      // landing on one draws the next as passing it does, upward too.
+      {0x0D, 0x2A, 0x5500,
+       {{0xAA00, 0x0000},
+        {0xAAD6, 0xFF57},    // 0x10 x 0x2A = 0x2A0, ~ 0xFD5F, / 4, | 0xE000
+        {0xAAAC, 0xFEAF},
+        {0x54AC, 0xFEAF},    // -0x7E passes -0x56: 0x54 drawn
+        {0x54D6, 0xFF57},
+        {0x5400, 0x0000},
+        {0x542A, 0x00A8},
+        {0xA82A, 0x00A8}}},  // 0x54 reaches 0x54: 0xA8 drawn, the position stays
       // 0x0E, hold: the high byte counts ticks up to the speed, then a value
       // is drawn and the count starts again.
       {0x0E, 0x03, 0x5500,
