@@ -260,6 +260,86 @@ TEST_F(SoundDriver, PanLawBInEachQuarter) {
   EXPECT_EQ(g_k9t4.voices[5].vol_rear, 0x00A1);
 }
 
+// The voice update on voice 2: the pitch is the sum of the note's pitch,
+// both modulator offsets, the global and the instrument's pitch offset, and
+// the frequency lies between T[n] and T[n + 1] by the sum's low byte; the
+// attenuation adds the envelope's high byte, the note's volume and the
+// track's attenuation, each sum held at 0xFF, and a level whose pan
+// attenuation plus it passes 0xFF is 0. Here T[0x30] = 0x1000, T[0x31] =
+// 0x1300, T[0x32] = 0x2000, T[0x33] = 0x2400 and A[0xFF] = 0x5A, so that
+// neither a missing term nor the level table's end can hide.
+TEST_F(SoundDriver, VoiceUpdateSumsThePitchAndTheAttenuation) {
+  rom_.be16(sd_rom::FREQUENCIES + 2 * 0x30, 0x1000);
+  rom_.be16(sd_rom::FREQUENCIES + 2 * 0x31, 0x1300);
+  rom_.be16(sd_rom::FREQUENCIES + 2 * 0x32, 0x2000);
+  rom_.be16(sd_rom::FREQUENCIES + 2 * 0x33, 0x2400);
+  rom_.b[sd_rom::LEVELS + 0xFF] = 0x5A;
+  play_note(0x04, 0x40);  // note 0x30, fine 0x40
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  EXPECT_EQ(g_k9t4.voices[2].frequency, 0x10C0) << "0x1000 + 0x300 x 0x40 / 256";
+  // 0x3040 + 0x0123 + 0xFF10 + 0x0011 + 0x0005 = 0x3089: 0x1000 + 0x300 x 0x89 / 256.
+  poke16(vr + sd_vc::PENV_OFFSET, 0x0123);
+  poke16(vr + sd_vc::LFO_OFFSET, 0xFF10);
+  h8b::sub_onchip[u32(sd_ctx::PITCH_OFFSET) - h8b::SUB_ONCHIP_BASE] = 0x00;
+  h8b::sub_onchip[u32(sd_ctx::PITCH_OFFSET) + 1 - h8b::SUB_ONCHIP_BASE] = 0x11;
+  poke16(vr + sd_vc::PITCH_OFFSET, 0x0005);
+  run_driver_ticks(1);
+  EXPECT_EQ(g_k9t4.voices[2].frequency, 0x119B);
+
+  // The static pan at the centre: L = 63, 64, 62, 63. The track's
+  // attenuation is set again each tick from the byte its pointer names.
+  const u32 track = sd::ram(ram16(vr + sd_vc::ATT_SOURCE)) - sd_trk::ATTENUATION;
+  const u32 track_att = sd::ram(ram16(track + sd_trk::ATT_PTR));
+  const struct {
+    u8 env, volume, track;
+    u16 front, rear;
+  } rows[] = {
+      {0x20, 0x10, 0x05, 0x8B8A, 0x8C8B},  // a = 0x35
+      {0xF0, 0x20, 0x00, 0x0000, 0x0000},  // 0x110 held at 0xFF
+      {0x80, 0x70, 0x20, 0x0000, 0x0000},  // 0xF0, then 0x110 held at 0xFF
+      {0xA0, 0x20, 0x00, 0x5A00, 0x015A},  // a = 0xC0: L + a = 0xFF, 0x100, 0xFE, 0xFF
+  };
+  for (const auto& r : rows) {
+    poke8(vr + sd_vc::ENV_ATT, r.env);
+    poke8(vr + sd_vc::VOLUME, r.volume);
+    poke8(track_att, r.track);
+    run_driver_ticks(1);
+    EXPECT_EQ(g_k9t4.voices[2].vol_front, r.front) << int(r.env) << " " << int(r.volume) << " " << int(r.track);
+    EXPECT_EQ(g_k9t4.voices[2].vol_rear, r.rear) << int(r.env) << " " << int(r.volume) << " " << int(r.track);
+  }
+  poke8(track_att, 0);
+}
+
+// The pitch variable gives the note (its high byte) and the fine pitch (its
+// low byte) at every update; a voice whose sample ended by itself (busy
+// clear, key-off set) is no longer active.
+TEST_F(SoundDriver, VoiceUpdateTakesThePitchVariableAndEndsWithTheSample) {
+  rom_.be16(sd_rom::FREQUENCIES + 2 * 0x32, 0x2000);
+  rom_.be16(sd_rom::FREQUENCIES + 2 * 0x33, 0x2400);
+  poke16(sd_ram::VARS + 2 * 6, 0x3280);
+  play_note(0x0F, 0x06);
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  poke16(sd_ram::VARS + 2 * 6, 0x3280);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram8(vr + sd_vc::NOTE), 0x32);
+  EXPECT_EQ(ram8(vr + sd_vc::FINE), 0x80);
+  EXPECT_EQ(g_k9t4.voices[2].frequency, 0x2200);
+
+  // Instrument 1 plays 0x10-0x14 once.
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
+                 C_INSTRUMENT, 0x80, 0x00, 0x01, C_NOTE, 0x80, 0x30, 0xFF});
+  boot();
+  request(0, 0);
+  run_driver_ticks(2);
+  EXPECT_EQ(ram8(vr + sd_vc::ACTIVE), 0xFF);
+  // The chip ends the sample within the tick; the next update finds busy
+  // clear with the key-off bit (0x2000) and ends the voice, before the next
+  // strobe clears that bit.
+  run_driver_ticks(1);
+  EXPECT_EQ(ram8(vr + sd_vc::ACTIVE), 0) << "ended by the chip";
+}
+
 // Pan law A from a variable (mode 0x40, V[6]: p its high byte, q its low
 // byte), read again at every update. The pan table here is P[i] = 4i, so
 // that sums pass 0xFF and saturate; the levels read back 255 - L.
