@@ -1057,6 +1057,70 @@ TEST_F(SoundDriver, FadeOutStopsTheSlotAt0xD000) {
   EXPECT_EQ(ram8(tr + sd_trk::ATTENUATION), 0x10 + 0x1C);
 }
 
+// A fade whose sum reaches 0xD000 stops the slot in that tick; one short of
+// it adds its high byte to the attenuation, the sum held at 0xFF.
+TEST_F(SoundDriver, FadeStopsOnReaching0xD000) {
+  rom_.sequence(0, 0x9000, {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, 0xFF, C_JUMP, 0x06, 0x90, 0x00});
+  boot();
+  poke8(0x080000, 0x10);
+  request(0, 0);
+  run_driver_ticks(2);
+  const u32 tr = u32(sd_ram::TRACKS);
+  poke16(sd_ram::SLOT_STATUS, u16(ram16(sd_ram::SLOT_STATUS) | 0x2000));
+  poke16(tr + sd_trk::FADE, 0xD000 - 0xBC - 1);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(tr + sd_trk::FADE), 0xCFFF);
+  EXPECT_EQ(ram8(tr + sd_trk::ATTENUATION), 0xDF) << "0x10 + 0xCF";
+  EXPECT_NE(ram16(sd_ram::SLOT_STATUS) & 0x8000, 0);
+  poke8(0x080000, 0x31);  // 0x31 + 0xCF = 0x100: held at 0xFF
+  poke16(tr + sd_trk::FADE, 0xD000 - 0xBC - 1);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram8(tr + sd_trk::ATTENUATION), 0xFF);
+  poke16(tr + sd_trk::FADE, 0xD000 - 0xBC);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(tr + sd_trk::FADE), 0xD000);
+  EXPECT_EQ(ram16(sd_ram::SLOT_STATUS) & 0x8000, 0);
+}
+
+// Slots from the slot count on are not served: a start request there waits.
+TEST_F(SoundDriver, SlotsPastTheSlotCountAreNotServed) {
+  rom_.sequence(0, 0x9000, {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, 0xFF, C_JUMP, 0x06, 0x90, 0x00});
+  boot();
+  poke8(sd_ram::SLOT_COUNT, 2);
+  request(1, 0);
+  request(2, 0);
+  run_driver_ticks(2);
+  EXPECT_EQ(ram16(sd_ram::SLOT_STATUS + 2), 0x8000);
+  EXPECT_EQ(ram16(sd_ram::SLOT_STATUS + 4), 0x4000);
+}
+
+int g_extension_calls;
+h8r::task test_extension(u32) {
+  ++g_extension_calls;
+  co_return h8r::rts();
+}
+
+// The ROM's extension runs at every tick when its mark is 0x99AA, and not
+// for another mark.
+TEST_F(SoundDriver, ExtensionRunsOnlyUnderItsMark) {
+  boot();
+  sub_routine(sd_rom::EXTENSION, test_extension);
+  const struct {
+    u16 mark;
+    int calls;
+  } rows[] = {{0x99AA, 3}, {0x99AB, 0}, {0xAA99, 0}};
+  for (const auto& r : rows) {
+    h8b::sub_rom[sd_rom::EXTENSION_MARK] = u8(r.mark >> 8);
+    h8b::sub_rom[sd_rom::EXTENSION_MARK + 1] = u8(r.mark);
+    run_driver_ticks(1);
+    g_extension_calls = 0;
+    run_driver_ticks(3);
+    EXPECT_EQ(g_extension_calls, r.calls) << std::hex << r.mark;
+  }
+  h8b::sub_rom[sd_rom::EXTENSION_MARK] = 0;
+  h8b::sub_rom[sd_rom::EXTENSION_MARK + 1] = 0;
+}
+
 TEST_F(SoundDriver, ResetHandshakeAndChipWriteRing) {
   rom_.sequence(0, 0x9000, kOneNote);
   boot();
@@ -1064,9 +1128,15 @@ TEST_F(SoundDriver, ResetHandshakeAndChipWriteRing) {
   run_driver_ticks(2);
   ASSERT_TRUE(g_k9t4.voices[5].flags & K9T4_BUSY);
   writes_.clear();
+  // The last words of the track records and of the voice-use rows are
+  // cleared too.
+  poke16(sd_ram::TRACKS + 0xA00 - 2, 0x1234);
+  poke16(sd_ram::VOICE_USE + 0x400 - 2, 0x5678);
   poke8(sd_ram::RESET, 0x5A);
   run_driver_ticks(1);
   EXPECT_EQ(ram16(sd_ram::RESET), 0x0000);
+  EXPECT_EQ(ram16(sd_ram::TRACKS + 0xA00 - 2), 0);
+  EXPECT_EQ(ram16(sd_ram::VOICE_USE + 0x400 - 2), 0);
   for (u32 v = 0; v < 32; ++v) EXPECT_EQ(writes_to(0x10 * v + sd_chip::FLAGS), std::vector<u16>{0}) << v;
   EXPECT_EQ(ram16(sd_ram::SLOT_STATUS), 0);
   EXPECT_EQ(ram16(sd_ram::VOICES + sd_vc::SIZE * 5 + sd_vc::INSTRUMENT), 0xFFFF);
