@@ -1327,6 +1327,43 @@ TEST_F(SoundDriver, VariableOperations) {
   EXPECT_EQ(ram16(0x080300), 0xABCD);
 }
 
+// The flags a variable operation saves: N from bit 15 of the result, Z for
+// 0, C as the operation gives it (here additions; C 0x01, Z 0x04, N 0x08).
+// Generator A's zero state steps to 0 and becomes 1. The word-poke key 0x00DC
+// reaches the global pitch offset instead of shared RAM.
+TEST_F(SoundDriver, VariableFlagsGeneratorAFromZeroAndThePitchOffsetKey) {
+  auto onchip = [](u32 a) { return h8b::sub_onchip[a - h8b::SUB_ONCHIP_BASE]; };
+  const struct {
+    u16 d;
+    u8 flags;
+  } rows[] = {{0x7FFF, 0x08}, {0x3FFF, 0x00}, {0xFFFF, 0x05}};
+  for (const auto& r : rows) {
+    rom_ = driver_rom();
+    rom_.sequence(0, 0x9000,
+                  {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_VAROP, 0x30, 0x10, u8(r.d), u8(r.d >> 8),
+                   C_VAROP, 0x31, 0x10, 0x01, 0x00, C_END});
+    boot();
+    request(0, 0);
+    run_driver_ticks(3);
+    EXPECT_EQ(var(0x10), u16(r.d + 1));
+    EXPECT_EQ(onchip(sd_ctx::SAVED_FLAGS) & 0x0F, r.flags) << std::hex << r.d;
+  }
+  rom_ = driver_rom();
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_VAROP, 0x36, 0x40, 0x07, 0x00,
+                 C_POKE, 0xDC, 0x00, 0x23, 0x01, C_END});
+  boot();
+  h8b::sub_wr16(nullptr, sd_ctx::RAND_A, 0);
+  request(0, 0);
+  run_driver_ticks(3);
+  EXPECT_EQ(var(0x40), 1) << "1 mod 7";
+  EXPECT_EQ(onchip(sd_ctx::RAND_A), 0x00);
+  EXPECT_EQ(onchip(sd_ctx::RAND_A + 1), 0x01);
+  EXPECT_EQ(onchip(sd_ctx::PITCH_OFFSET), 0x01);
+  EXPECT_EQ(onchip(sd_ctx::PITCH_OFFSET + 1), 0x23);
+  EXPECT_EQ(ram16(0x0800DC), 0);
+}
+
 // The conditional jump on unsigned operands of each form, and on the flags
 // the last variable operation saved. Each case leaves 1 (true) or 2 (false)
 // in its own variable.
