@@ -1079,6 +1079,45 @@ TEST_F(SoundRoutines, CoinMechanismPulseLengths) {
   }
 }
 
+// The clock chip's seven bytes r1-r7 decoded into the clock words, the bits
+// outside each field ignored; a field at its limit (year 0x9A, month 0x13,
+// day 0x32, hour 0x24, minute or second 0x61) leaves the words as they were,
+// one below it is taken. Bit 7 of r1 marks the stopped oscillator.
+TEST_F(SoundRoutines, ClockBytesDecodedWithinTheirLimits) {
+  const u32 kKept = 0xAAAAAAAA;
+  const struct {
+    const char* what;
+    u8 r[7];  // r1 ... r7
+    bool taken;
+    u32 date;
+    u16 hour, second;
+    u16 status;
+  } rows[] = {
+      {"2024-12-31 day 2 23:59:59 with every other bit set",
+       {0xD9, 0xD9, 0xE3, 0x1A, 0x2F, 0x4F, 0xF2}, true, 0x20241231, 0x0223, 0x5959, 0x4933},
+      {"year 0x99", {0x59, 0x59, 0x23, 0x12, 0x23, 0x91, 0x09}, true, 0x19991231, 0x0223, 0x5959, 0},
+      {"year 0x9A", {0x59, 0x59, 0x23, 0x12, 0x23, 0xA1, 0x09}, false, 0, 0, 0, 0},
+      {"month 0x13", {0x59, 0x59, 0x23, 0x12, 0x33, 0x41, 0x02}, false, 0, 0, 0, 0},
+      {"day 0x32", {0x59, 0x59, 0x23, 0x22, 0x23, 0x41, 0x02}, false, 0, 0, 0, 0},
+      {"hour 0x24", {0x59, 0x59, 0x24, 0x12, 0x23, 0x41, 0x02}, false, 0, 0, 0, 0},
+      {"minute 0x60", {0x59, 0x60, 0x23, 0x12, 0x23, 0x41, 0x02}, true, 0x20241231, 0x0223, 0x6059, 0},
+      {"minute 0x61", {0x59, 0x61, 0x23, 0x12, 0x23, 0x41, 0x02}, false, 0, 0, 0, 0},
+      {"second 0x60", {0x60, 0x59, 0x23, 0x12, 0x23, 0x41, 0x02}, true, 0x20241231, 0x0223, 0x5960, 0},
+      {"second 0x61", {0x61, 0x59, 0x23, 0x12, 0x23, 0x41, 0x02}, false, 0, 0, 0, 0},
+  };
+  for (const auto& r : rows) {
+    for (u32 i = 0; i < 7; ++i) p8(M::CLOCK_RAW + 6 - i, r.r[i]);
+    p32(M::CLOCK_WORDS, kKept);
+    p32(M::CLOCK_HOUR, kKept);
+    p16(M::CLOCK_STATUS, 0);
+    run(sp_at::CLOCK_DECODE);
+    EXPECT_EQ(m32(M::CLOCK_WORDS), r.taken ? r.date : kKept) << r.what;
+    EXPECT_EQ(m16(M::CLOCK_HOUR), r.taken ? r.hour : u16(kKept)) << r.what;
+    EXPECT_EQ(m16(M::CLOCK_SECOND), r.taken ? r.second : u16(kKept)) << r.what;
+    EXPECT_EQ(m16(M::CLOCK_STATUS), r.status) << r.what;
+  }
+}
+
 // A closed input counts up to 0xF0 and stays there; one call takes at most
 // 64 samples, so a write position outside the ring brings the read position
 // once round it.
