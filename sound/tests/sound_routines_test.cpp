@@ -116,6 +116,8 @@ void capture_tx(void*, int channel, u8 byte, s64 time) {
 
 h8r::task no_delay(u32) { co_return h8r::rts(); }
 
+u8 g_port7;  // the pins of port 7 where a test sets them
+
 class SoundRoutines : public SoundBoard {
  protected:
   void SetUp() override { setup(false); }
@@ -236,6 +238,15 @@ TEST_F(SoundRoutines, BoardSwitchesReadClosed) {
   p16(M::NODES, 0x0100);
   run(sp_at::INPUT_SCAN);
   EXPECT_EQ(m16(blk(0) + nb::TEST), 0x0060) << "with nodes on the bus the test bit is cleared";
+  // Port 7's pins 7 and 6, low when closed, give bits 6 and 5 of the word.
+  const auto pins = h8b::subp.port_in;
+  h8b::subp.port_in = [](void* user, int port) { return port == 7 ? g_port7 : h8b::sub_port_in(user, port); };
+  for (const auto& [p7, test] : {std::pair<u8, u16>{0x7F, 0x0040}, {0xBF, 0x0020}, {0xFF, 0x0000}}) {
+    g_port7 = p7;
+    run(sp_at::INPUT_SCAN);
+    EXPECT_EQ(m16(blk(0) + nb::TEST), test) << std::hex << int(p7);
+  }
+  h8b::subp.port_in = pins;
   EXPECT_EQ(m8(blk(0) + nb::PRESENT), 1);
   EXPECT_EQ(m8(blk(5) + nb::ADDR), 5);
   EXPECT_EQ(m32(blk(5) + nb::POLL), sp_at::POLL_NONE);
