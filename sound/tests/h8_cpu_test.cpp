@@ -155,17 +155,43 @@ TEST_F(H8Cpu, ShiftAndRotateFlags) {
       {'a', 0xC0, 8, 0, 0x80, CCR_N | CCR_C},  // sign kept
       {'s', 0x01, 8, CCR_N, 0x00, CCR_Z | CCR_C},
       {'r', 0x81, 8, 0, 0xC0, CCR_N | CCR_C},
+      {'r', 0x80, 8, CCR_C, 0xC0, CCR_N},       // the sign is copied, bit 0 goes to C
+      {'r', 0x4002, 16, 0, 0x2001, 0},
       {'L', 0x8000, 16, 0, 0x0001, CCR_C},
       {'R', 0x00000001, 32, 0, 0x80000000, CCR_N | CCR_C},
       {'X', 0x80, 8, CCR_C, 0x01, CCR_C},
       {'X', 0x00, 8, 0, 0x00, CCR_Z},
+      {'X', 0x01, 8, CCR_C, 0x03, 0},            // C comes in at bit 0, bit 7 goes out
+      {'X', 0x80, 8, 0, 0x00, CCR_Z | CCR_C},
       {'x', 0x01, 8, CCR_C, 0x80, CCR_N | CCR_C},
       {'x', 0x02, 8, CCR_I | CCR_H | CCR_V, 0x01, CCR_I | CCR_H},
+      {'x', 0x80, 8, CCR_C, 0xC0, CCR_N},        // C comes in at the top, bit 0 goes out
+      {'x', 0x01, 8, 0, 0x00, CCR_Z | CCR_C},
   };
   for (const auto& r : rows) {
     cpu.ccr = r.ccr_in;
     EXPECT_EQ(h8_shift(&cpu, r.op, r.v, r.bits), r.result) << r.op << " " << std::hex << r.v;
     EXPECT_EQ(cpu.ccr, r.ccr_want) << r.op << " " << std::hex << r.v;
+  }
+}
+
+// Logic results set N and Z from their size, clear V and leave C (and the
+// other bits) alone.
+TEST_F(H8Cpu, LogicFlags) {
+  const struct {
+    u32 result;
+    int bits;
+    u8 ccr_in, ccr_want;
+  } rows[] = {
+      {0x00, 8, CCR_V | CCR_C | CCR_N, CCR_Z | CCR_C},
+      {0x8000, 16, CCR_V | CCR_Z | CCR_I, CCR_N | CCR_I},
+      {0x100, 8, CCR_H, CCR_H | CCR_Z},  // only its byte counts
+      {0x7FFFFFFF, 32, CCR_N | CCR_C, CCR_C},
+  };
+  for (const auto& r : rows) {
+    cpu.ccr = r.ccr_in;
+    h8_logic_flags(&cpu, r.result, r.bits);
+    EXPECT_EQ(cpu.ccr, r.ccr_want) << std::hex << r.result;
   }
 }
 
@@ -195,6 +221,14 @@ TEST_F(H8Cpu, StackFormsAdvancedMode) {
   EXPECT_EQ(peek16(0xFFFEFC), 0x0012);
   EXPECT_EQ(peek16(0xFFFEFE), 0x3456);
   EXPECT_EQ(h8_pop_pc(&cpu), 0x123456u);
+  // An odd stack pointer moves as it is; the words go to the even address.
+  cpu.er[7] = 0xFFFF01;
+  trace.clear();
+  h8_push_pc(&cpu, 0x123456);
+  EXPECT_EQ(cpu.er[7], 0xFFFEFDu);
+  ASSERT_EQ(trace.size(), 2u);
+  EXPECT_EQ(trace[0].addr, 0xFFFEFCu);
+  EXPECT_EQ(trace[1].addr, 0xFFFEFEu);
 
   cpu.er[7] = 0x2000;
   poke16(0x2000, 0x8512);
@@ -331,6 +365,63 @@ TEST_F(H8Cpu, InterruptEnteredAfterTheSlice) {
   EXPECT_EQ(cpu.ccr, 0x00) << "RTE took the low byte";
   EXPECT_EQ(cpu.er[7], 0x8000u);
   EXPECT_EQ(cpu.pc, 0x0110u);
+}
+
+// Interrupt entry in each mode, with flags set in the CCR: normal mode
+// stacks the PC, then the CCR in both bytes of a word, and takes 12 states;
+// advanced mode stacks the CCR in the top byte of the 32-bit PC and takes 14.
+// The slice runs in steps of 4 states from the request to 4,096 or more.
+u16 g_stacked[2];
+h8r::task raise_with_flags(u32 entry) {
+  h8r::andc(u8(~CCR_I));
+  h8r::orc(CCR_N | CCR_C);
+  h8r::charge(10);
+  per.ier = per.isr = 1;
+  raised_at = h8r::cpu->states;
+  for (;;) {
+    h8r::charge(4);
+    co_await h8r::tick(entry + 0x10);
+  }
+}
+h8r::task record_handler(u32) {
+  taken_at = h8r::cpu->states;
+  per.isr = 0;
+  const u32 sp = h8r::sp();
+  g_stacked[0] = peek16(sp);
+  g_stacked[1] = peek16(sp + 2);
+  co_return h8r::rte();
+}
+
+TEST_F(H8Cpu, InterruptEntryInEachMode) {
+  const struct {
+    bool advanced;
+    u32 entry, handler;
+    s64 cost;
+    u16 first, second;  // the stacked words from the stack pointer up
+  } rows[] = {
+      {false, 0x0100, 0x0200, 12, 0x0909, 0x0110},
+      {true, 0x012340, 0x020000, 14, 0x0901, 0x2350},
+  };
+  for (const auto& r : rows) {
+    make(r.advanced);
+    routine(r.entry, raise_with_flags);
+    routine(r.handler, record_handler);
+    if (r.advanced) {
+      poke16(12 * 4, u16(r.handler >> 16));
+      poke16(12 * 4 + 2, u16(r.handler));
+    } else {
+      poke16(4 * 2, u16(r.handler));
+    }
+    boot(r.entry);
+    cpu.er[7] = r.advanced ? 0xFFFF00 : 0x8000;
+    if (r.advanced) per.syscr |= 0x08;
+    run(10000);
+    const s64 slice_end = raised_at + 4 * ((4096 - raised_at + 3) / 4);
+    EXPECT_EQ(taken_at, slice_end + r.cost) << r.advanced;
+    EXPECT_EQ(g_stacked[0], r.first) << r.advanced;
+    EXPECT_EQ(g_stacked[1], r.second) << r.advanced;
+    EXPECT_EQ(cpu.ccr, CCR_N | CCR_C) << r.advanced << ": RTE restored the flags";
+  }
 }
 
 // A main routine calls a subroutine that waits for a flag that only an

@@ -74,6 +74,8 @@ TEST_F(IoBus, MemoryMap) {
   io_wr16(nullptr, 0xFFD8, 0x1203);  // SMR0, BRR0
   EXPECT_EQ(iop.sci[0].smr, 0x12);
   EXPECT_EQ(iop.sci[0].brr, 0x03);
+  // A word read at 0xFFFF takes its low byte from address 0.
+  EXPECT_EQ(io_rd16(nullptr, 0xFFFF), u16(io_rd8(nullptr, 0xFFFF) << 8 | (iop_at::START >> 8)));
 }
 
 TEST_F(IoBus, PortPins) {
@@ -195,7 +197,31 @@ TEST_F(IoBusLogs, WatchAndOutputLogs) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0),
-      "\\[IOW\\] frame 7 C123 = 3C \\(was 00\\) pc 0456\n\\[OUT\\] frame 7: 0x6002 00 -> 01\n$");
+      "^\\[IOW\\] frame 7 C123 = 3C \\(was 00\\) pc 0456\n\\[OUT\\] frame 7: 0x6002 00 -> 01\n$");
+}
+
+// The pin scan starts at any frame from 0; a negative one is refused.
+TEST_F(IoBusLogs, PinScanFromFrame0AndNotFromMinus1) {
+  EXPECT_EXIT(
+      {
+        setenv("VDL_IOPINSCAN", "0", 1);
+        IoBus::SetUp();
+        kq_frame = 0;
+        if (io_port_in(nullptr, 1) != 0xFE) std::exit(1);
+        kq_frame = 320 + 40 * 5;  // port 2, bit 5
+        if (io_port_in(nullptr, 2) != 0xDF) std::exit(2);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^$");
+  EXPECT_EXIT(
+      {
+        setenv("VDL_IOPINSCAN", "-1", 1);
+        IoBus::SetUp();
+        kq_frame = 0;
+        if (io_port_in(nullptr, 1) != 0xFF) std::exit(1);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "VDL_IOPINSCAN=-1 is no frame number: no pin scan\n$");
 }
 
 TEST_F(IoBusLogs, BadWatchAddressIsIgnored) {

@@ -197,6 +197,25 @@ TEST_F(Jvs, AddressAssignmentAndBusReset) {
   EXPECT_EQ(h8b::jvs_sense_init, 0);
 }
 
+// A bus reset needs 0xD9 after its code: with 0xD8 the node keeps its
+// address and its sense output, and says nothing.
+TEST_F(Jvs, BusResetOnlyWithItsArgument) {
+  const auto r = exchange({kSetAddress1, {0xE0, 0xFF, 0x03, 0xF0, 0xD8, 0xCA}}, true);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(hex(r[0]), hex(kAddressReply));
+  EXPECT_EQ(hex(r[1]), "");
+  EXPECT_EQ(ram8(M::NODE_ADDR), 0x01);
+  EXPECT_EQ(h8b::jvs_sense_init, 1);
+}
+
+// Command codes from 0x80 are unknown without a look at the handler table,
+// even where the word after the table's 128 entries names a handler.
+TEST_F(Jvs, CodesFrom0x80AreUnknown) {
+  for (int k = 0; k < 2; ++k) h8b::io_rom[iop_rom::COMMANDS + 0x100 + k] = h8b::io_rom[iop_rom::COMMANDS + 2 * 0x11 + k];
+  EXPECT_EQ(hex(one(frame(1, {0x7F}))), hex({0xE0, 0x00, 0x02, 0x02, 0x04})) << "0x7F: no handler";
+  EXPECT_EQ(hex(one(frame(1, {0x80}))), hex({0xE0, 0x00, 0x02, 0x02, 0x04}));
+}
+
 TEST_F(Jvs, SenseSetAfterReply) {
   EXPECT_EQ(h8b::jvs_sense_init, 0);
   exchange({});

@@ -260,6 +260,86 @@ TEST_F(SoundDriver, PanLawBInEachQuarter) {
   EXPECT_EQ(g_k9t4.voices[5].vol_rear, 0x00A1);
 }
 
+// The voice update on voice 2: the pitch is the sum of the note's pitch,
+// both modulator offsets, the global and the instrument's pitch offset, and
+// the frequency lies between T[n] and T[n + 1] by the sum's low byte; the
+// attenuation adds the envelope's high byte, the note's volume and the
+// track's attenuation, each sum held at 0xFF, and a level whose pan
+// attenuation plus it passes 0xFF is 0. Here T[0x30] = 0x1000, T[0x31] =
+// 0x1300, T[0x32] = 0x2000, T[0x33] = 0x2400 and A[0xFF] = 0x5A, so that
+// neither a missing term nor the level table's end can hide.
+TEST_F(SoundDriver, VoiceUpdateSumsThePitchAndTheAttenuation) {
+  rom_.be16(sd_rom::FREQUENCIES + 2 * 0x30, 0x1000);
+  rom_.be16(sd_rom::FREQUENCIES + 2 * 0x31, 0x1300);
+  rom_.be16(sd_rom::FREQUENCIES + 2 * 0x32, 0x2000);
+  rom_.be16(sd_rom::FREQUENCIES + 2 * 0x33, 0x2400);
+  rom_.b[sd_rom::LEVELS + 0xFF] = 0x5A;
+  play_note(0x04, 0x40);  // note 0x30, fine 0x40
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  EXPECT_EQ(g_k9t4.voices[2].frequency, 0x10C0) << "0x1000 + 0x300 x 0x40 / 256";
+  // 0x3040 + 0x0123 + 0xFF10 + 0x0011 + 0x0005 = 0x3089: 0x1000 + 0x300 x 0x89 / 256.
+  poke16(vr + sd_vc::PENV_OFFSET, 0x0123);
+  poke16(vr + sd_vc::LFO_OFFSET, 0xFF10);
+  h8b::sub_onchip[u32(sd_ctx::PITCH_OFFSET) - h8b::SUB_ONCHIP_BASE] = 0x00;
+  h8b::sub_onchip[u32(sd_ctx::PITCH_OFFSET) + 1 - h8b::SUB_ONCHIP_BASE] = 0x11;
+  poke16(vr + sd_vc::PITCH_OFFSET, 0x0005);
+  run_driver_ticks(1);
+  EXPECT_EQ(g_k9t4.voices[2].frequency, 0x119B);
+
+  // The static pan at the centre: L = 63, 64, 62, 63. The track's
+  // attenuation is set again each tick from the byte its pointer names.
+  const u32 track = sd::ram(ram16(vr + sd_vc::ATT_SOURCE)) - sd_trk::ATTENUATION;
+  const u32 track_att = sd::ram(ram16(track + sd_trk::ATT_PTR));
+  const struct {
+    u8 env, volume, track;
+    u16 front, rear;
+  } rows[] = {
+      {0x20, 0x10, 0x05, 0x8B8A, 0x8C8B},  // a = 0x35
+      {0xF0, 0x20, 0x00, 0x0000, 0x0000},  // 0x110 held at 0xFF
+      {0x80, 0x70, 0x20, 0x0000, 0x0000},  // 0xF0, then 0x110 held at 0xFF
+      {0xA0, 0x20, 0x00, 0x5A00, 0x015A},  // a = 0xC0: L + a = 0xFF, 0x100, 0xFE, 0xFF
+  };
+  for (const auto& r : rows) {
+    poke8(vr + sd_vc::ENV_ATT, r.env);
+    poke8(vr + sd_vc::VOLUME, r.volume);
+    poke8(track_att, r.track);
+    run_driver_ticks(1);
+    EXPECT_EQ(g_k9t4.voices[2].vol_front, r.front) << int(r.env) << " " << int(r.volume) << " " << int(r.track);
+    EXPECT_EQ(g_k9t4.voices[2].vol_rear, r.rear) << int(r.env) << " " << int(r.volume) << " " << int(r.track);
+  }
+  poke8(track_att, 0);
+}
+
+// The pitch variable gives the note (its high byte) and the fine pitch (its
+// low byte) at every update; a voice whose sample ended by itself (busy
+// clear, key-off set) is no longer active.
+TEST_F(SoundDriver, VoiceUpdateTakesThePitchVariableAndEndsWithTheSample) {
+  rom_.be16(sd_rom::FREQUENCIES + 2 * 0x32, 0x2000);
+  rom_.be16(sd_rom::FREQUENCIES + 2 * 0x33, 0x2400);
+  poke16(sd_ram::VARS + 2 * 6, 0x3280);
+  play_note(0x0F, 0x06);
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  poke16(sd_ram::VARS + 2 * 6, 0x3280);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram8(vr + sd_vc::NOTE), 0x32);
+  EXPECT_EQ(ram8(vr + sd_vc::FINE), 0x80);
+  EXPECT_EQ(g_k9t4.voices[2].frequency, 0x2200);
+
+  // Instrument 1 plays 0x10-0x14 once.
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
+                 C_INSTRUMENT, 0x80, 0x00, 0x01, C_NOTE, 0x80, 0x30, 0xFF});
+  boot();
+  request(0, 0);
+  run_driver_ticks(2);
+  EXPECT_EQ(ram8(vr + sd_vc::ACTIVE), 0xFF);
+  // The chip ends the sample within the tick; the next update finds busy
+  // clear with the key-off bit (0x2000) and ends the voice, before the next
+  // strobe clears that bit.
+  run_driver_ticks(1);
+  EXPECT_EQ(ram8(vr + sd_vc::ACTIVE), 0) << "ended by the chip";
+}
+
 // Pan law A from a variable (mode 0x40, V[6]: p its high byte, q its low
 // byte), read again at every update. The pan table here is P[i] = 4i, so
 // that sums pass 0xFF and saturate; the levels read back 255 - L.
@@ -450,6 +530,34 @@ TEST_F(PitchEnvelope, GlidesBetweenPointsChangesRateAndLoops) {
   }
 }
 
+// The phase carries only past 0xFF: rate 0x55 reaches 0xFF on the third
+// tick and stays on its point. A value of 0xE400 lies 0x8000 from the
+// centre, below it as a signed distance: its magnitude 0x8000 halves with
+// bit 15 kept to 0xC000.
+TEST_F(PitchEnvelope, PhaseAt0xFFAndADistanceOf0x8000) {
+  play({0x55, 0x40, 0x64, 0x70, 0x68, 0xF0});
+  struct Tick {
+    u16 value;
+    u8 cur, phase;
+  };
+  const Tick ticks[] = {
+      {0x67FC, 0x64, 0x55},  // 0x6400 + 12 x 0x55
+      {0x6BF8, 0x64, 0xAA},
+      {0x6FF4, 0x64, 0xFF},  // 12 x 0xFF: no carry yet
+      {0x6D60, 0x70, 0x54},  // carried: 0x7000 - 8 x 0x54
+  };
+  for (size_t t = 0; t < std::size(ticks); ++t) {
+    if (t) run_driver_ticks(1);
+    EXPECT_EQ(ram16(vr + sd_vc::PENV_VALUE), ticks[t].value) << "tick " << t + 1;
+    EXPECT_EQ(ram8(vr + sd_vc::PENV_CUR), ticks[t].cur) << "tick " << t + 1;
+    EXPECT_EQ(ram8(vr + sd_vc::PENV_PHASE), ticks[t].phase) << "tick " << t + 1;
+  }
+  rom_ = driver_rom();
+  play({0x40, 0x40, 0xE4, 0xE4, 0xF0});
+  EXPECT_EQ(ram16(vr + sd_vc::PENV_VALUE), 0xE400);
+  EXPECT_EQ(ram16(vr + sd_vc::PENV_OFFSET), 0xCFFF) << "0xC000 x 0x40 / 256 = 0x3000, complemented";
+}
+
 // Any other command ends the envelope at its current point and clears the
 // voice's envelope number; with a depth of 0 the offset is left as it is.
 TEST_F(PitchEnvelope, EndsAtTheCurrentPointAndDepthZeroLeavesTheOffset) {
@@ -608,6 +716,17 @@ TEST_F(SoundDriver, LfoRandomShapesDrawFromGeneratorB) {
         {0x5400, 0x0000},    // up toward 0x54
         {0x542B, 0x00AC},    // 0x10 x 0x2B / 4
         {0xA82B, 0x00AC}}},  // 0x56 passes 0x54: 0xA8 drawn
+      // The same glide with speed 0x2A, whose steps land on the targets:
+      // landing on one draws the next as passing it does, upward too.
+      {0x0D, 0x2A, 0x5500,
+       {{0xAA00, 0x0000},
+        {0xAAD6, 0xFF57},    // 0x10 x 0x2A = 0x2A0, ~ 0xFD5F, / 4, | 0xE000
+        {0xAAAC, 0xFEAF},
+        {0x54AC, 0xFEAF},    // -0x7E passes -0x56: 0x54 drawn
+        {0x54D6, 0xFF57},
+        {0x5400, 0x0000},
+        {0x542A, 0x00A8},
+        {0xA82A, 0x00A8}}},  // 0x54 reaches 0x54: 0xA8 drawn, the position stays
       // 0x0E, hold: the high byte counts ticks up to the speed, then a value
       // is drawn and the count starts again.
       {0x0E, 0x03, 0x5500,
@@ -938,6 +1057,70 @@ TEST_F(SoundDriver, FadeOutStopsTheSlotAt0xD000) {
   EXPECT_EQ(ram8(tr + sd_trk::ATTENUATION), 0x10 + 0x1C);
 }
 
+// A fade whose sum reaches 0xD000 stops the slot in that tick; one short of
+// it adds its high byte to the attenuation, the sum held at 0xFF.
+TEST_F(SoundDriver, FadeStopsOnReaching0xD000) {
+  rom_.sequence(0, 0x9000, {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, 0xFF, C_JUMP, 0x06, 0x90, 0x00});
+  boot();
+  poke8(0x080000, 0x10);
+  request(0, 0);
+  run_driver_ticks(2);
+  const u32 tr = u32(sd_ram::TRACKS);
+  poke16(sd_ram::SLOT_STATUS, u16(ram16(sd_ram::SLOT_STATUS) | 0x2000));
+  poke16(tr + sd_trk::FADE, 0xD000 - 0xBC - 1);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(tr + sd_trk::FADE), 0xCFFF);
+  EXPECT_EQ(ram8(tr + sd_trk::ATTENUATION), 0xDF) << "0x10 + 0xCF";
+  EXPECT_NE(ram16(sd_ram::SLOT_STATUS) & 0x8000, 0);
+  poke8(0x080000, 0x31);  // 0x31 + 0xCF = 0x100: held at 0xFF
+  poke16(tr + sd_trk::FADE, 0xD000 - 0xBC - 1);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram8(tr + sd_trk::ATTENUATION), 0xFF);
+  poke16(tr + sd_trk::FADE, 0xD000 - 0xBC);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(tr + sd_trk::FADE), 0xD000);
+  EXPECT_EQ(ram16(sd_ram::SLOT_STATUS) & 0x8000, 0);
+}
+
+// Slots from the slot count on are not served: a start request there waits.
+TEST_F(SoundDriver, SlotsPastTheSlotCountAreNotServed) {
+  rom_.sequence(0, 0x9000, {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, 0xFF, C_JUMP, 0x06, 0x90, 0x00});
+  boot();
+  poke8(sd_ram::SLOT_COUNT, 2);
+  request(1, 0);
+  request(2, 0);
+  run_driver_ticks(2);
+  EXPECT_EQ(ram16(sd_ram::SLOT_STATUS + 2), 0x8000);
+  EXPECT_EQ(ram16(sd_ram::SLOT_STATUS + 4), 0x4000);
+}
+
+int g_extension_calls;
+h8r::task test_extension(u32) {
+  ++g_extension_calls;
+  co_return h8r::rts();
+}
+
+// The ROM's extension runs at every tick when its mark is 0x99AA, and not
+// for another mark.
+TEST_F(SoundDriver, ExtensionRunsOnlyUnderItsMark) {
+  boot();
+  sub_routine(sd_rom::EXTENSION, test_extension);
+  const struct {
+    u16 mark;
+    int calls;
+  } rows[] = {{0x99AA, 3}, {0x99AB, 0}, {0xAA99, 0}};
+  for (const auto& r : rows) {
+    h8b::sub_rom[sd_rom::EXTENSION_MARK] = u8(r.mark >> 8);
+    h8b::sub_rom[sd_rom::EXTENSION_MARK + 1] = u8(r.mark);
+    run_driver_ticks(1);
+    g_extension_calls = 0;
+    run_driver_ticks(3);
+    EXPECT_EQ(g_extension_calls, r.calls) << std::hex << r.mark;
+  }
+  h8b::sub_rom[sd_rom::EXTENSION_MARK] = 0;
+  h8b::sub_rom[sd_rom::EXTENSION_MARK + 1] = 0;
+}
+
 TEST_F(SoundDriver, ResetHandshakeAndChipWriteRing) {
   rom_.sequence(0, 0x9000, kOneNote);
   boot();
@@ -945,9 +1128,15 @@ TEST_F(SoundDriver, ResetHandshakeAndChipWriteRing) {
   run_driver_ticks(2);
   ASSERT_TRUE(g_k9t4.voices[5].flags & K9T4_BUSY);
   writes_.clear();
+  // The last words of the track records and of the voice-use rows are
+  // cleared too.
+  poke16(sd_ram::TRACKS + 0xA00 - 2, 0x1234);
+  poke16(sd_ram::VOICE_USE + 0x400 - 2, 0x5678);
   poke8(sd_ram::RESET, 0x5A);
   run_driver_ticks(1);
   EXPECT_EQ(ram16(sd_ram::RESET), 0x0000);
+  EXPECT_EQ(ram16(sd_ram::TRACKS + 0xA00 - 2), 0);
+  EXPECT_EQ(ram16(sd_ram::VOICE_USE + 0x400 - 2), 0);
   for (u32 v = 0; v < 32; ++v) EXPECT_EQ(writes_to(0x10 * v + sd_chip::FLAGS), std::vector<u16>{0}) << v;
   EXPECT_EQ(ram16(sd_ram::SLOT_STATUS), 0);
   EXPECT_EQ(ram16(sd_ram::VOICES + sd_vc::SIZE * 5 + sd_vc::INSTRUMENT), 0xFFFF);
@@ -1136,6 +1325,43 @@ TEST_F(SoundDriver, VariableOperations) {
   EXPECT_EQ(var(0x27), 1) << "the subroutine ran";
   EXPECT_EQ(var(0x28), 2) << "and returned";
   EXPECT_EQ(ram16(0x080300), 0xABCD);
+}
+
+// The flags a variable operation saves: N from bit 15 of the result, Z for
+// 0, C as the operation gives it (here additions; C 0x01, Z 0x04, N 0x08).
+// Generator A's zero state steps to 0 and becomes 1. The word-poke key 0x00DC
+// reaches the global pitch offset instead of shared RAM.
+TEST_F(SoundDriver, VariableFlagsGeneratorAFromZeroAndThePitchOffsetKey) {
+  auto onchip = [](u32 a) { return h8b::sub_onchip[a - h8b::SUB_ONCHIP_BASE]; };
+  const struct {
+    u16 d;
+    u8 flags;
+  } rows[] = {{0x7FFF, 0x08}, {0x3FFF, 0x00}, {0xFFFF, 0x05}};
+  for (const auto& r : rows) {
+    rom_ = driver_rom();
+    rom_.sequence(0, 0x9000,
+                  {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_VAROP, 0x30, 0x10, u8(r.d), u8(r.d >> 8),
+                   C_VAROP, 0x31, 0x10, 0x01, 0x00, C_END});
+    boot();
+    request(0, 0);
+    run_driver_ticks(3);
+    EXPECT_EQ(var(0x10), u16(r.d + 1));
+    EXPECT_EQ(onchip(sd_ctx::SAVED_FLAGS) & 0x0F, r.flags) << std::hex << r.d;
+  }
+  rom_ = driver_rom();
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_VAROP, 0x36, 0x40, 0x07, 0x00,
+                 C_POKE, 0xDC, 0x00, 0x23, 0x01, C_END});
+  boot();
+  h8b::sub_wr16(nullptr, sd_ctx::RAND_A, 0);
+  request(0, 0);
+  run_driver_ticks(3);
+  EXPECT_EQ(var(0x40), 1) << "1 mod 7";
+  EXPECT_EQ(onchip(sd_ctx::RAND_A), 0x00);
+  EXPECT_EQ(onchip(sd_ctx::RAND_A + 1), 0x01);
+  EXPECT_EQ(onchip(sd_ctx::PITCH_OFFSET), 0x01);
+  EXPECT_EQ(onchip(sd_ctx::PITCH_OFFSET + 1), 0x23);
+  EXPECT_EQ(ram16(0x0800DC), 0);
 }
 
 // The conditional jump on unsigned operands of each form, and on the flags

@@ -116,6 +116,8 @@ void capture_tx(void*, int channel, u8 byte, s64 time) {
 
 h8r::task no_delay(u32) { co_return h8r::rts(); }
 
+u8 g_port7;  // the pins of port 7 where a test sets them
+
 class SoundRoutines : public SoundBoard {
  protected:
   void SetUp() override { setup(false); }
@@ -236,6 +238,15 @@ TEST_F(SoundRoutines, BoardSwitchesReadClosed) {
   p16(M::NODES, 0x0100);
   run(sp_at::INPUT_SCAN);
   EXPECT_EQ(m16(blk(0) + nb::TEST), 0x0060) << "with nodes on the bus the test bit is cleared";
+  // Port 7's pins 7 and 6, low when closed, give bits 6 and 5 of the word.
+  const auto pins = h8b::subp.port_in;
+  h8b::subp.port_in = [](void* user, int port) { return port == 7 ? g_port7 : h8b::sub_port_in(user, port); };
+  for (const auto& [p7, test] : {std::pair<u8, u16>{0x7F, 0x0040}, {0xBF, 0x0020}, {0xFF, 0x0000}}) {
+    g_port7 = p7;
+    run(sp_at::INPUT_SCAN);
+    EXPECT_EQ(m16(blk(0) + nb::TEST), test) << std::hex << int(p7);
+  }
+  h8b::subp.port_in = pins;
   EXPECT_EQ(m8(blk(0) + nb::PRESENT), 1);
   EXPECT_EQ(m8(blk(5) + nb::ADDR), 5);
   EXPECT_EQ(m32(blk(5) + nb::POLL), sp_at::POLL_NONE);
@@ -1076,6 +1087,45 @@ TEST_F(SoundRoutines, CoinMechanismPulseLengths) {
     }
     EXPECT_EQ(m16(M::MECH + 8 * r.mech), r.counted)
         << "mechanism " << r.mech << ": " << r.closed << " closed, " << r.open << " open";
+  }
+}
+
+// The clock chip's seven bytes r1-r7 decoded into the clock words, the bits
+// outside each field ignored; a field at its limit (year 0x9A, month 0x13,
+// day 0x32, hour 0x24, minute or second 0x61) leaves the words as they were,
+// one below it is taken. Bit 7 of r1 marks the stopped oscillator.
+TEST_F(SoundRoutines, ClockBytesDecodedWithinTheirLimits) {
+  const u32 kKept = 0xAAAAAAAA;
+  const struct {
+    const char* what;
+    u8 r[7];  // r1 ... r7
+    bool taken;
+    u32 date;
+    u16 hour, second;
+    u16 status;
+  } rows[] = {
+      {"2024-12-31 day 2 23:59:59 with every other bit set",
+       {0xD9, 0xD9, 0xE3, 0x1A, 0x2F, 0x4F, 0xF2}, true, 0x20241231, 0x0223, 0x5959, 0x4933},
+      {"year 0x99", {0x59, 0x59, 0x23, 0x12, 0x23, 0x91, 0x09}, true, 0x19991231, 0x0223, 0x5959, 0},
+      {"year 0x9A", {0x59, 0x59, 0x23, 0x12, 0x23, 0xA1, 0x09}, false, 0, 0, 0, 0},
+      {"month 0x13", {0x59, 0x59, 0x23, 0x12, 0x33, 0x41, 0x02}, false, 0, 0, 0, 0},
+      {"day 0x32", {0x59, 0x59, 0x23, 0x22, 0x23, 0x41, 0x02}, false, 0, 0, 0, 0},
+      {"hour 0x24", {0x59, 0x59, 0x24, 0x12, 0x23, 0x41, 0x02}, false, 0, 0, 0, 0},
+      {"minute 0x60", {0x59, 0x60, 0x23, 0x12, 0x23, 0x41, 0x02}, true, 0x20241231, 0x0223, 0x6059, 0},
+      {"minute 0x61", {0x59, 0x61, 0x23, 0x12, 0x23, 0x41, 0x02}, false, 0, 0, 0, 0},
+      {"second 0x60", {0x60, 0x59, 0x23, 0x12, 0x23, 0x41, 0x02}, true, 0x20241231, 0x0223, 0x5960, 0},
+      {"second 0x61", {0x61, 0x59, 0x23, 0x12, 0x23, 0x41, 0x02}, false, 0, 0, 0, 0},
+  };
+  for (const auto& r : rows) {
+    for (u32 i = 0; i < 7; ++i) p8(M::CLOCK_RAW + 6 - i, r.r[i]);
+    p32(M::CLOCK_WORDS, kKept);
+    p32(M::CLOCK_HOUR, kKept);
+    p16(M::CLOCK_STATUS, 0);
+    run(sp_at::CLOCK_DECODE);
+    EXPECT_EQ(m32(M::CLOCK_WORDS), r.taken ? r.date : kKept) << r.what;
+    EXPECT_EQ(m16(M::CLOCK_HOUR), r.taken ? r.hour : u16(kKept)) << r.what;
+    EXPECT_EQ(m16(M::CLOCK_SECOND), r.taken ? r.second : u16(kKept)) << r.what;
+    EXPECT_EQ(m16(M::CLOCK_STATUS), r.status) << r.what;
   }
 }
 
