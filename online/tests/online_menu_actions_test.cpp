@@ -241,6 +241,55 @@ TEST_F(OnlineMenu, ViewBeforeStartUpAndOfTheVoiceSettings) {
   EXPECT_STREQ(vdl_online_default_server(), ONLINE_DEFAULT_SERVER);
 }
 
+// The partner volume is kept within 0-200 %.
+TEST_F(OnlineMenu, ViewOfThePartnerVolumeWithinItsRange) {
+  start();
+  struct Case {
+    int set, shown;
+  } cases[] = {{250, 200}, {200, 200}, {199, 199}, {0, 0}, {-3, 0}};
+  for (const Case& c : cases) {
+    vdl_online_set_volume(c.set);
+    online_view v;
+    vdl_online_get_view(&v);
+    EXPECT_EQ(v.partner_volume, c.shown) << c.set;
+  }
+}
+
+// Hosting on the local network shows up to three own addresses, each
+// flagged when it lies in 100.64.0.0/10 (100.64.x.x to 100.127.x.x).
+const char* g_addresses[3];
+int test_addresses(char out[3][20]) {
+  int n = 0;
+  for (const char* a : g_addresses) std::snprintf(out[n++], 20, "%s", a);
+  return n;
+}
+
+TEST_F(OnlineMenu, ViewOfTheOwnAddressesWhileHosting) {
+  start();
+  online_address_source(test_addresses);
+  struct Case {
+    const char* addresses[3];
+    u8 vpn[3];
+  } cases[] = {
+      {{"100.63.255.1", "100.64.0.1", "100.127.255.9"}, {0, 1, 1}},
+      {{"100.128.0.1", "101.64.0.1", "99.100.0.1"}, {0, 0, 0}},
+  };
+  vdl_online_host_lan();
+  for (const Case& c : cases) {
+    for (int i = 0; i < 3; ++i) g_addresses[i] = c.addresses[i];
+    ses.address_count = 0;  // looked up again
+    online_view v;
+    vdl_online_get_view(&v);
+    ASSERT_EQ(v.state, 3);
+    ASSERT_EQ(v.addr_count, 3);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_STREQ(v.addr[i], c.addresses[i]);
+      EXPECT_EQ(v.addr_vpn[i], c.vpn[i]) << c.addresses[i];
+    }
+  }
+  online_address_source(no_addresses);
+}
+
 // The microphone meter of the view: the chunk level / 350 in whole steps,
 // 8 from 2800 on (3149 is still 8, 3150 would be 9 and is held at 8), 0 while
 // muted. Each case sends one chunk of a constant sample value, whose level
