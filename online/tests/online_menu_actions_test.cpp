@@ -486,6 +486,40 @@ TEST_F(OnlineMenu, ARememberedRoomIsCheckedWhileThePageShows) {
   }
 }
 
+// The check runs while the ONLINE tab said it showed at most 500 ms ago, and
+// asks again once its last query is more than 5000 ms old.
+TEST_F(OnlineMenu, TheRememberedRoomCheckKeepsItsTimes) {
+  start();
+  online_cfg.last_room_id = 7;
+  std::strcpy(online_cfg.last_code, "ACDE");
+  ses.check_asked = false;
+  vdl_online_menu_shown(1);
+  now += 501;
+  vdl_online_service();
+  EXPECT_FALSE(ses.check_asked);
+  vdl_online_menu_shown(1);
+  now += 500;
+  vdl_online_service();
+  ASSERT_TRUE(ses.check_asked);
+  const u32 asked = now;
+  EXPECT_EQ(ses.last_check_ms, asked);
+  now = asked + 5000;
+  vdl_online_menu_shown(1);
+  vdl_online_service();
+  EXPECT_EQ(ses.last_check_ms, asked);
+  // A fresh query, and the service next 5001 ms after it.
+  ses.check_asked = false;
+  now += 40;
+  vdl_online_menu_shown(1);
+  vdl_online_service();
+  const u32 again = now;
+  EXPECT_EQ(ses.last_check_ms, again);
+  now = again + 5001;
+  vdl_online_menu_shown(1);
+  vdl_online_service();
+  EXPECT_EQ(ses.last_check_ms, again + 5001);
+}
+
 TEST_F(OnlineMenu, LeavingALinkedRoomRemembersItAndRestoresTheHomeSide) {
   start(1);
   join_room(7, "ACDE");
