@@ -493,6 +493,7 @@ TEST_F(Lobby, DiscoveryListsEachHostOnceAndJoinsTheFirstFreeOne) {
     EXPECT_EQ(host.take_kind(NK_INFO_REQ).size(), 1u) << k;
   }
   poll_at(t0 + 4000);
+  EXPECT_TRUE(host.take_kind(NK_INFO_REQ).empty());  // 4000 ms: over, none sent
   EXPECT_FALSE(eng_net_discovering());
 
   // Eight hosts at most; a busy one is shown so and not joined.
