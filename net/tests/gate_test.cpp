@@ -143,6 +143,10 @@ TEST_F(Gate, WaitResendsTheLastFrameWhileItStalls) {
   std::vector<Dgram> again = server.take_kind(NK_FRAME);
   ASSERT_EQ(again.size(), 4u);  // at 20, 40, 60 and 80 ms; at 100 ms the gate opened
   for (const Dgram& d : again) EXPECT_EQ(d.payload(), sent.back().payload());
+  // The same stall, now 100 ms old, allowed 161 ms: a wait of 61 ms resends
+  // at 20, 40 and 60 ms, each 20 ms after the last.
+  EXPECT_EQ(eng_net_wait(1, 161), 61u);
+  EXPECT_EQ(server.take_kind(NK_FRAME).size(), 3u);
 }
 
 // ---- Loss simulator ----
@@ -221,6 +225,32 @@ TEST_F(Sim, DelayHoldsEveryDatagramAndKeepsTheirOrder) {
   g_now = t1 + 70;
   eng_net_poll_paused();
   EXPECT_EQ(numbers(), (std::vector<u32>{1, 2, 3, 4, 5, 6, 7}));
+}
+
+// A delay jitter of 2 holds each datagram 0, 1 or 2 ms, each of them seen,
+// never 3.
+TEST_F(Sim, DelayJitterAddsFromZeroToItsMaximum) {
+  setenv("TNET_SIM", "0,0,1,0,2", 1);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(join_lossy());
+  testing::internal::GetCapturedStderr();
+  int held[4] = {};
+  for (u32 n = 1; n <= 60; ++n) {
+    g_now += 10;
+    arrivals.clear();
+    send(NK_FRAME, frame(0xABCD, n, 1, 32));
+    int ms = 0;
+    for (; ms < 3; ++ms) {
+      eng_net_poll_paused();
+      if (!arrivals.empty()) break;
+      g_now += 1;
+    }
+    held[ms] += 1;
+  }
+  EXPECT_GT(held[0], 0);
+  EXPECT_GT(held[1], 0);
+  EXPECT_GT(held[2], 0);
+  EXPECT_EQ(held[3], 0);
 }
 
 TEST_F(Sim, FullLossDropsEverything) {

@@ -114,6 +114,23 @@ TEST_F(Lobby, AutostartReadiesAfterTwoSecondsWithTwoMembersThenStarts) {
   EXPECT_EQ(server.take_kind(NK_START).size(), 1u);
 }
 
+// An AUTOSTART of 3 or more waits for that many members.
+TEST_F(Lobby, AutostartOfThreeWaitsForThreeMembers) {
+  setenv("TNET_AUTOSTART", "3", 1);
+  join();
+  const u32 t0 = g_now;
+  send(NK_ROSTER, roster(0, 0, two));
+  poll_at(t0 + 100);
+  poll_at(t0 + 3000);
+  EXPECT_TRUE(server.take_kind(NK_READY).empty());
+  send(NK_ROSTER, roster(0, 0, {{0, 0, "ME"}, {1, 0, "ANNA"}, {2, 0, "BO"}}));
+  poll_at(t0 + 3100);  // three members seen from here
+  poll_at(t0 + 5099);
+  EXPECT_TRUE(server.take_kind(NK_READY).empty());
+  poll_at(t0 + 5100);
+  EXPECT_EQ(server.take_kind(NK_READY).size(), 1u);
+}
+
 TEST_F(Lobby, BadAutostartValueIsReportedAndIgnored) {
   setenv("TNET_AUTOSTART", "two", 1);
   testing::internal::CaptureStderr();
@@ -231,6 +248,14 @@ TEST_F(Lobby, RoomListsAreReadUpToTheirFirstBadEntry) {
   EXPECT_FALSE(eng_net_room_compatible(1));
   EXPECT_FALSE(eng_net_room(32, nullptr, nullptr, nullptr, nullptr, nullptr, 0));
 
+  // A name keeps its first 31 bytes.
+  std::vector<u8> long_name = {1};
+  room(long_name, 5, 3, std::string(31, 'n') + "XYZ");
+  send(NK_ROOMS, long_name);
+  eng_net_poll();
+  ASSERT_TRUE(eng_net_room(0, nullptr, nullptr, nullptr, nullptr, name, sizeof name));
+  EXPECT_EQ(std::string(name), std::string(31, 'n'));
+
   std::vector<u8> cut = {3};
   room(cut, 1, 3, "a");
   room(cut, 2, 3, "bb");
@@ -304,6 +329,73 @@ TEST_F(Lobby, NewRoomAndDeleteRoom) {
   EXPECT_EQ(d[0].m.room, 4);
   EXPECT_EQ(d[0].m.len, 0);
   EXPECT_EQ(d[1].kind(), NK_ROOMS_REQ);
+}
+
+// Rooms 1-65534 may be switched to and deleted; a version 1 connection
+// switches to rooms up to 255 and deletes rooms up to 254, in a one-byte
+// payload.
+TEST_F(Lobby, RoomSwitchesAndDeletesKeepToTheirRanges) {
+  join();
+  eng_net_delete_room(65535);
+  eng_net_delete_room(65534);
+  std::vector<Dgram> d = server.take_kind(NK_DELETE_ROOM);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].m.room, 65534);
+  for (const int refused : {65535, 0, -2}) {
+    eng_net_switch_room(refused);
+    EXPECT_TRUE(server.take_kind(NK_HELLO).empty()) << refused;
+  }
+  eng_net_switch_room(65534);
+  std::vector<Dgram> h = server.take_kind(NK_HELLO);
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(h[0].m.room, 65534);
+
+  eng_net_disconnect();
+  game.accept_v1 = 1;
+  const Dgram hello = connect_hello();
+  std::vector<u8> w = {0, 0, 0, 0, 0, 0};  // slot 0, not started, no session
+  put_members(w, two);
+  server.send(client, NK_WELCOME, w, hello.m.seq, 0, 1);
+  eng_net_poll();
+  ASSERT_TRUE(eng_net_connected());
+  server.take();
+  eng_net_delete_room(255);
+  eng_net_delete_room(254);
+  d = server.take_kind(NK_DELETE_ROOM);
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].m.version, 1);
+  EXPECT_EQ(d[0].payload(), std::vector<u8>{254});
+  eng_net_switch_room(256);
+  EXPECT_TRUE(server.take_kind(NK_HELLO).empty());
+  eng_net_switch_room(255);
+  h = server.take_kind(NK_HELLO);
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(h[0].m.version, 1);
+  game.accept_v1 = 0;
+
+  // The ROOM switch takes 1-65534.
+  struct Case {
+    const char* value;
+    int switched_to;  // -1: no switch
+  } cases[] = {{"65534", 65534}, {"65535", -1}, {"0", -1}};
+  for (const Case& c : cases) {
+    eng_net_reset();
+    eng_net_init(&game);
+    setenv("TNET_ROOM", c.value, 1);
+    join();
+    testing::internal::CaptureStderr();
+    poll_at(g_now + 1501);
+    const std::string log = testing::internal::GetCapturedStderr();
+    h = server.take_kind(NK_HELLO);
+    ASSERT_EQ(h.size(), c.switched_to < 0 ? 0u : 1u) << c.value;
+    if (c.switched_to >= 0) {
+      EXPECT_EQ(h[0].m.room, c.switched_to);
+    } else {
+      EXPECT_NE(log.find("[NET] TNET_ROOM: '" + std::string(c.value) + "' is no room number of 1-65534, no switch\n"),
+                std::string::npos)
+          << log;
+    }
+  }
 }
 
 TEST_F(Lobby, TestSwitchesSayRenameAndRoomActOnce) {
@@ -401,6 +493,7 @@ TEST_F(Lobby, DiscoveryListsEachHostOnceAndJoinsTheFirstFreeOne) {
     EXPECT_EQ(host.take_kind(NK_INFO_REQ).size(), 1u) << k;
   }
   poll_at(t0 + 4000);
+  EXPECT_TRUE(host.take_kind(NK_INFO_REQ).empty());  // 4000 ms: over, none sent
   EXPECT_FALSE(eng_net_discovering());
 
   // Eight hosts at most; a busy one is shown so and not joined.

@@ -241,6 +241,55 @@ TEST_F(OnlineMenu, ViewBeforeStartUpAndOfTheVoiceSettings) {
   EXPECT_STREQ(vdl_online_default_server(), ONLINE_DEFAULT_SERVER);
 }
 
+// The partner volume is kept within 0-200 %.
+TEST_F(OnlineMenu, ViewOfThePartnerVolumeWithinItsRange) {
+  start();
+  struct Case {
+    int set, shown;
+  } cases[] = {{250, 200}, {200, 200}, {199, 199}, {0, 0}, {-3, 0}};
+  for (const Case& c : cases) {
+    vdl_online_set_volume(c.set);
+    online_view v;
+    vdl_online_get_view(&v);
+    EXPECT_EQ(v.partner_volume, c.shown) << c.set;
+  }
+}
+
+// Hosting on the local network shows up to three own addresses, each
+// flagged when it lies in 100.64.0.0/10 (100.64.x.x to 100.127.x.x).
+const char* g_addresses[3];
+int test_addresses(char out[3][20]) {
+  int n = 0;
+  for (const char* a : g_addresses) std::snprintf(out[n++], 20, "%s", a);
+  return n;
+}
+
+TEST_F(OnlineMenu, ViewOfTheOwnAddressesWhileHosting) {
+  start();
+  online_address_source(test_addresses);
+  struct Case {
+    const char* addresses[3];
+    u8 vpn[3];
+  } cases[] = {
+      {{"100.63.255.1", "100.64.0.1", "100.127.255.9"}, {0, 1, 1}},
+      {{"100.128.0.1", "101.64.0.1", "99.100.0.1"}, {0, 0, 0}},
+  };
+  vdl_online_host_lan();
+  for (const Case& c : cases) {
+    for (int i = 0; i < 3; ++i) g_addresses[i] = c.addresses[i];
+    ses.address_count = 0;  // looked up again
+    online_view v;
+    vdl_online_get_view(&v);
+    ASSERT_EQ(v.state, 3);
+    ASSERT_EQ(v.addr_count, 3);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_STREQ(v.addr[i], c.addresses[i]);
+      EXPECT_EQ(v.addr_vpn[i], c.vpn[i]) << c.addresses[i];
+    }
+  }
+  online_address_source(no_addresses);
+}
+
 // The microphone meter of the view: the chunk level / 350 in whole steps,
 // 8 from 2800 on (3149 is still 8, 3150 would be 9 and is held at 8), 0 while
 // muted. Each case sends one chunk of a constant sample value, whose level
@@ -435,6 +484,40 @@ TEST_F(OnlineMenu, ARememberedRoomIsCheckedWhileThePageShows) {
       EXPECT_EQ(slurp("online.cfg").find("rejoin="), std::string::npos);
     }
   }
+}
+
+// The check runs while the ONLINE tab said it showed at most 500 ms ago, and
+// asks again once its last query is more than 5000 ms old.
+TEST_F(OnlineMenu, TheRememberedRoomCheckKeepsItsTimes) {
+  start();
+  online_cfg.last_room_id = 7;
+  std::strcpy(online_cfg.last_code, "ACDE");
+  ses.check_asked = false;
+  vdl_online_menu_shown(1);
+  now += 501;
+  vdl_online_service();
+  EXPECT_FALSE(ses.check_asked);
+  vdl_online_menu_shown(1);
+  now += 500;
+  vdl_online_service();
+  ASSERT_TRUE(ses.check_asked);
+  const u32 asked = now;
+  EXPECT_EQ(ses.last_check_ms, asked);
+  now = asked + 5000;
+  vdl_online_menu_shown(1);
+  vdl_online_service();
+  EXPECT_EQ(ses.last_check_ms, asked);
+  // A fresh query, and the service next 5001 ms after it.
+  ses.check_asked = false;
+  now += 40;
+  vdl_online_menu_shown(1);
+  vdl_online_service();
+  const u32 again = now;
+  EXPECT_EQ(ses.last_check_ms, again);
+  now = again + 5001;
+  vdl_online_menu_shown(1);
+  vdl_online_service();
+  EXPECT_EQ(ses.last_check_ms, again + 5001);
 }
 
 TEST_F(OnlineMenu, LeavingALinkedRoomRemembersItAndRestoresTheHomeSide) {

@@ -73,6 +73,9 @@ TEST_F(OnlineSettings, EveryKeyIsRead) {
   EXPECT_TRUE(c.cfg_ptt);
   EXPECT_FALSE(c.cfg_join_credit);
   EXPECT_NE(log.find("[ONLINE] ready: name ANN, server lobby.test:1234, link version 1, voice on\n"), std::string::npos);
+  // The server keeps its first 63 printable characters.
+  start("server=" + std::string(62, 's') + "\x01" + "tuv\n");
+  EXPECT_EQ(std::string(online_cfg.server), std::string(62, 's') + "t");
 }
 
 TEST_F(OnlineSettings, JoinAddressAndVolumeRules) {
@@ -99,6 +102,10 @@ TEST_F(OnlineSettings, JoinAddressAndVolumeRules) {
     EXPECT_EQ(online_cfg.cfg_volume, k.volume) << k.line;
   }
   EXPECT_NE(start("join=300.1.1.1\nvoice_volume=x\n").find("[ONLINE] online.cfg: 2 setting(s) with a bad value ignored\n"),
+            std::string::npos);
+  // 0 and 200 are good values, -1 and 201 bad ones.
+  EXPECT_EQ(start("voice_volume=200\nvoice_volume=0\n").find("bad value"), std::string::npos);
+  EXPECT_NE(start("voice_volume=201\nvoice_volume=-1\n").find("[ONLINE] online.cfg: 2 setting(s) with a bad value ignored\n"),
             std::string::npos);
 }
 

@@ -197,6 +197,8 @@ TEST_F(VoiceChat, BlockTakesAtMostFourChunksThatFitTheRoom) {
   vdl_voice_tick();
   u8 buf[1100];
   EXPECT_EQ(vdl_voice_pack(buf, 8), 0);  // below 9 bytes: nothing
+  EXPECT_EQ(vdl_voice_pack(buf, 9), 8);  // 9: the block without a chunk
+  EXPECT_EQ(buf[7], 0);
   const Block small = pack(20);          // no chunk fits in 20 bytes
   EXPECT_EQ(small.count, 0);
   const Block k = pack();
@@ -304,13 +306,23 @@ TEST_F(VoiceLoop, MixConsumesTheRingAtTheOutputRateAndScalesByVolume) {
   vdl_voice_tick();  // decodes until more than 2,879 samples wait: 3 chunks
   // 5,000 output samples consume 5,000 x 35,665 / 65,536 = 2,721 ring samples;
   // the 2,880 decoded ones then still last, the next 1,000 calls do not all.
-  double sum100 = 0, sum200 = 0;
+  // Volumes in turn 100, 200, 250 and -10: the last two are kept as 200
+  // and 0; at 200 every result is twice a sample, so even.
+  const int volumes[4] = {100, 200, 250, -10};
+  double sum[4] = {};
+  int odd = 0, below_zero_volume = 0;
   for (int i = 0; i < 5000; ++i) {
-    vdl_voice_set_volume(i % 2 ? 200 : 100);
+    vdl_voice_set_volume(volumes[i % 4]);
     const int v = vdl_voice_mix();
-    (i % 2 ? sum200 : sum100) += std::abs(v);
+    sum[i % 4] += std::abs(v);
+    if (i % 4 == 1 || i % 4 == 2) odd += v % 2 != 0;
+    if (i % 4 == 3) below_zero_volume += v != 0;
   }
-  EXPECT_NEAR(sum200 / sum100, 2.0, 0.1);
+  EXPECT_NEAR(sum[1] / sum[0], 2.0, 0.1);
+  EXPECT_NEAR(sum[2] / sum[0], 2.0, 0.1);
+  EXPECT_EQ(odd, 0);
+  EXPECT_EQ(below_zero_volume, 0);
+  vdl_voice_set_volume(100);
   int zeros = 0;
   for (int i = 0; i < 1000; ++i) zeros += vdl_voice_mix() == 0;
   EXPECT_GT(zeros, 500);

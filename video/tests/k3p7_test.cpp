@@ -663,6 +663,28 @@ TEST_F(K3p7Test, DmaFeedsThePacketAssembler) {
   EXPECT_EQ(filling().count, 1);
 }
 
+// A DMA reads at most 0x800000 words: the whole of main RAM from address 0,
+// its last word included, and not one word more. Zero words are packets
+// that do nothing.
+TEST_F(K3p7Test, DmaReadsAtMost0x800000Words) {
+  std::memset(vdl_ram, 0, VDL_RAM_SIZE);
+  be16_store(vdl_ram + VDL_RAM_SIZE - 4, 0x4101);  // absolute priority 0x44, in the last two words
+  be16_store(vdl_ram + VDL_RAM_SIZE - 2, 0x0044);
+  ASSERT_EQ(vdl_k3p7_write(0x0100001Cu, 4, 0), 1);
+  ASSERT_EQ(vdl_k3p7_write(0x01000020u, 4, VDL_RAM_SIZE + 64), 1);
+  ASSERT_EQ(vdl_k3p7_write(0x01000024u, 4, 1), 1);
+  EXPECT_EQ(k3p7.absolute_priority, 0x44);
+  EXPECT_EQ(k3p7.pio_count, 0);
+  // The packet's header alone in the last word: the DMA ends with the
+  // packet waiting for its second word.
+  be16_store(vdl_ram + VDL_RAM_SIZE - 4, 0);
+  be16_store(vdl_ram + VDL_RAM_SIZE - 2, 0x4101);
+  ASSERT_EQ(vdl_k3p7_write(0x01000024u, 4, 1), 1);
+  EXPECT_EQ(k3p7.pio_count, 1);
+  EXPECT_EQ(k3p7.absolute_priority, 0x44);
+  std::memset(vdl_ram + VDL_RAM_SIZE - 4, 0, 4);
+}
+
 TEST_F(K3p7Test, HostileDmaStaysBounded) {
   // The largest length from near the end of RAM on, into the device
   // window: at most 0x800000 words are read, each through the memory map,

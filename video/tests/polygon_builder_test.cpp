@@ -469,6 +469,15 @@ TEST_F(BuilderTest, DirectQuads) {
     }
   }
   EXPECT_EQ(poly(2).zkey, 3 << 21);
+  // Word 1 priority 0 and an entry priority of 6: its bit 2 counts too,
+  // 6 x 2^21.
+  e.absolute_priority = 6;
+  w[1] = 0x20;
+  scene::add_entry(f.get(), e);
+  build(f.get());
+  ASSERT_EQ(f->poly_count, 6);
+  EXPECT_EQ(poly(4).zkey, 6 << 21);
+  EXPECT_EQ(poly(5).zkey, 6 << 21);
 }
 
 TEST_F(BuilderTest, DrawOrderLargerKeyFirstEqualKeysAsMade) {
@@ -679,6 +688,14 @@ TEST_F(BuilderTest, TwoDLayerAndSideBands) {
     tile(0, c, c < 10 ? 2 : 1);  // rows 0-15: pen 1 is the majority
     tile(1, c, c < 20 ? 2 : 1);  // rows 16-31: a tie goes to the value that got there first
     tile(2, c, c == 17 ? 3 : 1); // rows 32-47: row 37 has one transparent pixel
+    // Rows 64-79: 30 characters of pen 1 in their left half and pen 2 in
+    // the right, then 10 of pen 2. The samples every 8 pixels count pen 2
+    // 30 + 20 times and pen 1 30 times; every 16 pixels would see 30 of pen 1.
+    tile(4, c, c < 30 ? 4 : 2);
+  }
+  for (int r = 0; r < 16; ++r) {
+    std::memset(vram + 128 * 4 + 8 * r, 0x11, 4);
+    std::memset(vram + 128 * 4 + 8 * r + 4, 0x22, 4);
   }
   scene::set_reg(f.get(), 0x36, 0x02);  // base pen 0x200
   scene::set_reg(f.get(), 0x3E, 0x05);
@@ -692,6 +709,10 @@ TEST_F(BuilderTest, TwoDLayerAndSideBands) {
   EXPECT_EQ(f->side_band[36], 0x8231);
   EXPECT_EQ(f->side_band[37], 0);
   EXPECT_EQ(f->side_band[48], 0);
+  EXPECT_EQ(f->layer2d[64 * 640 + 7], 0x8000 | 0x231);
+  EXPECT_EQ(f->layer2d[64 * 640 + 8], 0x8000 | 0x232);
+  EXPECT_EQ(f->side_band[64], 0x8232);
+  EXPECT_EQ(f->side_band[79], 0x8232);
   // With the layer off the bands are cleared and the layer left as it was.
   scene::set_reg(f.get(), 0x3E, 0x01);
   build(f.get());
@@ -718,6 +739,21 @@ TEST_F(BuilderTest, DepthCueTable) {
   EXPECT_EQ(table[8191], 255);
   pcz[0] = 100;
   EXPECT_EQ(build_depth_cue(pcz, table), 0);  // nothing rises above 100: zero
+  pcz[5] = 100;
+  EXPECT_EQ(build_depth_cue(pcz, table), 0);  // equal to the top is no rise
+  pcz[5] = 0;
+  pcz[255] = 200;  // the last entry is walked too
+  EXPECT_EQ(build_depth_cue(pcz, table), 1);
+  EXPECT_EQ(table[100], 255);
+  EXPECT_EQ(table[8191], 255);
+  pcz[255] = 0;
+  // 9000 is capped at 8192, so it still rises above 8191 and takes the last byte.
+  pcz[2] = 8191;
+  pcz[3] = 9000;
+  build_depth_cue(pcz, table);
+  EXPECT_EQ(table[8190], 2);
+  EXPECT_EQ(table[8191], 3);
+  pcz[2] = pcz[3] = 0;
   pcz[3] = 300;
   pcz[4] = 200;                               // below the running top: ignored
   pcz[7] = 9000;                              // capped at 8192
