@@ -234,17 +234,20 @@ TEST_F(InterruptCheckTest, TheWaitCountsUntilTheLineIsAccepted) {
 }
 
 TEST_F(InterruptCheckTest, WaitIterationsCostEightOrEighteen) {
-  auto cost = [this](std::vector<u32> status) {
+  auto cost = [this](u32 wait_case, std::vector<u32> status) {
     SetUp();
     kq_set_cop0(C0_CAUSE, 0x800);
-    poke32(kWaitCases + 4 * 3, kWaitA);
+    poke32(kWaitCases + 4 * 3, wait_case);
     script_read(kDipSwitches, std::move(status));
     g::r(g::A0, 3);
     const s32 used = cost_of(kWaitSource);
     TearDown();
     return used;
   };
-  EXPECT_EQ(cost({0x800, 0x800, 0}) - cost({0}), 2 * 18);
+  // A counted pass with the line up costs 18 through status case A, 19
+  // through case B.
+  EXPECT_EQ(cost(kWaitA, {0x800, 0x800, 0}) - cost(kWaitA, {0}), 2 * 18);
+  EXPECT_EQ(cost(kWaitB, {0x400, 0x400, 0}) - cost(kWaitB, {0}), 2 * 19);
   auto idle = [this](u32 cause) {
     SetUp();
     kq_set_cop0(C0_CAUSE, cause);
