@@ -219,12 +219,13 @@ TEST_F(MemoryTestPageTest, FromTheVerticalBlankOnTestingWaitsForLineTen) {
       {{520, 19, 20}, {kStableLine, kWaitBlankEnd, kStableLine, kStableLine}},
       {{519}, {kStableLine}},
   };
+  std::vector<s32> spent_on;
   for (const auto& c : cases) {
     SetUp();
     page(kArea, kArea + 16);
     raster_start(c.positions);
     script_read(kRasterPort, {600});
-    ASSERT_TRUE(run(kMemoryPageStep));
+    spent_on.push_back(spent(kMemoryPageStep));
     const auto order = called_addrs();
     std::vector<u32> want = c.before_test;
     want.push_back(kRead);
@@ -233,6 +234,9 @@ TEST_F(MemoryTestPageTest, FromTheVerticalBlankOnTestingWaitsForLineTen) {
         << c.positions[0];
     TearDown();
   }
+  // A poll below line 10 costs 6 of the step's own and the reader (a stub
+  // here: its return, 2); the first case polls once more than the second.
+  EXPECT_EQ(spent_on[0] - spent_on[1], 6 + 2);
 }
 
 TEST_F(MemoryTestPageTest, AMismatchIsListedAndEndsTheSlice) {
