@@ -196,7 +196,9 @@ TEST_F(K3p7DriversTest, TheFrameStartWaitsForK8w2ThenSetsUpAndSendsItsEntryInBan
     for (u32 a : {kK4f6Ack, kK3p7Setup, kViewSetup, kStreamEntry}) stub(a);
     stub_ret(kIsMode2, c.bank2);
     stub_ret(kIsMode1, c.bank1);
-    script_read(kK8w2Data, {0x8000, 0xC000, 0x0000});
+    // Bit 15 ends the wait whatever bit 14 reads; the fourth read is the
+    // direct entry's bit-14 test.
+    script_read(kK8w2Data, {0x8000, 0xC000, 0x7FFF, 0x0000});
     g::mtc0(C0_STATUS, 0xFF01);
     ASSERT_TRUE(run(kFrameStart));
     EXPECT_EQ(called_addrs(), c.calls);
