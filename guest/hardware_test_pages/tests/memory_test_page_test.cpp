@@ -219,12 +219,13 @@ TEST_F(MemoryTestPageTest, FromTheVerticalBlankOnTestingWaitsForLineTen) {
       {{520, 19, 20}, {kStableLine, kWaitBlankEnd, kStableLine, kStableLine}},
       {{519}, {kStableLine}},
   };
+  std::vector<s32> spent_on;
   for (const auto& c : cases) {
     SetUp();
     page(kArea, kArea + 16);
     raster_start(c.positions);
     script_read(kRasterPort, {600});
-    ASSERT_TRUE(run(kMemoryPageStep));
+    spent_on.push_back(spent(kMemoryPageStep));
     const auto order = called_addrs();
     std::vector<u32> want = c.before_test;
     want.push_back(kRead);
@@ -233,6 +234,9 @@ TEST_F(MemoryTestPageTest, FromTheVerticalBlankOnTestingWaitsForLineTen) {
         << c.positions[0];
     TearDown();
   }
+  // A poll below line 10 costs 6 of the step's own and the reader (a stub
+  // here: its return, 2); the first case polls once more than the second.
+  EXPECT_EQ(spent_on[0] - spent_on[1], 6 + 2);
 }
 
 TEST_F(MemoryTestPageTest, AMismatchIsListedAndEndsTheSlice) {
@@ -334,22 +338,24 @@ TEST_F(MemoryTestPageTest, TestIterationsCostTheirInstructions) {
   // Cost of one more iteration in a slice: its own instructions plus the
   // returns of the four access calls (2 each). A unit that advances costs
   // 68, one that stays 54; a mismatch adds 36 and four prints, and the
-  // bit-8 check 5 (10 with bit 8 held).
+  // bit-8 check 5 (10 with bit 8 held, 12 when the rows also wrap).
   struct Case {
     u16 first_pattern;
     u32 flip_bits, held;
+    s32 row;
     s32 extra;
   } cases[] = {
-      {5, 0, 0, 54 + 8},
-      {30, 0, 0, 68 + 8},
-      {5, 0x0010, 0, 54 + 8 + 36 + 8 + 5},
-      {5, 0x0010, 0x0100, 54 + 8 + 36 + 8 + 10},
+      {5, 0, 0, 7, 54 + 8},
+      {30, 0, 0, 7, 68 + 8},
+      {5, 0x0010, 0, 7, 54 + 8 + 36 + 8 + 5},
+      {5, 0x0010, 0x0100, 7, 54 + 8 + 36 + 8 + 10},
+      {5, 0x0010, 0x0100, 24, 54 + 8 + 36 + 8 + 12},  // the mismatch line fills row 24
   };
   for (const auto& c : cases) {
     s32 one = 0, two = 0;
     for (int n = 1; n <= 2; ++n) {
       SetUp();
-      page(kArea, kArea + 64, 0xFFFF, c.first_pattern);
+      page(kArea, kArea + 64, 0xFFFF, c.first_pattern, c.row);
       // The second iteration fails where the case says so; the first passes.
       const u16 last = pattern(c.first_pattern + 1u);
       const u32 bits = c.flip_bits;

@@ -268,4 +268,17 @@ TEST_F(PalettePageQuadsTest, DrawingsCostTheirInstructions) {
     EXPECT_EQ(spent(c.routine), cost(c.own, c.stub_calls)) << std::hex << c.routine << " " << c.n;
     TearDown();
   }
+  // Page 10: a list entry costs 7 and its four quads 21 each, besides its
+  // corner load and four drawings (2 each).
+  auto page10 = [this](u16 n) {
+    SetUp();
+    stub(kDrawQuad);
+    stub(kLoadCorners, [](u32) { g::wr32(g::r(g::A1), g::rd32(g::r(g::A1)) + 16); });
+    poke16(0x802BECECu, n);
+    const s32 used = spent(0x801184DCu);
+    TearDown();
+    return used;
+  };
+  EXPECT_EQ(page10(3) - page10(2), 7 + 4 * 21 + 5 * 2);
+  EXPECT_EQ(page10(1) - page10(0), 7 + 4 * 21 + 5 * 2);
 }

@@ -70,7 +70,9 @@ TEST_F(PaletteQuadsTest, ARecordPacksIntoItsDirectQuadEntry) {
     quad_entry expect_head;  // q0..q3 and q8
   } cases[] = {
       {0x00ABCDEFu, 0x12, 0x0123, 2, 1, 5, 9, 0x21, 0x7F, {0x0DEF, 0x0ABC, 0x9259, 0x048E, 0, 0, 0, 0, 0x7F21}},
-      {0xFFABCDEFu, 0x80, 0xFFFF, 7, 2, 0x1F, 0x10, 0x40, 0x1FF, {0x0DEF, 0x0ABC, 0x00F0, 0x7FFF, 0, 0, 0, 0, 0xFF00}},
+      // w3_high's bit 0 and the mode's bit 0 clear, so that w3_low's bit 2
+      // would show in q3 and the texture's bit 4 in q2.
+      {0xFFABCDEFu, 0x80, 0xFFFE, 7, 2, 0x1E, 0x10, 0x40, 0x1FF, {0x0DEF, 0x0ABC, 0x00E0, 0x7FFB, 0, 0, 0, 0, 0xFF00}},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -188,6 +188,29 @@ TEST_F(InterruptCheckTest, VerifyClearsAgainUntilTheLineDrops) {
   EXPECT_EQ(log.back(), "hide");
 }
 
+// A verify iteration whose line is still up costs 27 instructions of its
+// own, its clear action (source 4's: 6; source 8's table entry is the Cause
+// test itself: 0) and the marker's move (a stub here: its return, 2). The
+// first move is the set-up's; the line drops after the second or fourth.
+TEST_F(InterruptCheckTest, AVerifyIterationCosts27AndItsClearAction) {
+  auto cost = [this](u32 n, int moves_before_drop) {
+    SetUp();
+    poke32(kSourceLines + 4 * n, 0);  // line 0: software interrupt 0, which only Cause holds
+    kq_set_cop0(C0_CAUSE, 0x100);
+    int moves = 0;
+    stub(kMsgPlace, [&moves, moves_before_drop](u32) {
+      if (++moves == moves_before_drop + 1) kq_set_cop0(C0_CAUSE, 0);
+    });
+    g::r(g::A0, n);
+    const s32 used = cost_of(kVerifySource);
+    EXPECT_EQ(g::r(g::V0), 1u);
+    TearDown();
+    return used;
+  };
+  EXPECT_EQ(cost(8, 3) - cost(8, 1), 2 * (27 + 0 + 2));
+  EXPECT_EQ(cost(4, 3) - cost(4, 1), 2 * (27 + 6 + 2));
+}
+
 TEST_F(InterruptCheckTest, VerifyGivesUpAfter524288ClearsWithTheMarkerAcrossTheBar) {
   kq_set_cop0(C0_CAUSE, 0x100);
   std::map<u32, int> columns;
@@ -234,17 +257,20 @@ TEST_F(InterruptCheckTest, TheWaitCountsUntilTheLineIsAccepted) {
 }
 
 TEST_F(InterruptCheckTest, WaitIterationsCostEightOrEighteen) {
-  auto cost = [this](std::vector<u32> status) {
+  auto cost = [this](u32 wait_case, std::vector<u32> status) {
     SetUp();
     kq_set_cop0(C0_CAUSE, 0x800);
-    poke32(kWaitCases + 4 * 3, kWaitA);
+    poke32(kWaitCases + 4 * 3, wait_case);
     script_read(kDipSwitches, std::move(status));
     g::r(g::A0, 3);
     const s32 used = cost_of(kWaitSource);
     TearDown();
     return used;
   };
-  EXPECT_EQ(cost({0x800, 0x800, 0}) - cost({0}), 2 * 18);
+  // A counted pass with the line up costs 18 through status case A, 19
+  // through case B.
+  EXPECT_EQ(cost(kWaitA, {0x800, 0x800, 0}) - cost(kWaitA, {0}), 2 * 18);
+  EXPECT_EQ(cost(kWaitB, {0x400, 0x400, 0}) - cost(kWaitB, {0}), 2 * 19);
   auto idle = [this](u32 cause) {
     SetUp();
     kq_set_cop0(C0_CAUSE, cause);

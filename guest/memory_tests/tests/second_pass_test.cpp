@@ -185,6 +185,22 @@ TEST_F(SecondPassTest, EachBlockTestsCountOver64Units) {
   }
 }
 
+// A unit costs 64 instructions of the item routine's own, the line reader
+// of the raster gate and three reads and three writes (stubs here: their
+// returns, 2 each): 128 units against 64 test 64 more.
+TEST_F(SecondPassTest, AUnitCosts64OfItsOwnAndItsSevenCalls) {
+  auto cost = [this](s32 units) {
+    SetUp();
+    set_item(5, 0x2000, 2 * units, 16, 2);
+    g::r(g::A0, 5);
+    g::r(g::A1, 13);
+    const s32 used = cost_of(kSecondItem);
+    TearDown();
+    return used;
+  };
+  EXPECT_EQ(cost(128) - cost(64), 64 * (64 + 7 * 2));
+}
+
 TEST_F(SecondPassTest, AMismatchIsShownAndTestingGoesOn) {
   set_item(6, 0x100, 128, 16, 2);  // one unit a block
   stuck_zero[0x104] = 0x0200;        // fails AA55 (bit 9 set); 55AA has bit 9 clear

@@ -100,13 +100,23 @@ TEST_F(TestEngineTest, FaultsGoToTheirResultFields) {
       {"low byte bit set at offset 64", 8, 0x1040, 0x0001, 0, ~0u, 1, 0, 0, 0x40},
   };
   for (const auto& c : cases) {
+    // The same item sound: a failing bit or offset costs 8 more (28 against
+    // 20 in the walking one, 29 against 21 in the walking zero, 34 against 26
+    // on an address line), with the same accesses.
+    SetUp();
+    set_item(2, 0x1000, 128, c.width, 2);
+    g::r(g::A0, 2);
+    const s32 sound = cost_of(kEngine);
+    TearDown();
     SetUp();
     set_item(2, 0x1000, 128, c.width, 2);  // 64 units: offsets 2 .. 64
     if (c.one) stuck_one[c.stuck_at] = c.one;
     if (c.zero) stuck_zero[c.stuck_at] = c.zero;
     alias_mask = c.alias;
     set_result(2, 0x5555, 0x5555, 0x55555555u);
-    EXPECT_EQ(engine(2), c.failures) << c.what;
+    g::r(g::A0, 2);
+    EXPECT_EQ(cost_of(kEngine) - sound, 8 * s32(c.failures)) << c.what;
+    EXPECT_EQ(g::r(g::V0), c.failures) << c.what;
     EXPECT_EQ(ones(2), c.ones) << c.what;
     EXPECT_EQ(zeros(2), c.zeros) << c.what;
     EXPECT_EQ(address_failed(2), c.address) << c.what;

@@ -129,13 +129,43 @@ TEST_F(TestScreenTest, AnItemsLineMarksEveryDataAndAddressBit) {
   EXPECT_EQ(peek32(kPageErrors), 0x10000u | 0x0404u | 0x23u);
 }
 
+// A failed data-bit mark costs 23 instructions against a passed one's 22, a
+// failed address-bit mark 23 against 20: the line of item 3 with data bits 2
+// and 10 and address bits 5 and 1 failed costs 2 x 1 + 2 x 3 more than a
+// clean one.
+TEST_F(TestScreenTest, FailedMarksCostMoreThanPassedOnes) {
+  auto cost = [this](u16 ones, u16 zeros, u32 address) {
+    SetUp();
+    set_item(3, 0, 0, 8, 2);
+    set_result(3, ones, zeros, address);
+    g::r(g::A0, 3);
+    const s32 used = cost_of(kScreenList);
+    TearDown();
+    return used;
+  };
+  EXPECT_EQ(cost(0x0004, 0x0404, 0x23) - cost(0, 0, 0), 2 * 1 + 2 * 3);
+  EXPECT_EQ(cost(0, 0, 1) - cost(0, 0, 0), 0);  // address bit 0 has no mark
+}
+
 TEST_F(TestScreenTest, TheStepDecidesHowManyAddressBitsShow) {
   struct Case {
     s32 step;
     int marks;
     s32 first_col, last_col;
   } cases[] = {{1, 20, 19, 38}, {2, 19, 19, 37}, {4, 17, 19, 35}, {20, 1, 19, 19}, {21, 0, 0, 0}, {64, 0, 0, 0}};
+  // An address-bit mark costs 20 of the display's own instructions and a
+  // print (a stub here: its return, 2); steps of 21 and more show none.
+  auto cost = [this](s32 step) {
+    SetUp();
+    set_item(6, 0, 0, 16, step);
+    g::r(g::A0, 6);
+    const s32 used = cost_of(kScreenList);
+    TearDown();
+    return used;
+  };
+  const s32 none = cost(21);
   for (const auto& c : cases) {
+    EXPECT_EQ(cost(c.step) - none, c.marks * (20 + 2)) << c.step;
     SetUp();
     set_item(6, 0, 0, 16, c.step);
     list(6);

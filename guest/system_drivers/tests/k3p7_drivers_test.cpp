@@ -196,7 +196,9 @@ TEST_F(K3p7DriversTest, TheFrameStartWaitsForK8w2ThenSetsUpAndSendsItsEntryInBan
     for (u32 a : {kK4f6Ack, kK3p7Setup, kViewSetup, kStreamEntry}) stub(a);
     stub_ret(kIsMode2, c.bank2);
     stub_ret(kIsMode1, c.bank1);
-    script_read(kK8w2Data, {0x8000, 0xC000, 0x0000});
+    // Bit 15 ends the wait whatever bit 14 reads; the fourth read is the
+    // direct entry's bit-14 test.
+    script_read(kK8w2Data, {0x8000, 0xC000, 0x7FFF, 0x0000});
     g::mtc0(C0_STATUS, 0xFF01);
     ASSERT_TRUE(run(kFrameStart));
     EXPECT_EQ(called_addrs(), c.calls);
@@ -267,6 +269,9 @@ TEST_F(K3p7DriversTest, TheCommandBlockIsWrittenUnlessK4f6ReadsIdleAndThePollsSt
        {100, 110, 131, 132, 200, 231, 232},
        false,
        {kK4f6Ack, kWaitDip8, kK4f6Ack}},
+      {"status bit 0 is not bit 1", {0x0001, 0x000E}, {100, 101, 200}, true, {kWaitDip8, kK4f6Ack}},
+      {"bits 1 and 2 without bit 3 wait on", {0x0002, 0x0002, 0x0006, 0x000E}, {100, 200, 201}, true,
+       {kWaitDip8, kK4f6Ack}},
       {"a position equal to the start is no wrap", {0x0000, 0x000E}, {100, 100, 200}, true, {kWaitDip8, kK4f6Ack}},
       {"a wrapped position below the start goes on", {0x0000, 0x0000, 0x000E}, {1040, 10, 20, 20}, true,
        {kWaitDip8, kK4f6Ack}},

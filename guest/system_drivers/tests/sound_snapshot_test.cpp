@@ -89,7 +89,7 @@ TEST_F(SoundSnapshotTest, EdgeBitsDescribeTheChangeSinceThePreviousCopy) {
       {3, 0x0002, 0x8000, 0x8000, 0x8002, 0x00000000, 1, 0},  // still set: no edge
       {3, 0x0000, 0x0000, 0x0000, 0x8002, 0x00000000, 1, 0},  // same sequence: nothing copied
       {4, 0x0003, 0x0000, 0x0000, 0x0003, 0x00000000, 0, 0},
-      {5, 0x7FFF, 0xFFFF, 0xFFFF, 0xFFFF, 0x00008000, 1, 1},
+      {5, 0x7FF0, 0xFFFF, 0xFFFF, 0xFFF0, 0x00008000, 1, 1},  // bits 0-14 of 0x3382 do not reach it
   };
   for (const auto& c : copies) {
     copy(c.seq, c.h3144, c.h3382, c.h3380);

@@ -237,9 +237,20 @@ TEST_F(TextOutputTest, DecimalDigitsAreUnsignedRightAlignedAndCutToTheirCount) {
 }
 
 TEST_F(TextOutputTest, ASingleTileTakesTenBitsOfTheCharacterAndTheWholeAttribute) {
-  number(kPutTile, 12, 13, 0x8400, 0x1234);
-  EXPECT_EQ(tile(12, 13), 0x8634u);
-  only_changed({{12, 13}});
+  struct Case {
+    u32 attr, character;
+    u16 word;
+  } cases[] = {
+      {0x8400, 0x1234, 0x8634},
+      {0x8000, 0x0634, 0x8234},  // the character's bit 10 goes
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    number(kPutTile, 12, 13, c.attr, c.character);
+    EXPECT_EQ(tile(12, 13), c.word) << std::hex << c.character;
+    only_changed({{12, 13}});
+    TearDown();
+  }
 }
 
 TEST_F(TextOutputTest, TheSideBarFillsColumn39OfRows0To31AndIsRemovedWithBlanks) {
