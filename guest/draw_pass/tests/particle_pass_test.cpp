@@ -127,29 +127,44 @@ class FlipPanelTest : public SceneTest {};
 
 TEST_F(FlipPanelTest, FieldLaysOutRowsByHeadingAndAdvancesTheCounter) {
   struct field_case {
+    s32 vz, ref_z;
     u16 heading;
     s16 pause;
-    bool ascending;
-    std::vector<u32> rows;
+    u32 base, first_row;
   };
-  for (const auto& c : std::vector<field_case>{{0, 0, true, {4, 5, 6, 7, 0, 1, 2, 3}},
-                                               {0x3FFF, 0, true, {4, 5, 6, 7, 0, 1, 2, 3}},
-                                               {0xC001, 1, true, {4, 5, 6, 7, 0, 1, 2, 3}},
-                                               {0x4000, 0, false, {4, 3, 2, 1, 0, 7, 6, 5}},
-                                               {0xC000, 0, false, {4, 3, 2, 1, 0, 7, 6, 5}}}) {
-    SCOPED_TRACE(c.heading);
+  // base = (Z - (Z & 0x7FFF)) - (W & 0x7FFF); first row = ((~Z >> 15) + (~W >> 15)) & 7.
+  const std::vector<field_case> cases = {
+      // Z 0x12345, W 0x1111: 0x10000 - 0x1111; (-3 + -1) & 7.
+      {0x12345, 0x1111, 0, 0, 0xEEEFu, 4},
+      {0x12345, 0x1111, 0x3FFF, 0, 0xEEEFu, 4},
+      {0x12345, 0x1111, 0xC001, 1, 0xEEEFu, 4},
+      {0x12345, 0x1111, 0x4000, 0, 0xEEEFu, 4},
+      {0x12345, 0x1111, 0xC000, 0, 0xEEEFu, 4},
+      // Bit 15 set in the low halves: Z 0x1A345 keeps 0x18000, W 0x9111 takes
+      // off 0x1111; ~Z >> 15 = -4, ~W >> 15 = -2, (-6) & 7 = 2.
+      {0x1A345, 0x9111, 0, 0, 0x16EEFu, 2},
+      {0x1A345, 0x9111, 0x8000, 0, 0x16EEFu, 2},
+      // Negative Z -0x12345: Z & 0x7FFF = 0x5CBB, leaving -0x18000; ~Z >> 15 = 2, 2 + -2 = 0.
+      {-0x12345, 0x9111, 0, 0, u32(-0x19111), 0},
+      {-0x12345, 0x9111, 0x8000, 0, u32(-0x19111), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.vz << " " << c.ref_z << " " << c.heading);
     SetUp();
     logged(kPanelRow);
-    view(0, 0, 0x12345, c.heading);
-    poke32(kEffectRefZ, 0x1111);
+    view(0, 0, c.vz, c.heading);
+    poke32(kEffectRefZ, u32(c.ref_z));
     poke32(kEffectCounter, 41);
     poke16(kPause, u16(c.pause));
     ASSERT_TRUE(run(kPanelField));
+    const bool ascending = ((c.heading + 0x3FFFu) & 0xFFFFu) < 0x7FFFu;
     std::vector<drawn> want = {{kSelect, 1}};
-    u32 z = c.ascending ? 0xEEEFu - 0x10000u : 0xEEEFu + 0x10000u;
-    for (u32 r : c.rows) {
+    u32 z = ascending ? c.base - 0x10000u : c.base + 0x10000u;
+    u32 r = c.first_row;
+    for (int k = 0; k < 8; ++k) {
       want.push_back({kPanelRow, z, r});
-      z += c.ascending ? u32(-0x8000) : 0x8000u;
+      z += ascending ? u32(-0x8000) : 0x8000u;
+      r = (r + (ascending ? 1 : 7)) % 8;
     }
     want.push_back({kSelect, 2});
     for (auto& d : log)
@@ -159,6 +174,7 @@ TEST_F(FlipPanelTest, FieldLaysOutRowsByHeadingAndAdvancesTheCounter) {
     EXPECT_EQ(peek32(kEffectCounter), c.pause ? 41u : 42u);
     TearDown();
   }
+  SetUp();
 }
 
 TEST_F(FlipPanelTest, RowScrollsAndFlipsItsPanels) {
@@ -172,6 +188,11 @@ TEST_F(FlipPanelTest, RowScrollsAndFlipsItsPanels) {
       {5, 5, 0x101, 0x1, 0, {{0x3C000 - 160, 0x4000 - (16 << 8)}}},
       {0, 0, 64 + 127 - 64, 0x1, 0, {{-0x3C000, 0x3F00}}},
       {0, 0, 128, 0x1, 0, {}},
+      // An even row at t = 0x200 starts at -0x38000: the next slot lands on
+      // -0x3C000 itself and wraps to 0x3C000. Phases 5 and 101.
+      {0, 0x200, 5, 0x3, 0, {{-0x38000, 0x3B00}, {0x3C000, 0x2500}}},
+      // One count later the next slot stops 32 above -0x3C000 and stays.
+      {0, 0x201, 2, 0x3, 0, {{-0x37FE0, 0x3B00}, {-0x3BFE0, 0x2500}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.row << " " << c.counter);

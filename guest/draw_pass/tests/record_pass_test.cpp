@@ -107,10 +107,23 @@ TEST_F(RecordPassTest, SceneRoutinesShapeTheListsAndTheCentredModel) {
   EXPECT_EQ(peek32(kFrameClock), 7u);  // paused: the clock stands
 }
 
-TEST_F(RecordPassTest, NegativeChoiceDrawsNoCentredModel) {
-  poke16(kRec + PR_BLOCK_56, 3);
-  pass();
-  EXPECT_TRUE(of(kAngleDraw).empty());
+// The centred model is the choice block's entry at the record's index, read
+// from the copy taken at the start of the pass; a negative entry draws none.
+TEST_F(RecordPassTest, CentredModelByChoiceIndex) {
+  for (const auto& [index, model] : std::vector<std::pair<s16, s32>>{{0, 0x700}, {1, 0x701}, {3, -1}, {4, 0x704}}) {
+    SCOPED_TRACE(index);
+    SetUp();
+    poke16(kRec + PR_BLOCK_56, u16(index));
+    pass();
+    const std::vector<drawn> drawn_models = of(kAngleDraw);
+    if (model < 0) {
+      EXPECT_TRUE(drawn_models.empty());
+    } else {
+      EXPECT_EQ(drawn_models, (std::vector<drawn>{{kAngleDraw, u32(model), 10, 15, 30, 0, 0, 0}}));
+    }
+    TearDown();
+  }
+  SetUp();
 }
 
 class HitSearchTest : public SceneTest {

@@ -127,12 +127,30 @@ TEST_F(StripTest, FacingWindowOnBothEdges) {
   SetUp();
 }
 
+// The view Z's division truncates toward zero, so a negative Z one below a
+// multiple of 131072 gives the same segment as the multiple.
 TEST_F(StripTest, NegativeViewZSkipsTheFirstNormalisation) {
-  strip(0, -2 * 131072, 0x8000);  // g = 2 + 4 in section 1 (2 segments)
-  const std::vector<drawn> p = pairs();
-  ASSERT_FALSE(p.empty());
-  // Normalised forward from g = 6: section 1 -> 2 (g 4) -> 3 (g 3) -> 4 (g 2).
-  EXPECT_EQ(p[0].a0, 0x450u - 2);
+  struct vz_case {
+    s32 vz;
+    u32 first;
+  };
+  for (const auto& c : std::vector<vz_case>{
+           // g = 2 + 4 in section 1 (2 segments): section 1 -> 2 (g 4) -> 3 (g 3) -> 4 (g 2).
+           {-2 * 131072, 0x450u - 2},
+           {-2 * 131072 - 1, 0x450u - 2},
+           // g = 0 + 4: section 1 -> 2 (g 2) -> 3 (g 1) -> 4 (g 0).
+           {-1, 0x450u},
+           {-131071, 0x450u},
+       }) {
+    SCOPED_TRACE(c.vz);
+    SetUp();
+    strip(0, c.vz, 0x8000);
+    const std::vector<drawn> p = pairs();
+    ASSERT_FALSE(p.empty());
+    EXPECT_EQ(p[0].a0, c.first);
+    TearDown();
+  }
+  SetUp();
 }
 
 TEST_F(StripTest, EntryRoutinesAndAngle) {

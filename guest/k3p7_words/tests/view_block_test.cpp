@@ -190,6 +190,9 @@ TEST_F(ViewBlockTest, RecordsAtTheEdges) {
       {{2.0f, 320, 240, 1, 0, 0, 7, 0, 0}, 1},
       {{1.0f, 100, 80, -3, 5, -7, 0xFFFF, 0x123, 0x001}, 0},  // viewport offsets, three bits of P14
       {{1.0f, 100, 80, 0, 0, 0, 0, 0xFFFF, 0xF000}, 0},
+      // Negative half-width and half-height: both sign-extended, so F and
+      // the four planes change sign, not scale by 65536 - |W|.
+      {{1.0f, -300, -220, 7, -9, 13, 3, 0x021, 0x002}, 0},
   };
   for (const auto& c : cases) {
     build(c.r);
@@ -240,6 +243,28 @@ TEST_F(ViewBlockTest, EachConstantOfTheTangentIsItsOwn) {
     const view_record r{c.theta, 300, 220, 7, -9, 13, 3, 0x021, 0x002};
     build(r);
     EXPECT_EQ(reference(r, k).n, c.n) << c.theta;
+    EXPECT_EQ(s32(peek32(kStackTop - kFrame + 16)), c.n) << c.theta;
+    expect_block(expected(r, k), c.theta);
+  }
+}
+
+// The addend is K2 for theta / K0 of 0 or more (so for +0 and -0 as well)
+// and K3 below it; K3 beyond -1 makes the choice change the quotient at 0.
+TEST_F(ViewBlockTest, TheRoundingAddendSwitchesAtZero) {
+  const constants k = {{1.75f, 1.5f, 0.375f, -1.25f, 1.5625f, 0.0078125f, 1.0625f, -0.9375f}};
+  struct Case {
+    float theta;
+    s32 n;
+  } cases[] = {
+      {0.0f, 0},      // trunc(0 + 0.375)
+      {-0.0f, 0},     // -0 <= 0 as well
+      {0.001f, 0},    // trunc(0.00038 + 0.375)
+      {-0.001f, -1},  // trunc(-0.00038 - 1.25)
+  };
+  for (const auto& c : cases) {
+    put_constants(k);
+    const view_record r{c.theta, 300, 220, 7, -9, 13, 3, 0x021, 0x002};
+    build(r);
     EXPECT_EQ(s32(peek32(kStackTop - kFrame + 16)), c.n) << c.theta;
     expect_block(expected(r, k), c.theta);
   }

@@ -193,6 +193,10 @@ TEST_F(AdjustmentScreenTest, ButtonsStepRowsValuesAndDigits) {
       {"next row", 1, 3, 0x41, 1, 0xFFFF, 4, 0, 0x40, 0, 1, 4, 0x41, 1},
       {"increase wraps", 1, 2, 0xFE, 0x10, 0xFF, 2, 0, 0x20, 0, 1, 2, 0x0E, 0x10},
       {"decrease wraps", 1, 2, 0x05, 0x10, 0xFF, 2, 0, 0x10, 0, 1, 2, 0xF5, 0x10},
+      {"increase onto the maximum", 1, 2, 0xEF, 0x10, 0xFF, 2, 0, 0x20, 0, 1, 2, 0xFF, 0x10},
+      {"increase one past the maximum", 1, 2, 0xF0, 0x10, 0xFF, 2, 0, 0x20, 0, 1, 2, 0x00, 0x10},
+      {"decrease onto 0", 1, 2, 0x10, 0x10, 0xFF, 2, 0, 0x10, 0, 1, 2, 0x00, 0x10},
+      {"decrease to -1", 1, 2, 0x0F, 0x10, 0xFF, 2, 0, 0x10, 0, 1, 2, 0xFF, 0x10},
       {"both cancel", 1, 2, 0x05, 0x10, 0xFF, 2, 0, 0x30, 0, 1, 2, 0x05, 0x10},
       {"floor on page 0 row 0", 0, 0, 5, 1, 0xFFFF, 4, 0, 0, 0, 0, 0, 128, 1},
       {"floor after the row step", 0, 1, 5, 1, 0xFFFF, 4, 0, 0x80, 0, 0, 0, 128, 1},
@@ -204,6 +208,7 @@ TEST_F(AdjustmentScreenTest, ButtonsStepRowsValuesAndDigits) {
       {"digit left with w = 9 (shift 0)", 1, 2, 0, 1, 0xFF, 9, 0, 0x02, 0, 1, 2, 0, 1},
       {"digit right", 1, 2, 0, 0x10, 0xFF, 2, 0, 0x01, 0, 1, 2, 0, 1},
       {"digit right at 1", 1, 2, 0, 1, 0xFF, 2, 0, 0x01, 0, 1, 2, 0, 1},
+      {"digit right at 2", 1, 2, 0, 2, 0xFF, 2, 0, 0x01, 0, 1, 2, 0, 0},
       {"fixed step", 1, 2, 0, 0x10, 0xFF, 2, 1, 0x03, 0, 1, 2, 0, 0x10},
       {"defaults", 1, 2, 77, 0x100, 0xFF, 2, 0, 0, 0x800, 1, 2, 0x102, 0x10},
   };

@@ -47,7 +47,7 @@ TEST_F(MenuValueLinesTest, CurveNumberWrapsInZeroToEleven) {
     u8 from;
     s32 step;
     u8 to;
-  } cases[] = {{11, 1, 0}, {0, -1, 11}, {5, 1, 6}, {5, 0, 5}, {12, 0, 0}, {200, -1, 11}};
+  } cases[] = {{11, 1, 0}, {10, 1, 11}, {11, 0, 11}, {0, -1, 11}, {5, 1, 6}, {5, 0, 5}, {12, 0, 0}, {200, -1, 11}};
   for (const auto& c : cases) {
     poke8(kDepthCurve, c.from);
     poke16(kDepthLength, 0x0042);
@@ -156,6 +156,7 @@ TEST_F(MenuValueLinesTest, StepsOnTheLastModelLinePullTheFirst) {
       {"bit 11 steps by 128", 200, 300, 1, 0x0800, 1, 200, 428},
       {"bit 3 wins over bit 11", 200, 300, 1, 0x0808, 1, 200, 316},
       {"down below the first pulls it", 300, 300, -1, 0, 1, 299, 299},
+      {"down onto 128 stays", 128, 129, -1, 0, 1, 128, 128},
       {"up from none", -1, -1, 1, 0, 0, 0, 128},
       {"a sum past the top wraps to none", 128, 0x7FFFFFF0, 1, 0x0800, 1, -1, -1},
   };

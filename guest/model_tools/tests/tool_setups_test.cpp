@@ -146,7 +146,10 @@ TEST_F(ToolSetupsTest, EntryTablesTakeEightAtMostAndCheckMarkers) {
     s32 want_group;
   } cases[] = {
       {"twelve entries", 12, -3, 0, 0, 8, 2},
+      {"nine entries", 9, -3, 0, 0, 8, 2},
+      {"eight entries", 8, -3, 0, 0, 8, 2},
       {"no entry", 0, -3, 0, 0, 0, 2},
+      {"negative count", -1, -3, 0, 0, 0xFFFFFFFFu, 2},
       {"wrong marker", 3, -2, 0, 2, 3, -1},
       {"no block", 3, -3, 1, 1, 0x99, -1},
   };
@@ -160,7 +163,7 @@ TEST_F(ToolSetupsTest, EntryTablesTakeEightAtMostAndCheckMarkers) {
     EXPECT_EQ(peek32(kGroupResult), c.want_result) << c.what;
     EXPECT_EQ(peek32(kGroupCount), c.want_count) << c.what;
     EXPECT_EQ(s32(peek32(kModelGroup)), c.want_group) << c.what;
-    const u32 stored = c.found ? 0 : std::min<u32>(u32(c.n), 8);
+    const u32 stored = c.found || c.n <= 0 ? 0 : std::min<u32>(u32(c.n), 8);
     for (u32 i = 0; i < 8; ++i) {
       const u32 want = i < stored ? entry(kGroupBlockRom, s32(i), true) : 0xEEEEEEEEu;
       EXPECT_EQ(peek32(kGroupTable + 4 * i), want) << c.what << " " << i;
@@ -222,4 +225,55 @@ TEST_F(ToolSetupsTest, TheSecondModeOpensItsFirstTrackOrTheBuiltInBank) {
     EXPECT_EQ(routines().back(), kObjectPass);
     TearDown();
   }
+}
+
+// Every start value the two set-ups write, over canaries: the sequence tool
+// clears its slot, point and recall fields and the five tap counters (not
+// the byte after them); the second mode writes its own four words
+// and leaves the sequence tool's fields as they were.
+TEST_F(ToolSetupsTest, StartValuesOverCanaries) {
+  constexpr u32 kCanary = 0x5A5A5A5Au;
+  const u32 seq_words[] = {kToolPage, kTimerState, kLastFrame, kPlayControl, kPointP, kPointP + 4,
+                           kPointP + 8, kPointRecall, kSelectedSlot};
+  for (const bool first : {true, false}) {
+    SCOPED_TRACE(first ? "sequence tool" : "second mode");
+    SetUp();
+    // The record load leaves the slot tables alone here.
+    record(kRecordLoad);
+    for (const u32 a : seq_words) poke32(a, kCanary);
+    for (const u32 a : {kBankRequest, kTrackBankIndex, kViewRecall}) poke32(a, kCanary);
+    fill(kSlotA, 0x30, 0x5A);
+    poke16(kTableToggle, 0x5A5A);
+    fill(kPointAngles, 6, 0x5A);
+    fill(kToolViewAngles, 6, 0x5A);
+    fill(kTapCounters, 6, 0x5A);
+    ASSERT_TRUE(setup(first ? kFirstSetup : kSecondSetup));
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kToolViewAngles + 2 * i), 0u) << i;
+    EXPECT_EQ(peek32(kViewRecall), 0u);
+    for (u32 i = 0; i < 5; ++i) EXPECT_EQ(peek8(kTapCounters + i), 0u) << i;
+    EXPECT_EQ(peek8(kTapCounters + 5), 0x5Au);
+    if (first) {
+      for (const u32 a : seq_words) EXPECT_EQ(peek32(a), 0u) << std::hex << a;
+      for (u32 i = 0; i < 8; ++i) {
+        EXPECT_EQ(peek16(kSlotA + 2 * i), 0u) << i;
+        EXPECT_EQ(peek16(kSlotB + 2 * i), 1u) << i;
+        EXPECT_EQ(peek16(kSlotC + 2 * i), 0u) << i;
+      }
+      EXPECT_EQ(peek16(kTableToggle), 0u);
+      for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kPointAngles + 2 * i), 0u) << i;
+      EXPECT_EQ(peek32(kBankRequest), kCanary);
+      EXPECT_EQ(peek32(kTrackBankIndex), kCanary);
+    } else {
+      EXPECT_EQ(peek32(kToolPage), 4u);
+      EXPECT_EQ(peek32(kTimerState), 2u);
+      EXPECT_EQ(peek32(kBankRequest), 1u);
+      EXPECT_EQ(peek32(kTrackBankIndex), 0u);
+      for (const u32 a : {kLastFrame, kPlayControl, kPointP, kPointRecall, kSelectedSlot})
+        EXPECT_EQ(peek32(a), kCanary) << std::hex << a;
+      EXPECT_EQ(peek16(kSlotB + 14), 0x5A5Au);
+      EXPECT_EQ(peek16(kTableToggle), 0x5A5Au);
+    }
+    TearDown();
+  }
+  SetUp();
 }

@@ -4,6 +4,7 @@
 // from the matrix, the viewpoint aim and the read-outs.
 #include <cmath>
 
+#include "guest/testing/fixture_values.h"
 #include "guest/view_tools/tests/tool_test.h"
 
 using namespace view_tools;
@@ -334,4 +335,58 @@ TEST_F(TrackObjectTest, TheReadoutFromToolPage4AndTheCounterAlways) {
     EXPECT_EQ(tail, want) << page;
     EXPECT_EQ(peek32(kPlayControl), 0x12u);
   }
+}
+
+// The wrap's restart test is below -100: a counter of -101 reloads and
+// restarts at 0, one of -100 takes the slot's repeat test (here no reload:
+// counter 1, the position kept). Held, the counter does not step first.
+TEST_F(TrackObjectTest, TheRestartBoundOfTheWrapIsBelowMinus100) {
+  struct Case {
+    s16 before, after;
+    bool reload;
+  } cases[] = {{-101, 0, true}, {-100, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    SetUp();
+    poke16(kCounter, u16(c.before));
+    poke16(kFrames, u16(-512));
+    poke32(kSlotReload, 0);
+    ASSERT_TRUE(frame(2));
+    ASSERT_EQ(count(kTrackOpen), 1);
+    EXPECT_EQ(counter(), c.after);
+    EXPECT_EQ(peek32(kPos), c.reload ? 0x00010000u : 1000u);
+    EXPECT_EQ(peek32(kPos + 8), c.reload ? 0x00030000u : 3000u);
+    TearDown();
+  }
+  SetUp();
+}
+
+// Case C with every element non-zero (m5 too, so the first two components
+// of w count): the angle about y worked out by the steps of the read-back in
+// their order, in single precision.
+TEST_F(TrackObjectTest, TheAngleAboutYFromAMatrixWithEveryTerm) {
+  const fixture::q14_matrix& a = fixture::kFrameA;
+  set_matrix({a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]});
+  ASSERT_TRUE(frame(2));  // hold: M times the zero turn stays M
+  ASSERT_EQ(matrix(), std::vector<s32>(a.begin(), a.end()));
+  const s32 m0 = a[0], m1 = a[1], m2 = a[2], m3 = a[3], m4 = a[4], m5 = a[5];
+  const float u0 = float(m4), u1 = float(-m3);
+  const float w0 = float(m3 * m5), w1 = float((-m5) * m4), w2 = float(m4 * m4 + m3 * m3);
+  float p = u0 * float(m0);
+  p = p + u1 * float(m1);
+  p = p + float(m2) * 0.0f;
+  float q = w0 * float(m0);
+  q = q + w1 * float(m1);
+  q = q + w2 * float(m2);
+  float nu = u0 * u0;
+  nu = nu + u1 * u1;
+  p = p / std::sqrt(nu + 0.0f);
+  float nw = w0 * w0;
+  nw = nw + w1 * w1;
+  nw = nw + w2 * w2;
+  q = q / std::sqrt(nw);
+  const float h = std::sqrt(float(m3) * float(m3) + float(m4) * float(m4));
+  EXPECT_EQ(peek16(kAng + 4), angle_of(-float(m3), float(m4)));
+  EXPECT_EQ(peek16(kAng), angle_of(float(m5), h));
+  EXPECT_EQ(peek16(kAng + 2), angle_of(-q, p));
 }

@@ -161,3 +161,22 @@ TEST_F(ViewpointLightToolTest, PlayerTwoSwitchesThePlayerWhileTheLinkAllows) {
   EXPECT_EQ(bytes(player(0) + PR_LIGHT, 12), copy);
   EXPECT_EQ(peek16(player(1) + PR_LIGHT), 0x1001);
 }
+
+// The copies are five and three words: the word after each work copy and
+// the word after the record's light stay as they were, both ways.
+TEST_F(ViewpointLightToolTest, WorkCopiesTakeTheirWordsAndNoMore) {
+  poke32(kViewCopy + 20, 0xA5A5A5A5u);
+  poke32(kLightCopy + 12, 0xB6B6B6B6u);
+  poke16(player(0) + PR_LIGHT + 12, 0xC7C7);
+  poke16(player(0) + PR_LIGHT + 14, 0xC7C7);
+  step(0x200);
+  step(0x200);  // editing: the record into the copies
+  EXPECT_EQ(bytes(kViewCopy, 20), bytes(player(0), 20));
+  EXPECT_EQ(peek32(kViewCopy + 20), 0xA5A5A5A5u);
+  EXPECT_EQ(peek32(kLightCopy + 12), 0xB6B6B6B6u);
+  poke32(kLightCopy + 12, 0xD8D8D8D8u);
+  step(0x200);  // off: the light copy back into the record
+  EXPECT_EQ(bytes(player(0) + PR_LIGHT, 12), bytes(kLightCopy, 12));
+  EXPECT_EQ(peek16(player(0) + PR_LIGHT + 12), 0xC7C7);
+  EXPECT_EQ(peek16(player(0) + PR_LIGHT + 14), 0xC7C7);
+}

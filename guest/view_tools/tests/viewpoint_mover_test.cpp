@@ -131,6 +131,12 @@ TEST_F(ViewpointMoverTest, QuotientsTruncateTowardZero) {
   poke16(0x802D3090u + 2 * 0x1234, u16(-0x4001));
   poke16(0x802D3090u + 2 * 0x5234, u16(-0x2000));
   EXPECT_EQ(move({0, 0, 0, 0x1234, 0, 0}, 0x400, 2), (view{0, -1, 0, 0x1234, 0, 0}));
+  // A negative product that is a whole multiple of 0x4000 divides exactly:
+  // sin(P) = -0x4000 with S = 1 gives dy = -1, not 0.
+  poke16(0x802D3090u + 2 * 0x1234, u16(-0x4000));
+  EXPECT_EQ(move({0, 0, 0, 0x1234, 0, 0}, 0x400, 2), (view{0, -1, 0, 0x1234, 0, 0}));
+  // And S = -50 with sin(P) = 0x4000 (straight up): dy = -50 exactly.
+  EXPECT_EQ(move({0, 0, 0, 0x4000, 0, 0}, 0x400, 3).y, -50);
   // With S = 1, |sin(P)| below 0x4000 gives dy = 0 for both signs.
   EXPECT_EQ(move({0, 0, 0, 0xE000, 0, 0}, 0x400, 2).y, 0);
   EXPECT_EQ(move({0, 0, 0, 0x2000, 0, 0}, 0x800, 2).y, 0);
