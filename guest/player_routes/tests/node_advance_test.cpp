@@ -83,6 +83,8 @@ TEST_F(NodeAdvanceTest, CheckByConditionAndTiedObject) {
       {false, 0, 0x8000, 0, 90, 100, 0xFFFF, true, 0x118000},  // 10 frames left
       {false, 0, 0x8000, 0, 89, 100, 0xFFFF, false, 0x8000},   // 11 frames left
       {false, 0, 0x8000, 1, 0, 100, 3, true, 0x8000},          // object still there
+      {false, 0, 0x8000, 1, 0, 100, 0, true, 0x8000},          // found at slot 0: still there
+      {false, 0, 0x8000, 1, 0, 100, 0x8000, true, 0x118000},   // -32768 is gone
       {false, 0, 0x8000, 0, 10, 5, 0x10003, true, 0x8000},     // only the low halfword counts
   };
   for (const row& r : rows) {

@@ -148,6 +148,7 @@ TEST_F(RecordSetupTest, PointsNeverLeaveTheTotalsBelowZero) {
       {200, 300, 300, -500, -300, 0, 0},
       {0, -5, 7, 0, 0, 0, 7},
       {10, 20, 5, 100, 110, 120, 105},
+      {0, 4, 2, -5, -5, 0, 0},         // a total of exactly -1 is floored too
       {0, 0x7FFFFFFF, 0, 1, 1, 0, 1},  // the total wraps negative and is floored
   };
   const u32 rec = record(0);

@@ -145,6 +145,7 @@ TEST_F(RecordsUpdateTest, BothRecordsFrame) {
   const row rows[] = {
       {0, 0, 0x80, 2, -1, 0, {kStopAll, kRecordStep, kRecordStep, kFindByKey, kFindByKey, kCoordinate}},
       {0, 0, 0x7F, 0, -1, 0, {kRecordStep, kRecordStep, kFindByKey, kFindByKey}},
+      {0, 0, 0x7F, -1, -1, 0, {kRecordStep, kRecordStep, kFindByKey, kFindByKey}},  // a signed count: -1 is not positive
       {0x80000, 0x8000000, 0, 0, -1, 0,
        {kRecordStep, kRecordStep, kFindByKey, kFindByKey, kAdvance, kAdvance}},
       {0, kLinkDrivenBit, 0, 0, 0x120, 0x110,
@@ -194,6 +195,16 @@ TEST_F(RecordsUpdateTest, BothRecordsFrame) {
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
+  // The other cabinet's node id is sign-extended for the lookup: 0x8001
+  // names the node of id -32767.
+  SetUp();
+  stub(kRecordStep);
+  poke32(r1 + PR_FLAGS, kLinkDrivenBit);
+  poke16(r1 + PR_LINK_NODE_ID, 0x8001);
+  poke16(r1 + PR_NODE_ID, 0x0001);
+  ASSERT_TRUE(run(kRecordsUpdate));
+  ASSERT_EQ(count(kKeyEntry), 1);
+  EXPECT_EQ(calls_of(kKeyEntry)[0].a[0], 0xFFFF8001u);
   // A finished node marks the second flag word; the sound stop counts out.
   SetUp();
   stub(kRecordStep);

@@ -62,12 +62,19 @@ TEST_F(CoordinationTest, DecisionsUnlinked) {
       // A claims the alternative; B has it already.
       {kDoneOpen | 0x200000, 0, 0, 0, false, 0x10000 | 0x201000, 0, {}},
       {kDoneOpen | 0x201000, 0x1000, 0, 0, false, 0x10000, 0x1000, {}},
+      // Only B's bit 12 counts for A, not A's own: B's mark alone takes it
+      // from A, A's own mark alone is kept.
+      {kDoneOpen | 0x200000, 0x1000, 0, 0, false, 0x10000, 0x1000, {}},
+      {kDoneOpen | 0x201000, 0, 0, 0, false, 0x211000, 0, {}},
       // A's branch routine says no / yes.
       {kDoneOpen | 0x400000, 0, 0, 0, false, 0x10000, 0, {kRoutineA}},
       {kDoneOpen | 0x400000, 0, 7, 0, false, 0x410000, 0, {kRoutineA}},
       // B: alternative claimed by A, or claimed by B.
       {0x1000, kDoneOpen | 0x201000, 0, 0, false, 0x1000, 0x10000, {}},
       {0, kDoneOpen | 0x200000, 0, 0, false, 0, 0x211000, {}},
+      // Only A's bit 12 counts for B, not B's own.
+      {0x1000, kDoneOpen | 0x200000, 0, 0, false, 0x1000, 0x10000, {}},
+      {0, kDoneOpen | 0x201000, 0, 0, false, 0, 0x211000, {}},
       // B's own branch routine without a shared branch.
       {0, kDoneOpen | 0x400000, 0, 0, false, 0, 0x10000, {kRoutineB}},
       {0, kDoneOpen | 0x400000, 0, 1, false, 0, 0x410000, {kRoutineB}},
@@ -95,6 +102,19 @@ TEST_F(CoordinationTest, DecisionsUnlinked) {
     }
     TearDown();
   }
+}
+
+// No shared branch when A has no node (-1), even where the word that a
+// read through it would reach leads to B's own routine: B then decides by
+// its own routine at once.
+TEST_F(CoordinationTest, NoSharedBranchWithoutANodeOfA) {
+  // -1 + 0x50 wraps to 0x4F: the word there names B's branch record.
+  poke32(0x8000004Fu, kBranchB);
+  poke32(kA + PR_NODE, 0xFFFFFFFFu);
+  answer_b = 1;
+  go(0, kDoneOpen | 0x400000);
+  EXPECT_EQ(called_addrs(), std::vector<u32>{kRoutineB});
+  EXPECT_EQ(fb(), 0x410000u);
 }
 
 TEST_F(CoordinationTest, LinkedDecisionsBecomeCommands) {

@@ -118,6 +118,9 @@ TEST_F(SpringShakesTest, FadingChaseGoesOnFromTheSlotsWordsWithTargetsThatFade) 
       {14, 15, 3, 250, {-7000, 7000, 0}, {0, -1, 1}},
       {29, 30, 100, 1, {0, 0, 0}, {10, 10, 10}},
       {15, 15, 0, 0, {20, 20, 20}, {0, 0, 0}},  // A = 0 on a frame past the length
+      // A = 8 x 30 = 240: the z target before its quarter is 240 x -17 / 100
+      // / 10 = -4, a negative multiple of 4, so Tz = -1 exactly.
+      {2, 10, 200, 111, {3, -4, 5}, {-6, 7, -8}},
   };
   for (const auto& c : cases) {
     SetUp();
