@@ -212,6 +212,50 @@ TEST_F(ParticlesTest, ReachLimitsOnBothSides) {
   }
 }
 
+// Every angle, size and kind field of the eight particles by the figure's
+// table, with an odd second angle B of either sign (so -B / 2 and 3B / 2
+// truncate) and a strength S = 1500 that is not the default 2048: particle 3
+// takes ((6144 - 3B/2) S) / 2048, 4 ((3B/2 + 6144) S) / 2048, 5
+// ((B + 6144) S) / 2048 and 6 ((6144 - B) S) / 2048; the turn is -B / 2 for
+// particles 1-4, -B for 5 and 6 and 0 for 7 and 8.
+TEST_F(ParticlesTest, FigureFieldsByTheTable) {
+  for (s16 b : {s16(0x0333), s16(-0x0335)}) {
+    SCOPED_TRACE(b);
+    SetUp();
+    fixture::fill_sine_table(0x802D3090u);
+    poke32(kEffectHeightWord, u32(-7));
+    poke32(kEffectCounter, 5);
+    const u16 h = 0x1234;
+    emit(1000, 0, 2000, h, b, 1500);
+    const s32 S = 1500, r1 = 5, r4 = 7, half = -b / 2, b3 = (3 * b) / 2;
+    const struct {
+      s32 turn;
+      u16 heading;
+      s32 third, scale, kind, stage;
+    } want[8] = {
+        {half, u16(h - 0x7600), 0x2000 + 32 * r1, 3 * S, 3, 6},
+        {half, u16(h + 0x7600), -0x2000 - 32 * r1, 3 * S, 3, 6},
+        {half, u16(h - 0x7800), 0x4000, ((6144 - b3) * S) / 2048, 1, 6},
+        {half, u16(h + 0x7800), -0x4000, ((b3 + 6144) * S) / 2048, 1, 6},
+        {-b, u16(h - 0x7800), 0x4000, ((b + 6144) * S) / 2048, 1, 1},
+        {-b, u16(h + 0x7800), -0x4000, ((6144 - b) * S) / 2048, 1, 1},
+        {0, u16(h - 0x6000), -48 * r4, 2 * S, 1, 4},
+        {0, u16(h + 0x6000), 48 * r4, 2 * S, 1, 4},
+    };
+    for (u32 i = 0; i < 8; ++i) {
+      const fields f = at(i);
+      EXPECT_EQ(f.turn, s16(want[i].turn)) << i;
+      EXPECT_EQ(f.heading, want[i].heading) << i;
+      EXPECT_EQ(f.third, s16(want[i].third)) << i;
+      EXPECT_EQ(f.scale, s16(want[i].scale)) << i;
+      EXPECT_EQ(f.kind, want[i].kind) << i;
+      EXPECT_EQ(f.stage, want[i].stage) << i;
+      EXPECT_EQ(f.y, -7) << i;
+    }
+    TearDown();
+  }
+}
+
 TEST_F(ParticlesTest, SlotsHeadingsAndStages) {
   for (u32 i = 0; i < 64; ++i) in_use(i, i % 2 ? s16(-1) : s16(3));
   in_use(10, 0);
