@@ -108,6 +108,7 @@ TEST_F(AimStatusScreenTest, CountersStepAndWrap) {
       {0x8001, 4, 9, 0, 9},
       {0x8000, 0x7FFF, 0xFFFFFFFDu, 0xFFFFFFFEu, 0xFFFD},
       {3, 2, 0, 1, 0},
+      {2, 1, 3, 4, 3},  // the last value kept before the wrap
   };
   for (const auto& c : cases) {
     SetUp();

@@ -71,10 +71,14 @@ TEST_F(LocalFrameTest, PlayWorkHintTimers) {
     u16 message;
   };
   const row rows[] = {
+      {0x80, 1, 0, 0, 1, 1, 418, 0, 0, 0x80, 419, 0, 0, 0},                 // one frame short of hint 7
       {0x80, 1, 0, 0, 1, 1, 419, 0, 0, 0x80, 420, 0, 0, 7},                 // hint 7 appears
       {0x80, 1, 0, 1, 1, 1, 500, 0, 0, 0x80, 500, 0, 0, 7},                 // frozen: shown, not counted
       {0x40080, 1, 0x80, 0, 1, 1, 500, 9, 0, 0x40010, 0, 8, 0, 8},          // hit reaction, stand: hint 8 runs on
       {0x440, 1, 0, 0, 1, 1, 5, 0, 0, 0x440, 6, 179, 1, 8},                 // hint 8 trigger
+      {0x400, 1, 0, 0, 1, 1, 5, 0, 0, 0x400, 6, 0, 0, 0},                   // timed start only: no trigger
+      {0x40, 1, 0, 0, 1, 1, 5, 0, 0, 0x40, 6, 0, 0, 0},                     // open to shots only: no trigger
+      {0x80, 1, 0x80, 0, 1, 1, 0, 1, 0, 0x90, 0, 0, 0, 8},                  // last frame of hint 8
       {0x440, 1, 0, 0, 1, 1, 5, 0, 1, 0x440, 6, 0, 1, 0},                   // latched: no restart
       {0x440, 1, 0, 1, 1, 1, 5, 0, 0, 0x440, 5, 180, 1, 8},                 // frozen trigger
       {0x440, 1, 0, 0, 1, 2, 500, 0, 0, 0x440, 501, 0, 0, 7},               // second progress word

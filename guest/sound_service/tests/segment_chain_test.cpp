@@ -121,7 +121,7 @@ TEST_F(SegmentChainTest, SetUpWithoutATrack) {
 }
 
 TEST_F(SegmentChainTest, DerivedHalfword) {
-  for (auto [word, want] : std::vector<std::pair<u32, u16>>{{2, 2}, {4, 1}, {100, 1}, {u32(-5), 0xFFFB}}) {
+  for (auto [word, want] : std::vector<std::pair<u32, u16>>{{2, 2}, {3, 3}, {4, 1}, {100, 1}, {u32(-5), 0xFFFB}}) {
     SetUp();
     poke32(0x802F3FDCu, word);
     ASSERT_TRUE(go(kSoundSetup));
@@ -151,6 +151,7 @@ TEST_F(SegmentChainTest, ChainLength) {
       block(kBlock2, c.b2_track, c.b2_next_track, c.b2_next);
       poke32(kBlock2 + 84, c.b2_stop);
       block(kBlock3, c.b3_track, c.b3_next_track, kNone);
+      poke16(kBanks + 8 * 0xFFFFu + 4, 7);  // the entry an id of -1 would name: never added
       poke16(kRecords + 108, u16(-30));
       poke16(kRecords + 110, 2);
       ASSERT_TRUE(go(routine)) << c.what;

@@ -167,6 +167,35 @@ TEST_F(SoundRequestTest, KindsFromEightRefreshAPlayingEntryOfTheSameOwner) {
   EXPECT_EQ(peek32(request(3) + RQ_KEEP), 2u);
 }
 
+TEST_F(SoundRequestTest, EveryWalkReachesTheLastEntryAndNoFurther) {
+  // The 30th entry is the only match of each walk: a playing once code, a
+  // playing refresh of the same owner, and the only free entry.
+  record(0x40, 5, 0, 0, 8);
+  entry(0, 0, 0x20);
+  for (u32 i = 1; i < 29; ++i) entry(i, 1, 0x20);
+  entry(29, 3, 0x0D);
+  ASSERT_TRUE(req(0x0D));  // still playing: refused
+  EXPECT_EQ(state_of(0), 0);
+  EXPECT_EQ(peek32(kLastEntry), 0xCAFEF00Du);
+  entry(29, 3, 0x40, 0, 5);
+  poke32(request(29) + RQ_DELAY, 44);
+  ASSERT_TRUE(req(0x40, 1, 5));  // refreshed in place
+  EXPECT_EQ(peek32(kLastEntry), request(29));
+  EXPECT_EQ(peek32(request(29) + RQ_KEEP), 15u);
+  EXPECT_EQ(peek32(request(29) + RQ_DELAY), 44u);
+  EXPECT_EQ(state_of(0), 0);
+  entry(0, 1, 0x20);
+  entry(29, 0, 0x20);
+  ASSERT_TRUE(req(0x12, 3, 9));
+  expect_new(29, 0x12, 3, 9);
+  // A full table, with a free-looking word pair past its end: lost.
+  entry(30, 0, 0x12);
+  poke32(kLastEntry, 0xCAFEF00Du);
+  ASSERT_TRUE(req(0x12, 3, 9));
+  EXPECT_EQ(peek32(kLastEntry), 0xCAFEF00Du);
+  EXPECT_EQ(state_of(30), 0);
+}
+
 TEST_F(SoundRequestTest, GuardedRequestStoresTheFifthArgument) {
   record(0x40, 5, 0, 0, 8);
   ASSERT_TRUE(req_mod(0x40, 0x1234));

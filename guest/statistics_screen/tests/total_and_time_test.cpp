@@ -49,6 +49,8 @@ TEST_F(TotalAndTimeTest, TimeRowShowsMinutesSecondsHundredths) {
     s32 t;
     u32 h10, h1, s10, s1, m1, m10;  // m10 = 99: blank
   } cases[] = {{3723, 0, 5, 0, 2, 1, 99}, {59, 9, 8, 0, 0, 0, 99}, {360000, 0, 0, 0, 0, 0, 99}, {36000, 0, 0, 0, 0, 0, 1},
+               // 35999 = 9 x 3600 + 59 x 60 + 59: 9 minutes (tens blank), 59 seconds, 5900 / 60 = 98 hundredths.
+               {35999, 9, 8, 5, 9, 9, 99},
                // 85651 = 23 x 3600 + 47 x 60 + 31: 23 minutes, 47 seconds, 3100 / 60 = 51 hundredths.
                {85651, 5, 1, 4, 7, 3, 2}};
   poke16(kIndex, 3);
