@@ -100,14 +100,27 @@ TEST_F(AccessRoutinesTest, K4f6MemorySetsTheAddressBeforeEveryAccess) {
 }
 
 TEST_F(AccessRoutinesTest, K7b3BeginWaitsForABlankEndThenLine10) {
-  stub(kK7b3Init);
-  stub(kBankMode0);
-  raster_stubs({4, 19, 20});
-  g::r(g::V0, 0x55);
-  call(kK7b3Begin);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kK7b3Init, kBankMode0, kWaitBlankEnd, kStableLine, kStableLine, kStableLine}));
-  EXPECT_EQ(g::r(g::V0), 0u);
-  EXPECT_EQ(g::r(g::SP), kStackTop);
+  // Only the low 16 bits of the line value count (0x00010005 is line 2);
+  // the begin costs 18 with one line read and 6 a further read, besides the
+  // stubs' returns (2 each).
+  struct Case {
+    std::vector<u32> lines;
+    s32 own;
+  } cases[] = {{{20}, 18}, {{4, 19, 20}, 18 + 2 * 6}, {{0x00010005u, 0xFFFF0014u}, 18 + 6}};
+  for (const auto& c : cases) {
+    SetUp();
+    stub(kK7b3Init);
+    stub(kBankMode0);
+    raster_stubs(c.lines);
+    g::r(g::V0, 0x55);
+    EXPECT_EQ(cost_of(kK7b3Begin), c.own + 2 + 2 * (3 + s32(c.lines.size()))) << c.lines[0];
+    std::vector<u32> want{kK7b3Init, kBankMode0, kWaitBlankEnd};
+    want.insert(want.end(), c.lines.size(), kStableLine);
+    EXPECT_EQ(called_addrs(), want) << c.lines[0];
+    EXPECT_EQ(g::r(g::V0), 0u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
 }
 
 TEST_F(AccessRoutinesTest, BeginAndEndPairsMakeTheirOneCall) {

@@ -158,6 +158,9 @@ TEST_F(TestEngineTest, TheRasterGateHoldsTheTestUntilLine10) {
       {{519}, {"line 519"}},
       {{520, 8, 19, 20}, {"line 520", "blank end", "line 8", "line 19", "line 20"}},
       {{961, 21}, {"line 961", "blank end", "line 21"}},
+      // Only the low 16 bits of the reader's value count: 256, then 5.
+      {{0xFFFF0100u}, {"line 4294902016"}},
+      {{520, 0x00010005u, 20}, {"line 520", "blank end", "line 65541", "line 20"}},
   };
   for (const auto& c : cases) {
     SetUp();
