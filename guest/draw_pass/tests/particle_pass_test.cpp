@@ -91,6 +91,23 @@ TEST_F(ParticlePassTest, DrawsEachParticleByKindThenFreesIt) {
   EXPECT_EQ(selectors[1], 1u);
 }
 
+// Each spacing term is truncated after the sine product and again after the
+// scale: with sin h = 7, cos h = 30 and scale -12291, taking the scale first
+// would move every coordinate one unit further.
+TEST_F(ParticlePassTest, TheSpacingTruncatesTheSineTermBeforeTheScale) {
+  sine(0x2345, 7);
+  sine(0x6345, 30);
+  particle(0, 1, 0, -12291, 1000, -50, 2000, 0, 0x2345, 0x123);
+  ASSERT_TRUE(run(kParticlePass));
+  // 51200: x -= trunc(trunc(358400 / 16384) * -12291 / 16384) = trunc(21 * -12291 / 16384) = -15,
+  //        z -= trunc(93 * -12291 / 16384) = -69.
+  // 25600: x -= trunc(10 * -12291 / 16384) = -7, z -= trunc(46 * -12291 / 16384) = -34.
+  const u32 scale = 0xFFFFCFFDu;
+  EXPECT_EQ(of(kScaledDraw), (std::vector<drawn>{part(0x500, 1000, 2000, 0x2345, 0x123, scale),
+                                                 part(0x600, 1015, 2069, 0x2345, 0x123, scale),
+                                                 part(0x700, 1022, 2103, 0x2345, 0x123, scale)}));
+}
+
 TEST_F(ParticlePassTest, PausedParticlesAreKeptAndDrawnAgain) {
   particle(5, 15, 3, 0x4000, 1, 2, 3, 0, 0, 0);
   poke16(kPause, 1);

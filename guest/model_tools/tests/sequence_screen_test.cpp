@@ -116,6 +116,22 @@ TEST_F(SequenceScreenTest, TheFrameStepMakesItsCallsInOrder) {
   EXPECT_EQ(log[11].args, (std::vector<u32>{34, 27, 0x80550000u, 0xB000}));
 }
 
+// The title is that of page / 2 (two screen states a page), the timer label
+// that of the timer state, each with its attribute word.
+TEST_F(SequenceScreenTest, TitlesByPageAndTimerLabelsByState) {
+  for (u32 page = 0; page < 8; ++page) {
+    SCOPED_TRACE(page);
+    const u32 timer = 1 + page % 2;
+    state(page, timer);
+    inputs(0);
+    ASSERT_TRUE(frame());
+    const auto prints = calls_of(kPrint);
+    ASSERT_GE(prints.size(), 2u);
+    EXPECT_EQ(prints[0].args, (std::vector<u32>{1, 28, 0x80540000u + page / 2, 0xA000u + page / 2}));
+    EXPECT_EQ(prints[1].args, (std::vector<u32>{34, 27, 0x80550000u + timer, 0xB000u + timer}));
+  }
+}
+
 TEST_F(SequenceScreenTest, TestModelRanges) {
   struct Case {
     s32 first, last;
@@ -340,6 +356,14 @@ TEST_F(SequenceScreenTest, TheViewPageRecallsFliesAndAims) {
   ASSERT_TRUE(frame());
   EXPECT_EQ(peek32(kViewRecall), 1u);
   EXPECT_EQ(placed_at(kToolViewOrigin, kToolViewAngles), (std::vector<u32>{1, 2, 3, 4, 5, 6}));
+  // A press above the restart bits 0xEFF leaves the step; 0x800, its top
+  // bit, restarts it.
+  inputs(0x1000);
+  ASSERT_TRUE(frame());
+  EXPECT_EQ(peek32(kViewRecall), 1u);
+  inputs(0x800);
+  ASSERT_TRUE(frame());
+  EXPECT_EQ(peek32(kViewRecall), 0u);
 
   // Movement and read-out; the aim bit only while 0x004 and 0x400 are held.
   struct Case {

@@ -99,3 +99,16 @@ TEST_F(ModelGroupsTest, NothingIsDrawnForABadIndexOrAnEmptyGroup) {
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }
 }
+
+// The index bound on both sides: with a count of 2, group 1 is drawn and
+// group 2 is not, though the table holds a drawable group after the count.
+TEST_F(ModelGroupsTest, TheLastGroupIsCountMinusOne) {
+  poke32(kGroupCount, 2);
+  poke32(kGroupTable + 4, kGroup);
+  poke32(kGroupTable + 8, kGroup);
+  group(kGroup, {{0x0100, 0, 0, 0, 0, 0, 0, 0}}, 1);
+  ASSERT_TRUE(draw(1));
+  EXPECT_EQ(calls_of(kModelDraw).size(), 1u);
+  ASSERT_TRUE(draw(2));
+  EXPECT_TRUE(log.empty());
+}
