@@ -122,6 +122,17 @@ TEST_F(AreaResultsTest, OpeningFillsOwnSlotsAndClearsTheOthers) {
   }
 }
 
+// The opening run goes on to the requests with the phase it has just set:
+// the heading, and the statistics page whose done bit the opening cleared.
+TEST_F(AreaResultsTest, TheOpeningRunServesTheRequestsToo) {
+  players(0, 0, kSide1);
+  area(1, 1);
+  step(0, 0x0003, 0x00FF);
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kOpen, kSendResults, kHeading, kArmLabel}));
+  EXPECT_EQ(peek16(kRec + RESULTS_DONE), 0x0002u);
+  EXPECT_EQ(peek16(kRec + RESULTS_PHASE), 1u);
+}
+
 TEST_F(AreaResultsTest, AreaDecisionEveryRunOfPhaseOne) {
   struct decide_case {
     u32 side;  // of this player (player 0)
