@@ -188,6 +188,7 @@ TEST_F(CoordinationTest, JumpOfBothRecords) {
       {0x5, 0, true, false, true, 0x222, 0x111},
       {0x1000005, 0, true, false, true, 0x111, 0x222},  // bit 24 swaps the ids
       {0x4, 0x4, true, false, false, 0, 0},
+      {0x1, 0x1, true, false, false, 0, 0},             // bit 0 alone, in both records
       {0x5, 0, false, false, false, 0, 0},
       {0x5, 0x8000000, true, false, false, 0, 0},       // a jump already under way
       {0x1, 0x4, true, true, true, 0x222, 0x111},
