@@ -161,6 +161,9 @@ TEST_F(CoordinationTest, AdvanceRequests) {
       {0x04010000, 0x04010000, false, 0x04090000, 0x04090000, 1},
       {0x04010000, 0x04010000, true, 0x04090000, 0x04010000, 1},
       {0x04010000, 0x04810000, false, 0x04010000, 0x04890000, 1},  // only B may go alone
+      {0, 0x04290000, false, 0, 0x04290000, 0},                    // B's advance asked already
+      {0, 0x04A10000, true, 0, 0x04A10000, 1},                     // alternative and alone: the alternative only
+      {0x04010000, 0x04110000, true, 0x04010000, 0x04110000, 0},   // linked B keeps bit 20: no common advance
   };
   for (const row& r : rows) {
     SetUp();
@@ -185,6 +188,7 @@ TEST_F(CoordinationTest, JumpOfBothRecords) {
       {0x5, 0, true, false, true, 0x222, 0x111},
       {0x1000005, 0, true, false, true, 0x111, 0x222},  // bit 24 swaps the ids
       {0x4, 0x4, true, false, false, 0, 0},
+      {0x1, 0x1, true, false, false, 0, 0},             // bit 0 alone, in both records
       {0x5, 0, false, false, false, 0, 0},
       {0x5, 0x8000000, true, false, false, 0, 0},       // a jump already under way
       {0x1, 0x4, true, true, true, 0x222, 0x111},

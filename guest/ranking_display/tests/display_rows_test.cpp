@@ -83,6 +83,15 @@ TEST_F(DisplayRowsTest, RowsOfBothTablesDrawTheirParts) {
   ASSERT_TRUE(row(11));
   EXPECT_EQ(log[0], blank_row(59));
   EXPECT_EQ(log[3], (logged_call{kPutTile, {19, 55, 0x20, 0xE000}}));
+  // Place 14 starts at text row 65 AND 63 = 1 (the rows wrap in the
+  // 64-row layer), with its fifth row at 5.
+  put_row(rankings::kTable0 + 20 * 13, {"ABC", "xyz", 5, 6, 0, {0, 0, 0}});
+  poke32(kScroll, 1040);
+  ASSERT_TRUE(row(13));
+  EXPECT_EQ(log[0], blank_row(5));
+  EXPECT_EQ(log[1], (logged_call{rankings::kPlaceGlyphs, {5, 1, 14, 0}}));
+  EXPECT_EQ(log[2], (logged_call{rankings::kNameGlyphRow, {13, 2, rankings::kTable0 + 260, 0}}));
+  poke32(kScroll, 880);
   stub_rows();
   poke32(kShown, 1);
   ASSERT_TRUE(row(11));
@@ -106,6 +115,18 @@ TEST_F(DisplayRowsTest, TableOneRowsCarryTwoNamesAndTheirMarks) {
                                            c5(rankings::kTileBlock, 15, 21, 0x4293, 2, 2),
                                            {rankings::kNumberGlyphs, {25, 20, 777, 0}},
                                            {kTimePrinter, {31, 23, 12345, 0}}}));
+  // The fifth row is blanked while it is a row of the layer: at top row 59
+  // it is row 63, at 60 it would be 64 and is left.
+  for (const s32 top : {59, 60}) {
+    log.clear();
+    g::r(g::A0, 1);
+    g::r(g::A1, u32(top));
+    g::r(g::A2, 5);
+    ASSERT_TRUE(run(kRowOfTable1));
+    EXPECT_EQ(log_of(rankings::kFillTile), top == 59 ? std::vector<logged_call>{blank_row(63)} : std::vector<logged_call>{})
+        << top;
+    EXPECT_EQ(log_of(rankings::kPlaceGlyphs), (std::vector<logged_call>{{rankings::kPlaceGlyphs, {1, u32(top), 5, 0}}}));
+  }
 }
 
 TEST_F(DisplayRowsTest, TimePrinterWritesMinutesSecondsAndHundredths) {

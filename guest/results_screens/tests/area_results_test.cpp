@@ -122,6 +122,41 @@ TEST_F(AreaResultsTest, OpeningFillsOwnSlotsAndClearsTheOthers) {
   }
 }
 
+// The slots cleared are those of the side the other record's flags name,
+// even when that is this player's own side (copied just before): with both
+// records on side 1, side 1 ends cleared but for the decided mask, and
+// side 0 keeps what it held.
+TEST_F(AreaResultsTest, TheOpeningClearsTheSideTheOtherRecordNames) {
+  players(0, kSide1, kSide1);
+  area(1, 1);
+  poke32(kP0 + PR_TIME_A, 40);
+  poke32(kP0 + PR_TIME_B, 70);
+  poke32(kP0 + PR_SCORE, 1234);
+  poke32(kP0 + PR_POINTS, 50);
+  poke16(kP0 + PR_RESULT, 0x0001);
+  slots(0, 0x01010101u, 0x02020202u, 0x03030303u, 0xF0000000u, 0x0505);
+  slots(1, 9, 9, 9, 9, 0x7777);
+  step(0, 0);
+  EXPECT_EQ(peek32(kCopies[1].w912) | peek32(kCopies[1].w916) | peek32(kCopies[1].w908) | peek32(kCopies[1].w904), 0u);
+  EXPECT_EQ(peek16(kCopies[1].h924), 0x0101u);  // 0 > -0x10000000: area 0 won
+  EXPECT_EQ(peek32(kCopies[0].w912), 0x01010101u);
+  EXPECT_EQ(peek32(kCopies[0].w916), 0x02020202u);
+  EXPECT_EQ(peek32(kCopies[0].w908), 0x03030303u);
+  EXPECT_EQ(peek32(kCopies[0].w904), 0xF0000000u);
+  EXPECT_EQ(peek16(kCopies[0].h924), 0x0505u);
+}
+
+// The opening run goes on to the requests with the phase it has just set:
+// the heading, and the statistics page whose done bit the opening cleared.
+TEST_F(AreaResultsTest, TheOpeningRunServesTheRequestsToo) {
+  players(0, 0, kSide1);
+  area(1, 1);
+  step(0, 0x0003, 0x00FF);
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kOpen, kSendResults, kHeading, kArmLabel}));
+  EXPECT_EQ(peek16(kRec + RESULTS_DONE), 0x0002u);
+  EXPECT_EQ(peek16(kRec + RESULTS_PHASE), 1u);
+}
+
 TEST_F(AreaResultsTest, AreaDecisionEveryRunOfPhaseOne) {
   struct decide_case {
     u32 side;  // of this player (player 0)

@@ -139,6 +139,30 @@ TEST_F(ChoiceScreenTest, CountdownSecondsAndTheChoiceOfTheNextStep) {
   }
 }
 
+// At the countdown's end the cabinets count as linked only with equal
+// stamps and side words that add up to 1: equal stamps with both sides 0,
+// both 1, or the other side still -1 (none received) give single play.
+TEST_F(ChoiceScreenTest, LinkedPlayNeedsEqualStampsAndSidesThatAddUpToOne) {
+  struct Case {
+    u32 own_stamp, peer_stamp, side, peer_side, step;
+  } cases[] = {
+      {0x20261218u, 0x20261218u, 1, 0, 4},           {0x20261218u, 0x20261218u, 0, 1, 4},
+      {0x20261218u, 0x20261218u, 0, 0, 2},           {0x20261218u, 0x20261218u, 1, 1, 2},
+      {0x20261218u, 0x20261218u, 0, 0xFFFFFFFFu, 2}, {0x20261218u, 0x20261219u, 1, 0, 2},
+  };
+  for (const auto& k : cases) {
+    SetUp();
+    poke32(kOwnStamp, k.own_stamp);
+    poke32(kPeerStamp, k.peer_stamp);
+    poke32(kSide, k.side);
+    poke32(kPeerSide, k.peer_side);
+    poke32(kCountdown, 1);
+    frame(kChoiceFrame);
+    EXPECT_EQ(peek32(kStepWord), k.step) << k.side << " " << k.peer_side << " " << std::hex << k.peer_stamp;
+    TearDown();
+  }
+}
+
 TEST_F(ChoiceScreenTest, TheSyncBodyRaisesTheCountdownOnceAVisit) {
   poke32(kBodyTable + 4 * 6, kSync);
   code = 7;

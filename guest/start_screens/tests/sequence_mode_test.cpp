@@ -36,7 +36,7 @@ class SequenceModeTest : public StartScreensTest {
 
 TEST_F(SequenceModeTest, TheStartSetsUpTheSequenceThenRunsItsFirstFrame) {
   record_step(kModeFrame);
-  randoms = {0x1FF, 0x2300};
+  randoms = {0x1FF, 0x2337};  // low bytes 0xFF and 0x37
   poke16(kLinkCounter, 0xFFFE);
   poke16(kHeld, 0x0180);
   for (u32 a : {kCountdown, kStepWord, kSubMode, kClosingFlag, kClosingCount, kAdjustFlag, kExitCode, kAimMode})
@@ -73,7 +73,7 @@ TEST_F(SequenceModeTest, TheStartSetsUpTheSequenceThenRunsItsFirstFrame) {
                             {0x80030130u},
                             {kModeFrame}}));
   EXPECT_EQ(peek32(kSweepHigh), 0x9780u + 0xFF);
-  EXPECT_EQ(s32(peek32(kSweepLow)), -4224);
+  EXPECT_EQ(s32(peek32(kSweepLow)), 0x37 - 4224);
   EXPECT_EQ(peek16(kSweepPhase), 0u);
   EXPECT_EQ(peek32(kCountdown), 900u);
   EXPECT_EQ(peek32(kStepWord), 0u);

@@ -141,7 +141,7 @@ TEST_F(StepEntriesTest, StepElevenPublishesTheTimeThenReturnsToTheDecision) {
   poke32(kClosingFlag, 1);
   poke32(kScreenMode, 5);
   // Positive results are stored; 0 counts the last value down, below 0 too.
-  const std::pair<s32, s32> frames[] = {{120, 120}, {2, 2}, {0, 1}, {0, 0}, {0, -1}, {7, 7}};
+  const std::pair<s32, s32> frames[] = {{120, 120}, {2, 2}, {0, 1}, {0, 0}, {0, -1}, {1, 1}, {7, 7}};
   for (const auto& [r, after] : frames) {
     adjust_r = r;
     frame(kAdjust2Frame);
