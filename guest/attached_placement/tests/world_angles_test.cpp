@@ -75,11 +75,18 @@ TEST_F(WorldAnglesTest, ConversionOfTheYaw) {
 // or mirrored element, every triple of the two paths given its own
 // multiplier, divisor and split (a path that read another triple, or the
 // other path's, stores other angles), and arctangents that answer each call
-// differently: every step of the full, the flat and the upright path.
+// differently: every step of the full, the flat and the upright path. The
+// frames (the parent's kFrameB, the node's its negation) have no zero
+// element either, so the yaw's arctangent shows which two elements it reads
+// (the third row's first and third, +12 and +16).
 TEST_F(WorldAnglesTest, EveryTermAndEveryTripleOfBothPaths) {
   const auto& parent_triples = fixture::kAngleSetA;
   const auto& node_triples = fixture::kAngleSetB;
   const std::vector<float>& answers = fixture::kAtanAnswers;
+  const fixture::conv_consts yaw_consts = {183.0f, 1.75f, 5000.0f};
+  const float yaw_answer = 41.5f;  // 41.5 x 183 / 1.75 = 4339.7, below the split: 4339
+  fixture::q14_matrix node_frame;
+  for (size_t e = 0; e < 9; ++e) node_frame[e] = s16(-fixture::kFrameB[e]);
   for (bool on_node : {false, true}) {
     for (const auto* world : {&fixture::kFrameA, &fixture::kLevelFrame, &fixture::kUprightFrame}) {
       SetUp();
@@ -87,16 +94,24 @@ TEST_F(WorldAnglesTest, EveryTermAndEveryTripleOfBothPaths) {
       const auto n = triples_at(kTurningBlock + BLK_NODE_ANGLES);
       fixture::put_consts(p.flat, p.second, p.first, p.third, parent_triples);
       fixture::put_consts(n.flat, n.second, n.first, n.third, node_triples);
+      write_triple(kTurningBlock + BLK_YAW, yaw_consts.k1, yaw_consts.k2, yaw_consts.split);
+      fixture::put(kParent + OBJ_WORLD_MATRIX, fixture::kFrameB);
+      fixture::put(kNode + PART_MATRIX, node_frame);
       for (size_t e = 0; e < 9; ++e) own[e] = (*world)[e];
-      atan_results = {answers.begin(), answers.end()};
+      const auto want = fixture::world_angles(*world, answers, on_node ? node_triples : parent_triples);
+      atan_results = {answers.begin(), answers.begin() + std::ptrdiff_t(want.asked.size())};
+      atan_results.push_back(yaw_answer);
       attach(5, on_node ? 7 : -1);
       place(kTurningTransform);
-      const auto want = fixture::world_angles(*world, answers, on_node ? node_triples : parent_triples);
       auto asked = fixture::asked(atan_args);
       ASSERT_EQ(asked.size(), want.asked.size() + 1) << on_node;
-      asked.pop_back();  // the yaw's
+      const auto& frame = on_node ? node_frame : fixture::kFrameB;
+      EXPECT_EQ(asked.back(), (fixture::atan_args{float(frame[6]), float(frame[8])})) << on_node;
+      asked.pop_back();
       EXPECT_EQ(asked, want.asked) << on_node;
       EXPECT_EQ(halves(kRec + OBJ_WORLD_ANGLES), want.angles) << on_node;
+      ASSERT_EQ(count(kTrackTarget), 1);
+      EXPECT_EQ(calls_of(kTrackTarget)[0].a[1], 4339u) << on_node;
       TearDown();
     }
   }

@@ -3,6 +3,7 @@
 // follower starts with, a failed allocation, when the spawn runs).
 #include "guest/carrier_placed_objects/tests/carrier_test.h"
 #include "guest/chain_followers/chain_followers.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace carrier_test;
 namespace cf = chain_followers;
@@ -120,9 +121,17 @@ TEST_F(ChainSpawningCarrierTest, SpawnOnceWhateverTheAllocationGives) {
       {"a negative low half is a failure", 0, 0, 0x0000FFFFu, 0, false, 1, 0},
       {"paused: spawns all the same", 0, 0, 50, 1, false, 1, 2},
       {"removed: no spawn", 0, 0, 50, 0, true, 0, 0},
+      // The first index on both sides of the pool's ends.
+      {"record 0 is a record", 0, 0, 0, 0, false, 1, 2},
+      {"the pool's last record", 0, 0, 399, 0, false, 1, 2},
+      {"one past the pool's end", 0, 0, 400, 0, false, 1, 0},
+      {"the largest halfword", 0, 0, 0x7FFF, 0, false, 1, 0},
   };
   for (const Case& c : cases) {
     SetUp();
+    pool_bounds::fill_past_pool();
+    // A first record at the pool's ends links on to record 53.
+    for (s32 e : {0, 399}) poke16(object_pool::record(e) + REC_NEXT, 53);
     unspawned(c.extra, c.first);
     poke16(kRec + CHAIN_SPAWN_DONE, u16(c.spawn_done));
     poke16(prog::kPause, u16(c.pause));
@@ -138,6 +147,13 @@ TEST_F(ChainSpawningCarrierTest, SpawnOnceWhateverTheAllocationGives) {
     if (!c.randoms) {
       EXPECT_EQ(peek32(object_pool::record(50) + REC_HANDLER), 0xEEEEEEEEu) << c.what;
     }
+    const s32 first = s16(u16(c.first));
+    if (c.randoms && first != 50) {
+      EXPECT_EQ(peek32(object_pool::record(first) + REC_HANDLER), cf::kStart) << c.what;
+      EXPECT_EQ(s16(peek16(object_pool::record(first) + REC_INDEX)), first) << c.what;
+      EXPECT_EQ(peek16(object_pool::record(53) + cf::FOLLOWER_MEMBER), 1u) << c.what;
+    }
+    EXPECT_EQ(peek32(object_pool::record(400) + REC_HANDLER), 0x01010101u) << c.what;
     TearDown();
   }
 }

@@ -105,6 +105,28 @@ TEST_F(TriggerSoundPartsTest, TriggerRaisedAgainRightAfterTheClear) {
   EXPECT_EQ(latch(), 0u);
 }
 
+// The hold count is counted up as a halfword and read signed: 32 holds, 33
+// clears; 256 (a count kept in a byte would wrap to 0) clears; 0x8000 reads
+// negative and holds, and 0xFFFF + 1 wraps to 0 and holds.
+TEST_F(TriggerSoundPartsTest, HoldCountIsASignedHalfword) {
+  struct Case {
+    u16 before, after;
+    bool cleared;
+  } cases[] = {{31, 32, false}, {32, 33, true}, {255, 256, true}, {0x7FFF, 0x8000, false}, {0xFFFF, 0, false}};
+  for (const Case& c : cases) {
+    SetUp();
+    poke16(kRoot + OBJ_DRAW_FLAGS, 0x0801);
+    poke16(kPart + PART_FLAG_FRAMES, c.before);
+    poke16(kPart + PART_FLAG_SEEN, 0x0800);  // seen before: no new request
+    go(kHandler);
+    EXPECT_EQ(hold(), c.after) << c.before;
+    EXPECT_EQ(latch(), c.cleared ? 0u : 0x0800u) << c.before;
+    EXPECT_EQ(peek16(kRoot + OBJ_DRAW_FLAGS), c.cleared ? 0x0001u : 0x0801u) << c.before;
+    EXPECT_EQ(count(prog::kSoundRequest), 0) << c.before;
+    TearDown();
+  }
+}
+
 TEST_F(TriggerSoundPartsTest, SoundGates) {
   struct Case {
     u32 local, flags0, flags1;

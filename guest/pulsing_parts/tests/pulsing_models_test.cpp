@@ -144,6 +144,10 @@ TEST_F(PulsingModelsTest, HeadingFromTheRootRecordTurnsTheViewMatrix) {
     SetUp();
     poke16(kRoot + OBJ_WORLD_ANGLE_Y, 0x4000);
     set_mat(prog::kViewMatrix, kCycle);
+    // Angles left from an earlier frame: the first two are cleared before the turn.
+    poke16(kPart + PART_ANGLES, 0x1C72);
+    poke16(kPart + PART_ANGLE_Y, 0x2E39);
+    poke16(kPart + PART_ANGLE_Z, 0x0D05);
     run_with(routine, 200, 200, 200);
     EXPECT_TRUE(atan_args.empty());
     EXPECT_EQ(peek16(kPart + PART_ANGLES), 0);

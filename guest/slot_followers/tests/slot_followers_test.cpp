@@ -7,6 +7,7 @@
 #include <array>
 
 #include "guest/slot_followers/slot_followers.h"
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 
 using namespace slot_followers;
@@ -85,6 +86,9 @@ TEST_F(SlotFollowersTest, GatesHoldAndFailedCreation) {
       {0x00200000, 0x20000000, 5, 0, 0, false},  // held
       {0x00200000, 0, 0xFFFF, 1, 0, true},       // creation failed: the slot stays filled
       {0x00200000, 0, 0x1FFFF, 1, 0, true},      // low halfword read signed
+      {0x00200000, 0, 399, 1, 1, true},          // the pool's last record: taken
+      {0x00200000, 0, 400, 1, 0, true},          // one past it: no object
+      {0x00200000, 0, 0x7FFF, 1, 0, true},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -92,8 +96,11 @@ TEST_F(SlotFollowersTest, GatesHoldAndFailedCreation) {
     poke32(kWord0, c.word0);
     stub_ret(kCreateMultiPart, c.created);
     poke16(object_pool::record(5) + OBJ_PART_COUNT, 1);
+    pool_bounds::fill_past_pool();
     run_follower(kFollowerA);
     EXPECT_EQ(count(kCreateMultiPart), c.creates);
+    // Nothing is marked past the pool's end.
+    EXPECT_EQ(peek16(object_pool::record(400) + object_pool::REC_FLAGS), 0x0101u) << c.created;
     EXPECT_EQ(count(kAnchoredBlend), c.steps);
     EXPECT_EQ(peek32(kSlotRoutine), c.slot_filled ? kPlaceHook : 0u);
     EXPECT_EQ(peek16(kRec + SLOT_FOLLOWER_STARTED), c.steps ? 1u : 0u);
@@ -105,11 +112,13 @@ TEST_F(SlotFollowersTest, MarksExactlyTheObjectsRecords) {
   struct Case {
     s16 count;
     int marked;
-  } cases[] = {{3, 3}, {0, 1}, {1, 1}, {5, 4}};  // the list ends after 4 records
+    s16 end = -1;  // the fourth record's link
+  } cases[] = {{3, 3}, {0, 1}, {1, 1}, {5, 4}, {5, 4, 400}, {5, 4, 0x7FFF}};  // the list ends after 4 records
   for (const auto& c : cases) {
     SetUp();
     stub_ret(kCreateMultiPart, 70);
-    const s16 next[5] = {71, 72, 73, -1, 74};
+    pool_bounds::fill_past_pool();
+    const s16 next[5] = {71, 72, 73, c.end, 74};
     for (s32 i = 0; i < 5; ++i) {
       const u32 r = object_pool::record(70 + i);
       poke16(r + object_pool::REC_FLAGS, 0x0031);
@@ -120,6 +129,7 @@ TEST_F(SlotFollowersTest, MarksExactlyTheObjectsRecords) {
     for (s32 i = 0; i < 5; ++i)
       EXPECT_EQ(peek16(object_pool::record(70 + i) + object_pool::REC_FLAGS), i < c.marked ? 0x4030u : 0x0031u)
           << c.count << " " << i;
+    EXPECT_EQ(peek16(object_pool::record(400) + object_pool::REC_FLAGS), 0x0101u) << c.end;
     TearDown();
   }
 }
@@ -129,13 +139,18 @@ TEST_F(SlotFollowersTest, FollowsTheSlotsRecord) {
     u32 slot;
     s16 frame;
     bool copies;
-  } cases[] = {{80, 0, true}, {80, -5, true}, {80, 1, false}, {0xFFFFFFFFu, 0, false}, {0xABCD0050u, 0, true}};
+  } cases[] = {{80, 0, true},          {80, -5, true},  {80, 1, false},   {0xFFFFFFFFu, 0, false},
+               {0xABCD0050u, 0, true}, {0, 0, true},    {399, 0, true},   {400, 0, false},
+               {0x7FFF, 0, false},     {0xFFFE, 0, false}};
   for (const auto& c : cases) {
     SetUp();
     poke16(kRec + SLOT_FOLLOWER_STARTED, 1);
     poke32(kSlotObject, c.slot);
     poke16(kRec + OBJ_TRACK_FRAME, u16(c.frame));
-    const u32 src = object_pool::record(80);
+    // Past the pool's end lie 0x01 bytes, which a copy from there would show.
+    pool_bounds::fill_past_pool();
+    const s32 k = s16(u16(c.slot));
+    const u32 src = object_pool::record(k >= 0 && k < 400 ? k : 80);
     for (u32 i = 0; i < 3; ++i) {
       poke32(src + OBJ_LOCAL_POS + 4 * i, 100 + i);
       poke16(src + OBJ_LOCAL_ANGLES + 2 * i, u16(200 + i));

@@ -50,13 +50,16 @@ TEST_F(ThirdTurnsTest, StartThirdAtItsBorders) {
   }
 }
 
-// Ends of the turn: 0xAAAA + a third is 65535, 0 - a third is -21845.
+// Ends of the turn: 0xAAAA + a third is 65535, 0 - a third is -21845. The
+// packed field's upper six bits stay as they were, whatever the angle's
+// bit 9 was before and is after.
 TEST_F(ThirdTurnsTest, TargetAngleWritten) {
   struct Case {
     u32 routine;
     u16 field;
     u32 a1;
     u16 after;
+    u16 high = 0xA800;  // the bits above the packed angle
   } cases[] = {
       {kFull, 0xAAAA, 1, 0xFFFF},   // target 65535, not 0
       {kFull, 0, 0, 0xAAAB},        // target -21845
@@ -64,14 +67,16 @@ TEST_F(ThirdTurnsTest, TargetAngleWritten) {
       {kPacked, 0, 1, 683},         // -21845 / 64 = -341, 10 bits
       {kPacked, 341, 1, 0},         // from 0x5555 (field 341) back to 0
       {kPacked, 341, 0, 682},       // forward: 43690 / 64
+      {kPacked, 512, 1, 341, 0xB400},  // from 0xAAAA back to 0x5555: bit 9 cleared, bit 10 kept
+      {kPacked, 853, 1, 341, 0x4C00},
   };
   for (const auto& c : cases) {
     SetUp();
     const u32 at = kRec + in_block(c.routine == kFull ? TURNED_ANGLE : TURNED_PACKED);
-    poke16(at, c.routine == kFull ? c.field : u16(0xA800 | c.field));
+    poke16(at, c.routine == kFull ? c.field : u16(c.high | c.field));
     poke32(kRec + in_block(OBJ_STATE_FLAGS), 0x12345678u & ~OBJF_WAITING);
     EXPECT_EQ(call(c.routine, c.a1, 1), 1u);
-    EXPECT_EQ(peek16(at), c.routine == kFull ? c.after : u16(0xA800 | c.after)) << c.field;
+    EXPECT_EQ(peek16(at), c.routine == kFull ? c.after : u16(c.high | c.after)) << c.field;
     EXPECT_EQ(peek32(kRec + in_block(OBJ_STATE_FLAGS)), 0x12345678u & ~OBJF_WAITING);
     EXPECT_EQ(peek16(kRec + in_block(TIMED_LEFT)), 0u);
     TearDown();
