@@ -40,7 +40,8 @@ void slot_object(u32 start, u32 slot_word, u32 type) {
         g::pc(start + 0x148);
         const s32 first = s16(u16(g::r(g::V0)));
         g::charge(4);
-        if (first >= 0) {
+        // An answer outside the pool is a full pool, as a negative one is.
+        if (object_pool::in_pool(first)) {
           s32 n = g::rds16(kPool + kRecordSize * u32(first) + OBJ_PART_COUNT);
           s32 r = first;
           g::charge(4);

@@ -169,13 +169,19 @@ TEST_F(SlotObjectTest, NoSetUpWhenBlockedOrTheObjectFails) {
       {"blocked", 0x00800000u, kFrozenBit, kFirst, {}, false},
       {"pool full", 0x00800000u, 0, 0xFFFFFFFFu, {kCreateMultiPart}, true},
       {"low half negative", 0x00800000u, 0, 0x0001FFFEu, {kCreateMultiPart}, true},
+      // Answers outside the pool are a full pool too: the record past the
+      // pool's end is not marked.
+      {"first index past the pool", 0x00800000u, 0, 400, {kCreateMultiPart}, true},
+      {"largest halfword", 0x00800000u, 0, 0x7FFF, {kCreateMultiPart}, true},
   };
   for (const auto& c : cases) {
     SetUp();
     poke32(kRec + OBJ_STATE_FLAGS, c.kind);
     poke32(kPl0 + PR_FLAGS, c.state);
     stub_ret(kCreateMultiPart, c.created);
+    pool_bounds::fill_past_pool();
     ASSERT_TRUE(step());
+    EXPECT_EQ(peek16(object_pool::record(object_pool::kRecords) + REC_FLAGS), 0x0101) << c.what;
     EXPECT_EQ(called_addrs(), c.calls) << c.what;
     EXPECT_EQ(peek16(kRec + SLOT_OBJECT_READY), 0) << c.what;
     EXPECT_EQ(peek32(kSlotObject), 0x12345678u) << c.what;
