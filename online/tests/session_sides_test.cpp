@@ -316,6 +316,52 @@ TEST_F(SessionSides, PlayerTwoLinkedPastItsHandshakeFinishesItsGameThenRestarts)
   }
 }
 
+// In the lobby with everyone ready, the member of the lowest slot asks for
+// the start, again once more than 1500 ms passed since it last did; the
+// other member never does.
+TEST_F(SessionSides, TheLowestSlotAsksForTheStartEvery1500Ms) {
+  for (const int slot : {0, 1}) {
+    SCOPED_TRACE(slot);
+    reset_online(port);
+    start_online("ME", 1);
+    join_address(lobby.address().c_str());
+    ASSERT_TRUE(lobby.welcome(slot, members(slot)));
+    const u32 t0 = now;
+    vdl_online_frame();
+    if (slot == 1) {
+      EXPECT_EQ(ses.start_sent_ms, 0u);
+      now = t0 + 5000;
+      vdl_online_frame();
+      EXPECT_EQ(ses.start_sent_ms, 0u);
+    } else {
+      EXPECT_EQ(ses.start_sent_ms, t0);
+      now = t0 + 1500;
+      vdl_online_frame();
+      EXPECT_EQ(ses.start_sent_ms, t0);
+      now = t0 + 1501;
+      vdl_online_frame();
+      EXPECT_EQ(ses.start_sent_ms, t0 + 1501);
+    }
+    eng_net_disconnect();
+    lobby.peer.take();
+  }
+}
+
+// A partner that sends nothing: the sides wait 1500 ms for it, then the slot
+// rule decides.
+TEST_F(SessionSides, ASilentPartnerIsWaitedFor1500Ms) {
+  start_online("ME", 1);
+  const u32 t0 = now;
+  begin(1);
+  now = t0 + 1499;
+  vdl_online_frame();
+  EXPECT_TRUE(vdl_side.side_pending);
+  now = t0 + 1500;
+  vdl_online_frame();
+  EXPECT_FALSE(vdl_side.side_pending);
+  EXPECT_EQ(qvdl_cabinet_side, 2);
+}
+
 // A linked game whose connection is lost tries again each 3000 ms (the
 // first try at once) and after 60000 ms goes back to playing alone on its
 // own side.
