@@ -494,7 +494,8 @@ TEST_F(SessionSides, AJoinThatGetsNoAnswerOrIsRefusedEndsAfterEightSeconds) {
   now = t0 + 8000;  // 8000 ms: still joining
   frame();
   EXPECT_EQ(ses.mode, 2);
-  frame();  // 8017 ms: given up
+  now = t0 + 8001;
+  frame();  // 8001 ms: given up
   EXPECT_EQ(ses.mode, 0);
   EXPECT_EQ(toast(), "NO ANSWER - CHECK ADDRESS / PORT 27750");
 
