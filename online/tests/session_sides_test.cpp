@@ -362,6 +362,59 @@ TEST_F(SessionSides, ASilentPartnerIsWaitedFor1500Ms) {
   EXPECT_EQ(qvdl_cabinet_side, 2);
 }
 
+// Player 2's start is held while player 1 starts (its link state 4): for
+// fewer than 1500 frames and fewer than 1500 x 1000 / 60 = 25,000 ms after
+// that state came, while this machine's own link state is 0 or more and not
+// 4. Once player 1 has played in the episode, a state other than 4 holds
+// only when it is 2.
+TEST_F(SessionSides, TheStartIsHeldWithinItsWindowWhilePlayerOneStarts) {
+  start_online("ME", 1);
+  guest.drive_partner_state = false;
+  begin(1);
+  agree([&] { lobby.partner_frame(kSid, 0, 0, false, 0); });
+  ASSERT_EQ(qvdl_cabinet_side, 2);
+  auto own_state = [&](u8 state) {
+    lobby.partner_frame(kSid, 0, 0, false, 1, true, state, 'V');
+    usleep(500);
+    vdl_online_frame();
+    ASSERT_EQ(vdl_link_self_state(), state);
+  };
+  auto partner_state = [&](u8 state) {
+    ram_byte(G_PARTNER_STATE) = state;
+    vdl_online_frame();
+  };
+  own_state(1);
+  partner_state(4);
+  const u32 t0 = now;
+  EXPECT_TRUE(vdl_link_hold_start());
+  now = t0 + 24999;
+  vdl_online_frame();
+  EXPECT_TRUE(vdl_link_hold_start());
+  now = t0 + 25000;
+  vdl_online_frame();
+  EXPECT_FALSE(vdl_link_hold_start());
+  // Player 1 played: 3 frees the start, 2 holds it.
+  partner_state(3);
+  EXPECT_FALSE(vdl_link_hold_start());
+  partner_state(2);
+  EXPECT_TRUE(vdl_link_hold_start());
+  // A new start of player 1, on the frame count's side of the window.
+  partner_state(4);
+  const u32 k1 = kq_frame;
+  kq_frame = k1 + 1499;
+  vdl_online_frame();
+  EXPECT_TRUE(vdl_link_hold_start());
+  kq_frame = k1 + 1500;
+  vdl_online_frame();
+  EXPECT_FALSE(vdl_link_hold_start());
+  // The own link state: 0 holds, 4 does not.
+  partner_state(2);
+  for (const u8 state : {0, 4}) {
+    own_state(state);
+    EXPECT_EQ(vdl_link_hold_start(), state == 0) << int(state);
+  }
+}
+
 // A linked game whose connection is lost tries again each 3000 ms (the
 // first try at once) and after 60000 ms goes back to playing alone on its
 // own side.
