@@ -387,6 +387,18 @@ TEST_F(SessionSides, TheStartIsHeldWithinItsWindowWhilePlayerOneStarts) {
   partner_state(4);
   const u32 t0 = now;
   EXPECT_TRUE(vdl_link_hold_start());
+  // Every 120th frame says the seconds left, rounded up: 25000 - 1999 =
+  // 23001 ms is 24 s; a frame between them says nothing new.
+  const u32 k0 = kq_frame;
+  kq_frame = (k0 / 120 + 1) * 120;
+  now = t0 + 1999;
+  vdl_online_frame();
+  EXPECT_EQ(toast(), "P1 IS STARTING - YOU JOIN IN 24 S");
+  kq_frame += 60;
+  now = t0 + 2100;
+  vdl_online_frame();
+  EXPECT_EQ(toast(), "P1 IS STARTING - YOU JOIN IN 24 S");
+  kq_frame = k0 + 1;
   now = t0 + 24999;
   vdl_online_frame();
   EXPECT_TRUE(vdl_link_hold_start());
