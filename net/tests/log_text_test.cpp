@@ -48,6 +48,7 @@ TEST(LogText, EscapesControlsDirectionMarksSeparatorsAndBrokenUtf8Only) {
       // Each form's first and last code point stays; the ones just past them do not.
       {"\xDF\xBF\xE0\xA0\x80", "\xDF\xBF\xE0\xA0\x80"},          // U+07FF, U+0800
       {"\xC1\xBF", "\\xC1\\xBF"},                                  // U+007F as an overlong pair
+      {"\xE0\x9F\xBF", "\\xE0\\x9F\\xBF"},                        // U+07FF as an overlong three
       {"\xEF\xBF\xBD\xF0\x90\x80\x80", "\xEF\xBF\xBD\xF0\x90\x80\x80"},  // U+FFFD, U+10000
       {"\xF0\x8F\xBF\xBF", "\\xF0\\x8F\\xBF\\xBF"},                // U+FFFF as an overlong four
       {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},                  // U+10FFFF, the last one

@@ -356,6 +356,37 @@ TEST_F(SessionGlue, CoinsWaitFor1620FramesWhileTheOwnRoomOpens) {
   }
 }
 
+// The cabinet mark in the link frame: 'L' while game mode 1 runs; with
+// mode 2, 'J' once more than 1499 frames passed since the game started.
+TEST_F(SessionGlue, CabinetMarkFollowsTheGameMode) {
+  start_online("SOLO", 1);
+  frames(3);
+  EXPECT_EQ(vdl_link_chip()->own_mark, 'V');
+  ram_byte(G_GAME_MODE) = 1;
+  frame();
+  EXPECT_EQ(vdl_link_chip()->own_mark, 'L');
+  ram_byte(G_GAME_MODE) = 0;
+  frame();
+  EXPECT_EQ(vdl_link_chip()->own_mark, 'V');
+  ram_byte(G_GAME_MODE) = 2;
+  frame();
+  const u32 started = ses.sim_frames;
+  while (ses.sim_frames < started + 1499) {
+    frame();
+    ASSERT_EQ(vdl_link_chip()->own_mark, 'V') << ses.sim_frames - started;
+  }
+  frame();
+  EXPECT_EQ(vdl_link_chip()->own_mark, 'J');
+  // A change from mode 2 to 1 and back does not start the game again.
+  ram_byte(G_GAME_MODE) = 1;
+  frame();
+  EXPECT_EQ(vdl_link_chip()->own_mark, 'L');
+  ram_byte(G_GAME_MODE) = 2;
+  frame();
+  EXPECT_EQ(vdl_link_chip()->own_mark, 'J');
+  ram_byte(G_GAME_MODE) = 0;
+}
+
 TEST_F(SessionGlue, OutsideASessionFramesAlwaysRunAndNothingIsHeld) {
   start_online("SOLO", 1);
   frames(3);

@@ -316,6 +316,117 @@ TEST_F(SessionSides, PlayerTwoLinkedPastItsHandshakeFinishesItsGameThenRestarts)
   }
 }
 
+// In the lobby with everyone ready, the member of the lowest slot asks for
+// the start, again once more than 1500 ms passed since it last did; the
+// other member never does.
+TEST_F(SessionSides, TheLowestSlotAsksForTheStartEvery1500Ms) {
+  for (const int slot : {0, 1}) {
+    SCOPED_TRACE(slot);
+    reset_online(port);
+    start_online("ME", 1);
+    join_address(lobby.address().c_str());
+    ASSERT_TRUE(lobby.welcome(slot, members(slot)));
+    const u32 t0 = now;
+    vdl_online_frame();
+    if (slot == 1) {
+      EXPECT_EQ(ses.start_sent_ms, 0u);
+      now = t0 + 5000;
+      vdl_online_frame();
+      EXPECT_EQ(ses.start_sent_ms, 0u);
+    } else {
+      EXPECT_EQ(ses.start_sent_ms, t0);
+      now = t0 + 1500;
+      vdl_online_frame();
+      EXPECT_EQ(ses.start_sent_ms, t0);
+      now = t0 + 1501;
+      vdl_online_frame();
+      EXPECT_EQ(ses.start_sent_ms, t0 + 1501);
+    }
+    eng_net_disconnect();
+    lobby.peer.take();
+  }
+}
+
+// A partner that sends nothing: the sides wait 1500 ms for it, then the slot
+// rule decides.
+TEST_F(SessionSides, ASilentPartnerIsWaitedFor1500Ms) {
+  start_online("ME", 1);
+  const u32 t0 = now;
+  begin(1);
+  now = t0 + 1499;
+  vdl_online_frame();
+  EXPECT_TRUE(vdl_side.side_pending);
+  now = t0 + 1500;
+  vdl_online_frame();
+  EXPECT_FALSE(vdl_side.side_pending);
+  EXPECT_EQ(qvdl_cabinet_side, 2);
+}
+
+// Player 2's start is held while player 1 starts (its link state 4): for
+// fewer than 1500 frames and fewer than 1500 x 1000 / 60 = 25,000 ms after
+// that state came, while this machine's own link state is 0 or more and not
+// 4. Once player 1 has played in the episode, a state other than 4 holds
+// only when it is 2.
+TEST_F(SessionSides, TheStartIsHeldWithinItsWindowWhilePlayerOneStarts) {
+  start_online("ME", 1);
+  guest.drive_partner_state = false;
+  begin(1);
+  agree([&] { lobby.partner_frame(kSid, 0, 0, false, 0); });
+  ASSERT_EQ(qvdl_cabinet_side, 2);
+  auto own_state = [&](u8 state) {
+    lobby.partner_frame(kSid, 0, 0, false, 1, true, state, 'V');
+    usleep(500);
+    vdl_online_frame();
+    ASSERT_EQ(vdl_link_self_state(), state);
+  };
+  auto partner_state = [&](u8 state) {
+    ram_byte(G_PARTNER_STATE) = state;
+    vdl_online_frame();
+  };
+  own_state(1);
+  partner_state(4);
+  const u32 t0 = now;
+  EXPECT_TRUE(vdl_link_hold_start());
+  // Every 120th frame says the seconds left, rounded up: 25000 - 1999 =
+  // 23001 ms is 24 s; a frame between them says nothing new.
+  const u32 k0 = kq_frame;
+  kq_frame = (k0 / 120 + 1) * 120;
+  now = t0 + 1999;
+  vdl_online_frame();
+  EXPECT_EQ(toast(), "P1 IS STARTING - YOU JOIN IN 24 S");
+  kq_frame += 60;
+  now = t0 + 2100;
+  vdl_online_frame();
+  EXPECT_EQ(toast(), "P1 IS STARTING - YOU JOIN IN 24 S");
+  kq_frame = k0 + 1;
+  now = t0 + 24999;
+  vdl_online_frame();
+  EXPECT_TRUE(vdl_link_hold_start());
+  now = t0 + 25000;
+  vdl_online_frame();
+  EXPECT_FALSE(vdl_link_hold_start());
+  // Player 1 played: 3 frees the start, 2 holds it.
+  partner_state(3);
+  EXPECT_FALSE(vdl_link_hold_start());
+  partner_state(2);
+  EXPECT_TRUE(vdl_link_hold_start());
+  // A new start of player 1, on the frame count's side of the window.
+  partner_state(4);
+  const u32 k1 = kq_frame;
+  kq_frame = k1 + 1499;
+  vdl_online_frame();
+  EXPECT_TRUE(vdl_link_hold_start());
+  kq_frame = k1 + 1500;
+  vdl_online_frame();
+  EXPECT_FALSE(vdl_link_hold_start());
+  // The own link state: 0 holds, 4 does not.
+  partner_state(2);
+  for (const u8 state : {0, 4}) {
+    own_state(state);
+    EXPECT_EQ(vdl_link_hold_start(), state == 0) << int(state);
+  }
+}
+
 // A linked game whose connection is lost tries again each 3000 ms (the
 // first try at once) and after 60000 ms goes back to playing alone on its
 // own side.
@@ -448,7 +559,8 @@ TEST_F(SessionSides, AJoinThatGetsNoAnswerOrIsRefusedEndsAfterEightSeconds) {
   now = t0 + 8000;  // 8000 ms: still joining
   frame();
   EXPECT_EQ(ses.mode, 2);
-  frame();  // 8017 ms: given up
+  now = t0 + 8001;
+  frame();  // 8001 ms: given up
   EXPECT_EQ(ses.mode, 0);
   EXPECT_EQ(toast(), "NO ANSWER - CHECK ADDRESS / PORT 27750");
 

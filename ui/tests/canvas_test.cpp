@@ -48,6 +48,10 @@ TEST(CanvasBlend, SourceOverOnStraightAlpha) {
       {"zero coverage", 0x12345678, RED, 0.0f, 0x12345678},
       {"negative coverage", 0x12345678, RED, -1.0f, 0x12345678},
       {"transparent colour", 0x12345678, 0x00FFFFFF, 1.0f, 0x12345678},
+      // sa 1 over alpha 128: g = 254 x 128 = 32512, h = 32767; each channel
+      // (255 x 0x33 + 32512 x 0xC8 + 16383) / 32767 = 199.3 (198.8 without
+      // the h / 2), alpha (32767 + 127) / 255 = 128.99 (129.0 with 128).
+      {"rounding of colour and alpha", 0x80C8C8C8, 0x01333333, 1.0f, 0x80C7C7C7},
   };
   for (const BlendCase& k : cases) {
     SCOPED_TRACE(k.what);
@@ -308,7 +312,7 @@ TEST(CanvasText, GlyphPlacementAndMeasuring) {
 
 TEST(CanvasText, LowerCaseInDisplayFontsAndMissingCharacters) {
   Canvas lower(200, 60), upper(200, 60);
-  EXPECT_EQ(qc_text(&lower.c, 10, 5, 50, "abc", WHITE, 0), qc_text(&upper.c, 10, 5, 50, "ABC", WHITE, 0));
+  EXPECT_EQ(qc_text(&lower.c, 10, 5, 50, "abyz", WHITE, 0), qc_text(&upper.c, 10, 5, 50, "ABYZ", WHITE, 0));
   EXPECT_EQ(lower.px, upper.px);
   EXPECT_GT(lower.touched(), 100);
 

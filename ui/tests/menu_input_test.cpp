@@ -302,6 +302,26 @@ TEST_F(MenuInput, ResolutionRowWrapsThroughTheSixPresets) {
   EXPECT_EQ(values[9], 5);
 }
 
+// Gun height (-200..200, step 5): its minus stepper takes a whole step, and
+// a drag to the negative side rounds away from zero: 100 / 284 of 400 above
+// -200 is -59.15, -11.83 steps, taken as -12 (-60).
+TEST_F(MenuInput, SteppersTakeTheRowsStepAndNegativeDragsRoundAwayFromZero) {
+  frame();
+  const int minus = ID_STEP + 3 * 2;
+  const float mx = cx(minus), my = cy(minus);
+  for (int i = 0; i < 3; ++i) point(mx, my);
+  point(mx, my, true);
+  point(mx, my, false, true);
+  EXPECT_EQ(values[3], -5);
+  const int slider = ID_SLIDER + 3;
+  const menu_hit s = hit(slider);
+  const float y = cy(slider);
+  for (int i = 0; i < 3; ++i) point(float(s.x + 100), y);
+  point(float(s.x + 100), y, true);
+  EXPECT_EQ(values[3], -60);
+  point(float(s.x + 100), y, false, true);
+}
+
 TEST_F(MenuInput, SliderDragSnapsToItsStepAndStopsAtTheEnds) {
   qmenu_open(1);
   frame();

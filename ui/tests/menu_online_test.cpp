@@ -178,6 +178,17 @@ TEST_F(MenuOnline, BrowserPagesOfFiveWrap) {
   click(ID_GAME + 6);
   EXPECT_EQ(take_calls(), (Calls{"join_game 6", "browse 0"}));
   EXPECT_EQ(M.screen, 0);
+  // Ten entries make two pages, eleven three: back from the first page
+  // shows the last.
+  click(ID_ON + 2);
+  take_calls();
+  for (const int count : {10, 11}) {
+    games.assign(size_t(count), game("ROOM", "AB3C", 1, 2, 0));
+    M.page = 0;
+    frame();
+    click(ID_PAGE_BACK);
+    EXPECT_EQ(M.page, count == 10 ? 1 : 2) << count;
+  }
 }
 
 TEST_F(MenuOnline, UnjoinableEntriesExplainThemselves) {
@@ -238,6 +249,13 @@ TEST_F(MenuOnline, LocalNetworkScreen) {
   click(ID_ON + 4);
   click(ID_ON + 11);
   EXPECT_EQ(take_calls(), (Calls{"browse 1", "host_lan", "browse 0"}));
+  // Up to three local games, in order, among the others.
+  games.clear();
+  for (int i = 0; i < 5; ++i) games.push_back(game("DESK", "192.168.1.7", 1, 2, 0, i != 1));
+  click(ID_ON + 4);
+  take_calls();
+  frame();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(find(ID_GAME + i) != nullptr, i == 0 || i == 2 || i == 3) << i;
 }
 
 TEST_F(MenuOnline, CodeKeyboardTakesFourCharactersAndJoinsOnlyWithFour) {

@@ -75,6 +75,10 @@ void install_roms(scene::roms& r) {
     r.attr[(8 << 8) | b] = attrs[b];
   }
   for (u32 b = 0; b < 16; ++b) r.map[0x10000 | b] = 0x2345 * 256;
+  // Map entries 0x10004-0x10007 hold tile 0x12345, above 65535, with texels
+  // of their own: tile 0x2345 (its low 16 bits) holds others.
+  for (u32 i = 0; i < 256; ++i) r.tex[0x12345 * 256 + i] = u8(i * 3 + 40);
+  for (u32 b = 4; b < 8; ++b) r.map[0x10000 | b] = 0x12345 * 256;
 }
 
 // The composite scene: lit, textured cubes crowded close to the eye with a
@@ -290,6 +294,8 @@ TEST_F(GpuTest, FeaturesMatchTheSoftwarePicture) {
          t.rect(10.2f, 20.3f, 610.7f, 200.6f, 0.13f, 128.21f, 79.83f, 143.77f, 2);
          t.rect(10.2f, 250.3f, 610.7f, 450.6f, 0.13f, 0.21f, 63.83f, 15.77f, 2).tbase = 0x1000;
        }},
+      {"texture_tiles_above_65535",
+       [](GpuTest& t) { t.rect(10.2f, 20.3f, 610.7f, 460.6f, 64.13f, 0.21f, 127.83f, 15.77f, 2).tbase = 0x1000; }},
       {"stencil",
        [](GpuTest& t) {
          scene::lcg rng{5};
