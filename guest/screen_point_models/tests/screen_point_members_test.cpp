@@ -186,6 +186,21 @@ TEST_F(ScreenPointMembersTest, StepGatedByThePauseCopy) {
   }
 }
 
+// A key word of 0 leaves the object update out, although the skip halfword
+// is 0; the step's own clears and the draw go on.
+TEST_F(ScreenPointMembersTest, NoUpdateWithoutAKeyWord) {
+  for (u32 key : {0u, 0x80000000u}) {
+    SetUp();
+    poke32(kRec + REC_DESCRIPTOR, key);
+    poke32(kRec + OBJ_STATE_FLAGS, 0x00030000u);
+    go(kSettingModel);
+    EXPECT_EQ(count(prog::kObjectUpdate), key ? 1 : 0) << key;
+    EXPECT_EQ(peek32(kRec + OBJ_STATE_FLAGS), 0x00020000u) << key;
+    EXPECT_EQ(draws.size(), 1u) << key;
+    TearDown();
+  }
+}
+
 TEST_F(ScreenPointMembersTest, CueWhenTheLastYIsZeroOrYLeavesTheParkedValue) {
   struct cue_case {
     s16 last_y;
