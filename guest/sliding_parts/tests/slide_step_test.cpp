@@ -166,6 +166,19 @@ TEST_F(SlideStepTest, PlacesOnAParentPartsFirstAxisWithItsOrientation) {
   EXPECT_EQ(calls()[0].a[2], kPart + PART_MATRIX);
 }
 
+// Each sliding step reads its own matrix factor: with the three set to 3, 5
+// and 7 sixteen-thousandths, a held travel of 1000 on the identity root lies
+// 1000 x 3 along x.
+TEST_F(SlideStepTest, PlacesThroughItsOwnScale) {
+  pokef(kSlideScale, 3.0f / 16384);
+  pokef(kTwoWayScale, 5.0f / 16384);
+  pokef(kTwoStageScale, 7.0f / 16384);
+  poke16(kState, 2);
+  poke16(kTravel, 1000);
+  step(234);
+  EXPECT_EQ(pos(), (std::vector<s32>{1000 + 3000, 2000, 3000}));
+}
+
 TEST_F(SlideStepTest, DrawLimit) {
   for (auto [model, drawn] : {std::pair{127, false}, {128, true}, {-1, false}}) {
     SetUp();

@@ -159,6 +159,17 @@ TEST_F(TwoWaySlidesTest, PlacesOnTheThirdAxisAndDrawsFrom128) {
   EXPECT_EQ(part_matrix(), (std::vector<s16>{0, 16384, 0, -16384, 0, 0, 0, 0, 16384}));
 }
 
+// Each sliding step reads its own matrix factor: with the three set to 3, 5
+// and 7 sixteen-thousandths, the held end 1000 lies 1000 x 5 along z.
+TEST_F(TwoWaySlidesTest, PlacesThroughItsOwnScale) {
+  pokef(kSlideScale, 3.0f / 16384);
+  pokef(kTwoWayScale, 5.0f / 16384);
+  pokef(kTwoStageScale, 7.0f / 16384);
+  poke16(kState, 2);
+  step(0, 1000, 586);
+  EXPECT_EQ(pos(), (std::vector<s32>{1000, 2000, 3000 + 5000}));
+}
+
 TEST_F(TwoWaySlidesTest, ReleasedPartReturnsTwoAndKeepsItsState) {
   poke16(kRoot + object_pool::REC_FLAGS, 0x8000);
   poke32(kPartCommandWord, kOthers | 0x02000000u);
