@@ -189,4 +189,70 @@ TEST_F(TwoTriangleTest, EachTriangleWeighsItsFractionsByItsOwnEdgeLengths) {
   }
 }
 
+// The second triangle's two edge bounds, from the square face: (-4, 0)
+// lies off the first (sU = -40) and on edge 4's line of the second (sW = 40,
+// sX = 0), (0, -4) on edge 3's line (sU = 0, sV = -40; sW = 0, sX = 40): both
+// are hits, rounded with 1.5. One unit past either line misses.
+TEST_F(TwoTriangleTest, TheSecondTrianglesEdgesBelongToIt) {
+  struct edge_case {
+    s32 x, y;
+    u32 v0;
+    s32 rx, ry, rz;
+  } cases[] = {
+      {-4, 0, 1, -2, 1, 1},  // trunc(-4 + 1.5), trunc(0 + 1.5), trunc(0 + 1.5)
+      {0, -4, 1, 1, -2, 1},
+      {-4, 1, 0, 0, 0, 0},   // sX = -10
+      {1, -4, 0, 0, 0, 0},   // sW = -10
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    set_origin(c.x, c.y, 5);
+    ASSERT_TRUE(test());
+    EXPECT_EQ(g::r(g::V0), c.v0) << c.x << " " << c.y;
+    EXPECT_EQ(s32(peek32(kRounded)), c.rx) << c.x << " " << c.y;
+    EXPECT_EQ(s32(peek32(kRounded + 4)), c.ry) << c.x << " " << c.y;
+    EXPECT_EQ(s32(peek32(kRounded + 8)), c.rz) << c.x << " " << c.y;
+    TearDown();
+  }
+}
+
+// A face off every axis: e1 = (8, 12, 24) (|e1|^2 = 784), e2 = (6, -12, 4)
+// (|e2|^2 = 196), at right angles; e3 = -e2 and e4 = -e1, so a point with
+// both fractions positive is never in the second triangle. N = e1 x e2 =
+// (48 + 288, 144 - 32, -96 - 72) = 56 (6, 2, -3). The ray starts at P +
+// (6, 2, -3) and runs along (-6, -2, 3): den = num = -2744, t = 1, and the hit
+// is P. P = e1 / 4 + e2 / 2 = (5, -3, 8) lies inside (0.25 + 0.5), P = 3 e1 / 4
+// + e2 / 2 = (9, 3, 20) outside (0.75 + 0.5); each component of e1 counts in
+// |e1|^2.
+TEST_F(TwoTriangleTest, AFaceOffEveryAxis) {
+  struct tilt_case {
+    s32 x, y, z;
+    u32 v0;
+    s32 rx, ry, rz;
+    float limit;
+  } cases[] = {
+      {5, -3, 8, 1, 5, -2, 8, 1},  // trunc(5.5), trunc(-2.5), trunc(8.5)
+      {9, 3, 20, 0, 0, 0, 0, 100},
+  };
+  const float e[12] = {8, 12, 24, 6, -12, 4, -6, 12, -4, -8, -12, -24};
+  for (const auto& c : cases) {
+    SetUp();
+    for (u32 i = 0; i < 3; ++i) {
+      pokef(kBlock + FB_EDGE1 + 4 * i, e[i]);
+      pokef(kBlock + FB_EDGE2 + 4 * i, e[3 + i]);
+      pokef(kBlock + FB_EDGE3 + 4 * i, e[6 + i]);
+      pokef(kBlock + FB_EDGE4 + 4 * i, e[9 + i]);
+    }
+    set_origin(c.x + 6, c.y + 2, c.z - 3);
+    set_dir(-6, -2, 3);
+    ASSERT_TRUE(test());
+    EXPECT_EQ(g::r(g::V0), c.v0) << c.x;
+    EXPECT_EQ(s32(peek32(kRounded)), c.rx) << c.x;
+    EXPECT_EQ(s32(peek32(kRounded + 4)), c.ry) << c.x;
+    EXPECT_EQ(s32(peek32(kRounded + 8)), c.rz) << c.x;
+    EXPECT_EQ(peekf(kBlock + FB_LIMIT), c.limit) << c.x;
+    TearDown();
+  }
+}
+
 }  // namespace

@@ -175,6 +175,49 @@ TEST_F(ModelRayTest, ParallelogramsReachBeyondTheTriangleAndFloatTheirSecondEdge
   EXPECT_EQ(sites(), (std::vector<u32>{0x8007E044u, 0x8007E248u, 0x8007E970u}));
 }
 
+// The inside tests of the inline phases on their bounds, with edges of 100
+// along x and y and the ray straight down at (x, y) from the corner: the
+// triangle holds su, sv >= 0 and 10000 su + 10000 sv <= 10000^2, so its
+// hypotenuse x + y = 100 and its edge x = 0 belong to it; the parallelogram
+// holds 0 <= s <= |e|^2 on each edge (the lower limits are 0), so its far
+// corner (100, 100) and its edge x = 0 belong to it. One unit past each misses.
+TEST_F(ModelRayTest, InlineInsideTestsIncludeTheirBounds) {
+  struct bound_case {
+    const char* what;
+    bool parallelogram;
+    s32 x, y;
+    bool hit;
+  } cases[] = {
+      {"triangle: on the hypotenuse", false, 50, 50, true},
+      {"triangle: past the hypotenuse", false, 50, 51, false},
+      {"triangle: on edge x = 0", false, 0, 30, true},
+      {"triangle: past edge x = 0", false, -1, 30, false},
+      {"parallelogram: the far corner", true, 100, 100, true},
+      {"parallelogram: past the far edge", true, 101, 50, false},
+      {"parallelogram: on edge x = 0", true, 0, 40, true},
+      {"parallelogram: past edge x = 0", true, -1, 40, false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    if (c.parallelogram) {
+      tri(kListB, 9, 0, 0, 0);
+      lists(0, kListB, 0);
+    } else {
+      tri(kListA, 7, 0, 0, 0);
+      lists(kListA, 0, 0);
+    }
+    set3(kOrigin, 1000 + c.x, 2000 + c.y, 3050);
+    ASSERT_TRUE(cast());
+    EXPECT_EQ(g::r(g::V0), c.hit ? (c.parallelogram ? 0x8009u : 0x8007u) : 0u) << c.what;
+    if (c.hit) {
+      EXPECT_EQ(res(0), 1000 + c.x) << c.what;
+      EXPECT_EQ(res(1), 2000 + c.y) << c.what;
+      EXPECT_EQ(res(3), 50) << c.what;
+    }
+    TearDown();
+  }
+}
+
 TEST_F(ModelRayTest, OnlyAStrictlyNearerHitOfALaterPhaseReplacesTheFirst) {
   struct near_case {
     s32 bz;  // the parallelogram's depth: t = 50 - bz

@@ -3,6 +3,8 @@
 // in its base and indexed forms; the empty hit handler.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "guest/model_ray_tests/model_ray_tests.h"
 #include "guest/testing/routine_test.h"
 
@@ -101,6 +103,24 @@ TEST_F(ObjectRayTest, HitsBecomeSurfaceCodes) {
     EXPECT_EQ(peek32(kHit + 4), 0x2220u);
     EXPECT_EQ(peek32(kHit + 8), 0x3330u);
     EXPECT_EQ(peek32(kHit + 12), 0xEEEEEEEEu);  // the distance is not passed on
+  }
+}
+
+// Each layout reads the hit-code table its own record field names: layout 1
+// the word at +632 (base 0x40 here), layout 2 the word at +84 (base 0x200);
+// the hit 0x8003 gives tag 3.
+TEST_F(ObjectRayTest, EachLayoutTakesItsOwnCodeTable) {
+  constexpr u32 kTable2 = 0x80200080u;
+  for (auto [kind, want] : {std::pair<s16, u32>{1, 0x8043u}, {2, 0x8203u}}) {
+    SetUp();
+    poke16(kTable, 0x0040);
+    poke16(kTable2, 0x0200);
+    poke32(kRec + 84, kTable2);
+    code = 0x8003;
+    ASSERT_TRUE(test(kind));
+    EXPECT_EQ(g::r(g::V0), want) << kind;
+    EXPECT_EQ(peek32(kHit + 8), 0x3330u) << kind;
+    TearDown();
   }
 }
 

@@ -60,6 +60,20 @@ TEST_F(FogStepTest, StepsReachTheTargetWithTruncatedShares) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
+// Colours whose 8.8 values pass 0x100 in every component, so each register
+// gets the integer part of its own component: one step of two frames moves
+// red 0x1000 -> 0x3456 by 0x122B to 0x222B, green 0x4321 -> 0x0101 down by
+// 0x2110 to 0x2211 and blue 0x0200 -> 0xF000 by 0x7700 to 0x7900.
+TEST_F(FogStepTest, EachRegisterTakesTheHighByteOfItsComponent) {
+  colour(kFogTarget, 0x3456, 0x0101, 0xF000);
+  colour(kFogCurrent, 0x1000, 0x4321, 0x0200);
+  poke32(kFogFrames, 2);
+  step();
+  EXPECT_EQ((std::vector<u16>{peek16(kFogCurrent), peek16(kFogCurrent + 2), peek16(kFogCurrent + 4)}),
+            (std::vector<u16>{0x222B, 0x2211, 0x7900}));
+  EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kFogRed, 2, 0x22}, {kFogGreen, 2, 0x22}, {kFogBlue, 2, 0x79}}));
+}
+
 TEST_F(FogStepTest, IdleOrPausedFramesWriteNothing) {
   struct hold_case {
     s32 frames;

@@ -306,6 +306,67 @@ TEST_F(ParticlesTest, TwelveParticleFigure) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
+// Every angle, size and kind field of the twelve particles by the figure's
+// table, with a first angle A of either sign (so 4A and 3A move the sizes
+// both ways), a strength S = 1500 and an effect counter W whose half
+// truncates toward zero (W = 7: 3; W = -3: -1): scale = (M S) / 2048 with
+// M = 9216, 9216 - 4A for particles 3 and 4, 9216 + 4A for 9 and 10 and
+// 4096 + 3A for 11 and 12; stage = ((W / 2 + k) & 7) + 1.
+TEST_F(ParticlesTest, TwelveParticleFieldsByTheTable) {
+  struct twelve_case {
+    s16 a;
+    s32 w;
+  } cases[] = {{0x0135, 7}, {-0x0123, -3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.a);
+    SetUp();
+    randoms = {0x105, 0x22, 0x103, 0x44, 0x55, 0x106};
+    fixture::fill_sine_table(0x802D3090u);
+    poke32(kEffectHeightWord, u32(-7));
+    poke32(kEffectCounter, u32(c.w));
+    const u16 h = 0x1234;
+    poke32(kPos, 1000);
+    poke32(kPos + 8, 2000);
+    poke16(kAng, u16(c.a));
+    poke16(kAng + 2, h);
+    g::r(g::A0, kPos);
+    g::r(g::A1, kAng);
+    g::r(g::A3, 1500);
+    ASSERT_TRUE(run(0x800963D8u));
+    const s32 S = 1500, r1 = 5, r3 = 3, r6 = 6, A = c.a, half = c.w / 2;
+    const auto sc = [S](s32 m) { return (m * S) / 2048; };
+    const struct {
+      s32 turn;
+      u16 heading;
+      s32 third, scale, kind, k;
+    } want[12] = {
+        {0, u16(h - 0x7000), 5120 + 32 * r1, sc(9216), 3, 0},
+        {0, u16(h + 0x7000), -5120 - 32 * r1, sc(9216), 3, 0},
+        {0, u16(h - 0x7800), 0x4000, sc(9216 - 4 * A), 0, 0},
+        {0, u16(h + 0x7800), -0x4000, sc(9216 - 4 * A), 0, 0},
+        {0x400, u16(h - 0x6800), 5120 + 32 * r3, sc(9216), 3, 3},
+        {-0x400, u16(h + 0x6800), -5120 - 32 * r3, sc(9216), 3, 3},
+        {0x400, u16(h - 0x7800), 0x4000, sc(9216), 0, 3},
+        {-0x400, u16(h + 0x7800), -0x4000, sc(9216), 0, 3},
+        {0x400, u16(h - 0x7800), 0x4000, sc(9216 + 4 * A), 0, 6},
+        {-0x400, u16(h + 0x7800), -0x4000, sc(9216 + 4 * A), 0, 6},
+        {0, u16(h - 0x6000), -48 * r6, sc(4096 + 3 * A), 1, 2},
+        {0, u16(h + 0x6000), 48 * r6, sc(4096 + 3 * A), 1, 2},
+    };
+    for (u32 i = 0; i < 12; ++i) {
+      const fields f = at(i);
+      EXPECT_EQ(f.turn, s16(want[i].turn)) << i;
+      EXPECT_EQ(f.heading, want[i].heading) << i;
+      EXPECT_EQ(f.third, s16(want[i].third)) << i;
+      EXPECT_EQ(f.scale, s16(want[i].scale)) << i;
+      EXPECT_EQ(f.kind, want[i].kind) << i;
+      EXPECT_EQ(f.stage, ((half + want[i].k) & 7) + 1) << i;
+      EXPECT_EQ(f.y, -7) << i;
+    }
+    TearDown();
+  }
+}
+
 TEST_F(ParticlesTest, TwelveParticleStagesScalesAndFullTable) {
   for (u32 i = 0; i < 64; ++i) in_use(i, i == 7 ? s16(-2) : s16(4));
   poke16(kParticles + 6, 0x6666);

@@ -94,6 +94,26 @@ TEST_F(FogTransitionTest, FallingNeighboursRoundTowardsZero) {
   EXPECT_EQ(target(1), 50);
 }
 
+// Steep neighbours, so the fraction and the rounding each move the result:
+// three entries put entry 1 at k = 85, f = 85 and entry 2 at k = 170, f = 170.
+// Rising by 3000: 3000 * 85 = 255000 -> 996 (with f one more it would be 1007).
+// Falling by 128: -128 * 170 = -21760 is exactly -85 * 256, and
+// (-21760 + 255) >> 8 = -85 (adding 256 would give -84).
+TEST_F(FogTransitionTest, SteepNeighboursTakeTheFractionAndRoundExactly) {
+  curve(1, 0, 0);
+  const u32 c = kCurves + kCurveBytes;
+  poke16(c, 700);
+  poke16(c + 2 * 85, 1000);
+  poke16(c + 2 * 86, 4000);
+  poke16(c + 2 * 170, 5000);
+  poke16(c + 2 * 171, 4872);
+  ASSERT_TRUE(start(1, 3, 0, 1));
+  EXPECT_EQ(target(0), 700);
+  EXPECT_EQ(target(1), 1000 + 996);
+  EXPECT_EQ(target(2), 5000 - 85);
+  EXPECT_EQ(target(3), 0x1FFF);
+}
+
 TEST_F(FogTransitionTest, NegativeCurveClearsTheTable) {
   curve(0, 7, 1);
   ASSERT_TRUE(start(u32(-1), 100, 0x00102030u, 0));

@@ -268,3 +268,61 @@ TEST_F(LayoutSceneTest, StripRowDrawsEightModelsBesideThePath) {
   for (u32 k = 0; k < 8; ++k) EXPECT_EQ(draws[k], (drawn{100 + k, 0x30000, 0, 0xFFED0000u - 0x20000u * k, 0, 0, 0}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
+
+// The rings through their own place constants, with a cosine of 0.75 and a
+// sine of -0.375 so every product shows. Mode 1 (view 0, s = 0, so r starts
+// at -0x3800 and q at 2): the first angle (0xC800 * 3) / 2.5 = 61440, then
+// 0.5 more per segment; a segment at (0.75 R, -0.375 R) with R = 1000, the
+// repeat of q = 2 there too; the extra of q = 4 at (trunc(0.75 * 110 - 0.375
+// * 130), trunc(-0.375 * 170 - 0.75 * 190)) = (33, -206); the extras of
+// q = 1 at (trunc(172.5 - 108.75), trunc(-116.25 - 277.5)) = (63, -393) with
+// 230, 290, 310, 370 and at the held radii 700 and 300: (trunc(525 - 112.5),
+// trunc(-262.5 - 225)) = (412, -487). Mode 2 (view 0x8000: r = -0x3000, q =
+// 4): the angle (0xD000 * 2.5) / 1.25 = 106496 negated, 0.25 more per segment;
+// a segment at 900 (675, -337), the extra of q = 7 at 400 (300, -150).
+TEST_F(LayoutSceneTest, RingPlacesTakeTheirOwnConstants) {
+  for (u32 addr : {kCos, kFloatSine})
+    stub(addr, [this, addr](u32) {
+      fcalls.push_back({addr, g::f(12).host()});
+      g::f(0, g::fs::of_bits(f32_bits(addr == kCos ? 0.75f : -0.375f)));
+    });
+  const std::pair<u32, float> ring1[] = {
+      {0x802C12BCu, 3.0f},   {0x802C12C0u, 2.5f},   {0x802C12C4u, 1000.0f}, {0x802C12C8u, 700.0f},
+      {0x802C12CCu, 300.0f}, {0x802C12D0u, 110.0f}, {0x802C12D4u, 130.0f},  {0x802C12D8u, 170.0f},
+      {0x802C12DCu, 190.0f}, {0x802C12E0u, 230.0f}, {0x802C12E4u, 290.0f},  {0x802C12E8u, 310.0f},
+      {0x802C12ECu, 370.0f}, {0x802C12F0u, 0.5f}};
+  for (auto [a, v] : ring1) pokef(a, v);
+  time(0, 0, 0);
+  ASSERT_TRUE(scene(1, 0));
+  ASSERT_GE(draws.size(), 14u);
+  const u32 turn0 = u32(s32(s16(0x8000 + 0x3800)));
+  EXPECT_EQ(draws[1], (drawn{202, 750, 0, u32(-375), 0, turn0, 0}));
+  EXPECT_EQ(draws[2], (drawn{0x7EE, 750, 0, u32(-375), 0, turn0, 0}));
+  EXPECT_EQ(draws[5], (drawn{0x7EC, 33, 0xFFFF4200u, u32(-206), 0, 0, 0}));
+  EXPECT_EQ(draws[9].model, 0x7EDu);
+  EXPECT_EQ(draws[12], (drawn{0x7EC, 63, 0xFFFFE480u, u32(-393), 0, 0, 0}));
+  EXPECT_EQ(draws[13], (drawn{0x7EC, 412, 0xFFFF8080u, u32(-487), 0, 0, 0}));
+  ASSERT_GE(fcalls.size(), 5u);
+  EXPECT_EQ(fcalls[0], (std::pair<u32, float>{kCos, 61440.0f}));
+  EXPECT_EQ(fcalls[4], (std::pair<u32, float>{kCos, 61440.5f}));  // after the repeat's two calls
+
+  SetUp();
+  for (u32 addr : {kCos, kFloatSine})
+    stub(addr, [this, addr](u32) {
+      fcalls.push_back({addr, g::f(12).host()});
+      g::f(0, g::fs::of_bits(f32_bits(addr == kCos ? 0.75f : -0.375f)));
+    });
+  const std::pair<u32, float> ring2[] = {
+      {0x802C1310u, 2.5f}, {0x802C1314u, 1.25f}, {0x802C1318u, 900.0f}, {0x802C131Cu, 400.0f}, {0x802C1320u, 0.25f}};
+  for (auto [a, v] : ring2) pokef(a, v);
+  time(0, 0, 0);
+  ASSERT_TRUE(scene(2, 0x8000));
+  ASSERT_GE(draws.size(), 6u);
+  const u32 turn2 = u32(s32(s16(-0x3000)));
+  EXPECT_EQ(draws[1], (drawn{304, 675, 0, u32(-337), 0, turn2, 0}));
+  EXPECT_EQ(draws[4], (drawn{307, 675, 0, u32(-337), 0, turn2 + 3 * 1024, 0}));
+  EXPECT_EQ(draws[5], (drawn{0x7EB, 300, 0xF00, u32(-150), 0, turn2 + 3 * 1024, 0}));
+  ASSERT_GE(fcalls.size(), 3u);
+  EXPECT_EQ(fcalls[0], (std::pair<u32, float>{kCos, -106496.0f}));
+  EXPECT_EQ(fcalls[2], (std::pair<u32, float>{kCos, -106496.25f}));
+}

@@ -207,3 +207,131 @@ TEST_F(PlacementLayoutTest, ModeTwoRingsMirror) {
     EXPECT_EQ(at(u32(k), 12), s32((0.125f - theta) * 256.0f) - sway) << k;
   }
 }
+
+// Every term of both rings of both modes, with constants that are all
+// distinct and none 0 or 1, a spacing table whose extents differ from slot to
+// slot, and B = 1.5. The arc routine answers 0.125, the cosine 0.5 and the
+// sine 0.25, so θ and p move by 0.125 per gap step; what is checked is each
+// slot's x and z, each argument handed to the arc routine (h of the turn, q
+// of the gap) and each turn angle word, worked out in single precision in the
+// order of the pass's formulas:
+//   h = H1 - ((((front(k) / H2) / R) * ((front(k) / H2) / R)) / H3)
+//   q = G1 - ((t * t) / G2), t = (front(k) + back(k - 1)) / R
+//   first ring x = trunc(c * X), z = trunc(s * Z); second ring
+//   x = trunc((R * X) * c), z = trunc((R * Z) * s).
+TEST_F(PlacementLayoutTest, RingsTakeEveryConstantOfTheirPass) {
+  struct pass {
+    bool second;
+    u32 radius;  // 0: the second ring's radius from B
+    u32 x, z, h1, h2, h3, turn_scale, turn_div, scale24, g1, g2;
+  };
+  struct mode_case {
+    s16 mode;
+    float phase;
+    std::vector<std::pair<u32, float>> consts;
+    pass rings[2];
+  } modes[] = {
+      {1, 10.0f,
+       {{0x802C11C8u, 3.0f}, {0x802C11CCu, 1000.0f}, {0x802C11D0u, 3.0f}, {0x802C11D4u, 1e9f},
+        {0x802C11D8u, 1000.0f}, {0x802C11DCu, 700.0f}, {0x802C11E0u, 1.5f}, {0x802C11E4u, 5.0f},
+        {0x802C11E8u, 1.25f}, {0x802C11ECu, 9.0f}, {0x802C11F0u, 3.5f}, {0x802C11F4u, 4.0f},
+        {0x802C11F8u, 5.0f}, {0x802C11FCu, 6.0f}, {0x802C1200u, 2.25f}, {0x802C1204u, 50.0f},
+        {0x802C1208u, 1e9f}, {0x802C120Cu, 100.0f}, {0x802C1210u, 10.0f}, {0x802C1214u, 2.5f},
+        {0x802C1218u, 256.0f}, {0x802C121Cu, 3.0f}},
+       {{false, 0x802C11C8u, 0x802C11D8u, 0x802C11DCu, 0x802C11E8u, 0x802C11E0u, 0x802C11E4u, 0x802C11CCu,
+         0x802C11D0u, 0x802C11CCu, 0x802C11F0u, 0x802C11ECu},
+        {true, 0, 0x802C120Cu, 0x802C1210u, 0x802C1200u, 0x802C1214u, 0x802C11FCu, 0x802C1218u, 0x802C121Cu, 0,
+         0x802C1200u, 0x802C11FCu}}},
+      {2, 10.0f,
+       {{0x802C1220u, 3.0f}, {0x802C1224u, 1.25f}, {0x802C1228u, 3.0f}, {0x802C122Cu, 1e9f},
+        {0x802C1230u, 900.0f}, {0x802C1234u, 600.0f}, {0x802C1238u, 1.75f}, {0x802C123Cu, 1.5f},
+        {0x802C1240u, 1024.0f}, {0x802C1244u, 640.0f}, {0x802C1248u, 2.75f}, {0x802C124Cu, 5.0f},
+        {0x802C1250u, 2.5f}, {0x802C1254u, 3.25f}, {0x802C1258u, 2.125f}, {0x802C125Cu, 40.0f},
+        {0x802C1260u, 1e9f}, {0x802C1264u, 60.0f}, {0x802C1268u, 20.0f}, {0x802C126Cu, 0.75f},
+        {0x802C1270u, 300.0f}, {0x802C1274u, 1.75f}},
+       {{false, 0x802C1220u, 0x802C1230u, 0x802C1234u, 0x802C123Cu, 0x802C1238u, 0x802C1224u, 0x802C1240u,
+         0x802C1228u, 0x802C1244u, 0x802C1248u, 0x802C1224u},
+        {true, 0, 0x802C1264u, 0x802C1268u, 0x802C1258u, 0x802C126Cu, 0x802C1254u, 0x802C1270u, 0x802C1274u, 0,
+         0x802C1258u, 0x802C1254u}}},
+  };
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.mode);
+    SetUp();
+    poke16(kLayoutMode, u16(m.mode));
+    for (auto [a, v] : m.consts) pokef(a, v);
+    const auto k_of = [&](u32 a) {
+      for (auto [addr, v] : m.consts)
+        if (addr == a) return v;
+      ADD_FAILURE() << std::hex << a;
+      return 0.0f;
+    };
+    const float A = 2.0f, B = 1.5f, a = 0.125f;
+    pokef(kLayoutA, A);
+    pokef(kLayoutB, B);
+    float fronts[12], backs[12];
+    for (u32 k = 0; k < 12; ++k) {
+      fronts[k] = 1.5f + 0.5f * float(k);
+      backs[k] = 0.75f + 0.25f * float(k);
+      pokef(front(k), fronts[k]);
+      pokef(back(k), backs[k]);
+    }
+    ASSERT_TRUE(layout(m.phase));
+    std::vector<float> arcs;
+    for (auto [r, v] : fcalls)
+      if (r == kAcos) arcs.push_back(v);
+    std::vector<float> want_arcs;
+    const bool mirrored = m.mode == 2;
+    const float step = mirrored ? -a : a;
+    for (const pass& ps : m.rings) {
+      float theta, p;
+      if (!ps.second) {
+        theta = 0.0f;
+        p = mirrored ? -m.phase : m.phase;
+      } else if (!mirrored) {
+        theta = A / k_of(0x802C11F4u);
+        p = m.phase + theta;
+      } else {
+        p = (-m.phase) - (A / k_of(0x802C124Cu));
+        theta = (-A) / k_of(0x802C124Cu);
+      }
+      const float R = !ps.second ? k_of(ps.radius) : !mirrored ? k_of(0x802C11F8u) - B : B + k_of(0x802C1250u);
+      for (s32 k = ps.second ? 11 : 5; k >= (ps.second ? 6 : 0); --k) {
+        SCOPED_TRACE(k);
+        float v;
+        if (m.mode == 1) {
+          v = !ps.second ? p * k_of(0x802C11C8u) : (p * k_of(0x802C11F8u)) + k_of(0x802C1204u);
+        } else {
+          v = !ps.second ? ((-p) * k_of(0x802C1220u)) / k_of(0x802C1224u)
+                         : (((-p) * k_of(0x802C1250u)) / k_of(0x802C1254u)) + k_of(0x802C125Cu);
+        }
+        const auto [sway, hop] = sway_hop_of(s32(v));
+        const float c = 0.5f, s = 0.25f;
+        const s32 x = !ps.second ? s32(c * k_of(ps.x)) : s32((R * k_of(ps.x)) * c);
+        const s32 z = !ps.second ? s32(s * k_of(ps.z)) : s32((R * k_of(ps.z)) * s);
+        EXPECT_EQ(at(u32(k), 0), x);
+        EXPECT_EQ(at(u32(k), 4), hop);
+        EXPECT_EQ(at(u32(k), 8), z);
+        const float f = (fronts[k] / k_of(ps.h2)) / R;
+        want_arcs.push_back(k_of(ps.h1) - ((f * f) / k_of(ps.h3)));
+        const s32 turn = !mirrored ? 0x8000 + sway + s32((((-a) - theta) * k_of(ps.turn_scale)) / k_of(ps.turn_div))
+                                   : s32(((a - theta) * k_of(ps.turn_scale)) / k_of(ps.turn_div)) - sway;
+        EXPECT_EQ(at(u32(k), 12), turn);
+        if (!ps.second && k == 4) {
+          want_arcs.push_back(want_arcs.back());
+          const s32 turn24 = !mirrored ? 0x8000 + s32((((-a) - theta) * k_of(ps.scale24)) / k_of(ps.turn_div))
+                                       : s32(((a - theta) * k_of(ps.scale24)) / k_of(ps.turn_div));
+          EXPECT_EQ(at(24, 12), turn24);
+        }
+        if (ps.second || k != 0) {
+          const float t = (fronts[k] + backs[k - 1]) / R;
+          const float q = k_of(ps.g1) - ((t * t) / k_of(ps.g2));
+          want_arcs.insert(want_arcs.end(), {q, q});
+          p = p + step;
+          theta = theta + step;
+        }
+      }
+    }
+    EXPECT_EQ(arcs, want_arcs);
+    TearDown();
+  }
+}

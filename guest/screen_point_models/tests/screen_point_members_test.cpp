@@ -100,6 +100,23 @@ TEST_F(ScreenPointMembersTest, EachMemberDrawsItsModelsAtItsDepth) {
   }
 }
 
+// The settings byte's low three bits pick the table entry: 0x0E entry 6 (its
+// low two bits alone would pick 2), 0xF9 entry 1 (its low four bits would
+// pick 9, past the table), 0x07 the last entry.
+TEST_F(ScreenPointMembersTest, SettingByteIndexesByItsLowThreeBits) {
+  const std::pair<u8, s32> cases[] = {{0x0E, 6}, {0xF9, 1}, {0x07, 7}};
+  for (const auto& [setting, entry] : cases) {
+    SetUp();
+    poke8(kScreenSetting, setting);
+    go(kSettingModel);
+    go(kSettingModelFar);
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].model, u32(336 + 10 * entry)) << int(setting);
+    EXPECT_EQ(draws[1].model, u32(336 + 100 * entry)) << int(setting);
+    TearDown();
+  }
+}
+
 TEST_F(ScreenPointMembersTest, ScreenPositionWrapsAndTruncates) {
   struct position_case {
     s32 x, y;
@@ -165,6 +182,21 @@ TEST_F(ScreenPointMembersTest, StepGatedByThePauseCopy) {
       EXPECT_EQ(count(kViewSoundD2), 0);
       EXPECT_EQ(peek16(kRec + SCREEN_POINT_LAST_Y), 0u);
     }
+    TearDown();
+  }
+}
+
+// A key word of 0 leaves the object update out, although the skip halfword
+// is 0; the step's own clears and the draw go on.
+TEST_F(ScreenPointMembersTest, NoUpdateWithoutAKeyWord) {
+  for (u32 key : {0u, 0x80000000u}) {
+    SetUp();
+    poke32(kRec + REC_DESCRIPTOR, key);
+    poke32(kRec + OBJ_STATE_FLAGS, 0x00030000u);
+    go(kSettingModel);
+    EXPECT_EQ(count(prog::kObjectUpdate), key ? 1 : 0) << key;
+    EXPECT_EQ(peek32(kRec + OBJ_STATE_FLAGS), 0x00020000u) << key;
+    EXPECT_EQ(draws.size(), 1u) << key;
     TearDown();
   }
 }

@@ -2,6 +2,8 @@
 // held and invalid states, pause, the table dispatch, placement on the
 // parent's first axis, the draw limit, the start and stop sounds and their
 // point, and the release test.
+#include <array>
+
 #include "guest/sliding_parts/tests/sliding_parts_test.h"
 
 using namespace sliding_test;
@@ -164,6 +166,19 @@ TEST_F(SlideStepTest, PlacesOnAParentPartsFirstAxisWithItsOrientation) {
   EXPECT_EQ(calls()[0].a[2], kPart + PART_MATRIX);
 }
 
+// Each sliding step reads its own matrix factor: with the three set to 3, 5
+// and 7 sixteen-thousandths, a held travel of 1000 on the identity root lies
+// 1000 x 3 along x.
+TEST_F(SlideStepTest, PlacesThroughItsOwnScale) {
+  pokef(kSlideScale, 3.0f / 16384);
+  pokef(kTwoWayScale, 5.0f / 16384);
+  pokef(kTwoStageScale, 7.0f / 16384);
+  poke16(kState, 2);
+  poke16(kTravel, 1000);
+  step(234);
+  EXPECT_EQ(pos(), (std::vector<s32>{1000 + 3000, 2000, 3000}));
+}
+
 TEST_F(SlideStepTest, DrawLimit) {
   for (auto [model, drawn] : {std::pair{127, false}, {128, true}, {-1, false}}) {
     SetUp();
@@ -211,6 +226,40 @@ TEST_F(SlideStepTest, TriggerSoundsAtAPointFixedOnThePart) {
     EXPECT_EQ(r.a[3], 0x0321u);
     EXPECT_EQ(point, (std::vector<s32>{1000, c.y, c.z})) << c.trigger << " " << c.mode;
     EXPECT_EQ(pos(), (std::vector<s32>{1000, 2000, 3000}));  // the part itself stays
+    TearDown();
+  }
+}
+
+// The sound point from a part matrix with no 0 and no symmetric pair: row 1
+// N(1) = (-3001, 12007, 5003), row 2 N(2) = (7013, -2011, 13001), each axis c
+// of the point the part's position plus (25856 N(1, c)) >> 14 = (-4736,
+// 18948, 7895), then (-736 N(2, c)) >> 6 = (-80650, 23126, -149512) in mode 1
+// or (21 N(2, c)) >> 4 = (9204, -2640, 17063) in any other (shifts floor).
+TEST_F(SlideStepTest, SoundPointTakesRowsOneAndTwoOfThePartsMatrix) {
+  const std::vector<s16> rows = {11003, 4001, -6007, -3001, 12007, 5003, 7013, -2011, 13001};
+  struct Case {
+    s16 trigger;
+    u32 mode;
+    std::array<s32, 3> second;
+  } cases[] = {
+      {1, 1, {-80650, 23126, -149512}},
+      {2, 2, {9204, -2640, 17063}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    matrix(kRoot + OBJ_WORLD_MATRIX, {rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6], rows[7], rows[8]});
+    poke16(kSoundTrigger, u16(c.trigger));
+    std::vector<s32> point;
+    stub(prog::kSoundRequest, [&](u32) {
+      for (u32 i = 0; i < 3; ++i) point.push_back(s32(g::rd32(g::r(g::A1) + 4 * i)));
+    });
+    step(234, c.mode);
+    ASSERT_EQ(part_matrix(), rows);  // no angles: the part takes its parent's orientation
+    const std::vector<s32> p = pos();
+    const s32 first[3] = {-4736, 18948, 7895};
+    std::vector<s32> want;
+    for (u32 i = 0; i < 3; ++i) want.push_back(p[i] + first[i] + c.second[i]);
+    EXPECT_EQ(point, want) << c.mode;
     TearDown();
   }
 }

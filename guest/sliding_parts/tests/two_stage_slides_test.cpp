@@ -35,6 +35,18 @@ class TwoStageSlidesTest : public SlidingTest {
   u32 field(bool one) { return (peek32(kPartCommandWord) >> (one ? 21 : 19)) & 3; }
 };
 
+// Each sliding step reads its own matrix factor: with the three set to 3, 5
+// and 7 sixteen-thousandths, the rest values 1024 and 300 lie 1024 x 7 along
+// x and 300 x 7 along z.
+TEST_F(TwoStageSlidesTest, PlacesThroughItsOwnScale) {
+  pokef(kSlideScale, 3.0f / 16384);
+  pokef(kTwoWayScale, 5.0f / 16384);
+  pokef(kTwoStageScale, 7.0f / 16384);
+  poke16(kState, 0);
+  step(u32(-51), 300, 19200, 600, 20);
+  EXPECT_EQ(pos(), (std::vector<s32>{1000 + 7168, 2000, 3000 + 2100}));
+}
+
 TEST_F(TwoStageSlidesTest, InstancesMoveOutAndBackStageByStage) {
   for (bool one : {true, false}) {
     SetUp();

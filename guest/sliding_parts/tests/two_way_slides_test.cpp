@@ -104,6 +104,38 @@ TEST_F(TwoWaySlidesTest, StatesPauseAndEdgesOfTheStep) {
   }
 }
 
+// A decreasing rate k = -586 from 0 toward -28160 (the growth term D_8 is
+// q = 8x / d, negated when bit 15 of q ^ d is set): out from -27203 adds
+// -371 - 586 and lands on -28160 (arrived: at or below the end); from -27202
+// it stops one short. Back (by 586, growth counted from the end) from -957
+// adds 371 + 586 and lands on 0 (arrived: at or above the start); from -958
+// one short. A rate of 3 from 15000 gives q = 40000, whose bit 15 is set: it
+// is negated although q and the rate are both positive, 15000 - 40000 + 3.
+TEST_F(TwoWaySlidesTest, DecreasingRatesArriveOnTheirTargetsAndTheGrowthSignIsBit15) {
+  struct Case {
+    const char* what;
+    s16 state;
+    u32 k;
+    s16 start, end, from, travel;
+    u16 end_state;
+  } cases[] = {
+      {"out lands on the end", 1, u32(-586), 0, -28160, -27203, -28160, 2},
+      {"out one short of the end", 1, u32(-586), 0, -28160, -27202, -28159, 1},
+      {"back lands on the start", 3, u32(-586), 0, -28160, -957, 0, 0},
+      {"back one short of the start", 3, u32(-586), 0, -28160, -958, -1, 3},
+      {"a quotient with bit 15 set is negated", 1, 3, 0, 31000, 15000, -24997, 1},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    poke16(kState, u16(c.state));
+    poke16(kTravel, u16(c.from));
+    step(u32(s32(c.start)), u32(s32(c.end)), c.k);
+    EXPECT_EQ(s16(peek16(kTravel)), c.travel) << c.what;
+    EXPECT_EQ(peek16(kState), c.end_state) << c.what;
+    TearDown();
+  }
+}
+
 TEST_F(TwoWaySlidesTest, PlacesOnTheThirdAxisAndDrawsFrom128) {
   for (auto [model, drawn] : {std::pair{127, false}, {128, true}, {-1, false}}) {
     SetUp();
@@ -125,6 +157,17 @@ TEST_F(TwoWaySlidesTest, PlacesOnTheThirdAxisAndDrawsFrom128) {
   step(0, 1000, 586);
   EXPECT_EQ(pos(), (std::vector<s32>{10, 20, 1030}));
   EXPECT_EQ(part_matrix(), (std::vector<s16>{0, 16384, 0, -16384, 0, 0, 0, 0, 16384}));
+}
+
+// Each sliding step reads its own matrix factor: with the three set to 3, 5
+// and 7 sixteen-thousandths, the held end 1000 lies 1000 x 5 along z.
+TEST_F(TwoWaySlidesTest, PlacesThroughItsOwnScale) {
+  pokef(kSlideScale, 3.0f / 16384);
+  pokef(kTwoWayScale, 5.0f / 16384);
+  pokef(kTwoStageScale, 7.0f / 16384);
+  poke16(kState, 2);
+  step(0, 1000, 586);
+  EXPECT_EQ(pos(), (std::vector<s32>{1000, 2000, 3000 + 5000}));
 }
 
 TEST_F(TwoWaySlidesTest, ReleasedPartReturnsTwoAndKeepsItsState) {

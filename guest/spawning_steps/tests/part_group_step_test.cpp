@@ -108,6 +108,25 @@ TEST_F(PartGroupStepTest, BothGroupsInOrderWithTheirFixUps) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
+// The side shift floored on both axes: M0 = 70 gives floor(70 / 32) = 2 and
+// M2 = -33 gives floor(-33 / 32) = -2 (truncation would give -1); the left
+// part moves by (-2, +2), the right one by (+2, -2), the link x with x.
+TEST_F(PartGroupStepTest, SideShiftsFloorANegativeAxis) {
+  const s16 m[9] = {70, 11, -33, 12, 13, 14, -5, 15, 7};
+  for (u32 k = 0; k < 9; ++k) poke16(kRec + 584 + 2 * k, u16(m[k]));
+  builder({});
+  poke32(kStateFields, 0x00040000u);
+  ASSERT_TRUE(go());
+  EXPECT_EQ(state(1).x, 998);
+  EXPECT_EQ(state(1).z, 3002);
+  EXPECT_EQ(state(1).link_x, 48);
+  EXPECT_EQ(state(2).x, 1002);
+  EXPECT_EQ(state(2).z, 2998);
+  EXPECT_EQ(state(2).link_x, 52);
+  EXPECT_EQ(state(0).x, 1000);
+  EXPECT_EQ(state(0).z, 3000);
+}
+
 TEST_F(PartGroupStepTest, WhichRequestsAreServed) {
   struct row {
     const char* what;
