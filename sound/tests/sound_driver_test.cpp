@@ -853,6 +853,37 @@ TEST_F(SoundDriver, OnePositionPanEnvelopeChainsAndReReadsItsStart) {
   EXPECT_EQ(ram8(sd::ram(ram16(vr + sd_vc::SOURCE)) + sd_ch::PAN), 3) << "and its channel's";
 }
 
+// A chain's delay byte: 0 is a delay of 1, 0xFF none (the envelope reads on
+// in the same tick); each chain moves the pan position on by one.
+TEST_F(SoundDriver, OnePositionPanEnvelopeChainDelaysOf0And0xFF) {
+  rom_.le16(0x8500, 0x8C00);  // envelope 1, not used
+  rom_.bytes(0x8C00, {0x01, 0x40, 0x80});
+  rom_.le16(0x8502, 0x8C10);
+  rom_.bytes(0x8C10, {0x01, 0x10, 0x83, 0x00, 0x40, 0x83, 0xFF, 0x50, 0x83, 0x02, 0x60, 0x80});
+  // A silent output (0xFF) plus an attenuation of 0 is 0xFF, not past it:
+  // its level is A[0xFF], here not 0.
+  rom_.b[sd_rom::LEVELS + 0xFF] = 0x5A;
+  play_pan_note(0x7E);
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  std::vector<u16> path;
+  std::vector<u8> delays;
+  for (int t = 0; t < 20 && ram16(vr + sd_vc::PAN_ROUTINE) != sd_at::PAN_STATIC; ++t) {
+    run_driver_ticks(1);
+    if (ram16(vr + sd_vc::PAN_ROUTINE) != sd_at::PAN_ENV_ONE) continue;
+    path.push_back(ram16(vr + sd_vc::PANENV_POS1));
+    delays.push_back(ram8(vr + sd_vc::PANENV_DELAY));
+    // Law B at 0x40 and at 0x60 (quarters 1 and 2): front left silent.
+    EXPECT_EQ(g_k9t4.voices[2].vol_front >> 8, 0x5A) << t;
+  }
+  // The start's delay runs out at once: the first chain gives 0x4000 with a
+  // delay of 1; after it the second chain (no delay) gives 0x5000 and the
+  // third, read in the same tick, 0x6000 with a delay of 2.
+  EXPECT_EQ(path, (std::vector<u16>{0x4000, 0x6000, 0x6000}));
+  EXPECT_EQ(delays, (std::vector<u8>{1, 2, 1}));
+  EXPECT_EQ(ram16(vr + sd_vc::PAN_ROUTINE), sd_at::PAN_STATIC);
+  EXPECT_EQ(ram8(vr + sd_vc::PAN), 5) << "three chains from pan position 2";
+}
+
 // A two-position pan envelope (mode 0x7C) on voice 2, envelope 2: delay 1,
 // start 0x10 and 0x20, then three segments, the end.
 // - R[6] = 0x0600 to 0x13 and 0x2A: d1 = 3, d2 = 10, the second governs and
