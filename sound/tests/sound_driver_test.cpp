@@ -1152,6 +1152,61 @@ TEST_F(SoundDriver, ExtensionRunsOnlyUnderItsMark) {
   h8b::sub_rom[sd_rom::EXTENSION_MARK + 1] = 0;
 }
 
+// The tempo modes, followed step by step in the track record as tempo,
+// fraction and mode (one word each below: tempo << 16 | fraction << 8 |
+// mode). A ramp multiplies the 8.8 tempo by factor / 128 at every step
+// (0x90: x 1.125, 0x70: x 0.875); when the product passes 32 bits the tempo
+// stays 0xFF, when it falls below 0x100 it stays 1, and the ramp ends (mode
+// 0) with the fraction kept. A list counts its steps down in the mode and
+// takes its tempos one after the other; 0xFF starts it again with the mode
+// set to 0xFE.
+TEST_F(SoundDriver, TempoRampsUpAndDownAndTheTempoList) {
+  const struct {
+    const char* what;
+    std::vector<u8> setup;
+    std::vector<u32> states;  // the first ones seen, each once
+  } cases[] = {
+      {"ramp up",
+       {C_TRACK, 0x0C, 0x90, C_TRACK, 0x0D, 0xFF},
+       {0x4800FF, 0x5100FF, 0x5B20FF, 0x6684FF, 0x7354FF, 0x81BEFF, 0x91F5FF, 0xA433FF, 0xB8B9FF, 0xCFD0FF,
+        0xE9CAFF, 0xFFCA00}},  // 0xE9CA x 0x12000 = 0x107034000
+      {"ramp down",
+       {C_TRACK, 0x0C, 0x70, C_TRACK, 0x0D, 0xFF},
+       {0x3800FF, 0x3100FF, 0x2AE0FF, 0x2584FF, 0x20D3FF, 0x1CB8FF, 0x1921FF, 0x15FCFF, 0x133CFF, 0x10D4FF,
+        0x0EB9FF, 0x0CE1FF, 0x0B44FF, 0x09DBFF, 0x089FFF, 0x078BFF, 0x0699FF, 0x05C5FF, 0x050CFF, 0x046AFF,
+        0x03DCFF, 0x0360FF, 0x02F4FF, 0x0295FF, 0x0242FF, 0x01F9FF, 0x01B9FF, 0x0181FF, 0x0150FF, 0x0126FF,
+        0x0101FF, 0x010100}},  // 0x0101 x 0xE000 = 0xE0E000: below 0x1000000
+      // 0x0110 x 0xF000 = 0xFF0000: just below; 0x0100 x 0x10000 = 0x1000000: on it.
+      {"ramp to 0xFF00", {C_TRACK, 0x09, 0x01, C_TRACK, 0x08, 0x10, C_TRACK, 0x0C, 0x78, C_TRACK, 0x0D, 0xFF},
+       {0x011000}},
+      {"ramp at 0x10000", {C_TRACK, 0x09, 0x01, C_TRACK, 0x0C, 0x80, C_TRACK, 0x0D, 0xFF}, {0x0100FF}},
+      {"list of 0x50, 0x60, 0xFF from 0x9100",
+       {C_TRACK, 0x02, 0x91, C_TRACK, 0x03, 0x00, C_TRACK, 0x04, 0x91, C_TRACK, 0x05, 0x00, C_TRACK, 0x0D, 0x03},
+       {0x500002, 0x600001, 0x5000FE, 0x6000FD, 0x5000FE, 0x6000FD}},
+  };
+  for (const auto& c : cases) {
+    rom_ = driver_rom();
+    std::vector<u8> seq = {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40};
+    seq.insert(seq.end(), c.setup.begin(), c.setup.end());
+    for (int i = 0; i < 40; ++i) seq.push_back(0x81);
+    seq.push_back(C_END);
+    rom_.le16(kSeqTable, 0x9000);
+    for (u32 i = 0; i < seq.size(); ++i) rom_.b[0x9000 + i] = seq[i];
+    rom_.bytes(0x9100, {0x50, 0x60, 0xFF});
+    boot();
+    request(0, 0);
+    const u32 tr = u32(sd_ram::TRACKS);
+    std::vector<u32> seen;
+    for (int t = 0; t < 60 && seen.size() < c.states.size(); ++t) {
+      run_driver_ticks(1);
+      const u32 st = u32(ram8(tr + sd_trk::TEMPO)) << 16 | u32(ram8(tr + sd_trk::FRACTION)) << 8 |
+                     ram8(tr + sd_trk::MODE);
+      if (st != 0 && (seen.empty() || seen.back() != st)) seen.push_back(st);
+    }
+    EXPECT_EQ(seen, c.states) << c.what;
+  }
+}
+
 TEST_F(SoundDriver, ResetHandshakeAndChipWriteRing) {
   rom_.sequence(0, 0x9000, kOneNote);
   boot();
