@@ -198,6 +198,40 @@ TEST_F(SoundDriver, PlaysASequenceIntoTheChip) {
   EXPECT_FALSE(h8b::sub.sleeping);
 }
 
+// A note's delay puts its event 0x40 time units (a tick) per count after
+// its step; an attenuation variable makes V[n]'s low byte the note's
+// attenuation source in place of the track's.
+TEST_F(SoundDriver, NoteDelayAndAttenuationVariable) {
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 5;
+  auto due_with = [&](u8 delay) {
+    rom_ = driver_rom();
+    rom_.sequence(0, 0x9000,
+                  {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x05, C_CLAIM, 0x80, 0x15, 0x40,
+                   C_INSTRUMENT, 0x80, 0x00, 0x00, C_FIELD, 0x80, 0x08, delay, C_NOTE, 0x80, 0x30, 0xFF});
+    boot();
+    request(0, 0);
+    run_driver_ticks(6);
+    EXPECT_TRUE(g_k9t4.voices[5].flags & K9T4_BUSY) << int(delay);
+    return ram16(vr + sd_vc::QUEUE);  // the first event's due time
+  };
+  const u16 plain = due_with(0);
+  EXPECT_EQ(u16(due_with(1) - plain), 0x40);
+  EXPECT_EQ(u16(due_with(3) - plain), 0xC0);
+
+  rom_ = driver_rom();
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x05, C_CLAIM, 0x80, 0x15, 0x40,
+                 C_INSTRUMENT, 0x80, 0x00, 0x00, C_FIELD, 0x80, 0x1C, 0x06, C_NOTE, 0x80, 0x30, 0xFF});
+  boot();
+  poke16(sd_ram::VARS + 2 * 6, 0x7730);
+  request(0, 0);
+  run_driver_ticks(3);
+  EXPECT_EQ(ram16(vr + sd_vc::ATT_SOURCE), u16(sd_ram::VARS + 2 * 6 + 1));
+  // The centre's L = 63, 64, 62, 63 plus 0x30: levels 255 - 111 and so on.
+  EXPECT_EQ(g_k9t4.voices[5].vol_front, 0x908F);
+  EXPECT_EQ(g_k9t4.voices[5].vol_rear, 0x9190);
+}
+
 // Pan law B moves one position round front left, front right, rear right,
 // rear left; the two outputs outside its quarter are silent. The test ROM's
 // pan table is T[i] = i and its level table 255 - L, so a level pair reads
