@@ -1367,6 +1367,29 @@ TEST_F(SoundDriver, FollowerPlaysItsLeadersNote) {
   }
 }
 
+// The leader numbers 1-8 name channels 0-7: channel 0 follows 8 (channel
+// 7); with 9 it follows none.
+TEST_F(SoundDriver, FollowerOfTheLastChannelAndOfNone) {
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40,
+                 C_FIELD, 0x80, 0x11, 0x05, C_CLAIM, 0x80, 0x15, 0x40,  // channel 0: voice 5
+                 C_FIELD, 0x01, 0x11, 0x06, C_CLAIM, 0x01, 0x15, 0x40,  // channel 7: voice 6
+                 C_INSTRUMENT | 0x40, 0x81, 0x00, 0x00,
+                 C_FIELD, 0x80, 0x14, 0x08,  // channel 0 follows channel 7
+                 C_NOTE, 0x01, 0x30,         // step 1: the leader only
+                 C_FIELD, 0x80, 0x14, 0x09,  // leader 9: none
+                 C_NOTE, 0x01, 0x24,         // step 2: the leader only
+                 0xFF});
+  boot();
+  request(0, 0);
+  run_driver_ticks(2);
+  EXPECT_EQ(g_k9t4.voices[6].frequency, 0x1000);
+  EXPECT_EQ(g_k9t4.voices[5].frequency, 0x1000) << "followed channel 7";
+  run_driver_ticks(1);
+  EXPECT_EQ(g_k9t4.voices[6].frequency, 0x0D00);
+  EXPECT_EQ(g_k9t4.voices[5].frequency, 0x1000) << "no leader: its own note goes on";
+}
+
 // Every operation of the variable command on edges where a signed, a
 // byte-wide or a direct reading would differ; all run in the first step.
 TEST_F(SoundDriver, VariableOperations) {
