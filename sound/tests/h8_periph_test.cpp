@@ -327,6 +327,44 @@ TEST_F(H8Serial, ReceiveFlagsAndOverrun) {
   EXPECT_EQ(p.sci[0].ssr & 0x84, 0x84) << "TDRE and TEND kept";
 }
 
+// TDRE is cleared only by a write after a read that saw it set; bit 0
+// (MPBT) takes the written bit either way.
+TEST_F(H8Serial, TdreNeedsItsReadAndMpbtTakesTheWrite) {
+  at(5);
+  wr(0xDB, 0x42);
+  wr(0xDC, 0x01);  // no read before
+  EXPECT_EQ(p.sci[0].ssr & 0x80, 0x80);
+  EXPECT_EQ(p.sci[0].ssr & 0x01, 0x01);
+  at(2000);
+  EXPECT_TRUE(tx_log.empty()) << "nothing was sent";
+  const u8 ssr = rd(0xDC);
+  wr(0xDC, u8(ssr & 0x7E));
+  EXPECT_EQ(p.sci[0].ssr & 0x81, 0x80) << "sent at once: TDRE set again by the start";
+  at(4000);
+  ASSERT_EQ(tx_log.size(), 1u);
+  EXPECT_EQ(tx_log[0].byte, 0x42);
+}
+
+// The receive queue is a ring of 256: bytes that pass its end come out in
+// their order.
+TEST_F(H8Serial, QueueWrapsInOrder) {
+  wr(0xDA, 0x50);  // receiver with its interrupt, transmitter off
+  std::vector<u8> got;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 200; ++i) h8p_sci_receive(&p, 0, u8(round * 200 + i), p.time + 10 + 10 * i);
+    for (int i = 0; i < 200; ++i) {
+      at(p.time + 10);
+      const u8 ssr = rd(0xDC);
+      if (ssr & 0x40) {
+        got.push_back(rd(0xDD));
+        wr(0xDC, u8(ssr & ~0x40));
+      }
+    }
+  }
+  ASSERT_EQ(got.size(), 600u);
+  for (int i = 0; i < 600; ++i) EXPECT_EQ(got[size_t(i)], u8(i)) << i;
+}
+
 TEST_F(H8Serial, QueueKeepsAtMost256) {
   for (int i = 0; i < 300; ++i) h8p_sci_receive(&p, 0, u8(i), 1000 + i);
   EXPECT_EQ(p.sci[0].rx_count, 256u);
@@ -344,6 +382,7 @@ TEST_F(H8Periph, SerialFrameLengths) {
   const struct {
     u8 smr, scr;
     s64 tx, tend;  // the frame starts at the first sampling point after 5
+    u32 ext = 0;
   } rows[] = {
       {0x00, 0x70, 8 + 9 * 128 + 64, 8 + 10 * 128},
       {0x40, 0x70, 8 + 8 * 128 + 64, 8 + 9 * 128},
@@ -351,9 +390,11 @@ TEST_F(H8Periph, SerialFrameLengths) {
       {0x08, 0x70, 8 + 9 * 128 + 64, 8 + 11 * 128},
       {0x01, 0x70, 32 + 9 * 512 + 256, 32 + 10 * 512},
       {0x00, 0x72, 9 + 9 * 147 + 73, 9 + 10 * 147},
+      {0x00, 0x72, 12 + 9 * 200 + 100, 12 + 10 * 200, 200},  // an external bit time of 200
   };
   for (const auto& r : rows) {
     make(H8P_3334);
+    p.sci[0].ext_bit_time = r.ext;
     wr(0xD8, r.smr);
     wr(0xD9, 3);
     wr(0xDA, r.scr);
@@ -402,6 +443,7 @@ TEST_F(H8Periph, AnalogConversion) {
   EXPECT_EQ(p.adcsr & 0xA0, 0x80) << "ADF set, ADST cleared";
   EXPECT_EQ(rd(0xE4), u8(0x222 >> 2));
   EXPECT_EQ(rd(0xE5), u8((0x222 << 6) & 0xC0));
+  EXPECT_EQ(p.ad_result[2], 0x222) << "the input's 10 bits only";
   wr(0xE8, 0x80);
   EXPECT_EQ(p.adcsr & 0x80, 0x80);
   wr(0xE8, 0x00);

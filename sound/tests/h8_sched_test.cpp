@@ -1,6 +1,7 @@
 // Scheduling of the two H8 CPUs against main-CPU time: the IRQ1 line events,
 // the control window's start and stop, the vertical-blank input, start-up
 // with missing ROMs and the exit report.
+#include "sound/k9t4.h"
 #include "sound/tests/h8_test_board.h"
 
 using namespace h8test;
@@ -218,6 +219,23 @@ TEST_F(H8Sched, MissingRoms) {
   EXPECT_EQ(h8b::sub_running, 0);
 }
 
+// An empty wave file counts as missing; one byte is a wave ROM, the rest 0.
+TEST_F(H8Sched, EmptyWaveFileIsMissingAndOneByteIsRead) {
+  power_on(false, false);
+  ASSERT_TRUE(write_file(dir_ + "/" + vdl_game.wave_roms[0], {}));
+  ASSERT_TRUE(write_file(dir_ + "/" + vdl_game.wave_roms[1], {0x5A}));
+  testing::internal::CaptureStderr();
+  vdl_h8_init(dir_.c_str());
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[H8] cannot read " + dir_ + "/" + vdl_game.wave_roms[0] + ": the K9T4 is silent\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("cannot read " + dir_ + "/" + vdl_game.wave_roms[1]), std::string::npos) << log;
+  ASSERT_NE(g_k9t4.wave, nullptr);
+  EXPECT_EQ(g_k9t4.wave[0x800000], 0x5A);
+  EXPECT_EQ(g_k9t4.wave[0x800001], 0x00);
+}
+
 TEST_F(H8Sched, ExitReport) {
   power_on(true, true);
   run_ms(40);
@@ -260,14 +278,17 @@ TEST_F(H8SchedLogs, TraceEveryNthFrame) {
 }
 
 TEST_F(H8SchedLogs, BadTraceSettingIsIgnored) {
-  EXPECT_EXIT(
-      {
-        setenv("VDL_H8TRACE", "often", 1);
-        H8Sched::SetUp();
-        vdl_h8_vblank(1);
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "^\\[H8\\] VDL_H8TRACE=often is no frame count: no trace\n$");
+  for (const char* v : {"often", "-1"}) {
+    EXPECT_EXIT(
+        {
+          setenv("VDL_H8TRACE", v, 1);
+          H8Sched::SetUp();
+          vdl_h8_vblank(1);
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), std::string("^\\[H8\\] VDL_H8TRACE=") + v + " is no frame count: no trace\n$")
+        << v;
+  }
 }
 
 }  // namespace

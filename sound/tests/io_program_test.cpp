@@ -79,7 +79,10 @@ TEST_F(IoProgram, GunPositionIsAveraged) {
     u16 x, y;
     u8 off;
     u16 want_x, want_y;
-  } rows[] = {{457, 161, 0, 457, 161}, {91, 38, 0, 91, 38}, {824, 285, 0, 824, 285}, {500, 200, 1, 0, 0}};
+  } rows[] = {{457, 161, 0, 457, 161}, {91, 38, 0, 91, 38}, {824, 285, 0, 824, 285}, {500, 200, 1, 0, 0},
+              // A second reading of 0 (y + 1 wrapped) takes the first in its place; bit 15
+              // of the first is kept apart: (0x7FFF + 0x7FFF) / 2 | 0x8000, (0 + 0x8001) / 2 | 0x8000.
+              {457, 0xFFFF, 0, 457, 0xFFFF}, {457, 0x8000, 0, 457, 0xC000}};
   for (const auto& r : rows) {
     g_pz31_gun_x = r.x;
     g_pz31_gun_y = r.y;
@@ -220,6 +223,83 @@ TEST_F(IoProgram, LinkWatchdogTrips) {
   EXPECT_EQ(ram8(M::SW_P1), 0x00) << "player byte 1 loses bit 0";
   EXPECT_EQ(ram8(M::SW_P1 + 1), 0x00);
   EXPECT_EQ(p6() & 0x04, 0) << "link lamp out";
+}
+
+// Once tripped, the output mask is 0 too: a later output byte does not
+// reach the latch. An address with bit 6 set is an address like any other.
+TEST_F(IoProgram, TrippedWatchdogMasksLaterOutputs) {
+  poke8(M::NODE_ADDR, 0x40);
+  poke8(M::WD_STATE, 0);
+  passes(6);
+  EXPECT_EQ(ram8(M::WD_STATE), 1);
+  EXPECT_EQ(ram8(M::OUT_MASK), 0);
+  poke8(M::OUT_BYTE, 0xE0);
+  passes(2);
+  EXPECT_EQ(vdl_h8_outputs(), 0x00);
+}
+
+u8 g_port6 = 0xFF;
+u8 port6_in(void* user, int port) { return port == 6 ? g_port6 : h8b::io_port_in(user, port); }
+
+// A timeout of 0xFF holds the count while bit 5 of the board input (port 6
+// pin 1 low) is set; either alone lets it run.
+TEST_F(IoProgram, WatchdogHeldOnlyByTimeout0xFFWithBoardInputBit5) {
+  const auto pins = h8b::iop.port_in;
+  h8b::iop.port_in = port6_in;
+  const struct {
+    u8 timeout, port6;
+    u8 state;
+  } rows[] = {{0xFF, 0xFD, 0}, {0xFE, 0xFD, 1}, {0xFF, 0xFF, 1}};
+  for (const auto& r : rows) {
+    g_port6 = r.port6;
+    poke8(M::NODE_ADDR, 1);
+    poke8(M::WD_TIMEOUT, r.timeout);
+    poke8(M::WD_COUNT, u8(r.timeout - 5));  // five passes short of the timeout
+    poke8(M::WD_STATE, 0);
+    passes(6);
+    EXPECT_EQ(ram8(M::WD_STATE), r.state) << std::hex << int(r.timeout) << " " << int(r.port6);
+    if (r.state == 0) {
+      EXPECT_EQ(ram8(M::WD_COUNT), u8(r.timeout - 5)) << "held";
+      EXPECT_EQ(ram8(M::BOARD_IN) & 0x20, 0x20);
+    }
+  }
+  h8b::iop.port_in = pins;
+  g_port6 = 0xFF;
+}
+
+// The lamps: P6 bit 3 is NOT bit 4 of the pass counter; the link lamp P6
+// bit 2 is on while bits 4-5 of the good-packet count are not both 0 and the
+// watchdog has not tripped.
+TEST_F(IoProgram, LampsFollowThePassAndPacketCounts) {
+  const struct {
+    u16 passes_before;  // the next pass counts one more
+    u8 good;
+    u8 wd;
+    u8 p6;  // bits 3 and 2
+  } rows[] = {{0x000E, 0x10, 0xFF, 0x0C}, {0x000F, 0x20, 0xFF, 0x04}, {0x001F, 0x30, 0xFF, 0x0C},
+              {0x002F, 0x40, 0xFF, 0x00}, {0x003F, 0x0F, 0xFF, 0x08}, {0x004F, 0x10, 0x01, 0x00}};
+  for (const auto& r : rows) {
+    passes(1);
+    poke16(M::PASSES, r.passes_before);
+    poke8(M::GOOD_PACKETS + 1, r.good);
+    poke8(M::WD_STATE, r.wd);
+    passes(1);
+    EXPECT_EQ(p6() & 0x0C, r.p6) << std::hex << r.passes_before << " " << int(r.good) << " " << int(r.wd);
+  }
+}
+
+// The timer tick writes the coin sample into bit 0 of each ring byte and
+// leaves the byte's other bits.
+TEST_F(IoProgram, CoinSampleTakesOnlyBit0OfTheRingByte) {
+  passes(1);
+  for (u32 a = M::RING; a < M::RING_END; ++a) poke8(a, 0xA4);
+  const u16 at = ram16(M::RING_WRITE);
+  vdl_inputs = IN_COIN;
+  ticks(1);
+  vdl_inputs = 0;
+  ticks(1);
+  EXPECT_EQ(ram8(at), 0xA5) << "closed";
+  EXPECT_EQ(ram8(at + 1 == M::RING_END ? u32(M::RING) : at + 1u), 0xA4) << "open";
 }
 
 TEST_F(IoProgram, WatchdogIdleWithoutAddress) {

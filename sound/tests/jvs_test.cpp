@@ -1,6 +1,8 @@
 // The JVS exchange over the serial model: a master running on the sound CPU
 // (a test routine on its serial channel 0) sends request frames byte by byte
 // to the I/O board's program and collects its replies, byte for byte.
+#include <tuple>
+
 #include "sound/tests/h8_test_board.h"
 #include "vr/front_end.h"
 
@@ -339,6 +341,41 @@ TEST_F(Jvs, MakerCommands) {
   many.insert(many.end(), std::begin(kMakerBytes), std::end(kMakerBytes));
   for (u8 v : {0x01, 0x00, 0x01, 0xFF, 0xFF, 0x01}) many.push_back(v);
   EXPECT_EQ(hex(r[5]), hex(frame(0, many)));
+}
+
+// The RAM read takes 8 bytes from an address in 0xC000-0xCFFF: 0xCFFF reads
+// from there on, 0xD000 reads from 0xC000.
+TEST_F(Jvs, MakerRamReadWindowEnds) {
+  poke8(0xCFFF, 0xA0);
+  for (u32 i = 0; i < 8; ++i) poke8(0xD000 + i, u8(0xB0 + i));
+  const auto r = exchange({frame(1, {0x70, MK_RAM_READ, 0xCF, 0xFF}), frame(1, {0x70, MK_RAM_READ, 0xD0, 0x00})});
+  ASSERT_EQ(r.size(), 2u);
+  const bytes top = plain(r[0]), past = plain(r[1]);
+  ASSERT_EQ(top.size(), 14u);
+  ASSERT_EQ(past.size(), 14u);
+  EXPECT_EQ(hex(bytes(top.begin() + 5, top.begin() + 13)), hex({0xA0, 0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6}));
+  EXPECT_EQ(hex(bytes(past.begin() + 5, past.begin() + 13)), hex(bytes(h8b::io_ram, h8b::io_ram + 8)));
+}
+
+u8 g_io_port6 = 0xFF;
+u8 io_port6_in(void* user, int port) { return port == 6 ? g_io_port6 : h8b::io_port_in(user, port); }
+
+// A tripped watchdog is armed again by the maker command only while the
+// board input's bit 5 (port 6 pin 1 low) is set.
+TEST_F(Jvs, TrippedWatchdogReArmedOnlyWithBoardInputBit5) {
+  const auto pins = h8b::iop.port_in;
+  h8b::iop.port_in = io_port6_in;
+  const bytes arm = frame(1, {0x70, MK_WATCHDOG, JVS_WATCHDOG_KEY1, JVS_WATCHDOG_KEY2, 0x01, 0x04});
+  exchange({});
+  for (const auto& [pin, answer, state] : {std::tuple<u8, u8, u8>{0xFF, 0x00, 1}, {0xFD, 0x01, 0}}) {
+    g_io_port6 = pin;
+    run_ms(40);  // the board input read with the pin
+    poke8(M::WD_STATE, 1);
+    EXPECT_EQ(hex(one(arm)), hex(frame(0, {0x01, 0x01, answer}))) << int(pin);
+    EXPECT_EQ(ram8(M::WD_STATE), state) << int(pin);
+  }
+  h8b::iop.port_in = pins;
+  g_io_port6 = 0xFF;
 }
 
 TEST_F(Jvs, WatchdogTripsWithoutSync) {

@@ -198,6 +198,40 @@ TEST_F(SoundDriver, PlaysASequenceIntoTheChip) {
   EXPECT_FALSE(h8b::sub.sleeping);
 }
 
+// A note's delay puts its event 0x40 time units (a tick) per count after
+// its step; an attenuation variable makes V[n]'s low byte the note's
+// attenuation source in place of the track's.
+TEST_F(SoundDriver, NoteDelayAndAttenuationVariable) {
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 5;
+  auto due_with = [&](u8 delay) {
+    rom_ = driver_rom();
+    rom_.sequence(0, 0x9000,
+                  {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x05, C_CLAIM, 0x80, 0x15, 0x40,
+                   C_INSTRUMENT, 0x80, 0x00, 0x00, C_FIELD, 0x80, 0x08, delay, C_NOTE, 0x80, 0x30, 0xFF});
+    boot();
+    request(0, 0);
+    run_driver_ticks(6);
+    EXPECT_TRUE(g_k9t4.voices[5].flags & K9T4_BUSY) << int(delay);
+    return ram16(vr + sd_vc::QUEUE);  // the first event's due time
+  };
+  const u16 plain = due_with(0);
+  EXPECT_EQ(u16(due_with(1) - plain), 0x40);
+  EXPECT_EQ(u16(due_with(3) - plain), 0xC0);
+
+  rom_ = driver_rom();
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x05, C_CLAIM, 0x80, 0x15, 0x40,
+                 C_INSTRUMENT, 0x80, 0x00, 0x00, C_FIELD, 0x80, 0x1C, 0x06, C_NOTE, 0x80, 0x30, 0xFF});
+  boot();
+  poke16(sd_ram::VARS + 2 * 6, 0x7730);
+  request(0, 0);
+  run_driver_ticks(3);
+  EXPECT_EQ(ram16(vr + sd_vc::ATT_SOURCE), u16(sd_ram::VARS + 2 * 6 + 1));
+  // The centre's L = 63, 64, 62, 63 plus 0x30: levels 255 - 111 and so on.
+  EXPECT_EQ(g_k9t4.voices[5].vol_front, 0x908F);
+  EXPECT_EQ(g_k9t4.voices[5].vol_rear, 0x9190);
+}
+
 // Pan law B moves one position round front left, front right, rear right,
 // rear left; the two outputs outside its quarter are silent. The test ROM's
 // pan table is T[i] = i and its level table 255 - L, so a level pair reads
@@ -853,6 +887,37 @@ TEST_F(SoundDriver, OnePositionPanEnvelopeChainsAndReReadsItsStart) {
   EXPECT_EQ(ram8(sd::ram(ram16(vr + sd_vc::SOURCE)) + sd_ch::PAN), 3) << "and its channel's";
 }
 
+// A chain's delay byte: 0 is a delay of 1, 0xFF none (the envelope reads on
+// in the same tick); each chain moves the pan position on by one.
+TEST_F(SoundDriver, OnePositionPanEnvelopeChainDelaysOf0And0xFF) {
+  rom_.le16(0x8500, 0x8C00);  // envelope 1, not used
+  rom_.bytes(0x8C00, {0x01, 0x40, 0x80});
+  rom_.le16(0x8502, 0x8C10);
+  rom_.bytes(0x8C10, {0x01, 0x10, 0x83, 0x00, 0x40, 0x83, 0xFF, 0x50, 0x83, 0x02, 0x60, 0x80});
+  // A silent output (0xFF) plus an attenuation of 0 is 0xFF, not past it:
+  // its level is A[0xFF], here not 0.
+  rom_.b[sd_rom::LEVELS + 0xFF] = 0x5A;
+  play_pan_note(0x7E);
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  std::vector<u16> path;
+  std::vector<u8> delays;
+  for (int t = 0; t < 20 && ram16(vr + sd_vc::PAN_ROUTINE) != sd_at::PAN_STATIC; ++t) {
+    run_driver_ticks(1);
+    if (ram16(vr + sd_vc::PAN_ROUTINE) != sd_at::PAN_ENV_ONE) continue;
+    path.push_back(ram16(vr + sd_vc::PANENV_POS1));
+    delays.push_back(ram8(vr + sd_vc::PANENV_DELAY));
+    // Law B at 0x40 and at 0x60 (quarters 1 and 2): front left silent.
+    EXPECT_EQ(g_k9t4.voices[2].vol_front >> 8, 0x5A) << t;
+  }
+  // The start's delay runs out at once: the first chain gives 0x4000 with a
+  // delay of 1; after it the second chain (no delay) gives 0x5000 and the
+  // third, read in the same tick, 0x6000 with a delay of 2.
+  EXPECT_EQ(path, (std::vector<u16>{0x4000, 0x6000, 0x6000}));
+  EXPECT_EQ(delays, (std::vector<u8>{1, 2, 1}));
+  EXPECT_EQ(ram16(vr + sd_vc::PAN_ROUTINE), sd_at::PAN_STATIC);
+  EXPECT_EQ(ram8(vr + sd_vc::PAN), 5) << "three chains from pan position 2";
+}
+
 // A two-position pan envelope (mode 0x7C) on voice 2, envelope 2: delay 1,
 // start 0x10 and 0x20, then three segments, the end.
 // - R[6] = 0x0600 to 0x13 and 0x2A: d1 = 3, d2 = 10, the second governs and
@@ -1121,6 +1186,61 @@ TEST_F(SoundDriver, ExtensionRunsOnlyUnderItsMark) {
   h8b::sub_rom[sd_rom::EXTENSION_MARK + 1] = 0;
 }
 
+// The tempo modes, followed step by step in the track record as tempo,
+// fraction and mode (one word each below: tempo << 16 | fraction << 8 |
+// mode). A ramp multiplies the 8.8 tempo by factor / 128 at every step
+// (0x90: x 1.125, 0x70: x 0.875); when the product passes 32 bits the tempo
+// stays 0xFF, when it falls below 0x100 it stays 1, and the ramp ends (mode
+// 0) with the fraction kept. A list counts its steps down in the mode and
+// takes its tempos one after the other; 0xFF starts it again with the mode
+// set to 0xFE.
+TEST_F(SoundDriver, TempoRampsUpAndDownAndTheTempoList) {
+  const struct {
+    const char* what;
+    std::vector<u8> setup;
+    std::vector<u32> states;  // the first ones seen, each once
+  } cases[] = {
+      {"ramp up",
+       {C_TRACK, 0x0C, 0x90, C_TRACK, 0x0D, 0xFF},
+       {0x4800FF, 0x5100FF, 0x5B20FF, 0x6684FF, 0x7354FF, 0x81BEFF, 0x91F5FF, 0xA433FF, 0xB8B9FF, 0xCFD0FF,
+        0xE9CAFF, 0xFFCA00}},  // 0xE9CA x 0x12000 = 0x107034000
+      {"ramp down",
+       {C_TRACK, 0x0C, 0x70, C_TRACK, 0x0D, 0xFF},
+       {0x3800FF, 0x3100FF, 0x2AE0FF, 0x2584FF, 0x20D3FF, 0x1CB8FF, 0x1921FF, 0x15FCFF, 0x133CFF, 0x10D4FF,
+        0x0EB9FF, 0x0CE1FF, 0x0B44FF, 0x09DBFF, 0x089FFF, 0x078BFF, 0x0699FF, 0x05C5FF, 0x050CFF, 0x046AFF,
+        0x03DCFF, 0x0360FF, 0x02F4FF, 0x0295FF, 0x0242FF, 0x01F9FF, 0x01B9FF, 0x0181FF, 0x0150FF, 0x0126FF,
+        0x0101FF, 0x010100}},  // 0x0101 x 0xE000 = 0xE0E000: below 0x1000000
+      // 0x0110 x 0xF000 = 0xFF0000: just below; 0x0100 x 0x10000 = 0x1000000: on it.
+      {"ramp to 0xFF00", {C_TRACK, 0x09, 0x01, C_TRACK, 0x08, 0x10, C_TRACK, 0x0C, 0x78, C_TRACK, 0x0D, 0xFF},
+       {0x011000}},
+      {"ramp at 0x10000", {C_TRACK, 0x09, 0x01, C_TRACK, 0x0C, 0x80, C_TRACK, 0x0D, 0xFF}, {0x0100FF}},
+      {"list of 0x50, 0x60, 0xFF from 0x9100",
+       {C_TRACK, 0x02, 0x91, C_TRACK, 0x03, 0x00, C_TRACK, 0x04, 0x91, C_TRACK, 0x05, 0x00, C_TRACK, 0x0D, 0x03},
+       {0x500002, 0x600001, 0x5000FE, 0x6000FD, 0x5000FE, 0x6000FD}},
+  };
+  for (const auto& c : cases) {
+    rom_ = driver_rom();
+    std::vector<u8> seq = {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40};
+    seq.insert(seq.end(), c.setup.begin(), c.setup.end());
+    for (int i = 0; i < 40; ++i) seq.push_back(0x81);
+    seq.push_back(C_END);
+    rom_.le16(kSeqTable, 0x9000);
+    for (u32 i = 0; i < seq.size(); ++i) rom_.b[0x9000 + i] = seq[i];
+    rom_.bytes(0x9100, {0x50, 0x60, 0xFF});
+    boot();
+    request(0, 0);
+    const u32 tr = u32(sd_ram::TRACKS);
+    std::vector<u32> seen;
+    for (int t = 0; t < 60 && seen.size() < c.states.size(); ++t) {
+      run_driver_ticks(1);
+      const u32 st = u32(ram8(tr + sd_trk::TEMPO)) << 16 | u32(ram8(tr + sd_trk::FRACTION)) << 8 |
+                     ram8(tr + sd_trk::MODE);
+      if (st != 0 && (seen.empty() || seen.back() != st)) seen.push_back(st);
+    }
+    EXPECT_EQ(seen, c.states) << c.what;
+  }
+}
+
 TEST_F(SoundDriver, ResetHandshakeAndChipWriteRing) {
   rom_.sequence(0, 0x9000, kOneNote);
   boot();
@@ -1245,6 +1365,29 @@ TEST_F(SoundDriver, FollowerPlaysItsLeadersNote) {
     EXPECT_EQ(g_k9t4.voices[5].frequency, st.leader);
     EXPECT_EQ(g_k9t4.voices[6].frequency, st.follower);
   }
+}
+
+// The leader numbers 1-8 name channels 0-7: channel 0 follows 8 (channel
+// 7); with 9 it follows none.
+TEST_F(SoundDriver, FollowerOfTheLastChannelAndOfNone) {
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40,
+                 C_FIELD, 0x80, 0x11, 0x05, C_CLAIM, 0x80, 0x15, 0x40,  // channel 0: voice 5
+                 C_FIELD, 0x01, 0x11, 0x06, C_CLAIM, 0x01, 0x15, 0x40,  // channel 7: voice 6
+                 C_INSTRUMENT | 0x40, 0x81, 0x00, 0x00,
+                 C_FIELD, 0x80, 0x14, 0x08,  // channel 0 follows channel 7
+                 C_NOTE, 0x01, 0x30,         // step 1: the leader only
+                 C_FIELD, 0x80, 0x14, 0x09,  // leader 9: none
+                 C_NOTE, 0x01, 0x24,         // step 2: the leader only
+                 0xFF});
+  boot();
+  request(0, 0);
+  run_driver_ticks(2);
+  EXPECT_EQ(g_k9t4.voices[6].frequency, 0x1000);
+  EXPECT_EQ(g_k9t4.voices[5].frequency, 0x1000) << "followed channel 7";
+  run_driver_ticks(1);
+  EXPECT_EQ(g_k9t4.voices[6].frequency, 0x0D00);
+  EXPECT_EQ(g_k9t4.voices[5].frequency, 0x1000) << "no leader: its own note goes on";
 }
 
 // Every operation of the variable command on edges where a signed, a

@@ -139,6 +139,24 @@ TEST_F(SoundProgram, TraceOfOnePass) {
   EXPECT_EQ(m16(M::TRACE_RING + 4), 0x4101) << "the traced pass's records stay";
 }
 
+// Port A bit 5 shows bit 5 of the pass counter's low byte and P6 bit 2 bit 5
+// of the reply-frame counter's; counts on both sides of bit 4 show which bit.
+TEST_F(SoundProgram, StatusOutputsFollowBit5OfTheirCounters) {
+  start_and_run();
+  const struct {
+    u16 count;  // stays within bit 5's value for a pass either way
+    u8 bit;
+  } rows[] = {{0x0028, 1}, {0x0018, 0}, {0x00E8, 1}, {0x00D8, 0}};
+  for (const auto& r : rows) {
+    p16(M::PASSES, r.count);
+    ASSERT_TRUE(run_passes(1));
+    EXPECT_EQ((h8b::subp.dr[10] >> 5) & 1, r.bit) << "passes " << std::hex << r.count;
+    p16(M::FRAMES, r.count);
+    ASSERT_TRUE(run_passes(1));
+    EXPECT_EQ((h8b::subp.dr[6] >> 2) & 1, r.bit) << "frames " << std::hex << r.count;
+  }
+}
+
 TEST_F(SoundProgram, HaltRequest) {
   start_and_run();
   p16(M::HALT, 0x4D03);

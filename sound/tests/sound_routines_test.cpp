@@ -1027,6 +1027,21 @@ TEST_F(SoundRoutines, ClearingKeepsTheUnlistedFields) {
   EXPECT_EQ(m32(b + nb::POLL), sp_at::POLL_NONE);
 }
 
+// The node information clear: words 0x00-0x0E, 0x10 and 0x78-0x7E of each of
+// the 32 records, nothing between or beside them.
+TEST_F(SoundRoutines, NodeInformationClearTakesItsWordsOnly) {
+  for (u32 n : {0u, 31u}) {
+    for (u32 i = 0; i < 0x80; ++i) p8(sp_ram::NODE_INFO + 0x80 * n + i, 0xAA);
+  }
+  run(sp_at::INFO_CLEAR);
+  for (u32 n : {0u, 31u}) {
+    for (u32 i = 0; i < 0x80; ++i) {
+      const bool cleared = i <= 0x0F || i == 0x10 || i == 0x11 || i >= 0x78;
+      EXPECT_EQ(m8(sp_ram::NODE_INFO + 0x80 * n + i), cleared ? 0x00 : 0xAA) << n << " " << std::hex << i;
+    }
+  }
+}
+
 // Which records of a present node the scan processes: players x ((bytes +
 // 1) / 2) switch records and one timer record a player, none without
 // players or bytes.
