@@ -15,6 +15,7 @@ struct resumed {
   int times;
   u32 pc, status, v0, a0, a1, t0, s3, sp, gp, ra, k0, epc, errorepc;
   u64 t1, hi, lo;
+  u64 regs[32];  // every general register as the program sees it
 };
 resumed seen;
 
@@ -36,6 +37,7 @@ void program(u32 pc) {
   seen.errorepc = g::mfc0(C0_ERROREPC);
   seen.hi = kq_hi();
   seen.lo = kq_lo();
+  for (int n = 0; n < 32; ++n) seen.regs[n] = g::r64(n);
   unwind_to_host();
 }
 
@@ -160,6 +162,11 @@ TEST_F(Context, ResumeLoadsTheRecordAndEntersTheProgramByEret) {
     EXPECT_EQ(seen.sp, 0x101Du);
     EXPECT_EQ(seen.s3, 0x1013u);
     EXPECT_EQ(seen.t1, wide ? 0x0000000900001009ull : 0x1009ull);
+    // Every register but k0 and k1 from its slot.
+    for (u32 n = 1; n < 32; ++n) {
+      if (n == g::K0 || n == g::K1) continue;
+      EXPECT_EQ(seen.regs[n], wide ? 0x0000000100000000ull * n + 0x1000 + n : 0x1000u + n) << "register " << n;
+    }
     EXPECT_EQ(kq_cop0(C0_COUNT) >= 77u, (c.flags & 1) != 0);  // Count written back only with bit 0
   }
 }
@@ -208,6 +215,11 @@ TEST_F(Context, HandlerResultZeroReturnsFromTheExceptionByLevel) {
   EXPECT_EQ(seen.lo, 0xFFFFFFFF90909090ull);
   EXPECT_EQ(seen.hi, 0x94ull);
   EXPECT_EQ(seen.errorepc, 0x80000000u);
+  // Every register but k0 and k1 from the frame (v0 held its address).
+  for (u32 n = 1; n < 32; ++n) {
+    if (n == g::K0 || n == g::K1) continue;
+    EXPECT_EQ(u32(seen.regs[n]), n == g::V0 ? f : 0x2000u + n) << "register " << n;
+  }
 }
 
 // A non-zero result enters the monitor through its jump buffer: the context
