@@ -88,6 +88,28 @@ TEST_F(Context, SaveTakesTheFpuByTheSavedStatus) {
   }
 }
 
+// Each coprocessor-0 register the save copies lands in its own slot, and
+// every FPU register in its word: all hold distinct values here.
+TEST_F(Context, SaveKeepsEachRegisterInItsSlot) {
+  struct slot_case {
+    int reg;
+    u32 off;
+  };
+  const slot_case slots[] = {
+      {0, PC_COP0_0},       {1, PC_COP0_0 + 4},  {2, PC_COP0_0 + 8},   {3, PC_COP0_0 + 12},
+      {C0_BADVADDR, PC_BADVADDR}, {C0_COUNT, PC_COUNT}, {C0_COMPARE, PC_COMPARE}, {C0_PRID, PC_PRID},
+      {C0_CONFIG, PC_CONFIG}, {17, PC_COP0_17},  {18, PC_COP0_18},     {19, PC_COP0_19},
+      {26, PC_ECC},         {27, PC_CACHEERR},   {C0_TAGLO, PC_TAGLO},
+  };
+  for (const slot_case& c : slots) kq_set_cop0(c.reg, 0xC0DE0000u + u32(c.reg));
+  for (int n = 0; n < 32; ++n) g::f(n, g::fs::of_bits(0x3F800000u + u32(n)));
+  fill(CONTEXT, PC_SIZE, 0xEE);
+  poke32(CONTEXT + PC_STATUS, SR_CU1);
+  ASSERT_TRUE(call(CONTEXT_SAVE, STATE));
+  for (const slot_case& c : slots) EXPECT_EQ(ctx(c.off), 0xC0DE0000u + u32(c.reg)) << "register " << c.reg;
+  for (u32 n = 0; n < 32; ++n) EXPECT_EQ(ctx(PC_FPR + 4 * n), 0x3F800000u + n) << "f" << n;
+}
+
 TEST_F(Context, RestoreWritesCountAndCompareLastAndTheFpuOnlyWithCu1) {
   poke32(CONTEXT + PC_COUNT, 100);
   poke32(CONTEXT + PC_COMPARE, 5000);
@@ -106,6 +128,23 @@ TEST_F(Context, RestoreWritesCountAndCompareLastAndTheFpuOnlyWithCu1) {
     EXPECT_EQ(kq_cop0(C0_STATUS), 0x00400004u);  // not written back
     EXPECT_EQ(g::f(7).bits, cu1 ? 0x40000007u : 0u);
   }
+}
+
+// Each coprocessor-0 register the restore writes comes from its own slot.
+TEST_F(Context, RestoreTakesEachRegisterFromItsSlot) {
+  struct slot_case {
+    int reg;
+    u32 off;
+  };
+  const slot_case slots[] = {
+      {0, PC_COP0_0},  {1, PC_COP0_0 + 4}, {2, PC_COP0_0 + 8}, {3, PC_COP0_0 + 12}, {C0_BADVADDR, PC_BADVADDR},
+      {C0_COUNT, PC_COUNT}, {C0_COMPARE, PC_COMPARE}, {C0_PRID, PC_PRID}, {17, PC_COP0_17}, {18, PC_COP0_18},
+      {19, PC_COP0_19},
+  };
+  for (const slot_case& c : slots) poke32(CONTEXT + c.off, 0x00C0DE00u + u32(c.reg));
+  poke32(CONTEXT + PC_STATUS, 0);
+  ASSERT_TRUE(call(CONTEXT_RESTORE, STATE));
+  for (const slot_case& c : slots) EXPECT_EQ(kq_cop0(c.reg), 0x00C0DE00u + u32(c.reg)) << "register " << c.reg;
 }
 
 TEST_F(Context, CaptureTakesTheFpuControlWordsByTheLiveStatus) {
