@@ -127,6 +127,9 @@ TEST_F(Context, RestoreWritesCountAndCompareLastAndTheFpuOnlyWithCu1) {
     EXPECT_EQ(vdl_irq_is(IRQ_TIMER), 0);
     EXPECT_EQ(kq_cop0(C0_STATUS), 0x00400004u);  // not written back
     EXPECT_EQ(g::f(7).bits, cu1 ? 0x40000007u : 0u);
+    if (cu1) {
+      for (int n = 0; n < 32; ++n) EXPECT_EQ(g::f(n).bits, 0x40000000u + u32(n)) << "f" << n;
+    }
   }
 }
 
