@@ -304,7 +304,8 @@ TEST_F(Context, LongJumpComesBackToTheSetPointWithItsValueAndStatus) {
   kq_set_cop0(C0_STATUS, 0x00400001u);
   ASSERT_TRUE(call(JB_SET, kBuf));
   EXPECT_EQ(v0(), 0u);
-  EXPECT_EQ(peek32(kBuf + 4 * 3), 0x5003u);
+  for (u32 n = 0; n < 8; ++n) EXPECT_EQ(peek32(kBuf + 4 * n), 0x5000u + n) << "s" << n;
+  EXPECT_EQ(peek32(kBuf + JB_FP), 0x80350000u);
   EXPECT_EQ(peek32(kBuf + JB_SP), kStackTop);
   EXPECT_EQ(peek32(kBuf + JB_RA), 0xFFFFFFF8u);
   EXPECT_EQ(peek32(kBuf + JB_STATUS), 0x00400001u);
@@ -316,7 +317,7 @@ TEST_F(Context, LongJumpComesBackToTheSetPointWithItsValueAndStatus) {
   // the test as the set routine's second return.
   ASSERT_TRUE(call(JB_LONG_JUMP, kBuf, 7));
   EXPECT_EQ(v0(), 7u);
-  EXPECT_EQ(g::r(g::S7), 0x5007u);
+  for (int n = 0; n < 8; ++n) EXPECT_EQ(g::r(g::S0 + n), 0x5000u + u32(n)) << "s" << n;
   EXPECT_EQ(g::r(g::FP), 0x80350000u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
   EXPECT_EQ(kq_cop0(C0_STATUS), 0x00400001u);
