@@ -15,6 +15,7 @@ struct resumed {
   int times;
   u32 pc, status, v0, a0, a1, t0, s3, sp, gp, ra, k0, epc, errorepc;
   u64 t1, hi, lo;
+  u64 regs[32];  // every general register as the program sees it
 };
 resumed seen;
 
@@ -36,6 +37,7 @@ void program(u32 pc) {
   seen.errorepc = g::mfc0(C0_ERROREPC);
   seen.hi = kq_hi();
   seen.lo = kq_lo();
+  for (int n = 0; n < 32; ++n) seen.regs[n] = g::r64(n);
   unwind_to_host();
 }
 
@@ -86,6 +88,28 @@ TEST_F(Context, SaveTakesTheFpuByTheSavedStatus) {
   }
 }
 
+// Each coprocessor-0 register the save copies lands in its own slot, and
+// every FPU register in its word: all hold distinct values here.
+TEST_F(Context, SaveKeepsEachRegisterInItsSlot) {
+  struct slot_case {
+    int reg;
+    u32 off;
+  };
+  const slot_case slots[] = {
+      {0, PC_COP0_0},       {1, PC_COP0_0 + 4},  {2, PC_COP0_0 + 8},   {3, PC_COP0_0 + 12},
+      {C0_BADVADDR, PC_BADVADDR}, {C0_COUNT, PC_COUNT}, {C0_COMPARE, PC_COMPARE}, {C0_PRID, PC_PRID},
+      {C0_CONFIG, PC_CONFIG}, {17, PC_COP0_17},  {18, PC_COP0_18},     {19, PC_COP0_19},
+      {26, PC_ECC},         {27, PC_CACHEERR},   {C0_TAGLO, PC_TAGLO},
+  };
+  for (const slot_case& c : slots) kq_set_cop0(c.reg, 0xC0DE0000u + u32(c.reg));
+  for (int n = 0; n < 32; ++n) g::f(n, g::fs::of_bits(0x3F800000u + u32(n)));
+  fill(CONTEXT, PC_SIZE, 0xEE);
+  poke32(CONTEXT + PC_STATUS, SR_CU1);
+  ASSERT_TRUE(call(CONTEXT_SAVE, STATE));
+  for (const slot_case& c : slots) EXPECT_EQ(ctx(c.off), 0xC0DE0000u + u32(c.reg)) << "register " << c.reg;
+  for (u32 n = 0; n < 32; ++n) EXPECT_EQ(ctx(PC_FPR + 4 * n), 0x3F800000u + n) << "f" << n;
+}
+
 TEST_F(Context, RestoreWritesCountAndCompareLastAndTheFpuOnlyWithCu1) {
   poke32(CONTEXT + PC_COUNT, 100);
   poke32(CONTEXT + PC_COMPARE, 5000);
@@ -103,7 +127,27 @@ TEST_F(Context, RestoreWritesCountAndCompareLastAndTheFpuOnlyWithCu1) {
     EXPECT_EQ(vdl_irq_is(IRQ_TIMER), 0);
     EXPECT_EQ(kq_cop0(C0_STATUS), 0x00400004u);  // not written back
     EXPECT_EQ(g::f(7).bits, cu1 ? 0x40000007u : 0u);
+    if (cu1) {
+      for (int n = 0; n < 32; ++n) EXPECT_EQ(g::f(n).bits, 0x40000000u + u32(n)) << "f" << n;
+    }
   }
+}
+
+// Each coprocessor-0 register the restore writes comes from its own slot.
+TEST_F(Context, RestoreTakesEachRegisterFromItsSlot) {
+  struct slot_case {
+    int reg;
+    u32 off;
+  };
+  const slot_case slots[] = {
+      {0, PC_COP0_0},  {1, PC_COP0_0 + 4}, {2, PC_COP0_0 + 8}, {3, PC_COP0_0 + 12}, {C0_BADVADDR, PC_BADVADDR},
+      {C0_COUNT, PC_COUNT}, {C0_COMPARE, PC_COMPARE}, {C0_PRID, PC_PRID}, {17, PC_COP0_17}, {18, PC_COP0_18},
+      {19, PC_COP0_19},
+  };
+  for (const slot_case& c : slots) poke32(CONTEXT + c.off, 0x00C0DE00u + u32(c.reg));
+  poke32(CONTEXT + PC_STATUS, 0);
+  ASSERT_TRUE(call(CONTEXT_RESTORE, STATE));
+  for (const slot_case& c : slots) EXPECT_EQ(kq_cop0(c.reg), 0x00C0DE00u + u32(c.reg)) << "register " << c.reg;
 }
 
 TEST_F(Context, CaptureTakesTheFpuControlWordsByTheLiveStatus) {
@@ -160,6 +204,11 @@ TEST_F(Context, ResumeLoadsTheRecordAndEntersTheProgramByEret) {
     EXPECT_EQ(seen.sp, 0x101Du);
     EXPECT_EQ(seen.s3, 0x1013u);
     EXPECT_EQ(seen.t1, wide ? 0x0000000900001009ull : 0x1009ull);
+    // Every register but k0 and k1 from its slot.
+    for (u32 n = 1; n < 32; ++n) {
+      if (n == g::K0 || n == g::K1) continue;
+      EXPECT_EQ(seen.regs[n], wide ? 0x0000000100000000ull * n + 0x1000 + n : 0x1000u + n) << "register " << n;
+    }
     EXPECT_EQ(kq_cop0(C0_COUNT) >= 77u, (c.flags & 1) != 0);  // Count written back only with bit 0
   }
 }
@@ -208,6 +257,11 @@ TEST_F(Context, HandlerResultZeroReturnsFromTheExceptionByLevel) {
   EXPECT_EQ(seen.lo, 0xFFFFFFFF90909090ull);
   EXPECT_EQ(seen.hi, 0x94ull);
   EXPECT_EQ(seen.errorepc, 0x80000000u);
+  // Every register but k0 and k1 from the frame (v0 held its address).
+  for (u32 n = 1; n < 32; ++n) {
+    if (n == g::K0 || n == g::K1) continue;
+    EXPECT_EQ(u32(seen.regs[n]), n == g::V0 ? f : 0x2000u + n) << "register " << n;
+  }
 }
 
 // A non-zero result enters the monitor through its jump buffer: the context
@@ -250,7 +304,8 @@ TEST_F(Context, LongJumpComesBackToTheSetPointWithItsValueAndStatus) {
   kq_set_cop0(C0_STATUS, 0x00400001u);
   ASSERT_TRUE(call(JB_SET, kBuf));
   EXPECT_EQ(v0(), 0u);
-  EXPECT_EQ(peek32(kBuf + 4 * 3), 0x5003u);
+  for (u32 n = 0; n < 8; ++n) EXPECT_EQ(peek32(kBuf + 4 * n), 0x5000u + n) << "s" << n;
+  EXPECT_EQ(peek32(kBuf + JB_FP), 0x80350000u);
   EXPECT_EQ(peek32(kBuf + JB_SP), kStackTop);
   EXPECT_EQ(peek32(kBuf + JB_RA), 0xFFFFFFF8u);
   EXPECT_EQ(peek32(kBuf + JB_STATUS), 0x00400001u);
@@ -262,7 +317,7 @@ TEST_F(Context, LongJumpComesBackToTheSetPointWithItsValueAndStatus) {
   // the test as the set routine's second return.
   ASSERT_TRUE(call(JB_LONG_JUMP, kBuf, 7));
   EXPECT_EQ(v0(), 7u);
-  EXPECT_EQ(g::r(g::S7), 0x5007u);
+  for (int n = 0; n < 8; ++n) EXPECT_EQ(g::r(g::S0 + n), 0x5000u + u32(n)) << "s" << n;
   EXPECT_EQ(g::r(g::FP), 0x80350000u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
   EXPECT_EQ(kq_cop0(C0_STATUS), 0x00400001u);

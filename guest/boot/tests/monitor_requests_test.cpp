@@ -316,6 +316,10 @@ TEST_F(Answers, TheHostsAnswerEndsThePendingRequestAndCompletesTheWaitingCaller)
       {"error reply", 0x01, 9, 0xC1, 9, 0x4000, 0xFFFFFFFFu, false},
       {"error reply, nobody waits", 0x01, 9, 0xC1, 9, 0, kNone, false},
       {"notice acknowledged", 0x02, 6, 0x82, 6, 0x4000, kNone, false},
+      // Flags 0x82 answer only the notice and console output; flags other
+      // than 0x81 and 0x82 with bit 7 never reach the table.
+      {"flags 0x82 for another type", 0x01, 9, 0x82, 9, 0x4000, 0xFFFFFFFFu, false},
+      {"flags 0x83", 0x01, 9, 0x83, 9, 0x4000, 0xFFFFFFFFu, false},
       {"console input for a registration", 0x82, 8, 0x02, 8, 0x4000, 0x33, false},
       {"console input without a registration", 0x01, 8, 0x02, 8, 0x4000, kNone, true},
       {"a host command while a request waits", 0x01, 9, 0x02, 5, 0x4000, kNone, true},
