@@ -41,6 +41,7 @@ TEST_F(HeldPartsTest, PosesAtItsMountingPointFromTheRootWord) {
     poke32(kRoot + SPIN_HOLD_ANGLE_1, c.word54);
     poke32(kRoot + SPIN_HOLD_ANGLE_2, c.word58);
     poke16(kPart + PART_ANGLE_Z, 0x5555);
+    set_pos(kPart + PART_OFFSET, {0x777, -0x888, 0x999});
     run_part(c.routine);
     SCOPED_TRACE(testing::Message() << std::hex << c.routine << " " << c.word54 << " " << c.word58);
     EXPECT_EQ(get_pos(kPart + PART_OFFSET), c.offset);

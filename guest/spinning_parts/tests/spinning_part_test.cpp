@@ -20,6 +20,10 @@ class SpinningPartTest : public SpinningTest {
     pokef(kScaleX, 0.5f);
     pokef(kScaleYZ, 0.25f);
     poke16(kPart + PART_ANGLE_Y, 0x1000);
+    // Stale angles and offsets from an earlier pose: the routine sets them each call.
+    poke16(kPart + PART_ANGLES, 0x2345);
+    poke16(kPart + PART_ANGLE_Z, 0x3456);
+    set_pos(kPart + PART_OFFSET, {0x777, -0x888, 0x999});
   }
 };
 

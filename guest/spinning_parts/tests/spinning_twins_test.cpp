@@ -42,6 +42,10 @@ class SpinningTwinsTest : public SpinningTest {
     poke32(kFrameCounter, 10);
     poke32(kSlotStamp, 10);
     pokef(kSlotDistance, 1.0e30f);
+    // Stale angles and offsets from an earlier pose: the routine sets them each call.
+    poke16(kPart + PART_ANGLES, 0x2345);
+    poke16(kPart + PART_ANGLE_Z, 0x3456);
+    set_pos(kPart + PART_OFFSET, {0x777, -0x888, 0x999});
   }
   u32 draw_addr(const twin& t) const { return t.scaled ? kModelPacketParam : kModelPacket; }
   mat9 pose(const twin& t, u32 b) const { return t.turned ? turned_matrix(b) : spin_matrix(b); }

@@ -104,13 +104,14 @@ TEST_F(AttachedObjectTest, Bookkeeping) {
     EXPECT_EQ(peek16(kRec + SWINGER_FIRST_RUN), c.pause ? c.first : 1);
     const auto draws = calls_of(prog::kModelPacket);
     ASSERT_EQ(draws.size(), c.draws);
-    if (c.draws) {
-      EXPECT_EQ(draws[0].a[0], 0x123u);
-      EXPECT_EQ(draws.back().a[1], kRec + OBJ_WORLD_POS);
-      EXPECT_EQ(draws.back().a[2], kRec + OBJ_WORLD_MATRIX);
-    }
-    if (c.draws == 3) {
-      EXPECT_EQ(draws[1].a[0], 0x902u);
+    // The model, then the sub-models whose bit (20 + n) is clear, each at the world pose.
+    const std::vector<u32> models = c.draws == 5   ? std::vector<u32>{0x123, 0x900, 0x901, 0x902, 0x903}
+                                    : c.draws == 3 ? std::vector<u32>{0x123, 0x902, 0x903}
+                                                   : std::vector<u32>{};
+    for (size_t k = 0; k < draws.size(); ++k) {
+      EXPECT_EQ(draws[k].a[0], models[k]) << k;
+      EXPECT_EQ(draws[k].a[1], kRec + OBJ_WORLD_POS) << k;
+      EXPECT_EQ(draws[k].a[2], kRec + OBJ_WORLD_MATRIX) << k;
     }
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();

@@ -16,7 +16,8 @@ class ModuleCounterTest : public GuestRoutineTest {};
 }  // namespace
 
 TEST_F(ModuleCounterTest, Counting) {
-  const std::pair<u16, u16> cases[] = {{0, 1}, {29999, 30000}, {30000, 30000}, {32767, 0}, {0xFFFF, 0}, {40000, 0}};
+  const std::pair<u16, u16> cases[] = {{0, 1},         {29998, 29999}, {29999, 30000}, {30000, 30000},
+                                       {30001, 30000}, {32767, 0},     {0xFFFF, 0},    {40000, 0}};
   for (auto [before, after] : cases) {
     for (u32 routine : {kCountUpdate, kCountOnly}) {
       SetUp();

@@ -61,7 +61,8 @@ TEST_F(SwingingObjectsTest, TrackSwingTrigger) {
     for (bool block1 : {false, true}) {
       SetUp();
       poke32(kGameState, 0x00F00000u);
-      poke16(kRec + 14, 0xE7AF);
+      poke16(kRec + 14, 0x1357);  // not a first call; the idle frame stores the base angle over it
+      poke16(kRec + 16, 0x2222);  // left by an earlier swing: the idle frame clears it
       poke32(kP0 + 92, c.flags0);
       poke32(kP1 + 92, c.flags1);
       poke16(kP0 + 104, u16(c.frame0));
@@ -70,6 +71,7 @@ TEST_F(SwingingObjectsTest, TrackSwingTrigger) {
       ASSERT_TRUE(call(kTrackSwing));
       EXPECT_EQ(peek16(kRec + OBJ_FRAME_STATE), c.fires ? 2u : 0u) << c.frame0 << " " << c.frame1;
       EXPECT_EQ(peek16(kRec + 14), 0xE7AFu);
+      EXPECT_EQ(peek16(kRec + 16), 0u);
       EXPECT_EQ(peek16(kRec + 18), 0x100u);
       EXPECT_EQ(peek16(kRec + 20), 8u);
       // Idle values, then the swing moved the angle; its high byte is shared.

@@ -16,7 +16,10 @@ class TippingObjectsTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     stub(kSpawningAttachment);
-    stub(prog::kRotXYZ, [](u32) { g::wr16(g::r(g::A3) + 16, 0x0BAD); });
+    // The rebuilt local matrix: nine distinct elements, so that each copied one shows.
+    stub(prog::kRotXYZ, [](u32) {
+      for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(0x0BA0 + i));
+    });
     stub(kPartPose);
     stub(kMovementSound);
     pokef(kLowering, 2.5f);
@@ -48,6 +51,8 @@ TEST_F(TippingObjectsTest, CounterStepAndRest) {
       {kLowered, 0, 8, 0x500, 0, 9, 0x500, 0, 100},        // not yet
       {kLowered, 0, 9, 0x500, 0, 10, 0x540, u16(-0x500), 100},
       {kPlain, 0, 3, 1000, u16(-16000), 4, 1064, 0xC000, 100},        // rests at -16384
+      {kPlain, 0, 3, 1000, u16(-15383), 4, 1064, u16(-16383), 100},   // -16383 is not below the bound
+      {kPlain, 0, 3, 1000, u16(-15385), 4, 1064, 0xC000, 100},        // -16385 is
       {kPlain, 0, 3, 16385, u16(-16384), 4, 16449, 0x7FFF, 100},     // 16-bit wrap kept
       {kPlain, 1, 3, 1000, 0, 3, 1000, 0, 100},                       // paused
       {kPlain, 0, 0x8000, 1000, 0, 0x8000, 1000, 0, 100},             // negative counter
@@ -67,13 +72,16 @@ TEST_F(TippingObjectsTest, CounterStepAndRest) {
     const auto m = calls_of(prog::kRotXYZ)[0];
     EXPECT_EQ(m.a[0], u32(s32(s16(c.angle_after))));
     EXPECT_EQ(m.a[1], 0x1111u);
+    EXPECT_EQ(m.a[2], 0x2222u);
     EXPECT_EQ(m.a[3], kRec + OBJ_LOCAL_MATRIX);
     // The pose copied to the world fields.
+    EXPECT_EQ(peek32(kRec + OBJ_WORLD_POS), 11u);
     EXPECT_EQ(s32(peek32(kRec + OBJ_WORLD_POS + 4)), c.y_after);
     EXPECT_EQ(peek32(kRec + OBJ_WORLD_POS + 8), u32(-13));
     EXPECT_EQ(peek16(kRec + OBJ_WORLD_ANGLES), c.angle_after);
+    EXPECT_EQ(peek16(kRec + OBJ_WORLD_ANGLES + 2), 0x1111u);
     EXPECT_EQ(peek16(kRec + OBJ_WORLD_ANGLES + 4), 0x2222u);
-    EXPECT_EQ(peek16(kRec + OBJ_WORLD_MATRIX + 16), 0x0BADu);
+    for (u32 i = 0; i < 9; ++i) EXPECT_EQ(peek16(kRec + OBJ_WORLD_MATRIX + 2 * i), 0x0BA0u + i) << i;
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
