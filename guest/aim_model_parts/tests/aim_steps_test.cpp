@@ -199,6 +199,33 @@ TEST_P(AimStepsTest, TargetChoice) {
   }
 }
 
+// The lookup's answer on both sides of the pool's end: the last record is a
+// target like any other; the index after it names none, though a record
+// that looks targetable lies there.
+TEST_P(AimStepsTest, TargetIndexOnThePoolsEdge) {
+  const vec none = {-1, -2, -3}, obj = {70, 80, 90};
+  struct edge_case {
+    s32 found;
+    s16 key;
+    vec target;
+  };
+  const edge_case cases[] = {{399, 7, obj}, {400, -1, none}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(root + OBJ_DRAW_FLAGS, 0x0080);
+    poke16(root + OBJ_TARGET_ID, 5);
+    lookup = c.found;
+    const u32 t = object_pool::record(c.found);
+    poke32(t + OBJ_STATE_FLAGS, 0x40);
+    put(t + OBJ_WORLD_POS, obj);
+    put(part + PART_AIM_TARGET, none);
+    ASSERT_TRUE(go());
+    EXPECT_EQ(s16(peek16(part + PART_TARGET_KEY)), c.key) << c.found;
+    EXPECT_EQ(get(part + PART_AIM_TARGET), c.target) << c.found;
+    TearDown();
+  }
+}
+
 TEST_P(AimStepsTest, NewTargetRestartsTheBlend) {
   struct blend_case {
     s16 old_key;
