@@ -438,15 +438,18 @@ TEST_F(ReferencePartTest, FindsTheTrackAndChargesEachPass) {
       {"a root of kind 5", 20, 5, 0, {{40, 2, 0, 4}}, 4, -3, 12},
       {"a part root: the walk from its root", 20, 2, 25, {{40, 2, 0, 4}}, 4, 40, 12 + 10 + 12},
       {"a part root whose root lies outside the pool", 20, 2, 400, {{40, 2, 0, 4}}, 4, -2, 12 + 10},
+      {"a root at the pool's last index", 399, 1, 0, {{40, 2, 0, 4}}, 4, 40, 12 + 12},
+      {"a part root whose root is the pool's last index", 20, 2, 399, {{40, 2, 0, 4}}, 4, 40, 12 + 10 + 12},
   };
   for (const auto& c : cases) {
     SetUp();
     const u32 part = record(30);
     poke16(part + PART_OWNER, u16(c.root));
-    const u32 root = record(20);
+    const s32 r = in_pool(c.root) ? c.root : 20;  // a root outside the pool: its fields where no walk reads them
+    const u32 root = record(r);
     poke16(root + REC_KIND, u16(c.root_kind));
     poke16(root + PART_OWNER, u16(c.root_root));
-    s32 prev = c.root_kind == 2 ? c.root_root : 20;
+    s32 prev = c.root_kind == 2 ? c.root_root : r;
     if (!in_pool(prev)) prev = 26;  // the chain laid where no walk reads it
     for (const auto& e : c.chain) {
       poke16(record(prev) + REC_NEXT, u16(e[0]));
