@@ -307,6 +307,7 @@ TEST_P(AimStepsTest, ReferencePartSearch) {
   };
   const search_case cases[] = {
       {"first", 1, {{40, 2, 0, t}}, 40},
+      {"record 0", 1, {{0, 2, 0, t}}, 0},  // index 0 is a part like any other
       {"past heads", 1, {{40, 1, 0, t}, {41, 1, 0, 0}, {42, 2, 0, t}}, 42},
       {"past other tracks", 1, {{40, 2, 0, 3}, {41, 2, 0, t}, {42, 2, 0, t}}, 41},
       {"flag bit 0", 1, {{40, 2, 1, t}}, -1},
