@@ -199,6 +199,33 @@ TEST_P(AimStepsTest, TargetChoice) {
   }
 }
 
+// The lookup's answer on both sides of the pool's end: the last record is a
+// target like any other; the index after it names none, though a record
+// that looks targetable lies there.
+TEST_P(AimStepsTest, TargetIndexOnThePoolsEdge) {
+  const vec none = {-1, -2, -3}, obj = {70, 80, 90};
+  struct edge_case {
+    s32 found;
+    s16 key;
+    vec target;
+  };
+  const edge_case cases[] = {{399, 7, obj}, {400, -1, none}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(root + OBJ_DRAW_FLAGS, 0x0080);
+    poke16(root + OBJ_TARGET_ID, 5);
+    lookup = c.found;
+    const u32 t = object_pool::record(c.found);
+    poke32(t + OBJ_STATE_FLAGS, 0x40);
+    put(t + OBJ_WORLD_POS, obj);
+    put(part + PART_AIM_TARGET, none);
+    ASSERT_TRUE(go());
+    EXPECT_EQ(s16(peek16(part + PART_TARGET_KEY)), c.key) << c.found;
+    EXPECT_EQ(get(part + PART_AIM_TARGET), c.target) << c.found;
+    TearDown();
+  }
+}
+
 TEST_P(AimStepsTest, NewTargetRestartsTheBlend) {
   struct blend_case {
     s16 old_key;
@@ -280,6 +307,7 @@ TEST_P(AimStepsTest, ReferencePartSearch) {
   };
   const search_case cases[] = {
       {"first", 1, {{40, 2, 0, t}}, 40},
+      {"record 0", 1, {{0, 2, 0, t}}, 0},  // index 0 is a part like any other
       {"past heads", 1, {{40, 1, 0, t}, {41, 1, 0, 0}, {42, 2, 0, t}}, 42},
       {"past other tracks", 1, {{40, 2, 0, 3}, {41, 2, 0, t}, {42, 2, 0, t}}, 41},
       {"flag bit 0", 1, {{40, 2, 1, t}}, -1},
@@ -411,15 +439,18 @@ TEST_F(ReferencePartTest, FindsTheTrackAndChargesEachPass) {
       {"a root of kind 5", 20, 5, 0, {{40, 2, 0, 4}}, 4, -3, 12},
       {"a part root: the walk from its root", 20, 2, 25, {{40, 2, 0, 4}}, 4, 40, 12 + 10 + 12},
       {"a part root whose root lies outside the pool", 20, 2, 400, {{40, 2, 0, 4}}, 4, -2, 12 + 10},
+      {"a root at the pool's last index", 399, 1, 0, {{40, 2, 0, 4}}, 4, 40, 12 + 12},
+      {"a part root whose root is the pool's last index", 20, 2, 399, {{40, 2, 0, 4}}, 4, 40, 12 + 10 + 12},
   };
   for (const auto& c : cases) {
     SetUp();
     const u32 part = record(30);
     poke16(part + PART_OWNER, u16(c.root));
-    const u32 root = record(20);
+    const s32 r = in_pool(c.root) ? c.root : 20;  // a root outside the pool: its fields where no walk reads them
+    const u32 root = record(r);
     poke16(root + REC_KIND, u16(c.root_kind));
     poke16(root + PART_OWNER, u16(c.root_root));
-    s32 prev = c.root_kind == 2 ? c.root_root : 20;
+    s32 prev = c.root_kind == 2 ? c.root_root : r;
     if (!in_pool(prev)) prev = 26;  // the chain laid where no walk reads it
     for (const auto& e : c.chain) {
       poke16(record(prev) + REC_NEXT, u16(e[0]));

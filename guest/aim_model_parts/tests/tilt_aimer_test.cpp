@@ -1,6 +1,7 @@
 // The aiming part that tilts its reference part's matrix about the x axis
 // by the weighted angle between that matrix's row 1 and its aim direction,
 // and serves its one-shot routine.
+#include <cmath>
 #include <vector>
 
 #include "guest/aim_model_parts/tests/aim_fixture.h"
@@ -70,6 +71,7 @@ TEST_F(TiltAimerTest, TiltAngleFromTheCosine) {
       // less 17152 = -13000, times 0.5
       {"threshold", {0.0f, -5.0f, 0.0f}, 0.5f, 0.0f, 0.0f, 20000.0f, -6500, 0},
       {"row too short", {0.0f, -5.0f, 0.0f}, 0.5f, 16384.0f, 0.0f, top, none, 0},
+      {"row just long enough", {0.0f, -5.0f, 0.0f}, 0.5f, 16383.0f, 0.0f, top, 3500, 0},
       {"direction too short", {0.0f, -5.0f, 0.0f}, 0.5f, 0.0f, 5.0f, top, none, 0},
       {"direction just long enough", {0.0f, -5.0f, 0.0f}, 0.5f, 0.0f, 4.5f, top, 3500, 0},
       {"weight 0", {0.0f, -5.0f, 0.0f}, 0.0f, 0.0f, 0.0f, top, none, 0},
@@ -100,6 +102,22 @@ TEST_F(TiltAimerTest, TiltAngleFromTheCosine) {
     EXPECT_EQ(draws(), 1);
     TearDown();
   }
+}
+
+// A reference row 1 and a direction with every component non-zero and of
+// mixed signs, so that each term of the dot product and of both lengths
+// shows in the cosine handed to the arctangent as c / sqrt(1 - c c).
+TEST_F(TiltAimerTest, CosineFromEveryComponent) {
+  // row 1 (-2000, 3000, 6000): length 7000; direction (4, -4, 7): length 9
+  write(ref + PART_MATRIX, {11, -13, 17, -2000, 3000, 6000, 19, -23, 29});
+  putf(part + PART_AIM_DIR, {4.0f, -4.0f, 7.0f});
+  ASSERT_TRUE(go());
+  // dot = -8000 - 12000 + 42000 = 22000; c = 22000 / 63000
+  const double c = 22000.0 / 63000.0;
+  ASSERT_EQ(atan_args.size(), 1u);
+  EXPECT_NEAR(atan_args[0], c / std::sqrt(1.0 - c * c), 1e-6);
+  ASSERT_EQ(count(prog::kRotXYZ), 1);
+  EXPECT_EQ(s32(calls_of(prog::kRotXYZ)[0].a[0]), 3569);  // the arctangent's 2.25, as in the general case
 }
 
 TEST_F(TiltAimerTest, TiltTimesTheReferenceRowByRow) {

@@ -270,6 +270,8 @@ TEST_F(BeamPartTest, FireCountdown) {
       {5, kFiringHandler, 0, 3, 2, false},
       {5, kFiringHandler, 1, 0, 0, false},     // paused: holds
       {5, kFiringHandler, 1, 0xFFFF, 1, true},  // already below 0
+      {1, kFiringHandler, 0, 0, 1, true},      // the first kind that fires
+      {46, kFiringHandler, 0, 0, 1, true},     // the last
       {47, kFiringHandler, 0, 0, 0, false},
       {0, kFiringHandler, 0, 0, 0, false},
       {5, 0x80070498u, 0, 0, 0, false},        // another handler: no fire kind
@@ -278,6 +280,8 @@ TEST_F(BeamPartTest, FireCountdown) {
     SetUp();
     prepare();
     object_target(c.kind, c.handler);
+    // Every kind's routine is the fire stub, so only the kind's bounds decide.
+    for (u32 k : {0u, 1u, 46u, 47u}) poke32(kRequestRoutines + 4 * k, kFire);
     poke16(prog::kPause, u16(c.pause));
     poke16(kRec + BEAM_COUNTDOWN, c.countdown);
     ASSERT_TRUE(run(kBeam));
@@ -305,6 +309,11 @@ TEST_F(BeamPartTest, GroundHeight) {
   } cases[] = {
       {0x80, -800, 0, {0, 0, 4417 + 600}, {800, 600}},                // |h| = 800: doubled
       {0x80, 1000, 0, {0, 1800, 4417 + 600}, {800, 600}},             // h = -1000
+      // h = -800: |h| equals |2 dy| with the other sign, still doubled (on the
+      // line it would be dy -800, dz -600)
+      {0x80, 800, 0, {0, 1600, 4417 + 600}, {800, 600}},
+      // h = 799, just under: dz = 300 x 799 / 400 = 599.25, dy = 799
+      {0x80, -799, 0, {0, 0, 4417 + 599}, {799, 599.25f}},
       {0x80, -100, 0, {0, 0, 4417 + 75}, {100, 75}},                  // h = 100: dz = 300 x 100 / 400
       {0xA0, -800, -700, {0, u32(-700), 4417 + 75}, {100, 75}},       // bit 0x20: +0xF4, h = 100
   };

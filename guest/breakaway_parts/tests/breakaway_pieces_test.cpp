@@ -84,6 +84,7 @@ TEST_F(BreakawayPiecesTest, PairAndModelDecide) {
       {1, 1, 200, true, false},   // the reset mark clears the request first
       {1, -5, 200, true, false},
       {0, 0, -1, true, true},     // a negative model breaks off
+      {0, 0, 0, true, false},     // model 0 is not negative
       {1, 0, -2, true, true},     // both: one loose piece
       {2, 0, 200, false, false},  // the broken-off bit alone: gone at once
       {3, 0, 200, false, false},

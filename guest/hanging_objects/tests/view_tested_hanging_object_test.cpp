@@ -105,6 +105,8 @@ TEST_F(ViewTestedHangingObjectTest, ReferencePoints) {
       {"just beyond the near distance", {-3, 4, 0}, 4.99f, 1000000, 0.5f, {-16384, 0, 0}, false},
       {"beyond far, inside the cone", {3, 4, 0}, 1, 4, 0.5f, {-16384, 0, 0}, true},
       {"beyond far, outside the cone", {3, 4, 0}, 1, 4, 0.7f, {-16384, 0, 0}, false},
+      // c = 49152 / 81920, the single nearest 0.6: on the limit counts as inside
+      {"beyond far, on the cone's edge", {3, 4, 0}, 1, 4, 0.6f, {-16384, 0, 0}, true},
       {"exactly at far: judged by c >= 0", {3, 4, 0}, 1, 5, 0.7f, {-16384, 0, 0}, true},
       {"no direction", {-3, 4, 0}, 1, 1000000, 0.5f, {0, 0, 0}, true},
       {"side on: c = 0", {0, 4, 0}, 1, 1000000, 0.5f, {-16384, 0, 0}, true},

@@ -62,7 +62,8 @@ TEST_F(FollowerSpawnerTest, LinkedRecordFromTheRootsAssociates) {
   struct link_case {
     s16 a, b, link;
   };
-  const link_case cases[] = {{5, -1, 5}, {5, 7, 7}, {5, 5, 5}, {-1, 7, -1}, {0, 7, 7}};
+  // B = 0 is a record (B >= 0), A = 0 as well.
+  const link_case cases[] = {{5, -1, 5}, {5, 7, 7}, {5, 5, 5}, {-1, 7, -1}, {0, 7, 7}, {5, 0, 0}, {0, 0, 0}};
   for (const link_case& c : cases) {
     SetUp();
     poke16(kRoot + ltf::OBJ_PARENT_INDEX, u16(c.a));

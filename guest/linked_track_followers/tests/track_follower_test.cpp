@@ -5,6 +5,7 @@
 #include "guest/spinning_parts/tests/spinning_test.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/testing/fixture_values.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace spt;
 namespace ltf = linked_track_followers;
@@ -70,9 +71,11 @@ TEST_F(TrackFollowerTest, EndTestTrackFirstThenTheLink) {
   const end_case cases[] = {
       {3, 3, 200, kRootIndex, 0, 1, true},     // track out, with a model
       {2, 3, 200, kRootIndex, 0, 1, false},
+      {3, 3, 128, kRootIndex, 0, 1, true},     // the first model number drawn
       {3, 3, 127, kRootIndex, 0, 1, false},    // no model: goes on past its track
       {5, 3, 127, -1, 0, 1, true},             // ... until its link goes
       {40, 100, 200, -1, 0, 1, true},
+      {40, 100, 200, 399, 0, 1, false},        // the pool's last record (a copy of the root)
       {40, 100, 200, 400, 0, 1, true},         // past the pool's last record: none
       {40, 100, 200, kRootIndex, 0x8000, 1, true},
       {40, 100, 200, kRootIndex, 0, 0, true},
@@ -88,6 +91,7 @@ TEST_F(TrackFollowerTest, EndTestTrackFirstThenTheLink) {
     poke16(kRoot + REC_FLAGS, c.link_flags);
     poke16(kRoot + REC_KIND, u16(c.kind));
     poke32(kFol + PART_POS, 0xCAFEF00Du);
+    if (c.link == 399) pool_bounds::copy_record(kRootIndex, 399);
     run_fol();
     SCOPED_TRACE(testing::Message() << c.frame << "/" << c.frames << " model " << c.model << " link " << c.link
                                     << " kind " << c.kind);
