@@ -83,6 +83,7 @@ TEST_F(DrawnEffectsTest, InitSoundsByClassAndSpawnsTheRecord) {
       EXPECT_EQ(peek32(e + SEQ_TABLE), p.table);
       EXPECT_EQ(get3(e + SEQ_POS), (vec3{1000, -2000, 3000}));
       EXPECT_EQ(get_m(e + SEQ_MATRIX), (mat3{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+      ASSERT_EQ(count(peek32(p.word)), 1) << std::hex << p.init;
       const auto rot = calls_of(peek32(p.word))[0];
       EXPECT_EQ(rot.a[0], p.a0);
       EXPECT_EQ(rot.a[1], 0xFFFF8000u);
