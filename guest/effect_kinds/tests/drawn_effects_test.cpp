@@ -57,6 +57,7 @@ TEST_F(DrawnEffectsTest, InitSoundsByClassAndSpawnsTheRecord) {
     for (const c& t : cases) {
       SetUp();
       randoms = {0x80, t.r2};
+      poke16(rec(kE) + SEQ_FRAME, 0x0123);  // the frame of the record's last use
       poke32(kSrc + effect_kinds::ARRIVAL_KIND, u32(t.cls));
       g::r(g::A0, kSrc);
       ASSERT_TRUE(run(p.init));
