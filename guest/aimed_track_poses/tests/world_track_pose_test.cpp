@@ -156,6 +156,15 @@ TEST_F(WorldTrackPoseTest, EasesTheAimOffsetIntoTheTrackAngles) {
   }
 }
 
+// Start frame 0 is usable: the aim is steered (here only damped, 0x40 x 1/2
+// and -0x20 x 1/2, with no error) and moved by its rates.
+TEST_F(WorldTrackPoseTest, StartFrameZeroSteersTheAim) {
+  simple_aim(kAimConsts);
+  put_state(state_entry(kAimStateB, 0), {{0, 0, 0}, {0, 0, 0}, {0x40, -0x20, 0x11}});
+  ASSERT_TRUE(pose(2, 0, 0xFFFFFFFFu, 0));
+  EXPECT_EQ(get_state(state_entry(kAimStateB, 0)), (aim_state{{0, 0, 0}, {32, -16, 0}, {32, -16, 0x11}}));
+}
+
 // A unit other than 1 gives the start frame itself a weight of its own
 // (1.25 - 1.25 x 1.25 = -0.3125): only the frames after it are eased.
 TEST_F(WorldTrackPoseTest, EasingStartsAfterTheStartFrameWhateverTheUnit) {
