@@ -137,7 +137,7 @@ TEST_F(DrawnEffectsTest, UpdateShakesTheViewOfTheNearPlayer) {
   const c cases[] = {
       {6, 0, 0, 1, 0, 100.0f, true},   {6, 0, 0, 1, 0, 81.0f, false},  {6, 1, 0, 1, 0, 100.0f, false},
       {6, 1, 1, 1, 0, 100.0f, false},  {6, 1, 1, 1, 0, 145.0f, true},  {6, 0, 0, 0, 0, 100.0f, false},
-      {6, 0, 0, 1, 0x40, 100.0f, false}, {5, 0, 0, 1, 0, 100.0f, false},
+      {6, 0, 0, 1, 0x40, 100.0f, false}, {5, 0, 0, 1, 0, 100.0f, false}, {7, 0, 0, 1, 0, 100.0f, false},
   };
   for (const pair_t& p : kPairs)
     for (const c& t : cases) {
