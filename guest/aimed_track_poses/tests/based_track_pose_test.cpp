@@ -55,6 +55,17 @@ TEST_F(BasedTrackPoseTest, WithoutAStartFrameTheAimFreePoseDoesTheJob) {
   }
 }
 
+// Start frame 0 is usable: the pose is the routine's own, the aim of slot 0
+// steered (here only damped: 0x40 x 1/2, -0x20 x 1/2).
+TEST_F(BasedTrackPoseTest, StartFrameZeroTakesTheAimedPath) {
+  simple_aim(kAimConsts);
+  put_state(state_entry(kAimStateA, 0), {{0, 0, 0}, {0, 0, 0}, {0x40, -0x20, 0x11}});
+  ASSERT_TRUE(pose(2, 0, 0xFFFFFFFFu, 0));
+  EXPECT_EQ(count(kPoseOnParent), 0);
+  EXPECT_EQ(count(kTrackEval), 1);
+  EXPECT_EQ(get_state(state_entry(kAimStateA, 0)), (aim_state{{0, 0, 0}, {32, -16, 0}, {32, -16, 0x11}}));
+}
+
 TEST_F(BasedTrackPoseTest, ZeroPoseLandsOnTheBasePosition) {
   put(kBasePos, vec{-12345, 678, 90000});
   put(kOutAng, angles{0x11, 0x22, 0x33});

@@ -93,13 +93,14 @@ TEST_F(WorldTrackPoseTest, AimsAtLivePartsAndHeadsOnly) {
   const target_case cases[] = {
       {1, 0, 5, true},        {2, 0, 0xFFFF0005u, true}, {3, 0, 5, false},
       {1, 0x8000, 5, false},  {1, 0, 0x00018005u, false}, {1, 0, 0xFFFFFFFEu, false},
+      {1, 0, 0, true},  // index 0 is a record like any other
   };
   for (const auto& c : cases) {
     SetUp();
     simple_aim(kAimConsts);
     pokef(kAimConsts, 0.0f);
     pokef(kAimConsts + 12, 1.0f);
-    const u32 t = rec(5);
+    const u32 t = rec(s16(c.word) >= 0 ? s16(c.word) : 5);
     poke16(t + attached_poses::REC_KIND, u16(c.kind));
     poke16(t + attached_poses::REC_FLAGS, c.flags);
     put(t + attached_poses::OBJ_WORLD_POS, vec{1300, -1400, 1400});  // a kind 1 record's position
@@ -151,6 +152,39 @@ TEST_F(WorldTrackPoseTest, EasesTheAimOffsetIntoTheTrackAngles) {
     EXPECT_EQ(get(kOutPos), (vec{7, 8, 9}));
     EXPECT_EQ(calls_of(kTrackEval)[0].a[0], u32(c.frame));
     EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+// Start frame 0 is usable: the aim is steered (here only damped, 0x40 x 1/2
+// and -0x20 x 1/2, with no error) and moved by its rates.
+TEST_F(WorldTrackPoseTest, StartFrameZeroSteersTheAim) {
+  simple_aim(kAimConsts);
+  put_state(state_entry(kAimStateB, 0), {{0, 0, 0}, {0, 0, 0}, {0x40, -0x20, 0x11}});
+  ASSERT_TRUE(pose(2, 0, 0xFFFFFFFFu, 0));
+  EXPECT_EQ(get_state(state_entry(kAimStateB, 0)), (aim_state{{0, 0, 0}, {32, -16, 0}, {32, -16, 0x11}}));
+}
+
+// A unit other than 1 gives the start frame itself a weight of its own
+// (1.25 - 1.25 x 1.25 = -0.3125): only the frames after it are eased.
+TEST_F(WorldTrackPoseTest, EasingStartsAfterTheStartFrameWhateverTheUnit) {
+  struct ease_case {
+    s32 frame;
+    angles out;
+  };
+  const ease_case cases[] = {
+      {3, {100, -200, 300}},  // the start frame: the track's angles
+      {4, {110, -220, 330}},  // t = 1/4, w = 1.25 - 1 x 1 = 1/4 of the offset (40, -80, 120)
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    simple_aim(kAimConsts);
+    pokef(kAimConsts + 4, 1e9f);
+    pokef(kAimConsts + 16, 1.25f);
+    put_state(state_entry(kAimStateB, 0), {{10, 20, -30}, {50, -60, 90}, {0, 0, 0}});
+    track_ang = {100, -200, 300};
+    ASSERT_TRUE(pose(c.frame, 0, 0xFFFFFFFFu, 3));
+    EXPECT_EQ(get_angles(kOutAng), c.out) << c.frame;
     TearDown();
   }
 }

@@ -207,6 +207,10 @@ TEST_F(AnimatedPartTest, SoundOnTheRisingEdgeForTheNearerCabinet) {
       {0x0800, 0, 0, 0, {3, 4, 0}, {0, 0, 5}, 1, true, 0x800, 1, 0x0800},    // a tie requests
       {0x0800, 0, 0, 0, {3, 4, 0}, {0, 0, 4}, 1, false, 0x800, 1, 0x0800},   // the other is nearer
       {0x0800, 0, 0, 1, {3, 4, 0}, {0, 0, 4}, 1, true, 0x800, 1, 0x0800},    // ... unless it is this one
+      {0x0800, 0, 0, 1, {3, 4, 0}, {0, 0, 9}, 1, false, 0x800, 1, 0x0800},   // this one farther than player 0
+      // Offsets off every axis, so that each square shows: 4 + 36 + 9 = 49 against 36.
+      {0x0800, 0, 0, 0, {2, 6, 3}, {0, 0, 6}, 1, false, 0x800, 1, 0x0800},
+      {0x0800, 0, 0, 0, {0, 0, 6}, {2, 6, 3}, 1, true, 0x800, 1, 0x0800},
       {0x0800, 0, 0, 0, {3, 4, 0}, {0, 0, 9}, 0, false, 0x800, 1, 0x0800},   // switch off
       {0x0800, 0x800, 31, 0, {3, 4, 0}, {0, 0, 9}, 1, false, 0x800, 32, 0x0800},
       {0x0800, 0x800, 32, 0, {3, 4, 0}, {0, 0, 9}, 1, false, 0, 33, 0x0000}, // 33rd frame clears the flag

@@ -258,6 +258,12 @@ TEST_F(SecondaryModelPartTest, TheSecondaryEveryOtherCallWithAlternatingScale) {
   poke16(kPart + 0x0E, 0);
   poke16(kPart + 0x10, 0);
   poke16(kPart + 0xD4, 0x1234);  // overwritten by the set-up
+  // Left-overs in the point and the other two angles: each overwritten too.
+  poke32(kPart + 0x8C, 0x1357);
+  poke32(kPart + 0x90, 0xFFFF2468u);
+  poke32(kPart + 0x94, 0x0505);
+  poke16(kPart + 0xD0, 0x0123);
+  poke16(kPart + 0xD2, 0x0456);
   ASSERT_TRUE(go());             // counter 1: drawn, row 2 scaled by 2
   EXPECT_EQ(peek16(kPart + 0x0E), 1u);
   EXPECT_EQ(get_vec(kPart + 0x8C), (vec{0, 0, -21376}));

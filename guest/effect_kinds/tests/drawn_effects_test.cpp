@@ -57,6 +57,7 @@ TEST_F(DrawnEffectsTest, InitSoundsByClassAndSpawnsTheRecord) {
     for (const c& t : cases) {
       SetUp();
       randoms = {0x80, t.r2};
+      poke16(rec(kE) + SEQ_FRAME, 0x0123);  // the frame of the record's last use
       poke32(kSrc + effect_kinds::ARRIVAL_KIND, u32(t.cls));
       g::r(g::A0, kSrc);
       ASSERT_TRUE(run(p.init));
@@ -83,6 +84,7 @@ TEST_F(DrawnEffectsTest, InitSoundsByClassAndSpawnsTheRecord) {
       EXPECT_EQ(peek32(e + SEQ_TABLE), p.table);
       EXPECT_EQ(get3(e + SEQ_POS), (vec3{1000, -2000, 3000}));
       EXPECT_EQ(get_m(e + SEQ_MATRIX), (mat3{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+      ASSERT_EQ(count(peek32(p.word)), 1) << std::hex << p.init;
       const auto rot = calls_of(peek32(p.word))[0];
       EXPECT_EQ(rot.a[0], p.a0);
       EXPECT_EQ(rot.a[1], 0xFFFF8000u);
@@ -135,7 +137,7 @@ TEST_F(DrawnEffectsTest, UpdateShakesTheViewOfTheNearPlayer) {
   const c cases[] = {
       {6, 0, 0, 1, 0, 100.0f, true},   {6, 0, 0, 1, 0, 81.0f, false},  {6, 1, 0, 1, 0, 100.0f, false},
       {6, 1, 1, 1, 0, 100.0f, false},  {6, 1, 1, 1, 0, 145.0f, true},  {6, 0, 0, 0, 0, 100.0f, false},
-      {6, 0, 0, 1, 0x40, 100.0f, false}, {5, 0, 0, 1, 0, 100.0f, false},
+      {6, 0, 0, 1, 0x40, 100.0f, false}, {5, 0, 0, 1, 0, 100.0f, false}, {7, 0, 0, 1, 0, 100.0f, false},
   };
   for (const pair_t& p : kPairs)
     for (const c& t : cases) {

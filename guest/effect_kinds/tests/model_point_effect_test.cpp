@@ -27,6 +27,8 @@ TEST_F(ModelPointEffectTest, EffectAtThePointTurnedByTheRandomAngle) {
     SetUp();
     randoms = {r};
     poke16(linked() + effect_kinds::EVENT_SPAWN, 0);
+    // Left-overs of the record's last use in the four work halfwords +14 to +20.
+    for (u32 k = 0; k < 4; ++k) poke16(rec(kE) + 14 + 2 * k, u16(0x5C01 + k));
     g::r(g::A0, parent());
     g::r(g::S2, 0x2222);
     ASSERT_TRUE(run(kSpawner));
@@ -35,6 +37,7 @@ TEST_F(ModelPointEffectTest, EffectAtThePointTurnedByTheRandomAngle) {
     EXPECT_EQ(peek16(e + 8), 0x4000);
     EXPECT_EQ(peek16(e + 10), 5);
     EXPECT_EQ(peek16(e + 12), kE);
+    for (u32 k = 0; k < 4; ++k) EXPECT_EQ(peek16(e + 14 + 2 * k), 0u) << k;
     EXPECT_EQ(peek16(e + SEQ_PARENT), kLinkedIx);
     EXPECT_EQ(peek16(e + SEQ_FRAME), 1);
     EXPECT_EQ(peek32(e + SEQ_TABLE), 0x8014E118u);

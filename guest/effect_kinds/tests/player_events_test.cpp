@@ -58,7 +58,8 @@ TEST_F(PlayerEventsTest, EventByTargetCodeAndFrame) {
   const c cases[] = {
       {3, 286, 0x40, 0x40, {kRecords, 100}}, {3, 287, 0x40, 0x40, {kRecords, 101}},
       {4, 290, 0x40, 0x40, {kRecord1, 101}}, {4, 291, 0x40, 0x40, {kRecord1, 100}},
-      {4, 0xFD20, 0x40, 0x40, {kRecord1, 101}}, {3, 288, 0x840, 0x40, {}},
+      {4, 0xFD20, 0x40, 0x40, {kRecord1, 101}}, {4, 0x0320, 0x40, 0x40, {kRecord1, 100}},  // bit 9 counts: 800
+      {3, 288, 0x840, 0x40, {}},
       {4, 288, 0x40, 0, {}},                 {2, 288, 0x40, 0x40, {}},
       {5, 288, 0x40, 0x40, {}},
   };
