@@ -112,6 +112,8 @@ TEST_F(BouncingObjectTest, BouncesAtOrBelowTheFloor) {
       {-245, -5, 7, -1, true, 2, 1, 0},     // lands exactly on the floor: -10 becomes 2
       {-247, -4, -6, 5, true, 2, -1, 2},    // -251: -9 becomes 2; -3 halves to -1
       {-260, 10, 1, -3, true, -1, 0, -1},   // still rising at the floor: 5 becomes -1
+      {-262, 12, 1, -3, true, -1, 0, -1},   // 7 becomes -1 (-1.75 toward zero)
+      {-263, 13, 1, -3, true, -2, 0, -1},   // 8 becomes -2 exactly
   };
   for (const auto& c : cases) {
     SetUp();
