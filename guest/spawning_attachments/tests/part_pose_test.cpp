@@ -139,6 +139,9 @@ TEST_F(PartPoseTest, OwnerStateTrackAndModelDecideBetweenPoseAndReset) {
       {"open beyond the bank", 1, 0, 200, 0, 1, 5, true},
       {"keep the open track", 2, -1, 200, 0, 0, 0, false},
       {"keep an empty track", 2, 0, 200, 0, 0, 0, true},
+      {"any other state keeps the track", 3, -1, 200, 0, 0, 0, false},
+      {"a negative state keeps the track", -1, -1, 200, 0, 0, 0, false},
+      {"a negative state keeps an empty track", -32768, 0, 200, 0, 0, 0, true},
       {"model 127", 1, -1, 127, 0, 1, 5, true},
       {"model 128", 1, -1, 128, 0, 1, 5, false},
   };
