@@ -113,6 +113,8 @@ TEST_F(SpawningAttachmentTest, EntryTestsDecideWhatTheCallDoes) {
       {"paused", 1, 1, rs, 5, 0x0041, 1, rs, 0, 1},
       {"release first", 0, 1, OBJF_REMOVE | SPAWNER_SPAWN, 5, 0x8041, 1, OBJF_REMOVE | SPAWNER_SPAWN, 0, 0},
       {"skip once", 0, 1, SPAWNER_SPAWN | OBJF_ONE_FRAME, 5, 0x0041, 0, SPAWNER_SPAWN | OBJF_ONE_FRAME, 0, 0},
+      {"skip once, negative marker", 0, -32768, SPAWNER_SPAWN | OBJF_ONE_FRAME, 5, 0x0041, 0,
+       SPAWNER_SPAWN | OBJF_ONE_FRAME, 0, 0},
       {"no key", 0, 0, OBJF_ONE_FRAME | 4, 0, 0x0041, 0, 4, 0, 1},
       {"update", 0, 0, OBJF_ONE_FRAME | 4, 5, 0x0041, 0, 4, 1, 1},
   };
