@@ -536,15 +536,19 @@ TEST_F(SpawningAttachmentTest, CarrierThatGoesAwayDetachesTheRecord) {
 }
 
 TEST_F(SpawningAttachmentTest, HoldDrawsTheStoredPoseAndModelThreshold) {
-  poke16(self + SPAWNER_HOLD, 2);
-  carried_by(false);
-  stored_pose();
-  ASSERT_TRUE(go());
-  EXPECT_EQ(count(kRotYXZ) + count(kMatrixProduct), 0);
-  EXPECT_EQ(get(self + OBJ_WORLD_POS), old_pos);
-  EXPECT_EQ(peek16(self + SPAWNER_VALID), 0u);
-  ASSERT_EQ(draws(), 1);
-  TearDown();
+  // Any hold other than 0 holds: the spawn's 2, and a negative one.
+  for (s16 hold : {2, -1}) {
+    SetUp();
+    poke16(self + SPAWNER_HOLD, u16(hold));
+    carried_by(false);
+    stored_pose();
+    ASSERT_TRUE(go());
+    EXPECT_EQ(count(kRotYXZ) + count(kMatrixProduct), 0) << hold;
+    EXPECT_EQ(get(self + OBJ_WORLD_POS), old_pos) << hold;
+    EXPECT_EQ(peek16(self + SPAWNER_VALID), 0u) << hold;
+    ASSERT_EQ(draws(), 1) << hold;
+    TearDown();
+  }
 
   for (s16 model : {127, -1, 128, 0x7FFF}) {
     SetUp();
