@@ -111,6 +111,7 @@ TEST_F(SpawningAttachmentTest, EntryTestsDecideWhatTheCallDoes) {
   const u32 rs = OBJF_REMOVE | SPAWNER_SPAWN | OBJF_ONE_FRAME;
   const entry_case cases[] = {
       {"paused", 1, 1, rs, 5, 0x0041, 1, rs, 0, 1},
+      {"paused, negative", -1, 1, rs, 5, 0x0041, 1, rs, 0, 1},
       {"release first", 0, 1, OBJF_REMOVE | SPAWNER_SPAWN, 5, 0x8041, 1, OBJF_REMOVE | SPAWNER_SPAWN, 0, 0},
       {"skip once", 0, 1, SPAWNER_SPAWN | OBJF_ONE_FRAME, 5, 0x0041, 0, SPAWNER_SPAWN | OBJF_ONE_FRAME, 0, 0},
       {"skip once, negative marker", 0, -32768, SPAWNER_SPAWN | OBJF_ONE_FRAME, 5, 0x0041, 0,
