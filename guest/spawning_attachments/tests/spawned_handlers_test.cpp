@@ -237,7 +237,7 @@ TEST_F(BouncingObjectTest, CountDownEndsBlinksAndPauseFreezes) {
   const draw_case cases[] = {
       {0, 12, 10, 200, true},  {0, 11, 10, 200, false}, {0, 10, 10, 200, true}, {0, 1, -1, 200, true},
       {0, 1, 0, 200, false},   {0, 50, 0, 127, false},  {0, 50, 0, 128, true},  {1, 10, 10, 200, false},
-      {1, 11, 10, 200, true},
+      {1, 11, 10, 200, true},  {-1, 10, 10, 200, false}, {-1, 11, 10, 200, true},
   };
   for (const auto& c : cases) {
     SetUp();
