@@ -420,7 +420,7 @@ TEST_F(FacingObjectTest, MovesGrowsCountsAndEnds) {
   const blink_case cases[] = {{0, 9, 8, true},  {0, 8, 8, false}, {0, 7, 8, true}, {0, 6, 8, false},
                               {0, 5, 8, true},  {0, 3, 8, true},  {0, 2, 8, false}, {0, 1, 8, true},
                               {0, 0, 0, false}, {1, 8, 8, false}, {1, 7, 8, true},  {1, 5, 8, true},
-                              {1, 6, 8, false}};
+                              {1, 6, 8, false}, {-1, 7, 8, true}, {-1, 6, 8, false}};
   for (const auto& c : cases) {
     SetUp();
     poke16(kPause, u16(c.pause));
