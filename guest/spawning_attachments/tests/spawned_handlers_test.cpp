@@ -334,6 +334,24 @@ TEST_F(FacingObjectTest, FrameTableChoosesTheModelAndStartsOver) {
   EXPECT_EQ(get(self + SEQ_POS), (vec{1003, 1994, 3009}));
 }
 
+// Paused (1 or -1), the delay does not count: in it the count stays, and at
+// the end entry the count starts over at 0 rather than 1.
+TEST_F(FacingObjectTest, PauseHoldsTheDelayCount) {
+  for (s16 pause : {1, -1}) {
+    for (s16 from : {0, 2, 6}) {
+      SetUp();
+      table({{3, 100}, {6, -1}});
+      poke16(kPause, u16(pause));
+      poke16(self + SEQ_FRAME, u16(from));
+      ASSERT_TRUE(go());
+      EXPECT_TRUE(draws.empty()) << pause << " " << from;
+      EXPECT_EQ(peek16(self + SEQ_FRAME), from == 6 ? 0u : u16(from)) << pause << " " << from;
+      EXPECT_EQ(peek16(self + EMITTED_LIFE), 100u);
+      TearDown();
+    }
+  }
+}
+
 TEST_F(FacingObjectTest, MatrixIsTheViewWithScaledRows) {
   struct scale_case {
     s32 scale0, scale1;
