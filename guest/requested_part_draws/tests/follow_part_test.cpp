@@ -57,6 +57,34 @@ TEST_F(FollowPartTest, DisplayAndModel) {
   }
 }
 
+// Riding rigidly copies the frame of the part's own parent: the owner's when
+// it hangs on the owner, else the parent part's, on frames that differ in
+// every element, for both ways into the rigid path.
+TEST_F(FollowPartTest, RigidRideCopiesTheFrameOfItsOwnParent) {
+  struct Case {
+    s16 display, model;
+    bool on_owner;
+  } cases[] = {{-1, 200, false}, {-1, 200, true}, {0, 127, false}, {0, 127, true}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kOwner + OBJ_FRAME_STATE, 1);
+    poke16(kOwner + OBJ_DRAW_SELECT, u16(c.display));
+    poke16(kPart + PART_MODEL, u16(c.model));
+    if (c.on_owner) poke16(kPart + PART_PARENT, 21);
+    set3(kPart + PART_OFFSET, {9, -9, 9});
+    for (u32 i = 0; i < 3; ++i) poke16(kPart + PART_ANGLES + 2 * i, 0x1111);
+    set9(kPart + PART_MATRIX, {7, 7, 7, 7, 7, 7, 7, 7, 7});
+    run_part(kFollowPart);
+    EXPECT_EQ(get3(kPart + PART_POS), c.on_owner ? kOwnerAt : kParentAt) << c.display << " " << c.on_owner;
+    EXPECT_EQ(get9(kPart + PART_MATRIX), (c.on_owner ? mat9(fixture::kFrameB) : mat9(fixture::kFrameA)))
+        << c.display << " " << c.on_owner;
+    EXPECT_EQ(get3(kPart + PART_OFFSET), (vec3{0, 0, 0}));
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kPart + PART_ANGLES + 2 * i), 0u);
+    EXPECT_TRUE(draws.empty());
+    TearDown();
+  }
+}
+
 TEST_F(FollowPartTest, LowModelAndBuilder) {
   struct Case {
     s32 y;

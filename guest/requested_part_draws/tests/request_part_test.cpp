@@ -80,6 +80,7 @@ TEST_F(RequestPartTest, ModelAndBuilder) {
       {0, 200, 300, 0, 0, 200, false},      {0, 200, 300, -1, 0, 300, false},   {0, 200, 127, -1, 0, 200, false},
       {0, 127, 300, -1, 0, -1, false},      {0, 128, 300, 5, 0, 128, false},    {-1, 200, 300, 0, 0, -1, false},
       {0x7FFF, 200, 300, 0, 0x0200, 200, true}, {0, 200, 300, -1, 0xFDFF, 300, false},
+      {0, 200, 128, -1, 0, 128, false},     // an alternative of 128 is a model: taken below 0
   };
   for (const auto& c : cases) {
     SetUp();

@@ -44,10 +44,11 @@ TEST_F(SharedViewModeTest, ModesFromFourUpDoNothing) {
 TEST_F(SharedViewModeTest, SendsThenAppliesTheModeWithTheLaterTimeUnsigned) {
   struct Case {
     u32 mode, t0, t1, stamp;
-  } cases[] = {{2, 0x80000000u, 5, 0x80000000u}, {0, 5, 0x80000000u, 0x80000000u}, {3, 9, 7, 9}};
+    u32 answer;  // the queue's answer: 0 and up is queued
+  } cases[] = {{2, 0x80000000u, 5, 0x80000000u, 0}, {0, 5, 0x80000000u, 0x80000000u, 3}, {3, 9, 7, 9, 0x7FFFFFFFu}};
   for (const auto& c : cases) {
     SetUp();
-    queue_answers(3);
+    queue_answers(c.answer);
     poke32(kPlayerTime0, c.t0);
     poke32(kPlayerTime1, c.t1);
     g::r(g::A1, c.mode);
@@ -69,12 +70,16 @@ TEST_F(SharedViewModeTest, SendsThenAppliesTheModeWithTheLaterTimeUnsigned) {
 }
 
 TEST_F(SharedViewModeTest, RefusedMessageHoldsTheStepAndChangesNothing) {
-  queue_answers(0xFFFFFFFFu);
-  g::r(g::A1, 1);
-  ASSERT_TRUE(run(0x800CB484u));
-  EXPECT_EQ(g::r(g::V0), 0u);
-  EXPECT_EQ(count(kSetMode), 0);
-  EXPECT_EQ(g::r(g::SP), kStackTop);
+  for (u32 answer : {0xFFFFFFFFu, 0x80000000u}) {
+    SetUp();
+    queue_answers(answer);
+    g::r(g::A1, 1);
+    ASSERT_TRUE(run(0x800CB484u));
+    EXPECT_EQ(g::r(g::V0), 0u) << answer;
+    EXPECT_EQ(count(kSetMode), 0) << answer;
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
 }
 
 TEST_F(SharedViewModeTest, HookPassesModeAndStampOnAndTheOtherDoesNothing) {

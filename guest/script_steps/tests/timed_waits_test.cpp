@@ -91,14 +91,19 @@ TEST_F(WaitsTest, AWaitEnteredWhileStartedCountsOn) {
 }
 
 TEST_F(WaitsTest, OneShotSteps) {
+  // The shift is a1 & 31: from 0x2AAA (bits 0, 4 and 15 clear) 20 and 48
+  // (16) change nothing, 32 sets bit 0 and 36 bit 4.
   struct Case {
+    u16 before;
     u32 a1;
     u16 after;
-  } cases[] = {{15, 0xC155}, {14, 0xC155}, {13, 0xE155}, {20, 0xC155}, {32, 0xC155}, {1, 0xC157}};
+  } cases[] = {{0xC155, 15, 0xC155}, {0xC155, 14, 0xC155}, {0xC155, 13, 0xE155}, {0xC155, 1, 0xC157},
+               {0x2AAA, 15, 0xAAAA}, {0x2AAA, 20, 0x2AAA}, {0x2AAA, 48, 0x2AAA}, {0x2AAA, 32, 0x2AAB},
+               {0x2AAA, 36, 0x2ABA}};
   for (const auto& c : cases) {
-    poke16(kRec + in_block(OBJ_TRACK_SELECT), 0xC155);
+    poke16(kRec + in_block(OBJ_TRACK_SELECT), c.before);
     EXPECT_EQ(step(0x800CB2E0u, c.a1), 1u);
-    EXPECT_EQ(peek16(kRec + in_block(OBJ_TRACK_SELECT)), c.after) << c.a1;
+    EXPECT_EQ(peek16(kRec + in_block(OBJ_TRACK_SELECT)), c.after) << std::hex << c.before << " " << std::dec << c.a1;
   }
   for (u16 flags : {u16(0x0001), u16(0xFFFE)}) {
     poke32(kCurrentObject, 0x80500000u);

@@ -159,6 +159,28 @@ TEST_F(ViewTransitionsTest, SegmentListRunsEachSegmentItsStepsAndEndsAPassLater)
   EXPECT_EQ(peekf(kRec + in_block(VIEW_GOAL_B)), 2.0f);
 }
 
+// Only -1 ends a list: a steps word of -2 starts a segment whose count runs
+// down from -3 and so never reads the end marker behind it. Its rates point
+// away from the goals (8 - 0) / -2 and (4 - 0) / -2, so the first step clamps
+// both values onto the goals.
+TEST_F(ViewTransitionsTest, NegativeStepsOtherThanMinusOneRunASegment) {
+  const u32 list[] = {u32(-2), 16, 8, 0xFFFFFFFFu};
+  for (u32 i = 0; i < 4; ++i) poke32(kList + 4 * i, list[i]);
+  pokef(kLayoutA, 0.0f);
+  pokef(kLayoutB, 0.0f);
+  EXPECT_EQ(step(0x800CB624u, kList), 0u);
+  EXPECT_EQ(peekf(kLayoutB), 8.0f);
+  EXPECT_EQ(peekf(kLayoutA), 4.0f);
+  EXPECT_EQ(peek32(kRec + in_block(VIEW_RATE_B)), 0u);
+  EXPECT_EQ(peek32(kRec + in_block(VIEW_RATE_A)), 0u);
+  EXPECT_EQ(s32(peek32(kRec + (in_block(OBJ_COMMAND_WORK) + 4))), -3);
+  EXPECT_EQ(step(0x800CB624u, kList), 0u);
+  EXPECT_EQ(s32(peek32(kRec + (in_block(OBJ_COMMAND_WORK) + 4))), -4);
+  EXPECT_EQ(peek32(kRec + in_block(OBJ_COMMAND_WORK)), 3u);
+  EXPECT_EQ(peek32(kRec + in_block(OBJ_STATE_FLAGS)), 0x40000100u);
+  EXPECT_EQ(sent.size(), 2u);
+}
+
 TEST_F(ViewTransitionsTest, ListEndingAtOnceSendsNothing) {
   poke32(kList, 0xFFFFFFFFu);
   poke32(kRec + in_block(OBJ_COMMAND_WORK), 5);

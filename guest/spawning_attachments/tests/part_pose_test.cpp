@@ -139,6 +139,9 @@ TEST_F(PartPoseTest, OwnerStateTrackAndModelDecideBetweenPoseAndReset) {
       {"open beyond the bank", 1, 0, 200, 0, 1, 5, true},
       {"keep the open track", 2, -1, 200, 0, 0, 0, false},
       {"keep an empty track", 2, 0, 200, 0, 0, 0, true},
+      {"any other state keeps the track", 3, -1, 200, 0, 0, 0, false},
+      {"a negative state keeps the track", -1, -1, 200, 0, 0, 0, false},
+      {"a negative state keeps an empty track", -32768, 0, 200, 0, 0, 0, true},
       {"model 127", 1, -1, 127, 0, 1, 5, true},
       {"model 128", 1, -1, 128, 0, 1, 5, false},
   };
@@ -289,6 +292,8 @@ TEST_F(PartPoseTest, FlattenedDrawTakesTheHeightOut) {
       {"other height", false, 1, 0, 200, 0x0020, 0, 100, flat_case::DRAWN},
       {"reset", true, 0, 0x80012340u, 200, 0, 0, 100, flat_case::RESET},
       {"owner run by the pose step", true, 0, 0x8003A9F8u, 200, 0, 0, 100, flat_case::DRAWN},
+      {"negative state, other handler", true, -1, 0x80012340u, 200, 0, 0, 100, flat_case::DRAWN},
+      {"state 2, other handler", true, 2, 0x80012340u, 200, 0, 0, 100, flat_case::DRAWN},
       {"model 127", true, 1, 0, 127, 0, 0, 100, flat_case::UNCHANGED},
       {"model 128", true, 1, 0, 128, 0, 0, 100, flat_case::DRAWN},
       {"not flat", true, 1, 0, 200, 0x0010, 0, 100, flat_case::UNCHANGED},

@@ -112,6 +112,8 @@ TEST_F(BouncingObjectTest, BouncesAtOrBelowTheFloor) {
       {-245, -5, 7, -1, true, 2, 1, 0},     // lands exactly on the floor: -10 becomes 2
       {-247, -4, -6, 5, true, 2, -1, 2},    // -251: -9 becomes 2; -3 halves to -1
       {-260, 10, 1, -3, true, -1, 0, -1},   // still rising at the floor: 5 becomes -1
+      {-262, 12, 1, -3, true, -1, 0, -1},   // 7 becomes -1 (-1.75 toward zero)
+      {-263, 13, 1, -3, true, -2, 0, -1},   // 8 becomes -2 exactly
   };
   for (const auto& c : cases) {
     SetUp();
@@ -235,7 +237,7 @@ TEST_F(BouncingObjectTest, CountDownEndsBlinksAndPauseFreezes) {
   const draw_case cases[] = {
       {0, 12, 10, 200, true},  {0, 11, 10, 200, false}, {0, 10, 10, 200, true}, {0, 1, -1, 200, true},
       {0, 1, 0, 200, false},   {0, 50, 0, 127, false},  {0, 50, 0, 128, true},  {1, 10, 10, 200, false},
-      {1, 11, 10, 200, true},
+      {1, 11, 10, 200, true},  {-1, 10, 10, 200, false}, {-1, 11, 10, 200, true},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -332,6 +334,24 @@ TEST_F(FacingObjectTest, FrameTableChoosesTheModelAndStartsOver) {
   EXPECT_EQ(get(self + SEQ_POS), (vec{1003, 1994, 3009}));
 }
 
+// Paused (1 or -1), the delay does not count: in it the count stays, and at
+// the end entry the count starts over at 0 rather than 1.
+TEST_F(FacingObjectTest, PauseHoldsTheDelayCount) {
+  for (s16 pause : {1, -1}) {
+    for (s16 from : {0, 2, 6}) {
+      SetUp();
+      table({{3, 100}, {6, -1}});
+      poke16(kPause, u16(pause));
+      poke16(self + SEQ_FRAME, u16(from));
+      ASSERT_TRUE(go());
+      EXPECT_TRUE(draws.empty()) << pause << " " << from;
+      EXPECT_EQ(peek16(self + SEQ_FRAME), from == 6 ? 0u : u16(from)) << pause << " " << from;
+      EXPECT_EQ(peek16(self + EMITTED_LIFE), 100u);
+      TearDown();
+    }
+  }
+}
+
 TEST_F(FacingObjectTest, MatrixIsTheViewWithScaledRows) {
   struct scale_case {
     s32 scale0, scale1;
@@ -418,7 +438,7 @@ TEST_F(FacingObjectTest, MovesGrowsCountsAndEnds) {
   const blink_case cases[] = {{0, 9, 8, true},  {0, 8, 8, false}, {0, 7, 8, true}, {0, 6, 8, false},
                               {0, 5, 8, true},  {0, 3, 8, true},  {0, 2, 8, false}, {0, 1, 8, true},
                               {0, 0, 0, false}, {1, 8, 8, false}, {1, 7, 8, true},  {1, 5, 8, true},
-                              {1, 6, 8, false}};
+                              {1, 6, 8, false}, {-1, 7, 8, true}, {-1, 6, 8, false}};
   for (const auto& c : cases) {
     SetUp();
     poke16(kPause, u16(c.pause));

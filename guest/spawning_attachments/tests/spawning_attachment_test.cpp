@@ -111,8 +111,11 @@ TEST_F(SpawningAttachmentTest, EntryTestsDecideWhatTheCallDoes) {
   const u32 rs = OBJF_REMOVE | SPAWNER_SPAWN | OBJF_ONE_FRAME;
   const entry_case cases[] = {
       {"paused", 1, 1, rs, 5, 0x0041, 1, rs, 0, 1},
+      {"paused, negative", -1, 1, rs, 5, 0x0041, 1, rs, 0, 1},
       {"release first", 0, 1, OBJF_REMOVE | SPAWNER_SPAWN, 5, 0x8041, 1, OBJF_REMOVE | SPAWNER_SPAWN, 0, 0},
       {"skip once", 0, 1, SPAWNER_SPAWN | OBJF_ONE_FRAME, 5, 0x0041, 0, SPAWNER_SPAWN | OBJF_ONE_FRAME, 0, 0},
+      {"skip once, negative marker", 0, -32768, SPAWNER_SPAWN | OBJF_ONE_FRAME, 5, 0x0041, 0,
+       SPAWNER_SPAWN | OBJF_ONE_FRAME, 0, 0},
       {"no key", 0, 0, OBJF_ONE_FRAME | 4, 0, 0x0041, 0, 4, 0, 1},
       {"update", 0, 0, OBJF_ONE_FRAME | 4, 5, 0x0041, 0, 4, 1, 1},
   };
@@ -534,15 +537,19 @@ TEST_F(SpawningAttachmentTest, CarrierThatGoesAwayDetachesTheRecord) {
 }
 
 TEST_F(SpawningAttachmentTest, HoldDrawsTheStoredPoseAndModelThreshold) {
-  poke16(self + SPAWNER_HOLD, 2);
-  carried_by(false);
-  stored_pose();
-  ASSERT_TRUE(go());
-  EXPECT_EQ(count(kRotYXZ) + count(kMatrixProduct), 0);
-  EXPECT_EQ(get(self + OBJ_WORLD_POS), old_pos);
-  EXPECT_EQ(peek16(self + SPAWNER_VALID), 0u);
-  ASSERT_EQ(draws(), 1);
-  TearDown();
+  // Any hold other than 0 holds: the spawn's 2, and a negative one.
+  for (s16 hold : {2, -1}) {
+    SetUp();
+    poke16(self + SPAWNER_HOLD, u16(hold));
+    carried_by(false);
+    stored_pose();
+    ASSERT_TRUE(go());
+    EXPECT_EQ(count(kRotYXZ) + count(kMatrixProduct), 0) << hold;
+    EXPECT_EQ(get(self + OBJ_WORLD_POS), old_pos) << hold;
+    EXPECT_EQ(peek16(self + SPAWNER_VALID), 0u) << hold;
+    ASSERT_EQ(draws(), 1) << hold;
+    TearDown();
+  }
 
   for (s16 model : {127, -1, 128, 0x7FFF}) {
     SetUp();
