@@ -400,3 +400,31 @@ TEST_F(PerFrameTest, StatePanelBlinksCentredWithItsModelAndSound) {
     TearDown();
   }
 }
+
+// The panel's centring divides toward zero, on both signs: widths 7 and -3
+// give columns 20 - 3 = 17 and 20 + 1 = 21, heights 3 and -5 rows
+// 14 - 1 = 13 and 14 + 2 = 16; panel kind 0 is drawn like any other.
+TEST_F(PerFrameTest, StatePanelCentringTruncatesTowardZero) {
+  struct Case {
+    s32 w, hgt;
+    u32 col, row;
+  } cases[] = {{7, 3, 17, 13}, {-3, -5, 21, 16}};
+  for (const auto& c : cases) {
+    SetUp();
+    stub_ret(kPanelWidth, u32(c.w));
+    stub_ret(kPanelHeight, u32(c.hgt));
+    poke16(kStatusMessage, 7);
+    poke16(kPanelFrames, 1);
+    poke16(kStatePanels + 2 * 7, 0);
+    frame();
+    ASSERT_EQ(count(kPanelDraw), 1) << c.w;
+    const auto call = calls_of(kPanelDraw)[0];
+    EXPECT_EQ(call.a[0], c.col) << c.w;
+    EXPECT_EQ(call.a[1], c.row) << c.hgt;
+    EXPECT_EQ(call.a[2], 0u);
+    EXPECT_EQ(calls_of(kPanelWidth).at(0).a[0], 0u);
+    EXPECT_EQ(calls_of(kPanelHeight).at(0).a[0], 0u);
+    TearDown();
+  }
+  SetUp();
+}
