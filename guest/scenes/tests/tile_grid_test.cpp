@@ -44,9 +44,10 @@ TEST_F(TileGridTest, WalksTheSectorListAroundTheProbeCell) {
       {"both offsets mirrored", 0, 0x18000, -0x10000, 3, {off(1, 1), off(5, 0), off(-1, -1)}, 56, 200, {0, 8}},
       {"columns mirrored", 0, 0x18000, -0x10000, 2, {off(1, 1)}, 56, 200, {2}},
       {"layer B absent", 0, 0x18000, -0x10000, 0, {0, off(1, 0)}, 56, -1, {4, 7}},
+      {"sector 15, probe behind along X", 0xF123, 0x28000, 0x18000, 0, {0}, 56, 200, {1}},
       // Probe cell (0, 1); the sector's own list and row mirroring take
       // (+1, +1) to (1, 0): a sector read with its top bit lost would not.
-      {"sector 15, probe behind along X", 0xF123, 0x28000, 0x18000, 1, {off(1, 1)}, 56, 200, {3}},
+      {"sector 15 mirrored rows", 0xF123, 0x28000, 0x18000, 1, {off(1, 1)}, 56, 200, {3}},
       {"truncation toward zero keeps column 0", 0, -0x8000, -0x18000, 0, {0, off(-1, 0)}, 56, 200, {0}},
   };
   for (const auto& c : cases) {
