@@ -183,6 +183,8 @@ TEST_F(PerFrameTest, TransitionModelPhasesAndEnd) {
                {30, model_call(0x17C3, 0, 0, -8192, 0x4000, 0x4000, 0, 0x1D40)},
                {49, model_call(0x17C3, 0, 0, -8192, 0x4000, 0x4000, 0, 0x1D40)},
                {50, model_call(0x17C3, 0, 0, -8672, 0x4000, 0x4000, 0, 0x1D40)},
+               // 58 goes to 59: the icon row is still drawn.
+               {58, model_call(0x17C3, -2816, -2816, -8672, 0x4000, 0x4000, 0, 0x1D40)},
                {59, model_call(0x17C3, -3168, -3168, -8672, 0x4000, 0x4000, 0, 0x1D40)}};
   for (const auto& c : cases) {
     SetUp();
