@@ -302,6 +302,47 @@ TEST_F(PerFrameTest, PressesBringTheMessageAndTakeItAway) {
   EXPECT_TRUE(has(fill_call(9, 11, 0x20, 22, 6)));
 }
 
+// The message counters on both sides of their bounds: the press count is
+// raised to 2 when the message comes up at 60, a counted press raises the
+// message counter to 60, state 0 without the condition clears both, and in
+// state 5 a press sounds from the second on.
+TEST_F(PerFrameTest, MessageCountersOnBothSidesOfTheirBounds) {
+  auto sounds = [this](u32 code) {
+    int n = 0;
+    for (const auto& c : calls_of(kSoundRequest)) n += c.a[0] == code ? 1 : 0;
+    return n;
+  };
+  struct Case {
+    u32 flags;
+    s16 message, counter, presses;
+    u16 press;
+    s16 counter_after, presses_after;
+    int sounds;  // of code 0x0D
+  } cases[] = {
+      {0x80000080u, 0, 59, 1, 0, 60, 2, 1},     // comes up: 1 raised to 2
+      {0x80000080u, 0, 59, 3, 0, 60, 3, 1},     // 3 kept
+      {0x80000080u, 0, 58, 1, 0x100, 60, 2, 1}, // second press: 59 raised to 60
+      {0x80000080u, 0, 60, 1, 0x100, 61, 2, 1}, // 61 kept
+      {0x80000000u, 0, 5, 3, 0, 0, 0, 0},       // no condition: both cleared
+      {0x80000080u, 5, 7, 0, 0x100, 7, 1, 0},   // state 5: the first press is silent
+      {0x80000080u, 5, 7, 1, 0x100, 7, 2, 1},   // the second sounds
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(kRec + PR_FLAGS, c.flags);
+    poke16(kStatusMessage, u16(c.message));
+    poke16(kMessageCounter, u16(c.counter));
+    poke16(kPressCounter, u16(c.presses));
+    poke16(kSwitchNew, c.press);
+    frame();
+    EXPECT_EQ(h(kMessageCounter), c.counter_after) << c.message << " " << c.counter << " " << c.presses;
+    EXPECT_EQ(h(kPressCounter), c.presses_after) << c.message << " " << c.counter << " " << c.presses;
+    EXPECT_EQ(sounds(0x0D), c.sounds) << c.message << " " << c.counter << " " << c.presses;
+    TearDown();
+  }
+  SetUp();
+}
+
 TEST_F(PerFrameTest, MessageSoundChecks) {
   struct Case {
     u32 flags;
