@@ -145,6 +145,10 @@ TEST_F(ZoneTest, PlayerIndexAndStateFlags) {
     poke32(kBlock + ARRIVAL_PLAYER, c.index);
     poke32(kPl0 + PR_FLAGS, c.flags0);
     poke32(kPl1 + PR_FLAGS, c.flags1);
+    // The records past the second and before the first are open to shots
+    // too: indexes 2 and -1 must be refused by the (unsigned) index check.
+    poke32(player_record::record(2) + PR_FLAGS, kOpenToShotsBit);
+    poke32(player_record::kRecords - player_record::kRecordSize + PR_FLAGS, kOpenToShotsBit);
     const std::array<s32, 3> at = c.index == 1 ? kPos1 : std::array<s32, 3>{kPx, kPy, kPz};
     EXPECT_EQ(test_at(at[0] - kPx, at[1] - kPy, at[2] - kPz), c.v0) << c.index;
     EXPECT_EQ(count(kRotYXZ), c.built ? 1 : 0) << c.index;

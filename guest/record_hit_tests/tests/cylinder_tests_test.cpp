@@ -73,6 +73,23 @@ TEST_F(CylinderTest, SideTestKeepsTheCrossingWithinRadiusEndsAndLimit) {
     ray({500, 2010, 3005}, {1.0f, 0.0f, 0.0f});
     EXPECT_EQ(shoot(kCylinder), limit == 500.0f ? 0x8003u : 0u);
   }
+  // The miss band around the denominator, both edges strict: here
+  // M = N x A = (0, 0, 20) x (0, 100, 0) = (-2000, 0, 0), so den = -2000.
+  const struct {
+    float lo, hi;
+    u32 want;
+  } bands[] = {
+      {-2000.0f, 1.0f, 0x8003}, {-2001.0f, 1.0f, 0},        // den at the lower edge, then just inside
+      {-3000.0f, -2000.0f, 0x8003}, {-3000.0f, -1999.0f, 0},  // den at the upper edge, then just inside
+  };
+  for (const auto& b : bands) {
+    SetUp();
+    pokef(kCylinderConsts.band_lo, b.lo);
+    pokef(kCylinderConsts.band_hi, b.hi);
+    record(1, kP);
+    ray({500, 2010, 3005}, {1.0f, 0.0f, 0.0f});
+    EXPECT_EQ(shoot(kCylinder), b.want) << b.lo << " " << b.hi;
+  }
 }
 
 TEST_F(CylinderTest, EndOnTestMeasuresTheNearerEndWithoutRounding) {
@@ -87,6 +104,8 @@ TEST_F(CylinderTest, EndOnTestMeasuresTheNearerEndWithoutRounding) {
       {{1021, 2500, 3000}, -1.0f, 0, {0, 0, 0}},
       {{1005, 1000, 3000}, 1.0f, 0x8003, {1005, 1950, 3000}},   // nearer end -50
       {{1005, 2500, 3000}, 1.0f, 0x8003, {1005, 2100, 3000}},   // the end behind the origin
+      // Equally far from both ends (75 each way): the tie takes the second.
+      {{1005, 2025, 3000}, 1.0f, 0x8003, {1005, 1950, 3000}},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -94,6 +113,24 @@ TEST_F(CylinderTest, EndOnTestMeasuresTheNearerEndWithoutRounding) {
     ray(c.o, {0.0f, c.dy, 0.0f});
     EXPECT_EQ(shoot(kCylinder), c.want) << c.o[0] << " " << c.o[1];
     EXPECT_EQ(hit(), c.at);
+  }
+}
+
+// A sine of the angle exactly at radius / (|h0| + |h2|) is not below it and
+// takes the side test. Descriptor (70, -30, 60): q = 60 / 100; the ray
+// (-3, -4, 0) against the y axis has sine 3 / 5. It runs through the axis at
+// +75, past the first end (70), so the side test misses; the end-on test
+// would have found the first end 3 off the ray's line and hit at
+// o + d (d.V) / |d|^2 = (1300, 2475) - (302.4, 403.2), truncated.
+TEST_F(CylinderTest, SineEqualToTheRatioTakesTheSideTest) {
+  for (const std::array<s16, 4> desc : {std::array<s16, 4>{70, -30, 60, 3}, std::array<s16, 4>{70, -30, 61, 3}}) {
+    SetUp();
+    record(1, kP);
+    halves(kData, {desc[0], desc[1], desc[2], desc[3]});
+    ray({1300, 2475, 3000}, {-3.0f, -4.0f, 0.0f});
+    const bool end_on = desc[2] == 61;  // q = 0.61: the sine is below it
+    EXPECT_EQ(shoot(kCylinder), end_on ? 0x8003u : 0u) << desc[2];
+    EXPECT_EQ(hit(), end_on ? (vec3{997, 2071, 3000}) : (vec3{0, 0, 0})) << desc[2];
   }
 }
 

@@ -97,6 +97,24 @@ TEST_F(FaceListTest, FirstFaceInListOrderWinsAndEachSizeReadsItsCount) {
       EXPECT_EQ(shoot(routine), limit == 100.0f ? 0x8003u : 0u) << limit;
     }
   }
+  // Each size's own miss band, both edges strict: the normal of kFace is
+  // (50, 0, 0) x (0, 40, 0) = (0, 0, 2000), so the ray (0, 0, 1) gives 2000.
+  const struct {
+    float lo, hi;
+    bool hits;
+  } bands[] = {{2000.0f, 3000.0f, true}, {1999.0f, 3000.0f, false}, {1000.0f, 2000.0f, true}, {1000.0f, 2001.0f, false}};
+  for (const face_consts* k : {&kFaces1Consts, &kFaces2Consts, &kFaces8Consts}) {
+    for (const auto& b : bands) {
+      SetUp();
+      pokef(k->band_lo, b.lo);
+      pokef(k->band_hi, b.hi);
+      record(1, {0, 0, 0});
+      faces({kFace, kAway, kAway, kAway, kAway, kAway, kAway, kAway});
+      ray({10, 20, 0}, {0.0f, 0.0f, 1.0f});
+      const u32 routine = k == &kFaces1Consts ? kFaces1 : k == &kFaces2Consts ? kFaces2 : kFaces8;
+      EXPECT_EQ(shoot(routine), b.hits ? 0x8003u : 0u) << b.lo << " " << b.hi;
+    }
+  }
   // Kind 3 ends at once; a code with bit 15 set sign-extends.
   record(3, {0, 0, 0});
   faces({kFace});

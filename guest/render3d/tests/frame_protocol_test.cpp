@@ -346,3 +346,65 @@ TEST_F(FrameProtocolTest, TheThirdWaitGivesUpAtFourVblanks) {
     TearDown();
   }
 }
+
+// The first poll, with the beam never in the vertical blank, gives up once
+// the vblank counter reads 2: the beam stub counts one blank per reading,
+// so the poll reads it twice. The status then shows bit 1 (step 6 passes),
+// reloads the stream (0x808x), shows bits 1-3 (step 8 passes) and reads
+// ready at the closing handshake.
+TEST_F(FrameProtocolTest, TheFirstPollGivesUpAtTwoVblanks) {
+  int beams = 0;
+  stub(0x800026B4u, [&](u32) {
+    ++beams;
+    g::wr32(interrupts::kVblankCounter, g::rd32(interrupts::kVblankCounter) + 1);
+    g::r(g::V0, 0xFFFFFFFFu);
+  });
+  script_read(kK4f6Status, {0x808E, 0x808E, 0x808E, 0x808E, 0x808E, 0x808E, 0x008E});
+  poke16(kQueueMode, 2);
+  ASSERT_TRUE(run(0x80003B34u));
+  EXPECT_EQ(beams, 2);
+  EXPECT_EQ(markers(), (std::vector<u32>{0x00FF0000u, 0x00FF0001u, 0x00FF0002u, 0x00FF0003u, 0x00FF0004u,
+                                        0x00FF0005u, 0x00FF0006u, 0x00FF0000u, 0x00FF0010u, 0x0000FFFFu}));
+  EXPECT_EQ(writes_to(kK3p7CounterReset), std::vector<u32>{0});  // the closing handshake only
+  EXPECT_EQ(peek16(kQueueMode), 0u);
+}
+
+// Step 6 waits for status bit 1 until the vblank counter reaches 2, then
+// runs the handshake: with a status lacking bit 1 the first handshake
+// starts at 2 (the first poll has just given up there), the second (step
+// 8, already past 4) at 6.
+TEST_F(FrameProtocolTest, TheSecondWaitGivesUpAtTwoVblanks) {
+  short_slices();
+  vdl_present_hook = count_vblanks;
+  flag_read_counters.clear();
+  gx::io_hook = {routine_test::on_write, read_watching_the_flag};
+  script_read(kK4f6Status, {0x8080});
+  watch_last_marker();
+  poke16(kQueueMode, 2);
+  ASSERT_TRUE(run(0x80003B34u));
+  ASSERT_EQ(flag_read_counters.size(), 3u);
+  EXPECT_EQ(flag_read_counters[0], 2u);
+  EXPECT_EQ(flag_read_counters[1], 6u);
+  EXPECT_EQ(writes_to(kK3p7CounterReset), (std::vector<u32>{0, 0, 0}));
+  EXPECT_EQ(peek16(kQueueMode), 0u);
+}
+
+// Step 7 reloads the command stream unless the status, bits 0-3 aside,
+// reads 0x0080: bit 4 and the high bits each count.
+TEST_F(FrameProtocolTest, TheStreamReloadLooksAtEveryStatusBitAboveBitThree) {
+  for (u32 status : {0x0082u, 0x0092u, 0x0182u, 0x8082u, 0x00C2u}) {
+    SCOPED_TRACE(testing::Message() << std::hex << status);
+    SetUp();
+    short_slices();
+    vdl_present_hook = count_vblanks;
+    script_read(kK4f6Status, {status});
+    poke16(kQueueMode, 2);
+    ASSERT_TRUE(run(0x80003B34u));
+    const bool reload = status != 0x0082u;
+    EXPECT_EQ(writes_to(0xAC800016u), reload ? (std::vector<u32>{0x0042, 0x23C0}) : std::vector<u32>{});
+    EXPECT_EQ(writes_to(0xAC800010u), reload ? (std::vector<u32>{2, 2, 3}) : std::vector<u32>{2});
+    EXPECT_EQ(peek16(kQueueMode), 0u);
+    TearDown();
+  }
+  SetUp();
+}

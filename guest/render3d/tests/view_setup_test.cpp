@@ -58,7 +58,7 @@ TEST_F(ViewSetupTest, ViewRotationBuildsThreeMatricesAndQueuesTheChipMatrix) {
   struct Case {
     s16 mode;
     u32 packet_at;
-  } cases[] = {{1, kQueueStart + 64}, {0, kScratchPacket}};
+  } cases[] = {{1, kQueueStart + 64}, {0, kScratchPacket}, {2, kScratchPacket}};
   for (const auto& c : cases) {
     SetUp();
     // Builder 4 of table A writes fixture::kFrameA, of table B kFrameB: no
@@ -157,6 +157,7 @@ TEST_F(ViewSetupTest, LightMatrixAndSetUpParameters) {
       {0x0A00, 0x00C0, 0x0050, 0x0003},
       {0xFFFB, 0x00C0, 0x0000, 0x0003},  // negative as 16 bits: 0
       {0x0010, 0x8000, 0x0000, 0x0000},
+      {0xFFFF, 0xFFFF, 0x0000, 0x0000},  // -1: shifted it would stay -1
   };
   for (const auto& c : cases) {
     SetUp();
@@ -178,13 +179,28 @@ TEST_F(ViewSetupTest, LightMatrixAndSetUpParameters) {
     EXPECT_EQ(peekf(kParamBlock), 9.0f);
     TearDown();
   }
-  // The general light: its own length, no set-up parameters.
+  // Every angle negated, none its own negative in 16 bits.
+  SetUp();
+  args(0, 0x0123, 0xFFFF9000u, 0x1234);
+  stack_args(2, 0);
+  ASSERT_TRUE(run(0x80004224u));
+  ASSERT_EQ(calls().size(), 1u);
+  EXPECT_EQ(calls()[0].a[0], 0xFFFFFEDDu);
+  EXPECT_EQ(calls()[0].a[1], 0x7000u);
+  EXPECT_EQ(calls()[0].a[2], 0xFFFFEDCCu);
+  TearDown();
+  // The general light: its own length, no set-up parameters, the angles
+  // negated.
   SetUp();
   poke16(kSetupParam1, 0x77);
   args(0x2000, 1, 2, 3);
   stack_args(5, 0);
   ASSERT_TRUE(run(0x800041BCu));
   EXPECT_EQ(called_addrs(), std::vector<u32>{kBuilder + 0x1500});
+  EXPECT_EQ(calls()[0].a[0], 0xFFFFFFFFu);
+  EXPECT_EQ(calls()[0].a[1], 0xFFFFFFFEu);
+  EXPECT_EQ(calls()[0].a[2], 0xFFFFFFFDu);
+  EXPECT_EQ(calls()[0].a[3], kLightMatrix);
   EXPECT_EQ(peek16(kLightLength), 0x2000u);
   EXPECT_EQ(peek16(kSetupParam1), 0x77u);
 }

@@ -131,6 +131,25 @@ TEST_F(CodedSceneryTest, CodeAndSubCodePickListAndSecondLayer) {
   }
 }
 
+// An offset list of 85 entries before its end: the walk visits 80 of them,
+// each the cell (0, 1) with both layers, so 160 packets.
+TEST_F(CodedSceneryTest, TheGridWalkVisitsAtMostEightyEntries) {
+  for (u32 n : {79u, 80u, 85u}) {
+    SetUp();
+    sector(0, kList, 0, std::vector<u16>(n, off(0, 1)));
+    poke16(kList + 2 * n, 0);
+    poke16(0x802D3090u + 2 * 0x4000, 0x4000);  // cos 0: the probe cell (0, 0)
+    code(0, 185, 0, 0);
+    g::r(g::A0, kRec);
+    ASSERT_TRUE(run(0x80092A1Cu));
+    const u32 visits = n < 80 ? n : 80;
+    EXPECT_EQ(log.size(), 2 * visits) << n;
+    EXPECT_EQ(models(kPacketDraw).back(), 199u) << n;  // layer B base 198, cell 1
+    TearDown();
+  }
+  SetUp();
+}
+
 TEST_F(CodedSceneryTest, FixedGridSceneFollowsTheContinuationTable) {
   constexpr u32 kTable = 0x801341F8u;
   struct jump_case {

@@ -73,8 +73,14 @@ TEST_F(FixedScenesTest, MarkerSceneWalkPhasesAndBackdrop) {
   std::vector<u16> l56(56, off(0, 1)), l100(100, off(0, 1));
   l56.push_back(0);
   l56.insert(l56.end(), 10, off(0, 1));
+  // A 0 as the 56th entry comes at k = 55, still in phase 1: passed over,
+  // and the ten entries after it are visited up to the next 0.
+  std::vector<u16> l55(55, off(0, 1));
+  l55.push_back(0);
+  l55.insert(l55.end(), 10, off(0, 1));
+  l55.push_back(0);
   const std::vector<walk_case> cases = {
-      {l56, -0x20000, 56, 0x25D}, {l100, -0x20000, 80, 0x25D}, {{0, 0}, -0x20000, 1, 0x25D},
+      {l56, -0x20000, 56, 0x25D}, {l55, -0x20000, 65, 0x25D}, {l100, -0x20000, 80, 0x25D}, {{0, 0}, -0x20000, 1, 0x25D},
       {{off(127, 0), 0}, 0x2FFFF, 0, 0x25D}, {{off(127, 0), 0}, 0x30000, 0, 0x25E},
       {{off(127, 0), 0}, 0x7FFFF, 0, 0x25E}, {{off(127, 0), 0}, 0x80000, 0, 0x25F},
   };
@@ -269,6 +275,7 @@ TEST_F(FixedScenesTest, SegmentColumnFollowsTheSceneHeight) {
   const std::vector<column_case> cases = {
       {0, {0, 1, 2}, 1000 + 50},     {96000, {0, 1, 2, 3}, 1050 - 48000},
       {191999, {0, 1, 2, 3}, 1050 - 95999}, {192000, {1, 2, 3, 4}, 1050 - 96000},
+      {768000, {7, 8, 9, 10}, 1050 - 384000}, {864000, {8, 9, 10}, 1050 - 432000},  // n + 3 = 11, then 12
       {960000, {9, 10}, 1050 - 480000}, {1056000, {10}, 1050 - 528000},
       {1152000, {}, 1050 - 576000},   {-95999, {0, 1, 2}, 1050 + 47999},
       {-96000, {0, 1}, 1050 + 48000}, {-288000, {}, 1050 + 144000},

@@ -45,6 +45,9 @@ TEST_F(TileGridTest, WalksTheSectorListAroundTheProbeCell) {
       {"columns mirrored", 0, 0x18000, -0x10000, 2, {off(1, 1)}, 56, 200, {2}},
       {"layer B absent", 0, 0x18000, -0x10000, 0, {0, off(1, 0)}, 56, -1, {4, 7}},
       {"sector 15, probe behind along X", 0xF123, 0x28000, 0x18000, 0, {0}, 56, 200, {1}},
+      // Probe cell (0, 1); the sector's own list and row mirroring take
+      // (+1, +1) to (1, 0): a sector read with its top bit lost would not.
+      {"sector 15 mirrored rows", 0xF123, 0x28000, 0x18000, 1, {off(1, 1)}, 56, 200, {3}},
       {"truncation toward zero keeps column 0", 0, -0x8000, -0x18000, 0, {0, off(-1, 0)}, 56, 200, {0}},
   };
   for (const auto& c : cases) {
@@ -80,12 +83,13 @@ TEST_F(TileGridTest, WalksTheSectorListAroundTheProbeCell) {
 // column (23136 + 36864) / 36864 = 60000 / 36864 = 1 (the cell height would
 // give 2, no origin 0), row (105056 - 45056) / 28672 = 60000 / 28672 = 2
 // (the width would give 1, no origin 3). Cells (1, 2), (2, 1), (-1, 2)
-// left out, (3, 3) below the last row, (3, 2) the last cell: indexes
+// left out, (3, 3) below the last row, (4, 2) past the last column,
+// (1, -1) above the first row, (3, 2) the last cell: indexes
 // column x 3 + row = 5, 7 and 11.
 TEST_F(TileGridTest, ProbeCellThroughTheGridsOwnOriginAndCellSizes) {
   grid(kGridAt, -36864, 45056, 36864, 28672, 4, 3, 100, 200);
   view(23136, 0, -26016, 0);
-  sector(0, kList, 0, {0, off(1, -1), off(-2, 0), off(2, 1), off(2, 0)});
+  sector(0, kList, 0, {0, off(1, -1), off(-2, 0), off(2, 1), off(3, 0), off(0, -3), off(2, 0)});
   g::r(g::A0, kGridAt);
   g::r(g::A1, 56);
   ASSERT_TRUE(run(0x80092120u));

@@ -45,6 +45,10 @@ TEST_F(DriftingSequencesTest, DriftCountdownsAndVelocityScaling) {
       {1, 1, 5, {3, -3, -1}, false, {3, -3, -1}, {1, -2, -1}, 1, 4, 0},
       {3, 3, 5, {300, -5, 0}, false, {100, -1, 0}, {300, -5, 0}, 2, 5, 0},
       {2, 0, 0, {-5, 5, 0x00020000}, false, {-2, 2, 0x10000}, {-3, 2, 0x10000}, 2, 9, 1},
+      // The step countdown from 1 lands on 0, not below: kept, no step;
+      // from 0x8001 it lands on 0x8000, below 0: reloaded, one step.
+      {2, 0, 1, {-5, 5, 0x00020000}, false, {-2, 2, 0x10000}, {-3, 2, 0x10000}, 2, 0, 0},
+      {2, 0, 0x8001, {-5, 5, 0x00020000}, false, {-2, 2, 0x10000}, {-3, 2, 0x10000}, 2, 9, 1},
       {2, 0x8000, 5, {4, 4, 4}, false, {2, 2, 2}, {4, 4, 4}, 0x7FFF, 5, 0},
       {1, 1, 0, {3, -3, -1}, true, {0, 0, 0}, {3, -3, -1}, 1, 0, 0},
   };

@@ -161,6 +161,26 @@ TEST_F(FacingBlendsTest, EachHandlerScalesAndWeighsWithItsOwnConstants) {
   SetUp();
 }
 
+// A weight wider than 16 bits goes out as its low half, sign-extended:
+// frame 9 of a 10-frame step gives 9 x 40000 / 10 = 36000 = 0x8CA0, that is
+// -29536, for the first handler, and 9 x 80000 / 10 = 72000 = 0x1_1940, that
+// is 6464, for the second.
+TEST_F(FacingBlendsTest, WeightIsStoredAsItsLowHalfSignExtended) {
+  for (u32 routine : {kFacingBlend, kFacingBlend2}) {
+    SetUp();
+    pokef(kBlendWeightConst, 40000.0f);
+    pokef(kBlend2WeightConst, 80000.0f);
+    sequence({{0, 50}, {10, 51}, {16, 52}, {23, -1}});
+    frame(9);
+    handle(routine);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].builder, kBlendPacket);
+    EXPECT_EQ(s32(draws[0].stack[0]), routine == kFacingBlend ? -29536 : 6464) << std::hex << routine;
+    TearDown();
+  }
+  SetUp();
+}
+
 // The second handler's facing matrix on every axis, with its own four
 // constants (none 1) and a reference vector of three components, then
 // scaled: trunc(e x (3 x 0.4375)) of each element.

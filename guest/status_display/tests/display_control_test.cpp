@@ -157,6 +157,29 @@ TEST_F(ControlTest, FillOfThreeEndsFullAndPutsTheBandsUpInModeTwo) {
                                            fill_call(0, 0, 0xA01B, 64, 4), fill_call(0, 26, 0xA01B, 64, 4)}));
 }
 
+// A fill step that lands exactly on full ends the fill; one that lands a
+// unit below it goes on.
+TEST_F(ControlTest, FillLandingOnFullEndsAndOneBelowGoesOn) {
+  struct Case {
+    s16 gauge;
+    s16 gauge_after, step_after, panels_after;
+  } cases[] = {{0x2B00, 0x2C00, 0, 0}, {0x2AFF, 0x2BFF, 0x100, 1}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(kScreenMode, 2);
+    poke16(kPanelsShown, 1);
+    poke16(kGauge, u16(c.gauge));
+    poke16(kGaugeStep, 0x100);
+    frame_step();
+    EXPECT_EQ(h(kGauge), c.gauge_after) << c.gauge;
+    EXPECT_EQ(h(kGaugeStep), c.step_after) << c.gauge;
+    EXPECT_EQ(h(kPanelsShown), c.panels_after) << c.gauge;
+    EXPECT_EQ(count(kFillTile), c.panels_after ? 0 : 2) << c.gauge;
+    TearDown();
+  }
+  SetUp();
+}
+
 TEST_F(ControlTest, FillEndInOtherModesSkipsTheBands) {
   for (u32 mode : {0u, 1u, 3u, 8u, 9u, 20u}) {
     SetUp();
@@ -215,7 +238,10 @@ TEST_F(ControlTest, BandModelsFollowTheFlagTheGaugeAndTheViewValue) {
     s32 view;
     s32 y;  // 0: no gauge models
   } cases[] = {{0x2C00, 1440, 196}, {256, 1440, 239}, {0x2C00, 1000, 147}, {256, 1000, 179}, {0, 1440, 0},
-               {255, 1440, 240}};
+               {255, 1440, 240},
+               // 240 - 43 = 197; 197 x 752 = 148144, / 1000 = 148 (a divisor
+               // one off would give 147); any view value but 1440 scales.
+               {0x2B00, 1440, 197}, {0x2B00, 1439, 148}, {0x2B00, 1441, 148}};
   for (const auto& c : cases) {
     for (s16 band : {0, 1}) {
       SetUp();

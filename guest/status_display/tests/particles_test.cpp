@@ -88,6 +88,9 @@ TEST_F(ParticlesTest, PassMovesSpinsFreesAndDraws) {
       {-1000, -25, 40, 0x4000, 16384, 0, 3000, -508, 140, -1025, -200, 0x0BA8, u16(5 - 508), 2984, 0, false},
       // negative products truncate toward zero
       {0, 5, 3, 0x8123, -5461, -1, 16, 0, 100, 5, -200, 0, 5, 0, 0, true},
+      // negative products that are exact multiples of 16384: 16 x -1024 is
+      // -1 exactly, 16 x -2048 is -2 exactly
+      {0, 5, 16, 0x2345, -1024, -2048, 16, 0, 99, 5, -202, 0, 5, 0, 0, true},
   };
   for (const auto& c : cases) {
     SetUp();

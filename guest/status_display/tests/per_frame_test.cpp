@@ -183,6 +183,8 @@ TEST_F(PerFrameTest, TransitionModelPhasesAndEnd) {
                {30, model_call(0x17C3, 0, 0, -8192, 0x4000, 0x4000, 0, 0x1D40)},
                {49, model_call(0x17C3, 0, 0, -8192, 0x4000, 0x4000, 0, 0x1D40)},
                {50, model_call(0x17C3, 0, 0, -8672, 0x4000, 0x4000, 0, 0x1D40)},
+               // 58 goes to 59: the icon row is still drawn.
+               {58, model_call(0x17C3, -2816, -2816, -8672, 0x4000, 0x4000, 0, 0x1D40)},
                {59, model_call(0x17C3, -3168, -3168, -8672, 0x4000, 0x4000, 0, 0x1D40)}};
   for (const auto& c : cases) {
     SetUp();
@@ -300,6 +302,47 @@ TEST_F(PerFrameTest, PressesBringTheMessageAndTakeItAway) {
   EXPECT_TRUE(has(fill_call(9, 11, 0x20, 22, 6)));
 }
 
+// The message counters on both sides of their bounds: the press count is
+// raised to 2 when the message comes up at 60, a counted press raises the
+// message counter to 60, state 0 without the condition clears both, and in
+// state 5 a press sounds from the second on.
+TEST_F(PerFrameTest, MessageCountersOnBothSidesOfTheirBounds) {
+  auto sounds = [this](u32 code) {
+    int n = 0;
+    for (const auto& c : calls_of(kSoundRequest)) n += c.a[0] == code ? 1 : 0;
+    return n;
+  };
+  struct Case {
+    u32 flags;
+    s16 message, counter, presses;
+    u16 press;
+    s16 counter_after, presses_after;
+    int sounds;  // of code 0x0D
+  } cases[] = {
+      {0x80000080u, 0, 59, 1, 0, 60, 2, 1},     // comes up: 1 raised to 2
+      {0x80000080u, 0, 59, 3, 0, 60, 3, 1},     // 3 kept
+      {0x80000080u, 0, 58, 1, 0x100, 60, 2, 1}, // second press: 59 raised to 60
+      {0x80000080u, 0, 60, 1, 0x100, 61, 2, 1}, // 61 kept
+      {0x80000000u, 0, 5, 3, 0, 0, 0, 0},       // no condition: both cleared
+      {0x80000080u, 5, 7, 0, 0x100, 7, 1, 0},   // state 5: the first press is silent
+      {0x80000080u, 5, 7, 1, 0x100, 7, 2, 1},   // the second sounds
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(kRec + PR_FLAGS, c.flags);
+    poke16(kStatusMessage, u16(c.message));
+    poke16(kMessageCounter, u16(c.counter));
+    poke16(kPressCounter, u16(c.presses));
+    poke16(kSwitchNew, c.press);
+    frame();
+    EXPECT_EQ(h(kMessageCounter), c.counter_after) << c.message << " " << c.counter << " " << c.presses;
+    EXPECT_EQ(h(kPressCounter), c.presses_after) << c.message << " " << c.counter << " " << c.presses;
+    EXPECT_EQ(sounds(0x0D), c.sounds) << c.message << " " << c.counter << " " << c.presses;
+    TearDown();
+  }
+  SetUp();
+}
+
 TEST_F(PerFrameTest, MessageSoundChecks) {
   struct Case {
     u32 flags;
@@ -399,4 +442,32 @@ TEST_F(PerFrameTest, StatePanelBlinksCentredWithItsModelAndSound) {
     EXPECT_EQ(h(kPanelFrames), c.k + 1);
     TearDown();
   }
+}
+
+// The panel's centring divides toward zero, on both signs: widths 7 and -3
+// give columns 20 - 3 = 17 and 20 + 1 = 21, heights 3 and -5 rows
+// 14 - 1 = 13 and 14 + 2 = 16; panel kind 0 is drawn like any other.
+TEST_F(PerFrameTest, StatePanelCentringTruncatesTowardZero) {
+  struct Case {
+    s32 w, hgt;
+    u32 col, row;
+  } cases[] = {{7, 3, 17, 13}, {-3, -5, 21, 16}};
+  for (const auto& c : cases) {
+    SetUp();
+    stub_ret(kPanelWidth, u32(c.w));
+    stub_ret(kPanelHeight, u32(c.hgt));
+    poke16(kStatusMessage, 7);
+    poke16(kPanelFrames, 1);
+    poke16(kStatePanels + 2 * 7, 0);
+    frame();
+    ASSERT_EQ(count(kPanelDraw), 1) << c.w;
+    const auto call = calls_of(kPanelDraw)[0];
+    EXPECT_EQ(call.a[0], c.col) << c.w;
+    EXPECT_EQ(call.a[1], c.row) << c.hgt;
+    EXPECT_EQ(call.a[2], 0u);
+    EXPECT_EQ(calls_of(kPanelWidth).at(0).a[0], 0u);
+    EXPECT_EQ(calls_of(kPanelHeight).at(0).a[0], 0u);
+    TearDown();
+  }
+  SetUp();
 }
