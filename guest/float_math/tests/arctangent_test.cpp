@@ -217,3 +217,31 @@ TEST_F(ArctangentTest, ArccosineIsAConstantMinusTheArcsine) {
   EXPECT_EQ(calls()[0].addr, kAsin);
   EXPECT_EQ(calls()[0].sp, kStackTop - 24);
 }
+
+// The arcsine's and the arccosine's own constants each their own value (the
+// two special arguments differ, c is not the special argument, the answers
+// not pi / 2 or 0), so that reading one routine's constant for another's
+// changes the result.
+TEST_F(ArctangentTest, TheArcsineAndArccosineConstantsAreEachTheirOwn) {
+  pokef(kAsinSpecial, 0.875f);
+  pokef(kAsinAnswer, 1.25f);
+  pokef(kAsinOne, 1.0625f);
+  pokef(kAsinRootDivisor, 2.125f);  // not the square root's 2
+  pokef(kAcosSpecial, 0.625f);
+  pokef(kAcosMinus, 1.5f);
+  pokef(kAcosAnswer, 0.375f);
+  // The arcsine's special argument answers at once with its own answer.
+  EXPECT_EQ(call_f(kAsin, 0.875f), bits(1.25f));
+  // 1 is not special here: d = 1.0625 - 1 = 0.0625 below c, Newton's steps
+  // (d / x + x) / 2.125 from c fall towards sqrt(d / 1.125) = 0.2357 (the
+  // last estimate 0.2355), and 1 / 0.2355 = 4.25 is above U.
+  g::f(6, g::fs::of_bits(bits(3.0f)));
+  const result r = ref_asin(1.0f, 3.0f);
+  EXPECT_EQ(call_f(kAsin, 1.0f), bits(r.f0));
+  EXPECT_NEAR(g::f(6).host(), 0.2355, 1e-4);
+  EXPECT_EQ(s32(g::r(g::A1)), 1);
+  // The arccosine's special argument answers with its own answer; the
+  // arcsine's is not special for it: 1.5 - the arcsine's 1.25.
+  EXPECT_EQ(call_f(kAcos, 0.625f), bits(0.375f));
+  EXPECT_EQ(call_f(kAcos, 0.875f), bits(0.25f));
+}

@@ -188,6 +188,24 @@ TEST_F(TangentSineTest, TheSignTestIsMadeOnTheValueReduced) {
   }
 }
 
+// The tangents test x, not the quotient q = x / D: with D = -pi/2, x = 1
+// gives q = -0.637, which takes the rounding 0.5 of a non-negative x
+// (-0.137 truncates to n = 0); x = -1 gives q = +0.637 and the rounding
+// -1.5 (-0.863, n = 0). Testing q would give n = -2 and n = 1.
+TEST_F(TangentSineTest, TheTangentsTestTheSignOfXNotOfTheQuotient) {
+  for (const reduction* c : {&kTanConst, &kTanReducedConst}) {
+    pokef(c->divisor, -kHalfPi);
+    pokef(c->neg, -1.5f);
+  }
+  for (const float x : {1.0f, -1.0f}) {
+    EXPECT_EQ(call_f(kTan, x), bits(ref_tan(x).f0)) << x;
+    EXPECT_EQ(s32(n_word()), 0) << x;
+    g::r(g::A1, 0x80600000u);
+    EXPECT_EQ(call_f(kTanReduced, x), bits(ref_tan_reduced(x).f0)) << x;
+    EXPECT_EQ(s32(peek32(0x80600000u)), 0) << x;
+  }
+}
+
 // With L = 0, x = 2H (sine) and x = H (tangent) reduce to exactly 0 with an
 // odd n: the sine flips the sign of its zero, the tangent returns the +0 it
 // compared with instead of K / 0.

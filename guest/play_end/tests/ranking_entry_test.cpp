@@ -63,6 +63,7 @@ TEST_F(RankingEntryTest, EntryComesFromTheRecordOrFromBothSlots) {
       {2, kSecondSetBit, 0x3000, 0, 0, 600, 1200, 1, 1234, 2000, 0x32},     // the larger time
       {2, 0, 0, 0x1000, 0, 900, 300, 1, 1234, 1500, 0x11},
       {2, 0, 0, 0, 0x2000, -5, -10, 1, 1234, u32(-8), 0x21},          // signed, toward zero
+      {2, 0, 0, 0, 0, -60, 120, 1, 1234, 200, 0x32},                   // signed: 120 above -60
       {2, 0, 0, 0x3000, 0x1000, 0, 0, 1, 1234, 0, 0x00},
       {3, 0, 0, 0x0FFF, 0xCFFF, 0, 0, 1, 1234, 0, 0x32},
       // 0x7FFFFFFF x 100 = 50 x 2^32 - 100: the 32-bit product is -100, and -100 / 60 = -1.

@@ -86,6 +86,17 @@ TEST_F(DriverTest, StepsFadesAndSwitchBitsInOrder) {
       {1, 22, 254, 69, 100, false, false,
        {{G, 0, 0}, {I, 0x008080FF, 0}, {T, kRec1, 0}, {U, 0, 30}, {K, kRec1, 0}, {V, kRec1, 0}, {B, kRec1, 0},
         {I, 0x12345, 0}}},
+      // States 21, 22 and 23 with the stop request: only 22 ignores it and
+      // leaves out the forced switch bits.
+      {0, 21, 0, 97, 100, true, false,
+       {{G, 0, 0}, {I, 0x008080FF, 0}, {T, kRec0, 0}, {S, 1, 1}, {S, 0, 1}, {X, 0, 1}, {K, kRec0, 0},
+        {V, kRec0, 0}, {B, kRec0, 0}, {I, 0x12345, 0}}},
+      {0, 22, 0, 97, 100, true, false,
+       {{G, 0, 0}, {I, 0x008080FF, 0}, {T, kRec0, 0}, {S, 0, 1}, {K, kRec0, 0}, {V, kRec0, 0}, {B, kRec0, 0},
+        {I, 0x12345, 0}}},
+      {0, 23, 0, 97, 100, true, false,
+       {{G, 0, 0}, {I, 0x008080FF, 0}, {T, kRec0, 0}, {S, 1, 1}, {S, 0, 1}, {X, 0, 1}, {K, kRec0, 0},
+        {V, kRec0, 0}, {B, kRec0, 0}, {I, 0x12345, 0}}},
       // Modes 1-100 and 255: no fade.
       {0, 7, 100, 98, 100, false, false,
        {{G, 0, 0}, {I, 0x008080FF, 0}, {T, kRec0, 0}, {S, 1, 1}, {K, kRec0, 0}, {V, kRec0, 0}, {B, kRec0, 0},

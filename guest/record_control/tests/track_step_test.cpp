@@ -56,6 +56,8 @@ TEST_F(TrackStepTest, CountsEndsAndPositions) {
       {0x1, 0x0, 0, 10, -1, false, false, -29, 0x10001, 0, EVAL, -30, false, 0x0},
       // Direction given with reverse: down even though +880 asks for up; end at frame 0.
       {0xD, 0x10, 1, 10, -1, true, false, -30, 0x1000F, 0, SEG, -30, false, 0x10},
+      // The same from frame 2: down to 1, no end yet.
+      {0xD, 0x10, 2, 10, -1, true, false, 0, 0x1000D, 1, SEG, -1, false, 0x10},
       // End at once, at any frame.
       {0x1001, 0x10, 3, 10, -1, true, false, -31, 0x1003, 4, SEG, -31, false, 0x10},
       // Frame hold: the frame stays, the end is still evaluated.

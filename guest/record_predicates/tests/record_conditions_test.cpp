@@ -55,10 +55,16 @@ TEST_F(RecordConditionsTest, AbsentObjectsStopsAtTheFirstPresentId) {
   } cases[] = {{1, {}, 1, {}},
                {0xFFFFFFFEu, {0x11}, 0, {}},
                {1, {0x11, 0xFFFF, 0x8033}, 1, {0x11, 0xFFFFFFFFu, 0xFFFF8033u}},
-               {1, {0x11, 0x22, 0x33}, 0, {0x11, 0x22}}};
+               {1, {0x11, 0x22, 0x33}, 0, {0x11, 0x22}},
+               // Only bit 15 of the answer tells: 0x00008000 is absent,
+               // 0xFFFF7FFF (negative, bit 15 clear) is found.
+               {1, {0x55, 0x44, 0x33}, 0, {0x55, 0x44}}};
   for (const auto& c : cases) {
     SetUp();
-    stub(kFindObject, [](u32) { g::r(g::V0, (g::r(g::A0) & 0xFFFF) == 0x0022 ? 7u : 0xFFFFFFFFu); });
+    stub(kFindObject, [](u32) {
+      const u32 id = g::r(g::A0) & 0xFFFF;
+      g::r(g::V0, id == 0x0022 ? 7u : id == 0x0044 ? 0xFFFF7FFFu : id == 0x0055 ? 0x00008000u : 0xFFFFFFFFu);
+    });
     poke32(kRecords + PR_STATE, c.mode);
     list(c.ids);
     EXPECT_EQ(ask(0x800C9E44u, kRecords), c.want);

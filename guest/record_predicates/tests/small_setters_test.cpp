@@ -109,6 +109,9 @@ TEST_F(SmallSettersTest, ObjectSettersAndTriggers) {
   poke8(kObj + in_block(OBJ_ACTION_SETUP), 0x37);
   EXPECT_EQ(call(0x800CA2FCu, kObj), 1u);
   EXPECT_EQ(peek32(kObj + (in_block(OBJ_SCRIPT_REGS) + 28)), 7u);
+  poke8(kObj + in_block(OBJ_ACTION_SETUP), 0xBD);  // bits 3 and 4 tell four bits from three or five
+  EXPECT_EQ(call(0x800CA2FCu, kObj), 1u);
+  EXPECT_EQ(peek32(kObj + (in_block(OBJ_SCRIPT_REGS) + 28)), 0xDu);
 
   struct Trigger {
     u32 routine, mode, queue, code, want;

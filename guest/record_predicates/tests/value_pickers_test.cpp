@@ -103,6 +103,9 @@ TEST_F(ValuePickersTest, SideOfTheLargerAndOfTheSmallerHolder) {
       {0x800CABA8u, {0x01008000u, 0, 7}, {0x02008000u, kGate, 7}, 0xFFF7},           // gate off: counts 0
       {0x800CABA8u, {0x01008000u, kGate, 7}, {0x02008000u, kGate, 0x80000000u}, 0xFFF7},
       {0x800CABA8u, {0x01008000u, kGate, 7}, {0x03008000u, kGate, 6}, 0xFFF7},       // side 1 from record 1
+      {0x800CABA8u, {0x01008000u, kGate, 6}, {0x02008000u, kGate, 6}, 0xFFF7},       // tie: record 0
+      {0x800CABA8u, {0x01000000u, kGate, 6}, {0x02000000u, kGate, 6}, 0xFFF7},       // both out: tie, record 0
+      {0x800CABA8u, {0x01008000u, kGate, 6}, {0x02008000u, kGate, 5}, 0xFFFB},       // record 1 one below
   };
   for (const auto& c : cases) {
     SetUp();
