@@ -232,7 +232,7 @@ TEST_F(FrameServiceTest, TrackTenOnlyInItsWindows) {
     params[228] = 200;
     const bool in = (p >= 6 && p <= 19) || (p >= 28 && p <= 37);
     const auto got = music();
-    EXPECT_EQ(got.size(), in ? 3u : 0u) << p;
+    ASSERT_EQ(got.size(), in ? 3u : 0u) << p;
     if (in) {
       EXPECT_EQ(got[0], (op{kParamWrite, 226, p + 1}));
     }
