@@ -188,7 +188,7 @@ struct exit_row {
 TEST_F(FlowHandlerTest, ExitsRestoreTheRecordAndEndTheFrame) {
   for (const exit_row& r : {exit_row{true, true}, exit_row{true, false}, exit_row{false, true}, exit_row{false, false}}) {
     SetUp();
-    poke32(rec + PR_FLAGS, 0xFFFFFFFFu);
+    poke32(rec + PR_FLAGS, 0xFFFFF7FFu);  // every bit but the hits-held bit
     poke32(kLinkMode, 2);
     poke32(kLinkTimeout, 16);
     state_result = r.continue_exit ? 1 : 2;

@@ -128,7 +128,10 @@ TEST_F(SceneViewScreenTest, PresetStepLoadsAndSetsTheDepthCue) {
   struct Case {
     u32 preset, after;
     std::vector<u32> fade;
-  } cases[] = {{7, 0, {8, 0, 0x606080, 1}}, {2, 3, {5, 0xFF, 0x606080, 180}}, {3, 4, {8, 0, 0x606080, 1}}};
+  } cases[] = {{7, 0, {8, 0, 0x606080, 1}},
+               {6, 7, {8, 0, 0x606080, 1}},  // the last preset before the wrap
+               {2, 3, {5, 0xFF, 0x606080, 180}},
+               {3, 4, {8, 0, 0x606080, 1}}};
   for (const auto& c : cases) {
     SetUp();
     poke32(kScenePreset, c.preset);
@@ -143,6 +146,24 @@ TEST_F(SceneViewScreenTest, PresetStepLoadsAndSetsTheDepthCue) {
     EXPECT_EQ((std::vector<u32>{f[0].a[0], f[0].a[1], f[0].a[2], f[0].a[3]}), c.fade);
     EXPECT_EQ(only({kLoadPreset, prog::kDepthFade, kDrawPass}),
               (std::vector<u32>{kLoadPreset, prog::kDepthFade, kDrawPass}));
+    TearDown();
+  }
+}
+
+TEST_F(SceneViewScreenTest, ParameterIndexStepsInPresetFourAndWrapsAfterTwo) {
+  for (auto [from, to] : std::vector<std::pair<u32, u32>>{{0, 1}, {1, 2}, {2, 0}}) {
+    SetUp();
+    poke32(kScenePreset, 4);
+    pokef(kAngleScale, 2.0f);
+    pokef(kAngleDivisor, 4.0f);
+    poke32(kSceneParamIndex, from);
+    poke16(kP1New, 0x0002);
+    ASSERT_TRUE(run(kPass));
+    EXPECT_EQ(peek32(kSceneParamIndex), to) << from;
+    const auto m = calls_of(kSetMode);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].a[0], to);
+    EXPECT_EQ(m[0].a[1], 0u);
     TearDown();
   }
 }

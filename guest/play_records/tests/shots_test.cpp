@@ -90,6 +90,21 @@ TEST_F(ShotsTest, NormalShootingCountsSoundsAndEmptiesTheGun) {
   }
 }
 
+TEST_F(ShotsTest, EmptyGunTimerGivesTenFrom120Frames) {
+  // An empty gun on the track, no trigger: the frame count goes on and the
+  // empty-gun word becomes 10 once it reaches 120.
+  for (auto [frames, gun] : std::vector<std::pair<u32, u32>>{{118, 4}, {119, 10}, {120, 10}}) {
+    SetUp();
+    poke16(kRecords + PR_SHOTS, 0);
+    poke32(kEmptyFrames, frames);
+    aim_result = 0;
+    ASSERT_TRUE(run(kShots));
+    EXPECT_EQ(peek32(kEmptyFrames), frames + 1) << frames;
+    EXPECT_EQ(peek32(kEmptyGun), gun) << frames;
+    TearDown();
+  }
+}
+
 TEST_F(ShotsTest, ShotAtTrackStartForcesHintAndProgressGatesTheRatio) {
   poke16(kRecords + PR_TRACK_POS, 0);
   poke32(kStagePoint, 2);
@@ -115,8 +130,12 @@ TEST_F(ShotsTest, JumpPromptBlinksAndMarksTheJumpReadyShot) {
       {0, 0, 0, 1, 0, true, false, 1, true},
       {8, 0, 0, 1, 0x100, false, true, 9, false},   // 0x101: no mark
       {96, 1, 0, 0, 0, true, false, 96, false},     // frozen: counter stays, bit 3 clear
+      {95, 0, 0, 0, 0, false, true, 96, false},     // the last off frame
+      {104, 0, 0, 0, 0, true, false, 105, false},   // bit 3 set again past 97: on
       {105, 0, 0, 0, 0, true, false, 106, false},   // 97 and beyond: stays on
       {8, 0, 2, 1, 0, false, false, 8, true},       // screen mode 2: panel untouched
+      {8, 0, 1, 0, 0, false, false, 8, false},      // screen mode 1 as well
+      {8, 0, 3, 0, 0, false, true, 9, false},       // screen mode 3 blinks
   };
   for (const row& r : rows) {
     SetUp();
@@ -132,8 +151,8 @@ TEST_F(ShotsTest, JumpPromptBlinksAndMarksTheJumpReadyShot) {
     aim_result = r.aim;
     ASSERT_TRUE(run(kShots));
     EXPECT_EQ(aim_modes(), std::vector<u32>{0xFFFFFFFFu});
-    EXPECT_EQ(count(kPanelDraw), r.drawn ? 1 : 0) << r.blink;
-    EXPECT_EQ(count(kFillTile), r.blanked ? 1 : 0) << r.blink;
+    ASSERT_EQ(count(kPanelDraw), r.drawn ? 1 : 0) << r.blink << " " << r.mode;
+    ASSERT_EQ(count(kFillTile), r.blanked ? 1 : 0) << r.blink << " " << r.mode;
     if (r.drawn) {
       EXPECT_EQ(calls_of(kPanelDraw)[0].a[2], 0x1Cu);
       EXPECT_EQ(peek32(kPanelOn), 1u);

@@ -40,6 +40,8 @@ TEST_F(StatusBitsTest, BitsFromTheFramesLeft) {
   };
   const u32 keep = 0x40001200u;  // bits the routine leaves alone
   const row rows[] = {
+      {true, 5, 10, 0, keep | 0x80, keep},                     // n = 4
+      {true, 5, 9, 0, keep, keep | 0x80},                      // n = 3
       {true, 5, 8, 0, keep | 0x1E0, keep | 0x80},               // n = 2
       {true, 5, 7, 0, keep | kNodeDoneBit, keep | kNodeDoneBit | 0x40},  // n = 1, hold-off
       {true, 5, 7, 0, keep, keep | 0xC0},                      // n = 1

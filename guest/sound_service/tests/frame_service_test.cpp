@@ -232,7 +232,7 @@ TEST_F(FrameServiceTest, TrackTenOnlyInItsWindows) {
     params[228] = 200;
     const bool in = (p >= 6 && p <= 19) || (p >= 28 && p <= 37);
     const auto got = music();
-    EXPECT_EQ(got.size(), in ? 3u : 0u) << p;
+    ASSERT_EQ(got.size(), in ? 3u : 0u) << p;
     if (in) {
       EXPECT_EQ(got[0], (op{kParamWrite, 226, p + 1}));
     }
@@ -275,6 +275,68 @@ TEST_F(FrameServiceTest, PositionMeasureAndStateWord) {
   record(0x10A, 0, 0x3A, 0x440A, 0, 257);
   frame();
   EXPECT_EQ(peek16(kMusicState), 0u);
+}
+
+TEST_F(FrameServiceTest, PositionMeasureBoundsAndStateWordFields) {
+  // Track 0x10A playing, no word from the other cabinet. Position 0x19C:
+  // (0x19C x 16) AND 0xFF0 = 0x9C0, so the state word is 0xA9C0 + r.
+  struct Case {
+    const char* what;
+    u32 pos_before;
+    s32 frames, interval;
+    s16 limit;
+    s32 frames_after, interval_after;
+    u16 state;
+  };
+  const Case cases[] = {
+      {"change after 21 frames: recorded", 0x19B, 21, 7, 40, 0, 21, 0xA9CF},  // r = 21 -> 15
+      {"change after 20 frames: kept", 0x19B, 20, 7, 40, 0, 7, 0xA9C7},
+      {"counting from 0", 0x19C, 0, 9, 40, 1, 9, 0xA9C8},
+      {"not counting", 0x19C, -1, 9, 40, -1, 9, 0xA9CA},
+      {"interval 5, r = 1: sent as 15", 0x19C, 3, 5, 40, 4, 5, 0xA9CF},
+      {"interval 5, r = 2", 0x19C, 2, 5, 40, 3, 5, 0xA9C2},
+      {"interval 4: nothing", 0x19C, 2, 4, 40, 3, 4, 0},
+      {"r = 15", 0x19C, 3, 19, 40, 4, 19, 0xA9CF},
+      {"r = 14", 0x19C, 3, 18, 40, 4, 18, 0xA9CE},
+      {"r = 16: sent as 15", 0x19C, 3, 20, 40, 4, 20, 0xA9CF},
+      {"limit 256", 0x19C, 3, 9, 256, 4, 9, 0xA9C5},
+      {"limit 257: nothing", 0x19C, 3, 9, 257, 4, 9, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    record(0x10A, 0, 0x3A, 0x440A, 0, c.limit);
+    playing(0x10A);
+    params[228] = 0x19C;
+    poke32(kMusicPosition, c.pos_before);
+    poke32(kPositionFrames, u32(c.frames));
+    poke32(kPositionInterval, u32(c.interval));
+    EXPECT_TRUE(music().empty()) << c.what;
+    EXPECT_EQ(g::rds32(kPositionFrames), c.frames_after) << c.what;
+    EXPECT_EQ(g::rds32(kPositionInterval), c.interval_after) << c.what;
+    EXPECT_EQ(peek32(kMusicPosition), 0x19Cu) << c.what;
+    EXPECT_EQ(peek16(kMusicState), c.state) << c.what;
+    TearDown();
+  }
+}
+
+TEST_F(FrameServiceTest, ChannelTwoIsStartedWithoutStopOrCommand) {
+  g::wr16(kSoundInit, 0);
+  record(0x20, 2, 0x123, 40, 1);  // channel 2, slot 40
+  entry(0, 1, 0x20);
+  entry(1, 3, 0x21, 2);  // playing on channel 2: not evicted
+  record(0x21, 2, 0x124, 0, 1);
+  busy[2] = true;
+  EXPECT_EQ(music(), (std::vector<op>{{kStart, request(0), 0}, {kStep, request(1), 0}}));
+  EXPECT_EQ(state_of(0), 2);
+  EXPECT_EQ(state_of(1), 3);
+  EXPECT_EQ(music(), (std::vector<op>{{kStep, request(0), 0}, {kStep, request(1), 0}}));
+  EXPECT_EQ(state_of(0), 3);
+}
+
+TEST_F(FrameServiceTest, SweepStopsUnclaimedChannelsSixteenToTwentyNineOnly) {
+  g::wr16(kSoundInit, 0);
+  for (u32 ch : {3u, 15u, 16u, 29u, 30u, 31u}) busy[ch] = true;
+  EXPECT_EQ(music(), (std::vector<op>{{kChannelStop, 16, 0}, {kChannelStop, 29, 0}}));
 }
 
 TEST_F(FrameServiceTest, RequestPassStartsStepsAndFrees) {

@@ -167,6 +167,8 @@ TEST_F(SoundTestPagesTest, CursorAndValueRules) {
   const Value values[] = {
       {0, 0x10, 0x802CEE08u, 10, 11, true},  {1, 0x10, 0x802CEE09u, 63, 63, true},
       {2, 0x20, 0x802CEE0Au, 0, 0, true},    {3, 0x30, 0x802CEE0Bu, 5, 6, true},  // raise wins
+      {1, 0x10, 0x802CEE09u, 62, 63, true},  {2, 0x20, 0x802CEE0Au, 1, 0, true},  // one from each limit
+      {4, 0x20, kTestValue, 1, 0, false},
       {3, 0x20, 0x802CEE0Bu, 5, 4, true},    {4, 0x20, kTestValue, 0, 0, false},
       {4, 0x10, kTestValue, 2047, 2048, false}, {5, 0x10, kSlotNumber, 255, 0, false},
       {5, 0x20, kSlotNumber, 0, 255, false}, {6, 0x10, kSlotValue, 0xFFF0, 0, false},

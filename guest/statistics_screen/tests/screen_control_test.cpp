@@ -48,7 +48,7 @@ TEST_F(ScreenControlTest, OpenResetsAndSetsUpByIndexAndMode) {
     if (c.setup) want.push_back(kClearPage);
     if (c.darken) want.push_back(kRiseLimited);
     if (c.setup) want.push_back(kSetTextMode);
-    EXPECT_EQ(called_addrs(), want) << c.index << " " << c.mode;
+    ASSERT_EQ(called_addrs(), want) << c.index << " " << c.mode;
     if (c.darken) {
       const auto f = calls_of(kRiseLimited)[0];
       EXPECT_EQ(f.a[0], 0u);

@@ -149,6 +149,24 @@ TEST_F(ScrollingTextTest, StepPlacesLinesBlanksAndScrolls) {
   EXPECT_EQ(calls_of(kFillTile).size(), fills);
 }
 
+TEST_F(ScrollingTextTest, LinesTakeTheTwelveSlotsInTurn) {
+  // Lines 11 and 12 (both picture 57): slot 11, then slot 0 again.
+  line(11, 0, 57, 4, 2, 1);
+  line(12, 0, 57, 8, 2, 1);
+  line(13, 0, -1, 0, 0, 0);
+  poke32(kScrollPosition, 0);
+  poke32(kScrollSpeed, 60);
+  poke32(kScrollLine, 11);
+  poke32(kScrollNextRow, 26);
+  ASSERT_TRUE(run(kScrollStep));
+  EXPECT_EQ(cell(4, 26), 0xD080u + 64 * 11);
+  EXPECT_EQ(cell(5, 26), 0xD080u + 64 * 11 + 1);
+  ASSERT_TRUE(run(kScrollStep));
+  EXPECT_EQ(peek32(kScrollLine), 13u);
+  EXPECT_EQ(cell(8, 27), 0xD080u);
+  EXPECT_EQ(cell(9, 27), 0xD081u);
+}
+
 TEST_F(ScrollingTextTest, HeldScrollAndWrapOfTheWindow) {
   line(0, 0, 1, 0, 0, 0);
   poke32(kScrollNextRow, 1000);

@@ -49,6 +49,9 @@ TEST_F(K4f6StatusTestsTest, Test0ShowsTheStatusAndItsBitsAgainst008E) {
       {0x0000, {13, 21, 23, 25}},
       {0x4C8E, {7}},  // bits 14 and 11 show only in the hexadecimal value
       {0x0771, {7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27}},
+      // One bit off at a time (bit 15 above): bits 10 to 0 shown on rows 7 to 27.
+      {0x048E, {7}},  {0x028E, {9}},  {0x018E, {11}}, {0x000E, {13}}, {0x00CE, {15}},
+      {0x00AE, {17}}, {0x009E, {19}}, {0x0086, {21}}, {0x008A, {23}}, {0x008C, {25}}, {0x008F, {27}},
   };
   for (const auto& c : cases) {
     SetUp();

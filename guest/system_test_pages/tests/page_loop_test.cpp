@@ -122,6 +122,7 @@ TEST_F(PageLoopTest, MenuMovesChoosesOrDrawsThenRunsTheChipFrameAndAnswersTheLea
       {0, KEY_NEXT, 0, 1, 1, 0},
       {3, KEY_NEXT, 0, 0, 1, 0},
       {0, KEY_PREVIOUS, 0, 3, 1, 0},
+      {1, KEY_PREVIOUS, 0, 0, 1, 0},  // down to 0: no wrap yet
       {2, KEY_NEXT | KEY_PREVIOUS, 0, 3, 1, 0},
       {2, KEY_SELECT, 0, 2, 6, 0},
       {3, KEY_NEXT | KEY_SELECT, 0, 0, 2, 0},

@@ -116,13 +116,13 @@ TEST_F(GunCalibrationPagesTest, OneShotRunStoresTheCentreShotAndTheDefaultScales
 
 TEST_F(GunCalibrationPagesTest, FourStepRunKeepsTheCentreShotAndFixedScales) {
   poke16(kRawGunX, 0x8123);
-  poke16(kRawGunY, 0x0456);
+  poke16(kRawGunY, 0x8456);  // bit 15 set: doubled as an unsigned halfword
   target_result = 1;
   poke16(kCursor, 1);
   ASSERT_TRUE(run(kFourStep));
   EXPECT_EQ(actions(), (std::vector<u32>{screens::kBackdrop, kCentre, screens::kClearPage}));
   EXPECT_EQ(peek32(0x802CE7E0u), 0xFFFF8123u);
-  EXPECT_EQ(peek32(0x802CE7E4u), 0x08ACu);
+  EXPECT_EQ(peek32(0x802CE7E4u), 0x108ACu);
   EXPECT_EQ(cursor(), 2);
 
   // The top target: refused readings wait, a usable one moves on.

@@ -50,7 +50,7 @@ TEST_F(PageFrameTest, TheCursorStepWrapsAndReturnsTheConfirmSwitch) {
   } cases[] = {
       {4, 0x2000, 0, 5, 0, 0},     {0, 0x1000, 0, 5, 4, 0},      {2, 0x3000, 0, 5, 3, 0},
       {2, 0, 0x0200, 5, 2, 1},     {4, 0x2000, 0x0200, 5, 0, 1}, {6, 0x2000, 0xFDFF, 5, 0, 0},
-      {1, 0x1000, 0x0000, 1, 0, 0},
+      {1, 0x1000, 0x0000, 1, 0, 0},  {1, 0x1000, 0, 5, 0, 0},  // down to 0: no wrap yet
   };
   for (const auto& c : cases) {
     poke16(kCursor, u16(c.from));
@@ -72,6 +72,7 @@ TEST_F(PageFrameTest, TheByteStepWrapsAtItsEnds) {
       {1, 0x2000, 1, 9, 9},  {9, 0x1000, 1, 9, 1},  {5, 0x3000, 1, 9, 4},   {5, 0, 1, 9, 5},
       {0, 0x2000, 1, 9, 9},  {0, 0x1000, 1, 9, 1},  {12, 0x2000, 1, 9, 11}, {12, 0x1000, 1, 9, 1},
       {0xFF, 0x1000, 0x105, 0x1FF, 0x05},  // only the low bytes of the limits count
+      {6, 0x2000, 0x105, 0x1FF, 5},        // on both paths
   };
   for (const auto& c : cases) {
     poke8(setting(1), c.from);

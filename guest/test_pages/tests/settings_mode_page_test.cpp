@@ -56,6 +56,7 @@ TEST_F(SettingsModePageTest, EachItemStepsByItsRule) {
       {2, 0, 1, 1},   {2, 7, 0, 0},   {4, 4, 0, 3},   {4, 0, 1, 4},    {4, 9, 0, 8},
       {5, 1, 0, 0},   {6, 1, 0, 0},   {6, 0, 1, 1},   {6, 5, 0, 4},    {7, 64, 64, 63},
       {8, 0, 1, 0},   {9, 70, 70, 69}, {10, 63, 64, 62}, {11, 5, 0, 4}, {11, 0, 0, 0},
+      {4, 3, 4, 2},   {8, 1, 2, 0},   {11, 1, 0, 0},  // one from the ends: 4 kept, down to 0
   };
   for (const auto& c : cases) {
     for (bool up : {true, false}) {
@@ -94,7 +95,7 @@ TEST_F(SettingsModePageTest, CursorWraps) {
   struct Case {
     u16 before, repeat;
     s16 after;
-  } cases[] = {{0, 0x0080, 11}, {11, 0x0040, 0}, {5, 0x00C0, 4}, {5, 0x0040, 6}, {5, 0, 5}};
+  } cases[] = {{0, 0x0080, 11}, {11, 0x0040, 0}, {5, 0x00C0, 4}, {5, 0x0040, 6}, {5, 0, 5}, {1, 0x0080, 0}};
   for (const auto& c : cases) {
     SetUp();
     poke16(kCursor, c.before);

@@ -124,14 +124,21 @@ TEST_F(SoundEditPagesTest, CodeDigitsClampThenWrap) {
 }
 
 TEST_F(SoundEditPagesTest, CodeShowsItsDigitsAndBlinksTheEditedOne) {
-  poke32(kCode, 207);
-  poke16(kCursor, 1);
-  keys(0, 0, 8);
-  ASSERT_TRUE(run(kDigits));
-  EXPECT_EQ(cells_text(13, 12, 4, 0xD000), "CODE");
-  EXPECT_EQ(cells_text(22, 12, 1, 0xD000), "2");
-  EXPECT_EQ(cells_text(23, 12, 1, 0xE000), "0");  // the tens digit in its blink phase
-  EXPECT_EQ(cells_text(24, 12, 1, 0xD000), "7");
+  // 207: each edited digit (units, tens, hundreds) redrawn in its blink phase.
+  const std::string digits = "207";
+  for (u16 edited = 0; edited < 3; ++edited) {
+    SetUp();
+    poke32(kCode, 207);
+    poke16(kCursor, edited);
+    keys(0, 0, 8);
+    ASSERT_TRUE(run(kDigits));
+    EXPECT_EQ(cells_text(13, 12, 4, 0xD000), "CODE");
+    for (u32 col = 22; col <= 24; ++col) {
+      const u16 attr = col == 24u - edited ? 0xE000 : 0xD000;
+      EXPECT_EQ(cells_text(col, 12, 1, attr), digits.substr(col - 22, 1)) << edited << " " << col;
+    }
+    TearDown();
+  }
 
   SetUp();
   poke32(kCode, 0);

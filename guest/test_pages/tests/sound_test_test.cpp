@@ -106,13 +106,16 @@ TEST_F(SoundTestTest, TheStatusTextFillsThreeRowsOf32) {
       {std::string(32, 'A'), {std::string(32, 'A'), std::string(32, ' '), std::string(32, ' ')}},
       {std::string(40, 'B') + std::string(60, 'C'),
        {std::string(32, 'B'), std::string(8, 'B') + std::string(24, 'C'), std::string(32, 'C')}},
+      // A letter that changes every character: each row starts exactly 32 on.
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQR",
+       {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF", "GHIJKLMNOPQRSTUVWXYZABCDEFGHIJKL", "MNOPQRSTUVWXYZABCDEFGHIJKLMNOPQR"}},
   };
   for (const auto& c : cases) {
     status = c.text;
     canary_rows(15, 19);
     ASSERT_TRUE(step());
     for (s32 r = 0; r < 3; ++r) EXPECT_EQ(cells_text(7, 16 + r, 32, 0xE000), c.rows[r]) << r;
-    EXPECT_EQ(entry_at(39, 16), -1);
+    for (s32 r = 16; r <= 18; ++r) EXPECT_EQ(entry_at(39, r), -1) << r;  // each row ends after 32
     EXPECT_EQ(entry_at(6, 18), -1);
   }
 }
