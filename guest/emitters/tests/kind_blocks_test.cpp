@@ -204,6 +204,7 @@ TEST_F(KindBlocksTest, GroupMakesChildrenAroundTheNewRecord) {
     EXPECT_EQ(peek16(c1 + REC_INDEX), 21u);
     EXPECT_EQ(peek16(c1 + REC_FLAGS), 0x4000u);
     EXPECT_EQ(peek16(c1 + REC_KIND), 5u);
+    for (u32 o : {14u, 16u, 18u, 20u}) EXPECT_EQ(peek16(c1 + o), 0u) << o;  // cleared, not copied
     EXPECT_EQ(peek16(c1 + 22), 0xEEEEu);
     EXPECT_EQ(peek16(c1 + SEQ_PARENT), 0xFFFFu);
     EXPECT_EQ(read(c1 + SEQ_MATRIX), read(nr + SEQ_MATRIX));
