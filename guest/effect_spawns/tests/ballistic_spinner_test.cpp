@@ -117,6 +117,32 @@ TEST_F(BallisticSpawnTest, EachAngleThroughItsOwnTriple) {
   }
 }
 
+// Each angle's scaled value on its bound and one either side of it: 1.25 x
+// 3000 / 0.75 = 5000 and 0.5 x 7000 / 1.75 = 2000, both exact. At the bound
+// the value loses it (0, bit 31 outside the halfword); with the bound one
+// above the value, the value stands; with the bound one below, 1 is left.
+TEST_F(BallisticSpawnTest, EachAngleOnItsBoundAndEitherSide) {
+  struct tc {
+    float bx, by;
+    u16 ax, ay;
+  };
+  const tc cases[] = {{5000, 2000, 0, 0}, {5001, 2001, 5000, 2000}, {4999, 1999, 1, 1}};
+  for (const tc& c : cases) {
+    SetUp();
+    pokef(kBallisticAtanX[0], 3000);
+    pokef(kBallisticAtanX[1], 0.75f);
+    pokef(kBallisticAtanX[2], c.bx);
+    pokef(kBallisticAtanY[0], 7000);
+    pokef(kBallisticAtanY[1], 1.75f);
+    pokef(kBallisticAtanY[2], c.by);
+    atan_results = {1.25f, 0.5f};
+    ASSERT_TRUE(spawn());
+    EXPECT_EQ(peek16(kRec + 30), c.ax) << c.bx;
+    EXPECT_EQ(peek16(kRec + 32), c.ay) << c.by;
+    TearDown();
+  }
+}
+
 TEST_F(BallisticSpawnTest, OtherKindsAndAFullPoolMakeNothing) {
   for (s32 kind : {10, 12, -1}) {
     SetUp();

@@ -48,6 +48,12 @@ TEST_F(HeapsortTest, SortsByKeyWithTheOrderOfEqualKeysFixed) {
   } cases[] = {
       {"three keys", {e(3, 0xA), e(1, 0xB), e(2, 0xC)}, {e(1, 0xB), e(2, 0xC), e(3, 0xA)}},
       {"two equal", {e(5, 1), e(5, 2)}, {e(5, 2), e(5, 1)}},
+      // In order already: the last sift of each pass has a right child at
+      // the list's current end, which must still be compared with the left.
+      {"three in order", {e(1, 0xA), e(2, 0xB), e(3, 0xC)}, {e(1, 0xA), e(2, 0xB), e(3, 0xC)}},
+      {"six in order",
+       {e(-3, 1), e(-2, 2), e(0.5f, 3), e(4, 4), e(9, 5), e(11, 6)},
+       {e(-3, 1), e(-2, 2), e(0.5f, 3), e(4, 4), e(9, 5), e(11, 6)}},
       {"three equal", {e(5, 1), e(5, 2), e(5, 3)}, {e(5, 2), e(5, 3), e(5, 1)}},
       {"four equal", {e(5, 1), e(5, 2), e(5, 3), e(5, 4)}, {e(5, 2), e(5, 3), e(5, 4), e(5, 1)}},
       {"signed zeros", {e(0.0f, 0x70), e(-0.0f, 0x60)}, {e(-0.0f, 0x60), e(0.0f, 0x70)}},

@@ -105,6 +105,24 @@ TEST_F(PlayerEventTest, EvenFrameLeavesTheSecondAngleAtZero) {
   }
 }
 
+// The first angle of code 103 is a half turn by bit 0 of its first draw
+// alone: a byte with every other bit set gives 0, one with only bit 0 a
+// half turn. The second draw sets the third angle: 0x7F x 16 - 2048 = -16.
+TEST_F(PlayerEventTest, TheFirstAngleOfCode103FollowsBitZeroOfItsDraw) {
+  struct Case {
+    u32 r1;
+    u16 a76;
+  } cases[] = {{0x1FE, 0}, {0x101, 0x8000}, {0x02, 0}};
+  for (const auto& c : cases) {
+    SetUp();
+    stub_seq(kRandomByte, {c.r1, 0x7F});
+    ASSERT_TRUE(event(103));
+    EXPECT_EQ(peek16(kRec + 76), c.a76) << std::hex << c.r1;
+    EXPECT_EQ(peek16(kRec + 80), 0xFFF0u) << std::hex << c.r1;
+    TearDown();
+  }
+}
+
 TEST_F(PlayerEventTest, CodesWithoutARecordOnlyFade) {
   for (s32 code : {12, -1, 1, 5, 10, 13, 99, 102, 104}) {
     SetUp();

@@ -116,6 +116,7 @@ TEST_F(SpawnTest, EventKindAndSoundSetChooseTheSound) {
     EXPECT_EQ(count(kRandomByte), 1) << c.kind;
     EXPECT_EQ(count(kSoundRequest), c.sound < 0 ? 0 : 1) << c.kind;
     if (c.sound >= 0) {
+      ASSERT_EQ(count(kSoundCodePick), 1) << c.kind;
       EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], u32(c.sound));
     }
     EXPECT_EQ(count(kAlloc), c.kind == 9 ? 0 : 1) << c.kind;

@@ -72,7 +72,8 @@ TEST_F(EmitterHandlerTest, NewRecordIsSetUpAndTakesItsKind) {
     u16 key;
     u32 expect;
   };
-  for (const key_case c : {key_case{0, 0x4000}, {0x9000, 0x7FFF}, {0x1234, 0x1234}, {0x7FFF, 0x7FFF}}) {
+  for (const key_case c : {key_case{0, 0x4000}, {1, 1}, {0x9000, 0x7FFF}, {0x1234, 0x1234}, {0x7FFF, 0x7FFF},
+                           {0x7FFE, 0x7FFE}, {0x8000, 0x7FFF}}) {
     SetUp();
     fill(nr, 696, 0xEE);
     poke16(em + EMITTER_NEW_KEY, c.key);
@@ -267,6 +268,37 @@ TEST_F(EmitterHandlerTest, FirstTableLeadsToTheSpawnOrTheCoresJump) {
   ASSERT_TRUE(go());
   EXPECT_EQ(peek16(nr + SEQ_PARENT), 0xFFFFu);
   EXPECT_EQ(peek32(nr + SEQ_TABLE), 0xDA000000u + 33);
+}
+
+// The first table's last kind and the one past it, with the word after the
+// table leading to the link selection too: kind 9 takes its table word and
+// links to the parent (its index reaches the block as the link); kind 10
+// reads no table word and spawns at once, where the link selection would
+// have stopped at the empty parameter list.
+TEST_F(EmitterHandlerTest, FirstTableEndsAtKindNine) {
+  struct Case {
+    u32 kind;
+    u16 parent_index;
+    u32 list;
+    u16 parent;
+    u32 table;
+  } cases[] = {{9, 2, kParams, 2, 0xDA000000u + 33}, {10, 0xFFFF, 0, 0xFFFF, 0xDA000000u + 10}};
+  for (const auto& c : cases) {
+    SetUp();
+    kind(c.kind);
+    poke32(kFirstTable + 4 * 8, kLinkSelect);
+    poke32(kFirstTable + 4 * 9, kLinkSelect);
+    poke16(em + OBJ_PARENT_INDEX, c.parent_index);
+    poke16(record(2) + OBJ_STATE_FLAGS, 0);
+    poke32(em + EMITTER_PARAMS, c.list);
+    poke32(kSecondTable + 4 * 8, kFirstWord);
+    params({33});
+    ASSERT_TRUE(go()) << c.kind;
+    EXPECT_EQ(count(kAlloc), 1) << c.kind;
+    EXPECT_EQ(peek16(nr + SEQ_PARENT), c.parent) << c.kind;
+    EXPECT_EQ(peek32(nr + SEQ_TABLE), c.table) << c.kind;
+    TearDown();
+  }
 }
 
 TEST_F(EmitterHandlerTest, BlockEntryResumesInTheFrameAndExits) {

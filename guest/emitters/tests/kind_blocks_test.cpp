@@ -61,6 +61,9 @@ TEST_F(KindBlocksTest, FragmentHeadingLiesInTheRange) {
       {0x1000, 0x3000, 0, 0x1000}, {0x1000, 0x3000, 255, 0x3000}, {0x1000, 0x3000, 128, 0x1000 + 0x2000 * 128 / 255},
       {0x3000, 0x1000, 128, 0x3000 - 0x2000 * 128 / 255},  // a range that runs backwards
       {0x7000, -0x7000, 255, 0x9000},                      // signed low halves
+      // Only the low halves span the range, read as signed (0x7000 to -0x7000):
+      // q = (-0xE000 x 128) / 255 = -28784, and (0x57000 - 28784) & 0xFFFF = 0xFF90.
+      {0x00057000, 0x00009000, 128, 0xFF90},
       {0x2000, 0x2000, 77, 0x2000},
   };
   for (const auto& c : cases) {
@@ -204,6 +207,7 @@ TEST_F(KindBlocksTest, GroupMakesChildrenAroundTheNewRecord) {
     EXPECT_EQ(peek16(c1 + REC_INDEX), 21u);
     EXPECT_EQ(peek16(c1 + REC_FLAGS), 0x4000u);
     EXPECT_EQ(peek16(c1 + REC_KIND), 5u);
+    for (u32 o : {14u, 16u, 18u, 20u}) EXPECT_EQ(peek16(c1 + o), 0u) << o;  // cleared, not copied
     EXPECT_EQ(peek16(c1 + 22), 0xEEEEu);
     EXPECT_EQ(peek16(c1 + SEQ_PARENT), 0xFFFFu);
     EXPECT_EQ(read(c1 + SEQ_MATRIX), read(nr + SEQ_MATRIX));
