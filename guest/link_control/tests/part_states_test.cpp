@@ -74,9 +74,14 @@ TEST_F(PartStatesTest, PartLookupFollowsTheActiveList) {
   poke16(rec(30) + PART_OWNER, 0xFFF0);
   EXPECT_EQ(part_of(30, 0), -16);
   EXPECT_EQ(part_of(30, 1), kNoPart);
-  poke16(rec(30) + PART_OWNER, 500);
-  EXPECT_EQ(part_of(30, 0), kNoPart);
-  EXPECT_EQ(part_of(30, 1), kNoPart);
+  // The owner index on both sides of the pool's end.
+  for (const s32 owner : {399, 400, 500}) {
+    poke16(rec(30) + PART_OWNER, u16(owner));
+    EXPECT_EQ(part_of(30, 0), owner == 399 ? 399 : kNoPart) << owner;
+    if (owner != 399) {
+      EXPECT_EQ(part_of(30, 1), kNoPart) << owner;
+    }
+  }
   poke16(rec(12) + REC_KIND, 7);
   EXPECT_EQ(part_of(10, 2), kOtherKind);
   poke16(rec(10) + REC_KIND, 3);
