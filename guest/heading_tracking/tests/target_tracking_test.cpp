@@ -224,6 +224,7 @@ TEST_F(TargetTrackingTest, DragBandOfModeZero) {
       {4.0f, 10.0f, 3.0f, 2.0f, 10.0f},    // above: 14 - 4
       {-4.0f, 10.0f, 3.0f, 2.0f, 2.0f},    // r1 = 6 >= 0: 6 - 4
       {-4.0f, -10.0f, 3.0f, 2.0f, -10.0f}, // r1 = -14: -14 + 4
+      {4.0f, -4.0f, 3.0f, 2.0f, -4.0f},    // r1 = 0 counts as not negative: 0 - 4
       {4.0f, 0.0f, 10.0f, 5.0f, 0.0f},     // below the low bound: 4 - 4
   };
   for (const auto& c : cases) {
