@@ -240,6 +240,15 @@ TEST_F(AnchorSpanTest, StopsAndDrawGates) {
   }
 }
 
+// Model 128 is the first that draws (127 draws nothing, above).
+TEST_F(AnchorSpanTest, ModelOneHundredTwentyEightDraws) {
+  poke16(part() + PART_MODEL, 128);
+  go(kAnchorSpan);
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kModelPacket}));
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].model, 128);
+}
+
 TEST_F(AnchorSpanTest, CloseAnchorsDrawTheYRotationAlone) {
   for (s16 angle : {s16(0x2345), s16(-32768)}) {
     SetUp();
