@@ -356,6 +356,22 @@ TEST_F(PartTrackTest, ModelCycleStepsThroughItsRangeWhileNotPaused) {
   EXPECT_EQ(drawn, (std::vector<s16>{12, 12, 12}));
   EXPECT_EQ(calls_of(kPart).at(0).a[0], P);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+
+  // A model below the cycle's range: the first model below the last steps
+  // it, the first equal to or above the last leaves it where it is.
+  struct C { s16 first, last; std::vector<s16> drawn; s16 after; };
+  const C cases[] = {{11, 12, {5, 6}, 7}, {12, 12, {5, 5}, 5}, {13, 12, {5, 5}, 5}};
+  for (const C& c : cases) {
+    SetUp();
+    drawn.clear();
+    stub(kPart, [&](u32) { drawn.push_back(s16(peek16(P + PART_MODEL))); });
+    poke16(P + PART_TRACK_FIRST_MODEL, u16(c.first));
+    poke16(P + PART_MODEL, 5);
+    poke16(P + PART_MODEL_ALT, u16(c.last));
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(call(kCycle));
+    EXPECT_EQ(drawn, c.drawn) << c.first;
+    EXPECT_EQ(s16(peek16(P + PART_MODEL)), c.after) << c.first;
+  }
 }
 
 // The pose of either routine turned on every axis on the object's or the
