@@ -127,6 +127,22 @@ TEST_F(SpanModelsTest, SpanCases) {
   }
 }
 
+// A negative limit stretches even three equal points; their span of length
+// 0 gives the identity stretch, so the drawn orientation is the base's own
+// (each element times 0x4000, shifted back by 14).
+TEST_F(SpanModelsTest, ZeroSpanUnderANegativeLimitStretchesByTheIdentity) {
+  pokef(kSpanG.limit, -1.0f);
+  put3(kPointSlot1, {500, 600, 700});
+  put3(kPointSlot3, {500, 600, 700});
+  place_g({500, 600, 700});
+  put_matrix(owner() + OBJ_WORLD_MATRIX, kOwnerM);
+  go(kSpanPart);
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[1].pos, (vec3{500, 600, 700}));
+  EXPECT_EQ(draws[1].m_at, kSp + 88);
+  EXPECT_EQ(draws[1].m, kOwnerM);
+}
+
 TEST_F(SpanModelsTest, SquaredLengthThatWrapsDrawsUnstretched) {
   // 40000^2 * 2 wraps to a negative word: length 0.
   put3(kPointSlot1, {40000, 40000, 0});
