@@ -225,6 +225,19 @@ TEST_F(AimedPartsTest, AimDirectionAndWeight) {
   }
 }
 
+// The set-up takes the aim direction from the third row of the part's world
+// orientation; with the aim point on the part nothing overwrites it.
+TEST_F(AimedPartsTest, SetUpTakesTheDirectionFromTheThirdRow) {
+  put_matrix(parent() + PART_MATRIX, kOwnerM);
+  player(0, {kPos[0], kPos[1] + 5120, kPos[2]}, 0x01008000u, 1);
+  go(kAimedPart);
+  EXPECT_EQ(peek16(part() + PART_AIM_SETUP), 1u);
+  EXPECT_EQ(get3(part() + PART_AIM_POINT), kPos);
+  EXPECT_EQ(dir(), (std::array<float, 3>{float(kOwnerM[6]), float(kOwnerM[7]), float(kOwnerM[8])}));
+  EXPECT_EQ(weight(), 0.0f);
+  EXPECT_EQ(count(kTurnToward), 0);
+}
+
 // The lower bound of "ahead" is exclusive: with the aim point at (3, 0, 4)
 // x 4096 from the part the cosine term is 0.8 as the routine's steps round
 // it; a bound equal to it turns the forward axis, one just below takes the
