@@ -177,6 +177,24 @@ TEST_F(AimedPartsTest, ObjectChoice) {
   }
 }
 
+// Target id 0 names an object (code 2); -1 leaves the choice to the players.
+TEST_F(AimedPartsTest, TargetIdZeroIsAnObject) {
+  for (const s16 id : {s16(0), s16(-1)}) {
+    SCOPED_TRACE(id);
+    SetUp();
+    stub_ret(kFindObject, 20);
+    poke16(owner() + OBJ_TARGET_ID, u16(id));
+    poke32(kObj + OBJ_STATE_FLAGS, 0x40);
+    put3(kObj + OBJ_WORLD_POS, {-5000, 6000, -7000});
+    aim_state(-1, 0.0f, 0.0f, {1, 2, 3}, {4, 5, 6}, {0, 0, 16384});
+    go(kAimedPart);
+    EXPECT_EQ(calls_of(kFindObject).size(), id == 0 ? 1u : 0u);
+    EXPECT_EQ(code(), id == 0 ? 2 : 0);
+    EXPECT_EQ(get3(part() + PART_AIM_TARGET), (id == 0 ? vec3{-5000, 6000, -7000} : vec3{1000, 2000, 7096}));
+    TearDown();
+  }
+}
+
 TEST_F(AimedPartsTest, IdsThatOverflowTheCodeRestartTheBlendOnEveryCall) {
   stub_ret(kFindObject, 20);
   poke32(kObj + OBJ_STATE_FLAGS, 0x40);
