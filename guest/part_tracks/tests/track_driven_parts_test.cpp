@@ -293,6 +293,23 @@ TEST_F(PartTrackTest, RequestsRunTheRoutineThenThrowAPiece) {
   }
 }
 
+// Only bit 1 throws a piece: bit 0 set again by the request routine, or the
+// bits above 1, throw none and stay as they are.
+TEST_F(PartTrackTest, OnlyBitOneThrowsAPiece) {
+  struct C { u16 bits, set_by_routine, left; } cases[] = {{1, 1, 1}, {0xFFFC, 0, 0xFFFC}, {0xFFFD, 0x4000, 0xFFFC}};
+  for (const C& c : cases) {
+    SetUp();
+    poke16(P + PART_REQUESTS, c.bits);
+    poke32(P + PART_ROUTINE, kRequest);
+    stub_ret(bp::kAlloc, u32(kPiece));
+    stub(kRequest, [c](u32) { g::wr16(g::r(g::A0) + PART_REQUESTS, g::rd16(g::r(g::A0) + PART_REQUESTS) | c.set_by_routine); });
+    ASSERT_TRUE(call());
+    EXPECT_EQ(count(bp::kAlloc), 0) << c.bits;
+    EXPECT_EQ(peek16(P + PART_REQUESTS), c.left) << c.bits;
+    TearDown();
+  }
+}
+
 // The allocator's answer for the thrown piece on both sides of the pool's
 // end: the pool's last record becomes the piece; an answer past the pool, or
 // below 0 other than -1, is a full pool and nothing is written there.
