@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <deque>
+#include <utility>
 
 #include "guest/heading_tracking/heading_tracking.h"
 #include "guest/testing/fixture_values.h"
@@ -199,6 +200,19 @@ TEST_F(TargetTrackingTest, ElevationStep) {
     EXPECT_EQ(peekf(kRec + PLACED_X_RATE), c.x_rate) << c.phi;
     TearDown();
   }
+  // Only bit 15 of the new x-angle clears it: starting angles that the x-rate
+  // of 4 (no push at 512) carries to 0x4000, to 0x7FFC and to 0x8000.
+  const std::pair<u16, u16> clamp_cases[] = {{0x3FFC, 0x4000}, {0x7FF8, 0x7FFC}, {0x7FFC, 0}};
+  for (const auto& [start, want] : clamp_cases) {
+    SetUp();
+    poke16(kRec + OBJ_TARGET_ID, 0x44);
+    pokef(kRec + PLACED_X_RATE, 8.0f);
+    poke16(kRec + OBJ_LOCAL_ANGLES, start);
+    atan_results = {0.0f, 512.0f};
+    track(0, 2);
+    EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLES), want) << start;
+    TearDown();
+  }
   // Modes 0 and 1 leave the x-angle alone.
   for (const u32 mode : {0u, 1u}) {
     SetUp();
@@ -224,6 +238,7 @@ TEST_F(TargetTrackingTest, DragBandOfModeZero) {
       {4.0f, 10.0f, 3.0f, 2.0f, 10.0f},    // above: 14 - 4
       {-4.0f, 10.0f, 3.0f, 2.0f, 2.0f},    // r1 = 6 >= 0: 6 - 4
       {-4.0f, -10.0f, 3.0f, 2.0f, -10.0f}, // r1 = -14: -14 + 4
+      {4.0f, -4.0f, 3.0f, 2.0f, -4.0f},    // r1 = 0 counts as not negative: 0 - 4
       {4.0f, 0.0f, 10.0f, 5.0f, 0.0f},     // below the low bound: 4 - 4
   };
   for (const auto& c : cases) {

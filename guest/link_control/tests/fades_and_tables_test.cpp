@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "guest/link_codecs/tests/link_codec_test.h"
 #include "guest/link_control/link_control.h"
 
@@ -42,6 +44,20 @@ TEST_F(FadesAndTablesTest, ObjectHalfwordOnlyForKnownObjects) {
   EXPECT_EQ(decode(0x800B1D04u, 0x67, {0x01, 0x03, 0x12, 0x34}), 4);
   EXPECT_EQ(peek16(block(6) + 308), 0xBEEF);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+// The index the id lookup gives, on both sides of each end of the pool: 0
+// and 399 are objects, -2 and 400 are none.
+TEST_F(FadesAndTablesTest, ObjectHalfwordAtThePoolsEnds) {
+  const std::pair<s32, bool> cases[] = {{0, true}, {399, true}, {400, false}, {-2, false}};
+  for (const auto& [index, stored] : cases) {
+    SetUp();
+    poke16(rec(index) + OBJ_TURN, 0x5C5C);
+    lookups({{0x0102, index}});
+    EXPECT_EQ(decode(0x800B1D04u, 0x67, {0x01, 0x02, 0xBE, 0xEF}), 4);
+    EXPECT_EQ(peek16(rec(index) + OBJ_TURN), stored ? 0xBEEF : 0x5C5C) << index;
+    TearDown();
+  }
 }
 
 TEST_F(FadesAndTablesTest, FadesTakeTheColourWithoutSignAndTheLimitThird) {

@@ -74,9 +74,14 @@ TEST_F(PartStatesTest, PartLookupFollowsTheActiveList) {
   poke16(rec(30) + PART_OWNER, 0xFFF0);
   EXPECT_EQ(part_of(30, 0), -16);
   EXPECT_EQ(part_of(30, 1), kNoPart);
-  poke16(rec(30) + PART_OWNER, 500);
-  EXPECT_EQ(part_of(30, 0), kNoPart);
-  EXPECT_EQ(part_of(30, 1), kNoPart);
+  // The owner index on both sides of the pool's end.
+  for (const s32 owner : {399, 400, 500}) {
+    poke16(rec(30) + PART_OWNER, u16(owner));
+    EXPECT_EQ(part_of(30, 0), owner == 399 ? 399 : kNoPart) << owner;
+    if (owner != 399) {
+      EXPECT_EQ(part_of(30, 1), kNoPart) << owner;
+    }
+  }
   poke16(rec(12) + REC_KIND, 7);
   EXPECT_EQ(part_of(10, 2), kOtherKind);
   poke16(rec(10) + REC_KIND, 3);
@@ -132,6 +137,17 @@ TEST_F(PartStatesTest, EncoderWritesOneValuePerSetBit) {
   EXPECT_EQ(std::vector<u8>(out.begin() + 11, out.end()), (std::vector<u8>{0xFF, 0xF0, 0xFF, 0xFE}));
 }
 
+// A part state is sent when it lies in 1-15: 15 and 1 travel, 0 goes as -1
+// (16 is in the case above).
+TEST_F(PartStatesTest, EncoderSendsStatesOneToFifteen) {
+  poke16(rec(13) + PART_PRESET, 15);
+  poke16(rec(11) + PART_PRESET, 0);
+  poke16(rec(14) + PART_PRESET, 1);
+  masks(10, 0x4010, 0x0000002C, 0);
+  const std::vector<u8> out = encode(kEncode, block(10));
+  EXPECT_EQ(std::vector<u8>(out.begin() + 11, out.end()), (std::vector<u8>{0x00, 0x0F, 0xFF, 0xFF, 0x00, 0x01, 0xFF, 0xFE}));
+}
+
 TEST_F(PartStatesTest, EncoderStopsAfterTwentyFourValues) {
   masks(10, 0x4010, 0x3FFFFFFF, 0xFFFFFFFF);
   const std::vector<u8> out = encode(kEncode, block(10));
@@ -164,6 +180,35 @@ TEST_F(PartStatesTest, DecoderAppliesPartStatesAndValuePairs) {
   EXPECT_EQ(peek16(rec(14) + PART_MODEL), 0xFFFE);
   EXPECT_EQ(peek16(rec(14) + PART_MODEL_ALT), 0xFFFE);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+// States 1-15 apply and 16 does not; a state record whose +2 is 0 (not
+// negative) gives the second model 0.
+TEST_F(PartStatesTest, DecoderAppliesStatesUpToFifteen) {
+  poke16(kStateRecs + 32 * 5 + 2, 0);
+  std::vector<u8> ops = head(0x4010, 0x0000002C, 0);
+  add(ops, {15, 16, 5, 0xFFFE});
+  EXPECT_EQ(decode(kDecode, 0x56, ops), s32(ops.size()));
+  EXPECT_EQ(peek16(rec(13) + PART_MODEL), 0x10F);
+  EXPECT_EQ(peek16(rec(13) + PART_MODEL_ALT), 0x20F);
+  EXPECT_EQ(peek16(rec(13) + PART_PRESET), 15);
+  EXPECT_EQ(peek16(rec(11) + PART_PRESET), 0x40 + 11);
+  EXPECT_EQ(peek16(rec(11) + PART_MODEL), 0x1000 + 11);
+  EXPECT_EQ(peek16(rec(14) + PART_MODEL), 0x105);
+  EXPECT_EQ(peek16(rec(14) + PART_MODEL_ALT), 0);
+  EXPECT_EQ(peek16(rec(14) + PART_PRESET), 5);
+}
+
+// The object at pool index 0 is found like any other.
+TEST_F(PartStatesTest, DecoderAppliesToTheObjectAtIndexZero) {
+  part(0, 1, 0, 1, 1);
+  part(1, 2, 2, -1);
+  lookups({{0x4010, 10}, {0x4030, 30}, {0x4000, 0}});
+  std::vector<u8> ops = head(0x4000, 0x00000004, 0);
+  add(ops, {3, 0xFFFE});
+  EXPECT_EQ(decode(kDecode, 0x56, ops), s32(ops.size()));
+  EXPECT_EQ(peek16(rec(1) + PART_PRESET), 3);
+  EXPECT_EQ(peek16(rec(1) + PART_MODEL), 0x103);
 }
 
 TEST_F(PartStatesTest, DecoderConsumesWhatItDoesNotApply) {

@@ -52,6 +52,17 @@ TEST_F(PlayerCopiesTest, PointsAppearAtThePartSeenByThisCabinetsPlayer) {
   stub(kPointDisplay);
   EXPECT_EQ(decode(0x800B14B8u, 0x5A, {0xFF, 0xFF, 0x01, 0x05}), 4);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kFindIndex}));
+  TearDown();
+  // Index 0, the pool's first record, is an object like any other.
+  SetUp();
+  lookups({{0x0123, 0}});
+  stub(kObjectEyeProject);
+  stub(kPointDisplay);
+  EXPECT_EQ(decode(0x800B14B8u, 0x5A, {0x01, 0x23, 0x02, 0x03}), 4);
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kFindIndex, kObjectEyeProject, kPointDisplay}));
+  ASSERT_EQ(calls_of(kObjectEyeProject).size(), 1u);
+  EXPECT_EQ(calls_of(kObjectEyeProject)[0].a[0], 0u);
+  EXPECT_EQ(calls_of(kPointDisplay)[0].a[1], 3000u);
 }
 
 TEST_F(PlayerCopiesTest, EncodersWriteTheirMessages) {

@@ -4,6 +4,8 @@
 // the draw gates, and the twin's own literals and third draw form.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "guest/linked_parts/tests/linked_parts_test.h"
 
 using namespace lp_test;
@@ -175,6 +177,24 @@ TEST_F(AimedPartsTest, ObjectChoice) {
   }
 }
 
+// Target id 0 names an object (code 2); -1 leaves the choice to the players.
+TEST_F(AimedPartsTest, TargetIdZeroIsAnObject) {
+  for (const s16 id : {s16(0), s16(-1)}) {
+    SCOPED_TRACE(id);
+    SetUp();
+    stub_ret(kFindObject, 20);
+    poke16(owner() + OBJ_TARGET_ID, u16(id));
+    poke32(kObj + OBJ_STATE_FLAGS, 0x40);
+    put3(kObj + OBJ_WORLD_POS, {-5000, 6000, -7000});
+    aim_state(-1, 0.0f, 0.0f, {1, 2, 3}, {4, 5, 6}, {0, 0, 16384});
+    go(kAimedPart);
+    EXPECT_EQ(calls_of(kFindObject).size(), id == 0 ? 1u : 0u);
+    EXPECT_EQ(code(), id == 0 ? 2 : 0);
+    EXPECT_EQ(get3(part() + PART_AIM_TARGET), (id == 0 ? vec3{-5000, 6000, -7000} : vec3{1000, 2000, 7096}));
+    TearDown();
+  }
+}
+
 TEST_F(AimedPartsTest, IdsThatOverflowTheCodeRestartTheBlendOnEveryCall) {
   stub_ret(kFindObject, 20);
   poke32(kObj + OBJ_STATE_FLAGS, 0x40);
@@ -219,6 +239,52 @@ TEST_F(AimedPartsTest, AimDirectionAndWeight) {
       for (int k = 0; k < 3; ++k) EXPECT_NEAR(d[k], c.dir[k], 0.01f) << k;
     }
     EXPECT_EQ(count(kTurnToward), c.w == 0.0f ? 0 : 1);
+    TearDown();
+  }
+}
+
+// The set-up takes the aim direction from the third row of the part's world
+// orientation; with the aim point on the part nothing overwrites it.
+TEST_F(AimedPartsTest, SetUpTakesTheDirectionFromTheThirdRow) {
+  put_matrix(parent() + PART_MATRIX, kOwnerM);
+  player(0, {kPos[0], kPos[1] + 5120, kPos[2]}, 0x01008000u, 1);
+  go(kAimedPart);
+  EXPECT_EQ(peek16(part() + PART_AIM_SETUP), 1u);
+  EXPECT_EQ(get3(part() + PART_AIM_POINT), kPos);
+  EXPECT_EQ(dir(), (std::array<float, 3>{float(kOwnerM[6]), float(kOwnerM[7]), float(kOwnerM[8])}));
+  EXPECT_EQ(weight(), 0.0f);
+  EXPECT_EQ(count(kTurnToward), 0);
+}
+
+// The lower bound of "ahead" is exclusive: with the aim point at (3, 0, 4)
+// x 4096 from the part the cosine term is 0.8 as the routine's steps round
+// it; a bound equal to it turns the forward axis, one just below takes the
+// direction. A point straight to the side (cosine term 0) is turned and
+// still counts as ahead, so the weight rises.
+TEST_F(AimedPartsTest, AheadBoundAndSidewaysAim) {
+  const float r = 1.0f / 20480.0f;
+  const float cg = ((16384.0f * 16384.0f) * r) * (1.0f / 16384.0f);
+  const float rd = r * 16384.0f;
+  struct {
+    const char* name;
+    vec3 offset;
+    float cos_min;
+    std::array<float, 3> dir;
+  } cases[] = {
+      {"cosine on the bound: turned", {3 * 4096, 0, 4 * 4096}, cg, {8192, 0, 8192}},
+      {"cosine above the bound", {3 * 4096, 0, 4 * 4096}, std::nextafter(cg, 0.0f), {12288.0f * rd, 0, 16384.0f * rd}},
+      {"straight to the side", {4096, 0, 0}, 0.5f, {8192, 0, 8192}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    pokef(kAimLiterals + 4 * 9, c.cos_min);
+    const vec3 target = {kPos[0] + c.offset[0], kPos[1] + c.offset[1], kPos[2] + c.offset[2]};
+    aim_state(0, 0.0f, 1.0f, target, target, {1.0f, 2.0f, 3.0f});
+    player(0, {target[0], target[1] + 5120, target[2]}, 0x01008000u, 1);
+    go(kAimedPart);
+    EXPECT_EQ(weight(), 0.25f);
+    EXPECT_EQ(dir(), c.dir);
     TearDown();
   }
 }

@@ -108,6 +108,20 @@ TEST_F(AnchorSpanTest, SearchForAnchorB) {
       {"other kind on the walk ends it", [](AnchorSpanTest* t) { t->pool(22, 0, 3, 23); }, 99, -1},
       {"other kind of base", [](AnchorSpanTest* t) { t->pool(20, 0, 0, 21); }, 11, -1},
       {"base without successor", [](AnchorSpanTest* t) { t->pool(20, 0, 1, -1); }, 11, -1},
+      // The end marker is no index: the record just before the pool, laid out
+      // as a record whose list goes on to anchor 23, is not read.
+      {"base without successor, a list before the pool",
+       [](AnchorSpanTest* t) {
+         t->pool(20, 0, 1, -1);
+         t->pool(-1, 0, 1, 23);
+       },
+       99, -1},
+      {"a list that ends, a list before the pool",
+       [](AnchorSpanTest* t) {
+         t->pool(22, 0, 1, -1);
+         t->pool(-1, 0, 1, 23);
+       },
+       99, -1},
       {"end of the list", [](AnchorSpanTest*) {}, 77, -1},
       {"kind-2 base walks from its owner's successor",
        [](AnchorSpanTest* t) {
@@ -238,6 +252,15 @@ TEST_F(AnchorSpanTest, StopsAndDrawGates) {
     EXPECT_EQ(get3(kPointSlot2), (c.points ? ground(25, 777) : vec3{kE32, kE32, kE32}));
     TearDown();
   }
+}
+
+// Model 128 is the first that draws (127 draws nothing, above).
+TEST_F(AnchorSpanTest, ModelOneHundredTwentyEightDraws) {
+  poke16(part() + PART_MODEL, 128);
+  go(kAnchorSpan);
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kModelPacket}));
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].model, 128);
 }
 
 TEST_F(AnchorSpanTest, CloseAnchorsDrawTheYRotationAlone) {

@@ -88,6 +88,10 @@ TEST_F(SpanModelsTest, SpanCases) {
       {"three equal points", {500, 600, 700}, {500, 600, 700}, {500, 600, 700}, kK, kOwnerM, {500, 600, 700}, none, 0},
       {"tie goes to A before G", {256, 0, 0}, {0, 0, 0}, {-256, 0, 0}, kK, kIdentity, none, {256, 0, 0}, 8192},
       {"tie goes to G before B", {0, 0, 0}, {-256, 0, 0}, {256, 0, 0}, kK, kIdentity, none, {256, 0, 0}, 8192},
+      {"tie goes to A before B", {256, 0, 0}, {-256, 0, 0}, {0, 0, 0}, kK, kIdentity, none, {256, 0, 0}, 8192},
+      // The longest span exactly the limit 128 is not stretched; 130 is: 130 * 4096 / 128 = 4160 on x.
+      {"span at the limit", {128, 0, 0}, {-64, 0, 0}, {-64, 0, 0}, kK, kOwnerM, {0, 0, 0}, {128, 0, 0}, 0},
+      {"span above the limit", {130, 0, 0}, {-65, 0, 0}, {-65, 0, 0}, kK, kIdentity, {0, 0, 0}, {130, 0, 0}, 4160},
       {"B longest", {1, 0, 0}, {-9, 0, 0}, {2, 0, 0}, kK, kOwnerM, {-2, 0, 0}, {-7, 0, 0}, 0},
       {"stretch clamped high", {256, 0, 0}, {0, 0, 0}, {-256, 0, 0}, 16384.0f, kIdentity, none, none, 32767},
       {"stretch clamped low", {256, 0, 0}, {0, 0, 0}, {-256, 0, 0}, -16384.0f, kIdentity, none, none, -32767},
@@ -121,6 +125,22 @@ TEST_F(SpanModelsTest, SpanCases) {
     }
     TearDown();
   }
+}
+
+// A negative limit stretches even three equal points; their span of length
+// 0 gives the identity stretch, so the drawn orientation is the base's own
+// (each element times 0x4000, shifted back by 14).
+TEST_F(SpanModelsTest, ZeroSpanUnderANegativeLimitStretchesByTheIdentity) {
+  pokef(kSpanG.limit, -1.0f);
+  put3(kPointSlot1, {500, 600, 700});
+  put3(kPointSlot3, {500, 600, 700});
+  place_g({500, 600, 700});
+  put_matrix(owner() + OBJ_WORLD_MATRIX, kOwnerM);
+  go(kSpanPart);
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[1].pos, (vec3{500, 600, 700}));
+  EXPECT_EQ(draws[1].m_at, kSp + 88);
+  EXPECT_EQ(draws[1].m, kOwnerM);
 }
 
 TEST_F(SpanModelsTest, SquaredLengthThatWrapsDrawsUnstretched) {

@@ -293,6 +293,23 @@ TEST_F(PartTrackTest, RequestsRunTheRoutineThenThrowAPiece) {
   }
 }
 
+// Only bit 1 throws a piece: bit 0 set again by the request routine, or the
+// bits above 1, throw none and stay as they are.
+TEST_F(PartTrackTest, OnlyBitOneThrowsAPiece) {
+  struct C { u16 bits, set_by_routine, left; } cases[] = {{1, 1, 1}, {0xFFFC, 0, 0xFFFC}, {0xFFFD, 0x4000, 0xFFFC}};
+  for (const C& c : cases) {
+    SetUp();
+    poke16(P + PART_REQUESTS, c.bits);
+    poke32(P + PART_ROUTINE, kRequest);
+    stub_ret(bp::kAlloc, u32(kPiece));
+    stub(kRequest, [c](u32) { g::wr16(g::r(g::A0) + PART_REQUESTS, g::rd16(g::r(g::A0) + PART_REQUESTS) | c.set_by_routine); });
+    ASSERT_TRUE(call());
+    EXPECT_EQ(count(bp::kAlloc), 0) << c.bits;
+    EXPECT_EQ(peek16(P + PART_REQUESTS), c.left) << c.bits;
+    TearDown();
+  }
+}
+
 // The allocator's answer for the thrown piece on both sides of the pool's
 // end: the pool's last record becomes the piece; an answer past the pool, or
 // below 0 other than -1, is a full pool and nothing is written there.
@@ -356,6 +373,22 @@ TEST_F(PartTrackTest, ModelCycleStepsThroughItsRangeWhileNotPaused) {
   EXPECT_EQ(drawn, (std::vector<s16>{12, 12, 12}));
   EXPECT_EQ(calls_of(kPart).at(0).a[0], P);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+
+  // A model below the cycle's range: the first model below the last steps
+  // it, the first equal to or above the last leaves it where it is.
+  struct C { s16 first, last; std::vector<s16> drawn; s16 after; };
+  const C cases[] = {{11, 12, {5, 6}, 7}, {12, 12, {5, 5}, 5}, {13, 12, {5, 5}, 5}};
+  for (const C& c : cases) {
+    SetUp();
+    drawn.clear();
+    stub(kPart, [&](u32) { drawn.push_back(s16(peek16(P + PART_MODEL))); });
+    poke16(P + PART_TRACK_FIRST_MODEL, u16(c.first));
+    poke16(P + PART_MODEL, 5);
+    poke16(P + PART_MODEL_ALT, u16(c.last));
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(call(kCycle));
+    EXPECT_EQ(drawn, c.drawn) << c.first;
+    EXPECT_EQ(s16(peek16(P + PART_MODEL)), c.after) << c.first;
+  }
 }
 
 // The pose of either routine turned on every axis on the object's or the
