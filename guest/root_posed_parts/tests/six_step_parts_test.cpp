@@ -56,6 +56,7 @@ TEST_F(SixStepPartsTest, EasedStep) {
     u16 angle;
   } cases[] = {
       {kForward, 1, 0, 0, 0},            // length 0 counts as 1; theta 0
+      {kForward, 1, 0, 1, 0x2AAB},       // length 0 counts as 1: frame 1 is half a turn
       {kForward, 1, 1, 0, 0},
       {kForward, 1, 8, 8, 0x2AAB},       // half a turn: the whole step
       {kForward, 1, 8, 4, 5461},         // cos 0: half the step, rounded down
