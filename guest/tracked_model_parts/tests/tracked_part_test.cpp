@@ -256,6 +256,8 @@ TEST_F(TrackedPartTest, AnglesOfTheDrawMatrix) {
     SetUp();
     sine(0, 0, 16384);
     write(root + OBJ_WORLD_MATRIX, c.w);
+    // Stale angles in the frame's slot: each path writes all it gives.
+    for (u32 i = 0; i < 3; ++i) poke16(kStackTop - 104 + 24 + 2 * i, 0xDDDD);
     ASSERT_TRUE(go());
     ASSERT_EQ(read(part + PART_MATRIX), c.w);
     EXPECT_EQ(emitted, c.xyz) << c.w[3] << " " << c.w[4] << " " << c.w[5];
