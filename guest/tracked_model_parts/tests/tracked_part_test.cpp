@@ -114,6 +114,7 @@ TEST_F(TrackedPartTest, PhaseOneOpensTheTrackAndGuardsHold) {
       {1, 2, 300, false, 5, true},   // mirrored: the second number
       {1, 0, 127, false, 4, false},  // model below 128: opened, not evaluated
       {2, 0, 128, false, -1, true},
+      {-1, 0, 300, false, -1, true},  // a negative phase opens nothing either
       {2, 0, -5, false, -1, false},
       {1, 0, 300, true, 4, false},   // empty track
   };
