@@ -117,6 +117,26 @@ TEST_F(SixStepPartsTest, FirstRun) {
   }
 }
 
+// Any started value but 0, negative ones too, is a later run: count, offset
+// and angles are kept; the resting rule turns count 9 to 3 sixths (0x8001).
+TEST_F(SixStepPartsTest, LaterRunKeepsItsState) {
+  for (u16 flag : {u16(0xFFFF), u16(2)}) {
+    SetUp();
+    started(9);
+    poke16(kPart + STEP_STARTED, flag);
+    for (u32 i = 0; i < 3; ++i) poke32(kPart + PART_OFFSET + 4 * i, 5 + i);
+    poke16(kPart + PART_ANGLES, 0x0123);
+    motion(0, 8, 8);
+    go(kForward);
+    EXPECT_EQ(peek16(kPart + STEP_STARTED), flag);
+    EXPECT_EQ(peek16(kPart + STEP_COUNT), 9);
+    EXPECT_EQ(words(kPart + PART_OFFSET), (std::vector<s32>{5, 6, 7}));
+    EXPECT_EQ(peek16(kPart + PART_ANGLES), 0x0123);
+    EXPECT_EQ(angle(), 0x8001);
+    TearDown();
+  }
+}
+
 // A release bit from the root stops everything: the request stays, nothing drawn.
 TEST_F(SixStepPartsTest, Release) {
   started(3);
