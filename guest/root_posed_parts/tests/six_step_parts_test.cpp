@@ -215,6 +215,7 @@ TEST_F(SixStepPartsTest, DrawBuilder) {
     EXPECT_EQ(drawn_with(), c.builder) << c.root_draw << " " << c.linked << " " << c.mode;
     EXPECT_EQ(count(kMatrixProduct), 1);
     if (c.builder) {
+      ASSERT_EQ(count(c.builder), 1);
       const auto d = calls_of(c.builder)[0];
       EXPECT_EQ(d.a[0], u32(s32(c.model)));
       EXPECT_EQ(d.a[1], kPart + PART_POS);
