@@ -18,8 +18,11 @@ constexpr variant kVariants[2] = {
 constexpr u32 kEventRoutine = 0x80700000u;
 constexpr s32 kDebrisIndex = 20, kObjIndex = 30, kOwnerPartIndex = 31;
 const u32 kDebris = rec(kDebrisIndex), kObj = rec(kObjIndex), kOwnerPart = rec(kOwnerPartIndex);
-// Part on the root: offsets chosen for this world position.
-constexpr vec3 kPos = {-4661, -27, 0x1234};
+// Part on the root: offsets chosen for this world position. Each word has
+// the top bit of its mask set and the bit above it too: x = 0x..EDF9 (bits
+// 4 and 5; bit 7 for the low byte), y = 0x..FFF5 (bits 4 and 5), z = 0x1334
+// (bits 8 and 9).
+constexpr vec3 kPos = {-4615, -11, 0x1334};
 
 class EventPartsTest : public PartTest {
  protected:
@@ -36,7 +39,9 @@ class EventPartsTest : public PartTest {
     }
     on_root();
     track_off = {kPos[0] - 1000, kPos[1] - 2000, kPos[2] - 3000};
-    poke32(kRoot + PART_POS, 0x12345);  // the parent's word +128: the root's
+    // The parent's word +128 (the root's): bit 11 set, just inside the z
+    // angle's mask, and bit 12 set, just outside it.
+    poke32(kRoot + PART_POS, 0x13B45);
     poke16(kRoot + OBJ_WORLD_ANGLE_Y, 0x100);
     poke16(kRoot + OBJ_PARENT_INDEX, 0xFFFF);
     poke16(kRoot + OBJ_PARENT_PART, 0xFFFF);
@@ -139,14 +144,14 @@ TEST_F(EventPartsTest, SpawnFillsTheDebrisPiece) {
       EXPECT_EQ(peek16(kDebris + PIECE_LIFE), 90);
       EXPECT_EQ(peek16(kDebris + PIECE_ANGLES), 0xC000);
       EXPECT_EQ(peek16(kDebris + PIECE_ANGLES + 2), 0);
-      EXPECT_EQ(peek16(kDebris + PIECE_ANGLES + 4), 0x345 + 2432);
+      EXPECT_EQ(peek16(kDebris + PIECE_ANGLES + 4), 0xB45 + 2432);
       EXPECT_EQ(get_pos(kDebris + PIECE_POS), kPos);
       EXPECT_EQ(peek32(kDebris + PIECE_OFFSET), 0xEEEEEEEEu);
       EXPECT_EQ(s32(peek32(kDebris + PIECE_FLOOR)), flags ? -777 : 2000);
-      // Radius (-27 & 31) + 128 = 133; -0.5 * 133 and 0.25 * 133, truncated.
-      EXPECT_EQ(get_pos(kDebris + PIECE_VEL), (vec3{-66, 0x34 + 256, 33}));
-      EXPECT_EQ(peek16(kDebris + PIECE_SPIN), 0xCB + 512);
-      EXPECT_EQ(peek16(kDebris + PIECE_SPIN + 2), 256 - 0x0B);
+      // Radius (-11 & 31) + 128 = 149; -0.5 * 149 and 0.25 * 149, truncated.
+      EXPECT_EQ(get_pos(kDebris + PIECE_VEL), (vec3{-74, 0x134 + 256, 37}));
+      EXPECT_EQ(peek16(kDebris + PIECE_SPIN), 0xF9 + 512);
+      EXPECT_EQ(peek16(kDebris + PIECE_SPIN + 2), 256 - 0x19);
       EXPECT_EQ(peek16(kDebris + PIECE_SPIN + 4), 0);
       EXPECT_EQ(peek16(kDebris + 82), 0xEEEE);
       // The throw angle (0x100 * 2) / 4, formed for both calls.

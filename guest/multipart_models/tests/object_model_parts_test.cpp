@@ -84,6 +84,7 @@ TEST_F(ObjectModelPartsTest, FlagsAndExitsDecideTheDraws) {
       {0x0200, 400, 0, 2, 200, {kModelPacketAlt, kModelPacket}, 2200},
       {0x0010, 400, 0, 2, 200, {kModelPacket}, 0},
       {0x0000, 127, 0, 2, 200, {kModelPacket}, 0},
+      {0x0000, 128, 0, 2, 200, {kModelPacket, kModelPacket}, 2200},  // the first model number is drawn
       {0x0000, 400, -1, 2, 200, {}, 0},
       {0x0000, 400, 0, 2, 127, {}, 0},
       {0x0000, 400, 0, 0, 200, {}, 0},

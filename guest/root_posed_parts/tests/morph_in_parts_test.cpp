@@ -50,6 +50,7 @@ TEST_F(MorphInPartsTest, RampStates) {
       {2, 4, 9, 0, true, 2, 10, 9, 16384},
       {2, 4, 0xFFFF, 0, false, 2, 10, 0, 16384},
       {5, 3, 9, 0xFFFF, false, 5, 3, 9, 0xFFFFFFFBu},  // no such state: nothing changes
+      {5, -10, 9, 0, false, 5, -10, 9, 0xFFFFC000u},   // the counter read signed: S[-16384 & 0xFFFF]
   };
   for (const Case& c : cases) {
     SetUp();
@@ -61,6 +62,24 @@ TEST_F(MorphInPartsTest, RampStates) {
     morph(c.state, c.ramp, c.frames);
     EXPECT_EQ(ramp(3, 10), c.level) << c.state << " " << c.ramp;
     expect_morph(c.state_after, c.ramp_after, c.frames_after);
+    TearDown();
+  }
+}
+
+// The switch halfword is read unsigned and shifted by the bit number modulo
+// 32: bit 15 of 0x8008 is set, bit 16 is past the halfword, bit 35 is bit 3.
+TEST_F(MorphInPartsTest, SwitchBitOfTheUnsignedHalfword) {
+  struct Case {
+    u32 bit;
+    bool seen;
+  } cases[] = {{15, true}, {16, false}, {31, false}, {35, true}, {36, false}};
+  for (const Case& c : cases) {
+    SetUp();
+    poke16(sine_table::entry(0), 7);
+    poke16(kRoot + OBJ_TRACK_SELECT, 0x8008);
+    morph(0, 3, 9);
+    EXPECT_EQ(ramp(c.bit, 10), c.seen ? 7u : 0xFFFFFFFFu) << c.bit;
+    EXPECT_EQ(s16(peek16(kPart + MORPH_STATE)), c.seen ? 1 : 0);
     TearDown();
   }
 }

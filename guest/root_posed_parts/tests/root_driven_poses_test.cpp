@@ -109,6 +109,9 @@ TEST_F(RootDrivenPosesTest, TiltLiftAndTilt) {
       {1, 64, 40, 7680, -7808},    // t = 0x4000: w = 0x2000, 67 x 8192 >> 6 = 8576
       {1, 64, 64, 7680, 768},
       {1, 2, 1, 7680, -16384},     // q4 = 0: the divisor 3 x q4 is 0, quotient 0
+      {1, 2, 0, 7680, -16384},     // q4 = 3 >> 2 = 0: no lift phase even at frame 0
+      {1, 30, 6, 4092, -16384},    // q4 = 31 >> 2 = 7: q = 14043, cos 0, 16384 x 4096 >> 14 = 4096; - 3.5
+      {1, 30, 7, 7680, -16384},    // frame q4 = 7 starts the tilt: t = 0, w = 0
   };
   for (const Case& c : cases) {
     SetUp();

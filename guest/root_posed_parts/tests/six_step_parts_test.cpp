@@ -56,6 +56,7 @@ TEST_F(SixStepPartsTest, EasedStep) {
     u16 angle;
   } cases[] = {
       {kForward, 1, 0, 0, 0},            // length 0 counts as 1; theta 0
+      {kForward, 1, 0, 1, 0x2AAB},       // length 0 counts as 1: frame 1 is half a turn
       {kForward, 1, 1, 0, 0},
       {kForward, 1, 8, 8, 0x2AAB},       // half a turn: the whole step
       {kForward, 1, 8, 4, 5461},         // cos 0: half the step, rounded down
@@ -112,6 +113,26 @@ TEST_F(SixStepPartsTest, FirstRun) {
     EXPECT_EQ(words(kPart + PART_OFFSET), (std::vector<s32>{0, 0, 0}));
     EXPECT_EQ(words(kPart + PART_POS), (std::vector<s32>{1000, 2000, 3000}));
     EXPECT_EQ(peek32(kRoot + OBJ_STATE_FLAGS), 0u);
+    TearDown();
+  }
+}
+
+// Any started value but 0, negative ones too, is a later run: count, offset
+// and angles are kept; the resting rule turns count 9 to 3 sixths (0x8001).
+TEST_F(SixStepPartsTest, LaterRunKeepsItsState) {
+  for (u16 flag : {u16(0xFFFF), u16(2)}) {
+    SetUp();
+    started(9);
+    poke16(kPart + STEP_STARTED, flag);
+    for (u32 i = 0; i < 3; ++i) poke32(kPart + PART_OFFSET + 4 * i, 5 + i);
+    poke16(kPart + PART_ANGLES, 0x0123);
+    motion(0, 8, 8);
+    go(kForward);
+    EXPECT_EQ(peek16(kPart + STEP_STARTED), flag);
+    EXPECT_EQ(peek16(kPart + STEP_COUNT), 9);
+    EXPECT_EQ(words(kPart + PART_OFFSET), (std::vector<s32>{5, 6, 7}));
+    EXPECT_EQ(peek16(kPart + PART_ANGLES), 0x0123);
+    EXPECT_EQ(angle(), 0x8001);
     TearDown();
   }
 }
@@ -194,6 +215,7 @@ TEST_F(SixStepPartsTest, DrawBuilder) {
     EXPECT_EQ(drawn_with(), c.builder) << c.root_draw << " " << c.linked << " " << c.mode;
     EXPECT_EQ(count(kMatrixProduct), 1);
     if (c.builder) {
+      ASSERT_EQ(count(c.builder), 1);
       const auto d = calls_of(c.builder)[0];
       EXPECT_EQ(d.a[0], u32(s32(c.model)));
       EXPECT_EQ(d.a[1], kPart + PART_POS);

@@ -114,6 +114,7 @@ TEST_F(TrackedPartTest, PhaseOneOpensTheTrackAndGuardsHold) {
       {1, 2, 300, false, 5, true},   // mirrored: the second number
       {1, 0, 127, false, 4, false},  // model below 128: opened, not evaluated
       {2, 0, 128, false, -1, true},
+      {-1, 0, 300, false, -1, true},  // a negative phase opens nothing either
       {2, 0, -5, false, -1, false},
       {1, 0, 300, true, 4, false},   // empty track
   };
@@ -256,6 +257,8 @@ TEST_F(TrackedPartTest, AnglesOfTheDrawMatrix) {
     SetUp();
     sine(0, 0, 16384);
     write(root + OBJ_WORLD_MATRIX, c.w);
+    // Stale angles in the frame's slot: each path writes all it gives.
+    for (u32 i = 0; i < 3; ++i) poke16(kStackTop - 104 + 24 + 2 * i, 0xDDDD);
     ASSERT_TRUE(go());
     ASSERT_EQ(read(part + PART_MATRIX), c.w);
     EXPECT_EQ(emitted, c.xyz) << c.w[3] << " " << c.w[4] << " " << c.w[5];
