@@ -158,6 +158,27 @@ TEST_F(ObjectPassesTest, StatePassPicksTheEncoderByClassAndPausesAfterABurst) {
   EXPECT_EQ(peek32(kSendState), 5u);
 }
 
+// The end test after the fourth pass: a table the four passes use up ends the
+// call with the state moved on and the position rewound, as the test before
+// a pass does; one id more leaves both for the next call.
+TEST_F(ObjectPassesTest, StatePassEndsAfterItsFourthPassWhenTheTableIsUsedUp) {
+  for (const bool one_more : {false, true}) {
+    SetUp();
+    object(1, 1, 0x00800030, 0x11);  // class 2
+    std::vector<u16> ids = {0x77, 0x78, 0x79, 0x11};  // three ids no object carries
+    if (one_more) ids.push_back(0x7A);
+    table(ids);
+    poke32(kSendState, 4);
+    ASSERT_TRUE(run(kStatePass));
+    EXPECT_EQ(queued, (std::vector<std::pair<u32, u32>>{{kEncClass2, body(1)}})) << one_more;
+    EXPECT_EQ(count(prog::kFindBody), 4) << one_more;
+    EXPECT_EQ(peek32(kIdPos), one_more ? 4u : 0u) << one_more;
+    EXPECT_EQ(peek32(kSendState), one_more ? 4u : 5u) << one_more;
+    EXPECT_EQ(peek32(kPassPause), 1u) << one_more;
+    TearDown();
+  }
+}
+
 TEST_F(ObjectPassesTest, PassesRetryTheSameObjectWhileTheQueueRefuses) {
   object(1, 1, 0x00000030, 0x21);
   poke32(rec(1) + 0x134, 1);

@@ -67,6 +67,30 @@ TEST_F(TransferRequestTest, FirstWaitRunsOutAfterSixteenStepsAndKeepsCounting) {
   EXPECT_EQ(peek32(kReqState), 2u);
 }
 
+// Only bits 4 and 21 of the word (the other cabinet's copy of our request
+// bit, and its own transfer bit) decide the first wait; every other bit is
+// ignored. On the answer our own byte (the word's top byte) loses bit 4.
+TEST_F(TransferRequestTest, FirstWaitReadsOnlyTheRequestAndTransferBits) {
+  struct Case {
+    u32 word;
+    bool seen;
+  } cases[] = {{0x00000010u, true}, {0xFFDFFFFFu, true}, {0x00200010u, false}, {0xFFFFFFFFu, false},
+               {0x00000000u, false}, {0xFFDFFFEFu, false}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(kReqState, 1);
+    poke32(kReqCounter, 16);
+    poke32(kLinkTimeout, 3);
+    poke32(kGameFlags, c.word);
+    EXPECT_EQ(step(), 0) << std::hex << c.word;
+    EXPECT_EQ(peek32(kReqState), c.seen ? 2u : 1u) << std::hex << c.word;
+    EXPECT_EQ(peek32(kReqCounter), c.seen ? 240u : 15u);
+    EXPECT_EQ(peek32(kLinkTimeout), c.seen ? 16u : 3u);
+    EXPECT_EQ(peek32(kGameFlags), c.seen ? c.word & ~0x10000000u : c.word);
+    TearDown();
+  }
+}
+
 TEST_F(TransferRequestTest, SecondWaitNeedsAFallingTransferBit) {
   struct Case {
     u32 word;

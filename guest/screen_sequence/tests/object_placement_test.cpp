@@ -94,6 +94,16 @@ TEST_F(ObjectPlacementTest, AKind2FirstPartSearchesFromItsLinkedRecord) {
   ASSERT_TRUE(step(kPlaceObject));
   EXPECT_TRUE(marked(22));
   EXPECT_FALSE(marked(11));
+  // The walk starts after the linked record: a tagged linked record itself
+  // is passed over.
+  SetUp();
+  part(10, 11, 0, 2);
+  poke16(pool_record(10) + 96, 20);
+  part(20, 21, 0, 2, 17);
+  part(21, -1, 0, 2, 17);
+  ASSERT_TRUE(step(kPlaceObject));
+  EXPECT_TRUE(marked(21));
+  EXPECT_FALSE(marked(20));
 }
 
 TEST_F(ObjectPlacementTest, TheThirdPartIsFoundAlongTheChain) {

@@ -160,6 +160,8 @@ TEST_F(OpeningFlashTest, OpeningFadesOutOnceHoldsWhenPausedAndEnds) {
       {30, 100, 1, 0, 0, 0, 0, true, true, 21, 30},          // paused: held, the fade stops and restarts
       {0, 100, 0, kFadeOutBit, 0, 0, 0, false, false, 22, -1},
       {50, 0, 0, 0, 0, 0, 0, false, false, 22, 49},          // limit timer
+      {50, 1, 0, 0, 0, 0, 0, false, false, 21, 49},          // a limit timer of 0 is not yet negative
+      {1, 100, 0, kFadeOutBit, 0, 0, 0, false, false, 21, 0},  // nor a main timer of 0
       {50, 100, 0, 0, 1, 0, 0, false, false, 22, 49},         // leave request 1
       {50, 100, 0, 0, 2, 0, 3, false, false, 20, 49},         // leave request 2
       {0, 100, 0, kFadeOutBit, 0, 0, 3, false, false, 38, -1},  // not aligned, code 3
@@ -213,6 +215,8 @@ TEST_F(OpeningFlashTest, FlashStepSoundsAndStepsToTheNextScene) {
   } cases[] = {
       {1, 0, 0, 23, false, 23}, {0, 1, 0, 23, true, 24}, {2, 0, 1, 23, true, 26},
       {2, 1, 2, 23, true, 20},  {0, 1, 0, 41, true, 20}, {0, 0, 1, 39, true, 20},
+      {0, 1, 0, 40, true, 41},  // 41 is below 42
+      {0, 1, 0, 127, true, -128},  // read signed: -128 is below 42
   };
   for (const auto& c : cases) {
     rec(kFlashFrame, [&c] { g::r(g::V0, c.done); });

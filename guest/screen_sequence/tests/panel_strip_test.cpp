@@ -89,6 +89,7 @@ TEST_F(PanelStripTest, StartDrawsUpToTheLimitOfThePosition) {
       {-64, {{30, -1}, {0, 4}, {0, -8}}, 40, {{kPanelColumns, {30, 2, 4, 0, 30}}}},
       {-736, {{20, -3}, {0, 4}, {0, -8}}, 5, {}},  // the gap passes the limit
       {100, {{0, 1}, {0, 2}, {0, -8}}, 40, {{kPanelDraw, {0, 2, 1}}, {kPanelColumns, {40, 2, 2, 0, 24}}}},
+      {-16, {{0, 1}, {0, -8}}, 70, {{kPanelColumns, {0, 2, 1, 0, 63}}}},  // the largest limit below 0 is 63
   };
   for (const auto& c : cases) {
     list(c.entries);
@@ -127,6 +128,10 @@ TEST_F(PanelStripTest, FrameSplitsTheBandAndDrawsTheEnteringColumn) {
       {16 * 9 - 672, 0, 5, 27, {{kPanelColumns, {9, 2, 3, 0, 1}}}, 16 * 9 - 667},
       {-700, 0, 2, 16, blanks(62), -698},                  // nothing has entered yet
       {65536 - 672 + 16, 0, 2, 19, {{kPanelColumns, {1, 2, 3, 1, 1}}}, 65536 - 670 + 16},  // wraps at 4096 columns
+      {-672, 0, 2, 18, {{kPanelColumns, {0, 2, 3, 0, 1}}}, -670},  // p = 0 is not negative
+      // p = 1040: strip offset 65 mod 9 = 2 from the 16 bits, though the
+      // entering column is 1.
+      {1040 - 672, 0, 2, 19, {{kPanelColumns, {1, 2, 3, 2, 1}}}, 1040 - 670},
   };
   for (const auto& c : cases) {
     poke32(kStripPos, u32(c.pos));

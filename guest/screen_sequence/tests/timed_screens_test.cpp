@@ -71,6 +71,7 @@ TEST_F(TimedScreensTest, TextWindowStepFadesHoldsAndEnds) {
   } cases[] = {
       {31, 0, true, false, 30, false}, {32, 0, false, false, 31, false}, {30, 0, false, false, 29, false},
       {30, 1, true, true, 30, false},  {0, 0, false, false, -1, true},   {-1, 1, false, true, -1, true},
+      {1, 0, false, false, 0, false},  // 0 is not yet negative
   };
   for (const auto& c : cases) {
     scene(9);
@@ -175,6 +176,8 @@ TEST_F(TimedScreensTest, OverlayStepsCountRequestAndRestart) {
       {kSecondOverlayStep, 5, 1, 1, 0x80, 100, false, 1800, true},
       {kSecondOverlayStep, 0, 0, 0, 0, 0, false, -1, false},     // ends: no state machine
       {kFirstOverlayStep, 0, 0, 0, 0, 0, false, -1, true},       // ends: still the state machine
+      {kSecondOverlayStep, 0, 0, 0, 0, 1, false, 0, true},       // 0 is not yet negative
+      {kFirstOverlayStep, 0, 0, 0, 0, 1, false, 0, true},
   };
   for (const auto& c : cases) {
     scene(c.step == kFirstOverlayStep ? 11 : 15);
@@ -190,7 +193,8 @@ TEST_F(TimedScreensTest, OverlayStepsCountRequestAndRestart) {
     EXPECT_EQ(times(kRequestStart), c.request ? 1 : 0) << where;
     EXPECT_EQ(s32(peek32(kScreenTimer)), c.want_timer) << where;
     EXPECT_EQ(times(kStateStep), c.state ? 1 : 0) << where;
-    if (c.state) {
+    EXPECT_EQ(times(kAgreement), c.want_timer < 0 ? 1 : 0) << where;
+    if (c.state && !of(kStateStep).empty()) {
       EXPECT_EQ(of(kStateStep)[0].args[0], 2u) << where;
     }
   }

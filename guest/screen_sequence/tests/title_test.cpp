@@ -282,6 +282,10 @@ TEST_F(TitleTest, FadeOutAndEndScenes) {
       {200, 800, 100, 1, 25, 0, false, 26},
       {200, 800, 100, 2, 25, 0, false, 20},
       {200, 800, 100, 1, 41, 0, false, 20},
+      {200, 800, 100, 1, 40, 0, false, 41},   // 41 is below 42
+      {200, 800, 100, 1, 127, 0, false, -128},  // read signed: -128 is below 42
+      {32, 800, 100, 0, 25, 0, false, 25},    // each timer steps to 31: no fade yet
+      {200, 32, 100, 0, 25, 0, false, 25},
       {0, 0, 100, 0, 25, kFadeOutBit, false, 16},  // both run out: 16
       {200, 0, 100, 0, 25, kFadeOutBit, false, 16},
   };

@@ -179,6 +179,36 @@ TEST_F(MusicStepTest, TheTailMeasuresPositionsAndPublishesTheSyncWord) {
   EXPECT_EQ(peek16(kMusicState), 0);  // a final position of 300 is never published
 }
 
+// Both sides of the two bounds of the tail: a position change after 20
+// frames keeps the previous length, after 21 takes it; a final position of
+// 256 still publishes (30 - 28 = 2), 257 does not.
+TEST_F(MusicStepTest, TheTailsBoundsOnTheFrameCountAndTheFinalPosition) {
+  for (const s32 frames : {20, 21, 22}) {
+    SetUp();
+    playing(0x15);
+    set_sh(SH_PARAMETER + 2 * 0xE4, 0x09);
+    poke32(kMusicPosition, 0x08);
+    poke32(kPositionInterval, 40);
+    poke32(kPositionFrames, u32(frames));
+    step();
+    EXPECT_EQ(peek32(kPositionInterval), frames < 21 ? 40u : u32(frames)) << frames;
+    EXPECT_EQ(peek32(kPositionFrames), 0u) << frames;
+    TearDown();
+  }
+  for (const s16 final_pos : {s16(255), s16(256), s16(257), s16(-1)}) {
+    SetUp();
+    record(0x15, 0, 0x0015, 0x44, 0, final_pos);
+    playing(0x15);
+    set_sh(SH_PARAMETER + 2 * 0xE4, 0xA7);
+    poke32(kMusicPosition, 0xA7);
+    poke32(kPositionInterval, 30);
+    poke32(kPositionFrames, 27);
+    step();
+    EXPECT_EQ(peek16(kMusicState), final_pos < 257 ? 0x5A72 : 0) << final_pos;
+    TearDown();
+  }
+}
+
 TEST_F(MusicStepTest, PositionTest) {
   struct Case { s32 code, pos; u32 want; };
   for (const Case c : {Case{5, -4, 1}, Case{0x10A, 5, 0}, Case{0x10A, 6, 1}, Case{0x10A, 19, 1}, Case{0x10A, 20, 0},

@@ -41,6 +41,21 @@ TEST_F(RequestTableTest, ChannelReleaseStopsAndFreesOnlyPlayingEntriesOfChannels
             (std::vector<s16>{0, 2, 0, 0, 3}));
 }
 
+// Both sides of the music channels' bound: channel 2 is left alone, channel
+// 3 is stopped and its playing entry freed.
+TEST_F(RequestTableTest, ChannelReleaseStartsAtChannel3) {
+  for (const s16 ch : {s16(2), s16(3)}) {
+    SetUp();
+    entry(4, 3, 0x10, ch);
+    g::r(g::A0, u32(s32(ch)));
+    ASSERT_TRUE(run(0x8009EEA8u));
+    EXPECT_EQ(args_of(kChannelStop, 1), ch == 3 ? (std::vector<std::vector<u32>>{{3}}) : std::vector<std::vector<u32>>{})
+        << ch;
+    EXPECT_EQ(state(4), ch == 3 ? 0 : 3) << ch;
+    TearDown();
+  }
+}
+
 TEST_F(RequestTableTest, StopByCodeFreesTheFirstActiveEntryOnly) {
   struct Case { s16 state, ch; bool stops; };
   for (const Case c : {Case{1, 7, false}, Case{2, 0, false}, Case{3, 2, false}, Case{3, 7, true}, Case{2, 31, true}}) {
@@ -94,6 +109,19 @@ TEST_F(RequestTableTest, NearestSourcesOfTheTwoCodes) {
   EXPECT_EQ(peek32(kNearestOwnerA), 0xAAAAu);
   EXPECT_EQ(peek32(kNearestB), 4u);
   EXPECT_EQ(peek32(kNearestOwnerB), 0x22u);
+
+  // Code 0x9A: a difference of -255 divides to 0 (toward zero, not -1), so
+  // entry 4 is at 0 + 3 * 3 = 9; entry 6 ties at 9 and the earlier stays;
+  // entry 7 at 16 is farther.
+  entry(4, 2, 0x9A);
+  at(4, 1000 - 255, 0, 768, 0x44);
+  entry(6, 3, 0x9A);
+  at(6, 1000, 768, 0, 0x66);
+  entry(7, 1, 0x9A);
+  at(7, 1000, 0, 1024, 0x77);
+  ASSERT_TRUE(run(kNearest));
+  EXPECT_EQ(peek32(kNearestA), 9u);
+  EXPECT_EQ(peek32(kNearestOwnerA), 0x44u);
 }
 
 TEST_F(RequestTableTest, SettingsGoOutAtSixTenthsUnlessCode0xAFIsActive) {

@@ -23,6 +23,9 @@ TEST_F(SharedWordsTest, ChannelWordsStartStopReleaseAndBusy) {
   g::r(g::A1, 0x1234);
   ASSERT_TRUE(run(kChannelStart));
   EXPECT_EQ(sh(0x010A), 0x4234);
+  g::r(g::A1, 0xF834);  // bits 11-15 of the sound number are dropped
+  ASSERT_TRUE(run(kChannelStart));
+  EXPECT_EQ(sh(0x010A), 0x4034);
   g::r(g::A0, 0);
   g::r(g::A1, 0x0FFF);
   ASSERT_TRUE(run(kChannelStart2));

@@ -55,6 +55,9 @@ TEST_F(SoundCpuControlTest, ARestartCycleStopsStartsAndTakesTheAnswerFromFrame11
 }
 
 TEST_F(SoundCpuControlTest, TheCycleWrapsAfterFrame720EvenOnASuccessfulHandshake) {
+  poke32(kCycleFrame, 719);  // 720 is still a frame of the cycle
+  frame();
+  EXPECT_EQ(peek32(kCycleFrame), 720u);
   poke32(kCycleFrame, 720);
   frame();
   EXPECT_EQ(peek32(kCycleFrame), 0u);

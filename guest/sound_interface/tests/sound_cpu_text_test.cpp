@@ -104,6 +104,8 @@ TEST_F(SoundCpuTextTest, ClockLine) {
   set_sh(0x3034, 0x0323);
   set_sh(0x3036, 0x5907);
   EXPECT_EQ(line(0x8009D364u), "99/07/12 WED 23:59:07");
+  set_sh(0x3034, 0x0623);  // the table's last weekday
+  EXPECT_EQ(line(0x8009D364u), "99/07/12 SAT 23:59:07");
   set_sh(0x3034, 0x0900);  // no such weekday: no name
   EXPECT_EQ(line(0x8009D364u), "99/07/12  00:59:07");
 }
@@ -125,7 +127,8 @@ TEST_F(SoundCpuTextTest, StatusLine) {
 TEST_F(SoundCpuTextTest, ErrorLine) {
   text(SH_ERROR_TEXT, "T");
   struct Case { u16 code, detail; std::string want; };
-  for (const Case& c : {Case{3, 63, "E3/LOWT"}, Case{3, 64, "E3/HIGHT"}, Case{2, 0, "E2> T"}, Case{9, 0, "> T"}}) {
+  for (const Case& c : {Case{3, 63, "E3/LOWT"}, Case{3, 64, "E3/HIGHT"}, Case{2, 0, "E2> T"}, Case{5, 0, "E5> T"},
+                        Case{9, 0, "> T"}}) {
     set_sh(SH_ERROR_CODE, c.code);
     set_sh(SH_ERROR_DETAIL, c.detail);
     EXPECT_EQ(line(0x8009D708u), c.want);

@@ -136,6 +136,17 @@ TEST_F(SoundKindsTest, TwoBalanceMembers) {
     update(0x8009EC04u);
     EXPECT_EQ(writes(), (W{{0x40, 10}, {0x42, u32(c.left)}, {0x45, u32(c.right)}})) << c.p;
   }
+  // The second word: the record value 7 plus the extra -100 / 32, truncated
+  // toward zero (-3), is 4.
+  SetUp();
+  record(kCode, 7, 0x123, 0x40, 5, 7);
+  poke32(kE + RQ_EXTRA, u32(-100));
+  poke32(kE + RQ_OWNER, 0x77);
+  poke32(kNearestOwnerA, 0x77);
+  m = 10;
+  p = 5;
+  update(0x8009EC04u);
+  EXPECT_EQ(writes(), (W{{0x40, 10}, {0x41, 4}, {0x42, u32(-11)}, {0x45, 21}}));
   // Neither owner: no words, the lifetime still counts.
   SetUp();
   poke32(kE + RQ_OWNER, 0x78);

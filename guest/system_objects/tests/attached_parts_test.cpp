@@ -202,6 +202,12 @@ TEST_F(PartHandlerTest, NegativeModelIsPlacedButNotDrawnAndRootMayBeTheParent) {
   ASSERT_TRUE(run_with(0x8010EA7Cu, part));
   EXPECT_EQ(made, (std::vector<obj_call>{call_of(kPlace, part, root, root)}));
   EXPECT_EQ(get3(part + PART_POS), (vec3{111, 222, 333}));
+  // Model 0 is not negative: it is drawn.
+  SetUp();
+  poke16(part + PART_MODEL, 0);
+  ASSERT_TRUE(run_with(0x8010EA7Cu, part));
+  ASSERT_FALSE(made.empty());
+  EXPECT_EQ(made.back(), call_of(kModelPacket, 0, part + PART_POS, part + PART_MATRIX));
 }
 
 }  // namespace

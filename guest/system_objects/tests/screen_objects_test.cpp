@@ -236,7 +236,9 @@ TEST_F(SlidingModelTest, SlidesFromStartToEndAndStays) {
     poke16(root + SLIDER_DURATION, u16(c.duration));
     poke32(root + SLIDER_START_X, u32(c.start));
     poke32(root + SLIDER_END_X, u32(c.end));
+    const u32 traps = kq_n_traps;  // a duration of 0 or less is never divided by
     EXPECT_EQ(xs(1), (std::vector<s32>{c.want_x})) << c.what;
+    EXPECT_EQ(kq_n_traps, traps) << c.what;
     EXPECT_EQ(s16(peek16(part + SYSTEM_COUNT)), c.want_count) << c.what;
     TearDown();
   }

@@ -231,6 +231,7 @@ TEST_F(TrackMoverTest, CallbacksAndSoundsFollowTheState) {
       {"cruise on a 32nd frame", 2, false, true, 0x40, cat({sway}, sound(0x112))},
       {"cruise quietly on a 32nd frame", 2, false, false, 0x60, {sway}},
       {"cruise between", 2, false, true, 0x41, sound(0x112)},
+      {"cruise on a 16th frame, not a 32nd", 2, false, true, 0x50, sound(0x112)},
       {"ease-in", 3, false, true, 0x40, sound(0x112)},
       {"arrived", 4, false, true, 0x40, {}},
       {"waiting", 0, false, true, 0x40, {}},
