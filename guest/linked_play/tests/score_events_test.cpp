@@ -151,6 +151,7 @@ TEST_F(ScoreEventsTest, RoutingAppliesOwnAndSendsOther) {
   const std::vector<C> cases = {
       {0x800B37C8u, kRecords, 1, 0x1C1, 0x0F | 0xC0},
       {0x800B37C8u, kRecords, 0, 0x101, 0x03},  // low byte exactly 1: no tag
+      {0x800B37C8u, kRecords, 0, 0x81, 0x0B | 0x80},  // low byte 0x81 is not 1: tag 0x80
       {0x800B3894u, kRecords, 0, 0x40, 0x1B | 0x40},
       {0x800B3894u, kRecords + kRecordSize, 2, 0x01, 0x15},
       {0x800B37C8u, kRecords + kRecordSize, 0, 0x80, 0x89},
