@@ -189,6 +189,19 @@ TEST_F(MarkLightTest, TheColourIsPulledTowardItsTargetByTheWeight) {
     EXPECT_EQ(peek8(kBlock + 9), pulled(0x20, w, 0xFF));
     TearDown();
   }
+  // A red byte above its target: the pull is negative and its quotient is
+  // taken toward zero, not toward minus infinity.
+  for (s32 t : {140000, 76800}) {
+    SetUp();
+    poke8(kBlock + 8, 0xF1);
+    poke32(kSumFactor, f32(3000));
+    const s32 y = t - (t + 25600) / 51200 * 51200;
+    const s32 w = weight_of(y, -1.5f, 1, 3000);
+    ASSERT_NE(w * (0xD0 - 0xF1) % 6144, 0) << "the quotient must not be exact";
+    light(t, 0, 0, 0, 0);
+    EXPECT_EQ(peek8(kBlock + 8), pulled(0xF1, w, 0xD0)) << t << " weight " << w;
+    TearDown();
+  }
   // The two ends exactly.
   EXPECT_EQ(pulled(0x10, 6144, 0xD0), 0xD0);
   EXPECT_EQ(weight_of(-25600, -0.5f, 1, 6656), 0);

@@ -111,6 +111,13 @@ TEST_F(LinkStepsTest, SendStepWalksObjectsUntilTheFrameIsFull) {
   EXPECT_EQ(count(kEmptyMessage), 1);
   EXPECT_EQ(calls_of(kCloseFrame)[0].a[0], 3u);
   EXPECT_EQ(peek32(kAgeMark), 0u);
+
+  // A message that ends exactly on the limit has not passed it: the walk
+  // goes on to the next object and stops after that one's three bytes.
+  poke32(kStreamPtr, kWalkLimit - 3);
+  ASSERT_TRUE(run(0x800B27A8u));
+  EXPECT_EQ(peek32(kStreamPtr), kWalkLimit + 3);
+  EXPECT_EQ(count(kEmptyMessage), 2);
 }
 
 // The send step's walk with a next index on both sides of the pool's end:

@@ -44,6 +44,8 @@ TEST_F(ScoreEventsTest, ApplyTakesPointsAndRunsTheCombo) {
   const std::vector<C> cases = {
       {0x00, 2, 1, 0x05, 202, 1, 0x05},           // table 1, row 1, word 2
       {0x02, 7, 1, 0x05, 2000, 1, 0x05},          // table 2, value 6+ takes word 0
+      {0x00, 5, 2, 0x05, 305, 2, 0x05},           // value 5: the row's last word
+      {0x00, 6, 2, 0x05, 300, 2, 0x05},           // value 6: the row's first word
       {0x10, -40, 1, 0x05, u32(-40), 1, 0x05},    // explicit points
       {0x04, 1, 0, 0x00, 101, 1, 0x81},           // a run begins: bit 7 flips
       {0x04, 1, 1, 0x83, 201, 2, 0x84},           // goes on
@@ -117,6 +119,35 @@ TEST_F(ScoreEventsTest, PositivePointsCountAndConfirmTheirTag) {
   EXPECT_EQ(queued.size(), 2u);
 }
 
+// The combo row moves onto a next row whose first word is 0 (0 or more),
+// not onto one whose first word is -1; the points come from the row before.
+TEST_F(ScoreEventsTest, ComboRowMovesOntoARowStartingAtZero) {
+  poke32(kScoreTable1 + kRowSize * 2, 0);
+  poke32(kComboRow, 1);
+  apply(EV_COMBO, 3);
+  EXPECT_EQ(peek32(kComboRow), 2u);
+  EXPECT_EQ(calls_of(kAddPoints)[0].a[1], 203u);
+  apply(EV_COMBO, 3);  // row 3 begins with -1
+  EXPECT_EQ(peek32(kComboRow), 2u);
+}
+
+// The play-record count goes up only while both progress words are 1; the
+// own event count goes up for any positive points.
+TEST_F(ScoreEventsTest, PlayRecordCountNeedsBothProgressWordsAtOne) {
+  struct C { u32 first, second; u32 counted; };
+  const std::vector<C> cases = {{1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {1, 2, 0}, {2, 1, 0}};
+  for (const C& c : cases) {
+    SetUp();
+    poke32(kRecordFlag, c.first);
+    poke32(kRecordFlag2, c.second);
+    poke32(kPlayRecordEvents, 9);
+    apply(EV_POINTS, 5);
+    EXPECT_EQ(peek32(kPlayRecordEvents), 9 + c.counted) << c.first << " " << c.second;
+    EXPECT_EQ(peek16(kOwnEvents), 1u);
+    TearDown();
+  }
+}
+
 TEST_F(ScoreEventsTest, DisplayFollowsTheRun) {
   struct C { u32 acc, shown; u32 points, combo; u32 acc_after, shown_after; bool shows; };
   const std::vector<C> cases = {
@@ -151,6 +182,7 @@ TEST_F(ScoreEventsTest, RoutingAppliesOwnAndSendsOther) {
   const std::vector<C> cases = {
       {0x800B37C8u, kRecords, 1, 0x1C1, 0x0F | 0xC0},
       {0x800B37C8u, kRecords, 0, 0x101, 0x03},  // low byte exactly 1: no tag
+      {0x800B37C8u, kRecords, 0, 0x81, 0x0B | 0x80},  // low byte 0x81 is not 1: tag 0x80
       {0x800B3894u, kRecords, 0, 0x40, 0x1B | 0x40},
       {0x800B3894u, kRecords + kRecordSize, 2, 0x01, 0x15},
       {0x800B37C8u, kRecords + kRecordSize, 0, 0x80, 0x89},

@@ -42,6 +42,15 @@ TEST_F(ShotRingTest, ChainBonusLookup) {
   EXPECT_EQ(lookup(12), 0u);
 }
 
+// A period of 3 that the last key 8 is no multiple of: the lengths 11 and 14
+// (8 + 3, 8 + 6) earn it, 9, 10 and 12 (multiples of 3 counted from 0, not
+// from the last key) do not.
+TEST_F(ShotRingTest, TheRepeatCountsFromTheLastKey) {
+  poke32(kChainBonus + 28, 3);
+  const std::vector<std::pair<s32, s32>> cases = {{8, 300}, {9, 0}, {10, 0}, {11, 3}, {12, 0}, {14, 3}, {15, 0}};
+  for (auto [n, v] : cases) EXPECT_EQ(s32(lookup(n)), v) << n;
+}
+
 TEST_F(ShotRingTest, OneOutcomePerFrameAndRefusedWhileFlagged) {
   miss();
   miss();
@@ -95,6 +104,46 @@ TEST_F(ShotRingTest, PendingEntryHoldsTheReadIndexUntilConfirmedOrExpired) {
   step();
   EXPECT_EQ(peek32(kRingRead), 3u);
   EXPECT_EQ(peek32(kChain), 0u);
+}
+
+// Both ring indices run over 32 slots: each from 31 to 0 and from 15 to 16.
+TEST_F(ShotRingTest, IndicesWrapAtThirtyTwoSlots) {
+  poke32(kRingWrite, 31);
+  poke32(kRingRead, 31);
+  g::r(g::A0, OUT_HIT);
+  ASSERT_TRUE(run(0x800B331Cu));
+  EXPECT_EQ(peek8(kRing + 31), OUT_HIT);
+  EXPECT_EQ(peek32(kRingWrite), 0u);
+  step();  // the hit at 31 resolves: chain 1
+  EXPECT_EQ(peek32(kChain), 1u);
+  EXPECT_EQ(peek32(kRingRead), 0u);
+
+  poke32(kRingRead, 15);
+  poke32(kRingWrite, 17);
+  poke8(kRing + 15, OUT_HIT);
+  step();  // chain 2: bonus 100
+  EXPECT_EQ(peek32(kChain), 2u);
+  EXPECT_EQ(peek32(kRingRead), 16u);
+  EXPECT_EQ(count(kAddPoints), 1);
+  poke32(kRingWrite, 15);
+  miss();
+  EXPECT_EQ(peek8(kRing + 15), OUT_MISS);
+  EXPECT_EQ(peek32(kRingWrite), 16u);
+}
+
+// Confirming tag 0 over the entries from the read index up to the write
+// index, across the wrap (30, 31, 0, 1): the pending entries of tag 0 become
+// hits; a miss (0x00, whose tag bits are 0 too), another tag's entry and
+// the entries outside the span stay.
+TEST_F(ShotRingTest, ConfirmingTagZeroLeavesMissesAndOtherEntries) {
+  poke32(kRingRead, 30);
+  poke32(kRingWrite, 2);
+  const std::vector<std::pair<u32, u8>> before = {{29, 0x05}, {30, 0x05}, {31, OUT_MISS}, {0, 0x45}, {1, 0x1F}, {2, 0x05}};
+  for (auto [k, v] : before) poke8(kRing + k, v);
+  g::r(g::A0, 0x100);  // only the low byte counts
+  ASSERT_TRUE(run(0x800B33D0u));
+  const std::vector<std::pair<u32, u8>> after = {{29, 0x05}, {30, OUT_HIT}, {31, OUT_MISS}, {0, 0x45}, {1, OUT_HIT}, {2, 0x05}};
+  for (auto [k, v] : after) EXPECT_EQ(peek8(kRing + k), v) << k;
 }
 
 TEST_F(ShotRingTest, PauseAndComboTimeout) {

@@ -49,7 +49,9 @@ TEST_F(ViewAndSoundTest, Message3AEncoderKeeps24BitsOfEachWord) {
 TEST_F(ViewAndSoundTest, Message3ADecoderStopsAndRequests) {
   struct C { u16 n; u16 sw; bool stop; bool request; };
   const std::vector<C> cases = {
-      {0x0022, 1, false, true}, {0x0022, 0, false, false}, {0x8022, 1, true, false}, {0x8022, 0, true, false}};
+      {0x0022, 1, false, true}, {0x0022, 0, false, false}, {0x8022, 1, true, false}, {0x8022, 0, true, false},
+      {0x0000, 1, false, true},  // number 0 is not negative: requested
+  };
   for (const C& c : cases) {
     SetUp();
     stub(kStopAll);
@@ -68,7 +70,7 @@ TEST_F(ViewAndSoundTest, Message3ADecoderStopsAndRequests) {
     ASSERT_EQ(count(kSoundRequest), c.request ? 1 : 0) << c.n << " " << c.sw;
     if (c.request) {
       EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundCodePick, kSoundRequest}));
-      EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x22u);
+      EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], u32(c.n));
       EXPECT_EQ(calls_of(kSoundRequest)[0].a[0], 0xFFFFFFF5u);
       EXPECT_EQ(calls_of(kSoundRequest)[0].a[2], 0x0102u);
       EXPECT_EQ(calls_of(kSoundRequest)[0].a[3], 0u);
