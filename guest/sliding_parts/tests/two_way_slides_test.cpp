@@ -143,7 +143,7 @@ TEST_F(TwoWaySlidesTest, PlacesOnTheThirdAxisAndDrawsFrom128) {
     poke16(kState, 2);
     poke32(kPart + PART_OFFSET, 55);
     step(0, 1000, 586);
-    EXPECT_EQ(pos(), (std::vector<s32>{1000, 2000, 4000})) << model;
+    EXPECT_EQ(pos(), (std::vector<s32>{1000, 2000, 5500})) << model;  // z 3000 + 1000 x 2.5
     EXPECT_EQ(peek32(kPart + PART_OFFSET), 0u);
     EXPECT_EQ(count(prog::kModelPacket), drawn ? 1 : 0) << model;
     if (!drawn) {
@@ -155,7 +155,7 @@ TEST_F(TwoWaySlidesTest, PlacesOnTheThirdAxisAndDrawsFrom128) {
   parent_part();
   poke16(kState, 2);
   step(0, 1000, 586);
-  EXPECT_EQ(pos(), (std::vector<s32>{10, 20, 1030}));
+  EXPECT_EQ(pos(), (std::vector<s32>{10, 20, 2530}));  // the parent's third row: z 30 + 1000 x 2.5
   EXPECT_EQ(part_matrix(), (std::vector<s16>{0, 16384, 0, -16384, 0, 0, 0, 0, 16384}));
 }
 
