@@ -5,6 +5,9 @@
 // lies 1.5 n, 2.5 n or 3.5 n from it), the step's state table, a sound set with its
 // object-sound switch on, and the draw and sound routines stubbed.
 #pragma once
+#include <array>
+#include <vector>
+
 #include "guest/sliding_parts/sliding_parts.h"
 #include "guest/testing/routine_test.h"
 
@@ -52,14 +55,17 @@ class SlidingTest : public GuestRoutineTest {
     return v;
   }
   // A part (index 30) on the root as the parent: position (10, 20, 30) and
-  // a matrix whose first row is the y axis and third row the z axis.
+  // a full matrix (no 0, no 0x4000, no element equal to its mirror), rows
+  // (9001, -3001, 5003), (2003, 11003, -7001), (-4001, 6007, 13001).
+  static constexpr std::array<s16, 9> kParentMatrix = {9001, -3001, 5003, 2003, 11003, -7001, -4001, 6007, 13001};
   void parent_part() {
     poke16(kPart + PART_PARENT, u16(kParentIdx));
     poke32(kParentPart + PART_POS, 10);
     poke32(kParentPart + PART_POS + 4, 20);
     poke32(kParentPart + PART_POS + 8, 30);
-    matrix(kParentPart + PART_MATRIX, {0, 16384, 0, -16384, 0, 0, 0, 0, 16384});
+    for (u32 i = 0; i < 9; ++i) poke16(kParentPart + PART_MATRIX + 2 * i, u16(kParentMatrix[i]));
   }
+  std::vector<s16> parent_matrix() const { return {kParentMatrix.begin(), kParentMatrix.end()}; }
 };
 
 }  // namespace sliding_test
