@@ -2,6 +2,8 @@
 // first frame's spread from the byte tables and the sine table, and the
 // step's target direction, thrust, partner pull, integration, angles, key
 // frames, half-scale matrix and blended draw.
+#include <array>
+#include <cmath>
 #include <deque>
 
 #include "guest/chain_followers/chain_followers.h"
@@ -49,12 +51,12 @@ class ChainFollowersTest : public GuestRoutineTest {
     });
     stub(drawn_records::kBlendPacket, [this](u32) { weights.push_back(g::rd32(g::r(g::SP) + 16)); });
     // Step constants, each its own value, so that reading a neighbour's word
-    // changes the result: distances divided by 3, thrust 8, partner axis 5,
+    // changes the result: distances divided by 3.5, thrust 8, partner axis 5,
     // partner pull 64 / s2 / 1.25 beyond 9 (a limit unlike the thrust) and
     // 0.375 below, a quarter of the velocity per step, damping 0.625;
     // pitch (a x 6) / 1.5 = 4a, unsigned from 32768; heading (a x 5) / 2.5
     // = 2a, unsigned from 2^31.
-    pokef(kDirScale, 3);
+    pokef(kDirScale, 3.5f);
     pokef(kThrust, 8);
     pokef(kPartnerAxis, 5);
     pokef(kNearLimit, 9);
@@ -243,6 +245,33 @@ TEST_F(ChainFollowersTest, TargetIsTheFollowedDrawnPositionOrTheSpawnersWorldPos
     if (!c.target.empty()) words(kFollowed + PART_POS, c.target);
     go(kStep);
     EXPECT_EQ(velocity_at(), c.velocity) << c.what;
+    TearDown();
+  }
+}
+
+// Targets off every axis: the direction is worked in single precision from
+// the distances over the divisor 3.5, in the step's order (the squares of x
+// and y summed, then z's, the root, each distance over it), so that its
+// rounding, carried through thrust 8 and damping 0.625 into the stored
+// velocity, shows which divisor the distances were taken over.
+TEST_F(ChainFollowersTest, TheDirectionIsWorkedFromTheDistancesOverTheirDivisor) {
+  const std::array<s32, 3> offsets[] = {{5, -7, 11}, {-13, 17, 19}, {23, 29, -31}, {1, 2, 40}};
+  for (const auto& o : offsets) {
+    SetUp();
+    poke16(kRec + FOLLOWER_KEY_FRAME, 4);
+    words(kFollowed + PART_POS, {100 + o[0], 200 + o[1], 300 + o[2]});
+    go(kStep);
+    float d[3];
+    for (int c = 0; c < 3; ++c) d[c] = float(o[c]) / 3.5f;
+    const float sxy = d[0] * d[0] + d[1] * d[1];
+    const float len = std::sqrt(sxy + d[2] * d[2]);
+    const float v0[3] = {3, 2, 4};
+    std::vector<float> want;
+    for (int c = 0; c < 3; ++c) {
+      const float t = (d[c] / len) * 8.0f;
+      want.push_back((v0[c] + t) * 0.625f);
+    }
+    EXPECT_EQ(velocity_at(), want) << o[0] << " " << o[1] << " " << o[2];
     TearDown();
   }
 }
