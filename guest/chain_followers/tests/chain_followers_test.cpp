@@ -2,6 +2,8 @@
 // first frame's spread from the byte tables and the sine table, and the
 // step's target direction, thrust, partner pull, integration, angles, key
 // frames, half-scale matrix and blended draw.
+#include <array>
+#include <cmath>
 #include <deque>
 
 #include "guest/chain_followers/chain_followers.h"
@@ -48,24 +50,26 @@ class ChainFollowersTest : public GuestRoutineTest {
       for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(matrix[i]));
     });
     stub(drawn_records::kBlendPacket, [this](u32) { weights.push_back(g::rd32(g::r(g::SP) + 16)); });
-    // Step constants: distances halved, thrust 8, partner pull 64 / s2 / 2
-    // beyond 9 (a limit unlike the thrust) and 0.5 below, a quarter of the
-    // velocity per step, damping 0.5; angles (a x 4) / 2, unsigned from
-    // 32768 (pitch) and 2^31 (heading).
-    pokef(kDirScale, 2);
+    // Step constants, each its own value, so that reading a neighbour's word
+    // changes the result: distances divided by 3.5, thrust 8, partner axis 5,
+    // partner pull 64 / s2 / 1.25 beyond 9 (a limit unlike the thrust) and
+    // 0.375 below, a quarter of the velocity per step, damping 0.625;
+    // pitch (a x 6) / 1.5 = 4a, unsigned from 32768; heading (a x 5) / 2.5
+    // = 2a, unsigned from 2^31.
+    pokef(kDirScale, 3.5f);
     pokef(kThrust, 8);
-    pokef(kPartnerAxis, 4);
+    pokef(kPartnerAxis, 5);
     pokef(kNearLimit, 9);
-    pokef(kNearPull, 0.5f);
+    pokef(kNearPull, 0.375f);
     pokef(kFarPullNum, 64);
-    pokef(kFarPullDiv, 2);
+    pokef(kFarPullDiv, 1.25f);
     pokef(kStepScale, 0.25f);
-    pokef(kDamping, 0.5f);
-    pokef(kPitchMul, 4);
-    pokef(kPitchDiv, 2);
+    pokef(kDamping, 0.625f);
+    pokef(kPitchMul, 6);
+    pokef(kPitchDiv, 1.5f);
     pokef(kPitchLimit, 32768);
-    pokef(kHeadingMul, 4);
-    pokef(kHeadingDiv, 2);
+    pokef(kHeadingMul, 5);
+    pokef(kHeadingDiv, 2.5f);
     pokef(kHeadingLimit, 2147483648.0f);
     // The follower: member 2 of a chain, base model 100, following record
     // 30 at 8 below it (u = (0, -1, 0)); velocity (3, 2, 4); no partner.
@@ -206,17 +210,18 @@ TEST_F(ChainFollowersTest, StartSpreadsTheMemberAroundTheSpawnPoint) {
 
 TEST_F(ChainFollowersTest, StepSteersIntegratesAndTurns) {
   // Key frame 4: thrust 8 along u = (0, -1, 0) makes the velocity (3, -6, 4);
-  // the position moves by trunc(v / 4) = (0, -1, 1); damping leaves
-  // (1.5, -3, 2); the pitch's arctangent sees (3, 2.5), the heading's (1.5, 2).
+  // the position moves by trunc(v / 4) = (0, -1, 1); damping 0.625 leaves
+  // (1.875, -3.75, 2.5); the pitch's arctangent sees (3.75, 3.125) (3.125 =
+  // sqrt(1.875^2 + 2.5^2)), the heading's (1.875, 2.5).
   poke16(kRec + FOLLOWER_KEY_FRAME, 4);
   atan_results = {3, 0};
   go(kStep);
-  EXPECT_EQ(velocity_at(), (std::vector<float>{1.5f, -3, 2}));
+  EXPECT_EQ(velocity_at(), (std::vector<float>{1.875f, -3.75f, 2.5f}));
   EXPECT_EQ(words_at(kRec + FOLLOWER_WORK_POS), (std::vector<s32>{1000, 1999, 3001}));
   EXPECT_EQ(words_at(kRec + PART_POS), (std::vector<s32>{1000, 1999, 3001}));
   EXPECT_EQ(words_at(kRec + FOLLOWER_LAST_POS), (std::vector<s32>{100, 200, 300}));
-  EXPECT_EQ(atans, (std::vector<atan_call>{{3, 2.5f}, {1.5f, 2}}));
-  EXPECT_EQ(half(kRec + FOLLOWER_ANGLES), 3);  // (3 x 4) / 2 = 6, halved
+  EXPECT_EQ(atans, (std::vector<atan_call>{{3.75f, 3.125f}, {1.875f, 2.5f}}));
+  EXPECT_EQ(half(kRec + FOLLOWER_ANGLES), 6);  // (3 x 6) / 1.5 = 12, halved
   EXPECT_EQ(called_addrs(), (std::vector<u32>{prog::kArctan, prog::kArctan, prog::kAngleMatrix,
                                               drawn_records::kBlendPacket}));
 }
@@ -226,12 +231,12 @@ TEST_F(ChainFollowersTest, TargetIsTheFollowedDrawnPositionOrTheSpawnersWorldPos
     const char* what;
     s16 followed;
     std::vector<s32> target;  // where the target is put (relative to the drawn position)
-    std::vector<float> velocity;  // after thrust 8 along u, damped by half
+    std::vector<float> velocity;  // (3, 2, 4) after thrust 8 along u, damped by 0.625
   } cases[] = {
-      {"another follower: its drawn position", kFollowedIdx, {}, {1.5f, -3, 2}},
-      {"the spawner: its world position", kSpawnerIdx, {}, {1.5f, 1, 6}},
-      {"on the target: no direction, no thrust", kFollowedIdx, {100, 200, 300}, {1.5f, 1, 2}},
-      {"x axis", kFollowedIdx, {104, 200, 300}, {5.5f, 1, 2}},
+      {"another follower: its drawn position", kFollowedIdx, {}, {1.875f, -3.75f, 2.5f}},   // (3, -6, 4)
+      {"the spawner: its world position", kSpawnerIdx, {}, {1.875f, 1.25f, 7.5f}},         // (3, 2, 12)
+      {"on the target: no direction, no thrust", kFollowedIdx, {100, 200, 300}, {1.875f, 1.25f, 2.5f}},
+      {"x axis", kFollowedIdx, {104, 200, 300}, {6.875f, 1.25f, 2.5f}},                    // (11, 2, 4)
   };
   for (const Case& c : cases) {
     SetUp();
@@ -244,12 +249,41 @@ TEST_F(ChainFollowersTest, TargetIsTheFollowedDrawnPositionOrTheSpawnersWorldPos
   }
 }
 
+// Targets off every axis: the direction is worked in single precision from
+// the distances over the divisor 3.5, in the step's order (the squares of x
+// and y summed, then z's, the root, each distance over it), so that its
+// rounding, carried through thrust 8 and damping 0.625 into the stored
+// velocity, shows which divisor the distances were taken over.
+TEST_F(ChainFollowersTest, TheDirectionIsWorkedFromTheDistancesOverTheirDivisor) {
+  const std::array<s32, 3> offsets[] = {{5, -7, 11}, {-13, 17, 19}, {23, 29, -31}, {1, 2, 40}};
+  for (const auto& o : offsets) {
+    SetUp();
+    poke16(kRec + FOLLOWER_KEY_FRAME, 4);
+    words(kFollowed + PART_POS, {100 + o[0], 200 + o[1], 300 + o[2]});
+    go(kStep);
+    float d[3];
+    for (int c = 0; c < 3; ++c) d[c] = float(o[c]) / 3.5f;
+    const float sxy = d[0] * d[0] + d[1] * d[1];
+    const float len = std::sqrt(sxy + d[2] * d[2]);
+    const float v0[3] = {3, 2, 4};
+    std::vector<float> want;
+    for (int c = 0; c < 3; ++c) {
+      const float t = (d[c] / len) * 8.0f;
+      want.push_back((v0[c] + t) * 0.625f);
+    }
+    EXPECT_EQ(velocity_at(), want) << o[0] << " " << o[1] << " " << o[2];
+    TearDown();
+  }
+}
+
 TEST_F(ChainFollowersTest, PartnerPull) {
   // Key frame 0 (no thrust), velocity (2, 4, 8): the stored velocity is
-  // (v + g r) / 2. The partner at (+12799, 0, -51300): r = (0, 0, -4) by
+  // (v + g r) x 0.625. The partner at (+12799, 0, -51300): r = (0, 0, -4) by
   // truncated division by 12800, s2 = 16, unit (0, 0, -1); beyond the limit
-  // g = 80 / 16 / 2.5 = 2, below it 0.75 (the near pull and the far divisor
-  // differ from the damping and the direction's divisor).
+  // g = 80 / 16 / 2.5 = 2: z (8 - 2) x 0.625 = 3.75; below it 0.75: z
+  // (8 - 0.75) x 0.625 = 4.53125 (the near pull and the far divisor differ
+  // from the damping and the direction's divisor). On top: r = (5, 0, 0),
+  // x (2 + 0.75 x 5) x 0.625 = 3.59375. No pull: (2, 4, 8) x 0.625.
   struct Case {
     const char* what;
     s16 partner;
@@ -259,18 +293,18 @@ TEST_F(ChainFollowersTest, PartnerPull) {
     float near_limit;
     std::vector<float> velocity;
   } cases[] = {
-      {"far", kPartnerIdx, 14, 0x0001, {12799, 0, -51300}, 8, {1, 2, 3}},
-      {"squared distance at the limit is far", kPartnerIdx, 14, 0x0001, {12799, 0, -51300}, 16, {1, 2, 3}},
-      {"near", kPartnerIdx, 14, 0x0001, {12799, 0, -51300}, 17, {1, 2, 3.625f}},
+      {"far", kPartnerIdx, 14, 0x0001, {12799, 0, -51300}, 8, {1.25f, 2.5f, 3.75f}},
+      {"squared distance at the limit is far", kPartnerIdx, 14, 0x0001, {12799, 0, -51300}, 16, {1.25f, 2.5f, 3.75f}},
+      {"near", kPartnerIdx, 14, 0x0001, {12799, 0, -51300}, 17, {1.25f, 2.5f, 4.53125f}},
       // -51200 is a whole -4 x 12800 (12801 would give -3); -12799 truncates
       // toward zero to 0 (not -1).
-      {"far, a whole multiple", kPartnerIdx, 14, 0x0001, {-12799, 0, -51200}, 8, {1, 2, 3}},
-      {"near, a whole multiple", kPartnerIdx, 14, 0x0001, {-12799, 0, -51200}, 17, {1, 2, 3.625f}},
-      {"on top: x direction, near pull", kPartnerIdx, 14, 0x0001, {0, 0, 0}, 8, {2.5f, 2, 4}},
-      {"no partner", -1, 14, 0x0001, {12799, 0, -51300}, 8, {1, 2, 4}},
-      {"partner being released", kPartnerIdx, 14, 0x8001, {12799, 0, -51300}, 8, {1, 2, 4}},
-      {"partner of another kind", kPartnerIdx, 13, 0x0001, {12799, 0, -51300}, 8, {1, 2, 4}},
-      {"index past the pool", 400, 14, 0x0001, {12799, 0, -51300}, 8, {1, 2, 4}},
+      {"far, a whole multiple", kPartnerIdx, 14, 0x0001, {-12799, 0, -51200}, 8, {1.25f, 2.5f, 3.75f}},
+      {"near, a whole multiple", kPartnerIdx, 14, 0x0001, {-12799, 0, -51200}, 17, {1.25f, 2.5f, 4.53125f}},
+      {"on top: x direction, near pull", kPartnerIdx, 14, 0x0001, {0, 0, 0}, 8, {3.59375f, 2.5f, 5}},
+      {"no partner", -1, 14, 0x0001, {12799, 0, -51300}, 8, {1.25f, 2.5f, 5}},
+      {"partner being released", kPartnerIdx, 14, 0x8001, {12799, 0, -51300}, 8, {1.25f, 2.5f, 5}},
+      {"partner of another kind", kPartnerIdx, 13, 0x0001, {12799, 0, -51300}, 8, {1.25f, 2.5f, 5}},
+      {"index past the pool", 400, 14, 0x0001, {12799, 0, -51300}, 8, {1.25f, 2.5f, 5}},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -296,11 +330,12 @@ TEST_F(ChainFollowersTest, PitchIsStoredAtHalfItsConvertedValue) {
     float atan;
     u16 expected;
   } cases[] = {
-      {1.5f, 0x0001},      // 3 -> 1
-      {-1.5f, 0xFFFF},     // -3 -> -1
-      {20000, 0x0E20},     // 40000 from the limit 32768 up: 7232, halved
-      {16384, 0x0000},     // at the limit exactly: 0
-      {-0.5f, 0x0000},     // -1 halved toward zero
+      // (a x 6) / 1.5 = 4a, then halved.
+      {0.75f, 0x0001},     // 3 -> 1
+      {-0.75f, 0xFFFF},    // -3 -> -1
+      {10000, 0x0E20},     // 40000 from the limit 32768 up: 7232, halved
+      {8192, 0x0000},      // at the limit exactly: 0
+      {-0.25f, 0x0000},    // -1 halved toward zero
   };
   for (const Case& c : cases) {
     SetUp();
@@ -345,7 +380,7 @@ TEST_F(ChainFollowersTest, HeadingTurnsByATwentyFourthOfTheDifference) {
   for (const Case& c : cases) {
     SetUp();
     poke16(kRec + FOLLOWER_ANGLES + 2, c.current);
-    atan_results = {0, float(c.target) / 2};  // (a x 4) / 2 = the target
+    atan_results = {0, float(c.target) / 2};  // (a x 5) / 2.5 = the target
     go(kStep);
     EXPECT_EQ(peek16(kRec + FOLLOWER_ANGLES + 2), c.expected) << c.current << " " << c.target;
     TearDown();

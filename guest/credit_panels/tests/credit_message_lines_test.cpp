@@ -55,9 +55,9 @@ TEST_F(CreditMessageLinesTest, EachCoinStateShowsItsMessageInBothForms) {
   } cases[] = {
       {1, 2, 0x40, "COINS_1/2"},     {2, 2, 0x40, "COINS_2/2"},      {3, 2, 0x40, "SURPLUS3/2"},
       {12, 2, 0x40, "SURPLUS9/2"},   {-4, 2, 0x40, "COINS_0/2"},     {12, 14, 0x40, "COINS_9/9"},
-      {0, 12, 0x40, "COINS_0/9"},    {10, 10, 0x40, "COINS_9/9"},    {3, 10, 0x00, "INSERT6MANY"},    {5, 0, 0x40, "FREE"},           {5, -3, 0x7F, "FREE"},
+      {0, 12, 0x40, "COINS_0/9"},    {10, 10, 0x40, "COINS_9/9"},    {3, 10, 0x00, "INSERT6MANYMORE"},    {5, 0, 0x40, "FREE"},           {5, -3, 0x7F, "FREE"},
       {0, 1, 0x00, "INSERT1ONE"},    {0, 3, 0x3F, "INSERT3FIRST"},   {2, 3, 0x80, "INSERT1MORE"},
-      {1, 3, 0x00, "INSERT2MANY"},   {-4, 2, 0x00, "INSERT2FIRST"},  {3, 12, 0x00, "INSERT6MANY"},
+      {1, 3, 0x00, "INSERT2MANYMORE"},   {-4, 2, 0x00, "INSERT2FIRST"},  {3, 12, 0x00, "INSERT6MANYMORE"},
       {12, 2, 0x00, "READY"},        {12, 14, 0x00, "READY"},        {2, 0, 0xBF, "READY"},
       {2, 2, 0x00, "READY"},
   };
@@ -88,6 +88,36 @@ TEST_F(CreditMessageLinesTest, EachRoutineHasItsRowRunPlacementAndAttributes) {
       EXPECT_TRUE(untouched(r.first, r.row + 1));
       EXPECT_EQ(count(kRowGiver), r.addr == 0x8001D298u ? 1 : 0);
       EXPECT_EQ(g::r(g::SP), kStackTop);
+      TearDown();
+    }
+  }
+}
+
+TEST_F(CreditMessageLinesTest, EachSuffixPlacesTheLineByItsOwnLength) {
+  // Width = suffix length + "INSERT" 6 + the digit. Centred on 20: start
+  // 20 - width / 2; ending before 39: start 39 - width.
+  //   ONE       3 -> width 10: centred 15, right 29
+  //   FIRST     5 -> width 12: centred 14, right 27
+  //   MORE      4 -> width 11: centred 15, right 28
+  //   MANYMORE  8 -> width 15: centred 13, right 24
+  struct Case {
+    s32 count, setting;
+    const char* msg;
+    s32 centred_col, right_col;
+  } cases[] = {
+      {0, 1, "INSERT1ONE", 15, 29},
+      {0, 3, "INSERT3FIRST", 14, 27},
+      {2, 3, "INSERT1MORE", 15, 28},
+      {1, 3, "INSERT2MANYMORE", 13, 24},
+  };
+  for (const auto& c : cases) {
+    for (const bool centred : {true, false}) {
+      SetUp();
+      const line_routine& r = centred ? kRoutines[2] : kRoutines[5];
+      coins(c.count, c.setting);
+      poke32(kStepCounter, 0);
+      ASSERT_TRUE(run(r.addr));
+      EXPECT_EQ(row(r), expected(r, centred ? c.centred_col : c.right_col, c.msg)) << c.msg << " " << centred;
       TearDown();
     }
   }

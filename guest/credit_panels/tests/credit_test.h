@@ -33,8 +33,10 @@ class CreditTest : public GuestRoutineTest {
     recorded.clear();
     // Texts and lengths; entry 1's length field is one more than its text,
     // so that the digits show whether the field or the text was measured.
-    const char* texts[9] = {"FREE", "COINS", "SURPLUS", "READY", "INSERT", "ONE", "FIRST", "MORE", "MANY"};
-    const s16 lengths[9] = {4, 6, 7, 5, 6, 3, 5, 4, 4};
+    // The four suffixes (entries 5-8) have lengths of their own, so that a
+    // line placed by another suffix's length lands elsewhere.
+    const char* texts[9] = {"FREE", "COINS", "SURPLUS", "READY", "INSERT", "ONE", "FIRST", "MORE", "MANYMORE"};
+    const s16 lengths[9] = {4, 6, 7, 5, 6, 3, 5, 4, 8};
     for (u32 k = 0; k < 9; ++k) {
       const u32 text = kTexts + 0x20 * k;
       poke_str(text, texts[k]);

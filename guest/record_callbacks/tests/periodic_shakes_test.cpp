@@ -60,7 +60,7 @@ TEST_F(PeriodicShakesTest, OffsetsFadeOverTheFramesLeftAndMoveThePosition) {
       EXPECT_EQ(before - kq_budget, cost(s.own, 1)) << std::hex << s.routine;
       const vec3 want = s.want(c.c, c.l);
       EXPECT_EQ(get3(rec + PR_CB_OFFSET), want) << std::hex << s.routine << std::dec << " c " << c.c;
-      EXPECT_EQ(get3(rec + PR_POS), moved({-5000, 7, 123456}, want));
+      EXPECT_EQ(get3(rec + PR_POS), moved(s.routine, {-5000, 7, 123456}, want));
       // The slot's fields and the spring words stay.
       EXPECT_EQ(get3(rec + PR_CB_RATE), (vec3{0x44, -0x55, 0x66}));
       EXPECT_EQ(peek32(rec + PR_STATE), 0x20u);

@@ -1,12 +1,13 @@
 // Shared fixture of the callback-slot tests: this cabinet's record set up
 // with a position, angles and slot fields, a matrix builder stub that writes
-// a chosen Q14 matrix, a scripted random byte, and the scale literals set so
-// that 0x4000 in the matrix stands for 1.0.
+// a chosen Q14 matrix (a full one unless a case picks another), a scripted
+// random byte, and a scale literal of its own for each shake.
 #pragma once
 #include <array>
 #include <vector>
 
 #include "guest/record_callbacks/record_callbacks.h"
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 
 namespace shake_test {
@@ -17,20 +18,37 @@ using vec3 = std::array<s32, 3>;
 constexpr mat3 kIdentity = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
 constexpr u32 kOneOver16384 = 0x38800000u;  // single 2^-14
 
+// The scale literal each shake reads in the fixture: odd multiples of
+// 2^-17, none a power of two and no two alike, so that a shake reading
+// another's literal moves the position elsewhere.
+struct shake_scale {
+  u32 addr, routine;
+  float k;
+};
+inline constexpr shake_scale kShakeScales[] = {
+    {kScaleRandomSpring, kRandomSpringShake, 7.0f / 131072}, {kScaleWave, kWaveShake, 11.0f / 131072},
+    {kScaleFadingSpring, kFadingSpringShake, 13.0f / 131072}, {kScaleFiveStep, kFiveStepShake, 17.0f / 131072},
+    {kScaleNineStep, kNineStepShake, 19.0f / 131072},         {kScaleSixStep, kSixStepShake, 23.0f / 131072},
+};
+inline float scale_of(u32 routine) {
+  for (const auto& s : kShakeScales)
+    if (s.routine == routine) return s.k;
+  return 0;
+}
+
 class ShakeTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
     poke32(kLocalIndex, 1);
     rec = kRecords + kRecordSize;
-    matrix = kIdentity;
+    matrix = fixture::kFrameA;
     stub(kAngleMatrix, [this](u32) {
       const u32 a3 = g::r(g::A3);
       for (u32 i = 0; i < 9; ++i) g::wr16(a3 + 2 * i, u16(matrix[i]));
       g::r(g::V0, a3);
     });
-    for (u32 a : {kScaleRandomSpring, kScaleWave, kScaleFadingSpring, kScaleFiveStep, kScaleNineStep, kScaleSixStep})
-      poke32(a, kOneOver16384);
+    for (const auto& s : kShakeScales) pokef(s.addr, s.k);
   }
 
   void set3(u32 a, vec3 v) {
@@ -67,8 +85,11 @@ class ShakeTest : public GuestRoutineTest {
   mat3 matrix;
 };
 
-// The position after the offset application with the identity matrix and a
-// scale of 2^-14, for offsets and positions that singles hold exactly.
-inline vec3 moved(vec3 pos, vec3 off) { return {pos[0] + off[0], pos[1] + off[1], pos[2] + off[2]}; }
+// The position after the offset application of `routine` in the fixture: the
+// offset as a row vector times the full matrix, each element scaled by the
+// shake's literal, plus the old position, in single precision, truncated.
+inline vec3 moved(u32 routine, vec3 pos, vec3 off) {
+  return fixture::part_position(off, fixture::kFrameA, pos, scale_of(routine));
+}
 
 }  // namespace shake_test

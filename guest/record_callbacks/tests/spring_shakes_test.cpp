@@ -71,7 +71,7 @@ TEST_F(SpringShakesTest, RandomChaseTakesItsAmplitudeByFrameAndJoltsY) {
     d[1] += 7 - 128;
     EXPECT_EQ(get3(rec + PR_CB_OFFSET), d) << c.c;
     EXPECT_EQ(get3(rec + PR_CB_RATE), v) << c.c;
-    EXPECT_EQ(get3(rec + PR_POS), moved(kPos, d)) << c.c;
+    EXPECT_EQ(get3(rec + PR_POS), moved(kRandomSpringShake, kPos, d)) << c.c;
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kRandomByte, kRandomByte, kRandomByte, kRandomByte, kAngleMatrix}));
     EXPECT_EQ(get3(kStackTop - 0x50 + 0x10), (vec3{a * -4096 / 100, a * 2032 / 100, a * -224 / 100})) << "targets";
     TearDown();
@@ -100,7 +100,7 @@ TEST_F(SpringShakesTest, WaveShakeFadesItsTableOverTheLength) {
     const vec3 want = {(s32(c.r) - 128) >> 2, q / 128, 0};
     EXPECT_EQ(get3(rec + PR_CB_OFFSET), want) << c.c << " " << c.l;
     EXPECT_EQ(get3(rec + PR_CB_RATE), (vec3{-1, -2, -3}));
-    EXPECT_EQ(get3(rec + PR_POS), moved(kPos, want));
+    EXPECT_EQ(get3(rec + PR_POS), moved(kWaveShake, kPos, want));
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kRandomByte, kAngleMatrix}));
     TearDown();
   }
@@ -135,7 +135,7 @@ TEST_F(SpringShakesTest, FadingChaseGoesOnFromTheSlotsWordsWithTargetsThatFade) 
     EXPECT_EQ(get3(kStackTop - 0x50 + 0x10), t) << c.c;
     EXPECT_EQ(get3(rec + PR_CB_OFFSET), d) << c.c;
     EXPECT_EQ(get3(rec + PR_CB_RATE), v) << c.c;
-    EXPECT_EQ(get3(rec + PR_POS), moved(kPos, d));
+    EXPECT_EQ(get3(rec + PR_POS), moved(kFadingSpringShake, kPos, d));
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kRandomByte, kRandomByte, kAngleMatrix}));
     TearDown();
   }

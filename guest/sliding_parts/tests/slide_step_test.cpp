@@ -92,8 +92,8 @@ TEST_F(SlideStepTest, RestHeldAndInvalidStatesAndPause) {
     step(234);
     EXPECT_EQ(state(), c.end_state) << c.state;
     EXPECT_EQ(travel(), c.end_travel) << c.state;
-    // Placed and drawn whatever the state: x = 1000 + travel.
-    EXPECT_EQ(pos(), (std::vector<s32>{1000 + c.end_travel, 2000, 3000})) << c.state;
+    // Placed and drawn whatever the state: x = 1000 + 1.5 travel (5000 -> 8500).
+    EXPECT_EQ(pos(), (std::vector<s32>{c.end_travel == 0 ? 1000 : 8500, 2000, 3000})) << c.state;
     EXPECT_EQ(count(prog::kModelPacket), 1) << c.state;
     TearDown();
   }
@@ -154,8 +154,11 @@ TEST_F(SlideStepTest, PlacesOnAParentPartsFirstAxisWithItsOrientation) {
   poke32(kPart + PART_OFFSET + 8, 88);
   step(234);
   EXPECT_EQ(peek16(kPart + object_pool::REC_FLAGS), 0x4037u);
-  EXPECT_EQ(pos(), (std::vector<s32>{10, 1020, 30}));
-  EXPECT_EQ(part_matrix(), (std::vector<s16>{0, 16384, 0, -16384, 0, 0, 0, 0, 16384}));
+  // Offset (1000, 0, 0) along the parent's first row, scaled by 1.5 / 16384:
+  // 10 + 13501500 / 16384 = 834.07, 20 - 4501500 / 16384 = -254.75, 30 +
+  // 7504500 / 16384 = 488.04, truncated toward zero.
+  EXPECT_EQ(pos(), (std::vector<s32>{834, -254, 488}));
+  EXPECT_EQ(part_matrix(), parent_matrix());
   EXPECT_EQ(peek32(kPart + PART_OFFSET), 1000u);
   EXPECT_EQ(peek32(kPart + PART_OFFSET + 4), 0u);
   EXPECT_EQ(peek32(kPart + PART_OFFSET + 8), 0u);

@@ -1,9 +1,13 @@
 // Fixture of the sliding parts' tests: a root record at (1000, 2000, 3000)
 // with the identity orientation, a part hanging on it, a second part that can
-// serve as a parent, the matrix factors 1/16384 (so a Q14 element counts as
-// its value over 16384), the step's state table, a sound set with its
+// serve as a parent, matrix factors of their own for the three steps (1.5,
+// 2.5 and 3.5 over 16384: an offset of n along a unit axis of the parent
+// lies 1.5 n, 2.5 n or 3.5 n from it), the step's state table, a sound set with its
 // object-sound switch on, and the draw and sound routines stubbed.
 #pragma once
+#include <array>
+#include <vector>
+
 #include "guest/sliding_parts/sliding_parts.h"
 #include "guest/testing/routine_test.h"
 
@@ -22,7 +26,9 @@ class SlidingTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     for (u32 a : {prog::kModelPacket, prog::kSoundRequest}) stub(a);
     stub_ret(prog::kSoundCodePick, 0x0001FFF0u);  // the chosen code: -16 in its low halfword
-    for (u32 k : {kSlideScale, kTwoWayScale, kTwoStageScale}) pokef(k, 1.0f / 16384);
+    pokef(kSlideScale, 1.5f / 16384);
+    pokef(kTwoWayScale, 2.5f / 16384);
+    pokef(kTwoStageScale, 3.5f / 16384);
     const u32 table[6] = {0x800E7A90u, 0x800E7CDCu, 0x800E7B40u, 0x800E7BD0u, 0x800E7CDCu, 0x800E7C58u};
     for (u32 i = 0; i < 6; ++i) poke32(kStateTable + 4 * i, table[i]);
     poke32(prog::kSoundSet, kSounds);
@@ -49,14 +55,17 @@ class SlidingTest : public GuestRoutineTest {
     return v;
   }
   // A part (index 30) on the root as the parent: position (10, 20, 30) and
-  // a matrix whose first row is the y axis and third row the z axis.
+  // a full matrix (no 0, no 0x4000, no element equal to its mirror), rows
+  // (9001, -3001, 5003), (2003, 11003, -7001), (-4001, 6007, 13001).
+  static constexpr std::array<s16, 9> kParentMatrix = {9001, -3001, 5003, 2003, 11003, -7001, -4001, 6007, 13001};
   void parent_part() {
     poke16(kPart + PART_PARENT, u16(kParentIdx));
     poke32(kParentPart + PART_POS, 10);
     poke32(kParentPart + PART_POS + 4, 20);
     poke32(kParentPart + PART_POS + 8, 30);
-    matrix(kParentPart + PART_MATRIX, {0, 16384, 0, -16384, 0, 0, 0, 0, 16384});
+    for (u32 i = 0; i < 9; ++i) poke16(kParentPart + PART_MATRIX + 2 * i, u16(kParentMatrix[i]));
   }
+  std::vector<s16> parent_matrix() const { return {kParentMatrix.begin(), kParentMatrix.end()}; }
 };
 
 }  // namespace sliding_test

@@ -2,6 +2,8 @@
 // handlers and setters (the stages, the wait between them, the values),
 // pause, the held and invalid states, zero steps, the release test, the
 // draw limit, the initialisers, the state fields and the fixed-offset part.
+#include <cmath>
+
 #include "guest/sliding_parts/tests/sliding_parts_test.h"
 
 using namespace sliding_test;
@@ -63,7 +65,9 @@ TEST_F(TwoStageSlidesTest, InstancesMoveOutAndBackStageByStage) {
       handler(one ? kHandler1 : kHandler2);
       v1.push_back(s16(peek16(values)));
       v2.push_back(s16(peek16(values + 2)));
-      EXPECT_EQ(pos(), (std::vector<s32>{1000 + v1.back(), 2000, 3000 + v2.back()})) << "step " << i + 1;
+      // x 1000 + 3.5 v1, z 3000 + 3.5 v2, each truncated toward zero.
+      const s32 x = s32(std::trunc(1000 + 3.5 * v1.back())), z = s32(std::trunc(3000 + 3.5 * v2.back()));
+      EXPECT_EQ(pos(), (std::vector<s32>{x, 2000, z})) << "step " << i + 1;
     }
     const std::vector<s16> first1{973, 914, 846, 768, 677, 572, 451, 311, 149, 0};
     for (size_t i = 0; i < 10; ++i) EXPECT_EQ(v1[i], first1[i]) << "step " << i + 1;
@@ -157,7 +161,7 @@ TEST_F(TwoStageSlidesTest, ReleaseAndDrawLimit) {
     poke16(kPart + PART_MODEL, u16(model));
     step(u32(-51), 0, 19200, 600, 20);
     EXPECT_EQ(count(prog::kModelPacket), drawn ? 1 : 0) << model;
-    EXPECT_EQ(pos(), (std::vector<s32>{2024, 2000, 3000})) << model;
+    EXPECT_EQ(pos(), (std::vector<s32>{4584, 2000, 3000})) << model;  // x 1000 + 1024 x 3.5
     TearDown();
   }
 }
@@ -179,7 +183,7 @@ TEST_F(TwoStageSlidesTest, InitialisersPutTheirInstanceAtRest) {
     EXPECT_EQ(peek16(values + 4), 20u);
     for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(other + 2 * i), 0x7777u);
     EXPECT_EQ(peek32(kPart + object_pool::REC_HANDLER), one ? kHandler1 : kHandler2);
-    EXPECT_EQ(pos(), (std::vector<s32>{2024, 2000, 3000}));
+    EXPECT_EQ(pos(), (std::vector<s32>{4584, 2000, 3000}));  // x 1000 + 1024 x 3.5
     EXPECT_EQ(count(prog::kModelPacket), 1);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();

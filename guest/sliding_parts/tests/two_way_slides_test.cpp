@@ -143,7 +143,7 @@ TEST_F(TwoWaySlidesTest, PlacesOnTheThirdAxisAndDrawsFrom128) {
     poke16(kState, 2);
     poke32(kPart + PART_OFFSET, 55);
     step(0, 1000, 586);
-    EXPECT_EQ(pos(), (std::vector<s32>{1000, 2000, 4000})) << model;
+    EXPECT_EQ(pos(), (std::vector<s32>{1000, 2000, 5500})) << model;  // z 3000 + 1000 x 2.5
     EXPECT_EQ(peek32(kPart + PART_OFFSET), 0u);
     EXPECT_EQ(count(prog::kModelPacket), drawn ? 1 : 0) << model;
     if (!drawn) {
@@ -155,8 +155,11 @@ TEST_F(TwoWaySlidesTest, PlacesOnTheThirdAxisAndDrawsFrom128) {
   parent_part();
   poke16(kState, 2);
   step(0, 1000, 586);
-  EXPECT_EQ(pos(), (std::vector<s32>{10, 20, 1030}));
-  EXPECT_EQ(part_matrix(), (std::vector<s16>{0, 16384, 0, -16384, 0, 0, 0, 0, 16384}));
+  // Offset (0, 0, 1000) along the parent's third row, scaled by 2.5 / 16384:
+  // 10 - 10002500 / 16384 = -600.50, 20 + 15017500 / 16384 = 936.60, 30 +
+  // 32502500 / 16384 = 2013.80, truncated toward zero.
+  EXPECT_EQ(pos(), (std::vector<s32>{-600, 936, 2013}));
+  EXPECT_EQ(part_matrix(), parent_matrix());
 }
 
 // Each sliding step reads its own matrix factor: with the three set to 3, 5
