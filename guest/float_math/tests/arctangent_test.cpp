@@ -94,12 +94,16 @@ TEST_F(ArctangentTest, EachConstantOfTheRangeAndTheFinishIsItsOwn) {
   }
 }
 
-// The bounds are strict: U and W themselves take code 0.
+// The bounds are strict: U and W themselves take code 0, the values one
+// unit in the last place beyond them take 1 and -1.
 TEST_F(ArctangentTest, TheRangeCodesAndTheirCosts) {
+  const float upper = peekf(kAtanConst.upper), lower = peekf(kAtanConst.lower);
   struct Case {
     float x;
     s32 code, cost;
-  } cases[] = {{0.5f, 0, 434}, {1.0f, 0, 434}, {-1.0f, 0, 434}, {2.0f, 1, 430}, {-3.0f, -1, 437}};
+  } cases[] = {{0.5f, 0, 434},   {1.0f, 0, 434},  {-1.0f, 0, 434},          {upper, 0, 434},
+               {lower, 0, 434},  {2.0f, 1, 430},  {-3.0f, -1, 437},         {ulps(upper, 1), 1, 430},
+               {ulps(lower, 1), -1, 437}};
   for (const auto& c : cases) {
     EXPECT_EQ(spent(kAtan, c.x), c.cost) << c.x;
     EXPECT_EQ(s32(g::r(g::A1)), c.code) << c.x;
@@ -133,12 +137,13 @@ TEST_F(ArctangentTest, ArcsineMatchesItsStepsBitForBit) {
     EXPECT_EQ(g::f(12).bits, bits(r.u)) << x;
     EXPECT_EQ(s32(g::r(g::A1)), r.code) << x;
     EXPECT_NEAR(g::f(0).host(), std::asin(double(x)), 2e-6) << x;
-    // f6 leaves with the root of d = 1 - x x, Newton's steps from c = 1 with
-    // the divisor 2 (d never exceeds c): for 0.5 the estimates 0.875,
-    // 0.86607.. fall towards 0.8660254.
+    // f6 leaves with the root of d = c - x x, Newton's steps from c (a unit
+    // or so above 1) with the arcsine's own divisor (d never exceeds c): for
+    // 0.5 the estimates 0.875.., 0.86607.. fall towards 0.8660254.
     int passes = 0;
-    const float d = 1.0f - x * x;
-    EXPECT_EQ(g::f(6).bits, bits(newton(d, 1.0f, 2.0f, &passes))) << x;
+    const float c = peekf(kAsinOne);
+    const float d = c - x * x;
+    EXPECT_EQ(g::f(6).bits, bits(newton(d, c, peekf(kAsinRootDivisor), &passes))) << x;
     if (x == 0.5f) {
       EXPECT_NEAR(g::f(6).host(), 0.8660254, 1e-6);
     }
@@ -174,8 +179,8 @@ TEST_F(ArctangentTest, ArcsineSpecialZeroAndNegativeRadicands) {
   // -1 divided by the entry's 4 is -0.25; the others reach the constants.
   g::f(6, g::fs::of_bits(bits(4.0f)));
   EXPECT_EQ(call_f(kAsin, -1.0f), bits(ref_arc(-0.25f, kAsinConst).f0));
-  EXPECT_EQ(call_f(kAsin, 1.5f), bits(kHalfPi));
-  EXPECT_EQ(call_f(kAsin, -1.5f), bits(-kHalfPi));
+  EXPECT_EQ(call_f(kAsin, 1.5f), peek32(kAsinConst.minus_up));
+  EXPECT_EQ(call_f(kAsin, -1.5f), peek32(kAsinConst.minus_down));
   testing::internal::GetCapturedStderr();
 }
 
@@ -183,7 +188,7 @@ TEST_F(ArctangentTest, ArcsineCosts) {
   g::f(6, g::fs::of_bits(bits(4.0f)));
   // 0.5: d = 0.75 < c, the root from c; code 0.
   int passes = 0;
-  newton(0.75f, 1.0f, 2.0f, &passes);
+  newton(peekf(kAsinOne) - 0.25f, peekf(kAsinOne), peekf(kAsinRootDivisor), &passes);
   EXPECT_EQ(spent(kAsin, 0.5f), 5 + 8 + 4 + 2 + 6 * passes + 2 + 1 + 11 + 3 + 17 * 24 + 7 + 4);
   EXPECT_EQ(spent(kAsin, 1.0f), 8 + 4);
   EXPECT_EQ(spent(kAsin, 1.5f), 5 + 8 + 4 + 1 + 7 + 3 + 17 * 24 + 8 + 4);
@@ -193,9 +198,9 @@ TEST_F(ArctangentTest, ArcsineCosts) {
 // calls the arcsine for every other argument and subtracts its result.
 TEST_F(ArctangentTest, ArccosineIsAConstantMinusTheArcsine) {
   for (const float x : {0.5f, -0.3f, 0.0f}) {
-    const float want = kHalfPi - ref_asin(x, 0.0f).f0;
+    const float want = peekf(kAcosMinus) - ref_asin(x, 0.0f).f0;
     EXPECT_EQ(call_f(kAcos, x), bits(want)) << x;
-    EXPECT_EQ(g::f(2).bits, bits(kHalfPi));
+    EXPECT_EQ(g::f(2).bits, peek32(kAcosMinus));
     EXPECT_EQ(peek32(kStackTop - 8), kHostSite + 8);
     EXPECT_EQ(g::r(g::RA), kHostSite + 8);
     EXPECT_NEAR(g::f(0).host(), std::acos(double(x)), 2e-6) << x;
@@ -212,7 +217,7 @@ TEST_F(ArctangentTest, ArccosineIsAConstantMinusTheArcsine) {
 
   // The call itself, with the arcsine stubbed.
   stub(kAsin, [](u32) { g::f(0, g::fs::of_bits(f32_bits(0.25f))); });
-  EXPECT_EQ(call_f(kAcos, 0.75f), bits(kHalfPi - 0.25f));
+  EXPECT_EQ(call_f(kAcos, 0.75f), bits(peekf(kAcosMinus) - 0.25f));
   ASSERT_EQ(calls().size(), 1u);
   EXPECT_EQ(calls()[0].addr, kAsin);
   EXPECT_EQ(calls()[0].sp, kStackTop - 24);

@@ -1,6 +1,7 @@
 // What the maths library's tests share: the small-data constants set to the
 // values a radian library needs (pi / 2 split in a short high part and a
-// correction, rounding by one half, One = 1), a call with f12 set, and host
+// correction), each block's One and roundings a few units in the last place
+// off 1 and one half so that no two coincide, a call with f12 set, and host
 // single-precision models of the routines' steps in the guest's order, which
 // the routines must match bit for bit.
 #pragma once
@@ -71,26 +72,33 @@ class FloatMathTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     using namespace float_math;
     using namespace float_ref;
-    set_reduction(kTanReducedConst, {kHalfPi, 0.5f, -0.5f, kHigh, kLow, 1.0f});
-    set_reduction(kTanConst, {kHalfPi, 0.5f, -0.5f, kHigh, kLow, 1.0f});
-    pokef(kTanOdd, -1.0f);
+    // Each block's One and roundings its own value, a few units in the last
+    // place off 1 and one half (the divisors, splits and scales stay the
+    // radian library's, whose results the true functions check): a routine
+    // that reads another block's constant, or a 1 of its own, leaves other
+    // bits.
+    set_reduction(kTanReducedConst, {kHalfPi, 0.5f, -0.5f, kHigh, kLow, ulps(1.0f, 1)});
+    set_reduction(kTanConst, {kHalfPi, ulps(0.5f, 1), ulps(-0.5f, 1), kHigh, kLow, ulps(1.0f, 2)});
+    pokef(kTanOdd, ulps(-1.0f, 3));
     pokef(kSinScale, 2.0f);
-    set_reduction(kSinConst, {kHalfPi, 0.5f, -0.5f, kHigh, kLow, 1.0f});
+    set_reduction(kSinConst, {kHalfPi, ulps(0.5f, 2), ulps(-0.5f, 2), kHigh, kLow, ulps(1.0f, 4)});
     pokef(kCosScale, 2.0f);
-    set_reduction(kCosConst, {kHalfPi, 0.5f, -0.5f, kHigh, kLow, 1.0f});
-    pokef(kSqrtStart, 1.0f);
+    set_reduction(kCosConst, {kHalfPi, ulps(0.5f, 3), ulps(-0.5f, 3), kHigh, kLow, ulps(1.0f, 5)});
+    // The root's divisor 2 (its results are checked against the true root);
+    // the normalisation's start and divisor its own, neither 1 nor 2.
+    pokef(kSqrtStart, 1.375f);
     pokef(kSqrtDivisor, 2.0f);
-    pokef(kNormStart, 1.0f);
-    pokef(kNormDivisor, 2.0f);
+    pokef(kNormStart, 1.625f);
+    pokef(kNormDivisor, 2.125f);
     // arctan x = pi/2 - arctan(1/x) above 1, -pi/2 - arctan(1/x) below -1.
-    set_range(kAtanConst);
-    set_range(kAsinConst);
+    set_range(kAtanConst, 0);
+    set_range(kAsinConst, 4);
     pokef(kAsinSpecial, 1.0f);
     pokef(kAsinAnswer, kHalfPi);
     pokef(kAsinOne, 1.0f);
     pokef(kAsinRootDivisor, 2.0f);
     pokef(kAcosSpecial, 1.0f);
-    pokef(kAcosMinus, kHalfPi);
+    pokef(kAcosMinus, ulps(kHalfPi, 4));
     pokef(kAcosAnswer, 0.0f);
   }
   void set_reduction(const float_math::reduction& a, const float_ref::red_consts& c) {
@@ -104,16 +112,21 @@ class FloatMathTest : public GuestRoutineTest {
   float_ref::red_consts consts(const float_math::reduction& a) {
     return {peekf(a.divisor), peekf(a.pos), peekf(a.neg), peekf(a.high), peekf(a.low), peekf(a.one)};
   }
-  void set_range(const float_math::arc_range& a) {
-    pokef(a.upper, 1.0f);
-    pokef(a.lower, -1.0f);
-    pokef(a.numerator, 1.0f);
-    pokef(a.one_up, 1.0f);
-    pokef(a.one_mid, 1.0f);
-    pokef(a.one_down, 1.0f);
-    pokef(a.minus_up, float_ref::kHalfPi);
-    pokef(a.minus_down, -float_ref::kHalfPi);
+  // The constants a unit or two in the last place off 1 and pi / 2, none
+  // equal to another or the mirror image of another; `k` units further out
+  // for a second block, so that two blocks differ in every constant.
+  void set_range(const float_math::arc_range& a, int k) {
+    pokef(a.upper, ulps(1.0f, 1 + k));
+    pokef(a.lower, ulps(-1.0f, 2 + k));
+    pokef(a.numerator, ulps(1.0f, -1 - k));
+    pokef(a.one_up, ulps(1.0f, 2 + k));
+    pokef(a.one_mid, ulps(1.0f, -2 - k));
+    pokef(a.one_down, ulps(1.0f, 3 + k));
+    pokef(a.minus_up, ulps(float_ref::kHalfPi, 1 + k));
+    pokef(a.minus_down, ulps(-float_ref::kHalfPi, -1 - k));
   }
+  // x moved n units in the last place away from zero (towards it for n < 0).
+  static float ulps(float x, int n) { return bits_f32(f32_bits(x) + u32(n)); }
   // Calls `routine` with f12 = x (bits); returns f0's bits.
   u32 call_f(u32 routine, u32 x) {
     g::f(12, g::fs::of_bits(x));

@@ -33,12 +33,12 @@ TEST_F(SquareRootTest, RootsFollowNewtonsStepsFromTheLargerOfAAndTheBound) {
   } cases[] = {{0.25f}, {1.5f}, {2.0f}, {4.0f}, {100.0f}, {12345.0f}, {1e10f}, {3e-5f}};
   for (const auto& c : cases) {
     int passes = 0;
-    const float want = newton(c.a, c.a > 1.5f ? c.a : 1.5f, 2.0f, &passes);
+    const float want = newton(c.a, c.a > 1.5f ? c.a : 1.5f, peekf(kSqrtDivisor), &passes);
     const s32 before = kq_budget;
     EXPECT_EQ(call_f(kSqrt, c.a), bits(want)) << c.a;
     EXPECT_EQ(before - kq_budget, 6 + 7 + 6 * passes + 1 + 4) << c.a;
     EXPECT_EQ(g::f(2).bits, bits(want)) << c.a;
-    EXPECT_EQ(g::f(4).bits, bits(2.0f)) << c.a;
+    EXPECT_EQ(g::f(4).bits, peek32(kSqrtDivisor)) << c.a;
     EXPECT_NEAR(g::f(0).host(), std::sqrt(double(c.a)), 2e-7 * std::sqrt(double(c.a))) << c.a;
   }
 }
@@ -102,7 +102,8 @@ TEST_F(SquareRootTest, NormalisationDividesEachComponentByTheLength) {
     vec(c.x, c.y, c.z);
     const float s = (c.x * c.x + c.y * c.y) + c.z * c.z;
     int passes = 0;
-    const float len = newton(s, s > 1.0f ? s : 1.0f, 2.0f, &passes);
+    const float start = peekf(kNormStart), d = peekf(kNormDivisor);
+    const float len = newton(s, s > start ? s : start, d, &passes);
     g::r(g::A0, kVec);
     const s32 before = kq_budget;
     ASSERT_TRUE(run(kNormalise));
@@ -110,7 +111,7 @@ TEST_F(SquareRootTest, NormalisationDividesEachComponentByTheLength) {
     EXPECT_EQ(vec_bits(), (std::vector<u32>{bits(c.x / len), bits(c.y / len), bits(c.z / len)})) << c.x;
     EXPECT_EQ(g::f(4).bits, bits(len));
     EXPECT_EQ(g::f(2).bits, bits(s));
-    EXPECT_EQ(g::f(6).bits, bits(2.0f));
+    EXPECT_EQ(g::f(6).bits, bits(d));
     EXPECT_EQ(peek32(kVec - 4), 0xEEEEEEEEu);
     EXPECT_EQ(peek32(kVec + 12), 0xEEEEEEEEu);
   }

@@ -64,7 +64,7 @@ TEST_F(TangentSineTest, SineAndCosineMatchTheirStepsBitForBit) {
     EXPECT_EQ(n_word(), u32(s.n)) << x;
     EXPECT_EQ(g::r(g::V0), u32(s.n & 1)) << x;
     EXPECT_EQ(g::r(g::V1), 1u) << x;
-    EXPECT_EQ(g::f(4).bits, bits(1.0f)) << x;
+    EXPECT_EQ(g::f(4).bits, peek32(kSinConst.one)) << x;
     if (std::fabs(x) <= 100.0f) {
       EXPECT_NEAR(g::f(0).host(), std::sin(double(x)), 2e-6) << x;
     }

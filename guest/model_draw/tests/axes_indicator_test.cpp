@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "guest/model_draw/model_draw.h"
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 
 using namespace model_draw;
@@ -18,7 +19,8 @@ constexpr u32 kMatrixAt = 0x80110000u;
 constexpr u32 kBuilderStub = 0x8008F77Cu;
 constexpr u32 kBuilderTable = 0x8020317Cu;
 constexpr u16 kG2x = 0x0011, kG2y = 0x0022, kG3x = 0x0033, kG3y = 0x0044;
-constexpr u16 kIdentity[9] = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
+// The builder's matrix: no 0, no 1, no element equal to its mirror.
+constexpr fixture::q14_matrix kBuilt = fixture::kFrameA;
 
 using XY = std::array<u16, 2>;
 
@@ -42,9 +44,11 @@ class AxesIndicatorTest : public GuestRoutineTest {
       g::r(g::V0, out);
     });
     stub(kBuilderStub, [](u32) {
-      for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A3) + 2 * i, kIdentity[i]);
+      for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(kBuilt[i]));
     });
   }
+
+ public:
   // Vertex positions and h0, U of each entry the chip was sent.
   struct Sent {
     u16 h0, u;
@@ -65,13 +69,58 @@ class AxesIndicatorTest : public GuestRoutineTest {
   }
 };
 
-// The points of the identity rotation.
-constexpr XY kX = {100, 0}, kY = {0, u16(-100)}, kZ = {0, 0}, kYZ = {0, u16(-10)}, kXZ = {10, 0},
-             kXY = {10, u16(-10)}, kG2 = {kG2x, kG2y}, kG3 = {kG3x, kG3y};
+constexpr XY kG2 = {kG2x, kG2y}, kG3 = {kG3x, kG3y};
+
+// The indicator's steps, worked on the host: each model vector (the tips at
+// 100 along x, y and z, then (0, 10, 10), (10, 0, 10), (10, 10, 0)) as a row
+// times the Q14 matrix, shifted down by 14; then x' = 2000 x / (2000 - z) and
+// y' = -2000 y / (2000 - z), both cut towards zero; z kept as turned.
+struct Point {
+  s32 x, y, z;
+};
+constexpr s32 kModel[6][3] = {{100, 0, 0}, {0, 100, 0}, {0, 0, 100}, {0, 10, 10}, {10, 0, 10}, {10, 10, 0}};
+std::array<Point, 6> project(const fixture::q14_matrix& m) {
+  std::array<Point, 6> out{};
+  for (u32 p = 0; p < 6; ++p) {
+    s32 r[3];
+    for (u32 j = 0; j < 3; ++j) {
+      s32 sum = 0;
+      for (u32 k = 0; k < 3; ++k) sum += kModel[p][k] * m[3 * k + j];
+      r[j] = sum >> 14;
+    }
+    const s32 d = 2000 - r[2];
+    out[p] = {2000 * r[0] / d, -2000 * r[1] / d, r[2]};
+  }
+  return out;
+}
+// A spike's four entries, tip P0 and points P1, P2: depth key 100 - P0.z;
+// entry 1 is P0, P1 in the order whose cross product a.x b.y - a.y b.x is
+// negative (else P1, P0), with the template's vertices 2 and 3; entry 2 the
+// same with P2; entry 3 P2, entry 2's vertex 1, P1, P1; entry 4 P1, that
+// vertex 1, P2, P2.
+std::vector<AxesIndicatorTest::Sent> spike(const Point& p0, const Point& p1, const Point& p2, u16 texel) {
+  const auto xy = [](const Point& p) { return XY{u16(p.x), u16(p.y)}; };
+  const auto cw = [](const Point& a, const Point& b) { return a.x * b.y - a.y * b.x < 0; };
+  const u16 h0 = u16(100 - p0.z);
+  const XY a = cw(p0, p1) ? xy(p0) : xy(p1), b = cw(p0, p1) ? xy(p1) : xy(p0);
+  const XY c = cw(p0, p2) ? xy(p0) : xy(p2), e = cw(p0, p2) ? xy(p2) : xy(p0);
+  return {{h0, texel, {a, b, kG2, kG3}},
+          {h0, texel, {c, e, kG2, kG3}},
+          {h0, texel, {xy(p2), e, xy(p1), xy(p1)}},
+          {h0, texel, {xy(p1), e, xy(p2), xy(p2)}}};
+}
+// The twelve entries: x (tip, xz, xy), y (tip, yz, xy), z (tip, yz, xz).
+std::vector<AxesIndicatorTest::Sent> spikes(const std::array<Point, 6>& p) {
+  std::vector<AxesIndicatorTest::Sent> v;
+  for (const auto& s : {spike(p[0], p[4], p[5], 0x0000), spike(p[1], p[3], p[5], 0x4000),
+                        spike(p[2], p[3], p[4], 0x8000)})
+    v.insert(v.end(), s.begin(), s.end());
+  return v;
+}
 
 }  // namespace
 
-TEST_F(AxesIndicatorTest, AnglesThroughTheBuilderTableDrawTheIdentitysSpikes) {
+TEST_F(AxesIndicatorTest, AnglesThroughTheBuilderTableDrawTheBuiltMatrixsSpikes) {
   poke32(kBuilderTable + 4 * 3, kBuilderStub);
   g::r(g::A0, 0x12345);
   g::r(g::A1, 0x8000);
@@ -91,29 +140,27 @@ TEST_F(AxesIndicatorTest, AnglesThroughTheBuilderTableDrawTheIdentitysSpikes) {
     EXPECT_EQ((std::vector<u32>{calls()[i].a[0], calls()[i].a[1], calls()[i].a[2]}),
               (std::vector<u32>{sp + 16, sp + 40, sp + 56}));
   }
-  // The six points in the frame: x, y projected, z as rotated.
-  const s32 points[6][3] = {{100, 0, 0}, {0, -100, 0}, {0, 0, 100}, {0, -10, 10}, {10, 0, 10}, {10, -10, 0}};
-  for (u32 p = 0; p < 6; ++p)
-    for (u32 k = 0; k < 3; ++k) EXPECT_EQ(s32(peek32(sp + 72 + 12 * p + 4 * k)), points[p][k]) << p << " " << k;
-
-  const std::vector<Sent> want = {
-      {100, 0x0000, {kXZ, kX, kG2, kG3}},     {100, 0x0000, {kX, kXY, kG2, kG3}},
-      {100, 0x0000, {kXY, kXY, kXZ, kXZ}},    {100, 0x0000, {kXZ, kXY, kXY, kXY}},
-      {100, 0x4000, {kYZ, kY, kG2, kG3}},     {100, 0x4000, {kXY, kY, kG2, kG3}},
-      {100, 0x4000, {kXY, kY, kYZ, kYZ}},     {100, 0x4000, {kYZ, kY, kXY, kXY}},
-      {0, 0x8000, {kYZ, kZ, kG2, kG3}},       {0, 0x8000, {kXZ, kZ, kG2, kG3}},
-      {0, 0x8000, {kXZ, kZ, kYZ, kYZ}},       {0, 0x8000, {kYZ, kZ, kXZ, kXZ}},
-  };
-  EXPECT_EQ(sent(), want);
+  // The six points in the frame: x, y projected, z as rotated. By hand for
+  // the x tip: 100 (9001, -3001, 5003) >> 14 = (54, -19, 30), 2000 - 30 =
+  // 1970, 108000 / 1970 = 54, 38000 / 1970 = 19; its depth key 100 - 30.
+  const std::array<Point, 6> points = project(kBuilt);
+  EXPECT_EQ((std::vector<s32>{points[0].x, points[0].y, points[0].z}), (std::vector<s32>{54, 19, 30}));
+  for (u32 p = 0; p < 6; ++p) {
+    const s32 want[3] = {points[p].x, points[p].y, points[p].z};
+    for (u32 k = 0; k < 3; ++k) EXPECT_EQ(s32(peek32(sp + 72 + 12 * p + 4 * k)), want[k]) << p << " " << k;
+  }
+  const std::vector<Sent> got = sent();
+  ASSERT_EQ(got.size(), 12u);
+  EXPECT_EQ(got[0].h0, 70u);
+  EXPECT_EQ(got, spikes(points));
   EXPECT_EQ(g::r(g::SP), kStackTop);
   EXPECT_EQ(g::r(g::RA), kHostSite + 8);
 }
 
 TEST_F(AxesIndicatorTest, AMatrixThatTipsTheXAxisBehindTheDepthLimitAndTheProjectionBlock) {
-  u16 m[9];
-  std::copy(kIdentity, kIdentity + 9, m);
-  m[2] = 0x4200;  // the X-tip's z becomes 103
-  for (u32 i = 0; i < 9; ++i) poke16(kMatrixAt + 2 * i, m[i]);
+  // Row 0 tips the x axis: 100 x 16900 >> 14 = 103, past the depth key's 100.
+  const fixture::q14_matrix m = {7001, -9001, 16900, 2003, 11003, -7001, -4001, 6007, 13001};
+  for (u32 i = 0; i < 9; ++i) poke16(kMatrixAt + 2 * i, u16(m[i]));
   poke32(kAxesScale, 0x40490FDBu);
   fill(render3d::kParamBlock, 20, 0xA5);
   g::r(g::A0, kMatrixAt);
@@ -126,7 +173,14 @@ TEST_F(AxesIndicatorTest, AMatrixThatTipsTheXAxisBehindTheDepthLimitAndTheProjec
   EXPECT_EQ(s32(peek32(sp + 48 + 8)), 103);
   const std::vector<Sent> got = sent();
   ASSERT_EQ(got.size(), 12u);
-  for (u32 e = 0; e < 12; ++e) EXPECT_EQ(got[e].h0, e < 4 ? 0xFFFD : e < 8 ? 100 : 0) << e;
+  const std::array<Point, 6> points = project(m);
+  for (u32 e = 0; e < 12; ++e) EXPECT_EQ(got[e].h0, u16(100 - points[e / 4].z)) << e;
+  EXPECT_EQ(got[0].h0, 0xFFFDu);
+  EXPECT_EQ(got, spikes(points));
+  for (u32 p = 0; p < 6; ++p) {
+    const s32 want[3] = {points[p].x, points[p].y, points[p].z};
+    for (u32 k = 0; k < 3; ++k) EXPECT_EQ(s32(peek32(sp + 48 + 12 * p + 4 * k)), want[k]) << p << " " << k;
+  }
 
   EXPECT_EQ(peek32(render3d::kParamBlock), 0x40490FDBu);
   EXPECT_EQ(g::f(0).bits, 0x40490FDBu);
@@ -135,7 +189,7 @@ TEST_F(AxesIndicatorTest, AMatrixThatTipsTheXAxisBehindTheDepthLimitAndTheProjec
   for (u32 off : {8u, 10u, 12u}) EXPECT_EQ(peek16(render3d::kParamBlock + off), 0u);
   for (u32 off : {14u, 16u, 18u}) EXPECT_EQ(peek16(render3d::kParamBlock + off), 0xA5A5u);  // untouched
   EXPECT_EQ(peek16(render3d::kParamMark), 2u);
-  EXPECT_EQ(peek32(kMatrixAt), 0x40000000u);  // the caller's matrix is only read
+  for (u32 i = 0; i < 9; ++i) EXPECT_EQ(peek16(kMatrixAt + 2 * i), u16(m[i])) << i;  // only read
 }
 
 using AxesIndicatorDeathTest = AxesIndicatorTest;

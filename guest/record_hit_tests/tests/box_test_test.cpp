@@ -25,39 +25,6 @@ class BoxTest : public HitTest {
 
 }  // namespace
 
-TEST_F(BoxTest, NearestFaceCrossingGivesThePoint) {
-  struct Case {
-    s16 kind;
-    mat9 m;
-    vec3 o;
-    std::array<float, 3> d;
-    u32 want;
-    vec3 at;
-  } cases[] = {
-      {1, kIdentity, {0, 1, 2}, {1.0f, 0.0f, 0.0f}, 0x8005, {990, 1, 2}},      // enters at x = A.x
-      {2, kIdentity, {2000, 1, 2}, {-1.0f, 0.0f, 0.0f}, 0x8005, {1010, 2, 3}}, // enters at x = B.x (-8.5, -7.5 truncated)
-      {1, kIdentity, {1000, 1, 2}, {1.0f, 0.0f, 0.0f}, 0x8005, {1010, 2, 3}},  // from inside: the exit
-      {1, kIdentity, {1003, 4, -500}, {0.0f, 0.0f, 1.0f}, 0x8005, {1003, 4, -10}},
-      {1, kIdentity, {0, 10, 2}, {1.0f, 0.0f, 0.0f}, 0x8005, {990, 10, 2}},    // along an edge
-      {1, kIdentity, {0, 50, 0}, {1.0f, 0.0f, 0.0f}, 0, {0, 0, 0}},
-      {1, kIdentity, {0, 1, 2}, {-1.0f, 0.0f, 0.0f}, 0, {0, 0, 0}},           // box behind
-      // Turned a quarter: model y runs along world -x, so the face y = A.y
-      // lies at world x = 1010.
-      {1, kQuarter, {2000, 1, 2}, {-1.0f, 0.0f, 0.0f}, 0x8005, {1010, 1, 2}},
-      {3, kIdentity, {0, 1, 2}, {1.0f, 0.0f, 0.0f}, 0, {0, 0, 0}},
-  };
-  for (const auto& c : cases) {
-    SetUp();
-    record(c.kind, {1000, 0, 0}, c.m);
-    ray(c.o, c.d);
-    g::r(g::S5, 0x5555);
-    EXPECT_EQ(shoot(kBox), c.want) << c.kind << " " << c.o[0] << " " << c.o[1] << " " << c.o[2];
-    EXPECT_EQ(hit(), c.at);
-    EXPECT_EQ(g::r(g::S5), 0x5555u);
-    EXPECT_EQ(g::r(g::SP), kStackTop);
-  }
-}
-
 TEST_F(BoxTest, LimitAndFaceConstantsDecide) {
   // t = 990 exactly at the limit passes the face but cannot beat the start.
   pokef(kBoxLimit, 990.0f);
@@ -147,6 +114,57 @@ box_answer expected_box(const mat9& m, const vec3& pos, const std::array<s16, 7>
 }
 
 }  // namespace
+
+// The box A = (-10, -12, -8), B = (14, 9, 11) (each axis its own extent) at
+// (1000, 0, 0) turned about all three axes (no 0, 1 or mirrored pair in the
+// matrix), each ray given in the box's own frame and carried out by the
+// matrix: the face it names is the one it meets (or misses), the point the
+// one worked out from the steps.
+TEST_F(BoxTest, NearestFaceCrossingGivesThePoint) {
+  const mat9 turned = fixture::part_rotation(fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]);
+  const mat9 turned2 = fixture::part_rotation(fixture::kAngles2[0], fixture::kAngles2[1], fixture::kAngles2[2]);
+  const vec3 pos = {1000, 0, 0};
+  struct Case {
+    s16 kind;
+    mat9 m;
+    vec3 o;  // in the box's frame
+    std::array<float, 3> d;
+    u32 want;
+  } cases[] = {
+      {1, turned, {-1000, 1, 2}, {1.0f, 0.0f, 0.0f}, 0x8005},   // enters at x = A.x
+      {2, turned, {1000, 1, 2}, {-1.0f, 0.0f, 0.0f}, 0x8005},   // enters at x = B.x
+      {1, turned, {0, 1, 2}, {1.0f, 0.0f, 0.0f}, 0x8005},       // from inside: the exit
+      {1, turned, {3, 4, -500}, {0.0f, 0.0f, 1.0f}, 0x8005},    // enters at z = A.z
+      {1, turned, {-1000, 9, 2}, {1.0f, 0.0f, 0.0f}, 0x8005},   // along an edge
+      {1, turned, {-1000, 50, 0}, {1.0f, 0.0f, 0.0f}, 0},
+      {1, turned, {-1000, 1, 2}, {-1.0f, 0.0f, 0.0f}, 0},       // box behind
+      {1, turned2, {1, 1000, 2}, {0.0f, -1.0f, 0.0f}, 0x8005},  // another turn: enters at y = B.y
+      {3, turned, {-1000, 1, 2}, {1.0f, 0.0f, 0.0f}, 0},
+  };
+  float consts[6][3];
+  for (u32 k = 0; k < 6; ++k) consts[k][0] = -0.001f, consts[k][1] = 0.001f, consts[k][2] = 0.5f;
+  for (const auto& c : cases) {
+    SetUp();
+    const std::array<s16, 7> entry = {-10, -12, -8, 14, 9, 11, 5};
+    halves(kData, {entry[0], entry[1], entry[2], entry[3], entry[4], entry[5], entry[6]});
+    vec3 o{};
+    std::array<float, 3> d{};
+    for (size_t j = 0; j < 3; ++j) {
+      o[j] = pos[j] + ((c.o[0] * c.m[j] + c.o[1] * c.m[3 + j] + c.o[2] * c.m[6 + j]) >> 14);
+      d[j] = (c.d[0] * float(c.m[j]) + c.d[1] * float(c.m[3 + j]) + c.d[2] * float(c.m[6 + j])) / 16384.0f;
+    }
+    record(c.kind, pos, c.m);
+    ray(o, d);
+    const box_answer want =
+        c.kind == 3 ? box_answer{0, {0, 0, 0}} : expected_box(c.m, pos, entry, o, d, 1.0e6f, consts);
+    ASSERT_EQ(want.code, c.want) << c.o[0] << " " << c.o[1] << " " << c.o[2];
+    g::r(g::S5, 0x5555);
+    EXPECT_EQ(shoot(kBox), c.want) << c.kind << " " << c.o[0] << " " << c.o[1] << " " << c.o[2];
+    EXPECT_EQ(hit(), want.at);
+    EXPECT_EQ(g::r(g::S5), 0x5555u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+  }
+}
 
 // A box turned about all three axes (a rotation with no 0, no 1 and no
 // symmetric pair), corners that differ on every axis, oblique rays from all

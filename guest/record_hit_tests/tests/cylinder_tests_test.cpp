@@ -359,3 +359,44 @@ TEST_F(CylinderTest, ObliqueRaysAtATurnedCylinder) {
     EXPECT_EQ(hit(), want.at) << c.scaled << " " << c.o[0];
   }
 }
+
+// The side test's cases on records turned about all three axes (the axis row
+// with no 0 and no 1): each ray given in the cylinder's frame (axis along y,
+// ends at +100 and -50, radius 20) and carried out by the matrix, the hit or
+// miss it is meant to be, the point worked out from the steps.
+TEST_F(CylinderTest, TheSideCasesOnTurnedRecords) {
+  const mat9 turned = fixture::part_rotation(fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]);
+  const mat9 turned2 = fixture::part_rotation(fixture::kAngles2[0], fixture::kAngles2[1], fixture::kAngles2[2]);
+  const cylinder_literals k = {-1.0f, -0.001f, 0.001f, 0.5f, 1.0e6f};
+  struct Case {
+    s16 kind;
+    const mat9* m;
+    vec3 o;  // in the cylinder's frame, from P
+    float dx;
+    bool hits;
+  } cases[] = {
+      {1, &turned, {-500, 10, 5}, 1.0f, true},    {2, &turned, {-500, 10, 5}, 1.0f, true},
+      {1, &turned2, {-500, 10, 5}, 1.0f, true},   {1, &turned, {-500, 10, 19}, 1.0f, true},
+      {1, &turned, {-500, 10, 22}, 1.0f, false},  {1, &turned, {-500, -48, 0}, 1.0f, true},
+      {1, &turned, {-500, 98, 0}, 1.0f, true},    {1, &turned, {-500, 102, 0}, 1.0f, false},
+      {1, &turned, {-500, -52, 0}, 1.0f, false},  {1, &turned, {-500, 10, 5}, -1.0f, false},
+      {1, &turned2, {500, 10, -5}, -1.0f, true},  {1, &turned2, {-500, 10, -22}, 1.0f, false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    const mat9& m = *c.m;
+    vec3 o{};
+    std::array<float, 3> d{};
+    for (size_t j = 0; j < 3; ++j) {
+      o[j] = kP[j] + ((c.o[0] * m[j] + c.o[1] * m[3 + j] + c.o[2] * m[6 + j]) >> 14);
+      d[j] = c.dx * float(m[j]) / 16384.0f;
+    }
+    record(c.kind, kP, m);
+    ray(o, d);
+    const cylinder_answer want = expected_cylinder(m, kP, 100, -50, 20, 3, o, d, k);
+    ASSERT_EQ(want.code != 0, c.hits) << "the case's geometry " << c.o[1] << " " << c.o[2];
+    EXPECT_EQ(shoot(kCylinder), want.code) << c.kind << " " << c.o[1] << " " << c.o[2];
+    EXPECT_EQ(hit(), want.at) << c.o[1] << " " << c.o[2];
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+  }
+}

@@ -3,15 +3,31 @@
 // bound with its equality, the nearest point of the ray's line (also behind
 // the origin), the kinds that end at once, and the kept registers.
 #include "guest/record_hit_tests/tests/hit_test_fixture.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace hit_fixture;
 
 namespace {
 constexpr vec3 kP = {1000, 2000, 3000};
 using SphereTest = HitTest;
+// The offset (10, 20, 30) as a row times the Q14 matrix, shifted down by 14,
+// plus the position P.
+vec3 centre(const mat9& m) {
+  vec3 c{};
+  for (size_t j = 0; j < 3; ++j) c[j] = kP[j] + ((10 * m[j] + 20 * m[3 + j] + 30 * m[6 + j]) >> 14);
+  return c;
+}
 }  // namespace
 
 TEST_F(SphereTest, OffsetSphereCarriesItsCentreIntoTheWorld) {
+  // Two turns about all three axes (no 0, 1 or mirrored pair in either):
+  // the centre C = P + (10, 20, 30) M; radius 5; rays along x, given by
+  // their y and z offsets from C, meet the line's nearest point (C.x, y, z).
+  const mat9 turned = fixture::part_rotation(fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]);
+  const mat9 turned2 = fixture::part_rotation(fixture::kAngles2[0], fixture::kAngles2[1], fixture::kAngles2[2]);
+  const vec3 c1 = centre(turned), c2 = centre(turned2);
+  // The second turn's centre lies off every ray aimed at the first's.
+  ASSERT_GT(std::abs(c2[1] - c1[1]) + std::abs(c2[2] - c1[2]), 10);
   struct Case {
     s16 kind;
     mat9 m;
@@ -20,16 +36,16 @@ TEST_F(SphereTest, OffsetSphereCarriesItsCentreIntoTheWorld) {
     u32 want;
     vec3 at;
   } cases[] = {
-      // Centre (10, 20, 30) + P = (1010, 2020, 3030); radius 5.
-      {1, kIdentity, {0, 2020, 3033}, 2.0f, 0x8003, {1010, 2020, 3033}},
-      {2, kIdentity, {0, 2020, 3035}, 1.0f, 0x8003, {1010, 2020, 3035}},  // exactly the radius
-      {1, kIdentity, {0, 2020, 3036}, 1.0f, 0, {0, 0, 0}},
-      {1, kIdentity, {5000, 2020, 3030}, 1.0f, 0x8003, {1010, 2020, 3030}},  // centre behind the origin
-      // The quarter turn puts the centre at (-20, 10, 30) + P.
-      {1, kQuarter, {0, 2010, 3030}, 1.0f, 0x8003, {980, 2010, 3030}},
-      {1, kQuarter, {0, 2020, 3030}, 1.0f, 0, {0, 0, 0}},
-      {3, kIdentity, {0, 2020, 3030}, 1.0f, 0, {0, 0, 0}},
-      {12, kIdentity, {0, 2020, 3030}, 1.0f, 0, {0, 0, 0}},
+      {1, turned, {0, c1[1], c1[2] + 3}, 2.0f, 0x8003, {c1[0], c1[1], c1[2] + 3}},
+      {2, turned, {0, c1[1], c1[2] + 5}, 1.0f, 0x8003, {c1[0], c1[1], c1[2] + 5}},  // exactly the radius
+      {1, turned, {0, c1[1], c1[2] + 6}, 1.0f, 0, {0, 0, 0}},
+      {1, turned, {0, c1[1] - 5, c1[2]}, 1.0f, 0x8003, {c1[0], c1[1] - 5, c1[2]}},
+      {1, turned, {0, c1[1] - 6, c1[2]}, 1.0f, 0, {0, 0, 0}},
+      {1, turned, {5000, c1[1], c1[2]}, 1.0f, 0x8003, {c1[0], c1[1], c1[2]}},  // centre behind the origin
+      {1, turned2, {0, c2[1] + 4, c2[2] - 3}, 1.0f, 0x8003, {c2[0], c2[1] + 4, c2[2] - 3}},
+      {1, turned2, {0, c1[1], c1[2]}, 1.0f, 0, {0, 0, 0}},
+      {3, turned, {0, c1[1], c1[2]}, 1.0f, 0, {0, 0, 0}},
+      {12, turned, {0, c1[1], c1[2]}, 1.0f, 0, {0, 0, 0}},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -14,10 +14,13 @@ class SoundingPartTest : public EmittingTest {
  protected:
   void SetUp() override {
     EmittingTest::SetUp();
-    // The cases are worked out on identity frames at the origin.
-    identity_frames();
+    // The owner's and the parent's frames with no zero, one or mirrored
+    // element (the fixture's default), a scale that is no power of two.
     stub(kMovementSoundB3);
-    pokef(kSoundingScale, 1.0f / 16384);
+    pokef(kSoundingScale, fixture::kPartScale);
+    // The other parts' scale words, which this routine must not read, each
+    // differ from its own.
+    for (int b = 0; b < 3; ++b) pokef(kBlocks[b], float(7 + 2 * b) / 65536.0f);
   }
 };
 
@@ -55,7 +58,10 @@ TEST_F(SoundingPartTest, PosedWhateverTheTrackAndModel) {
       EXPECT_EQ(get3(kPart + PART_POS), (vec3{0, 0, 0}));
       EXPECT_EQ(get9(kPart + PART_MATRIX), kIdentity);
     } else {
-      EXPECT_EQ(get3(kPart + PART_POS), (vec3{100 + (c.mirrored ? -1 : 1), 202, 303})) << c.what;
+      // The track's offset (x negated when mirrored) on the parent's frame.
+      const vec3 want = fixture::part_position({c.mirrored ? -1 : 1, 2, 3}, fixture::kFrameA, {100, 200, 300},
+                                               fixture::kPartScale);
+      EXPECT_EQ(get3(kPart + PART_POS), want) << c.what;
       EXPECT_EQ(s16(peek16(kPart + PART_ANGLES + 2)), c.mirrored ? -0x10 : 0x10);
       EXPECT_EQ(s16(peek16(kPart + PART_ANGLES + 4)), c.mirrored ? -0x20 : 0x20);
     }
@@ -110,13 +116,16 @@ TEST_F(SoundingPartTest, OpenAndScale) {
     SetUp();
     poke16(kOwner + OBJ_FRAME_STATE, 1);
     poke16(kOwner + OBJ_PART_CONTROL, c.mirrored ? 2 : 0);
-    pokef(kSoundingScale, 1.0f / 4096);
+    pokef(kSoundingScale, 5.0f / 16384);
     track_offset = {0, 5, 0};
     run_part(kSoundingPart);
     const auto opens = calls_of(kTrackOpen);
     ASSERT_EQ(opens.size(), 1u);
     EXPECT_EQ(opens[0].a[1], c.track);
-    EXPECT_EQ(get3(kPart + PART_POS), (vec3{0, 20, 0}));
+    // (0, 5, 0) on the parent's frame with the scale 5 / 16384: row 1
+    // (2003, 11003, -7001) x 25 / 16384 = (3.06, 16.79, -10.68), plus the
+    // parent's (-3011, 25013, -9001), truncated.
+    EXPECT_EQ(get3(kPart + PART_POS), (vec3{-3007, 25029, -9011}));
     TearDown();
   }
 }
