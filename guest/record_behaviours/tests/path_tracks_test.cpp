@@ -19,8 +19,8 @@ class PathTest : public RecordTest {
   void SetUp() override {
     RecordTest::SetUp();
     poke32(R + PR_SEGMENT_OBJECT, B);
-    poke16(B + PATH_TRACK_ID, 0x0123);
-    poke16(B + PATH_ALT_ID, 0x0456);
+    poke16(B + PATH_TRACK_ID, 0x8123);  // ids with the top bit set: unsigned halfwords
+    poke16(B + PATH_ALT_ID, 0xC456);
     poke32(B + PATH_WATCHED_AT, 0x80490020u);
     poke16(0x80490020u, 0xFFEE);
     // Unit matrix elements: 16384 scaled by 2^-14.
@@ -82,12 +82,12 @@ TEST_F(PathTest, StartsPutThePathAtItsBeginning) {
                                      : std::vector<u32>{kOpenById, kTrackEval, kAngleMatrix};
     EXPECT_EQ(called_addrs(), order);
     const auto open = calls_of(kOpenById);
-    EXPECT_EQ(open[0].a[0], 0x0123u);
+    EXPECT_EQ(open[0].a[0], 0x8123u);
     EXPECT_EQ(open[0].a[1], 0xFFFFFFFFu);
     EXPECT_EQ(open[0].a[2], R + 448);
     EXPECT_EQ(open[0].a[3], R + 442);
     if (b) {
-      EXPECT_EQ(open[1].a[0], 0x0456u);
+      EXPECT_EQ(open[1].a[0], 0xC456u);
       EXPECT_EQ(open[1].a[2], R + 644);
       EXPECT_EQ(open[1].a[3], R + 442);
       EXPECT_EQ(peek16(R + PR_WATCHED), 0xFFEE);
