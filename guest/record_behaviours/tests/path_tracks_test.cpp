@@ -213,12 +213,12 @@ TEST_F(PathTest, LayoutBPlaysTheTrackTheWatchedObjectSelects) {
     poke16(blk + 108, u16(r.link));
     poke16(R + PR_WATCHED, 0xFF02);
     path(2, 10);
-    cue(PATH_CUES_B, 0, 2, 0x0000000Bu, 600);
+    cue(PATH_CUES_B, 0, 2, 0x0000800Bu, 600);
     g::r(g::A0, R);
     ASSERT_TRUE(run(kPathFrameB));
     EXPECT_EQ(calls_of(kFindBody)[0].a[0], 0xFFFFFF02u);
     EXPECT_EQ(eval_state_, r.state) << std::hex << r.block << " " << r.link;
-    EXPECT_EQ(calls_of(kOpenById)[0].a[0], 0x0Bu);
+    EXPECT_EQ(calls_of(kOpenById)[0].a[0], 0x800Bu);
     EXPECT_EQ(peek32(R + PR_START_POS), 600u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();

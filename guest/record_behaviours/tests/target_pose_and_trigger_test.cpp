@@ -142,7 +142,7 @@ TEST_F(PoseTest, TriggerWaitStartsTheTrackOnTheSignal) {
   };
   for (const row& r : rows) {
     SetUp();
-    poke32(B + WAIT_TRACK, 0x55550123u);
+    poke32(B + WAIT_TRACK, 0x5555F123u);  // the low halfword, top bit set, is the id
     poke32(B + WAIT_KEY, 0xC0FFEE);
     poke8(pool_record(3) + WATCHED_PART, r.signal);
     poke8(pool_record(0) + WATCHED_PART, r.signal);
@@ -175,9 +175,9 @@ TEST_F(PoseTest, TriggerWaitStartsTheTrackOnTheSignal) {
       EXPECT_EQ(peek32(R + PR_STATE), 0xFFFFFFF9u);
       EXPECT_EQ(peek8(R + PR_BLEND_MARK), 1);
       EXPECT_EQ(peek16(R + PR_TRACK_POS), 0);
-      EXPECT_EQ(peek16(R + PR_NEXT_TRACK), 0x0123);
+      EXPECT_EQ(peek16(R + PR_NEXT_TRACK), 0xF123);
       const auto open = calls_of(kOpenById);
-      EXPECT_EQ(open[0].a[0], 0x0123u);
+      EXPECT_EQ(open[0].a[0], 0xF123u);
       EXPECT_EQ(open[0].a[1], 0xFFFFFFFFu);
       EXPECT_EQ(open[0].a[2], R + 224);
       EXPECT_EQ(open[0].a[3], R + 106);

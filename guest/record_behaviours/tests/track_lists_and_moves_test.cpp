@@ -23,17 +23,17 @@ class ListTest : public RecordTest {
 };
 
 TEST_F(ListTest, StartOpensTheFirstEntryUnlessTheListIsEmpty) {
-  list({0xABCD0012u, 0x0000FFFFu});
+  list({0xABCD8012u, 0x0000FFFFu});
   poke32(R + PR_LIST_INDEX, 9);
   poke16(R + PR_TRACK_POS, 33);
   g::r(g::A0, R);
   ASSERT_TRUE(run(kListStart));
   EXPECT_EQ(peek32(R + PR_LIST_INDEX), 1u);
-  EXPECT_EQ(peek16(R + PR_TRACK_ID), 0x12);
+  EXPECT_EQ(peek16(R + PR_TRACK_ID), 0x8012);
   EXPECT_EQ(peek16(R + PR_TRACK_POS), 0);
   const auto c = calls_of(kOpenById);
   ASSERT_EQ(c.size(), 1u);
-  EXPECT_EQ(c[0].a[0], 0x12u);
+  EXPECT_EQ(c[0].a[0], 0x8012u);
   EXPECT_EQ(c[0].a[1], 0xFFFFFFFFu);
   EXPECT_EQ(c[0].a[2], R + 224);
   EXPECT_EQ(c[0].a[3], R + 106);
