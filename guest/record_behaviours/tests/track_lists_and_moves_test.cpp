@@ -148,6 +148,11 @@ TEST_F(LinearTest, PerFrameInterpolatesPositionIn24BitsAndAnglesPlainly) {
       {0, 3, {0, 100, 1000}, {0x7000, -10, 0x1000}},
       {1, 3, {-0x400000, 100, 2000}, {0, 0, 0x1000}},  // t = 0.5
       {2, 3, {-0x800000, 100, 3000}, {-0x7000, 11, 0x1000}},
+      // Frame and limit are signed: t = -1 / 2 and 1 / -2 are both -0.5.
+      // Angle x: a = -0xE000, start + 0x7000 = 0xE000 (-0x2000 as a
+      // halfword); angle y: a = 21, trunc(-10.5) = -10.
+      {-1, 3, {0x400000, 100, 0}, {-0x2000, -20, 0x1000}},
+      {1, -1, {0x400000, 100, 0}, {-0x2000, -20, 0x1000}},
   };
   for (const row& r : rows) {
     SetUp();
