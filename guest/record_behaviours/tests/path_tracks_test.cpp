@@ -127,6 +127,10 @@ TEST_F(PathTest, AdvanceEasesOrStepsOnlyAtTheSegmentEnd) {
       {0x2, 5, 5, 120, 100, 120},  // no advance, no clamp
       {0x8, 0, 0, 10, 100, 10},    // segment not at its end
       {0x2, 0, 1, 0, 0, -1},       // an empty path clamps to -1
+      // The count is signed: frame 6 is not below -3, so both clamp to -4.
+      {0x2, 0, 1, 5, -3, -4},
+      {0xA, 0, 0, 5, -3, -4},      // d = -9: q = 0
+      {0xA, 0, 0, -17, 100, -9},   // a signed frame: d = 116, -16 + 7
   };
   for (const row& r : rows) {
     SetUp();
