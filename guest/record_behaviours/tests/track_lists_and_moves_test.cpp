@@ -68,6 +68,10 @@ TEST_F(ListTest, PerFrameOpensTheNextEntryAtTheEndOfEachTrack) {
       {25, 20, 2, 0x0000FFFFu, false, 0, 25, false},  // end of the list
       {19, 20, 0, 0x00000007u, false, 0, 19, true},   // finished: mirror and evaluate
       {19, 20, -1, 0x00000007u, false, -1, 19, true},
+      // Frame and limit are signed: frame -1 of 20 still runs, frame 5 of a
+      // limit of -2 is past the end.
+      {-1, 20, 1, 0x00000007u, false, 1, -1, true},
+      {5, -2, 1, 0xFFFF0007u, true, 2, 0, false},
   };
   for (const row& r : rows) {
     SetUp();
@@ -79,7 +83,7 @@ TEST_F(ListTest, PerFrameOpensTheNextEntryAtTheEndOfEachTrack) {
     poke32(R + PR_FLAGS, 0x10);
     g::r(g::A0, R);
     ASSERT_TRUE(run(kListFrame));
-    EXPECT_EQ(count(kOpenById), r.opened ? 1 : 0) << r.frame << " " << r.index;
+    ASSERT_EQ(count(kOpenById), r.opened ? 1 : 0) << r.frame << " " << r.index;
     if (r.opened) {
       EXPECT_EQ(calls_of(kOpenById)[0].a[0], 7u);
       EXPECT_EQ(peek16(R + PR_TRACK_ID), 7);
