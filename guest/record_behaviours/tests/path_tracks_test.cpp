@@ -109,6 +109,27 @@ TEST_F(PathTest, StartsPutThePathAtItsBeginning) {
   }
 }
 
+// The path frame is compared signed with the cue frame and the last frame:
+// at frame -2 (held, the advance count at its bound) neither the cue at
+// frame 5 fires nor is the path at its end of 10 frames.
+TEST_F(PathTest, ANegativePathFrameIsBeforeTheCueAndTheEnd) {
+  for (u32 routine : {kPathFrameA, kPathFrameB}) {
+    SetUp();
+    path(-2, 10);
+    poke32(R + PR_STATE, kStateEndBit);
+    poke32(R + PR_ADVANCE_COUNT, 5);
+    poke32(R + PR_ADVANCE_BOUND, 5);
+    poke32(R + PR_FLAGS, 0xFFFFFFFFu);
+    cue(routine == kPathFrameA ? PATH_CUES_A : PATH_CUES_B, 0, 5, 0x00000006u, 8000);
+    ASSERT_TRUE(step(routine));
+    EXPECT_EQ(path_frame(), -2);
+    EXPECT_EQ(peek16(R + PR_CUE), 0);
+    EXPECT_EQ(count(kOpenById), 0);
+    EXPECT_EQ(peek32(R + PR_FLAGS), ~u32(kAtEndBit));
+    TearDown();
+  }
+}
+
 TEST_F(PathTest, AdvanceEasesOrStepsOnlyAtTheSegmentEnd) {
   struct row {
     u32 state, count, bound;
