@@ -67,6 +67,9 @@ class AimTest : public RecordTest {
     return {
         {"not found", 0xFFFFFFFFu, 10, 0, 10, {}, false, -1},
         {"no link", wb, -1, 0, 10, {}, false, -1},
+        // Only -1 means no link: the links on either side of it are looked up.
+        {"link -2 looked up", wb, -2, 0, 10, {{10, 11, 1, 1, 0, 0}}, true, 10},
+        {"link 0 looked up", wb, 0, 0, 10, {{10, 11, 1, 1, 0, 0}}, true, 10},
         {"link not found", wb, 33, 0, -1, {}, true, -1},
         {"kind 1, wanted 0", wb, 33, 0, 10, {{10, 11, 1, 1, 0, 0}}, true, 10},
         {"kind 2, wanted 0", wb, 33, 0, 10, {{10, 11, 1, 2, 20, 0}}, true, 20},

@@ -7,11 +7,19 @@
 using namespace record_behaviours;
 
 TEST_F(AimTest, AimedStepMovesTheOffsetPointOnTheLastFrameOnly) {
-  for (s16 frame : {8, 9, 10}) {
+  // The last frame is length - 1, both halfwords signed: frame -1 of a
+  // track of length 0 and frame -3 of length -2 are last frames.
+  struct row {
+    s16 frame, length;
+    bool last;
+  };
+  for (const row& r : {row{8, 10, false}, row{9, 10, true}, row{10, 10, false}, row{-1, 0, true},
+                        row{-3, -2, true}}) {
+    const s16 frame = r.frame;
     SetUp();
     arrange(search_cases()[3]);  // kind 1 linked, wanted 0: target 10
     poke16(R + PR_TRACK_POS, u16(frame));
-    poke16(R + PR_TRACK_LEN, 10);
+    poke16(R + PR_TRACK_LEN, u16(r.length));
     poke16(R + PR_AIM_FRAME, 4);
     poke32(R + PR_STATE, 0);
     poke32(R + PR_FLAGS, kAtEndBit);
@@ -47,8 +55,8 @@ TEST_F(AimTest, AimedStepMovesTheOffsetPointOnTheLastFrameOnly) {
     EXPECT_EQ(stack_[0], 4u);
     EXPECT_EQ(stack_[1], R);
     EXPECT_EQ(stack_[2], R + 12);
-    if (frame != 9) {
-      EXPECT_EQ(count(kAngleMatrix), 0);
+    if (!r.last) {
+      EXPECT_EQ(count(kAngleMatrix), 0) << frame;
       for (u32 k = 0; k < 3; ++k) {
         EXPECT_EQ(peek32(R + PR_OFFSET_POINT + 4 * k), 100 + k);
         EXPECT_EQ(peek32(R + PR_OFFSET_STEP + 4 * k), 0xEEEEu);
@@ -56,7 +64,7 @@ TEST_F(AimTest, AimedStepMovesTheOffsetPointOnTheLastFrameOnly) {
       }
     } else {
       const auto m = calls_of(kAngleMatrix);
-      ASSERT_EQ(m.size(), 1u);
+      ASSERT_EQ(m.size(), 1u) << frame;
       EXPECT_EQ(m[0].a[0], 0xFFFF8000u);
       EXPECT_EQ(m[0].a[1], 0xFFFF8001u);
       EXPECT_EQ(m[0].a[2], 0xFFFF8002u);

@@ -52,7 +52,11 @@ TEST_F(AimTest, PerFrameSearchesTheTargetAndEvaluatesAimed) {
     ASSERT_TRUE(run(kAimFrame));
     EXPECT_EQ(mirror_at_lookup, kSecondSetBit | kAtEndBit) << c.name;  // the mirror comes first
     EXPECT_EQ(calls_of(kFindBody)[0].a[0], 0xFFFFFF80u);
-    EXPECT_EQ(count(kFindObject), c.link_looked_up ? 1 : 0) << c.name;
+    const auto looked = calls_of(kFindObject);
+    ASSERT_EQ(looked.size(), c.link_looked_up ? 1u : 0u) << c.name;
+    if (c.link_looked_up) {
+      EXPECT_EQ(looked[0].a[0], u32(s32(c.link))) << c.name;
+    }
     const auto ev = calls_of(kTrackPoseB);
     ASSERT_EQ(ev.size(), 1u);
     EXPECT_EQ(ev[0].a[0], 0xFFFFFFFDu);

@@ -19,8 +19,8 @@ class PathTest : public RecordTest {
   void SetUp() override {
     RecordTest::SetUp();
     poke32(R + PR_SEGMENT_OBJECT, B);
-    poke16(B + PATH_TRACK_ID, 0x0123);
-    poke16(B + PATH_ALT_ID, 0x0456);
+    poke16(B + PATH_TRACK_ID, 0x8123);  // ids with the top bit set: unsigned halfwords
+    poke16(B + PATH_ALT_ID, 0xC456);
     poke32(B + PATH_WATCHED_AT, 0x80490020u);
     poke16(0x80490020u, 0xFFEE);
     // Unit matrix elements: 16384 scaled by 2^-14.
@@ -82,12 +82,12 @@ TEST_F(PathTest, StartsPutThePathAtItsBeginning) {
                                      : std::vector<u32>{kOpenById, kTrackEval, kAngleMatrix};
     EXPECT_EQ(called_addrs(), order);
     const auto open = calls_of(kOpenById);
-    EXPECT_EQ(open[0].a[0], 0x0123u);
+    EXPECT_EQ(open[0].a[0], 0x8123u);
     EXPECT_EQ(open[0].a[1], 0xFFFFFFFFu);
     EXPECT_EQ(open[0].a[2], R + 448);
     EXPECT_EQ(open[0].a[3], R + 442);
     if (b) {
-      EXPECT_EQ(open[1].a[0], 0x0456u);
+      EXPECT_EQ(open[1].a[0], 0xC456u);
       EXPECT_EQ(open[1].a[2], R + 644);
       EXPECT_EQ(open[1].a[3], R + 442);
       EXPECT_EQ(peek16(R + PR_WATCHED), 0xFFEE);
@@ -105,6 +105,27 @@ TEST_F(PathTest, StartsPutThePathAtItsBeginning) {
       EXPECT_EQ(peek32(R + PR_START_POS + 4 * k), 0x7000 + k);
     }
     EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+// The path frame is compared signed with the cue frame and the last frame:
+// at frame -2 (held, the advance count at its bound) neither the cue at
+// frame 5 fires nor is the path at its end of 10 frames.
+TEST_F(PathTest, ANegativePathFrameIsBeforeTheCueAndTheEnd) {
+  for (u32 routine : {kPathFrameA, kPathFrameB}) {
+    SetUp();
+    path(-2, 10);
+    poke32(R + PR_STATE, kStateEndBit);
+    poke32(R + PR_ADVANCE_COUNT, 5);
+    poke32(R + PR_ADVANCE_BOUND, 5);
+    poke32(R + PR_FLAGS, 0xFFFFFFFFu);
+    cue(routine == kPathFrameA ? PATH_CUES_A : PATH_CUES_B, 0, 5, 0x00000006u, 8000);
+    ASSERT_TRUE(step(routine));
+    EXPECT_EQ(path_frame(), -2);
+    EXPECT_EQ(peek16(R + PR_CUE), 0);
+    EXPECT_EQ(count(kOpenById), 0);
+    EXPECT_EQ(peek32(R + PR_FLAGS), ~u32(kAtEndBit));
     TearDown();
   }
 }
@@ -127,6 +148,10 @@ TEST_F(PathTest, AdvanceEasesOrStepsOnlyAtTheSegmentEnd) {
       {0x2, 5, 5, 120, 100, 120},  // no advance, no clamp
       {0x8, 0, 0, 10, 100, 10},    // segment not at its end
       {0x2, 0, 1, 0, 0, -1},       // an empty path clamps to -1
+      // The count is signed: frame 6 is not below -3, so both clamp to -4.
+      {0x2, 0, 1, 5, -3, -4},
+      {0xA, 0, 0, 5, -3, -4},      // d = -9: q = 0
+      {0xA, 0, 0, -17, 100, -9},   // a signed frame: d = 116, -16 + 7
   };
   for (const row& r : rows) {
     SetUp();
@@ -213,12 +238,12 @@ TEST_F(PathTest, LayoutBPlaysTheTrackTheWatchedObjectSelects) {
     poke16(blk + 108, u16(r.link));
     poke16(R + PR_WATCHED, 0xFF02);
     path(2, 10);
-    cue(PATH_CUES_B, 0, 2, 0x0000000Bu, 600);
+    cue(PATH_CUES_B, 0, 2, 0x0000800Bu, 600);
     g::r(g::A0, R);
     ASSERT_TRUE(run(kPathFrameB));
     EXPECT_EQ(calls_of(kFindBody)[0].a[0], 0xFFFFFF02u);
     EXPECT_EQ(eval_state_, r.state) << std::hex << r.block << " " << r.link;
-    EXPECT_EQ(calls_of(kOpenById)[0].a[0], 0x0Bu);
+    EXPECT_EQ(calls_of(kOpenById)[0].a[0], 0x800Bu);
     EXPECT_EQ(peek32(R + PR_START_POS), 600u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();

@@ -142,12 +142,14 @@ TEST_F(PoseTest, TriggerWaitStartsTheTrackOnTheSignal) {
   };
   for (const row& r : rows) {
     SetUp();
-    poke32(B + WAIT_TRACK, 0x55550123u);
+    poke32(B + WAIT_TRACK, 0x5555F123u);  // the low halfword, top bit set, is the id
     poke32(B + WAIT_KEY, 0xC0FFEE);
     poke8(pool_record(3) + WATCHED_PART, r.signal);
     poke8(pool_record(0) + WATCHED_PART, r.signal);
     for (const s32 at : {399, 400, -2}) poke8(pool_record(at) + WATCHED_PART, r.signal);
+    // The bytes on either side of the signal are set: only its own byte counts.
     poke8(pool_record(3) + WATCHED_PART - 1, 7);
+    poke8(pool_record(3) + WATCHED_PART + 1, 7);
     stub_ret(kFindByKey, u32(r.found));
     stub(kTrackPosition);
     stub(kOpenById);
@@ -163,18 +165,19 @@ TEST_F(PoseTest, TriggerWaitStartsTheTrackOnTheSignal) {
     ASSERT_TRUE(run(kTriggerWait));
     EXPECT_EQ(calls_of(kFindByKey)[0].a[0], 0xC0FFEEu);
     if (!r.starts) {
-      EXPECT_EQ(called_addrs(), (std::vector<u32>{kFindByKey, kTrackPosition}));
+      ASSERT_EQ(called_addrs(), (std::vector<u32>{kFindByKey, kTrackPosition})) << r.found << " " << u32(r.signal);
       EXPECT_EQ(calls_of(kTrackPosition)[0].a[0], R);
       EXPECT_EQ(peek32(R + PR_STATE), 0xFFFFFFFFu);
       EXPECT_EQ(peek16(R + PR_TRACK_POS), 12);
     } else {
-      EXPECT_EQ(called_addrs(), (std::vector<u32>{kFindByKey, kOpenById, kShiftedFrame}));
+      ASSERT_EQ(called_addrs(), (std::vector<u32>{kFindByKey, kOpenById, kShiftedFrame}))
+          << r.found << " " << u32(r.signal);
       EXPECT_EQ(peek32(R + PR_STATE), 0xFFFFFFF9u);
       EXPECT_EQ(peek8(R + PR_BLEND_MARK), 1);
       EXPECT_EQ(peek16(R + PR_TRACK_POS), 0);
-      EXPECT_EQ(peek16(R + PR_NEXT_TRACK), 0x0123);
+      EXPECT_EQ(peek16(R + PR_NEXT_TRACK), 0xF123);
       const auto open = calls_of(kOpenById);
-      EXPECT_EQ(open[0].a[0], 0x0123u);
+      EXPECT_EQ(open[0].a[0], 0xF123u);
       EXPECT_EQ(open[0].a[1], 0xFFFFFFFFu);
       EXPECT_EQ(open[0].a[2], R + 224);
       EXPECT_EQ(open[0].a[3], R + 106);

@@ -23,17 +23,17 @@ class ListTest : public RecordTest {
 };
 
 TEST_F(ListTest, StartOpensTheFirstEntryUnlessTheListIsEmpty) {
-  list({0xABCD0012u, 0x0000FFFFu});
+  list({0xABCD8012u, 0x0000FFFFu});
   poke32(R + PR_LIST_INDEX, 9);
   poke16(R + PR_TRACK_POS, 33);
   g::r(g::A0, R);
   ASSERT_TRUE(run(kListStart));
   EXPECT_EQ(peek32(R + PR_LIST_INDEX), 1u);
-  EXPECT_EQ(peek16(R + PR_TRACK_ID), 0x12);
+  EXPECT_EQ(peek16(R + PR_TRACK_ID), 0x8012);
   EXPECT_EQ(peek16(R + PR_TRACK_POS), 0);
   const auto c = calls_of(kOpenById);
   ASSERT_EQ(c.size(), 1u);
-  EXPECT_EQ(c[0].a[0], 0x12u);
+  EXPECT_EQ(c[0].a[0], 0x8012u);
   EXPECT_EQ(c[0].a[1], 0xFFFFFFFFu);
   EXPECT_EQ(c[0].a[2], R + 224);
   EXPECT_EQ(c[0].a[3], R + 106);
@@ -68,6 +68,10 @@ TEST_F(ListTest, PerFrameOpensTheNextEntryAtTheEndOfEachTrack) {
       {25, 20, 2, 0x0000FFFFu, false, 0, 25, false},  // end of the list
       {19, 20, 0, 0x00000007u, false, 0, 19, true},   // finished: mirror and evaluate
       {19, 20, -1, 0x00000007u, false, -1, 19, true},
+      // Frame and limit are signed: frame -1 of 20 still runs, frame 5 of a
+      // limit of -2 is past the end.
+      {-1, 20, 1, 0x00000007u, false, 1, -1, true},
+      {5, -2, 1, 0xFFFF0007u, true, 2, 0, false},
   };
   for (const row& r : rows) {
     SetUp();
@@ -79,7 +83,7 @@ TEST_F(ListTest, PerFrameOpensTheNextEntryAtTheEndOfEachTrack) {
     poke32(R + PR_FLAGS, 0x10);
     g::r(g::A0, R);
     ASSERT_TRUE(run(kListFrame));
-    EXPECT_EQ(count(kOpenById), r.opened ? 1 : 0) << r.frame << " " << r.index;
+    ASSERT_EQ(count(kOpenById), r.opened ? 1 : 0) << r.frame << " " << r.index;
     if (r.opened) {
       EXPECT_EQ(calls_of(kOpenById)[0].a[0], 7u);
       EXPECT_EQ(peek16(R + PR_TRACK_ID), 7);
@@ -148,6 +152,11 @@ TEST_F(LinearTest, PerFrameInterpolatesPositionIn24BitsAndAnglesPlainly) {
       {0, 3, {0, 100, 1000}, {0x7000, -10, 0x1000}},
       {1, 3, {-0x400000, 100, 2000}, {0, 0, 0x1000}},  // t = 0.5
       {2, 3, {-0x800000, 100, 3000}, {-0x7000, 11, 0x1000}},
+      // Frame and limit are signed: t = -1 / 2 and 1 / -2 are both -0.5.
+      // Angle x: a = -0xE000, start + 0x7000 = 0xE000 (-0x2000 as a
+      // halfword); angle y: a = 21, trunc(-10.5) = -10.
+      {-1, 3, {0x400000, 100, 0}, {-0x2000, -20, 0x1000}},
+      {1, -1, {0x400000, 100, 0}, {-0x2000, -20, 0x1000}},
   };
   for (const row& r : rows) {
     SetUp();

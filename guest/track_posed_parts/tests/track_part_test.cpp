@@ -151,12 +151,24 @@ TEST_F(TrackPartTest, TrackOpenedOnCodeOneWithTheMirroredEntry) {
     u16 mode_flags;
     int opens;
     u32 entry;
+    // The mirrored entry and the object's frame, both signed halfwords
+    // handed on sign-extended.
+    s16 mirror_entry = 9, frame = 33;
+    u32 eval_frame = 33;
   };
-  const open_case cases[] = {{1, 0x0000, 1, 7}, {1, 0x0002, 1, 9}, {1, 0xFFFD, 1, 7}, {2, 0x0002, 0, 0}, {-1, 0, 0, 0}};
+  const open_case cases[] = {{1, 0x0000, 1, 7},
+                             {1, 0x0002, 1, 9},
+                             {1, 0xFFFD, 1, 7},
+                             {2, 0x0002, 0, 0},
+                             {-1, 0, 0, 0},
+                             {1, 0x0002, 1, 0xFFFFFFF7u, -9, -33, 0xFFFFFFDFu},
+                             {2, 0x0000, 0, 0, 9, -0x8000, 0xFFFF8000u}};
   for (const auto& c : cases) {
     SetUp();
     poke16(kObj + OBJ_FRAME_STATE, u16(c.code));
     poke16(kObj + OBJ_PART_CONTROL, c.mode_flags);
+    poke16(kPart + PART_TRACK_MIRROR, u16(c.mirror_entry));
+    poke16(kObj + OBJ_TRACK_FRAME, u16(c.frame));
     run_part(0);
     ASSERT_EQ(count(kTrackOpen), c.opens) << c.code << " " << c.mode_flags;
     if (c.opens) {
@@ -169,7 +181,7 @@ TEST_F(TrackPartTest, TrackOpenedOnCodeOneWithTheMirroredEntry) {
     }
     ASSERT_EQ(count(kTrackEval), 1);
     const auto e = calls_of(kTrackEval)[0];
-    EXPECT_EQ(e.a[0], 33u);
+    EXPECT_EQ(e.a[0], c.eval_frame) << c.frame;
     EXPECT_EQ(e.a[1], kPart + 292);
     EXPECT_EQ(e.a[2], kPart + 116);
     EXPECT_EQ(e.a[3], kPart + 110);
