@@ -117,4 +117,21 @@ TEST_F(CounterStepsTest, RefusedMessageAndUnknownKey) {
   EXPECT_TRUE(canaries());
 }
 
+TEST_F(CounterStepsTest, FoundIndexZeroIsAnObject) {
+  // The first slot is a live object like any other: only a negative index
+  // means no object has the key.
+  const u32 first = object_update::body_of(0);
+  fill(first - 24, 696, 0);
+  poke16(first + in_block(OBJ_COUNT16), 5);
+  poke8(first + in_block(OBJ_COUNT8), 9);
+  stub_ret(kFindByKey, 0);
+  queue_answers(1);
+  poke32(kBody, 0x30);
+  command({0x00A0, kEntry});
+  handle(kByOne);
+  EXPECT_EQ(peek16(first + in_block(OBJ_COUNT16)), 6);
+  EXPECT_EQ(peek8(first + in_block(OBJ_COUNT8)), 9);
+  EXPECT_EQ(pc(), kScript + 8);
+}
+
 }  // namespace

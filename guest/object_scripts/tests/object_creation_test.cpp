@@ -37,14 +37,17 @@ class ObjectCreationTest : public ScriptTest {
 };
 
 TEST_F(ObjectCreationTest, CreateWithSideChoice) {
-  struct c { s32 timeout; u32 side; u32 bit9; u32 encoder; u32 copy; };
-  for (const c& t : {c{0, 0, 1, 0x800AB920u, 0}, c{16, 0, 1, 0x800AB8CCu, 1}, c{16, 1, 1, 0x800AB920u, 0},
-                     c{16, 0, 0, 0x800AB920u, 0}, c{16, 1, 0, 0x800AB8CCu, 1}}) {
+  // top: bit 31 of the command word, carried into the selector's top byte
+  // by the arithmetic shift (the start time is then negative: no wait).
+  struct c { s32 timeout; u32 side; u32 bit9; u32 encoder; u32 copy; u32 top; };
+  for (const c& t : {c{0, 0, 1, 0x800AB920u, 0, 0}, c{16, 0, 1, 0x800AB8CCu, 1, 0}, c{16, 1, 1, 0x800AB920u, 0, 0},
+                     c{16, 0, 0, 0x800AB920u, 0, 0}, c{16, 1, 0, 0x800AB8CCu, 1, 0},
+                     c{16, 0, 1, 0x800AB8CCu, 1, 0x80000000u}}) {
     SetUp();
     poke32(prog::kLinkTimeout, u32(t.timeout));
     poke32(prog::kSide, t.side);
     poke16(kBody + in_block(OBJ_AGE), 10);
-    command({0x000A00C0u | (t.bit9 << 9) | 0x0100u, 0x80253000u});
+    command({t.top | 0x000A00C0u | (t.bit9 << 9) | 0x0100u, 0x80253000u});
     handle(0x800B9A64u);
     ASSERT_EQ(count(kLinkQueue), 1);
     const auto q = calls_of(kLinkQueue)[0];
@@ -55,12 +58,13 @@ TEST_F(ObjectCreationTest, CreateWithSideChoice) {
     EXPECT_EQ(blk[1], 0x12);
     EXPECT_EQ(blk[4], 0x80);
     EXPECT_EQ(blk[6], 0x30);
+    EXPECT_EQ(blk[8], t.top ? 0xFF : 0x00);
     EXPECT_EQ(blk[11], u8(0x01 | (t.bit9 << 1)));
     ASSERT_EQ(count(kSetUpSided), 1);
     const auto s = calls_of(kSetUpSided)[0];
     EXPECT_EQ(s.a[0], 0xFFFFFF12u);
     EXPECT_EQ(s.a[1], 0x80253000u);
-    EXPECT_EQ(s.a[2], 0x00000A01u | (t.bit9 << 1));
+    EXPECT_EQ(s.a[2], (t.top ? 0xFF800A01u : 0x00000A01u) | (t.bit9 << 1));
     EXPECT_EQ(s.a[3], t.copy);
     EXPECT_EQ(pc(), kScript + 8);
     EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT_CONT)), kScript);

@@ -15,7 +15,7 @@ TEST_F(RegisterArithmeticTest, ImmediateArithmetic) {
   for (const c& t : {c{kAdd, 0x7FFFFFFFu, 1, 0x80000000u, 0x0A}, c{kAdd, 0xFFFFFFFFu, 1, 0, 0x05},
                      c{kAdd, 0x80000000u, 0x80000000u, 0, 0x07}, c{kSub, 0, 1, 0xFFFFFFFFu, 0x09},
                      c{kSub, 0x80000000u, 1, 0x7FFFFFFFu, 0x02}, c{kSub, 5, 5, 0, 0x04},
-                     c{kMul, 0, 5, 0, 0x06}, c{kMul, 3, 4, 12, 0}, c{kMul, u32(-2), 3, u32(-6), 0x0A},
+                     c{kMul, 0, 5, 0, 0x06}, c{kMul, 5, 0, 0, 0x06}, c{kMul, 3, 4, 12, 0}, c{kMul, u32(-2), 3, u32(-6), 0x0A},
                      c{kMul, 0x10000, 0x10000, 0, 0x06}, c{kMul, 0x40000, 0x4001, 0x40000, 0},
                      c{kDiv, 7, u32(-2), u32(-3), 0x08}, c{kDiv, u32(-7), 2, u32(-3), 0x08},
                      c{kSet, 0x55, 0, 0, 0x04}, c{kSet, 0x55, 0x80000000u, 0x80000000u, 0x08}}) {

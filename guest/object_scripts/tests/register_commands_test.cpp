@@ -41,7 +41,7 @@ TEST_F(RegisterCommandsTest, RegisterToRegister) {
                      c{kAdd, 0x7FFFFFFFu, 1, 0x80000000u, 0x0A}, c{kAdd, 0xFFFFFFFFu, 1, 0, 0x05},
                      c{kAdd, 0x80000000u, 0x80000000u, 0, 0x07}, c{kSub, 0, 1, 0xFFFFFFFFu, 0x09},
                      c{kSub, 0x80000000u, 1, 0x7FFFFFFFu, 0x02}, c{kMul, 0x10000, 0x10000, 0, 0x06},
-                     c{kMul, 2, 3, 6, 0}, c{kMul, u32(-2), 3, u32(-6), 0x0A}, c{kMul, u32(-2), u32(-3), 6, 0},
+                     c{kMul, 2, 3, 6, 0}, c{kMul, 5, 0, 0, 0x06}, c{kMul, u32(-2), 3, u32(-6), 0x0A}, c{kMul, u32(-2), u32(-3), 6, 0},
                      c{kDiv, 7, u32(-2), u32(-3), 0x08}, c{kDiv, u32(-7), 2, u32(-3), 0x08},
                      c{kAnd, 0xFF00, 0x0FF0, 0x0F00, 0}, c{kOr, 1, 0x80000000u, 0x80000001u, 0x08},
                      c{kXor, 7, 7, 0, 0x04}, c{kCmp, 0, 1, 0, 0x09}, c{kCmp, 1, 0, 1, 0},
