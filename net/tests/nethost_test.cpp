@@ -91,6 +91,16 @@ class Host : public ::testing::Test {
     }
     return {ga[0].m.seq, gb[0].m.seq};
   }
+  // ANNA and BOB in a session, what they were sent so far read, and BOB's
+  // socket able to hold all that a long relay sends him.
+  void relay_pair(Peer& a, Peer& b) {
+    hello(a, "ANNA");
+    hello(b, "BOB");
+    session(a, b);
+    a.take();
+    b.take();
+    sock_set_recv_buffer(b.s, 4 << 20);
+  }
 };
 
 TEST_F(Host, SlotCountFollowsTheDescriptorWithinTwoToSixteen) {
@@ -426,12 +436,7 @@ TEST_F(Host, FramesAreRelayedAtTwoFifthsOfTheShare) {
     eng_net_settings()->member_share = c.share;
     start(game);
     Peer a, b;
-    hello(a, "ANNA");
-    hello(b, "BOB");
-    session(a, b);
-    a.take();
-    b.take();
-    sock_set_recv_buffer(b.s, 4 << 20);
+    relay_pair(a, b);
     b.send(host, NK_FRAME, frame(session_id, 0, 1, 32));  // BOB plays: what it is relayed is free
     step();
     a.take();
@@ -752,12 +757,7 @@ TEST_F(Host, AnAcknowledgedMembersCreditOpensAtFourKilobytesAndGrows) {
     game = test_game(32, u8(slots));
     start(game);
     Peer a, b;
-    hello(a, "ANNA");
-    hello(b, "BOB");
-    session(a, b);
-    a.take();
-    b.take();
-    sock_set_recv_buffer(b.s, 4 << 20);
+    relay_pair(a, b);
     u32 number = 0;
     auto offer = [&](int n) {
       for (int i = 0; i < n; ++i) a.send(host, NK_FRAME, frame(session_id, number++, 0, 32));
@@ -811,12 +811,7 @@ TEST_F(Host, AnAcknowledgedMembersCreditOpensAtFourKilobytesAndGrows) {
     game = test_game(32, 3);
     start(game);
     Peer a, b;
-    hello(a, "ANNA");
-    hello(b, "BOB");
-    session(a, b);
-    a.take();
-    b.take();
-    sock_set_recv_buffer(b.s, 4 << 20);
+    relay_pair(a, b);
     u32 number = 0;
     for (int s = 1; s <= c.idle_s; ++s) {
       if (s % 2 == 0 && s < c.idle_s) b.send(host, NK_PING, {0, 0, 0, 0});
