@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "guest/model_ray_tests/model_ray_tests.h"
 #include "guest/testing/routine_test.h"
@@ -60,17 +61,28 @@ class TwoTriangleTest : public GuestRoutineTest {
     pokef(kTwoTriangleConsts.addend, 0.5f);
     pokef(kSecondTriangleAddend, 1.5f);
     const float e[12] = {10, 0, 0, 0, 10, 0, -10, 0, 0, 0, -10, 0};
+    set_edges(e);
+    poke32(kBlock + FB_LOWER1, 0x7FC00000u);  // never read
+    poke32(kBlock + FB_LOWER2, 0x7FC00000u);
+    pokef(kBlock + FB_LIMIT, 100.0f);
+    set_dir(0, 0, -1);
+    fill(kRounded, 12, 0xEE);
+  }
+  // The four edges, three floats each, in order.
+  void set_edges(const float (&e)[12]) {
     for (u32 i = 0; i < 3; ++i) {
       pokef(kBlock + FB_EDGE1 + 4 * i, e[i]);
       pokef(kBlock + FB_EDGE2 + 4 * i, e[3 + i]);
       pokef(kBlock + FB_EDGE3 + 4 * i, e[6 + i]);
       pokef(kBlock + FB_EDGE4 + 4 * i, e[9 + i]);
     }
-    poke32(kBlock + FB_LOWER1, 0x7FC00000u);  // never read
-    poke32(kBlock + FB_LOWER2, 0x7FC00000u);
-    pokef(kBlock + FB_LIMIT, 100.0f);
-    set_dir(0, 0, -1);
-    fill(kRounded, 12, 0xEE);
+  }
+  // The answer in v0 and the rounded hit point the routine stored.
+  void expect_answer(u32 v0, s32 rx, s32 ry, s32 rz, const std::string& at) {
+    EXPECT_EQ(g::r(g::V0), v0) << at;
+    EXPECT_EQ(s32(peek32(kRounded)), rx) << at;
+    EXPECT_EQ(s32(peek32(kRounded + 4)), ry) << at;
+    EXPECT_EQ(s32(peek32(kRounded + 8)), rz) << at;
   }
   void set_origin(s32 x, s32 y, s32 z) {
     poke32(kOrigin, u32(x));
@@ -119,10 +131,7 @@ TEST_F(TwoTriangleTest, HitsTakeTheRoundingOfTheTriangleThatHoldsThem) {
     pokef(kTwoTriangleConsts.lower, c.lower);
     if (c.lower < -100) pokef(kTwoTriangleConsts.upper, 200);
     ASSERT_TRUE(test()) << c.what;
-    EXPECT_EQ(g::r(g::V0), c.v0) << c.what;
-    EXPECT_EQ(s32(peek32(kRounded)), c.rx) << c.what;
-    EXPECT_EQ(s32(peek32(kRounded + 4)), c.ry) << c.what;
-    EXPECT_EQ(s32(peek32(kRounded + 8)), c.rz) << c.what;
+    expect_answer(c.v0, c.rx, c.ry, c.rz, c.what);
     EXPECT_EQ(peekf(kBlock + FB_LIMIT), c.new_limit) << c.what;
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -173,18 +182,10 @@ TEST_F(TwoTriangleTest, EachTriangleWeighsItsFractionsByItsOwnEdgeLengths) {
   };
   for (const auto& c : cases) {
     SetUp();
-    for (u32 i = 0; i < 3; ++i) {
-      pokef(kBlock + FB_EDGE1 + 4 * i, e[i]);
-      pokef(kBlock + FB_EDGE2 + 4 * i, e[3 + i]);
-      pokef(kBlock + FB_EDGE3 + 4 * i, e[6 + i]);
-      pokef(kBlock + FB_EDGE4 + 4 * i, e[9 + i]);
-    }
+    set_edges(e);
     set_origin(c.x, c.y, 5);
     ASSERT_TRUE(test());
-    EXPECT_EQ(g::r(g::V0), c.v0) << c.x << " " << c.y;
-    EXPECT_EQ(s32(peek32(kRounded)), c.rx) << c.x << " " << c.y;
-    EXPECT_EQ(s32(peek32(kRounded + 4)), c.ry) << c.x << " " << c.y;
-    EXPECT_EQ(s32(peek32(kRounded + 8)), c.rz) << c.x << " " << c.y;
+    expect_answer(c.v0, c.rx, c.ry, c.rz, std::to_string(c.x) + " " + std::to_string(c.y));
     TearDown();
   }
 }
@@ -208,10 +209,7 @@ TEST_F(TwoTriangleTest, TheSecondTrianglesEdgesBelongToIt) {
     SetUp();
     set_origin(c.x, c.y, 5);
     ASSERT_TRUE(test());
-    EXPECT_EQ(g::r(g::V0), c.v0) << c.x << " " << c.y;
-    EXPECT_EQ(s32(peek32(kRounded)), c.rx) << c.x << " " << c.y;
-    EXPECT_EQ(s32(peek32(kRounded + 4)), c.ry) << c.x << " " << c.y;
-    EXPECT_EQ(s32(peek32(kRounded + 8)), c.rz) << c.x << " " << c.y;
+    expect_answer(c.v0, c.rx, c.ry, c.rz, std::to_string(c.x) + " " + std::to_string(c.y));
     TearDown();
   }
 }
@@ -237,19 +235,11 @@ TEST_F(TwoTriangleTest, AFaceOffEveryAxis) {
   const float e[12] = {8, 12, 24, 6, -12, 4, -6, 12, -4, -8, -12, -24};
   for (const auto& c : cases) {
     SetUp();
-    for (u32 i = 0; i < 3; ++i) {
-      pokef(kBlock + FB_EDGE1 + 4 * i, e[i]);
-      pokef(kBlock + FB_EDGE2 + 4 * i, e[3 + i]);
-      pokef(kBlock + FB_EDGE3 + 4 * i, e[6 + i]);
-      pokef(kBlock + FB_EDGE4 + 4 * i, e[9 + i]);
-    }
+    set_edges(e);
     set_origin(c.x + 6, c.y + 2, c.z - 3);
     set_dir(-6, -2, 3);
     ASSERT_TRUE(test());
-    EXPECT_EQ(g::r(g::V0), c.v0) << c.x;
-    EXPECT_EQ(s32(peek32(kRounded)), c.rx) << c.x;
-    EXPECT_EQ(s32(peek32(kRounded + 4)), c.ry) << c.x;
-    EXPECT_EQ(s32(peek32(kRounded + 8)), c.rz) << c.x;
+    expect_answer(c.v0, c.rx, c.ry, c.rz, std::to_string(c.x));
     EXPECT_EQ(peekf(kBlock + FB_LIMIT), c.limit) << c.x;
     TearDown();
   }
