@@ -24,10 +24,32 @@
 
 #include <dlfcn.h>
 
+#include <link.h>
+
 namespace fs = std::filesystem;
+
+// SDL's session-bus helper keeps one buffer of the system's D-Bus library
+// for the life of the process, and the display's OpenGL driver keeps a few
+// blocks of its own after its last context has gone.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:_dri.so\nleak:libgallium\n"; }
 
 namespace {
 
+// The OpenGL driver is unloaded with its last context, before the leak check
+// at exit could name it: loaded once more with "never unload", it stays, so
+// that the check names it and the suppression above meets its blocks.
+void keep_gl_driver_loaded() {
+  std::vector<std::string> drivers;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) -> int {
+        const char* name = info->dlpi_name;
+        if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium")))
+          static_cast<std::vector<std::string>*>(out)->push_back(name);
+        return 0;
+      },
+      &drivers);
+  for (const std::string& name : drivers) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
 
 class Gate : public TempDirTest {
  protected:
@@ -369,6 +391,7 @@ TEST_F(Gate, FrameOnItsPeriodDrawsComparesAndWritesBothPictures) {
   testing::internal::CaptureStderr();
   gate_frame(1);
   const std::string off_period = testing::internal::GetCapturedStderr();
+  keep_gl_driver_loaded();
   // A display whose OpenGL cannot carry the GPU renderer leaves the gate off
   // (its own message says why): nothing here to compare.
   if (off_period.find("[GATE] no GPU renderer") != std::string::npos) GTEST_SKIP() << off_period;

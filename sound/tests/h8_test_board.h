@@ -146,7 +146,8 @@ inline std::vector<u8> sound_rom_image(u32 entry = 0x0100) {
 inline bool write_file(const std::string& path, const std::vector<u8>& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  // An empty vector may hold no buffer at all: write nothing then.
+  const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
 }
 
