@@ -17,6 +17,25 @@ struct guest_call_record {
   u32 sp;
 };
 
+// Recorded calls, in order. Reading a call the list does not hold fails the
+// case (and reads a blank record), so that a routine that made fewer calls
+// than a case expects shows as a failure, not as a read past the list.
+struct guest_call_list : std::vector<guest_call_record> {
+  const guest_call_record& operator[](size_t i) const { return checked(i); }
+  guest_call_record& operator[](size_t i) { return checked(i); }
+  const guest_call_record& front() const { return checked(0); }
+  const guest_call_record& back() const { return checked(size() - 1); }
+
+ private:
+  guest_call_record& checked(size_t i) const {
+    static guest_call_record blank;
+    if (i < size()) return const_cast<guest_call_record&>(data()[i]);
+    ADD_FAILURE() << "call " << i << " read, " << size() << " recorded";
+    blank = guest_call_record{};
+    return blank;
+  }
+};
+
 class GuestTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -27,11 +46,11 @@ class GuestTest : public ::testing::Test {
   void stub(u32 addr, std::function<void(u32 pc)> body = nullptr);
   // A stub that returns `v0` in v0.
   void stub_ret(u32 addr, u32 v0);
-  const std::vector<guest_call_record>& calls() const { return calls_; }
+  const guest_call_list& calls() const { return calls_; }
   std::vector<u32> called_addrs() const;
   // The recorded calls of one address, and how many there were.
-  std::vector<guest_call_record> calls_of(u32 addr) const {
-    std::vector<guest_call_record> v;
+  guest_call_list calls_of(u32 addr) const {
+    guest_call_list v;
     for (const auto& c : calls_)
       if (c.addr == addr) v.push_back(c);
     return v;
@@ -77,5 +96,5 @@ class GuestTest : public ::testing::Test {
   static constexpr u32 kHostSite = 0xFFFFFFF0u;  // ra of host calls: 0xFFFFFFF8
 
  private:
-  std::vector<guest_call_record> calls_;
+  guest_call_list calls_;
 };
