@@ -18,36 +18,44 @@ class PartPlacementTest : public HingedTest {
   }
 };
 
-// World position = offset (row vector) x P x S + T, truncated toward zero.
+// World position = offset (row vector) x P x S + T, truncated toward zero,
+// on the default frames (no 0, no 1, no mirrored pair; root and parent part
+// differ in every element) with a scale that is no power of two: each
+// coordinate sums its column's three factors, so a row read for a column,
+// a term dropped or the other frame taken shows.
 TEST_F(PartPlacementTest, PositionInTheParentsFrame) {
   struct Case {
     bool on_part;
-    u32 scale;
-    std::vector<s32> offset, pos;
+    std::array<s32, 3> offset;
   } cases[] = {
-      // On the root: identity, so offset + (1000, 2000, 3000).
-      {false, kOneOver16384, {-13696, 46720, 0}, {-12696, 48720, 3000}},
-      // On the part turned a quarter about z: (x, y, z) -> (-y, x, z), plus (10, 20, 30).
-      {true, kOneOver16384, {100, 200, 300}, {-190, 120, 330}},
-      // Zero offset: exactly the parent's position.
-      {true, kOneOver16384, {0, 0, 0}, {10, 20, 30}},
-      // S = 2^-15: -3 x 0.5 = -1.5 + 1000 ... on the root x: 998.5 -> 998; -1 x 0.5 + 2000 = 1999.5 -> 1999.
-      {false, 0x38000000u, {-3, -1, 5}, {998, 1999, 3002}},
+      {false, {1237, -2081, 733}},
+      {true, {1237, -2081, 733}},
+      {false, {-30011, 17003, -9001}},
+      {true, {-30011, 17003, -9001}},
+      {true, {0, 0, 0}},  // exactly the parent's position
   };
   for (const Case& c : cases) {
     SetUp();
-    identity_frames();
-    poke32(kPlaceScale, c.scale);
     if (c.on_part) {
       poke16(kPart + PART_PARENT, u16(kParentIdx));
       matrix(kParentPart + OBJ_WORLD_MATRIX, kIdentity);  // a root's frame there is not used
       poke32(kParentPart + OBJ_WORLD_POS + 4, 0x7777);
     }
-    set_words(kPart + PART_OFFSET, c.offset);
+    set_words(kPart + PART_OFFSET, {c.offset[0], c.offset[1], c.offset[2]});
     go(kAttachedPartStep);
-    EXPECT_EQ(words(kPart + PART_POS), c.pos);
+    const auto want = fixture::part_position(c.offset, c.on_part ? fixture::kFrameA : fixture::kFrameB,
+                                             c.on_part ? kParentAt : kRootAt, kPlaceScaleValue);
+    EXPECT_EQ(words(kPart + PART_POS), (std::vector<s32>{want[0], want[1], want[2]})) << c.on_part;
     TearDown();
   }
+  // Worked by hand on the identity root at (1000, 2000, 3000) with S = 2^-15:
+  // -3 x 0.5 + 1000 = 998.5 -> 998; -1 x 0.5 + 2000 = 1999.5 -> 1999.
+  SetUp();
+  identity_frames();
+  poke32(kPlaceScale, 0x38000000u);
+  set_words(kPart + PART_OFFSET, {-3, -1, 5});
+  go(kAttachedPartStep);
+  EXPECT_EQ(words(kPart + PART_POS), (std::vector<s32>{998, 1999, 3002}));
 }
 
 // Sums of -0.75 and -1.5 truncate toward zero: 0 and -1.
@@ -188,28 +196,29 @@ TEST_F(PartPlacementTest, LinkOutsideThePoolStops) {
 }
 
 // The second point: +0x8C through the frame with its own scale into +0x98,
-// whatever the flags; nothing else written, no calls.
+// whatever the flags; nothing else written, no calls. The default frames and
+// the two distinct scales let a wrong frame, element or scale show.
 TEST_F(PartPlacementTest, SecondPoint) {
   struct Case {
     bool on_part;
     u16 flags;
-    std::vector<s32> point, pos;
+    std::array<s32, 3> point;
   } cases[] = {
-      {false, 0x0000, {-13696, 46720, -15360}, {-12696, 48720, -12360}},
-      {true, 0x8000, {100, 200, 300}, {-190, 120, 330}},
+      {false, 0x0000, {-13697, 46721, -15361}},
+      {true, 0x8000, {20011, -7013, 31019}},
   };
   for (const Case& c : cases) {
     SetUp();
-    identity_frames();
-    poke32(kPlaceScale, 0);  // not this scale
     if (c.on_part) poke16(kPart + PART_PARENT, u16(kParentIdx));
     poke16(kPart + REC_FLAGS, c.flags);
     poke16(kRoot + REC_FLAGS, 0x8000);
-    set_words(kPart + PART_POINT, c.point);
+    set_words(kPart + PART_POINT, {c.point[0], c.point[1], c.point[2]});
     fill(kPart + PART_POS, 12, 0x5A);
     g::r(g::A0, kPart);
     ASSERT_TRUE(run(kSecondPoint));
-    EXPECT_EQ(words(kPart + PART_POINT_POS), c.pos);
+    const auto want = fixture::part_position(c.point, c.on_part ? fixture::kFrameA : fixture::kFrameB,
+                                             c.on_part ? kParentAt : kRootAt, kPointScaleValue);
+    EXPECT_EQ(words(kPart + PART_POINT_POS), (std::vector<s32>{want[0], want[1], want[2]})) << c.on_part;
     EXPECT_EQ(peek16(kPart + REC_FLAGS), c.flags);
     EXPECT_EQ(peek32(kPart + PART_POS), 0x5A5A5A5Au);
     EXPECT_TRUE(calls().empty());
