@@ -92,8 +92,8 @@ TEST_F(SlideStepTest, RestHeldAndInvalidStatesAndPause) {
     step(234);
     EXPECT_EQ(state(), c.end_state) << c.state;
     EXPECT_EQ(travel(), c.end_travel) << c.state;
-    // Placed and drawn whatever the state: x = 1000 + 1.5 travel (5000 -> 8500).
-    EXPECT_EQ(pos(), (std::vector<s32>{c.end_travel == 0 ? 1000 : 8500, 2000, 3000})) << c.state;
+    // Placed and drawn whatever the state: the travel along the root's first row.
+    EXPECT_EQ(pos(), on_root(c.end_travel, 0, 0, 1.5f / 16384)) << c.state;
     EXPECT_EQ(count(prog::kModelPacket), 1) << c.state;
     TearDown();
   }
@@ -170,8 +170,8 @@ TEST_F(SlideStepTest, PlacesOnAParentPartsFirstAxisWithItsOrientation) {
 }
 
 // Each sliding step reads its own matrix factor: with the three set to 3, 5
-// and 7 sixteen-thousandths, a held travel of 1000 on the identity root lies
-// 1000 x 3 along x.
+// and 7 sixteen-thousandths, a held travel of 1000 lies 1000 x 3 / 16384
+// times the root's first row from it.
 TEST_F(SlideStepTest, PlacesThroughItsOwnScale) {
   pokef(kSlideScale, 3.0f / 16384);
   pokef(kTwoWayScale, 5.0f / 16384);
@@ -179,7 +179,7 @@ TEST_F(SlideStepTest, PlacesThroughItsOwnScale) {
   poke16(kState, 2);
   poke16(kTravel, 1000);
   step(234);
-  EXPECT_EQ(pos(), (std::vector<s32>{1000 + 3000, 2000, 3000}));
+  EXPECT_EQ(pos(), on_root(1000, 0, 0, 3.0f / 16384));
 }
 
 TEST_F(SlideStepTest, DrawLimit) {
@@ -201,13 +201,18 @@ TEST_F(SlideStepTest, TriggerSoundsAtAPointFixedOnThePart) {
     u32 mode;
     u16 gate;
     u32 code;  // 0 = no request
-    s32 y, z;
+    std::vector<s32> point;
   } cases[] = {
-      {1, 1, 1, 200, 2000 + 25856, 3000 - 188416},
-      {2, 2, 1, 201, 2000 + 25856, 3000 + 21504},
-      {1, 7, 1, 200, 2000 + 25856, 3000 + 21504},  // any mode but 1 takes the second term
-      {3, 1, 1, 0, 0, 0},                          // not a sound trigger
-      {1, 1, 0, 0, 0, 0},                          // the set's switch +4 off
+      // At rest the part sits on the root at (1000, 2000, 3000) with the root's
+      // rows N(1) = (8009, -2011, 10007), N(2) = (14009, 4003, -6011): first
+      // (25856 N(1, c)) >> 14 = (12639, -3174, 15792), then (-736 N(2, c)) >> 6
+      // = (-161104, -46035, 69126) in mode 1, (21 N(2, c)) >> 4 = (18386, 5253,
+      // -7890) in any other (shifts floor).
+      {1, 1, 1, 200, {-147465, -47209, 87918}},
+      {2, 2, 1, 201, {32025, 4079, 10902}},
+      {1, 7, 1, 200, {32025, 4079, 10902}},  // any mode but 1 takes the second term
+      {3, 1, 1, 0, {}},                      // not a sound trigger
+      {1, 1, 0, 0, {}},                      // the set's switch +4 off
   };
   for (const Case& c : cases) {
     SetUp();
@@ -227,7 +232,7 @@ TEST_F(SlideStepTest, TriggerSoundsAtAPointFixedOnThePart) {
     EXPECT_EQ(r.a[0], 0xFFFFFFF0u);  // the chosen code's low halfword, sign-extended
     EXPECT_EQ(r.a[2], 0u);
     EXPECT_EQ(r.a[3], 0x0321u);
-    EXPECT_EQ(point, (std::vector<s32>{1000, c.y, c.z})) << c.trigger << " " << c.mode;
+    EXPECT_EQ(point, c.point) << c.trigger << " " << c.mode;
     EXPECT_EQ(pos(), (std::vector<s32>{1000, 2000, 3000}));  // the part itself stays
     TearDown();
   }

@@ -1,14 +1,16 @@
 // Fixture of the sliding parts' tests: a root record at (1000, 2000, 3000)
-// with the identity orientation, a part hanging on it, a second part that can
-// serve as a parent, matrix factors of their own for the three steps (1.5,
-// 2.5 and 3.5 over 16384: an offset of n along a unit axis of the parent
-// lies 1.5 n, 2.5 n or 3.5 n from it), the step's state table, a sound set with its
-// object-sound switch on, and the draw and sound routines stubbed.
+// with a full orientation (fixture::kFrameB: no 0, no 0x4000, no element
+// equal to its mirror), a part hanging on it, a second part that can serve
+// as a parent with a matrix that differs from the root's in every element,
+// matrix factors of their own for the three steps (1.5, 2.5 and 3.5 over
+// 16384), the step's state table, a sound set with its object-sound switch
+// on, and the draw and sound routines stubbed.
 #pragma once
 #include <array>
 #include <vector>
 
 #include "guest/sliding_parts/sliding_parts.h"
+#include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 
 namespace sliding_test {
@@ -36,7 +38,7 @@ class SlidingTest : public GuestRoutineTest {
     poke32(kRoot + OBJ_WORLD_POS, 1000);
     poke32(kRoot + OBJ_WORLD_POS + 4, 2000);
     poke32(kRoot + OBJ_WORLD_POS + 8, 3000);
-    matrix(kRoot + OBJ_WORLD_MATRIX, {16384, 0, 0, 0, 16384, 0, 0, 0, 16384});
+    fixture::put(kRoot + OBJ_WORLD_MATRIX, fixture::kFrameB);
     poke16(kRoot + REC_ID, 0x0321);
     poke16(kPart + PART_OWNER, u16(kRootIdx));
     poke16(kPart + PART_PARENT, u16(kRootIdx));
@@ -48,6 +50,13 @@ class SlidingTest : public GuestRoutineTest {
   }
   std::vector<s32> pos() {
     return {s32(peek32(kPart + PART_POS)), s32(peek32(kPart + PART_POS + 4)), s32(peek32(kPart + PART_POS + 8))};
+  }
+  // Where an offset (x, y, z) lies on the root with matrix factor k: the
+  // offset as a row vector times the root's matrix scaled by k, plus the
+  // root's position, in the step's single-precision order, truncated.
+  static std::vector<s32> on_root(s32 x, s32 y, s32 z, float k) {
+    const auto p = fixture::part_position({x, y, z}, fixture::kFrameB, {1000, 2000, 3000}, k);
+    return {p[0], p[1], p[2]};
   }
   std::vector<s16> part_matrix() {
     std::vector<s16> v;

@@ -38,15 +38,15 @@ class TwoStageSlidesTest : public SlidingTest {
 };
 
 // Each sliding step reads its own matrix factor: with the three set to 3, 5
-// and 7 sixteen-thousandths, the rest values 1024 and 300 lie 1024 x 7 along
-// x and 300 x 7 along z.
+// and 7 sixteen-thousandths, the rest values 1024 and 300 lie along the
+// root's first and third rows, each element times 7 / 16384.
 TEST_F(TwoStageSlidesTest, PlacesThroughItsOwnScale) {
   pokef(kSlideScale, 3.0f / 16384);
   pokef(kTwoWayScale, 5.0f / 16384);
   pokef(kTwoStageScale, 7.0f / 16384);
   poke16(kState, 0);
   step(u32(-51), 300, 19200, 600, 20);
-  EXPECT_EQ(pos(), (std::vector<s32>{1000 + 7168, 2000, 3000 + 2100}));
+  EXPECT_EQ(pos(), on_root(1024, 0, 300, 7.0f / 16384));
 }
 
 TEST_F(TwoStageSlidesTest, InstancesMoveOutAndBackStageByStage) {
@@ -65,9 +65,8 @@ TEST_F(TwoStageSlidesTest, InstancesMoveOutAndBackStageByStage) {
       handler(one ? kHandler1 : kHandler2);
       v1.push_back(s16(peek16(values)));
       v2.push_back(s16(peek16(values + 2)));
-      // x 1000 + 3.5 v1, z 3000 + 3.5 v2, each truncated toward zero.
-      const s32 x = s32(std::trunc(1000 + 3.5 * v1.back())), z = s32(std::trunc(3000 + 3.5 * v2.back()));
-      EXPECT_EQ(pos(), (std::vector<s32>{x, 2000, z})) << "step " << i + 1;
+      // v1 along the root's first row, v2 along its third, scaled by 3.5 / 16384.
+      EXPECT_EQ(pos(), on_root(v1.back(), 0, v2.back(), 3.5f / 16384)) << "step " << i + 1;
     }
     const std::vector<s16> first1{973, 914, 846, 768, 677, 572, 451, 311, 149, 0};
     for (size_t i = 0; i < 10; ++i) EXPECT_EQ(v1[i], first1[i]) << "step " << i + 1;
@@ -161,7 +160,7 @@ TEST_F(TwoStageSlidesTest, ReleaseAndDrawLimit) {
     poke16(kPart + PART_MODEL, u16(model));
     step(u32(-51), 0, 19200, 600, 20);
     EXPECT_EQ(count(prog::kModelPacket), drawn ? 1 : 0) << model;
-    EXPECT_EQ(pos(), (std::vector<s32>{4584, 2000, 3000})) << model;  // x 1000 + 1024 x 3.5
+    EXPECT_EQ(pos(), on_root(1024, 0, 0, 3.5f / 16384)) << model;
     TearDown();
   }
 }
@@ -183,7 +182,7 @@ TEST_F(TwoStageSlidesTest, InitialisersPutTheirInstanceAtRest) {
     EXPECT_EQ(peek16(values + 4), 20u);
     for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(other + 2 * i), 0x7777u);
     EXPECT_EQ(peek32(kPart + object_pool::REC_HANDLER), one ? kHandler1 : kHandler2);
-    EXPECT_EQ(pos(), (std::vector<s32>{4584, 2000, 3000}));  // x 1000 + 1024 x 3.5
+    EXPECT_EQ(pos(), on_root(1024, 0, 0, 3.5f / 16384));
     EXPECT_EQ(count(prog::kModelPacket), 1);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();

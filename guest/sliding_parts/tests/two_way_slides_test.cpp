@@ -143,7 +143,7 @@ TEST_F(TwoWaySlidesTest, PlacesOnTheThirdAxisAndDrawsFrom128) {
     poke16(kState, 2);
     poke32(kPart + PART_OFFSET, 55);
     step(0, 1000, 586);
-    EXPECT_EQ(pos(), (std::vector<s32>{1000, 2000, 5500})) << model;  // z 3000 + 1000 x 2.5
+    EXPECT_EQ(pos(), on_root(0, 0, 1000, 2.5f / 16384)) << model;  // along the root's third row
     EXPECT_EQ(peek32(kPart + PART_OFFSET), 0u);
     EXPECT_EQ(count(prog::kModelPacket), drawn ? 1 : 0) << model;
     if (!drawn) {
@@ -163,14 +163,15 @@ TEST_F(TwoWaySlidesTest, PlacesOnTheThirdAxisAndDrawsFrom128) {
 }
 
 // Each sliding step reads its own matrix factor: with the three set to 3, 5
-// and 7 sixteen-thousandths, the held end 1000 lies 1000 x 5 along z.
+// and 7 sixteen-thousandths, the held end 1000 lies along the root's third
+// row, each element times 5 / 16384.
 TEST_F(TwoWaySlidesTest, PlacesThroughItsOwnScale) {
   pokef(kSlideScale, 3.0f / 16384);
   pokef(kTwoWayScale, 5.0f / 16384);
   pokef(kTwoStageScale, 7.0f / 16384);
   poke16(kState, 2);
   step(0, 1000, 586);
-  EXPECT_EQ(pos(), (std::vector<s32>{1000, 2000, 3000 + 5000}));
+  EXPECT_EQ(pos(), on_root(0, 0, 1000, 5.0f / 16384));
 }
 
 TEST_F(TwoWaySlidesTest, ReleasedPartReturnsTwoAndKeepsItsState) {
