@@ -1,12 +1,15 @@
 // The aiming part that turns its reference part's matrix about that
 // matrix's row 1 by the weighted angle of its aim direction.
+#include <cmath>
+
 #include "guest/aim_model_parts/tests/aim_fixture.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace aim_fixture;
 
 namespace {
 
-constexpr u32 kAngleMul = 0x802C1844u, kAngleThreshold = 0x802C184Cu, kAxisK = 0x802C1850u;
+constexpr u32 kAngleMul = 0x802C1844u, kAngleThreshold = 0x802C184Cu, kAxisK = 0x802C1850u, kTurnOne = 0x802C1854u;
 
 class AxisTurnAimerTest : public AimTest {
  protected:
@@ -88,6 +91,44 @@ TEST_F(AxisTurnAimerTest, TurnsTheReferenceMatrix) {
     EXPECT_EQ(draws(), 1);
     TearDown();
   }
+}
+
+// An axis with three non-zero components (the reference's row 1), an angle
+// that is no quarter turn from the whole sine table, a normalising numerator
+// and a "one" that are neither 1 nor a power of two, and a full reference
+// matrix: the rotation worked out from its described entries in single
+// precision, truncated, then R x S row by row. A wrong entry, a sign of the
+// sine term, the axis taken from another row or the product's operands
+// swapped shows.
+TEST_F(AxisTurnAimerTest, TurnsAFullReferenceAboutAFullAxis) {
+  fixture::fill_sine_table(prog::kSineTable);
+  phi = 1.7f;
+  pokef(kAxisK, 0.9375f);
+  pokef(kTurnOne, 16001.0f);
+  const fixture::q14_matrix S = fixture::kFrameB;  // row 1 (8009, -2011, 10007)
+  fixture::put(ref + PART_MATRIX, S);
+  ASSERT_TRUE(go());
+  // The angle: ((phi x w) x 12288) / 3 = 3481.6, truncated: 3481.
+  volatile float v = 1.7f * 0.5f;
+  v = v * 12288.0f;
+  v = v / 3.0f;
+  const s32 theta = s16(s32(v));
+  ASSERT_EQ(theta, 3481);
+  const float ax = 8009.0f, ay = -2011.0f, az = 10007.0f;
+  volatile float l2 = ax * ax;
+  l2 = l2 + ay * ay;
+  l2 = l2 + az * az;
+  const float g = 0.9375f / std::sqrt(float(l2));
+  const float ux = ax * g, uy = ay * g, uz = az * g;
+  const float c = float(fixture::cosine(theta)), sn = float(fixture::sine(theta));
+  const float k = 16001.0f - c;
+  volatile float p = (ux * uy) * k, e = uz * sn, q = (ux * uz) * k, h = uy * sn, r = (uy * uz) * k, f = ux * sn;
+  volatile float d0 = (ux * ux) * k, d1 = (uy * uy) * k, d2 = (uz * uz) * k;
+  const fixture::q14_matrix R = {s16(s32(d0 + c)), s16(s32(p + e)),  s16(s32(q - h)),
+                                 s16(s32(p - e)),  s16(s32(d1 + c)), s16(s32(r + f)),
+                                 s16(s32(q + h)),  s16(s32(r - f)),  s16(s32(d2 + c))};
+  EXPECT_EQ(fixture::get_q14(part + PART_MATRIX), fixture::q14_product(R, S));
+  EXPECT_EQ(fixture::get_q14(ref + PART_MATRIX), S);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "guest/aim_model_parts/tests/aim_fixture.h"
+#include "guest/testing/fixture_values.h"
 
 using namespace aim_fixture;
 
@@ -138,6 +139,29 @@ TEST_F(TiltAimerTest, TiltTimesTheReferenceRowByRow) {
   write(part + PART_MATRIX, quarter);
   ASSERT_TRUE(go());
   EXPECT_EQ(read(part + PART_MATRIX), (matrix{-16384, 0, 0, 16384, 0, 0, 0, 0, 16384}));
+}
+
+// The tilt rotation and the reference matrix both full (no 0, no 0x4000, no
+// element equal to its mirror, the two different in every element): the
+// drawn matrix is P' = P x Q, P'[i][j] = (P[i][0] Q[0][j] + P[i][1] Q[1][j] +
+// P[i][2] Q[2][j]) >> 14, so a transposed read, a row or column one off or a
+// swapped operand shows; the cosine reads Q's row 1 with every component
+// non-zero.
+TEST_F(TiltAimerTest, TiltOfAFullRotationTimesAFullReference) {
+  tilt_rotation = fixture::kFrameA;
+  fixture::put(ref + PART_MATRIX, fixture::kFrameB);
+  putf(part + PART_AIM_DIR, {4.0f, -4.0f, 7.0f});
+  ASSERT_TRUE(go());
+  // Q's row 1 (8009, -2011, 10007): dot = 32036 + 8044 + 70049 = 110129;
+  // |row| = sqrt(168328251), |dir| = 9.
+  const double c = 110129.0 / (9.0 * std::sqrt(168328251.0));
+  ASSERT_EQ(atan_args.size(), 1u);
+  EXPECT_NEAR(atan_args[0], c / std::sqrt(1.0 - c * c), 1e-4);
+  ASSERT_EQ(count(prog::kRotXYZ), 1);
+  EXPECT_EQ(s32(calls_of(prog::kRotXYZ)[0].a[0]), 3569);  // the arctangent's 2.25, as in the general case
+  const fixture::q14_matrix got = fixture::get_q14(part + PART_MATRIX);
+  EXPECT_EQ(got, fixture::q14_product(fixture::kFrameA, fixture::kFrameB));
+  EXPECT_EQ(fixture::get_q14(ref + PART_MATRIX), fixture::kFrameB);
 }
 
 TEST_F(TiltAimerTest, OneShotRoutine) {
