@@ -30,7 +30,7 @@ class AimedPartsTest : public LinkedPartsTest {
     lay_out();
     track_move = {0, 0, 0};
     track_angles = {0, 0, 0};
-    put_matrix(parent() + PART_MATRIX, kIdentity);
+    put_matrix(parent() + PART_MATRIX, kParentM);  // with no angles, the part's orientation
     put3(parent() + PART_POS, kPos);
     literals(kAimLiterals, kValues);
     literals(kAimLiterals3, kValues);
@@ -72,6 +72,40 @@ class AimedPartsTest : public LinkedPartsTest {
   float blend() { return peekf(part() + PART_AIM_BLEND); }
   std::array<float, 3> dir() {
     return {peekf(part() + PART_AIM_DIR), peekf(part() + PART_AIM_DIR + 4), peekf(part() + PART_AIM_DIR + 8)};
+  }
+  // The aim direction the routine's steps give for a part at `pos` whose
+  // forward axis (row 2) is f, toward `point`, with the sixteen literals k;
+  // `ahead` as the weight reads it. `before`: the direction that stays when
+  // nothing is written.
+  enum aim_branch { IN_CONE, TURNED, UNCHANGED };
+  struct aim_out {
+    std::array<float, 3> dir;
+    bool ahead;
+    aim_branch branch;
+  };
+  static aim_out expected_aim(const float* k, const vec3& point, const vec3& pos, const float f[3],
+                              std::array<float, 3> before) {
+    float d[3];
+    for (int i = 0; i < 3; ++i) d[i] = float(s32(u32(point[size_t(i)]) - u32(pos[size_t(i)])));
+    const float l2 = (d[0] * d[0] + d[1] * d[1]) + d[2] * d[2];
+    const float len = std::sqrt(l2);
+    if (len <= 0.0f) return {before, false, UNCHANGED};
+    const float r = k[6] / len;
+    const float dot = (f[0] * d[0] + f[1] * d[1]) + f[2] * d[2];
+    const float cg = (dot * r) * k[7];
+    const float rd = r * k[8];
+    const float e[3] = {d[0] * rd, d[1] * rd, d[2] * rd};
+    if (k[9] < cg) return {{e[0], e[1], e[2]}, true, IN_CONE};
+    const float cx[3] = {f[1] * e[2] - e[1] * f[2], f[2] * e[0] - e[2] * f[0], f[0] * e[1] - e[0] * f[1]};
+    const float pv[3] = {cx[1] * f[2] - f[1] * cx[2], cx[2] * f[0] - f[2] * cx[0], cx[0] * f[1] - f[0] * cx[1]};
+    const float mm = std::sqrt((pv[0] * pv[0] + pv[1] * pv[1]) + pv[2] * pv[2]) * k[10];
+    if (mm <= 0.0f) return {before, false, UNCHANGED};
+    const float sc = k[11] / mm;
+    aim_out out{};
+    for (int i = 0; i < 3; ++i) out.dir[size_t(i)] = ((pv[i] * sc) + f[i]) * k[12];
+    out.ahead = !(cg < 0.0f);
+    out.branch = TURNED;
+    return out;
   }
 };
 
@@ -209,35 +243,38 @@ TEST_F(AimedPartsTest, IdsThatOverflowTheCodeRestartTheBlendOnEveryCall) {
   EXPECT_EQ(count(kTurnToward), 0);
 }
 
+// On the part's full forward axis f = row 2 of its orientation (-2700, 3300,
+// 15100), the target placed along f and square to it, (f1, -f0, 0): the
+// direction and the weight on each branch, the weight on both of its bounds.
 TEST_F(AimedPartsTest, AimDirectionAndWeight) {
-  constexpr float kNone = -1.0f;
+  const float f[3] = {float(kParentM[6]), float(kParentM[7]), float(kParentM[8])};
   struct {
     const char* name;
-    vec3 target;
+    float along, across;
     float w0, w;
-    std::array<float, 3> dir;  // {kNone, ...}: unchanged
+    aim_branch branch;
   } cases[] = {
-      {"ahead, weight rises", {1000, 2000, 3000 + 4096}, 0.25f, 0.5f, {0.0f, 0.0f, 16384.0f}},
-      {"ahead, weight held at its bound", {1000, 2000, 3000 + 4096}, 0.625f, 0.75f, {0.0f, 0.0f, 16384.0f}},
-      {"aim point on the part", kPos, 0.5f, 0.375f, {kNone, 0, 0}},
-      {"straight behind", {1000, 2000, 3000 - 4096}, 0.5f, 0.375f, {kNone, 0, 0}},
-      {"off axis behind: turned, weight falls", {1000 + 4096, 2000, 3000 - 4096}, 0.1f, 0.0f, {8192, 0, 8192}},
-      {"off axis ahead: turned, weight rises", {1000 + 3 * 4096, 2000, 3000 + 4096}, 0.0f, 0.25f, {8192, 0, 8192}},
+      {"ahead, weight rises", 0.25f, 0.0f, 0.25f, 0.5f, IN_CONE},
+      {"ahead, weight held at its bound", 0.25f, 0.05f, 0.625f, 0.75f, IN_CONE},
+      {"aim point on the part", 0.0f, 0.0f, 0.5f, 0.375f, UNCHANGED},
+      {"off axis behind: turned, weight falls to 0", -0.25f, 0.3f, 0.1f, 0.0f, TURNED},
+      {"off axis ahead: turned, weight rises", 0.1f, 2.0f, 0.0f, 0.25f, TURNED},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    aim_state(0, c.w0, 1.0f, c.target, c.target, {1.0f, 2.0f, 3.0f});
-    player(0, {c.target[0], c.target[1] + 5120, c.target[2]}, 0x01008000u, 1);
+    const vec3 target = {kPos[0] + s32(c.along * f[0] + c.across * f[1]), kPos[1] + s32(c.along * f[1] - c.across * f[0]),
+                         kPos[2] + s32(c.along * f[2])};
+    aim_state(0, c.w0, 1.0f, target, target, {1.0f, 2.0f, 3.0f});
+    player(0, {target[0], target[1] + 5120, target[2]}, 0x01008000u, 1);
     go(kAimedPart);
-    EXPECT_EQ(get3(part() + PART_AIM_POINT), c.target);
+    EXPECT_EQ(get_matrix(part() + PART_MATRIX), kParentM);
+    EXPECT_EQ(get3(part() + PART_POS), kPos);
+    EXPECT_EQ(get3(part() + PART_AIM_POINT), target);
+    const aim_out want = expected_aim(&kValues.pos, target, kPos, f, {1.0f, 2.0f, 3.0f});
+    EXPECT_EQ(want.branch, c.branch);
+    EXPECT_EQ(dir(), want.dir);
     EXPECT_EQ(weight(), c.w);
-    const auto d = dir();
-    if (c.dir[0] == kNone) {
-      EXPECT_EQ(d, (std::array<float, 3>{1.0f, 2.0f, 3.0f}));
-    } else {
-      for (int k = 0; k < 3; ++k) EXPECT_NEAR(d[k], c.dir[k], 0.01f) << k;
-    }
     EXPECT_EQ(count(kTurnToward), c.w == 0.0f ? 0 : 1);
     TearDown();
   }
@@ -256,12 +293,15 @@ TEST_F(AimedPartsTest, SetUpTakesTheDirectionFromTheThirdRow) {
   EXPECT_EQ(count(kTurnToward), 0);
 }
 
-// The lower bound of "ahead" is exclusive: with the aim point at (3, 0, 4)
-// x 4096 from the part the cosine term is 0.8 as the routine's steps round
-// it; a bound equal to it turns the forward axis, one just below takes the
-// direction. A point straight to the side (cosine term 0) is turned and
-// still counts as ahead, so the weight rises.
-TEST_F(AimedPartsTest, AheadBoundAndSidewaysAim) {
+// The exact bounds, on the identity orientation (forward axis (0, 0, 16384))
+// where the routine's roundings let a case sit on them. The lower bound of
+// "ahead" is exclusive: with the aim point at (3, 0, 4) x 4096 from the part
+// the cosine term is 0.8 as the routine's steps round it; a bound equal to
+// it turns the forward axis, one just below takes the direction. A point
+// straight to the side (cosine term 0) is turned and still counts as ahead,
+// so the weight rises. Straight behind, the square part has no length: the
+// direction stays and the weight falls.
+TEST_F(AimedPartsTest, AheadBoundSidewaysAndStraightBehind) {
   const float r = 1.0f / 20480.0f;
   const float cg = ((16384.0f * 16384.0f) * r) * (1.0f / 16384.0f);
   const float rd = r * 16384.0f;
@@ -270,20 +310,24 @@ TEST_F(AimedPartsTest, AheadBoundAndSidewaysAim) {
     vec3 offset;
     float cos_min;
     std::array<float, 3> dir;
+    float w0, w;
   } cases[] = {
-      {"cosine on the bound: turned", {3 * 4096, 0, 4 * 4096}, cg, {8192, 0, 8192}},
-      {"cosine above the bound", {3 * 4096, 0, 4 * 4096}, std::nextafter(cg, 0.0f), {12288.0f * rd, 0, 16384.0f * rd}},
-      {"straight to the side", {4096, 0, 0}, 0.5f, {8192, 0, 8192}},
+      {"cosine on the bound: turned", {3 * 4096, 0, 4 * 4096}, cg, {8192, 0, 8192}, 0.0f, 0.25f},
+      {"cosine above the bound", {3 * 4096, 0, 4 * 4096}, std::nextafter(cg, 0.0f), {12288.0f * rd, 0, 16384.0f * rd},
+       0.0f, 0.25f},
+      {"straight to the side", {4096, 0, 0}, 0.5f, {8192, 0, 8192}, 0.0f, 0.25f},
+      {"straight behind", {0, 0, -4096}, 0.5f, {1.0f, 2.0f, 3.0f}, 0.5f, 0.375f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
+    put_matrix(parent() + PART_MATRIX, kIdentity);
     pokef(kAimLiterals + 4 * 9, c.cos_min);
     const vec3 target = {kPos[0] + c.offset[0], kPos[1] + c.offset[1], kPos[2] + c.offset[2]};
-    aim_state(0, 0.0f, 1.0f, target, target, {1.0f, 2.0f, 3.0f});
+    aim_state(0, c.w0, 1.0f, target, target, {1.0f, 2.0f, 3.0f});
     player(0, {target[0], target[1] + 5120, target[2]}, 0x01008000u, 1);
     go(kAimedPart);
-    EXPECT_EQ(weight(), 0.25f);
+    EXPECT_EQ(weight(), c.w);
     EXPECT_EQ(dir(), c.dir);
     TearDown();
   }
