@@ -33,11 +33,12 @@ class SpanModelsTest : public LinkedPartsTest {
     pokef(l.diagonal, e);
   }
   // Point G comes out at (x, y, z): no translation or angles, the parent at
-  // x and z, the owner's y.
+  // x and z, the owner's y (the parent's full orientation then only turns
+  // the part's drawn matrix).
   void place_g(const vec3& gp) {
     track_move = {0, 0, 0};
     track_angles = {0, 0, 0};
-    put_matrix(parent() + PART_MATRIX, kIdentity);
+    put_matrix(parent() + PART_MATRIX, kParentM);
     put3(parent() + PART_POS, {gp[0], 0, gp[2]});
     poke32(owner() + OBJ_WORLD_POS + 4, u32(gp[1]));
   }
@@ -86,16 +87,16 @@ TEST_F(SpanModelsTest, SpanCases) {
     s16 n00;            // checked when not 0
   } cases[] = {
       {"three equal points", {500, 600, 700}, {500, 600, 700}, {500, 600, 700}, kK, kOwnerM, {500, 600, 700}, none, 0},
-      {"tie goes to A before G", {256, 0, 0}, {0, 0, 0}, {-256, 0, 0}, kK, kIdentity, none, {256, 0, 0}, 8192},
-      {"tie goes to G before B", {0, 0, 0}, {-256, 0, 0}, {256, 0, 0}, kK, kIdentity, none, {256, 0, 0}, 8192},
-      {"tie goes to A before B", {256, 0, 0}, {-256, 0, 0}, {0, 0, 0}, kK, kIdentity, none, {256, 0, 0}, 8192},
+      {"tie goes to A before G", {256, 0, 0}, {0, 0, 0}, {-256, 0, 0}, kK, kOwnerM, none, {256, 0, 0}, 8192},
+      {"tie goes to G before B", {0, 0, 0}, {-256, 0, 0}, {256, 0, 0}, kK, kOwnerM, none, {256, 0, 0}, 8192},
+      {"tie goes to A before B", {256, 0, 0}, {-256, 0, 0}, {0, 0, 0}, kK, kOwnerM, none, {256, 0, 0}, 8192},
       // The longest span exactly the limit 128 is not stretched; 130 is: 130 * 4096 / 128 = 4160 on x.
       {"span at the limit", {128, 0, 0}, {-64, 0, 0}, {-64, 0, 0}, kK, kOwnerM, {0, 0, 0}, {128, 0, 0}, 0},
-      {"span above the limit", {130, 0, 0}, {-65, 0, 0}, {-65, 0, 0}, kK, kIdentity, {0, 0, 0}, {130, 0, 0}, 4160},
+      {"span above the limit", {130, 0, 0}, {-65, 0, 0}, {-65, 0, 0}, kK, kOwnerM, {0, 0, 0}, {130, 0, 0}, 4160},
       {"B longest", {1, 0, 0}, {-9, 0, 0}, {2, 0, 0}, kK, kOwnerM, {-2, 0, 0}, {-7, 0, 0}, 0},
-      {"stretch clamped high", {256, 0, 0}, {0, 0, 0}, {-256, 0, 0}, 16384.0f, kIdentity, none, none, 32767},
-      {"stretch clamped low", {256, 0, 0}, {0, 0, 0}, {-256, 0, 0}, -16384.0f, kIdentity, none, none, -32767},
-      {"quotient out of range", {256, 0, 0}, {0, 0, 0}, {-256, 0, 0}, 1e30f, kIdentity, none, none, -32767},
+      {"stretch clamped high", {256, 0, 0}, {0, 0, 0}, {-256, 0, 0}, 16384.0f, kOwnerM, none, none, 32767},
+      {"stretch clamped low", {256, 0, 0}, {0, 0, 0}, {-256, 0, 0}, -16384.0f, kOwnerM, none, none, -32767},
+      {"quotient out of range", {256, 0, 0}, {0, 0, 0}, {-256, 0, 0}, 1e30f, kOwnerM, none, none, -32767},
       {"negative sums truncate", {-4, -4, 0}, {0, 0, 0}, {0, 0, -5}, kK, kOwnerM, {-1, -1, -1}, none, 0},
       {"sums wrap", {0x7FFFFFFF, 0x7FFFFFFF, 3}, {0x7FFFFFFF, 0x7FFFFFFF, 3}, {2, 5, 3}, kK, kOwnerM, {0, 1, 3}, none, 0},
       {"oblique span", {1200, -700, 350}, {-900, 400, -100}, {50, 900, -1250}, kK, kOwnerM, none, none, 0},
@@ -119,9 +120,13 @@ TEST_F(SpanModelsTest, SpanCases) {
     }
     if (c.n00 != 0) {
       ASSERT_EQ(draws.size(), 2u);
-      // Along x with a unit direction and the Q14 unit on the diagonal:
-      // the stretch value on x, the unit on y and z.
-      EXPECT_EQ(draws[1].m, (mat3{c.n00, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}));
+      // Along x with a unit direction and the Q14 unit on the diagonal the
+      // stretch is diag(n00, 0x4000, 0x4000); the base times it scales the
+      // base's first column by n00 / 16384 (shifted, arithmetic) and keeps
+      // the other two.
+      const mat3& b = c.base;
+      const auto col0 = [&](int i) { return s16((s32(b[size_t(3 * i)]) * c.n00) >> 14); };
+      EXPECT_EQ(draws[1].m, (mat3{col0(0), b[1], b[2], col0(1), b[4], b[5], col0(2), b[7], b[8]}));
     }
     TearDown();
   }
