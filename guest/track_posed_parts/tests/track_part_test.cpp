@@ -189,46 +189,51 @@ TEST_F(TrackPartTest, TrackOpenedOnCodeOneWithTheMirroredEntry) {
   }
 }
 
+// The pose of each track angle's quarter turn, on the object's frame and on
+// the parent part's, mirrored and not: both frames full (no 0, no 0x4000, no
+// mirrored pair, different in every element) and a position scale that is
+// no power of two, so that the offset's terms, the angle each axis takes and
+// the frame each case reads all show. Expected: the offset as a row vector
+// through the frame (each element times the scale) plus the frame's origin,
+// and the rotation of the angles times the frame, in Q14.
 TEST_F(TrackPartTest, PoseInTheParentsFrame) {
   struct pose_case {
     u16 parent;
     u16 mode_flags;
-    std::vector<s16> angles;
-    std::vector<s32> pos;
-    std::vector<s16> matrix;
-    std::vector<s32> offsets_after;
-    std::vector<s16> angles_after;
+    std::array<s16, 3> angles;
+    std::array<s32, 3> offsets_after;
+    std::array<s16, 3> angles_after;
   };
   const pose_case cases[] = {
-      // The object: x = 200 * 0.5 + 1000, y = 100 * 1 + 2000, z = -300 + 3000;
-      // zero angles give the identity, so the world matrix is the object's.
-      {4, 0, {0, 0, 0}, {1100, 2100, 2700}, {0, 0x4000, 0, 0x2000, 0, 0, 0, 0, 0x4000},
-       {100, 200, -300}, {0, 0, 0}},
-      // A parent part: its +128 and identity +188.
-      {6, 0, {0, 0, 0}, {90, 180, -330}, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}, {100, 200, -300}, {0, 0, 0}},
-      // x a quarter turn: row 1 = (0, 0, 1), row 2 = (0, -1, 0).
-      {6, 0, {0x4000, 0, 0}, {90, 180, -330}, {0x4000, 0, 0, 0, 0, 0x4000, 0, -0x4000, 0},
-       {100, 200, -300}, {0x4000, 0, 0}},
-      // y a quarter turn: row 0 = (0, 0, -1), row 2 = (1, 0, 0).
-      {6, 0, {0, 0x4000, 0}, {90, 180, -330}, {0, 0, -0x4000, 0, 0x4000, 0, 0x4000, 0, 0},
-       {100, 200, -300}, {0, 0x4000, 0}},
-      // Mirrored: offset x, angles y and z negated in the record; x and -y
-      // quarter turns: row 0 = (0, -1, 0), row 1 = (0, 0, 1), row 2 = (-1, 0, 0).
-      {6, 2, {0x4000, 0x4000, 0}, {-110, 180, -330}, {0, -0x4000, 0, 0, 0, 0x4000, -0x4000, 0, 0},
-       {-100, 200, -300}, {0x4000, -0x4000, 0}},
-      // z a quarter turn: row 0 = (0, 1, 0), row 1 = (-1, 0, 0).
-      {6, 0, {0, 0, 0x4000}, {90, 180, -330}, {0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x4000},
-       {100, 200, -300}, {0, 0, 0x4000}},
+      {4, 0, {0, 0, 0}, {100, 200, -300}, {0, 0, 0}},  // the object: its own matrix
+      {6, 0, {0, 0, 0}, {100, 200, -300}, {0, 0, 0}},  // a parent part: its +128 and +188
+      {6, 0, {0x4000, 0, 0}, {100, 200, -300}, {0x4000, 0, 0}},
+      {6, 0, {0, 0x4000, 0}, {100, 200, -300}, {0, 0x4000, 0}},
+      {4, 0, {0, 0, 0x4000}, {100, 200, -300}, {0, 0, 0x4000}},
+      // Mirrored: offset x, angles y and z negated in the record.
+      {6, 2, {0x4000, 0x4000, 0}, {-100, 200, -300}, {0x4000, -0x4000, 0}},
+      {4, 2, {0, 0x4000, 0x4000}, {-100, 200, -300}, {0, -0x4000, -0x4000}},
   };
+  const std::array<s32, 3> obj_at = {1000, 2000, 3000}, par_at = {-10, -20, -30};
+  const float k = 3.0f / 65536.0f;
   for (const auto& c : cases) {
     SetUp();
+    fixture::fill_sine_table(prog::kSineTable);
+    pokef(kOffsetScale, k);
+    fixture::put(kObj + OBJ_WORLD_MATRIX, fixture::kFrameB);
+    fixture::put(kPar + PART_MATRIX, fixture::kFrameA);
     poke16(kPart + PART_PARENT, c.parent);
     poke16(kObj + OBJ_PART_CONTROL, c.mode_flags);
-    eval_angles = c.angles;
+    eval_angles = {c.angles[0], c.angles[1], c.angles[2]};
     poke16(kPart + PART_MODEL, 5);
     run_part(0);
-    EXPECT_EQ(position(), c.pos) << c.parent << " " << c.angles[0] << " " << c.angles[1];
-    EXPECT_EQ(matrix(), c.matrix) << c.parent << " " << c.angles[0] << " " << c.angles[1];
+    const bool on_object = c.parent == 4;
+    const fixture::q14_matrix& frame = on_object ? fixture::kFrameB : fixture::kFrameA;
+    const auto pos = fixture::part_position(c.offsets_after, frame, on_object ? obj_at : par_at, k);
+    const auto m = fixture::q14_product(
+        fixture::part_rotation(c.angles_after[0], c.angles_after[1], c.angles_after[2]), frame);
+    EXPECT_EQ(position(), (std::vector<s32>{pos[0], pos[1], pos[2]})) << c.parent << " " << c.angles[0] << " " << c.angles[1];
+    EXPECT_EQ(fixture::get_q14(kPart + PART_MATRIX), m) << c.parent << " " << c.angles[0] << " " << c.angles[1];
     for (u32 j = 0; j < 3; ++j) {
       EXPECT_EQ(s32(peek32(kPart + 116 + 4 * j)), c.offsets_after[j]);
       EXPECT_EQ(s16(peek16(kPart + 110 + 2 * j)), c.angles_after[j]);
@@ -267,7 +272,7 @@ TEST_F(TrackPartTest, DrawModeAndScaleChooseTheBuilder) {
     bool own_matrix;
     u32 a3;
   };
-  const std::vector<s16> eq = {0x3000, 0x3000, 0x3000}, uneq = {0x2000, 0x4000, -0x4000};
+  const std::vector<s16> eq = {0x3000, 0x3000, 0x3000}, uneq = {0x2C00, 0x5000, -0x3000};
   const draw_case cases[] = {
       {127, 0, false, {}, 0, false, 0},
       {-1, 1, false, {}, 0, false, 0},
@@ -282,7 +287,8 @@ TEST_F(TrackPartTest, DrawModeAndScaleChooseTheBuilder) {
   };
   for (const auto& c : cases) {
     SetUp();
-    poke16(kPart + PART_PARENT, 6);  // identity world matrix
+    poke16(kPart + PART_PARENT, 6);
+    fixture::put(kPar + PART_MATRIX, fixture::kFrameA);  // no angles: the part's matrix W
     poke16(kPart + PART_MODEL, u16(c.model));
     if (c.scaled) {
       for (u32 j = 0; j < 3; ++j) poke16(kScales + 2 * j, u16(c.q[j]));
@@ -304,8 +310,10 @@ TEST_F(TrackPartTest, DrawModeAndScaleChooseTheBuilder) {
       EXPECT_EQ(d.a[2], kPart + PART_MATRIX);
     } else {
       EXPECT_EQ(d.a[2], d.sp + 24);
-      const s16 q0 = c.q[0], q1 = c.q[1], q2 = c.q[2];
-      EXPECT_EQ(drawn_matrix, (std::vector<s16>{q0, 0, 0, 0, q1, 0, 0, 0, q2}));
+      // S[i][j] = (W[i][j] x q_i) >> 14, W = the parent's matrix.
+      std::vector<s16> want;
+      for (size_t e = 0; e < 9; ++e) want.push_back(s16((s32(fixture::kFrameA[e]) * c.q[e / 3]) >> 14));
+      EXPECT_EQ(drawn_matrix, want);
     }
     if (c.builder == kModelPacketParam) {
       EXPECT_EQ(d.a[3], c.a3);
