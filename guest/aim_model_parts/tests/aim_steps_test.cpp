@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "guest/aim_model_parts/tests/aim_fixture.h"
+#include "guest/testing/part_pose_checks.h"
 
 using namespace aim_fixture;
 
@@ -120,6 +121,24 @@ TEST_P(AimStepsTest, AnimatedMatrixInTheParentsFrame) {
     EXPECT_EQ(read(part + PART_MATRIX), c.animated);  // weight 0: the draw matrix is a copy
     TearDown();
   }
+}
+
+// The animated pose turned on every axis, on the parent part's frame and on
+// the root's (full frames that differ in every element, a position scale
+// that is no power of two), mirrored and not, with the whole sine table: the
+// world position and the animated matrix against the step-by-step pose.
+TEST_P(AimStepsTest, AnimatedPoseOnEveryAxisOnFullFrames) {
+  const fixture::part_pose_layout L = {part, root, parent, m().scale, PART_PARENT, s16(kRoot), OBJ_PART_CONTROL,
+                                       OBJ_WORLD_POS, OBJ_WORLD_MATRIX, PART_POS, PART_MATRIX, prog::kSineTable,
+                                       PART_POS, PART_AIM_MATRIX};
+  const auto start = [&] {
+    SetUp();
+    poke16(part + PART_TRACK_STATE, 0xFFFF);
+    poke16(part + PART_PARENT, kParent);
+    put(parent + PART_POS, {-3011, 8009, -1013});
+    stub(kTrackEval, [](u32) { fixture::write_track_pose(); });
+  };
+  fixture::check_part_pose(L, start, [&] { return go(); }, [this] { TearDown(); });
 }
 
 TEST_P(AimStepsTest, FirstCallSetsUpTheAimFields) {
