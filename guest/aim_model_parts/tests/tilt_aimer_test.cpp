@@ -162,6 +162,28 @@ TEST_F(TiltAimerTest, TiltOfAFullRotationTimesAFullReference) {
   const fixture::q14_matrix got = fixture::get_q14(part + PART_MATRIX);
   EXPECT_EQ(got, fixture::q14_product(fixture::kFrameA, fixture::kFrameB));
   EXPECT_EQ(fixture::get_q14(ref + PART_MATRIX), fixture::kFrameB);
+  TearDown();
+
+  // The part is its own reference: its row 1 gives the cosine before the
+  // rotation is written; then each row i of P = R reads Q = P as it stands,
+  // with the rows above already replaced, and is stored before row i + 1.
+  SetUp();
+  tilt_rotation = fixture::kFrameA;
+  putf(part + PART_AIM_DIR, {4.0f, -4.0f, 7.0f});
+  chain(kPart, 2, 0, 10, -1);
+  poke16(root + object_pool::REC_NEXT, kPart);
+  fixture::put(part + PART_MATRIX, fixture::kFrameB);
+  ASSERT_TRUE(go());
+  ASSERT_EQ(atan_args.size(), 1u);
+  EXPECT_NEAR(atan_args[0], c / std::sqrt(1.0 - c * c), 1e-4);
+  fixture::q14_matrix want = fixture::kFrameA;
+  for (size_t i = 0; i < 3; ++i) {
+    s32 row[3];
+    for (size_t j = 0; j < 3; ++j)
+      row[j] = (s32(want[3 * i]) * want[j] + s32(want[3 * i + 1]) * want[3 + j] + s32(want[3 * i + 2]) * want[6 + j]) >> 14;
+    for (size_t j = 0; j < 3; ++j) want[3 * i + j] = s16(row[j]);
+  }
+  EXPECT_EQ(fixture::get_q14(part + PART_MATRIX), want);
 }
 
 TEST_F(TiltAimerTest, OneShotRoutine) {
