@@ -83,6 +83,45 @@ TEST_F(TopPageTest, LinkMarkersBlinkWhileSomethingIsWrong) {
   EXPECT_EQ(row20(), "BAD!?????????????????T?");
 }
 
+// The settings bytes 0x802CEE03 and 0x802CEE05 are compared with the whole
+// words of the other cabinet's side and setting: their neighbours in the
+// block hold other values, and a word that differs only above its low byte
+// differs.
+TEST_F(TopPageTest, SideAndSettingAreComparedWithTheOtherCabinetsWords) {
+  poke8(0x802CEE02u, 5);
+  poke8(cabinet_link::kSideSetting, 3);
+  poke8(0x802CEE04u, 7);
+  poke8(cabinet_link::kLinkSetting, 4);
+  poke8(0x802CEE06u, 9);
+  struct Case {
+    u32 peer_side;
+    const char* row;
+  } sides[] = {
+      {3, "BAD!???????????????S???"},
+      {0x103, "LINK???????????????????"},
+      {5, "LINK???????????????????"},
+      {7, "LINK???????????????????"},
+  };
+  poke32(cabinet_link::kPeerSetting, 4);
+  for (const auto& c : sides) {
+    poke32(cabinet_link::kPeerSide, c.peer_side);
+    ASSERT_TRUE(pass(0x10));
+    EXPECT_EQ(row20(), c.row) << std::hex << c.peer_side;
+  }
+  struct Setting {
+    u32 peer_setting;
+    const char* row22;
+  } settings[] = {
+      {4, "SETTING OK     "}, {0x104, "SETTING DIFFERS"}, {7, "SETTING DIFFERS"}, {9, "SETTING DIFFERS"},
+  };
+  poke32(cabinet_link::kPeerSide, 1);
+  for (const auto& c : settings) {
+    poke32(cabinet_link::kPeerSetting, c.peer_setting);
+    ASSERT_TRUE(pass(0x10));
+    EXPECT_EQ(cells_text(4, 22, 15, 0xD000), c.row22) << std::hex << c.peer_setting;
+  }
+}
+
 TEST_F(TopPageTest, NoticesForTheLinkSettingAndRenewedBackupRam) {
   ASSERT_TRUE(pass(0x10));
   EXPECT_EQ(cells_text(4, 22, 15, 0xD000), "SETTING OK     ");
