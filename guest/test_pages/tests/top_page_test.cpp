@@ -81,6 +81,11 @@ TEST_F(TopPageTest, LinkMarkersBlinkWhileSomethingIsWrong) {
   poke32(cabinet_link::kPeerSide, 1);
   ASSERT_TRUE(pass(0x20));
   EXPECT_EQ(row20(), "BAD!?????????????????T?");
+  // A checksum failure (state 1) marks as a lost link does.
+  poke32(cabinet_link::kPeerStamp, 0x11223344u);
+  poke16(cabinet_link::kState, 1);
+  ASSERT_TRUE(pass(0x20));
+  EXPECT_EQ(row20(), "BAD!?????????????E?????");
 }
 
 // The settings bytes 0x802CEE03 and 0x802CEE05 are compared with the whole
@@ -153,7 +158,10 @@ TEST_F(TopPageTest, ConfirmOpensTheLineUnderTheMovedCursor) {
   poke32(0x802CE7CCu, 55);
   poke32(0x802CE7C8u, 55);
   on_page(0, 6);
+  s16 page_at_clear = -1;
+  stub(screens::kClearPage, [&](u32) { page_at_clear = page(); });
   ASSERT_TRUE(pass(0, 0x2000, 0x0200));
+  EXPECT_EQ(page_at_clear, 0);  // cleared first, then the line's page pushed
   EXPECT_EQ(page(), 30);  // line 0's page
   EXPECT_EQ(cursor(), 0);
   EXPECT_EQ(depth(), 2);
