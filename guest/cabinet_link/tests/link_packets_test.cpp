@@ -57,6 +57,29 @@ TEST_F(LinkPacketsTest, TheNewestValidPacketIsTakenIn) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
+// Packets that the driver's interrupt adds while the service runs count as
+// taken in: the ring head is read again after the intake. The take-in step
+// moves it on (from 5 to 9, and across the ring's end from 15 to 2) between
+// the two reads.
+TEST_F(LinkPacketsTest, TheRingHeadIsReadAgainAfterTheIntake) {
+  struct Case {
+    u16 head, moved_to, done;
+  } cases[] = {{5, 9, 8}, {15, 2, 1}};
+  for (const auto& c : cases) {
+    SetUp();
+    const u32 s = (c.head - 1u) & 15u;
+    received(s, 0x200, link_packet(7, 4, 0xB5, {1, 2, 3}));
+    poke16(kRxDone, u16((s - 1u) & 15u));
+    poke16(kRxHead, c.head);
+    stub(kTakeIn, [moved = c.moved_to](u32) { g::wr16(kRxHead, moved); });
+    ASSERT_TRUE(service()) << c.head;
+    ASSERT_EQ(count(kTakeIn), 1) << c.head;
+    EXPECT_EQ(peek16(kRxDone), c.done) << c.head;
+    EXPECT_EQ(peek16(kState), 0u) << c.head;
+    TearDown();
+  }
+}
+
 TEST_F(LinkPacketsTest, OnlyPacketsOf8To1024BytesWithAMarkerAreLookedAt) {
   struct Case {
     u32 frame_bytes;

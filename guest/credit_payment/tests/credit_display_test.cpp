@@ -73,6 +73,9 @@ TEST_F(CreditDisplayTest, CreditLineShowsLabelAndFigures) {
       {-4, 3, "______CREDIT 0/3______"},
       {5, 3, "______CREDITS5/3______"},
       {3, 14, "______CREDIT 3/9______"},
+      // the label is chosen by the figures as limited: 9 against 9
+      {10, 9, "______CREDIT 9/9______"},
+      {12, 10, "______CREDIT 9/9______"},
       // free play: label 0 centred on column 20 (4 characters from 18)
       {7, 0, "_________FREE_________"},
       {7, -2, "_________FREE_________"},

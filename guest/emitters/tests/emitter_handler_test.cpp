@@ -301,6 +301,38 @@ TEST_F(EmitterHandlerTest, FirstTableEndsAtKindNine) {
   }
 }
 
+// The second table holds kinds 1 to 9: the words on both sides of it and
+// its first and last word all lead to the block that takes the kind from
+// the list (33), so only the kinds 1 and 9 reach it; kind 0 goes to the
+// kind finish and is released, kind 10 goes there and takes its own entry.
+TEST_F(EmitterHandlerTest, SecondTableHoldsKindsOneToNine) {
+  struct Case {
+    u32 kind;
+    u32 table, handler;
+    u16 flags;
+  } cases[] = {
+      {0, 0xEEEEEEEEu, kEmptyHandler, 0xC000},
+      {1, 0xDA000000u + 33, 0xC0000000u + 33, 0x4000},
+      {9, 0xDA000000u + 33, 0xC0000000u + 33, 0x4000},
+      {10, 0xDA000000u + 10, 0xC0000000u + 10, 0x4000},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    kind(c.kind);
+    for (const u32 a : {kSecondTable - 4, kSecondTable, kSecondTable + 4 * 8, kSecondTable + 4 * 9}) poke32(a, kFirstWord);
+    poke32(nr + SEQ_TABLE, 0xEEEEEEEEu);
+    poke16(nr + REC_FLAGS, 0x4000);
+    params({33});
+    ASSERT_TRUE(go()) << c.kind;
+    EXPECT_EQ(count(kAlloc), 1) << c.kind;
+    EXPECT_EQ(peek32(nr + SEQ_TABLE), c.table) << c.kind;
+    EXPECT_EQ(peek32(nr + REC_HANDLER), c.handler) << c.kind;
+    EXPECT_EQ(peek16(nr + REC_FLAGS), c.flags) << c.kind;
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
 TEST_F(EmitterHandlerTest, BlockEntryResumesInTheFrameAndExits) {
   // Entered at a block with the routine's frame and registers in place.
   const u32 sp = kStackTop - kFrame;

@@ -136,6 +136,67 @@ TEST_F(TargetTrackingTest, TargetChoice) {
   }
 }
 
+// Only the id -1 names no target: the ids 0, -2, 0x7FFF and -0x8000 are
+// looked up like any other. The lookup's answer is read where it points, on
+// the pool's first record, on its last, and on the record past the pool's
+// end that an unchecked cache hit can name; an id it does not find is no
+// target. The record's frame is the identity, so the arctangent gets the
+// offset from the own position (1000, 1000, 1000) to the target point.
+TEST_F(TargetTrackingTest, EveryTargetIdButMinusOneIsLookedUp) {
+  struct id_case {
+    s16 id;
+    u32 found;         // the lookup's answer, or 0xFFFFFFFF
+    float l0, l2;      // the target's offset in the record's frame
+  };
+  const id_case cases[] = {
+      {0, pool(0) + 24, 11, 13},
+      {-2, pool(399) + 24, 17, 19},
+      {0x7FFF, pool(400) + 24, 23, 29},
+      {-32768, 0xFFFFFFFFu, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    for (const u32 r : {pool(0), pool(399), pool(400)})
+      for (u32 j = 0; j < 3; ++j) poke32(r + OBJ_WORLD_POS + 4 * j, 0xEEEEEEEEu);
+    if (c.found != 0xFFFFFFFFu) {
+      const u32 t = c.found - 24;
+      poke32(t + OBJ_WORLD_POS, u32(1000 - s32(c.l0)));
+      poke32(t + OBJ_WORLD_POS + 4, 993);
+      poke32(t + OBJ_WORLD_POS + 8, u32(1000 - s32(c.l2)));
+    }
+    stub(kFindBody, [this, c](u32) {
+      const s32 id = g::rs(g::A0);
+      ids.push_back(id);
+      g::r(g::V0, id == s32(c.id) ? c.found : 0xFFFFFFFFu);
+    });
+    poke16(kRec + OBJ_TARGET_ID, u16(c.id));
+    poke16(kRec + OBJ_DRAW_FLAGS, 0x84);  // a player would do, were the id -1
+    poke32(kPlayer1 + PR_FLAGS, 0x01008000u);
+    pokef(kRec + PLACED_Y_RATE, 3.0f);
+    track(0x0100, 1);
+    ASSERT_EQ(ids.size(), 2u) << c.id;
+    EXPECT_EQ(ids[1], s32(c.id));
+    if (c.found != 0xFFFFFFFFu) {
+      ASSERT_EQ(atan_args.size(), 1u) << c.id;
+      EXPECT_EQ(atan_args[0].first, c.l0) << c.id;
+      EXPECT_EQ(atan_args[0].second, c.l2) << c.id;
+    } else {
+      EXPECT_TRUE(atan_args.empty()) << c.id;
+      EXPECT_EQ(peek32(kRec + PLACED_Y_RATE), 0u);
+    }
+    TearDown();
+  }
+  // The id -1 is not looked up: the players decide.
+  SetUp();
+  poke16(kRec + OBJ_DRAW_FLAGS, 0x84);
+  poke32(kPlayer1 + PR_FLAGS, 0x01008000u);
+  track(0x0100, 1);
+  EXPECT_EQ(ids.size(), 1u);
+  ASSERT_EQ(atan_args.size(), 1u);
+  EXPECT_EQ(atan_args[0].first, 1.0f);
+  EXPECT_EQ(atan_args[0].second, 3.0f);
+}
+
 TEST_F(TargetTrackingTest, NoTargetFollowsTheReferenceHeadingWithAParent) {
   // Only an index inside the pool (0 .. 399) names a parent: past the pool
   // end and below 0 there is none, and the local heading stays.

@@ -2,6 +2,7 @@
 
 #include "guest/link_codecs/tests/link_codec_test.h"
 #include "guest/linked_play/linked_play.h"
+#include "guest/testing/pool_bounds.h"
 
 namespace {
 
@@ -54,6 +55,32 @@ TEST_F(ObjectCopiesTest, FieldDecodersWriteAnyFoundObject) {
   EXPECT_EQ(decode(0x800AF51Cu, 0x46, {0x08, 0x08, 16, 1, 1, 1, 1}), 7);
   EXPECT_EQ(peek32(block(8) + 124), 0x5C5C5C5Cu);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+// The lookup's index on both sides of the pool's ends: the first and the
+// last record take the message; an index past the pool's end or below 0
+// other than -1 names no record, and the record past the end stays as it was.
+TEST_F(ObjectCopiesTest, ObjectMessagesTakeEveryIndexOfThePoolAndNoOther) {
+  struct C {
+    s32 index;
+    bool applied;
+  };
+  for (const C c : {C{0, true}, C{399, true}, C{400, false}, C{0x7FFF, false}, C{-2, false}}) {
+    SetUp();
+    object(0, 0x0A0A, 0);
+    object(399, 0x0A0A, 0);
+    pool_bounds::fill_past_pool();
+    lookups({{0x0A0A, c.index}});
+    EXPECT_EQ(decode(0x800AF418u, 0x45, {0x0A, 0x0A, 0x12, 0x34}), 4) << c.index;
+    for (const s32 i : {0, 399}) {
+      const bool written = c.applied && i == c.index;
+      EXPECT_EQ(peek16(block(i) + in_block(OBJ_BOUND_ID)), written ? 0x1234u : 0x5C5Cu) << c.index << " " << i;
+      EXPECT_EQ(peek16(block(i) + in_block(OBJ_BOUND_INDEX)), written ? 0xFFFFu : 0x5C5Cu) << c.index << " " << i;
+    }
+    for (u32 o = 0; o < object_pool::kRecordSize; o += 4)
+      ASSERT_EQ(peek32(rec(400) + o), 0x01010101u) << c.index << " offset " << o;
+    TearDown();
+  }
 }
 
 TEST_F(ObjectCopiesTest, RoutineRequestsCallTheSharedTable) {

@@ -85,6 +85,25 @@ TEST_F(ObjectTransferTest, DecoderTakesOverARemoteObject) {
   }
 }
 
+// The merge reads word +0 after the binding routine ran: bits 26 and 6 that
+// the binding set are flipped back like received ones (received 0x00000001,
+// old 0x80000000, after the binding 0x04000041: changed 0x84000041). The
+// linked id and the binding value are passed sign-extended.
+TEST_F(ObjectTransferTest, DecoderMergesTheWordAsTheBindingLeftIt) {
+  object(7, 0x0707, 0x80000000u);
+  lookups({{0x0707, 7}, {0xFF09, 12}});
+  stub(kBindById, [](u32) { g::wr32(g::r(g::A0), g::rd32(g::r(g::A0)) | 0x04000040u); });
+  std::vector<u8> ops = operands(0x00000001u, 0, false);
+  ops[134] = 0xFF;          // linked id 0xFF09
+  ops[142] = 0x80;          // binding value 0x8033
+  EXPECT_EQ(decode(0x800AF8E0u, 0x4B, ops), 344);
+  EXPECT_EQ(peek32(block(7)), 0x00000001u);
+  EXPECT_EQ(peek16(block(7) + in_block(OBJ_BOUND_INDEX)), 12u);
+  ASSERT_EQ(count(kBindById), 1);
+  EXPECT_EQ(calls_of(kBindById)[0].a[1], 0xFFFFFFF0u);
+  EXPECT_EQ(calls_of(kBindById)[0].a[2], 0xFFFF8033u);
+}
+
 TEST_F(ObjectTransferTest, DecoderSkipsLocalAndUnknownObjects) {
   object(7, 0x0707, 0x00000001u);
   lookups({{0x0707, 7}});

@@ -82,6 +82,15 @@ TEST_F(PartsAndBindingsTest, Message3EAppliesAPartState) {
   EXPECT_EQ(peek16(rec(13) + PART_MODEL), 0x5555u);
   EXPECT_EQ(peek16(rec(13) + PART_MODEL_ALT), 0x5555u);
   EXPECT_EQ(peek16(rec(13) + PART_PRESET), 3u);
+  // The entry's second halfword is taken when it is not negative: 0 is
+  // taken, 0x8000 is negative and repeats the first.
+  for (auto [second, alt] : std::vector<std::pair<u16, u16>>{{0x0000, 0x0000}, {0x8000, 0x5555}, {0x7FFF, 0x7FFF}}) {
+    poke16(e3 + 2, second);
+    poke16(rec(13) + PART_MODEL_ALT, 0x5C5C);
+    EXPECT_EQ(decode(0x800AEA5Cu, 0x3E, {0x0A, 0x0A, 7, 0x00, 0x03}), 5);
+    EXPECT_EQ(peek16(rec(13) + PART_MODEL), 0x5555u) << std::hex << second;
+    EXPECT_EQ(peek16(rec(13) + PART_MODEL_ALT), alt) << std::hex << second;
+  }
   for (auto [slot, v] : std::vector<std::pair<u8, u16>>{{9, 0}, {9, 16}, {9, 0xFFFF}, {0, 3}}) {
     poke16(rec(11) + PART_PRESET, 0x5C5C);
     poke16(rec(10) + PART_PRESET, 0x5C5C);
@@ -114,6 +123,31 @@ TEST_F(PartsAndBindingsTest, RemoteOnlyDecoders) {
   EXPECT_EQ(decode(0x800AECDCu, 0x3F, {0x0A, 0x0A, 0, 0x00, 0x01}), 5);  // slot 0: nothing
   EXPECT_EQ(peek16(rec(10) + PART_REQUESTS), 0x5C5Cu);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+// The lookup's index on both sides of the pool's ends: the first and the
+// last record take the message; an index past the pool's end or below 0
+// other than -1 names no record, and the record past the end stays as it was.
+TEST_F(PartsAndBindingsTest, MessagesTakeEveryIndexOfThePoolAndNoOther) {
+  struct C {
+    s32 index;
+    bool applied;
+  };
+  for (const C c : {C{0, true}, C{399, true}, C{400, false}, C{0x7FFF, false}, C{-2, false}}) {
+    SetUp();
+    for (const s32 i : {0, 399}) {
+      part(i, 1, -1, 0, 1);
+      poke32(rec(i) + 24, 0x80000000u);
+    }
+    pool_bounds::fill_past_pool();
+    lookups({{0x0B0B, c.index}});
+    EXPECT_EQ(decode(0x800AEF14u, 0x40, {0x0B, 0x0B, 0x12, 0x34}), 4) << c.index;
+    for (const s32 i : {0, 399})
+      EXPECT_EQ(peek16(rec(i) + OBJ_TARGET_ID), c.applied && i == c.index ? 0x1234u : 0x5C5Cu) << c.index << " " << i;
+    for (u32 o = 0; o < object_pool::kRecordSize; o += 4)
+      ASSERT_EQ(peek32(rec(400) + o), 0x01010101u) << c.index << " offset " << o;
+    TearDown();
+  }
 }
 
 TEST_F(PartsAndBindingsTest, Encoders) {

@@ -78,7 +78,7 @@ TEST_F(ObjectPassesTest, TableTakesLiveObjectsNotHeldOutInListOrder) {
   object(2, 0x8001, 0x00000000, 0x0102);  // bit 15: not live
   object(7, 0x0000, 0x00000000, 0x0107);  // bit 0 clear
   object(3, 0x0003, 0x80000000, 0x0103);  // held out
-  object(9, 0x0001, 0x7FFFFFFF, 0x0109);
+  object(9, 0x7FFF, 0x7FFFFFFF, 0x0109);  // every flag bit but 15: live
   chain({5, 2, 7, 3, 9});
   poke16(kIdTable + 4, 0xEEEE);
   ASSERT_TRUE(run(kFillIds));

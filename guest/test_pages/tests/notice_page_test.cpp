@@ -19,7 +19,11 @@ TEST_F(PageTest, NoticeShowsItsLineAndLeavesOnConfirm) {
     SetUp();
     text(0x802C2998u, "NOTICE");
     int clears = 0;
-    stub(screens::kClearPage, [&](u32) { ++clears; });
+    s16 page_at_clear = -1;
+    stub(screens::kClearPage, [&](u32) {
+      ++clears;
+      page_at_clear = page();
+    });
     on_page(12, c.cursor);
     keys(c.repeat, c.fresh, 8);
     ASSERT_TRUE(run(0x8000FD60u));
@@ -27,6 +31,9 @@ TEST_F(PageTest, NoticeShowsItsLineAndLeavesOnConfirm) {
     EXPECT_EQ(page(), c.page);
     EXPECT_EQ(cursor(), c.cursor_after) << c.cursor << " " << std::hex << c.repeat;
     EXPECT_EQ(clears, c.cleared ? 1 : 0);
+    if (c.cleared) {
+      EXPECT_EQ(page_at_clear, 12);  // cleared first, then the stack popped
+    }
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }

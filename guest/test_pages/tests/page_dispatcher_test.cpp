@@ -28,4 +28,17 @@ TEST_F(PageTest, DispatcherRunsThePageThenStepsTheIdleCounter) {
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
+  // The switch word is read when the page has returned: a page that changes
+  // it decides the step.
+  for (const auto& c : {Case{0x2000, 9, 10}, Case{0, 9, 0}}) {
+    SetUp();
+    poke32(kPageTable + 4 * 4, 0x80123460u);
+    const u16 written = c.repeat == 0 ? 0x0200 : 0;
+    stub(0x80123460u, [written](u32) { g::wr16(kSwitchRepeat, written); });
+    poke16(kTestPage, 4);
+    keys(c.repeat, 0, c.idle);
+    ASSERT_TRUE(run(0x8000FE58u));
+    EXPECT_EQ(peek16(kIdle), c.after) << std::hex << c.repeat;
+    TearDown();
+  }
 }

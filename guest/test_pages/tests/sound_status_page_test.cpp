@@ -77,8 +77,11 @@ TEST_F(SoundStatusPageTest, TheBackLineBlinksAndConfirmLeaves) {
   ASSERT_TRUE(pass(0, 8));
   EXPECT_EQ(cells_text(6, 22, 4, 0xE000), "BACK");
   EXPECT_EQ(page(), 22);
+  s16 page_at_clear = -1;
+  stub(screens::kClearPage, [&](u32) { page_at_clear = page(); });
   ASSERT_TRUE(pass(0x0200));
   EXPECT_EQ(count(screens::kClearPage), 1);
+  EXPECT_EQ(page_at_clear, 22);  // cleared first, then the stack popped
   EXPECT_EQ(page(), 20);
   EXPECT_EQ(cursor(), 4);
 }

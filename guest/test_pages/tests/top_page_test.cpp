@@ -81,6 +81,50 @@ TEST_F(TopPageTest, LinkMarkersBlinkWhileSomethingIsWrong) {
   poke32(cabinet_link::kPeerSide, 1);
   ASSERT_TRUE(pass(0x20));
   EXPECT_EQ(row20(), "BAD!?????????????????T?");
+  // A checksum failure (state 1) marks as a lost link does.
+  poke32(cabinet_link::kPeerStamp, 0x11223344u);
+  poke16(cabinet_link::kState, 1);
+  ASSERT_TRUE(pass(0x20));
+  EXPECT_EQ(row20(), "BAD!?????????????E?????");
+}
+
+// The settings bytes 0x802CEE03 and 0x802CEE05 are compared with the whole
+// words of the other cabinet's side and setting: their neighbours in the
+// block hold other values, and a word that differs only above its low byte
+// differs.
+TEST_F(TopPageTest, SideAndSettingAreComparedWithTheOtherCabinetsWords) {
+  poke8(0x802CEE02u, 5);
+  poke8(cabinet_link::kSideSetting, 3);
+  poke8(0x802CEE04u, 7);
+  poke8(cabinet_link::kLinkSetting, 4);
+  poke8(0x802CEE06u, 9);
+  struct Case {
+    u32 peer_side;
+    const char* row;
+  } sides[] = {
+      {3, "BAD!???????????????S???"},
+      {0x103, "LINK???????????????????"},
+      {5, "LINK???????????????????"},
+      {7, "LINK???????????????????"},
+  };
+  poke32(cabinet_link::kPeerSetting, 4);
+  for (const auto& c : sides) {
+    poke32(cabinet_link::kPeerSide, c.peer_side);
+    ASSERT_TRUE(pass(0x10));
+    EXPECT_EQ(row20(), c.row) << std::hex << c.peer_side;
+  }
+  struct Setting {
+    u32 peer_setting;
+    const char* row22;
+  } settings[] = {
+      {4, "SETTING OK     "}, {0x104, "SETTING DIFFERS"}, {7, "SETTING DIFFERS"}, {9, "SETTING DIFFERS"},
+  };
+  poke32(cabinet_link::kPeerSide, 1);
+  for (const auto& c : settings) {
+    poke32(cabinet_link::kPeerSetting, c.peer_setting);
+    ASSERT_TRUE(pass(0x10));
+    EXPECT_EQ(cells_text(4, 22, 15, 0xD000), c.row22) << std::hex << c.peer_setting;
+  }
 }
 
 TEST_F(TopPageTest, NoticesForTheLinkSettingAndRenewedBackupRam) {
@@ -114,7 +158,10 @@ TEST_F(TopPageTest, ConfirmOpensTheLineUnderTheMovedCursor) {
   poke32(0x802CE7CCu, 55);
   poke32(0x802CE7C8u, 55);
   on_page(0, 6);
+  s16 page_at_clear = -1;
+  stub(screens::kClearPage, [&](u32) { page_at_clear = page(); });
   ASSERT_TRUE(pass(0, 0x2000, 0x0200));
+  EXPECT_EQ(page_at_clear, 0);  // cleared first, then the line's page pushed
   EXPECT_EQ(page(), 30);  // line 0's page
   EXPECT_EQ(cursor(), 0);
   EXPECT_EQ(depth(), 2);
