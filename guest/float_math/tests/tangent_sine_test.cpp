@@ -133,6 +133,47 @@ TEST_F(TangentSineTest, EachRoutineReducesWithItsOwnBlock) {
   }
 }
 
+// The divisor is read only for the quotient that rounds to n, so it shows
+// only where n changes with it. Each routine's divisor its own, none pi / 2,
+// and an argument whose n is another for every other divisor (and, for the
+// sine, for its scale 2.5 as a divisor): n = trunc(q + rounding) with the
+// roundings 0.5 and -0.5 (a few units in the last place off):
+//   tangent (reduced), D = 1.25:  q = 10 / 1.25 = 8,       n = 8
+//   tangent,           D = 1.125: q = 10 / 1.125 = 8.89,   n = 9
+//   sine, scale 2.5,   D = 1.375: v = 25 / 2.5 = 10, q = 7.27, n = 7
+//   cosine, scale 1.25, D = 0.875 (also the shift): v = (0.875 - 20.875) /
+//     1.25 = -16, q = -16 / 0.875 = -18.29, n = -18
+// With pi / 2 the quotients would round to 6, 6, 6 and -10; on 10 the
+// divisors 1.25, 1.125, 1.375, 0.875 and 2.5 give 8, 9, 7, 11 and 4, on
+// the cosine's -16 the first three give -13, -14 and -12.
+TEST_F(TangentSineTest, EachDivisorDecidesItsOwnN) {
+  pokef(kTanReducedConst.divisor, 1.25f);
+  pokef(kTanConst.divisor, 1.125f);
+  pokef(kSinConst.divisor, 1.375f);
+  pokef(kCosConst.divisor, 0.875f);
+  pokef(kSinScale, 2.5f);
+  pokef(kCosScale, 1.25f);
+  const u32 word = 0x80600000u;
+  g::r(g::A1, word);
+  EXPECT_EQ(call_f(kTanReduced, 10.0f), bits(ref_tan_reduced(10.0f).f0));
+  EXPECT_EQ(s32(peek32(word)), 8);
+  EXPECT_EQ(g::f(12).bits, bits((10.0f - 8.0f * kHigh) + 8.0f * kLow));
+
+  EXPECT_EQ(call_f(kTan, 10.0f), bits(ref_tan(10.0f).f0));
+  EXPECT_EQ(s32(n_word()), 9);
+  EXPECT_EQ(g::r(g::V0), 1u);
+
+  EXPECT_EQ(call_f(kFloatSine, 25.0f), bits(ref_sin(25.0f).f0));
+  EXPECT_EQ(s32(n_word()), 7);
+  EXPECT_EQ(g::f(12).bits, bits((10.0f - 7.0f * kHigh) + 7.0f * kLow));
+
+  for (const float x : {20.875f, -20.875f}) {
+    EXPECT_EQ(call_f(kCos, x), bits(ref_cos(x).f0)) << x;
+    EXPECT_EQ(s32(n_word()), -18) << x;
+    EXPECT_EQ(g::f(6).bits, bits((-16.0f + 18.0f * kHigh) - 18.0f * kLow)) << x;
+  }
+}
+
 // n goes out to memory and comes back: a word that does not keep what is
 // stored (the data ROM) gives the n that the reduction then uses.
 TEST_F(TangentSineTest, TheReducedTangentReadsNBackFromTheWord) {

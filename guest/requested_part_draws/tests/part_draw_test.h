@@ -83,6 +83,32 @@ class PartDrawTest : public GuestRoutineTest {
     set9(kParent + PART_MATRIX, fixture::kFrameA);
     set3(kOwner + OBJ_WORLD_POS, kOwnerAt);
     set3(kParent + PART_POS, kParentAt);
+    // The owner's track frame negative and its bank its own, so that the
+    // track calls show where they read them (see expect_track_calls).
+    poke16(kOwner + OBJ_TRACK_FRAME, u16(kTrackFrame));
+    poke32(kOwner + OBJ_TRACK_BANK, kTrackBank);
+  }
+  static constexpr s16 kTrackFrame = -0x1357;
+  static constexpr u32 kTrackBank = 0x80712340u;
+  // The track calls' arguments: the open (when `opened`) with the owner's
+  // bank, the track number `track`, the part's track state and the routine's
+  // scratch word; the evaluation with the owner's frame (sign-extended) and
+  // the part's track state, offset and angles.
+  void expect_track_calls(bool opened, u32 track) {
+    const auto opens = calls_of(kTrackOpen);
+    ASSERT_EQ(opens.size(), opened ? 1u : 0u);
+    if (opened) {
+      EXPECT_EQ(opens[0].a[0], kTrackBank);
+      EXPECT_EQ(opens[0].a[1], track);
+      EXPECT_EQ(opens[0].a[2], kPart + PART_TRACK_STATE);
+      EXPECT_EQ(opens[0].a[3], kStackTop - FRAME_SIZE + SLOT_COUNT);
+    }
+    const auto evals = calls_of(kTrackEval);
+    ASSERT_EQ(evals.size(), 1u);
+    EXPECT_EQ(evals[0].a[0], u32(s32(kTrackFrame)));
+    EXPECT_EQ(evals[0].a[1], kPart + PART_TRACK_STATE);
+    EXPECT_EQ(evals[0].a[2], kPart + PART_OFFSET);
+    EXPECT_EQ(evals[0].a[3], kPart + PART_ANGLES);
   }
   // For the cases worked out on identity frames at the origin with the
   // scale 2^-14.
@@ -110,7 +136,8 @@ class PartDrawTest : public GuestRoutineTest {
     track_angles = {fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]};
   }
   // Runs `routine` on each frame, mirrored or not, and checks the pose it
-  // stores and draws.
+  // stores and draws and the track calls it makes (the open by command 1 on
+  // the owner's frame, none by command 2 on the parent part's).
   void check_every_term(u32 routine, float k) {
     for (bool on_owner : {false, true}) {
       for (bool mirrored : {false, true}) {
@@ -118,7 +145,9 @@ class PartDrawTest : public GuestRoutineTest {
         every_term_shows();
         if (on_owner) poke16(kPart + PART_PARENT, 21);
         poke16(kOwner + OBJ_PART_CONTROL, mirrored ? 0x0002 : 0xFFFD);
+        poke16(kOwner + OBJ_FRAME_STATE, on_owner ? 1 : 2);
         run_part(routine);
+        expect_track_calls(on_owner, mirrored ? 6u : 5u);
         const auto want = fixture::expected_part_pose(mirrored, on_owner ? fixture::kFrameB : fixture::kFrameA,
                                                       on_owner ? kOwnerAt : kParentAt, k);
         EXPECT_EQ(get3(kPart + PART_POS), want.pos) << on_owner << mirrored;

@@ -3,6 +3,8 @@
 // 16 bits, at 15 instructions a pass; and the one-entry lookup.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "guest/sine_table/sine_table.h"
 #include "guest/testing/routine_test.h"
 
@@ -12,23 +14,41 @@ namespace {
 
 class SineTableTest : public GuestRoutineTest {
  protected:
-  u32 sine_calls = 0;
-  float sixth_argument = 0;
+  std::vector<u32> arguments;  // f12 of each call of the sine, in order
+  // The stand-in's answer: x x - 8 x, in single precision. Not linear and
+  // not even, so that no wrong argument, and no scaling of the argument in
+  // place of the result, answers what the right argument does.
+  static float answer(float x) { return x * x - 8.0f * x; }
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    sine_calls = 0;
-    // A "sine" that doubles its argument, so that an entry shows the
-    // arithmetic around the call and that the result, not the argument, is
-    // scaled: n x 3 / 4, doubled, x -2.5 = -3.75 n (exact in single
-    // precision for the entries checked).
+    arguments.clear();
+    arguments.reserve(kEntries);
     stub(kFloatSine, [this](u32) {
-      if (++sine_calls == 6) sixth_argument = g::f(12).host();
-      const g::fs x = g::f(12);
-      g::f(0, x + x);
+      const float x = g::f(12).host();
+      arguments.push_back(f32_bits(x));
+      g::f(0, g::fs::of_bits(f32_bits(answer(x))));
     });
+    // A scale and divisor whose quotient n x 3 / 5 rounds (the order of the
+    // multiply and the divide shows), an amplitude neither 1 nor a power of
+    // two.
     pokef(kScale, 3.0f);
-    pokef(kDivisor, 4.0f);
-    pokef(kAmplitude, -2.5f);
+    pokef(kDivisor, 5.0f);
+    pokef(kAmplitude, -0.75f);
+  }
+  // Checks every argument and entry of a build with these constants by the
+  // build's steps in single precision: the argument (n x scale) / divisor,
+  // the answer times the amplitude, truncated toward zero, cut to 16 bits.
+  void expect_every_entry(float scale, float divisor, float amplitude) {
+    ASSERT_EQ(arguments.size(), kEntries);
+    u32 wrong_args = 0, wrong_entries = 0;
+    for (u32 n = 0; n < kEntries; ++n) {
+      const float x = (float(s32(n)) * scale) / divisor;
+      const s32 v = s32(answer(x) * amplitude);
+      if (arguments[n] != f32_bits(x)) ++wrong_args;
+      if (peek16(entry(n)) != u16(u32(v))) ++wrong_entries;
+    }
+    EXPECT_EQ(wrong_args, 0u) << scale << " " << divisor;
+    EXPECT_EQ(wrong_entries, 0u) << amplitude;
   }
 };
 
@@ -43,20 +63,25 @@ TEST_F(SineTableTest, EveryEntryIsWrittenAndTruncatedTowardZero) {
   const s32 budget = kq_budget;
   ASSERT_TRUE(run(0x8000A2B0u));
   const s32 spent = budget - kq_budget;
-  EXPECT_EQ(sine_calls, kEntries);
+  ASSERT_EQ(arguments.size(), kEntries);
+  // Worked by hand: x = n 3 / 5, answer x x - 8 x, times -0.75, toward zero.
   struct Case {
     u32 n;
+    float x;
     u16 v;
   } cases[] = {
-      {0, 0},
-      {1, 0xFFFD},        // -3.75 toward zero: -3
-      {2, 0xFFF9},        // -7.5: -7
-      {5, 0xFFEE},        // -18.75: -18
-      {0x4000, 0x1000},   // -61440 cut to 16 bits
-      {0x10000, 0x4000},  // -245760 cut to 16 bits
+      {0, 0.0f, 0},
+      {1, 0.6f, 0x0003},       // 0.36 - 4.8 = -4.44, x -0.75 = 3.33: 3
+      {5, 3.0f, 0x000B},       // 9 - 24 = -15: 11.25 toward zero: 11
+      {15, 9.0f, 0xFFFA},      // 81 - 72 = 9: -6.75 toward zero: -6
+      {20, 12.0f, 0xFFDC},     // 144 - 96 = 48: -36
+      {1000, 600.0f, 0xEF60},  // 360000 - 4800 = 355200: -266400 cut to 16 bits
   };
-  for (const auto& c : cases) EXPECT_EQ(peek16(entry(c.n)), c.v) << c.n;
-  EXPECT_EQ(sixth_argument, 3.75f);  // n = 5: 5 x 3 / 4
+  for (const auto& c : cases) {
+    EXPECT_EQ(arguments[c.n], f32_bits(c.x)) << c.n;
+    EXPECT_EQ(peek16(entry(c.n)), c.v) << c.n;
+  }
+  expect_every_entry(3.0f, 5.0f, -0.75f);
   EXPECT_EQ(peek32(kTable - 4), 0xEEEEEEEEu);
   EXPECT_EQ(peek32(entry(kEntries)), 0xEEEEEEEEu);
   EXPECT_GE(spent, s32(kEntries * 15));
@@ -65,6 +90,19 @@ TEST_F(SineTableTest, EveryEntryIsWrittenAndTruncatedTowardZero) {
   EXPECT_EQ(g::r(g::S2), 0x2222u);
   EXPECT_EQ(g::f(20).bits, 0x3F800000u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+// The three constants are read at each build: another set (the scale and the
+// divisor each other's, the amplitude positive and small enough that no
+// entry leaves the word's range) gives the table by its steps.
+TEST_F(SineTableTest, TheBuildReadsItsThreeConstants) {
+  pokef(kScale, 5.0f);
+  pokef(kDivisor, 3.0f);
+  pokef(kAmplitude, 0.15f);
+  ASSERT_TRUE(run(0x8000A2B0u));
+  expect_every_entry(5.0f, 3.0f, 0.15f);
+  EXPECT_EQ(arguments[3], f32_bits(5.0f));  // 3 x 5 / 3
+  EXPECT_EQ(peek16(entry(3)), 0xFFFEu);     // (25 - 40) x 0.15 = -2.25: -2
 }
 
 TEST_F(SineTableTest, TheLookupTakesTheLow16BitsOfTheAngle) {
