@@ -120,7 +120,9 @@ TEST_F(SoundCommandsTest, ChoiceAmongSounds) {
            c{0xFFFF0017u, 0x00020003u, -1, 0},
            c{0x00010017u, 0xFFFF0003u, -1, 1},
            c{0x00010017u, 0x0002FFFFu, 127, 1}, c{0x00010017u, 0x0002FFFFu, 0x180, 2},
+           c{0x00010017u, 0x0002FFFFu, 0x17F, 1},  // bit 8 set: only the low byte counts
            c{0x00010017u, 0x00020003u, 85, 1}, c{0x00010017u, 0x00020003u, 86, 2},
+           c{0x00010017u, 0x00020003u, 0x155, 1}, c{0x00010017u, 0x00020003u, 0x1AA, 2},
            c{0x00010017u, 0x00020003u, 170, 2}, c{0x00010017u, 0x00020003u, 171, 3},
            c{0x00010017u, 0x0002FFFEu, 255, 0xFFFE},
        }) {

@@ -73,6 +73,15 @@ TEST_F(PlainScreensTest, HistogramStartClearsTheCountersAndSetsUpTheWindow) {
   EXPECT_EQ(peek32(kTopMode), 0x30u);
 }
 
+// A byte with bit 7 set counts in its own word, not in the one 128 below.
+TEST_F(PlainScreensTest, HistogramCountsAHighByteInItsOwnWord) {
+  stub_ret(kRandomByte, 0xC3);
+  poke32(kHistogram + 4 * 0xC3, 5);
+  ASSERT_TRUE(run(0x800CC828u));
+  EXPECT_EQ(peek32(kHistogram + 4 * 0xC3), 6u);
+  EXPECT_EQ(peek32(kHistogram + 4 * 0x43), 0u);
+}
+
 TEST_F(PlainScreensTest, HistogramStepCountsOneByteAndDrawsEveryCell) {
   stub_ret(kRandomByte, 24);
   poke32(kHistogram + 4 * 255, 0x1FF);

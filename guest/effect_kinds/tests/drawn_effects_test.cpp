@@ -52,7 +52,8 @@ class DrawnEffectsTest : public ShotsTest {
 TEST_F(DrawnEffectsTest, InitSoundsByClassAndSpawnsTheRecord) {
   struct c { s32 cls; u32 r2; u32 sound; };  // sound 0: none
   const c cases[] = {{0, 25, 0x3A}, {5, 26, 0x39}, {-2, 229, 0x39}, {10, 230, 0x3B}, {7, 0, 0x30},
-                     {8, 0, 0x30},  {-1, 0, 0}};
+                     {8, 0, 0x30},  {-1, 0, 0},
+                     {3, 0x119, 0x3A}, {4, 0x1E5, 0x39}};  // bit 8 set over 25 and 229: the low byte counts
   for (const pair_t& p : kPairs)
     for (const c& t : cases) {
       SetUp();

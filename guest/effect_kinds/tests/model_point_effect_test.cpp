@@ -23,7 +23,7 @@ class ModelPointEffectTest : public ShotsTest {
 };
 
 TEST_F(ModelPointEffectTest, EffectAtThePointTurnedByTheRandomAngle) {
-  for (u32 r : {0u, 128u, 255u}) {
+  for (u32 r : {0u, 128u, 255u, 0x140u}) {  // bit 8 over 64: the low byte alone counts
     SetUp();
     randoms = {r};
     poke16(linked() + effect_kinds::EVENT_SPAWN, 0);

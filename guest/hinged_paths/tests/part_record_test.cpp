@@ -96,8 +96,11 @@ TEST_F(PartRecordTest, InitialisationFromTheDefinition) {
       {11, 0x00FF, 5, 0, 0, 0xDA000000u + 11, 5, 0, 1, 0},
       {11, 0x00BF, 0, 1, 0, 0xDA000000u + 13, 1, 1, 1, 0},
       {12, 0x00BF, -3, 0x10001, 0, 0xDA000000u + 12, 1, 1, 0, 0},
-      {0, 0x00BF, 2, 5, 0, 0, 2, 2, 0, 1},
+      // Request 5 draws: only bit 2 of the byte counts, so a byte with
+      // every other bit set gives mode 2 and one with bit 2 alone mode 1.
+      {0, 0x00BF, 2, 5, 0xFB, 0, 2, 2, 0, 1},
       {462, 0x00BF, 2, 5, 4, 0, 2, 1, 0, 1},
+      {0, 0x00BF, 2, 3, 0x1FB, 0, 2, 2, 0, 1},
       {461, 0x00BF, 2, 2, 4, 0xDA000000u + 461, 2, 2, 0, 0},
   };
   for (const auto& c : cases) {

@@ -128,13 +128,25 @@ TEST_F(RegisterCommandsTest, RandomValue) {
   EXPECT_EQ(calls_of(kRange)[1].a[1], 0xFFFEu);
   EXPECT_EQ(reg(3), 1u);
   EXPECT_EQ(cc(), 0);
-  // Bound 0: two bytes, the first the low one.
-  stub_seq(prog::kRandomByte, {0x1AB, 0x2CD});
+  // The answer's whole low half, bit 15 included, and nothing above it.
+  stub_ret(kRange, 0xFFFF8001u);
+  command({0xFFFF3092u});
+  handle(0x800B9960u);
+  EXPECT_EQ(reg(3), 0x8001u);
+  // Bound 0: two bytes, the first the low one, each cut to its low 8 bits
+  // (bit 8 of the first would land on bit 8 of the value, clear here).
+  stub_seq(prog::kRandomByte, {0x1AB, 0x3CC});
   command({0x0000B092u});
   handle(0x800B9960u);
-  EXPECT_EQ(linked_reg(3), 0xCDABu);
+  EXPECT_EQ(linked_reg(3), 0xCCABu);
   EXPECT_EQ(cc(), 0);
   EXPECT_EQ(count(prog::kRandomByte), 2);
+  // Two bytes whose low 8 bits are 0: the value 0 and the Z flag.
+  stub_seq(prog::kRandomByte, {0x100, 0x300});
+  command({0x0000B092u});
+  handle(0x800B9960u);
+  EXPECT_EQ(linked_reg(3), 0u);
+  EXPECT_EQ(cc(), 0x04);
 }
 
 }  // namespace

@@ -59,6 +59,24 @@ TEST_F(VoiceCuesTest, CueByCounterCharacterAndSide) {
   }
 }
 
+// The delay is 43 plus the low four bits of the draw: bits above them alone
+// give 43, all four 58, bit 3 alone 51.
+TEST_F(VoiceCuesTest, DelayTakesTheLowFourBitsOfTheDraw) {
+  struct Case {
+    u32 random, delay;
+  } cases[] = {{0x1F0, 43}, {0x0F, 58}, {0xE8, 51}};
+  for (const auto& c : cases) {
+    SetUp();
+    stub_ret(kRandomByte, c.random);
+    player(1, 0, 0x0C, 0, 0);
+    g::r(g::A0, kRec);
+    ASSERT_TRUE(run(kVoiceCue));
+    const request delayed{kSoundRequest, 3, 0x111, 0x222, 0x333, c.delay, 0, 0};
+    EXPECT_EQ(requests, (std::vector<request>{delayed, main(0x42)})) << std::hex << c.random;
+    TearDown();
+  }
+}
+
 TEST_F(VoiceCuesTest, NegativeCodesStopEverySound) {
   poke16(kVoices0 + 4, 0x8001);
   for (s16 object : {1, 0}) {

@@ -122,6 +122,16 @@ TEST_F(ParticlesTest, EightParticleFigureAtRest) {
   EXPECT_EQ(peek16(kParticles + 28 * 8), 0);
 }
 
+// Draws whose low bytes have bit 7 set, under a set bit 8 or 9: the third
+// fields take the whole low byte (0xF5 = 245, 0xC7 = 199) and nothing above it.
+TEST_F(ParticlesTest, EightParticleDrawsTakeTheirWholeLowByte) {
+  randoms = {0x1F5, 0x22, 0x33, 0x2C7};
+  poke32(kEffectHeightWord, 0);
+  emit(100000, 4096, 200000, 0, 0, 77);
+  const s16 want[8] = {0x2000 + 32 * 245, -0x2000 - 32 * 245, 0x4000, -0x4000, 0x4000, -0x4000, -48 * 199, 48 * 199};
+  for (u32 i = 0; i < 8; ++i) EXPECT_EQ(at(i).third, want[i]) << i;
+}
+
 TEST_F(ParticlesTest, StrengthAndHeightTest) {
   struct strength_case {
     s32 height, y, a3;
@@ -304,6 +314,24 @@ TEST_F(ParticlesTest, TwelveParticleFigure) {
   for (u32 i = 0; i < 12; ++i) EXPECT_EQ(at(i), want[i]) << i;
   EXPECT_EQ(of(kRandomByte).size(), 6u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+// The twelve-particle figure's draws with bit 7 of the low byte set under a
+// set bit 8: r1 = 0xF5 = 245, r3 = 0xC7 = 199, r6 = 0xB1 = 177.
+TEST_F(ParticlesTest, TwelveParticleDrawsTakeTheirWholeLowByte) {
+  randoms = {0x1F5, 0x122, 0x1C7, 0x144, 0x155, 0x1B1};
+  poke32(kEffectHeightWord, 0);
+  poke32(kPos, 100000);
+  poke32(kPos + 8, 200000);
+  poke16(kAng, 0);
+  poke16(kAng + 2, 0);
+  g::r(g::A0, kPos);
+  g::r(g::A1, kAng);
+  g::r(g::A3, 5);
+  ASSERT_TRUE(run(0x800963D8u));
+  const s16 want[12] = {5120 + 32 * 245, -5120 - 32 * 245, 0x4000, -0x4000, 5120 + 32 * 199, -5120 - 32 * 199,
+                        0x4000, -0x4000, 0x4000, -0x4000, -48 * 177, 48 * 177};
+  for (u32 i = 0; i < 12; ++i) EXPECT_EQ(at(i).third, want[i]) << i;
 }
 
 // Every angle, size and kind field of the twelve particles by the figure's

@@ -14,11 +14,12 @@ class RandomTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    // Byte i of the table: a value that differs from its neighbours.
-    for (u32 i = 0; i < 512; ++i) poke8(kAzimuths + i, u8(i * 37 + 11));
+    // Byte i of the table: a value that differs from its neighbours and from
+    // byte i + 256 (the XOR on the second half), so that bit 8 of an index shows.
+    for (u32 i = 0; i < 512; ++i) poke8(kAzimuths + i, table(i));
     fill(kAzimuths - 4, 4, 0xEE);
   }
-  static u32 table(u32 i) { return u8(i * 37 + 11); }
+  static u32 table(u32 i) { return u8((i * 37 + 11) ^ ((i >> 8) * 0x5A)); }
   u32 draw(u32 routine) {
     EXPECT_TRUE(run(routine));
     return g::r(g::V0);
@@ -49,6 +50,8 @@ TEST_F(RandomTest, CounterGeneratorWalksTheTableAndWrapsItsIndexOnly) {
   poke32(kCounter, 0);
   EXPECT_EQ(draw(kRandomByteB), table(1));
   EXPECT_EQ(peek32(kCounter), 1u);
+  poke32(kCounter, 0x12F);  // index 0x130: bit 8 of the index set
+  EXPECT_EQ(draw(kRandomByteB), table(0x130));
   poke32(kCounter, 511);
   EXPECT_EQ(draw(kRandomByteB), table(0));
   EXPECT_EQ(peek32(kCounter), 512u);
@@ -69,6 +72,7 @@ TEST_F(RandomTest, RangeUsesTwoSeededBytesAndTheSpanFormula) {
       {10, 5, (10 + ((r * u32(-4)) >> 16)) & 0xFFFF},
       {0x10005, 0x10007, 5 + ((r * 3) >> 16)},
       {100, 199, 100 + ((r * 100) >> 16)},
+      {0x8005, 0x8007, 0x8005 + ((r * 3) >> 16)},  // bit 15 of the low bound takes part in the span
   };
   for (const auto& c : cases) {
     poke32(kSeed, 0);

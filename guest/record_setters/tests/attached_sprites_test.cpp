@@ -73,7 +73,9 @@ TEST_F(AttachedTest, SetUpsSpawnNumberTurnAndRunTheirFollowHandler) {
       for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(g::r(g::A2) + 2 * i), 0u);
       g::r(g::V0, u32(c.spawned));
     });
-    stub_seq(kRandomByte, {0xFF, 0x00, 0x80, 0xFF});
+    // The parameter's draw, 0xC3 under a set bit 8, differs from every
+    // angle's: 1408 + 0xC3 = 1603.
+    stub_seq(kRandomByte, {0x1C3, 0x00, 0x80, 0xFF});
     stub(kAngleMatrix, [&](u32) { put(g::r(g::A3), built); });
     stub(c.follow);
     ASSERT_TRUE(go(c.routine));
@@ -90,7 +92,7 @@ TEST_F(AttachedTest, SetUpsSpawnNumberTurnAndRunTheirFollowHandler) {
     EXPECT_EQ(peek16(kCreationCounter), 0u);
     EXPECT_EQ(peek16(self + SEQ_COUNTDOWN), 0u);
     EXPECT_EQ(peek16(self + SEQ_PERIOD), c.stamp);
-    EXPECT_EQ(peek32(self + SEQ_PARAM), 1663u);
+    EXPECT_EQ(peek32(self + SEQ_PARAM), 1603u);
     const auto a = calls_of(kAngleMatrix)[0];
     EXPECT_EQ(a.a[0], 0u);
     EXPECT_EQ(a.a[1], 0xFFFF8000u);

@@ -130,7 +130,8 @@ TEST_F(SpriteTest, SetUpNumbersTheSpriteGivesItAParameterAndDrawsItAtOnce) {
     u16 number;
     u32 word;
   };
-  const setup_case cases[] = {{0xFFFF, 0x00, 0, 1296}, {0x0041, 0xFF, 0x42, 1551}, {7, 0x1280, 8, 1296 + 0x80}};
+  const setup_case cases[] = {{0xFFFF, 0x00, 0, 1296}, {0x0041, 0xFF, 0x42, 1551}, {7, 0x1280, 8, 1296 + 0x80},
+                               {0x0100, 0x37F, 0x101, 1296 + 0x7F}};  // bits 8 and 9 set over 0x7F
   for (const auto& c : cases) {
     SetUp();
     put_table(kTable, {{0, kA}, {8, -1}});

@@ -69,7 +69,8 @@ TEST_F(PointAwardsTest, WhoIsAwardedAndWithWhat) {
     const char* what;
     u32 flags;
     s16 points;
-    u8 step, random;
+    u8 step;
+    u32 random;
     std::vector<award> awards;
     u8 step_after;
     bool printed;
@@ -80,6 +81,8 @@ TEST_F(PointAwardsTest, WhoIsAwardedAndWithWhat) {
        {{kAwardStep, kRecords, 2}, {kAwardStep, kP1, 5}}, 5, true},
       {"both, random high: 1 first, step 4 kept", 0x00018020u, -1, 4, 0x80,
        {{kAwardStep, kP1, 4}, {kAwardStep, kRecords, 4}}, 4, true},
+      {"both, bit 7 clear under bit 8: 0 first", 0x00018020u, -1, 4, 0x17F,
+       {{kAwardStep, kRecords, 4}, {kAwardStep, kP1, 4}}, 4, true},
       {"both with a value", 0x00018020u, 3000, 1, 0x00, {{kAwardValue, kRecords, 3000}, {kAwardValue, kP1, 3000}}, 4,
        true},
       {"other cabinet", 0x00030020u, 3000, 0, 0, {{kAwardValue, kRecords, 3000}}, 3, false},

@@ -144,6 +144,8 @@ TEST_F(TargetDecisionTest, OutcomeDraw) {
       {0x7F00, 0x80, 0x00, 2},      {0xFFFFFFFFu, 0x80, 0x0B, 2}, {0x0A00, 0xFF - 5, 0x0C, 2},
       {0x0A00, 0xFF - 6, 0x0C, 0},
       {0x7E00, 0xFF - 100, 0x0C, 0},  // 126 is still scaled: 126 x 0.55 = 69 < 100
+      // Bit 7 of the counter clear, or bit 8 set: only its low 7 bits count.
+      {0x0A14, 0x7F - 10, 0x0B, 2}, {0x0A14, 0x17F - 11, 0x0B, 1}, {0x0A14, 0x7F - 31, 0x0B, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code * 1000 + c.counter);

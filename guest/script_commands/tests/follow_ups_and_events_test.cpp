@@ -34,6 +34,7 @@ TEST_F(FollowUpsTest, ChoosesTheScriptByPlayerFlag) {
       {0x30000, 1, s1, 0, 0, kA, false},            // the other cabinet's player 0
       {0x38000, 0, s1, 0, 0x7F, kB, true},          // random 0x7F asks player 1
       {0x18000, 0, s1, 0, 0x180, kA, true},         // random 0x80 asks player 0
+      {0x38000, 0, s1, 0, 0x17F, kB, true},         // 0x7F under bit 8: player 1 still
   };
   for (const auto& c : cases) {
     SetUp();

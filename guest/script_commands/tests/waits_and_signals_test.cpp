@@ -160,6 +160,13 @@ TEST_F(WaitsTest, RandomWaitDrawsOnceBetweenOrderedBounds) {
     EXPECT_EQ(g::r(g::S0), 0x5150u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }
+  // A drawn wait with bit 15 set is kept whole in the 16-bit counter.
+  SetUp();
+  stub_ret(kRandomRange, 0xFFFF8003u);
+  cmd_words({0x34, 0x8003FFFFu});
+  EXPECT_TRUE(go(kRandomWait));
+  EXPECT_EQ(g::rd16(self + in_block(OBJ_SCRIPT_WAIT)), 0x8003u);
+  EXPECT_EQ(cmd_ptr(), kCmd);
   // Reached with the wait flag left set: counts the counter it finds.
   SetUp();
   stub_ret(kRandomRange, 9);

@@ -124,7 +124,8 @@ TEST_F(AimedShotTest, AnglesThroughTheUnsignedConversion) {
 
 TEST_F(AimedShotTest, LaunchSideAndRoll) {
   struct c { s32 before; u32 r; };
-  for (const c& t : {c{3, 0}, c{1, 255}, c{2, 0}, c{0, 200}}) {
+  // The last two draws set bit 8 over 64 and 200: only the low byte counts.
+  for (const c& t : {c{3, 0}, c{1, 255}, c{2, 0}, c{0, 200}, c{1, 0x140}, c{0, 0x1C8}}) {
     SetUp();
     put_m(parent() + PART_MATRIX, kParentM);
     poke32(parent() + PART_POINT_ENTRY, u32(t.before));
@@ -134,7 +135,7 @@ TEST_F(AimedShotTest, LaunchSideAndRoll) {
     const bool side1 = t.before & 1;
     EXPECT_EQ(peek32(parent() + PART_POINT_ENTRY), side1 ? 1u : 0u);
     EXPECT_EQ(peek32(kStackTop - 80 + 16), side1 ? u32(-10) : 10u);
-    const s32 a = (s32(t.r) - 128) * 64;
+    const s32 a = (s32(t.r & 0xFF) - 128) * 64;
     const s32 cc = sine_entry(u32(a + 0x4000) & 0xFFFF), s = sine_entry(u32(a) & 0xFFFF);
     const mat3& m = kParentM;
     mat3 want{};

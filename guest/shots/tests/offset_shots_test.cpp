@@ -61,6 +61,22 @@ TEST_F(OffsetShotsTest, KindNineRolledEffect) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
+// The roll is (r - 128) x 64 of the draw's low byte: its ends 0 and 255,
+// and the middle, each under a set bit 8.
+TEST_F(OffsetShotsTest, KindNineRollTakesTheLowByteOfTheDraw) {
+  struct c { u32 r; s32 angle; };
+  for (const c& t : {c{0x100, -8192}, c{0x1FF, 8128}, c{0x180, 0}, c{0x17F, -64}}) {
+    SetUp();
+    randoms = {t.r};
+    poke32(parent() + PART_ORDER_CODE, 4);
+    g::r(g::A0, parent());
+    ASSERT_TRUE(run(k9));
+    ASSERT_EQ(count(kAngleMatrix), 1);
+    EXPECT_EQ(calls_of(kAngleMatrix)[0].a[2], u32(t.angle)) << std::hex << t.r;
+    TearDown();
+  }
+}
+
 TEST_F(OffsetShotsTest, KindElevenViewAlignedEffect) {
   struct c { s32 target; u32 local; u32 seq; };
   for (const c& t : {c{2, 1, 0x8014E058u}, c{3, 0, 0x8014E058u}, c{3, 1, 0x8014E084u}, c{0, 0, 0x8014E084u}}) {

@@ -104,8 +104,9 @@ class ShotsTest : public GuestRoutineTest {
     poke16(linked() + OBJ_DRAW_FLAGS, 0);
   }
   // The effect matrix of a random byte: rows (c, 0, s), (-s, 0, c), (0, -1, 0) times M.
+  // The draw r counts by its low byte alone.
   static mat3 turned(const mat3& m, u32 r) {
-    const s32 a = (s32(r) - 128) * 64;
+    const s32 a = (s32(r & 0xFF) - 128) * 64;
     const s32 c = sine_entry(u32(a + 0x4000) & 0xFFFF), s = sine_entry(u32(a) & 0xFFFF);
     mat3 q{};
     for (int j = 0; j < 3; ++j) {

@@ -75,6 +75,16 @@ TEST_F(ScatterPointsTest, EachPointIsTheCornerPlusTheWeightedSides) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
+// Draws with bits above the low byte and bit 7 set, unlike each other:
+// u = 0x81 / 4 = 32.25, v = 0xFE / 4 = 63.5; x = 100 + 322.5 + 63.5 = 486,
+// y = -200 + 709.5 + 127 = 636.5 -> 636, z = 300 - 967.5 + 190.5 = -477.
+TEST_F(ScatterPointsTest, WeightsTakeTheLowByteOfEachDrawInOrder) {
+  stub_seq(kRandomByte, {0x381, 0x2FE});
+  ASSERT_TRUE(points(0x7B6, 1, 1));
+  EXPECT_EQ(out(0), (vec{486, 636, -477}));
+  EXPECT_EQ(peek32(kOut + 12), 0xEEEEEEEEu);
+}
+
 TEST_F(ScatterPointsTest, NoShapeOrNoCount) {
   struct row {
     u32 id;

@@ -64,6 +64,19 @@ TEST_F(ParticlesTest, LaunchFillsTheLowestFreeRecordFromFiveRandomBytes) {
   EXPECT_EQ(peek16(rec(2)), 0u);
 }
 
+// Five unlike draws, each with a bit set just above its mask and bits set
+// inside it: 0xC5, 0xB3, 0x1A, 0x15 and 0xE7 are the values kept.
+TEST_F(ParticlesTest, LaunchTakesEachDrawUnderItsOwnMaskInOrder) {
+  stub_seq(kRandomByte, {0x1C5, 0x2B3, 0x3A, 0x35, 0x1E7});
+  ASSERT_TRUE(run(kLaunch));
+  const u32 r = rec(0);
+  EXPECT_EQ(s16(peek16(r + 22)), 3604);  // 0xB00 + 4 x 197
+  EXPECT_EQ(s16(peek16(r + 26)), -204);  // 0x200 - 4 x 179
+  EXPECT_EQ(s32(peek32(r + 28)), 42);    // 16 + 26
+  EXPECT_EQ(s32(peek32(r + 32)), 53);    // 32 + 21
+  EXPECT_EQ(peek16(r + 36), 2496u);      // 64 x 231 - 0x3000
+}
+
 TEST_F(ParticlesTest, LaunchWithAllRecordsBusyChangesNothing) {
   for (u32 k = 0; k < 8; ++k) poke16(rec(k), 1);
   stub_ret(kRandomByte, 7);

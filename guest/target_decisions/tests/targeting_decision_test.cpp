@@ -141,6 +141,8 @@ TEST_F(TargetingDecisionTest, VariantDrawnFromTheChanceWord) {
       {0x3000, 0x9F, 2.0f, 0x0D, 2},  // setting byte 13 picks scale 5; byte bit 7 ignored
       {0x107F, 0x7F, nan, 0, 0},      // NaN: -2^31 plus 127 stays negative
       {0x7E00, 0x3F, 0.5f, 0, 0},     // high chance 126 is scaled: 63 < 64
+      {0x4000, 0xDE, 0.5f, 0, 0},     // bit 7 ignored: 32 < 33 still
+      {0x4000, 0x15E, 0.5f, 0, 0},    // bit 8 ignored as well
   };
   for (const auto& r : rows) {
     SetUp();
