@@ -213,6 +213,33 @@ TEST_F(Context, ResumeLoadsTheRecordAndEntersTheProgramByEret) {
   }
 }
 
+// Of the saved Cause only IV (bit 23) is written back. The saved words set
+// the bits on either side of it (22 and 24), the software interrupt bits, BD
+// and the exception code, all of which the core keeps when they are written;
+// the live Cause before the resume holds bits of its own that must go.
+TEST_F(Context, ResumeWritesBackOnlyTheIvBitOfTheSavedCause) {
+  struct cause_case {
+    u32 saved, want;
+  };
+  const cause_case cases[] = {
+      {0xFFFFFFFFu, 0x00800000u}, {0xFF7FFFFFu, 0}, {0x00800000u, 0x00800000u},
+      {0x00400000u, 0},           {0x01000000u, 0}, {0x8080037Cu, 0x00800000u},
+  };
+  for (const cause_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.saved);
+    SetUp();
+    put_registers(false);
+    poke32(CONTEXT + PC_EPC, kProgram);
+    poke32(CONTEXT + PC_STATUS, 0x00400001u);
+    poke32(CONTEXT + PC_CAUSE, c.saved);
+    poke8(state(MS_FLAGS), 0);
+    kq_set_cop0(C0_CAUSE, 0x81400300u);
+    ASSERT_TRUE(run(RESUME));
+    ASSERT_EQ(seen.times, 1);
+    EXPECT_EQ(kq_cop0(C0_CAUSE), c.want);
+  }
+}
+
 TEST_F(Context, HandlerResultZeroReturnsFromTheExceptionByLevel) {
   // Level 0x100: the program itself resumes from the context.
   put_registers(false);
