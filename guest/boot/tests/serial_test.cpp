@@ -404,6 +404,29 @@ TEST_F(SerialInterrupt, RawVectorStopsARunningProgram) {
   EXPECT_EQ(peek32(CONTEXT + pc_slot(g::T4) + 4), 0x4444u);
 }
 
+// Only bit 1 of the level says that the monitor runs. At 0x100 (an exception
+// of the running program is being handled) and 0x101 (inside a service call
+// as well) the vector hands over to the exception entry, which pushes an
+// exception_frame on the monitor stack and returns at once; at 0x102 it
+// returns without one.
+TEST_F(SerialInterrupt, RawVectorReturnsAtOnceOnlyWhileTheMonitorRuns) {
+  constexpr u32 kTop = 0x80300000u, kFrame = kTop - EF_SIZE;
+  for (const u16 level : {0x100, 0x101, 0x102}) {
+    SCOPED_TRACE(level);
+    SetUp();
+    poke16(state(MS_LEVEL), level);
+    poke32(state(MS_STACK_TOP), kTop);
+    fill(kFrame, EF_SIZE, 0xEE);
+    g::r(g::T4, 0x4444);
+    ASSERT_EQ(interrupt(0x01, 0x41), outcome::eret);
+    EXPECT_EQ(peek8(SERIAL + SS_RING), 0x41u);
+    EXPECT_EQ(peek16(state(MS_LEVEL)), level);
+    const bool pushed = level != 0x102;
+    EXPECT_EQ(peek32(kFrame + ef_reg(g::T4)), pushed ? 0x4444u : 0xEEEEEEEEu);
+    EXPECT_EQ(peek32(kFrame + EF_EPC), pushed ? kExcPc : 0xEEEEEEEEu);
+  }
+}
+
 TEST_F(SerialInterrupt, FullRingKeepsTheNewestSixtyThreeBytes) {
   for (u32 i = 0; i < 64; ++i) ASSERT_EQ(interrupt(0x01, u8(0x80 + i)), outcome::eret);
   EXPECT_EQ(peek8(SERIAL + SS_WRITE), 0u);
