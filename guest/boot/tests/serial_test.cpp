@@ -456,6 +456,9 @@ TEST_F(SerialInterrupt, OrdinaryHandlerGivesStopAndRestartBytesTheirMeaning) {
       {"stop otherwise", 0x03, 5, 2, 0xFFFFFFFFu, 0x09, 0x21, 0x00},
       {"a byte while the monitor runs", 0x41, 5, 2, 0, 0x49, 0x21, -1},
       {"a byte while a program runs", 0x41, 5, 0, 0xFFFFFFFFu, 0x49, 0x21, -1},
+      // Only bit 1 of the level says that the monitor runs.
+      {"a byte at level 0x101", 0x41, 5, 0x101, 0xFFFFFFFFu, 0x49, 0x21, -1},
+      {"a byte at level 0x102", 0x41, 5, 0x102, 0, 0x49, 0x21, -1},
   };
   for (const byte_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -472,7 +475,7 @@ TEST_F(SerialInterrupt, OrdinaryHandlerGivesStopAndRestartBytesTheirMeaning) {
     EXPECT_EQ(state32(MS_ACCEPTED), c.want_accepted);
     EXPECT_EQ(vdl_ctl_leds, c.want_lamps < 0 ? 0x5A : c.want_lamps);
   }
-  EXPECT_EQ(peek8(SERIAL + SS_WRITE), 2u);  // the two plain bytes were queued
+  EXPECT_EQ(peek8(SERIAL + SS_WRITE), 4u);  // the four plain bytes were queued
 
   // 0x04 restarts: at the reset with BEV set, else through the exception
   // entry with BEV set first.
