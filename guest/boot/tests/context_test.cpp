@@ -213,6 +213,66 @@ TEST_F(Context, ResumeLoadsTheRecordAndEntersTheProgramByEret) {
   }
 }
 
+// Of the saved Cause only IV (bit 23) is written back. The saved words set
+// the bits on either side of it (22 and 24), the software interrupt bits, BD
+// and the exception code, all of which the core keeps when they are written;
+// the live Cause before the resume holds bits of its own that must go.
+TEST_F(Context, ResumeWritesBackOnlyTheIvBitOfTheSavedCause) {
+  struct cause_case {
+    u32 saved, want;
+  };
+  const cause_case cases[] = {
+      {0xFFFFFFFFu, 0x00800000u}, {0xFF7FFFFFu, 0}, {0x00800000u, 0x00800000u},
+      {0x00400000u, 0},           {0x01000000u, 0}, {0x8080037Cu, 0x00800000u},
+  };
+  for (const cause_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.saved);
+    SetUp();
+    put_registers(false);
+    poke32(CONTEXT + PC_EPC, kProgram);
+    poke32(CONTEXT + PC_STATUS, 0x00400001u);
+    poke32(CONTEXT + PC_CAUSE, c.saved);
+    poke8(state(MS_FLAGS), 0);
+    kq_set_cop0(C0_CAUSE, 0x81400300u);
+    ASSERT_TRUE(run(RESUME));
+    ASSERT_EQ(seen.times, 1);
+    EXPECT_EQ(kq_cop0(C0_CAUSE), c.want);
+  }
+}
+
+// The restore runs with interrupts masked: the resume's own entry clears IE
+// and ERL and sets EXL; the exception return clears only IE, sets EXL and
+// enters the resume after that step, so ERL stays.
+TEST_F(Context, ResumeAndExceptionReturnMaskTheProcessorBeforeTheRestore) {
+  struct mask_case {
+    const char* name;
+    u32 entry;
+    u16 level;
+    u32 want;
+  };
+  const mask_case cases[] = {
+      {"resume", RESUME, 2, 0x00400002u},
+      {"exception return at level 0x100", EXCEPTION_RETURN, 0x100, 0x00400006u},
+  };
+  for (const mask_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    static u32 status_at_restore;
+    status_at_restore = 0;
+    stub(CONTEXT_RESTORE, [](u32) { status_at_restore = g::mfc0(C0_STATUS); });
+    put_registers(false);
+    poke32(CONTEXT + PC_EPC, kProgram);
+    poke32(CONTEXT + PC_STATUS, 0x00400001u);
+    poke16(state(MS_LEVEL), c.level);
+    poke8(state(MS_FLAGS), 0x01);
+    kq_set_cop0(C0_STATUS, 0x00400005u);
+    g::r(g::V0, 0);
+    ASSERT_TRUE(run(c.entry));
+    ASSERT_EQ(seen.times, 1);
+    EXPECT_EQ(status_at_restore, c.want);
+  }
+}
+
 TEST_F(Context, HandlerResultZeroReturnsFromTheExceptionByLevel) {
   // Level 0x100: the program itself resumes from the context.
   put_registers(false);
@@ -275,23 +335,31 @@ TEST_F(Context, HandlerResultNonZeroEntersTheMonitorThroughItsJumpBuffer) {
     value_seen = g::r(g::V0);
     unwind_to_host();
   });
-  stub(CONTEXT_SAVE, [](u32) { g::r(g::A1, CONTEXT); });
+  // The save runs with IE cleared and EXL set, ERL as it was.
+  static u32 status_at_save;
+  stub(CONTEXT_SAVE, [](u32) {
+    status_at_save = g::mfc0(C0_STATUS);
+    g::r(g::A1, CONTEXT);
+  });
   poke32(JUMP_BUFFER + JB_RA, kMonitor);
   poke32(JUMP_BUFFER + JB_SP, 0x80400000u);
   poke32(JUMP_BUFFER + JB_STATUS, 0xF4418000u);
-  for (const u8 flags : {0x00, 0x01}) {
+  for (const u8 flags : {0x00, 0x01, 0x80, 0x81}) {
     SCOPED_TRACE(int(flags));
     entered = 0;
+    status_at_save = 0;
     const size_t saves = called_addrs().size();
     poke8(state(MS_FLAGS), flags);
     poke16(state(MS_LEVEL), 0x100);
+    kq_set_cop0(C0_STATUS, 0x00400005u);
     g::r(g::V0, 1);
     ASSERT_TRUE(run(EXCEPTION_RETURN));
     ASSERT_EQ(entered, 1);
-    EXPECT_EQ(called_addrs().size() - saves, flags ? 0u : 1u);
-    EXPECT_EQ(value_seen, flags ? 0x100u : CONTEXT);  // the former level, or the context
+    EXPECT_EQ(called_addrs().size() - saves, (flags & 1) ? 0u : 1u);
+    EXPECT_EQ(value_seen, (flags & 1) ? 0x100u : CONTEXT);  // the former level, or the context
+    EXPECT_EQ(status_at_save, (flags & 1) ? 0u : 0x00400006u);
     EXPECT_EQ(peek16(state(MS_LEVEL)), 2u);
-    EXPECT_EQ(state8(MS_FLAGS), 0x01u);
+    EXPECT_EQ(state8(MS_FLAGS), flags | 0x01u);  // the other bits kept
     EXPECT_EQ(g::r(g::SP), 0x80400000u);
     EXPECT_EQ(kq_cop0(C0_STATUS), 0xF4418000u);
   }

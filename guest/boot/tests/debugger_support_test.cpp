@@ -56,6 +56,8 @@ TEST_F(Step, PlantsBreakpointsWhereTheStepCanGo) {
       {"branch-likely resumes after its slot", kPc, 0x50400003u, 0, 0, 1, kPc + 8, 0},
       {"register jump into the boot ROM is stepped over", kPc, 0x01000008u, 0, 0, 1, kPc + 8, 0},
       {"register jump into uncached RAM stops at its target", kPc, 0x01200008u, 0, 0, 1, 0xA0100000u, 0},
+      // Only the segment 0xB0000000-0xBFFFFFFF is stepped over: 0xA and 0xC are not.
+      {"register jump above the boot ROM's segment stops at its target", kPc, 0x01400008u, 0, 0, 1, 0xC0100000u, 0},
       {"jump in the delay slot", kPc, 0x10400010u, 0x08004000u, 0xFFFFFFFFu, 0, 0, 0},
       {"branch to itself", kPc, 0x1000FFFFu, 0, 0xFFFFFFFFu, 0, 0, 0},
   };
@@ -67,6 +69,7 @@ TEST_F(Step, PlantsBreakpointsWhereTheStepCanGo) {
     poke32(CONTEXT + PC_EPC, c.pc);
     poke32(CONTEXT + pc_slot(g::T0) + 4, 0xBFC01000u);  // jr t0
     poke32(CONTEXT + pc_slot(g::T1) + 4, 0xA0100000u);  // jr t1
+    poke32(CONTEXT + pc_slot(g::T2) + 4, 0xC0100000u);  // jr t2
     const u32 old0 = c.at0 ? peek32(c.at0) : 0, old1 = c.at1 ? peek32(c.at1) : 0;
     ASSERT_TRUE(call(STEP_PLANT, STEP_BREAKPOINTS, CONTEXT));
     EXPECT_EQ(v0(), c.want_v0);

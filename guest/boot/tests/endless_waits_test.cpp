@@ -4,6 +4,9 @@
 // are stepped) until the instruction limit ends the run; the lamp phases are
 // watched at every tick.
 #include <cstdio>
+#include <deque>
+#include <utility>
+#include <vector>
 
 #include "guest/boot/tests/boot_test_support.h"
 
@@ -116,6 +119,64 @@ TEST_F(EndlessWait, LampPhaseAcrossTheCountWrapLastsOnePhase) {
   g::r(g::A1, 4);
   EXPECT_EXIT(run_until(boot::RAM_TEST, 2 * u64(kPhase) + 100000), testing::ExitedWithCode(0),
               "^lamps F0\nlamps FF\nphase ok\n(\\[H8\\][^\n]*\n)*\\[3D\\]");
+}
+
+// Count set by the test at every tick: a lamp phase ends at the first Count
+// read above its deadline (start + 66,666,666), one below and on it keep the
+// value; the next phase counts from the Count read that ended this one. A
+// phase whose deadline wraps first needs Count at or below the deadline, then
+// above it. The watch logs each lamp value with the Count set before it
+// showed and ends the run (exit 3 when the log is the expected one).
+std::deque<u32> count_script;
+u32 count_set;
+std::vector<std::pair<int, u32>> lamp_log, lamp_want;
+
+void scripted_clock() {
+  const int leds = vdl_ctl_leds;
+  if (leds != last_leds) lamp_log.push_back({leds, count_set});
+  last_leds = leds;
+  if (count_script.empty()) {
+    for (const auto& l : lamp_log) std::fprintf(stderr, "lamps %02X after Count %08X\n", l.first, l.second);
+    std::exit(lamp_log == lamp_want ? 3 : 4);
+  }
+  count_set = count_script.front();
+  count_script.pop_front();
+  kq_set_cop0(C0_COUNT, count_set);
+}
+
+TEST_F(EndlessWait, LampPhaseEndsAtTheFirstCountAboveItsDeadline) {
+  constexpr u32 kStart = 0x10000000u, kEnd = kStart + kPhase, kNext = kEnd + 1 + kPhase;
+  constexpr u32 kWrapStart = 0xFFFFFF00u, kWrapEnd = 0x03F93FAAu;
+  struct phase_case {
+    const char* name;
+    u32 start;
+    std::vector<u32> counts;
+    std::vector<std::pair<int, u32>> want;
+  };
+  const phase_case cases[] = {
+      {"two phases", kStart, {kEnd - 1, kEnd, kEnd + 1, kEnd + 2, kNext - 1, kNext, kNext + 1, kNext + 2},
+       {{0x0F, kStart}, {0xFF, kEnd + 1}, {0x0F, kNext + 1}}},
+      {"deadline beyond the wrap", kWrapStart, {0xFFFFFFFFu, 0x00000010u, kWrapEnd, kWrapEnd + 1, kWrapEnd + 2},
+       {{0x0F, kWrapStart}, {0xFF, kWrapEnd + 1}}},
+  };
+  for (const phase_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          rom32(0xBFC10000u, 0x00005555u);  // the upper half fails: lamps 0F
+          kq_set_cop0(C0_COUNT, c.start);
+          count_set = c.start;
+          count_script.assign(c.counts.begin(), c.counts.end());
+          lamp_want = c.want;
+          g::r(g::A0, 0xBFC10000u);
+          g::r(g::A1, 4);
+          ins_limit = 10000000;
+          vdl_present_hook = scripted_clock;
+          run(boot::RAM_TEST);
+          std::exit(9);
+        },
+        testing::ExitedWithCode(3), "");
+  }
 }
 
 // With nothing posted and no idle routine, the monitor spins in its wait

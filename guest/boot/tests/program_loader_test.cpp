@@ -107,6 +107,36 @@ TEST_F(Loader, SegmentsAreCopiedAndTheirTailsZeroed) {
   }
 }
 
+// The zero fill runs only while the file part is shorter than the memory
+// size: one byte short gets a fill of one byte after the file part (widths 7
+// on the stack), equal sizes get none.
+TEST_F(Loader, TheZeroFillRunsOnlyForAShorterFilePart) {
+  struct fill_case {
+    u32 filesz, memsz;
+    int fills;
+  };
+  for (const fill_case c : {fill_case{0x10, 0x11, 1}, {0x10, 0x10, 0}, {0x11, 0x10, 0}}) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.filesz << " " << c.memsz);
+    SetUp();
+    static u32 widths;
+    stub(CHECKED_FILL, [](u32) {
+      widths = g::rd32(g::r(g::SP) + 16);
+      g::r(g::V0, g::r(g::A1));
+    });
+    ASSERT_TRUE(load(one(1, c.filesz, c.memsz)));
+    EXPECT_EQ(v0(), 0u);
+    const auto fills = calls_of(CHECKED_FILL);
+    ASSERT_EQ(int(fills.size()), c.fills);
+    if (c.fills == 1) {
+      EXPECT_EQ(fills[0].a[0], 0x80100010u);
+      EXPECT_EQ(fills[0].a[1], 1u);
+      EXPECT_EQ(fills[0].a[2], 0u);
+      EXPECT_EQ(fills[0].a[3], 0u);
+      EXPECT_EQ(widths, 7u);
+    }
+  }
+}
+
 TEST_F(Loader, ContextIsPreparedForTheEntry) {
   elf_spec image = one(1, 0x10, 0x10);
   image.entry = 0x80000380u;

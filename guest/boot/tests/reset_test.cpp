@@ -198,8 +198,16 @@ TEST_F(Reset, ImageCheckSendsTheImageUpToItsLoadableExtent) {
   // the extent (0x3000 + 0x20 bytes = 0xC08 words).
   elf_spec farthest_first = one_segment(1, 0x3000, 0x20);
   farthest_first.segments.push_back({1, 0x100, 0x80020000u, 0x1000, 0x1000});
+  // The file size counts, not the memory size.
+  elf_spec larger_memory = one_segment(1, 0x100, 0x1000);
+  larger_memory.segments[0].memsz = 0x3000;
   const image_case cases[] = {
       {"one segment", one_segment(1, 0x100, 0x1000), 0x440},
+      {"memory size beyond the file data", larger_memory, 0x440},
+      // The end is a 32-bit sum compared unsigned: 0x80000100 is capped, a
+      // sum past 2^32 wraps to 0x100.
+      {"an end of 2^31 and more", one_segment(1, 0x100, 0x80000000u), 0x28000},
+      {"an end past 2^32", one_segment(1, 0x200, 0xFFFFFF00u), 0x40},
       {"e_machine 10", machine10, 0x440},
       {"any version byte", version, 0x440},
       {"the farthest odd type counts", two, 0x804},

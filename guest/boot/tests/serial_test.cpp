@@ -20,6 +20,7 @@ std::vector<u32> sent;  // bytes given to the byte send routine
 std::deque<s32> line;   // what the poll routine delivers next (-1 when empty)
 int looks;              // calls of the lock routine
 u32 count_step;         // Count ticks that pass per look
+std::deque<u32> count_at;  // Count at each look, before count_step takes over
 int byte_after_looks;   // a byte arrives in the ring after that many looks
 
 void ring_put(u8 b) {
@@ -36,6 +37,7 @@ class Serial : public BootTest {
     line.clear();
     looks = 0;
     count_step = 0;
+    count_at.clear();
     byte_after_looks = -1;
     put_monitor_tables();
     poke32(state(MS_DESCRIPTOR), DESCRIPTOR);
@@ -46,7 +48,12 @@ class Serial : public BootTest {
     rom32(kServices + CS_LOCK, kLock);
     kq_override(kLock, [](u32) {
       ++looks;
-      kq_set_cop0(C0_COUNT, kq_cop0(C0_COUNT) + count_step);
+      if (count_at.empty()) {
+        kq_set_cop0(C0_COUNT, kq_cop0(C0_COUNT) + count_step);
+      } else {
+        kq_set_cop0(C0_COUNT, count_at.front());
+        count_at.pop_front();
+      }
       if (looks == byte_after_looks) ring_put(0x5A);
       g::r(g::V0, g::mfc0(C0_STATUS));
       g::ret();
@@ -169,6 +176,41 @@ TEST_F(Serial, PollWaitsWholePeriodsOnCount) {
   byte_after_looks = 500;
   EXPECT_EQ(poll(-1), 0x5Au);
   EXPECT_EQ(looks, 500);
+}
+
+// A period ends at the first look whose Count is past its deadline (start +
+// 0x03F940AA): Count one below the deadline and on it goes on looking, one
+// above ends the period. The next period's deadline counts from the Count of
+// that last look. A period whose deadline lies beyond the wrap is past only
+// once Count has wrapped, reached the deadline and gone above it.
+TEST_F(Serial, PollEndsAPeriodAtTheFirstCountPastItsDeadline) {
+  constexpr u32 kStart = 0x10000000u, kDeadline = kStart + 0x03F940AAu;
+  constexpr u32 kSecond = kDeadline + 1 + 0x03F940AAu;  // from the last look's Count
+  constexpr u32 kWrapStart = 0xFF000000u, kWrapDeadline = 0x02F940AAu;
+  struct period_case {
+    const char* name;
+    s32 periods;
+    u32 start;
+    std::vector<u32> counts;
+    int looks;
+  };
+  const period_case cases[] = {
+      {"one period", 1, kStart, {kDeadline - 1, kDeadline, kDeadline + 1, kDeadline + 2}, 3},
+      {"two periods", 2, kStart,
+       {kDeadline - 1, kDeadline, kDeadline + 1, kSecond - 1, kSecond, kSecond + 1, kSecond + 2}, 6},
+      {"deadline beyond the wrap", 1, kWrapStart,
+       {0xFFFFFFFEu, 0x00000005u, kWrapDeadline, kWrapDeadline + 1, kWrapDeadline + 2}, 4},
+  };
+  for (const period_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    interrupt_port(true);
+    count_step = 0x00100000u;  // after the listed Counts: a faulty wait still ends
+    count_at.assign(c.counts.begin(), c.counts.end());
+    kq_set_cop0(C0_COUNT, c.start);
+    EXPECT_EQ(poll(c.periods), 0xFFFFFFFFu);
+    EXPECT_EQ(looks, c.looks);
+  }
 }
 
 // ---- line coding --------------------------------------------------------------------
@@ -362,6 +404,29 @@ TEST_F(SerialInterrupt, RawVectorStopsARunningProgram) {
   EXPECT_EQ(peek32(CONTEXT + pc_slot(g::T4) + 4), 0x4444u);
 }
 
+// Only bit 1 of the level says that the monitor runs. At 0x100 (an exception
+// of the running program is being handled) and 0x101 (inside a service call
+// as well) the vector hands over to the exception entry, which pushes an
+// exception_frame on the monitor stack and returns at once; at 0x102 it
+// returns without one.
+TEST_F(SerialInterrupt, RawVectorReturnsAtOnceOnlyWhileTheMonitorRuns) {
+  constexpr u32 kTop = 0x80300000u, kFrame = kTop - EF_SIZE;
+  for (const u16 level : {0x100, 0x101, 0x102}) {
+    SCOPED_TRACE(level);
+    SetUp();
+    poke16(state(MS_LEVEL), level);
+    poke32(state(MS_STACK_TOP), kTop);
+    fill(kFrame, EF_SIZE, 0xEE);
+    g::r(g::T4, 0x4444);
+    ASSERT_EQ(interrupt(0x01, 0x41), outcome::eret);
+    EXPECT_EQ(peek8(SERIAL + SS_RING), 0x41u);
+    EXPECT_EQ(peek16(state(MS_LEVEL)), level);
+    const bool pushed = level != 0x102;
+    EXPECT_EQ(peek32(kFrame + ef_reg(g::T4)), pushed ? 0x4444u : 0xEEEEEEEEu);
+    EXPECT_EQ(peek32(kFrame + EF_EPC), pushed ? kExcPc : 0xEEEEEEEEu);
+  }
+}
+
 TEST_F(SerialInterrupt, FullRingKeepsTheNewestSixtyThreeBytes) {
   for (u32 i = 0; i < 64; ++i) ASSERT_EQ(interrupt(0x01, u8(0x80 + i)), outcome::eret);
   EXPECT_EQ(peek8(SERIAL + SS_WRITE), 0u);
@@ -391,6 +456,9 @@ TEST_F(SerialInterrupt, OrdinaryHandlerGivesStopAndRestartBytesTheirMeaning) {
       {"stop otherwise", 0x03, 5, 2, 0xFFFFFFFFu, 0x09, 0x21, 0x00},
       {"a byte while the monitor runs", 0x41, 5, 2, 0, 0x49, 0x21, -1},
       {"a byte while a program runs", 0x41, 5, 0, 0xFFFFFFFFu, 0x49, 0x21, -1},
+      // Only bit 1 of the level says that the monitor runs.
+      {"a byte at level 0x101", 0x41, 5, 0x101, 0xFFFFFFFFu, 0x49, 0x21, -1},
+      {"a byte at level 0x102", 0x41, 5, 0x102, 0, 0x49, 0x21, -1},
   };
   for (const byte_case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -407,7 +475,7 @@ TEST_F(SerialInterrupt, OrdinaryHandlerGivesStopAndRestartBytesTheirMeaning) {
     EXPECT_EQ(state32(MS_ACCEPTED), c.want_accepted);
     EXPECT_EQ(vdl_ctl_leds, c.want_lamps < 0 ? 0x5A : c.want_lamps);
   }
-  EXPECT_EQ(peek8(SERIAL + SS_WRITE), 2u);  // the two plain bytes were queued
+  EXPECT_EQ(peek8(SERIAL + SS_WRITE), 4u);  // the four plain bytes were queued
 
   // 0x04 restarts: at the reset with BEV set, else through the exception
   // entry with BEV set first.

@@ -134,6 +134,10 @@ TEST_F(Checked, TransfersStopWhereTheTableDoesNotAllow) {
       {"unaligned for the only width", CHECKED_WRITE, 0x80100102u, 8, 7, 0, 1, 0},
       {"range ends inside a word", CHECKED_WRITE, 0x80100300u, 8, 7, 4, 0x80100300u, 0x80100303u},
       {"doublewords", CHECKED_WRITE, 0x80100400u, 16, 8, 16, 0x80100400u, 0x8010040Fu},
+      // A count equal to the chosen width moves: one word, one byte, one doubleword.
+      {"exactly one word", CHECKED_WRITE, 0x80100104u, 4, 7, 4, 0x80100104u, 0x80100107u},
+      {"exactly one byte", CHECKED_WRITE, 0x80100011u, 1, 7, 1, 0x80100011u, 0x80100011u},
+      {"exactly one doubleword", CHECKED_WRITE, 0x80100408u, 8, 8, 8, 0x80100408u, 0x8010040Fu},
       {"fill within a range", CHECKED_FILL, 0x80100020u, 0x20, 7, 0x20, 0x80100020u, 0x8010003Fu},
       {"fill into a read-only range", CHECKED_FILL, 0x80100200u, 4, 7, 0, 1, 0},
       {"read from a read-only range", CHECKED_READ, 0x80100200u, 8, 7, 8, 1, 0},

@@ -4,6 +4,7 @@
 #include "guest/palette/palette.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 #include "guest/testing/routine_test.h"
 
@@ -165,16 +166,27 @@ TEST_F(PaletteTest, ColourCyclingOfAnEmptyRangeDividesByZeroAndCopiesNothing) {
   for (u32 e = 0x7F00; e < 0x8000; ++e) ASSERT_EQ(peek16(kPlaneR + 2 * e), 0xEEEEu) << e;
 }
 
-TEST_F(PaletteTest, ColourCyclingWithTheLastFurtherBelowTheFirstCopiesNothing) {
-  // The loop's comparison is signed: a negative last colour ends it at once.
+using PaletteDeathTest = PaletteTest;
+
+// The loop's comparison is signed: a negative last colour ends it at once. The
+// run is bounded by the instruction limit, so that a loop read unsigned (four
+// billion passes) ends the run at the limit (exit 0) instead of coming back
+// (exit 3 when nothing was copied, 4 otherwise).
+TEST_F(PaletteDeathTest, ColourCyclingWithTheLastFurtherBelowTheFirstCopiesNothing) {
   for (u32 last : {17u, 0xFFFFFFFBu}) {
-    SetUp();
-    colour_table(kSetInRam, 0x10, false);
-    poke16(kSelector, 3);
-    fill(kPlaneR + 2 * 0x7F00, 512, 0xEE);
-    ASSERT_TRUE(call(0x80003108u, 20, last, 3)) << s32(last);
-    for (u32 e = 0x7F00; e < 0x8000; ++e) ASSERT_EQ(peek16(kPlaneR + 2 * e), 0xEEEEu) << s32(last) << " " << e;
-    TearDown();
+    SCOPED_TRACE(s32(last));
+    EXPECT_EXIT(
+        {
+          colour_table(kSetInRam, 0x10, false);
+          poke16(kSelector, 3);
+          fill(kPlaneR + 2 * 0x7F00, 512, 0xEE);
+          short_slices();
+          ins_limit = 100000;
+          bool ok = call(0x80003108u, 20, last, 3);
+          for (u32 e = 0x7F00; e < 0x8000; ++e) ok = ok && peek16(kPlaneR + 2 * e) == 0xEEEEu;
+          std::exit(ok ? 3 : 4);
+        },
+        testing::ExitedWithCode(3), "");
   }
 }
 

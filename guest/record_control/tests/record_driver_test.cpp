@@ -119,6 +119,35 @@ TEST_F(DriverTest, StepsFadesAndSwitchBitsInOrder) {
   }
 }
 
+// The game-state word is read again for the fade-stop request: a call in
+// between that changes it decides the request by the new value.
+TEST_F(DriverTest, TheFadeStopRequestReadsTheGameStateAgain) {
+  struct row {
+    u32 state;
+    u8 mode;
+    s16 frame;
+    u32 changer, changed;  // the call that writes the word, and its value
+    bool stopped;
+  };
+  const row rows[] = {
+      {5, 7, 50, kDisplayBits, 22, false},  // forced switch bits, then state 22
+      {5, 7, 50, kDisplayBits, 20, false},
+      {21, 7, 50, kDisplayBits, 23, true},
+      {20, 101, 69, kFadeUp, 5, true},  // no switch bits in state 20; the fade up sets 5
+      {22, 0, 98, kFadeDown, 21, true},
+  };
+  for (const row& r : rows) {
+    SetUp();
+    log_.clear();
+    open_segment_ = true;
+    arrange(0, r.state, r.mode, r.frame, 100);
+    logging(r.changer, [v = r.changed] { g::wr32(kTopMode, v); });
+    ASSERT_TRUE(run(kRecordDriver));
+    EXPECT_EQ(count(kFadeStop), r.stopped ? 1 : 0) << r.state << " then " << r.changed;
+    TearDown();
+  }
+}
+
 TEST_F(DriverTest, HoldOfRecordZeroOrSuspensionLeavesOnlyTheGauge) {
   struct row {
     u32 index, hold0, suspended;

@@ -71,6 +71,40 @@ TEST_F(LinkAgreementTest, TheCodeFollowsTheLinkTheStatusAndThePhase) {
   }
 }
 
+// Each lookup reads only inside its six-word table: the word beside a table
+// is given a case address that would change the code if it were read (the
+// first phase word after the status table, the word after the phase table,
+// the last status word before the phase table, the word before the status
+// table).
+TEST_F(LinkAgreementTest, TheLookupsReadNoWordBesideTheirTables) {
+  struct Case {
+    const char* name;
+    u8 status;
+    u32 phase;
+    u32 beside, word;
+    s32 want;
+  } cases[] = {
+      {"status 6", 6, 1, kStatusCases + 24, 0x8001742Cu, 1},
+      {"status 0xFF", 0xFF, 1, kStatusCases - 4, 0x8001742Cu, 1},
+      {"phase 7", 0, 7, kPhaseCases + 24, 0x800173E8u, 9},
+      {"phase 0", 0, 0, kPhaseCases - 4, 0x800173F0u, 9},
+      {"phase 6, the last in the table", 0, 6, kPhaseCases + 24, 0x800173E8u, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    poke32(kOwnStamp, 7);
+    poke32(kPeerStamp, 7);
+    poke32(kSide, 0);
+    poke32(kPeerSide, 1);
+    poke8(kPeerBlock + REC_LINK, c.status);
+    poke32(kPeerBlock + REC_PHASE, c.phase);
+    poke8(kPeerBlock + REC_SCENE, 15);
+    poke32(c.beside, c.word);
+    EXPECT_EQ(code(), c.want);
+  }
+}
+
 using LinkAgreementDeathTest = LinkAgreementTest;
 
 TEST_F(LinkAgreementDeathTest, ACaseWordThatNamesNoCaseStopsAtTheCoresTrap) {

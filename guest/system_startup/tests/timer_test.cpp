@@ -11,6 +11,9 @@ using namespace system_startup;
 namespace {
 
 constexpr u32 kPeriodInstructions = 2 * kTimerPeriod;  // Count runs at half the instruction rate
+// The busy delay: the counter set and decremented once, then 100 tests (99
+// passes of the loop body) of two instructions each.
+constexpr s32 kDelay = 2 + 2 * 100;
 
 class TimerTest : public SystemTest {
  protected:
@@ -26,9 +29,9 @@ TEST_F(TimerTest, InterruptsOffClearsOnlyIeAfterTheDelay) {
     g::mtc0(C0_STATUS, status);
     const s32 used = budget_used(kInterruptsOff);
     EXPECT_EQ(g::mfc0(C0_STATUS), status & ~1u) << std::hex << status;
-    // 99 delay passes of two instructions, the tests around them, the call.
-    EXPECT_GE(used, 200);
-    EXPECT_LE(used, 215);
+    // The delay, the Status read, mask and write (4), the host call and
+    // the return (4).
+    EXPECT_EQ(used, kDelay + 4 + 4);
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }
 }
@@ -65,7 +68,10 @@ TEST_F(TimerTest, StartUnmasksOnlyTheTimerAndSetsItsPeriod) {
     EXPECT_EQ(vdl_irq_is(IRQ_TIMER), 0);  // the write of Compare lowered it
     EXPECT_EQ(peek32(kBusyEscape), 0u);
     EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kVblankAck, 2, 0}}));
-    EXPECT_GE(used, 400);  // two busy delays
+    // The flag, the acknowledge and Count (5), a delay, the Status write
+    // (6), Compare (3), a delay, one more (1), the host call and the return
+    // (4).
+    EXPECT_EQ(used, 5 + kDelay + 6 + 3 + kDelay + 1 + 4);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
