@@ -93,3 +93,16 @@ TEST_F(InterruptHandlersTest, InterruptSwitchesTouchOnlyIe) {
     EXPECT_EQ(g::mfc0(C0_STATUS), status) << std::hex << status;
   }
 }
+
+// The busy delays, counted exactly: the interrupt start runs 100 executions
+// of its two-instruction loop (a counter of 98 decremented while 0 or more),
+// the vertical blank 127 taken passes and one untaken branch (a counter of
+// 126), so that a pass more or less shows in the budget beside the fixed
+// rest of each routine and its host call.
+TEST_F(InterruptHandlersTest, BusyDelaysSpendTheirExactPasses) {
+  constexpr s32 kStartRest = 13, kBlankRest = 30;
+  EXPECT_EQ(spent(0x80000740u), 2 * 100 + kStartRest);
+  stub(0x8000A2A8u);
+  stub(0x80002A08u);
+  EXPECT_EQ(spent(0x800007B8u), 2 * 128 + kBlankRest);
+}
