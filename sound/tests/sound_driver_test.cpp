@@ -1390,6 +1390,128 @@ TEST_F(SoundDriver, FollowerOfTheLastChannelAndOfNone) {
   EXPECT_EQ(g_k9t4.voices[5].frequency, 0x1000) << "no leader: its own note goes on";
 }
 
+// Split maps. The test ROM's map table is at 0x8700 (the header's +0x0C);
+// map m is the 16 bytes at 0x8700 + 16 m and the channel's field 0x10 holds
+// m + 1. Its first byte is not read; zone z is the pair at +1 + 2 z: preset
+// number, then upper limit. Preset p is the parameter block at shared-RAM
+// 0xE000 + 16 p; preset 0 is the channel itself (0xA000, channel 0 of slot
+// 0). Each event's parameter source is read back from the voice's queue.
+class SplitMap : public SoundDriver {
+ protected:
+  struct played {
+    u8 value;
+    u16 source;
+  };
+  // Plays one event per step on channel 0 (voice 2) with split field
+  // `field`: `command` is C_NOTE, C_VOLUME or C_NOTE_VAR. At most eight
+  // events (the voice's queue holds eight).
+  std::vector<played> play(u8 field, u8 command, const std::vector<u8>& values,
+                           const std::vector<std::pair<u32, u16>>& vars = {}) {
+    std::vector<u8> code = {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02,
+                            C_CLAIM, 0x80, 0x15, 0x01, C_INSTRUMENT, 0x80, 0x00, 0x00, C_FIELD, 0x80, 0x10, field};
+    for (u8 v : values) code.insert(code.end(), {command, 0x80, v});
+    code.push_back(0xFF);
+    rom_.le16(kSeqTable, 0x9000);
+    rom_.b[kSeqTable + 2] = 0;
+    for (u32 i = 0; i < code.size(); ++i) rom_.b[0x9000 + i] = code[i];
+    boot();
+    for (const auto& v : vars) poke16(sd_ram::VARS + 2 * v.first, v.second);
+    request(0, 0);
+    run_driver_ticks(int(values.size()) + 2);
+    const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+    const u8 written = ram8(vr + sd_vc::QUEUE_WRITE);
+    std::vector<played> r;
+    for (u32 i = 0; i < values.size(); ++i) {
+      const u32 e = vr + sd_vc::QUEUE + 8 * ((written - values.size() + i) & 7);
+      r.push_back({ram8(e + 2), ram16(e + 4)});
+    }
+    return r;
+  }
+  // Writes map m's unread first byte and its eight zones.
+  void map(u32 m, u8 first, std::initializer_list<std::pair<u8, u8>> zones) {
+    u32 a = 0x8700 + 16 * m;
+    rom_.b[a++] = first;
+    for (const auto& z : zones) rom_.bytes(a, {z.first, z.second}), a += 2;
+  }
+  // Map 1 with a distinct preset and limit in every zone, between map 0 and
+  // map 2, whose zones give other presets: a map read at another place or
+  // stride, or a zone at another offset, gives another source.
+  void three_maps() {
+    map(0, 0x0E, {{0xB1, 0x7F}, {0xB2, 0x7F}, {0xB3, 0x7F}, {0xB4, 0x7F},
+                  {0xB5, 0x7F}, {0xB6, 0x7F}, {0xB7, 0x7F}, {0xB8, 0x7F}});
+    map(1, 0x5A, {{0x21, 0x20}, {0x00, 0x28}, {0x43, 0x30}, {0x54, 0x38},
+                  {0x65, 0x40}, {0x76, 0x48}, {0x87, 0x50}, {0x98, 0x10}});
+    map(2, 0x0F, {{0xC1, 0x80}, {0xC2, 0xC0}, {0xC3, 0xFF}, {0xC4, 0xFF},
+                  {0xC5, 0xFF}, {0xC6, 0xFF}, {0xC7, 0xFF}, {0xC8, 0xFF}});
+  }
+};
+
+// The first zone whose limit is above the note is taken: each limit's note
+// just below stays in the zone, the limit itself and the note above go to
+// the next; past the seventh zone the eighth is taken although its limit
+// (0x10) is below the note.
+TEST_F(SplitMap, EachZoneUpToItsLimit) {
+  const std::vector<played> want = {
+      {0x00, 0xE210}, {0x1F, 0xE210}, {0x20, 0xA000}, {0x21, 0xA000}, {0x27, 0xA000}, {0x28, 0xE430},
+      {0x29, 0xE430}, {0x2F, 0xE430}, {0x30, 0xE540}, {0x31, 0xE540}, {0x37, 0xE540}, {0x38, 0xE650},
+      {0x39, 0xE650}, {0x3F, 0xE650}, {0x40, 0xE760}, {0x41, 0xE760}, {0x47, 0xE760}, {0x48, 0xE870},
+      {0x49, 0xE870}, {0x4F, 0xE870}, {0x50, 0xE980}, {0x51, 0xE980}, {0x7E, 0xE980}};
+  for (size_t at = 0; at < want.size(); at += 8) {
+    std::vector<u8> notes;
+    for (size_t i = at; i < want.size() && i < at + 8; ++i) notes.push_back(want[i].value);
+    rom_ = driver_rom();
+    three_maps();
+    const std::vector<played> got = play(0x02, C_NOTE, notes);
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].value, want[at + i].value);
+      EXPECT_EQ(got[i].source, want[at + i].source) << "note " << std::hex << int(want[at + i].value);
+    }
+  }
+}
+
+// Limits and values at and above 0x80 compare unsigned (volume events take
+// the same lookup with any byte); the value 0xFF is above no limit, so it
+// runs past the zones of limit 0xFF to the eighth.
+TEST_F(SplitMap, LimitsAbove0x7FCompareUnsigned) {
+  three_maps();
+  const std::vector<played> got = play(0x03, C_VOLUME, {0x7F, 0x80, 0xBF, 0xC0, 0xFE, 0xFF});
+  const std::vector<played> want = {{0x7F, 0xEC10}, {0x80, 0xEC20}, {0xBF, 0xEC20},
+                                    {0xC0, 0xEC30}, {0xFE, 0xEC30}, {0xFF, 0xEC80}};
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].value, want[i].value);
+    EXPECT_EQ(got[i].source, want[i].source) << "value " << std::hex << int(want[i].value);
+  }
+}
+
+// With variable numbers the lookup takes V[n]'s low byte: V[0x24] = 0x4820
+// is note 0x20 (zone 1, the channel), where the number 0x24 would give zone
+// 2 and the high byte 0x48 zone 6.
+TEST_F(SplitMap, VariableNotesLookUpTheVariablesValue) {
+  three_maps();
+  const std::vector<played> got = play(0x02, C_NOTE_VAR, {0x24}, {{0x24, 0x4820}});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].value, 0x20);
+  EXPECT_EQ(got[0].source, 0xA000);
+}
+
+// A map whose address has the low byte 0xFF gives its first zone for every
+// note; the next map, 16 bytes on (low byte 0x0F), is searched. The table
+// starts at 0x86FF here.
+TEST_F(SplitMap, AMapAtLowByte0xFFTakesItsFirstZone) {
+  rom_.le16(sd_rom::HEADER + sd_rom::HDR_SPLIT, 0x86FF);
+  rom_.bytes(0x86FF, {0x00, 0x2A, 0x10, 0x3B, 0x7F});  // map 0
+  rom_.bytes(0x870F, {0x00, 0x4C, 0x10, 0x5D, 0x7F});  // map 1
+  const std::vector<played> first = play(0x01, C_NOTE, {0x05, 0x30});
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[0].source, 0xE2A0);
+  EXPECT_EQ(first[1].source, 0xE2A0) << "above the first limit, still the first zone";
+  const std::vector<played> next = play(0x02, C_NOTE, {0x05, 0x30});
+  ASSERT_EQ(next.size(), 2u);
+  EXPECT_EQ(next[0].source, 0xE4C0);
+  EXPECT_EQ(next[1].source, 0xE5D0);
+}
+
 // Every operation of the variable command on edges where a signed, a
 // byte-wide or a direct reading would differ; all run in the first step.
 TEST_F(SoundDriver, VariableOperations) {
