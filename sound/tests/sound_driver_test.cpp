@@ -1390,6 +1390,76 @@ TEST_F(SoundDriver, FollowerOfTheLastChannelAndOfNone) {
   EXPECT_EQ(g_k9t4.voices[5].frequency, 0x1000) << "no leader: its own note goes on";
 }
 
+// Three slots want voice 5: slot 0 (channel 7) with priority 0x30, slots 1
+// (channel 5) and 2 (channel 6) with 0x40 each, claimed in that order in
+// one tick. The search takes the greatest priority and, of equal ones, the
+// first slot's: slot 2's claim hands the voice back to slot 1. When slot 1
+// ends, its column is cleared and slot 2 is the greatest; when slot 2 ends,
+// slot 0 is left. Channel c of slot s is record 0xA000 + 0x20 (8 s + c).
+TEST_F(SoundDriver, EqualPrioritiesGiveTheVoiceToTheFirstSlot) {
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x01, 0x11, 0x05, C_CLAIM, 0x01, 0x15, 0x30,
+                 C_INSTRUMENT, 0x01, 0x00, 0x00, C_NOTE, 0x01, 0x30, 0xFF});
+  rom_.sequence(1, 0x9100,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x04, 0x11, 0x05, C_CLAIM, 0x04, 0x15, 0x40,
+                 C_INSTRUMENT, 0x04, 0x00, 0x00, C_NOTE, 0x04, 0x30, 0x84, C_END});
+  rom_.sequence(2, 0x9200,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x02, 0x11, 0x05, C_CLAIM, 0x02, 0x15, 0x40,
+                 C_INSTRUMENT, 0x02, 0x00, 0x00, C_NOTE, 0x02, 0x30, 0x8A, C_END});
+  boot();
+  request(0, 0);
+  request(1, 1);
+  request(2, 2);
+  run_driver_ticks(3);
+  const u32 row = sd_ram::VOICE_USE + 32 * 5;
+  EXPECT_EQ(ram8(row), 0x30);
+  EXPECT_EQ(ram8(row + 1), 0x40);
+  EXPECT_EQ(ram8(row + 2), 0x40);
+  EXPECT_EQ(ram16(sd_ram::VOICE_OWNER + 2 * 5), 0xA1A0) << "slot 1, the first of the two at 0x40";
+  EXPECT_EQ(ram8(0x8A1A0 + sd_ch::HELD), 0xFF);
+  EXPECT_EQ(ram8(0x8A2C0 + sd_ch::HELD), 0x00);
+  ASSERT_TRUE(run_until([] { return !(ram16(sd_ram::SLOT_STATUS + 2) & 0x8000); }, 200));
+  EXPECT_EQ(ram8(row + 1), 0x00);
+  EXPECT_EQ(ram16(sd_ram::VOICE_OWNER + 2 * 5), 0xA2C0) << "slot 1 ended: slot 2";
+  EXPECT_EQ(ram8(0x8A2C0 + sd_ch::HELD), 0xFF);
+  ASSERT_TRUE(run_until([] { return !(ram16(sd_ram::SLOT_STATUS + 4) & 0x8000); }, 200));
+  EXPECT_EQ(ram16(sd_ram::VOICE_OWNER + 2 * 5), 0xA0E0) << "slot 2 ended: slot 0";
+  EXPECT_EQ(ram8(0x8A0E0 + sd_ch::HELD), 0xFF);
+}
+
+// A ROM whose voice choice (hook 20) is the take routine, with hooks 8, 7
+// and 4 plain returns: each claim takes the voice from whichever channel
+// holds it (slot 0's channel 7, then slot 1's channel 5, then channel 7
+// again), and that channel lets go; a claim by the holder itself keeps it
+// held.
+TEST_F(SoundDriver, AnEqualClaimTakesTheVoiceFromItsHolder) {
+  rom_.be16(sd_rom::HOOK_DEFAULTS + 2 * 20, sd_at::TAKE_VOICE);
+  for (u32 h : {4u, 7u, 8u}) rom_.be16(sd_rom::HOOK_DEFAULTS + 2 * h, sd_at::RETURN_A);
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x01, 0x11, 0x05, C_CLAIM, 0x01, 0x15, 0x40,
+                 C_INSTRUMENT, 0x01, 0x00, 0x00, C_NOTE, 0x01, 0x30,  // step 1
+                 C_CLAIM, 0x01, 0x15, 0x40, C_NOTE, 0x01, 0x30,       // step 2: taken back
+                 C_CLAIM, 0x01, 0x15, 0x40, C_NOTE, 0x01, 0x30,       // step 3: claimed by the holder
+                 0xFF});
+  rom_.sequence(1, 0x9100,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x04, 0x11, 0x05, C_CLAIM, 0x04, 0x15, 0x40,
+                 C_INSTRUMENT, 0x04, 0x00, 0x00, C_NOTE, 0x04, 0x30, 0xFF});
+  boot();
+  request(0, 0);
+  request(1, 1);
+  const u32 owner = sd_ram::VOICE_OWNER + 2 * 5;
+  ASSERT_TRUE(run_until([&] { return ram16(owner) == 0xA1A0; }, 100));
+  EXPECT_EQ(ram8(0x8A1A0 + sd_ch::HELD), 0xFF);
+  EXPECT_EQ(ram8(0x8A0E0 + sd_ch::HELD), 0x00) << "slot 0's channel let go";
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(owner), 0xA0E0);
+  EXPECT_EQ(ram8(0x8A0E0 + sd_ch::HELD), 0xFF);
+  EXPECT_EQ(ram8(0x8A1A0 + sd_ch::HELD), 0x00);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(owner), 0xA0E0);
+  EXPECT_EQ(ram8(0x8A0E0 + sd_ch::HELD), 0xFF) << "the holder's own claim";
+}
+
 // Split maps. The test ROM's map table is at 0x8700 (the header's +0x0C);
 // map m is the 16 bytes at 0x8700 + 16 m and the channel's field 0x10 holds
 // m + 1. Its first byte is not read; zone z is the pair at +1 + 2 z: preset
