@@ -23,6 +23,7 @@ u32 g_job;
 u32 g_regs[3];
 bool g_interrupts;
 int g_done;
+s64 g_done_at;  // the sound CPU's clock when the last job returned
 
 h8r::task driver(u32) {
   using namespace h8r;
@@ -35,6 +36,7 @@ h8r::task driver(u32) {
       for (int n = 0; n < 3; ++n) er(n, g_regs[n]);
       const bool back = co_await call(target, kDriver + 0x10);
       if (!back) co_return;
+      g_done_at = h8b::sub.states;
       ++g_done;
     }
     co_await idle(kDriver + 0x20, 4);
@@ -764,6 +766,65 @@ TEST_F(SoundRoutines, ReceivedFrames) {
   arrive({0xE0, 0x00, 0x05, 0x01, 0xE0, 0x00, 0x03, 0x01, 0x01, 0x05});
   EXPECT_EQ(m8(M::REPLY_READY), 1);
   EXPECT_EQ(m8(M::RX + 2), 3);
+}
+
+// The reply waits count ITU channel 3 (8 states a count; the sound ticks
+// stopped here). One wait ends 0x09EC counts after its start unless a byte
+// or a sound tick came meanwhile, which starts it once more; the long wait
+// takes a first byte within 0x1000 counts and then further bytes within
+// 0x5000 counts of each other. Bytes land 48 counts on either side of each
+// limit (a pass of the wait's loop and the return take some counts); each
+// case gives the wait's end in counts from its start, to within 48.
+TEST_F(SoundRoutines, ReplyWaitsEndAtTheirLimits) {
+  line_up();
+  h8p_write(&h8b::subp, sp_reg::TSTR, u8(h8p_read(&h8b::subp, sp_reg::TSTR) & ~0x03));
+  step_ = 100;
+  // Starts routine `at`; returns the state at which its time-out count started.
+  auto start = [&](u32 at) {
+    g_job = at;
+    EXPECT_TRUE(run_until([] { return g_job == 0; }, 5));
+    run_ticks(2000);
+    const u16 c = u16(h8p_read(&h8b::subp, sp_reg::TCNT3) << 8 | h8p_read(&h8b::subp, sp_reg::TCNT3 + 1));
+    return h8b::sub.states - 8 * s64(c);
+  };
+  auto end_in_counts = [&](s64 t0) {
+    const int done = g_done;
+    EXPECT_TRUE(run_until([&] { return g_done != done; }, 100));
+    return (g_done_at - t0) / 8;
+  };
+  const s64 L = 0x09EC, M = 48;
+  struct row {
+    const char* what;
+    u32 routine;
+    std::vector<s64> bytes;  // arrival, counts after the start (each after the one before)
+    s64 mark;                // a sound tick's mark, counts after the start (0: none)
+    s64 end;                 // the wait's end, counts after the start
+  } rows[] = {
+      {"nothing comes", sp_at::WAIT_REPLY, {}, 0, L},
+      {"a byte before the limit", sp_at::WAIT_REPLY, {L - M}, 0, 2 * L},
+      {"a byte after the limit", sp_at::WAIT_REPLY, {L + M}, 0, L},
+      {"a byte in the second wait", sp_at::WAIT_REPLY, {L - M, 2 * L - M}, 0, 3 * L},
+      {"a tick before the limit", sp_at::WAIT_REPLY, {}, L - M, 2 * L},
+      {"three waits", sp_at::WAIT_THREE, {}, 0, 3 * L},
+      {"long: nothing", sp_at::WAIT_LONG, {}, 0, 0x1000},
+      {"long: first byte before", sp_at::WAIT_LONG, {0x1000 - M}, 0, 0x1000 - M + 0x5000},
+      {"long: first byte after", sp_at::WAIT_LONG, {0x1000 + M}, 0, 0x1000},
+      {"long: next byte before", sp_at::WAIT_LONG, {0x0800, 0x0800 + 0x5000 - M}, 0, 0x0800 + 0xA000 - M},
+      {"long: next byte after", sp_at::WAIT_LONG, {0x0800, 0x0800 + 0x5000 + M}, 0, 0x0800 + 0x5000},
+  };
+  for (const auto& r : rows) {
+    p8(M::REPLY_READY, 0);
+    const s64 t0 = start(r.routine);
+    for (s64 at : r.bytes) h8p_sci_receive(&h8b::subp, 0, 0x00, t0 + 8 * at);
+    if (r.mark != 0) {
+      EXPECT_TRUE(run_until([&] { return h8b::sub.states >= t0 + 8 * r.mark; }, 5));
+      p8(M::TICK_MARK, 1);
+    }
+    const s64 end = end_in_counts(t0);
+    EXPECT_GE(end, r.end) << r.what;
+    EXPECT_LT(end, r.end + M) << r.what;
+    run_ms(12);  // late bytes in before the next case
+  }
 }
 
 // The function list of a node: each descriptor into its input block
