@@ -827,6 +827,66 @@ TEST_F(SoundRoutines, ReplyWaitsEndAtTheirLimits) {
   }
 }
 
+// The link's counters step by one in their own width: the byte counters
+// at 0xFF wrap to 0 without carrying into the counter beside them, the
+// frame count is a word. Two bytes landing at once overrun; a framing error
+// is set on the channel here (the line model makes none); either restarts
+// the reception (state 3 back to 0) and clears its flag.
+TEST_F(SoundRoutines, LinkCountersStepInTheirOwnWidth) {
+  line_up();
+  auto preset = [&] {
+    for (u32 a = M::RX_BYTES; a <= M::FAILED; ++a) p8(a, u8(0xF0 + (a - M::RX_BYTES)));
+    p16(M::FRAMES, 0x00FF);
+  };
+  auto arrive = [&](std::initializer_list<u8> bytes, s64 gap) {
+    s64 t = h8b::sub.states + 10;
+    for (u8 b : bytes) h8p_sci_receive(&h8b::subp, 0, b, t += gap);
+    run_ms(2);
+  };
+  // One byte outside a frame: only the byte count moves.
+  preset();
+  p8(M::RX_BYTES, 0xFF);
+  arrive({0x00}, 1470);
+  EXPECT_EQ(m8(M::RX_BYTES), 0x00);
+  EXPECT_EQ(m8(M::FRAMING_ERRORS), 0xF1);
+  // An overrun.
+  preset();
+  p8(M::OVERRUNS, 0xFF);
+  p8(M::RX_STATE, 3);
+  arrive({0x00, 0x00}, 0);
+  EXPECT_EQ(m8(M::OVERRUNS), 0x00);
+  EXPECT_EQ(m8(M::FRAMING_ERRORS), 0xF1);
+  EXPECT_EQ(m8(M::BAD_SUMS), 0xF3);
+  EXPECT_EQ(m8(M::RX_STATE), 0);
+  EXPECT_EQ(h8b::subp.sci[0].ssr & (SSR_ORER | SSR_FER), 0);
+  // A framing error.
+  preset();
+  p8(M::FRAMING_ERRORS, 0xFF);
+  p8(M::RX_STATE, 3);
+  h8b::subp.sci[0].ssr |= SSR_FER;
+  run_ms(1);
+  EXPECT_EQ(m8(M::FRAMING_ERRORS), 0x00);
+  EXPECT_EQ(m8(M::RX_BYTES), 0xF0);
+  EXPECT_EQ(m8(M::OVERRUNS), 0xF2);
+  EXPECT_EQ(m8(M::RX_STATE), 0);
+  EXPECT_EQ(h8b::subp.sci[0].ssr & (SSR_ORER | SSR_FER), 0);
+  // A frame for node 1, then a good frame for the master with a wrong sum.
+  preset();
+  p8(M::OTHER_FRAMES, 0xFF);
+  arrive({0xE0, 0x01, 0x03, 0x01, 0x01, 0x06}, 1470);
+  EXPECT_EQ(m8(M::OTHER_FRAMES), 0x00);
+  EXPECT_EQ(m8(M::FAILED), 0xF5);
+  EXPECT_EQ(m8(M::BAD_SUMS), 0xF3);
+  p8(M::BAD_SUMS, 0xFF);
+  p8(M::REPLY_READY, 0);
+  arrive({0xE0, 0x00, 0x03, 0x01, 0x01, 0x07}, 1470);
+  EXPECT_EQ(m16(M::FRAMES), 0x0100);
+  run(sp_at::CHECK_REPLY);
+  EXPECT_EQ(m8(M::BAD_SUMS), 0x00);
+  EXPECT_EQ(m8(M::OVERRUNS), 0xF2);
+  EXPECT_EQ(m8(M::OTHER_FRAMES), 0x00);
+}
+
 // The function list of a node: each descriptor into its input block
 // (clamped to what the block holds) and node information record; codes
 // above 0x1F and unknown codes are skipped; the list ends at code 0.
