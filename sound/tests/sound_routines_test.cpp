@@ -1338,6 +1338,54 @@ TEST_F(SoundRoutines, OutputWordsGoToTheMappedNodes) {
 }
 
 // The identification text is kept to 101 bytes with its terminator.
+// Each identification step has three tries: node 1 loses the first
+// `lost` replies of one request (0x11: versions and features, 0x10: the
+// identification text) and answers the others. Two lost replies leave the
+// node identified; three fail the bus start with the step's code and the
+// node, and the steps after it are not asked.
+TEST_F(SoundRoutines, IdentificationStepsTakeThreeTries) {
+  line_up();
+  sub_routine(sp_at::TICK_WAIT, no_delay);
+  const struct {
+    u8 command;
+    int lost;
+    u16 error, nodes;
+    size_t features, idents;  // requests of each kind sent
+  } rows[] = {
+      {0x11, 2, 0x0000, 1, 3, 1}, {0x11, 3, 0x3201, 0, 3, 0},
+      {0x10, 2, 0x0000, 1, 1, 3}, {0x10, 3, 0x3301, 0, 1, 3},
+  };
+  for (const auto& r : rows) {
+    p8(blk(1) + nb::PRESENT, 1);
+    p16(M::NODES, 1);
+    p16(M::BUS_ERROR, 0);
+    g_requests.clear();
+    int lost = 0;
+    g_answer = [&](const request& q) -> std::vector<u8> {
+      if (q[2] == r.command && lost < r.lost) {
+        ++lost;
+        return {};
+      }
+      if (q[2] == 0x11) return {0x01, 0x01, 0x13, 0x01, 0x30, 0x01, 0x10, 0x01, 0x00, 0x00, 0x00, 0x00};
+      return {0x01, 0x01, 'O', 'T', 'H', 'E', 'R', 0x00};
+    };
+    run(sp_at::IDENTIFY_ALL);
+    size_t features = 0, idents = 0;
+    for (const auto& q : g_requests) {
+      features += q[2] == 0x11;
+      idents += q[2] == 0x10;
+    }
+    const std::string what = std::to_string(r.command) + " lost " + std::to_string(r.lost);
+    EXPECT_EQ(m16(M::BUS_ERROR), r.error) << what;
+    EXPECT_EQ(m16(M::NODES), r.nodes) << what;
+    EXPECT_EQ(features, r.features) << what;
+    EXPECT_EQ(idents, r.idents) << what;
+    if (r.error == 0) {
+      EXPECT_EQ(m16(inf(1) + ni::STATUS), 4) << what << ": identified, no poll routine";
+    }
+  }
+}
+
 TEST_F(SoundRoutines, IdentificationTextIsCutAt100Characters) {
   line_up();
   const u32 b = blk(1), i = inf(1);
