@@ -673,6 +673,45 @@ TEST_F(SoundRoutines, VendorStatesStepByEveryTakingNodesAnswer) {
   g_answer = nullptr;
 }
 
+// Pass limits of two states. The main-board identification repeats while
+// a node answers with status 2, up to its 16th pass (the count is raised
+// before the check); a pass where every node answers 1 ends it at once.
+// The idle state of the vendor transfer falls back to polling on its 256th
+// pass without a request.
+TEST_F(SoundRoutines, BoardIdAndVendorIdleEndAfterTheirPasses) {
+  line_up();
+  sub_routine(sp_at::TICK_WAIT, no_delay);
+  p8(blk(1) + nb::PRESENT, 1);
+  p8(blk(1) + nb::ADDR, 1);
+  constexpr u16 kReq = 0x3163;
+  const struct {
+    u32 state;
+    u16 passes;
+    u8 status;  // the node's answer
+    u32 next;
+    u16 request;
+  } rows[] = {
+      {sp_at::BOARD_ID_STATE, 0, 2, sp_at::BOARD_ID_STATE, kReq},
+      {sp_at::BOARD_ID_STATE, 14, 2, sp_at::BOARD_ID_STATE, kReq},
+      {sp_at::BOARD_ID_STATE, 15, 2, sp_at::POLLING, 0},
+      {sp_at::BOARD_ID_STATE, 0, 1, sp_at::POLLING, 0},
+      {sp_at::VT_IDLE, 254, 1, sp_at::VT_IDLE, 0},
+      {sp_at::VT_IDLE, 255, 1, sp_at::POLLING, 0},
+  };
+  for (const auto& r : rows) {
+    g_answer = [&r](const request&) { return std::vector<u8>{r.status, 0x01}; };
+    p32(M::BUS_STATE, r.state);
+    p16(M::STATE_PASSES, r.passes);
+    p16(M::BOARD_ID_REQUEST, r.state == sp_at::BOARD_ID_STATE ? kReq : 0);
+    p16(M::VENDOR_REQUEST, 0);
+    run(r.state);
+    EXPECT_EQ(m32(M::BUS_STATE), r.next) << std::hex << r.state << " after " << std::dec << r.passes;
+    EXPECT_EQ(m16(M::STATE_PASSES), u16(r.passes + 1)) << std::hex << r.state;
+    EXPECT_EQ(m16(M::BOARD_ID_REQUEST), r.request) << std::hex << r.state << " after " << std::dec << r.passes;
+  }
+  g_answer = nullptr;
+}
+
 // The start frame's 8 bytes from the main board's text: the two characters
 // after the first ';', the first of the field after the second (a space when
 // it is empty), the fourth and fifth characters after the third ';' (the
