@@ -712,6 +712,63 @@ TEST_F(SoundRoutines, BoardIdAndVendorIdleEndAfterTheirPasses) {
   g_answer = nullptr;
 }
 
+// The raw frame test's time word (written by the main CPU while the test
+// waits; here when the node takes the frame): below 0x918 with a reply the
+// result shows ITU channel 0's count (0xBB18 up, its reload); from 0x918 on,
+// or without a reply, the late bit and the time word itself.
+TEST_F(SoundRoutines, RawFrameTestLateFrom0x918) {
+  line_up();
+  const struct {
+    u16 since;
+    bool answer;
+    bool late;
+  } rows[] = {{0x0917, true, false}, {0x0918, true, true}, {0x0001, false, true}};
+  for (const auto& r : rows) {
+    const std::vector<u8> frame = {0x01, 0x02, 0x11};
+    for (u32 i = 0; i < frame.size(); ++i) p8(M::TX + 1 + i, frame[i]);
+    g_answer = [&r](const request&) {
+      p16(M::RAW_SINCE, r.since);
+      return r.answer ? std::vector<u8>{0x01, 0x01} : std::vector<u8>{};
+    };
+    p16(M::RAW_STATUS, 0);
+    p16(M::RAW_TIME, 0);
+    run(sp_at::RAW_TEST);
+    EXPECT_EQ(m16(M::RAW_STATUS) & 0x4000, r.late ? 0x4000 : 0) << std::hex << r.since;
+    if (r.late) {
+      EXPECT_EQ(m16(M::RAW_TIME), r.since);
+    } else {
+      EXPECT_GE(m16(M::RAW_TIME), 0xBB18) << std::hex << r.since;
+    }
+  }
+  g_answer = nullptr;
+}
+
+// The supervision's check: a node with status 3 and fewer than 0x40 failed
+// polls keeps the bus (node 31 counts too); 0x40 failed polls, or status 4,
+// does not, and the bus is cleared for a restart.
+TEST_F(SoundRoutines, SupervisionKeepsABusWithANodeBelow0x40FailedPolls) {
+  line_up();
+  const struct {
+    u32 node;
+    u16 status, failed;
+    bool kept;
+  } rows[] = {{1, 3, 0x003F, true}, {1, 3, 0x0040, false}, {31, 3, 0x003F, true},
+              {31, 3, 0x0040, false}, {1, 4, 0x0000, false}, {1, 2, 0x0000, false}};
+  for (const auto& r : rows) {
+    run(sp_at::INFO_CLEAR);
+    p16(inf(r.node) + ni::STATUS, r.status);
+    p16(inf(r.node) + ni::FAILED, r.failed);
+    p8(M::SUPERVISION, 0);
+    p16(M::NODES, 1);
+    p16(M::BUS_PROGRESS, 0x3501);
+    run(sp_at::SUP_CHECK);
+    const std::string what = std::to_string(r.node) + " " + std::to_string(r.status) + " " + std::to_string(r.failed);
+    EXPECT_EQ(m8(M::SUPERVISION), r.kept ? 0 : 1) << what;
+    EXPECT_EQ(m16(M::NODES), r.kept ? 1 : 0) << what;
+    EXPECT_EQ(m16(M::BUS_PROGRESS), r.kept ? 0x3501 : 0x38FF) << what;
+  }
+}
+
 // The start frame's 8 bytes from the main board's text: the two characters
 // after the first ';', the first of the field after the second (a space when
 // it is empty), the fourth and fifth characters after the third ';' (the
