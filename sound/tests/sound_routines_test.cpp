@@ -118,6 +118,13 @@ void capture_tx(void*, int channel, u8 byte, s64 time) {
 
 h8r::task no_delay(u32) { co_return h8r::rts(); }
 
+// Port A's data (bit 2) and clock (bit 3) pins after each write to it.
+std::vector<u8> g_port_a;
+void capture_port(void* user, int port, u8 pins, u8 mask) {
+  if (port == 10) g_port_a.push_back(pins & 0x0C);
+  h8b::sub_port_out(user, port, pins, mask);
+}
+
 u8 g_port7;  // the pins of port 7 where a test sets them
 
 class SoundRoutines : public SoundBoard {
@@ -981,6 +988,51 @@ TEST_F(SoundRoutines, LinkCountersStepInTheirOwnWidth) {
   EXPECT_EQ(m8(M::BAD_SUMS), 0x00);
   EXPECT_EQ(m8(M::OVERRUNS), 0xF2);
   EXPECT_EQ(m8(M::OTHER_FRAMES), 0x00);
+}
+
+// The start-up configuration on port A: a bit is the data pin (bit 2) at a
+// rising edge of the clock pin (bit 3). With the clock low before it, a word
+// gives the lead-in edge with data 1, five pulses with data 1, two with data
+// 0, the low 24 bits from bit 0 up, and a last pulse with data 1; the
+// words' bits 24-31 are not sent. The table's zero word ends it: both words of the test ROM
+// (0x00123456, 0x00ABCDEF), each after the last pulse of the one before
+// (its clock high: no lead-in edge).
+TEST_F(SoundRoutines, ConfigurationWordsGoOutBitByBit) {
+  h8p_write(&h8b::subp, sp_reg::PADDR, 0x7F);
+  h8b::subp.port_out = capture_port;
+  auto edges = [] {
+    std::vector<int> bits;
+    for (size_t i = 1; i < g_port_a.size(); ++i) {
+      const u8 was = g_port_a[i - 1], now = g_port_a[i];
+      if (!(was & 8) && (now & 8)) bits.push_back((now >> 2) & 1);
+    }
+    return bits;
+  };
+  auto stream = [](u32 w, bool lead_in) {
+    std::vector<int> bits;
+    if (lead_in) bits.push_back(1);
+    for (int n = 0; n < 5; ++n) bits.push_back(1);
+    bits.push_back(0);
+    bits.push_back(0);
+    for (int b = 0; b < 24; ++b) bits.push_back((w >> b) & 1);
+    bits.push_back(1);
+    return bits;
+  };
+  h8p_write(&h8b::subp, sp_reg::PADR, 0x00);
+  g_port_a.assign(1, 0x00);
+  run(sp_at::CONFIG_WORD, 0xC531E2D3);
+  // 0x31E2D3: bits 0 and 1 set, 2 clear; bit 23 clear, so that the last
+  // pulse's own data 1 shows.
+  EXPECT_EQ(edges(), stream(0x31E2D3, true));
+  EXPECT_EQ(g_port_a.back(), 0x0C) << "data and clock left high";
+
+  h8p_write(&h8b::subp, sp_reg::PADR, 0x00);
+  g_port_a.assign(1, 0x00);
+  run(sp_at::CONFIG_SEND);
+  std::vector<int> want = stream(kConfigWords[0], true);
+  const std::vector<int> second = stream(kConfigWords[1], false);
+  want.insert(want.end(), second.begin(), second.end());
+  EXPECT_EQ(edges(), want);
 }
 
 // The function list of a node: each descriptor into its input block
