@@ -458,6 +458,31 @@ TEST_F(H8Periph, AnalogConversion) {
   EXPECT_EQ(p.ad_end, 1000 + 2 * 134);
 }
 
+// A scan keeps its grid of conversion ends across a catch-up that passes
+// several of them and stops between two: each due conversion reads its
+// inputs, and the next end stays a whole number of periods from the start.
+int adc_reads;
+u16 on_adc_counted(void*, int ch) {
+  ++adc_reads;
+  return u16(0x100 + ch);
+}
+
+TEST_F(H8Periph, AnalogScanKeepsItsGridAcrossACatchUp) {
+  make(H8P_3002);
+  p.adc_in = on_adc_counted;
+  adc_reads = 0;
+  at(1000);
+  wr(0xE8, 0x39);  // scan channels 0-1, fast clock: ends at 1134, 1268, ...
+  at(1000 + 3 * 134 + 50);
+  EXPECT_EQ(adc_reads, 6) << "three scans of two channels";
+  EXPECT_EQ(p.ad_end, 1000 + 4 * 134);
+  at(1000 + 4 * 134 - 1);
+  EXPECT_EQ(adc_reads, 6);
+  at(1000 + 4 * 134);
+  EXPECT_EQ(adc_reads, 8);
+  EXPECT_EQ(p.ad_end, 1000 + 5 * 134);
+}
+
 TEST_F(H8Periph, AnalogTriggerInput) {
   make(H8P_3002);
   p.adc_in = on_adc;
