@@ -1458,16 +1458,33 @@ TEST_F(StandardPoll, EqualCountAndAnalogOutputsInTheRequest) {
 }
 
 // A node's failed polls count up to 0xFFF0 and stay there.
+// A poll routine standing in for a node that answers: the reply flag set.
+h8r::task answered_poll(u32) {
+  h8r::set8(sp_ram::REPLY_READY, 1);
+  co_return h8r::rts();
+}
+
+// A pass without a reply counts a failed poll up to 0xFFF0; a reply clears
+// the count, also from the cap.
 TEST_F(SoundRoutines, FailedPollsStopAt0xFFF0) {
   run(sp_at::MAILBOX_TABLES);
   run(sp_at::CLEAR_BLOCKS);
   const u32 b = blk(5);
   p8(b + nb::PRESENT, 1);
-  p16(b + nb::FAILED, 0xFFEF);
-  run(sp_at::POLLING);
-  EXPECT_EQ(m16(b + nb::FAILED), 0xFFF0);
-  run(sp_at::POLLING);
-  EXPECT_EQ(m16(b + nb::FAILED), 0xFFF0);
+  const u32 silent = m32(b + nb::POLL);
+  const struct {
+    u16 failed;
+    bool reply;
+    u16 next;
+  } rows[] = {{0x0005, false, 0x0006}, {0xFFEF, false, 0xFFF0}, {0xFFF0, false, 0xFFF0},
+              {0xFFF0, true, 0x0000},  {0x0005, true, 0x0000}};
+  sub_routine(kDriver + 0x100, answered_poll);
+  for (const auto& r : rows) {
+    p32(b + nb::POLL, r.reply ? kDriver + 0x100 : silent);
+    p16(b + nb::FAILED, r.failed);
+    run(sp_at::POLLING);
+    EXPECT_EQ(m16(b + nb::FAILED), r.next) << std::hex << r.failed << (r.reply ? " answered" : " silent");
+  }
 }
 
 // Output words to the nodes through their pointers.
@@ -1593,6 +1610,7 @@ TEST_F(SoundRoutines, BusStartWithoutNodes) {
   EXPECT_EQ(m16(M::BUS_PROGRESS), 0x3610);
   EXPECT_EQ(m16(M::BUS_ATTEMPTS), 16);
   EXPECT_EQ(m32(M::BUS_ERROR), 0x00310000u);
+  EXPECT_EQ(m16(M::RESET_WORD), 0x0078) << "the high byte of the attempt count, then 0x78";
   EXPECT_EQ(m16(M::NODES), 0);
   EXPECT_EQ(m16(M::NODE_INFO), 0);
   EXPECT_EQ(m8(blk(1) + nb::PRESENT), 0);
