@@ -1427,6 +1427,31 @@ TEST_F(SoundDriver, EqualPrioritiesGiveTheVoiceToTheFirstSlot) {
   EXPECT_EQ(ram8(0x8A0E0 + sd_ch::HELD), 0xFF);
 }
 
+// The search runs over all 32 slots: slot 31 (channel 7) alone wanting
+// voice 9 is found and handed the voice (record 0xA000 + 0x20 (8 x 31 + 7)),
+// and the search word at 0xFFFDEE points at its byte of the row. When the
+// slot ends, its column is cleared and the empty row leaves the search
+// word as it was.
+TEST_F(SoundDriver, TheLastSlotIsSearchedAndAnEmptyRowKeepsTheSearchWord) {
+  rom_.sequence(1, 0x9100,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x01, 0x11, 0x09, C_CLAIM, 0x01, 0x15, 0x22,
+                 C_INSTRUMENT, 0x01, 0x00, 0x00, C_NOTE, 0x01, 0x30, 0x84, C_END});
+  boot();
+  request(31, 1);
+  run_driver_ticks(3);
+  auto search = [] {
+    const u8* w = &h8b::sub_onchip[u32(sd_ctx::SEARCH) - u32(h8b::SUB_ONCHIP_BASE)];
+    return u16(w[0] << 8 | w[1]);
+  };
+  const u16 at = u16(sd_ram::VOICE_USE + 32 * 9 + 31);
+  EXPECT_EQ(ram16(sd_ram::VOICE_OWNER + 2 * 9), 0xBFE0);
+  EXPECT_EQ(ram8(0x8BFE0 + sd_ch::HELD), 0xFF);
+  EXPECT_EQ(search(), at);
+  ASSERT_TRUE(run_until([] { return !(ram16(sd_ram::SLOT_STATUS + 62) & 0x8000); }, 200));
+  EXPECT_EQ(ram16(sd_ram::VOICE_OWNER + 2 * 9), 0) << "nobody else wants it";
+  EXPECT_EQ(search(), at);
+}
+
 // A ROM whose voice choice (hook 20) is the take routine, with hooks 8, 7
 // and 4 plain returns: each claim takes the voice from whichever channel
 // holds it (slot 0's channel 7, then slot 1's channel 5, then channel 7
