@@ -1600,6 +1600,29 @@ TEST_F(SoundRoutines, VendorStatusOnlyForMarkedNodes) {
 
 // Without a node on the bus every attempt of the bus start fails in the
 // address assignment; after 16 the blocks are cleared.
+// The delay after a reset counts 120 frame ticks (the test plays the frame
+// tick by lowering the count) and shows the count left in node information
+// +0x03 and in the reset word's low byte; it ends when the count is 0.
+TEST_F(SoundRoutines, ResetDelayCounts120FrameTicks) {
+  const int done = g_done;
+  g_job = sp_at::RESET_DELAY;
+  ASSERT_TRUE(run_until([] { return g_job == 0; }, 5));
+  run_ms(0.2);
+  EXPECT_EQ(m16(M::COUNTDOWN), 120);
+  EXPECT_EQ(m8(M::NODE_INFO + 3), 120);
+  EXPECT_EQ(m8(M::RESET_WORD + 1), 120);
+  p16(M::COUNTDOWN, 1);
+  run_ms(0.2);
+  EXPECT_EQ(g_done, done) << "one tick left";
+  EXPECT_EQ(m8(M::NODE_INFO + 3), 1);
+  EXPECT_EQ(m8(M::RESET_WORD + 1), 1);
+  p16(M::COUNTDOWN, 0);
+  run_ms(0.2);
+  EXPECT_EQ(g_done, done + 1);
+  EXPECT_EQ(m8(M::NODE_INFO + 3), 0);
+  EXPECT_EQ(m8(M::RESET_WORD + 1), 0);
+}
+
 TEST_F(SoundRoutines, BusStartWithoutNodes) {
   sub_routine(sp_at::RESET_DELAY, no_delay);
   run(sp_at::ITU_SETUP);  // the reply waits time out on channel 3
