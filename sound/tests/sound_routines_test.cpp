@@ -1600,6 +1600,53 @@ TEST_F(SoundRoutines, VendorStatusOnlyForMarkedNodes) {
 
 // Without a node on the bus every attempt of the bus start fails in the
 // address assignment; after 16 the blocks are cleared.
+// Address assignment while the sense line shows an unaddressed node: node
+// n answers its set-address broadcast (report 1) for n up to `answered`;
+// the sense line goes off after `sense_until` nodes. Addresses stop at 31;
+// a lost or refused reply fails the assignment with 0x0031 << 16 | the nodes
+// found so far and counts none.
+TEST_F(SoundRoutines, AddressAssignmentUpTo31Nodes) {
+  line_up();
+  const struct {
+    const char* what;
+    u32 answered, sense_until;
+    u8 report;
+    size_t asked;
+    u16 nodes, summary;
+    u32 error;
+  } rows[] = {
+      {"31 nodes", 40, 40, 0x01, 31, 31, 1, 0},
+      {"the third is lost", 2, 40, 0x01, 3, 0, 0, 0x00310002},
+      {"the sense line off after two", 40, 2, 0x01, 2, 2, 1, 0},
+      {"the first refuses", 40, 40, 0x02, 1, 0, 0, 0x00310000},
+  };
+  for (const auto& r : rows) {
+    run(sp_at::CLEAR_BLOCKS);
+    p32(M::BUS_ERROR, 0);
+    h8b::jvs_sense_init = 0;
+    g_requests.clear();
+    g_answer = [&r](const request& q) -> std::vector<u8> {
+      const u32 n = q[3];
+      if (n >= r.sense_until) h8b::jvs_sense_init = 1;
+      if (n > r.answered) return {};
+      return {0x01, r.report};
+    };
+    run(sp_at::ASSIGN);
+    EXPECT_EQ(g_requests.size(), r.asked) << r.what;
+    for (size_t k = 0; k < g_requests.size(); ++k) {
+      EXPECT_EQ(g_requests[k], (request{0xFF, 0x03, 0xF1, u8(k + 1)})) << r.what;
+    }
+    EXPECT_EQ(m16(M::NODES), r.nodes) << r.what;
+    EXPECT_EQ(m8(M::NODES_SHOWN), r.nodes) << r.what;
+    EXPECT_EQ(m16(M::NODE_INFO), r.summary) << r.what;
+    EXPECT_EQ(m32(M::BUS_ERROR), r.error) << r.what;
+    const u32 marked = r.report == 1 ? std::min<u32>(u32(r.asked), r.answered) : 0;
+    for (u32 n = 1; n < 32; ++n) EXPECT_EQ(m8(blk(n) + nb::PRESENT), n <= marked ? 1 : 0) << r.what << " " << n;
+  }
+  h8b::jvs_sense_init = 0;
+  g_answer = nullptr;
+}
+
 // The delay after a reset counts 120 frame ticks (the test plays the frame
 // tick by lowering the count) and shows the count left in node information
 // +0x03 and in the reset word's low byte; it ends when the count is 0.
