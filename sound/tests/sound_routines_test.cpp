@@ -1551,6 +1551,26 @@ TEST_F(SoundRoutines, IdentificationStepsTakeThreeTries) {
   }
 }
 
+// The failure count is a byte: a refused version request and a refused
+// identification request each step it from 0xFF to 0, leaving the byte
+// before it (frames for others) and the word after it (the state's passes).
+TEST_F(SoundRoutines, RefusedRequestsCountInTheFailureByte) {
+  line_up();
+  const u32 b = blk(1);
+  for (u32 routine : {u32(sp_at::FEATURES), u32(sp_at::IDENT_REQUEST)}) {
+    p8(M::OTHER_FRAMES, 0x37);
+    p8(M::FAILED, 0xFF);
+    p16(M::STATE_PASSES, 0x1234);
+    g_answer = [](const request&) { return std::vector<u8>{0x01, 0x02}; };
+    run(routine, 0, b);
+    EXPECT_EQ(h8b::sub.er[0] & 0xFF, 0u) << std::hex << routine;
+    EXPECT_EQ(m8(M::FAILED), 0x00) << std::hex << routine;
+    EXPECT_EQ(m8(M::OTHER_FRAMES), 0x37) << std::hex << routine;
+    EXPECT_EQ(m16(M::STATE_PASSES), 0x1234) << std::hex << routine;
+  }
+  g_answer = nullptr;
+}
+
 TEST_F(SoundRoutines, IdentificationTextIsCutAt100Characters) {
   line_up();
   const u32 b = blk(1), i = inf(1);
