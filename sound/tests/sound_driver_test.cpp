@@ -1485,6 +1485,46 @@ TEST_F(SoundDriver, AnEqualClaimTakesTheVoiceFromItsHolder) {
   EXPECT_EQ(ram8(0x8A0E0 + sd_ch::HELD), 0xFF) << "the holder's own claim";
 }
 
+// The events a note command queues on channel 0's voice 2, one a step: a
+// tie count of 2 marks the next two events' kind with bit 7; a retrigger
+// (kind 2) makes its value the channel's delay before its own due time is
+// taken, so it and the note after it are due 0x40 x 2 after their steps.
+// Channel 1 claims voice 3 and then lets go of it (its field 0x13 cleared):
+// its note queues nothing.
+TEST_F(SoundDriver, NoteEventsCarryTiesAndTheRetriggerDelay) {
+  constexpr u8 C_RETRIGGER = 16;
+  rom_.be16(sd_rom::COMMAND_DEFAULTS + 2 * C_RETRIGGER, sd_at::RETRIGGER);
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
+                 C_INSTRUMENT, 0x80, 0x00, 0x00, C_FIELD, 0x80, 0x12, 0x02,
+                 C_FIELD, 0x40, 0x11, 0x03, C_CLAIM, 0x40, 0x15, 0x01, C_FIELD, 0x40, 0x13, 0x00,
+                 C_NOTE, 0x80, 0x30,       // tied
+                 C_RETRIGGER, 0x80, 0x02,  // tied
+                 C_NOTE, 0x80, 0x31,
+                 C_NOTE, 0x40, 0x32,       // channel 1 alone
+                 0xFF});
+  boot();
+  const u32 v2 = sd_ram::VOICES + sd_vc::SIZE * 2, v3 = sd_ram::VOICES + sd_vc::SIZE * 3;
+  const u8 w2 = ram8(v2 + sd_vc::QUEUE_WRITE), w3 = ram8(v3 + sd_vc::QUEUE_WRITE);
+  request(0, 0);
+  run_driver_ticks(7);
+  ASSERT_EQ(u8(ram8(v2 + sd_vc::QUEUE_WRITE) - w2), 3);
+  EXPECT_EQ(ram16(sd_ram::VOICE_OWNER + 2 * 3), 0xA020) << "channel 1 took voice 3";
+  EXPECT_EQ(ram8(v3 + sd_vc::QUEUE_WRITE), w3) << "and let go of it";
+  auto entry = [&](u32 i) { return v2 + sd_vc::QUEUE + 8 * ((w2 + i) & 7); };
+  const struct {
+    u8 value, kind;
+    u16 after_first;  // due time after the first event's
+  } want[] = {{0x30, 0x80, 0x0000}, {0x02, 0x82, 0x0040 + 0x80}, {0x31, 0x00, 0x0080 + 0x80}};
+  for (u32 i = 0; i < 3; ++i) {
+    EXPECT_EQ(ram8(entry(i) + 2), want[i].value) << i;
+    EXPECT_EQ(ram8(entry(i) + 3), want[i].kind) << i;
+    EXPECT_EQ(u16(ram16(entry(i)) - ram16(entry(0))), want[i].after_first) << i;
+  }
+  EXPECT_EQ(ram8(0x8A000 + sd_ch::TIES), 0);
+  EXPECT_EQ(ram8(0x8A000 + sd_ch::DELAY), 2);
+}
+
 // Split maps. The test ROM's map table is at 0x8700 (the header's +0x0C);
 // map m is the 16 bytes at 0x8700 + 16 m and the channel's field 0x10 holds
 // m + 1. Its first byte is not read; zone z is the pair at +1 + 2 z: preset
