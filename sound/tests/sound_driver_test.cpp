@@ -1525,6 +1525,46 @@ TEST_F(SoundDriver, NoteEventsCarryTiesAndTheRetriggerDelay) {
   EXPECT_EQ(ram8(0x8A000 + sd_ch::DELAY), 2);
 }
 
+// A chord count of 2 plays three notes in one step; with the no-step flag's
+// bit 7 the notes are parsed (their values, one per selected channel, or
+// the common one) but not played; with another non-zero flag they are
+// played without ending the step. Channel 0 plays voice 2, channel 1 voice
+// 3; each event's due time tells its step.
+TEST_F(SoundDriver, ChordsAndTheNoStepFlag) {
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40,
+                 C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
+                 C_FIELD, 0x40, 0x11, 0x03, C_CLAIM, 0x40, 0x15, 0x01, C_INSTRUMENT | 0x40, 0xC0, 0x00, 0x00,
+                 C_TRACK, 0x13, 0x02,
+                 C_NOTE, 0x80, 0x30, C_NOTE, 0x80, 0x31, C_NOTE, 0x80, 0x32,  // step 1
+                 C_NOTE, 0x80, 0x33,                                          // step 2
+                 C_TRACK, 0x17, 0x80,
+                 C_NOTE, 0xC0, 0x40, 0x41, C_NOTE | 0x40, 0xC0, 0x42,         // parsed only
+                 C_TRACK, 0x17, 0x01,
+                 C_NOTE, 0x80, 0x34, C_NOTE, 0x80, 0x35,                      // step 3 goes on
+                 C_TRACK, 0x17, 0x00,
+                 C_NOTE, 0x80, 0x36,                                          // and ends
+                 0xFF});
+  boot();
+  const u32 v2 = sd_ram::VOICES + sd_vc::SIZE * 2, v3 = sd_ram::VOICES + sd_vc::SIZE * 3;
+  const u8 w2 = ram8(v2 + sd_vc::QUEUE_WRITE), w3 = ram8(v3 + sd_vc::QUEUE_WRITE);
+  request(0, 0);
+  run_driver_ticks(8);
+  ASSERT_EQ(u8(ram8(v2 + sd_vc::QUEUE_WRITE) - w2), 7);
+  EXPECT_EQ(ram8(v3 + sd_vc::QUEUE_WRITE), w3) << "channel 1's notes were not played";
+  const struct {
+    u8 value;
+    u16 after_first;
+  } want[] = {{0x30, 0x00}, {0x31, 0x00}, {0x32, 0x00}, {0x33, 0x40}, {0x34, 0x80}, {0x35, 0x80}, {0x36, 0x80}};
+  const u32 first = v2 + sd_vc::QUEUE + 8 * (w2 & 7);
+  for (u32 i = 0; i < 7; ++i) {
+    const u32 e = v2 + sd_vc::QUEUE + 8 * ((w2 + i) & 7);
+    EXPECT_EQ(ram8(e + 2), want[i].value) << i;
+    EXPECT_EQ(u16(ram16(e) - ram16(first)), want[i].after_first) << i;
+  }
+  EXPECT_EQ(ram8(u32(sd_ram::TRACKS) + sd_trk::CHORD), 0);
+}
+
 // Split maps. The test ROM's map table is at 0x8700 (the header's +0x0C);
 // map m is the 16 bytes at 0x8700 + 16 m and the channel's field 0x10 holds
 // m + 1. Its first byte is not read; zone z is the pair at +1 + 2 z: preset
