@@ -1218,6 +1218,12 @@ TEST_F(StandardPoll, OneFrameAsksForEverythingAndTheReplyFillsTheBlock) {
 TEST_F(StandardPoll, ALostPollIsSentOnceMore) {
   p16(blk(1) + nb::COIN_DEC, 0);
   p16(blk(1) + nb::COIN_DEC + 2, 0);
+  // The two counts are words (from 0x00FF and 0x01FF: their carries show),
+  // the failure count a byte (from 0xFF, beside the frame count's word).
+  p16(M::RESENT, 0x00FF);
+  p16(M::RESENT_OK, 0x01FF);
+  p8(M::FAILED, 0xFF);
+  p16(M::STATE_PASSES, 0x1234);
   int n = 0;
   std::vector<u8> reply = good_;
   reply.erase(reply.begin() + 9);  // no decrement report
@@ -1225,16 +1231,17 @@ TEST_F(StandardPoll, ALostPollIsSentOnceMore) {
   poll();
   EXPECT_EQ(g_requests.size(), 2u);
   EXPECT_EQ(g_requests[1], g_requests[0]);
-  EXPECT_EQ(m16(M::RESENT), 1);
-  EXPECT_EQ(m16(M::RESENT_OK), 1);
+  EXPECT_EQ(m16(M::RESENT), 0x0100);
+  EXPECT_EQ(m16(M::RESENT_OK), 0x0200);
   EXPECT_EQ(m16(blk(1) + nb::ANALOG), 0x1234) << "the second reply is parsed";
   g_answer = nullptr;
   g_requests.clear();
   poll();
   EXPECT_EQ(g_requests.size(), 2u);
-  EXPECT_EQ(m16(M::RESENT), 2);
-  EXPECT_EQ(m16(M::RESENT_OK), 1);
-  EXPECT_EQ(m8(M::FAILED), 1);
+  EXPECT_EQ(m16(M::RESENT), 0x0101);
+  EXPECT_EQ(m16(M::RESENT_OK), 0x0200);
+  EXPECT_EQ(m8(M::FAILED), 0x00);
+  EXPECT_EQ(m16(M::STATE_PASSES), 0x1234);
 }
 
 // A lost poll that carried a decrement is not repeated: the coins are read
@@ -1258,6 +1265,8 @@ TEST_F(StandardPoll, ALostDecrementIsJudgedByTheCoinCount) {
     p16(blk(1) + nb::COIN_DEC + 2, 1);
     const std::vector<u8> coins = r.coins;
     g_answer = [coins](const request& q) { return q[2] == 0x21 ? coins : std::vector<u8>{}; };
+    // The three counts are bytes: from 0xFF the one that moves wraps alone.
+    for (u32 f : {u32(M::RECOVERY_FAILED), u32(M::RECOVERY_APPLIED), u32(M::RECOVERY_PENDING)}) p8(f, 0xFF);
     poll();
     const size_t reads = r.coins.empty() ? 2 : 1;
     ASSERT_EQ(g_requests.size(), 1 + reads) << r.name;
@@ -1272,7 +1281,8 @@ TEST_F(StandardPoll, ALostDecrementIsJudgedByTheCoinCount) {
     EXPECT_EQ(m16(blk(1) + nb::COIN_DEC + 2), r.pending ? 1 : 0) << r.name << ": slot 2 alike";
     const int slots = r.flag == M::RECOVERY_FAILED ? 1 : 2;  // a failed read counts once
     for (u32 f : {u32(M::RECOVERY_FAILED), u32(M::RECOVERY_APPLIED), u32(M::RECOVERY_PENDING)})
-      EXPECT_EQ(m8(f), f == r.flag ? slots : 0) << r.name << " " << std::hex << f;
+      EXPECT_EQ(m8(f), f == r.flag ? u8(0xFF + slots) : 0xFF) << r.name << " " << std::hex << f;
+    EXPECT_EQ(m8(M::COIN_DEC_SENT), 1) << r.name;
   }
 }
 
