@@ -458,6 +458,31 @@ TEST_F(H8Periph, AnalogConversion) {
   EXPECT_EQ(p.ad_end, 1000 + 2 * 134);
 }
 
+// A scan keeps its grid of conversion ends across a catch-up that passes
+// several of them and stops between two: each due conversion reads its
+// inputs, and the next end stays a whole number of periods from the start.
+int adc_reads;
+u16 on_adc_counted(void*, int ch) {
+  ++adc_reads;
+  return u16(0x100 + ch);
+}
+
+TEST_F(H8Periph, AnalogScanKeepsItsGridAcrossACatchUp) {
+  make(H8P_3002);
+  p.adc_in = on_adc_counted;
+  adc_reads = 0;
+  at(1000);
+  wr(0xE8, 0x39);  // scan channels 0-1, fast clock: ends at 1134, 1268, ...
+  at(1000 + 3 * 134 + 50);
+  EXPECT_EQ(adc_reads, 6) << "three scans of two channels";
+  EXPECT_EQ(p.ad_end, 1000 + 4 * 134);
+  at(1000 + 4 * 134 - 1);
+  EXPECT_EQ(adc_reads, 6);
+  at(1000 + 4 * 134);
+  EXPECT_EQ(adc_reads, 8);
+  EXPECT_EQ(p.ad_end, 1000 + 5 * 134);
+}
+
 TEST_F(H8Periph, AnalogTriggerInput) {
   make(H8P_3002);
   p.adc_in = on_adc;
@@ -672,6 +697,67 @@ TEST_F(H8Periph, NextEventOfTheItuAndTheQueue) {
     h8p_sci_receive(&p, 1, 0x11, q.arrival);
     EXPECT_EQ(h8p_next_event(&p), q.next) << q.arrival;
   }
+}
+
+// The clocked receive and the conversion bound the run the same way: the
+// states left to their end, 1 when due.
+TEST_F(H8Periph, NextEventOfTheClockedReceiveAndTheConversion) {
+  make(H8P_3002);
+  wr(0xB8, 0x80);  // SCI1 clocked, BRR 0xFF: ends at 8 x 1024
+  wr(0xBA, 0x10);
+  for (s64 left : {100, 2, 1}) {
+    at(8 * 1024 - left);
+    EXPECT_EQ(h8p_next_event(&p), s32(left)) << "receive, " << left << " left";
+  }
+  make(H8P_3002);
+  at(1000);
+  wr(0xE8, 0x2A);  // single mode, channel 2, fast clock: ends at 1134
+  for (s64 left : {100, 2, 1}) {
+    at(1134 - left);
+    EXPECT_EQ(h8p_next_event(&p), s32(left)) << "conversion, " << left << " left";
+  }
+}
+
+// A clocked channel sending and receiving at once (TE and RE): each byte's
+// receive ends with its transmission. At that time the data-done event goes
+// first (the receive is not strictly earlier), then the receive completes
+// before the frame-done event, so the next byte from TDR starts a receive
+// of its own. The second byte, from TDR while busy, takes 9 bit times.
+std::vector<int> exchange_log;  // bytes sent, -1 for a byte received
+void on_sync_tx_logged(void*, int, u8 b) { exchange_log.push_back(b); }
+u8 on_sync_rx_logged(void*, int) {
+  exchange_log.push_back(-1);
+  return 0x5A;
+}
+
+TEST_F(H8Periph, ClockedExchangeOrdersItsEventsAtTheFrameEnd) {
+  make(H8P_3002);
+  p.sync_tx = on_sync_tx_logged;
+  p.sync_rx = on_sync_rx_logged;
+  exchange_log.clear();
+  wr(0xB8, 0x80);  // SCI1 clocked
+  wr(0xB9, 3);     // 16 states a bit
+  wr(0xBA, 0x30);  // TE and RE
+  at(5);
+  for (u8 b : {0x11, 0x22}) {
+    wr(0xBB, b);
+    wr(0xBC, u8(rd(0xBC) & 0x7F));
+  }
+  const s64 first = 8 + 8 * 16, second = first + 9 * 16;  // from the sampling point after 5
+  at(first - 1);
+  EXPECT_TRUE(exchange_log.empty());
+  at(first);
+  EXPECT_EQ(exchange_log, (std::vector<int>{0x11, -1}));
+  EXPECT_EQ(p.sci[1].rdr, 0x5A);
+  (void)rd(0xBC);
+  wr(0xBC, u8(p.sci[1].ssr & ~0x40));  // RDRF read and cleared
+  at(second - 1);
+  EXPECT_EQ(exchange_log.size(), 2u);
+  at(second);
+  EXPECT_EQ(exchange_log, (std::vector<int>{0x11, -1, 0x22, -1}));
+  EXPECT_EQ(p.sci[1].ssr & 0x64, 0x44) << "RDRF and TEND, no overrun";
+  at(second + 1000);
+  EXPECT_EQ(exchange_log.size(), 4u);
 }
 
 // Compare B clears with CCLR 2; the wrap with TCORA 0xFF sets OVF and CMFA.

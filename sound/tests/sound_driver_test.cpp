@@ -1390,6 +1390,303 @@ TEST_F(SoundDriver, FollowerOfTheLastChannelAndOfNone) {
   EXPECT_EQ(g_k9t4.voices[5].frequency, 0x1000) << "no leader: its own note goes on";
 }
 
+// Three slots want voice 5: slot 0 (channel 7) with priority 0x30, slots 1
+// (channel 5) and 2 (channel 6) with 0x40 each, claimed in that order in
+// one tick. The search takes the greatest priority and, of equal ones, the
+// first slot's: slot 2's claim hands the voice back to slot 1. When slot 1
+// ends, its column is cleared and slot 2 is the greatest; when slot 2 ends,
+// slot 0 is left. Channel c of slot s is record 0xA000 + 0x20 (8 s + c).
+TEST_F(SoundDriver, EqualPrioritiesGiveTheVoiceToTheFirstSlot) {
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x01, 0x11, 0x05, C_CLAIM, 0x01, 0x15, 0x30,
+                 C_INSTRUMENT, 0x01, 0x00, 0x00, C_NOTE, 0x01, 0x30, 0xFF});
+  rom_.sequence(1, 0x9100,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x04, 0x11, 0x05, C_CLAIM, 0x04, 0x15, 0x40,
+                 C_INSTRUMENT, 0x04, 0x00, 0x00, C_NOTE, 0x04, 0x30, 0x84, C_END});
+  rom_.sequence(2, 0x9200,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x02, 0x11, 0x05, C_CLAIM, 0x02, 0x15, 0x40,
+                 C_INSTRUMENT, 0x02, 0x00, 0x00, C_NOTE, 0x02, 0x30, 0x8A, C_END});
+  boot();
+  request(0, 0);
+  request(1, 1);
+  request(2, 2);
+  run_driver_ticks(3);
+  const u32 row = sd_ram::VOICE_USE + 32 * 5;
+  EXPECT_EQ(ram8(row), 0x30);
+  EXPECT_EQ(ram8(row + 1), 0x40);
+  EXPECT_EQ(ram8(row + 2), 0x40);
+  EXPECT_EQ(ram16(sd_ram::VOICE_OWNER + 2 * 5), 0xA1A0) << "slot 1, the first of the two at 0x40";
+  EXPECT_EQ(ram8(0x8A1A0 + sd_ch::HELD), 0xFF);
+  EXPECT_EQ(ram8(0x8A2C0 + sd_ch::HELD), 0x00);
+  ASSERT_TRUE(run_until([] { return !(ram16(sd_ram::SLOT_STATUS + 2) & 0x8000); }, 200));
+  EXPECT_EQ(ram8(row + 1), 0x00);
+  EXPECT_EQ(ram16(sd_ram::VOICE_OWNER + 2 * 5), 0xA2C0) << "slot 1 ended: slot 2";
+  EXPECT_EQ(ram8(0x8A2C0 + sd_ch::HELD), 0xFF);
+  ASSERT_TRUE(run_until([] { return !(ram16(sd_ram::SLOT_STATUS + 4) & 0x8000); }, 200));
+  EXPECT_EQ(ram16(sd_ram::VOICE_OWNER + 2 * 5), 0xA0E0) << "slot 2 ended: slot 0";
+  EXPECT_EQ(ram8(0x8A0E0 + sd_ch::HELD), 0xFF);
+}
+
+// The search runs over all 32 slots: slot 31 (channel 7) alone wanting
+// voice 9 is found and handed the voice (record 0xA000 + 0x20 (8 x 31 + 7)),
+// and the search word at 0xFFFDEE points at its byte of the row. When the
+// slot ends, its column is cleared and the empty row leaves the search
+// word as it was.
+TEST_F(SoundDriver, TheLastSlotIsSearchedAndAnEmptyRowKeepsTheSearchWord) {
+  rom_.sequence(1, 0x9100,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x01, 0x11, 0x09, C_CLAIM, 0x01, 0x15, 0x22,
+                 C_INSTRUMENT, 0x01, 0x00, 0x00, C_NOTE, 0x01, 0x30, 0x84, C_END});
+  boot();
+  request(31, 1);
+  run_driver_ticks(3);
+  auto search = [] {
+    const u8* w = &h8b::sub_onchip[u32(sd_ctx::SEARCH) - u32(h8b::SUB_ONCHIP_BASE)];
+    return u16(w[0] << 8 | w[1]);
+  };
+  const u16 at = u16(sd_ram::VOICE_USE + 32 * 9 + 31);
+  EXPECT_EQ(ram16(sd_ram::VOICE_OWNER + 2 * 9), 0xBFE0);
+  EXPECT_EQ(ram8(0x8BFE0 + sd_ch::HELD), 0xFF);
+  EXPECT_EQ(search(), at);
+  ASSERT_TRUE(run_until([] { return !(ram16(sd_ram::SLOT_STATUS + 62) & 0x8000); }, 200));
+  EXPECT_EQ(ram16(sd_ram::VOICE_OWNER + 2 * 9), 0) << "nobody else wants it";
+  EXPECT_EQ(search(), at);
+}
+
+// A ROM whose voice choice (hook 20) is the take routine, with hooks 8, 7
+// and 4 plain returns: each claim takes the voice from whichever channel
+// holds it (slot 0's channel 7, then slot 1's channel 5, then channel 7
+// again), and that channel lets go; a claim by the holder itself keeps it
+// held.
+TEST_F(SoundDriver, AnEqualClaimTakesTheVoiceFromItsHolder) {
+  rom_.be16(sd_rom::HOOK_DEFAULTS + 2 * 20, sd_at::TAKE_VOICE);
+  for (u32 h : {4u, 7u, 8u}) rom_.be16(sd_rom::HOOK_DEFAULTS + 2 * h, sd_at::RETURN_A);
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x01, 0x11, 0x05, C_CLAIM, 0x01, 0x15, 0x40,
+                 C_INSTRUMENT, 0x01, 0x00, 0x00, C_NOTE, 0x01, 0x30,  // step 1
+                 C_CLAIM, 0x01, 0x15, 0x40, C_NOTE, 0x01, 0x30,       // step 2: taken back
+                 C_CLAIM, 0x01, 0x15, 0x40, C_NOTE, 0x01, 0x30,       // step 3: claimed by the holder
+                 0xFF});
+  rom_.sequence(1, 0x9100,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x04, 0x11, 0x05, C_CLAIM, 0x04, 0x15, 0x40,
+                 C_INSTRUMENT, 0x04, 0x00, 0x00, C_NOTE, 0x04, 0x30, 0xFF});
+  boot();
+  request(0, 0);
+  request(1, 1);
+  const u32 owner = sd_ram::VOICE_OWNER + 2 * 5;
+  ASSERT_TRUE(run_until([&] { return ram16(owner) == 0xA1A0; }, 100));
+  EXPECT_EQ(ram8(0x8A1A0 + sd_ch::HELD), 0xFF);
+  EXPECT_EQ(ram8(0x8A0E0 + sd_ch::HELD), 0x00) << "slot 0's channel let go";
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(owner), 0xA0E0);
+  EXPECT_EQ(ram8(0x8A0E0 + sd_ch::HELD), 0xFF);
+  EXPECT_EQ(ram8(0x8A1A0 + sd_ch::HELD), 0x00);
+  run_driver_ticks(1);
+  EXPECT_EQ(ram16(owner), 0xA0E0);
+  EXPECT_EQ(ram8(0x8A0E0 + sd_ch::HELD), 0xFF) << "the holder's own claim";
+}
+
+// The events a note command queues on channel 0's voice 2, one a step: a
+// tie count of 2 marks the next two events' kind with bit 7; a retrigger
+// (kind 2) makes its value the channel's delay before its own due time is
+// taken, so it and the note after it are due 0x40 x 2 after their steps.
+// Channel 1 claims voice 3 and then lets go of it (its field 0x13 cleared):
+// its note queues nothing.
+TEST_F(SoundDriver, NoteEventsCarryTiesAndTheRetriggerDelay) {
+  constexpr u8 C_RETRIGGER = 16;
+  rom_.be16(sd_rom::COMMAND_DEFAULTS + 2 * C_RETRIGGER, sd_at::RETRIGGER);
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
+                 C_INSTRUMENT, 0x80, 0x00, 0x00, C_FIELD, 0x80, 0x12, 0x02,
+                 C_FIELD, 0x40, 0x11, 0x03, C_CLAIM, 0x40, 0x15, 0x01, C_FIELD, 0x40, 0x13, 0x00,
+                 C_NOTE, 0x80, 0x30,       // tied
+                 C_RETRIGGER, 0x80, 0x02,  // tied
+                 C_NOTE, 0x80, 0x31,
+                 C_NOTE, 0x40, 0x32,       // channel 1 alone
+                 0xFF});
+  boot();
+  const u32 v2 = sd_ram::VOICES + sd_vc::SIZE * 2, v3 = sd_ram::VOICES + sd_vc::SIZE * 3;
+  const u8 w2 = ram8(v2 + sd_vc::QUEUE_WRITE), w3 = ram8(v3 + sd_vc::QUEUE_WRITE);
+  request(0, 0);
+  run_driver_ticks(7);
+  ASSERT_EQ(u8(ram8(v2 + sd_vc::QUEUE_WRITE) - w2), 3);
+  EXPECT_EQ(ram16(sd_ram::VOICE_OWNER + 2 * 3), 0xA020) << "channel 1 took voice 3";
+  EXPECT_EQ(ram8(v3 + sd_vc::QUEUE_WRITE), w3) << "and let go of it";
+  auto entry = [&](u32 i) { return v2 + sd_vc::QUEUE + 8 * ((w2 + i) & 7); };
+  const struct {
+    u8 value, kind;
+    u16 after_first;  // due time after the first event's
+  } want[] = {{0x30, 0x80, 0x0000}, {0x02, 0x82, 0x0040 + 0x80}, {0x31, 0x00, 0x0080 + 0x80}};
+  for (u32 i = 0; i < 3; ++i) {
+    EXPECT_EQ(ram8(entry(i) + 2), want[i].value) << i;
+    EXPECT_EQ(ram8(entry(i) + 3), want[i].kind) << i;
+    EXPECT_EQ(u16(ram16(entry(i)) - ram16(entry(0))), want[i].after_first) << i;
+  }
+  EXPECT_EQ(ram8(0x8A000 + sd_ch::TIES), 0);
+  EXPECT_EQ(ram8(0x8A000 + sd_ch::DELAY), 2);
+}
+
+// A chord count of 2 plays three notes in one step; with the no-step flag's
+// bit 7 the notes are parsed (their values, one per selected channel, or
+// the common one) but not played; with another non-zero flag they are
+// played without ending the step. Channel 0 plays voice 2, channel 1 voice
+// 3; each event's due time tells its step.
+TEST_F(SoundDriver, ChordsAndTheNoStepFlag) {
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40,
+                 C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
+                 C_FIELD, 0x40, 0x11, 0x03, C_CLAIM, 0x40, 0x15, 0x01, C_INSTRUMENT | 0x40, 0xC0, 0x00, 0x00,
+                 C_TRACK, 0x13, 0x02,
+                 C_NOTE, 0x80, 0x30, C_NOTE, 0x80, 0x31, C_NOTE, 0x80, 0x32,  // step 1
+                 C_NOTE, 0x80, 0x33,                                          // step 2
+                 C_TRACK, 0x17, 0x80,
+                 C_NOTE, 0xC0, 0x40, 0x41, C_NOTE | 0x40, 0xC0, 0x42,         // parsed only
+                 C_TRACK, 0x17, 0x01,
+                 C_NOTE, 0x80, 0x34, C_NOTE, 0x80, 0x35,                      // step 3 goes on
+                 C_TRACK, 0x17, 0x00,
+                 C_NOTE, 0x80, 0x36,                                          // and ends
+                 0xFF});
+  boot();
+  const u32 v2 = sd_ram::VOICES + sd_vc::SIZE * 2, v3 = sd_ram::VOICES + sd_vc::SIZE * 3;
+  const u8 w2 = ram8(v2 + sd_vc::QUEUE_WRITE), w3 = ram8(v3 + sd_vc::QUEUE_WRITE);
+  request(0, 0);
+  run_driver_ticks(8);
+  ASSERT_EQ(u8(ram8(v2 + sd_vc::QUEUE_WRITE) - w2), 7);
+  EXPECT_EQ(ram8(v3 + sd_vc::QUEUE_WRITE), w3) << "channel 1's notes were not played";
+  const struct {
+    u8 value;
+    u16 after_first;
+  } want[] = {{0x30, 0x00}, {0x31, 0x00}, {0x32, 0x00}, {0x33, 0x40}, {0x34, 0x80}, {0x35, 0x80}, {0x36, 0x80}};
+  const u32 first = v2 + sd_vc::QUEUE + 8 * (w2 & 7);
+  for (u32 i = 0; i < 7; ++i) {
+    const u32 e = v2 + sd_vc::QUEUE + 8 * ((w2 + i) & 7);
+    EXPECT_EQ(ram8(e + 2), want[i].value) << i;
+    EXPECT_EQ(u16(ram16(e) - ram16(first)), want[i].after_first) << i;
+  }
+  EXPECT_EQ(ram8(u32(sd_ram::TRACKS) + sd_trk::CHORD), 0);
+}
+
+// Split maps. The test ROM's map table is at 0x8700 (the header's +0x0C);
+// map m is the 16 bytes at 0x8700 + 16 m and the channel's field 0x10 holds
+// m + 1. Its first byte is not read; zone z is the pair at +1 + 2 z: preset
+// number, then upper limit. Preset p is the parameter block at shared-RAM
+// 0xE000 + 16 p; preset 0 is the channel itself (0xA000, channel 0 of slot
+// 0). Each event's parameter source is read back from the voice's queue.
+class SplitMap : public SoundDriver {
+ protected:
+  struct played {
+    u8 value;
+    u16 source;
+  };
+  // Plays one event per step on channel 0 (voice 2) with split field
+  // `field`: `command` is C_NOTE, C_VOLUME or C_NOTE_VAR. At most eight
+  // events (the voice's queue holds eight).
+  std::vector<played> play(u8 field, u8 command, const std::vector<u8>& values,
+                           const std::vector<std::pair<u32, u16>>& vars = {}) {
+    std::vector<u8> code = {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02,
+                            C_CLAIM, 0x80, 0x15, 0x01, C_INSTRUMENT, 0x80, 0x00, 0x00, C_FIELD, 0x80, 0x10, field};
+    for (u8 v : values) code.insert(code.end(), {command, 0x80, v});
+    code.push_back(0xFF);
+    rom_.le16(kSeqTable, 0x9000);
+    rom_.b[kSeqTable + 2] = 0;
+    for (u32 i = 0; i < code.size(); ++i) rom_.b[0x9000 + i] = code[i];
+    boot();
+    for (const auto& v : vars) poke16(sd_ram::VARS + 2 * v.first, v.second);
+    request(0, 0);
+    run_driver_ticks(int(values.size()) + 2);
+    const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+    const u8 written = ram8(vr + sd_vc::QUEUE_WRITE);
+    std::vector<played> r;
+    for (u32 i = 0; i < values.size(); ++i) {
+      const u32 e = vr + sd_vc::QUEUE + 8 * ((written - values.size() + i) & 7);
+      r.push_back({ram8(e + 2), ram16(e + 4)});
+    }
+    return r;
+  }
+  // Writes map m's unread first byte and its eight zones.
+  void map(u32 m, u8 first, std::initializer_list<std::pair<u8, u8>> zones) {
+    u32 a = 0x8700 + 16 * m;
+    rom_.b[a++] = first;
+    for (const auto& z : zones) rom_.bytes(a, {z.first, z.second}), a += 2;
+  }
+  // Map 1 with a distinct preset and limit in every zone, between map 0 and
+  // map 2, whose zones give other presets: a map read at another place or
+  // stride, or a zone at another offset, gives another source.
+  void three_maps() {
+    map(0, 0x0E, {{0xB1, 0x7F}, {0xB2, 0x7F}, {0xB3, 0x7F}, {0xB4, 0x7F},
+                  {0xB5, 0x7F}, {0xB6, 0x7F}, {0xB7, 0x7F}, {0xB8, 0x7F}});
+    map(1, 0x5A, {{0x21, 0x20}, {0x00, 0x28}, {0x43, 0x30}, {0x54, 0x38},
+                  {0x65, 0x40}, {0x76, 0x48}, {0x87, 0x50}, {0x98, 0x10}});
+    map(2, 0x0F, {{0xC1, 0x80}, {0xC2, 0xC0}, {0xC3, 0xFF}, {0xC4, 0xFF},
+                  {0xC5, 0xFF}, {0xC6, 0xFF}, {0xC7, 0xFF}, {0xC8, 0xFF}});
+  }
+};
+
+// The first zone whose limit is above the note is taken: each limit's note
+// just below stays in the zone, the limit itself and the note above go to
+// the next; past the seventh zone the eighth is taken although its limit
+// (0x10) is below the note.
+TEST_F(SplitMap, EachZoneUpToItsLimit) {
+  const std::vector<played> want = {
+      {0x00, 0xE210}, {0x1F, 0xE210}, {0x20, 0xA000}, {0x21, 0xA000}, {0x27, 0xA000}, {0x28, 0xE430},
+      {0x29, 0xE430}, {0x2F, 0xE430}, {0x30, 0xE540}, {0x31, 0xE540}, {0x37, 0xE540}, {0x38, 0xE650},
+      {0x39, 0xE650}, {0x3F, 0xE650}, {0x40, 0xE760}, {0x41, 0xE760}, {0x47, 0xE760}, {0x48, 0xE870},
+      {0x49, 0xE870}, {0x4F, 0xE870}, {0x50, 0xE980}, {0x51, 0xE980}, {0x7E, 0xE980}};
+  for (size_t at = 0; at < want.size(); at += 8) {
+    std::vector<u8> notes;
+    for (size_t i = at; i < want.size() && i < at + 8; ++i) notes.push_back(want[i].value);
+    rom_ = driver_rom();
+    three_maps();
+    const std::vector<played> got = play(0x02, C_NOTE, notes);
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].value, want[at + i].value);
+      EXPECT_EQ(got[i].source, want[at + i].source) << "note " << std::hex << int(want[at + i].value);
+    }
+  }
+}
+
+// Limits and values at and above 0x80 compare unsigned (volume events take
+// the same lookup with any byte); the value 0xFF is above no limit, so it
+// runs past the zones of limit 0xFF to the eighth.
+TEST_F(SplitMap, LimitsAbove0x7FCompareUnsigned) {
+  three_maps();
+  const std::vector<played> got = play(0x03, C_VOLUME, {0x7F, 0x80, 0xBF, 0xC0, 0xFE, 0xFF});
+  const std::vector<played> want = {{0x7F, 0xEC10}, {0x80, 0xEC20}, {0xBF, 0xEC20},
+                                    {0xC0, 0xEC30}, {0xFE, 0xEC30}, {0xFF, 0xEC80}};
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].value, want[i].value);
+    EXPECT_EQ(got[i].source, want[i].source) << "value " << std::hex << int(want[i].value);
+  }
+}
+
+// With variable numbers the lookup takes V[n]'s low byte: V[0x24] = 0x4820
+// is note 0x20 (zone 1, the channel), where the number 0x24 would give zone
+// 2 and the high byte 0x48 zone 6.
+TEST_F(SplitMap, VariableNotesLookUpTheVariablesValue) {
+  three_maps();
+  const std::vector<played> got = play(0x02, C_NOTE_VAR, {0x24}, {{0x24, 0x4820}});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].value, 0x20);
+  EXPECT_EQ(got[0].source, 0xA000);
+}
+
+// A map whose address has the low byte 0xFF gives its first zone for every
+// note; the next map, 16 bytes on (low byte 0x0F), is searched. The table
+// starts at 0x86FF here.
+TEST_F(SplitMap, AMapAtLowByte0xFFTakesItsFirstZone) {
+  rom_.le16(sd_rom::HEADER + sd_rom::HDR_SPLIT, 0x86FF);
+  rom_.bytes(0x86FF, {0x00, 0x2A, 0x10, 0x3B, 0x7F});  // map 0
+  rom_.bytes(0x870F, {0x00, 0x4C, 0x10, 0x5D, 0x7F});  // map 1
+  const std::vector<played> first = play(0x01, C_NOTE, {0x05, 0x30});
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[0].source, 0xE2A0);
+  EXPECT_EQ(first[1].source, 0xE2A0) << "above the first limit, still the first zone";
+  const std::vector<played> next = play(0x02, C_NOTE, {0x05, 0x30});
+  ASSERT_EQ(next.size(), 2u);
+  EXPECT_EQ(next[0].source, 0xE4C0);
+  EXPECT_EQ(next[1].source, 0xE5D0);
+}
+
 // Every operation of the variable command on edges where a signed, a
 // byte-wide or a direct reading would differ; all run in the first step.
 TEST_F(SoundDriver, VariableOperations) {

@@ -23,6 +23,7 @@ u32 g_job;
 u32 g_regs[3];
 bool g_interrupts;
 int g_done;
+s64 g_done_at;  // the sound CPU's clock when the last job returned
 
 h8r::task driver(u32) {
   using namespace h8r;
@@ -35,6 +36,7 @@ h8r::task driver(u32) {
       for (int n = 0; n < 3; ++n) er(n, g_regs[n]);
       const bool back = co_await call(target, kDriver + 0x10);
       if (!back) co_return;
+      g_done_at = h8b::sub.states;
       ++g_done;
     }
     co_await idle(kDriver + 0x20, 4);
@@ -115,6 +117,13 @@ void capture_tx(void*, int channel, u8 byte, s64 time) {
 }
 
 h8r::task no_delay(u32) { co_return h8r::rts(); }
+
+// Port A's data (bit 2) and clock (bit 3) pins after each write to it.
+std::vector<u8> g_port_a;
+void capture_port(void* user, int port, u8 pins, u8 mask) {
+  if (port == 10) g_port_a.push_back(pins & 0x0C);
+  h8b::sub_port_out(user, port, pins, mask);
+}
 
 u8 g_port7;  // the pins of port 7 where a test sets them
 
@@ -671,6 +680,102 @@ TEST_F(SoundRoutines, VendorStatesStepByEveryTakingNodesAnswer) {
   g_answer = nullptr;
 }
 
+// Pass limits of two states. The main-board identification repeats while
+// a node answers with status 2, up to its 16th pass (the count is raised
+// before the check); a pass where every node answers 1 ends it at once.
+// The idle state of the vendor transfer falls back to polling on its 256th
+// pass without a request.
+TEST_F(SoundRoutines, BoardIdAndVendorIdleEndAfterTheirPasses) {
+  line_up();
+  sub_routine(sp_at::TICK_WAIT, no_delay);
+  p8(blk(1) + nb::PRESENT, 1);
+  p8(blk(1) + nb::ADDR, 1);
+  constexpr u16 kReq = 0x3163;
+  const struct {
+    u32 state;
+    u16 passes;
+    u8 status;  // the node's answer
+    u32 next;
+    u16 request;
+  } rows[] = {
+      {sp_at::BOARD_ID_STATE, 0, 2, sp_at::BOARD_ID_STATE, kReq},
+      {sp_at::BOARD_ID_STATE, 14, 2, sp_at::BOARD_ID_STATE, kReq},
+      {sp_at::BOARD_ID_STATE, 15, 2, sp_at::POLLING, 0},
+      {sp_at::BOARD_ID_STATE, 0, 1, sp_at::POLLING, 0},
+      {sp_at::VT_IDLE, 254, 1, sp_at::VT_IDLE, 0},
+      {sp_at::VT_IDLE, 255, 1, sp_at::POLLING, 0},
+  };
+  for (const auto& r : rows) {
+    g_answer = [&r](const request&) { return std::vector<u8>{r.status, 0x01}; };
+    p32(M::BUS_STATE, r.state);
+    p16(M::STATE_PASSES, r.passes);
+    p16(M::BOARD_ID_REQUEST, r.state == sp_at::BOARD_ID_STATE ? kReq : 0);
+    p16(M::VENDOR_REQUEST, 0);
+    run(r.state);
+    EXPECT_EQ(m32(M::BUS_STATE), r.next) << std::hex << r.state << " after " << std::dec << r.passes;
+    EXPECT_EQ(m16(M::STATE_PASSES), u16(r.passes + 1)) << std::hex << r.state;
+    EXPECT_EQ(m16(M::BOARD_ID_REQUEST), r.request) << std::hex << r.state << " after " << std::dec << r.passes;
+  }
+  g_answer = nullptr;
+}
+
+// The raw frame test's time word (written by the main CPU while the test
+// waits; here when the node takes the frame): below 0x918 with a reply the
+// result shows ITU channel 0's count (0xBB18 up, its reload); from 0x918 on,
+// or without a reply, the late bit and the time word itself.
+TEST_F(SoundRoutines, RawFrameTestLateFrom0x918) {
+  line_up();
+  const struct {
+    u16 since;
+    bool answer;
+    bool late;
+  } rows[] = {{0x0917, true, false}, {0x0918, true, true}, {0x0001, false, true}};
+  for (const auto& r : rows) {
+    const std::vector<u8> frame = {0x01, 0x02, 0x11};
+    for (u32 i = 0; i < frame.size(); ++i) p8(M::TX + 1 + i, frame[i]);
+    g_answer = [&r](const request&) {
+      p16(M::RAW_SINCE, r.since);
+      return r.answer ? std::vector<u8>{0x01, 0x01} : std::vector<u8>{};
+    };
+    p16(M::RAW_STATUS, 0);
+    p16(M::RAW_TIME, 0);
+    run(sp_at::RAW_TEST);
+    EXPECT_EQ(m16(M::RAW_STATUS) & 0x4000, r.late ? 0x4000 : 0) << std::hex << r.since;
+    if (r.late) {
+      EXPECT_EQ(m16(M::RAW_TIME), r.since);
+    } else {
+      EXPECT_GE(m16(M::RAW_TIME), 0xBB18) << std::hex << r.since;
+    }
+  }
+  g_answer = nullptr;
+}
+
+// The supervision's check: a node with status 3 and fewer than 0x40 failed
+// polls keeps the bus (node 31 counts too); 0x40 failed polls, or status 4,
+// does not, and the bus is cleared for a restart.
+TEST_F(SoundRoutines, SupervisionKeepsABusWithANodeBelow0x40FailedPolls) {
+  line_up();
+  const struct {
+    u32 node;
+    u16 status, failed;
+    bool kept;
+  } rows[] = {{1, 3, 0x003F, true}, {1, 3, 0x0040, false}, {31, 3, 0x003F, true},
+              {31, 3, 0x0040, false}, {1, 4, 0x0000, false}, {1, 2, 0x0000, false}};
+  for (const auto& r : rows) {
+    run(sp_at::INFO_CLEAR);
+    p16(inf(r.node) + ni::STATUS, r.status);
+    p16(inf(r.node) + ni::FAILED, r.failed);
+    p8(M::SUPERVISION, 0);
+    p16(M::NODES, 1);
+    p16(M::BUS_PROGRESS, 0x3501);
+    run(sp_at::SUP_CHECK);
+    const std::string what = std::to_string(r.node) + " " + std::to_string(r.status) + " " + std::to_string(r.failed);
+    EXPECT_EQ(m8(M::SUPERVISION), r.kept ? 0 : 1) << what;
+    EXPECT_EQ(m16(M::NODES), r.kept ? 1 : 0) << what;
+    EXPECT_EQ(m16(M::BUS_PROGRESS), r.kept ? 0x3501 : 0x38FF) << what;
+  }
+}
+
 // The start frame's 8 bytes from the main board's text: the two characters
 // after the first ';', the first of the field after the second (a space when
 // it is empty), the fourth and fifth characters after the third ';' (the
@@ -764,6 +869,170 @@ TEST_F(SoundRoutines, ReceivedFrames) {
   arrive({0xE0, 0x00, 0x05, 0x01, 0xE0, 0x00, 0x03, 0x01, 0x01, 0x05});
   EXPECT_EQ(m8(M::REPLY_READY), 1);
   EXPECT_EQ(m8(M::RX + 2), 3);
+}
+
+// The reply waits count ITU channel 3 (8 states a count; the sound ticks
+// stopped here). One wait ends 0x09EC counts after its start unless a byte
+// or a sound tick came meanwhile, which starts it once more; the long wait
+// takes a first byte within 0x1000 counts and then further bytes within
+// 0x5000 counts of each other. Bytes land 48 counts on either side of each
+// limit (a pass of the wait's loop and the return take some counts); each
+// case gives the wait's end in counts from its start, to within 48.
+TEST_F(SoundRoutines, ReplyWaitsEndAtTheirLimits) {
+  line_up();
+  h8p_write(&h8b::subp, sp_reg::TSTR, u8(h8p_read(&h8b::subp, sp_reg::TSTR) & ~0x03));
+  step_ = 100;
+  // Starts routine `at`; returns the state at which its time-out count started.
+  auto start = [&](u32 at) {
+    g_job = at;
+    EXPECT_TRUE(run_until([] { return g_job == 0; }, 5));
+    run_ticks(2000);
+    const u16 c = u16(h8p_read(&h8b::subp, sp_reg::TCNT3) << 8 | h8p_read(&h8b::subp, sp_reg::TCNT3 + 1));
+    return h8b::sub.states - 8 * s64(c);
+  };
+  auto end_in_counts = [&](s64 t0) {
+    const int done = g_done;
+    EXPECT_TRUE(run_until([&] { return g_done != done; }, 100));
+    return (g_done_at - t0) / 8;
+  };
+  const s64 L = 0x09EC, M = 48;
+  struct row {
+    const char* what;
+    u32 routine;
+    std::vector<s64> bytes;  // arrival, counts after the start (each after the one before)
+    s64 mark;                // a sound tick's mark, counts after the start (0: none)
+    s64 end;                 // the wait's end, counts after the start
+  } rows[] = {
+      {"nothing comes", sp_at::WAIT_REPLY, {}, 0, L},
+      {"a byte before the limit", sp_at::WAIT_REPLY, {L - M}, 0, 2 * L},
+      {"a byte after the limit", sp_at::WAIT_REPLY, {L + M}, 0, L},
+      {"a byte in the second wait", sp_at::WAIT_REPLY, {L - M, 2 * L - M}, 0, 3 * L},
+      {"a tick before the limit", sp_at::WAIT_REPLY, {}, L - M, 2 * L},
+      {"three waits", sp_at::WAIT_THREE, {}, 0, 3 * L},
+      {"long: nothing", sp_at::WAIT_LONG, {}, 0, 0x1000},
+      {"long: first byte before", sp_at::WAIT_LONG, {0x1000 - M}, 0, 0x1000 - M + 0x5000},
+      {"long: first byte after", sp_at::WAIT_LONG, {0x1000 + M}, 0, 0x1000},
+      {"long: next byte before", sp_at::WAIT_LONG, {0x0800, 0x0800 + 0x5000 - M}, 0, 0x0800 + 0xA000 - M},
+      {"long: next byte after", sp_at::WAIT_LONG, {0x0800, 0x0800 + 0x5000 + M}, 0, 0x0800 + 0x5000},
+  };
+  for (const auto& r : rows) {
+    p8(M::REPLY_READY, 0);
+    const s64 t0 = start(r.routine);
+    for (s64 at : r.bytes) h8p_sci_receive(&h8b::subp, 0, 0x00, t0 + 8 * at);
+    if (r.mark != 0) {
+      EXPECT_TRUE(run_until([&] { return h8b::sub.states >= t0 + 8 * r.mark; }, 5));
+      p8(M::TICK_MARK, 1);
+    }
+    const s64 end = end_in_counts(t0);
+    EXPECT_GE(end, r.end) << r.what;
+    EXPECT_LT(end, r.end + M) << r.what;
+    run_ms(12);  // late bytes in before the next case
+  }
+}
+
+// The link's counters step by one in their own width: the byte counters
+// at 0xFF wrap to 0 without carrying into the counter beside them, the
+// frame count is a word. Two bytes landing at once overrun; a framing error
+// is set on the channel here (the line model makes none); either restarts
+// the reception (state 3 back to 0) and clears its flag.
+TEST_F(SoundRoutines, LinkCountersStepInTheirOwnWidth) {
+  line_up();
+  auto preset = [&] {
+    for (u32 a = M::RX_BYTES; a <= M::FAILED; ++a) p8(a, u8(0xF0 + (a - M::RX_BYTES)));
+    p16(M::FRAMES, 0x00FF);
+  };
+  auto arrive = [&](std::initializer_list<u8> bytes, s64 gap) {
+    s64 t = h8b::sub.states + 10;
+    for (u8 b : bytes) h8p_sci_receive(&h8b::subp, 0, b, t += gap);
+    run_ms(2);
+  };
+  // One byte outside a frame: only the byte count moves.
+  preset();
+  p8(M::RX_BYTES, 0xFF);
+  arrive({0x00}, 1470);
+  EXPECT_EQ(m8(M::RX_BYTES), 0x00);
+  EXPECT_EQ(m8(M::FRAMING_ERRORS), 0xF1);
+  // An overrun.
+  preset();
+  p8(M::OVERRUNS, 0xFF);
+  p8(M::RX_STATE, 3);
+  arrive({0x00, 0x00}, 0);
+  EXPECT_EQ(m8(M::OVERRUNS), 0x00);
+  EXPECT_EQ(m8(M::FRAMING_ERRORS), 0xF1);
+  EXPECT_EQ(m8(M::BAD_SUMS), 0xF3);
+  EXPECT_EQ(m8(M::RX_STATE), 0);
+  EXPECT_EQ(h8b::subp.sci[0].ssr & (SSR_ORER | SSR_FER), 0);
+  // A framing error.
+  preset();
+  p8(M::FRAMING_ERRORS, 0xFF);
+  p8(M::RX_STATE, 3);
+  h8b::subp.sci[0].ssr |= SSR_FER;
+  run_ms(1);
+  EXPECT_EQ(m8(M::FRAMING_ERRORS), 0x00);
+  EXPECT_EQ(m8(M::RX_BYTES), 0xF0);
+  EXPECT_EQ(m8(M::OVERRUNS), 0xF2);
+  EXPECT_EQ(m8(M::RX_STATE), 0);
+  EXPECT_EQ(h8b::subp.sci[0].ssr & (SSR_ORER | SSR_FER), 0);
+  // A frame for node 1, then a good frame for the master with a wrong sum.
+  preset();
+  p8(M::OTHER_FRAMES, 0xFF);
+  arrive({0xE0, 0x01, 0x03, 0x01, 0x01, 0x06}, 1470);
+  EXPECT_EQ(m8(M::OTHER_FRAMES), 0x00);
+  EXPECT_EQ(m8(M::FAILED), 0xF5);
+  EXPECT_EQ(m8(M::BAD_SUMS), 0xF3);
+  p8(M::BAD_SUMS, 0xFF);
+  p8(M::REPLY_READY, 0);
+  arrive({0xE0, 0x00, 0x03, 0x01, 0x01, 0x07}, 1470);
+  EXPECT_EQ(m16(M::FRAMES), 0x0100);
+  run(sp_at::CHECK_REPLY);
+  EXPECT_EQ(m8(M::BAD_SUMS), 0x00);
+  EXPECT_EQ(m8(M::OVERRUNS), 0xF2);
+  EXPECT_EQ(m8(M::OTHER_FRAMES), 0x00);
+}
+
+// The start-up configuration on port A: a bit is the data pin (bit 2) at a
+// rising edge of the clock pin (bit 3). With the clock low before it, a word
+// gives the lead-in edge with data 1, five pulses with data 1, two with data
+// 0, the low 24 bits from bit 0 up, and a last pulse with data 1; the
+// words' bits 24-31 are not sent. The table's zero word ends it: both words of the test ROM
+// (0x00123456, 0x00ABCDEF), each after the last pulse of the one before
+// (its clock high: no lead-in edge).
+TEST_F(SoundRoutines, ConfigurationWordsGoOutBitByBit) {
+  h8p_write(&h8b::subp, sp_reg::PADDR, 0x7F);
+  h8b::subp.port_out = capture_port;
+  auto edges = [] {
+    std::vector<int> bits;
+    for (size_t i = 1; i < g_port_a.size(); ++i) {
+      const u8 was = g_port_a[i - 1], now = g_port_a[i];
+      if (!(was & 8) && (now & 8)) bits.push_back((now >> 2) & 1);
+    }
+    return bits;
+  };
+  auto stream = [](u32 w, bool lead_in) {
+    std::vector<int> bits;
+    if (lead_in) bits.push_back(1);
+    for (int n = 0; n < 5; ++n) bits.push_back(1);
+    bits.push_back(0);
+    bits.push_back(0);
+    for (int b = 0; b < 24; ++b) bits.push_back((w >> b) & 1);
+    bits.push_back(1);
+    return bits;
+  };
+  h8p_write(&h8b::subp, sp_reg::PADR, 0x00);
+  g_port_a.assign(1, 0x00);
+  run(sp_at::CONFIG_WORD, 0xC531E2D3);
+  // 0x31E2D3: bits 0 and 1 set, 2 clear; bit 23 clear, so that the last
+  // pulse's own data 1 shows.
+  EXPECT_EQ(edges(), stream(0x31E2D3, true));
+  EXPECT_EQ(g_port_a.back(), 0x0C) << "data and clock left high";
+
+  h8p_write(&h8b::subp, sp_reg::PADR, 0x00);
+  g_port_a.assign(1, 0x00);
+  run(sp_at::CONFIG_SEND);
+  std::vector<int> want = stream(kConfigWords[0], true);
+  const std::vector<int> second = stream(kConfigWords[1], false);
+  want.insert(want.end(), second.begin(), second.end());
+  EXPECT_EQ(edges(), want);
 }
 
 // The function list of a node: each descriptor into its input block
@@ -949,6 +1218,12 @@ TEST_F(StandardPoll, OneFrameAsksForEverythingAndTheReplyFillsTheBlock) {
 TEST_F(StandardPoll, ALostPollIsSentOnceMore) {
   p16(blk(1) + nb::COIN_DEC, 0);
   p16(blk(1) + nb::COIN_DEC + 2, 0);
+  // The two counts are words (from 0x00FF and 0x01FF: their carries show),
+  // the failure count a byte (from 0xFF, beside the frame count's word).
+  p16(M::RESENT, 0x00FF);
+  p16(M::RESENT_OK, 0x01FF);
+  p8(M::FAILED, 0xFF);
+  p16(M::STATE_PASSES, 0x1234);
   int n = 0;
   std::vector<u8> reply = good_;
   reply.erase(reply.begin() + 9);  // no decrement report
@@ -956,16 +1231,17 @@ TEST_F(StandardPoll, ALostPollIsSentOnceMore) {
   poll();
   EXPECT_EQ(g_requests.size(), 2u);
   EXPECT_EQ(g_requests[1], g_requests[0]);
-  EXPECT_EQ(m16(M::RESENT), 1);
-  EXPECT_EQ(m16(M::RESENT_OK), 1);
+  EXPECT_EQ(m16(M::RESENT), 0x0100);
+  EXPECT_EQ(m16(M::RESENT_OK), 0x0200);
   EXPECT_EQ(m16(blk(1) + nb::ANALOG), 0x1234) << "the second reply is parsed";
   g_answer = nullptr;
   g_requests.clear();
   poll();
   EXPECT_EQ(g_requests.size(), 2u);
-  EXPECT_EQ(m16(M::RESENT), 2);
-  EXPECT_EQ(m16(M::RESENT_OK), 1);
-  EXPECT_EQ(m8(M::FAILED), 1);
+  EXPECT_EQ(m16(M::RESENT), 0x0101);
+  EXPECT_EQ(m16(M::RESENT_OK), 0x0200);
+  EXPECT_EQ(m8(M::FAILED), 0x00);
+  EXPECT_EQ(m16(M::STATE_PASSES), 0x1234);
 }
 
 // A lost poll that carried a decrement is not repeated: the coins are read
@@ -989,6 +1265,8 @@ TEST_F(StandardPoll, ALostDecrementIsJudgedByTheCoinCount) {
     p16(blk(1) + nb::COIN_DEC + 2, 1);
     const std::vector<u8> coins = r.coins;
     g_answer = [coins](const request& q) { return q[2] == 0x21 ? coins : std::vector<u8>{}; };
+    // The three counts are bytes: from 0xFF the one that moves wraps alone.
+    for (u32 f : {u32(M::RECOVERY_FAILED), u32(M::RECOVERY_APPLIED), u32(M::RECOVERY_PENDING)}) p8(f, 0xFF);
     poll();
     const size_t reads = r.coins.empty() ? 2 : 1;
     ASSERT_EQ(g_requests.size(), 1 + reads) << r.name;
@@ -1003,7 +1281,8 @@ TEST_F(StandardPoll, ALostDecrementIsJudgedByTheCoinCount) {
     EXPECT_EQ(m16(blk(1) + nb::COIN_DEC + 2), r.pending ? 1 : 0) << r.name << ": slot 2 alike";
     const int slots = r.flag == M::RECOVERY_FAILED ? 1 : 2;  // a failed read counts once
     for (u32 f : {u32(M::RECOVERY_FAILED), u32(M::RECOVERY_APPLIED), u32(M::RECOVERY_PENDING)})
-      EXPECT_EQ(m8(f), f == r.flag ? slots : 0) << r.name << " " << std::hex << f;
+      EXPECT_EQ(m8(f), f == r.flag ? u8(0xFF + slots) : 0xFF) << r.name << " " << std::hex << f;
+    EXPECT_EQ(m8(M::COIN_DEC_SENT), 1) << r.name;
   }
 }
 
@@ -1189,16 +1468,33 @@ TEST_F(StandardPoll, EqualCountAndAnalogOutputsInTheRequest) {
 }
 
 // A node's failed polls count up to 0xFFF0 and stay there.
+// A poll routine standing in for a node that answers: the reply flag set.
+h8r::task answered_poll(u32) {
+  h8r::set8(sp_ram::REPLY_READY, 1);
+  co_return h8r::rts();
+}
+
+// A pass without a reply counts a failed poll up to 0xFFF0; a reply clears
+// the count, also from the cap.
 TEST_F(SoundRoutines, FailedPollsStopAt0xFFF0) {
   run(sp_at::MAILBOX_TABLES);
   run(sp_at::CLEAR_BLOCKS);
   const u32 b = blk(5);
   p8(b + nb::PRESENT, 1);
-  p16(b + nb::FAILED, 0xFFEF);
-  run(sp_at::POLLING);
-  EXPECT_EQ(m16(b + nb::FAILED), 0xFFF0);
-  run(sp_at::POLLING);
-  EXPECT_EQ(m16(b + nb::FAILED), 0xFFF0);
+  const u32 silent = m32(b + nb::POLL);
+  const struct {
+    u16 failed;
+    bool reply;
+    u16 next;
+  } rows[] = {{0x0005, false, 0x0006}, {0xFFEF, false, 0xFFF0}, {0xFFF0, false, 0xFFF0},
+              {0xFFF0, true, 0x0000},  {0x0005, true, 0x0000}};
+  sub_routine(kDriver + 0x100, answered_poll);
+  for (const auto& r : rows) {
+    p32(b + nb::POLL, r.reply ? kDriver + 0x100 : silent);
+    p16(b + nb::FAILED, r.failed);
+    run(sp_at::POLLING);
+    EXPECT_EQ(m16(b + nb::FAILED), r.next) << std::hex << r.failed << (r.reply ? " answered" : " silent");
+  }
 }
 
 // Output words to the nodes through their pointers.
@@ -1217,6 +1513,74 @@ TEST_F(SoundRoutines, OutputWordsGoToTheMappedNodes) {
 }
 
 // The identification text is kept to 101 bytes with its terminator.
+// Each identification step has three tries: node 1 loses the first
+// `lost` replies of one request (0x11: versions and features, 0x10: the
+// identification text) and answers the others. Two lost replies leave the
+// node identified; three fail the bus start with the step's code and the
+// node, and the steps after it are not asked.
+TEST_F(SoundRoutines, IdentificationStepsTakeThreeTries) {
+  line_up();
+  sub_routine(sp_at::TICK_WAIT, no_delay);
+  const struct {
+    u8 command;
+    int lost;
+    u16 error, nodes;
+    size_t features, idents;  // requests of each kind sent
+  } rows[] = {
+      {0x11, 2, 0x0000, 1, 3, 1}, {0x11, 3, 0x3201, 0, 3, 0},
+      {0x10, 2, 0x0000, 1, 1, 3}, {0x10, 3, 0x3301, 0, 1, 3},
+  };
+  for (const auto& r : rows) {
+    p8(blk(1) + nb::PRESENT, 1);
+    p16(M::NODES, 1);
+    p16(M::BUS_ERROR, 0);
+    g_requests.clear();
+    int lost = 0;
+    g_answer = [&](const request& q) -> std::vector<u8> {
+      if (q[2] == r.command && lost < r.lost) {
+        ++lost;
+        return {};
+      }
+      if (q[2] == 0x11) return {0x01, 0x01, 0x13, 0x01, 0x30, 0x01, 0x10, 0x01, 0x00, 0x00, 0x00, 0x00};
+      return {0x01, 0x01, 'O', 'T', 'H', 'E', 'R', 0x00};
+    };
+    run(sp_at::IDENTIFY_ALL);
+    size_t features = 0, idents = 0;
+    for (const auto& q : g_requests) {
+      features += q[2] == 0x11;
+      idents += q[2] == 0x10;
+    }
+    const std::string what = std::to_string(r.command) + " lost " + std::to_string(r.lost);
+    EXPECT_EQ(m16(M::BUS_ERROR), r.error) << what;
+    EXPECT_EQ(m16(M::NODES), r.nodes) << what;
+    EXPECT_EQ(features, r.features) << what;
+    EXPECT_EQ(idents, r.idents) << what;
+    if (r.error == 0) {
+      EXPECT_EQ(m16(inf(1) + ni::STATUS), 4) << what << ": identified, no poll routine";
+    }
+  }
+}
+
+// The failure count is a byte: a refused version request and a refused
+// identification request each step it from 0xFF to 0, leaving the byte
+// before it (frames for others) and the word after it (the state's passes).
+TEST_F(SoundRoutines, RefusedRequestsCountInTheFailureByte) {
+  line_up();
+  const u32 b = blk(1);
+  for (u32 routine : {u32(sp_at::FEATURES), u32(sp_at::IDENT_REQUEST)}) {
+    p8(M::OTHER_FRAMES, 0x37);
+    p8(M::FAILED, 0xFF);
+    p16(M::STATE_PASSES, 0x1234);
+    g_answer = [](const request&) { return std::vector<u8>{0x01, 0x02}; };
+    run(routine, 0, b);
+    EXPECT_EQ(h8b::sub.er[0] & 0xFF, 0u) << std::hex << routine;
+    EXPECT_EQ(m8(M::FAILED), 0x00) << std::hex << routine;
+    EXPECT_EQ(m8(M::OTHER_FRAMES), 0x37) << std::hex << routine;
+    EXPECT_EQ(m16(M::STATE_PASSES), 0x1234) << std::hex << routine;
+  }
+  g_answer = nullptr;
+}
+
 TEST_F(SoundRoutines, IdentificationTextIsCutAt100Characters) {
   line_up();
   const u32 b = blk(1), i = inf(1);
@@ -1266,6 +1630,76 @@ TEST_F(SoundRoutines, VendorStatusOnlyForMarkedNodes) {
 
 // Without a node on the bus every attempt of the bus start fails in the
 // address assignment; after 16 the blocks are cleared.
+// Address assignment while the sense line shows an unaddressed node: node
+// n answers its set-address broadcast (report 1) for n up to `answered`;
+// the sense line goes off after `sense_until` nodes. Addresses stop at 31;
+// a lost or refused reply fails the assignment with 0x0031 << 16 | the nodes
+// found so far and counts none.
+TEST_F(SoundRoutines, AddressAssignmentUpTo31Nodes) {
+  line_up();
+  const struct {
+    const char* what;
+    u32 answered, sense_until;
+    u8 report;
+    size_t asked;
+    u16 nodes, summary;
+    u32 error;
+  } rows[] = {
+      {"31 nodes", 40, 40, 0x01, 31, 31, 1, 0},
+      {"the third is lost", 2, 40, 0x01, 3, 0, 0, 0x00310002},
+      {"the sense line off after two", 40, 2, 0x01, 2, 2, 1, 0},
+      {"the first refuses", 40, 40, 0x02, 1, 0, 0, 0x00310000},
+  };
+  for (const auto& r : rows) {
+    run(sp_at::CLEAR_BLOCKS);
+    p32(M::BUS_ERROR, 0);
+    h8b::jvs_sense_init = 0;
+    g_requests.clear();
+    g_answer = [&r](const request& q) -> std::vector<u8> {
+      const u32 n = q[3];
+      if (n >= r.sense_until) h8b::jvs_sense_init = 1;
+      if (n > r.answered) return {};
+      return {0x01, r.report};
+    };
+    run(sp_at::ASSIGN);
+    EXPECT_EQ(g_requests.size(), r.asked) << r.what;
+    for (size_t k = 0; k < g_requests.size(); ++k) {
+      EXPECT_EQ(g_requests[k], (request{0xFF, 0x03, 0xF1, u8(k + 1)})) << r.what;
+    }
+    EXPECT_EQ(m16(M::NODES), r.nodes) << r.what;
+    EXPECT_EQ(m8(M::NODES_SHOWN), r.nodes) << r.what;
+    EXPECT_EQ(m16(M::NODE_INFO), r.summary) << r.what;
+    EXPECT_EQ(m32(M::BUS_ERROR), r.error) << r.what;
+    const u32 marked = r.report == 1 ? std::min<u32>(u32(r.asked), r.answered) : 0;
+    for (u32 n = 1; n < 32; ++n) EXPECT_EQ(m8(blk(n) + nb::PRESENT), n <= marked ? 1 : 0) << r.what << " " << n;
+  }
+  h8b::jvs_sense_init = 0;
+  g_answer = nullptr;
+}
+
+// The delay after a reset counts 120 frame ticks (the test plays the frame
+// tick by lowering the count) and shows the count left in node information
+// +0x03 and in the reset word's low byte; it ends when the count is 0.
+TEST_F(SoundRoutines, ResetDelayCounts120FrameTicks) {
+  const int done = g_done;
+  g_job = sp_at::RESET_DELAY;
+  ASSERT_TRUE(run_until([] { return g_job == 0; }, 5));
+  run_ms(0.2);
+  EXPECT_EQ(m16(M::COUNTDOWN), 120);
+  EXPECT_EQ(m8(M::NODE_INFO + 3), 120);
+  EXPECT_EQ(m8(M::RESET_WORD + 1), 120);
+  p16(M::COUNTDOWN, 1);
+  run_ms(0.2);
+  EXPECT_EQ(g_done, done) << "one tick left";
+  EXPECT_EQ(m8(M::NODE_INFO + 3), 1);
+  EXPECT_EQ(m8(M::RESET_WORD + 1), 1);
+  p16(M::COUNTDOWN, 0);
+  run_ms(0.2);
+  EXPECT_EQ(g_done, done + 1);
+  EXPECT_EQ(m8(M::NODE_INFO + 3), 0);
+  EXPECT_EQ(m8(M::RESET_WORD + 1), 0);
+}
+
 TEST_F(SoundRoutines, BusStartWithoutNodes) {
   sub_routine(sp_at::RESET_DELAY, no_delay);
   run(sp_at::ITU_SETUP);  // the reply waits time out on channel 3
@@ -1276,6 +1710,7 @@ TEST_F(SoundRoutines, BusStartWithoutNodes) {
   EXPECT_EQ(m16(M::BUS_PROGRESS), 0x3610);
   EXPECT_EQ(m16(M::BUS_ATTEMPTS), 16);
   EXPECT_EQ(m32(M::BUS_ERROR), 0x00310000u);
+  EXPECT_EQ(m16(M::RESET_WORD), 0x0078) << "the high byte of the attempt count, then 0x78";
   EXPECT_EQ(m16(M::NODES), 0);
   EXPECT_EQ(m16(M::NODE_INFO), 0);
   EXPECT_EQ(m8(blk(1) + nb::PRESENT), 0);
