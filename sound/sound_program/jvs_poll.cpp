@@ -336,7 +336,9 @@ SUB_ROUTINE(sp_at::COIN_RECOVERY, 0x2B45) {
       const u32 count_at = b + nb::COINS + 2 * (s - 1);
       op(2);
       br();
-      if (count != rd16(count_at)) {
+      // Taken as applied when the new count's upper six bits (8-13) are
+      // zero or the count moved.
+      if ((count & 0x3F00) == 0 || count != rd16(count_at)) {
         op(2);
         wr16(count_at, count);
         set16(pending_at, 0);

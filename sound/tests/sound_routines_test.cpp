@@ -1251,15 +1251,27 @@ TEST_F(StandardPoll, ALostDecrementIsJudgedByTheCoinCount) {
     const char* name;
     std::vector<u8> coins;  // the reply to the coin read; empty: none
     u16 count, cond, pending;
-    u32 flag;  // the counter that moves
+    u32 flag;         // the counter that moves
+    u16 stored = 0x0C05;  // slot 1's count before the poll
   } rows[] = {
       {"count moved: applied", {0x01, 0x01, 0x4C, 0x03, 0x0C, 0x06}, 0x0C03, 0x4000, 0, M::RECOVERY_APPLIED},
       {"count unchanged: still pending", {0x01, 0x01, 0x0C, 0x05, 0x0C, 0x07}, 0x0C05, 0x0000, 2,
        M::RECOVERY_PENDING},
       {"no coin read: dropped", {}, 0x0C05, 0x0000, 0, M::RECOVERY_FAILED},
+      // An unchanged count whose upper six bits (bits 8-13) are zero is
+      // taken as applied too; the condition bits above it do not count.
+      {"small count unchanged: applied", {0x01, 0x01, 0x00, 0x05, 0x0C, 0x06}, 0x0005, 0x0000, 0,
+       M::RECOVERY_APPLIED, 0x0005},
+      {"condition bits over a small unchanged count: applied", {0x01, 0x01, 0xC0, 0xFF, 0x0C, 0x06}, 0x00FF, 0xC000, 0,
+       M::RECOVERY_APPLIED, 0x00FF},
+      {"bit 8 of an unchanged count: pending", {0x01, 0x01, 0x01, 0x00, 0x0C, 0x07}, 0x0100, 0x0000, 2,
+       M::RECOVERY_PENDING, 0x0100},
+      {"bit 13 of an unchanged count: pending", {0x01, 0x01, 0x60, 0x05, 0x0C, 0x07}, 0x2005, 0x4000, 2,
+       M::RECOVERY_PENDING, 0x2005},
   };
   for (const auto& r : rows) {
     SetUp();
+    p16(blk(1) + nb::COINS, r.stored);
     p16(blk(1) + nb::COIN_COND, 0x8000);
     p16(blk(1) + nb::COINS + 2, 0x0C07);  // slot 2 sends 1 of 0x0C07
     p16(blk(1) + nb::COIN_DEC + 2, 1);
