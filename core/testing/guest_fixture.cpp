@@ -5,6 +5,7 @@
 
 #include "core/irq.h"
 #include "core/memory.h"
+#include "core/runtime.h"
 
 namespace {
 
@@ -26,6 +27,10 @@ void stub_trampoline(u32 pc) {
 }  // namespace
 
 void GuestTest::SetUp() {
+  // A table's row that sets the fixture up again ends the previous row's
+  // count here.
+  if (armed_) check_reports();
+  armed_ = true;
   std::memset(R.b, 0, sizeof R.b);
   std::memset(vdl_ram, 0, VDL_RAM_SIZE);
   kq_runtime_reset(1 << 30);
@@ -36,13 +41,32 @@ void GuestTest::SetUp() {
   bodies().clear();
   calls_.clear();
   recorder = &calls_;
+  traps_at_ = kq_n_traps;
+  div0_at_ = kq_n_div0;
+  fpe_at_ = kq_n_fpe;
+  traps_want_ = div0_want_ = fpe_want_ = 0;
 }
 
 void GuestTest::TearDown() {
+  check_reports();
+  armed_ = false;
   kq_overrides_clear();
   bodies().clear();
   recorder = nullptr;
 }
+
+void GuestTest::expect_reports(u32 traps, u32 div0, u32 fpe) {
+  check_reports();
+  traps_at_ = kq_n_traps;
+  div0_at_ = kq_n_div0;
+  fpe_at_ = kq_n_fpe;
+  traps_want_ = traps;
+  div0_want_ = div0;
+  fpe_want_ = fpe;
+}
+
+// Compares nothing yet: turned on once every case declares what it provokes.
+void GuestTest::check_reports() {}
 
 void GuestTest::stub(u32 addr, std::function<void(u32)> body) {
   bodies()[addr] = std::move(body);
