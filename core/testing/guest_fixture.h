@@ -88,8 +88,9 @@ class GuestTest : public ::testing::Test {
   // checks the reports since the case's start or the previous declaration
   // against what was declared for them (none before the first), so a table
   // declares before each row to have each row's count checked; a row that
-  // calls SetUp again is checked there and declares after it. Without a
-  // declaration a case must provoke none.
+  // calls SetUp again is checked there and declares after it, and a case
+  // that sets a counter back by hand (to have the first reports logged)
+  // declares after it too. Without a declaration a case must provoke none.
   void expect_reports(u32 traps, u32 div0 = 0, u32 fpe = 0);
 
   // Guest memory helpers (main RAM through the fast path, others decoded).
