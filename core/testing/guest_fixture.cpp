@@ -15,6 +15,10 @@ std::map<u32, std::function<void(u32)>>& bodies() {
 }
 std::vector<guest_call_record>* recorder;
 
+// A counter's move since `at`. A case that set the counter back by hand to
+// check it from zero has its moves counted from that zero.
+u32 moved(u32 now, u32 at) { return now >= at ? now - at : now; }
+
 void stub_trampoline(u32 pc) {
   if (recorder) {
     recorder->push_back(guest_call_record{pc, {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)}, g::r(g::SP)});
@@ -65,8 +69,16 @@ void GuestTest::expect_reports(u32 traps, u32 div0, u32 fpe) {
   fpe_want_ = fpe;
 }
 
-// Compares nothing yet: turned on once every case declares what it provokes.
-void GuestTest::check_reports() {}
+void GuestTest::check_reports() {
+  const u32 traps = moved(kq_n_traps, traps_at_);
+  const u32 div0 = moved(kq_n_div0, div0_at_);
+  const u32 fpe = moved(kq_n_fpe, fpe_at_);
+  if (traps != traps_want_ || div0 != div0_want_ || fpe != fpe_want_) {
+    ADD_FAILURE() << "runtime reports: " << traps << " traps or unfollowed jumps (" << traps_want_ << " declared), "
+                  << div0 << " integer divisions by zero (" << div0_want_ << " declared), " << fpe
+                  << " FP exceptions (" << fpe_want_ << " declared)";
+  }
+}
 
 void GuestTest::stub(u32 addr, std::function<void(u32)> body) {
   bodies()[addr] = std::move(body);
