@@ -45,14 +45,14 @@ void GuestTest::SetUp() {
   bodies().clear();
   calls_.clear();
   recorder = &calls_;
-  traps_at_ = kq_n_traps;
-  div0_at_ = kq_n_div0;
-  fpe_at_ = kq_n_fpe;
-  traps_want_ = div0_want_ = fpe_want_ = 0;
+  mark_reports(0, 0, 0);
 }
 
 void GuestTest::TearDown() {
+  // A table's row that tears down is checked here; the framework's own
+  // TearDown after it then checks only what came later.
   check_reports();
+  mark_reports(0, 0, 0);
   armed_ = false;
   kq_overrides_clear();
   bodies().clear();
@@ -61,6 +61,10 @@ void GuestTest::TearDown() {
 
 void GuestTest::expect_reports(u32 traps, u32 div0, u32 fpe) {
   check_reports();
+  mark_reports(traps, div0, fpe);
+}
+
+void GuestTest::mark_reports(u32 traps, u32 div0, u32 fpe) {
   traps_at_ = kq_n_traps;
   div0_at_ = kq_n_div0;
   fpe_at_ = kq_n_fpe;

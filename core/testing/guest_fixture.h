@@ -114,6 +114,9 @@ class GuestTest : public ::testing::Test {
   // Compares the counters' moves since the last mark with the declared
   // numbers and fails the case on a difference.
   void check_reports();
+  // Marks the counters as they stand and declares the moves expected from
+  // here on.
+  void mark_reports(u32 traps, u32 div0, u32 fpe);
 
   guest_call_list calls_;
   // The counters at the case's start or at the last declaration.
