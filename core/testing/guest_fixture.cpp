@@ -5,6 +5,7 @@
 
 #include "core/irq.h"
 #include "core/memory.h"
+#include "core/runtime.h"
 
 namespace {
 
@@ -13,6 +14,10 @@ std::map<u32, std::function<void(u32)>>& bodies() {
   return m;
 }
 std::vector<guest_call_record>* recorder;
+
+// A counter's move since `at`. A case that set the counter back by hand to
+// check it from zero has its moves counted from that zero.
+u32 moved(u32 now, u32 at) { return now >= at ? now - at : now; }
 
 void stub_trampoline(u32 pc) {
   if (recorder) {
@@ -26,6 +31,10 @@ void stub_trampoline(u32 pc) {
 }  // namespace
 
 void GuestTest::SetUp() {
+  // A table's row that sets the fixture up again ends the previous row's
+  // count here.
+  if (armed_) check_reports();
+  armed_ = true;
   std::memset(R.b, 0, sizeof R.b);
   std::memset(vdl_ram, 0, VDL_RAM_SIZE);
   kq_runtime_reset(1 << 30);
@@ -36,12 +45,43 @@ void GuestTest::SetUp() {
   bodies().clear();
   calls_.clear();
   recorder = &calls_;
+  mark_reports(0, 0, 0);
 }
 
 void GuestTest::TearDown() {
+  // A table's row that tears down is checked here; the framework's own
+  // TearDown after it then checks only what came later.
+  check_reports();
+  mark_reports(0, 0, 0);
+  armed_ = false;
   kq_overrides_clear();
   bodies().clear();
   recorder = nullptr;
+}
+
+void GuestTest::expect_reports(u32 traps, u32 div0, u32 fpe) {
+  check_reports();
+  mark_reports(traps, div0, fpe);
+}
+
+void GuestTest::mark_reports(u32 traps, u32 div0, u32 fpe) {
+  traps_at_ = kq_n_traps;
+  div0_at_ = kq_n_div0;
+  fpe_at_ = kq_n_fpe;
+  traps_want_ = traps;
+  div0_want_ = div0;
+  fpe_want_ = fpe;
+}
+
+void GuestTest::check_reports() {
+  const u32 traps = moved(kq_n_traps, traps_at_);
+  const u32 div0 = moved(kq_n_div0, div0_at_);
+  const u32 fpe = moved(kq_n_fpe, fpe_at_);
+  if (traps != traps_want_ || div0 != div0_want_ || fpe != fpe_want_) {
+    ADD_FAILURE() << "runtime reports: " << traps << " traps or unfollowed jumps (" << traps_want_ << " declared), "
+                  << div0 << " integer divisions by zero (" << div0_want_ << " declared), " << fpe
+                  << " FP exceptions (" << fpe_want_ << " declared)";
+  }
 }
 
 void GuestTest::stub(u32 addr, std::function<void(u32)> body) {

@@ -1,6 +1,8 @@
 // Test fixture for guest routines and the runtime: a fresh register file and
 // guest memory, a large budget, an empty shadow stack, stubs for any routine
-// address, and helpers to lay out guest memory and read it back.
+// address, and helpers to lay out guest memory and read it back. A case fails
+// when the runtime reports anything it did not declare: a trap or a jump the
+// runtime cannot follow, an integer division by zero, an FP exception.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -78,6 +80,19 @@ class GuestTest : public ::testing::Test {
   }
   static s32 cost(s32 own, s32 stub_calls = 0) { return own + 2 + 2 * stub_calls; }
 
+  // Declares the runtime reports that the case provokes on purpose from here
+  // on: `traps` trap reports and jumps the runtime cannot follow, `div0`
+  // integer division-by-zero reports (a guest DIV or DIVU by 0 reports twice,
+  // once for LO and once for HI), `fpe` FP exception reports. The counts are
+  // exact: one report more or fewer fails the case. A declaration first
+  // checks the reports since the case's start or the previous declaration
+  // against what was declared for them (none before the first), so a table
+  // declares before each row to have each row's count checked; a row that
+  // calls SetUp again is checked there and declares after it, and a case
+  // that sets a counter back by hand (to have the first reports logged)
+  // declares after it too. Without a declaration a case must provoke none.
+  void expect_reports(u32 traps, u32 div0 = 0, u32 fpe = 0);
+
   // Guest memory helpers (main RAM through the fast path, others decoded).
   void poke8(u32 a, u8 v) { g::wr8(a, v); }
   void poke16(u32 a, u16 v) { g::wr16(a, v); }
@@ -96,5 +111,18 @@ class GuestTest : public ::testing::Test {
   static constexpr u32 kHostSite = 0xFFFFFFF0u;  // ra of host calls: 0xFFFFFFF8
 
  private:
+  // Compares the counters' moves since the last mark with the declared
+  // numbers and fails the case on a difference.
+  void check_reports();
+  // Marks the counters as they stand and declares the moves expected from
+  // here on.
+  void mark_reports(u32 traps, u32 div0, u32 fpe);
+
   guest_call_list calls_;
+  // The counters at the case's start or at the last declaration.
+  u32 traps_at_ = 0, div0_at_ = 0, fpe_at_ = 0;
+  // The declared moves since that mark.
+  u32 traps_want_ = 0, div0_want_ = 0, fpe_want_ = 0;
+  // Set up and not torn down yet: a second SetUp checks the counts first.
+  bool armed_ = false;
 };

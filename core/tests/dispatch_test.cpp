@@ -214,6 +214,7 @@ TEST_F(DispatchTest, ARoutineEndsAtItsLastInstruction) {
   ASSERT_NE(kq_routine_at(0x80100A00u), nullptr);
   EXPECT_EQ(kq_routine_at(0x80100A00u)->start, 0x80100A00u);
   EXPECT_EQ(kq_routine_at(0x801007FCu)->start, 0x80100700u);
+  expect_reports(1);  // the jump past the routine's end
   testing::internal::CaptureStderr();
   kq_jump(0x80100900u, 0x80000010u);
   EXPECT_NE(testing::internal::GetCapturedStderr().find(
@@ -241,6 +242,7 @@ TEST_F(DispatchTest, MissesAreReportedWithTheirReason) {
       {0x80100544u, "entry inside a routine at an address that is no named entry"},
   };
   for (const auto& c : cases) {
+    expect_reports(1);  // each miss is one trap report
     testing::internal::CaptureStderr();
     kq_jump(c.target, 0x80000010u);
     const std::string log = testing::internal::GetCapturedStderr();
@@ -259,8 +261,9 @@ TEST_F(DispatchTest, MissesAreReportedWithTheirReason) {
 // be taken for, and an address that shares a slot with a routine already
 // entered, are misses reported as traps, never entered.
 TEST_F(DispatchTest, CacheSlotsEnterOnlyTheirOwnAddress) {
-  const auto jump_traps = [](u32 target) {
+  const auto jump_traps = [this](u32 target) {
     ASSERT_EQ(kq_resolve(target), nullptr) << std::hex << target;
+    expect_reports(1);
     const u32 traps = kq_n_traps;
     testing::internal::CaptureStderr();
     g::pc(0x80000010u);

@@ -338,6 +338,7 @@ TEST_F(SecondaryModelPartTest, ASecondaryAtTheViewOriginTakesTheInvalidResult) {
   set_vec(prog::kCameraOrigin, {1000, 23376, 3000});
   poke16(kPart + 0x0E, 0);
   poke16(kPart + 0x10, 0);
+  expect_reports(0, 0, 3);  // each of the three invalid coordinates' conversion
   ASSERT_TRUE(go());
   ASSERT_EQ(at2.size(), 1u);
   EXPECT_EQ(at2[0], (vec{s32(0x80000000u), s32(0x80000000u), s32(0x80000000u)}));

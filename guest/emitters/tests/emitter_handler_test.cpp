@@ -5,6 +5,7 @@
 #include "core/startup.h"
 #include "guest/emitters/tests/emitter_test.h"
 #include "guest/testing/pool_bounds.h"
+#include "guest/testing/world_angles.h"
 
 using namespace emitters;
 
@@ -263,6 +264,9 @@ TEST_F(EmitterHandlerTest, FirstTableLeadsToTheSpawnOrTheCoresJump) {
   poke32(kFirstTable + 4 * 8, kSpawn);
   poke16(em + OBJ_PARENT_INDEX, 2);  // the link selection is skipped: no link index
   poke16(record(2) + OBJ_STATE_FLAGS, 0);
+  // The parent pose's angle conversions as the game's data holds them, none
+  // of them 0 (0 / 0 would reach the conversion as a NaN).
+  fixture::put_consts(kParentLits + 4, kParentLits + 16, kParentLits + 28, kParentLits + 40, fixture::kAngleSetA);
   poke32(kSecondTable + 4 * 8, kFirstWord);
   params({33});
   ASSERT_TRUE(go());
@@ -378,6 +382,10 @@ TEST_F(EmitterHandlerTest, LinkedPoseIndicesAtThePoolsEnd) {
     SetUp();
     pokef(kParentLits, 1.0f / 16384.0f);
     pokef(kPartLits, 1.0f / 16384.0f);
+    // Both poses' angle conversions as the game's data holds them, none of
+    // them 0 (0 / 0 would reach the conversion as a NaN).
+    fixture::put_consts(kParentLits + 4, kParentLits + 16, kParentLits + 28, kParentLits + 40, fixture::kAngleSetA);
+    fixture::put_consts(kPartLits + 4, kPartLits + 16, kPartLits + 28, kPartLits + 40, fixture::kAngleSetB);
     poke16(record(kPart) + REC_KIND, 2);
     pool_bounds::fill_past_pool();
     pool_bounds::copy_record(c.parent == 399 ? kParent : kPart, 399);

@@ -290,6 +290,7 @@ TEST_F(CreatorsTest, ScalingByTheDistanceFromTheView) {
     float k0, k1, k2, k3;
     float scale;  // 0: unscaled
     mat9 want[3];  // rows form, creator 2, creators 3 and 4
+    u32 beyond = 0;  // products out of the word's range: one FP report each
   } cases[] = {
       {100.0f, 0.01f, 1.0f, 0.5f, 6.0f,
        {{26000, -660, -27892, -32160, -4836, 23804, 2400, -32768, 3600},
@@ -311,12 +312,14 @@ TEST_F(CreatorsTest, ScalingByTheDistanceFromTheView) {
       {100.0f, 0.01f, 1.0f, 1.0e6f, 1.0e6f,
        {{0, -30592, 0, 0, 27264, 0, -31744, 0, 17920},
         {0, 0, -10368, 0, 0, -25664, -9984, 2048, 0},
-        {0, 0, -1664, 0, 0, 13056, 9984, -2048, 0}}},
+        {0, 0, -1664, 0, 0, 13056, 9984, -2048, 0}},
+       5},
   };
   const int form[6] = {0, 0, 1, 2, 2, 0};
   for (int n = 0; n < 6; ++n) {
     for (const auto& c : cases) {
       SetUp();
+      expect_reports(0, 0, c.beyond);
       set_sine(0x4400, 15000);
       set_sine(0x0400, 6000);
       stub(kParentFrame, [this](u32) { set3f(kF + FLIGHT_FPOS, {1300.7f, 2000.0f, 3400.2f}); });

@@ -277,6 +277,7 @@ TEST_F(TangentSineTest, TheCosineOfXAndMinusXAreTheSame) {
 TEST_F(TangentSineTest, ANaNRunsThroughAsANaN) {
   testing::internal::CaptureStderr();
   for (const u32 routine : {kFloatSine, kTan, kCos}) {
+    expect_reports(0, 0, 1);  // the truncation of the NaN, once
     g::ctc1(0);
     EXPECT_TRUE(std::isnan(fl(call_f(routine, kNaN)))) << std::hex << routine;
     EXPECT_EQ(n_word(), 0x80000000u) << std::hex << routine;

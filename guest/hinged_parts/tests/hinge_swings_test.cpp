@@ -275,6 +275,7 @@ TEST_F(FollowTest, OneFrameTrackDividesByZero) {
   poke32(kFlags0, 0x01000000u);
   record(kRecords, true, 3, 1);
   part(SWING_OPEN, 0, 0);
+  expect_reports(1, 2);  // the division's two reports and the program's break 7
   go(kSwingFollow, 2);
   expect(SWING_OPEN, 0, 0x200);
 }

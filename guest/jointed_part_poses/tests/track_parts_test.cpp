@@ -64,6 +64,7 @@ TEST_F(TrackPartsTest, MirroredRootNegatesXOffsetAndYZAnglesAfterEachEvaluation)
 TEST_F(TrackPartsTest, MirrorKeepsTheMostNegativeValues) {
   poke16(kRoot + OBJ_PART_CONTROL, 0x0002);
   track({s32(0x80000000u), 0, 0}, {0, -0x8000, -0x8000});
+  expect_reports(0, 0, 1);  // the mirrored x, 2^31, converts out of range
   go(kTrackPart);
   EXPECT_EQ(peek32(kPart + PART_OFFSET), 0x80000000u);
   EXPECT_EQ(halves(kPart + PART_ANGLES), (std::vector<s16>{0, -0x8000, -0x8000}));

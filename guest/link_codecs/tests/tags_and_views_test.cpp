@@ -106,12 +106,13 @@ TEST_F(TagsAndViewsTest, ViewParametersTravel) {
 
 TEST_F(TagsAndViewsTest, ViewFloatsAreScaledAndTruncated) {
   pokef(kViewScale, 256.0f);
-  struct C { float a, b; std::vector<u8> out; };
+  struct C { float a, b; std::vector<u8> out; u32 fpe; };  // fpe: products out of range, reported
   const std::vector<C> cases = {
-      {1.5f, -2.75f, {0x39, 0x00, 0x00, 0x01, 0x80, 0xFF, 0xFF, 0xFD, 0x40}},
-      {1e30f, -0.001f, {0x39, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+      {1.5f, -2.75f, {0x39, 0x00, 0x00, 0x01, 0x80, 0xFF, 0xFF, 0xFD, 0x40}, 0},
+      {1e30f, -0.001f, {0x39, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, 1},
   };
   for (const C& c : cases) {
+    expect_reports(0, 0, c.fpe);
     pokef(kViewFloatA, c.a);
     pokef(kViewFloatB, c.b);
     EXPECT_EQ(encode_at_stream(0x800AE2ECu), c.out) << c.a;

@@ -223,6 +223,7 @@ TEST_F(LinkedPartPoseTest, ZeroAnglesGiveTheParentMatrixAfterTheShift) {
   const mat3 odd = {-1, 1, -16385, 32767, -32768, 3, 0x4000, -0x4000, 5};
   put_matrix(parent() + PART_MATRIX, odd);
   put3(parent() + PART_POS, {16777217, -3, 0x7FFFFFFF});
+  expect_reports(0, 0, 1);  // z's conversion out of range
   go(kPointAPart);
   EXPECT_EQ(get_matrix(part() + PART_MATRIX), odd);
   // Position words through single precision: 2^24 + 1 loses its low bit,

@@ -85,6 +85,7 @@ TEST_F(SpanModelsTest, SpanCases) {
     mat3 base;
     vec3 centre, span;  // checked when the centre is not `none` / the span not `none`
     s16 n00;            // checked when not 0
+    u32 fpe = 0;        // conversions out of the word's range, reported
   } cases[] = {
       {"three equal points", {500, 600, 700}, {500, 600, 700}, {500, 600, 700}, kK, kOwnerM, {500, 600, 700}, none, 0},
       {"tie goes to A before G", {256, 0, 0}, {0, 0, 0}, {-256, 0, 0}, kK, kOwnerM, none, {256, 0, 0}, 8192},
@@ -96,7 +97,7 @@ TEST_F(SpanModelsTest, SpanCases) {
       {"B longest", {1, 0, 0}, {-9, 0, 0}, {2, 0, 0}, kK, kOwnerM, {-2, 0, 0}, {-7, 0, 0}, 0},
       {"stretch clamped high", {256, 0, 0}, {0, 0, 0}, {-256, 0, 0}, 16384.0f, kOwnerM, none, none, 32767},
       {"stretch clamped low", {256, 0, 0}, {0, 0, 0}, {-256, 0, 0}, -16384.0f, kOwnerM, none, none, -32767},
-      {"quotient out of range", {256, 0, 0}, {0, 0, 0}, {-256, 0, 0}, 1e30f, kOwnerM, none, none, -32767},
+      {"quotient out of range", {256, 0, 0}, {0, 0, 0}, {-256, 0, 0}, 1e30f, kOwnerM, none, none, -32767, 1},
       {"negative sums truncate", {-4, -4, 0}, {0, 0, 0}, {0, 0, -5}, kK, kOwnerM, {-1, -1, -1}, none, 0},
       {"sums wrap", {0x7FFFFFFF, 0x7FFFFFFF, 3}, {0x7FFFFFFF, 0x7FFFFFFF, 3}, {2, 5, 3}, kK, kOwnerM, {0, 1, 3}, none, 0},
       {"oblique span", {1200, -700, 350}, {-900, 400, -100}, {50, 900, -1250}, kK, kOwnerM, none, none, 0},
@@ -104,6 +105,7 @@ TEST_F(SpanModelsTest, SpanCases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
+    expect_reports(0, 0, c.fpe);
     put3(kPointSlot1, c.a);
     put3(kPointSlot3, c.b);
     place_g(c.gp);

@@ -38,7 +38,10 @@ TEST_F(ShotRingTest, ChainBonusLookup) {
   const std::vector<std::pair<s32, s32>> cases = {{0, 0},   {1, 0},  {2, 100}, {3, 0},  {5, -7}, {6, 0},
                                                   {8, 300}, {9, 0},  {12, 4},  {16, 4}, {13, 0}, {-3, 0}};
   for (auto [n, v] : cases) EXPECT_EQ(s32(lookup(n)), v) << n;
-  poke32(kChainBonus + 28, 0);  // a period of 0: reported, no bonus
+  // A period of 0: the division's two reports and the program's break 7; no
+  // bonus.
+  expect_reports(1, 2);
+  poke32(kChainBonus + 28, 0);
   EXPECT_EQ(lookup(12), 0u);
 }
 

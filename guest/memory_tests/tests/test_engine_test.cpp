@@ -178,6 +178,7 @@ TEST_F(TestEngineTest, TheRasterGateHoldsTheTestUntilLine10) {
 
 TEST_F(TestEngineTest, AZeroStepIsReportedAndSkipsTheAddressLines) {
   set_item(6, 0x100, 64, 16, 0);
+  expect_reports(1, 2);  // the division's two reports and the program's break 7
   testing::internal::CaptureStderr();
   const u32 failures = engine(6);
   const std::string err = testing::internal::GetCapturedStderr();

@@ -158,13 +158,15 @@ TEST_F(DirectDrawTest, ProjectionDivisionChecksReportAndGoOn) {
   struct Case {
     Pt in, out;
     int traps;
+    u32 div0;  // each division by 0 reports its quotient and its remainder
     const char* code;
   } cases[] = {
-      {{5, 5, 2000}, {0, 0, 2000}, 2, "0x00001C00"},  // break 7 for a divisor of 0, twice
-      {{0x08000000, 0, 2001}, {s32(0x80000000u), 0, 2001}, 1, "0x00001800"},  // break 6: -2^31 / -1
+      {{5, 5, 2000}, {0, 0, 2000}, 2, 4, "0x00001C00"},  // break 7 for a divisor of 0, twice
+      {{0x08000000, 0, 2001}, {s32(0x80000000u), 0, 2001}, 1, 0, "0x00001800"},  // break 6: -2^31 / -1
   };
   for (const auto& c : cases) {
     SetUp();
+    expect_reports(u32(c.traps), c.div0);
     point(kP0, c.in);
     g::r(g::A0, kP0);
     g::r(g::A1, kP1);

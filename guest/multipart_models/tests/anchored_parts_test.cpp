@@ -183,6 +183,7 @@ TEST_F(AnchoredPartsTest, QuarterTurnAboutXOnTheRoot) {
 TEST_F(AnchoredPartsTest, PositionOutOfRangeBecomesMinimumWord) {
   on_root();
   track_off = {0x7FFFFFFF, 0, 0};
+  expect_reports(0, 0, 1);  // the x word's conversion out of range
   testing::internal::CaptureStderr();
   run_part(kCopies[0].routine);
   testing::internal::GetCapturedStderr();

@@ -39,9 +39,12 @@ TEST_F(RegisterArithmeticTest, ImmediateArithmetic) {
 }
 
 TEST_F(RegisterArithmeticTest, DivisionByZeroAndOverflowTrapAndGoOn) {
-  struct c { u32 a; u32 m; u32 r; u8 f; const char* trap; };
-  for (const c& t : {c{5, 0, 0, 0x04, "0x00001C00"}, c{0x80000000u, u32(-1), 0x80000000u, 0x08, "0x00001800"}}) {
+  // A divisor of 0: the divide's two reports (quotient and remainder) and the
+  // program's break 7; the one overflowing quotient: only its break 6.
+  struct c { u32 a; u32 m; u32 r; u8 f; const char* trap; u32 div0; };
+  for (const c& t : {c{5, 0, 0, 0x04, "0x00001C00", 2}, c{0x80000000u, u32(-1), 0x80000000u, 0x08, "0x00001800", 0}}) {
     SetUp();
+    expect_reports(1, t.div0);
     poke32(kBody + in_block(OBJ_SCRIPT_REGS), t.a);
     command({0x50, t.m});
     testing::internal::CaptureStderr();

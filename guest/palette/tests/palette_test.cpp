@@ -158,6 +158,7 @@ TEST_F(PaletteTest, ColourCyclingOfAnEmptyRangeDividesByZeroAndCopiesNothing) {
   colour_table(kSetInRam, 0x10, false);
   poke16(kSelector, 3);
   fill(kPlaneR + 2 * 0x7F00, 512, 0xEE);
+  expect_reports(1, 2);  // the division's two reports and the program's break 7
   testing::internal::CaptureStderr();
   ASSERT_TRUE(call(0x80003108u, 20, 19, 3));
   const std::string log = testing::internal::GetCapturedStderr();

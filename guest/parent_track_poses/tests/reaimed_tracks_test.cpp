@@ -110,6 +110,7 @@ TEST_F(ReaimedTracksTest, AnchorsAreReadAfterTheFrameIsEvaluated) {
 }
 
 TEST_F(ReaimedTracksTest, OutOfRangeSumsTruncateToTheSmallestWord) {
+  expect_reports(0, 0, 6);  // three position words and three angles out of range
   testing::internal::CaptureStderr();
   run_member(kReaimedBoth, 0x40000000);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("[FPE]"), std::string::npos);

@@ -243,6 +243,7 @@ TEST_F(ShotHitTestTest, ShotPositionWithTheRecordsOffsetAndTheDirectionThroughTh
 TEST_F(ShotHitTestTest, QuotientOverflowGoesToTheTrapAndMisses) {
   // x = -2^31 and z = -1: -(773 x) is 0x80000000, divided by -1.
   shot(s32(0x80000000u), 0, -1);
+  expect_reports(1);  // the break 6
   testing::internal::CaptureStderr();
   EXPECT_EQ(test(kRec0), 0u);
   const std::string err = testing::internal::GetCapturedStderr();

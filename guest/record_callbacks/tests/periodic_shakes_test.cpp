@@ -102,6 +102,7 @@ TEST_F(PeriodicShakesTest, LastFrameQuotientsRoundTowardZero) {
 TEST_F(PeriodicShakesTest, AZeroLengthReachesTheProgramsOwnDivideCheck) {
   // Only a registration of 65536 frames leaves a zero length in the slot.
   slot(0, 0);
+  expect_reports(1, 2);  // the division's two reports and the program's break 7
   testing::internal::CaptureStderr();
   run_shake(kNineStepShake, 0x30, 0x10);
   const std::string err = testing::internal::GetCapturedStderr();

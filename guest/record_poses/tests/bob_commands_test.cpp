@@ -155,6 +155,7 @@ TEST_F(BobCommandsTest, DropWithOneFrameDividesByZero) {
   for (u32 routine : {kBobDropSound, kBobDrop, kBobApproach}) {
     SetUp();
     frames(routine == kBobApproach ? 1 : 0, 1, 1);  // the approach at N: no step
+    expect_reports(1, 2);  // the division's two reports and the program's break 7
     const u32 traps = kq_n_traps;
     testing::internal::CaptureStderr();
     ASSERT_TRUE(run_on(routine));

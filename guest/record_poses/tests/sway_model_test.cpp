@@ -175,6 +175,7 @@ TEST_F(SwayModelTest, RampCasesPlaceTheModel) {
 
 TEST_F(SwayModelTest, EndCaseWithOneFrameDividesByZero) {
   frames(19, 20, 1);
+  expect_reports(1, 2);  // the division's two reports and the program's break 7
   const u32 traps = kq_n_traps;
   testing::internal::CaptureStderr();
   ASSERT_TRUE(run_on(kSwayDrawRamp));

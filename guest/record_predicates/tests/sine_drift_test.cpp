@@ -142,6 +142,7 @@ TEST_F(SineDriftTest, EasedTurnFollowsTheCosineAndLandsOnTheTarget) {
 
 TEST_F(SineDriftTest, EasedTurnOverZeroStepsFinishesOnTheStartingCall) {
   poke16(kObj + in_block(OBJ_LOCAL_ANGLE_Y), 0x1000);
+  expect_reports(1, 2);  // the division's two reports and the program's break 7
   EXPECT_EQ(call(0x800CAE80u, 0x2000, 0), 1u);
   EXPECT_EQ(peek16(kObj + in_block(OBJ_LOCAL_ANGLE_Y)), 0x2000u);
   EXPECT_EQ(peek16(kObj + in_block(TIMED_LEFT)), 0xFFFFu);

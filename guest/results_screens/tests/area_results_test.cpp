@@ -285,6 +285,7 @@ TEST_F(AreaResultsTest, ZeroStepReachesTheDivideCheckAndGivesTheBase) {
   entry(kBonusTable1, 0, 100, 500, 0, 30);
   slots(0, 40, 70, 0, 0, 0);
   slots(1, 30, 95, 0, 0, 0);
+  expect_reports(1, 2);  // the division's two reports and the program's break 7
   testing::internal::CaptureStderr();
   step(2, 0x0008);
   const std::string err = testing::internal::GetCapturedStderr();

@@ -34,13 +34,14 @@ TEST_F(RootDrivenPosesTest, YawByMode) {
     u16 yaw;
     s32 y;
     int randoms;
+    u32 zero_divisions = 0;  // each: the divide's two reports and a break 7
   } cases[] = {
       {0, 64, 32, 0x8000, 51200, 0},
       {1, 64, 0, 0x8000, 51200, 0},
       {1, 64, 16, 27970, 51200, 0},  // w = (16384 - 11585) >> 1 = 2399: 0x8000 - 4798
       {1, 64, 32, 0x4000, 51200, 0},
       {1, 64, 64, 0x0000, 51200, 0},
-      {1, 0, 5, 0x8000, 51200, 0},   // a zero length divides by zero: quotient 0
+      {1, 0, 5, 0x8000, 51200, 0, 1},  // a zero length divides by zero: quotient 0
       {2, 64, 29, 0x1357, 51048, 1}, // byte 0x34: 51200 + 2 x (52 - 128)
       {2, 64, 30, 0x1357, 51200, 0},
       {3, 64, 29, 0x1357, 51200, 0},
@@ -48,6 +49,7 @@ TEST_F(RootDrivenPosesTest, YawByMode) {
   };
   for (const Case& c : cases) {
     SetUp();
+    expect_reports(c.zero_divisions, 2 * c.zero_divisions);
     stub_ret(kRandomByte, 0x00001234u);
     root(c.mode, c.length, c.frame);
     fill(kPart + PART_ANGLES, 6 + 12, 0x5A);
@@ -101,6 +103,7 @@ TEST_F(RootDrivenPosesTest, TiltLiftAndTilt) {
     u8 length, frame;
     s32 y;
     s16 tilt;
+    u32 zero_divisions = 0;  // each: the divide's two reports and a break 7
   } cases[] = {
       {0, 64, 10, -7680, -16384},
       {1, 64, 0, -3, -16384},      // trunc(0 + -3.5): toward zero
@@ -108,13 +111,14 @@ TEST_F(RootDrivenPosesTest, TiltLiftAndTilt) {
       {1, 64, 16, 7680, -16384},   // the tilt phase starts
       {1, 64, 40, 7680, -7808},    // t = 0x4000: w = 0x2000, 67 x 8192 >> 6 = 8576
       {1, 64, 64, 7680, 768},
-      {1, 2, 1, 7680, -16384},     // q4 = 0: the divisor 3 x q4 is 0, quotient 0
-      {1, 2, 0, 7680, -16384},     // q4 = 3 >> 2 = 0: no lift phase even at frame 0
+      {1, 2, 1, 7680, -16384, 1},  // q4 = 0: the divisor 3 x q4 is 0, quotient 0
+      {1, 2, 0, 7680, -16384, 1},  // q4 = 3 >> 2 = 0: no lift phase even at frame 0
       {1, 30, 6, 4092, -16384},    // q4 = 31 >> 2 = 7: q = 14043, cos 0, 16384 x 4096 >> 14 = 4096; - 3.5
       {1, 30, 7, 7680, -16384},    // frame q4 = 7 starts the tilt: t = 0, w = 0
   };
   for (const Case& c : cases) {
     SetUp();
+    expect_reports(c.zero_divisions, 2 * c.zero_divisions);
     poke32(kLiftTravel, 0x45800000u);
     poke32(kLiftStart, 0xC0600000u);
     root(c.mode, c.length, c.frame);
@@ -133,14 +137,16 @@ TEST_F(RootDrivenPosesTest, Thrust) {
   struct Case {
     u8 length, frame;
     std::vector<s32> offset;
+    u32 zero_divisions = 0;  // each: the divide's two reports and a break 7
   } cases[] = {
-      {20, 5, {512, -1023, 260}},  // a = 0x4000: full reach, s = 1024
-      {20, 0, {31, -61, 25}},      // a = 2730: S = 1000, s = 62: 31; -62 + 0.75 -> -61; 15 + 10.5 -> 25
-      {20, 20, {0, 0, 10}},        // a = 0x8000: s = 0
-      {6, 6, {512, -1023, 260}},   // N = 6: the divisor is 0, a = 0x4000
+      {20, 5, {512, -1023, 260}},   // a = 0x4000: full reach, s = 1024
+      {20, 0, {31, -61, 25}},       // a = 2730: S = 1000, s = 62: 31; -62 + 0.75 -> -61; 15 + 10.5 -> 25
+      {20, 20, {0, 0, 10}},         // a = 0x8000: s = 0
+      {6, 6, {512, -1023, 260}, 1}, // N = 6: the divisor is 0, a = 0x4000
   };
   for (const Case& c : cases) {
     SetUp();
+    expect_reports(c.zero_divisions, 2 * c.zero_divisions);
     poke16(sine_table::entry(2730), 1000);
     poke32(kThrustReach, 0x44800000u);
     poke32(kThrustY, 0x3F400000u);

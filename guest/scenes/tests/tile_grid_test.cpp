@@ -102,6 +102,7 @@ TEST_F(TileGridTest, ZeroCellSizeReportsAndDrawsColumnZero) {
   sector(0, kList, 0, {0});
   g::r(g::A0, kGridAt);
   g::r(g::A1, 56);
+  expect_reports(1, 2);  // the division's two reports and the program's break 7
   testing::internal::CaptureStderr();
   ASSERT_TRUE(run(0x80092120u));
   const std::string err = testing::internal::GetCapturedStderr();

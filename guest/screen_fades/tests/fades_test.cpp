@@ -234,6 +234,7 @@ TEST_F(FadesTest, StopAndReset) {
 
 TEST_F(FadesTest, FrameCountZeroIsReportedAndTheFadeStandsStill) {
   kq_n_div0 = 0;
+  expect_reports(1, 2);  // the division's two reports and the program's break 7
   testing::internal::CaptureStderr();
   EXPECT_EQ(call(kFadeDown, kRed, 0), (writes{{kRed, 255}}));
   const std::string log = testing::internal::GetCapturedStderr();
@@ -241,6 +242,7 @@ TEST_F(FadesTest, FrameCountZeroIsReportedAndTheFadeStandsStill) {
   EXPECT_NE(log.find("-> 0x00001C00: trap instruction"), std::string::npos) << log;
   EXPECT_EQ(peek32(kStep), 0u);
   EXPECT_EQ(strengths(3, kRed), (std::vector<u32>{255, 255, 255}));
+  expect_reports(1, 2);  // the fade up divides by the same zero
   testing::internal::CaptureStderr();
   call(kFadeUp, kRed, 0);
   testing::internal::GetCapturedStderr();

@@ -220,6 +220,9 @@ TEST_F(DriftingSequencesTest, ZeroDriftPeriodIsReportedAndDoesNotMove) {
   drift(0, 1, {5, 6, 7});
   poke16(kRec + SEQ_PARENT, u16(-1));
   kq_n_div0 = 0;
+  // Six divisions by the zero period (three offsets, three positions): two
+  // reports and a break 7 each.
+  expect_reports(6, 12);
   testing::internal::CaptureStderr();
   handle(kDriftSequence);
   const std::string log = testing::internal::GetCapturedStderr();
@@ -230,6 +233,7 @@ TEST_F(DriftingSequencesTest, ZeroDriftPeriodIsReportedAndDoesNotMove) {
   EXPECT_EQ(peek16(kRec + DRAWN_DRIFT_COUNT), 0u);
   // 0x80000000 / -1 reaches the overflow check.
   drift(-1, 5, {s32(0x80000000u), 0, 0});
+  expect_reports(2);  // the offset's x and the position's x: a break 6 each
   testing::internal::CaptureStderr();
   handle(kDriftFixedSequence);
   const std::string log2 = testing::internal::GetCapturedStderr();

@@ -220,8 +220,9 @@ TEST_F(DrawnShotsTest, TestBlockHoldsTruncatedVelocityAndKind) {
   const u32 r = shot();
   poke16(r + FLIGHT_FRAMES, 0);
   poke16(r + 10, 0xFFF6);
+  // Both signs truncate toward zero.
   pokef(r + FLIGHT_VEL, -2.75f);
-  pokef(r + FLIGHT_VEL + 4, 3e10f);
+  pokef(r + FLIGHT_VEL + 4, 1234.875f);
   answer = 0;
   g::r(g::A0, r);
   ASSERT_TRUE(run(kSpin));
@@ -229,7 +230,7 @@ TEST_F(DrawnShotsTest, TestBlockHoldsTruncatedVelocityAndKind) {
   EXPECT_EQ(calls_of(kShotAtLocal)[0].a[0], r + FLIGHT_ARRIVAL_BLOCK);
   EXPECT_EQ(block[0], 100u);
   EXPECT_EQ(s32(block[3]), -2);
-  EXPECT_EQ(block[4], 0x80000000u);
+  EXPECT_EQ(s32(block[4]), 1234);
   EXPECT_EQ(block[5], 0u);
   EXPECT_EQ(s32(block[6]), -10);
 }

@@ -92,6 +92,7 @@ TEST_F(SoundVariantsTest, ShortListsAreEnteredPastTheirEndAndRunIntoTheNextList)
 
 TEST_F(SoundVariantsTest, AListWithoutAFirstCodeIsReportedAndTheCodeKept) {
   list({0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu});
+  expect_reports(1);  // the routine's own report, once
   testing::internal::CaptureStderr();
   EXPECT_EQ(choose(1), u32(kSet));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("[TRAP]"), std::string::npos);

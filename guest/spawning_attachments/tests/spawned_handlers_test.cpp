@@ -210,6 +210,7 @@ TEST_F(BouncingObjectTest, ZeroPeriodIsReportedAndSpawnsEveryFrame) {
   poke16(self + EMITTED_LIFE, 0);
   kq_n_div0 = 0;
   kq_n_traps = 0;
+  expect_reports(1, 2);
   testing::internal::CaptureStderr();
   ASSERT_TRUE(go());
   testing::internal::GetCapturedStderr();
@@ -387,6 +388,7 @@ TEST_F(FacingObjectTest, SwayAlongTheSine) {
     s16 period;
     s32 amp;
     s32 dx;
+    u32 traps = 0, div0 = 0;  // the program's break, the divide's own reports
   };
   const sway_case cases[] = {
       {16, 64, 1001, 1001},     // a quarter turn
@@ -394,11 +396,12 @@ TEST_F(FacingObjectTest, SwayAlongTheSine) {
       {0xFFF0, 64, 1001, -1001},// -16: three quarters
       {0xFFFE, 64, 7, -1},      // sin(-1/32 turn) x 7 = -1.37: toward zero
       {2, 64, 7, 1},
-      {16, 0, 1001, 0},         // no period: reported, angle 0
-      {0x8000, -1, 1001, 0},    // the overflowing quotient: reported, angle 0
+      {16, 0, 1001, 0, 1, 2},   // no period: reported (break 7), angle 0
+      {0x8000, -1, 1001, 0, 1}, // the overflowing quotient: reported (break 6), angle 0
   };
   for (const auto& c : cases) {
     SetUp();
+    expect_reports(c.traps, c.div0);
     poke16(self + EMITTED_PHASE, c.sway);
     poke16(self + EMITTED_PERIOD, u16(c.period));
     poke32(self + EMITTED_SWAY, u32(c.amp));

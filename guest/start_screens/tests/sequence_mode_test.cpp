@@ -152,8 +152,10 @@ TEST_F(SequenceModeTest, TheSweptAngleTurnsOnceEvery512Frames) {
   frame(kModeFrame);
   EXPECT_EQ(only({kRotation})[0][2], 26654u);
   EXPECT_EQ(peek16(kSweepPhase), 37u * 128u);
-  // A zero divisor: the conversion's out-of-range value gives angle 0.
+  // A zero divisor: the conversion's out-of-range value gives angle 0, and
+  // the conversion reports once.
   SetUp();
+  expect_reports(0, 0, 1);
   pokef(kDivisor, 0.0f);
   poke32(kSequenceFrame, 0);
   frame(kModeFrame);

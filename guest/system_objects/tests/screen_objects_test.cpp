@@ -151,6 +151,7 @@ TEST_F(ScreenObjectsTest, BarPairEndsAndReportsAZeroDuration) {
   poke16(r + SYSTEM_COUNT, 5);
   poke16(r + SCREEN_PARAM, 0);
   poke32(r + REC_DESCRIPTOR, 0);
+  expect_reports(2, 4);  // two reports and a break 7 for each division
   const u32 before = kq_n_traps;
   testing::internal::CaptureStderr();
   ASSERT_TRUE(run_with(kBarPair, r));

@@ -221,6 +221,7 @@ TEST_F(SumCheckPagesTest, SelectWithTheModifierLeavesToTheMenuInAnyFrame) {
 
 TEST_F(SumCheckPagesTest, AK4f6CountOfZeroReportsTheDivisionAndGoesOn) {
   poke32(kK4f6SumCount, 0);
+  expect_reports(1, 2);  // the division's two reports and the program's break 7
   testing::internal::CaptureStderr();
   ASSERT_TRUE(run(kK4f6Step));
   const std::string log = testing::internal::GetCapturedStderr();

@@ -127,6 +127,7 @@ TEST_F(TargetingDecisionTest, VariantDrawnFromTheChanceWord) {
     float scale;
     u8 setting;
     int variant;
+    u32 fpe = 0;  // the conversion's report of a NaN
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const row rows[] = {
@@ -139,13 +140,14 @@ TEST_F(TargetingDecisionTest, VariantDrawnFromTheChanceWord) {
       {0x407F, 0x40, -1.0f, 0, 1},    // scaled high chance -64: sum 63 >= 63
       {0x407F, 0x3F, -1.0f, 0, 0},    // 63 < 64
       {0x3000, 0x9F, 2.0f, 0x0D, 2},  // setting byte 13 picks scale 5; byte bit 7 ignored
-      {0x107F, 0x7F, nan, 0, 0},      // NaN: -2^31 plus 127 stays negative
+      {0x107F, 0x7F, nan, 0, 0, 1},   // NaN: -2^31 plus 127 stays negative
       {0x7E00, 0x3F, 0.5f, 0, 0},     // high chance 126 is scaled: 63 < 64
       {0x4000, 0xDE, 0.5f, 0, 0},     // bit 7 ignored: 32 < 33 still
       {0x4000, 0x15E, 0.5f, 0, 0},    // bit 8 ignored as well
   };
   for (const auto& r : rows) {
     SetUp();
+    expect_reports(0, 0, r.fpe);
     poke8(td::kLinkSetting, r.setting);
     pokef(td::kChanceScales + 4 * (r.setting & 7u), r.scale);
     poke32(player(0) + td::PR_STATE, 1);

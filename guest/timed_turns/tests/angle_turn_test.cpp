@@ -66,6 +66,7 @@ TEST_F(AngleTurnTest, StepsToTheTarget) {
 TEST_F(AngleTurnTest, ZeroCountFinishesWithReports) {
   poke16(kRec + in_block(OBJ_LOCAL_ANGLE_Y), 0x1000);
   kq_n_div0 = 0;
+  expect_reports(1, 2);  // the division's two reports and the program's break 7
   testing::internal::CaptureStderr();
   EXPECT_EQ(call(0x2000, 0), 1u);
   const std::string log = testing::internal::GetCapturedStderr();

@@ -141,6 +141,7 @@ TEST_F(ThirdTurnsTest, ZeroCountDuringATurn) {
     poke16(kRec + in_block(routine == kFull ? TURNED_ANGLE : TURNED_PACKED), routine == kFull ? 0x5555 : 341);
     EXPECT_EQ(call(routine, 1, 3), 0u);
     kq_n_div0 = 0;
+    expect_reports(1, 2);  // the division's two reports and the program's break 7
     testing::internal::CaptureStderr();
     EXPECT_EQ(call(routine, 1, 0), 0u);
     const std::string log = testing::internal::GetCapturedStderr();

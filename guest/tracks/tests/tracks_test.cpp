@@ -453,6 +453,7 @@ TEST_F(TracksTest, TheOneOverflowingBlendReportsTheDivisionCheck) {
   poke32(ch + CH_VALUE, 0);
   poke32(ch + CH_NEXT_VALUE, 0x80000000u);
   poke32(ch + CH_CORRECTION, 0);
+  expect_reports(1);  // the break 6 of -2^31 / -1
   testing::internal::CaptureStderr();
   eval(1);
   const std::string log = testing::internal::GetCapturedStderr();
@@ -464,6 +465,7 @@ TEST_F(TracksTest, TheOneOverflowingBlendReportsTheDivisionCheck) {
 TEST_F(TracksTest, AStreamWithoutALaterKeyIsReportedAndReadsZero) {
   // After the one key, the memory holds zeros: keys at frame 0 without end.
   stream_track(100, {{cat({{5}, key(0, 9)}), {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}}});
+  expect_reports(1);  // once, for the one stream that runs out
   testing::internal::CaptureStderr();
   eval(50);
   const std::string log = testing::internal::GetCapturedStderr();

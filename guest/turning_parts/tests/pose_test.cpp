@@ -95,6 +95,11 @@ TEST_F(PoseTest, DriveStateOneOpensTheMirroredTrackAndMirrorsItsValues) {
 TEST_F(PoseTest, DriveStateTwoEvaluatesWithoutOpeningAndStillMirrors) {
   for (const member& m : kMembers) {
     SetUp();
+    // The mirrored x stays -2^31; on the owner's identity matrix its world x is
+    // -2^31 x the member's scale x 16384: -0.75 x 2^31 for the swivel part
+    // (scale 3 / 65536), beyond the word's range for the others (5, 7 and 9 /
+    // 65536), whose conversion reports once.
+    expect_reports(0, 0, m.routine == kSwivel ? 0 : 1);
     poke16(kOwner + OBJ_PART_CONTROL, PARTC_MIRRORED);
     track_pos = {s32(0x80000000), 1, 2};
     run_part(m.routine);

@@ -174,6 +174,11 @@ class TurningTest : public GuestRoutineTest {
     pokef(0x802C050Cu, 0.5f);
     pokef(0x802C0510u, 1.0f);
     pokef(0x802C0514u, 0.25f);
+    // The divisors of the two turn angles, never 0 in the game's data (0 / 0
+    // would reach the angle's conversion as a NaN); the multipliers stay 0,
+    // so that these cases turn by a zero angle.
+    pokef(0x802C052Cu, 0.75f);
+    pokef(0x802C0570u, 0.625f);
   }
 
   void set_pos(u32 a, vec3 v) {

@@ -165,18 +165,20 @@ TEST_F(ViewFacingPartTest, AngleTowardTheViewer) {
     s16 model;
     float theta;
     u32 angle;
+    u32 fpe = 0;  // the conversion's report when a is out of range
   };
   // a = ((-theta * 100) / 4) - 100.
   const angle_case cases[] = {
       {0x180, 0.0f, u32(-100)}, {0x180, 2.0f, u32(-150)}, {0x180, -8.0f, 100},
       {0x180, 0.14f, u32(-103)},  // -14 / 4 - 100 = -103.5: truncated toward zero
       {0x180, -2621440.0f, u32(-100)},  // 65536000 - 100 = 0x3E7FF9C: its low half, sign-extended
-      {0x180, -1.0e30f, 0},                                          // out of range: 0x80000000
+      {0x180, -1.0e30f, 0, 1},                                       // out of range: 0x80000000
       {128, 0.0f, u32(-100)},
       {127, 0.0f, 0xDEAD},
   };
   for (const auto& c : cases) {
     SetUp();
+    expect_reports(0, 0, c.fpe);
     poke16(kPart + PART_MODEL, u16(c.model));
     theta = c.theta;
     run_part();
