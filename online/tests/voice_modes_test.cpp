@@ -1,0 +1,176 @@
+// Voice chat's clean-up settings, read once at start: which of the echo
+// canceller and the noise suppressor run ("VDL_VOICE_DSP", its low two bits,
+// a bad value keeping both on), and the synthetic echo ("VDL_VOICE_ECHO",
+// gain and milliseconds, used only while the clean-up runs). Each case starts
+// voice chat in a child process of its own, since the settings are read once.
+//
+// The probe, the same in every case: the loudspeaker plays a constant 2,000
+// for 1,765 output frames ending up 96,000 samples before the microphone,
+// then a constant 4,000 right before it; the microphone hears a constant
+// 1,000 for one 20 ms chunk, whose level (RMS) shows what reached the encoder:
+//   1,000   the microphone unchanged (clean-up off, or no synthetic echo)
+//   3,000   plus half the reference of the same times (gain 0.5, no delay)
+//   5,000   plus all of it (gain 1)
+//   2,000   plus half the reference of 2,000 ms before
+// and the canceller, when it runs, takes a constant microphone well down:
+// that shows it ran, and on what.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/testing/temp_dir.h"
+#include "online/link.h"
+#include "online/online_clock.h"
+#include "online/voice_chat.h"
+#include "online/voice_dsp.h"
+
+namespace {
+
+void set_or_clear(const char* name, const char* value) {
+  if (value) setenv(name, value, 1);
+  else unsetenv(name);
+}
+
+// The child: start voice chat under the settings, run the probe, write the
+// chunk's level to "level.txt" and leave; the start-up log goes to "log.txt".
+void run_probe(const char* dsp, const char* echo) {
+  set_or_clear("VDL_VOICE_DSP", dsp);
+  set_or_clear("VDL_VOICE_ECHO", echo);
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);  // no capture thread
+  static u32 ms = 50000;
+  static s64 t48 = 0;
+  online_clock_override(&ms, &t48);
+  std::fflush(stderr);
+  if (!std::freopen("log.txt", "wb", stderr)) std::_Exit(2);
+  vdl_voice_init();
+  vdl_voice_set_active(true);
+  std::fflush(stderr);
+  vdl_voice_set_push_to_talk(true);
+  vdl_voice_talk_key(true);
+
+  const s64 T = 1000000;
+  // 1,765 frames give 961 reference samples from the play-out time on (the
+  // queue ran empty, so 240 samples after now).
+  const std::vector<s16> old_block(2 * 1765, 2000), new_block(2 * 1765, 4000);
+  t48 = T - 96000;
+  vdl_voice_played(old_block.data(), 1765, 0);  // T - 95,760 on
+  t48 = T;
+  vdl_voice_played(new_block.data(), 1765, 0);  // T + 240 on
+  // The microphone chunk covers T + 241 .. T + 1,200.
+  const std::vector<s16> mic(VOICE_CHUNK, 1000);
+  t48 = T + 1201;
+  vdl_voice_capture(mic.data(), VOICE_CHUNK);
+  vdl_voice_tick();
+  voice_status st;
+  vdl_voice_get_status(&st);
+  FILE* f = std::fopen("level.txt", "wb");
+  std::fprintf(f, "%d\n", st.level);
+  std::fclose(f);
+  std::_Exit(0);
+}
+
+class VoiceModes : public TempDirTest {
+ protected:
+  // The chunk's level; the start-up log in *log.
+  int probe(const char* dsp, const char* echo, std::string* log) {
+    std::remove("log.txt");
+    std::remove("level.txt");
+    EXPECT_EXIT(run_probe(dsp, echo), ::testing::ExitedWithCode(0), "");
+    *log = slurp("log.txt");
+    return std::atoi(slurp("level.txt").c_str());
+  }
+};
+
+// The canceller's first frames, before its filter has learnt anything, still
+// take the constant down (its DC notch): of the 3,000 that enter it (the
+// microphone and half the reference) a fifth or so is left, well under the
+// microphone alone and well over what 1,000 entering would leave.
+constexpr int kCancelled = -1;
+
+TEST_F(VoiceModes, LowTwoBitsChooseTheCleanUpAndBadValuesKeepItOn) {
+  const bool suppressor = vdsp_has_suppressor();
+  const char* on = suppressor ? "; echo cancellation and noise suppression on)\n"
+                              : "; echo cancellation and noise suppression on (echo cancellation only: built without "
+                                "RNNoise))\n";
+  const char* off = "; echo cancellation and noise suppression off)\n";
+  const char* bad = "is not a number: echo cancellation and noise suppression stay on\n";
+  struct Case {
+    const char* dsp;
+    int level;  // kCancelled: the canceller ran
+    bool dsp_on, bad_value;
+  };
+  const Case cases[] = {
+      {nullptr, kCancelled, true, false},  // unset: both
+      {"0", 1000, false, false},
+      {"1", kCancelled, true, false},
+      {"2", 3000, true, false},  // suppressor only: the microphone as it came
+      {"3", kCancelled, true, false},
+      {"4", 1000, false, false},  // only the low two bits count
+      {"5", kCancelled, true, false},
+      {"6", 3000, true, false},
+      {"-2", 3000, true, false},  // ...11110: suppressor only
+      {"-4", 1000, false, false},
+      {"x", kCancelled, true, true},
+      {"2x", kCancelled, true, true},  // a number with more after it is no number
+      {"0 ", kCancelled, true, true},
+      {"", kCancelled, true, true},
+  };
+  for (const Case& k : cases) {
+    const std::string name = k.dsp ? std::string("\"") + k.dsp + "\"" : "unset";
+    std::string log;
+    const int level = probe(k.dsp, "0.5,0", &log);
+    if (k.level == kCancelled) {
+      EXPECT_GT(level, 300) << name;
+      EXPECT_LT(level, 1000) << name;
+    } else if (k.level == 3000 && suppressor) {
+      EXPECT_NE(level, 1000) << name;  // the synthetic echo reached the suppressor
+    } else {
+      EXPECT_EQ(level, k.level) << name;
+    }
+    EXPECT_NE(log.find(k.dsp_on ? on : off), std::string::npos) << name << ": " << log;
+    EXPECT_EQ(log.find(bad) != std::string::npos, k.bad_value) << name << ": " << log;
+    EXPECT_EQ(log.find("VDL_VOICE_ECHO ignored: echo cancellation and noise suppression are off\n") != std::string::npos,
+              !k.dsp_on)
+        << name << ": " << log;
+    EXPECT_EQ(log.find("[VOICE] synthetic echo: gain 0.50, delay 0 samples\n") != std::string::npos, k.dsp_on)
+        << name << ": " << log;
+  }
+}
+
+// The synthetic echo with the canceller off and no suppressor, so that the
+// microphone reaches the encoder as the echo left it.
+TEST_F(VoiceModes, SyntheticEchoTakesAGainAndADelayOfUpToTwoSeconds) {
+  if (vdsp_has_suppressor()) GTEST_SKIP() << "the suppressor changes the microphone";
+  const char* rejected = "is not \"gain,milliseconds\": no synthetic echo\n";
+  struct Case {
+    const char* echo;
+    int level;
+    const char* line;  // the log line it gives
+  };
+  const Case cases[] = {
+      {"0.5,0", 3000, "[VOICE] synthetic echo: gain 0.50, delay 0 samples\n"},
+      {"1,0", 5000, "[VOICE] synthetic echo: gain 1.00, delay 0 samples\n"},
+      {"0.5,2000", 2000, "[VOICE] synthetic echo: gain 0.50, delay 96000 samples\n"},
+      {"0.5,2001", 1000, rejected},
+      {"0.5,-1", 1000, rejected},
+      {"0.5", 1000, rejected},
+      {"0.5,x", 1000, rejected},
+      {"nan,0", 1000, rejected},
+      {"inf,0", 1000, rejected},
+      {"-0.25,0", 1000, "[VOICE] synthetic echo: gain -0.25, delay 0 samples\n"},  // taken, adds nothing
+      {"0,0", 1000, "[VOICE] synthetic echo: gain 0.00, delay 0 samples\n"},
+  };
+  for (const Case& k : cases) {
+    std::string log;
+    EXPECT_EQ(probe("2", k.echo, &log), k.level) << k.echo;
+    EXPECT_NE(log.find(k.line), std::string::npos) << k.echo << ": " << log;
+  }
+  std::string log;
+  EXPECT_EQ(probe("2", nullptr, &log), 1000);
+  EXPECT_EQ(log.find("synthetic echo"), std::string::npos) << log;
+}
+
+}  // namespace
