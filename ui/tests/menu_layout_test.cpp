@@ -271,6 +271,41 @@ TEST_F(MenuLayout, StatusNamesAreReadToTheirFieldsEndsAndNoFurther) {
   }
 }
 
+// A paragraph breaks at the last blank that fits, skips the blanks that
+// start the next line, and draws its last allowed line fitted with an
+// ellipsis when text remains: in 60 pixels of font 2 "AAAA" (55) and "BBBB"
+// fit, "AAAA B" (75) and "BBBB A" do not.
+TEST_F(MenuLayout, ParagraphWrapsAtBlanksAndEllipsesItsLastLine) {
+  ASSERT_EQ(qc_text_width(2, "AAAA", 0), 55);
+  ASSERT_EQ(qc_text_width(2, "AAAA B", 0), 75);
+  ASSERT_LE(qc_text_width(2, "BBBB", 0), 60);
+  ASSERT_GT(qc_text_width(2, "BBBB A", 0), 60);
+  const char* text = "AAAA   BBBB AAAA BBBB";
+  std::vector<u32> got(size_t(QMENU_W) * QMENU_H, 0), want(got.size(), 0);
+  M.pass = 2;
+  qc_init(&M.cv, want.data(), QMENU_W, QMENU_H);
+  qc_text(&M.cv, 2, 10, 30, "AAAA", C_WHITE, 0);
+  qc_text(&M.cv, 2, 10, 58, "BBBB", C_WHITE, 0);
+  qc_text_fit(&M.cv, 2, 10, 86, 60, "AAAA BBBB", C_WHITE, 0);
+  qc_init(&M.cv, got.data(), QMENU_W, QMENU_H);
+  EXPECT_EQ(para(2, 10, 30, 60, 28, text, C_WHITE, 3), 3);
+  EXPECT_TRUE(got == want);
+  // Two lines allowed: the second holds the rest, fitted.
+  std::fill(got.begin(), got.end(), 0);
+  std::fill(want.begin(), want.end(), 0);
+  qc_init(&M.cv, want.data(), QMENU_W, QMENU_H);
+  qc_text(&M.cv, 2, 10, 30, "AAAA", C_WHITE, 0);
+  qc_text_fit(&M.cv, 2, 10, 58, 60, "BBBB AAAA BBBB", C_WHITE, 0);
+  qc_init(&M.cv, got.data(), QMENU_W, QMENU_H);
+  EXPECT_EQ(para(2, 10, 30, 60, 28, text, C_WHITE, 2), 2);
+  EXPECT_TRUE(got == want);
+  // Enough lines: four, the last one not shortened.
+  M.pass = 1;
+  EXPECT_EQ(para(2, 10, 30, 60, 28, text, C_WHITE, 9), 4);
+  EXPECT_EQ(para(2, 10, 30, 60, 28, "", C_WHITE, 9), 0);
+  EXPECT_EQ(para(2, 10, 30, 60, 28, "AAAA   ", C_WHITE, 9), 1);
+}
+
 // A restart dialog is 288 high with a second paragraph and 232 without,
 // centred on the 728 rows; its buttons sit 78 above its bottom: CONFIRM at
 // 230 + 660 - 32 - 180 = 678, CANCEL 14 + 180 left of it.
