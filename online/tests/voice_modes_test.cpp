@@ -1,7 +1,8 @@
 // Voice chat's clean-up settings, read once at start: which of the echo
 // canceller and the noise suppressor run ("VDL_VOICE_DSP", its low two bits,
 // a bad value keeping both on), and the synthetic echo ("VDL_VOICE_ECHO",
-// gain and milliseconds, used only while the clean-up runs). Each case starts
+// gain and milliseconds, used only while the clean-up runs), and the voice
+// gate's lower threshold once the clean-up has run a while. Each case starts
 // voice chat in a child process of its own, since the settings are read once.
 //
 // The probe, the same in every case: the loudspeaker plays a constant 2,000
@@ -68,6 +69,34 @@ void run_probe(const char* dsp, const char* echo) {
   vdl_voice_get_status(&st);
   FILE* f = std::fopen("level.txt", "wb");
   std::fprintf(f, "%d\n", st.level);
+  std::fclose(f);
+  std::_Exit(0);
+}
+
+// The child of a gate case: with the partner heard (a chunk of theirs just
+// arrived), one chunk of a constant `value` (its level) comes from the
+// microphone `since` ms after voice started; "talking.txt" gets whether the
+// gate opened.
+void run_gate(const char* dsp, u32 since, int value) {
+  set_or_clear("VDL_VOICE_DSP", dsp);
+  unsetenv("VDL_VOICE_ECHO");
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  static u32 ms = 50000;
+  static s64 t48 = 0;
+  online_clock_override(&ms, &t48);
+  if (!std::freopen("log.txt", "wb", stderr)) std::_Exit(2);
+  vdl_voice_init();
+  vdl_voice_set_active(true);
+  ms += since;
+  const u8 block[] = {'V', 'C', 7, 0, 1, 0, 0, 1, 2, 0xFC, 0xFF};  // one chunk of two bytes
+  vdl_voice_unpack(block, sizeof block);
+  const std::vector<s16> mic(VOICE_CHUNK, s16(value));
+  vdl_voice_capture(mic.data(), VOICE_CHUNK);
+  vdl_voice_tick();
+  voice_status st;
+  vdl_voice_get_status(&st);
+  FILE* f = std::fopen("talking.txt", "wb");
+  std::fprintf(f, "%d %d %d\n", st.talking, st.partner_talking, st.level);
   std::fclose(f);
   std::_Exit(0);
 }
@@ -171,6 +200,33 @@ TEST_F(VoiceModes, SyntheticEchoTakesAGainAndADelayOfUpToTwoSeconds) {
   std::string log;
   EXPECT_EQ(probe("2", nullptr, &log), 1000);
   EXPECT_EQ(log.find("synthetic echo"), std::string::npos) << log;
+}
+
+// While the partner is heard the open-mic gate opens above 1,040, or above
+// 520 once the clean-up has run for 10,001 ms: the clean-up on (the canceller
+// off, so that the level arrives as it was) at 10,000 and 10,001 ms, at 520
+// and 521; the clean-up off keeps 1,040.
+TEST_F(VoiceModes, GateThresholdHalvesAfterTenSecondsOfCleanUp) {
+  if (vdsp_has_suppressor()) GTEST_SKIP() << "the suppressor changes the microphone";
+  struct Case {
+    const char* dsp;
+    u32 since;
+    int level;
+    int talking;
+  };
+  const Case cases[] = {
+      {"2", 10001, 521, 1}, {"2", 10001, 520, 0}, {"2", 10000, 521, 0}, {"2", 10000, 1041, 1},
+      {"2", 10000, 1040, 0}, {"0", 10001, 521, 0}, {"0", 10001, 1041, 1},
+  };
+  for (const Case& k : cases) {
+    std::remove("talking.txt");
+    EXPECT_EXIT(run_gate(k.dsp, k.since, k.level), ::testing::ExitedWithCode(0), "");
+    int talking = -1, partner = -1, level = -1;
+    ASSERT_EQ(std::sscanf(slurp("talking.txt").c_str(), "%d %d %d", &talking, &partner, &level), 3);
+    EXPECT_EQ(partner, 1) << k.dsp << " " << k.since;
+    EXPECT_EQ(level, k.level) << k.dsp << " " << k.since;
+    EXPECT_EQ(talking, k.talking) << k.dsp << " " << k.since << " level " << k.level;
+  }
 }
 
 }  // namespace
