@@ -101,6 +101,45 @@ void run_gate(const char* dsp, u32 since, int value) {
   std::_Exit(0);
 }
 
+// The child of a play-out case: the canceller off and a synthetic echo of
+// gain 1 with no delay, so that a silent microphone chunk hears exactly the
+// reference of its times. Blocks of 1,765 frames (961 reference samples) are
+// played as `plays` lists them: the time now, the value, the frames still
+// queued; then the chunk ends at `mic_end`. "level.txt" gets its level.
+struct Play {
+  s64 now;
+  s16 value;
+  int queued;
+};
+void run_played(const std::vector<Play>& plays, s64 mic_end) {
+  setenv("VDL_VOICE_DSP", "2", 1);
+  setenv("VDL_VOICE_ECHO", "1,0", 1);
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  static u32 ms = 50000;
+  static s64 t48 = 0;
+  online_clock_override(&ms, &t48);
+  if (!std::freopen("log.txt", "wb", stderr)) std::_Exit(2);
+  vdl_voice_init();
+  vdl_voice_set_active(true);
+  vdl_voice_set_push_to_talk(true);
+  vdl_voice_talk_key(true);
+  for (const Play& p : plays) {
+    const std::vector<s16> block(2 * 1765, p.value);
+    t48 = p.now;
+    vdl_voice_played(block.data(), 1765, p.queued);
+  }
+  const std::vector<s16> mic(VOICE_CHUNK, 0);
+  t48 = mic_end;
+  vdl_voice_capture(mic.data(), VOICE_CHUNK);
+  vdl_voice_tick();
+  voice_status st;
+  vdl_voice_get_status(&st);
+  FILE* f = std::fopen("level.txt", "wb");
+  std::fprintf(f, "%d\n", st.level);
+  std::fclose(f);
+  std::_Exit(0);
+}
+
 class VoiceModes : public TempDirTest {
  protected:
   // The chunk's level; the start-up log in *log.
@@ -226,6 +265,42 @@ TEST_F(VoiceModes, GateThresholdHalvesAfterTenSecondsOfCleanUp) {
     EXPECT_EQ(partner, 1) << k.dsp << " " << k.since;
     EXPECT_EQ(level, k.level) << k.dsp << " " << k.since;
     EXPECT_EQ(talking, k.talking) << k.dsp << " " << k.since << " level " << k.level;
+  }
+}
+
+// A played block goes onto the reference timeline the output queue's delay
+// later: q queued frames are q x 48,000 / 88,200 samples (1,764 frames:
+// 960), an empty queue counts as 240. Its first sample is the previous
+// block's last (0 at the start). The chunk covers T + 481 .. T + 1,440:
+// reference 4,000 from T + 961 on is 480 of its samples, RMS 2,828 (at
+// 962 on it would be 478, 2,822); from T + 241 on, 720, RMS 3,464.
+// A block measured 39 samples after the previous one's end is placed where
+// it was measured when the queue had run empty and right after the previous
+// one otherwise. Its first sample lies 0.8375 frames in (961 x 1.8375 -
+// 1,765), between the previous 4,000 and its own 2,000: 2,325. The chunk at
+// T + 1,201 on then holds 39 silent samples, 2,325 and 920 x 2,000 (RMS
+// 1,959), or 2,325 and 959 x 2,000 (RMS 2,000).
+TEST_F(VoiceModes, PlayedBlocksArePlacedByTheOutputQueue) {
+  if (vdsp_has_suppressor()) GTEST_SKIP() << "the suppressor changes the microphone";
+  const s64 T = 1000000;
+  struct Case {
+    std::vector<Play> plays;
+    s64 mic_end;
+    int level;
+  };
+  const Case cases[] = {
+      {{{T, 4000, 1764}}, T + 1441, 2828},
+      {{{T, 4000, 0}}, T + 1441, 3464},
+      {{{T, 4000, 1}}, T + 1441, 2828},  // one frame queued is no sample: T + 1 .. T + 960, 480 in the chunk
+      {{{T, 4000, 0}, {T + 1000, 2000, 0}}, T + 2161, 1959},
+      {{{T, 4000, 0}, {T + 1000, 2000, 441}}, T + 2161, 2000},
+  };
+  int n = 0;
+  for (const Case& k : cases) {
+    std::remove("level.txt");
+    EXPECT_EXIT(run_played(k.plays, k.mic_end), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(std::atoi(slurp("level.txt").c_str()), k.level) << "case " << n;
+    ++n;
   }
 }
 
