@@ -186,6 +186,17 @@ TEST_F(MenuOnline, BoxChoiceSegmentsSitWhereTheirWidthsPlaceThem) {
   EXPECT_EQ(find(KIND_VOICE * 256 + 3), nullptr);
 }
 
+// The menu keeps at most 32 rows of the game list: of 40 offered, the first
+// 32 in their order.
+TEST_F(MenuOnline, GameListKeepsThirtyTwoRows) {
+  for (int i = 0; i < 40; ++i) games.push_back(game(("R" + std::to_string(i)).c_str(), "AB3C", 1, 2, 0));
+  click(ID_ON + 2);
+  frame();
+  ASSERT_EQ(M.screen, 1);
+  EXPECT_EQ(M.ngames, 32);
+  EXPECT_STREQ(M.games[31].name, "R31");
+}
+
 TEST_F(MenuOnline, BrowserPagesOfFiveWrap) {
   for (int i = 0; i < 12; ++i) games.push_back(game("ROOM", "AB3C", 1, 2, 0));
   click(ID_ON + 2);
