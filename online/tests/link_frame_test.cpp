@@ -10,7 +10,9 @@
 #include "core/memory.h"
 #include "core/runtime.h"
 #include "online/link_frame.h"
+#include "online/online_clock.h"
 #include "online/tests/link_fixture.h"
+#include "online/voice_chat.h"
 #include "vr/front_end.h"
 
 namespace {
@@ -67,6 +69,9 @@ TEST_F(LinkPack, CarriesTheNewestPacketsThatFit) {
       {1, 1007, 1012, 1, 1012},  // exactly fits
       {1, 1008, 1012, 0, 1},     // the newest alone does not fit: nothing at all
       {5, 10, 1100, 5, 71},      // room above 1,016 counts as 1,016
+      {1, 1011, 1100, 1, 1016},  // ... and up to 1,016 is used
+      {1, 1012, 1100, 0, 1},     // one more does not fit
+      {1, 1011, 1015, 0, 1},     // room under 1,016 is the limit
   };
   for (const Case& k : cases) {
     test_chip x;
@@ -144,9 +149,18 @@ TEST_F(LinkUnpack, TrailerSetsStateAndMark) {
   lc_unpack(t.get(), f.data());
   EXPECT_EQ(t->self_state, 4);
   EXPECT_EQ(t->partner_mark, u32('J'));
-  f[1019] = 'X';
-  lc_unpack(t.get(), f.data());
-  EXPECT_EQ(t->partner_mark, 0u);
+  for (const u8 mark : {u8('L'), u8('V')}) {
+    f[1019] = mark;
+    lc_unpack(t.get(), f.data());
+    EXPECT_EQ(t->partner_mark, u32(mark));
+  }
+  for (const u8 mark : {u8('X'), u8('j'), u8(0)}) {
+    f[1019] = 'J';
+    lc_unpack(t.get(), f.data());
+    f[1019] = mark;
+    lc_unpack(t.get(), f.data());
+    EXPECT_EQ(t->partner_mark, 0u) << int(mark);
+  }
   lc_set_enabled(t.get(), false);
   EXPECT_EQ(lc_unpack(t.get(), f.data()), -1);
 }
@@ -282,6 +296,10 @@ TEST_F(LinkFrame, LinkedFrameCarriesPacketsAndTheSide) {
   frame_out(f.data());
   EXPECT_EQ(f[1014], 1 | (2 << 3));
   EXPECT_EQ(f[1015], (1 | (2 << 3)) ^ 0x5A);
+  // Of the cabinet side only what lands in bits 3-4 goes out: 6 sends 2.
+  qvdl_cabinet_side = 6;
+  frame_out(f.data());
+  EXPECT_EQ(f[1014], 1 | (2 << 3));
 }
 
 TEST_F(LinkFrame, PartnerSideBlockAndUpstreamTrailer) {
@@ -313,6 +331,30 @@ TEST_F(LinkFrame, PartnerSideBlockAndUpstreamTrailer) {
   EXPECT_EQ(vdl_side.partner_pref, 2);
   EXPECT_FALSE(vdl_side.partner_staying);
   EXPECT_EQ(vdl_side.partner_slot, 1);
+}
+
+// The voice block after the packet area may run up to the trailer at 1016:
+// after a packet area of one byte, a block of 1,015 bytes (size field 1,011)
+// is read, one of 1,016 is not. Each case starts with the partner's voice
+// long unheard.
+TEST_F(LinkFrame, PartnerVoiceBlockMayRunUpToTheTrailer) {
+  static u32 ms = 500000;
+  static s64 t48 = 0;
+  online_clock_override(&ms, &t48);
+  vdl_link_set_enabled(true);
+  for (const int size : {1012, 1011}) {
+    ms += 10000;
+    Frame f{};
+    f[1] = 'V';
+    f[2] = 'C';
+    f[3] = u8(size);
+    f[4] = u8(size >> 8);
+    frame_in(0, f.data(), 0);
+    voice_status st;
+    vdl_voice_get_status(&st);
+    EXPECT_EQ(st.partner_has_voice, size == 1011 ? 1 : 0) << size;
+  }
+  online_clock_override(nullptr, nullptr);
 }
 
 TEST_F(LinkFrame, AgreeingPartnerPacketsAreNotRead) {

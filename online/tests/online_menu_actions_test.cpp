@@ -192,6 +192,8 @@ TEST_F(OnlineMenu, JoinAddressSetting) {
       {"192.168.1.24:70000", false, 0, 0},     {"192.168.1.24:65535", true, 65535, 192},
       {"192.168.1.24:65536", false, 0, 0},     {"192.168.1", false, 0, 0},
       {"4294967297.1.1.1", false, 0, 0},       {"1.2.3.4:4294967376", false, 0, 0},
+      // Past 64 bits too a number stays too large: 2^64 + 1 and 2^64 + 80.
+      {"18446744073709551617.1.1.1", false, 0, 0}, {"1.2.3.4:18446744073709551696", false, 0, 0},
       {"192.168.1.25:", true, 27750, 192},     {" 10.0.0.5", true, 27750, 10},
       {"1.2.3.4: 80", true, 80, 1},            {"1.2.3.4:+80", true, 80, 1},
       {"1.2.3.4:-80", false, 0, 0},            {"1.2.3.-1", false, 0, 0},
@@ -239,6 +241,35 @@ TEST_F(OnlineMenu, ViewBeforeStartUpAndOfTheVoiceSettings) {
   EXPECT_STREQ(v.partner, "PARTNER");
   EXPECT_STREQ(v.server, lobby.address().c_str());
   EXPECT_STREQ(vdl_online_default_server(), ONLINE_DEFAULT_SERVER);
+}
+
+// While the partner is gone the view counts whole seconds since it first
+// saw them gone: 1,999 ms are 1 s, 2,000 ms 2 s; back to 0 once they return
+// and counted afresh when they go again.
+TEST_F(OnlineMenu, ViewCountsWholeSecondsSinceThePartnerDropped) {
+  start();
+  ses.episode = true;  // an online game without a running session: dropped
+  online_view v;
+  vdl_online_get_view(&v);
+  ASSERT_EQ(v.state, 5);
+  EXPECT_EQ(v.drop_seconds, 0);
+  const u32 t0 = now;
+  for (const u32 later : {999u, 1000u, 1999u, 2000u, 61000u}) {
+    now = t0 + later;
+    vdl_online_get_view(&v);
+    EXPECT_EQ(v.drop_seconds, s32(later / 1000)) << later;
+  }
+  ses.episode = false;
+  vdl_online_get_view(&v);
+  EXPECT_EQ(v.drop_seconds, 0);
+  ses.episode = true;
+  now += 5000;
+  vdl_online_get_view(&v);
+  EXPECT_EQ(v.drop_seconds, 0);
+  now += 1500;
+  vdl_online_get_view(&v);
+  EXPECT_EQ(v.drop_seconds, 1);
+  ses.episode = false;
 }
 
 // The partner volume is kept within 0-200 %.

@@ -47,6 +47,9 @@ TEST_F(OnlineSettings, NameFilter) {
       {"name=ab-c_d!e  ", "AB-C_DE"},
       {"name= lead", " LEAD"},
       {"name=!!!", "PLAYER"},
+      {"name=   ", "PLAYER"},  // blanks alone: every one trimmed
+      {"name= ", "PLAYER"},
+      {"name=a ", "A"},
       {"name=abcdefghijklmnop", "ABCDEFGHIJKL"},
       {"name=\x1b[31mred", "31MRED"},
       {"server=x", "PLAYER"},
@@ -114,21 +117,26 @@ TEST_F(OnlineSettings, RejoinLine) {
   struct Case {
     std::string line;
     int room;
+    bool bad;  // counted as a setting with a bad value
   };
   const Case cases[] = {
-      {"rejoin=12 ACDE 2 " + std::to_string(now - 43198) + " BOB_X", 12},
-      {"rejoin=12 ACDE 2 " + std::to_string(now - 43199) + " BOB_X", 12},  // the oldest still offered
-      {"rejoin=12 ACDE 2 " + std::to_string(now - 43200) + " BOB", 0},  // too old
-      {"rejoin=12 ACDE 3 " + std::to_string(now) + " BOB", 0},          // side 3
-      {"rejoin=12 ACBE 1 " + std::to_string(now) + " BOB", 0},          // B is no code letter
-      {"rejoin=0 ACDE 1 " + std::to_string(now) + " BOB", 0},
-      {"rejoin=4294967308 ACDE 1 " + std::to_string(now) + " BOB", 0},  // beyond int: refused, not wrapped to 12
-      {"rejoin=12 ACDE 1 -9223372036854775808 BOB", 0},
-      {"rejoin=12 ACDE 1", 0},  // three fields
+      {"rejoin=12 ACDE 2 " + std::to_string(now - 43198) + " BOB_X", 12, false},
+      {"rejoin=12 ACDE 2 " + std::to_string(now - 43199) + " BOB_X", 12, false},  // the oldest still offered
+      {"rejoin=12 ACDE 2 " + std::to_string(now - 43200) + " BOB", 0, false},    // too old: dropped silently
+      {"rejoin=12 ACDE 3 " + std::to_string(now) + " BOB", 0, true},             // side 3
+      {"rejoin=12 ACDE 0 " + std::to_string(now) + " BOB", 0, true},             // side 0
+      {"rejoin=12 ACBE 1 " + std::to_string(now) + " BOB", 0, true},             // B is no code letter
+      {"rejoin=0 ACDE 1 " + std::to_string(now) + " BOB", 0, true},
+      {"rejoin=1 ACDE 1 " + std::to_string(now) + " BOB", 1, false},  // the lowest room number
+      {"rejoin=4294967308 ACDE 1 " + std::to_string(now) + " BOB", 0, true},  // beyond int: refused, not wrapped to 12
+      {"rejoin=12 ACDE 1 -9223372036854775808 BOB", 0, false},
+      {"rejoin=12 ACDE 1", 0, true},  // three fields
   };
   for (const Case& k : cases) {
-    start(k.line + "\n");
+    const std::string log = start(k.line + "\n");
     EXPECT_EQ(online_cfg.last_room_id, k.room) << k.line;
+    EXPECT_EQ(log.find("[ONLINE] online.cfg: 1 setting(s) with a bad value ignored\n") != std::string::npos, k.bad)
+        << k.line << ": " << log;
   }
   start("rejoin=9 TXY3 1 " + std::to_string(now) + "\n");
   EXPECT_EQ(online_cfg.last_room_id, 9);

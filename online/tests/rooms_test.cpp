@@ -68,18 +68,43 @@ TEST_F(Rooms, AQueryAsksForTheServerLineAndAPaddedRoomList) {
 TEST_F(Rooms, UnansweredQueriesAreRepeatedThenGivenUp) {
   query();
   const u32 t0 = g_now;
-  int sends = 1;
+  std::vector<u32> sent_at = {0};
   for (u32 t = t0; t <= t0 + 3500; ++t) {
     g_now = t;
     vdl_rooms_poll();
     const size_t n = server.take().size();
     EXPECT_TRUE(n == 0 || n == 2) << t - t0;
-    sends += n == 2;
+    if (n == 2) sent_at.push_back(t - t0);
     EXPECT_EQ(vdl_rooms_busy(), t - t0 < 3000) << t - t0;
   }
-  EXPECT_EQ(sends, 5);  // at 0, about 701, 1402, 2103 and 2804 ms
+  // Polled every millisecond: 701 ms after each send.
+  EXPECT_EQ(sent_at, (std::vector<u32>{0, 701, 1402, 2103, 2804}));
   EXPECT_FALSE(vdl_rooms_busy());
   EXPECT_FALSE(vdl_rooms_answered());
+}
+
+// A first poll long after the query asks again only while less than 3000 ms
+// have passed since the query began.
+TEST_F(Rooms, ALatePollAsksAgainOnlyBeforeThreeSeconds) {
+  for (const u32 late : {2999u, 3000u}) {
+    vdl_rooms_reset();
+    query();
+    g_now += late;
+    vdl_rooms_poll();
+    EXPECT_EQ(server.take().size(), late < 3000 ? 2u : 0u) << late;
+  }
+}
+
+// A datagram too long for the buffer is passed over: the answer behind it is
+// still read in the same poll.
+TEST_F(Rooms, AnOversizeDatagramDoesNotHideTheAnswerBehindIt) {
+  query();
+  server.send_raw(browser, std::vector<u8>(1600, 0));
+  std::vector<u8> p = {1};
+  room(p, 1, "Den ACDE");
+  answer_rooms(p);
+  EXPECT_TRUE(vdl_rooms_answered());
+  EXPECT_EQ(vdl_rooms_count(), 1);
 }
 
 TEST_F(Rooms, RoomListsAreCleanedCutAndTheirCodesFound) {
@@ -188,13 +213,17 @@ TEST(RoomCodes, ValidCodesAndMadeOnes) {
   for (const Case& c : cases) EXPECT_EQ(vdl_room_code_valid(c.code), c.valid) << (c.code ? c.code : "null");
   EXPECT_EQ(std::string(vdl_room_code_chars).size(), 26u);
   std::set<std::string> seen;
+  std::set<char> letters;
   for (int i = 0; i < 200; ++i) {
     char code[5];
     vdl_room_code_make(code);
     EXPECT_TRUE(vdl_room_code_valid(code)) << code;
     seen.insert(code);
+    letters.insert(code, code + 4);
   }
   EXPECT_GT(seen.size(), 150u);
+  // Every one of the 26 characters turns up in 800 (the last one too).
+  EXPECT_EQ(letters.size(), 26u);
 }
 
 }  // namespace

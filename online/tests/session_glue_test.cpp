@@ -184,6 +184,7 @@ TEST_F(SessionGlue, SelectGameModeRunningOutKeepsTheCoinsForTheTrigger) {
       {"high byte counts: 0x0110 to 0x010F", 1, 1, 0x110, 0x10F, false},
       {"falls by 2", 1, 1, 31, 29, false},
       {"stands", 1, 1, 30, 30, false},
+      {"ticks from 1 to 0", 1, 1, 1, 0, true},
       {"ticks to 30, second byte 1", 1, 1, 31, 30, true},  // its trigger follows
   };
   for (const Case& k : cases) {

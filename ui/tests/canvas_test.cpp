@@ -100,6 +100,36 @@ TEST(CanvasClip, LimitAndClipNeverLeaveTheBuffer) {
   qc_init(&t.c, t.px.data(), -5, 3);  // a negative size counts as 0
   EXPECT_EQ(t.c.w, 0);
   EXPECT_EQ(t.c.cx1, 0);
+  qc_init(&t.c, t.px.data(), 8, -2);
+  EXPECT_EQ(t.c.h, 0);
+  EXPECT_EQ(t.c.ly1, 0);
+  EXPECT_EQ(t.c.cy1, 0);
+
+  // A negative limit size gives an empty limit at its start, never an end
+  // before the start; the same for each axis.
+  qc_init(&t.c, t.px.data(), 8, 6);
+  qc_limit(&t.c, 5, 1, -3, 4);
+  EXPECT_EQ(t.c.lx0, 5);
+  EXPECT_EQ(t.c.lx1, 5);
+  EXPECT_EQ(t.c.ly1, 5);
+  qc_limit(&t.c, 1, 4, 3, -2);
+  EXPECT_EQ(t.c.ly0, 4);
+  EXPECT_EQ(t.c.ly1, 4);
+  EXPECT_EQ(t.c.lx1, 4);
+
+  // A clip wholly below or right of the limit is empty at the limit's end:
+  // inside the limit, in each axis.
+  qc_limit(&t.c, 1, 1, 4, 3);
+  qc_clip(&t.c, 2, 5, 2, 2);
+  EXPECT_EQ(t.c.cy0, 4);
+  EXPECT_EQ(t.c.cy1, 4);
+  EXPECT_EQ(t.c.cx0, 2);
+  EXPECT_EQ(t.c.cx1, 4);
+  qc_clip(&t.c, 6, 2, 2, 1);
+  EXPECT_EQ(t.c.cx0, 5);
+  EXPECT_EQ(t.c.cx1, 5);
+  EXPECT_EQ(t.c.cy0, 2);
+  EXPECT_EQ(t.c.cy1, 3);
 }
 
 TEST(CanvasShapes, EdgeCoverageFromTheSignedDistance) {

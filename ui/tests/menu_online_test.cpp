@@ -131,7 +131,7 @@ TEST_F(MenuOnline, VoiceChoicesAndPartnerVolume) {
 TEST_F(MenuOnline, VoiceRowStepsLeftAndRight) {
   struct Case {
     bool voice_on, push_to_talk;  // the current choice: OPEN MIC, PUSH TO TALK or OFF
-    int step;
+    int step;                     // 0: select, which takes the next choice
     Calls want;
   };
   const Case cases[] = {
@@ -141,6 +141,9 @@ TEST_F(MenuOnline, VoiceRowStepsLeftAndRight) {
       {true, true, 1, {"set_voice 0"}},                             // PUSH TO TALK, right: OFF
       {false, false, 1, {"set_push_to_talk 0", "set_voice 1"}},     // OFF, right: OPEN MIC
       {false, false, -1, {"set_push_to_talk 1", "set_voice 1"}},    // OFF, left: PUSH TO TALK
+      {true, false, 0, {"set_push_to_talk 1"}},                     // OPEN MIC, select: PUSH TO TALK
+      {true, true, 0, {"set_voice 0"}},                             // PUSH TO TALK, select: OFF
+      {false, false, 0, {"set_push_to_talk 0", "set_voice 1"}},     // OFF, select: OPEN MIC
   };
   for (const Case& c : cases) {
     view.voice_on = c.voice_on;
@@ -149,9 +152,49 @@ TEST_F(MenuOnline, VoiceRowStepsLeftAndRight) {
     take_calls();
     M.focus = KIND_VOICE * 256 + 9;
     M.stick_mode = true;
-    frame(key(c.step, 0));
+    frame(key(c.step, 0, c.step == 0));
     EXPECT_EQ(take_calls(), c.want) << c.voice_on << c.push_to_talk << " step " << c.step;
   }
+}
+
+// Box choices: each segment its font-4 text width + 28 from 45 pixels on,
+// else 72 ("ON" 27, "OFF" 36, "OPEN MIC" 89, "PUSH TO TALK" 131), 3 apart
+// and 3 inside a control that ends at 1071, 3 below the row's top.
+TEST_F(MenuOnline, BoxChoiceSegmentsSitWhereTheirWidthsPlaceThem) {
+  ASSERT_EQ(qc_text_width(4, "ON", 0), 27);
+  ASSERT_EQ(qc_text_width(4, "OFF", 0), 36);
+  ASSERT_EQ(qc_text_width(4, "OPEN MIC", 0), 89);
+  ASSERT_EQ(qc_text_width(4, "PUSH TO TALK", 0), 131);
+  qmenu_open(4);
+  frame();
+  auto rect = [](int id) {
+    const menu_hit* h = find(id);
+    EXPECT_NE(h, nullptr) << id;
+    return h ? std::vector<int>{h->x, h->y, h->w, h->h} : std::vector<int>{};
+  };
+  // Join with a credit at 265: 72 + 72 + 3 + 6 = 153 wide, from 918.
+  EXPECT_EQ(rect(KIND_CREDIT * 256 + 9), (std::vector<int>{571, 265, 520, 38}));
+  EXPECT_EQ(rect(KIND_CREDIT * 256 + 0), (std::vector<int>{921, 271, 72, 26}));
+  EXPECT_EQ(rect(KIND_CREDIT * 256 + 1), (std::vector<int>{996, 271, 72, 26}));
+  // Voice chat: 117 + 159 + 72 + 6 + 6 = 360 wide, from 711.
+  const menu_hit* row = find(KIND_VOICE * 256 + 9);
+  ASSERT_NE(row, nullptr);
+  const int y = row->y + 6;
+  EXPECT_EQ(rect(KIND_VOICE * 256 + 0), (std::vector<int>{714, y, 117, 26}));
+  EXPECT_EQ(rect(KIND_VOICE * 256 + 1), (std::vector<int>{834, y, 159, 26}));
+  EXPECT_EQ(rect(KIND_VOICE * 256 + 2), (std::vector<int>{996, y, 72, 26}));
+  EXPECT_EQ(find(KIND_VOICE * 256 + 3), nullptr);
+}
+
+// The menu keeps at most 32 rows of the game list: of 40 offered, the first
+// 32 in their order.
+TEST_F(MenuOnline, GameListKeepsThirtyTwoRows) {
+  for (int i = 0; i < 40; ++i) games.push_back(game(("R" + std::to_string(i)).c_str(), "AB3C", 1, 2, 0));
+  click(ID_ON + 2);
+  frame();
+  ASSERT_EQ(M.screen, 1);
+  EXPECT_EQ(M.ngames, 32);
+  EXPECT_STREQ(M.games[31].name, "R31");
 }
 
 TEST_F(MenuOnline, BrowserPagesOfFiveWrap) {

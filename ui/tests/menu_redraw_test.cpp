@@ -59,9 +59,10 @@ TEST_F(MenuRedraw, HoverChangeRedrawsItsBandAndTheHelpLine) {
   rest(ID_RESUME + 2);
   ASSERT_EQ(M.hover, ID_RESUME + 2);
   ASSERT_TRUE(render());
-  // The bottom row's button grown by 8, joined to the help line's band.
-  EXPECT_LE(rect[0], 3);
-  EXPECT_GE(rect[0] + rect[2], QMENU_W - 3);
+  // The bottom row's button grown by 8, joined to the help line's band and
+  // widened to columns 3-1117.
+  EXPECT_EQ(rect[0], 3);
+  EXPECT_EQ(rect[0] + rect[2], QMENU_W - 3);
   EXPECT_EQ(rect[1], 567);
   EXPECT_EQ(rect[1] + rect[3], 609 + 100 + 8);
   EXPECT_EQ(canvas, whole());

@@ -113,6 +113,8 @@ TEST_F(OptionsFile, EachLineJudgedOnItsOwn) {
       {"player_side=0\n", 100, 0, 1, 1},     {"player_side=3\n", 100, 0, 1, 1},
       {"player_side=2\n", 100, 0, 2, 1},     {"laser_enabled=2\n", 100, 0, 1, 1},
       {"laser_enabled=0\n", 100, 0, 1, 0},   {"laser_enabled=-1\n", 100, 0, 1, 1},
+      {"gun_pitch:7\n", 100, 0, 1, 1},      {"gun_pitch7\n", 100, 0, 1, 1},  // the key ends at "="
+      {"world_scalex=50\n", 100, 0, 1, 1},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -159,6 +161,16 @@ TEST_F(OptionsFile, LaterValidLineWinsAndBadLinesKeepEarlierOnes) {
   EXPECT_EQ(o.world_scale, 50);
   EXPECT_EQ(o.resolution, 3);
   EXPECT_NE(log_.find("[OPTIONS] quest-options.cfg: 1 setting(s) with a bad value ignored\n"), std::string::npos);
+}
+
+// A read takes at most 127 characters; the rest of a longer line is judged
+// on its own: after 127 filler characters a setting starts a piece of its
+// own and is taken; after 126 its first letter joins the filler's piece.
+TEST_F(OptionsFile, LongLinesAreJudgedInPiecesOf127Characters) {
+  for (const size_t filler : {size_t(127), size_t(126), size_t(254), size_t(253)}) {
+    const qoptions o = load(std::string(filler, '#') + "gun_pitch=7\n");
+    EXPECT_EQ(o.gun_pitch, filler % 127 == 0 ? 7 : 0) << filler;
+  }
 }
 
 TEST_F(OptionsFile, GarbageHugeLinesAndBinaryKeepTheValidSettings) {

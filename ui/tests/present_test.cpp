@@ -374,4 +374,17 @@ TEST(ToastSplit, OneOrTwoLinesOfThirtyEight) {
   EXPECT_EQ(toast_build(s39.c_str(), img.data()), 64);
 }
 
+// A byte outside 32-127 takes its 16 pixels but draws nothing, as a blank
+// does (the blank's glyph has no ink), on both sides of the range.
+TEST(ToastImage, BytesOutsideTheFontLeaveBlankCells) {
+  for (int i = 0; i < 128; ++i) ASSERT_EQ(builtin_font[i], 0xFF) << i;  // the blank: every nibble 15
+  std::vector<u8> blank(size_t(TOAST_W) * TOAST_MAX_H * 4), other(blank.size());
+  ASSERT_EQ(toast_build("A B", blank.data()), 40);
+  for (const char* text : {"A\x1F" "B", "A\x01" "B", "A\x80" "B", "A\xFF" "B"}) {
+    std::fill(other.begin(), other.end(), 0);
+    ASSERT_EQ(toast_build(text, other.data()), 40);
+    EXPECT_TRUE(other == blank) << int(u8(text[1]));
+  }
+}
+
 }  // namespace
