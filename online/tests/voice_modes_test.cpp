@@ -35,20 +35,37 @@ void set_or_clear(const char* name, const char* value) {
   else unsetenv(name);
 }
 
-// The child: start voice chat under the settings, run the probe, write the
-// chunk's level to "level.txt" and leave; the start-up log goes to "log.txt".
-void run_probe(const char* dsp, const char* echo) {
-  set_or_clear("VDL_VOICE_DSP", dsp);
-  set_or_clear("VDL_VOICE_ECHO", echo);
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);  // no capture thread
-  static u32 ms = 50000;
-  static s64 t48 = 0;
-  online_clock_override(&ms, &t48);
+// A child's start: no audio device (no capture thread), the clock under the
+// case's hand at *ms and *t48, the start-up log to "log.txt", voice chat
+// started and on.
+void start_child(u32* ms, s64* t48) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  online_clock_override(ms, t48);
   std::fflush(stderr);
   if (!std::freopen("log.txt", "wb", stderr)) std::_Exit(2);
   vdl_voice_init();
   vdl_voice_set_active(true);
   std::fflush(stderr);
+}
+
+// A child's end: the last chunk's level to "level.txt", then leave.
+[[noreturn]] void end_with_level() {
+  voice_status st;
+  vdl_voice_get_status(&st);
+  FILE* f = std::fopen("level.txt", "wb");
+  std::fprintf(f, "%d\n", st.level);
+  std::fclose(f);
+  std::_Exit(0);
+}
+
+// The child: start voice chat under the settings, run the probe, write the
+// chunk's level to "level.txt" and leave; the start-up log goes to "log.txt".
+void run_probe(const char* dsp, const char* echo) {
+  set_or_clear("VDL_VOICE_DSP", dsp);
+  set_or_clear("VDL_VOICE_ECHO", echo);
+  static u32 ms = 50000;
+  static s64 t48 = 0;
+  start_child(&ms, &t48);
   vdl_voice_set_push_to_talk(true);
   vdl_voice_talk_key(true);
 
@@ -65,12 +82,7 @@ void run_probe(const char* dsp, const char* echo) {
   t48 = T + 1201;
   vdl_voice_capture(mic.data(), VOICE_CHUNK);
   vdl_voice_tick();
-  voice_status st;
-  vdl_voice_get_status(&st);
-  FILE* f = std::fopen("level.txt", "wb");
-  std::fprintf(f, "%d\n", st.level);
-  std::fclose(f);
-  std::_Exit(0);
+  end_with_level();
 }
 
 // The child of a gate case: with the partner heard (a chunk of theirs just
@@ -80,13 +92,9 @@ void run_probe(const char* dsp, const char* echo) {
 void run_gate(const char* dsp, u32 since, int value) {
   set_or_clear("VDL_VOICE_DSP", dsp);
   unsetenv("VDL_VOICE_ECHO");
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   static u32 ms = 50000;
   static s64 t48 = 0;
-  online_clock_override(&ms, &t48);
-  if (!std::freopen("log.txt", "wb", stderr)) std::_Exit(2);
-  vdl_voice_init();
-  vdl_voice_set_active(true);
+  start_child(&ms, &t48);
   ms += since;
   const u8 block[] = {'V', 'C', 7, 0, 1, 0, 0, 1, 2, 0xFC, 0xFF};  // one chunk of two bytes
   vdl_voice_unpack(block, sizeof block);
@@ -114,13 +122,9 @@ struct Play {
 void run_played(const std::vector<Play>& plays, s64 mic_end) {
   setenv("VDL_VOICE_DSP", "2", 1);
   setenv("VDL_VOICE_ECHO", "1,0", 1);
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   static u32 ms = 50000;
   static s64 t48 = 0;
-  online_clock_override(&ms, &t48);
-  if (!std::freopen("log.txt", "wb", stderr)) std::_Exit(2);
-  vdl_voice_init();
-  vdl_voice_set_active(true);
+  start_child(&ms, &t48);
   vdl_voice_set_push_to_talk(true);
   vdl_voice_talk_key(true);
   for (const Play& p : plays) {
@@ -132,12 +136,7 @@ void run_played(const std::vector<Play>& plays, s64 mic_end) {
   t48 = mic_end;
   vdl_voice_capture(mic.data(), VOICE_CHUNK);
   vdl_voice_tick();
-  voice_status st;
-  vdl_voice_get_status(&st);
-  FILE* f = std::fopen("level.txt", "wb");
-  std::fprintf(f, "%d\n", st.level);
-  std::fclose(f);
-  std::_Exit(0);
+  end_with_level();
 }
 
 class VoiceModes : public TempDirTest {
