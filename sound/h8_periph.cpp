@@ -457,8 +457,13 @@ void adc_sync(h8_periph* p, s64 now) {
       p->ad_end += (p->adcsr & 0x08) ? 134 : 266;
     }
   }
-  // A scan that fell far behind resumes from now.
-  if ((p->adcsr & 0x20) && p->ad_end <= now) p->ad_end = now + ((p->adcsr & 0x08) ? 134 : 266);
+  // A scan that fell further behind than one sync runs skips the rest of the
+  // scans due (they would read the inputs of now, as the last one did) and
+  // keeps its grid: the next end is the first one after now.
+  if ((p->adcsr & 0x20) && p->ad_end <= now) {
+    const s64 period = (p->adcsr & 0x08) ? 134 : 266;
+    p->ad_end += period * ((now - p->ad_end) / period + 1);
+  }
 }
 
 // ---- ports ---------------------------------------------------------------------------

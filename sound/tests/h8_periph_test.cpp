@@ -483,6 +483,22 @@ TEST_F(H8Periph, AnalogScanKeepsItsGridAcrossACatchUp) {
   EXPECT_EQ(p.ad_end, 1000 + 5 * 134);
 }
 
+// A catch-up over more conversions than one sync runs still lands the next
+// end on the scan's grid (the skipped scans would have read the inputs of
+// now, which the last one read).
+TEST_F(H8Periph, AnalogScanKeepsItsGridAcrossALongGap) {
+  make(H8P_3002);
+  p.adc_in = on_adc_counted;
+  at(1000);
+  wr(0xE8, 0x39);
+  at(1000 + 100 * 134 + 50);
+  EXPECT_EQ(p.ad_end, 1000 + 101 * 134);
+  EXPECT_EQ(p.ad_result[0], 0x100);
+  EXPECT_EQ(p.ad_result[1], 0x101);
+  at(1000 + 101 * 134);
+  EXPECT_EQ(p.ad_end, 1000 + 102 * 134);
+}
+
 TEST_F(H8Periph, AnalogTriggerInput) {
   make(H8P_3002);
   p.adc_in = on_adc;
