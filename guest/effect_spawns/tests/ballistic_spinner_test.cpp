@@ -7,6 +7,7 @@
 #include "guest/effect_spawns/effect_spawns.h"
 #include "guest/testing/routine_test.h"
 #include "guest/testing/pool_bounds.h"
+#include "guest/effect_spawns/tests/record_image.h"
 
 using namespace effect_spawns;
 
@@ -54,32 +55,25 @@ class BallisticSpawnTest : public GuestRoutineTest {
 };
 
 TEST_F(BallisticSpawnTest, MakesTheObjectAimedByTheDirection) {
+  // The record as the pool hands it out: the last object's leftovers in
+  // every field but the links. Every field the spawn stores is named below,
+  // zeros included; every other byte keeps its leftover.
+  fixture::stale_record(kIndex);
+  fixture::record_image want(kIndex);
   ASSERT_TRUE(spawn());
   EXPECT_EQ(g::r(g::V0), 1u);
   // f12 = -y, f14 = the horizontal length; then f12 = x, f14 = z.
   EXPECT_EQ(atan_args, (std::vector<std::pair<float, float>>{{20.0f, 5.0f}, {3.0f, 4.0f}}));
-  EXPECT_EQ(peek32(kRec), kBallisticHandler);
-  EXPECT_EQ(peek16(kRec + 4), 0xEEEE);
-  EXPECT_EQ(peek16(kRec + 8), 0x4000);
-  EXPECT_EQ(peek16(kRec + 10), 4);
-  EXPECT_EQ(peek16(kRec + 12), kIndex);
-  EXPECT_EQ(peek16(kRec + 20), 0);
-  EXPECT_EQ(peek16(kRec + 26), 0x17C1);
-  EXPECT_EQ(peek16(kRec + 28), 34);
-  EXPECT_EQ(peek16(kRec + 30), 0x0400);  // 0.5 * 4096 / 2
-  EXPECT_EQ(peek16(kRec + 32), 0xF800);  // -0.25 * 8192
-  EXPECT_EQ(peek16(kRec + 34), 0);
-  EXPECT_EQ(s32(peek32(kRec + 36)), 500);
-  EXPECT_EQ(s32(peek32(kRec + 40)), -600);
-  EXPECT_EQ(s32(peek32(kRec + 44)), 700);
-  EXPECT_EQ(peek32(kRec + 48), 0xEEEEEEEEu);
-  EXPECT_EQ(s32(peek32(kRec + 64)), 0);
-  EXPECT_EQ(s32(peek32(kRec + 68)), 640);
-  EXPECT_EQ(s32(peek32(kRec + 72)), 0);
-  EXPECT_EQ(peek16(kRec + 76), 0xE800);
-  EXPECT_EQ(peek16(kRec + 78), 0);
-  EXPECT_EQ(peek16(kRec + 80), 0x3000);
-  EXPECT_EQ(peek16(kRec + 82), 0xEEEE);
+  want.w32(0, kBallisticHandler).w16(8, 0x4000).w16(10, 4).w16(12, kIndex);
+  for (u32 i = 0; i < 4; ++i) want.w16(14 + 2 * i, 0);
+  want.w16(26, 0x17C1).w16(28, 34);
+  want.w16(30, 0x0400);  // 0.5 * 4096 / 2
+  want.w16(32, 0xF800);  // -0.25 * 8192
+  want.w16(34, 0);
+  want.w32(36, 500).w32(40, u32(-600)).w32(44, 700);
+  want.w32(64, 0).w32(68, 640).w32(72, 0);  // -3 / 8 and -4 / 8 round toward 0
+  want.w16(76, 0xE800).w16(78, 0).w16(80, 0x3000);
+  want.check();
   EXPECT_EQ(g::r(g::SP), kStackTop);
 
   // At or above the bound the conversion subtracts it and sets bit 31.

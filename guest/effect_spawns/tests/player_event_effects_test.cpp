@@ -6,6 +6,7 @@
 #include "guest/effect_spawns/effect_spawns.h"
 #include "guest/testing/routine_test.h"
 #include "guest/testing/pool_bounds.h"
+#include "guest/effect_spawns/tests/record_image.h"
 
 using namespace effect_spawns;
 
@@ -66,29 +67,21 @@ TEST_F(PlayerEventTest, EachCodeGetsItsFadesAndRecord) {
   };
   for (const auto& c : cases) {
     SetUp();
+    // The record with the last object's leftovers: every field the event
+    // stores is named, zeros included; the rest keeps its leftover.
+    fixture::stale_record(kIndex);
+    fixture::record_image want(kIndex);
     ASSERT_TRUE(event(c.code));
     EXPECT_EQ(count(kRandomByte), c.draws) << c.code;
     EXPECT_EQ(fades(), c.fades) << c.code;
     EXPECT_EQ(called_addrs().back(), kAlloc) << c.code;
-    EXPECT_EQ(peek32(kRec), c.handler) << c.code;
-    EXPECT_EQ(peek16(kRec + 4), 0xEEEE);
-    EXPECT_EQ(peek16(kRec + 8), 0x4000);
-    EXPECT_EQ(peek16(kRec + 10), 5);
-    EXPECT_EQ(peek16(kRec + 12), kIndex);
-    EXPECT_EQ(peek16(kRec + 14), 0);
-    EXPECT_EQ(peek16(kRec + 20), 0);
-    EXPECT_EQ(peek16(kRec + 26), 0);
-    EXPECT_EQ(peek32(kRec + 28), c.seq) << c.code;
-    EXPECT_EQ(s32(peek32(kRec + 32)), c.param) << c.code;
-    EXPECT_EQ(peek16(kRec + 36), 0xEEEE);
-    EXPECT_EQ(s32(peek32(kRec + 48)), 0);
-    EXPECT_EQ(s32(peek32(kRec + 52)), c.y);
-    EXPECT_EQ(s32(peek32(kRec + 56)), -771);
-    EXPECT_EQ(peek16(kRec + 76), c.a76) << c.code;
-    EXPECT_EQ(peek16(kRec + 78), c.a78) << c.code;
-    EXPECT_EQ(peek16(kRec + 80), c.a80) << c.code;
-    EXPECT_EQ(peek16(kRec + 82), 4);
-    EXPECT_EQ(peek16(kRec + 116), 0xEEEE);
+    want.w32(0, c.handler).w16(8, 0x4000).w16(10, 5).w16(12, kIndex);
+    for (u32 i = 0; i < 4; ++i) want.w16(14 + 2 * i, 0);
+    want.w16(26, 0).w32(28, c.seq).w32(32, u32(c.param));
+    want.w32(48, 0).w32(52, u32(c.y)).w32(56, u32(-771));
+    want.w16(76, c.a76).w16(78, c.a78).w16(80, c.a80).w16(82, 4);
+    SCOPED_TRACE(c.code);
+    want.check();
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }
 }
@@ -176,24 +169,19 @@ TEST_F(PlayerEventTest, ScreenPointRecordSitsAtTheCentredPoint) {
     u32 seq;
   } cases[] = {{0, 0, 0, -320, 240, 0x80260000u}, {639, 479, 1, 319, -239, 0x80270000u}};
   for (const auto& c : cases) {
-    fill(kRec, object_pool::kRecordSize, 0xEE);
+    fixture::stale_record(kIndex);
+    fixture::record_image want(kIndex);
     poke8(kSideSetting, c.side);
     g::r(g::A0, u32(c.x));
     g::r(g::A1, u32(c.y));
     ASSERT_TRUE(run(kScreenPoint));
-    EXPECT_EQ(peek32(kRec), kAngledDraw2);
-    EXPECT_EQ(peek16(kRec + 8), 0x4000);
-    EXPECT_EQ(peek16(kRec + 10), 5);
-    EXPECT_EQ(peek16(kRec + 12), kIndex);
-    EXPECT_EQ(peek16(kRec + 26), 0);
-    EXPECT_EQ(peek32(kRec + 28), c.seq);
-    EXPECT_EQ(s32(peek32(kRec + 32)), 16);
-    EXPECT_EQ(s32(peek32(kRec + 48)), c.px);
-    EXPECT_EQ(s32(peek32(kRec + 52)), c.py);
-    EXPECT_EQ(s32(peek32(kRec + 56)), -772);
-    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kRec + 116 + 2 * i), 0);
-    EXPECT_EQ(peek16(kRec + 76), 0xEEEE);
-    EXPECT_EQ(peek16(kRec + 82), 0xEEEE);
+    want.w32(0, kAngledDraw2).w16(8, 0x4000).w16(10, 5).w16(12, kIndex);
+    for (u32 i = 0; i < 4; ++i) want.w16(14 + 2 * i, 0);
+    want.w16(26, 0).w32(28, c.seq).w32(32, 16);
+    want.w32(48, u32(c.px)).w32(52, u32(c.py)).w32(56, u32(-772));
+    for (u32 i = 0; i < 3; ++i) want.w16(116 + 2 * i, 0);
+    SCOPED_TRACE(c.x);
+    want.check();
   }
   EXPECT_EQ(count(kFadeDown) + count(kRandomByte), 0);
 

@@ -7,6 +7,7 @@
 #include "guest/effect_spawns/effect_spawns.h"
 #include "guest/testing/routine_test.h"
 #include "guest/testing/pool_bounds.h"
+#include "guest/effect_spawns/tests/record_image.h"
 
 using namespace effect_spawns;
 
@@ -65,6 +66,8 @@ class SpawnTest : public GuestRoutineTest {
 TEST_F(SpawnTest, EachMemberMakesItsRecord) {
   for (const auto& m : kMembers) {
     SetUp();
+    fixture::stale_record(kIndex);
+    fixture::record_image want(kIndex);
     ASSERT_TRUE(spawn(m.spawn));
     EXPECT_EQ(g::r(g::V0), 1u);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kRandomByte, kSoundCodePick, kSoundRequest, kAlloc, kBuilders[m.builder]}));
@@ -79,19 +82,13 @@ TEST_F(SpawnTest, EachMemberMakesItsRecord) {
     EXPECT_EQ(b.a[1], 0xFFFF8000u);
     EXPECT_EQ(b.a[2], m.a2);
     EXPECT_EQ(b.a[3], kRec + 76);
-    EXPECT_EQ(peek32(kRec), kSequenceDraw);
-    EXPECT_EQ(peek16(kRec + 4), 0xEEEE);
-    EXPECT_EQ(peek16(kRec + 8), 0x4000);
-    EXPECT_EQ(peek16(kRec + 10), 5);
-    EXPECT_EQ(peek16(kRec + 12), kIndex);
-    for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(kRec + 14 + 2 * i), 0);
-    EXPECT_EQ(peek16(kRec + 22), 0xEEEE);
-    EXPECT_EQ(peek16(kRec + 26), 0);
-    EXPECT_EQ(peek32(kRec + 28), m.seq);
-    EXPECT_EQ(peek32(kRec + 48), 0x11111111u);
-    EXPECT_EQ(peek32(kRec + 52), 0xFFFFFF00u);
-    EXPECT_EQ(peek32(kRec + 56), 77u);
-    EXPECT_EQ(peek32(kRec + 60), 0xEEEEEEEEu);
+    // Every field the member stores, zeros included; the builder (a stub
+    // here) owns the angles at +76, so they and the rest keep the leftovers.
+    want.w32(0, kSequenceDraw).w16(8, 0x4000).w16(10, 5).w16(12, kIndex);
+    for (u32 i = 0; i < 4; ++i) want.w16(14 + 2 * i, 0);
+    want.w16(26, 0).w32(28, m.seq);
+    want.w32(48, 0x11111111u).w32(52, 0xFFFFFF00u).w32(56, 77u);
+    want.check();
     EXPECT_EQ(g::r(g::S0), 0xA0A0u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }
