@@ -2,6 +2,7 @@
 // followers (count, list order, followed records, partners, the fields each
 // follower starts with, a failed allocation, when the spawn runs).
 #include "guest/carrier_placed_objects/tests/carrier_test.h"
+#include "guest/carrier_placed_objects/tests/record_image.h"
 #include "guest/chain_followers/chain_followers.h"
 #include "guest/testing/pool_bounds.h"
 
@@ -73,6 +74,13 @@ TEST_F(ChainSpawningCarrierTest, ChainOfPairs) {
     unspawned(c.extra, 50);
     stub_seq(prog::kRandomByte, {0x0A, 0xFF, 0x13, 0x08, 0x21, 0x3E});
     poke16(kRec + OBJ_PARENT_INDEX, kParentIdx);
+    // The chain's records as the pool hands them out: the last objects'
+    // leftovers in every field but the links, each record its own pattern.
+    std::vector<fixture::record_image> want;
+    for (u32 i = 0; i < kOrder.size(); ++i) {
+      fixture::stale_record(kOrder[i], u8(0x31 + 16 * i));
+      want.emplace_back(kOrder[i]);
+    }
     go(kChainSpawner);
     const u32 n = c.extra + 2u;
     EXPECT_EQ(peek16(kRec + CHAIN_SPAWN_DONE), 1u);
@@ -81,27 +89,20 @@ TEST_F(ChainSpawningCarrierTest, ChainOfPairs) {
     EXPECT_EQ(a[0].a[0], n);
     EXPECT_EQ(count(prog::kRandomByte), int(n));
     for (u32 i = 0; i < n; ++i) {
-      const u32 r = object_pool::record(kOrder[i]);
       const std::string at = "extra " + std::to_string(c.extra) + " member " + std::to_string(i);
-      EXPECT_EQ(peek32(r + REC_HANDLER), cf::kStart) << at;
-      EXPECT_EQ(peek16(r + REC_FLAGS), 0u) << at;
-      EXPECT_EQ(peek16(r + REC_KIND), 14u) << at;
-      EXPECT_EQ(s16(peek16(r + REC_INDEX)), kOrder[i]) << at;
-      EXPECT_EQ(peek16(r + REC_WORK), 0u) << at;
-      EXPECT_EQ(peek16(r + cf::FOLLOWER_FRAME_TICK), 0u) << at;
-      EXPECT_EQ(peek16(r + cf::FOLLOWER_SPAWNER_ID), 0x0ABCu) << at;
-      EXPECT_EQ(peek16(r + cf::FOLLOWER_MEMBER), i) << at;
-      EXPECT_EQ(s16(peek16(r + PART_OWNER)), kRecIdx) << at;
-      EXPECT_EQ(s16(peek16(r + PART_PARENT)), c.followed[i]) << at;
-      EXPECT_EQ(peek16(r + PART_MODEL), 200u) << at;
-      EXPECT_EQ(peek16(r + cf::FOLLOWER_KEY_FRAME), keys[i]) << at;
-      EXPECT_EQ(words_at(r + cf::FOLLOWER_WORK_POS), (std::vector<s32>{80, 210, 330})) << at;
-      EXPECT_EQ(s16(peek16(r + cf::FOLLOWER_PARTNER)), c.partner[i]) << at;
-      // The list links stay.
-      EXPECT_EQ(s16(peek16(r + REC_NEXT)), kOrder[i + 1]) << at;
+      SCOPED_TRACE(at);
+      // Every field the spawn stores, zeros included; the rest (the links
+      // among them) keeps what the record held.
+      want[i].w32(REC_HANDLER, cf::kStart).w16(REC_FLAGS, 0).w16(REC_KIND, 14).w16(REC_INDEX, u16(kOrder[i]));
+      want[i].w16(REC_WORK, 0).w16(cf::FOLLOWER_FRAME_TICK, 0).w16(cf::FOLLOWER_SPAWNER_ID, 0x0ABC);
+      want[i].w16(cf::FOLLOWER_MEMBER, i).w16(PART_OWNER, u16(kRecIdx)).w16(PART_PARENT, u16(c.followed[i]));
+      want[i].w16(PART_MODEL, 200).w16(cf::FOLLOWER_KEY_FRAME, keys[i]);
+      want[i].w32(cf::FOLLOWER_WORK_POS, 80).w32(cf::FOLLOWER_WORK_POS + 4, 210).w32(cf::FOLLOWER_WORK_POS + 8, 330);
+      want[i].w16(cf::FOLLOWER_PARTNER, u16(c.partner[i]));
+      want[i].check();
     }
     // The record after the chain is not touched.
-    EXPECT_EQ(peek32(object_pool::record(kOrder[n]) + REC_HANDLER), 0xEEEEEEEEu);
+    want[n].check();
     TearDown();
   }
 }
