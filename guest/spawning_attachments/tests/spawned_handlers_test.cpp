@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/spawning_attachments/tests/attachment_test.h"
+#include "guest/spawning_attachments/tests/record_image.h"
 #include "guest/testing/pool_bounds.h"
 
 using namespace spawning_attachments;
@@ -155,21 +156,25 @@ TEST_F(BouncingObjectTest, SpawnsOnThePeriodFromTheKindTable) {
     const u32 e = kKindTable + 8 * u32(c.kind);
     poke32(e, 0xDA7A0000u + u32(c.kind));
     poke32(e + 4, c.handler);
-    fill(fresh, 700, 0x5A);
+    // The new record with the last object's leftovers in every field but
+    // the links, and a canary record after it.
+    fill(rec(kNew + 1), 700, 0x5A);
+    fixture::stale_record(kNew);
+    fixture::record_image want(kNew);
     ASSERT_TRUE(go());
     EXPECT_EQ(count(kAlloc), c.spawns ? 1 : 0) << c.kind << " " << c.count;
     if (c.spawns) {
-      EXPECT_EQ(peek32(fresh + REC_HANDLER), c.handler ? c.handler : 0x8008778Cu);
-      EXPECT_EQ(peek32(fresh + 4), 0x5A5A5A5Au);
-      EXPECT_EQ(peek16(fresh + REC_FLAGS), 0x4000u);
-      EXPECT_EQ(peek16(fresh + REC_KIND), 5u);
-      EXPECT_EQ(peek16(fresh + REC_INDEX), u16(kNew));
-      for (u32 o = 14; o <= 20; o += 2) EXPECT_EQ(peek16(fresh + o), 0u);
-      EXPECT_EQ(peek16(fresh + SEQ_PARENT), 0xFFFFu);
-      EXPECT_EQ(peek16(fresh + SEQ_FRAME), 0u);
-      EXPECT_EQ(peek32(fresh + SEQ_TABLE), 0xDA7A0000u + u32(c.kind));
-      EXPECT_EQ(peek32(fresh + SEQ_PARAM), 0xC0DEu);
-      EXPECT_EQ(get(fresh + SEQ_POS), get(self + SEQ_POS));
+      SCOPED_TRACE(c.kind);
+      // Every field the spawn stores, zeros included; the rest keeps its
+      // leftover.
+      want.w32(REC_HANDLER, c.handler ? c.handler : 0x8008778Cu);
+      want.w16(REC_FLAGS, 0x4000).w16(REC_KIND, 5).w16(REC_INDEX, u16(kNew));
+      for (u32 o = 14; o <= 20; o += 2) want.w16(o, 0);
+      want.w16(SEQ_PARENT, 0xFFFF).w16(SEQ_FRAME, 0);
+      want.w32(SEQ_TABLE, 0xDA7A0000u + u32(c.kind)).w32(SEQ_PARAM, 0xC0DEu);
+      const vec at = get(self + SEQ_POS);
+      want.w32(SEQ_POS, u32(at[0])).w32(SEQ_POS + 4, u32(at[1])).w32(SEQ_POS + 8, u32(at[2]));
+      want.check();
       EXPECT_EQ(peek32(rec(kNew + 1)), 0x5A5A5A5Au);
     }
     TearDown();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/spawning_attachments/tests/attachment_test.h"
+#include "guest/spawning_attachments/tests/record_image.h"
 #include "guest/testing/pool_bounds.h"
 
 using namespace spawning_attachments;
@@ -161,21 +162,24 @@ TEST_F(SpawningAttachmentTest, SpawnsTheRequestedKindFromTheTable) {
       poke32(kKindTable + 8 * k, 0xDA7A0000u + k);
       poke32(kKindTable + 8 * k + 4, 0x80120000u + k);
     }
-    fill(fresh, 700, 0x5A);
+    // The new record with the last object's leftovers in every field but
+    // the links, and a canary record after it.
+    fill(rec(kNew + 1), 700, 0x5A);
+    fixture::stale_record(kNew);
+    fixture::record_image want(kNew);
     stored_pose();
     poke16(self + SPAWNER_VALID, 1);
     ASSERT_TRUE(go());
     EXPECT_EQ(reads_of(kDipSwitches), c.dip_reads) << c.requested;
-    EXPECT_EQ(peek32(fresh + REC_HANDLER), 0x80120000u + c.entry);
-    EXPECT_EQ(peek32(fresh + SEQ_TABLE), 0xDA7A0000u + c.entry);
-    EXPECT_EQ(peek32(fresh + 4), 0x5A5A5A5Au);  // the list links are the pool's
-    EXPECT_EQ(peek16(fresh + REC_FLAGS), 0x4000u);
-    EXPECT_EQ(peek16(fresh + REC_KIND), 5u);
-    EXPECT_EQ(peek16(fresh + REC_INDEX), u16(kNew));
-    for (u32 o = 14; o <= 20; o += 2) EXPECT_EQ(peek16(fresh + o), 0u);
-    EXPECT_EQ(peek16(fresh + SEQ_PARENT), 0xFFFFu);
-    EXPECT_EQ(peek16(fresh + SEQ_FRAME), 0u);
-    EXPECT_EQ(peek32(fresh + SEQ_PARAM), 0xBEEFu);
+    SCOPED_TRACE(c.requested);
+    // Every field the spawn stores, zeros included (the matrix is the
+    // rotation stub's, so it keeps the leftovers); the rest keeps them too.
+    want.w32(REC_HANDLER, 0x80120000u + c.entry).w32(SEQ_TABLE, 0xDA7A0000u + c.entry);
+    want.w16(REC_FLAGS, 0x4000).w16(REC_KIND, 5).w16(REC_INDEX, u16(kNew));
+    for (u32 o = 14; o <= 20; o += 2) want.w16(o, 0);
+    want.w16(SEQ_PARENT, 0xFFFF).w16(SEQ_FRAME, 0).w32(SEQ_PARAM, 0xBEEFu);
+    want.w32(SEQ_POS, u32(old_pos[0])).w32(SEQ_POS + 4, u32(old_pos[1])).w32(SEQ_POS + 8, u32(old_pos[2]));
+    want.check();
     EXPECT_EQ(peek32(self + OBJ_STATE_FLAGS), 0x100u);
     EXPECT_EQ(s16(peek16(self + SPAWNER_HOLD)), 2);
     // The stored pose is handed over unchanged and the record not drawn.
