@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/object_parts/object_parts.h"
+#include "guest/object_parts/tests/record_image.h"
 #include "guest/testing/part_pose_checks.h"
 #include "guest/testing/routine_test.h"
 #include "guest/testing/pool_bounds.h"
@@ -230,21 +231,22 @@ TEST_F(DetachingPartTest, FallingPieceTakesOver) {
   poke16(kRoot + OBJ_FRAME_STATE, 2);
   for (u32 i = 0; i < 3; ++i) poke32(kRoot + OBJ_WORLD_POS + 4 * i, 0x12FF + i);
   poke16(kPart + PART_REQUESTS, 2);
+  // The piece's record with the last object's leftovers in every field but
+  // the links: every field the detach stores is named, zeros included, and
+  // the rest keeps its leftover.
+  fixture::stale_record(kNew);
+  fixture::record_image want(kNew);
   ASSERT_TRUE(step());
-  EXPECT_EQ(peek16(kNewRec + REC_INDEX), kNew);
-  EXPECT_EQ(peek16(kNewRec + REC_FLAGS), 0x4000);
-  EXPECT_EQ(peek16(kNewRec + REC_KIND), 4);
-  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kNewRec + 0x0E + 2 * i), 0);
-  EXPECT_EQ(peek16(kNewRec + PIECE_OWNER), 0xFEDC);
-  EXPECT_EQ(peek32(kNewRec + REC_HANDLER), 0x800D6574u);
-  EXPECT_EQ(peek16(kNewRec + PIECE_MODEL), 0x097E);
-  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(kNewRec + PIECE_POS + 4 * i), 0x12FF + i);
-  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kNewRec + PIECE_ANGLES + 2 * i), 0) << i;  // identity
-  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(kNewRec + PIECE_VEL + 4 * i), 0u);
-  EXPECT_EQ(peek16(kNewRec + PIECE_SPIN), 767);      // 0xFF + 512
-  EXPECT_EQ(peek16(kNewRec + PIECE_SPIN + 2), 225);  // 256 - 31
-  EXPECT_EQ(peek16(kNewRec + PIECE_SPIN + 4), 0);
-  EXPECT_EQ(peek16(kNewRec + 0x52), 0xEEEE);
+  want.w16(REC_INDEX, kNew).w16(REC_FLAGS, 0x4000).w16(REC_KIND, 4);
+  for (u32 i = 0; i < 3; ++i) want.w16(0x0E + 2 * i, 0);
+  want.w16(PIECE_OWNER, 0xFEDC).w32(REC_HANDLER, 0x800D6574u).w16(PIECE_MODEL, 0x097E);
+  for (u32 i = 0; i < 3; ++i) want.w32(PIECE_POS + 4 * i, 0x12FF + i);
+  for (u32 i = 0; i < 3; ++i) want.w16(PIECE_ANGLES + 2 * i, 0);  // identity
+  for (u32 i = 0; i < 3; ++i) want.w32(PIECE_VEL + 4 * i, 0);
+  want.w16(PIECE_SPIN, 767);      // 0xFF + 512
+  want.w16(PIECE_SPIN + 2, 225);  // 256 - 31
+  want.w16(PIECE_SPIN + 4, 0);
+  want.check();
   EXPECT_EQ(atan_args.size(), 1u);  // the z and x shortcuts
   EXPECT_EQ(h(kPart + PIECE_OWNER), -200);
 }

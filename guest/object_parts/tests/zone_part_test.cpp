@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/object_parts/object_parts.h"
+#include "guest/object_parts/tests/record_image.h"
 #include "guest/testing/part_pose_checks.h"
 #include "guest/testing/routine_test.h"
 #include "guest/testing/pool_bounds.h"
@@ -254,17 +255,19 @@ TEST_F(ZonePartTest, HandOverToAModelSequence) {
   poke16(kPart + PART_MODEL, 127);
   for (u32 i = 0; i < 3; ++i) poke32(kPart + PART_POS + 4 * i, 0x700 + i);
   for (u32 i = 0; i < 9; ++i) poke16(kPart + PART_MATRIX + 2 * i, u16(0x300 + i));
+  // The sequence's record with the last object's leftovers in every field
+  // but the links: every field the hand-over stores is named, zeros
+  // included, and the rest keeps its leftover.
+  fixture::stale_record(kNew);
+  fixture::record_image want(kNew);
   ASSERT_TRUE(step());
   EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x8001);
-  EXPECT_EQ(peek16(kNewRec + REC_INDEX), kNew);
-  EXPECT_EQ(peek16(kNewRec + REC_FLAGS), 0x4000);
-  EXPECT_EQ(peek16(kNewRec + REC_KIND), 5);
-  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(kNewRec + 0x0E + 2 * i), 0);
-  EXPECT_EQ(peek32(kNewRec + REC_HANDLER), 0x80086F70u);
-  EXPECT_EQ(peek16(kNewRec + SEQ_FRAME), 0);
-  EXPECT_EQ(peek32(kNewRec + SEQ_TABLE), 0x80123450u);
-  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(kNewRec + SEQ_POS + 4 * i), 0x700 + i);
-  for (u32 i = 0; i < 9; ++i) EXPECT_EQ(peek16(kNewRec + SEQ_MATRIX + 2 * i), 0x300 + i);
+  want.w16(REC_INDEX, kNew).w16(REC_FLAGS, 0x4000).w16(REC_KIND, 5);
+  for (u32 i = 0; i < 4; ++i) want.w16(0x0E + 2 * i, 0);
+  want.w32(REC_HANDLER, 0x80086F70u).w16(SEQ_FRAME, 0).w32(SEQ_TABLE, 0x80123450u);
+  for (u32 i = 0; i < 3; ++i) want.w32(SEQ_POS + 4 * i, 0x700 + i);
+  for (u32 i = 0; i < 9; ++i) want.w16(SEQ_MATRIX + 2 * i, 0x300 + i);
+  want.check();
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kSoundCodePick, kSoundRequest}));
   EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x86u);
   const auto s = calls_of(kSoundRequest)[0];
