@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/marked_parts/marked_parts.h"
+#include "guest/marked_parts/tests/record_image.h"
 #include "guest/marked_parts/tests/unpack_vector_stub.h"
 #include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
@@ -396,20 +397,32 @@ TEST_F(AttachedObjectTest, EventsLeaveEffectsAndSounds) {
   stub_seq(object_pool::kAlloc, {30, 31});
   // World matrix of the record: the identity.
   for (u32 e = 0; e < 9; ++e) poke16(kRec + OBJ_LOCAL_MATRIX + 2 * e, (e % 4 == 0) ? 0x4000 : 0);
+  // The two effect records with the last objects' leftovers in every field
+  // but the links, each its own pattern.
+  std::vector<fixture::record_image> want;
+  for (s32 n = 0; n < 2; ++n) {
+    fixture::stale_record(30 + n, u8(0x3B + 0x50 * n));
+    want.emplace_back(30 + n);
+  }
   EXPECT_EQ(attach(0), 0x05u);
   ASSERT_EQ(count(object_pool::kAlloc), 2);
   const u32 points[2] = {1, 2};  // part 0 first, then part 2
   for (u32 n = 0; n < 2; ++n) {
-    const u32 e = pool(30 + n);
-    EXPECT_EQ(peek32(e), 0x80085B34u);
-    EXPECT_EQ(peek16(e + 24), 10u);
-    EXPECT_EQ(s32(peek32(e + 60)), s32(points[n]));
+    SCOPED_TRACE(n);
+    // Every field the effect's set-up stores, zeros included; the rest
+    // keeps its leftover.
+    fixture::record_image& w = want[n];
+    w.w32(0, 0x80085B34u).w16(8, 0x4000).w16(10, 5).w16(12, 30 + n);
+    for (u32 o = 14; o <= 20; o += 2) w.w16(o, 0);
+    w.w16(24, 10).w16(26, 0).w32(28, 0x8014E4E8u);
+    w.w32(60, points[n]).w32(64, 0).w32(68, 0);
     // At the world pose of this call: the local one, the record standing alone.
-    EXPECT_EQ(s32(peek32(e + 48)), s32(points[n]) + 100);
-    EXPECT_EQ(s32(peek32(e + 52)), 200);
-    EXPECT_EQ(s32(peek32(e + 56)), 300);
-    EXPECT_EQ(peek16(e + 76), 0x4000u);
-    EXPECT_EQ(peek16(e + 96 + 16), 0x4000u);
+    w.w32(48, points[n] + 100).w32(52, 200).w32(56, 300);
+    for (u32 e = 0; e < 9; ++e) {
+      w.w16(76 + 2 * e, (e % 4 == 0) ? 0x4000 : 0);
+      w.w16(96 + 2 * e, (e % 4 == 0) ? 0x4000 : 0);
+    }
+    w.check();
   }
   const auto picks = calls_of(prog::kSoundCodePick);
   const auto reqs = calls_of(prog::kSoundRequest);

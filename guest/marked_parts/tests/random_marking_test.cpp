@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/marked_parts/marked_parts.h"
+#include "guest/marked_parts/tests/record_image.h"
 #include "guest/marked_parts/tests/unpack_vector_stub.h"
 #include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
@@ -110,6 +111,10 @@ TEST_F(RandomMarkingTest, NewlyMarkedPartLeavesAnEffectRecordThenIsDrawn) {
   // Part 0 fails; part 2 passes; the rest fail at their first draw.
   stub_seq(prog::kRandomByte, {0x00, 0x00, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F, 0x00});
   stub_ret(object_pool::kAlloc, kNewIndex);
+  // The effect record with the last object's leftovers in every field but
+  // the links.
+  fixture::stale_record(kNewIndex);
+  fixture::record_image want(kNewIndex);
   EXPECT_EQ(mark(0x00), 0x04u);
   EXPECT_EQ(drawn(), std::vector<u32>{2});
   // The record is made before the part is drawn.
@@ -121,29 +126,21 @@ TEST_F(RandomMarkingTest, NewlyMarkedPartLeavesAnEffectRecordThenIsDrawn) {
   EXPECT_EQ(calls_of(kUnpackVector)[0].a[0], kList + 28 + 1);
   EXPECT_EQ(calls_of(kUnpackVector)[1].a[0], kList + 28 + 10);
   EXPECT_EQ(calls_of(kUnpackVector)[2].a[0], kList + 28 + 19);
-  EXPECT_EQ(peek32(kNew + 0), 0x80085B34u);
-  EXPECT_EQ(peek16(kNew + 8), 0x4000u);
-  EXPECT_EQ(peek16(kNew + 10), 5u);
-  EXPECT_EQ(peek16(kNew + 12), kNewIndex);
-  for (u32 o = 14; o <= 20; o += 2) EXPECT_EQ(peek16(kNew + o), 0u) << o;
-  EXPECT_EQ(peek16(kNew + 22), 0xEEEEu);
-  EXPECT_EQ(peek16(kNew + 24), 0xFFFFu);
-  EXPECT_EQ(peek16(kNew + 26), 0u);
-  EXPECT_EQ(peek32(kNew + 28), 0x8014E4E8u);
-  EXPECT_EQ(peek32(kNew + 32), 0xEEEEEEEEu);
+  // Every field the effect's set-up stores, zeros included; the rest keeps
+  // its leftover.
+  want.w32(0, 0x80085B34u).w16(8, 0x4000).w16(10, 5).w16(12, kNewIndex);
+  for (u32 o = 14; o <= 20; o += 2) want.w16(o, 0);
+  want.w16(24, 0xFFFF).w16(26, 0).w32(28, 0x8014E4E8u);
   // p = A + (B + C) / 2 = (10 + 1, -20 - 1, 30 - 1): -3 halves to -1.
-  EXPECT_EQ(s32(peek32(kNew + 60)), 11);
-  EXPECT_EQ(s32(peek32(kNew + 64)), -21);
-  EXPECT_EQ(s32(peek32(kNew + 68)), 29);
+  want.w32(60, 11).w32(64, u32(-21)).w32(68, 29);
   // World: x = p1 * 0.5 + 1000 = 989.5 -> 989; y = p0 * 1 + 2000; z = -p2 - 3000.
-  EXPECT_EQ(s32(peek32(kNew + 48)), 989);
-  EXPECT_EQ(s32(peek32(kNew + 52)), 2011);
-  EXPECT_EQ(s32(peek32(kNew + 56)), -3029);
+  want.w32(48, 989).w32(52, 2011).w32(56, u32(-3029));
+  const s16 m[9] = {0, 0x4000, 0, 0x2000, 0, 0, 0, 0, -0x4000};  // the fixture's matrix, both copies
   for (u32 e = 0; e < 9; ++e) {
-    EXPECT_EQ(peek16(kNew + 76 + 2 * e), peek16(kMat + 2 * e)) << e;
-    EXPECT_EQ(peek16(kNew + 96 + 2 * e), peek16(kMat + 2 * e)) << e;
+    want.w16(76 + 2 * e, u16(m[e]));
+    want.w16(96 + 2 * e, u16(m[e]));
   }
-  EXPECT_EQ(peek16(kNew + 114), 0xEEEEu);
+  want.check();
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
