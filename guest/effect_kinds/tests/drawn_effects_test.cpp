@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/effect_kinds/effect_kinds.h"
+#include "guest/effect_kinds/tests/record_image.h"
 #include "guest/shots/tests/shots_test.h"
 
 using namespace shots_test;
@@ -58,7 +59,9 @@ TEST_F(DrawnEffectsTest, InitSoundsByClassAndSpawnsTheRecord) {
     for (const c& t : cases) {
       SetUp();
       randoms = {0x80, t.r2};
-      poke16(rec(kE) + SEQ_FRAME, 0x0123);  // the frame of the record's last use
+      // The record with the last object's leftovers in every field but the links.
+      fixture::stale_record(kE);
+      fixture::record_image want(kE);
       poke32(kSrc + effect_kinds::ARRIVAL_KIND, u32(t.cls));
       g::r(g::A0, kSrc);
       ASSERT_TRUE(run(p.init));
@@ -77,14 +80,15 @@ TEST_F(DrawnEffectsTest, InitSoundsByClassAndSpawnsTheRecord) {
         EXPECT_EQ(count(kSoundRequest), 0);
       }
       const u32 e = rec(kE);
-      EXPECT_EQ(peek32(e), kSequenceDraw);
-      EXPECT_EQ(peek16(e + 8), 0x4000);
-      EXPECT_EQ(peek16(e + 10), 5);
-      EXPECT_EQ(peek16(e + 12), kE);
-      EXPECT_EQ(peek16(e + SEQ_FRAME), 0);
-      EXPECT_EQ(peek32(e + SEQ_TABLE), p.table);
-      EXPECT_EQ(get3(e + SEQ_POS), (vec3{1000, -2000, 3000}));
-      EXPECT_EQ(get_m(e + SEQ_MATRIX), (mat3{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+      // Every field the set-up stores, zeros included, and the rotation
+      // stub's matrix; the rest keeps its leftover.
+      want.w32(0, kSequenceDraw).w16(8, 0x4000).w16(10, 5).w16(12, kE);
+      for (u32 k = 0; k < 4; ++k) want.w16(14 + 2 * k, 0);
+      want.w16(SEQ_FRAME, 0).w32(SEQ_TABLE, p.table);
+      want.w32(SEQ_POS, 1000).w32(SEQ_POS + 4, u32(-2000)).w32(SEQ_POS + 8, 3000);
+      for (u32 k = 0; k < 9; ++k) want.w16(SEQ_MATRIX + 2 * k, k + 1);
+      SCOPED_TRACE(p.init);
+      want.check();
       ASSERT_EQ(count(peek32(p.word)), 1) << std::hex << p.init;
       const auto rot = calls_of(peek32(p.word))[0];
       EXPECT_EQ(rot.a[0], p.a0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/effect_kinds/effect_kinds.h"
+#include "guest/effect_kinds/tests/record_image.h"
 #include "guest/shots/tests/shots_test.h"
 
 using namespace shots_test;
@@ -27,22 +28,23 @@ TEST_F(ModelPointEffectTest, EffectAtThePointTurnedByTheRandomAngle) {
     SetUp();
     randoms = {r};
     poke16(linked() + effect_kinds::EVENT_SPAWN, 0);
-    // Left-overs of the record's last use in the four work halfwords +14 to +20.
-    for (u32 k = 0; k < 4; ++k) poke16(rec(kE) + 14 + 2 * k, u16(0x5C01 + k));
+    // The record with the last object's leftovers in every field but the links.
+    fixture::stale_record(kE);
+    fixture::record_image want(kE);
     g::r(g::A0, parent());
     g::r(g::S2, 0x2222);
     ASSERT_TRUE(run(kSpawner));
     const u32 e = rec(kE);
-    EXPECT_EQ(peek32(e), kAttach2);
-    EXPECT_EQ(peek16(e + 8), 0x4000);
-    EXPECT_EQ(peek16(e + 10), 5);
-    EXPECT_EQ(peek16(e + 12), kE);
-    for (u32 k = 0; k < 4; ++k) EXPECT_EQ(peek16(e + 14 + 2 * k), 0u) << k;
-    EXPECT_EQ(peek16(e + SEQ_PARENT), kLinkedIx);
-    EXPECT_EQ(peek16(e + SEQ_FRAME), 1);
-    EXPECT_EQ(peek32(e + SEQ_TABLE), 0x8014E118u);
-    EXPECT_EQ(get3(e + SEQ_POS), world(0));
-    EXPECT_EQ(get_m(e + SEQ_MATRIX), turned(kParentM, r)) << r;
+    // Every field the spawn stores, zeros included; the rest keeps its leftover.
+    want.w32(0, kAttach2).w16(8, 0x4000).w16(10, 5).w16(12, kE);
+    for (u32 k = 0; k < 4; ++k) want.w16(14 + 2 * k, 0);
+    want.w16(SEQ_PARENT, kLinkedIx).w16(SEQ_FRAME, 1).w32(SEQ_TABLE, 0x8014E118u);
+    const vec3 at = world(0);
+    for (u32 k = 0; k < 3; ++k) want.w32(SEQ_POS + 4 * k, u32(at[k]));
+    const mat3 m = turned(kParentM, r);
+    for (u32 k = 0; k < 9; ++k) want.w16(SEQ_MATRIX + 2 * k, u16(m[k]));
+    SCOPED_TRACE(r);
+    want.check();
     EXPECT_EQ(calls_of(kPointTransform)[0].a[1], kStackTop - 64 + 16);
     EXPECT_EQ(calls_of(kPointTransform)[0].a[3], e + SEQ_POS);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kRandomByte}));
