@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/slot_objects/slot_objects.h"
+#include "guest/slot_objects/tests/record_image.h"
 #include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 
@@ -72,7 +73,26 @@ TEST_F(SlotObjectTest, SetUpFillsTheSlotTablesAndMarksTheObject) {
     // Slot 1: bit 1 of the slot-giving word; the slot's record is player 1.
     poke32(c.slot_word_addr, g::rd32(c.slot_word_addr) | kSecondSetBit | 0x5);
     poke32(kPl1 + PR_FLAGS, g::rd32(kPl1 + PR_FLAGS) | c.state | kSecondSetBit);
+    // The object's records as the creator leaves them: the last objects'
+    // leftovers where it writes nothing that matters here, the chain, the
+    // head's part count and the flags it stores (the head findable, each
+    // record with its contact bits by the routine rule).
+    const u16 made[3] = {0x0003, 0x0004, 0x0000};
+    std::vector<fixture::record_image> want;
+    for (s32 r : {100, 101, 102}) fixture::stale_record(r, u8(0x29 + 0x44 * (r - 100)));
+    chain({100, 101, 102}, 3);
+    for (s32 r : {100, 101, 102}) {
+      poke16(object_pool::record(r) + REC_FLAGS, made[r - 100]);
+      want.emplace_back(r);
+    }
     ASSERT_TRUE(step(c.routine));
+    // Each record gets the slot mark and loses the findable bit; its contact
+    // bits and every other field stay as the creator left them.
+    const u16 marked[3] = {0x0042, 0x0044, 0x0040};
+    for (u32 k = 0; k < 3; ++k) {
+      SCOPED_TRACE(100 + k);
+      want[k].w16(REC_FLAGS, marked[k]).check();
+    }
     const auto cr = calls_of(kCreateMultiPart);
     ASSERT_EQ(cr.size(), 1u);
     EXPECT_EQ(cr[0].a[0], c.type);
@@ -86,7 +106,6 @@ TEST_F(SlotObjectTest, SetUpFillsTheSlotTablesAndMarksTheObject) {
     EXPECT_EQ(peek32(kSlotObject + 4), 0xFFFFFFFFu);
     EXPECT_EQ(peek32(kSlotObject), 0x12345678u);
     EXPECT_EQ(peek16(kRec + SLOT_OBJECT_READY), 1);
-    for (s32 r : {100, 101, 102}) EXPECT_EQ(peek16(object_pool::record(r) + REC_FLAGS), 0x8042) << r;
     // Then the index word (-1) is taken and nothing followed; the step runs.
     EXPECT_EQ(peek16(kRec + ANCHOR_INDEX), 0xFFFF);
     EXPECT_EQ(peek32(kRec + OBJ_LOCAL_POS), 0xDDDDDDDDu);
