@@ -4,6 +4,10 @@
 // such leftovers first shows every field the routine must store, zeros
 // included; on all-zero memory a dropped store of 0 passes.
 #pragma once
+#include <gtest/gtest.h>
+
+#include <vector>
+
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/object_pool/record_layout.h"
@@ -22,5 +26,51 @@ inline void stale_record(s32 index, u8 seed = 0xA5) {
     g::wr8(base + k, v);
   }
 }
+
+// A record's expected state after a creating routine: the leftovers it held
+// when the allocator handed it out, with the stores the case names laid over
+// them. The check reads every named field and every other byte of the
+// record, so a dropped store (of 0 too), a store one halfword off and a
+// stray store all show.
+struct record_image {
+  struct field {
+    u32 off, size, value;
+  };
+  u32 base;
+  std::vector<u8> before;
+  std::vector<field> fields;
+
+  // Takes the record's bytes as they are now (after `stale_record`).
+  explicit record_image(s32 index) : base(object_pool::record(index)) {
+    for (u32 k = 0; k < object_pool::kRecordSize; ++k) before.push_back(g::rd8(base + k));
+  }
+  record_image& w8(u32 off, u32 v) { return put(off, 1, v & 0xFFu); }
+  record_image& w16(u32 off, u32 v) { return put(off, 2, v & 0xFFFFu); }
+  record_image& w32(u32 off, u32 v) { return put(off, 4, v); }
+  record_image& put(u32 off, u32 size, u32 v) {
+    for (auto& f : fields) {
+      if (f.off == off && f.size == size) {
+        f.value = v;
+        return *this;
+      }
+    }
+    fields.push_back({off, size, v});
+    return *this;
+  }
+
+  void check() const {
+    std::vector<bool> named(before.size(), false);
+    for (const auto& f : fields) {
+      const u32 got = f.size == 1 ? g::rd8(base + f.off) : f.size == 2 ? g::rd16(base + f.off) : g::rd32(base + f.off);
+      EXPECT_EQ(got, f.value) << "field +" << f.off;
+      for (u32 k = 0; k < f.size; ++k) named[f.off + k] = true;
+    }
+    for (u32 k = 0; k < before.size(); ++k) {
+      if (!named[k]) {
+        EXPECT_EQ(g::rd8(base + k), before[k]) << "leftover byte +" << k;
+      }
+    }
+  }
+};
 
 }  // namespace fixture

@@ -2,7 +2,7 @@
 // followers (count, list order, followed records, partners, the fields each
 // follower starts with, a failed allocation, when the spawn runs).
 #include "guest/carrier_placed_objects/tests/carrier_test.h"
-#include "guest/carrier_placed_objects/tests/record_image.h"
+#include "guest/testing/stale_records.h"
 #include "guest/chain_followers/chain_followers.h"
 #include "guest/testing/pool_bounds.h"
 

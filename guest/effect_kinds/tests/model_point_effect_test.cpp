@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/effect_kinds/effect_kinds.h"
-#include "guest/effect_kinds/tests/record_image.h"
+#include "guest/testing/stale_records.h"
 #include "guest/shots/tests/shots_test.h"
 
 using namespace shots_test;

@@ -6,7 +6,7 @@
 #include "guest/effect_spawns/effect_spawns.h"
 #include "guest/testing/routine_test.h"
 #include "guest/testing/pool_bounds.h"
-#include "guest/effect_spawns/tests/record_image.h"
+#include "guest/testing/stale_records.h"
 
 using namespace effect_spawns;
 

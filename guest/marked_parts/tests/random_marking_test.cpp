@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/marked_parts/marked_parts.h"
-#include "guest/marked_parts/tests/record_image.h"
+#include "guest/testing/stale_records.h"
 #include "guest/marked_parts/tests/unpack_vector_stub.h"
 #include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/object_parts/object_parts.h"
-#include "guest/object_parts/tests/record_image.h"
+#include "guest/testing/stale_records.h"
 #include "guest/testing/part_pose_checks.h"
 #include "guest/testing/routine_test.h"
 #include "guest/testing/pool_bounds.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/slot_objects/slot_objects.h"
-#include "guest/slot_objects/tests/record_image.h"
+#include "guest/testing/stale_records.h"
 #include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 

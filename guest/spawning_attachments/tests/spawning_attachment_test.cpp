@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/spawning_attachments/tests/attachment_test.h"
-#include "guest/spawning_attachments/tests/record_image.h"
+#include "guest/testing/stale_records.h"
 #include "guest/testing/pool_bounds.h"
 
 using namespace spawning_attachments;
