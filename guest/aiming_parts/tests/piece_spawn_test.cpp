@@ -4,6 +4,7 @@
 // the object's first candidate (a live object) or second (a part).
 #include "guest/aiming_parts/tests/aim_test.h"
 #include "guest/testing/pool_bounds.h"
+#include "guest/testing/stale_records.h"
 
 using namespace aim_test;
 
@@ -77,6 +78,34 @@ class PieceSpawnTest : public AimTest {
       for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_POS + 4 * k, u32(kPos[k]));
     });
   }
+  // The new piece with the last record's leftovers in every field but its
+  // links; the image to check it against after the run.
+  fixture::record_image stale_piece() {
+    fixture::stale_record(kPieceIndex);
+    return fixture::record_image(kPieceIndex);
+  }
+  // Every field the spawn stores, zeros included, over the leftovers: the
+  // free piece's set-up of the spawning part (floor from the object's height
+  // word or its alternative), then, when `anchor` is a record, the anchor,
+  // the attached routine and the offset from the anchor's point `from`.
+  static void expect_piece(fixture::record_image want, const variant& v, bool high, s32 anchor, const vec3& from) {
+    want.w32(REC_HANDLER, v.free_routine).w16(REC_FLAGS, 0x4000).w16(REC_KIND, 4).w16(REC_INDEX, kPieceIndex);
+    for (u32 k = 0; k < 4; ++k) want.w16(14 + 2 * k, 0);
+    want.w16(PIECE_ANCHOR, 0xFFFF).w16(PIECE_MODEL, 0x1234).w16(PIECE_LIFE, 90);
+    want.w32(PIECE_FLOOR, u32(high ? -777 : 2000));
+    for (u32 k = 0; k < 3; ++k) want.w32(PIECE_POS + 4 * k, u32(kPos[k]));
+    want.w16(PIECE_ANGLES, 0xC000).w16(PIECE_ANGLES + 2, 0).w16(PIECE_ANGLES + 4, 0x345u + 2432u);
+    // Speed 128 + (y & 31) = 133 in the direction (256 * 2) / 4 = 128:
+    // trunc(-0.5 * 133), y from 256 + (z & 0x1FF), trunc(0.25 * 133).
+    want.w32(PIECE_VEL, u32(-66)).w32(PIECE_VEL + 4, 256 + 0x34).w32(PIECE_VEL + 8, 33);
+    // Spins: 512 + the low byte of x (0xCB), 256 - (x & 31), 0.
+    want.w16(PIECE_SPIN, 512u + 0xCBu).w16(PIECE_SPIN + 2, 256u - 11u).w16(PIECE_SPIN + 4, 0);
+    if (anchor >= 0) {
+      want.w16(PIECE_ANCHOR, u32(anchor)).w32(REC_HANDLER, v.attached_routine);
+      for (u32 k = 0; k < 3; ++k) want.w32(PIECE_OFFSET + 4 * k, u32(kPos[k] - from[k]));
+    }
+    want.check();
+  }
   // The constants of the other handlers hold other values.
   void use(const variant& v) {
     for (const variant& o : kVariants) {
@@ -145,33 +174,18 @@ TEST_F(PieceSpawnTest, AllocatedIndexAtThePoolsEnd) {
 TEST_F(PieceSpawnTest, FieldsOfAFreePiece) {
   for (const variant& v : kVariants) {
     for (bool high : {false, true}) {
+      SCOPED_TRACE(testing::Message() << std::hex << v.routine << " high " << high);
       SetUp();
       use(v);
       poke16(kPart + PART_REQUESTS, PARTREQ_SPAWN);
       if (high) poke16(kObject + OBJ_DRAW_FLAGS, DRAWF_ALT_HEIGHT);
+      const fixture::record_image want = stale_piece();
       run_part(v.routine);
       const auto alloc = calls_of(kAlloc);
       ASSERT_EQ(alloc.size(), 1u);
-      EXPECT_EQ(peek32(kPiece + REC_HANDLER), v.free_routine);
-      EXPECT_EQ(peek16(kPiece + REC_FLAGS), 0x4000u);
-      EXPECT_EQ(peek16(kPiece + REC_KIND), 4u);
-      EXPECT_EQ(peek16(kPiece + REC_INDEX), u32(kPieceIndex));
-      for (u32 k = 0; k < 4; ++k) EXPECT_EQ(peek16(kPiece + 14 + 2 * k), 0u);
-      EXPECT_EQ(peek16(kPiece + PIECE_ANCHOR), 0xFFFFu);
-      EXPECT_EQ(peek16(kPiece + PIECE_MODEL), 0x1234u);
-      EXPECT_EQ(peek16(kPiece + PIECE_LIFE), 90u);
-      EXPECT_EQ(s32(peek32(kPiece + PIECE_FLOOR)), high ? -777 : 2000);
-      EXPECT_EQ(get_pos(kPiece + PIECE_POS), kPos);
-      EXPECT_EQ(peek16(kPiece + PIECE_ANGLES), 0xC000u);
-      EXPECT_EQ(peek16(kPiece + PIECE_ANGLES + 2), 0u);
-      EXPECT_EQ(peek16(kPiece + PIECE_ANGLES + 4), 0x345u + 2432u);
-      // Speed 128 + (y & 31) = 133 in the direction (256 * 2) / 4 = 128.
+      // The offset from an anchor keeps its leftovers on a free piece.
+      expect_piece(want, v, high, -1, {0, 0, 0});
       EXPECT_EQ(angles, (std::vector<u32>{fbits(128.0f), fbits(128.0f)}));
-      EXPECT_EQ(get_pos(kPiece + PIECE_VEL), (vec3{-66, 256 + 0x34, 33}));
-      EXPECT_EQ(peek16(kPiece + PIECE_SPIN), 512u + 0xCBu);
-      EXPECT_EQ(peek16(kPiece + PIECE_SPIN + 2), 256u - 11u);
-      EXPECT_EQ(peek16(kPiece + PIECE_SPIN + 4), 0u);
-      EXPECT_EQ(get_pos(kPiece + PIECE_OFFSET), (vec3{s32(0xEEEEEEEEu), s32(0xEEEEEEEEu), s32(0xEEEEEEEEu)}));
       EXPECT_EQ(ras_of(kAlloc), std::vector<u32>{v.alloc_site + 8});
       EXPECT_EQ(ras_of(kCos), std::vector<u32>{v.cos_site + 8});
       if (v.routine == 0x800539F4u) {
@@ -213,16 +227,13 @@ TEST_F(PieceSpawnTest, AttachmentToACandidate) {
       poke32(kObj + REC_HANDLER, c.routine);
       poke16(kObj + REC_KIND, u16(c.kind_j));
       poke16(kPartRec + REC_KIND, u16(c.kind_k));
+      const fixture::record_image want = stale_piece();
       run_part(v.routine);
-      EXPECT_EQ(s16(peek16(kPiece + PIECE_ANCHOR)), c.anchor) << c.j << " " << c.k << " " << c.status;
-      if (c.anchor >= 0) {
-        EXPECT_EQ(peek32(kPiece + REC_HANDLER), v.attached_routine);
-        EXPECT_EQ(get_pos(kPiece + PIECE_OFFSET),
-                  (vec3{kPos[0] - c.offset_from[0], kPos[1] - c.offset_from[1], kPos[2] - c.offset_from[2]}));
-      } else {
-        EXPECT_EQ(peek32(kPiece + REC_HANDLER), v.free_routine);
-        EXPECT_EQ(peek32(kPiece + PIECE_OFFSET), 0xEEEEEEEEu);
-      }
+      SCOPED_TRACE(testing::Message() << std::hex << v.routine << std::dec << " " << c.j << " " << c.k << " "
+                                      << c.status);
+      EXPECT_EQ(s16(peek16(kPiece + PIECE_ANCHOR)), c.anchor);
+      // Attached or free, the whole piece: the offset only when attached.
+      expect_piece(want, v, false, c.anchor, c.offset_from);
     }
   }
 }
