@@ -6,6 +6,7 @@
 
 #include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/stale_records.h"
 #include "guest/track_posed_parts/track_posed_parts.h"
 
 using namespace track_posed_parts;
@@ -98,8 +99,13 @@ TEST_F(LandingPartTest, ThreeEffectsTurnedAtRandom) {
 }
 
 TEST_F(LandingPartTest, EffectRecordFields) {
-  for (u32 i = 20; i < 23; ++i)
-    for (u32 o = 0; o < 696; o += 2) poke16(effect(i) + o, 0xEEEE);
+  // The three effect records with the last objects' leftovers in every field
+  // but the links, each its own pattern.
+  std::vector<fixture::record_image> want;
+  for (s32 n = 0; n < 3; ++n) {
+    fixture::stale_record(20 + n, u8(0x3B + 0x50 * n));
+    want.emplace_back(20 + n);
+  }
   stub_seq(object_pool::kAlloc, {20, 21, 22});
   stub_ret(kRandomByte, 0);
   run_landing();
@@ -109,26 +115,16 @@ TEST_F(LandingPartTest, EffectRecordFields) {
   const u32 data[3] = {0xD0D0D0D0u, 0x34343434u, 0xD4D4D4D4u};
   const u32 keys[3] = {0x8F5, 0x1147, 0x2E1};
   for (u32 n = 0; n < 3; ++n) {
-    const u32 e = effect(20 + n);
-    EXPECT_EQ(peek32(e + 0), 0x80085734u);
-    EXPECT_EQ(peek16(e + 8), 0x4000u);
-    EXPECT_EQ(peek16(e + 10), 5u);
-    EXPECT_EQ(peek16(e + 12), 20 + n);
-    for (u32 o = 14; o <= 20; o += 2) EXPECT_EQ(peek16(e + o), 0u);
-    EXPECT_EQ(peek16(e + 22), 0xEEEEu);
-    EXPECT_EQ(peek16(e + 24), 0xFFFFu);
-    EXPECT_EQ(peek16(e + 26), 0u);
-    EXPECT_EQ(peek32(e + 28), data[n]);
-    EXPECT_EQ(peek32(e + 32), keys[n]);
-    EXPECT_EQ(peek32(e + 36), 0xEEEEEEEEu);
-    EXPECT_EQ(s32(peek32(e + 48)), 11);
-    EXPECT_EQ(s32(peek32(e + 52)), -50);
-    EXPECT_EQ(s32(peek32(e + 56)), 33);
-    EXPECT_EQ(peek32(e + 136), 42u);
-    EXPECT_EQ(peek32(e + 140), 0u);
-    EXPECT_EQ(peek32(e + 144), 42u);
-    EXPECT_EQ(peek16(e + 170), 0x4000u);
-    EXPECT_EQ(peek16(e + 172), 0xEEEEu);
+    SCOPED_TRACE(n);
+    // Every field the effect's set-up stores, zeros included; the rest keeps
+    // its leftover, the matrix at +76 too (the stubbed rotation builds it).
+    fixture::record_image& w = want[n];
+    w.w32(0, 0x80085734u).w16(8, 0x4000).w16(10, 5).w16(12, 20 + n);
+    for (u32 o = 14; o <= 20; o += 2) w.w16(o, 0);
+    w.w16(24, 0xFFFF).w16(26, 0).w32(28, data[n]).w32(32, keys[n]);
+    w.w32(48, 11).w32(52, u32(-50)).w32(56, 33);
+    w.w32(136, 42).w32(140, 0).w32(144, 42).w16(170, 0x4000);
+    w.check();
   }
 }
 
