@@ -3,6 +3,7 @@
 #include "guest/swing_handlers/swing_handlers.h"
 #include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/stale_records.h"
 
 using namespace swing_handlers;
 
@@ -70,29 +71,30 @@ TEST_F(SequenceSpawnersTest, AllocatedIndexAtThePoolsEnd) {
 }
 
 TEST_F(SequenceSpawnersTest, RecordFields) {
-  const u32 rec = object_pool::record(7);
-  fill(rec, object_pool::kRecordSize, 0xA5);
-  ASSERT_TRUE(spawn(kSpawners[3], 7, 0));
-  EXPECT_EQ(peek32(rec + 0), kSequenceDraw);
-  EXPECT_EQ(peek16(rec + 4), 0xA5A5u);
-  EXPECT_EQ(peek16(rec + 8), 0x4000u);
-  EXPECT_EQ(peek16(rec + 10), 5u);
-  EXPECT_EQ(peek16(rec + 12), 7u);
-  for (u32 o = 14; o <= 20; o += 2) EXPECT_EQ(peek16(rec + o), 0u);
-  EXPECT_EQ(peek16(rec + 22), 0xA5A5u);
-  EXPECT_EQ(peek16(rec + 26), 0u);
-  EXPECT_EQ(peek32(rec + 28), kSequenceList);
-  EXPECT_EQ(peek32(rec + 48), 0x11111111u);
-  EXPECT_EQ(peek32(rec + 52), 0xFFFFFFF0u);
-  EXPECT_EQ(peek32(rec + 56), 0x33333333u);
-  EXPECT_EQ(peek32(rec + 60), 0xA5A5A5A5u);
-  const auto m = calls_of(prog::kAngleMatrix);
-  ASSERT_EQ(m.size(), 1u);
-  EXPECT_EQ(m[0].a[0], 0u);
-  EXPECT_EQ(m[0].a[1], 0u);
-  EXPECT_EQ(m[0].a[2], 0xFFFFC000u);
-  EXPECT_EQ(m[0].a[3], rec + 76);
-  // The point is copied: a later change does not reach the record.
-  poke32(kPoint, 0);
-  EXPECT_EQ(peek32(rec + 48), 0x11111111u);
+  for (u32 routine : kSpawners) {
+    SCOPED_TRACE(testing::Message() << std::hex << routine);
+    SetUp();
+    const u32 rec = object_pool::record(7);
+    // The record with the last object's leftovers in every field but the links.
+    fixture::stale_record(7);
+    fixture::record_image want(7);
+    ASSERT_TRUE(spawn(routine, 7, 0));
+    // Every field the spawner stores, zeros included; the rest keeps its
+    // leftover, the matrix at +76 too (the stubbed angle matrix builds it).
+    want.w32(0, kSequenceDraw).w16(8, 0x4000).w16(10, 5).w16(12, 7);
+    for (u32 o = 14; o <= 20; o += 2) want.w16(o, 0);
+    want.w16(26, 0).w32(28, kSequenceList);
+    want.w32(48, 0x11111111u).w32(52, 0xFFFFFFF0u).w32(56, 0x33333333u);
+    want.check();
+    const auto m = calls_of(prog::kAngleMatrix);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].a[0], 0u);
+    EXPECT_EQ(m[0].a[1], 0u);
+    EXPECT_EQ(m[0].a[2], 0xFFFFC000u);
+    EXPECT_EQ(m[0].a[3], rec + 76);
+    // The point is copied: a later change does not reach the record.
+    poke32(kPoint, 0);
+    EXPECT_EQ(peek32(rec + 48), 0x11111111u);
+    TearDown();
+  }
 }
