@@ -10,6 +10,7 @@
 #include "guest/spawning_steps/spawning_steps.h"
 #include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/stale_records.h"
 
 using namespace spawning_steps;
 
@@ -135,23 +136,27 @@ TEST_F(ScatterTest, FiveFreeRecordsTakeTheFirstFivePoints) {
   stub_seq(object_pool::kAlloc, {10, 11, 12, 13, 14, 0xFFFFFFFFu});
   // Per record: the kind byte, then the three angle bytes.
   stub_seq(kRandomByte, {0x40, 1, 0x80, 0xFF, 0x3F, 0, 0x7F, 0x100, 0xC0, 2, 3, 4, 0x80, 5, 6, 7, 0xBF, 8, 9, 10, 0x40});
+  // The five records with the last objects' leftovers in every field but
+  // the links, each its own pattern.
+  std::vector<fixture::record_image> want;
+  for (s32 j = 0; j < 5; ++j) {
+    fixture::stale_record(10 + j, u8(0x3B + 0x29 * j));
+    want.emplace_back(10 + j);
+  }
   ASSERT_TRUE(go());
   EXPECT_EQ(batches, (std::vector<u32>{0}));
   EXPECT_EQ(count(kRandomByte), 21);  // the sixth record's kind byte is drawn before the pool fails
   const u32 data[5] = {0xDA7A0028u, 0xDA7A0032u, 0xDA7A0028u, 0xDA7A0032u, 0xDA7A0032u};
   for (u32 j = 0; j < 5; ++j) {
-    const u32 r = record(s32(10 + j));
-    EXPECT_EQ(peek16(r + 12), 10 + j);
-    EXPECT_EQ(peek16(r + 8), 0x4000u);
-    EXPECT_EQ(peek16(r + 10), 5u);
-    for (u32 o = 14; o <= 20; o += 2) EXPECT_EQ(peek16(r + o), 0u);
-    EXPECT_EQ(peek16(r + 22), 0xEEEEu);
-    EXPECT_EQ(peek16(r + 24), 0xFFFFu);
-    EXPECT_EQ(peek16(r + 26), 0u);
-    EXPECT_EQ(peek32(r + 28), data[j]) << j;
-    EXPECT_EQ(peek32(r + 0), data[j] - 0xDA7A0000u + 0x800A0000u) << j;
-    EXPECT_EQ(peek32(r + 32), 0xEEEEEEEEu);
-    for (u32 c = 0; c < 3; ++c) EXPECT_EQ(peek32(r + 48 + 4 * c), 10 * j + c);
+    SCOPED_TRACE(j);
+    // Every field the scatter stores, zeros included; the rest keeps its
+    // leftover, the matrix at +76 too (the stubbed angle matrix builds it).
+    fixture::record_image& w = want[j];
+    w.w16(12, 10 + j).w16(8, 0x4000).w16(10, 5);
+    for (u32 o = 14; o <= 20; o += 2) w.w16(o, 0);
+    w.w16(24, 0xFFFF).w16(26, 0).w32(28, data[j]).w32(0, data[j] - 0xDA7A0000u + 0x800A0000u);
+    for (u32 c = 0; c < 3; ++c) w.w32(48 + 4 * c, 10 * j + c);
+    w.check();
   }
   EXPECT_EQ(peek32(record(15)), 0xEEEEEEEEu);
   const auto m = calls_of(kAngleMatrix);
