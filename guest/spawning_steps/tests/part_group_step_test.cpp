@@ -8,6 +8,7 @@
 
 #include "guest/spawning_steps/spawning_steps.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/stale_records.h"
 
 using namespace spawning_steps;
 
@@ -38,22 +39,24 @@ class PartGroupStepTest : public GuestRoutineTest {
     // Spawner matrix: M0 = -1, M2 = 100, M6 = -5, M8 = 7.
     const s16 m[9] = {-1, 11, 100, 12, 13, 14, -5, 15, 7};
     for (u32 k = 0; k < 9; ++k) poke16(kRec + 584 + 2 * k, u16(m[k]));
-    for (s32 i = 0; i < 6; ++i) {
-      const u32 p = record(kFirstPart + i);
-      poke32(p, 0x80046754u);
-      poke16(p + 32, 0x1000);
-      poke32(p + 36, 1000);
-      poke32(p + 44, 3000);
-      poke32(p + 48, 50);
-      poke16(p + 76, 0x0205);
-      poke16(p + 78, 0x00F0);
-      for (u32 o = 64; o <= 72; o += 4) poke32(p + o, 0x11111111u);
-    }
+    for (s32 i = 0; i < 6; ++i) created(i);
     stub(kAttachedPose);
     stub(kPointTransform, [this](u32) {
       const u32 o = g::r(g::A1);
       offsets.push_back({g::rds32(o), g::rds32(o + 4), g::rds32(o + 8)});
     });
+  }
+  // The fields of part i as the loose-part builder leaves them.
+  void created(s32 i) {
+    const u32 p = record(kFirstPart + i);
+    poke32(p, 0x80046754u);
+    poke16(p + 32, 0x1000);
+    poke32(p + 36, 1000);
+    poke32(p + 44, 3000);
+    poke32(p + 48, 50);
+    poke16(p + 76, 0x0205);
+    poke16(p + 78, 0x00F0);
+    for (u32 o = 64; o <= 72; o += 4) poke32(p + o, 0x11111111u);
   }
   // The builder hands out parts 100, 101, ... or 0 where `room` says none.
   void builder(std::vector<bool> room) {
@@ -82,6 +85,14 @@ constexpr u32 kH = 0x800FE180u;
 TEST_F(PartGroupStepTest, BothGroupsInOrderWithTheirFixUps) {
   builder({});
   poke32(kStateFields, 0x12350008u);
+  // The six parts as the builder leaves them over the last objects'
+  // leftovers, each its own pattern.
+  std::vector<fixture::record_image> want;
+  for (s32 i = 0; i < 6; ++i) {
+    fixture::stale_record(kFirstPart + i, u8(0x3B + 0x29 * i));
+    created(i);
+    want.emplace_back(kFirstPart + i);
+  }
   ASSERT_TRUE(go());
   EXPECT_EQ(peek32(kStateFields), 0x123F0008u);
   EXPECT_EQ(models, (std::vector<u32>{0xA93, 0xA8D, 0xA8E, 0xA94, 0xA8F, 0xA90}));
@@ -105,6 +116,20 @@ TEST_F(PartGroupStepTest, BothGroupsInOrderWithTheirFixUps) {
   EXPECT_EQ(state(3), (part_state{kH, 1000, 3000, 50, 0x0205, 0x00F0, 0x1000, {-5, 0, 7}}));
   EXPECT_EQ(state(4), (part_state{kH, 1001, 2997, 51, 0x0205, 0xFF10, 0x3000, {2, 0, -7}}));
   EXPECT_EQ(state(5), (part_state{kH, 999, 3003, 49, 0xFDFB, 0x00F0, 0xF000, {5, 0, -4}}));
+  // Beyond the builder's fields, the step stores only the handler and the
+  // velocity, and on a side part the shifted position and link x, the
+  // negated spin and the turned angle: everything else keeps its leftover.
+  for (s32 i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const part_state st = state(i);
+    fixture::record_image& w = want[u32(i)];
+    w.w32(0, st.handler).w32(64, u32(st.dir[0])).w32(68, u32(st.dir[1])).w32(72, u32(st.dir[2]));
+    if (i % 3 != 0) {
+      w.w32(36, u32(st.x)).w32(44, u32(st.z)).w32(48, u32(st.link_x));
+      w.w16(76, st.size_a).w16(78, st.size_b).w16(32, st.tilt);
+    }
+    w.check();
+  }
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
