@@ -10,6 +10,7 @@
 #include "guest/testing/part_pose_checks.h"
 #include "guest/testing/routine_test.h"
 #include "guest/testing/pool_bounds.h"
+#include "guest/testing/stale_records.h"
 
 using namespace part_tracks;
 namespace bp = bouncing_pieces;
@@ -252,44 +253,78 @@ TEST_F(PartTrackTest, RequestsRunTheRoutineThenThrowAPiece) {
     u32 routine;
     bool routine_sets_piece;
     s32 allocated;
-    bool called, thrown;
+    bool called, thrown, anchored;
   } cases[] = {
-      {3, kRequest, false, kPiece, true, true},
-      {1, kRequest, true, kPiece, true, true},   // a piece asked for by the routine
-      {2, kRequest, false, -1, false, false},    // pool full: the bit is cleared all the same
-      {1, 0, false, kPiece, false, false},
-      {0, kRequest, false, kPiece, false, false},
+      {3, kRequest, false, kPiece, true, true, false},
+      {1, kRequest, true, kPiece, true, true, false},   // a piece asked for by the routine
+      {2, kRequest, false, kPiece, false, true, true},  // anchored on the object's primary record
+      {2, kRequest, false, -1, false, false, false},    // pool full: the bit is cleared all the same
+      {1, 0, false, kPiece, false, false, false},
+      {0, kRequest, false, kPiece, false, false, false},
   };
-  for (const auto& c : cases) {
-    SetUp();
-    poke16(P + PART_REQUESTS, c.bits);
-    poke32(P + PART_ROUTINE, c.routine);
-    stub_ret(bp::kAlloc, u32(c.allocated));
-    stub(kRequest, [c](u32) {
-      if (c.routine_sets_piece) g::wr16(g::r(g::A0) + PART_REQUESTS, g::rd16(g::r(g::A0) + PART_REQUESTS) | 2);
-    });
-    poke32(P + 104, 0xFFFF0ABCu);
-    offset = {0x123, 0x25, 0x3FF};
-    base(Q + PART_POS, Q + PART_MATRIX, {0x1456, 0, 0}, kBase);
-    fill(S, bp::kRecordSize, 0xEE);
-    ASSERT_TRUE(call());
-    EXPECT_EQ(peek16(P + PART_REQUESTS), 0);
-    EXPECT_EQ(count(kRequest), c.called ? 1 : 0);
-    EXPECT_EQ(count(bp::kAlloc), (c.bits & 2) || c.routine_sets_piece ? 1 : 0);
-    if (c.thrown) {
-      EXPECT_EQ(peek32(S + bp::REC_HANDLER), bp::kFreePiece);
-      EXPECT_EQ(peek16(S + bp::REC_KIND), 4);
-      EXPECT_EQ(peek16(S + bp::PIECE_MODEL), 0x0ABC);
-      EXPECT_EQ(peek32(S + bp::PIECE_POS), 0x1579u);  // from this call's draw position
-      EXPECT_EQ(peek16(S + bp::PIECE_ANGLES + 4), 0x456 + 2432);  // seeded by Q's x
-      EXPECT_EQ(s32(peek32(S + bp::PIECE_VEL)), -133);
-      const auto all = called_addrs();
-      EXPECT_EQ(std::vector<u32>(all.end() - 4, all.end()),
-                (std::vector<u32>{kRequest, bp::kAlloc, bp::kCos, bp::kFloatSine}));
-    } else {
-      EXPECT_EQ(peek32(S), 0xEEEEEEEEu);
+  constexpr s32 kAnchor = 64;
+  const u32 A = pool_record(kAnchor);
+  for (u32 routine : {kPart, kVariant}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << std::hex << routine << std::dec << " bits " << c.bits << " anchored "
+                                      << c.anchored);
+      SetUp();
+      poke16(P + PART_REQUESTS, c.bits);
+      poke32(P + PART_ROUTINE, c.routine);
+      stub_ret(bp::kAlloc, u32(c.allocated));
+      stub(kRequest, [c](u32) {
+        if (c.routine_sets_piece) g::wr16(g::r(g::A0) + PART_REQUESTS, g::rd16(g::r(g::A0) + PART_REQUESTS) | 2);
+      });
+      stub(bp::kFloatSine, [](u32) { g::f(0, g::fs::of_bits(f32_bits(0.25f))); });
+      poke32(P + 104, 0xFFFF0ABCu);
+      poke32(O + OBJ_WORLD_POS + 4, u32(-4321));  // the floor of a piece while O +282 bit 0x20 is clear
+      offset = {0x123, 0x25, 0x3FF};
+      base(Q + PART_POS, Q + PART_MATRIX, {0x1456, 0, 0}, kBase);
+      if (c.anchored) {
+        poke16(O + 160, u16(kAnchor));
+        poke16(A + bp::REC_KIND, 1);
+        poke32(A + bp::REC_HANDLER, 0x80099990u);
+        for (u32 i = 0; i < 3; ++i) poke32(A + OBJ_WORLD_POS + 4 * i, 100 * (i + 1));
+      }
+      // The piece record with the last object's leftovers in every field but
+      // the links.
+      fixture::stale_record(kPiece);
+      fixture::record_image want(kPiece);
+      ASSERT_TRUE(call(routine));
+      EXPECT_EQ(peek16(P + PART_REQUESTS), 0);
+      EXPECT_EQ(count(kRequest), c.called ? 1 : 0);
+      EXPECT_EQ(count(bp::kAlloc), (c.bits & 2) || c.routine_sets_piece ? 1 : 0);
+      if (c.thrown) {
+        // Every field of the piece, zeros included; the rest keeps its
+        // leftover (the offset from an anchor too, on a free piece).
+        want.w16(bp::REC_INDEX, kPiece).w16(bp::REC_FLAGS, 0x4000).w16(bp::REC_KIND, 4);
+        for (u32 o = 14; o <= 20; o += 2) want.w16(o, 0);
+        want.w32(bp::REC_HANDLER, bp::kFreePiece).w16(bp::PIECE_MODEL, 0x0ABC).w16(bp::PIECE_LIFE, 90);
+        want.w32(bp::PIECE_FLOOR, u32(-4321));
+        // From this call's draw position: Q's (0x1456, 0, 0) plus the track offset.
+        want.w32(bp::PIECE_POS, 0x1579).w32(bp::PIECE_POS + 4, 0x25).w32(bp::PIECE_POS + 8, 0x3FF);
+        want.w16(bp::PIECE_ANGLES, 0xC000).w16(bp::PIECE_ANGLES + 2, 0).w16(bp::PIECE_ANGLES + 4, 0x456 + 2432);
+        // Speed (0x25 & 31) + 128 = 133: trunc(-1 * 133), 256 + (0x3FF & 0x1FF), trunc(0.25 * 133).
+        want.w32(bp::PIECE_VEL, u32(-133)).w32(bp::PIECE_VEL + 4, 767).w32(bp::PIECE_VEL + 8, 33);
+        // Spins: 512 + the low byte 0x79 of x, 256 - (x & 31), 0.
+        want.w16(bp::PIECE_SPIN, 512 + 0x79).w16(bp::PIECE_SPIN + 2, 256 - 25).w16(bp::PIECE_SPIN + 4, 0);
+        want.w16(bp::PIECE_ANCHOR, 0xFFFF);
+        if (c.anchored) {
+          want.w16(bp::PIECE_ANCHOR, kAnchor).w32(bp::REC_HANDLER, bp::kAttachedPiece);
+          want.w32(bp::PIECE_OFFSET, 0x1579 - 100).w32(bp::PIECE_OFFSET + 4, u32(0x25 - 200));
+          want.w32(bp::PIECE_OFFSET + 8, 0x3FF - 300);
+        }
+        want.check();
+        const auto all = called_addrs();
+        EXPECT_EQ(std::vector<u32>(all.end() - 3, all.end()), (std::vector<u32>{bp::kAlloc, bp::kCos, bp::kFloatSine}));
+        if (c.called) {
+          EXPECT_EQ(all.end()[-4], kRequest);
+        }
+      } else {
+        want.check();
+      }
+      TearDown();
     }
-    TearDown();
   }
 }
 
