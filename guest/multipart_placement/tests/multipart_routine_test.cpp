@@ -6,6 +6,7 @@
 #include "guest/multipart_placement/tests/placement_test.h"
 #include "guest/testing/fixture_values.h"
 #include "guest/testing/pool_bounds.h"
+#include "guest/testing/stale_records.h"
 
 using namespace plt;
 
@@ -541,34 +542,55 @@ class SpawnTest : public MultipartRoutineTest {
     poke32(kObj + OBJ_ALT_HEIGHT, 4444);
   }
   u32 spawned() const { return rec(kNew); }
+  // The new record with the last object's leftovers in every field but its
+  // links; the image to check it against after the run.
+  static fixture::record_image stale_spawn() {
+    fixture::stale_record(kNew);
+    return fixture::record_image(kNew);
+  }
+  // Every field the spawn stores, zeros included, over the leftovers: the
+  // free piece at the part's world (0x345678, -1, 0x3FF) with its floor,
+  // then, when `anchor` is a record, the anchor, the attached routine and
+  // the offset from the anchor's point; the rest keeps its leftover.
+  static void expect_spawned(fixture::record_image want, s32 floor, s32 anchor, const vec3& offset) {
+    want.w32(REC_HANDLER, kFreePiece).w16(REC_FLAGS, 0x4000).w16(REC_KIND, 4).w16(REC_INDEX, kNew);
+    for (u32 k = 14; k <= 20; k += 2) want.w16(k, 0);
+    want.w16(PIECE_ANCHOR, 0xFFFF).w16(PIECE_MODEL, 0x0123).w16(PIECE_LIFE, 90).w32(PIECE_FLOOR, u32(floor));
+    want.w32(PIECE_POS, 0x345678).w32(PIECE_POS + 4, u32(-1)).w32(PIECE_POS + 8, 0x3FF);
+    want.w16(PIECE_ANGLES, 0xC000).w16(PIECE_ANGLES + 2, 0).w16(PIECE_ANGLES + 4, 0x197F);  // parent x = -1
+    // Speed 159 (y = -1): trunc(-1 * 159), (0x3FF & 0x1FF) + 256, trunc(0.5 * 159 = 79.5).
+    want.w32(PIECE_VEL, u32(-159)).w32(PIECE_VEL + 4, 0x3FF - 0x200 + 256).w32(PIECE_VEL + 8, 79);
+    // Spins: 512 + the low byte 0x78 of x, 256 - (x & 31), 0.
+    want.w16(PIECE_SPIN, 0x78 + 512).w16(PIECE_SPIN + 2, 256 - 24).w16(PIECE_SPIN + 4, 0);
+    if (anchor >= 0) {
+      want.w16(PIECE_ANCHOR, u32(anchor)).w32(REC_HANDLER, kAttachedPiece);
+      for (u32 k = 0; k < 3; ++k) want.w32(PIECE_OFFSET + 4 * k, u32(offset[k]));
+    }
+    want.check();
+  }
 };
 
 TEST_F(SpawnTest, SpawnedRecordFields) {
-  poke16(kPart + PART_REQUESTS, 0xF003);
-  run_part(kPartStep);
-  EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0xF000);
-  const u32 n = spawned();
-  EXPECT_EQ(peek32(n + REC_HANDLER), kFreePiece);
-  EXPECT_EQ(peek16(n + 4), 0x5A5A);  // the links belong to the allocation
-  EXPECT_EQ(peek16(n + REC_FLAGS), 0x4000);
-  EXPECT_EQ(peek16(n + REC_KIND), 4);
-  EXPECT_EQ(peek16(n + REC_INDEX), kNew);
-  for (u32 k = 14; k <= 20; k += 2) EXPECT_EQ(peek16(n + k), 0);
-  EXPECT_EQ(s16(peek16(n + PIECE_ANCHOR)), -1);
-  EXPECT_EQ(peek16(n + PIECE_MODEL), 0x0123);
-  EXPECT_EQ(peek16(n + PIECE_LIFE), 90);
-  EXPECT_EQ(get_pos(n + PIECE_POS), (vec3{0x345678, -1, 0x3FF}));
-  EXPECT_EQ(peek16(n + PIECE_ANGLES), 0xC000);
-  EXPECT_EQ(peek16(n + PIECE_ANGLES + 2), 0);
-  EXPECT_EQ(peek16(n + PIECE_ANGLES + 4), 0x197F);  // parent x = -1
-  EXPECT_EQ(s32(peek32(n + PIECE_FLOOR)), 2000);
-  // Speed 159 (y = -1); angle (-100 * 2) / 4 given to both routines.
-  EXPECT_EQ(angles_given, (std::vector<u32>{f32_bits(-50.0f), f32_bits(-50.0f)}));
-  EXPECT_EQ(get_pos(n + PIECE_VEL), (vec3{-159, 0x3FF - 0x200 + 256, 79}));  // 0.5 * 159 = 79.5
-  EXPECT_EQ(peek16(n + PIECE_SPIN), 0x78 + 512);
-  EXPECT_EQ(peek16(n + PIECE_SPIN + 2), 256 - 24);
-  EXPECT_EQ(peek16(n + PIECE_SPIN + 4), 0);
-  EXPECT_EQ(peek32(n + PIECE_OFFSET), 0x5A5A5A5Au);
+  for (u32 twin : kTwins) {
+    for (bool alt : {false, true}) {
+      SCOPED_TRACE(testing::Message() << std::hex << twin << " alt " << alt);
+      SetUp();
+      // The twin's own angle constants: (-100 * 3) / 5 against the plain
+      // routine's (-100 * 2) / 4.
+      pokef(kHeldConsts + 32, 3.0f);
+      pokef(kHeldConsts + 36, 5.0f);
+      poke16(kPart + PART_REQUESTS, 0xF003);
+      if (alt) poke16(kObj + OBJ_DRAW_FLAGS, DRAWF_ALT_HEIGHT);
+      const fixture::record_image want = stale_spawn();
+      run_part(twin);
+      EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0xF000);
+      // The floor from the object's height word, or its other height.
+      expect_spawned(want, alt ? 4444 : 2000, -1, {});
+      const float angle = twin == kPartStep ? -50.0f : -60.0f;  // given to both routines
+      EXPECT_EQ(angles_given, (std::vector<u32>{f32_bits(angle), f32_bits(angle)}));
+      TearDown();
+    }
+  }
 }
 
 TEST_F(SpawnTest, RequestsAreOneShot) {
@@ -653,18 +675,14 @@ TEST_F(SpawnTest, AnchorChoice) {
     poke16(rec(32) + REC_KIND, u16(k.kind_b));
     set_pos(rec(31) + OBJ_WORLD_POS, {8, 9, 10});
     set_pos(rec(32) + PART_POS, {-100, 200, 0x7FFFFFFF});
+    const fixture::record_image before = stale_spawn();
     run_part(kPartStep);
-    const u32 n = spawned();
-    EXPECT_EQ(s16(peek16(n + PIECE_ANCHOR)), k.want) << k.what;
-    if (k.want < 0) {
-      EXPECT_EQ(peek32(n + REC_HANDLER), kFreePiece) << k.what;
-      EXPECT_EQ(peek32(n + PIECE_OFFSET + 8), 0x5A5A5A5Au) << k.what;
-    } else {
-      EXPECT_EQ(peek32(n + REC_HANDLER), kAttachedPiece) << k.what;
-      const vec3 want = k.want == 31 ? vec3{0x345678 - 8, -1 - 9, 0x3FF - 10}
+    SCOPED_TRACE(k.what);
+    EXPECT_EQ(s16(peek16(spawned() + PIECE_ANCHOR)), k.want);
+    // Free or attached, the whole record: the offset only when attached.
+    const vec3 offset = k.want == 31 ? vec3{0x345678 - 8, -1 - 9, 0x3FF - 10}
                                      : vec3{0x345678 + 100, -1 - 200, s32(0x3FFu - 0x7FFFFFFFu)};
-      EXPECT_EQ(get_pos(n + PIECE_OFFSET), want) << k.what;
-    }
+    expect_spawned(before, 2000, k.want, offset);
     TearDown();
   }
 }
