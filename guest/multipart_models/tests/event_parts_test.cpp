@@ -3,6 +3,7 @@
 // the heading, the pool running full) and the binding to an object or part.
 #include "guest/multipart_models/tests/part_test.h"
 #include "guest/testing/pool_bounds.h"
+#include "guest/testing/stale_records.h"
 
 using namespace mpt;
 
@@ -68,6 +69,32 @@ class EventPartsTest : public PartTest {
       g::f(0, fs::of_bits(f32_bits(0.25f)));
     });
   }
+  // The debris record with the last object's leftovers in every field but
+  // its links; the image to check it against after the run.
+  static fixture::record_image stale_debris() {
+    fixture::stale_record(kDebrisIndex);
+    return fixture::record_image(kDebrisIndex);
+  }
+  // Every field the spawn stores, zeros included, over the leftovers: the
+  // free piece at the part's position with its floor, then, when `owner` is
+  // a record, the binding with the offset from the owner's point `from`;
+  // the rest keeps its leftover.
+  static void expect_debris(fixture::record_image want, s32 floor, s32 owner, const vec3& from) {
+    want.w32(REC_HANDLER, kFreePiece).w16(REC_FLAGS, 0x4000).w16(REC_KIND, 4).w16(REC_INDEX, kDebrisIndex);
+    for (u32 k = 0; k < 4; ++k) want.w16(14 + 2 * k, 0);
+    want.w16(PIECE_ANCHOR, 0xFFFF).w16(PIECE_MODEL, 0x1234).w16(PIECE_LIFE, 90).w32(PIECE_FLOOR, u32(floor));
+    for (u32 k = 0; k < 3; ++k) want.w32(PIECE_POS + 4 * k, u32(kPos[k]));
+    want.w16(PIECE_ANGLES, 0xC000).w16(PIECE_ANGLES + 2, 0).w16(PIECE_ANGLES + 4, 0xB45 + 2432);
+    // Radius (-11 & 31) + 128 = 149: trunc(-0.5 * 149), (0x1334 & 0x1FF) + 256, trunc(0.25 * 149).
+    want.w32(PIECE_VEL, u32(-74)).w32(PIECE_VEL + 4, 0x134 + 256).w32(PIECE_VEL + 8, 37);
+    // Spins: 512 + the low byte 0xF9 of x, 256 - (x & 31), 0.
+    want.w16(PIECE_SPIN, 0xF9 + 512).w16(PIECE_SPIN + 2, 256 - 0x19).w16(PIECE_SPIN + 4, 0);
+    if (owner >= 0) {
+      want.w16(PIECE_ANCHOR, u32(owner)).w32(REC_HANDLER, kAttachedPiece);
+      for (u32 k = 0; k < 3; ++k) want.w32(PIECE_OFFSET + 4 * k, u32(kPos[k] - from[k]));
+    }
+    want.check();
+  }
   std::vector<u32> served() {
     std::vector<u32> v;
     for (u32 a : called_addrs())
@@ -128,32 +155,15 @@ TEST_F(EventPartsTest, ReleasedOrResetPartServesNothing) {
 TEST_F(EventPartsTest, SpawnFillsTheDebrisPiece) {
   for (const variant& v : kVariants) {
     for (u16 flags : {u16(0), u16(DRAWF_ALT_HEIGHT)}) {
+      SCOPED_TRACE(testing::Message() << std::hex << v.routine << " flags " << flags);
       SetUp();
       poke16(kPart + PART_REQUESTS, 0x0002);
       poke16(kRoot + OBJ_DRAW_FLAGS, flags);
+      const fixture::record_image want = stale_debris();
       run_part(v.routine);
       ASSERT_EQ(part_pos(), kPos);
-      EXPECT_EQ(peek32(kDebris + REC_HANDLER), kFreePiece);
-      EXPECT_EQ(peek16(kDebris + REC_FLAGS), 0x4000);
-      EXPECT_EQ(peek16(kDebris + REC_KIND), 4);
-      EXPECT_EQ(peek16(kDebris + REC_INDEX), kDebrisIndex);
-      for (u32 k = 0; k < 4; ++k) EXPECT_EQ(peek16(kDebris + 14 + 2 * k), 0);
-      EXPECT_EQ(peek16(kDebris + 22), 0xEEEE);  // not written
-      EXPECT_EQ(peek16(kDebris + PIECE_ANCHOR), 0xFFFF);
-      EXPECT_EQ(peek16(kDebris + PIECE_MODEL), 0x1234);
-      EXPECT_EQ(peek16(kDebris + PIECE_LIFE), 90);
-      EXPECT_EQ(peek16(kDebris + PIECE_ANGLES), 0xC000);
-      EXPECT_EQ(peek16(kDebris + PIECE_ANGLES + 2), 0);
-      EXPECT_EQ(peek16(kDebris + PIECE_ANGLES + 4), 0xB45 + 2432);
-      EXPECT_EQ(get_pos(kDebris + PIECE_POS), kPos);
-      EXPECT_EQ(peek32(kDebris + PIECE_OFFSET), 0xEEEEEEEEu);
-      EXPECT_EQ(s32(peek32(kDebris + PIECE_FLOOR)), flags ? -777 : 2000);
-      // Radius (-11 & 31) + 128 = 149; -0.5 * 149 and 0.25 * 149, truncated.
-      EXPECT_EQ(get_pos(kDebris + PIECE_VEL), (vec3{-74, 0x134 + 256, 37}));
-      EXPECT_EQ(peek16(kDebris + PIECE_SPIN), 0xF9 + 512);
-      EXPECT_EQ(peek16(kDebris + PIECE_SPIN + 2), 256 - 0x19);
-      EXPECT_EQ(peek16(kDebris + PIECE_SPIN + 4), 0);
-      EXPECT_EQ(peek16(kDebris + 82), 0xEEEE);
+      // The floor from the root's height word, or its other height.
+      expect_debris(want, flags ? -777 : 2000, -1, {});
       // The throw angle (0x100 * 2) / 4, formed for both calls.
       EXPECT_EQ(angles, (std::vector<u32>{f32_bits(128.0f), f32_bits(128.0f)}));
       EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackEval, kModelPacket, kAlloc, kCos, kFloatSine}));
@@ -225,16 +235,13 @@ TEST_F(EventPartsTest, BindingToTheNamedObjectOrPart) {
       poke32(kObj + REC_HANDLER, k.obj_routine);
       poke16(kObj + REC_KIND, u16(k.obj_kind));
       poke16(kOwnerPart + REC_KIND, u16(k.part_kind));
+      const fixture::record_image want = stale_debris();
       run_part(v.routine);
-      EXPECT_EQ(s16(peek16(kDebris + PIECE_ANCHOR)), k.owner) << k.obj << " " << k.part;
-      if (k.owner < 0) {
-        EXPECT_EQ(peek32(kDebris + REC_HANDLER), kFreePiece);
-        EXPECT_EQ(peek32(kDebris + PIECE_OFFSET + 8), 0xEEEEEEEEu);
-      } else {
-        EXPECT_EQ(peek32(kDebris + REC_HANDLER), kAttachedPiece);
-        const vec3 o = k.owner == kObjIndex ? vec3{100, 200, 300} : vec3{10, 20, 30};
-        EXPECT_EQ(get_pos(kDebris + PIECE_OFFSET), (vec3{kPos[0] - o[0], kPos[1] - o[1], kPos[2] - o[2]}));
-      }
+      SCOPED_TRACE(testing::Message() << std::hex << v.routine << std::dec << " " << k.obj << " " << k.part);
+      EXPECT_EQ(s16(peek16(kDebris + PIECE_ANCHOR)), k.owner);
+      // Free or bound, the whole record: the offset only when bound.
+      const vec3 o = k.owner == kObjIndex ? vec3{100, 200, 300} : vec3{10, 20, 30};
+      expect_debris(want, 2000, k.owner, o);
       TearDown();
     }
   }
