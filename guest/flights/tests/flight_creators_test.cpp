@@ -403,22 +403,27 @@ TEST_F(CreatorsTest, SoundSwitchedOff) {
 
 TEST_F(CreatorsTest, FailedAllocations) {
   for (int n = 0; n < 6; ++n) {
+    SCOPED_TRACE(n);
     SetUp();
     poke32(kCaller + PART_POINT_ENTRY, 4);
     stub_seq(object_pool::kAlloc, {0xFFFFFFFFu});
-    ASSERT_TRUE(create_with(kCreators[n]));
+    {
+      const creator_images untouched;
+      ASSERT_TRUE(create_with(kCreators[n]));
+      untouched.check();
+    }
     EXPECT_EQ(g::r(g::V0), 0xFFFFFFFEu);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{object_pool::kAlloc}));
-    EXPECT_EQ(peek32(kF + REC_HANDLER), 0xAAAAAAAAu);
     EXPECT_EQ(peek32(kCaller + PART_POINT_ENTRY), 4u);
+    // The second allocation fails: the flight record stays as built, whole.
     SetUp();
     stub_seq(object_pool::kAlloc, {u32(kFirst), 0xFFFFFFFFu});
+    creator_images want;
     ASSERT_TRUE(create_with(kCreators[n]));
     EXPECT_EQ(g::r(g::V0), 0xFFFFFFFEu);
     EXPECT_EQ(count(prog::kRandomByte), 0);
-    EXPECT_EQ(peek32(kF + REC_HANDLER), kCarriedLaunch);
-    EXPECT_EQ(peek16(kF + FLIGHT_COUNTDOWN), 3);
-    EXPECT_EQ(peek32(kS + REC_HANDLER), 0xBBBBBBBBu);
+    want.flight(n, kCreators[n], kStillDrift, kModelPlain);
+    want.check();
     TearDown();
   }
 }
