@@ -10,6 +10,7 @@
 #include "guest/amount_popups/amount_popups.h"
 #include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/stale_records.h"
 
 using namespace amount_popups;
 
@@ -237,25 +238,22 @@ TEST_F(PopupsTest, CreatedRecordByAmountAndPlace) {
   };
   for (const auto& c : cases) {
     SetUp();
-    fill(kRec, 696, 0xEE);
+    // The record as the pool hands it out: the last object's leftovers in
+    // every field but the links. Every field the creator stores is named,
+    // zeros included; every other byte keeps its leftover.
+    fixture::stale_record(kIndex);
+    fixture::record_image want(kIndex);
     poke16(kNegativeFlag, 7);
     ASSERT_TRUE(create(c.x, c.y, c.amount));
-    EXPECT_EQ(peek32(kRec + REC_HANDLER), c.routine) << c.amount << " " << c.x << " " << c.y;
-    EXPECT_EQ(peek16(kRec + POP_MODEL), c.model);
-    EXPECT_EQ(peek16(kRec + REC_INDEX), kIndex);
-    EXPECT_EQ(peek16(kRec + REC_FLAGS), 0u);
-    EXPECT_EQ(peek16(kRec + REC_KIND), 13u);
-    for (u32 off : {14u, 16u, 18u}) EXPECT_EQ(peek16(kRec + off), 0u) << off;
-    EXPECT_EQ(peek16(kRec + POP_FRAMES), 40u);
-    EXPECT_EQ(peek32(kRec + POP_VELOCITY), 0u);
-    EXPECT_EQ(peekf(kRec + POP_X), float(c.x));
-    EXPECT_EQ(peek32(kRec + POP_TARGET_X), f32_bits(c.target_x));
-    EXPECT_EQ(peek32(kRec + POP_TARGET_Y), f32_bits(c.target_y));
-    EXPECT_EQ(s32(peek32(kRec + POP_POS)), c.x);
-    EXPECT_EQ(s32(peek32(kRec + POP_POS + 4)), c.y);
-    EXPECT_EQ(peek32(kRec + POP_POS + 8), 0xFFFFFCFBu);
+    SCOPED_TRACE(testing::Message() << c.amount << " " << c.x << " " << c.y);
+    want.w32(0x00, c.routine).w16(0x08, 0).w16(0x0A, 13).w16(0x0C, kIndex);
+    want.w16(0x0E, 0).w16(0x10, 0).w16(0x12, 0).w16(0x14, 40);
+    want.w32(0x18, 0).w32(0x20, f32_bits(float(c.x)));
+    want.w32(0x24, f32_bits(c.target_x)).w32(0x28, f32_bits(c.target_y));
+    want.w16(0x64, c.model);
+    want.w32(0x74, u32(c.x)).w32(0x78, u32(c.y)).w32(0x7C, 0xFFFFFCFBu);
+    want.check();
     EXPECT_EQ(peek16(kNegativeFlag), c.flag_after);
-    EXPECT_EQ(peek8(kRec + 0x2C), 0xEEu);  // beyond the y target: untouched
     TearDown();
   }
 }

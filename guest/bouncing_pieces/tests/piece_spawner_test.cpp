@@ -6,6 +6,7 @@
 #include "guest/bouncing_pieces/bouncing_pieces.h"
 #include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/stale_records.h"
 
 using namespace bouncing_pieces;
 
@@ -54,6 +55,23 @@ class SpawnerTest : public GuestRoutineTest {
     return run(kSpawner);
   }
 };
+
+// The piece record over its leftovers, as a free piece with the floor word
+// it took: every field the spawner stores, zeros included. The source point
+// P = (0x123, 0x25, 0x3FF) and the seed's 0x1234 give: +34 = 0x234 + 0x980 =
+// 2996; n = 0x80 + (0x25 AND 0x1F) = 133, so +64 = trunc(-0.5 x 133) = -66
+// and +72 = trunc(-0.25 x 133) = -33; +68 = 0x100 + 0x1FF = 767; +76 =
+// 0x200 + 0x23 = 547; +78 = 0x100 - 3 = 253.
+void free_piece_fields(fixture::record_image& w, u32 floor) {
+  w.w32(0, kFreePiece).w16(8, 0x4000).w16(10, 4).w16(12, kPiece);
+  for (u32 i = 0; i < 4; ++i) w.w16(14 + 2 * i, 0);
+  w.w16(24, 0xFFFF).w16(26, 0x0A91).w16(28, 90);
+  w.w16(30, 0xC000).w16(32, 0).w16(34, 2996);
+  w.w32(36, 0x123).w32(40, 0x25).w32(44, 0x3FF);
+  w.w32(60, floor);
+  w.w32(64, u32(-66)).w32(68, 767).w32(72, u32(-33));
+  w.w16(76, 547).w16(78, 253).w16(80, 0);
+}
 
 TEST_F(SpawnerTest, FullPoolGivesZeroAndWritesNothing) {
   stub_ret(kAlloc, 0xFFFFFFFFu);
@@ -106,42 +124,28 @@ TEST_F(SpawnerTest, FrameKeepsTheSavedRegisters) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
+// The piece from leftovers: the pool hands out the record with the last
+// object's fields in all but its links, so every field the spawner stores
+// is named and every other byte (the attachment offset of a free piece
+// among them) keeps its leftover.
 TEST_F(SpawnerTest, FreePieceTakesItsLaunchFromTheSourceAndTheOwnersHeading) {
-  ASSERT_TRUE(spawn());
-  EXPECT_EQ(g::r(g::V0), kPieceRec);
-  EXPECT_EQ(peek32(kPieceRec + REC_HANDLER), kFreePiece);
-  EXPECT_EQ(peek16(kPieceRec + 4), 0xEEEE);  // the links are the allocator's
-  EXPECT_EQ(peek16(kPieceRec + REC_FLAGS), 0x4000);
-  EXPECT_EQ(peek16(kPieceRec + REC_KIND), 4);
-  EXPECT_EQ(peek16(kPieceRec + REC_INDEX), kPiece);
-  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(kPieceRec + REC_WORK + 2 * i), 0);
-  EXPECT_EQ(s16(peek16(kPieceRec + PIECE_ANCHOR)), -1);
-  EXPECT_EQ(peek16(kPieceRec + PIECE_MODEL), 0x0A91);
-  EXPECT_EQ(peek16(kPieceRec + PIECE_LIFE), 90);
-  EXPECT_EQ(peek32(kPieceRec + PIECE_FLOOR), 208u);
-  EXPECT_EQ(peek32(kPieceRec + PIECE_POS), 0x123u);
-  EXPECT_EQ(peek32(kPieceRec + PIECE_POS + 4), 0x25u);
-  EXPECT_EQ(peek32(kPieceRec + PIECE_POS + 8), 0x3FFu);
-  EXPECT_EQ(peek16(kPieceRec + PIECE_ANGLES), 0xC000);
-  EXPECT_EQ(peek16(kPieceRec + PIECE_ANGLES + 2), 0);
-  EXPECT_EQ(peek16(kPieceRec + PIECE_ANGLES + 4), 2996);
-  // Speed 133 along the heading (the cosine negated first).
-  volatile float h = 8192.0f * 3.0f;
-  h = h / 7.0f;
-  EXPECT_EQ(cos_args, (std::vector<float>{h}));
-  EXPECT_EQ(sin_args, (std::vector<float>{h}));
-  EXPECT_EQ(s32(peek32(kPieceRec + PIECE_VEL)), -66);
-  EXPECT_EQ(s32(peek32(kPieceRec + PIECE_VEL + 4)), 767);
-  EXPECT_EQ(s32(peek32(kPieceRec + PIECE_VEL + 8)), -33);
-  EXPECT_EQ(peek16(kPieceRec + PIECE_SPIN), 547);
-  EXPECT_EQ(peek16(kPieceRec + PIECE_SPIN + 2), 253);
-  EXPECT_EQ(peek16(kPieceRec + PIECE_SPIN + 4), 0);
-  EXPECT_EQ(peek32(kPieceRec + PIECE_OFFSET), 0xEEEEEEEEu);
-
-  SetUp();
-  poke16(kOwnerRec + OBJ_DRAW_FLAGS, 0x20);
-  ASSERT_TRUE(spawn());
-  EXPECT_EQ(peek32(kPieceRec + PIECE_FLOOR), 244u);
+  for (const u16 draw_flags : {0x0000, 0x0020}) {
+    SetUp();
+    poke16(kOwnerRec + OBJ_DRAW_FLAGS, draw_flags);  // bit 0x20: the floor from +244, else +208
+    fixture::stale_record(kPiece);
+    fixture::record_image want(kPiece);
+    ASSERT_TRUE(spawn());
+    EXPECT_EQ(g::r(g::V0), kPieceRec);
+    // Speed 133 along the heading (the cosine negated first).
+    volatile float h = 8192.0f * 3.0f;
+    h = h / 7.0f;
+    EXPECT_EQ(cos_args, (std::vector<float>{h}));
+    EXPECT_EQ(sin_args, (std::vector<float>{h}));
+    free_piece_fields(want, draw_flags ? 244u : 208u);
+    SCOPED_TRACE(draw_flags);
+    want.check();
+    TearDown();
+  }
 }
 
 TEST_F(SpawnerTest, AttachmentFollowsTheOwnersAnchors) {
@@ -178,21 +182,21 @@ TEST_F(SpawnerTest, AttachmentFollowsTheOwnersAnchors) {
     poke32(s + PART_POS, 0x23);
     poke32(s + PART_POS + 4, 0x30);
     poke32(s + PART_POS + 8, 0x7F);
+    // From leftovers, checked whole: an attached piece adds its anchor, its
+    // handler and the offset +48, +52, +56 from the anchor's point.
+    fixture::stale_record(kPiece);
+    fixture::record_image want(kPiece);
     ASSERT_TRUE(spawn());
-    EXPECT_EQ(s16(peek16(kPieceRec + PIECE_ANCHOR)), c.anchor) << c.what;
-    EXPECT_EQ(peek32(kPieceRec + REC_HANDLER), c.anchor < 0 ? kFreePiece : kAttachedPiece) << c.what;
+    SCOPED_TRACE(c.what);
+    free_piece_fields(want, 208);
+    if (c.anchor >= 0) want.w16(24, u16(c.anchor)).w32(0, kAttachedPiece);
     if (c.anchor == kPrimary) {
-      EXPECT_EQ(s32(peek32(kPieceRec + PIECE_OFFSET)), 0x123 - 0x100) << c.what;
-      EXPECT_EQ(s32(peek32(kPieceRec + PIECE_OFFSET + 4)), 0x25 - 0x5) << c.what;
-      EXPECT_EQ(s32(peek32(kPieceRec + PIECE_OFFSET + 8)), 0x3FF - 0x400) << c.what;
+      want.w32(48, 0x123 - 0x100).w32(52, 0x25 - 0x5).w32(56, u32(0x3FF - 0x400));
     } else if (c.anchor == kSecondary) {
-      EXPECT_EQ(s32(peek32(kPieceRec + PIECE_OFFSET)), 0x100) << c.what;
-      EXPECT_EQ(s32(peek32(kPieceRec + PIECE_OFFSET + 4)), 0x25 - 0x30) << c.what;
-      EXPECT_EQ(s32(peek32(kPieceRec + PIECE_OFFSET + 8)), 0x3FF - 0x7F) << c.what;
-    } else {
-      EXPECT_EQ(peek32(kPieceRec + PIECE_OFFSET), 0xEEEEEEEEu) << c.what;
+      want.w32(48, 0x100).w32(52, u32(0x25 - 0x30)).w32(56, 0x3FF - 0x7F);
     }
-    EXPECT_EQ(g::r(g::V0), kPieceRec) << c.what;
+    want.check();
+    EXPECT_EQ(g::r(g::V0), kPieceRec);
     TearDown();
   }
 }

@@ -4,6 +4,7 @@
 // world matrix on each path, and an empty pool.
 #include "guest/breakaway_parts/breakaway_parts.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/stale_records.h"
 #include "guest/testing/world_angles.h"
 
 using namespace breakaway_parts;
@@ -70,6 +71,22 @@ class BreakawayPiecesTest : public GuestRoutineTest {
 
 const std::array<s16, 9> kLevel = {16384, 0, 100, 0, 16384, 0, 100, 0, 16384};
 
+// The loose piece over the record's leftovers: every field the break-off
+// stores, zeros included, for member m with the floor word it took, the
+// angles x, y and the vector's x and z; the positions are prepare()'s
+// 1000, 2000, 3000.
+void loose_fields(fixture::record_image& w, const Member& m, u32 floor, u16 x, u16 y, s32 vx, s32 vz) {
+  w.w32(0, 0x800F88F8u + 0x100u * u32(m.n)).w16(8, 0x4000).w16(10, 4).w16(12, u16(kNewIndex));
+  for (u32 i = 0; i < 4; ++i) w.w16(14 + 2 * i, 0);
+  w.w16(26, u16(0xB00 + m.n));  // 0x802C4230 + 2(n - 2)
+  w.w16(28, 90);
+  w.w16(30, x).w16(32, y).w16(34, 0);
+  w.w32(36, 1000).w32(40, 2000).w32(44, 3000);
+  w.w32(60, floor);
+  w.w32(64, u32(vx)).w32(68, 0).w32(72, u32(vz));
+  w.w16(76, u16(m.rate_x)).w16(78, u16(m.rate_y)).w16(80, u16(m.rate_z));
+}
+
 }  // namespace
 
 TEST_F(BreakawayPiecesTest, PairAndModelDecide) {
@@ -123,35 +140,33 @@ TEST_F(BreakawayPiecesTest, PairAndModelDecide) {
   }
 }
 
+// The loose piece of each member from leftovers: the pool hands out the
+// record with the last object's fields in all but its links, so every field
+// the break-off stores is named and every other byte (the link indices +96
+// and +98 among them) keeps its leftover.
 TEST_F(BreakawayPiecesTest, LoosePieceFields) {
   for (const auto& m : kMembers) {
     SetUp();
     prepare(m, 1, 0, 200, kNewIndex, {100}, kLevel);
+    fixture::stale_record(kNewIndex);
+    fixture::record_image want(kNewIndex);
     ASSERT_TRUE(run(m.routine));
-    EXPECT_EQ(peek32(kNew), 0x800F88F8u + 0x100u * u32(m.n));
-    EXPECT_EQ(peek16(kNew + REC_FLAGS), 0x4000u);
-    EXPECT_EQ(peek16(kNew + REC_KIND), 4u);
-    EXPECT_EQ(peek16(kNew + REC_INDEX), u16(kNewIndex));
-    for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(kNew + REC_WORK + 2 * i), 0u);
-    EXPECT_EQ(peek16(kNew + PIECE_MODEL), u16(0xB00 + m.n));  // 0x802C4230 + 2(n - 2)
-    EXPECT_EQ(peek16(kNew + PIECE_LIFE), 90u);
-    EXPECT_EQ(peek32(kNew + PIECE_FLOOR), 0xBBBB0002u);   // the linked record's bit 0x20: +244
-    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek32(kNew + PIECE_POS + 4 * i), 1000u * (i + 1));
-    EXPECT_EQ(peek16(kNew + PIECE_ANGLES + 4), 0u);
-    EXPECT_EQ(s32(peek32(kNew + PIECE_VEL)), -1);   // (-100) >> 8
-    EXPECT_EQ(peek32(kNew + PIECE_VEL + 4), 0u);
-    EXPECT_EQ(s32(peek32(kNew + PIECE_VEL + 8)), -64);  // (-16384) >> 8
-    EXPECT_EQ(s16(peek16(kNew + PIECE_SPIN)), m.rate_x);
-    EXPECT_EQ(s16(peek16(kNew + PIECE_SPIN + 2)), m.rate_y);
-    EXPECT_EQ(s16(peek16(kNew + PIECE_SPIN + 4)), m.rate_z);
-    EXPECT_EQ(peek32(kNew + 4), 0x11112222u);
+    // The level matrix: x = 0 by the second row, y = 100 x 3, the vector
+    // (-100) >> 8 = -1 and (-16384) >> 8 = -64; the linked record's bit 0x20
+    // gives its +244.
+    loose_fields(want, m, 0xBBBB0002u, 0, 300, -1, -64);
+    SCOPED_TRACE(m.n);
+    want.check();
     TearDown();
   }
   // Without bit 0x20 the loose piece takes +208.
   prepare(kMembers[2], 1, 0, 200, kNewIndex, {100}, kLevel);
   poke16(kLinked + OBJ_DRAW_FLAGS, 0xFFDF);
+  fixture::stale_record(kNewIndex);
+  fixture::record_image want(kNewIndex);
   ASSERT_TRUE(run(kMembers[2].routine));
-  EXPECT_EQ(peek32(kNew + PIECE_FLOOR), 0xAAAA0001u);
+  loose_fields(want, kMembers[2], 0xAAAA0001u, 0, 300, -1, -64);
+  want.check();
 }
 
 // Angles from the world matrix: the vertical third row, the level second
@@ -182,12 +197,14 @@ TEST_F(BreakawayPiecesTest, AnglesFromTheWorldMatrix) {
   for (const auto& c : cases) {
     SetUp();
     prepare(kMembers[2], 1, 0, 200, kNewIndex, c.atans, c.mat);
+    // Each path from leftovers: the whole record is checked.
+    fixture::stale_record(kNewIndex);
+    fixture::record_image want(kNewIndex);
     ASSERT_TRUE(run(kMembers[2].routine));
-    EXPECT_EQ(atan_args, c.args) << c.mat[3] << " " << c.mat[7];
-    EXPECT_EQ(peek16(kNew + PIECE_ANGLES), c.x) << c.mat[3] << " " << c.mat[7];
-    EXPECT_EQ(peek16(kNew + PIECE_ANGLES + 2), c.y) << c.mat[3] << " " << c.mat[7];
-    EXPECT_EQ(s32(peek32(kNew + PIECE_VEL)), c.vx);
-    EXPECT_EQ(s32(peek32(kNew + PIECE_VEL + 8)), c.vz);
+    SCOPED_TRACE(testing::Message() << c.mat[3] << " " << c.mat[7]);
+    EXPECT_EQ(atan_args, c.args);
+    loose_fields(want, kMembers[2], 0xBBBB0002u, c.x, c.y, c.vx, c.vz);
+    want.check();
     TearDown();
   }
 }

@@ -7,6 +7,7 @@
 #include "guest/flights/tests/flight_test.h"
 #include "guest/testing/fixture_values.h"
 #include "guest/testing/pool_bounds.h"
+#include "guest/testing/stale_records.h"
 
 using namespace flight_test;
 
@@ -87,11 +88,83 @@ class CreatorsTest : public FlightTest {
 };
 }  // namespace
 
+// The random byte 0x90 turns by (0x90 - 128) x 64 = 0x400: cosine c =
+// entry 0x4400 (15000 here), sine s = entry 0x400 (6000). With the caller's
+// matrix M = (0x4000, 200, 300 / -400, 0x4000, -600 / 700, -800, 0x4000):
+// - the rows form (creators 0, 1, 5): row 0 = (c M0 + s M2) >> 14, row 1 =
+//   (c M2 - s M0) >> 14, row 2 = -M1; e.g. (16384 x 15000 + 700 x 6000) >> 14
+//   = 15256 and (700 x 15000 - 16384 x 6000) >> 14 = -5360;
+// - creator 2: the product of (c, -s, 0 / -s, -c, 0 / 0, 0, -0x4000) with M;
+// - creators 3 and 4: the product of (c, s, 0 / -s, c, 0 / 0, 0, 0x4000) with M;
+//   e.g. (15000 x 16384 + 6000 x -400) >> 14 = 14853.
+const mat9 kRowsForm = {15256, -110, 6274, -5360, -806, 14890, 400, -16384, 600};
+const mat9 kTurned[6] = {
+    kRowsForm,
+    kRowsForm,
+    {15146, -5817, 494, -5634, -15074, 439, -700, 800, -16384},
+    {14853, 6183, 54, -6367, 14926, -660, 700, -800, 16384},
+    {14853, 6183, 54, -6367, 14926, -660, 700, -800, 16384},
+    kRowsForm,
+};
+
+// The offset point (1, 2, -3) of entry 0 through the caller's pose M, T =
+// (1000, 2000, 3000): x = (16384 - 800 - 2100) >> 14 = 0, y = (200 + 32768 +
+// 2400) >> 14 = 2, z = (300 - 1200 - 49152) >> 14 = -4, so the world point
+// (1000, 2002, 2996); the stubbed parent-frame conversion gives it a half as
+// floats and writes 77 over the integer position. The kind-5 record takes
+// the floats truncated.
+constexpr std::array<s32, 3> kWorldPoint = {1000, 2002, 2996};
+
+// Both new records with the last objects' leftovers in every field but the
+// links; each image names every field its creator stores, zeros included,
+// and the stubs' writes into the flight's position. Every other byte keeps
+// its leftover.
+s32 with_leftovers(s32 index, u8 seed) {
+  fixture::stale_record(index, seed);
+  return index;
+}
+struct creator_images {
+  fixture::record_image f, s;
+  creator_images() : f(with_leftovers(kFirst, 0x3C)), s(with_leftovers(kSecond, 0x71)) {}
+  // The flight record of creator n with its drift vector and model.
+  void flight(int n, const creator_info& c, u32 drift, u16 model) {
+    f.w32(0, kCarriedLaunch).w16(8, 0x4000).w16(10, c.kind).w16(12, kFirst);
+    for (u32 k = 0; k < 4; ++k) f.w16(14 + 2 * k, 0);
+    f.w32(24, kArrivalWord).w32(36, drift);
+    f.w32(48, 11).w32(52, 22).w32(56, 33).w32(76, 2);
+    for (u32 k = 0; k < 3; ++k) f.w32(108 + 4 * k, f32(float(kWorldPoint[k]) + 0.5f)).w32(120 + 4 * k, 77);
+    f.w16(162, model).w16(164, kLinkIndex).w16(166, 3).w16(168, 3);
+    if (n == 4) {  // the launch point in the record and the launcher
+      f.w32(132, 1).w32(136, 2).w32(140, u32(-3)).w16(172, kCallerIndex);
+    }
+  }
+  // The kind-5 record of creator n with its parent, sequence and matrix.
+  void kind5(s16 parent, u32 table, const mat9& m) {
+    s.w32(0, kAttach2).w16(8, 0x4000).w16(10, 5).w16(12, kSecond);
+    for (u32 k = 0; k < 4; ++k) s.w16(14 + 2 * k, 0);
+    s.w16(24, u16(parent)).w16(26, 1).w32(28, table);
+    for (u32 k = 0; k < 3; ++k) s.w32(48 + 4 * k, u32(kWorldPoint[k]));
+    for (u32 k = 0; k < 9; ++k) s.w16(76 + 2 * k, u16(m[k]));
+  }
+  void check() const {
+    {
+      SCOPED_TRACE("flight record");
+      f.check();
+    }
+    SCOPED_TRACE("kind-5 record");
+    s.check();
+  }
+};
+
 TEST_F(CreatorsTest, RecordsCallsAndSoundOfEachCreator) {
   for (int n = 0; n < 6; ++n) {
     const creator_info& c = kCreators[n];
     SetUp();
+    set_sine(0x4400, 15000);
+    set_sine(0x0400, 6000);
+    creator_images want;
     ASSERT_TRUE(create_with(c)) << n;
+    SCOPED_TRACE(n);
     std::vector<u32> order = {object_pool::kAlloc, kPointTransform, kSoundCodePick, prog::kSoundRequest,
                               kParentFrame,        object_pool::kAlloc, prog::kRandomByte};
     if (n >= 2 && n <= 4) order.push_back(kMatrixProduct);
@@ -111,60 +184,14 @@ TEST_F(CreatorsTest, RecordsCallsAndSoundOfEachCreator) {
     EXPECT_EQ(snd.a[3], n == 5 ? 0x00010000u : 0xFFFFFFF0u);
     EXPECT_EQ(calls_of(kParentFrame)[0].a[0], kLinked);
     EXPECT_EQ(calls_of(kParentFrame)[0].a[1], kF);
-    // The flight record.
-    EXPECT_EQ(peek32(kF + REC_HANDLER), kCarriedLaunch);
-    EXPECT_EQ(peek16(kF + REC_FLAGS), 0x4000);
-    EXPECT_EQ(peek16(kF + REC_KIND), c.kind);
-    EXPECT_EQ(peek16(kF + REC_INDEX), kFirst);
-    for (u32 k = 0; k < 4; ++k) EXPECT_EQ(peek16(kF + REC_WORK + 2 * k), 0);
-    EXPECT_EQ(peek32(kF + FLIGHT_ARRIVAL), kArrivalWord);
-    EXPECT_EQ(peek32(kF + FLIGHT_DRIFT), kStillDrift);
-    EXPECT_EQ(get3(kF + FLIGHT_DEST), (std::array<s32, 3>{11, 22, 33}));
-    EXPECT_EQ(s32(peek32(kF + FLIGHT_TARGET)), 2);
-    EXPECT_EQ(peek16(kF + FLIGHT_MODEL), kModelPlain);
-    EXPECT_EQ(peek16(kF + FLIGHT_PARENT), kLinkIndex);
-    EXPECT_EQ(peek16(kF + FLIGHT_COUNTDOWN), 3);
-    EXPECT_EQ(peek16(kF + FLIGHT_DRAW_DELAY), 3);
-    EXPECT_EQ(peek16(kF + FLIGHT_LAUNCHER), n == 4 ? kCallerIndex : 0xAAAA);
-    if (n != 4) {
-      EXPECT_EQ(peek32(kF + FLIGHT_LAUNCH_POINT), 0xAAAAAAAAu);
-    }
-    EXPECT_EQ(peek32(kF + FLIGHT_SPEED), 0xAAAAAAAAu);
-    EXPECT_EQ(peek32(kF + 4), 0xAAAAAAAAu);
-    // The kind-5 record at the world point.
-    EXPECT_EQ(peek32(kS + REC_HANDLER), kAttach2);
-    EXPECT_EQ(peek16(kS + REC_FLAGS), 0x4000);
-    EXPECT_EQ(peek16(kS + REC_KIND), 5);
-    EXPECT_EQ(peek16(kS + REC_INDEX), kSecond);
-    EXPECT_EQ(peek16(kS + SEQ_PARENT), c.linked_first ? kLinkIndex : kCallerIndex);
-    EXPECT_EQ(peek16(kS + SEQ_FRAME), 1);
-    EXPECT_EQ(peek32(kS + SEQ_TABLE), kDescriptorPlain);
-    const auto fpos = get3f(kF + FLIGHT_FPOS);
-    EXPECT_EQ(get3(kS + SEQ_POS), (std::array<s32, 3>{s32(fpos[0]), s32(fpos[1]), s32(fpos[2])}));
-    EXPECT_EQ(peek32(kS + 32), 0xBBBBBBBBu);
-    EXPECT_EQ(peek16(kS + 94), 0xBBBB);
+    // The flight record and the kind-5 record at the world point, on the
+    // unscaled path (selector 0).
+    want.flight(n, c, kStillDrift, kModelPlain);
+    want.kind5(c.linked_first ? kLinkIndex : kCallerIndex, kDescriptorPlain, kTurned[n]);
+    want.check();
     TearDown();
   }
 }
-
-// The random byte 0x90 turns by (0x90 - 128) x 64 = 0x400: cosine c =
-// entry 0x4400 (15000 here), sine s = entry 0x400 (6000). With the caller's
-// matrix M = (0x4000, 200, 300 / -400, 0x4000, -600 / 700, -800, 0x4000):
-// - the rows form (creators 0, 1, 5): row 0 = (c M0 + s M2) >> 14, row 1 =
-//   (c M2 - s M0) >> 14, row 2 = -M1; e.g. (16384 x 15000 + 700 x 6000) >> 14
-//   = 15256 and (700 x 15000 - 16384 x 6000) >> 14 = -5360;
-// - creator 2: the product of (c, -s, 0 / -s, -c, 0 / 0, 0, -0x4000) with M;
-// - creators 3 and 4: the product of (c, s, 0 / -s, c, 0 / 0, 0, 0x4000) with M;
-//   e.g. (15000 x 16384 + 6000 x -400) >> 14 = 14853.
-const mat9 kRowsForm = {15256, -110, 6274, -5360, -806, 14890, 400, -16384, 600};
-const mat9 kTurned[6] = {
-    kRowsForm,
-    kRowsForm,
-    {15146, -5817, 494, -5634, -15074, 439, -700, 800, -16384},
-    {14853, 6183, 54, -6367, 14926, -660, 700, -800, 16384},
-    {14853, 6183, 54, -6367, 14926, -660, 700, -800, 16384},
-    kRowsForm,
-};
 
 TEST_F(CreatorsTest, KindFiveMatrixTurnedByTheRandomAngle) {
   for (int n = 0; n < 6; ++n) {
@@ -258,16 +285,23 @@ TEST_F(CreatorsTest, SelectorDriftScalingPathAndResult) {
   for (int n = 0; n < 6; ++n) {
     for (const auto& c : cases) {
       SetUp();
+      set_sine(0x4400, 15000);
+      set_sine(0x0400, 6000);
       poke32(kCaller + PART_ORDER_CODE, u32(c.selector));
       poke32(player_record::kLocalIndex, c.local);
       g::r(g::V0, 0x5A5A5A5A);
+      // Both records from leftovers, checked whole on each path: the drift
+      // vector, the model, the sequence and the kind-5 parent by the
+      // selector. The scaling block finds the record nearer than K0 = 1e9
+      // and leaves the turned matrix as it is.
+      creator_images want;
       ASSERT_TRUE(create_with(kCreators[n]));
-      EXPECT_EQ(peek32(kF + FLIGHT_DRIFT), c.drift) << n << " " << c.selector;
-      EXPECT_EQ(peek16(kF + FLIGHT_MODEL), c.scaled ? kModelScaled : kModelPlain) << n << " " << c.selector;
-      EXPECT_EQ(peek32(kS + SEQ_TABLE),
-                c.scaled ? (n == 5 ? kDescriptorScaledB : kDescriptorScaled) : kDescriptorPlain);
+      SCOPED_TRACE(testing::Message() << n << " " << c.selector);
       const bool linked = n == 0 || (c.scaled && n > 0);
-      EXPECT_EQ(peek16(kS + SEQ_PARENT), linked ? kLinkIndex : kCallerIndex) << n << " " << c.selector;
+      want.flight(n, kCreators[n], c.drift, c.scaled ? kModelScaled : kModelPlain);
+      want.kind5(linked ? kLinkIndex : kCallerIndex,
+                 c.scaled ? (n == 5 ? kDescriptorScaledB : kDescriptorScaled) : kDescriptorPlain, kTurned[n]);
+      want.check();
       if (n == 2 || n == 3) {
         EXPECT_EQ(g::r(g::V0), c.v0) << n << " " << c.selector;
       } else if (n >= 4) {
@@ -369,22 +403,27 @@ TEST_F(CreatorsTest, SoundSwitchedOff) {
 
 TEST_F(CreatorsTest, FailedAllocations) {
   for (int n = 0; n < 6; ++n) {
+    SCOPED_TRACE(n);
     SetUp();
     poke32(kCaller + PART_POINT_ENTRY, 4);
     stub_seq(object_pool::kAlloc, {0xFFFFFFFFu});
-    ASSERT_TRUE(create_with(kCreators[n]));
+    {
+      const creator_images untouched;
+      ASSERT_TRUE(create_with(kCreators[n]));
+      untouched.check();
+    }
     EXPECT_EQ(g::r(g::V0), 0xFFFFFFFEu);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{object_pool::kAlloc}));
-    EXPECT_EQ(peek32(kF + REC_HANDLER), 0xAAAAAAAAu);
     EXPECT_EQ(peek32(kCaller + PART_POINT_ENTRY), 4u);
+    // The second allocation fails: the flight record stays as built, whole.
     SetUp();
     stub_seq(object_pool::kAlloc, {u32(kFirst), 0xFFFFFFFFu});
+    creator_images want;
     ASSERT_TRUE(create_with(kCreators[n]));
     EXPECT_EQ(g::r(g::V0), 0xFFFFFFFEu);
     EXPECT_EQ(count(prog::kRandomByte), 0);
-    EXPECT_EQ(peek32(kF + REC_HANDLER), kCarriedLaunch);
-    EXPECT_EQ(peek16(kF + FLIGHT_COUNTDOWN), 3);
-    EXPECT_EQ(peek32(kS + REC_HANDLER), 0xBBBBBBBBu);
+    want.flight(n, kCreators[n], kStillDrift, kModelPlain);
+    want.check();
     TearDown();
   }
 }

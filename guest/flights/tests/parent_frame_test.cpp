@@ -3,6 +3,7 @@
 // the identity for other kinds, the scale and the wrapping difference.
 #include "guest/flights/tests/flight_test.h"
 #include "guest/testing/fixture_values.h"
+#include "guest/testing/stale_records.h"
 
 using namespace flight_test;
 
@@ -24,6 +25,20 @@ class ParentFrameTest : public FlightTest {
   void attach() {
     g::r(g::A1, kRec);
     ASSERT_TRUE(run_on(kParentFrame, kParent));
+  }
+
+  // The record a creator has just taken from the pool, with leftovers in
+  // every field but the links and its world position: the conversion
+  // writes the float position and the local position and nothing else.
+  static constexpr s32 kRecIndex = 10;  // kRec
+  fixture::record_image new_record(std::array<s32, 3> world) {
+    fixture::stale_record(kRecIndex);
+    set3(kRec + FLIGHT_POS, world);
+    return fixture::record_image(kRecIndex);
+  }
+  static void expect_only_positions(fixture::record_image& want, std::array<float, 3> fpos, std::array<s32, 3> local) {
+    for (u32 k = 0; k < 3; ++k) want.w32(108 + 4 * k, f32(fpos[k])).w32(120 + 4 * k, u32(local[k]));
+    want.check();
   }
 };
 }  // namespace
@@ -55,10 +70,10 @@ TEST_F(ParentFrameTest, FrameByKind) {
     SetUp();
     poke16(kParent + REC_KIND, u16(c.kind));
     pokef(kLocalScale, c.scale);
-    set3(kRec + FLIGHT_POS, {110, 220, 330});
+    auto want = new_record({110, 220, 330});
     attach();
-    EXPECT_EQ(get3(kRec + FLIGHT_POS), c.local) << c.kind;
-    EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{110.0f, 220.0f, 330.0f}));
+    SCOPED_TRACE(c.kind);
+    expect_only_positions(want, {110.0f, 220.0f, 330.0f}, c.local);
     TearDown();
   }
 }
@@ -87,9 +102,13 @@ TEST_F(ParentFrameTest, FullFrameOfEitherKind) {
     fixture::put(kParent + (kind == 1 ? OBJ_WORLD_MATRIX : PART_MATRIX), fixture::kFrameA);
     set3(kParent + (kind == 1 ? OBJ_WORLD_POS : PART_POS), {fixture::kFramePos[0], fixture::kFramePos[1], fixture::kFramePos[2]});
     const std::array<s32, 3> d = {6013, -4021, 11003};
-    set3(kRec + FLIGHT_POS, {fixture::kFramePos[0] + d[0], fixture::kFramePos[1] + d[1], fixture::kFramePos[2] + d[2]});
+    const std::array<s32, 3> world = {fixture::kFramePos[0] + d[0], fixture::kFramePos[1] + d[1],
+                                      fixture::kFramePos[2] + d[2]};
+    auto want = new_record(world);
     attach();
-    EXPECT_EQ(get3(kRec + FLIGHT_POS), fixture::along_rows(d, fixture::kFrameA, k)) << kind;
+    SCOPED_TRACE(kind);
+    expect_only_positions(want, {float(world[0]), float(world[1]), float(world[2])},
+                          fixture::along_rows(d, fixture::kFrameA, k));
     TearDown();
   }
 }

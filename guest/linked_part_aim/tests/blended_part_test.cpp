@@ -1,6 +1,7 @@
 #include "guest/linked_part_aim/tests/linked_part_test.h"
 #include "guest/testing/part_pose_checks.h"
 #include "guest/testing/pool_bounds.h"
+#include "guest/testing/stale_records.h"
 
 namespace {
 
@@ -389,7 +390,6 @@ TEST_F(BlendedPartTest, DrawsTheBlendSourcesModel) {
 
 TEST_F(BlendedPartTest, FragmentThrownOnRequest) {
   constexpr s32 kFrag = 50;
-  const u32 fr = lpa::rec(kFrag);
   struct tc {
     const char* name;
     s16 a, b;
@@ -397,19 +397,19 @@ TEST_F(BlendedPartTest, FragmentThrownOnRequest) {
     s16 b_kind;
     u32 want_handler;
     s16 want_anchor;
-    std::array<s32, 3> want_offset;  // canary when free
+    std::array<s32, 3> want_offset;  // unused when free
   };
-  const std::array<s32, 3> canary{0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A};
+  const std::array<s32, 3> none{};
   const u32 attached = lpa::kAttachedPiece, free_ = lpa::kFreePiece, dflt = lpa::kDefaultHandler;
   const tc cases[] = {
-      {"no reference", -1, -1, 0, 0x80201234u, 2, free_, -1, canary},
+      {"no reference", -1, -1, 0, 0x80201234u, 2, free_, -1, none},
       {"the reference root", 30, -1, 0, 0x80201234u, 2, attached, 30, {0x12345 - 10, 0x21 - 20, 0x3FF - 30}},
       {"both the same", 30, 30, 0, 0x80201234u, 2, attached, 30, {0x12345 - 10, 0x21 - 20, 0x3FF - 30}},
-      {"root still on the default handler", 30, -1, 0, dflt, 2, free_, -1, canary},
-      {"root lets go", 30, -1, lpa::OBJF_REMOVE, 0x80201234u, 2, free_, -1, canary},
+      {"root still on the default handler", 30, -1, 0, dflt, 2, free_, -1, none},
+      {"root lets go", 30, -1, lpa::OBJF_REMOVE, 0x80201234u, 2, free_, -1, none},
       {"the second reference", 30, 33, 0, dflt, 2, attached, 33, {0x12345 - 100, 0x21 - 200, 0x3FF - 300}},
-      {"second, the first lets go", 30, 33, lpa::OBJF_REMOVE, 0x80201234u, 2, free_, -1, canary},
-      {"second of another kind", 30, 33, 0, 0x80201234u, 1, free_, -1, canary},
+      {"second, the first lets go", 30, 33, lpa::OBJF_REMOVE, 0x80201234u, 2, free_, -1, none},
+      {"second of another kind", 30, 33, 0, 0x80201234u, 1, free_, -1, none},
   };
   for (const tc& c : cases) {
     SetUp();
@@ -424,7 +424,6 @@ TEST_F(BlendedPartTest, FragmentThrownOnRequest) {
       args.push_back(g::f(12).host());
       g::f(0, g::fs::of_bits(0x3E800000u));  // 0.25
     });
-    put3(fr + 48, 0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A);
     poke16(part + lpa::PART_REQUESTS, 0x0003);
     poke32(part + lpa::PART_SPAWN_MODEL, 0xABCD1234u);
     poke32(owner + lpa::PART_POS, 0x12345678u);  // the parent (the owner) word +128
@@ -440,25 +439,29 @@ TEST_F(BlendedPartTest, FragmentThrownOnRequest) {
     put3(ra + lpa::OBJ_WORLD_POS, 10, 20, 30);
     poke16(src + object_pool::REC_KIND, u16(c.b_kind));
     put3(src + lpa::PART_POS, 100, 200, 300);
+    // The fragment's record as the pool hands it out: the last object's
+    // leftovers in every field but the links. Every field the request
+    // stores is named, zeros included; every other byte (the offset of a
+    // free fragment among them) keeps its leftover.
+    fixture::stale_record(kFrag);
+    fixture::record_image want(kFrag);
     run_checked(kRoutine);
-    EXPECT_EQ(peek16(part + lpa::PART_REQUESTS), 0x0001) << c.name;
-    EXPECT_EQ(peek32(fr + object_pool::REC_HANDLER), c.want_handler) << c.name;
-    EXPECT_EQ(s16(peek16(fr + 24)), c.want_anchor) << c.name;
-    EXPECT_EQ(get3(fr + 48), c.want_offset) << c.name;
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(peek16(part + lpa::PART_REQUESTS), 0x0001);
+    want.w32(0, c.want_handler).w16(24, u16(c.want_anchor));
+    if (c.want_anchor >= 0) {
+      for (u32 k = 0; k < 3; ++k) want.w32(48 + 4 * k, u32(c.want_offset[k]));
+    }
     // The rest does not depend on the anchor.
-    EXPECT_EQ(peek16(fr + object_pool::REC_FLAGS), 0x4000);
-    EXPECT_EQ(peek16(fr + object_pool::REC_KIND), 4);
-    EXPECT_EQ(peek16(fr + object_pool::REC_INDEX), kFrag);
-    for (u32 k = 14; k <= 20; k += 2) EXPECT_EQ(peek16(fr + k), 0);
-    EXPECT_EQ(peek16(fr + 26), 0x1234);
-    EXPECT_EQ(peek16(fr + 28), 90);
-    EXPECT_EQ((std::array<u16, 3>{peek16(fr + 30), peek16(fr + 32), peek16(fr + 34)}),
-              (std::array<u16, 3>{0xC000, 0, 0x678 + 2432}));
-    EXPECT_EQ(get3(fr + 36), (std::array<s32, 3>{0x12345, 0x21, 0x3FF}));
-    EXPECT_EQ(s32(peek32(fr + 60)), -77);
-    EXPECT_EQ(get3(fr + 64), (std::array<s32, 3>{-64, 767, 32}));  // r = 129, h = 50
-    EXPECT_EQ((std::array<u16, 3>{peek16(fr + 76), peek16(fr + 78), peek16(fr + 80)}),
-              (std::array<u16, 3>{581, 251, 0}));
+    want.w16(8, 0x4000).w16(10, 4).w16(12, kFrag);
+    for (u32 k = 14; k <= 20; k += 2) want.w16(k, 0);
+    want.w16(26, 0x1234).w16(28, 90);
+    want.w16(30, 0xC000).w16(32, 0).w16(34, 0x678 + 2432);
+    want.w32(36, 0x12345).w32(40, 0x21).w32(44, 0x3FF);
+    want.w32(60, u32(-77));
+    want.w32(64, u32(-64)).w32(68, 767).w32(72, 32);  // r = 129, h = 50
+    want.w16(76, 581).w16(78, 251).w16(80, 0);
+    want.check();
     EXPECT_EQ(args, (std::vector<float>{50.0f, 50.0f}));
     TearDown();
   }

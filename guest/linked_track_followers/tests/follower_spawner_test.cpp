@@ -4,6 +4,7 @@
 #include "guest/linked_track_followers/linked_track_followers.h"
 #include "guest/spinning_parts/tests/spinning_test.h"
 #include "guest/testing/pool_bounds.h"
+#include "guest/testing/stale_records.h"
 
 using namespace spt;
 namespace ltf = linked_track_followers;
@@ -78,17 +79,22 @@ TEST_F(FollowerSpawnerTest, NewRecordStartsFromThePartsPose) {
   poke32(kPart + ltf::PART_SPAWN_MODEL, 0x00012345u);
   set_pos(kPart + PART_POS, {-11, 22, -33});
   set_mat(kPart + PART_MATRIX, {1, -2, 3, -4, 5, -6, 7, -8, 9});
+  // The record as the pool hands it out: the last object's leftovers in
+  // every field but the links. Every field the spawner stores is named,
+  // zeros included; the rest (the pose itself is the follower's to write,
+  // the track state the stubbed opener's) keeps its leftover.
+  fixture::stale_record(kNewIndex);
+  fixture::record_image want(kNewIndex);
   spawn();
-  EXPECT_EQ(peek32(kNew + ltf::REC_HANDLER), 0x800EF4ACu);
-  EXPECT_EQ(peek16(kNew + ltf::REC_FLAGS), 0x4000);
-  EXPECT_EQ(peek16(kNew + ltf::REC_KIND), 3);
-  EXPECT_EQ(peek16(kNew + ltf::REC_INDEX), kNewIndex);
-  for (u32 k = 0; k < 4; ++k) EXPECT_EQ(peek16(kNew + ltf::FOLLOWER_FRAME + 2 * k), 0) << k;
-  EXPECT_EQ(peek16(kNew + 0x16), 0xEEEE);  // past the cleared halfwords
-  EXPECT_EQ(peek16(kNew + ltf::PART_MODEL), 0x2345);
-  EXPECT_EQ(get_pos(kNew + ltf::FOLLOWER_START_POS), (vec3{-11, 22, -33}));
-  EXPECT_EQ(get_mat(kNew + ltf::FOLLOWER_START_MATRIX), (mat9{1, -2, 3, -4, 5, -6, 7, -8, 9}));
-  EXPECT_EQ(peek32(kNew + PART_POS), 0xEEEEEEEEu);  // the pose itself is the follower's to write
+  want.w32(ltf::REC_HANDLER, 0x800EF4ACu).w16(ltf::REC_FLAGS, 0x4000).w16(ltf::REC_KIND, 3);
+  want.w16(ltf::REC_INDEX, kNewIndex);
+  for (u32 k = 0; k < 4; ++k) want.w16(ltf::FOLLOWER_FRAME + 2 * k, 0);
+  want.w16(ltf::PART_OWNER, 5).w16(ltf::PART_MODEL, 0x2345);
+  want.w32(0x8C, u32(-11))  // the start pose at +0x8C and +0xD0
+      .w32(0x90, 22).w32(0x94, u32(-33));
+  const s16 m[9] = {1, -2, 3, -4, 5, -6, 7, -8, 9};
+  for (u32 k = 0; k < 9; ++k) want.w16(0xD0 + 2 * k, u16(m[k]));
+  want.check();
 }
 
 // The allocator's answer on both sides of the pool's end: the pool's last

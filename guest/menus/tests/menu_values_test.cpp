@@ -6,6 +6,7 @@
 #include "guest/object_pool/object_pool.h"
 #include "guest/text_layer/tests/tilemap_view.h"
 #include "guest/testing/pool_bounds.h"
+#include "guest/testing/stale_records.h"
 
 using namespace menus;
 
@@ -194,21 +195,20 @@ class SaveActionTest : public MenuValuesTest {
 };
 
 TEST_F(SaveActionTest, SavingWritesTheRecordAndStartsAMessageObject) {
-  fill(rec(0), object_pool::kRecordSize, 0xC5);
-  poke16(rec(0) + object_pool::REC_PREV, 0xFFFF);
-  poke16(rec(0) + object_pool::REC_NEXT, 1);
+  // Record 0, the free list's head, with the last object's leftovers in
+  // every field but the links that the pool's set-up gave it. Every field
+  // the save action stores is named, zeros included, and the links the
+  // allocator sets (record 0 alone on the active list); every other byte
+  // keeps its leftover.
+  fixture::stale_record(0);
+  fixture::record_image want(0);
   save(7, 12);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kRecordSave}));
-  const u32 r = rec(0);
-  EXPECT_EQ(peek32(r + object_pool::REC_HANDLER), kMessageHandler);
-  EXPECT_EQ(peek16(r + object_pool::REC_FLAGS), 0u);
-  EXPECT_EQ(peek16(r + object_pool::REC_KIND), 0u);
-  EXPECT_EQ(peek16(r + object_pool::REC_INDEX), 0u);
-  EXPECT_EQ(peek16(r + SAVE_MSG_FRAMES), 40u);
-  EXPECT_EQ(peek16(r + SAVE_MSG_COLUMN), 12u);
-  EXPECT_EQ(peek16(r + SAVE_MSG_ROW), 12u);
-  EXPECT_EQ(peek16(r + SAVE_MSG_SPARE), 0u);
-  EXPECT_EQ(peek16(r + 22), 0xC5C5u);
+  want.w16(object_pool::REC_PREV, 0xFFFF).w16(object_pool::REC_NEXT, 0xFFFF);
+  want.w16(12, 0).w16(8, 0).w16(10, 0).w16(14, 40);
+  want.w16(16, 12);  // the column 7 + 5
+  want.w16(18, 12).w16(20, 0).w32(0, kMessageHandler);
+  want.check();
   EXPECT_EQ(s16(peek16(object_pool::kActiveHead)), 0);
 }
 

@@ -6,6 +6,7 @@
 
 #include "guest/model_tools/tests/tool_test.h"
 #include "guest/testing/pool_bounds.h"
+#include "guest/testing/stale_records.h"
 
 using namespace model_tools;
 
@@ -61,8 +62,33 @@ class GroupSpawnerTest : public ToolTest {
 
 }  // namespace
 
+// Each record of the chain with the last object's leftovers in every field
+// but its links; the image names every field the spawner stores, zeros
+// included, and the next index the stubbed allocator sets. Every other byte
+// keeps its leftover (the leader's state block is the stubbed
+// initialisation's, which writes none of it).
+namespace {
+struct group_images {
+  std::vector<fixture::record_image> recs;
+  explicit group_images(const std::vector<s32>& chain) {
+    for (s32 i : chain) fixture::stale_record(i, u8(0xA5 + 11 * i));
+    for (size_t j = 0; j < chain.size(); ++j) {
+      recs.emplace_back(chain[j]);
+      recs.back().w16(object_record::REC_NEXT, u16(j + 1 < chain.size() ? chain[j + 1] : -1));
+    }
+  }
+  void check() const {
+    for (size_t j = 0; j < recs.size(); ++j) {
+      SCOPED_TRACE(testing::Message() << "member " << j);
+      recs[j].check();
+    }
+  }
+};
+}  // namespace
+
 TEST_F(GroupSpawnerTest, SecondFormatThreeRecords) {
   free_list = {7, 3, 12};
+  group_images want(free_list);
   list({0xFFFF, 3, 0x0120, 5, 0, 0x0130, 7, 1, 0x0131, 9});
   g::r(g::S0, 0x1000);
   g::r(g::S4, 0x1004);
@@ -72,70 +98,56 @@ TEST_F(GroupSpawnerTest, SecondFormatThreeRecords) {
   EXPECT_EQ(g::r(g::S4), 0x1004u);
   EXPECT_EQ(g::r(g::FP), 0x1008u);
   EXPECT_EQ(init_at, object_pool::record(7) + object_record::REC_BLOCK);
-  EXPECT_EQ(control_at_init, 0xEEEEu);  // +652 is stored after the call
-  // Leader.
-  EXPECT_EQ(w(7, 0), kTrackObject);
-  EXPECT_EQ(h(7, 8), 0u);
-  EXPECT_EQ(h(7, 10), 1u);
-  EXPECT_EQ(h(7, 12), 7u);
-  for (u32 o = 14; o <= 20; o += 2) EXPECT_EQ(h(7, o), 0u) << o;
-  EXPECT_EQ(w(7, 32), 0u);
-  EXPECT_EQ(h(7, 286), 0xFF00u);
-  EXPECT_EQ(h(7, 288), 0xFE00u);
-  EXPECT_EQ(w(7, 636), kList + 20);
-  EXPECT_EQ(h(7, 640), 0x0120u);
-  EXPECT_EQ(h(7, 644), 0u);
-  EXPECT_EQ(h(7, 646), 3u);
-  EXPECT_EQ(h(7, 648), 5u);
-  EXPECT_EQ(h(7, 650), 5u);
-  EXPECT_EQ(h(7, 652), 0u);
-  EXPECT_EQ(h(7, 668), 0u);
-  EXPECT_EQ(h(7, 290), 0xEEEEu);
-  // Parts: member 1 is record 3, member 2 record 12.
+  // +652 is stored after the call: at the call it still holds its leftover.
+  EXPECT_EQ(control_at_init, u16(want.recs[0].before[652] << 8 | want.recs[0].before[653]));
+  // Leader: fields 14 to 20 cleared in this format.
+  want.recs[0].w32(0, kTrackObject).w16(8, 0).w16(10, 1).w16(12, 7);
+  for (u32 o = 14; o <= 20; o += 2) want.recs[0].w16(o, 0);
+  want.recs[0].w32(32, 0).w16(286, 0xFF00).w16(288, 0xFE00).w32(636, kList + 20);
+  want.recs[0].w16(640, 0x0120).w16(644, 0).w16(646, 3).w16(648, 5).w16(650, 5).w16(652, 0).w16(668, 0);
+  // Parts: member 1 is record 3, member 2 record 12; no state-block
+  // initialisation.
   struct Part {
+    size_t member;
     s32 rec, parent;
     u16 model, track;
-  } parts[] = {{3, 7, 0x0130, 7}, {12, 3, 0x0131, 9}};
+  } parts[] = {{1, 3, 7, 0x0130, 7}, {2, 12, 3, 0x0131, 9}};
   for (const auto& p : parts) {
-    EXPECT_EQ(w(p.rec, 0), kPartRoutine);
-    EXPECT_EQ(h(p.rec, 8), 0u);
-    EXPECT_EQ(h(p.rec, 10), 2u);
-    EXPECT_EQ(h(p.rec, 12), u16(p.rec));
-    for (u32 o = 14; o <= 20; o += 2) EXPECT_EQ(h(p.rec, o), 0u);
-    for (u32 o = 80; o <= 92; o += 4) EXPECT_EQ(w(p.rec, o), 0u);
-    EXPECT_EQ(h(p.rec, 96), 7u);
-    EXPECT_EQ(h(p.rec, 98), u16(p.parent));
-    EXPECT_EQ(h(p.rec, 100), p.model);
-    EXPECT_EQ(h(p.rec, 108), 0u);
-    EXPECT_EQ(h(p.rec, 288), p.track);
-    EXPECT_EQ(h(p.rec, 290), p.track);
-    EXPECT_EQ(h(p.rec, 24), 0xEEEEu);    // no state-block initialisation
-    EXPECT_EQ(h(p.rec, 286), 0xEEEEu);
-    EXPECT_EQ(h(p.rec, 102), 0xEEEEu);
+    auto& r = want.recs[p.member];
+    r.w32(0, kPartRoutine).w16(8, 0).w16(10, 2).w16(12, u16(p.rec));
+    for (u32 o = 14; o <= 20; o += 2) r.w16(o, 0);
+    for (u32 o = 80; o <= 92; o += 4) r.w32(o, 0);
+    r.w16(96, 7).w16(98, u16(p.parent)).w16(100, p.model).w16(108, 0).w16(288, p.track).w16(290, p.track);
   }
+  want.check();
   EXPECT_EQ(chain_calls, 1);
   EXPECT_EQ(calls()[0].a[0], 3u);
 }
 
 TEST_F(GroupSpawnerTest, FirstFormatNumbersThePartsTracksAndKeepsFields14To20) {
   free_list = {4, 9, 2};
+  group_images want(free_list);
   list({3, 0xBEEF, 0x0120, 0, 0x0130, 1, 0x0131});
   EXPECT_EQ(spawn(), 4);
-  EXPECT_EQ(h(4, 640), 0x0120u);
-  EXPECT_EQ(h(4, 648), 0u);
-  EXPECT_EQ(h(4, 650), 0u);
-  EXPECT_EQ(w(4, 636), kList + 14);
-  EXPECT_EQ(w(4, 0), kTrackObject);
-  EXPECT_EQ(h(4, 10), 1u);
-  for (u32 o = 14; o <= 20; o += 2) EXPECT_EQ(h(4, o), 0xEEEEu);
-  EXPECT_EQ(h(9, 98), 4u);
-  EXPECT_EQ(h(9, 288), 1u);
-  EXPECT_EQ(h(9, 290), 1u);
-  EXPECT_EQ(h(2, 98), 9u);
-  EXPECT_EQ(h(2, 288), 2u);
-  EXPECT_EQ(h(2, 290), 2u);
-  EXPECT_EQ(h(2, 100), 0x0131u);
-  for (u32 o = 14; o <= 20; o += 2) EXPECT_EQ(h(2, o), 0xEEEEu);
+  // Leader: fields 14 to 20 keep their leftovers in this format, the track
+  // entries are 0.
+  want.recs[0].w32(0, kTrackObject).w16(8, 0).w16(10, 1).w16(12, 4);
+  want.recs[0].w32(32, 0).w16(286, 0xFF00).w16(288, 0xFE00).w32(636, kList + 14);
+  want.recs[0].w16(640, 0x0120).w16(644, 0).w16(646, 3).w16(648, 0).w16(650, 0).w16(652, 0).w16(668, 0);
+  // Parts: each part's track is its member number; fields 14 to 20 kept.
+  struct Part {
+    size_t member;
+    s32 rec, parent;
+    u16 model;
+  } parts[] = {{1, 9, 4, 0x0130}, {2, 2, 9, 0x0131}};
+  for (const auto& p : parts) {
+    auto& r = want.recs[p.member];
+    r.w32(0, kPartRoutine).w16(8, 0).w16(10, 2).w16(12, u16(p.rec));
+    for (u32 o = 80; o <= 92; o += 4) r.w32(o, 0);
+    r.w16(96, 4).w16(98, u16(p.parent)).w16(100, p.model).w16(108, 0);
+    r.w16(288, u16(p.member)).w16(290, u16(p.member));
+  }
+  want.check();
 }
 
 // A part may name a parent later in the list: the chain is collected first.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/model_tools/tests/tool_test.h"
+#include "guest/testing/stale_records.h"
 
 using namespace model_tools;
 
@@ -217,8 +218,12 @@ TEST_F(SequenceScreenTest, TheSlotSequenceAdvancesAndHandsOver) {
   poke32(kSelectedSlot, 0);
   poke32(kRepeatCountdown, 0);
   poke32(kLastFrame, 1);
-  const u32 old = object_pool::record(5), fresh = object_pool::record(20);
-  fill(fresh, object_pool::kRecordSize, 0);
+  const u32 old = object_pool::record(5);
+  // The new leader as the stubbed spawner leaves it: leftovers in every
+  // field; the hand-over stores the frame, the frame count, the position
+  // and the angles, and every other byte keeps its leftover.
+  fixture::stale_record(20);
+  fixture::record_image fresh(20);
   poke16(old + 8, 0x0003);
   poke16(old + 286, 0x0042);
   poke16(old + 288, 0x0043);
@@ -234,13 +239,10 @@ TEST_F(SequenceScreenTest, TheSlotSequenceAdvancesAndHandsOver) {
   EXPECT_EQ(peek32(kSlotReload), 1u);  // slot 0's value at the advance
   EXPECT_EQ(peek16(kLeader), 20u);
   EXPECT_EQ(calls_of(kSpawnGroup)[0].args[0], 0x80570100u);
-  EXPECT_EQ(peek16(fresh + 286), 0x0042u);
-  EXPECT_EQ(peek16(fresh + 288), 0x0043u);
-  EXPECT_EQ(peek32(fresh + 204), 0x11111111u);
-  EXPECT_EQ(peek32(fresh + 212), 0x33333333u);
-  EXPECT_EQ(peek16(fresh + 258), 0x0303u);
-  EXPECT_EQ(peek16(fresh + 8), 0u);
-  EXPECT_EQ(peek16(fresh + 200), 0u);
+  fresh.w16(286, 0x0042).w16(288, 0x0043);
+  fresh.w32(204, 0x11111111u).w32(208, 0x22222222u).w32(212, 0x33333333u);
+  fresh.w16(254, 0x0101).w16(256, 0x0202).w16(258, 0x0303);
+  fresh.check();
   EXPECT_EQ(peek16(old + 8), 0x8003u);
   // The spawner runs before the pool pass.
   const auto r = routines();
@@ -298,11 +300,11 @@ TEST_F(SequenceScreenTest, AHandOverWithoutARecordStaysInThePool) {
   poke32(kSearchResult, 0);
   poke32(kRepeatCountdown, 0);
   next_leader = 9;
-  fill(object_pool::record(9), object_pool::kRecordSize, 0);
+  fixture::stale_record(9);
+  const fixture::record_image untouched(9);
   ASSERT_TRUE(frame());
   EXPECT_EQ(peek16(kLeader), 9u);
-  EXPECT_EQ(peek16(object_pool::record(9) + object_record::REC_FLAGS), 0u);
-  EXPECT_EQ(peek16(object_pool::record(9) + object_record::OBJ_TRACK_FRAME), 0u);
+  untouched.check();
   for (u32 a = object_pool::record(0) - 0x400; a < object_pool::record(0); a += 4) EXPECT_EQ(peek32(a), 0xEEEEEEEEu);
 }
 
