@@ -77,6 +77,7 @@ TEST_F(ImpactEffectsTest, NegativeModeSpawnsTheRecordOnly) {
     g::r(g::A1, 0xFFFFFFFFu);
     g::r(g::S3, 0x3333);
     g::f(20, fs::of_bits(0x12345678u));
+    fresh({kE});
     ASSERT_TRUE(run(routine));
     const u32 e = rec(kE);
     EXPECT_EQ(peek32(e), kPicker);
@@ -97,17 +98,27 @@ TEST_F(ImpactEffectsTest, NegativeModeSpawnsTheRecordOnly) {
     EXPECT_EQ(g::f(20).bits, 0x12345678u);
     EXPECT_EQ(g::r(g::S3), 0x3333u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
+    // The effect whole over its leftovers: the header, the picker, its size,
+    // no parent, frame 0, the sequence word and the owner's point.
+    fixture::record_image& w = header_fields(kE, 5);
+    w.w32(REC_HANDLER, kPicker).w32(SEQ_PARAM, routine == kDrawn ? 163u : 122u).w16(SEQ_PARENT, 0xFFFF);
+    w.w16(SEQ_FRAME, 0).w32(SEQ_TABLE, 0x8014ABCDu);
+    w.w32(SEQ_POS, 1000).w32(SEQ_POS + 4, u32(-2000)).w32(SEQ_POS + 8, 3000);
+    SCOPED_TRACE(routine);
+    check_images();
     TearDown();
   }
 }
 
 TEST_F(ImpactEffectsTest, EmptyPoolStillSounds) {
   free_ix = {};
+  fresh({kE});
   g::r(g::A0, owner());
   g::r(g::A1, 0);
   ASSERT_TRUE(run(kDrawn));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundCodePick, kSoundRequest, kAlloc}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
+  check_images();  // the record not handed out keeps every leftover
 }
 
 TEST_F(ImpactEffectsTest, BandsOfTheSquaredDistance) {
