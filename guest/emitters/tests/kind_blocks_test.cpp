@@ -130,6 +130,7 @@ TEST_F(KindBlocksTest, OrientedFragmentTurnsOffsetAndSpeed) {
     put(em + OBJ_LOCAL_POS, {100, 200, 300});
     params({10, 20, 30, 1000, -50, 400, 0x1000, 0x3000, 90, 15, 200, 4, 12, 360});
     stub_seq(kRandomByte, {100, 7, 201});
+    fresh();
     ASSERT_TRUE(go());
     const vec pos = get(nr + SEQ_POS), vel = get(nr + EMITTED_VEL);
     if (pass == 0) {
@@ -148,6 +149,16 @@ TEST_F(KindBlocksTest, OrientedFragmentTurnsOffsetAndSpeed) {
     EXPECT_EQ(peek32(nr + EMITTED_GRAVITY), 0u);
     EXPECT_EQ(peek32(nr + EMITTED_TRAIL), 12u);
     EXPECT_EQ(count(kRowTimes), pass == 0 ? 0 : 2);
+    // The whole record over its leftovers: the common set-up with the
+    // stub's matrix, then every field of the fragment's block.
+    fixture::record_image& w = spawned(0x4000, pos, {0, 0, 0});
+    for (u32 i = 0; i < 9; ++i) w.w16(SEQ_MATRIX + 2 * i, u16(m[i]));
+    w.w32(REC_HANDLER, kBouncingObject).w32(EMITTED_FLOOR, 200).w32(EMITTED_TRAIL, 12).w32(EMITTED_GRAVITY, 0);
+    for (u32 i = 0; i < 3; ++i) w.w32(EMITTED_VEL + 4 * i, u32(vel[i])).w16(EMITTED_TUMBLE + 2 * i, 0);
+    w.w16(EMITTED_SPIN, 1031).w16(EMITTED_SPIN + 2, 462).w16(EMITTED_SPIN + 4, 0).w16(SEQ_FRAME, 90);
+    w.w16(EMITTED_BLINK, 15).w16(EMITTED_MODEL, 200).w16(EMITTED_LIFE, 4);
+    SCOPED_TRACE(pass);
+    w.check();
     TearDown();
   }
 }
@@ -167,11 +178,13 @@ TEST_F(KindBlocksTest, BillboardSwaysAcrossTheView) {
     poke16(em + EMITTER_NEW_KEY, 0x1234);
     poke16(kViewAngleY, u16(c.view));
     params({300, 40, 1, -2, 3, 0x11, 0x22, 64, 1000, c.kind});
-    fill(nr + SEQ_TABLE, 4, 0xEE);
+    fresh();
     ASSERT_TRUE(go());
     EXPECT_EQ(peek32(nr + REC_HANDLER), c.kept ? kFacingObject : kEmptyHandler);
     EXPECT_EQ(peek16(nr + REC_FLAGS), c.kept ? 0x4000u : 0xC000u);
-    EXPECT_EQ(peek32(nr + SEQ_TABLE), c.kept ? 0xDA000000u + u32(c.kind) : 0xEEEEEEEEu);
+    if (c.kept) {
+      EXPECT_EQ(peek32(nr + SEQ_TABLE), 0xDA000000u + u32(c.kind));
+    }
     EXPECT_EQ(peek16(nr + EMITTED_LIFE), 300u);
     EXPECT_EQ(peek16(nr + EMITTED_BLINK), 40u);
     EXPECT_EQ(get(nr + EMITTED_VEL), (vec{1, -2, 3}));
@@ -184,6 +197,18 @@ TEST_F(KindBlocksTest, BillboardSwaysAcrossTheView) {
     EXPECT_EQ(s32(peek32(nr + EMITTED_SWAY)), (1000 * cosine(c.view)) >> 14);
     EXPECT_EQ(s32(peek32(nr + EMITTED_SWAY + 4)), (1000 * -sine(c.view)) >> 14);
     EXPECT_EQ(g::r(g::SP), kStackTop);
+    // The whole record over its leftovers: the common set-up (its scale
+    // taken up by the block), every field of the billboard, and the kind's
+    // sequence word or the release, which leaves the word's leftover.
+    fixture::record_image& w = spawned(0x123400, {0, 0, 0}, {0, 0, 0});
+    w.w32(REC_HANDLER, c.kept ? kFacingObject : kEmptyHandler).w16(REC_FLAGS, c.kept ? 0x4000 : 0xC000);
+    if (c.kept) w.w32(SEQ_TABLE, 0xDA000000u + u32(c.kind));
+    w.w16(EMITTED_LIFE, 300).w16(EMITTED_BLINK, 40).w32(EMITTED_VEL, 1).w32(EMITTED_VEL + 4, u32(-2)).w32(EMITTED_VEL + 8, 3);
+    w.w32(EMITTED_SCALE_H, 0x123400).w32(EMITTED_FACTOR_V, 0x11).w32(EMITTED_FACTOR_H, 0x22);
+    w.w16(EMITTED_PERIOD, 64).w16(EMITTED_PHASE, 0);
+    w.w32(EMITTED_SWAY, u32((1000 * cosine(c.view)) >> 14)).w32(EMITTED_SWAY + 4, u32((1000 * -sine(c.view)) >> 14));
+    SCOPED_TRACE(c.kind);
+    w.check();
     TearDown();
   }
 }
@@ -392,8 +417,19 @@ TEST_F(KindBlocksTest, DistanceBandsChooseTheKind) {
     put(kCameraOrigin, {0, 0, 0});
     put(em + OBJ_LOCAL_POS, c.pos);
     params(c.bands);
+    fresh();
     ASSERT_TRUE(go()) << c.name;
     EXPECT_EQ(peek32(nr + REC_HANDLER), c.kind ? 0xC0000000u + u32(c.kind) : kEmptyHandler) << c.name;
+    // The whole record over its leftovers: the common set-up and the band's
+    // kind entry, or the release.
+    fixture::record_image& w = spawned(0x4000, c.pos, {0, 0, 0});
+    if (c.kind) {
+      w.w32(REC_HANDLER, 0xC0000000u + u32(c.kind)).w32(SEQ_TABLE, 0xDA000000u + u32(c.kind));
+    } else {
+      w.w32(REC_HANDLER, kEmptyHandler).w16(REC_FLAGS, 0xC000);
+    }
+    SCOPED_TRACE(c.name);
+    w.check();
     TearDown();
   }
   // Measured from the view origin, each axis wrapped to 24 bits.
