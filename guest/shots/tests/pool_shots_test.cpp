@@ -156,6 +156,7 @@ TEST_F(PoolShotsTest, TargetCodesChooseDriftAndOwnerPath) {
     SetUp();
     poke32(parent() + PART_ORDER_CODE, u32(t.target));
     poke32(kLocalIndex, t.local);
+    fresh({kN, kE});
     g::r(g::A0, parent());
     ASSERT_TRUE(run(t.routine));
     const u32 n = rec(kN), e = rec(kE);
@@ -163,6 +164,18 @@ TEST_F(PoolShotsTest, TargetCodesChooseDriftAndOwnerPath) {
     EXPECT_EQ(peek16(n + FLIGHT_MODEL), t.owner ? 0x11E0 : 0x0E1E) << t.target;
     EXPECT_EQ(peek32(e + SEQ_TABLE), !t.owner ? 0x8014E01Cu : t.routine == k8 ? 0x8014DF8Cu : 0x8014E008u);
     EXPECT_EQ(peek16(e + SEQ_PARENT), t.owner ? kLinkedIx : kParentIx);
+    // Both records whole over their leftovers: the owner path rewrites the
+    // model, the sequence, the parent and (scaled by the distance, checked
+    // on its own below) the matrix, and nothing else.
+    const bool k8member = t.routine == k8;
+    fixture::record_image& shot =
+        shot_fields(kN, k8member ? 8 : 7, t.owner ? 0x11E0 : 0x0E1E, t.drift, -1, world(0), k8member);
+    if (k8member) shot.w32(FLIGHT_LAUNCH_POINT, 100).w32(FLIGHT_LAUNCH_POINT + 4, u32(-99)).w32(FLIGHT_LAUNCH_POINT + 8, 102);
+    effect_fields(kE, t.owner ? kLinkedIx : kParentIx,
+                  !t.owner ? 0x8014E01Cu : k8member ? 0x8014DF8Cu : 0x8014E008u, world(0),
+                  t.owner ? get_m(e + SEQ_MATRIX) : turned(kParentM, 128));
+    SCOPED_TRACE(t.target);
+    check_images();
     TearDown();
   }
 }
