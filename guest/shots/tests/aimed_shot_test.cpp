@@ -146,6 +146,7 @@ TEST_F(AimedShotTest, LaunchSideAndRoll) {
     put_m(parent() + PART_MATRIX, kParentM);
     poke32(parent() + PART_POINT_ENTRY, u32(t.before));
     randoms = {t.r};
+    fresh({kB});
     g::r(g::A0, parent());
     ASSERT_TRUE(run(kSpawner));
     const bool side1 = t.before & 1;
@@ -161,6 +162,10 @@ TEST_F(AimedShotTest, LaunchSideAndRoll) {
       want[6 + j] = s16(side1 ? -m[6 + j] : m[6 + j]);
     }
     EXPECT_EQ(get_m(rec(kB) + SEQ_MATRIX), want) << t.before << " " << t.r;
+    // The effect whole over its leftovers, at the shot's point of its side.
+    effect_fields(kB, kLinkedIx, 0x8014E0E4u, world(side1 ? 1 : 0), want);
+    SCOPED_TRACE(t.before);
+    check_images();
     TearDown();
   }
 }
