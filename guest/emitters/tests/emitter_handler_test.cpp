@@ -76,7 +76,7 @@ TEST_F(EmitterHandlerTest, NewRecordIsSetUpAndTakesItsKind) {
   for (const key_case c : {key_case{0, 0x4000}, {1, 1}, {0x9000, 0x7FFF}, {0x1234, 0x1234}, {0x7FFF, 0x7FFF},
                            {0x7FFE, 0x7FFE}, {0x8000, 0x7FFF}}) {
     SetUp();
-    fill(nr, 696, 0xEE);
+    fresh();
     poke16(em + EMITTER_NEW_KEY, c.key);
     put(em + OBJ_LOCAL_POS, {1, -2, 3});
     put_angles(em + OBJ_LOCAL_ANGLES, 0x100, -0x200, 0x7FFF);
@@ -88,7 +88,6 @@ TEST_F(EmitterHandlerTest, NewRecordIsSetUpAndTakesItsKind) {
     EXPECT_EQ(peek16(nr + SEQ_PARENT), 0xFFFFu);
     EXPECT_EQ(peek16(nr + SEQ_FRAME), 0u);
     EXPECT_EQ(peek32(nr + SEQ_PARAM), c.expect);
-    EXPECT_EQ(peek16(nr + 22), 0xEEEEu);
     // Not linked: the world pose is the local pose, and the new record stands there.
     EXPECT_EQ(get(em + OBJ_WORLD_POS), (vec{1, -2, 3}));
     EXPECT_EQ(get(nr + SEQ_POS), (vec{1, -2, 3}));
@@ -103,6 +102,11 @@ TEST_F(EmitterHandlerTest, NewRecordIsSetUpAndTakesItsKind) {
     EXPECT_EQ(peek32(nr + SEQ_TABLE), 0xDA000000u + 20);
     EXPECT_EQ(peek32(nr + REC_HANDLER), 0xC0000000u + 20);
     EXPECT_EQ(peek32(em + OBJ_STATE_FLAGS) & SF_TRIGGER, 0u);
+    // The whole record: the common set-up and the kind's entry over the
+    // leftovers.
+    spawned(c.expect, {1, -2, 3}, {0x100, -0x200, 0x7FFF}).w32(SEQ_TABLE, 0xDA000000u + 20).w32(REC_HANDLER, 0xC0000000u + 20);
+    SCOPED_TRACE(c.key);
+    want->check();
     TearDown();
   }
 }

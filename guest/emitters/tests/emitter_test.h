@@ -6,10 +6,12 @@
 #include <array>
 #include <cmath>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "guest/emitters/emitters.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/stale_records.h"
 
 class EmitterTest : public GuestRoutineTest {
  protected:
@@ -83,6 +85,30 @@ class EmitterTest : public GuestRoutineTest {
     script_read(emitters::kDipSwitches, {0x00FFu});
   }
 
+  // The new record as the pool hands it out: an earlier object's leftovers
+  // in every field but its links. `fresh` fills it (after the case's own
+  // pokes of other records); a case names every field the spawn stores and
+  // checks the whole record.
+  std::optional<fixture::record_image> want;
+  void fresh() {
+    fixture::stale_record(kNew);
+    want.emplace(kNew);
+  }
+  // What every spawned record gets before its kind's block: the header, the
+  // frame and scale, no parent, the emitter's world position, the matrix of
+  // its world angles (the stub's: the three angles, then 4-9) and the
+  // parameter list.
+  fixture::record_image& spawned(u32 param, const vec& pos, const std::array<s16, 3>& angles) {
+    fixture::record_image& w = *want;
+    w.w16(object_record::REC_INDEX, kNew).w16(object_record::REC_FLAGS, 0x4000).w16(object_record::REC_KIND, 5);
+    for (u32 o = 14; o <= 20; o += 2) w.w16(o, 0);
+    w.w16(object_record::SEQ_FRAME, 0).w32(object_record::SEQ_PARAM, param).w16(object_record::SEQ_PARENT, 0xFFFF);
+    for (u32 i = 0; i < 3; ++i) w.w32(object_record::SEQ_POS + 4 * i, u32(pos[i]));
+    const matrix m = {angles[0], angles[1], angles[2], 4, 5, 6, 7, 8, 9};
+    for (u32 i = 0; i < 9; ++i) w.w16(object_record::SEQ_MATRIX + 2 * i, u16(m[i]));
+    w.w32(object_record::EMITTED_PARAMS, kParams);
+    return w;
+  }
   void kind(u32 k) { poke16(em + object_record::EMITTER_KIND, u16(0xFE00u | k)); }
   bool go() {
     g::r(g::A0, em);

@@ -29,6 +29,7 @@ TEST_F(KindBlocksTest, LevelFragmentTakesItsList) {
     poke16(em + OBJ_DRAW_FLAGS, high_floor ? 0x0020 : 0xFFDF);
     params({10, 20, 30, 1000, -50, 0, 0x1000, 0x3000, 90, 15, 200, 4, 461, 7200});
     stub_seq(kRandomByte, {0x1FF, 7, 201});
+    fresh();
     ASSERT_TRUE(go());
     EXPECT_EQ(peek32(nr + REC_HANDLER), kBouncingObject);
     EXPECT_EQ(s32(peek32(nr + EMITTED_FLOOR)), high_floor ? -77 : 200);
@@ -45,6 +46,17 @@ TEST_F(KindBlocksTest, LevelFragmentTakesItsList) {
     EXPECT_EQ(peek16(nr + EMITTED_LIFE), 4u);
     EXPECT_EQ(peek32(nr + EMITTED_TRAIL), 461u);
     EXPECT_EQ(peek32(nr + EMITTED_GRAVITY), 2u);
+    // The whole record: the common set-up, then every field of the
+    // fragment's block (its frame counter from the list), over the leftovers.
+    fixture::record_image& w = spawned(0x4000, {110, 220, 330}, {0, 0, 0});
+    w.w32(REC_HANDLER, kBouncingObject).w32(EMITTED_FLOOR, u32(high_floor ? -77 : 200)).w32(EMITTED_TRAIL, 461);
+    w.w32(EMITTED_VEL, u32((1000 * cosine(0x3000)) >> 14)).w32(EMITTED_VEL + 4, u32(-50));
+    w.w32(EMITTED_VEL + 8, u32((-1000 * sine(0x3000)) >> 14));
+    for (u32 i = 0; i < 3; ++i) w.w16(EMITTED_TUMBLE + 2 * i, 0);
+    w.w16(EMITTED_SPIN, 1031).w16(EMITTED_SPIN + 2, 462).w16(EMITTED_SPIN + 4, 0).w16(SEQ_FRAME, 90);
+    w.w16(EMITTED_BLINK, 15).w16(EMITTED_MODEL, 200).w16(EMITTED_LIFE, 4).w32(EMITTED_GRAVITY, 2);
+    SCOPED_TRACE(high_floor);
+    w.check();
     EXPECT_EQ(count(kRandomByte), 3);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -118,6 +130,7 @@ TEST_F(KindBlocksTest, OrientedFragmentTurnsOffsetAndSpeed) {
     put(em + OBJ_LOCAL_POS, {100, 200, 300});
     params({10, 20, 30, 1000, -50, 400, 0x1000, 0x3000, 90, 15, 200, 4, 12, 360});
     stub_seq(kRandomByte, {100, 7, 201});
+    fresh();
     ASSERT_TRUE(go());
     const vec pos = get(nr + SEQ_POS), vel = get(nr + EMITTED_VEL);
     if (pass == 0) {
@@ -136,6 +149,16 @@ TEST_F(KindBlocksTest, OrientedFragmentTurnsOffsetAndSpeed) {
     EXPECT_EQ(peek32(nr + EMITTED_GRAVITY), 0u);
     EXPECT_EQ(peek32(nr + EMITTED_TRAIL), 12u);
     EXPECT_EQ(count(kRowTimes), pass == 0 ? 0 : 2);
+    // The whole record over its leftovers: the common set-up with the
+    // stub's matrix, then every field of the fragment's block.
+    fixture::record_image& w = spawned(0x4000, pos, {0, 0, 0});
+    for (u32 i = 0; i < 9; ++i) w.w16(SEQ_MATRIX + 2 * i, u16(m[i]));
+    w.w32(REC_HANDLER, kBouncingObject).w32(EMITTED_FLOOR, 200).w32(EMITTED_TRAIL, 12).w32(EMITTED_GRAVITY, 0);
+    for (u32 i = 0; i < 3; ++i) w.w32(EMITTED_VEL + 4 * i, u32(vel[i])).w16(EMITTED_TUMBLE + 2 * i, 0);
+    w.w16(EMITTED_SPIN, 1031).w16(EMITTED_SPIN + 2, 462).w16(EMITTED_SPIN + 4, 0).w16(SEQ_FRAME, 90);
+    w.w16(EMITTED_BLINK, 15).w16(EMITTED_MODEL, 200).w16(EMITTED_LIFE, 4);
+    SCOPED_TRACE(pass);
+    w.check();
     TearDown();
   }
 }
@@ -155,11 +178,13 @@ TEST_F(KindBlocksTest, BillboardSwaysAcrossTheView) {
     poke16(em + EMITTER_NEW_KEY, 0x1234);
     poke16(kViewAngleY, u16(c.view));
     params({300, 40, 1, -2, 3, 0x11, 0x22, 64, 1000, c.kind});
-    fill(nr + SEQ_TABLE, 4, 0xEE);
+    fresh();
     ASSERT_TRUE(go());
     EXPECT_EQ(peek32(nr + REC_HANDLER), c.kept ? kFacingObject : kEmptyHandler);
     EXPECT_EQ(peek16(nr + REC_FLAGS), c.kept ? 0x4000u : 0xC000u);
-    EXPECT_EQ(peek32(nr + SEQ_TABLE), c.kept ? 0xDA000000u + u32(c.kind) : 0xEEEEEEEEu);
+    if (c.kept) {
+      EXPECT_EQ(peek32(nr + SEQ_TABLE), 0xDA000000u + u32(c.kind));
+    }
     EXPECT_EQ(peek16(nr + EMITTED_LIFE), 300u);
     EXPECT_EQ(peek16(nr + EMITTED_BLINK), 40u);
     EXPECT_EQ(get(nr + EMITTED_VEL), (vec{1, -2, 3}));
@@ -172,6 +197,18 @@ TEST_F(KindBlocksTest, BillboardSwaysAcrossTheView) {
     EXPECT_EQ(s32(peek32(nr + EMITTED_SWAY)), (1000 * cosine(c.view)) >> 14);
     EXPECT_EQ(s32(peek32(nr + EMITTED_SWAY + 4)), (1000 * -sine(c.view)) >> 14);
     EXPECT_EQ(g::r(g::SP), kStackTop);
+    // The whole record over its leftovers: the common set-up (its scale
+    // taken up by the block), every field of the billboard, and the kind's
+    // sequence word or the release, which leaves the word's leftover.
+    fixture::record_image& w = spawned(0x123400, {0, 0, 0}, {0, 0, 0});
+    w.w32(REC_HANDLER, c.kept ? kFacingObject : kEmptyHandler).w16(REC_FLAGS, c.kept ? 0x4000 : 0xC000);
+    if (c.kept) w.w32(SEQ_TABLE, 0xDA000000u + u32(c.kind));
+    w.w16(EMITTED_LIFE, 300).w16(EMITTED_BLINK, 40).w32(EMITTED_VEL, 1).w32(EMITTED_VEL + 4, u32(-2)).w32(EMITTED_VEL + 8, 3);
+    w.w32(EMITTED_SCALE_H, 0x123400).w32(EMITTED_FACTOR_V, 0x11).w32(EMITTED_FACTOR_H, 0x22);
+    w.w16(EMITTED_PERIOD, 64).w16(EMITTED_PHASE, 0);
+    w.w32(EMITTED_SWAY, u32((1000 * cosine(c.view)) >> 14)).w32(EMITTED_SWAY + 4, u32((1000 * -sine(c.view)) >> 14));
+    SCOPED_TRACE(c.kind);
+    w.check();
     TearDown();
   }
 }
@@ -190,7 +227,10 @@ TEST_F(KindBlocksTest, GroupMakesChildrenAroundTheNewRecord) {
             462});
     stub_seq(kAlloc, {u32(kNew), 21, 22});
     const u32 c1 = record(21), c2 = record(22);
-    fill(c1, 696, 0xEE);
+    fresh();
+    fixture::stale_record(21, 0x3C);
+    fixture::stale_record(22, 0x71);
+    fixture::record_image w1(21), w2(22);
     ASSERT_TRUE(go());
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kObjectUpdate, kAlloc, kAngleMatrix, kCounterpart, kAlloc,
                                                 kCounterpart, kAlloc, kCounterpart}));
@@ -208,11 +248,9 @@ TEST_F(KindBlocksTest, GroupMakesChildrenAroundTheNewRecord) {
     EXPECT_EQ(peek16(c1 + REC_FLAGS), 0x4000u);
     EXPECT_EQ(peek16(c1 + REC_KIND), 5u);
     for (u32 o : {14u, 16u, 18u, 20u}) EXPECT_EQ(peek16(c1 + o), 0u) << o;  // cleared, not copied
-    EXPECT_EQ(peek16(c1 + 22), 0xEEEEu);
     EXPECT_EQ(peek16(c1 + SEQ_PARENT), 0xFFFFu);
     EXPECT_EQ(read(c1 + SEQ_MATRIX), read(nr + SEQ_MATRIX));
     EXPECT_EQ(peek32(c1 + EMITTED_PARAMS), kParams);
-    EXPECT_EQ(peek32(c1 + 176), 0xEEEEEEEEu);
     EXPECT_EQ(peek32(c1 + REC_HANDLER), kViewSequence + 0x100);
     EXPECT_EQ(peek32(c1 + SEQ_TABLE), 0xDA000000u + 31);
     EXPECT_EQ(get(c1 + SEQ_POS), (vec{110, 200, 300}));
@@ -222,6 +260,40 @@ TEST_F(KindBlocksTest, GroupMakesChildrenAroundTheNewRecord) {
     EXPECT_EQ(get(c2 + EMITTED_VEL), (vec{7, 8, 9}));
     EXPECT_EQ(peek16(c2 + EMITTED_GROUP_W), 4u);
     EXPECT_EQ(peek16(c2 + EMITTED_GROUP_A), level);
+    // The three records whole over their leftovers: the new record with
+    // the group's first entry and the group offset; each child with its
+    // header, the new record's bytes +24 to +175 as they were before the
+    // offset, and its own kind, position and values.
+    SCOPED_TRACE(level);
+    fixture::record_image& w = spawned(0x7FFE, {100, 205, 300}, {0, 0, 0});
+    w.w32(REC_HANDLER, 0xC0000000u + 30 + 0x100).w32(SEQ_TABLE, 0xDA000000u + 30);
+    for (u32 i = 0; i < 3; ++i) w.w32(EMITTED_VEL + 4 * i, 1 + i);
+    w.w16(EMITTED_GROUP_W, 0x2000).w16(EMITTED_GROUP_A, level).w16(EMITTED_GROUP_B, level);
+    w.check();
+    struct child {
+      fixture::record_image& want;
+      s32 index;
+      u32 handler, table, param, vel0, width;
+      vec pos;
+    } children[] = {{w1, 21, kViewSequence + 0x100, 0xDA000000u + 31, 0x4000, 4, 2, {110, 200, 300}},
+                    {w2, 22, 0xC0000000u + 32 + 0x100, 0xDA000000u + 32, 0x7FFF, 7, 4, {90, 200, 300}}};
+    for (auto& ch : children) {
+      fixture::record_image& cw = ch.want;
+      cw.w16(REC_INDEX, u32(ch.index)).w16(REC_FLAGS, 0x4000).w16(REC_KIND, 5);
+      for (u32 o = 14; o <= 20; o += 2) cw.w16(o, 0);
+      const auto own = [](u32 o) {
+        return (o >= SEQ_TABLE && o < SEQ_PARAM + 4) || (o >= SEQ_POS && o < SEQ_POS + 12) ||
+               (o >= EMITTED_VEL && o < EMITTED_VEL + 12) || o >= EMITTED_GROUP_W;
+      };
+      for (u32 o = 24; o < 176; ++o) {
+        if (!own(o)) cw.w8(o, peek8(nr + o));
+      }
+      cw.w32(REC_HANDLER, ch.handler).w32(SEQ_TABLE, ch.table).w32(SEQ_PARAM, ch.param);
+      for (u32 i = 0; i < 3; ++i) cw.w32(SEQ_POS + 4 * i, u32(ch.pos[i])).w32(EMITTED_VEL + 4 * i, ch.vel0 + i);
+      cw.w16(EMITTED_GROUP_W, ch.width).w16(EMITTED_GROUP_A, level).w16(EMITTED_GROUP_B, level);
+      SCOPED_TRACE(ch.index);
+      cw.check();
+    }
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -302,11 +374,23 @@ TEST_F(KindBlocksTest, FirstWordGivesTheKindAndTheLink) {
     poke16(em + OBJ_PARENT_INDEX, u16(c.parent));
     put(em + OBJ_LOCAL_POS, {-4, 5, 6});
     params({c.word});
+    fresh();
     ASSERT_TRUE(go());
     EXPECT_EQ(peek16(nr + SEQ_PARENT), c.link);
     EXPECT_EQ(get(nr + SEQ_OFFSET), (vec{-4, 5, 6}));
     EXPECT_EQ(peek32(nr + REC_HANDLER), c.kept ? 0xC0000000u + u32(c.word) : kEmptyHandler);
     EXPECT_EQ(peek16(nr + REC_FLAGS), c.kept ? 0x4000u : 0xC000u);
+    // The whole record: the common set-up, the link and the offset, and the
+    // kind's entry or the release (which leaves the sequence word).
+    fixture::record_image& w = spawned(0x4000, {-4, 5, 6}, {0, 0, 0});
+    w.w16(SEQ_PARENT, c.link).w32(SEQ_OFFSET, u32(-4)).w32(SEQ_OFFSET + 4, 5).w32(SEQ_OFFSET + 8, 6);
+    if (c.kept) {
+      w.w32(REC_HANDLER, 0xC0000000u + u32(c.word)).w32(SEQ_TABLE, 0xDA000000u + u32(c.word));
+    } else {
+      w.w32(REC_HANDLER, kEmptyHandler).w16(REC_FLAGS, 0xC000);
+    }
+    SCOPED_TRACE(c.word);
+    w.check();
     TearDown();
   }
 }
@@ -333,8 +417,19 @@ TEST_F(KindBlocksTest, DistanceBandsChooseTheKind) {
     put(kCameraOrigin, {0, 0, 0});
     put(em + OBJ_LOCAL_POS, c.pos);
     params(c.bands);
+    fresh();
     ASSERT_TRUE(go()) << c.name;
     EXPECT_EQ(peek32(nr + REC_HANDLER), c.kind ? 0xC0000000u + u32(c.kind) : kEmptyHandler) << c.name;
+    // The whole record over its leftovers: the common set-up and the band's
+    // kind entry, or the release.
+    fixture::record_image& w = spawned(0x4000, c.pos, {0, 0, 0});
+    if (c.kind) {
+      w.w32(REC_HANDLER, 0xC0000000u + u32(c.kind)).w32(SEQ_TABLE, 0xDA000000u + u32(c.kind));
+    } else {
+      w.w32(REC_HANDLER, kEmptyHandler).w16(REC_FLAGS, 0xC000);
+    }
+    SCOPED_TRACE(c.name);
+    w.check();
     TearDown();
   }
   // Measured from the view origin, each axis wrapped to 24 bits.

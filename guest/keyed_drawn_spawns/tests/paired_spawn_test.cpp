@@ -66,7 +66,7 @@ TEST_F(PairedSpawnTest, TwoRecordsOrSoManyAsThePoolGives) {
   for (const auto& c : cases) {
     SetUp();
     pool(c.pool);
-    fill(object_pool::record(41), 696, 0xA5);
+    spare(41);
     std::vector<u32> order;
     stub(object_pool::kAlloc, [&, n = 0](u32) mutable {
       g::r(g::V0, c.pool[std::min<size_t>(n++, c.pool.size() - 1)]);
@@ -89,10 +89,18 @@ TEST_F(PairedSpawnTest, TwoRecordsOrSoManyAsThePoolGives) {
       EXPECT_EQ(mats[i].a[3], object_pool::record(s32(c.pool[i])) + SEQ_MATRIX);
     }
     EXPECT_EQ(count(object_pool::kAlloc), std::min(c.made + 1, 2));
-    if (c.made >= 1) expect_drawn(s32(c.pool[0]), kSequenceDrawParam, kListA, 0x1AE1);
-    if (c.made >= 2) expect_drawn(s32(c.pool[1]), kSequenceDrawParam, kListB, 0x1333);
-    if (c.made < 2) {
-      EXPECT_EQ(peek32(object_pool::record(41)), 0xA5A5A5A5u);
+    // Each record made holds its set-up and the point over its leftovers
+    // (the matrix is the builder's, stubbed); every other record keeps all
+    // of its leftovers.
+    static constexpr struct {
+      u32 list, param;
+    } kMade[2] = {{kListA, 0x1AE1}, {kListB, 0x1333}};
+    for (auto& [index, want] : images) {
+      SCOPED_TRACE(index);
+      for (int i = 0; i < c.made; ++i) {
+        if (s32(c.pool[i]) == index) place(drawn(index, kSequenceDrawParam, kMade[i].list, kMade[i].param), {1, 2, 3});
+      }
+      want.check();
     }
     TearDown();
   }

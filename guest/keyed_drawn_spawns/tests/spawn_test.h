@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <vector>
 
 #include "guest/keyed_drawn_spawns/keyed_drawn_spawns.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/stale_records.h"
 
 namespace spawn_test {
 
@@ -27,11 +29,27 @@ class SpawnTest : public GuestRoutineTest {
     poke32(kKeyListWordB, kListB);
   }
   // The pool hands out these indices in turn (-1: exhausted); every record
-  // it could hand out is filled with a canary first.
+  // it could hand out holds an earlier object's leftovers first, and an
+  // index past the pool points at a canary.
+  std::map<s32, fixture::record_image> images;
   void pool(std::vector<u32> indices) {
-    for (u32 i : indices)
-      if (s32(i) >= 0) fill(object_pool::record(s32(i)), 696, 0xA5);
+    images.clear();
+    for (u32 i : indices) {
+      if (s32(i) >= 0 && s32(i) < object_pool::kRecords) {
+        spare(s32(i));
+      } else if (s32(i) >= 0) {
+        fill(object_pool::record(s32(i)), 696, 0xA5);
+      }
+    }
     stub_seq(object_pool::kAlloc, indices);
+  }
+  // A record with leftovers whose image is taken now, for a case that
+  // checks it whole afterwards (made, or left alone).
+  fixture::record_image& spare(s32 index) {
+    auto it = images.find(index);
+    if (it != images.end()) return it->second;
+    fixture::stale_record(index);
+    return images.emplace(index, fixture::record_image(index)).first->second;
   }
   void set3(u32 a, vec3 v) {
     for (u32 i = 0; i < 3; ++i) poke32(a + 4 * i, u32(v[i]));
@@ -42,24 +60,22 @@ class SpawnTest : public GuestRoutineTest {
     for (u32 i = 0; i < 9; ++i) m[i] = s16(peek16(a + 2 * i));
     return m;
   }
-  // The set-up every spawned record gets, and canaries where it writes nothing.
-  void expect_drawn(s32 index, u32 handler, u32 list, u32 param) {
-    const u32 r = object_pool::record(index);
-    EXPECT_EQ(peek32(r + 0), handler);
-    EXPECT_EQ(peek32(r + 4), 0xA5A5A5A5u);  // the list links are the allocation's
-    EXPECT_EQ(peek16(r + 8), 0x4000u);
-    EXPECT_EQ(peek16(r + 10), 5u);
-    EXPECT_EQ(peek16(r + 12), u32(index));
-    for (u32 o : {14u, 16u, 18u, 20u, 26u}) EXPECT_EQ(peek16(r + o), 0u) << o;
-    EXPECT_EQ(peek16(r + 22), 0xA5A5u);
-    EXPECT_EQ(peek16(r + 24), 0xFFFFu);
-    EXPECT_EQ(peek32(r + 28), list);
-    EXPECT_EQ(peek32(r + 32), param);
-    EXPECT_EQ(peek32(r + 36), 0xA5A5A5A5u);
-    for (u32 o : {136u, 140u, 144u}) EXPECT_EQ(peek32(r + o), 0u) << o;
-    EXPECT_EQ(peek16(r + 168), 0xA5A5u);
-    EXPECT_EQ(peek16(r + 170), 0x4000u);
-    EXPECT_EQ(peek16(r + 172), 0xA5A5u);
+  // The set-up every spawned record gets over its leftovers; the caller
+  // names the position and matrix it places and then checks the record.
+  fixture::record_image& drawn(s32 index, u32 handler, u32 list, u32 param) {
+    fixture::record_image& want = images.at(index);
+    want.w32(REC_HANDLER, handler).w16(REC_FLAGS, 0x4000).w16(REC_KIND, 5).w16(object_pool::REC_INDEX, u32(index));
+    for (u32 i = 0; i < 4; ++i) want.w16(object_pool::REC_WORK + 2 * i, 0);
+    want.w16(SEQ_PARENT, 0xFFFF).w16(SEQ_FRAME, 0).w32(SEQ_TABLE, list).w32(SEQ_PARAM, param);
+    for (u32 i = 0; i < 3; ++i) want.w32(DRAWN_VELOCITY + 4 * i, 0);
+    want.w16(DRAWN_DRIFT_FACTOR, 0x4000);
+    return want;
+  }
+  static void place(fixture::record_image& want, vec3 pos) {
+    for (u32 i = 0; i < 3; ++i) want.w32(SEQ_POS + 4 * i, u32(pos[i]));
+  }
+  static void turn(fixture::record_image& want, mat9 m) {
+    for (u32 i = 0; i < 9; ++i) want.w16(SEQ_MATRIX + 2 * i, u16(m[i]));
   }
 };
 

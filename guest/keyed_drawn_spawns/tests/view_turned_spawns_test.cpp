@@ -65,24 +65,32 @@ TEST_F(ViewTurnedSpawnsTest, SetUpsAndAnExhaustedPool) {
   for (const auto& c : cases) {
     SetUp();
     pool(c.pool);
-    fill(object_pool::record(40), 696, 0xA5);
-    fill(object_pool::record(41), 696, 0xA5);
-    view(0, 0, 0x4000);
+    spare(40);
+    spare(41);
+    view(0x1000, 1111, 2222);
+    set3(kParent + PART_POS, {-70000, 123456, 80000});
     spawn(c.routine);
-    if (c.routine == kViewTurnedPair) {
-      if (c.made >= 1) expect_drawn(s32(c.pool[0]), kViewScaledDraw, kListB, 0x1333);
-      if (c.made >= 2) expect_drawn(s32(c.pool[1]), kViewScaledDraw, kListA, 0x1999);
-      EXPECT_EQ(count(object_pool::kAlloc), std::min(c.made + 1, 2));
-    } else {
-      if (c.made >= 1) expect_drawn(s32(c.pool[0]), kSequenceDrawParam, kListA, 0x2333);
-      EXPECT_EQ(count(object_pool::kAlloc), 1);
+    // Each record made holds its set-up, the ground point and the turn over
+    // its leftovers; every other record keeps all of its leftovers.
+    struct made {
+      u32 handler, list, param;
+    };
+    const std::vector<made> kinds = c.routine == kViewTurnedPair
+                                        ? std::vector<made>{{kViewScaledDraw, kListB, 0x1333}, {kViewScaledDraw, kListA, 0x1999}}
+                                        : std::vector<made>{{kSequenceDrawParam, kListA, 0x2333}};
+    for (auto& [index, want] : images) {
+      SCOPED_TRACE(index);
+      for (int i = 0; i < c.made; ++i) {
+        if (s32(c.pool[i]) != index) continue;
+        fixture::record_image& rec = drawn(index, kinds[i].handler, kinds[i].list, kinds[i].param);
+        place(rec, {-70000, 0, 80000});
+        turn(rec, {2222, 0, -1111, 0, 0x4000, 0, 1111, 0, 2222});
+      }
+      want.check();
     }
+    EXPECT_EQ(count(object_pool::kAlloc), c.routine == kViewTurnedPair ? std::min(c.made + 1, 2) : 1);
     if (c.made == 0) {
-      EXPECT_EQ(peek32(object_pool::record(40)), 0xA5A5A5A5u);
       EXPECT_EQ(peek32(object_pool::record(400)), c.pool[0] == 400 ? 0xA5A5A5A5u : 0u);
-    }
-    if (c.made < 2) {
-      EXPECT_EQ(peek32(object_pool::record(41)), 0xA5A5A5A5u);
     }
     TearDown();
   }

@@ -7,6 +7,9 @@
 
 #include "guest/object_creation/tests/creation_test.h"
 #include "guest/testing/pool_bounds.h"
+#include "guest/testing/stale_records.h"
+
+#include <map>
 
 using namespace creation_test;
 
@@ -18,8 +21,16 @@ constexpr u32 kDescriptor = 0x80620000u;
 constexpr u32 kType = 5;
 u32 entry(u32 k) { return kEntries + 24 * k; }
 
+// The records a case may hand to the routines: each starts with an earlier
+// object's leftovers in every field but its links.
+constexpr s32 kUsed[] = {3, 7, 40, 41, 50, 51};
+
 class MultiPartTest : public CreationTest {
  protected:
+  // Each used record as it was when the routine ran; a case names what the
+  // routine stores in each and checks them all.
+  std::map<s32, fixture::record_image> images;
+  std::vector<s32> used;
   void SetUp() override {
     CreationTest::SetUp();
     poke32(kPartLayouts + 4 * kType, kLayout);
@@ -30,7 +41,9 @@ class MultiPartTest : public CreationTest {
     part_entry(1, 0x10, 0x11, 0x800A0100u, 0, {0xBBBB0001u, 0xBBBB0002u, 0xBBBB0003u});
     // Part 2: model 0x20, no second model, a contact routine.
     part_entry(2, 0x20, 0xFFFE, 0x800A0200u, 0x800C1234u, {0xCCCC0001u, 0xCCCC0002u, 0xCCCC0003u});
-    for (s32 i : {3, 7, 40, 41, 50, 51}) fill(rec(i), 696, 0xA5);
+    images.clear();
+    used.assign(std::begin(kUsed), std::end(kUsed));
+    for (s32 i : used) fixture::stale_record(i);
     poke16(rec(40) + REC_FLAGS, 0x8000);
     keep(kInitBody, [] {
       // What the defaults write over is written again afterwards.
@@ -64,7 +77,19 @@ class MultiPartTest : public CreationTest {
   void link(std::vector<s32> chain) {
     for (size_t i = 0; i + 1 < chain.size(); ++i) poke16(rec(chain[i]) + REC_NEXT, u16(chain[i + 1]));
   }
+  // The used records' images, taken just before a run.
+  void take_images() {
+    images.clear();
+    for (s32 i : used) images.emplace(i, fixture::record_image(i));
+  }
+  void check_images() {
+    for (const auto& [i, want] : images) {
+      SCOPED_TRACE(i);
+      want.check();
+    }
+  }
   s32 create(u32 type, s32 allocated) {
+    take_images();
     keep(kAllocChain, [allocated] { g::r(g::V0, u32(allocated)); });
     g::r(g::A0, type);
     g::r(g::A1, kDescriptor);
@@ -73,12 +98,50 @@ class MultiPartTest : public CreationTest {
     return g::rs(g::V0);
   }
   s32 attach(u32 index, u32 type, s32 inserted) {
+    take_images();
     keep(kInsertChain, [inserted] { g::r(g::V0, u32(inserted)); });
     g::r(g::A0, index);
     g::r(g::A1, type);
     EXPECT_TRUE(run(kAttachParts));
     EXPECT_EQ(g::r(g::SP), kStackTop);
     return g::rs(g::V0);
+  }
+  // Every field the head gets from layout item 0 and its entry (head entry
+  // 0: the no-contact routine, so the shot-model bit), over what the record
+  // held; a created head also gets its descriptor and the state block's
+  // defaults (the stub's), whose fields it writes again afterwards.
+  void head_image(s32 h, u16 model2, s32 n, bool creation) {
+    fixture::record_image& w = images.at(h);
+    w.w16(REC_INDEX, u16(h)).w16(REC_FLAGS, 0x0005).w16(REC_KIND, 1);
+    for (u32 i = 0; i < 4; ++i) w.w16(REC_WORK + 2 * i, 0);
+    w.w32(REC_HANDLER, 0x800A0000u).w32(OBJ_HIT_TEST, 0).w32(OBJ_HIT_DATA, 0xAAAA0001u);
+    w.w16(OBJ_MODEL, 5).w16(OBJ_MODEL_LAST, model2).w16(OBJ_PART_COUNT, u16(n));
+    w.w16(OBJ_TRACK_ENTRY, 0x1111).w16(OBJ_TRACK_ENTRY_MIRROR, 0x2222).w16(OBJ_SKIP_UPDATE, 0);
+    if (creation) {
+      w.w16(OBJ_PARENT_INDEX, 0xFFFF).w32(REC_DESCRIPTOR, kDescriptor);
+    }
+    w.w16(OBJ_PART_CONTROL, 0).w16(OBJ_EXTRA_MODE, 0).w16(OBJ_COMPANION, 0xFFFF).w16(OBJ_FRAME_STATE, 0);
+    w.w16(OBJ_TRACK_STATE, 0);
+    for (u32 i = 0; i < 5; ++i) w.w16(OBJ_DRAW_SELECT + 2 * i, 0);
+    w.w16(OBJ_HIDE_REQUEST, 0).w16(OBJ_KIND_STATE, 0).w16(MULTIPART_LINKED, 0xFFFF);
+  }
+  // Every field part k (1 or 2) of the layout gets from its item and entry.
+  void part_image(s32 index, u32 k, s32 h, s32 parent) {
+    fixture::record_image& w = images.at(index);
+    struct entry_values {
+      u32 handler, contact, words;
+      u16 flags, model, alt;
+    };
+    static constexpr entry_values kParts[3] = {
+        {}, {0x800A0100u, 0, 0xBBBB0000u, 0x0000, 0x10, 0x11}, {0x800A0200u, 0x800C1234u, 0xCCCC0000u, 0x0002, 0x20, 0x20}};
+    const entry_values& e = kParts[k];
+    w.w32(REC_HANDLER, e.handler).w16(REC_INDEX, u16(index)).w16(REC_FLAGS, e.flags).w16(REC_KIND, 2);
+    for (u32 i = 0; i < 4; ++i) w.w16(REC_WORK + 2 * i, 0);
+    w.w32(PART_HIT_TEST, e.contact);
+    for (u32 i = 0; i < 3; ++i) w.w32(PART_HIT_DATA + 4 * i, e.words + 1 + i);  // hit data, routine, point table
+    w.w16(PART_OWNER, u16(h)).w16(PART_PARENT, u16(parent)).w16(PART_MODEL, e.model).w16(PART_MODEL_ALT, e.alt);
+    w.w16(PART_REQUESTS, 0).w16(PART_NO, u16(2 * k + 1)).w16(PART_TRACK_MIRROR, u16(0x11 * (2 * k + 1)));
+    w.w16(PART_TRACK_STATE, 0).w32(PART_POINT_ENTRY, 0).w16(PART_PRESET, 0xFFFF);
   }
   void expect_head(s32 h, u16 model2) {
     const u32 r = rec(h);
@@ -101,7 +164,6 @@ class MultiPartTest : public CreationTest {
     EXPECT_EQ(peek16(r + MULTIPART_LINKED), 0xFFFFu);
     EXPECT_EQ(peek16(r + OBJ_KIND_STATE), 0u);
     EXPECT_EQ(peek16(r + OBJ_TRACK_STATE), 0u);
-    EXPECT_EQ(peek16(r + 678), 0xA5A5u);
   }
   void expect_parts(s32 h, s32 p1, s32 p2, s32 parent2) {
     const u32 a = rec(p1), b = rec(p2);
@@ -122,7 +184,6 @@ class MultiPartTest : public CreationTest {
     EXPECT_EQ(peek32(a + PART_POINT_ENTRY), 0u);
     EXPECT_EQ(peek16(a + PART_PRESET), 0xFFFFu);
     EXPECT_EQ(peek16(a + REC_NEXT), u16(p2));  // the links stay the pool's
-    EXPECT_EQ(peek16(a + 22), 0xA5A5u);
     EXPECT_EQ(peek32(b + REC_HANDLER), 0x800A0200u);
     EXPECT_EQ(peek16(b + REC_FLAGS), 0x0002u);
     EXPECT_EQ(peek32(b + PART_HIT_TEST), 0x800C1234u);
@@ -150,6 +211,11 @@ TEST_F(MultiPartTest, CreationInitialisesTheHeadAndThePartsInChainOrder) {
   EXPECT_EQ(peek32(rec(40) + REC_DESCRIPTOR), kDescriptor);
   EXPECT_EQ(peek16(rec(40) + OBJ_PARENT_INDEX), 0xFFFFu);
   expect_parts(40, 7, 3, 7);
+  // The three records whole: every field stored, the rest as they were.
+  head_image(40, 0xFFFF, 3, true);
+  part_image(7, 1, 40, 40);
+  part_image(3, 2, 40, 7);
+  check_images();
 }
 
 TEST_F(MultiPartTest, AttachmentKeepsTheStateBlockAndInsertsThePartsBehindTheHead) {
@@ -164,9 +230,13 @@ TEST_F(MultiPartTest, AttachmentKeepsTheStateBlockAndInsertsThePartsBehindTheHea
   expect_head(40, 5);
   EXPECT_EQ(peek32(rec(40) + REC_DESCRIPTOR), 0x12345678u);
   EXPECT_EQ(peek16(rec(40) + OBJ_PARENT_INDEX), 0x0009u);
-  EXPECT_EQ(peek32(rec(40) + OBJ_STATE_FLAGS), 0xA5A5A5A5u);
   expect_parts(40, 50, 51, 50);
-  EXPECT_EQ(peek32(rec(3)), 0xA5A5A5A5u);
+  // The head keeps its state block; the two inserted parts and the record
+  // after them are checked whole.
+  head_image(40, 5, 3, false);
+  part_image(50, 1, 40, 40);
+  part_image(51, 2, 40, 50);
+  check_images();
 }
 
 TEST_F(MultiPartTest, AOneRecordTypeMakesOnlyAHead) {
@@ -174,7 +244,8 @@ TEST_F(MultiPartTest, AOneRecordTypeMakesOnlyAHead) {
   link({40, 7});
   EXPECT_EQ(create(kType, 40), 40);
   EXPECT_EQ(peek16(rec(40) + OBJ_PART_COUNT), 1u);
-  EXPECT_EQ(peek32(rec(7)), 0xA5A5A5A5u);
+  head_image(40, 0xFFFF, 1, true);
+  check_images();  // record 7 after the head keeps every leftover
   // Attachment allocates nothing and makes a released record live again.
   SetUp();
   layout(1, {0});
@@ -182,6 +253,8 @@ TEST_F(MultiPartTest, AOneRecordTypeMakesOnlyAHead) {
   EXPECT_TRUE(made.empty());
   EXPECT_EQ(peek16(rec(41) + REC_FLAGS), 0x0005u);
   EXPECT_EQ(peek16(rec(41) + REC_INDEX), 41u);
+  head_image(41, 5, 1, false);
+  check_images();
 }
 
 // Two records: the attachment inserts the one part behind the head.
@@ -193,6 +266,9 @@ TEST_F(MultiPartTest, ATwoRecordTypeAttachesOnePart) {
   EXPECT_EQ(made[0], (call_rec{kInsertChain, 40, 1, 0, 0}));
   EXPECT_EQ(peek16(rec(40) + OBJ_PART_COUNT), 2u);
   EXPECT_EQ(peek16(rec(50) + REC_KIND), 2u);
+  head_image(40, 5, 2, false);
+  part_image(50, 1, 40, 40);
+  check_images();
 }
 
 TEST_F(MultiPartTest, RefusalsWriteNothing) {
@@ -227,6 +303,8 @@ TEST_F(MultiPartTest, RefusalsWriteNothing) {
       EXPECT_EQ(made[0].a0, u32(c.count)) << c.what;
     }
     EXPECT_EQ(bytes(rec(40), 696), before) << c.what;
+    SCOPED_TRACE(c.what);
+    check_images();  // no record touched
     TearDown();
   }
 }
@@ -241,17 +319,22 @@ TEST_F(MultiPartTest, AnswersAtThePoolsEnd) {
     SCOPED_TRACE(e.index);
     SetUp();
     pool_bounds::fill_past_pool();
-    fill(rec(399), 696, 0xA5);
+    fixture::stale_record(399);
+    used.push_back(399);
     link({399, 7, 3});
     const std::vector<u8> before = bytes(rec(399), 696);
     EXPECT_EQ(create(kType, e.index), e.in_pool ? 399 : -1);
     if (e.in_pool) {
       expect_head(399, 0xFFFF);
       expect_parts(399, 7, 3, 7);
+      head_image(399, 0xFFFF, 3, true);
+      part_image(7, 1, 399, 399);
+      part_image(3, 2, 399, 7);
+      check_images();
     } else {
       EXPECT_EQ(made.size(), 1u);
       EXPECT_EQ(bytes(rec(399), 696), before);
-      EXPECT_EQ(peek32(rec(7)), 0xA5A5A5A5u);
+      check_images();  // nothing written
     }
     for (u32 o = 0; o < 696; o += 4) ASSERT_EQ(peek32(rec(400) + o), 0x01010101u);
     SetUp();
@@ -261,9 +344,13 @@ TEST_F(MultiPartTest, AnswersAtThePoolsEnd) {
     EXPECT_EQ(attach(40, kType, e.index), e.in_pool ? 40 : -1);
     if (e.in_pool) {
       expect_parts(40, 50, 51, 50);
+      head_image(40, 5, 3, false);
+      part_image(50, 1, 40, 40);
+      part_image(51, 2, 40, 50);
+      check_images();
     } else {
       EXPECT_EQ(bytes(rec(40), 696), head_before);
-      EXPECT_EQ(peek32(rec(50)), 0xA5A5A5A5u);
+      check_images();  // nothing written
     }
     TearDown();
   }

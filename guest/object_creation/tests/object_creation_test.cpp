@@ -5,6 +5,7 @@
 
 #include "guest/object_creation/tests/creation_test.h"
 #include "guest/testing/pool_bounds.h"
+#include "guest/testing/stale_records.h"
 
 using namespace creation_test;
 
@@ -43,7 +44,11 @@ class ObjectCreationTest : public CreationTest {
 
 TEST_F(ObjectCreationTest, TheNewRecordRunsTheDefaultHandler) {
   const u32 r = rec(7);
+  // The record as the pool hands it out: an earlier object's leftovers in
+  // every field but its links (its release flag among them).
+  fixture::stale_record(7);
   poke16(r + REC_FLAGS, 0x8123);
+  fixture::record_image want(7);
   EXPECT_EQ(create(7), 7);
   ASSERT_EQ(made.size(), 2u);
   EXPECT_EQ(made[0].addr, kAlloc);
@@ -59,11 +64,14 @@ TEST_F(ObjectCreationTest, TheNewRecordRunsTheDefaultHandler) {
   EXPECT_EQ(peek16(r + OBJ_SKIP_UPDATE), 0u);
   EXPECT_EQ(peek16(r + OBJ_TRACK_STATE), 0u);
   EXPECT_EQ(peek16(r + REC_ID), 0x0042u);  // the defaults' own fields stay
-  // The links and everything else keep what the record held.
-  EXPECT_EQ(peek32(r + 4), 0xA5A5A5A5u);
-  EXPECT_EQ(peek16(r + 22), 0xA5A5u);
-  EXPECT_EQ(peek16(r + OBJ_COUNTDOWN), 0xA5A5u);
-  EXPECT_EQ(peek16(r + OBJ_EXTRA_MODE), 0xA5A5u);
+  // Every field the creator stores, the defaults stub's REC_ID (its
+  // OBJ_TRACK_STATE the creator clears), and the links and everything else
+  // as the record held them.
+  want.w32(REC_HANDLER, kDefaultHandler).w16(REC_FLAGS, RECF_FINDABLE).w16(REC_KIND, 1).w16(REC_INDEX, 7);
+  for (u32 i = 0; i < 4; ++i) want.w16(REC_WORK + 2 * i, 0);
+  want.w32(REC_DESCRIPTOR, kDescriptor).w16(OBJ_SKIP_UPDATE, 0).w16(OBJ_TRACK_STATE, 0);
+  want.w16(REC_ID, 0x0042);
+  want.check();
   EXPECT_EQ(peek32(rec(8)), 0xA5A5A5A5u);
 }
 

@@ -7,6 +7,9 @@
 #include "guest/object_creation/tests/creation_test.h"
 #include "guest/testing/fixture_values.h"
 #include "guest/testing/pool_bounds.h"
+#include "guest/testing/stale_records.h"
+
+#include <optional>
 
 using namespace creation_test;
 
@@ -22,6 +25,9 @@ class TypedObjectsTest : public CreationTest {
   const u32 r = rec(kNew), q = rec(kOther);
   s32 allocated = kNew;
   u32 lookup = 0xFFFFFFFFu;
+  // The new record as the pool hands it out: an earlier object's leftovers
+  // in every field but its links.
+  std::optional<fixture::record_image> want;
 
   void SetUp() override {
     CreationTest::SetUp();
@@ -41,7 +47,8 @@ class TypedObjectsTest : public CreationTest {
     poke16(kAngles, 0x0100);
     poke16(kAngles + 2, 0x8000);
     poke16(kAngles + 4, 0xFFFF);
-    fill(r, 696, 0xA5);
+    fixture::stale_record(kNew);
+    want.emplace(kNew);
     keep(kAlloc, [this] { g::r(g::V0, u32(allocated)); });
     keep(kRotXYZ, [] {
       for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(kOrientation[i]));
@@ -59,6 +66,18 @@ class TypedObjectsTest : public CreationTest {
     EXPECT_EQ(g::r(g::SP), kStackTop);
     return g::rs(g::V0);
   }
+  // The fields every record made by type gets over its leftovers: the
+  // header, the handler, the type's data word, the position, the stub's
+  // orientation and the parent index; the caller adds the attachment's.
+  fixture::record_image& typed(u32 type, u32 handler, u16 parent) {
+    want->w16(REC_INDEX, u16(kNew)).w16(REC_FLAGS, 0x4000).w16(REC_KIND, 5);
+    for (u32 i = 0; i < 4; ++i) want->w16(REC_WORK + 2 * i, 0);
+    want->w32(REC_HANDLER, handler).w16(SEQ_FRAME, 0).w32(SEQ_TABLE, 0x80700000u + 0x10 * type);
+    want->w32(SEQ_POS, 1000).w32(SEQ_POS + 4, u32(-2000)).w32(SEQ_POS + 8, 3000);
+    for (u32 i = 0; i < 9; ++i) want->w16(SEQ_MATRIX + 2 * i, u16(kOrientation[i]));
+    want->w16(SEQ_PARENT, parent);
+    return *want;
+  }
   std::vector<u32> called() {
     std::vector<u32> v;
     for (const auto& m : made) v.push_back(m.addr);
@@ -74,7 +93,8 @@ TEST_F(TypedObjectsTest, TypesOutsideTheTableTakeNoRecord) {
     EXPECT_EQ(create(type), -1) << type;
     EXPECT_TRUE(made.empty()) << type;
     EXPECT_EQ(peek16(kSideTag), 0x0101u) << type;
-    EXPECT_EQ(peek32(r), 0xA5A5A5A5u) << type;
+    SCOPED_TRACE(type);
+    want->check();  // no record taken: every leftover stays
     TearDown();
   }
   SetUp();
@@ -86,26 +106,13 @@ TEST_F(TypedObjectsTest, TheNewRecordWithoutAnAttachment) {
   EXPECT_EQ(create(12), kNew);
   EXPECT_EQ(called(), (std::vector<u32>{kAlloc, kRotXYZ}));
   EXPECT_EQ(made[1], (call_rec{kRotXYZ, 0x100, 0xFFFF8000u, 0xFFFFFFFFu, r + SEQ_MATRIX}));
-  EXPECT_EQ(peek32(r + REC_HANDLER), 0x800E0000u);
-  EXPECT_EQ(peek16(r + REC_FLAGS), 0x4000u);
-  EXPECT_EQ(peek16(r + REC_KIND), 5u);
-  EXPECT_EQ(peek16(r + REC_INDEX), u16(kNew));
-  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(r + REC_WORK + 2 * i), 0u);
-  EXPECT_EQ(peek16(r + SEQ_PARENT), 0xFFFFu);
-  EXPECT_EQ(peek16(r + SEQ_FRAME), 0u);
-  EXPECT_EQ(peek32(r + SEQ_TABLE), 0x80700000u + 0x10 * 12);
-  EXPECT_EQ(get3(r + SEQ_POS), (vec3{1000, -2000, 3000}));
-  EXPECT_EQ(get_matrix(r + SEQ_MATRIX), kOrientation);
   // Offset and relative orientation keep what the record held; so do the
   // links, the descriptor and the id.
-  EXPECT_EQ(peek32(r + SEQ_OFFSET), 0xA5A5A5A5u);
-  EXPECT_EQ(peek16(r + SEQ_LOCAL_MATRIX), 0xA5A5u);
-  EXPECT_EQ(peek32(r + 4), 0xA5A5A5A5u);
-  EXPECT_EQ(peek32(r + REC_DESCRIPTOR), 0xA5A5A5A5u);
-  EXPECT_EQ(peek16(r + REC_ID), 0xA5A5u);
+  typed(12, 0x800E0000u, 0xFFFF).check();
   // A type without a handler of its own gets the frame-list handler.
+  SetUp();
   EXPECT_EQ(create(13), kNew);
-  EXPECT_EQ(peek32(r + REC_HANDLER), kSequenceDraw);
+  typed(13, kSequenceDraw, 0xFFFF).check();
 }
 
 TEST_F(TypedObjectsTest, TheDipSwitchesTurnType11IntoType13) {
@@ -206,6 +213,13 @@ TEST_F(TypedObjectsTest, AttachedToAnObjectFoundById) {
         want[3 * i + j] = s16(sum >> 14);
       }
     EXPECT_EQ(get_matrix(r + SEQ_LOCAL_MATRIX), want) << c.what;
+    // The whole record: the common fields, the parent, the offset and the
+    // relative orientation over the leftovers.
+    fixture::record_image& rec_want = typed(12, c.want_handler, u16(c.attached == -1 ? 0xFFFF : 0x0123));
+    for (u32 i = 0; i < 3; ++i) rec_want.w32(SEQ_OFFSET + 4 * i, u32(c.offset[i]));
+    for (u32 i = 0; i < 9; ++i) rec_want.w16(SEQ_LOCAL_MATRIX + 2 * i, u16(want[i]));
+    SCOPED_TRACE(c.what);
+    rec_want.check();
     TearDown();
   }
 }
@@ -245,8 +259,7 @@ TEST_F(TypedObjectsTest, AnIdThatIsNotFoundLeavesTheObjectUnattached) {
   EXPECT_EQ(made[2].a0, 7u);
   EXPECT_EQ(peek16(r + SEQ_PARENT), 0xFFFFu);
   EXPECT_EQ(peek32(r + REC_HANDLER), kSequenceDraw);
-  EXPECT_EQ(peek32(r + SEQ_OFFSET), 0xA5A5A5A5u);
-  EXPECT_EQ(peek16(r + SEQ_LOCAL_MATRIX), 0xA5A5u);
+  typed(13, kSequenceDraw, 0xFFFF).check();  // offset and relative orientation keep their leftovers
   // Only the whole register -1 means no id: 0x0000FFFF is looked up.
   SetUp();
   EXPECT_EQ(create(13, 0x0000FFFFu), kNew);

@@ -48,6 +48,7 @@ TEST_F(AimedShotTest, ProjectileFlightTowardTheTarget) {
   poke32(parent() + PART_ORDER_CODE, 3);  // table entry 0: player 0's drift
   put3(kRecords + PR_OFFSET_STEP, {1, 2, 3});
   randoms = {128};
+  fresh({kA, kB});
   g::r(g::A0, parent());
   g::r(g::S2, 0x2222);
   ASSERT_TRUE(run(kSpawner));
@@ -90,6 +91,21 @@ TEST_F(AimedShotTest, ProjectileFlightTowardTheTarget) {
                                                kRandomByte}));
   EXPECT_EQ(g::r(g::S2), 0x2222u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+  // Both records whole over their leftovers: every field of the flight
+  // named above, the target code of no selected player, and the effect.
+  fixture::record_image& w = header_fields(kA, 10);
+  w.w32(REC_HANDLER, kAimedShot).w32(FLIGHT_DRIFT, kRecords + PR_OFFSET_STEP).w16(FLIGHT_MODEL, 601);
+  w.w16(FLIGHT_MODEL_FRAMES, 4).w16(FLIGHT_MODEL_FRAME, 0).w32(FLIGHT_TARGET, u32(-1)).w32(FLIGHT_ARRIVAL, 0x8002759Cu);
+  const vec3 pos = {1010, 2020, 3030}, arrival = {1310 - 1, 1620 - 2, 3030 - 3};
+  const float fpos[3] = {1009.0f, 2018.0f, 3027.0f}, vel[3] = {60.0f, -80.0f, 0.0f};
+  for (u32 k = 0; k < 3; ++k) {
+    w.w32(FLIGHT_POS + 4 * k, u32(pos[k])).w32(FLIGHT_ARRIVAL_BLOCK + 4 * k, u32(arrival[k]));
+    w.w32(FLIGHT_FPOS + 4 * k, B(fpos[k])).w32(FLIGHT_VEL + 4 * k, B(vel[k]));
+  }
+  w.w16(FLIGHT_COUNTDOWN, 0).w16(FLIGHT_DRAW_DELAY, 3).w16(FLIGHT_PARENT, 0xFFFF);
+  w.w16(FLIGHT_ANGLES, 1400).w16(FLIGHT_HEADING, 600).w16(FLIGHT_SPIN, 0).w16(FLIGHT_FRAMES, 5);
+  effect_fields(kB, kLinkedIx, 0x8014E0B0u, pos, kIdentity);
+  check_images();
 }
 
 TEST_F(AimedShotTest, FlightTimeBetweenOneAndSixty) {
@@ -130,6 +146,7 @@ TEST_F(AimedShotTest, LaunchSideAndRoll) {
     put_m(parent() + PART_MATRIX, kParentM);
     poke32(parent() + PART_POINT_ENTRY, u32(t.before));
     randoms = {t.r};
+    fresh({kB});
     g::r(g::A0, parent());
     ASSERT_TRUE(run(kSpawner));
     const bool side1 = t.before & 1;
@@ -145,6 +162,10 @@ TEST_F(AimedShotTest, LaunchSideAndRoll) {
       want[6 + j] = s16(side1 ? -m[6 + j] : m[6 + j]);
     }
     EXPECT_EQ(get_m(rec(kB) + SEQ_MATRIX), want) << t.before << " " << t.r;
+    // The effect whole over its leftovers, at the shot's point of its side.
+    effect_fields(kB, kLinkedIx, 0x8014E0E4u, world(side1 ? 1 : 0), want);
+    SCOPED_TRACE(t.before);
+    check_images();
     TearDown();
   }
 }

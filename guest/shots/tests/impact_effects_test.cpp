@@ -56,6 +56,15 @@ class ImpactEffectsTest : public ShotsTest {
     pokef(at + 24, middle);
   }
   static u32 owner() { return rec(kOwnerIx); }
+  // The effect whole over its leftovers: the header, the picker, its size,
+  // no parent, frame 0, the sequence word and the owner's point.
+  void expect_effect(u32 size) {
+    fixture::record_image& w = header_fields(kE, 5);
+    w.w32(REC_HANDLER, kPicker).w32(SEQ_PARAM, size).w16(SEQ_PARENT, 0xFFFF);
+    w.w16(SEQ_FRAME, 0).w32(SEQ_TABLE, 0x8014ABCDu);
+    w.w32(SEQ_POS, 1000).w32(SEQ_POS + 4, u32(-2000)).w32(SEQ_POS + 8, 3000);
+    check_images();
+  }
   void put_res(u32 at, const projection& p) { put3(at, {p.x, p.y, p.depth}); poke32(at + 12, u32(p.flag)); }
   void camera_at(s32 dx) { put3(kCameraOrigin, {1000 - dx, -2000, 3000}); }
   std::vector<u32> reactions() {
@@ -77,6 +86,7 @@ TEST_F(ImpactEffectsTest, NegativeModeSpawnsTheRecordOnly) {
     g::r(g::A1, 0xFFFFFFFFu);
     g::r(g::S3, 0x3333);
     g::f(20, fs::of_bits(0x12345678u));
+    fresh({kE});
     ASSERT_TRUE(run(routine));
     const u32 e = rec(kE);
     EXPECT_EQ(peek32(e), kPicker);
@@ -97,17 +107,21 @@ TEST_F(ImpactEffectsTest, NegativeModeSpawnsTheRecordOnly) {
     EXPECT_EQ(g::f(20).bits, 0x12345678u);
     EXPECT_EQ(g::r(g::S3), 0x3333u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
+    SCOPED_TRACE(routine);
+    expect_effect(routine == kDrawn ? 163u : 122u);
     TearDown();
   }
 }
 
 TEST_F(ImpactEffectsTest, EmptyPoolStillSounds) {
   free_ix = {};
+  fresh({kE});
   g::r(g::A0, owner());
   g::r(g::A1, 0);
   ASSERT_TRUE(run(kDrawn));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundCodePick, kSoundRequest, kAlloc}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
+  check_images();  // the record not handed out keeps every leftover
 }
 
 TEST_F(ImpactEffectsTest, BandsOfTheSquaredDistance) {
@@ -150,6 +164,7 @@ TEST_F(ImpactEffectsTest, SizeShrinksByTheQuadrantsReferencePoint) {
     SetUp();
     camera_at(30);
     cam = {t.x, t.y, -200, -773};
+    fresh({kE});
     g::r(g::A0, owner());
     g::r(g::A1, 0);
     ASSERT_TRUE(run(kDrawn));
@@ -158,6 +173,8 @@ TEST_F(ImpactEffectsTest, SizeShrinksByTheQuadrantsReferencePoint) {
     volatile float ratio = t.q / r;
     const u32 want = t.shrink ? u32(trunc_w(163.0f * ratio)) : 163u;
     EXPECT_EQ(peek32(rec(kE) + SEQ_PARAM), want) << t.x << " " << t.y;
+    SCOPED_TRACE(t.x);
+    expect_effect(want);  // the reaction stores the size and nothing else
     TearDown();
   }
 }

@@ -29,6 +29,7 @@ TEST_F(LinkedShotTest, ShotAndEffectAtTheNextSpawnPoint) {
   poke32(parent() + PART_POINT_ENTRY, 4);
   poke32(parent() + PART_ORDER_CODE, 8);
   randoms = {255};
+  fresh({kN, kE});
   g::r(g::A0, parent());
   ASSERT_TRUE(run(kSpawner));
   const u32 n = rec(kN), e = rec(kE);
@@ -37,8 +38,6 @@ TEST_F(LinkedShotTest, ShotAndEffectAtTheNextSpawnPoint) {
   EXPECT_EQ(peek16(n + FLIGHT_MODEL), 0x17BF);
   EXPECT_EQ(peek32(n + FLIGHT_DRIFT), kRecords + PR_OFFSET_STEP);  // table entry 5
   EXPECT_EQ(get3(n + FLIGHT_POS), world(0));
-  EXPECT_EQ(peek32(n + FLIGHT_LAUNCH_POINT), 0u);
-  EXPECT_EQ(peek16(n + FLIGHT_LAUNCHER), 0u);
   EXPECT_EQ(peek32(parent() + PART_POINT_ENTRY), 1u);
   EXPECT_EQ(peek16(e + SEQ_PARENT), kLinkedIx);
   EXPECT_EQ(peek32(e + SEQ_TABLE), 0x8014E0E4u);
@@ -50,6 +49,11 @@ TEST_F(LinkedShotTest, ShotAndEffectAtTheNextSpawnPoint) {
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kSoundCodePick, kSoundRequest, kParentFrame, kAlloc,
                                                kRandomByte}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
+  // Both records whole over their leftovers: the offset stays in the frame,
+  // so the shot's launch point and launcher keep theirs.
+  shot_fields(kN, 9, 0x17BF, kRecords + PR_OFFSET_STEP, -1, world(0), false);
+  effect_fields(kE, kLinkedIx, 0x8014E0E4u, world(0), turned(kParentM, 255));
+  check_images();
 }
 
 TEST_F(LinkedShotTest, SequenceByTargetCodeAndCabinet) {

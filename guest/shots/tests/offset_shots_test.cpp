@@ -35,6 +35,7 @@ class OffsetShotsTest : public ShotsTest {
 TEST_F(OffsetShotsTest, KindNineRolledEffect) {
   randoms = {0};
   poke32(parent() + PART_ORDER_CODE, 4);  // table entry 1: player 1's drift
+  fresh({kN, kE});
   g::r(g::A0, parent());
   ASSERT_TRUE(run(k9));
   const u32 n = rec(kN), e = rec(kE);
@@ -59,6 +60,10 @@ TEST_F(OffsetShotsTest, KindNineRolledEffect) {
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kSoundCodePick, kSoundRequest, kParentFrame, kAlloc,
                                                kRandomByte, kAngleMatrix, kMatrixProduct}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
+  // Both records whole over their leftovers (the offset stays in the frame).
+  shot_fields(kN, 9, 0x17BF, kRecord1 + PR_OFFSET_STEP, -1, world(0), false);
+  effect_fields(kE, kLinkedIx, 0x8014E0E4u, world(0), {11, 12, 13, 14, 15, 16, 17, 18, 19});
+  check_images();
 }
 
 // The roll is (r - 128) x 64 of the draw's low byte: its ends 0 and 255,
@@ -84,6 +89,7 @@ TEST_F(OffsetShotsTest, KindElevenViewAlignedEffect) {
     poke32(parent() + PART_ORDER_CODE, u32(t.target));
     poke32(kLocalIndex, t.local);
     poke16(linked() + REC_ID, 0xFFF0);
+    fresh({kN, kE});
     g::r(g::A0, parent());
     ASSERT_TRUE(run(k11));
     const u32 n = rec(kN), e = rec(kE);
@@ -95,6 +101,10 @@ TEST_F(OffsetShotsTest, KindElevenViewAlignedEffect) {
     EXPECT_EQ(calls_of(kSoundRequest)[0].a[3], 0xFFFFFFF0u);
     EXPECT_EQ(count(kRandomByte), 0);
     EXPECT_EQ(g::r(g::SP), kStackTop);
+    shot_fields(kN, 11, 0x17C1, kStillDrift, -1, world(0), false);
+    effect_fields(kE, kLinkedIx, t.seq, world(0), kView);
+    SCOPED_TRACE(t.target);
+    check_images();
     TearDown();
   }
 }

@@ -41,7 +41,7 @@ class PoolShotsTest : public ShotsTest {
 TEST_F(PoolShotsTest, KindEightShotAndEffectOffTheOwnerPath) {
   poke32(parent() + PART_POINT_ENTRY, 2);
   randoms = {0};
-  fill(rec(kN) + FLIGHT_LAUNCH_POINT + 12, 4, 0xA5);
+  fresh({kN, kE});
   g::r(g::A0, parent());
   g::r(g::S0, 0x5050);
   ASSERT_TRUE(run(k8));
@@ -56,7 +56,6 @@ TEST_F(PoolShotsTest, KindEightShotAndEffectOffTheOwnerPath) {
   EXPECT_EQ(s32(peek32(n + FLIGHT_TARGET)), -1);
   EXPECT_EQ(peek16(n + FLIGHT_LAUNCHER), kParentIx);
   EXPECT_EQ(get3(n + FLIGHT_LAUNCH_POINT), (vec3{300, -299, 302}));
-  EXPECT_EQ(peek32(n + FLIGHT_LAUNCH_POINT + 12), 0xA5A5A5A5u);
   EXPECT_EQ(get3(n + FLIGHT_POS), world(2));
   EXPECT_EQ(peek16(n + FLIGHT_MODEL), 0x0E1E);
   EXPECT_EQ(peek16(n + FLIGHT_PARENT), kLinkedIx);
@@ -82,6 +81,12 @@ TEST_F(PoolShotsTest, KindEightShotAndEffectOffTheOwnerPath) {
   EXPECT_EQ(calls_of(kPointTransform)[0].a[1], n + FLIGHT_LAUNCH_POINT);
   EXPECT_EQ(g::r(g::S0), 0x5050u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+  // Both records whole over their leftovers; the launch point's three
+  // words and no more.
+  fixture::record_image& shot = shot_fields(kN, 8, 0x0E1E, kStillDrift, -1, world(2), true);
+  shot.w32(FLIGHT_LAUNCH_POINT, 300).w32(FLIGHT_LAUNCH_POINT + 4, u32(-299)).w32(FLIGHT_LAUNCH_POINT + 8, 302);
+  effect_fields(kE, kParentIx, 0x8014E01Cu, world(2), turned(kParentM, 0));
+  check_images();
 }
 
 TEST_F(PoolShotsTest, OffsetCounterWrapsPerMember) {
@@ -89,13 +94,27 @@ TEST_F(PoolShotsTest, OffsetCounterWrapsPerMember) {
   for (const c& t : {c{k8, -3, 0}, c{k8, 5, 5}, c{k8, 6, 0}, c{k7, 5, 0}, c{k7, 4, 4}}) {
     SetUp();
     poke32(parent() + PART_POINT_ENTRY, u32(t.before));
+    fresh({kN, kE});
     g::r(g::A0, parent());
     ASSERT_TRUE(run(t.routine));
     EXPECT_EQ(get3(rec(kN) + FLIGHT_POS), world(t.entry)) << std::hex << t.routine << " " << t.before;
     EXPECT_EQ(s32(peek32(parent() + PART_POINT_ENTRY)), t.entry + 1);
     // The kind-7 member keeps the offset in its frame only.
-    EXPECT_EQ(peek32(rec(kN) + FLIGHT_LAUNCH_POINT), t.routine == k8 ? u32(100 * (t.entry + 1)) : 0u);
-    EXPECT_EQ(peek16(rec(kN) + FLIGHT_LAUNCHER), t.routine == k8 ? kParentIx : 0);
+    if (t.routine == k8) {
+      EXPECT_EQ(peek32(rec(kN) + FLIGHT_LAUNCH_POINT), u32(100 * (t.entry + 1)));
+      EXPECT_EQ(peek16(rec(kN) + FLIGHT_LAUNCHER), kParentIx);
+    }
+    // Both records whole: the kind-8 member keeps the offset in the shot
+    // and names its launcher, the kind-7 member stores neither.
+    const bool k8member = t.routine == k8;
+    fixture::record_image& shot = shot_fields(kN, k8member ? 8 : 7, 0x0E1E, kStillDrift, -1, world(t.entry), k8member);
+    if (k8member) {
+      const s32 v = 100 * (t.entry + 1);
+      shot.w32(FLIGHT_LAUNCH_POINT, u32(v)).w32(FLIGHT_LAUNCH_POINT + 4, u32(1 - v)).w32(FLIGHT_LAUNCH_POINT + 8, u32(v + 2));
+    }
+    effect_fields(kE, kParentIx, 0x8014E01Cu, world(t.entry), turned(kParentM, 128));
+    SCOPED_TRACE(t.before);
+    check_images();
     TearDown();
   }
 }
@@ -137,6 +156,7 @@ TEST_F(PoolShotsTest, TargetCodesChooseDriftAndOwnerPath) {
     SetUp();
     poke32(parent() + PART_ORDER_CODE, u32(t.target));
     poke32(kLocalIndex, t.local);
+    fresh({kN, kE});
     g::r(g::A0, parent());
     ASSERT_TRUE(run(t.routine));
     const u32 n = rec(kN), e = rec(kE);
@@ -144,6 +164,18 @@ TEST_F(PoolShotsTest, TargetCodesChooseDriftAndOwnerPath) {
     EXPECT_EQ(peek16(n + FLIGHT_MODEL), t.owner ? 0x11E0 : 0x0E1E) << t.target;
     EXPECT_EQ(peek32(e + SEQ_TABLE), !t.owner ? 0x8014E01Cu : t.routine == k8 ? 0x8014DF8Cu : 0x8014E008u);
     EXPECT_EQ(peek16(e + SEQ_PARENT), t.owner ? kLinkedIx : kParentIx);
+    // Both records whole over their leftovers: the owner path rewrites the
+    // model, the sequence, the parent and (scaled by the distance, checked
+    // on its own below) the matrix, and nothing else.
+    const bool k8member = t.routine == k8;
+    fixture::record_image& shot =
+        shot_fields(kN, k8member ? 8 : 7, t.owner ? 0x11E0 : 0x0E1E, t.drift, -1, world(0), k8member);
+    if (k8member) shot.w32(FLIGHT_LAUNCH_POINT, 100).w32(FLIGHT_LAUNCH_POINT + 4, u32(-99)).w32(FLIGHT_LAUNCH_POINT + 8, 102);
+    effect_fields(kE, t.owner ? kLinkedIx : kParentIx,
+                  !t.owner ? 0x8014E01Cu : k8member ? 0x8014DF8Cu : 0x8014E008u, world(0),
+                  t.owner ? get_m(e + SEQ_MATRIX) : turned(kParentM, 128));
+    SCOPED_TRACE(t.target);
+    check_images();
     TearDown();
   }
 }

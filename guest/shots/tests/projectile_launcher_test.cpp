@@ -29,9 +29,28 @@ class ProjectileLauncherTest : public ShotsTest {
     poke32(parent() + PART_ORDER_TAG, 0x77);
     poke32(parent() + PART_ORDER_CODE, 7);
   }
+  // The fields every launch stores before its arc is tried, over the
+  // leftovers: the header, the handler and model, the owner's tag, the hit
+  // routine and its data, the cleared state, action and arrival words, no
+  // drift and no target for code 7, the parent's point and the target
+  // point, the frame count and limits, and the upward speed.
+  fixture::record_image& launched(s32 target_y, float up) {
+    fixture::record_image& w = images.at(kP);
+    w.w32(REC_HANDLER, kBallistic).w16(REC_FLAGS, 0x4002).w16(REC_KIND, 12).w16(REC_INDEX, kP);
+    for (u32 k = 0; k < 4; ++k) w.w16(REC_WORK + 2 * k, 0);
+    w.w16(FLIGHT_MODEL, 0x17C0).w32(FLIGHT_OWNER, 0x77).w32(28, 0x80080F08u).w32(32, 0x802C2F00u);
+    w.w32(FLIGHT_STATE, 0).w16(FLIGHT_ACTION, 0).w32(FLIGHT_ARRIVAL, 0).w32(FLIGHT_DRIFT, kStillDrift);
+    w.w32(FLIGHT_TARGET, u32(-1));
+    const vec3 pos = {1000, 0, 2000}, arrival = {1100, target_y, 1950};
+    for (u32 k = 0; k < 3; ++k) w.w32(FLIGHT_POS + 4 * k, u32(pos[k])).w32(FLIGHT_ARRIVAL_BLOCK + 4 * k, u32(arrival[k]));
+    w.w16(FLIGHT_FRAMES, 0).w16(FLIGHT_MODEL_FRAMES, u16(-100)).w16(FLIGHT_MODEL_FRAME, u16(-100));
+    w.w32(FLIGHT_VEL + 4, B(up));
+    return w;
+  }
 };
 
 TEST_F(ProjectileLauncherTest, ArcTowardTheTargetPoint) {
+  fresh({kP});
   poke16(rec(kP) + 8, 0x8000);  // the free record's release mark goes
   g::r(g::A0, parent());
   g::r(g::A1, 0x123417C0u);
@@ -69,6 +88,14 @@ TEST_F(ProjectileLauncherTest, ArcTowardTheTargetPoint) {
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kArctan}));
   EXPECT_EQ(g::r(g::S0), 0x9999u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+  // The record whole over its leftovers: every field of the flight named
+  // above, the state and action words cleared, no arrival routine, the
+  // flight's frame count started at 0.
+  fixture::record_image& w = launched(-200, 10.0f);
+  w.w32(FLIGHT_VEL, B(vx)).w32(FLIGHT_VEL + 8, B(vz));
+  w.w16(FLIGHT_ANGLES, 0).w16(FLIGHT_HEADING, u16(trunc_w(h / 2.0f))).w16(FLIGHT_SPIN, 0);
+  w.w32(FLIGHT_RATES, B(1.25f)).w32(FLIGHT_RATES + 4, 0).w32(FLIGHT_RATES + 8, 0);
+  check_images();
 }
 
 // The rise factor and the time factor as the data gives them (neither 1):
@@ -129,9 +156,15 @@ TEST_F(ProjectileLauncherTest, RefusedThrowsReleaseTheRecord) {
     SetUp();
     poke32(parent() + PART_ORDER_PARAM, u32(t.lift));
     poke32(parent() + PART_ORDER_POINT + 4, u32(t.target_y));
+    fresh({kP});
     g::r(g::A0, parent());
+    g::r(g::A1, 0x17C0);
     ASSERT_TRUE(run(kLaunch));
     EXPECT_EQ(peek16(rec(kP) + 8), 0xC002) << t.lift << " " << t.target_y;
+    // The record whole: what was stored before the refusal, the release
+    // mark, and the leftovers of the arc's fields.
+    SCOPED_TRACE(t.lift);
+    launched(t.target_y, t.lift > 0 ? std::sqrt(float(2 * t.lift)) : 0.0f).w16(REC_FLAGS, 0xC002).check();
     EXPECT_EQ(count(kArctan), 0);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();

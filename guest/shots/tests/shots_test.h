@@ -7,10 +7,12 @@
 #include <array>
 #include <cmath>
 #include <deque>
+#include <map>
 #include <vector>
 
 #include "guest/shots/shots.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/stale_records.h"
 
 namespace shots_test {
 
@@ -70,6 +72,58 @@ class ShotsTest : public GuestRoutineTest {
     poke32(kSoundSet, 0x802C3600u);
     poke16(0x802C3600u + 4, 1);
     poke32(kLocalIndex, 0);
+  }
+  // Records the allocator may hand out, each with an earlier object's
+  // leftovers in every field but its links; their images are taken now
+  // (after the case's pokes of other records), and a case names every
+  // field the spawn stores and checks the whole record.
+  std::map<s32, fixture::record_image> images;
+  void fresh(std::initializer_list<s32> indices) {
+    images.clear();
+    for (s32 i : indices) {
+      fixture::stale_record(i);
+      images.emplace(i, fixture::record_image(i));
+    }
+  }
+  void check_images() {
+    for (const auto& [i, want] : images) {
+      SCOPED_TRACE(i);
+      want.check();
+    }
+  }
+  // The new record's header: own index, the mark, the kind, the cleared
+  // work halfwords.
+  fixture::record_image& header_fields(s32 ix, u16 kind) {
+    fixture::record_image& w = images.at(ix);
+    w.w16(REC_INDEX, u32(ix)).w16(REC_FLAGS, kFlagMark).w16(REC_KIND, kind);
+    for (u32 k = 0; k < 4; ++k) w.w16(REC_WORK + 2 * k, 0);
+    return w;
+  }
+  // Every field a parent's shot gets (laid out by lay_parent): the header,
+  // the drift, model, arrival block and word, target code, world point
+  // (and the parent-frame stub's float copy), the two counts of 3, the
+  // linked record as its parent and the carried-launch handler; the
+  // launcher index for the members that store it.
+  fixture::record_image& shot_fields(s32 ix, u16 kind, u16 model, u32 drift, s32 target, const vec3& pos,
+                                     bool launcher) {
+    fixture::record_image& w = header_fields(ix, kind);
+    w.w32(FLIGHT_DRIFT, drift).w16(FLIGHT_MODEL, model).w32(FLIGHT_TARGET, u32(target)).w32(FLIGHT_ARRIVAL, 0x8002759Cu);
+    for (u32 k = 0; k < 3; ++k) {
+      w.w32(FLIGHT_ARRIVAL_BLOCK + 4 * k, 7 + k).w32(FLIGHT_POS + 4 * k, u32(pos[k]));
+      w.w32(FLIGHT_FPOS + 4 * k, f32_bits(float(pos[k])));
+    }
+    if (launcher) w.w16(FLIGHT_LAUNCHER, kParentIx);
+    w.w16(FLIGHT_COUNTDOWN, 3).w16(FLIGHT_DRAW_DELAY, 3).w16(FLIGHT_PARENT, kLinkedIx).w32(REC_HANDLER, kCarriedLaunch);
+    return w;
+  }
+  // Every field of the kind-5 effect that follows record `follow`: the
+  // header, handler, frame 1, its sequence, the shot's point and matrix m.
+  fixture::record_image& effect_fields(s32 ix, u16 follow, u32 seq, const vec3& pos, const mat3& m) {
+    fixture::record_image& w = header_fields(ix, 5);
+    w.w32(REC_HANDLER, kAttach2).w16(SEQ_PARENT, follow).w16(SEQ_FRAME, 1).w32(SEQ_TABLE, seq);
+    for (u32 k = 0; k < 3; ++k) w.w32(SEQ_POS + 4 * k, u32(pos[k]));
+    for (u32 k = 0; k < 9; ++k) w.w16(SEQ_MATRIX + 2 * k, u16(m[k]));
+    return w;
   }
   static u32 rec(s32 i) { return pool_record(i); }
   static u32 parent() { return rec(kParentIx); }

@@ -33,6 +33,7 @@ TEST_F(SpawnPointEffectsTest, EffectAtTheNextPointTurnedByTheRandomAngle) {
     SetUp();
     poke32(parent() + PART_POINT_ENTRY, u32(t.before));
     randoms = {t.r};
+    fresh({kE});
     g::r(g::A0, parent());
     g::r(g::S1, 0x1111);
     ASSERT_TRUE(run(t.routine));
@@ -55,6 +56,10 @@ TEST_F(SpawnPointEffectsTest, EffectAtTheNextPointTurnedByTheRandomAngle) {
     EXPECT_EQ(snd.a[3], 0x10000u);
     EXPECT_EQ(g::r(g::S1), 0x1111u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
+    // The effect whole over its leftovers.
+    effect_fields(kE, kParentIx, 0x8014E6CCu, world(t.entry), turned(kParentM, t.r));
+    SCOPED_TRACE(t.before);
+    check_images();
     TearDown();
   }
 }
@@ -71,11 +76,13 @@ TEST_F(SpawnPointEffectsTest, NegatedRowWrapsInSixteenBits) {
 TEST_F(SpawnPointEffectsTest, SoundOffAndEmptyPool) {
   poke16(0x802C3600u + 4, 0);
   free_ix = {};
+  fresh({kE});
   g::r(g::A0, parent());
   ASSERT_TRUE(run(kFive));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kPointTransform, kAlloc}));
   EXPECT_EQ(peek32(parent() + PART_POINT_ENTRY), 1u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+  check_images();  // the record not handed out keeps every leftover
 }
 
 }  // namespace

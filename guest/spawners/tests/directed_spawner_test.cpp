@@ -58,9 +58,11 @@ TEST_F(DirectedSpawnerTest, SlotsMarksAndMessage) {
     poke32(kSide, u32(c.side));
     parent(2, {0, 0, 0}, kIdentity);
     EXPECT_EQ(spawn(kDirectedSpawner, c.slot, kParent), 0xFFFFC000u) << c.slot;
-    expect_header(0x4008, kParentIndex);
-    EXPECT_EQ(peek32(kNew), kOffsetSetup);
-    EXPECT_EQ(peek32(kNew + SEQ_TABLE), 0xEEEEEEEEu);  // not written
+    // The header and the handler over the leftovers; the sequence word and
+    // everything else keep them (the angles stay in the frame).
+    expect_header(0x4008, kParentIndex).w32(object_pool::REC_HANDLER, kOffsetSetup);
+    SCOPED_TRACE(c.slot);
+    want->check();
     EXPECT_EQ(peek16(kOld + object_pool::REC_FLAGS), c.old_after);
     EXPECT_EQ(peek16(c.slot_at), kNewIndex);
     EXPECT_EQ(peek16(c.slot_at == kSlots ? kSlots + 2 : kSlots), kOldIndex);
@@ -82,6 +84,9 @@ TEST_F(DirectedSpawnerTest, ParentTagAndFullPool) {
     parent(kind, {0, 0, 0}, kIdentity);
     spawn(kDirectedSpawner, 1, kParent);
     EXPECT_EQ(s16(peek16(kNew + SEQ_PARENT)), kind == 1 ? kParentIndex : -1);
+    expect_header(0x4008, kind == 1 ? kParentIndex : -1).w32(object_pool::REC_HANDLER, kOffsetSetup);
+    SCOPED_TRACE(kind);
+    want->check();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].halves[3], kind == 1 ? 0x0111 : 0xFFFF);
   }
@@ -96,6 +101,7 @@ TEST_F(DirectedSpawnerTest, ParentTagAndFullPool) {
   EXPECT_EQ(called_addrs(), (std::vector<u32>{object_pool::kAlloc, prog::kArctan}));
   EXPECT_EQ(peek16(kOld + object_pool::REC_FLAGS), 0x0008u);
   EXPECT_EQ(peek16(kSlots + 2), kOldIndex);
+  want->check();  // the record that was not handed out keeps every leftover
 }
 
 TEST_F(DirectedSpawnerTest, WrappersHoldOrPassTheirSlot) {
@@ -130,7 +136,7 @@ TEST_F(DirectedSpawnerTest, AnnounceOnlyMakesNoRecord) {
     EXPECT_EQ(spawn(kAnnounceOnly, 0, kParent), 0xFFFFC000u);
     EXPECT_EQ(peek16(kSideTag), side == 0 ? kSideTag0 : kSideTag1);
     EXPECT_EQ(count(object_pool::kAlloc), 0);
-    EXPECT_EQ(peek32(kNew), 0xEEEEEEEEu);
+    want->check();  // no record: every leftover stays
     EXPECT_EQ(peek16(kSlots + 2), kOldIndex);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, side == 0 ? 0x16 : 0x17);

@@ -37,9 +37,14 @@ class OrientedSpawnerTest : public SpawnerTest {
 TEST_F(OrientedSpawnerTest, WithoutParentCopiesPoseAndAnnouncesWithoutTag) {
   kind_entry(11, 0xAAAA0001u, 0);
   EXPECT_EQ(spawn(0), 0xFFFFC000u);
-  expect_header(0x4000, -1);
-  EXPECT_EQ(peek32(kNew + SEQ_TABLE), 0xAAAA0001u);
-  EXPECT_EQ(peek32(kNew), kSequenceDraw);
+  // Over the leftovers: the header, the kind table's word, the handler (the
+  // table's is 0), the stub's matrix at +76 and its copy, and the position
+  // as the offset.
+  expect_header(0x4000, -1).w32(SEQ_TABLE, 0xAAAA0001u).w32(object_pool::REC_HANDLER, kSequenceDraw);
+  stub_matrix(SEQ_MATRIX);
+  stub_matrix(SEQ_LOCAL_MATRIX);
+  for (u32 i = 0; i < 3; ++i) want->w32(SEQ_OFFSET + 4 * i, u32(kWorld[i]));
+  want->check();
   // Elevation from (y, |(x, z)|), heading from (-x, -z).
   EXPECT_EQ(atan_args, (std::vector<std::pair<float, float>>{{2.0f, 5.0f}, {-3.0f, -4.0f}}));
   ASSERT_EQ(matrices.size(), 1u);
@@ -79,12 +84,15 @@ TEST_F(OrientedSpawnerTest, ParentGivesTagIndexAndFrame) {
     SetUp();
     kind_entry(11, 1, c.table_handler);
     parent(c.kind, {kWorld[0] - 10, kWorld[1] - 20, kWorld[2] - 30}, kQuarter);
-    fill(kNew + SEQ_LOCAL_MATRIX, 18, 0xEE);
     EXPECT_EQ(spawn(kParent), 0xFFFFC000u) << c.kind;
-    expect_header(0x4000, c.index);
-    EXPECT_EQ(peek32(kNew), c.handler);
-    EXPECT_EQ(words(kNew + SEQ_OFFSET), c.local);
-    EXPECT_EQ(peek16(kNew + SEQ_LOCAL_MATRIX), 0xEEEEu);  // only the parentless copy writes it
+    // Over the leftovers: the header, the table's word and the handler, the
+    // stub's matrix and the offset; the local matrix keeps its leftovers
+    // (only the parentless copy writes it).
+    expect_header(0x4000, c.index).w32(SEQ_TABLE, 1).w32(object_pool::REC_HANDLER, c.handler);
+    stub_matrix(SEQ_MATRIX);
+    for (u32 i = 0; i < 3; ++i) want->w32(SEQ_OFFSET + 4 * i, u32(c.local[i]));
+    SCOPED_TRACE(c.kind);
+    want->check();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].halves[3], c.tag);
   }
@@ -141,7 +149,7 @@ TEST_F(OrientedSpawnerTest, FullPoolWritesNothing) {
   stub_ret(object_pool::kAlloc, 0xFFFFFFFFu);
   EXPECT_EQ(spawn(0), 0xFFFFFFFFu);
   EXPECT_EQ(called_addrs(), std::vector<u32>{object_pool::kAlloc});
-  EXPECT_EQ(peek32(kNew), 0xEEEEEEEEu);
+  want->check();  // the record that was not handed out keeps every leftover
 }
 
 TEST_F(OrientedSpawnerTest, WrappersPickKindsBySideAndSwitch) {

@@ -39,9 +39,14 @@ TEST_F(RandomSpawnerTest, WorldHitEffectPicksItsKindByARandomBit) {
     stub_seq(prog::kRandomByte, {c.first, 0x80, 0x12, 0x1FF});
     atan_results = {49152.0f};
     EXPECT_EQ(go(kRandomKindSpawner, kPos, kDir, 0, 0), 0xFFFFC000u) << c.first;
-    expect_header(0x4000, -1);
-    EXPECT_EQ(peek32(kNew), c.kind == 0x1C ? 0x80601C00u : 0x80602000u);
-    EXPECT_EQ(peek32(kNew + SEQ_TABLE), c.kind == 0x1C ? 0x1C1Cu : 0x2020u);
+    // Over the leftovers: the header, the kind's table entry and the stub's
+    // matrix; the offset and local matrix keep theirs.
+    expect_header(0x4000, -1)
+        .w32(object_pool::REC_HANDLER, c.kind == 0x1C ? 0x80601C00u : 0x80602000u)
+        .w32(SEQ_TABLE, c.kind == 0x1C ? 0x1C1Cu : 0x2020u);
+    stub_matrix(SEQ_MATRIX);
+    SCOPED_TRACE(c.first);
+    want->check();
     EXPECT_EQ(count(prog::kRandomByte), 4);
     ASSERT_EQ(matrices.size(), 1u);
     EXPECT_EQ(matrices[0].a[0], 0xFFFF8000u);
@@ -59,6 +64,7 @@ TEST_F(RandomSpawnerTest, WorldHitEffectPicksItsKindByARandomBit) {
   stub_seq(prog::kRandomByte, {0});
   EXPECT_EQ(go(kRandomKindSpawner, kPos, kDir, 0, 0), 0xFFFFFFFFu);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{prog::kRandomByte, object_pool::kAlloc}));
+  want->check();
 }
 
 TEST_F(RandomSpawnerTest, ParentFrameSpawnerPlacesThePoseInTheParentsFrame) {
@@ -80,8 +86,7 @@ TEST_F(RandomSpawnerTest, ParentFrameSpawnerPlacesThePoseInTheParentsFrame) {
     atan_results = {4660.0f, 49152.0f};
     if (c.kind) parent(c.kind, {kWorld[0] - 10, kWorld[1] - 20, kWorld[2] - 30}, kQuarter);
     EXPECT_EQ(go(kParentFrameSpawner, 0x26, kPos, kDir, c.parent_addr), 0xFFFFC000u) << c.kind;
-    expect_header(0x4000, c.index);
-    EXPECT_EQ(peek32(kNew), 0x80602600u);
+    expect_header(0x4000, c.index).w32(object_pool::REC_HANDLER, 0x80602600u).w32(SEQ_TABLE, 0x2626);
     EXPECT_EQ(atan_args, (std::vector<std::pair<float, float>>{{2.0f, 5.0f}, {-3.0f, -4.0f}}));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, 0x26);
@@ -90,21 +95,29 @@ TEST_F(RandomSpawnerTest, ParentFrameSpawnerPlacesThePoseInTheParentsFrame) {
     // The stub matrix M = identity + (0..8); in a kind-1 parent's frame the
     // local pose is M times the transposed quarter turn.
     mat9 m = halves9(kNew + SEQ_MATRIX);
-    mat9 want = m;
+    mat9 local = m;
     if (c.kind == 1)
       for (int r = 0; r < 3; ++r)
         for (int col = 0; col < 3; ++col) {
           s32 s = 0;
           for (int k = 0; k < 3; ++k) s += m[3 * r + k] * kQuarter[3 * col + k];
-          want[3 * r + col] = s16(s >> 14);
+          local[3 * r + col] = s16(s >> 14);
         }
-    EXPECT_EQ(halves9(kNew + SEQ_LOCAL_MATRIX), want);
+    EXPECT_EQ(halves9(kNew + SEQ_LOCAL_MATRIX), local);
+    // The whole record: the stub's matrix, the local pose and the offset
+    // over the leftovers.
+    stub_matrix(SEQ_MATRIX);
+    for (u32 i = 0; i < 9; ++i) want->w16(SEQ_LOCAL_MATRIX + 2 * i, u16(local[i]));
+    for (u32 i = 0; i < 3; ++i) want->w32(SEQ_OFFSET + 4 * i, u32(c.local[i]));
+    SCOPED_TRACE(c.kind);
+    want->check();
   }
   // Full pool: nothing drawn.
   SetUp();
   stub_ret(object_pool::kAlloc, 0xFFFFFFFFu);
   EXPECT_EQ(go(kParentFrameSpawner, 0x26, kPos, kDir, 0), 0xFFFFFFFFu);
   EXPECT_EQ(called_addrs(), std::vector<u32>{object_pool::kAlloc});
+  want->check();
 }
 
 // In a kind-1 parent's frame whose matrix has no zero, one or symmetric

@@ -8,10 +8,12 @@
 
 #include <array>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "guest/spawners/spawners.h"
 #include "guest/testing/routine_test.h"
+#include "guest/testing/stale_records.h"
 #include "guest/testing/world_angles.h"
 
 namespace spawner_fixture {
@@ -59,6 +61,10 @@ class SpawnerTest : public GuestRoutineTest {
   std::deque<float> atan_results;
   std::vector<message> messages;
   std::vector<guest_call_record> matrices;
+  // The new record as the pool hands it out, with an earlier object's
+  // leftovers in every field but its links; a case names every field the
+  // spawner stores and checks the whole record.
+  std::optional<fixture::record_image> want;
 
   void SetUp() override {
     GuestRoutineTest::SetUp();
@@ -98,7 +104,8 @@ class SpawnerTest : public GuestRoutineTest {
     pokef(kDir, 3.0f);
     pokef(kDir + 4, 2.0f);
     pokef(kDir + 8, 4.0f);
-    fill(kNew, object_pool::kRecordSize, 0xEE);
+    fixture::stale_record(kNewIndex);
+    want.emplace(kNewIndex);
   }
   void parent(s16 kind, vec3 pos, mat9 m) {
     poke16(kParent + object_pool::REC_KIND, u16(kind));
@@ -130,14 +137,18 @@ class SpawnerTest : public GuestRoutineTest {
     for (u32 i = 0; i < 9; ++i) m[i] = s16(peek16(a + 2 * i));
     return m;
   }
-  // The header fields every spawner writes.
-  void expect_header(u16 flags, s16 parent_index) {
-    EXPECT_EQ(peek16(kNew + object_pool::REC_INDEX), kNewIndex);
-    EXPECT_EQ(peek16(kNew + object_pool::REC_FLAGS), flags);
-    EXPECT_EQ(peek16(kNew + object_pool::REC_KIND), 5);
-    for (u32 off : {14u, 16u, 18u, 20u, 26u}) EXPECT_EQ(peek16(kNew + off), 0u) << off;
-    EXPECT_EQ(s16(peek16(kNew + SEQ_PARENT)), parent_index);
-    EXPECT_EQ(words(kNew + SEQ_POS), kWorld);
+  // The header fields every spawner writes, and the world position, named
+  // in the record's image; the case adds its own fields and checks it.
+  fixture::record_image& expect_header(u16 flags, s16 parent_index) {
+    want->w16(object_pool::REC_INDEX, kNewIndex).w16(object_pool::REC_FLAGS, flags).w16(object_pool::REC_KIND, 5);
+    for (u32 off : {14u, 16u, 18u, 20u, 26u}) want->w16(off, 0);
+    want->w16(SEQ_PARENT, u16(parent_index));
+    for (u32 i = 0; i < 3; ++i) want->w32(SEQ_POS + 4 * i, u32(kWorld[i]));
+    return *want;
+  }
+  // The matrix the angle-matrix stub builds, at `at`.
+  void stub_matrix(u32 at) {
+    for (u32 i = 0; i < 9; ++i) want->w16(at + 2 * i, u16(kIdentity[i] + s16(i)));
   }
 };
 

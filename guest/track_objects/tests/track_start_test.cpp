@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/testing/pool_bounds.h"
+#include "guest/testing/stale_records.h"
 #include "guest/testing/world_angles.h"
 #include "guest/track_objects/tests/track_test.h"
 
@@ -187,7 +188,10 @@ TEST_F(TrackStartTest, TipPassMirrorsAndTurnsByTheStartMatrix) {
 
 TEST_F(TrackStartTest, TrailIsBakedIntoANewCompanion) {
   const u32 b = pool_record(11);
-  fill(b, object_pool::kRecordSize, 0xA5);
+  // The companion as the pool hands it out: an earlier object's leftovers
+  // in every field but its links.
+  fixture::stale_record(11);
+  fixture::record_image want(11);
   frame_count = 4;
   start(TRACKF_TRAIL);
   poke16(rec + OBJ_TRACK_FRAME, 2);
@@ -197,22 +201,20 @@ TEST_F(TrackStartTest, TrailIsBakedIntoANewCompanion) {
   arctan_answers = {11, 22, 33, 44};
   run_track();
   EXPECT_EQ(h(OBJ_COMPANION), 11);
-  EXPECT_EQ(peek32(b + REC_HANDLER), kEmptyHandler);
-  EXPECT_EQ(peek16(b + REC_FLAGS), 0);
-  EXPECT_EQ(s16(peek16(b + REC_KIND)), 15);
-  EXPECT_EQ(s16(peek16(b + REC_INDEX)), 11);
-  for (u32 i = 0; i < 4; ++i) EXPECT_EQ(peek16(b + TRACK_BLINK + 2 * i), 0);
-  EXPECT_EQ(peek32(b + 4), 0xA5A5A5A5u);  // list links are the allocator's
-  EXPECT_EQ(get3(trail_pos(b, 0)), (vec3{1000, 2000, 3000}));
-  EXPECT_EQ(get_ang3(trail_angles(b, 0)), (ang3{1, 2, 3}));
-  EXPECT_EQ(get3(trail_pos(b, 1)), (vec3{1010, 2000, 2999}));
-  EXPECT_EQ(get3(trail_pos(b, 2)), (vec3{1030, 2000, 2997}));
-  EXPECT_EQ(get3(trail_pos(b, 3)), (vec3{1060, 2000, 2994}));
-  // Angles of each point from the running matrix (identity: pure yaw).
-  EXPECT_EQ(get_ang3(trail_angles(b, 1)), (ang3{0, 11, 0}));
-  EXPECT_EQ(get_ang3(trail_angles(b, 3)), (ang3{0, 33, 0}));
-  EXPECT_EQ(peek32(trail_pos(b, 4)), 0xA5A5A5A5u);
-  EXPECT_EQ(peek16(trail_angles(b, 4)), 0xA5A5u);
+  // Every field the bake stores: the header, points 0-3 and their angles
+  // (from the running matrix, identity: pure yaw); the points past the
+  // trail's length keep their leftovers.
+  want.w32(REC_HANDLER, kEmptyHandler).w16(REC_FLAGS, 0).w16(REC_KIND, 15).w16(REC_INDEX, 11);
+  for (u32 i = 0; i < 4; ++i) want.w16(TRACK_BLINK + 2 * i, 0);
+  const vec3 points[4] = {{1000, 2000, 3000}, {1010, 2000, 2999}, {1030, 2000, 2997}, {1060, 2000, 2994}};
+  const ang3 angles[4] = {{1, 2, 3}, {0, 11, 0}, {0, 22, 0}, {0, 33, 0}};
+  for (s32 k = 0; k < 4; ++k) {
+    for (u32 i = 0; i < 3; ++i) {
+      want.w32(trail_pos(b, k) - b + 4 * i, u32(points[k][i]));
+      want.w16(trail_angles(b, k) - b + 2 * i, angles[k][i]);
+    }
+  }
+  want.check();
   // Trail mode: frame 2 stands and takes point 2; the track is not evaluated.
   EXPECT_EQ(evals, (std::vector<s32>{1, 2, 3}));
   EXPECT_EQ(h(OBJ_TRACK_FRAME), 2);
@@ -238,6 +240,10 @@ TEST_F(TrackStartTest, TrailLengthAndCompanionCases) {
     start(TRACKF_TRAIL);
     poke16(rec + OBJ_COMPANION, u16(c.companion));
     fill(pool_record(12), 16, 0x5A);
+    set3(rec + OBJ_LOCAL_POS, {1000, 2000, 3000});
+    set_ang3(rec + OBJ_LOCAL_ANGLES, {0x0001, 0x0002, 0x0003});
+    fixture::stale_record(11);
+    fixture::record_image want(11);
     run_track();
     EXPECT_EQ(int(evals.size()), c.links) << c.count;
     EXPECT_EQ(h(OBJ_COMPANION), c.companion_after);
@@ -245,6 +251,17 @@ TEST_F(TrackStartTest, TrailLengthAndCompanionCases) {
     EXPECT_EQ(peek32(pool_record(12)), 0x5A5A5A5Au);  // an existing companion is not touched
     if (c.companion_after == 11) {
       EXPECT_EQ(s16(peek16(pool_record(11) + REC_KIND)), 15);
+    }
+    SCOPED_TRACE(c.count);
+    if (c.companion_after != 11) {
+      want.check();  // no companion made: record 11 keeps every leftover
+    } else if (c.links == 0) {
+      // A trail of the start point alone: the header and point 0.
+      want.w32(REC_HANDLER, kEmptyHandler).w16(REC_FLAGS, 0).w16(REC_KIND, 15).w16(REC_INDEX, 11);
+      for (u32 i = 0; i < 4; ++i) want.w16(TRACK_BLINK + 2 * i, 0);
+      want.w32(COMPANION_TRAIL_POS, 1000).w32(COMPANION_TRAIL_POS + 4, 2000).w32(COMPANION_TRAIL_POS + 8, 3000);
+      want.w16(COMPANION_TRAIL_ANGLES, 1).w16(COMPANION_TRAIL_ANGLES + 2, 2).w16(COMPANION_TRAIL_ANGLES + 4, 3);
+      want.check();
     }
     TearDown();
   }

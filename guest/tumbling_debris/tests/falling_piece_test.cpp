@@ -6,6 +6,9 @@
 #include "guest/testing/routine_test.h"
 #include "guest/tumbling_debris/tumbling_debris.h"
 #include "guest/testing/pool_bounds.h"
+#include "guest/tumbling_debris/tests/spinning_replacement.h"
+
+#include <optional>
 
 using namespace tumbling_debris;
 
@@ -18,6 +21,9 @@ constexpr u32 kSet = 0x80220000u;
 
 class FallingPieceTest : public GuestRoutineTest {
  protected:
+  // The replacement record as the pool hands it out, with an earlier
+  // object's leftovers in every field but its links.
+  std::optional<fixture::record_image> rep;
   void SetUp() override {
     GuestRoutineTest::SetUp();
     stub_ret(kAlloc, kRep);
@@ -27,7 +33,8 @@ class FallingPieceTest : public GuestRoutineTest {
     stub(kRotationSelect);
     stub(kModelDraw);
     fill(kRec, kRecordSize, 0xDD);
-    fill(kRepRec, kRecordSize, 0xEE);
+    fixture::stale_record(kRep);
+    rep.emplace(kRep);
     poke16(kRec + REC_FLAGS, 0x0004);
     poke16(kRec + PIECE_OWNER, 0xFFFE);
     poke16(kRec + PIECE_MODEL, 0x097E);
@@ -157,18 +164,8 @@ TEST_F(FallingPieceTest, AtTheFloorASpinningSequenceAndTheLandingSound) {
   place_after_move(0, -1);
   ASSERT_TRUE(step());
   EXPECT_EQ(peek16(kRec + REC_FLAGS), 0x8004);
-  EXPECT_EQ(peek16(kRepRec + REC_INDEX), kRep);
-  EXPECT_EQ(peek16(kRepRec + REC_FLAGS), 0x4000);
-  EXPECT_EQ(peek16(kRepRec + REC_KIND), 5);
-  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kRepRec + 0x0E + 2 * i), 0);
-  EXPECT_EQ(peek16(kRepRec + SEQ_SPIN), 16);  // 0x20 x 0.5
   EXPECT_EQ(peek32(kRepRec + REC_HANDLER), 0x800D4E60u);
-  EXPECT_EQ(peek16(kRepRec + SEQ_FRAME), 0);
-  EXPECT_EQ(peek16(kRepRec + 0x18), 0xEEEE);
-  EXPECT_EQ(peek32(kRepRec + SEQ_TABLE), 0x80123450u);
-  EXPECT_EQ(peek32(kRepRec + SEQ_POS), 93u);
-  EXPECT_EQ(peek32(kRepRec + SEQ_POS + 4), 0u);
-  EXPECT_EQ(peek32(kRepRec + SEQ_POS + 8), 0xFFFFFFFFu);
+  spinning_replacement::expect(*rep, kRep, 16, {93, 0, -1});  // spin 0x20 x 0.5
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kRotXYZ, kSoundCodePick, kSoundRequest}));
   const auto rot = calls_of(kRotXYZ)[0];
   EXPECT_EQ(rot.a[0], 0x10u);
@@ -198,6 +195,8 @@ TEST_F(FallingPieceTest, SpinScaleTruncatesTowardZero) {
     place_after_move(0, -1);
     ASSERT_TRUE(step());
     EXPECT_EQ(s16(peek16(kRepRec + SEQ_SPIN)), c.spin) << c.rate;
+    SCOPED_TRACE(c.rate);
+    spinning_replacement::expect(*rep, kRep, c.spin, {93, 0, -1});
     TearDown();
   }
 }
@@ -212,7 +211,7 @@ TEST_F(FallingPieceTest, LandingVariants) {
   };
   const lcase cases[] = {
       {"negative rate", 0x8000, false, false, {kAlloc, kRotXYZ, kSoundCodePick, kSoundRequest}, 0xC000},
-      {"full pool", 0x0020, true, false, {kAlloc}, 0xEEEE},
+      {"full pool", 0x0020, true, false, {kAlloc}, 0},
       {"sound off", 0x0020, false, true, {kAlloc, kRotXYZ}, 16},
   };
   for (const auto& c : cases) {
@@ -224,7 +223,12 @@ TEST_F(FallingPieceTest, LandingVariants) {
     ASSERT_TRUE(step());
     EXPECT_EQ(peek16(kRec + REC_FLAGS), 0x8004) << c.what;
     EXPECT_EQ(called_addrs(), c.calls) << c.what;
-    EXPECT_EQ(peek16(kRepRec + SEQ_SPIN), c.spin) << c.what;
+    SCOPED_TRACE(c.what);
+    if (c.full_pool) {
+      rep->check();  // the record not handed out keeps every leftover
+    } else {
+      spinning_replacement::expect(*rep, kRep, s16(c.spin), {93, 0, 0});
+    }
     TearDown();
   }
 }

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 #include "guest/testing/fixture_values.h"
 #include "guest/testing/routine_test.h"
 #include "guest/tumbling_debris/tumbling_debris.h"
 #include "guest/testing/pool_bounds.h"
+#include "guest/tumbling_debris/tests/spinning_replacement.h"
 
 using namespace tumbling_debris;
 
@@ -23,15 +25,20 @@ constexpr u32 kTarget = 0x80230000u;
 constexpr u32 kZoneStub = 0x80240000u;
 constexpr u32 kFrameSp = 0x803F0000u - 104;  // sp inside the handler
 
+// The matrix the angle-matrix stub builds.
+constexpr s16 kBuilt[9] = {0x1000, 0x2000, 0x0800, 0, 0, 0, 0, 0, 0};
+
 class FlyingDebrisTest : public GuestRoutineTest {
  protected:
+  // The replacement record as the pool hands it out, with an earlier
+  // object's leftovers in every field but its links.
+  std::optional<fixture::record_image> rep;
   s16 drawn[9] = {};
   void SetUp() override {
     GuestRoutineTest::SetUp();
     stub_ret(kAlloc, kRep);
     stub(kRotXYZ, [](u32) {
-      const s16 m[9] = {0x1000, 0x2000, 0x0800, 0, 0, 0, 0, 0, 0};
-      for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(m[i]));
+      for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(kBuilt[i]));
       g::r(g::V0, g::r(g::A3));
     });
     stub(kModelPacket, [this](u32) {
@@ -77,7 +84,8 @@ class FlyingDebrisTest : public GuestRoutineTest {
     poke16(kRec + FLIGHT_ANGLES, 0x10);
     poke16(kRec + FLIGHT_HEADING, 0xFFE0);
     poke16(kRec + FLIGHT_SPIN, 0x30);
-    fill(kRepRec, kRecordSize, 0xEE);
+    fixture::stale_record(kRep);
+    rep.emplace(kRep);
   }
   void sine_entry(u32 i, s16 v) { poke16(sine_table::kSineTable + 2 * i, u16(v)); }
   void pos(s32 x, s32 y, s32 z) {
@@ -220,17 +228,7 @@ TEST_F(FlyingDebrisTest, ZoneReachedGivesWayToASpinningSequence) {
   pos(-5, 66, 777);
   ASSERT_TRUE(step());
   EXPECT_EQ(peek16(kRec + REC_FLAGS), 0xC002);
-  EXPECT_EQ(peek16(kRepRec + REC_INDEX), kRep);
-  EXPECT_EQ(peek16(kRepRec + REC_FLAGS), 0x4000);
-  EXPECT_EQ(peek16(kRepRec + REC_KIND), 5);
-  for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kRepRec + 0x0E + 2 * i), 0);
-  EXPECT_EQ(peek16(kRepRec + SEQ_SPIN), 6);  // 3.0 x 2.0
-  EXPECT_EQ(peek32(kRepRec + REC_HANDLER), kSpinningSequence);
-  EXPECT_EQ(peek16(kRepRec + SEQ_FRAME), 0);
-  EXPECT_EQ(peek32(kRepRec + SEQ_TABLE), 0x80123450u);
-  EXPECT_EQ(peek32(kRepRec + SEQ_POS), u32(-5));
-  EXPECT_EQ(peek32(kRepRec + SEQ_POS + 4), 66u);
-  EXPECT_EQ(peek32(kRepRec + SEQ_POS + 8), 777u);
+  spinning_replacement::expect(*rep, kRep, 6, {-5, 66, 777}, kBuilt);  // spin 3.0 x 2.0
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kRotXYZ, kSoundCodePick, kSoundRequest}));
   EXPECT_EQ(calls_of(kRotXYZ)[0].a[1], 0xFFFFFFE0u);
   EXPECT_EQ(calls_of(kRotXYZ)[0].a[3], kRepRec + SEQ_MATRIX);
@@ -260,6 +258,11 @@ TEST_F(FlyingDebrisTest, ReplacementWithoutAPoolRecordOrSound) {
     ASSERT_TRUE(step());
     EXPECT_EQ(peek16(kRec + REC_FLAGS), 0xC002);
     EXPECT_EQ(called_addrs(), c.calls);
+    if (c.full) {
+      rep->check();  // the record not handed out keeps every leftover
+    } else {
+      spinning_replacement::expect(*rep, kRep, 6, {1000, 200000, 0}, kBuilt);
+    }
     TearDown();
   }
 }
