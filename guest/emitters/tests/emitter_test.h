@@ -109,6 +109,15 @@ class EmitterTest : public GuestRoutineTest {
     w.w32(object_record::EMITTED_PARAMS, kParams);
     return w;
   }
+  // A kind's entry word (0xC0000000 + k, its table 0xDA000000 + k) or, for
+  // kind 0, the release, which leaves the sequence table word.
+  static void kind_or_release(fixture::record_image& w, s32 k) {
+    if (k) {
+      w.w32(object_record::REC_HANDLER, 0xC0000000u + u32(k)).w32(object_record::SEQ_TABLE, 0xDA000000u + u32(k));
+    } else {
+      w.w32(object_record::REC_HANDLER, emitters::kEmptyHandler).w16(object_record::REC_FLAGS, 0xC000);
+    }
+  }
   void kind(u32 k) { poke16(em + object_record::EMITTER_KIND, u16(0xFE00u | k)); }
   bool go() {
     g::r(g::A0, em);

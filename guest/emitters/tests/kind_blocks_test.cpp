@@ -384,11 +384,7 @@ TEST_F(KindBlocksTest, FirstWordGivesTheKindAndTheLink) {
     // kind's entry or the release (which leaves the sequence word).
     fixture::record_image& w = spawned(0x4000, {-4, 5, 6}, {0, 0, 0});
     w.w16(SEQ_PARENT, c.link).w32(SEQ_OFFSET, u32(-4)).w32(SEQ_OFFSET + 4, 5).w32(SEQ_OFFSET + 8, 6);
-    if (c.kept) {
-      w.w32(REC_HANDLER, 0xC0000000u + u32(c.word)).w32(SEQ_TABLE, 0xDA000000u + u32(c.word));
-    } else {
-      w.w32(REC_HANDLER, kEmptyHandler).w16(REC_FLAGS, 0xC000);
-    }
+    kind_or_release(w, c.kept ? c.word : 0);
     SCOPED_TRACE(c.word);
     w.check();
     TearDown();
@@ -423,11 +419,7 @@ TEST_F(KindBlocksTest, DistanceBandsChooseTheKind) {
     // The whole record over its leftovers: the common set-up and the band's
     // kind entry, or the release.
     fixture::record_image& w = spawned(0x4000, c.pos, {0, 0, 0});
-    if (c.kind) {
-      w.w32(REC_HANDLER, 0xC0000000u + u32(c.kind)).w32(SEQ_TABLE, 0xDA000000u + u32(c.kind));
-    } else {
-      w.w32(REC_HANDLER, kEmptyHandler).w16(REC_FLAGS, 0xC000);
-    }
+    kind_or_release(w, c.kind);
     SCOPED_TRACE(c.name);
     w.check();
     TearDown();
