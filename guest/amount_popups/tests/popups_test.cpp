@@ -246,12 +246,12 @@ TEST_F(PopupsTest, CreatedRecordByAmountAndPlace) {
     poke16(kNegativeFlag, 7);
     ASSERT_TRUE(create(c.x, c.y, c.amount));
     SCOPED_TRACE(testing::Message() << c.amount << " " << c.x << " " << c.y);
-    want.w32(0x00, c.routine).w16(0x08, 0).w16(0x0A, 13).w16(0x0C, kIndex);
-    want.w16(0x0E, 0).w16(0x10, 0).w16(0x12, 0).w16(0x14, 40);
-    want.w32(0x18, 0).w32(0x20, f32_bits(float(c.x)));
-    want.w32(0x24, f32_bits(c.target_x)).w32(0x28, f32_bits(c.target_y));
-    want.w16(0x64, c.model);
-    want.w32(0x74, u32(c.x)).w32(0x78, u32(c.y)).w32(0x7C, 0xFFFFFCFBu);
+    want.w32(REC_HANDLER, c.routine).w16(REC_FLAGS, 0).w16(REC_KIND, 13).w16(REC_INDEX, kIndex);
+    want.w16(REC_WORK, 0).w16(REC_WORK + 2, 0).w16(REC_WORK + 4, 0).w16(POP_FRAMES, 40);
+    want.w32(POP_VELOCITY, 0).w32(POP_X, f32_bits(float(c.x)));
+    want.w32(POP_TARGET_X, f32_bits(c.target_x)).w32(POP_TARGET_Y, f32_bits(c.target_y));
+    want.w16(POP_MODEL, c.model);
+    want.w32(POP_POS, u32(c.x)).w32(POP_POS + 4, u32(c.y)).w32(POP_POS + 8, 0xFFFFFCFBu);
     want.check();
     EXPECT_EQ(peek16(kNegativeFlag), c.flag_after);
     TearDown();

@@ -76,15 +76,16 @@ const std::array<s16, 9> kLevel = {16384, 0, 100, 0, 16384, 0, 100, 0, 16384};
 // angles x, y and the vector's x and z; the positions are prepare()'s
 // 1000, 2000, 3000.
 void loose_fields(fixture::record_image& w, const Member& m, u32 floor, u16 x, u16 y, s32 vx, s32 vz) {
-  w.w32(0, 0x800F88F8u + 0x100u * u32(m.n)).w16(8, 0x4000).w16(10, 4).w16(12, u16(kNewIndex));
-  for (u32 i = 0; i < 4; ++i) w.w16(14 + 2 * i, 0);
-  w.w16(26, u16(0xB00 + m.n));  // 0x802C4230 + 2(n - 2)
-  w.w16(28, 90);
-  w.w16(30, x).w16(32, y).w16(34, 0);
-  w.w32(36, 1000).w32(40, 2000).w32(44, 3000);
-  w.w32(60, floor);
-  w.w32(64, u32(vx)).w32(68, 0).w32(72, u32(vz));
-  w.w16(76, u16(m.rate_x)).w16(78, u16(m.rate_y)).w16(80, u16(m.rate_z));
+  w.w32(REC_HANDLER, 0x800F88F8u + 0x100u * u32(m.n)).w16(REC_FLAGS, 0x4000).w16(REC_KIND, 4);
+  w.w16(REC_INDEX, u16(kNewIndex));
+  for (u32 i = 0; i < 4; ++i) w.w16(REC_WORK + 2 * i, 0);
+  w.w16(PIECE_MODEL, u16(0xB00 + m.n));  // 0x802C4230 + 2(n - 2)
+  w.w16(PIECE_LIFE, 90);
+  w.w16(PIECE_ANGLES, x).w16(PIECE_ANGLES + 2, y).w16(PIECE_ANGLES + 4, 0);
+  w.w32(PIECE_POS, 1000).w32(PIECE_POS + 4, 2000).w32(PIECE_POS + 8, 3000);
+  w.w32(PIECE_FLOOR, floor);
+  w.w32(PIECE_VEL, u32(vx)).w32(PIECE_VEL + 4, 0).w32(PIECE_VEL + 8, u32(vz));
+  w.w16(PIECE_SPIN, u16(m.rate_x)).w16(PIECE_SPIN + 2, u16(m.rate_y)).w16(PIECE_SPIN + 4, u16(m.rate_z));
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST_F(EmitterHandlerTest, NewRecordIsSetUpAndTakesItsKind) {
     EXPECT_EQ(peek32(em + OBJ_STATE_FLAGS) & SF_TRIGGER, 0u);
     // The whole record: the common set-up and the kind's entry over the
     // leftovers.
-    spawned(c.expect, {1, -2, 3}, {0x100, -0x200, 0x7FFF}).w32(SEQ_TABLE, 0xDA000000u + 20).w32(REC_HANDLER, 0xC0000000u + 20);
+    kind_or_release(spawned(c.expect, {1, -2, 3}, {0x100, -0x200, 0x7FFF}), 20);
     SCOPED_TRACE(c.key);
     want->check();
     TearDown();

@@ -128,23 +128,26 @@ struct creator_images {
   creator_images() : f(with_leftovers(kFirst, 0x3C)), s(with_leftovers(kSecond, 0x71)) {}
   // The flight record of creator n with its drift vector and model.
   void flight(int n, const creator_info& c, u32 drift, u16 model) {
-    f.w32(0, kCarriedLaunch).w16(8, 0x4000).w16(10, c.kind).w16(12, kFirst);
-    for (u32 k = 0; k < 4; ++k) f.w16(14 + 2 * k, 0);
-    f.w32(24, kArrivalWord).w32(36, drift);
-    f.w32(48, 11).w32(52, 22).w32(56, 33).w32(76, 2);
-    for (u32 k = 0; k < 3; ++k) f.w32(108 + 4 * k, f32(float(kWorldPoint[k]) + 0.5f)).w32(120 + 4 * k, 77);
-    f.w16(162, model).w16(164, kLinkIndex).w16(166, 3).w16(168, 3);
+    f.w32(REC_HANDLER, kCarriedLaunch).w16(REC_FLAGS, 0x4000).w16(REC_KIND, c.kind).w16(REC_INDEX, kFirst);
+    for (u32 k = 0; k < 4; ++k) f.w16(REC_WORK + 2 * k, 0);
+    f.w32(FLIGHT_ARRIVAL, kArrivalWord).w32(FLIGHT_DRIFT, drift);
+    f.w32(FLIGHT_DEST, 11).w32(FLIGHT_DEST + 4, 22).w32(FLIGHT_DEST + 8, 33).w32(FLIGHT_TARGET, 2);
+    for (u32 k = 0; k < 3; ++k) {
+      f.w32(FLIGHT_FPOS + 4 * k, f32(float(kWorldPoint[k]) + 0.5f)).w32(FLIGHT_POS + 4 * k, 77);
+    }
+    f.w16(FLIGHT_MODEL, model).w16(FLIGHT_PARENT, kLinkIndex).w16(FLIGHT_COUNTDOWN, 3).w16(FLIGHT_DRAW_DELAY, 3);
     if (n == 4) {  // the launch point in the record and the launcher
-      f.w32(132, 1).w32(136, 2).w32(140, u32(-3)).w16(172, kCallerIndex);
+      f.w32(FLIGHT_LAUNCH_POINT, 1).w32(FLIGHT_LAUNCH_POINT + 4, 2).w32(FLIGHT_LAUNCH_POINT + 8, u32(-3));
+      f.w16(FLIGHT_LAUNCHER, kCallerIndex);
     }
   }
   // The kind-5 record of creator n with its parent, sequence and matrix.
   void kind5(s16 parent, u32 table, const mat9& m) {
-    s.w32(0, kAttach2).w16(8, 0x4000).w16(10, 5).w16(12, kSecond);
-    for (u32 k = 0; k < 4; ++k) s.w16(14 + 2 * k, 0);
-    s.w16(24, u16(parent)).w16(26, 1).w32(28, table);
-    for (u32 k = 0; k < 3; ++k) s.w32(48 + 4 * k, u32(kWorldPoint[k]));
-    for (u32 k = 0; k < 9; ++k) s.w16(76 + 2 * k, u16(m[k]));
+    s.w32(REC_HANDLER, kAttach2).w16(REC_FLAGS, 0x4000).w16(REC_KIND, 5).w16(REC_INDEX, kSecond);
+    for (u32 k = 0; k < 4; ++k) s.w16(REC_WORK + 2 * k, 0);
+    s.w16(SEQ_PARENT, u16(parent)).w16(SEQ_FRAME, 1).w32(SEQ_TABLE, table);
+    for (u32 k = 0; k < 3; ++k) s.w32(SEQ_POS + 4 * k, u32(kWorldPoint[k]));
+    for (u32 k = 0; k < 9; ++k) s.w16(SEQ_MATRIX + 2 * k, u16(m[k]));
   }
   void check() const {
     {

@@ -30,7 +30,8 @@ struct arctan_call {
 
 class FlightTest : public GuestRoutineTest {
  protected:
-  static constexpr u32 kRec = object_pool::kPool + object_pool::kRecordSize * 10;
+  static constexpr s32 kRecIndex = 10;
+  static constexpr u32 kRec = object_pool::kPool + object_pool::kRecordSize * u32(kRecIndex);
   static constexpr u32 kDriftVec = 0x80200000u;
 
   void SetUp() override {

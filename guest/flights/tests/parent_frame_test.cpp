@@ -30,14 +30,13 @@ class ParentFrameTest : public FlightTest {
   // The record a creator has just taken from the pool, with leftovers in
   // every field but the links and its world position: the conversion
   // writes the float position and the local position and nothing else.
-  static constexpr s32 kRecIndex = 10;  // kRec
   fixture::record_image new_record(std::array<s32, 3> world) {
     fixture::stale_record(kRecIndex);
     set3(kRec + FLIGHT_POS, world);
     return fixture::record_image(kRecIndex);
   }
   static void expect_only_positions(fixture::record_image& want, std::array<float, 3> fpos, std::array<s32, 3> local) {
-    for (u32 k = 0; k < 3; ++k) want.w32(108 + 4 * k, f32(fpos[k])).w32(120 + 4 * k, u32(local[k]));
+    for (u32 k = 0; k < 3; ++k) want.w32(FLIGHT_FPOS + 4 * k, f32(fpos[k])).w32(FLIGHT_POS + 4 * k, u32(local[k]));
     want.check();
   }
 };

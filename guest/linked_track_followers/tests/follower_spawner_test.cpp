@@ -90,10 +90,10 @@ TEST_F(FollowerSpawnerTest, NewRecordStartsFromThePartsPose) {
   want.w16(ltf::REC_INDEX, kNewIndex);
   for (u32 k = 0; k < 4; ++k) want.w16(ltf::FOLLOWER_FRAME + 2 * k, 0);
   want.w16(ltf::PART_OWNER, 5).w16(ltf::PART_MODEL, 0x2345);
-  want.w32(0x8C, u32(-11))  // the start pose at +0x8C and +0xD0
-      .w32(0x90, 22).w32(0x94, u32(-33));
+  want.w32(ltf::FOLLOWER_START_POS, u32(-11)).w32(ltf::FOLLOWER_START_POS + 4, 22);
+  want.w32(ltf::FOLLOWER_START_POS + 8, u32(-33));
   const s16 m[9] = {1, -2, 3, -4, 5, -6, 7, -8, 9};
-  for (u32 k = 0; k < 9; ++k) want.w16(0xD0 + 2 * k, u16(m[k]));
+  for (u32 k = 0; k < 9; ++k) want.w16(ltf::FOLLOWER_START_MATRIX + 2 * k, u16(m[k]));
   want.check();
 }
 

@@ -205,9 +205,10 @@ TEST_F(SaveActionTest, SavingWritesTheRecordAndStartsAMessageObject) {
   save(7, 12);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kRecordSave}));
   want.w16(object_pool::REC_PREV, 0xFFFF).w16(object_pool::REC_NEXT, 0xFFFF);
-  want.w16(12, 0).w16(8, 0).w16(10, 0).w16(14, 40);
-  want.w16(16, 12);  // the column 7 + 5
-  want.w16(18, 12).w16(20, 0).w32(0, kMessageHandler);
+  want.w16(object_pool::REC_INDEX, 0).w16(object_pool::REC_FLAGS, 0).w16(object_pool::REC_KIND, 0);
+  want.w16(SAVE_MSG_FRAMES, 40);
+  want.w16(SAVE_MSG_COLUMN, 12);  // the column 7 + 5
+  want.w16(SAVE_MSG_ROW, 12).w16(SAVE_MSG_SPARE, 0).w32(object_pool::REC_HANDLER, kMessageHandler);
   want.check();
   EXPECT_EQ(s16(peek16(object_pool::kActiveHead)), 0);
 }
