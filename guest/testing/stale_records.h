@@ -6,6 +6,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include "guest/gx.h"
@@ -71,6 +72,35 @@ struct record_image {
       }
     }
   }
+};
+
+// The images of several records a case may hand out (made, or left alone),
+// checked together, each under its own trace.
+class record_set {
+ public:
+  // Fills record `index` with leftovers and takes its image; a record taken
+  // before keeps its first image.
+  record_image& stale(s32 index, u8 seed = 0xA5) {
+    const auto it = images_.find(index);
+    if (it != images_.end()) return it->second;
+    stale_record(index, seed);
+    return take(index);
+  }
+  // Takes the record's image as it stands now (its leftovers laid before).
+  record_image& take(s32 index) { return images_.insert_or_assign(index, record_image(index)).first->second; }
+  record_image& at(s32 index) { return images_.at(index); }
+  void clear() { images_.clear(); }
+  void check() const {
+    for (const auto& [index, want] : images_) {
+      SCOPED_TRACE(testing::Message() << "record " << index);
+      want.check();
+    }
+  }
+  auto begin() { return images_.begin(); }
+  auto end() { return images_.end(); }
+
+ private:
+  std::map<s32, record_image> images_;
 };
 
 }  // namespace fixture

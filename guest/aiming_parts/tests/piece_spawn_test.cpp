@@ -3,6 +3,7 @@
 // new piece with its throw from the object's angle, and its attachment to
 // the object's first candidate (a live object) or second (a part).
 #include "guest/aiming_parts/tests/aim_test.h"
+#include "guest/bouncing_pieces/tests/piece_image.h"
 #include "guest/testing/pool_bounds.h"
 #include "guest/testing/stale_records.h"
 
@@ -89,20 +90,13 @@ class PieceSpawnTest : public AimTest {
   // word or its alternative), then, when `anchor` is a record, the anchor,
   // the attached routine and the offset from the anchor's point `from`.
   static void expect_piece(fixture::record_image want, const variant& v, bool high, s32 anchor, const vec3& from) {
-    want.w32(REC_HANDLER, v.free_routine).w16(REC_FLAGS, 0x4000).w16(REC_KIND, 4).w16(REC_INDEX, kPieceIndex);
-    for (u32 k = 0; k < 4; ++k) want.w16(14 + 2 * k, 0);
-    want.w16(PIECE_ANCHOR, 0xFFFF).w16(PIECE_MODEL, 0x1234).w16(PIECE_LIFE, 90);
-    want.w32(PIECE_FLOOR, u32(high ? -777 : 2000));
-    for (u32 k = 0; k < 3; ++k) want.w32(PIECE_POS + 4 * k, u32(kPos[k]));
-    want.w16(PIECE_ANGLES, 0xC000).w16(PIECE_ANGLES + 2, 0).w16(PIECE_ANGLES + 4, 0x345u + 2432u);
     // Speed 128 + (y & 31) = 133 in the direction (256 * 2) / 4 = 128:
     // trunc(-0.5 * 133), y from 256 + (z & 0x1FF), trunc(0.25 * 133).
-    want.w32(PIECE_VEL, u32(-66)).w32(PIECE_VEL + 4, 256 + 0x34).w32(PIECE_VEL + 8, 33);
     // Spins: 512 + the low byte of x (0xCB), 256 - (x & 31), 0.
-    want.w16(PIECE_SPIN, 512u + 0xCBu).w16(PIECE_SPIN + 2, 256u - 11u).w16(PIECE_SPIN + 4, 0);
+    piece_image::free_piece(want, {v.free_routine, kPieceIndex, 0x1234, high ? -777 : 2000, kPos,
+                                   {0xC000, 0, 0x345 + 2432}, {-66, 256 + 0x34, 33}, {512 + 0xCB, 256 - 11, 0}});
     if (anchor >= 0) {
-      want.w16(PIECE_ANCHOR, u32(anchor)).w32(REC_HANDLER, v.attached_routine);
-      for (u32 k = 0; k < 3; ++k) want.w32(PIECE_OFFSET + 4 * k, u32(kPos[k] - from[k]));
+      piece_image::anchored(want, anchor, v.attached_routine, {kPos[0] - from[0], kPos[1] - from[1], kPos[2] - from[2]});
     }
     want.check();
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/bouncing_pieces/bouncing_pieces.h"
+#include "guest/bouncing_pieces/tests/piece_image.h"
 #include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 #include "guest/testing/stale_records.h"
@@ -63,14 +64,8 @@ class SpawnerTest : public GuestRoutineTest {
 // and +72 = trunc(-0.25 x 133) = -33; +68 = 0x100 + 0x1FF = 767; +76 =
 // 0x200 + 0x23 = 547; +78 = 0x100 - 3 = 253.
 void free_piece_fields(fixture::record_image& w, u32 floor) {
-  w.w32(0, kFreePiece).w16(8, 0x4000).w16(10, 4).w16(12, kPiece);
-  for (u32 i = 0; i < 4; ++i) w.w16(14 + 2 * i, 0);
-  w.w16(24, 0xFFFF).w16(26, 0x0A91).w16(28, 90);
-  w.w16(30, 0xC000).w16(32, 0).w16(34, 2996);
-  w.w32(36, 0x123).w32(40, 0x25).w32(44, 0x3FF);
-  w.w32(60, floor);
-  w.w32(64, u32(-66)).w32(68, 767).w32(72, u32(-33));
-  w.w16(76, 547).w16(78, 253).w16(80, 0);
+  piece_image::free_piece(w, {kFreePiece, kPiece, 0x0A91, s32(floor), {0x123, 0x25, 0x3FF}, {0xC000, 0, 2996},
+                              {-66, 767, -33}, {547, 253, 0}});
 }
 
 TEST_F(SpawnerTest, FullPoolGivesZeroAndWritesNothing) {
@@ -189,11 +184,10 @@ TEST_F(SpawnerTest, AttachmentFollowsTheOwnersAnchors) {
     ASSERT_TRUE(spawn());
     SCOPED_TRACE(c.what);
     free_piece_fields(want, 208);
-    if (c.anchor >= 0) want.w16(24, u16(c.anchor)).w32(0, kAttachedPiece);
     if (c.anchor == kPrimary) {
-      want.w32(48, 0x123 - 0x100).w32(52, 0x25 - 0x5).w32(56, u32(0x3FF - 0x400));
+      piece_image::anchored(want, c.anchor, kAttachedPiece, {0x123 - 0x100, 0x25 - 0x5, 0x3FF - 0x400});
     } else if (c.anchor == kSecondary) {
-      want.w32(48, 0x100).w32(52, u32(0x25 - 0x30)).w32(56, 0x3FF - 0x7F);
+      piece_image::anchored(want, c.anchor, kAttachedPiece, {0x100, 0x25 - 0x30, 0x3FF - 0x7F});
     }
     want.check();
     EXPECT_EQ(g::r(g::V0), kPieceRec);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <map>
 #include <vector>
 
 #include "guest/keyed_drawn_spawns/keyed_drawn_spawns.h"
@@ -31,7 +30,7 @@ class SpawnTest : public GuestRoutineTest {
   // The pool hands out these indices in turn (-1: exhausted); every record
   // it could hand out holds an earlier object's leftovers first, and an
   // index past the pool points at a canary.
-  std::map<s32, fixture::record_image> images;
+  fixture::record_set images;
   void pool(std::vector<u32> indices) {
     images.clear();
     for (u32 i : indices) {
@@ -45,12 +44,7 @@ class SpawnTest : public GuestRoutineTest {
   }
   // A record with leftovers whose image is taken now, for a case that
   // checks it whole afterwards (made, or left alone).
-  fixture::record_image& spare(s32 index) {
-    auto it = images.find(index);
-    if (it != images.end()) return it->second;
-    fixture::stale_record(index);
-    return images.emplace(index, fixture::record_image(index)).first->second;
-  }
+  fixture::record_image& spare(s32 index) { return images.stale(index); }
   void set3(u32 a, vec3 v) {
     for (u32 i = 0; i < 3; ++i) poke32(a + 4 * i, u32(v[i]));
   }

@@ -1,4 +1,5 @@
 #include "guest/linked_part_aim/tests/linked_part_test.h"
+#include "guest/bouncing_pieces/tests/piece_image.h"
 #include "guest/testing/part_pose_checks.h"
 #include "guest/testing/pool_bounds.h"
 #include "guest/testing/stale_records.h"
@@ -448,19 +449,10 @@ TEST_F(BlendedPartTest, FragmentThrownOnRequest) {
     run_checked(kRoutine);
     SCOPED_TRACE(c.name);
     EXPECT_EQ(peek16(part + lpa::PART_REQUESTS), 0x0001);
-    want.w32(0, c.want_handler).w16(24, u16(c.want_anchor));
-    if (c.want_anchor >= 0) {
-      for (u32 k = 0; k < 3; ++k) want.w32(48 + 4 * k, u32(c.want_offset[k]));
-    }
-    // The rest does not depend on the anchor.
-    want.w16(8, 0x4000).w16(10, 4).w16(12, kFrag);
-    for (u32 k = 14; k <= 20; k += 2) want.w16(k, 0);
-    want.w16(26, 0x1234).w16(28, 90);
-    want.w16(30, 0xC000).w16(32, 0).w16(34, 0x678 + 2432);
-    want.w32(36, 0x12345).w32(40, 0x21).w32(44, 0x3FF);
-    want.w32(60, u32(-77));
-    want.w32(64, u32(-64)).w32(68, 767).w32(72, 32);  // r = 129, h = 50
-    want.w16(76, 581).w16(78, 251).w16(80, 0);
+    // The rest does not depend on the anchor (speed r = 129, h = 50).
+    piece_image::free_piece(want, {free_, kFrag, 0x1234, -77, {0x12345, 0x21, 0x3FF}, {0xC000, 0, 0x678 + 2432},
+                                   {-64, 767, 32}, {581, 251, 0}});
+    if (c.want_anchor >= 0) piece_image::anchored(want, c.want_anchor, c.want_handler, c.want_offset);
     want.check();
     EXPECT_EQ(args, (std::vector<float>{50.0f, 50.0f}));
     TearDown();

@@ -69,20 +69,17 @@ class GroupSpawnerTest : public ToolTest {
 // initialisation's, which writes none of it).
 namespace {
 struct group_images {
-  std::vector<fixture::record_image> recs;
-  explicit group_images(const std::vector<s32>& chain) {
-    for (s32 i : chain) fixture::stale_record(i, u8(0xA5 + 11 * i));
+  fixture::record_set recs;
+  std::vector<s32> chain;
+  explicit group_images(const std::vector<s32>& members) : chain(members) {
+    for (s32 i : chain) recs.stale(i, u8(0xA5 + 11 * i));
     for (size_t j = 0; j < chain.size(); ++j) {
-      recs.emplace_back(chain[j]);
-      recs.back().w16(object_record::REC_NEXT, u16(j + 1 < chain.size() ? chain[j + 1] : -1));
+      member(j).w16(object_record::REC_NEXT, u16(j + 1 < chain.size() ? chain[j + 1] : -1));
     }
   }
-  void check() const {
-    for (size_t j = 0; j < recs.size(); ++j) {
-      SCOPED_TRACE(testing::Message() << "member " << j);
-      recs[j].check();
-    }
-  }
+  // The image of the chain's member j (0: the leader).
+  fixture::record_image& member(size_t j) { return recs.at(chain[j]); }
+  void check() const { recs.check(); }
 };
 }  // namespace
 
@@ -99,12 +96,12 @@ TEST_F(GroupSpawnerTest, SecondFormatThreeRecords) {
   EXPECT_EQ(g::r(g::FP), 0x1008u);
   EXPECT_EQ(init_at, object_pool::record(7) + object_record::REC_BLOCK);
   // +652 is stored after the call: at the call it still holds its leftover.
-  EXPECT_EQ(control_at_init, u16(want.recs[0].before[652] << 8 | want.recs[0].before[653]));
+  EXPECT_EQ(control_at_init, u16(want.member(0).before[652] << 8 | want.member(0).before[653]));
   // Leader: fields 14 to 20 cleared in this format.
-  want.recs[0].w32(0, kTrackObject).w16(8, 0).w16(10, 1).w16(12, 7);
-  for (u32 o = 14; o <= 20; o += 2) want.recs[0].w16(o, 0);
-  want.recs[0].w32(32, 0).w16(286, 0xFF00).w16(288, 0xFE00).w32(636, kList + 20);
-  want.recs[0].w16(640, 0x0120).w16(644, 0).w16(646, 3).w16(648, 5).w16(650, 5).w16(652, 0).w16(668, 0);
+  want.member(0).w32(0, kTrackObject).w16(8, 0).w16(10, 1).w16(12, 7);
+  for (u32 o = 14; o <= 20; o += 2) want.member(0).w16(o, 0);
+  want.member(0).w32(32, 0).w16(286, 0xFF00).w16(288, 0xFE00).w32(636, kList + 20);
+  want.member(0).w16(640, 0x0120).w16(644, 0).w16(646, 3).w16(648, 5).w16(650, 5).w16(652, 0).w16(668, 0);
   // Parts: member 1 is record 3, member 2 record 12; no state-block
   // initialisation.
   struct Part {
@@ -113,7 +110,7 @@ TEST_F(GroupSpawnerTest, SecondFormatThreeRecords) {
     u16 model, track;
   } parts[] = {{1, 3, 7, 0x0130, 7}, {2, 12, 3, 0x0131, 9}};
   for (const auto& p : parts) {
-    auto& r = want.recs[p.member];
+    auto& r = want.member(p.member);
     r.w32(0, kPartRoutine).w16(8, 0).w16(10, 2).w16(12, u16(p.rec));
     for (u32 o = 14; o <= 20; o += 2) r.w16(o, 0);
     for (u32 o = 80; o <= 92; o += 4) r.w32(o, 0);
@@ -131,9 +128,9 @@ TEST_F(GroupSpawnerTest, FirstFormatNumbersThePartsTracksAndKeepsFields14To20) {
   EXPECT_EQ(spawn(), 4);
   // Leader: fields 14 to 20 keep their leftovers in this format, the track
   // entries are 0.
-  want.recs[0].w32(0, kTrackObject).w16(8, 0).w16(10, 1).w16(12, 4);
-  want.recs[0].w32(32, 0).w16(286, 0xFF00).w16(288, 0xFE00).w32(636, kList + 14);
-  want.recs[0].w16(640, 0x0120).w16(644, 0).w16(646, 3).w16(648, 0).w16(650, 0).w16(652, 0).w16(668, 0);
+  want.member(0).w32(0, kTrackObject).w16(8, 0).w16(10, 1).w16(12, 4);
+  want.member(0).w32(32, 0).w16(286, 0xFF00).w16(288, 0xFE00).w32(636, kList + 14);
+  want.member(0).w16(640, 0x0120).w16(644, 0).w16(646, 3).w16(648, 0).w16(650, 0).w16(652, 0).w16(668, 0);
   // Parts: each part's track is its member number; fields 14 to 20 kept.
   struct Part {
     size_t member;
@@ -141,7 +138,7 @@ TEST_F(GroupSpawnerTest, FirstFormatNumbersThePartsTracksAndKeepsFields14To20) {
     u16 model;
   } parts[] = {{1, 9, 4, 0x0130}, {2, 2, 9, 0x0131}};
   for (const auto& p : parts) {
-    auto& r = want.recs[p.member];
+    auto& r = want.member(p.member);
     r.w32(0, kPartRoutine).w16(8, 0).w16(10, 2).w16(12, u16(p.rec));
     for (u32 o = 80; o <= 92; o += 4) r.w32(o, 0);
     r.w16(96, 4).w16(98, u16(p.parent)).w16(100, p.model).w16(108, 0);

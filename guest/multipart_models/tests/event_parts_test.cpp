@@ -2,6 +2,7 @@
 // routine), the debris spawn (every field of the new piece, the throw from
 // the heading, the pool running full) and the binding to an object or part.
 #include "guest/multipart_models/tests/part_test.h"
+#include "guest/bouncing_pieces/tests/piece_image.h"
 #include "guest/testing/pool_bounds.h"
 #include "guest/testing/stale_records.h"
 
@@ -80,18 +81,12 @@ class EventPartsTest : public PartTest {
   // a record, the binding with the offset from the owner's point `from`;
   // the rest keeps its leftover.
   static void expect_debris(fixture::record_image want, s32 floor, s32 owner, const vec3& from) {
-    want.w32(REC_HANDLER, kFreePiece).w16(REC_FLAGS, 0x4000).w16(REC_KIND, 4).w16(REC_INDEX, kDebrisIndex);
-    for (u32 k = 0; k < 4; ++k) want.w16(14 + 2 * k, 0);
-    want.w16(PIECE_ANCHOR, 0xFFFF).w16(PIECE_MODEL, 0x1234).w16(PIECE_LIFE, 90).w32(PIECE_FLOOR, u32(floor));
-    for (u32 k = 0; k < 3; ++k) want.w32(PIECE_POS + 4 * k, u32(kPos[k]));
-    want.w16(PIECE_ANGLES, 0xC000).w16(PIECE_ANGLES + 2, 0).w16(PIECE_ANGLES + 4, 0xB45 + 2432);
     // Radius (-11 & 31) + 128 = 149: trunc(-0.5 * 149), (0x1334 & 0x1FF) + 256, trunc(0.25 * 149).
-    want.w32(PIECE_VEL, u32(-74)).w32(PIECE_VEL + 4, 0x134 + 256).w32(PIECE_VEL + 8, 37);
     // Spins: 512 + the low byte 0xF9 of x, 256 - (x & 31), 0.
-    want.w16(PIECE_SPIN, 0xF9 + 512).w16(PIECE_SPIN + 2, 256 - 0x19).w16(PIECE_SPIN + 4, 0);
+    piece_image::free_piece(want, {kFreePiece, kDebrisIndex, 0x1234, floor, kPos, {0xC000, 0, 0xB45 + 2432},
+                                   {-74, 0x134 + 256, 37}, {0xF9 + 512, 256 - 0x19, 0}});
     if (owner >= 0) {
-      want.w16(PIECE_ANCHOR, u32(owner)).w32(REC_HANDLER, kAttachedPiece);
-      for (u32 k = 0; k < 3; ++k) want.w32(PIECE_OFFSET + 4 * k, u32(kPos[k] - from[k]));
+      piece_image::anchored(want, owner, kAttachedPiece, {kPos[0] - from[0], kPos[1] - from[1], kPos[2] - from[2]});
     }
     want.check();
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "guest/multipart_placement/tests/placement_test.h"
+#include "guest/bouncing_pieces/tests/piece_image.h"
 #include "guest/testing/fixture_values.h"
 #include "guest/testing/pool_bounds.h"
 #include "guest/testing/stale_records.h"
@@ -553,19 +554,12 @@ class SpawnTest : public MultipartRoutineTest {
   // then, when `anchor` is a record, the anchor, the attached routine and
   // the offset from the anchor's point; the rest keeps its leftover.
   static void expect_spawned(fixture::record_image want, s32 floor, s32 anchor, const vec3& offset) {
-    want.w32(REC_HANDLER, kFreePiece).w16(REC_FLAGS, 0x4000).w16(REC_KIND, 4).w16(REC_INDEX, kNew);
-    for (u32 k = 14; k <= 20; k += 2) want.w16(k, 0);
-    want.w16(PIECE_ANCHOR, 0xFFFF).w16(PIECE_MODEL, 0x0123).w16(PIECE_LIFE, 90).w32(PIECE_FLOOR, u32(floor));
-    want.w32(PIECE_POS, 0x345678).w32(PIECE_POS + 4, u32(-1)).w32(PIECE_POS + 8, 0x3FF);
-    want.w16(PIECE_ANGLES, 0xC000).w16(PIECE_ANGLES + 2, 0).w16(PIECE_ANGLES + 4, 0x197F);  // parent x = -1
-    // Speed 159 (y = -1): trunc(-1 * 159), (0x3FF & 0x1FF) + 256, trunc(0.5 * 159 = 79.5).
-    want.w32(PIECE_VEL, u32(-159)).w32(PIECE_VEL + 4, 0x3FF - 0x200 + 256).w32(PIECE_VEL + 8, 79);
+    // The third angle 0x197F from the parent's x = -1. Speed 159 (y = -1):
+    // trunc(-1 * 159), (0x3FF & 0x1FF) + 256, trunc(0.5 * 159 = 79.5).
     // Spins: 512 + the low byte 0x78 of x, 256 - (x & 31), 0.
-    want.w16(PIECE_SPIN, 0x78 + 512).w16(PIECE_SPIN + 2, 256 - 24).w16(PIECE_SPIN + 4, 0);
-    if (anchor >= 0) {
-      want.w16(PIECE_ANCHOR, u32(anchor)).w32(REC_HANDLER, kAttachedPiece);
-      for (u32 k = 0; k < 3; ++k) want.w32(PIECE_OFFSET + 4 * k, u32(offset[k]));
-    }
+    piece_image::free_piece(want, {kFreePiece, kNew, 0x0123, floor, {0x345678, -1, 0x3FF}, {0xC000, 0, 0x197F},
+                                   {-159, 0x3FF - 0x200 + 256, 79}, {0x78 + 512, 256 - 24, 0}});
+    if (anchor >= 0) piece_image::anchored(want, anchor, kAttachedPiece, offset);
     want.check();
   }
 };

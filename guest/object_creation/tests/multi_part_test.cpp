@@ -9,7 +9,6 @@
 #include "guest/testing/pool_bounds.h"
 #include "guest/testing/stale_records.h"
 
-#include <map>
 
 using namespace creation_test;
 
@@ -29,7 +28,7 @@ class MultiPartTest : public CreationTest {
  protected:
   // Each used record as it was when the routine ran; a case names what the
   // routine stores in each and checks them all.
-  std::map<s32, fixture::record_image> images;
+  fixture::record_set images;
   std::vector<s32> used;
   void SetUp() override {
     CreationTest::SetUp();
@@ -80,14 +79,9 @@ class MultiPartTest : public CreationTest {
   // The used records' images, taken just before a run.
   void take_images() {
     images.clear();
-    for (s32 i : used) images.emplace(i, fixture::record_image(i));
+    for (s32 i : used) images.take(i);
   }
-  void check_images() {
-    for (const auto& [i, want] : images) {
-      SCOPED_TRACE(i);
-      want.check();
-    }
-  }
+  void check_images() { images.check(); }
   s32 create(u32 type, s32 allocated) {
     take_images();
     keep(kAllocChain, [allocated] { g::r(g::V0, u32(allocated)); });

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "guest/part_tracks/part_tracks.h"
+#include "guest/bouncing_pieces/tests/piece_image.h"
 #include "guest/testing/part_pose_checks.h"
 #include "guest/testing/routine_test.h"
 #include "guest/testing/pool_bounds.h"
@@ -297,22 +298,14 @@ TEST_F(PartTrackTest, RequestsRunTheRoutineThenThrowAPiece) {
       if (c.thrown) {
         // Every field of the piece, zeros included; the rest keeps its
         // leftover (the offset from an anchor too, on a free piece).
-        want.w16(bp::REC_INDEX, kPiece).w16(bp::REC_FLAGS, 0x4000).w16(bp::REC_KIND, 4);
-        for (u32 o = 14; o <= 20; o += 2) want.w16(o, 0);
-        want.w32(bp::REC_HANDLER, bp::kFreePiece).w16(bp::PIECE_MODEL, 0x0ABC).w16(bp::PIECE_LIFE, 90);
-        want.w32(bp::PIECE_FLOOR, u32(-4321));
-        // From this call's draw position: Q's (0x1456, 0, 0) plus the track offset.
-        want.w32(bp::PIECE_POS, 0x1579).w32(bp::PIECE_POS + 4, 0x25).w32(bp::PIECE_POS + 8, 0x3FF);
-        want.w16(bp::PIECE_ANGLES, 0xC000).w16(bp::PIECE_ANGLES + 2, 0).w16(bp::PIECE_ANGLES + 4, 0x456 + 2432);
-        // Speed (0x25 & 31) + 128 = 133: trunc(-1 * 133), 256 + (0x3FF & 0x1FF), trunc(0.25 * 133).
-        want.w32(bp::PIECE_VEL, u32(-133)).w32(bp::PIECE_VEL + 4, 767).w32(bp::PIECE_VEL + 8, 33);
-        // Spins: 512 + the low byte 0x79 of x, 256 - (x & 31), 0.
-        want.w16(bp::PIECE_SPIN, 512 + 0x79).w16(bp::PIECE_SPIN + 2, 256 - 25).w16(bp::PIECE_SPIN + 4, 0);
-        want.w16(bp::PIECE_ANCHOR, 0xFFFF);
+        // From this call's draw position: Q's (0x1456, 0, 0) plus the track
+        // offset. Speed (0x25 & 31) + 128 = 133: trunc(-1 * 133), 256 +
+        // (0x3FF & 0x1FF), trunc(0.25 * 133). Spins: 512 + the low byte 0x79
+        // of x, 256 - (x & 31), 0.
+        piece_image::free_piece(want, {bp::kFreePiece, kPiece, 0x0ABC, -4321, {0x1579, 0x25, 0x3FF},
+                                       {0xC000, 0, 0x456 + 2432}, {-133, 767, 33}, {512 + 0x79, 256 - 25, 0}});
         if (c.anchored) {
-          want.w16(bp::PIECE_ANCHOR, kAnchor).w32(bp::REC_HANDLER, bp::kAttachedPiece);
-          want.w32(bp::PIECE_OFFSET, 0x1579 - 100).w32(bp::PIECE_OFFSET + 4, u32(0x25 - 200));
-          want.w32(bp::PIECE_OFFSET + 8, 0x3FF - 300);
+          piece_image::anchored(want, kAnchor, bp::kAttachedPiece, {0x1579 - 100, 0x25 - 200, 0x3FF - 300});
         }
         want.check();
         const auto all = called_addrs();

@@ -7,7 +7,6 @@
 #include <array>
 #include <cmath>
 #include <deque>
-#include <map>
 #include <vector>
 
 #include "guest/shots/shots.h"
@@ -77,20 +76,12 @@ class ShotsTest : public GuestRoutineTest {
   // leftovers in every field but its links; their images are taken now
   // (after the case's pokes of other records), and a case names every
   // field the spawn stores and checks the whole record.
-  std::map<s32, fixture::record_image> images;
+  fixture::record_set images;
   void fresh(std::initializer_list<s32> indices) {
     images.clear();
-    for (s32 i : indices) {
-      fixture::stale_record(i);
-      images.emplace(i, fixture::record_image(i));
-    }
+    for (s32 i : indices) images.stale(i);
   }
-  void check_images() {
-    for (const auto& [i, want] : images) {
-      SCOPED_TRACE(i);
-      want.check();
-    }
-  }
+  void check_images() { images.check(); }
   // The new record's header: own index, the mark, the kind, the cleared
   // work halfwords.
   fixture::record_image& header_fields(s32 ix, u16 kind) {

@@ -87,11 +87,11 @@ TEST_F(PartGroupStepTest, BothGroupsInOrderWithTheirFixUps) {
   poke32(kStateFields, 0x12350008u);
   // The six parts as the builder leaves them over the last objects'
   // leftovers, each its own pattern.
-  std::vector<fixture::record_image> want;
+  fixture::record_set want;
   for (s32 i = 0; i < 6; ++i) {
     fixture::stale_record(kFirstPart + i, u8(0x3B + 0x29 * i));
     created(i);
-    want.emplace_back(kFirstPart + i);
+    want.take(kFirstPart + i);
   }
   ASSERT_TRUE(go());
   EXPECT_EQ(peek32(kStateFields), 0x123F0008u);
@@ -122,7 +122,7 @@ TEST_F(PartGroupStepTest, BothGroupsInOrderWithTheirFixUps) {
   for (s32 i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
     const part_state st = state(i);
-    fixture::record_image& w = want[u32(i)];
+    fixture::record_image& w = want.at(kFirstPart + i);
     w.w32(0, st.handler).w32(64, u32(st.dir[0])).w32(68, u32(st.dir[1])).w32(72, u32(st.dir[2]));
     if (i % 3 != 0) {
       w.w32(36, u32(st.x)).w32(44, u32(st.z)).w32(48, u32(st.link_x));

@@ -138,11 +138,8 @@ TEST_F(ScatterTest, FiveFreeRecordsTakeTheFirstFivePoints) {
   stub_seq(kRandomByte, {0x40, 1, 0x80, 0xFF, 0x3F, 0, 0x7F, 0x100, 0xC0, 2, 3, 4, 0x80, 5, 6, 7, 0xBF, 8, 9, 10, 0x40});
   // The five records with the last objects' leftovers in every field but
   // the links, each its own pattern.
-  std::vector<fixture::record_image> want;
-  for (s32 j = 0; j < 5; ++j) {
-    fixture::stale_record(10 + j, u8(0x3B + 0x29 * j));
-    want.emplace_back(10 + j);
-  }
+  fixture::record_set want;
+  for (s32 j = 0; j < 5; ++j) want.stale(10 + j, u8(0x3B + 0x29 * j));
   ASSERT_TRUE(go());
   EXPECT_EQ(batches, (std::vector<u32>{0}));
   EXPECT_EQ(count(kRandomByte), 21);  // the sixth record's kind byte is drawn before the pool fails
@@ -151,7 +148,7 @@ TEST_F(ScatterTest, FiveFreeRecordsTakeTheFirstFivePoints) {
     SCOPED_TRACE(j);
     // Every field the scatter stores, zeros included; the rest keeps its
     // leftover, the matrix at +76 too (the stubbed angle matrix builds it).
-    fixture::record_image& w = want[j];
+    fixture::record_image& w = want.at(s32(10 + j));
     w.w16(12, 10 + j).w16(8, 0x4000).w16(10, 5);
     for (u32 o = 14; o <= 20; o += 2) w.w16(o, 0);
     w.w16(24, 0xFFFF).w16(26, 0).w32(28, data[j]).w32(0, data[j] - 0xDA7A0000u + 0x800A0000u);

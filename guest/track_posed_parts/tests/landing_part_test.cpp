@@ -101,11 +101,8 @@ TEST_F(LandingPartTest, ThreeEffectsTurnedAtRandom) {
 TEST_F(LandingPartTest, EffectRecordFields) {
   // The three effect records with the last objects' leftovers in every field
   // but the links, each its own pattern.
-  std::vector<fixture::record_image> want;
-  for (s32 n = 0; n < 3; ++n) {
-    fixture::stale_record(20 + n, u8(0x3B + 0x50 * n));
-    want.emplace_back(20 + n);
-  }
+  fixture::record_set want;
+  for (s32 n = 0; n < 3; ++n) want.stale(20 + n, u8(0x3B + 0x50 * n));
   stub_seq(object_pool::kAlloc, {20, 21, 22});
   stub_ret(kRandomByte, 0);
   run_landing();
@@ -118,7 +115,7 @@ TEST_F(LandingPartTest, EffectRecordFields) {
     SCOPED_TRACE(n);
     // Every field the effect's set-up stores, zeros included; the rest keeps
     // its leftover, the matrix at +76 too (the stubbed rotation builds it).
-    fixture::record_image& w = want[n];
+    fixture::record_image& w = want.at(s32(20 + n));
     w.w32(0, 0x80085734u).w16(8, 0x4000).w16(10, 5).w16(12, 20 + n);
     for (u32 o = 14; o <= 20; o += 2) w.w16(o, 0);
     w.w16(24, 0xFFFF).w16(26, 0).w32(28, data[n]).w32(32, keys[n]);
