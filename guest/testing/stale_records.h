@@ -79,8 +79,11 @@ struct record_image {
 class record_set {
  public:
   // Fills record `index` with leftovers and takes its image; a record taken
-  // before keeps its first image.
-  record_image& stale(s32 index, u8 seed = 0xA5) {
+  // before keeps its first image. Each record's leftovers differ from the
+  // others' (the seed follows the index), so that a byte copied from one
+  // record into another shows.
+  record_image& stale(s32 index) { return stale(index, u8(0xA5 + 0x2B * u32(index))); }
+  record_image& stale(s32 index, u8 seed) {
     const auto it = images_.find(index);
     if (it != images_.end()) return it->second;
     stale_record(index, seed);
