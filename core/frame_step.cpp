@@ -21,6 +21,8 @@
 #include "core/screenshots.h"
 #include "core/scripted_inputs.h"
 #include "core/startup.h"
+#include "guest/player_record.h"
+#include "guest/program_addresses.h"
 #include "online/link.h"
 #include "sound/h8_host.h"
 #include "video/render.h"
@@ -31,12 +33,6 @@ namespace {
 enum : u32 {
   TEXT_BANK = 0x06800000,   // text layer: characters and tile map
   TEXT_DUMP_SIZE = 0x20000,
-  G_LOCAL_SLOT = 0x802CEE28,  // this cabinet's player slot
-  G_ROUTE = 0x802F3FD4,
-  G_MODE = 0x802F3FD0,
-  G_PLAYERS = 0x802F4060,  // two player records
-  PLAYER_SIZE = 1140,
-  PLAYER_WEAPON = 883,  // bit 3: machine gun
   WATCH_MAX = 16,
 };
 
@@ -110,9 +106,12 @@ void watch_load() {
 }
 
 void weapon_model(u32 frame) {
-  const u32 slot = ram_word(G_LOCAL_SLOT);
+  // The automatic gun's bit of the local player's flags word picks the gun model.
+  const u32 slot = ram_word(player_record::kLocalIndex);
   int model = 0;
-  if (slot <= 1) model = (*ram_at(G_PLAYERS + slot * PLAYER_SIZE + PLAYER_WEAPON) >> 3) & 1;
+  if (slot <= 1)
+    model = (ram_word(player_record::kRecords + slot * player_record::kRecordSize + player_record::PR_FLAGS) &
+             player_record::kAutoGunBit) != 0;
   if (model == qgun_selected()) return;
   qgun_select(model);
   vdl_log("[WEAPON] frame %u: %s (arcade player state)\n", frame, model ? "MACHINE GUN" : "PISTOL");
@@ -198,8 +197,8 @@ void frame_window_step(u32 frame) {
   ram_dump(frame);
   qvr_scene_prepare(vdl_built_latest_wait());
   if (frame != 0 && frame % 300 == 0) {
-    vdl_log("[PLAYER] frame %u: local slot %u route %u mode %u\n", frame, ram_word(G_LOCAL_SLOT), ram_word(G_ROUTE),
-            ram_word(G_MODE));
+    vdl_log("[PLAYER] frame %u: local slot %u route %u mode %u\n", frame, ram_word(player_record::kLocalIndex),
+            ram_word(prog::kSide), ram_word(prog::kLinkMode));
     vdl_log("[VDLVR] frame %u elapsed %.3f s\n", frame, plat_seconds() - window_t0);
   }
   max_frames(frame);

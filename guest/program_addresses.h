@@ -19,6 +19,10 @@ constexpr u32 kSoundSet = 0x802CF020u;      // word: address of the sound set's 
 constexpr u32 kLinkMode = 0x802F3FD0u;      // s32: 0 after the reset, 1 not linked, 2 linked play
 constexpr u32 kSide = 0x802F3FD4u;          // s32: this cabinet's side of a linked pair, 0 or 1
 constexpr u32 kLinkTimeout = 0x802F3FD8u;   // s32: positive while link frames arrive
+constexpr u32 kLinkState = 0x802CEDDCu;    // u16: 0 up, 1 checksum failure, 2 lost
+constexpr u32 kLinkBadMarkerCount = 0x802CEDE2u;  // u16: packets whose marker was wrong
+constexpr u32 kLinkNoEndCount = 0x802CEDE4u;      // u16: packets whose end mark was not found
+constexpr u32 kLinkBadSumCount = 0x802CEDE8u;     // u16: packets whose checksum failed
 constexpr u32 kGameFlags = 0x802F3FFCu;     // byte sent in every link frame header; bit 7: this cabinet coordinates
 
 // ---- text and screen routines -----------------------------------------------------------------
@@ -755,5 +759,15 @@ constexpr u32 kAttachedPartStep = 0x8010C5B0u;  // (part): takes the flags, plac
 constexpr u32 kAzimuths = 0x80135BE0u;        // 512 bytes of the program's data
 
 // ---- globals and tables that several topics read ---------------------------------------------
+
+// ---- bytes the online session watches ---------------------------------------------------------
+// Low bytes of words named above or in their topics (big-endian: the word's
+// address + 3), and a halfword at an odd address.
+constexpr u32 kPendingCoinsLow = kPendingCoins + 3;  // byte: the credits the online session reads and pays back
+constexpr u32 kBookCoinsLow = 0x802F3D27u;           // byte: the bookkeeping's coin count (word 0x802F3D24), wraps at 256
+constexpr u32 kLinkModeLow = kLinkMode + 3;          // byte: 0 no game, 1 or 2 a game, 2 once SOLO/LINKED is chosen
+constexpr u32 kSequenceModeLow = 0x802CE92Bu;        // byte of the start screens' word 0x802CE928: 1 while SELECT GAME MODE shows
+constexpr u32 kModeChoiceShown = 0x802F3930u;        // byte: 1 while SELECT GAME MODE shows
+constexpr u32 kModeChoiceCountdown = 0x802F3933u;    // u16 at an odd address: SELECT GAME MODE's countdown
 
 }  // namespace prog

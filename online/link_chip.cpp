@@ -13,8 +13,11 @@
 #include "core/runtime.h"
 #include "online/link.h"
 #include "online/link_chip.h"
+#include "guest/program_addresses.h"
 
 namespace {
+
+u8* guest_ram(u32 guest) { return vdl_ram + (guest & (VDL_RAM_SIZE - 1)); }
 
 link_chip chip;
 bool chip_ready;
@@ -265,15 +268,16 @@ void vdl_link_get_status(link_status* s) {
   const link_chip* c = vdl_link_chip();
   std::memset(s, 0, sizeof *s);
   s->enabled = c->enabled ? 1 : 0;
-  s->guest_link = vdl_ram[0x2F3502] ? 1 : 0;
-  s->lag = be16_load(vdl_ram + 0x2F3504);
-  s->state = be16_load(vdl_ram + 0x2CEDDC);
+  s->guest_link = *guest_ram(prog::kPeerFrameType) ? 1 : 0;
+  s->lag = be16_load(guest_ram(prog::kLinkFrameAt));
+  s->state = be16_load(guest_ram(prog::kLinkState));
   s->tx = c->st.tx;
   s->rx = c->st.rx;
   s->dropped = c->st.dropped;
   s->bad = c->st.bad;
   s->unframeable = c->st.unframeable;
-  s->game_errors = u32(be16_load(vdl_ram + 0x2CEDE2)) + be16_load(vdl_ram + 0x2CEDE4) + be16_load(vdl_ram + 0x2CEDE8);
+  s->game_errors = u32(be16_load(guest_ram(prog::kLinkBadMarkerCount))) + be16_load(guest_ram(prog::kLinkNoEndCount)) +
+                   be16_load(guest_ram(prog::kLinkBadSumCount));
   s->skipped = c->st.skipped;
 }
 

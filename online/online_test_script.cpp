@@ -173,7 +173,7 @@ void status_line() {
           unsigned(ls.tx), unsigned(ls.rx), unsigned(ls.dropped), unsigned(ls.unframeable), unsigned(ls.bad),
           unsigned(ls.game_errors), eng_net_ping_ms(), vs.active ? "on" : "off", unsigned(vs.sent),
           unsigned(vs.received), unsigned(vs.concealed), ses.room_id, ses.room_code[0] ? ses.room_code : "-",
-          int(guest_byte(G_PARTNER_STATE)), int(vdl_link_self_state()), ses.holding ? 1 : 0,
+          int(guest_byte(prog::kPeerFrameType)), int(vdl_link_self_state()), ses.holding ? 1 : 0,
           int(vs.partner_has_voice), net);
   if (!ses.browsing) return;
   for (int i = 0; i < vdl_rooms_count(); ++i) {

@@ -112,7 +112,7 @@ void copy_field(char* out, int size, const char* text) {
 
 u8 guest_byte(u32 addr) { return vdl_ram[addr & (VDL_RAM_SIZE - 1)]; }
 u16 guest_half(u32 addr) { return u16((guest_byte(addr) << 8) | guest_byte(addr + 1)); }
-bool mode_select_shows() { return guest_byte(G_MODE_SELECT_A) == 1 && guest_byte(G_MODE_SELECT_B) == 1; }
+bool mode_select_shows() { return guest_byte(prog::kSequenceModeLow) == 1 && guest_byte(prog::kModeChoiceShown) == 1; }
 
 bool online_episode() { return ses.episode; }
 

@@ -58,7 +58,7 @@ int join_wait() {
 bool hosts_own_room() { return (eng_net_hosting() && ses.mode == 1) || (ses.mode == 3 && ses.room_owner); }
 
 void start_hold_tick() {
-  const int P = guest_byte(G_PARTNER_STATE);
+  const int P = guest_byte(prog::kPeerFrameType);
   const s32 S = vdl_link_self_state();
   const u32 now = now_ms();
   if (P != ses.p_prev) {
@@ -120,8 +120,8 @@ void start_hold_tick() {
 }
 
 void coins_tick() {
-  const int c = guest_byte(G_CREDITS);
-  const u8 n = guest_byte(G_COIN_COUNTER);
+  const int c = guest_byte(prog::kPendingCoinsLow);
+  const u8 n = guest_byte(prog::kBookCoinsLow);
   if (ses.prev_held >= 0) {
     const int used = ses.prev_held + int(u8(n - ses.prev_total)) - c;
     const bool after_restart = ses.init_frame != 0 && ses.sim_frames - ses.init_frame < 301;
@@ -134,7 +134,7 @@ void coins_tick() {
     ses.credit_given = false;
     return;
   }
-  const int P = guest_byte(G_PARTNER_STATE);
+  const int P = guest_byte(prog::kPeerFrameType);
   if (online_cfg.cfg_join_credit && !ses.credit_given && eng_net_session_active() && qvdl_cabinet_side == 2 &&
       ses.sides_agreed && !ses.p2_init_pending && ses.mode_restart == 0 && ses.repay == 0 &&
       ses.sim_frames - ses.init_frame >= 1060 && P == 4 && vdl_link_self_state() == 1 &&
@@ -152,14 +152,14 @@ void coins_tick() {
 
 void menu_timeout_tick() {
   static const bool off = vdl_env_set("VDL_MENU_TIMEOUT") != 0;
-  const int G = guest_half(G_MODE_COUNTDOWN);
+  const int G = guest_half(prog::kModeChoiceCountdown);
   const int before = ses.prev_countdown;
   ses.prev_countdown = G;
   if (off) return;
-  const bool ticks = guest_byte(G_MODE_SELECT_A) == 1 && guest_byte(G_MODE_SELECT_B) <= 1 && before >= 1 &&
+  const bool ticks = guest_byte(prog::kSequenceModeLow) == 1 && guest_byte(prog::kModeChoiceShown) <= 1 && before >= 1 &&
                      G == before - 1;
   if (!ticks || G > 30 || ses.mode_restart != 0 || ses.repay != 0) return;
-  ses.repay = guest_byte(G_CREDITS) + ses.coin_cost;
+  ses.repay = guest_byte(prog::kPendingCoinsLow) + ses.coin_cost;
   ses.await_trigger = true;
   request_restart();
   vdl_log("[ONLINE] frame %u: SELECT GAME MODE ran out: back to the intro (TEST), %d coins kept for the trigger\n",
@@ -174,7 +174,7 @@ void link_contact_tick() {
     ses.contact_toasted = false;
     return;
   }
-  if (guest_byte(G_GAME_MODE) != 0) {
+  if (guest_byte(prog::kLinkModeLow) != 0) {
     if (!ses.contact_toasted || ses.sim_frames - ses.contact_toast_frame >= 1801) {
       ses.contact_toasted = true;
       ses.contact_toast_frame = ses.sim_frames;
@@ -246,7 +246,7 @@ void mode_shot_tick(bool trigger_edge) {
   if (ses.menu_from_mode && !qhost_online_menu_open()) ses.menu_from_mode = false;
   static const bool off = vdl_env_set("VDL_NO_MODE_MENU") != 0;
   if (off) return;
-  if (!mode_select_shows() || !trigger_edge || guest_byte(G_PARTNER_STATE) != 0 || eng_net_session_active() ||
+  if (!mode_select_shows() || !trigger_edge || guest_byte(prog::kPeerFrameType) != 0 || eng_net_session_active() ||
       ses.mode_restart != 0 || ses.repay != 0)
     return;
   const int x = (int(g_pz31_gun_x) - int(vdl_game.gun_x0)) * 640 / int(vdl_game.gun_x_span ? vdl_game.gun_x_span : 1);
@@ -278,7 +278,7 @@ void link_health_tick() {
             "ping %d partner-state %d self %d | holds %u held %u ms longest %u ms\n",
             ses.sim_frames, qvdl_cabinet_side, unsigned(st.lag), unsigned(st.state), unsigned(st.tx),
             unsigned(st.rx), unsigned(st.skipped), unsigned(st.dropped), unsigned(st.unframeable), unsigned(st.bad),
-            unsigned(st.game_errors), eng_net_ping_ms(), int(guest_byte(G_PARTNER_STATE)),
+            unsigned(st.game_errors), eng_net_ping_ms(), int(guest_byte(prog::kPeerFrameType)),
             int(vdl_link_self_state()), unsigned(ses.holds), unsigned(ses.held_ms), unsigned(ses.held_max_ms));
     ses.holds = ses.held_ms = ses.held_max_ms = 0;
     ses.health_line_ms = now;
@@ -322,7 +322,7 @@ void browse_refresh() {
 }
 
 void restart_for_dropin() {
-  ses.repay = guest_byte(G_CREDITS) + ses.coin_cost;
+  ses.repay = guest_byte(prog::kPendingCoinsLow) + ses.coin_cost;
   ses.await_trigger = false;
   request_restart();
   vdl_log("[ONLINE] frame %u: SELECT GAME MODE came up without a partner: P1 restarts so SOLO/LINKED opens (TEST), "
@@ -342,7 +342,7 @@ void vdl_online_restart_game() {
     remember_room();
     leave();
   }
-  ses.repay += guest_byte(G_CREDITS);
+  ses.repay += guest_byte(prog::kPendingCoinsLow);
   if (ses.repay > 0) ses.repay_restart = true;
   ses.await_trigger = false;
   request_restart();
@@ -437,7 +437,7 @@ void vdl_online_set_startup_skip(bool on) { ses.startup_skip = on; }
 
 int vdl_online_startup_left() {
   if (!ses.startup_skip || !online_cfg.inited || eng_net_session_active() || ses.episode ||
-      guest_byte(G_CREDITS) != 0 || guest_byte(G_GAME_MODE) != 0)
+      guest_byte(prog::kPendingCoinsLow) != 0 || guest_byte(prog::kLinkModeLow) != 0)
     return 0;
   const u32 end = ses.init_frame + 460 > 1380 ? ses.init_frame + 460 : 1380;
   return ses.sim_frames < end ? int(end - ses.sim_frames) : 0;

@@ -5,6 +5,7 @@
 // script (online_test_script.cpp). One session per process, main thread only.
 #pragma once
 #include "core/types.h"
+#include "guest/program_addresses.h"
 #include "net/wire.h"
 
 enum : int { ONLINE_GAME_ROWS = 40 };
@@ -136,16 +137,6 @@ void rejoin_check();
 void test_switches_at(bool timed);
 void test_script_reset();
 
-// Guest bytes the session reads.
-enum : u32 {
-  G_PARTNER_STATE = 0x802F3502u,
-  G_CREDITS = 0x802CE7B7u,
-  G_COIN_COUNTER = 0x802F3D27u,
-  G_GAME_MODE = 0x802F3FD3u,
-  G_MODE_SELECT_A = 0x802CE92Bu,
-  G_MODE_SELECT_B = 0x802F3930u,
-  G_MODE_COUNTDOWN = 0x802F3933u,
-};
 u8 guest_byte(u32 addr);
 u16 guest_half(u32 addr);
 bool mode_select_shows();

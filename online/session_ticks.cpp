@@ -211,7 +211,7 @@ void side_tick() {
 
 void standin_tick() {
   static const bool no_standin = vdl_env_set("VDL_NO_STANDIN") != 0;
-  const int g = guest_byte(G_GAME_MODE);
+  const int g = guest_byte(prog::kLinkModeLow);
   const int was = ses.prev_game_mode;
   ses.prev_game_mode = g;
   if (g != 0 && was == 0) ses.game_start_frame = ses.sim_frames;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/gl_loader.h"
+#include "core/gl_program.h"
 #include "core/log.h"
 #include "core/platform.h"
 #include "ui/fonts.h"
@@ -54,28 +55,7 @@ u8 toast_image[TOAST_W * TOAST_MAX_H * 4];
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-// Compiles one shader with its first line replaced by the desktop version.
-GLuint compile(GLenum type, const char* source) {
-  const char* nl = std::strchr(source, '\n');
-  const std::string text = std::string("#version 430 core\n") + (nl ? nl + 1 : "");
-  const GLuint s = gl.CreateShader(type);
-  if (!s) return 0;
-  const char* src = text.c_str();
-  gl.ShaderSource(s, 1, &src, nullptr);
-  gl.CompileShader(s);
-  GLint ok = 0;
-  gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1025];
-    GLsizei n = 0;
-    gl.GetShaderInfoLog(s, 1024, &n, log);
-    log[n < 0 ? 0 : n > 1024 ? 1024 : n] = 0;
-    vdl_log("[UI] shader failed: %s\n", log);
-    gl.DeleteShader(s);
-    return 0;
-  }
-  return s;
-}
+void report_shader(const char*, const char* log) { vdl_log("[UI] shader failed: %s\n", log); }
 
 void delete_objects() {
   if (program) gl.DeleteProgram(program);
@@ -225,30 +205,12 @@ bool qui_init() {
     return false;
   }
   delete_objects();
-  const GLuint vs = compile(GL_VERTEX_SHADER, vertex_src);
-  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment_src);
-  if (!vs || !fs) {
-    if (vs) gl.DeleteShader(vs);
-    if (fs) gl.DeleteShader(fs);
-    return false;
-  }
-  program = gl.CreateProgram();
-  gl.AttachShader(program, vs);
-  gl.AttachShader(program, fs);
-  gl.LinkProgram(program);
-  gl.DeleteShader(vs);
-  gl.DeleteShader(fs);
-  GLint ok = 0;
-  gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1025];
-    GLsizei n = 0;
-    gl.GetProgramInfoLog(program, 1024, &n, log);
-    log[n < 0 ? 0 : n > 1024 ? 1024 : n] = 0;
-    vdl_log("[UI] shader failed: %s\n", log);
-    delete_objects();
-    return false;
-  }
+  program = gl_program_build({.vertex = vertex_src,
+                              .fragment = fragment_src,
+                              .attributes = nullptr,
+                              .attribute_count = 0,
+                              .report = report_shader});
+  if (!program) return false;
   u_view = gl.GetUniformLocation(program, "view");
   u_projection = gl.GetUniformLocation(program, "projection");
   u_tex = gl.GetUniformLocation(program, "panelTex");

@@ -22,6 +22,7 @@
 
 #include "core/env.h"
 #include "core/gl_loader.h"
+#include "core/gl_program.h"
 #include "core/log.h"
 #include "video/builder.h"
 #include "video/gl_shaders.h"
@@ -101,60 +102,17 @@ void* sdl_resolve(const char* name) { return SDL_GL_GetProcAddress(name); }
 int reg(const built_frame* f, u32 r) { return f->k5m1_regs[r + 1]; }
 int param_byte(const built_frame* f, u32 i) { return int(u32(f->params[i]) & 0xFF); }
 
-// Compiles one shader with its first line replaced by the desktop version.
-GLuint shader(GLenum type, const char* source) {
-  const char* nl = std::strchr(source, '\n');
-  const std::string text = std::string("#version 430 core\n") + (nl ? nl + 1 : "");
-  const GLuint s = gl.CreateShader(type);
-  if (!s) return 0;
-  const char* src = text.c_str();
-  gl.ShaderSource(s, 1, &src, nullptr);
-  gl.CompileShader(s);
-  GLint done = 0;
-  gl.GetShaderiv(s, GL_COMPILE_STATUS, &done);
-  if (!done) {
-    char log[2049];
-    GLsizei n = 0;
-    gl.GetShaderInfoLog(s, 2048, &n, log);
-    n = std::clamp<GLsizei>(n, 0, 2048);
-    while (n > 0 && (log[n - 1] == '\n' || log[n - 1] == ' ')) --n;
-    log[n] = 0;
-    vdl_log("[GPU] shader: %s\n", log);
-    gl.DeleteShader(s);
-    return 0;
-  }
-  return s;
-}
+void report_shader(const char* step, const char* log) { vdl_log("[GPU] %s: %s\n", step, log); }
 
+// The picture's program, with the vertex attributes at the locations the
+// vertex arrays use.
 GLuint program(const char* vertex_source, const char* fragment_source) {
-  const GLuint vs = shader(GL_VERTEX_SHADER, vertex_source);
-  const GLuint fs = vs ? shader(GL_FRAGMENT_SHADER, fragment_source) : 0;
-  if (!vs || !fs) {
-    if (vs) gl.DeleteShader(vs);
-    return 0;
-  }
-  const GLuint p = gl.CreateProgram();
-  gl.AttachShader(p, vs);
-  gl.AttachShader(p, fs);
-  const char* const attributes[] = {"a_pos", "a_uvs", "a_par", "a_clip", "a_ext"};
-  for (GLuint i = 0; i < 5; ++i) gl.BindAttribLocation(p, i, attributes[i]);
-  gl.LinkProgram(p);
-  gl.DeleteShader(vs);
-  gl.DeleteShader(fs);
-  GLint linked = 0;
-  gl.GetProgramiv(p, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    char log[2049];
-    GLsizei n = 0;
-    gl.GetProgramInfoLog(p, 2048, &n, log);
-    n = std::clamp<GLsizei>(n, 0, 2048);
-    while (n > 0 && (log[n - 1] == '\n' || log[n - 1] == ' ')) --n;
-    log[n] = 0;
-    vdl_log("[GPU] link: %s\n", log);
-    gl.DeleteProgram(p);
-    return 0;
-  }
-  return p;
+  static const char* const attributes[] = {"a_pos", "a_uvs", "a_par", "a_clip", "a_ext"};
+  return gl_program_build({.vertex = vertex_source,
+                           .fragment = fragment_source,
+                           .attributes = attributes,
+                           .attribute_count = 5,
+                           .report = report_shader});
 }
 
 // A texture with nearest filtering and clamping, sized (and filled when

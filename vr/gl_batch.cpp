@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/gl_loader.h"
+#include "core/gl_program.h"
 #include "core/log.h"
 
 namespace {
@@ -121,23 +122,11 @@ batch_command* commands;
 int command_count, command_capacity;
 bool out_of_memory_logged;
 
-GLuint compile_logged(GLenum type, const char* source) {
-  const char* nl = std::strchr(source, '\n');
-  const char* texts[2] = {"#version 430 core\n", nl ? nl + 1 : ""};
-  const GLuint s = gl.CreateShader(type);
-  if (!s) return 0;
-  gl.ShaderSource(s, 2, texts, nullptr);
-  gl.CompileShader(s);
-  GLint ok = 0;
-  gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (ok) return s;
-  char log[4097];
-  GLsizei n = 0;
-  gl.GetShaderInfoLog(s, 4096, &n, log);
-  log[n < 0 ? 0 : n > 4096 ? 4096 : n] = 0;
-  vdvr_log("Shader: %s", log);
-  gl.DeleteShader(s);
-  return 0;
+void report_shader(const char* step, const char* log) {
+  if (std::strcmp(step, "shader") == 0)
+    vdvr_log("Shader: %s", log);
+  else
+    vdvr_log("Link: %s", log);
 }
 
 void out_of_memory() {
@@ -204,26 +193,8 @@ void vdvr_log(const char* format, ...) {
 }
 
 GLuint link_program(const char* vertex, const char* fragment) {
-  const GLuint vs = compile_logged(GL_VERTEX_SHADER, vertex);
-  const GLuint fs = compile_logged(GL_FRAGMENT_SHADER, fragment);
-  if (!vs || !fs) {
-    if (vs) gl.DeleteShader(vs);
-    if (fs) gl.DeleteShader(fs);
-    return 0;
-  }
-  const GLuint p = gl.CreateProgram();
-  gl.AttachShader(p, vs);
-  gl.AttachShader(p, fs);
-  gl.LinkProgram(p);
-  gl.DeleteShader(vs);
-  gl.DeleteShader(fs);
-  GLint ok = 0;
-  gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    gl.DeleteProgram(p);
-    return 0;
-  }
-  return p;
+  return gl_program_build(
+      {.vertex = vertex, .fragment = fragment, .attributes = nullptr, .attribute_count = 0, .report = report_shader});
 }
 
 void draw(const batch_vertex* vertices, int count, GLenum mode) {

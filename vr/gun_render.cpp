@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/gl_loader.h"
+#include "core/gl_program.h"
 #include "core/log.h"
 #include "vr/gun.h"
 
@@ -98,50 +99,12 @@ GLint u_view = -1, u_projection = -1, u_model = -1, u_albedo = -1, u_recoil = -1
 GLuint flash_program, flash_vao, flash_vbo;
 GLint f_view = -1, f_projection = -1, f_model = -1, f_tip = -1, f_size = -1, f_strength = -1;
 
-// Compiles one shader with its first line replaced by the desktop version.
-GLuint compile(GLenum type, const char* source) {
-  const char* nl = std::strchr(source, '\n');
-  const char* texts[2] = {"#version 430 core\n", nl ? nl + 1 : ""};
-  const GLuint s = gl.CreateShader(type);
-  if (!s) return 0;
-  gl.ShaderSource(s, 2, texts, nullptr);
-  gl.CompileShader(s);
-  GLint ok = 0;
-  gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2049];
-    GLsizei n = 0;
-    gl.GetShaderInfoLog(s, 2048, &n, log);
-    log[n < 0 ? 0 : n > 2048 ? 2048 : n] = 0;
-    vdl_log("[GUN] shader: %s\n", log);
-    gl.DeleteShader(s);
-    return 0;
-  }
-  return s;
-}
+void report_shader(const char* step, const char* log) { vdl_log("[GUN] %s: %s\n", step, log); }
 
 // Compiles and links a program; 0 when a shader or the link fails.
 GLuint build_program(const char* vertex, const char* fragment) {
-  const GLuint vs = compile(GL_VERTEX_SHADER, vertex);
-  if (!vs) return 0;
-  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
-  if (!fs) {
-    gl.DeleteShader(vs);
-    return 0;
-  }
-  const GLuint p = gl.CreateProgram();
-  gl.AttachShader(p, vs);
-  gl.AttachShader(p, fs);
-  gl.LinkProgram(p);
-  gl.DeleteShader(vs);
-  gl.DeleteShader(fs);
-  GLint ok = 0;
-  gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    gl.DeleteProgram(p);
-    return 0;
-  }
-  return p;
+  return gl_program_build(
+      {.vertex = vertex, .fragment = fragment, .attributes = nullptr, .attribute_count = 0, .report = report_shader});
 }
 
 bool gun_program_build() {

@@ -27,9 +27,9 @@ constexpr u32 kTxSends = 0x802CEDE6u;    // s16: sends of the newest packet stil
 constexpr u32 kTxBuf = 0x802CEDEAu;      // s16: word index of the newest packet's buffer
 constexpr u32 kRxHead = 0x802CEDDEu;     // s16: next ring slot to fill
 constexpr u32 kRxDone = 0x802CEDDAu;     // s16: slot taken in last
-constexpr u32 kNoEnd = 0x802CEDE4u;      // u16 counts
-constexpr u32 kBadMarker = 0x802CEDE2u;
-constexpr u32 kBadSum = 0x802CEDE8u;
+using prog::kLinkNoEndCount;      // u16 counts
+using prog::kLinkBadMarkerCount;
+using prog::kLinkBadSumCount;
 constexpr u32 kRxRing = 0x802F30A0u;     // 16 slots: count, start word, end-mark distance
 constexpr u32 kRingSlots = 16;
 inline u32 ring_slot(u32 k) { return kRxRing + 6u * k; }
@@ -43,7 +43,7 @@ using prog::kEmptyHook;
 
 // ---- the packet layer -----------------------------------------------------------------------
 using prog::kLinkFrameCounter;        // u16
-constexpr u32 kState = 0x802CEDDCu;      // u16: 0 up, 1 checksum failure, 2 lost
+using prog::kLinkState;      // u16
 using prog::kLinkFrameAt;        // u16
 using prog::kPeerFrameType;   // byte
 constexpr u32 kPeerField = 0x802F3503u;  // byte

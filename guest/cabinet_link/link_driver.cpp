@@ -63,7 +63,7 @@ GUEST_ROUTINE(8000C30C, 8000C398) {
   g::pc(0x8000C350u);
   g::wr16(0x802F3100u, 0);  // incoming frame length
   g::wr16(kLinkOutLength, 0);
-  for (u32 w : {kRxDone, kRxHead, kTxBuf, kTxSends, kNoEnd, kBadMarker, kBadSum}) {
+  for (u32 w : {kRxDone, kRxHead, kTxBuf, kTxSends, kLinkNoEndCount, kLinkBadMarkerCount, kLinkBadSumCount}) {
     g::wr16(w, 0);
     g::charge(1);
   }
@@ -189,14 +189,14 @@ GUEST_ROUTINE(8000BD24, 8000BEA8) {
   g::wr16(slot + 4, u16(k));
   g::charge(8);
   if (k == kEndSearch) {
-    count_up(kNoEnd);
+    count_up(kLinkNoEndCount);
   } else {
     g::pc(0x8000BDF0u);
     const u32 n = (g::rd16(rx_word(e - 1u)) & 0xFFu) * 256u + (g::rd16(rx_word(e)) & 0xFFu);
     const u32 s = (e - n + 1u) & 0x0FFFu;
     g::charge(12);
     if ((g::rd16(rx_word(s)) & 0xFFu) != kMarker) {
-      count_up(kBadMarker);
+      count_up(kLinkBadMarkerCount);
     } else {
       g::pc(0x8000BE54u);
       g::wr16(slot, u16(n));

@@ -24,7 +24,7 @@ void no_reception() {
     g::wr16(kLinkFrameAt, u16(lag + 1));
   } else {
     g::wr8(kPeerFrameType, 0);
-    g::wr16(kState, 2);
+    g::wr16(kLinkState, 2);
   }
   g::charge(3);
 }
@@ -57,13 +57,13 @@ bool intake(bool* took) {
         g::r(g::A0, u32(s32(s16(n - 3))));
         if (!g::call(kTakeIn, 0x8000BFDCu)) return false;
         g::pc(0x8000BFE4u);
-        g::wr16(kState, 0);
+        g::wr16(kLinkState, 0);
         g::charge(2);
         *took = true;
         return true;
       }
-      count_up(kBadSum);
-      g::wr16(kState, 1);
+      count_up(kLinkBadSumCount);
+      g::wr16(kLinkState, 1);
       g::charge(2);
     }
     s = (s - 1) & (kRingSlots - 1);

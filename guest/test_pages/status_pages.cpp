@@ -34,12 +34,12 @@ GUEST_ROUTINE(8000D630, 8000D77C) {
   if (!print(0x8000D714u, 10, 7, 0x802C26E4u, ATTR_NORMAL)) return;
   g::pc(0x8000D71Cu);
   g::charge(3);
-  if (g::rd16(cabinet_link::kState) == 0) {
+  if (g::rd16(prog::kLinkState) == 0) {
     if (!print(0x8000D738u, 16, 7, 0x802C26ECu, ATTR_NORMAL)) return;
   } else {
     // Read again: 1 is a checksum failure, anything else a lost link.
     g::charge(3);
-    const u32 text = g::rd16(cabinet_link::kState) == 1 ? 0x802C26F4u : 0x802C258Cu;
+    const u32 text = g::rd16(prog::kLinkState) == 1 ? 0x802C26F4u : 0x802C258Cu;
     if (!print(0x8000D754u, 16, 7, text, ATTR_SELECTED)) return;
   }
   g::pc(0x8000D75Cu);

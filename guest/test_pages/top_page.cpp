@@ -36,7 +36,7 @@ GUEST_ROUTINE(8000C52C, 8000C7E4) {
   if (g::rd32(kFrameCounter) & 0x30) {
     u32 marks = 0;
     g::charge(3);
-    if (g::rd16(cabinet_link::kState) != 0) {
+    if (g::rd16(prog::kLinkState) != 0) {
       if (!print(0x8000C5F4u, 26, 20, 0x802C2618u, ATTR_SELECTED)) return;
       marks = 1;
     }

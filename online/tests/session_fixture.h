@@ -50,8 +50,8 @@ inline void reset_online(int port) {
   *eng_net_settings() = net_settings{port, "127.0.0.1", {"127.0.0.1", "", "", ""}, 5000};
   link_chip* c = vdl_link_chip();
   lc_init(c, c->ram, true);
-  for (u32 a : {u32(G_PARTNER_STATE), u32(G_CREDITS), u32(G_COIN_COUNTER), u32(G_GAME_MODE), u32(G_MODE_SELECT_A), u32(G_MODE_SELECT_B),
-                u32(G_MODE_COUNTDOWN), u32(G_MODE_COUNTDOWN + 1)})
+  for (u32 a : {u32(prog::kPeerFrameType), u32(prog::kPendingCoinsLow), u32(prog::kBookCoinsLow), u32(prog::kLinkModeLow), u32(prog::kSequenceModeLow), u32(prog::kModeChoiceShown),
+                u32(prog::kModeChoiceCountdown), u32(prog::kModeChoiceCountdown + 1)})
     ram_byte(a) = 0;
   kq_frame = 0;
   vdl_inputs = 0;
@@ -85,14 +85,14 @@ struct TestGuest {
   void frame() {
     kq_frame += 1;
     if (vdl_inputs & IN_TEST) {
-      if (ram_byte(G_CREDITS) || ram_byte(G_GAME_MODE)) restarts += 1;
-      ram_byte(G_CREDITS) = 0;
-      ram_byte(G_GAME_MODE) = 0;
+      if (ram_byte(prog::kPendingCoinsLow) || ram_byte(prog::kLinkModeLow)) restarts += 1;
+      ram_byte(prog::kPendingCoinsLow) = 0;
+      ram_byte(prog::kLinkModeLow) = 0;
     }
     const bool coin = coin_switch();
     if (coin && !coin_was) {
-      ram_byte(G_CREDITS) += 1;
-      ram_byte(G_COIN_COUNTER) += 1;
+      ram_byte(prog::kPendingCoinsLow) += 1;
+      ram_byte(prog::kBookCoinsLow) += 1;
     }
     coin_was = coin;
     link_chip* c = vdl_link_chip();
@@ -111,7 +111,7 @@ struct TestGuest {
       lc_step(c, LINK_STEP);
     }
     // The game's own view of its partner: linked while packets come in.
-    if (drive_partner_state) ram_byte(G_PARTNER_STATE) = (c->enabled && kq_frame - last_rx_frame < 60 && last_rx_frame) ? 2 : 0;
+    if (drive_partner_state) ram_byte(prog::kPeerFrameType) = (c->enabled && kq_frame - last_rx_frame < 60 && last_rx_frame) ? 2 : 0;
   }
 };
 

@@ -50,7 +50,7 @@ TEST_F(SessionGlue, CoinsInsertedBeforeARestartComeBackAfterIt) {
   frames(20);
   insert_coin();
   insert_coin();
-  ASSERT_EQ(ram_byte(G_CREDITS), 2);
+  ASSERT_EQ(ram_byte(prog::kPendingCoinsLow), 2);
   frames(200 - int(ses.sim_frames) - 1);
   std::vector<int> test_frames;
   frame();  // session frame 200: the script restarts the game
@@ -59,11 +59,11 @@ TEST_F(SessionGlue, CoinsInsertedBeforeARestartComeBackAfterIt) {
     if (vdl_inputs & IN_TEST) test_frames.push_back(int(ses.sim_frames));
     frame();
     if (ses.sim_frames == 1259) {
-      EXPECT_EQ(ram_byte(G_CREDITS), 0);  // paid back only after 1060 frames
+      EXPECT_EQ(ram_byte(prog::kPendingCoinsLow), 0);  // paid back only after 1060 frames
     }
   }
   const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(ram_byte(G_CREDITS), 2) << log;
+  EXPECT_EQ(ram_byte(prog::kPendingCoinsLow), 2) << log;
   EXPECT_EQ(guest.restarts, 1u);
   // TEST held on ten frames in a row.
   ASSERT_EQ(test_frames.size(), 10u);
@@ -85,7 +85,7 @@ TEST_F(SessionGlue, RestartWithoutCreditsPaysNothingBack) {
   EXPECT_FALSE(ses.repay_restart);
   EXPECT_EQ(ses.repay, 0);
   frames(1500);
-  EXPECT_EQ(ram_byte(G_CREDITS), 0);
+  EXPECT_EQ(ram_byte(prog::kPendingCoinsLow), 0);
 }
 
 TEST_F(SessionGlue, CoinPulsesAreSpacedForTheIoBoard) {
@@ -105,19 +105,19 @@ TEST_F(SessionGlue, CoinPulsesAreSpacedForTheIoBoard) {
     ASSERT_EQ(on.size(), size_t(2 * k.length)) << k.fast;
     EXPECT_EQ(on[size_t(k.length) - 1] - on[0], k.length - 1);
     EXPECT_EQ(on[size_t(k.length)] - on[0], k.spacing);
-    EXPECT_EQ(ram_byte(G_CREDITS), 0 + (k.fast ? 4 : 2));
+    EXPECT_EQ(ram_byte(prog::kPendingCoinsLow), 0 + (k.fast ? 4 : 2));
   }
 }
 
 TEST_F(SessionGlue, GameCostIsLearnedFromCreditsAndCoins) {
   start_online("SOLO", 1);
   // With no restart asked for, the first 300 frames learn too.
-  ram_byte(G_CREDITS) = 20;
+  ram_byte(prog::kPendingCoinsLow) = 20;
   frames(3);
-  ram_byte(G_CREDITS) = 17;
+  ram_byte(prog::kPendingCoinsLow) = 17;
   frame();
   EXPECT_EQ(ses.coin_cost, 3);
-  ram_byte(G_CREDITS) = 20;
+  ram_byte(prog::kPendingCoinsLow) = 20;
   frames(400);
   struct Case {
     int credits_after;
@@ -129,18 +129,18 @@ TEST_F(SessionGlue, GameCostIsLearnedFromCreditsAndCoins) {
   // a rise, and a drop of 17, are no game start.
   for (const Case k : {Case{19, 0, 1}, Case{17, 0, 2}, Case{17, 0, 2}, Case{15, 1, 3}, Case{0, 1, 16},
                        Case{20, 0, 16}, Case{3, 0, 16}}) {
-    ram_byte(G_CREDITS) = u8(k.credits_after);
-    ram_byte(G_COIN_COUNTER) = u8(ram_byte(G_COIN_COUNTER) + k.coins_in);
+    ram_byte(prog::kPendingCoinsLow) = u8(k.credits_after);
+    ram_byte(prog::kBookCoinsLow) = u8(ram_byte(prog::kBookCoinsLow) + k.coins_in);
     frame();
     EXPECT_EQ(ses.coin_cost, k.cost) << k.credits_after;
   }
   // The coin counter wraps at 256.
-  ram_byte(G_CREDITS) = 5;
+  ram_byte(prog::kPendingCoinsLow) = 5;
   frame();
-  ram_byte(G_COIN_COUNTER) = 255;
+  ram_byte(prog::kBookCoinsLow) = 255;
   frame();
-  ram_byte(G_COIN_COUNTER) = 1;
-  ram_byte(G_CREDITS) = 5;
+  ram_byte(prog::kBookCoinsLow) = 1;
+  ram_byte(prog::kPendingCoinsLow) = 5;
   frame();
   EXPECT_EQ(ses.coin_cost, 2);
 
@@ -150,13 +150,13 @@ TEST_F(SessionGlue, GameCostIsLearnedFromCreditsAndCoins) {
   vdl_online_restart_game();
   const u32 asked = ses.sim_frames;
   frames(100);
-  ram_byte(G_CREDITS) = 10;
+  ram_byte(prog::kPendingCoinsLow) = 10;
   while (ses.sim_frames < asked + 299) frame();
-  ram_byte(G_CREDITS) = 3;
+  ram_byte(prog::kPendingCoinsLow) = 3;
   frame();
   ASSERT_EQ(ses.sim_frames, asked + 300);
   EXPECT_EQ(ses.coin_cost, 2);
-  ram_byte(G_CREDITS) = 0;
+  ram_byte(prog::kPendingCoinsLow) = 0;
   frame();
   EXPECT_EQ(ses.coin_cost, 3);
 }
@@ -167,8 +167,8 @@ TEST_F(SessionGlue, GameCostIsLearnedFromCreditsAndCoins) {
 // game's cost kept for the trigger.
 TEST_F(SessionGlue, SelectGameModeRunningOutKeepsTheCoinsForTheTrigger) {
   auto countdown = [](int v) {
-    ram_byte(G_MODE_COUNTDOWN) = u8(v >> 8);
-    ram_byte(G_MODE_COUNTDOWN + 1) = u8(v);
+    ram_byte(prog::kModeChoiceCountdown) = u8(v >> 8);
+    ram_byte(prog::kModeChoiceCountdown + 1) = u8(v);
   };
   struct Case {
     const char* what;
@@ -192,9 +192,9 @@ TEST_F(SessionGlue, SelectGameModeRunningOutKeepsTheCoinsForTheTrigger) {
     reset_online(port);
     start_online("SOLO", 1);
     frames(5);
-    ram_byte(G_CREDITS) = 2;
-    ram_byte(G_MODE_SELECT_A) = k.a;
-    ram_byte(G_MODE_SELECT_B) = k.b;
+    ram_byte(prog::kPendingCoinsLow) = 2;
+    ram_byte(prog::kSequenceModeLow) = k.a;
+    ram_byte(prog::kModeChoiceShown) = k.b;
     countdown(k.from);
     frame();
     countdown(k.to);
@@ -218,7 +218,7 @@ TEST_F(SessionGlue, SelectGameModeRunningOutKeepsTheCoinsForTheTrigger) {
   // request.
   const u32 asked = ses.init_frame;
   ASSERT_EQ(asked, ses.sim_frames);
-  ram_byte(G_MODE_SELECT_A) = ram_byte(G_MODE_SELECT_B) = 0;
+  ram_byte(prog::kSequenceModeLow) = ram_byte(prog::kModeChoiceShown) = 0;
   auto pull = [&] {
     vdl_inputs |= IN_TRIGGER;
     frame();
@@ -253,15 +253,15 @@ TEST_F(SessionGlue, SelectGameModeRunningOutKeepsTheCoinsForTheTrigger) {
 TEST_F(SessionGlue, TheTriggerReminderComesEvery1800Frames) {
   start_online("SOLO", 1);
   frames(5);
-  ram_byte(G_CREDITS) = 1;
-  ram_byte(G_MODE_SELECT_A) = 1;
-  ram_byte(G_MODE_COUNTDOWN + 1) = 11;
+  ram_byte(prog::kPendingCoinsLow) = 1;
+  ram_byte(prog::kSequenceModeLow) = 1;
+  ram_byte(prog::kModeChoiceCountdown + 1) = 11;
   frame();
-  ram_byte(G_MODE_COUNTDOWN + 1) = 10;
+  ram_byte(prog::kModeChoiceCountdown + 1) = 10;
   frame();
   ASSERT_TRUE(ses.await_trigger);
   const u32 asked = ses.init_frame;
-  ram_byte(G_MODE_SELECT_A) = 0;
+  ram_byte(prog::kSequenceModeLow) = 0;
   while (ses.sim_frames < asked + 39) frame();
   EXPECT_EQ(ses.keep_toast_frame, 0u);
   frame();
@@ -299,9 +299,9 @@ TEST_F(SessionGlue, AShotAtSoloLinkedWithoutAPartnerHostsARoom) {
     start_online("SOLO", 1);
     guest.drive_partner_state = false;  // the stand-in's link would read 2: no partner here
     frames(3);
-    ram_byte(G_CREDITS) = 1;
-    ram_byte(G_MODE_SELECT_A) = ram_byte(G_MODE_SELECT_B) = 1;
-    ram_byte(G_PARTNER_STATE) = k.partner_state;
+    ram_byte(prog::kPendingCoinsLow) = 1;
+    ram_byte(prog::kSequenceModeLow) = ram_byte(prog::kModeChoiceShown) = 1;
+    ram_byte(prog::kPeerFrameType) = k.partner_state;
     g_pz31_gun_x = k.gx;
     g_pz31_gun_y = k.gy;
     vdl_inputs |= IN_TRIGGER;
@@ -318,7 +318,7 @@ TEST_F(SessionGlue, AShotAtSoloLinkedWithoutAPartnerHostsARoom) {
   }
   const u32 asked = ses.init_frame;
   ASSERT_EQ(asked, 4u);
-  ram_byte(G_MODE_SELECT_A) = ram_byte(G_MODE_SELECT_B) = 0;
+  ram_byte(prog::kSequenceModeLow) = ram_byte(prog::kModeChoiceShown) = 0;
   while (ses.sim_frames < asked + 719) frame();
   EXPECT_EQ(ses.repay, 5);
   EXPECT_EQ(ses.coin_pending, 0);
@@ -363,13 +363,13 @@ TEST_F(SessionGlue, CabinetMarkFollowsTheGameMode) {
   start_online("SOLO", 1);
   frames(3);
   EXPECT_EQ(vdl_link_chip()->own_mark, 'V');
-  ram_byte(G_GAME_MODE) = 1;
+  ram_byte(prog::kLinkModeLow) = 1;
   frame();
   EXPECT_EQ(vdl_link_chip()->own_mark, 'L');
-  ram_byte(G_GAME_MODE) = 0;
+  ram_byte(prog::kLinkModeLow) = 0;
   frame();
   EXPECT_EQ(vdl_link_chip()->own_mark, 'V');
-  ram_byte(G_GAME_MODE) = 2;
+  ram_byte(prog::kLinkModeLow) = 2;
   frame();
   const u32 started = ses.sim_frames;
   while (ses.sim_frames < started + 1499) {
@@ -379,13 +379,13 @@ TEST_F(SessionGlue, CabinetMarkFollowsTheGameMode) {
   frame();
   EXPECT_EQ(vdl_link_chip()->own_mark, 'J');
   // A change from mode 2 to 1 and back does not start the game again.
-  ram_byte(G_GAME_MODE) = 1;
+  ram_byte(prog::kLinkModeLow) = 1;
   frame();
   EXPECT_EQ(vdl_link_chip()->own_mark, 'L');
-  ram_byte(G_GAME_MODE) = 2;
+  ram_byte(prog::kLinkModeLow) = 2;
   frame();
   EXPECT_EQ(vdl_link_chip()->own_mark, 'J');
-  ram_byte(G_GAME_MODE) = 0;
+  ram_byte(prog::kLinkModeLow) = 0;
 }
 
 TEST_F(SessionGlue, OutsideASessionFramesAlwaysRunAndNothingIsHeld) {
@@ -435,7 +435,7 @@ TEST_F(SessionGlue, StartUpHintAndItsEnd) {
   EXPECT_EQ(vdl_online_startup_left(), 1380 - 60);
   vdl_online_startup_skipping();
   EXPECT_EQ(toast(), "");
-  ram_byte(G_CREDITS) = 1;
+  ram_byte(prog::kPendingCoinsLow) = 1;
   EXPECT_EQ(vdl_online_startup_left(), 0);
 }
 

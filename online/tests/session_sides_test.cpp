@@ -136,8 +136,8 @@ TEST_F(SessionSides, PartnerDuringSelectGameModeWaitsForTheChoice) {
   start_online("ME", 1);
   frames(2);
   ASSERT_TRUE(vdl_link_ghost());
-  ram_byte(G_MODE_SELECT_A) = 1;
-  ram_byte(G_MODE_SELECT_B) = 1;
+  ram_byte(prog::kSequenceModeLow) = 1;
+  ram_byte(prog::kModeChoiceShown) = 1;
   testing::internal::CaptureStderr();
   join_address(lobby.address().c_str());
   const std::vector<Member> m = members(0);
@@ -150,7 +150,7 @@ TEST_F(SessionSides, PartnerDuringSelectGameModeWaitsForTheChoice) {
     frame();
   }
   EXPECT_TRUE(vdl_link_ghost());  // the stand-in answers until the choice
-  ram_byte(G_MODE_SELECT_B) = 0;
+  ram_byte(prog::kModeChoiceShown) = 0;
   frame();
   EXPECT_TRUE(vdl_side.side_pending);
   agree([&] { lobby.partner_frame(kSid, 1, 0, false, 0); });
@@ -170,7 +170,7 @@ TEST_F(SessionSides, PlayerTwoWaitsWhileItsPartnerStartsAndGetsItsCoinsAfter) {
   agree([&] { lobby.partner_frame(kSid, 0, 0, false, 0); });
   ASSERT_EQ(qvdl_cabinet_side, 2);
   // The partner (player 1) starts a game: its link state reads 4 here.
-  ram_byte(G_PARTNER_STATE) = 4;
+  ram_byte(prog::kPeerFrameType) = 4;
   for (int i = 0; i < 5; ++i) {
     lobby.partner_frame(kSid, 0, 0, false, 1, true, 2, 'V');
     usleep(500);
@@ -185,7 +185,7 @@ TEST_F(SessionSides, PlayerTwoWaitsWhileItsPartnerStartsAndGetsItsCoinsAfter) {
     vdl_inputs &= u16(~IN_COIN);
     frames(2);
   }
-  EXPECT_EQ(ram_byte(G_CREDITS), 0);
+  EXPECT_EQ(ram_byte(prog::kPendingCoinsLow), 0);
   EXPECT_EQ(ses.coin_pending, 2);
   // The partner's game is under way ('J'): the start is free, the coins go in.
   for (int i = 0; i < 5; ++i) {
@@ -196,7 +196,7 @@ TEST_F(SessionSides, PlayerTwoWaitsWhileItsPartnerStartsAndGetsItsCoinsAfter) {
   EXPECT_FALSE(vdl_link_hold_start());
   EXPECT_EQ(toast(), "PULL THE TRIGGER TO JOIN YOUR PARTNER");
   frames(100);
-  EXPECT_EQ(ram_byte(G_CREDITS), 2);
+  EXPECT_EQ(ram_byte(prog::kPendingCoinsLow), 2);
 }
 
 // Player 2 of a session is given one credit to join with, once in the
@@ -230,8 +230,8 @@ TEST_F(SessionSides, PlayerTwoGetsACreditToJoinWithOnceAfter1060Frames) {
     begin(1);
     agree([&] { lobby.partner_frame(kSid, 0, 0, false, 0); });
     ASSERT_EQ(qvdl_cabinet_side, 2);
-    ram_byte(G_PARTNER_STATE) = k.partner_state;
-    ram_byte(G_CREDITS) = k.credits;
+    ram_byte(prog::kPeerFrameType) = k.partner_state;
+    ram_byte(prog::kPendingCoinsLow) = k.credits;
     ses.coin_pending = k.pending;
     testing::internal::CaptureStderr();
     auto partner_frame = [&] {
@@ -251,7 +251,7 @@ TEST_F(SessionSides, PlayerTwoGetsACreditToJoinWithOnceAfter1060Frames) {
     // Not again in the same episode, even once the credits are spent.
     for (int i = 0; i < 5; ++i) partner_frame();
     EXPECT_EQ(ses.coin_pending, k.pending + in);
-    ram_byte(G_CREDITS) = 0;
+    ram_byte(prog::kPendingCoinsLow) = 0;
     ses.coin_pending = 0;
     for (int i = 0; i < 5; ++i) partner_frame();
     EXPECT_EQ(ses.coin_pending, 0);
@@ -277,7 +277,7 @@ TEST_F(SessionSides, PlayerTwoLinkedPastItsHandshakeFinishesItsGameThenRestarts)
     start_online("ME", 1);
     guest.drive_partner_state = false;
     frames(3);
-    ram_byte(G_GAME_MODE) = 1;
+    ram_byte(prog::kLinkModeLow) = 1;
     begin(1);
     // Each frame of the agreement runs `since` frames after the restart
     // request it is measured from.
@@ -302,7 +302,7 @@ TEST_F(SessionSides, PlayerTwoLinkedPastItsHandshakeFinishesItsGameThenRestarts)
     EXPECT_EQ(ses.contact_toast_frame, first);
     frame();
     EXPECT_EQ(ses.contact_toast_frame, first + 1801);
-    ram_byte(G_GAME_MODE) = 0;
+    ram_byte(prog::kLinkModeLow) = 0;
     testing::internal::CaptureStderr();
     frame();
     const std::string log = testing::internal::GetCapturedStderr();
@@ -380,7 +380,7 @@ TEST_F(SessionSides, TheStartIsHeldWithinItsWindowWhilePlayerOneStarts) {
     ASSERT_EQ(vdl_link_self_state(), state);
   };
   auto partner_state = [&](u8 state) {
-    ram_byte(G_PARTNER_STATE) = state;
+    ram_byte(prog::kPeerFrameType) = state;
     vdl_online_frame();
   };
   own_state(1);

@@ -92,7 +92,7 @@ TEST_F(LinkChipTest, TheGuestsPacketComesOutOfTheChipThreeTimes) {
   const auto second = words_of(link_packet(0x0103, 0x04, 0x90, {1, 2, 3}));
   EXPECT_EQ(std::vector<u16>(chip->hist[1].words, chip->hist[1].words + chip->hist[1].count), second);
   EXPECT_EQ(peek16(kTxBuf), 0x800u);
-  EXPECT_EQ(peek16(kBadMarker) + peek16(kNoEnd) + peek16(kBadSum), 0u);
+  EXPECT_EQ(peek16(kLinkBadMarkerCount) + peek16(kLinkNoEndCount) + peek16(kLinkBadSumCount), 0u);
 }
 
 TEST_F(LinkChipTest, PacketsFromTheOtherCabinetReachTheIncomingFrame) {
@@ -118,14 +118,14 @@ TEST_F(LinkChipTest, PacketsFromTheOtherCabinetReachTheIncomingFrame) {
   poke8(kLinkOutType, 0x04);
   poke16(kLinkOutLength, 0);
   ASSERT_TRUE(run(kPacketService));
-  EXPECT_EQ(peek16(kState), 0u);
+  EXPECT_EQ(peek16(kLinkState), 0u);
   EXPECT_EQ(peek8(kPeerFrameType), 4u);
   EXPECT_EQ(peek32(kPeerSetting), 5u);  // field 9 of the newer packet
   ASSERT_EQ(peek16(kLinkInLength), newer.size() + 1);
   for (u32 i = 0; i < newer.size(); ++i) ASSERT_EQ(peek8(kLinkInData + i), newer[i]) << i;
   EXPECT_EQ(peek16(kLinkFrameAt), 1u);  // own 42 after the first frame, peer 41
   EXPECT_EQ(peek16(kRxDone), 1u);
-  EXPECT_EQ(peek16(kBadMarker) + peek16(kNoEnd) + peek16(kBadSum), 0u);
+  EXPECT_EQ(peek16(kLinkBadMarkerCount) + peek16(kLinkNoEndCount) + peek16(kLinkBadSumCount), 0u);
 
   // A frame without a new packet counts towards a lost link.
   ASSERT_TRUE(run(kPacketService));

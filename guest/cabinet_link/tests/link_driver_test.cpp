@@ -27,14 +27,14 @@ class LinkDriverTest : public LinkTest {
 }  // namespace
 
 TEST_F(LinkDriverTest, TheResetPutsTheChipAndTheCountersIntoAKnownState) {
-  for (u32 w : {kRxDone, kRxHead, kTxBuf, kTxSends, kNoEnd, kBadMarker, kBadSum, kLinkInLength, kLinkOutLength})
+  for (u32 w : {kRxDone, kRxHead, kTxBuf, kTxSends, kLinkNoEndCount, kLinkBadMarkerCount, kLinkBadSumCount, kLinkInLength, kLinkOutLength})
     poke16(w, 0x1111);
   poke16(kTxLeft, 77);
   poke16(kLinkFrameCounter, 5);
   ASSERT_TRUE(run(kReset));
   EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{reg(1), 2, 0x00FF}, {reg(2), 2, 0}, {reg(3), 2, 3},
                                                      {reg(4), 2, 0}, {reg(5), 2, 0}, {reg(6), 2, 0}, {reg(7), 2, 0}}));
-  for (u32 w : {kRxDone, kRxHead, kTxBuf, kTxSends, kNoEnd, kBadMarker, kBadSum, kLinkInLength, kLinkOutLength})
+  for (u32 w : {kRxDone, kRxHead, kTxBuf, kTxSends, kLinkNoEndCount, kLinkBadMarkerCount, kLinkBadSumCount, kLinkInLength, kLinkOutLength})
     EXPECT_EQ(peek16(w), 0u) << std::hex << w;
   EXPECT_EQ(peek16(kTxLeft), 77u);
   EXPECT_EQ(peek16(kLinkFrameCounter), 5u);
@@ -195,7 +195,7 @@ TEST_F(LinkDriverTest, PacketsWithoutEndMarkOrMarkerAreCountedNotEntered) {
   script_read(reg(6), {0x213});
   poke16(kRxHead, 4);
   ASSERT_TRUE(run(kReceive));
-  EXPECT_EQ(peek16(kNoEnd), 1u);
+  EXPECT_EQ(peek16(kLinkNoEndCount), 1u);
   EXPECT_EQ(peek16(ring_slot(4) + 4), 8u);
   EXPECT_EQ(peek16(ring_slot(4)), 0u);
   EXPECT_EQ(peek16(kRxHead), 4u);
@@ -207,7 +207,7 @@ TEST_F(LinkDriverTest, PacketsWithoutEndMarkOrMarkerAreCountedNotEntered) {
   const u32 last = place(0x300, q);
   script_read(reg(6), {last});
   ASSERT_TRUE(run(kReceive));
-  EXPECT_EQ(peek16(kBadMarker), 1u);
+  EXPECT_EQ(peek16(kLinkBadMarkerCount), 1u);
   EXPECT_EQ(peek16(ring_slot(4) + 4), 0u);
   EXPECT_EQ(peek16(kRxHead), 4u);
 }

@@ -43,10 +43,10 @@ TEST_F(LinkPacketsTest, TheNewestValidPacketIsTakenIn) {
   poke16(kRxDone, 2);
   poke16(kRxHead, 5);
   poke16(kLinkFrameCounter, 100);
-  poke16(kState, 2);
+  poke16(kLinkState, 2);
   ASSERT_TRUE(service());
-  EXPECT_EQ(peek16(kBadSum), 1u);
-  EXPECT_EQ(peek16(kState), 0u);
+  EXPECT_EQ(peek16(kLinkBadSumCount), 1u);
+  EXPECT_EQ(peek16(kLinkState), 0u);
   EXPECT_EQ(peek8(kPeerFrameType), 4u);
   EXPECT_EQ(peek8(kPeerField), 0x83u);
   EXPECT_EQ(peek32(kPeerSide), 3u);
@@ -75,7 +75,7 @@ TEST_F(LinkPacketsTest, TheRingHeadIsReadAgainAfterTheIntake) {
     ASSERT_TRUE(service()) << c.head;
     ASSERT_EQ(count(kTakeIn), 1) << c.head;
     EXPECT_EQ(peek16(kRxDone), c.done) << c.head;
-    EXPECT_EQ(peek16(kState), 0u) << c.head;
+    EXPECT_EQ(peek16(kLinkState), 0u) << c.head;
     TearDown();
   }
 }
@@ -96,7 +96,7 @@ TEST_F(LinkPacketsTest, OnlyPacketsOf8To1024BytesWithAMarkerAreLookedAt) {
     ASSERT_TRUE(service());
     EXPECT_EQ(peek16(kLinkFrameAt), c.taken ? 0u : 4u) << c.frame_bytes;
     EXPECT_EQ(peek16(kLinkInLength), c.taken ? c.frame_bytes + 1 : 0u);
-    EXPECT_EQ(peek16(kBadSum), 0u);
+    EXPECT_EQ(peek16(kLinkBadSumCount), 0u);
     TearDown();
   }
   // Fewer than 8 bytes carry no complete header: skipped, also when the
@@ -112,7 +112,7 @@ TEST_F(LinkPacketsTest, OnlyPacketsOf8To1024BytesWithAMarkerAreLookedAt) {
     ASSERT_TRUE(service());
     EXPECT_EQ(peek16(kLinkFrameAt), 1u) << p.size();
     EXPECT_EQ(peek16(kLinkInLength), 0x5555u) << p.size();
-    EXPECT_EQ(peek16(kState), 0u) << p.size();
+    EXPECT_EQ(peek16(kLinkState), 0u) << p.size();
     TearDown();
   }
 }
@@ -125,11 +125,11 @@ TEST_F(LinkPacketsTest, FramesWithoutReceptionRaiseTheLagUntilTheLinkIsLost) {
   ASSERT_TRUE(service());
   EXPECT_EQ(peek16(kLinkFrameAt), 17u);
   EXPECT_EQ(peek8(kPeerFrameType), 4u);
-  EXPECT_EQ(peek16(kState), 0u);
+  EXPECT_EQ(peek16(kLinkState), 0u);
   ASSERT_TRUE(service());
   EXPECT_EQ(peek16(kLinkFrameAt), 17u);
   EXPECT_EQ(peek8(kPeerFrameType), 0u);
-  EXPECT_EQ(peek16(kState), 2u);
+  EXPECT_EQ(peek16(kLinkState), 2u);
   // The routine of its own does the same.
   poke16(kLinkFrameAt, 3);
   ASSERT_TRUE(run(kNoReception));
@@ -139,9 +139,9 @@ TEST_F(LinkPacketsTest, FramesWithoutReceptionRaiseTheLagUntilTheLinkIsLost) {
   bad[5] ^= 0x80;
   received(7, 0x400, bad);
   poke16(kRxHead, 8);
-  poke16(kState, 0);
+  poke16(kLinkState, 0);
   ASSERT_TRUE(service());
-  EXPECT_EQ(peek16(kState), 1u);
+  EXPECT_EQ(peek16(kLinkState), 1u);
   EXPECT_EQ(peek16(kLinkFrameAt), 5u);
   EXPECT_EQ(peek16(kRxDone), 7u);
 }

@@ -60,7 +60,7 @@ TEST_F(StatusPagesTest, TheStatusBlockShowsTheDipSwitchesAndTheLinkState) {
   };
   for (const auto& c : cases) {
     vdl_ctl_dsw = c.dsw;
-    poke16(cabinet_link::kState, c.state);
+    poke16(prog::kLinkState, c.state);
     canary_rows(0, 10);
     ASSERT_TRUE(run(kStatusHeader));
     EXPECT_EQ(dip_attrs(), c.attrs) << std::hex << c.dsw;

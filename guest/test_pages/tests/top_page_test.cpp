@@ -61,7 +61,7 @@ TEST_F(TopPageTest, LinesTitleAndFooter) {
 TEST_F(TopPageTest, LinkMarkersBlinkWhileSomethingIsWrong) {
   ASSERT_TRUE(pass(0x10));
   EXPECT_EQ(row20(), "LINK???????????????????");
-  poke16(cabinet_link::kState, 2);
+  poke16(prog::kLinkState, 2);
   poke32(cabinet_link::kPeerSide, 0);
   poke32(cabinet_link::kPeerStamp, 0x11223345u);
   ASSERT_TRUE(pass(0x10));
@@ -77,13 +77,13 @@ TEST_F(TopPageTest, LinkMarkersBlinkWhileSomethingIsWrong) {
   ASSERT_TRUE(pass(0x3F));
   EXPECT_EQ(row20(), "BAD!?????????????E?S?T?");
   // One condition alone also shows the label.
-  poke16(cabinet_link::kState, 0);
+  poke16(prog::kLinkState, 0);
   poke32(cabinet_link::kPeerSide, 1);
   ASSERT_TRUE(pass(0x20));
   EXPECT_EQ(row20(), "BAD!?????????????????T?");
   // A checksum failure (state 1) marks as a lost link does.
   poke32(cabinet_link::kPeerStamp, 0x11223344u);
-  poke16(cabinet_link::kState, 1);
+  poke16(prog::kLinkState, 1);
   ASSERT_TRUE(pass(0x20));
   EXPECT_EQ(row20(), "BAD!?????????????E?????");
 }
