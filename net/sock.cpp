@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 static sock_send_fn send_hook;
@@ -229,6 +230,41 @@ int sock_same_addr(const net_addr* a, const net_addr* b) {
   std::memcpy(&x, a->bytes, sizeof x);
   std::memcpy(&y, b->bytes, sizeof y);
   return x.sin6_port == y.sin6_port && std::memcmp(&x.sin6_addr, &y.sin6_addr, 16) == 0;
+}
+
+u64 sock_addr_key(const net_addr* a) {
+  const int f = sock_family(a);
+  if (f == SOCK_IPV4) {
+    sockaddr_in in;
+    std::memcpy(&in, a->bytes, sizeof in);
+    return u64(1) << 63 | u64(ntohl(in.sin_addr.s_addr)) << 16 | ntohs(in.sin_port);
+  }
+  if (f != SOCK_IPV6) return 0;
+  sockaddr_in6 in6;
+  std::memcpy(&in6, a->bytes, sizeof in6);
+  // Port and the 16 address bytes folded into 63 bits (the top bit marks
+  // IPv4): two IPv6 addresses may share a key, where a table then takes one
+  // for the other.
+  u64 h = 0x9E3779B97F4A7C15ull ^ ntohs(in6.sin6_port);
+  for (int i = 0; i < 16; ++i) {
+    h ^= in6.sin6_addr.s6_addr[i];
+    h *= 0x100000001B3ull;
+  }
+  h ^= h >> 29;
+  return (h & ~(u64(1) << 63)) | 1;
+}
+
+void sock_addr_text(const net_addr* a, char* buf, int size) {
+  if (size <= 0) return;
+  char host[64];
+  if (!sock_numeric_host(a, host, sizeof host)) {
+    std::snprintf(buf, size_t(size), "?");
+    return;
+  }
+  if (sock_family(a) == SOCK_IPV6)
+    std::snprintf(buf, size_t(size), "[%s]:%d", host, sock_port(a));
+  else
+    std::snprintf(buf, size_t(size), "%s:%d", host, sock_port(a));
 }
 
 int sock_local_port(int s) {

@@ -77,6 +77,13 @@ int sock_family(const net_addr* a);
 int sock_port(const net_addr* a);
 // Same family, port and address (IPv6: port and the 16 address bytes).
 int sock_same_addr(const net_addr* a, const net_addr* b);
+// A 64-bit key of an address, for tables of addresses: IPv4 address and
+// port as they are (two IPv4 addresses share a key exactly when
+// sock_same_addr holds for them), IPv6 port and address folded into one
+// number (two IPv6 addresses may share one); 0 for no known family.
+u64 sock_addr_key(const net_addr* a);
+// "address:port" of an IPv4 or IPv6 address ("?" when it cannot be had).
+void sock_addr_text(const net_addr* a, char* buf, int size);
 // The local port a socket is bound to, 0 when unknown.
 int sock_local_port(int s);
 
