@@ -21,7 +21,9 @@
 // from the given number of source addresses (up to 16 ports, the addresses
 // forged within 127.1.0.0/16, each HELLO from one of them at random) from
 // half a second before the partner connects to the end, and reports also
-// the partner's join time: from its connect to the WELCOME that admits it.
+// the partner's join time (from its connect to the WELCOME that admits it)
+// and the CPU the hosting copy's thread used in that half second, when it
+// answers the flood alone (in percent of one core).
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -356,10 +358,13 @@ void BM_LanJoinUnderHelloFlood(benchmark::State& state) {
     std::thread flooder(hello_flood, port, rate, addresses, &stop, &sent);
     // The flood takes hold (the hosting copy serving it) before the partner comes.
     const steady::time_point flood_start = steady::now();
+    const double lobby_c0 = plat_thread_cpu_seconds();
     while (steady::now() - flood_start < std::chrono::milliseconds(500)) {
       eng_net_poll_paused();
       bench_sleep(2);
     }
+    const double lobby_cpu = (plat_thread_cpu_seconds() - lobby_c0) /
+                             std::chrono::duration<double>(steady::now() - flood_start).count() * 100.0;
     int pipe_fd[2];
     if (pipe(pipe_fd) != 0) {
       stop.store(true);
@@ -401,6 +406,7 @@ void BM_LanJoinUnderHelloFlood(benchmark::State& state) {
     eng_net_host_stop();
     state.counters["partner_join_ms"] = partner.join_ms;
     state.counters["hello_sent_per_second"] = double(sent.load()) / flood_s;
+    state.counters["host_lobby_cpu_percent"] = lobby_cpu;
     if (host.fps < 0 || partner.fps < 0) {
       state.SkipWithError("no session");
       return;

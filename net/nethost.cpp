@@ -148,6 +148,17 @@ u32 roster_t;
 // Answers to strangers the current step may still send (negative: no step
 // runs, as when a test or fuzzer hands datagrams to eng_nethost_rx).
 int courtesy_left = -1, offers_left = -1;
+// Offers of a step go out in batches of OFFER_BATCH (an offer is at most
+// 10 + 1 + 16 member entries of 19 bytes after the header).
+enum { OFFER_BATCH = 64, OFFER_MAX_LEN = 512 };
+u8 offer_bufs[OFFER_BATCH][OFFER_MAX_LEN];
+sock_out offer_out[OFFER_BATCH];
+int offers_queued;
+
+void flush_offers() {
+  sock_send_batch(sk, offer_out, offers_queued);
+  offers_queued = 0;
+}
 
 int used_count() {
   int n = 0;
@@ -473,6 +484,7 @@ int offerable_slot(u32 now) {
 // the slot held by the new name, remembered with the address (when there is
 // room) until it answers.
 void offer(int s, const net_addr* from, const net_msg& m, int name_len, int request_len, u32 now) {
+  if (offers_left == 0) return;
   nethost_stranger* e = nethost_stranger_take(sock_addr_key(from), now);
   if (!e) return;
   e->offer_slot = u8(s);
@@ -480,7 +492,16 @@ void offer(int s, const net_addr* from, const net_msg& m, int name_len, int requ
   e->offer_t = now;
   net_name_keep(m.payload + 1, name_len, e->name);
   u8 d[NET_MAX_DGRAM];
-  stranger_send(from, d, build_welcome(d, m.version, m.seq, s, 0, e->name), request_len, &offers_left);
+  const int len = build_welcome(d, m.version, m.seq, s, 0, e->name);
+  if (offers_left < 0 || len > OFFER_MAX_LEN) {
+    stranger_send(from, d, len, request_len, &offers_left);
+    return;
+  }
+  if (len <= 0 || len > request_len) return;
+  --offers_left;
+  std::memcpy(offer_bufs[offers_queued], d, size_t(len));
+  offer_out[offers_queued] = sock_out{offer_bufs[offers_queued], len, *from};
+  if (++offers_queued == OFFER_BATCH) flush_offers();
 }
 
 // A datagram other than HELLO from a stranger that was offered a slot: it
@@ -905,6 +926,8 @@ void eng_nethost_poll() {
     }
     if (n < HOST_BATCH) break;  // the socket is empty
   }
+  if (sk != SOCK_NONE) flush_offers();
+  offers_queued = 0;
   courtesy_left = offers_left = -1;
   eng_nethost_tick(now);
 }

@@ -118,6 +118,37 @@ int sock_recv_batch(int s, sock_dgram* d, int count) {
 #endif
 }
 
+void sock_send_batch(int s, const sock_out* d, int count) {
+#if defined(__linux__)
+  if (!send_hook && s >= 0) {
+    enum { MAX = 64 };
+    for (int at = 0; at < count; at += MAX) {
+      mmsghdr mh[MAX];
+      iovec iov[MAX];
+      int n = 0;
+      for (int i = at; i < count && i < at + MAX; ++i) {
+        if (d[i].len < 0 || d[i].to.len <= 0) continue;
+        iov[n].iov_base = const_cast<u8*>(d[i].buf);
+        iov[n].iov_len = size_t(d[i].len);
+        std::memset(&mh[n], 0, sizeof mh[n]);
+        mh[n].msg_hdr.msg_name = const_cast<u8*>(d[i].to.bytes);
+        mh[n].msg_hdr.msg_namelen = socklen_t(d[i].to.len);
+        mh[n].msg_hdr.msg_iov = &iov[n];
+        mh[n].msg_hdr.msg_iovlen = 1;
+        ++n;
+      }
+      // A datagram the system refuses ends a call; the rest go in the next.
+      for (int done = 0; done < n;) {
+        const int k = sendmmsg(s, mh + done, unsigned(n - done), MSG_NOSIGNAL);
+        done += k > 0 ? k : 1;
+      }
+    }
+    return;
+  }
+#endif
+  for (int i = 0; i < count; ++i) sock_send(s, d[i].buf, d[i].len, &d[i].to);
+}
+
 int sock_connect(int s, const net_addr* peer) {
   if (s < 0 || peer->len <= 0) return 0;
   return connect(s, reinterpret_cast<const sockaddr*>(peer->bytes), socklen_t(peer->len)) == 0;

@@ -52,6 +52,15 @@ struct sock_dgram {
 // system allows: the number received (1 or more), or a SOCK_* code when not
 // even the first could be had.
 int sock_recv_batch(int s, sock_dgram* d, int count);
+// One datagram to send: its bytes and where to.
+struct sock_out {
+  const u8* buf;
+  int len;
+  net_addr to;
+};
+// Sends the datagrams in as few system calls as the system allows (the
+// send hook, when set, sees each one); results are not looked at.
+void sock_send_batch(int s, const sock_out* d, int count);
 // Takes datagrams from this peer only and sends to it by default; 1 on success.
 int sock_connect(int s, const net_addr* peer);
 // Asks for a kernel receive buffer of the size in bytes; the system may
