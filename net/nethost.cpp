@@ -460,7 +460,10 @@ int displaceable_slot(u32 now) {
       return i;
     }
     if (now - h.last_heard > SILENT_SLOT_MS) {
-      give_up_slot(i, "given to a new member: silent for more than 1500 ms before acknowledging a GO");
+      char why[96];
+      std::snprintf(why, sizeof why, "given to a new member: silent for more than %d ms before acknowledging a GO",
+                    int(SILENT_SLOT_MS));
+      give_up_slot(i, why);
       return i;
     }
   }

@@ -347,12 +347,24 @@ TEST_F(Flood, AHelloFloodFromAnyNumberOfAddressesDoesNotKeepTheRealPartnerOut) {
         const int k = int(rng.next() % u32(addresses));
         dgrams.push_back({k, partner.build(NK_HELLO, hello("X" + std::to_string(k % 10), 32), u16(rng.next()))});
       }
+      // In four parts, with a paused poll after each of the first three (as
+      // the frame gate polls), so that no part overfills a receive buffer of
+      // the size a system grants by default (a few hundred KB); the
+      // partner's datagram goes in at a random place.
       const int mid = int(rng.next() % 800);
-      flood.send(host, std::vector<std::pair<int, std::vector<u8>>>(dgrams.begin(), dgrams.begin() + mid));
-      if (welcomed_at < 0 && f >= first_hello && (f - first_hello) % 31 == 0)
-        partner.send(host, NK_HELLO, hello("PARTNER", 32), 1);
-      if (welcomed_at >= 0 && (f - welcomed_at) % 62 == 0) partner.send(host, NK_PING, ping_payload(g_now));
-      flood.send(host, std::vector<std::pair<int, std::vector<u8>>>(dgrams.begin() + mid, dgrams.end()));
+      for (int part = 0; part < 4; ++part) {
+        const int from = part * 200, to = from + 200;
+        if (mid < from || mid >= to) {
+          flood.send(host, std::vector<std::pair<int, std::vector<u8>>>(dgrams.begin() + from, dgrams.begin() + to));
+        } else {
+          flood.send(host, std::vector<std::pair<int, std::vector<u8>>>(dgrams.begin() + from, dgrams.begin() + mid));
+          if (welcomed_at < 0 && f >= first_hello && (f - first_hello) % 31 == 0)
+            partner.send(host, NK_HELLO, hello("PARTNER", 32), 1);
+          if (welcomed_at >= 0 && (f - welcomed_at) % 62 == 0) partner.send(host, NK_PING, ping_payload(g_now));
+          flood.send(host, std::vector<std::pair<int, std::vector<u8>>>(dgrams.begin() + mid, dgrams.begin() + to));
+        }
+        if (part < 3) eng_net_poll_paused();
+      }
       frame_step();
       ASSERT_TRUE(eng_net_connected()) << f;
       ASSERT_LE(g_now - nc.last_rx, 1100u) << f;
