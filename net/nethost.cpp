@@ -891,11 +891,13 @@ int host_admits(const u8* d, int n, const net_addr* from) {
   const int me = find_member(from);
   if (me >= 0) return me;
   const u64 key = sock_addr_key(from);
-  if (nethost_banned(key, t_now)) return HOST_DROP;
   const int kind = d[4];
-  nethost_stranger* e = nethost_stranger_find(key);
-  if (kind != NK_HELLO && kind != NK_INFO_REQ && kind != NK_PING && !(e && e->offer_slot != NETHOST_NO_OFFER))
-    return HOST_DROP;
+  nethost_stranger* e = nullptr;
+  if (kind != NK_HELLO && kind != NK_INFO_REQ && kind != NK_PING) {
+    e = nethost_stranger_find(key);
+    if (!e || e->offer_slot == NETHOST_NO_OFFER) return HOST_DROP;
+  }
+  if (nethost_banned(key, t_now)) return HOST_DROP;
   if (!e) e = nethost_stranger_take(key, t_now);
   return e && nethost_stranger_share(e, t_now) ? HOST_STRANGER : HOST_DROP;
 }
