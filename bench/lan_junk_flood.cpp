@@ -16,7 +16,17 @@
 // the share of the other's frames that never arrived (by frame number: the
 // newest number seen plus one, against the frames taken); and the CPU the
 // hosting copy's thread used, in percent of one core.
+//
+// The second benchmark floods the host with valid HELLOs at 50,000 a second
+// from the given number of source addresses (up to 16 ports, the addresses
+// forged within 127.1.0.0/16, each HELLO from one of them at random) from
+// half a second before the partner connects to the end, and reports also
+// the partner's join time (from its connect to the WELCOME that admits it)
+// and the CPU the hosting copy's thread used in that half second, when it
+// answers the flood alone (in percent of one core).
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +78,7 @@ struct Report {
   double fps = -1;          // frames run per second
   double in_per_s = 0;      // partner frames taken per second
   double lost_share = 1;    // partner frames that never arrived
+  double join_ms = -1;      // connect to joined (the partner)
 };
 
 const net_game_info game = {{'q', '7'}, 1, 2, 1024, "VDL_BENCH_NET", "game", 0,
@@ -80,9 +91,12 @@ const double kMeasure = 4.0;
 // fps stays -1 when no session came about.
 Report run_member(bool hosting, double* cpu_percent, void (*on_session)() = nullptr) {
   Report r;
-  const steady::time_point give_up = steady::now() + std::chrono::seconds(10);
+  const steady::time_point t0 = steady::now();
+  const steady::time_point give_up = t0 + std::chrono::seconds(10);
   while (!eng_net_session_active()) {
     eng_net_poll_paused();
+    if (r.join_ms < 0 && eng_net_connected())
+      r.join_ms = std::chrono::duration<double, std::milli>(steady::now() - t0).count();
     if (eng_net_connected() && eng_net_roster_count() == 2 && !eng_net_self_ready()) eng_net_set_ready(1);
     if (hosting && eng_net_all_ready()) eng_net_request_start();
     if (steady::now() > give_up) return r;
@@ -246,6 +260,170 @@ BENCHMARK(BM_LanSessionUnderJunkFlood)
     ->Args({200000, 0})
     ->Args({50000, 1})
     ->Args({200000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// Sends valid HELLOs at the rate (per second) from the addresses until told
+// to stop: address k is port k % ports (sockets bound to 127.0.0.1) at
+// 127.1.0.1 + k / ports, its source address given through IP_PKTINFO.
+void hello_flood(int port, int rate, int addresses, const std::atomic<bool>* stop, std::atomic<u64>* sent) {
+  char ps[12];
+  std::snprintf(ps, sizeof ps, "%d", port);
+  net_addr to;
+  sock_resolve("127.0.0.1", ps, &to);
+  const int nports = addresses < 16 ? addresses : 16;
+  int socks[16];
+  for (int i = 0; i < nports; ++i) {
+    socks[i] = sock_open_udp(SOCK_IPV4);
+    net_addr any;
+    sock_resolve("127.0.0.1", "0", &any);
+    sock_bind(socks[i], &any);
+  }
+  u8 hello[NET_HDR + NET_HELLO_PAYLOAD] = {};
+  u8* p = hello + NET_HDR;
+  p[0] = 1;
+  p[1] = 'X';
+  p[3] = 2;
+  le16_store(p + 4, game.frame_size);
+  const int len = net_finish(hello, 2, NK_HELLO, 1, 0, game.id, game.version, NET_HELLO_PAYLOAD);
+  enum { BATCH = 64 };
+  mmsghdr mh[BATCH];
+  iovec iov[BATCH];
+  char ctl[BATCH][CMSG_SPACE(sizeof(in_pktinfo))];
+  u32 x = u32(addresses) * 2654435761u + 7;
+  const steady::time_point start = steady::now();
+  u64 n = 0;
+  while (!stop->load()) {
+    const double t = std::chrono::duration<double>(steady::now() - start).count();
+    const u64 due = u64(t * rate);
+    while (n < due) {
+      // Each batch from one port at random, each HELLO of it from one of
+      // that port's addresses at random.
+      x ^= x << 13;
+      x ^= x >> 17;
+      x ^= x << 5;
+      const int sock_i = int(x % u32(nports));
+      const int count = due - n < BATCH ? int(due - n) : int(BATCH);
+      for (int i = 0; i < count; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        const u32 ip = 0x7F010001u + (x % u32(addresses)) / u32(nports);
+        std::memset(&mh[i], 0, sizeof mh[i]);
+        std::memset(ctl[i], 0, sizeof ctl[i]);
+        iov[i].iov_base = hello;
+        iov[i].iov_len = size_t(len);
+        mh[i].msg_hdr.msg_name = to.bytes;
+        mh[i].msg_hdr.msg_namelen = socklen_t(to.len);
+        mh[i].msg_hdr.msg_iov = &iov[i];
+        mh[i].msg_hdr.msg_iovlen = 1;
+        mh[i].msg_hdr.msg_control = ctl[i];
+        mh[i].msg_hdr.msg_controllen = sizeof ctl[i];
+        cmsghdr* c = CMSG_FIRSTHDR(&mh[i].msg_hdr);
+        c->cmsg_level = IPPROTO_IP;
+        c->cmsg_type = IP_PKTINFO;
+        c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+        in_pktinfo pi;
+        std::memset(&pi, 0, sizeof pi);
+        pi.ipi_spec_dst.s_addr = htonl(ip);
+        std::memcpy(CMSG_DATA(c), &pi, sizeof pi);
+      }
+      const int k = sendmmsg(socks[sock_i], mh, unsigned(count), 0);
+      n += u64(k > 0 ? k : count);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  *sent += n;
+  for (int i = 0; i < nports; ++i) sock_close(socks[i]);
+}
+
+void BM_LanJoinUnderHelloFlood(benchmark::State& state) {
+  const int addresses = int(state.range(0));
+  const int rate = 50000;
+  static const net_clock_fns clock = {bench_ticks, bench_wall, bench_sleep};
+  net_set_clock(&clock);
+  for (auto _ : state) {
+    eng_net_reset();
+    *eng_net_settings() = net_settings{free_port(), "127.0.0.1", {"", "", "", ""}, 0};
+    eng_net_init(&game);
+    eng_net_set_name("HOST");
+    if (!eng_net_host_start()) {
+      state.SkipWithError("cannot host");
+      return;
+    }
+    const int port = eng_nethost_port();
+    std::atomic<bool> stop{false};
+    std::atomic<u64> sent{0};
+    std::thread flooder(hello_flood, port, rate, addresses, &stop, &sent);
+    // The flood takes hold (the hosting copy serving it) before the partner comes.
+    const steady::time_point flood_start = steady::now();
+    const double lobby_c0 = plat_thread_cpu_seconds();
+    while (steady::now() - flood_start < std::chrono::milliseconds(500)) {
+      eng_net_poll_paused();
+      bench_sleep(2);
+    }
+    const double lobby_cpu = (plat_thread_cpu_seconds() - lobby_c0) /
+                             std::chrono::duration<double>(steady::now() - flood_start).count() * 100.0;
+    int pipe_fd[2];
+    if (pipe(pipe_fd) != 0) {
+      stop.store(true);
+      flooder.join();
+      state.SkipWithError("no pipe");
+      return;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+      close(pipe_fd[0]);
+      eng_nethost_stop();
+      eng_net_reset();
+      eng_net_init(&game);
+      eng_net_set_name("PARTNER");
+      char server[32];
+      std::snprintf(server, sizeof server, "127.0.0.1:%d", port);
+      eng_net_set_server(server);
+      eng_net_connect();
+      const Report rep = run_member(false, nullptr);
+      if (write(pipe_fd[1], &rep, sizeof rep) != sizeof rep) _exit(2);
+      const steady::time_point end = steady::now() + std::chrono::seconds(3);
+      while (steady::now() < end) {
+        eng_net_poll();
+        bench_sleep(16);
+      }
+      _exit(0);
+    }
+    close(pipe_fd[1]);
+    double cpu = 0;
+    const Report host = run_member(true, &cpu);
+    Report partner;
+    if (read(pipe_fd[0], &partner, sizeof partner) != sizeof partner) partner.fps = -1;
+    const double flood_s = std::chrono::duration<double>(steady::now() - flood_start).count();
+    stop.store(true);
+    flooder.join();
+    close(pipe_fd[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    eng_net_host_stop();
+    state.counters["partner_join_ms"] = partner.join_ms;
+    state.counters["hello_sent_per_second"] = double(sent.load()) / flood_s;
+    state.counters["host_lobby_cpu_percent"] = lobby_cpu;
+    if (host.fps < 0 || partner.fps < 0) {
+      state.SkipWithError("no session");
+      return;
+    }
+    state.counters["host_fps"] = host.fps;
+    state.counters["partner_fps"] = partner.fps;
+    state.counters["host_lost_percent"] = host.lost_share * 100.0;
+    state.counters["partner_lost_percent"] = partner.lost_share * 100.0;
+    state.counters["host_thread_cpu_percent"] = cpu;
+  }
+  net_set_clock(nullptr);
+}
+BENCHMARK(BM_LanJoinUnderHelloFlood)
+    ->Arg(1)
+    ->Arg(16)
+    ->Arg(256)
+    ->Arg(65536)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

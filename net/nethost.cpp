@@ -5,8 +5,18 @@
 // Nothing that arrives can starve the rest: each step reads the socket
 // until it is empty, drops what is no message of this game or comes from a
 // stranger who asks for nothing after a look at a few bytes, and acts on a
-// member's datagrams only within that member's own share; a member that
-// keeps sending beyond it is dropped and kept out for a while.
+// member's datagrams only within that member's own share, and on a
+// stranger's only within the share of its address (net/nethost_strangers.h);
+// a member that keeps sending beyond its share is dropped and its address
+// kept out for a while.
+//
+// A slot whose member has sent nothing but HELLOs since it joined is not
+// given for good: a new HELLO is offered the same slot (an admitting
+// WELCOME), and whoever of them first sends anything else holds it. A
+// client answers its WELCOME at once (a PING, a rooms request), and a flood
+// of HELLOs from forged addresses never does, so that however many
+// addresses such a flood comes from, the real partner takes the slot with
+// its first HELLO that the host answers.
 //
 // Traffic toward addresses is bounded so that the host cannot be used to
 // flood a third party whose address a datagram pretends to come from: an
@@ -27,6 +37,7 @@
 #include "net/clock.h"
 #include "net/log_text.h"
 #include "net/net.h"
+#include "net/nethost_strangers.h"
 
 namespace {
 
@@ -45,6 +56,7 @@ struct host_slot {
   s64 credit;  // thousandths of a byte
   u32 credit_t;
   int own;          // the hosting copy's own client
+  int answered;     // sent something besides HELLOs since it joined (or is the own client)
   int proven;       // acknowledged a GO (or is the own client)
   int go_unheard;   // GOs sent since the member was last heard, while not proven
   int roster_owed;  // a member list waits for credit
@@ -77,18 +89,21 @@ enum { SHARE_BURST_SECONDS = 2, FRAME_SHARE_PARTS = 2 };
 // A member counts as playing while its last FRAME is at most this old: the
 // frame gate holds a client back for at most 1000 ms.
 enum { RELAY_PLAYING_MS = 2000 };
-// A member with datagrams beyond its share in ABUSE_SECONDS seconds in a
-// row keeps sending beyond any use of the protocol: it is dropped, and its
-// address is not heard for BAN_MS (up to BANS addresses at a time).
-enum { ABUSE_SECONDS = 3, BAN_MS = 60000, BANS = 8 };
+// Datagrams from a member's address beyond its share in ABUSE_SECONDS
+// seconds in a row are beyond any use of the protocol: the member is
+// dropped, and the address is not heard for BAN_MS. Whoever sent them (the
+// address may be forged), the log names the address, once for each time it
+// is kept out.
+enum { ABUSE_SECONDS = 3, BAN_MS = 60000 };
 // A member that has not yet acknowledged a GO gets at most GO_UNHEARD_MAX
 // GOs without a datagram from it in between (besides the byte bound above).
 enum { GO_UNHEARD_MAX = 3 };
 // When no slot is free, a new member may take the slot of one that has not
 // acknowledged a GO and is either sending beyond its share or silent for
-// SILENT_SLOT_MS (a client sends a PING each second): a flood of HELLOs or
-// a HELLO in another's name does not keep the real partner out.
-enum { SILENT_SLOT_MS = 1500 };
+// SILENT_SLOT_MS (a client sends a PING each second): a HELLO in another's
+// name does not keep the real partner out. A slot offered to a new HELLO
+// (see the top) goes to it when it sends anything else within OFFER_MS.
+enum { SILENT_SLOT_MS = 1500, OFFER_MS = 5000 };
 // Member lists go out at the end of a step, one for all the changes of the
 // step, and at most ROSTERS_PER_S a second after a burst of ROSTER_BURST: a
 // member toggling its ready flag as fast as its share allows cannot fill the
@@ -100,11 +115,19 @@ enum { ROSTER_BURST = 8, ROSTERS_PER_S = 20 };
 // because junk filled the receive buffer; HOST_DRAIN_MAX bounds one step's
 // reading under a flood faster than it can be read. Datagrams that no member
 // sent and that ask for no lobby feature are dropped after a look at a few
-// bytes; lobby requests of strangers are acted on at most
-// HOST_STRANGER_BUDGET a step (their senders repeat them). The receive
-// buffer holds a few frames of a 50 Mbit/s flood, kernel overhead per
-// datagram included (the system may grant less).
-enum { HOST_BATCH = 64, HOST_STRANGER_BUDGET = 16, HOST_DRAIN_MAX = 16384, HOST_RECV_BUFFER = 4 << 20 };
+// bytes, as are those beyond the share of their address. Of the answers to
+// strangers, those that give no slot (refusals, INFO) go out at most
+// HOST_STRANGER_BUDGET a step (their senders repeat them), and offers of a
+// slot at most HOST_OFFER_BUDGET a step: about 60,000 a second at 60 steps
+// a second. The receive buffer holds a few frames of a 50 Mbit/s flood,
+// kernel overhead per datagram included (the system may grant less).
+enum {
+  HOST_BATCH = 64,
+  HOST_STRANGER_BUDGET = 16,
+  HOST_OFFER_BUDGET = 1024,
+  HOST_DRAIN_MAX = 16384,
+  HOST_RECV_BUFFER = 4 << 20
+};
 
 int sk = SOCK_NONE;
 const net_game_info* G;
@@ -122,12 +145,20 @@ net_addr own_client;
 int roster_pending;
 s64 roster_tokens;  // thousandths of a member list
 u32 roster_t;
-struct ban_entry {
-  net_addr addr;
-  u32 until;
-  int used;
-};
-ban_entry bans[BANS];
+// Answers to strangers the current step may still send (negative: no step
+// runs, as when a test or fuzzer hands datagrams to eng_nethost_rx).
+int courtesy_left = -1, offers_left = -1;
+// Offers of a step go out in batches of OFFER_BATCH (an offer is at most
+// 10 + 1 + 16 member entries of 19 bytes after the header).
+enum { OFFER_BATCH = 64, OFFER_MAX_LEN = 512 };
+u8 offer_bufs[OFFER_BATCH][OFFER_MAX_LEN];
+sock_out offer_out[OFFER_BATCH];
+int offers_queued;
+
+void flush_offers() {
+  sock_send_batch(sk, offer_out, offers_queued);
+  offers_queued = 0;
+}
 
 int used_count() {
   int n = 0;
@@ -179,33 +210,12 @@ int member_send(int i, const u8* d, int len) {
   return 1;
 }
 
-// An answer to an address that is no member: never longer than its request.
-void stranger_send(const net_addr* to, const u8* d, int len, int request_len) {
-  if (len <= 0 || len > request_len) return;
+// An answer to an address that is no member: never longer than its request,
+// and within the step's budget of its kind.
+void stranger_send(const net_addr* to, const u8* d, int len, int request_len, int* left) {
+  if (len <= 0 || len > request_len || *left == 0) return;
+  if (*left > 0) --*left;
   sock_send(sk, d, len, to);
-}
-
-int banned(const net_addr* a) {
-  for (ban_entry& b : bans) {
-    if (!b.used || !sock_same_addr(&b.addr, a)) continue;
-    if (!net_time_reached(t_now, b.until)) return 1;
-    b.used = 0;
-  }
-  return 0;
-}
-
-void ban(const net_addr* a) {
-  ban_entry* slot = &bans[0];
-  for (ban_entry& b : bans) {
-    if (!b.used || net_time_reached(t_now, b.until)) {
-      slot = &b;
-      break;
-    }
-    if (s32(b.until - slot->until) < 0) slot = &b;  // the one that ends first
-  }
-  slot->addr = *a;
-  slot->until = t_now + BAN_MS;
-  slot->used = 1;
 }
 
 // Datagrams a second of a member's share.
@@ -245,14 +255,18 @@ int finish(u8* d, int version, int kind, u16 seq, int plen) {
   return net_finish(d, version, kind, seq, 1, G->id, G->version, plen);
 }
 
-// Member entries of every used slot in slot order; returns the end, or -1.
-int put_members(u8* p, int cap, int pos) {
+// Member entries of every used slot in slot order, the slot as_slot shown
+// as held by as_name (not ready) when as_slot is one; returns the end, or -1.
+int put_members(u8* p, int cap, int pos, int as_slot, const char* as_name) {
   const int count_at = pos++;
   if (count_at >= cap) return -1;
   int k = 0;
   for (int i = 0; i < nslots && pos >= 0; ++i) {
     if (!sl[i].used) continue;
-    pos = net_put_member(p, cap, pos, i, sl[i].ready, sl[i].name);
+    if (i == as_slot)
+      pos = net_put_member(p, cap, pos, i, 0, as_name);
+    else
+      pos = net_put_member(p, cap, pos, i, sl[i].ready, sl[i].name);
     ++k;
   }
   if (pos < 0) return -1;
@@ -262,9 +276,10 @@ int put_members(u8* p, int cap, int pos) {
 
 // WELCOME: slot (255 refused), state, session id, then in version 2 the
 // reason, the slot count and the frame size, then the member list (empty
-// in a refusal). A refusal carries no session id: the session id is what a
-// FRAME must name, and strangers have no need of it.
-int build_welcome(u8* d, int version, u16 seq, int slot, int reason) {
+// in a refusal; in an offer, the slot shown as held by the name offered
+// it). A refusal carries no session id: the session id is what a FRAME
+// must name, and strangers have no need of it.
+int build_welcome(u8* d, int version, u16 seq, int slot, int reason, const char* offered_to) {
   u8* p = d + net_hdr_len(version);
   const int cap = NET_MAX_PAYLOAD;
   const int refused = slot == 255;
@@ -281,7 +296,7 @@ int build_welcome(u8* d, int version, u16 seq, int slot, int reason) {
   if (refused) {
     p[pos++] = 0;
   } else {
-    pos = put_members(p, cap, pos);
+    pos = put_members(p, cap, pos, offered_to ? slot : -1, offered_to);
     if (pos < 0) return 0;
   }
   return finish(d, version, NK_WELCOME, seq, pos);
@@ -289,12 +304,12 @@ int build_welcome(u8* d, int version, u16 seq, int slot, int reason) {
 
 void refuse(const net_addr* to, int version, u16 seq, int reason, int request_len) {
   u8 d[NET_MAX_DGRAM];
-  const int len = build_welcome(d, version, seq, 255, reason);
+  const int len = build_welcome(d, version, seq, 255, reason, nullptr);
   const int me = find_member(to);
   if (me >= 0 && version_of(me) == version)
     member_send(me, d, len);
   else
-    stranger_send(to, d, len, request_len);
+    stranger_send(to, d, len, request_len, &courtesy_left);
 }
 
 // The member list changed: it goes to every member at the end of the step.
@@ -322,7 +337,7 @@ void flush_rosters() {
     if (plen < 0) {
       payload[0] = u8(state);
       le32_store(payload + 1, sid);
-      plen = put_members(payload, NET_MAX_PAYLOAD, 5);
+      plen = put_members(payload, NET_MAX_PAYLOAD, 5, -1, nullptr);
       if (plen < 0) {
         for (int k = 0; k < nslots; ++k) sl[k].roster_owed = 0;
         return;
@@ -347,7 +362,7 @@ void send_go(int i, u32 now) {
   const int v = version_of(i);
   u8* p = d + net_hdr_len(v);
   le32_store(p, sid);
-  const int plen = put_members(p, NET_MAX_PAYLOAD, 4);
+  const int plen = put_members(p, NET_MAX_PAYLOAD, 4, -1, nullptr);
   if (plen < 0) return;
   if (member_send(i, d, finish(d, v, NK_GO, h.go_seq, plen)) && !h.proven) ++h.go_unheard;
 }
@@ -363,16 +378,18 @@ u32 new_session_id() {
 
 void free_slot_at(int i) { std::memset(&sl[i], 0, sizeof sl[i]); }
 
-void join(const net_addr* from, const net_msg& m, int name_len, int request_len, u32 now) {
-  const int s = free_slot();
+// Seats a member in slot s (free): address and header version, last heard
+// now, its share full, the name; the member list goes to all.
+void seat(int s, const net_addr* from, int version, const char* name, u32 now) {
   host_slot& h = sl[s];
   std::memset(&h, 0, sizeof h);
   h.used = 1;
-  h.legacy = m.version == 1;
+  h.legacy = version == 1;
   h.addr = *from;
   h.last_heard = now;
   h.own = own_client.len > 0 && sock_same_addr(from, &own_client);
   h.proven = h.own;
+  h.answered = h.own;
   h.credit = h.proven ? s64(CREDIT_JOIN) * 1000 : 0;
   h.credit_t = now;
   h.share = share_per_s() * SHARE_BURST_SECONDS * 1000;
@@ -380,20 +397,54 @@ void join(const net_addr* from, const net_msg& m, int name_len, int request_len,
   h.frame_share = share_per_s() * FRAME_SHARE_PARTS / 5 * SHARE_BURST_SECONDS * 1000;
   h.frame_share_t = now;
   h.abuse_t0 = now;
-  net_name_keep(m.payload + 1, name_len, h.name);
-  credit_earn(s, request_len);
-  u8 d[NET_MAX_DGRAM];
-  member_send(s, d, build_welcome(d, m.version, m.seq, s, 0));
+  std::memcpy(h.name, name, sizeof h.name);
+  h.name[NET_NAME_MAX] = 0;
   send_roster_all();
 }
 
-// Frees a member's slot with a log line; a member that kept sending beyond
-// its share is kept out for a while.
+void join(const net_addr* from, const net_msg& m, int name_len, int request_len, u32 now) {
+  const int s = free_slot();
+  char name[NET_NAME_MAX + 1];
+  net_name_keep(m.payload + 1, name_len, name);
+  seat(s, from, m.version, name, now);
+  credit_earn(s, request_len);
+  u8 d[NET_MAX_DGRAM];
+  member_send(s, d, build_welcome(d, m.version, m.seq, s, 0, nullptr));
+}
+
+// The address as the log shows it.
+struct addr_shown {
+  char text[80];
+};
+addr_shown shown_addr(const net_addr* a) {
+  addr_shown t;
+  sock_addr_text(a, t.text, sizeof t.text);
+  return t;
+}
+
+// Frees a member's slot with a log line that says why.
 void give_up_slot(int i, const char* why) {
   char shown[net_log_text_room(NET_NAME_MAX)];
-  vdl_log("[NETD] slot %d '%s' dropped: %s (%u datagrams beyond its share)\n", i,
-          net_log_text(sl[i].name, shown, sizeof shown), why, unsigned(sl[i].over_total));
-  if (throttled(sl[i])) ban(&sl[i].addr);
+  vdl_log("[NETD] slot %d '%s' %s\n", i, net_log_text(sl[i].name, shown, sizeof shown), why);
+  free_slot_at(i);
+  send_roster_all();
+}
+
+// Datagrams from a member's address went beyond its share: the member is
+// dropped and the address kept out, with one log line that names the
+// address (and not the member: anyone may send in its name).
+void drop_over_share(int i, const char* what) {
+  host_slot& h = sl[i];
+  char name[net_log_text_room(NET_NAME_MAX)];
+  const int kept = nethost_ban(sock_addr_key(&h.addr), t_now + BAN_MS, t_now);
+  char kept_text[48] = "no room is left to keep the address out";
+  if (kept) std::snprintf(kept_text, sizeof kept_text, "the address is kept out for %d s", int(BAN_MS / 1000));
+  char secs[32] = "";
+  if (h.abuse_secs >= ABUSE_SECONDS) std::snprintf(secs, sizeof secs, " in %d seconds in a row", h.abuse_secs);
+  vdl_log("[NETD] datagrams from %s went beyond the share of one address%s (%u beyond it): slot %d '%s' at that "
+          "address %s; %s\n",
+          shown_addr(&h.addr).text, secs, unsigned(h.over_total), i, net_log_text(h.name, name, sizeof name), what,
+          kept_text);
   free_slot_at(i);
   send_roster_all();
 }
@@ -405,21 +456,79 @@ int displaceable_slot(u32 now) {
     const host_slot& h = sl[i];
     if (!h.used || h.proven) continue;
     if (throttled(h)) {
-      give_up_slot(i, "it sends beyond any use of the protocol and a new member asks for its place");
+      drop_over_share(i, "given to a new member");
       return i;
     }
     if (now - h.last_heard > SILENT_SLOT_MS) {
-      give_up_slot(i, "silent, and a new member asks for its place");
+      char why[96];
+      std::snprintf(why, sizeof why, "given to a new member: silent for more than %d ms before acknowledging a GO",
+                    int(SILENT_SLOT_MS));
+      give_up_slot(i, why);
       return i;
     }
   }
   return -1;
 }
 
+// A slot whose member has sent nothing but HELLOs since it joined (the one
+// heard longest ago), or -1: offered to a new HELLO.
+int offerable_slot(u32 now) {
+  if (state) return -1;
+  int best = -1;
+  for (int i = 0; i < nslots; ++i) {
+    const host_slot& h = sl[i];
+    if (!h.used || h.answered) continue;
+    if (best < 0 || now - h.last_heard > now - sl[best].last_heard) best = i;
+  }
+  return best;
+}
+
+// Offers slot s to a HELLO from a stranger: an admitting WELCOME that shows
+// the slot held by the new name, remembered with the address (when there is
+// room) until it answers.
+void offer(int s, const net_addr* from, const net_msg& m, int name_len, int request_len, u32 now) {
+  if (offers_left == 0) return;
+  nethost_stranger* e = nethost_stranger_take(sock_addr_key(from), now);
+  if (!e) return;
+  e->offer_slot = u8(s);
+  e->offer_version = u8(m.version);
+  e->offer_t = now;
+  net_name_keep(m.payload + 1, name_len, e->name);
+  u8 d[NET_MAX_DGRAM];
+  const int len = build_welcome(d, m.version, m.seq, s, 0, e->name);
+  if (offers_left < 0 || len > OFFER_MAX_LEN) {
+    stranger_send(from, d, len, request_len, &offers_left);
+    return;
+  }
+  if (len <= 0 || len > request_len) return;
+  --offers_left;
+  std::memcpy(offer_bufs[offers_queued], d, size_t(len));
+  offer_out[offers_queued] = sock_out{offer_bufs[offers_queued], len, *from};
+  if (++offers_queued == OFFER_BATCH) flush_offers();
+}
+
+// A datagram other than HELLO from a stranger that was offered a slot: it
+// takes the slot when the slot is free or its member has still sent nothing
+// but HELLOs. Returns the slot, or -1.
+int take_offer(const net_addr* from, const net_msg& m, u32 now) {
+  nethost_stranger* e = nethost_stranger_find(sock_addr_key(from));
+  if (!e || e->offer_slot == NETHOST_NO_OFFER) return -1;
+  const int s = e->offer_slot;
+  e->offer_slot = NETHOST_NO_OFFER;
+  if (state || s >= nslots || e->offer_version != m.version || now - e->offer_t > OFFER_MS) return -1;
+  if (sl[s].used) {
+    if (sl[s].answered) return -1;
+    give_up_slot(s, "given to an address it was offered to that answered: it had sent only HELLOs since it joined");
+  }
+  seat(s, from, m.version, e->name, now);
+  sl[s].answered = 1;
+  return s;
+}
+
 void on_hello(int me, const net_addr* from, const net_msg& m, int request_len, u32 now) {
   if (me >= 0) {
     u8 d[NET_MAX_DGRAM];
-    member_send(me, d, build_welcome(d, m.version, m.seq, me, 0));
+    member_send(me, d, build_welcome(d, m.version, m.seq, me, 0, nullptr));
     return;
   }
   if (m.len < 1) return;
@@ -427,25 +536,25 @@ void on_hello(int me, const net_addr* from, const net_msg& m, int request_len, u
   int n = p[0];
   if (n > NET_NAME_MAX) n = NET_NAME_MAX;
   if (n > m.len - 1) n = m.len - 1;
-  if (m.version == 1) {
-    if (state || (free_slot() < 0 && displaceable_slot(now) < 0)) {
-      refuse(from, 1, m.seq, 0, request_len);
+  int reason = 0;
+  if (m.version == 2) {
+    if (m.len - 1 - n < 4)
+      reason = 7;
+    else if (le16_load(p + n + 3) != G->frame_size)
+      reason = 4;
+  }
+  if (!reason && state) reason = 2;
+  if (!reason && free_slot() < 0 && displaceable_slot(now) < 0) {
+    const int s = offerable_slot(now);
+    if (s >= 0) {
+      offer(s, from, m, n, request_len, now);
       return;
     }
-    join(from, m, n, request_len, now);
-    return;
-  }
-  int reason = 0;
-  if (m.len - 1 - n < 4)
-    reason = 7;
-  else if (le16_load(p + n + 3) != G->frame_size)
-    reason = 4;
-  else if (state)
-    reason = 2;
-  else if (free_slot() < 0 && displaceable_slot(now) < 0)
     reason = 1;
+  }
   if (reason) {
-    refuse(from, 2, m.seq, reason, request_len);
+    // Version 1 has no reason: the state byte tells a running session.
+    refuse(from, m.version, m.seq, m.version == 2 ? reason : 0, request_len);
     return;
   }
   join(from, m, n, request_len, now);
@@ -550,7 +659,7 @@ void send_info(const net_addr* to, int me, int version, int request_len) {
   if (me >= 0 && version_of(me) == version)
     member_send(me, d, len);
   else
-    stranger_send(to, d, len, request_len);
+    stranger_send(to, d, len, request_len, &courtesy_left);
 }
 
 }  // namespace
@@ -588,7 +697,7 @@ int eng_nethost_start(int port, const net_game_info* g) {
   roster_pending = 0;
   roster_tokens = s64(ROSTER_BURST) * 1000;
   roster_t = net_ticks();
-  std::memset(bans, 0, sizeof bans);
+  nethost_strangers_reset(new_session_id());
   vdl_log("[NETD] hosting on UDP port %d (%c%c, %d players)\n", bound_port, G->id[0], G->id[1], nslots);
   return 1;
 }
@@ -635,9 +744,11 @@ void eng_nethost_rx(const u8* d, int n, const net_addr* from, u32 now) {
     }
     if (m.kind != NK_INFO_REQ && m.kind != NK_ROOMS_REQ) return;
   }
-  const int me = find_member(from);
+  int me = find_member(from);
   if (me >= 0 && version_of(me) != m.version) return;
+  if (me < 0 && m.kind != NK_HELLO) me = take_offer(from, m, now);
   if (me >= 0) {
+    if (m.kind != NK_HELLO) sl[me].answered = 1;
     sl[me].last_heard = now;
     sl[me].go_unheard = 0;
     credit_earn(me, n);
@@ -723,7 +834,7 @@ void eng_nethost_tick(u32 now) {
     h.abuse_secs = h.over_n > 0 ? h.abuse_secs + 1 : 0;
     h.over_n = 0;
     h.abuse_t0 = now;
-    if (h.abuse_secs >= ABUSE_SECONDS) give_up_slot(i, "it kept sending beyond any use of the protocol");
+    if (h.abuse_secs >= ABUSE_SECONDS) drop_over_share(i, "dropped");
   }
   int changed = 0;
   for (int i = 0; i < nslots; ++i) {
@@ -767,8 +878,9 @@ void eng_nethost_tick(u32 now) {
 namespace {
 
 // What a look at the first bytes says of a datagram: HOST_DROP, HOST_STRANGER
-// (a lobby request of an address that is no member: HELLO, INFO_REQ, PING)
-// or the slot of the member that sent it.
+// (from an address that is no member and within its share: a lobby request,
+// HELLO, INFO_REQ or PING, or anything from an address offered a slot) or
+// the slot of the member that sent it.
 enum { HOST_DROP = -1, HOST_STRANGER = -2 };
 int host_admits(const u8* d, int n, const net_addr* from) {
   if (n < NET_HDR_V1) return HOST_DROP;
@@ -778,9 +890,16 @@ int host_admits(const u8* d, int n, const net_addr* from) {
   if (v2 && (n < NET_HDR || d[10] != u8(G->id[0]) || d[11] != u8(G->id[1]))) return HOST_DROP;
   const int me = find_member(from);
   if (me >= 0) return me;
+  const u64 key = sock_addr_key(from);
   const int kind = d[4];
-  if (kind != NK_HELLO && kind != NK_INFO_REQ && kind != NK_PING) return HOST_DROP;
-  return banned(from) ? HOST_DROP : HOST_STRANGER;
+  nethost_stranger* e = nullptr;
+  if (kind != NK_HELLO && kind != NK_INFO_REQ && kind != NK_PING) {
+    e = nethost_stranger_find(key);
+    if (!e || e->offer_slot == NETHOST_NO_OFFER) return HOST_DROP;
+  }
+  if (nethost_banned(key, t_now)) return HOST_DROP;
+  if (!e) e = nethost_stranger_take(key, t_now);
+  return e && nethost_stranger_share(e, t_now) ? HOST_STRANGER : HOST_DROP;
 }
 
 u8 rx_bufs[HOST_BATCH][NET_MAX_DGRAM];
@@ -792,7 +911,9 @@ void eng_nethost_poll() {
   if (sk == SOCK_NONE) return;
   const u32 now = net_ticks();
   t_now = now;
-  int strangers = HOST_STRANGER_BUDGET, drained = 0;
+  courtesy_left = HOST_STRANGER_BUDGET;
+  offers_left = HOST_OFFER_BUDGET;
+  int drained = 0;
   while (drained < HOST_DRAIN_MAX && sk != SOCK_NONE) {
     for (int i = 0; i < HOST_BATCH; ++i) {
       rx[i].buf = rx_bufs[i];
@@ -805,15 +926,13 @@ void eng_nethost_poll() {
       if (rx[i].len < 0) continue;
       const int who = host_admits(rx[i].buf, rx[i].len, &rx[i].from);
       if (who == HOST_DROP) continue;
-      if (who == HOST_STRANGER) {
-        if (strangers == 0) continue;
-        --strangers;
-      } else if (!share_take(sl[who])) {
-        continue;
-      }
+      if (who != HOST_STRANGER && !share_take(sl[who])) continue;
       eng_nethost_rx(rx[i].buf, rx[i].len, &rx[i].from, now);
     }
     if (n < HOST_BATCH) break;  // the socket is empty
   }
+  if (sk != SOCK_NONE) flush_offers();
+  offers_queued = 0;
+  courtesy_left = offers_left = -1;
   eng_nethost_tick(now);
 }

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 static sock_send_fn send_hook;
@@ -115,6 +116,37 @@ int sock_recv_batch(int s, sock_dgram* d, int count) {
   }
   return n;
 #endif
+}
+
+void sock_send_batch(int s, const sock_out* d, int count) {
+#if defined(__linux__)
+  if (!send_hook && s >= 0) {
+    enum { MAX = 64 };
+    for (int at = 0; at < count; at += MAX) {
+      mmsghdr mh[MAX];
+      iovec iov[MAX];
+      int n = 0;
+      for (int i = at; i < count && i < at + MAX; ++i) {
+        if (d[i].len < 0 || d[i].to.len <= 0) continue;
+        iov[n].iov_base = const_cast<u8*>(d[i].buf);
+        iov[n].iov_len = size_t(d[i].len);
+        std::memset(&mh[n], 0, sizeof mh[n]);
+        mh[n].msg_hdr.msg_name = const_cast<u8*>(d[i].to.bytes);
+        mh[n].msg_hdr.msg_namelen = socklen_t(d[i].to.len);
+        mh[n].msg_hdr.msg_iov = &iov[n];
+        mh[n].msg_hdr.msg_iovlen = 1;
+        ++n;
+      }
+      // A datagram the system refuses ends a call; the rest go in the next.
+      for (int done = 0; done < n;) {
+        const int k = sendmmsg(s, mh + done, unsigned(n - done), MSG_NOSIGNAL);
+        done += k > 0 ? k : 1;
+      }
+    }
+    return;
+  }
+#endif
+  for (int i = 0; i < count; ++i) sock_send(s, d[i].buf, d[i].len, &d[i].to);
 }
 
 int sock_connect(int s, const net_addr* peer) {
@@ -229,6 +261,41 @@ int sock_same_addr(const net_addr* a, const net_addr* b) {
   std::memcpy(&x, a->bytes, sizeof x);
   std::memcpy(&y, b->bytes, sizeof y);
   return x.sin6_port == y.sin6_port && std::memcmp(&x.sin6_addr, &y.sin6_addr, 16) == 0;
+}
+
+u64 sock_addr_key(const net_addr* a) {
+  const int f = sock_family(a);
+  if (f == SOCK_IPV4) {
+    sockaddr_in in;
+    std::memcpy(&in, a->bytes, sizeof in);
+    return u64(1) << 63 | u64(ntohl(in.sin_addr.s_addr)) << 16 | ntohs(in.sin_port);
+  }
+  if (f != SOCK_IPV6) return 0;
+  sockaddr_in6 in6;
+  std::memcpy(&in6, a->bytes, sizeof in6);
+  // Port and the 16 address bytes folded into 63 bits (the top bit marks
+  // IPv4): two IPv6 addresses may share a key, where a table then takes one
+  // for the other.
+  u64 h = 0x9E3779B97F4A7C15ull ^ ntohs(in6.sin6_port);
+  for (int i = 0; i < 16; ++i) {
+    h ^= in6.sin6_addr.s6_addr[i];
+    h *= 0x100000001B3ull;
+  }
+  h ^= h >> 29;
+  return (h & ~(u64(1) << 63)) | 1;
+}
+
+void sock_addr_text(const net_addr* a, char* buf, int size) {
+  if (size <= 0) return;
+  char host[64];
+  if (!sock_numeric_host(a, host, sizeof host)) {
+    std::snprintf(buf, size_t(size), "?");
+    return;
+  }
+  if (sock_family(a) == SOCK_IPV6)
+    std::snprintf(buf, size_t(size), "[%s]:%d", host, sock_port(a));
+  else
+    std::snprintf(buf, size_t(size), "%s:%d", host, sock_port(a));
 }
 
 int sock_local_port(int s) {

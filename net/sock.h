@@ -52,6 +52,15 @@ struct sock_dgram {
 // system allows: the number received (1 or more), or a SOCK_* code when not
 // even the first could be had.
 int sock_recv_batch(int s, sock_dgram* d, int count);
+// One datagram to send: its bytes and where to.
+struct sock_out {
+  const u8* buf;
+  int len;
+  net_addr to;
+};
+// Sends the datagrams in as few system calls as the system allows (the
+// send hook, when set, sees each one); results are not looked at.
+void sock_send_batch(int s, const sock_out* d, int count);
 // Takes datagrams from this peer only and sends to it by default; 1 on success.
 int sock_connect(int s, const net_addr* peer);
 // Asks for a kernel receive buffer of the size in bytes; the system may
@@ -77,6 +86,13 @@ int sock_family(const net_addr* a);
 int sock_port(const net_addr* a);
 // Same family, port and address (IPv6: port and the 16 address bytes).
 int sock_same_addr(const net_addr* a, const net_addr* b);
+// A 64-bit key of an address, for tables of addresses: IPv4 address and
+// port as they are (two IPv4 addresses share a key exactly when
+// sock_same_addr holds for them), IPv6 port and address folded into one
+// number (two IPv6 addresses may share one); 0 for no known family.
+u64 sock_addr_key(const net_addr* a);
+// "address:port" of an IPv4 or IPv6 address ("?" when it cannot be had).
+void sock_addr_text(const net_addr* a, char* buf, int size);
 // The local port a socket is bound to, 0 when unknown.
 int sock_local_port(int s);
 

@@ -1,8 +1,15 @@
 // Hostile senders beside a LAN session on loopback: this process hosts with
 // the in-process LAN host and plays with its own client; the partner and a
 // stranger are raw peers on 127.0.0.1 speaking the protocol by hand, each on
-// its own port (so its own address); the test clock moves 16 ms a frame.
+// its own port (so its own address); a flood from many addresses comes from
+// a few ports with source addresses forged within 127.0.0.0/8; the test
+// clock moves 16 ms a frame.
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cstdio>
+#include <map>
+#include <set>
 
 #include "net/client.h"
 #include "net/nethost.h"
@@ -11,6 +18,84 @@
 using namespace nettest;
 
 namespace {
+
+// Sends datagrams from any of a number of source addresses: up to 16 ports
+// (sockets bound to 127.0.0.1), each datagram given a source address of
+// 127.1.0.0/16 through IP_PKTINFO, which the system takes for any address
+// of the loopback network. Address k is port k % ports at 127.1.0.1 +
+// k / ports.
+struct Forger {
+  std::vector<Peer*> ports;
+  int addresses;
+  explicit Forger(int n) : addresses(n) {
+    for (int i = 0; i < (n < 16 ? n : 16); ++i) ports.push_back(new Peer());
+  }
+  ~Forger() {
+    for (Peer* p : ports) delete p;
+  }
+  Forger(const Forger&) = delete;
+  Forger& operator=(const Forger&) = delete;
+  net_addr addr(int k) const {
+    net_addr a = loopback(ports[size_t(k) % ports.size()]->port());
+    sockaddr_in in;
+    std::memcpy(&in, a.bytes, sizeof in);
+    in.sin_addr.s_addr = htonl(0x7F010001u + u32(k) / u32(ports.size()));
+    std::memcpy(a.bytes, &in, sizeof in);
+    return a;
+  }
+  // Sends the datagrams, each from its address, in one system call per
+  // port and batch.
+  void send(const net_addr& to, const std::vector<std::pair<int, std::vector<u8>>>& dgrams) const {
+    enum { BATCH = 64 };
+    for (size_t port = 0; port < ports.size(); ++port) {
+      std::vector<const std::pair<int, std::vector<u8>>*> mine;
+      for (const auto& d : dgrams)
+        if (size_t(d.first) % ports.size() == port) mine.push_back(&d);
+      for (size_t at = 0; at < mine.size(); at += BATCH) {
+        const size_t n = mine.size() - at < BATCH ? mine.size() - at : size_t(BATCH);
+        mmsghdr mh[BATCH];
+        iovec iov[BATCH];
+        char ctl[BATCH][CMSG_SPACE(sizeof(in_pktinfo))];
+        for (size_t i = 0; i < n; ++i) {
+          const auto& d = *mine[at + i];
+          std::memset(&mh[i], 0, sizeof mh[i]);
+          std::memset(ctl[i], 0, sizeof ctl[i]);
+          iov[i].iov_base = const_cast<u8*>(d.second.data());
+          iov[i].iov_len = d.second.size();
+          mh[i].msg_hdr.msg_name = const_cast<u8*>(to.bytes);
+          mh[i].msg_hdr.msg_namelen = socklen_t(to.len);
+          mh[i].msg_hdr.msg_iov = &iov[i];
+          mh[i].msg_hdr.msg_iovlen = 1;
+          mh[i].msg_hdr.msg_control = ctl[i];
+          mh[i].msg_hdr.msg_controllen = sizeof ctl[i];
+          cmsghdr* c = CMSG_FIRSTHDR(&mh[i].msg_hdr);
+          c->cmsg_level = IPPROTO_IP;
+          c->cmsg_type = IP_PKTINFO;
+          c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+          in_pktinfo pi;
+          std::memset(&pi, 0, sizeof pi);
+          sockaddr_in src;
+          const net_addr from = addr(d.first);
+          std::memcpy(&src, from.bytes, sizeof src);
+          pi.ipi_spec_dst = src.sin_addr;
+          std::memcpy(CMSG_DATA(c), &pi, sizeof pi);
+        }
+        ASSERT_EQ(sendmmsg(ports[port]->s, mh, unsigned(n), 0), int(n));
+      }
+    }
+  }
+};
+
+// A small random number generator whose sequence the test fixes.
+struct Rng {
+  u32 x;
+  u32 next() {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return x;
+  }
+};
 
 std::vector<u8> ping_payload(u32 tick) {
   std::vector<u8> p;
@@ -129,9 +214,15 @@ TEST_F(Flood, AJoinedStrangerFloodingAt20kASecondLeavesTheHostingClientAlone) {
   }
   const std::string log = testing::internal::GetCapturedStderr();
   // Dropped after three seconds beyond its share, with a line that says so.
-  const size_t at = log.find("[NETD] slot 1 '");
+  const net_addr stranger_addr = stranger.addr();
+  char addr_text[80];
+  sock_addr_text(&stranger_addr, addr_text, sizeof addr_text);
+  const size_t at =
+      log.find("[NETD] datagrams from " + std::string(addr_text) + " went beyond the share of one address in 3 seconds in a row (");
   ASSERT_NE(at, std::string::npos) << log;
-  EXPECT_NE(log.find("' dropped: it kept sending beyond any use of the protocol (", at), std::string::npos) << log;
+  // (by then named by its own RENAMEs)
+  EXPECT_NE(log.find("): slot 1 '", at), std::string::npos) << log;
+  EXPECT_NE(log.find("' at that address dropped; the address is kept out for 60 s\n", at), std::string::npos) << log;
   EXPECT_GE(eng_net_ping_ms(), 0);
   EXPECT_EQ(eng_net_roster_count(), 1);
   EXPECT_LT(g_now - t0, 10000u);  // long before the client would call the connection lost
@@ -226,6 +317,144 @@ TEST_F(Flood, AHelloFloodDoesNotKeepTheRealPartnerOut) {
   ASSERT_TRUE(eng_net_roster(1, name, sizeof name, nullptr, nullptr));
   EXPECT_STREQ(name, "PARTNER");
   EXPECT_TRUE(eng_net_connected());
+}
+
+// A real partner joins within 2 s (125 frames) of its first HELLO while
+// valid HELLOs flood the host at 50,000 a second (800 a frame) from 1, 16,
+// 256 or 65,536 source addresses, each HELLO from one of them at random;
+// the flood starts 15 frames before the partner and goes on for a second
+// after it joined. The partner does what the client does: a HELLO every 500
+// ms (31 frames) with one sequence number until a WELCOME admits it, a PING
+// in the poll that takes the WELCOME, a PING a second from then on; it is
+// never refused. The hosting client hears its host all the while, and no
+// address is named in more than one abuse line.
+TEST_F(Flood, AHelloFloodFromAnyNumberOfAddressesDoesNotKeepTheRealPartnerOut) {
+  for (const int addresses : {1, 16, 256, 65536}) {
+    SCOPED_TRACE(addresses);
+    start(2);
+    Forger flood(addresses);
+    Peer partner;
+    sock_set_recv_buffer(partner.s, 1 << 20);
+    Rng rng{u32(addresses) * 2654435761u + 1};
+    const net_addr partner_addr = partner.addr();
+    testing::internal::CaptureStderr();
+    int joined_at = -1, welcomed_at = -1, refusals = 0;
+    const int first_hello = 15, deadline = first_hello + 125;
+    for (int f = 0; f < deadline + 62; ++f) {
+      if (joined_at >= 0 && f > joined_at + 62) break;
+      std::vector<std::pair<int, std::vector<u8>>> dgrams;
+      for (int i = 0; i < 800; ++i) {
+        const int k = int(rng.next() % u32(addresses));
+        dgrams.push_back({k, partner.build(NK_HELLO, hello("X" + std::to_string(k % 10), 32), u16(rng.next()))});
+      }
+      // In four parts, with a paused poll after each of the first three (as
+      // the frame gate polls), so that no part overfills a receive buffer of
+      // the size a system grants by default (a few hundred KB); the
+      // partner's datagram goes in at a random place.
+      const int mid = int(rng.next() % 800);
+      for (int part = 0; part < 4; ++part) {
+        const int from = part * 200, to = from + 200;
+        if (mid < from || mid >= to) {
+          flood.send(host, std::vector<std::pair<int, std::vector<u8>>>(dgrams.begin() + from, dgrams.begin() + to));
+        } else {
+          flood.send(host, std::vector<std::pair<int, std::vector<u8>>>(dgrams.begin() + from, dgrams.begin() + mid));
+          if (welcomed_at < 0 && f >= first_hello && (f - first_hello) % 31 == 0)
+            partner.send(host, NK_HELLO, hello("PARTNER", 32), 1);
+          if (welcomed_at >= 0 && (f - welcomed_at) % 62 == 0) partner.send(host, NK_PING, ping_payload(g_now));
+          flood.send(host, std::vector<std::pair<int, std::vector<u8>>>(dgrams.begin() + mid, dgrams.begin() + to));
+        }
+        if (part < 3) eng_net_poll_paused();
+      }
+      frame_step();
+      ASSERT_TRUE(eng_net_connected()) << f;
+      ASSERT_LE(g_now - nc.last_rx, 1100u) << f;
+      for (const Dgram& d : partner.take_kind(NK_WELCOME)) {
+        if (d.payload()[0] == 255) {
+          ++refusals;
+        } else if (welcomed_at < 0 && d.m.seq == 1) {
+          welcomed_at = f;
+          partner.send(host, NK_PING, ping_payload(g_now));  // as the client does on the poll it joins
+        }
+      }
+      char name[32] = "";
+      const bool in = eng_net_roster_count() == 2 && eng_net_roster(1, name, sizeof name, nullptr, nullptr) &&
+                      std::string(name) == "PARTNER";
+      if (joined_at < 0 && in) joined_at = f;
+      if (joined_at >= 0) {
+        ASSERT_TRUE(in) << f;  // and it keeps its slot
+      }
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_GE(joined_at, 0) << log.substr(0, 2000);
+    EXPECT_LE(joined_at - first_hello, 125);
+    EXPECT_EQ(refusals, 0);
+    // Each address that went beyond its share is named once.
+    std::map<std::string, int> named;
+    for (size_t at = log.find("[NETD] datagrams from "); at != std::string::npos;
+         at = log.find("[NETD] datagrams from ", at + 1)) {
+      const size_t from = at + 22;
+      ++named[log.substr(from, log.find(' ', from) - from)];
+    }
+    char partner_text[80];
+    sock_addr_text(&partner_addr, partner_text, sizeof partner_text);
+    EXPECT_EQ(named.count(partner_text), 0u);
+    for (const auto& [addr, n] : named) EXPECT_EQ(n, 1) << addr;
+    EXPECT_LE(named.size(), size_t(addresses));
+    eng_net_host_stop();
+  }
+}
+
+// A valid flood with the partner's own address drops the partner (anyone
+// may send in its name: the link is not authenticated), and the log says
+// what was seen: datagrams from that address beyond its share. It says so
+// once while the address is kept out: 60 s later the flood, still going,
+// joins, is dropped and is named again.
+TEST_F(Flood, AFloodInThePartnersNameNamesItsAddressOncePerTimeItIsKeptOut) {
+  start(2);
+  Peer partner;
+  ASSERT_EQ(join(partner, "PARTNER"), 1);
+  const net_addr partner_addr = partner.addr();
+  char addr_text[80];
+  sock_addr_text(&partner_addr, addr_text, sizeof addr_text);
+  testing::internal::CaptureStderr();
+  // 20,000 datagrams a second in the partner's name for four seconds, then
+  // 800 a second (HELLOs and READYs) for 70 s in steps of 250 ms.
+  for (int f = 0; f < 4000 / 16; ++f) {
+    member_flood(partner, host, 320, 0, 1);
+    frame_step();
+    partner.take();
+  }
+  std::vector<u32> lines_at;
+  std::string log = testing::internal::GetCapturedStderr();
+  if (log.find("[NETD] datagrams from ") != std::string::npos) lines_at.push_back(g_now);
+  testing::internal::CaptureStderr();
+  for (int k = 0; k < 280; ++k) {
+    for (int i = 0; i < 100; ++i) {
+      partner.send(host, NK_HELLO, hello("PARTNER", 32), u16(i));
+      partner.send(host, NK_READY, {1}, u16(i));
+    }
+    g_now += 250;
+    eng_net_poll();
+    partner.take();
+    const std::string more = testing::internal::GetCapturedStderr();
+    if (more.find("[NETD] datagrams from ") != std::string::npos) lines_at.push_back(g_now);
+    log += more;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(eng_net_connected());
+  }
+  log += testing::internal::GetCapturedStderr();
+  const std::string first = "[NETD] datagrams from " + std::string(addr_text) +
+                            " went beyond the share of one address in 3 seconds in a row (";
+  ASSERT_NE(log.find(first), std::string::npos) << log;
+  EXPECT_NE(log.find("): slot 1 'PARTNER' at that address dropped; the address is kept out for 60 s\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("'PARTNER' kept"), std::string::npos) << log;
+  ASSERT_EQ(lines_at.size(), 2u) << log;
+  EXPECT_GE(lines_at[1] - lines_at[0], 60000u) << log;
+  size_t n = 0;
+  for (size_t at = log.find(first); at != std::string::npos; at = log.find(first, at + 1)) ++n;
+  EXPECT_EQ(n, 2u) << log;
 }
 
 }  // namespace

@@ -131,6 +131,12 @@ TEST_F(Host, RefusesWithTheReasonsOfTheProtocol) {
   const std::vector<u8> again = hello(a, "ANNA", 9);  // same address: same slot
   EXPECT_EQ(again[0], 0);
   EXPECT_EQ(hello(b, "BOB")[0], 1);
+  // Both answer their WELCOME, as a client does: the room is full.
+  a.send(host, NK_PING, ping());
+  b.send(host, NK_PING, ping());
+  step();
+  a.take();
+  b.take();
 
   auto refusal = [&](Peer& p, const std::vector<u8>& payload) {
     p.send(host, NK_HELLO, payload, 44);
@@ -482,8 +488,12 @@ TEST_F(Host, AMemberThatKeepsSendingBeyondItsShareIsDroppedAndKeptOut) {
       EXPECT_EQ(log, "") << k;
     }
   }
-  EXPECT_EQ(log, "[NETD] slot 0 'ANNA' dropped: it kept sending beyond any use of the protocol (1800 datagrams "
-                 "beyond its share)\n");
+  char a_text[80];
+  const net_addr a_addr = a.addr();
+  sock_addr_text(&a_addr, a_text, sizeof a_text);
+  EXPECT_EQ(log, "[NETD] datagrams from " + std::string(a_text) +
+                     " went beyond the share of one address in 3 seconds in a row (1800 beyond it): slot 0 'ANNA' at "
+                     "that address dropped; the address is kept out for 60 s\n");
   std::vector<Dgram> r = b.take_kind(NK_ROSTER);
   ASSERT_FALSE(r.empty());
   EXPECT_EQ(r.back().payload()[5], 1);  // BOB alone
@@ -533,8 +543,12 @@ TEST_F(Host, AHelloFloodDoesNotKeepTheRealPartnerOut) {
   const std::string log = testing::internal::GetCapturedStderr();
   ASSERT_FALSE(w.empty());
   EXPECT_EQ(w[0], 1);
-  EXPECT_EQ(log, "[NETD] slot 1 'X' dropped: it sends beyond any use of the protocol and a new member asks for its "
-                 "place (3399 datagrams beyond its share)\n");
+  char flood_text[80];
+  const net_addr flood_addr = flood.addr();
+  sock_addr_text(&flood_addr, flood_text, sizeof flood_text);
+  EXPECT_EQ(log, "[NETD] datagrams from " + std::string(flood_text) +
+                     " went beyond the share of one address (3399 beyond it): slot 1 'X' at that address given to a "
+                     "new member; the address is kept out for 60 s\n");
   // A slot taken by a HELLO in another's name, silent since, is given up
   // after 1,500 ms to a new member, not before; the hosting copy's own
   // client never is.
@@ -544,6 +558,8 @@ TEST_F(Host, AHelloFloodDoesNotKeepTheRealPartnerOut) {
   eng_nethost_set_own_client(&own_addr);
   hello(own, "HOST");
   hello(silent, "GHOST");
+  silent.send(host, NK_PING, ping());  // it answered its WELCOME, then fell silent
+  step();
   own.send(host, NK_PING, ping());
   tick(g_now + 1500);
   late.send(host, NK_HELLO, nettest::hello("LATE", 32), 1);
@@ -553,6 +569,7 @@ TEST_F(Host, AHelloFloodDoesNotKeepTheRealPartnerOut) {
   EXPECT_EQ(refused[0].payload()[6], 1);  // room full
   tick(g_now + 1);
   EXPECT_EQ(hello(late, "LATE")[0], 1);
+  late.send(host, NK_PING, ping());
   tick(g_now + 1400);
   Peer later;
   later.send(host, NK_HELLO, nettest::hello("LATER", 32), 1);
@@ -562,20 +579,99 @@ TEST_F(Host, AHelloFloodDoesNotKeepTheRealPartnerOut) {
   EXPECT_EQ(refused[0].payload()[6], 1);  // the own client, silent as long, stays
 }
 
-TEST_F(Host, AStepActsOnAtMost16RequestsOfStrangers) {
+// A slot whose member has sent nothing but HELLOs is offered to a new
+// HELLO (an admitting WELCOME that shows the new name in that slot), and
+// whoever of the two first sends anything else holds it; the other is then
+// no member, and its PING is told so. A member that answered is refused.
+TEST_F(Host, ASlotHeardOnlyInHellosGoesToWhoeverAnswersFirst) {
+  struct Case {
+    bool newcomer_first;
+  } cases[] = {{true}, {false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.newcomer_first);
+    start(game);
+    Peer own, holder, newcomer;
+    const net_addr own_addr = own.addr();
+    eng_nethost_set_own_client(&own_addr);
+    EXPECT_EQ(hello(own, "HOST")[0], 0);
+    EXPECT_EQ(hello(holder, "HOLD")[0], 1);
+    own.take();
+    tick(g_now + 100);
+    newcomer.send(host, NK_HELLO, nettest::hello("NEW", 32), 5);
+    step();
+    std::vector<Dgram> w = newcomer.take_kind(NK_WELCOME);
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].m.seq, 5);
+    EXPECT_EQ(w[0].payload(), welcome(1, {{0, 0, "HOST"}, {1, 0, "NEW"}}, 32));
+    EXPECT_TRUE(own.take_kind(NK_ROSTER).empty());  // the holder still holds it
+    Peer& first = c.newcomer_first ? newcomer : holder;
+    Peer& second = c.newcomer_first ? holder : newcomer;
+    testing::internal::CaptureStderr();
+    first.send(host, NK_PING, ping(1));
+    step();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(first.take_kind(NK_PONG).size(), 1u);
+    if (c.newcomer_first) {
+      EXPECT_EQ(log, "[NETD] slot 1 'HOLD' given to an address it was offered to that answered: it had sent only "
+                     "HELLOs since it joined\n");
+      std::vector<Dgram> r = own.take_kind(NK_ROSTER);
+      ASSERT_EQ(r.size(), 1u);
+      EXPECT_EQ(r[0].payload(), roster(0, 0, {{0, 0, "HOST"}, {1, 0, "NEW"}}));
+    } else {
+      EXPECT_EQ(log, "");
+    }
+    second.take();
+    second.send(host, NK_PING, ping(2));
+    step();
+    w = second.take_kind(NK_WELCOME);
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].payload()[6], 8);  // no member
+    // The room is full of members that answered: a HELLO is refused.
+    Peer late;
+    late.send(host, NK_HELLO, nettest::hello("LATE", 32), 1);
+    step();
+    w = late.take_kind(NK_WELCOME);
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].payload()[0], 255);
+    EXPECT_EQ(w[0].payload()[6], 1);
+  }
+  eng_nethost_set_own_client(nullptr);
+}
+
+// A stranger is heard within the share of its address: 8 datagrams at once,
+// then one each 250 ms, however many it sends; and a step answers at most 16
+// strangers with anything but the offer of a slot.
+TEST_F(Host, StrangersAreHeardWithinTheShareOfTheirAddress) {
   Peer a, stranger;
   hello(a, "ANNA");
   a.take();
-  for (int i = 0; i < 17; ++i) stranger.send(host, NK_HELLO, nettest::hello("X", 99), u16(i + 1));
+  for (int i = 0; i < 1000; ++i) stranger.send(host, NK_HELLO, nettest::hello("X", 99), u16(i + 1));
+  Peer once;
+  once.send(host, NK_HELLO, nettest::hello("Y", 99), 7);  // after the thousand, in the same step
   for (int i = 0; i < 3; ++i) a.send(host, NK_PING, {1, 2, 3, 4});
   step();
   std::vector<Dgram> refused = stranger.take_kind(NK_WELCOME);
-  ASSERT_EQ(refused.size(), 16u);
-  EXPECT_EQ(refused[15].m.seq, 16);
+  ASSERT_EQ(refused.size(), 8u);
+  EXPECT_EQ(refused[7].m.seq, 8);
+  EXPECT_EQ(once.take_kind(NK_WELCOME).size(), 1u);
   EXPECT_EQ(a.take_kind(NK_PONG).size(), 3u);
-  // The seventeenth was read and dropped: its sender asks again.
+  // The rest were read and dropped: its sender asks again.
   step();
   EXPECT_TRUE(stranger.take().empty());
+  const u32 t0 = g_now;
+  for (const u32 dt : {249u, 250u, 499u, 500u}) {
+    stranger.send(host, NK_HELLO, nettest::hello("X", 99), u16(dt));
+    stranger.send(host, NK_HELLO, nettest::hello("X", 99), u16(dt));
+    tick(t0 + dt);
+    EXPECT_EQ(stranger.take_kind(NK_WELCOME).size(), dt % 250 == 0 ? 1u : 0u) << dt;
+  }
+  // Twenty strangers at once: sixteen are answered.
+  std::vector<Peer> many(20);
+  for (Peer& p : many) p.send(host, NK_INFO_REQ, std::vector<u8>(NET_INFO_REQ_PAYLOAD, 0));
+  step();
+  size_t answered = 0;
+  for (Peer& p : many) answered += p.take_kind(NK_INFO).size();
+  EXPECT_EQ(answered, 16u);
 }
 
 TEST_F(Host, SessionsEndByTimeLimitSilenceOrWhenEveryoneLeft) {
@@ -676,22 +772,25 @@ TEST_F(Host, AnswersTowardStrangersAreNoLongerThanTheirRequests) {
   Peer victim;
   // An INFO (31 bytes here) and a refusal (27 bytes) are longer than an
   // empty INFO_REQ (16) or a bare PING (20): neither is answered.
-  for (int i = 0; i < 10; ++i) victim.send(host, NK_PING, {0, 0, 0, 0});
-  for (int i = 0; i < 10; ++i) victim.send(host, NK_INFO_REQ, {});
+  for (int i = 0; i < 4; ++i) victim.send(host, NK_PING, {0, 0, 0, 0});
+  for (int i = 0; i < 4; ++i) victim.send(host, NK_INFO_REQ, {});
   step();
   EXPECT_TRUE(victim.take().empty());
   // Requests padded as the client pads them are answered, each with fewer
-  // bytes than it had; one byte short of the answer's length is not.
-  for (int i = 0; i < 10; ++i) victim.send(host, NK_PING, ping());
-  for (int i = 0; i < 5; ++i) victim.send(host, NK_INFO_REQ, std::vector<u8>(NET_INFO_REQ_PAYLOAD, 0));
-  step();  // (a step acts on at most 16 requests of strangers)
+  // bytes than it had; one byte short of the answer's length is not. (The
+  // address's share: 8 at once, then one each 250 ms.)
+  tick(g_now + 2000);
+  for (int i = 0; i < 5; ++i) victim.send(host, NK_PING, ping());
+  for (int i = 0; i < 3; ++i) victim.send(host, NK_INFO_REQ, std::vector<u8>(NET_INFO_REQ_PAYLOAD, 0));
+  step();
+  tick(g_now + 500);
   victim.send(host, NK_INFO_REQ, std::vector<u8>(10, 0));  // 26 bytes for an INFO of 27
   victim.send(host, NK_INFO_REQ, std::vector<u8>(11, 0));  // 27 bytes
   step();
-  size_t in = 10 * (16 + NET_PING_PAYLOAD) + 5 * (16 + NET_INFO_REQ_PAYLOAD) + 27 + 26, out = 0;
+  size_t in = 5 * (16 + NET_PING_PAYLOAD) + 3 * (16 + NET_INFO_REQ_PAYLOAD) + 27 + 26, out = 0;
   const std::vector<Dgram> got = victim.take();
   for (const Dgram& d : got) out += d.bytes.size();
-  EXPECT_EQ(got.size(), 16u);
+  EXPECT_EQ(got.size(), 9u);
   EXPECT_LE(out, in);
 }
 
