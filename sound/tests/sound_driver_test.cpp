@@ -644,6 +644,33 @@ TEST_F(SoundDriver, PortamentoGlidesAndSlowsTowardTheNote) {
   EXPECT_EQ(path, want);
 }
 
+// Glides of two steps within one semitone (k = 0 up, k = -1 down): a step of
+// speed x 1 / 2 up, or speed x -2 / 2 down. From 0x3040: speed 0x40 up to
+// 0x3061 stops one short at 0x3060, then the next step passes and the pitch
+// is the target; speed 0x20 down to 0x3040 stops one short at 0x3041 the
+// same way; speed 0x42 up to 0x3060 and 0x21 down to 0x3040 pass their
+// targets by one with the first step and stop on them.
+TEST_F(SoundDriver, PortamentoStopsOneShortOrPassesByOne) {
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
+                 C_INSTRUMENT, 0x80, 0x00, 0x00,
+                 C_FIELD, 0x80, 0x04, 0x40, C_NOTE, 0x80, 0x30, 0x88,                         // 0x3040 at once
+                 C_FIELD, 0x80, 0x0D, 0x40, C_FIELD, 0x80, 0x04, 0x61, C_NOTE, 0x80, 0x30, 0x88,
+                 C_FIELD, 0x80, 0x0D, 0x20, C_FIELD, 0x80, 0x04, 0x40, C_NOTE, 0x80, 0x30, 0x88,
+                 C_FIELD, 0x80, 0x0D, 0x42, C_FIELD, 0x80, 0x04, 0x60, C_NOTE, 0x80, 0x30, 0x88,
+                 C_FIELD, 0x80, 0x0D, 0x21, C_FIELD, 0x80, 0x04, 0x40, C_NOTE, 0x80, 0x30, 0xFF});
+  boot();
+  request(0, 0);
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  std::vector<u16> path;
+  for (int t = 0; t < 120; ++t) {
+    run_driver_ticks(1);
+    const u16 pitch = ram16(vr + sd_vc::PITCH);
+    if (path.empty() || path.back() != pitch) path.push_back(pitch);
+  }
+  EXPECT_EQ(path, (std::vector<u16>{0x0000, 0x3040, 0x3060, 0x3061, 0x3041, 0x3040, 0x3060, 0x3040}));
+}
+
 // The LFO's sawtooth (shape 0x0C) on voice 2, from LFO record 2: a delay of
 // two ticks, then every tick the speed and the depth move toward their
 // targets (the depth passing its target, the speed reaching it), the phase's
