@@ -239,6 +239,19 @@ TEST_F(LinkChip, ReceiveQueueKeepsFortySevenPacketsAndTwoThousandWords) {
   lc_rx_insert(y.get(), big.data(), 2000);
   EXPECT_EQ(y->rx_words, 2000u + 48u);
   EXPECT_EQ(y->st.dropped, 6u);
+
+  // A packet of the most words a packet may have is kept whole; with one
+  // word already waiting it is one word past the queue's room.
+  test_chip z;
+  lc_set_enabled(z.get(), true);
+  lc_rx_insert(z.get(), packet_words({1}).data(), 1);
+  std::vector<u16> most(LINK_WORDS, 9);
+  most.back() = 0x1FF;
+  lc_rx_insert(z.get(), most.data(), LINK_WORDS);
+  EXPECT_EQ(z->st.dropped, 1u);
+  EXPECT_EQ(z->rx_words, u32(LINK_WORDS));
+  EXPECT_EQ(z->rxq[z->rxr].count, LINK_WORDS);
+  EXPECT_EQ(z->rxq[z->rxr].words[LINK_WORDS - 1], 0x1FFu);
 }
 
 TEST_F(LinkChip, SwitchingClearsTheTrafficButKeepsRegistersAndCounters) {

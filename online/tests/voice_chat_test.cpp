@@ -249,6 +249,27 @@ TEST_F(VoiceChat, MalformedBlocksFromThePartnerAreRefused) {
   EXPECT_EQ(total, 7u);
 }
 
+// The smallest block the partner can send: 8 bytes, no chunk, read in a room
+// of exactly 8; a room of 7, or a length field that reaches one byte past
+// the room, is not a block.
+TEST_F(VoiceChat, ABlockOfEightBytesFillsTheRoomExactly) {
+  const std::vector<u8> empty = block_bytes(160, {});
+  ASSERT_EQ(empty.size(), 8u);
+  struct Case { int room; int length; bool heard; };
+  for (const Case& k : {Case{7, 4, false}, Case{8, 5, false}, Case{8, 4, true}}) {
+    now_ms += 10000;  // whatever came before is long past
+    voice_status st;
+    vdl_voice_get_status(&st);
+    ASSERT_EQ(st.partner_has_voice, 0);
+    std::vector<u8> buf = empty;
+    buf[2] = u8(k.length);
+    buf.resize(64, 0);
+    vdl_voice_unpack(buf.data(), k.room);
+    vdl_voice_get_status(&st);
+    EXPECT_EQ(st.partner_has_voice, k.heard ? 1 : 0) << k.room << " " << k.length;
+  }
+}
+
 // Loopback: this machine's own chunks are handed back as the partner's.
 class VoiceLoop : public VoiceChat {
  protected:

@@ -703,6 +703,52 @@ TEST_P(RomzipTest, BrokenInnerArchivesAreSkippedQuietly) {
   }
 }
 
+// The sizes an inner archive may claim, each at its bound and one past it.
+// Deflate gives at most 1,032 bytes for each byte it reads (with two bytes of
+// slack), and no inner archive is held that is larger than 64 MiB plus four
+// times the set's files. A claim that passes both reaches the size check,
+// which names the archive in the log; a claim refused before it is skipped
+// without a word. Junk data: nothing claimed here is inflated.
+TEST_P(RomzipTest, InnerArchiveSizeBoundsAtAndOnePast) {
+  u64 cap = 64ull << 20;
+  for (const rom_file& r : rows) cap += 4 * r.size;
+  const u64 c = 65100;  // compressed bytes: 1,032 x 65,102 lies above the cap
+  struct claim { const char* name; u64 csize, usize; bool named; };
+  const claim claims[] = {
+      {"ratio-at.zip", c, 1032 * (c + 2) - 1, true},
+      {"ratio-past.zip", c, 1032 * (c + 2), false},
+      {"cap-at.zip", c, cap, false},  // held: the junk fails to inflate
+      {"cap-past.zip", c, cap + 1, true},
+      {"largest.zip", 0x7FFFFFFFull / 1032 - 1, 0x7FFFFFFF, true},
+  };
+  for (const claim& k : claims) {
+    SCOPED_TRACE(k.name);
+    zw::member m = zw::deflated(k.name, {});
+    m.raw_given = true;
+    m.raw = bytes(size_t(k.csize), 0);
+    m.set_usize = true;
+    m.usize_value = k.usize;
+    char msg[300] = "";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(extract(zw::archive({m}), msg, sizeof msg), 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(std::string(msg), "");
+    EXPECT_EQ(log, k.named ? "[ROM] " + std::string(k.name) + " inside set.zip: " + std::to_string(k.usize) +
+                                 " bytes is more than this ROM set can need; not opened\n"
+                           : "");
+  }
+  // The smallest archive, an end record alone (22 bytes), is opened; tiny.zip
+  // above (21 bytes) is not.
+  const bytes empty = zw::archive({});
+  ASSERT_EQ(empty.size(), 22u);
+  char msg[300] = "";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(extract(zw::archive({zw::stored("empty.zip", empty)}), msg, sizeof msg), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "  reading empty.zip inside set.zip\n");
+}
+
 TEST_P(RomzipTest, WriteFailuresEndTheExtraction) {
   write_file("out", bytes(3, 0));  // the folder's name is taken by a file
   char msg[300] = "";

@@ -644,6 +644,33 @@ TEST_F(SoundDriver, PortamentoGlidesAndSlowsTowardTheNote) {
   EXPECT_EQ(path, want);
 }
 
+// Glides of two steps within one semitone (k = 0 up, k = -1 down): a step of
+// speed x 1 / 2 up, or speed x -2 / 2 down. From 0x3040: speed 0x40 up to
+// 0x3061 stops one short at 0x3060, then the next step passes and the pitch
+// is the target; speed 0x20 down to 0x3040 stops one short at 0x3041 the
+// same way; speed 0x42 up to 0x3060 and 0x21 down to 0x3040 pass their
+// targets by one with the first step and stop on them.
+TEST_F(SoundDriver, PortamentoStopsOneShortOrPassesByOne) {
+  rom_.sequence(0, 0x9000,
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
+                 C_INSTRUMENT, 0x80, 0x00, 0x00,
+                 C_FIELD, 0x80, 0x04, 0x40, C_NOTE, 0x80, 0x30, 0x88,                         // 0x3040 at once
+                 C_FIELD, 0x80, 0x0D, 0x40, C_FIELD, 0x80, 0x04, 0x61, C_NOTE, 0x80, 0x30, 0x88,
+                 C_FIELD, 0x80, 0x0D, 0x20, C_FIELD, 0x80, 0x04, 0x40, C_NOTE, 0x80, 0x30, 0x88,
+                 C_FIELD, 0x80, 0x0D, 0x42, C_FIELD, 0x80, 0x04, 0x60, C_NOTE, 0x80, 0x30, 0x88,
+                 C_FIELD, 0x80, 0x0D, 0x21, C_FIELD, 0x80, 0x04, 0x40, C_NOTE, 0x80, 0x30, 0xFF});
+  boot();
+  request(0, 0);
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  std::vector<u16> path;
+  for (int t = 0; t < 120; ++t) {
+    run_driver_ticks(1);
+    const u16 pitch = ram16(vr + sd_vc::PITCH);
+    if (path.empty() || path.back() != pitch) path.push_back(pitch);
+  }
+  EXPECT_EQ(path, (std::vector<u16>{0x0000, 0x3040, 0x3060, 0x3061, 0x3041, 0x3040, 0x3060, 0x3040}));
+}
+
 // The LFO's sawtooth (shape 0x0C) on voice 2, from LFO record 2: a delay of
 // two ticks, then every tick the speed and the depth move toward their
 // targets (the depth passing its target, the speed reaching it), the phase's
@@ -853,6 +880,37 @@ TEST_F(SoundDriver, OnePositionPanEnvelopeLoopsBackToItsMark) {
                                     0x2000}));
 }
 
+// A one-position pan envelope whose steps miss their targets by one: R[5] =
+// 0x0FFF over the way of 0x10 (0x1000) stops one short and arrives the tick
+// after, up and then down; R[6] = 0x1001 passes the target by one and
+// arrives at once, up and down. Each tick: the position's high byte and the
+// target it moves to.
+TEST_F(SoundDriver, OnePositionPanEnvelopeStepsOneShortAndOnePast) {
+  rom_.be16(sd_rom::RATES + 2 * 5, 0x0FFF);
+  rom_.be16(sd_rom::RATES + 2 * 6, 0x1001);
+  rom_.le16(0x8500, 0x8C00);  // envelope 1, not used
+  rom_.bytes(0x8C00, {0x01, 0x40, 0x80});
+  rom_.le16(0x8502, 0x8C10);
+  rom_.bytes(0x8C10, {0x01, 0x10, 0x05, 0x20, 0xFB, 0x10, 0x06, 0x20, 0xFA, 0x10, 0x80});
+  play_pan_note(0x7E);
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  std::vector<std::pair<u8, u8>> path;
+  for (int t = 0; t < 20 && ram16(vr + sd_vc::PAN_ROUTINE) != sd_at::PAN_STATIC; ++t) {
+    run_driver_ticks(1);
+    if (ram16(vr + sd_vc::PAN_ROUTINE) != sd_at::PAN_ENV_ONE) continue;
+    path.push_back({u8(ram16(vr + sd_vc::PANENV_POS1) >> 8), ram8(vr + sd_vc::PANENV_TARGET1)});
+  }
+  const std::vector<std::pair<u8, u8>> want = {
+      {0x10, 0x20}, {0x1F, 0x20},  // 0x1FFF: one short of 0x20
+      {0x20, 0x10}, {0x11, 0x10},  // arrived; down from 0x20FF to 0x1100, one short of 0x10
+      {0x10, 0x20},                // arrived
+      {0x20, 0x10},                // one past: arrived in one step
+  };
+  EXPECT_EQ(path, want);
+  EXPECT_EQ(ram16(vr + sd_vc::PAN_ROUTINE), sd_at::PAN_STATIC) << "one past downward too, then the end";
+  EXPECT_EQ(ram16(vr + sd_vc::PANENV_POS1) >> 8, 0x10);
+}
+
 // A one-position pan envelope's chain (0x83) and re-read (0x84). Envelope 2:
 // delay 1, start 0x10, loop mark (the loop position is the segment's rate
 // byte after the mark, so the byte before it is that segment's target 0x18),
@@ -1008,6 +1066,44 @@ TEST_F(SoundDriver, TwoPositionPanEnvelopeOnEqualWaysAndAZeroWay) {
   EXPECT_EQ(ram16(vr + sd_vc::PAN_ROUTINE), sd_at::PAN_STATIC);
   EXPECT_EQ(ram16(vr + sd_vc::PANENV_POS1), 0x1A21) << "0x17FE + 0x0523 = 0x1D21 passed 0x1A in one step";
   EXPECT_EQ(ram16(vr + sd_vc::PANENV_POS2), 0x2700);
+}
+
+// Two positions whose governing one lands exactly on its targets, up and
+// then down: envelope 2 from 0x10 and 0x20, R[6] = 0x0600 to 0x13 and 0x2C
+// (d1 = 3, d2 = 12: the second governs; the first moves by (0x60000 / 12 =
+// 0x8000) x 3 / 256 = 0x0180), back to 0x10 and 0x20 the same way; then
+// R[5] = 0x0BFF to 0x13 and 0x2C, which stops at 0x2BFF, one short, and
+// passes the target with the next step. Landing on the target ends the
+// segment in the tick it gets there.
+TEST_F(SoundDriver, TwoPositionPanEnvelopeLandsExactlyOrOneShort) {
+  rom_.be16(sd_rom::RATES + 2 * 5, 0x0BFF);
+  rom_.le16(0x8500, 0x8C00);  // envelope 1, not used
+  rom_.bytes(0x8C00, {0x01, 0x40, 0x50, 0x80});
+  rom_.le16(0x8502, 0x8C10);
+  rom_.bytes(0x8C10, {0x01, 0x10, 0x20, 0x06, 0x13, 0x2C, 0x06, 0x10, 0x20, 0x05, 0x13, 0x2C, 0x80});
+  play_pan_note(0x7C);
+  const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
+  std::vector<std::vector<u16>> path;
+  for (int t = 0; t < 20 && ram16(vr + sd_vc::PAN_ROUTINE) != sd_at::PAN_STATIC; ++t) {
+    run_driver_ticks(1);
+    if (ram16(vr + sd_vc::PAN_ROUTINE) != sd_at::PAN_ENV_TWO) continue;
+    path.push_back({ram16(vr + sd_vc::PANENV_POS1), ram16(vr + sd_vc::PANENV_POS2), ram16(vr + sd_vc::PANENV_STEP1),
+                    ram16(vr + sd_vc::PANENV_STEP2), ram8(vr + sd_vc::PANENV_DIR)});
+  }
+  // The last segment: (0xBFF00 / 12 = 0xFFEA) x 3 / 256 = 0x02FF for the
+  // first, which passes 0x13 at 0x15FE while the second is still short.
+  const std::vector<std::vector<u16>> want = {
+      {0x1000, 0x2000, 0x0180, 0x0600, 1},
+      {0x1180, 0x2600, 0x0180, 0x0600, 1},
+      {0x1300, 0x2C00, 0x0180, 0x0600, 1},  // 0x2C00 on 0x2C: the way back is read
+      {0x1180, 0x2600, 0x0180, 0x0600, 1},
+      {0x1000, 0x2000, 0x02FF, 0x0BFF, 1},  // 0x2000 on 0x20: the last segment is read
+      {0x12FF, 0x2BFF, 0x02FF, 0x0BFF, 1},  // one short
+  };
+  EXPECT_EQ(path, want);
+  EXPECT_EQ(ram16(vr + sd_vc::PAN_ROUTINE), sd_at::PAN_STATIC);
+  EXPECT_EQ(ram16(vr + sd_vc::PANENV_POS1), 0x13FE) << "0x15FE on 0x13";
+  EXPECT_EQ(ram16(vr + sd_vc::PANENV_POS2), 0x2CFE) << "0x37FE passed 0x2C";
 }
 
 // Sample chains (instrument flags bit 5, here with linked looping so that the

@@ -78,15 +78,20 @@ TEST_F(BallisticShotTest, FrameOfFlight) {
 }
 
 TEST_F(BallisticShotTest, BounceAtTheLandingHeight) {
-  struct c { s16 e2; s32 y; bool lands; bool ends; };
-  for (const c& t : {c{0, 5, true, true}, c{7, 5, true, false}, c{0, 8, false, false}, c{-1, 6, true, true}}) {
+  // vy is the vertical velocity before gravity (2) is taken off; the landing
+  // height is 4. y = 7 falls exactly onto it, y = 8 stops one above; a
+  // velocity of 0 after gravity, or a rising one, never lands, even below.
+  struct c { s16 e2; s32 y; float vy; bool lands; bool ends; };
+  for (const c& t : {c{0, 5, -1, true, true}, c{7, 5, -1, true, false}, c{0, 8, -1, false, false},
+                     c{-1, 6, -1, true, true}, c{0, 7, -1, true, true}, c{0, 2, 2, false, false},
+                     c{0, 0, 3, false, false}}) {
     SetUp();
     const u32 r = shot();
     poke16(r + FLIGHT_MODEL_FRAME, u16(t.e2));
     poke16(r + FLIGHT_MODEL_FRAMES, 100);
     poke32(r + FLIGHT_ARRIVAL_BLOCK + 4, 4);
     put3(r + FLIGHT_POS, {0, t.y, 0});
-    pokef(r + FLIGHT_VEL + 4, -1.0f);
+    pokef(r + FLIGHT_VEL + 4, t.vy);
     put3(kDrift, {0, 0, 0});
     g::r(g::A0, r);
     ASSERT_TRUE(run(kHandler));
@@ -100,7 +105,7 @@ TEST_F(BallisticShotTest, BounceAtTheLandingHeight) {
       EXPECT_EQ(peekf(r + FLIGHT_RATES + 8), -512.0f);
       EXPECT_EQ(peek16(r + FLIGHT_ANGLES), 512 + 64);
     } else {
-      EXPECT_EQ(s32(peek32(r + FLIGHT_POS + 4)), t.y - 3);
+      EXPECT_EQ(s32(peek32(r + FLIGHT_POS + 4)), t.y + s32(t.vy) - 2);
       EXPECT_EQ(peek16(r + FLIGHT_ANGLES), 256);
     }
     EXPECT_EQ(finished(), t.ends) << t.e2 << " " << t.y;
@@ -139,6 +144,12 @@ TEST_F(BallisticShotTest, HitReportedToEachTargetPlayer) {
   const c cases[] = {
       {2, 1, 0x40, 0x40, {kRecord1, kRecords}},
       {2, 0, 0x40, 0x840, {kRecords}},
+      // Either player open is enough for both targets; only an open player
+      // whose hits are not held is hit.
+      {2, 0, 0x40, 0x00, {kRecords}},
+      {2, 0, 0x00, 0x40, {kRecord1}},
+      {2, 1, 0x40, 0x00, {kRecords}},
+      {2, 1, 0x800, 0x40, {kRecord1}},
       {1, 0, 0x40, 0x40, {kRecord1}},
       {0, 0, 0x840, 0x40, {}},
       {-1, 0, 0x40, 0x40, {}},
