@@ -1,10 +1,12 @@
 // The frame hand-off: once per emulated frame the emulation thread freezes
 // the video chip registers and RAMs, the palette, the gamma tables and the
 // display list of the previous frame into the idle built frame, and one
-// worker thread builds it (and rasterises it while the software picture is
-// on). Two built frames alternate under one mutex and one condition
-// variable; readers wait until the build is done. Also the renderer's
-// settings and, optionally, in-between frames ("VDL_SMOOTH").
+// worker thread builds it. Two built frames alternate under one mutex and
+// one condition variable; readers wait until the build is done. The software
+// picture of a built frame is drawn when it is first read (most frames are
+// never looked at: a run without window shows nothing) and kept for further
+// reads of that frame. Also the renderer's settings and, optionally,
+// in-between frames ("VDL_SMOOTH").
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -139,6 +141,10 @@ void settings_load() {
 // fresh ones (see the fork handlers below).
 std::mutex* mu = new std::mutex;
 std::condition_variable* cv = new std::condition_variable;
+// One picture is drawn at a time: the rasteriser keeps its work in shared
+// buffers. Held by a reader drawing the front frame's picture and by the
+// worker drawing an in-between picture.
+std::mutex* raster_mu = new std::mutex;
 
 built_frame* B[2];
 std::thread* worker;
@@ -155,6 +161,9 @@ u8 no_frames;    // the built frames could not be allocated
 u8 inline_work;  // the worker could not be started: build on this thread
 
 u32 frames[2][PIC_PIXELS];  // software pictures, one per built frame
+// frames[k] holds built frame k's picture; cleared when the emulation thread
+// hands built frame k over to be built again.
+std::atomic<u8> drawn[2];
 u32 mid_picture[PIC_PIXELS];
 
 // ---- in-between frames -----------------------------------------------------
@@ -314,6 +323,7 @@ void make_mid(built_frame* mid, const built_frame* nw, double t, bool first, u32
   vdl_render_build_fn(mid);
   building_mid = 0;
   if (cfg.mid_every && frame_no % cfg.mid_every == 0 && t <= 0.5) {
+    std::lock_guard<std::mutex> lock(*raster_mu);
     vdl_render_raster_fn(mid, mid_picture);
     char path[4096];
     if (std::snprintf(path, sizeof path, "%s/m%05u.ppm", cfg.mid_folder.c_str(), frame_no) < int(sizeof path))
@@ -343,7 +353,6 @@ int make_mids(int idle, u32 frame_no) {
 // emulation thread when no worker could be started).
 int process(int idle, u32 frame_no, bool have_old) {
   vdl_render_build_fn(B[idle]);
-  if (soft_raster.load(std::memory_order_relaxed)) vdl_render_raster_fn(B[idle], frames[idle]);
   if (smooth_flag.load(std::memory_order_relaxed) && have_old) return make_mids(idle, frame_no);
   return 0;
 }
@@ -384,6 +393,7 @@ void fork_parent() { mu->unlock(); }
 void fork_child() {
   new (mu) std::mutex;
   new (cv) std::condition_variable;
+  new (raster_mu) std::mutex;
   if (worker) {
     new (worker) std::thread;  // forget the parent's thread: not joinable
     delete worker;
@@ -529,6 +539,7 @@ void vdl_render_frame_end() {
     idle = 1 - front;
   }
   built_frame* f = B[idle];
+  drawn[idle] = 0;
   snapshot(f);
   take_list(f);
   if (inline_work) {
@@ -560,12 +571,18 @@ void vdl_frame_rgba(u32* picture) {
     std::lock_guard<std::mutex> lock(*mu);
     shown = have_frame ? front : -1;
   }
-  if (shown < 0)
+  if (shown < 0) {
     std::memset(picture, 0, PIC_PIXELS * sizeof(u32));
-  else if (soft_raster.load())
+  } else if (soft_raster.load()) {
+    std::lock_guard<std::mutex> lock(*raster_mu);
+    if (!drawn[shown]) {
+      vdl_render_raster_fn(B[shown], frames[shown]);
+      drawn[shown] = 1;
+    }
     std::memcpy(picture, frames[shown], PIC_PIXELS * sizeof(u32));
-  else
+  } else {
     vdl_gl_read(picture);
+  }
 }
 
 void vdl_frame_rgba_wait(u32* picture) {
@@ -630,6 +647,7 @@ void vdl_render_reset() {
   std::lock_guard<std::mutex> lock(*mu);
   front = 0;
   have_frame = 0;
+  drawn[0] = drawn[1] = 0;
   have_mid = 0;
   mid_n[0] = mid_n[1] = 0;
   inline_work = 0;
