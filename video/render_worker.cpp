@@ -22,6 +22,9 @@
 #if !defined(_WIN32)
 #include <pthread.h>
 #endif
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 #include "core/board.h"
 #include "core/env.h"
@@ -483,6 +486,29 @@ void k5m1_dump(const u8* regs) {
     vdl_log("[K5M1] cannot write work/k5m1ram.bin\n");
 }
 
+// The 32768 palette colours, 0x00RRGGBB, from the low bytes of the three
+// planes' 16-bit words (red, green, blue).
+void snapshot_palette(u32* palette, const u8* const planes[3]) {
+  u32 k = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+  // Eight colours at a time: each plane's low bytes are the high halves of
+  // its 16-bit lanes; red goes to the high half of each colour, green and
+  // blue to the low half.
+  const __m128i high_byte = _mm_set1_epi16(s16(0xFF00));
+  for (; k + 8 <= 32768; k += 8) {
+    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[0] + 2 * k));
+    const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[1] + 2 * k));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[2] + 2 * k));
+    const __m128i hi = _mm_srli_epi16(r, 8);
+    const __m128i lo = _mm_or_si128(_mm_and_si128(g, high_byte), _mm_srli_epi16(b, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(palette + k), _mm_unpacklo_epi16(lo, hi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(palette + k + 4), _mm_unpackhi_epi16(lo, hi));
+  }
+#endif
+  for (; k < 32768; ++k)
+    palette[k] = (u32(planes[0][2 * k + 1]) << 16) | (u32(planes[1][2 * k + 1]) << 8) | planes[2][2 * k + 1];
+}
+
 void snapshot(built_frame* f) {
   const u8* regs = vdl_vram_ptr(K5M1_REGS);
   std::memcpy(f->k5m1_regs, regs, sizeof f->k5m1_regs);
@@ -492,8 +518,7 @@ void snapshot(built_frame* f) {
   k5m1_dump(regs);
   const u8* planes[3];
   for (int c = 0; c < 3; ++c) planes[c] = vdl_vram_ptr(PALETTE_PLANES[c]);
-  for (u32 k = 0; k < 32768; ++k)
-    f->palette[k] = (u32(planes[0][2 * k + 1]) << 16) | (u32(planes[1][2 * k + 1]) << 8) | planes[2][2 * k + 1];
+  snapshot_palette(f->palette, planes);
   std::memcpy(f->text_vram, vdl_vram_ptr(TEXT_VRAM), sizeof f->text_vram);
   int y = 0;
   vdl_text_scroll(reinterpret_cast<u16*>(f->scroll_ring), &y);
