@@ -4,7 +4,6 @@
 #include "sound/h8_periph.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "sound/h8_cpu.h"
@@ -329,10 +328,6 @@ void sci_write(h8_periph* p, int ch, int field, u8 v) {
 const s64 itu_div[4] = {1, 2, 4, 8};
 const s64 frt_div[3] = {2, 8, 32};
 
-// v / d for the timers' dividers, every one a power of two: a shift for the
-// clock counts (never negative), which are divided at every sync.
-inline s64 per(s64 v, s64 d) { return v >= 0 ? v >> std::countr_zero(u64(d)) : v / d; }
-
 // Divider of an 8-bit timer, 0 when it does not count internally.
 s64 t8_div(const h8_periph* p, int n) {
   static const s64 slow[4] = {0, 8, 64, 1024};
@@ -428,20 +423,20 @@ void timers_sync(h8_periph* p, s64 from, s64 to) {
       h8_itu& t = p->itu[n];
       if (!(p->tstr & (1 << n)) || (t.tcr & 4)) continue;
       const s64 d = itu_div[t.tcr & 3];
-      itu_advance(t, per(to, d) - per(from, d));
+      itu_advance(t, to / d - from / d);
     }
     return;
   }
   if ((p->frt_tcr & 3) != 3) {
     const s64 d = frt_div[p->frt_tcr & 3];
-    const s64 sum = s64(p->frc) + (per(to, d) - per(from, d));
+    const s64 sum = s64(p->frc) + (to / d - from / d);
     if (sum > 0xFFFF) p->frt_tcsr |= 2;
     p->frc = u16(sum);
   }
   for (int n = 0; n < 2; ++n) {
     const s64 d = t8_div(p, n);
     if (!d) continue;
-    tmr_advance(p->tmr[n], per(to + d / 2, d) - per(from + d / 2, d));
+    tmr_advance(p->tmr[n], (to + d / 2) / d - (from + d / 2) / d);
   }
 }
 
@@ -639,7 +634,7 @@ s32 h8p_next_event(h8_periph* p) {
       s64 r = (t.tier & 4) ? 0x10000 - s64(t.tcnt) : 0x20000;
       if (t.tier & 1) r = std::min<s64>(r, ((t.gra - t.tcnt) & 0xFFFF) + 1);
       if (t.tier & 2) r = std::min<s64>(r, ((t.grb - t.tcnt) & 0xFFFF) + 1);
-      consider(d * (per(a, d) + r) - a);
+      consider(d * (a / d + r) - a);
     }
   } else {
     for (int n = 0; n < 2; ++n) {
@@ -649,7 +644,7 @@ s32 h8p_next_event(h8_periph* p) {
       s64 r = 256 - s64(t.tcnt);
       r = std::min<s64>(r, ((t.tcora - t.tcnt) & 0xFF) + 1);
       r = std::min<s64>(r, ((t.tcorb - t.tcnt) & 0xFF) + 1);
-      consider(d * (per(a + d / 2, d) + r) - a - d / 2);
+      consider(d * ((a + d / 2) / d + r) - a - d / 2);
     }
   }
   for (const auto& s : p->sci) {
