@@ -1,15 +1,20 @@
 // The whole program on the demonstration ROM set, headless: emulated seconds
-// per host second during the attract cycle and during the stage, and where
-// the host time goes. Each run is a child process that starts the program
+// per host second during the attract cycle, during the stage, and during the
+// stage again with a screenshot every 60 frames, and where the host time
+// goes. Each run is a child process that starts the program
 // as the executable does (power-on, boot ROM, program load) in the set's
 // folder; a profiling timer samples it every millisecond of CPU time, noting
 // the frame, the thread and the host address. Samples of the render worker
-// count as the polygon builder; on the main thread, samples in a guest
-// routine (`L_<addr>_at`) count as guest routines and samples in the two H8
-// CPUs' code and the sound chip (symbols naming h8 or k9t4) as the sound
-// CPUs; a helper of theirs without such a name counts as other host time.
+// and of the rasteriser's helper threads count as rendering, and so do
+// samples on the main thread in the renderer's code (functions defined in
+// video/ or in the text-layer mix: a screenshot's picture is drawn there);
+// on the main thread, samples in a guest routine (`L_<addr>_at`) count as
+// guest routines and samples in the two H8 CPUs' code and the sound chip
+// (symbols naming h8 or k9t4) as the sound CPUs; a helper of theirs without
+// such a name counts as other host time.
 #include <benchmark/benchmark.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -93,10 +98,11 @@ void write_results() {
 }
 
 // The child: the program's start-up order, run to the instruction limit.
-[[noreturn]] void child_run(const std::string& dir, u32 frames, const char* press) {
+[[noreturn]] void child_run(const std::string& dir, u32 frames, const char* press, const char* shots) {
   if (chdir(dir.c_str()) != 0) _exit(2);
   if (!std::freopen("bench.log", "w", stderr)) _exit(2);
   if (press) setenv("VDL_PRESS", press, 1);
+  if (shots) setenv("VDL_SHOTS", shots, 1);
   samples = static_cast<sample*>(std::calloc(kMaxSamples, sizeof(sample)));
   main_tid = pid_t(syscall(SYS_gettid));
   std::atexit(write_results);
@@ -121,7 +127,7 @@ void write_results() {
 std::string set_dir;
 struct symbol {
   u64 addr;
-  int kind;  // 0 other, 1 guest routine, 2 sound CPUs
+  int kind;  // 0 other, 1 guest routine, 2 sound CPUs, 3 rendering
 };
 std::vector<symbol> symbols;
 u64 load_base;
@@ -131,11 +137,14 @@ bool prepare() {
   char tmpl[] = "/tmp/vdl-bench-whole-XXXXXX";
   if (!mkdtemp(tmpl)) return false;
   if (std::system((std::string(VDL_DEMO_SET) + " " + tmpl + " >/dev/null").c_str()) != 0) return false;
+  if (mkdir((std::string(tmpl) + "/shots").c_str(), 0755) != 0) return false;
   char exe[4096];
   const ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
   if (len <= 0) return false;
   exe[len] = 0;
-  std::FILE* p = popen(("nm --defined-only '" + std::string(exe) + "'").c_str(), "r");
+  // With line numbers: the file a function is defined in tells the
+  // renderer's code.
+  std::FILE* p = popen(("nm --defined-only -l '" + std::string(exe) + "'").c_str(), "r");
   if (!p) return false;
   char line[4096];
   u64 power_on = 0;
@@ -147,6 +156,7 @@ bool prepare() {
     int kind = 0;
     if (std::strlen(name) == 13 && name[0] == 'L' && name[1] == '_' && std::strcmp(name + 10, "_at") == 0) kind = 1;
     else if (std::strstr(name, "h8") || std::strstr(name, "H8") || std::strstr(name, "k9t4")) kind = 2;
+    else if (std::strstr(line, "/video/") || std::strstr(line, "/core/text_layer.cpp:")) kind = 3;
     if (std::strcmp(name, "_Z12vdl_power_onv") == 0) power_on = a;
     symbols.push_back(symbol{a, kind});
   }
@@ -164,19 +174,23 @@ int kind_of(u64 pc) {
   return it == symbols.begin() ? 0 : std::prev(it)->kind;
 }
 
-void run_phase(benchmark::State& state, u32 first, u32 end, const char* press) {
+// `shots`: the value of "VDL_SHOTS" (folder:period, the folder within the
+// set's), or null for no screenshots.
+void run_phase(benchmark::State& state, u32 first, u32 end, const char* press, const char* shots) {
   if (!prepare()) {
     state.SkipWithError("cannot write the demonstration set");
     return;
   }
-  double rate = 0, guest = 0, builder = 0, sound = 0;
+  double rate = 0, guest = 0, render = 0, sound = 0;
   for (auto _ : state) {
     result_path = set_dir + "/bench-result.bin";
     std::remove(result_path.c_str());
     phase_first = first;
     phase_end = end;
     const pid_t pid = fork();
-    if (pid == 0) child_run(set_dir, end + 2, press);
+    // Run on past the phase's end: its time is taken at the first sample
+    // after it, and samples come only every millisecond of CPU time.
+    if (pid == 0) child_run(set_dir, end + 30, press, shots);
     int st = 0;
     waitpid(pid, &st, 0);
     std::FILE* f = std::fopen(result_path.c_str(), "rb");
@@ -195,37 +209,44 @@ void run_phase(benchmark::State& state, u32 first, u32 end, const char* press) {
     }
     state.SetIterationTime(t1 - t0);
     rate = (double(end - first) / kFramesPerSecond) / (t1 - t0);
-    u32 in_phase = 0, g = 0, b = 0, s = 0;
+    u32 in_phase = 0, g = 0, v = 0, s = 0;
     for (const sample& x : got) {
       if (x.frame < first || x.frame >= end) continue;
       ++in_phase;
       if (x.worker) {
-        ++b;
+        ++v;
         continue;
       }
       const int k = kind_of(x.pc);
       if (k == 1) ++g;
       else if (k == 2) ++s;
+      else if (k == 3) ++v;
     }
     if (in_phase) {
       guest = double(g) / in_phase;
-      builder = double(b) / in_phase;
+      render = double(v) / in_phase;
       sound = double(s) / in_phase;
     }
   }
   state.counters["emulated_s_per_host_s"] = rate;
   state.counters["share_guest_routines"] = guest;
-  state.counters["share_polygon_builder"] = builder;
+  state.counters["share_render"] = render;
   state.counters["share_sound_cpus"] = sound;
 }
 
 // Frames 800-1100: the opening and flash sequences of the attract cycle.
-void BM_WholeProgramAttract(benchmark::State& state) { run_phase(state, 800, 1100, nullptr); }
+void BM_WholeProgramAttract(benchmark::State& state) { run_phase(state, 800, 1100, nullptr, nullptr); }
 BENCHMARK(BM_WholeProgramAttract)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Two coins, the pre-game screens, then frames 1700-2000 of the stage.
-void BM_WholeProgramStage(benchmark::State& state) { run_phase(state, 1700, 2000, "1@600+6,1@640+6"); }
+void BM_WholeProgramStage(benchmark::State& state) { run_phase(state, 1700, 2000, "1@600+6,1@640+6", nullptr); }
 BENCHMARK(BM_WholeProgramStage)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same stage frames with a screenshot of every 60th frame written.
+void BM_WholeProgramStageShots(benchmark::State& state) {
+  run_phase(state, 1700, 2000, "1@600+6,1@640+6", "shots:60");
+}
+BENCHMARK(BM_WholeProgramStageShots)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

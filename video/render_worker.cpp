@@ -1,10 +1,12 @@
 // The frame hand-off: once per emulated frame the emulation thread freezes
 // the video chip registers and RAMs, the palette, the gamma tables and the
 // display list of the previous frame into the idle built frame, and one
-// worker thread builds it (and rasterises it while the software picture is
-// on). Two built frames alternate under one mutex and one condition
-// variable; readers wait until the build is done. Also the renderer's
-// settings and, optionally, in-between frames ("VDL_SMOOTH").
+// worker thread builds it. Two built frames alternate under one mutex and
+// one condition variable; readers wait until the build is done. The software
+// picture of a built frame is drawn when it is first read (most frames are
+// never looked at: a run without window shows nothing) and kept for further
+// reads of that frame. Also the renderer's settings and, optionally,
+// in-between frames ("VDL_SMOOTH").
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -19,6 +21,9 @@
 
 #if !defined(_WIN32)
 #include <pthread.h>
+#endif
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
 #endif
 
 #include "core/board.h"
@@ -139,6 +144,10 @@ void settings_load() {
 // fresh ones (see the fork handlers below).
 std::mutex* mu = new std::mutex;
 std::condition_variable* cv = new std::condition_variable;
+// One picture is drawn at a time: the rasteriser keeps its work in shared
+// buffers. Held by a reader drawing the front frame's picture and by the
+// worker drawing an in-between picture.
+std::mutex* raster_mu = new std::mutex;
 
 built_frame* B[2];
 std::thread* worker;
@@ -155,6 +164,9 @@ u8 no_frames;    // the built frames could not be allocated
 u8 inline_work;  // the worker could not be started: build on this thread
 
 u32 frames[2][PIC_PIXELS];  // software pictures, one per built frame
+// frames[k] holds built frame k's picture; cleared when the emulation thread
+// hands built frame k over to be built again.
+std::atomic<u8> drawn[2];
 u32 mid_picture[PIC_PIXELS];
 
 // ---- in-between frames -----------------------------------------------------
@@ -314,6 +326,7 @@ void make_mid(built_frame* mid, const built_frame* nw, double t, bool first, u32
   vdl_render_build_fn(mid);
   building_mid = 0;
   if (cfg.mid_every && frame_no % cfg.mid_every == 0 && t <= 0.5) {
+    std::lock_guard<std::mutex> lock(*raster_mu);
     vdl_render_raster_fn(mid, mid_picture);
     char path[4096];
     if (std::snprintf(path, sizeof path, "%s/m%05u.ppm", cfg.mid_folder.c_str(), frame_no) < int(sizeof path))
@@ -343,7 +356,6 @@ int make_mids(int idle, u32 frame_no) {
 // emulation thread when no worker could be started).
 int process(int idle, u32 frame_no, bool have_old) {
   vdl_render_build_fn(B[idle]);
-  if (soft_raster.load(std::memory_order_relaxed)) vdl_render_raster_fn(B[idle], frames[idle]);
   if (smooth_flag.load(std::memory_order_relaxed) && have_old) return make_mids(idle, frame_no);
   return 0;
 }
@@ -384,6 +396,7 @@ void fork_parent() { mu->unlock(); }
 void fork_child() {
   new (mu) std::mutex;
   new (cv) std::condition_variable;
+  new (raster_mu) std::mutex;
   if (worker) {
     new (worker) std::thread;  // forget the parent's thread: not joinable
     delete worker;
@@ -473,6 +486,29 @@ void k5m1_dump(const u8* regs) {
     vdl_log("[K5M1] cannot write work/k5m1ram.bin\n");
 }
 
+// The 32768 palette colours, 0x00RRGGBB, from the low bytes of the three
+// planes' 16-bit words (red, green, blue).
+void snapshot_palette(u32* palette, const u8* const planes[3]) {
+  u32 k = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+  // Eight colours at a time: each plane's low bytes are the high halves of
+  // its 16-bit lanes; red goes to the high half of each colour, green and
+  // blue to the low half.
+  const __m128i high_byte = _mm_set1_epi16(s16(0xFF00));
+  for (; k + 8 <= 32768; k += 8) {
+    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[0] + 2 * k));
+    const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[1] + 2 * k));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(planes[2] + 2 * k));
+    const __m128i hi = _mm_srli_epi16(r, 8);
+    const __m128i lo = _mm_or_si128(_mm_and_si128(g, high_byte), _mm_srli_epi16(b, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(palette + k), _mm_unpacklo_epi16(lo, hi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(palette + k + 4), _mm_unpackhi_epi16(lo, hi));
+  }
+#endif
+  for (; k < 32768; ++k)
+    palette[k] = (u32(planes[0][2 * k + 1]) << 16) | (u32(planes[1][2 * k + 1]) << 8) | planes[2][2 * k + 1];
+}
+
 void snapshot(built_frame* f) {
   const u8* regs = vdl_vram_ptr(K5M1_REGS);
   std::memcpy(f->k5m1_regs, regs, sizeof f->k5m1_regs);
@@ -482,8 +518,7 @@ void snapshot(built_frame* f) {
   k5m1_dump(regs);
   const u8* planes[3];
   for (int c = 0; c < 3; ++c) planes[c] = vdl_vram_ptr(PALETTE_PLANES[c]);
-  for (u32 k = 0; k < 32768; ++k)
-    f->palette[k] = (u32(planes[0][2 * k + 1]) << 16) | (u32(planes[1][2 * k + 1]) << 8) | planes[2][2 * k + 1];
+  snapshot_palette(f->palette, planes);
   std::memcpy(f->text_vram, vdl_vram_ptr(TEXT_VRAM), sizeof f->text_vram);
   int y = 0;
   vdl_text_scroll(reinterpret_cast<u16*>(f->scroll_ring), &y);
@@ -529,6 +564,7 @@ void vdl_render_frame_end() {
     idle = 1 - front;
   }
   built_frame* f = B[idle];
+  drawn[idle] = 0;
   snapshot(f);
   take_list(f);
   if (inline_work) {
@@ -560,12 +596,18 @@ void vdl_frame_rgba(u32* picture) {
     std::lock_guard<std::mutex> lock(*mu);
     shown = have_frame ? front : -1;
   }
-  if (shown < 0)
+  if (shown < 0) {
     std::memset(picture, 0, PIC_PIXELS * sizeof(u32));
-  else if (soft_raster.load())
+  } else if (soft_raster.load()) {
+    std::lock_guard<std::mutex> lock(*raster_mu);
+    if (!drawn[shown]) {
+      vdl_render_raster_fn(B[shown], frames[shown]);
+      drawn[shown] = 1;
+    }
     std::memcpy(picture, frames[shown], PIC_PIXELS * sizeof(u32));
-  else
+  } else {
     vdl_gl_read(picture);
+  }
 }
 
 void vdl_frame_rgba_wait(u32* picture) {
@@ -630,6 +672,7 @@ void vdl_render_reset() {
   std::lock_guard<std::mutex> lock(*mu);
   front = 0;
   have_frame = 0;
+  drawn[0] = drawn[1] = 0;
   have_mid = 0;
   mid_n[0] = mid_n[1] = 0;
   inline_work = 0;

@@ -36,9 +36,12 @@ std::string dump_list() {
   return list;
 }
 
+// The descriptor is closed on exec: the X server and the two copies started
+// while it is held must not inherit it, or one of them left running after
+// this test is stopped (a timeout) would keep the lock for good.
 class machine_lock {
  public:
-  machine_lock() : fd_(open(kLockFile, O_RDWR | O_CREAT, 0666)) {
+  machine_lock() : fd_(open(kLockFile, O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
     if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
       close(fd_);
       fd_ = -1;

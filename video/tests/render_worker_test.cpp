@@ -58,7 +58,10 @@ void fake_build(built_frame* f) {
   events.push_back("built " + std::to_string(n));
 }
 
+std::atomic<int> rasters;  // pictures the fake rasteriser drew
+
 void fake_raster(const built_frame* f, u32* picture) {
+  ++rasters;
   std::fill(picture, picture + PIC_W * PIC_H, 0x00100000u + u32(f->poly_count));
 }
 
@@ -119,6 +122,7 @@ class RenderWorkerTest : public ::testing::Test {
       events.clear();
       mid_flags.clear();
     }
+    rasters = 0;
     vdl_render_build_fn = fake_build;
     vdl_render_raster_fn = fake_raster;
   }
@@ -178,6 +182,37 @@ TEST_F(RenderWorkerTest, ListsAreBuiltOneFrameAfterTheyWereFilled) {
   vdl_render_soft(0);
   vdl_frame_rgba_wait(picture.data());
   EXPECT_EQ(picture[12345], 0u);  // the GPU read-back (no GPU here)
+}
+
+TEST_F(RenderWorkerTest, PictureIsDrawnWhenReadAndOncePerFrame) {
+  // Frame ends alone draw nothing; the first read of a frame draws its
+  // picture, a second read of the same frame gives the same picture again.
+  frame();
+  frame();
+  frame();
+  EXPECT_EQ(rasters, 0);
+  std::vector<u32> picture(PIC_W * PIC_H);
+  vdl_frame_rgba_wait(picture.data());
+  EXPECT_EQ(picture[0], 0x00100003u);
+  EXPECT_EQ(rasters, 1);
+  std::fill(picture.begin(), picture.end(), 0u);
+  vdl_frame_rgba(picture.data());
+  EXPECT_EQ(picture[PIC_W * PIC_H - 1], 0x00100003u);
+  EXPECT_EQ(rasters, 1);
+
+  // Built frame 1 is built again (build 5 after 4 in the other): its old
+  // picture (build 3) is not shown.
+  frame();
+  frame();
+  vdl_frame_rgba_wait(picture.data());
+  EXPECT_EQ(picture[0], 0x00100005u);
+  EXPECT_EQ(rasters, 2);
+
+  // With the software picture off, no picture is drawn.
+  frame();
+  vdl_render_soft(0);
+  vdl_frame_rgba_wait(picture.data());
+  EXPECT_EQ(rasters, 2);
 }
 
 TEST_F(RenderWorkerTest, SnapshotCopiesTheChipsState) {
