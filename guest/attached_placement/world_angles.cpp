@@ -11,9 +11,38 @@ u32 convert_angle(fs r, u32 triple) { return pose_maths::angle_word(r, triple, 9
 
 bool world_angles(u32 rec, const angle_triples& t, u32 at) {
   g::pc(at);
-  return pose_maths::world_angles({rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, t.flat, t.second, t.first, t.third,
-                                   at + 0x34, at + 0x8C, at + 0x13C, at + 0x318, pose_maths::PROJECT_INTERLEAVED,
-                                   {6, 8, 2, 6, 8, 0, 2, 16, 48, 14, 8, 0, 9, 0}});
+  return pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
+                                   .angles = rec + OBJ_WORLD_ANGLES,
+                                   .pole_triple = t.flat,
+                                   .y_triple = t.second,
+                                   .x_triple = t.first,
+                                   .z_triple = t.third,
+                                   .pole_site = at + 0x34,
+                                   .y_site = at + 0x8C,
+                                   .x_site = at + 0x13C,
+                                   .z_site = at + 0x318,
+                                   .order = pose_maths::PROJECT_INTERLEAVED,
+                                   .lengths = {.h_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
+                                               .u_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
+                                               .w_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
+                                               .u_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO,
+                                               .w_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO},
+                                   .charge = {.entry = 6,
+                                              .pole = 8,
+                                              .pole_tail = 2,
+                                              .y_args = 6,
+                                              .upright_test = 8,
+                                              .upright_second = 0,
+                                              .upright = 2,
+                                              .x_args = 16,
+                                              .z_vectors = 48,
+                                              .z_second = 14,
+                                              .z_args = 8,
+                                              .z_tail = 0,
+                                              .conv = 9,
+                                              .conv_high = 0},
+                                   .z_slot = 0,
+                                   .pcs = pose_maths::kPcsAsTheyStand});
 }
 
 void frame_position(u32 rec, u32 matrix, u32 scale, u32 pos) {

@@ -26,9 +26,38 @@ bool world_angles(u32 rec, u32 k, const u32 site[4], u32 at, const int row_reg[3
   g::r(g::S4, rec + OBJ_WORLD_ANGLES);
   g::r(g::S5, rec + OBJ_WORLD_ANGLES + 2);
   g::r(g::S6, rec + OBJ_WORLD_ANGLES + 4);
-  return pose_maths::world_angles({rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, k, k + 12, k + 24, k + 36, site[0],
-                                   site[1], site[2], site[3], pose_maths::PROJECT_ROW_BY_ROW,
-                                   {12, 10, 0, 8, 8, 0, 0, 16, 50, 20, 0, 0, 10, 0}});
+  return pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
+                                   .angles = rec + OBJ_WORLD_ANGLES,
+                                   .pole_triple = k,
+                                   .y_triple = k + 12,
+                                   .x_triple = k + 24,
+                                   .z_triple = k + 36,
+                                   .pole_site = site[0],
+                                   .y_site = site[1],
+                                   .x_site = site[2],
+                                   .z_site = site[3],
+                                   .order = pose_maths::PROJECT_ROW_BY_ROW,
+                                   .lengths = {.h_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
+                                               .u_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
+                                               .w_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
+                                               .u_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO,
+                                               .w_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO},
+                                   .charge = {.entry = 12,
+                                              .pole = 10,
+                                              .pole_tail = 0,
+                                              .y_args = 8,
+                                              .upright_test = 8,
+                                              .upright_second = 0,
+                                              .upright = 0,
+                                              .x_args = 16,
+                                              .z_vectors = 50,
+                                              .z_second = 20,
+                                              .z_args = 0,
+                                              .z_tail = 0,
+                                              .conv = 10,
+                                              .conv_high = 0},
+                                   .z_slot = 0,
+                                   .pcs = pose_maths::kPcsAsTheyStand});
 }
 
 }  // namespace

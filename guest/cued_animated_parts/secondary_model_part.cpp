@@ -53,14 +53,15 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   g::pc(0x800F0830u);
   // An owner or parent index outside the pool names no record: nothing to follow.
   u32 root = 0, mount = 0;
-  if (!object_pool::part_links(part, &root, &mount)) {
+  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &root, &mount)) {
     g::charge(6);
     return leave();
   }
   g::r(g::S1, root);
   g::r(g::S2, mount);
   // The own bits go back first, so a part that names itself adds only those.
-  const u32 f = object_pool::merge_part_flags(part, root, mount);
+  const u32 f = object_pool::merge_part_flags(
+      part, root, mount, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(24);
   if (f & object_pool::RECF_RELEASE) return leave();
 
@@ -90,7 +91,7 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   const spinning_parts::mount_frame m = spinning_parts::frame_of(g::r(g::S1), g::r(g::S2));
   g::charge(6);
   object_parts::compose_position(p, m.matrix, m.pos, kPartScale);
-  object_parts::compose_orientation(p, m.matrix);
+  object_parts::compose_orientation(p, m.matrix, PART_MATRIX, pose_maths::ROTATION_PLAIN);
   const s32 model = g::rds16(p + PART_MODEL);
   g::charge(3);
   if (model < 128) return leave();

@@ -89,10 +89,38 @@ placement attached_transform(u32 rec, bool part) {
 
   // World angles; the code sets f12 and f14 in the calls' own instructions,
   // so the two moves the shared step charges per call come off its counts.
-  const bool placed = pose_maths::world_angles(
-      {rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, v.vertical.k1, v.yaw.k1, v.pitch.k1, v.roll.k1, v.site_vertical,
-       v.site_yaw, v.site_pitch, v.site_roll, pose_maths::PROJECT_ROW_BY_ROW,
-       {8, 11 - 2, 0, 5 - 2, 6, 0, 5, 16 - 2, 40 + 4 * 3, 16, 6 - 2, 0, kConvCost, kConvBoundExtra}});
+  const bool placed = pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
+                                                .angles = rec + OBJ_WORLD_ANGLES,
+                                                .pole_triple = v.vertical.k1,
+                                                .y_triple = v.yaw.k1,
+                                                .x_triple = v.pitch.k1,
+                                                .z_triple = v.roll.k1,
+                                                .pole_site = v.site_vertical,
+                                                .y_site = v.site_yaw,
+                                                .x_site = v.site_pitch,
+                                                .z_site = v.site_roll,
+                                                .order = pose_maths::PROJECT_ROW_BY_ROW,
+                                                .lengths = {.h_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
+                                                            .u_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
+                                                            .w_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
+                                                            .u_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO,
+                                                            .w_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO},
+                                                .charge = {.entry = 8,
+                                                           .pole = 11 - 2,
+                                                           .pole_tail = 0,
+                                                           .y_args = 5 - 2,
+                                                           .upright_test = 6,
+                                                           .upright_second = 0,
+                                                           .upright = 5,
+                                                           .x_args = 16 - 2,
+                                                           .z_vectors = 40 + 4 * 3,
+                                                           .z_second = 16,
+                                                           .z_args = 6 - 2,
+                                                           .z_tail = 0,
+                                                           .conv = kConvCost,
+                                                           .conv_high = kConvBoundExtra},
+                                                .z_slot = 0,
+                                                .pcs = pose_maths::kPcsAsTheyStand});
   return placed ? PLACED : PLACEMENT_UNWOUND;
 }
 

@@ -77,7 +77,9 @@ void rotation_of(u32 x, u32 y, u32 z, s32 r[9], rotation_form form) {
   r[8] = q14(mul(cy, cx));
 }
 
-void rotate_into(const s32 r[9], u32 base, u32 out, base_reads reads, int element_loop) {
+void rotate_into(const s32 r[9], u32 base, u32 out, const product_form& p) {
+  const base_reads reads = p.reads;
+  const int element_loop = p.element_loop;
   s32 m[9];
   if (reads == BASE_READ_FIRST)
     for (u32 k = 0; k < 9; ++k) m[k] = g::rds16(base + 2 * k);
@@ -95,10 +97,10 @@ void rotate_into(const s32 r[9], u32 base, u32 out, base_reads reads, int elemen
   }
 }
 
-void compose_rotation(u32 angles, u32 base, u32 out, base_reads reads, int element_loop) {
+void compose_rotation(u32 angles, u32 base, u32 out, const composition& c) {
   s32 r[9];
-  local_rotation(angles, r);
-  rotate_into(r, base, out, reads, element_loop);
+  local_rotation(angles, r, c.rotation);
+  rotate_into(r, base, out, c.product);
 }
 
 s32 track_number(u32 part, u32 root) {

@@ -63,9 +63,38 @@ bool place(u32 rec, u32 mat, u32 pos, u32 scale, u32 at, u32 product_site) {
 
 bool world_angles(u32 rec, u32 k, u32 at) {
   g::pc(at);
-  return pose_maths::world_angles({rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, k, k + 12, k + 24, k + 36, at + 0x40,
-                                   at + 0xA8, at + 0x130, at + 0x2F0, pose_maths::PROJECT_WITHOUT_ZERO_TERM,
-                                   {6, 8, 0, 6, 6, 3, 1, 14, 40, 14, 6, 0, 10, 3}});
+  return pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
+                                   .angles = rec + OBJ_WORLD_ANGLES,
+                                   .pole_triple = k,
+                                   .y_triple = k + 12,
+                                   .x_triple = k + 24,
+                                   .z_triple = k + 36,
+                                   .pole_site = at + 0x40,
+                                   .y_site = at + 0xA8,
+                                   .x_site = at + 0x130,
+                                   .z_site = at + 0x2F0,
+                                   .order = pose_maths::PROJECT_WITHOUT_ZERO_TERM,
+                                   .lengths = {.h_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
+                                               .u_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
+                                               .w_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
+                                               .u_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO,
+                                               .w_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO},
+                                   .charge = {.entry = 6,
+                                              .pole = 8,
+                                              .pole_tail = 0,
+                                              .y_args = 6,
+                                              .upright_test = 6,
+                                              .upright_second = 3,
+                                              .upright = 1,
+                                              .x_args = 14,
+                                              .z_vectors = 40,
+                                              .z_second = 14,
+                                              .z_args = 6,
+                                              .z_tail = 0,
+                                              .conv = 10,
+                                              .conv_high = 3},
+                                   .z_slot = 0,
+                                   .pcs = pose_maths::kPcsAsTheyStand});
 }
 
 void copy_local_to_world(u32 rec) {

@@ -21,9 +21,38 @@ namespace swing_handlers {
 
 bool world_angles(u32 rec, const angle_consts& k, u32 site) {
   // The arctangent calls charge 3 where the shared step charges 2.
-  return pose_maths::world_angles({rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, k.y_upright, k.y_general, k.x, k.z,
-                                   site, site + 0x40, site + 0x80, site + 0xC0, pose_maths::PROJECT_U_THEN_W,
-                                   {6, 1, 0, 1, 8, 0, 0, 5, 40, 4, 5, 0, 10, 0}});
+  return pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
+                                   .angles = rec + OBJ_WORLD_ANGLES,
+                                   .pole_triple = k.y_upright,
+                                   .y_triple = k.y_general,
+                                   .x_triple = k.x,
+                                   .z_triple = k.z,
+                                   .pole_site = site,
+                                   .y_site = site + 0x40,
+                                   .x_site = site + 0x80,
+                                   .z_site = site + 0xC0,
+                                   .order = pose_maths::PROJECT_U_THEN_W,
+                                   .lengths = {.h_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
+                                               .u_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
+                                               .w_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
+                                               .u_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO,
+                                               .w_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO},
+                                   .charge = {.entry = 6,
+                                              .pole = 1,
+                                              .pole_tail = 0,
+                                              .y_args = 1,
+                                              .upright_test = 8,
+                                              .upright_second = 0,
+                                              .upright = 0,
+                                              .x_args = 5,
+                                              .z_vectors = 40,
+                                              .z_second = 4,
+                                              .z_args = 5,
+                                              .z_tail = 0,
+                                              .conv = 10,
+                                              .conv_high = 0},
+                                   .z_slot = 0,
+                                   .pcs = pose_maths::kPcsAsTheyStand});
 }
 
 }  // namespace swing_handlers

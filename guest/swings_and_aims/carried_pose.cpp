@@ -21,9 +21,38 @@ void place(u32 rec, u32 X, u32 Q, u32 k) {
 // z from rows 0 and 2. `k` is the first of the four triples (y of the
 // upright case, y, x, z); false while an unwind passes.
 bool world_angles(u32 rec, u32 k, const u32 (&site)[4]) {
-  return pose_maths::world_angles({rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, k, k + 12, k + 24, k + 36, site[0],
-                                   site[1], site[2], site[3], pose_maths::PROJECT_ROW_BY_ROW,
-                                   {6, 0, 0, 0, 8, 0, 0, 4, 40, 12, 4, 0, 9, 0}});
+  return pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
+                                   .angles = rec + OBJ_WORLD_ANGLES,
+                                   .pole_triple = k,
+                                   .y_triple = k + 12,
+                                   .x_triple = k + 24,
+                                   .z_triple = k + 36,
+                                   .pole_site = site[0],
+                                   .y_site = site[1],
+                                   .x_site = site[2],
+                                   .z_site = site[3],
+                                   .order = pose_maths::PROJECT_ROW_BY_ROW,
+                                   .lengths = {.h_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
+                                               .u_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
+                                               .w_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
+                                               .u_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO,
+                                               .w_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO},
+                                   .charge = {.entry = 6,
+                                              .pole = 0,
+                                              .pole_tail = 0,
+                                              .y_args = 0,
+                                              .upright_test = 8,
+                                              .upright_second = 0,
+                                              .upright = 0,
+                                              .x_args = 4,
+                                              .z_vectors = 40,
+                                              .z_second = 12,
+                                              .z_args = 4,
+                                              .z_tail = 0,
+                                              .conv = 9,
+                                              .conv_high = 0},
+                                   .z_slot = 0,
+                                   .pcs = pose_maths::kPcsAsTheyStand});
 }
 
 }  // namespace

@@ -73,7 +73,13 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   const u32 part = rec.part;
   g::r(g::A0, object_pool::kPool);
   // The part keeps its bits 0-2 and 14 and takes the others from owner and parent.
-  if (!object_pool::enter_part({L.related, L.merge, L.drive, L.owner_reg, L.parent_reg, object_pool::KEPT_STORED_FIRST},
+  if (!object_pool::enter_part({.related = L.related,
+                                .merge = L.merge,
+                                .next = L.drive,
+                                .owner_reg = L.owner_reg,
+                                .parent_reg = L.parent_reg,
+                                .links = object_pool::LINKS_IN_POOL_ONLY,
+                                .flags = {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS}},
                                part, &rec.owner, &rec.parent))
     return FINISH;
   const u32 owner = rec.owner;

@@ -33,7 +33,15 @@ class PartRoutineTest : public GuestRoutineTest {
     poke16(kPart + PART_REQUESTS, 1);
     poke32(kPart + PART_ROUTINE, kRoutine);
     const s32 before = kq_budget;
-    EXPECT_EQ(part_routine(kPart, {0, 0, 0, 0, 0, kCallPc}), ROUTINE_SERVED);
+    EXPECT_EQ(part_routine(kPart, {.read_pc = 0,
+                                   .test_charge = 0,
+                                   .idle_charge = 0,
+                                   .taken_charge = 0,
+                                   .call_charge = 0,
+                                   .call_pc = kCallPc,
+                                   .address_mask = ~0u,
+                                   .v0_copies = false}),
+              ROUTINE_SERVED);
     return before - kq_budget;
   }
 };
@@ -62,7 +70,16 @@ TEST_F(PartRoutineTest, RequestBitCallsTheRoutineOnce) {
     g::r(g::A0, 0x1234u);
     kq_pc = 0x80100FF0u;
     const s32 before = kq_budget;
-    EXPECT_EQ(part_routine(kPart, {kReadPc, 3, 5, 7, 11, kCallPc}), w.flow) << w.what;
+    EXPECT_EQ(part_routine(kPart, {.read_pc = kReadPc,
+                                   .test_charge = 3,
+                                   .idle_charge = 5,
+                                   .taken_charge = 7,
+                                   .call_charge = 11,
+                                   .call_pc = kCallPc,
+                                   .address_mask = ~0u,
+                                   .v0_copies = false}),
+              w.flow)
+        << w.what;
     EXPECT_EQ(before - kq_budget, w.charge + (w.called ? kCall : 0)) << w.what;
     EXPECT_EQ(peek16(kPart + PART_REQUESTS), w.after) << w.what;
     EXPECT_EQ(peek16(kPart + PART_REQUESTS - 2), 0xCCCCu) << w.what;
@@ -88,7 +105,15 @@ TEST_F(PartRoutineTest, PcsOfZeroLeaveThePcAsItStands) {
     poke16(kPart + PART_REQUESTS, request ? 1 : 0);
     poke32(kPart + PART_ROUTINE, kRoutine);
     kq_pc = 0x80100FF0u;
-    EXPECT_EQ(part_routine(kPart, {0, 3, 5, 7, 11, 0}), request ? ROUTINE_SERVED : ROUTINE_IDLE);
+    EXPECT_EQ(part_routine(kPart, {.read_pc = 0,
+                                   .test_charge = 3,
+                                   .idle_charge = 5,
+                                   .taken_charge = 7,
+                                   .call_charge = 11,
+                                   .call_pc = 0,
+                                   .address_mask = ~0u,
+                                   .v0_copies = false}),
+              request ? ROUTINE_SERVED : ROUTINE_IDLE);
     if (request) {
       EXPECT_EQ(g::r(g::RA), 0x80100FF8u);
     } else {
@@ -105,7 +130,15 @@ TEST_F(PartRoutineTest, AddressMaskDropsBitZero) {
     SetUp();
     poke16(kPart + PART_REQUESTS, 1);
     poke32(kPart + PART_ROUTINE, kRoutine | 1u);
-    EXPECT_EQ(part_routine(kPart, {0, 3, 5, 7, 11, kCallPc, mask}), ROUTINE_SERVED);
+    EXPECT_EQ(part_routine(kPart, {.read_pc = 0,
+                                   .test_charge = 3,
+                                   .idle_charge = 5,
+                                   .taken_charge = 7,
+                                   .call_charge = 11,
+                                   .call_pc = kCallPc,
+                                   .address_mask = mask,
+                                   .v0_copies = false}),
+              ROUTINE_SERVED);
     EXPECT_EQ(count(kRoutine), 1);
     EXPECT_EQ(mode_seen, mask == ~0u ? 1 : 0) << std::hex << mask;
     TearDown();
@@ -127,7 +160,15 @@ TEST_F(PartRoutineTest, V0CopiesTheWordsRead) {
     poke16(kPart + PART_REQUESTS, w.requests);
     poke32(kPart + PART_ROUTINE, 0);
     g::r(g::V0, 0x5555u);
-    EXPECT_NE(part_routine(kPart, {0, 3, 5, 7, 11, kCallPc, ~0u, w.copies}), ROUTINE_UNWIND);
+    EXPECT_NE(part_routine(kPart, {.read_pc = 0,
+                                   .test_charge = 3,
+                                   .idle_charge = 5,
+                                   .taken_charge = 7,
+                                   .call_charge = 11,
+                                   .call_pc = kCallPc,
+                                   .address_mask = ~0u,
+                                   .v0_copies = w.copies}),
+              ROUTINE_UNWIND);
     EXPECT_EQ(g::r(g::V0), w.v0) << w.copies << " " << w.requests;
     TearDown();
   }
