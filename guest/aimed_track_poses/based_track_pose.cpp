@@ -87,11 +87,7 @@ bool pose(u32 sp, s32 frame, u32 track, u32 slot, u32 base_pos, u32 base_ang, s1
                                         .at_y = 0x8003A0FCu,
                                         .at_x = 0x8003A1ECu,
                                         .at_z = 0x8003A3A0u,
-                                        .lengths = {.h_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                                    .u_root = pose_maths::ROOT_PLAIN,
-                                                    .w_root = pose_maths::ROOT_PLAIN,
-                                                    .u_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO,
-                                                    .w_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO}});
+                                        .lengths = pose_maths::kXRootGuardedLengthsTested});
 }
 
 }  // namespace

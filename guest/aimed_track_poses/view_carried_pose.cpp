@@ -53,11 +53,7 @@ bool pose(u32 rec, u32 sp) {
                       .at_y = 0x8003D860u,
                       .at_x = 0x8003D92Cu,
                       .at_z = 0x8003DAC4u,
-                      .lengths = {.h_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                  .u_root = pose_maths::ROOT_PLAIN,
-                                  .w_root = pose_maths::ROOT_PLAIN,
-                                  .u_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO,
-                                  .w_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO}}))
+                      .lengths = pose_maths::kXRootGuardedLengthsTested}))
     return false;
   return draw_step(rec, 0x8003DBB0u, 0x8003DBD8u, 0x8003DBE8u);
 }

@@ -111,7 +111,15 @@ void world_transform(const pose_layout& L, const records& rec) {
   const u32 m = on_object ? rec.object + OBJ_WORLD_MATRIX : rec.parent + PART_MATRIX;
   g::charge(span(L.parent, L.position));
 
-  pose_maths::place_offset(part + PART_OFFSET, m, p, L.scale, part + PART_POS, 0, L.position + 0x10, 0x7C);
+  pose_maths::place_offset({.offset = part + PART_OFFSET,
+                            .base = m,
+                            .base_pos = p,
+                            .scale = L.scale,
+                            .out = part + PART_POS,
+                            .charge = 0,
+                            .axis_pc = L.position + 0x10,
+                            .axis_step = 0x7C,
+                            .counted_loop = false});
   g::charge(span(L.position, L.angles));
 
   g::pc(L.angles);

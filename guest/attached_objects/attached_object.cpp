@@ -52,11 +52,7 @@ path compose(u32 rec, u32 mat, u32 pos, u32 scale, u32 product_site, u32 angles_
                       .at_y = sites[1] + v.code,
                       .at_x = sites[2] + v.code,
                       .at_z = sites[3] + v.code,
-                      .lengths = {.h_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                  .u_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                  .w_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                  .u_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO,
-                                  .w_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO}}))
+                      .lengths = pose_maths::kRootsGuardedLengthsTested}))
     return path::unwound;
   return path::posed;
 }

@@ -7,7 +7,7 @@
 
 namespace attached_placement {
 
-u32 convert_angle(fs r, u32 triple) { return pose_maths::angle_word(r, triple, 9); }
+u32 convert_angle(fs r, u32 triple) { return pose_maths::angle_word(r, triple, {.charge = 9, .split_charge = 0}); }
 
 bool world_angles(u32 rec, const angle_triples& t, u32 at) {
   g::pc(at);
@@ -22,11 +22,7 @@ bool world_angles(u32 rec, const angle_triples& t, u32 at) {
                                    .x_site = at + 0x13C,
                                    .z_site = at + 0x318,
                                    .order = pose_maths::PROJECT_INTERLEAVED,
-                                   .lengths = {.h_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                               .u_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                               .w_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                               .u_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO,
-                                               .w_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO},
+                                   .lengths = pose_maths::kRootsGuardedLengthsTested,
                                    .charge = {.entry = 6,
                                               .pole = 8,
                                               .pole_tail = 2,
@@ -46,11 +42,20 @@ bool world_angles(u32 rec, const angle_triples& t, u32 at) {
 }
 
 void frame_position(u32 rec, u32 matrix, u32 scale, u32 pos) {
-  pose_maths::place_offset(rec + OBJ_LOCAL_POS, matrix, pos, scale, rec + OBJ_WORLD_POS, 30);
+  pose_maths::place_offset({.offset = rec + OBJ_LOCAL_POS,
+                            .base = matrix,
+                            .base_pos = pos,
+                            .scale = scale,
+                            .out = rec + OBJ_WORLD_POS,
+                            .charge = 30,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
 }
 
 void copy_pose(u32 rec, bool to_world) {
-  pose_maths::copy_pose(rec, to_world ? pose_maths::LOCAL_TO_WORLD : pose_maths::WORLD_TO_LOCAL);
+  pose_maths::copy_pose(rec, to_world ? pose_maths::LOCAL_TO_WORLD : pose_maths::WORLD_TO_LOCAL,
+                        pose_maths::POSE_WITH_MATRIX);
   g::charge(30);
 }
 

@@ -54,11 +54,7 @@ bool parent_half(u32 rec, const member& v, bool* detached) {
                         .at_y = 0x8003AD40u + c,
                         .at_x = 0x8003AE0Cu + c,
                         .at_z = 0x8003AFA4u + c,
-                        .lengths = {.h_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                    .u_root = pose_maths::ROOT_PLAIN,
-                                    .w_root = pose_maths::ROOT_PLAIN,
-                                    .u_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO,
-                                    .w_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO}});
+                        .lengths = pose_maths::kXRootGuardedLengthsTested});
 }
 
 // Carried by a part record: its part_pos and part_matrix carry the local
@@ -99,11 +95,7 @@ bool part_half(u32 rec, const member& v, bool* detached) {
                         .at_y = 0x8003B334u + c,
                         .at_x = 0x8003B408u + c,
                         .at_z = 0x8003B5A0u + c,
-                        .lengths = {.h_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                    .u_root = pose_maths::ROOT_PLAIN,
-                                    .w_root = pose_maths::ROOT_PLAIN,
-                                    .u_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO,
-                                    .w_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO}});
+                        .lengths = pose_maths::kXRootGuardedLengthsTested});
 }
 
 // The whole step; false while an unwind passes.

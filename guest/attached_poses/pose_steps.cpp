@@ -7,7 +7,7 @@
 
 namespace attached_poses {
 
-u16 angle_of(fs r, u32 k) { return u16(pose_maths::angle_word(r, k, 8)); }
+u16 angle_of(fs r, u32 k) { return u16(pose_maths::angle_word(r, k, {.charge = 8, .split_charge = 0})); }
 
 bool atan_angle(u32 site, fs y, fs x, u32 k, u16* out) {
   g::f(12, y);
@@ -89,7 +89,7 @@ object_pool::carrier_kind choose_path(u32 rec) { return object_pool::carrier_of(
 
 void detach(u32 rec) {
   g::r(g::V0, 0xFFFFFFFFu);
-  pose_maths::detach_pose(rec);
+  pose_maths::detach_pose(rec, pose_maths::POSE_WITH_MATRIX);
   g::charge(33);
 }
 

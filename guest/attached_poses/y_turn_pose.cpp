@@ -67,11 +67,7 @@ bool pose(u32 rec, u32 sp) {
                         .at_y = 0x8003C6F4u,
                         .at_x = 0x8003C7C0u,
                         .at_z = 0x8003C958u,
-                        .lengths = {.h_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                    .u_root = pose_maths::ROOT_PLAIN,
-                                    .w_root = pose_maths::ROOT_PLAIN,
-                                    .u_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO,
-                                    .w_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO}}))
+                        .lengths = pose_maths::kXRootGuardedLengthsTested}))
         return false;
       break;
     }
@@ -98,11 +94,7 @@ bool pose(u32 rec, u32 sp) {
                         .at_y = 0x8003D104u,
                         .at_x = 0x8003D1D8u,
                         .at_z = 0x8003D370u,
-                        .lengths = {.h_root = pose_maths::ROOT_PLAIN,
-                                    .u_root = pose_maths::ROOT_PLAIN,
-                                    .w_root = pose_maths::ROOT_PLAIN,
-                                    .u_test = pose_maths::LENGTH_NOT_TESTED,
-                                    .w_test = pose_maths::LENGTH_NOT_TESTED}}))
+                        .lengths = pose_maths::kRootsPlainLengthsUntested}))
         return false;
       break;
     }

@@ -127,7 +127,15 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   const u32 r = g::r(g::S0);
   g::pc(0x800F0D48u);
   g::charge(2);
-  pose_maths::place_offset(r + PART_POINT, r + PART_MATRIX, r + PART_POS, kSecondScale, r + PART_POINT_POS, 30);
+  pose_maths::place_offset({.offset = r + PART_POINT,
+                            .base = r + PART_MATRIX,
+                            .base_pos = r + PART_POS,
+                            .scale = kSecondScale,
+                            .out = r + PART_POINT_POS,
+                            .charge = 30,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
 
   // Pulled toward the view by K along the line from the view origin.
   g::pc(0x800F0E80u);

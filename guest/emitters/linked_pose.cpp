@@ -29,7 +29,15 @@ bool linked_pose(u32 r, u32 s, bool part) {
 
   // A: the world position, axis by axis.
   g::pc(v.product_ret - 0x18Cu);
-  pose_maths::place_offset(r + OBJ_LOCAL_POS, s + v.matrix, s + v.position, v.lits, r + OBJ_WORLD_POS, 30);
+  pose_maths::place_offset({.offset = r + OBJ_LOCAL_POS,
+                            .base = s + v.matrix,
+                            .base_pos = s + v.position,
+                            .scale = v.lits,
+                            .out = r + OBJ_WORLD_POS,
+                            .charge = 30,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
 
   // B: the world matrix.
   if (!gx::call3(kMatrixProduct, v.product_ret - 8, s + v.matrix, r + OBJ_LOCAL_MATRIX, r + OBJ_WORLD_MATRIX)) return false;
@@ -48,11 +56,7 @@ bool linked_pose(u32 r, u32 s, bool part) {
                                    .x_site = v.atan_x_ret - 8,
                                    .z_site = v.atan_z_ret - 8,
                                    .order = pose_maths::PROJECT_ROW_BY_ROW,
-                                   .lengths = {.h_root = pose_maths::ROOT_PLAIN,
-                                               .u_root = pose_maths::ROOT_PLAIN,
-                                               .w_root = pose_maths::ROOT_PLAIN,
-                                               .u_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO,
-                                               .w_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO},
+                                   .lengths = pose_maths::kRootsPlainLengthsTested,
                                    .charge = {.entry = 6,
                                               .pole = 8,
                                               .pole_tail = 0,

@@ -77,7 +77,15 @@ placement attached_transform(u32 rec, bool part) {
   // matrix, scaled, plus the carrier's position.
   g::pc(v.pc_position);
   const u32 m = carrier + v.matrix;
-  pose_maths::place_offset(rec + OBJ_LOCAL_POS, m, carrier + v.pos, v.scale, rec + OBJ_WORLD_POS, 38);
+  pose_maths::place_offset({.offset = rec + OBJ_LOCAL_POS,
+                            .base = m,
+                            .base_pos = carrier + v.pos,
+                            .scale = v.scale,
+                            .out = rec + OBJ_WORLD_POS,
+                            .charge = 38,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
 
   // World matrix W = L x M.
   g::r(g::A0, m);
@@ -100,11 +108,7 @@ placement attached_transform(u32 rec, bool part) {
                                                 .x_site = v.site_pitch,
                                                 .z_site = v.site_roll,
                                                 .order = pose_maths::PROJECT_ROW_BY_ROW,
-                                                .lengths = {.h_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                                            .u_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                                            .w_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                                            .u_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO,
-                                                            .w_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO},
+                                                .lengths = pose_maths::kRootsGuardedLengthsTested,
                                                 .charge = {.entry = 8,
                                                            .pole = 11 - 2,
                                                            .pole_tail = 0,

@@ -51,7 +51,15 @@ u32 parent_position(u32 part, u32 owner, u32 parent) {
 }
 
 void world_position(u32 part, u32 pm, u32 pp, u32 scale) {
-  pose_maths::place_offset(part + PART_OFFSET, pm, pp, scale, part + PART_POS, 30);
+  pose_maths::place_offset({.offset = part + PART_OFFSET,
+                            .base = pm,
+                            .base_pos = pp,
+                            .scale = scale,
+                            .out = part + PART_POS,
+                            .charge = 30,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
 }
 
 void world_matrix(u32 part, u32 pm) {

@@ -21,11 +21,7 @@ namespace marked_parts {
                                    .x_site = at + 0x100,
                                    .z_site = at + 0x2F0,
                                    .order = pose_maths::PROJECT_ROW_BY_ROW,
-                                   .lengths = {.h_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                               .u_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                               .w_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                               .u_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO,
-                                               .w_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO},
+                                   .lengths = pose_maths::kRootsGuardedLengthsTested,
                                    .charge = {.entry = 6,
                                               .pole = 0,
                                               .pole_tail = 0,
@@ -46,7 +42,15 @@ namespace marked_parts {
 
 // World position from the local one under a parent's matrix and position.
 void follow_position(u32 rec, u32 matrix, u32 pos, u32 scale) {
-  pose_maths::place_offset(rec + OBJ_LOCAL_POS, matrix, pos, scale, rec + OBJ_WORLD_POS, 22);
+  pose_maths::place_offset({.offset = rec + OBJ_LOCAL_POS,
+                            .base = matrix,
+                            .base_pos = pos,
+                            .scale = scale,
+                            .out = rec + OBJ_WORLD_POS,
+                            .charge = 22,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
 }
 
 void copy_pose(u32 rec, u32 pos_from, u32 pos_to, u32 angle_from, u32 angle_to, u32 mat_from, u32 mat_to) {

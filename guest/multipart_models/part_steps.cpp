@@ -151,7 +151,15 @@ void place(const layout& L, const records& rec) {
   g::charge(span(L.parent, L.place));
 
   g::pc(L.place);
-  pose_maths::place_offset(part + PART_OFFSET, src.matrix, src.pos, L.scale, part + PART_POS, 0, L.place + 0x10, 0x7C);
+  pose_maths::place_offset({.offset = part + PART_OFFSET,
+                            .base = src.matrix,
+                            .base_pos = src.pos,
+                            .scale = L.scale,
+                            .out = part + PART_POS,
+                            .charge = 0,
+                            .axis_pc = L.place + 0x10,
+                            .axis_step = 0x7C,
+                            .counted_loop = false});
   g::charge(span(L.place, L.sines));
 
   orient(L, part, src.matrix);

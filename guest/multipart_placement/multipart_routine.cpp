@@ -319,8 +319,15 @@ flow blend(step& s) {
 flow place(step& s) {
   const u32 part = s.part;
   g::pc(s.p3(0x80061804u));
-  pose_maths::place_offset(part + PART_OFFSET, s.pmat, s.porg, s.t.consts + C_SCALE, part + PART_POS, 0,
-                           s.p3(0x80061808u), 0x54);
+  pose_maths::place_offset({.offset = part + PART_OFFSET,
+                            .base = s.pmat,
+                            .base_pos = s.porg,
+                            .scale = s.t.consts + C_SCALE,
+                            .out = part + PART_POS,
+                            .charge = 0,
+                            .axis_pc = s.p3(0x80061808u),
+                            .axis_step = 0x54,
+                            .counted_loop = false});
   g::charge(span(0x80061804u, 0x80061970u));
 
   g::pc(s.p3(0x80061970u));

@@ -79,7 +79,15 @@ bool place(const track_routine& t, u32 sp) {
   g::charge(10);
 
   g::pc(p2(0x800642C8u));
-  pose_maths::place_offset(part + PART_OFFSET, m, origin, t.scale, part + PART_POS, 0);
+  pose_maths::place_offset({.offset = part + PART_OFFSET,
+                            .base = m,
+                            .base_pos = origin,
+                            .scale = t.scale,
+                            .out = part + PART_POS,
+                            .charge = 0,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
   g::charge(span(0x800642C8u, 0x800643F0u));
 
   g::pc(p2(0x800643F0u));

@@ -9,7 +9,15 @@
 namespace object_parts {
 
 void compose_position(u32 part, u32 m, u32 p, u32 scale) {
-  pose_maths::place_offset(part + PART_OFFSET, m, p, scale, part + PART_POS, 30);
+  pose_maths::place_offset({.offset = part + PART_OFFSET,
+                            .base = m,
+                            .base_pos = p,
+                            .scale = scale,
+                            .out = part + PART_POS,
+                            .charge = 30,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
 }
 
 void rest_pose(u32 part) {

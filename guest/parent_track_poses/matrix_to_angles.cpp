@@ -27,11 +27,7 @@ bool guest_matrix_to_angles(u32 p, u32 out, u32 lits, u32 first_call) {
                                        .x_site = first_call + 0x14Cu,
                                        .z_site = first_call + 0x2E4u,
                                        .order = pose_maths::PROJECT_INTERLEAVED,
-                                       .lengths = {.h_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                                   .u_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                                   .w_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                                   .u_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO,
-                                                   .w_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO},
+                                       .lengths = pose_maths::kRootsGuardedLengthsTested,
                                        .charge = {.entry = 12,
                                                   .pole = 8,
                                                   .pole_tail = 2,
@@ -61,7 +57,15 @@ bool guest_matrix_to_angles(u32 p, u32 out, u32 lits, u32 first_call) {
 
 void place_position(u32 m, u32 scale, u32 local, u32 base, u32 out) {
   g::charge(2);
-  pose_maths::place_offset(local, m, base, scale, out, 24);
+  pose_maths::place_offset({.offset = local,
+                            .base = m,
+                            .base_pos = base,
+                            .scale = scale,
+                            .out = out,
+                            .charge = 24,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
 }
 
 void q14_times_in_place(u32 t, u32 m) {

@@ -67,7 +67,15 @@ void run_part(const variant& v) {
   const u32 base = q == o ? o + OBJ_WORLD_POS : q + PART_POS;
   const u32 m = q == o ? o + OBJ_WORLD_MATRIX : q + PART_MATRIX;
   g::charge(6);
-  pose_maths::place_offset(p + PART_OFFSET, m, base, v.k, p + PART_POS, 32);
+  pose_maths::place_offset({.offset = p + PART_OFFSET,
+                            .base = m,
+                            .base_pos = base,
+                            .scale = v.k,
+                            .out = p + PART_POS,
+                            .charge = 32,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
 
   // The local rotation from the sine table, times the base matrix.
   pose_maths::compose_rotation(p + PART_ANGLES, m, p + PART_MATRIX,

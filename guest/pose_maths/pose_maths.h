@@ -18,10 +18,13 @@ using g::fs;
 
 // The compiler's single-to-unsigned conversion against `split` (2^31 in the
 // program's data): below it, trunc(v); at or above it (an ordered compare,
-// false for NaN), trunc(v - split) with bit 31 set, `high_charge` charged.
-inline u32 unsigned_word(fs v, fs split, int high_charge = 0) {
+// false for NaN), trunc(v - split) with bit 31 set, `split_charge` charged.
+struct split_cost {
+  gx::required<int> split_charge;
+};
+inline u32 unsigned_word(fs v, fs split, const split_cost& c) {
   if (g::le(split, v)) {
-    g::charge(high_charge);
+    g::charge(c.split_charge);
     return u32(fs::trunc(v - split)) | 0x80000000u;
   }
   return u32(fs::trunc(v));
@@ -30,14 +33,17 @@ inline u32 unsigned_word(fs v, fs split, int high_charge = 0) {
 // An arctangent result r turned into the 16-bit angle unit with the triple
 // of singles at k (multiplier, divisor, split): t = (r * K0) / K1, the
 // product first, then the unsigned conversion of t against K2. The routine's
-// charge for the step is `charge`, and `high_charge` more when t reaches the
+// charge for the step is `charge`, and `split_charge` more when t reaches the
 // split. The caller keeps the low 16 bits (or the whole word).
-inline u32 angle_word(fs r, u32 k, int charge, int high_charge = 0) {
+struct conversion_cost {
+  gx::required<int> charge, split_charge;
+};
+inline u32 angle_word(fs r, u32 k, const conversion_cost& c) {
   const fs p = r * g::rdf(k);
   const fs t = p / g::rdf(k + 4);
   const fs split = g::rdf(k + 8);
-  g::charge(charge);
-  return unsigned_word(t, split, high_charge);
+  g::charge(c.charge);
+  return unsigned_word(t, split, {.split_charge = c.split_charge});
 }
 
 FS_SEQUENCED(arctan);
@@ -96,6 +102,21 @@ struct world_angle_lengths {
   gx::required<root_form> h_root, u_root, w_root;
   gx::required<length_test> u_test, w_test;
 };
+// The forms the routines' code takes, by name: every root guarded and both
+// lengths tested; the x root alone guarded, both lengths tested; plain
+// roots, both lengths tested; plain roots and no length tested.
+constexpr world_angle_lengths kRootsGuardedLengthsTested{
+    .h_root = ROOT_ZERO_BELOW_ZERO, .u_root = ROOT_ZERO_BELOW_ZERO, .w_root = ROOT_ZERO_BELOW_ZERO,
+    .u_test = LENGTH_EXIT_NOT_ABOVE_ZERO, .w_test = LENGTH_EXIT_NOT_ABOVE_ZERO};
+constexpr world_angle_lengths kXRootGuardedLengthsTested{
+    .h_root = ROOT_ZERO_BELOW_ZERO, .u_root = ROOT_PLAIN, .w_root = ROOT_PLAIN,
+    .u_test = LENGTH_EXIT_NOT_ABOVE_ZERO, .w_test = LENGTH_EXIT_NOT_ABOVE_ZERO};
+constexpr world_angle_lengths kRootsPlainLengthsTested{
+    .h_root = ROOT_PLAIN, .u_root = ROOT_PLAIN, .w_root = ROOT_PLAIN,
+    .u_test = LENGTH_EXIT_NOT_ABOVE_ZERO, .w_test = LENGTH_EXIT_NOT_ABOVE_ZERO};
+constexpr world_angle_lengths kRootsPlainLengthsUntested{
+    .h_root = ROOT_PLAIN, .u_root = ROOT_PLAIN, .w_root = ROOT_PLAIN,
+    .u_test = LENGTH_NOT_TESTED, .w_test = LENGTH_NOT_TESTED};
 
 // What one routine's copy of the steps charges between its tick points (the
 // four arctangent calls): `entry` for z cleared and the pole test, `pole`
@@ -164,8 +185,13 @@ struct world_angle_step {
 // `charge` is charged per axis (as a loop pass, a tick point, when
 // `counted_loop`); with `axis_pc` not 0, axis j's steps run at axis_pc +
 // j * axis_step.
-void place_offset(u32 offset, u32 base, u32 base_pos, u32 scale, u32 out, int charge, u32 axis_pc = 0,
-                  u32 axis_step = 0, bool counted_loop = false);
+struct offset_placement {
+  gx::required<u32> offset, base, base_pos, scale, out;
+  gx::required<int> charge;
+  gx::required<u32> axis_pc, axis_step;
+  gx::required<bool> counted_loop;
+};
+void place_offset(const offset_placement& p);
 // One axis j of it with the scale k at hand: the truncated sum, for the
 // routines that store it themselves; `base_pos_word` is base_pos[j].
 s32 offset_axis(u32 offset, u32 base, u32 j, fs k, u32 base_pos_word);
@@ -245,13 +271,15 @@ void rest_pose(u32 part, word_order order, u32 matrix);
 // or the local pose from the world one (the carrier is gone and the object
 // stays where it was).
 enum pose_way { LOCAL_TO_WORLD, WORLD_TO_LOCAL };
-// The object record's position words, angle halfwords and, with `matrix`,
+// Whether the copies take the matrix halfwords too.
+enum pose_matrix { POSE_WITH_MATRIX, POSE_WITHOUT_MATRIX };
+// The object record's position words, angle halfwords and, with the matrix,
 // matrix halfwords copied the given way. No charge: each routine counts its
 // own.
-void copy_pose(u32 rec, pose_way way, bool matrix = true);
+void copy_pose(u32 rec, pose_way way, pose_matrix matrix);
 // Letting go of the carrier: both parent indices -1, then the world pose
 // kept as the local one.
-void detach_pose(u32 rec, bool matrix = true);
+void detach_pose(u32 rec, pose_matrix matrix);
 
 // ---- the stages of a carried object ---------------------------------------------------------
 // The stages that the handlers of objects carried by another record make
@@ -266,8 +294,8 @@ void detach_pose(u32 rec, bool matrix = true);
 // 16 and the hold-off is cleared (`charge`), and a record whose state flags
 // then have OBJF_REMOVE is marked for release (`release_charge` more).
 struct update_stage {
-  u32 pc, site;
-  int test_charge, charge, release_charge;
+  gx::required<u32> pc, site;
+  gx::required<int> test_charge, charge, release_charge;
 };
 enum stage_flow { STAGE_UNWIND, STAGE_REMOVED, STAGE_ON };
 stage_flow update_and_removal(u32 rec, const update_stage& u);
@@ -291,11 +319,12 @@ stage_flow update_and_removal(u32 rec, const update_stage& u);
 // ways' tests, `free` and `let_go` before the copies.
 struct carrier_choice {
   struct {
-    u32 choice, parent_test, part_test, free, let_go;
+    gx::required<u32> choice, parent_test, part_test, free, let_go;
   } pcs;
   struct {
-    int choice, parent, part, free, let_go;
+    gx::required<int> choice, parent, part, free, let_go;
   } charge;
+  gx::required<pose_matrix> matrix;  // whether the free and let-go copies take the matrix
 };
 enum carrier_path { PATH_FREE, PATH_LET_GO, PATH_PARENT, PATH_PART };
 // The way taken; on PATH_PARENT and PATH_PART the parent's record at

@@ -10,7 +10,9 @@ bool world_angles(const world_angle_step& s) {
   // The matrix is read again after every call: an interrupt may rewrite it.
   auto m = [&s](int i) { return s32(g::rds16(s.matrix + 2u * u32(i))); };
   auto fm = [&m](int i) { return fs::cvt(m(i)); };
-  auto angle = [&c](u32 triple) { return u16(angle_word(g::f(0), triple, c.conv, c.conv_high)); };
+  auto angle = [&c](u32 triple) {
+    return u16(angle_word(g::f(0), triple, {.charge = c.conv, .split_charge = c.conv_high}));
+  };
   const fs zero = fs::of_bits(0);
   auto at = [&s](u32 pc) {
     if (pc != 0) g::pc(pc);

@@ -57,7 +57,15 @@ carrier_kind choose_carrier(u32 rec, u32* carrier) {
 }
 
 bool place(u32 rec, u32 mat, u32 pos, u32 scale, u32 at, u32 product_site) {
-  pose_maths::place_offset(rec + OBJ_LOCAL_POS, mat, pos, scale, rec + OBJ_WORLD_POS, 30, at, 0x80);
+  pose_maths::place_offset({.offset = rec + OBJ_LOCAL_POS,
+                            .base = mat,
+                            .base_pos = pos,
+                            .scale = scale,
+                            .out = rec + OBJ_WORLD_POS,
+                            .charge = 30,
+                            .axis_pc = at,
+                            .axis_step = 0x80,
+                            .counted_loop = false});
   return gx::call_args(kMatrixProduct, product_site, 3, mat, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX);
 }
 
@@ -74,11 +82,7 @@ bool world_angles(u32 rec, u32 k, u32 at) {
                                    .x_site = at + 0x130,
                                    .z_site = at + 0x2F0,
                                    .order = pose_maths::PROJECT_WITHOUT_ZERO_TERM,
-                                   .lengths = {.h_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                               .u_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                               .w_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                               .u_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO,
-                                               .w_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO},
+                                   .lengths = pose_maths::kRootsGuardedLengthsTested,
                                    .charge = {.entry = 6,
                                               .pole = 8,
                                               .pole_tail = 0,
@@ -98,12 +102,12 @@ bool world_angles(u32 rec, u32 k, u32 at) {
 }
 
 void copy_local_to_world(u32 rec) {
-  pose_maths::copy_pose(rec, pose_maths::LOCAL_TO_WORLD);
+  pose_maths::copy_pose(rec, pose_maths::LOCAL_TO_WORLD, pose_maths::POSE_WITH_MATRIX);
   g::charge(30);
 }
 
 void detach(u32 rec) {
-  pose_maths::detach_pose(rec);
+  pose_maths::detach_pose(rec, pose_maths::POSE_WITH_MATRIX);
   g::charge(33);
 }
 

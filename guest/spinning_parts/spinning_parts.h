@@ -73,7 +73,15 @@ inline mount_frame frame_of(u32 root, u32 mount) {
 
 // Position := offset x N x K + V, one column at a time in single precision.
 inline void place(u32 part, mount_frame m, u32 scale_addr) {
-  pose_maths::place_offset(part + PART_OFFSET, m.matrix, m.pos, scale_addr, part + PART_POS, 26);
+  pose_maths::place_offset({.offset = part + PART_OFFSET,
+                            .base = m.matrix,
+                            .base_pos = m.pos,
+                            .scale = scale_addr,
+                            .out = part + PART_POS,
+                            .charge = 26,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
 }
 
 // A 32-bit wrapping product.

@@ -32,11 +32,7 @@ bool world_angles(u32 rec, const angle_consts& k, u32 site) {
                                    .x_site = site + 0x80,
                                    .z_site = site + 0xC0,
                                    .order = pose_maths::PROJECT_U_THEN_W,
-                                   .lengths = {.h_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                               .u_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                               .w_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                               .u_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO,
-                                               .w_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO},
+                                   .lengths = pose_maths::kRootsGuardedLengthsTested,
                                    .charge = {.entry = 6,
                                               .pole = 1,
                                               .pole_tail = 0,
@@ -65,7 +61,8 @@ GUEST_ROUTINE(800D342C, 800D41A8) {
   g::charge(6);
   if (g::rds16(prog::kPause) == 0) {
     // One frame of the object, then the removal test.
-    const pose_maths::stage_flow u = pose_maths::update_and_removal(rec, {0, 0x800D3470u, 0, 8, 4});
+    const pose_maths::stage_flow u = pose_maths::update_and_removal(
+        rec, {.pc = 0, .site = 0x800D3470u, .test_charge = 0, .charge = 8, .release_charge = 4});
     if (u == pose_maths::STAGE_UNWIND) return;
     if (u == pose_maths::STAGE_REMOVED) {
       fr.pop();
@@ -81,7 +78,12 @@ GUEST_ROUTINE(800D342C, 800D41A8) {
   // Local matrix from the local angles.
   if (!pose_maths::local_matrix(rec, 0x800D3520u)) return;
   u32 a = 0, b = 0;
-  const pose_maths::carrier_path mode = pose_maths::choose_carrier(rec, {{0, 0, 0, 0, 0}, {6, 0, 0, 48, 48}}, &a, &b);
+  const pose_maths::carrier_path mode =
+      pose_maths::choose_carrier(rec,
+                                 {.pcs = {.choice = 0, .parent_test = 0, .part_test = 0, .free = 0, .let_go = 0},
+                                  .charge = {.choice = 6, .parent = 0, .part = 0, .free = 48, .let_go = 48},
+                                  .matrix = pose_maths::POSE_WITH_MATRIX},
+                                 &a, &b);
   if (mode == pose_maths::PATH_PARENT || mode == pose_maths::PATH_PART) {
     const bool parent = mode == pose_maths::PATH_PARENT;
     const u32 t = parent ? a : b;

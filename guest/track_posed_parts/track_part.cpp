@@ -90,7 +90,15 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   g::charge(6);
 
   // World position, axis by axis.
-  pose_maths::place_offset(part + PART_OFFSET, base_mat, base_pos, kOffsetScale, part + PART_POS, 24, 0x800FD8E0u, 0x60);
+  pose_maths::place_offset({.offset = part + PART_OFFSET,
+                            .base = base_mat,
+                            .base_pos = base_pos,
+                            .scale = kOffsetScale,
+                            .out = part + PART_POS,
+                            .charge = 24,
+                            .axis_pc = 0x800FD8E0u,
+                            .axis_step = 0x60,
+                            .counted_loop = false});
 
   // The track angles' rotation with the program's roundings, times the
   // parent matrix.

@@ -21,7 +21,15 @@ void park(const pose_layout& L, u32 part) {
 // matrix scaled by K, plus the base position; each axis reads its words anew.
 void place(const pose_layout& L, u32 part, u32 base_pos, u32 base_mat) {
   g::pc(L.position);
-  pose_maths::place_offset(part + PART_OFFSET, base_mat, base_pos, L.scale, part + PART_POS, 0, L.position + 8, 0x78);
+  pose_maths::place_offset({.offset = part + PART_OFFSET,
+                            .base = base_mat,
+                            .base_pos = base_pos,
+                            .scale = L.scale,
+                            .out = part + PART_POS,
+                            .charge = 0,
+                            .axis_pc = L.position + 8,
+                            .axis_step = 0x78,
+                            .counted_loop = false});
   g::charge(span(L.position, L.matrix));
 }
 

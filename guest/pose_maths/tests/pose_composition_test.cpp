@@ -60,7 +60,15 @@ TEST_F(PoseCompositionTest, PlaceOffsetRoundsEveryStepInOrder) {
     pokef(kScale, r.scale);
     fill(kOut + 12, 4, 0xCC);
     const s32 before = kq_budget;
-    pose_maths::place_offset(kOffset, kBase, kBasePos, kScale, kOut, 7);
+    pose_maths::place_offset({.offset = kOffset,
+                              .base = kBase,
+                              .base_pos = kBasePos,
+                              .scale = kScale,
+                              .out = kOut,
+                              .charge = 7,
+                              .axis_pc = 0,
+                              .axis_step = 0,
+                              .counted_loop = false});
     EXPECT_EQ(before - kq_budget, 3 * 7);
     EXPECT_EQ((std::array<s32, 3>{s32(peek32(kOut)), s32(peek32(kOut + 4)), s32(peek32(kOut + 8))}), r.want);
     EXPECT_EQ(peek32(kOut + 12), 0xCCCCCCCCu);
@@ -309,8 +317,11 @@ TEST_F(PoseCompositionTest, PoseCopiesBetweenLocalAndWorld) {
     }
     poke16(kRec + OBJ_PARENT_INDEX, 5);
     poke16(kRec + OBJ_PARENT_PART, 6);
-    if (r.detach) pose_maths::detach_pose(kRec, r.matrix);
-    else pose_maths::copy_pose(kRec, r.to_world ? pose_maths::LOCAL_TO_WORLD : pose_maths::WORLD_TO_LOCAL, r.matrix);
+    if (r.detach)
+      pose_maths::detach_pose(kRec, r.matrix ? pose_maths::POSE_WITH_MATRIX : pose_maths::POSE_WITHOUT_MATRIX);
+    else
+      pose_maths::copy_pose(kRec, r.to_world ? pose_maths::LOCAL_TO_WORLD : pose_maths::WORLD_TO_LOCAL,
+                            r.matrix ? pose_maths::POSE_WITH_MATRIX : pose_maths::POSE_WITHOUT_MATRIX);
     const bool to_world = r.to_world && !r.detach;
     for (u32 i = 0; i < 3; ++i) {
       EXPECT_EQ(peek32(kRec + OBJ_LOCAL_POS + 4 * i), to_world ? 100 + i : 200 + i);

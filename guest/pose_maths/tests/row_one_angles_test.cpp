@@ -35,16 +35,8 @@ struct call {
 
 // Every root guarded and both lengths tested; and every root plain with
 // both lengths tested (the hinged attachment's form).
-constexpr pose_maths::world_angle_lengths kGuarded{.h_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                                   .u_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                                   .w_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                                   .u_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO,
-                                                   .w_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO};
-constexpr pose_maths::world_angle_lengths kPlainTested{.h_root = pose_maths::ROOT_PLAIN,
-                                                       .u_root = pose_maths::ROOT_PLAIN,
-                                                       .w_root = pose_maths::ROOT_PLAIN,
-                                                       .u_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO,
-                                                       .w_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO};
+constexpr const pose_maths::world_angle_lengths& kGuarded = pose_maths::kRootsGuardedLengthsTested;
+constexpr const pose_maths::world_angle_lengths& kPlainTested = pose_maths::kRootsPlainLengthsTested;
 
 class RowOneAnglesTest : public GuestRoutineTest {
  protected:

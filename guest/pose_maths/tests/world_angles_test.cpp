@@ -36,29 +36,11 @@ std::ostream& operator<<(std::ostream& os, const arctan_call& c) {
 
 u32 fb(float v) { return f32_bits(v); }
 
-// The forms of the roots and length tests: every root guarded and both
-// lengths tested; the x root alone guarded; every root plain with both
-// lengths tested; every root plain and no length tested.
-constexpr pose_maths::world_angle_lengths kAllGuarded{.h_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                                      .u_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                                      .w_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                                      .u_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO,
-                                                      .w_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO};
-constexpr pose_maths::world_angle_lengths kXGuarded{.h_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
-                                                    .u_root = pose_maths::ROOT_PLAIN,
-                                                    .w_root = pose_maths::ROOT_PLAIN,
-                                                    .u_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO,
-                                                    .w_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO};
-constexpr pose_maths::world_angle_lengths kPlainTested{.h_root = pose_maths::ROOT_PLAIN,
-                                                       .u_root = pose_maths::ROOT_PLAIN,
-                                                       .w_root = pose_maths::ROOT_PLAIN,
-                                                       .u_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO,
-                                                       .w_test = pose_maths::LENGTH_EXIT_NOT_ABOVE_ZERO};
-constexpr pose_maths::world_angle_lengths kPlainUntested{.h_root = pose_maths::ROOT_PLAIN,
-                                                         .u_root = pose_maths::ROOT_PLAIN,
-                                                         .w_root = pose_maths::ROOT_PLAIN,
-                                                         .u_test = pose_maths::LENGTH_NOT_TESTED,
-                                                         .w_test = pose_maths::LENGTH_NOT_TESTED};
+// The forms of the roots and length tests.
+constexpr const pose_maths::world_angle_lengths& kAllGuarded = pose_maths::kRootsGuardedLengthsTested;
+constexpr const pose_maths::world_angle_lengths& kXGuarded = pose_maths::kXRootGuardedLengthsTested;
+constexpr const pose_maths::world_angle_lengths& kPlainTested = pose_maths::kRootsPlainLengthsTested;
+constexpr const pose_maths::world_angle_lengths& kPlainUntested = pose_maths::kRootsPlainLengthsUntested;
 
 world_angle_step step(pose_maths::projection_order order = pose_maths::PROJECT_ROW_BY_ROW,
                       const pose_maths::world_angle_lengths& lengths = kXGuarded) {
