@@ -25,7 +25,9 @@ constexpr u32 kFrameSize = 48, kRaSlot = 40, kBuffer = 24;
 s32 diff24(u32 a, u32 b) { return s32((a - b) << 8) >> 8; }
 
 // An angle in single precision scaled into 16-bit units.
-u16 scaled_angle(g::fs a, u32 consts) { return u16(pose_maths::angle_word(a, consts, 0)); }
+u16 scaled_angle(g::fs a, u32 consts) {
+  return u16(pose_maths::angle_word(a, consts, {.charge = 0, .split_charge = 0}));
+}
 
 // The player the object is set on: 0 or 1, or -1 when none qualifies.
 s32 chosen_player(u32 blk) {

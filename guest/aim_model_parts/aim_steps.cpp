@@ -22,7 +22,9 @@ void reset(u32 part) {
 // The local rotation of the part's three angles times the frame matrix `pm`,
 // into the animated matrix.
 void animated_matrix(u32 part, u32 pm) {
-  pose_maths::compose_rotation(part + PART_ANGLES, pm, part + PART_AIM_MATRIX, pose_maths::BASE_READ_PER_ELEMENT);
+  pose_maths::compose_rotation(part + PART_ANGLES, pm, part + PART_AIM_MATRIX,
+                               {.rotation = pose_maths::ROTATION_PLAIN,
+                                .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
   g::charge(80 + 9 * 18);
 }
 

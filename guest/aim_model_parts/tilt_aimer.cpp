@@ -120,7 +120,8 @@ bool draw_matrix(u32 part) {
 bool body(u32 part, u32 sp) {
   g::pc(0x800DB9C0u);
   u32 root, parent;
-  if (!object_pool::part_links(part, &root, &parent)) return true;  // hangs on nothing: left alone
+  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &root, &parent))
+    return true;  // hangs on nothing: left alone
   g::r(g::S3, root);
   g::r(g::S1, parent);
   g::charge(20);
@@ -135,7 +136,14 @@ bool body(u32 part, u32 sp) {
   if (!draw_matrix(part)) return false;
   g::pc(0x800DC948u);
   if (!draw(part, root, {0x800DC95Cu, 0x800DC98Cu, 0x800DC9A4u})) return false;
-  return object_pool::part_routine(part, {0x800DC9ACu, 3, 0, 4, 0, 0x800DC9CCu}) != object_pool::ROUTINE_UNWIND;
+  return object_pool::part_routine(part, {.read_pc = 0x800DC9ACu,
+                                          .test_charge = 3,
+                                          .idle_charge = 0,
+                                          .taken_charge = 4,
+                                          .call_charge = 0,
+                                          .call_pc = 0x800DC9CCu,
+                                          .address_mask = ~0u,
+                                          .v0_copies = false}) != object_pool::ROUTINE_UNWIND;
 }
 
 }  // namespace

@@ -35,7 +35,15 @@ bool target(u32 block, u32 anchor, u32 q) {
   }
   if (mode == 1) {
     g::pc(0x800E4D20u);
-    pose_maths::place_offset(block + SC_ARGS, anchor + OBJ_WORLD_MATRIX, anchor + OBJ_WORLD_POS, kOffsetScale, q, 30);
+    pose_maths::place_offset({.offset = block + SC_ARGS,
+                              .base = anchor + OBJ_WORLD_MATRIX,
+                              .base_pos = anchor + OBJ_WORLD_POS,
+                              .scale = kOffsetScale,
+                              .out = q,
+                              .charge = 30,
+                              .axis_pc = 0,
+                              .axis_step = 0,
+                              .counted_loop = false});
     return true;
   }
   if (mode != 2) return false;

@@ -79,8 +79,15 @@ bool pose(u32 sp, s32 frame, u32 track, u32 slot, u32 base_pos, u32 base_ang, s1
   g::pc(0x80039E80u);
   compose(r, m);
   return attached_poses::matrix_angles(r, out_ang,
-                                       {0x802BFD50u, 0x802BFD5Cu, 0x802BFD68u, 0x802BFD74u, 0x8003A07Cu, 0x8003A0FCu,
-                                        0x8003A1ECu, 0x8003A3A0u});
+                                       {.k_vertical_y = 0x802BFD50u,
+                                        .k_y = 0x802BFD5Cu,
+                                        .k_x = 0x802BFD68u,
+                                        .k_z = 0x802BFD74u,
+                                        .at_vertical_y = 0x8003A07Cu,
+                                        .at_y = 0x8003A0FCu,
+                                        .at_x = 0x8003A1ECu,
+                                        .at_z = 0x8003A3A0u,
+                                        .lengths = pose_maths::kXRootGuardedLengthsTested});
 }
 
 }  // namespace

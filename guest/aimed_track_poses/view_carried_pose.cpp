@@ -45,8 +45,15 @@ bool pose(u32 rec, u32 sp) {
   for (u32 j = 0; j < 3; ++j) g::wr32(rec + OBJ_WORLD_POS + 4 * j, u32(carried(rec + OBJ_LOCAL_POS, f, j, k, o + 4 * j)));
   if (!gx::call_args(kMatrixProduct, 0x8003D7A4u, 3, f, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX)) return false;
   if (!matrix_angles(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES,
-                     {0x802BFF28u, 0x802BFF34u, 0x802BFF40u, 0x802BFF4Cu, 0x8003D80Cu, 0x8003D860u, 0x8003D92Cu,
-                      0x8003DAC4u}))
+                     {.k_vertical_y = 0x802BFF28u,
+                      .k_y = 0x802BFF34u,
+                      .k_x = 0x802BFF40u,
+                      .k_z = 0x802BFF4Cu,
+                      .at_vertical_y = 0x8003D80Cu,
+                      .at_y = 0x8003D860u,
+                      .at_x = 0x8003D92Cu,
+                      .at_z = 0x8003DAC4u,
+                      .lengths = pose_maths::kXRootGuardedLengthsTested}))
     return false;
   return draw_step(rec, 0x8003DBB0u, 0x8003DBD8u, 0x8003DBE8u);
 }

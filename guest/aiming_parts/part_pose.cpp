@@ -42,7 +42,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   g::pc(L.records);
   // A part that hangs on nothing (or whose parent does, where the
   // grandparent is read) is left alone, like a released one.
-  if (!object_pool::part_links(part, &rec.object, &rec.parent)) return FINISH;
+  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &rec.object, &rec.parent)) return FINISH;
   g::r(L.object_reg, rec.object);
   g::r(L.parent_reg, rec.parent);
   if (L.grandparent_reg >= 0) {
@@ -58,7 +58,8 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
 
   // The part keeps its bits 0x4007 and takes the others from object and parent.
   g::pc(L.merge);
-  const u32 f = object_pool::merge_part_flags(part, rec.object, rec.parent);
+  const u32 f = object_pool::merge_part_flags(
+      part, rec.object, rec.parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(span(L.merge, L.dispatch));
   if (f & RECF_RELEASE) return FINISH;
 
@@ -110,18 +111,26 @@ void world_transform(const pose_layout& L, const records& rec) {
   const u32 m = on_object ? rec.object + OBJ_WORLD_MATRIX : rec.parent + PART_MATRIX;
   g::charge(span(L.parent, L.position));
 
-  pose_maths::place_offset(part + PART_OFFSET, m, p, L.scale, part + PART_POS, 0, L.position + 0x10, 0x7C);
+  pose_maths::place_offset({.offset = part + PART_OFFSET,
+                            .base = m,
+                            .base_pos = p,
+                            .scale = L.scale,
+                            .out = part + PART_POS,
+                            .charge = 0,
+                            .axis_pc = L.position + 0x10,
+                            .axis_step = 0x7C,
+                            .counted_loop = false});
   g::charge(span(L.position, L.angles));
 
   g::pc(L.angles);
   s32 r[9];
-  pose_maths::local_rotation(part + PART_ANGLES, r);
+  pose_maths::local_rotation(part + PART_ANGLES, r, pose_maths::ROTATION_MADD);
   g::charge(span(L.angles, L.matrix));
 
   // The local rotation turned into the parent's frame, the parent matrix
   // read afresh for each element.
   g::pc(L.matrix);
-  pose_maths::rotate_into(r, m, part + PART_MATRIX, pose_maths::BASE_READ_PER_ELEMENT);
+  pose_maths::rotate_into(r, m, part + PART_MATRIX, {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0});
   g::charge(span(L.matrix, L.end));
 }
 

@@ -302,8 +302,14 @@ bool matrix_turn(const aimer_layout& A, const records& rec, u32 sp) {
 // The callback on request (bit 0 cleared first); the requests as they stand
 // afterwards.
 bool callback(const aimer_layout& A, u32 part, u32& f) {
-  const object_pool::part_routine_flow rf =
-      object_pool::part_routine(part, {A.at(0x800551ACu), 0, 3, 7, 1, A.callback_call});
+  const object_pool::part_routine_flow rf = object_pool::part_routine(part, {.read_pc = A.at(0x800551ACu),
+                                                                             .test_charge = 0,
+                                                                             .idle_charge = 3,
+                                                                             .taken_charge = 7,
+                                                                             .call_charge = 1,
+                                                                             .call_pc = A.callback_call,
+                                                                             .address_mask = ~0u,
+                                                                             .v0_copies = false});
   if (rf == object_pool::ROUTINE_UNWIND) return false;
   if (rf == object_pool::ROUTINE_SERVED) {
     g::pc(A.at(0x800551D4u));

@@ -44,8 +44,15 @@ path compose(u32 rec, u32 mat, u32 pos, u32 scale, u32 product_site, u32 angles_
     return path::unwound;
   const u32 k = angles_k + v.k;
   if (!matrix_angles(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES,
-                     {k, k + 12, k + 24, k + 36, sites[0] + v.code, sites[1] + v.code, sites[2] + v.code,
-                      sites[3] + v.code}))
+                     {.k_vertical_y = k,
+                      .k_y = k + 12,
+                      .k_x = k + 24,
+                      .k_z = k + 36,
+                      .at_vertical_y = sites[0] + v.code,
+                      .at_y = sites[1] + v.code,
+                      .at_x = sites[2] + v.code,
+                      .at_z = sites[3] + v.code,
+                      .lengths = pose_maths::kRootsGuardedLengthsTested}))
     return path::unwound;
   return path::posed;
 }

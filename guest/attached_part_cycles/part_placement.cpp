@@ -26,13 +26,15 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
   const u32 part = g::r(g::A0);
   g::pc(0x800F5960u);
   u32 owner, parent;
-  if (!object_pool::part_links(part, &owner, &parent)) return leave();  // hangs on nothing: left alone
+  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &owner, &parent))
+    return leave();  // hangs on nothing: left alone
   g::charge(14);
 
   // Own bits kept first, so a part that is its own owner or parent adds
   // only those.
   g::pc(0x800F5990u);
-  const u32 f = object_pool::merge_part_flags(part, owner, parent);
+  const u32 f = object_pool::merge_part_flags(
+      part, owner, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(11);
   if (f & RECF_RELEASE) {
     g::r(g::V0, f & RECF_RELEASE);
@@ -93,7 +95,14 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
     }
   }
 
-  if (object_pool::part_routine(part, {0x800F5BE0u, 4, 0, 6, 0, 0x800F5C0Cu, ~0u, true}) == object_pool::ROUTINE_UNWIND)
+  if (object_pool::part_routine(part, {.read_pc = 0x800F5BE0u,
+                                       .test_charge = 4,
+                                       .idle_charge = 0,
+                                       .taken_charge = 6,
+                                       .call_charge = 0,
+                                       .call_pc = 0x800F5C0Cu,
+                                       .address_mask = ~0u,
+                                       .v0_copies = true}) == object_pool::ROUTINE_UNWIND)
     return;
   leave();
 }

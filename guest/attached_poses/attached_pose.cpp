@@ -46,8 +46,15 @@ bool parent_half(u32 rec, const member& v, bool* detached) {
     return false;
   const u32 kk = 0x802BFDB4u + v.k;
   return matrix_angles(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES,
-                       {kk, kk + 12, kk + 24, kk + 36, 0x8003ACECu + c, 0x8003AD40u + c, 0x8003AE0Cu + c,
-                        0x8003AFA4u + c});
+                       {.k_vertical_y = kk,
+                        .k_y = kk + 12,
+                        .k_x = kk + 24,
+                        .k_z = kk + 36,
+                        .at_vertical_y = 0x8003ACECu + c,
+                        .at_y = 0x8003AD40u + c,
+                        .at_x = 0x8003AE0Cu + c,
+                        .at_z = 0x8003AFA4u + c,
+                        .lengths = pose_maths::kXRootGuardedLengthsTested});
 }
 
 // Carried by a part record: its part_pos and part_matrix carry the local
@@ -80,8 +87,15 @@ bool part_half(u32 rec, const member& v, bool* detached) {
     return false;
   const u32 kk = 0x802BFDE8u + v.k;
   return matrix_angles(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES,
-                       {kk, kk + 12, kk + 24, kk + 36, 0x8003B2BCu + c, 0x8003B334u + c, 0x8003B408u + c,
-                        0x8003B5A0u + c});
+                       {.k_vertical_y = kk,
+                        .k_y = kk + 12,
+                        .k_x = kk + 24,
+                        .k_z = kk + 36,
+                        .at_vertical_y = 0x8003B2BCu + c,
+                        .at_y = 0x8003B334u + c,
+                        .at_x = 0x8003B408u + c,
+                        .at_z = 0x8003B5A0u + c,
+                        .lengths = pose_maths::kXRootGuardedLengthsTested});
 }
 
 // The whole step; false while an unwind passes.

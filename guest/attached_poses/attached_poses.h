@@ -5,8 +5,9 @@
 // the unattached pose and the draw step).
 #pragma once
 #include "guest/gx.h"
-#include "guest/program_addresses.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/pose_maths/pose_maths.h"
+#include "guest/program_addresses.h"
 
 namespace attached_poses {
 
@@ -48,10 +49,11 @@ FS_SEQUENCED(atan_angle);
 
 // First addresses of the four constant triples of a matrix-to-angles
 // conversion, and the call sites of its four arctangents: y when row 2 is
-// vertical, y, x, z.
+// vertical, y, x, z; and how the routine takes its roots and length tests.
 struct angle_steps {
-  u32 k_vertical_y, k_y, k_x, k_z;
-  u32 at_vertical_y, at_y, at_x, at_z;
+  gx::required<u32> k_vertical_y, k_y, k_x, k_z;
+  gx::required<u32> at_vertical_y, at_y, at_x, at_z;
+  pose_maths::world_angle_lengths lengths;
 };
 // The nine Q14 halfwords at `m` turned back into the angles x, y, z stored
 // at out, out + 2, out + 4. False while an unwind passes.

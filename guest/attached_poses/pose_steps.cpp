@@ -7,7 +7,7 @@
 
 namespace attached_poses {
 
-u16 angle_of(fs r, u32 k) { return u16(pose_maths::angle_word(r, k, 8)); }
+u16 angle_of(fs r, u32 k) { return u16(pose_maths::angle_word(r, k, {.charge = 8, .split_charge = 0})); }
 
 bool atan_angle(u32 site, fs y, fs x, u32 k, u16* out) {
   g::f(12, y);
@@ -20,8 +20,34 @@ bool atan_angle(u32 site, fs y, fs x, u32 k, u16* out) {
 }
 
 bool matrix_angles(u32 m, u32 out, const angle_steps& s) {
-  return pose_maths::world_angles({m, out, s.k_vertical_y, s.k_y, s.k_x, s.k_z, s.at_vertical_y, s.at_y, s.at_x, s.at_z,
-                                   pose_maths::PROJECT_ROW_BY_ROW, {6, 8, 0, 0, 6, 0, 0, 12, 40, 10, 0, 3, 8, 0}});
+  return pose_maths::world_angles({.matrix = m,
+                                   .angles = out,
+                                   .pole_triple = s.k_vertical_y,
+                                   .y_triple = s.k_y,
+                                   .x_triple = s.k_x,
+                                   .z_triple = s.k_z,
+                                   .pole_site = s.at_vertical_y,
+                                   .y_site = s.at_y,
+                                   .x_site = s.at_x,
+                                   .z_site = s.at_z,
+                                   .order = pose_maths::PROJECT_ROW_BY_ROW,
+                                   .lengths = s.lengths,
+                                   .charge = {.entry = 6,
+                                              .pole = 8,
+                                              .pole_tail = 0,
+                                              .y_args = 0,
+                                              .upright_test = 6,
+                                              .upright_second = 0,
+                                              .upright = 0,
+                                              .x_args = 12,
+                                              .z_vectors = 40,
+                                              .z_second = 10,
+                                              .z_args = 0,
+                                              .z_tail = 3,
+                                              .conv = 8,
+                                              .conv_high = 0},
+                                   .z_slot = 0,
+                                   .pcs = pose_maths::kPcsAsTheyStand});
 }
 
 s32 carried(u32 pos, u32 mat, u32 j, fs k, u32 origin) {
@@ -63,7 +89,7 @@ object_pool::carrier_kind choose_path(u32 rec) { return object_pool::carrier_of(
 
 void detach(u32 rec) {
   g::r(g::V0, 0xFFFFFFFFu);
-  pose_maths::detach_pose(rec);
+  pose_maths::detach_pose(rec, pose_maths::POSE_WITH_MATRIX);
   g::charge(33);
 }
 

@@ -57,10 +57,17 @@ bool pose(u32 rec, u32 sp) {
         detached = true;
         break;
       }
-      if (!turned_pose(rec, sp + kParentTurn, g::rds16(parent + OBJ_WORLD_ANGLES + 2), parent + OBJ_WORLD_POS, 0x8003C4ACu,
-                       0x802BFE80u, 0x8003C638u,
-                       {0x802BFE84u, 0x802BFE90u, 0x802BFE9Cu, 0x802BFEA8u, 0x8003C6A0u, 0x8003C6F4u, 0x8003C7C0u,
-                        0x8003C958u}))
+      if (!turned_pose(rec, sp + kParentTurn, g::rds16(parent + OBJ_WORLD_ANGLES + 2), parent + OBJ_WORLD_POS,
+                       0x8003C4ACu, 0x802BFE80u, 0x8003C638u,
+                       {.k_vertical_y = 0x802BFE84u,
+                        .k_y = 0x802BFE90u,
+                        .k_x = 0x802BFE9Cu,
+                        .k_z = 0x802BFEA8u,
+                        .at_vertical_y = 0x8003C6A0u,
+                        .at_y = 0x8003C6F4u,
+                        .at_x = 0x8003C7C0u,
+                        .at_z = 0x8003C958u,
+                        .lengths = pose_maths::kXRootGuardedLengthsTested}))
         return false;
       break;
     }
@@ -79,8 +86,15 @@ bool pose(u32 rec, u32 sp) {
       // record, as the game does, not from its part_pos.
       if (!turned_pose(rec, sp + kPartTurn, g::rds16(sp + kPartAngles + 2), part + OBJ_WORLD_POS, 0x8003CE98u,
                        0x802BFEF0u, 0x8003D024u,
-                       {0x802BFEF4u, 0x802BFF00u, 0x802BFF0Cu, 0x802BFF18u, 0x8003D08Cu, 0x8003D104u, 0x8003D1D8u,
-                        0x8003D370u}))
+                       {.k_vertical_y = 0x802BFEF4u,
+                        .k_y = 0x802BFF00u,
+                        .k_x = 0x802BFF0Cu,
+                        .k_z = 0x802BFF18u,
+                        .at_vertical_y = 0x8003D08Cu,
+                        .at_y = 0x8003D104u,
+                        .at_x = 0x8003D1D8u,
+                        .at_z = 0x8003D370u,
+                        .lengths = pose_maths::kRootsPlainLengthsUntested}))
         return false;
       break;
     }

@@ -16,7 +16,7 @@ namespace {
 constexpr u32 kFireBlock = 24;  // eight words in the frame
 constexpr s32 kLevelStep = 256, kLevelMax = 4096;
 
-s32 conv(fs v, fs limit) { return s32(pose_maths::unsigned_word(v, limit)); }
+s32 conv(fs v, fs limit) { return s32(pose_maths::unsigned_word(v, limit, {.split_charge = 0})); }
 fs cvt_s16(u32 a) { return fs::cvt(g::rds16(a)); }
 fs cvt_s32(u32 a) { return fs::cvt(g::rds32(a)); }
 
@@ -56,14 +56,16 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
   g::r(g::S0, rec);
   const fs zero = fs::of_bits(0);
 
-  // Links and flags.
+  // Links and flags: the two indices are used as they are, whatever they
+  // hold (so the part always goes on to its flag merge).
   u32 root, parent;
-  if (!object_pool::part_links(rec, &root, &parent)) {  // hangs on nothing: left alone
+  if (!object_pool::part_links(rec, object_pool::LINKS_AS_THEY_ARE, &root, &parent)) {
     leave(fr);
     return;
   }
   g::r(g::S1, root);
-  const u16 flags = object_pool::merge_part_flags(rec, root, parent, object_pool::STORED_ONCE);
+  const u16 flags = object_pool::merge_part_flags(
+      rec, root, parent, {.order = object_pool::STORED_ONCE, .own = object_pool::PART_OWN_FLAGS});
   g::charge(24);
   if (flags & 0x8000u) {
     leave(fr);
@@ -120,7 +122,15 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
   }
 
   // One-shot routine.
-  if (object_pool::part_routine(g::r(g::S0), {0, 4, 0, 5, 1, 0x800F7D90u}) == object_pool::ROUTINE_UNWIND) return;
+  if (object_pool::part_routine(g::r(g::S0), {.read_pc = 0,
+                                              .test_charge = 4,
+                                              .idle_charge = 0,
+                                              .taken_charge = 5,
+                                              .call_charge = 1,
+                                              .call_pc = 0x800F7D90u,
+                                              .address_mask = ~0u,
+                                              .v0_copies = false}) == object_pool::ROUTINE_UNWIND)
+    return;
 
   // Target and beam level.
   const u32 r = g::r(g::S0);

@@ -17,9 +17,11 @@ void part_handler(builders kind, u32 base, u32 frame_size) {
   gx::frame fr(frame_size, int(frame_size) - 4);
   // A part that hangs on nothing is left alone, as a released part is.
   u32 o = 0, q = 0;
-  const bool linked = object_pool::part_links(p, &o, &q);
+  const bool linked = object_pool::part_links(p, object_pool::LINKS_IN_POOL_ONLY, &o, &q);
   g::pc(base + 0x10);
-  const u16 f = linked ? object_pool::merge_part_flags(p, o, q) : u16(0x8000u);
+  const u16 f = linked ? object_pool::merge_part_flags(
+                             p, o, q, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS})
+                       : u16(0x8000u);
   g::charge(24);
   if (!(f & 0x8000)) {
     for (u32 i = 0; i < 3; ++i) g::wr32(p + PART_OFFSET + 4 * i, 0);
@@ -63,7 +65,15 @@ void part_handler(builders kind, u32 base, u32 frame_size) {
     }
 
     // The one-shot request.
-    if (object_pool::part_routine(p, {base + 0x140, 4, 0, 5, 0, base + 0x158}) == object_pool::ROUTINE_UNWIND) return;
+    if (object_pool::part_routine(p, {.read_pc = base + 0x140,
+                                      .test_charge = 4,
+                                      .idle_charge = 0,
+                                      .taken_charge = 5,
+                                      .call_charge = 0,
+                                      .call_pc = base + 0x158,
+                                      .address_mask = ~0u,
+                                      .v0_copies = false}) == object_pool::ROUTINE_UNWIND)
+      return;
   }
   g::pc(base + 0x160);
   g::charge(4);

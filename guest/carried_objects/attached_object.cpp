@@ -12,9 +12,34 @@ namespace {
 // D, T start at `lit`, the arctangent calls at `calls`. False while an
 // unwind passes.
 bool world_angles(u32 rec, u32 lit, const u32 calls[4]) {
-  return pose_maths::world_angles({rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, lit, lit + 12, lit + 24, lit + 36,
-                                   calls[0], calls[1], calls[2], calls[3], pose_maths::PROJECT_ROW_BY_ROW,
-                                   {8, 8, 0, 6, 8, 0, 2, 12, 50, 12, 4, 0, 9, 3}});
+  return pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
+                                   .angles = rec + OBJ_WORLD_ANGLES,
+                                   .pole_triple = lit,
+                                   .y_triple = lit + 12,
+                                   .x_triple = lit + 24,
+                                   .z_triple = lit + 36,
+                                   .pole_site = calls[0],
+                                   .y_site = calls[1],
+                                   .x_site = calls[2],
+                                   .z_site = calls[3],
+                                   .order = pose_maths::PROJECT_ROW_BY_ROW,
+                                   .lengths = pose_maths::kRootsGuardedLengthsTested,
+                                   .charge = {.entry = 8,
+                                              .pole = 8,
+                                              .pole_tail = 0,
+                                              .y_args = 6,
+                                              .upright_test = 8,
+                                              .upright_second = 0,
+                                              .upright = 2,
+                                              .x_args = 12,
+                                              .z_vectors = 50,
+                                              .z_second = 12,
+                                              .z_args = 4,
+                                              .z_tail = 0,
+                                              .conv = 9,
+                                              .conv_high = 3},
+                                   .z_slot = 0,
+                                   .pcs = pose_maths::kPcsAsTheyStand});
 }
 
 constexpr u32 kParentCalls[4] = {0x80041750u, 0x800417C8u, 0x8004189Cu, 0x80041A34u};

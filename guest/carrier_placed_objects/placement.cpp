@@ -14,7 +14,15 @@ namespace {
 // World position: the local position as a row vector times the carrier's
 // matrix x, scaled by K, plus the carrier's position q; axis by axis.
 void transform(u32 rec, u32 x, u32 q, u32 k_at) {
-  pose_maths::place_offset(rec + OBJ_LOCAL_POS, x, q, k_at, rec + OBJ_WORLD_POS, 30);
+  pose_maths::place_offset({.offset = rec + OBJ_LOCAL_POS,
+                            .base = x,
+                            .base_pos = q,
+                            .scale = k_at,
+                            .out = rec + OBJ_WORLD_POS,
+                            .charge = 30,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
 }
 
 // World angles from the world matrix with the path's triples from k, the
@@ -26,16 +34,42 @@ bool world_angles(u32 rec, u32 k, const u32 site[4], u32 at, const int row_reg[3
   g::r(g::S4, rec + OBJ_WORLD_ANGLES);
   g::r(g::S5, rec + OBJ_WORLD_ANGLES + 2);
   g::r(g::S6, rec + OBJ_WORLD_ANGLES + 4);
-  return pose_maths::world_angles({rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, k, k + 12, k + 24, k + 36, site[0],
-                                   site[1], site[2], site[3], pose_maths::PROJECT_ROW_BY_ROW,
-                                   {12, 10, 0, 8, 8, 0, 0, 16, 50, 20, 0, 0, 10, 0}});
+  return pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
+                                   .angles = rec + OBJ_WORLD_ANGLES,
+                                   .pole_triple = k,
+                                   .y_triple = k + 12,
+                                   .x_triple = k + 24,
+                                   .z_triple = k + 36,
+                                   .pole_site = site[0],
+                                   .y_site = site[1],
+                                   .x_site = site[2],
+                                   .z_site = site[3],
+                                   .order = pose_maths::PROJECT_ROW_BY_ROW,
+                                   .lengths = pose_maths::kRootsGuardedLengthsTested,
+                                   .charge = {.entry = 12,
+                                              .pole = 10,
+                                              .pole_tail = 0,
+                                              .y_args = 8,
+                                              .upright_test = 8,
+                                              .upright_second = 0,
+                                              .upright = 0,
+                                              .x_args = 16,
+                                              .z_vectors = 50,
+                                              .z_second = 20,
+                                              .z_args = 0,
+                                              .z_tail = 0,
+                                              .conv = 10,
+                                              .conv_high = 0},
+                                   .z_slot = 0,
+                                   .pcs = pose_maths::kPcsAsTheyStand});
 }
 
 }  // namespace
 
 placed place(u32 rec, bool paused, const handler_data& d) {
   if (!paused) {
-    const pose_maths::stage_flow u = pose_maths::update_and_removal(rec, {d.at_update, d.update_site, 6, 10, 5});
+    const pose_maths::stage_flow u = pose_maths::update_and_removal(
+        rec, {.pc = d.at_update, .site = d.update_site, .test_charge = 6, .charge = 10, .release_charge = 5});
     if (u == pose_maths::STAGE_UNWIND) return placed::unwound;
     if (u == pose_maths::STAGE_REMOVED) return placed::removed;
   }
@@ -44,8 +78,16 @@ placed place(u32 rec, bool paused, const handler_data& d) {
   if (!pose_maths::local_matrix(rec, d.matrix_site)) return placed::unwound;
 
   u32 parent = 0, part = 0;
-  const pose_maths::carrier_path path = pose_maths::choose_carrier(
-      rec, {{d.at_choice, d.at_parent_test, d.at_part_test, d.at_none, d.at_detach}, {8, 16, 20, 30, 33}}, &parent, &part);
+  const pose_maths::carrier_path path =
+      pose_maths::choose_carrier(rec,
+                                 {.pcs = {.choice = d.at_choice,
+                                          .parent_test = d.at_parent_test,
+                                          .part_test = d.at_part_test,
+                                          .free = d.at_none,
+                                          .let_go = d.at_detach},
+                                  .charge = {.choice = 8, .parent = 16, .part = 20, .free = 30, .let_go = 33},
+                                  .matrix = pose_maths::POSE_WITH_MATRIX},
+                                 &parent, &part);
   if (path == pose_maths::PATH_FREE || path == pose_maths::PATH_LET_GO) return placed::done;
   const int c = path == pose_maths::PATH_PART ? 1 : 0;
   const u32 carrier = c ? part : parent;

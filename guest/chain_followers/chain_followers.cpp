@@ -25,8 +25,9 @@ using object_pool::record;
 // alone, its flags untouched.
 bool take_flags(u32 rec) {
   u32 s, f;
-  if (!object_pool::part_links(rec, &s, &f)) return true;
-  const u16 merged = object_pool::merge_part_flags(rec, s, f);
+  if (!object_pool::part_links(rec, object_pool::LINKS_IN_POOL_ONLY, &s, &f)) return true;
+  const u16 merged = object_pool::merge_part_flags(
+      rec, s, f, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(16);
   return (merged & object_pool::RECF_RELEASE) != 0;
 }
@@ -34,7 +35,7 @@ bool take_flags(u32 rec) {
 // A single turned into a 32-bit unsigned value, bit 31 set from the limit up.
 u32 to_unsigned(fs y, fs limit) {
   g::charge(6);
-  return pose_maths::unsigned_word(y, limit);
+  return pose_maths::unsigned_word(y, limit, {.split_charge = 0});
 }
 
 // f0 of the arctangent in 16-bit angle units.

@@ -55,7 +55,8 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
   g::pc(0x800EFFD0u);
   g::charge(8);
   u32 root = 0, mount = 0;
-  if (!object_pool::part_links(part, &root, &mount)) return leave();  // hangs on nothing
+  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &root, &mount))
+    return leave();  // hangs on nothing
   g::r(g::S1, root);
   g::r(g::S2, mount);
   if (spinning_parts::merge_flags(part, root, mount)) return leave();
@@ -91,7 +92,15 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
     if (g::rds16(part + PART_MODEL) >= 128) {
       if (!gx::call4(kModelPacket, 0x800F0430u, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS, part + PART_MATRIX))
         return;
-      if (object_pool::part_routine(part, {0, 4, 0, 5, 0, 0x800F0470u}) == object_pool::ROUTINE_UNWIND) return;
+      if (object_pool::part_routine(part, {.read_pc = 0,
+                                           .test_charge = 4,
+                                           .idle_charge = 0,
+                                           .taken_charge = 5,
+                                           .call_charge = 0,
+                                           .call_pc = 0x800F0470u,
+                                           .address_mask = ~0u,
+                                           .v0_copies = false}) == object_pool::ROUTINE_UNWIND)
+        return;
     }
   }
   {

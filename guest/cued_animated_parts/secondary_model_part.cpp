@@ -53,14 +53,15 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   g::pc(0x800F0830u);
   // An owner or parent index outside the pool names no record: nothing to follow.
   u32 root = 0, mount = 0;
-  if (!object_pool::part_links(part, &root, &mount)) {
+  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &root, &mount)) {
     g::charge(6);
     return leave();
   }
   g::r(g::S1, root);
   g::r(g::S2, mount);
   // The own bits go back first, so a part that names itself adds only those.
-  const u32 f = object_pool::merge_part_flags(part, root, mount);
+  const u32 f = object_pool::merge_part_flags(
+      part, root, mount, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(24);
   if (f & object_pool::RECF_RELEASE) return leave();
 
@@ -90,7 +91,7 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   const spinning_parts::mount_frame m = spinning_parts::frame_of(g::r(g::S1), g::r(g::S2));
   g::charge(6);
   object_parts::compose_position(p, m.matrix, m.pos, kPartScale);
-  object_parts::compose_orientation(p, m.matrix);
+  object_parts::compose_orientation(p, m.matrix, PART_MATRIX, pose_maths::ROTATION_PLAIN);
   const s32 model = g::rds16(p + PART_MODEL);
   g::charge(3);
   if (model < 128) return leave();
@@ -126,7 +127,15 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   const u32 r = g::r(g::S0);
   g::pc(0x800F0D48u);
   g::charge(2);
-  pose_maths::place_offset(r + PART_POINT, r + PART_MATRIX, r + PART_POS, kSecondScale, r + PART_POINT_POS, 30);
+  pose_maths::place_offset({.offset = r + PART_POINT,
+                            .base = r + PART_MATRIX,
+                            .base_pos = r + PART_POS,
+                            .scale = kSecondScale,
+                            .out = r + PART_POINT_POS,
+                            .charge = 30,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
 
   // Pulled toward the view by K along the line from the view origin.
   g::pc(0x800F0E80u);

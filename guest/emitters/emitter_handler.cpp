@@ -31,7 +31,7 @@ void world_pose() {
   g::charge(4);
   // A parent index outside the pool names no parent.
   if (!object_pool::in_pool(g::rds16(r + OBJ_PARENT_INDEX)) || g::rs(g::FP) >= 0) {
-    pose_maths::copy_pose(r, pose_maths::LOCAL_TO_WORLD, false);
+    pose_maths::copy_pose(r, pose_maths::LOCAL_TO_WORLD, pose_maths::POSE_WITHOUT_MATRIX);
     g::charge(14);
     placement();
     return;
@@ -58,7 +58,7 @@ void world_pose() {
   if (broken) {
     // The link is broken: the object stays where it was.
     g::pc(0x8006B594u);
-    pose_maths::detach_pose(r, false);
+    pose_maths::detach_pose(r, pose_maths::POSE_WITHOUT_MATRIX);
     g::charge(16);
   }
   placement();

@@ -29,7 +29,15 @@ bool linked_pose(u32 r, u32 s, bool part) {
 
   // A: the world position, axis by axis.
   g::pc(v.product_ret - 0x18Cu);
-  pose_maths::place_offset(r + OBJ_LOCAL_POS, s + v.matrix, s + v.position, v.lits, r + OBJ_WORLD_POS, 30);
+  pose_maths::place_offset({.offset = r + OBJ_LOCAL_POS,
+                            .base = s + v.matrix,
+                            .base_pos = s + v.position,
+                            .scale = v.lits,
+                            .out = r + OBJ_WORLD_POS,
+                            .charge = 30,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
 
   // B: the world matrix.
   if (!gx::call3(kMatrixProduct, v.product_ret - 8, s + v.matrix, r + OBJ_LOCAL_MATRIX, r + OBJ_WORLD_MATRIX)) return false;
@@ -37,10 +45,34 @@ bool linked_pose(u32 r, u32 s, bool part) {
   // C: the world angles; the z angle's address waits in the stack word
   // across the last arctangent.
   g::pc(v.product_ret);
-  return pose_maths::world_angles({r + OBJ_WORLD_MATRIX, r + OBJ_WORLD_ANGLES, t_deg, t_y, t_x, t_z,
-                                   v.atan_degenerate_ret - 8, v.atan_y_ret - 8, v.atan_x_ret - 8, v.atan_z_ret - 8,
-                                   pose_maths::PROJECT_ROW_BY_ROW, {6, 8, 0, 6, 8, 0, 2, 12, 50, 14, 6, 2, 10, 0},
-                                   g::r(g::SP) + v.slot});
+  return pose_maths::world_angles({.matrix = r + OBJ_WORLD_MATRIX,
+                                   .angles = r + OBJ_WORLD_ANGLES,
+                                   .pole_triple = t_deg,
+                                   .y_triple = t_y,
+                                   .x_triple = t_x,
+                                   .z_triple = t_z,
+                                   .pole_site = v.atan_degenerate_ret - 8,
+                                   .y_site = v.atan_y_ret - 8,
+                                   .x_site = v.atan_x_ret - 8,
+                                   .z_site = v.atan_z_ret - 8,
+                                   .order = pose_maths::PROJECT_ROW_BY_ROW,
+                                   .lengths = pose_maths::kRootsPlainLengthsTested,
+                                   .charge = {.entry = 6,
+                                              .pole = 8,
+                                              .pole_tail = 0,
+                                              .y_args = 6,
+                                              .upright_test = 8,
+                                              .upright_second = 0,
+                                              .upright = 2,
+                                              .x_args = 12,
+                                              .z_vectors = 50,
+                                              .z_second = 14,
+                                              .z_args = 6,
+                                              .z_tail = 2,
+                                              .conv = 10,
+                                              .conv_high = 0},
+                                   .z_slot = g::r(g::SP) + v.slot,
+                                   .pcs = pose_maths::kPcsAsTheyStand});
 }
 
 }  // namespace emitters

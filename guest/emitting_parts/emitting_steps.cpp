@@ -66,22 +66,34 @@ flow pose(const layout& L, records& rec, u32 sp, bool gates) {
 bool matrix_angles(u32 m, u32 block, bool no_z, u32 out, u32 site) {
   // The calls lie 0x40 apart from `site`, the y call after a gap; the
   // angles are stored together at the end.
-  pose_maths::row_one_step s{};
-  s.matrix = m;
-  s.angles = out;
-  s.conv = conversion(block, 1);
-  s.pole_site = site;
-  s.upright_site = site + 0x40;
-  s.z_site = site + 0x80;
-  s.x_site = site + 0xC0;
-  s.y_site = site + 0x180;
-  s.no_z = no_z;
-  s.store_at_end = true;
-  s.keeps_projections = true;
-  s.entry_pc = site - 0x40;
-  s.pc_after_calls = false;
-  s.rereads = false;
-  s.charge = {10, 0, 0, 0, 3, 8, 46, 12, 0, 4, 8, 4, 0};
+  const pose_maths::row_one_step s{.matrix = m,
+                                   .angles = out,
+                                   .conv = conversion(block, 1),
+                                   .pole_site = site,
+                                   .upright_site = site + 0x40,
+                                   .z_site = site + 0x80,
+                                   .x_site = site + 0xC0,
+                                   .y_site = site + 0x180,
+                                   .no_z = no_z,
+                                   .store_at_end = true,
+                                   .keeps_projections = true,
+                                   .entry_pc = site - 0x40,
+                                   .pc_after_calls = false,
+                                   .rereads = false,
+                                   .lengths = pose_maths::kRootsGuardedLengthsTested,
+                                   .charge = {.entry = 10,
+                                              .pole = 0,
+                                              .upright = 0,
+                                              .general = 0,
+                                              .arctan = 3,
+                                              .x_args = 8,
+                                              .projections = 46,
+                                              .w_length = 12,
+                                              .y_args = 0,
+                                              .tail = 4,
+                                              .conv = 8,
+                                              .length_exit = 4,
+                                              .upright_test = 0}};
   return pose_maths::row_one_angles(s);
 }
 

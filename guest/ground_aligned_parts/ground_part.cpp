@@ -81,14 +81,17 @@ GUEST_ROUTINE(800E33D0, 800E3AA4) {
   g::r(g::S0, part);
   // A part that hangs on nothing is left alone, as a released part is.
   u32 owner = 0, parent = 0;
-  const bool linked = object_pool::part_links(part, &owner, &parent);
+  const bool linked = object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &owner, &parent);
   g::r(g::S1, owner);
   g::r(g::S2, parent);
   g::charge(16);
 
   // The part's own bits are stored before the others' flags are read.
   g::pc(0x800E3410u);
-  const u32 flags = linked ? object_pool::merge_part_flags(part, owner, parent) : RECF_RELEASE;
+  const u32 flags =
+      linked ? object_pool::merge_part_flags(
+                   part, owner, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS})
+             : RECF_RELEASE;
   g::charge(10);
   bool go = (flags & RECF_RELEASE) == 0;
   if (go) {

@@ -21,9 +21,34 @@ constexpr saved kSaved[] = {{g::S0, 16}, {g::S1, 20}, {g::S2, 24}, {g::S3, 28}, 
 // World angles from the world matrix; false while an unwind passes.
 bool world_angles(u32 s, u32 lits, u32 site) {
   g::pc(site - 0x20u);
-  return pose_maths::world_angles({s + OBJ_WORLD_MATRIX, s + OBJ_WORLD_ANGLES, lits + 4, lits + 16, lits + 28, lits + 40,
-                                   site, site + 0x50u, site + 0x110u, site + 0x2A0u, pose_maths::PROJECT_ROW_BY_ROW,
-                                   {8, 0, 0, 0, 8, 0, 0, 12, 50, 12, 0, 0, 10, 0}});
+  return pose_maths::world_angles({.matrix = s + OBJ_WORLD_MATRIX,
+                                   .angles = s + OBJ_WORLD_ANGLES,
+                                   .pole_triple = lits + 4,
+                                   .y_triple = lits + 16,
+                                   .x_triple = lits + 28,
+                                   .z_triple = lits + 40,
+                                   .pole_site = site,
+                                   .y_site = site + 0x50u,
+                                   .x_site = site + 0x110u,
+                                   .z_site = site + 0x2A0u,
+                                   .order = pose_maths::PROJECT_ROW_BY_ROW,
+                                   .lengths = pose_maths::kRootsGuardedLengthsTested,
+                                   .charge = {.entry = 8,
+                                              .pole = 0,
+                                              .pole_tail = 0,
+                                              .y_args = 0,
+                                              .upright_test = 8,
+                                              .upright_second = 0,
+                                              .upright = 0,
+                                              .x_args = 12,
+                                              .z_vectors = 50,
+                                              .z_second = 12,
+                                              .z_args = 0,
+                                              .z_tail = 0,
+                                              .conv = 10,
+                                              .conv_high = 0},
+                                   .z_slot = 0,
+                                   .pcs = pose_maths::kPcsAsTheyStand});
 }
 
 // The pose copies leave the matrix; the angle steps' calls from 0x8006CB10

@@ -66,22 +66,34 @@ void swing(u32 s) {
 // unwind passes. The matrix is read again after every arctangent call, and
 // x is stored before z or y each as it comes, y cleared first.
 bool world_angles(u32 s, u32 lits, u32 site) {
-  pose_maths::row_one_step a{};
-  a.matrix = s + OBJ_WORLD_MATRIX;
-  a.angles = s + OBJ_WORLD_ANGLES;
-  a.conv = lits + 4;
-  a.pole_site = site;
-  a.upright_site = site + 0x60u;
-  a.z_site = site + 0xC0u;
-  a.x_site = site + 0x120u;
-  a.y_site = site + 0x2B0u;
-  a.no_z = false;
-  a.store_at_end = false;
-  a.keeps_projections = false;
-  a.entry_pc = site - 0x40u;
-  a.pc_after_calls = true;
-  a.rereads = true;
-  a.charge = {8, 0, 0, 0, 2, 12, 50, 12, 0, 0, 10, 0, 4};
+  const pose_maths::row_one_step a{.matrix = s + OBJ_WORLD_MATRIX,
+                                   .angles = s + OBJ_WORLD_ANGLES,
+                                   .conv = lits + 4,
+                                   .pole_site = site,
+                                   .upright_site = site + 0x60u,
+                                   .z_site = site + 0xC0u,
+                                   .x_site = site + 0x120u,
+                                   .y_site = site + 0x2B0u,
+                                   .no_z = false,
+                                   .store_at_end = false,
+                                   .keeps_projections = false,
+                                   .entry_pc = site - 0x40u,
+                                   .pc_after_calls = true,
+                                   .rereads = true,
+                                   .lengths = pose_maths::kRootsPlainLengthsTested,
+                                   .charge = {.entry = 8,
+                                              .pole = 0,
+                                              .upright = 0,
+                                              .general = 0,
+                                              .arctan = 2,
+                                              .x_args = 12,
+                                              .projections = 50,
+                                              .w_length = 12,
+                                              .y_args = 0,
+                                              .tail = 0,
+                                              .conv = 10,
+                                              .length_exit = 0,
+                                              .upright_test = 4}};
   return pose_maths::row_one_angles(a);
 }
 

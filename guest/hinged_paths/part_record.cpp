@@ -162,9 +162,11 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
   // Owners and flags.
   g::pc(0x8006D5B8u);
   u32 o, b;
-  if (!object_pool::part_links(s, &o, &b)) return leave();  // hangs on nothing: left alone
+  if (!object_pool::part_links(s, object_pool::LINKS_IN_POOL_ONLY, &o, &b))
+    return leave();  // hangs on nothing: left alone
   g::r(g::S1, o);
-  const u16 flags = object_pool::merge_part_flags(s, o, b);
+  const u16 flags = object_pool::merge_part_flags(
+      s, o, b, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(22);
   if (flags & object_pool::RECF_RELEASE) return leave();
 
@@ -195,7 +197,9 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
 
   // World matrix: the local rotation times the owner's matrix.
   g::pc(0x8006D7F0u);
-  pose_maths::compose_rotation(s + PART_ANGLES, o + OBJ_WORLD_MATRIX, s + PART_MATRIX, pose_maths::BASE_READ_PER_ELEMENT);
+  pose_maths::compose_rotation(s + PART_ANGLES, o + OBJ_WORLD_MATRIX, s + PART_MATRIX,
+                               {.rotation = pose_maths::ROTATION_PLAIN,
+                                .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
   g::charge(150);
 
   // Local position along the path, timed by the owner's frame counter.

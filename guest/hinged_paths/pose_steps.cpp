@@ -6,10 +6,18 @@
 
 namespace hinged_paths {
 
-u16 to_angle(u32 t) { return u16(pose_maths::angle_word(g::f(0), t, 10)); }
+u16 to_angle(u32 t) { return u16(pose_maths::angle_word(g::f(0), t, {.charge = 10, .split_charge = 0})); }
 
 void frame_position(u32 out, u32 local, u32 m, u32 t, u32 k_addr) {
-  pose_maths::place_offset(local, m, t, k_addr, out, 30);
+  pose_maths::place_offset({.offset = local,
+                            .base = m,
+                            .base_pos = t,
+                            .scale = k_addr,
+                            .out = out,
+                            .charge = 30,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
 }
 
 bool pose_in_carrier(const carrier_pose& c, u32 s) {
@@ -19,7 +27,8 @@ bool pose_in_carrier(const carrier_pose& c, u32 s) {
   const s32 j = object_pool::pool_index(g::rds16(s + OBJ_PARENT_PART));
   g::charge(6);
   if (i < 0) {
-    pose_maths::copy_pose(s, pose_maths::LOCAL_TO_WORLD, c.matrix);
+    pose_maths::copy_pose(s, pose_maths::LOCAL_TO_WORLD,
+                          c.matrix ? pose_maths::POSE_WITH_MATRIX : pose_maths::POSE_WITHOUT_MATRIX);
     g::charge(c.copy_charge);
     return true;
   }
@@ -39,7 +48,8 @@ bool pose_in_carrier(const carrier_pose& c, u32 s) {
   if (let_go) {
     g::wr16(s + OBJ_PARENT_INDEX, 0xFFFFu);
     g::wr16(s + OBJ_PARENT_PART, 0xFFFFu);
-    pose_maths::copy_pose(s, pose_maths::WORLD_TO_LOCAL, c.matrix);
+    pose_maths::copy_pose(s, pose_maths::WORLD_TO_LOCAL,
+                          c.matrix ? pose_maths::POSE_WITH_MATRIX : pose_maths::POSE_WITHOUT_MATRIX);
     g::charge(c.copy_charge);
     return true;
   }

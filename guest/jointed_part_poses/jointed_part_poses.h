@@ -33,7 +33,7 @@ struct links {
 // record: such a part has nothing to follow and the caller stops (false).
 inline bool part_links(u32 part, links& l) {
   g::charge(12);
-  return object_pool::part_links(part, &l.root, &l.parent);
+  return object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &l.root, &l.parent);
 }
 
 // Ties the part's flags to its root's and parent's: its own bits stay, the
@@ -41,7 +41,10 @@ inline bool part_links(u32 part, links& l) {
 // reading root and parent (the sliding parts' order). True when the part has
 // been released (bit 15) and does nothing more this frame.
 inline bool tie_flags(u32 part, const links& l, bool own_first) {
-  const u32 f = object_pool::merge_part_flags(part, l.root, l.parent, own_first ? object_pool::KEPT_STORED_FIRST : object_pool::STORED_ONCE);
+  const u32 f =
+      object_pool::merge_part_flags(part, l.root, l.parent,
+                                    {.order = own_first ? object_pool::KEPT_STORED_FIRST : object_pool::STORED_ONCE,
+                                     .own = object_pool::PART_OWN_FLAGS});
   g::charge(12);
   return (f & object_pool::RECF_RELEASE) != 0;
 }

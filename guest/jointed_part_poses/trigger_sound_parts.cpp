@@ -50,7 +50,15 @@ GUEST_ROUTINE(800E9810, 800E9ED8) {
     if (!gx::call3(prog::kModelPacket, 0x800E9DA4u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
   }
   // The callback, once per request; the request bit is cleared first.
-  if (object_pool::part_routine(part, {0, 3, 0, 4, 0, 0x800E9DCCu}) == object_pool::ROUTINE_UNWIND) return;
+  if (object_pool::part_routine(part, {.read_pc = 0,
+                                       .test_charge = 3,
+                                       .idle_charge = 0,
+                                       .taken_charge = 4,
+                                       .call_charge = 0,
+                                       .call_pc = 0x800E9DCCu,
+                                       .address_mask = ~0u,
+                                       .v0_copies = false}) == object_pool::ROUTINE_UNWIND)
+    return;
   // The trigger: one request on its first frame, then the hold count.
   g::charge(4);
   if ((g::rd16(l.root + OBJ_DRAW_FLAGS) & DRAWF_SOUND_ON) == 0) {

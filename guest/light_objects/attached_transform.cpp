@@ -77,7 +77,15 @@ placement attached_transform(u32 rec, bool part) {
   // matrix, scaled, plus the carrier's position.
   g::pc(v.pc_position);
   const u32 m = carrier + v.matrix;
-  pose_maths::place_offset(rec + OBJ_LOCAL_POS, m, carrier + v.pos, v.scale, rec + OBJ_WORLD_POS, 38);
+  pose_maths::place_offset({.offset = rec + OBJ_LOCAL_POS,
+                            .base = m,
+                            .base_pos = carrier + v.pos,
+                            .scale = v.scale,
+                            .out = rec + OBJ_WORLD_POS,
+                            .charge = 38,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
 
   // World matrix W = L x M.
   g::r(g::A0, m);
@@ -89,10 +97,34 @@ placement attached_transform(u32 rec, bool part) {
 
   // World angles; the code sets f12 and f14 in the calls' own instructions,
   // so the two moves the shared step charges per call come off its counts.
-  const bool placed = pose_maths::world_angles(
-      {rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, v.vertical.k1, v.yaw.k1, v.pitch.k1, v.roll.k1, v.site_vertical,
-       v.site_yaw, v.site_pitch, v.site_roll, pose_maths::PROJECT_ROW_BY_ROW,
-       {8, 11 - 2, 0, 5 - 2, 6, 0, 5, 16 - 2, 40 + 4 * 3, 16, 6 - 2, 0, kConvCost, kConvBoundExtra}});
+  const bool placed = pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
+                                                .angles = rec + OBJ_WORLD_ANGLES,
+                                                .pole_triple = v.vertical.k1,
+                                                .y_triple = v.yaw.k1,
+                                                .x_triple = v.pitch.k1,
+                                                .z_triple = v.roll.k1,
+                                                .pole_site = v.site_vertical,
+                                                .y_site = v.site_yaw,
+                                                .x_site = v.site_pitch,
+                                                .z_site = v.site_roll,
+                                                .order = pose_maths::PROJECT_ROW_BY_ROW,
+                                                .lengths = pose_maths::kRootsGuardedLengthsTested,
+                                                .charge = {.entry = 8,
+                                                           .pole = 11 - 2,
+                                                           .pole_tail = 0,
+                                                           .y_args = 5 - 2,
+                                                           .upright_test = 6,
+                                                           .upright_second = 0,
+                                                           .upright = 5,
+                                                           .x_args = 16 - 2,
+                                                           .z_vectors = 40 + 4 * 3,
+                                                           .z_second = 16,
+                                                           .z_args = 6 - 2,
+                                                           .z_tail = 0,
+                                                           .conv = kConvCost,
+                                                           .conv_high = kConvBoundExtra},
+                                                .z_slot = 0,
+                                                .pcs = pose_maths::kPcsAsTheyStand});
   return placed ? PLACED : PLACEMENT_UNWOUND;
 }
 

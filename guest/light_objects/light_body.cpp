@@ -66,7 +66,7 @@ GUEST_ROUTINE(800A88A0, 800A97A4) {
   const object_pool::carrier_kind carrier = object_pool::carrier_of(rec, 4, 4);
   if (carrier == object_pool::CARRIED_BY_NONE) {
     g::pc(0x800A94B4u);
-    pose_maths::copy_pose(rec, pose_maths::LOCAL_TO_WORLD);
+    pose_maths::copy_pose(rec, pose_maths::LOCAL_TO_WORLD, pose_maths::POSE_WITH_MATRIX);
     g::charge(30);
   } else {
     const placement pl = attached_transform(rec, carrier == object_pool::CARRIED_BY_PART);
@@ -75,7 +75,7 @@ GUEST_ROUTINE(800A88A0, 800A97A4) {
       // The carrier is gone: the object stays where its last attached run
       // placed it, and rides on nothing from now on.
       g::pc(0x800A8F08u);
-      pose_maths::detach_pose(rec);
+      pose_maths::detach_pose(rec, pose_maths::POSE_WITH_MATRIX);
       g::charge(33);
     }
   }

@@ -216,7 +216,14 @@ bool kick_sequence(u32 part, u32 kick) {
   }
   g::charge(3);
   if (g::rds16(kick + LINKED_KICK) <= 0) g::wr16(kick + LINKED_KICK, 0);
-  const object_pool::part_routine_flow rf = object_pool::part_routine(part, {0, 3, 0, 4, 0, 0x8005D8B0u});
+  const object_pool::part_routine_flow rf = object_pool::part_routine(part, {.read_pc = 0,
+                                                                             .test_charge = 3,
+                                                                             .idle_charge = 0,
+                                                                             .taken_charge = 4,
+                                                                             .call_charge = 0,
+                                                                             .call_pc = 0x8005D8B0u,
+                                                                             .address_mask = ~0u,
+                                                                             .v0_copies = false});
   if (rf == object_pool::ROUTINE_UNWIND) return false;
   if (rf == object_pool::ROUTINE_IDLE) return true;
   g::wr16(kick + LINKED_KICK, 1);
@@ -233,7 +240,7 @@ void aiming_part(const twin& t, bool grand) {
   // A part that hangs on nothing (or, kicking its grandparent, whose parent
   // hangs on nothing) is left alone, like a released one.
   u32 owner, parent;
-  if (!object_pool::part_links(part, &owner, &parent)) return leave(fr);
+  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &owner, &parent)) return leave(fr);
   const s32 grand_index = grand ? g::rds16(parent + PART_PARENT) : 0;
   if (!object_pool::in_pool(grand_index)) return leave(fr);
   const u32 kick = grand ? rec(grand_index) : parent;

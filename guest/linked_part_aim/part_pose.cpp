@@ -11,7 +11,8 @@
 namespace linked_part_aim {
 
 bool merge_flags(u32 part, u32 owner, u32 parent) {
-  const u32 merged = object_pool::merge_part_flags(part, owner, parent);
+  const u32 merged = object_pool::merge_part_flags(
+      part, owner, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(10);
   return (merged & object_pool::RECF_RELEASE) != 0;
 }
@@ -50,14 +51,22 @@ u32 parent_position(u32 part, u32 owner, u32 parent) {
 }
 
 void world_position(u32 part, u32 pm, u32 pp, u32 scale) {
-  pose_maths::place_offset(part + PART_OFFSET, pm, pp, scale, part + PART_POS, 30);
+  pose_maths::place_offset({.offset = part + PART_OFFSET,
+                            .base = pm,
+                            .base_pos = pp,
+                            .scale = scale,
+                            .out = part + PART_POS,
+                            .charge = 30,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
 }
 
 void world_matrix(u32 part, u32 pm) {
   s32 r[9];
-  pose_maths::local_rotation(part + PART_ANGLES, r);
+  pose_maths::local_rotation(part + PART_ANGLES, r, pose_maths::ROTATION_PLAIN);
   g::charge(80);
-  pose_maths::rotate_into(r, pm, part + PART_MATRIX, pose_maths::BASE_READ_FIRST);
+  pose_maths::rotate_into(r, pm, part + PART_MATRIX, {.reads = pose_maths::BASE_READ_FIRST, .element_loop = 0});
   g::charge(9 * 18);
 }
 

@@ -219,7 +219,7 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
 // bit 31 set) at or above it.
 s32 angle16(fs v, u32 wrap) {
   g::charge(8);
-  return s16(pose_maths::unsigned_word(v, g::rdf(wrap)));
+  return s16(pose_maths::unsigned_word(v, g::rdf(wrap), {.split_charge = 0}));
 }
 
 // The angle between the float vector p and the halfword vector at q, from
@@ -356,7 +356,7 @@ GUEST_ROUTINE(8005D8E0, 8005F458) {
   g::pc(0x8005D904u);
   // A part that hangs on nothing is left alone, like a released one.
   u32 owner = 0, parent = 0;
-  const bool linked = object_pool::part_links(part, &owner, &parent);
+  const bool linked = object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &owner, &parent);
   g::charge(18);
   const frame_result fres =
       linked ? frame_sequence(part, owner, parent, fr.sp() + SLOT_COUNT, kScale, kFrame) : FRAME_DONE;

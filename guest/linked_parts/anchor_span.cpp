@@ -70,11 +70,14 @@ GUEST_ROUTINE(8004F074, 8004FB3C) {
   g::charge(3);
   // A part that hangs on nothing is left alone, as a released part is.
   u32 owner = 0, parent = 0;
-  const bool linked = object_pool::part_links(part, &owner, &parent);
+  const bool linked = object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &owner, &parent);
   g::charge(10);
 
   // Flags: the part's own bits first, then the owner's and the parent's.
-  const u16 merged = linked ? object_pool::merge_part_flags(part, owner, parent) : u16(0x8000u);
+  const u16 merged =
+      linked ? object_pool::merge_part_flags(
+                   part, owner, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS})
+             : u16(0x8000u);
   g::charge(12);
   const u32 blk = g::rd32(part + SPAN_ANCHORS);
   g::charge(3);

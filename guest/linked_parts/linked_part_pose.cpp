@@ -15,13 +15,15 @@ pose_result pose(const member& m, u32 sp) {
   // Links.
   g::pc(m.start + 0x18u);
   u32 owner, parent;
-  if (!object_pool::part_links(part, &owner, &parent)) return POSE_DONE;  // hangs on nothing: left alone
+  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &owner, &parent))
+    return POSE_DONE;  // hangs on nothing: left alone
   g::r(g::S1, owner);
   g::r(g::S2, parent);
   g::charge(12);
 
   // Flags: the part's own bits first, then the owner's and the parent's.
-  const u16 merged = object_pool::merge_part_flags(part, owner, parent);
+  const u16 merged = object_pool::merge_part_flags(
+      part, owner, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(12);
   if (merged & 0x8000u) return POSE_DONE;
 
@@ -104,7 +106,7 @@ pose_result pose(const member& m, u32 sp) {
 
   // World orientation: R times the parent's matrix, row by row, the parent
   // read from memory as each row is formed.
-  pose_maths::rotate_into(r, p, part + PART_MATRIX, pose_maths::BASE_READ_PER_ROW);
+  pose_maths::rotate_into(r, p, part + PART_MATRIX, {.reads = pose_maths::BASE_READ_PER_ROW, .element_loop = 0});
   g::charge(3 * 3 * (3 + 3 * 4 + 4));
   return POSE_ON;
 }

@@ -10,14 +10,47 @@ namespace marked_parts {
 // Rz.Rx.Ry rotation builder; false while an unwind passes.
 [[nodiscard]] bool world_angles(u32 rec, const angle_consts& k, u32 at) {
   g::pc(at);
-  return pose_maths::world_angles({rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, k.y_flat, k.y, k.x, k.z, at + 0x30,
-                                   at + 0x70, at + 0x100, at + 0x2F0, pose_maths::PROJECT_ROW_BY_ROW,
-                                   {6, 0, 0, 0, 6, 0, 0, 12, 40, 14, 6, 0, 8, 0}});
+  return pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
+                                   .angles = rec + OBJ_WORLD_ANGLES,
+                                   .pole_triple = k.y_flat,
+                                   .y_triple = k.y,
+                                   .x_triple = k.x,
+                                   .z_triple = k.z,
+                                   .pole_site = at + 0x30,
+                                   .y_site = at + 0x70,
+                                   .x_site = at + 0x100,
+                                   .z_site = at + 0x2F0,
+                                   .order = pose_maths::PROJECT_ROW_BY_ROW,
+                                   .lengths = pose_maths::kRootsGuardedLengthsTested,
+                                   .charge = {.entry = 6,
+                                              .pole = 0,
+                                              .pole_tail = 0,
+                                              .y_args = 0,
+                                              .upright_test = 6,
+                                              .upright_second = 0,
+                                              .upright = 0,
+                                              .x_args = 12,
+                                              .z_vectors = 40,
+                                              .z_second = 14,
+                                              .z_args = 6,
+                                              .z_tail = 0,
+                                              .conv = 8,
+                                              .conv_high = 0},
+                                   .z_slot = 0,
+                                   .pcs = pose_maths::kPcsAsTheyStand});
 }
 
 // World position from the local one under a parent's matrix and position.
 void follow_position(u32 rec, u32 matrix, u32 pos, u32 scale) {
-  pose_maths::place_offset(rec + OBJ_LOCAL_POS, matrix, pos, scale, rec + OBJ_WORLD_POS, 22);
+  pose_maths::place_offset({.offset = rec + OBJ_LOCAL_POS,
+                            .base = matrix,
+                            .base_pos = pos,
+                            .scale = scale,
+                            .out = rec + OBJ_WORLD_POS,
+                            .charge = 22,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
 }
 
 void copy_pose(u32 rec, u32 pos_from, u32 pos_to, u32 angle_from, u32 angle_to, u32 mat_from, u32 mat_to) {

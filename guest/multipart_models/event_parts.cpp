@@ -53,7 +53,14 @@ fr throw_angle(u32 root, fs a, fs b) { return (fs::cvt(g::rds16(root + OBJ_WORLD
 // event routine runs (when it has one). Returns the requests as they stand
 // afterwards.
 bool event_call(const event_layout& E, u32 part, u32& e) {
-  const object_pool::part_routine_flow rf = object_pool::part_routine(part, {E.events, 0, 4, 7, 1, E.event_call});
+  const object_pool::part_routine_flow rf = object_pool::part_routine(part, {.read_pc = E.events,
+                                                                             .test_charge = 0,
+                                                                             .idle_charge = 4,
+                                                                             .taken_charge = 7,
+                                                                             .call_charge = 1,
+                                                                             .call_pc = E.event_call,
+                                                                             .address_mask = ~0u,
+                                                                             .v0_copies = false});
   if (rf == object_pool::ROUTINE_UNWIND) return false;
   if (rf == object_pool::ROUTINE_SERVED) g::charge(1);
   e = g::rd16(part + PART_REQUESTS);

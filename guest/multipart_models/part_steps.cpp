@@ -33,10 +33,10 @@ void reset(const layout& L, u32 part) {
 void orient(const layout& L, u32 part, u32 m) {
   g::pc(L.sines);
   s32 r[9];
-  pose_maths::local_rotation(part + PART_ANGLES, r);
+  pose_maths::local_rotation(part + PART_ANGLES, r, pose_maths::ROTATION_PLAIN);
   g::charge(span(L.sines, L.compose));
   g::pc(L.compose);
-  pose_maths::rotate_into(r, m, part + PART_MATRIX, pose_maths::BASE_READ_PER_ELEMENT);
+  pose_maths::rotate_into(r, m, part + PART_MATRIX, {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0});
   g::charge(span(L.compose, L.visible));
 }
 
@@ -61,7 +61,13 @@ void leave(const layout& L, const gx::frame& fr) {
 flow begin(const layout& L, records& rec, u32 sp) {
   const u32 part = rec.part;
   // The part keeps its bits 0x4007 and takes the others from root and parent.
-  if (!object_pool::enter_part({L.related, L.merge, L.phase, L.root_reg, L.parent_reg, object_pool::KEPT_STORED_FIRST},
+  if (!object_pool::enter_part({.related = L.related,
+                                .merge = L.merge,
+                                .next = L.phase,
+                                .owner_reg = L.root_reg,
+                                .parent_reg = L.parent_reg,
+                                .links = object_pool::LINKS_IN_POOL_ONLY,
+                                .flags = {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS}},
                                part, &rec.root, &rec.parent))
     return FINISH;
 
@@ -93,8 +99,14 @@ flow begin(const layout& L, records& rec, u32 sp) {
 flow begin_zeroed(const layout& L, records& rec, u32 sp, u32 rest) {
   const u32 part = rec.part;
   // The part keeps its bits 0x4007 and takes the others from owner and parent.
-  if (!object_pool::enter_part({L.related, L.merge, L.phase, L.root_reg, L.parent_reg, object_pool::STORED_ONCE}, part,
-                               &rec.root, &rec.parent))
+  if (!object_pool::enter_part({.related = L.related,
+                                .merge = L.merge,
+                                .next = L.phase,
+                                .owner_reg = L.root_reg,
+                                .parent_reg = L.parent_reg,
+                                .links = object_pool::LINKS_IN_POOL_ONLY,
+                                .flags = {.order = object_pool::STORED_ONCE, .own = object_pool::PART_OWN_FLAGS}},
+                               part, &rec.root, &rec.parent))
     return FINISH;
 
   g::pc(L.phase);
@@ -139,7 +151,15 @@ void place(const layout& L, const records& rec) {
   g::charge(span(L.parent, L.place));
 
   g::pc(L.place);
-  pose_maths::place_offset(part + PART_OFFSET, src.matrix, src.pos, L.scale, part + PART_POS, 0, L.place + 0x10, 0x7C);
+  pose_maths::place_offset({.offset = part + PART_OFFSET,
+                            .base = src.matrix,
+                            .base_pos = src.pos,
+                            .scale = L.scale,
+                            .out = part + PART_POS,
+                            .charge = 0,
+                            .axis_pc = L.place + 0x10,
+                            .axis_step = 0x7C,
+                            .counted_loop = false});
   g::charge(span(L.place, L.sines));
 
   orient(L, part, src.matrix);

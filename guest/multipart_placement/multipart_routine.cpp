@@ -93,7 +93,7 @@ flow set_up(step& s, entry& e) {
   g::pc(s.p1(0x80061030u));
   s.part = g::r(g::A0);
   g::r(g::S2, s.part);
-  if (!object_pool::part_links(s.part, &s.obj, &s.parent)) {
+  if (!object_pool::part_links(s.part, object_pool::LINKS_IN_POOL_ONLY, &s.obj, &s.parent)) {
     g::r(g::V0, 1);  // hangs on nothing: left alone like a released part
     return EXIT;
   }
@@ -112,7 +112,8 @@ flow set_up(step& s, entry& e) {
 
   // Bits 0-2 and 14 stay the part's; the rest comes from object and parent.
   g::pc(s.p1(0x800610ACu));
-  const u32 f = object_pool::merge_part_flags(s.part, s.obj, s.parent);
+  const u32 f = object_pool::merge_part_flags(
+      s.part, s.obj, s.parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(span(0x800610ACu, 0x800610D4u) + 2);
   if (f & RECF_RELEASE) {
     g::r(g::V0, 1);
@@ -318,8 +319,15 @@ flow blend(step& s) {
 flow place(step& s) {
   const u32 part = s.part;
   g::pc(s.p3(0x80061804u));
-  pose_maths::place_offset(part + PART_OFFSET, s.pmat, s.porg, s.t.consts + C_SCALE, part + PART_POS, 0,
-                           s.p3(0x80061808u), 0x54);
+  pose_maths::place_offset({.offset = part + PART_OFFSET,
+                            .base = s.pmat,
+                            .base_pos = s.porg,
+                            .scale = s.t.consts + C_SCALE,
+                            .out = part + PART_POS,
+                            .charge = 0,
+                            .axis_pc = s.p3(0x80061808u),
+                            .axis_step = 0x54,
+                            .counted_loop = false});
   g::charge(span(0x80061804u, 0x80061970u));
 
   g::pc(s.p3(0x80061970u));
@@ -327,7 +335,9 @@ flow place(step& s) {
   // Direct path: the part's own angles alone.
   g::charge(4);
   g::pc(s.p3(0x80061CF8u));
-  pose_maths::compose_rotation(part + PART_ANGLES, s.pmat, part + PART_MATRIX, pose_maths::BASE_READ_PER_ELEMENT);
+  pose_maths::compose_rotation(part + PART_ANGLES, s.pmat, part + PART_MATRIX,
+                               {.rotation = pose_maths::ROTATION_MADD,
+                                .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
   g::charge(span(0x80061CF8u, 0x80061F78u) + 10);
   return GO_ON;
 }
@@ -462,8 +472,14 @@ flow finish(step& s) {
 
   // The part routine once per request, then the requests as they stand (read
   // again after a request was taken).
-  const object_pool::part_routine_flow rf =
-      object_pool::part_routine(part, {s.p3(0x80061FD4u), 3, 0, 4, 0, s.p3(0x80061FF4u)});
+  const object_pool::part_routine_flow rf = object_pool::part_routine(part, {.read_pc = s.p3(0x80061FD4u),
+                                                                             .test_charge = 3,
+                                                                             .idle_charge = 0,
+                                                                             .taken_charge = 4,
+                                                                             .call_charge = 0,
+                                                                             .call_pc = s.p3(0x80061FF4u),
+                                                                             .address_mask = ~0u,
+                                                                             .v0_copies = false});
   if (rf == object_pool::ROUTINE_UNWIND) return UNWIND;
   if (rf == object_pool::ROUTINE_SERVED) {
     g::pc(s.p3(0x80061FFCu));

@@ -30,7 +30,8 @@ bool place(const track_routine& t, u32 sp) {
   g::pc(p1(0x8006411Cu));
   const u32 part = g::r(g::A0);
   u32 obj, parent;
-  if (!object_pool::part_links(part, &obj, &parent)) return true;  // hangs on nothing: left alone
+  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &obj, &parent))
+    return true;  // hangs on nothing: left alone
   g::r(g::S0, part);
   g::r(g::S1, obj);
   g::r(g::S2, parent);
@@ -38,7 +39,8 @@ bool place(const track_routine& t, u32 sp) {
 
   // Bits 0 and 14 stay the part's, bits 1 and 2 end cleared.
   g::pc(p1(0x80064154u));
-  const u32 f = object_pool::merge_part_flags(part, obj, parent, object_pool::KEPT_STORED_FIRST, OWN_FLAGS_TRACK);
+  const u32 f = object_pool::merge_part_flags(part, obj, parent,
+                                              {.order = object_pool::KEPT_STORED_FIRST, .own = OWN_FLAGS_TRACK});
   g::charge(14);
   if (f & RECF_RELEASE) return true;
 
@@ -77,11 +79,21 @@ bool place(const track_routine& t, u32 sp) {
   g::charge(10);
 
   g::pc(p2(0x800642C8u));
-  pose_maths::place_offset(part + PART_OFFSET, m, origin, t.scale, part + PART_POS, 0);
+  pose_maths::place_offset({.offset = part + PART_OFFSET,
+                            .base = m,
+                            .base_pos = origin,
+                            .scale = t.scale,
+                            .out = part + PART_POS,
+                            .charge = 0,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
   g::charge(span(0x800642C8u, 0x800643F0u));
 
   g::pc(p2(0x800643F0u));
-  pose_maths::compose_rotation(part + PART_ANGLES, m, part + PART_MATRIX, pose_maths::BASE_READ_PER_ELEMENT);
+  pose_maths::compose_rotation(part + PART_ANGLES, m, part + PART_MATRIX,
+                               {.rotation = pose_maths::ROTATION_MADD,
+                                .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
   g::charge(span(0x800643F0u, 0x80064690u));
   return true;
 }

@@ -20,11 +20,11 @@ void resolve(u32 b, s32 p) {
     return;
   }
   // The part chain's search: -2 at the chain's end or its stop bit, -3 at a
-  // record of another kind. A group index outside the pool opens no chain:
-  // the search is at its end.
+  // record of another kind. A part record's group index is used as it is:
+  // the scan goes on from the next index of the record it names.
   static constexpr object_pool::part_search kSearch{
       .kind = 0, .object = 4, .object_next = 0, .owner = 6, .owner_tested = 0, .owner_next = 0, .wrong = 4,
-      .chain = 0, .outside_owner_walks = true,
+      .chain = 0, .outside_owner = object_pool::OUTSIDE_OWNER_READ_AS_IT_IS,
       .walk = {.pass_pc = 0, .pass = 0, .pass_loop = 6, .in_pool = 0, .in_pool_loop = 0, .kind = 0,
                .not_object = 0, .wrong = 0, .part = 0, .next_loop = 0, .none = -2, .wrong_kind = -3}};
   g::wr16(b + in_block(OBJ_PARENT_PART), u16(object_pool::find_part_number(i, p, kSearch)));

@@ -33,7 +33,7 @@ GUEST_ROUTINE(800B4FAC, 800B511C) {
     const fs t = g::rdf(kJumpThreshold);
     g::charge(30);
     g::pc(0x800B5060u);
-    g::wr32(b + in_block(OBJ_MOVED), pose_maths::unsigned_word(d, t));
+    g::wr32(b + in_block(OBJ_MOVED), pose_maths::unsigned_word(d, t, {.split_charge = 0}));
     g::charge(8);
   }
   g::wr32(b + in_block(OBJ_SOUND_POS), x);

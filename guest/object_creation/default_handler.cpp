@@ -37,7 +37,15 @@ const frame_source kReference = source(kReferenceConstants, 0x80031350u);
 bool follow(u32 obj, u32 p, u32 f, const frame_source& src) {
   g::pc(src.matmul_site - 0xE0);
   g::charge(3);
-  pose_maths::place_offset(obj + OBJ_LOCAL_POS, f, p, src.k, obj + OBJ_WORLD_POS, 30);
+  pose_maths::place_offset({.offset = obj + OBJ_LOCAL_POS,
+                            .base = f,
+                            .base_pos = p,
+                            .scale = src.k,
+                            .out = obj + OBJ_WORLD_POS,
+                            .charge = 30,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
   if (!call4(object_math::kMatrixProduct, src.matmul_site, f, obj + OBJ_LOCAL_MATRIX, obj + OBJ_WORLD_MATRIX)) return false;
   g::pc(src.matmul_site + 8);
   return object_math::matrix_angles(obj + OBJ_WORLD_MATRIX, src.angles, obj + OBJ_WORLD_ANGLES, obj + OBJ_WORLD_ANGLES + 2, obj + OBJ_WORLD_ANGLES + 4);
@@ -77,7 +85,7 @@ GUEST_ROUTINE(80030DA0, 80031B30) {
     const s32 b = object_pool::pool_index(g::rds16(obj + OBJ_PARENT_INDEX));
     g::charge(3);
     if (b < 0) {
-      pose_maths::copy_pose(obj, pose_maths::LOCAL_TO_WORLD);
+      pose_maths::copy_pose(obj, pose_maths::LOCAL_TO_WORLD, pose_maths::POSE_WITH_MATRIX);
       g::charge(30);
     } else {
       const s32 ref = object_pool::pool_index(g::rds16(obj + OBJ_PARENT_PART));
@@ -100,7 +108,7 @@ GUEST_ROUTINE(80030DA0, 80031B30) {
         g::wr16(obj + OBJ_PARENT_INDEX, 0xFFFF);
         g::wr16(obj + OBJ_PARENT_PART, 0xFFFF);
         g::charge(3);
-        pose_maths::copy_pose(obj, pose_maths::WORLD_TO_LOCAL);
+        pose_maths::copy_pose(obj, pose_maths::WORLD_TO_LOCAL, pose_maths::POSE_WITH_MATRIX);
         g::charge(30);
       }
     }

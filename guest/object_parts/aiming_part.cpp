@@ -78,10 +78,12 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
   g::r(g::S0, part);
   g::pc(0x800D9E20u);
   u32 root, parent;
-  if (!object_pool::part_links(part, &root, &parent)) return leave(fr);  // hangs on nothing: left alone
+  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &root, &parent))
+    return leave(fr);  // hangs on nothing: left alone
   g::r(g::S2, root);
   g::r(g::S1, parent);
-  const u16 flags = object_pool::merge_part_flags(part, root, parent);
+  const u16 flags = object_pool::merge_part_flags(
+      part, root, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(36);
   if (flags & RECF_RELEASE) return leave(fr);
 
@@ -98,7 +100,14 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
   }
   g::charge(6);
   if (g::rds16(part + PART_TRACK_STATE) != 0 && g::rds16(part + PART_MODEL) >= kFirstDrawnModel) {
-    if (!pose_from_track(0x800D9F4Cu, {0x800D9F88u, 0x800DA118u, AIM_SCALE, PART_AIM_MATRIX, 6}, part, root, parent))
+    if (!pose_from_track(0x800D9F4Cu,
+                         {.position_pc = 0x800D9F88u,
+                          .orient_pc = 0x800DA118u,
+                          .scale = AIM_SCALE,
+                          .out = PART_AIM_MATRIX,
+                          .charge = 6,
+                          .rotation = pose_maths::ROTATION_MADD},
+                         part, root, parent))
       return;
   }
 
@@ -224,6 +233,14 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
   }
 
   // Callback.
-  if (object_pool::part_routine(part, {0x800DA8F0u, 3, 0, 4, 0, 0x800DA910u}) == object_pool::ROUTINE_UNWIND) return;
+  if (object_pool::part_routine(part, {.read_pc = 0x800DA8F0u,
+                                       .test_charge = 3,
+                                       .idle_charge = 0,
+                                       .taken_charge = 4,
+                                       .call_charge = 0,
+                                       .call_pc = 0x800DA910u,
+                                       .address_mask = ~0u,
+                                       .v0_copies = false}) == object_pool::ROUTINE_UNWIND)
+    return;
   leave(fr);
 }

@@ -16,7 +16,7 @@ const fs kZero = fs::of_bits(0);
 
 // An arctangent result turned into a 16-bit angle: (f0 x K1) / K2, the
 // unsigned conversion against K3.
-u16 angle_of(fs f0, u32 lit) { return u16(pose_maths::angle_word(f0, lit, 10)); }
+u16 angle_of(fs f0, u32 lit) { return u16(pose_maths::angle_word(f0, lit, {.charge = 10, .split_charge = 0})); }
 
 // f0 := atan2(y, x), the arctangent called at `site`.
 using pose_maths::arctan;
@@ -163,10 +163,13 @@ GUEST_ROUTINE(800D67CC, 800D7298) {
   g::pc(0x800D67FCu);
   // A part that hangs on nothing is left alone, as a released part is.
   u32 root = 0, parent = 0;
-  const bool linked = object_pool::part_links(part, &root, &parent);
+  const bool linked = object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &root, &parent);
   g::r(g::S2, root);
   g::r(g::S1, parent);
-  const u16 flags = linked ? object_pool::merge_part_flags(part, root, parent) : u16(RECF_RELEASE);
+  const u16 flags =
+      linked ? object_pool::merge_part_flags(
+                   part, root, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS})
+             : u16(RECF_RELEASE);
   g::charge(32);
   bool requests = false;
   if ((flags & RECF_RELEASE) == 0) {
@@ -178,7 +181,14 @@ GUEST_ROUTINE(800D67CC, 800D7298) {
       if (mode == 1) {
         if (!open_track(part, root, fr.sp() + 16, 0x800D68FCu)) return;
       }
-      if (!pose_from_track(0x800D6910u, {0x800D6968u, 0x800D6AE0u, kDetachScale, PART_MATRIX, 6}, part, root, parent))
+      if (!pose_from_track(0x800D6910u,
+                           {.position_pc = 0x800D6968u,
+                            .orient_pc = 0x800D6AE0u,
+                            .scale = kDetachScale,
+                            .out = PART_MATRIX,
+                            .charge = 6,
+                            .rotation = pose_maths::ROTATION_MADD},
+                           part, root, parent))
         return;
       g::pc(0x800D6D60u);
       const s32 model = g::rds16(part + PART_MODEL);

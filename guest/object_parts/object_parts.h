@@ -7,6 +7,7 @@
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/player_record.h"
+#include "guest/pose_maths/pose_maths.h"
 #include "guest/program_addresses.h"
 #include "guest/sine_table/sine_table.h"
 
@@ -110,8 +111,9 @@ using sine_table::sine;
 
 // The part's world orientation: the rotation of the local angles
 // (U, V, W) at +0x6E composed with the base matrix m, each column's
-// coefficients formed in Q14 from the sine table; written at +0xBC.
-void compose_orientation(u32 part, u32 m, u32 out = PART_MATRIX);
+// coefficients formed in Q14 from the sine table (the two sums of products
+// in the routine's form); written at `out`.
+void compose_orientation(u32 part, u32 m, u32 out, pose_maths::rotation_form form);
 // The part's world position: the local offset at +0x74 turned by the base
 // matrix m (each entry scaled by the single at `scale`) plus the base
 // position p, truncated; written at +0x80.
@@ -132,8 +134,9 @@ void mirror_track_values(u32 part, u32 root);
 // `position_pc`, the orientation into `out` from `orient_pc`; `charge` for
 // the choice of the frame.
 struct frame_place {
-  u32 position_pc, orient_pc, scale, out;
-  int charge;
+  gx::required<u32> position_pc, orient_pc, scale, out;
+  gx::required<int> charge;
+  gx::required<pose_maths::rotation_form> rotation;
 };
 void place_in_parent(const frame_place& f, u32 part, u32 root, u32 parent);
 // The part's pose from its track at the root's frame: the track evaluated

@@ -9,7 +9,15 @@
 namespace object_parts {
 
 void compose_position(u32 part, u32 m, u32 p, u32 scale) {
-  pose_maths::place_offset(part + PART_OFFSET, m, p, scale, part + PART_POS, 30);
+  pose_maths::place_offset({.offset = part + PART_OFFSET,
+                            .base = m,
+                            .base_pos = p,
+                            .scale = scale,
+                            .out = part + PART_POS,
+                            .charge = 30,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
 }
 
 void rest_pose(u32 part) {
@@ -28,10 +36,10 @@ void mirror_track_values(u32 part, u32 root) {
   if (pose_maths::mirror_track(part, root)) g::charge(10);
 }
 
-void compose_orientation(u32 part, u32 m, u32 out) {
+void compose_orientation(u32 part, u32 m, u32 out, pose_maths::rotation_form form) {
   s32 r[9];
-  pose_maths::local_rotation(part + PART_ANGLES, r);
-  pose_maths::rotate_into(r, m, part + out, pose_maths::BASE_READ_PER_ELEMENT);
+  pose_maths::local_rotation(part + PART_ANGLES, r, form);
+  pose_maths::rotate_into(r, m, part + out, {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0});
   g::charge(30 + 20 + 12 + 24 + 9 * 16);
 }
 
@@ -61,7 +69,7 @@ void place_in_parent(const frame_place& f, u32 part, u32 root, u32 parent) {
   g::pc(f.position_pc);
   compose_position(part, m, p, f.scale);
   g::pc(f.orient_pc);
-  compose_orientation(part, m, f.out);
+  compose_orientation(part, m, f.out, f.rotation);
 }
 
 bool pose_from_track(u32 eval_site, const frame_place& f, u32 part, u32 root, u32 parent) {

@@ -18,7 +18,10 @@ GUEST_ROUTINE(800D729C, 800D73C8) {
   const s32 root_index = g::rds16(part + PART_OWNER);
   const bool linked = object_pool::in_pool(root_index);
   const u32 root = linked ? object_pool::record(root_index) : 0;
-  const u16 flags = linked ? object_pool::merge_part_flags(part, root, root) : u16(RECF_RELEASE);  // the root only
+  const u16 flags =
+      linked ? object_pool::merge_part_flags(
+                   part, root, root, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS})
+             : u16(RECF_RELEASE);  // the root only
   g::charge(16);
   if ((flags & RECF_RELEASE) == 0) {
     for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_OFFSET + 4 * i, 0);
@@ -31,7 +34,15 @@ GUEST_ROUTINE(800D729C, 800D73C8) {
         !gx::call3(kModelPacket, 0x800D7388u, u32(model), part + PART_POS, part + PART_MATRIX))
       return;  // the part's model
     // The part's hook, once per request.
-    if (object_pool::part_routine(part, {0x800D7390u, 4, 0, 5, 0, 0x800D73B0u}) == object_pool::ROUTINE_UNWIND) return;
+    if (object_pool::part_routine(part, {.read_pc = 0x800D7390u,
+                                         .test_charge = 4,
+                                         .idle_charge = 0,
+                                         .taken_charge = 5,
+                                         .call_charge = 0,
+                                         .call_pc = 0x800D73B0u,
+                                         .address_mask = ~0u,
+                                         .v0_copies = false}) == object_pool::ROUTINE_UNWIND)
+      return;
   }
   g::pc(0x800D73B8u);
   fr.restore(g::S0, 16);

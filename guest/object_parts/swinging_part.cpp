@@ -75,8 +75,11 @@ GUEST_ROUTINE(800D79B8, 800D804C) {
   g::pc(0x800D79C0u);
   // A part that hangs on nothing is left alone, as a released part is.
   u32 root = 0, parent = 0;
-  const bool linked = object_pool::part_links(part, &root, &parent);
-  const u16 flags = linked ? object_pool::merge_part_flags(part, root, parent) : u16(RECF_RELEASE);
+  const bool linked = object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &root, &parent);
+  const u16 flags =
+      linked ? object_pool::merge_part_flags(
+                   part, root, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS})
+             : u16(RECF_RELEASE);
   g::charge(26);
   if ((flags & RECF_RELEASE) == 0 && g::rds16(root + OBJ_FRAME_STATE) != 0) {
     g::charge(4);
@@ -86,7 +89,13 @@ GUEST_ROUTINE(800D79B8, 800D804C) {
       if (s == 3 && hold == 0) settle(part);
       else if (s == 2) swing(part, dir);
     }
-    place_in_parent({0x800D7C00u, 0x800D7D80u, kSwingScale, PART_MATRIX, 5}, part, root, parent);
+    place_in_parent({.position_pc = 0x800D7C00u,
+                     .orient_pc = 0x800D7D80u,
+                     .scale = kSwingScale,
+                     .out = PART_MATRIX,
+                     .charge = 5,
+                     .rotation = pose_maths::ROTATION_PLAIN},
+                    part, root, parent);
     g::pc(0x800D7FC0u);
     if (!draw_part(part, root, fr.sp(), 0x800D8030u)) return;  // the part's model
   }

@@ -71,10 +71,12 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   g::r(g::S3, kPool);
   g::pc(0x800D5CD8u);
   u32 root, parent;
-  if (!object_pool::part_links(part, &root, &parent)) return leave(fr);  // hangs on nothing: left alone
+  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &root, &parent))
+    return leave(fr);  // hangs on nothing: left alone
   g::r(g::S0, root);
   g::r(g::S1, parent);
-  const u16 flags = object_pool::merge_part_flags(part, root, parent);
+  const u16 flags = object_pool::merge_part_flags(
+      part, root, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(38);
   if (flags & RECF_RELEASE) return leave(fr);
 
@@ -94,7 +96,14 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   }
   g::charge(3);
   if (g::rds16(part + PART_TRACK_STATE) != 0) {
-    if (!pose_from_track(0x800D5F24u, {0x800D5F78u, 0x800D60F0u, kZonePartScale, PART_MATRIX, 6}, part, root, parent))
+    if (!pose_from_track(0x800D5F24u,
+                         {.position_pc = 0x800D5F78u,
+                          .orient_pc = 0x800D60F0u,
+                          .scale = kZonePartScale,
+                          .out = PART_MATRIX,
+                          .charge = 6,
+                          .rotation = pose_maths::ROTATION_MADD},
+                         part, root, parent))
       return;
   }
 
@@ -130,7 +139,7 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   g::pc(0x800D63FCu);
   static_assert(kZonePartHeadDiv == kZonePartHeadMul + 4 && kZonePartHeadWrap == kZonePartHeadMul + 8);
   // 8 more on the threshold's path, 5 on the plain one.
-  const u32 yaw = pose_maths::angle_word(g::f(0), kZonePartHeadMul, 15, 3);
+  const u32 yaw = pose_maths::angle_word(g::f(0), kZonePartHeadMul, {.charge = 15, .split_charge = 3});
   if (!gx::call1(kRotationSelect, 0x800D6458u, 3)) return;  // angles to matrix: order 3
   g::pc(0x800D6460u);
   g::wr32(sp + 16, u32(s32(s16(u16(tilt)))));

@@ -6,6 +6,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/required_field.h"
 
 namespace object_pool {
 
@@ -17,26 +18,36 @@ constexpr u16 PART_TAKEN_FLAGS = 0xBFF8;  // bits 3-13 and 15: the OR of the two
 // merged value is stored once after all three reads.
 enum flags_order { KEPT_STORED_FIRST, STORED_ONCE };
 
+// How one routine merges: the order of its stores, and the bits it keeps
+// (PART_OWN_FLAGS for most part routines; the track-driven ones keep
+// 0x4001, so their bits 1 and 2 end cleared).
+struct flag_merge {
+  gx::required<flags_order> order;
+  gx::required<u16> own;
+};
+
 // part +8 := (part +8 AND own) OR ((a +8 OR b +8) AND 0xBFF8), the store(s)
-// in the routine's order; the merged flags. `own` is 0x4007 for every part
-// routine but the track-driven ones, which keep 0x4001 (their bits 1 and 2
-// end cleared). No charge: each routine charges its own instructions.
-inline u16 merge_part_flags(u32 part, u32 a, u32 b, flags_order order = KEPT_STORED_FIRST, u16 own = PART_OWN_FLAGS) {
-  const u16 kept = u16(g::rd16(part + REC_FLAGS) & own);
-  if (order == KEPT_STORED_FIRST) g::wr16(part + REC_FLAGS, kept);
+// in the routine's order; the merged flags. No charge: each routine charges
+// its own instructions.
+inline u16 merge_part_flags(u32 part, u32 a, u32 b, const flag_merge& m) {
+  const u16 kept = u16(g::rd16(part + REC_FLAGS) & m.own);
+  if (m.order == KEPT_STORED_FIRST) g::wr16(part + REC_FLAGS, kept);
   const u16 merged = u16(kept | ((g::rd16(a + REC_FLAGS) | g::rd16(b + REC_FLAGS)) & PART_TAKEN_FLAGS));
   g::wr16(part + REC_FLAGS, merged);
   return merged;
 }
 
 // The two records a part hangs on: its owner (PART_OWNER, the multi-part
-// object's head) and its parent (PART_PARENT). False when either index lies
-// outside the pool: the part then hangs on nothing, and its routine leaves at
-// once without touching it (no flag merge, no pose, no draw), the one answer
-// every part routine of this shape gives. No charge.
-[[nodiscard]] inline bool part_links(u32 part, u32* owner, u32* parent) {
+// object's head) and its parent (PART_PARENT). How a routine takes their
+// indices: tested against the pool, false when either lies outside it (the
+// part then hangs on nothing, and its routine leaves at once without
+// touching it: no flag merge, no pose, no draw); or used as they are, the
+// records at pool + index x record size whatever the index (always true).
+// No charge.
+enum link_rule { LINKS_IN_POOL_ONLY, LINKS_AS_THEY_ARE };
+[[nodiscard]] inline bool part_links(u32 part, link_rule rule, u32* owner, u32* parent) {
   const s32 o = g::rds16(part + PART_OWNER), p = g::rds16(part + PART_PARENT);
-  if (!in_pool(o) || !in_pool(p)) return false;
+  if (rule == LINKS_IN_POOL_ONLY && (!in_pool(o) || !in_pool(p))) return false;
   *owner = record(o);
   *parent = record(p);
   return true;
@@ -45,21 +56,23 @@ inline u16 merge_part_flags(u32 part, u32 a, u32 b, flags_order order = KEPT_STO
 // The opening steps of a part routine that keeps its two records in
 // registers: at pc `related` the owner and parent (part_links) into
 // `owner_reg` and `parent_reg`, charged up to `merge`; there the flag merge
-// in `order`, charged up to `next`. False when the part hangs on nothing or
-// the merge brings in the release mark: the routine is done with it.
+// in the routine's form, charged up to `next`. False when the part hangs on
+// nothing or the merge brings in the release mark: the routine is done with
+// it.
 struct part_entry {
-  u32 related, merge, next;  // guest pcs
-  int owner_reg, parent_reg;
-  flags_order order;
+  gx::required<u32> related, merge, next;  // guest pcs
+  gx::required<int> owner_reg, parent_reg;
+  gx::required<link_rule> links;
+  flag_merge flags;
 };
 [[nodiscard]] inline bool enter_part(const part_entry& e, u32 part, u32* owner, u32* parent) {
   g::pc(e.related);
-  if (!part_links(part, owner, parent)) return false;
+  if (!part_links(part, e.links, owner, parent)) return false;
   g::r(e.owner_reg, *owner);
   g::r(e.parent_reg, *parent);
   g::charge(gx::span(e.related, e.merge));
   g::pc(e.merge);
-  const u16 f = merge_part_flags(part, *owner, *parent, e.order);
+  const u16 f = merge_part_flags(part, *owner, *parent, e.flags);
   g::charge(gx::span(e.merge, e.next));
   return (f & RECF_RELEASE) == 0;
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/required_field.h"
 
 namespace object_pool {
 
@@ -17,11 +18,11 @@ namespace object_pool {
 // With `v0_copies`, v0 holds the request halfword and then the routine word
 // as the code reads them.
 struct part_routine_step {
-  u32 read_pc;
-  int test_charge, idle_charge, taken_charge, call_charge;
-  u32 call_pc;
-  u32 address_mask = ~0u;
-  bool v0_copies = false;
+  gx::required<u32> read_pc;
+  gx::required<int> test_charge, idle_charge, taken_charge, call_charge;
+  gx::required<u32> call_pc;
+  gx::required<u32> address_mask;
+  gx::required<bool> v0_copies;
 };
 enum part_routine_flow { ROUTINE_UNWIND, ROUTINE_IDLE, ROUTINE_SERVED };
 

@@ -7,6 +7,7 @@
 // point and in the codes they answer, which are the parameters here.
 #pragma once
 #include "guest/object_pool/object_pool.h"
+#include "guest/required_field.h"
 
 namespace object_pool {
 
@@ -27,18 +28,18 @@ constexpr part_match part_with_routine() { return {part_match::ROUTINE, 0}; }
 // each point charges, and where the loop's tick points lie (0: none there),
 // is the routine's own.
 struct part_walk {
-  u32 pass_pc;     // pc set at the head of each pass; 0 for none
-  int pass;        // charged at the head of each pass, before the index test
-  int pass_loop;   // a loop charge and tick there, after `pass`
-  int in_pool;     // the index in the pool, before the stop bit is read
-  int in_pool_loop;  // a loop charge and tick there, after `in_pool`
-  int kind;        // the stop bit clear, after REC_KIND is read
-  int not_object;  // a kind other than 1, before the kind-2 test
-  int wrong;       // a kind neither 1 nor 2, before the wrong-kind answer
-  int part;        // a part, before its number is compared
-  int next_loop;   // a loop charge and tick after the next index is read
-  s32 none;        // the answer at the chain's end or its stop bit
-  s32 wrong_kind;  // the answer at a record of another kind
+  gx::required<u32> pass_pc;       // pc set at the head of each pass; 0 for none
+  gx::required<int> pass;          // charged at the head of each pass, before the index test
+  gx::required<int> pass_loop;     // a loop charge and tick there, after `pass`
+  gx::required<int> in_pool;       // the index in the pool, before the stop bit is read
+  gx::required<int> in_pool_loop;  // a loop charge and tick there, after `in_pool`
+  gx::required<int> kind;          // the stop bit clear, after REC_KIND is read
+  gx::required<int> not_object;    // a kind other than 1, before the kind-2 test
+  gx::required<int> wrong;         // a kind neither 1 nor 2, before the wrong-kind answer
+  gx::required<int> part;          // a part, before its number is compared
+  gx::required<int> next_loop;     // a loop charge and tick after the next index is read
+  gx::required<s32> none;          // the answer at the chain's end or its stop bit
+  gx::required<s32> wrong_kind;    // the answer at a record of another kind
 };
 s32 walk_part_chain(s32 first, part_match match, const part_walk& w);
 // The walk for the part of a number.
@@ -50,20 +51,28 @@ inline s32 walk_part_chain(s32 first, s32 number, const part_walk& w) {
 // reads it from guest data tests it first). An object (kind 1) answers
 // itself for number 0 and is walked from its next index; a part (kind 2)
 // answers its PART_OWNER as it stands for number 0 and is walked from the
-// owner's next index; any other kind answers `walk.wrong_kind`. An owner
-// outside the pool opens no chain: with `outside_owner_walks` clear the
-// search answers `walk.none` at once, with it set the walk starts at "none"
-// (charged as the owner's next index and the walk's first pass are).
+// owner's next index; any other kind answers `walk.wrong_kind`. What an
+// owner outside the pool does is the routine's own (`outside_owner`).
+enum owner_outside {
+  // No chain opens: the search answers `walk.none` at once.
+  OUTSIDE_OWNER_ANSWERS_NONE,
+  // The walk starts at "none" (charged as the owner's next index and the
+  // walk's first pass are), so it answers `walk.none` too.
+  OUTSIDE_OWNER_WALKS_FROM_NONE,
+  // The owner's index is used as it is: the next index is read from the
+  // record at pool + owner x size, and the walk goes on from there.
+  OUTSIDE_OWNER_READ_AS_IT_IS,
+};
 struct part_search {
-  int kind;          // after the start record's REC_KIND is read
-  int object;        // an object start, before its number-0 test
-  int object_next;   // an object start, after its next index is read
-  int owner;         // a part start, after PART_OWNER is read
-  int owner_tested;  // a part start, after its number-0 test
-  int owner_next;    // a part start, after the owner's next index is read
-  int wrong;         // a start of another kind, before the wrong-kind answer
-  int chain;         // an object or part start, before the walk
-  bool outside_owner_walks;
+  gx::required<int> kind;          // after the start record's REC_KIND is read
+  gx::required<int> object;        // an object start, before its number-0 test
+  gx::required<int> object_next;   // an object start, after its next index is read
+  gx::required<int> owner;         // a part start, after PART_OWNER is read
+  gx::required<int> owner_tested;  // a part start, after its number-0 test
+  gx::required<int> owner_next;    // a part start, after the owner's next index is read
+  gx::required<int> wrong;         // a start of another kind, before the wrong-kind answer
+  gx::required<int> chain;         // an object or part start, before the walk
+  gx::required<owner_outside> outside_owner;
   part_walk walk;
 };
 s32 find_part_number(s32 start, s32 number, const part_search& s);

@@ -253,7 +253,11 @@ constexpr u32 PART_ORDER_PARAM = 512;  // word: the order's parameter (the lift 
 constexpr u32 PART_ORDER_WORD = 516;   // word: the order's word of the aim word table: a routine (a shot's end test, a flight's arrival)
 constexpr u32 PART_ORDER_CODE_A = 520; // u16: the order's code A (a shot's first frame limit)
 constexpr u32 PART_ORDER_CODE_B = 522; // u16: the order's code B (a shot's second frame limit)
-constexpr u32 PART_TARGET_KEY = 524;   // s16: the aim's target: -1 none, 0/1 a player record, id + 2 an object
+// s16: the aim's target: 0/1 a player record, id + 2 an object; any
+// negative value none: -1 as set up and for no target, the id lookup's
+// negative index, or a routine's own code for a target it may not aim at
+// (the beam parts store -255 there).
+constexpr u32 PART_TARGET_KEY = 524;
 constexpr u32 PART_PRESET = 526;       // u16: the part state, 1-15: the entry of the part state table the part was given
 
 // ---- flight records (kinds 6 to 12: the flights, the aimed and drawn shots, the thrown projectiles)

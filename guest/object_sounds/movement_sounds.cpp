@@ -45,7 +45,7 @@ void movement_sound(u32 base, u32 threshold, u32 code, tail kind) {
     g::charge(36);
     g::pc(base + 0xD4u);
     const fs t = g::rdf(threshold);
-    g::wr32(rec + in_block(OBJ_MOVED), pose_maths::unsigned_word(d, t));
+    g::wr32(rec + in_block(OBJ_MOVED), pose_maths::unsigned_word(d, t, {.split_charge = 0}));
     g::charge(10);
   }
   g::pc(base + 0x114u);

@@ -64,7 +64,7 @@ GUEST_ROUTINE(800B3BB8, 800B3E5C) {
         const fs gv = fs::cvt(k + 0x4000) * f;
         const fs c7 = g::rdf(kParamConsts + 28u);
         g::charge(20);
-        value = pose_maths::unsigned_word(gv, c7);
+        value = pose_maths::unsigned_word(gv, c7, {.split_charge = 0});
       }
     }
     g::wr32(rec + in_block(OBJ_MOVED), value);

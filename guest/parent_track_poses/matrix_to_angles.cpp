@@ -16,26 +16,56 @@ s32 el(u32 p, u32 k) { return g::rds16(p + 2 * k); }
 // The four arctangent calls lie at fixed distances from the first, the four
 // triples one after another at `lits`; every conversion charges 9.
 bool guest_matrix_to_angles(u32 p, u32 out, u32 lits, u32 first_call) {
-  pose_maths::world_angle_step s{p,
-                                 out,
-                                 lits,
-                                 lits + 12,
-                                 lits + 24,
-                                 lits + 36,
-                                 first_call,
-                                 first_call + 0x78u,
-                                 first_call + 0x14Cu,
-                                 first_call + 0x2E4u,
-                                 pose_maths::PROJECT_INTERLEAVED,
-                                 {12, 8, 2, 6, 2, 0, 8, 20, 60, 16, 8, 2, 9, 0}};
-  s.pcs = {first_call - 0x50u, first_call - 0x14u, first_call + 0x68u, first_call + 0x110u, first_call + 0x138u,
-           first_call + 0x16Cu, first_call + 0x20Cu, first_call + 0x294u, first_call + 0x2E0u};
+  const pose_maths::world_angle_step s{.matrix = p,
+                                       .angles = out,
+                                       .pole_triple = lits,
+                                       .y_triple = lits + 12,
+                                       .x_triple = lits + 24,
+                                       .z_triple = lits + 36,
+                                       .pole_site = first_call,
+                                       .y_site = first_call + 0x78u,
+                                       .x_site = first_call + 0x14Cu,
+                                       .z_site = first_call + 0x2E4u,
+                                       .order = pose_maths::PROJECT_INTERLEAVED,
+                                       .lengths = pose_maths::kRootsGuardedLengthsTested,
+                                       .charge = {.entry = 12,
+                                                  .pole = 8,
+                                                  .pole_tail = 2,
+                                                  .y_args = 6,
+                                                  .upright_test = 2,
+                                                  .upright_second = 0,
+                                                  .upright = 8,
+                                                  .x_args = 20,
+                                                  .z_vectors = 60,
+                                                  .z_second = 16,
+                                                  .z_args = 8,
+                                                  .z_tail = 2,
+                                                  .conv = 9,
+                                                  .conv_high = 0},
+                                       .z_slot = 0,
+                                       .pcs = {.entry = first_call - 0x50u,
+                                               .pole_args = first_call - 0x14u,
+                                               .y_args = first_call + 0x68u,
+                                               .x_squares = first_call + 0x110u,
+                                               .x_root = first_call + 0x138u,
+                                               .z_vectors = first_call + 0x16Cu,
+                                               .u_test = first_call + 0x20Cu,
+                                               .u_root = first_call + 0x294u,
+                                               .w_root = first_call + 0x2E0u}};
   return pose_maths::world_angles(s);
 }
 
 void place_position(u32 m, u32 scale, u32 local, u32 base, u32 out) {
   g::charge(2);
-  pose_maths::place_offset(local, m, base, scale, out, 24);
+  pose_maths::place_offset({.offset = local,
+                            .base = m,
+                            .base_pos = base,
+                            .scale = scale,
+                            .out = out,
+                            .charge = 24,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
 }
 
 void q14_times_in_place(u32 t, u32 m) {

@@ -34,8 +34,10 @@ void run_part(const variant& v) {
     g::ret();
   };
   u32 o, q;
-  if (!object_pool::part_links(p, &o, &q)) return leave();  // hangs on nothing: left alone
-  const u16 f = object_pool::merge_part_flags(p, o, q);
+  if (!object_pool::part_links(p, object_pool::LINKS_IN_POOL_ONLY, &o, &q))
+    return leave();  // hangs on nothing: left alone
+  const u16 f = object_pool::merge_part_flags(
+      p, o, q, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(30);
   if (f & 0x8000) return leave();
 
@@ -65,10 +67,20 @@ void run_part(const variant& v) {
   const u32 base = q == o ? o + OBJ_WORLD_POS : q + PART_POS;
   const u32 m = q == o ? o + OBJ_WORLD_MATRIX : q + PART_MATRIX;
   g::charge(6);
-  pose_maths::place_offset(p + PART_OFFSET, m, base, v.k, p + PART_POS, 32);
+  pose_maths::place_offset({.offset = p + PART_OFFSET,
+                            .base = m,
+                            .base_pos = base,
+                            .scale = v.k,
+                            .out = p + PART_POS,
+                            .charge = 32,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
 
   // The local rotation from the sine table, times the base matrix.
-  pose_maths::compose_rotation(p + PART_ANGLES, m, p + PART_MATRIX, pose_maths::BASE_READ_PER_ELEMENT);
+  pose_maths::compose_rotation(p + PART_ANGLES, m, p + PART_MATRIX,
+                               {.rotation = pose_maths::ROTATION_PLAIN,
+                                .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
   g::charge(60 + 9 * 16);
 
   // The model.
@@ -92,7 +104,14 @@ void run_part(const variant& v) {
   }
 
   // The request routine, then the thrown piece.
-  const object_pool::part_routine_flow rf = object_pool::part_routine(p, {v.base + 0x610, 3, 0, 5, 0, v.base + 0x628});
+  const object_pool::part_routine_flow rf = object_pool::part_routine(p, {.read_pc = v.base + 0x610,
+                                                                          .test_charge = 3,
+                                                                          .idle_charge = 0,
+                                                                          .taken_charge = 5,
+                                                                          .call_charge = 0,
+                                                                          .call_pc = v.base + 0x628,
+                                                                          .address_mask = ~0u,
+                                                                          .v0_copies = false});
   if (rf == object_pool::ROUTINE_UNWIND) return;
   if (rf == object_pool::ROUTINE_SERVED) {
     g::pc(v.base + 0x630);

@@ -63,11 +63,11 @@ carrier_path choose_carrier(u32 rec, const carrier_choice& c, u32* parent, u32* 
   }
   if (path == PATH_FREE) {
     pc_at(c.pcs.free);
-    copy_pose(rec, LOCAL_TO_WORLD);
+    copy_pose(rec, LOCAL_TO_WORLD, c.matrix);
     g::charge(c.charge.free);
   } else if (path == PATH_LET_GO) {
     pc_at(c.pcs.let_go);
-    detach_pose(rec);
+    detach_pose(rec, c.matrix);
     g::charge(c.charge.let_go);
   }
   return path;

@@ -17,13 +17,14 @@ u32 mul(s32 a, s32 b) { return u32(a) * u32(b); }
 s32 q14(u32 v) { return s32(v) >> 14; }
 }  // namespace
 
-void place_offset(u32 offset, u32 base, u32 base_pos, u32 scale, u32 out, int charge, u32 axis_pc, u32 axis_step,
-                  bool counted_loop) {
+void place_offset(const offset_placement& p) {
   for (u32 j = 0; j < 3; ++j) {
-    if (axis_pc != 0) g::pc(axis_pc + j * axis_step);
-    g::wr32(out + 4 * j, u32(offset_axis(offset, base, j, g::rdf(scale), base_pos + 4 * j)));
-    if (counted_loop) g::loop(charge);
-    else g::charge(charge);
+    if (p.axis_pc != 0) g::pc(p.axis_pc + j * p.axis_step);
+    g::wr32(p.out + 4 * j, u32(offset_axis(p.offset, p.base, j, g::rdf(p.scale), p.base_pos + 4 * j)));
+    if (p.counted_loop)
+      g::loop(p.charge);
+    else
+      g::charge(p.charge);
   }
 }
 
@@ -77,7 +78,9 @@ void rotation_of(u32 x, u32 y, u32 z, s32 r[9], rotation_form form) {
   r[8] = q14(mul(cy, cx));
 }
 
-void rotate_into(const s32 r[9], u32 base, u32 out, base_reads reads, int element_loop) {
+void rotate_into(const s32 r[9], u32 base, u32 out, const product_form& p) {
+  const base_reads reads = p.reads;
+  const int element_loop = p.element_loop;
   s32 m[9];
   if (reads == BASE_READ_FIRST)
     for (u32 k = 0; k < 9; ++k) m[k] = g::rds16(base + 2 * k);
@@ -95,10 +98,10 @@ void rotate_into(const s32 r[9], u32 base, u32 out, base_reads reads, int elemen
   }
 }
 
-void compose_rotation(u32 angles, u32 base, u32 out, base_reads reads, int element_loop) {
+void compose_rotation(u32 angles, u32 base, u32 out, const composition& c) {
   s32 r[9];
-  local_rotation(angles, r);
-  rotate_into(r, base, out, reads, element_loop);
+  local_rotation(angles, r, c.rotation);
+  rotate_into(r, base, out, c.product);
 }
 
 s32 track_number(u32 part, u32 root) {
@@ -130,7 +133,7 @@ void rest_pose(u32 part, word_order order, u32 matrix) {
   for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, matrix ? g::rd16(matrix + 2 * k) : (k % 4 == 0 ? 0x4000 : 0));
 }
 
-void copy_pose(u32 rec, pose_way way, bool matrix) {
+void copy_pose(u32 rec, pose_way way, pose_matrix matrix) {
   using namespace object_record;
   const bool to_world = way == LOCAL_TO_WORLD;
   const u32 pos_to = to_world ? OBJ_WORLD_POS : OBJ_LOCAL_POS, pos_from = to_world ? OBJ_LOCAL_POS : OBJ_WORLD_POS;
@@ -138,11 +141,11 @@ void copy_pose(u32 rec, pose_way way, bool matrix) {
   const u32 mat_to = to_world ? OBJ_WORLD_MATRIX : OBJ_LOCAL_MATRIX, mat_from = to_world ? OBJ_LOCAL_MATRIX : OBJ_WORLD_MATRIX;
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + pos_to + 4 * i, g::rd32(rec + pos_from + 4 * i));
   for (u32 i = 0; i < 3; ++i) g::wr16(rec + ang_to + 2 * i, g::rd16(rec + ang_from + 2 * i));
-  if (matrix)
+  if (matrix == POSE_WITH_MATRIX)
     for (u32 i = 0; i < 9; ++i) g::wr16(rec + mat_to + 2 * i, g::rd16(rec + mat_from + 2 * i));
 }
 
-void detach_pose(u32 rec, bool matrix) {
+void detach_pose(u32 rec, pose_matrix matrix) {
   g::wr16(rec + object_record::OBJ_PARENT_INDEX, 0xFFFF);
   g::wr16(rec + object_record::OBJ_PARENT_PART, 0xFFFF);
   copy_pose(rec, WORLD_TO_LOCAL, matrix);

@@ -10,6 +10,7 @@
 #pragma once
 #include "core/guest.h"
 #include "guest/program_addresses.h"
+#include "guest/required_field.h"
 
 namespace pose_maths {
 
@@ -17,10 +18,13 @@ using g::fs;
 
 // The compiler's single-to-unsigned conversion against `split` (2^31 in the
 // program's data): below it, trunc(v); at or above it (an ordered compare,
-// false for NaN), trunc(v - split) with bit 31 set, `high_charge` charged.
-inline u32 unsigned_word(fs v, fs split, int high_charge = 0) {
+// false for NaN), trunc(v - split) with bit 31 set, `split_charge` charged.
+struct split_cost {
+  gx::required<int> split_charge;
+};
+inline u32 unsigned_word(fs v, fs split, const split_cost& c) {
   if (g::le(split, v)) {
-    g::charge(high_charge);
+    g::charge(c.split_charge);
     return u32(fs::trunc(v - split)) | 0x80000000u;
   }
   return u32(fs::trunc(v));
@@ -29,14 +33,17 @@ inline u32 unsigned_word(fs v, fs split, int high_charge = 0) {
 // An arctangent result r turned into the 16-bit angle unit with the triple
 // of singles at k (multiplier, divisor, split): t = (r * K0) / K1, the
 // product first, then the unsigned conversion of t against K2. The routine's
-// charge for the step is `charge`, and `high_charge` more when t reaches the
+// charge for the step is `charge`, and `split_charge` more when t reaches the
 // split. The caller keeps the low 16 bits (or the whole word).
-inline u32 angle_word(fs r, u32 k, int charge, int high_charge = 0) {
+struct conversion_cost {
+  gx::required<int> charge, split_charge;
+};
+inline u32 angle_word(fs r, u32 k, const conversion_cost& c) {
   const fs p = r * g::rdf(k);
   const fs t = p / g::rdf(k + 4);
   const fs split = g::rdf(k + 8);
-  g::charge(charge);
-  return unsigned_word(t, split, high_charge);
+  g::charge(c.charge);
+  return unsigned_word(t, split, {.split_charge = c.split_charge});
 }
 
 FS_SEQUENCED(arctan);
@@ -57,12 +64,15 @@ FS_SEQUENCED(arctan);
 //     m7 < 0 (stored as they are); y := A(atan2(-m2, m0), pole triple); done;
 //   y := A(atan2(m6, m8), y triple);
 //   m3 = m5 = 0 and m4 > 0: x := 0; done;
-//   x := A(atan2(-m7, h), x triple), h = sqrt(m6 m6 + m8 m8) (0 below 0);
+//   x := A(atan2(-m7, h), x triple), h the root of m6 m6 + m8 m8;
 //   z := A(atan2(dw, du), z triple): the first row along u = (m8, 0, -m6) and
 //     along w = (-m6 m7, m6 m6 + m8 m8, -m8 m7) (32-bit integer products),
-//     each over its vector's length; a length whose square is not above 0
-//     ends the step with z = 0.
-// A is angle_word with the routine's conversion charges.
+//     each over its vector's length.
+// A is angle_word with the routine's conversion charges. Each square root
+// (of h, |u|^2 and |w|^2) is taken as it is or guarded, and each of the two
+// lengths is tested or not, as the routine's code has it; with the operands
+// sums of squares the results agree, but each guard and each test is a float
+// compare that sets the FCSR condition bit.
 //
 // The projections' order of float operations, as the routine's code has it:
 enum projection_order {
@@ -78,6 +88,35 @@ enum projection_order {
   // du, then |u|^2, then dw; the test of |u|^2 and du / |u|; then |w|^2.
   PROJECT_U_THEN_W,
 };
+// How a square root is taken: of its operand as it is, or as 0 when the
+// operand is below 0 (a compare "< 0" before the root).
+enum root_form { ROOT_PLAIN, ROOT_ZERO_BELOW_ZERO };
+// Whether a squared length is tested before its root: a value not above 0
+// ends the step with z = 0 (a compare "<= 0"), or the root and the division
+// follow at once.
+enum length_test { LENGTH_EXIT_NOT_ABOVE_ZERO, LENGTH_NOT_TESTED };
+
+// The roots of h (x's length), of |u|^2 and of |w|^2, and the tests of
+// |u|^2 and of |w|^2, as one routine's code takes them.
+struct world_angle_lengths {
+  gx::required<root_form> h_root, u_root, w_root;
+  gx::required<length_test> u_test, w_test;
+};
+// The forms the routines' code takes, by name: every root guarded and both
+// lengths tested; the x root alone guarded, both lengths tested; plain
+// roots, both lengths tested; plain roots and no length tested.
+constexpr world_angle_lengths kRootsGuardedLengthsTested{
+    .h_root = ROOT_ZERO_BELOW_ZERO, .u_root = ROOT_ZERO_BELOW_ZERO, .w_root = ROOT_ZERO_BELOW_ZERO,
+    .u_test = LENGTH_EXIT_NOT_ABOVE_ZERO, .w_test = LENGTH_EXIT_NOT_ABOVE_ZERO};
+constexpr world_angle_lengths kXRootGuardedLengthsTested{
+    .h_root = ROOT_ZERO_BELOW_ZERO, .u_root = ROOT_PLAIN, .w_root = ROOT_PLAIN,
+    .u_test = LENGTH_EXIT_NOT_ABOVE_ZERO, .w_test = LENGTH_EXIT_NOT_ABOVE_ZERO};
+constexpr world_angle_lengths kRootsPlainLengthsTested{
+    .h_root = ROOT_PLAIN, .u_root = ROOT_PLAIN, .w_root = ROOT_PLAIN,
+    .u_test = LENGTH_EXIT_NOT_ABOVE_ZERO, .w_test = LENGTH_EXIT_NOT_ABOVE_ZERO};
+constexpr world_angle_lengths kRootsPlainLengthsUntested{
+    .h_root = ROOT_PLAIN, .u_root = ROOT_PLAIN, .w_root = ROOT_PLAIN,
+    .u_test = LENGTH_NOT_TESTED, .w_test = LENGTH_NOT_TESTED};
 
 // What one routine's copy of the steps charges between its tick points (the
 // four arctangent calls): `entry` for z cleared and the pole test, `pole`
@@ -85,36 +124,50 @@ enum projection_order {
 // before the y call on the general path; `upright_test` after the y angle,
 // `upright_second` more when m3 = m5 = 0 sends it on to m4, `upright` more
 // when the shortcut is taken; `x_args` before the x call;
-// `z_vectors` after the x angle up to the first length test, `z_second` up to
-// the second, `z_args` before the z call, `z_tail` after the z angle;
-// `conv`/`conv_high` in every angle conversion (the plain path, and more at
-// the split).
+// `z_vectors` after the x angle up to the first length test (or the first
+// root), `z_second` up to the second, `z_args` before the z call, `z_tail`
+// after the z angle; `conv`/`conv_high` in every angle conversion (the plain
+// path, and more at the split).
 struct world_angle_charges {
-  int entry, pole, pole_tail, y_args, upright_test, upright_second, upright, x_args, z_vectors, z_second, z_args, z_tail;
-  int conv, conv_high;
+  gx::required<int> entry, pole, pole_tail, y_args, upright_test, upright_second, upright, x_args, z_vectors, z_second,
+      z_args, z_tail;
+  gx::required<int> conv, conv_high;
 };
 
+// The guest pcs of the steps that can report an FP exception, for a
+// routine whose code names them (each 0: the pc is left as it stands):
+// `entry` before z is cleared; `pole_args` before the pole's arguments;
+// `y_args` before the y arguments; `x_squares` before m6 m6 + m8 m8 and
+// `x_root` before its square root; `z_vectors` before the projections;
+// `u_test` before the test of |u|^2 (and, interleaved, dw's last sum);
+// `u_root` before du / |u| and |w|^2; `w_root` before dw / |w|.
+struct world_angle_pcs {
+  gx::required<u32> entry, pole_args, y_args, x_squares, x_root, z_vectors, u_test, u_root, w_root;
+};
+// For the routines whose code names none of them.
+constexpr world_angle_pcs kPcsAsTheyStand{.entry = 0,
+                                          .pole_args = 0,
+                                          .y_args = 0,
+                                          .x_squares = 0,
+                                          .x_root = 0,
+                                          .z_vectors = 0,
+                                          .u_test = 0,
+                                          .u_root = 0,
+                                          .w_root = 0};
+
 struct world_angle_step {
-  u32 matrix;              // nine Q14 halfwords
-  u32 angles;              // x, y, z halfwords
-  u32 pole_triple, y_triple, x_triple, z_triple;  // multiplier, divisor, split
-  u32 pole_site, y_site, x_site, z_site;          // the arctangent calls
-  projection_order order;
+  gx::required<u32> matrix;                                     // nine Q14 halfwords
+  gx::required<u32> angles;                                     // x, y, z halfwords
+  gx::required<u32> pole_triple, y_triple, x_triple, z_triple;  // multiplier, divisor, split
+  gx::required<u32> pole_site, y_site, x_site, z_site;          // the arctangent calls
+  gx::required<projection_order> order;
+  world_angle_lengths lengths;
   world_angle_charges charge;
   // A stack word that keeps the z angle's address across the z call, the
   // store then made through the word read back (0: the code keeps it in a
   // register).
-  u32 z_slot = 0;
-  // The guest pcs of the steps that can report an FP exception, for a
-  // routine whose code names them (each 0: the pc is left as it stands):
-  // `entry` before z is cleared; `pole_args` before the pole's arguments;
-  // `y_args` before the y arguments; `x_squares` before m6 m6 + m8 m8 and
-  // `x_root` before its square root; `z_vectors` before the projections;
-  // `u_test` before the test of |u|^2 (and, interleaved, dw's last sum);
-  // `u_root` before du / |u| and |w|^2; `w_root` before dw / |w|.
-  struct step_pcs {
-    u32 entry, pole_args, y_args, x_squares, x_root, z_vectors, u_test, u_root, w_root;
-  } pcs = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+  gx::required<u32> z_slot;
+  world_angle_pcs pcs;
 };
 
 // The steps for one routine; false while an unwind passes (the angles
@@ -132,8 +185,13 @@ struct world_angle_step {
 // `charge` is charged per axis (as a loop pass, a tick point, when
 // `counted_loop`); with `axis_pc` not 0, axis j's steps run at axis_pc +
 // j * axis_step.
-void place_offset(u32 offset, u32 base, u32 base_pos, u32 scale, u32 out, int charge, u32 axis_pc = 0,
-                  u32 axis_step = 0, bool counted_loop = false);
+struct offset_placement {
+  gx::required<u32> offset, base, base_pos, scale, out;
+  gx::required<int> charge;
+  gx::required<u32> axis_pc, axis_step;
+  gx::required<bool> counted_loop;
+};
+void place_offset(const offset_placement& p);
 // One axis j of it with the scale k at hand: the truncated sum, for the
 // routines that store it themselves; `base_pos_word` is base_pos[j].
 s32 offset_axis(u32 offset, u32 base, u32 j, fs k, u32 base_pos_word);
@@ -153,13 +211,14 @@ void place_offset_term_by_term(u32 offset, u32 base, u32 base_pos, u32 scale, u3
 // The sine table is read for sx, cx, sy, cy, sz, cz in that order.
 //
 // How the code forms the two sums of products in rows 0 and 2 (cz p + sz cy
-// and sz q + cz sy): plain 32-bit arithmetic, or the first product moved
-// into LO and the second added by a MADD (gx::mad_lo), which leaves HI:LO
-// as the second of them ends it.
+// and sz q + cz sy): plain 32-bit arithmetic, HI and LO untouched; or the
+// first product moved into LO (MTLO) and the second added by a MADD
+// (gx::mad_lo), the sum taken from LO, which leaves HI and LO changed: HI:LO
+// as the second MADD (row 2's) ends it.
 enum rotation_form { ROTATION_PLAIN, ROTATION_MADD };
-void local_rotation(u32 angles, s32 r[9], rotation_form form = ROTATION_PLAIN);
+void local_rotation(u32 angles, s32 r[9], rotation_form form);
 // The same of angles already at hand (their low 16 bits).
-void rotation_of(u32 x, u32 y, u32 z, s32 r[9], rotation_form form = ROTATION_PLAIN);
+void rotation_of(u32 x, u32 y, u32 z, s32 r[9], rotation_form form);
 
 // When a routine reads the base matrix of a rotation product: all nine
 // halfwords before its first store; each as the element that uses it is
@@ -168,15 +227,26 @@ void rotation_of(u32 x, u32 y, u32 z, s32 r[9], rotation_form form = ROTATION_PL
 // the row is stored (the base read for each element).
 enum base_reads { BASE_READ_FIRST, BASE_READ_PER_ELEMENT, BASE_READ_PER_ROW };
 
+// How a routine forms a rotation product: its base reads, and the cost of
+// each element for a routine that forms them in a counted loop (a tick point
+// each), 0 for one that charges the product itself.
+struct product_form {
+  gx::required<base_reads> reads;
+  gx::required<int> element_loop;
+};
+
 // out := r x base in Q14: element (i, j) = (r(i,0) base(0,j) + r(i,1) base(1,j)
 // + r(i,2) base(2,j)) >> 14 in 32-bit integers, its low 16 bits stored, in
-// row-major order. A routine that forms the elements in a counted loop
-// passes its per-element cost as `element_loop` (a tick point each).
-void rotate_into(const s32 r[9], u32 base, u32 out, base_reads reads, int element_loop = 0);
+// row-major order.
+void rotate_into(const s32 r[9], u32 base, u32 out, const product_form& p);
 
-// Both in a row: the local rotation of the angles at `angles` turned into
-// the base's orientation at `out`.
-void compose_rotation(u32 angles, u32 base, u32 out, base_reads reads, int element_loop = 0);
+// Both in a row: the local rotation of the angles at `angles` (in the
+// routine's form) turned into the base's orientation at `out`.
+struct composition {
+  gx::required<rotation_form> rotation;
+  product_form product;
+};
+void compose_rotation(u32 angles, u32 base, u32 out, const composition& c);
 
 // ---- a part's track values and rest pose ------------------------------------------------------
 // The track a part opens: its PART_TRACK_MIRROR while its root is mirrored
@@ -201,13 +271,15 @@ void rest_pose(u32 part, word_order order, u32 matrix);
 // or the local pose from the world one (the carrier is gone and the object
 // stays where it was).
 enum pose_way { LOCAL_TO_WORLD, WORLD_TO_LOCAL };
-// The object record's position words, angle halfwords and, with `matrix`,
+// Whether the copies take the matrix halfwords too.
+enum pose_matrix { POSE_WITH_MATRIX, POSE_WITHOUT_MATRIX };
+// The object record's position words, angle halfwords and, with the matrix,
 // matrix halfwords copied the given way. No charge: each routine counts its
 // own.
-void copy_pose(u32 rec, pose_way way, bool matrix = true);
+void copy_pose(u32 rec, pose_way way, pose_matrix matrix);
 // Letting go of the carrier: both parent indices -1, then the world pose
 // kept as the local one.
-void detach_pose(u32 rec, bool matrix = true);
+void detach_pose(u32 rec, pose_matrix matrix);
 
 // ---- the stages of a carried object ---------------------------------------------------------
 // The stages that the handlers of objects carried by another record make
@@ -222,8 +294,8 @@ void detach_pose(u32 rec, bool matrix = true);
 // 16 and the hold-off is cleared (`charge`), and a record whose state flags
 // then have OBJF_REMOVE is marked for release (`release_charge` more).
 struct update_stage {
-  u32 pc, site;
-  int test_charge, charge, release_charge;
+  gx::required<u32> pc, site;
+  gx::required<int> test_charge, charge, release_charge;
 };
 enum stage_flow { STAGE_UNWIND, STAGE_REMOVED, STAGE_ON };
 stage_flow update_and_removal(u32 rec, const update_stage& u);
@@ -247,11 +319,12 @@ stage_flow update_and_removal(u32 rec, const update_stage& u);
 // ways' tests, `free` and `let_go` before the copies.
 struct carrier_choice {
   struct {
-    u32 choice, parent_test, part_test, free, let_go;
+    gx::required<u32> choice, parent_test, part_test, free, let_go;
   } pcs;
   struct {
-    int choice, parent, part, free, let_go;
+    gx::required<int> choice, parent, part, free, let_go;
   } charge;
+  gx::required<pose_matrix> matrix;  // whether the free and let-go copies take the matrix
 };
 enum carrier_path { PATH_FREE, PATH_LET_GO, PATH_PARENT, PATH_PART };
 // The way taken; on PATH_PARENT and PATH_PART the parent's record at

@@ -30,11 +30,15 @@ bool row_one_angles(const row_one_step& s) {
     g::charge(c.arctan);
     if (!g::call(prog::kArctan, site)) return false;
     if (s.pc_after_calls) g::pc(site + 8);
-    *v = u16(angle_word(g::f(0), s.conv + 12u * u32(k), c.conv));
+    *v = u16(angle_word(g::f(0), s.conv + 12u * u32(k), {.charge = c.conv, .split_charge = 0}));
     if (s.rereads) read();
     return true;
   };
-  auto root_or_zero = [](fs v, fs zero) { return g::lt(v, zero) ? zero : fs(fs::sqrt(v)); };
+  auto root = [](fs v, fs zero, root_form form) {
+    if (form == ROOT_ZERO_BELOW_ZERO && g::lt(v, zero)) return zero;
+    return fs(fs::sqrt(v));
+  };
+  auto flat = [](fs v, fs zero, length_test test) { return test == LENGTH_EXIT_NOT_ABOVE_ZERO && g::le(v, zero); };
 
   if (s.entry_pc != 0) g::pc(s.entry_pc);
   if (!s.store_at_end) g::wr16(s.angles + 2, 0);
@@ -75,7 +79,7 @@ bool row_one_angles(const row_one_step& s) {
   const fs f3 = fs::cvt(e[3]), f4 = fs::cvt(e[4]);
   const fs h3 = f3 * f3;
   const fs h4 = f4 * f4;
-  const fs h = root_or_zero(h3 + h4, zero);
+  const fs h = root(h3 + h4, zero, s.lengths.h_root);
   g::charge(c.x_args);
   if (!angle(fs::cvt(e[5]), h, s.x_site, 3, &v)) return false;
   store(0, v);
@@ -105,8 +109,8 @@ bool row_one_angles(const row_one_step& s) {
   const fs nu01 = nu0 + nu1;
   const fs nu = nu01 + zero;
   g::charge(c.projections);
-  if (g::le(nu, zero)) return finish(c.length_exit);
-  du = du / root_or_zero(nu, zero);
+  if (flat(nu, zero, s.lengths.u_test)) return finish(c.length_exit);
+  du = du / root(nu, zero, s.lengths.u_root);
   if (s.keeps_projections) g::f(20, du);
   const fs nw0 = w0 * w0;
   const fs nw1 = w1 * w1;
@@ -114,8 +118,8 @@ bool row_one_angles(const row_one_step& s) {
   const fs nw2 = w2 * w2;
   const fs nw = nw01 + nw2;
   g::charge(c.w_length);
-  if (g::le(nw, zero)) return finish(c.length_exit);
-  dw = dw / root_or_zero(nw, zero);
+  if (flat(nw, zero, s.lengths.w_test)) return finish(c.length_exit);
+  dw = dw / root(nw, zero, s.lengths.w_root);
   if (s.keeps_projections) g::f(22, dw);
   g::charge(c.y_args);
   if (!angle(-dw, du, s.y_site, 4, &v)) return false;

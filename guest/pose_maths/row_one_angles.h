@@ -5,6 +5,7 @@
 // conversions, call sites, charges, stores and reads as parameters.
 #pragma once
 #include "guest/gx.h"
+#include "guest/pose_maths/pose_maths.h"
 
 namespace pose_maths {
 
@@ -14,29 +15,36 @@ namespace pose_maths {
 //     z := A(atan2(m1, m0)) unless `no_z`; y := 0;
 //   m3 = 0, m4 > 0, m5 = 0 (upright): y := A(atan2(m6, m8)), x = z = 0;
 //   otherwise z := A(atan2(-m3, m4)) unless `no_z`;
-//     x := A(atan2(m5, h)), h = sqrt(m3 m3 + m4 m4), 0 when that is below 0;
+//     x := A(atan2(m5, h)), h the root of m3 m3 + m4 m4;
 //     y := A(atan2(-dw, du)): row 0 along u = (m4, -m3, 0) and along
 //     w = (m5 m3, -(m4 m5), m3 m3 + m4 m4) (32-bit integer products): du and
 //     dw row by row, then |u|^2, its test and du / |u|, then |w|^2, its
-//     test and dw / |w| (each root 0 below 0). A squared length not above 0
-//     ends the step with y = 0.
+//     test and dw / |w|. A tested squared length not above 0 ends the step
+//     with y = 0.
+// Each root taken plain or guarded, each length tested or not, as the
+// routine's code has it (world_angle_lengths).
 // The matrix is read before the first call, and again after every call
 // where the routine's code reads it again (`rereads`).
 struct row_one_step {
-  u32 matrix;               // nine Q14 halfwords
-  u32 angles;               // x, y, z halfwords
-  u32 conv;                 // five triples (multiplier, divisor, split) 12 bytes apart: the pole's z, the upright y, z, x, y
-  u32 pole_site, upright_site, z_site, x_site, y_site;  // the arctangent calls
-  bool no_z;                // z takes no call: 0 when the angles are stored at the end, else left as it stands
+  gx::required<u32> matrix;  // nine Q14 halfwords
+  gx::required<u32> angles;  // x, y, z halfwords
+  // Five triples (multiplier, divisor, split) 12 bytes apart: the pole's z,
+  // the upright y, z, x, y.
+  gx::required<u32> conv;
+  gx::required<u32> pole_site, upright_site, z_site, x_site, y_site;  // the arctangent calls
+  // z takes no call: 0 when the angles are stored at the end, else left as
+  // it stands.
+  gx::required<bool> no_z;
   // How the routine keeps its angles: stored at the end, x, y, z together
   // (on every way out); or each as it comes, y cleared first.
-  bool store_at_end;
+  gx::required<bool> store_at_end;
   // The routine keeps du in f20 and dw in f22 (before and after their
   // divisions).
-  bool keeps_projections;
-  u32 entry_pc;             // before the matrix is read
-  bool pc_after_calls;      // the pc set to each call's return address after it
-  bool rereads;             // the matrix read again after every call (an interrupt may rewrite it)
+  gx::required<bool> keeps_projections;
+  gx::required<u32> entry_pc;         // before the matrix is read (0: the pc left as it stands)
+  gx::required<bool> pc_after_calls;  // the pc set to each call's return address after it
+  gx::required<bool> rereads;         // the matrix read again after every call (an interrupt may rewrite it)
+  world_angle_lengths lengths;        // the roots of h, |u|^2, |w|^2 and the tests of |u|^2, |w|^2
   // The charges between the tick points: `entry` to the case test, `pole`,
   // `upright` and `general` more on each path before its first call;
   // `arctan` with each call's two argument moves; `x_args` before the x
@@ -46,8 +54,8 @@ struct row_one_step {
   // angle conversion; `length_exit` when a length test ends the step;
   // `upright_test` when m3 = 0 off the pole, before m4 and m5 are tested.
   struct charges {
-    int entry, pole, upright, general, arctan, x_args, projections, w_length, y_args, tail, conv, length_exit,
-        upright_test;
+    gx::required<int> entry, pole, upright, general, arctan, x_args, projections, w_length, y_args, tail, conv,
+        length_exit, upright_test;
   } charge;
 };
 

@@ -10,11 +10,19 @@ bool world_angles(const world_angle_step& s) {
   // The matrix is read again after every call: an interrupt may rewrite it.
   auto m = [&s](int i) { return s32(g::rds16(s.matrix + 2u * u32(i))); };
   auto fm = [&m](int i) { return fs::cvt(m(i)); };
-  auto angle = [&c](u32 triple) { return u16(angle_word(g::f(0), triple, c.conv, c.conv_high)); };
+  auto angle = [&c](u32 triple) {
+    return u16(angle_word(g::f(0), triple, {.charge = c.conv, .split_charge = c.conv_high}));
+  };
   const fs zero = fs::of_bits(0);
   auto at = [&s](u32 pc) {
     if (pc != 0) g::pc(pc);
   };
+  auto root = [&zero](fs v, root_form form) {
+    if (form == ROOT_ZERO_BELOW_ZERO && g::lt(v, zero)) return zero;
+    return fs(fs::sqrt(v));
+  };
+  // A tested length not above 0 ends the step (z stays 0).
+  auto flat = [&zero](fs v, length_test test) { return test == LENGTH_EXIT_NOT_ABOVE_ZERO && g::le(v, zero); };
 
   at(s.pcs.entry);
   g::wr16(s.angles + 4, 0);
@@ -60,7 +68,7 @@ bool world_angles(const world_angle_step& s) {
     const fs h8 = a8 * a8;
     const fs h = h6 + h8;
     at(s.pcs.x_root);
-    const fs len = g::lt(h, zero) ? zero : fs(fs::sqrt(h));
+    const fs len = root(h, s.lengths.h_root);
     const fs m7 = fm(7);
     g::charge(c.x_args);
     if (!arctan(-m7, len, s.x_site)) return false;
@@ -97,21 +105,21 @@ bool world_angles(const world_angle_step& s) {
   if (s.order != PROJECT_INTERLEAVED) dw = dw01 + dw2;
   if (s.order != PROJECT_U_THEN_W) nu = u_square();
   at(s.pcs.u_test);
-  const bool flat_u = g::le(nu, zero);
+  const bool flat_u = flat(nu, s.lengths.u_test);
   if (s.order == PROJECT_INTERLEAVED) dw = dw01 + dw2;
   g::charge(c.z_vectors);
   if (flat_u) return true;
   at(s.pcs.u_root);
-  const fs x = du / fs::sqrt(nu);
+  const fs x = du / root(nu, s.lengths.u_root);
   const fs nw0 = wx * wx;
   const fs nw1 = wy * wy;
   const fs nw01 = nw0 + nw1;
   const fs nw2 = wz * wz;
   const fs nw = nw01 + nw2;
   g::charge(c.z_second);
-  if (g::le(nw, zero)) return true;
+  if (flat(nw, s.lengths.w_test)) return true;
   at(s.pcs.w_root);
-  const fs y = dw / fs::sqrt(nw);
+  const fs y = dw / root(nw, s.lengths.w_root);
   if (s.z_slot != 0) g::wr32(s.z_slot, s.angles + 4);
   g::charge(c.z_args);
   if (!arctan(y, x, s.z_site)) return false;

@@ -57,24 +57,57 @@ carrier_kind choose_carrier(u32 rec, u32* carrier) {
 }
 
 bool place(u32 rec, u32 mat, u32 pos, u32 scale, u32 at, u32 product_site) {
-  pose_maths::place_offset(rec + OBJ_LOCAL_POS, mat, pos, scale, rec + OBJ_WORLD_POS, 30, at, 0x80);
+  pose_maths::place_offset({.offset = rec + OBJ_LOCAL_POS,
+                            .base = mat,
+                            .base_pos = pos,
+                            .scale = scale,
+                            .out = rec + OBJ_WORLD_POS,
+                            .charge = 30,
+                            .axis_pc = at,
+                            .axis_step = 0x80,
+                            .counted_loop = false});
   return gx::call_args(kMatrixProduct, product_site, 3, mat, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX);
 }
 
 bool world_angles(u32 rec, u32 k, u32 at) {
   g::pc(at);
-  return pose_maths::world_angles({rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, k, k + 12, k + 24, k + 36, at + 0x40,
-                                   at + 0xA8, at + 0x130, at + 0x2F0, pose_maths::PROJECT_WITHOUT_ZERO_TERM,
-                                   {6, 8, 0, 6, 6, 3, 1, 14, 40, 14, 6, 0, 10, 3}});
+  return pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
+                                   .angles = rec + OBJ_WORLD_ANGLES,
+                                   .pole_triple = k,
+                                   .y_triple = k + 12,
+                                   .x_triple = k + 24,
+                                   .z_triple = k + 36,
+                                   .pole_site = at + 0x40,
+                                   .y_site = at + 0xA8,
+                                   .x_site = at + 0x130,
+                                   .z_site = at + 0x2F0,
+                                   .order = pose_maths::PROJECT_WITHOUT_ZERO_TERM,
+                                   .lengths = pose_maths::kRootsGuardedLengthsTested,
+                                   .charge = {.entry = 6,
+                                              .pole = 8,
+                                              .pole_tail = 0,
+                                              .y_args = 6,
+                                              .upright_test = 6,
+                                              .upright_second = 3,
+                                              .upright = 1,
+                                              .x_args = 14,
+                                              .z_vectors = 40,
+                                              .z_second = 14,
+                                              .z_args = 6,
+                                              .z_tail = 0,
+                                              .conv = 10,
+                                              .conv_high = 3},
+                                   .z_slot = 0,
+                                   .pcs = pose_maths::kPcsAsTheyStand});
 }
 
 void copy_local_to_world(u32 rec) {
-  pose_maths::copy_pose(rec, pose_maths::LOCAL_TO_WORLD);
+  pose_maths::copy_pose(rec, pose_maths::LOCAL_TO_WORLD, pose_maths::POSE_WITH_MATRIX);
   g::charge(30);
 }
 
 void detach(u32 rec) {
-  pose_maths::detach_pose(rec);
+  pose_maths::detach_pose(rec, pose_maths::POSE_WITH_MATRIX);
   g::charge(33);
 }
 

@@ -36,7 +36,7 @@ GUEST_ROUTINE(800651E4, 80065670) {
   gx::frame fr(72, 64);
   g::charge(2);
   u32 a, b;
-  if (!object_pool::part_links(rec, &a, &b)) {  // hangs on nothing: left alone
+  if (!object_pool::part_links(rec, object_pool::LINKS_IN_POOL_ONLY, &a, &b)) {  // hangs on nothing: left alone
     fr.pop();
     g::ret();
     return;
@@ -45,7 +45,8 @@ GUEST_ROUTINE(800651E4, 80065670) {
 
   // Own bits 0x4007 kept, the others taken from the two records.
   g::pc(0x80065224u);
-  const u16 f = object_pool::merge_part_flags(rec, a, b);
+  const u16 f = object_pool::merge_part_flags(
+      rec, a, b, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::r(g::V0, f);
   g::charge(12);
   auto leave = [&] {

@@ -49,9 +49,11 @@ void pulse(u32 base, const element* el, int n, const pulse_consts& k, bool alway
   g::pc(base + 0x30);
   g::charge(12);
   u32 root = 0, mount = 0;
-  if (!object_pool::part_links(part, &root, &mount)) return leave();  // hangs on nothing
+  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &root, &mount))
+    return leave();  // hangs on nothing
   // Own bits stored first, then the linked ones read.
-  const u32 flags = object_pool::merge_part_flags(part, root, mount);
+  const u32 flags = object_pool::merge_part_flags(
+      part, root, mount, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(12);
   if (flags & object_pool::RECF_RELEASE) return leave();
 
@@ -69,7 +71,7 @@ void pulse(u32 base, const element* el, int n, const pulse_consts& k, bool alway
     g::pc(base + 0xD8);
     const fs p = g::f(0) * g::rdf(k.mul);
     const fs t = p / g::rdf(k.div);
-    heading = pose_maths::unsigned_word(t, g::rdf(k.threshold)) & 0xFFFFu;
+    heading = pose_maths::unsigned_word(t, g::rdf(k.threshold), {.split_charge = 0}) & 0xFFFFu;
     g::charge(60);
   }
   g::wr16(part + PART_ANGLES, 0);

@@ -17,7 +17,15 @@ bool apply_offset(u32 rec, u32 matrix, u32 scale_at, u32 site, int tail) {
   g::charge(tail);
   const u32 m = g::r(g::V0);  // the matrix is read through the builder's result
   // The record's own position is the base: each axis adds its old word.
-  pose_maths::place_offset(rec + PR_CB_OFFSET, m, rec + PR_POS, scale_at, rec + PR_POS, 0);
+  pose_maths::place_offset({.offset = rec + PR_CB_OFFSET,
+                            .base = m,
+                            .base_pos = rec + PR_POS,
+                            .scale = scale_at,
+                            .out = rec + PR_POS,
+                            .charge = 0,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
   return true;
 }
 

@@ -40,7 +40,7 @@ const fs kZero = fs::of_bits(0);
 // A single converted to an unsigned word through the threshold t.
 u32 to_unsigned(fs x, fs t) {
   g::charge(7);  // 3 on the threshold's path, 1 on the plain one
-  return pose_maths::unsigned_word(x, t, 2);
+  return pose_maths::unsigned_word(x, t, {.split_charge = 2});
 }
 
 }  // namespace

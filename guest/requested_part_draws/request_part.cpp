@@ -19,7 +19,15 @@ GUEST_ROUTINE(800E1B24, 800E2180) {
     const u32 part = rec.part;
     if (!draw_part(L, rec, g::rds32(part + PART_POS + 4) < 0, true)) return;
     // The hook request: the bit cleared before the call.
-    if (object_pool::part_routine(part, {0x800E2100u, 4, 0, 5, 2, 0, ~1u}) == object_pool::ROUTINE_UNWIND) return;
+    if (object_pool::part_routine(part, {.read_pc = 0x800E2100u,
+                                         .test_charge = 4,
+                                         .idle_charge = 0,
+                                         .taken_charge = 5,
+                                         .call_charge = 2,
+                                         .call_pc = 0,
+                                         .address_mask = ~1u,
+                                         .v0_copies = false}) == object_pool::ROUTINE_UNWIND)
+      return;
     // The spawn request, read again: the hook may have set it.
     g::pc(0x800E2140u);
     const u32 req = g::rd16(part + PART_REQUESTS);

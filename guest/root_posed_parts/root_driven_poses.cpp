@@ -199,6 +199,14 @@ GUEST_ROUTINE(8010D9E0, 8010E080) {
   if (!place_and_draw(part, l, kTiltScale, sp, 0x8010DFA0u)) return;
 
   // The one-shot callback, once per request.
-  if (object_pool::part_routine(part, {0, 4, 0, 6, 0, 0x8010E060u}) == object_pool::ROUTINE_UNWIND) return;
+  if (object_pool::part_routine(part, {.read_pc = 0,
+                                       .test_charge = 4,
+                                       .idle_charge = 0,
+                                       .taken_charge = 6,
+                                       .call_charge = 0,
+                                       .call_pc = 0x8010E060u,
+                                       .address_mask = ~0u,
+                                       .v0_copies = false}) == object_pool::ROUTINE_UNWIND)
+    return;
   k.leave();
 }

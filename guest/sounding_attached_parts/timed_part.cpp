@@ -15,10 +15,13 @@ GUEST_ROUTINE(800E4070, 800E421C) {
   g::r(g::S0, part);
   // A part that hangs on nothing is left alone, as a released part is.
   u32 owner = 0, parent = 0;
-  const bool linked = object_pool::part_links(part, &owner, &parent);
+  const bool linked = object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &owner, &parent);
   g::charge(14);
   g::pc(0x800E40A4u);
-  const u32 flags = linked ? object_pool::merge_part_flags(part, owner, parent, object_pool::STORED_ONCE) : RECF_RELEASE;
+  const u32 flags =
+      linked ? object_pool::merge_part_flags(part, owner, parent,
+                                             {.order = object_pool::STORED_ONCE, .own = object_pool::PART_OWN_FLAGS})
+             : RECF_RELEASE;
   g::charge(10);
   bool go = (flags & RECF_RELEASE) == 0;
   if (go) {
@@ -50,7 +53,15 @@ GUEST_ROUTINE(800E4070, 800E421C) {
       if (!gx::call3(kModelPacket, 0x800E41C0u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
     }
     // The part's hook, once per request, its word's bit 0 dropped.
-    if (object_pool::part_routine(part, {0x800E41C8u, 4, 0, 5, 2, 0, ~1u}) == object_pool::ROUTINE_UNWIND) return;
+    if (object_pool::part_routine(part, {.read_pc = 0x800E41C8u,
+                                         .test_charge = 4,
+                                         .idle_charge = 0,
+                                         .taken_charge = 5,
+                                         .call_charge = 2,
+                                         .call_pc = 0,
+                                         .address_mask = ~1u,
+                                         .v0_copies = false}) == object_pool::ROUTINE_UNWIND)
+      return;
   }
   g::pc(0x800E4210u);
   fr.restore(g::S0, 16);

@@ -37,8 +37,9 @@ constexpr member kChosen{0x80067C68u, 88, 84, 72, 0x802C090Cu, 24, true};
 // Returns false when the part is hidden (bit 0x8000), and for a part that
 // hangs on nothing (an index outside the pool): it is left alone.
 bool take_flags(u32 part, u32* owner, u32* parent) {
-  if (!object_pool::part_links(part, owner, parent)) return false;
-  const u16 v = object_pool::merge_part_flags(part, *owner, *parent);
+  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, owner, parent)) return false;
+  const u16 v = object_pool::merge_part_flags(
+      part, *owner, *parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(28);
   return (v & RECF_RELEASE) == 0;
 }
@@ -96,7 +97,9 @@ bool pose_part(u32 part, const member& v, u32 sp) {
   // Local rotation of the angles (second axis, then first, then third),
   // from the sine table, then the world matrix R x M.
   g::pc(at + 0x2D0);
-  pose_maths::compose_rotation(part + PART_ANGLES, mat, part + PART_MATRIX, pose_maths::BASE_READ_PER_ELEMENT);
+  pose_maths::compose_rotation(part + PART_ANGLES, mat, part + PART_MATRIX,
+                               {.rotation = pose_maths::ROTATION_PLAIN,
+                                .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
   g::charge(80 + 9 * 20);
 
   g::pc(at + 0x5A0);

@@ -68,22 +68,34 @@ bool world_pose(u32 rec, u32 pos, u32 mat, const pose_copy& c) {
 
   // The three world angles read back from the world matrix, each stored as
   // it comes, the matrix read again after every call.
-  pose_maths::row_one_step a{};
-  a.matrix = rec + OBJ_WORLD_MATRIX;
-  a.angles = rec + OBJ_WORLD_ANGLES;
-  a.conv = c.k1[0];
-  a.pole_site = c.atan_at[0];
-  a.upright_site = c.atan_at[1];
-  a.z_site = c.atan_at[2];
-  a.x_site = c.atan_at[3];
-  a.y_site = c.atan_at[4];
-  a.no_z = false;
-  a.store_at_end = false;
-  a.keeps_projections = false;
-  a.entry_pc = c.product_at + 8;
-  a.pc_after_calls = true;
-  a.rereads = true;
-  a.charge = {8, 6, 6, 4, 2, 12, 40, 12, 4, 3, 9, 0, 0};
+  const pose_maths::row_one_step a{.matrix = rec + OBJ_WORLD_MATRIX,
+                                   .angles = rec + OBJ_WORLD_ANGLES,
+                                   .conv = c.k1[0],
+                                   .pole_site = c.atan_at[0],
+                                   .upright_site = c.atan_at[1],
+                                   .z_site = c.atan_at[2],
+                                   .x_site = c.atan_at[3],
+                                   .y_site = c.atan_at[4],
+                                   .no_z = false,
+                                   .store_at_end = false,
+                                   .keeps_projections = false,
+                                   .entry_pc = c.product_at + 8,
+                                   .pc_after_calls = true,
+                                   .rereads = true,
+                                   .lengths = pose_maths::kRootsGuardedLengthsTested,
+                                   .charge = {.entry = 8,
+                                              .pole = 6,
+                                              .upright = 6,
+                                              .general = 4,
+                                              .arctan = 2,
+                                              .x_args = 12,
+                                              .projections = 40,
+                                              .w_length = 12,
+                                              .y_args = 4,
+                                              .tail = 3,
+                                              .conv = 9,
+                                              .length_exit = 0,
+                                              .upright_test = 0}};
   return pose_maths::row_one_angles(a);
 }
 

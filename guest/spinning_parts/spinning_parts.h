@@ -47,7 +47,8 @@ using object_pool::in_pool;
 // The flag merge: the part's own bits, the linked records' others; true when
 // the result carries the release mark.
 inline bool merge_flags(u32 part, u32 root, u32 mount) {
-  const u32 v = object_pool::merge_part_flags(part, root, mount, object_pool::STORED_ONCE);
+  const u32 v = object_pool::merge_part_flags(part, root, mount,
+                                              {.order = object_pool::STORED_ONCE, .own = object_pool::PART_OWN_FLAGS});
   g::charge(10);
   return (v & object_pool::RECF_RELEASE) != 0;
 }
@@ -72,7 +73,15 @@ inline mount_frame frame_of(u32 root, u32 mount) {
 
 // Position := offset x N x K + V, one column at a time in single precision.
 inline void place(u32 part, mount_frame m, u32 scale_addr) {
-  pose_maths::place_offset(part + PART_OFFSET, m.matrix, m.pos, scale_addr, part + PART_POS, 26);
+  pose_maths::place_offset({.offset = part + PART_OFFSET,
+                            .base = m.matrix,
+                            .base_pos = m.pos,
+                            .scale = scale_addr,
+                            .out = part + PART_POS,
+                            .charge = 26,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
 }
 
 // A 32-bit wrapping product.
@@ -82,8 +91,8 @@ inline s32 mul(s32 x, s32 y) { return s32(u32(x) * u32(y)); }
 // N read whole before the first store.
 inline void rotate_into(u32 a, u32 b, u32 c, u32 n, u32 dest) {
   s32 r[9];
-  pose_maths::rotation_of(a, b, c, r);
-  pose_maths::rotate_into(r, n, dest, pose_maths::BASE_READ_FIRST);
+  pose_maths::rotation_of(a, b, c, r, pose_maths::ROTATION_PLAIN);
+  pose_maths::rotate_into(r, n, dest, {.reads = pose_maths::BASE_READ_FIRST, .element_loop = 0});
   g::charge(120);
 }
 

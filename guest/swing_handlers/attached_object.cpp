@@ -21,9 +21,34 @@ namespace swing_handlers {
 
 bool world_angles(u32 rec, const angle_consts& k, u32 site) {
   // The arctangent calls charge 3 where the shared step charges 2.
-  return pose_maths::world_angles({rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, k.y_upright, k.y_general, k.x, k.z,
-                                   site, site + 0x40, site + 0x80, site + 0xC0, pose_maths::PROJECT_U_THEN_W,
-                                   {6, 1, 0, 1, 8, 0, 0, 5, 40, 4, 5, 0, 10, 0}});
+  return pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
+                                   .angles = rec + OBJ_WORLD_ANGLES,
+                                   .pole_triple = k.y_upright,
+                                   .y_triple = k.y_general,
+                                   .x_triple = k.x,
+                                   .z_triple = k.z,
+                                   .pole_site = site,
+                                   .y_site = site + 0x40,
+                                   .x_site = site + 0x80,
+                                   .z_site = site + 0xC0,
+                                   .order = pose_maths::PROJECT_U_THEN_W,
+                                   .lengths = pose_maths::kRootsGuardedLengthsTested,
+                                   .charge = {.entry = 6,
+                                              .pole = 1,
+                                              .pole_tail = 0,
+                                              .y_args = 1,
+                                              .upright_test = 8,
+                                              .upright_second = 0,
+                                              .upright = 0,
+                                              .x_args = 5,
+                                              .z_vectors = 40,
+                                              .z_second = 4,
+                                              .z_args = 5,
+                                              .z_tail = 0,
+                                              .conv = 10,
+                                              .conv_high = 0},
+                                   .z_slot = 0,
+                                   .pcs = pose_maths::kPcsAsTheyStand});
 }
 
 }  // namespace swing_handlers
@@ -36,7 +61,8 @@ GUEST_ROUTINE(800D342C, 800D41A8) {
   g::charge(6);
   if (g::rds16(prog::kPause) == 0) {
     // One frame of the object, then the removal test.
-    const pose_maths::stage_flow u = pose_maths::update_and_removal(rec, {0, 0x800D3470u, 0, 8, 4});
+    const pose_maths::stage_flow u = pose_maths::update_and_removal(
+        rec, {.pc = 0, .site = 0x800D3470u, .test_charge = 0, .charge = 8, .release_charge = 4});
     if (u == pose_maths::STAGE_UNWIND) return;
     if (u == pose_maths::STAGE_REMOVED) {
       fr.pop();
@@ -52,7 +78,12 @@ GUEST_ROUTINE(800D342C, 800D41A8) {
   // Local matrix from the local angles.
   if (!pose_maths::local_matrix(rec, 0x800D3520u)) return;
   u32 a = 0, b = 0;
-  const pose_maths::carrier_path mode = pose_maths::choose_carrier(rec, {{0, 0, 0, 0, 0}, {6, 0, 0, 48, 48}}, &a, &b);
+  const pose_maths::carrier_path mode =
+      pose_maths::choose_carrier(rec,
+                                 {.pcs = {.choice = 0, .parent_test = 0, .part_test = 0, .free = 0, .let_go = 0},
+                                  .charge = {.choice = 6, .parent = 0, .part = 0, .free = 48, .let_go = 48},
+                                  .matrix = pose_maths::POSE_WITH_MATRIX},
+                                 &a, &b);
   if (mode == pose_maths::PATH_PARENT || mode == pose_maths::PATH_PART) {
     const bool parent = mode == pose_maths::PATH_PARENT;
     const u32 t = parent ? a : b;

@@ -40,7 +40,8 @@ GUEST_ROUTINE(8010AEA0, 8010B21C) {
   g::r(g::S2, CR);
 
   // The flags: the part's own bits, the others from its two links.
-  const u16 flags = object_pool::merge_part_flags(part, RT, CR);
+  const u16 flags = object_pool::merge_part_flags(
+      part, RT, CR, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(12);
   if (flags & RECF_RELEASE) return leave();
 
@@ -105,6 +106,14 @@ GUEST_ROUTINE(8010AEA0, 8010B21C) {
     }
   }
   // The event: bit 0 taken, then the routine (if any) called once.
-  if (object_pool::part_routine(part, {0x8010B1D8u, 3, 0, 4, 0, 0x8010B1FCu}) == object_pool::ROUTINE_UNWIND) return;
+  if (object_pool::part_routine(part, {.read_pc = 0x8010B1D8u,
+                                       .test_charge = 3,
+                                       .idle_charge = 0,
+                                       .taken_charge = 4,
+                                       .call_charge = 0,
+                                       .call_pc = 0x8010B1FCu,
+                                       .address_mask = ~0u,
+                                       .v0_copies = false}) == object_pool::ROUTINE_UNWIND)
+    return;
   leave();
 }

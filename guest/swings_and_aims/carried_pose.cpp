@@ -13,7 +13,15 @@ namespace {
 // The world position: the local position as a row vector times the carrier's
 // matrix X (scaled by the float at k), plus the carrier's position words Q.
 void place(u32 rec, u32 X, u32 Q, u32 k) {
-  pose_maths::place_offset(rec + OBJ_LOCAL_POS, X, Q, k, rec + OBJ_WORLD_POS, 30);
+  pose_maths::place_offset({.offset = rec + OBJ_LOCAL_POS,
+                            .base = X,
+                            .base_pos = Q,
+                            .scale = k,
+                            .out = rec + OBJ_WORLD_POS,
+                            .charge = 30,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
 }
 
 
@@ -21,14 +29,39 @@ void place(u32 rec, u32 X, u32 Q, u32 k) {
 // z from rows 0 and 2. `k` is the first of the four triples (y of the
 // upright case, y, x, z); false while an unwind passes.
 bool world_angles(u32 rec, u32 k, const u32 (&site)[4]) {
-  return pose_maths::world_angles({rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES, k, k + 12, k + 24, k + 36, site[0],
-                                   site[1], site[2], site[3], pose_maths::PROJECT_ROW_BY_ROW,
-                                   {6, 0, 0, 0, 8, 0, 0, 4, 40, 12, 4, 0, 9, 0}});
+  return pose_maths::world_angles({.matrix = rec + OBJ_WORLD_MATRIX,
+                                   .angles = rec + OBJ_WORLD_ANGLES,
+                                   .pole_triple = k,
+                                   .y_triple = k + 12,
+                                   .x_triple = k + 24,
+                                   .z_triple = k + 36,
+                                   .pole_site = site[0],
+                                   .y_site = site[1],
+                                   .x_site = site[2],
+                                   .z_site = site[3],
+                                   .order = pose_maths::PROJECT_ROW_BY_ROW,
+                                   .lengths = pose_maths::kRootsGuardedLengthsTested,
+                                   .charge = {.entry = 6,
+                                              .pole = 0,
+                                              .pole_tail = 0,
+                                              .y_args = 0,
+                                              .upright_test = 8,
+                                              .upright_second = 0,
+                                              .upright = 0,
+                                              .x_args = 4,
+                                              .z_vectors = 40,
+                                              .z_second = 12,
+                                              .z_args = 4,
+                                              .z_tail = 0,
+                                              .conv = 9,
+                                              .conv_high = 0},
+                                   .z_slot = 0,
+                                   .pcs = pose_maths::kPcsAsTheyStand});
 }
 
 }  // namespace
 
-u16 angle_of(fs f0, u32 k) { return u16(pose_maths::angle_word(f0, k, 9)); }
+u16 angle_of(fs f0, u32 k) { return u16(pose_maths::angle_word(f0, k, {.charge = 9, .split_charge = 0})); }
 
 void keep(const gx::frame& fr, const saves& s) {
   for (int i = 0; i < s.count; ++i) fr.keep(g::S0 + i, s.s0_slot + 4u * u32(i));
@@ -50,7 +83,8 @@ carried_flow place_carried(const carried_layout& L, u32 rec, u32& parent_flags) 
   g::charge(3);
   if (g::rds16(kPause) == 0) {
     // The frame's update unless held, then the removal test.
-    const pose_maths::stage_flow u = pose_maths::update_and_removal(rec, {0, L.update_call, 6, 9, 3});
+    const pose_maths::stage_flow u = pose_maths::update_and_removal(
+        rec, {.pc = 0, .site = L.update_call, .test_charge = 6, .charge = 9, .release_charge = 3});
     if (u == pose_maths::STAGE_UNWIND) return CARRIED_UNWIND;
     if (u == pose_maths::STAGE_REMOVED) return CARRIED_REMOVED;
     if (L.swing_call && !gx::call1(kSwingMotionStep, L.swing_call, rec)) return CARRIED_UNWIND;
@@ -61,7 +95,12 @@ carried_flow place_carried(const carried_layout& L, u32 rec, u32& parent_flags) 
   // No carrier: the local transform is the world transform; a carrier that
   // is gone: the object keeps its last world transform.
   u32 P = 0, C = 0;
-  const pose_maths::carrier_path how = pose_maths::choose_carrier(rec, {{0, 0, 0, 0, 0}, {7, 8, 18, 30, 32}}, &P, &C);
+  const pose_maths::carrier_path how =
+      pose_maths::choose_carrier(rec,
+                                 {.pcs = {.choice = 0, .parent_test = 0, .part_test = 0, .free = 0, .let_go = 0},
+                                  .charge = {.choice = 7, .parent = 8, .part = 18, .free = 30, .let_go = 32},
+                                  .matrix = pose_maths::POSE_WITH_MATRIX},
+                                 &P, &C);
   if (how == pose_maths::PATH_FREE || how == pose_maths::PATH_LET_GO) return CARRIED_PLACED;
   if (how == pose_maths::PATH_PARENT) {
     g::pc(L.parent_place);

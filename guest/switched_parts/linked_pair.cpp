@@ -63,22 +63,34 @@ void setup(const pair_kind& k) {
 // as it comes.
 bool relative_angles(const pair_kind& k, u32 rec) {
   const u32 off = k.frame - kFrameA;
-  pose_maths::row_one_step s{};
-  s.matrix = rec + SWITCHED_RELATIVE;
-  s.angles = rec + PART_ANGLES;
-  s.conv = k.lit + LIT_CASE1;
-  s.pole_site = 0x800D83A8u + off;
-  s.upright_site = 0x800D843Cu + off;
-  s.z_site = 0x800D84B8u + off;
-  s.x_site = 0x800D8564u + off;
-  s.y_site = 0x800D8700u + off;
-  s.no_z = false;
-  s.store_at_end = false;
-  s.keeps_projections = false;
-  s.entry_pc = 0x800D8358u + off;
-  s.pc_after_calls = true;
-  s.rereads = false;
-  s.charge = {8, 6, 8, 6, 2, 12, 60, 20, 8, 0, 10, 0, 0};
+  const pose_maths::row_one_step s{.matrix = rec + SWITCHED_RELATIVE,
+                                   .angles = rec + PART_ANGLES,
+                                   .conv = k.lit + LIT_CASE1,
+                                   .pole_site = 0x800D83A8u + off,
+                                   .upright_site = 0x800D843Cu + off,
+                                   .z_site = 0x800D84B8u + off,
+                                   .x_site = 0x800D8564u + off,
+                                   .y_site = 0x800D8700u + off,
+                                   .no_z = false,
+                                   .store_at_end = false,
+                                   .keeps_projections = false,
+                                   .entry_pc = 0x800D8358u + off,
+                                   .pc_after_calls = true,
+                                   .rereads = false,
+                                   .lengths = pose_maths::kRootsGuardedLengthsTested,
+                                   .charge = {.entry = 8,
+                                              .pole = 6,
+                                              .upright = 8,
+                                              .general = 6,
+                                              .arctan = 2,
+                                              .x_args = 12,
+                                              .projections = 60,
+                                              .w_length = 20,
+                                              .y_args = 8,
+                                              .tail = 0,
+                                              .conv = 10,
+                                              .length_exit = 0,
+                                              .upright_test = 0}};
   return pose_maths::row_one_angles(s);
 }
 
@@ -114,19 +126,17 @@ void per_frame(const pair_kind& k) {
   if ((g::rd32(kPartCommandWord) & k.drive) == 0) {
     // P2: the parent search.
     g::pc(0x800D81A0u + off);
-    // A root (or its owner) outside the pool opens no chain: the search is
-    // at its end (-2).
+    // The root L and, for a part root, its owner M are used as they are:
+    // their kinds and next indices read from the records their indices
+    // name, as the set-up reads L's kind.
     const s32 l = g::rds16(rec + PART_OWNER);
     const u32 root = kPool + kRecordSize * u32(l);
-    const s32 kind = object_pool::in_pool(l) ? g::rds16(root + REC_KIND) : 1;
+    const s32 kind = g::rds16(root + REC_KIND);
     s32 r = -3;
     g::charge(10);
     if (kind == 1 || kind == 2) {
-      const s32 owner = kind == 2 ? g::rds16(root + PART_OWNER) : 0;
-      s32 i = !object_pool::in_pool(l)      ? object_pool::kNone
-              : kind == 1                   ? object_pool::next_index(root)
-              : object_pool::in_pool(owner) ? object_pool::next_index(object_pool::record(owner))
-                                            : object_pool::kNone;
+      const s32 i = kind == 1 ? object_pool::next_index(root)
+                              : object_pool::next_index(kPool + kRecordSize * u32(s32(g::rds16(root + PART_OWNER))));
       g::charge(6);
       // The part numbered 2 along the chain; an index past the pool ends the
       // walk as the end of the list does.
@@ -185,10 +195,12 @@ void per_frame(const pair_kind& k) {
   g::wr32(rec + SWINGING_PART_STATE, 2);
   g::pc(0x800D8900u + off);
   u32 root, par;
-  if (!object_pool::part_links(rec, &root, &par)) return leave(fr, k.frame);  // hangs on nothing: left alone
+  if (!object_pool::part_links(rec, object_pool::LINKS_IN_POOL_ONLY, &root, &par))
+    return leave(fr, k.frame);  // hangs on nothing: left alone
   g::r(g::S2, root);
   g::r(g::S0, par);
-  const u16 flags = object_pool::merge_part_flags(rec, root, par);
+  const u16 flags = object_pool::merge_part_flags(
+      rec, root, par, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(36);
   if (flags & RECF_RELEASE) return leave(fr, k.frame);
   const s32 mode = g::rds16(root + OBJ_FRAME_STATE);
@@ -222,7 +234,7 @@ void per_frame(const pair_kind& k) {
   g::pc(0x800D8A80u + off);
   compose_position(rec, bm, bp, k.lit + LIT_DRIVE);
   g::pc(0x800D8BF8u + off);
-  compose_orientation(rec, bm);
+  compose_orientation(rec, bm, PART_MATRIX, pose_maths::ROTATION_MADD);
   // P11: the draw.
   g::pc(0x800D8E78u + off);
   const u32 model = u32(s32(g::rds16(rec + PART_MODEL)));

@@ -15,7 +15,7 @@ using g::fs;
 namespace {
 
 // Single to unsigned word against a limit, as the compiler converts.
-s32 conv(fs v, fs limit) { return s32(pose_maths::unsigned_word(v, limit)); }
+s32 conv(fs v, fs limit) { return s32(pose_maths::unsigned_word(v, limit, {.split_charge = 0})); }
 
 fs cvt_s16(u32 a) { return fs::cvt(g::rds16(a)); }
 fs cvt_s32(u32 a) { return fs::cvt(g::rds32(a)); }
@@ -32,11 +32,14 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
   g::r(g::S0, rec);
   const fs zero = fs::of_bits(0);
 
-  // Links and flags.
-  // A part that hangs on nothing is left alone, as a released part is.
+  // Links and flags: the two indices are used as they are, whatever they
+  // hold.
   u32 root = 0, parent = 0;
-  const bool linked = object_pool::part_links(rec, &root, &parent);
-  const u16 flags = linked ? object_pool::merge_part_flags(rec, root, parent, object_pool::STORED_ONCE) : u16(0x8000u);
+  const bool linked = object_pool::part_links(rec, object_pool::LINKS_AS_THEY_ARE, &root, &parent);
+  const u16 flags =
+      linked ? object_pool::merge_part_flags(rec, root, parent,
+                                             {.order = object_pool::STORED_ONCE, .own = object_pool::PART_OWN_FLAGS})
+             : u16(0x8000u);
   g::charge(22);
   if (flags & 0x8000u) {
     fr.restore(g::S0, 56);
@@ -216,7 +219,15 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
   if (model >= object_parts::kFirstDrawnModel) {
     if (!gx::call3(kModelPacket, 0x800F6900u, u32(model), r + PART_POS, r + PART_MATRIX)) return;
   }
-  if (object_pool::part_routine(g::r(g::S0), {0, 4, 0, 5, 1, 0x800F69E0u}) == object_pool::ROUTINE_UNWIND) return;
+  if (object_pool::part_routine(g::r(g::S0), {.read_pc = 0,
+                                              .test_charge = 4,
+                                              .idle_charge = 0,
+                                              .taken_charge = 5,
+                                              .call_charge = 1,
+                                              .call_pc = 0x800F69E0u,
+                                              .address_mask = ~0u,
+                                              .v0_copies = false}) == object_pool::ROUTINE_UNWIND)
+    return;
   fr.restore(g::S0, 56);
   g::charge(3);
   fr.pop();

@@ -55,10 +55,12 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
   // Flags: the own bits kept first, so a part that names itself adds only those.
   g::pc(0x800F12A8u);
   u32 root, parent;
-  if (!object_pool::part_links(part, &root, &parent)) return leave();  // hangs on nothing: left alone
+  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &root, &parent))
+    return leave();  // hangs on nothing: left alone
   g::r(g::S1, root);
   g::r(g::S2, parent);
-  const u32 f = object_pool::merge_part_flags(part, root, parent);
+  const u32 f = object_pool::merge_part_flags(
+      part, root, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(24);
   if (f & 0x8000u) return leave();
 
@@ -249,6 +251,14 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
   }
 
   // The one-shot routine.
-  if (object_pool::part_routine(g::r(g::S0), {0, 4, 0, 5, 1, 0x800F1B18u}) == object_pool::ROUTINE_UNWIND) return;
+  if (object_pool::part_routine(g::r(g::S0), {.read_pc = 0,
+                                              .test_charge = 4,
+                                              .idle_charge = 0,
+                                              .taken_charge = 5,
+                                              .call_charge = 1,
+                                              .call_pc = 0x800F1B18u,
+                                              .address_mask = ~0u,
+                                              .v0_copies = false}) == object_pool::ROUTINE_UNWIND)
+    return;
   leave();
 }

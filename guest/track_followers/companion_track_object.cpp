@@ -157,7 +157,7 @@ bool control(u32 rec, u32 sp) {
   g::wr16(rec + OBJ_DRAW_FLAGS, g::rd16(rec + OBJ_DRAW_FLAGS) | 0x1000);
   const u32 link = pool_record(g::rds16(rec + ANCHOR_INDEX));
   // Bits 0 and 14 kept, the others taken from the link alone.
-  const u16 flags = object_pool::merge_part_flags(rec, link, link, object_pool::STORED_ONCE, 0x4001);
+  const u16 flags = object_pool::merge_part_flags(rec, link, link, {.order = object_pool::STORED_ONCE, .own = 0x4001});
   g::charge(18);
   if (flags & 0x8000) return true;
   g::wr16(rec + OBJ_FRAME_STATE, 0);

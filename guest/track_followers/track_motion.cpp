@@ -102,22 +102,34 @@ bool track_step(u32 rec, s32 frame, fs k, bool mirror, const step_locals& l, con
 bool read_angles(u32 mat, u32 ang, u32 consts, u32 site) {
   // The calls lie 0x60 apart from `site`; each angle stored as it comes,
   // the matrix read again after every call.
-  pose_maths::row_one_step s{};
-  s.matrix = mat;
-  s.angles = ang;
-  s.conv = consts;
-  s.pole_site = site;
-  s.upright_site = site + 0x60;
-  s.z_site = site + 0xC0;
-  s.x_site = site + 0x120;
-  s.y_site = site + 0x180;
-  s.no_z = false;
-  s.store_at_end = false;
-  s.keeps_projections = false;
-  s.entry_pc = 0;
-  s.pc_after_calls = true;
-  s.rereads = true;
-  s.charge = {8, 6, 6, 4, 2, 12, 48, 16, 6, 0, 12, 0, 4};
+  const pose_maths::row_one_step s{.matrix = mat,
+                                   .angles = ang,
+                                   .conv = consts,
+                                   .pole_site = site,
+                                   .upright_site = site + 0x60,
+                                   .z_site = site + 0xC0,
+                                   .x_site = site + 0x120,
+                                   .y_site = site + 0x180,
+                                   .no_z = false,
+                                   .store_at_end = false,
+                                   .keeps_projections = false,
+                                   .entry_pc = 0,
+                                   .pc_after_calls = true,
+                                   .rereads = true,
+                                   .lengths = pose_maths::kRootsGuardedLengthsTested,
+                                   .charge = {.entry = 8,
+                                              .pole = 6,
+                                              .upright = 6,
+                                              .general = 4,
+                                              .arctan = 2,
+                                              .x_args = 12,
+                                              .projections = 48,
+                                              .w_length = 16,
+                                              .y_args = 6,
+                                              .tail = 0,
+                                              .conv = 12,
+                                              .length_exit = 0,
+                                              .upright_test = 4}};
   return pose_maths::row_one_angles(s);
 }
 

@@ -10,7 +10,7 @@ namespace track_objects {
 u16 angle_of(fs r, fs s, fs d, fs t) {
   const fs v = (r * s) / d;
   g::charge(9);
-  return u16(pose_maths::unsigned_word(v, t, 3));
+  return u16(pose_maths::unsigned_word(v, t, {.split_charge = 3}));
 }
 
 conv_copy conv_copy_at(u32 base, u32 first_call, u32 call_step) {
@@ -142,17 +142,25 @@ bool link_step(u32 rec, u32 sp, s32 k, bool mirror, fs q, const s32 p[3], u32 m,
 }
 
 bool carrier_transform(u32 rec, u32 cm, u32 origin, u32 k, u32 site) {
-  pose_maths::place_offset(rec + OBJ_LOCAL_POS, cm, origin, k, rec + OBJ_WORLD_POS, 30);
+  pose_maths::place_offset({.offset = rec + OBJ_LOCAL_POS,
+                            .base = cm,
+                            .base_pos = origin,
+                            .scale = k,
+                            .out = rec + OBJ_WORLD_POS,
+                            .charge = 30,
+                            .axis_pc = 0,
+                            .axis_step = 0,
+                            .counted_loop = false});
   return gx::call_args(kMatrixProduct, site, 3, cm, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX);  // world := local x carrier
 }
 
 void free_copy(u32 rec) {
-  pose_maths::copy_pose(rec, pose_maths::LOCAL_TO_WORLD);
+  pose_maths::copy_pose(rec, pose_maths::LOCAL_TO_WORLD, pose_maths::POSE_WITH_MATRIX);
   g::charge(30);
 }
 
 void detach_copy(u32 rec) {
-  pose_maths::detach_pose(rec);
+  pose_maths::detach_pose(rec, pose_maths::POSE_WITH_MATRIX);
   g::charge(32);
 }
 

@@ -50,7 +50,8 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   const u32 par = object_pool::record(pi);
   g::r(g::S1, obj);
   g::r(g::S2, par);
-  const u32 flags = object_pool::merge_part_flags(part, obj, par, object_pool::STORED_ONCE);
+  const u32 flags = object_pool::merge_part_flags(
+      part, obj, par, {.order = object_pool::STORED_ONCE, .own = object_pool::PART_OWN_FLAGS});
   g::charge(24);
   if (flags & RECF_RELEASE) return leave(fr);
 
@@ -89,12 +90,22 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   g::charge(6);
 
   // World position, axis by axis.
-  pose_maths::place_offset(part + PART_OFFSET, base_mat, base_pos, kOffsetScale, part + PART_POS, 24, 0x800FD8E0u, 0x60);
+  pose_maths::place_offset({.offset = part + PART_OFFSET,
+                            .base = base_mat,
+                            .base_pos = base_pos,
+                            .scale = kOffsetScale,
+                            .out = part + PART_POS,
+                            .charge = 24,
+                            .axis_pc = 0x800FD8E0u,
+                            .axis_step = 0x60,
+                            .counted_loop = false});
 
   // The track angles' rotation with the program's roundings, times the
   // parent matrix.
   g::pc(0x800FDA00u);
-  pose_maths::compose_rotation(part + PART_ANGLES, base_mat, part + PART_MATRIX, pose_maths::BASE_READ_PER_ELEMENT);
+  pose_maths::compose_rotation(part + PART_ANGLES, base_mat, part + PART_MATRIX,
+                               {.rotation = pose_maths::ROTATION_PLAIN,
+                                .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
   g::charge(80 + 9 * 20);
 
   g::pc(0x800FDC70u);

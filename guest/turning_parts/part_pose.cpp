@@ -21,7 +21,15 @@ void park(const pose_layout& L, u32 part) {
 // matrix scaled by K, plus the base position; each axis reads its words anew.
 void place(const pose_layout& L, u32 part, u32 base_pos, u32 base_mat) {
   g::pc(L.position);
-  pose_maths::place_offset(part + PART_OFFSET, base_mat, base_pos, L.scale, part + PART_POS, 0, L.position + 8, 0x78);
+  pose_maths::place_offset({.offset = part + PART_OFFSET,
+                            .base = base_mat,
+                            .base_pos = base_pos,
+                            .scale = L.scale,
+                            .out = part + PART_POS,
+                            .charge = 0,
+                            .axis_pc = L.position + 8,
+                            .axis_step = 0x78,
+                            .counted_loop = false});
   g::charge(span(L.position, L.matrix));
 }
 
@@ -73,7 +81,13 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   const u32 part = rec.part;
   g::r(g::A0, object_pool::kPool);
   // The part keeps its bits 0-2 and 14 and takes the others from owner and parent.
-  if (!object_pool::enter_part({L.related, L.merge, L.drive, L.owner_reg, L.parent_reg, object_pool::KEPT_STORED_FIRST},
+  if (!object_pool::enter_part({.related = L.related,
+                                .merge = L.merge,
+                                .next = L.drive,
+                                .owner_reg = L.owner_reg,
+                                .parent_reg = L.parent_reg,
+                                .links = object_pool::LINKS_IN_POOL_ONLY,
+                                .flags = {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS}},
                                part, &rec.owner, &rec.parent))
     return FINISH;
   const u32 owner = rec.owner;

@@ -35,7 +35,8 @@ GUEST_ROUTINE(800FA870, 800FAAC4) {
   }
   const u32 obj = object_pool::record(oi);
   const u32 par = object_pool::record(pi);
-  const u32 flags = object_pool::merge_part_flags(part, obj, par);
+  const u32 flags = object_pool::merge_part_flags(
+      part, obj, par, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(30);
   if (flags & RECF_RELEASE) {
     g::wr16(part + PART_MODEL, 0xFFFFu);

@@ -93,6 +93,25 @@ TEST_F(BeamPartTest, ReleaseEndsTheFrame) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
+// The link indices are used as they are: a parent index of -1 names the 696
+// bytes below the pool, whose flag word brings in the release mark; 400
+// names the record just past the pool's end.
+TEST_F(BeamPartTest, LinkIndicesOutsideThePoolAreUsedAsTheyAre) {
+  for (const s16 index : {s16(-1), s16(400)}) {
+    SCOPED_TRACE(index);
+    SetUp();
+    prepare();
+    poke16(object_pool::record(index) + REC_FLAGS, 0x8010);
+    poke16(kRec + PART_PARENT, u16(index));
+    poke16(kRec + BEAM_SPIN, 512);
+    ASSERT_TRUE(run(kBeam));
+    EXPECT_EQ(peek16(kRec + REC_FLAGS), 0x8010u);
+    EXPECT_EQ(peek16(kRec + BEAM_SPIN), 512u);
+    EXPECT_TRUE(calls().empty());
+    TearDown();
+  }
+}
+
 TEST_F(BeamPartTest, SpinLevel) {
   struct Case {
     bool active;

@@ -231,4 +231,30 @@ TEST_F(ActionMessagesTest, ActionRecordSearchChargesEachStep) {
   }
 }
 
+// The incoming frame comes from the other cabinet: a record whose operands
+// would run past the end of the incoming stream is not applied (no lookup,
+// nothing written) and ends the walk at the stream's end; one that ends on
+// the stream's end is read and applied as any other. (Read as the program
+// reads it, such a record would take its last operands from the bytes past
+// the stream.)
+TEST_F(ActionMessagesTest, RecordsRunningPastTheStreamAreNotApplied) {
+  struct C {
+    u32 addr, length;
+  };
+  const std::vector<C> cases = {{0x800ACE48u, 12}, {0x800AD214u, 17}, {0x800AD544u, 17}};
+  for (const C& c : cases) {
+    for (const bool fits : {false, true}) {
+      SetUp();
+      lookups({});
+      const u32 a0 = kInEnd - c.length + (fits ? 0 : 1);
+      poke8(a0 - 1, 0x29);
+      g::r(g::A0, a0);
+      ASSERT_TRUE(run(c.addr));
+      EXPECT_EQ(g::r(g::V0), fits ? a0 + c.length : kInEnd) << std::hex << c.addr << " " << fits;
+      EXPECT_EQ(calls().empty(), !fits) << std::hex << c.addr << " " << fits;
+      TearDown();
+    }
+  }
+}
+
 }  // namespace

@@ -171,4 +171,32 @@ TEST_F(ObjectStateTest, CutOffBodyEndsTheWalk) {
   EXPECT_TRUE(calls().empty());
 }
 
+// The incoming frame comes from the other cabinet: a record whose operands
+// would run past the end of the incoming stream is not applied (no lookup,
+// nothing written) and ends the walk at the stream's end; one that ends on
+// the stream's end is read and applied as any other. (Read as the program
+// reads it, such a record would take its last operands from the bytes past
+// the stream.)
+TEST_F(ObjectStateTest, RecordsRunningPastTheStreamAreNotApplied) {
+  struct C {
+    u32 addr, length;
+  };
+  const std::vector<C> cases = {{0x800ABE24u, 5},  {0x800AC044u, 5},  {0x800ABEC8u, 17}, {0x800AC0E8u, 26},
+                                {0x800AC360u, 30}, {0x800AC620u, 29}, {0x800AC8D0u, 2}};
+  for (const C& c : cases) {
+    for (const bool fits : {false, true}) {
+      SetUp();
+      lookups({});
+      stub(kHandoverRequest);
+      const u32 a0 = kInEnd - c.length + (fits ? 0 : 1);
+      poke8(a0 - 1, 0x14);
+      g::r(g::A0, a0);
+      ASSERT_TRUE(run(c.addr));
+      EXPECT_EQ(g::r(g::V0), fits ? a0 + c.length : kInEnd) << std::hex << c.addr << " " << fits;
+      EXPECT_EQ(calls().empty(), !fits) << std::hex << c.addr << " " << fits;
+      TearDown();
+    }
+  }
+}
+
 }  // namespace

@@ -114,9 +114,12 @@ TEST_F(BindingTest, ByIndexResolvesFirstRecordsPartsAndFailures) {
 // The indices the binding reads on both sides of the pool's end: the index
 // given (stored as it comes), a part record's group and a next index of the
 // scan. The pool's last record is bound, opens the chain or is scanned; an
-// index past the pool, or below 0 other than -1, is no object (-1, id
-// 0xFFFF), an empty chain or the list's end (-2), though the record past the
-// pool would give a result of its own.
+// index given past the pool, or below 0 other than -1, is no object (-1, id
+// 0xFFFF) and a next index there the list's end (-2), though the record past
+// the pool would give a result of its own. A group index is used as it is:
+// the record past the pool (a copy of 399) leads the scan on to part 1, the
+// record at -2 (next index 0, a record of kind 0) to a foreign kind (-3);
+// 0x7FFF names no RAM and is left out there.
 TEST_F(BindingTest, ByIndexIndicesAtThePoolsEnd) {
   struct c { s16 index, part, result; u16 id; };
   auto bind = [this](const c& x) {
@@ -143,7 +146,8 @@ TEST_F(BindingTest, ByIndexIndicesAtThePoolsEnd) {
     poke16(rec(24) + PART_OWNER, u16(e.index));
     poke16(rec(24) + REC_ID, 0x2424);
     bind({e.index, 0, s16(e.in_pool ? e.index : -1), u16(e.in_pool ? 0x3939 : 0xFFFF)});
-    bind({24, 1, s16(e.in_pool ? 11 : -2), 0x2424});
+    poke16(rec(-2) + REC_NEXT, 0);
+    if (e.index != 0x7FFF) bind({24, 1, s16(e.index == -2 ? -3 : 11), 0x2424});
     TearDown();
     // Record 25 an object whose chain goes on at e; record 399 part 1.
     SetUp();

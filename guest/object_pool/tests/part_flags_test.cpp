@@ -38,7 +38,7 @@ TEST_F(PartFlagsTest, MergeKeepsOwnBitsAndTakesTheRest) {
     poke16(kPart + REC_FLAGS, r.part);
     poke16(kA + REC_FLAGS, r.a);
     poke16(kB + REC_FLAGS, r.b);
-    EXPECT_EQ(merge_part_flags(kPart, kA, kB, r.order, r.own), r.want) << r.what;
+    EXPECT_EQ(merge_part_flags(kPart, kA, kB, {.order = r.order, .own = r.own}), r.want) << r.what;
     EXPECT_EQ(peek16(kPart + REC_FLAGS), r.want) << r.what;
     EXPECT_EQ(peek16(kPart + REC_FLAGS - 2), 0xCCCCu) << r.what;
     EXPECT_EQ(peek16(kPart + REC_FLAGS + 2), 0xCCCCu) << r.what;
@@ -62,7 +62,8 @@ TEST_F(PartFlagsTest, PartNamingItselfSeesItsKeptBitsOnlyWhenStoredFirst) {
     SetUp();
     poke16(kPart + REC_FLAGS, 0xFFFF);
     poke16(kA + REC_FLAGS, 0x0010);
-    const u16 got = r.self_is_a ? merge_part_flags(kPart, kPart, kA, r.order) : merge_part_flags(kPart, kA, kPart, r.order);
+    const flag_merge m{.order = r.order, .own = PART_OWN_FLAGS};
+    const u16 got = r.self_is_a ? merge_part_flags(kPart, kPart, kA, m) : merge_part_flags(kPart, kA, kPart, m);
     EXPECT_EQ(got, r.want) << int(r.order) << r.self_is_a;
     EXPECT_EQ(peek16(kPart + REC_FLAGS), r.want);
     TearDown();
@@ -73,10 +74,12 @@ TEST_F(PartFlagsTest, PartNamingItselfSeesItsKeptBitsOnlyWhenStoredFirst) {
 
 namespace {
 
-// The records a part hangs on: both indices inside the pool (0 and 399
-// included) name their records; 400, 0x7FFF or a negative index in either
-// field is none, and the out-parameters stay as they were.
-TEST_F(PartFlagsTest, PartLinksNameRecordsOnlyInsideThePool) {
+// The records a part hangs on, tested against the pool: both indices inside
+// it (0 and 399 included) name their records; 400, 0x7FFF or a negative
+// index in either field is none, and the out-parameters stay as they were.
+// Used as they are, every index names the record at pool + index x size,
+// -1 the 696 bytes below the pool.
+TEST_F(PartFlagsTest, PartLinksNameRecordsInsideThePoolOrAsTheyAre) {
   struct row {
     s16 owner, parent;
     bool linked;
@@ -89,9 +92,12 @@ TEST_F(PartFlagsTest, PartLinksNameRecordsOnlyInsideThePool) {
     poke16(kPart + PART_OWNER, u16(r.owner));
     poke16(kPart + PART_PARENT, u16(r.parent));
     u32 owner = 0xAAAAAAAAu, parent = 0xBBBBBBBBu;
-    EXPECT_EQ(part_links(kPart, &owner, &parent), r.linked) << r.owner << " " << r.parent;
+    EXPECT_EQ(part_links(kPart, LINKS_IN_POOL_ONLY, &owner, &parent), r.linked) << r.owner << " " << r.parent;
     EXPECT_EQ(owner, r.linked ? record(r.owner) : 0xAAAAAAAAu) << r.owner;
     EXPECT_EQ(parent, r.linked ? record(r.parent) : 0xBBBBBBBBu) << r.parent;
+    EXPECT_TRUE(part_links(kPart, LINKS_AS_THEY_ARE, &owner, &parent));
+    EXPECT_EQ(owner, 0x802F4DB0u + 696u * u32(s32(r.owner))) << r.owner;
+    EXPECT_EQ(parent, 0x802F4DB0u + 696u * u32(s32(r.parent))) << r.parent;
     TearDown();
   }
 }

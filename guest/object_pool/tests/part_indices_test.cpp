@@ -1,9 +1,9 @@
-// Part routines whose owner or parent index (read from the part record) lies
-// outside the pool: each leaves the part as it stands, the same answer for
-// every routine of the shape, whether it leaves at once or takes its released
-// path. Index 399, the pool's last record, is followed like any other: a
-// release mark there is merged into the part's flags. The record past the
-// pool (index 400) is filled with 0x01 bytes so that a read of it shows.
+// Part routines that test their owner and parent indices against the pool,
+// with an index (read from the part record) outside it: each leaves the part
+// as it stands, whether it leaves at once or takes its released path (the
+// routines that use the indices as they are show that in their own tests). Index 399, the pool's last record, is
+// followed like any other: a release mark there is merged into the part's flags. The record past the pool (index 400)
+// is filled with 0x01 bytes so that a read of it shows.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -31,7 +31,6 @@ const part_routine kRoutines[] = {
     {"zone-reporting part", 0x800D5CB8u, g::A0},
     {"key-framed aiming part", 0x800D9E0Cu, g::A0},
     {"turning part", 0x800F1284u, g::A0},
-    {"aiming beam part", 0x800F7B28u, g::A0},
     {"stretched draw", 0x800F27D8u, g::A0},
     {"attached part placement", 0x800F593Cu, g::A0},
     {"linked point model", 0x800651E4u, g::A0},
@@ -48,7 +47,6 @@ const part_routine kRoutines[] = {
     {"timed sounding part", 0x800E4070u, g::A0},
     {"ground-aligned part", 0x800E33D0u, g::A0},
     {"flattened part", 0x80068310u, g::A0},
-    {"targeting aiming part", 0x800F6024u, g::A0},
     {"bouncing piece part", 0x80046FC4u, g::A0},
     {"anchor span part", 0x8004F074u, g::A0},
 };

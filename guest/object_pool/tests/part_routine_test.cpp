@@ -11,6 +11,20 @@
 
 namespace {
 
+// A step with the given pcs, mask and copies; charges 3, 5, 7, 11 unless
+// `charged` is false.
+object_pool::part_routine_step step_of(u32 read_pc, u32 call_pc, u32 mask = ~0u, bool copies = false,
+                                       bool charged = true) {
+  return {.read_pc = read_pc,
+          .test_charge = charged ? 3 : 0,
+          .idle_charge = charged ? 5 : 0,
+          .taken_charge = charged ? 7 : 0,
+          .call_charge = charged ? 11 : 0,
+          .call_pc = call_pc,
+          .address_mask = mask,
+          .v0_copies = copies};
+}
+
 using namespace object_pool;
 
 constexpr u32 kPart = 0x802F4DB0u + 696u * 12u;
@@ -33,7 +47,8 @@ class PartRoutineTest : public GuestRoutineTest {
     poke16(kPart + PART_REQUESTS, 1);
     poke32(kPart + PART_ROUTINE, kRoutine);
     const s32 before = kq_budget;
-    EXPECT_EQ(part_routine(kPart, {0, 0, 0, 0, 0, kCallPc}), ROUTINE_SERVED);
+    EXPECT_EQ(part_routine(kPart, step_of(0, kCallPc, ~0u, false, false)),
+              ROUTINE_SERVED);
     return before - kq_budget;
   }
 };
@@ -62,7 +77,9 @@ TEST_F(PartRoutineTest, RequestBitCallsTheRoutineOnce) {
     g::r(g::A0, 0x1234u);
     kq_pc = 0x80100FF0u;
     const s32 before = kq_budget;
-    EXPECT_EQ(part_routine(kPart, {kReadPc, 3, 5, 7, 11, kCallPc}), w.flow) << w.what;
+    EXPECT_EQ(part_routine(kPart, step_of(kReadPc, kCallPc)),
+              w.flow)
+        << w.what;
     EXPECT_EQ(before - kq_budget, w.charge + (w.called ? kCall : 0)) << w.what;
     EXPECT_EQ(peek16(kPart + PART_REQUESTS), w.after) << w.what;
     EXPECT_EQ(peek16(kPart + PART_REQUESTS - 2), 0xCCCCu) << w.what;
@@ -88,7 +105,8 @@ TEST_F(PartRoutineTest, PcsOfZeroLeaveThePcAsItStands) {
     poke16(kPart + PART_REQUESTS, request ? 1 : 0);
     poke32(kPart + PART_ROUTINE, kRoutine);
     kq_pc = 0x80100FF0u;
-    EXPECT_EQ(part_routine(kPart, {0, 3, 5, 7, 11, 0}), request ? ROUTINE_SERVED : ROUTINE_IDLE);
+    EXPECT_EQ(part_routine(kPart, step_of(0, 0)),
+              request ? ROUTINE_SERVED : ROUTINE_IDLE);
     if (request) {
       EXPECT_EQ(g::r(g::RA), 0x80100FF8u);
     } else {
@@ -105,7 +123,8 @@ TEST_F(PartRoutineTest, AddressMaskDropsBitZero) {
     SetUp();
     poke16(kPart + PART_REQUESTS, 1);
     poke32(kPart + PART_ROUTINE, kRoutine | 1u);
-    EXPECT_EQ(part_routine(kPart, {0, 3, 5, 7, 11, kCallPc, mask}), ROUTINE_SERVED);
+    EXPECT_EQ(part_routine(kPart, step_of(0, kCallPc, mask)),
+              ROUTINE_SERVED);
     EXPECT_EQ(count(kRoutine), 1);
     EXPECT_EQ(mode_seen, mask == ~0u ? 1 : 0) << std::hex << mask;
     TearDown();
@@ -127,7 +146,8 @@ TEST_F(PartRoutineTest, V0CopiesTheWordsRead) {
     poke16(kPart + PART_REQUESTS, w.requests);
     poke32(kPart + PART_ROUTINE, 0);
     g::r(g::V0, 0x5555u);
-    EXPECT_NE(part_routine(kPart, {0, 3, 5, 7, 11, kCallPc, ~0u, w.copies}), ROUTINE_UNWIND);
+    EXPECT_NE(part_routine(kPart, step_of(0, kCallPc, ~0u, w.copies)),
+              ROUTINE_UNWIND);
     EXPECT_EQ(g::r(g::V0), w.v0) << w.copies << " " << w.requests;
     TearDown();
   }

@@ -22,13 +22,12 @@ constexpr s32 kNoneCode = -5, kWrongCode = -7;
 
 // The charge points: the start's eight, then the walk's nine.
 constexpr int kStartPoints = 8, kPoints = 17;
-int part_search::* const kStartPoint[kStartPoints] = {
-    &part_search::kind,       &part_search::object, &part_search::object_next, &part_search::owner,
-    &part_search::owner_tested, &part_search::owner_next, &part_search::wrong,  &part_search::chain};
-int part_walk::* const kWalkPoint[kPoints - kStartPoints] = {
-    &part_walk::pass,       &part_walk::pass_loop,  &part_walk::in_pool, &part_walk::in_pool_loop,
-    &part_walk::kind,       &part_walk::not_object, &part_walk::wrong,   &part_walk::part,
-    &part_walk::next_loop};
+gx::required<int> part_search::*const kStartPoint[kStartPoints] = {
+    &part_search::kind,         &part_search::object,     &part_search::object_next, &part_search::owner,
+    &part_search::owner_tested, &part_search::owner_next, &part_search::wrong,       &part_search::chain};
+gx::required<int> part_walk::*const kWalkPoint[kPoints - kStartPoints] = {
+    &part_walk::pass,       &part_walk::pass_loop, &part_walk::in_pool, &part_walk::in_pool_loop, &part_walk::kind,
+    &part_walk::not_object, &part_walk::wrong,     &part_walk::part,    &part_walk::next_loop};
 
 // How often each point is charged, in the order of kStartPoint, kWalkPoint:
 //   start: kind object object_next owner owner_tested owner_next wrong chain
@@ -38,11 +37,28 @@ using counts = std::array<int, kPoints>;
 constexpr int kWalkPoints = kPoints - kStartPoints;
 using walk_counts = std::array<int, kWalkPoints>;
 
-part_search charged_at(int point, bool outside_owner_walks) {
-  part_search s{};
-  s.outside_owner_walks = outside_owner_walks;
-  s.walk.none = kNoneCode;
-  s.walk.wrong_kind = kWrongCode;
+part_search charged_at(int point, owner_outside outside_owner) {
+  part_search s{.kind = 0,
+                .object = 0,
+                .object_next = 0,
+                .owner = 0,
+                .owner_tested = 0,
+                .owner_next = 0,
+                .wrong = 0,
+                .chain = 0,
+                .outside_owner = outside_owner,
+                .walk = {.pass_pc = 0,
+                         .pass = 0,
+                         .pass_loop = 0,
+                         .in_pool = 0,
+                         .in_pool_loop = 0,
+                         .kind = 0,
+                         .not_object = 0,
+                         .wrong = 0,
+                         .part = 0,
+                         .next_loop = 0,
+                         .none = kNoneCode,
+                         .wrong_kind = kWrongCode}};
   if (point < 0) return s;
   if (point < kStartPoints) s.*kStartPoint[point] = 1;
   else s.walk.*kWalkPoint[point - kStartPoints] = 1;
@@ -53,7 +69,7 @@ class PartSearchTest : public GuestRoutineTest {
  protected:
   // The answer of the search with no charges, then each point's count; the
   // answer must not change with the charges.
-  s32 search(s32 start, s32 number, bool walks, counts* got) {
+  s32 search(s32 start, s32 number, owner_outside walks, counts* got) {
     const s32 answer = find_part_number(start, number, charged_at(-1, walks));
     for (int p = 0; p < kPoints; ++p) {
       kq_budget = 1 << 20;
@@ -66,10 +82,12 @@ class PartSearchTest : public GuestRoutineTest {
   // The same for the walk alone by the routine word, from `first`: the
   // answer, then each of the walk's points counted.
   s32 walk_by_routine(s32 first, walk_counts* got) {
-    const s32 answer = walk_part_chain(first, part_with_routine(), charged_at(-1, false).walk);
+    const s32 answer = walk_part_chain(first, part_with_routine(), charged_at(-1, OUTSIDE_OWNER_ANSWERS_NONE).walk);
     for (int p = 0; p < kWalkPoints; ++p) {
       kq_budget = 1 << 20;
-      EXPECT_EQ(walk_part_chain(first, part_with_routine(), charged_at(kStartPoints + p, false).walk), answer)
+      EXPECT_EQ(
+          walk_part_chain(first, part_with_routine(), charged_at(kStartPoints + p, OUTSIDE_OWNER_ANSWERS_NONE).walk),
+          answer)
           << "point " << p;
       (*got)[p] = (1 << 20) - kq_budget;
     }
@@ -143,10 +161,10 @@ TEST_F(PartSearchTest, FindsThePartAlongTheChainAndChargesEachPoint) {
     SetUp();
     lay_chain(r.v);
     counts got{};
-    EXPECT_EQ(search(r.start, r.number, false, &got), r.want) << r.what;
+    EXPECT_EQ(search(r.start, r.number, OUTSIDE_OWNER_ANSWERS_NONE, &got), r.want) << r.what;
     EXPECT_EQ(got, r.charged) << r.what;
     // How an owner outside the pool is taken changes nothing here.
-    EXPECT_EQ(search(r.start, r.number, true, &got), r.want) << r.what;
+    EXPECT_EQ(search(r.start, r.number, OUTSIDE_OWNER_WALKS_FROM_NONE, &got), r.want) << r.what;
     EXPECT_EQ(got, r.charged) << r.what;
     TearDown();
   }
@@ -155,11 +173,11 @@ TEST_F(PartSearchTest, FindsThePartAlongTheChainAndChargesEachPoint) {
 // The owner of the part at the start on both sides of the pool's end (the
 // copy past the end would lead the walk to part 6 too). Part 0 answers the
 // owner as it stands; an owner outside the pool answers "none" at once, or
-// with `outside_owner_walks` starts the walk at "none": the owner's next
-// index and one pass charged.
+// with OUTSIDE_OWNER_WALKS_FROM_NONE starts the walk at "none": the owner's
+// next index and one pass charged.
 TEST_F(PartSearchTest, OwnerOutsideThePoolOpensNoChain) {
   for (const pool_bounds::index_edge& e : pool_bounds::kIndexEdges) {
-    for (bool walks : {false, true}) {
+    for (owner_outside walks : {OUTSIDE_OWNER_ANSWERS_NONE, OUTSIDE_OWNER_WALKS_FROM_NONE}) {
       SetUp();
       pool_bounds::lay_walk_from_part(e.index);
       counts got{};
@@ -169,7 +187,7 @@ TEST_F(PartSearchTest, OwnerOutsideThePoolOpensNoChain) {
       if (e.in_pool) {
         EXPECT_EQ(found, 21) << e.index;
         EXPECT_EQ(got, (counts{1, 0, 0, 1, 1, 1, 0, 1, /**/ 1, 1, 1, 1, 1, 1, 0, 1, 0})) << e.index;
-      } else if (walks) {
+      } else if (walks == OUTSIDE_OWNER_WALKS_FROM_NONE) {
         EXPECT_EQ(found, kNoneCode) << e.index;
         EXPECT_EQ(got, (counts{1, 0, 0, 1, 1, 1, 0, 1, /**/ 1, 1, 0, 0, 0, 0, 0, 0, 0})) << e.index;
       } else {
@@ -181,6 +199,24 @@ TEST_F(PartSearchTest, OwnerOutsideThePoolOpensNoChain) {
   }
 }
 
+// An owner index used as it is: the next index is read from the record the
+// index names, inside the pool or not (the copy of record 399 past the
+// pool's end, the record at -2 with its next index set), and the walk goes
+// on from there; part 0 answers the owner as it stands.
+TEST_F(PartSearchTest, OwnerReadAsItIsLeadsTheWalkOn) {
+  for (const s16 owner : {s16(399), s16(400), s16(-2)}) {
+    SCOPED_TRACE(owner);
+    SetUp();
+    pool_bounds::lay_walk_from_part(owner);
+    g::wr16(object_pool::record(-2) + REC_NEXT, 21);
+    counts got{};
+    EXPECT_EQ(search(20, 0, OUTSIDE_OWNER_READ_AS_IT_IS, &got), owner);
+    EXPECT_EQ(search(20, 6, OUTSIDE_OWNER_READ_AS_IT_IS, &got), 21);
+    EXPECT_EQ(got, (counts{1, 0, 0, 1, 1, 1, 0, 1, /**/ 1, 1, 1, 1, 1, 1, 0, 1, 0}));
+    TearDown();
+  }
+}
+
 // The object's next index on both sides of the pool's end: the walk's first
 // pass finds part 6 at 399, and ends at an index outside the pool as at the
 // end marker (the copy past the end is not read).
@@ -189,7 +225,7 @@ TEST_F(PartSearchTest, IndexOutsideThePoolInsideTheChainEndsTheWalk) {
     SetUp();
     pool_bounds::lay_walk_from_object(e.index);
     counts got{};
-    const s32 found = search(10, 6, false, &got);
+    const s32 found = search(10, 6, OUTSIDE_OWNER_ANSWERS_NONE, &got);
     if (e.in_pool) {
       EXPECT_EQ(found, 399) << e.index;
       EXPECT_EQ(got, (counts{1, 1, 1, 0, 0, 0, 0, 1, /**/ 1, 1, 1, 1, 1, 1, 0, 1, 0})) << e.index;
@@ -198,7 +234,8 @@ TEST_F(PartSearchTest, IndexOutsideThePoolInsideTheChainEndsTheWalk) {
       EXPECT_EQ(got, (counts{1, 1, 1, 0, 0, 0, 0, 1, /**/ 1, 1, 0, 0, 0, 0, 0, 0, 0})) << e.index;
     }
     // The walk alone from the same first index answers the same.
-    EXPECT_EQ(walk_part_chain(e.index, 6, charged_at(-1, false).walk), e.in_pool ? 399 : kNoneCode) << e.index;
+    EXPECT_EQ(walk_part_chain(e.index, 6, charged_at(-1, OUTSIDE_OWNER_ANSWERS_NONE).walk), e.in_pool ? 399 : kNoneCode)
+        << e.index;
     TearDown();
   }
 }
@@ -270,8 +307,8 @@ TEST_F(PartSearchTest, WalkFindsTheFirstPartWithItsRoutineSet) {
   // 7 is found last, and part 0 (31) first, as without them.
   lay_chain(PLAIN);
   lay_routines(33, 0x00000001u);
-  EXPECT_EQ(walk_part_chain(31, 7, charged_at(-1, false).walk), 34);
-  EXPECT_EQ(walk_part_chain(31, 0, charged_at(-1, false).walk), 31);
+  EXPECT_EQ(walk_part_chain(31, 7, charged_at(-1, OUTSIDE_OWNER_ANSWERS_NONE).walk), 34);
+  EXPECT_EQ(walk_part_chain(31, 0, charged_at(-1, OUTSIDE_OWNER_ANSWERS_NONE).walk), 31);
 }
 
 // Indices on both sides of the pool's end where the walk by routine reads
@@ -312,7 +349,7 @@ TEST_F(PartSearchTest, WalkByRoutineEndsAtAnIndexOutsideThePool) {
 // pc as the caller set it, and the start sets none.
 TEST_F(PartSearchTest, PassPcSetOnEachPass) {
   lay_chain(PLAIN);
-  part_search s = charged_at(-1, false);
+  part_search s = charged_at(-1, OUTSIDE_OWNER_ANSWERS_NONE);
   g::pc(0x80011110u);
   EXPECT_EQ(find_part_number(kObject, 4, s), 33);
   EXPECT_EQ(kq_pc, 0x80011110u);

@@ -49,7 +49,7 @@ TEST_F(AngleStepsTest, UnsignedWordOnBothSidesOfTheSplit) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.v);
-    EXPECT_EQ(pose_maths::unsigned_word(F(r.v), F(r.split)), r.want);
+    EXPECT_EQ(pose_maths::unsigned_word(F(r.v), F(r.split), {.split_charge = 0}), r.want);
   }
 }
 
@@ -70,7 +70,7 @@ TEST_F(AngleStepsTest, AngleWordScalesProductFirstThenConverts) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.r);
-    EXPECT_EQ(pose_maths::angle_word(F(r.r), r.triple, 0), r.want);
+    EXPECT_EQ(pose_maths::angle_word(F(r.r), r.triple, {.charge = 0, .split_charge = 0}), r.want);
   }
 }
 
@@ -85,7 +85,7 @@ TEST_F(AngleStepsTest, AngleWordChargesThePlainOrTheSplitPath) {
   };
   for (const row& r : rows) {
     const s32 before = kq_budget;
-    pose_maths::angle_word(F(r.r), kTripleC, r.charge, r.high);
+    pose_maths::angle_word(F(r.r), kTripleC, {.charge = r.charge, .split_charge = r.high});
     EXPECT_EQ(before - kq_budget, r.want) << r.r << " " << r.charge;
   }
 }

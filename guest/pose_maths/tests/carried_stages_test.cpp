@@ -61,7 +61,8 @@ TEST_F(CarriedStagesTest, UpdateRunsUnlessHeldOffOrWithoutBehaviour) {
     poke32(r + OBJ_STATE_FLAGS, 0xF7FFFFFFu);  // every bit but the removal bit
     poke16(r + REC_FLAGS, 0x1234);
     const s32 before = kq_budget;
-    EXPECT_EQ(update({0x80107000u, kSite, 3, 17, 1000}), pose_maths::STAGE_ON);
+    EXPECT_EQ(update({.pc = 0x80107000u, .site = kSite, .test_charge = 3, .charge = 17, .release_charge = 1000}),
+              pose_maths::STAGE_ON);
     EXPECT_EQ(before - kq_budget, 3 + 17 + (w.called ? kCall : 0));
     ASSERT_EQ(count(prog::kObjectUpdate), w.called ? 1 : 0);
     if (w.called) {
@@ -84,7 +85,8 @@ TEST_F(CarriedStagesTest, RemovalBitAfterTheUpdateMarksTheRecordForRelease) {
   poke16(r + REC_FLAGS, 0x0042);
   stub(prog::kObjectUpdate, [this](u32) { poke32(r + OBJ_STATE_FLAGS, peek32(r + OBJ_STATE_FLAGS) | OBJF_REMOVE); });
   const s32 before = kq_budget;
-  EXPECT_EQ(update({0, kSite, 3, 17, 1000}), pose_maths::STAGE_REMOVED);
+  EXPECT_EQ(update({.pc = 0, .site = kSite, .test_charge = 3, .charge = 17, .release_charge = 1000}),
+            pose_maths::STAGE_REMOVED);
   EXPECT_EQ(before - kq_budget, 3 + kCall + 17 + 1000);
   EXPECT_EQ(peek32(r + OBJ_STATE_FLAGS), 0x08000001u);
   EXPECT_EQ(peek16(r + REC_FLAGS), 0x8042u);
@@ -105,8 +107,14 @@ TEST_F(CarriedStagesTest, LocalMatrixTakesTheAnglesSignExtended) {
 }
 
 TEST_F(CarriedStagesTest, CarrierChoiceOnBothSidesOfThePoolAndEachWay) {
-  constexpr pose_maths::carrier_choice kChoice = {{0x80107100u, 0x80107110u, 0x80107120u, 0x80107130u, 0x80107140u},
-                                                  {2, 30, 500, 7000, 90000}};
+  constexpr pose_maths::carrier_choice kChoice = {
+      .pcs = {.choice = 0x80107100u,
+              .parent_test = 0x80107110u,
+              .part_test = 0x80107120u,
+              .free = 0x80107130u,
+              .let_go = 0x80107140u},
+      .charge = {.choice = 2, .parent = 30, .part = 500, .free = 7000, .let_go = 90000},
+      .matrix = pose_maths::POSE_WITH_MATRIX};
   constexpr s32 kLast = object_pool::kRecords - 1;
   struct row {
     const char* name;

@@ -60,7 +60,15 @@ TEST_F(PoseCompositionTest, PlaceOffsetRoundsEveryStepInOrder) {
     pokef(kScale, r.scale);
     fill(kOut + 12, 4, 0xCC);
     const s32 before = kq_budget;
-    pose_maths::place_offset(kOffset, kBase, kBasePos, kScale, kOut, 7);
+    pose_maths::place_offset({.offset = kOffset,
+                              .base = kBase,
+                              .base_pos = kBasePos,
+                              .scale = kScale,
+                              .out = kOut,
+                              .charge = 7,
+                              .axis_pc = 0,
+                              .axis_step = 0,
+                              .counted_loop = false});
     EXPECT_EQ(before - kq_budget, 3 * 7);
     EXPECT_EQ((std::array<s32, 3>{s32(peek32(kOut)), s32(peek32(kOut + 4)), s32(peek32(kOut + 8))}), r.want);
     EXPECT_EQ(peek32(kOut + 12), 0xCCCCCCCCu);
@@ -85,11 +93,11 @@ TEST_F(PoseCompositionTest, LocalRotationEntriesFromTheSineTable) {
     poke16(kAngles + 2, 0x2000);
     poke16(kAngles + 4, 0x3000);
     s32 got[9];
-    pose_maths::local_rotation(kAngles, got);
+    pose_maths::local_rotation(kAngles, got, pose_maths::ROTATION_PLAIN);
     EXPECT_EQ((std::array<s32, 9>{got[0], got[1], got[2], got[3], got[4], got[5], got[6], got[7], got[8]}), r.want)
         << r.s[0];
     // The same angles at hand, above 16 bits: only their low 16 bits count.
-    pose_maths::rotation_of(0x31000, 0xFFFF2000u, 0x3000, got);
+    pose_maths::rotation_of(0x31000, 0xFFFF2000u, 0x3000, got, pose_maths::ROTATION_PLAIN);
     EXPECT_EQ(got[0], r.want[0]);
     EXPECT_EQ(got[6], r.want[6]);
     TearDown();
@@ -149,7 +157,7 @@ TEST_F(PoseCompositionTest, RotateIntoReadsTheBaseWholeOrPerElement) {
     SetUp();
     put_matrix(kBase, kBaseMatrix);
     const u32 out = c.own_base ? kBase : kOut;
-    pose_maths::rotate_into(r, kBase, out, c.reads);
+    pose_maths::rotate_into(r, kBase, out, {.reads = c.reads, .element_loop = 0});
     EXPECT_EQ(matrix_at(out), c.want) << c.own_base << " " << int(c.reads);
     if (!c.own_base) {
       EXPECT_EQ(matrix_at(kBase), kBaseMatrix);
@@ -165,9 +173,34 @@ TEST_F(PoseCompositionTest, ComposeRotationTicksOncePerElementInACountedLoop) {
   poke16(kAngles + 4, 0x3000);
   put_matrix(kBase, kBaseMatrix);
   const s32 before = kq_budget;
-  pose_maths::compose_rotation(kAngles, kBase, kOut, pose_maths::BASE_READ_PER_ELEMENT, 16);
+  pose_maths::compose_rotation(kAngles, kBase, kOut,
+                               {.rotation = pose_maths::ROTATION_PLAIN,
+                                .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 16}});
   EXPECT_EQ(before - kq_budget, 9 * 16);
   EXPECT_EQ(matrix_at(kOut), (std::array<s16, 9>{1330, 1022, -92, -578, 702, 954, 1143, 592, 564}));
+}
+
+// The composition forms its rotation in the caller's form: the same matrix
+// either way, LO left as row 2's MADD ends it only in the MADD form:
+// sz q + cz sy with q = (sx cy) >> 14 = 244 (no carry reaches HI here).
+TEST_F(PoseCompositionTest, ComposeRotationFormsItsRotationInTheCallersForm) {
+  sines(1000, 2000, 3000, 4000, 5000, 6000);
+  poke16(kAngles, 0x1000);
+  poke16(kAngles + 2, 0x2000);
+  poke16(kAngles + 4, 0x3000);
+  for (auto form : {pose_maths::ROTATION_PLAIN, pose_maths::ROTATION_MADD}) {
+    SCOPED_TRACE(int(form));
+    put_matrix(kBase, kBaseMatrix);
+    gx::mthi(0x0000ABCDu);
+    gx::mtlo(0x0BADF00Du);
+    pose_maths::compose_rotation(
+        kAngles, kBase, kOut,
+        {.rotation = form, .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
+    EXPECT_EQ(matrix_at(kOut), (std::array<s16, 9>{1330, 1022, -92, -578, 702, 954, 1143, 592, 564}));
+    const bool madd = form == pose_maths::ROTATION_MADD;
+    EXPECT_EQ(g::hi(), 0x0000ABCDu);
+    EXPECT_EQ(g::lo(), madd ? u32(5000 * 244 + 6000 * 3000) : 0x0BADF00Du);
+  }
 }
 
 TEST_F(PoseCompositionTest, TermByTermOrderGivesTheSameWordsAndItsOwnCharges) {
@@ -284,8 +317,11 @@ TEST_F(PoseCompositionTest, PoseCopiesBetweenLocalAndWorld) {
     }
     poke16(kRec + OBJ_PARENT_INDEX, 5);
     poke16(kRec + OBJ_PARENT_PART, 6);
-    if (r.detach) pose_maths::detach_pose(kRec, r.matrix);
-    else pose_maths::copy_pose(kRec, r.to_world ? pose_maths::LOCAL_TO_WORLD : pose_maths::WORLD_TO_LOCAL, r.matrix);
+    if (r.detach)
+      pose_maths::detach_pose(kRec, r.matrix ? pose_maths::POSE_WITH_MATRIX : pose_maths::POSE_WITHOUT_MATRIX);
+    else
+      pose_maths::copy_pose(kRec, r.to_world ? pose_maths::LOCAL_TO_WORLD : pose_maths::WORLD_TO_LOCAL,
+                            r.matrix ? pose_maths::POSE_WITH_MATRIX : pose_maths::POSE_WITHOUT_MATRIX);
     const bool to_world = r.to_world && !r.detach;
     for (u32 i = 0; i < 3; ++i) {
       EXPECT_EQ(peek32(kRec + OBJ_LOCAL_POS + 4 * i), to_world ? 100 + i : 200 + i);

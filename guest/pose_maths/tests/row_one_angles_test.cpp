@@ -4,12 +4,14 @@
 // angle through its own conversion and call site, z left out, the stores as
 // they come or at the end, the projections kept in f20/f22, and the charges
 // between the calls.
+#include "guest/pose_maths/row_one_angles.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <vector>
 
-#include "guest/pose_maths/row_one_angles.h"
+#include "core/cpu_state.h"
 #include "guest/program_addresses.h"
 #include "guest/testing/routine_test.h"
 #include "guest/testing/world_angles.h"
@@ -28,7 +30,13 @@ struct call {
   float y, x;
   u32 ra;
   std::array<u16, 3> stored;  // the angles in memory when the call is made
+  u32 fcsr;                   // as the call finds it
 };
+
+// Every root guarded and both lengths tested; and every root plain with
+// both lengths tested (the hinged attachment's form).
+constexpr const pose_maths::world_angle_lengths& kGuarded = pose_maths::kRootsGuardedLengthsTested;
+constexpr const pose_maths::world_angle_lengths& kPlainTested = pose_maths::kRootsPlainLengthsTested;
 
 class RowOneAnglesTest : public GuestRoutineTest {
  protected:
@@ -41,7 +49,7 @@ class RowOneAnglesTest : public GuestRoutineTest {
     fixture::put_row_one_consts(kConv, conv);
     fill(kAngles - 4, 14, 0xCC);
     stub(prog::kArctan, [this](u32) {
-      seen.push_back({g::f(12).host(), g::f(14).host(), g::r(g::RA), angles()});
+      seen.push_back({g::f(12).host(), g::f(14).host(), g::r(g::RA), angles(), g::cfc1()});
       g::f(0, g::fs::of_bits(f32_bits(kAnswers[(seen.size() - 1) % kAnswers.size()])));
     });
   }
@@ -49,24 +57,36 @@ class RowOneAnglesTest : public GuestRoutineTest {
     for (u32 i = 0; i < 9; ++i) poke16(kMatrix + 2 * i, u16(m[i]));
   }
   std::array<u16, 3> angles() { return {peek16(kAngles), peek16(kAngles + 2), peek16(kAngles + 4)}; }
-  static row_one_step step(bool no_z = false, bool at_end = false) {
-    row_one_step s{};
-    s.matrix = kMatrix;
-    s.angles = kAngles;
-    s.conv = kConv;
-    s.pole_site = kSites[0];
-    s.upright_site = kSites[1];
-    s.z_site = kSites[2];
-    s.x_site = kSites[3];
-    s.y_site = kSites[4];
-    s.no_z = no_z;
-    s.store_at_end = at_end;
-    s.keeps_projections = false;
-    s.entry_pc = 0;
-    s.pc_after_calls = true;
-    s.rereads = false;
-    s.charge = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    return s;
+  static row_one_step step(bool no_z = false, bool at_end = false,
+                           const pose_maths::world_angle_lengths& lengths = kGuarded) {
+    return {.matrix = kMatrix,
+            .angles = kAngles,
+            .conv = kConv,
+            .pole_site = kSites[0],
+            .upright_site = kSites[1],
+            .z_site = kSites[2],
+            .x_site = kSites[3],
+            .y_site = kSites[4],
+            .no_z = no_z,
+            .store_at_end = at_end,
+            .keeps_projections = false,
+            .entry_pc = 0,
+            .pc_after_calls = true,
+            .rereads = false,
+            .lengths = lengths,
+            .charge = {.entry = 0,
+                       .pole = 0,
+                       .upright = 0,
+                       .general = 0,
+                       .arctan = 0,
+                       .x_args = 0,
+                       .projections = 0,
+                       .w_length = 0,
+                       .y_args = 0,
+                       .tail = 0,
+                       .conv = 0,
+                       .length_exit = 0,
+                       .upright_test = 0}};
   }
   void run_step(const row_one_step& s) {
     ASSERT_TRUE(pose_maths::row_one_angles(s));
@@ -169,7 +189,7 @@ TEST_F(RowOneAnglesTest, MatrixReadAgainAfterEachCallOnlyWhereTheRoutineDoes) {
     SetUp();
     matrix(fixture::kFrameA);
     stub(prog::kArctan, [this](u32) {
-      seen.push_back({g::f(12).host(), g::f(14).host(), g::r(g::RA), angles()});
+      seen.push_back({g::f(12).host(), g::f(14).host(), g::r(g::RA), angles(), g::cfc1()});
       if (seen.size() == 1) matrix(fixture::kFrameB);
       g::f(0, g::fs::of_bits(f32_bits(kAnswers[(seen.size() - 1) % kAnswers.size()])));
     });
@@ -220,7 +240,19 @@ TEST_F(RowOneAnglesTest, ChargesBetweenTheCalls) {
   row_one_step s = step();
   // entry, pole, upright, general, arctan, x_args, projections, w_length, y_args, tail, conv, length_exit,
   // upright_test
-  s.charge = {1, 10, 100, 1000, 3, 30, 300, 7, 70, 700, 5, 9000, 20000};
+  s.charge = {.entry = 1,
+              .pole = 10,
+              .upright = 100,
+              .general = 1000,
+              .arctan = 3,
+              .x_args = 30,
+              .projections = 300,
+              .w_length = 7,
+              .y_args = 70,
+              .tail = 700,
+              .conv = 5,
+              .length_exit = 9000,
+              .upright_test = 20000};
   constexpr s32 kCall = 3 + 2 + 2;  // the two moves, the call, the stub's return
   struct row {
     fixture::q14_matrix m;
@@ -243,6 +275,32 @@ TEST_F(RowOneAnglesTest, ChargesBetweenTheCalls) {
     const s32 before = kq_budget;
     run_step(s);
     EXPECT_EQ(before - kq_budget, r.want) << r.m[3] << " " << r.m[4] << " " << r.no_z;
+    TearDown();
+  }
+}
+
+// A guard before the root of h is a compare that clears the condition bit
+// before the x call; a plain root leaves it as the z angle's split test set
+// it. The length tests clear it before the y call in both forms, and the
+// arguments and angles are the same.
+TEST_F(RowOneAnglesTest, TheGuardOfTheXRootShowsInTheConditionBitOnly) {
+  fixture::world_angle_steps want{};
+  for (const bool guarded : {true, false}) {
+    SCOPED_TRACE(guarded);
+    SetUp();
+    pokef(kConv + 24 + 8, -1.0e9f);  // z: every angle reaches the split, the compare is true
+    matrix(fixture::kFrameA);
+    run_step(step(false, false, guarded ? kGuarded : kPlainTested));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ((seen[1].fcsr & FCSR_C) != 0, !guarded);
+    EXPECT_EQ(seen[2].fcsr & FCSR_C, 0u);
+    if (guarded) {
+      want.angles = angles();
+      for (const call& c : seen) want.asked.push_back({c.y, c.x});
+    } else {
+      EXPECT_EQ(angles(), want.angles);
+      for (size_t i = 0; i < 3; ++i) EXPECT_EQ(f32_bits(seen[i].x), f32_bits(want.asked[i].x)) << i;
+    }
     TearDown();
   }
 }

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
 
+#include "core/cpu_state.h"
 #include "guest/pose_maths/pose_maths.h"
 #include "guest/testing/routine_test.h"
 
@@ -25,6 +27,7 @@ constexpr u32 kSlot = 0x803EFF00u;
 
 struct arctan_call {
   u32 y, x, ra;
+  u32 fcsr = 0;  // as the call finds it (not compared)
   bool operator==(const arctan_call& o) const { return y == o.y && x == o.x && ra == o.ra; }
 };
 std::ostream& operator<<(std::ostream& os, const arctan_call& c) {
@@ -33,19 +36,42 @@ std::ostream& operator<<(std::ostream& os, const arctan_call& c) {
 
 u32 fb(float v) { return f32_bits(v); }
 
-world_angle_step step(pose_maths::projection_order order = pose_maths::PROJECT_ROW_BY_ROW) {
-  return {kMatrix,
-          kAngles,
-          kTriples,
-          kTriples + 12,
-          kTriples + 24,
-          kTriples + 36,
-          kSites[0],
-          kSites[1],
-          kSites[2],
-          kSites[3],
-          order,
-          {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
+// The forms of the roots and length tests.
+constexpr const pose_maths::world_angle_lengths& kAllGuarded = pose_maths::kRootsGuardedLengthsTested;
+constexpr const pose_maths::world_angle_lengths& kXGuarded = pose_maths::kXRootGuardedLengthsTested;
+constexpr const pose_maths::world_angle_lengths& kPlainTested = pose_maths::kRootsPlainLengthsTested;
+constexpr const pose_maths::world_angle_lengths& kPlainUntested = pose_maths::kRootsPlainLengthsUntested;
+
+world_angle_step step(pose_maths::projection_order order = pose_maths::PROJECT_ROW_BY_ROW,
+                      const pose_maths::world_angle_lengths& lengths = kXGuarded) {
+  return {.matrix = kMatrix,
+          .angles = kAngles,
+          .pole_triple = kTriples,
+          .y_triple = kTriples + 12,
+          .x_triple = kTriples + 24,
+          .z_triple = kTriples + 36,
+          .pole_site = kSites[0],
+          .y_site = kSites[1],
+          .x_site = kSites[2],
+          .z_site = kSites[3],
+          .order = order,
+          .lengths = lengths,
+          .charge = {.entry = 0,
+                     .pole = 0,
+                     .pole_tail = 0,
+                     .y_args = 0,
+                     .upright_test = 0,
+                     .upright_second = 0,
+                     .upright = 0,
+                     .x_args = 0,
+                     .z_vectors = 0,
+                     .z_second = 0,
+                     .z_args = 0,
+                     .z_tail = 0,
+                     .conv = 0,
+                     .conv_high = 0},
+          .z_slot = 0,
+          .pcs = pose_maths::kPcsAsTheyStand};
 }
 
 class WorldAnglesTest : public GuestRoutineTest {
@@ -65,7 +91,7 @@ class WorldAnglesTest : public GuestRoutineTest {
     fill(kAngles - 4, 14, 0xCC);
     stub(prog::kArctan, [this](u32) {
       const int n = int(seen.size());
-      seen.push_back({g::f(12).bits, g::f(14).bits, g::r(g::RA)});
+      seen.push_back({g::f(12).bits, g::f(14).bits, g::r(g::RA), g::cfc1()});
       if (on_call) on_call(n);
       g::f(0, g::fs::of_bits(fb(answers[size_t(n) % answers.size()])));
     });
@@ -194,9 +220,20 @@ TEST_F(WorldAnglesTest, MatrixIsReadAgainAfterEveryCall) {
 
 TEST_F(WorldAnglesTest, ChargesBetweenTheCalls) {
   world_angle_step s = step();
-  // entry, pole, pole_tail, y_args, upright_test, upright_second, upright,
-  // x_args, z_vectors, z_second, z_args, z_tail, conv, conv_high
-  s.charge = {1, 10, 100, 1000, 3, 30, 300, 7, 70, 700, 7000, 11, 5, 50};
+  s.charge = {.entry = 1,
+              .pole = 10,
+              .pole_tail = 100,
+              .y_args = 1000,
+              .upright_test = 3,
+              .upright_second = 30,
+              .upright = 300,
+              .x_args = 7,
+              .z_vectors = 70,
+              .z_second = 700,
+              .z_args = 7000,
+              .z_tail = 11,
+              .conv = 5,
+              .conv_high = 50};
   constexpr s32 kCall = 2 + 2 + 2;  // the two moves, the call, the stub's return
   struct row {
     std::array<s16, 9> m;
@@ -241,6 +278,94 @@ TEST_F(WorldAnglesTest, ZAddressKeptInTheStackWordAcrossTheLastCall) {
   EXPECT_EQ(slot_at_call, kAngles + 4);
   EXPECT_EQ(peek16(kAngles + 4), 0u);
   EXPECT_EQ(peek16(kAngles + 0x20), kZ);
+}
+
+// The forms differ only where a compare or a division shows: a guard
+// before the root of h sets the condition bit (false) before the x call,
+// where a plain root leaves it as the y angle's split test set it; a length
+// test sets it (false) before the z call, where no test leaves it as the x
+// angle's split test set it.
+TEST_F(WorldAnglesTest, EachGuardAndLengthTestSetsTheConditionBitBeforeItsCall) {
+  struct row {
+    const char* what;
+    pose_maths::world_angle_lengths lengths;
+    bool c_at_x, c_at_z;
+  };
+  const row rows[] = {
+      {"every root guarded, both lengths tested", kAllGuarded, false, false},
+      {"the x root guarded, both lengths tested", kXGuarded, false, false},
+      {"plain roots, both lengths tested", kPlainTested, true, false},
+      {"plain roots, no length tested", kPlainUntested, true, true},
+      {"plain roots, no length tested, the |w| root guarded",
+       {.h_root = pose_maths::ROOT_PLAIN,
+        .u_root = pose_maths::ROOT_PLAIN,
+        .w_root = pose_maths::ROOT_ZERO_BELOW_ZERO,
+        .u_test = pose_maths::LENGTH_NOT_TESTED,
+        .w_test = pose_maths::LENGTH_NOT_TESTED},
+       true,
+       false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    SetUp();
+    pokef(kTriples + 12 + 8, 1.0f);  // y: 25 reaches the split, the compare is true
+    pokef(kTriples + 24 + 8, 1.0f);  // x: 70 too
+    matrix({100, 200, 300, 5, 0, 0, 3072, 1000, 4096});
+    run_step(step(pose_maths::PROJECT_ROW_BY_ROW, r.lengths));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ((seen[1].fcsr & FCSR_C) != 0, r.c_at_x);
+    EXPECT_EQ((seen[2].fcsr & FCSR_C) != 0, r.c_at_z);
+    // The same arguments and angles in every form.
+    EXPECT_EQ(seen[1], (arctan_call{fb(-1000.0f), 0x45A00000u, kSites[2] + 8}));
+    EXPECT_EQ(seen[2], (arctan_call{0x430AC8B0u, 0xC2C80000u, kSites[3] + 8}));
+    EXPECT_EQ(angles(), (std::array<u16, 3>{69, 24, kZ}));
+    TearDown();
+  }
+}
+
+// A third row that loses its x and z during the y call (an interrupt
+// rewrites the matrix) leaves u and w of length 0: a routine that tests the
+// lengths ends with z = 0 and no z call; one that does not divides 0 by 0,
+// the invalid-operation cause raised and NaN handed to the z call.
+TEST_F(WorldAnglesTest, ZeroLengthsEndTheStepOnlyWhereTheyAreTested) {
+  struct row {
+    const char* what;
+    pose_maths::world_angle_lengths lengths;
+    bool tested;
+  };
+  const row rows[] = {
+      {"every root guarded, both lengths tested", kAllGuarded, true},
+      {"the x root guarded, both lengths tested", kXGuarded, true},
+      {"plain roots, both lengths tested", kPlainTested, true},
+      {"plain roots, no length tested", kPlainUntested, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    SetUp();
+    matrix({100, 200, 300, 5, 0, 0, 3072, 1000, 4096});
+    on_call = [this](int n) {
+      if (n == 0) {
+        poke16(kMatrix + 12, 0);
+        poke16(kMatrix + 16, 0);
+      }
+    };
+    g::ctc1(0);
+    run_step(step(pose_maths::PROJECT_ROW_BY_ROW, r.lengths));
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[1], (arctan_call{fb(-1000.0f), 0u, kSites[2] + 8}));  // h = sqrt(0) = 0
+    if (r.tested) {
+      EXPECT_EQ(seen.size(), 2u);
+      EXPECT_EQ(angles(), (std::array<u16, 3>{kX, kY, 0}));
+      EXPECT_EQ(g::cfc1() & FPC_V, 0u);
+    } else {
+      ASSERT_EQ(seen.size(), 3u);
+      EXPECT_TRUE(std::isnan(bits_f32(seen[2].y)));
+      EXPECT_TRUE(std::isnan(bits_f32(seen[2].x)));
+      EXPECT_EQ(seen[2].fcsr & FPC_V, FPC_V);  // the cause of the last division
+      EXPECT_EQ(angles(), (std::array<u16, 3>{kX, kY, kZ}));
+    }
+    TearDown();
+  }
 }
 
 }  // namespace

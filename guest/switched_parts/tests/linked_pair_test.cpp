@@ -347,13 +347,14 @@ TEST_F(LinkedPairTest, ParentSearch) {
   }
 }
 
-// A part root's own root index on both sides of the pool's end: the pool's
-// last record opens the chain the search walks (track 2 found at 13); an
-// index past the pool, or below 0 other than -1, opens no chain and the
-// search ends as at the list's end (-2), though the record past the pool
-// would open the same chain.
-TEST_F(LinkedPairTest, ParentSearchRootsRootAtThePoolsEnd) {
+// A part root's own root index M on both sides of the pool's end, used as
+// it is: the record it names gives the next index the search walks from
+// (track 2 found at 13), the pool's last record, the record past the pool
+// (a copy of it) and the record at -2 alike. (0x7FFF names no RAM and is
+// left out.)
+TEST_F(LinkedPairTest, ParentSearchRootsRootIsUsedAsItIs) {
   for (const auto& e : pool_bounds::kIndexEdges) {
+    if (e.index == 0x7FFF) continue;
     SCOPED_TRACE(e.index);
     SetUp();
     poke32(kPartCommandWord, 0);
@@ -361,13 +362,29 @@ TEST_F(LinkedPairTest, ParentSearchRootsRootAtThePoolsEnd) {
     poke16(kRoot + PART_OWNER, u16(e.index));
     poke16(pool_record(399) + object_pool::REC_NEXT, 13);
     pool_bounds::copy_record(399, 400);
+    poke16(pool_record(-2) + object_pool::REC_NEXT, 13);
     const u32 a = pool_record(13);
     poke16(a + REC_KIND, 2);
     poke16(a + REC_FLAGS, 0);
     poke16(a + PART_NO, 2);
     poke16(a + object_pool::REC_NEXT, 0xFFFF);
     ASSERT_TRUE(call(kFrameA));
-    EXPECT_EQ(h(PART_PARENT), e.in_pool ? 13 : -2);
+    EXPECT_EQ(h(PART_PARENT), 13);
+    TearDown();
+  }
+}
+
+// The root L used as it is: a kind other than 1 and 2 read from the record
+// its index names gives -3, as the set-up gives.
+TEST_F(LinkedPairTest, ParentSearchReadsTheRootsKindAsItIs) {
+  for (const s16 l : {s16(-2), s16(400)}) {
+    SCOPED_TRACE(l);
+    SetUp();
+    poke32(kPartCommandWord, 0);
+    poke16(kPart + PART_OWNER, u16(l));
+    poke16(pool_record(l) + REC_KIND, 5);
+    ASSERT_TRUE(call(kFrameA));
+    EXPECT_EQ(h(PART_PARENT), -3);
     TearDown();
   }
 }

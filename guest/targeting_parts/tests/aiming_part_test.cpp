@@ -86,6 +86,24 @@ TEST_F(AimingPartTest, FlagMergeAndRelease) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
+// The link indices are used as they are: a root index of -1 names the 696
+// bytes below the pool, 400 the record just past its end; their flag word
+// brings in the release mark and the part leaves.
+TEST_F(AimingPartTest, LinkIndicesOutsideThePoolAreUsedAsTheyAre) {
+  for (const s16 index : {s16(-1), s16(400)}) {
+    SCOPED_TRACE(index);
+    SetUp();
+    prepare();
+    poke16(kRec + REC_FLAGS, 0x4017);
+    poke16(object_pool::record(index) + REC_FLAGS, 0x8100);
+    poke16(kRec + PART_OWNER, u16(index));
+    ASSERT_TRUE(run(kAim));
+    EXPECT_EQ(peek16(kRec + REC_FLAGS), 0xC107u);
+    EXPECT_TRUE(calls().empty());
+    TearDown();
+  }
+}
+
 // Root and parent the same: the root's +0xCC and +0x248; else the parent's
 // +0x80 and +0xBC. A matrix that swaps x and y shows the column order.
 TEST_F(AimingPartTest, ReferenceFrame) {
