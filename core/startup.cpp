@@ -18,6 +18,7 @@
 #include "core/runtime.h"
 #include "core/screen.h"
 #include "online/link.h"
+#include "online/online_settings.h"
 #include "rom/rom_setup.h"
 #include "sound/h8_host.h"
 #include "video/render.h"
@@ -106,6 +107,8 @@ u32 vdl_power_on() {
   be32_store(R.b + R_FCR0, 0x00002200u);
   vdl_log("[VDL] power-on: PC BFC00000, Status 00400004\n");
   vdl_backup_load(vdl_window_active());
+  // A player in the headset or at the window reads no log.
+  if (const char* note = vdl_backup_notice(); note && vdl_window_active()) say(note, 8000);
   kq_set_cop0(C0_CONFIG, 0x0002E270u);
   kq_runtime_reset(1000);
   kq_pc = 0xBFC00000u;
