@@ -93,12 +93,12 @@ int keep_aside(const char* path) {
   for (int i = 1; i <= 99; ++i) {
     std::snprintf(aside, sizeof aside, "%s.damaged-%d", path, i);
     struct stat st;
-    if (lstat(aside, &st) == 0) continue;
-    if (errno != ENOENT) break;
-    if (std::rename(path, aside) != 0) {
+    if (lstat(aside, &st) == 0) continue;  // an earlier start's: never replaced
+    const int err = errno != ENOENT ? errno : std::rename(path, aside) == 0 ? 0 : errno;
+    if (err) {
       vdl_log("[NV] cannot keep %s aside as %s (%s): it is left as it is, and the backup RAM is kept in memory only "
               "in this run\n",
-              path, aside, std::strerror(errno));
+              path, aside, std::strerror(err));
       backup_on = 0;
       return 0;
     }

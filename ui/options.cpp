@@ -105,8 +105,8 @@ int parse_value(const char* text, long* out) {
   return 1;
 }
 
-// Judges one line. Returns 1 when it names a
-// key but its value is unusable, so that the load can report it.
+// Judges one line. Returns 1 when it names a key but its value is unusable,
+// so that the load can report it.
 int apply_line(qoptions* o, const char* line) {
   for (const Key& k : kKeys) {
     const size_t n = std::strlen(k.name);
