@@ -610,7 +610,7 @@ int eng_romzip_extract(const char* path, const char* folder, const rom_file* row
     else if (err == EACCES || err == EPERM)
       put_msg(msg, msg_size, "cannot open %s (%s): make the file readable for your user", path, std::strerror(err));
     else
-      put_msg(msg, msg_size, "cannot open %s (%s)", path, std::strerror(err));
+      put_msg(msg, msg_size, "cannot open %s (%s): check the file and the disk it is on", path, std::strerror(err));
     return -1;
   }
   u64 size = 0;
@@ -618,15 +618,20 @@ int eng_romzip_extract(const char* path, const char* folder, const rom_file* row
   u8* buf = nullptr;
   int ok = sized;
   const char* why = "it is no regular file";
+  const char* todo = "copy the archive again, or check the disk it is on";
   if (ok && size > romzip_archive_cap(rows, count)) {
     vdl_log("[ROM] %s: %llu bytes is more than this ROM set can need; not read\n", path, (unsigned long long)size);
-    why = "it is far larger than this ROM set, so it is not read";
+    why = "it is far larger than this ROM set can be, so it is not read";
+    todo = "this is not the game's archive";
     ok = 0;
   }
   if (ok && size > SIZE_MAX) ok = 0;
   if (ok) {
     buf = static_cast<u8*>(std::malloc(size_t(size ? size : 1)));
-    if (!buf) why = "out of memory for it";
+    if (!buf) {
+      why = "out of memory for it";
+      todo = "close other programs, then start the game again";
+    }
   }
   if (ok && buf) {
     errno = 0;
@@ -641,7 +646,7 @@ int eng_romzip_extract(const char* path, const char* folder, const rom_file* row
   std::fclose(f);
   if (!ok) {
     std::free(buf);
-    put_msg(msg, msg_size, "cannot read %s (%s)", path, why);
+    put_msg(msg, msg_size, "cannot read %s (%s): %s", path, why, todo);
     return -1;
   }
   const int r = extract_mem(buf, size, path, folder, rows, count, msg, msg_size, 0);

@@ -236,7 +236,8 @@ int try_archive(search* s, const char* where, const char* name, const char* fold
     if (kind)
       std::snprintf(why, sizeof why, "%s is %s", id.path, kind);
     else if (err != ENOENT && err != ENOTDIR)
-      std::snprintf(why, sizeof why, "cannot open %s (%s)", id.path, std::strerror(err));
+      std::snprintf(why, sizeof why, "cannot open %s (%s): check the folder and the disk it is on", id.path,
+                    std::strerror(err));
     else
       return 1;
     skip_once(s, id, why);
@@ -265,7 +266,8 @@ int try_archive(search* s, const char* where, const char* name, const char* fold
       std::snprintf(why, sizeof why, "%s is %s, not an archive file", id.path, open_kind);
     else
       std::snprintf(why, sizeof why, "cannot open %s (%s)%s", id.path, std::strerror(open_err),
-                    open_err == EACCES || open_err == EPERM ? ": make the file readable for your user" : "");
+                    open_err == EACCES || open_err == EPERM ? ": make the file readable for your user"
+                                                            : ": check the file and the disk it is on");
     skip_once(s, id, why);
     return 1;
   }

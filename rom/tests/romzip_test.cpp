@@ -723,6 +723,23 @@ TEST_P(RomzipTest, WriteFailuresEndTheExtraction) {
   EXPECT_EQ(std::string(msg), "cannot write out (Not a directory): check the folder \"out\" and the disk it is on");
 }
 
+// An archive that cannot be read names its cause and what to do.
+TEST_P(RomzipTest, AnArchiveThatCannotBeReadSaysWhy) {
+  { std::ofstream create("huge.zip", std::ios::binary); }
+  fs::resize_file("huge.zip", romzip_archive_cap(rows, ROWS) + 1);  // a hole: nothing is written
+  char msg[512] = "";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(eng_romzip_extract("huge.zip", "out", rows, ROWS, msg, sizeof msg), -1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_STREQ(msg, "cannot read huge.zip (it is far larger than this ROM set can be, so it is not read): this is "
+                    "not the game's archive");
+  ASSERT_EQ(mkfifo("pipe.zip", 0644), 0);
+  EXPECT_EQ(eng_romzip_extract("pipe.zip", "out", rows, ROWS, msg, sizeof msg), -1);
+  EXPECT_STREQ(msg, "cannot open pipe.zip: it is a named pipe (FIFO), not an archive file");
+  EXPECT_EQ(eng_romzip_extract("none.zip", "out", rows, ROWS, msg, sizeof msg), -1);
+  EXPECT_STREQ(msg, "cannot open none.zip (No such file or directory): check the file and the disk it is on");
+}
+
 // A disk that fills while members are written: the message names the file,
 // the system's reason and what to do, and the files written before stay.
 // On a real full file system where this machine may mount one, else with a
@@ -1104,6 +1121,13 @@ std::vector<message_case> message_cases() {
       {"a folder", [] { fs::create_directories("roms/vandrel2.zip"); }, false,
        "still missing alpha.bin -- roms/vandrel2.zip is a folder, not an archive file", "",
        "[ROM] roms/vandrel2.zip is a folder, not an archive file -- skipped\n"},
+      {"a link to itself", [] { fs::create_directory("roms"), fs::create_symlink("vandrel2.zip", "roms/vandrel2.zip"); },
+       false,
+       "still missing alpha.bin -- cannot open roms/vandrel2.zip (Too many levels of symbolic links): check the "
+       "folder and the disk it is on",
+       "",
+       "[ROM] cannot open roms/vandrel2.zip (Too many levels of symbolic links): check the folder and the disk it "
+       "is on -- skipped\n"},
       {"a link to nothing", [] { fs::create_directory("roms"), fs::create_symlink("gone.zip", "roms/vandrel2.zip"); },
        false, "still missing alpha.bin -- roms/vandrel2.zip is a link to a missing file", "",
        "[ROM] roms/vandrel2.zip is a link to a missing file -- skipped\n"},
