@@ -74,8 +74,8 @@ int vdl_rom_setup(const char* folder, const char* base) {
     // The archives were found and read: the files are not missing, they
     // could not be unpacked, and that is what the user must mend.
     vdl_log("[ROM] %s\n", msg);
-    std::snprintf(vdl_rom_error, sizeof vdl_rom_error, "%s could not unpack its ROM files into the \"%s\" folder.\n\n%s%s",
-                  g.title, folder, msg,
+    std::snprintf(vdl_rom_error, sizeof vdl_rom_error,
+                  "%s could not unpack its ROM files into the \"%s\" folder.\n\n%s%s", g.title, folder, msg,
                   msg[0] == 'o' ? " while unpacking: close other programs, then start the game again." : ".");
     return 0;
   }

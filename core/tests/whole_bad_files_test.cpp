@@ -163,8 +163,9 @@ TEST_F(WholeBadFiles, DamagedBackupsAreKeptAsideAndReadOnlyOnesStay) {
     put("b.nv", damaged);
     EXPECT_EQ(run(kRun, "VDL_BACKUP=b.nv"), EXIT_OK);
     const std::string aside = "b.nv.damaged-" + std::to_string(start);
-    EXPECT_NE(file("vdl.log").find("[NV] the unusable b.nv is kept as " + aside + "; the next save writes a new b.nv\n"),
-              std::string::npos)
+    EXPECT_NE(
+        file("vdl.log").find("[NV] the unusable b.nv is kept as " + aside + "; the next save writes a new b.nv\n"),
+        std::string::npos)
         << file("vdl.log");
     EXPECT_EQ(file(aside), damaged);
     EXPECT_EQ(file("b.nv").rfind("VDLBKUP1", 0), 0u);

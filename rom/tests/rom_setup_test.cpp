@@ -131,7 +131,8 @@ TEST_F(RomTest, WriteFailureIsNoMissingSet) {
   const std::string log = setup(&ok);
   ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(ok, 0);
-  const std::string why = "cannot write extracted (Not a directory): check the folder \"extracted\" and the disk it is on";
+  const std::string why =
+      "cannot write extracted (Not a directory): check the folder \"extracted\" and the disk it is on";
   EXPECT_EQ(std::string(vdl_rom_error),
             "Vandrel 2 could not unpack its ROM files into the \"extracted\" folder.\n\n" + why + ".");
   EXPECT_NE(log.find("[ROM] " + why + "\n"), std::string::npos) << log;

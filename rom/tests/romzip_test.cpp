@@ -1111,24 +1111,41 @@ std::vector<message_case> message_cases() {
        UNPACKING, "[ROM] unpacked 4 files from roms/vandrel2.zip into out/\n"},
       // Only regular files are opened: a named pipe is not waited on, a
       // device not read without end.
-      {"a named pipe", [] { fs::create_directory("roms"), mkfifo("roms/vandrel2.zip", 0644); }, false,
+      {"a named pipe",
+       [] {
+         fs::create_directory("roms");
+         mkfifo("roms/vandrel2.zip", 0644);
+       },
+       false,
        "still missing alpha.bin -- roms/vandrel2.zip is a named pipe (FIFO), not an archive file", "",
        "[ROM] roms/vandrel2.zip is a named pipe (FIFO), not an archive file -- skipped\n"},
       {"a link to an endless device",
-       [] { fs::create_directory("roms"), fs::create_symlink("/dev/zero", "roms/vandrel2.zip"); }, false,
+       [] {
+         fs::create_directory("roms");
+         fs::create_symlink("/dev/zero", "roms/vandrel2.zip");
+       },
+       false,
        "still missing alpha.bin -- roms/vandrel2.zip is a character device, not an archive file", "",
        "[ROM] roms/vandrel2.zip is a character device, not an archive file -- skipped\n"},
       {"a folder", [] { fs::create_directories("roms/vandrel2.zip"); }, false,
        "still missing alpha.bin -- roms/vandrel2.zip is a folder, not an archive file", "",
        "[ROM] roms/vandrel2.zip is a folder, not an archive file -- skipped\n"},
-      {"a link to itself", [] { fs::create_directory("roms"), fs::create_symlink("vandrel2.zip", "roms/vandrel2.zip"); },
+      {"a link to itself",
+       [] {
+         fs::create_directory("roms");
+         fs::create_symlink("vandrel2.zip", "roms/vandrel2.zip");
+       },
        false,
        "still missing alpha.bin -- cannot open roms/vandrel2.zip (Too many levels of symbolic links): check the "
        "folder and the disk it is on",
        "",
        "[ROM] cannot open roms/vandrel2.zip (Too many levels of symbolic links): check the folder and the disk it "
        "is on -- skipped\n"},
-      {"a link to nothing", [] { fs::create_directory("roms"), fs::create_symlink("gone.zip", "roms/vandrel2.zip"); },
+      {"a link to nothing",
+       [] {
+         fs::create_directory("roms");
+         fs::create_symlink("gone.zip", "roms/vandrel2.zip");
+       },
        false, "still missing alpha.bin -- roms/vandrel2.zip is a link to a missing file", "",
        "[ROM] roms/vandrel2.zip is a link to a missing file -- skipped\n"},
   };
