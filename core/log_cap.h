@@ -11,6 +11,7 @@
 
 enum { VDL_LOG_CAP = 16 * 1024 * 1024 };
 
+// The log's lines and the opening of its file (core/log_file.cpp).
 // Writes the formatted text to the error stream and counts it. Until start-up
 // names the log file, the text is also kept (up to 64 KB), so that the
 // messages of the first steps (options, settings files) reach the log file
@@ -22,8 +23,7 @@ int vdl_log_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Either way nothing is kept any more.
 int vdl_log_open(const char* name, char* why, size_t why_size);
 
-// The error stream is now on this file (written from its start); nothing is
-// kept any more.
+// The error stream is now on this file (written from its start).
 void vdl_log_cap_open(const char* name);
 // Counts bytes written to the log (a negative count, an output error, is
 // ignored) and rolls the file when it reached the cap; returns the count.
