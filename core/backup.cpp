@@ -1,24 +1,30 @@
 // The backup-RAM file. Bank 0 of video RAM is the board's battery-backed RAM;
 // it is loaded from a "VDLBKUP1" file at power-on and written back whole, only
 // when it changed, through a temporary file that is renamed over the old one.
+// Nothing the player had is lost: a file of our name that is unusable is
+// moved aside under a name of its own before a save could replace it, and a
+// folder, pipe, device or read-only file under the name is never replaced
+// (the backup RAM then lives in memory only for the run).
 //
 // File layout (65,548 bytes): "VDLBKUP1", the 65,536 bank bytes in guest
 // order, then the sum of those bytes as a big-endian u32.
 #include "core/backup.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/descriptor.h"
 #include "core/env.h"
+#include "core/file_kind.h"
+#include "core/file_replace.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/startup.h"
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -26,14 +32,14 @@ const char kMagic[8] = {'V', 'D', 'L', 'B', 'K', 'U', 'P', '1'};
 
 // "%s.tmp" of the path must stay within 1,099 characters, so the path itself
 // may have at most 1,095.
-constexpr size_t kTmpMax = 1099;
-constexpr size_t kPathMax = kTmpMax - 4;
+constexpr size_t kPathMax = 1099 - 4;
 constexpr size_t kDefaultMax = 63;
 
 char path_buf[kPathMax + 1];
 const char* backup_path;  // null: the backup file is off
 u8 backup_on;             // 1 while saving is allowed
 u8 backup_saved[BACKUP_DATA];
+char notice[64];          // what a window shows the player about the file
 
 u8* bank0() { return vram_mem; }
 
@@ -46,34 +52,65 @@ u32 bank_sum(const u8* data) {
 // Reads up to one whole file image; returns the byte count.
 size_t read_image(std::FILE* f, u8* image) { return std::fread(image, 1, BACKUP_FILE, f); }
 
-// Replaces the file at the path by the temporary file in one step, so that a
-// good file stays under the final name whatever happens to the process.
-int replace_file(const char* tmp, const char* path) {
-  if (std::rename(tmp, path) == 0) return 0;
-#ifdef _WIN32
-  // This C library cannot rename over an existing file.
-  std::remove(path);
-  return std::rename(tmp, path);
-#else
-  return -1;
-#endif
-}
-
-// Writes the bank to the open temporary file; 0 when every step succeeded.
-int write_image(std::FILE* f, const u8* data) {
+// Writes the bank as a whole file image; 0 when every write was whole.
+int write_image(std::FILE* f, const void* bank) {
+  const u8* data = static_cast<const u8*>(bank);
   u8 sum[4];
   be32_store(sum, bank_sum(data));
   int bad = 0;
   if (std::fwrite(kMagic, 1, sizeof kMagic, f) != sizeof kMagic) bad = 1;
   if (std::fwrite(data, 1, BACKUP_DATA, f) != BACKUP_DATA) bad = 1;
   if (std::fwrite(sum, 1, sizeof sum, f) != sizeof sum) bad = 1;
-  if (std::fflush(f) != 0) bad = 1;
-#ifndef _WIN32
-  // On the disk before the rename makes it the file in use.
-  if (!bad && fsync(fileno(f)) != 0 && errno != EINVAL && errno != ENOTSUP) bad = 1;
-#endif
-  if (std::fclose(f) != 0) bad = 1;
   return bad;
+}
+
+// The part of a path after its last "/" or "\".
+const char* base_name(const char* path) {
+  const char* b = path;
+  for (const char* p = path; *p; ++p)
+    if (*p == '/' || *p == '\\') b = p + 1;
+  return b;
+}
+
+// The notice: "<a><middle><b>", cut to what a toast holds.
+void set_notice(const char* a, const char* middle, const char* b) {
+  std::string text = std::string(a) + middle + b;
+  const size_t n = std::min(text.size(), sizeof notice - 1);
+  std::memcpy(notice, text.data(), n);
+  notice[n] = 0;
+}
+
+void keep_in_memory(const char* path, const char* why) {
+  vdl_log("[NV] %s %s: it is left as it is, and the backup RAM is kept in memory only in this run\n", path, why);
+  backup_on = 0;
+}
+
+// Moves an unusable file of our own name aside, under a name of its own that
+// says so and that no earlier start used, so that the next save cannot
+// replace what it held. 0 when it stays where it is.
+int keep_aside(const char* path) {
+  char aside[kPathMax + 32];
+  for (int i = 1; i <= 99; ++i) {
+    std::snprintf(aside, sizeof aside, "%s.damaged-%d", path, i);
+    struct stat st;
+    if (lstat(aside, &st) == 0) continue;  // an earlier start's: never replaced
+    const int err = errno != ENOENT ? errno : std::rename(path, aside) == 0 ? 0 : errno;
+    if (err) {
+      vdl_log("[NV] cannot keep %s aside as %s (%s): it is left as it is, and the backup RAM is kept in memory only "
+              "in this run\n",
+              path, aside, std::strerror(err));
+      backup_on = 0;
+      return 0;
+    }
+    vdl_log("[NV] the unusable %s is kept as %s; the next save writes a new %s\n", path, aside, path);
+    set_notice(base_name(path), " IS UNUSABLE: KEPT AS ", base_name(aside));
+    return 1;
+  }
+  vdl_log("[NV] no free name to keep %s aside (%s.damaged-1 to -99 are taken): it is left as it is, and the backup "
+          "RAM is kept in memory only in this run\n",
+          path, path);
+  backup_on = 0;
+  return 0;
 }
 
 }  // namespace
@@ -91,14 +128,18 @@ void vdl_backup_reset() {
   path_buf[0] = 0;
   backup_path = nullptr;
   backup_on = 0;
+  notice[0] = 0;
   std::memset(backup_saved, 0, sizeof backup_saved);
 }
 
 const char* vdl_backup_path() { return backup_path; }
 
+const char* vdl_backup_notice() { return notice[0] ? notice : nullptr; }
+
 void vdl_backup_load(int window) {
   backup_path = nullptr;
   backup_on = 0;
+  notice[0] = 0;
   std::memcpy(backup_saved, bank0(), BACKUP_DATA);
 
   const char* env = vdl_env("VDL_BACKUP");
@@ -123,14 +164,28 @@ void vdl_backup_load(int window) {
   backup_on = 1;
 
   const char* from = backup_path;
-  std::FILE* f = std::fopen(backup_path, "rb");
-  const int open_err = f ? 0 : errno;
+  int open_err = 0;
+  const char* kind = nullptr;
+  std::FILE* f = vdl_open_regular(backup_path, &open_err, &kind);
+  if (!f && kind) {
+    // A folder, a pipe or a device under the name: neither read nor replaced.
+    char why[96];
+    std::snprintf(why, sizeof why, "is %s, not a backup file", kind);
+    keep_in_memory(backup_path, why);
+    set_notice(base_name(backup_path), " IS NOT A FILE: ", "BACKUP RAM NOT SAVED");
+    return;
+  }
+  // A read-only file is read, but never replaced: the player made it so.
+  char read_only[200] = "";
+  if (f && vdl_replace_allowed(backup_path, read_only, sizeof read_only)) read_only[0] = 0;
   char first[kDefaultMax + 1];
   if (!f && open_err == ENOENT && !env && vdl_instance()[0]) {
     // A further copy without a file of its own starts from the first copy's
     // file; it still saves to its own.
     const int n = std::snprintf(first, sizeof first, "%s_backup.nv", vdl_game.prefix);
-    if (n > 0 && size_t(n) <= kDefaultMax && (f = std::fopen(first, "rb")) != nullptr) {
+    int first_err = 0;
+    const char* first_kind = nullptr;
+    if (n > 0 && size_t(n) <= kDefaultMax && (f = vdl_open_regular(first, &first_err, &first_kind)) != nullptr) {
       vdl_log("[NV] no %s yet: starting from %s\n", backup_path, first);
       from = first;
     }
@@ -158,6 +213,12 @@ void vdl_backup_load(int window) {
     vdl_log("[NV] backup RAM loaded from %s\n", from);
   } else {
     vdl_log("[NV] %s is damaged or not ours: ignored (the backup RAM starts blank)\n", from);
+    // The first copy's file is that copy's to keep; this copy never saves to it.
+    if (from == backup_path && !read_only[0]) keep_aside(backup_path);
+  }
+  if (read_only[0] && from == backup_path) {
+    keep_in_memory(backup_path, read_only);
+    set_notice(base_name(backup_path), " IS READ-ONLY: ", "BACKUP RAM NOT SAVED");
   }
 }
 
@@ -166,23 +227,32 @@ void vdl_backup_save(int) {
   const u8* bank = bank0();
   if (std::memcmp(bank, backup_saved, BACKUP_DATA) == 0) return;
 
-  char tmp[kTmpMax + 1];
-  std::snprintf(tmp, sizeof tmp, "%s.tmp", backup_path);  // fits: the path length was checked at load
-  std::FILE* f = std::fopen(tmp, "wb");
-  if (!f) {
-    vdl_log("[NV] cannot write %s\n", tmp);
-    backup_on = 0;
-    return;
+  const file_replace step = {
+      .path = backup_path,
+      .write = write_image,
+      .data = bank,
+      .keep_temp_after_failed_rename = 1,
+  };
+  file_replace_outcome out;
+  switch (vdl_file_replace(&step, &out)) {
+    case REPLACE_OK:
+      std::memcpy(backup_saved, bank, BACKUP_DATA);
+      vdl_log("[NV] backup RAM saved to %s\n", backup_path);
+      return;
+    case REPLACE_REFUSED:
+      // Its kind or its mode changed since the load.
+      keep_in_memory(backup_path, out.why);
+      return;
+    case REPLACE_NO_TEMP:
+      vdl_log("[NV] cannot write %s\n[NV] (%s): the backup RAM is kept in memory only in this run\n", out.temp,
+              out.why);
+      backup_on = 0;
+      return;
+    case REPLACE_WRITE_FAILED:
+      vdl_log("[NV] writing %s failed\n[NV] (%s): the next save tries again\n", out.temp, out.why);
+      return;
+    default:
+      vdl_log("[NV] cannot replace %s\n[NV] (%s): the next save tries again\n", backup_path, out.why);
+      return;
   }
-  if (write_image(f, bank) != 0) {
-    std::remove(tmp);
-    vdl_log("[NV] writing %s failed\n", tmp);
-    return;
-  }
-  if (replace_file(tmp, backup_path) != 0) {
-    vdl_log("[NV] cannot replace %s\n", backup_path);
-    return;
-  }
-  std::memcpy(backup_saved, bank, BACKUP_DATA);
-  vdl_log("[NV] backup RAM saved to %s\n", backup_path);
 }

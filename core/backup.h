@@ -15,3 +15,6 @@ const char* vdl_backup_path();
 int vdl_backup_parse(const u8* bytes, size_t len, const u8** data);
 // Back to the state before power-on (no path, nothing saved).
 void vdl_backup_reset();
+// What a window tells the player about the file after the load (an unusable
+// file kept aside, or a file that is not replaced), or null.
+const char* vdl_backup_notice();

@@ -7,10 +7,23 @@
 // Until start-up names the log file (the error stream is then still the
 // console), nothing rolls.
 #pragma once
+#include <cstddef>
 
 enum { VDL_LOG_CAP = 16 * 1024 * 1024 };
 
-// Start-up re-opened the error stream on this file (written from its start).
+// The log's lines and the opening of its file (core/log_file.cpp).
+// Writes the formatted text to the error stream and counts it. Until start-up
+// names the log file, the text is also kept (up to 64 KB), so that the
+// messages of the first steps (options, settings files) reach the log file
+// too once it opens.
+int vdl_log_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Start-up's opening of the log file on the error stream: the kept lines are
+// written into it first. 0 when the file cannot be created, with the system's
+// error text in why: the error stream then stays what it was (the console).
+// Either way nothing is kept any more.
+int vdl_log_open(const char* name, char* why, size_t why_size);
+
+// The error stream is now on this file (written from its start).
 void vdl_log_cap_open(const char* name);
 // Counts bytes written to the log (a negative count, an output error, is
 // ignored) and rolls the file when it reached the cap; returns the count.

@@ -18,6 +18,7 @@
 #include "core/runtime.h"
 #include "core/screen.h"
 #include "online/link.h"
+#include "online/online_settings.h"
 #include "rom/rom_setup.h"
 #include "sound/h8_host.h"
 #include "video/render.h"
@@ -106,6 +107,8 @@ u32 vdl_power_on() {
   be32_store(R.b + R_FCR0, 0x00002200u);
   vdl_log("[VDL] power-on: PC BFC00000, Status 00400004\n");
   vdl_backup_load(vdl_window_active());
+  // A player in the headset or at the window reads no log.
+  if (const char* note = vdl_backup_notice(); note && vdl_window_active()) say(note, 8000);
   kq_set_cop0(C0_CONFIG, 0x0002E270u);
   kq_runtime_reset(1000);
   kq_pc = 0xBFC00000u;
@@ -163,9 +166,18 @@ int vd_game_main(int argc, char** argv) {
 
   char logname[64];
   std::snprintf(logname, sizeof logname, "vdl%s.log", vdl_instance());
-  if (std::freopen(logname, "w", stderr)) {
-    std::setvbuf(stderr, nullptr, _IONBF, 0);
-    vdl_log_cap_open(logname);
+  if (char why[200]; !vdl_log_open(logname, why, sizeof why)) {
+    // The messages then stay on the console; a player who started the
+    // program from the desktop sees the box.
+    const std::string folder = plat_current_dir();
+    char text[1400];
+    std::snprintf(text, sizeof text,
+                  "The log %s cannot be written in the folder %s (%s): the program's messages go to the console "
+                  "only. Make that folder writable, or copy the program into a folder of your own.",
+                  logname, folder.empty() ? "of the program" : folder.c_str(), why);
+    vdl_log("[VDL] %s\n", text);
+    const bool window_mode = argc < 2 || std::strcmp(argv[1], "--window") == 0;
+    if (window_mode && !vdl_env("VDL_NO_DIALOG")) plat_error_box(vdl_game.title, text);
   }
 
   const char* mode = argc > 1 ? argv[1] : "--window";

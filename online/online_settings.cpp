@@ -1,7 +1,8 @@
 // "online.cfg", the start-up of the online layer and the toast line.
 // The file is read once at start; every save writes it whole to a temporary
 // file that is then renamed over it, so a crash or a full disk in the middle
-// of a save leaves the previous file whole.
+// of a save leaves the previous file whole. A folder, device or read-only
+// file at its name, or one that could not be read, is never replaced.
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -10,11 +11,10 @@
 #include <cstring>
 #include <ctime>
 #include <string>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
+#include "core/file_kind.h"
+#include "core/file_replace.h"
 #include "core/log.h"
+#include "core/text_lines.h"
 #include "online/online_clock.h"
 #include "online/online_settings.h"
 #include "online/rooms.h"
@@ -36,6 +36,9 @@ constexpr online_settings kDefaults = {
 online_settings online_cfg = kDefaults;
 
 namespace {
+
+bool cfg_unread;        // the file is there but could not be read at start
+bool cfg_refusal_told;  // the log said once why the file is not replaced
 
 void copy_text(char* out, size_t size, const char* text) {
   const size_t n = strnlen(text, size - 1);
@@ -131,10 +134,20 @@ line_result apply_line(const char* line) {
   return LINE_OK;
 }
 
+// The longest line that is judged; a longer one is ignored whole.
+constexpr size_t kLineMax = 127;
+
 void load_cfg(std::FILE* f) {
   char buf[128];
-  int bad = 0, unknown = 0;
-  while (std::fgets(buf, sizeof buf, f)) {
+  size_t len = 0;
+  int bad = 0, unknown = 0, long_lines = 0, line = 0, first_long = 0;
+  while (vdl_read_line(f, buf, sizeof buf, &len)) {
+    ++line;
+    if (len > kLineMax) {
+      // Judged in pieces, the tail of a long line could pass for a setting.
+      if (!long_lines++) first_long = line;
+      continue;
+    }
     buf[std::strcspn(buf, "\r\n")] = 0;
     const line_result r = apply_line(buf);
     if (r == LINE_BAD_VALUE) ++bad;
@@ -142,18 +155,9 @@ void load_cfg(std::FILE* f) {
   }
   if (bad) vdl_log("[ONLINE] %s: %d setting(s) with a bad value ignored\n", ONLINE_CFG_FILE, bad);
   if (unknown) vdl_log("[ONLINE] %s: %d line(s) that are no setting ignored\n", ONLINE_CFG_FILE, unknown);
-}
-
-// Replaces the file at the path by the finished temporary file in one step.
-int replace_file(const char* tmp, const char* path) {
-  if (std::rename(tmp, path) == 0) return 0;
-#ifdef _WIN32
-  // This C library cannot rename over an existing file.
-  std::remove(path);
-  return std::rename(tmp, path);
-#else
-  return -1;
-#endif
+  if (long_lines)
+    vdl_log("[ONLINE] %s: %d line(s) longer than %zu characters ignored whole (the first is line %d)\n",
+            ONLINE_CFG_FILE, long_lines, kLineMax, first_long);
 }
 
 // A word of the "rejoin=" line: no blanks or control bytes inside.
@@ -163,9 +167,31 @@ void rejoin_word(char* out, size_t size, const char* text) {
   out[o] = 0;
 }
 
+int write_cfg(std::FILE* f, const void* data) {
+  const online_settings& c = *static_cast<const online_settings*>(data);
+  bool ok = std::fprintf(f,
+                         "name=%s\nserver=%s\njoin=%u.%u.%u.%u:%d\nvoice=%d\nmic_muted=%d\nvoice_volume=%d\n"
+                         "push_to_talk=%d\njoin_credit=%d\n",
+                         c.name, c.server, c.join_ip[0], c.join_ip[1], c.join_ip[2], c.join_ip[3], c.join_port,
+                         c.cfg_voice ? 1 : 0, c.cfg_muted ? 1 : 0, c.cfg_volume, c.cfg_ptt ? 1 : 0,
+                         c.cfg_join_credit ? 1 : 0) > 0;
+  if (ok && c.last_room_id > 0) {
+    char code[8], partner[24];
+    rejoin_word(code, sizeof code, c.last_code);
+    rejoin_word(partner, sizeof partner, c.last_partner);
+    ok = std::fprintf(f, "rejoin=%d %s %d %lld %s\n", c.last_room_id, code, c.last_side,
+                      static_cast<long long>(c.last_time), partner) > 0;
+  }
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
-void online_settings_reset() { online_cfg = kDefaults; }
+void online_settings_reset() {
+  online_cfg = kDefaults;
+  cfg_unread = false;
+  cfg_refusal_told = false;
+}
 
 void online_name_filter(const char* text, char out[13]) {
   int n = 0;
@@ -189,32 +215,24 @@ void online_text_filter(char* out, int size, const char* text) {
 }
 
 bool save_cfg() {
-  const online_settings& c = online_cfg;
-  const std::string tmp = std::string(ONLINE_CFG_FILE) + ".tmp";
-  std::FILE* f = std::fopen(tmp.c_str(), "w");
-  if (!f) return false;
-  bool ok = std::fprintf(f,
-                         "name=%s\nserver=%s\njoin=%u.%u.%u.%u:%d\nvoice=%d\nmic_muted=%d\nvoice_volume=%d\n"
-                         "push_to_talk=%d\njoin_credit=%d\n",
-                         c.name, c.server, c.join_ip[0], c.join_ip[1], c.join_ip[2], c.join_ip[3], c.join_port,
-                         c.cfg_voice ? 1 : 0, c.cfg_muted ? 1 : 0, c.cfg_volume, c.cfg_ptt ? 1 : 0,
-                         c.cfg_join_credit ? 1 : 0) > 0;
-  if (ok && c.last_room_id > 0) {
-    char code[8], partner[24];
-    rejoin_word(code, sizeof code, c.last_code);
-    rejoin_word(partner, sizeof partner, c.last_partner);
-    ok = std::fprintf(f, "rejoin=%d %s %d %lld %s\n", c.last_room_id, code, c.last_side,
-                      static_cast<long long>(c.last_time), partner) > 0;
+  // A file that is there but could not be read at start holds settings never
+  // seen: it is not replaced by these.
+  if (cfg_unread) return false;
+  const file_replace step = {
+      .path = ONLINE_CFG_FILE,
+      .write = write_cfg,
+      .data = &online_cfg,
+      .keep_temp_after_failed_rename = 0,
+  };
+  file_replace_outcome out;
+  const int r = vdl_file_replace(&step, &out);
+  if (r == REPLACE_REFUSED && !cfg_refusal_told) {
+    cfg_refusal_told = true;
+    vdl_log("[ONLINE] %s %s: it is not replaced, and the online settings changed now last only until the program "
+            "ends\n",
+            ONLINE_CFG_FILE, out.why);
   }
-  if (std::fflush(f) != 0) ok = false;
-#ifndef _WIN32
-  // On the disk before the rename makes it the file in use.
-  if (ok && fsync(fileno(f)) != 0 && errno != EINVAL && errno != ENOTSUP) ok = false;
-#endif
-  if (std::fclose(f) != 0) ok = false;
-  if (ok && replace_file(tmp.c_str(), ONLINE_CFG_FILE) != 0) ok = false;
-  if (!ok) std::remove(tmp.c_str());
-  return ok;
+  return r == REPLACE_OK;
 }
 
 void apply_voice_cfg() {
@@ -229,11 +247,22 @@ void vdl_online_init() {
   if (c.inited) return;
   c.inited = true;
   c.home_side = qvdl_cabinet_side;
-  if (std::FILE* f = std::fopen(ONLINE_CFG_FILE, "r")) {
+  int err = 0;
+  const char* kind = nullptr;
+  if (std::FILE* f = vdl_open_regular(ONLINE_CFG_FILE, &err, &kind)) {
     load_cfg(f);
     std::fclose(f);
   } else {
     std::snprintf(c.name, sizeof c.name, "PLAYER%02u", unsigned(online_perf() % 100));
+    if (kind) {
+      vdl_log("[ONLINE] %s is %s, not a settings file: the defaults stand, and it is not replaced\n",
+              ONLINE_CFG_FILE, kind);
+      cfg_refusal_told = true;
+    } else if (err != ENOENT) {
+      vdl_log("[ONLINE] cannot read %s (%s): the defaults stand, and the file is not replaced in this run\n",
+              ONLINE_CFG_FILE, std::strerror(err));
+      cfg_unread = true;
+    }
     save_cfg();
   }
   vdl_voice_init();

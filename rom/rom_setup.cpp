@@ -70,6 +70,15 @@ int vdl_rom_setup(const char* folder, const char* base) {
     vdl_log("[ROM] unpacked %s into %s/\n", msg[0] ? msg : first_zip, folder);
     return 1;
   }
+  if (std::strncmp(msg, "cannot write", 12) == 0 || std::strncmp(msg, "out of memory", 13) == 0) {
+    // The archives were found and read: the files are not missing, they
+    // could not be unpacked, and that is what the user must mend.
+    vdl_log("[ROM] %s\n", msg);
+    std::snprintf(vdl_rom_error, sizeof vdl_rom_error,
+                  "%s could not unpack its ROM files into the \"%s\" folder.\n\n%s%s", g.title, folder, msg,
+                  msg[0] == 'o' ? " while unpacking: close other programs, then start the game again." : ".");
+    return 0;
+  }
   vdl_log("[ROM] %s\n[ROM] Put %s in the roms/ folder beside the game.\n", msg, g.set_description);
   // The reason stands alone in its paragraph: most reasons end in a remark in
   // parentheses of their own.

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/file_kind.h"
 #include "core/log.h"
 #include "rom/romzip_internal.h"
 
@@ -66,6 +68,29 @@ void put_msg(char* msg, size_t msg_size, const char* fmt, ...) {
 }
 
 int starts_with(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
+
+// The message for a file of the folder that cannot be written: the file, the
+// system's reason and what the user can do about it.
+void cannot_write(char* msg, size_t msg_size, const char* folder, const char* name, int err, const rom_file* rows,
+                  u32 count) {
+  u64 bytes = 0;
+  for (u32 i = 0; i < count; i++) bytes += rows[i].size;
+  const unsigned long long mb = (bytes >> 20) + 1;
+  const char* sep = name[0] ? "/" : "";
+  if (err == ENOSPC || err == EDQUOT)
+    put_msg(msg, msg_size,
+            "cannot write %s%s%s (%s): free space on the disk of the folder \"%s\" (the unpacked files take about "
+            "%llu MB), then start the game again",
+            folder, sep, name, std::strerror(err), folder, mb);
+  else if (err == EACCES || err == EPERM || err == EROFS)
+    put_msg(msg, msg_size,
+            "cannot write %s%s%s (%s): the game unpacks its ROM files into the folder \"%s\" beside it; make that "
+            "folder writable, or copy the game into a folder of your own",
+            folder, sep, name, std::strerror(err), folder);
+  else
+    put_msg(msg, msg_size, "cannot write %s%s%s (%s): check the folder \"%s\" and the disk it is on", folder, sep,
+            name, std::strerror(err), folder);
+}
 
 // The row's file is in the folder with exactly the row's size.
 int row_present(const char* folder, const rom_file* row) {
@@ -344,8 +369,11 @@ int run_segment(extraction* x) {
 #endif
     }
     if (!ok) {
+      const int err = j.result == UNPACK_NOWRITE                  ? j.write_err
+                      : pn > 0 && size_t(pn) < sizeof path ? errno
+                                                           : ENAMETOOLONG;
       if (j.result == UNPACK_OK) std::remove(j.temp_path);
-      put_msg(x->msg, x->msg_size, "cannot write %s/%s", x->folder, row->name);
+      cannot_write(x->msg, x->msg_size, x->folder, row->name, err, x->rows, x->count);
       drop_temps(x, i + 1);
       return -1;
     }
@@ -465,7 +493,9 @@ int stream_size(FILE* f, u64* size) {
 }  // namespace
 
 int romzip_file_size(const char* path, u64* size) {
-  FILE* f = std::fopen(path, "rb");
+  int err = 0;
+  const char* kind = nullptr;
+  FILE* f = vdl_open_regular(path, &err, &kind);
   if (!f) return 0;
   const int ok = stream_size(f, size);
   std::fclose(f);
@@ -551,7 +581,11 @@ int extract_mem(const u8* data, u64 size, const char* label, const char* folder,
       } else {
         std::error_code ec;
         std::filesystem::create_directory(folder, ec);
-        if (walk(&x, cd_off, entries) == 0) {
+        if (ec && !std::filesystem::is_directory(folder)) {
+          // Without the folder every file would fail for a reason that hides
+          // this one.
+          cannot_write(msg, msg_size, folder, "", ec.value() == EEXIST ? ENOTDIR : ec.value(), rows, count);
+        } else if (walk(&x, cd_off, entries) == 0) {
           result = 0;
           for (u32 i = 0; i < count; i++) result += x.written[i];
         }
@@ -567,26 +601,52 @@ int extract_mem(const u8* data, u64 size, const char* label, const char* folder,
 
 int eng_romzip_extract(const char* path, const char* folder, const rom_file* rows, u32 count, char* msg,
                        size_t msg_size) {
-  FILE* f = std::fopen(path, "rb");
+  int err = 0;
+  const char* kind = nullptr;
+  FILE* f = vdl_open_regular(path, &err, &kind);
   if (!f) {
-    put_msg(msg, msg_size, "cannot open %s", path);
+    if (kind)
+      put_msg(msg, msg_size, "cannot open %s: it is %s, not an archive file", path, kind);
+    else if (err == EACCES || err == EPERM)
+      put_msg(msg, msg_size, "cannot open %s (%s): make the file readable for your user", path, std::strerror(err));
+    else
+      put_msg(msg, msg_size, "cannot open %s (%s): check the file and the disk it is on", path, std::strerror(err));
     return -1;
   }
   u64 size = 0;
   const int sized = stream_size(f, &size);
   u8* buf = nullptr;
   int ok = sized;
+  const char* why = "it is no regular file";
+  const char* todo = "copy the archive again, or check the disk it is on";
   if (ok && size > romzip_archive_cap(rows, count)) {
     vdl_log("[ROM] %s: %llu bytes is more than this ROM set can need; not read\n", path, (unsigned long long)size);
+    why = "it is far larger than this ROM set can be, so it is not read";
+    todo = "this is not the game's archive";
     ok = 0;
   }
   if (ok && size > SIZE_MAX) ok = 0;
-  if (ok) buf = static_cast<u8*>(std::malloc(size_t(size ? size : 1)));
-  if (ok) ok = buf && std::fread(buf, 1, size_t(size), f) == size;
+  if (ok) {
+    buf = static_cast<u8*>(std::malloc(size_t(size ? size : 1)));
+    if (!buf) {
+      why = "out of memory for it";
+      todo = "close other programs, then start the game again";
+    }
+  }
+  if (ok && buf) {
+    errno = 0;
+    const size_t got = std::fread(buf, 1, size_t(size), f);
+    if (got != size) {
+      ok = 0;
+      why = std::ferror(f) && errno ? std::strerror(errno) : "it became shorter while it was read";
+    }
+  } else if (ok) {
+    ok = 0;
+  }
   std::fclose(f);
   if (!ok) {
     std::free(buf);
-    put_msg(msg, msg_size, "cannot read %s", path);
+    put_msg(msg, msg_size, "cannot read %s (%s): %s", path, why, todo);
     return -1;
   }
   const int r = extract_mem(buf, size, path, folder, rows, count, msg, msg_size, 0);

@@ -83,6 +83,7 @@ struct unpack_job {
   char reason[240];
   int name_len;           // length of the member name the reason begins with
   int converted;          // 1: the alternative dump was converted
+  int write_err;          // UNPACK_NOWRITE: the system's error code
   u32 old_crc, new_crc;
 };
 void romzip_unpack(unpack_job* j);

@@ -9,6 +9,7 @@
 // held whole, and one at a time.
 #include <zlib.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -36,7 +37,7 @@ struct member_out {
   u32 crc;
   u64 n;
   FILE* f;
-  int write_failed;
+  int write_err;  // the system's error code of the first failed write, 0 none
   u8* whole;
 };
 
@@ -44,8 +45,8 @@ void out_put(member_out* o, const u8* p, size_t n) {
   o->crc = u32(crc32_z(o->crc, p, n));
   if (o->whole) {
     std::memcpy(o->whole + o->n, p, n);
-  } else if (o->f && !o->write_failed) {
-    if (std::fwrite(p, 1, n, o->f) != n) o->write_failed = 1;
+  } else if (o->f && !o->write_err) {
+    if (std::fwrite(p, 1, n, o->f) != n) o->write_err = errno ? errno : EIO;
   }
   o->n += n;
 }
@@ -183,6 +184,7 @@ void romzip_unpack(unpack_job* j) {
   j->result = UNPACK_OK;
   j->reason[0] = 0;
   j->converted = 0;
+  j->write_err = 0;
 
   // Sizes of 4 GiB and more are refused here, before anything is inflated.
   if (e->usize != row->size || e->usize >= FOUR_GIB) {
@@ -222,7 +224,7 @@ void romzip_unpack(unpack_job* j) {
     o.f = std::fopen(j->temp_path, "wb");
     // A file that cannot be created is reported only if the member is sound
     // otherwise, as if it had been checked whole before the write.
-    if (!o.f) o.write_failed = 1;
+    if (!o.f) o.write_err = errno ? errno : EIO;
   }
   u8* piece = static_cast<u8*>(std::malloc(PIECE));
   if (!piece) {
@@ -257,10 +259,13 @@ void romzip_unpack(unpack_job* j) {
   }
   if (j->result == UNPACK_OK && convert) {
     o.f = std::fopen(j->temp_path, "wb");
-    if (!o.f || !write_all(o.f, o.whole, e->usize)) o.write_failed = 1;
+    if (!o.f || !write_all(o.f, o.whole, e->usize)) o.write_err = errno ? errno : EIO;
   }
   std::free(o.whole);
-  if (o.f && std::fclose(o.f) != 0) o.write_failed = 1;
-  if (j->result == UNPACK_OK && o.write_failed) j->result = UNPACK_NOWRITE;
+  if (o.f && std::fclose(o.f) != 0 && !o.write_err) o.write_err = errno ? errno : EIO;
+  if (j->result == UNPACK_OK && o.write_err) {
+    j->result = UNPACK_NOWRITE;
+    j->write_err = o.write_err;
+  }
   if (j->result != UNPACK_OK) std::remove(j->temp_path);
 }

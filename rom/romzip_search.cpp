@@ -13,12 +13,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "core/env.h"
+#include "core/file_kind.h"
 #include "core/log.h"
 #include "rom/romzip_internal.h"
 
@@ -55,7 +57,7 @@ struct search {
   size_t skipped_end[MAX_TRIED + MAX_EMPTY];  // where each entry of it ends
   int nskipped;          // entries in the text
   int skipped_total;     // archives skipped, also those left out of the text
-  file_id empty[MAX_EMPTY];  // empty files met (no archive, never tried)
+  file_id empty[MAX_EMPTY];  // no archives met (empty, no regular file, unreadable): never tried
   int nempty;
 };
 
@@ -204,6 +206,17 @@ int candidates(const char* folder, int pass, const char* const* zips, u64 zip_co
   return n;
 }
 
+// Notes a candidate that is no archive to try (an empty file, something
+// that is no regular file, one that cannot be opened), once per file: the
+// user hears of it if files stay missing.
+void skip_once(search* s, const file_id& id, const char* why) {
+  for (int i = 0; i < s->nempty; i++)
+    if (same_file(s->empty[i], id)) return;
+  if (s->nempty < MAX_EMPTY) s->empty[s->nempty++] = id;
+  vdl_log("[ROM] %s -- skipped\n", why);
+  add_skipped(s, why);
+}
+
 // Tries one candidate archive of a searched folder for the unpacked folder.
 // 1 to go on, 0 when the search must stop (the message is then in msg).
 int try_archive(search* s, const char* where, const char* name, const char* folder, const rom_file* chips, u32 count,
@@ -212,26 +225,58 @@ int try_archive(search* s, const char* where, const char* name, const char* fold
   file_id id{};
   const int n = std::snprintf(id.path, sizeof id.path, "%s/%s", where, name);
   if (n < 0 || size_t(n) >= sizeof id.path) return 1;
+  char why[1400];
   struct stat st;
-  if (stat(id.path, &st) != 0) return 1;
+  if (stat(id.path, &st) != 0) {
+    // Nothing of that name is the usual case; a link to nothing, or a folder
+    // that may not be looked into, the user hears of.
+    const int err = errno;
+    int kind_err = 0;
+    const char* kind = vdl_file_kind(id.path, &kind_err);
+    if (kind)
+      std::snprintf(why, sizeof why, "%s is %s", id.path, kind);
+    else if (err != ENOENT && err != ENOTDIR)
+      std::snprintf(why, sizeof why, "cannot open %s (%s): check the folder and the disk it is on", id.path,
+                    std::strerror(err));
+    else
+      return 1;
+    skip_once(s, id, why);
+    return 1;
+  }
   id.dev = u64(st.st_dev);
   id.ino = u64(st.st_ino);
   id.mtime = s64(st.st_mtime);
   id.size = S_ISREG(st.st_mode) ? u64(st.st_size) : 0;
   for (int i = 0; i < s->ntried; i++)
     if (same_file(s->tried[i], id)) return 1;
-  for (int i = 0; i < s->nempty; i++)
-    if (same_file(s->empty[i], id)) return 1;
-  u64 size = 0;
-  if (!romzip_file_size(id.path, &size)) return 1;
-  if (size == 0) {
+  if (!S_ISREG(st.st_mode)) {
+    // Only regular files are opened: a named pipe would hold the start until
+    // something wrote into it, a device would be read without end.
+    int kind_err = 0;
+    const char* kind = vdl_file_kind(id.path, &kind_err);
+    std::snprintf(why, sizeof why, "%s is %s, not an archive file", id.path, kind ? kind : "a special file");
+    skip_once(s, id, why);
+    return 1;
+  }
+  int open_err = 0;
+  const char* open_kind = nullptr;
+  FILE* probe = vdl_open_regular(id.path, &open_err, &open_kind);
+  if (!probe) {
+    if (open_kind)
+      std::snprintf(why, sizeof why, "%s is %s, not an archive file", id.path, open_kind);
+    else
+      std::snprintf(why, sizeof why, "cannot open %s (%s)%s", id.path, std::strerror(open_err),
+                    open_err == EACCES || open_err == EPERM ? ": make the file readable for your user"
+                                                            : ": check the file and the disk it is on");
+    skip_once(s, id, why);
+    return 1;
+  }
+  std::fclose(probe);
+  if (id.size == 0) {
     // Not an archive to try, but most likely one whose download or copy
-    // failed: the user hears of it if files stay missing.
-    if (s->nempty < MAX_EMPTY) s->empty[s->nempty++] = id;
-    char why[1400];
+    // failed.
     std::snprintf(why, sizeof why, "%s is empty (an incomplete download or copy?)", id.path);
-    vdl_log("[ROM] %s -- skipped\n", why);
-    add_skipped(s, why);
+    skip_once(s, id, why);
     return 1;
   }
   s->tried[s->ntried++] = id;

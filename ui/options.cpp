@@ -2,7 +2,8 @@
 // Loading starts from the defaults and takes each valid line on its own, so a
 // damaged file still gives every setting it holds intact. Saving writes the
 // whole record to "<path>.tmp" and renames it over the file, so that a crash
-// or a full disk in the middle of a save leaves the previous file whole.
+// or a full disk in the middle of a save leaves the previous file whole; a
+// folder, device or read-only file at the path is never replaced.
 #include "ui/options.h"
 
 #include <cctype>
@@ -14,11 +15,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/file_kind.h"
+#include "core/file_replace.h"
 #include "core/log.h"
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
+#include "core/text_lines.h"
 
 const qres_preset resolution_presets[6] = {
     {0, 0}, {1280, 1344}, {1680, 1760}, {2550, 2640}, {2940, 3080}, {3360, 3520},
@@ -27,6 +27,9 @@ const qres_preset resolution_presets[6] = {
 namespace {
 
 enum Width { U8, S32 };
+
+// The longest line that is judged; a longer one is ignored whole.
+constexpr size_t kLineMax = 127;
 
 struct Key {
   const char* name;
@@ -102,8 +105,8 @@ int parse_value(const char* text, long* out) {
   return 1;
 }
 
-// Judges one line (or one piece of a longer line). Returns 1 when it names a
-// key but its value is unusable, so that the load can report it.
+// Judges one line. Returns 1 when it names a key but its value is unusable,
+// so that the load can report it.
 int apply_line(qoptions* o, const char* line) {
   for (const Key& k : kKeys) {
     const size_t n = std::strlen(k.name);
@@ -116,40 +119,9 @@ int apply_line(qoptions* o, const char* line) {
   return 0;  // comments, unknown keys: not settings
 }
 
-// Replaces the file at the path by the finished temporary file in one step.
-int replace_file(const char* tmp, const char* path) {
-  if (std::rename(tmp, path) == 0) return 0;
-#ifdef _WIN32
-  // This C library cannot rename over an existing file.
-  std::remove(path);
-  return std::rename(tmp, path);
-#else
-  return -1;
-#endif
-}
-
-}  // namespace
-
-void qoptions_load(const char* path, qoptions* o) {
-  set_defaults(o);
-  if (!path) return;
-  std::FILE* f = std::fopen(path, "r");
-  if (!f) return;
-  char buf[128];
-  int bad = 0;
-  while (std::fgets(buf, sizeof buf, f)) bad += apply_line(o, buf);
-  std::fclose(f);
-  if (bad) vdl_log("[OPTIONS] %s: %d setting(s) with a bad value ignored\n", path, bad);
-}
-
-bool qoptions_save(const char* path, const qoptions* o) {
-  if (!path || !*path) return false;
-  const std::string tmp = std::string(path) + ".tmp";
-  std::FILE* f = std::fopen(tmp.c_str(), "w");
-  if (!f) {
-    vdl_log("[OPTIONS] cannot write %s\n", tmp.c_str());
-    return false;
-  }
+// The fourteen lines, in the order of the table.
+int write_options(std::FILE* f, const void* data) {
+  const qoptions* o = static_cast<const qoptions*>(data);
   s32 v[14];
   for (int i = 0; i < 14; ++i) v[i] = fetch(o, kKeys[i]);
   const int n = std::fprintf(f,
@@ -158,19 +130,60 @@ bool qoptions_save(const char* path, const qoptions* o) {
                              "gun_offset_y_mm=%d\ngun_offset_z_mm=%d\nplayer_side=%d\ngame_volume=%d\n"
                              "skip_startup=%d\n",
                              v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13]);
-  bool ok = n > 0;
-  if (std::fflush(f) != 0) ok = false;
-#ifndef _WIN32
-  // On the disk before the rename makes it the file in use.
-  if (ok && fsync(fileno(f)) != 0 && errno != EINVAL && errno != ENOTSUP) ok = false;
-#endif
-  if (std::fclose(f) != 0) ok = false;
-  if (ok && replace_file(tmp.c_str(), path) != 0) ok = false;
-  if (!ok) {
-    std::remove(tmp.c_str());
-    vdl_log("[OPTIONS] saving %s failed\n", path);
+  return n > 0 ? 0 : 1;
+}
+
+}  // namespace
+
+void qoptions_load(const char* path, qoptions* o) {
+  set_defaults(o);
+  if (!path) return;
+  int err = 0;
+  const char* kind = nullptr;
+  std::FILE* f = vdl_open_regular(path, &err, &kind);
+  if (!f) {
+    if (kind) vdl_log("[OPTIONS] %s is %s, not a settings file: the defaults stand\n", path, kind);
+    else if (err != ENOENT) vdl_log("[OPTIONS] cannot read %s (%s): the defaults stand\n", path, std::strerror(err));
+    return;
   }
-  return ok;
+  char buf[128];
+  size_t len = 0;
+  int bad = 0, long_lines = 0, line = 0, first_long = 0;
+  while (vdl_read_line(f, buf, sizeof buf, &len)) {
+    ++line;
+    if (len > kLineMax) {
+      // Judged in pieces, the tail of a long comment could pass for a setting.
+      if (!long_lines++) first_long = line;
+      continue;
+    }
+    bad += apply_line(o, buf);
+  }
+  std::fclose(f);
+  if (bad) vdl_log("[OPTIONS] %s: %d setting(s) with a bad value ignored\n", path, bad);
+  if (long_lines)
+    vdl_log("[OPTIONS] %s: %d line(s) longer than %zu characters ignored whole (the first is line %d)\n", path,
+            long_lines, kLineMax, first_long);
+}
+
+bool qoptions_save(const char* path, const qoptions* o) {
+  if (!path || !*path) return false;
+  const file_replace step = {
+      .path = path,
+      .write = write_options,
+      .data = o,
+      .keep_temp_after_failed_rename = 0,
+  };
+  file_replace_outcome out;
+  const int r = vdl_file_replace(&step, &out);
+  if (r == REPLACE_OK) return true;
+  if (r == REPLACE_REFUSED)
+    vdl_log("[OPTIONS] %s %s: it is not replaced, and the settings changed now last only until the program ends\n",
+            path, out.why);
+  else if (r == REPLACE_NO_TEMP)
+    vdl_log("[OPTIONS] cannot write %s (%s)\n", out.temp, out.why);
+  else
+    vdl_log("[OPTIONS] saving %s failed (%s)\n", path, out.why);
+  return false;
 }
 
 void qcover_calibrate(qcover* c, float head_height) {

@@ -3,6 +3,7 @@
 #include "core/backup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 
 #include "core/memory.h"
 #include "core/startup.h"
+#include "core/testing/small_fs.h"
 
 namespace fs = std::filesystem;
 
@@ -168,32 +170,162 @@ TEST_F(BackupTest, VariableNamesTheFileEvenWithoutWindow) {
   EXPECT_STREQ(vdl_backup_path(), "vdl_backup.nv");
 }
 
-TEST_F(BackupTest, UnusableFileLeavesBankBlankUntilAChangedSave) {
+// An unusable file is moved aside under a name that says so, each start's
+// under a name of its own, so that no save replaces what it held.
+TEST_F(BackupTest, UnusableFileIsKeptAsideAndTheBankStartsBlank) {
   std::vector<u8> bad_sum = image_of(pattern(4));
   bad_sum[BACKUP_FILE - 2] ^= 0x10;
   std::vector<u8> short_file = image_of(pattern(4));
   short_file.pop_back();
   std::vector<u8> other_magic = image_of(pattern(4));
   std::memcpy(other_magic.data(), "VDLBKUP0", 8);
+  const std::string text = "my notes\n";
   const struct {
     const char* what;
     std::vector<u8> bytes;
-  } cases[] = {{"sum", bad_sum}, {"65,547 bytes", short_file}, {"magic", other_magic}};
+  } cases[] = {{"sum", bad_sum},
+               {"65,547 bytes", short_file},
+               {"magic", other_magic},
+               {"a text file", std::vector<u8>(text.begin(), text.end())}};
+  int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    ++n;
+    const std::string aside = "vdl_backup.nv.damaged-" + std::to_string(n);
     vdl_backup_reset();
     std::memset(vram_mem, 0, BACKUP_DATA);
     write_file("vdl_backup.nv", c.bytes);
-    EXPECT_EQ(load(1), "[NV] vdl_backup.nv is damaged or not ours: ignored (the backup RAM starts blank)\n");
+    EXPECT_EQ(load(1), "[NV] vdl_backup.nv is damaged or not ours: ignored (the backup RAM starts blank)\n"
+                       "[NV] the unusable vdl_backup.nv is kept as " + aside +
+                           "; the next save writes a new vdl_backup.nv\n");
     EXPECT_TRUE(bank_blank());
-    // Not touched while the bank is unchanged, not even at exit.
+    EXPECT_EQ(read_file(aside), c.bytes);
+    EXPECT_FALSE(fs::exists("vdl_backup.nv"));
+    EXPECT_STREQ(vdl_backup_notice(), ("vdl_backup.nv IS UNUSABLE: KEPT AS " + aside).c_str());
+    // Nothing written while the bank is unchanged, not even at exit.
     EXPECT_EQ(save(), "");
     vdl_backup_save(1);
-    EXPECT_EQ(read_file("vdl_backup.nv"), c.bytes);
+    EXPECT_FALSE(fs::exists("vdl_backup.nv"));
     set_bank(pattern(7));
     EXPECT_EQ(save(), "[NV] backup RAM saved to vdl_backup.nv\n");
     EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(7)));
   }
+  // Every earlier start's file is still there as it was.
+  for (int i = 1; i <= n; ++i) EXPECT_EQ(read_file("vdl_backup.nv.damaged-" + std::to_string(i)), cases[i - 1].bytes);
+}
+
+// A folder, a named pipe or a device under the name is neither read nor
+// replaced (a pipe is not even waited on); the backup RAM lives in memory.
+TEST_F(BackupTest, WhatIsNoFileIsNeverReadOrReplaced) {
+  fs::create_directory("slot");
+  write_file("slot/keep", {1, 2, 3});
+  ASSERT_EQ(mkfifo("pipe.nv", 0644), 0);
+  const struct {
+    const char* path;
+    const char* kind;
+  } cases[] = {{"slot", "a folder"}, {"pipe.nv", "a named pipe (FIFO)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    vdl_backup_reset();
+    std::memset(vram_mem, 0, BACKUP_DATA);
+    setenv("VDL_BACKUP", c.path, 1);
+    EXPECT_EQ(load(1), std::string("[NV] ") + c.path + " is " + c.kind +
+                           ", not a backup file: it is left as it is, and the backup RAM is kept in memory only in "
+                           "this run\n");
+    EXPECT_TRUE(bank_blank());
+    EXPECT_STREQ(vdl_backup_notice(), (std::string(c.path) + " IS NOT A FILE: BACKUP RAM NOT SAVED").c_str());
+    set_bank(pattern(3));
+    EXPECT_EQ(save(), "");
+    vdl_backup_save(1);
+    EXPECT_FALSE(fs::exists(std::string(c.path) + ".tmp"));
+  }
+  EXPECT_EQ(read_file("slot/keep"), (std::vector<u8>{1, 2, 3}));
+  EXPECT_TRUE(fs::is_fifo("pipe.nv"));
+}
+
+// A read-only file is the player's wish: it is read but never replaced, also
+// by the administrator, who could; a damaged one is not even moved.
+TEST_F(BackupTest, ReadOnlyFileIsReadButNeverReplaced) {
+  const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  write_file("vdl_backup.nv", image_of(pattern(4)));
+  fs::permissions("vdl_backup.nv", read_only);
+  EXPECT_EQ(load(1), "[NV] backup RAM loaded from vdl_backup.nv\n"
+                     "[NV] vdl_backup.nv is read-only: it is left as it is, and the backup RAM is kept in memory "
+                     "only in this run\n");
+  EXPECT_EQ(bank(), pattern(4));
+  EXPECT_STREQ(vdl_backup_notice(), "vdl_backup.nv IS READ-ONLY: BACKUP RAM NOT SAVED");
+  set_bank(pattern(5));
+  EXPECT_EQ(save(), "");
+  vdl_backup_save(1);
+  EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(4)));
+
+  std::vector<u8> damaged = image_of(pattern(4));
+  damaged[100] ^= 1;
+  fs::permissions("vdl_backup.nv", fs::perms::owner_all);
+  write_file("vdl_backup.nv", damaged);
+  fs::permissions("vdl_backup.nv", read_only);
+  vdl_backup_reset();
+  std::memset(vram_mem, 0, BACKUP_DATA);
+  EXPECT_EQ(load(1), "[NV] vdl_backup.nv is damaged or not ours: ignored (the backup RAM starts blank)\n"
+                     "[NV] vdl_backup.nv is read-only: it is left as it is, and the backup RAM is kept in memory "
+                     "only in this run\n");
+  set_bank(pattern(6));
+  EXPECT_EQ(save(), "");
+  EXPECT_EQ(read_file("vdl_backup.nv"), damaged);
+  EXPECT_FALSE(fs::exists("vdl_backup.nv.damaged-1"));
+
+  // Made read-only while the program runs: the next save finds it so.
+  fs::permissions("vdl_backup.nv", fs::perms::owner_all);
+  write_file("vdl_backup.nv", image_of(pattern(1)));
+  vdl_backup_reset();
+  load(1);
+  fs::permissions("vdl_backup.nv", read_only);
+  set_bank(pattern(2));
+  EXPECT_EQ(save(), "[NV] vdl_backup.nv is read-only: it is left as it is, and the backup RAM is kept in memory "
+                    "only in this run\n");
+  set_bank(pattern(3));
+  EXPECT_EQ(save(), "");
+  EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(1)));
+}
+
+// A full disk during a save: the old file stays whole, the temporary file
+// goes, the log says why, and the next save tries again.
+TEST_F(BackupTest, FullDiskKeepsTheOldFileAndIsRetried) {
+  write_file("vdl_backup.nv", image_of(pattern(4)));
+  load(1);
+  set_bank(pattern(5));
+  fs::create_symlink("/dev/full", "vdl_backup.nv.tmp");
+  EXPECT_EQ(save(), "[NV] writing vdl_backup.nv.tmp failed\n[NV] (No space left on device): the next save tries "
+                    "again\n");
+  EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(4)));
+  EXPECT_FALSE(fs::is_symlink("vdl_backup.nv.tmp"));
+  EXPECT_EQ(save(), "[NV] backup RAM saved to vdl_backup.nv\n");
+  EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(5)));
+
+  // On a real file system that fills up, where this machine may mount one
+  // (in a fresh process, where the log can be captured again).
+  fs::create_directory("disk");
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!small_fs_mount(dir_.string() + "/disk", 100 * 1024)) {
+          std::fprintf(stderr, "no mount here\n");
+          std::exit(0);
+        }
+        vdl_backup_reset();
+        setenv("VDL_BACKUP", "disk/b.nv", 1);
+        write_file("disk/b.nv", image_of(pattern(4)));
+        load(1);
+        set_bank(pattern(5));
+        const std::string log = save();
+        const bool kept = read_file("disk/b.nv") == image_of(pattern(4)) && !fs::exists("disk/b.nv.tmp");
+        std::fprintf(stderr, "%skept %d\n", log.c_str(), kept ? 1 : 0);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "no mount here|\\(No space left on device\\): the next save tries again\nkept 1");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(BackupTest, UnchangedBankIsNeverWritten) {
@@ -235,31 +367,14 @@ TEST_F(BackupTest, TemporaryFileThatCannotBeCreatedSwitchesSavingOff) {
   setenv("VDL_BACKUP", "nodir/b.nv", 1);
   EXPECT_EQ(load(1), "[NV] no nodir/b.nv yet: the backup RAM starts blank (the game sets its defaults)\n");
   set_bank(pattern(1));
-  EXPECT_EQ(save(), "[NV] cannot write nodir/b.nv.tmp\n");
+  EXPECT_EQ(save(), "[NV] cannot write nodir/b.nv.tmp\n[NV] (No such file or directory): the backup RAM is kept in "
+                    "memory only in this run\n");
   // Even once the folder exists, this run does not try again.
   fs::create_directory("nodir");
   set_bank(pattern(2));
   EXPECT_EQ(save(), "");
   vdl_backup_save(1);
   EXPECT_TRUE(fs::is_empty("nodir"));
-}
-
-TEST_F(BackupTest, FailedRenameKeepsTheOldTargetAndIsRetried) {
-  // The name is taken by a folder that holds a file: the rename cannot
-  // replace it, and nothing may be removed to make room.
-  setenv("VDL_BACKUP", "slot", 1);
-  fs::create_directory("slot");
-  write_file("slot/keep", {1, 2, 3});
-  load(1);
-  set_bank(pattern(3));
-  EXPECT_EQ(save(), "[NV] cannot replace slot\n");
-  EXPECT_EQ(read_file("slot/keep"), (std::vector<u8>{1, 2, 3}));
-  EXPECT_EQ(read_file("slot.tmp"), image_of(pattern(3)));
-  // The next save tries again.
-  fs::remove_all("slot");
-  EXPECT_EQ(save(), "[NV] backup RAM saved to slot\n");
-  EXPECT_EQ(read_file("slot"), image_of(pattern(3)));
-  EXPECT_FALSE(fs::exists("slot.tmp"));
 }
 
 TEST_F(BackupTest, UnreadableExistingFileIsNeitherUsedNorReplaced) {
@@ -284,7 +399,8 @@ TEST_F(BackupTest, OverlongVariableIsRefusedNotCut) {
   ASSERT_NE(vdl_backup_path(), nullptr);
   EXPECT_EQ(std::string(vdl_backup_path()), name);
   set_bank(pattern(1));
-  EXPECT_EQ(save(), "[NV] cannot write " + name + ".tmp\n");
+  EXPECT_EQ(save(), "[NV] cannot write " + name + ".tmp\n[NV] (No such file or directory): the backup RAM is kept in "
+                    "memory only in this run\n");
 
   // One more and the file is off: nothing read, nothing written.
   vdl_backup_reset();
@@ -338,6 +454,15 @@ TEST_F(BackupTest, SecondCopyStartsFromTheFirstCopysFileAndSavesToItsOwn) {
         fs::remove("vdl_2_backup.nv");
         setenv("VDL_BACKUP", "", 1);
         if (load(1).find("starts blank") == std::string::npos || !bank_blank()) bad = 5;
+        // A damaged file of the first copy stays where it is: it is that
+        // copy's, and this one never saves to it.
+        vdl_backup_reset();
+        unsetenv("VDL_BACKUP");
+        std::vector<u8> damaged = image_of(pattern(1));
+        damaged[9] ^= 1;
+        write_file("vdl_backup.nv", damaged);
+        if (load(1).find("[NV] vdl_backup.nv is damaged or not ours") == std::string::npos) bad = 6;
+        if (read_file("vdl_backup.nv") != damaged || fs::exists("vdl_backup.nv.damaged-1")) bad = 7;
         fs::current_path(old_cwd_);
         fs::remove_all(dir_);
         std::fprintf(stderr, "second copy: %d\n", bad);

@@ -116,12 +116,12 @@ TEST_F(ProgramRun, WithoutRomSetStopsWithCode1AndSaysWhatIsMissing) {
   EXPECT_NE(out.find("\"extracted\" folder"), std::string::npos) << out;
   EXPECT_NE(out.find("docs/ROM_CHECKSUMS.md"), std::string::npos) << out;
   // The log's last line is whole; the cabinet side, read before the log is
-  // open, went to the console.
+  // open, went to the console and then to the log as well.
   const std::string log = file("vdl.log");
   const std::string last = "[ROM] Put vandrel2.zip (Vandrel II, US ZQL3 Ver. B) in the roms/ folder beside the game.\n";
   ASSERT_GE(log.size(), last.size()) << log;
   EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
-  EXPECT_EQ(log.find("[CABINET]"), std::string::npos) << log;
+  EXPECT_EQ(log.rfind("[CABINET] boot side P1 (left/red)\n[ROM] ", 0), 0u) << log;
   EXPECT_EQ(file("stderr.txt"), "[CABINET] boot side P1 (left/red)\n");
 }
 

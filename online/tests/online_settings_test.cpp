@@ -1,6 +1,7 @@
 // "online.cfg" (reading every key, the numbered name of a first start, saving
 // whole through a temporary file) and the toast line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <filesystem>
@@ -237,6 +238,52 @@ TEST_F(OnlineSettings, LinesThatAreNoSettingAreLoggedAndIgnored) {
   EXPECT_STREQ(online_cfg.name, "ANN");
   EXPECT_FALSE(online_cfg.cfg_voice);
   EXPECT_NE(log.find("[ONLINE] online.cfg: 2 line(s) that are no setting ignored\n"), std::string::npos) << log;
+}
+
+// A line is read whole however long: the tail of a long comment never sets
+// the server; a line over 127 characters is ignored whole and logged.
+TEST_F(OnlineSettings, LongLinesAreIgnoredWhole) {
+  const std::string log = start("name=ann\nserver=" + std::string(118, 'h') + ":1\n#" + std::string(126, 'x') +
+                                "server=evil:1\nvoice=0\n");
+  EXPECT_STREQ(online_cfg.name, "ANN");
+  EXPECT_FALSE(online_cfg.cfg_voice);
+  // The 127-character line is judged (its server cut to 63 characters).
+  EXPECT_EQ(std::string(online_cfg.server), std::string(63, 'h'));
+  EXPECT_NE(log.find("[ONLINE] online.cfg: 1 line(s) longer than 127 characters ignored whole (the first is line 3)\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("that are no setting"), std::string::npos) << log;
+}
+
+// A folder, a named pipe or a read-only file under the name is neither
+// waited on nor replaced, not even by the first start's numbered name; the
+// log says so once.
+TEST_F(OnlineSettings, WhatIsNoWritableFileIsNeverReplaced) {
+  namespace fs = std::filesystem;
+  ASSERT_EQ(mkfifo("online.cfg", 0644), 0);
+  online_settings_reset();
+  ::testing::internal::CaptureStderr();
+  vdl_online_init();
+  EXPECT_FALSE(save_cfg());
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[ONLINE] online.cfg is a named pipe (FIFO), not a settings file: the defaults stand, and it is "
+                     "not replaced\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("not a regular file"), std::string::npos) << log;
+  EXPECT_TRUE(fs::is_fifo("online.cfg"));
+  fs::remove("online.cfg");
+
+  log = start("name=ann\nvoice=0\n");
+  fs::permissions("online.cfg", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(save_cfg());
+  EXPECT_FALSE(save_cfg());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[ONLINE] online.cfg is read-only: it is not replaced, and the online settings changed now last only "
+            "until the program ends\n");
+  EXPECT_EQ(slurp("online.cfg"), "name=ann\nvoice=0\n");
+  EXPECT_FALSE(fs::exists("online.cfg.tmp"));
 }
 
 }  // namespace

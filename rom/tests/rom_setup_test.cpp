@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,29 @@ TEST_F(RomTest, MissingFolderTellsTheUserWhereTheSetGoes) {
                 "put the 22 files themselves into the \"extracted\" folder next to the game. docs/ROM_CHECKSUMS.md "
                 "lists them.");
   EXPECT_EQ(std::string(vdl_rom_error).find("))"), std::string::npos);
+}
+
+// Archives that are there but cannot be unpacked: the headline says so, not
+// that the files are missing, and the user's files stay as they were.
+TEST_F(RomTest, WriteFailureIsNoMissingSet) {
+  fs::create_directory("roms");
+  const zw::bytes arc = zw::archive({zw::stored(row(1).name, zw::bytes(row(1).size, 7))});
+  write_whole("roms/vandrel2.zip", arc);
+  write_whole("extracted", {1, 2, 3});  // the folder's name is taken by a file
+  int ok = -1;
+  ::testing::internal::CaptureStdout();
+  const std::string log = setup(&ok);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ok, 0);
+  const std::string why =
+      "cannot write extracted (Not a directory): check the folder \"extracted\" and the disk it is on";
+  EXPECT_EQ(std::string(vdl_rom_error),
+            "Vandrel 2 could not unpack its ROM files into the \"extracted\" folder.\n\n" + why + ".");
+  EXPECT_NE(log.find("[ROM] " + why + "\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Put "), std::string::npos) << log;
+  std::ifstream a("roms/vandrel2.zip", std::ios::binary), e("extracted", std::ios::binary);
+  EXPECT_TRUE(zw::bytes(std::istreambuf_iterator<char>(a), {}) == arc);
+  EXPECT_TRUE(zw::bytes(std::istreambuf_iterator<char>(e), {}) == (zw::bytes{1, 2, 3}));
 }
 
 TEST_F(RomTest, LogNamesEveryArchiveUnpacked) {

@@ -3,7 +3,11 @@
 // inside inner archives; broken and hostile archives; and the search over the
 // folders with its messages.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/testing/small_fs.h"
 #include "rom/romzip_internal.h"
 #include "rom/tests/zip_writer.h"
 
@@ -753,14 +758,61 @@ TEST_P(RomzipTest, WriteFailuresEndTheExtraction) {
   write_file("out", bytes(3, 0));  // the folder's name is taken by a file
   char msg[300] = "";
   EXPECT_EQ(extract(zw::archive({zw::stored("alpha.bin", A)}), msg, sizeof msg), -1);
-  EXPECT_EQ(std::string(msg), "cannot write out/alpha.bin");
+  EXPECT_EQ(std::string(msg), "cannot write out (Not a directory): check the folder \"out\" and the disk it is on");
+  EXPECT_EQ(read_file("out"), bytes(3, 0));
 
   // Also from inside an inner archive, and the next archive member is not used.
   const bytes inner = zw::archive({zw::deflated("beta.bin", B)});
   testing::internal::CaptureStdout();
   EXPECT_EQ(extract(zw::archive({zw::stored("vandrel2.zip", inner)}), msg, sizeof msg), -1);
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(std::string(msg), "cannot write out/beta.bin");
+  EXPECT_EQ(std::string(msg), "cannot write out (Not a directory): check the folder \"out\" and the disk it is on");
+}
+
+// An archive that cannot be read names its cause and what to do.
+TEST_P(RomzipTest, AnArchiveThatCannotBeReadSaysWhy) {
+  { std::ofstream create("huge.zip", std::ios::binary); }
+  fs::resize_file("huge.zip", romzip_archive_cap(rows, ROWS) + 1);  // a hole: nothing is written
+  char msg[512] = "";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(eng_romzip_extract("huge.zip", "out", rows, ROWS, msg, sizeof msg), -1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_STREQ(msg, "cannot read huge.zip (it is far larger than this ROM set can be, so it is not read): this is "
+                    "not the game's archive");
+  ASSERT_EQ(mkfifo("pipe.zip", 0644), 0);
+  EXPECT_EQ(eng_romzip_extract("pipe.zip", "out", rows, ROWS, msg, sizeof msg), -1);
+  EXPECT_STREQ(msg, "cannot open pipe.zip: it is a named pipe (FIFO), not an archive file");
+  EXPECT_EQ(eng_romzip_extract("none.zip", "out", rows, ROWS, msg, sizeof msg), -1);
+  EXPECT_STREQ(msg, "cannot open none.zip (No such file or directory): check the file and the disk it is on");
+}
+
+// A disk that fills while members are written: the message names the file,
+// the system's reason and what to do, and the files written before stay.
+// On a real full file system where this machine may mount one, else with a
+// file size limit that makes the same write fail.
+TEST_P(RomzipTest, FullDiskNamesTheFileTheReasonAndWhatToDo) {
+  fs::create_directory("out");
+  const bytes arc = zw::archive({zw::stored("alpha.bin", A), zw::deflated("beta.bin", B)});
+  EXPECT_EXIT(
+      {
+        romzip_set_threads(1);  // alpha first, so that beta is the file that does not fit
+        const bool mounted = small_fs_mount(root + "/out", 4096);
+        if (!mounted) {
+          std::signal(SIGXFSZ, SIG_IGN);
+          rlimit lim;
+          lim.rlim_cur = lim.rlim_max = 1000;
+          setrlimit(RLIMIT_FSIZE, &lim);
+        }
+        char msg[512] = "";
+        const int r = extract(arc, msg, sizeof msg);
+        const bool kept = read_file("out/alpha.bin") == A && listing("out") == std::vector<std::string>{"alpha.bin"};
+        std::fprintf(stderr, "%d %s; kept %d\n", r, msg, kept ? 1 : 0);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "-1 cannot write out/beta.bin \\(No space left on device\\): free space on the disk of the folder \"out\" "
+      "\\(the unpacked files take about 1 MB\\), then start the game again; kept 1|"
+      "-1 cannot write out/beta.bin \\(File too large\\): check the folder \"out\" and the disk it is on; kept 1");
 }
 
 TEST_P(RomzipTest, ManyMembersGiveTheSameResultAsOneAfterTheOther) {
@@ -1103,6 +1155,45 @@ std::vector<message_case> message_cases() {
        "alpha.bin cannot be used: \"alpha.bin\"" + ENCRYPTED + "; the same holds for \"gamma.bin\"; \"beta.bin\" in "
        "vandrel2.zip is compressed with method 12 (BZip2)" + UNSUPPORTED,
        UNPACKING, "[ROM] unpacked 4 files from roms/vandrel2.zip into out/\n"},
+      // Only regular files are opened: a named pipe is not waited on, a
+      // device not read without end.
+      {"a named pipe",
+       [] {
+         fs::create_directory("roms");
+         mkfifo("roms/vandrel2.zip", 0644);
+       },
+       false,
+       "still missing alpha.bin -- roms/vandrel2.zip is a named pipe (FIFO), not an archive file", "",
+       "[ROM] roms/vandrel2.zip is a named pipe (FIFO), not an archive file -- skipped\n"},
+      {"a link to an endless device",
+       [] {
+         fs::create_directory("roms");
+         fs::create_symlink("/dev/zero", "roms/vandrel2.zip");
+       },
+       false,
+       "still missing alpha.bin -- roms/vandrel2.zip is a character device, not an archive file", "",
+       "[ROM] roms/vandrel2.zip is a character device, not an archive file -- skipped\n"},
+      {"a folder", [] { fs::create_directories("roms/vandrel2.zip"); }, false,
+       "still missing alpha.bin -- roms/vandrel2.zip is a folder, not an archive file", "",
+       "[ROM] roms/vandrel2.zip is a folder, not an archive file -- skipped\n"},
+      {"a link to itself",
+       [] {
+         fs::create_directory("roms");
+         fs::create_symlink("vandrel2.zip", "roms/vandrel2.zip");
+       },
+       false,
+       "still missing alpha.bin -- cannot open roms/vandrel2.zip (Too many levels of symbolic links): check the "
+       "folder and the disk it is on",
+       "",
+       "[ROM] cannot open roms/vandrel2.zip (Too many levels of symbolic links): check the folder and the disk it "
+       "is on -- skipped\n"},
+      {"a link to nothing",
+       [] {
+         fs::create_directory("roms");
+         fs::create_symlink("gone.zip", "roms/vandrel2.zip");
+       },
+       false, "still missing alpha.bin -- roms/vandrel2.zip is a link to a missing file", "",
+       "[ROM] roms/vandrel2.zip is a link to a missing file -- skipped\n"},
   };
 }
 
@@ -1244,7 +1335,7 @@ TEST_P(RomzipSearchTest, WriteFailureStopsTheSearch) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(setup(msg, sizeof msg), 0);
   EXPECT_EQ(here(testing::internal::GetCapturedStdout()), "Unpacking ROMs from roms/vandrel2.zip into out ...\n");
-  EXPECT_STREQ(msg, "cannot write out/alpha.bin");
+  EXPECT_STREQ(msg, "cannot write out (Not a directory): check the folder \"out\" and the disk it is on");
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, RomzipTest, ::testing::Values(1, 4));

@@ -163,20 +163,51 @@ TEST_F(OptionsFile, LaterValidLineWinsAndBadLinesKeepEarlierOnes) {
   EXPECT_NE(log_.find("[OPTIONS] quest-options.cfg: 1 setting(s) with a bad value ignored\n"), std::string::npos);
 }
 
-// A read takes at most 127 characters; the rest of a longer line is judged
-// on its own: after 127 filler characters a setting starts a piece of its
-// own and is taken; after 126 its first letter joins the filler's piece.
-TEST_F(OptionsFile, LongLinesAreJudgedInPiecesOf127Characters) {
-  for (const size_t filler : {size_t(127), size_t(126), size_t(254), size_t(253)}) {
-    const qoptions o = load(std::string(filler, '#') + "gun_pitch=7\n");
-    EXPECT_EQ(o.gun_pitch, filler % 127 == 0 ? 7 : 0) << filler;
+// A line is read whole however long: one of up to 127 characters is judged,
+// a longer one is ignored whole and logged, so that the tail of a long
+// comment never passes for a setting of its own.
+TEST_F(OptionsFile, LongLinesAreIgnoredWhole) {
+  const struct {
+    std::string line;
+    s32 pitch, side;
+    bool logged;
+  } cases[] = {
+      {"gun_pitch=" + std::string(114, ' ') + "-60", -60, 1, false},   // 127 characters: judged
+      {"gun_pitch=" + std::string(115, ' ') + "-60", 0, 1, true},      // 128: ignored
+      {"gun_pitch=" + std::string(114, ' ') + "-60\r", -60, 1, false}, // the CR belongs to the line end
+      {std::string(127, '#') + "player_side=2", 0, 1, true},
+      {std::string(126, '#') + "player_side=2", 0, 1, true},
+      {std::string(5000, '#') + "player_side=2", 0, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line.size());
+    const qoptions o = load("world_scale=50\n" + c.line + "\ngame_volume=40\n");
+    EXPECT_EQ(o.gun_pitch, c.pitch);
+    EXPECT_EQ(o.player_side, c.side);
+    EXPECT_EQ(o.world_scale, 50);
+    EXPECT_EQ(o.game_volume, 40);
+    EXPECT_EQ(log_, c.logged ? "[OPTIONS] quest-options.cfg: 1 line(s) longer than 127 characters ignored whole (the "
+                               "first is line 2)\n"
+                             : "");
   }
+}
+
+// What is no file is not waited on (a named pipe) or read: the defaults stand.
+TEST_F(OptionsFile, WhatIsNoFileGivesTheDefaults) {
+  ASSERT_EQ(mkfifo("quest-options.cfg", 0644), 0);
+  qoptions o;
+  testing::internal::CaptureStderr();
+  qoptions_load("quest-options.cfg", &o);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[OPTIONS] quest-options.cfg is a named pipe (FIFO), not a settings file: the defaults stand\n");
+  EXPECT_TRUE(same(o, defaults()));
+  EXPECT_TRUE(fs::is_fifo("quest-options.cfg"));
 }
 
 TEST_F(OptionsFile, GarbageHugeLinesAndBinaryKeepTheValidSettings) {
   std::string text = "view_distance=30\n";
-  text += std::string(5000, 'x') + "\n";        // a long line read in pieces
-  text += "gun_pitch=" + std::string(300, '7') + "\n";  // pieces of digits
+  text += std::string(5000, 'x') + "\n";        // a long line, ignored whole
+  text += "gun_pitch=" + std::string(300, '7') + "\n";  // a long line of digits
   text += std::string("\0\xff\x01world_scale=33\n", 18);
   text += "skip_startup=1\n";
   for (int i = 0; i < 256; ++i) text += char(i);
@@ -245,20 +276,52 @@ TEST_F(OptionsFile, FailedSaveKeepsTheOldFile) {
     o.game_volume = 10;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(qoptions_save("quest-options.cfg", &o));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("[OPTIONS] cannot write quest-options.cfg.tmp\n"),
-              std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[OPTIONS] cannot write quest-options.cfg.tmp (Permission denied)\n");
     chmod(dir_.c_str(), 0700);
     EXPECT_EQ(read(), before);
   }
-  // A temporary file that cannot be renamed over the target (a non-empty
-  // folder of that name) fails and leaves nothing behind.
-  fs::create_directories("blocked/inner");
+  // A full disk during the write leaves the old file whole.
+  fs::create_symlink("/dev/full", "quest-options.cfg.tmp");
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(qoptions_save("blocked", &o));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("[OPTIONS] saving blocked failed\n"), std::string::npos);
-  EXPECT_FALSE(fs::exists("blocked.tmp"));
-  EXPECT_TRUE(fs::is_directory("blocked/inner"));
+  EXPECT_FALSE(qoptions_save("quest-options.cfg", &o));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[OPTIONS] saving quest-options.cfg failed (No space left on device)\n");
+  EXPECT_FALSE(fs::is_symlink("quest-options.cfg.tmp"));
   EXPECT_EQ(read(), before);
+}
+
+// A folder, a named pipe or a read-only file under the name is never
+// replaced (the administrator could write the read-only one): the save
+// fails, says why, and leaves it as it is.
+TEST_F(OptionsFile, WhatIsNoWritableFileIsNeverReplaced) {
+  fs::create_directories("blocked/inner");
+  ASSERT_EQ(mkfifo("pipe.cfg", 0644), 0);
+  {
+    std::ofstream f("locked.cfg");
+    f << "game_volume=40\n";
+  }
+  fs::permissions("locked.cfg", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const struct {
+    const char* path;
+    const char* why;
+  } cases[] = {{"blocked", "is a folder, not a regular file"},
+               {"pipe.cfg", "is a named pipe (FIFO), not a regular file"},
+               {"locked.cfg", "is read-only"}};
+  const qoptions o = defaults();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(qoptions_save(c.path, &o));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("[OPTIONS] ") + c.path + " " + c.why +
+                  ": it is not replaced, and the settings changed now last only until the program ends\n");
+    EXPECT_FALSE(fs::exists(std::string(c.path) + ".tmp"));
+  }
+  EXPECT_TRUE(fs::is_directory("blocked/inner"));
+  EXPECT_TRUE(fs::is_fifo("pipe.cfg"));
+  std::ifstream f("locked.cfg");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()), "game_volume=40\n");
 }
 
 TEST(Cover, HysteresisBetweenTwelveAndTwentyCentimetres) {

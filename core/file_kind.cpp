@@ -1,0 +1,87 @@
+// What stands at a path, and opening only regular files for reading.
+#include "core/file_kind.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace {
+
+const char* kind_of(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return "a regular file";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+#ifndef _WIN32
+  if (S_ISFIFO(st.st_mode)) return "a named pipe (FIFO)";
+  if (S_ISCHR(st.st_mode)) return "a character device";
+  if (S_ISBLK(st.st_mode)) return "a block device";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+#endif
+  return "a special file";
+}
+
+}  // namespace
+
+const char* vdl_file_kind(const char* path, int* err) {
+  struct stat st;
+  if (stat(path, &st) == 0) {
+    *err = 0;
+    return kind_of(st);
+  }
+  *err = errno;
+#ifndef _WIN32
+  if (*err == ENOENT && lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
+    *err = 0;
+    return "a link to a missing file";
+  }
+#endif
+  return nullptr;
+}
+
+std::FILE* vdl_open_regular(const char* path, int* err, const char** kind) {
+  *err = 0;
+  *kind = nullptr;
+#ifdef _WIN32
+  struct stat st;
+  if (stat(path, &st) != 0) {
+    *err = errno;
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *kind = kind_of(st);
+    return nullptr;
+  }
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) *err = errno;
+  return f;
+#else
+  // Opening a named pipe for reading waits for a writer unless it is opened
+  // without blocking; what is opened is then looked at before any read.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *err = errno;
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *err = 0;
+    *kind = fstat(fd, &st) == 0 ? kind_of(st) : "a special file";
+    close(fd);
+    return nullptr;
+  }
+  // Reads from a regular file do not block either way; the flag goes so that
+  // nothing downstream sees it.
+  const int fl = fcntl(fd, F_GETFL);
+  if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  std::FILE* f = fdopen(fd, "rb");
+  if (!f) {
+    *err = errno;
+    close(fd);
+  }
+  return f;
+#endif
+}

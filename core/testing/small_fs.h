@@ -1,0 +1,15 @@
+// A full disk for tests: a file system of a few pages mounted over a folder,
+// seen only by the calling process and its children (a mount namespace of
+// its own), so that it goes away with them. Meant for the child of a death
+// test or for a forked child.
+#pragma once
+#include <cstddef>
+#include <string>
+
+// Mounts a file system of `bytes` (whole pages) over the folder; 1 when done,
+// 0 when this machine does not allow it (no right to mount).
+int small_fs_mount(const std::string& dir, size_t bytes);
+// The shell's way to the same for a command line: "unshare -m sh -c '...'"
+// around `command`, run with the file system mounted over `dir` (relative to
+// the command's folder is fine); "" when this machine does not allow it.
+std::string small_fs_command(const std::string& dir, size_t bytes, const std::string& command);

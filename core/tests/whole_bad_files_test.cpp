@@ -1,0 +1,203 @@
+// The real program on the demonstration set with the player's files made
+// unusable on purpose: an archive that is a named pipe, an unpacked folder
+// on a disk that fills, a program folder where the log cannot be written, a
+// settings line longer than a line may be, and backup files that are
+// damaged or read-only. Each run's exit code, what it says, and that the
+// player's files are as they were.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "core/startup.h"
+#include "core/testing/shell_run.h"
+#include "core/testing/small_fs.h"
+#include "core/testing/temp_dir.h"
+#include "rom/tests/zip_writer.h"
+#include "vr/tests/x_server.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kTimeoutSeconds = 100;
+// Enough for power-on and the first saves of the backup RAM.
+const std::string kRun = "--headless 800000000";
+
+class WholeBadFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vdl-bad-files-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ASSERT_EQ(shell_run(std::string(VDL_DEMO_SET) + " " + dir_ + " >/dev/null"), 0);
+    ASSERT_EQ(shell_run("cp " + std::string(VDL_EXE) + " " + dir_ + "/vdl"), 0);
+  }
+  void TearDown() override {
+    if (!dir_.empty()) shell_run("chmod -R u+w " + dir_ + "; rm -rf " + dir_);
+  }
+  // The command line that runs the program in its folder, its output kept
+  // in "<out>stdout.txt" and "<out>stderr.txt".
+  std::string program(const std::string& args, const std::string& env = "", const std::string& out = "") const {
+    return "timeout " + std::to_string(kTimeoutSeconds) + " env -u VDL_INSTANCE -u VDL_BACKUP SDL_AUDIODRIVER=dummy " +
+           env + " ./vdl " + args + " >" + out + "stdout.txt 2>" + out + "stderr.txt </dev/null";
+  }
+  int run(const std::string& args, const std::string& env = "") {
+    return shell_run("cd " + dir_ + " && " + program(args, env));
+  }
+  std::string file(const std::string& name) const { return slurp(dir_ + "/" + name); }
+  void put(const std::string& name, const std::string& text) const { spit(dir_ + "/" + name, text); }
+
+  std::string dir_;
+};
+
+// A named pipe in the archive's place: the start does not wait on it, says
+// what it is and that the file is missing, and ends with code 1.
+TEST_F(WholeBadFiles, AnArchiveThatIsANamedPipeIsSkippedNotWaitedOn) {
+  fs::remove(dir_ + "/extracted/boot-odd.bin");
+  fs::create_directory(dir_ + "/roms");
+  ASSERT_EQ(mkfifo((dir_ + "/roms/vandrel2.zip").c_str(), 0644), 0);
+  EXPECT_EQ(run(kRun), EXIT_STARTUP);
+  const std::string out = file("stdout.txt");
+  EXPECT_NE(out.find("still missing boot-odd.bin -- " + dir_ +
+                     "/roms/vandrel2.zip is a named pipe (FIFO), not an archive file"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(file("vdl.log").find("/roms/vandrel2.zip is a named pipe (FIFO), not an archive file -- skipped\n"),
+            std::string::npos);
+  EXPECT_TRUE(fs::is_fifo(dir_ + "/roms/vandrel2.zip"));
+}
+
+// The archive is there and sound, but the disk of the unpacked folder fills:
+// the headline says the files could not be unpacked (not that they are
+// missing), the reason names the file, the system's error and what to do,
+// and the archive and the files unpacked before stay as they were.
+TEST_F(WholeBadFiles, AFullDiskWhileUnpackingSaysSoAndNotThatFilesAreMissing) {
+  const std::string boot = dir_ + "/extracted/boot-odd.bin";
+  const std::string boot_bytes = slurp(boot);
+  fs::create_directory(dir_ + "/roms");
+  const zw::bytes arc = zw::archive({zw::stored("boot-odd.bin", zw::bytes(boot_bytes.begin(), boot_bytes.end()))});
+  spit(dir_ + "/roms/vandrel2.zip", std::string(arc.begin(), arc.end()));
+  fs::remove(boot);
+  fs::rename(dir_ + "/extracted", dir_ + "/all");
+  fs::create_directory(dir_ + "/extracted");
+  u64 others = 0;
+  for (const auto& e : fs::directory_iterator(dir_ + "/all")) others += (e.file_size() + 4095) / 4096 * 4096;
+  // Room for every other file and half of the one to unpack; where this
+  // machine may not mount, a file size limit makes the same write fail.
+  const std::string fill = "cp all/* extracted/ && " + program(kRun);
+  std::string cmd = small_fs_command("extracted", size_t(others + boot_bytes.size() / 2), fill);
+  std::string reason = "(No space left on device): free space on the disk of the folder \"extracted\"";
+  if (cmd.empty()) {
+    shell_run("cp " + dir_ + "/all/* " + dir_ + "/extracted/");
+    cmd = "trap '' XFSZ; ulimit -f 1024; " + program(kRun);
+    reason = "(File too large): check the folder \"extracted\"";
+  }
+  EXPECT_EQ(shell_run("cd " + dir_ + " && " + cmd), EXIT_STARTUP);
+  const std::string out = file("stdout.txt");
+  EXPECT_NE(out.find("Vandrel 2 could not unpack its ROM files into the \"extracted\" folder.\n\ncannot write "
+                     "extracted/boot-odd.bin " +
+                     reason),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("needs its ROM"), std::string::npos) << out;
+  EXPECT_TRUE(slurp(dir_ + "/roms/vandrel2.zip") == std::string(arc.begin(), arc.end()));
+}
+
+// A program folder where the log cannot be written: the console says so,
+// with the folder and the reason, and every later message still reaches it.
+TEST_F(WholeBadFiles, ALogThatCannotBeWrittenIsSaidOnTheConsole) {
+  fs::create_directory(dir_ + "/ro");
+  // The program and its set on a read-only disk (where this machine may
+  // mount one), else in a folder without write permission.
+  std::string cmd = small_fs_command(
+      "ro", size_t(256) << 20,
+      "cp -r vdl extracted ro/ && mount -o remount,ro ro && cd ro && " + program("--headless 3000000", "", "../"));
+  std::string reason = "Read-only file system";
+  if (cmd.empty()) {
+    if (geteuid() == 0) GTEST_SKIP() << "no mount, and the administrator writes any folder";
+    shell_run("cd " + dir_ + " && cp -r vdl extracted ro/ && chmod a-w ro");
+    cmd = "cd ro && " + program("--headless 3000000", "", "../");
+    reason = "Permission denied";
+  }
+  EXPECT_EQ(shell_run("cd " + dir_ + " && " + cmd), EXIT_OK);
+  const std::string err = file("stderr.txt");
+  EXPECT_NE(err.find("[VDL] The log vdl.log cannot be written in the folder " + dir_ + "/ro (" + reason +
+                     "): the program's messages go to the console only."),
+            std::string::npos)
+      << err;
+  // A message of power-on, long after the log would have opened.
+  EXPECT_NE(err.find("[VDL] power-on: PC BFC00000"), std::string::npos) << err;
+}
+
+// A settings line longer than a line may be is ignored whole (its tail,
+// "player_side=2", does not make this copy player 2), and the messages of
+// the start, before the log opens, reach the log as well as the console.
+TEST_F(WholeBadFiles, LongSettingsLinesAreIgnoredAndEarlyMessagesReachTheLog) {
+  const std::string cfg = "#" + std::string(126, 'x') + "player_side=2\ngame_volume=50\n";
+  put("quest-options.cfg", cfg);
+  EXPECT_EQ(run("--headless 3000000"), EXIT_OK);
+  const std::string log = file("vdl.log");
+  const std::string early =
+      "[OPTIONS] quest-options.cfg: 1 line(s) longer than 127 characters ignored whole (the first is line 1)\n"
+      "[CABINET] boot side P1 (left/red)\n";
+  EXPECT_EQ(log.rfind(early, 0), 0u) << log;
+  EXPECT_NE(file("stderr.txt").find(early), std::string::npos);
+  EXPECT_EQ(file("quest-options.cfg"), cfg);
+}
+
+// Backup files: a damaged one is kept aside under a name of its own, start
+// after start; a read-only one is read and never replaced.
+TEST_F(WholeBadFiles, DamagedBackupsAreKeptAsideAndReadOnlyOnesStay) {
+  EXPECT_EQ(run(kRun, "VDL_BACKUP=good.nv"), EXIT_OK);
+  const std::string good = file("good.nv");
+  ASSERT_EQ(good.rfind("VDLBKUP1", 0), 0u) << file("vdl.log");
+
+  std::string damaged = good;
+  damaged[100] ^= 1;
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE(start);
+    put("b.nv", damaged);
+    EXPECT_EQ(run(kRun, "VDL_BACKUP=b.nv"), EXIT_OK);
+    const std::string aside = "b.nv.damaged-" + std::to_string(start);
+    EXPECT_NE(
+        file("vdl.log").find("[NV] the unusable b.nv is kept as " + aside + "; the next save writes a new b.nv\n"),
+        std::string::npos)
+        << file("vdl.log");
+    EXPECT_EQ(file(aside), damaged);
+    EXPECT_EQ(file("b.nv").rfind("VDLBKUP1", 0), 0u);
+  }
+  EXPECT_EQ(file("b.nv.damaged-1"), damaged);
+
+  put("ro.nv", good);
+  fs::permissions(dir_ + "/ro.nv", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(run(kRun, "VDL_BACKUP=ro.nv"), EXIT_OK);
+  EXPECT_NE(file("vdl.log").find("[NV] ro.nv is read-only: it is left as it is, and the backup RAM is kept in memory "
+                                 "only in this run\n"),
+            std::string::npos)
+      << file("vdl.log");
+  EXPECT_EQ(file("ro.nv"), good);
+  EXPECT_FALSE(fs::exists(dir_ + "/ro.nv.tmp"));
+}
+
+// In window mode the player, who reads no log, sees a toast that names both
+// files.
+TEST_F(WholeBadFiles, TheWindowShowsWhereADamagedBackupWent) {
+  x_test::XServer server;
+  if (!server.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
+  const std::string exe = VDL_EXE;
+  ASSERT_EQ(shell_run("cp -r " + exe.substr(0, exe.rfind('/')) + "/models " + dir_ + "/models"), 0);
+  put("vdl_backup.nv", "not a backup\n");
+  EXPECT_EQ(run("--desktop --no-dialog --frames 20", "VDVR_FAST=1 VDL_MENU_TIMEOUT=1 ASAN_OPTIONS=detect_leaks=0"),
+            EXIT_OK)
+      << file("vdl.log");
+  EXPECT_NE(file("vdl.log").find("[ONLINE] VDL_BACKUP.NV IS UNUSABLE: KEPT AS VDL_BACKUP.NV.DAMAGED-1\n"),
+            std::string::npos)
+      << file("vdl.log");
+  EXPECT_EQ(file("vdl_backup.nv.damaged-1"), "not a backup\n");
+}
+
+}  // namespace
