@@ -51,11 +51,12 @@ int opt_check_start(int argc, char** argv, u64* limit, char* msg, size_t size) {
   }
   if (window) {
     for (int i = 2; i < argc; ++i) {
-      if (std::strcmp(argv[i], "--fullscreen") == 0 || number_word(argv[i])) continue;
+      if (std::strcmp(argv[i], "--fullscreen") == 0 || std::strcmp(argv[i], "--window") == 0 || number_word(argv[i]))
+        continue;
       std::snprintf(msg, size,
                     "\"%s\" is no option of window mode. The options are --desktop, --frames N, --replay FILE, "
-                    "--instance N, --no-dialog, --fullscreen and --set KEY=VALUE; --headless [instructions] runs "
-                    "without window.",
+                    "--instance N, --no-dialog, --window [size], --fullscreen and --set KEY=VALUE; --headless "
+                    "[instructions] runs without window.",
                     argv[i]);
       return 0;
     }

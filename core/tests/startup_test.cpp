@@ -429,6 +429,9 @@ TEST_F(Boxes, ABadOptionInWindowModeGetsItsOwnBox) {
   EXPECT_EQ(boxes("--desktop --bogus", &result).rfind("[Vandrel II VR] \"--bogus\" is no option of window mode.", 0),
             0u);
   EXPECT_EQ(result, EXIT_STARTUP);
+  // The words window mode takes pass; the start goes on to the ROM set.
+  EXPECT_EQ(boxes("--desktop --window 800 --fullscreen", &result).rfind("[Vandrel 2] Vandrel 2 needs its ROM files", 0),
+            0u);
   EXPECT_EQ(boxes("--no-dialog --instance 100", &result), "");
   EXPECT_EQ(result, EXIT_STARTUP);
   EXPECT_NE(file("stdout.txt").find("--instance \"100\" (VDL_INSTANCE): the copy number must be"), std::string::npos);
