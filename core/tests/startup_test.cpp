@@ -445,7 +445,7 @@ TEST_F(Boxes, DesktopModeWithoutADisplayStopsAndSaysWhy) {
   make_rom_set();
   boot_bytes(0x20000, good_header());
   int result = 0;
-  std::string shown = boxes("--desktop --no-dialog", &result, "");
+  std::string shown = boxes("--desktop --no-dialog --frames 5", &result, "");
   EXPECT_EQ(result, EXIT_STARTUP);
   EXPECT_EQ(shown, "");
   std::string out = file("stdout.txt");
