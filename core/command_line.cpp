@@ -10,6 +10,7 @@
 
 #include "core/env.h"
 #include "core/log.h"
+#include "core/option_checks.h"
 #include "core/platform.h"
 #include "core/startup.h"
 #include "rom/romzip.h"
@@ -47,6 +48,26 @@ int eng_args_strip(int argc, char** argv) {
   return n;
 }
 
+namespace {
+
+// The log of the copy that starts becomes its previous log. Each copy
+// rotates its own ("vdl_2.log" to "vdl-previous_2.log"), so that a second
+// copy started beside the first leaves the first one's logs alone; with a
+// bad copy number nothing is rotated (start-up refuses it).
+void rotate_log(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--instance") == 0) vdl_setenv("VDL_INSTANCE", argv[i + 1]);
+  char unused[8];
+  if (!opt_check_instance(vdl_env("VDL_INSTANCE"), unused, sizeof unused)) return;
+  char log[64], previous[64];
+  std::snprintf(log, sizeof log, "vdl%s.log", vdl_instance());
+  std::snprintf(previous, sizeof previous, "vdl-previous%s.log", vdl_instance());
+  std::remove(previous);
+  std::rename(log, previous);
+}
+
+}  // namespace
+
 int vdl_main(int argc, char** argv) {
   SDL_SetMainReady();
 
@@ -71,8 +92,7 @@ int vdl_main(int argc, char** argv) {
   const std::string dir = plat_exe_dir();
   if (!dir.empty()) plat_chdir(dir.c_str());
 
-  std::remove("vdl-previous.log");
-  std::rename("vdl.log", "vdl-previous.log");
+  rotate_log(argc, argv);
   vdl_setenv("VDL_OUT_PORT", "0");
 
   char** fwd = static_cast<char**>(std::calloc(size_t(argc) + 4, sizeof(char*)));
@@ -103,10 +123,13 @@ int vdl_main(int argc, char** argv) {
   // After the ROM box has told the user what is missing, a second box about
   // the headset would only mislead.
   if (result != 0 && !no_box && !vdl_startup_told) {
-    plat_error_box("Vandrel II VR",
-                   "Startup failed. See vdl.log next to the executable.\n"
-                   "For VR, connect your headset and select an OpenXR runtime with OpenGL support (such as SteamVR).\n"
-                   "Use Play Desktop.cmd to play without a headset.");
+    static const char failed[] =
+        "Startup failed. See vdl.log next to the executable.\n"
+        "For VR, connect your headset and select an OpenXR runtime with OpenGL support (such as SteamVR).\n"
+        "Use Play Desktop.cmd to play without a headset.";
+    // When the front end knows why it could not open, the box says it first.
+    const std::string text = vdl_vr_error[0] ? std::string(vdl_vr_error) + "\n\n" + failed : std::string(failed);
+    plat_error_box("Vandrel II VR", text.c_str());
   }
   return result;
 }

@@ -4,6 +4,7 @@
 // game frame is due, and runs the diagnostics, recording and screenshots.
 #include "core/frame_step.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -56,10 +57,17 @@ void load() {
   if (const char* v = vdl_env("VDL_TEXTDUMP")) {
     const char* colon = std::strchr(v, ':');
     if (colon) {
-      const int n = scan_atoi(v);
-      textdump_on = n > 0;
+      const std::string frame(v, colon);
+      u64 n = 0;
+      textdump_on = scan_decimal(frame.c_str(), &n) && n > 0 && n <= 0xFFFFFFFFu;
       textdump_frame = u32(n);
       textdump_path = colon + 1;
+      char why[320];
+      if (!textdump_on)
+        vdl_log("[VDL] VDL_TEXTDUMP \"%s\": \"%s\" is no frame number from 1 up; nothing is dumped\n", v,
+                frame.c_str());
+      else if (!vdl_path_writable(textdump_path.c_str(), why, sizeof why))
+        vdl_log("[VDL] VDL_TEXTDUMP \"%s\": the dump cannot be written (%s)\n", v, why);
     } else {
       vdl_log("[VDL] VDL_TEXTDUMP \"%s\" needs FRAME:PATH; nothing is dumped\n", v);
     }
@@ -80,7 +88,8 @@ int write_file(const char* path, const u8* data, size_t size) {
 void text_dump(u32 frame) {
   if (!textdump_on || frame != textdump_frame) return;
   const u8* bank = vdl_vram_ptr(TEXT_BANK);
-  if (bank) write_file(textdump_path.c_str(), bank, TEXT_DUMP_SIZE);
+  if (bank && !write_file(textdump_path.c_str(), bank, TEXT_DUMP_SIZE))
+    vdl_log("[VDL] frame %u: cannot write the text dump %s (%s)\n", frame, textdump_path.c_str(), std::strerror(errno));
 }
 
 // Up to 16 hexadecimal RAM offsets separated by ",".

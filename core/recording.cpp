@@ -2,7 +2,11 @@
 // the I/O board: the switch word, the gun position and its off-picture flag.
 #include "core/recording.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/descriptor.h"
@@ -114,6 +118,52 @@ int rec_parse_line(const char* text, rec_line* r) {
   r->gun_x = u16(x);
   r->gun_y = u16(y);
   r->off = off != 0;
+  return 1;
+}
+
+int rec_check_file(const char* path, char* why, size_t size) {
+  struct stat st;
+  if (stat(path, &st) != 0) {
+    std::snprintf(why, size, "%s", std::strerror(errno));
+    return 0;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    std::snprintf(why, size, "it is a folder, not a recording");
+    return 0;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    std::snprintf(why, size, "it is not a regular file");
+    return 0;
+  }
+  FILE* f = std::fopen(path, "rb");
+  if (!f) {
+    std::snprintf(why, size, "%s", std::strerror(errno));
+    return 0;
+  }
+  line_source s{};
+  s.file = f;
+  char first[LINE_SIZE];
+  const int any = read_line(&s, first, sizeof first);
+  const bool failed = std::ferror(f) != 0;
+  const int read_errno = errno;
+  std::fclose(f);
+  if (failed) {
+    std::snprintf(why, size, "%s", std::strerror(read_errno));
+    return 0;
+  }
+  if (!any) {
+    std::snprintf(why, size, "it is empty, not a recording");
+    return 0;
+  }
+  static const char header[] = "# VDL session";
+  rec_line r;
+  if (std::strncmp(first, header, sizeof header - 1) != 0 && !rec_parse_line(first, &r)) {
+    std::snprintf(why, size,
+                  "it is not an input recording (a recording begins with the line \"%s\" or a frame line "
+                  "\"F frame inputs gunx guny off\")",
+                  header);
+    return 0;
+  }
   return 1;
 }
 

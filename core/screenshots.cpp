@@ -1,6 +1,7 @@
 // Screenshots: the settings, the choice of frames and the PPM writer.
 #include "core/screenshots.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -54,21 +55,39 @@ void parse_list(const char* text) {
   }
 }
 
+std::string frame_file(const std::string& folder, u32 frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/f%05u.ppm", frame);
+  return folder + name;
+}
+
+// A shot that could not be written is logged with the reason.
+void write_shot(const std::string& path, const u32* picture, u32 frame) {
+  if (ppm_write(path.c_str(), picture)) return;
+  vdl_log("[VDL] frame %u: cannot write the shot %s (%s)\n", frame, path.c_str(), std::strerror(errno));
+}
+
 void load() {
   loaded = true;
+  char why[320];
   if (const char* v = vdl_env("VDL_SHOT")) {
     const char* colon = std::strrchr(v, ':');
     if (colon && colon != v) {
       shot_path.assign(v, colon);
-      shot_frame = vdl_parse_auto(colon + 1);
-      shot_on = true;
+      shot_on = vdl_parse_whole(colon + 1, &shot_frame) != 0;
+      if (!shot_on)
+        vdl_log("[VDL] VDL_SHOT \"%s\": \"%s\" is no frame number; no shot is taken\n", v, colon + 1);
+      else if (!vdl_path_writable(shot_path.c_str(), why, sizeof why))
+        vdl_log("[VDL] VDL_SHOT \"%s\": the shot cannot be written (%s)\n", v, why);
     } else {
       vdl_log("[VDL] VDL_SHOT \"%s\" needs PATH:FRAME; no shot is taken\n", v);
     }
   }
   if (const char* v = vdl_env("VDL_SHOTS")) {
     const char* colon = std::strrchr(v, ':');
-    const int n = colon ? scan_atoi(colon + 1) : 0;
+    u64 n = 0;
+    if (colon && !scan_decimal(colon + 1, &n)) n = 0;
+    if (n > 0xFFFFFFFFu) n = 0;
     if (colon) {
       shots_folder.assign(v, colon);
       shots_folder_known = true;
@@ -76,6 +95,8 @@ void load() {
     if (n > 0) {
       shots_period = u32(n);
       shots_on = true;
+      if (!vdl_path_writable(frame_file(shots_folder, 0).c_str(), why, sizeof why))
+        vdl_log("[VDL] VDL_SHOTS \"%s\": the shots cannot be written (%s)\n", v, why);
     } else {
       vdl_log("[VDL] VDL_SHOTS \"%s\" needs FOLDER:PERIOD with a period above 0; no periodic shots\n", v);
     }
@@ -86,6 +107,8 @@ void load() {
       list_folder.assign(v, colon);
       parse_list(colon + 1);
       list_on = !list.empty();
+      if (list_on && !vdl_path_writable(frame_file(list_folder, 0).c_str(), why, sizeof why))
+        vdl_log("[VDL] VDL_SHOTLIST \"%s\": the shots cannot be written (%s)\n", v, why);
     } else {
       vdl_log("[VDL] VDL_SHOTLIST \"%s\" needs FOLDER:LIST; no listed shots\n", v);
     }
@@ -96,12 +119,6 @@ bool listed(u32 frame) {
   for (const frame_range& r : list)
     if (frame >= r.lo && frame <= r.hi) return true;
   return false;
-}
-
-std::string frame_file(const std::string& folder, u32 frame) {
-  char name[32];
-  std::snprintf(name, sizeof name, "/f%05u.ppm", frame);
-  return folder + name;
 }
 
 }  // namespace
@@ -131,11 +148,16 @@ void shots_frame(u32 frame) {
   if (!single && !periodic && !in_list) return;
   std::vector<u32> picture(size_t(PIC_W) * PIC_H);
   vdl_frame_rgba_wait(picture.data());
-  if (single && ppm_write(shot_path.c_str(), picture.data())) vdl_log("[VDL] frame %u -> %s\n", frame, shot_path.c_str());
-  if (periodic) ppm_write(frame_file(shots_folder, frame).c_str(), picture.data());
+  if (single) {
+    if (ppm_write(shot_path.c_str(), picture.data()))
+      vdl_log("[VDL] frame %u -> %s\n", frame, shot_path.c_str());
+    else
+      vdl_log("[VDL] frame %u: cannot write the shot %s (%s)\n", frame, shot_path.c_str(), std::strerror(errno));
+  }
+  if (periodic) write_shot(frame_file(shots_folder, frame), picture.data(), frame);
   if (in_list) {
     const std::string& folder = shots_folder_known ? shots_folder : list_folder;
-    if (!periodic || folder != shots_folder) ppm_write(frame_file(folder, frame).c_str(), picture.data());
+    if (!periodic || folder != shots_folder) write_shot(frame_file(folder, frame), picture.data(), frame);
   }
 }
 

@@ -135,6 +135,7 @@ void vdl_host_step(u32 n) {
   kq_fp_mode_unknown();  // the devices and the front end ran
   if (ins_total >= ins_limit) {
     if (vdl_stop_hook) vdl_stop_hook(EXIT_OK, "instruction limit");
+    vdl_limit_note();
     vdl_on_exit();
     vdl_exit(EXIT_OK);
   }

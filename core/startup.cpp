@@ -13,6 +13,7 @@
 #include "core/irq.h"
 #include "core/log.h"
 #include "core/memory.h"
+#include "core/option_checks.h"
 #include "core/platform.h"
 #include "core/registry.h"
 #include "core/runtime.h"
@@ -37,6 +38,17 @@ char instance[16];
 bool instance_known;
 
 void vdl_out_close() {}
+
+// A start stopped by a bad option: the message goes to the console and the
+// log, and in window mode into a box (the process entry then shows no second
+// one).
+int start_refused(bool window, const char* problem) {
+  std::printf("%s\nNothing was started.\n", problem);
+  std::fflush(stdout);
+  vdl_log("[VDL] %s Nothing was started.\n", problem);
+  if (window && !vdl_env("VDL_NO_DIALOG")) vdl_startup_told = plat_error_box("Vandrel II VR", problem);
+  return EXIT_STARTUP;
+}
 
 }  // namespace
 
@@ -84,6 +96,14 @@ void vdl_on_exit() {
           (unsigned long long)ins_total, kq_frame, (unsigned long long)kq_n_irq, kq_n_traps, kq_n_fpe, kq_fcsr(),
           vdl_env_hits, vdl_env_miss);
   kq_log_written();
+}
+
+void vdl_limit_note() {
+  std::printf("The run without window reached its instruction limit of %llu instructions at frame %u and ended; "
+              "vdl%s.log beside the program tells how far the game got. A frame is about 2826920 instructions: "
+              "--headless N runs up to N instructions (3000000 when none is given).\n",
+              (unsigned long long)ins_limit, kq_frame, vdl_instance());
+  std::fflush(stdout);
 }
 
 void vdl_fatal(const char* reason, int code) {
@@ -164,6 +184,12 @@ int vd_game_main(int argc, char** argv) {
   if (!exe.empty() && exe.size() < 260 && slash != std::string::npos)
     plat_chdir(slash == 0 ? "/" : exe.substr(0, slash).c_str());
 
+  // A bad copy number would share the first copy's log: it stops the start
+  // before the log is opened.
+  char problem[640];
+  if (!opt_check_instance(vdl_env("VDL_INSTANCE"), problem, sizeof problem))
+    return start_refused(argc > 1 && std::strcmp(argv[1], "--window") == 0, problem);
+
   char logname[64];
   std::snprintf(logname, sizeof logname, "vdl%s.log", vdl_instance());
   if (char why[200]; !vdl_log_open(logname, why, sizeof why)) {
@@ -182,7 +208,7 @@ int vd_game_main(int argc, char** argv) {
 
   const char* mode = argc > 1 ? argv[1] : "--window";
   const bool window = std::strcmp(mode, "--window") == 0;
-  if (!window && argc > 2) ins_limit = vdl_parse_auto(argv[2]);
+  if (!opt_check_start(argc, argv, &ins_limit, problem, sizeof problem)) return start_refused(window, problem);
   if (const char* frames = vdl_env("VDL_MAX_FRAMES"); frames && !window)
     vdl_log("[VDL] --frames %s (VDL_MAX_FRAMES) ends window mode only: this run without window ends at its "
             "instruction limit of %llu\n",
@@ -202,7 +228,10 @@ int vd_game_main(int argc, char** argv) {
     if (window) vdl_startup_told = plat_error_box(vdl_game.title, text);
     return 1;
   }
-  if (!vdl_load_data("extracted")) return 1;
+  if (!vdl_load_data("extracted")) {
+    std::printf("The game could not read its data ROM files in extracted/ (see vdl.log).\n");
+    return 1;
+  }
   if (!window) vdl_link_init();
   vdl_h8_init("extracted");
   vdl_render_init("extracted");
@@ -214,7 +243,16 @@ int vd_game_main(int argc, char** argv) {
       if (std::strcmp(argv[i], "--fullscreen") == 0) fullscreen = 1;
       else size = std::atoi(argv[i]);
     }
-    if (!vdl_window_open(size, fullscreen)) return 1;
+    if (!vdl_window_open(size, fullscreen)) {
+      // The front end says which mode failed, why and what to do; the
+      // process entry's box shows it too.
+      if (vdl_vr_error[0]) {
+        std::printf("%s\n", vdl_vr_error);
+        std::fflush(stdout);
+        vdl_log("[VDL] %s\n", vdl_vr_error);
+      }
+      return 1;
+    }
     ins_limit = ~0ull;
   }
 

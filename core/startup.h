@@ -26,6 +26,9 @@ const char* vdl_instance();
 int vdl_window_open(int size, int fullscreen);
 int vdl_window_active();
 void vdl_on_exit();
+// Says on the console that a run without window reached its instruction
+// limit, at which frame, and how to run longer.
+void vdl_limit_note();
 void vdl_crash_box(const char* text);
 [[noreturn]] void vdl_fatal(const char* reason, int code);
 // Sets the guest CPU to its power-on state (RAM cleared, COP0 and FPU

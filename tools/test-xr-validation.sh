@@ -23,7 +23,12 @@ jobs="${VDL_XR_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}"
 export XR_ENABLE_API_LAYERS=XR_APILAYER_LUNARG_core_validation
 export XR_CORE_VALIDATION_EXPORT_TYPE=text
 export XR_CORE_VALIDATION_FILE_NAME="$results/messages.txt"
-ctest --test-dir "$results" -R '^vr_headset_' --output-on-failure -j"$jobs"
+# A build without tests has no headset tests: that is a failure, not a pass.
+if ! ctest --test-dir "$results" -N -R '^vr_headset_' | grep -q '^ *Test *#'; then
+  echo "xr validation: $BUILD_DIR holds no headset tests (vr_headset_*): build them first (bash tools/test.sh)" >&2
+  exit 1
+fi
+ctest --test-dir "$results" -R '^vr_headset_' --output-on-failure --no-tests=error -j"$jobs"
 if [ -s "$XR_CORE_VALIDATION_FILE_NAME" ]; then
   cat "$XR_CORE_VALIDATION_FILE_NAME"
   echo "xr validation: the layer reported the messages above" >&2

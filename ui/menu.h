@@ -21,6 +21,7 @@ struct qmenu_host {
   u8 preset_not_applied;  // the boot preset could not be applied
   u8 options_saved;       // result of the last options save
   const char* talk_key;   // push-to-talk key label
+  u8 desktop;             // desktop mode: the hints name the keys and the mouse
 };
 
 // One frame of input, filled by the front end.

@@ -69,6 +69,9 @@ const Row AUDIO_ROWS[] = {
 const char* const kTabNames[5] = {"GUN", "PLAYER", "GRAPHICS", "AUDIO", "ONLINE"};
 const char* const KEYS_STICK[][2] = {{"STICK", "move"}, {"A", "select"}, {"B", "back"}, {"GRIPS", "tabs"}};
 const char* const KEYS_LASER[][2] = {{"TRIGGER", "select"}, {"B", "back"}, {"GRIPS", "tabs"}};
+// Desktop mode: the keys of the paused window and the mouse.
+const char* const KEYS_ARROWS[][2] = {{"ARROWS", "move"}, {"ENTER", "select"}, {"BACKSPACE", "back"}, {"TAB", "tabs"}};
+const char* const KEYS_MOUSE[][2] = {{"CLICK", "select"}, {"BACKSPACE", "back"}, {"TAB", "tabs"}};
 
 u32 bg_cache[QMENU_W * QMENU_H];
 bool bg_built;
@@ -147,7 +150,8 @@ void header() {
 
   if (M.host && M.host->options_saved) {
     const bool stick = M.stick_mode;
-    const auto keys = stick ? KEYS_STICK : KEYS_LASER;
+    const bool desktop = M.host->desktop != 0;
+    const auto keys = stick ? (desktop ? KEYS_ARROWS : KEYS_STICK) : (desktop ? KEYS_MOUSE : KEYS_LASER);
     const int n = stick ? 4 : 3;
     float total = 0;
     for (int i = 0; i < n; ++i) total += kbd_width(keys[i][0], keys[i][1]) + 14;  // as the pen advances
@@ -526,8 +530,13 @@ void layout(int pass) {
   // The help line shows what the last hit-testing pass settled on, so that
   // the help of a dialog's buttons shows too.
   if (pass == 2) std::memcpy(help_shown, M.help, sizeof help_shown);
-  set_help(M.stick_mode ? "Stick: move and change \xC2\xB7 A: select \xC2\xB7 B: back \xC2\xB7 grips: tabs"
-                        : "Point at anything and pull the trigger.");
+  if (M.host && M.host->desktop)
+    set_help(M.stick_mode ? "Arrows: move and change \xC2\xB7 Enter: select \xC2\xB7 Backspace: back \xC2\xB7 Tab: tabs "
+                            "\xC2\xB7 Esc: resume"
+                          : "Point with the mouse and click. Esc resumes the game.");
+  else
+    set_help(M.stick_mode ? "Stick: move and change \xC2\xB7 A: select \xC2\xB7 B: back \xC2\xB7 grips: tabs"
+                          : "Point at anything and pull the trigger.");
   if (pass == 2) background();
 
   // A dialog takes this frame's events; the page below sees none.

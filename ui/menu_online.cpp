@@ -155,7 +155,8 @@ float voice_box(float y, const char* title) {
     } else {
       const int row = M.frow++;
       if (button(ID_MUTE, 975, ry + 4, 96, 30, v.mic_muted ? "UNMUTE" : "MUTE", 4, v.mic_muted ? 1 : 2,
-                 "Mute or unmute your microphone. In game: left stick click."))
+                 M.host && M.host->desktop ? "Mute or unmute your microphone. In game: M."
+                                           : "Mute or unmute your microphone. In game: left stick click."))
         menu_online->toggle_mute();
       add_focus(ID_MUTE, row, 975 + 48, 0);
       if (v.mic_muted) {

@@ -10,6 +10,9 @@ struct built_poly;
 extern int qvdl_cabinet_side;  // 1 left/red, 2 right/blue
 void qvdl_cabinet_configure(const char* options_path);
 int vdl_vr_open();
+// Why the last vdl_vr_open failed, for the console and the start-up box: the
+// mode, the cause and what to do; empty after a start that opened.
+extern char vdl_vr_error[640];
 int pz31_host_frame();
 void pz31_host_close();
 void pz31_out_poll(u32 bits);

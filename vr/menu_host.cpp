@@ -13,7 +13,7 @@
 #include "vr/pause.h"
 #include "vr/scene.h"
 
-qmenu_host menu_host = {menu_get, menu_set, menu_action, 0, 0, 0, 0, 0, 1, "STICK CLICK"};
+qmenu_host menu_host = {menu_get, menu_set, menu_action, 0, 0, 0, 0, 0, 1, "STICK CLICK", 0};
 
 namespace {
 
@@ -236,4 +236,5 @@ void menu_host_status() {
       (u32(fe.active_w) != resolution_presets[p].width || u32(fe.active_h) != resolution_presets[p].height);
   menu_host.options_saved = fe.options_saved;
   menu_host.talk_key = fe.desktop ? "V" : "STICK CLICK";
+  menu_host.desktop = fe.desktop;
 }

@@ -30,6 +30,15 @@
 #include "vr/xr_state.h"
 
 xr_state xr;
+char vdl_vr_error[640];
+
+namespace {
+
+// The last OpenXR call that failed and its result, for the start-up message.
+char xr_failed_call[160];
+XrResult xr_failed_result;
+
+}  // namespace
 
 void xr_state_reset() { std::memset(&xr, 0, sizeof xr); }
 
@@ -40,6 +49,10 @@ u8 xr_ok(XrResult result, const char* call_text) {
     std::snprintf(name, sizeof name, "%d", int(result));
   vdl_log("[XR] %s: %s\n", call_text, name);
   vdl_log("[VDVR] %s: %s\n", call_text, name);
+  const char* paren = std::strchr(call_text, '(');
+  xr_failed_result = result;
+  std::snprintf(xr_failed_call, sizeof xr_failed_call, "%.*s: %s",
+                int(paren ? paren - call_text : int(std::strlen(call_text))), call_text, name);
   return 0;
 }
 
@@ -320,9 +333,37 @@ u8 open_headset() {
   return 1;
 }
 
+// Where the start stopped, for the message that says why.
+enum start_stage { STAGE_DISPLAY, STAGE_NO_REAL_WINDOW, STAGE_WINDOW, STAGE_HEADSET, STAGE_GUN_MODEL, STAGE_RENDERER };
+start_stage stage;
+char stage_detail[16];
+
+// 1 when the user asked SDL for this video driver ("SDL_VIDEODRIVER" names
+// it, alone or in a list).
+bool driver_asked(const char* driver) {
+  const char* asked = vdl_env("SDL_VIDEODRIVER");
+  if (!asked) return false;
+  const size_t len = std::strlen(driver);
+  for (const char* p = asked; (p = std::strstr(p, driver)) != nullptr; p += len)
+    if ((p == asked || p[-1] == ',') && (p[len] == 0 || p[len] == ',')) return true;
+  return false;
+}
+
 u8 open_window() {
+  stage = STAGE_DISPLAY;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) return 0;
   xr.sdl_up = 1;
+  // Without a display SDL may fall back to a driver that shows nothing; the
+  // game would then run unseen until killed. Only a user who asked for such
+  // a driver gets it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !driver_asked(driver)) {
+    stage = STAGE_NO_REAL_WINDOW;
+    std::snprintf(stage_detail, sizeof stage_detail, "%s", driver);
+    return 0;
+  }
+  stage = STAGE_WINDOW;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -346,8 +387,11 @@ u8 open_window() {
 }
 
 u8 open_common() {
+  stage = STAGE_RENDERER;
   if (!qgl_init()) return 0;
+  stage = STAGE_GUN_MODEL;
   if (!qgun_init("models/orsek-gun.vdgun") && !qgun_init("models/player-gun.vdgun")) return 0;
+  stage = STAGE_RENDERER;
   if (!qgun_load_weapon(1, "models/machine-gun.vdgun"))
     vdl_log("[GUN] Machine gun asset unavailable; using pistol fallback\n");
   if (!qui_init()) return 0;
@@ -364,9 +408,66 @@ u8 open_common() {
   return 1;
 }
 
+// The start-up message for the stage that failed.
+void say_why(const char* mode) {
+  const char* sdl = SDL_GetError();
+  if (!sdl || !*sdl) sdl = "no reason given";
+  const char* other = std::strcmp(mode, "Desktop mode") == 0
+                          ? "run it without window: --headless"
+                          : "play in a desktop window: --desktop, or run it without window: --headless";
+  switch (stage) {
+    case STAGE_DISPLAY:
+      std::snprintf(vdl_vr_error, sizeof vdl_vr_error,
+                    "%s could not start: no display could be opened (%s). Start it in a desktop session (DISPLAY "
+                    "or WAYLAND_DISPLAY set), or run it without window: --headless.",
+                    mode, sdl);
+      break;
+    case STAGE_NO_REAL_WINDOW:
+      std::snprintf(vdl_vr_error, sizeof vdl_vr_error,
+                    "%s could not start: no display was found, and SDL's \"%s\" video driver shows no window. "
+                    "Start it in a desktop session (DISPLAY or WAYLAND_DISPLAY set), set SDL_VIDEODRIVER=%s to run "
+                    "it unseen on purpose, or run it without window: --headless.",
+                    mode, stage_detail, stage_detail);
+      break;
+    case STAGE_WINDOW:
+      std::snprintf(vdl_vr_error, sizeof vdl_vr_error,
+                    "%s could not start: the window with its OpenGL 4.3 context could not be opened (%s). It "
+                    "needs a graphics driver with OpenGL 4.3; or %s.",
+                    mode, sdl, other);
+      break;
+    case STAGE_HEADSET: {
+      // The loader's results before an instance exists have no name to ask
+      // for; the two a player meets most are said in words.
+      const char* what = !xr_failed_call[0]                                     ? "the runtime gave no OpenGL session"
+                         : xr_failed_result == XR_ERROR_RUNTIME_UNAVAILABLE      ? "no OpenXR runtime is installed or active"
+                         : xr_failed_result == XR_ERROR_FORM_FACTOR_UNAVAILABLE ? "the runtime finds no headset"
+                                                                                 : "";
+      std::snprintf(vdl_vr_error, sizeof vdl_vr_error,
+                    "%s could not start: no OpenXR headset could be opened (%s%s%s). Connect your headset and select "
+                    "an OpenXR runtime with OpenGL support, or %s.",
+                    mode, what, *what && xr_failed_call[0] ? "; " : "", xr_failed_call, other);
+      break;
+    }
+    case STAGE_GUN_MODEL:
+      std::snprintf(vdl_vr_error, sizeof vdl_vr_error,
+                    "%s could not start: the gun model models/orsek-gun.vdgun is missing or damaged. Keep the "
+                    "models/ folder of the build beside the program (copy it along with the program).",
+                    mode);
+      break;
+    case STAGE_RENDERER:
+      std::snprintf(vdl_vr_error, sizeof vdl_vr_error,
+                    "%s could not start: its OpenGL renderer could not be set up (see vdl.log). It needs a "
+                    "graphics driver with OpenGL 4.3; or %s.",
+                    mode, other);
+      break;
+  }
+}
+
 }  // namespace
 
 int vdl_vr_open() {
+  vdl_vr_error[0] = 0;
+  xr_failed_call[0] = 0;
   fe.replay_input = fe_inputs_given();
   qoptions_load(FE_OPTIONS_FILE, &fe.options);
   fe_svc.gl_set_filter(fe.options.texture_filtering);
@@ -385,8 +486,14 @@ int vdl_vr_open() {
           fe.options.laser_enabled ? "ON" : "OFF", fe.options.physical_crouch ? "PHYSICAL" : "GRIP",
           fe.options.left_handed ? "LEFT" : "RIGHT");
   vdl_log("[OPTIONS] gun angle %+d deg\n", fe.options.gun_pitch);
-  if (open_window() && (fe.desktop || open_headset()) && open_common()) return 1;
+  u8 up = open_window();
+  if (up && !fe.desktop) {
+    stage = STAGE_HEADSET;
+    up = open_headset();
+  }
+  if (up && open_common()) return 1;
   vdl_log("[XR] initialization failed; SDL: %s\n", SDL_GetError());
+  say_why(fe.desktop ? "Desktop mode" : "Headset mode");
   pz31_host_close();
   return 0;
 }

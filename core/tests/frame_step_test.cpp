@@ -278,6 +278,32 @@ TEST_F(FrameStep, TextLayerDumpedOnItsFrameOnly) {
   testing::internal::CaptureStderr();
   vblank(1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[VDL] VDL_TEXTDUMP \"t.bin\" needs FRAME:PATH; nothing is dumped\n");
+
+  // A junk frame is no frame 0 or 4: nothing is dumped, and the log says so.
+  for (const char* junk : {"4x:t.bin", "-4:t.bin", ":t.bin"}) {
+    frame_step_reset();
+    setenv("VDL_TEXTDUMP", junk, 1);
+    testing::internal::CaptureStderr();
+    for (u32 f = 1; f <= 5; ++f) vblank(f);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(std::string("[VDL] VDL_TEXTDUMP \"") + junk + "\": \""), std::string::npos) << log;
+    EXPECT_NE(log.find("\" is no frame number from 1 up; nothing is dumped\n"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists("t.bin")) << junk;
+  }
+  // A path that cannot be written is said at the start and at its frame.
+  frame_step_reset();
+  setenv("VDL_TEXTDUMP", "2:gone/t.bin", 1);
+  testing::internal::CaptureStderr();
+  vblank(1);
+  vblank(2);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[VDL] VDL_TEXTDUMP \"2:gone/t.bin\": the dump cannot be written (gone: No such file or "
+                     "directory)\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("[VDL] frame 2: cannot write the text dump gone/t.bin (No such file or directory)\n"),
+            std::string::npos)
+      << log;
   std::memset(bank, 0, 0x20000);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/testing/temp_dir.h"
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -169,6 +170,40 @@ TEST(RecordingLine, ParsesTheFiveFields) {
     EXPECT_EQ(r.gun_y, c.want.gun_y) << c.line;
     EXPECT_EQ(r.off, c.want.off) << c.line;
   }
+}
+
+// What the start takes for a recording to replay: a regular file whose first
+// line is the recorder's header or a frame line; the reason otherwise.
+TEST_F(Recording, CheckTakesOnlyFilesThatBeginAsARecording) {
+  struct Case {
+    const char* name;
+    std::string text;  // empty name: not written
+    bool ok;
+    const char* why;
+  } cases[] = {
+      {"header.rec", std::string(kHeader) + "F 1 0000 457 161 0\n", true, ""},
+      {"header-only.rec", kHeader, true, ""},
+      {"frame.rec", "F 3 0010 10 20 0\n", true, ""},
+      {"comment.rec", "# my notes\nF 3 0010 10 20 0\n", false, "it is not an input recording"},
+      {"short-frame.rec", "F 3 0010 10 20\n", false, "it is not an input recording"},
+      {"binary.rec", std::string("\x7F" "ELF\x02\x01\x00", 7), false, "it is not an input recording"},
+      {"empty.rec", "", false, "it is empty, not a recording"},
+  };
+  for (const Case& c : cases) {
+    spit(c.name, c.text);
+    char why[256] = "";
+    EXPECT_EQ(rec_check_file(c.name, why, sizeof why), c.ok ? 1 : 0) << c.name;
+    EXPECT_EQ(std::string(why).rfind(c.why, 0), 0u) << c.name << ": " << why;
+  }
+  fs::create_directory("folder.rec");
+  ASSERT_EQ(mkfifo("pipe.rec", 0644), 0);  // never opened: opening it would wait for a writer
+  char why[256] = "";
+  EXPECT_EQ(rec_check_file("folder.rec", why, sizeof why), 0);
+  EXPECT_STREQ(why, "it is a folder, not a recording");
+  EXPECT_EQ(rec_check_file("pipe.rec", why, sizeof why), 0);
+  EXPECT_STREQ(why, "it is not a regular file");
+  EXPECT_EQ(rec_check_file("gone.rec", why, sizeof why), 0);
+  EXPECT_STREQ(why, "No such file or directory");
 }
 
 // The instance suffix is worked out once per process, so this runs in a

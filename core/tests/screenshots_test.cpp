@@ -60,6 +60,36 @@ TEST_F(Screenshots, PpmHoldsTheHeaderAndRgbBytesTopRowFirst) {
   EXPECT_EQ(ppm_write("no-such-folder/p.ppm", pic.data()), 0);
 }
 
+// A junk frame number is ignored with a log line that says so, and a shot
+// that cannot be written is said at the start and again at its frame, with
+// the system's reason.
+TEST_F(Screenshots, JunkFramesAndUnwritablePathsAreSaid) {
+  setenv("VDL_SHOT", "a/s.ppm:3x", 1);
+  std::string log = run(1, 5);
+  EXPECT_EQ(log, "[VDL] VDL_SHOT \"a/s.ppm:3x\": \"3x\" is no frame number; no shot is taken\n");
+  EXPECT_TRUE(files("a").empty());
+
+  shots_reset();
+  setenv("VDL_SHOT", "gone/s.ppm:0x3", 1);
+  log = run(1, 5);
+  EXPECT_EQ(log,
+            "[VDL] VDL_SHOT \"gone/s.ppm:0x3\": the shot cannot be written (gone: No such file or directory)\n"
+            "[VDL] frame 3: cannot write the shot gone/s.ppm (No such file or directory)\n");
+
+  shots_reset();
+  unsetenv("VDL_SHOT");
+  setenv("VDL_SHOTS", "gone:4", 1);
+  log = run(1, 4);
+  EXPECT_EQ(log,
+            "[VDL] VDL_SHOTS \"gone:4\": the shots cannot be written (gone: No such file or directory)\n"
+            "[VDL] frame 4: cannot write the shot gone/f00004.ppm (No such file or directory)\n");
+
+  shots_reset();
+  setenv("VDL_SHOTS", "a:4x", 1);
+  EXPECT_EQ(run(1, 4), "[VDL] VDL_SHOTS \"a:4x\" needs FOLDER:PERIOD with a period above 0; no periodic shots\n");
+  EXPECT_TRUE(files("a").empty());
+}
+
 TEST_F(Screenshots, ListWritesItsFramesAndRangesIntoItsFolder) {
   setenv("VDL_SHOTLIST", "a:5,10-12", 1);
   run(1, 20);

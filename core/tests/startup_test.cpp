@@ -9,6 +9,7 @@
 // there).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "core/platform.h"
 #include "core/startup.h"
 #include "rom/tests/zip_writer.h"
+#include "vr/tests/x_server.h"
 
 int plat_error_box(const char* title, const char* text) {
   if (std::FILE* f = std::fopen("boxes.txt", "a")) {
@@ -129,10 +131,88 @@ TEST_F(ProgramRun, LogRotatesAndInstanceHasItsOwnLog) {
   std::ofstream(dir_ + "/vdl.log") << "old run\n";
   EXPECT_EQ(run("--headless"), EXIT_STARTUP);
   EXPECT_EQ(file("vdl-previous.log"), "old run\n");
+  // A second copy started beside the first rotates its own logs only: the
+  // first copy's live log and its previous one stay as they are.
+  std::ofstream(dir_ + "/vdl.log") << "copy 1, live\n";
+  std::ofstream(dir_ + "/vdl-previous.log") << "copy 1, before\n";
   EXPECT_EQ(run("--headless --instance 2"), EXIT_STARTUP);
   EXPECT_NE(file("vdl_2.log").find("[ROM]"), std::string::npos);
-  EXPECT_EQ(run("--headless", "VDL_INSTANCE=100"), EXIT_STARTUP);
+  const std::string first_of_2 = file("vdl_2.log");
+  EXPECT_EQ(run("--headless", "VDL_INSTANCE=2"), EXIT_STARTUP);
+  EXPECT_EQ(file("vdl-previous_2.log"), first_of_2);
+  EXPECT_EQ(file("vdl.log"), "copy 1, live\n");
+  EXPECT_EQ(file("vdl-previous.log"), "copy 1, before\n");
+  // Copy 1 named as such is the first copy.
+  EXPECT_EQ(run("--headless --instance 1"), EXIT_STARTUP);
   EXPECT_NE(file("vdl.log").find("[ROM]"), std::string::npos);
+  EXPECT_EQ(file("vdl-previous.log"), "copy 1, live\n");
+}
+
+// A bad value of an option stops the start before anything runs: exit code
+// 1, a message on the console and in the log that names the option, its
+// value and what it takes, and the player's files as they were. A bad copy
+// number would share the first copy's files, so it stops before the log is
+// opened: the first copy's logs stay untouched too.
+TEST_F(ProgramRun, BadOptionValuesStopTheStartAndNameTheValue) {
+  const std::vector<std::pair<std::string, std::string>> player = {
+      {"vdl_backup.nv", std::string("VDLBKUP1") + std::string(64, '\x5A')},
+      {"quest-options.cfg", "player_side=2\n"},
+      {"online.cfg", "name=PLAYER\n"},
+      {"vdl_last.rec", "# VDL session: F frame inputs gunx guny off\nF 1 0000 457 161 0\n"},
+  };
+  for (const auto& [name, text] : player) std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
+  ASSERT_EQ(mkdir((dir_ + "/recs").c_str(), 0755), 0);
+  std::string noise;
+  for (int i = 0; i < 300; ++i) noise += char((i * 97 + 31) & 0xFF);
+  std::ofstream(dir_ + "/noise.rec", std::ios::binary) << noise;
+  std::ofstream(dir_ + "/empty.rec");
+  ASSERT_EQ(mkfifo((dir_ + "/pipe.rec").c_str(), 0644), 0);  // opening it would block the start
+
+  struct Case {
+    const char* args;
+    const char* env;
+    const char* says;
+    bool logged;  // the log was opened and holds the message
+  } cases[] = {
+      {"--headless abc", "", "--headless \"abc\": the instruction limit must be a whole number from 1 to", true},
+      {"--headless -5", "", "--headless \"-5\": the instruction limit must be", true},
+      {"--headless 0", "", "--headless \"0\": the instruction limit must be", true},
+      {"--headless 12x", "", "--headless \"12x\": the instruction limit must be", true},
+      {"--headless 99999999999999999999", "", "--headless \"99999999999999999999\": the instruction limit", true},
+      {"--headless 100 200", "", "\"200\" is no option of a run without window", true},
+      {"--headless --frames abc", "", "--frames \"abc\" (VDL_MAX_FRAMES): the frame count must be a whole number",
+       true},
+      {"--headless", "VDL_MAX_FRAMES=-3", "--frames \"-3\" (VDL_MAX_FRAMES)", true},
+      {"--headless --frames", "", "--frames needs a value after it", true},
+      {"--headless --replay recs", "", "--replay \"recs\" (VDL_REPLAY) cannot be replayed: it is a folder", true},
+      {"--headless --replay gone.rec", "", "--replay \"gone.rec\" (VDL_REPLAY) cannot be replayed: No such file",
+       true},
+      {"--headless --replay noise.rec", "", "cannot be replayed: it is not an input recording", true},
+      {"--headless --replay empty.rec", "", "cannot be replayed: it is empty", true},
+      {"--headless --replay pipe.rec", "", "cannot be replayed: it is not a regular file", true},
+      {"--headless --instance 999", "",
+       "--instance \"999\" (VDL_INSTANCE): the copy number must be a whole number from 1 to 99", false},
+      {"--headless --instance 0", "", "--instance \"0\" (VDL_INSTANCE)", false},
+      {"--headless", "VDL_INSTANCE=two", "--instance \"two\" (VDL_INSTANCE)", false},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir_ + "/vdl.log") << "copy 1, live\n";
+    std::ofstream(dir_ + "/vdl-previous.log") << "copy 1, before\n";
+    EXPECT_EQ(run(c.args, c.env), EXIT_STARTUP) << c.args;
+    const std::string out = file("stdout.txt");
+    EXPECT_NE(out.find(c.says), std::string::npos) << c.args << "\n" << out;
+    EXPECT_NE(out.find("Nothing was started."), std::string::npos) << out;
+    EXPECT_EQ(out.find("ROM"), std::string::npos) << out;  // nothing got as far as the ROM set
+    if (c.logged) {
+      EXPECT_NE(file("vdl.log").find(c.says), std::string::npos) << c.args;
+    } else {
+      EXPECT_EQ(file("vdl.log"), "copy 1, live\n") << c.args;
+      EXPECT_EQ(file("vdl-previous.log"), "copy 1, before\n") << c.args;
+    }
+    for (const auto& [name, text] : player) EXPECT_EQ(file(name), text) << c.args << ": " << name;
+  }
+  struct stat st;
+  EXPECT_NE(stat((dir_ + "/extracted").c_str(), &st), 0);  // the ROM set-up never ran
 }
 
 TEST_F(ProgramRun, SetPairsAreGatheredAndBadOnesReportedOnTheConsole) {
@@ -168,6 +248,15 @@ TEST_F(ProgramRun, PowersOnWithAGoodProgramImageAndRunsToTheInstructionLimit) {
   // Limit 3,000,000, checked at the end of slices of at most 1000.
   EXPECT_NE(log.find("[VDL] 3000"), std::string::npos) << log;
   EXPECT_EQ(log.find("VDL_MAX_FRAMES"), std::string::npos) << log;
+  // The console says where the run ended and how to run longer (the first
+  // vertical blank comes at 2,826,921 instructions).
+  const std::string out = file("stdout.txt");
+  EXPECT_NE(out.find("The run without window reached its instruction limit of 3000000 instructions at frame 1 and "
+                     "ended; vdl.log beside the program tells how far the game got."),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("--headless N runs up to N instructions (3000000 when none is given)"), std::string::npos)
+      << out;
 
   // "--frames" ends window mode only: without window the run goes on to its
   // limit (vertical blanks at 2,826,921 and 5,653,841), and the log says so.
@@ -277,13 +366,14 @@ class Boxes : public ProgramRun {
     ProgramRun::SetUp();
     ASSERT_EQ(std::system(("cp /proc/" + std::to_string(getpid()) + "/exe " + dir_ + "/vdl").c_str()), 0);
   }
-  // The boxes the entry showed for these arguments, and its result.
-  std::string boxes(const std::string& args, int* result) {
+  // The boxes the entry showed for these arguments, and its result; `video`
+  // is what the environment asks of SDL's video drivers.
+  std::string boxes(const std::string& args, int* result, const std::string& video = "SDL_VIDEODRIVER=dummy") {
     std::remove((dir_ + "/boxes.txt").c_str());
     // The window libraries' failure path keeps allocations that a leak check
     // would report (the front end's own teardown is checked by its tests).
-    *result = run("", "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy XR_RUNTIME_JSON=/nonexistent.json "
-                      "ASAN_OPTIONS=detect_leaks=0 VDL_BOX_ARGS='" + args + "'");
+    *result = run("", "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + video +
+                          " XR_RUNTIME_JSON=/nonexistent.json ASAN_OPTIONS=detect_leaks=0 VDL_BOX_ARGS='" + args + "'");
     return file("boxes.txt");
   }
 };
@@ -308,13 +398,102 @@ TEST_F(Boxes, AFailureAfterTheRomsGetsTheStartupBox) {
   make_rom_set();
   boot_bytes(0x20000, good_header());
   int result = 0;
-  EXPECT_EQ(boxes("", &result),
-            "[Vandrel II VR] Startup failed. See vdl.log next to the executable.\n"
-            "For VR, connect your headset and select an OpenXR runtime with OpenGL support (such as SteamVR).\n"
-            "Use Play Desktop.cmd to play without a headset.\n");
+  // The box says first what the front end found (SDL's dummy driver, asked
+  // for here, has no OpenGL), then the start-up box's text as it stands; the
+  // console and the log say the first part.
+  const std::string why = "Headset mode could not start: the window with its OpenGL 4.3 context could not be opened (";
+  const std::string shown = boxes("", &result);
+  EXPECT_EQ(shown.rfind("[Vandrel II VR] " + why, 0), 0u) << shown;
+  EXPECT_NE(shown.find("or play in a desktop window: --desktop, or run it without window: --headless.\n\n"
+                       "Startup failed. See vdl.log next to the executable.\n"
+                       "For VR, connect your headset and select an OpenXR runtime with OpenGL support (such as "
+                       "SteamVR).\n"
+                       "Use Play Desktop.cmd to play without a headset.\n"),
+            std::string::npos)
+      << shown;
   EXPECT_EQ(result, EXIT_STARTUP);
+  EXPECT_NE(file("stdout.txt").find(why), std::string::npos) << file("stdout.txt");
+  EXPECT_NE(file("vdl.log").find("[VDL] " + why), std::string::npos);
   EXPECT_EQ(boxes("--no-dialog", &result), "");
   EXPECT_EQ(result, EXIT_STARTUP);
+}
+
+// A bad option in window mode: its box says what is wrong, and no second box
+// follows; with --no-dialog the console alone says it.
+TEST_F(Boxes, ABadOptionInWindowModeGetsItsOwnBox) {
+  int result = 0;
+  EXPECT_EQ(boxes("--desktop --frames 10x", &result),
+            "[Vandrel II VR] --frames \"10x\" (VDL_MAX_FRAMES): the frame count must be a whole number from 1 up "
+            "(window mode stops after that many frames).\n");
+  EXPECT_EQ(result, EXIT_STARTUP);
+  EXPECT_EQ(boxes("--desktop --bogus", &result).rfind("[Vandrel II VR] \"--bogus\" is no option of window mode.", 0),
+            0u);
+  EXPECT_EQ(result, EXIT_STARTUP);
+  // The words window mode takes pass; the start goes on to the ROM set.
+  EXPECT_EQ(boxes("--desktop --window 800 --fullscreen", &result).rfind("[Vandrel 2] Vandrel 2 needs its ROM files", 0),
+            0u);
+  EXPECT_EQ(boxes("--no-dialog --instance 100", &result), "");
+  EXPECT_EQ(result, EXIT_STARTUP);
+  EXPECT_NE(file("stdout.txt").find("--instance \"100\" (VDL_INSTANCE): the copy number must be"), std::string::npos);
+}
+
+// Desktop mode that finds no display stops and says so, instead of running
+// unseen on a driver that shows nothing; asked for such a driver, it takes
+// it (here SDL's dummy driver, which has no OpenGL: the window fails, and
+// the message says that instead).
+TEST_F(Boxes, DesktopModeWithoutADisplayStopsAndSaysWhy) {
+  make_rom_set();
+  boot_bytes(0x20000, good_header());
+  int result = 0;
+  std::string shown = boxes("--desktop --no-dialog --frames 5", &result, "");
+  EXPECT_EQ(result, EXIT_STARTUP);
+  EXPECT_EQ(shown, "");
+  std::string out = file("stdout.txt");
+  EXPECT_TRUE(out.find("Desktop mode could not start: no display was found") != std::string::npos ||
+              out.find("Desktop mode could not start: no display could be opened") != std::string::npos)
+      << out;
+  EXPECT_NE(out.find("run it without window: --headless."), std::string::npos) << out;
+
+  shown = boxes("--desktop", &result);
+  EXPECT_EQ(result, EXIT_STARTUP);
+  EXPECT_EQ(shown.rfind("[Vandrel II VR] Desktop mode could not start: the window with its OpenGL 4.3 context could "
+                        "not be opened (",
+                        0),
+            0u)
+      << shown;
+  EXPECT_NE(shown.find("\n\nStartup failed. See vdl.log"), std::string::npos) << shown;
+}
+
+// On a display (a private X server): the headset mode without an OpenXR
+// runtime, and the desktop mode of a program copied without its gun models,
+// each say on the console and in the box which mode failed, why and what to
+// do.
+TEST_F(Boxes, OnADisplayTheHeadsetAndTheModelsAreNamed) {
+  x_test::XServer server;
+  if (!server.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
+  make_rom_set();
+  boot_bytes(0x20000, good_header());
+  const std::string display = std::string("DISPLAY=") + std::getenv("DISPLAY") + " VDVR_TEST_HIDDEN=1";
+  int result = 0;
+  std::string shown = boxes("", &result, display);
+  EXPECT_EQ(result, EXIT_STARTUP);
+  const std::string headset =
+      "Headset mode could not start: no OpenXR headset could be opened (no OpenXR runtime is installed or active; "
+      "xrEnumerateInstanceExtensionProperties: -51)";
+  EXPECT_EQ(shown.rfind("[Vandrel II VR] " + headset, 0), 0u) << shown;
+  EXPECT_NE(shown.find("). Connect your headset and select an OpenXR runtime with OpenGL support, or play in a "
+                       "desktop window: --desktop, or run it without window: --headless.\n\nStartup failed."),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(file("stdout.txt").find(headset), std::string::npos) << file("stdout.txt");
+
+  shown = boxes("--desktop", &result, display);
+  EXPECT_EQ(result, EXIT_STARTUP);
+  const std::string models =
+      "Desktop mode could not start: the gun model models/orsek-gun.vdgun is missing or damaged. Keep the models/ "
+      "folder of the build beside the program (copy it along with the program).";
+  EXPECT_EQ(shown.rfind("[Vandrel II VR] " + models + "\n\nStartup failed.", 0), 0u) << shown;
+  EXPECT_NE(file("stdout.txt").find(models), std::string::npos) << file("stdout.txt");
 }
 
 // The accumulator of "--set" pairs, in process.

@@ -213,6 +213,39 @@ TEST_F(MenuLayout, EveryPartOfARowShowsItsHelp) {
   }
 }
 
+// The help line away from any widget names the controls of the mode: the
+// headset's trigger, stick and buttons, or the desktop's mouse and keys; in
+// each mode the pointer's text until a key or the stick moves the focus.
+TEST_F(MenuLayout, HelpNamesTheControlsOfTheMode) {
+  const std::string dot = " \xC2\xB7 ";
+  struct Case {
+    u8 desktop;
+    std::string pointing, keys;
+  } cases[] = {
+      {0, "Point at anything and pull the trigger.",
+       "Stick: move and change" + dot + "A: select" + dot + "B: back" + dot + "grips: tabs"},
+      {1, "Point with the mouse and click. Esc resumes the game.",
+       "Arrows: move and change" + dot + "Enter: select" + dot + "Backspace: back" + dot + "Tab: tabs" + dot +
+           "Esc: resume"},
+  };
+  for (const Case& c : cases) {
+    menu_reset();
+    qmenu_open(0);
+    host.desktop = c.desktop;
+    point(5, 700);  // on the panel, on no widget
+    point(5, 700);
+    EXPECT_EQ(std::string(M.help), c.pointing) << int(c.desktop);
+    qmenu_input down = idle();
+    down.key_dy = -1;
+    frame(down);
+    frame();
+    ASSERT_TRUE(M.stick_mode);
+    M.focus = ID_STRIP;  // the tab strip has no help of its own
+    frame();
+    EXPECT_EQ(std::string(M.help), c.keys) << int(c.desktop);
+  }
+}
+
 // The status line's width w is capped at 380 and placed from v = 1092 - w;
 // its divider covers columns v - 38 and v - 37. Linked partner names chosen
 // so that the whole line is 379, 380, 381 and far over 380 pixels wide.

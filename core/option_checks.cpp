@@ -1,0 +1,107 @@
+// Checks of the values a start is given, before anything runs: the copy
+// number, the instruction limit, the frame count, the replay file and the
+// words of window mode. Each message names the option, its value and what it
+// takes, so that a mistyped value stops the start instead of being read as 0
+// or as something else.
+#include "core/option_checks.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/env.h"
+#include "core/recording.h"
+#include "core/scan_text.h"
+
+namespace {
+
+// The options that take the next word as their value: given last, they have
+// none.
+bool takes_value(const char* word) {
+  static const char* const names[] = {"--frames", "--replay", "--instance", "--server", "--name", "--pos", "--set"};
+  for (const char* n : names)
+    if (std::strcmp(word, n) == 0) return true;
+  return false;
+}
+
+bool number_word(const char* word) {
+  u64 v;
+  return scan_decimal(word, &v) != 0 && *word >= '0' && *word <= '9';
+}
+
+}  // namespace
+
+int opt_check_instance(const char* value, char* msg, size_t size) {
+  if (!value || !*value) return 1;
+  u64 n;
+  if (scan_decimal(value, &n) && *value >= '0' && *value <= '9' && n >= 1 && n <= 99) return 1;
+  std::snprintf(msg, size,
+                "--instance \"%s\" (VDL_INSTANCE): the copy number must be a whole number from 1 to 99 "
+                "(1 is the first copy; 2 to 99 run a further copy with its own log, backup and recordings).",
+                value);
+  return 0;
+}
+
+int opt_check_start(int argc, char** argv, u64* limit, char* msg, size_t size) {
+  const bool window = argc > 1 && std::strcmp(argv[1], "--window") == 0;
+  for (int i = 1; i < argc; ++i) {
+    if (takes_value(argv[i])) {
+      std::snprintf(msg, size, "%s needs a value after it; none was given.", argv[i]);
+      return 0;
+    }
+  }
+  if (window) {
+    for (int i = 2; i < argc; ++i) {
+      if (std::strcmp(argv[i], "--fullscreen") == 0 || std::strcmp(argv[i], "--window") == 0 || number_word(argv[i]))
+        continue;
+      std::snprintf(msg, size,
+                    "\"%s\" is no option of window mode. The options are --desktop, --frames N, --replay FILE, "
+                    "--instance N, --no-dialog, --window [size], --fullscreen and --set KEY=VALUE; --headless "
+                    "[instructions] runs without window.",
+                    argv[i]);
+      return 0;
+    }
+  } else if (argc > 2) {
+    u64 n = 0;
+    if (!vdl_parse_whole(argv[2], &n) || n == 0) {
+      std::snprintf(msg, size,
+                    "--headless \"%s\": the instruction limit must be a whole number from 1 to "
+                    "18446744073709551615 (decimal, or hexadecimal after 0x); without one a run without window "
+                    "stops after 3000000 instructions.",
+                    argv[2]);
+      return 0;
+    }
+    if (argc > 3) {
+      std::snprintf(msg, size,
+                    "\"%s\" is no option of a run without window: --headless takes one instruction limit (here "
+                    "%s).",
+                    argv[3], argv[2]);
+      return 0;
+    }
+    *limit = n;
+  }
+  if (const char* frames = vdl_env("VDL_MAX_FRAMES")) {
+    u64 n;
+    if (!scan_decimal(frames, &n) || n == 0) {
+      std::snprintf(msg, size,
+                    "--frames \"%s\" (VDL_MAX_FRAMES): the frame count must be a whole number from 1 up "
+                    "(window mode stops after that many frames).",
+                    frames);
+      return 0;
+    }
+  }
+  if (const char* replay = vdl_env("VDL_REPLAY")) {
+    char why[256];
+    if (!*replay) {
+      std::snprintf(msg, size, "--replay (VDL_REPLAY) names no file: give the input recording to replay.");
+      return 0;
+    }
+    if (!rec_check_file(replay, why, sizeof why)) {
+      std::snprintf(msg, size,
+                    "--replay \"%s\" (VDL_REPLAY) cannot be replayed: %s. Give a recording the program made "
+                    "(vdl_last.rec or vdl_prev.rec beside the program).",
+                    replay, why);
+      return 0;
+    }
+  }
+  return 1;
+}
