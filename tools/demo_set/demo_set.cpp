@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
   demo::put_wave_rom(set.file("wave-low.bin"));
   demo::put_io_board_rom(set.files[3]);
   demo::put_point_rom(set);
+  demo::put_stage_rom(set);
 
   bool ok = demo::boot_rom_write(boot, dir);
   for (u32 i = 2; ok && i < vdl_game.chip_count; ++i)

@@ -55,5 +55,7 @@ void put_io_board_rom(std::vector<u8>& rom);
 
 // The other ROMs.
 void put_point_rom(rom_set& set);
+// The stage models' palette banks, texture tiles and tile map.
+void put_stage_rom(rom_set& set);
 
 }  // namespace demo
