@@ -3,8 +3,8 @@
 // kept in RAM, and the attract screens' panels with their tile-table
 // pictures. The values come with a ROM set; these are plausible ones of the
 // set's own, chosen so that each register the text screens depend on is in
-// use: pens of bank 127, a blend on the text's faint edges, a gamma curve
-// that is not the identity.
+// use (pens of bank 127, a gamma curve that is not the identity) and differs
+// from what the screen modes write over it.
 #include <cmath>
 
 #include "tools/demo_set/demo_set.h"
@@ -34,8 +34,8 @@ constexpr struct {
   u16 value;
 } kRegisters[] = {
     {0x10, 0x00}, {0x12, 0x00}, {0x14, 0x20},  // background: a dark blue until a screen sets its own
-    {0x24, 0x0D}, {0x26, 0x0D}, {0x28, 0x0E},  // blend range 0x0D-0x0D and blend colour 14
-    {0x2A, 0x60},                              // blend strength
+    {0x24, 0x01}, {0x26, 0x02}, {0x28, 0x03},  // blend range 0x01-0x02 and blend colour 3, until a
+    {0x2A, 0x20},                              // screen mode sets its own; blend strength
     {0x36, 0x7F},                              // text pens: bank 127, the colour set
     {0x3A, 0x01},
     {0x3E, 0x05},                              // 3D layer and text layer on
@@ -60,7 +60,7 @@ constexpr panel_picture kPanels[] = {
      .rows = {"========================", " -- DEMONSTRATION SET --", "=#=#=#=#=#=#=#=#=#=#=#=#"}},
     // The prompt of the opening (column 13, row 14) and of the title (row 25).
     {.number = 0x1B, .routine = kOnePiece, .first = 0x40, .width = 14, .height = 2, .colour = 0xC,
-     .rows = {"SHOOT TO START", "==============", nullptr}},
+     .rows = {"SHOOT TO START", "=#=#=#=#=#=#=#", nullptr}},
 };
 
 u32 picture_glyph(char c) {
