@@ -48,6 +48,17 @@ constexpr struct {
     {0x3E, 0x05},                              // 3D layer and text layer on
 };
 
+// The system layer's register table: its text pens in bank 127 too (where
+// its colour table goes), the other settings unlike the game's image.
+constexpr struct {
+  u32 reg;
+  u16 value;
+} kSystemRegisterValues[] = {
+    {0x10, 0x00}, {0x12, 0x00}, {0x14, 0x40},  // background: blue
+    {0x24, 0x04}, {0x26, 0x05}, {0x28, 0x06}, {0x2A, 0x30},
+    {0x36, 0x7F}, {0x3E, 0x04},                // text layer only
+};
+
 // The pictures' glyph set (glyphs 91 on in the attract's screen mode): 1 a
 // band, 2 a window, 3 a field, characters at their codes.
 constexpr u32 kBand = 1, kWindow = 2;
@@ -96,13 +107,13 @@ void put_panel(guest_image& img, const panel_picture& p) {
   }
 }
 
-// The system layer's screens (the power-on checks): its chip settings are
-// the game's, its colours the set's own, its characters the hexadecimal
+// The system layer's screens (the power-on checks): its chip settings, the
+// game's gamma curve, its colours, and its characters: the hexadecimal
 // digits at codes 0-15, the side bar at 0x14 and the text characters at
 // their codes.
 void put_system_text(guest_image& img) {
   for (u32 r = 0; r < 36; ++r) img.w16(kSystemRegisters + 2 * r, 0);
-  for (const auto& r : kRegisters) img.w16(kSystemRegisters + r.reg, r.value);
+  for (const auto& r : kSystemRegisterValues) img.w16(kSystemRegisters + r.reg, r.value);
   for (u32 k = 0; k < 256; ++k) img.w16(kSystemGamma + 2 * k, img.r8(kGammaCurve + k));
   for (u32 c = 0; c < 256; ++c) {
     const u32 rgb = distinct_colour(c, 0x200);
