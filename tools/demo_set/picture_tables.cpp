@@ -21,6 +21,13 @@ constexpr u32 kModeOneGlyphs = 0x801FFEECu;  // 5 glyphs: 27-31 of the plain tex
 constexpr u32 kSmallFont = 0x8020016Cu;      // 64 glyphs: characters 0x20-0x5F
 constexpr u32 kModeThreeGlyphs = 0x802031B0u, kModeThreeCount = 468;
 constexpr u32 kModeFiveGlyphs = 0x8021D730u, kModeFiveCount = 393;
+// The system layer's own: its register table and gamma table (halfwords),
+// its colour table for bank 127 and the eight text colours of its screens,
+// and its character set (960 glyphs, of which the set draws 0-127; the rest
+// of the area is the game's tile table and RAM glyph sets).
+constexpr u32 kSystemRegisters = 0x802BDDA0u, kSystemGamma = 0x802BDDF8u;
+constexpr u32 kSystemColours = 0x801E8B60u, kSystemTextColours = 0x801DEAB0u;
+constexpr u32 kSystemGlyphs = 0x801E24E0u, kSystemGlyphsDrawn = 128;
 constexpr u32 kPanelTable = 0x8011A114u;  // 12 bytes a panel
 constexpr u32 kTileTable = 0x801EA570u;   // 32-bit entries counted from glyph 91
 constexpr u32 kOnePiece = 0x8000270Cu;    // a panel drawn in one block
@@ -39,6 +46,17 @@ constexpr struct {
     {0x36, 0x7F},                              // text pens: bank 127, the colour set
     {0x3A, 0x01},
     {0x3E, 0x05},                              // 3D layer and text layer on
+};
+
+// The system layer's register table: its text pens in bank 127 too (where
+// its colour table goes), the other settings unlike the game's image.
+constexpr struct {
+  u32 reg;
+  u16 value;
+} kSystemRegisterValues[] = {
+    {0x10, 0x00}, {0x12, 0x00}, {0x14, 0x40},  // background: blue
+    {0x24, 0x04}, {0x26, 0x05}, {0x28, 0x06}, {0x2A, 0x30},
+    {0x36, 0x7F}, {0x3E, 0x04},                // text layer only
 };
 
 // The pictures' glyph set (glyphs 91 on in the attract's screen mode): 1 a
@@ -89,6 +107,39 @@ void put_panel(guest_image& img, const panel_picture& p) {
   }
 }
 
+// The system layer's screens (the power-on checks): its chip settings, the
+// game's gamma curve, its colours, and its characters: the hexadecimal
+// digits at codes 0-15, the side bar at 0x14 and the text characters at
+// their codes.
+void put_system_text(guest_image& img) {
+  for (u32 r = 0; r < 36; ++r) img.w16(kSystemRegisters + 2 * r, 0);
+  for (const auto& r : kSystemRegisterValues) img.w16(kSystemRegisters + r.reg, r.value);
+  for (u32 k = 0; k < 256; ++k) img.w16(kSystemGamma + 2 * k, img.r8(kGammaCurve + k));
+  for (u32 c = 0; c < 256; ++c) {
+    const u32 rgb = distinct_colour(c, 0x200);
+    img.w8(kSystemColours + 3 * c, u8(rgb >> 16));
+    img.w8(kSystemColours + 3 * c + 1, u8(rgb >> 8));
+    img.w8(kSystemColours + 3 * c + 2, u8(rgb));
+  }
+  // White, yellow, cyan, green, red, blue, orange, magenta.
+  constexpr u32 kText[8] = {0xFFFFFF, 0xFFFF00, 0x00FFFF, 0x00FF00, 0xFF0000, 0x4060FF, 0xFF8000, 0xFF00FF};
+  for (u32 k = 0; k < 8; ++k) {
+    img.w8(kSystemTextColours + 3 * k, u8(kText[k] >> 16));
+    img.w8(kSystemTextColours + 3 * k + 1, u8(kText[k] >> 8));
+    img.w8(kSystemTextColours + 3 * k + 2, u8(kText[k]));
+  }
+  constexpr glyph_inks inks = {.ink = 0, .mid = 1, .edge = 2, .shadow = kClearPixel, .field = kClearPixel};
+  u8 g[kGlyphBytes];
+  for (u32 code = 0; code < kSystemGlyphsDrawn; ++code) {
+    const char* hex = "0123456789ABCDEF";
+    if (code < 16) glyph_char(g, u8(hex[code]), inks);
+    else if (code == 0x14) glyph_char(g, '|', inks);
+    else if (code >= 0x20 && code < 0x7F) glyph_char(g, u8(code), inks);
+    else glyph_fill(g, kClearPixel);
+    img.bytes(kSystemGlyphs + code * kGlyphBytes, g, kGlyphBytes);
+  }
+}
+
 }  // namespace
 
 void put_picture_tables(guest_image& img) {
@@ -97,6 +148,7 @@ void put_picture_tables(guest_image& img) {
   // Gamma: a gentle lift of the dark and middle tones (k^0.8), the same for
   // the three channels.
   for (u32 k = 0; k < 256; ++k) img.w8(kGammaCurve + k, u8(std::lround(255.0 * std::pow(k / 255.0, 0.8))));
+  put_system_text(img);
   for (u32 c = 0; c < 256; ++c) {
     const u32 rgb = distinct_colour(c, 0x103);
     img.w8(kColourSet3 + 3 * c, u8(rgb >> 16));
