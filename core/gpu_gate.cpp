@@ -18,6 +18,7 @@
 #include "video/built_frame.h"
 #include "video/gl_renderer.h"
 #include "video/render.h"
+#include "vr/front_end.h"
 
 namespace {
 
@@ -222,8 +223,14 @@ void gate_frame(u32 frame) {
   const built_frame* f = vdl_built_latest_wait();
   if (!f) return;
   vdl_soft_raster(f, soft_pic.data());
+  // The GPU draws the arcade picture as the desktop window shows it (the
+  // flat view), which is what the software draws; without the front end
+  // (a run without window) it would draw the headset's scene instead.
+  const int flat = qvr_flat_view;
+  qvr_flat_view = 1;
   vdl_gl_draw(f);
   vdl_gl_read(gpu_pic.data());
+  qvr_flat_view = flat;
   gate_stats st;
   gate_compare(soft_pic.data(), gpu_pic.data(), &st);
   vdl_log("[GATE] frame %u: %d polygons; mean %.3f/255, %ld px differ, %ld px > 16 (%.3f%%), max %d\n", frame,

@@ -417,15 +417,19 @@ TEST_F(Gate, FrameOnItsPeriodDrawsComparesAndWritesBothPictures) {
   ASSERT_EQ(mask.size(), PIXELS_OF_PICTURE);
   EXPECT_EQ(mask[0], 0x000040u);  // no opaque 2D-layer pixel: the mask's ground
 
+  // Also while the front end shows the headset's scene (no flat view) the
+  // gate's GPU picture is the flat one the software draws, and the view is
+  // left as it was.
   testing::internal::CaptureStderr();
   gate_frame(3);
   qvr_flat_view = 0;
   gate_frame(4);
   log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(qvr_flat_view, 0);
   EXPECT_EQ(log.find("[GATE] frame 3"), std::string::npos) << log;
   EXPECT_FALSE(fs::exists("out/soft_00003.ppm"));
   const std::vector<u32> gpu4 = read_ppm("out/gpu_00004.ppm", &head);
-  ASSERT_EQ(gpu4, background_only);
+  ASSERT_EQ(gpu4, gpu2);
   EXPECT_EQ(read_ppm("out/soft_00004.ppm", &head), expected);
   EXPECT_NE(log.find(gate_line(4, expected, gpu4)), std::string::npos) << log << "\nwanted " << gate_line(4, expected, gpu4);
 }

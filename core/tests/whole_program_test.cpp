@@ -64,7 +64,7 @@ TEST(WholeProgram, AttractCycleRunsThroughItsScenesAndStartsAgain) {
 // players' records on the route, the scenery drawn each frame, and the stage's
 // objects in the pool, each running its type's handler.
 TEST(WholeProgram, CoinsAndStartLeadThroughThePreGameScreensIntoARunningStage) {
-  const whole_run r = run_whole("coins and start", 2100, "VDL_PRESS=1@600+6,1@640+6");
+  const whole_run r = run_whole("coins and start", 2100, "VDL_PRESS=1@600+6,1@640+6 VDL_POLYDUMP=f2000");
   expect_clean(r);
   // Both coins were taken by the start.
   EXPECT_EQ(r.word(0x802F3D2Cu), 2u);
@@ -82,7 +82,11 @@ TEST(WholeProgram, CoinsAndStartLeadThroughThePreGameScreensIntoARunningStage) {
                         &frames, &models, &immediate, &polys),
             4);
   EXPECT_GT(models, 1000u);
-  EXPECT_GT(polys, 1000u);
+  // The stage's own frames draw: the dump of stage frame 2,000 lists each
+  // polygon the frame made ("[POLY] ...").
+  long stage_polys = 0;
+  for (size_t p = r.log.find("[POLY] "); p != std::string::npos; p = r.log.find("[POLY] ", p + 1)) ++stage_polys;
+  EXPECT_GE(stage_polys, 20);
   // The stage's objects: the route node's stage script brought in its list
   // (list creation), each listed object activated itself as its multi-part
   // type and waits (activation, the type's head, the branch, the common

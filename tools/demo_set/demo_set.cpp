@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
   demo::put_sound_tables(img);
   demo::put_start_screen_tables(img);
   demo::put_test_page_tables(img);
+  demo::put_picture_tables(img);
   const u32 grid = demo::put_scenery_tables(img);
   const u32 stage_script = demo::put_object_tables(img);
   demo::put_route_tables(img, grid, stage_script);
@@ -71,6 +72,9 @@ int main(int argc, char** argv) {
   demo::put_wave_rom(set.file("wave-low.bin"));
   demo::put_io_board_rom(set.files[3]);
   demo::put_point_rom(set);
+  demo::put_data_rom(set);
+  demo::put_data_rom_files(set);
+  demo::put_stage_rom(set);
 
   bool ok = demo::boot_rom_write(boot, dir);
   for (u32 i = 2; ok && i < vdl_game.chip_count; ++i)

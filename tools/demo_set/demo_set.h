@@ -30,6 +30,9 @@ void put_flow_tables(guest_image& img);
 void put_sound_tables(guest_image& img);
 void put_start_screen_tables(guest_image& img);
 void put_test_page_tables(guest_image& img);
+// The display chip's start-up image, the glyph sets and colour set kept in
+// RAM, the attract's panels and their pictures.
+void put_picture_tables(guest_image& img);
 // The stage's tile grid (its address returned) and the route that names it.
 u32 put_scenery_tables(guest_image& img);
 void put_route_tables(guest_image& img, u32 grid, u32 stage_script);
@@ -55,5 +58,13 @@ void put_io_board_rom(std::vector<u8>& rom);
 
 // The other ROMs.
 void put_point_rom(rom_set& set);
+// The data ROM: sizes `set.data` and fills the start-up palette, the colour
+// sets and the font; whatever else writes `set.data` comes after it and
+// before put_data_rom_files, which cuts it into the four data-ROM files.
+void put_data_rom(rom_set& set);
+void put_data_rom_files(rom_set& set);
+// The stage models' palette banks (straight into the data-ROM files, after
+// put_data_rom_files), texture tiles and tile map.
+void put_stage_rom(rom_set& set);
 
 }  // namespace demo

@@ -34,6 +34,14 @@ constexpr u16 kResultsFrames = 300;
 constexpr u16 kPaceId = 0x0F50;
 constexpr u16 kPaceFrames = 3500;
 constexpr u16 kMayLeave = 0x0040;  // the record leaves the node without the other
+// The flags' high byte (byte +70) is the end-of-track fade mode: 0 fades to
+// black and switches the 3D layer off every frame; 0xFF is no fade (and
+// leaves the record's copy of that byte alone), so that single play's stage
+// is drawn. A non-zero byte would also turn the status switch on: bit 1
+// blocks that, as a zero byte does. The linked nodes keep mode 0 (their
+// runs draw no 3D picture, which keeps the two copies of a linked run
+// light).
+constexpr u16 kNoTrackFade = 0xFF00, kNoStatusSwitch = 0x0002;
 
 // The scenes each node's record draws: a node's pair word names {start
 // routine, per-frame routine}, and the player record's draw pass calls the
@@ -119,7 +127,7 @@ void put_route_tables(guest_image& img, u32 grid, u32 stage_script) {
   // Single play: the stage node with its pace object; at its end the route
   // ends.
   const u32 single = img.alloc(kNodeSize);
-  node(img, single, 0x0002, kNone, grid, stage_script, kMayLeave);
+  node(img, single, 0x0002, kNone, grid, stage_script, kNoTrackFade | kNoStatusSwitch | kMayLeave);
   img.w32(single + N_COMPANION_A, pace_script(img, stage_script));
   img.w32(single + N_PAIR_A, scene_pair(img, kGridPairScene));
   img.w32(single + N_PAIR_B, scene_pair(img, kEffectScene));

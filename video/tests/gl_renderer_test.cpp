@@ -429,6 +429,69 @@ TEST_F(GpuTest, FeaturesMatchTheSoftwarePicture) {
   }
 }
 
+// Where the mix is exact the GPU must give the very value the rules fix:
+// over a black background a polygon drawn with alpha level L keeps
+// (255 - L) / 256 of its colour, a blend polygon half of it, and a 2D pixel
+// of the blend colour number (register 0x2A = L) (255 - L) / 256 of its
+// own. A polygon's colour is shaded first: full shade is clamped to 63,
+// colour x 63 >> 6. The colours are chosen so that each exact product lies
+// at least 0.2 from a rounding boundary (rounding to nearest and truncating
+// agree) while the product with 255 as the divisor lands on the next
+// integer, so a divisor of 255 shows; the shaded channels are even, so
+// their halves are whole.
+TEST_F(GpuTest, AlphaBlendAndTwoDBlendOverBlackAreExact) {
+  const u32 texel_colour = rgb(0xFC, 0x7C, 0xE4);
+  const u32 shaded = rgb(0xFC * 63 >> 6, 0x7C * 63 >> 6, 0xE4 * 63 >> 6);  // 248, 122, 224
+  const u32 level = 0x61, keep = 255 - level;                              // 158
+  auto part = [&](u32 c, u32 k) {
+    return ((c >> 16 & 0xFF) * k / 256) << 16 | ((c >> 8 & 0xFF) * k / 256) << 8 | (c & 0xFF) * k / 256;
+  };
+  ASSERT_EQ(part(shaded, keep), rgb(153, 75, 138));  // 153.06, 75.30, 138.25
+  ASSERT_EQ(part(shaded, 128), rgb(124, 61, 112));
+  struct exact_case {
+    const char* name;
+    bool two_d;
+    bool blend;
+    u32 colour;    // of the pens drawn
+    u32 expected;
+  };
+  const exact_case cases[] = {
+      {"alpha level", false, false, texel_colour, part(shaded, keep)},
+      {"blend", false, true, texel_colour, part(shaded, 128)},
+      {"2D blend colour number", true, false, shaded, part(shaded, keep)},
+  };
+  for (const exact_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh_frame();
+    f->params[FP_BACKGROUND] = 0;
+    for (u32 pen = 0; pen < 256; ++pen) f->palette[9 * 256 + pen] = c.colour;
+    if (c.two_d) {
+      f->params[FP_LAYERS] = 5;
+      scene::set_reg(f.get(), 0x3E, 0x05);
+      scene::set_reg(f.get(), 0x2A, level);  // 2D blend strength
+      scene::set_reg(f.get(), 0x28, 0x03);   // blend colour number: pens with low nibble 3
+      scene::set_reg(f.get(), 0x24, 0xF0);   // a blend range no pen of the block reaches
+      scene::set_reg(f.get(), 0x26, 0xF1);
+      for (u32 y = 100; y < 300; ++y)
+        for (u32 x = 100; x < 500; ++x) f->layer2d[y * PIC_W + x] = u16(0x8000 | 9 << 8 | 0x13);
+    } else {
+      f->params[FP_ALPHA_LEVEL] = c.blend ? 0 : s32(level);
+      built_poly& p = rect(100.3f, 100.2f, 500.6f, 300.7f, 0.21f, 64.37f, 255.73f, 127.61f, 9);
+      p.alpha = c.blend ? 0 : 1;
+      p.blend = c.blend ? 1 : 0;
+    }
+    draw_both();
+    long soft_wrong = 0, gpu_wrong = 0;
+    for (int y = 110; y < 290; ++y)
+      for (int x = 110; x < 490; ++x) {
+        soft_wrong += soft_at(x, y) != c.expected;
+        gpu_wrong += gpu_at(x, y) != c.expected;
+      }
+    EXPECT_EQ(soft_wrong, 0) << std::hex << soft_at(200, 200) << " for " << c.expected;
+    EXPECT_EQ(gpu_wrong, 0) << std::hex << gpu_at(200, 200) << " for " << c.expected;
+  }
+}
+
 TEST_F(GpuTest, FartherPolygonOfAnotherEntryIsHiddenThoughDrawnLater) {
   // A (entry 0, near) is drawn first; B (entry 1, half as near, same
   // priority group) after it shows only outside A. Of the same priority
