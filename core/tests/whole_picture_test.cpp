@@ -41,15 +41,17 @@ std::string shot_path(const whole_run& r, u32 frame) {
 // The 32 MB data ROM as the program reads it: each 16 MB bank from its pair
 // of files, the high file holding the even bytes.
 std::vector<u8> data_rom(const whole_run& r) {
-  std::vector<u8> rom;
+  constexpr u32 kHalf = 0x800000;
+  std::vector<u8> rom(4 * kHalf);
   const char* names[4] = {"data-a-high.bin", "data-a-low.bin", "data-b-high.bin", "data-b-low.bin"};
   for (u32 bank = 0; bank < 2; ++bank) {
     const std::string even = slurp(r.dir + "/extracted/" + names[2 * bank]);
     const std::string odd = slurp(r.dir + "/extracted/" + names[2 * bank + 1]);
-    if (even.size() != 0x800000 || odd.size() != 0x800000) return {};
-    for (u32 k = 0; k < 0x800000; ++k) {
-      rom.push_back(u8(even[k]));
-      rom.push_back(u8(odd[k]));
+    if (even.size() != kHalf || odd.size() != kHalf) return {};
+    u8* out = &rom[bank * 2 * kHalf];
+    for (u32 k = 0; k < kHalf; ++k) {
+      out[2 * k] = u8(even[k]);
+      out[2 * k + 1] = u8(odd[k]);
     }
   }
   return rom;
