@@ -6,6 +6,7 @@
 // the palette, the blend, the background and the gamma curve, over the set's
 // own tables: the data ROM files of the run and the program data in its RAM.
 // Nothing here calls the renderer.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -40,15 +41,17 @@ std::string shot_path(const whole_run& r, u32 frame) {
 // The 32 MB data ROM as the program reads it: each 16 MB bank from its pair
 // of files, the high file holding the even bytes.
 std::vector<u8> data_rom(const whole_run& r) {
-  std::vector<u8> rom;
+  constexpr u32 kHalf = 0x800000;
+  std::vector<u8> rom(4 * kHalf);
   const char* names[4] = {"data-a-high.bin", "data-a-low.bin", "data-b-high.bin", "data-b-low.bin"};
   for (u32 bank = 0; bank < 2; ++bank) {
     const std::string even = slurp(r.dir + "/extracted/" + names[2 * bank]);
     const std::string odd = slurp(r.dir + "/extracted/" + names[2 * bank + 1]);
-    if (even.size() != 0x800000 || odd.size() != 0x800000) return {};
-    for (u32 k = 0; k < 0x800000; ++k) {
-      rom.push_back(u8(even[k]));
-      rom.push_back(u8(odd[k]));
+    if (even.size() != kHalf || odd.size() != kHalf) return {};
+    u8* out = &rom[bank * 2 * kHalf];
+    for (u32 k = 0; k < kHalf; ++k) {
+      out[2 * k] = u8(even[k]);
+      out[2 * k + 1] = u8(odd[k]);
     }
   }
   return rom;
@@ -393,12 +396,14 @@ text_layer attract_text(const whole_run& r, const std::vector<u8>& rom) {
 }
 
 // The opening (frame 560, its 3D layer off) is its prompt panel on black and
-// nothing else, every pixel; the title (frame 1000, 3D on, its background
-// model behind) shows its banner centred on column 20 at row 22 and its
-// prompt at column 13, row 25: every pixel of their cells but the windows,
-// through which the picture below shows.
+// nothing else, every pixel; before it, from its start, it fades in from
+// black over 30 frames: the k-th frame of the fade shows the text layer at
+// fade strength (4096 - 136 k) / 16, one step a frame. The title (frame
+// 1000, 3D on, its background model behind) shows its banner centred on
+// column 20 at row 22 and its prompt at column 13, row 25: every pixel of
+// their cells but the windows, through which the picture below shows.
 TEST(WholePicture, AttractOpeningAndTitleShowTheirPanelsAtTheirPlacesInTheirColours) {
-  const whole_run r = run_whole("attract picture", 1010, "VDL_SHOTLIST=.:560,1000");
+  const whole_run r = run_whole("attract picture", 1010, "VDL_SHOTLIST=.:520-545,560,1000");
   expect_clean(r);
   const std::vector<u8> rom = data_rom(r);
   ASSERT_EQ(rom.size(), 0x2000000u);
@@ -410,6 +415,31 @@ TEST(WholePicture, AttractOpeningAndTitleShowTheirPanelsAtTheirPlacesInTheirColo
   const std::vector<u32> shot_opening = read_shot(shot_path(r, 560));
   ASSERT_EQ(shot_opening.size(), kW * kH);
   EXPECT_EQ(differences(shot_opening, want_opening, &where), 0u) << "opening, first " << where;
+  // The fade-in: each frame one of the fade's steps (a falling fade toward
+  // black, so mode 3: the text layer and the background mixed toward the
+  // fade colour), each the step after the frame before's.
+  std::string steps;
+  int last = -1;
+  for (u32 f = 520; f <= 545; ++f) {
+    const std::vector<u32> shot = read_shot(shot_path(r, f));
+    ASSERT_EQ(shot.size(), kW * kH) << "frame " << f;
+    int step = -1;
+    for (int k = 0; k <= 31 && step < 0; ++k) {
+      const s32 strength = std::max(0, (4096 - 136 * k) / 16);
+      chip c = attract_chip(r, rom, 4);
+      c.set(0x32, u32(strength));
+      c.set(0x34, strength ? 3 : 0);
+      if (differences(shot, picture(c, opening), nullptr) == 0) step = k;
+    }
+    steps += " " + std::to_string(step);
+    if (step < 0 || last < 0 || last == 31) {
+      EXPECT_GE(step, 0) << "frame " << f << " is no step of the fade:" << steps;
+    } else {
+      EXPECT_EQ(step, last + 1) << "frame " << f << ":" << steps;
+    }
+    last = step;
+  }
+  std::printf("[WHOLE] opening fade-in, frames 520-545, steps:%s\n", steps.c_str());
   // The prompt's yellow ink (its pen group's fixed colour) is there.
   const chip c = attract_chip(r, rom, 5);
   const u32 yellow = u32(c.gamma[0xFF]) << 16 | u32(c.gamma[0xFF]) << 8;

@@ -6,6 +6,7 @@
 // use (pens of bank 127, a gamma curve that is not the identity) and differs
 // from what the screen modes write over it.
 #include <cmath>
+#include <cstddef>
 
 #include "tools/demo_set/demo_set.h"
 #include "tools/demo_set/picture_art.h"
@@ -33,13 +34,15 @@ constexpr u32 kTileTable = 0x801EA570u;   // 32-bit entries counted from glyph 9
 constexpr u32 kOnePiece = 0x8000270Cu;    // a panel drawn in one block
 constexpr u32 kStriped = 0;               // a panel stored in strips 16 columns wide
 
-// Register image, by register offset. Every register not named is 0:
-// brightness (the polygon colour multipliers, off), the depth-cue colour,
-// the alpha settings and the fade (off).
-constexpr struct {
-  u32 reg;
+struct register_value {
+  u32 reg;  // register offset
   u16 value;
-} kRegisters[] = {
+};
+
+// Register image. Every register not named is 0: brightness (the polygon
+// colour multipliers, off), the depth-cue colour, the alpha settings and
+// the fade (off).
+constexpr register_value kRegisters[] = {
     {0x10, 0x00}, {0x12, 0x00}, {0x14, 0x20},  // background: a dark blue until a screen sets its own
     {0x24, 0x01}, {0x26, 0x02}, {0x28, 0x03},  // blend range 0x01-0x02 and blend colour 3, until a
     {0x2A, 0x20},                              // screen mode sets its own; blend strength
@@ -50,10 +53,7 @@ constexpr struct {
 
 // The system layer's register table: its text pens in bank 127 too (where
 // its colour table goes), the other settings unlike the game's image.
-constexpr struct {
-  u32 reg;
-  u16 value;
-} kSystemRegisterValues[] = {
+constexpr register_value kSystemRegisterValues[] = {
     {0x10, 0x00}, {0x12, 0x00}, {0x14, 0x40},  // background: blue
     {0x24, 0x04}, {0x26, 0x05}, {0x28, 0x06}, {0x2A, 0x30},
     {0x36, 0x7F}, {0x3E, 0x04},                // text layer only
@@ -107,13 +107,19 @@ void put_panel(guest_image& img, const panel_picture& p) {
   }
 }
 
+// A table of the 36 registers 0x00-0x46, 0 but for the values named.
+template <std::size_t N>
+void put_registers(guest_image& img, u32 table, const register_value (&values)[N]) {
+  for (u32 r = 0; r < 36; ++r) img.w16(table + 2 * r, 0);
+  for (const register_value& v : values) img.w16(table + v.reg, v.value);
+}
+
 // The system layer's screens (the power-on checks): its chip settings, the
 // game's gamma curve, its colours, and its characters: the hexadecimal
 // digits at codes 0-15, the side bar at 0x14 and the text characters at
 // their codes.
 void put_system_text(guest_image& img) {
-  for (u32 r = 0; r < 36; ++r) img.w16(kSystemRegisters + 2 * r, 0);
-  for (const auto& r : kSystemRegisterValues) img.w16(kSystemRegisters + r.reg, r.value);
+  put_registers(img, kSystemRegisters, kSystemRegisterValues);
   for (u32 k = 0; k < 256; ++k) img.w16(kSystemGamma + 2 * k, img.r8(kGammaCurve + k));
   for (u32 c = 0; c < 256; ++c) {
     const u32 rgb = distinct_colour(c, 0x200);
@@ -143,8 +149,7 @@ void put_system_text(guest_image& img) {
 }  // namespace
 
 void put_picture_tables(guest_image& img) {
-  for (u32 r = 0; r < 36; ++r) img.w16(kRegisterImage + 2 * r, 0);
-  for (const auto& r : kRegisters) img.w16(kRegisterImage + r.reg, r.value);
+  put_registers(img, kRegisterImage, kRegisters);
   // Gamma: a gentle lift of the dark and middle tones (k^0.8), the same for
   // the three channels.
   for (u32 k = 0; k < 256; ++k) img.w8(kGammaCurve + k, u8(std::lround(255.0 * std::pow(k / 255.0, 0.8))));
