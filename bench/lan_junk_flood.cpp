@@ -135,6 +135,36 @@ Report run_member(bool hosting, double* cpu_percent, void (*on_session)() = null
   return r;
 }
 
+// Forks the partner: a fresh client of its own that joins the host at
+// `port`, writes its report into the pipe and stays in the session until
+// the host is done measuring. Returns the child's pid; the parent keeps the
+// pipe's read end only.
+pid_t start_partner(int port, const int pipe_fd[2]) {
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe_fd[0]);
+    eng_nethost_stop();
+    eng_net_reset();
+    eng_net_init(&game);
+    eng_net_set_name("PARTNER");
+    char server[32];
+    std::snprintf(server, sizeof server, "127.0.0.1:%d", port);
+    eng_net_set_server(server);
+    eng_net_connect();
+    const Report rep = run_member(false, nullptr);
+    if (write(pipe_fd[1], &rep, sizeof rep) != sizeof rep) _exit(2);
+    const steady::time_point end = steady::now() + std::chrono::seconds(3);
+    while (steady::now() < end) {
+      eng_net_poll();
+      bench_sleep(16);
+    }
+    _exit(0);
+  }
+  close(pipe_fd[1]);
+  return child;
+}
+
+
 std::atomic<bool> flood_go;
 void start_flood() { flood_go.store(true); }
 
@@ -200,29 +230,7 @@ void BM_LanSessionUnderJunkFlood(benchmark::State& state) {
       state.SkipWithError("no pipe");
       return;
     }
-    const pid_t child = fork();
-    if (child == 0) {
-      // The partner: a fresh client of its own joining the host.
-      close(pipe_fd[0]);
-      eng_nethost_stop();
-      eng_net_reset();
-      eng_net_init(&game);
-      eng_net_set_name("PARTNER");
-      char server[32];
-      std::snprintf(server, sizeof server, "127.0.0.1:%d", port);
-      eng_net_set_server(server);
-      eng_net_connect();
-      const Report rep = run_member(false, nullptr);
-      if (write(pipe_fd[1], &rep, sizeof rep) != sizeof rep) _exit(2);
-      // Stay in the session until the host is done measuring.
-      const steady::time_point end = steady::now() + std::chrono::seconds(3);
-      while (steady::now() < end) {
-        eng_net_poll();
-        bench_sleep(16);
-      }
-      _exit(0);
-    }
-    close(pipe_fd[1]);
+    const pid_t child = start_partner(port, pipe_fd);
     std::atomic<bool> stop{false};
     std::atomic<u64> sent{0};
     flood_go.store(false);
@@ -372,27 +380,7 @@ void BM_LanJoinUnderHelloFlood(benchmark::State& state) {
       state.SkipWithError("no pipe");
       return;
     }
-    const pid_t child = fork();
-    if (child == 0) {
-      close(pipe_fd[0]);
-      eng_nethost_stop();
-      eng_net_reset();
-      eng_net_init(&game);
-      eng_net_set_name("PARTNER");
-      char server[32];
-      std::snprintf(server, sizeof server, "127.0.0.1:%d", port);
-      eng_net_set_server(server);
-      eng_net_connect();
-      const Report rep = run_member(false, nullptr);
-      if (write(pipe_fd[1], &rep, sizeof rep) != sizeof rep) _exit(2);
-      const steady::time_point end = steady::now() + std::chrono::seconds(3);
-      while (steady::now() < end) {
-        eng_net_poll();
-        bench_sleep(16);
-      }
-      _exit(0);
-    }
-    close(pipe_fd[1]);
+    const pid_t child = start_partner(port, pipe_fd);
     double cpu = 0;
     const Report host = run_member(true, &cpu);
     Report partner;
