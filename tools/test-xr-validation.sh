@@ -24,7 +24,10 @@ export XR_ENABLE_API_LAYERS=XR_APILAYER_LUNARG_core_validation
 export XR_CORE_VALIDATION_EXPORT_TYPE=text
 export XR_CORE_VALIDATION_FILE_NAME="$results/messages.txt"
 # A build without tests has no headset tests: that is a failure, not a pass.
-if ! ctest --test-dir "$results" -N -R '^vr_headset_' | grep -q '^ *Test *#'; then
+# (The list is read whole first: grep -q stops reading at its first match,
+# and under pipefail the runner's broken pipe would read as "no tests".)
+listed=$(ctest --test-dir "$results" -N -R '^vr_headset_')
+if ! grep -q '^ *Test *#' <<<"$listed"; then
   echo "xr validation: $BUILD_DIR holds no headset tests (vr_headset_*): build them first (bash tools/test.sh)" >&2
   exit 1
 fi
