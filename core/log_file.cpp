@@ -19,16 +19,20 @@
 
 namespace {
 
-// The lines logged before the log file opened.
+// The lines logged before the log file opened. A plain buffer, ready before
+// any initialiser runs: lines come from constructors that run before main
+// (the DIP switches' "VDL_DSW"), in whatever order the program's parts are
+// initialised.
 constexpr size_t kKeepMax = 64 * 1024;
 std::atomic<bool> keeping{true};
 std::mutex kept_lock;
-std::string kept;
+char kept[kKeepMax];
+size_t kept_len;
 
 void end_keeping() {
   std::lock_guard<std::mutex> hold(kept_lock);
   keeping.store(false);
-  std::string().swap(kept);
+  kept_len = 0;
 }
 
 }  // namespace
@@ -56,7 +60,10 @@ int vdl_log_line(const char* format, ...) {
     if (n >= 0) {
       n = std::fputs(text.c_str(), stderr) < 0 ? -1 : n;
       std::lock_guard<std::mutex> hold(kept_lock);
-      if (keeping.load() && kept.size() + text.size() <= kKeepMax) kept += text;
+      if (keeping.load() && text.size() <= kKeepMax - kept_len) {
+        std::memcpy(kept + kept_len, text.data(), text.size());
+        kept_len += text.size();
+      }
     }
   }
   va_end(ap);
@@ -88,7 +95,7 @@ int vdl_log_open(const char* name, char* why, size_t why_size) {
   std::string lines;
   {
     std::lock_guard<std::mutex> hold(kept_lock);
-    lines.swap(kept);
+    lines.assign(kept, kept_len);
   }
   end_keeping();
   vdl_log_cap_open(name);
