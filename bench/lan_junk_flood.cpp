@@ -210,17 +210,23 @@ int free_port() {
   return port;
 }
 
+// A fresh host on a free port of loopback, named HOST; false when it could
+// not start.
+bool start_host() {
+  eng_net_reset();
+  *eng_net_settings() = net_settings{free_port(), "127.0.0.1", {"", "", "", ""}, 0};
+  eng_net_init(&game);
+  eng_net_set_name("HOST");
+  return eng_net_host_start() != 0;
+}
+
 void BM_LanSessionUnderJunkFlood(benchmark::State& state) {
   const int rate = int(state.range(0));
   const int with_header = int(state.range(1));
   static const net_clock_fns clock = {bench_ticks, bench_wall, bench_sleep};
   net_set_clock(&clock);
   for (auto _ : state) {
-    eng_net_reset();
-    *eng_net_settings() = net_settings{free_port(), "127.0.0.1", {"", "", "", ""}, 0};
-    eng_net_init(&game);
-    eng_net_set_name("HOST");
-    if (!eng_net_host_start()) {
+    if (!start_host()) {
       state.SkipWithError("cannot host");
       return;
     }
@@ -352,11 +358,7 @@ void BM_LanJoinUnderHelloFlood(benchmark::State& state) {
   static const net_clock_fns clock = {bench_ticks, bench_wall, bench_sleep};
   net_set_clock(&clock);
   for (auto _ : state) {
-    eng_net_reset();
-    *eng_net_settings() = net_settings{free_port(), "127.0.0.1", {"", "", "", ""}, 0};
-    eng_net_init(&game);
-    eng_net_set_name("HOST");
-    if (!eng_net_host_start()) {
+    if (!start_host()) {
       state.SkipWithError("cannot host");
       return;
     }
